@@ -1,0 +1,43 @@
+# Helpers shared by every folder's CMakeLists.
+
+# vexo_test(NAME SOURCES a.cpp b.cpp [LIBS x y] [ENV VAR=value ...])
+# One GoogleTest executable registered as one ctest test.
+function(vexo_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    VEXO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    VEXO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set(env QT_QPA_PLATFORM=offscreen ${T_ENV})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+endfunction()
+
+# vexo_bench(NAME SOURCES a.cpp [LIBS x y])
+function(vexo_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# vexo_fuzz(NAME SOURCES a.cpp CORPUS dir [LIBS x y])
+# With VEXO_FUZZ the target is a libFuzzer binary; otherwise it is linked with
+# a small driver that feeds it every file of the seed corpus, and that replay
+# runs as a ctest test so the corpus keeps passing under the sanitizers.
+function(vexo_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(VEXO_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+  endif()
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(NOT VEXO_FUZZ)
+    add_test(NAME ${name}_corpus COMMAND ${name} ${F_CORPUS})
+  endif()
+endfunction()

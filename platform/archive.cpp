@@ -1,0 +1,453 @@
+#include "platform/archive.h"
+
+#include "platform/codepage.h"
+#include "platform/file.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+constexpr WORD kNullTag = 0;
+constexpr WORD kNewClassTag = 0xFFFF;
+constexpr WORD kClassTag = 0x8000;
+constexpr DWORD kBigClassTag = 0x80000000u;
+constexpr WORD kBigObjectTag = 0x7FFF;
+constexpr DWORD kMaxMapCount = 0x3FFFFFFEu;
+// The class library's limit on a stored class name.
+constexpr WORD kMaxClassNameLength = 63;
+}  // namespace
+
+CArchive::CArchive(CFile* file, UINT mode, int bufferSize)
+    : m_File(file), m_Loading((mode & load) != 0)
+{
+    size_t size = bufferSize < 256 ? 256 : static_cast<size_t>(bufferSize);
+    // Larger buffers cost nothing and make raw numbers cheap to move.
+    size = std::max<size_t>(size, 64 * 1024);
+    m_Buffer.resize(size);
+    if (m_Loading) m_LoadArray.push_back({nullptr, nullptr});
+}
+
+CArchive::~CArchive()
+{
+    if (!m_Closed && !m_Loading && m_File) {
+        try {
+            FlushBuffer();
+        } catch (...) {
+            // A destructor must not throw; Close() reports write errors.
+        }
+    }
+}
+
+void CArchive::ThrowNotStoring() const { throw CArchiveException(CArchiveException::readOnly); }
+void CArchive::ThrowNotLoading() const { throw CArchiveException(CArchiveException::writeOnly); }
+void CArchive::RequireLoading() const
+{
+    if (!m_Loading) ThrowNotLoading();
+}
+
+void CArchive::FlushBuffer()
+{
+    if (m_Loading) ThrowNotStoring();
+    if (m_Pos && m_File) m_File->Write(m_Buffer.data(), static_cast<UINT>(m_Pos));
+    m_Pos = 0;
+}
+
+void CArchive::Flush()
+{
+    if (!m_Loading) {
+        FlushBuffer();
+        if (m_File) m_File->Flush();
+    }
+}
+
+void CArchive::Close()
+{
+    if (m_Closed) return;
+    if (!m_Loading) Flush();
+    m_Closed = true;
+    m_File = nullptr;
+}
+
+void CArchive::Abort()
+{
+    m_Closed = true;
+    m_Pos = m_End = 0;
+    m_File = nullptr;
+}
+
+void CArchive::Refill(size_t need)
+{
+    if (!m_Loading) ThrowNotLoading();
+    size_t have = m_End - m_Pos;
+    if (have && m_Pos) std::memmove(m_Buffer.data(), m_Buffer.data() + m_Pos, have);
+    m_Pos = 0;
+    m_End = have;
+    if (need > m_Buffer.size()) m_Buffer.resize(need);
+    while (m_End < need) {
+        UINT got = m_File ? m_File->Read(m_Buffer.data() + m_End, static_cast<UINT>(m_Buffer.size() - m_End)) : 0;
+        if (got == 0) throw CArchiveException(CArchiveException::endOfFile);
+        m_End += got;
+    }
+}
+
+UINT CArchive::Read(void* buffer, UINT count)
+{
+    RequireLoading();
+    BYTE* out = static_cast<BYTE*>(buffer);
+    UINT done = 0;
+    size_t buffered = std::min<size_t>(m_End - m_Pos, count);
+    if (buffered) {
+        std::memcpy(out, m_Buffer.data() + m_Pos, buffered);
+        m_Pos += buffered;
+        done = static_cast<UINT>(buffered);
+    }
+    // Large remainders go straight from the file.
+    while (done < count && m_File) {
+        UINT got = m_File->Read(out + done, count - done);
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+void CArchive::EnsureRead(void* buffer, UINT count)
+{
+    if (Read(buffer, count) != count) throw CArchiveException(CArchiveException::endOfFile);
+}
+
+void CArchive::Write(const void* buffer, UINT count)
+{
+    if (m_Loading) ThrowNotStoring();
+    const BYTE* in = static_cast<const BYTE*>(buffer);
+    if (count <= m_Buffer.size() - m_Pos) {
+        std::memcpy(m_Buffer.data() + m_Pos, in, count);
+        m_Pos += count;
+        return;
+    }
+    FlushBuffer();
+    if (count >= m_Buffer.size()) {
+        if (m_File) m_File->Write(in, count);
+        return;
+    }
+    std::memcpy(m_Buffer.data(), in, count);
+    m_Pos = count;
+}
+
+ULONGLONG CArchive::BytesRemaining() const
+{
+    ULONGLONG buffered = m_End - m_Pos;
+    if (!m_File) return buffered;
+    ULONGLONG len = m_File->GetLength(), pos = m_File->GetPosition();
+    return buffered + (len > pos ? len - pos : 0);
+}
+
+void CArchive::CheckAvailable(ULONGLONG count, ULONGLONG elementSize) const
+{
+    if (elementSize && count > BytesRemaining() / elementSize)
+        throw CArchiveException(CArchiveException::endOfFile, "a stored count exceeds the data that follows");
+}
+
+// ------------------------------------------------------------------ strings
+
+CArchive& CArchive::operator<<(const CString& s)
+{
+    std::string bytes = Utf8ToCp1251(s.str());
+    const ULONGLONG len = bytes.size();
+    if (len < 0xFF) {
+        *this << static_cast<BYTE>(len);
+    } else if (len < 0xFFFE) {
+        *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(len);
+    } else {
+        *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(len);
+    }
+    Write(bytes.data(), static_cast<UINT>(len));
+    return *this;
+}
+
+CArchive& CArchive::operator>>(CString& s)
+{
+    RequireLoading();
+    int charSize = 1;
+    ULONGLONG len;
+    BYTE b;
+    *this >> b;
+    if (b < 0xFF) {
+        len = b;
+    } else {
+        WORD w;
+        *this >> w;
+        if (w == 0xFFFE) {
+            // Wide string: the real length prefix follows.
+            charSize = 2;
+            *this >> b;
+            if (b < 0xFF) {
+                len = b;
+            } else {
+                *this >> w;
+                if (w < 0xFFFF) {
+                    len = w;
+                } else {
+                    DWORD d;
+                    *this >> d;
+                    len = d;
+                }
+            }
+        } else if (w < 0xFFFF) {
+            len = w;
+        } else {
+            DWORD d;
+            *this >> d;
+            if (d < 0xFFFFFFFFu) {
+                len = d;
+            } else {
+                ULONGLONG q;
+                *this >> q;
+                len = q;
+            }
+        }
+    }
+    CheckAvailable(len, static_cast<ULONGLONG>(charSize));
+    std::string bytes(static_cast<size_t>(len * static_cast<ULONGLONG>(charSize)), '\0');
+    EnsureRead(bytes.data(), static_cast<UINT>(bytes.size()));
+    s = CString(charSize == 1 ? Cp1251ToUtf8(bytes) : Utf16LeToUtf8(bytes));
+    return *this;
+}
+
+void CArchive::WriteString(const char* text)
+{
+    std::string bytes = Utf8ToCp1251(text ? text : "");
+    Write(bytes.data(), static_cast<UINT>(bytes.size()));
+}
+
+bool CArchive::ReadString(CString& line)
+{
+    RequireLoading();
+    std::string raw;
+    bool any = false;
+    for (;;) {
+        if (m_Pos == m_End) {
+            try {
+                Refill(1);
+            } catch (const CArchiveException&) {
+                break;
+            }
+        }
+        char c = static_cast<char>(m_Buffer[m_Pos++]);
+        any = true;
+        if (c == '\n') break;
+        raw += c;
+    }
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    line = CString(Cp1251ToUtf8(raw));
+    return any;
+}
+
+// ------------------------------------------------------------------- counts
+
+void CArchive::WriteCount(ULONGLONG count)
+{
+    if (count < 0xFFFF) {
+        *this << static_cast<WORD>(count);
+        return;
+    }
+    *this << static_cast<WORD>(0xFFFF);
+    if (count < 0xFFFFFFFFull) {
+        *this << static_cast<DWORD>(count);
+    } else {
+        *this << static_cast<DWORD>(0xFFFFFFFFu) << count;
+    }
+}
+
+ULONGLONG CArchive::ReadCount()
+{
+    WORD w;
+    *this >> w;
+    if (w != 0xFFFF) return w;
+    DWORD d;
+    *this >> d;
+    if (d != 0xFFFFFFFFu) return d;
+    ULONGLONG q;
+    *this >> q;
+    return q;
+}
+
+// ------------------------------------------------------------------ objects
+
+void CArchive::WriteClass(const CRuntimeClass* cls)
+{
+    if (m_Loading) ThrowNotStoring();
+    if (!cls || !cls->IsSerializable())
+        throw CArchiveException(CArchiveException::badClass, cls ? cls->m_lpszClassName : "null class");
+    auto it = m_StoreMap.find(cls);
+    if (it != m_StoreMap.end()) {
+        DWORD index = it->second;
+        if (index < kBigObjectTag) {
+            *this << static_cast<WORD>(kClassTag | index);
+        } else {
+            *this << kBigObjectTag << static_cast<DWORD>(kBigClassTag | index);
+        }
+        return;
+    }
+    WORD len = static_cast<WORD>(std::strlen(cls->m_lpszClassName));
+    *this << kNewClassTag << static_cast<WORD>(cls->m_wSchema) << len;
+    Write(cls->m_lpszClassName, len);
+    if (m_MapCount > kMaxMapCount) throw CArchiveException(CArchiveException::badIndex, "too many objects");
+    m_StoreMap.emplace(cls, m_MapCount++);
+}
+
+void CArchive::WriteObject(const CObject* obj)
+{
+    if (m_Loading) ThrowNotStoring();
+    if (!obj) {
+        *this << kNullTag;
+        return;
+    }
+    auto it = m_StoreMap.find(obj);
+    if (it != m_StoreMap.end()) {
+        DWORD index = it->second;
+        if (index < kBigObjectTag) {
+            *this << static_cast<WORD>(index);
+        } else {
+            *this << kBigObjectTag << index;
+        }
+        return;
+    }
+    WriteClass(obj->GetRuntimeClass());
+    if (m_MapCount > kMaxMapCount) throw CArchiveException(CArchiveException::badIndex, "too many objects");
+    m_StoreMap.emplace(obj, m_MapCount++);
+    const_cast<CObject*>(obj)->Serialize(*this);
+}
+
+void CArchive::MapObject(const CObject* obj)
+{
+    if (m_Loading) {
+        AddLoadEntry({nullptr, const_cast<CObject*>(obj)});
+    } else if (obj && !m_StoreMap.count(obj)) {
+        m_StoreMap.emplace(obj, m_MapCount++);
+    }
+}
+
+void CArchive::AddLoadEntry(LoadEntry e)
+{
+    if (m_LoadArray.size() > kMaxMapCount) throw CArchiveException(CArchiveException::badIndex, "too many objects");
+    m_LoadArray.push_back(e);
+}
+
+const CRuntimeClass* CArchive::LoadNewClass(UINT* schema)
+{
+    WORD storedSchema, len;
+    *this >> storedSchema >> len;
+    if (len == 0 || len > kMaxClassNameLength)
+        throw CArchiveException(CArchiveException::badClass, "bad class name length");
+    char name[kMaxClassNameLength + 1];
+    EnsureRead(name, len);
+    name[len] = '\0';
+    const CRuntimeClass* cls = CRuntimeClass::FromName(name);
+    if (!cls || !cls->IsSerializable()) throw CArchiveException(CArchiveException::badClass, name);
+    const bool versionable = (cls->m_wSchema & VERSIONABLE_SCHEMA) != 0;
+    if (!versionable && storedSchema != static_cast<WORD>(cls->m_wSchema))
+        throw CArchiveException(CArchiveException::badSchema, name);
+    if (schema) *schema = storedSchema;
+    AddLoadEntry({cls, nullptr});
+    return cls;
+}
+
+const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* required, UINT* schema)
+{
+    RequireLoading();
+    WORD tag;
+    *this >> tag;
+    DWORD obTag;
+    if (tag == kBigObjectTag) {
+        *this >> obTag;
+    } else {
+        obTag = (static_cast<DWORD>(tag & kClassTag) << 16) | (tag & ~kClassTag);
+    }
+    const CRuntimeClass* cls;
+    if (tag == kNewClassTag) {
+        cls = LoadNewClass(schema);
+    } else {
+        if (!(obTag & kBigClassTag)) throw CArchiveException(CArchiveException::badIndex, "expected a class tag");
+        DWORD index = obTag & ~kBigClassTag;
+        if (index == 0 || index >= m_LoadArray.size() || !m_LoadArray[index].cls)
+            throw CArchiveException(CArchiveException::badIndex, "class reference out of range");
+        cls = m_LoadArray[index].cls;
+        if (schema) *schema = static_cast<WORD>(cls->m_wSchema);
+    }
+    if (required && !cls->IsDerivedFrom(required))
+        throw CArchiveException(CArchiveException::badClass, cls->m_lpszClassName);
+    return cls;
+}
+
+void CArchive::SerializeClass(const CRuntimeClass* cls)
+{
+    if (IsStoring()) {
+        WriteClass(cls);
+    } else {
+        UINT schema = 0;
+        ReadClass(cls, &schema);
+        m_ObjectSchema = schema;
+    }
+}
+
+UINT CArchive::GetObjectSchema()
+{
+    UINT s = m_ObjectSchema;
+    m_ObjectSchema = static_cast<UINT>(-1);
+    return s;
+}
+
+CObject* CArchive::ReadObject(const CRuntimeClass* required)
+{
+    RequireLoading();
+    WORD tag;
+    *this >> tag;
+    DWORD obTag;
+    if (tag == kBigObjectTag) {
+        *this >> obTag;
+    } else {
+        obTag = (static_cast<DWORD>(tag & kClassTag) << 16) | (tag & ~kClassTag);
+    }
+
+    const CRuntimeClass* cls = nullptr;
+    UINT schema = 0;
+    if (tag == kNewClassTag) {
+        cls = LoadNewClass(&schema);
+    } else if (obTag & kBigClassTag) {
+        DWORD index = obTag & ~kBigClassTag;
+        if (index == 0 || index >= m_LoadArray.size() || !m_LoadArray[index].cls)
+            throw CArchiveException(CArchiveException::badIndex, "class reference out of range");
+        cls = m_LoadArray[index].cls;
+        schema = static_cast<WORD>(cls->m_wSchema);
+    } else {
+        // A null pointer or an object read before.
+        if (obTag == 0) return nullptr;
+        if (obTag >= m_LoadArray.size() || !m_LoadArray[obTag].obj)
+            throw CArchiveException(CArchiveException::badIndex, "object reference out of range");
+        if (m_RejectShared) throw CArchiveException(CArchiveException::badIndex, "object stored twice");
+        CObject* obj = m_LoadArray[obTag].obj;
+        if (required && !obj->IsKindOf(required))
+            throw CArchiveException(CArchiveException::badClass, obj->GetRuntimeClass()->m_lpszClassName);
+        return obj;
+    }
+
+    if (required && !cls->IsDerivedFrom(required))
+        throw CArchiveException(CArchiveException::badClass, cls->m_lpszClassName);
+    std::unique_ptr<CObject> obj(cls->CreateObject());
+    if (!obj) throw CArchiveException(CArchiveException::badClass, cls->m_lpszClassName);
+    size_t slot = m_LoadArray.size();
+    AddLoadEntry({nullptr, obj.get()});
+    UINT savedSchema = m_ObjectSchema;
+    m_ObjectSchema = schema;
+    try {
+        obj->Serialize(*this);
+    } catch (...) {
+        // The half-read object dies here; nothing may refer to it again.
+        m_LoadArray[slot].obj = nullptr;
+        m_ObjectSchema = savedSchema;
+        throw;
+    }
+    m_ObjectSchema = savedSchema;
+    m_Loaded.push_back(obj.get());
+    return obj.release();
+}

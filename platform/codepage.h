@@ -1,0 +1,25 @@
+// Conversion between UTF-8 (every string in memory) and Windows-1251 (every
+// 8-bit file format the program reads and writes).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Every byte maps to a character, so reading never fails.
+std::string Cp1251ToUtf8(std::string_view cp1251);
+
+// Converts; on a character Windows-1251 cannot hold (or bytes that are not
+// UTF-8) returns false and names the offending character in *problem.
+bool TryUtf8ToCp1251(std::string_view utf8, std::string& out, std::string* problem = nullptr);
+
+// Converts or throws CEncodingException naming the character: a text is
+// never written with characters silently dropped.
+std::string Utf8ToCp1251(std::string_view utf8);
+
+// Case mapping for ASCII and Cyrillic letters; other characters unchanged.
+std::string Utf8ToUpper(std::string_view utf8);
+std::string Utf8ToLower(std::string_view utf8);
+
+// Decodes UTF-16LE (archived wide strings) into UTF-8; unpaired surrogates
+// become U+FFFD.
+std::string Utf16LeToUtf8(std::string_view bytes);
