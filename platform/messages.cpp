@@ -1,0 +1,66 @@
+#include "platform/messages.h"
+
+#include "platform/resources.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+class ConsoleSink : public CMessageSink {
+public:
+    int ShowMessage(const char* text, const char* caption, UINT flags) override
+    {
+        std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
+        return DefaultAnswer(flags);
+    }
+    void ShowStatus(const char*) override {}
+};
+
+ConsoleSink g_Console;
+std::atomic<CMessageSink*> g_Sink{&g_Console};
+std::atomic<bool> g_StatusReady{false};
+
+}  // namespace
+
+CMessageSink* SetMessageSink(CMessageSink* sink) { return g_Sink.exchange(sink ? sink : &g_Console); }
+CMessageSink* GetMessageSink() { return g_Sink.load(); }
+void SetStatusReady(bool ready) { g_StatusReady = ready; }
+bool IsStatusReady() { return g_StatusReady; }
+
+int DefaultAnswer(UINT flags)
+{
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDOK;
+    }
+}
+
+int ErrorBox(const char* text) { return GetMessageSink()->ShowMessage(text, "The Error!", MB_OK | MB_ICONERROR); }
+
+int ErrorBoxId(UINT id)
+{
+    ErrorBox(LoadResString(id));
+    return 0;
+}
+
+int InfoBox(const char* text, UINT flags) { return GetMessageSink()->ShowMessage(text, " The information", flags); }
+
+int InfoBoxId(UINT id, UINT flags)
+{
+    return InfoBox(LoadResString(id), (flags & ~MB_ICONMASK) | MB_ICONINFORMATION);
+}
+
+void SetStatusText(const char* text)
+{
+    if (IsStatusReady()) GetMessageSink()->ShowStatus(text ? text : "");
+}
+
+void SetStatusTextId(UINT id) { SetStatusText(LoadResString(id)); }
+
+int AfxMessageBox(const char* text, UINT flags) { return GetMessageSink()->ShowMessage(text, "Vexo", flags); }
+int AfxMessageBox(UINT id, UINT flags) { return AfxMessageBox(LoadResString(id), flags); }
