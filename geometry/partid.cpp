@@ -9,7 +9,7 @@
 int CPartID::PushLevel(WORD number)
 {
     if (m_Depth >= kMaxDepth) {
-        GeoError(kGeoTextMaxDepth);
+        GeoErrorId(kGeoStrMaxDepth);
         return 1;
     }
     ++m_Depth;

@@ -198,7 +198,7 @@ int CPointList::Append(const CQuadVertex& first, const CQuadVertex& second)
 {
     void* grown = std::realloc(m_Pairs, sizeof(Pair) * static_cast<size_t>(m_Count + 1));
     if (!grown) {
-        GeoError(kGeoTextNoMemory);
+        GeoErrorId(kGeoStrNoMemory);
         return 1;
     }
     m_Pairs = static_cast<Pair*>(grown);

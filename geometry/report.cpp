@@ -1,17 +1,31 @@
 #include "geometry/report.h"
 
-#include <cstdio>
+#include "platform/messages.h"
+#include "platform/resources.h"
 
 namespace {
-void DefaultHandler(const char* text) { std::fprintf(stderr, "%s\n", text ? text : ""); }
-GeoMessageHandler g_Handler = DefaultHandler;
+GeoMessageHandler g_Handler = nullptr;
 }  // namespace
 
 GeoMessageHandler SetGeoMessageHandler(GeoMessageHandler handler)
 {
     GeoMessageHandler old = g_Handler;
-    g_Handler = handler ? handler : DefaultHandler;
+    g_Handler = handler;
     return old;
 }
 
-void GeoError(const char* text) { g_Handler(text); }
+void GeoError(const char* text)
+{
+    if (g_Handler)
+        g_Handler(text);
+    else
+        ErrorBox(text);
+}
+
+void GeoErrorId(UINT id)
+{
+    if (g_Handler)
+        g_Handler(LoadResString(id));
+    else
+        ErrorBoxId(id);
+}

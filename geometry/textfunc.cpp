@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/profile.h"
 
 namespace {
 
@@ -17,7 +20,9 @@ ParamEvaluator g_Evaluator = nullptr;
 char g_TokenBuffer[1024];
 char g_LineBuffer[1024];
 
-std::string g_DumpFile;  // empty: the default
+// Where the dump file's path is kept in the program's profile.
+constexpr const char* kDumpSection = "Settings";
+constexpr const char* kDumpEntry = "DebugDumpFile";
 
 }  // namespace
 
@@ -192,19 +197,15 @@ int RemoveDuplicatePoints(CPoint3d* points, int n)
 
 std::string GetDebugDumpFile()
 {
-    if (!g_DumpFile.empty()) return g_DumpFile;
-    std::string base;
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache && *cache == '/') {
-        base = cache;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.cache";
-    }
-    return base + "/vexo/stdout.txt";
+    CString path = AfxGetProfile().GetProfileString(kDumpSection, kDumpEntry, "");
+    if (!path.IsEmpty()) return path.str();
+    return GetUserCacheFolder().str() + "/stdout.txt";
 }
 
-void SetDebugDumpFile(const std::string& path) { g_DumpFile = path; }
+void SetDebugDumpFile(const std::string& path)
+{
+    AfxGetProfile().WriteProfileString(kDumpSection, kDumpEntry, path.empty() ? nullptr : path.c_str());
+}
 
 void DebugLog(const char* text)
 {
@@ -212,10 +213,10 @@ void DebugLog(const char* text)
     std::FILE* f = std::fopen(path.c_str(), "a+");
     if (!f) {
         // The cache folder may not exist yet.
-        std::string dir = path.substr(0, path.rfind('/'));
-        if (!dir.empty()) {
-            for (size_t i = 1; i <= dir.size(); ++i)
-                if (i == dir.size() || dir[i] == '/') ::mkdir(dir.substr(0, i).c_str(), 0700);
+        size_t slash = path.rfind('/');
+        if (slash != std::string::npos && slash > 0) {
+            std::error_code ec;
+            std::filesystem::create_directories(path.substr(0, slash), ec);
         }
         f = std::fopen(path.c_str(), "a+");
         if (!f) return;

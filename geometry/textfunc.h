@@ -65,10 +65,12 @@ int RemoveDuplicatePoints(CPoint3d* points, int n);
 
 // ---- Debug dump file ---------------------------------------------------------
 
-// The path of the debug dump file: by default "vexo/stdout.txt" under the
-// user's cache folder ($XDG_CACHE_HOME, else ~/.cache).
+// The path of the debug dump file: the profile entry "Settings" /
+// "DebugDumpFile", by default "stdout.txt" in the user's cache folder
+// ($XDG_CACHE_HOME/vexo or ~/.cache/vexo).
 std::string GetDebugDumpFile();
-// Overrides the path (an empty path restores the default).
+// Stores the path in the profile (an empty path restores the default).
 void SetDebugDumpFile(const std::string& path);
-// Appends "text\n" to the debug dump file; nothing when it cannot be opened.
+// Appends "text\n" to the debug dump file (making its folder when needed);
+// nothing when it cannot be opened.
 void DebugLog(const char* text);
