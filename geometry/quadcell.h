@@ -7,6 +7,8 @@
 #include "geometry/plane.h"
 #include "geometry/pointrecords.h"
 
+#include <cstdio>
+
 class CArchive;
 class Matrix4x4;
 class CView3d;
@@ -89,6 +91,20 @@ public:
     void ScaleTexCoords(double ks, double kt);
     void OffsetTexCoords(double ds, double dt);
     void TransformTexCoords(const Matrix4x4& matrix);
+
+    // The four corners as one DXF polyline on the layer, line type
+    // "CONTINUOUS", no width, written by the polyline class Line (which
+    // needs AddPoint(const CPoint3d&) and WriteDXF(stream, layer, type, width)).
+    template <class Line>
+    void WriteDXF(std::FILE* stream, int layer) const
+    {
+        Line line;
+        line.AddPoint(V0.P);
+        line.AddPoint(V1.P);
+        line.AddPoint(V2.P);
+        line.AddPoint(V3.P);
+        line.WriteDXF(stream, layer, "CONTINUOUS", 0);
+    }
 };
 
 // The corner tolerance of cell splitting (the program's modelling

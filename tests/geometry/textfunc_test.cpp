@@ -95,6 +95,8 @@ TEST(Angles, DmsText)
     EXPECT_EQ(err, 1);
     EXPECT_EQ(DmsTextToRadians("10 x", &err), 0.0);
     EXPECT_EQ(err, 1);
+    EXPECT_EQ(DmsTextToRadians("1e308", &err), 0.0);  // overflows in radians
+    EXPECT_EQ(err, 1);
 }
 
 TEST(Angles, RadiansToDmsKeeps59Seconds)
