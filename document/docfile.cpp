@@ -289,8 +289,9 @@ void CVexoDoc::LoadDocument(CArchive& ar)
     m_WorldCS.m_LengthX = m_LocalCS.m_LengthX;
     m_WorldCS.m_LengthY = m_LocalCS.m_LengthY;
     m_WorldCS.m_LengthZ = m_LocalCS.m_LengthZ;
-    if (!GetDocumentHooks().HasMainWindow()) return;
-    GetDocumentHooks().AfterLoad(this);
+    // Sheet tabs and the other window steps only run with a main window;
+    // the common end (load log, loaded flag) runs either way.
+    if (GetDocumentHooks().HasMainWindow()) GetDocumentHooks().AfterLoad(this);
     CommonEnd();
 }
 

@@ -374,10 +374,20 @@ void CFigure::MirrorLocalZ()
     m_AxisZ.Normalize();
 }
 
-void CFigure::Mirror(const CPlane& plane)
+// The plane with a unit normal; false for a degenerate plane.
+bool UnitPlane(const CPlane& plane, CPlane& out)
+{
+    const double n = std::sqrt(plane.a * plane.a + plane.b * plane.b + plane.c * plane.c);
+    if (!(n > 1e-12) || !std::isfinite(n)) return false;
+    out = CPlane(plane.a / n, plane.b / n, plane.c / n, plane.d / n);
+    return true;
+}
+
+void CFigure::Mirror(const CPlane& given)
 {
     CSystemCoord cs;
-    if (cs.SetZFromPlane(plane) != 0) {
+    CPlane plane;
+    if (!UnitPlane(given, plane) || cs.SetZFromPlane(plane) != 0) {
         ErrorBox("BAD Plane!");
         return;
     }

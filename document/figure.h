@@ -318,5 +318,9 @@ struct FigureHistoryServices {
     int (*Run)(CFigure* figure, int* failingStep) = nullptr;
     CContour* (*GetReferencedFigure)(CObject* step, void* argument) = nullptr;
 };
+// The plane with a unit normal (the mirror's system needs one); false when
+// the plane has no normal.
+bool UnitPlane(const CPlane& plane, CPlane& out);
+
 void SetFigureHistoryServices(const FigureHistoryServices& services);
 const FigureHistoryServices& GetFigureHistoryServices();

@@ -250,10 +250,11 @@ void CGroup::MirrorLocalZ()
     ForEachMember([](CFigure* f) { f->MirrorLocalZ(); });
 }
 
-void CGroup::Mirror(const CPlane& plane)
+void CGroup::Mirror(const CPlane& given)
 {
     CSystemCoord cs;
-    if (cs.SetZFromPlane(plane) != 0) {
+    CPlane plane;
+    if (!UnitPlane(given, plane) || cs.SetZFromPlane(plane) != 0) {
         ErrorBox("BAD Plane!");
         return;
     }
@@ -443,6 +444,7 @@ int CGroup::AddElement(const CElementGroup& ref, BYTE bringTopGroup)
             return 1;
         }
         if (top == this || (top->m_ID == m_ID && CPartID::IsEqual(top->m_PartID, m_PartID))) return 1;
+        if (Contains(top, this)) return 1;
         if (HasMember(top->m_PartID, top->m_ID)) return 0;
         top->m_Flags |= FIG_GROUPED;
         CElementGroup r;
@@ -451,10 +453,26 @@ int CGroup::AddElement(const CElementGroup& ref, BYTE bringTopGroup)
         m_Elements.Add(r);
         return 0;
     }
-    if (f == this) return 1;
+    if (f == this || Contains(f, this)) return 1;
     f->m_Flags |= FIG_GROUPED;
     m_Elements.Add(ref);
     return 0;
+}
+
+// True when the group (or a group nested in it) has the figure as a member:
+// adding such a group would make groups contain each other.
+bool CGroup::Contains(CFigure* candidate, const CFigure* figure)
+{
+    auto* group = DynamicDowncast<CGroup>(candidate);
+    if (!group) return false;
+    DepthGuard guard;
+    if (!guard.ok) return true;
+    for (const CElementGroup& r : group->m_Elements) {
+        CFigure* member = group->GetElementFigure(r);
+        if (!member) continue;
+        if (member == figure || Contains(member, figure)) return true;
+    }
+    return false;
 }
 
 int CGroup::AddFigure(CFigure* figure)
@@ -635,10 +653,11 @@ void CGroupDynamic::MirrorLocalZ()
     m_Value = -m_Value;
 }
 
-void CGroupDynamic::Mirror(const CPlane& plane)
+void CGroupDynamic::Mirror(const CPlane& given)
 {
     CSystemCoord cs;
-    if (cs.SetZFromPlane(plane) != 0) {
+    CPlane plane;
+    if (!UnitPlane(given, plane) || cs.SetZFromPlane(plane) != 0) {
         ErrorBox("BAD Plane!");
         return;
     }

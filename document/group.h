@@ -98,7 +98,7 @@ protected:
     template <typename Fn>
     void ForEachMember(Fn fn);
     void CopyMembersInto(CGroup* copy, BOOL keepId);
-    void CacheMembersDepth(int depth);
+    static bool Contains(CFigure* candidate, const CFigure* figure);
 };
 
 class CGroupDynamic : public CGroup {
