@@ -159,6 +159,22 @@ int CVexoDoc::GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b)
     return f->GetLine(prim, a, b);
 }
 
+// Records a figure just appended to a list in the look-up index, when the
+// index was current before: keeps adding figures one by one cheap.
+void CVexoDoc::IndexAdded(CFigure* figure, bool indexWasCurrent)
+{
+    TouchFigureLists();
+    if (!indexWasCurrent) return;
+    m_FigureIndex.emplace(FigureKey{figure->m_PartID, figure->m_ID}, figure);
+    m_FigureIndexEpoch = GetFigureListEpoch();
+}
+
+bool CVexoDoc::IndexIsCurrent()
+{
+    if (!m_FigureIndexValid || m_FigureIndexEpoch != GetFigureListEpoch()) BuildFigureIndex();
+    return true;
+}
+
 int CVexoDoc::AddFigure(CFigure* figure, int newFigure)
 {
     if (!figure) {
@@ -167,29 +183,28 @@ int CVexoDoc::AddFigure(CFigure* figure, int newFigure)
     }
     if (newFigure == 1 && figure->IsEmpty()) return 1;
     if (CPart* part = GetPartById(figure->m_PartID)) {
+        const bool current = IndexIsCurrent();
         const int result = part->AddFigure(figure, 1);
-        TouchFigureLists();
+        if (result == 0) IndexAdded(figure, current);
         GetDocumentHooks().RefillProjectTree(this);
         return result;
     }
     // Refusals leave the figure exactly as it was, its id included.
-    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i) {
-        CFigure* f = FigureAt(i);
-        if (f == figure) {
-            ErrorBox("Already there is such figure!");
-            return 1;
-        }
-        if (f && f->m_ID == m_NextFigureId) {
-            ErrorBox("Already there is such ID figure!");
-            return 1;
-        }
+    if (GetFigure(figure->m_PartID, figure->m_ID) == figure) {
+        ErrorBox("Already there is such figure!");
+        return 1;
     }
+    if (GetFigure(CPartID(), m_NextFigureId)) {
+        ErrorBox("Already there is such ID figure!");
+        return 1;
+    }
+    const bool current = IndexIsCurrent();
     figure->m_ID = m_NextFigureId;
     if (m_UndoCollecting) UndoCollectAdded(figure);
     ++m_NextFigureId;
     figure->m_pDoc = this;
     m_Figures.Add(figure);
-    TouchFigureLists();
+    IndexAdded(figure, current);
     GetDocumentHooks().RefillProjectTree(this);
     return 0;
 }

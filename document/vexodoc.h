@@ -278,6 +278,8 @@ private:
     void RepairAfterFailedLoad();
     void CommonEnd();
     void BuildFigureIndex();
+    bool IndexIsCurrent();
+    void IndexAdded(CFigure* figure, bool indexWasCurrent);
     void AddDefaultLights();
 
     // Set when Serialize caught an exception; OnSaveDocument/OnOpenDocument
