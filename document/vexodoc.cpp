@@ -1069,3 +1069,136 @@ void CVexoDoc::EndUndoGroup()
 }
 
 void CVexoDoc::RedrawActiveView() { GetDocumentHooks().RedrawActiveView(this); }
+
+// ---------------------------------------------------------------------------
+// Further queries and maintenance
+
+CFigure* CVexoDoc::GetGrid3D()
+{
+    const CRuntimeClass* grid = CRuntimeClass::FromName("CGrid3D");
+    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i) {
+        CFigure* f = FigureAt(i);
+        if (!f) {
+            RemoveFigureAt(static_cast<int>(i));
+            return nullptr;
+        }
+        if (grid && f->IsKindOf(grid)) return f;
+    }
+    return nullptr;
+}
+
+bool CVexoDoc::AnyFigureTest(CView3d* view)
+{
+    const int n = GetNumFigure(0);
+    for (int i = 0; i < n; ++i)
+        if (CFigure* f = Get_Figure_by_index(i); f && !f->IsHidden() && f->RefineForView(view)) return true;
+    return false;
+}
+
+int CVexoDoc::GetZMinMax(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, double* zmin, double* zmax)
+{
+    double z0 = 1e20, z1 = -1e20;
+    bool any = false;
+    for (int i = GetNumFigure(0) - 1; i >= 0; --i) {
+        CFigure* f = Get_Figure_by_index(i);
+        if (!f || f->IsHidden() || f->IsKindOf(RUNTIME_CLASS(CGroup))) continue;
+        CBoundBox box;
+        f->GetBoundBoxCS(X, Y, Z, box);
+        if (box.IsEmpty()) continue;
+        z0 = std::min(z0, box.ZMin);
+        z1 = std::max(z1, box.ZMax);
+        any = true;
+    }
+    if (!any) return 1;
+    if (zmin) *zmin = z0;
+    if (zmax) *zmax = z1;
+    return 0;
+}
+
+void CVexoDoc::DeleteFiguresUndoable(const std::vector<CFigure*>& figures)
+{
+    for (CFigure* f : figures) {
+        if (!f) continue;
+        f->Unhighlight();
+        m_UndoRedo->UndoCollectDeleted(f);
+        RemoveFigure(f);
+    }
+    m_UndoRedo->WriteUndoDeleted();
+    RedrawActiveView();
+}
+
+int CVexoDoc::Ungroup(CFigure* picked)
+{
+    CGroup* top = picked ? picked->GetTopGroup() : nullptr;
+    if (!top) {
+        ErrorBoxId(359);
+        return 1;
+    }
+    top->RemoveAllElements();
+    DeleteFigure(top, 0);
+    WriteUndoCommand("Разгруппировать");
+    return 0;
+}
+
+void CVexoDoc::PutOnSketchLayer(CFigure* figure)
+{
+    if (!figure) return;
+    if (CLayer* layer = AddLayerByName("Sketch")) figure->SetLayer(layer->m_Number);
+}
+
+int CVexoDoc::RemoveMaterial(CMaterial* material)
+{
+    if (!material) {
+        ErrorBox("killed==NULL!");
+        return 1;
+    }
+    const int n = GetNumMaterial(0);
+    for (int i = 0; i < n; ++i)
+        if (GetMaterialByIndex(i, 0) == material) return RemoveMaterialAt(i);
+    ErrorBox("The figure is not retrieved in the Document!");
+    return 1;
+}
+
+int CVexoDoc::CollectMaterialsByRef(CArray<CMaterial*>& out, const CPartID& part, DWORD number)
+{
+    const int n = GetNumMaterial(0);
+    for (int i = 0; i < n; ++i) {
+        CMaterial* m = GetMaterialByIndex(i, 0);
+        if (m && m->m_SchemeID == number && CPartID::IsEqual(m->m_SchemePartID, part)) out.Add(m);
+    }
+    return 0;
+}
+
+void MoveGroupToPart(CGroup* group, CPart* part)
+{
+    if (!group) {
+        ErrorBox("MoveGroupToPart\n gr==NULL!");
+        return;
+    }
+    if (!part) {
+        ErrorBox("MoveGroupToPart\npart==NULL!");
+        return;
+    }
+    CVexoDoc* doc = group->m_pDoc;
+    if (!doc) return;
+    group->CacheMembers();
+    doc->RemoveGroup(group);
+    part->AddFigureWithMembers(group, 0);
+    TouchFigureLists();
+}
+
+void MoveFigureToPart(CFigure* figure, CPart* part)
+{
+    if (!figure) {
+        ErrorBox("MoveFigureToPart\n fig==NULL!");
+        return;
+    }
+    if (!part) {
+        ErrorBox("MoveFigureToPart\npart==NULL!");
+        return;
+    }
+    if (auto* g = DynamicDowncast<CGroup>(figure)) return MoveGroupToPart(g, part);
+    if (CVexoDoc* doc = figure->m_pDoc) doc->RemoveFigure(figure);
+    part->AddFigure(figure, 0);
+    TouchFigureLists();
+}
