@@ -236,6 +236,9 @@ void CVexoDoc::StoreDocument(CArchive& ar)
 void CVexoDoc::LoadDocument(CArchive& ar)
 {
     m_FileVersion = kFileVersion;
+    // The lists that emptying the document keeps are replaced by the file's.
+    DeleteOwnedList(m_ColorSchemes);
+    m_MaterialManager.DeleteFamilies();
     {
         CTNBitmap thumbnail;
         thumbnail.Serialize(ar);
