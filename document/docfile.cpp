@@ -536,6 +536,7 @@ int CVexoDoc::MergeFile(CArchive& ar)
     }
     part->m_ParamTable->Serialize(ar);
     CObArray parts;
+    Cleanup partsCleanup{parts};
     ReadOwnedList(ar, parts, RUNTIME_CLASS(CPart));
     for (CObject* o : parts) {
         auto* sub = static_cast<CPart*>(o);
