@@ -112,7 +112,9 @@ TEST(DrawingSheet, ListsAreOwnedAndHostileInputFails)
         EXPECT_THROW(fixtures::Load(part, [&](CArchive& ar) { t.Serialize(ar); }), CException);
     }
 
-    // Sheets nested in sheets are refused before the stack runs out.
+    // Sheets nested in sheets are refused before the stack runs out, even
+    // when the list classes admit sheets.
+    CDraft::SetListClasses(RUNTIME_CLASS(CDraft), nullptr);
     Writer nested;
     for (int i = 0; i < 50; ++i) {
         nested.dw(1).w(0).w(0).d(1).i32(210).i32(297).str("").w(0).dw(1).w(0).w(1);
@@ -121,6 +123,10 @@ TEST(DrawingSheet, ListsAreOwnedAndHostileInputFails)
     }
     CDraft deep;
     EXPECT_THROW(fixtures::Load(nested, [&](CArchive& ar) { deep.Serialize(ar); }), CArchiveException);
+    CDraft::SetListClasses(nullptr, nullptr);
+    // By default only figure references load into a sheet.
+    CDraft other;
+    EXPECT_THROW(fixtures::Load(nested, [&](CArchive& ar) { other.Serialize(ar); }), CArchiveException);
 
     // A zero scale from a file would divide every placement by zero.
     Writer zero;
