@@ -68,7 +68,14 @@ void RoundTrip(const BYTE* data, size_t size, F serialize)
 {
     auto first = Fresh<T>();
     if (!LoadWith(data, size, [&](CArchive& ar) { serialize(*first, ar); })) return;
-    Bytes once = StoreWith([&](CArchive& ar) { serialize(*first, ar); });
+    Bytes once;
+    try {
+        once = StoreWith([&](CArchive& ar) { serialize(*first, ar); });
+    } catch (const CEncodingException&) {
+        // A wide string read from the file may hold a character that the
+        // 8-bit archive cannot write; the store refuses it, which is fine.
+        return;
+    }
     auto second = Fresh<T>();
     if (!LoadWith(once.data(), once.size(), [&](CArchive& ar) { serialize(*second, ar); })) std::abort();
     Bytes twice = StoreWith([&](CArchive& ar) { serialize(*second, ar); });
