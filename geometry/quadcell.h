@@ -8,6 +8,7 @@
 #include "geometry/pointrecords.h"
 
 #include <cstdio>
+#include <type_traits>
 
 class CArchive;
 class Matrix4x4;
@@ -106,6 +107,10 @@ public:
         line.WriteDXF(stream, layer, "CONTINUOUS", 0);
     }
 };
+
+// Faces keep cells in one block and copy them as bytes.
+static_assert(std::is_trivially_copyable_v<CQuadCell>);
+static_assert(sizeof(CQuadVertex) == 64);
 
 // The corner tolerance of cell splitting (the program's modelling
 // tolerance); the options code keeps it up to date.
