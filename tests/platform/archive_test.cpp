@@ -157,7 +157,9 @@ TEST(Archive, StringLengthPrefixesAndCountForms)
         {0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
         {0x12345678, {0xFF, 0xFF, 0x78, 0x56, 0x34, 0x12}},
     };
-    for (const auto& [count, expected] : counts) {
+    for (const auto& c : counts) {
+        const ULONGLONG count = c.first;
+        const Bytes& expected = c.second;
         Bytes bytes = Store([&](CArchive& ar) { ar.WriteCount(count); });
         EXPECT_EQ(bytes, expected);
         CMemFile in(bytes.data(), static_cast<UINT>(bytes.size()));
