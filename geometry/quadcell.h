@@ -95,16 +95,17 @@ public:
 
     // The four corners as one DXF polyline on the layer, line type
     // "CONTINUOUS", no width, written by the polyline class Line (which
-    // needs AddPoint(const CPoint3d&) and WriteDXF(stream, layer, type, width)).
-    template <class Line>
-    void WriteDXF(std::FILE* stream, int layer) const
+    // needs AddPoint(const CPoint3d&) and WriteDXF(out, layer, type, width));
+    // out is whatever that class writes to (a text or a file).
+    template <class Line, class Out>
+    void WriteDXF(Out&& out, int layer) const
     {
         Line line;
         line.AddPoint(V0.P);
         line.AddPoint(V1.P);
         line.AddPoint(V2.P);
         line.AddPoint(V3.P);
-        line.WriteDXF(stream, layer, "CONTINUOUS", 0);
+        line.WriteDXF(out, layer, "CONTINUOUS", 0.0);
     }
 };
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -259,4 +261,25 @@ TEST(QuadCell, TransformsAndTextures)
     m.TransformTexCoords(mx);
     EXPECT_DOUBLE_EQ(m.V1.s, 9);
     EXPECT_DOUBLE_EQ(m.V3.t, 1);
+}
+
+namespace {
+struct RecordingLine {
+    std::vector<CPoint3d> pts;
+    void AddPoint(const CPoint3d& p) { pts.push_back(p); }
+    int WriteDXF(std::string& out, int layer, const char* type, double width) const
+    {
+        out += std::to_string(layer) + " " + type + " " + std::to_string(pts.size()) + " " +
+               std::to_string(width);
+        return 0;
+    }
+};
+}  // namespace
+
+TEST(QuadCell, WriteDXFHandsTheCornersToThePolyline)
+{
+    CQuadCell cell = UnitCell();
+    std::string out;
+    cell.WriteDXF<RecordingLine>(out, 3);
+    EXPECT_EQ(out, "3 CONTINUOUS 4 0.000000");
 }
