@@ -38,6 +38,15 @@ double SegmentDistance(double px, double py, double ax, double ay, double bx, do
 const CRuntimeClass* g_FigureClass = nullptr;
 const CRuntimeClass* g_ViewClass = nullptr;
 
+// The class a loaded list must hold: the one set, else the registered class
+// of that name, else the fallback.
+const CRuntimeClass* ListClass(const CRuntimeClass* set, const char* name, const CRuntimeClass* fallback)
+{
+    if (set) return set;
+    const CRuntimeClass* cls = CRuntimeClass::FromName(name);
+    return cls ? cls : fallback;
+}
+
 }  // namespace
 
 CDraftFrame::CDraftFrame(int width, int height, WORD kind) : m_Width(width), m_Height(height), m_Kind(kind)
@@ -202,9 +211,9 @@ void CDraft::Serialize(CArchive& ar)
     m_Frame->Serialize(ar);
     // The sheet deletes what it reads: refuse one object stored twice.
     ar.SetRejectSharedObjects(true);
-    const CRuntimeClass* figureClass = g_FigureClass ? g_FigureClass : RUNTIME_CLASS(CDraftFigure);
+    const CRuntimeClass* figureClass = ListClass(g_FigureClass, "CFigure", RUNTIME_CLASS(CDraftFigure));
     m_Figures.SerializeAs(ar, figureClass);
-    m_Views.SerializeAs(ar, g_ViewClass ? g_ViewClass : figureClass);
+    m_Views.SerializeAs(ar, ListClass(g_ViewClass, "CViewDraft", figureClass));
     for (CObArray* list : {&m_Figures, &m_Views})
         for (INT_PTR i = list->GetSize() - 1; i >= 0; --i)
             if (!list->GetAt(i)) list->RemoveAt(i);

@@ -104,10 +104,12 @@ public:
     // is linked: the integrator adds that test.
     void PurgeViews();
 
-    // The classes the figure and view lists accept when loading. The figure
-    // base registers itself here (CFigure and CViewDraft) when it is linked;
-    // until then only figure references load, so a crafted file cannot put
-    // arbitrary objects (containers that own nothing, sheets) into a sheet.
+    // The classes the figure and view lists accept when loading (null: the
+    // default). By default the figure list takes the registered class
+    // "CFigure" and its subclasses, the view list "CViewDraft" (else the
+    // figure class); while no figure base is linked only figure references
+    // load, so a crafted file cannot put arbitrary objects (containers that
+    // own nothing, sheets) into a sheet.
     static void SetListClasses(const CRuntimeClass* figure, const CRuntimeClass* view);
 
     // DWORD id, WORD reserved, WORD format, double scale, int32 width and
