@@ -303,9 +303,14 @@ int LineVariant(double* record, int32_t* control, double* L, int* variant, const
     // The border is reached: the next call ends the line on it.
     double big[2] = {d[0] * 1e6, d[1] * 1e6}, y[2], r2 = 1.0;
     if (Asm1(y, 2, 2, L, big, &r2)) return 1;
-    g_sec.pendingEnd = true;
-    g_sec.end[0] = y[0];
-    g_sec.end[1] = y[1];
+    if (y[0] == L[0] && y[1] == L[1]) {
+      // Already on the border: this point ends the line.
+      *variant = 5;
+    } else {
+      g_sec.pendingEnd = true;
+      g_sec.end[0] = y[0];
+      g_sec.end[1] = y[1];
+    }
   }
   St(record, Ld(res + kSecP));
   St(record + 3, Ld(res + kSecT));
@@ -323,6 +328,12 @@ int BorderLine(int* capacity, double* records, double* uv, int* flag, int32_t* c
     if (count + 1 > cap - 5) return Fail("Result field exhausted\nNumBorderLine");
     double* rec = records + 7 * count;
     if (LineVariant(rec, control, param, &variant, plane, tol, h, grid)) return 1;
+    if (variant == 5 && count > 1 && Len(Ld(rec) - Ld(rec - 7)) <= tol) {
+      // The end on the border repeats the last point: it replaces it.
+      --count;
+      std::memcpy(rec - 7, rec, 6 * sizeof(double));
+      rec -= 7;
+    }
     rec[6] = count == 0 ? 0.0 : rec[-1] + ArcStep(rec - 7, rec);
     uv[2 * count] = param[0];
     uv[2 * count + 1] = param[1];
@@ -599,8 +610,12 @@ int BoundedLineDir(double* record, double* xOut, int* variant, Pair& s, double t
   if (!start && r <= 0.2) {
     double big[4] = {d[0] * 1e6, d[1] * 1e6, d[2] * 1e6, d[3] * 1e6}, y[4], r2 = 1.0;
     if (Asm1(y, 2, 4, L, big, &r2)) return 1;
-    g_ix.pendingEnd = true;
-    std::memcpy(g_ix.end, y, sizeof y);
+    if (y[0] == x[0] && y[1] == x[1] && y[2] == x[2] && y[3] == x[3]) {
+      *variant = 5;  // already on the border: this point ends the line
+    } else {
+      g_ix.pendingEnd = true;
+      std::memcpy(g_ix.end, y, sizeof y);
+    }
   }
   std::memcpy(xOut, x, sizeof x);
   St(record, Ld(res + kIxP));
@@ -635,6 +650,11 @@ int BoundedLines(int* capacity, double* records, double* uvuv, int32_t* c1, int3
                              x[3] == std::fmin(q[3], q[5]) || x[3] == std::fmax(q[3], q[5]);
       if (count > 1 && onBorder2) break;
       return 1;
+    }
+    if (variant == 5 && count > 1 && Len(Ld(rec) - Ld(rec - 7)) <= tol) {
+      --count;  // the end on the border repeats the last point: it replaces it
+      std::memcpy(rec - 7, rec, 6 * sizeof(double));
+      rec -= 7;
     }
     rec[6] = count == 0 ? 0.0 : rec[-1] + ArcStep(rec - 7, rec);
     std::memcpy(uvuv + 4 * count, x, 4 * sizeof(double));
