@@ -78,7 +78,12 @@ int NumVectorProgram(double* out, const int32_t* program, const double* a1,
                      const double* a6 = nullptr, const double* a7 = nullptr,
                      const double* a8 = nullptr);
 
-// Fixed vector programs. Index 1..4 (VOPA), 1..14 (VOPB), 1..15 (VOPC).
+// Fixed vector programs. Index 1..4 (VOPA), 1..14 (VOPB), 1..15 (VOPC):
+// VOPA: -A, |A|, unit(A), -unit(A).
+// VOPB: A.B, AxB, |AxB|, unit(AxB), A-B, |A-B|, unit(A-B), A+B, -(A+B),
+//       |A+B|, unit(A+B), -unit(A+B), s*A, s*unit(A).
+// VOPC: (AxB).C, (AxB)xC, |(AxB)xC|, unit((AxB)xC), the same four with A+B
+//       and with A-B in place of AxB, c*unit(AxB), A+c*unit(B), A+c*B.
 // Scalar operands (VOPB 13, 14; VOPC 13, 14, 15) are one double.
 int VOPA(double* out, int index, const double* a);
 int VOPB(double* out, int index, const double* a, const double* b);
@@ -121,6 +126,12 @@ int NumCurveIntersect(int32_t* control1, int32_t* control2, double* param1,
 // ---------------------------------------------------------------------------
 // B-spline and NURBS curves and surfaces.
 
+// Span evaluation: the records start at the span's first control point;
+// the span is [knot of record order-1, knot of record order] (0-based) and
+// 2*order-1 records must be readable. type 0 polynomial, 1 rational
+// (Cartesian points and weights), -1 already homogeneous. Output: 'orders'
+// vectors of 4 doubles (homogeneous; derivatives by the local parameter),
+// then with withParam (u, knot_low, knot_high).
 int NumBSplineCurveEval(double* out, int withParam, int orders, int extrapolation,
                         int order, int type, int recordSize, int knotPos, double x,
                         const double* span);
@@ -128,11 +139,18 @@ int NumBSplineSurfaceEval(double* out, int withParam, int du, int dv, int duv,
                           int extrapolationU, int extrapolationV, int lu, int k,
                           int orderU, int orderV, const double* uv,
                           const double* first);
+// Tabulation: curve records x, y, z, weight, knot (5 doubles, one per knot);
+// surface grid records x, y, z, weight, u knot, v knot (6 doubles, ku per
+// row, kv rows). Span tables get the first control point (1-based) of each
+// span; the surface tables hold their count in element 0 and after the run
+// 1000 * subdivisions + index.
 int NumNurbsCurveTab(int* capacity, double* out, int degree, int nKnots,
                      const double* records, double tolerance, int32_t* spans);
 int NumNurbsSurfaceTab(int* capacity, int* countV, double* out, int degreeU,
                        int degreeV, int ku, int kv, const double* grid,
                        int32_t* spansU, int32_t* spansV, double tolerance);
+// Exact conversions of Hermite data into cubic B-splines with doubled
+// interior knots: 2n (or 2p x 2q) control points of 3 doubles, weights 1.
 int NumSplineToBSpline(int n, const double* nodes, double* knots, double* weights,
                        double* control);
 int NumBicubicToBSpline(int p, int q, const double* nodes, double* knotsU,
@@ -174,7 +192,26 @@ int NumSurfacePointSearch(int32_t* control, double* param, const double* point,
 // ---------------------------------------------------------------------------
 // Section and intersection lines.
 //
-// plane: point C (3 doubles) then normal N (3 doubles).
+// plane: point C (3 doubles) then normal N (3 doubles); a surface point P has
+// the signed value (P - C).N.
+// Output records are NumCurveNode (point, unit tangent along the marching
+// direction, arc-length parameter from the first record) ready for STAFM2;
+// the capacity goes in and the number written comes back in *capacity.
+// The parameter records are also the minimisers' point records and must
+// hold kNumSearchRecordSize doubles.
+//
+// NumBorderLine: orientation flag +-1..5 picks the start among the border
+// crossings (1, 2, 3 by x, y, z; 4, 5 by u, v; + the smaller, - the larger)
+// and returns the border edge (1..4) of the start. uv receives (u, v) of
+// every record.
+// NumLineVariant: variant 0 continues, 1..4 start on that border edge; it
+// becomes 5 when the returned record ends the line.
+// NumSectionLine result (17 doubles): P, tangent, normal, Pu, Pv, u, v;
+// variant 0 only evaluates, 1 pulls both parameters onto the plane, 2 only u,
+// 3 only v.
+// NumBoundedLines: border flag 0..4 (the border line of surface 1 where the
+// start is sought; 0 tries 1..4); uvuv receives (u1, v1, u2, v2) of every
+// record; on return the parameter records hold the last pair.
 
 int NumBorderLine(int* capacity, double* records, double* uv, int* orientation,
                   int32_t* control, double* param, const double* plane, double h,

@@ -89,7 +89,7 @@ int Asm2(double* R, double* P, int* q);
 int Wfm(double* w, double t, int order, int extrapolation);
 int Vtkm(double* out, const int32_t* control4, const double* node, double t);
 int Inkm(double* out, int32_t* control, double* param, double* nodes);
-int Stafm2(int mode, int n, const int32_t* LR, double D, double* nodes, bool withLengths);
+int Stafm2(int mode, int n, const int32_t* LR, double D, double* nodes);
 
 int BSplineCurveEval(double* out, int withParam, int orders, int extrapolation,
                      int order, int type, int recordSize, int knotPos, double x,

@@ -161,8 +161,6 @@ int Asm2(double* R, double* P, int* q) {
 }
 
 int Asm6(double* S, double* L, int* q, int k, bool absoluteTolerance) {
-  const char* name = absoluteTolerance ? "ASM6W" : "ASM6WM";
-  (void)name;
   double gd = 0.0;
   if (*q == 0) {
     if (S[9] == 0.0) {

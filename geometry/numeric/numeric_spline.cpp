@@ -175,7 +175,7 @@ int Inkm(double* out, int32_t* control, double* param, double* nodes) {
   if (n < 2) return Fail("Fewer than two nodes\nINKM");
   if (control[6] == 1) {
     static const int32_t lr[4] = {1, 4, 7, 7};
-    if (Stafm2(0, n, lr, -1.0, nodes, false)) return 1;
+    if (Stafm2(0, n, lr, -1.0, nodes)) return 1;
     control[6] = 0;
   }
   if (param[1] == 0.0 && param[2] == 0.0) {
@@ -220,10 +220,9 @@ double SegmentLength(V3 p1, V3 t1, V3 p2, V3 t2, bool* ok) {
   return 6.0 * c / den;
 }
 
-// The fit. withLengths false gives the refit of the rebuild request, which
-// computes the same tangents and parameters (see the header of INKM).
-int Stafm2(int mode, int n, const int32_t* LR, double D, double* nodes, bool withLengths) {
-  (void)withLengths;
+// The fit. The refit of the evaluation's rebuild request uses it as well, so
+// a rebuilt curve gets the same tangents and arc-length parameters.
+int Stafm2(int mode, int n, const int32_t* LR, double D, double* nodes) {
   if (mode != 0 && mode != 1) return Fail("Mode must be 0 or 1\nSTAFM2");
   if (n < 2) return Fail("Fewer than two nodes\nSTAFM2");
   if (n > 1024) return Fail("More than 1024 nodes\nSTAFM2");
@@ -260,7 +259,6 @@ int Stafm2(int mode, int n, const int32_t* LR, double D, double* nodes, bool wit
       const V3 d = P[j] - P[j - 1];
       c[j] = Len(d);
       if (c[j] != 0.0) {
-        e[j] = (1.0 / c[j]) * d;
         e[j] = {d.x / c[j], d.y / c[j], d.z / c[j]};
         s[j - 1] = Len(Cross(e[j], e[j - 1]));
       } else {
@@ -494,12 +492,12 @@ using namespace vexo::numeric;
 
 int STAFM2(int mode, int n, const int32_t* LR, double D, double* nodes) {
   CallGuard guard;
-  return Stafm2(mode, n, LR, D, nodes, true);
+  return Stafm2(mode, n, LR, D, nodes);
 }
 int NumSplineBuild2(int mode, int n, const int32_t* LR, double D, double* nodes) {
   CallGuard guard;
   if (LR[3] > 6000) return Fail("Record stride above 6000\nNumSplineBuild2");
-  return Stafm2(mode, n, LR, D, nodes, false);
+  return Stafm2(mode, n, LR, D, nodes);
 }
 int WFM(double* w, double t, int order, int extrapolation) {
   CallGuard guard;

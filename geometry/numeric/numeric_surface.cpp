@@ -504,10 +504,10 @@ int SurfaceBuild(int nu, int nv, double D, double* grid) {
     for (int i = 2; i <= nu; ++i)
       if (!(node(i, 1)[12] > node(i - 1, 1)[12])) given = false;
     const int32_t lr[4] = {1, 4, 13, kRec};
-    if (Stafm2(given ? 1 : 0, nu, lr, D, node(1, 1), true)) return 1;
+    if (Stafm2(given ? 1 : 0, nu, lr, D, node(1, 1))) return 1;
     for (int j = 2; j <= nv; ++j) {
       for (int i = 1; i <= nu; ++i) node(i, j)[12] = node(i, j - 1)[12];
-      if (Stafm2(1, nu, lr, D, node(1, j), true)) return 1;
+      if (Stafm2(1, nu, lr, D, node(1, j))) return 1;
     }
   }
   // Columns along v.
@@ -516,10 +516,10 @@ int SurfaceBuild(int nu, int nv, double D, double* grid) {
     for (int j = 2; j <= nv; ++j)
       if (!(node(1, j)[13] > node(1, j - 1)[13])) given = false;
     const int32_t lr[4] = {1, 7, 14, kRec * nu};
-    if (Stafm2(given ? 1 : 0, nv, lr, D, node(1, 1), true)) return 1;
+    if (Stafm2(given ? 1 : 0, nv, lr, D, node(1, 1))) return 1;
     for (int i = 2; i <= nu; ++i) {
       for (int j = 1; j <= nv; ++j) node(i, j)[13] = node(i - 1, j)[13];
-      if (Stafm2(1, nv, lr, D, node(i, 1), true)) return 1;
+      if (Stafm2(1, nv, lr, D, node(i, 1))) return 1;
     }
   }
   // A direction stored in the twist field turns both tangents into the plane

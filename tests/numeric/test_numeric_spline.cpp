@@ -200,4 +200,25 @@ TEST(NumericSpline, CrossingCurvesMeetAndParallelCurvesFail) {
   EXPECT_EQ(NumCurveIntersect(ca, cp, pa, pp, 0.0001, D(a), D(p)), 1);
 }
 
+TEST(NumericSpline, RebuildRequestAndParameterResults) {
+  // Nodes with no tangents and the rebuild request: the evaluation refits
+  // first and clears the request.
+  auto v = CircleNodes(9, 4.0, M_PI);
+  int32_t ctl[7] = {1, 112, 7, 9, 1, 30, 1};
+  double p[3] = {3.5, 0, 0}, out[9];
+  ASSERT_EQ(INKM(out, ctl, p, D(v)), 0);
+  EXPECT_EQ(ctl[6], 0);
+  EXPECT_NEAR(std::hypot(out[0], out[1]), 4.0, 1e-3);
+  // Flag 112 appends (u(t), u_i, u_i+1).
+  EXPECT_DOUBLE_EQ(out[7], v[2].u);
+  EXPECT_DOUBLE_EQ(out[8], v[3].u);
+  EXPECT_DOUBLE_EQ(out[6], 0.5 * (v[2].u + v[3].u));
+  EXPECT_NEAR(v[8].u, 4.0 * M_PI, 1e-2);
+  ctl[1] = 15;  // five orders do not exist
+  EXPECT_EQ(INKM(out, ctl, p, D(v)), 1);
+  ctl[1] = 11;
+  ctl[3] = 1;
+  EXPECT_EQ(INKM(out, ctl, p, D(v)), 1);
+}
+
 }  // namespace

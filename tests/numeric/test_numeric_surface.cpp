@@ -79,6 +79,34 @@ TEST(NumericSurface, PlanarSquareHasEdgeTangentsAndNoTwist) {
   // Derivatives are per node interval: the cell is 4 wide.
   EXPECT_DOUBLE_EQ(out[3], 4);
   EXPECT_DOUBLE_EQ(out[7], 4);
+  // Flag 122 appends the parameters of the point and of the cell's edges.
+  c[2] = 122;
+  double e[15];
+  ASSERT_EQ(NumSurfaceEval(e, c.data(), p, g.d()), 0);
+  const double want[6] = {2, 0, 4, 2, 0, 4};
+  for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(e[9 + k], want[k]) << k;
+}
+
+TEST(NumericSurface, GivenParametersMakeDerivativesByThem) {
+  // Nodes 1 apart in x and y with parameters 2 apart: dP/du = 0.5.
+  Grid g = Flat(4, 3, 0, 0, 3, 2);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 4; ++i) {
+      g.n[j * 4 + i].u = 2.0 * i;
+      g.n[j * 4 + i].v = 2.0 * j;
+    }
+  ASSERT_EQ(NumSurfaceBuild(4, 3, 0, g.d()), 0);
+  for (auto& n : g.n) {
+    EXPECT_NEAR(n.ux, 0.5, 1e-12);
+    EXPECT_NEAR(n.vy, 0.5, 1e-12);
+  }
+  EXPECT_EQ(g.n[11].u, 6.0);
+  auto c = g.control();
+  double p[6] = {2.5, 1.5, 0, 0, 0, 0}, e[9];
+  ASSERT_EQ(NumSurfaceEval(e, c.data(), p, g.d()), 0);
+  EXPECT_NEAR(e[0], 1.5, 1e-12);
+  EXPECT_NEAR(e[1], 0.5, 1e-12);
+  EXPECT_NEAR(e[3], 1.0, 1e-12);  // per node interval
 }
 
 TEST(NumericSurface, ExtrapolationFlagsAtTheEdge) {
