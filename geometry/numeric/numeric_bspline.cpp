@@ -36,8 +36,11 @@ bool Cartesian(const double A[][4], int orders, V3* C) {
 }
 
 // Rounded-up subdivision count from the largest fourth derivative.
+// Huge or undefined derivatives give a count no result field can hold.
+constexpr int kTooMany = 1 << 20;
 int Subdivisions(double d4, double divisor, double tol) {
   const double n = std::pow(d4 / (divisor * tol), 0.25);
+  if (!(n < kTooMany)) return kTooMany;
   int k = static_cast<int>(n);
   if (k == 0 || n - k > 0.1) ++k;
   return k;
@@ -339,7 +342,7 @@ int NurbsSurfaceTab(int* capacity, int* countV, double* out, int N, int M, int K
         if (n > keep) keep = n;
       }
     }
-  int I = 1, J = 1;
+  long I = 1, J = 1;
   for (int su = 0; su < nsu; ++su) {
     I += subU[su];
     spU[1 + su] = 1000 * subU[su] + spU[1 + su];
@@ -348,9 +351,9 @@ int NurbsSurfaceTab(int* capacity, int* countV, double* out, int N, int M, int K
     J += subV[sv];
     spV[1 + sv] = 1000 * subV[sv] + spV[1 + sv];
   }
-  if (static_cast<long>(I) * J > cap) return Fail("Result field too small\nNumNurbsSurfaceTab");
-  *capacity = I;
-  *countV = J;
+  if (I * J > cap) return Fail("Result field too small\nNumNurbsSurfaceTab");
+  *capacity = static_cast<int>(I);
+  *countV = static_cast<int>(J);
   long row = 0;
   for (int sv = 0; sv < nsv; ++sv) {
     const int nv = subV[sv];

@@ -12,8 +12,10 @@ namespace vexo::numeric {
 
 int Asshg(int type, double* t, double tBegin, double tEnd, double step) {
   double T = *t;
+  if (!std::isfinite(T) || !std::isfinite(tBegin) || !std::isfinite(tEnd))
+    return Fail("Parameter not a finite number\nASSHG");
   if ((T - tBegin) * (tEnd - T) < 0.0) return Fail("Parameter outside its interval\nASSHG");
-  if (step <= 0.0) return Fail("Step not positive\nASSHG");
+  if (!(step > 0.0) || !std::isfinite(step)) return Fail("Step not positive\nASSHG");
   const double g = tBegin <= tEnd ? 1.0 : -1.0;
   const double h = T + g * step;
   if (type == 0) {

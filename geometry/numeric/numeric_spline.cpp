@@ -183,11 +183,10 @@ int Inkm(double* out, int32_t* control, double* param, double* nodes) {
     param[2] = n;
   }
   const double t = param[0];
+  if (!std::isfinite(t)) return Fail("Parameter not a finite number\nINKM");
   if ((param[2] - t) * (t - param[1]) < 0.0 && control[0] < 2)
     return Fail("Parameter outside the curve, extrapolation not allowed\nINKM");
-  long i = static_cast<long>(t);
-  if (i < 1) i = 1;
-  if (i > n - 1) i = n - 1;
+  const long i = t < 1.0 ? 1 : t >= n - 1 ? n - 1 : static_cast<long>(t);
   const double tl = t - static_cast<double>(i);
   const int stride = control[2];
   const double* node = nodes + (i - 1) * static_cast<long>(stride);

@@ -215,15 +215,14 @@ int SurfaceEval(double* out, int32_t* control, double* param, const double* grid
     param[5] = nv;
   }
   const double u = param[0], v = param[1];
+  if (!std::isfinite(u) || !std::isfinite(v))
+    return Fail("Parameter not a finite number\nNumSurfaceGridEval");
   if ((param[4] - u) * (u - param[2]) < 0.0 && control[0] < 2)
     return Fail("u outside the surface, extrapolation not allowed\nNumSurfaceGridEval");
   if ((param[5] - v) * (v - param[3]) < 0.0 && control[1] < 2)
     return Fail("v outside the surface, extrapolation not allowed\nNumSurfaceGridEval");
-  long i = static_cast<long>(u), j = static_cast<long>(v);
-  if (i < 1) i = 1;
-  if (i > nu - 1) i = nu - 1;
-  if (j < 1) j = 1;
-  if (j > nv - 1) j = nv - 1;
+  const long i = u < 1.0 ? 1 : u >= nu - 1 ? nu - 1 : static_cast<long>(u);
+  const long j = v < 1.0 ? 1 : v >= nv - 1 ? nv - 1 : static_cast<long>(v);
   const double s = u - static_cast<double>(i), t = v - static_cast<double>(j);
   const long rs = control[3];
   if (rs < kRec) return Fail("Record size below 14\nNumSurfaceGridEval");
@@ -298,6 +297,8 @@ int OffsetSurfacePoint(double* out, int32_t* control, double* param, double h,
 
 int StepState(int* state, const double* steps, double* w) {
   if (*state == 1) {
+    for (int k = 0; k < 6; ++k)
+      if (!std::isfinite(w[k])) return Fail("Walk bounds not finite\nNumStepState");
     for (int k = 0; k < 2; ++k) {
       if (w[2 + k] > w[4 + k]) {
         const double x = w[2 + k];
@@ -312,7 +313,7 @@ int StepState(int* state, const double* steps, double* w) {
   if (*state != 2) return Fail("Walk state out of range\nNumStepState");
   auto step = [&](int k) -> int {
     const double d = steps[k];
-    if (d <= 0.0) return Fail("Step not positive\nNumStepState");
+    if (!(d > 0.0)) return Fail("Step not positive\nNumStepState");
     const double old = w[k];
     double x = old + d;
     const double node = std::floor(old) + 1.0;

@@ -131,6 +131,26 @@ TEST(NumericSurface, ExtrapolationFlagsAtTheEdge) {
   EXPECT_EQ(EvalAt(g, c, 1, 1, out), 1);
 }
 
+TEST(NumericSurface, UndefinedParametersFailInsteadOfLooping) {
+  Grid g = Flat(3, 3, 0, 0, 2, 2);
+  ASSERT_EQ(NumSurfaceBuild(3, 3, 0, g.d()), 0);
+  auto c = g.control();
+  c[0] = c[1] = 3;
+  double out[9];
+  EXPECT_EQ(EvalAt(g, c, NAN, 1, out), 1);
+  EXPECT_EQ(EvalAt(g, c, 1, INFINITY, out), 1);
+  ASSERT_EQ(EvalAt(g, c, 1e300, 1, out), 0);  // far extrapolation stays defined
+  double sub[2] = {2, 2}, par[6] = {1, 1, 1, 1, NAN, 3};
+  const double pt[3] = {0, 0, 0};
+  EXPECT_EQ(NumNearestGridPoint(c.data(), par, pt, sub, g.d()), 1);
+  const double plane[6] = {1, 0, 0, 1, 0, 0};
+  double bad[22] = {0, 0, 1, 1, NAN, 3};
+  int orientation = 1;
+  EXPECT_EQ(NumBorderCrossing(&orientation, c.data(), bad, 0.0, plane, g.d()), 1);
+  double t = 1;
+  EXPECT_EQ(ASSHG(0, &t, 1, 5, NAN), 1);
+}
+
 TEST(NumericSurface, GridLimits) {
   Grid big = Flat(1025, 2, 0, 0, 1024, 1);
   EXPECT_EQ(NumSurfaceBuild(1025, 2, 0, big.d()), 1);
