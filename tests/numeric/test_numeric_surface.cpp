@@ -170,6 +170,16 @@ TEST(NumericSurface, CylinderGridStaysOnTheCylinder) {
       EXPECT_NEAR(std::hypot(out[0], out[1]), 3.0, 2e-3) << u << " " << v;
       EXPECT_NEAR(out[2], 8.0 * (v - 1) / 4, 1e-9);
       EXPECT_NEAR(out[17], 0.0, 1e-9);  // no twist on a cylinder
+      // The common flags and the general evaluation agree.
+      auto d = c;
+      d[2] = 22;
+      double fast[9], general[15];
+      ASSERT_EQ(EvalAt(g, d, u, v, fast), 0);
+      d[2] = 122;
+      ASSERT_EQ(EvalAt(g, d, u, v, general), 0);
+      for (int k = 0; k < 9; ++k) EXPECT_NEAR(fast[k], general[k], 1e-12) << k;
+      EXPECT_NEAR(out[3], fast[3], 1e-12);
+      EXPECT_NEAR(out[9], fast[6], 1e-12);
     }
 }
 
