@@ -454,12 +454,12 @@ TEST(NumericSection, CylinderMeetsASlantedPlaneAlongAnEllipse) {
   EXPECT_NEAR(l.rec[l.count - 1].u, half, 5e-3);
 
   // A plane that stops at x = 1.5: the line ends on the plane's border.
-  Grid part = MakeGrid(5, 4, [](int i, int j) {
+  Grid shortPlane = MakeGrid(5, 4, [](int i, int j) {
     const double x = -4 + 5.5 * i / 4;
     return P3{x, -1 + 5.0 * j / 3, 3.3 + 0.2 * x};
   });
-  ASSERT_EQ(NumSurfaceBuild(5, 4, 0, part.d()), 0);
-  ASSERT_EQ(Intersect(cyl, part, 0, &l), 0);
+  ASSERT_EQ(NumSurfaceBuild(5, 4, 0, shortPlane.d()), 0);
+  ASSERT_EQ(Intersect(cyl, shortPlane, 0, &l), 0);
   const NumCurveNode& end = l.rec[l.count - 1];
   EXPECT_NEAR(end.x, 1.5, 1e-3);
   EXPECT_NEAR(std::hypot(end.x, end.y), 3.0, 1e-3);
