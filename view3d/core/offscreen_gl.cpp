@@ -50,17 +50,15 @@ bool HasExtension(const char* list, const char* name)
     return false;
 }
 
-// The EGL display is shared by every offscreen context of the process and
-// terminated when the last one goes.
+// The EGL display is initialised once and shared by every offscreen context
+// of the process. It is never terminated: terminating unloads Mesa's driver,
+// which buys nothing for a process that may draw again and leaves the
+// driver's own allocations without a module to name in leak reports.
 EGLDisplay g_Display = EGL_NO_DISPLAY;
-int g_DisplayUsers = 0;
 
 EGLDisplay AcquireDisplay(std::string& error)
 {
-    if (g_DisplayUsers > 0) {
-        ++g_DisplayUsers;
-        return g_Display;
-    }
+    if (g_Display != EGL_NO_DISPLAY) return g_Display;
     EGLDisplay dpy = EGL_NO_DISPLAY;
     const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (HasExtension(clientExt, "EGL_MESA_platform_surfaceless")) {
@@ -79,18 +77,7 @@ EGLDisplay AcquireDisplay(std::string& error)
         return EGL_NO_DISPLAY;
     }
     g_Display = dpy;
-    g_DisplayUsers = 1;
     return dpy;
-}
-
-void ReleaseDisplay()
-{
-    if (g_DisplayUsers <= 0) return;
-    if (--g_DisplayUsers == 0) {
-        eglTerminate(g_Display);
-        eglReleaseThread();
-        g_Display = EGL_NO_DISPLAY;
-    }
 }
 
 }  // namespace
@@ -228,10 +215,7 @@ void COffscreenGL::Destroy()
         eglDestroySurface(static_cast<EGLDisplay>(m_Display), static_cast<EGLSurface>(m_Surface));
         m_Surface = nullptr;
     }
-    if (m_Display) {
-        ReleaseDisplay();
-        m_Display = nullptr;
-    }
+    m_Display = nullptr;
     m_Fbo = m_ColorRb = m_DepthRb = 0;
     m_Width = m_Height = 0;
 }
