@@ -3,6 +3,8 @@
 // hand-computed expectations.
 #include "view3d_test_support.h"
 
+#include "view3d/core/view_hooks.h"
+
 #include "platform/messages.h"
 #include "support/message_capture.h"
 
@@ -453,6 +455,29 @@ TEST(Pick, ToleranceRule)
     TestView z(0, 0);
     z.UpdatePickTolerance();
     EXPECT_EQ(z.m_PickTol, 10.0);
+}
+
+TEST(Pick, WheelKeepsThePointUnderTheCursor)
+{
+    TestView v(400, 200);
+    v.SetViewBox(0, 400, 0, 200);
+    v.m_LastMouse[0] = 300;
+    v.m_LastMouse[1] = 50;
+    const CPoint3d before = v.ScreenToViewPoint(300, 50);
+    v.ZoomByWheel(120, 0, 50, 0);  // e = 50 * -0.005 * 120 = -30: the rectangle grows
+    EXPECT_NEAR(v.m_ViewBox[1] - v.m_ViewBox[0], 400 + 2 * 60, 1e-9);
+    EXPECT_NEAR(v.m_ViewBox[3] - v.m_ViewBox[2], 200 + 2 * 30, 1e-9);
+    ExpectPointNear(v.ScreenToViewPoint(300, 50), before, 1e-9);
+    v.ZoomByWheel(-120, kKeyControl | kKeyShift, 0, 1);  // reversed, 9 times faster: grows again
+    EXPECT_GT(v.m_ViewBox[1] - v.m_ViewBox[0], 520);
+    ExpectPointNear(v.ScreenToViewPoint(300, 50), before, 1e-9);
+    EXPECT_EQ(v.redraws, 2);
+
+    v.m_Perspective = 1;
+    v.m_Eye = {0, 0, 0};
+    v.m_Target = {0, 100, 0};
+    v.ZoomByWheel(100, kKeyControl, 50, 0);  // walk speed 500 * -0.5 * 3 along the sight
+    ExpectPointNear(v.m_Eye, {0, -750, 0}, 1e-9);
 }
 
 TEST(Pick, ClipAndDragScale)

@@ -138,6 +138,37 @@ void CView3dPicker::ZoomToRect(int x0, int y0, int x1, int y1)
     if (m_ViewMode == kModeRubberLine) DrawRubberLine();
 }
 
+void CView3dPicker::ZoomByWheel(short delta, int keyFlags, int wheelSpeed, int reverse)
+{
+    double s = wheelSpeed < 1 ? 50.0 : wheelSpeed;
+    if (reverse == 1) s = -s;
+    const double d = delta;
+    if (d == 0.0) return;
+    if (m_Perspective) {
+        double k = -s / d;
+        if (keyFlags & kKeyControl) k *= 3.0;
+        MoveAlongSight(m_WalkSpeed * k);
+        return;
+    }
+    if (m_Height <= 0) return;
+    // The view point under the cursor before and after the zoom; the
+    // rectangle then moves by their difference so that it stays put.
+    const CPoint3d before = ScreenToViewPoint(m_LastMouse[0], m_LastMouse[1]);
+    double g = (keyFlags & kKeyControl) ? -0.015 : -0.005;
+    if (keyFlags & kKeyShift) g *= 3.0;
+    const double e = s * g * d;
+    const double r = (m_ViewBox[1] - m_ViewBox[0]) / m_Height * e;
+    const double v = (m_ViewBox[3] - m_ViewBox[2]) / m_Height * e;
+    m_ViewBox[0] += r;
+    m_ViewBox[1] -= r;
+    m_ViewBox[3] -= v;
+    m_ViewBox[2] += v;
+    const CPoint3d after = ScreenToViewPoint(m_LastMouse[0], m_LastMouse[1]);
+    ShiftViewBox(after.x - before.x, after.y - before.y);
+    Redraw();
+    if (m_ViewMode == kModeRubberLine) DrawRubberLine();
+}
+
 // ---- Rubber line ------------------------------------------------------------------
 
 void CView3dPicker::StartRubberLine(const CPoint3d* anchor)

@@ -111,6 +111,13 @@ public:
     // and right edges); 1 when the line does not cross them.
     int ClipLineToViewBox(const LINE_2P& line, CPoint3d& a, CPoint3d& b) const;
     double DragScaleFactor(const CPoint3d& centre, const CPoint3d& base, const CPoint3d& current) const;
+    // CView3d::OnMouseWheel's camera part: the wheel delta d (a short) at
+    // the last mouse position m_LastMouse, speed s = "Wheel Speed" (below 1:
+    // 50), negated when "Whell Revers" is 1. Perspective moves along the
+    // line of sight by walk speed x (-s / d), tripled with Ctrl. Parallel
+    // zooms by e = s x g x d with g = -0.005 (-0.015 with Ctrl, tripled with
+    // Shift) and keeps the point under the cursor in place. Redraws.
+    void ZoomByWheel(short delta, int keyFlags, int wheelSpeed, int reverse);
     // Button up in zoom-rectangle mode: the square rectangle of the dragged
     // corners (client pixels), fitted to the window.
     void ZoomToRect(int x0, int y0, int x1, int y1);
