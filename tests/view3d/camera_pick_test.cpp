@@ -281,6 +281,22 @@ TEST(Camera, InitialViewIsTheTurnedRightView)
     ExpectPointNear(y, {c, s * s, -s * c}, 1e-12);
 }
 
+TEST(Camera, ViewAlongALineLaysItAcrossTheScreen)
+{
+    TestView v(400, 400);
+    const CPoint3d a(300, 100, 20), b(100, 300, 20);  // given right to left
+    v.ViewAlongLine(a, b);
+    EXPECT_EQ(v.redraws, kAnimationFrames);
+    CPoint3d d(1, -1, 0);  // the line's direction with x growing
+    d.ToViewAxes(v.m_ViewMatrix);
+    EXPECT_NEAR(d.y, 0.0, 1e-12);
+    EXPECT_NEAR(d.z, 0.0, 1e-12);
+    EXPECT_GT(d.x, 0.0);
+    CPoint3d up(0, 0, 1);  // still a plan view
+    up.ToViewAxes(v.m_ViewMatrix);
+    EXPECT_NEAR(up.z, 1.0, 1e-12);
+}
+
 TEST(Camera, ZoomCommands)
 {
     TestView v(900, 600);
@@ -478,6 +494,19 @@ TEST(Pick, WheelKeepsThePointUnderTheCursor)
     v.m_Target = {0, 100, 0};
     v.ZoomByWheel(100, kKeyControl, 50, 0);  // walk speed 500 * -0.5 * 3 along the sight
     ExpectPointNear(v.m_Eye, {0, -750, 0}, 1e-9);
+}
+
+TEST(Pick, FrameScale)
+{
+    TestView v(500, 300);
+    v.SetViewBox(0, 1300, 0, 780);
+    v.UpdateFrameScale();
+    EXPECT_FLOAT_EQ(v.m_PixelSize, 2.6f);
+    EXPECT_DOUBLE_EQ(v.m_MarkSize, 100.0);
+    EXPECT_DOUBLE_EQ(v.m_PickTol, 1300 / (500 * 0.3125) * 6);
+    v.SetViewBox(0, 13, 0, 7.8);
+    v.UpdateFrameScale();
+    EXPECT_FLOAT_EQ(v.m_PixelSize, 0.1f);  // never below 0.1
 }
 
 TEST(Pick, ClipAndDragScale)

@@ -297,6 +297,21 @@ void CView3dCamera::SetPlanView()
     Redraw();
 }
 
+void CView3dCamera::ViewAlongLine(const CPoint3d& a, const CPoint3d& b)
+{
+    // The axes are the images of the world axes, i.e. the inverse turn: the
+    // ends ordered by x with their y negated give it.
+    CPoint3d p = a.x <= b.x ? a : b, q = a.x <= b.x ? b : a;
+    p.y = -p.y;
+    q.y = -q.y;
+    CPoint3d X;
+    if (X.SetUnitDirectionLen(p, q) == 0.0) return;
+    const CPoint3d side = p + PlanLeftNormal(p, q) * 100.0;
+    CPoint3d Y;
+    Y.SetUnitDirection(p, side);
+    ZoomToPoints(X, Y, CPoint3d(0, 0, 1));
+}
+
 bool CView3dCamera::StandardViewAxes(UINT id, CPoint3d& X, CPoint3d& Y, CPoint3d& Z, bool& axo)
 {
     struct Row {

@@ -127,6 +127,9 @@ public:
     void AnimateToView(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, const CBoundBox& box);
     void ZoomToPoints(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z);
     void SetPlanView();
+    // Command 33148 once its line is picked: a plan view turned so that the
+    // line through a and b runs across the screen (ZoomToPoints).
+    void ViewAlongLine(const CPoint3d& a, const CPoint3d& b);
 
     // The standard and axonometric view commands (ids above); false for an
     // id that is not one of them.

@@ -102,6 +102,14 @@ void CView3dPicker::UpdatePickTolerance()
     m_PickTol = (m_ViewBox[1] - m_ViewBox[0]) / (m_Width * m_TolScale) * m_CatchDist;
 }
 
+void CView3dPicker::UpdateFrameScale()
+{
+    const double w = m_ViewBox[1] - m_ViewBox[0];
+    if (m_Width > 0) m_PixelSize = static_cast<float>(std::max(0.1, w / m_Width));
+    m_MarkSize = w / 13.0;
+    UpdatePickTolerance();
+}
+
 int CView3dPicker::ClipLineToViewBox(const LINE_2P& line, CPoint3d& pa, CPoint3d& pb) const
 {
     const double* r = m_ViewBox;

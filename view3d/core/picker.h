@@ -75,6 +75,12 @@ public:
     double m_PickTol = view3d::kInitialPickTol;
     short m_CatchDist = 6;
     float m_TolScale = 0.3125f;
+    // World units per pixel (at least 0.1) and the size of marks and arrows.
+    float m_PixelSize = 1.0f;
+    double m_MarkSize = 1.0;
+    // What every frame recomputes from the rectangle before drawing:
+    // m_PixelSize, m_MarkSize (a thirteenth of the width) and the pick tolerance.
+    void UpdateFrameScale();
 
     // ---- Coordinate services ----------------------------------------------
     CPoint3d ScreenToViewPoint(double px, double py) const;
