@@ -147,8 +147,8 @@ CString CMaterial::InventorText() const
     s += FormatC("diffuseColor\t %9.8f %9.8f %9.8f \n", m_Diffuse[0], m_Diffuse[1], m_Diffuse[2]);
     s += FormatC("specularColor\t %9.8f %9.8f %9.8f \n", m_Specular[0], m_Specular[1], m_Specular[2]);
     s += FormatC("emissiveColor\t %9.8f %9.8f %9.8f \n", m_Emission[0], m_Emission[1], m_Emission[2]);
-    s += FormatC("shininess\t %9.8f \n", m_Shininess / 25.0f);
-    s += FormatC("transparency\t %9.8f \n", 1.0f - m_Specular[3]);
+    s += FormatC("shininess\t %9.8f \n", static_cast<double>(m_Shininess) / 25.0);
+    s += FormatC("transparency\t %9.8f \n", 1.0 - static_cast<double>(m_Specular[3]));
     s += "}\n";
     return s;
 }
