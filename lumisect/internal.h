@@ -1,0 +1,179 @@
+// Private layout of a ray-tracer context and the octree it compiles.
+// Nothing here is part of the C interface; the benchmark links the static
+// core to time the ray queries directly.
+#pragma once
+
+#include "lumisect/lumisect.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace lumisect {
+
+constexpr float kEpsilon = RT_EPSILON;
+constexpr float kFltEpsilon = FLT_EPSILON;
+// Rays never report hits closer than this (in units of the direction length).
+constexpr float kMinT = 1000.0f * RT_EPSILON;
+
+constexpr unsigned kVersionMajor = 0;
+constexpr unsigned kVersionMinor = 6;
+
+struct Vec3 {
+    float x, y, z;
+};
+inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 Cross(Vec3 a, Vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+// Single-precision normalisation; a zero vector stays zero.
+inline Vec3 Normalized(Vec3 v)
+{
+    float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (len == 0.0f) return {0.0f, 0.0f, 0.0f};
+    return {v.x / len, v.y / len, v.z / len};
+}
+inline Vec3 Load3(const float* p) { return {p[0], p[1], p[2]}; }
+
+struct Ray {
+    Vec3 origin;
+    Vec3 dir;
+};
+
+struct Hit {
+    float t;
+    RtTriangle* tri;
+    Vec3 point;
+    float u, v;
+    uint32_t index;
+};
+
+struct Box {
+    float lo[3], hi[3];
+};
+
+// Triangle data the traversal reads, packed for the cache: plane, the
+// projected inverse and the projected first vertex.
+struct AccTri {
+    float nx, ny, nz, d;
+    float a, b, c, e;
+    float p0, p1;      // first vertex on the two projection axes
+    uint8_t i0, i1;    // projection axes (0 x, 1 y, 2 z)
+    uint32_t index;    // into Octree::tris
+};
+
+struct Node {
+    float cx, cy, cz, h;
+    uint32_t first;  // first child (inner) or first entry of leafTris (leaf)
+    uint32_t count;  // triangles of a leaf; kInner for an inner node
+};
+constexpr uint32_t kInner = 0xFFFFFFFFu;
+
+class Octree {
+public:
+    std::vector<Node> nodes;          // nodes[0] is the root once built
+    std::vector<AccTri> leafTris;     // the triangles of every leaf, leaf by leaf
+    std::vector<RtTriangle*> tris;    // accepted triangles in creation order
+    std::vector<Box> bounds;          // their boxes, while building
+    RtCompilerStats stats{0, 0};
+    RtProgressFunc progress = nullptr;
+    void* user = nullptr;
+    unsigned expected = 0;
+    unsigned done = 0;
+
+    void Release();
+    bool Empty() const { return nodes.empty() || leafTris.empty(); }
+
+    // Nearest triangle hit with kMinT < t < tmax; tri NULL and t = FLT_MAX
+    // when there is none.
+    Hit Nearest(const Ray& ray, float tmax = FLT_MAX) const;
+    // True when any triangle is hit with kMinT < t < tmax.
+    bool Occluded(const Ray& ray, float tmax) const;
+
+    // Builds from the triangles (already set up) in tris. Returns false on
+    // cancellation or when memory runs out.
+    bool Build();
+
+private:
+    bool Subdivide(uint32_t node, std::vector<uint32_t>& list, unsigned level);
+};
+
+// Sets a triangle up for intersection; false when it is degenerate.
+bool SetUpTriangle(RtTriangle* t);
+void FillAcc(AccTri& a, const RtTriangle* t, uint32_t index);
+
+struct Sample {
+    float jx, jy;
+    Vec3 pos;
+    Vec3 dir;
+};
+
+struct Renderer {
+    float inverse[16];
+    RtPixelBuffer pixbuf{0, 0, nullptr};
+    RtRenderStats stats{0, 0, 0};
+    std::vector<std::vector<Sample>> sets;  // 61 sets while rendering
+    unsigned side = 1;
+    unsigned setIndex = 0;
+    unsigned inUse = 0;
+    uint32_t rng = 1;
+};
+
+struct FaceGroup {
+    RtFace* faces;
+    unsigned count;
+};
+
+struct TexEntry {
+    RtTexture** list;
+    unsigned count;
+};
+
+}  // namespace lumisect
+
+struct RtContext {
+    unsigned char header[12];
+    lumisect::Octree octree;
+    std::vector<lumisect::TexEntry> textures;
+    std::vector<lumisect::FaceGroup> groups;
+    RtLight* lights = nullptr;
+    unsigned lightCount = 0;
+    float back[3] = {0, 0, 0};
+    float modelView[16];
+    float projection[16];
+    int viewport[4] = {0, 0, 0, 0};
+    unsigned state = 0;
+    RtModelStats model{0, 0, 0, 0, 4, 1, 1, 2, 1};
+    lumisect::Renderer renderer;
+};
+
+namespace lumisect {
+
+inline bool Busy(const RtContext* c) { return (c->state & (RT_COMPILING | RT_RENDERING)) != 0; }
+
+void ReleaseModel(RtContext* c);
+void ReleasePixbuf(RtContext* c);
+void ReleaseTexture(RtTexture* t);
+void ReleaseFace(RtFace* f);
+
+unsigned Clamp(unsigned n, unsigned maximum);
+
+// Matrix helpers shared by the renderer, the wireframe and the loader.
+void MultiplyMatrix(float out[16], const float a[16], const float b[16]);
+bool InvertMatrix(float out[16], const float m[16]);
+bool Project(const RtContext* c, Vec3 p, float& wx, float& wy);
+bool Unproject(const float inverse[16], const int viewport[4], double wx, double wy, double wz, Vec3& out);
+
+// Shading.
+bool BuildSampleSets(RtContext* c);
+void ReleaseSampleSets(RtContext* c);
+Vec3 Trace(RtContext* c, const Ray& ray, unsigned depth);
+unsigned PackPixel(Vec3 colour);
+unsigned PackColorRef(const float* colour);
+
+}  // namespace lumisect
