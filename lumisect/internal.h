@@ -57,37 +57,42 @@ struct Box {
     float lo[3], hi[3];
 };
 
-// Triangle data the traversal reads, packed for the cache: plane, the
-// projected inverse and the projected first vertex.
-struct AccTri {
-    float nx, ny, nz, d;
-    float a, b, c, e;
-    float p0, p1;      // first vertex on the two projection axes
-    uint8_t i0, i1;    // projection axes (0 x, 1 y, 2 z)
-    uint32_t index;    // into Octree::tris
+// Triangle data the traversal reads, four triangles side by side so one
+// leaf is tested a pack at a time: plane, projected inverse, the first
+// vertex on the two projection axes and the projection axis code (1: x, y;
+// 2: y, z; 3: z, x). The empty constructor leaves a fresh pack unwritten:
+// the compiler fills every lane itself.
+struct alignas(16) TriPack {
+    TriPack() {}
+    float nx[4], ny[4], nz[4], d[4];
+    float a[4], b[4], c[4], e[4];
+    float p0[4], p1[4];
+    uint32_t axis[4];
+    uint32_t index[4];  // into Octree::tris
 };
 
 struct Node {
     float cx, cy, cz, h;
-    uint32_t first;  // first child (inner) or first entry of leafTris (leaf)
-    uint32_t count;  // triangles of a leaf; kInner for an inner node
+    uint32_t first;  // first child (inner) or first pack of leafPacks (leaf)
+    uint32_t count;  // triangles of a leaf; for an inner node kInner | the mask of non-empty children
 };
-constexpr uint32_t kInner = 0xFFFFFFFFu;
+constexpr uint32_t kInner = 0x80000000u;
+inline bool IsInner(const Node& n) { return (n.count & kInner) != 0; }
 
 class Octree {
 public:
     std::vector<Node> nodes;          // nodes[0] is the root once built
-    std::vector<AccTri> leafTris;     // the triangles of every leaf, leaf by leaf
+    std::vector<TriPack> leafPacks;   // the triangles of every leaf, leaf by leaf
     std::vector<RtTriangle*> tris;    // accepted triangles in creation order
-    std::vector<Box> bounds;          // their boxes, while building
     RtCompilerStats stats{0, 0};
     RtProgressFunc progress = nullptr;
     void* user = nullptr;
     unsigned expected = 0;
     unsigned done = 0;
 
-    void Release();
-    bool Empty() const { return nodes.empty() || leafTris.empty(); }
+    // Drops the tree; keepMemory keeps the buffers for the next build.
+    void Release(bool keepMemory = false);
+    bool Empty() const { return nodes.empty() || leafPacks.empty(); }
 
     // Nearest triangle hit with kMinT < t < tmax; tri NULL and t = FLT_MAX
     // when there is none.
@@ -100,12 +105,14 @@ public:
     bool Build();
 
 private:
+    std::vector<Box> boxes_;            // triangle boxes, while building
+    std::vector<uint32_t> leafRefs_;    // leaf lists, while building
     bool Subdivide(uint32_t node, std::vector<uint32_t>& list, unsigned level);
+    void Pack();
 };
 
 // Sets a triangle up for intersection; false when it is degenerate.
 bool SetUpTriangle(RtTriangle* t);
-void FillAcc(AccTri& a, const RtTriangle* t, uint32_t index);
 
 struct Sample {
     float jx, jy;

@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace lumisect;
 
 namespace {
@@ -17,35 +21,42 @@ constexpr unsigned kLeafLimit = 16;
 constexpr unsigned kMaxLevel = 9;
 
 // Separating-axis overlap of a triangle (vertices relative to the cube
-// centre) with a cube of half edge h; touching counts as overlap.
+// centre) with a cube of half edge h; touching counts as overlap. The axes:
+// the cube's three normals, the triangle's normal, and the nine products of
+// a cube normal with a triangle edge. For an edge axis two of the vertices
+// project to the same value, so only two projections are needed.
+inline bool Outside(float p, float q, float r) { return std::min(p, q) > r || std::max(p, q) < -r; }
+
 bool TriangleOverlapsCube(const Vec3 v[3], float h)
 {
-    const float vx[3] = {v[0].x, v[1].x, v[2].x};
-    const float vy[3] = {v[0].y, v[1].y, v[2].y};
-    const float vz[3] = {v[0].z, v[1].z, v[2].z};
-    const float* comp[3] = {vx, vy, vz};
-    for (int a = 0; a < 3; ++a) {
-        const float* c = comp[a];
-        float mn = std::min({c[0], c[1], c[2]}), mx = std::max({c[0], c[1], c[2]});
-        if (mn > h || mx < -h) return false;
-    }
-    Vec3 e0 = v[1] - v[0], e1 = v[2] - v[1], e2 = v[0] - v[2];
-    Vec3 m = Cross(e0, e1);
-    float o = -Dot(m, v[0]);
-    Vec3 cmin{m.x > 0 ? -h : h, m.y > 0 ? -h : h, m.z > 0 ? -h : h};
-    Vec3 cmax{-cmin.x, -cmin.y, -cmin.z};
+    const Vec3& v0 = v[0];
+    const Vec3& v1 = v[1];
+    const Vec3& v2 = v[2];
+    if (std::min(v0.x, std::min(v1.x, v2.x)) > h || std::max(v0.x, std::max(v1.x, v2.x)) < -h) return false;
+    if (std::min(v0.y, std::min(v1.y, v2.y)) > h || std::max(v0.y, std::max(v1.y, v2.y)) < -h) return false;
+    if (std::min(v0.z, std::min(v1.z, v2.z)) > h || std::max(v0.z, std::max(v1.z, v2.z)) < -h) return false;
+    const Vec3 e0 = v1 - v0, e1 = v2 - v1, e2 = v0 - v2;
+    const Vec3 m = Cross(e0, e1);
+    const float o = -Dot(m, v0);
+    const Vec3 cmin{m.x > 0 ? -h : h, m.y > 0 ? -h : h, m.z > 0 ? -h : h};
     if (Dot(m, cmin) + o > 0.0f) return false;
-    if (Dot(m, cmax) + o < 0.0f) return false;
+    if (-Dot(m, cmin) + o < 0.0f) return false;
+    // Axis x cross e = (0, -e.z, e.y): p = -e.z vy + e.y vz.
+    auto px = [](const Vec3& e, const Vec3& p) { return -e.z * p.y + e.y * p.z; };
+    auto py = [](const Vec3& e, const Vec3& p) { return e.z * p.x - e.x * p.z; };
+    auto pz = [](const Vec3& e, const Vec3& p) { return -e.y * p.x + e.x * p.y; };
     const Vec3 edges[3] = {e0, e1, e2};
-    const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (const Vec3& ax : axes)
-        for (const Vec3& e : edges) {
-            Vec3 a = Cross(ax, e);
-            float p0 = Dot(a, v[0]), p1 = Dot(a, v[1]), p2 = Dot(a, v[2]);
-            float r = h * (std::fabs(a.x) + std::fabs(a.y) + std::fabs(a.z));
-            float mn = std::min({p0, p1, p2}), mx = std::max({p0, p1, p2});
-            if (mn > r || mx < -r) return false;
-        }
+    // For edge k (from vertex k to k + 1) vertices k and k + 1 project alike;
+    // the third vertex is k + 2.
+    const Vec3* first[3] = {&v0, &v1, &v2};
+    const Vec3* third[3] = {&v2, &v0, &v1};
+    for (int k = 0; k < 3; ++k) {
+        const Vec3& e = edges[k];
+        const float ax = std::fabs(e.x), ay = std::fabs(e.y), az = std::fabs(e.z);
+        if (Outside(px(e, *first[k]), px(e, *third[k]), h * (az + ay))) return false;
+        if (Outside(py(e, *first[k]), py(e, *third[k]), h * (az + ax))) return false;
+        if (Outside(pz(e, *first[k]), pz(e, *third[k]), h * (ay + ax))) return false;
+    }
     return true;
 }
 
@@ -81,25 +92,131 @@ inline void InverseDir(const Vec3& d, float inv[3])
     }
 }
 
-// The exact ray/triangle test of the library; updates hit when closer.
-inline bool TestTriangle(const AccTri& tr, const float org[3], const float dir[3], Hit& hit, float& best)
+struct RayConsts {
+    float org[3], dir[3];
+#if defined(__SSE2__)
+    __m128 ox, oy, oz, dx, dy, dz;
+#endif
+    explicit RayConsts(const Ray& r)
+        : org{r.origin.x, r.origin.y, r.origin.z}, dir{r.dir.x, r.dir.y, r.dir.z}
+    {
+#if defined(__SSE2__)
+        ox = _mm_set1_ps(org[0]);
+        oy = _mm_set1_ps(org[1]);
+        oz = _mm_set1_ps(org[2]);
+        dx = _mm_set1_ps(dir[0]);
+        dy = _mm_set1_ps(dir[1]);
+        dz = _mm_set1_ps(dir[2]);
+#endif
+    }
+};
+
+// The library's ray/triangle test on the lanes of a pack, each lane with
+// the same operations in the same order as the one-triangle form:
+//   den = N.D (miss when |den| < FLT_EPSILON); t = (d - N.O) / den, kept only
+//   when kMinT < t < best; P = O + t D; (dx, dy) = P on the projection axes
+//   minus the first vertex; u = a dx + b dy, v = c dx + e dy; a hit when
+//   u >= 0, v >= 0 and u + v <= 1.
+// Returns the mask of lanes that hit, with t, u, v and P per lane.
+struct LaneHits {
+    alignas(16) float t[4], u[4], v[4], px[4], py[4], pz[4];
+};
+
+#if defined(__SSE2__)
+inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& out)
 {
-    float den = tr.nx * dir[0] + tr.ny * dir[1] + tr.nz * dir[2];
-    if (std::fabs(den) < kFltEpsilon) return false;
-    float t = (tr.d - (tr.nx * org[0] + tr.ny * org[1] + tr.nz * org[2])) / den;
-    if (!(t > kMinT && t < best)) return false;
-    float p[3] = {org[0] + t * dir[0], org[1] + t * dir[1], org[2] + t * dir[2]};
-    float dx = p[tr.i0] - tr.p0, dy = p[tr.i1] - tr.p1;
-    float u = tr.a * dx + tr.b * dy;
-    float v = tr.c * dx + tr.e * dy;
-    if (!(u >= 0.0f && v >= 0.0f && u + v <= 1.0f)) return false;
-    best = t;
-    hit.t = t;
-    hit.index = tr.index;
-    hit.point = {p[0], p[1], p[2]};
-    hit.u = u;
-    hit.v = v;
-    return true;
+    const __m128 nx = _mm_load_ps(p.nx), ny = _mm_load_ps(p.ny), nz = _mm_load_ps(p.nz);
+    const __m128 den = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, r.dx), _mm_mul_ps(ny, r.dy)), _mm_mul_ps(nz, r.dz));
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 ok = _mm_cmpnlt_ps(_mm_and_ps(den, absMask), _mm_set1_ps(kFltEpsilon));
+    const __m128 no = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, r.ox), _mm_mul_ps(ny, r.oy)), _mm_mul_ps(nz, r.oz));
+    const __m128 t = _mm_div_ps(_mm_sub_ps(_mm_load_ps(p.d), no), den);
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpgt_ps(t, _mm_set1_ps(kMinT)), _mm_cmplt_ps(t, _mm_set1_ps(best))));
+    if (_mm_movemask_ps(ok) == 0) return 0;
+    const __m128 px = _mm_add_ps(r.ox, _mm_mul_ps(t, r.dx));
+    const __m128 py = _mm_add_ps(r.oy, _mm_mul_ps(t, r.dy));
+    const __m128 pz = _mm_add_ps(r.oz, _mm_mul_ps(t, r.dz));
+    // Axis code 1 projects onto (x, y), 2 onto (y, z), 3 onto (z, x).
+    const __m128i code = _mm_load_si128(reinterpret_cast<const __m128i*>(p.axis));
+    const __m128 k1 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(1)));
+    const __m128 k2 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(2)));
+    const __m128 k3 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(3)));
+    const __m128 first = _mm_or_ps(_mm_or_ps(_mm_and_ps(k1, px), _mm_and_ps(k2, py)), _mm_and_ps(k3, pz));
+    const __m128 second = _mm_or_ps(_mm_or_ps(_mm_and_ps(k1, py), _mm_and_ps(k2, pz)), _mm_and_ps(k3, px));
+    const __m128 ddx = _mm_sub_ps(first, _mm_load_ps(p.p0));
+    const __m128 ddy = _mm_sub_ps(second, _mm_load_ps(p.p1));
+    const __m128 u = _mm_add_ps(_mm_mul_ps(_mm_load_ps(p.a), ddx), _mm_mul_ps(_mm_load_ps(p.b), ddy));
+    const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_load_ps(p.c), ddx), _mm_mul_ps(_mm_load_ps(p.e), ddy));
+    const __m128 zero = _mm_setzero_ps();
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmpge_ps(v, zero)));
+    ok = _mm_and_ps(ok, _mm_cmple_ps(_mm_add_ps(u, v), _mm_set1_ps(1.0f)));
+    const int mask = _mm_movemask_ps(ok);
+    if (mask) {
+        _mm_store_ps(out.t, t);
+        _mm_store_ps(out.u, u);
+        _mm_store_ps(out.v, v);
+        _mm_store_ps(out.px, px);
+        _mm_store_ps(out.py, py);
+        _mm_store_ps(out.pz, pz);
+    }
+    return mask;
+}
+#else
+inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& out)
+{
+    int mask = 0;
+    for (int l = 0; l < 4; ++l) {
+        float den = p.nx[l] * r.dir[0] + p.ny[l] * r.dir[1] + p.nz[l] * r.dir[2];
+        if (std::fabs(den) < kFltEpsilon) continue;
+        float t = (p.d[l] - (p.nx[l] * r.org[0] + p.ny[l] * r.org[1] + p.nz[l] * r.org[2])) / den;
+        if (!(t > kMinT && t < best)) continue;
+        float q[3] = {r.org[0] + t * r.dir[0], r.org[1] + t * r.dir[1], r.org[2] + t * r.dir[2]};
+        static const int axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
+        const int i0 = axes[p.axis[l] & 3][0], i1 = axes[p.axis[l] & 3][1];
+        float dx = q[i0] - p.p0[l], dy = q[i1] - p.p1[l];
+        float u = p.a[l] * dx + p.b[l] * dy;
+        float v = p.c[l] * dx + p.e[l] * dy;
+        if (!(u >= 0.0f && v >= 0.0f && u + v <= 1.0f)) continue;
+        out.t[l] = t;
+        out.u[l] = u;
+        out.v[l] = v;
+        out.px[l] = q[0];
+        out.py[l] = q[1];
+        out.pz[l] = q[2];
+        mask |= 1 << l;
+    }
+    return mask;
+}
+#endif
+
+// Tests a leaf; the nearest hit wins, the earlier triangle on a tie, as if
+// the triangles were tested one after another.
+inline bool TestLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, Hit& hit, float& best)
+{
+    bool found = false;
+    LaneHits lanes;
+    for (uint32_t i = 0, n = (count + 3) / 4; i < n; ++i) {
+        int mask = TestPack(packs[i], r, best, lanes);
+        for (int l = 0; mask; ++l, mask >>= 1) {
+            if (!(mask & 1) || !(lanes.t[l] < best)) continue;
+            best = lanes.t[l];
+            hit.t = best;
+            hit.index = packs[i].index[l];
+            hit.point = {lanes.px[l], lanes.py[l], lanes.pz[l]};
+            hit.u = lanes.u[l];
+            hit.v = lanes.v[l];
+            found = true;
+        }
+    }
+    return found;
+}
+
+inline bool AnyInLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, float tmax)
+{
+    LaneHits lanes;
+    for (uint32_t i = 0, n = (count + 3) / 4; i < n; ++i)
+        if (TestPack(packs[i], r, tmax, lanes)) return true;
+    return false;
 }
 
 }  // namespace
@@ -140,46 +257,37 @@ bool SetUpTriangle(RtTriangle* t)
     return true;
 }
 
-void FillAcc(AccTri& a, const RtTriangle* t, uint32_t index)
-{
-    a.nx = t->normal[0];
-    a.ny = t->normal[1];
-    a.nz = t->normal[2];
-    a.d = t->dist;
-    a.a = t->inv[0];
-    a.b = t->inv[1];
-    a.c = t->inv[2];
-    a.e = t->inv[3];
-    const float v0[3] = {t->v[0].x, t->v[0].y, t->v[0].z};
-    static const uint8_t axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
-    a.i0 = axes[t->axis][0];
-    a.i1 = axes[t->axis][1];
-    a.p0 = v0[a.i0];
-    a.p1 = v0[a.i1];
-    a.index = index;
-}
-
-void Octree::Release()
+void Octree::Release(bool keepMemory)
 {
     nodes.clear();
-    nodes.shrink_to_fit();
-    leafTris.clear();
-    leafTris.shrink_to_fit();
+    leafPacks.clear();
     tris.clear();
-    tris.shrink_to_fit();
+    boxes_.clear();
+    leafRefs_.clear();
+    if (!keepMemory) {
+        nodes.shrink_to_fit();
+        leafPacks.shrink_to_fit();
+        tris.shrink_to_fit();
+        boxes_.shrink_to_fit();
+        leafRefs_.shrink_to_fit();
+    }
 }
 
 bool Octree::Build()
 {
     Box box{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
-    for (RtTriangle* t : tris)
-        for (const RtVertex& v : t->v) {
-            const float p[3] = {v.x, v.y, v.z};
-            for (int a = 0; a < 3; ++a) {
-                box.lo[a] = std::min(box.lo[a], p[a]);
-                box.hi[a] = std::max(box.hi[a], p[a]);
-            }
+    boxes_.resize(tris.size());
+    for (size_t i = 0; i < tris.size(); ++i) {
+        Box& b = boxes_[i];
+        const RtVertex* v = tris[i]->v;
+        const float p[3][3] = {{v[0].x, v[0].y, v[0].z}, {v[1].x, v[1].y, v[1].z}, {v[2].x, v[2].y, v[2].z}};
+        for (int a = 0; a < 3; ++a) {
+            b.lo[a] = std::min(p[0][a], std::min(p[1][a], p[2][a]));
+            b.hi[a] = std::max(p[0][a], std::max(p[1][a], p[2][a]));
+            box.lo[a] = std::min(box.lo[a], b.lo[a]);
+            box.hi[a] = std::max(box.hi[a], b.hi[a]);
         }
+    }
     Node root{};
     float half = 0.0f;
     float centre[3];
@@ -191,35 +299,69 @@ bool Octree::Build()
     root.cy = centre[1];
     root.cz = centre[2];
     root.h = half;
+    nodes.reserve(tris.size() / 2 + 16);
     nodes.push_back(root);
-    bounds.resize(tris.size());
-    for (size_t i = 0; i < tris.size(); ++i) {
-        Box& b = bounds[i];
-        const RtTriangle* t = tris[i];
-        for (int a = 0; a < 3; ++a) {
-            const float p0 = (&t->v[0].x)[a], p1 = (&t->v[1].x)[a], p2 = (&t->v[2].x)[a];
-            b.lo[a] = std::min({p0, p1, p2});
-            b.hi[a] = std::max({p0, p1, p2});
-        }
-    }
+    leafRefs_.reserve(tris.size() * 4);
     std::vector<uint32_t> all(tris.size());
     for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
     bool ok = Subdivide(0, all, 1);
-    bounds.clear();
-    bounds.shrink_to_fit();
+    if (ok) Pack();
+    boxes_.clear();
+    leafRefs_.clear();
     return ok;
+}
+
+// Turns the leaf lists into packs of four; a leaf's last pack is padded with
+// triangles that no ray can hit (zero normal).
+void Octree::Pack()
+{
+    size_t packs = 0;
+    for (const Node& n : nodes)
+        if (!IsInner(n)) packs += (n.count + 3) / 4;
+    leafPacks.resize(packs);
+    uint32_t next = 0;
+    for (Node& n : nodes) {
+        if (IsInner(n)) continue;
+        const uint32_t* refs = &leafRefs_[n.first];
+        n.first = next;
+        const uint32_t padded = (n.count + 3) / 4 * 4;
+        for (uint32_t i = 0; i < padded; ++i) {
+            TriPack& p = leafPacks[next + i / 4];
+            const unsigned l = i % 4;
+            if (i >= n.count) {
+                p.nx[l] = p.ny[l] = p.nz[l] = p.d[l] = 0.0f;
+                p.a[l] = p.b[l] = p.c[l] = p.e[l] = p.p0[l] = p.p1[l] = 0.0f;
+                p.axis[l] = 1;
+                p.index[l] = 0;
+                continue;
+            }
+            const RtTriangle* t = tris[refs[i]];
+            p.nx[l] = t->normal[0];
+            p.ny[l] = t->normal[1];
+            p.nz[l] = t->normal[2];
+            p.d[l] = t->dist;
+            p.a[l] = t->inv[0];
+            p.b[l] = t->inv[1];
+            p.c[l] = t->inv[2];
+            p.e[l] = t->inv[3];
+            const float v0[3] = {t->v[0].x, t->v[0].y, t->v[0].z};
+            static const uint8_t axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
+            p.p0[l] = v0[axes[t->axis][0]];
+            p.p1[l] = v0[axes[t->axis][1]];
+            p.axis[l] = t->axis;
+            p.index[l] = refs[i];
+        }
+        next += padded / 4;
+    }
 }
 
 bool Octree::Subdivide(uint32_t index, std::vector<uint32_t>& list, unsigned level)
 {
     if (list.size() <= kLeafLimit || level + 1 > kMaxLevel) {
-        nodes[index].first = static_cast<uint32_t>(leafTris.size());
+        // Leaves first point into the reference list; Pack() repoints them.
+        nodes[index].first = static_cast<uint32_t>(leafRefs_.size());
         nodes[index].count = static_cast<uint32_t>(list.size());
-        for (uint32_t i : list) {
-            AccTri a;
-            FillAcc(a, tris[i], i);
-            leafTris.push_back(a);
-        }
+        leafRefs_.insert(leafRefs_.end(), list.begin(), list.end());
         return true;
     }
     if (progress) {
@@ -233,45 +375,64 @@ bool Octree::Subdivide(uint32_t index, std::vector<uint32_t>& list, unsigned lev
     const uint32_t base = static_cast<uint32_t>(nodes.size());
     nodes[index].first = base;
     nodes[index].count = kInner;
-    std::vector<uint32_t> lists[8];
+    // Child centres on each axis: [0] the low side, [1] the high side.
+    const float pc[3] = {parent.cx, parent.cy, parent.cz};
+    float cc[3][2];
+    for (int a = 0; a < 3; ++a) {
+        cc[a][0] = pc[a] - h;
+        cc[a][1] = pc[a] + h;
+    }
     for (int i = 0; i < 8; ++i) {
         Node child{};
-        child.cx = parent.cx + ((i & 1) ? h : -h);
-        child.cy = parent.cy + ((i & 2) ? h : -h);
-        child.cz = parent.cz + ((i & 4) ? h : -h);
+        child.cx = cc[0][i & 1];
+        child.cy = cc[1][(i >> 1) & 1];
+        child.cz = cc[2][(i >> 2) & 1];
         child.h = ch;
         nodes.push_back(child);
-        lists[i].reserve(4);
     }
-    for (uint32_t ti : list) {
-        const Box& b = bounds[ti];
-        const RtTriangle* t = tris[ti];
-        // Which halves the triangle's box reaches on each axis decides the
-        // candidate children; the exact test runs only where the box is not
-        // wholly inside the child.
+    // One byte per triangle: the children it overlaps. The box decides most
+    // cases; the exact test runs only for a child that holds part of the box.
+    std::vector<uint8_t> masks(list.size());
+    uint32_t counts[8] = {0};
+    for (size_t k = 0; k < list.size(); ++k) {
+        const Box& bb = boxes_[list[k]];
+        unsigned touch[3] = {0, 0, 0}, inside[3] = {0, 0, 0};
+        for (int a = 0; a < 3; ++a)
+            for (int side = 0; side < 2; ++side) {
+                const float lo = bb.lo[a] - cc[a][side], hi = bb.hi[a] - cc[a][side];
+                if (lo > ch || hi < -ch) continue;
+                touch[a] |= 1u << side;
+                if (!(lo < -ch || hi > ch)) inside[a] |= 1u << side;
+            }
+        uint8_t mask = 0;
         for (int i = 0; i < 8; ++i) {
-            const Node& c = nodes[base + i];
-            const float cc[3] = {c.cx, c.cy, c.cz};
-            bool outside = false, inside = true;
-            for (int a = 0; a < 3; ++a) {
-                float lo = b.lo[a] - cc[a], hi = b.hi[a] - cc[a];
-                if (lo > ch || hi < -ch) {
-                    outside = true;
-                    break;
-                }
-                if (lo < -ch || hi > ch) inside = false;
+            const int sx = i & 1, sy = (i >> 1) & 1, sz = (i >> 2) & 1;
+            if (!((touch[0] >> sx) & (touch[1] >> sy) & (touch[2] >> sz) & 1u)) continue;
+            if (!((inside[0] >> sx) & (inside[1] >> sy) & (inside[2] >> sz) & 1u)) {
+                const Vec3 c{cc[0][sx], cc[1][sy], cc[2][sz]};
+                const RtVertex* tv = tris[list[k]]->v;
+                const Vec3 rel[3] = {VertexPos(tv[0]) - c, VertexPos(tv[1]) - c, VertexPos(tv[2]) - c};
+                // A corner inside the cube settles it without the full test.
+                auto in = [ch](const Vec3& q) {
+                    return std::fabs(q.x) <= ch && std::fabs(q.y) <= ch && std::fabs(q.z) <= ch;
+                };
+                if (!in(rel[0]) && !in(rel[1]) && !in(rel[2]) && !TriangleOverlapsCube(rel, ch)) continue;
             }
-            if (outside) continue;
-            if (!inside) {
-                const Vec3 rel[3] = {VertexPos(t->v[0]) - Vec3{cc[0], cc[1], cc[2]},
-                                     VertexPos(t->v[1]) - Vec3{cc[0], cc[1], cc[2]},
-                                     VertexPos(t->v[2]) - Vec3{cc[0], cc[1], cc[2]}};
-                if (!TriangleOverlapsCube(rel, ch)) continue;
-            }
-            lists[i].push_back(ti);
+            mask |= static_cast<uint8_t>(1u << i);
+            ++counts[i];
         }
+        masks[k] = mask;
     }
+    std::vector<uint32_t> lists[8];
+    for (int i = 0; i < 8; ++i) lists[i].reserve(counts[i]);
+    for (size_t k = 0; k < list.size(); ++k)
+        for (unsigned m = masks[k]; m; m &= m - 1) lists[__builtin_ctz(m)].push_back(list[k]);
     std::vector<uint32_t>().swap(list);
+    std::vector<uint8_t>().swap(masks);
+    uint32_t occupied = 0;
+    for (int i = 0; i < 8; ++i)
+        if (counts[i]) occupied |= 1u << i;
+    nodes[index].count = kInner | occupied;
     for (int i = 0; i < 8; ++i) {
         if (!Subdivide(base + i, lists[i], level + 1)) return false;
         std::vector<uint32_t>().swap(lists[i]);
@@ -279,49 +440,85 @@ bool Octree::Subdivide(uint32_t index, std::vector<uint32_t>& list, unsigned lev
     return true;
 }
 
+namespace {
+
+struct Span {
+    uint32_t node;
+    float t0, t1;
+};
+
+// The children of an inner node that the ray segment [t0, t1] passes
+// through, nearest first, each with its own part of the segment. The split
+// planes through the centre cut the segment into at most four pieces; since
+// every child cube covers its octant (and a little more), a triangle the ray
+// meets inside a piece is listed in that piece's child.
+inline int ChildSpans(const Node& n, const float org[3], const float dir[3], const float inv[3], float t0, float t1,
+                      Span out[4])
+{
+    const float c[3] = {n.cx, n.cy, n.cz};
+    float tm[3];
+    unsigned child = 0;
+    for (int a = 0; a < 3; ++a) {
+        tm[a] = (c[a] - org[a]) * inv[a];
+        // The side of the plane the segment starts on: past the crossing the
+        // ray is on the side it heads to, before it on the other.
+        bool high = dir[a] == 0.0f ? org[a] >= c[a] : (tm[a] <= t0 ? dir[a] > 0.0f : dir[a] < 0.0f);
+        if (high) child |= 1u << a;
+    }
+    // Crossings inside the segment, in order.
+    int order[3] = {0, 1, 2};
+    if (tm[order[1]] < tm[order[0]]) std::swap(order[0], order[1]);
+    if (tm[order[2]] < tm[order[1]]) std::swap(order[1], order[2]);
+    if (tm[order[1]] < tm[order[0]]) std::swap(order[0], order[1]);
+    int k = 0;
+    float start = t0;
+    for (int i = 0; i < 3; ++i) {
+        const int a = order[i];
+        const float t = tm[a];
+        if (!(t > t0 && t < t1) || dir[a] == 0.0f) continue;
+        out[k++] = {n.first + child, start, t};
+        child ^= 1u << a;
+        start = t;
+    }
+    out[k++] = {n.first + child, start, t1};
+    return k;
+}
+
+}  // namespace
+
 Hit Octree::Nearest(const Ray& ray, float tmax) const
 {
     Hit hit{FLT_MAX, nullptr, {0, 0, 0}, 0, 0, 0};
     if (Empty()) return hit;
-    const float org[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
-    const float dir[3] = {ray.dir.x, ray.dir.y, ray.dir.z};
+    const RayConsts rc(ray);
+    const float* org = rc.org;
+    const float* dir = rc.dir;
     float inv[3];
     InverseDir(ray.dir, inv);
     float best = tmax;
     bool found = false;
     float tn, tf;
     if (!SlabTest(nodes[0], org, inv, best, tn, tf)) return hit;
-    struct Entry {
-        uint32_t node;
-        float tn;
-    };
-    Entry stack[8 * kMaxLevel + 8];
+    Span stack[4 * kMaxLevel + 8];
     int top = 0;
-    stack[top++] = {0, tn};
+    stack[top++] = {0, tn, tf};
     while (top > 0) {
-        Entry e = stack[--top];
-        if (e.tn > best) continue;
+        const Span e = stack[--top];
+        // Hits found so far may lie beyond this piece; only a piece that
+        // starts after the best hit can be dropped.
+        if (e.t0 > best || e.t1 < kMinT) continue;
         const Node& n = nodes[e.node];
-        if (n.count != kInner) {
-            const AccTri* t = &leafTris[n.first];
-            for (uint32_t i = 0; i < n.count; ++i) found |= TestTriangle(t[i], org, dir, hit, best);
+        if (!IsInner(n)) {
+            found |= TestLeaf(&leafPacks[n.first], n.count, rc, hit, best);
             continue;
         }
-        Entry kids[8];
-        int k = 0;
-        for (uint32_t i = 0; i < 8; ++i) {
-            const Node& c = nodes[n.first + i];
-            if (c.count == 0) continue;
-            if (!SlabTest(c, org, inv, best, tn, tf)) continue;
-            // Insertion by entry distance, farthest first, so the nearest is popped first.
-            int j = k++;
-            while (j > 0 && kids[j - 1].tn < tn) {
-                kids[j] = kids[j - 1];
-                --j;
+        Span kids[4];
+        const int k = ChildSpans(n, org, dir, inv, e.t0, e.t1, kids);
+        for (int i = k - 1; i >= 0; --i)
+            if (n.count & (1u << (kids[i].node - n.first))) {
+                __builtin_prefetch(&nodes[kids[i].node]);
+                stack[top++] = kids[i];
             }
-            kids[j] = {n.first + i, tn};
-        }
-        for (int i = 0; i < k; ++i) stack[top++] = kids[i];
     }
     if (found) hit.tri = tris[hit.index];
     else hit.t = FLT_MAX;
@@ -331,31 +528,28 @@ Hit Octree::Nearest(const Ray& ray, float tmax) const
 bool Octree::Occluded(const Ray& ray, float tmax) const
 {
     if (Empty()) return false;
-    const float org[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
-    const float dir[3] = {ray.dir.x, ray.dir.y, ray.dir.z};
+    const RayConsts rc(ray);
+    const float* org = rc.org;
+    const float* dir = rc.dir;
     float inv[3];
     InverseDir(ray.dir, inv);
     float tn, tf;
     if (!SlabTest(nodes[0], org, inv, tmax, tn, tf)) return false;
-    uint32_t stack[8 * kMaxLevel + 8];
+    Span stack[4 * kMaxLevel + 8];
     int top = 0;
-    stack[top++] = 0;
-    Hit hit{};
+    stack[top++] = {0, tn, tf};
     while (top > 0) {
-        const Node& n = nodes[stack[--top]];
-        if (n.count != kInner) {
-            const AccTri* t = &leafTris[n.first];
-            for (uint32_t i = 0; i < n.count; ++i) {
-                float best = tmax;
-                if (TestTriangle(t[i], org, dir, hit, best)) return true;
-            }
+        const Span e = stack[--top];
+        if (e.t0 > tmax || e.t1 < kMinT) continue;
+        const Node& n = nodes[e.node];
+        if (!IsInner(n)) {
+            if (AnyInLeaf(&leafPacks[n.first], n.count, rc, tmax)) return true;
             continue;
         }
-        for (uint32_t i = 0; i < 8; ++i) {
-            const Node& c = nodes[n.first + i];
-            if (c.count == 0) continue;
-            if (SlabTest(c, org, inv, tmax, tn, tf)) stack[top++] = n.first + i;
-        }
+        Span kids[4];
+        const int k = ChildSpans(n, org, dir, inv, e.t0, e.t1, kids);
+        for (int i = k - 1; i >= 0; --i)
+            if (n.count & (1u << (kids[i].node - n.first))) stack[top++] = kids[i];
     }
     return false;
 }
@@ -376,7 +570,7 @@ extern "C" int rtCompile(RtContext* ctx, RtProgressFunc progress, void* user)
         if (!usable) l.flags &= ~RT_ATTENUATION;
     }
     Octree& oct = ctx->octree;
-    oct.Release();
+    oct.Release(true);
     oct.stats = {0, 0};
     oct.progress = progress;
     oct.user = user;

@@ -176,7 +176,7 @@ extern "C" void rtRenderWire(RtContext* ctx, RtLineFunc line, void* user)
         line(user, off(x, 3), off(y, 3), off(x, -3), off(y, 3), white);
     }
     const auto& nodes = ctx->octree.nodes;
-    if (!nodes.empty() && nodes[0].count == kInner) {
+    if (!nodes.empty() && IsInner(nodes[0])) {
         const uint32_t first = nodes[0].first;
         for (uint32_t i = 0; i < 8; ++i) {
             const Node n = ctx->octree.nodes[first + i];
