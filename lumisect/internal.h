@@ -71,6 +71,30 @@ struct alignas(16) TriPack {
     uint32_t index[4];  // into Octree::tris
 };
 
+// The leaf packs of an octree: one block, refilled by every compile. Large
+// blocks ask the system for huge pages, which makes first touching tens of
+// megabytes far cheaper.
+class PackBuffer {
+public:
+    PackBuffer() = default;
+    PackBuffer(const PackBuffer&) = delete;
+    PackBuffer& operator=(const PackBuffer&) = delete;
+    ~PackBuffer() { Free(); }
+    // Makes room for n packs (contents undefined); throws std::bad_alloc.
+    void Resize(size_t n);
+    void Clear() { size_ = 0; }
+    void Free();
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    TriPack& operator[](size_t i) { return data_[i]; }
+    const TriPack& operator[](size_t i) const { return data_[i]; }
+
+private:
+    TriPack* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 struct Node {
     float cx, cy, cz, h;
     uint32_t first;  // first child (inner) or first pack of leafPacks (leaf)
@@ -82,7 +106,7 @@ inline bool IsInner(const Node& n) { return (n.count & kInner) != 0; }
 class Octree {
 public:
     std::vector<Node> nodes;          // nodes[0] is the root once built
-    std::vector<TriPack> leafPacks;   // the triangles of every leaf, leaf by leaf
+    PackBuffer leafPacks;             // the triangles of every leaf, leaf by leaf
     std::vector<RtTriangle*> tris;    // accepted triangles in creation order
     RtCompilerStats stats{0, 0};
     RtProgressFunc progress = nullptr;

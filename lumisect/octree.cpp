@@ -7,7 +7,12 @@
 #include "lumisect/internal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -257,16 +262,48 @@ bool SetUpTriangle(RtTriangle* t)
     return true;
 }
 
+void PackBuffer::Resize(size_t n)
+{
+    if (n <= capacity_) {
+        size_ = n;
+        return;
+    }
+    Free();
+    if (n > SIZE_MAX / sizeof(TriPack)) throw std::bad_alloc();
+    size_t bytes = n * sizeof(TriPack);
+    void* p = nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr size_t kHuge = size_t(2) << 20;
+    if (bytes >= 2 * kHuge) {
+        bytes = (bytes + kHuge - 1) / kHuge * kHuge;
+        if (posix_memalign(&p, kHuge, bytes) != 0) p = nullptr;
+        if (p) madvise(p, bytes, MADV_HUGEPAGE);
+    }
+#endif
+    if (!p && posix_memalign(&p, alignof(TriPack), bytes) != 0) p = nullptr;
+    if (!p) throw std::bad_alloc();
+    data_ = static_cast<TriPack*>(p);
+    capacity_ = bytes / sizeof(TriPack);
+    size_ = n;
+}
+
+void PackBuffer::Free()
+{
+    std::free(data_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+}
+
 void Octree::Release(bool keepMemory)
 {
     nodes.clear();
-    leafPacks.clear();
+    leafPacks.Clear();
     tris.clear();
     boxes_.clear();
     leafRefs_.clear();
     if (!keepMemory) {
         nodes.shrink_to_fit();
-        leafPacks.shrink_to_fit();
+        leafPacks.Free();
         tris.shrink_to_fit();
         boxes_.shrink_to_fit();
         leafRefs_.shrink_to_fit();
@@ -299,7 +336,7 @@ bool Octree::Build()
     root.cy = centre[1];
     root.cz = centre[2];
     root.h = half;
-    nodes.reserve(tris.size() / 2 + 16);
+    nodes.reserve(tris.size() + 64);  // inner nodes come in eights; about one node per triangle
     nodes.push_back(root);
     leafRefs_.reserve(tris.size() * 4);
     std::vector<uint32_t> all(tris.size());
@@ -318,7 +355,7 @@ void Octree::Pack()
     size_t packs = 0;
     for (const Node& n : nodes)
         if (!IsInner(n)) packs += (n.count + 3) / 4;
-    leafPacks.resize(packs);
+    leafPacks.Resize(packs);
     uint32_t next = 0;
     for (Node& n : nodes) {
         if (IsInner(n)) continue;

@@ -190,6 +190,7 @@ std::vector<QueryRay> RandomRays(const Bounds& b, size_t n)
 struct LumiScene {
     RtContext* ctx = nullptr;
     double buildSeconds = 0;
+    double firstSeconds = 0;
 };
 
 LumiScene BuildLumisect(const Mesh& m)
@@ -207,7 +208,9 @@ LumiScene BuildLumisect(const Mesh& m)
     for (int r = 0; r < 5; ++r) {
         auto a = Clock::now();
         if (!rtCompile(s.ctx, nullptr, nullptr)) std::fprintf(stderr, "lumisect: compile failed for %s\n", m.name.c_str());
-        s.buildSeconds = std::min(s.buildSeconds, Seconds(a, Clock::now()));
+        double t = Seconds(a, Clock::now());
+        if (r == 0) s.firstSeconds = t;
+        s.buildSeconds = std::min(s.buildSeconds, t);
     }
     return s;
 }
@@ -217,6 +220,7 @@ LumiScene BuildLumisect(const Mesh& m)
 struct EmbreeScene {
     RTCScene scene = nullptr;
     double buildSeconds = 0;
+    double firstSeconds = 0;
 };
 
 EmbreeScene BuildEmbreeOnce(RTCDevice dev, const Mesh& m)
@@ -242,9 +246,11 @@ EmbreeScene BuildEmbreeOnce(RTCDevice dev, const Mesh& m)
 EmbreeScene BuildEmbree(RTCDevice dev, const Mesh& m)
 {
     EmbreeScene best = BuildEmbreeOnce(dev, m);
+    best.firstSeconds = best.buildSeconds;
     for (int r = 0; r < 4; ++r) {
         EmbreeScene s = BuildEmbreeOnce(dev, m);
         s.buildSeconds = std::min(s.buildSeconds, best.buildSeconds);
+        s.firstSeconds = best.firstSeconds;
         rtcReleaseScene(best.scene);
         best = s;
     }
@@ -376,10 +382,11 @@ int main(int argc, char** argv)
             std::printf("  octree     %zu inner nodes, %zu non-empty leaves, %.2f triangles per leaf (max %zu), %.2f references per triangle\n",
                         inner, leaves, leaves ? double(refs) / leaves : 0.0, maxLeaf, tris ? double(refs) / tris : 0.0);
         }
-        std::printf("  build      lumisect %8.2f ms", ls.buildSeconds * 1e3);
+        std::printf("  build      lumisect %8.2f ms", ls.buildSeconds * 1e3);  // best of five
 #ifdef LUMISECT_BENCH_EMBREE
         EmbreeScene es = BuildEmbree(dev, m);
-        std::printf("   embree %8.2f ms   ratio %.2f\n", es.buildSeconds * 1e3, ls.buildSeconds / es.buildSeconds);
+        std::printf("   embree %8.2f ms   ratio %.2f   (first build: %.2f ms against %.2f ms)\n", es.buildSeconds * 1e3,
+                    ls.buildSeconds / es.buildSeconds, ls.firstSeconds * 1e3, es.firstSeconds * 1e3);
 
         // Agreement first: hit or miss and the distance of every ray.
         auto compare = [&](const char* what, const std::vector<QueryRay>& rays) {
