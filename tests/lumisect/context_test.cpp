@@ -8,6 +8,8 @@
 
 using namespace scenes;
 
+extern "C" unsigned LumisectRenderFromC(void);
+
 namespace {
 
 struct Ctx {
@@ -29,6 +31,12 @@ TEST(LumisectContext, NewContextDefaults)
     const float* mv = rtModelView(c);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(mv[i], (i % 5 == 0) ? 1.0f : 0.0f);
     rtDeleteContext(nullptr);
+}
+
+TEST(LumisectContext, UsableFromC)
+{
+    // Ambient (1, 0.5, 0.25) under a white ambient light.
+    EXPECT_EQ(LumisectRenderFromC(), 0xFF7F3Fu);
 }
 
 TEST(LumisectContext, SettingsAreClampedToTheirRanges)

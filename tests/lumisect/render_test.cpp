@@ -153,6 +153,33 @@ struct IdScene {
     }
 };
 
+// A 2 x 1 texture, black then white, read at s = 0.5: the nearest texel is
+// the white one; bilinear filtering weighs both halves equally.
+TEST(LumisectShade, TextureLookupNearestAndBilinear)
+{
+    for (unsigned level : {1u, 2u}) {
+        Ctx c;
+        RtTexture* t = rtTexture(c, 2, 1);
+        rtTexBits(t)[0] = 0x000000;
+        rtTexBits(t)[1] = 0xFFFFFF;
+        RtFace* f = rtFaces(c, 1);
+        rtFaceColor(f, 1, 1, 1, RT_FILTER);
+        rtFaceTexture(f, t, RT_AMBIENT);
+        RtTriangle* tris = Rect(f, -2, -2, 2, 2, 0, {0, 0, -1});
+        for (unsigned i = 0; i < 2; ++i)
+            for (unsigned k = 0; k < 3; ++k) {
+                RtVertex* v = rtVertex(rtTriangle(tris, i), k);
+                rtTexCoord(v, (v->x + 2) / 2, (v->y + 2) / 2);
+            }
+        PointLight(c, {0, 0, -0.5f}, 0, 1);
+        rtViewport(c, 0, 0, 1, 1);  // the one ray passes (-1, -1): s = t = 0.5
+        rtTexAntiAliasLevel(c, level);
+        ASSERT_EQ(rtCompile(c, nullptr, nullptr), 1);
+        ASSERT_EQ(rtRender(c, nullptr, nullptr), 1);
+        EXPECT_NEAR(Red(Pixel(c, 0, 0)), level == 1 ? 255.0 : 127.0, 1.0) << "level " << level;
+    }
+}
+
 TEST(LumisectRender, ProgressivePassesComputeEveryPixelOnce)
 {
     // Stopping at call k leaves k - 1 pixels computed: 4 after the first pass,
