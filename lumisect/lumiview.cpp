@@ -259,6 +259,24 @@ int RunJob(const fs::path& jobFile, RtContext* ctx)
     auto title = ini["model"].find("title");
     if (title != ini["model"].end() && !title->second.empty()) std::printf("%s\n", title->second.c_str());
 
+    // The viewport stored in the model decides the image size; a damaged or
+    // hand-made model must not make the monitor try to fill gigabytes. The
+    // viewport sits before the state word and the nine statistics at the end
+    // of the model section.
+    std::vector<unsigned char> saved;
+    if (rtSave(ctx, WriteBytes, &saved, RT_MODEL) < 0 || saved.size() < 56)
+        return Fail("cannot read the model's camera");
+    const size_t at = saved.size() - 36 - 4 - 16;
+    auto word = [&](size_t i) {
+        return static_cast<uint32_t>(saved[i] | saved[i + 1] << 8 | saved[i + 2] << 16) |
+               static_cast<uint32_t>(saved[i + 3]) << 24;
+    };
+    const unsigned long long width = word(at + 8), height = word(at + 12);
+    if (width == 0 || height == 0) return Fail("the model's viewport is empty; there is no image to write");
+    if (width * height * 3 > 0x7FFF0000ull)
+        return Fail("the model's viewport (" + std::to_string(width) + " x " + std::to_string(height) +
+                    ") is too large for an image");
+
     Progress progress{ctx, "Compiling", -1, true};
     if (!rtCompile(ctx, OnProgress, &progress)) {
         std::printf("\n");
@@ -277,8 +295,6 @@ int RunJob(const fs::path& jobFile, RtContext* ctx)
 
     const RtPixelBuffer* pb = rtPixelBuffer(ctx);
     if (pb->width == 0 || pb->height == 0) return Fail("the model's viewport is empty; there is no image to write");
-    if (static_cast<unsigned long long>(pb->width) * pb->height * 3 > 0x7FFF0000ull)
-        return Fail("the image is too large for a BMP file");
 
     std::vector<unsigned char> pix;
     if (rtSave(ctx, WriteBytes, &pix, RT_PIXBUF) < 0) return Fail("cannot store the pixel buffer");

@@ -67,7 +67,7 @@ protected:
 };
 
 // A red box on a grey floor under a point light, 24 x 16 pixels.
-std::vector<unsigned char> SavedScene()
+std::vector<unsigned char> SavedScene(int width = 24, int height = 16)
 {
     RtContext* c = rtCreateContext();
     Rect(OpaqueFace(c, 0.8f, 0.2f), -150, -150, 150, 150, 0, {0, 0, -1});
@@ -79,7 +79,7 @@ std::vector<unsigned char> SavedScene()
     rtLightPos(l, -60, 30, -90);
     rtLightColor(l, 1, 1, 1, RT_DIFFUSE | RT_SPECULAR);
     rtLightColor(l, 0.3f, 0.3f, 0.3f, RT_AMBIENT);
-    OrthoCamera(c, 24, 16, 100);
+    OrthoCamera(c, width, height, 100);
     rtNumPasses(c, 3);
     std::vector<unsigned char> bytes = Save(c, RT_MODEL);
     rtDeleteContext(c);
@@ -160,6 +160,8 @@ TEST_F(Lumiview, BadJobsFailWithAMessage)
         {"missing model", full, {}, "cannot open"},
         {"damaged model", full, damaged, "damaged"},
         {"noise", full, std::vector<unsigned char>(noise), "damaged"},
+        {"empty viewport", full, SavedScene(0, 16), "empty"},
+        {"huge viewport", full, SavedScene(100000, 100000), "too large"},
     };
     for (const Case& k : cases) {
         fs::path job = dir / "jobs" / "m.rtjob";
