@@ -513,9 +513,13 @@ inline int ChildSpans(const Node& n, const float org[3], const float dir[3], con
         const int a = order[i];
         const float t = tm[a];
         if (!(t > t0 && t < t1) || dir[a] == 0.0f) continue;
-        out[k++] = {n.first + child, start, t};
+        // Both neighbours get a sliver around the crossing, so rounding in
+        // the crossing distance cannot hand a hit near the plane to the
+        // wrong child only.
+        const float slack = std::fabs(t) * 4e-6f;
+        out[k++] = {n.first + child, start, t + slack};
         child ^= 1u << a;
-        start = t;
+        start = t - slack;
     }
     out[k++] = {n.first + child, start, t1};
     return k;
