@@ -97,6 +97,33 @@ TEST(LumisectRender, BoxCastsItsShadowWhereTheGeometrySays)
     }
 }
 
+// The box-and-shadow scene far from the origin, seen through a camera moved
+// with it, gives the picture it gives at the origin: no cracks where cells
+// meet, no light leaking at their boundaries.
+TEST(LumisectRender, SceneFarFromTheOriginRendersAlike)
+{
+    auto render = [](float off) {
+        Ctx c;
+        RtFace* floor = OpaqueFace(c, 1, 0);
+        Rect(floor, off - 150, off - 150, off + 150, off + 150, 0, {0, 0, -1});
+        RtFace* box = OpaqueFace(c, 1, 0);
+        Box(box, {off - 20, off - 20, -40}, {off + 20, off + 20, 0});
+        Box(box, {off + 40, off - 70, -30}, {off + 70, off - 30, 0});
+        PointLight(c, {off - 60, off + 10, -80}, 1);
+        OrthoCamera(c, 40, 40, 100);
+        rtTranslate(rtModelView(c), -off, -off, 0);
+        EXPECT_EQ(rtCompile(c, nullptr, nullptr), 1);
+        EXPECT_EQ(rtRender(c, nullptr, nullptr), 1);
+        RtPixelBuffer* pb = rtPixelBuffer(c);
+        return std::vector<unsigned>(pb->pixels, pb->pixels + pb->width * pb->height);
+    };
+    std::vector<unsigned> here = render(0), far = render(20000);
+    ASSERT_EQ(here.size(), far.size());
+    int different = 0;
+    for (size_t i = 0; i < here.size(); ++i) different += std::abs(int(Red(here[i])) - int(Red(far[i]))) > 3;
+    EXPECT_LE(different, 4) << "of " << here.size();
+}
+
 // A white half-plane whose edge lies at window x = 4.1: pixel 4 is the
 // fraction of its n x n samples that fall right of the edge.
 TEST(LumisectRender, AntiAliasingAveragesNxNSamples)
