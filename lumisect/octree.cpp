@@ -486,9 +486,9 @@ struct Span {
 
 // The children of an inner node that the ray segment [t0, t1] passes
 // through, nearest first, each with its own part of the segment. The split
-// planes through the centre cut the segment into at most four pieces; since
+// planes through the centre cut the segment into at most four stretches; since
 // every child cube covers its octant (and a little more), a triangle the ray
-// meets inside a piece is listed in that piece's child.
+// meets inside a stretch is listed in that stretch's child.
 inline int ChildSpans(const Node& n, const float org[3], const float dir[3], const float inv[3], float t0, float t1,
                       Span out[4])
 {
@@ -545,7 +545,7 @@ Hit Octree::Nearest(const Ray& ray, float tmax) const
     stack[top++] = {0, tn, tf};
     while (top > 0) {
         const Span e = stack[--top];
-        // Hits found so far may lie beyond this piece; only a piece that
+        // Hits found so far may lie beyond this stretch; only a stretch that
         // starts after the best hit can be dropped.
         if (e.t0 > best || e.t1 < kMinT) continue;
         const Node& n = nodes[e.node];
