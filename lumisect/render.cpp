@@ -27,7 +27,7 @@ inline int ToInt(float v)
 
 Vec3 PixelColour(RtContext* c, double wx, double wy)
 {
-    const unsigned n = c->model.antiAliasLevel;
+    const unsigned n = Clamp(c->model.antiAliasLevel, 16);
     const double step = 1.0 / n;
     const double sx0 = wx - (0.5 - step / 2.0), sy0 = wy - (0.5 - step / 2.0);
     Vec3 sum{0, 0, 0};
@@ -107,7 +107,9 @@ extern "C" int rtRender(RtContext* ctx, RtProgressFunc progress, void* user)
     for (size_t i = 0; i < count; ++i) r.pixbuf.pixels[i] = background;
 
     bool cancelled = false;
-    unsigned block = 1u << (ctx->model.numPasses - 1);
+    // The settings live in a record the caller can write through; keep them
+    // in range here rather than trust them.
+    unsigned block = 1u << (Clamp(ctx->model.numPasses, 16) - 1);
     bool first = true;
     while (!cancelled) {
         for (unsigned y = 0, row = 0; y < height && !cancelled; y += block, ++row) {
@@ -120,12 +122,8 @@ extern "C" int rtRender(RtContext* ctx, RtProgressFunc progress, void* user)
                 Vec3 colour = PixelColour(ctx, static_cast<double>(ctx->viewport[0]) + x,
                                           static_cast<double>(ctx->viewport[1]) + y);
                 r.stats.pixTraced++;
-                // The pixel buffer may have been replaced from the callback
-                // only through calls the library refuses while rendering.
                 FillBlock(r.pixbuf, x, y, block, PackPixel(colour));
-                if (x > UINT_MAX - block) break;
             }
-            if (y > UINT_MAX - block) break;
         }
         if (block == 1) break;
         block /= 2;
