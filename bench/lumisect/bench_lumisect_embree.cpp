@@ -350,7 +350,8 @@ int main(int argc, char** argv)
     scenes.push_back(BigScene());
     scenes.push_back(ThinScene());
     bool allAgree = true;
-    double bigPrimaryRatio = 0, bigBuildRatio = 0;
+    [[maybe_unused]] double bigPrimaryRatio = 0;
+    [[maybe_unused]] double bigBuildRatio = 0;
     for (const Mesh& m : scenes) {
         if (!only.empty() && m.name.find(only) == std::string::npos) continue;
         const size_t tris = m.v.size() / 3;
