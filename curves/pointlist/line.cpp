@@ -16,27 +16,25 @@ using namespace lineutil;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 void NoMemory() { CurveErrorId(323, "Проблемма с памятью!"); }
 void BadGeometry() { CurveErrorId(363, "Невозможная геометрия"); }
 
 }  // namespace
 
 // ===========================================================================
-// CPointList
+// CLinePoints
 // ===========================================================================
 
-CPointList::~CPointList() { FreePoints(); }
+CLinePoints::~CLinePoints() { FreePoints(); }
 
-void CPointList::FreePoints()
+void CLinePoints::FreePoints()
 {
     std::free(m_Points);
     m_Points = nullptr;
     m_n = 0;
 }
 
-bool CPointList::Realloc(int n)
+bool CLinePoints::Realloc(int n)
 {
     if (n <= 0) {
         FreePoints();
@@ -49,7 +47,7 @@ bool CPointList::Realloc(int n)
     return true;
 }
 
-int CPointList::ResizeTo(int n)
+int CLinePoints::ResizeTo(int n)
 {
     if (n <= 0) return 1;
     if (!Realloc(n)) {
@@ -59,7 +57,7 @@ int CPointList::ResizeTo(int n)
     return 0;
 }
 
-int CPointList::InsertPointAfter(int i, const CPoint3d& p)
+int CLinePoints::InsertPointAfter(int i, const CPoint3d& p)
 {
     if (i < 0 || i >= m_n) return 1;
     int n = m_n;
@@ -72,13 +70,13 @@ int CPointList::InsertPointAfter(int i, const CPoint3d& p)
     return 0;
 }
 
-void CPointList::Move(const CPoint3d& dir, double dist)
+void CLinePoints::Move(const CPoint3d& dir, double dist)
 {
     const CPoint3d v = dir * dist;
     for (int i = 0; i < m_n; ++i) m_Points[i] += v;
 }
 
-void CPointList::Scale(const CPoint3d& c, double kx, double ky, double kz)
+void CLinePoints::Scale(const CPoint3d& c, double kx, double ky, double kz)
 {
     for (int i = 0; i < m_n; ++i) {
         CPoint3d& p = m_Points[i];
@@ -88,12 +86,12 @@ void CPointList::Scale(const CPoint3d& c, double kx, double ky, double kz)
     }
 }
 
-void CPointList::MirrorZ()
+void CLinePoints::MirrorZ()
 {
     for (int i = 0; i < m_n; ++i) m_Points[i].z = -m_Points[i].z;
 }
 
-void CPointList::PointsFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
+void CLinePoints::PointsFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
 {
     for (int i = 0; i < m_n; ++i) {
         const CPoint3d p = m_Points[i];
@@ -101,7 +99,7 @@ void CPointList::PointsFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint
     }
 }
 
-void CPointList::PointsToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
+void CLinePoints::PointsToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
 {
     for (int i = 0; i < m_n; ++i) {
         const CPoint3d v = m_Points[i] - o;
@@ -109,7 +107,7 @@ void CPointList::PointsToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d
     }
 }
 
-void CPointList::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box) const
+void CLinePoints::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box) const
 {
     box.XMin = box.YMin = box.ZMin = 1e15;
     box.XMax = box.YMax = box.ZMax = -1e15;
@@ -125,7 +123,7 @@ void CPointList::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoin
     }
 }
 
-double CPointList::DistanceXY(const CPoint3d& p) const
+double CLinePoints::DistanceXY(const CPoint3d& p) const
 {
     if (m_n < 2) return kFar;
     double best = kFar;
@@ -177,7 +175,7 @@ CLine::CLine(const CPoint3d& a, const CPoint3d& b)
     }
 }
 
-CLine::CLine(const CLine& other) : CPointList()
+CLine::CLine(const CLine& other) : CLinePoints()
 {
     if (Init(other.m_n) == 0)
         for (int i = 0; i < m_n; ++i) m_Points[i] = other.m_Points[i];
@@ -548,7 +546,7 @@ void CLine::SetZ(float z)
 // Transforms
 // ===========================================================================
 
-void CLine::Move(const CPoint3d& dir, double dist) { CPointList::Move(dir, dist); }
+void CLine::Move(const CPoint3d& dir, double dist) { CLinePoints::Move(dir, dist); }
 
 void CLine::MoveTo(const CPoint3d& from, const CPoint3d& to)
 {
@@ -572,32 +570,32 @@ void CLine::Rotate(const CPoint3d& a, const CPoint3d& b, double angle)
 
 void CLine::ScaleUniform(const CPoint3d& c, double k) { Scale(c, k, k, k); }
 
-void CLine::Scale(const CPoint3d& c, double kx, double ky, double kz) { CPointList::Scale(c, kx, ky, kz); }
+void CLine::Scale(const CPoint3d& c, double kx, double ky, double kz) { CLinePoints::Scale(c, kx, ky, kz); }
 
-void CLine::MirrorZ() { CPointList::MirrorZ(); }
+void CLine::MirrorZ() { CLinePoints::MirrorZ(); }
 
 void CLine::FromCS(const CSystemCoord& cs) { PointsFromCS(cs.m_Origin, cs.m_AxisX, cs.m_AxisY, cs.m_AxisZ); }
 
 void CLine::PointsFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
 {
-    CPointList::PointsFromCS(o, X, Y, Z);
+    CLinePoints::PointsFromCS(o, X, Y, Z);
 }
 
 void CLine::ToCS(const CSystemCoord& cs) { PointsToCS(cs.m_Origin, cs.m_AxisX, cs.m_AxisY, cs.m_AxisZ); }
 
 void CLine::PointsToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
 {
-    CPointList::PointsToCS(o, X, Y, Z);
+    CLinePoints::PointsToCS(o, X, Y, Z);
 }
 
 void CLine::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box) const
 {
-    CPointList::GetBoundBoxCS(X, Y, Z, box);
+    CLinePoints::GetBoundBoxCS(X, Y, Z, box);
 }
 
 void CLine::GetBoundBox(CBoundBox& box) const
 {
-    CPointList::GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
+    CLinePoints::GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
 }
 
 void GetBoxCentre(const CLine* line, CPoint3d& out)

@@ -47,7 +47,7 @@ using CLineList = CTypedPtrList<CPtrList, CLine*>;
 // ---------------------------------------------------------------------------
 // The point storage and the point operations shared by CLine and COutLine.
 // ---------------------------------------------------------------------------
-class CPointList {
+class CLinePoints {
 public:
     CPoint3d* m_Points = nullptr;
     int m_n = 0;
@@ -97,10 +97,10 @@ public:
     int WriteDXFLine(std::string& out, int layer, const char* lineType) const;
 
 protected:
-    CPointList() = default;
-    ~CPointList();
-    CPointList(const CPointList&) = delete;
-    CPointList& operator=(const CPointList&) = delete;
+    CLinePoints() = default;
+    ~CLinePoints();
+    CLinePoints(const CLinePoints&) = delete;
+    CLinePoints& operator=(const CLinePoints&) = delete;
     // Exact reallocation to n >= 0 points; false when memory runs out.
     bool Realloc(int n);
     void FreePoints();
@@ -109,7 +109,7 @@ protected:
 // ---------------------------------------------------------------------------
 // COutLine: the bare drawing polyline of spline and trim-line figures.
 // ---------------------------------------------------------------------------
-class COutLine : public CPointList {
+class COutLine : public CLinePoints {
 public:
     COutLine() { Init(0); }
     virtual ~COutLine() = default;
@@ -120,7 +120,7 @@ public:
 // ---------------------------------------------------------------------------
 // CLine
 // ---------------------------------------------------------------------------
-class CLine : public CPointList {
+class CLine : public CLinePoints {
 public:
     static constexpr COLORREF kDefaultColor = 0xFF4392;
 

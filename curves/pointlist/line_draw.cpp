@@ -57,7 +57,7 @@ inline CPoint3d DraftMap(const CPoint3d& p, const CSystemCoord& model, const CSy
 // Plan drawing and the debug listing
 // ===========================================================================
 
-void CPointList::DrawOnDC(CDrawDC* dc, double ox, double oy, double kx, double ky) const
+void CLinePoints::DrawOnDC(CDrawDC* dc, double ox, double oy, double kx, double ky) const
 {
     if (!dc || m_n < 2) return;
     for (int i = 0; i + 1 < m_n; ++i) {
@@ -89,7 +89,7 @@ void CLine::Dump(std::FILE* file)
     for (int i = 0; i < m_n; ++i) {
         char label[16];
         std::snprintf(label, sizeof label, "%d", i);
-        std::fprintf(f, "%s %10.4f %10.4f %10.4f\n", label, m_Points[i].x, m_Points[i].y, m_Points[i].z);
+        m_Points[i].DebugPrint(label, f);
     }
     if (!file) std::fclose(f);
 }
@@ -163,7 +163,7 @@ double NearestProjectedSegment(const CPoint3d* pts, int n, const CPoint3d& curso
 
 }  // namespace
 
-double CPointList::DistanceInView(const CPoint3d& cursor, const CViewProjection& view) const
+double CLinePoints::DistanceInView(const CPoint3d& cursor, const CViewProjection& view) const
 {
     int index = 0;
     return NearestProjectedSegment(m_Points, m_n, cursor, view, index);
@@ -255,7 +255,7 @@ int CLine::InsertPointAtCursor(const CPoint3d& cursorWorld, const CViewProjectio
 // Picking in drawing views
 // ===========================================================================
 
-double CPointList::DistanceInDraftView(const CPoint3d& cursor, const CSystemCoord& model, const CSystemCoord& sheet,
+double CLinePoints::DistanceInDraftView(const CPoint3d& cursor, const CSystemCoord& model, const CSystemCoord& sheet,
                                        const CPoint3d& offset, double scale) const
 {
     if (m_n < 2) return kFar;
@@ -311,7 +311,7 @@ double CLine::NearestVertexInDraftView(const CPoint3d& cursor, const CSystemCoor
 // DXF entity text
 // ===========================================================================
 
-int CPointList::WriteDXFLine(std::string& out, int layer, const char* lineType) const
+int CLinePoints::WriteDXFLine(std::string& out, int layer, const char* lineType) const
 {
     if (m_n < 2) return 0;
     const CPoint3d& a = m_Points[0];
@@ -336,7 +336,7 @@ int CPointList::WriteDXFLine(std::string& out, int layer, const char* lineType) 
     return 0;
 }
 
-int CPointList::WriteDXF(std::string& out, int layer, const char* lineType, double width) const
+int CLinePoints::WriteDXF(std::string& out, int layer, const char* lineType, double width) const
 {
     if (m_n < 2) return 0;
     if (m_n == 2) return WriteDXFLine(out, layer, lineType);
@@ -366,7 +366,7 @@ int CPointList::WriteDXF(std::string& out, int layer, const char* lineType, doub
     return 0;
 }
 
-int CPointList::WriteDXF(CStdioFile* file, int layer, const char* lineType, double width) const
+int CLinePoints::WriteDXF(CStdioFile* file, int layer, const char* lineType, double width) const
 {
     if (!file) return 1;
     std::string text;

@@ -10,7 +10,7 @@ void ColorFromRef(COLORREF c) { glColor3ub(GetRValue(c), GetGValue(c), GetBValue
 
 }  // namespace
 
-void CPointList::DrawStrip() const
+void CLinePoints::DrawStrip() const
 {
     if (m_n <= 0) return;
     glBegin(GL_LINE_STRIP);
