@@ -48,22 +48,18 @@ int CLine::Intersect(const CLine* other, CPoint3d*& pts) const
     }
     if (!other || other->m_n < 2) return 0;
     const int m = other->m_n;
-    // The other's segment records and boxes are made once.
-    std::vector<LINE_2P> lines;
+    // The exact test accepts a crossing up to 0.0003 beyond a segment's end,
+    // so boxes widened by 0.001 keep every pair that test could accept.
+    const double margin = 0.001;
     std::vector<Box2> boxes;
     try {
-        lines.resize(static_cast<size_t>(m - 1));
         boxes.resize(static_cast<size_t>(m - 1));
     } catch (...) {
         NoMemory();
         return 0;
     }
-    // The exact test accepts a crossing up to 0.0003 beyond a segment's end,
-    // so a margin of 0.001 keeps every pair that test could accept.
-    const double margin = 0.001;
     Box2 all{1e300, -1e300, 1e300, -1e300};
     for (int j = 0; j + 1 < m; ++j) {
-        lines[j].SetLine(other->m_Points[j], other->m_Points[j + 1]);
         boxes[j] = SegBox(other->m_Points[j], other->m_Points[j + 1], margin);
         all.x0 = std::min(all.x0, boxes[j].x0);
         all.x1 = std::max(all.x1, boxes[j].x1);
@@ -71,7 +67,7 @@ int CLine::Intersect(const CLine* other, CPoint3d*& pts) const
         all.y1 = std::max(all.y1, boxes[j].y1);
     }
     HitBuffer hits(pts);
-    LINE_2P A;
+    LINE_2P A, B;
     for (int i = 0; i + 1 < m_n; ++i) {
         const Box2 bi = SegBox(m_Points[i], m_Points[i + 1], margin);
         if (!Overlap(bi, all)) continue;
@@ -82,8 +78,9 @@ int CLine::Intersect(const CLine* other, CPoint3d*& pts) const
                 A.SetLine(m_Points[i], m_Points[i + 1]);
                 lineSet = true;
             }
+            B.SetLine(other->m_Points[j], other->m_Points[j + 1]);
             CPoint3d x;
-            if (A.IntersectSegments(lines[j], x) == 0) {
+            if (A.IntersectSegments(B, x) == 0) {
                 if (!hits.Add(CPoint3d(x.x, x.y, 0.0))) {
                     NoMemory();
                     return 0;

@@ -144,10 +144,11 @@ double NearestProjectedSegment(const CPoint3d* pts, int n, const CPoint3d& curso
     double best = kFar;
     index = -1;
     if (n < 2) return best;
+    const CViewProjector proj(view);
     CPoint3d a, b;
-    bool okA = view.Project(pts[0], a);
+    bool okA = proj.Project(pts[0], a);
     for (int i = 0; i + 1 < n; ++i) {
-        bool okB = view.Project(pts[i + 1], b);
+        bool okB = proj.Project(pts[i + 1], b);
         if (okA && okB) {
             double d = DistPointSeg2d(cursor.x, cursor.y, a.x, a.y, b.x, b.y);
             if (d < best) {
@@ -192,9 +193,10 @@ double CLine::NearestVertexInView(const CPoint3d& cursor, const CViewProjection&
 {
     index = 0;
     double best = kFar;
+    const CViewProjector proj(view);
     for (int i = 0; i < m_n; ++i) {
         CPoint3d a;
-        if (!view.Project(m_Points[i], a)) continue;
+        if (!proj.Project(m_Points[i], a)) continue;
         double d = Dist2d(cursor.x, cursor.y, a.x, a.y);
         if (d < best) {
             best = d;
@@ -215,9 +217,10 @@ int CLine::AnyPointInViewRect(const CViewProjection& view, const CPoint3d& a, co
 {
     const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
     const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    const CViewProjector proj(view);
     for (int i = 0; i < m_n; ++i) {
         CPoint3d w;
-        if (!view.Project(m_Points[i], w)) continue;
+        if (!proj.Project(m_Points[i], w)) continue;
         if (w.x >= x0 && w.x <= x1 && w.y >= y0 && w.y <= y1) return 1;
     }
     return 0;

@@ -96,6 +96,35 @@ bool CViewProjection::Project(const CPoint3d& p, CPoint3d& out) const
     return true;
 }
 
+CViewProjector::CViewProjector(const CViewProjection& view) : m_View(view)
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            double v = 0.0;
+            for (int k = 0; k < 4; ++k) v += view.proj[k * 4 + r] * view.model[c * 4 + k];
+            m_M[c * 4 + r] = v;
+        }
+}
+
+bool CViewProjector::Project(const CPoint3d& p, CPoint3d& out) const
+{
+    if (m_View.view) return m_View.Project(p, out);
+    const double* m = m_M;
+    const double w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    if (std::fabs(w) < 1e-12) return false;
+    const double inv = 1.0 / w;
+    const double nx = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) * inv;
+    const double ny = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) * inv;
+    const double nz = (m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]) * inv;
+    const int* vp = m_View.viewport;
+    double wx = vp[0] + vp[2] * (nx + 1.0) * 0.5;
+    double wy = vp[1] + vp[3] * (ny + 1.0) * 0.5;
+    if (m_View.flipY) wy = vp[3] - wy;
+    if (!std::isfinite(wx) || !std::isfinite(wy)) return false;
+    out = CPoint3d(wx, wy, (nz + 1.0) * 0.5);
+    return true;
+}
+
 CPoint3d CViewProjection::ToViewAxes(const CPoint3d& p) const
 {
     return {model[0] * p.x + model[4] * p.y + model[8] * p.z, model[1] * p.x + model[5] * p.y + model[9] * p.z,

@@ -85,5 +85,17 @@ struct CViewProjection {
     static CViewProjection OfView(const CView3d* view);
 };
 
+// The projection prepared for many points: the two matrices are composed
+// once. Gives the same window positions as CViewProjection::Project.
+class CViewProjector {
+public:
+    explicit CViewProjector(const CViewProjection& view);
+    bool Project(const CPoint3d& p, CPoint3d& out) const;
+
+private:
+    const CViewProjection& m_View;
+    double m_M[16];
+};
+
 // Saturating conversion of a device coordinate, truncated towards zero.
 int TruncToDevice(double v);
