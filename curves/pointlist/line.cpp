@@ -32,6 +32,15 @@ void CLinePoints::FreePoints()
     std::free(m_Points);
     m_Points = nullptr;
     m_n = 0;
+    m_Capacity = 0;
+}
+
+void CLinePoints::AdoptBlock(CPoint3d* block, int n)
+{
+    std::free(m_Points);
+    m_Points = block;
+    m_n = block ? n : 0;
+    m_Capacity = m_n;
 }
 
 bool CLinePoints::Realloc(int n)
@@ -40,9 +49,33 @@ bool CLinePoints::Realloc(int n)
         FreePoints();
         return true;
     }
-    void* q = std::realloc(m_Points, sizeof(CPoint3d) * static_cast<size_t>(n));
+    if (n <= m_Capacity) {
+        // Shrinking keeps the block unless most of it would lie idle.
+        if (n >= m_Capacity / 4 || m_Capacity <= 16) {
+            m_n = n;
+            return true;
+        }
+        void* q = std::realloc(m_Points, sizeof(CPoint3d) * static_cast<size_t>(n));
+        if (q) {
+            m_Points = static_cast<CPoint3d*>(q);
+            m_Capacity = n;
+        }
+        m_n = n;
+        return true;
+    }
+    // Growing reserves half as much again, so that points added one by one
+    // cost amortised constant time.
+    long long want = static_cast<long long>(m_Capacity) + m_Capacity / 2 + 4;
+    if (want < n) want = n;
+    if (want > 0x7FFFFFFF / static_cast<long long>(sizeof(CPoint3d))) want = n;
+    void* q = std::realloc(m_Points, sizeof(CPoint3d) * static_cast<size_t>(want));
+    if (!q && want > n) {
+        want = n;
+        q = std::realloc(m_Points, sizeof(CPoint3d) * static_cast<size_t>(want));
+    }
     if (!q) return false;
     m_Points = static_cast<CPoint3d*>(q);
+    m_Capacity = static_cast<int>(want);
     m_n = n;
     return true;
 }
@@ -57,9 +90,10 @@ int CLinePoints::ResizeTo(int n)
     return 0;
 }
 
-int CLinePoints::InsertPointAfter(int i, const CPoint3d& p)
+int CLinePoints::InsertPointAfter(int i, const CPoint3d& pt)
 {
     if (i < 0 || i >= m_n) return 1;
+    const CPoint3d p = pt;  // pt may be one of our own points
     int n = m_n;
     if (!Realloc(n + 1)) {
         NoMemory();
@@ -148,8 +182,7 @@ int COutLine::Init(int n)
         NoMemory();
         return 1;
     }
-    m_Points = static_cast<CPoint3d*>(q);
-    m_n = n;
+    AdoptBlock(static_cast<CPoint3d*>(q), n);
     return 0;
 }
 
@@ -206,8 +239,7 @@ int CLine::Init(int n)
         NoMemory();
         return 1;
     }
-    m_Points = static_cast<CPoint3d*>(q);
-    m_n = n;
+    AdoptBlock(static_cast<CPoint3d*>(q), n);
     return 0;
 }
 
@@ -268,8 +300,9 @@ int CLine::SetPoint(int i, const CPoint3d& p, int keepClosed)
     return 0;
 }
 
-int CLine::AddPoint(const CPoint3d& p)
+int CLine::AddPoint(const CPoint3d& pt)
 {
+    const CPoint3d p = pt;  // pt may be one of our own points
     int n = m_n;
     if (!Realloc(n + 1)) {
         NoMemory();
@@ -308,10 +341,7 @@ int CLine::DeletePoint(int i, int keepTwo)
         return 1;
     }
     std::memmove(m_Points + i, m_Points + i + 1, sizeof(CPoint3d) * static_cast<size_t>(m_n - i - 1));
-    if (m_n == 1)
-        FreePoints();
-    else if (!Realloc(m_n - 1))
-        --m_n;  // a failed shrink keeps the larger block
+    Realloc(m_n - 1);  // shrinking never fails
     return 0;
 }
 
@@ -329,10 +359,7 @@ int CLine::DeletePoints(int n1, int n2)
     int removed = n2 - n1 + 1;
     std::memmove(m_Points + n1, m_Points + n2 + 1, sizeof(CPoint3d) * static_cast<size_t>(m_n - n2 - 1));
     int n = m_n - removed;
-    if (n == 0)
-        FreePoints();
-    else if (!Realloc(n))
-        m_n = n;
+    Realloc(n);
     return 0;
 }
 
@@ -350,7 +377,7 @@ int CLine::KeepRange(int n1, int n2)
     }
     int n = n2 - n1 + 1;
     std::memmove(m_Points, m_Points + n1, sizeof(CPoint3d) * static_cast<size_t>(n));
-    if (!Realloc(n)) m_n = n;
+    Realloc(n);
     return 0;
 }
 
@@ -370,7 +397,7 @@ CLine* CLine::SplitAt(int i)
         NoMemory();
         return nullptr;
     }
-    if (!Realloc(i + 1)) m_n = i + 1;
+    Realloc(i + 1);
     return tail;
 }
 
@@ -994,8 +1021,7 @@ void CLine::Serialize(CArchive& ar)
         NoMemory();
         return;
     }
-    m_Points = static_cast<CPoint3d*>(block);
-    m_n = static_cast<int>(n);
+    AdoptBlock(static_cast<CPoint3d*>(block), static_cast<int>(n));
     try {
         ar.EnsureRead(m_Points, static_cast<UINT>(sizeof(CPoint3d) * n));
     } catch (...) {

@@ -4,7 +4,8 @@
 // (i, i+1). It is closed when it has more than 2 points and its last point
 // lies within 0.0001 of its first; the closing point is then stored twice.
 //
-// The points live in one block from the C heap holding exactly the count.
+// The points live in one block from the C heap; it grows with a reserve so
+// that adding points one by one stays linear.
 // Copies take the points only; the attributes (colour, width, triangulation,
 // piece marker) start from their defaults.
 //
@@ -60,8 +61,8 @@ public:
         if (m_n <= 0) return nullptr;
         return (i >= 0 && i < m_n) ? m_Points + i : m_Points;
     }
-    // Reallocates to exactly n points (n > 0); new points are undefined until
-    // written. 1 with message 323 when memory runs out (unchanged).
+    // Resizes to n points (n > 0); new points are undefined until written.
+    // 1 with message 323 when memory runs out (unchanged).
     int ResizeTo(int n);
     // Inserts a copy of p after point i; 1 (no message) for an index outside.
     int InsertPointAfter(int i, const CPoint3d& p);
@@ -101,9 +102,14 @@ protected:
     ~CLinePoints();
     CLinePoints(const CLinePoints&) = delete;
     CLinePoints& operator=(const CLinePoints&) = delete;
-    // Exact reallocation to n >= 0 points; false when memory runs out.
+    // Sets the count to n >= 0, growing the block with a reserve; false (and
+    // unchanged) when memory runs out. Shrinking never fails.
     bool Realloc(int n);
     void FreePoints();
+    // Takes a C-heap block of n points as the storage.
+    void AdoptBlock(CPoint3d* block, int n);
+    // Points the block can hold before it must grow.
+    int m_Capacity = 0;
 };
 
 // ---------------------------------------------------------------------------
