@@ -194,3 +194,26 @@ TEST(PlaneSegmentRecord, ValuesTheEngineReliesOn)
     EXPECT_EQ(same.SetLine(CPoint3d(0, 0, 0), CPoint3d(0.0000005, 0, 0)), 1);
     EXPECT_EQ(same.a, 0.0);
 }
+
+TEST(PlaneSegmentRecord, Constructions)
+{
+    LINE_2P axis(CPoint3d(0, 0, 0), CPoint3d(2, 0, 0));
+    LINE_2P perp;
+    EXPECT_EQ(axis.Perpendicular(CPoint3d(1, 5, 0), perp), 0);
+    EXPECT_TRUE(Near(perp.p1, CPoint3d(1, 5, 0), 1e-9));
+    EXPECT_TRUE(Near(perp.p2, CPoint3d(1, -1000, 0), 1e-9));
+    EXPECT_EQ(axis.Perpendicular(CPoint3d(1, -1000, 0), perp), 0);
+    EXPECT_TRUE(Near(perp.p2, CPoint3d(1, -2000, 0), 1e-9));
+
+    LINE_2P at;
+    EXPECT_EQ(axis.LineAtAngle(CPoint3d(0, 0, 0), kPi / 4, at), 0);
+    EXPECT_TRUE(Near(at.p2, CPoint3d(70.710678, 70.710678, 0), 1e-5));
+    EXPECT_EQ(axis.LineAtAngle(CPoint3d(0, 0, 0), 3 * kPi / 4, at), 0);
+    EXPECT_TRUE(Near(at.p2, CPoint3d(70.710678, -70.710678, 0), 1e-5));
+
+    LINE_2P moved(CPoint3d(0, 0, 0), CPoint3d(2, 0, 0));
+    moved.Offset(1);
+    EXPECT_TRUE(Near(moved.p1, CPoint3d(0, 1, 0)));
+    EXPECT_TRUE(Near(moved.p2, CPoint3d(2, 1, 0)));
+    EXPECT_DOUBLE_EQ(moved.c, -1.0);
+}
