@@ -300,6 +300,15 @@ public:
     // cursorWorld: the world point under the cursor.
     int InsertPointAtCursor(const CPoint3d& cursorWorld, const CViewProjection& view);
 
+    // The direction marks of a polyline being edited: a short arrow at point
+    // 0 along the first segment and a direction arrow at the world point
+    // under the cursor along the segment nearest to the cursor (the view
+    // shows both in yellow). 1, with nothing filled, when the first two
+    // points are closer than 0.001 or nothing projects.
+    int GetDirectionMarks(const CPoint3d& cursor, const CPoint3d& cursorWorld, const CViewProjection& view,
+                          CPoint3d& startBase, CPoint3d& startDir, CPoint3d& cursorBase,
+                          CPoint3d& cursorDir) const;
+
     // ---- Picking in drawing views ---------------------------------------------
     double PickSegmentInDraftView(const CPoint3d& cursor, const CSystemCoord& model, const CSystemCoord& sheet,
                                   const CPoint3d& offset, double scale, CSelectPrim& prim) const;

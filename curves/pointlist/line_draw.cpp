@@ -254,6 +254,21 @@ int CLine::InsertPointAtCursor(const CPoint3d& cursorWorld, const CViewProjectio
     return InsertPoint(index, view.FromViewAxes(foot), 0);
 }
 
+int CLine::GetDirectionMarks(const CPoint3d& cursor, const CPoint3d& cursorWorld, const CViewProjection& view,
+                             CPoint3d& startBase, CPoint3d& startDir, CPoint3d& cursorBase,
+                             CPoint3d& cursorDir) const
+{
+    if (m_n < 2 || Dist3d(m_Points[0], m_Points[1]) < 0.001) return 1;
+    int index = -1;
+    NearestProjectedSegment(m_Points, m_n, cursor, view, index);
+    if (index < 0) return 1;
+    startBase = m_Points[0];
+    startDir = UnitDir(m_Points[0], m_Points[1]);
+    cursorBase = cursorWorld;
+    cursorDir = UnitDir(m_Points[index], m_Points[index + 1]);
+    return 0;
+}
+
 // ===========================================================================
 // Picking in drawing views
 // ===========================================================================

@@ -1,6 +1,7 @@
 // Plan drawing, triangulation, picking, DXF entity text and the arc builders.
 #include "curve_test_util.h"
 
+#include "geometry/viewbridge.h"
 #include "platform/file.h"
 
 #include <cstdio>
@@ -288,4 +289,44 @@ TEST(LineDebug, DumpListing)
     EXPECT_EQ(text,
               "Число точек=2\nДлина линии=  5.00\nГабариты вдоль X=  3.00\nГабариты вдоль Y=  4.00\n"
               "0     0.0000     0.0000     0.0000\n1     3.0000     4.0000     0.0000\n");
+}
+
+namespace {
+
+// A live view as the 3D view supplies it through the geometry's view hooks:
+// window position = (10 x, 10 y).
+void FakeProject(const CView3d*, const CPoint3d& p, CPoint3d& out) { out = CPoint3d(10 * p.x, 10 * p.y, 0); }
+const double* FakeMatrix(const CView3d*)
+{
+    static const double m[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    return m;
+}
+
+}  // namespace
+
+TEST(LinePick, LiveViewThroughTheViewHooks)
+{
+    ViewProjectionHooks old = GetViewProjectionHooks();
+    ViewProjectionHooks hooks;
+    hooks.project = FakeProject;
+    hooks.viewMatrix = FakeMatrix;
+    SetViewProjectionHooks(hooks);
+    const CView3d* someView = reinterpret_cast<const CView3d*>(&hooks);
+    const CViewProjection view = CViewProjection::OfView(someView);
+    EXPECT_EQ(view.model[1], 1.0);
+
+    CLine l = MakeLine({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    CSelectPrim prim;
+    EXPECT_NEAR(l.PickSegment(CPoint3d(50, 7, 0), view, prim), 7.0, 1e-12);
+    EXPECT_EQ(prim.Index, 0);
+
+    CPoint3d b1, d1, b2, d2;
+    ASSERT_EQ(l.GetDirectionMarks(CPoint3d(104, 50, 0), CPoint3d(10.4, 5, 0), view, b1, d1, b2, d2), 0);
+    EXPECT_TRUE(Near(b1, CPoint3d(0, 0, 0)));
+    EXPECT_TRUE(Near(d1, CPoint3d(1, 0, 0)));
+    EXPECT_TRUE(Near(b2, CPoint3d(10.4, 5, 0)));
+    EXPECT_TRUE(Near(d2, CPoint3d(0, 1, 0)));
+    CLine stub = MakeLine({{0, 0, 0}, {0.0005, 0, 0}});
+    EXPECT_EQ(stub.GetDirectionMarks(CPoint3d(), CPoint3d(), view, b1, d1, b2, d2), 1);
+    SetViewProjectionHooks(old);
 }
