@@ -558,14 +558,40 @@ CLine** CLine::SplitAtSelfCrossings(int& outCount, const CLine* reference)
         prev = k;
     }
     SetZ(0.0f);
-    // The first and last pieces of a closed line are one piece.
+    // The first and last pieces of a closed line are one piece: each ends
+    // where the other starts.
     if (pieces.size() >= 2) {
         CLine* f = pieces.front();
         CLine* l = pieces.back();
-        if (IsClosed() && Dist3d(*l->GetPoint(l->np() - 1), *f->GetPoint(0)) < 0.001) {
+        if (Dist3d(*l->GetPoint(l->np() - 1), *f->GetPoint(0)) < 0.001 &&
+            Dist3d(*f->GetPoint(f->np() - 1), *l->GetPoint(0)) < 0.001) {
             l->Concat(f);
             delete f;
             pieces.erase(pieces.begin());
+        }
+    }
+    // Open pieces meeting at their ends are joined again; the closed ones
+    // are the loops cut off at the crossings.
+    bool joined = true;
+    while (joined && pieces.size() >= 2) {
+        joined = false;
+        for (size_t i = 0; i < pieces.size() && !joined; ++i) {
+            if (pieces[i]->IsClosed()) continue;
+            for (size_t j = i + 1; j < pieces.size(); ++j) {
+                if (pieces[j]->IsClosed()) continue;
+                int r = pieces[i]->Join(pieces[j], 0.001, 0);
+                if (r == 1) {
+                    joined = false;
+                    i = pieces.size();
+                    break;
+                }
+                if (r == 0) {
+                    delete pieces[j];
+                    pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                    break;
+                }
+            }
         }
     }
     if (pieces.size() >= 2) {

@@ -62,6 +62,24 @@ TEST(LineOffset, JoinedOffsetOfACorner)
     EXPECT_EQ(mitre->np(), 3);
 }
 
+TEST(LineOffset, JoinedOffsetCutsInsideCornersBack)
+{
+    Env env;
+    // Inwards (to the left of a counter-clockwise square) by 1: the 8 x 8
+    // square, starting at the vertex nearest to the old start moved inwards.
+    CLine square(CPoint3d(0, 0, 0), 10, 10);
+    std::unique_ptr<CLine> in(square.MakeOffset(1, 1, 0));
+    ASSERT_TRUE(in);
+    EXPECT_TRUE(SamePoints(*in, {{1, 1, 0}, {9, 1, 0}, {9, 9, 0}, {1, 9, 0}, {1, 1, 0}}));
+    EXPECT_TRUE(square.IsClosed());
+
+    // A step: the right offset mitres the outside corner and cuts the inside one.
+    CLine step = MakeLine({{0, 0, 0}, {10, 0, 0}, {10, 0.5, 0}, {20, 0.5, 0}});
+    std::unique_ptr<CLine> right(step.MakeOffset(-1, 1, 0));
+    ASSERT_TRUE(right);
+    EXPECT_TRUE(SamePoints(*right, {{0, -1, 0}, {11, -1, 0}, {11, -0.5, 0}, {20, -0.5, 0}}));
+}
+
 TEST(LineOffset, ZeroDistanceAndSimpleOffsets)
 {
     Env env;
@@ -155,6 +173,18 @@ TEST(LineOffset, SelfCrossingsAndCommonPoints)
         EXPECT_TRUE(AllFinite(*pieces[i]));
         delete pieces[i];
     }
+    std::free(pieces);
+
+    // An open line with one loop: the loop crosses the reference and goes;
+    // the two open pieces meet again at the crossing.
+    CLine looped = MakeLine({{0, 0, 0}, {10, 0, 0}, {5, 5, 0}, {5, -5, 0}});
+    CLine reference = MakeLine({{7, -1, 0}, {7, 3, 0}});
+    pieces = looped.SplitAtSelfCrossings(count, &reference);
+    ASSERT_NE(pieces, nullptr);
+    ASSERT_EQ(count, 1);
+    EXPECT_TRUE(SamePoints(*pieces[0], {{0, 0, 0}, {5, 0, 0}, {5, -5, 0}}));
+    EXPECT_EQ(pieces[0]->m_Mark, 2);
+    delete pieces[0];
     std::free(pieces);
 
     CLine plain = MakeLine({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}});
