@@ -146,6 +146,10 @@ double DmsTextToRadians(const char* text, int* error)
     double r = DmsToRadians(deg, static_cast<int>(min), static_cast<int>(sec));
     // "-0 30": the sign of an angle between -1 and 0 degrees is on the zero.
     if (tok[0][0] == '-' && std::strlen(tok[0]) > 1 && deg == 0.0) r = -r;
+    if (!std::isfinite(r)) {
+        if (error) *error = 1;
+        return 0.0;
+    }
     return r;
 }
 

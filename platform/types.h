@@ -18,6 +18,9 @@ using INT_PTR = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
 using DWORD_PTR = std::uintptr_t;
 using COLORREF = std::uint32_t;
+using LPARAM = std::intptr_t;
+using WPARAM = std::uintptr_t;
+using LRESULT = std::intptr_t;
 using LPCTSTR = const char*;
 using LPCSTR = const char*;
 

@@ -1,0 +1,157 @@
+#include "platform/document.h"
+
+#include "platform/archive.h"
+#include "platform/file.h"
+#include "platform/messages.h"
+#include "platform/profile.h"
+
+#include <algorithm>
+#include <filesystem>
+
+IMPLEMENT_DYNAMIC(CDocument, CObject)
+
+namespace {
+CDocument::ViewUpdateHandler g_ViewUpdate = nullptr;
+CDocument::SavePathPrompt g_SavePrompt = nullptr;
+CDocument::RecentFileHook g_RecentFile = nullptr;
+}  // namespace
+
+void CDocument::SetViewUpdateHandler(ViewUpdateHandler handler) { g_ViewUpdate = handler; }
+void CDocument::SetSavePathPrompt(SavePathPrompt prompt) { g_SavePrompt = prompt; }
+void CDocument::SetRecentFileHook(RecentFileHook hook) { g_RecentFile = hook; }
+
+void CDocument::SetPathName(const char* path, bool addToRecentFiles)
+{
+    m_strPathName = path ? path : "";
+    m_strTitle = CString(std::filesystem::path(m_strPathName.str()).filename().string());
+    if (addToRecentFiles && g_RecentFile && !m_strPathName.IsEmpty()) g_RecentFile(m_strPathName);
+}
+
+bool CDocument::OnNewDocument()
+{
+    DeleteContents();
+    m_strPathName.Empty();
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CDocument::OnOpenDocument(const char* path)
+{
+    CFile file;
+    CFileException error(CFileException::none);
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
+        ReportSaveLoadException(path, &error, false);
+        return false;
+    }
+    DeleteContents();
+    SetModifiedFlag(true);
+    try {
+        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
+        ar.m_pDocument = this;
+        if (file.GetLength() != 0) Serialize(ar);
+        ar.Close();
+        file.Close();
+    } catch (const std::exception& e) {
+        file.Abort();
+        DeleteContents();
+        ReportSaveLoadException(path, &e, false);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CDocument::OnSaveDocument(const char* path)
+{
+    try {
+        CMemFile memory(64 * 1024);
+        CArchive ar(&memory, CArchive::store | CArchive::bNoFlushOnDelete);
+        ar.m_pDocument = this;
+        Serialize(ar);
+        ar.Close();
+        std::string why;
+        const auto& bytes = memory.Data();
+        if (!WriteFileAtomically(path, bytes.data(), bytes.size(), &why)) {
+            CFileException error(CFileException::genericException, -1, why);
+            ReportSaveLoadException(path, &error, true);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        ReportSaveLoadException(path, &e, true);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CDocument::OnCloseDocument()
+{
+    for (CView* v : std::vector<CView*>(m_Views)) RemoveView(v);
+    DeleteContents();
+}
+
+void CDocument::ReportSaveLoadException(const char* path, const std::exception* e, bool saving)
+{
+    CString text(saving ? "Не удалось сохранить документ." : "Не удалось открыть документ.");
+    if (path && *path) text += CString("\n") + path;
+    if (e && *e->what()) text += CString("\n") + e->what();
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CDocument::SaveModified()
+{
+    if (!IsModified()) return true;
+    CString name = m_strTitle.IsEmpty() ? CString("Untitled") : m_strTitle;
+    switch (AfxMessageBox(FormatString("Сохранить изменения в %s?", name.GetString()), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDCANCEL: return false;
+    case IDYES: return DoFileSave();
+    default: return true;
+    }
+}
+
+bool CDocument::DoSave(const char* path, bool replace)
+{
+    CString target(path ? path : "");
+    if (target.IsEmpty()) {
+        if (!g_SavePrompt) return false;
+        target = g_SavePrompt(this);
+        if (target.IsEmpty()) return false;
+    }
+    if (!OnSaveDocument(target)) return false;
+    if (replace) SetPathName(target);
+    return true;
+}
+
+bool CDocument::DoFileSave() { return DoSave(m_strPathName.IsEmpty() ? nullptr : m_strPathName.GetString()); }
+
+void CDocument::AddView(CView* view)
+{
+    if (view && std::find(m_Views.begin(), m_Views.end(), view) == m_Views.end()) m_Views.push_back(view);
+}
+
+void CDocument::RemoveView(CView* view) { std::erase(m_Views, view); }
+
+// A position is the index of the next view plus one.
+POSITION CDocument::GetFirstViewPosition() const
+{
+    return m_Views.empty() ? nullptr : reinterpret_cast<POSITION>(static_cast<uintptr_t>(1));
+}
+
+CView* CDocument::GetNextView(POSITION& pos) const
+{
+    size_t index = reinterpret_cast<uintptr_t>(pos) - 1;
+    if (!pos || index >= m_Views.size()) {
+        pos = nullptr;
+        return nullptr;
+    }
+    CView* v = m_Views[index];
+    pos = index + 1 < m_Views.size() ? reinterpret_cast<POSITION>(static_cast<uintptr_t>(index + 2)) : nullptr;
+    return v;
+}
+
+void CDocument::UpdateAllViews(CView* sender, LPARAM hint, CObject* hintObject)
+{
+    if (!g_ViewUpdate) return;
+    for (CView* v : std::vector<CView*>(m_Views))
+        if (v != sender) g_ViewUpdate(v, sender, hint, hintObject);
+}

@@ -1,0 +1,82 @@
+// CDocument: the document half of document/view, free of any toolkit.
+// Opening reads the file through a loading CArchive; saving builds the whole
+// archive in memory and then replaces the file atomically, so a failed save
+// never destroys the previous file. Views belong to the window half; the
+// document only keeps them in a list and passes update requests on through
+// a handler the window half installs (inert while no window exists).
+#pragma once
+
+#include "platform/collections.h"
+#include "platform/cstring.h"
+#include "platform/object.h"
+#include "platform/types.h"
+
+#include <exception>
+#include <vector>
+
+class CView;
+class CDocTemplate;
+
+class CDocument : public CObject {
+    DECLARE_DYNAMIC(CDocument)
+public:
+    CDocument() = default;
+    ~CDocument() override = default;
+    CDocument(const CDocument&) = delete;
+    CDocument& operator=(const CDocument&) = delete;
+
+    const CString& GetTitle() const { return m_strTitle; }
+    virtual void SetTitle(const char* title) { m_strTitle = title ? title : ""; }
+    const CString& GetPathName() const { return m_strPathName; }
+    // Sets the path and makes its file name the title.
+    virtual void SetPathName(const char* path, bool addToRecentFiles = true);
+
+    virtual bool IsModified() { return m_bModified; }
+    virtual void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+
+    // Empties the document and clears the modified flag.
+    virtual bool OnNewDocument();
+    // Empties the document and reads the file; false (reported) on failure,
+    // with the document emptied again.
+    virtual bool OnOpenDocument(const char* path);
+    // Writes the document; false (reported) on failure, the previous file
+    // untouched and the modified flag kept.
+    virtual bool OnSaveDocument(const char* path);
+    virtual void OnCloseDocument();
+    virtual void DeleteContents() {}
+
+    // Asks whether to save a modified document: true when it may close.
+    virtual bool SaveModified();
+    // Saves under the path, or asks for one (SetSavePathPrompt) when empty.
+    virtual bool DoSave(const char* path, bool replace = true);
+    bool DoFileSave();
+
+    virtual void ReportSaveLoadException(const char* path, const std::exception* e, bool saving);
+
+    // Views.
+    void AddView(CView* view);
+    void RemoveView(CView* view);
+    POSITION GetFirstViewPosition() const;
+    CView* GetNextView(POSITION& pos) const;
+    const std::vector<CView*>& Views() const { return m_Views; }
+    void UpdateAllViews(CView* sender, LPARAM hint = 0, CObject* hintObject = nullptr);
+
+    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+    CDocTemplate* m_pDocTemplate = nullptr;
+
+    // Installed by the window half.
+    using ViewUpdateHandler = void (*)(CView* view, CView* sender, LPARAM hint, CObject* hintObject);
+    static void SetViewUpdateHandler(ViewUpdateHandler handler);
+    // Asks the user for a file to save to; returns an empty string on cancel.
+    using SavePathPrompt = CString (*)(CDocument* doc);
+    static void SetSavePathPrompt(SavePathPrompt prompt);
+    // Notified when a document was opened or saved under a path.
+    using RecentFileHook = void (*)(const char* path);
+    static void SetRecentFileHook(RecentFileHook hook);
+
+protected:
+    CString m_strTitle;
+    CString m_strPathName;
+    bool m_bModified = false;
+    std::vector<CView*> m_Views;
+};
