@@ -168,6 +168,13 @@ TEST(LineOffset, SharpTurnsLoopsAndChamfers)
     EXPECT_EQ(loop.RemoveLoops(), 0);
     EXPECT_TRUE(SamePoints(loop, {{0, 0, 0}, {5, 0, 0}, {5, -5, 0}}));
 
+    // A closed outline with a small loop at a corner keeps the larger part.
+    CLine ear = MakeLine({{0, 0, 0}, {10, 0, 0}, {10, 11, 0}, {11, 10, 0}, {0, 10, 0}, {0, 0, 0}});
+    EXPECT_EQ(ear.RemoveLoops(), 0);
+    EXPECT_TRUE(ear.IsClosed());
+    EXPECT_NEAR(ear.GetArea(), 100.0, 1e-9);
+    EXPECT_EQ(ear.np(), 5);
+
     MessageRecorder msg;
     CLine sq = MakeLine({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
     EXPECT_EQ(sq.MakeChamfer(1, 0), 0);
