@@ -247,7 +247,7 @@ void CVexoDoc::LoadDocument(CArchive& ar)
     ar >> version;
     m_FileVersion = static_cast<DWORD>(static_cast<LONG>(version));
     if (version > kFileVersion) {
-        ErrorBox(CString("New File Version!\n New Version Zintar see ") + g_MakerSiteAddress);
+        ErrorBox(CString("New File Version!\n New Version Zintar see ") + GetMakerSiteAddress());
         throw OpenRefused{};
     }
     ar >> m_CreateYear >> m_CreateMonth >> m_CreateDay >> m_Password;

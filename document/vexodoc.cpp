@@ -1,5 +1,7 @@
 #include "document/vexodoc.h"
 
+#include "platform/profile.h"
+
 #include "app/undo.h"
 #include "document/figure.h"
 #include "document/floor.h"
@@ -24,7 +26,10 @@
 
 IMPLEMENT_DYNCREATE(CVexoDoc, CDocument)
 
-const char* g_MakerSiteAddress = "https://vexo.example.org";
+CString GetMakerSiteAddress()
+{
+    return AfxGetProfile().GetProfileString("Settings", "Maker Site", "https://vexo.example.org");
+}
 
 namespace {
 CDocumentHooks g_NoHooks;

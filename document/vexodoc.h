@@ -90,8 +90,9 @@ public:
 void SetDocumentHooks(CDocumentHooks* hooks);
 CDocumentHooks& GetDocumentHooks();
 
-// The address named in the message that refuses files of a newer version.
-extern const char* g_MakerSiteAddress;
+// The maker's web site, named in the message that refuses files of a newer
+// version: the setting "Settings"/"Maker Site", else a built-in default.
+CString GetMakerSiteAddress();
 
 class CVexoDoc : public CDocument {
     DECLARE_DYNCREATE(CVexoDoc)
