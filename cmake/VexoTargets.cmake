@@ -11,7 +11,12 @@ function(vexo_test name)
     VEXO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     VEXO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
-  set(env QT_QPA_PLATFORM=offscreen ${T_ENV})
+  # Tests never touch the user's own settings or cache.
+  set(env QT_QPA_PLATFORM=offscreen
+      VEXO_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-home/config
+      XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config
+      XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache
+      ${T_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
 endfunction()
 
