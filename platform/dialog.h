@@ -6,6 +6,7 @@
 #include "platform/wnd.h"
 
 #include <exception>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -97,6 +98,8 @@ public:
     virtual INT_PTR DoModal();
     // Modeless: builds the window (hidden unless shown).
     virtual bool Create(CWnd* parent = nullptr);
+    // A page inside another window (a tab of a tabbed dialog).
+    bool CreateAsChild(CWnd* parent);
     void EndDialog(int result);
     bool IsModal() const { return m_bModal; }
 
@@ -158,6 +161,9 @@ public:
 
 class CComboBox : public CWnd {
 public:
+    // A stand-alone drop-down list (on a toolbar or the status bar).
+    bool Create(CWnd* parent, UINT id, int width);
+    std::function<void()> m_OnSelChange;
     int AddString(const char* text);
     void ResetContent();
     int GetCount() const;

@@ -18,6 +18,8 @@
 #include <QSurfaceFormat>
 #include <QTimer>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -41,7 +43,11 @@ void CCommandLineInfo::Parse(const std::vector<std::string>& args)
         const std::string& a = args[i];
         std::string flag = a;
         if (flag.rfind("--", 0) == 0) flag = flag.substr(2);
-        else if (flag.rfind("-", 0) == 0 || flag.rfind("/", 0) == 0) flag = flag.substr(1);
+        else if (flag.rfind("-", 0) == 0) flag = flag.substr(1);
+        else if (flag.rfind("/", 0) == 0 && flag.size() > 1 &&
+                 std::all_of(flag.begin() + 1, flag.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) &&
+                 flag.size() <= 12)
+            flag = flag.substr(1);  // a Windows-style switch such as /p; a path has more slashes
         else flag.clear();
         // A plain word is the file; so is anything after a lone "--".
         if (flag.empty() || a == "--") {
@@ -123,8 +129,8 @@ struct OpenDoc {
 
 std::map<const CDocTemplate*, std::vector<OpenDoc>>& Frames()
 {
-    static std::map<const CDocTemplate*, std::vector<OpenDoc>> frames;
-    return frames;
+    static auto* frames = new std::map<const CDocTemplate*, std::vector<OpenDoc>>;
+    return *frames;
 }
 
 int g_Untitled = 0;
@@ -587,8 +593,12 @@ int AfxWinMain(int argc, char** argv)
     AfxInstallGuiHooks();
     if (!app->InitInstance()) {
         app->ExitInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return 1;
     }
     app->Run();
-    return app->ExitInstance();
+    int code = app->ExitInstance();
+    // Windows given up during shut-down go while the toolkit still exists.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return code;
 }

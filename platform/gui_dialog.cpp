@@ -39,8 +39,9 @@ struct DialogState {
 
 std::map<const CDialog*, DialogState>& States()
 {
-    static std::map<const CDialog*, DialogState> states;
-    return states;
+    // Never destroyed: dialogs with static storage outlive ordinary statics.
+    static auto* states = new std::map<const CDialog*, DialogState>;
+    return *states;
 }
 
 QWidget* FindControl(const CWnd* dlg, UINT id)
@@ -224,6 +225,7 @@ struct CDialogAccess {
     {
         if (d->m_hWnd) return;
         AfxEnsureToolkit();
+        States()[d] = DialogState{};
         QWidget* parent = d->m_pParentWnd && d->m_pParentWnd->m_hWnd ? W(d->m_pParentWnd->m_hWnd)->window()
                                                                         : MainWidget();
         auto* box = new Forwarding<QDialog>(d, parent);
@@ -257,6 +259,19 @@ bool CDialog::Create(CWnd* parent)
     CDialogAccess::Build(this);
     m_bModal = false;
     return OnInitDialog() || true;
+}
+
+bool CDialog::CreateAsChild(CWnd* parent)
+{
+    if (parent) m_pParentWnd = parent;
+    if (!m_hWnd) {
+        CDialogAccess::Build(this);
+        QWidget* w = W(m_hWnd);
+        w->setParent(parent && parent->m_hWnd ? W(parent->m_hWnd) : nullptr, Qt::Widget);
+    }
+    m_bModal = false;
+    OnInitDialog();
+    return true;
 }
 
 INT_PTR CDialog::DoModal()
@@ -380,8 +395,8 @@ CWnd* CWnd::GetDlgItem(UINT id) const
     QWidget* c = FindControl(this, id);
     if (!c) return nullptr;
     const CDialog* dlg = DynamicDowncast<CDialog>(this);
-    static std::map<const CWnd*, DialogState> others;
-    DialogState& state = dlg ? States()[dlg] : others[this];
+    static auto* others = new std::map<const CWnd*, DialogState>;
+    DialogState& state = dlg ? States()[dlg] : (*others)[this];
     auto& slot = state.wrappers[id];
     if (!slot) {
         bool spinId = c->property("vexo_spin").isValid() && c->property("vexo_spin").toUInt() == id;
@@ -392,7 +407,6 @@ CWnd* CWnd::GetDlgItem(UINT id) const
         else if (qobject_cast<QListWidget*>(c)) slot = std::make_unique<CListBox>();
         else slot = std::make_unique<CWnd>();
         slot->Attach(H(c), id, const_cast<CWnd*>(this), false);
-        c->setProperty("vexo_id", c->property("vexo_id"));
     }
     return slot.get();
 }
@@ -595,6 +609,19 @@ void CButton::SetCheck(int check)
 
 static QComboBox* Combo(HWND h) { return qobject_cast<QComboBox*>(W(h)); }
 static QListWidget* List(HWND h) { return qobject_cast<QListWidget*>(W(h)); }
+
+bool CComboBox::Create(CWnd* parent, UINT id, int width)
+{
+    QWidget* p = parent ? W(parent->m_hWnd) : nullptr;
+    auto* b = new QComboBox(p);
+    b->setMinimumWidth(width);
+    b->setMaxVisibleItems(12);
+    Attach(H(b), id, parent, true);
+    QObject::connect(b, &QComboBox::activated, b, [this] {
+        if (m_OnSelChange) m_OnSelChange();
+    });
+    return true;
+}
 
 int CComboBox::AddString(const char* text)
 {

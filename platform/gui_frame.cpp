@@ -804,6 +804,7 @@ CWnd* CSizingTabCtrlBar::GetPage(int i) const { return i >= 0 && i < GetTabCount
 
 bool CTabWnd::Create(CWnd* parent, UINT id, bool tabsOnTop)
 {
+    m_Tabs.clear();
     QWidget* p = parent ? W(parent->m_hWnd) : nullptr;
     auto* tabs = new QTabWidget(p);
     tabs->setDocumentMode(true);
@@ -1416,4 +1417,14 @@ CBitmap CGLView::GrabImage()
     if (m_bGL) BitmapImage(b) = static_cast<QOpenGLWidget*>(W(m_hWnd))->grabFramebuffer();
     else BitmapImage(b) = W(m_hWnd)->grab().toImage();
     return b;
+}
+
+void CWnd::TrackPopupMenu(CMenu& menu, CPoint screen)
+{
+    CFrameWnd* frame = AfxGetMainWnd();
+    if (!frame) frame = CFrameWnd::GetParentFrame(this);
+    if (!frame) return;
+    QMenu popup(W(m_hWnd));
+    FillMenu(&popup, menu.Items(), frame);
+    popup.exec(QPoint(screen.x, screen.y));
 }

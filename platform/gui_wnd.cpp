@@ -260,10 +260,29 @@ QWidget* MakePlainWidget(CWnd* owner, QWidget* parent)
 
 // ---------------------------------------------------------------- CWnd
 
+namespace {
+// Each attached widget tells its CWnd when Qt deletes it (with a parent).
+std::map<const CWnd*, QMetaObject::Connection>& Watches()
+{
+    // Never destroyed: windows with static storage outlive ordinary statics.
+    static auto* watches = new std::map<const CWnd*, QMetaObject::Connection>;
+    return *watches;
+}
+
+void Unwatch(const CWnd* wnd)
+{
+    auto it = Watches().find(wnd);
+    if (it == Watches().end()) return;
+    QObject::disconnect(it->second);
+    Watches().erase(it);
+}
+}  // namespace
+
 CWnd::CWnd() = default;
 
 CWnd::~CWnd()
 {
+    Unwatch(this);
     if (m_hWnd && m_bOwned) {
         QWidget* w = W(m_hWnd);
         if (WidgetLink* l = LinkOf(w)) l->owner = nullptr;
@@ -274,15 +293,23 @@ CWnd::~CWnd()
 
 void CWnd::Attach(HWND hwnd, UINT id, CWnd* parent, bool owned)
 {
+    Unwatch(this);
+    if (QWidget* w = W(hwnd)) Watches()[this] = QObject::connect(w, &QObject::destroyed, [this] {
+        m_hWnd = nullptr;
+        Unwatch(this);
+    });
     m_hWnd = hwnd;
     m_nID = id;
     m_pParent = parent;
     m_bOwned = owned;
-    if (QWidget* w = W(hwnd)) w->setProperty("vexo_id", id);
+    // A borrowed wrapper keeps the control's own id (an up-down shares its
+    // number control's widget under a second id).
+    if (QWidget* w = W(hwnd); w && owned) w->setProperty("vexo_id", id);
 }
 
 HWND CWnd::Detach()
 {
+    Unwatch(this);
     HWND h = m_hWnd;
     m_hWnd = nullptr;
     m_bOwned = false;
@@ -305,11 +332,24 @@ bool CWnd::CreateChild(CWnd* parent, UINT id, const CRect& rect)
     return true;
 }
 
+bool CWnd::CreatePopup(CWnd* owner, const CRect& rect)
+{
+    QWidget* o = owner ? W(owner->m_hWnd) : nullptr;
+    QWidget* w = MakePlainWidget(this, o);
+    w->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    w->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    w->setCursor(Qt::ArrowCursor);
+    Attach(H(w), 0, owner, true);
+    w->show();
+    return true;
+}
+
 void CWnd::DestroyWindow()
 {
     if (!m_hWnd) return;
     QWidget* w = W(m_hWnd);
     if (WidgetLink* l = LinkOf(w)) l->owner = nullptr;
+    Unwatch(this);
     m_hWnd = nullptr;
     if (m_bOwned) {
         w->hide();
@@ -501,6 +541,14 @@ bool CBitmap::LoadBitmap(UINT id)
 }
 
 bool CBitmap::LoadFile(const char* path) { return m_pImpl->image.load(Q(path)); }
+
+bool CBitmap::LoadBmpData(const BYTE* data, size_t size)
+{
+    m_pImpl->image = QImage();
+    if (!data || size < 14 || data[0] != 'B' || data[1] != 'M') return false;
+    m_pImpl->image = QImage::fromData(data, static_cast<int>(size), "BMP");
+    return !m_pImpl->image.isNull();
+}
 
 void CBitmap::CreateBitmap(int width, int height, COLORREF fill)
 {

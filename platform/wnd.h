@@ -85,6 +85,8 @@ public:
     CBitmap& operator=(const CBitmap&);
     bool LoadBitmap(UINT resourceId);  // from the program's images
     bool LoadFile(const char* path);
+    // A complete BMP file in memory; false when it is not one.
+    bool LoadBmpData(const BYTE* data, size_t size);
     void CreateBitmap(int width, int height, COLORREF fill = RGB(255, 255, 255));
     // Rows top first, 4 bytes a pixel in the order R, G, B, A.
     void SetPixels(int width, int height, const std::vector<BYTE>& rgba);
@@ -162,6 +164,8 @@ public:
 
     // A plain child window that draws itself through OnPaint.
     bool CreateChild(CWnd* parent, UINT id, const CRect& rect = CRect());
+    // A frameless top-level window over the owner (splash pictures).
+    bool CreatePopup(CWnd* owner, const CRect& rect);
     virtual void DestroyWindow();
 
     void ShowWindow(int cmd);
