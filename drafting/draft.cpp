@@ -1,0 +1,211 @@
+#include "drafting/draft.h"
+
+#include "platform/archive.h"
+
+#include <algorithm>
+#include <cmath>
+
+IMPLEMENT_DYNAMIC(CDraftFrame, CObject)
+IMPLEMENT_SERIAL(CDraftFigure, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CDraft, CObject, VERSIONABLE_SCHEMA | 1)
+
+const int CDraft::kFormatSize[kFormatCount][2] = {
+    {210, 297}, {297, 420}, {420, 594}, {594, 841}, {841, 1189}};
+
+namespace {
+
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+
+CDraftFrameLine Polyline(std::vector<std::pair<double, double>> pts, COLORREF color = kGrey, const char* type = "")
+{
+    CDraftFrameLine line;
+    line.m_Points = std::move(pts);
+    line.m_Color = color;
+    line.m_LineType = type;
+    return line;
+}
+
+double SegmentDistance(double px, double py, double ax, double ay, double bx, double by)
+{
+    double dx = bx - ax, dy = by - ay;
+    double len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    double qx = ax + t * dx - px, qy = ay + t * dy - py;
+    return std::sqrt(qx * qx + qy * qy);
+}
+
+// The run-time class a loaded list must hold, when that class is linked.
+const CRuntimeClass* ClassIfLinked(const char* name, const CRuntimeClass* fallback = nullptr)
+{
+    const CRuntimeClass* cls = CRuntimeClass::FromName(name);
+    return cls ? cls : fallback;
+}
+
+}  // namespace
+
+CDraftFrame::CDraftFrame(int width, int height, WORD kind) : m_Width(width), m_Height(height), m_Kind(kind)
+{
+    // The title block is 185 x 55 mm, 5 mm from the right and bottom edges.
+    const double w = width, h = height, W = w - 210.0;
+    m_Lines.push_back(Polyline({{0, 0}, {0, h}, {w, h}, {w, 0}, {0, 0}}, RGB(0, 0, 0), "THINK"));
+    m_Lines.push_back(Polyline({{20, 5}, {20, h - 5}, {w - 5, h - 5}, {w - 5, 5}, {20, 5}}, RGB(0, 255, 0)));
+    m_Lines.push_back(
+        Polyline({{W + 20, 5}, {W + 20, 60}, {W + 205, 60}, {W + 205, 5}, {W + 20, 5}}, RGB(255, 0, 0)));
+    for (int y = 55, index = 3; y >= 10; y -= 5, ++index) {
+        COLORREF color = (y == 45 || y == 20) ? RGB(0, 0, 255) : kGrey;
+        const char* type = (y == 40 || y == 35) ? "CONTINUOUS" : "THINK";
+        m_Lines.push_back(Polyline({{W + 20, double(y)}, {W + 85, double(y)}}, color, type));
+    }
+    struct Seg {
+        double x1, y1, x2, y2;
+        COLORREF color;
+        const char* type;
+    };
+    const Seg rest[] = {
+        {155, 40, 205, 40, kGrey, ""},  {155, 25, 205, 25, kGrey, ""},  {27, 35, 27, 60, kGrey, ""},
+        {37, 5, 37, 60, kGrey, ""},     {60, 5, 60, 60, kGrey, ""},     {75, 5, 75, 60, kGrey, ""},
+        {85, 5, 85, 60, kGrey, ""},     {155, 5, 155, 45, kGrey, ""},   {170, 25, 170, 45, kGrey, ""},
+        {187, 25, 187, 45, kGrey, ""},  {165, 25, 165, 40, RGB(255, 255, 0), "THINK"},
+        {160, 25, 160, 40, kGrey, "THINK"}, {175, 20, 175, 25, kGrey, ""}, {85, 45, 205, 45, kGrey, ""},
+        {85, 20, 205, 20, kGrey, ""},
+    };
+    for (const Seg& s : rest) m_Lines.push_back(Polyline({{W + s.x1, s.y1}, {W + s.x2, s.y2}}, s.color, s.type));
+}
+
+double CDraftFrame::HitTest(double x, double y, int& which) const
+{
+    double best = 1e15;
+    for (size_t i = 0; i < m_Lines.size(); ++i) {
+        const auto& pts = m_Lines[i].m_Points;
+        for (size_t k = 1; k < pts.size(); ++k) {
+            double d = SegmentDistance(x, y, pts[k - 1].first, pts[k - 1].second, pts[k].first, pts[k].second);
+            if (d < best) {
+                best = d;
+                which = i == 0 ? 0 : 1;
+            }
+        }
+    }
+    return best;
+}
+
+void CDraftFrame::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) ar << m_Kind;
+    else ar >> m_Kind;
+}
+
+void CDraftFigure::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_FigureID << m_PartID;
+    } else {
+        ar >> m_FigureID >> m_PartID;
+        m_Figure = nullptr;
+    }
+}
+
+CDraft::CDraft() = default;
+
+CDraft::CDraft(const char* name, WORD format, WORD orientation, double scale)
+    : m_Format(format), m_Scale(scale), m_Orientation(orientation), m_Name(name)
+{
+    if (m_Scale == 0.0 || !std::isfinite(m_Scale)) m_Scale = 1.0;
+    SetFormat();
+}
+
+CDraft::~CDraft()
+{
+    delete m_Frame;
+    DeleteObjects(m_Figures);
+    DeleteObjects(m_Views);
+}
+
+void CDraft::DeleteObjects(CObArray& list)
+{
+    for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) delete list.GetAt(i);
+    list.RemoveAll();
+}
+
+int CDraft::SetFormat()
+{
+    if (m_Format < kFormatCount) {
+        int w = kFormatSize[m_Format][0], h = kFormatSize[m_Format][1];
+        if (m_Orientation == 1) std::swap(w, h);
+        m_Width = w;
+        m_Height = h;
+    }
+    delete m_Frame;
+    m_Frame = new CDraftFrame(m_Width, m_Height, 0);
+    return 0;
+}
+
+void CDraft::GetPaperExtents(double& xmin, double& xmax, double& ymin, double& ymax) const
+{
+    xmin = 0.0;
+    xmax = m_Width;
+    ymin = 0.0;
+    ymax = m_Height;
+}
+
+double CDraft::HitFrame(double x, double y, int& which) const
+{
+    return m_Frame ? m_Frame->HitTest(x, y, which) : 1e15;
+}
+
+void CDraft::PurgeViews()
+{
+    for (INT_PTR i = m_Views.GetSize() - 1; i >= 0; --i)
+        if (!m_Views.GetAt(i)) m_Views.RemoveAt(i);
+}
+
+void CDraft::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        PurgeViews();
+        ar << m_ID << m_Reserved << m_Format << m_Scale;
+        LONG size[2] = {m_Width, m_Height};
+        ar.Write(size, sizeof size);
+        ar << m_Name << m_Orientation << m_NextID;
+        if (!m_Frame) m_Frame = new CDraftFrame(m_Width, m_Height, 0);
+        m_Frame->Serialize(ar);
+        m_Figures.Serialize(ar);
+        m_Views.Serialize(ar);
+        return;
+    }
+
+    // Until the figure base is linked the lists accept any class, a sheet
+    // included; a crafted file must not nest sheets until the stack ends.
+    static thread_local int depth = 0;
+    if (depth >= 4) throw CArchiveException(CArchiveException::badClass, "CDraft nested in a sheet");
+    struct DepthGuard {
+        DepthGuard() { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard;
+
+    DeleteObjects(m_Figures);
+    DeleteObjects(m_Views);
+    ar >> m_ID >> m_Reserved >> m_Format >> m_Scale;
+    LONG size[2];
+    ar.EnsureRead(size, sizeof size);
+    m_Width = size[0];
+    m_Height = size[1];
+    // Sheet figures are drawn at the sheet scale and placed by dividing by
+    // it: a damaged scale must not make every coordinate infinite.
+    if (m_Scale == 0.0 || !std::isfinite(m_Scale)) m_Scale = 1.0;
+    ar >> m_Name >> m_Orientation >> m_NextID;
+    delete m_Frame;
+    m_Frame = nullptr;
+    m_Frame = new CDraftFrame(m_Width, m_Height, 0);
+    m_Frame->Serialize(ar);
+    // The sheet deletes what it reads: refuse one object stored twice.
+    ar.SetRejectSharedObjects(true);
+    const CRuntimeClass* figureClass = ClassIfLinked("CFigure");
+    m_Figures.SerializeAs(ar, figureClass);
+    m_Views.SerializeAs(ar, ClassIfLinked("CViewDraft", figureClass));
+    for (CObArray* list : {&m_Figures, &m_Views})
+        for (INT_PTR i = list->GetSize() - 1; i >= 0; --i)
+            if (!list->GetAt(i)) list->RemoveAt(i);
+    m_ShowOutlines = 1;
+    m_ShowStamp = 1;
+}

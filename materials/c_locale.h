@@ -1,0 +1,15 @@
+// Number text that does not follow the user's locale: material files and
+// reports always write and read "." as the decimal point.
+#pragma once
+
+#include "platform/cstring.h"
+
+namespace vexo_materials {
+
+// printf-style formatting in the "C" locale.
+CString FormatC(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The C library's text-to-double in the "C" locale; text that is no
+// number, and infinities or NaN, read as 0.
+double ParseDoubleC(const char* text);
+
+}  // namespace vexo_materials

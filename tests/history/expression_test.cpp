@@ -1,0 +1,134 @@
+#include "history/expression.h"
+#include "history/parametr.h"
+#include "record_fixtures/bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+struct Case {
+    const char* text;
+    double value;
+};
+
+class Expressions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Add("a", 5);
+        Add("b", 2);
+        Add("Width", 12.5);
+        Add("two words", 7);
+        Add("if", 3);
+    }
+    void Add(const char* name, double v)
+    {
+        table.AddParam(new CParametr(0, name, v, ""));
+    }
+    CTableParams table;
+    fixtures::MessageCapture cap;
+};
+
+}  // namespace
+
+TEST_F(Expressions, KnownValues)
+{
+    const Case cases[] = {
+        {"", 0}, {"   ", 0}, {"7", 7}, {"2+3*4", 14}, {"(2+3)*4", 20}, {"2^3^2", 512},
+        {"-2^2", 4}, {"7%3", 1}, {"-7%3", -1}, {"2^-1", 0.5}, {"1,5*2", 3}, {"2 3", 2},
+        {"2+3;7", 5}, {"a=5", 5}, {"a", 5}, {"a*b", 10}, {"a-b-1", 2}, {"a/b/5", 0.5},
+        {"Width*2", 25}, {"two words+1", 8}, {"a(3)", 5}, {"nosuch(3)", 0},
+        {"1e3", 1000}, {"12abc", 12}, {"1.25e+2*4", 9.25}, {"((a))", 5}, {"+a", 5},
+        {"-(a+b)", -7}, {"--2", 0}, {"2)+5", 2}, {"\"a\"*2", 10}, {"if", 3},
+        {"Жa", 0}, {"2+Ж", 2}, {".5", 0}, {"0x10", 0}, {"inf", 0}, {"nan+1", 1},
+        {"\t2\r\n+\n3", 5}, {"1e", 1}, {"3e+", 3},
+        // Names run to the next operator, blanks included; the name without
+        // its trailing blanks is found too.
+        {"a + 1", 6}, {"Width * 2", 25},
+        // "-" and "+" always end a number: an exponent sign is an operator.
+        {"1e-999", -998},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(table.Evaluate(c.text), c.value) << c.text;
+    }
+    EXPECT_TRUE(cap.messages.empty());
+}
+
+TEST_F(Expressions, ErrorsReportAndKeepTheValueSoFar)
+{
+    struct ErrorCase {
+        const char* text;
+        double value;
+        const char* message;
+    };
+    const ErrorCase cases[] = {
+        {"(2+3", 5, "Непарная скобка"},
+        {"((((1", 1, "Непарная скобка"},
+        {"\"abc", 0, "Error"},
+        {"\"a\nb\"", 5, "Error"},
+    };
+    for (const ErrorCase& c : cases) {
+        cap.messages.clear();
+        EXPECT_DOUBLE_EQ(table.Evaluate(c.text), c.value) << c.text;
+        // One message per evaluation, however many parentheses are open.
+        ASSERT_EQ(cap.messages.size(), 1u) << c.text;
+        EXPECT_EQ(cap.messages[0], c.message);
+    }
+}
+
+TEST_F(Expressions, DivisionByZeroIsSilentInfinityOrNan)
+{
+    EXPECT_EQ(table.Evaluate("10/0"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(table.Evaluate("-10/0"), -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(table.Evaluate("0/0")));
+    EXPECT_TRUE(std::isnan(table.Evaluate("5%0")));
+    EXPECT_EQ(table.Evaluate("1e999"), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(cap.messages.empty());
+    EXPECT_DOUBLE_EQ(table.Evaluate(nullptr), 0.0);
+}
+
+TEST_F(Expressions, OnlyTheFirst180CharactersCount)
+{
+    // 89 times "1+" is 178 characters; then "1" is the 179th, "9" the 180th.
+    std::string text;
+    for (int i = 0; i < 89; ++i) text += "1+";
+    text += "19999999";
+    ASSERT_EQ(text.size(), 186u);
+    EXPECT_DOUBLE_EQ(table.Evaluate(text.c_str()), 89 + 19);
+
+    // Characters, not bytes: a Cyrillic name counts one per letter.
+    std::string cyr = "b";
+    for (int i = 0; i < 179; ++i) cyr += "Ж";
+    table.AddParam(new CParametr(0, cyr.c_str(), 4, ""));
+    EXPECT_DOUBLE_EQ(table.Evaluate((cyr + "ЖЖ").c_str()), 4);
+    EXPECT_DOUBLE_EQ(table.Evaluate((cyr + "+1").c_str()), 4);
+}
+
+TEST_F(Expressions, LongAndDeeplyNestedTextsDoNotCrash)
+{
+    const std::string pieces[] = {"(", ")", "-", "^", "2^", "-(", "\"", "a", "+", "ЖЖ"};
+    for (const std::string& p : pieces) {
+        std::string text;
+        while (text.size() < 100000) text += p;
+        table.Evaluate(text.c_str());
+    }
+    std::string nested(90, '(');
+    nested += "1";
+    nested += std::string(90, ')');
+    EXPECT_DOUBLE_EQ(table.Evaluate(nested.c_str()), 1);
+}
+
+TEST(ExpressionNumbers, PrefixParsing)
+{
+    const Case cases[] = {
+        {"  12.5xyz", 12.5}, {"-3", -3}, {"+4", 4}, {"abc", 0}, {"1.", 1}, {"1.e2", 100},
+        {"0x1F", 0}, {"infinity", 0}, {"", 0}, {".", 0}, {"5e-1", 0.5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(CExpressionParser::ParseNumberPrefix(c.text), c.value) << c.text;
+    }
+}
