@@ -1,6 +1,8 @@
 #include "app/DocBinding.h"
 
-#include "platform/document.h"
+#include "document/figure.h"
+#include "document/layer.h"
+#include "document/vexodoc.h"
 
 namespace {
 const CRuntimeClass* g_Override = nullptr;
@@ -8,29 +10,48 @@ const CRuntimeClass* g_Override = nullptr;
 
 namespace docbinding {
 
-const CRuntimeClass* DocumentClass()
-{
-    if (g_Override) return g_Override;
-    const CRuntimeClass* cls = CRuntimeClass::FromName("CVexoDoc");
-    return cls && cls->IsDerivedFrom(RUNTIME_CLASS(CDocument)) ? cls : nullptr;
-}
+const CRuntimeClass* DocumentClass() { return g_Override ? g_Override : RUNTIME_CLASS(CVexoDoc); }
 
 void SetDocumentClass(const CRuntimeClass* cls) { g_Override = cls; }
 
-bool GetLayers(CDocument*, std::vector<LayerEntry>& layers, unsigned& current)
+bool GetLayers(CDocument* d, std::vector<LayerEntry>& layers, unsigned& current)
 {
     layers.clear();
     current = 0;
+    auto* doc = DynamicDowncast<CVexoDoc>(d);
+    if (!doc) return true;
+    current = doc->m_CurrentLayer;
+    int count = doc->GetNumLayer(1);
+    for (int i = 0; i < count; ++i) {
+        CLayer* layer = doc->GetLayerByIndex(i);
+        if (!layer) return false;
+        layers.push_back({layer->m_Name, layer->m_Number, layer->m_Visible != 0});
+    }
     return true;
 }
 
-void SetCurrentLayer(CDocument*, unsigned) {}
-int CountFigures(CDocument*) { return 0; }
-void RecordMacroLine(CDocument*, const char*) {}
-
-void RedrawActiveView(CDocument* doc)
+void SetCurrentLayer(CDocument* d, unsigned number)
 {
-    if (doc) doc->UpdateAllViews(nullptr);
+    auto* doc = DynamicDowncast<CVexoDoc>(d);
+    if (!doc) return;
+    doc->m_CurrentLayer = number;
+}
+
+int CountFigures(CDocument* d)
+{
+    auto* doc = DynamicDowncast<CVexoDoc>(d);
+    return doc ? doc->GetNumFigure(0) : 0;
+}
+
+void RecordMacroLine(CDocument*, const char*)
+{
+    // Macro recording belongs to the history work; nothing is recorded yet.
+}
+
+void RedrawActiveView(CDocument* d)
+{
+    if (auto* doc = DynamicDowncast<CVexoDoc>(d)) doc->RedrawActiveView();
+    else if (d) d->UpdateAllViews(nullptr);
 }
 
 }  // namespace docbinding

@@ -210,10 +210,11 @@ void CMainFrame::SetMessageText(const char* text)
 
 // ---------------------------------------------------------------- layers
 
-void CMainFrame::UpdateLayerCombo(bool closeLayersBox)
+void CMainFrame::UpdateLayerCombo(bool closeLayersBox) { UpdateLayerComboFor(GetActiveDocument(), closeLayersBox); }
+
+void CMainFrame::UpdateLayerComboFor(CDocument* doc, bool closeLayersBox)
 {
     if (closeLayersBox && m_pLayersBox) m_pLayersBox->OnCancel();
-    CDocument* doc = GetActiveDocument();
     if (!doc) return;
     m_wndLayerCombo.ResetContent();
     std::vector<docbinding::LayerEntry> layers;

@@ -36,6 +36,8 @@ public:
     void SwitchChildView(int tab);
     void ShowCursorPos(double x, double y, double z);
     void UpdateLayerCombo(bool closeLayersBox = false);
+    // The same for a given document (a document being made or loaded).
+    void UpdateLayerComboFor(CDocument* doc, bool closeLayersBox);
     void OnLayerComboChange();
 
     void OnModule3D();

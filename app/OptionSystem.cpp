@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cstdlib>
 
-float g_ModellTolerance = 0.1f;
 COptionSystem g_OptionSystem;
 
 namespace {

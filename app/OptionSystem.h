@@ -2,12 +2,9 @@
 // variables are the settings that figures, views and commands read.
 #pragma once
 
+#include "geometry/quadcell.h"  // g_ModellTolerance, 0.1 until the options are loaded
 #include "platform/dialog.h"
 #include "platform/frame.h"
-
-// The modelling tolerance every figure and command reads; 0.1 until the
-// options are loaded.
-extern float g_ModellTolerance;
 
 class CPrintPage : public CDialog {
 public:

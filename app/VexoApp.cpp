@@ -5,6 +5,7 @@
 #include "app/FileOpen.h"
 #include "app/MainFrm.h"
 #include "app/OptionSystem.h"
+#include "app/ShellHooks.h"
 #include "app/Splash.h"
 #include "app/Views.h"
 #include "app/resource.h"
@@ -65,6 +66,7 @@ bool CVexoApp::InitInstance()
     ParseCommandLine(m_CmdInfo);
     CSplashWnd::EnableSplashScreen(m_CmdInfo.m_bShowSplash);
     SetRegistryKey("Zintar");
+    InstallShellHooks();
     LoadStdProfileSettings(7);
 
     const CRuntimeClass* docClass = docbinding::DocumentClass();

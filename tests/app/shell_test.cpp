@@ -532,3 +532,44 @@ TEST_F(Shell, OpenPreviewReadsTheThumbnail)
     dlg.OnFileNameChange(good.c_str());
     EXPECT_TRUE(dlg.m_bHasPreview);
 }
+
+TEST_F(Shell, RealDocumentsThroughTheShell)
+{
+    docbinding::SetDocumentClass(nullptr);
+    ASSERT_TRUE(Start());
+    CMainFrame* f = Frame();
+    CDocument* doc = f->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_STREQ(doc->GetRuntimeClass()->m_lpszClassName, "CVexoDoc");
+    // The new document's layers fill the combo box.
+    EXPECT_GT(f->m_wndLayerCombo.GetCount(), 0);
+    EXPECT_EQ(f->m_wndLayerCombo.GetCurSel(), 0);
+
+    std::string path = (dir / "house.wrk").string();
+    ASSERT_TRUE(doc->DoSave(path.c_str()));
+    // The file starts with its picture, which the Open dialog previews.
+    CBitmap thumb;
+    ASSERT_TRUE(CFileOpen::LoadThumbnail(path.c_str(), thumb));
+    EXPECT_EQ(thumb.GetSize(), CSize(180, 150));
+
+    Frame()->RunCommand(ID_FILE_CLOSE);
+    PumpWaitingMessages();
+    ASSERT_NE(app->OpenDocumentFile(path.c_str()), nullptr);
+    EXPECT_EQ(f->GetActiveDocument()->GetPathName(), path.c_str());
+    EXPECT_TRUE(sink.messages.empty());
+
+    // A damaged document file is reported; what could be read stays marked
+    // as changed so that nothing is overwritten unasked.
+    std::string bad = (dir / "broken.wrk").string();
+    {
+        std::ofstream out(bad, std::ios::binary);
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        out << bytes.substr(0, bytes.size() / 2);
+    }
+    CDocument* damaged = app->OpenDocumentFile(bad.c_str());
+    PumpWaitingMessages();
+    EXPECT_FALSE(sink.messages.empty());
+    if (damaged) EXPECT_TRUE(damaged->IsModified());
+    else EXPECT_EQ(f->GetChildren().size(), 1u);
+}
