@@ -96,6 +96,7 @@ void BuildControls(CDialog* dlg, QDialog* box, const CDialogTemplate& t)
     QBoxLayout* row = nullptr;
     QButtonGroup* radios = nullptr;
     UINT radioFirst = 0;
+    bool stretched = false;
     DialogState& state = States()[dlg];
     auto place = [&](QWidget* w) {
         if (row) row->addWidget(w);
@@ -115,6 +116,11 @@ void BuildControls(CDialog* dlg, QDialog* box, const CDialogTemplate& t)
     for (const auto& c : t.controls) {
         if (c.kind != "radio") radios = nullptr;
         if (c.rowStart) {
+            // The buttons' row at the bottom: free space goes above it.
+            if (c.kind == "button" && c.depth == 0) {
+                stack.front()->addStretch(1);
+                stretched = true;
+            }
             row = new QHBoxLayout;
             stack.back()->addLayout(row);
         }
@@ -211,6 +217,8 @@ void BuildControls(CDialog* dlg, QDialog* box, const CDialogTemplate& t)
             row = nullptr;
         }
     }
+    // Pages without buttons keep their controls at the top.
+    if (!stretched) top->addStretch(1);
 }
 
 QString RangeText(long long a, long long b)

@@ -43,12 +43,15 @@ std::vector<std::string> Words(const std::string& line, std::vector<bool>* quote
             }
             ++i;
         } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t') w += line[i++];
-            // key="quoted value"
-            if (!w.empty() && w.back() == '=' && i < line.size() && line[i] == '"') {
-                size_t end = line.find('"', i + 1);
-                w += line.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
-                i = end == std::string::npos ? line.size() : end + 1;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+                // key="quoted value" keeps its blanks
+                if (line[i] == '"' && !w.empty() && w.back() == '=') {
+                    size_t end = line.find('"', i + 1);
+                    w += line.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+                    i = end == std::string::npos ? line.size() : end + 1;
+                    continue;
+                }
+                w += line[i++];
             }
         }
         out.push_back(w);
