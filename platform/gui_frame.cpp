@@ -1129,19 +1129,24 @@ bool CMDIFrameWnd::LoadFrame(UINT resourceId, CWnd* parent, CCreateContext* cont
     area->setViewMode(QMdiArea::SubWindowView);
     area->setBackground(QColor(128, 128, 128));
     mw->setCentralWidget(area);
-    QObject::connect(area, &QMdiArea::subWindowActivated, mw, [this](QMdiSubWindow* sub) {
+    QObject::connect(area, &QMdiArea::subWindowActivated, mw, [mw](QMdiSubWindow* sub) {
+        auto* self = DynamicDowncast<CMDIFrameWnd>(CWnd::FromHandle(H(mw)));
+        if (!self) return;
         auto* s = dynamic_cast<SubWindow*>(sub);
-        OnChildActivated(s ? s->m_Owner : nullptr);
+        self->OnChildActivated(s ? s->m_Owner : nullptr);
     });
     QImage icon = ResourceImage(resourceId);
     if (!icon.isNull()) mw->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     InstallMenusAndAccels(this, mw, resourceId);
     if (!OnCreate()) return false;
     auto* idle = new QTimer(mw);
-    QObject::connect(idle, &QTimer::timeout, mw, [this, mw] {
+    QObject::connect(idle, &QTimer::timeout, mw, [mw] {
+        // The frame object may be gone while its window waits for deletion.
+        auto* self = DynamicDowncast<CMDIFrameWnd>(CWnd::FromHandle(H(mw)));
+        if (!self) return;
         for (QToolBar* t : mw->findChildren<QToolBar*>())
             if (auto* owner = DynamicDowncast<CToolBar>(CWnd::FromHandle(H(t)))) owner->UpdateButtons();
-        for (CMDIChildWnd* c : GetChildren())
+        for (CMDIChildWnd* c : self->GetChildren())
             if (CDocument* d = c->GetActiveDocument())
                 c->SetTitle((d->GetTitle() + (d->IsModified() ? " *" : "")).GetString());
     });

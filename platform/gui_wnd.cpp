@@ -353,6 +353,9 @@ void CWnd::DestroyWindow()
     m_hWnd = nullptr;
     if (m_bOwned) {
         w->hide();
+        // Nothing of the window may call back into its objects any more.
+        w->blockSignals(true);
+        for (QObject* c : w->findChildren<QObject*>()) c->blockSignals(true);
         w->deleteLater();
     }
 }
