@@ -254,7 +254,10 @@ void CMainFrame::OnLayerComboChange()
 
 void CMainFrame::OnLayers()
 {
-    if (!m_pLayersBox && m_MakeLayersBox) m_pLayersBox = m_MakeLayersBox();
+    if (!m_pLayersBox && m_MakeLayersBox) {
+        m_LayersBoxOwner.reset(m_MakeLayersBox());
+        m_pLayersBox = m_LayersBoxOwner.get();
+    }
     if (m_pLayersBox && m_ShowLayersBox) m_ShowLayersBox(m_pLayersBox, GetActiveDocument());
 }
 

@@ -93,6 +93,7 @@ private:
     void WriteChildModule();
     void CancelSketch();
     std::unique_ptr<CFOToolBar> m_Owned3D, m_Owned2D, m_OwnedDrafting;
+    std::unique_ptr<CDialog> m_LayersBoxOwner;
     CMDIChildWnd* m_pLastActive = nullptr;
 };
 

@@ -3,6 +3,8 @@
 #include "app/ChildFrm.h"
 #include "app/DocBinding.h"
 #include "app/FileOpen.h"
+#include "app/LayersBox.h"
+#include "document/vexodoc.h"
 #include "app/MainFrm.h"
 #include "app/OptionSystem.h"
 #include "app/ShellHooks.h"
@@ -83,6 +85,7 @@ bool CVexoApp::InitInstance()
         m_pFrame.reset();
         return false;
     }
+    InstallLayerCommands();
     // The shell's file types are registered by the desktop entry that the
     // package installs; nothing is written into the user's desktop here.
     CCommandLineInfo shell = m_CmdInfo;
@@ -114,6 +117,16 @@ bool CVexoApp::PreTranslateKeyOrClick(bool isKey)
 {
     (void)isKey;
     return CSplashWnd::PreTranslateAppMessage(true);
+}
+
+void CVexoApp::OnDocumentClosing(CDocument* doc)
+{
+    if (CMainFrame* f = GetMainFrame())
+        if (auto* box = dynamic_cast<CLayersBox*>(f->m_pLayersBox); box && box->m_pDoc == doc) {
+            box->m_pDoc = nullptr;
+            box->Refill();
+            box->ShowWindow(SW_HIDE);
+        }
 }
 
 CString CVexoApp::GetInstallFolder() { return ::GetInstallFolder(); }

@@ -31,6 +31,7 @@ public:
     bool InitInstance() override;
     int ExitInstance() override;
     bool PreTranslateKeyOrClick(bool isKey) override;
+    void OnDocumentClosing(CDocument* doc) override;
 
     HWND m_hwndTipOwner = nullptr;
     void* m_pToolTip = nullptr;

@@ -254,6 +254,7 @@ void CDocTemplate::RemoveDocument(CDocument* doc)
             list.erase(f);
             break;
         }
+    if (g_App) g_App->OnDocumentClosing(doc);
     doc->OnCloseDocument();
     if (frame && frame->m_hWnd) W(frame->m_hWnd)->hide();
     // The objects go once the current event is over: the close may have

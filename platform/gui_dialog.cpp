@@ -149,12 +149,13 @@ void BuildControls(CDialog* dlg, QDialog* box, const CDialogTemplate& t)
             place(made);
         } else if (c.kind == "radio") {
             auto* r = new QRadioButton(Q(c.text.c_str()));
-            if (!radios) {
+            if (!radios || c.newGroup) {
                 radios = new QButtonGroup(box);
                 radioFirst = c.id;
             }
             radios->addButton(r);
             state.radioRuns[radioFirst].push_back(r);
+            if (c.action) QObject::connect(r, &QRadioButton::clicked, box, [dlg, id = c.id] { dlg->OnButton(id); });
             made = r;
             place(r);
         } else if (c.kind == "button") {
@@ -345,6 +346,7 @@ std::set<UINT> CDialog::ExchangedControlIds()
 
 void CDialog::ClickDlgButton(UINT id)
 {
+    if (auto* r = qobject_cast<QRadioButton*>(FindControl(this, id))) r->setChecked(true);
     if (id == IDOK) OnOK();
     else if (id == IDCANCEL) OnCancel();
     else OnButton(id);

@@ -208,6 +208,8 @@ void ParseDialogs(Tables& t)
             else if (key == "spin") c.spinId = Number(val);
             else if (key == "image") c.image = Number(val);
             else if (key == "multi") c.multiSelect = true;
+            else if (key == "action") c.action = true;
+            else if (key == "group") c.newGroup = true;
         }
         if (rowOpen && pendingRowStart) {
             c.rowStart = true;
@@ -274,7 +276,7 @@ std::set<UINT> CDialogTemplate::DataControlIds() const
     bool inRadioRun = false;
     for (const auto& c : controls) {
         if (c.kind == "radio") {
-            if (!inRadioRun && c.id != 0xFFFF) ids.insert(c.id);
+            if ((!inRadioRun || c.newGroup) && c.id != 0xFFFF) ids.insert(c.id);
             inRadioRun = true;
             continue;
         }

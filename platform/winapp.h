@@ -118,6 +118,8 @@ public:
     void AddToRecentFileList(const char* path);
     CRecentFileList* m_pRecentFileList = nullptr;
     virtual void OnOpenRecentFile(UINT id);
+    // A document is about to close: windows that show it let go of it.
+    virtual void OnDocumentClosing(CDocument* doc) { (void)doc; }
     virtual void OnAppExit();
     // Quits the event loop (after the main window is gone).
     void Quit(int code = 0);

@@ -88,3 +88,8 @@ convert -size 16x16 xc:none -fill white -stroke '#444' -draw 'rectangle 4,1 12,6
 convert -size 16x16 xc:none -stroke '#2b5d9b' -strokewidth 1 -fill '#6f9fd6' -draw 'polygon 8,8 8,15 1,12 1,5' -fill '#a8c8ec' -draw 'polygon 8,8 15,5 15,12 8,15' -fill '#dcebfa' -draw 'polygon 8,1 15,5 8,8 1,5' images/303.png
 convert -size 16x16 xc:none -fill white -stroke '#444' -draw 'rectangle 1,1 14,14' -draw 'rectangle 8,10 14,14' -draw 'line 3,4 11,4' images/305.png
 convert -size 16x16 xc:none -fill '#e0ecf7' -stroke '#2b5d9b' -draw 'rectangle 1,2 14,13' -stroke '#d02020' -draw 'line 4,10 11,10' -stroke '#209020' -draw 'line 4,10 4,4' images/307.png
+# The layer list's switches: shown, hidden, selectable, not selectable.
+convert -size 16x16 xc:none -fill white -stroke '#333' -draw 'ellipse 8,8 7,4 0,360' -fill '#2b5d9b' -stroke none -draw 'circle 8,8 10,8' images/170.png
+convert -size 16x16 xc:none -fill none -stroke '#999' -draw 'ellipse 8,8 7,4 0,360' -stroke '#c01818' -strokewidth 1.5 -draw 'line 2,14 14,2' images/171.png
+convert -size 16x16 xc:none -fill white -stroke '#222' -draw 'polygon 4,1 4,14 7,11 9,15 11,14 9,10 13,10' images/172.png
+convert -size 16x16 xc:none -fill none -stroke '#555' -strokewidth 1.5 -draw 'arc 4,1 12,11 180 360' -fill '#d4a017' -stroke '#6a5000' -strokewidth 1 -draw 'rectangle 3,7 13,15' images/174.png

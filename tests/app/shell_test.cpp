@@ -573,3 +573,78 @@ TEST_F(Shell, RealDocumentsThroughTheShell)
     if (damaged) EXPECT_TRUE(damaged->IsModified());
     else EXPECT_EQ(f->GetChildren().size(), 1u);
 }
+
+#include "app/LayersBox.h"
+#include "document/group.h"
+#include "document/layer.h"
+#include "document/vexodoc.h"
+
+TEST_F(Shell, LayerDialogsMatchTheirTemplates)
+{
+    CLayersBox layers;
+    CNameBox name;
+    CLayer layer("L");
+    CLayerEditBox edit(nullptr, &layer);
+    for (CDialog* d : std::initializer_list<CDialog*>{&layers, &name, &edit})
+        EXPECT_EQ(d->ExchangedControlIds(), d->GetTemplate()->DataControlIds()) << "dialog " << d->GetTemplateId();
+}
+
+TEST_F(Shell, LayersBoxSwitchesLayers)
+{
+    docbinding::SetDocumentClass(nullptr);
+    ASSERT_TRUE(Start());
+    CMainFrame* f = Frame();
+    auto* doc = DynamicDowncast<CVexoDoc>(f->GetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    auto* group = new CGroup;
+    ASSERT_EQ(doc->AddFigure(group, 0), 0);
+    EXPECT_TRUE(f->IsCommandEnabled(ID_LAYERS));
+
+    f->RunCommand(ID_LAYERS);
+    auto* box = dynamic_cast<CLayersBox*>(f->m_pLayersBox);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsWindowVisible());
+    // Only layers that hold figures are listed (the new document's lights
+    // are on a layer of their own); empty layers are not.
+    int at = -1;
+    for (size_t i = 0; i < box->m_List.m_Entries.size(); ++i) {
+        CLayer* l = box->m_List.m_Entries[i].layer;
+        ASSERT_TRUE(l == nullptr || !l->IsEmpty(doc));
+        if (l && l->m_Number == group->m_Layer) at = static_cast<int>(i);
+    }
+    ASSERT_GE(at, 0);
+    CLayer* layer = box->m_List.m_Entries[static_cast<size_t>(at)].layer;
+
+    box->m_List.ClickEntry(at, 20);
+    EXPECT_EQ(layer->m_Visible, 0u);
+    box->m_List.ClickEntry(at, 21);  // hidden: becomes selectable
+    EXPECT_EQ(layer->m_Selectable, 1u);
+    box->m_List.ClickEntry(at, 20);
+    box->m_List.ClickEntry(at, 21);  // visible and selectable: becomes unselectable
+    EXPECT_EQ(layer->m_Selectable, 0u);
+    box->m_List.ClickEntry(at, 41);
+    EXPECT_EQ(layer->m_Visible, 1u);
+    EXPECT_EQ(layer->m_Selectable, 0u);
+
+    // Hiding the current layer asks; No keeps it visible.
+    doc->m_CurrentLayer = layer->m_Number;
+    box->m_List.m_Selected = {at};
+    sink.answer = IDNO;
+    box->ClickDlgButton(1013);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "Рабочий слой невидимый!");
+    EXPECT_EQ(layer->m_Visible, 1u);
+    sink.answer = IDYES;
+    box->ClickDlgButton(1013);
+    EXPECT_EQ(layer->m_Visible, 0u);
+    box->ClickDlgButton(1014);
+    EXPECT_EQ(layer->m_Selectable, 1u);
+
+    // The edit box renames the layer and lists its figure.
+    CLayerEditBox edit(doc, layer);
+    ASSERT_TRUE(edit.Create());
+    EXPECT_EQ(edit.m_Figures.size(), 1u);
+    edit.SetDlgItemText(1019, "Стены");
+    edit.ClickDlgButton(IDOK);
+    EXPECT_EQ(layer->m_Name, "Стены");
+}
