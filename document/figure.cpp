@@ -186,11 +186,7 @@ void CFigure::SetLayer(DWORD layer)
     m_Layer = layer;
 }
 
-void CFigure::SetPartID(CPartID id)
-{
-    m_PartID = id;
-    TouchFigureLists();
-}
+void CFigure::SetPartID(CPartID id) { m_PartID = id; }
 void CFigure::SetColor(COLORREF color) { m_Color = color; }
 BOOL CFigure::IsShadedInView(CView3d*) { return 0; }
 void CFigure::MarkInView(CView3d*) {}
@@ -823,7 +819,6 @@ BOOL CFigure::PushPartLevel(WORD level)
         for (CObject* s : m_ParamFunctions)
             if (s && g_History.PushPartLevel(s, level)) failed = TRUE;
     if (m_PartID.PushLevel(level) != 0) failed = TRUE;
-    TouchFigureLists();
     return failed;
 }
 

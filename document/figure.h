@@ -90,9 +90,10 @@ constexpr DWORD MASK_PICK = 0x1FE7FFFF;
 // True when bit n of the mask is set (n in 0..31; anything else is never set).
 bool IsFigureTypeInMask(WORD type, DWORD mask);
 
-// A counter that every change of a figure list or of a figure's identity
-// advances; look-up indexes built over the lists compare it to know they
-// are still valid.
+// A counter that every change of a figure list advances (and every change
+// of the identity of a figure that is in a list: the list operations that
+// do so advance it themselves); look-up indexes built over the lists compare
+// it to know they are still valid.
 unsigned GetFigureListEpoch();
 void TouchFigureLists();
 

@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cmath>
 
 IMPLEMENT_SERIAL(CGroup, CFigure, VERSIONABLE_SCHEMA | 1)
@@ -39,16 +40,37 @@ CGroup::~CGroup()
     m_MemberCache.RemoveAll();
 }
 
+namespace {
+// The figures one group operation has reached so far, however deep: each
+// figure is acted on once, even when a (crafted) file lists it twice or
+// makes groups contain each other.
+thread_local std::unordered_set<const CFigure*>* g_Reached = nullptr;
+}  // namespace
+
 template <typename Fn>
 void CGroup::ForEachMember(Fn fn)
 {
     DepthGuard guard;
     if (!guard.ok) return;
+    std::unordered_set<const CFigure*> reached;
+    const bool outermost = g_Reached == nullptr;
+    if (outermost) {
+        g_Reached = &reached;
+        reached.insert(this);
+    }
+    struct Reset {
+        bool active;
+        ~Reset()
+        {
+            if (active) g_Reached = nullptr;
+        }
+    } reset{outermost};
     // Copy the references: a member's operation may change this list.
     std::vector<CElementGroup> refs(m_Elements.begin(), m_Elements.end());
     for (const CElementGroup& r : refs) {
         CFigure* f = GetElementFigure(r);
-        if (f && f != this) fn(f);
+        if (!f || f == this || !g_Reached->insert(f).second) continue;
+        fn(f);
     }
 }
 

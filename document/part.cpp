@@ -363,6 +363,7 @@ bool CPart::DeleteSubPart(const CPartID& id)
 
 int CPart::PushPartLevel(WORD level)
 {
+    TouchFigureLists();
     if (m_PartID.PushLevel(level) != 0) return 1;
     for (INT_PTR i = 0; i < m_SubParts.GetSize(); ++i)
         if (CPart* p = SubPartAt(i); p && p->PushPartLevel(level) != 0) return 1;

@@ -64,6 +64,16 @@ CVexoDoc::CVexoDoc()
     m_UndoRedo = new CUndoRedo(this);
     m_ParamTable = NewTableParams();
     m_WorldCS.SetAxisLength(2000.0);
+    // The systems are made while another document may be active: they take
+    // nothing from it.
+    for (CSystemCoordF* cs : {&m_LocalCS, &m_WorldCS}) {
+        cs->m_ID = 0;
+        cs->m_Layer = 0;
+        cs->CFigure::m_Origin = CPoint3d(0, 0, 0);
+        cs->CFigure::m_AxisX = CPoint3d(1, 0, 0);
+        cs->CFigure::m_AxisY = CPoint3d(0, 1, 0);
+        cs->CFigure::m_AxisZ = CPoint3d(0, 0, 1);
+    }
     // The two systems are the document's own members, not figures of a list.
     m_LocalCS.m_pDoc = this;
     m_WorldCS.m_pDoc = this;
@@ -159,6 +169,22 @@ int CVexoDoc::GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b)
     return f->GetLine(prim, a, b);
 }
 
+// Records a figure just appended to a list in the look-up index, when the
+// index was current before: keeps adding figures one by one cheap.
+void CVexoDoc::IndexAdded(CFigure* figure, bool indexWasCurrent)
+{
+    TouchFigureLists();
+    if (!indexWasCurrent) return;
+    m_FigureIndex.emplace(FigureKey{figure->m_PartID, figure->m_ID}, figure);
+    m_FigureIndexEpoch = GetFigureListEpoch();
+}
+
+bool CVexoDoc::IndexIsCurrent()
+{
+    if (!m_FigureIndexValid || m_FigureIndexEpoch != GetFigureListEpoch()) BuildFigureIndex();
+    return true;
+}
+
 int CVexoDoc::AddFigure(CFigure* figure, int newFigure)
 {
     if (!figure) {
@@ -167,29 +193,28 @@ int CVexoDoc::AddFigure(CFigure* figure, int newFigure)
     }
     if (newFigure == 1 && figure->IsEmpty()) return 1;
     if (CPart* part = GetPartById(figure->m_PartID)) {
+        const bool current = IndexIsCurrent();
         const int result = part->AddFigure(figure, 1);
-        TouchFigureLists();
+        if (result == 0) IndexAdded(figure, current);
         GetDocumentHooks().RefillProjectTree(this);
         return result;
     }
     // Refusals leave the figure exactly as it was, its id included.
-    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i) {
-        CFigure* f = FigureAt(i);
-        if (f == figure) {
-            ErrorBox("Already there is such figure!");
-            return 1;
-        }
-        if (f && f->m_ID == m_NextFigureId) {
-            ErrorBox("Already there is such ID figure!");
-            return 1;
-        }
+    if (GetFigure(figure->m_PartID, figure->m_ID) == figure) {
+        ErrorBox("Already there is such figure!");
+        return 1;
     }
+    if (GetFigure(CPartID(), m_NextFigureId)) {
+        ErrorBox("Already there is such ID figure!");
+        return 1;
+    }
+    const bool current = IndexIsCurrent();
     figure->m_ID = m_NextFigureId;
     if (m_UndoCollecting) UndoCollectAdded(figure);
     ++m_NextFigureId;
     figure->m_pDoc = this;
     m_Figures.Add(figure);
-    TouchFigureLists();
+    IndexAdded(figure, current);
     GetDocumentHooks().RefillProjectTree(this);
     return 0;
 }
@@ -752,6 +777,9 @@ CFloor* CVexoDoc::AddFloor(const char* name)
     ++m_PartCounter;
     auto* floor = new CFloor(name, m_PartCounter);
     m_Parts.Add(floor);
+    // A storey's materials belong to the document it is made in, whichever
+    // document happens to be active.
+    RegisterFloorMaterials(this);
     TouchFigureLists();
     GetDocumentHooks().RefillProjectTree(this);
     return floor;
@@ -1054,3 +1082,136 @@ void CVexoDoc::EndUndoGroup()
 }
 
 void CVexoDoc::RedrawActiveView() { GetDocumentHooks().RedrawActiveView(this); }
+
+// ---------------------------------------------------------------------------
+// Further queries and maintenance
+
+CFigure* CVexoDoc::GetGrid3D()
+{
+    const CRuntimeClass* grid = CRuntimeClass::FromName("CGrid3D");
+    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i) {
+        CFigure* f = FigureAt(i);
+        if (!f) {
+            RemoveFigureAt(static_cast<int>(i));
+            return nullptr;
+        }
+        if (grid && f->IsKindOf(grid)) return f;
+    }
+    return nullptr;
+}
+
+bool CVexoDoc::AnyFigureTest(CView3d* view)
+{
+    const int n = GetNumFigure(0);
+    for (int i = 0; i < n; ++i)
+        if (CFigure* f = Get_Figure_by_index(i); f && !f->IsHidden() && f->RefineForView(view)) return true;
+    return false;
+}
+
+int CVexoDoc::GetZMinMax(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, double* zmin, double* zmax)
+{
+    double z0 = 1e20, z1 = -1e20;
+    bool any = false;
+    for (int i = GetNumFigure(0) - 1; i >= 0; --i) {
+        CFigure* f = Get_Figure_by_index(i);
+        if (!f || f->IsHidden() || f->IsKindOf(RUNTIME_CLASS(CGroup))) continue;
+        CBoundBox box;
+        f->GetBoundBoxCS(X, Y, Z, box);
+        if (box.IsEmpty()) continue;
+        z0 = std::min(z0, box.ZMin);
+        z1 = std::max(z1, box.ZMax);
+        any = true;
+    }
+    if (!any) return 1;
+    if (zmin) *zmin = z0;
+    if (zmax) *zmax = z1;
+    return 0;
+}
+
+void CVexoDoc::DeleteFiguresUndoable(const std::vector<CFigure*>& figures)
+{
+    for (CFigure* f : figures) {
+        if (!f) continue;
+        f->Unhighlight();
+        m_UndoRedo->UndoCollectDeleted(f);
+        RemoveFigure(f);
+    }
+    m_UndoRedo->WriteUndoDeleted();
+    RedrawActiveView();
+}
+
+int CVexoDoc::Ungroup(CFigure* picked)
+{
+    CGroup* top = picked ? picked->GetTopGroup() : nullptr;
+    if (!top) {
+        ErrorBoxId(359);
+        return 1;
+    }
+    top->RemoveAllElements();
+    DeleteFigure(top, 0);
+    WriteUndoCommand("Разгруппировать");
+    return 0;
+}
+
+void CVexoDoc::PutOnSketchLayer(CFigure* figure)
+{
+    if (!figure) return;
+    if (CLayer* layer = AddLayerByName("Sketch")) figure->SetLayer(layer->m_Number);
+}
+
+int CVexoDoc::RemoveMaterial(CMaterial* material)
+{
+    if (!material) {
+        ErrorBox("killed==NULL!");
+        return 1;
+    }
+    const int n = GetNumMaterial(0);
+    for (int i = 0; i < n; ++i)
+        if (GetMaterialByIndex(i, 0) == material) return RemoveMaterialAt(i);
+    ErrorBox("The figure is not retrieved in the Document!");
+    return 1;
+}
+
+int CVexoDoc::CollectMaterialsByRef(CArray<CMaterial*>& out, const CPartID& part, DWORD number)
+{
+    const int n = GetNumMaterial(0);
+    for (int i = 0; i < n; ++i) {
+        CMaterial* m = GetMaterialByIndex(i, 0);
+        if (m && m->m_SchemeID == number && CPartID::IsEqual(m->m_SchemePartID, part)) out.Add(m);
+    }
+    return 0;
+}
+
+void MoveGroupToPart(CGroup* group, CPart* part)
+{
+    if (!group) {
+        ErrorBox("MoveGroupToPart\n gr==NULL!");
+        return;
+    }
+    if (!part) {
+        ErrorBox("MoveGroupToPart\npart==NULL!");
+        return;
+    }
+    CVexoDoc* doc = group->m_pDoc;
+    if (!doc) return;
+    group->CacheMembers();
+    doc->RemoveGroup(group);
+    part->AddFigureWithMembers(group, 0);
+    TouchFigureLists();
+}
+
+void MoveFigureToPart(CFigure* figure, CPart* part)
+{
+    if (!figure) {
+        ErrorBox("MoveFigureToPart\n fig==NULL!");
+        return;
+    }
+    if (!part) {
+        ErrorBox("MoveFigureToPart\npart==NULL!");
+        return;
+    }
+    if (auto* g = DynamicDowncast<CGroup>(figure)) return MoveGroupToPart(g, part);
+    if (CVexoDoc* doc = figure->m_pDoc) doc->RemoveFigure(figure);
+    part->AddFigure(figure, 0);
+    TouchFigureLists();
+}

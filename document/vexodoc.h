@@ -142,7 +142,28 @@ public:
     CGroup* FindGroupByName(const char* name);
     void GetLightSources(CArray<CFigure*>& out);
     int CountOfClass(const char* className);
+    int CountSolids() { return CountOfClass("CSolid"); }
+    int CountPolylines() { return CountOfClass("CLineFig"); }
     int CountGroups() { return CountOfClass("CGroup"); }
+    int CountSplines() { return CountOfClass("CCubSpline"); }
+    int CountSurfaces() { return CountOfClass("CFreeSurface"); }
+    int CountCircles() { return CountOfClass("CCircle3D"); }
+    int CountPoints() { return CountOfClass("CAPoint3d"); }
+    int CountDimensions() { return CountOfClass("CDimension"); }
+    int CountTexts() { return CountOfClass("CText"); }
+    int CountConics() { return CountOfClass("CConic"); }
+    int CountSketches() { return CountOfClass("CSmartLine"); }
+    CFigure* GetGrid3D();
+    // True when some visible figure rebuilt itself for the view.
+    bool AnyFigureTest(CView3d* view);
+    int GetZMinMax(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, double* zmin, double* zmax);
+    // Takes the figures out with one undo step that puts them back (the
+    // Delete command on a selection).
+    void DeleteFiguresUndoable(const std::vector<CFigure*>& figures);
+    // The picked figure's top group lets its members go and is deleted (the
+    // Ungroup command); 1 when the figure has no group.
+    int Ungroup(CFigure* picked);
+    void PutOnSketchLayer(CFigure* figure);
     // Scene extent in the given axes over visible figures of the mask; 0 with
     // the extent, 1 when nothing has one. Oversized figures are skipped and
     // reported, never deleted.
@@ -180,6 +201,8 @@ public:
     CMaterial* FindMaterial(const char* name, int ownOnly);
     CMaterial* AddMaterialIfNew(const char* name, CMaterial* material);
     int RemoveMaterialAt(int index);
+    int RemoveMaterial(CMaterial* material);
+    int CollectMaterialsByRef(CArray<CMaterial*>& out, const CPartID& part, DWORD number);
     void AddColorScheme(CColorScheme* scheme);
 
     // ---- Parameters ---------------------------------------------------------
@@ -278,6 +301,8 @@ private:
     void RepairAfterFailedLoad();
     void CommonEnd();
     void BuildFigureIndex();
+    bool IndexIsCurrent();
+    void IndexAdded(CFigure* figure, bool indexWasCurrent);
     void AddDefaultLights();
 
     // Set when Serialize caught an exception; OnSaveDocument/OnOpenDocument
@@ -304,6 +329,10 @@ private:
     bool m_FigureIndexValid = false;
     unsigned m_FigureIndexEpoch = 0;
 };
+
+// Moves a figure (a group with its members) into a part, keeping ids.
+void MoveFigureToPart(CFigure* figure, CPart* part);
+void MoveGroupToPart(CGroup* group, CPart* part);
 
 // The document of the main frame's active child frame; null without a main
 // window. The shell installs the provider (figures use the same one).

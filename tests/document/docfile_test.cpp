@@ -127,6 +127,10 @@ TEST_F(DocFile, NewDocumentHoldsLayersLightsStoreysAndCounters)
         EXPECT_EQ(floor->GetNumLayer(1), 4);
     }
     EXPECT_EQ(static_cast<CFloor*>(doc.PartAt(2))->m_Height, 2200.0);
+    // The storeys' two materials, once each.
+    ASSERT_EQ(doc.GetNumMaterial(1), 2);
+    EXPECT_NE(doc.FindMaterial("Ceiling", 1), nullptr);
+    EXPECT_NE(doc.FindMaterial("Wall antiquewhite", 1), nullptr);
     EXPECT_TRUE(doc.m_Password.IsEmpty());
     EXPECT_TRUE(doc.m_ExportPassword.IsEmpty());
     EXPECT_GE(doc.m_CreateYear, 2024u);

@@ -10,6 +10,8 @@
 #include "geometry/bits.h"
 
 #include <cmath>
+#include <cstdlib>
+#include "geometry/line2p.h"
 #include <numbers>
 
 using namespace doctest;
@@ -476,4 +478,84 @@ TEST(FigureMask, BitTests)
     EXPECT_TRUE(IsFigureTypeInMask(FIG_TYPE_SYSTEM_COORD, MASK_ALL_BUT_21));
     EXPECT_FALSE(IsFigureTypeInMask(21, MASK_ALL_BUT_21));
     EXPECT_FALSE(IsFigureTypeInMask(0, 0xFFFFFFFF));  // a room (type 0) passes no mask
+}
+
+// A file can make groups contain each other and list a member many times;
+// every group operation still reaches each figure once and ends.
+TEST_F(Model, CrossedGroupsFromAFileStayFinite)
+{
+    auto* leaf = Axes(doc);
+    ASSERT_EQ(doc.AddFigure(leaf, 1), 0);
+    CGroup* groups[3];
+    for (auto& g : groups) {
+        g = new CGroup;
+        ASSERT_EQ(doc.AddFigure(g, 0), 0);
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 50; ++k) {
+            groups[i]->AddElementRecord({CPartID(), groups[(i + 1) % 3]->m_ID});
+            groups[i]->AddElementRecord({CPartID(), groups[(i + 2) % 3]->m_ID});
+            groups[i]->AddElementRecord({CPartID(), leaf->m_ID});
+        }
+    groups[0]->Move(CPoint3d(1, 0, 0), 1);
+    EXPECT_EQ(leaf->CFigure::m_Origin, CPoint3d(1, 0, 0));
+    groups[0]->Hide();
+    EXPECT_TRUE(leaf->IsHiddenFlag());
+    EXPECT_NE(leaf->GetTopGroup(), nullptr);
+    CBoundBox box;
+    groups[1]->GetBoundBox(box);
+    EXPECT_EQ(box.XMax, 100.0);
+}
+
+TEST_F(Model, UngroupLeavesTheMembersAsFreeFigures)
+{
+    auto* a = Axes(doc);
+    auto* b = Axes(doc);
+    ASSERT_EQ(doc.AddFigure(a, 1), 0);
+    ASSERT_EQ(doc.AddFigure(b, 1), 0);
+    auto* g = new CGroup;
+    g->m_pDoc = &doc;
+    g->AddFigure(a);
+    g->AddFigure(b);
+    ASSERT_EQ(doc.AddFigure(g, 0), 0);
+    EXPECT_EQ(doc.CountGroups(), 1);
+    EXPECT_EQ(doc.Ungroup(a), 0);
+    EXPECT_EQ(doc.CountGroups(), 0);
+    EXPECT_EQ(doc.GetNumFigure(1), 5);
+    EXPECT_EQ(a->m_Flags & FIG_GROUPED, 0u);
+    EXPECT_EQ(doc.Ungroup(a), 1);
+
+    // Moving a group into a part keeps the ids of the group and its members.
+    auto* g2 = new CGroup;
+    g2->m_pDoc = &doc;
+    g2->AddFigure(a);
+    ASSERT_EQ(doc.AddFigure(g2, 0), 0);
+    const DWORD gid = g2->m_ID, aid = a->m_ID;
+    CPart* floor = doc.GetPartByIndex(1);
+    MoveFigureToPart(g2, floor);
+    EXPECT_EQ(doc.GetFigure(floor->m_PartID, gid), g2);
+    EXPECT_EQ(doc.GetFigure(floor->m_PartID, aid), a);
+    EXPECT_EQ(g2->GetElement(0), a);
+}
+
+TEST(SystemCoordFigure, PointsLinesAndCrossings)
+{
+    CSystemCoordF cs;
+    CSelectPrim prim;
+    CPoint3d p;
+    prim.Kind = CSystemCoordF::kKindAxisX;
+    EXPECT_EQ(cs.GetPoint(&prim, p), 0);
+    EXPECT_EQ(p, CPoint3d(100, 0, 0));
+    prim.Kind = 10;
+    EXPECT_EQ(cs.GetPoint(&prim, p), 1);
+    EXPECT_EQ(cs.PickPoint(CPoint3d(0, 0, 50), &prim), 0.0);
+    EXPECT_EQ(prim.Kind, CSystemCoordF::kKindOrigin);
+    EXPECT_EQ(prim.Index, 0);
+    CPoint3d* points = nullptr;
+    EXPECT_EQ(cs.CrossPointsXY(LINE_2P(CPoint3d(50, -10, 0), CPoint3d(50, 10, 0)), &points), 1);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points[0], CPoint3d(50, 0, 0));
+    std::free(points);
+    EXPECT_EQ(cs.CopyFrom(&cs), 0);
+    EXPECT_FALSE(cs.IsEmpty());
 }
