@@ -10,6 +10,7 @@
 #include "platform/document.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "platform/resources.h"
 #include "platform/winapp.h"
 
 #include <cstdio>
@@ -92,6 +93,7 @@ bool CMainFrame::CreateModuleBar(CFOToolBar*& bar, UINT resource, const char* ti
 bool CMainFrame::OnCreate()
 {
     CSplashWnd::ShowSplashScreen(this);
+    SetWindowText("Vexo");
 
     // The window starts over the whole screen less a strip for the panel;
     // a stored placement replaces that.
@@ -230,8 +232,12 @@ void CMainFrame::UpdateLayerComboFor(CDocument* doc, bool closeLayersBox)
         return;
     }
     if (!layers.empty()) m_wndLayerCombo.SetCurSel(select);
-    m_bReady = 1;
-    SetStatusReady(true);
+    if (!m_bReady) {
+        m_bReady = 1;
+        SetStatusReady(true);
+        SetMessageText(LoadResString(166));
+        ShowCursorPos(0.0, 0.0, 0.0);
+    }
 }
 
 void CMainFrame::OnLayerComboChange()
@@ -412,6 +418,8 @@ void CMainFrame::OnChildActivated(CMDIChildWnd* child)
 {
     if (m_bClosing) return;
     CMDIFrameWnd::OnChildActivated(child);
+    // The combo box follows the document whose window is active.
+    if (m_bReady && child) UpdateLayerCombo(false);
 }
 
 // ---------------------------------------------------------------- placement
