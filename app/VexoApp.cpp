@@ -62,6 +62,12 @@ CDocument* CVexoApp::GetActiveDocument()
     return f ? f->GetActiveDocument() : nullptr;
 }
 
+double CVexoApp::GetValueParam(const CPartID& part, const char* name)
+{
+    auto* doc = DynamicDowncast<CVexoDoc>(GetActiveDocument());
+    return doc ? doc->GetValueParam(part, name) : 0.0;
+}
+
 bool CVexoApp::InitInstance()
 {
     m_CmdInfo = CCommandLineInfo();

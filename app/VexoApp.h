@@ -3,6 +3,7 @@
 // operations.
 #pragma once
 
+#include "geometry/partid.h"
 #include "platform/winapp.h"
 
 #include <memory>
@@ -45,6 +46,9 @@ public:
     WORD m_nOrientation = 1;
 
     CDocument* GetActiveDocument();
+    // A named parameter's value (or an expression) in the active document;
+    // 0.0 without one.
+    double GetValueParam(const CPartID& part, const char* name);
     CMainFrame* GetMainFrame() const;
     // The install folder ($VEXO_HOME, else the program's folder).
     static CString GetInstallFolder();
