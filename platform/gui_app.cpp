@@ -12,6 +12,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -587,6 +589,11 @@ int AfxWinMain(int argc, char** argv)
     QSurfaceFormat::setDefaultFormat(fmt);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexo"));
+    // The program speaks Russian; so do the toolkit's own dialogs (file,
+    // colour, font, printer) when their translations are installed.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     QApplication::setOrganizationName(QStringLiteral("Zintar"));
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
