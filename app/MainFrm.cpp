@@ -97,7 +97,8 @@ bool CMainFrame::OnCreate()
 
     // The window starts over the whole screen less a strip for the panel;
     // a stored placement replaces that.
-    SetNormalRect(CRect(0, 0, 1280, 1000));
+    CSize screen = GetScreenSize();
+    SetNormalRect(CRect(0, 0, screen.cx, screen.cy - 24));
     CString placement = AfxGetProfile().GetProfileString("Settings", "WindowPos", "");
     if (!placement.IsEmpty()) ApplyPlacementText(placement);
 

@@ -513,6 +513,14 @@ void SetCursor(HCURSOR cursor)
 
 HCURSOR LoadStandardCursor(int idc) { return idc; }
 
+CSize GetScreenSize()
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return {1280, 1024};
+    QRect r = s->availableGeometry();
+    return {r.width(), r.height()};
+}
+
 void PumpWaitingMessages()
 {
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

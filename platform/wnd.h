@@ -241,5 +241,8 @@ bool SetClipboardText(const char* text);
 CString GetClipboardText();
 bool SetClipboardBitmap(const CBitmap& bitmap);
 
+// The size of the screen's work area (the desktop less its panels).
+CSize GetScreenSize();
+
 // Runs pending window events once (long operations stay responsive).
 void PumpWaitingMessages();
