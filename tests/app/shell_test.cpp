@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -429,6 +430,33 @@ TEST_F(Shell, FlyoutReplacesTheButtonCommand)
     bar->OnButtonPressed(0);
     bar->OnButtonReleased(0, true);
     EXPECT_FALSE(bar->IsFlyoutOpen());
+}
+
+namespace {
+void Wait(int ms)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) PumpWaitingMessages();
+}
+}  // namespace
+
+TEST_F(Shell, FlyoutOpensOnlyWhenHeld)
+{
+    ASSERT_TRUE(Start());
+    CFOToolBar* bar = Frame()->m_pModell3DBar;
+    // A short click: released before the timer, nothing opens.
+    bar->OnButtonPressed(9);
+    bar->OnButtonReleased(9, true);
+    Wait(600);
+    EXPECT_FALSE(bar->IsFlyoutOpen());
+    // Held: the flyout opens beside the button of the left-docked bar.
+    bar->OnButtonPressed(9);
+    Wait(600);
+    ASSERT_TRUE(bar->IsFlyoutOpen());
+    CRect r = bar->GetItemRect(9);
+    CPoint right = bar->ClientToScreen({r.right, r.top});
+    EXPECT_EQ(bar->FlyoutPosition(), right);
+    bar->CloseFlyout();
 }
 
 TEST_F(Shell, WindowPlacementRoundTrip)
