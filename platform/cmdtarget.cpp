@@ -28,12 +28,16 @@ bool CCmdTarget::OnCmdMsg(UINT id, CCmdUI* ui)
 {
     if (ui) {
         auto u = m_Updates.find(id);
+        // A command with an update handler is enabled unless the handler
+        // says otherwise.
         if (u != m_Updates.end() && u->second) {
+            ui->m_bEnabled = true;
             u->second(ui);
             return true;
         }
         for (const auto& r : m_Ranges)
             if (r.update && id >= r.first && id <= r.last) {
+                ui->m_bEnabled = true;
                 r.update(ui);
                 return true;
             }

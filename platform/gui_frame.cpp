@@ -269,7 +269,14 @@ void FillMenu(QMenu* menu, const std::vector<CMenu::Item>& items, CFrameWnd* fra
             if (CToolBar* bar = frame->FindButtonImage(id, &index)) {
                 auto* qbar = qobject_cast<QToolBar*>(W(bar->m_hWnd));
                 QList<QAction*> bacts = qbar ? qbar->actions() : QList<QAction*>();
-                if (index >= 0 && index < bacts.size()) a->setIcon(bacts[index]->icon());
+                if (index >= 0 && index < bacts.size()) {
+                    // Disabled items show the picture itself, not a greyed one.
+                    QPixmap pm = bacts[index]->icon().pixmap(QSize(20, 20));
+                    QIcon icon;
+                    icon.addPixmap(pm, QIcon::Normal);
+                    icon.addPixmap(pm, QIcon::Disabled);
+                    a->setIcon(icon);
+                }
             } else {
                 a->setIcon(QIcon());
             }
