@@ -349,6 +349,18 @@ CGroup* CVexoDoc::CopyGroup(CGroup* group)
         ErrorBox("gr==NULL!\nCopyGroup");
         return nullptr;
     }
+    // The copies a group copy relinks to are the ones this copy makes: the
+    // marks of earlier copies (whose objects may be gone) are cleared first.
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(m_CopyDepth);
+    if (m_CopyDepth == 1) {
+        const int n = GetNumFigure(0);
+        for (int i = 0; i < n; ++i)
+            if (CFigure* f = Get_Figure_by_index(i)) f->m_LastCopy = nullptr;
+    }
     CGroup* copy = group->CreateNew();
     copy->CopyFrom(group);
     copy->m_pDoc = this;

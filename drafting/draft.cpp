@@ -35,9 +35,14 @@ double SegmentDistance(double px, double py, double ax, double ay, double bx, do
     return std::sqrt(qx * qx + qy * qy);
 }
 
-// The run-time class a loaded list must hold, when that class is linked.
-const CRuntimeClass* ClassIfLinked(const char* name, const CRuntimeClass* fallback = nullptr)
+const CRuntimeClass* g_FigureClass = nullptr;
+const CRuntimeClass* g_ViewClass = nullptr;
+
+// The class a loaded list must hold: the one set, else the registered class
+// of that name, else the fallback.
+const CRuntimeClass* ListClass(const CRuntimeClass* set, const char* name, const CRuntimeClass* fallback)
 {
+    if (set) return set;
     const CRuntimeClass* cls = CRuntimeClass::FromName(name);
     return cls ? cls : fallback;
 }
@@ -103,6 +108,12 @@ void CDraftFigure::Serialize(CArchive& ar)
         ar >> m_FigureID >> m_PartID;
         m_Figure = nullptr;
     }
+}
+
+void CDraft::SetListClasses(const CRuntimeClass* figure, const CRuntimeClass* view)
+{
+    g_FigureClass = figure;
+    g_ViewClass = view;
 }
 
 CDraft::CDraft() = default;
@@ -174,8 +185,8 @@ void CDraft::Serialize(CArchive& ar)
         return;
     }
 
-    // Until the figure base is linked the lists accept any class, a sheet
-    // included; a crafted file must not nest sheets until the stack ends.
+    // Should the list classes ever admit sheets, a crafted file must still
+    // not nest them until the stack ends.
     static thread_local int depth = 0;
     if (depth >= 4) throw CArchiveException(CArchiveException::badClass, "CDraft nested in a sheet");
     struct DepthGuard {
@@ -200,9 +211,9 @@ void CDraft::Serialize(CArchive& ar)
     m_Frame->Serialize(ar);
     // The sheet deletes what it reads: refuse one object stored twice.
     ar.SetRejectSharedObjects(true);
-    const CRuntimeClass* figureClass = ClassIfLinked("CFigure");
+    const CRuntimeClass* figureClass = ListClass(g_FigureClass, "CFigure", RUNTIME_CLASS(CDraftFigure));
     m_Figures.SerializeAs(ar, figureClass);
-    m_Views.SerializeAs(ar, ClassIfLinked("CViewDraft", figureClass));
+    m_Views.SerializeAs(ar, ListClass(g_ViewClass, "CViewDraft", figureClass));
     for (CObArray* list : {&m_Figures, &m_Views})
         for (INT_PTR i = list->GetSize() - 1; i >= 0; --i)
             if (!list->GetAt(i)) list->RemoveAt(i);

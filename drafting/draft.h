@@ -104,6 +104,14 @@ public:
     // is linked: the integrator adds that test.
     void PurgeViews();
 
+    // The classes the figure and view lists accept when loading (null: the
+    // default). By default the figure list takes the registered class
+    // "CFigure" and its subclasses, the view list "CViewDraft" (else the
+    // figure class); while no figure base is linked only figure references
+    // load, so a crafted file cannot put arbitrary objects (containers that
+    // own nothing, sheets) into a sheet.
+    static void SetListClasses(const CRuntimeClass* figure, const CRuntimeClass* view);
+
     // DWORD id, WORD reserved, WORD format, double scale, int32 width and
     // height, name, WORD orientation, DWORD next id, the frame's WORD, the
     // sheet figures and the views as object arrays.

@@ -152,6 +152,8 @@ public:
 
 inline CPoint3d operator*(double k, const CPoint3d& p) { return p * k; }
 
+static_assert(sizeof(CPoint3d) == 24, "points are three doubles and nothing else");
+
 // Distance of two points.
 double Distance3d(const CPoint3d& a, const CPoint3d& b);
 

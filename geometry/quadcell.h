@@ -8,6 +8,8 @@
 #include "geometry/pointrecords.h"
 
 #include <cstdio>
+#include <new>
+#include <type_traits>
 
 class CArchive;
 class Matrix4x4;
@@ -92,20 +94,56 @@ public:
     void OffsetTexCoords(double ds, double dt);
     void TransformTexCoords(const Matrix4x4& matrix);
 
+    // Draws the four edges with MoveTo and LineTo at ((x + dx) * kx,
+    // (y + dy) * ky) of the positions, truncated to integers.
+    template <class DC>
+    void Draw2d(DC* dc, double dx, double dy, double kx, double ky) const
+    {
+        if (!dc) return;
+        auto px = [&](const CQuadVertex& v) { return static_cast<int>((v.P.x + dx) * kx); };
+        auto py = [&](const CQuadVertex& v) { return static_cast<int>((v.P.y + dy) * ky); };
+        dc->MoveTo(px(V0), py(V0));
+        dc->LineTo(px(V1), py(V1));
+        dc->LineTo(px(V2), py(V2));
+        dc->LineTo(px(V3), py(V3));
+        dc->LineTo(px(V0), py(V0));
+    }
+
+    // When the cell faces up, appends the hidden-line face rectangle built
+    // from it and three owner values (Rect(cell, a, b, c)); 0. A cell that
+    // does not face up adds nothing. 1 (reported) when memory runs out.
+    template <class Rect>
+    int AddScreenRect(CArray<Rect, Rect>& array, int owner1, int owner2, int owner3) const
+    {
+        if (!FacesUp()) return 0;
+        try {
+            array.Add(Rect(*this, owner1, owner2, owner3));
+        } catch (const std::bad_alloc&) {
+            GeoErrorId(kGeoStrNoMemory);
+            return 1;
+        }
+        return 0;
+    }
+
     // The four corners as one DXF polyline on the layer, line type
     // "CONTINUOUS", no width, written by the polyline class Line (which
-    // needs AddPoint(const CPoint3d&) and WriteDXF(stream, layer, type, width)).
-    template <class Line>
-    void WriteDXF(std::FILE* stream, int layer) const
+    // needs AddPoint(const CPoint3d&) and WriteDXF(out, layer, type, width));
+    // out is whatever that class writes to (a text or a file).
+    template <class Line, class Out>
+    void WriteDXF(Out&& out, int layer) const
     {
         Line line;
         line.AddPoint(V0.P);
         line.AddPoint(V1.P);
         line.AddPoint(V2.P);
         line.AddPoint(V3.P);
-        line.WriteDXF(stream, layer, "CONTINUOUS", 0);
+        line.WriteDXF(out, layer, "CONTINUOUS", 0.0);
     }
 };
+
+// Faces keep cells in one block and copy them as bytes.
+static_assert(std::is_trivially_copyable_v<CQuadCell>);
+static_assert(sizeof(CQuadVertex) == 64);
 
 // The corner tolerance of cell splitting (the program's modelling
 // tolerance); the options code keeps it up to date.

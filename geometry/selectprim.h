@@ -10,6 +10,8 @@
 #include "geometry/point3d.h"
 #include "platform/types.h"
 
+#include <cstddef>
+
 class CArchive;
 
 class CSelectPrim {
@@ -74,9 +76,20 @@ public:
 
     CBoundBox() = default;
 
-    // The six bounds as an array (x min, x max, y min, y max, z min, z max).
+    // The six bounds as an array (x min, x max, y min, y max, z min, z max);
+    // they lie next to each other (checked below).
     double* Bounds() { return &XMin; }
     const double* Bounds() const { return &XMin; }
+    // A copy of the six bounds in that order.
+    void GetBounds(double* out) const
+    {
+        out[0] = XMin;
+        out[1] = XMax;
+        out[2] = YMin;
+        out[3] = YMax;
+        out[4] = ZMin;
+        out[5] = ZMax;
+    }
     bool IsEmpty() const { return XMin > XMax || YMin > YMax || ZMin > ZMax; }
     // Widens the bounds by a point (the derived data is not updated).
     void AddPoint(const CPoint3d& p);
@@ -91,3 +104,6 @@ public:
     // First face plane the segment a-b reaches and crosses.
     bool CrossSegment(const CPoint3d& a, const CPoint3d& b, CPoint3d& out, CPlane& plane) const;
 };
+
+static_assert(offsetof(CBoundBox, ZMax) - offsetof(CBoundBox, XMin) == 5 * sizeof(double),
+              "the six bounds are contiguous");

@@ -5,7 +5,8 @@
 #include "platform/profile.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 CString GetTextureFolder()
 {
@@ -176,10 +177,10 @@ void CTexture::Serialize(CArchive& ar)
 
     // The document keeps no image: one that is gone is reported once and
     // the material loads without it.
-    CString path = GetImagePath();
-    if (FILE* f = std::fopen(path, "rb")) {
-        std::fclose(f);
-    } else {
+    // Only looked at, never opened: a name from a file must not make the
+    // load wait on a pipe or a device.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(GetImagePath().str()), ec)) {
         CString text = "Not Founded file texture\r\n" + m_FileName + "\r\n";
         AddArchiveLoadMessage(ar, text);
         m_FileName.Empty();

@@ -121,7 +121,7 @@ bool TryUtf8ToCp1251(std::string_view utf8, std::string& out, std::string* probl
         size_t start = i;
         if (!DecodeUtf8(utf8, i, cp)) {
             if (problem) {
-                char buf[48];
+                char buf[96];
                 std::snprintf(buf, sizeof buf, "invalid UTF-8 byte 0x%02X at offset %zu",
                               static_cast<unsigned char>(utf8[start]), start);
                 *problem = buf;

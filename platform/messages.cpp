@@ -52,7 +52,9 @@ int InfoBox(const char* text, UINT flags) { return GetMessageSink()->ShowMessage
 
 int InfoBoxId(UINT id, UINT flags)
 {
-    return InfoBox(LoadResString(id), (flags & ~MB_ICONMASK) | MB_ICONINFORMATION);
+    // The information icon unless the caller asks for another one (a question).
+    if ((flags & MB_ICONMASK) == 0) flags |= MB_ICONINFORMATION;
+    return InfoBox(LoadResString(id), flags);
 }
 
 void SetStatusText(const char* text)

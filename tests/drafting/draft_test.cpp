@@ -96,6 +96,8 @@ TEST(DrawingSheet, RecordMatchesTheHandWrittenBytes)
 
 TEST(DrawingSheet, ListsAreOwnedAndHostileInputFails)
 {
+    // Figure references stand in for figures here.
+    CDraft::SetListClasses(RUNTIME_CLASS(CDraftFigure), nullptr);
     CDraft sheet("S", 0, 0, 1.0);
     sheet.m_Figures.Add(new CDraftFigure(5, CPartID()));
     sheet.m_Views.Add(nullptr);
@@ -116,7 +118,9 @@ TEST(DrawingSheet, ListsAreOwnedAndHostileInputFails)
         EXPECT_THROW(fixtures::Load(part, [&](CArchive& ar) { t.Serialize(ar); }), CException);
     }
 
-    // Sheets nested in sheets are refused before the stack runs out.
+    // Sheets nested in sheets are refused before the stack runs out, even
+    // when the list classes admit sheets.
+    CDraft::SetListClasses(RUNTIME_CLASS(CDraft), RUNTIME_CLASS(CDraft));
     Writer nested;
     for (int i = 0; i < 50; ++i) {
         nested.dw(1).w(0).w(0).d(1).i32(210).i32(297).str("").w(0).dw(1).w(0).w(1);
@@ -125,6 +129,10 @@ TEST(DrawingSheet, ListsAreOwnedAndHostileInputFails)
     }
     CDraft deep;
     EXPECT_THROW(fixtures::Load(nested, [&](CArchive& ar) { deep.Serialize(ar); }), CArchiveException);
+    CDraft::SetListClasses(nullptr, nullptr);
+    // By default only figure references load into a sheet.
+    CDraft other;
+    EXPECT_THROW(fixtures::Load(nested, [&](CArchive& ar) { other.Serialize(ar); }), CArchiveException);
 
     // A zero scale from a file would divide every placement by zero.
     Writer zero;

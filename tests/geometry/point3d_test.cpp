@@ -297,3 +297,80 @@ TEST(Point3d, TextLines)
     EXPECT_EQ(got, "P     1.0000,     2.0000,     3.0000,\r\n"
                    "     1.0000    -2.0000     3.0000\r\n");
 }
+
+#include "geometry/report.h"
+#include "geometry/textfunc.h"
+#include "geometry/viewbridge.h"
+
+namespace {
+
+// A stand-in view: the matrix turns by 90 degrees about Z; perspective views
+// "project" by doubling x and y.
+struct FakeView {
+    bool perspective = false;
+    double m[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+const FakeView* AsFake(const CView3d* v) { return reinterpret_cast<const FakeView*>(v); }
+
+int g_Errors = 0;
+void CountError(const char*) { ++g_Errors; }
+
+int EvalWithParams(const char* expr, double* value)
+{
+    if (std::strcmp(expr, "W") == 0) {
+        *value = 600;
+        return 0;
+    }
+    if (std::strcmp(expr, "bad") == 0) return 1;
+    return 2;  // plain number: no parameter of that name
+}
+
+}  // namespace
+
+TEST(Point3d, ProjectionThroughTheViewHooks)
+{
+    ViewProjectionHooks hooks;
+    hooks.isView3d = [](const CView3d*) { return true; };
+    hooks.isPerspective = [](const CView3d* v) { return AsFake(v)->perspective; };
+    hooks.project = [](const CView3d*, const CPoint3d& p, CPoint3d& out) { out = {2 * p.x, 2 * p.y, 0}; };
+    hooks.viewMatrix = [](const CView3d* v) { return static_cast<const double*>(AsFake(v)->m); };
+    ViewProjectionHooks saved = GetViewProjectionHooks();
+    SetViewProjectionHooks(hooks);
+
+    FakeView fv;
+    const CView3d* view = reinterpret_cast<const CView3d*>(&fv);
+    CPoint3d p(1, 0, 0), out;
+    p.ProjectToView(view, out);
+    ExpectPoint(out, 0, 1, 0);  // turned into the view axes
+    CPoint3d back = out;
+    back.FromViewAxes(view);
+    ExpectPoint(back, 1, 0, 0);
+    const double a[2] = {-0.5, 1.5}, b[2] = {0.5, 0.5};
+    EXPECT_EQ(p.IsInViewRectParallel(a, b, view), 1);
+    EXPECT_EQ(p.IsInViewRectParallel(b, a, view), 1);
+    fv.perspective = true;
+    p.ProjectToView(view, out);
+    ExpectPoint(out, 2, 0, 0);
+    EXPECT_EQ(p.IsInViewRect(a, b, view), 0);
+
+    g_Errors = 0;
+    GeoMessageHandler old = SetGeoMessageHandler(CountError);
+    out = {7, 7, 7};
+    p.ProjectToView(nullptr, out);
+    EXPECT_EQ(out, CPoint3d(7, 7, 7));
+    EXPECT_EQ(g_Errors, 1);
+    SetGeoMessageHandler(old);
+    SetViewProjectionHooks(saved);
+}
+
+TEST(Point3d, ParseParametricUsesTheDocumentsParameters)
+{
+    SetParamEvaluator(EvalWithParams);
+    CPoint3d p;
+    EXPECT_EQ(p.ParseParametric("W 2,5 -1"), 0);
+    EXPECT_EQ(p, CPoint3d(600, 2.5, -1));
+    EXPECT_EQ(p.ParseParametric("1 bad 3"), 1);
+    EXPECT_EQ(p, CPoint3d(600, 2.5, -1));
+    SetParamEvaluator(nullptr);
+    EXPECT_EQ(p.ParseParametric("W 0 0"), 1);  // no document: plain numbers only
+}

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -259,4 +261,55 @@ TEST(QuadCell, TransformsAndTextures)
     m.TransformTexCoords(mx);
     EXPECT_DOUBLE_EQ(m.V1.s, 9);
     EXPECT_DOUBLE_EQ(m.V3.t, 1);
+}
+
+namespace {
+struct RecordingLine {
+    std::vector<CPoint3d> pts;
+    void AddPoint(const CPoint3d& p) { pts.push_back(p); }
+    int WriteDXF(std::string& out, int layer, const char* type, double width) const
+    {
+        out += std::to_string(layer) + " " + type + " " + std::to_string(pts.size()) + " " +
+               std::to_string(width);
+        return 0;
+    }
+};
+}  // namespace
+
+TEST(QuadCell, WriteDXFHandsTheCornersToThePolyline)
+{
+    CQuadCell cell = UnitCell();
+    std::string out;
+    cell.WriteDXF<RecordingLine>(out, 3);
+    EXPECT_EQ(out, "3 CONTINUOUS 4 0.000000");
+}
+
+namespace {
+struct RecordingDC {
+    std::vector<std::string> calls;
+    void MoveTo(int x, int y) { calls.push_back("M" + std::to_string(x) + "," + std::to_string(y)); }
+    void LineTo(int x, int y) { calls.push_back("L" + std::to_string(x) + "," + std::to_string(y)); }
+};
+struct FaceRect {
+    CPoint3d corner0;
+    int owner[3];
+    FaceRect() = default;
+    FaceRect(const CQuadCell& c, int a, int b, int d) : corner0(c.V0.P), owner{a, b, d} {}
+};
+}  // namespace
+
+TEST(QuadCell, DrawingAndFaceRectangles)
+{
+    CQuadCell cell = UnitCell();
+    RecordingDC dc;
+    cell.Draw2d(&dc, 1, 0.5, 10, -10);
+    EXPECT_EQ(dc.calls, (std::vector<std::string>{"M10,-5", "L20,-5", "L20,-15", "L10,-15", "L10,-5"}));
+
+    CArray<FaceRect, FaceRect> rects;
+    EXPECT_EQ(cell.AddScreenRect(rects, 1, 2, 3), 0);
+    ASSERT_EQ(rects.GetSize(), 1);
+    EXPECT_EQ(rects[0].owner[2], 3);
+    cell.FlipNormals();
+    EXPECT_EQ(cell.AddScreenRect(rects, 1, 2, 3), 0);
+    EXPECT_EQ(rects.GetSize(), 1);
 }

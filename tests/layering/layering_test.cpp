@@ -2,9 +2,10 @@
 // and ray-tracer code must not depend on OpenGL.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,35 @@ struct Violation {
     std::string line;
 };
 
+// The header named by an #include line, or empty when the line is none.
+std::string IncludedHeader(const std::string& line)
+{
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return {};
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return {};
+    i = line.find_first_of("<\"", i + 7);
+    if (i == std::string::npos) return {};
+    size_t end = line.find_first_of(">\"", i + 1);
+    if (end == std::string::npos) return {};
+    return line.substr(i + 1, end - i - 1);
+}
+
+bool IsQtHeader(const std::string& h)
+{
+    if (h.size() > 2 && h[0] == 'Q' && h[1] == 't' && h.find('/') != std::string::npos) return true;
+    return h.size() > 1 && h[0] == 'Q' && std::isupper(static_cast<unsigned char>(h[1])) &&
+           h.find('/') == std::string::npos && h.find('.') == std::string::npos;
+}
+
+bool IsGlHeader(const std::string& h)
+{
+    return h.rfind("GL/", 0) == 0 || h.rfind("EGL/", 0) == 0 || h.rfind("GLES", 0) == 0;
+}
+
 std::vector<Violation> Scan(const fs::path& root, const std::vector<std::string>& folders,
-                            const std::regex& forbidden, const std::vector<std::string>& exempt)
+                            const std::function<bool(const std::string&)>& forbidden,
+                            const std::vector<std::string>& exempt)
 {
     std::vector<Violation> found;
     for (const auto& folder : folders) {
@@ -35,8 +63,10 @@ std::vector<Violation> Scan(const fs::path& root, const std::vector<std::string>
             if (skip) continue;
             std::ifstream in(entry.path());
             std::string line;
-            while (std::getline(in, line))
-                if (std::regex_search(line, forbidden)) found.push_back({rel, line});
+            while (std::getline(in, line)) {
+                std::string header = IncludedHeader(line);
+                if (!header.empty() && forbidden(header)) found.push_back({rel, line});
+            }
         }
     }
     return found;
@@ -58,15 +88,24 @@ const std::vector<std::string> kAllFolders = {
 
 TEST(Layering, OnlyPlatformIncludesQt)
 {
-    const std::regex qt(R"(^\s*#\s*include\s*[<"](Q[A-Za-z]+|Qt[A-Za-z]*/))");
     // The platform's own tests drive the Qt half directly.
-    auto found = Scan(VEXO_SOURCE_DIR, kAllFolders, qt, {"platform/", "tests/platform/"});
+    auto found = Scan(VEXO_SOURCE_DIR, kAllFolders, IsQtHeader, {"platform/", "tests/platform"});
     EXPECT_TRUE(found.empty()) << Describe(found);
 }
 
 TEST(Layering, GeometryAndRayTracerStayFreeOfGl)
 {
-    const std::regex gl(R"(^\s*#\s*include\s*[<"](GL/|EGL/|GLES))");
-    auto found = Scan(VEXO_SOURCE_DIR, {"geometry", "lumisect"}, gl, {});
+    auto found = Scan(VEXO_SOURCE_DIR, {"geometry", "lumisect"}, IsGlHeader, {});
     EXPECT_TRUE(found.empty()) << Describe(found);
+}
+
+TEST(Layering, IncludeLinesAreRecognised)
+{
+    EXPECT_TRUE(IsQtHeader(IncludedHeader("#include <QWidget>")));
+    EXPECT_TRUE(IsQtHeader(IncludedHeader("  #  include <QtWidgets/QMainWindow>")));
+    EXPECT_FALSE(IsQtHeader(IncludedHeader("#include \"platform/QuadCell.h\"")));
+    EXPECT_FALSE(IsQtHeader(IncludedHeader("#include \"quadcell.h\"")));
+    EXPECT_TRUE(IsGlHeader(IncludedHeader("#include <GL/glu.h>")));
+    EXPECT_TRUE(IsGlHeader(IncludedHeader("#include <EGL/egl.h>")));
+    EXPECT_EQ(IncludedHeader("// #include <QWidget> is not here"), "");
 }

@@ -239,3 +239,25 @@ TEST(MaterialText, OneLineForm)
     EXPECT_EQ(cap.messages[0], "Мало лексемм");
     EXPECT_EQ(n.m_Shininess, 22.4324f);
 }
+
+TEST(MaterialReport, SourceListingLines)
+{
+    CMaterial m;
+    m.m_Name = "Дуб";
+    m.m_ID = 4;
+    m.m_PartID.m_Level[0] = 1;
+    m.m_PartID.m_Level[1] = 2;
+    m.m_Texture.SetFileName("oak.jpg", 1);
+    CMemFile file;
+    m.DumpAsSource(&file);
+    m.DumpAsSource(nullptr);
+    std::string text(file.Data().begin(), file.Data().end());
+    EXPECT_EQ(text,
+              "Material Name= \xC4\xF3\xE1, Part= 12, m_ID=4\r\n"
+              "Texture= oak.jpg ;\r\n"
+              "float Specular[4]={0.7676f, 0.7568f, 0.7650f, 1.0000f};\r\n"
+              "float Ambient[4]={0.1405f, 0.1405f, 0.1405f, 1.0000f};\r\n"
+              "float Diffuse[4]={0.6108f, 0.6108f, 0.6108f, 1.0000f};\r\n"
+              "float Emission[4]={0.0000f, 0.0000f, 0.0000f, 1.0000f};\r\n"
+              "float Shininess= 22.4324f ;\r\n");
+}

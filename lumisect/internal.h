@@ -1,0 +1,210 @@
+// Private layout of a ray-tracer context and the octree it compiles.
+// Nothing here is part of the C interface; the benchmark links the static
+// core to time the ray queries directly.
+#pragma once
+
+#include "lumisect/lumisect.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace lumisect {
+
+constexpr float kEpsilon = RT_EPSILON;
+constexpr float kFltEpsilon = FLT_EPSILON;
+// Rays never report hits closer than this (in units of the direction length).
+constexpr float kMinT = 1000.0f * RT_EPSILON;
+
+constexpr unsigned kVersionMajor = 0;
+constexpr unsigned kVersionMinor = 6;
+
+struct Vec3 {
+    float x, y, z;
+};
+inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 Cross(Vec3 a, Vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+// Single-precision normalisation; a zero vector stays zero.
+inline Vec3 Normalized(Vec3 v)
+{
+    float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (len == 0.0f) return {0.0f, 0.0f, 0.0f};
+    return {v.x / len, v.y / len, v.z / len};
+}
+inline Vec3 Load3(const float* p) { return {p[0], p[1], p[2]}; }
+
+struct Ray {
+    Vec3 origin;
+    Vec3 dir;
+};
+
+struct Hit {
+    float t;
+    RtTriangle* tri;
+    Vec3 point;
+    float u, v;
+    uint32_t index;
+};
+
+struct Box {
+    float lo[3], hi[3];
+};
+
+// Triangle data the traversal reads, four triangles side by side so one
+// leaf is tested a pack at a time: plane, projected inverse, the first
+// vertex on the two projection axes and the projection axis code (1: x, y;
+// 2: y, z; 3: z, x). The empty constructor leaves a fresh pack unwritten:
+// the compiler fills every lane itself.
+struct alignas(16) TriPack {
+    TriPack() {}
+    float nx[4], ny[4], nz[4], d[4];
+    float a[4], b[4], c[4], e[4];
+    float p0[4], p1[4];
+    uint32_t axis[4];
+    uint32_t index[4];  // into Octree::tris
+};
+
+// The leaf packs of an octree: one block, refilled by every compile. Large
+// blocks ask the system for huge pages, which makes first touching tens of
+// megabytes far cheaper.
+class PackBuffer {
+public:
+    PackBuffer() = default;
+    PackBuffer(const PackBuffer&) = delete;
+    PackBuffer& operator=(const PackBuffer&) = delete;
+    ~PackBuffer() { Free(); }
+    // Makes room for n packs (contents undefined); throws std::bad_alloc.
+    void Resize(size_t n);
+    void Clear() { size_ = 0; }
+    void Free();
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    TriPack& operator[](size_t i) { return data_[i]; }
+    const TriPack& operator[](size_t i) const { return data_[i]; }
+
+private:
+    TriPack* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
+struct Node {
+    float cx, cy, cz, h;
+    uint32_t first;  // first child (inner) or first pack of leafPacks (leaf)
+    uint32_t count;  // triangles of a leaf; for an inner node kInner | the mask of non-empty children
+};
+constexpr uint32_t kInner = 0x80000000u;
+inline bool IsInner(const Node& n) { return (n.count & kInner) != 0; }
+
+class Octree {
+public:
+    std::vector<Node> nodes;          // nodes[0] is the root once built
+    PackBuffer leafPacks;             // the triangles of every leaf, leaf by leaf
+    std::vector<RtTriangle*> tris;    // accepted triangles in creation order
+    RtCompilerStats stats{0, 0};
+    RtProgressFunc progress = nullptr;
+    void* user = nullptr;
+    unsigned expected = 0;
+    unsigned done = 0;
+
+    // Drops the tree; keepMemory keeps the buffers for the next build.
+    void Release(bool keepMemory = false);
+    bool Empty() const { return nodes.empty() || leafPacks.empty(); }
+
+    // Nearest triangle hit with kMinT < t < tmax; tri NULL and t = FLT_MAX
+    // when there is none.
+    Hit Nearest(const Ray& ray, float tmax = FLT_MAX) const;
+    // True when any triangle is hit with kMinT < t < tmax.
+    bool Occluded(const Ray& ray, float tmax) const;
+
+    // Builds from the triangles (already set up) in tris. Returns false on
+    // cancellation or when memory runs out.
+    bool Build();
+
+private:
+    std::vector<Box> boxes_;            // triangle boxes, while building
+    std::vector<uint32_t> leafRefs_;    // leaf lists, while building
+    bool Subdivide(uint32_t node, std::vector<uint32_t>& list, unsigned level);
+    void Pack();
+};
+
+// Sets a triangle up for intersection; false when it is degenerate.
+bool SetUpTriangle(RtTriangle* t);
+
+struct Sample {
+    float jx, jy;
+    Vec3 pos;
+    Vec3 dir;
+};
+
+struct Renderer {
+    float inverse[16];
+    RtPixelBuffer pixbuf{0, 0, nullptr};
+    RtRenderStats stats{0, 0, 0};
+    std::vector<std::vector<Sample>> sets;  // 61 sets while rendering
+    unsigned side = 1;
+    unsigned setIndex = 0;
+    unsigned inUse = 0;
+    uint32_t rng = 1;
+};
+
+struct FaceGroup {
+    RtFace* faces;
+    unsigned count;
+};
+
+struct TexEntry {
+    RtTexture** list;
+    unsigned count;
+};
+
+}  // namespace lumisect
+
+struct RtContext {
+    unsigned char header[12];
+    lumisect::Octree octree;
+    std::vector<lumisect::TexEntry> textures;
+    std::vector<lumisect::FaceGroup> groups;
+    RtLight* lights = nullptr;
+    unsigned lightCount = 0;
+    float back[3] = {0, 0, 0};
+    float modelView[16];
+    float projection[16];
+    int viewport[4] = {0, 0, 0, 0};
+    unsigned state = 0;
+    RtModelStats model{0, 0, 0, 0, 4, 1, 1, 2, 1};
+    lumisect::Renderer renderer;
+};
+
+namespace lumisect {
+
+inline bool Busy(const RtContext* c) { return (c->state & (RT_COMPILING | RT_RENDERING)) != 0; }
+
+void ReleaseModel(RtContext* c);
+void ReleasePixbuf(RtContext* c);
+void ReleaseTexture(RtTexture* t);
+void ReleaseFace(RtFace* f);
+
+unsigned Clamp(unsigned n, unsigned maximum);
+
+// Matrix helpers shared by the renderer, the wireframe and the loader.
+void MultiplyMatrix(float out[16], const float a[16], const float b[16]);
+bool InvertMatrix(float out[16], const float m[16]);
+bool Project(const RtContext* c, Vec3 p, float& wx, float& wy);
+bool Unproject(const float inverse[16], const int viewport[4], double wx, double wy, double wz, Vec3& out);
+
+// Shading.
+bool BuildSampleSets(RtContext* c);
+void ReleaseSampleSets(RtContext* c);
+Vec3 Trace(RtContext* c, const Ray& ray, unsigned depth);
+unsigned PackPixel(Vec3 colour);
+unsigned PackColorRef(const float* colour);
+
+}  // namespace lumisect

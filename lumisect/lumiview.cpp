@@ -1,0 +1,326 @@
+// lumiview: the render monitor. Renders one rendering job:
+//
+//   lumiview JOB.rtjob
+//
+// The job is an INI file whose [model], [pixbuf] and [image] sections name
+// (key "file") the model to render, and the pixel buffer (".rtp") and image
+// (".bmp") to write. Relative names are taken from the job's own folder;
+// backslashes are accepted as folder separators. Progress is shown on the
+// terminal. Exit status 0 on success, 1 when the job fails, 2 on bad usage.
+#include "lumisect/lumisect.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Ini = std::map<std::string, std::map<std::string, std::string>>;
+
+std::string Trim(const std::string& s)
+{
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return {};
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool ReadFile(const fs::path& path, std::vector<unsigned char>& out, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "cannot read " + path.string();
+        return false;
+    }
+    return true;
+}
+
+// Windows profile files: [section], key=value, ';' comments, any case.
+Ini ParseIni(const std::vector<unsigned char>& bytes)
+{
+    Ini ini;
+    std::string text(bytes.begin(), bytes.end());
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    std::string section;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = Trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[') {
+            size_t close = line.find(']');
+            section = Lower(Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos || section.empty()) continue;
+        ini[section][Lower(Trim(line.substr(0, eq)))] = Trim(line.substr(eq + 1));
+    }
+    return ini;
+}
+
+fs::path JobPath(const fs::path& jobDir, std::string name)
+{
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    if (name.size() >= 2 && name[0] == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+    fs::path p(name);
+    return p.is_absolute() ? p : (jobDir / p).lexically_normal();
+}
+
+// Writes beside the target and renames, so a failed write never destroys
+// an earlier result.
+bool WriteFileSafely(const fs::path& path, const std::vector<unsigned char>& data, std::string& error)
+{
+    fs::path tmp = path;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = "cannot create " + tmp.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        out.close();
+        if (!out) {
+            error = "cannot write " + tmp.string();
+            std::error_code ec;
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        error = "cannot replace " + path.string() + ": " + ec.message();
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+struct Reader {
+    const std::vector<unsigned char>* data;
+    size_t pos;
+};
+
+int ReadBytes(void* user, void* buffer, unsigned size)
+{
+    Reader* r = static_cast<Reader*>(user);
+    size_t left = r->data->size() - r->pos;
+    size_t n = size < left ? size : left;
+    if (n) std::memcpy(buffer, r->data->data() + r->pos, n);
+    r->pos += n;
+    return static_cast<int>(n);
+}
+
+int WriteBytes(void* user, const void* data, unsigned size)
+{
+    auto* out = static_cast<std::vector<unsigned char>*>(user);
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    out->insert(out->end(), p, p + size);
+    return static_cast<int>(size);
+}
+
+void PutU16(std::vector<unsigned char>& v, unsigned x)
+{
+    v.push_back(static_cast<unsigned char>(x));
+    v.push_back(static_cast<unsigned char>(x >> 8));
+}
+
+void PutU32(std::vector<unsigned char>& v, uint32_t x)
+{
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<unsigned char>(x >> (8 * i)));
+}
+
+// A 24-bit bottom-up BMP; pixel row 0 is the bottom row in both.
+std::vector<unsigned char> MakeBmp(const RtPixelBuffer& pb)
+{
+    const uint32_t rowBytes = (pb.width * 3 + 3) & ~3u;
+    const uint32_t imageBytes = rowBytes * pb.height;
+    std::vector<unsigned char> v;
+    v.reserve(54 + imageBytes);
+    v.push_back('B');
+    v.push_back('M');
+    PutU32(v, 54 + imageBytes);
+    PutU32(v, 0);
+    PutU32(v, 54);
+    PutU32(v, 40);
+    PutU32(v, pb.width);
+    PutU32(v, pb.height);
+    PutU16(v, 1);
+    PutU16(v, 24);
+    PutU32(v, 0);
+    PutU32(v, imageBytes);
+    PutU32(v, 2835);
+    PutU32(v, 2835);
+    PutU32(v, 0);
+    PutU32(v, 0);
+    for (unsigned y = 0; y < pb.height; ++y) {
+        const unsigned* row = pb.pixels + static_cast<size_t>(y) * pb.width;
+        for (unsigned x = 0; x < pb.width; ++x) {
+            v.push_back(static_cast<unsigned char>(row[x]));
+            v.push_back(static_cast<unsigned char>(row[x] >> 8));
+            v.push_back(static_cast<unsigned char>(row[x] >> 16));
+        }
+        for (uint32_t pad = pb.width * 3; pad < rowBytes; ++pad) v.push_back(0);
+    }
+    return v;
+}
+
+struct Progress {
+    RtContext* ctx;
+    const char* label;
+    int shown;
+    bool compiling;
+};
+
+void ShowBar(Progress& p, int percent)
+{
+    if (percent > 100) percent = 100;
+    if (percent == p.shown) return;
+    p.shown = percent;
+    char bar[41];
+    int filled = percent * 40 / 100;
+    for (int i = 0; i < 40; ++i) bar[i] = i < filled ? '#' : '.';
+    bar[40] = 0;
+    std::printf("\r%-10s [%s] %3d%%", p.label, bar, percent);
+    std::fflush(stdout);
+}
+
+int OnProgress(void* user)
+{
+    Progress& p = *static_cast<Progress*>(user);
+    if (p.compiling) {
+        ShowBar(p, static_cast<int>(rtCompilerStats(p.ctx)->progress));
+    } else {
+        const RtRenderStats* s = rtRenderStats(p.ctx);
+        ShowBar(p, s->pixNum ? static_cast<int>(static_cast<unsigned long long>(s->pixTraced) * 100 / s->pixNum) : 100);
+    }
+    return 1;
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "lumiview: %s\n", message.c_str());
+    return 1;
+}
+
+int RunJob(const fs::path& jobFile, RtContext* ctx)
+{
+    std::vector<unsigned char> bytes;
+    std::string error;
+    if (!ReadFile(jobFile, bytes, error)) return Fail(error);
+    Ini ini = ParseIni(bytes);
+    const fs::path dir = jobFile.has_parent_path() ? jobFile.parent_path() : fs::path(".");
+    auto name = [&](const char* section) -> std::string {
+        auto s = ini.find(section);
+        if (s == ini.end()) return {};
+        auto k = s->second.find("file");
+        return k == s->second.end() ? std::string() : k->second;
+    };
+    const std::string modelName = name("model"), pixName = name("pixbuf"), imageName = name("image");
+    if (modelName.empty() || pixName.empty() || imageName.empty())
+        return Fail(jobFile.string() + " is not a rendering job: it needs the key \"file\" in each of the sections "
+                                       "[model], [pixbuf] and [image]");
+    const fs::path modelPath = JobPath(dir, modelName);
+    const fs::path pixPath = JobPath(dir, pixName);
+    const fs::path imagePath = JobPath(dir, imageName);
+
+    std::vector<unsigned char> model;
+    if (!ReadFile(modelPath, model, error)) return Fail(error);
+    Reader reader{&model, 0};
+    if (rtLoad(ctx, ReadBytes, &reader, RT_MODEL) < 0)
+        return Fail(modelPath.string() + " is not a lumisect model or is damaged");
+
+    auto title = ini["model"].find("title");
+    if (title != ini["model"].end() && !title->second.empty()) std::printf("%s\n", title->second.c_str());
+
+    // The viewport stored in the model decides the image size; a damaged or
+    // hand-made model must not make the monitor try to fill gigabytes. The
+    // viewport sits before the state word and the nine statistics at the end
+    // of the model section.
+    std::vector<unsigned char> saved;
+    if (rtSave(ctx, WriteBytes, &saved, RT_MODEL) < 0 || saved.size() < 56)
+        return Fail("cannot read the model's camera");
+    const size_t at = saved.size() - 36 - 4 - 16;
+    auto word = [&](size_t i) {
+        return static_cast<uint32_t>(saved[i] | saved[i + 1] << 8 | saved[i + 2] << 16) |
+               static_cast<uint32_t>(saved[i + 3]) << 24;
+    };
+    const unsigned long long width = word(at + 8), height = word(at + 12);
+    if (width == 0 || height == 0) return Fail("the model's viewport is empty; there is no image to write");
+    if (width * height * 3 > 0x7FFF0000ull)
+        return Fail("the model's viewport (" + std::to_string(width) + " x " + std::to_string(height) +
+                    ") is too large for an image");
+
+    Progress progress{ctx, "Compiling", -1, true};
+    if (!rtCompile(ctx, OnProgress, &progress)) {
+        std::printf("\n");
+        return Fail("the model holds no usable triangles or memory ran out while compiling it");
+    }
+    ShowBar(progress, 100);
+    std::printf("\n");
+
+    progress = Progress{ctx, "Rendering", -1, false};
+    if (!rtRender(ctx, OnProgress, &progress)) {
+        std::printf("\n");
+        return Fail("the model's camera cannot be used (its matrices cannot be inverted) or memory ran out");
+    }
+    ShowBar(progress, 100);
+    std::printf("\n");
+
+    const RtPixelBuffer* pb = rtPixelBuffer(ctx);
+    if (pb->width == 0 || pb->height == 0) return Fail("the model's viewport is empty; there is no image to write");
+
+    std::vector<unsigned char> pix;
+    if (rtSave(ctx, WriteBytes, &pix, RT_PIXBUF) < 0) return Fail("cannot store the pixel buffer");
+    if (!WriteFileSafely(pixPath, pix, error)) return Fail(error);
+    if (!WriteFileSafely(imagePath, MakeBmp(*pb), error)) return Fail(error);
+    const RtRenderStats* s = rtRenderStats(ctx);
+    std::printf("%u x %u pixels, %u rays: %s\n", pb->width, pb->height, s->lumisectd, imagePath.string().c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: lumiview JOB.rtjob\n");
+        return 2;
+    }
+    RtContext* ctx = rtCreateContext();
+    if (!ctx) return Fail("out of memory");
+    int rc;
+    try {
+        rc = RunJob(fs::path(argv[1]), ctx);
+    } catch (const std::exception& e) {
+        rc = Fail(e.what());
+    }
+    rtDeleteContext(ctx);
+    return rc;
+}

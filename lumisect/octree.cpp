@@ -1,0 +1,664 @@
+// The octree compiler and the two ray queries the tracer asks.
+//
+// Cells split while they hold more than 16 triangles, down to level 9 (the
+// root is level 1). Children overlap their neighbours by RT_EPSILON so a
+// triangle on a cell boundary is never lost. Queries walk the cells front to
+// back and stop once the nearest hit lies before every remaining cell.
+#include "lumisect/internal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+using namespace lumisect;
+
+namespace {
+
+constexpr unsigned kLeafLimit = 16;
+constexpr unsigned kMaxLevel = 9;
+
+// Separating-axis overlap of a triangle (vertices relative to the cube
+// centre) with a cube of half edge h; touching counts as overlap. The axes:
+// the cube's three normals, the triangle's normal, and the nine products of
+// a cube normal with a triangle edge. For an edge axis two of the vertices
+// project to the same value, so only two projections are needed.
+inline bool Outside(float p, float q, float r) { return std::min(p, q) > r || std::max(p, q) < -r; }
+
+bool TriangleOverlapsCube(const Vec3 v[3], float h)
+{
+    const Vec3& v0 = v[0];
+    const Vec3& v1 = v[1];
+    const Vec3& v2 = v[2];
+    if (std::min(v0.x, std::min(v1.x, v2.x)) > h || std::max(v0.x, std::max(v1.x, v2.x)) < -h) return false;
+    if (std::min(v0.y, std::min(v1.y, v2.y)) > h || std::max(v0.y, std::max(v1.y, v2.y)) < -h) return false;
+    if (std::min(v0.z, std::min(v1.z, v2.z)) > h || std::max(v0.z, std::max(v1.z, v2.z)) < -h) return false;
+    const Vec3 e0 = v1 - v0, e1 = v2 - v1, e2 = v0 - v2;
+    const Vec3 m = Cross(e0, e1);
+    const float o = -Dot(m, v0);
+    const Vec3 cmin{m.x > 0 ? -h : h, m.y > 0 ? -h : h, m.z > 0 ? -h : h};
+    if (Dot(m, cmin) + o > 0.0f) return false;
+    if (-Dot(m, cmin) + o < 0.0f) return false;
+    // Axis x cross e = (0, -e.z, e.y): p = -e.z vy + e.y vz.
+    auto px = [](const Vec3& e, const Vec3& p) { return -e.z * p.y + e.y * p.z; };
+    auto py = [](const Vec3& e, const Vec3& p) { return e.z * p.x - e.x * p.z; };
+    auto pz = [](const Vec3& e, const Vec3& p) { return -e.y * p.x + e.x * p.y; };
+    const Vec3 edges[3] = {e0, e1, e2};
+    // For edge k (from vertex k to k + 1) vertices k and k + 1 project alike;
+    // the third vertex is k + 2.
+    const Vec3* first[3] = {&v0, &v1, &v2};
+    const Vec3* third[3] = {&v2, &v0, &v1};
+    for (int k = 0; k < 3; ++k) {
+        const Vec3& e = edges[k];
+        const float ax = std::fabs(e.x), ay = std::fabs(e.y), az = std::fabs(e.z);
+        if (Outside(px(e, *first[k]), px(e, *third[k]), h * (az + ay))) return false;
+        if (Outside(py(e, *first[k]), py(e, *third[k]), h * (az + ax))) return false;
+        if (Outside(pz(e, *first[k]), pz(e, *third[k]), h * (ay + ax))) return false;
+    }
+    return true;
+}
+
+inline Vec3 VertexPos(const RtVertex& v) { return {v.x, v.y, v.z}; }
+
+// Ray against an axis-aligned cube; entry and exit distances on success.
+// The cube is widened by a hair so rays grazing a face are not lost to
+// rounding (the triangles in it are still tested exactly).
+inline bool SlabTest(const Node& n, const float org[3], const float inv[3], float tmax, float& tn, float& tf)
+{
+    float h = n.h * 1.0000153f;
+    const float c[3] = {n.cx, n.cy, n.cz};
+    float t0 = -FLT_MAX, t1 = FLT_MAX;
+    for (int a = 0; a < 3; ++a) {
+        float ta = (c[a] - h - org[a]) * inv[a];
+        float tb = (c[a] + h - org[a]) * inv[a];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = ta > t0 ? ta : t0;
+        t1 = tb < t1 ? tb : t1;
+    }
+    tn = t0;
+    tf = t1;
+    return t0 <= t1 && t1 > kMinT && t0 < tmax;
+}
+
+inline void InverseDir(const Vec3& d, float inv[3])
+{
+    const float dd[3] = {d.x, d.y, d.z};
+    for (int a = 0; a < 3; ++a) {
+        float v = dd[a];
+        if (std::fabs(v) < 1e-30f) v = std::copysign(1e-30f, v);
+        inv[a] = 1.0f / v;
+    }
+}
+
+struct RayConsts {
+    float org[3], dir[3];
+#if defined(__SSE2__)
+    __m128 ox, oy, oz, dx, dy, dz;
+#endif
+    explicit RayConsts(const Ray& r)
+        : org{r.origin.x, r.origin.y, r.origin.z}, dir{r.dir.x, r.dir.y, r.dir.z}
+    {
+#if defined(__SSE2__)
+        ox = _mm_set1_ps(org[0]);
+        oy = _mm_set1_ps(org[1]);
+        oz = _mm_set1_ps(org[2]);
+        dx = _mm_set1_ps(dir[0]);
+        dy = _mm_set1_ps(dir[1]);
+        dz = _mm_set1_ps(dir[2]);
+#endif
+    }
+};
+
+// The library's ray/triangle test on the lanes of a pack, each lane with
+// the same operations in the same order as the one-triangle form:
+//   den = N.D (miss when |den| < FLT_EPSILON); t = (d - N.O) / den, kept only
+//   when kMinT < t < best; P = O + t D; (dx, dy) = P on the projection axes
+//   minus the first vertex; u = a dx + b dy, v = c dx + e dy; a hit when
+//   u >= 0, v >= 0 and u + v <= 1.
+// Returns the mask of lanes that hit, with t, u, v and P per lane.
+struct LaneHits {
+    alignas(16) float t[4], u[4], v[4], px[4], py[4], pz[4];
+};
+
+#if defined(__SSE2__)
+inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& out)
+{
+    const __m128 nx = _mm_load_ps(p.nx), ny = _mm_load_ps(p.ny), nz = _mm_load_ps(p.nz);
+    const __m128 den = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, r.dx), _mm_mul_ps(ny, r.dy)), _mm_mul_ps(nz, r.dz));
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 ok = _mm_cmpnlt_ps(_mm_and_ps(den, absMask), _mm_set1_ps(kFltEpsilon));
+    const __m128 no = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, r.ox), _mm_mul_ps(ny, r.oy)), _mm_mul_ps(nz, r.oz));
+    const __m128 t = _mm_div_ps(_mm_sub_ps(_mm_load_ps(p.d), no), den);
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpgt_ps(t, _mm_set1_ps(kMinT)), _mm_cmplt_ps(t, _mm_set1_ps(best))));
+    if (_mm_movemask_ps(ok) == 0) return 0;
+    const __m128 px = _mm_add_ps(r.ox, _mm_mul_ps(t, r.dx));
+    const __m128 py = _mm_add_ps(r.oy, _mm_mul_ps(t, r.dy));
+    const __m128 pz = _mm_add_ps(r.oz, _mm_mul_ps(t, r.dz));
+    // Axis code 1 projects onto (x, y), 2 onto (y, z), 3 onto (z, x).
+    const __m128i code = _mm_load_si128(reinterpret_cast<const __m128i*>(p.axis));
+    const __m128 k1 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(1)));
+    const __m128 k2 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(2)));
+    const __m128 k3 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(3)));
+    const __m128 first = _mm_or_ps(_mm_or_ps(_mm_and_ps(k1, px), _mm_and_ps(k2, py)), _mm_and_ps(k3, pz));
+    const __m128 second = _mm_or_ps(_mm_or_ps(_mm_and_ps(k1, py), _mm_and_ps(k2, pz)), _mm_and_ps(k3, px));
+    const __m128 ddx = _mm_sub_ps(first, _mm_load_ps(p.p0));
+    const __m128 ddy = _mm_sub_ps(second, _mm_load_ps(p.p1));
+    const __m128 u = _mm_add_ps(_mm_mul_ps(_mm_load_ps(p.a), ddx), _mm_mul_ps(_mm_load_ps(p.b), ddy));
+    const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_load_ps(p.c), ddx), _mm_mul_ps(_mm_load_ps(p.e), ddy));
+    const __m128 zero = _mm_setzero_ps();
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmpge_ps(v, zero)));
+    ok = _mm_and_ps(ok, _mm_cmple_ps(_mm_add_ps(u, v), _mm_set1_ps(1.0f)));
+    const int mask = _mm_movemask_ps(ok);
+    if (mask) {
+        _mm_store_ps(out.t, t);
+        _mm_store_ps(out.u, u);
+        _mm_store_ps(out.v, v);
+        _mm_store_ps(out.px, px);
+        _mm_store_ps(out.py, py);
+        _mm_store_ps(out.pz, pz);
+    }
+    return mask;
+}
+#else
+inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& out)
+{
+    int mask = 0;
+    for (int l = 0; l < 4; ++l) {
+        float den = p.nx[l] * r.dir[0] + p.ny[l] * r.dir[1] + p.nz[l] * r.dir[2];
+        if (std::fabs(den) < kFltEpsilon) continue;
+        float t = (p.d[l] - (p.nx[l] * r.org[0] + p.ny[l] * r.org[1] + p.nz[l] * r.org[2])) / den;
+        if (!(t > kMinT && t < best)) continue;
+        float q[3] = {r.org[0] + t * r.dir[0], r.org[1] + t * r.dir[1], r.org[2] + t * r.dir[2]};
+        static const int axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
+        const int i0 = axes[p.axis[l] & 3][0], i1 = axes[p.axis[l] & 3][1];
+        float dx = q[i0] - p.p0[l], dy = q[i1] - p.p1[l];
+        float u = p.a[l] * dx + p.b[l] * dy;
+        float v = p.c[l] * dx + p.e[l] * dy;
+        if (!(u >= 0.0f && v >= 0.0f && u + v <= 1.0f)) continue;
+        out.t[l] = t;
+        out.u[l] = u;
+        out.v[l] = v;
+        out.px[l] = q[0];
+        out.py[l] = q[1];
+        out.pz[l] = q[2];
+        mask |= 1 << l;
+    }
+    return mask;
+}
+#endif
+
+// Tests a leaf; the nearest hit wins, the earlier triangle on a tie, as if
+// the triangles were tested one after another.
+inline bool TestLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, Hit& hit, float& best)
+{
+    bool found = false;
+    LaneHits lanes;
+    for (uint32_t i = 0, n = (count + 3) / 4; i < n; ++i) {
+        int mask = TestPack(packs[i], r, best, lanes);
+        for (int l = 0; mask; ++l, mask >>= 1) {
+            if (!(mask & 1) || !(lanes.t[l] < best)) continue;
+            best = lanes.t[l];
+            hit.t = best;
+            hit.index = packs[i].index[l];
+            hit.point = {lanes.px[l], lanes.py[l], lanes.pz[l]};
+            hit.u = lanes.u[l];
+            hit.v = lanes.v[l];
+            found = true;
+        }
+    }
+    return found;
+}
+
+inline bool AnyInLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, float tmax)
+{
+    LaneHits lanes;
+    for (uint32_t i = 0, n = (count + 3) / 4; i < n; ++i)
+        if (TestPack(packs[i], r, tmax, lanes)) return true;
+    return false;
+}
+
+}  // namespace
+
+namespace lumisect {
+
+bool SetUpTriangle(RtTriangle* t)
+{
+    Vec3 v0 = VertexPos(t->v[0]), v1 = VertexPos(t->v[1]), v2 = VertexPos(t->v[2]);
+    Vec3 e1 = v1 - v0, e2 = v2 - v0;
+    Vec3 n = Normalized(Cross(e1, e2));
+    if (!(std::fabs(n.x) >= kFltEpsilon || std::fabs(n.y) >= kFltEpsilon || std::fabs(n.z) >= kFltEpsilon))
+        return false;
+    float cz = e1.x * e2.y - e2.x * e1.y;
+    float cx = e1.y * e2.z - e2.y * e1.z;
+    float cy = e1.z * e2.x - e2.z * e1.x;
+    unsigned k;
+    float a, b, c, e;
+    if (std::fabs(cz) > std::fabs(cx) && std::fabs(cz) > std::fabs(cy)) {
+        k = 1;
+        a = e2.y / cz; b = -e2.x / cz; c = -e1.y / cz; e = e1.x / cz;
+    } else if (std::fabs(cx) > std::fabs(cy)) {
+        k = 2;
+        a = e2.z / cx; b = -e2.y / cx; c = -e1.z / cx; e = e1.y / cx;
+    } else if (std::fabs(cy) > 0.0f) {
+        k = 3;
+        a = e2.x / cy; b = -e2.z / cy; c = -e1.x / cy; e = e1.z / cy;
+    } else {
+        return false;  // only reachable with non-finite input
+    }
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(e)) return false;
+    t->normal[0] = n.x; t->normal[1] = n.y; t->normal[2] = n.z;
+    t->edge1[0] = e1.x; t->edge1[1] = e1.y; t->edge1[2] = e1.z;
+    t->edge2[0] = e2.x; t->edge2[1] = e2.y; t->edge2[2] = e2.z;
+    t->dist = Dot(n, v0);
+    t->axis = k;
+    t->inv[0] = a; t->inv[1] = b; t->inv[2] = c; t->inv[3] = e;
+    return true;
+}
+
+void PackBuffer::Resize(size_t n)
+{
+    if (n <= capacity_) {
+        size_ = n;
+        return;
+    }
+    Free();
+    if (n > SIZE_MAX / sizeof(TriPack)) throw std::bad_alloc();
+    size_t bytes = n * sizeof(TriPack);
+    void* p = nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr size_t kHuge = size_t(2) << 20;
+    if (bytes >= 2 * kHuge) {
+        bytes = (bytes + kHuge - 1) / kHuge * kHuge;
+        if (posix_memalign(&p, kHuge, bytes) != 0) p = nullptr;
+        if (p) madvise(p, bytes, MADV_HUGEPAGE);
+    }
+#endif
+    if (!p && posix_memalign(&p, alignof(TriPack), bytes) != 0) p = nullptr;
+    if (!p) throw std::bad_alloc();
+    data_ = static_cast<TriPack*>(p);
+    capacity_ = bytes / sizeof(TriPack);
+    size_ = n;
+}
+
+void PackBuffer::Free()
+{
+    std::free(data_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+}
+
+void Octree::Release(bool keepMemory)
+{
+    nodes.clear();
+    leafPacks.Clear();
+    tris.clear();
+    boxes_.clear();
+    leafRefs_.clear();
+    if (!keepMemory) {
+        nodes.shrink_to_fit();
+        leafPacks.Free();
+        tris.shrink_to_fit();
+        boxes_.shrink_to_fit();
+        leafRefs_.shrink_to_fit();
+    }
+}
+
+bool Octree::Build()
+{
+    Box box{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
+    boxes_.resize(tris.size());
+    for (size_t i = 0; i < tris.size(); ++i) {
+        Box& b = boxes_[i];
+        const RtVertex* v = tris[i]->v;
+        const float p[3][3] = {{v[0].x, v[0].y, v[0].z}, {v[1].x, v[1].y, v[1].z}, {v[2].x, v[2].y, v[2].z}};
+        for (int a = 0; a < 3; ++a) {
+            b.lo[a] = std::min(p[0][a], std::min(p[1][a], p[2][a]));
+            b.hi[a] = std::max(p[0][a], std::max(p[1][a], p[2][a]));
+            box.lo[a] = std::min(box.lo[a], b.lo[a]);
+            box.hi[a] = std::max(box.hi[a], b.hi[a]);
+        }
+    }
+    Node root{};
+    float half = 0.0f;
+    float centre[3];
+    for (int a = 0; a < 3; ++a) {
+        centre[a] = (box.lo[a] + box.hi[a]) / 2.0f;
+        half = std::max(half, (box.hi[a] - box.lo[a]) / 2.0f);
+    }
+    root.cx = centre[0];
+    root.cy = centre[1];
+    root.cz = centre[2];
+    root.h = half;
+    nodes.reserve(tris.size() + 64);  // inner nodes come in eights; about one node per triangle
+    nodes.push_back(root);
+    leafRefs_.reserve(tris.size() * 4);
+    std::vector<uint32_t> all(tris.size());
+    for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+    bool ok = Subdivide(0, all, 1);
+    if (ok) Pack();
+    boxes_.clear();
+    leafRefs_.clear();
+    return ok;
+}
+
+// Turns the leaf lists into packs of four; a leaf's last pack is padded with
+// triangles that no ray can hit (zero normal).
+void Octree::Pack()
+{
+    size_t packs = 0;
+    for (const Node& n : nodes)
+        if (!IsInner(n)) packs += (n.count + 3) / 4;
+    leafPacks.Resize(packs);
+    uint32_t next = 0;
+    for (Node& n : nodes) {
+        if (IsInner(n)) continue;
+        const uint32_t* refs = &leafRefs_[n.first];
+        n.first = next;
+        const uint32_t padded = (n.count + 3) / 4 * 4;
+        for (uint32_t i = 0; i < padded; ++i) {
+            TriPack& p = leafPacks[next + i / 4];
+            const unsigned l = i % 4;
+            if (i >= n.count) {
+                p.nx[l] = p.ny[l] = p.nz[l] = p.d[l] = 0.0f;
+                p.a[l] = p.b[l] = p.c[l] = p.e[l] = p.p0[l] = p.p1[l] = 0.0f;
+                p.axis[l] = 1;
+                p.index[l] = 0;
+                continue;
+            }
+            const RtTriangle* t = tris[refs[i]];
+            p.nx[l] = t->normal[0];
+            p.ny[l] = t->normal[1];
+            p.nz[l] = t->normal[2];
+            p.d[l] = t->dist;
+            p.a[l] = t->inv[0];
+            p.b[l] = t->inv[1];
+            p.c[l] = t->inv[2];
+            p.e[l] = t->inv[3];
+            const float v0[3] = {t->v[0].x, t->v[0].y, t->v[0].z};
+            static const uint8_t axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
+            p.p0[l] = v0[axes[t->axis][0]];
+            p.p1[l] = v0[axes[t->axis][1]];
+            p.axis[l] = t->axis;
+            p.index[l] = refs[i];
+        }
+        next += padded / 4;
+    }
+}
+
+bool Octree::Subdivide(uint32_t index, std::vector<uint32_t>& list, unsigned level)
+{
+    if (list.size() <= kLeafLimit || level + 1 > kMaxLevel) {
+        // Leaves first point into the reference list; Pack() repoints them.
+        nodes[index].first = static_cast<uint32_t>(leafRefs_.size());
+        nodes[index].count = static_cast<uint32_t>(list.size());
+        leafRefs_.insert(leafRefs_.end(), list.begin(), list.end());
+        return true;
+    }
+    if (progress) {
+        ++done;
+        stats.progress = expected ? done * 100u / expected : 100u;
+        if (progress(user) == 0) return false;
+    }
+    const Node parent = nodes[index];
+    const float h = parent.h / 2.0f;
+    const float ch = h + kEpsilon;
+    const uint32_t base = static_cast<uint32_t>(nodes.size());
+    nodes[index].first = base;
+    nodes[index].count = kInner;
+    // Child centres on each axis: [0] the low side, [1] the high side.
+    const float pc[3] = {parent.cx, parent.cy, parent.cz};
+    float cc[3][2];
+    for (int a = 0; a < 3; ++a) {
+        cc[a][0] = pc[a] - h;
+        cc[a][1] = pc[a] + h;
+    }
+    for (int i = 0; i < 8; ++i) {
+        Node child{};
+        child.cx = cc[0][i & 1];
+        child.cy = cc[1][(i >> 1) & 1];
+        child.cz = cc[2][(i >> 2) & 1];
+        child.h = ch;
+        nodes.push_back(child);
+    }
+    // One byte per triangle: the children it overlaps. The box decides most
+    // cases; the exact test runs only for a child that holds part of the box.
+    std::vector<uint8_t> masks(list.size());
+    uint32_t counts[8] = {0};
+    for (size_t k = 0; k < list.size(); ++k) {
+        const Box& bb = boxes_[list[k]];
+        unsigned touch[3] = {0, 0, 0}, inside[3] = {0, 0, 0};
+        for (int a = 0; a < 3; ++a)
+            for (int side = 0; side < 2; ++side) {
+                const float lo = bb.lo[a] - cc[a][side], hi = bb.hi[a] - cc[a][side];
+                if (lo > ch || hi < -ch) continue;
+                touch[a] |= 1u << side;
+                if (!(lo < -ch || hi > ch)) inside[a] |= 1u << side;
+            }
+        uint8_t mask = 0;
+        for (int i = 0; i < 8; ++i) {
+            const int sx = i & 1, sy = (i >> 1) & 1, sz = (i >> 2) & 1;
+            if (!((touch[0] >> sx) & (touch[1] >> sy) & (touch[2] >> sz) & 1u)) continue;
+            if (!((inside[0] >> sx) & (inside[1] >> sy) & (inside[2] >> sz) & 1u)) {
+                const Vec3 c{cc[0][sx], cc[1][sy], cc[2][sz]};
+                const RtVertex* tv = tris[list[k]]->v;
+                const Vec3 rel[3] = {VertexPos(tv[0]) - c, VertexPos(tv[1]) - c, VertexPos(tv[2]) - c};
+                // A corner inside the cube settles it without the full test.
+                auto in = [ch](const Vec3& q) {
+                    return std::fabs(q.x) <= ch && std::fabs(q.y) <= ch && std::fabs(q.z) <= ch;
+                };
+                if (!in(rel[0]) && !in(rel[1]) && !in(rel[2]) && !TriangleOverlapsCube(rel, ch)) continue;
+            }
+            mask |= static_cast<uint8_t>(1u << i);
+            ++counts[i];
+        }
+        masks[k] = mask;
+    }
+    std::vector<uint32_t> lists[8];
+    for (int i = 0; i < 8; ++i) lists[i].reserve(counts[i]);
+    for (size_t k = 0; k < list.size(); ++k)
+        for (unsigned m = masks[k]; m; m &= m - 1) lists[__builtin_ctz(m)].push_back(list[k]);
+    std::vector<uint32_t>().swap(list);
+    std::vector<uint8_t>().swap(masks);
+    uint32_t occupied = 0;
+    for (int i = 0; i < 8; ++i)
+        if (counts[i]) occupied |= 1u << i;
+    nodes[index].count = kInner | occupied;
+    for (int i = 0; i < 8; ++i) {
+        if (!Subdivide(base + i, lists[i], level + 1)) return false;
+        std::vector<uint32_t>().swap(lists[i]);
+    }
+    return true;
+}
+
+namespace {
+
+struct Span {
+    uint32_t node;
+    float t0, t1;
+};
+
+// The children of an inner node that the ray segment [t0, t1] passes
+// through, nearest first, each with its own part of the segment. The split
+// planes through the centre cut the segment into at most four stretches; since
+// every child cube covers its octant (and a little more), a triangle the ray
+// meets inside a stretch is listed in that stretch's child.
+inline int ChildSpans(const Node& n, const float org[3], const float dir[3], const float inv[3], float t0, float t1,
+                      Span out[4])
+{
+    const float c[3] = {n.cx, n.cy, n.cz};
+    float tm[3];
+    unsigned child = 0;
+    for (int a = 0; a < 3; ++a) {
+        tm[a] = (c[a] - org[a]) * inv[a];
+        // The side of the plane the segment starts on: past the crossing the
+        // ray is on the side it heads to, before it on the other.
+        bool high = dir[a] == 0.0f ? org[a] >= c[a] : (tm[a] <= t0 ? dir[a] > 0.0f : dir[a] < 0.0f);
+        if (high) child |= 1u << a;
+    }
+    // Crossings inside the segment, in order.
+    int order[3] = {0, 1, 2};
+    if (tm[order[1]] < tm[order[0]]) std::swap(order[0], order[1]);
+    if (tm[order[2]] < tm[order[1]]) std::swap(order[1], order[2]);
+    if (tm[order[1]] < tm[order[0]]) std::swap(order[0], order[1]);
+    int k = 0;
+    float start = t0;
+    for (int i = 0; i < 3; ++i) {
+        const int a = order[i];
+        const float t = tm[a];
+        if (!(t > t0 && t < t1) || dir[a] == 0.0f) continue;
+        // Both neighbours get a sliver around the crossing, so rounding in
+        // the crossing distance cannot hand a hit near the plane to the
+        // wrong child only.
+        const float slack = std::fabs(t) * 4e-6f;
+        out[k++] = {n.first + child, start, t + slack};
+        child ^= 1u << a;
+        start = t - slack;
+    }
+    out[k++] = {n.first + child, start, t1};
+    return k;
+}
+
+}  // namespace
+
+Hit Octree::Nearest(const Ray& ray, float tmax) const
+{
+    Hit hit{FLT_MAX, nullptr, {0, 0, 0}, 0, 0, 0};
+    if (Empty()) return hit;
+    const RayConsts rc(ray);
+    const float* org = rc.org;
+    const float* dir = rc.dir;
+    float inv[3];
+    InverseDir(ray.dir, inv);
+    float best = tmax;
+    bool found = false;
+    float tn, tf;
+    if (!SlabTest(nodes[0], org, inv, best, tn, tf)) return hit;
+    Span stack[4 * kMaxLevel + 8];
+    int top = 0;
+    stack[top++] = {0, tn, tf};
+    while (top > 0) {
+        const Span e = stack[--top];
+        // Hits found so far may lie beyond this stretch; only a stretch that
+        // starts after the best hit can be dropped.
+        if (e.t0 > best || e.t1 < kMinT) continue;
+        const Node& n = nodes[e.node];
+        if (!IsInner(n)) {
+            found |= TestLeaf(&leafPacks[n.first], n.count, rc, hit, best);
+            continue;
+        }
+        Span kids[4];
+        const int k = ChildSpans(n, org, dir, inv, e.t0, e.t1, kids);
+        for (int i = k - 1; i >= 0; --i)
+            if (n.count & (1u << (kids[i].node - n.first))) {
+                __builtin_prefetch(&nodes[kids[i].node]);
+                stack[top++] = kids[i];
+            }
+    }
+    if (found) hit.tri = tris[hit.index];
+    else hit.t = FLT_MAX;
+    return hit;
+}
+
+bool Octree::Occluded(const Ray& ray, float tmax) const
+{
+    if (Empty()) return false;
+    const RayConsts rc(ray);
+    const float* org = rc.org;
+    const float* dir = rc.dir;
+    float inv[3];
+    InverseDir(ray.dir, inv);
+    float tn, tf;
+    if (!SlabTest(nodes[0], org, inv, tmax, tn, tf)) return false;
+    Span stack[4 * kMaxLevel + 8];
+    int top = 0;
+    stack[top++] = {0, tn, tf};
+    while (top > 0) {
+        const Span e = stack[--top];
+        if (e.t0 > tmax || e.t1 < kMinT) continue;
+        const Node& n = nodes[e.node];
+        if (!IsInner(n)) {
+            if (AnyInLeaf(&leafPacks[n.first], n.count, rc, tmax)) return true;
+            continue;
+        }
+        Span kids[4];
+        const int k = ChildSpans(n, org, dir, inv, e.t0, e.t1, kids);
+        for (int i = k - 1; i >= 0; --i)
+            if (n.count & (1u << (kids[i].node - n.first))) stack[top++] = kids[i];
+    }
+    return false;
+}
+
+}  // namespace lumisect
+
+extern "C" int rtCompile(RtContext* ctx, RtProgressFunc progress, void* user)
+{
+    if (Busy(ctx)) return 0;
+    ctx->state |= RT_COMPILING;
+    ctx->state &= ~RT_COMPILED;
+    for (unsigned i = 0; i < ctx->lightCount; ++i) {
+        RtLight& l = ctx->lights[i];
+        if (!(l.flags & RT_ATTENUATION)) continue;
+        bool usable = !(l.flags & RT_DIRECTIONAL) && l.range >= kFltEpsilon && l.constant >= 0.0f &&
+                      l.linear >= 0.0f && l.quadratic >= 0.0f &&
+                      (l.constant >= kFltEpsilon || l.linear >= kFltEpsilon || l.quadratic >= kFltEpsilon);
+        if (!usable) l.flags &= ~RT_ATTENUATION;
+    }
+    Octree& oct = ctx->octree;
+    oct.Release(true);
+    oct.stats = {0, 0};
+    oct.progress = progress;
+    oct.user = user;
+    bool ok = false;
+    try {
+        if (ctx->model.triNum == 0) {
+            oct.nodes.push_back(Node{0, 0, 0, 0, 0, 0});
+            ok = true;
+        } else {
+            for (const FaceGroup& g : ctx->groups)
+                for (unsigned f = 0; f < g.count; ++f) {
+                    RtFace& face = g.faces[f];
+                    for (unsigned b = 0; b < face.blockNum; ++b)
+                        for (unsigned t = 0; t < face.blocks[b].count; ++t) {
+                            RtTriangle* tri = &face.blocks[b].tris[t];
+                            if (SetUpTriangle(tri)) oct.tris.push_back(tri);
+                        }
+                }
+            oct.stats.triCompiled = static_cast<unsigned>(oct.tris.size());
+            if (!oct.tris.empty()) {
+                if (progress) {
+                    unsigned expected = 1;
+                    unsigned b = (oct.stats.triCompiled + 15u) / 16u;
+                    for (;;) {
+                        expected += b;
+                        if (b <= 7) break;
+                        b /= 8;
+                    }
+                    oct.expected = expected;
+                    oct.done = 1;
+                }
+                ok = oct.Build();
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (ok) {
+        oct.stats.progress = 100;
+        ctx->state |= RT_COMPILED;
+    } else {
+        unsigned accepted = oct.stats.triCompiled;
+        oct.Release();
+        oct.stats.triCompiled = accepted;
+    }
+    oct.progress = nullptr;
+    oct.user = nullptr;
+    ctx->state &= ~RT_COMPILING;
+    return ok ? 1 : 0;
+}

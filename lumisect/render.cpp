@@ -1,0 +1,194 @@
+// The progressive render loop and the wireframe preview.
+#include "lumisect/internal.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace lumisect {
+
+namespace {
+
+inline unsigned PackComponent(float c)
+{
+    if (c > 1.0f) return 255;
+    if (c >= 0.0f) return static_cast<unsigned>(c * 255.0f);
+    return 0;  // negative and NaN
+}
+
+// Window coordinates are truncated toward zero; values outside the int
+// range (or not numbers at all) are pinned instead of overflowing.
+inline int ToInt(float v)
+{
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return INT_MAX;
+    if (v <= -2147483648.0f) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+Vec3 PixelColour(RtContext* c, double wx, double wy)
+{
+    const unsigned n = Clamp(c->model.antiAliasLevel, 16);
+    const double step = 1.0 / n;
+    const double sx0 = wx - (0.5 - step / 2.0), sy0 = wy - (0.5 - step / 2.0);
+    Vec3 sum{0, 0, 0};
+    for (unsigned i = 0; i < n; ++i)
+        for (unsigned j = 0; j < n; ++j) {
+            double sx = sx0 + j * step, sy = sy0 + i * step;
+            Vec3 nearP, farP;
+            if (!Unproject(c->renderer.inverse, c->viewport, sx, sy, 0.0, nearP) ||
+                !Unproject(c->renderer.inverse, c->viewport, sx, sy, 1.0, farP))
+                continue;  // a black sample
+            sum = sum + Trace(c, Ray{nearP, Normalized(farP - nearP)}, 1);
+        }
+    return sum * (1.0f / static_cast<float>(n * n));
+}
+
+void FillBlock(RtPixelBuffer& pb, unsigned x, unsigned y, unsigned size, unsigned colour)
+{
+    unsigned x1 = x + size < pb.width ? x + size : pb.width;
+    unsigned y1 = y + size < pb.height ? y + size : pb.height;
+    for (unsigned yy = y; yy < y1; ++yy) {
+        unsigned* row = pb.pixels + static_cast<size_t>(yy) * pb.width;
+        for (unsigned xx = x; xx < x1; ++xx) row[xx] = colour;
+    }
+}
+
+}  // namespace
+
+unsigned PackPixel(Vec3 c) { return (PackComponent(c.x) << 16) | (PackComponent(c.y) << 8) | PackComponent(c.z); }
+
+unsigned PackColorRef(const float* c)
+{
+    return PackComponent(c[0]) | (PackComponent(c[1]) << 8) | (PackComponent(c[2]) << 16);
+}
+
+}  // namespace lumisect
+
+using namespace lumisect;
+
+extern "C" int rtRender(RtContext* ctx, RtProgressFunc progress, void* user)
+{
+    if (!(ctx->state & RT_COMPILED) || (ctx->state & RT_RENDERING)) return 0;
+    ctx->state &= ~(RT_CANCELLED | RT_COMPLETE);
+    ctx->state |= RT_RENDERING;
+    Renderer& r = ctx->renderer;
+    if (!BuildSampleSets(ctx)) {
+        ctx->state &= ~RT_RENDERING;
+        return 0;
+    }
+    const unsigned width = static_cast<unsigned>(ctx->viewport[2]);
+    const unsigned height = static_cast<unsigned>(ctx->viewport[3]);
+    r.stats.pixNum = width * height;
+    r.stats.pixTraced = 0;
+    r.stats.lumisectd = 0;
+
+    // A camera that cannot be inverted cannot give rays; rendering on with
+    // the previous camera would show a picture of something else.
+    float product[16];
+    MultiplyMatrix(product, ctx->projection, ctx->modelView);
+    if (!InvertMatrix(r.inverse, product)) {
+        ctx->state &= ~RT_RENDERING;
+        return 0;
+    }
+
+    std::free(r.pixbuf.pixels);
+    r.pixbuf = {0, 0, nullptr};
+    const size_t count = static_cast<size_t>(width) * height;
+    if (count > 0) {
+        r.pixbuf.pixels = static_cast<unsigned*>(std::malloc(count * sizeof(unsigned)));
+        if (!r.pixbuf.pixels) {
+            ctx->state &= ~RT_RENDERING;
+            return 0;
+        }
+    }
+    r.pixbuf.width = width;
+    r.pixbuf.height = height;
+    const unsigned background = PackPixel(Load3(ctx->back));
+    for (size_t i = 0; i < count; ++i) r.pixbuf.pixels[i] = background;
+
+    bool cancelled = false;
+    // The settings live in a record the caller can write through; keep them
+    // in range here rather than trust them.
+    unsigned block = 1u << (Clamp(ctx->model.numPasses, 16) - 1);
+    bool first = true;
+    while (!cancelled) {
+        for (unsigned y = 0, row = 0; y < height && !cancelled; y += block, ++row) {
+            for (unsigned x = 0, col = 0; x < width; x += block, ++col) {
+                if (!first && !(row & 1) && !(col & 1)) continue;
+                if (progress && progress(user) == 0) {
+                    cancelled = true;
+                    break;
+                }
+                Vec3 colour = PixelColour(ctx, static_cast<double>(ctx->viewport[0]) + x,
+                                          static_cast<double>(ctx->viewport[1]) + y);
+                r.stats.pixTraced++;
+                FillBlock(r.pixbuf, x, y, block, PackPixel(colour));
+            }
+        }
+        if (block == 1) break;
+        block /= 2;
+        first = false;
+    }
+    ctx->state &= ~RT_RENDERING;
+    ctx->state |= cancelled ? RT_CANCELLED : RT_COMPLETE;
+    return cancelled ? 0 : 1;
+}
+
+extern "C" void rtRenderWire(RtContext* ctx, RtLineFunc line, void* user)
+{
+    if (!line) return;
+    auto point = [ctx](Vec3 p, int& x, int& y) {
+        float wx, wy;
+        Project(ctx, p, wx, wy);
+        x = ToInt(wx);
+        y = ToInt(wy);
+    };
+    // The callback may add face groups or triangle blocks (the library
+    // accepts that outside compiling and rendering), so walk by index.
+    for (size_t g = 0; g < ctx->groups.size(); ++g) {
+        RtFace* faces = ctx->groups[g].faces;
+        const unsigned faceCount = ctx->groups[g].count;
+        for (unsigned f = 0; f < faceCount; ++f) {
+            RtFace& face = faces[f];
+            const unsigned colour = PackColorRef(face.ambient);
+            for (unsigned b = 0; b < face.blockNum; ++b) {
+                for (unsigned t = 0; t < face.blocks[b].count; ++t) {
+                    const RtTriangle& tri = face.blocks[b].tris[t];
+                    int x[3], y[3];
+                    for (int k = 0; k < 3; ++k) point({tri.v[k].x, tri.v[k].y, tri.v[k].z}, x[k], y[k]);
+                    line(user, x[0], y[0], x[1], y[1], colour);
+                    line(user, x[1], y[1], x[2], y[2], colour);
+                    line(user, x[2], y[2], x[0], y[0], colour);
+                }
+            }
+        }
+    }
+    for (unsigned i = 0; i < ctx->lightCount; ++i) {
+        int x, y;
+        point(Load3(ctx->lights[i].pos), x, y);
+        const unsigned white = 0xFFFFFF;
+        auto off = [](int v, int d) { return static_cast<int>(static_cast<long long>(v) + d < INT_MIN ? INT_MIN : (static_cast<long long>(v) + d > INT_MAX ? INT_MAX : v + d)); };
+        line(user, off(x, -3), off(y, 3), off(x, -3), off(y, -3), white);
+        line(user, off(x, -3), off(y, -3), off(x, 3), off(y, -3), white);
+        line(user, off(x, 3), off(y, -3), off(x, 3), off(y, 3), white);
+        line(user, off(x, 3), off(y, 3), off(x, -3), off(y, 3), white);
+    }
+    const auto& nodes = ctx->octree.nodes;
+    if (!nodes.empty() && IsInner(nodes[0])) {
+        const uint32_t first = nodes[0].first;
+        for (uint32_t i = 0; i < 8; ++i) {
+            const Node n = ctx->octree.nodes[first + i];
+            const float h = n.h;
+            const float cx[4] = {n.cx - h, n.cx + h, n.cx + h, n.cx - h};
+            const float cy[4] = {n.cy - h, n.cy - h, n.cy + h, n.cy + h};
+            int tx[4], ty[4], bx[4], by[4];
+            for (int k = 0; k < 4; ++k) {
+                point({cx[k], cy[k], n.cz + h}, tx[k], ty[k]);
+                point({cx[k], cy[k], n.cz - h}, bx[k], by[k]);
+            }
+            for (int k = 0; k < 4; ++k) line(user, tx[k], ty[k], tx[(k + 1) % 4], ty[(k + 1) % 4], 0xFFFF);
+            for (int k = 0; k < 4; ++k) line(user, bx[k], by[k], bx[(k + 1) % 4], by[(k + 1) % 4], 0xFFFF);
+            for (int k = 0; k < 4; ++k) line(user, tx[k], ty[k], bx[k], by[k], 0xFFFF);
+        }
+    }
+}

@@ -1,0 +1,5 @@
+#include "test_graph.h"
+
+IMPLEMENT_SERIAL(TNode, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(TLeaf, CObject, VERSIONABLE_SCHEMA | 2)
+IMPLEMENT_SERIAL(TStrict, CObject, 3)
