@@ -1,0 +1,157 @@
+// The undo list of a document: a stack of steps that commands write before
+// or after they change the document, applied newest first. Each of the 13
+// step kinds has its own handler, found through a fixed table. There is no
+// redo: an applied step is deleted. While a command runs, the list can also
+// collect added, removed, changed, moved and re-attributed figures and write
+// them as one step at the end.
+//
+// Figures are remembered by (CPartID, id) and looked up again when a step is
+// applied, so a step survives the deletion and re-creation of objects as
+// long as ids are kept; a copy keeps the id of the figure it was taken from.
+#pragma once
+
+#include "document/figure.h"
+#include "geometry/selectprim.h"
+#include "platform/collections.h"
+#include "platform/cstring.h"
+#include "platform/object.h"
+
+#include <vector>
+
+class CVexoDoc;
+class CGroup;
+
+enum UndoKind : WORD {
+    UNDO_COMMAND = 0,
+    UNDO_FIGURE = 1,
+    UNDO_TRANSFORM = 2,
+    UNDO_SCALE = 3,
+    UNDO_PAIR = 4,
+    UNDO_FIGURE_LINE = 5,
+    UNDO_DELETED = 6,
+    UNDO_COLLECTED = 7,
+    UNDO_VIEW = 8,
+    UNDO_GROUP_STEP = 9,
+    UNDO_GROUP = 10,
+    UNDO_MOVED = 11,
+    UNDO_ATTRIBUTES = 12,
+    UNDO_KIND_COUNT = 13,
+};
+
+// What happened to a figure of a one- or two-figure step.
+enum UndoMode : WORD { UNDO_CHANGED = 0, UNDO_REMOVED = 1, UNDO_ADDED = 2 };
+
+// The list record of steps that concern many figures.
+class CRestoreList {
+public:
+    CRestoreList() = default;
+    ~CRestoreList();
+    CRestoreList(const CRestoreList&) = delete;
+    CRestoreList& operator=(const CRestoreList&) = delete;
+
+    std::vector<CFigure*> m_Figures;        // removed objects to re-insert, owned
+    std::vector<CFigure*> m_ChangedCopies;  // copies to put back, owned
+    std::vector<CSelectPrim> m_Refs;
+    std::vector<CSystemCoord*> m_Frames;            // kind 11, owned
+    std::vector<CFigureAttributes*> m_Attributes;  // kind 12, owned
+    CPoint3d m_Origin, m_AxisX, m_AxisY, m_AxisZ;
+    double m_ViewMatrix[16] = {};
+    double m_ViewBox[4] = {};
+};
+
+class CRestoreData : public CObject {
+public:
+    CRestoreData() = default;
+    ~CRestoreData() override;
+    CRestoreData(const CRestoreData&) = delete;
+    CRestoreData& operator=(const CRestoreData&) = delete;
+
+    WORD m_Kind = 0;
+    WORD m_Mode = 0;
+    WORD m_Mode2 = 0;
+    CFigure* m_pFig = nullptr;
+    CFigure* m_pFig2 = nullptr;
+    CSelectPrim* m_pRef = nullptr;
+    CSelectPrim* m_pRef2 = nullptr;
+    CSelectPrim* m_pRef3 = nullptr;
+    CString m_strCommand;
+    CRestoreList* m_pData = nullptr;
+};
+
+class CUndoRedo {
+public:
+    explicit CUndoRedo(CVexoDoc* doc);
+    virtual ~CUndoRedo();
+    CUndoRedo(const CUndoRedo&) = delete;
+    CUndoRedo& operator=(const CUndoRedo&) = delete;
+
+    // Writers (each marks the document modified).
+    void WriteUndoCommand(const char* name);
+    void WriteUndo(CFigure* figure, int mode);
+    void WriteUndoPair(CFigure* a, int modeA, CFigure* b, int modeB);
+    void WriteUndoFigureLine(CFigure* a, int modeA, CFigure* b, int modeB, CFigure* line);
+    void WriteUndoTransform(const CArray<CSelectPrim>* selection, const CSystemCoord& frame);
+    void WriteUndoScale(const CArray<CSelectPrim>* selection, const CPoint3d& centre, double kx, double ky, double kz);
+    void WriteUndoSelection(const CArray<CSelectPrim>* selection);
+    void WriteUndoView(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z);
+    void WriteUndoDeleted();
+    void WriteUndoCollected();
+    void EndUndoGroup();
+    void WriteUndoGroup(CGroup* group);
+    void WriteUndoMoved();
+    void WriteUndoAttributes();
+
+    // Collectors.
+    int UndoCollectAdded(CFigure* figure);
+    int UndoCollectDeleted(CFigure* figure);
+    int UndoCollectChanged(CFigure* copy);
+    int UndoCollectMoved(CFigure* figure);
+    int UndoCollectAttributes(CFigure* figure);
+
+    // List operations.
+    void Undo();
+    void DropLast();
+    void Clear();
+    void TrimToLimit();
+
+    int GetNumSteps() const { return static_cast<int>(m_Steps.size()); }
+    const CRestoreData* GetStep(int i) const { return m_Steps.at(static_cast<size_t>(i)); }
+    // The document was saved (or loaded, or made new) with the list as it
+    // stands: undoing back to exactly this point leaves it unmodified.
+    void MarkSaved() { m_StepsAtSave = static_cast<int>(m_Steps.size()); }
+
+    // The step handlers, one per kind; 0 done, non-zero failed.
+    int UndoCommand(CRestoreData* step);
+    int UndoFigure(CRestoreData* step);
+    int UndoTransform(CRestoreData* step);
+    int UndoScale(CRestoreData* step);
+    int UndoPair(CRestoreData* step);
+    int UndoFigureLine(CRestoreData* step);
+    int UndoDeleted(CRestoreData* step);
+    int UndoCollected(CRestoreData* step);
+    int UndoView(CRestoreData* step);
+    int UndoGroupStep(CRestoreData* step);
+    int UndoGroup(CRestoreData* step);
+    int UndoMoved(CRestoreData* step);
+    int UndoAttributes(CRestoreData* step);
+
+    CVexoDoc* m_pDoc;
+    std::vector<CFigure*> m_Deleted;
+    std::vector<CFigure*> m_Changed;
+    std::vector<CSelectPrim> m_Added;
+    std::vector<CRestoreData*> m_Steps;
+    int m_nMaxSteps = 33;
+    // Parallel to m_Added: saved frames (moves) or attribute records.
+    std::vector<CSystemCoord*> m_ExtraFrames;
+    std::vector<CFigureAttributes*> m_ExtraAttributes;
+
+private:
+    void Append(CRestoreData* step);
+    // Fills one figure of a one- or two-figure step; false (reported) when
+    // no copy could be made.
+    bool Record(CFigure* figure, int mode, CFigure*& copy, CSelectPrim*& ref);
+    int ApplyOne(WORD mode, CFigure*& copy, CSelectPrim* ref);
+    void ClearExtra();
+    void Dropped();
+    int m_StepsAtSave = 0;
+};

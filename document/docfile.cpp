@@ -1,0 +1,560 @@
+// The "*.wrk" file of a document: the stream in both directions, new and
+// emptied documents, the two passwords and the merging of another file.
+#include "document/file_version.h"
+#include "document/floor.h"
+#include "document/group.h"
+#include "document/layer.h"
+#include "document/lightsrc.h"
+#include "document/part.h"
+#include "document/records.h"
+#include "document/thumbnail.h"
+#include "document/vexodoc.h"
+#include "app/undo.h"
+#include "drafting/draft.h"
+#include "history/parametr.h"
+#include "materials/color_scheme.h"
+#include "materials/material.h"
+#include "platform/archive.h"
+#include "platform/file.h"
+#include "platform/messages.h"
+#include "platform/profile.h"
+#include "production/operation_mcn.h"
+
+#include <ctime>
+#include <filesystem>
+
+namespace {
+// A file refused on purpose (newer version, password): not a read error.
+struct OpenRefused {};
+
+// Restores the document's file version when a merge ends, however it ends.
+struct FileVersionScope {
+    DWORD& target;
+    DWORD saved;
+    FileVersionScope(DWORD& t, DWORD v) : target(t), saved(t) { target = v; }
+    ~FileVersionScope() { target = saved; }
+};
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Services for record readers
+
+int GetArchiveFileVersion(CArchive& ar)
+{
+    if (auto* doc = dynamic_cast<CVexoDoc*>(ar.m_pDocument)) return static_cast<int>(static_cast<LONG>(doc->m_FileVersion));
+    return 5;
+}
+
+void AddArchiveLoadMessage(CArchive& ar, const char* text)
+{
+    if (auto* doc = dynamic_cast<CVexoDoc*>(ar.m_pDocument); doc && ar.IsLoading()) doc->AddLoadMessage(text);
+}
+
+void CVexoDoc::AddLoadMessage(const char* text)
+{
+    if (!m_LoadLog || !text) return;
+    m_LoadLog->Write(text, static_cast<UINT>(std::strlen(text)));
+    m_LoadLog->Write("\r\n", 2);
+}
+
+// ---------------------------------------------------------------------------
+// New and empty documents
+
+bool CVexoDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument()) return false;
+    m_PartCounter = 0;
+    m_NextFigureId = 1;
+    m_NextLayerNumber = 0;
+    m_NextDraftId = 1;
+    SetSystemCoord(CPoint3d(0, 0, 0), CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1));
+    m_CurrentLayer = 0;
+    for (const char* name : {"Tmp", "Light Src", "TK", "Sketch", "Dimension"}) {
+        auto* layer = new CLayer(name);
+        if (CString(name) == "Sketch") layer->m_Visible = 0;
+        AddLayer(layer);
+    }
+    if (GetDocumentHooks().HasMainWindow()) {
+        GetDocumentHooks().UpdateLayerCombo(this, 1);
+        GetDocumentHooks().ResetActiveView(this);
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local)) {
+        m_CreateYear = static_cast<DWORD>(local.tm_year + 1900);
+        m_CreateMonth = static_cast<WORD>(local.tm_mon + 1);
+        m_CreateDay = static_cast<WORD>(local.tm_mday);
+    } else {
+        m_CreateYear = 0;
+        m_CreateMonth = 0;
+        m_CreateDay = 0;
+    }
+    AddDefaultLights();
+    AddFloor("Первый этаж");
+    CFloor* second = AddFloor("Второй этаж");
+    if (second) second->m_Level = 2700.0;
+    CFloor* basement = AddFloor("Цокольный этаж");
+    if (basement) {
+        basement->m_Level = -2200.0;
+        basement->m_Height = 2200.0;
+    }
+    m_Password.Empty();
+    m_ExportPassword.Empty();
+    m_UndoRedo->MarkSaved();
+    CDocument::SetModifiedFlag(false);
+    return true;
+}
+
+void CVexoDoc::AddDefaultLights()
+{
+    const CPoint3d positions[3] = {{100000, -100000, 100000}, {-136600, 36600, -60000}, {7860, 13888, 20000}};
+    for (const CPoint3d& p : positions) {
+        auto* light = new CLightSrc(p);
+        light->m_pDoc = this;
+        light->SetDefaults();
+        light->m_Position = p;
+        if (AddFigure(light, 1) != 0) delete light;
+    }
+}
+
+void CVexoDoc::DeleteContents()
+{
+    DeleteOwnedList(m_Figures);
+    DeleteOwnedList(m_Layers);
+    if (m_ParamTable) m_ParamTable->DeleteAll();
+    DeleteOwnedList(m_Parts);
+    if (m_UndoRedo) m_UndoRedo->Clear();
+    DeleteOwnedList(m_Operations);
+    DeleteOwnedList(m_Drafts);
+    DeleteOwnedList(m_Materials);
+    TouchFigureLists();
+    CDocument::DeleteContents();
+}
+
+void CVexoDoc::PurgeEmptyFigures()
+{
+    for (int i = GetNumFigure(0) - 1; i >= 0; --i) {
+        CFigure* f = Get_Figure_by_index(i);
+        if (!f) {
+            RemoveFigureAt(i);
+        } else if (f->IsEmpty()) {
+            RemoveFigureAt(i);
+            delete f;
+        }
+    }
+}
+
+void CVexoDoc::RemoveNullFigures()
+{
+    for (int i = GetNumFigure(0) - 1; i >= 0; --i)
+        if (!Get_Figure_by_index(i)) RemoveFigureAt(i);
+}
+
+// ---------------------------------------------------------------------------
+// The stream
+
+void CVexoDoc::Serialize(CArchive& ar)
+{
+    delete m_LoadLog;
+    m_LoadLog = new CMemFile(1024);
+    m_SerializeFailed = false;
+    m_OpenRefused = false;
+    // Owners free what they read; no object may be handed to two of them.
+    if (ar.IsLoading()) ar.SetRejectSharedObjects(true);
+    try {
+        if (ar.IsStoring())
+            StoreDocument(ar);
+        else
+            LoadDocument(ar);
+    } catch (const OpenRefused&) {
+        m_OpenRefused = true;
+        m_Loaded = 0;
+        delete m_LoadLog;
+        m_LoadLog = nullptr;
+        return;
+    } catch (const std::exception&) {
+        m_Loaded = 0;
+        m_SerializeFailed = true;
+        ErrorBox("Problem to read file!");
+        if (ar.IsLoading()) RepairAfterFailedLoad();
+        delete m_LoadLog;
+        m_LoadLog = nullptr;
+        return;
+    }
+    if (ar.IsStoring()) {
+        CommonEnd();
+        m_UndoRedo->TrimToLimit();
+    }
+}
+
+void CVexoDoc::CommonEnd()
+{
+    m_Loaded = 0;
+    if (m_LoadLog && m_LoadLog->GetLength() != 0) {
+        const auto& bytes = m_LoadLog->Data();
+        GetDocumentHooks().ShowLoadLog(this, CString(std::string(bytes.begin(), bytes.end())));
+    }
+    delete m_LoadLog;
+    m_LoadLog = nullptr;
+    m_Loaded = 1;
+}
+
+void CVexoDoc::StoreDocument(CArchive& ar)
+{
+    PurgeEmptyFigures();
+    m_FileVersion = kFileVersion;
+
+    CTNBitmap thumbnail;
+    std::vector<BYTE> pixels;
+    if (GetDocumentHooks().MakeThumbnail(this, kThumbWidth, kThumbHeight, pixels))
+        thumbnail.SetPicture(kThumbWidth, kThumbHeight, std::move(pixels));
+    else
+        thumbnail.Fill(kThumbWidth, kThumbHeight, RGB(255, 255, 255));
+    thumbnail.Serialize(ar);
+
+    ar << static_cast<WORD>(kFileVersion) << m_CreateYear << m_CreateMonth << m_CreateDay;
+    ar << m_Password << m_ExportPassword;
+    CView3dState* view3d = GetDocumentHooks().GetView3dState(this);
+    (view3d ? view3d : &m_HiddenView3d)->Serialize(ar);
+    CView2dState* view2d = GetDocumentHooks().GetView2dState(this);
+    (view2d ? view2d : &m_HiddenView2d)->Serialize(ar);
+    m_LocalCS.Serialize(ar);
+    WriteOwnedList(ar, m_Layers);
+    WriteOwnedList(ar, m_Figures);
+    ar << m_CurrentLayer << m_NextFigureId << m_NextLayerNumber << m_NextDraftId;
+    ar << m_MaterialCounter << m_Reserved << m_PartCounter;
+    ar << m_ColorSchemeCounter;
+    WriteOwnedList(ar, m_ColorSchemes);
+    m_ParamTable->Serialize(ar);
+    WriteOwnedList(ar, m_Parts);
+    WriteOwnedList(ar, m_Materials);
+    m_MaterialManager.Serialize(ar);
+    WriteOwnedList(ar, m_Operations);
+    WriteOwnedList(ar, m_Drafts);
+}
+
+void CVexoDoc::LoadDocument(CArchive& ar)
+{
+    m_FileVersion = kFileVersion;
+    {
+        CTNBitmap thumbnail;
+        thumbnail.Serialize(ar);
+    }
+    short version = 0;
+    ar >> version;
+    m_FileVersion = static_cast<DWORD>(static_cast<LONG>(version));
+    if (version > kFileVersion) {
+        ErrorBox(CString("New File Version!\n New Version Zintar see ") + g_MakerSiteAddress);
+        throw OpenRefused{};
+    }
+    ar >> m_CreateYear >> m_CreateMonth >> m_CreateDay >> m_Password;
+    if (!m_Password.IsEmpty()) {
+        CString typed;
+        if (!GetDocumentHooks().AskPassword(this, typed)) throw OpenRefused{};
+        if (typed != m_Password) {
+            ErrorBox("Bad Password!");
+            throw OpenRefused{};
+        }
+    }
+    if (version > 3) ar >> m_ExportPassword;
+    CView3dState* view3d = GetDocumentHooks().GetView3dState(this);
+    (view3d ? view3d : &m_HiddenView3d)->Serialize(ar);
+    CView2dState* view2d = GetDocumentHooks().GetView2dState(this);
+    (view2d ? view2d : &m_HiddenView2d)->Serialize(ar);
+    m_LocalCS.Serialize(ar);
+    m_LocalCS.m_pDoc = this;
+    ReadOwnedList(ar, m_Layers, RUNTIME_CLASS(CLayer));
+    ReadOwnedList(ar, m_Figures, RUNTIME_CLASS(CFigure));
+    TouchFigureLists();
+    ar >> m_CurrentLayer;
+    GetDocumentHooks().UpdateLayerCombo(this, 1);
+    ar >> m_NextFigureId >> m_NextLayerNumber >> m_NextDraftId;
+    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i)
+        if (CFigure* f = FigureAt(i)) f->SetDocument(this);
+    ar >> m_MaterialCounter >> m_Reserved >> m_PartCounter;
+    if (version > 1) {
+        ar >> m_ColorSchemeCounter;
+        ReadOwnedList(ar, m_ColorSchemes, ColorSchemeClass());
+    }
+    m_ParamTable->Serialize(ar);
+    ReadOwnedList(ar, m_Parts, RUNTIME_CLASS(CPart));
+    TouchFigureLists();
+    for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
+        if (CPart* p = PartAt(i)) p->SetDocument(this);
+    ReadOwnedList(ar, m_Materials, MaterialClass());
+    m_MaterialManager.Serialize(ar);
+    ReadOwnedList(ar, m_Operations, OperationClass());
+    ReadOwnedList(ar, m_Drafts, DraftClass());
+
+    m_WorldCS.m_LengthX = m_LocalCS.m_LengthX;
+    m_WorldCS.m_LengthY = m_LocalCS.m_LengthY;
+    m_WorldCS.m_LengthZ = m_LocalCS.m_LengthZ;
+    // Sheet tabs and the other window steps only run with a main window;
+    // the common end (load log, loaded flag) runs either way.
+    if (GetDocumentHooks().HasMainWindow()) GetDocumentHooks().AfterLoad(this);
+    CommonEnd();
+}
+
+void CVexoDoc::RepairAfterFailedLoad()
+{
+    RemoveNullFigures();
+    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i)
+        if (CFigure* f = FigureAt(i)) f->SetDocument(this);
+    for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
+        if (CPart* p = PartAt(i)) p->SetDocument(this);
+    // The parameters and the parts, operations read so far are freed, not
+    // merely dropped from their lists.
+    m_ParamTable->DeleteAll();
+    m_ParamTable->RemoveAll();
+    DeleteOwnedList(m_Parts);
+    DeleteOwnedList(m_Operations);
+    m_CurrentLayer = 0;
+    TouchFigureLists();
+    RecountIds();
+}
+
+// ---------------------------------------------------------------------------
+// Opening and saving
+
+bool CVexoDoc::OnOpenDocument(const char* path)
+{
+    CFile file;
+    CFileException error(CFileException::none);
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
+        ReportSaveLoadException(path, &error, false);
+        return false;
+    }
+    DeleteContents();
+    m_Password.Empty();
+    m_ExportPassword.Empty();
+    m_Reserved = 0;
+    CDocument::SetModifiedFlag(true);
+    m_SerializeFailed = false;
+    m_OpenRefused = false;
+    try {
+        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
+        ar.m_pDocument = this;
+        if (file.GetLength() != 0) Serialize(ar);
+        ar.Close();
+        file.Close();
+    } catch (const std::exception& e) {
+        file.Abort();
+        DeleteContents();
+        ReportSaveLoadException(path, &e, false);
+        return false;
+    }
+    if (m_OpenRefused) {
+        // A protected or newer file never opens as an empty document under
+        // its own name: a later save would destroy it.
+        DeleteContents();
+        m_Password.Empty();
+        m_ExportPassword.Empty();
+        return false;
+    }
+    m_OpenedPath = path;
+    m_UndoRedo->MarkSaved();
+    // A damaged file opens with what could be read, but stays marked as
+    // changed so that closing it asks before anything is overwritten.
+    CDocument::SetModifiedFlag(m_SerializeFailed);
+    if (m_Loaded) SetStatusTextId(193);
+    return true;
+}
+
+bool CVexoDoc::OnSaveDocument(const char* path)
+{
+    bool ok = false;
+    try {
+        CMemFile memory(64 * 1024);
+        CArchive ar(&memory, CArchive::store | CArchive::bNoFlushOnDelete);
+        ar.m_pDocument = this;
+        Serialize(ar);
+        if (!m_SerializeFailed) {
+            ar.Close();
+            std::string why;
+            const auto& bytes = memory.Data();
+            if (WriteFileAtomically(path, bytes.data(), bytes.size(), &why)) {
+                ok = true;
+            } else {
+                CFileException e(CFileException::genericException, -1, why);
+                ReportSaveLoadException(path, &e, true);
+            }
+        } else {
+            ar.Abort();
+        }
+    } catch (const std::exception& e) {
+        ReportSaveLoadException(path, &e, true);
+    }
+    if (!ok) {
+        SetStatusTextId(195);
+        return false;
+    }
+    m_UndoRedo->MarkSaved();
+    CDocument::SetModifiedFlag(false);
+    SetStatusTextId(196);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Merging another file as a new part
+
+int CVexoDoc::OpenAndMerge(const char* path)
+{
+    CFile file;
+    CFileException error(CFileException::none);
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
+        ReportSaveLoadException(path, &error, false);
+        return 0;
+    }
+    try {
+        CArchive ar(&file, CArchive::load, 4096);
+        ar.m_pDocument = this;
+        ar.SetRejectSharedObjects(true);
+        if (file.GetLength() != 0) {
+            m_MergeSourceName = std::filesystem::path(path).filename().string();
+            MergeFile(ar);
+        }
+        ar.Close();
+        file.Close();
+    } catch (const std::exception& e) {
+        file.Abort();
+        ReportSaveLoadException(path, &e, false);
+        return 0;
+    }
+    return 1;
+}
+
+int CVexoDoc::MergeFile(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ErrorBox("Archive Is Storing!");
+        return 1;
+    }
+    CDocumentHooks::MergeOptions options;
+    CString name = m_MergeSourceName;
+    if (const int dot = name.ReverseFind('.'); dot >= 0) name = name.Left(dot) + name.Mid(dot + 4 < name.GetLength() ? dot + 4 : name.GetLength());
+    options.partName = name;
+    if (!GetDocumentHooks().AskMergeOptions(this, options)) return 1;
+    CPoint3d offset;
+    offset.ParseParametric(options.offset);
+    const double kx = EvalExpression(options.scaleX);
+    const double ky = EvalExpression(options.scaleY);
+    const double kz = EvalExpression(options.scaleZ);
+    CPoint3d dir;
+    const double distance = dir.SetUnitDirectionLen(CPoint3d(0, 0, 0), offset);
+
+    {
+        CTNBitmap thumbnail;
+        thumbnail.Serialize(ar);
+    }
+    short version = 0;
+    ar >> version;
+    if (version > kFileVersion) {
+        ErrorBox("New File Version!");
+        return 1;
+    }
+    // Records of the merged file are read with that file's version.
+    FileVersionScope scope(m_FileVersion, static_cast<DWORD>(static_cast<LONG>(version)));
+    DWORD year = 0;
+    WORD month = 0, day = 0;
+    CString password;
+    ar >> year >> month >> day >> password;
+    if (!password.IsEmpty()) {
+        CString typed;
+        if (!GetDocumentHooks().AskPassword(this, typed)) return 1;
+        if (typed != password) {
+            ErrorBox("Bad Password!");
+            return 1;
+        }
+    }
+    CString exportPassword;
+    if (version > 3) ar >> exportPassword;
+    {
+        CView3dState view3d;
+        view3d.Serialize(ar);
+        CView2dState view2d;
+        view2d.Serialize(ar);
+    }
+    // The new part keeps the empty path while the file's records are read,
+    // so that the figures and the references between them keep the paths
+    // they were stored with; the whole part moves under its number at the end.
+    auto* part = new CPart(options.partName, 0);
+    ++m_PartCounter;
+    m_Parts.Add(part);
+    TouchFigureLists();
+
+    // Reads into temporaries that are freed whatever happens.
+    CObArray figures;
+    struct Cleanup {
+        CObArray& list;
+        ~Cleanup() { DeleteOwnedList(list); }
+    } cleanup{figures};
+    {
+        CSystemCoordF cs;
+        cs.Serialize(ar);
+    }
+    CObArray layers;
+    try {
+        ReadOwnedList(ar, layers, RUNTIME_CLASS(CLayer));
+    } catch (...) {
+        DeleteOwnedList(layers);
+        throw;
+    }
+    for (CObject* o : layers) part->AddLayer(static_cast<CLayer*>(o), 0);
+    layers.RemoveAll();
+    ReadOwnedList(ar, figures, RUNTIME_CLASS(CFigure));
+    {
+        DWORD d = 0;
+        WORD w = 0;
+        ar >> d >> d >> d >> d >> w >> d >> w;
+    }
+    if (version > 1) {
+        WORD counter = 0;
+        ar >> counter;
+        ReadOwnedList(ar, part->m_ColorSchemes, ColorSchemeClass());
+    }
+    for (INT_PTR i = figures.GetSize() - 1; i >= 0; --i) {
+        if (auto* light = DynamicDowncast<CLightSrc>(figures[i])) {
+            delete light;
+            figures.RemoveAt(i);
+        }
+    }
+    for (INT_PTR i = 0; i < figures.GetSize(); ++i) {
+        auto* f = static_cast<CFigure*>(figures[i]);
+        figures[i] = nullptr;
+        f->SetDocument(this);
+        part->AddFigure(f, 0);
+    }
+    figures.RemoveAll();
+    for (INT_PTR i = 0; i < part->m_Figures.GetSize(); ++i) {
+        CFigure* f = part->FigureAt(i);
+        if (!f || f->m_Type == FIG_TYPE_GROUP) continue;
+        if (distance > 0) f->Move(dir, distance);
+        if (kx != 1.0 || ky != 1.0 || kz != 1.0) f->Scale(CPoint3d(0, 0, 0), kx, ky, kz);
+    }
+    part->m_ParamTable->Serialize(ar);
+    CObArray parts;
+    ReadOwnedList(ar, parts, RUNTIME_CLASS(CPart));
+    for (CObject* o : parts) {
+        auto* sub = static_cast<CPart*>(o);
+        if (sub->GetNumFigure(0) > 0) {
+            sub->SetDocument(this);
+            part->AddSubPart(sub);
+        } else {
+            delete sub;
+        }
+    }
+    parts.RemoveAll();
+    ReadOwnedList(ar, part->m_Materials, MaterialClass());
+
+    // The whole new part moves one level down, under its new number.
+    part->PushPartLevel(m_PartCounter);
+    TouchFigureLists();
+    part->DeleteEmptyFigures();
+    TouchFigureLists();
+
+    // Merging never strips export protection from what it brings in.
+    if (!exportPassword.IsEmpty() && m_ExportPassword.IsEmpty()) m_ExportPassword = exportPassword;
+    SetModifiedFlag(true);
+    GetDocumentHooks().RefillProjectTree(this);
+    return 0;
+}

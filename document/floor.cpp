@@ -1,0 +1,75 @@
+#include "document/floor.h"
+
+#include "document/figure.h"
+#include "document/layer.h"
+#include "document/records.h"
+#include "platform/archive.h"
+
+IMPLEMENT_SERIAL(CFloor, CPart, VERSIONABLE_SCHEMA | 1)
+
+CFloor::CFloor() { RegisterFloorMaterials(GetActiveDocumentForFigures()); }
+
+CFloor::CFloor(const char* name, WORD number) : CPart(name, number)
+{
+    RegisterFloorMaterials(GetActiveDocumentForFigures());
+    for (const char* layer : {"Sketch", "Wall", "Ceiling", "Floor"}) AddLayer(new CLayer(layer), 1);
+    m_CeilingVisible = 1;
+}
+
+void CFloor::Serialize(CArchive& ar)
+{
+    CPart::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << static_cast<DWORD>(1) << m_Level << m_Height << m_FloorThick << m_CeilingThick << m_Ceiling;
+        ar << static_cast<DWORD>(m_Slabs.GetSize());
+        for (const CSelectPrim& s : m_Slabs) ar << s;
+        return;
+    }
+    DWORD version = 0;
+    ar >> version >> m_Level;
+    if (version == 0) return;
+    ar >> m_Height >> m_FloorThick >> m_CeilingThick >> m_Ceiling;
+    DWORD n = 0;
+    ar >> n;
+    ar.CheckAvailable(n, 48);
+    for (DWORD i = 0; i < n; ++i) {
+        CSelectPrim s;
+        ar >> s;
+        m_Slabs.Add(s);
+    }
+}
+
+int CFloor::AddFigure(CFigure* figure, BYTE assignId)
+{
+    if (!figure) return 1;
+    if (CPart::AddFigure(figure, assignId) != 0) return 1;
+    figure->m_Name = FormatString("%s ID=%d", figure->m_Name.GetString(), static_cast<int>(figure->m_ID));
+    return 0;
+}
+
+BOOL CFloor::IsHidden()
+{
+    if (m_PlanShown) return FALSE;
+    return CPart::IsHidden();
+}
+
+BOOL CFloor::IsFigureHidden(CFigure* figure)
+{
+    if (!figure) return TRUE;
+    if (m_WallsOnly) {
+        const CRuntimeClass* wall = CRuntimeClass::FromName("CSmartWall");
+        return !(wall && figure->IsKindOf(wall));
+    }
+    if (IsHidden()) return TRUE;
+    CLayer* layer = Get_Layer_by_ID(figure->m_Layer);
+    if (!layer || !layer->m_Visible) return TRUE;
+    return figure->IsHiddenFlag();
+}
+
+void CFloor::RestoreVisibility()
+{
+    if (m_WasHidden)
+        Hide();
+    else
+        Show();
+}

@@ -1,0 +1,54 @@
+// CLightSrc: a light source of the scene (figure type 18): omni, spot or
+// directional, with three colours, position, direction, cone angles,
+// attenuation, size and shadow density. A light shines while it is not
+// hidden. Its marker, GL set-up and dialog belong to the 3D view.
+#pragma once
+
+#include "document/figure.h"
+
+class CLightSrc : public CFigure {
+    DECLARE_SERIAL(CLightSrc)
+public:
+    static constexpr DWORD kOmni = 0x100;
+    static constexpr DWORD kSpot = 0x200;
+    static constexpr DWORD kDirectional = 0x400;
+    static constexpr COLORREF kDefaultColor = 0x68CCCA;
+
+    CLightSrc();
+    explicit CLightSrc(const CPoint3d& position);
+
+    void Serialize(CArchive& ar) override;
+    CFigure* Clone(BOOL keepId) override;
+    BOOL IsHidden() override;
+    void GeometryToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
+    void GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
+    void GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box) override;
+    void Move(const CPoint3d& dir, double t) override;
+    void MoveTo(const CPoint3d& from, const CPoint3d& to) override;
+    int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
+    BOOL IsEmpty() override { return FALSE; }
+
+    void SetDefaults();
+    void CopySettings(const CLightSrc& other);
+    bool IsOn() { return !IsHidden(); }
+
+    DWORD m_Kind = kOmni;
+    float m_Ambient[4] = {0.7f, 0.7f, 0.7f, 0.7f};
+    float m_Diffuse[4] = {0.8f, 0.8f, 0.8f, 0.8f};
+    float m_Specular[4] = {0.8f, 0.8f, 0.8f, 0.8f};
+    CPoint3d m_Position;
+    CPoint3d m_Direction{0.0, 0.0, -1.0};
+    int m_ConeAngle = 20;
+    int m_FalloffAngle = 50;
+    int m_SpotExponent = 0;
+    float m_Range = 100000.0f;
+    float m_ConstantAttenuation = 1.0f;
+    float m_LinearAttenuation = 0.0f;
+    float m_QuadraticAttenuation = 0.0f;
+    float m_Size = 0.0f;
+    float m_ShadowDensity = 0.5f;
+};
+
+// Whether the views show (and switch on) their lights; the 3D view sets it.
+// While it is off, lights are hidden and have no extent.
+extern bool g_bLightDisplayOff;

@@ -1,0 +1,176 @@
+#include "document/systemcoordf.h"
+
+#include "geometry/geomfunc.h"
+#include "platform/archive.h"
+
+IMPLEMENT_SERIAL(CSystemCoordF, CFigure, VERSIONABLE_SCHEMA | 1)
+
+using CS = CSystemCoord;
+
+CSystemCoordF::CSystemCoordF() : CSystemCoord(), CFigure(FIG_TYPE_SYSTEM_COORD, 255) {}
+
+void CSystemCoordF::Serialize(CArchive& ar)
+{
+    CFigure::Serialize(ar);
+    // The system's own origin and axes (not the figure's frame), origin first.
+    if (ar.IsStoring()) {
+        ar << m_LineStyle << m_LineThickness << m_Filled;
+        ar << CS::m_Origin << CS::m_AxisX << CS::m_AxisY << CS::m_AxisZ;
+        ar << m_LengthX << m_LengthY << m_LengthZ;
+    } else {
+        ar >> m_LineStyle >> m_LineThickness >> m_Filled;
+        ar >> CS::m_Origin >> CS::m_AxisX >> CS::m_AxisY >> CS::m_AxisZ;
+        ar >> m_LengthX >> m_LengthY >> m_LengthZ;
+    }
+}
+
+CFigure* CSystemCoordF::Clone(BOOL keepId)
+{
+    auto* copy = new CSystemCoordF;
+    copy->CFigure::CopyFrom(this);
+    copy->SetSystem(*this);
+    copy->m_LineStyle = m_LineStyle;
+    copy->m_LineThickness = m_LineThickness;
+    copy->m_Filled = m_Filled;
+    if (keepId)
+        copy->m_ID = m_ID;
+    else
+        copy->m_Flags &= ~FIG_GROUPED;
+    return copy;
+}
+
+void CSystemCoordF::SetSystem(const CSystemCoord& cs)
+{
+    CS::m_Origin = cs.m_Origin;
+    CS::m_AxisX = cs.m_AxisX;
+    CS::m_AxisY = cs.m_AxisY;
+    CS::m_AxisZ = cs.m_AxisZ;
+    if (auto* other = dynamic_cast<const CSystemCoordF*>(&cs)) {
+        m_LengthX = other->m_LengthX;
+        m_LengthY = other->m_LengthY;
+        m_LengthZ = other->m_LengthZ;
+    }
+}
+
+// The axes are drawn by the 3D view (red X, green Y, blue Z with labels).
+void CSystemCoordF::Draw3D(CView3d*) {}
+
+int CSystemCoordF::CopyFrom(const CFigure* src) { return src ? 0 : 1; }
+
+CPoint3d CSystemCoordF::AxisEnd(int axis) const
+{
+    switch (axis) {
+    case 1: return {m_LengthX, 0, 0};
+    case 2: return {0, m_LengthY, 0};
+    case 3: return {0, 0, m_LengthZ};
+    default: return {0, 0, 0};
+    }
+}
+
+double CSystemCoordF::DistanceInView(const CPoint3d& p, CView3d* view)
+{
+    if (!view) return NO_HIT;
+    CPoint3d a, o, b;
+    AxisEnd(1).ProjectToView(view, a);
+    AxisEnd(0).ProjectToView(view, o);
+    AxisEnd(2).ProjectToView(view, b);
+    const double d1 = DistPointSegment2d(p.x, p.y, a.x, a.y, o.x, o.y);
+    const double d2 = DistPointSegment2d(p.x, p.y, o.x, o.y, b.x, b.y);
+    return d1 < d2 ? d1 : d2;
+}
+
+void CSystemCoordF::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box)
+{
+    const CPoint3d zero(0, 0, 0);
+    for (int axis = 1; axis <= 3; ++axis) {
+        CPoint3d p = AxisEnd(axis);
+        p.ToWorldAxes(zero, X, Y, Z);
+        box.AddPoint(p);
+    }
+}
+
+void CSystemCoordF::WriteHeader(std::FILE* file)
+{
+    if (file) std::fprintf(file, "Местная Система Координат\n");
+}
+
+double CSystemCoordF::PickLineInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim)
+{
+    if (!view) return NO_HIT;
+    CPoint3d o;
+    AxisEnd(0).ProjectToView(view, o);
+    double best = NO_HIT;
+    for (int axis = 1; axis <= 3; ++axis) {
+        CPoint3d e;
+        AxisEnd(axis).ProjectToView(view, e);
+        const double d = DistPointSegment2d(p.x, p.y, o.x, o.y, e.x, e.y);
+        if (d < best) {
+            best = d;
+            if (prim) {
+                prim->ID = 0;
+                prim->Kind = static_cast<WORD>(kKindAxisX + axis - 1);
+            }
+        }
+    }
+    return best;
+}
+
+int CSystemCoordF::GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b)
+{
+    if (!prim || prim->Kind < kKindAxisX || prim->Kind > kKindAxisZ) return 1;
+    a = CPoint3d(0, 0, 0);
+    b = AxisEnd(prim->Kind - kKindAxisX + 1);
+    return 0;
+}
+
+double CSystemCoordF::PickPoint(const CPoint3d& p, CSelectPrim* prim)
+{
+    // In plan: the Z end lies over the origin, which comes first and wins.
+    const CPoint3d ends[4] = {{0, 0, 0}, {m_LengthX, 0, 0}, {0, m_LengthY, 0}, {0, 0, 0}};
+    double best = NO_HIT;
+    for (int i = 0; i < 4; ++i) {
+        const double d = Distance2d(p.x, p.y, ends[i].x, ends[i].y);
+        if (d < best) {
+            best = d;
+            if (prim) {
+                prim->ID = 0;
+                prim->Index = i;
+                prim->Kind = i == 0 ? kKindOrigin : static_cast<WORD>(kKindAxisX + i - 1);
+            }
+        }
+    }
+    return best;
+}
+
+double CSystemCoordF::PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim)
+{
+    if (!view) return NO_HIT;
+    double best = NO_HIT;
+    for (int i = 0; i < 4; ++i) {
+        CPoint3d s;
+        AxisEnd(i).ProjectToView(view, s);
+        const double d = Distance2d(p.x, p.y, s.x, s.y);
+        if (d < best) {
+            best = d;
+            if (prim) {
+                prim->ID = 0;
+                prim->Index = i;
+                prim->Kind = i == 0 ? kKindOrigin : static_cast<WORD>(kKindAxisX + i - 1);
+            }
+        }
+    }
+    return best;
+}
+
+int CSystemCoordF::GetPoint(const CSelectPrim* prim, CPoint3d& out)
+{
+    out = CPoint3d(0, 0, 0);
+    if (!prim) return 1;
+    switch (prim->Kind) {
+    case kKindOrigin: return 0;
+    case kKindAxisX: out = AxisEnd(1); return 0;
+    case kKindAxisY: out = AxisEnd(2); return 0;
+    case kKindAxisZ: out = AxisEnd(3); return 0;
+    default: return 1;
+    }
+}

@@ -1,0 +1,1204 @@
+#include "document/vexodoc.h"
+
+#include "app/undo.h"
+#include "document/figure.h"
+#include "document/floor.h"
+#include "document/group.h"
+#include "document/layer.h"
+#include "document/lightsrc.h"
+#include "document/part.h"
+#include "document/records.h"
+#include "drafting/draft.h"
+#include "history/parametr.h"
+#include "materials/color_scheme.h"
+#include "materials/material.h"
+#include "platform/archive.h"
+#include "platform/file.h"
+#include "platform/messages.h"
+#include "platform/profile.h"
+#include "platform/resources.h"
+#include "production/operation_mcn.h"
+
+#include <algorithm>
+#include <ctime>
+
+IMPLEMENT_DYNCREATE(CVexoDoc, CDocument)
+
+const char* g_MakerSiteAddress = "https://vexo.example.org";
+
+namespace {
+CDocumentHooks g_NoHooks;
+CDocumentHooks* g_Hooks = &g_NoHooks;
+
+CVexoDoc* ActiveDocFromFigures() { return GetActiveDocumentForFigures(); }
+}  // namespace
+
+void SetDocumentHooks(CDocumentHooks* hooks) { g_Hooks = hooks ? hooks : &g_NoHooks; }
+CDocumentHooks& GetDocumentHooks() { return *g_Hooks; }
+
+CVexoDoc* GetActiveVexoDoc(bool warn)
+{
+    if (!g_Hooks->HasMainWindow()) return nullptr;
+    CVexoDoc* doc = ActiveDocFromFigures();
+    if (!doc && warn) InfoBoxId(296);
+    return doc;
+}
+
+size_t CVexoDoc::FigureKeyHash::operator()(const FigureKey& k) const
+{
+    size_t h = k.id;
+    for (WORD level : k.part.m_Level) h = h * 131 + level;
+    return h;
+}
+
+bool CVexoDoc::FigureKeyEq::operator()(const FigureKey& a, const FigureKey& b) const
+{
+    return a.id == b.id && CPartID::IsEqual(a.part, b.part);
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+CVexoDoc::CVexoDoc()
+{
+    m_UndoRedo = new CUndoRedo(this);
+    m_ParamTable = NewTableParams();
+    m_WorldCS.SetAxisLength(2000.0);
+    // The two systems are the document's own members, not figures of a list.
+    m_LocalCS.m_pDoc = this;
+    m_WorldCS.m_pDoc = this;
+}
+
+CVexoDoc::~CVexoDoc()
+{
+    DeleteContents();
+    DeleteOwnedList(m_ColorSchemes);
+    delete m_ParamTable;
+    delete m_UndoRedo;
+    delete m_LoadLog;
+}
+
+CFigure* CVexoDoc::FigureAt(INT_PTR i) const { return static_cast<CFigure*>(m_Figures[i]); }
+CLayer* CVexoDoc::LayerAt(INT_PTR i) const { return static_cast<CLayer*>(m_Layers[i]); }
+CPart* CVexoDoc::PartAt(INT_PTR i) const { return static_cast<CPart*>(m_Parts[i]); }
+
+void CVexoDoc::SetModifiedFlag(bool modified) { CDocument::SetModifiedFlag(modified); }
+
+// ---------------------------------------------------------------------------
+// Figures
+
+int CVexoDoc::GetNumFigure(int ownOnly)
+{
+    int n = static_cast<int>(m_Figures.GetSize());
+    if (!ownOnly)
+        for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
+            if (CPart* p = PartAt(i)) n += p->GetNumFigure(0);
+    return n;
+}
+
+CFigure* CVexoDoc::Get_Figure_by_index(int index)
+{
+    if (index == -1) return &m_WorldCS;
+    if (index < 0 || index >= GetNumFigure(0)) {
+        ErrorBox("BAD Index of Figure!");
+        return nullptr;
+    }
+    if (index < m_Figures.GetSize()) return FigureAt(index);
+    int i = index - static_cast<int>(m_Figures.GetSize());
+    for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
+        CPart* p = PartAt(k);
+        if (!p) continue;
+        const int n = p->GetNumFigure(0);
+        if (i < n) return p->Get_Figure_by_index(i);
+        i -= n;
+    }
+    return nullptr;
+}
+
+void CVexoDoc::BuildFigureIndex()
+{
+    m_FigureIndex.clear();
+    auto add = [this](CFigure* f) {
+        if (f) m_FigureIndex.emplace(FigureKey{f->m_PartID, f->m_ID}, f);
+    };
+    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i) add(FigureAt(i));
+    for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
+        CPart* p = PartAt(k);
+        if (!p) continue;
+        const int n = p->GetNumFigure(0);
+        for (int i = 0; i < n; ++i) add(p->Get_Figure_by_index(i));
+    }
+    m_FigureIndexValid = true;
+    m_FigureIndexEpoch = GetFigureListEpoch();
+}
+
+CFigure* CVexoDoc::GetFigure(const CPartID& part, DWORD id)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_FigureIndexValid || m_FigureIndexEpoch != GetFigureListEpoch()) BuildFigureIndex();
+        auto it = m_FigureIndex.find(FigureKey{part, id});
+        if (it == m_FigureIndex.end()) return nullptr;
+        CFigure* f = it->second;
+        if (f->m_ID == id && CPartID::IsEqual(f->m_PartID, part)) return f;
+        // An identity changed behind the index's back: look again.
+        m_FigureIndexValid = false;
+    }
+    return nullptr;
+}
+
+CFigure* CVexoDoc::GetFigureOfPrim(const CSelectPrim* prim)
+{
+    if (!prim) return nullptr;
+    return GetFigure(prim->PartID, prim->ID);
+}
+
+int CVexoDoc::GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b)
+{
+    CFigure* f = GetFigureOfPrim(prim);
+    if (!f) return 1;
+    return f->GetLine(prim, a, b);
+}
+
+// Records a figure just appended to a list in the look-up index, when the
+// index was current before: keeps adding figures one by one cheap.
+void CVexoDoc::IndexAdded(CFigure* figure, bool indexWasCurrent)
+{
+    TouchFigureLists();
+    if (!indexWasCurrent) return;
+    m_FigureIndex.emplace(FigureKey{figure->m_PartID, figure->m_ID}, figure);
+    m_FigureIndexEpoch = GetFigureListEpoch();
+}
+
+bool CVexoDoc::IndexIsCurrent()
+{
+    if (!m_FigureIndexValid || m_FigureIndexEpoch != GetFigureListEpoch()) BuildFigureIndex();
+    return true;
+}
+
+int CVexoDoc::AddFigure(CFigure* figure, int newFigure)
+{
+    if (!figure) {
+        ErrorBox("BAD Figure to Add Document!\nptr==NULL");
+        return 1;
+    }
+    if (newFigure == 1 && figure->IsEmpty()) return 1;
+    if (CPart* part = GetPartById(figure->m_PartID)) {
+        const bool current = IndexIsCurrent();
+        const int result = part->AddFigure(figure, 1);
+        if (result == 0) IndexAdded(figure, current);
+        GetDocumentHooks().RefillProjectTree(this);
+        return result;
+    }
+    // Refusals leave the figure exactly as it was, its id included.
+    if (GetFigure(figure->m_PartID, figure->m_ID) == figure) {
+        ErrorBox("Already there is such figure!");
+        return 1;
+    }
+    if (GetFigure(CPartID(), m_NextFigureId)) {
+        ErrorBox("Already there is such ID figure!");
+        return 1;
+    }
+    const bool current = IndexIsCurrent();
+    figure->m_ID = m_NextFigureId;
+    if (m_UndoCollecting) UndoCollectAdded(figure);
+    ++m_NextFigureId;
+    figure->m_pDoc = this;
+    m_Figures.Add(figure);
+    IndexAdded(figure, current);
+    GetDocumentHooks().RefillProjectTree(this);
+    return 0;
+}
+
+int CVexoDoc::RestoreFigure(CFigure* figure)
+{
+    if (!figure) {
+        ErrorBox("killed==NULL!");
+        return 1;
+    }
+    if (figure->m_ID == 0) {
+        ErrorBox("BAD ID of Figure to Add Document!");
+        return 1;
+    }
+    figure->m_pDoc = this;
+    if (CPart* part = GetPartById(figure->m_PartID)) {
+        const int result = part->AddFigure(figure, 0);
+        TouchFigureLists();
+        return result;
+    }
+    m_Figures.Add(figure);
+    TouchFigureLists();
+    GetDocumentHooks().RefillProjectTree(this);
+    return 0;
+}
+
+int CVexoDoc::RemoveFigureAt(int index)
+{
+    if (index >= 0 && index < m_Figures.GetSize()) {
+        m_Figures.RemoveAt(index);
+        TouchFigureLists();
+        return 0;
+    }
+    int i = index - static_cast<int>(m_Figures.GetSize());
+    if (index >= 0) {
+        for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
+            CPart* p = PartAt(k);
+            if (!p) continue;
+            const int n = p->GetNumFigure(0);
+            if (i < n) {
+                const int result = p->RemoveFigureAt(i);
+                TouchFigureLists();
+                return result;
+            }
+            i -= n;
+        }
+    }
+    ErrorBox("Bad index of Figure to delete!");
+    return 1;
+}
+
+int CVexoDoc::DeleteFigure(CFigure* figure, int)
+{
+    if (!figure) {
+        ErrorBox("killed==NULL!");
+        return 1;
+    }
+    const int n = GetNumFigure(0);
+    for (int i = 0; i < n; ++i) {
+        if (Get_Figure_by_index(i) != figure) continue;
+        if (auto* group = DynamicDowncast<CGroup>(figure)) return DeleteGroup(group);
+        RemoveFigureAt(i);
+        delete figure;
+        return 0;
+    }
+    ErrorBox("The figure is not retrieved in the Document!");
+    return 1;
+}
+
+int CVexoDoc::RemoveFigure(CFigure* figure)
+{
+    if (!figure) {
+        ErrorBox("killed==NULL!");
+        return 1;
+    }
+    const int n = GetNumFigure(0);
+    for (int i = 0; i < n; ++i) {
+        if (Get_Figure_by_index(i) != figure) continue;
+        if (auto* group = DynamicDowncast<CGroup>(figure)) return RemoveGroup(group);
+        return RemoveFigureAt(i);
+    }
+    ErrorBox("The figure is not retrieved in the Document!");
+    return 1;
+}
+
+// The group's entry is removed and the group object freed with it: nothing
+// else owns it once it has left the lists.
+int CVexoDoc::DeleteGroup(CGroup* group)
+{
+    if (!group) {
+        ErrorBox("DeleteGroup==NULL!");
+        return 1;
+    }
+    std::vector<CElementGroup> refs(group->m_Elements.begin(), group->m_Elements.end());
+    for (const CElementGroup& r : refs) {
+        CFigure* member = GetFigure(r.PartID, r.ID);
+        if (member && member != group) DeleteFigure(member, 0);
+    }
+    const int n = GetNumFigure(0);
+    for (int i = 0; i < n; ++i) {
+        if (Get_Figure_by_index(i) == group) {
+            const int result = RemoveFigureAt(i);
+            if (result == 0) delete group;
+            return result;
+        }
+    }
+    ErrorBox("There is no such group!");
+    return 1;
+}
+
+int CVexoDoc::RemoveGroup(CGroup* group)
+{
+    if (!group) {
+        ErrorBox("DeleteGroup==NULL!");
+        return 1;
+    }
+    std::vector<CElementGroup> refs(group->m_Elements.begin(), group->m_Elements.end());
+    for (const CElementGroup& r : refs) {
+        CFigure* member = GetFigure(r.PartID, r.ID);
+        if (member && member != group) RemoveFigure(member);
+    }
+    const int n = GetNumFigure(0);
+    for (int i = 0; i < n; ++i)
+        if (Get_Figure_by_index(i) == group) return RemoveFigureAt(i);
+    ErrorBoxId(359);
+    return 1;
+}
+
+CGroup* CVexoDoc::CopyGroup(CGroup* group)
+{
+    if (!group) {
+        ErrorBox("gr==NULL!\nCopyGroup");
+        return nullptr;
+    }
+    CGroup* copy = group->CreateNew();
+    copy->CopyFrom(group);
+    copy->m_pDoc = this;
+    std::vector<CElementGroup> refs(group->m_Elements.begin(), group->m_Elements.end());
+    for (const CElementGroup& r : refs) {
+        CFigure* member = GetFigure(r.PartID, r.ID);
+        if (!member || member == group || member->m_Type == FIG_TYPE_DIMENSION) continue;
+        CFigure* c = nullptr;
+        if (auto* sub = DynamicDowncast<CGroup>(member)) {
+            c = CopyGroup(sub);
+            if (!c) continue;
+        } else {
+            c = member->Clone(FALSE);
+            if (!c) continue;
+            member->m_LastCopy = c;
+            if (AddFigure(c, 0) != 0) {
+                delete c;
+                delete copy;
+                return nullptr;
+            }
+        }
+        CElementGroup e;
+        e.PartID = c->m_PartID;
+        e.ID = c->m_ID;
+        copy->AddElementRecord(e);
+        c->m_Flags |= FIG_GROUPED;
+    }
+    if (AddFigure(copy, 0) != 0) {
+        delete copy;
+        return nullptr;
+    }
+    if (copy->Relink() != 0) {
+        DeleteGroup(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+CFigure* CVexoDoc::CopyFigure(CFigure* figure, bool add)
+{
+    if (!figure) {
+        ErrorBox("fig==NULL!CopyFigire");
+        return nullptr;
+    }
+    if (auto* g = DynamicDowncast<CGroup>(figure)) return CopyGroup(g);
+    CFigure* c = figure->Clone(FALSE);
+    if (c && add && AddFigure(c, 1) != 0) {
+        delete c;
+        return nullptr;
+    }
+    return c;
+}
+
+int CVexoDoc::ReplaceFigure(CFigure* figure)
+{
+    if (!figure) return 1;
+    if (auto* g = DynamicDowncast<CGroup>(figure)) return ReplaceGroup(g);
+    figure->m_pDoc = this;
+    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i) {
+        CFigure* f = FigureAt(i);
+        if (f && f != figure && f->m_ID == figure->m_ID && CPartID::IsEqual(f->m_PartID, figure->m_PartID)) {
+            delete f;
+            m_Figures[i] = figure;
+            TouchFigureLists();
+            return 0;
+        }
+    }
+    for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
+        if (CPart* p = PartAt(k); p && p->ReplaceFigure(figure) == 0) {
+            TouchFigureLists();
+            return 0;
+        }
+    }
+    m_Figures.Add(figure);
+    TouchFigureLists();
+    return 0;
+}
+
+int CVexoDoc::ReplaceGroup(CGroup* group)
+{
+    if (!group) return 1;
+    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i) {
+        auto* old = DynamicDowncast<CGroup>(FigureAt(i));
+        if (old && old != group && old->m_ID == group->m_ID && CPartID::IsEqual(old->m_PartID, group->m_PartID)) {
+            DeleteGroup(old);
+            break;
+        }
+    }
+    group->RestoreMemberCopies(this);
+    group->m_pDoc = this;
+    m_Figures.Add(group);
+    TouchFigureLists();
+    return 0;
+}
+
+void CVexoDoc::DeleteEmptyGroups()
+{
+    for (int i = GetNumFigure(0) - 1; i >= 0; --i) {
+        CFigure* f = Get_Figure_by_index(i);
+        if (!f) {
+            RemoveFigureAt(i);
+        } else if (auto* g = DynamicDowncast<CGroup>(f); g && g->IsEmpty()) {
+            RemoveFigureAt(i);
+            delete g;
+        }
+    }
+}
+
+void CVexoDoc::RecountIds()
+{
+    DWORD maxId = 0;
+    bool any = false;
+    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i)
+        if (CFigure* f = FigureAt(i)) {
+            maxId = std::max(maxId, f->m_ID);
+            any = true;
+        }
+    if (any && maxId >= m_NextFigureId && maxId != 0xFFFFFFFFu) m_NextFigureId = maxId + 1;
+    DWORD maxLayer = 0;
+    any = false;
+    for (INT_PTR i = 0; i < m_Layers.GetSize(); ++i)
+        if (CLayer* l = LayerAt(i)) {
+            maxLayer = std::max(maxLayer, l->m_Number);
+            any = true;
+        }
+    if (any && maxLayer >= m_NextLayerNumber && maxLayer != 0xFFFFFFFFu) m_NextLayerNumber = maxLayer + 1;
+}
+
+CFigure* CVexoDoc::GetLastFigure()
+{
+    const int n = GetNumFigure(0);
+    return n > 0 ? Get_Figure_by_index(n - 1) : nullptr;
+}
+
+CFigure* CVexoDoc::FindFigureByName(const char* name, DWORD mask)
+{
+    const int n = GetNumFigure(0);
+    for (int i = 0; i < n; ++i) {
+        CFigure* f = Get_Figure_by_index(i);
+        if (f && f->IsInMask(mask) && name && f->m_Name == name) return f;
+    }
+    return nullptr;
+}
+
+CGroup* CVexoDoc::FindGroupByName(const char* name)
+{
+    const int n = GetNumFigure(0);
+    for (int i = 0; i < n; ++i) {
+        auto* g = DynamicDowncast<CGroup>(Get_Figure_by_index(i));
+        if (g && name && g->m_Name == name) return g;
+    }
+    return nullptr;
+}
+
+void CVexoDoc::GetLightSources(CArray<CFigure*>& out)
+{
+    out.RemoveAll();
+    const int n = GetNumFigure(0);
+    for (int i = 0; i < n; ++i)
+        if (CFigure* f = Get_Figure_by_index(i); f && f->IsKindOf(RUNTIME_CLASS(CLightSrc))) out.Add(f);
+}
+
+int CVexoDoc::CountOfClass(const char* className)
+{
+    const CRuntimeClass* cls = CRuntimeClass::FromName(className);
+    if (!cls) return 0;
+    int count = 0;
+    const int n = GetNumFigure(0);
+    for (int i = 0; i < n; ++i)
+        if (CFigure* f = Get_Figure_by_index(i); f && f->IsKindOf(cls)) ++count;
+    return count;
+}
+
+int CVexoDoc::GetSizeScene(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, DWORD mask, double* xmin,
+                           double* xmax, double* ymin, double* ymax)
+{
+    double x0 = 1e20, x1 = -1e20, y0 = 1e20, y1 = -1e20;
+    bool counted = false;
+    int oversized = 0;
+    const CRuntimeClass* wall = CRuntimeClass::FromName("CSmartWall");
+    for (int i = GetNumFigure(0) - 1; i >= 0; --i) {
+        CFigure* f = Get_Figure_by_index(i);
+        if (!f || f->IsHidden() || !f->IsInMask(mask)) continue;
+        if (f->IsKindOf(RUNTIME_CLASS(CGroup)) && !(wall && f->IsKindOf(wall))) continue;
+        CBoundBox box;
+        f->GetBoundBoxCS(X, Y, Z, box);
+        if (box.IsEmpty()) continue;
+        // A figure that reaches this far is broken; it stays in the model
+        // (the user decides) but does not blow up the extent.
+        if (box.XMax > 1e10 || box.YMax > 1e10 || box.XMin < -1e10 || box.YMin < -1e10) {
+            ++oversized;
+            continue;
+        }
+        x0 = std::min(x0, box.XMin);
+        x1 = std::max(x1, box.XMax);
+        y0 = std::min(y0, box.YMin);
+        y1 = std::max(y1, box.YMax);
+        counted = true;
+    }
+    if (oversized)
+        SetStatusText(FormatString("Объектов вне допустимых габаритов: %d (не учтены)", oversized));
+    if (counted) {
+        if (x0 == x1 && y0 == y1) {
+            x0 -= 10;
+            x1 += 10;
+            y0 -= 10;
+            y1 += 10;
+        }
+    } else if (m_ShowLocalCS == 1) {
+        CBoundBox box;
+        m_WorldCS.GetBoundBoxCS(X, Y, Z, box);
+        x0 = box.XMin;
+        x1 = box.XMax;
+        y0 = box.YMin;
+        y1 = box.YMax;
+    } else {
+        return 1;
+    }
+    if (xmin) *xmin = x0;
+    if (xmax) *xmax = x1;
+    if (ymin) *ymin = y0;
+    if (ymax) *ymax = y1;
+    return 0;
+}
+
+int CVexoDoc::GetSceneCentre(CPoint3d* out)
+{
+    if (!out) return 1;
+    *out = CPoint3d(0, 0, 0);
+    double mn[3] = {1e20, 1e20, 1e20}, mx[3] = {-1e20, -1e20, -1e20};
+    bool any = false;
+    for (int i = GetNumFigure(0) - 1; i >= 0; --i) {
+        CFigure* f = Get_Figure_by_index(i);
+        if (!f || f->IsHidden() || f->IsKindOf(RUNTIME_CLASS(CGroup))) continue;
+        CBoundBox box;
+        f->GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
+        if (box.IsEmpty()) continue;
+        mn[0] = std::min(mn[0], box.XMin);
+        mn[1] = std::min(mn[1], box.YMin);
+        mn[2] = std::min(mn[2], box.ZMin);
+        mx[0] = std::max(mx[0], box.XMax);
+        mx[1] = std::max(mx[1], box.YMax);
+        mx[2] = std::max(mx[2], box.ZMax);
+        any = true;
+    }
+    if (any) *out = CPoint3d(mn[0] + (mx[0] - mn[0]) / 2, mn[1] + (mx[1] - mn[1]) / 2, mn[2] + (mx[2] - mn[2]) / 2);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Layers
+
+int CVexoDoc::AddLayer(CLayer* layer)
+{
+    if (!layer) {
+        ErrorBox("BAD Layer to Add Document!");
+        return 1;
+    }
+    layer->m_Number = m_NextLayerNumber++;
+    m_Layers.Add(layer);
+    GetDocumentHooks().UpdateLayerCombo(this, 1);
+    GetDocumentHooks().RefillProjectTree(this);
+    return 0;
+}
+
+CLayer* CVexoDoc::AddLayerByName(const char* name)
+{
+    DWORD number = 0;
+    if (FindLayer(name, number) == 0) return Get_Layer_by_ID(number);
+    auto* layer = new CLayer(name);
+    if (AddLayer(layer) != 0) {
+        delete layer;
+        return nullptr;
+    }
+    return layer;
+}
+
+CLayer* CVexoDoc::Get_Layer_by_ID(DWORD number)
+{
+    for (INT_PTR i = 0; i < m_Layers.GetSize(); ++i)
+        if (CLayer* l = LayerAt(i); l && l->m_Number == number) return l;
+    return nullptr;
+}
+
+int CVexoDoc::GetNumLayer(int ownOnly)
+{
+    int n = static_cast<int>(m_Layers.GetSize());
+    if (!ownOnly)
+        for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
+            if (CPart* p = PartAt(i)) n += p->GetNumLayer(0);
+    return n;
+}
+
+CLayer* CVexoDoc::GetLayerByIndex(int index)
+{
+    if (index < 0 || index >= GetNumLayer(0)) {
+        ErrorBox("BAD Index of Layer!");
+        return nullptr;
+    }
+    if (index < m_Layers.GetSize()) return LayerAt(index);
+    int i = index - static_cast<int>(m_Layers.GetSize());
+    for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
+        CPart* p = PartAt(k);
+        if (!p) continue;
+        const int n = p->GetNumLayer(0);
+        if (i < n) return p->Get_Layer_by_index(i);
+        i -= n;
+    }
+    return nullptr;
+}
+
+CLayer* CVexoDoc::GetLayerOfPart(const CPartID& part, DWORD number)
+{
+    for (INT_PTR i = 0; i < m_Layers.GetSize(); ++i) {
+        CLayer* l = LayerAt(i);
+        if (l && l->m_Number == number && CPartID::IsEqual(l->m_PartID, part)) return l;
+    }
+    for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
+        CPart* p = PartAt(k);
+        if (!p) continue;
+        const int n = p->GetNumLayer(0);
+        for (int i = 0; i < n; ++i) {
+            CLayer* l = p->Get_Layer_by_index(i);
+            if (l && l->m_Number == number && CPartID::IsEqual(l->m_PartID, part)) return l;
+        }
+    }
+    return nullptr;
+}
+
+int CVexoDoc::FindLayer(const char* name, DWORD& number)
+{
+    for (INT_PTR i = 0; i < m_Layers.GetSize(); ++i)
+        if (CLayer* l = LayerAt(i); l && name && l->m_Name == name) {
+            number = l->m_Number;
+            return 0;
+        }
+    number = 0;
+    return 1;
+}
+
+int CVexoDoc::RemoveLayerAt(int index)
+{
+    if (index >= 0 && index < m_Layers.GetSize()) {
+        m_Layers.RemoveAt(index);
+        return 0;
+    }
+    int i = index - static_cast<int>(m_Layers.GetSize());
+    if (index >= 0) {
+        for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
+            CPart* p = PartAt(k);
+            if (!p) continue;
+            const int n = p->GetNumLayer(0);
+            if (i < n) return p->RemoveLayerAt(i);
+            i -= n;
+        }
+    }
+    ErrorBox("Too large index of Layer!");
+    return 1;
+}
+
+void CVexoDoc::DeleteEmptyLayers()
+{
+    for (INT_PTR i = m_Layers.GetSize() - 1; i >= 0; --i) {
+        CLayer* l = LayerAt(i);
+        if (!l) {
+            m_Layers.RemoveAt(i);
+            continue;
+        }
+        if (l->m_Number == m_CurrentLayer || !l->IsEmpty(this)) continue;
+        delete l;
+        m_Layers.RemoveAt(i);
+    }
+    GetDocumentHooks().UpdateLayerCombo(this, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Parts
+
+int CVexoDoc::GetNumPart(int topOnly)
+{
+    int n = static_cast<int>(m_Parts.GetSize());
+    if (!topOnly)
+        for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
+            if (CPart* p = PartAt(i)) n += p->GetNumPart(0);
+    return n;
+}
+
+CPart* CVexoDoc::GetPartByIndex(int index)
+{
+    if (index < 0 || index >= m_Parts.GetSize()) {
+        ErrorBox("Bad Index of Part!\nCVexoDoc::GetPart");
+        return nullptr;
+    }
+    return PartAt(index);
+}
+
+CPart* CVexoDoc::GetPartById(const CPartID& id)
+{
+    // The empty path is the document itself.
+    if (id.IsEmpty() || m_Parts.IsEmpty()) return nullptr;
+    for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
+        if (CPart* p = PartAt(i))
+            if (CPart* hit = p->FindPart(id)) return hit;
+    return nullptr;
+}
+
+int CVexoDoc::AddPart(const char* name)
+{
+    if (m_Parts.GetSize() >= 0xFFFE) {
+        InfoBoxId(293);
+        return 1;
+    }
+    ++m_PartCounter;
+    m_Parts.Add(new CPart(name, m_PartCounter));
+    TouchFigureLists();
+    GetDocumentHooks().RefillProjectTree(this);
+    return 0;
+}
+
+CFloor* CVexoDoc::AddFloor(const char* name)
+{
+    if (m_Parts.GetSize() >= 0xFFFE) {
+        InfoBoxId(293);
+        return nullptr;
+    }
+    ++m_PartCounter;
+    auto* floor = new CFloor(name, m_PartCounter);
+    m_Parts.Add(floor);
+    TouchFigureLists();
+    GetDocumentHooks().RefillProjectTree(this);
+    return floor;
+}
+
+bool CVexoDoc::DeletePart(const CPartID& id)
+{
+    for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i) {
+        CPart* p = PartAt(i);
+        if (!p) continue;
+        if (CPartID::IsEqual(p->m_PartID, id)) {
+            delete p;
+            m_Parts.RemoveAt(i);
+            break;
+        }
+        if (p->DeleteSubPart(id)) break;
+    }
+    TouchFigureLists();
+    return true;
+}
+
+void CVexoDoc::GetFloors(CArray<CFloor*>& out)
+{
+    for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
+        if (auto* f = DynamicDowncast<CFloor>(m_Parts[i])) out.Add(f);
+}
+
+// ---------------------------------------------------------------------------
+// Sheets, materials, colour schemes
+
+int CVexoDoc::AddDraft(CDraft* draft)
+{
+    if (!draft) {
+        ErrorBox("Bad Draft to Add!");
+        return 1;
+    }
+    draft->m_ID = m_NextDraftId++;
+    m_Drafts.Add(draft);
+    return 0;
+}
+
+CDraft* CVexoDoc::GetDraft(DWORD id)
+{
+    for (CObject* o : m_Drafts)
+        if (auto* d = static_cast<CDraft*>(o); d && d->m_ID == id) return d;
+    ErrorBox("BAD ID of Draft!");
+    return nullptr;
+}
+
+void CVexoDoc::AddMaterial(CMaterial* material)
+{
+    if (!material) return;
+    material->m_ID = ++m_MaterialCounter;
+    m_Materials.Add(material);
+}
+
+int CVexoDoc::GetNumMaterial(int ownOnly)
+{
+    int n = static_cast<int>(m_Materials.GetSize());
+    if (!ownOnly)
+        for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
+            if (CPart* p = PartAt(i)) n += p->GetNumMaterial(0);
+    return n;
+}
+
+CMaterial* CVexoDoc::GetMaterialByIndex(int index, BYTE report)
+{
+    const int count = GetNumMaterial(0);
+    if (index < 0 || (index >= count && report)) {
+        ErrorBox("BAD Index of Material!");
+        return nullptr;
+    }
+    if (index >= count) return nullptr;
+    if (index < m_Materials.GetSize()) return static_cast<CMaterial*>(m_Materials[index]);
+    int i = index - static_cast<int>(m_Materials.GetSize());
+    for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
+        CPart* p = PartAt(k);
+        if (!p) continue;
+        const int n = p->GetNumMaterial(0);
+        if (i < n) return p->Get_Material_by_index(i);
+        i -= n;
+    }
+    return nullptr;
+}
+
+CMaterial* CVexoDoc::GetMaterialById(const CPartID& part, DWORD id)
+{
+    const int n = GetNumMaterial(0);
+    for (int i = 0; i < n; ++i) {
+        CMaterial* m = GetMaterialByIndex(i, 0);
+        if (m && m->m_ID == id && CPartID::IsEqual(m->m_PartID, part)) return m;
+    }
+    return nullptr;
+}
+
+CMaterial* CVexoDoc::FindMaterial(const char* name, int ownOnly)
+{
+    const int n = GetNumMaterial(ownOnly);
+    for (int i = 0; i < n; ++i) {
+        CMaterial* m = GetMaterialByIndex(i, 0);
+        if (m && name && m->m_Name == name) return m;
+    }
+    return nullptr;
+}
+
+CMaterial* CVexoDoc::AddMaterialIfNew(const char* name, CMaterial* material)
+{
+    if (CMaterial* own = FindMaterial(name, 1)) return own;
+    if (!material) return nullptr;
+    material->m_Name = name ? name : "";
+    m_Materials.Add(material);
+    return material;
+}
+
+int CVexoDoc::RemoveMaterialAt(int index)
+{
+    if (index >= 0 && index < m_Materials.GetSize()) {
+        m_Materials.RemoveAt(index);
+        return 0;
+    }
+    int i = index - static_cast<int>(m_Materials.GetSize());
+    if (index >= 0) {
+        for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
+            CPart* p = PartAt(k);
+            if (!p) continue;
+            const int n = p->GetNumMaterial(0);
+            if (i < n) return p->RemoveMaterialAt(i);
+            i -= n;
+        }
+    }
+    ErrorBox("Bad index of Material to delete!");
+    return 1;
+}
+
+void CVexoDoc::AddColorScheme(CColorScheme* scheme)
+{
+    if (!scheme) return;
+    scheme->m_ID = ++m_ColorSchemeCounter;
+    m_ColorSchemes.Add(scheme);
+}
+
+// ---------------------------------------------------------------------------
+// Parameters
+
+CTableParams* CVexoDoc::GetParamTable(const CPartID& part)
+{
+    if (CPart* p = GetPartById(part)) return p->m_ParamTable;
+    return m_ParamTable;
+}
+
+CParametr* CVexoDoc::GetParamById(const CPartID& part, DWORD id)
+{
+    if (CPart* p = GetPartById(part))
+        if (CParametr* found = p->FindParamById(id)) return found;
+    return m_ParamTable->FindById(id);
+}
+
+CParametr* CVexoDoc::GetParamByName(const CPartID& part, const char* name)
+{
+    if (CPart* p = GetPartById(part))
+        if (CParametr* found = p->FindParam(name)) return found;
+    return m_ParamTable->FindParam(name);
+}
+
+CTableParams* CVexoDoc::GetParamOwner(const CParametr* param)
+{
+    if (m_ParamTable->Contains(param)) return m_ParamTable;
+    for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
+        if (CPart* p = PartAt(i))
+            if (CTableParams* t = p->FindParamTable(param)) return t;
+    return nullptr;
+}
+
+double CVexoDoc::GetValueParam(const CPartID& part, const char* text)
+{
+    for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
+        if (CPart* p = PartAt(i))
+            if (CPart* hit = p->FindPart(part)) return hit->Evaluate(text);
+    if (!part.IsEmpty()) {
+        ErrorBox("BAD partID\nGetValueParam");
+        return 0.0;
+    }
+    return m_ParamTable->Evaluate(text);
+}
+
+double CVexoDoc::EvalExpression(const char* text) { return m_ParamTable->Evaluate(text); }
+
+int CVexoDoc::GetNumParam(CFigure* figure)
+{
+    CTableParams* t = figure ? GetParamTable(figure->m_PartID) : m_ParamTable;
+    return t ? t->GetCount() : 0;
+}
+
+CParametr* CVexoDoc::AddParam(const char* name, const char* expression, CFigure* figure, int ask)
+{
+    CTableParams* table = figure ? GetParamTable(figure->m_PartID) : m_ParamTable;
+    if (!table) return nullptr;
+    const double value = table->Evaluate(expression);
+    CParametr* existing = table->FindParam(name);
+    if (!existing) {
+        auto* param = new CParametr(0, name ? name : "", value, expression ? expression : "");
+        const int before = table->GetCount();
+        if (table->AddParam(param) != 0 || table->GetCount() == before) {
+            delete param;
+            return nullptr;
+        }
+        return param;
+    }
+    if ((ask & 0xFF) == 0) {
+        existing->SetExpression(expression, table);
+        return existing;
+    }
+    if (existing->m_Value == value) return existing;
+    const int answer = InfoBox("Параметр с таким именем уже есть\n OK- Изменить значение\nНет -значит Изменить Имя Параметра.",
+                               MB_OKCANCEL | MB_ICONQUESTION);
+    if (answer == IDOK) {
+        existing->SetExpression(expression, table);
+        return existing;
+    }
+    // The parameter box that would ask for another name belongs to the shell.
+    return nullptr;
+}
+
+CParametr* CVexoDoc::AddParamAutoName(const char* expression, CFigure* figure)
+{
+    CTableParams* table = figure ? GetParamTable(figure->m_PartID) : m_ParamTable;
+    return AddParamWithGeneratedName(table, expression, EvalExpression(expression));
+}
+
+CParametr* CVexoDoc::AddParamValue(double value) { return AddParamAutoName(FormatString("%6.1f", value), nullptr); }
+
+CParametr* CVexoDoc::AddParamValue(const char* name, double value)
+{
+    return AddParam(name, FormatString("%6.1f", value), nullptr, 0);
+}
+
+int CVexoDoc::UpdateByParams()
+{
+    const CRuntimeClass* assembled = CRuntimeClass::FromName("CAssembled");
+    const int n = GetNumFigure(0);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < n; ++i) {
+            CFigure* f = Get_Figure_by_index(i);
+            if (!f) continue;
+            const bool isAssembly = assembled && f->IsKindOf(assembled);
+            if (isAssembly != (pass == 1)) continue;
+            if (f->UpdateByParams() != 0) return 1;
+        }
+    }
+    m_ParamTable->ClearChanged();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Coordinate systems
+
+void CVexoDoc::GetSystemCoord(CSystemCoord& cs) const
+{
+    cs.m_Origin = m_LocalCS.CSystemCoord::m_Origin;
+    cs.m_AxisX = m_LocalCS.CSystemCoord::m_AxisX;
+    cs.m_AxisY = m_LocalCS.CSystemCoord::m_AxisY;
+    cs.m_AxisZ = m_LocalCS.CSystemCoord::m_AxisZ;
+}
+
+void CVexoDoc::GetSystemCoordAxes(CPoint3d& o, CPoint3d& X, CPoint3d& Y, CPoint3d& Z) const
+{
+    o = m_LocalCS.CSystemCoord::m_Origin;
+    X = m_LocalCS.CSystemCoord::m_AxisX;
+    Y = m_LocalCS.CSystemCoord::m_AxisY;
+    Z = m_LocalCS.CSystemCoord::m_AxisZ;
+}
+
+void CVexoDoc::SetSystemCoord(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
+{
+    m_LocalCS.SetSystem(CSystemCoord(o, X, Y, Z));
+}
+
+void CVexoDoc::SetAxisLength(double length)
+{
+    m_LocalCS.SetAxisLength(length);
+    m_WorldCS.SetAxisLength(length);
+}
+
+// ---------------------------------------------------------------------------
+// Undo forwarders
+
+void CVexoDoc::WriteUndoCommand(const char* name) { m_UndoRedo->WriteUndoCommand(name); }
+void CVexoDoc::WriteUndo(CFigure* figure, int mode) { m_UndoRedo->WriteUndo(figure, mode); }
+void CVexoDoc::WriteUndoPair(CFigure* a, int modeA, CFigure* b, int modeB) { m_UndoRedo->WriteUndoPair(a, modeA, b, modeB); }
+void CVexoDoc::WriteUndoCollected() { m_UndoRedo->WriteUndoCollected(); }
+void CVexoDoc::DropLastUndo() { m_UndoRedo->DropLast(); }
+int CVexoDoc::UndoCollectAdded(CFigure* figure) { return m_UndoRedo->UndoCollectAdded(figure); }
+int CVexoDoc::UndoCollectDeleted(CFigure* figure) { return m_UndoRedo->UndoCollectDeleted(figure); }
+int CVexoDoc::UndoCollectChanged(CFigure* copy) { return m_UndoRedo->UndoCollectChanged(copy); }
+
+void CVexoDoc::EndUndoGroup()
+{
+    m_UndoRedo->EndUndoGroup();
+    m_UndoCollecting = 0;
+}
+
+void CVexoDoc::RedrawActiveView() { GetDocumentHooks().RedrawActiveView(this); }
+
+// ---------------------------------------------------------------------------
+// Further queries and maintenance
+
+CFigure* CVexoDoc::GetGrid3D()
+{
+    const CRuntimeClass* grid = CRuntimeClass::FromName("CGrid3D");
+    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i) {
+        CFigure* f = FigureAt(i);
+        if (!f) {
+            RemoveFigureAt(static_cast<int>(i));
+            return nullptr;
+        }
+        if (grid && f->IsKindOf(grid)) return f;
+    }
+    return nullptr;
+}
+
+bool CVexoDoc::AnyFigureTest(CView3d* view)
+{
+    const int n = GetNumFigure(0);
+    for (int i = 0; i < n; ++i)
+        if (CFigure* f = Get_Figure_by_index(i); f && !f->IsHidden() && f->RefineForView(view)) return true;
+    return false;
+}
+
+int CVexoDoc::GetZMinMax(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, double* zmin, double* zmax)
+{
+    double z0 = 1e20, z1 = -1e20;
+    bool any = false;
+    for (int i = GetNumFigure(0) - 1; i >= 0; --i) {
+        CFigure* f = Get_Figure_by_index(i);
+        if (!f || f->IsHidden() || f->IsKindOf(RUNTIME_CLASS(CGroup))) continue;
+        CBoundBox box;
+        f->GetBoundBoxCS(X, Y, Z, box);
+        if (box.IsEmpty()) continue;
+        z0 = std::min(z0, box.ZMin);
+        z1 = std::max(z1, box.ZMax);
+        any = true;
+    }
+    if (!any) return 1;
+    if (zmin) *zmin = z0;
+    if (zmax) *zmax = z1;
+    return 0;
+}
+
+void CVexoDoc::DeleteFiguresUndoable(const std::vector<CFigure*>& figures)
+{
+    for (CFigure* f : figures) {
+        if (!f) continue;
+        f->Unhighlight();
+        m_UndoRedo->UndoCollectDeleted(f);
+        RemoveFigure(f);
+    }
+    m_UndoRedo->WriteUndoDeleted();
+    RedrawActiveView();
+}
+
+int CVexoDoc::Ungroup(CFigure* picked)
+{
+    CGroup* top = picked ? picked->GetTopGroup() : nullptr;
+    if (!top) {
+        ErrorBoxId(359);
+        return 1;
+    }
+    top->RemoveAllElements();
+    DeleteFigure(top, 0);
+    WriteUndoCommand("Разгруппировать");
+    return 0;
+}
+
+void CVexoDoc::PutOnSketchLayer(CFigure* figure)
+{
+    if (!figure) return;
+    if (CLayer* layer = AddLayerByName("Sketch")) figure->SetLayer(layer->m_Number);
+}
+
+int CVexoDoc::RemoveMaterial(CMaterial* material)
+{
+    if (!material) {
+        ErrorBox("killed==NULL!");
+        return 1;
+    }
+    const int n = GetNumMaterial(0);
+    for (int i = 0; i < n; ++i)
+        if (GetMaterialByIndex(i, 0) == material) return RemoveMaterialAt(i);
+    ErrorBox("The figure is not retrieved in the Document!");
+    return 1;
+}
+
+int CVexoDoc::CollectMaterialsByRef(CArray<CMaterial*>& out, const CPartID& part, DWORD number)
+{
+    const int n = GetNumMaterial(0);
+    for (int i = 0; i < n; ++i) {
+        CMaterial* m = GetMaterialByIndex(i, 0);
+        if (m && m->m_SchemeID == number && CPartID::IsEqual(m->m_SchemePartID, part)) out.Add(m);
+    }
+    return 0;
+}
+
+void MoveGroupToPart(CGroup* group, CPart* part)
+{
+    if (!group) {
+        ErrorBox("MoveGroupToPart\n gr==NULL!");
+        return;
+    }
+    if (!part) {
+        ErrorBox("MoveGroupToPart\npart==NULL!");
+        return;
+    }
+    CVexoDoc* doc = group->m_pDoc;
+    if (!doc) return;
+    group->CacheMembers();
+    doc->RemoveGroup(group);
+    part->AddFigureWithMembers(group, 0);
+    TouchFigureLists();
+}
+
+void MoveFigureToPart(CFigure* figure, CPart* part)
+{
+    if (!figure) {
+        ErrorBox("MoveFigureToPart\n fig==NULL!");
+        return;
+    }
+    if (!part) {
+        ErrorBox("MoveFigureToPart\npart==NULL!");
+        return;
+    }
+    if (auto* g = DynamicDowncast<CGroup>(figure)) return MoveGroupToPart(g, part);
+    if (CVexoDoc* doc = figure->m_pDoc) doc->RemoveFigure(figure);
+    part->AddFigure(figure, 0);
+    TouchFigureLists();
+}

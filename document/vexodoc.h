@@ -1,0 +1,339 @@
+// CVexoDoc: the document. It owns its figures, layers, parts (storeys are
+// parts), drawing sheets, materials, colour schemes, machining operations,
+// parameter table, undo list and material families, gives figures, layers,
+// sheets, parts, materials and colour schemes their ids, and stores itself
+// as a "*.wrk" file.
+//
+// Identity: a figure is (CPartID, figure id); the document's own figures
+// carry the empty path. The global index numbers the document's own figures
+// first, then each top-level part's figures (own, then nested) in order;
+// layers and materials are numbered the same way.
+//
+// Everything that needs a window (views, the main frame's layer box, the
+// project tree, the password box, the thumbnail picture) goes through
+// CDocumentHooks, which the shell installs; without it the document works
+// as a plain model.
+#pragma once
+
+#include "document/systemcoordf.h"
+#include "drafting/view2d_state.h"
+#include "materials/material_family.h"
+#include "platform/collections.h"
+#include "platform/cstring.h"
+#include "platform/document.h"
+#include "platform/types.h"
+#include "view3d/view3d_state.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class CColorScheme;
+class CDraft;
+class CFigure;
+class CGroup;
+class CLayer;
+class CMaterial;
+class CMemFile;
+class COperationMCN;
+class CParametr;
+class CPart;
+class CFloor;
+class CTableParams;
+class CUndoRedo;
+class CView3d;
+class CVexoDoc;
+class CLightSrc;
+
+// What the document asks of the windows. Every operation has an inert
+// default, which is what a document without a main window gets.
+class CDocumentHooks {
+public:
+    virtual ~CDocumentHooks() = default;
+    // A main window exists (several steps of loading and new documents run
+    // only then).
+    virtual bool HasMainWindow() { return false; }
+    virtual void UpdateLayerCombo(CVexoDoc*, int) {}
+    virtual void ResetActiveView(CVexoDoc*) {}
+    virtual void RefillProjectTree(CVexoDoc*) {}
+    virtual void RedrawActiveView(CVexoDoc*) {}
+    // Called once a load has read the drawing sheets (tabs for them).
+    virtual void AfterLoad(CVexoDoc*) {}
+    // The first 3D view's state, or null when the document has no 3D view
+    // (the document then keeps a state of its own). Likewise for 2D.
+    virtual CView3dState* GetView3dState(CVexoDoc*) { return nullptr; }
+    virtual CView2dState* GetView2dState(CVexoDoc*) { return nullptr; }
+    // The picture of the active view as a packed 24-bit DIB of the given
+    // size (bottom-up rows, each padded to 4 bytes); false when no picture
+    // can be made, and the document then writes a plain one.
+    virtual bool MakeThumbnail(CVexoDoc*, int /*width*/, int /*height*/, std::vector<BYTE>& /*pixels*/) { return false; }
+    // Shows the load log (long-text box).
+    virtual void ShowLoadLog(CVexoDoc*, const CString&) {}
+    // Asks for a file's open password; false when the user cancels.
+    virtual bool AskPassword(CVexoDoc*, CString& out)
+    {
+        out.Empty();
+        return false;
+    }
+    // The merge dialog: offset point, three scale texts and the part name;
+    // false on Cancel. The defaults are what the dialog shows.
+    struct MergeOptions {
+        CString offset = "0,0  0,0  0,0";
+        CString scaleX = "1,0";
+        CString scaleY = "1,0";
+        CString scaleZ = "1,0";
+        CString partName;
+    };
+    virtual bool AskMergeOptions(CVexoDoc*, MergeOptions&) { return true; }
+};
+
+void SetDocumentHooks(CDocumentHooks* hooks);
+CDocumentHooks& GetDocumentHooks();
+
+// The address named in the message that refuses files of a newer version.
+extern const char* g_MakerSiteAddress;
+
+class CVexoDoc : public CDocument {
+    DECLARE_DYNCREATE(CVexoDoc)
+public:
+    static constexpr WORD kFileVersion = 5;
+    static constexpr int kThumbWidth = 180;
+    static constexpr int kThumbHeight = 150;
+
+    CVexoDoc();
+    ~CVexoDoc() override;
+
+    // ---- Document/file (class-library overrides) --------------------------
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const char* path) override;
+    bool OnSaveDocument(const char* path) override;
+    void DeleteContents() override;
+    void Serialize(CArchive& ar) override;
+    void SetModifiedFlag(bool modified = true) override;
+
+    void PurgeEmptyFigures();
+    void RemoveNullFigures();
+    int MergeFile(CArchive& ar);
+    int OpenAndMerge(const char* path);
+    // Appends a line to the load log while a file is read.
+    void AddLoadMessage(const char* text);
+
+    // ---- Figures ------------------------------------------------------------
+    int GetNumFigure(int ownOnly);
+    CFigure* Get_Figure_by_index(int index);
+    CFigure* GetFigure(const CPartID& part, DWORD id);
+    CFigure* GetFigureOfPrim(const CSelectPrim* prim);
+    int GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b);
+    int AddFigure(CFigure* figure, int newFigure = 1);
+    int RestoreFigure(CFigure* figure);
+    int RemoveFigureAt(int index);
+    int DeleteFigure(CFigure* figure, int unused = 0);
+    int RemoveFigure(CFigure* figure);
+    int DeleteGroup(CGroup* group);
+    int RemoveGroup(CGroup* group);
+    CGroup* CopyGroup(CGroup* group);
+    CFigure* CopyFigure(CFigure* figure, bool add);
+    int ReplaceFigure(CFigure* figure);
+    int ReplaceGroup(CGroup* group);
+    void DeleteEmptyGroups();
+    void RecountIds();
+    CFigure* GetLastFigure();
+    CFigure* FindFigureByName(const char* name, DWORD mask);
+    CGroup* FindGroupByName(const char* name);
+    void GetLightSources(CArray<CFigure*>& out);
+    int CountOfClass(const char* className);
+    int CountSolids() { return CountOfClass("CSolid"); }
+    int CountPolylines() { return CountOfClass("CLineFig"); }
+    int CountGroups() { return CountOfClass("CGroup"); }
+    int CountSplines() { return CountOfClass("CCubSpline"); }
+    int CountSurfaces() { return CountOfClass("CFreeSurface"); }
+    int CountCircles() { return CountOfClass("CCircle3D"); }
+    int CountPoints() { return CountOfClass("CAPoint3d"); }
+    int CountDimensions() { return CountOfClass("CDimension"); }
+    int CountTexts() { return CountOfClass("CText"); }
+    int CountConics() { return CountOfClass("CConic"); }
+    int CountSketches() { return CountOfClass("CSmartLine"); }
+    CFigure* GetGrid3D();
+    // True when some visible figure rebuilt itself for the view.
+    bool AnyFigureTest(CView3d* view);
+    int GetZMinMax(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, double* zmin, double* zmax);
+    // Takes the figures out with one undo step that puts them back (the
+    // Delete command on a selection).
+    void DeleteFiguresUndoable(const std::vector<CFigure*>& figures);
+    // The picked figure's top group lets its members go and is deleted (the
+    // Ungroup command); 1 when the figure has no group.
+    int Ungroup(CFigure* picked);
+    void PutOnSketchLayer(CFigure* figure);
+    // Scene extent in the given axes over visible figures of the mask; 0 with
+    // the extent, 1 when nothing has one. Oversized figures are skipped and
+    // reported, never deleted.
+    int GetSizeScene(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, DWORD mask, double* xmin, double* xmax,
+                     double* ymin, double* ymax);
+    int GetSceneCentre(CPoint3d* out);
+
+    // ---- Layers -------------------------------------------------------------
+    int AddLayer(CLayer* layer);
+    CLayer* AddLayerByName(const char* name);
+    CLayer* Get_Layer_by_ID(DWORD number);
+    int GetNumLayer(int ownOnly);
+    CLayer* GetLayerByIndex(int index);
+    CLayer* GetLayerOfPart(const CPartID& part, DWORD number);
+    int FindLayer(const char* name, DWORD& number);
+    int RemoveLayerAt(int index);
+    void DeleteEmptyLayers();
+
+    // ---- Parts --------------------------------------------------------------
+    int GetNumPart(int topOnly);
+    CPart* GetPartByIndex(int index);
+    CPart* GetPartById(const CPartID& id);
+    int AddPart(const char* name);
+    CFloor* AddFloor(const char* name);
+    bool DeletePart(const CPartID& id);
+    void GetFloors(CArray<CFloor*>& out);
+
+    // ---- Sheets, materials, colour schemes ----------------------------------
+    int AddDraft(CDraft* draft);
+    CDraft* GetDraft(DWORD id);
+    void AddMaterial(CMaterial* material);
+    int GetNumMaterial(int ownOnly);
+    CMaterial* GetMaterialByIndex(int index, BYTE report);
+    CMaterial* GetMaterialById(const CPartID& part, DWORD id);
+    CMaterial* FindMaterial(const char* name, int ownOnly);
+    CMaterial* AddMaterialIfNew(const char* name, CMaterial* material);
+    int RemoveMaterialAt(int index);
+    int RemoveMaterial(CMaterial* material);
+    int CollectMaterialsByRef(CArray<CMaterial*>& out, const CPartID& part, DWORD number);
+    void AddColorScheme(CColorScheme* scheme);
+
+    // ---- Parameters ---------------------------------------------------------
+    CTableParams* GetParamTable(const CPartID& part);
+    CParametr* GetParamById(const CPartID& part, DWORD id);
+    CParametr* GetParamByName(const CPartID& part, const char* name);
+    CTableParams* GetParamOwner(const CParametr* param);
+    double GetValueParam(const CPartID& part, const char* text);
+    double EvalExpression(const char* text);
+    int GetNumParam(CFigure* figure);
+    CParametr* AddParam(const char* name, const char* expression, CFigure* figure, int ask);
+    CParametr* AddParamAutoName(const char* expression, CFigure* figure);
+    CParametr* AddParamValue(double value);
+    CParametr* AddParamValue(const char* name, double value);
+    int UpdateByParams();
+
+    // ---- Coordinate systems -------------------------------------------------
+    void GetSystemCoord(CSystemCoord& cs) const;
+    void GetSystemCoordAxes(CPoint3d& o, CPoint3d& X, CPoint3d& Y, CPoint3d& Z) const;
+    void SetSystemCoord(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z);
+    void SetAxisLength(double length);
+
+    // ---- Undo forwarders ----------------------------------------------------
+    void WriteUndoCommand(const char* name);
+    void WriteUndo(CFigure* figure, int mode);
+    void WriteUndoPair(CFigure* a, int modeA, CFigure* b, int modeB);
+    void WriteUndoCollected();
+    void DropLastUndo();
+    int UndoCollectAdded(CFigure* figure);
+    int UndoCollectDeleted(CFigure* figure);
+    int UndoCollectChanged(CFigure* copy);
+    void BeginUndoGroup() { m_UndoCollecting = 1; }
+    void EndUndoGroup();
+    CUndoRedo* GetUndo() { return m_UndoRedo; }
+
+    // ---- Views --------------------------------------------------------------
+    void RedrawActiveView();
+    void end_scan() { m_InputMode = 0; }
+
+    // Forgets the figure look-up index (call after changing lists or ids by
+    // hand; the document's own operations do it themselves).
+    void InvalidateFigureIndex() { m_FigureIndexValid = false; }
+
+    // Typed access to the owned lists.
+    CFigure* FigureAt(INT_PTR i) const;
+    CLayer* LayerAt(INT_PTR i) const;
+    CPart* PartAt(INT_PTR i) const;
+
+    // ---- Data ---------------------------------------------------------------
+    CString m_OpenedPath;
+    CPoint3d m_PickPoint;
+    DWORD m_CurrentLayer = 0;
+    DWORD m_ShowLocalCS = 1;
+    DWORD m_ImportInches = 0;
+    CUndoRedo* m_UndoRedo = nullptr;
+    DWORD m_CreateYear = 0;
+    WORD m_CreateMonth = 0;
+    WORD m_CreateDay = 0;
+    DWORD m_NextFigureId = 1;
+    DWORD m_NextLayerNumber = 0;
+    DWORD m_NextDraftId = 1;
+    double m_RotateStep = 0.0;
+    DWORD m_FileVersion = 4;
+    BYTE m_UndoCollecting = 0;
+    WORD m_InputMode = 0;
+    CObArray m_Figures;      // CFigure*, owned
+    CObArray m_Layers;       // CLayer*, owned
+    CTableParams* m_ParamTable = nullptr;
+    CObArray m_Parts;        // CPart*, owned
+    WORD m_PartCounter = 0;
+    CObArray m_Operations;   // COperationMCN*, owned
+    CObArray m_Drafts;       // CDraft*, owned
+    CObArray m_Materials;    // CMaterial*, owned
+    WORD m_MaterialCounter = 0;
+    CObArray m_ColorSchemes; // CColorScheme*, owned
+    WORD m_ColorSchemeCounter = 0;
+    CSystemCoordF m_LocalCS;
+    CSystemCoordF m_WorldCS;
+    // Open and export passwords. The file format keeps them as plain text:
+    // they deter casual use and are not encryption.
+    CString m_Password;
+    BYTE m_Loaded = 0;
+    CMaterialManager m_MaterialManager;
+    DWORD m_Reserved = 0;
+    CMemFile* m_LoadLog = nullptr;
+    WORD m_PickWallFlag = 0;
+    CString m_ExportPassword;
+    // View states kept for a document that has no view open.
+    CView3dState m_HiddenView3d;
+    CView2dState m_HiddenView2d;
+
+private:
+    void StoreDocument(CArchive& ar);
+    void LoadDocument(CArchive& ar);
+    // Consistency after a failed load.
+    void RepairAfterFailedLoad();
+    void CommonEnd();
+    void BuildFigureIndex();
+    bool IndexIsCurrent();
+    void IndexAdded(CFigure* figure, bool indexWasCurrent);
+    void AddDefaultLights();
+
+    // Set when Serialize caught an exception; OnSaveDocument/OnOpenDocument
+    // turn it into a failure.
+    bool m_SerializeFailed = false;
+    // The open was refused (wrong or cancelled password, newer version).
+    bool m_OpenRefused = false;
+    // Undo steps removed since the last save that were written before it.
+    // File name of the file being merged (the default part name).
+    CString m_MergeSourceName;
+    friend class CUndoRedo;
+
+    struct FigureKey {
+        CPartID part;
+        DWORD id;
+    };
+    struct FigureKeyHash {
+        size_t operator()(const FigureKey& k) const;
+    };
+    struct FigureKeyEq {
+        bool operator()(const FigureKey& a, const FigureKey& b) const;
+    };
+    std::unordered_map<FigureKey, CFigure*, FigureKeyHash, FigureKeyEq> m_FigureIndex;
+    bool m_FigureIndexValid = false;
+    unsigned m_FigureIndexEpoch = 0;
+};
+
+// Moves a figure (a group with its members) into a part, keeping ids.
+void MoveFigureToPart(CFigure* figure, CPart* part);
+void MoveGroupToPart(CGroup* group, CPart* part);
+
+// The document of the main frame's active child frame; null without a main
+// window. The shell installs the provider (figures use the same one).
+CVexoDoc* GetActiveVexoDoc(bool warn = false);

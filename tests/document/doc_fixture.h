@@ -1,0 +1,134 @@
+// Shared helpers of the document tests: a message sink that records what
+// the user would have seen, scripted password and merge answers, and
+// documents stored to and loaded from memory or temporary files.
+#pragma once
+
+#include "document/vexodoc.h"
+#include "platform/archive.h"
+#include "platform/file.h"
+#include "platform/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace doctest {
+
+using Bytes = std::vector<BYTE>;
+
+class RecordingSink : public CMessageSink {
+public:
+    int ShowMessage(const char* text, const char*, UINT flags) override
+    {
+        messages.emplace_back(text ? text : "");
+        return DefaultAnswer(flags);
+    }
+    void ShowStatus(const char* text) override { status.emplace_back(text ? text : ""); }
+    bool Saw(const std::string& text) const
+    {
+        for (const auto& m : messages)
+            if (m.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> messages;
+    std::vector<std::string> status;
+};
+
+// Scripted answers of the dialogs a document asks.
+class ScriptedHooks : public CDocumentHooks {
+public:
+    bool AskPassword(CVexoDoc*, CString& out) override
+    {
+        ++passwordAsked;
+        if (!givePassword) return false;
+        out = password;
+        return true;
+    }
+    bool AskMergeOptions(CVexoDoc*, MergeOptions& options) override
+    {
+        if (cancelMerge) return false;
+        if (!mergeOffset.IsEmpty()) options.offset = mergeOffset;
+        if (!mergeScale.IsEmpty()) options.scaleX = options.scaleY = options.scaleZ = mergeScale;
+        mergedPartName = options.partName;
+        return true;
+    }
+    bool givePassword = true;
+    CString password;
+    int passwordAsked = 0;
+    bool cancelMerge = false;
+    CString mergeOffset;
+    CString mergeScale;
+    CString mergedPartName;
+};
+
+// Installs the sink and hooks for one test.
+class DocTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_PreviousSink = SetMessageSink(&sink);
+        SetDocumentHooks(&hooks);
+        dir = std::filesystem::temp_directory_path() /
+              ("vexo_doc_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        SetDocumentHooks(nullptr);
+        SetMessageSink(m_PreviousSink);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string PathOf(const char* name) const { return (dir / name).string(); }
+
+    RecordingSink sink;
+    ScriptedHooks hooks;
+    std::filesystem::path dir;
+
+private:
+    CMessageSink* m_PreviousSink = nullptr;
+};
+
+// Stores the document into memory (the bytes a save would write).
+inline Bytes StoreBytes(CVexoDoc& doc)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar.m_pDocument = &doc;
+        doc.Serialize(ar);
+        ar.Close();
+    }
+    return file.Data();
+}
+
+// Loads the bytes into the (emptied) document through the archive.
+inline void LoadBytes(CVexoDoc& doc, const Bytes& bytes)
+{
+    doc.DeleteContents();
+    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    CArchive ar(&file, CArchive::load);
+    ar.m_pDocument = &doc;
+    doc.Serialize(ar);
+    ar.Close();
+}
+
+inline void WriteFile(const std::string& path, const Bytes& bytes)
+{
+    CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+    f.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    f.Close();
+}
+
+inline Bytes ReadFile(const std::string& path)
+{
+    CFile f(path.c_str(), CFile::modeRead);
+    Bytes bytes(static_cast<size_t>(f.GetLength()));
+    if (!bytes.empty()) f.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    return bytes;
+}
+
+}  // namespace doctest

@@ -1,0 +1,435 @@
+// The "*.wrk" file: what a new document holds, the stream row by row, round
+// trips, old and newer versions, passwords, failed saves and damaged files.
+#include "doc_fixture.h"
+
+#include "app/undo.h"
+#include "document/floor.h"
+#include "document/group.h"
+#include "document/layer.h"
+#include "document/lightsrc.h"
+#include "document/part.h"
+#include "document/systemcoordf.h"
+#include "drafting/draft.h"
+#include "history/parametr.h"
+#include "materials/color_scheme.h"
+#include "materials/material.h"
+#include "platform/profile.h"
+
+#include <cstring>
+
+using namespace doctest;
+
+namespace {
+
+// Reads little-endian fields from a byte buffer.
+struct Reader {
+    const Bytes& b;
+    size_t pos = 0;
+    template <typename T>
+    T get()
+    {
+        T v{};
+        if (pos + sizeof(T) > b.size()) throw std::runtime_error("past the end");
+        std::memcpy(&v, b.data() + pos, sizeof(T));
+        pos += sizeof(T);
+        return v;
+    }
+    std::string str()
+    {
+        const BYTE n = get<BYTE>();
+        std::string s(reinterpret_cast<const char*>(b.data() + pos), n);
+        pos += n;
+        return s;
+    }
+    void skip(size_t n) { pos += n; }
+};
+
+CSystemCoordF* NewSystemFigure(double x)
+{
+    auto* f = new CSystemCoordF;
+    f->SetSystem(CSystemCoord(CPoint3d(x, 0, 0), CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1)));
+    return f;
+}
+
+// A document with something of every kind the file carries.
+void FillRichDocument(CVexoDoc& doc)
+{
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.m_Reserved = 0xCAFEBABE;
+    doc.m_ExportPassword = "export";
+    auto* a = NewSystemFigure(10);
+    auto* b = NewSystemFigure(20);
+    ASSERT_EQ(doc.AddFigure(a, 1), 0);
+    ASSERT_EQ(doc.AddFigure(b, 1), 0);
+    auto* group = new CGroup;
+    group->m_pDoc = &doc;
+    ASSERT_EQ(group->AddFigure(a), 0);
+    ASSERT_EQ(group->AddFigure(b), 0);
+    ASSERT_EQ(doc.AddFigure(group, 0), 0);
+    auto* dyn = new CGroupDynamic(group);
+    dyn->m_MotionKind = 1;
+    dyn->m_Length = 42.0;
+    dyn->m_Open = 1;
+    ASSERT_EQ(doc.AddFigure(dyn, 0), 0);
+    // A figure inside a storey.
+    CPart* floor = doc.GetPartByIndex(0);
+    ASSERT_NE(floor, nullptr);
+    auto* inFloor = NewSystemFigure(30);
+    inFloor->SetPartID(floor->m_PartID);
+    ASSERT_EQ(doc.AddFigure(inFloor, 1), 0);
+    ASSERT_EQ(doc.AddPart("Extra"), 0);
+    doc.AddParam("width", "1200", nullptr, 0);
+    doc.AddParam("half", "width/2", nullptr, 0);
+    auto* material = new CMaterial;
+    material->m_Name = "Oak";
+    doc.AddMaterial(material);
+    auto* scheme = new CColorScheme;
+    scheme->m_Name = "Scheme";
+    doc.AddColorScheme(scheme);
+    ASSERT_EQ(doc.AddDraft(new CDraft("Sheet 1", 0, 0, 1.0)), 0);
+    ASSERT_EQ(doc.AddLayer(new CLayer("Extra layer")), 0);
+}
+
+}  // namespace
+
+using DocFile = DocTest;
+
+TEST_F(DocFile, NewDocumentHoldsLayersLightsStoreysAndCounters)
+{
+    CVexoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    const char* names[] = {"Tmp", "Light Src", "TK", "Sketch", "Dimension"};
+    ASSERT_EQ(doc.GetNumLayer(1), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(doc.LayerAt(i)->m_Name, names[i]);
+        EXPECT_EQ(doc.LayerAt(i)->m_Number, static_cast<DWORD>(i));
+        EXPECT_EQ(doc.LayerAt(i)->m_Visible, i == 3 ? 0u : 1u) << names[i];
+    }
+    EXPECT_EQ(doc.m_CurrentLayer, 0u);
+    ASSERT_EQ(doc.GetNumFigure(1), 3);
+    for (int i = 0; i < 3; ++i) {
+        auto* light = DynamicDowncast<CLightSrc>(doc.FigureAt(i));
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->m_ID, static_cast<DWORD>(i + 1));
+        EXPECT_EQ(light->m_Layer, 1u);  // "Light Src"
+    }
+    EXPECT_EQ(static_cast<CLightSrc*>(doc.FigureAt(1))->m_Position, CPoint3d(-136600, 36600, -60000));
+    EXPECT_EQ(doc.m_NextFigureId, 4u);
+    ASSERT_EQ(doc.GetNumPart(1), 3);
+    const char* floors[] = {"Первый этаж", "Второй этаж", "Цокольный этаж"};
+    const double levels[] = {0, 2700, -2200};
+    for (int i = 0; i < 3; ++i) {
+        auto* floor = DynamicDowncast<CFloor>(doc.PartAt(i));
+        ASSERT_NE(floor, nullptr);
+        EXPECT_EQ(floor->m_Name, floors[i]);
+        EXPECT_EQ(floor->m_PartID.m_Level[0], i + 1);
+        EXPECT_EQ(floor->m_Level, levels[i]);
+        EXPECT_EQ(floor->GetNumLayer(1), 4);
+    }
+    EXPECT_EQ(static_cast<CFloor*>(doc.PartAt(2))->m_Height, 2200.0);
+    EXPECT_TRUE(doc.m_Password.IsEmpty());
+    EXPECT_TRUE(doc.m_ExportPassword.IsEmpty());
+    EXPECT_GE(doc.m_CreateYear, 2024u);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+// An empty document: every row is written, in order, with the values the
+// document holds; nothing follows the drawing sheets.
+TEST_F(DocFile, StreamFollowsTheRows)
+{
+    CVexoDoc doc;
+    doc.m_CreateYear = 2026;
+    doc.m_CreateMonth = 12;
+    doc.m_CreateDay = 14;
+    doc.m_Password = "";
+    doc.m_ExportPassword = "ab";
+    doc.m_CurrentLayer = 7;
+    doc.m_NextFigureId = 11;
+    doc.m_NextLayerNumber = 12;
+    doc.m_NextDraftId = 13;
+    doc.m_MaterialCounter = 14;
+    doc.m_Reserved = 0x01020304;
+    doc.m_PartCounter = 15;
+    doc.m_ColorSchemeCounter = 16;
+    const Bytes bytes = StoreBytes(doc);
+
+    Reader r{bytes};
+    ASSERT_EQ(r.get<char>(), 'B');
+    ASSERT_EQ(r.get<char>(), 'M');
+    const DWORD bmpSize = r.get<DWORD>();
+    EXPECT_EQ(bmpSize, 14u + 40u + 540u * 150u);
+    r.skip(4);
+    EXPECT_EQ(r.get<DWORD>(), 54u);  // pixels right after the header
+    EXPECT_EQ(r.get<DWORD>(), 40u);
+    EXPECT_EQ(r.get<LONG>(), 180);
+    EXPECT_EQ(r.get<LONG>(), 150);
+    r.pos = bmpSize;
+    EXPECT_EQ(r.get<WORD>(), 5);  // the BMP's size field points here
+    EXPECT_EQ(r.get<DWORD>(), 2026u);
+    EXPECT_EQ(r.get<WORD>(), 12);
+    EXPECT_EQ(r.get<WORD>(), 14);
+    EXPECT_EQ(r.str(), "");
+    EXPECT_EQ(r.str(), "ab");
+    r.skip(CView3dState::kRecordSize);
+    r.skip(CView2dState::kRecordSize);
+    // The local coordinate system: the figure record of type 20 ...
+    EXPECT_EQ(r.get<WORD>(), 20);
+    r.skip(4 + 4 + 4);
+    EXPECT_EQ(r.get<DWORD>(), 255u);
+    EXPECT_EQ(r.str(), "");
+    r.skip(24 + 21 + 4 * 24 + 1 + 2);
+    EXPECT_EQ(r.get<WORD>(), 0);  // no construction steps
+    r.skip(2 + 2 + 1);
+    // ... then origin and axes of the system and the three lengths.
+    const double expected[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 100, 100, 100};
+    for (double v : expected) EXPECT_EQ(r.get<double>(), v);
+    EXPECT_EQ(r.get<WORD>(), 0);  // layers
+    EXPECT_EQ(r.get<WORD>(), 0);  // figures
+    EXPECT_EQ(r.get<DWORD>(), 7u);
+    EXPECT_EQ(r.get<DWORD>(), 11u);
+    EXPECT_EQ(r.get<DWORD>(), 12u);
+    EXPECT_EQ(r.get<DWORD>(), 13u);
+    EXPECT_EQ(r.get<WORD>(), 14);
+    EXPECT_EQ(r.get<DWORD>(), 0x01020304u);
+    EXPECT_EQ(r.get<WORD>(), 15);
+    EXPECT_EQ(r.get<WORD>(), 16);
+    EXPECT_EQ(r.get<WORD>(), 0);    // colour schemes
+    EXPECT_EQ(r.get<WORD>(), 0);    // parameters
+    EXPECT_EQ(r.get<DWORD>(), 1u);  // next parameter id
+    EXPECT_EQ(r.get<WORD>(), 0);    // parts
+    EXPECT_EQ(r.get<WORD>(), 0);    // materials
+    EXPECT_EQ(r.get<WORD>(), 0);    // material families
+    EXPECT_EQ(r.get<DWORD>(), 0u);
+    EXPECT_EQ(r.get<WORD>(), 0);  // machining operations
+    EXPECT_EQ(r.get<WORD>(), 0);  // drawing sheets
+    EXPECT_EQ(r.pos, bytes.size());
+}
+
+TEST_F(DocFile, SaveLoadSaveGivesTheSameBytes)
+{
+    CVexoDoc doc;
+    FillRichDocument(doc);
+    const std::string path = PathOf("rich.wrk");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    const Bytes first = ReadFile(path);
+
+    CVexoDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+    EXPECT_FALSE(back.IsModified());
+    EXPECT_EQ(back.m_Reserved, 0xCAFEBABEu);
+    EXPECT_EQ(back.m_ExportPassword, "export");
+    EXPECT_EQ(back.GetNumPart(1), 4);
+    EXPECT_EQ(back.GetNumFigure(0), doc.GetNumFigure(0));
+    EXPECT_EQ(back.m_ParamTable->GetCount(), 2);
+    EXPECT_EQ(back.EvalExpression("half"), 600.0);
+    EXPECT_EQ(back.GetNumMaterial(1), doc.GetNumMaterial(1));
+    EXPECT_EQ(back.m_Drafts.GetSize(), 1);
+    CGroupDynamic* dyn = nullptr;
+    for (int i = 0; i < back.GetNumFigure(0); ++i)
+        if (auto* d = DynamicDowncast<CGroupDynamic>(back.Get_Figure_by_index(i))) dyn = d;
+    ASSERT_NE(dyn, nullptr);
+    EXPECT_EQ(dyn->m_Length, 42.0);
+    EXPECT_EQ(dyn->m_Open, 1);
+    EXPECT_EQ(dyn->GetNumElements(), 2);
+    EXPECT_NE(dyn->GetElement(0), nullptr);  // references resolve after loading
+
+    const std::string again = PathOf("again.wrk");
+    ASSERT_TRUE(back.OnSaveDocument(again.c_str()));
+    EXPECT_EQ(ReadFile(again), first);
+    EXPECT_TRUE(sink.messages.empty()) << sink.messages.front();
+}
+
+// Older files: version 1 has neither export password nor colour schemes,
+// version 3 no export password. They are written here by cutting those rows
+// out of a version-5 stream of a document that has none.
+TEST_F(DocFile, OlderVersionsLoad)
+{
+    CVexoDoc doc;
+    doc.m_NextFigureId = 9;
+    ASSERT_EQ(doc.AddLayer(new CLayer("L")), 0);
+    const Bytes v5 = StoreBytes(doc);
+    const size_t versionAt = 14 + 40 + 540 * 150;
+    const size_t exportAt = versionAt + 2 + 4 + 2 + 2 + 1;  // after the empty open password
+    for (short version : {1, 3}) {
+        Bytes old = v5;
+        std::memcpy(old.data() + versionAt, &version, 2);
+        old.erase(old.begin() + static_cast<long>(exportAt));  // the empty export password
+        if (version == 1) {
+            // Colour-scheme counter and array: the four bytes after the part counter.
+            const size_t tail = old.size();
+            // parameters (WORD+DWORD), parts, materials, families (WORD+DWORD), operations, sheets
+            const size_t after = 6 + 2 + 2 + 6 + 2 + 2;
+            old.erase(old.begin() + static_cast<long>(tail - after - 4), old.begin() + static_cast<long>(tail - after));
+        }
+        CVexoDoc back;
+        LoadBytes(back, old);
+        EXPECT_EQ(back.m_FileVersion, static_cast<DWORD>(version));
+        EXPECT_EQ(back.m_Loaded, 1) << version;
+        EXPECT_EQ(back.m_NextFigureId, 9u);
+        ASSERT_EQ(back.GetNumLayer(1), 1);
+        EXPECT_EQ(back.LayerAt(0)->m_Name, "L");
+    }
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(DocFile, NewerVersionIsRefused)
+{
+    CVexoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    Bytes bytes = StoreBytes(doc);
+    const short six = 6;
+    std::memcpy(bytes.data() + 14 + 40 + 540 * 150, &six, 2);
+    const std::string path = PathOf("v6.wrk");
+    WriteFile(path, bytes);
+    CVexoDoc back;
+    EXPECT_FALSE(back.OnOpenDocument(path.c_str()));
+    EXPECT_TRUE(sink.Saw("New File Version!\n New Version Zintar see "));
+    EXPECT_EQ(back.GetNumFigure(0), 0);
+    EXPECT_EQ(back.GetNumLayer(0), 0);
+
+    // A negative version is not "newer".
+    const short negative = -1;
+    std::memcpy(bytes.data() + 14 + 40 + 540 * 150, &negative, 2);
+    sink.messages.clear();
+    CVexoDoc neg;
+    LoadBytes(neg, bytes);
+    EXPECT_FALSE(sink.Saw("New File Version"));
+}
+
+TEST_F(DocFile, OpenPasswordIsAskedAndAWrongOneFailsTheOpen)
+{
+    CVexoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.m_Password = "Secret";
+    const std::string path = PathOf("locked.wrk");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    const Bytes original = ReadFile(path);
+
+    struct Case {
+        bool give;
+        const char* typed;
+        bool opens;
+    } cases[] = {{true, "Secret", true}, {true, "secret", false}, {false, "", false}};
+    for (const Case& c : cases) {
+        hooks.givePassword = c.give;
+        hooks.password = c.typed;
+        sink.messages.clear();
+        CVexoDoc back;
+        EXPECT_EQ(back.OnOpenDocument(path.c_str()), c.opens) << c.typed;
+        if (c.opens) {
+            EXPECT_EQ(back.GetNumFigure(1), 3);
+        } else {
+            EXPECT_EQ(back.GetNumFigure(0), 0);
+            EXPECT_TRUE(back.m_Password.IsEmpty());
+            EXPECT_EQ(sink.Saw("Bad Password!"), c.give);
+            EXPECT_FALSE(sink.Saw("Problem to read file!"));
+        }
+    }
+    EXPECT_EQ(hooks.passwordAsked, 3);
+    EXPECT_EQ(ReadFile(path), original);
+}
+
+TEST_F(DocFile, FailedSaveIsReportedAndKeepsTheOldFile)
+{
+    CVexoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    const std::string path = PathOf("keep.wrk");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    const Bytes before = ReadFile(path);
+
+    // A failed write of the file.
+    doc.WriteUndoCommand("edit");
+    ASSERT_TRUE(doc.IsModified());
+    vexo_testing::FailAtomicWritesAfter(100);
+    EXPECT_FALSE(doc.OnSaveDocument(path.c_str()));
+    vexo_testing::FailAtomicWritesAfter(-1);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(ReadFile(path), before);
+
+    // A record that cannot be written: a name outside the file's code page.
+    auto* f = NewSystemFigure(1);
+    f->m_Name = "\xF0\x9F\x98\x80";
+    ASSERT_EQ(doc.AddFigure(f, 1), 0);
+    sink.messages.clear();
+    EXPECT_FALSE(doc.OnSaveDocument(path.c_str()));
+    EXPECT_TRUE(sink.Saw("Problem to read file!"));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(ReadFile(path), before);
+}
+
+TEST_F(DocFile, ReservedWordTravelsUnchanged)
+{
+    CVexoDoc doc;
+    doc.m_Reserved = 0xDEADBEEF;
+    const Bytes bytes = StoreBytes(doc);
+    CVexoDoc back;
+    LoadBytes(back, bytes);
+    EXPECT_EQ(back.m_Reserved, 0xDEADBEEFu);
+    EXPECT_EQ(StoreBytes(back), bytes);
+}
+
+// Every truncation of a real file and a table of lying records: the load
+// reports the problem, never crashes, and leaves a document whose lists and
+// counters agree.
+TEST_F(DocFile, DamagedFilesAreReportedAndLeaveAConsistentDocument)
+{
+    CVexoDoc doc;
+    FillRichDocument(doc);
+    const Bytes good = StoreBytes(doc);
+    const size_t start = 14 + 40 + 540 * 150;
+    for (size_t cut = 0; cut < good.size(); cut += (cut < start ? 4099 : 7)) {
+        Bytes part(good.begin(), good.begin() + static_cast<long>(cut));
+        sink.messages.clear();
+        CVexoDoc back;
+        LoadBytes(back, part);
+        ASSERT_TRUE(sink.Saw("Problem to read file!")) << cut;
+        EXPECT_EQ(back.m_Loaded, 0);
+        for (int i = 0; i < back.GetNumFigure(0); ++i) {
+            CFigure* f = back.Get_Figure_by_index(i);
+            ASSERT_NE(f, nullptr);
+            if (f->m_PartID.IsEmpty()) {
+                EXPECT_LT(f->m_ID, back.m_NextFigureId);
+            }
+        }
+        EXPECT_EQ(back.GetNumPart(0), 0);
+        EXPECT_EQ(back.m_ParamTable->GetCount(), 0);
+    }
+
+    struct Patch {
+        const char* what;
+        size_t at;
+        std::vector<BYTE> bytes;
+    } patches[] = {
+        {"not a BMP", 0, {'X', 'M'}},
+        {"BMP size below its header", 2, {10, 0, 0, 0}},
+        {"BMP size beyond the file", 2, {0xFF, 0xFF, 0xFF, 0x7F}},
+        {"info header larger than the record", 14, {0xFF, 0xFF, 0x02, 0}},
+        {"height beyond the pixels", 22, {0xFF, 0xFF, 0, 0}},
+        {"unknown compression", 30, {9, 0, 0, 0}},
+        {"colour count beyond the record", 46, {0xFF, 0xFF, 0xFF, 0x0F}},
+        {"layer count beyond the file", start + 2 + 4 + 4 + 1 + 7 + 230 + 38 + 290, {0xFF, 0x7F}},
+    };
+    for (const Patch& p : patches) {
+        Bytes bad = good;
+        std::copy(p.bytes.begin(), p.bytes.end(), bad.begin() + static_cast<long>(p.at));
+        sink.messages.clear();
+        CVexoDoc back;
+        LoadBytes(back, bad);
+        EXPECT_TRUE(sink.Saw("Problem to read file!")) << p.what;
+    }
+}
+
+// A damaged file opens with what was read and stays marked as changed.
+TEST_F(DocFile, DamagedFileOpensModified)
+{
+    CVexoDoc doc;
+    FillRichDocument(doc);
+    Bytes bytes = StoreBytes(doc);
+    bytes.resize(bytes.size() - 3);
+    const std::string path = PathOf("cut.wrk");
+    WriteFile(path, bytes);
+    CVexoDoc back;
+    EXPECT_TRUE(back.OnOpenDocument(path.c_str()));
+    EXPECT_TRUE(back.IsModified());
+    EXPECT_GT(back.GetNumFigure(1), 0);
+}
