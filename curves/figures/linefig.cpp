@@ -553,8 +553,11 @@ int CLineFig::DeletePoint(int index, int keepTwo)
         if (m_Fillets[i].m_Point == index) m_Fillets.RemoveAt(i);
         else if (m_Fillets[i].m_Point > index) --m_Fillets[i].m_Point;
     }
+    // The new end vertices of an open polyline have no corner to round (the
+    // fillet of the closing corner stays at vertex 0 of a closed one).
+    const bool closed = CLine::IsClosed();
     for (INT_PTR i = m_Fillets.GetSize() - 1; i >= 0; --i)
-        if (m_Fillets[i].m_Point == m_n - 1) m_Fillets.RemoveAt(i);
+        if (m_Fillets[i].m_Point == m_n - 1 || (!closed && m_Fillets[i].m_Point == 0)) m_Fillets.RemoveAt(i);
     return UpdateFillets();
 }
 
