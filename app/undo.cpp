@@ -10,18 +10,24 @@
 namespace {
 struct StepHandler {
     WORD kind;
-    int (CUndoRedo::*handler)(CRestoreData*);
+    int (*handler)(CUndoRedo& undo, CRestoreData* step);
 };
 
 // One entry per step kind, fixed at program start.
 const StepHandler kHandlers[UNDO_KIND_COUNT] = {
-    {UNDO_COMMAND, &CUndoRedo::UndoCommand},       {UNDO_FIGURE, &CUndoRedo::UndoFigure},
-    {UNDO_TRANSFORM, &CUndoRedo::UndoTransform},   {UNDO_SCALE, &CUndoRedo::UndoScale},
-    {UNDO_PAIR, &CUndoRedo::UndoPair},             {UNDO_FIGURE_LINE, &CUndoRedo::UndoFigureLine},
-    {UNDO_DELETED, &CUndoRedo::UndoDeleted},       {UNDO_COLLECTED, &CUndoRedo::UndoCollected},
-    {UNDO_VIEW, &CUndoRedo::UndoView},             {UNDO_GROUP_STEP, &CUndoRedo::UndoGroupStep},
-    {UNDO_GROUP, &CUndoRedo::UndoGroup},           {UNDO_MOVED, &CUndoRedo::UndoMoved},
-    {UNDO_ATTRIBUTES, &CUndoRedo::UndoAttributes},
+    {UNDO_COMMAND, [](CUndoRedo& u, CRestoreData* s) { return u.UndoCommand(s); }},
+    {UNDO_FIGURE, [](CUndoRedo& u, CRestoreData* s) { return u.UndoFigure(s); }},
+    {UNDO_TRANSFORM, [](CUndoRedo& u, CRestoreData* s) { return u.UndoTransform(s); }},
+    {UNDO_SCALE, [](CUndoRedo& u, CRestoreData* s) { return u.UndoScale(s); }},
+    {UNDO_PAIR, [](CUndoRedo& u, CRestoreData* s) { return u.UndoPair(s); }},
+    {UNDO_FIGURE_LINE, [](CUndoRedo& u, CRestoreData* s) { return u.UndoFigureLine(s); }},
+    {UNDO_DELETED, [](CUndoRedo& u, CRestoreData* s) { return u.UndoDeleted(s); }},
+    {UNDO_COLLECTED, [](CUndoRedo& u, CRestoreData* s) { return u.UndoCollected(s); }},
+    {UNDO_VIEW, [](CUndoRedo& u, CRestoreData* s) { return u.UndoView(s); }},
+    {UNDO_GROUP_STEP, [](CUndoRedo& u, CRestoreData* s) { return u.UndoGroupStep(s); }},
+    {UNDO_GROUP, [](CUndoRedo& u, CRestoreData* s) { return u.UndoGroup(s); }},
+    {UNDO_MOVED, [](CUndoRedo& u, CRestoreData* s) { return u.UndoMoved(s); }},
+    {UNDO_ATTRIBUTES, [](CUndoRedo& u, CRestoreData* s) { return u.UndoAttributes(s); }},
 };
 
 CSelectPrim RefOf(const CFigure* f)
@@ -402,7 +408,7 @@ void CUndoRedo::Undo()
         ErrorBox("Неправильный Индех функциии Undo!!!");
         return;
     }
-    const int result = (this->*kHandlers[step->m_Kind].handler)(step);
+    const int result = kHandlers[step->m_Kind].handler(*this, step);
     if (result == 0)
         SetStatusTextId(258);
     else

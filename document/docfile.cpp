@@ -236,6 +236,9 @@ void CVexoDoc::StoreDocument(CArchive& ar)
 void CVexoDoc::LoadDocument(CArchive& ar)
 {
     m_FileVersion = kFileVersion;
+    // The lists that emptying the document keeps are replaced by the file's.
+    DeleteOwnedList(m_ColorSchemes);
+    m_MaterialManager.DeleteFamilies();
     {
         CTNBitmap thumbnail;
         thumbnail.Serialize(ar);
@@ -533,6 +536,7 @@ int CVexoDoc::MergeFile(CArchive& ar)
     }
     part->m_ParamTable->Serialize(ar);
     CObArray parts;
+    Cleanup partsCleanup{parts};
     ReadOwnedList(ar, parts, RUNTIME_CLASS(CPart));
     for (CObject* o : parts) {
         auto* sub = static_cast<CPart*>(o);

@@ -485,14 +485,20 @@ int CGroup::AddElement(const CElementGroup& ref, BYTE bringTopGroup)
 // adding such a group would make groups contain each other.
 bool CGroup::Contains(CFigure* candidate, const CFigure* figure)
 {
-    auto* group = DynamicDowncast<CGroup>(candidate);
-    if (!group) return false;
-    DepthGuard guard;
-    if (!guard.ok) return true;
-    for (const CElementGroup& r : group->m_Elements) {
-        CFigure* member = group->GetElementFigure(r);
-        if (!member) continue;
-        if (member == figure || Contains(member, figure)) return true;
+    // Breadth first over the groups met, each once.
+    std::vector<CGroup*> pending;
+    std::unordered_set<const CFigure*> seen;
+    if (auto* g = DynamicDowncast<CGroup>(candidate)) pending.push_back(g);
+    while (!pending.empty()) {
+        CGroup* group = pending.back();
+        pending.pop_back();
+        if (!seen.insert(group).second) continue;
+        for (const CElementGroup& r : group->m_Elements) {
+            CFigure* member = group->GetElementFigure(r);
+            if (!member) continue;
+            if (member == figure) return true;
+            if (auto* sub = DynamicDowncast<CGroup>(member)) pending.push_back(sub);
+        }
     }
     return false;
 }

@@ -1,6 +1,10 @@
 #include "document/systemcoordf.h"
 
 #include "geometry/geomfunc.h"
+#include "geometry/line2p.h"
+#include "platform/messages.h"
+
+#include <cstdlib>
 #include "platform/archive.h"
 
 IMPLEMENT_SERIAL(CSystemCoordF, CFigure, VERSIONABLE_SCHEMA | 1)
@@ -173,4 +177,49 @@ int CSystemCoordF::GetPoint(const CSelectPrim* prim, CPoint3d& out)
     case kKindAxisZ: out = AxisEnd(3); return 0;
     default: return 1;
     }
+}
+
+namespace {
+// Appends a point to a realloc-grown array; false (reported) when memory
+// runs out, the array then unchanged.
+bool AppendPoint(CPoint3d** points, int count, const CPoint3d& p)
+{
+    void* grown = std::realloc(*points, sizeof(CPoint3d) * static_cast<size_t>(count + 1));
+    if (!grown) {
+        ErrorBoxId(323);
+        return false;
+    }
+    *points = static_cast<CPoint3d*>(grown);
+    (*points)[count] = p;
+    return true;
+}
+}  // namespace
+
+int CSystemCoordF::CrossPointsXY(const LINE_2P& segment, CPoint3d** points)
+{
+    if (!points) return 0;
+    int count = 0;
+    for (int axis = 1; axis <= 2; ++axis) {
+        const LINE_2P line(CPoint3d(0, 0, 0), AxisEnd(axis));
+        CPoint3d q;
+        if (line.IntersectSegments(segment, q) != 0) continue;
+        q.z = 0;
+        if (!AppendPoint(points, count, q)) return 0;
+        ++count;
+    }
+    return count;
+}
+
+int CSystemCoordF::CrossPointsLine(const LINE_2P& other, CPoint3d** points)
+{
+    if (!points) return 0;
+    int count = 0;
+    for (int axis = 1; axis <= 2; ++axis) {
+        const LINE_2P line(CPoint3d(0, 0, 0), AxisEnd(axis));
+        CPoint3d q;
+        if (line.CrossLineOnSegment(other, q) != 0) continue;
+        if (!AppendPoint(points, count, q)) return 0;
+        ++count;
+    }
+    return count;
 }

@@ -29,6 +29,10 @@ public:
     double PickPoint(const CPoint3d& p, CSelectPrim* prim) override;
     double PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
+    // Crossings with the X and Y axes (X first), appended to a point array
+    // grown with realloc that the caller frees with free(); the count.
+    int CrossPointsXY(const LINE_2P& segment, CPoint3d** points) override;
+    int CrossPointsLine(const LINE_2P& line, CPoint3d** points) override;
     // A coordinate system always has its axes.
     BOOL IsEmpty() override { return FALSE; }
 

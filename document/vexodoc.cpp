@@ -64,6 +64,16 @@ CVexoDoc::CVexoDoc()
     m_UndoRedo = new CUndoRedo(this);
     m_ParamTable = NewTableParams();
     m_WorldCS.SetAxisLength(2000.0);
+    // The systems are made while another document may be active: they take
+    // nothing from it.
+    for (CSystemCoordF* cs : {&m_LocalCS, &m_WorldCS}) {
+        cs->m_ID = 0;
+        cs->m_Layer = 0;
+        cs->CFigure::m_Origin = CPoint3d(0, 0, 0);
+        cs->CFigure::m_AxisX = CPoint3d(1, 0, 0);
+        cs->CFigure::m_AxisY = CPoint3d(0, 1, 0);
+        cs->CFigure::m_AxisZ = CPoint3d(0, 0, 1);
+    }
     // The two systems are the document's own members, not figures of a list.
     m_LocalCS.m_pDoc = this;
     m_WorldCS.m_pDoc = this;
@@ -338,6 +348,18 @@ CGroup* CVexoDoc::CopyGroup(CGroup* group)
     if (!group) {
         ErrorBox("gr==NULL!\nCopyGroup");
         return nullptr;
+    }
+    // The copies a group copy relinks to are the ones this copy makes: the
+    // marks of earlier copies (whose objects may be gone) are cleared first.
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(m_CopyDepth);
+    if (m_CopyDepth == 1) {
+        const int n = GetNumFigure(0);
+        for (int i = 0; i < n; ++i)
+            if (CFigure* f = Get_Figure_by_index(i)) f->m_LastCopy = nullptr;
     }
     CGroup* copy = group->CreateNew();
     copy->CopyFrom(group);
@@ -767,6 +789,9 @@ CFloor* CVexoDoc::AddFloor(const char* name)
     ++m_PartCounter;
     auto* floor = new CFloor(name, m_PartCounter);
     m_Parts.Add(floor);
+    // A storey's materials belong to the document it is made in, whichever
+    // document happens to be active.
+    RegisterFloorMaterials(this);
     TouchFigureLists();
     GetDocumentHooks().RefillProjectTree(this);
     return floor;

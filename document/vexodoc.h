@@ -311,6 +311,7 @@ private:
     // The open was refused (wrong or cancelled password, newer version).
     bool m_OpenRefused = false;
     // Undo steps removed since the last save that were written before it.
+    int m_CopyDepth = 0;
     // File name of the file being merged (the default part name).
     CString m_MergeSourceName;
     friend class CUndoRedo;

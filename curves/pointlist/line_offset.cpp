@@ -18,7 +18,6 @@ using namespace lineutil;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 void NoMemory() { CurveErrorId(323, "Проблемма с памятью!"); }
 void Degenerate() { CurveErrorId(362, "Вырожденная прямая."); }
@@ -418,6 +417,12 @@ int CLine::RemoveLoops()
             if (A.Set(m_Points[i], m_Points[i + 1]) || B.Set(m_Points[j], m_Points[j + 1])) continue;
             CPoint3d X;
             if (A.IntersectSegments(B, X) != 0) continue;
+            // Every crossing handled costs from the budget too: a crossing
+            // that keeps coming back must not hold the scan for ever.
+            if (--budget < 0) {
+                CurveInfoId(299, "Не могу удалить петли!\nI'm sorry!");
+                return 1;
+            }
             X.z = 0.0;
             bool added = InsertCrossing(*this, i, X);
             int jj = (added && j > i) ? j + 1 : j;

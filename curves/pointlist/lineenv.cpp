@@ -1,5 +1,6 @@
 #include "curves/pointlist/lineenv.h"
 
+#include "geometry/quadcell.h"
 #include "geometry/viewbridge.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
@@ -9,7 +10,8 @@
 
 namespace {
 
-double DefaultTolerance() { return 0.1; }
+// The program-wide modelling tolerance that the options code keeps up to date.
+double DefaultTolerance() { return g_ModellTolerance; }
 int NoStop() { return 0; }
 void NoClear() {}
 bool AlwaysDocument() { return true; }

@@ -19,9 +19,10 @@ class CView3d;
 
 // ---- Program settings and services --------------------------------------
 
-// The modelling tolerance (default 0.1; a value below 0.0003 becomes 0.02).
+// The modelling tolerance (by default the program-wide g_ModellTolerance of
+// the geometry layer, 0.1 at start; a value below 0.0003 becomes 0.02).
 double CurveModelTolerance();
-// Replaces the source of the modelling tolerance (null restores 0.1).
+// Replaces the source of the modelling tolerance (null restores the default).
 using CurveToleranceFn = double (*)();
 void SetCurveToleranceSource(CurveToleranceFn fn);
 

@@ -32,7 +32,19 @@ bool Finite(const CLine& l)
 
 void Exercise(CLine& line)
 {
-    if (line.np() > 64 || !Finite(line)) return;  // keep each input quick
+    if (line.np() > 64) return;  // keep each input quick
+    if (!Finite(line)) {
+        // Points from a damaged file: answers may be meaningless, but every
+        // operation must end and stay within its memory.
+        CLine other(line);
+        CPoint3d* hits = nullptr;
+        line.Intersect(&other, hits);
+        std::free(hits);
+        std::unique_ptr<CLine> off(other.MakeOffset(1, 1, 1));
+        other.RemoveLoops();
+        line.GetArea();
+        return;
+    }
     CLine copy(line);
     CPoint3d* pts = nullptr;
     line.Intersect(&copy, pts);

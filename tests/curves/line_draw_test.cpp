@@ -1,6 +1,7 @@
 // Plan drawing, triangulation, picking, DXF entity text and the arc builders.
 #include "curve_test_util.h"
 
+#include "geometry/quadcell.h"
 #include "geometry/viewbridge.h"
 #include "platform/file.h"
 
@@ -329,4 +330,14 @@ TEST(LinePick, LiveViewThroughTheViewHooks)
     CLine stub = MakeLine({{0, 0, 0}, {0.0005, 0, 0}});
     EXPECT_EQ(stub.GetDirectionMarks(CPoint3d(), CPoint3d(), view, b1, d1, b2, d2), 1);
     SetViewProjectionHooks(old);
+}
+
+TEST(LineDxf, CellsWriteThroughThePointList)
+{
+    CQuadCell cell(CPoint3d(0, 0, 0), CPoint3d(1, 0, 0), CPoint3d(1, 1, 0), CPoint3d(0, 1, 0));
+    std::string out;
+    cell.WriteDXF<CLine>(out, 2);
+    EXPECT_EQ(out.rfind("0\nPOLYLINE\n  8\n2\n  6\nCONTINUOUS\n", 0), 0u);
+    EXPECT_NE(out.find("0\nVERTEX\n  8\n2\n10\n   1.00000\n20\n   1.00000\n30\n   0.00000\n"), std::string::npos);
+    EXPECT_EQ(out.find("  40\n"), std::string::npos);
 }

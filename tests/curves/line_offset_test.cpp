@@ -80,6 +80,30 @@ TEST(LineOffset, JoinedOffsetCutsInsideCornersBack)
     EXPECT_TRUE(SamePoints(*right, {{0, -1, 0}, {11, -1, 0}, {11, -0.5, 0}, {20, -0.5, 0}}));
 }
 
+TEST(LineOffset, ConcaveOutlineBothWays)
+{
+    Env env;
+    // A counter-clockwise L of area 3; its inner corner is concave.
+    const std::initializer_list<CPoint3d> ell = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0},
+                                                 {1, 2, 0}, {0, 2, 0}, {0, 0, 0}};
+    CLine a = MakeLine(ell);
+    std::unique_ptr<CLine> shrunk(a.MakeOffset(0.1, 1, 0));
+    ASSERT_TRUE(shrunk);
+    EXPECT_TRUE(shrunk->IsClosed());
+    EXPECT_NEAR(shrunk->GetArea(), 1.8 * 0.8 + 0.8 * 1.0, 1e-9);
+    CLine b = MakeLine(ell);
+    std::unique_ptr<CLine> grown(b.MakeOffset(-0.1, 1, 0));
+    ASSERT_TRUE(grown);
+    EXPECT_TRUE(grown->IsClosed());
+    EXPECT_NEAR(grown->GetArea(), 2.2 * 1.2 + 1.2 * 1.0, 1e-9);
+    EXPECT_EQ(grown->np(), 7);
+    // The simple offset gives the same outline here.
+    CLine c = MakeLine(ell);
+    std::unique_ptr<CLine> simple(c.MakeOffset(-0.1, 0, 0));
+    ASSERT_TRUE(simple);
+    EXPECT_NEAR(simple->GetArea(), 2.2 * 1.2 + 1.2 * 1.0, 1e-9);
+}
+
 TEST(LineOffset, ZeroDistanceAndSimpleOffsets)
 {
     Env env;
@@ -143,6 +167,13 @@ TEST(LineOffset, SharpTurnsLoopsAndChamfers)
     CLine loop = MakeLine({{0, 0, 0}, {10, 0, 0}, {5, 5, 0}, {5, -5, 0}});
     EXPECT_EQ(loop.RemoveLoops(), 0);
     EXPECT_TRUE(SamePoints(loop, {{0, 0, 0}, {5, 0, 0}, {5, -5, 0}}));
+
+    // A closed outline with a small loop at a corner keeps the larger part.
+    CLine ear = MakeLine({{0, 0, 0}, {10, 0, 0}, {10, 11, 0}, {11, 10, 0}, {0, 10, 0}, {0, 0, 0}});
+    EXPECT_EQ(ear.RemoveLoops(), 0);
+    EXPECT_TRUE(ear.IsClosed());
+    EXPECT_NEAR(ear.GetArea(), 100.0, 1e-9);
+    EXPECT_EQ(ear.np(), 5);
 
     MessageRecorder msg;
     CLine sq = MakeLine({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});

@@ -2,6 +2,8 @@
 // trips, old and newer versions, passwords, failed saves and damaged files.
 #include "doc_fixture.h"
 
+#include "document/file_version.h"
+
 #include "app/undo.h"
 #include "document/floor.h"
 #include "document/group.h"
@@ -127,6 +129,10 @@ TEST_F(DocFile, NewDocumentHoldsLayersLightsStoreysAndCounters)
         EXPECT_EQ(floor->GetNumLayer(1), 4);
     }
     EXPECT_EQ(static_cast<CFloor*>(doc.PartAt(2))->m_Height, 2200.0);
+    // The storeys' two materials, once each.
+    ASSERT_EQ(doc.GetNumMaterial(1), 2);
+    EXPECT_NE(doc.FindMaterial("Ceiling", 1), nullptr);
+    EXPECT_NE(doc.FindMaterial("Wall antiquewhite", 1), nullptr);
     EXPECT_TRUE(doc.m_Password.IsEmpty());
     EXPECT_TRUE(doc.m_ExportPassword.IsEmpty());
     EXPECT_GE(doc.m_CreateYear, 2024u);
@@ -432,4 +438,19 @@ TEST_F(DocFile, DamagedFileOpensModified)
     EXPECT_TRUE(back.OnOpenDocument(path.c_str()));
     EXPECT_TRUE(back.IsModified());
     EXPECT_GT(back.GetNumFigure(1), 0);
+}
+
+// Record readers ask the archive for the version of the file being read.
+TEST_F(DocFile, RecordReadersSeeTheFileVersion)
+{
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    EXPECT_EQ(GetArchiveFileVersion(ar), 5);
+    CVexoDoc doc;
+    doc.m_FileVersion = 3;
+    ar.m_pDocument = &doc;
+    EXPECT_EQ(GetArchiveFileVersion(ar), 3);
+    doc.m_FileVersion = static_cast<DWORD>(-2);
+    EXPECT_EQ(GetArchiveFileVersion(ar), -2);
+    ar.Abort();
 }

@@ -10,6 +10,8 @@
 #include "geometry/bits.h"
 
 #include <cmath>
+#include <cstdlib>
+#include "geometry/line2p.h"
 #include <numbers>
 
 using namespace doctest;
@@ -534,4 +536,26 @@ TEST_F(Model, UngroupLeavesTheMembersAsFreeFigures)
     EXPECT_EQ(doc.GetFigure(floor->m_PartID, gid), g2);
     EXPECT_EQ(doc.GetFigure(floor->m_PartID, aid), a);
     EXPECT_EQ(g2->GetElement(0), a);
+}
+
+TEST(SystemCoordFigure, PointsLinesAndCrossings)
+{
+    CSystemCoordF cs;
+    CSelectPrim prim;
+    CPoint3d p;
+    prim.Kind = CSystemCoordF::kKindAxisX;
+    EXPECT_EQ(cs.GetPoint(&prim, p), 0);
+    EXPECT_EQ(p, CPoint3d(100, 0, 0));
+    prim.Kind = 10;
+    EXPECT_EQ(cs.GetPoint(&prim, p), 1);
+    EXPECT_EQ(cs.PickPoint(CPoint3d(0, 0, 50), &prim), 0.0);
+    EXPECT_EQ(prim.Kind, CSystemCoordF::kKindOrigin);
+    EXPECT_EQ(prim.Index, 0);
+    CPoint3d* points = nullptr;
+    EXPECT_EQ(cs.CrossPointsXY(LINE_2P(CPoint3d(50, -10, 0), CPoint3d(50, 10, 0)), &points), 1);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points[0], CPoint3d(50, 0, 0));
+    std::free(points);
+    EXPECT_EQ(cs.CopyFrom(&cs), 0);
+    EXPECT_FALSE(cs.IsEmpty());
 }

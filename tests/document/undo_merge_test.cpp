@@ -238,3 +238,95 @@ TEST_F(UndoMerge, MergeRefusals)
     EXPECT_FALSE(sink.messages.empty());
     for (int i = 0; i < doc.GetNumFigure(0); ++i) EXPECT_NE(doc.Get_Figure_by_index(i), nullptr);
 }
+
+TEST_F(UndoMerge, UndoOfScaleMoveAndAttributes)
+{
+    auto* f = Axes(doc);
+    ASSERT_EQ(doc.AddFigure(f, 1), 0);
+    f->CFigure::m_Origin = CPoint3d(1, 2, 3);
+    CArray<CSelectPrim> selection;
+    selection.Add(CSelectPrim(f));
+    CUndoRedo& undo = *doc.GetUndo();
+
+    undo.WriteUndoScale(&selection, CPoint3d(0, 0, 0), 2, 4, 8);
+    f->Scale(CPoint3d(0, 0, 0), 2, 4, 8);
+    undo.Undo();
+    EXPECT_EQ(f->CFigure::m_Origin, CPoint3d(1, 2, 3));
+
+    undo.UndoCollectMoved(f);
+    f->Move(CPoint3d(0, 0, 1), 10);
+    undo.WriteUndoMoved();
+    undo.Undo();
+    EXPECT_EQ(f->CFigure::m_Origin, CPoint3d(1, 2, 3));
+
+    const DWORD layer = f->m_Layer;
+    f->m_Flags |= FIG_HIGHLIGHTED;
+    f->Accept(&undo);
+    EXPECT_EQ(f->m_Flags & FIG_HIGHLIGHTED, 0u);  // collecting clears the highlight
+    f->m_Layer = 2;
+    f->m_Color = 1;
+    undo.WriteUndoAttributes();
+    undo.Undo();
+    EXPECT_EQ(f->m_Layer, layer);
+    EXPECT_EQ(f->m_Color, 255u);
+
+    // A step whose figure is gone fails, and is dropped all the same.
+    doc.WriteUndo(f, UNDO_ADDED);
+    doc.DeleteFigure(f);
+    sink.messages.clear();
+    undo.Undo();
+    EXPECT_TRUE(sink.Saw("Не Выполнена команда Назад."));
+    EXPECT_EQ(undo.GetNumSteps(), 0);
+}
+
+TEST_F(UndoMerge, CopyingAGroupLeavesDimensionsOutAndRelinksDynamicGroups)
+{
+    auto* a = Axes(doc);
+    auto* dim = Axes(doc);
+    ASSERT_EQ(doc.AddFigure(a, 1), 0);
+    ASSERT_EQ(doc.AddFigure(dim, 1), 0);
+    dim->m_Type = FIG_TYPE_DIMENSION;
+    auto* g = new CGroup;
+    g->m_pDoc = &doc;
+    g->AddFigure(a);
+    g->AddFigure(dim);
+    ASSERT_EQ(doc.AddFigure(g, 0), 0);
+    const int before = doc.GetNumFigure(1);
+    CGroup* copy = doc.CopyGroup(g);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetNumElements(), 1);
+    EXPECT_EQ(doc.GetNumFigure(1), before + 2);
+    EXPECT_NE(copy->GetElement(0), a);
+
+    // A dynamic group whose axis and driven figure are members is copied
+    // onto the copies; one whose axis lies outside the copy is refused.
+    auto* leaf = Axes(doc);
+    ASSERT_EQ(doc.AddFigure(leaf, 1), 0);
+    auto* dyn = new CGroupDynamic;
+    dyn->m_pDoc = &doc;
+    dyn->AddFigure(leaf);
+    CSelectPrim axis(leaf);
+    axis.Kind = CSystemCoordF::kKindAxisZ;
+    ASSERT_EQ(dyn->SetMotion(axis, 1.0, leaf, 0), 0);
+    ASSERT_EQ(doc.AddFigure(dyn, 0), 0);
+    CGroup* dynCopy = doc.CopyGroup(dyn);
+    ASSERT_NE(dynCopy, nullptr);
+    auto* d2 = DynamicDowncast<CGroupDynamic>(dynCopy);
+    ASSERT_NE(d2, nullptr);
+    EXPECT_EQ(d2->GetDrivenFigure(), d2->GetElement(0));
+    EXPECT_EQ(d2->m_Axis.ID, d2->GetElement(0)->m_ID);
+    EXPECT_NE(d2->GetElement(0), leaf);
+
+    auto* outside = new CGroupDynamic;
+    outside->m_pDoc = &doc;
+    auto* other = Axes(doc);
+    ASSERT_EQ(doc.AddFigure(other, 1), 0);
+    outside->AddFigure(other);
+    CSelectPrim foreignAxis(a);
+    foreignAxis.Kind = CSystemCoordF::kKindAxisZ;
+    ASSERT_EQ(outside->SetMotion(foreignAxis, 1.0, other, 0), 0);
+    ASSERT_EQ(doc.AddFigure(outside, 0), 0);
+    const int count = doc.CountGroups();
+    EXPECT_EQ(doc.CopyGroup(outside), nullptr);
+    EXPECT_EQ(doc.CountGroups(), count);
+}
