@@ -1,5 +1,6 @@
 #include "curves/figures/linefig.h"
 
+#include "app/undo.h"
 #include "curves/figures/curveview.h"
 #include "curves/pointlist/line2d.h"
 #include "document/vexodoc.h"
@@ -929,7 +930,7 @@ CLineFig* AddPolylinePoint(CVexoDoc* doc, CSelectPrim& building, const CPoint3d&
         building = CSelectPrim();
         return nullptr;
     }
-    doc->WriteUndo(polyline, 2);
+    doc->WriteUndo(polyline, UNDO_ADDED);
     building.SetFigure(polyline);
     return polyline;
 }

@@ -9,6 +9,9 @@
 // the fillet of its first/last corner at vertex 0; its start lies on the last
 // segment and its end on the first.
 //
+// Both bases have a colour: the figure draws, stores and describes itself in
+// CFigure::m_Color; the point list's own colour stays at its default.
+//
 // The point list's own operations that move, scale, mirror, transform, store
 // or draw the points come back to the figure's, so code that holds a polyline
 // as a CLine keeps its fillets consistent.
