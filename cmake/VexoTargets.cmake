@@ -1,5 +1,11 @@
 # Helpers shared by every folder's CMakeLists.
 
+# Sanitizer settings every test runs with, however ctest is started.
+set(VEXO_SANITIZER_ENV
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp)
+
 # vexo_test(NAME SOURCES a.cpp b.cpp [LIBS x y] [ENV VAR=value ...])
 # One GoogleTest executable registered as one ctest test.
 function(vexo_test name)
@@ -12,10 +18,17 @@ function(vexo_test name)
     VEXO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   # Tests never touch the user's own settings or cache.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home/config ${CMAKE_BINARY_DIR}/test-home/cache)
   set(env QT_QPA_PLATFORM=offscreen
       VEXO_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-home/config
       XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config
       XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache
+      # Mesa's software renderer draws in the calling thread and keeps no
+      # shader cache thread, so the leak checker never meets a driver
+      # thread at exit.
+      LP_NUM_THREADS=0
+      MESA_SHADER_CACHE_DISABLE=true
+      ${VEXO_SANITIZER_ENV}
       ${T_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
 endfunction()
@@ -44,5 +57,6 @@ function(vexo_fuzz name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   if(NOT VEXO_FUZZ)
     add_test(NAME ${name}_corpus COMMAND ${name} ${F_CORPUS})
+    set_tests_properties(${name}_corpus PROPERTIES ENVIRONMENT "${VEXO_SANITIZER_ENV}")
   endif()
 endfunction()
