@@ -3,6 +3,7 @@
 // client pixel (x, y) is the world point (x, 600 - y, 0).
 #include "protocol_scene.h"
 
+#include "document/group.h"
 #include "document/layer.h"
 #include "document/lightsrc.h"
 #include "platform/messages.h"
@@ -227,6 +228,22 @@ TEST_F(Picking, RadiusAndPrimitiveAccess)
     EXPECT_EQ(doc.PickPoint(V(), &prim, MASK_ALL_BUT_21), 1);
     EXPECT_EQ(capture.messages.back().text, "Точка не найдена!");
     EXPECT_EQ(capture.messages.back().caption, "The Error!");
+}
+
+TEST_F(Picking, DynamicGroupsOnlyWithinThePickTolerance)
+{
+    SegmentFigure* door = Add(300, 100.5, 500, 100.5);
+    auto* group = new CGroupDynamic;
+    ASSERT_EQ(doc.AddFigure(group, 0), 0);
+    group->m_Driven.SetFigure(door);
+    CursorAt(400, 110);  // 9.5 from the door
+    EXPECT_EQ(doc.PickDynamicGroup(V()), group);
+    door->A.y = door->B.y = 99.5;  // 10.5
+    EXPECT_EQ(doc.PickDynamicGroup(V()), nullptr);
+    door->A.y = door->B.y = 104.5;  // 5.5: too far with perspective
+    EXPECT_EQ(doc.PickDynamicGroup(V()), group);
+    view.m_Perspective = 1;
+    EXPECT_EQ(doc.PickDynamicGroup(V()), nullptr);
 }
 
 // ---------------------------------------------------------------------------

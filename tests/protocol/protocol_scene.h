@@ -138,6 +138,7 @@ public:
         if (d < 5.0) return perspective ? -A.z : A.z;
         return perspective ? NO_HIT : -NO_HIT;
     }
+    double DistanceToSurface(const CPoint3d& p, CView3d* view) override { return ScreenDistance(p, view); }
     double PickLineInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override
     {
         if (prim) {
