@@ -246,6 +246,32 @@ TEST_F(Picking, DynamicGroupsOnlyWithinThePickTolerance)
     EXPECT_EQ(doc.PickDynamicGroup(V()), nullptr);
 }
 
+TEST_F(Picking, PicksInA2dView)
+{
+    int token = 0;
+    auto* v2 = reinterpret_cast<CView2d*>(&token);
+    hooks.view2d = v2;
+    SegmentFigure* a = Add(0, 10, 100, 10);
+    Add(0, 30, 100, 30);
+    hooks.cursor2d = CPoint3d(50, 12, 0);
+    double d = 0;
+    EXPECT_EQ(doc.PickFigure2d(v2, &d, MASK_PICK, 0), a);
+    EXPECT_DOUBLE_EQ(d, 2.0);
+    EXPECT_EQ(hooks.redraws2d, 0);
+    EXPECT_EQ(doc.SelectFigure2d(v2, MASK_PICK), 0);
+    EXPECT_EQ(hooks.redraws2d, 1);
+    ASSERT_EQ(hooks.selected.size(), 1u);
+    EXPECT_EQ(hooks.selected[0], a);
+    CSelectPrim prim;
+    hooks.cursor2d = CPoint3d(98, 31, 0);
+    ASSERT_EQ(doc.GetDistMinPoint2d(v2, &prim, MASK_ALL_BUT_21), 0);
+    EXPECT_EQ(prim.Index, 1);
+    EXPECT_EQ(doc.PickFigure2dFlash(v2, 0), nullptr);
+    EXPECT_EQ(capture.messages.back().text, "Объект не найден");
+    EXPECT_EQ(doc.PickFigure2d(reinterpret_cast<CView2d*>(&d), &d, MASK_PICK, 0), nullptr);
+    EXPECT_EQ(capture.messages.back().text, "BAD pview!=CView2d");
+}
+
 // ---------------------------------------------------------------------------
 // Snapping
 
