@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
-IMPLEMENT_DYNAMIC(CDocument, CObject)
+IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 namespace {
 CDocument::ViewUpdateHandler g_ViewUpdate = nullptr;

@@ -6,6 +6,7 @@
 // a handler the window half installs (inert while no window exists).
 #pragma once
 
+#include "platform/cmdtarget.h"
 #include "platform/collections.h"
 #include "platform/cstring.h"
 #include "platform/object.h"
@@ -17,7 +18,7 @@
 class CView;
 class CDocTemplate;
 
-class CDocument : public CObject {
+class CDocument : public CCmdTarget {
     DECLARE_DYNAMIC(CDocument)
 public:
     CDocument() = default;

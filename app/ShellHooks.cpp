@@ -1,0 +1,68 @@
+#include "app/ShellHooks.h"
+
+#include "app/ChildFrm.h"
+#include "app/MainFrm.h"
+#include "app/Views.h"
+#include "document/figure.h"
+#include "document/vexodoc.h"
+
+namespace {
+
+class ShellHooks : public CDocumentHooks {
+public:
+    bool HasMainWindow() override { return GetMainFrame() != nullptr; }
+    void UpdateLayerCombo(CVexoDoc* doc, int close) override
+    {
+        if (CMainFrame* f = GetMainFrame()) f->UpdateLayerComboFor(doc, close != 0);
+    }
+    void ResetActiveView(CVexoDoc*) override
+    {
+        if (CMainFrame* f = GetMainFrame()) f->ResetActiveView();
+    }
+    void RedrawActiveView(CVexoDoc*) override
+    {
+        if (CMainFrame* f = GetMainFrame()) f->RedrawActiveChild();
+    }
+    bool MakeThumbnail(CVexoDoc*, int width, int height, std::vector<BYTE>& pixels) override
+    {
+        CMainFrame* f = GetMainFrame();
+        CView3d* view = f ? f->GetActiveView3d() : nullptr;
+        if (!view || !view->GetSafeHwnd()) return false;
+        CBitmap picture = view->GrabImage();
+        CSize size = picture.GetSize();
+        if (picture.IsNull() || size.cx <= 0 || size.cy <= 0) return false;
+        // The centre of the view's picture, white where the view is smaller;
+        // rows bottom-up, blue-green-red, each padded to 4 bytes.
+        int left = static_cast<int>((size.cx - width) * 0.5);
+        int top = static_cast<int>((size.cy - height) * 0.5);
+        size_t row = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+        pixels.assign(row * static_cast<size_t>(height), 0);
+        for (int y = 0; y < height; ++y) {
+            BYTE* out = pixels.data() + row * static_cast<size_t>(height - 1 - y);
+            for (int x = 0; x < width; ++x) {
+                int sx = left + x, sy = top + y;
+                COLORREF c = sx >= 0 && sy >= 0 && sx < size.cx && sy < size.cy ? picture.GetPixel(sx, sy)
+                                                                                 : RGB(255, 255, 255);
+                out[x * 3] = GetBValue(c);
+                out[x * 3 + 1] = GetGValue(c);
+                out[x * 3 + 2] = GetRValue(c);
+            }
+        }
+        return true;
+    }
+};
+
+CVexoDoc* ActiveVexoDoc()
+{
+    CMainFrame* f = GetMainFrame();
+    return f ? DynamicDowncast<CVexoDoc>(f->GetActiveDocument()) : nullptr;
+}
+
+}  // namespace
+
+void InstallShellHooks()
+{
+    static ShellHooks hooks;
+    SetDocumentHooks(&hooks);
+    SetActiveDocumentProvider(&ActiveVexoDoc);
+}

@@ -1,0 +1,203 @@
+// Common dialogs and the desktop, on Qt.
+#include "platform/shell.h"
+
+#include "platform/qt_internal.h"
+#include "platform/winapp.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace vexo_qt;
+
+namespace {
+
+// The filter "Name (*.ext)|*.ext|..." as Qt name filters.
+QStringList NameFilters(const CString& filter)
+{
+    QStringList out;
+    QStringList parts = Q(filter).split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) break;
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString name = parts[i];
+        if (!name.contains(QLatin1Char('('))) name += QStringLiteral(" (%1)").arg(patterns);
+        else if (!name.contains(patterns)) name = name.left(name.indexOf(QLatin1Char('('))).trimmed() + QStringLiteral(" (%1)").arg(patterns);
+        out << name;
+    }
+    return out;
+}
+
+class PreviewArea : public QWidget {
+public:
+    PreviewArea(CFileDialog* owner, QSize size) : m_Owner(owner) { setFixedSize(size); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        CDC dc(&p);
+        m_Owner->OnPaintPreview(&dc, CRect(0, 0, width(), height()));
+    }
+
+private:
+    CFileDialog* m_Owner;
+};
+
+}  // namespace
+
+CFileDialog::CFileDialog(bool open, const char* defExt, const char* fileName, DWORD flags, const char* filter,
+                         CWnd* parent)
+    : m_nFlags(flags), m_bOpen(open), m_strDefExt(defExt), m_strFilter(filter), m_strPath(fileName), m_pParent(parent)
+{
+}
+
+CFileDialog::~CFileDialog() = default;
+
+CString CFileDialog::GetFileName() const
+{
+    return C(QFileInfo(Q(m_strPath)).fileName());
+}
+
+void CFileDialog::RepaintPreview()
+{
+    if (m_pPreviewWidget) static_cast<QWidget*>(m_pPreviewWidget)->update();
+}
+
+INT_PTR CFileDialog::DoModal()
+{
+    AfxEnsureToolkit();
+    QWidget* parent = m_pParent && m_pParent->m_hWnd ? W(m_pParent->m_hWnd) : MainWidget();
+    QFileDialog dlg(parent, Q(m_strTitle));
+    // Our own widgets go into the dialog, so it is Qt's and not the desktop's.
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dlg.setFileMode(m_bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!m_bOpen && !(m_nFlags & OFN_OVERWRITEPROMPT)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    QStringList filters = NameFilters(m_strFilter);
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        if (m_nFilterIndex >= 1 && m_nFilterIndex <= filters.size()) dlg.selectNameFilter(filters[m_nFilterIndex - 1]);
+    }
+    if (!m_strDefExt.IsEmpty()) dlg.setDefaultSuffix(Q(m_strDefExt));
+    if (!m_strInitialDir.IsEmpty()) dlg.setDirectory(Q(m_strInitialDir));
+    if (!m_strPath.IsEmpty()) dlg.selectFile(Q(m_strPath));
+    PreviewArea* preview = nullptr;
+    if (m_PreviewSize.cx > 0 && m_PreviewSize.cy > 0) {
+        preview = new PreviewArea(this, QSize(m_PreviewSize.cx, m_PreviewSize.cy));
+        if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+        m_pPreviewWidget = preview;
+        QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, [this](const QString& path) {
+            m_strCurrent = C(path);
+            if (QFileInfo(path).isFile()) OnFileNameChange(m_strCurrent);
+        });
+        QObject::connect(&dlg, &QFileDialog::directoryEntered, &dlg, [this](const QString& dir) {
+            OnFolderChange(C(dir).GetString());
+        });
+    }
+    OnInitDialog();
+    int r = dlg.exec();
+    m_pPreviewWidget = nullptr;
+    if (r != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return IDCANCEL;
+    m_strPath = C(dlg.selectedFiles().front());
+    QStringList all = dlg.nameFilters();
+    m_nFilterIndex = static_cast<int>(all.indexOf(dlg.selectedNameFilter())) + 1;
+    return IDOK;
+}
+
+INT_PTR ChooseColorDialog(COLORREF& color, CWnd* parent)
+{
+    AfxEnsureToolkit();
+    QColor c = QColorDialog::getColor(Color(color), parent && parent->m_hWnd ? W(parent->m_hWnd) : MainWidget());
+    if (!c.isValid()) return IDCANCEL;
+    color = Ref(c);
+    return IDOK;
+}
+
+INT_PTR ChooseFontDialog(CString& family, int& pointSize, bool& bold, CWnd* parent)
+{
+    AfxEnsureToolkit();
+    bool ok = false;
+    QFont initial(Q(family), pointSize > 0 ? pointSize : 10);
+    initial.setBold(bold);
+    QFont f = QFontDialog::getFont(&ok, initial, parent && parent->m_hWnd ? W(parent->m_hWnd) : MainWidget());
+    if (!ok) return IDCANCEL;
+    family = C(f.family());
+    pointSize = f.pointSize();
+    bold = f.bold();
+    return IDOK;
+}
+
+INT_PTR PrintSetupDialog(int& orientation, CWnd* parent)
+{
+    AfxEnsureToolkit();
+    QPrinter printer;
+    printer.setPageOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintDialog dlg(&printer, parent && parent->m_hWnd ? W(parent->m_hWnd) : MainWidget());
+    if (dlg.exec() != QDialog::Accepted) return IDCANCEL;
+    orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    return IDOK;
+}
+
+INT_PTR PageSetupDialog(int& paperWidth, int& paperHeight, CWnd* parent)
+{
+    AfxEnsureToolkit();
+    QPrinter printer;
+    printer.setPageSize(QPageSize(QSizeF(paperWidth / 100.0, paperHeight / 100.0), QPageSize::Millimeter));
+    QPageSetupDialog dlg(&printer, parent && parent->m_hWnd ? W(parent->m_hWnd) : MainWidget());
+    if (dlg.exec() != QDialog::Accepted) return IDCANCEL;
+    QSizeF mm = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    paperWidth = static_cast<int>(mm.width() * 100 + 0.5);
+    paperHeight = static_cast<int>(mm.height() * 100 + 0.5);
+    return IDOK;
+}
+
+std::string FindOnPath(const std::string& program)
+{
+    QString found = QStandardPaths::findExecutable(QString::fromStdString(program));
+    return found.toStdString();
+}
+
+bool StartProgram(const std::string& program, const std::vector<std::string>& args, const char* folder)
+{
+    std::string exe = program.find('/') != std::string::npos ? program : FindOnPath(program);
+    if (exe.empty()) return false;
+    QStringList list;
+    for (const auto& a : args) list << QString::fromStdString(a);
+    QString wd = folder && *folder && QDir(Q(folder)).exists() ? Q(folder) : QString();
+    return QProcess::startDetached(QString::fromStdString(exe), list, wd);
+}
+
+bool ShellOpen(const char* target, const char* folder)
+{
+    if (!target || !*target) return false;
+    // The target goes as one argument: nothing in it is read by a shell.
+    for (const char* opener : {"xdg-open", "gio", "kde-open", "gnome-open"}) {
+        std::string exe = FindOnPath(opener);
+        if (exe.empty()) continue;
+        std::vector<std::string> args;
+        if (std::string(opener) == "gio") args.push_back("open");
+        args.push_back(target);
+        return StartProgram(exe, args, folder);
+    }
+    return false;
+}
+
+std::string FindCalculatorProgram()
+{
+    for (const char* calc : {"gnome-calculator", "kcalc", "galculator", "qalculate-gtk", "mate-calc", "xcalc"}) {
+        std::string exe = FindOnPath(calc);
+        if (!exe.empty()) return exe;
+    }
+    return {};
+}

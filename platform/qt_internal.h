@@ -1,0 +1,99 @@
+// Private to the window half: the Qt widgets behind our window classes.
+// Only platform/*.cpp of the window half include this.
+#pragma once
+
+#include "platform/dialog.h"
+#include "platform/frame.h"
+#include "platform/wnd.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QIcon>
+#include <QImage>
+#include <QMainWindow>
+#include <QMap>
+#include <QOpenGLWidget>
+#include <QPointer>
+#include <QString>
+#include <QToolBar>
+#include <QWidget>
+
+#include <map>
+
+namespace vexo_qt {
+
+inline QString Q(const char* s) { return QString::fromUtf8(s ? s : ""); }
+inline QString Q(const CString& s) { return QString::fromUtf8(s.GetString()); }
+inline CString C(const QString& s) { return CString(s.toUtf8().toStdString()); }
+inline QWidget* W(HWND h) { return reinterpret_cast<QWidget*>(h); }
+inline HWND H(QWidget* w) { return reinterpret_cast<HWND>(w); }
+inline QColor Color(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline COLORREF Ref(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+Qt::CursorShape CursorShape(HCURSOR c);
+UINT KeyFlags(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+UINT VirtualKey(int qtKey);
+
+// The state every forwarding widget keeps for its CWnd.
+struct WidgetLink {
+    CWnd* owner = nullptr;
+    std::map<UINT_PTR, int> timers;  // our id -> Qt timer id
+    bool acceptDrops = false;
+};
+
+// Forwards a widget's events to its CWnd.
+template <class Base>
+class Forwarding : public Base {
+public:
+    template <class... A>
+    explicit Forwarding(CWnd* owner, A&&... a) : Base(std::forward<A>(a)...)
+    {
+        link.owner = owner;
+        this->setMouseTracking(true);
+    }
+    ~Forwarding() override
+    {
+        if (link.owner) link.owner->m_hWnd = nullptr;
+    }
+    WidgetLink link;
+    bool paintThroughOwner = true;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+};
+
+WidgetLink* LinkOf(QWidget* w);
+// Makes the forwarding widget for a plain CWnd.
+QWidget* MakePlainWidget(CWnd* owner, QWidget* parent);
+QIcon CommandIcon(UINT id);
+QIcon ResourceIcon(UINT id);
+QImage ResourceImage(UINT id);
+QImage& BitmapImage(const CBitmap& b);
+QWidget* MainWidget();
+// Routes a command from a widget to the frame that holds it.
+void RouteFromWidget(QWidget* w, UINT id);
+
+}  // namespace vexo_qt
+
+namespace vexo_qt {
+extern template class Forwarding<QWidget>;
+extern template class Forwarding<QDialog>;
+extern template class Forwarding<QMainWindow>;
+extern template class Forwarding<QOpenGLWidget>;
+extern template class Forwarding<QToolBar>;
+}  // namespace vexo_qt

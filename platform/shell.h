@@ -1,0 +1,67 @@
+// Common dialogs and the desktop: file, colour, font, printer and page
+// setup dialogs; opening documents and web pages with the desktop's opener;
+// starting helper programs by argument vector (never through a shell).
+#pragma once
+
+#include "platform/wnd.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CFileDialog {
+public:
+    enum : DWORD { OFN_READONLY = 0x1, OFN_OVERWRITEPROMPT = 0x2, OFN_HIDEREADONLY = 0x4, OFN_ENABLESIZING = 0x800000,
+                   OFN_ENABLETEMPLATE = 0x40, OFN_FILEMUSTEXIST = 0x1000 };
+    // filter: "Name (*.ext)|*.ext|...|"
+    CFileDialog(bool open, const char* defExt = nullptr, const char* fileName = nullptr, DWORD flags = 0,
+                const char* filter = nullptr, CWnd* parent = nullptr);
+    virtual ~CFileDialog();
+    CFileDialog(const CFileDialog&) = delete;
+    CFileDialog& operator=(const CFileDialog&) = delete;
+    virtual INT_PTR DoModal();
+    CString GetPathName() const { return m_strPath; }
+    CString GetFileName() const;
+    CString m_strTitle;
+    CString m_strInitialDir;
+    int m_nFilterIndex = 1;
+    DWORD m_nFlags;
+
+    // A preview area beside the file list (pixels); OnFileNameChange and
+    // OnFolderChange are called while the dialog runs, OnPaintPreview when
+    // the area needs drawing.
+    CSize m_PreviewSize;
+    virtual void OnInitDialog() {}
+    virtual void OnFileNameChange(const char* path) { (void)path; }
+    virtual void OnFolderChange(const char* folder) { (void)folder; }
+    virtual void OnPaintPreview(CDC* dc, const CRect& r) { (void)dc; (void)r; }
+    void RepaintPreview();
+    CString GetCurrentSelection() const { return m_strCurrent; }
+
+protected:
+    bool m_bOpen;
+    CString m_strDefExt;
+    CString m_strFilter;
+    CString m_strPath;
+    CString m_strCurrent;
+    CWnd* m_pParent;
+    void* m_pPreviewWidget = nullptr;
+};
+
+// Colour: IDOK with the chosen colour.
+INT_PTR ChooseColorDialog(COLORREF& color, CWnd* parent = nullptr);
+// Font: family, point size and bold.
+INT_PTR ChooseFontDialog(CString& family, int& pointSize, bool& bold, CWnd* parent = nullptr);
+// Printer selection with the orientation (1 portrait, 2 landscape).
+INT_PTR PrintSetupDialog(int& orientation, CWnd* parent = nullptr);
+// Page setup; the paper size in hundredths of a millimetre.
+INT_PTR PageSetupDialog(int& paperWidth, int& paperHeight, CWnd* parent = nullptr);
+
+// Opens a file or address with the desktop's opener; false when none ran.
+bool ShellOpen(const char* target, const char* workingFolder = nullptr);
+// Starts a program found on PATH with the arguments; false when none.
+bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                  const char* workingFolder = nullptr);
+// The first of the known calculator programs found on PATH, or empty.
+std::string FindCalculatorProgram();
+std::string FindOnPath(const std::string& program);

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Draws the program's pictures with ImageMagick: toolbar icons named by
+# command id (icons/) and images named by resource id (images/). The PNGs
+# are kept in the repository; run this again after changing a drawing.
+set -euo pipefail
+cd "$(dirname "$0")"
+mkdir -p icons images
+F=DejaVu-Sans-Bold
+
+icon() {  # id, then -draw primitives
+    local id=$1; shift
+    convert -size 24x24 xc:none -strokewidth 1.5 "$@" "icons/$id.png"
+}
+page='-fill white -stroke #3a4a66 -draw "polygon 5,2 15,2 20,7 20,22 5,22" -draw "polyline 15,2 15,7 20,7"'
+
+icon 57600 -fill white -stroke '#3a4a66' -draw 'polygon 5,2 15,2 20,7 20,22 5,22' -draw 'polyline 15,2 15,7 20,7' -fill '#f2c12e' -stroke '#b8860b' -draw 'circle 18,18 22,18'
+icon 57601 -fill '#f2c12e' -stroke '#a0760b' -draw 'polygon 2,6 9,6 11,8 21,8 21,20 2,20' -fill '#f8dc72' -draw 'polygon 5,11 23,11 20,20 2,20'
+icon 57603 -fill '#3d68b5' -stroke '#213d70' -draw 'rectangle 3,3 21,21' -fill white -stroke none -draw 'rectangle 7,4 17,10' -fill '#cfd8e6' -draw 'rectangle 7,14 17,21' -fill '#213d70' -draw 'rectangle 13,5 15,9'
+icon 57643 -fill none -stroke '#2a7a2a' -strokewidth 2.5 -draw 'path "M 7,9 C 12,3 22,6 19,15 C 17,20 11,20 9,18"' -fill '#2a7a2a' -stroke none -draw 'polygon 2,9 10,4 10,13'
+icon 32814 -stroke '#30506e' -fill '#9cc3e6' -draw 'polygon 12,13 22,17 12,21 2,17' -fill '#c6def2' -draw 'polygon 12,8 22,12 12,16 2,12' -fill '#eef6fc' -draw 'polygon 12,3 22,7 12,11 2,7'
+icon 57607 -fill white -stroke '#444' -draw 'rectangle 7,2 17,9' -fill '#9aa3ad' -draw 'roundrectangle 2,9 22,18 2,2' -fill white -draw 'rectangle 7,15 17,22' -stroke '#888' -draw 'line 9,18 15,18' -draw 'line 9,20 15,20'
+icon 57609 -fill white -stroke '#3a4a66' -draw 'polygon 3,2 13,2 17,6 17,22 3,22' -fill '#d9ecff' -stroke '#224' -strokewidth 2 -draw 'circle 14,14 19,14' -draw 'line 18,18 22,22'
+icon 32785 -fill none -stroke '#2b5d9b' -strokewidth 2 -draw 'rectangle 6,6 18,18' -draw 'line 2,2 6,6' -draw 'line 22,2 18,6' -draw 'line 2,22 6,18' -draw 'line 22,22 18,18'
+icon 33014 -fill '#b9d3ef' -stroke '#2b5d9b' -draw 'rectangle 7,7 17,17' -fill none -strokewidth 1 -draw 'rectangle 2,2 22,22'
+icon 32791 -fill '#e4f0fb' -stroke '#223' -strokewidth 2 -draw 'circle 10,10 17,10' -draw 'line 15,15 22,22' -strokewidth 1.8 -draw 'line 6,10 14,10' -draw 'line 10,6 10,14'
+icon 32815 -fill '#e4f0fb' -stroke '#223' -strokewidth 2 -draw 'circle 10,10 17,10' -draw 'line 15,15 22,22' -fill '#223' -stroke none -draw 'circle 10,10 12,10'
+icon 32816 -fill '#e4f0fb' -stroke '#223' -strokewidth 2 -draw 'circle 10,10 17,10' -draw 'line 15,15 22,22' -strokewidth 1.8 -draw 'line 6,10 14,10'
+icon 32999 -fill none -stroke '#2a7a2a' -strokewidth 2.2 -draw 'arc 4,4 20,20 200 520' -fill '#2a7a2a' -stroke none -draw 'polygon 2,4 8,4 4,10'
+icon 32907 -strokewidth 2 -stroke '#d02020' -draw 'line 6,18 21,18' -stroke '#209020' -draw 'line 6,18 16,9' -stroke '#2040d0' -draw 'line 6,18 6,2'
+icon 32905 -fill none -stroke '#555' -draw 'polyline 2,20 8,8 15,16 22,4' -fill '#d02020' -stroke none -draw 'rectangle 0,18 4,22' -draw 'rectangle 6,6 10,10' -draw 'rectangle 13,14 17,18' -draw 'rectangle 20,2 24,6'
+icon 33062 -fill none -stroke '#6a7d96' -strokewidth 1 -draw 'line 2,6 22,6' -draw 'line 2,12 22,12' -draw 'line 2,18 22,18' -draw 'line 6,2 6,22' -draw 'line 12,2 12,22' -draw 'line 18,2 18,22'
+icon 32841 -stroke '#c01818' -strokewidth 3.5 -draw 'line 5,5 19,19' -draw 'line 19,5 5,19'
+icon 32865 -fill '#f3d27a' -stroke '#7a5a10' -draw 'polygon 2,16 16,2 22,8 8,22' -stroke '#7a5a10' -draw 'line 6,12 9,15' -draw 'line 10,8 13,11' -draw 'line 14,4 17,7'
+icon 32934 -fill none -stroke '#333' -strokewidth 2 -draw 'line 2,20 22,20' -draw 'line 4,20 20,4' -stroke '#d02020' -strokewidth 1.5 -draw 'arc 4,8 28,32 270 315'
+icon 32913 -fill '#2b64c0' -stroke none -draw 'circle 12,12 12,1' -fill white -draw 'rectangle 10,10 14,19' -draw 'circle 12,6 12,4'
+icon 32937 -fill '#d8dce2' -stroke '#444' -draw 'roundrectangle 4,1 20,23 2,2' -fill '#9fd39f' -draw 'rectangle 7,4 17,8' -fill '#444' -stroke none -draw 'rectangle 7,11 9,13' -draw 'rectangle 11,11 13,13' -draw 'rectangle 15,11 17,13' -draw 'rectangle 7,15 9,17' -draw 'rectangle 11,15 13,17' -draw 'rectangle 15,15 17,17' -draw 'rectangle 7,19 9,21' -draw 'rectangle 11,19 13,21' -draw 'rectangle 15,19 17,21'
+icon 32891 -fill '#f1e3c8' -stroke '#8a6a3a' -draw 'ellipse 12,12 10,9 0,360' -stroke none -fill '#d02020' -draw 'circle 8,9 10,9' -fill '#20a020' -draw 'circle 13,7 15,7' -fill '#2040d0' -draw 'circle 17,11 19,11' -fill white -draw 'circle 10,16 12,16'
+icon 32911 -stroke '#222' -strokewidth 1 -draw 'line 3,5 21,5' -strokewidth 2.5 -draw 'line 3,11 21,11' -strokewidth 4.5 -draw 'line 3,18 21,18'
+icon 32955 -stroke '#222' -strokewidth 2 -draw 'line 3,5 21,5' -draw 'line 3,12 7,12' -draw 'line 10,12 14,12' -draw 'line 17,12 21,12' -draw 'line 3,19 4,19' -draw 'line 7,19 8,19' -draw 'line 11,19 12,19' -draw 'line 15,19 16,19' -draw 'line 19,19 20,19'
+icon 57664 -fill '#2b64c0' -stroke none -draw 'circle 12,12 12,1' -fill white -font $F -pointsize 16 -gravity center -annotate +0+1 '?'
+icon 32817 -fill white -stroke '#222' -draw 'polygon 6,2 6,20 10,16 13,22 16,21 13,15 19,15'
+icon 32818 -stroke '#30506e' -fill '#c6def2' -draw 'polygon 12,11 22,15 12,19 2,15' -fill '#eef6fc' -draw 'polygon 12,5 22,9 12,13 2,9' -stroke '#d02020' -strokewidth 2 -draw 'line 19,2 19,8' -draw 'line 16,5 19,8' -draw 'line 22,5 19,8'
+icon 32820 -fill '#d02020' -stroke '#801010' -draw 'polygon 8,2 16,2 22,8 22,16 16,22 8,22 2,16 2,8' -fill white -stroke none -draw 'rectangle 6,10 18,14'
+icon 32825 -fill '#ffd64a' -stroke '#8a6a0a' -draw 'circle 12,12 12,2' -fill '#333' -stroke none -font $F -pointsize 15 -gravity center -annotate +0+1 '?'
+icon 32903 -fill '#e9f2e0' -stroke '#4a7a2a' -draw 'rectangle 2,4 22,20' -fill '#4a7a2a' -stroke none -font $F -pointsize 10 -gravity center -annotate +0+0 '2D'
+icon 32774 -fill '#e0ecf7' -stroke '#2b5d9b' -draw 'rectangle 2,4 22,20' -fill '#2b5d9b' -stroke none -font $F -pointsize 10 -gravity center -annotate +0+0 '3D'
+icon 32837 -stroke '#2b5d9b' -strokewidth 2 -fill none -draw 'rectangle 2,12 10,20' -stroke '#d02020' -draw 'line 8,14 20,4' -fill '#d02020' -stroke none -draw 'polygon 22,2 14,4 20,10'
+icon 32859 -fill '#2b5d9b' -stroke none -draw 'polygon 12,1 16,6 13,6 13,11 18,11 18,8 23,12 18,16 18,13 13,13 13,18 16,18 12,23 8,18 11,18 11,13 6,13 6,16 1,12 6,8 6,11 11,11 11,6 8,6'
+icon 32870 -fill none -stroke '#2b5d9b' -strokewidth 2.2 -draw 'arc 3,3 21,21 30 330' -fill '#2b5d9b' -stroke none -draw 'polygon 16,1 22,8 14,9' -fill '#d02020' -draw 'circle 12,12 14,12'
+icon 32894 -fill none -stroke '#8a3ab0' -strokewidth 2.2 -draw 'arc 3,3 21,21 30 330' -fill '#8a3ab0' -stroke none -draw 'polygon 16,1 22,8 14,9'
+icon 32895 -fill '#9cc3e6' -stroke '#2b5d9b' -draw 'polygon 2,20 10,20 10,6' -fill '#e0ecf7' -draw 'polygon 22,20 14,20 14,6' -stroke '#d02020' -strokewidth 1 -draw 'line 12,2 12,22'
+icon 32885 -fill none -stroke '#888' -draw 'rectangle 2,10 12,20' -fill '#9cc3e6' -stroke '#2b5d9b' -draw 'rectangle 2,2 22,20' -fill none -stroke '#d02020' -strokewidth 2 -draw 'line 12,12 20,4'
+icon 32919 -fill '#9cc3e6' -stroke '#2b5d9b' -draw 'rectangle 1,8 6,15' -draw 'rectangle 9,8 14,15' -draw 'rectangle 17,8 22,15'
+icon 32866 -fill '#9cc3e6' -stroke '#2b5d9b' -draw 'rectangle 4,4 11,11' -draw 'circle 16,16 20,16' -fill none -stroke '#333' -strokewidth 1 -draw 'rectangle 1,1 22,22'
+icon 32783 -fill '#9cc3e6' -stroke '#2b5d9b' -draw 'rectangle 2,2 9,9' -draw 'circle 17,17 21,17' -fill none -stroke '#d02020' -strokewidth 1 -draw 'line 2,22 22,2'
+icon 32863 -stroke '#333' -strokewidth 1 -draw 'line 12,2 12,22' -draw 'line 2,12 22,12' -fill '#d02020' -stroke none -draw 'circle 12,12 15,12'
+icon 32792 -fill '#e0ecf7' -stroke '#2b5d9b' -draw 'rectangle 3,3 21,21' -fill '#2b5d9b' -stroke none -font $F -pointsize 11 -gravity center -annotate +0+0 'XY'
+icon 32843 -fill none -stroke '#2b5d9b' -strokewidth 1.2 -draw 'polygon 12,2 22,8 22,18 12,22 2,18 2,8' -draw 'line 12,12 12,22' -draw 'line 12,12 2,8' -draw 'line 12,12 22,8'
+icon 32842 -stroke '#2b5d9b' -strokewidth 1 -fill '#6f9fd6' -draw 'polygon 12,12 12,22 2,18 2,8' -fill '#a8c8ec' -draw 'polygon 12,12 22,8 22,18 12,22' -fill '#dcebfa' -draw 'polygon 12,2 22,8 12,12 2,8'
+icon 32857 -stroke '#6a4a1a' -strokewidth 1 -fill '#c79a5a' -draw 'polygon 12,12 12,22 2,18 2,8' -fill '#e0b878' -draw 'polygon 12,12 22,8 22,18 12,22' -fill '#f1d7a8' -draw 'polygon 12,2 22,8 12,12 2,8' -stroke '#8a6a3a' -draw 'line 4,12 10,15' -draw 'line 14,15 20,12'
+icon 33213 -fill '#ffe066' -stroke '#a08000' -draw 'circle 12,10 18,10' -fill '#888' -stroke '#444' -draw 'rectangle 9,16 15,21'
+icon 33214 -fill '#fff2a8' -stroke '#a08000' -draw 'circle 12,12 17,12' -stroke '#e0a000' -strokewidth 1.5 -draw 'line 12,1 12,4' -draw 'line 12,20 12,23' -draw 'line 1,12 4,12' -draw 'line 20,12 23,12'
+icon 33218 -fill '#c0392b' -stroke none -draw 'circle 8,8 13,8' -fill '#27ae60' -draw 'circle 16,8 21,8' -fill '#2980b9' -draw 'circle 12,16 17,16'
+icon 33205 -fill '#223' -stroke none -draw 'rectangle 2,6 22,20' -fill '#88b8f0' -draw 'circle 12,13 17,13' -fill '#223' -draw 'rectangle 7,3 12,6'
+icon 33000 -fill none -stroke '#333' -strokewidth 1.2 -draw 'line 5,4 5,20' -draw 'line 5,9 11,9' -draw 'line 5,15 11,15' -draw 'line 5,20 11,20' -fill '#9cc3e6' -stroke '#2b5d9b' -draw 'rectangle 2,1 8,5' -draw 'rectangle 12,7 20,11' -draw 'rectangle 12,13 20,17' -draw 'rectangle 12,18 20,22'
+icon 33163 -stroke '#333' -strokewidth 1.2 -draw 'line 3,18 21,18' -draw 'line 3,14 3,22' -draw 'line 21,14 21,22' -fill '#333' -stroke none -draw 'polygon 3,18 8,16 8,20' -draw 'polygon 21,18 16,16 16,20' -font $F -pointsize 9 -gravity north -annotate +0+1 '3D'
+icon 33024 -fill none -stroke '#2b5d9b' -strokewidth 2 -draw 'circle 12,12 21,12' -fill '#d02020' -stroke none -draw 'circle 12,12 13.5,12'
+icon 33173 -fill '#d02020' -stroke '#801010' -draw 'circle 12,12 16,12'
+icon 32950 -fill none -stroke '#2b5d9b' -strokewidth 2 -draw 'rectangle 3,6 21,18'
+icon 32941 -fill '#222' -stroke none -font DejaVu-Serif-Bold -pointsize 18 -gravity center -annotate +0+1 'T'
+icon 32939 -stroke '#333' -strokewidth 1.2 -draw 'line 3,14 21,14' -draw 'line 3,8 3,20' -draw 'line 21,8 21,20' -fill '#333' -stroke none -draw 'polygon 3,14 8,12 8,16' -draw 'polygon 21,14 16,12 16,16'
+icon 32940 -stroke '#333' -strokewidth 1.2 -draw 'line 10,3 10,21' -draw 'line 4,3 16,3' -draw 'line 4,21 16,21' -fill '#333' -stroke none -draw 'polygon 10,3 8,8 12,8' -draw 'polygon 10,21 8,16 12,16'
+icon 33041 -stroke '#2b5d9b' -strokewidth 2 -draw 'line 2,12 22,12' -draw 'line 12,2 12,22' -stroke '#d02020' -strokewidth 2.5 -draw 'line 15,9 21,15' -draw 'line 21,9 15,15'
+
+# Images: the program icon, the splash picture, the About picture and the
+# icons of the option pages.
+convert -size 64x64 xc:none -fill '#2b5d9b' -draw 'roundrectangle 2,2 61,61 10,10' \
+    -fill '#dcebfa' -draw 'polygon 32,8 54,20 32,32 10,20' -fill '#9cc3e6' -draw 'polygon 10,20 32,32 32,56 10,44' \
+    -fill '#6f9fd6' -draw 'polygon 54,20 54,44 32,56 32,32' images/128.png
+convert -size 560x300 gradient:'#1d3d6b-#4f86c6' \
+    -fill '#dcebfa' -stroke '#0e2445' -strokewidth 2 -draw 'polygon 460,60 540,105 460,150 380,105' \
+    -fill '#9cc3e6' -draw 'polygon 380,105 460,150 460,240 380,195' -fill '#6f9fd6' -draw 'polygon 540,105 540,195 460,240 460,150' \
+    -stroke none -fill white -font $F -pointsize 64 -annotate +40+130 'Vexo' \
+    -font DejaVu-Sans -pointsize 17 -annotate +44+170 'САПР для дома, мебели и производства' \
+    -pointsize 14 -fill '#dcebfa' -annotate +44+270 'Version 3.0.1' images/105.png
+convert images/105.png -resize 320x200 images/349.png
+convert -size 16x16 xc:none -fill white -stroke '#444' -draw 'rectangle 4,1 12,6' -fill '#9aa3ad' -draw 'rectangle 1,6 15,12' -fill white -draw 'rectangle 4,10 12,15' images/301.png
+convert -size 16x16 xc:none -stroke '#2b5d9b' -strokewidth 1 -fill '#6f9fd6' -draw 'polygon 8,8 8,15 1,12 1,5' -fill '#a8c8ec' -draw 'polygon 8,8 15,5 15,12 8,15' -fill '#dcebfa' -draw 'polygon 8,1 15,5 8,8 1,5' images/303.png
+convert -size 16x16 xc:none -fill white -stroke '#444' -draw 'rectangle 1,1 14,14' -draw 'rectangle 8,10 14,14' -draw 'line 3,4 11,4' images/305.png
+convert -size 16x16 xc:none -fill '#e0ecf7' -stroke '#2b5d9b' -draw 'rectangle 1,2 14,13' -stroke '#d02020' -draw 'line 4,10 11,10' -stroke '#209020' -draw 'line 4,10 4,4' images/307.png
+# The layer list's switches: shown, hidden, selectable, not selectable.
+convert -size 16x16 xc:none -fill white -stroke '#333' -draw 'ellipse 8,8 7,4 0,360' -fill '#2b5d9b' -stroke none -draw 'circle 8,8 10,8' images/170.png
+convert -size 16x16 xc:none -fill none -stroke '#999' -draw 'ellipse 8,8 7,4 0,360' -stroke '#c01818' -strokewidth 1.5 -draw 'line 2,14 14,2' images/171.png
+convert -size 16x16 xc:none -fill white -stroke '#222' -draw 'polygon 4,1 4,14 7,11 9,15 11,14 9,10 13,10' images/172.png
+convert -size 16x16 xc:none -fill none -stroke '#555' -strokewidth 1.5 -draw 'arc 4,1 12,11 180 360' -fill '#d4a017' -stroke '#6a5000' -strokewidth 1 -draw 'rectangle 3,7 13,15' images/174.png

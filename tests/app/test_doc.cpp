@@ -1,0 +1,3 @@
+#include "test_doc.h"
+
+IMPLEMENT_DYNCREATE(CTestDoc, CDocument)

@@ -1,0 +1,248 @@
+// The window half of the platform layer without a display: resources,
+// command routing, dialogs from templates with data exchange, the command
+// line and the recent-file list.
+#include "platform/dialog.h"
+#include "platform/frame.h"
+#include "platform/messages.h"
+#include "platform/profile.h"
+#include "platform/resources.h"
+#include "platform/shell.h"
+#include "platform/winapp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace {
+
+class CaptureSink : public CMessageSink {
+public:
+    std::vector<std::string> texts;
+    int ShowMessage(const char* text, const char*, UINT flags) override
+    {
+        texts.push_back(text);
+        return DefaultAnswer(flags);
+    }
+    void ShowStatus(const char*) override {}
+};
+
+std::set<UINT> MenuIds(const std::vector<CMenu::Item>& items)
+{
+    std::set<UINT> ids;
+    for (const auto& i : items) {
+        if (i.popup) {
+            auto sub = MenuIds(i.items);
+            ids.insert(sub.begin(), sub.end());
+        } else if (i.id) {
+            ids.insert(i.id);
+        }
+    }
+    return ids;
+}
+
+// A dialog over the name template with a text and a number.
+class NameBox : public CDialog {
+public:
+    NameBox() : CDialog(169) {}
+    CString m_strName = "Слой 1";
+    void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, 1019, m_strName); }
+};
+
+class NumberBox : public CDialog {
+public:
+    NumberBox() : CDialog(169) {}
+    int m_nValue = 5;
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        DDX_Text(dx, 1019, m_nValue);
+        DDV_MinMaxInt(dx, m_nValue, 1, 10);
+    }
+};
+
+}  // namespace
+
+TEST(GuiResources, MenusToolbarsAndAcceleratorsAreComplete)
+{
+    const auto* menu = FindMenuResource(128);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->empty());
+    EXPECT_EQ((*menu)[0].text, "&Файл");
+    std::set<UINT> ids = MenuIds(*menu);
+    for (UINT id : {57600u, 57601u, 57603u, 57604u, 57616u, 57665u, 32774u, 32903u, 32776u, 32914u, 32814u})
+        EXPECT_TRUE(ids.count(id)) << id;
+
+    const auto* standard = FindToolbarResource(128);
+    ASSERT_NE(standard, nullptr);
+    ASSERT_EQ(standard->size(), 34u);
+    EXPECT_EQ((*standard)[8], 32975u);
+    EXPECT_EQ((*standard)[3], 0u);
+    for (UINT bar : {135u, 136u, 369u, 644u, 646u, 648u, 650u, 652u, 654u, 709u, 711u, 713u, 715u, 717u, 719u, 723u,
+                     725u, 727u, 814u})
+        EXPECT_NE(FindToolbarResource(bar), nullptr) << bar;
+    EXPECT_EQ(FindToolbarResource(135)->size(), 31u);
+    EXPECT_EQ(FindToolbarResource(369)->size(), 37u);
+
+    // Every command of a menu, toolbar or accelerator has its texts.
+    std::set<UINT> all = ids;
+    for (UINT bar : {128u, 135u, 136u, 369u})
+        for (UINT id : *FindToolbarResource(bar))
+            if (id) all.insert(id);
+    const auto* accels = FindAcceleratorResource(128);
+    ASSERT_NE(accels, nullptr);
+    for (const auto& a : *accels) all.insert(a.command);
+    for (UINT id : all) EXPECT_FALSE(CommandTip(id).IsEmpty()) << id;
+
+    EXPECT_EQ(CommandPrompt(32772), "Моделировать 3D Ломаную по точкам");
+    EXPECT_EQ(CommandTip(32772), "3D Ломаная");
+    EXPECT_EQ(CommandTip(32913), "Информация");
+}
+
+TEST(GuiResources, DialogTemplatesParse)
+{
+    const CDialogTemplate* t = FindDialogTemplate(306);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->caption, "Picture");
+    const CDialogControl* spin = t->Find(1277);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->kind, "number");
+    EXPECT_EQ(spin->spinId, 1278u);
+    EXPECT_EQ(spin->rangeMin, 1);
+    EXPECT_EQ(spin->rangeMax, 500);
+    const CDialogTemplate* modell = FindDialogTemplate(302);
+    ASSERT_NE(modell, nullptr);
+    // The first radio of each group stands for the group.
+    auto data = modell->DataControlIds();
+    EXPECT_TRUE(data.count(1266));
+    EXPECT_FALSE(data.count(1267));
+    EXPECT_TRUE(data.count(1355));
+    EXPECT_FALSE(data.count(0xFFFF));
+}
+
+TEST(GuiRouting, HandlersEnableAndRun)
+{
+    CCmdTarget target;
+    int runs = 0;
+    target.OnCommand(10, [&] { ++runs; });
+    target.OnUpdateCommand(11, [](CCmdUI* ui) {
+        ui->Enable(false);
+        ui->SetCheck(1);
+    });
+    target.OnCommandRange(20, 29, [&](UINT id) { runs += static_cast<int>(id); });
+
+    CCmdUI ui;
+    ui.m_bEnabled = false;
+    EXPECT_TRUE(target.OnCmdMsg(10, &ui));
+    EXPECT_TRUE(ui.m_bEnabled);
+    CCmdUI ui11;
+    EXPECT_TRUE(target.OnCmdMsg(11, &ui11));
+    EXPECT_FALSE(ui11.m_bEnabled);
+    EXPECT_EQ(ui11.m_nCheck, 1);
+    CCmdUI none;
+    EXPECT_FALSE(target.OnCmdMsg(12, &none));
+
+    EXPECT_TRUE(target.OnCmdMsg(10, nullptr));
+    EXPECT_TRUE(target.OnCmdMsg(25, nullptr));
+    EXPECT_FALSE(target.OnCmdMsg(30, nullptr));
+    EXPECT_EQ(runs, 26);
+}
+
+TEST(GuiDialogs, TemplateControlsDrivenById)
+{
+    AfxEnsureToolkit();
+    NameBox box;
+    ASSERT_TRUE(box.Create());
+    EXPECT_EQ(box.GetWindowText(), "Имя");
+    EXPECT_TRUE(box.HasControl(1019));
+    EXPECT_TRUE(box.HasControl(IDOK));
+    EXPECT_EQ(box.GetDlgItemText(1019), "Слой 1");
+    box.SetDlgItemText(1019, "Стены");
+    box.ClickDlgButton(IDOK);
+    EXPECT_EQ(box.m_strName, "Стены");
+    EXPECT_EQ(box.m_nModalResult, IDOK);
+    auto* edit = DynamicDowncast<CEdit>(box.GetDlgItem(1019));
+    EXPECT_NE(edit, nullptr);
+    EXPECT_EQ(box.GetDlgItem(4242), nullptr);
+}
+
+TEST(GuiDialogs, ValidationKeepsTheDialogOpen)
+{
+    AfxEnsureToolkit();
+    CaptureSink sink;
+    CMessageSink* old = SetMessageSink(&sink);
+    NumberBox box;
+    ASSERT_TRUE(box.Create());
+    box.ShowWindow(SW_SHOW);
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    } cases[] = {{"7", true, 7}, {"0", false, 0}, {"11", false, 11}, {"x", false, 11}, {"10", true, 10}};
+    for (const auto& c : cases) {
+        sink.texts.clear();
+        box.SetDlgItemText(1019, c.text);
+        EXPECT_EQ(box.UpdateData(true), c.ok) << c.text;
+        EXPECT_EQ(box.m_nValue, c.value) << c.text;
+        EXPECT_EQ(sink.texts.empty(), c.ok) << c.text;
+    }
+    box.SetDlgItemText(1019, "0");
+    box.ClickDlgButton(IDOK);
+    EXPECT_TRUE(box.IsWindowVisible());
+    SetMessageSink(old);
+}
+
+TEST(GuiApp, CommandLine)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int command;
+        const char* file;
+        bool splash;
+    } cases[] = {
+        {{}, CCommandLineInfo::FileNew, "", true},
+        {{"house.wrk"}, CCommandLineInfo::FileOpen, "house.wrk", true},
+        {{"-p", "house.wrk"}, CCommandLineInfo::FilePrint, "house.wrk", true},
+        {{"/pt", "house.wrk", "Printer"}, CCommandLineInfo::FilePrintTo, "house.wrk", true},
+        {{"-Embedding"}, CCommandLineInfo::FileNew, "", false},
+        {{"--nosplash", "--", "-odd name.wrk"}, CCommandLineInfo::FileOpen, "-odd name.wrk", false},
+    };
+    for (const auto& c : cases) {
+        CCommandLineInfo info;
+        info.Parse(c.args);
+        EXPECT_EQ(info.m_nShellCommand, c.command);
+        EXPECT_EQ(info.m_strFileName, c.file);
+        EXPECT_EQ(info.m_bShowSplash, c.splash);
+    }
+    CCommandLineInfo shot;
+    shot.Parse({"--screenshot", "/tmp/x.png"});
+    EXPECT_EQ(shot.m_strScreenshot, "/tmp/x.png");
+    EXPECT_EQ(shot.m_nShellCommand, CCommandLineInfo::FileNew);
+}
+
+TEST(GuiApp, RecentFilesKeepSevenNewestFirst)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("vexo_mru_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    AfxSetProfilePath((dir / "Vexo.ini").string());
+    CRecentFileList list(7);
+    for (int i = 1; i <= 9; ++i) list.Add(FormatString("/f%d.wrk", i));
+    list.Add("/f5.wrk");
+    ASSERT_EQ(list.GetSize(), 7);
+    EXPECT_EQ(list[0], "/f5.wrk");
+    EXPECT_EQ(list[1], "/f9.wrk");
+    EXPECT_EQ(list[6], "/f3.wrk");
+    list.WriteList();
+    CRecentFileList again(7);
+    again.ReadList();
+    ASSERT_EQ(again.GetSize(), 7);
+    EXPECT_EQ(again[0], "/f5.wrk");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(GuiShell, DesktopHelpersNeverUseAShell)
+{
+    // A name with shell syntax is looked up literally and not found.
+    EXPECT_TRUE(FindOnPath("definitely-not-a-program; rm -rf /").empty());
+    EXPECT_FALSE(StartProgram("definitely-not-a-program-vexo", {}));
+    EXPECT_FALSE(ShellOpen(""));
+}
