@@ -26,6 +26,13 @@
 
 IMPLEMENT_DYNCREATE(CVexoDoc, CDocument)
 
+namespace {
+// Entry counts of a part (its sub-parts included) for the global indices.
+const auto kFiguresOfPart = [](CPart& p) { return p.GetNumFigure(0); };
+const auto kLayersOfPart = [](CPart& p) { return p.GetNumLayer(0); };
+const auto kMaterialsOfPart = [](CPart& p) { return p.GetNumMaterial(0); };
+}  // namespace
+
 CString GetMakerSiteAddress()
 {
     return AfxGetProfile().GetProfileString("Settings", "Maker Site", "https://vexo.example.org");
@@ -119,15 +126,9 @@ CFigure* CVexoDoc::Get_Figure_by_index(int index)
         return nullptr;
     }
     if (index < m_Figures.GetSize()) return FigureAt(index);
-    int i = index - static_cast<int>(m_Figures.GetSize());
-    for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
-        CPart* p = PartAt(k);
-        if (!p) continue;
-        const int n = p->GetNumFigure(0);
-        if (i < n) return p->Get_Figure_by_index(i);
-        i -= n;
-    }
-    return nullptr;
+    int local = 0;
+    CPart* p = LocatePartEntry(index, static_cast<int>(m_Figures.GetSize()), kFiguresOfPart, local);
+    return p ? p->Get_Figure_by_index(local) : nullptr;
 }
 
 void CVexoDoc::BuildFigureIndex()
@@ -240,19 +241,11 @@ int CVexoDoc::RemoveFigureAt(int index)
         TouchFigureLists();
         return 0;
     }
-    int i = index - static_cast<int>(m_Figures.GetSize());
-    if (index >= 0) {
-        for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
-            CPart* p = PartAt(k);
-            if (!p) continue;
-            const int n = p->GetNumFigure(0);
-            if (i < n) {
-                const int result = p->RemoveFigureAt(i);
-                TouchFigureLists();
-                return result;
-            }
-            i -= n;
-        }
+    int local = 0;
+    if (CPart* p = LocatePartEntry(index, static_cast<int>(m_Figures.GetSize()), kFiguresOfPart, local)) {
+        const int result = p->RemoveFigureAt(local);
+        TouchFigureLists();
+        return result;
     }
     ErrorBox("Bad index of Figure to delete!");
     return 1;
@@ -653,15 +646,9 @@ CLayer* CVexoDoc::GetLayerByIndex(int index)
         return nullptr;
     }
     if (index < m_Layers.GetSize()) return LayerAt(index);
-    int i = index - static_cast<int>(m_Layers.GetSize());
-    for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
-        CPart* p = PartAt(k);
-        if (!p) continue;
-        const int n = p->GetNumLayer(0);
-        if (i < n) return p->Get_Layer_by_index(i);
-        i -= n;
-    }
-    return nullptr;
+    int local = 0;
+    CPart* p = LocatePartEntry(index, static_cast<int>(m_Layers.GetSize()), kLayersOfPart, local);
+    return p ? p->Get_Layer_by_index(local) : nullptr;
 }
 
 CLayer* CVexoDoc::GetLayerOfPart(const CPartID& part, DWORD number)
@@ -699,16 +686,9 @@ int CVexoDoc::RemoveLayerAt(int index)
         m_Layers.RemoveAt(index);
         return 0;
     }
-    int i = index - static_cast<int>(m_Layers.GetSize());
-    if (index >= 0) {
-        for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
-            CPart* p = PartAt(k);
-            if (!p) continue;
-            const int n = p->GetNumLayer(0);
-            if (i < n) return p->RemoveLayerAt(i);
-            i -= n;
-        }
-    }
+    int local = 0;
+    if (CPart* p = LocatePartEntry(index, static_cast<int>(m_Layers.GetSize()), kLayersOfPart, local))
+        return p->RemoveLayerAt(local);
     ErrorBox("Too large index of Layer!");
     return 1;
 }
@@ -858,15 +838,9 @@ CMaterial* CVexoDoc::GetMaterialByIndex(int index, BYTE report)
     }
     if (index >= count) return nullptr;
     if (index < m_Materials.GetSize()) return static_cast<CMaterial*>(m_Materials[index]);
-    int i = index - static_cast<int>(m_Materials.GetSize());
-    for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
-        CPart* p = PartAt(k);
-        if (!p) continue;
-        const int n = p->GetNumMaterial(0);
-        if (i < n) return p->Get_Material_by_index(i);
-        i -= n;
-    }
-    return nullptr;
+    int local = 0;
+    CPart* p = LocatePartEntry(index, static_cast<int>(m_Materials.GetSize()), kMaterialsOfPart, local);
+    return p ? p->Get_Material_by_index(local) : nullptr;
 }
 
 CMaterial* CVexoDoc::GetMaterialById(const CPartID& part, DWORD id)
@@ -904,16 +878,9 @@ int CVexoDoc::RemoveMaterialAt(int index)
         m_Materials.RemoveAt(index);
         return 0;
     }
-    int i = index - static_cast<int>(m_Materials.GetSize());
-    if (index >= 0) {
-        for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
-            CPart* p = PartAt(k);
-            if (!p) continue;
-            const int n = p->GetNumMaterial(0);
-            if (i < n) return p->RemoveMaterialAt(i);
-            i -= n;
-        }
-    }
+    int local = 0;
+    if (CPart* p = LocatePartEntry(index, static_cast<int>(m_Materials.GetSize()), kMaterialsOfPart, local))
+        return p->RemoveMaterialAt(local);
     ErrorBox("Bad index of Material to delete!");
     return 1;
 }

@@ -331,6 +331,29 @@ public:
     CLayer* LayerAt(INT_PTR i) const;
     CPart* PartAt(INT_PTR i) const;
 
+    // The global indices of figures, layers and materials number the
+    // document's own `ownCount` entries first, then each top-level part's
+    // `count(part)` entries in list order. Returns the part that holds
+    // `index` and sets `local` to the index inside it; null for an index
+    // of the document's own list or past the end.
+    template <typename Count>
+    CPart* LocatePartEntry(int index, int ownCount, Count count, int& local) const
+    {
+        if (index < ownCount) return nullptr;
+        int i = index - ownCount;
+        for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
+            CPart* p = PartAt(k);
+            if (!p) continue;
+            const int n = count(*p);
+            if (i < n) {
+                local = i;
+                return p;
+            }
+            i -= n;
+        }
+        return nullptr;
+    }
+
     // ---- Data ---------------------------------------------------------------
     CString m_OpenedPath;
     CPoint3d m_PickPoint;
