@@ -161,19 +161,6 @@ CFigure* CVexoDoc::GetFigure(const CPartID& part, DWORD id)
     return nullptr;
 }
 
-CFigure* CVexoDoc::GetFigureOfPrim(const CSelectPrim* prim)
-{
-    if (!prim) return nullptr;
-    return GetFigure(prim->PartID, prim->ID);
-}
-
-int CVexoDoc::GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b)
-{
-    CFigure* f = GetFigureOfPrim(prim);
-    if (!f) return 1;
-    return f->GetLine(prim, a, b);
-}
-
 // Records a figure just appended to a list in the look-up index, when the
 // index was current before: keeps adding figures one by one cheap.
 void CVexoDoc::IndexAdded(CFigure* figure, bool indexWasCurrent)

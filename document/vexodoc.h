@@ -15,6 +15,7 @@
 // as a plain model.
 #pragma once
 
+#include "document/command_protocol.h"
 #include "document/systemcoordf.h"
 #include "drafting/view2d_state.h"
 #include "materials/material_family.h"
@@ -44,6 +45,8 @@ class CUndoRedo;
 class CView3d;
 class CVexoDoc;
 class CLightSrc;
+class CRadiusData;
+class CFace;
 
 // What the document asks of the windows. Every operation has an inert
 // default, which is what a document without a main window gets.
@@ -241,7 +244,77 @@ public:
 
     // ---- Views --------------------------------------------------------------
     void RedrawActiveView();
-    void end_scan() { m_InputMode = 0; }
+    // The document's first 3D view, null when it has none.
+    CView3d* GetView3d();
+
+    // ---- Interactive commands (command_protocol.cpp) --------------------
+    // The installers answer 0, or 1 when they refused a null work function.
+    void SetMouseInput(WorkFunction fn, const char* prompt);
+    void SetMouseInputById(WorkFunction fn, UINT promptId);
+    int mouse_input(WorkFunction fn, const char* prompt, void* argument);
+    int MouseInputById(WorkFunction fn, UINT promptId, void* argument);
+    int SelectRect(WorkFunction fn, const char* prompt, void* argument);
+    int SelectRectById(WorkFunction fn, UINT promptId, void* argument);
+    void SetMouseMove(WorkFunction fn, const char* prompt);
+    void SetMouseMoveById(WorkFunction fn, UINT promptId);
+    int mouse_move(WorkFunction fn, const char* prompt, void* argument);
+    int MouseMoveById(WorkFunction fn, UINT promptId, void* argument);
+    int SelectThenRun(WorkFunction fn, void* argument, DWORD mask);
+    void end_scan();
+    void CloseModelessBoxes();
+    void ClearViewTemporaries();
+    // Repeat: the last document command, else the palette's action.
+    void SetLastCommand(DocCommandFn command) { m_LastCommand = command; }
+    int RunRepeat();
+    bool CanRepeat() const { return m_LastCommand || m_RepeatCallback; }
+    void SetRepeatCallback(CCommandLast* callback);
+    // What a 3D view does with the left button and the mouse (client pixels,
+    // y down; the mouse key flags). A press goes to the rubber band (input
+    // mode 4) or stores the model point under the cursor in m_PickPoint and
+    // calls the work function with (0, document, view); input mode 3 then
+    // becomes the view's drag mode, in which every move calls the work
+    // function again and the release ends the command. Each answers true
+    // when the command took the event; false leaves it to the view (grips,
+    // dynamic groups, camera).
+    bool DeliverButtonDown(CView3d* view, int x, int y, int keyFlags);
+    bool DeliverMouseMove(CView3d* view, int x, int y, int keyFlags);
+    bool DeliverButtonUp(CView3d* view, int x, int y, int keyFlags);
+    // A press and release at one place.
+    bool DeliverClick(CView3d* view, int x, int y, int keyFlags = 0);
+
+    // ---- Picking (picking.cpp) ----------------------------------------------
+    // Nearest figure to the cursor of the view's last press; filled figures
+    // hit under the cursor win by depth. Null (status "Объект не найден")
+    // when there is none.
+    CFigure* GetDistMinFigure(CView3d* view, double* distance, DWORD mask, int flash);
+    CFigure* PickFigure(CView3d* view, DWORD mask);
+    CFigure* PickFigureNoFlash(CView3d* view, DWORD mask);
+    // Nearest solid whose wall flag equals the given one.
+    CFigure* PickSolid(CView3d* view, WORD wallFlag);
+    CFigure* FindFigure2(CFigure* excluded, CView3d* view, DWORD mask);
+    CFigure* PickFigureAtPoint(CView3d* view, const CPoint3d* viewPoint, double* distance, DWORD mask, int flash);
+    // Primitive picks: 0 found (the record and the distance written), 1 none.
+    int GetDistMinLine(CView3d* view, CSelectPrim* prim, DWORD mask, double* distance);
+    int GetDistMinPointLine(CView3d* view, double x, double y, CSelectPrim* prim, DWORD mask, double* distance);
+    int GetDistMinPointLine3d(const CPoint3d* point, CSelectPrim* prim, DWORD mask, double* distance);
+    int GetDistMinPoint(const CPoint3d* point, CSelectPrim* prim, DWORD mask, double* distance);
+    int GetDistMinPointView(CView3d* view, CSelectPrim* prim, DWORD mask, double* distance);
+    int GetDistMinRadius(const CPoint3d* point, CSelectPrim* prim, DWORD mask);
+    CFigure* PickFillet(CView3d* view, int* filletIndex, DWORD mask);
+    CFigure* PickDynamicGroup(CView3d* view);
+    int PickIntersectionPoint(CView3d* view, CPoint3d* result);
+    void GetVisibleFigures(CArray<CFigure*>& out);
+
+    // ---- Snapping and picked primitives (snapping.cpp) -------------------
+    int SnapPoint(CView3d* view, CPoint3d* point, CFigure** figure = nullptr);
+    int SnapPoint2(CView3d* view, CPoint3d* point);
+    int GetPointOfPrim(const CSelectPrim* prim, CPoint3d* out);
+    int GetRadiusOfPrim(const CSelectPrim* prim, CRadiusData* out);
+    CFace* GetFaceOfPrim(CSelectPrim prim);
+    int PickPoint(CView3d* view, CSelectPrim* prim, DWORD mask);
+    int PickLine(CView3d* view, CSelectPrim* prim, DWORD mask);
+    int PickRadius(CView3d* view, CSelectPrim* prim, DWORD mask);
+    int SelectFigure(CView3d* view, DWORD mask);
 
     // Forgets the figure look-up index (call after changing lists or ids by
     // hand; the document's own operations do it themselves).
@@ -290,6 +363,12 @@ public:
     DWORD m_Reserved = 0;
     CMemFile* m_LoadLog = nullptr;
     WORD m_PickWallFlag = 0;
+    // The interactive command (command_protocol.h). They hold no figure:
+    // commands remember figures as CFigureRef.
+    WorkFunction work_function = nullptr;
+    WorkFunction m_DragEndCallback = nullptr;
+    DocCommandFn m_LastCommand = nullptr;
+    CCommandLast* m_RepeatCallback = nullptr;  // borrowed (a palette's)
     CString m_ExportPassword;
     // View states kept for a document that has no view open.
     CView3dState m_HiddenView3d;
