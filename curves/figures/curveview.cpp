@@ -1,0 +1,38 @@
+#include "curves/figures/curveview.h"
+
+#include <GL/gl.h>
+
+namespace {
+CurveViewHooks g_Hooks;
+}
+
+void SetCurveViewHooks(const CurveViewHooks& hooks) { g_Hooks = hooks; }
+
+bool CurveIsLinePass() { return g_Hooks.isLinePass ? g_Hooks.isLinePass() : true; }
+
+bool CurveShowKnots(const CView3d* view) { return view && g_Hooks.showKnots && g_Hooks.showKnots(view); }
+
+double CurvePixelSize(const CView3d* view)
+{
+    const double size = (view && g_Hooks.pixelSize) ? g_Hooks.pixelSize(view) : 1.0;
+    return size > 0 ? size : 1.0;
+}
+
+void CurveDrawPoint(const CView3d* view, const CPoint3d& p, COLORREF colour, float size)
+{
+    if (g_Hooks.drawPoint) {
+        g_Hooks.drawPoint(view, p, colour, size);
+        return;
+    }
+    glPointSize(size);
+    glColor3ub(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    glBegin(GL_POINTS);
+    glVertex3d(p.x, p.y, p.z);
+    glEnd();
+    glPointSize(1.0f);
+}
+
+CPoint3d CurveCursorPoint(const CView3d* view)
+{
+    return (view && g_Hooks.cursorPoint) ? g_Hooks.cursorPoint(view) : CPoint3d();
+}
