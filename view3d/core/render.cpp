@@ -123,10 +123,12 @@ void RenderDocumentFrame(CView3dPicker& camera, CView3d* handle, CVexoDoc* doc, 
         if (camera.m_ViewTurned && camera.m_RenderMode == 0) doc->AnyFigureTest(handle);
         camera.m_ViewTurned = 0;
     }
-    SetupDocumentLights(doc);
     double zNear = -20000, zFar = 200000;
     camera.GetDepthRange(zNear, zFar);
     camera.SetProjection(zNear, zFar);
+    // After the projection, so that the lights' positions are taken in
+    // world coordinates through this frame's view matrix.
+    SetupDocumentLights(doc);
     if (options.drawTemporaries) options.drawTemporaries(handle);
     DrawDocument3D(doc, handle);
 }
