@@ -24,6 +24,7 @@
 class CCommandLast;
 class CFigure;
 class CVexoDoc;
+class CView2d;
 class CView3d;
 class CView3dPicker;
 
@@ -75,6 +76,11 @@ public:
     }
     // Every 2D view of the document ends its current command.
     virtual void EndViewCommands2d(CVexoDoc*) {}
+    // The cursor of a 2D view in model coordinates (the shown sheet's scale
+    // applied); false when the pointer is not a 2D view.
+    virtual bool GetCursorModelPoint2d(CView2d*, CPoint3d&) { return false; }
+    // Invalidates, erases and repaints a 2D view at once.
+    virtual void Redraw2d(CView2d*) {}
     // The application's cross cursor in the view.
     virtual void SetCrossCursor(CView3d*) {}
     // The main window takes the keyboard focus.

@@ -321,6 +321,7 @@ void CVexoDoc::RepairAfterFailedLoad()
 
 bool CVexoDoc::OnOpenDocument(const char* path)
 {
+    CloseModelessBoxes();
     CFile file;
     CFileException error(CFileException::none);
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error)) {

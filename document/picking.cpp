@@ -388,3 +388,72 @@ void CVexoDoc::GetVisibleFigures(CArray<CFigure*>& out)
     for (CFigure* f : AllFigures(*this))
         if (f && !f->IsHidden() && !(f->m_Flags & FIG_HIGHLIGHTED)) out.Add(f);
 }
+
+// ---------------------------------------------------------------------------
+// 2D views
+
+namespace {
+bool Cursor2d(CView2d* view, CPoint3d& p)
+{
+    if (!view) {
+        ErrorBox("BAD pview==NULL");
+        return false;
+    }
+    if (!GetInteractionHooks().GetCursorModelPoint2d(view, p)) {
+        ErrorBox("BAD pview!=CView2d");
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+CFigure* CVexoDoc::PickFigure2d(CView2d* view, double* distance, DWORD mask, int flash)
+{
+    CPoint3d p;
+    if (!Cursor2d(view, p)) return nullptr;
+    double best = NO_HIT;
+    CFigure* found = nullptr;
+    for (CFigure* f : AllFigures(*this)) {
+        if (!Candidate(f, mask)) continue;
+        const double d = f->DistanceXY(p);
+        if (d < best) {
+            best = d;
+            found = f;
+        }
+    }
+    if (distance) *distance = best;
+    if (!found) {
+        if (flash) ErrorBoxId(IDS_OBJECT_NOT_FOUND);
+        return nullptr;
+    }
+    if (flash) {
+        found->Highlight();
+        GetInteractionHooks().Redraw2d(view);
+        found->Unhighlight();
+    }
+    return found;
+}
+
+CFigure* CVexoDoc::PickFigure2dFlash(CView2d* view, DWORD mask)
+{
+    double d = NO_HIT;
+    return PickFigure2d(view, &d, mask, 1);
+}
+
+int CVexoDoc::GetDistMinPoint2d(CView2d* view, CSelectPrim* prim, DWORD mask)
+{
+    CPoint3d p;
+    if (!Cursor2d(view, p)) return 1;
+    double d = NO_HIT;
+    const int r = GetDistMinPoint(&p, prim, mask, &d);
+    if (r == 1) ErrorBoxId(IDS_POINT_NOT_FOUND);
+    return r == 0 ? 0 : 1;
+}
+
+int CVexoDoc::SelectFigure2d(CView2d* view, DWORD mask)
+{
+    CFigure* f = PickFigure2dFlash(view, mask);
+    if (!f) return 1;
+    GetInteractionHooks().AddToSelection(this, f, mask);
+    return 0;
+}

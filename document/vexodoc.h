@@ -47,6 +47,7 @@ class CVexoDoc;
 class CLightSrc;
 class CRadiusData;
 class CFace;
+class CView2d;
 
 // What the document asks of the windows. Every operation has an inert
 // default, which is what a document without a main window gets.
@@ -304,6 +305,11 @@ public:
     CFigure* PickDynamicGroup(CView3d* view);
     int PickIntersectionPoint(CView3d* view, CPoint3d* result);
     void GetVisibleFigures(CArray<CFigure*>& out);
+    // Picks in a 2D view, at its cursor in model coordinates.
+    CFigure* PickFigure2d(CView2d* view, double* distance, DWORD mask, int flash);
+    CFigure* PickFigure2dFlash(CView2d* view, DWORD mask);
+    int GetDistMinPoint2d(CView2d* view, CSelectPrim* prim, DWORD mask);
+    int SelectFigure2d(CView2d* view, DWORD mask);
 
     // ---- Snapping and picked primitives (snapping.cpp) -------------------
     int SnapPoint(CView3d* view, CPoint3d* point, CFigure** figure = nullptr);

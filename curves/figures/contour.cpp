@@ -59,13 +59,6 @@ int CContour::AppendApproximation(CPtrArray* lines, double tolerance)
     return 0;
 }
 
-// The attribute record of the figure base carries layer, flags and colour;
-// the line style and thickness of curves travel with the figure copies the
-// undo steps keep.
-void CContour::SetAttributes(const CFigureAttributes& attributes) { CFigure::SetAttributes(attributes); }
-
-CFigureAttributes& CContour::GetAttributes(CFigureAttributes& out) { return CFigure::GetAttributes(out); }
-
 void CContour::NearestPoint(const CPoint3d& p, CPoint3d& out)
 {
     out = p;

@@ -53,8 +53,9 @@ public:
     // ---- CFigure operations ------------------------------------------------
     void Serialize(CArchive& ar) override;
     int AppendApproximation(CPtrArray* lines, double tolerance) override;
-    void SetAttributes(const CFigureAttributes& attributes) override;
-    CFigureAttributes& GetAttributes(CFigureAttributes& out) override;
+    // The attribute record (CFigure::GetAttributes) holds layer, flags and
+    // colour only; the line style and thickness of a curve travel with the
+    // figure copies that undo steps keep.
     void NearestPoint(const CPoint3d& p, CPoint3d& out) override;
 
     // ---- The curve operations, in their order -------------------------------

@@ -93,6 +93,28 @@ TEST(Layering, OnlyPlatformIncludesQt)
     EXPECT_TRUE(found.empty()) << Describe(found);
 }
 
+TEST(Layering, PlatformHeadersThatModelCodeSeesAreQtFree)
+{
+    // Model code includes the platform's headers, so only the Qt half's
+    // private header and the .cpp files behind it may name Qt.
+    std::vector<Violation> found;
+    for (const auto& entry : fs::directory_iterator(fs::path(VEXO_SOURCE_DIR) / "platform")) {
+        const auto& path = entry.path();
+        if (path.extension() != ".h" || path.filename() == "qt_internal.h") continue;
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::string header = IncludedHeader(line);
+            if (!header.empty() && IsQtHeader(header)) found.push_back({path.filename().string(), line});
+        }
+    }
+    EXPECT_TRUE(found.empty()) << Describe(found);
+    auto leaks = Scan(VEXO_SOURCE_DIR, kAllFolders,
+                      [](const std::string& h) { return h.find("qt_internal.h") != std::string::npos; },
+                      {"platform/", "tests/platform"});
+    EXPECT_TRUE(leaks.empty()) << Describe(leaks);
+}
+
 TEST(Layering, GeometryAndRayTracerStayFreeOfGl)
 {
     auto found = Scan(VEXO_SOURCE_DIR, {"geometry", "lumisect"}, IsGlHeader, {});

@@ -3,6 +3,7 @@
 // client pixel (x, y) is the world point (x, 600 - y, 0).
 #include "protocol_scene.h"
 
+#include "document/group.h"
 #include "document/layer.h"
 #include "document/lightsrc.h"
 #include "platform/messages.h"
@@ -227,6 +228,48 @@ TEST_F(Picking, RadiusAndPrimitiveAccess)
     EXPECT_EQ(doc.PickPoint(V(), &prim, MASK_ALL_BUT_21), 1);
     EXPECT_EQ(capture.messages.back().text, "Точка не найдена!");
     EXPECT_EQ(capture.messages.back().caption, "The Error!");
+}
+
+TEST_F(Picking, DynamicGroupsOnlyWithinThePickTolerance)
+{
+    SegmentFigure* door = Add(300, 100.5, 500, 100.5);
+    auto* group = new CGroupDynamic;
+    ASSERT_EQ(doc.AddFigure(group, 0), 0);
+    group->m_Driven.SetFigure(door);
+    CursorAt(400, 110);  // 9.5 from the door
+    EXPECT_EQ(doc.PickDynamicGroup(V()), group);
+    door->A.y = door->B.y = 99.5;  // 10.5
+    EXPECT_EQ(doc.PickDynamicGroup(V()), nullptr);
+    door->A.y = door->B.y = 104.5;  // 5.5: too far with perspective
+    EXPECT_EQ(doc.PickDynamicGroup(V()), group);
+    view.m_Perspective = 1;
+    EXPECT_EQ(doc.PickDynamicGroup(V()), nullptr);
+}
+
+TEST_F(Picking, PicksInA2dView)
+{
+    int token = 0;
+    auto* v2 = reinterpret_cast<CView2d*>(&token);
+    hooks.view2d = v2;
+    SegmentFigure* a = Add(0, 10, 100, 10);
+    Add(0, 30, 100, 30);
+    hooks.cursor2d = CPoint3d(50, 12, 0);
+    double d = 0;
+    EXPECT_EQ(doc.PickFigure2d(v2, &d, MASK_PICK, 0), a);
+    EXPECT_DOUBLE_EQ(d, 2.0);
+    EXPECT_EQ(hooks.redraws2d, 0);
+    EXPECT_EQ(doc.SelectFigure2d(v2, MASK_PICK), 0);
+    EXPECT_EQ(hooks.redraws2d, 1);
+    ASSERT_EQ(hooks.selected.size(), 1u);
+    EXPECT_EQ(hooks.selected[0], a);
+    CSelectPrim prim;
+    hooks.cursor2d = CPoint3d(98, 31, 0);
+    ASSERT_EQ(doc.GetDistMinPoint2d(v2, &prim, MASK_ALL_BUT_21), 0);
+    EXPECT_EQ(prim.Index, 1);
+    EXPECT_EQ(doc.PickFigure2dFlash(v2, 0), nullptr);
+    EXPECT_EQ(capture.messages.back().text, "Объект не найден");
+    EXPECT_EQ(doc.PickFigure2d(reinterpret_cast<CView2d*>(&d), &d, MASK_PICK, 0), nullptr);
+    EXPECT_EQ(capture.messages.back().text, "BAD pview!=CView2d");
 }
 
 // ---------------------------------------------------------------------------

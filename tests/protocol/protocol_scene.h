@@ -68,6 +68,18 @@ public:
     WorkFunction rectSelection = nullptr;
     DWORD rectMask = 0;
 
+    // A 2D view: any non-null token, with its cursor in model coordinates.
+    const CView2d* view2d = nullptr;
+    CPoint3d cursor2d;
+    int redraws2d = 0;
+    bool GetCursorModelPoint2d(CView2d* v, CPoint3d& out) override
+    {
+        if (!v || v != view2d) return false;
+        out = cursor2d;
+        return true;
+    }
+    void Redraw2d(CView2d*) override { ++redraws2d; }
+
     void Attach(PickView* v)
     {
         view = v;
@@ -138,6 +150,8 @@ public:
         if (d < 5.0) return perspective ? -A.z : A.z;
         return perspective ? NO_HIT : -NO_HIT;
     }
+    double DistanceXY(const CPoint3d& p) override { return DistPointSegment2d(p.x, p.y, A.x, A.y, B.x, B.y); }
+    double DistanceToSurface(const CPoint3d& p, CView3d* view) override { return ScreenDistance(p, view); }
     double PickLineInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override
     {
         if (prim) {
