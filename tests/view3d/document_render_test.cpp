@@ -76,6 +76,16 @@ TEST_F(DocumentRender, PolylineAppearsWhereTheCameraPutsIt)
     for (auto [x, y] : {std::pair{40, 100}, {100, 80}, {10, 140}, {195, 5}}) EXPECT_FALSE(Lit(x, y)) << x << "," << y;
     EXPECT_EQ(g_TransparentPass, 0);
 
+    // The hidden-line modes draw curves as edges.
+    for (short mode : {10, 11}) {
+        camera.m_RenderMode = mode;
+        RenderDocumentFrame(camera, Handle(), &doc);
+        glFinish();
+        EXPECT_TRUE(Lit(100, 30) || Lit(100, 29) || Lit(100, 31)) << mode;
+        EXPECT_FALSE(Lit(100, 80)) << mode;
+    }
+    camera.m_RenderMode = 0;
+
     // Turned upside down (the view's Y axis is world -Y) the same line shows
     // mirrored: the camera, not the drawing code, places it.
     camera.SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, -1, 0));

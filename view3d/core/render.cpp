@@ -18,6 +18,10 @@ int g_TransparentPass = 0;
 
 namespace {
 
+// The dash of hidden edges in the hidden-line mode 11.
+constexpr GLint kHiddenStippleFactor = 2;
+constexpr GLushort kHiddenStipple = 0x0F0F;
+
 void CollectPart(CPart* part, std::vector<CFigure*>& out)
 {
     if (!part) return;
@@ -104,6 +108,40 @@ int SetupDocumentLights(CVexoDoc* doc)
     return used;
 }
 
+void RenderHiddenLines(CView3dPicker& camera, CView3d* handle, CVexoDoc* doc)
+{
+    double zNear = -20000, zFar = 200000;
+    camera.GetDepthRange(zNear, zFar);
+    camera.SetProjection(zNear, zFar);
+    glDisable(GL_LIGHTING);
+    std::vector<CFigure*> figures;
+    VisibleFigures(doc, figures);
+    // Faces a little behind their own edges, so that the edges of visible
+    // faces pass the less-or-equal test.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);
+    glDisable(GL_LINE_STIPPLE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    for (CFigure* f : figures) f->Draw3DDepth(handle);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    g_TransparentPass = 1;
+    for (CFigure* f : figures) f->Draw3DEdges(handle);
+    if (camera.m_RenderMode == 11) {
+        // Hidden edges dashed: only what lies behind the faces passes.
+        glEnable(GL_LINE_STIPPLE);
+        glLineStipple(kHiddenStippleFactor, kHiddenStipple);
+        glDepthFunc(GL_GREATER);
+        for (CFigure* f : figures) f->Draw3DEdges(handle);
+        glDisable(GL_LINE_STIPPLE);
+    }
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    g_TransparentPass = 0;
+    glEnable(GL_LIGHTING);
+}
+
 void RenderDocumentFrame(CView3dPicker& camera, CView3d* handle, CVexoDoc* doc, const CRenderOptions& options)
 {
     if (!doc) return;
@@ -122,6 +160,10 @@ void RenderDocumentFrame(CView3dPicker& camera, CView3d* handle, CVexoDoc* doc, 
         camera.m_RefreshFigures = 0;
         if (camera.m_ViewTurned && camera.m_RenderMode == 0) doc->AnyFigureTest(handle);
         camera.m_ViewTurned = 0;
+    }
+    if (camera.m_RenderMode == 10 || camera.m_RenderMode == 11) {
+        RenderHiddenLines(camera, handle, doc);
+        return;
     }
     double zNear = -20000, zFar = 200000;
     camera.GetDepthRange(zNear, zFar);
