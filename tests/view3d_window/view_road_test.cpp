@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -215,4 +216,23 @@ TEST_F(ViewRoad, SavedPolylineAndViewStateComeBackByteExact)
               std::vector<double>(view->m_ViewBox, view->m_ViewBox + 4));
     ASSERT_TRUE(loaded.OnSaveDocument(second.string().c_str()));
     EXPECT_EQ(ReadAll(first), ReadAll(second));
+
+    // Opened in the program, the file's camera is the new view's.
+    auto* opened = DynamicDowncast<CVexoDoc>(app->OpenDocumentFile(first.string().c_str()));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, doc);
+    CView3d* openedView = FindView3d(opened);
+    ASSERT_NE(openedView, nullptr);
+    EXPECT_EQ(openedView->m_Background[0], 20);
+    // The stored rectangle, widened to the new window's shape about its centre.
+    const double* saved = loaded.m_HiddenView3d.m_ViewBox;
+    const double* now = openedView->m_ViewBox;
+    EXPECT_NEAR(now[0] + now[1], saved[0] + saved[1], 1e-6);
+    EXPECT_NEAR(now[2] + now[3], saved[2] + saved[3], 1e-6);
+    EXPECT_LE(now[0], saved[0] + 1e-9);
+    EXPECT_GE(now[1], saved[1] - 1e-9);
+    EXPECT_LE(now[2], saved[2] + 1e-9);
+    EXPECT_GE(now[3], saved[3] - 1e-9);
+    EXPECT_TRUE(std::abs(now[0] - saved[0]) < 1e-9 || std::abs(now[2] - saved[2]) < 1e-9);
+    EXPECT_EQ(opened->CountPolylines(), 1);
 }

@@ -183,8 +183,8 @@ void CView3d::OnInitialUpdate()
     CGLView::OnInitialUpdate();
     CVexoDoc* doc = GetDocument();
     if (!doc) return;
-    // The document's stored view state applies to its first view.
-    CopyViewState(doc->m_HiddenView3d);
+    // A file opened into this view has read its view state straight into
+    // it (the shell's document hooks hand the view's state to the loader).
     RegisterCommands();
     // Picking before the first paint uses the current camera.
     CaptureMatrices(-20000, 200000);
