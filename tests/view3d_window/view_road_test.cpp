@@ -159,14 +159,16 @@ TEST_F(ViewRoad, ClicksAndTypedPointsBuildOnePolylineThatUndoesInOneStep)
     EXPECT_EQ(doc->GetFigure(CPartID(), id), nullptr);
     EXPECT_EQ(doc->CountPolylines(), 0);
 
-    // Repeat starts the command again with a new polyline.
+    // Space in the view repeats the command with a new polyline; Esc ends it.
     ASSERT_TRUE(doc->CanRepeat());
-    doc->RunRepeat();
+    view->OnKeyDown(VK_SPACE, 1, 0);
     Click(400, 300, MK_SHIFT);
     CLineFig* again = OnlyPolyline();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Vertices(again), (std::vector<CPoint3d>{{400, 300, 0}}));
-    box->ClickDlgButton(IDCANCEL);
+    view->OnKeyDown(VK_ESCAPE, 1, 0);
+    EXPECT_EQ(doc->work_function, nullptr);
+    EXPECT_EQ(Status(), "Готово.");
 }
 
 TEST_F(ViewRoad, PressesWithoutCommandTurnPanAndZoomTheCamera)

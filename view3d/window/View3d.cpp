@@ -412,6 +412,22 @@ bool CView3d::OnMouseWheel(UINT flags, short delta, CPoint)
     return true;
 }
 
+void CView3d::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    CVexoDoc* doc = GetDocument();
+    if (doc && key == VK_SPACE) {
+        if (doc->CanRepeat()) doc->RunRepeat();
+        return;
+    }
+    if (doc && key == VK_ESCAPE && doc->work_function) {
+        CPoint3dBox* box = GetPoint3dBox();
+        if (box && doc->work_function == &Point3dBoxWork) box->OnCancel();
+        else doc->end_scan();
+        return;
+    }
+    CGLView::OnKeyDown(key, repeat, flags);
+}
+
 void CView3d::OnContextMenu(CPoint screen)
 {
     if (m_Perspective) return;

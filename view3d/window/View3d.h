@@ -60,6 +60,8 @@ public:
     void OnRButtonDown(UINT flags, CPoint p) override;
     void OnRButtonUp(UINT flags, CPoint p) override;
     bool OnMouseWheel(UINT flags, short delta, CPoint p) override;
+    // Space repeats the last command; Esc ends the running one.
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void OnContextMenu(CPoint screen) override;
 
     // ---- Camera hooks -----------------------------------------------------------
