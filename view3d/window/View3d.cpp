@@ -110,9 +110,13 @@ void CView3d::RenderScene()
 {
     CVexoDoc* doc = GetDocument();
     if (!doc) return;
-    if (!m_FirstFrameDone && !m_CameraPlaced && m_ViewBox[0] == -6000 && m_ViewBox[1] == 6000) {
-        // A view that nobody has turned yet starts axonometric.
-        SetInitialView();
+    // The first frame of the program turns its view axonometric, unless
+    // that view shows a camera read from a file.
+    static bool s_InitialViewDone = false;
+    if (!s_InitialViewDone) {
+        s_InitialViewDone = true;
+        const CView3dState fresh;
+        if (std::equal(m_ViewMatrix, m_ViewMatrix + 16, fresh.m_ViewMatrix)) SetInitialView();
     }
     CRenderOptions options;
     options.axisFollowsView = g_OptionSystem.m_DrawingPage.m_bAxesLengthVariable != 0;
