@@ -122,7 +122,8 @@ TEST_F(ViewRoad, ClicksAndTypedPointsBuildOnePolylineThatUndoesInOneStep)
 {
     CUndoRedo& undo = *doc->GetUndo();
     const int steps = undo.GetNumSteps();
-    ASSERT_TRUE(doc->OnCmdMsg(cmd::kPolyline3d, nullptr));
+    // The menu command routes through the main frame to the document.
+    app->GetMainFrame()->SendCommand(cmd::kPolyline3d);
     CPoint3dBox* box = GetPoint3dBox();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->IsWindowVisible());
