@@ -358,6 +358,12 @@ void CView3d::OnMouseMove(UINT flags, CPoint p)
     m_MovePos[1] = m_DownPos[1];
     m_DownPos[0] = p.x;
     m_DownPos[1] = p.y;
+    if (m_Perspective && m_Walking && (flags & MK_RBUTTON)) {
+        // The right button held walks the perspective camera.
+        WalkByDrag(px - p.x, py - p.y);
+        Redraw();
+        return;
+    }
     if (!(flags & (MK_LBUTTON | MK_MBUTTON))) {
         m_DragRotate = m_DragPan = m_DragZoom = 0;
         return;
