@@ -5,6 +5,7 @@
 #include "app/Views.h"
 #include "document/figure.h"
 #include "document/vexodoc.h"
+#include "view3d/core/render.h"
 
 namespace {
 
@@ -23,8 +24,26 @@ public:
     {
         if (CMainFrame* f = GetMainFrame()) f->RedrawActiveChild();
     }
-    bool MakeThumbnail(CVexoDoc*, int width, int height, std::vector<BYTE>& pixels) override
+    // The first 3D view keeps the state a document file stores; a document
+    // without one keeps its own.
+    CView3dState* GetView3dState(CVexoDoc* doc) override
     {
+        CView3d* view = FindView3d(doc);
+        return view ? static_cast<CView3dState*>(view) : nullptr;
+    }
+    bool MakeThumbnail(CVexoDoc* doc, int width, int height, std::vector<BYTE>& pixels) override
+    {
+        // The document as its first 3D view sees it, rendered offscreen at
+        // the thumbnail's size; the window's own picture only when no
+        // offscreen context can be made.
+        CView3d* own = FindView3d(doc);
+        if (own) {
+            if (RenderDocumentToDib(*own, doc, width, height, pixels)) return true;
+        } else if (doc) {
+            CView3dPicker camera;
+            camera.CopyViewState(doc->m_HiddenView3d);
+            if (RenderDocumentToDib(camera, doc, width, height, pixels)) return true;
+        }
         CMainFrame* f = GetMainFrame();
         CView3d* view = f ? f->GetActiveView3d() : nullptr;
         if (!view || !view->GetSafeHwnd()) return false;

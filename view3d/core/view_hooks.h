@@ -15,8 +15,20 @@ void InstallViewProjectionHooks(bool (*isView3d)(const CView3d*) = nullptr)
     h.isPerspective = [](const CView3d* v) {
         return v && static_cast<const CView3dPicker*>(static_cast<const View*>(v))->m_Perspective != 0;
     };
+    // Figures compare what this answers with the cursor's view point
+    // (CView3dPicker::GetCursorViewPoint): window pixels in perspective, the
+    // point in the view's axes in parallel projection, where picks measure
+    // in world units.
     h.project = [](const CView3d* v, const CPoint3d& p, CPoint3d& out) {
-        if (v) static_cast<const CView3dPicker*>(static_cast<const View*>(v))->Project(p, out);
+        if (!v) return;
+        auto* picker = static_cast<const CView3dPicker*>(static_cast<const View*>(v));
+        if (picker->m_Perspective) {
+            picker->Project(p, out);
+            return;
+        }
+        const double* m = picker->m_ViewMatrix;
+        out = CPoint3d(m[0] * p.x + m[4] * p.y + m[8] * p.z, m[1] * p.x + m[5] * p.y + m[9] * p.z,
+                       m[2] * p.x + m[6] * p.y + m[10] * p.z);
     };
     h.viewMatrix = [](const CView3d* v) -> const double* {
         return v ? static_cast<const CView3dPicker*>(static_cast<const View*>(v))->m_ViewMatrix : nullptr;

@@ -1,0 +1,147 @@
+// A document's frame drawn offscreen through the view's renderer: the
+// picture read back shows a polyline exactly where the camera puts it, the
+// document's lights take GL light numbers in order, and the thumbnail
+// picture has the document's size and layout.
+#include "curves/figures/curveview.h"
+#include "curves/figures/linefig.h"
+#include "document/lightsrc.h"
+#include "document/vexodoc.h"
+#include "view3d/core/offscreen_gl.h"
+#include "view3d/core/picker.h"
+#include "view3d/core/render.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int W = 200, H = 150;
+
+// The figures' view handle is the camera itself.
+CView3dPicker* g_Camera = nullptr;
+
+class DocumentRender : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (!COffscreenGL::IsAvailable(&why)) GTEST_SKIP() << "no offscreen OpenGL context: " << why;
+        ASSERT_TRUE(gl.Create(W, H)) << gl.GetError();
+        ASSERT_TRUE(doc.OnNewDocument());
+        SetActiveDocumentProvider([] { return g_Doc; });
+        g_Doc = &doc;
+        // Plan view: the world point (x, y) is the pixel (x, y) from the bottom.
+        camera.SetClientSize(W, H);
+        camera.ResetView();
+        camera.SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
+        camera.SetViewBox(0, W, 0, H);
+        g_Camera = &camera;
+        InstallRenderHooks([](const CView3d* v) { return v ? g_Camera : nullptr; }, nullptr);
+        glViewport(0, 0, W, H);
+    }
+    void TearDown() override
+    {
+        SetCurveViewHooks(CurveViewHooks());
+        SetActiveDocumentProvider(nullptr);
+        g_Doc = nullptr;
+    }
+    CView3d* Handle() { return reinterpret_cast<CView3d*>(&camera); }
+    bool Lit(int x, int y)
+    {
+        BYTE px[4];
+        EXPECT_TRUE(gl.ReadPixel(x, y, px));
+        return px[0] + px[1] + px[2] > 60;
+    }
+    static CVexoDoc* g_Doc;
+    COffscreenGL gl;
+    CVexoDoc doc;
+    CView3dPicker camera;
+};
+CVexoDoc* DocumentRender::g_Doc = nullptr;
+
+}  // namespace
+
+TEST_F(DocumentRender, PolylineAppearsWhereTheCameraPutsIt)
+{
+    CSelectPrim building;
+    AddPolylinePoint(&doc, building, CPoint3d(20, 30, 0));
+    AddPolylinePoint(&doc, building, CPoint3d(180, 30, 0));
+    AddPolylinePoint(&doc, building, CPoint3d(180, 120, 0));
+    RenderDocumentFrame(camera, Handle(), &doc);
+    glFinish();
+    // Along both legs, one pixel of tolerance across.
+    for (int x : {40, 100, 160}) EXPECT_TRUE(Lit(x, 30) || Lit(x, 29) || Lit(x, 31)) << x;
+    for (int y : {50, 80, 110}) EXPECT_TRUE(Lit(180, y) || Lit(179, y) || Lit(181, y)) << y;
+    // Nowhere else: the open side of the corner and the far corner.
+    for (auto [x, y] : {std::pair{40, 100}, {100, 80}, {10, 140}, {195, 5}}) EXPECT_FALSE(Lit(x, y)) << x << "," << y;
+    EXPECT_EQ(g_TransparentPass, 0);
+
+    // The hidden-line modes draw curves as edges.
+    for (short mode : {10, 11}) {
+        camera.m_RenderMode = mode;
+        RenderDocumentFrame(camera, Handle(), &doc);
+        glFinish();
+        EXPECT_TRUE(Lit(100, 30) || Lit(100, 29) || Lit(100, 31)) << mode;
+        EXPECT_FALSE(Lit(100, 80)) << mode;
+    }
+    camera.m_RenderMode = 0;
+
+    // Turned upside down (the view's Y axis is world -Y) the same line shows
+    // mirrored: the camera, not the drawing code, places it.
+    camera.SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, -1, 0));
+    camera.SetViewBox(0, W, -H, 0);
+    RenderDocumentFrame(camera, Handle(), &doc);
+    glFinish();
+    EXPECT_TRUE(Lit(100, H - 30) || Lit(100, H - 31) || Lit(100, H - 29));
+    EXPECT_FALSE(Lit(100, 30));
+}
+
+TEST_F(DocumentRender, LightsThatAreOnTakeNumbersInOrderUpToTheMaximum)
+{
+    GLint maxLights = 0;
+    glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+    ASSERT_GT(maxLights, 0);
+    // A new document brings its own lights; they come first.
+    CArray<CFigure*> own;
+    doc.GetLightSources(own);
+    const int before = static_cast<int>(own.GetSize());
+    ASSERT_LT(before + 1, maxLights);
+    std::vector<CLightSrc*> lights;
+    for (int i = 0; i < maxLights + 2; ++i) {
+        auto* l = new CLightSrc(CPoint3d(i, 0, 100));
+        l->m_Kind = CLightSrc::kOmni;
+        l->m_Position = CPoint3d(i, 0, 100);
+        ASSERT_EQ(doc.AddFigure(l, 0), 0);
+        lights.push_back(l);
+    }
+    // The first light is off: it takes no number.
+    lights[0]->m_Flags |= FIG_HIDDEN;
+    EXPECT_EQ(SetupDocumentLights(&doc), maxLights);
+    GLfloat pos[4];
+    glGetLightfv(GL_LIGHT0 + before, GL_POSITION, pos);
+    EXPECT_FLOAT_EQ(pos[0], 1.0f);  // the second light added, in eye space of an identity model-view
+    glGetLightfv(GL_LIGHT0 + before + 1, GL_POSITION, pos);
+    EXPECT_FLOAT_EQ(pos[0], 2.0f);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT0 + maxLights - 1));
+}
+
+TEST_F(DocumentRender, ThumbnailIsAPaddedBottomUpPictureOfTheDocument)
+{
+    CSelectPrim building;
+    AddPolylinePoint(&doc, building, CPoint3d(0, 75, 0));
+    AddPolylinePoint(&doc, building, CPoint3d(200, 75, 0));
+    std::vector<BYTE> dib;
+    ASSERT_TRUE(RenderDocumentToDib(camera, &doc, CVexoDoc::kThumbWidth, CVexoDoc::kThumbHeight, dib));
+    const size_t row = (CVexoDoc::kThumbWidth * 3 + 3) / 4 * 4;
+    ASSERT_EQ(dib.size(), row * CVexoDoc::kThumbHeight);
+    // The horizontal line through the middle lies on the middle rows.
+    int litRows = 0;
+    for (int y = 0; y < CVexoDoc::kThumbHeight; ++y) {
+        const BYTE* p = &dib[row * y + 90 * 3];
+        if (p[0] + p[1] + p[2] > 60) {
+            ++litRows;
+            EXPECT_NEAR(y, CVexoDoc::kThumbHeight / 2, 2);
+        }
+    }
+    EXPECT_GE(litRows, 1);
+}

@@ -1,0 +1,241 @@
+// The 3D view in the running program without a display: the template makes
+// a real document with its 3D view, and synthetic mouse messages at known
+// client positions go through CView3d to the point box and the polyline
+// command; the point box also takes typed points. The view looks straight
+// down Z with the view rectangle equal to the client area, so the client
+// pixel (x, y) is the world point (x, height - y, 0).
+#include "app/MainFrm.h"
+#include "app/OptionSystem.h"
+#include "app/PointBox.h"
+#include "app/PolylineCommand.h"
+#include "app/Splash.h"
+#include "app/VexoApp.h"
+#include "app/Views.h"
+#include "app/undo.h"
+#include "curves/figures/linefig.h"
+#include "document/vexodoc.h"
+#include "platform/messages.h"
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Sink : public CMessageSink {
+public:
+    std::vector<std::string> messages, statuses;
+    int ShowMessage(const char* text, const char*, UINT flags) override
+    {
+        messages.push_back(text ? text : "");
+        return DefaultAnswer(flags);
+    }
+    void ShowStatus(const char* text) override { statuses.push_back(text ? text : ""); }
+};
+
+std::vector<char> ReadAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ViewRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AfxEnsureToolkit();
+        dir = fs::temp_directory_path() / ("vexo_view_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        AfxSetProfilePath((dir / "Vexo.ini").string());
+        previous = SetMessageSink(&sink);
+        app = std::make_unique<CVexoApp>();
+        AfxInstallGuiHooks();
+        g_OptionSystem.EndDialog(IDCANCEL);
+        app->m_Args = {"--nosplash"};
+        ASSERT_TRUE(app->InitInstance());
+        PumpWaitingMessages();
+        doc = DynamicDowncast<CVexoDoc>(app->GetMainFrame()->GetActiveDocument());
+        ASSERT_NE(doc, nullptr);
+        view = FindView3d(doc);
+        ASSERT_NE(view, nullptr);
+        // A plan view whose rectangle is the client area.
+        view->SetClientSize(800, 600);
+        view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
+        view->SetViewBox(0, 800, 0, 600);
+        view->CaptureMatrices(-20000, 200000);
+    }
+    void TearDown() override
+    {
+        if (app) {
+            CSplashWnd::HideSplashScreen();
+            HidePoint3dBox();
+            app->CloseAllDocuments(true);
+            PumpWaitingMessages();
+            app->ExitInstance();
+            PumpWaitingMessages();
+            app.reset();
+        }
+        SetMessageSink(previous);
+        fs::remove_all(dir);
+    }
+    void Click(int x, int y, UINT keys = 0)
+    {
+        view->OnLButtonDown(MK_LBUTTON | keys, CPoint(x, y));
+        view->OnLButtonUp(keys, CPoint(x, y));
+    }
+    CLineFig* OnlyPolyline()
+    {
+        CLineFig* found = nullptr;
+        int count = 0;
+        for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i)
+            if (auto* l = dynamic_cast<CLineFig*>(doc->FigureAt(i))) found = l, ++count;
+        return count == 1 ? found : nullptr;
+    }
+    std::vector<CPoint3d> Vertices(CLineFig* l)
+    {
+        std::vector<CPoint3d> out;
+        for (int i = 0; i < l->np(); ++i) out.push_back(*l->CLinePoints::GetPoint(i));
+        return out;
+    }
+    std::string Status() { return app->GetMainFrame()->m_wndStatusBar.GetPaneText(0).GetString(); }
+    fs::path dir;
+    std::unique_ptr<CVexoApp> app;
+    Sink sink;
+    CMessageSink* previous = nullptr;
+    CVexoDoc* doc = nullptr;
+    CView3d* view = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ViewRoad, ClicksAndTypedPointsBuildOnePolylineThatUndoesInOneStep)
+{
+    CUndoRedo& undo = *doc->GetUndo();
+    const int steps = undo.GetNumSteps();
+    // The menu command routes through the main frame to the document.
+    app->GetMainFrame()->SendCommand(cmd::kPolyline3d);
+    CPoint3dBox* box = GetPoint3dBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsWindowVisible());
+    EXPECT_EQ(doc->work_function, &Point3dBoxWork);
+    EXPECT_EQ(Status(), "Введите пожалуйста Точку");
+
+    // Shift: the cursor point on the view plane.
+    Click(100, 200, MK_SHIFT);
+    CLineFig* line = OnlyPolyline();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(Vertices(line), (std::vector<CPoint3d>{{100, 400, 0}}));
+    EXPECT_EQ(undo.GetNumSteps(), steps + 1);
+    // The box asks again, showing the last point.
+    EXPECT_EQ(doc->work_function, &Point3dBoxWork);
+    EXPECT_EQ(box->m_Text, "  100.0000   400.0000     0.0000");
+
+    Click(300, 550, MK_SHIFT);
+    // Typed: two numbers give z = 0.
+    box->SetDlgItemText(CPoint3dBox::IDC_POINT_TEXT, "10 20");
+    box->ClickDlgButton(IDOK);
+    // Ctrl: the nearest figure point, here the first vertex, three pixels off.
+    Click(103, 198, MK_CONTROL);
+    EXPECT_EQ(Vertices(line), (std::vector<CPoint3d>{{100, 400, 0}, {300, 50, 0}, {10, 20, 0}, {100, 400, 0}}));
+    EXPECT_EQ(undo.GetNumSteps(), steps + 1);
+
+    box->ClickDlgButton(IDCANCEL);
+    EXPECT_EQ(doc->work_function, nullptr);
+    EXPECT_FALSE(box->IsWindowVisible());
+    EXPECT_EQ(Status(), "Готово.");
+    EXPECT_EQ(line->np(), 4);
+
+    const DWORD id = line->m_ID;
+    undo.Undo();
+    EXPECT_EQ(doc->GetFigure(CPartID(), id), nullptr);
+    EXPECT_EQ(doc->CountPolylines(), 0);
+
+    // Space in the view repeats the command with a new polyline; Esc ends it.
+    ASSERT_TRUE(doc->CanRepeat());
+    view->OnKeyDown(VK_SPACE, 1, 0);
+    Click(400, 300, MK_SHIFT);
+    CLineFig* again = OnlyPolyline();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Vertices(again), (std::vector<CPoint3d>{{400, 300, 0}}));
+    view->OnKeyDown(VK_ESCAPE, 1, 0);
+    EXPECT_EQ(doc->work_function, nullptr);
+    EXPECT_EQ(Status(), "Готово.");
+}
+
+TEST_F(ViewRoad, PressesWithoutCommandTurnPanAndZoomTheCamera)
+{
+    const CView3dState before = *view;
+    // A rotate drag.
+    view->OnLButtonDown(MK_LBUTTON, CPoint(400, 300));
+    view->OnMouseMove(MK_LBUTTON, CPoint(440, 300));
+    view->OnLButtonUp(0, CPoint(440, 300));
+    EXPECT_NE(std::vector<double>(before.m_ViewMatrix, before.m_ViewMatrix + 16),
+              std::vector<double>(view->m_ViewMatrix, view->m_ViewMatrix + 16));
+    EXPECT_EQ(view->m_DragRotate, 0);
+
+    // Ctrl pans: the rectangle moves, its size stays.
+    view->SetViewBox(0, 800, 0, 600);
+    view->OnLButtonDown(MK_LBUTTON | MK_CONTROL, CPoint(400, 300));
+    view->OnMouseMove(MK_LBUTTON | MK_CONTROL, CPoint(450, 300));
+    view->OnLButtonUp(MK_CONTROL, CPoint(450, 300));
+    EXPECT_NEAR(view->m_ViewBox[1] - view->m_ViewBox[0], 800, 1e-9);
+    EXPECT_NE(view->m_ViewBox[0], 0);
+
+    // The wheel turned toward the user zooms in about the cursor: the
+    // default speed 50 and a delta of -120 take 40 pixels' width off each
+    // side, the world point under the cursor stays.
+    view->SetViewBox(0, 800, 0, 600);
+    view->OnMouseMove(0, CPoint(200, 150));
+    const CPoint3d under = view->ClientToWorld(200, 150);
+    view->OnMouseWheel(0, -120, CPoint(200, 150));
+    EXPECT_NEAR(view->m_ViewBox[1] - view->m_ViewBox[0], 720, 1e-6);
+    view->CaptureMatrices(-20000, 200000);
+    EXPECT_LT(view->ClientToWorld(200, 150).DistanceTo(under), 1.5);
+    EXPECT_EQ(doc->CountPolylines(), 0);
+}
+
+TEST_F(ViewRoad, SavedPolylineAndViewStateComeBackByteExact)
+{
+    CSelectPrim building;
+    AddPolylinePoint(doc, building, CPoint3d(100, 100, 0));
+    AddPolylinePoint(doc, building, CPoint3d(700, 500, 0));
+    view->m_Background[0] = 20;
+    const fs::path first = dir / "first.wrk", second = dir / "second.wrk";
+    ASSERT_TRUE(doc->OnSaveDocument(first.string().c_str()));
+    CVexoDoc loaded;
+    ASSERT_TRUE(loaded.OnOpenDocument(first.string().c_str()));
+    EXPECT_EQ(loaded.m_HiddenView3d.m_Background[0], 20);
+    EXPECT_EQ(std::vector<double>(loaded.m_HiddenView3d.m_ViewBox, loaded.m_HiddenView3d.m_ViewBox + 4),
+              std::vector<double>(view->m_ViewBox, view->m_ViewBox + 4));
+    ASSERT_TRUE(loaded.OnSaveDocument(second.string().c_str()));
+    EXPECT_EQ(ReadAll(first), ReadAll(second));
+
+    // Opened in the program, the file's camera is the new view's.
+    auto* opened = DynamicDowncast<CVexoDoc>(app->OpenDocumentFile(first.string().c_str()));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, doc);
+    CView3d* openedView = FindView3d(opened);
+    ASSERT_NE(openedView, nullptr);
+    EXPECT_EQ(openedView->m_Background[0], 20);
+    // The stored rectangle, widened to the new window's shape about its centre.
+    const double* saved = loaded.m_HiddenView3d.m_ViewBox;
+    const double* now = openedView->m_ViewBox;
+    EXPECT_NEAR(now[0] + now[1], saved[0] + saved[1], 1e-6);
+    EXPECT_NEAR(now[2] + now[3], saved[2] + saved[3], 1e-6);
+    EXPECT_LE(now[0], saved[0] + 1e-9);
+    EXPECT_GE(now[1], saved[1] - 1e-9);
+    EXPECT_LE(now[2], saved[2] + 1e-9);
+    EXPECT_GE(now[3], saved[3] - 1e-9);
+    EXPECT_TRUE(std::abs(now[0] - saved[0]) < 1e-9 || std::abs(now[2] - saved[2]) < 1e-9);
+    EXPECT_EQ(opened->CountPolylines(), 1);
+}

@@ -1,0 +1,221 @@
+#include "view3d/core/render.h"
+
+#include "curves/figures/curveview.h"
+#include "document/figure.h"
+#include "document/lightsrc.h"
+#include "document/part.h"
+#include "document/vexodoc.h"
+#include "view3d/core/glcolor.h"
+#include "view3d/core/offscreen_gl.h"
+#include "view3d/core/picker.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+
+int g_TransparentPass = 0;
+
+namespace {
+
+// The dash of hidden edges in the hidden-line mode 11.
+constexpr GLint kHiddenStippleFactor = 2;
+constexpr GLushort kHiddenStipple = 0x0F0F;
+
+void CollectPart(CPart* part, std::vector<CFigure*>& out)
+{
+    if (!part) return;
+    for (INT_PTR i = 0; i < part->m_Figures.GetSize(); ++i) out.push_back(part->FigureAt(i));
+    for (INT_PTR k = 0; k < part->m_SubParts.GetSize(); ++k) CollectPart(part->SubPartAt(k), out);
+}
+
+// Visible figures in the document's global order: its own list, then parts.
+void VisibleFigures(CVexoDoc* doc, std::vector<CFigure*>& out)
+{
+    out.clear();
+    out.reserve(static_cast<size_t>(doc->m_Figures.GetSize()));
+    std::vector<CFigure*> all;
+    for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i) all.push_back(doc->FigureAt(i));
+    for (INT_PTR k = 0; k < doc->m_Parts.GetSize(); ++k) CollectPart(doc->PartAt(k), all);
+    for (CFigure* f : all)
+        if (f && !f->IsHidden()) out.push_back(f);
+}
+
+CView3dPicker* (*g_Resolve)(const CView3d*) = nullptr;
+bool (*g_ShowKnots)(const CView3d*) = nullptr;
+
+}  // namespace
+
+void DrawDocument3D(CVexoDoc* doc, CView3d* handle)
+{
+    if (!doc) return;
+    g_TransparentPass = 1;
+    doc->m_LocalCS.Draw3D(handle);
+    std::vector<CFigure*> figures;
+    VisibleFigures(doc, figures);
+    for (CFigure* f : figures)
+        if (f->m_Type == FIG_TYPE_DIB) f->Draw3D(handle);
+    for (int pass : {0, 1}) {
+        g_TransparentPass = pass;
+        for (CFigure* f : figures)
+            if (f->m_Type != FIG_TYPE_DIB) f->Draw3D(handle);
+    }
+    g_TransparentPass = 0;
+}
+
+int SetupDocumentLights(CVexoDoc* doc)
+{
+    glEnable(GL_LIGHTING);
+    GLint maxLights = 8;
+    glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+    for (GLint i = 0; i < maxLights; ++i) glDisable(GL_LIGHT0 + i);
+    if (!doc) return 0;
+    CArray<CFigure*> sources;
+    doc->GetLightSources(sources);
+    int used = 0;
+    for (INT_PTR i = 0; i < sources.GetSize() && used < maxLights; ++i) {
+        auto* light = dynamic_cast<CLightSrc*>(sources[i]);
+        if (!light || !light->IsOn()) continue;
+        const GLenum id = GL_LIGHT0 + used++;
+        // A directional light shines along its direction; the others sit
+        // at their position.
+        GLfloat pos[4] = {static_cast<GLfloat>(light->m_Position.x), static_cast<GLfloat>(light->m_Position.y),
+                          static_cast<GLfloat>(light->m_Position.z), 1.0f};
+        if (light->m_Kind & CLightSrc::kDirectional) {
+            pos[0] = static_cast<GLfloat>(-light->m_Direction.x);
+            pos[1] = static_cast<GLfloat>(-light->m_Direction.y);
+            pos[2] = static_cast<GLfloat>(-light->m_Direction.z);
+            pos[3] = 0.0f;
+        }
+        glLightfv(id, GL_POSITION, pos);
+        glLightfv(id, GL_AMBIENT, light->m_Ambient);
+        glLightfv(id, GL_DIFFUSE, light->m_Diffuse);
+        glLightfv(id, GL_SPECULAR, light->m_Specular);
+        glLightf(id, GL_CONSTANT_ATTENUATION, light->m_ConstantAttenuation);
+        glLightf(id, GL_LINEAR_ATTENUATION, light->m_LinearAttenuation);
+        glLightf(id, GL_QUADRATIC_ATTENUATION, light->m_QuadraticAttenuation);
+        if (light->m_Kind & CLightSrc::kSpot) {
+            GLfloat dir[3] = {static_cast<GLfloat>(light->m_Direction.x), static_cast<GLfloat>(light->m_Direction.y),
+                              static_cast<GLfloat>(light->m_Direction.z)};
+            glLightfv(id, GL_SPOT_DIRECTION, dir);
+            glLightf(id, GL_SPOT_CUTOFF, static_cast<GLfloat>(std::clamp(light->m_ConeAngle, 0, 90)));
+            glLightf(id, GL_SPOT_EXPONENT, static_cast<GLfloat>(std::clamp(light->m_SpotExponent, 0, 128)));
+        } else {
+            glLightf(id, GL_SPOT_CUTOFF, 180.0f);
+        }
+        glEnable(id);
+    }
+    return used;
+}
+
+void RenderHiddenLines(CView3dPicker& camera, CView3d* handle, CVexoDoc* doc)
+{
+    double zNear = -20000, zFar = 200000;
+    camera.GetDepthRange(zNear, zFar);
+    camera.SetProjection(zNear, zFar);
+    glDisable(GL_LIGHTING);
+    std::vector<CFigure*> figures;
+    VisibleFigures(doc, figures);
+    // Faces a little behind their own edges, so that the edges of visible
+    // faces pass the less-or-equal test.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);
+    glDisable(GL_LINE_STIPPLE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    for (CFigure* f : figures) f->Draw3DDepth(handle);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    g_TransparentPass = 1;
+    for (CFigure* f : figures) f->Draw3DEdges(handle);
+    if (camera.m_RenderMode == 11) {
+        // Hidden edges dashed: only what lies behind the faces passes.
+        glEnable(GL_LINE_STIPPLE);
+        glLineStipple(kHiddenStippleFactor, kHiddenStipple);
+        glDepthFunc(GL_GREATER);
+        for (CFigure* f : figures) f->Draw3DEdges(handle);
+        glDisable(GL_LINE_STIPPLE);
+    }
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    g_TransparentPass = 0;
+    glEnable(GL_LIGHTING);
+}
+
+void RenderDocumentFrame(CView3dPicker& camera, CView3d* handle, CVexoDoc* doc, const CRenderOptions& options)
+{
+    if (!doc) return;
+    camera.UpdateFrameScale();
+    if (options.axisFollowsView) {
+        const double len = (camera.m_ViewBox[1] - camera.m_ViewBox[0]) / 2;
+        doc->m_LocalCS.SetAxisLength(len);
+    }
+    glClearColor(camera.m_Background[0] / 255.0f, camera.m_Background[1] / 255.0f, camera.m_Background[2] / 255.0f,
+                 static_cast<GLfloat>(camera.m_Background[3]));
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    if (camera.m_RefreshFigures) {
+        camera.m_RefreshFigures = 0;
+        if (camera.m_ViewTurned && camera.m_RenderMode == 0) doc->AnyFigureTest(handle);
+        camera.m_ViewTurned = 0;
+    }
+    if (camera.m_RenderMode == 10 || camera.m_RenderMode == 11) {
+        RenderHiddenLines(camera, handle, doc);
+        return;
+    }
+    double zNear = -20000, zFar = 200000;
+    camera.GetDepthRange(zNear, zFar);
+    camera.SetProjection(zNear, zFar);
+    // After the projection, so that the lights' positions are taken in
+    // world coordinates through this frame's view matrix.
+    SetupDocumentLights(doc);
+    if (options.drawTemporaries) options.drawTemporaries(handle);
+    DrawDocument3D(doc, handle);
+}
+
+void InstallRenderHooks(CView3dPicker* (*resolve)(const CView3d*), bool (*showKnots)(const CView3d*))
+{
+    g_Resolve = resolve;
+    g_ShowKnots = showKnots;
+    CurveViewHooks hooks;
+    hooks.isLinePass = [] { return g_TransparentPass == 1; };
+    hooks.showKnots = [](const CView3d* v) { return g_ShowKnots && g_ShowKnots(v); };
+    hooks.pixelSize = [](const CView3d* v) -> double {
+        CView3dPicker* p = g_Resolve ? g_Resolve(v) : nullptr;
+        return p ? p->m_PixelSize : 1.0;
+    };
+    hooks.cursorPoint = [](const CView3d* v) {
+        CView3dPicker* p = g_Resolve ? g_Resolve(v) : nullptr;
+        return p ? CPoint3d(p->m_LastMouse[0], p->m_LastMouse[1], 0) : CPoint3d();
+    };
+    SetCurveViewHooks(hooks);
+}
+
+bool RenderDocumentToDib(const CView3dPicker& camera, CVexoDoc* doc, int width, int height, std::vector<BYTE>& pixels)
+{
+    if (!doc || width <= 0 || height <= 0 || !COffscreenGL::IsAvailable()) return false;
+    COffscreenGL gl;
+    if (!gl.Create(width, height)) return false;
+    // The picture keeps the camera's view of the scene at the new size.
+    CView3dPicker shot(camera);
+    shot.SetClientSize(width, height);
+    shot.FitAspect();
+    glViewport(0, 0, width, height);
+    RenderDocumentFrame(shot, nullptr, doc);
+    glFinish();
+    std::vector<BYTE> rgba = gl.ReadPixels();
+    if (rgba.size() < static_cast<size_t>(width) * height * 4) return false;
+    const size_t row = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    pixels.assign(row * static_cast<size_t>(height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const BYTE* in = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            BYTE* out = &pixels[row * y + static_cast<size_t>(x) * 3];
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    return true;
+}

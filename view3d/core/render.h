@@ -1,0 +1,56 @@
+// One frame of a document in a 3D view, free of any window: the scene part
+// of CView3d::RenderScene (scale, clear, lights, depth range, projection,
+// temporaries hook, the document's passes). The window view calls it with
+// its own context current; tests and thumbnails call it inside an
+// offscreen context (COffscreenGL) with a bare camera.
+//
+// Figures receive the view as the opaque CView3d* handle; the camera is
+// passed separately because the two are different sub-objects of the
+// window view.
+#pragma once
+
+#include "platform/types.h"
+
+#include <vector>
+
+class CVexoDoc;
+class CView3d;
+class CView3dPicker;
+
+// The drawing-pass switch: 1 while curves, points, texts and transparent
+// materials draw, 0 while opaque faces draw.
+extern int g_TransparentPass;
+
+struct CRenderOptions {
+    // "Length Axis Var" of the modelling page: axis lengths follow the view.
+    bool axisFollowsView = false;
+    // Called after the projection is set, before the document draws
+    // (the window view's temporary figures).
+    void (*drawTemporaries)(CView3d* handle) = nullptr;
+};
+
+// The document's own drawing: the coordinate-system figure, raster images
+// in the line pass, every other visible figure in the face pass and again in
+// the line pass. Leaves g_TransparentPass at 0.
+void DrawDocument3D(CVexoDoc* doc, CView3d* handle);
+
+// Lights: every GL light off, then the document's lights that are on get
+// GL_LIGHT0, GL_LIGHT1, ... in document order up to the implementation's
+// maximum. Returns how many were switched on.
+int SetupDocumentLights(CVexoDoc* doc);
+
+// The frame without swap: needs a current context whose viewport is the
+// camera's client size. Does nothing for a null document.
+void RenderDocumentFrame(CView3dPicker& camera, CView3d* handle, CVexoDoc* doc,
+                         const CRenderOptions& options = CRenderOptions());
+
+// Installs the curve drawing hooks (line pass from g_TransparentPass, pixel
+// size and knots from the camera found by the resolver).
+void InstallRenderHooks(CView3dPicker* (*resolve)(const CView3d*), bool (*showKnots)(const CView3d*));
+
+// Renders the document offscreen at the given size with the camera (its
+// client size is set to the picture's; the camera itself is not changed)
+// into a packed 24-bit bottom-up DIB body (rows padded to 4 bytes, blue,
+// green, red). false when no offscreen context can be made.
+bool RenderDocumentToDib(const CView3dPicker& camera, CVexoDoc* doc, int width, int height,
+                         std::vector<BYTE>& pixels);

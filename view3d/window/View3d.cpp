@@ -1,0 +1,487 @@
+#include "view3d/window/View3d.h"
+
+#include "app/MainFrm.h"
+#include "app/OptionSystem.h"
+#include "app/PointBox.h"
+#include "app/PolylineCommand.h"
+#include "app/resource.h"
+#include "document/command_protocol.h"
+#include "document/figure.h"
+#include "document/vexodoc.h"
+#include "geometry/selectprim.h"
+#include "platform/messages.h"
+#include "view3d/core/glcolor.h"
+#include "view3d/core/render.h"
+#include "view3d/core/view_hooks.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <set>
+
+IMPLEMENT_DYNCREATE(CView3d, CGLView)
+
+namespace {
+
+// Every live 3D view: the command road hands views around as bare
+// pointers, and only these may be treated as views.
+std::set<const CView3d*>& LiveViews()
+{
+    static std::set<const CView3d*> views;
+    return views;
+}
+
+bool IsLiveView(const CView3d* v) { return v && LiveViews().count(v) != 0; }
+
+CView3dPicker* PickerOf(const CView3d* v) { return IsLiveView(v) ? CView3d::FromHandle(v) : nullptr; }
+
+class ViewInteraction : public CInteractionHooks {
+public:
+    CView3dPicker* GetPicker(CView3d* v) override { return PickerOf(v); }
+    CView3d* GetView3d(CVexoDoc* doc) override { return FindView3d(doc); }
+    void GetViews3d(CVexoDoc* doc, std::vector<CView3d*>& out) override
+    {
+        if (!doc) return;
+        for (CView* v : doc->Views())
+            if (auto* v3 = DynamicDowncast<CView3d>(v)) out.push_back(v3);
+    }
+    void SetCrossCursor(CView3d* v) override
+    {
+        if (IsLiveView(v)) v->SetCursorShape(LoadStandardCursor(IDC_CROSS));
+    }
+    void FocusMainWindow() override
+    {
+        if (CMainFrame* f = GetMainFrame()) f->SetFocus();
+    }
+    void FlashPoint(CView3d* v, const CPoint3d& p) override
+    {
+        if (IsLiveView(v)) v->FlashPoint(p);
+    }
+    void CloseModelessBoxes(CVexoDoc*) override { HidePoint3dBox(); }
+};
+
+}  // namespace
+
+CView3d* FindView3d(CVexoDoc* doc)
+{
+    if (!doc) return nullptr;
+    for (CView* v : doc->Views())
+        if (auto* v3 = DynamicDowncast<CView3d>(v)) return v3;
+    return nullptr;
+}
+
+void CView3d::InstallViewHooks()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    InstallViewProjectionHooks<CView3d>([](const CView3d* v) { return IsLiveView(v); });
+    InstallRenderHooks([](const CView3d* v) { return PickerOf(v); },
+                       [](const CView3d* v) { return IsLiveView(v) && v->m_ShowKnots != 0; });
+    static ViewInteraction interaction;
+    SetInteractionHooks(&interaction);
+}
+
+CView3d::CView3d()
+{
+    InstallViewHooks();
+    LiveViews().insert(this);
+    m_BackColor = RGB(0, 0, 0);
+}
+
+CView3d::~CView3d()
+{
+    LiveViews().erase(this);
+    for (CFigure* f : m_TempFigures) delete f;
+}
+
+CVexoDoc* CView3d::GetDocument() const { return DynamicDowncast<CVexoDoc>(CView::GetDocument()); }
+
+// ---- Frame ------------------------------------------------------------------
+
+void CView3d::Redraw()
+{
+    if (!GetDocument() || !GetSafeHwnd()) return;
+    RedrawWindow();
+}
+
+void CView3d::RenderScene()
+{
+    CVexoDoc* doc = GetDocument();
+    if (!doc) return;
+    // The first frame of the program turns its view axonometric, unless
+    // that view shows a camera read from a file.
+    static bool s_InitialViewDone = false;
+    if (!s_InitialViewDone) {
+        s_InitialViewDone = true;
+        const CView3dState fresh;
+        if (std::equal(m_ViewMatrix, m_ViewMatrix + 16, fresh.m_ViewMatrix)) SetInitialView();
+    }
+    CRenderOptions options;
+    options.axisFollowsView = g_OptionSystem.m_DrawingPage.m_bAxesLengthVariable != 0;
+    glViewport(0, 0, std::max(m_Width, 1), std::max(m_Height, 1));
+    RenderDocumentFrame(*this, this, doc, options);
+    glDisable(GL_LIGHTING);
+    for (CFigure* f : m_TempFigures) {
+        for (int pass : {0, 1}) {
+            g_TransparentPass = pass;
+            f->Draw3D(this);
+        }
+    }
+    g_TransparentPass = 0;
+}
+
+void CView3d::OnInitGL()
+{
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+}
+
+void CView3d::OnResizeGL(int cx, int cy)
+{
+    SetClientSize(cx, cy);
+    if (cx > 0 && cy > 0) FitAspect();
+}
+
+void CView3d::OnSize(int cx, int cy)
+{
+    CGLView::OnSize(cx, cy);
+    // Without GL the window's size is still the camera's.
+    if (!HasGL()) {
+        SetClientSize(cx, cy);
+        if (cx > 0 && cy > 0) FitAspect();
+    }
+}
+
+void CView3d::OnDrawGL()
+{
+    CVexoDoc* doc = GetDocument();
+    if (!doc) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    RenderScene();
+    DrawTrackingOverlays();
+    m_FirstFrameDone = true;
+}
+
+void CView3d::OnDraw(CDC* dc)
+{
+    // Without GL (offscreen platforms) the frame's matrices are still
+    // captured, so picking works exactly as after a rendered frame.
+    CRect r = GetClientRect();
+    dc->FillSolidRect(r, RGB(m_Background[0], m_Background[1], m_Background[2]));
+    if (GetDocument()) {
+        UpdateFrameScale();
+        double zNear = -20000, zFar = 200000;
+        GetDepthRange(zNear, zFar);
+        CaptureMatrices(zNear, zFar);
+        m_FirstFrameDone = true;
+    }
+}
+
+void CView3d::OnInitialUpdate()
+{
+    CGLView::OnInitialUpdate();
+    CVexoDoc* doc = GetDocument();
+    if (!doc) return;
+    // A file opened into this view has read its view state straight into
+    // it (the shell's document hooks hand the view's state to the loader).
+    RegisterCommands();
+    // Picking before the first paint uses the current camera.
+    CaptureMatrices(-20000, 200000);
+}
+
+void CView3d::OnActivateView(bool) {}
+
+void CView3d::SetRenderMode(short mode)
+{
+    m_RenderMode = mode;
+    Redraw();
+}
+
+void CView3d::ResetView()
+{
+    CView3dCamera::ResetView();
+    Redraw();
+}
+
+void CView3d::ResetCamera()
+{
+    const CView3dState defaults;
+    m_Eye = defaults.m_Eye;
+    m_Target = defaults.m_Target;
+    m_Up = defaults.m_Up;
+    m_CameraAngle = defaults.m_CameraAngle;
+    m_CameraPlaced = 0;
+}
+
+void CView3d::ClearTemporaries()
+{
+    for (auto it = m_TempFigures.rbegin(); it != m_TempFigures.rend(); ++it) delete *it;
+    m_TempFigures.clear();
+    ClearTrackingMarks();
+}
+
+void CView3d::FlashPoint(const CPoint3d& p)
+{
+    if (!HasGL() || !GetSafeHwnd()) return;
+    MakeCurrent();
+    RenderScene();
+    glDisable(GL_LIGHTING);
+    glPointSize(6.0f);
+    glColor3f(1, 1, 1);
+    glBegin(GL_POINTS);
+    glVertex3d(p.x, p.y, p.z);
+    glEnd();
+    glPointSize(1.0f);
+    glFinish();
+    DoneCurrent();
+}
+
+// ---- Camera hooks --------------------------------------------------------------
+
+bool CView3d::GetSceneExtent(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box)
+{
+    CVexoDoc* doc = GetDocument();
+    if (!doc) return false;
+    double x0, x1, y0, y1;
+    // Every type but the coordinate system and type 21.
+    if (doc->GetSizeScene(X, Y, Z, 0x1FE7FFFF, &x0, &x1, &y0, &y1) != 0) return false;
+    box.XMin = x0, box.XMax = x1, box.YMin = y0, box.YMax = y1;
+    return true;
+}
+
+void CView3d::FitToScene()
+{
+    CView3dCamera::FitToScene();
+    Redraw();
+}
+
+int CView3d::ReadCatchDistOption()
+{
+    const int d = g_OptionSystem.m_ModellPage.m_nCatchDist;
+    return d > 0 ? d : m_CatchDist;
+}
+
+bool CView3d::FindNearestFigurePoint(const CPoint3d& p, CPoint3d& out)
+{
+    CVexoDoc* doc = GetDocument();
+    if (!doc) return false;
+    CSelectPrim prim;
+    double d = 0;
+    if (doc->GetDistMinPoint(&p, &prim, 0x1FEFFFFF, &d) != 0) return false;
+    return doc->GetPointOfPrim(&prim, &out) == 0;
+}
+
+// ---- Input -----------------------------------------------------------------
+
+void CView3d::StartCameraDrag(UINT flags)
+{
+    const bool ctrl = flags & MK_CONTROL, shift = flags & MK_SHIFT;
+    m_DragRotate = m_DragPan = m_DragZoom = 0;
+    if (m_PlaneMode) {
+        if (ctrl || shift) m_DragPan = 1;
+        else m_DragZoom = 1;
+    } else if (ctrl && shift) {
+        m_DragPan = m_DragZoom = 1;
+    } else if (ctrl) {
+        m_DragPan = 1;
+    } else if (shift) {
+        m_DragZoom = 1;
+    } else {
+        m_DragRotate = 1;
+        if (!m_RotCenterFixed) m_RotCenterRequest = 1;
+    }
+}
+
+void CView3d::OnLButtonDown(UINT flags, CPoint p)
+{
+    m_DownPos[0] = m_MovePos[0] = m_LastMouse[0] = p.x;
+    m_DownPos[1] = m_MovePos[1] = m_LastMouse[1] = p.y;
+    m_DownFlags = static_cast<int>(flags);
+    m_ClickPoint = GetCursorPoint();
+    SetCapture();
+    CVexoDoc* doc = GetDocument();
+    if (!doc) return;
+    if (m_ViewMode == view3d::kModeZoomArmed) {
+        m_ViewMode = view3d::kModeZoomRect;
+        return;
+    }
+    // The running command (or the rubber band) takes the press first.
+    if (doc->DeliverButtonDown(this, p.x, p.y, static_cast<int>(flags))) return;
+    StartCameraDrag(flags);
+}
+
+void CView3d::OnLButtonUp(UINT flags, CPoint p)
+{
+    m_RotCenterRequest = 0;
+    ReleaseCapture();
+    const bool dragged = m_DragRotate || m_DragPan || m_DragZoom;
+    m_DragRotate = m_DragPan = m_DragZoom = 0;
+    if (m_ViewChanged) RefitGrid();
+    if (m_ViewMode == view3d::kModeZoomRect) {
+        m_ViewMode = m_SavedViewMode;
+        ZoomToRect(m_DownPos[0], m_DownPos[1], p.x, p.y);
+        SetStatusTextId(166);
+        Redraw();
+        return;
+    }
+    CVexoDoc* doc = GetDocument();
+    if (!doc) return;
+    doc->DeliverButtonUp(this, p.x, p.y, static_cast<int>(flags));
+    if (dragged && m_RenderMode == 0) {
+        m_RefreshFigures = 1;
+        Redraw();
+    }
+}
+
+void CView3d::OnMouseMove(UINT flags, CPoint p)
+{
+    const int px = m_LastMouse[0], py = m_LastMouse[1];
+    m_LastMouse[0] = p.x;
+    m_LastMouse[1] = p.y;
+    if (CMainFrame* f = GetMainFrame()) {
+        CPoint3d w = ClientToWorld(p.x, p.y);
+        f->ShowCursorPos(w.x, w.y, w.z);
+    }
+    CVexoDoc* doc = GetDocument();
+    if (!doc) return;
+    if (m_ViewMode == view3d::kModeRubberLine) {
+        SnapRubberEnd(p.x, p.y, static_cast<int>(flags));
+        return;
+    }
+    if (doc->DeliverMouseMove(this, p.x, p.y, static_cast<int>(flags))) return;
+    m_MovePos[0] = m_DownPos[0];
+    m_MovePos[1] = m_DownPos[1];
+    m_DownPos[0] = p.x;
+    m_DownPos[1] = p.y;
+    if (m_Perspective && m_Walking && (flags & MK_RBUTTON)) {
+        // The right button held walks the perspective camera.
+        WalkByDrag(px - p.x, py - p.y);
+        Redraw();
+        return;
+    }
+    if (!(flags & (MK_LBUTTON | MK_MBUTTON))) {
+        m_DragRotate = m_DragPan = m_DragZoom = 0;
+        return;
+    }
+    const int dx = p.x - px, dy = p.y - py;
+    if (dx == 0 && dy == 0) return;
+    if (m_DragRotate && m_DragPan) {
+        ZoomByDrag(dy);
+    } else if (m_DragRotate) {
+        int speed = g_OptionSystem.m_DrawingPage.m_nRotateViewSpeed;
+        RotateByDrag(dx, dy, speed > 0 ? speed : 30);
+    } else {
+        if (m_DragPan) PanByDrag(dx, dy);
+        if (m_DragZoom) ZoomByDrag(dy);
+    }
+    if (m_DragRotate || m_DragPan || m_DragZoom) Redraw();
+}
+
+void CView3d::OnMButtonDown(UINT flags, CPoint p)
+{
+    m_DownPos[0] = m_MovePos[0] = m_LastMouse[0] = p.x;
+    m_DownPos[1] = m_MovePos[1] = m_LastMouse[1] = p.y;
+    SetCapture();
+    const bool ctrl = flags & MK_CONTROL, shift = flags & MK_SHIFT;
+    m_DragRotate = m_DragPan = m_DragZoom = 0;
+    if (m_PlaneMode && (ctrl || shift)) m_DragZoom = 1;
+    else if (!m_PlaneMode && ctrl) {
+        m_DragRotate = 1;
+        if (!m_RotCenterFixed) m_RotCenterRequest = 1;
+    } else if (!m_PlaneMode && shift) m_DragZoom = 1;
+    else m_DragPan = 1;
+}
+
+void CView3d::OnRButtonDown(UINT, CPoint p)
+{
+    SetCapture();
+    if (m_Perspective) {
+        m_DownPos[0] = p.x;
+        m_DownPos[1] = p.y;
+        m_Walking = 1;
+    }
+}
+
+void CView3d::OnRButtonUp(UINT, CPoint)
+{
+    ReleaseCapture();
+    m_Walking = 0;
+}
+
+bool CView3d::OnMouseWheel(UINT flags, short delta, CPoint)
+{
+    if (delta == 0) return true;
+    ZoomByWheel(delta, static_cast<int>(flags), static_cast<int>(g_OptionSystem.m_DrawingPage.GetWheelSpeed()),
+                g_OptionSystem.m_DrawingPage.m_bWheelReverse ? 1 : 0);
+    Redraw();
+    return true;
+}
+
+void CView3d::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    CVexoDoc* doc = GetDocument();
+    if (doc && key == VK_SPACE) {
+        if (doc->CanRepeat()) doc->RunRepeat();
+        return;
+    }
+    if (doc && key == VK_ESCAPE && doc->work_function) {
+        CPoint3dBox* box = GetPoint3dBox();
+        if (box && doc->work_function == &Point3dBoxWork) box->OnCancel();
+        else doc->end_scan();
+        return;
+    }
+    CGLView::OnKeyDown(key, repeat, flags);
+}
+
+void CView3d::OnContextMenu(CPoint screen)
+{
+    if (m_Perspective) return;
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_VIEW3D_CONTEXT)) return;
+    if (CMenu* sub = menu.GetSubMenu(0)) TrackPopupMenu(*sub, screen);
+}
+
+// ---- Commands ------------------------------------------------------------------
+
+void CView3d::RegisterCommands()
+{
+    if (m_bCommandsRegistered) return;
+    m_bCommandsRegistered = true;
+    using namespace view3d;
+    const std::pair<UINT, short> modes[] = {{kCmdModeWire, 0},    {kCmdModeShaded, 1}, {kCmdModeColoured, 3},
+                                            {kCmdModeTextured, 5}, {kCmdModeHidden, 10}, {kCmdModeHiddenDashed, 11}};
+    for (auto [id, mode] : modes) {
+        const short m = mode;
+        OnCommand(id, [this, m] { SetRenderMode(m); });
+        OnUpdateCommand(id, [this, m](CCmdUI* ui) { ui->SetRadio(m_RenderMode == m); });
+    }
+    OnCommand(kCmdShowKnots, [this] {
+        m_ShowKnots = !m_ShowKnots;
+        Redraw();
+    });
+    OnUpdateCommand(kCmdShowKnots, [this](CCmdUI* ui) { ui->SetCheck(m_ShowKnots ? 1 : 0); });
+    OnCommand(kCmdFitAll, [this] { FitToScene(); });
+    OnCommand(kCmdZoomIn, [this] { ZoomIn(); Redraw(); });
+    OnCommand(kCmdZoomOut, [this] { ZoomOut(); Redraw(); });
+    OnCommand(kCmdZoomRect, [this] {
+        m_SavedViewMode = m_ViewMode;
+        m_ViewMode = kModeZoomArmed;
+    });
+    OnCommand(kCmdRefresh, [this] {
+        ClearTemporaries();
+        Redraw();
+    });
+    for (UINT id : {kCmdViewTop, kCmdViewYX, kCmdViewZX, kCmdViewFront, kCmdViewRight, kCmdViewBottom, kCmdViewBack,
+                    kCmdViewLeft, kCmdAxonometry1, kCmdAxonometry2, kCmdAxonometry3, kCmdAxonometry4,
+                    kCmdAxonometryB1, kCmdAxonometryB2, kCmdAxonometryB3, kCmdAxonometryB4})
+        OnCommand(id, [this, id] {
+            SetStandardView(id);
+            Redraw();
+        });
+    RegisterDocumentCommands(GetDocument());
+}

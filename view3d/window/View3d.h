@@ -1,0 +1,106 @@
+// The OpenGL 3D view of a document: the first tab of every child frame.
+//
+// The window half (CGLView) owns the GL context and the toolkit widget; the
+// camera, the view-state record and the pick geometry come from
+// CView3dPicker, which needs no window, so that input and picking run the
+// same way on the offscreen platform where the GL widget cannot exist.
+// A frame renders through RenderDocumentFrame (view3d/core/render.h).
+#pragma once
+
+#include "platform/frame.h"
+#include "view3d/core/picker.h"
+
+#include <vector>
+
+class CVexoDoc;
+class CFigure;
+
+// The render-mode commands of the view's menus.
+namespace view3d {
+inline constexpr UINT kCmdModeWire = 32843;
+inline constexpr UINT kCmdModeShaded = 32842;
+inline constexpr UINT kCmdModeColoured = 32856;
+inline constexpr UINT kCmdModeTextured = 32857;
+inline constexpr UINT kCmdModeHidden = 33252;
+inline constexpr UINT kCmdModeHiddenDashed = 33253;
+inline constexpr UINT kCmdShowKnots = 32905;
+inline constexpr UINT kCmdRefresh = 32861;
+inline constexpr UINT kCmdFitAll = 32785;
+inline constexpr UINT kCmdZoomIn = 32815;
+inline constexpr UINT kCmdZoomOut = 32816;
+inline constexpr UINT kCmdZoomRect = 32791;
+}  // namespace view3d
+
+class CView3d : public CGLView, public CView3dPicker {
+    DECLARE_DYNCREATE(CView3d)
+public:
+    CView3d();
+    ~CView3d() override;
+
+    CVexoDoc* GetDocument() const;
+
+    // ---- Frame ----------------------------------------------------------------
+    // Renders and shows the frame at once (no frame without a document).
+    void Redraw() override;
+    // The scene into the current context (the frame without the swap).
+    void RenderScene();
+    void OnInitGL() override;
+    void OnResizeGL(int cx, int cy) override;
+    void OnDrawGL() override;
+    void OnDraw(CDC* dc) override;
+    void OnInitialUpdate() override;
+    void OnActivateView(bool activate) override;
+    void OnSize(int cx, int cy) override;
+
+    // ---- Input ------------------------------------------------------------------
+    void OnLButtonDown(UINT flags, CPoint p) override;
+    void OnLButtonUp(UINT flags, CPoint p) override;
+    void OnMouseMove(UINT flags, CPoint p) override;
+    void OnMButtonDown(UINT flags, CPoint p) override;
+    void OnRButtonDown(UINT flags, CPoint p) override;
+    void OnRButtonUp(UINT flags, CPoint p) override;
+    bool OnMouseWheel(UINT flags, short delta, CPoint p) override;
+    // Space repeats the last command; Esc ends the running one.
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnContextMenu(CPoint screen) override;
+
+    // ---- Camera hooks -----------------------------------------------------------
+    bool GetSceneExtent(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box) override;
+    void FitToScene() override;
+    void ClearTemporaries() override;
+    int ReadCatchDistOption() override;
+    bool FindNearestFigurePoint(const CPoint3d& p, CPoint3d& out) override;
+
+    // Called by the frame when its child window is (de)activated.
+    void OnFrameActivate(bool activate) { m_bFrameActive = activate; }
+    void LeavePlaneMode() { m_PlaneMode = 0; }
+    // The whole view's reset: the stored state, interaction and temporaries.
+    void ResetView();
+    // The perspective camera back to its defaults.
+    void ResetCamera();
+    void SetRenderMode(short mode);
+    // A white marker at a point, shown at once.
+    void FlashPoint(const CPoint3d& p);
+
+    bool m_bFrameActive = false;
+    int m_ShowKnots = 0;
+    int m_ShowLights = 1;
+    int m_QuietMode = 0;
+    bool m_FirstFrameDone = false;
+    std::vector<CFigure*> m_TempFigures;  // owned
+
+    // The view a figure's drawing or a pick hands around.
+    static CView3d* FromHandle(const CView3d* v) { return const_cast<CView3d*>(v); }
+    // Connects the geometry, curve and command hooks to 3D views (once).
+    static void InstallViewHooks();
+
+private:
+    void RegisterCommands();
+    // The camera drag of a press that no command took.
+    void StartCameraDrag(UINT flags);
+    bool m_bCommandsRegistered = false;
+    int m_DragStart[2] = {0, 0};
+};
+
+// The first 3D view of a document (null when it has none).
+CView3d* FindView3d(CVexoDoc* doc);
