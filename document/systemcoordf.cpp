@@ -4,6 +4,7 @@
 #include "geometry/line2p.h"
 #include "platform/messages.h"
 
+#include <GL/gl.h>
 #include <cstdlib>
 #include "platform/archive.h"
 
@@ -56,8 +57,28 @@ void CSystemCoordF::SetSystem(const CSystemCoord& cs)
     }
 }
 
-// The axes are drawn by the 3D view (red X, green Y, blue Z with labels).
-void CSystemCoordF::Draw3D(CView3d*) {}
+// Three unlit axis lines from the system's origin: X red, Y green, Z blue.
+// The "X", "Y", "Z" labels belong to the view's text output, which draws
+// them over the axis ends once the view offers it.
+void CSystemCoordF::Draw3D(CView3d*)
+{
+    static const GLubyte colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    const CPoint3d& o = CS::m_Origin;
+    CPoint3d start(0, 0, 0);
+    start.ToLocalAxes(o, CS::m_AxisX, CS::m_AxisY, CS::m_AxisZ);
+    const GLboolean lit = glIsEnabled(GL_LIGHTING);
+    glDisable(GL_LIGHTING);
+    glBegin(GL_LINES);
+    for (int axis = 0; axis < 3; ++axis) {
+        CPoint3d end = AxisEnd(axis + 1);
+        end.ToLocalAxes(o, CS::m_AxisX, CS::m_AxisY, CS::m_AxisZ);
+        glColor3ubv(colours[axis]);
+        glVertex3d(start.x, start.y, start.z);
+        glVertex3d(end.x, end.y, end.z);
+    }
+    glEnd();
+    if (lit) glEnable(GL_LIGHTING);
+}
 
 int CSystemCoordF::CopyFrom(const CFigure* src) { return src ? 0 : 1; }
 

@@ -13,6 +13,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 constexpr int W = 200, H = 150;
@@ -144,4 +146,28 @@ TEST_F(DocumentRender, ThumbnailIsAPaddedBottomUpPictureOfTheDocument)
         }
     }
     EXPECT_GE(litRows, 1);
+}
+
+TEST_F(DocumentRender, NewDocumentShowsItsCoordinateAxes)
+{
+    // The origin moves to the pixel (50, 50); the axes are 100 units long.
+    camera.SetViewBox(-50, W - 50, -50, H - 50);
+    RenderDocumentFrame(camera, Handle(), &doc);
+    glFinish();
+    auto colour = [&](int x, int y) {
+        BYTE px[4];
+        EXPECT_TRUE(gl.ReadPixel(x, y, px));
+        return std::array<int, 3>{px[0], px[1], px[2]};
+    };
+    const std::array<int, 3> red{255, 0, 0}, green{0, 255, 0};
+    // A line on a pixel boundary lands on either neighbouring row or column.
+    auto near = [&](int x, int y, bool alongX, const std::array<int, 3>& c) {
+        for (int d : {-1, 0, 1})
+            if (colour(alongX ? x : x + d, alongX ? y + d : y) == c) return true;
+        return false;
+    };
+    EXPECT_TRUE(near(100, 50, true, red));     // along X
+    EXPECT_TRUE(near(50, 110, false, green));  // along Y
+    EXPECT_FALSE(near(100, 100, true, red));   // nothing in between
+    EXPECT_FALSE(near(160, 50, true, red));    // X ends at 100 units
 }
