@@ -4,6 +4,7 @@
 
 #include "curves/pointlist/line.h"
 #include "platform/messages.h"
+#include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +12,8 @@
 #include <string>
 #include <vector>
 
-class MessageRecorder : public CMessageSink {
-public:
-    MessageRecorder() { m_Old = SetMessageSink(this); }
-    ~MessageRecorder() override { SetMessageSink(m_Old); }
-    int ShowMessage(const char* text, const char*, UINT) override
-    {
-        texts.emplace_back(text ? text : "");
-        return IDOK;
-    }
-    void ShowStatus(const char*) override {}
-    bool Saw(const std::string& part) const
-    {
-        for (const auto& t : texts)
-            if (t.find(part) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> texts;
-
-private:
-    CMessageSink* m_Old;
-};
+// Records every message shown (and answers with the safe default).
+using MessageRecorder = MessageCapture;
 
 class RecordingDC : public CDrawDC {
 public:

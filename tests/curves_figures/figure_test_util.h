@@ -8,6 +8,7 @@
 #include "platform/archive.h"
 #include "platform/file.h"
 #include "platform/messages.h"
+#include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -43,27 +44,8 @@ struct ByteWriter {
     }
 };
 
-class Messages : public CMessageSink {
-public:
-    Messages() { m_Old = SetMessageSink(this); }
-    ~Messages() override { SetMessageSink(m_Old); }
-    int ShowMessage(const char* text, const char*, UINT) override
-    {
-        texts.emplace_back(text ? text : "");
-        return IDOK;
-    }
-    void ShowStatus(const char*) override {}
-    bool Saw(const std::string& part) const
-    {
-        for (const auto& t : texts)
-            if (t.find(part) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> texts;
-
-private:
-    CMessageSink* m_Old;
-};
+// Records every message shown (and answers with the safe default).
+using Messages = MessageCapture;
 
 // The object's own record (its Serialize), without a class tag.
 template <class T>

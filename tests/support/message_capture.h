@@ -24,6 +24,7 @@ public:
     int ShowMessage(const char* text, const char* caption, UINT flags) override
     {
         messages.push_back({text ? text : "", caption ? caption : "", flags});
+        texts.emplace_back(text ? text : "");
         if (!answers.empty()) {
             int a = answers.front();
             answers.pop_front();
@@ -33,7 +34,16 @@ public:
     }
     void ShowStatus(const char* text) override { statuses.emplace_back(text ? text : ""); }
 
+    // Whether any message shown so far contains the text.
+    bool Saw(const std::string& part) const
+    {
+        for (const auto& t : texts)
+            if (t.find(part) != std::string::npos) return true;
+        return false;
+    }
+
     std::vector<CapturedMessage> messages;
+    std::vector<std::string> texts;  // the message texts alone
     std::vector<std::string> statuses;
     std::deque<int> answers;
 
