@@ -251,6 +251,7 @@ bool CVexoDoc::DeliverButtonUp(CView3d* view, int x, int y, int /*keyFlags*/)
     if (!picker) return false;
     picker->m_LastMouse[0] = x;
     picker->m_LastMouse[1] = y;
+    UpdateGrips();
     g_Interaction->UpdateGrips(this);
     const short mode = picker->m_ViewMode;
     if (mode != view3d::kModeRubberSelect && mode != view3d::kModeCommandDrag) return false;

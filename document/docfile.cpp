@@ -119,6 +119,8 @@ void CVexoDoc::AddDefaultLights()
 
 void CVexoDoc::DeleteContents()
 {
+    // Grips stand for points of the figures about to go.
+    ClearGrips();
     DeleteOwnedList(m_Figures);
     DeleteOwnedList(m_Layers);
     if (m_ParamTable) m_ParamTable->DeleteAll();

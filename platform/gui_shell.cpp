@@ -115,8 +115,39 @@ INT_PTR CFileDialog::DoModal()
     return IDOK;
 }
 
+namespace {
+std::function<INT_PTR(COLORREF&)>& ColorScript()
+{
+    static std::function<INT_PTR(COLORREF&)> script;
+    return script;
+}
+}  // namespace
+
+void SetColorDialogScript(std::function<INT_PTR(COLORREF& color)> script) { ColorScript() = std::move(script); }
+
+IMPLEMENT_DYNAMIC(CColorDialog, CObject)
+
+CColorDialog::CColorDialog(COLORREF initial, DWORD flags, CWnd* parent)
+    : m_Flags(flags), m_Color(initial), m_pParent(parent)
+{
+}
+
+INT_PTR CColorDialog::DoModal()
+{
+    COLORREF c = m_Color;
+    if (ChooseColorDialog(c, m_pParent) != IDOK) return IDCANCEL;
+    m_Color = c;
+    return IDOK;
+}
+
 INT_PTR ChooseColorDialog(COLORREF& color, CWnd* parent)
 {
+    if (ColorScript()) {
+        COLORREF c = color;
+        const INT_PTR r = ColorScript()(c);
+        if (r == IDOK) color = c;
+        return r == IDOK ? IDOK : IDCANCEL;
+    }
     AfxEnsureToolkit();
     QColor c = QColorDialog::getColor(Color(color), parent && parent->m_hWnd ? W(parent->m_hWnd) : MainWidget());
     if (!c.isValid()) return IDCANCEL;

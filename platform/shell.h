@@ -50,6 +50,24 @@ protected:
 
 // Colour: IDOK with the chosen colour.
 INT_PTR ChooseColorDialog(COLORREF& color, CWnd* parent = nullptr);
+// Answers colour dialogs in place of the user (programs driven without a
+// display); an empty function restores the real dialog.
+void SetColorDialogScript(std::function<INT_PTR(COLORREF& color)> script);
+
+// The colour dialog as a class: the initial colour in, the chosen one out.
+class CColorDialog : public CObject {
+    DECLARE_DYNAMIC(CColorDialog)
+public:
+    explicit CColorDialog(COLORREF initial = 0, DWORD flags = 0, CWnd* parent = nullptr);
+    // IDOK when a colour was chosen (GetColor), IDCANCEL otherwise.
+    virtual INT_PTR DoModal();
+    COLORREF GetColor() const { return m_Color; }
+    DWORD m_Flags;
+
+protected:
+    COLORREF m_Color;
+    CWnd* m_pParent;
+};
 // Font: family, point size and bold.
 INT_PTR ChooseFontDialog(CString& family, int& pointSize, bool& bold, CWnd* parent = nullptr);
 // Printer selection with the orientation (1 portrait, 2 landscape).

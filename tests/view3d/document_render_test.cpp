@@ -6,6 +6,7 @@
 #include "curves/figures/linefig.h"
 #include "document/lightsrc.h"
 #include "document/vexodoc.h"
+#include "view3d/core/grip.h"
 #include "view3d/core/offscreen_gl.h"
 #include "view3d/core/picker.h"
 #include "view3d/core/render.h"
@@ -170,4 +171,27 @@ TEST_F(DocumentRender, NewDocumentShowsItsCoordinateAxes)
     EXPECT_TRUE(near(50, 110, false, green));  // along Y
     EXPECT_FALSE(near(100, 100, true, red));   // nothing in between
     EXPECT_FALSE(near(160, 50, true, red));    // X ends at 100 units
+}
+
+TEST_F(DocumentRender, GripsAreDrawnOverTheSceneInTheirColours)
+{
+    CSelectPrim building;
+    AddPolylinePoint(&doc, building, CPoint3d(20, 75, 0));
+    AddPolylinePoint(&doc, building, CPoint3d(180, 75, 0));
+    doc.AddGrip(new CGrip(CPoint3d(100, 75, 0)));
+    doc.AddGrip(new CGrip(CPoint3d(150, 120, 0), CPoint3d(0, 0, 1)));
+    RenderDocumentFrame(camera, Handle(), &doc);
+    glFinish();
+    auto colour = [&](int x, int y) {
+        BYTE px[4] = {};
+        EXPECT_TRUE(gl.ReadPixel(x, y, px));
+        return std::array<int, 3>{px[0], px[1], px[2]};
+    };
+    // Free grip green over the polyline, axis grip red; both squares span a
+    // few pixels around their points, and nothing is drawn beside them.
+    EXPECT_EQ(colour(100, 75), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(colour(102, 77), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(colour(150, 120), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_FALSE(Lit(150, 100));
+    EXPECT_FALSE(Lit(100, 120));
 }

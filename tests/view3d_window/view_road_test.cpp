@@ -16,6 +16,7 @@
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "view3d/core/grip.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,26 @@ TEST_F(ViewRoad, PressesWithoutCommandTurnPanAndZoomTheCamera)
     view->CaptureMatrices(-20000, 200000);
     EXPECT_LT(view->ClientToWorld(200, 150).DistanceTo(under), 1.5);
     EXPECT_EQ(doc->CountPolylines(), 0);
+}
+
+TEST_F(ViewRoad, GripUnderThePressTakesItBeforeTheCamera)
+{
+    auto* grip = new CGrip(CPoint3d(400, 300, 0));
+    doc->AddGrip(grip);
+    const std::vector<double> before(view->m_ViewMatrix, view->m_ViewMatrix + 16);
+    view->OnLButtonDown(MK_LBUTTON, CPoint(402, 299));
+    EXPECT_EQ(view->m_DragRotate, 0);
+    EXPECT_EQ(Status(), "Двигайте ручку");
+    view->OnMouseMove(MK_LBUTTON, CPoint(440, 300));
+    view->OnLButtonUp(0, CPoint(440, 300));
+    EXPECT_EQ(before, std::vector<double>(view->m_ViewMatrix, view->m_ViewMatrix + 16));
+
+    // Away from the grip the press turns the camera as before.
+    view->OnLButtonDown(MK_LBUTTON, CPoint(100, 100));
+    EXPECT_EQ(view->m_DragRotate, 1);
+    view->OnLButtonUp(0, CPoint(100, 100));
+    doc->ClearGrips();
+    EXPECT_EQ(doc->GetGripCount(), 0);
 }
 
 TEST_F(ViewRoad, SavedPolylineAndViewStateComeBackByteExact)

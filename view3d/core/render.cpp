@@ -61,6 +61,8 @@ void DrawDocument3D(CVexoDoc* doc, CView3d* handle)
             if (f->m_Type != FIG_TYPE_DIB) f->Draw3D(handle);
     }
     g_TransparentPass = 0;
+    // Grips last, over the scene.
+    if (!doc->m_Grips.empty()) doc->DrawGrips(g_Resolve ? g_Resolve(handle) : nullptr);
 }
 
 int SetupDocumentLights(CVexoDoc* doc)

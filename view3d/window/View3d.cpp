@@ -312,6 +312,8 @@ void CView3d::OnLButtonDown(UINT flags, CPoint p)
     }
     // The running command (or the rubber band) takes the press first.
     if (doc->DeliverButtonDown(this, p.x, p.y, static_cast<int>(flags))) return;
+    // Without a command the grips come before the camera.
+    if (!doc->work_function && doc->TryGrips(this, static_cast<int>(flags), p.x, p.y)) return;
     StartCameraDrag(flags);
 }
 
@@ -358,6 +360,11 @@ void CView3d::OnMouseMove(UINT flags, CPoint p)
     m_MovePos[1] = m_DownPos[1];
     m_DownPos[0] = p.x;
     m_DownPos[1] = p.y;
+    if (m_Snapping == 1 && doc->HitGrip(this, static_cast<int>(flags), p.x, p.y)) {
+        // Over a grip: the arrow says a press will drag it.
+        SetCursorShape(LoadStandardCursor(IDC_ARROW));
+        return;
+    }
     if (m_Perspective && m_Walking && (flags & MK_RBUTTON)) {
         // The right button held walks the perspective camera.
         WalkByDrag(px - p.x, py - p.y);
