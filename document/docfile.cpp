@@ -325,11 +325,7 @@ bool CVexoDoc::OnOpenDocument(const char* path)
 {
     CloseModelessBoxes();
     CFile file;
-    CFileException error(CFileException::none);
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
-        ReportSaveLoadException(path, &error, false);
-        return false;
-    }
+    if (!OpenForReading(path, file)) return false;
     DeleteContents();
     m_Password.Empty();
     m_ExportPassword.Empty();
@@ -406,11 +402,7 @@ bool CVexoDoc::OnSaveDocument(const char* path)
 int CVexoDoc::OpenAndMerge(const char* path)
 {
     CFile file;
-    CFileException error(CFileException::none);
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
-        ReportSaveLoadException(path, &error, false);
-        return 0;
-    }
+    if (!OpenForReading(path, file)) return 0;
     try {
         CArchive ar(&file, CArchive::load, 4096);
         ar.m_pDocument = this;

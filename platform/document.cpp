@@ -35,14 +35,18 @@ bool CDocument::OnNewDocument()
     return true;
 }
 
+bool CDocument::OpenForReading(const char* path, CFile& file)
+{
+    CFileException error(CFileException::none);
+    if (file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error)) return true;
+    ReportSaveLoadException(path, &error, false);
+    return false;
+}
+
 bool CDocument::OnOpenDocument(const char* path)
 {
     CFile file;
-    CFileException error(CFileException::none);
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
-        ReportSaveLoadException(path, &error, false);
-        return false;
-    }
+    if (!OpenForReading(path, file)) return false;
     DeleteContents();
     SetModifiedFlag(true);
     try {

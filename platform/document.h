@@ -15,6 +15,7 @@
 #include <exception>
 #include <vector>
 
+class CFile;
 class CView;
 class CDocTemplate;
 
@@ -53,6 +54,10 @@ public:
     bool DoFileSave();
 
     virtual void ReportSaveLoadException(const char* path, const std::exception* e, bool saving);
+
+    // Opens a document file for reading (others may read, not write);
+    // reports a failure and returns false.
+    bool OpenForReading(const char* path, CFile& file);
 
     // Views.
     void AddView(CView* view);
