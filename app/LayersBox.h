@@ -28,7 +28,7 @@ public:
     void OnPaint(CDC* dc) override;
     void OnLButtonDown(UINT flags, CPoint p) override;
     void OnLButtonDblClk(UINT flags, CPoint p) override;
-    // A click at x on entry index: the switches of the spec'd columns.
+    // A click at x on entry index: the switches of the visible and selectable columns.
     void ClickEntry(int index, int x);
     int HitIndex(CPoint p) const;
 };
