@@ -153,6 +153,7 @@ TEST_F(DocumentRender, NewDocumentShowsItsCoordinateAxes)
 {
     // The origin moves to the pixel (50, 50); the axes are 100 units long.
     camera.SetViewBox(-50, W - 50, -50, H - 50);
+    doc.SetAxisLength(100);
     RenderDocumentFrame(camera, Handle(), &doc);
     glFinish();
     auto colour = [&](int x, int y) {
@@ -171,6 +172,12 @@ TEST_F(DocumentRender, NewDocumentShowsItsCoordinateAxes)
     EXPECT_TRUE(near(50, 110, false, green));  // along Y
     EXPECT_FALSE(near(100, 100, true, red));   // nothing in between
     EXPECT_FALSE(near(160, 50, true, red));    // X ends at 100 units
+
+    // Hidden by the document's switch.
+    doc.m_ShowLocalCS = 0;
+    RenderDocumentFrame(camera, Handle(), &doc);
+    glFinish();
+    EXPECT_FALSE(near(100, 50, true, red));
 }
 
 TEST_F(DocumentRender, GripsAreDrawnOverTheSceneInTheirColours)

@@ -231,6 +231,9 @@ TEST_F(ViewRoad, SavedPolylineAndViewStateComeBackByteExact)
     AddPolylinePoint(doc, building, CPoint3d(100, 100, 0));
     AddPolylinePoint(doc, building, CPoint3d(700, 500, 0));
     view->m_Background[0] = 20;
+    // Loading gives the world axes the stored local axes' length, so the two
+    // thumbnails show the same picture only when the lengths already agree.
+    doc->SetAxisLength(100);
     const fs::path first = dir / "first.wrk", second = dir / "second.wrk";
     ASSERT_TRUE(doc->OnSaveDocument(first.string().c_str()));
     CVexoDoc loaded;
