@@ -560,14 +560,24 @@ bool CFigure::Grouped()
     return GetTopGroup() != nullptr;
 }
 
+namespace {
+// The first group of the document (in global index order) that lists the
+// figure among its members, other than the figure itself.
+CGroup* FirstGroupHolding(CVexoDoc* doc, const CFigure* member)
+{
+    const int n = doc->GetNumFigure(0);
+    for (int i = 0; i < n; ++i) {
+        auto* g = DynamicDowncast<CGroup>(doc->Get_Figure_by_index(i));
+        if (g && g != member && g->HasMember(member->m_PartID, member->m_ID)) return g;
+    }
+    return nullptr;
+}
+}  // namespace
+
 CGroup* CFigure::GetGroup()
 {
     if (!m_pDoc) return nullptr;
-    const int n = m_pDoc->GetNumFigure(0);
-    for (int i = 0; i < n; ++i) {
-        auto* g = DynamicDowncast<CGroup>(m_pDoc->Get_Figure_by_index(i));
-        if (g && g != this && g->HasMember(m_PartID, m_ID)) return g;
-    }
+    if (CGroup* g = FirstGroupHolding(m_pDoc, this)) return g;
     m_Flags &= ~FIG_GROUPED;
     return nullptr;
 }
@@ -581,15 +591,7 @@ CGroup* CFigure::GetTopGroup()
     CGroup* top = nullptr;
     const int limit = m_pDoc->GetNumFigure(0) + 1;
     for (int step = 0; step < limit; ++step) {
-        CGroup* g = nullptr;
-        const int n = m_pDoc->GetNumFigure(0);
-        for (int i = 0; i < n; ++i) {
-            auto* cand = DynamicDowncast<CGroup>(m_pDoc->Get_Figure_by_index(i));
-            if (cand && cand != current && cand->HasMember(current->m_PartID, current->m_ID)) {
-                g = cand;
-                break;
-            }
-        }
+        CGroup* g = FirstGroupHolding(m_pDoc, current);
         if (!g) break;
         top = g;
         if (!(g->m_Flags & FIG_GROUPED) || !g_bChangeGroup || g == this) break;
@@ -605,15 +607,7 @@ CGroup* CFigure::FindContainingGroup(const CRuntimeClass* wanted)
     CFigure* member = this;
     const int limit = m_pDoc->GetNumFigure(0) + 1;
     for (int step = 0; step < limit; ++step) {
-        CGroup* found = nullptr;
-        const int n = m_pDoc->GetNumFigure(0);
-        for (int i = 0; i < n; ++i) {
-            auto* g = DynamicDowncast<CGroup>(m_pDoc->Get_Figure_by_index(i));
-            if (g && g != member && g->HasMember(member->m_PartID, member->m_ID)) {
-                found = g;
-                break;
-            }
-        }
+        CGroup* found = FirstGroupHolding(m_pDoc, member);
         if (!found) return nullptr;
         if (found->IsKindOf(wanted)) return found;
         if (!found->Grouped()) return nullptr;

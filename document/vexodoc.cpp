@@ -287,44 +287,35 @@ int CVexoDoc::RemoveFigure(CFigure* figure)
 
 // The group's entry is removed and the group object freed with it: nothing
 // else owns it once it has left the lists.
-int CVexoDoc::DeleteGroup(CGroup* group)
+int CVexoDoc::DeleteGroup(CGroup* group) { return TakeOutGroup(group, true); }
+
+int CVexoDoc::RemoveGroup(CGroup* group) { return TakeOutGroup(group, false); }
+
+// Takes a group and its members out of the lists; with destroy they are
+// freed as well, otherwise only unlinked.
+int CVexoDoc::TakeOutGroup(CGroup* group, bool destroy)
 {
     if (!group) {
         ErrorBox("DeleteGroup==NULL!");
         return 1;
     }
+    // From a copy: taking members out may change the group's own list.
     std::vector<CElementGroup> refs(group->m_Elements.begin(), group->m_Elements.end());
     for (const CElementGroup& r : refs) {
         CFigure* member = GetFigure(r.PartID, r.ID);
-        if (member && member != group) DeleteFigure(member, 0);
+        if (!member || member == group) continue;
+        if (destroy) DeleteFigure(member, 0);
+        else RemoveFigure(member);
     }
     const int n = GetNumFigure(0);
     for (int i = 0; i < n; ++i) {
-        if (Get_Figure_by_index(i) == group) {
-            const int result = RemoveFigureAt(i);
-            if (result == 0) delete group;
-            return result;
-        }
+        if (Get_Figure_by_index(i) != group) continue;
+        const int result = RemoveFigureAt(i);
+        if (destroy && result == 0) delete group;
+        return result;
     }
-    ErrorBox("There is no such group!");
-    return 1;
-}
-
-int CVexoDoc::RemoveGroup(CGroup* group)
-{
-    if (!group) {
-        ErrorBox("DeleteGroup==NULL!");
-        return 1;
-    }
-    std::vector<CElementGroup> refs(group->m_Elements.begin(), group->m_Elements.end());
-    for (const CElementGroup& r : refs) {
-        CFigure* member = GetFigure(r.PartID, r.ID);
-        if (member && member != group) RemoveFigure(member);
-    }
-    const int n = GetNumFigure(0);
-    for (int i = 0; i < n; ++i)
-        if (Get_Figure_by_index(i) == group) return RemoveFigureAt(i);
-    ErrorBoxId(359);
+    if (destroy) ErrorBox("There is no such group!");
+    else ErrorBoxId(359);
     return 1;
 }
 

@@ -138,6 +138,9 @@ public:
     int RemoveFigure(CFigure* figure);
     int DeleteGroup(CGroup* group);
     int RemoveGroup(CGroup* group);
+    // What both share: destroy frees the group and its members, otherwise
+    // they are only unlinked.
+    int TakeOutGroup(CGroup* group, bool destroy);
     CGroup* CopyGroup(CGroup* group);
     CFigure* CopyFigure(CFigure* figure, bool add);
     int ReplaceFigure(CFigure* figure);
