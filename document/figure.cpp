@@ -325,22 +325,26 @@ void CFigure::Move(const CPoint3d& dir, double t)
 
 void CFigure::MoveTo(const CPoint3d&, const CPoint3d&) {}
 
-void CFigure::Rotate(const CPoint3d& a, const CPoint3d& b, double angle)
+void CFigure::RotateFrame(const CPoint3d& a, const CPoint3d& b, double angle)
 {
-    if (std::fabs(angle) < 1e-6 || Distance3d(a, b) < 1e-6) return;
     CSystemCoord doc = DocSystem();
     CPoint3d wa = a, wb = b;
     wa.ToWorld(doc);
     wb.ToWorld(doc);
-    if (Distance3d(wa, wb) >= 1e-6) {
-        m_Origin.RotateAboutLine(wa, wb, angle);
-        m_AxisX.RotateDirAboutLine(wa, wb, angle);
-        m_AxisY.RotateDirAboutLine(wa, wb, angle);
-        m_AxisZ.RotateDirAboutLine(wa, wb, angle);
-        m_AxisX.Normalize();
-        m_AxisY.Normalize();
-        m_AxisZ.Normalize();
-    }
+    if (Distance3d(wa, wb) < 1e-6) return;
+    m_Origin.RotateAboutLine(wa, wb, angle);
+    m_AxisX.RotateDirAboutLine(wa, wb, angle);
+    m_AxisY.RotateDirAboutLine(wa, wb, angle);
+    m_AxisZ.RotateDirAboutLine(wa, wb, angle);
+    m_AxisX.Normalize();
+    m_AxisY.Normalize();
+    m_AxisZ.Normalize();
+}
+
+void CFigure::Rotate(const CPoint3d& a, const CPoint3d& b, double angle)
+{
+    if (std::fabs(angle) < 1e-6 || Distance3d(a, b) < 1e-6) return;
+    RotateFrame(a, b, angle);
     CPoint3d dir;
     dir.SetUnitDirection(a, b);
     CSystemCoord line(a, dir);

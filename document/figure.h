@@ -291,6 +291,8 @@ public:
 protected:
     // The document's local system, the identity without a document.
     CSystemCoord DocSystem() const;
+    // Turns the figure's own frame about the line a-b (document coordinates).
+    void RotateFrame(const CPoint3d& a, const CPoint3d& b, double angle);
     CGroup* FindContainingGroup(const CRuntimeClass* wanted);
 };
 

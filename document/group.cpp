@@ -243,19 +243,7 @@ void CGroup::Rotate(const CPoint3d& a, const CPoint3d& b, double angle)
 {
     if (angle == 0.0 || Distance3d(a, b) < 1e-6) return;
     // Own frame and label point only: the members rotate themselves.
-    CSystemCoord doc = DocSystem();
-    CPoint3d wa = a, wb = b;
-    wa.ToWorld(doc);
-    wb.ToWorld(doc);
-    if (Distance3d(wa, wb) >= 1e-6) {
-        m_Origin.RotateAboutLine(wa, wb, angle);
-        m_AxisX.RotateDirAboutLine(wa, wb, angle);
-        m_AxisY.RotateDirAboutLine(wa, wb, angle);
-        m_AxisZ.RotateDirAboutLine(wa, wb, angle);
-        m_AxisX.Normalize();
-        m_AxisY.Normalize();
-        m_AxisZ.Normalize();
-    }
+    RotateFrame(a, b, angle);
     m_LabelPoint.RotateAboutLine(a, b, angle);
     ForEachMember([&](CFigure* f) { f->Rotate(a, b, angle); });
 }
