@@ -18,6 +18,12 @@ double CurvePixelSize(const CView3d* view)
     return size > 0 ? size : 1.0;
 }
 
+double CurveMergeDistance(const CView3d* view)
+{
+    const double d = (view && g_Hooks.mergeDistance) ? g_Hooks.mergeDistance(view) : 0.0;
+    return d > 0 ? d : 0.0;
+}
+
 void CurveDrawPoint(const CView3d* view, const CPoint3d& p, COLORREF colour, float size)
 {
     if (g_Hooks.drawPoint) {

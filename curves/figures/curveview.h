@@ -18,6 +18,9 @@ struct CurveViewHooks {
     bool (*showKnots)(const CView3d* view) = nullptr;
     // The model length of one screen pixel at the last render.
     double (*pixelSize)(const CView3d* view) = nullptr;
+    // Model distance under which neighbouring vertices of a long curve
+    // fall on the same screen spot (0: draw every vertex).
+    double (*mergeDistance)(const CView3d* view) = nullptr;
     // A GL point mark of the given size and colour.
     void (*drawPoint)(const CView3d* view, const CPoint3d& p, COLORREF colour, float size) = nullptr;
     // The cursor's window position (x, y from the top, z 0).
@@ -29,6 +32,7 @@ void SetCurveViewHooks(const CurveViewHooks& hooks);
 bool CurveIsLinePass();
 bool CurveShowKnots(const CView3d* view);
 double CurvePixelSize(const CView3d* view);
+double CurveMergeDistance(const CView3d* view);
 void CurveDrawPoint(const CView3d* view, const CPoint3d& p, COLORREF colour, float size);
 CPoint3d CurveCursorPoint(const CView3d* view);
 

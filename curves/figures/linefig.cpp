@@ -779,7 +779,7 @@ void CLineFig::Draw3D(CView3d* view)
     }
     glLineWidth((m_Flags & FIG_THIN_LINE) ? 1.0f : static_cast<float>(m_LineWidth) + 1.0f);
     if (m_Fillets.GetSize() == 0) {
-        DrawStrip();
+        DrawStrip(CurveMergeDistance(view));
     } else {
         glBegin(GL_LINES);
         for (int i = 0; i + 1 < m_n; ++i) {

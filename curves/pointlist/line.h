@@ -80,8 +80,12 @@ public:
 
     // Plan distance to the polyline; 1e15 below 2 points.
     double DistanceXY(const CPoint3d& p) const;
-    // One GL_LINE_STRIP through the points in the current colour.
-    void DrawStrip() const;
+    // One GL_LINE_STRIP through the points in the current colour. With a
+    // positive merge distance, inner points closer than it to the last point
+    // sent are left out (the ends always stay): a caller passes half a
+    // pixel's model length, so the strip looks the same while dense curves
+    // send far fewer vertices to the rasteriser.
+    void DrawStrip(double mergeDistance = 0.0) const;
     // Segments on a device context: MoveTo/LineTo of (kx (x + ox), ky (y + oy)).
     void DrawOnDC(CDrawDC* dc, double ox, double oy, double kx, double ky) const;
     // Smallest window distance from the cursor to the projected segments;

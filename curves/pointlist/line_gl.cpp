@@ -10,11 +10,26 @@ void ColorFromRef(COLORREF c) { glColor3ub(GetRValue(c), GetGValue(c), GetBValue
 
 }  // namespace
 
-void CLinePoints::DrawStrip() const
+void CLinePoints::DrawStrip(double mergeDistance) const
 {
     if (m_n <= 0) return;
     glBegin(GL_LINE_STRIP);
-    for (int i = 0; i < m_n; ++i) glVertex3d(m_Points[i].x, m_Points[i].y, m_Points[i].z);
+    if (!(mergeDistance > 0) || m_n < 3) {
+        for (int i = 0; i < m_n; ++i) glVertex3d(m_Points[i].x, m_Points[i].y, m_Points[i].z);
+    } else {
+        const double limit = mergeDistance * mergeDistance;
+        const CPoint3d* last = &m_Points[0];
+        glVertex3d(last->x, last->y, last->z);
+        for (int i = 1; i + 1 < m_n; ++i) {
+            const CPoint3d& p = m_Points[i];
+            const double dx = p.x - last->x, dy = p.y - last->y, dz = p.z - last->z;
+            if (dx * dx + dy * dy + dz * dz < limit) continue;
+            glVertex3d(p.x, p.y, p.z);
+            last = &p;
+        }
+        const CPoint3d& end = m_Points[m_n - 1];
+        glVertex3d(end.x, end.y, end.z);
+    }
     glEnd();
 }
 

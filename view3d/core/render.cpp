@@ -189,6 +189,13 @@ void InstallRenderHooks(CView3dPicker* (*resolve)(const CView3d*), bool (*showKn
         CView3dPicker* p = g_Resolve ? g_Resolve(v) : nullptr;
         return p ? p->m_PixelSize : 1.0;
     };
+    hooks.mergeDistance = [](const CView3d* v) -> double {
+        // Half a pixel in parallel projection, where one pixel has the same
+        // model length everywhere; perspective draws every vertex.
+        CView3dPicker* p = g_Resolve ? g_Resolve(v) : nullptr;
+        if (!p || p->m_Perspective || p->m_Width <= 0) return 0.0;
+        return 0.5 * (p->m_ViewBox[1] - p->m_ViewBox[0]) / p->m_Width;
+    };
     hooks.cursorPoint = [](const CView3d* v) {
         CView3dPicker* p = g_Resolve ? g_Resolve(v) : nullptr;
         return p ? CPoint3d(p->m_LastMouse[0], p->m_LastMouse[1], 0) : CPoint3d();
