@@ -227,6 +227,22 @@ QString RangeText(long long a, long long b)
     return QString::fromUtf8("Введите целое число от %1 до %2.").arg(a).arg(b);
 }
 
+// A dialog window whose Esc key and close box run the dialog's own cancel,
+// as a cancel button would: commands that keep a modeless box open end
+// their input there, which hiding the window alone would skip.
+class DialogWidget : public Forwarding<QDialog> {
+public:
+    DialogWidget(CDialog* owner, QWidget* parent) : Forwarding<QDialog>(owner, parent), m_Dialog(owner) {}
+    void reject() override
+    {
+        if (link.owner) m_Dialog->OnCancel();
+        else QDialog::reject();
+    }
+
+private:
+    CDialog* m_Dialog;
+};
+
 }  // namespace
 
 struct CDialogAccess {
@@ -237,12 +253,8 @@ struct CDialogAccess {
         States()[d] = DialogState{};
         QWidget* parent = d->m_pParentWnd && d->m_pParentWnd->m_hWnd ? W(d->m_pParentWnd->m_hWnd)->window()
                                                                         : MainWidget();
-        auto* box = new Forwarding<QDialog>(d, parent);
+        auto* box = new DialogWidget(d, parent);
         box->paintThroughOwner = false;
-        // Closing the dialog's window cancels it (Esc included).
-        QObject::connect(box, &QDialog::rejected, box, [d] {
-            if (!d->IsModal()) return;
-        });
         const CDialogTemplate* t = FindDialogTemplate(d->m_nIDTemplate);
         if (t) {
             box->setWindowTitle(Q(t->caption.c_str()));

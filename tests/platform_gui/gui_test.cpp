@@ -9,6 +9,9 @@
 #include "platform/shell.h"
 #include "platform/winapp.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <filesystem>
