@@ -162,33 +162,9 @@ int CLine2D::Concat(const CLine2D* other)
 
 int CLine2D::Join(CLine2D* other, double tol, int message)
 {
-    if (other == this) {
-        CurveErrorId(363, "Невозможная геометрия");
-        return 1;
-    }
-    if (!other) return 1;
-    if (m_n == 0) return Concat(other);
-    if (other->m_n == 0) return 2;
-    const CLine2DPoint& f = m_Points[0];
-    const CLine2DPoint& l = m_Points[m_n - 1];
-    const CLine2DPoint& of = other->m_Points[0];
-    const CLine2DPoint& ol = other->m_Points[other->m_n - 1];
-    if (PointDist(of, l) < tol) return Concat(other);
-    if (PointDist(ol, l) < tol) {
-        other->Reverse();
-        return Concat(other);
-    }
-    if (PointDist(f, of) < tol) {
-        Reverse();
-        return Concat(other);
-    }
-    if (PointDist(f, ol) <= tol) {
-        Reverse();
-        other->Reverse();
-        return Concat(other);
-    }
-    if (message == 1) CurveErrorId(32821, "Нет общих точек");
-    return 2;
+    return JoinAtTouchingEnds(
+        *this, other, tol, message, PointDist, [] { CurveErrorId(363, "Невозможная геометрия"); },
+        [] { CurveErrorId(32821, "Нет общих точек"); });
 }
 
 double CLine2D::PickSegment(double x, double y, int& index) const

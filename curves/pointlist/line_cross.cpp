@@ -430,33 +430,8 @@ int CLine::Append(const CLine* other)
 
 int CLine::Join(CLine* other, double tol, int message)
 {
-    if (other == this) {
-        BadGeometry();
-        return 1;
-    }
-    if (!other) return 1;
-    if (m_n == 0) return Concat(other);
-    if (other->m_n == 0) return 2;
-    const CPoint3d& f = m_Points[0];
-    const CPoint3d& l = m_Points[m_n - 1];
-    const CPoint3d& of = other->m_Points[0];
-    const CPoint3d& ol = other->m_Points[other->m_n - 1];
-    if (Dist3d(of, l) < tol) return Concat(other);
-    if (Dist3d(ol, l) < tol) {
-        other->Reverse();
-        return Concat(other);
-    }
-    if (Dist3d(f, of) < tol) {
-        Reverse();
-        return Concat(other);
-    }
-    if (Dist3d(f, ol) <= tol) {
-        Reverse();
-        other->Reverse();
-        return Concat(other);
-    }
-    if (message == 1) CurveErrorId(32821, "Нет общих точек");
-    return 2;
+    return JoinAtTouchingEnds(*this, other, tol, message, Dist3d, BadGeometry,
+                              [] { CurveErrorId(32821, "Нет общих точек"); });
 }
 
 int CLine::JoinAll(CLine** lines, int count)

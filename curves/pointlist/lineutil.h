@@ -120,4 +120,43 @@ private:
     bool m_Failed = false;
 };
 
+// Joins two point lists at touching ends, for the 3D and the plan lists
+// alike: the other list is appended at this one's end after turning either
+// or both around so that the touching ends meet (the ends are compared in
+// the order last-first, last-last, first-first, first-last). 0 joined, 1 a
+// refused argument or a failed append, 2 no touching ends (reported when
+// message is 1). `selfRefused` reports joining a list to itself.
+template <class List, class Dist, class SelfReport, class MissReport>
+int JoinAtTouchingEnds(List& self, List* other, double tol, int message, Dist dist, SelfReport selfRefused,
+                       MissReport noCommonPoints)
+{
+    if (other == &self) {
+        selfRefused();
+        return 1;
+    }
+    if (!other) return 1;
+    if (self.m_n == 0) return self.Concat(other);
+    if (other->m_n == 0) return 2;
+    const auto& f = self.m_Points[0];
+    const auto& l = self.m_Points[self.m_n - 1];
+    const auto& of = other->m_Points[0];
+    const auto& ol = other->m_Points[other->m_n - 1];
+    if (dist(of, l) < tol) return self.Concat(other);
+    if (dist(ol, l) < tol) {
+        other->Reverse();
+        return self.Concat(other);
+    }
+    if (dist(f, of) < tol) {
+        self.Reverse();
+        return self.Concat(other);
+    }
+    if (dist(f, ol) <= tol) {
+        self.Reverse();
+        other->Reverse();
+        return self.Concat(other);
+    }
+    if (message == 1) noCommonPoints();
+    return 2;
+}
+
 }  // namespace lineutil
