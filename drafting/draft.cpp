@@ -210,7 +210,7 @@ void CDraft::Serialize(CArchive& ar)
     m_Frame = new CDraftFrame(m_Width, m_Height, 0);
     m_Frame->Serialize(ar);
     // The sheet deletes what it reads: refuse one object stored twice.
-    ar.SetRejectSharedObjects(true);
+    const CRejectSharedObjects owning(ar);
     const CRuntimeClass* figureClass = ListClass(g_FigureClass, "CFigure", RUNTIME_CLASS(CDraftFigure));
     m_Figures.SerializeAs(ar, figureClass);
     m_Views.SerializeAs(ar, ListClass(g_ViewClass, "CViewDraft", figureClass));

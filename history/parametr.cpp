@@ -126,7 +126,7 @@ void CTableParams::Serialize(CArchive& ar)
     DeleteAll();
     // The table deletes what it reads: a stream must not hand it one object
     // twice through a back reference.
-    ar.SetRejectSharedObjects(true);
+    const CRejectSharedObjects owning(ar);
     m_Params.Serialize(ar);
     // A stored null entry is no parameter; drop it rather than keep a hole.
     for (INT_PTR i = m_Params.GetSize() - 1; i >= 0; --i)

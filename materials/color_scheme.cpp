@@ -67,7 +67,7 @@ void CColorScheme::Serialize(CArchive& ar)
         return;
     }
     DeleteMaterials();
-    ar.SetRejectSharedObjects(true);
+    const CRejectSharedObjects owning(ar);
     m_Materials.Serialize(ar);
     DropNulls(m_Materials);
     DWORD unused;
@@ -119,7 +119,7 @@ void CColorSchemeFamily::Serialize(CArchive& ar)
         return;
     }
     DeleteAll(m_Objects);
-    ar.SetRejectSharedObjects(true);
+    const CRejectSharedObjects owning(ar);
     m_Objects.Serialize(ar);
     DropNulls(m_Objects);
     ar >> m_Name >> m_PartID;

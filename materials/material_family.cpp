@@ -47,7 +47,7 @@ void CMaterialManager::Serialize(CArchive& ar)
         return;
     }
     DeleteFamilies();
-    ar.SetRejectSharedObjects(true);
+    const CRejectSharedObjects owning(ar);
     m_Families.Serialize(ar);
     for (INT_PTR i = m_Families.GetSize() - 1; i >= 0; --i)
         if (!m_Families.GetAt(i)) m_Families.RemoveAt(i);

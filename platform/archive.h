@@ -132,6 +132,7 @@ public:
     // crafted stream cannot hand one object to two owners through a back
     // reference (which would free it twice).
     void SetRejectSharedObjects(bool reject) { m_RejectShared = reject; }
+    bool IsRejectingSharedObjects() const { return m_RejectShared; }
 
     // Every object this loading archive created and fully read, in order.
     const std::vector<CObject*>& LoadedObjects() const { return m_Loaded; }
@@ -186,4 +187,22 @@ private:
     std::vector<LoadEntry> m_LoadArray;
     std::vector<CObject*> m_Loaded;
     UINT m_ObjectSchema = static_cast<UINT>(-1);
+};
+
+// Refuses shared objects for the length of an owning load and then puts the
+// archive's earlier choice back, so that one record's rule does not leak
+// into the records read after it.
+class CRejectSharedObjects {
+public:
+    explicit CRejectSharedObjects(CArchive& ar) : m_Ar(ar), m_Was(ar.IsRejectingSharedObjects())
+    {
+        ar.SetRejectSharedObjects(true);
+    }
+    ~CRejectSharedObjects() { m_Ar.SetRejectSharedObjects(m_Was); }
+    CRejectSharedObjects(const CRejectSharedObjects&) = delete;
+    CRejectSharedObjects& operator=(const CRejectSharedObjects&) = delete;
+
+private:
+    CArchive& m_Ar;
+    bool m_Was;
 };

@@ -292,6 +292,15 @@ TEST(Archive, HostileStreamsRaiseTheRightException)
 TEST(Archive, OwnersCanRefuseSharedObjects)
 {
     EXPECT_THROW(LoadGraph(kGraphBytes, true), CArchiveException);
+
+    // An owning record's refusal ends with its load.
+    CMemFile file(kGraphBytes.data(), static_cast<UINT>(kGraphBytes.size()));
+    CArchive ar(&file, CArchive::load);
+    {
+        const CRejectSharedObjects owning(ar);
+        EXPECT_TRUE(ar.IsRejectingSharedObjects());
+    }
+    EXPECT_FALSE(ar.IsRejectingSharedObjects());
 }
 
 TEST(Archive, TypedArrayRefusesObjectsOfAnotherClass)
