@@ -346,14 +346,16 @@ CPart* CPart::FindPart(const CPartID& id)
     return nullptr;
 }
 
-bool CPart::DeleteSubPart(const CPartID& id)
+bool CPart::DeleteSubPart(const CPartID& id) { return DeletePartInList(m_SubParts, id); }
+
+bool CPart::DeletePartInList(CObArray& parts, const CPartID& id)
 {
-    for (INT_PTR i = 0; i < m_SubParts.GetSize(); ++i) {
-        CPart* p = SubPartAt(i);
+    for (INT_PTR i = 0; i < parts.GetSize(); ++i) {
+        auto* p = static_cast<CPart*>(parts[i]);
         if (!p) continue;
         if (CPartID::IsEqual(p->m_PartID, id)) {
             delete p;
-            m_SubParts.RemoveAt(i);
+            parts.RemoveAt(i);
             return true;
         }
         if (p->DeleteSubPart(id)) return true;

@@ -63,6 +63,9 @@ public:
     void DeleteEmptyFigures();
     CPart* FindPart(const CPartID& id);
     bool DeleteSubPart(const CPartID& id);
+    // Deletes the part with this id from a list of parts or from any depth
+    // below it; false when none has it.
+    static bool DeletePartInList(CObArray& parts, const CPartID& id);
     int PushPartLevel(WORD level);
     void Show();
     void Hide();

@@ -762,16 +762,7 @@ CFloor* CVexoDoc::AddFloor(const char* name)
 
 bool CVexoDoc::DeletePart(const CPartID& id)
 {
-    for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i) {
-        CPart* p = PartAt(i);
-        if (!p) continue;
-        if (CPartID::IsEqual(p->m_PartID, id)) {
-            delete p;
-            m_Parts.RemoveAt(i);
-            break;
-        }
-        if (p->DeleteSubPart(id)) break;
-    }
+    CPart::DeletePartInList(m_Parts, id);
     TouchFigureLists();
     return true;
 }
