@@ -1,5 +1,5 @@
-// Shared helpers of the document tests: a message sink that records what
-// the user would have seen, scripted password and merge answers, and
+// Shared helpers of the document tests: the message capture that records
+// what the user would have seen, scripted password and merge answers, and
 // documents stored to and loaded from memory or temporary files.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include "platform/archive.h"
 #include "platform/file.h"
 #include "platform/messages.h"
+#include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,6 @@
 namespace doctest {
 
 using Bytes = std::vector<BYTE>;
-
-class RecordingSink : public CMessageSink {
-public:
-    int ShowMessage(const char* text, const char*, UINT flags) override
-    {
-        messages.emplace_back(text ? text : "");
-        return DefaultAnswer(flags);
-    }
-    void ShowStatus(const char* text) override { status.emplace_back(text ? text : ""); }
-    bool Saw(const std::string& text) const
-    {
-        for (const auto& m : messages)
-            if (m.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> messages;
-    std::vector<std::string> status;
-};
 
 // Scripted answers of the dialogs a document asks.
 class ScriptedHooks : public CDocumentHooks {
@@ -68,7 +51,6 @@ class DocTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_PreviousSink = SetMessageSink(&sink);
         SetDocumentHooks(&hooks);
         dir = std::filesystem::temp_directory_path() /
               ("vexo_doc_" + std::to_string(::getpid()) + "_" +
@@ -78,18 +60,14 @@ protected:
     void TearDown() override
     {
         SetDocumentHooks(nullptr);
-        SetMessageSink(m_PreviousSink);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
     std::string PathOf(const char* name) const { return (dir / name).string(); }
 
-    RecordingSink sink;
+    MessageCapture sink;
     ScriptedHooks hooks;
     std::filesystem::path dir;
-
-private:
-    CMessageSink* m_PreviousSink = nullptr;
 };
 
 // Stores the document into memory (the bytes a save would write).

@@ -242,7 +242,7 @@ TEST_F(DocFile, SaveLoadSaveGivesTheSameBytes)
     const std::string again = PathOf("again.wrk");
     ASSERT_TRUE(back.OnSaveDocument(again.c_str()));
     EXPECT_EQ(ReadFile(again), first);
-    EXPECT_TRUE(sink.messages.empty()) << sink.messages.front();
+    EXPECT_TRUE(sink.texts.empty()) << sink.texts.front();
 }
 
 // Older files: version 1 has neither export password nor colour schemes,
@@ -275,7 +275,7 @@ TEST_F(DocFile, OlderVersionsLoad)
         ASSERT_EQ(back.GetNumLayer(1), 1);
         EXPECT_EQ(back.LayerAt(0)->m_Name, "L");
     }
-    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_TRUE(sink.texts.empty());
 }
 
 TEST_F(DocFile, NewerVersionIsRefused)
@@ -296,7 +296,7 @@ TEST_F(DocFile, NewerVersionIsRefused)
     // A negative version is not "newer".
     const short negative = -1;
     std::memcpy(bytes.data() + 14 + 40 + 540 * 150, &negative, 2);
-    sink.messages.clear();
+    sink.texts.clear();
     CVexoDoc neg;
     LoadBytes(neg, bytes);
     EXPECT_FALSE(sink.Saw("New File Version"));
@@ -319,7 +319,7 @@ TEST_F(DocFile, OpenPasswordIsAskedAndAWrongOneFailsTheOpen)
     for (const Case& c : cases) {
         hooks.givePassword = c.give;
         hooks.password = c.typed;
-        sink.messages.clear();
+        sink.texts.clear();
         CVexoDoc back;
         EXPECT_EQ(back.OnOpenDocument(path.c_str()), c.opens) << c.typed;
         if (c.opens) {
@@ -356,7 +356,7 @@ TEST_F(DocFile, FailedSaveIsReportedAndKeepsTheOldFile)
     auto* f = NewSystemFigure(1);
     f->m_Name = "\xF0\x9F\x98\x80";
     ASSERT_EQ(doc.AddFigure(f, 1), 0);
-    sink.messages.clear();
+    sink.texts.clear();
     EXPECT_FALSE(doc.OnSaveDocument(path.c_str()));
     EXPECT_TRUE(sink.Saw("Problem to read file!"));
     EXPECT_TRUE(doc.IsModified());
@@ -385,7 +385,7 @@ TEST_F(DocFile, DamagedFilesAreReportedAndLeaveAConsistentDocument)
     const size_t start = 14 + 40 + 540 * 150;
     for (size_t cut = 0; cut < good.size(); cut += (cut < start ? 4099 : 7)) {
         Bytes part(good.begin(), good.begin() + static_cast<long>(cut));
-        sink.messages.clear();
+        sink.texts.clear();
         CVexoDoc back;
         LoadBytes(back, part);
         ASSERT_TRUE(sink.Saw("Problem to read file!")) << cut;
@@ -418,7 +418,7 @@ TEST_F(DocFile, DamagedFilesAreReportedAndLeaveAConsistentDocument)
     for (const Patch& p : patches) {
         Bytes bad = good;
         std::copy(p.bytes.begin(), p.bytes.end(), bad.begin() + static_cast<long>(p.at));
-        sink.messages.clear();
+        sink.texts.clear();
         CVexoDoc back;
         LoadBytes(back, bad);
         EXPECT_TRUE(sink.Saw("Problem to read file!")) << p.what;

@@ -191,7 +191,7 @@ TEST_F(Model, TransformsOfTheBasePart)
     ExpectNear(f.m_LabelPoint, CPoint3d(3, 4, 5));
     ExpectNear(f.m_Origin, CPoint3d(1, 2, 3));
     ExpectNear(f.m_AxisZ, CPoint3d(0, 0, 1));
-    sink.messages.clear();
+    sink.texts.clear();
     f.Mirror(CPlane(0, 0, 0, 1));
     EXPECT_TRUE(sink.Saw("BAD Plane!"));
 
@@ -227,7 +227,7 @@ TEST_F(Model, VisibilityFollowsLayersAndParts)
     EXPECT_TRUE(g->IsHidden());
     EXPECT_TRUE(g->IsUnselectable());
     floor->Show();
-    sink.messages.clear();
+    sink.texts.clear();
     g->SetLayer(77);
     EXPECT_TRUE(sink.Saw("Not founded layer in part!"));
 }

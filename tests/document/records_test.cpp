@@ -171,7 +171,7 @@ TEST_F(Records, DocumentParameters)
     EXPECT_EQ(doc.EvalExpression("p1"), 20.0);
     // The same value with ask 1 returns it without asking.
     EXPECT_EQ(doc.AddParam("p1", "20", nullptr, 1), again);
-    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_TRUE(sink.texts.empty());
     // A path that names no part.
     CPartID nowhere;
     nowhere.m_Level[0] = 99;

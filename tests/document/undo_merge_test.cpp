@@ -92,7 +92,7 @@ TEST_F(UndoMerge, StepsUndoNewestFirst)
     EXPECT_EQ(doc.GetFigure(CPartID(), id), nullptr);
     EXPECT_EQ(undo.GetNumSteps(), 0);
     EXPECT_FALSE(doc.IsModified());  // back at the state of the new document
-    sink.messages.clear();
+    sink.texts.clear();
     undo.Undo();
     EXPECT_TRUE(sink.Saw("Нет больше команд!"));
 }
@@ -197,7 +197,7 @@ TEST_F(UndoMerge, MergedFileBecomesAMovedAndScaledPart)
     EXPECT_EQ(group->GetElement(0), a);  // references follow the new path
     EXPECT_EQ(doc.m_ExportPassword, "guard");  // protection is not stripped
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_TRUE(sink.messages.empty()) << sink.messages.front();
+    EXPECT_TRUE(sink.texts.empty()) << sink.texts.front();
 }
 
 TEST_F(UndoMerge, MergeRefusals)
@@ -224,7 +224,7 @@ TEST_F(UndoMerge, MergeRefusals)
     src.m_Password = "pw";
     WriteFile(path, StoreBytes(src));
     hooks.password = "PW";
-    sink.messages.clear();
+    sink.texts.clear();
     EXPECT_EQ(doc.OpenAndMerge(path.c_str()), 1);
     EXPECT_TRUE(sink.Saw("Bad Password!"));
     EXPECT_EQ(doc.GetNumPart(1), parts);
@@ -233,9 +233,9 @@ TEST_F(UndoMerge, MergeRefusals)
     // A truncated file: reported, and what was added stays consistent.
     bytes.resize(bytes.size() - 40);
     WriteFile(path, bytes);
-    sink.messages.clear();
+    sink.texts.clear();
     EXPECT_EQ(doc.OpenAndMerge(path.c_str()), 0);
-    EXPECT_FALSE(sink.messages.empty());
+    EXPECT_FALSE(sink.texts.empty());
     for (int i = 0; i < doc.GetNumFigure(0); ++i) EXPECT_NE(doc.Get_Figure_by_index(i), nullptr);
 }
 
@@ -273,7 +273,7 @@ TEST_F(UndoMerge, UndoOfScaleMoveAndAttributes)
     // A step whose figure is gone fails, and is dropped all the same.
     doc.WriteUndo(f, UNDO_ADDED);
     doc.DeleteFigure(f);
-    sink.messages.clear();
+    sink.texts.clear();
     undo.Undo();
     EXPECT_TRUE(sink.Saw("Не Выполнена команда Назад."));
     EXPECT_EQ(undo.GetNumSteps(), 0);

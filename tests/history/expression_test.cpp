@@ -1,6 +1,7 @@
 #include "history/expression.h"
 #include "history/parametr.h"
 #include "record_fixtures/bytes.h"
+#include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ protected:
         table.AddParam(new CParametr(0, name, v, ""));
     }
     CTableParams table;
-    fixtures::MessageCapture cap;
+    MessageCapture cap;
 };
 
 }  // namespace
@@ -55,7 +56,7 @@ TEST_F(Expressions, KnownValues)
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(table.Evaluate(c.text), c.value) << c.text;
     }
-    EXPECT_TRUE(cap.messages.empty());
+    EXPECT_TRUE(cap.texts.empty());
 }
 
 TEST_F(Expressions, ErrorsReportAndKeepTheValueSoFar)
@@ -72,11 +73,11 @@ TEST_F(Expressions, ErrorsReportAndKeepTheValueSoFar)
         {"\"a\nb\"", 5, "Error"},
     };
     for (const ErrorCase& c : cases) {
-        cap.messages.clear();
+        cap.texts.clear();
         EXPECT_DOUBLE_EQ(table.Evaluate(c.text), c.value) << c.text;
         // One message per evaluation, however many parentheses are open.
-        ASSERT_EQ(cap.messages.size(), 1u) << c.text;
-        EXPECT_EQ(cap.messages[0], c.message);
+        ASSERT_EQ(cap.texts.size(), 1u) << c.text;
+        EXPECT_EQ(cap.texts[0], c.message);
     }
 }
 
@@ -87,7 +88,7 @@ TEST_F(Expressions, DivisionByZeroIsSilentInfinityOrNan)
     EXPECT_TRUE(std::isnan(table.Evaluate("0/0")));
     EXPECT_TRUE(std::isnan(table.Evaluate("5%0")));
     EXPECT_EQ(table.Evaluate("1e999"), std::numeric_limits<double>::infinity());
-    EXPECT_TRUE(cap.messages.empty());
+    EXPECT_TRUE(cap.texts.empty());
     EXPECT_DOUBLE_EQ(table.Evaluate(nullptr), 0.0);
 }
 

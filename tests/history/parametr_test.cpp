@@ -1,5 +1,6 @@
 #include "history/parametr.h"
 #include "record_fixtures/bytes.h"
+#include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(ParameterTable, IdsGrowAndRestartOnlyOnRemoveAll)
 
 TEST(ParameterTable, NamesAreExactAndDuplicatesAreRefused)
 {
-    fixtures::MessageCapture cap;
+    MessageCapture cap;
     CTableParams t;
     t.AddParam(Make("width", "1"));
     EXPECT_EQ(t.AddParam(Make("Width", "2")), 0);
@@ -57,9 +58,9 @@ TEST(ParameterTable, NamesAreExactAndDuplicatesAreRefused)
 
     EXPECT_EQ(t.AddParam(nullptr), 1);
     EXPECT_EQ(t.GetParam(2), nullptr);
-    ASSERT_EQ(cap.messages.size(), 2u);
-    EXPECT_EQ(cap.messages[0], "BAD param to Add !\nptr==NULL");
-    EXPECT_EQ(cap.messages[1], "BAD  Index of Table param!");
+    ASSERT_EQ(cap.texts.size(), 2u);
+    EXPECT_EQ(cap.texts[0], "BAD param to Add !\nptr==NULL");
+    EXPECT_EQ(cap.texts[1], "BAD  Index of Table param!");
     EXPECT_THROW(t.GetParam(-1), std::invalid_argument);
 }
 

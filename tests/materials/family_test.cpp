@@ -1,6 +1,7 @@
 #include "materials/material_family.h"
 #include "materials/material_sort.h"
 #include "record_fixtures/bytes.h"
+#include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -89,12 +90,12 @@ TEST(MaterialGrades, LineParsing)
     EXPECT_EQ(s.m_BlankSize, "2800x1850");
     EXPECT_EQ(s.m_Price, 45.5f);
 
-    fixtures::MessageCapture cap;
+    MessageCapture cap;
     CMaterialSort bad;
     EXPECT_EQ(bad.ParseLine("a\\b\\c\\d"), 1);
-    ASSERT_EQ(cap.messages.size(), 2u);
-    EXPECT_EQ(cap.messages[0], "BAD Format of File!");
-    EXPECT_EQ(cap.messages[1], "a\\b\\c\\d");
+    ASSERT_EQ(cap.texts.size(), 2u);
+    EXPECT_EQ(cap.texts[0], "BAD Format of File!");
+    EXPECT_EQ(cap.texts[1], "a\\b\\c\\d");
     EXPECT_TRUE(bad.m_Name.IsEmpty());
 
     s.m_Group = "Boards";
@@ -120,7 +121,7 @@ TEST(MaterialGrades, LoadLineTakesTheLastLineBeyondTheEnd)
     EXPECT_EQ(s.m_Name, "Дсп");
     EXPECT_EQ(s.m_Price, 2.5f);
     std::remove(path.c_str());
-    fixtures::MessageCapture cap;
+    MessageCapture cap;
     EXPECT_EQ(s.LoadLine("/nonexistent/grades.txt", 0), 1);
 }
 

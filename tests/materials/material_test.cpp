@@ -1,5 +1,6 @@
 #include "materials/material.h"
 #include "record_fixtures/bytes.h"
+#include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -210,13 +211,13 @@ TEST(MaterialInventor, RoundTripAndMissingFile)
     EXPECT_FLOAT_EQ(b.m_Diffuse[3], 0.4f);
     std::remove(path.c_str());
 
-    fixtures::MessageCapture cap;
+    MessageCapture cap;
     CMaterial c;
     EXPECT_EQ(c.ReadInventor("/nonexistent/x.mtl"), 1);
-    ASSERT_EQ(cap.messages.size(), 1u);
-    EXPECT_EQ(cap.messages[0], "Не найден файл материала\n /nonexistent/x.mtl!");
+    ASSERT_EQ(cap.texts.size(), 1u);
+    EXPECT_EQ(cap.texts[0], "Не найден файл материала\n /nonexistent/x.mtl!");
     EXPECT_EQ(c.WriteInventor("/nonexistent/dir/x.mtl"), 1);
-    EXPECT_EQ(cap.messages.back(), "Problem to open file !");
+    EXPECT_EQ(cap.texts.back(), "Problem to open file !");
 }
 
 TEST(MaterialText, OneLineForm)
@@ -232,11 +233,11 @@ TEST(MaterialText, OneLineForm)
     EXPECT_EQ(m.m_Specular[2], 0.13f);
     EXPECT_EQ(m.m_Ambient[3], 1.0f);
 
-    fixtures::MessageCapture cap;
+    MessageCapture cap;
     CMaterial n;
     EXPECT_EQ(n.FromText("too few tokens"), 1);
-    ASSERT_EQ(cap.messages.size(), 1u);
-    EXPECT_EQ(cap.messages[0], "Мало лексемм");
+    ASSERT_EQ(cap.texts.size(), 1u);
+    EXPECT_EQ(cap.texts[0], "Мало лексемм");
     EXPECT_EQ(n.m_Shininess, 22.4324f);
 }
 

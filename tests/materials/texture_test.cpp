@@ -1,6 +1,7 @@
 #include "materials/material.h"
 #include "materials/texture.h"
 #include "record_fixtures/bytes.h"
+#include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST_F(TextureFolder, RecordMatchesTheHandWrittenBytes)
     EXPECT_EQ(bytes, expected.bytes());
     EXPECT_EQ(bytes.size(), 158u + 1 + 12);
 
-    fixtures::MessageCapture cap;
+    MessageCapture cap;
     CTexture back;
     fixtures::Load(bytes, [&](CArchive& ar) { back.Serialize(ar); });
     EXPECT_EQ(back.GetFileName(), "wood\\oak.jpg");

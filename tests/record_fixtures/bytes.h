@@ -1,5 +1,5 @@
 // Helpers for record tests: storing into and loading from memory archives,
-// building expected bytes by hand, and capturing message boxes.
+// building expected bytes by hand (messages: support/message_capture.h).
 #pragma once
 
 #include "platform/archive.h"
@@ -82,21 +82,4 @@ private:
 };
 
 // Captures every message box and status text while alive.
-class MessageCapture : public CMessageSink {
-public:
-    MessageCapture() { m_Previous = SetMessageSink(this); }
-    ~MessageCapture() override { SetMessageSink(m_Previous); }
-    int ShowMessage(const char* text, const char*, UINT flags) override
-    {
-        messages.emplace_back(text ? text : "");
-        return DefaultAnswer(flags);
-    }
-    void ShowStatus(const char* text) override { status.emplace_back(text ? text : ""); }
-    std::vector<std::string> messages;
-    std::vector<std::string> status;
-
-private:
-    CMessageSink* m_Previous;
-};
-
 }  // namespace fixtures
