@@ -263,3 +263,68 @@ TEST_F(ViewRoad, SavedPolylineAndViewStateComeBackByteExact)
     EXPECT_TRUE(std::abs(now[0] - saved[0]) < 1e-9 || std::abs(now[2] - saved[2]) < 1e-9);
     EXPECT_EQ(opened->CountPolylines(), 1);
 }
+
+// The camera commands of the view's menus and keys reach the view and keep
+// their switches in step with the menu checks.
+TEST_F(ViewRoad, CameraCommandsRouteThroughTheView)
+{
+    CMainFrame* frame = app->GetMainFrame();
+    // The rotation centre: the point box fills it, the second time it
+    // returns to the origin.
+    frame->SendCommand(32850);
+    CPoint3dBox* box = GetPoint3dBox();
+    ASSERT_NE(box, nullptr);
+    box->SetDlgItemText(CPoint3dBox::IDC_POINT_TEXT, "100 200 30");
+    box->ClickDlgButton(IDOK);
+    EXPECT_EQ(view->m_RotCenterFixed, 1);
+    EXPECT_NEAR(view->m_RotCenter.x, 100, 1e-9);
+    EXPECT_NEAR(view->m_RotCenter.y, 200, 1e-9);
+    EXPECT_NEAR(view->m_RotCenter.z, 30, 1e-9);
+    frame->SendCommand(32850);
+    EXPECT_EQ(view->m_RotCenterFixed, 0);
+    EXPECT_NEAR(view->m_RotCenter.x, 0, 1e-12);
+
+    // The zoom window shows its prompt; the zooms are off in perspective.
+    frame->SendCommand(32791);
+    EXPECT_EQ(Status(), "Нажмите левую кнопку мыши и не отпуская ее протащите до другого угла.");
+    view->m_ViewMode = 0;
+    EXPECT_TRUE(frame->IsCommandEnabled(32815));
+    frame->SendCommand(33157);
+    EXPECT_EQ(view->m_Perspective, 1);
+    EXPECT_FALSE(frame->IsCommandEnabled(32815));
+    EXPECT_FALSE(frame->IsCommandEnabled(32791));
+    const CPoint3d eye = view->m_Eye;
+    frame->SendCommand(33160);  // PageUp raises the camera by the walk speed
+    EXPECT_NEAR(view->m_Eye.z - eye.z, view->m_WalkSpeed, 1e-6);
+    frame->SendCommand(33157);
+    EXPECT_EQ(view->m_Perspective, 0);
+
+    // NumPad 4 moves the rectangle a tenth of its width.
+    const double x0 = view->m_ViewBox[0], w = view->m_ViewBox[1] - view->m_ViewBox[0];
+    frame->SendCommand(32965);
+    EXPECT_NEAR(std::abs(view->m_ViewBox[0] - x0), w / 10, 1e-9);
+}
+
+// Looking along a picked line turns the plan so that the line runs across
+// the screen; the command again returns to the top view.
+TEST_F(ViewRoad, ViewAlongAPickedLine)
+{
+    const CPoint3d pts[] = {{100, 100, 0}, {300, 300, 0}};
+    ASSERT_EQ(doc->AddFigure(new CLineFig(pts, 2), 0), 0);
+    CMainFrame* frame = app->GetMainFrame();
+    frame->SendCommand(33148);
+    EXPECT_EQ(Status(), "Укажите Прямую, пожалуйста");
+    EXPECT_EQ(frame->GetCommandCheck(33148), 1);
+    Click(200, 600 - 200);
+    EXPECT_EQ(doc->work_function, nullptr);
+    CPoint3d X, Y, Z;
+    view->GetViewAxes(X, Y, Z);
+    // The ends ordered by x with their y negated: (100,-100) -> (300,-300).
+    EXPECT_NEAR(X.x, std::sqrt(0.5), 1e-9);
+    EXPECT_NEAR(X.y, -std::sqrt(0.5), 1e-9);
+    frame->SendCommand(33148);
+    view->GetViewAxes(X, Y, Z);
+    EXPECT_NEAR(X.x, 1, 1e-12);
+    EXPECT_NEAR(Y.y, 1, 1e-12);
+    EXPECT_EQ(frame->GetCommandCheck(33148), 0);
+}

@@ -397,6 +397,11 @@ void CView3dCamera::SetInitialView()
 
 void CView3dCamera::RotateByDrag(int dx, int dy, int speed)
 {
+    // The perspective camera orbits instead of turning the view matrix.
+    if (m_Perspective) {
+        OrbitCamera(dx, dy);
+        return;
+    }
     if (speed <= 0) speed = 30;
     const double k = speed / 100.0;
     CPoint3d before = m_RotCenter;
@@ -416,6 +421,10 @@ void CView3dCamera::RotateByDrag(int dx, int dy, int speed)
 
 void CView3dCamera::PanByDrag(int dx, int dy)
 {
+    if (m_Perspective) {
+        PanCamera(dx, dy);
+        return;
+    }
     if (m_Width <= 0 || m_Height <= 0) return;
     const double sx = (m_ViewBox[1] - m_ViewBox[0]) / m_Width * dx;
     const double sy = (m_ViewBox[3] - m_ViewBox[2]) / m_Height * dy;

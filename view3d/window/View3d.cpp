@@ -276,6 +276,93 @@ bool CView3d::FindNearestFigurePoint(const CPoint3d& p, CPoint3d& out)
     return doc->GetPointOfPrim(&prim, &out) == 0;
 }
 
+bool CView3d::GetSceneZRange(double& zmin, double& zmax)
+{
+    CVexoDoc* doc = GetDocument();
+    if (!doc) return false;
+    zmin = -200000;
+    zmax = 200000;
+    return doc->GetZMinMax(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), &zmin, &zmax) == 0;
+}
+
+bool CView3d::GetSceneCenter(CPoint3d& centre)
+{
+    // The middle of the world box of the visible figures (the coordinate
+    // system and type 21 left out, as the fit to the scene does).
+    CVexoDoc* doc = GetDocument();
+    if (!doc) return false;
+    const CPoint3d X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+    double x0, x1, y0, y1;
+    if (doc->GetSizeScene(X, Y, Z, 0x1FE7FFFF, &x0, &x1, &y0, &y1) != 0) return false;
+    double z0 = 0, z1 = 0;
+    if (!GetSceneZRange(z0, z1) || z0 > z1) z0 = z1 = 0;
+    centre = CPoint3d((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2);
+    return true;
+}
+
+// ---- Camera commands -------------------------------------------------------------
+
+namespace {
+
+// The point box has filled the rotation centre of the document's view.
+void RotationCentreTaken(int flag, CVexoDoc* doc, void*)
+{
+    if (flag != 0 || !doc) return;
+    if (CView3d* v = FindView3d(doc)) {
+        v->m_RotCenterFixed = 1;
+        v->Redraw();
+    }
+}
+
+// The click of "look along a line": the line under the cursor turns the view.
+void ViewAlongLineWork(int flag, CVexoDoc* doc, void* argument)
+{
+    if (flag != 0 || !doc) return;
+    auto* view = static_cast<CView3d*>(argument);
+    if (!IsLiveView(view)) view = FindView3d(doc);
+    if (!view) return;
+    doc->end_scan();
+    CSelectPrim prim;
+    CPoint3d a, b;
+    if (doc->PickLine(view, &prim, 0x1FEFFFFF) != 0 || doc->GetLine(&prim, a, b) != 0) return;
+    view->ViewAlongLine(a, b);
+    view->m_RefreshFigures = view->m_ViewTurned = 1;
+    view->Redraw();
+}
+
+}  // namespace
+
+void CView3d::ToggleRotationCentre()
+{
+    CVexoDoc* doc = GetDocument();
+    if (m_RotCenterFixed) {
+        m_RotCenterFixed = 0;
+        m_RotCenter = CPoint3d();
+        return;
+    }
+    if (doc) ShowPoint3dBox(&m_RotCenter, doc, &RotationCentreTaken);
+}
+
+void CView3d::ToggleViewAlongLine()
+{
+    CVexoDoc* doc = GetDocument();
+    if (m_ViewAlongLine) {
+        m_ViewAlongLine = 0;
+        SetStandardView(view3d::kCmdViewTop);
+        Redraw();
+        return;
+    }
+    if (!doc) return;
+    m_ViewAlongLine = 1;
+    doc->SetMouseInputById(&ViewAlongLineWork, 187);
+}
+
+void CView3d::TogglePerspective()
+{
+    SwitchPerspective();
+    Redraw();
+}
+
 // ---- Input -----------------------------------------------------------------
 
 void CView3d::StartCameraDrag(UINT flags)
@@ -478,13 +565,49 @@ void CView3d::RegisterCommands()
     OnCommand(kCmdZoomRect, [this] {
         m_SavedViewMode = m_ViewMode;
         m_ViewMode = kModeZoomArmed;
+        SetStatusTextId(261);
     });
+    // The zoom commands work on the parallel rectangle only.
+    for (UINT id : {kCmdZoomRect, kCmdZoomIn, kCmdZoomOut})
+        OnUpdateCommand(id, [this](CCmdUI* ui) { ui->Enable(!m_Perspective); });
+    OnCommand(kCmdRestoreView, [this] {
+        RestoreView();
+        Redraw();
+    });
+    OnUpdateCommand(kCmdRestoreView, [this](CCmdUI* ui) { ui->Enable(CanRestoreView()); });
+    OnCommand(kCmdRotationCentre, [this] { ToggleRotationCentre(); });
+    OnUpdateCommand(kCmdRotationCentre, [this](CCmdUI* ui) { ui->SetCheck(m_RotCenterFixed ? 1 : 0); });
+    OnCommand(kCmdViewAlongLine, [this] { ToggleViewAlongLine(); });
+    OnUpdateCommand(kCmdViewAlongLine, [this](CCmdUI* ui) { ui->SetCheck(m_ViewAlongLine ? 1 : 0); });
+    OnCommand(kCmdPerspective, [this] { TogglePerspective(); });
+    OnUpdateCommand(kCmdPerspective, [this](CCmdUI* ui) { ui->SetCheck(m_Perspective ? 1 : 0); });
+    const double tenDegrees = 3.14159265358979323846 / 18;
+    OnCommand(kCmdTurnLeft, [this, tenDegrees] {
+        TurnTarget(tenDegrees);
+        Redraw();
+    });
+    OnCommand(kCmdTurnRight, [this, tenDegrees] {
+        TurnTarget(-tenDegrees);
+        Redraw();
+    });
+    OnCommand(kCmdCameraUp, [this] {
+        RaiseCamera(m_WalkSpeed);
+        Redraw();
+    });
+    OnCommand(kCmdCameraDown, [this] {
+        RaiseCamera(-m_WalkSpeed);
+        Redraw();
+    });
+    OnCommand(kCmdMoveSceneLeft, [this] { MoveSceneLeft(); });
+    OnCommand(kCmdMoveSceneRight, [this] { MoveSceneRight(); });
+    OnCommand(kCmdMoveSceneUp, [this] { MoveSceneUp(); });
+    OnCommand(kCmdMoveSceneDown, [this] { MoveSceneDown(); });
     OnCommand(kCmdRefresh, [this] {
         ClearTemporaries();
         Redraw();
     });
     for (UINT id : {kCmdViewTop, kCmdViewYX, kCmdViewZX, kCmdViewFront, kCmdViewRight, kCmdViewBottom, kCmdViewBack,
-                    kCmdViewLeft, kCmdAxonometry1, kCmdAxonometry2, kCmdAxonometry3, kCmdAxonometry4,
+                    kCmdViewLeft, kCmdViewSide, kCmdViewSideAnimated, kCmdAxonometry1, kCmdAxonometry2, kCmdAxonometry3, kCmdAxonometry4,
                     kCmdAxonometryB1, kCmdAxonometryB2, kCmdAxonometryB3, kCmdAxonometryB4})
         OnCommand(id, [this, id] {
             SetStandardView(id);

@@ -29,6 +29,18 @@ inline constexpr UINT kCmdFitAll = 32785;
 inline constexpr UINT kCmdZoomIn = 32815;
 inline constexpr UINT kCmdZoomOut = 32816;
 inline constexpr UINT kCmdZoomRect = 32791;
+inline constexpr UINT kCmdRestoreView = 32999;
+inline constexpr UINT kCmdRotationCentre = 32850;
+inline constexpr UINT kCmdViewAlongLine = 33148;
+inline constexpr UINT kCmdPerspective = 33157;
+inline constexpr UINT kCmdTurnLeft = 33158;
+inline constexpr UINT kCmdTurnRight = 33159;
+inline constexpr UINT kCmdCameraUp = 33160;
+inline constexpr UINT kCmdCameraDown = 33161;
+inline constexpr UINT kCmdMoveSceneLeft = 32965;
+inline constexpr UINT kCmdMoveSceneRight = 32966;
+inline constexpr UINT kCmdMoveSceneUp = 32967;
+inline constexpr UINT kCmdMoveSceneDown = 32968;
 }  // namespace view3d
 
 class CView3d : public CGLView, public CView3dPicker {
@@ -70,6 +82,18 @@ public:
     void ClearTemporaries() override;
     int ReadCatchDistOption() override;
     bool FindNearestFigurePoint(const CPoint3d& p, CPoint3d& out) override;
+    bool GetSceneZRange(double& zmin, double& zmax) override;
+    bool GetSceneCenter(CPoint3d& centre) override;
+
+    // ---- Camera commands ----------------------------------------------------------
+    // 32850: a user rotation centre returns to the origin; otherwise the
+    // point box asks for one.
+    void ToggleRotationCentre();
+    // 33148: off turns the plan view back; on asks for a line to look along.
+    void ToggleViewAlongLine();
+    // 33157: perspective on or off.
+    void TogglePerspective();
+    int m_ViewAlongLine = 0;
 
     // Called by the frame when its child window is (de)activated.
     void OnFrameActivate(bool activate) { m_bFrameActive = activate; }
