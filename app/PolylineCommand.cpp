@@ -1,10 +1,10 @@
 #include "app/PolylineCommand.h"
 
 #include "app/PointBox.h"
+#include "app/VexoApp.h"
 #include "curves/figures/linefig.h"
 #include "document/vexodoc.h"
 #include "view3d/window/View3d.h"
-
 
 namespace {
 
@@ -46,10 +46,22 @@ int CmdPolylineByPoints(CVexoDoc* doc)
     return 0;
 }
 
+void StopDocumentCommand(CVexoDoc* doc, bool dropTemporaries)
+{
+    if (!doc) return;
+    doc->CloseModelessBoxes();
+    doc->end_scan();
+    if (dropTemporaries) doc->ClearViewTemporaries();
+    if (CVexoApp* app = GetVexoApp()) app->RequestStop();
+    doc->RedrawActiveView();
+}
+
 void RegisterDocumentCommands(CVexoDoc* doc)
 {
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
+    doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });
+    doc->OnCommand(cmd::kStopMultiStep, [doc] { StopDocumentCommand(doc, true); });
     if (!doc->HasCommand(cmd::kRepeat)) {
         doc->OnCommand(cmd::kRepeat, [doc] { doc->RunRepeat(); });
         doc->OnUpdateCommand(cmd::kRepeat, [doc](CCmdUI* ui) { ui->Enable(doc->CanRepeat()); });

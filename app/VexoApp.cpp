@@ -4,6 +4,7 @@
 #include "app/DocBinding.h"
 #include "app/FileOpen.h"
 #include "app/LayersBox.h"
+#include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
 #include "app/MainFrm.h"
 #include "app/OptionSystem.h"
@@ -75,6 +76,12 @@ bool CVexoApp::InitInstance()
     CSplashWnd::EnableSplashScreen(m_CmdInfo.m_bShowSplash);
     SetRegistryKey("Zintar");
     InstallShellHooks();
+    // Long curve operations poll the program's stop request (the "Стоп"
+    // commands set it).
+    SetCurveStopHooks([] { return GetVexoApp() && GetVexoApp()->PollStop() ? 1 : 0; },
+                      [] {
+                          if (CVexoApp* app = GetVexoApp()) app->ClearStop();
+                      });
     LoadStdProfileSettings(7);
 
     const CRuntimeClass* docClass = docbinding::DocumentClass();

@@ -13,6 +13,7 @@
 #include "app/Views.h"
 #include "app/undo.h"
 #include "curves/figures/linefig.h"
+#include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
@@ -327,4 +328,18 @@ TEST_F(ViewRoad, ViewAlongAPickedLine)
     EXPECT_NEAR(X.x, 1, 1e-12);
     EXPECT_NEAR(Y.y, 1, 1e-12);
     EXPECT_EQ(frame->GetCommandCheck(33148), 0);
+}
+
+// "Стоп" ends the running command and asks long curve operations to stop.
+TEST_F(ViewRoad, StopEndsTheCommandAndRequestsAStop)
+{
+    CMainFrame* frame = app->GetMainFrame();
+    frame->SendCommand(cmd::kPolyline3d);
+    ASSERT_EQ(doc->work_function, &Point3dBoxWork);
+    frame->SendCommand(cmd::kStopMultiStep);
+    EXPECT_EQ(doc->work_function, nullptr);
+    EXPECT_FALSE(GetPoint3dBox()->IsWindowVisible());
+    EXPECT_EQ(Status(), "Готово.");
+    EXPECT_EQ(CurvePollStop(), 1);  // the request is taken once
+    EXPECT_EQ(CurvePollStop(), 0);
 }

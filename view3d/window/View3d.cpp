@@ -4,6 +4,7 @@
 #include "app/OptionSystem.h"
 #include "app/PointBox.h"
 #include "app/PolylineCommand.h"
+#include "app/VexoApp.h"
 #include "app/resource.h"
 #include "document/command_protocol.h"
 #include "document/figure.h"
@@ -59,6 +60,10 @@ public:
         if (IsLiveView(v)) v->FlashPoint(p);
     }
     void CloseModelessBoxes(CVexoDoc*) override { HidePoint3dBox(); }
+    void ClearStop() override
+    {
+        if (CVexoApp* app = GetVexoApp()) app->ClearStop();
+    }
 };
 
 }  // namespace
