@@ -343,3 +343,22 @@ TEST_F(ViewRoad, StopEndsTheCommandAndRequestsAStop)
     EXPECT_EQ(CurvePollStop(), 1);  // the request is taken once
     EXPECT_EQ(CurvePollStop(), 0);
 }
+
+TEST_F(ViewRoad, ZoomToFigureFramesItsBox)
+{
+    const CPoint3d pts[] = {{1000, 1000, 0}, {1300, 1200, 0}};
+    auto* line = new CLineFig(pts, 2);
+    ASSERT_EQ(doc->AddFigure(line, 0), 0);
+    view->ZoomToFigure(line);
+    const double* r = view->m_ViewBox;
+    EXPECT_LT(r[0], 1000);
+    EXPECT_GT(r[1], 1300);
+    EXPECT_LT(r[2], 1000);
+    EXPECT_GT(r[3], 1200);
+    EXPECT_NEAR((r[0] + r[1]) / 2, 1150, 1e-6);
+    EXPECT_NEAR((r[2] + r[3]) / 2, 1100, 1e-6);
+    // A square of the larger side with a fiftieth on each side, widened to
+    // the 800 x 600 window.
+    EXPECT_NEAR(r[3] - r[2], 312, 1e-6);
+    EXPECT_NEAR(r[1] - r[0], 416, 1e-6);
+}

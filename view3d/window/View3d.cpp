@@ -305,6 +305,17 @@ bool CView3d::GetSceneCenter(CPoint3d& centre)
     return true;
 }
 
+void CView3d::ZoomToFigure(CFigure* figure)
+{
+    if (!figure) return;
+    CPoint3d X, Y, Z;
+    GetViewAxes(X, Y, Z);
+    CBoundBox box;
+    figure->GetBoundBoxCS(X, Y, Z, box);
+    if (box.XMin > box.XMax || box.YMin > box.YMax) return;
+    FitViewBox(box.XMin, box.XMax, box.YMin, box.YMax, true);
+}
+
 // ---- Camera commands -------------------------------------------------------------
 
 namespace {

@@ -97,7 +97,11 @@ public:
 
     // Called by the frame when its child window is (de)activated.
     void OnFrameActivate(bool activate) { m_bFrameActive = activate; }
+    void EnterPlaneMode() { m_PlaneMode = 1; }
     void LeavePlaneMode() { m_PlaneMode = 0; }
+    void SetLookAroundMode(int on) { m_LookAround = on; }
+    // The figure's box along the view axes fills the view.
+    void ZoomToFigure(CFigure* figure);
     // The whole view's reset: the stored state, interaction and temporaries.
     void ResetView();
     // The perspective camera back to its defaults.
