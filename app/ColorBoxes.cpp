@@ -19,10 +19,14 @@ void CColorMaterialBox::FillList()
     auto* list = dynamic_cast<CListBox*>(GetDlgItem(IDC_COLOR_LIST));
     if (!list) return;
     list->ResetContent();
+    // Each entry shows its colour beside its name, 30 pixels high.
+    list->SetItemHeight(30);
     const NamedColor* table = GetNamedColors();
     for (int i = 0; i < kNamedColorCount; ++i) {
         const int at = list->AddString(table[i].Name);
         list->SetItemData(at, reinterpret_cast<DWORD_PTR>(&table[i]));
+        const DWORD rgb = table[i].Rgb;
+        list->SetItemSwatch(at, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
     }
 }
 

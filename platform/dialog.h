@@ -187,6 +187,11 @@ public:
     CString GetText(int index) const;
     void SetItemData(int index, DWORD_PTR data);
     DWORD_PTR GetItemData(int index) const;
+    // A colour square drawn before the entry's text (colour lists).
+    void SetItemSwatch(int index, COLORREF colour);
+    COLORREF GetItemSwatch(int index) const;  // CLR_INVALID when none
+    // Every entry this many pixels high.
+    void SetItemHeight(int pixels);
     int GetSelCount() const;
     std::vector<int> GetSelItems() const;
     void SetSel(int index, bool select = true);

@@ -12,8 +12,10 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -696,6 +698,8 @@ int CListBox::AddString(const char* text)
     QListWidget* l = List(m_hWnd);
     if (!l) return -1;
     l->addItem(Q(text));
+    const int height = l->property("vexoItemHeight").toInt();
+    if (height > 0) l->item(l->count() - 1)->setSizeHint(QSize(0, height));
     return l->count() - 1;
 }
 
@@ -731,6 +735,35 @@ DWORD_PTR CListBox::GetItemData(int index) const
 {
     QListWidget* l = List(m_hWnd);
     return l && l->item(index) ? static_cast<DWORD_PTR>(l->item(index)->data(Qt::UserRole).toULongLong()) : 0;
+}
+
+void CListBox::SetItemSwatch(int index, COLORREF colour)
+{
+    QListWidget* l = List(m_hWnd);
+    if (!l || !l->item(index)) return;
+    const int side = std::max(8, l->iconSize().height() > 0 ? l->iconSize().height() : 16);
+    QPixmap square(side * 2, side);
+    square.fill(QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+    l->item(index)->setIcon(QIcon(square));
+    l->item(index)->setData(Qt::UserRole + 1, QVariant::fromValue<uint>(colour));
+}
+
+COLORREF CListBox::GetItemSwatch(int index) const
+{
+    QListWidget* l = List(m_hWnd);
+    if (!l || !l->item(index)) return CLR_INVALID;
+    const QVariant v = l->item(index)->data(Qt::UserRole + 1);
+    return v.isValid() ? static_cast<COLORREF>(v.toUInt()) : CLR_INVALID;
+}
+
+void CListBox::SetItemHeight(int pixels)
+{
+    QListWidget* l = List(m_hWnd);
+    if (!l || pixels <= 0) return;
+    l->setIconSize(QSize(pixels * 2 - 8, pixels - 6));
+    l->setUniformItemSizes(true);
+    for (int i = 0; i < l->count(); ++i) l->item(i)->setSizeHint(QSize(0, pixels));
+    l->setProperty("vexoItemHeight", pixels);
 }
 
 int CListBox::GetSelCount() const { return static_cast<int>(GetSelItems().size()); }

@@ -38,5 +38,7 @@ constexpr COLORREF RGB(int r, int g, int b)
 constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
 constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
 constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+// No colour.
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 static_assert(sizeof(float) == 4 && sizeof(double) == 8, "archives store IEEE floats raw");

@@ -59,6 +59,9 @@ TEST_F(ColorMaterialBoxTest, ListHoldsEveryNamedColourInOrder)
     ASSERT_EQ(list->GetCount(), 140);
     EXPECT_EQ(list->GetText(0), "aliceblue");
     EXPECT_EQ(list->GetText(139), "yellowgreen");
+    // Each entry shows its own colour.
+    EXPECT_EQ(list->GetItemSwatch(Row("tomato")), RGB(255, 99, 71));
+    EXPECT_EQ(list->GetItemSwatch(0), RGB(240, 248, 255));
 }
 
 TEST_F(ColorMaterialBoxTest, DoubleClickDeliversAtOnceAndOkOnlyTakes)
