@@ -317,7 +317,7 @@ TEST_F(Shell, CommandsWithoutHandlersAreDisabled)
     EXPECT_TRUE(f->IsCommandEnabled(ID_FILE_SAVE));
     EXPECT_TRUE(f->IsCommandEnabled(ID_OPTIONS));
     EXPECT_TRUE(f->IsCommandEnabled(ID_INSERT_TACK));
-    EXPECT_FALSE(f->IsCommandEnabled(32772));  // a modelling command of later work
+    EXPECT_FALSE(f->IsCommandEnabled(32772));  // the test document has no modelling commands
     // Layers needs a document with figures.
     EXPECT_FALSE(f->IsCommandEnabled(ID_LAYERS));
 }
