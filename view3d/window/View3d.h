@@ -8,6 +8,8 @@
 #pragma once
 
 #include "platform/frame.h"
+#include "view3d/core/back_image.h"
+#include "view3d/core/gl_text.h"
 #include "view3d/core/picker.h"
 
 #include <vector>
@@ -29,6 +31,7 @@ inline constexpr UINT kCmdFitAll = 32785;
 inline constexpr UINT kCmdZoomIn = 32815;
 inline constexpr UINT kCmdZoomOut = 32816;
 inline constexpr UINT kCmdZoomRect = 32791;
+inline constexpr UINT kCmdBackImage = 33273;
 }  // namespace view3d
 
 class CView3d : public CGLView, public CView3dPicker {
@@ -64,6 +67,22 @@ public:
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void OnContextMenu(CPoint screen) override;
 
+    // ---- Text, name labels and the background image (View3dText.cpp) ---------
+    // Text at the current raster position in the view's bitmap font
+    // (nothing when the font lists could not be made).
+    void DrawText(const char* text);
+    // A text height in pixels at the view's zoom (option "Text Size").
+    int ScaleTextHeight(int height) const;
+    void DrawBackgroundImage();
+    // Command 33273: asks for a picture and shows it behind the scene.
+    void OnBackImage();
+    // Loads the picture and switches the background image on; false, with a
+    // message and the background off, when the file cannot be read.
+    bool SetBackgroundImage(const char* path);
+    void DestroyWindow() override;
+    CGLBitmapFont m_Font;
+    CBackImage m_BackImage;
+
     // ---- Camera hooks -----------------------------------------------------------
     bool GetSceneExtent(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box) override;
     void FitToScene() override;
@@ -95,6 +114,13 @@ public:
     static void InstallViewHooks();
 
 private:
+    // The bitmap font's lists in the view's context (at GL set-up).
+    void CreateFontLists();
+    // The font lists and the background texture of the view's context.
+    void ReleaseGLObjects();
+    // Name labels over the finished scene, in the same frame.
+    void DrawNames();
+    void RegisterTextCommands();
     void RegisterCommands();
     // The camera drag of a press that no command took.
     void StartCameraDrag(UINT flags);
