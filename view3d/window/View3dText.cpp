@@ -9,6 +9,8 @@
 #include "platform/shell.h"
 #include "platform/wnd.h"
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -17,8 +19,15 @@ namespace {
 // image the toolkit reads.
 bool LoadImagePixels(const char* path, std::vector<BYTE>& rgba, int& width, int& height)
 {
+    if (!path || !*path) return false;
     CBitmap bitmap;
-    if (!path || !*path || !bitmap.LoadFile(path) || bitmap.IsNull()) return false;
+    if (!bitmap.LoadFile(path) || bitmap.IsNull()) {
+        // A ".dib" file is a BMP file under a name the toolkit does not
+        // know; read it as one.
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<BYTE> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!bitmap.LoadBmpData(data.data(), data.size()) || bitmap.IsNull()) return false;
+    }
     const CSize size = bitmap.GetSize();
     width = size.cx;
     height = size.cy;
