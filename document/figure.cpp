@@ -3,6 +3,7 @@
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/part.h"
+#include "document/text_output.h"
 #include "document/vexodoc.h"
 #include "app/undo.h"
 #include "geometry/bits.h"
@@ -16,6 +17,7 @@
 IMPLEMENT_SERIAL(CFigure, CObject, VERSIONABLE_SCHEMA | 1)
 
 bool g_bShowNames = false;
+COLORREF g_HighlightColor = 0xFEFEFE;
 bool g_bChangeGroup = true;
 
 namespace {
@@ -191,15 +193,15 @@ void CFigure::SetColor(COLORREF color) { m_Color = color; }
 BOOL CFigure::IsShadedInView(CView3d*) { return 0; }
 void CFigure::MarkInView(CView3d*) {}
 
-void CFigure::DrawName(CWnd*)
+void CFigure::DrawName(CWnd* window)
 {
-    // The label is drawn by the window half; here only the cached point is
-    // kept up to date so that the drawing code finds it.
     if (!g_bShowNames && !(m_Flags & FIG_SHOW_NAME)) return;
     if (!(m_Flags & FIG_LABEL_VALID)) {
         m_Flags |= FIG_LABEL_VALID;
         GetLabelPoint(m_LabelPoint);
     }
+    const COLORREF color = (m_Flags & FIG_HIGHLIGHTED) ? g_HighlightColor : m_Color;
+    DrawNameLabel(window, m_Name.GetString(), m_LabelPoint, color);
 }
 
 void CFigure::Unmark() {}

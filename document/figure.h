@@ -300,6 +300,9 @@ protected:
 // whether group members act as their group (the modelling option); the option
 // pages set them.
 extern bool g_bShowNames;
+// The colour of highlighted figures and of their name labels (the
+// background-colour command sets it to the background's complement).
+extern COLORREF g_HighlightColor;
 extern bool g_bChangeGroup;
 
 // The construction-history services a figure needs of its steps. The history

@@ -1,5 +1,6 @@
 #include "document/systemcoordf.h"
 
+#include "document/text_output.h"
 #include "geometry/geomfunc.h"
 #include "geometry/line2p.h"
 #include "platform/messages.h"
@@ -57,26 +58,29 @@ void CSystemCoordF::SetSystem(const CSystemCoord& cs)
     }
 }
 
-// Three unlit axis lines from the system's origin: X red, Y green, Z blue.
-// The "X", "Y", "Z" labels belong to the view's text output, which draws
-// them over the axis ends once the view offers it.
-void CSystemCoordF::Draw3D(CView3d*)
+// Three unlit axis lines from the system's origin: X red, Y green, Z blue,
+// each with its letter at its end in the view's bitmap font.
+void CSystemCoordF::Draw3D(CView3d* view)
 {
     static const GLubyte colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    static const char* const letters[3] = {"X", "Y", "Z"};
     const CPoint3d& o = CS::m_Origin;
     CPoint3d start(0, 0, 0);
     start.ToLocalAxes(o, CS::m_AxisX, CS::m_AxisY, CS::m_AxisZ);
     const GLboolean lit = glIsEnabled(GL_LIGHTING);
     glDisable(GL_LIGHTING);
-    glBegin(GL_LINES);
     for (int axis = 0; axis < 3; ++axis) {
         CPoint3d end = AxisEnd(axis + 1);
         end.ToLocalAxes(o, CS::m_AxisX, CS::m_AxisY, CS::m_AxisZ);
         glColor3ubv(colours[axis]);
+        glBegin(GL_LINES);
         glVertex3d(start.x, start.y, start.z);
         glVertex3d(end.x, end.y, end.z);
+        glEnd();
+        // The raster position takes the axis colour for the letter.
+        glRasterPos3d(end.x, end.y, end.z);
+        DrawViewText(view, letters[axis]);
     }
-    glEnd();
     if (lit) glEnable(GL_LIGHTING);
 }
 

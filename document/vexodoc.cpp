@@ -1061,6 +1061,14 @@ bool CVexoDoc::AnyFigureTest(CView3d* view)
     return false;
 }
 
+void CVexoDoc::DrawAllNames(CWnd* view)
+{
+    if (m_ShowLocalCS == 1) m_WorldCS.DrawName(view);
+    const int n = GetNumFigure(0);
+    for (int i = 0; i < n; ++i)
+        if (CFigure* f = Get_Figure_by_index(i); f && !f->IsHidden()) f->DrawName(view);
+}
+
 int CVexoDoc::GetZMinMax(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, double* zmin, double* zmax)
 {
     double z0 = 1e20, z1 = -1e20;

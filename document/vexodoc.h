@@ -166,6 +166,9 @@ public:
     CFigure* GetGrid3D();
     // True when some visible figure rebuilt itself for the view.
     bool AnyFigureTest(CView3d* view);
+    // Name labels over the view: the world coordinate-system figure's while
+    // the document shows it, then every visible figure's (CFigure::DrawName).
+    void DrawAllNames(CWnd* view);
     int GetZMinMax(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, double* zmin, double* zmax);
     // Takes the figures out with one undo step that puts them back (the
     // Delete command on a selection).

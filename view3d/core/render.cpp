@@ -5,6 +5,7 @@
 #include "document/lightsrc.h"
 #include "document/part.h"
 #include "document/vexodoc.h"
+#include "view3d/core/back_image.h"
 #include "view3d/core/glcolor.h"
 #include "view3d/core/offscreen_gl.h"
 #include "view3d/core/picker.h"
@@ -170,6 +171,7 @@ void RenderDocumentFrame(CView3dPicker& camera, CView3d* handle, CVexoDoc* doc, 
     }
     double zNear = -20000, zFar = 200000;
     camera.GetDepthRange(zNear, zFar);
+    if (options.background) options.background->Draw();
     camera.SetProjection(zNear, zFar);
     // After the projection, so that the lights' positions are taken in
     // world coordinates through this frame's view matrix.

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+class CBackImage;
 class CVexoDoc;
 class CView3d;
 class CView3dPicker;
@@ -27,6 +28,9 @@ struct CRenderOptions {
     // Called after the projection is set, before the document draws
     // (the window view's temporary figures).
     void (*drawTemporaries)(CView3d* handle) = nullptr;
+    // The view's background image, drawn before the projection is set (not
+    // in the hidden-line modes).
+    CBackImage* background = nullptr;
 };
 
 // The document's own drawing: the coordinate-system figure, raster images

@@ -86,6 +86,7 @@ void CView3d::InstallViewHooks()
                        [](const CView3d* v) { return IsLiveView(v) && v->m_ShowKnots != 0; });
     static ViewInteraction interaction;
     SetInteractionHooks(&interaction);
+    InstallTextOutputHooks();
 }
 
 CView3d::CView3d()
@@ -123,8 +124,10 @@ void CView3d::RenderScene()
         const CView3dState fresh;
         if (std::equal(m_ViewMatrix, m_ViewMatrix + 16, fresh.m_ViewMatrix)) SetInitialView();
     }
+    CTextOutputScope text(&m_Font, this);
     CRenderOptions options;
     options.axisFollowsView = g_OptionSystem.m_DrawingPage.m_bAxesLengthVariable != 0;
+    options.background = &m_BackImage;
     glViewport(0, 0, std::max(m_Width, 1), std::max(m_Height, 1));
     RenderDocumentFrame(*this, this, doc, options);
     glDisable(GL_LIGHTING);
@@ -141,6 +144,7 @@ void CView3d::OnInitGL()
 {
     glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_SMOOTH);
+    CreateFontLists();
 }
 
 void CView3d::OnResizeGL(int cx, int cy)
@@ -169,6 +173,7 @@ void CView3d::OnDrawGL()
     }
     RenderScene();
     DrawTrackingOverlays();
+    DrawNames();
     m_FirstFrameDone = true;
 }
 
@@ -629,5 +634,6 @@ void CView3d::RegisterCommands()
             SetStandardView(id);
             Redraw();
         });
+    RegisterTextCommands();
     RegisterDocumentCommands(GetDocument());
 }

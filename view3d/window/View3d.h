@@ -8,6 +8,8 @@
 #pragma once
 
 #include "platform/frame.h"
+#include "view3d/core/back_image.h"
+#include "view3d/core/gl_text.h"
 #include "view3d/core/picker.h"
 
 #include <vector>
@@ -41,6 +43,7 @@ inline constexpr UINT kCmdMoveSceneLeft = 32965;
 inline constexpr UINT kCmdMoveSceneRight = 32966;
 inline constexpr UINT kCmdMoveSceneUp = 32967;
 inline constexpr UINT kCmdMoveSceneDown = 32968;
+inline constexpr UINT kCmdBackImage = 33273;
 }  // namespace view3d
 
 class CView3d : public CGLView, public CView3dPicker {
@@ -75,6 +78,22 @@ public:
     // Space repeats the last command; Esc ends the running one.
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void OnContextMenu(CPoint screen) override;
+
+    // ---- Text, name labels and the background image (View3dText.cpp) ---------
+    // Text at the current raster position in the view's bitmap font
+    // (nothing when the font lists could not be made).
+    void DrawText(const char* text);
+    // A text height in pixels at the view's zoom (option "Text Size").
+    int ScaleTextHeight(int height) const;
+    void DrawBackgroundImage();
+    // Command 33273: asks for a picture and shows it behind the scene.
+    void OnBackImage();
+    // Loads the picture and switches the background image on; false, with a
+    // message and the background off, when the file cannot be read.
+    bool SetBackgroundImage(const char* path);
+    void DestroyWindow() override;
+    CGLBitmapFont m_Font;
+    CBackImage m_BackImage;
 
     // ---- Camera hooks -----------------------------------------------------------
     bool GetSceneExtent(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box) override;
@@ -123,6 +142,13 @@ public:
     static void InstallViewHooks();
 
 private:
+    // The bitmap font's lists in the view's context (at GL set-up).
+    void CreateFontLists();
+    // The font lists and the background texture of the view's context.
+    void ReleaseGLObjects();
+    // Name labels over the finished scene, in the same frame.
+    void DrawNames();
+    void RegisterTextCommands();
     void RegisterCommands();
     // The camera drag of a press that no command took.
     void StartCameraDrag(UINT flags);

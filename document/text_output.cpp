@@ -1,0 +1,22 @@
+#include "document/text_output.h"
+
+namespace {
+FigureTextHooks& Hooks()
+{
+    static FigureTextHooks hooks;
+    return hooks;
+}
+}  // namespace
+
+void SetFigureTextHooks(const FigureTextHooks& hooks) { Hooks() = hooks; }
+const FigureTextHooks& GetFigureTextHooks() { return Hooks(); }
+
+void DrawViewText(CView3d* view, const char* utf8)
+{
+    if (Hooks().drawText && utf8) Hooks().drawText(view, utf8);
+}
+
+void DrawNameLabel(CWnd* window, const char* utf8, const CPoint3d& world, COLORREF color)
+{
+    if (Hooks().drawLabel && utf8 && *utf8) Hooks().drawLabel(window, utf8, world, color);
+}

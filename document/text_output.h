@@ -1,0 +1,27 @@
+// What figures need of a 3D view's text output, supplied by the view code at
+// start-up so that figures stay free of windows and fonts: text at the
+// current raster position (axis letters, point labels) and the name label of
+// a figure at a world point.
+#pragma once
+
+#include "platform/types.h"
+
+class CView3d;
+class CWnd;
+class CPoint3d;
+
+struct FigureTextHooks {
+    // Text (UTF-8) at the current raster position in the view's bitmap font,
+    // in the current colour.
+    void (*drawText)(CView3d* view, const char* utf8) = nullptr;
+    // A name label over the view: its top-left corner at the client
+    // position of the world point, in the colour.
+    void (*drawLabel)(CWnd* window, const char* utf8, const CPoint3d& world, COLORREF color) = nullptr;
+};
+
+void SetFigureTextHooks(const FigureTextHooks& hooks);
+const FigureTextHooks& GetFigureTextHooks();
+
+// The hooks' calls; nothing when no view installed them.
+void DrawViewText(CView3d* view, const char* utf8);
+void DrawNameLabel(CWnd* window, const char* utf8, const CPoint3d& world, COLORREF color);
