@@ -127,11 +127,6 @@ CInteractionHooks& GetInteractionHooks();
 using SolidWallFlagReader = WORD (*)(CFigure* solid);
 void SetSolidWallFlagReader(SolidWallFlagReader reader);
 
-// Crossings of two curves for the intersection-point pick (the curves code
-// installs it): the count and an array the caller frees with free().
-using CurveCrossingFn = int (*)(CFigure* first, CFigure* second, CPoint3d** points);
-void SetCurveCrossingFn(CurveCrossingFn fn);
-
 // The figure a drawing-sheet record names (the drafting code installs it;
 // until then sheet records name nothing).
 using SheetPrimResolver = CFigure* (*)(CVexoDoc* doc, const CSelectPrim* prim);

@@ -507,7 +507,7 @@ int CFigure::MakeFillet(CString, const CSelectPrim*)
     return 1;
 }
 
-double CFigure::FindFillet(const CPoint3d&, const CPoint3d&, int& index)
+double CFigure::FindFillet(const CPoint3d&, CView3d*, int& index)
 {
     index = -1;
     return NO_HIT;

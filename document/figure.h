@@ -201,7 +201,8 @@ public:
     virtual void EditProperties();
     virtual int MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d* view);
     virtual int MakeFillet(CString radius, const CSelectPrim* vertex);
-    virtual double FindFillet(const CPoint3d& p, const CPoint3d& q, int& index);
+    // The fillet nearest to the cursor's view point on the view's screen.
+    virtual double FindFillet(const CPoint3d& p, CView3d* view, int& index);
     virtual int DeleteFillet(int index);
     virtual int EditFillet(int index, CString radius);
     virtual CFillet* GetFillet(int index);

@@ -3,6 +3,8 @@
 // the figures themselves; the view supplies the cursor and its projection
 // (captured matrices, computed in software). Each pick is one linear scan in
 // global index order.
+#include "curves/figures/contour.h"
+#include "curves/figures/fillet.h"
 #include "document/command_protocol.h"
 #include "document/figure.h"
 #include "document/group.h"
@@ -17,7 +19,6 @@
 namespace {
 
 SolidWallFlagReader g_WallFlagReader = nullptr;
-CurveCrossingFn g_CurveCrossing = nullptr;
 
 constexpr WORD kTypeBitSystemCoord = FIG_TYPE_SYSTEM_COORD;
 
@@ -79,7 +80,6 @@ CPoint3d ClientViewPoint(const CView3dPicker& picker, double x, double y)
 }  // namespace
 
 void SetSolidWallFlagReader(SolidWallFlagReader reader) { g_WallFlagReader = reader; }
-void SetCurveCrossingFn(CurveCrossingFn fn) { g_CurveCrossing = fn; }
 
 // The nearest-figure search shared by the whole-figure picks.
 namespace {
@@ -318,21 +318,29 @@ CFigure* CVexoDoc::PickFillet(CView3d* view, int* filletIndex, DWORD mask)
     if (filletIndex) *filletIndex = -1;
     CView3dPicker* picker = CheckedPicker(view);
     if (!picker) return nullptr;
+    // Measured on the view's screen, as the cursor's view point is.
     const CPoint3d p = picker->GetCursorViewPoint();
-    const CPoint3d world = picker->GetCursorPoint();
     double best = NO_HIT;
     CFigure* found = nullptr;
+    int foundIndex = -1;
     for (CFigure* f : AllFigures(*this)) {
         if (!Candidate(f, mask)) continue;
         int index = -1;
-        const double d = f->FindFillet(p, world, index);
+        const double d = f->FindFillet(p, view, index);
         if (d < best) {
             best = d;
             found = f;
-            if (filletIndex) *filletIndex = index;
+            foundIndex = index;
         }
     }
-    if (!found) ErrorBoxId(IDS_RADIUS_NOT_FOUND);
+    if (filletIndex) *filletIndex = foundIndex;
+    if (!found) {
+        ErrorBoxId(IDS_RADIUS_NOT_FOUND);
+        return nullptr;
+    }
+    // The view shows the picked fillet's circle.
+    if (const CFillet* fillet = found->GetFillet(foundIndex))
+        GetInteractionHooks().FlashCircle(view, fillet->m_Center, fillet->GetRadius());
     return found;
 }
 
@@ -362,8 +370,12 @@ int CVexoDoc::PickIntersectionPoint(CView3d* view, CPoint3d* result)
     if (!first) return 1;
     CFigure* second = FindFigure2(first, view, kCurves);
     if (!second) return 1;
+    // Figures of the mask that are no curves (the coordinate-system figure)
+    // have no crossings.
+    auto* curve = dynamic_cast<CContour*>(first);
+    auto* partner = dynamic_cast<CContour*>(second);
     CPoint3d* points = nullptr;
-    const int n = g_CurveCrossing ? g_CurveCrossing(first, second, &points) : 0;
+    const int n = curve && partner ? curve->Crossing(partner, points) : 0;
     if (n <= 0) {
         std::free(points);
         ErrorBoxId(IDS_NO_INTERSECTION);

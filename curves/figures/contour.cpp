@@ -150,10 +150,12 @@ CTrimLine* CContour::TrimOnSurface(CSurface* surface, const CPoint3d& picked, do
 
 int CContour::AppendLinkLines(CPtrArray* segments)
 {
+    // Without the spline segments there is nothing to convert to: that is
+    // no memory trouble, so the refusal is quiet.
+    if (!g_Conversions.splineThrough) return 1;
     std::unique_ptr<CLine> line(Approximate(kTolLinkLine));
     if (!line) return 1;
-    CSpline* spline =
-        g_Conversions.splineThrough ? g_Conversions.splineThrough(line->GetPoint(0), line->np()) : nullptr;
+    CSpline* spline = g_Conversions.splineThrough(line->GetPoint(0), line->np());
     if (!spline) {
         CurveErrorId(323, "Проблемма с памятью!");
         return 1;

@@ -3,6 +3,7 @@
 #include "app/undo.h"
 #include "curves/figures/curveview.h"
 #include "curves/pointlist/line2d.h"
+#include "document/radiusdata.h"
 #include "document/vexodoc.h"
 #include "geometry/geomfunc.h"
 #include "geometry/line2p.h"
@@ -13,10 +14,12 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 IMPLEMENT_SERIAL(CLineFig, CContour, VERSIONABLE_SCHEMA | 1)
 
@@ -356,9 +359,22 @@ int CLineFig::MakeFillet(CString radius, const CSelectPrim* vertex)
     return AddFillet(fillet);
 }
 
-// The figure interface passes no view here, so the nearest fillet is found
-// in plan; the screen search is PickRadiusInView's.
-double CLineFig::FindFillet(const CPoint3d& p, const CPoint3d&, int& index) { return FindFilletXY(p, index); }
+double CLineFig::FindFillet(const CPoint3d& p, CView3d* view, int& index)
+{
+    index = -1;
+    if (m_Fillets.GetSize() == 0) return NO_HIT;
+    const CViewProjection proj = Projection(view);
+    const double chord = CurvePixelSize(view);
+    double best = NO_HIT;
+    for (INT_PTR i = 0; i < m_Fillets.GetSize(); ++i) {
+        const double d = m_Fillets[i].ScreenDistance(p, proj, chord);
+        if (d < best) {
+            best = d;
+            index = static_cast<int>(i);
+        }
+    }
+    return best;
+}
 
 int CLineFig::DeleteFillet(int index)
 {
@@ -541,9 +557,43 @@ void CLineFig::Reverse()
 
 int CLineFig::InsertPointShiftFillets(int index, const CPoint3d& p)
 {
+    // The insertion may do nothing (a point on the vertex itself) or may be
+    // followed by the removal of short segments, which deletes vertices on
+    // either side of it: each fillet follows its own vertex to wherever it
+    // went, and a fillet whose vertex vanished is dropped.
+    const std::vector<CPoint3d> before(m_Points, m_Points + m_n);
     if (CLine::InsertPoint(index, p, 0)) return 1;
-    for (INT_PTR i = 0; i < m_Fillets.GetSize(); ++i)
-        if (m_Fillets[i].m_Point > index) ++m_Fillets[i].m_Point;
+    const bool unchanged = m_n == static_cast<int>(before.size()) &&
+                           std::equal(before.begin(), before.end(), m_Points, [](const CPoint3d& a, const CPoint3d& b) {
+                               return a.x == b.x && a.y == b.y && a.z == b.z;
+                           });
+    if (unchanged) return UpdateFillets();
+    // What the list was right after the insertion (-1 marks the new point);
+    // the clean-up only deletes, so the vertices now are a subsequence of it.
+    // Matching from the end follows the clean-up, which keeps the last of a
+    // run of coincident points.
+    std::vector<int> inserted;
+    inserted.reserve(before.size() + 1);
+    for (int j = 0; j < static_cast<int>(before.size()); ++j) {
+        inserted.push_back(j);
+        if (j == index) inserted.push_back(-1);
+    }
+    std::vector<int> moved(before.size(), -1);
+    int k = m_n - 1;
+    for (int j = static_cast<int>(inserted.size()) - 1; j >= 0 && k >= 0; --j) {
+        const CPoint3d& q = inserted[j] < 0 ? p : before[inserted[j]];
+        const CPoint3d& r = m_Points[k];
+        if (q.x == r.x && q.y == r.y && q.z == r.z) {
+            if (inserted[j] >= 0) moved[inserted[j]] = k;
+            --k;
+        }
+    }
+    for (INT_PTR i = m_Fillets.GetSize() - 1; i >= 0; --i) {
+        const int v = m_Fillets[i].m_Point;
+        const int to = v >= 0 && v < static_cast<int>(moved.size()) ? moved[v] : -1;
+        if (to < 0) m_Fillets.RemoveAt(i);
+        else m_Fillets[i].m_Point = to;
+    }
     return UpdateFillets();
 }
 
@@ -714,20 +764,25 @@ double CLineFig::PickRadiusInView(const CPoint3d& p, CView3d* view, CSelectPrim*
         return NO_HIT;
     }
     prim->SetFigure(this);
-    const CViewProjection proj = Projection(view);
-    const double chord = CurvePixelSize(view);
-    double best = NO_HIT;
     int index = -1;
-    for (INT_PTR i = 0; i < m_Fillets.GetSize(); ++i) {
-        const double d = m_Fillets[i].ScreenDistance(p, proj, chord);
-        if (d < best) {
-            best = d;
-            index = static_cast<int>(i);
-        }
-    }
+    const double d = FindFillet(p, view, index);
     prim->Kind = 1;
     prim->Index = index;
-    return best;
+    return d;
+}
+
+int CLineFig::GetRadius(const CSelectPrim* prim, CRadiusData* data)
+{
+    if (!prim || !data) return 1;
+    if (prim->ID != m_ID) {
+        ErrorBox("rad->ID!=m_ID!");
+        return 1;
+    }
+    const CFillet* f = GetFillet(prim->Index);
+    if (!f) return 1;
+    data->m_Center = f->m_Center;
+    data->m_Radius = f->GetRadius();
+    return 0;
 }
 
 int CLineFig::NearestVertexInView(CView3d* view)

@@ -95,12 +95,13 @@ public:
     void EditProperties() override;
     int MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d* view) override;
     int MakeFillet(CString radius, const CSelectPrim* vertex) override;
-    double FindFillet(const CPoint3d& p, const CPoint3d& q, int& index) override;
+    double FindFillet(const CPoint3d& p, CView3d* view, int& index) override;
     int DeleteFillet(int index) override;
     int EditFillet(int index, CString radius) override;
     CFillet* GetFillet(int index) override;
     double PickRadius(const CPoint3d& p, CSelectPrim* prim) override;
     double PickRadiusInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
+    int GetRadius(const CSelectPrim* prim, CRadiusData* data) override;
     int UpdateByParams() override;
     double GetLength() override;
     void CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* out) override;
@@ -108,6 +109,8 @@ public:
     void NearestPoint(const CPoint3d& p, CPoint3d& out) override;
 
     // ---- Curve operations ------------------------------------------------------
+    // Plan crossings with another curve, by its figure type.
+    int Crossing(CContour* other, CPoint3d*& points) override;
     void GetMidPoint(CPoint3d& out) override;
     int GetPointCount() override { return m_n; }
     CPoint3d* GetPoint(int index) override { return CLinePoints::GetPoint(index); }
@@ -154,6 +157,10 @@ public:
     int InsertPointShiftFillets(int index, const CPoint3d& p);
     int DeletePoint(int index, int keepTwo);
     int NearestVertexInView(CView3d* view);
+    // Plan crossings with another polyline: trimmed segments against trimmed
+    // segments (z of this polyline's segment), then each one's arcs against
+    // the other's vertices, then arc against arc; duplicates are kept.
+    int CrossLineFig(CLineFig* other, CPoint3d*& points);
     void ReleaseKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* knots);
     // The DXF entity text of the figure (what WriteDXF hands to the file).
     int WriteDXFText(std::string& out);

@@ -254,10 +254,14 @@ public:
     int TrimTwoPointsToPlane(const CPlane& plane, const CPoint3d& control);
     int CutByPlane(const CPlane& plane, const CPoint3d& control, int twoPoints);
     int MatchVertices(CLine* other);
-    // Crossings with a curve figure by its type code, and the splitting at
-    // such crossings into polyline figures, and the projection onto a
-    // surface as a trim line. They are defined with the curve figures and the
-    // surfaces that they dispatch to (curves/figures, surfaces).
+    // Cuts the polyline at the given plan crossings (each becomes a vertex
+    // on its nearest segment); returns the pieces after the first, last
+    // part first, the polyline keeping the first; null on a refused insertion.
+    CLine** CutAtCrossings(const CPoint3d* pts, int k, int& outCount);
+    // Crossings with a curve figure by its type code; the splitting at such
+    // crossings into new polyline figures; the projection onto a surface as
+    // a trim line (through the surfaces' conversion, null without it). They
+    // are defined with the curve figures they dispatch to (curves/figures).
     int IntersectContour(CContour* figure, CPoint3d*& pts) const;
     CLineFig** SplitByContours(CContour* const* figures, int count, int& outCount);
     CTrimLine* MakeTrimLine(CSurface* surface, const CPoint3d& control) const;

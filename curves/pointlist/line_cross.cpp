@@ -326,11 +326,11 @@ int CLine::MatchVertices(CLine* other)
 // Splitting
 // ===========================================================================
 
-namespace {
-
-// Cuts a polyline at the given crossings (steps 2 to 5 of the split).
-CLine** SplitAtCrossings(CLine* line, CPoint3d* pts, int k, int& outCount)
+// Steps 2 to 5 of the split: the crossings become vertices and the polyline
+// is cut there, last cut first.
+CLine** CLine::CutAtCrossings(const CPoint3d* pts, int k, int& outCount)
 {
+    CLine* line = this;
     outCount = 0;
     for (int j = 0; j < k; ++j) {
         int s = line->NearestSegmentXY(pts[j]);
@@ -358,8 +358,6 @@ CLine** SplitAtCrossings(CLine* line, CPoint3d* pts, int k, int& outCount)
     return pieces;
 }
 
-}  // namespace
-
 CLine** CLine::SplitBy(const CLine* other, int& outCount)
 {
     outCount = 0;
@@ -369,7 +367,7 @@ CLine** CLine::SplitBy(const CLine* other, int& outCount)
         std::free(pts);
         return nullptr;
     }
-    CLine** pieces = SplitAtCrossings(this, pts, k, outCount);
+    CLine** pieces = CutAtCrossings(pts, k, outCount);
     std::free(pts);
     return pieces;
 }
@@ -386,7 +384,7 @@ CLine** CLine::SplitByLines(CLine* const* lines, int count, int& outCount)
         std::free(pts);
     }
     if (all.empty()) return nullptr;
-    return SplitAtCrossings(this, all.data(), static_cast<int>(all.size()), outCount);
+    return CutAtCrossings(all.data(), static_cast<int>(all.size()), outCount);
 }
 
 // ===========================================================================

@@ -44,6 +44,9 @@ void CLine::Draw3D(CView3d*)
 
 void CLine::DrawFilled(COLORREF colour)
 {
+    // Fewer than 3 points enclose nothing. Drawing runs every frame, so it
+    // skips the fill quietly; an explicit Triangulate still reports it.
+    if (m_n < 3) return;
     if (!m_TriangleValid || m_TriangleCount != m_n) {
         if (Triangulate()) return;
     }

@@ -64,6 +64,9 @@ TEST(LineDraw, TriangulationZigzag)
 
     MessageRecorder msg;
     CLine two = MakeLine({{0, 0, 0}, {1, 0, 0}});
+    // Drawing, which runs every frame, skips the fill without a word.
+    two.DrawFilled(0xFFFFFF);
+    EXPECT_TRUE(msg.messages.empty());
     EXPECT_EQ(two.Triangulate(), 1);
     EXPECT_EQ(two.m_TriangleValid, 0);
     EXPECT_TRUE(msg.Saw("Too little points for poligon"));

@@ -2,6 +2,8 @@
 // hand-computed geometry.
 #include "figure_test_util.h"
 
+#include "document/radiusdata.h"
+
 #include <cmath>
 #include <memory>
 
@@ -218,6 +220,48 @@ TEST(PolylineFillets, VertexEditsRenumberAndRecompute)
     EXPECT_EQ(y.m_Fillets[0].m_Point, 3);
 }
 
+TEST(PolylineFillets, InsertionMovesFilletsOnlyWithTheirVertices)
+{
+    // Fillets at vertices 1 (10,0) and 3 (20,10) of a zigzag.
+    const CSelectPrim v1 = Vertex(1), v3 = Vertex(3);
+    auto make = [&] {
+        CLineFig z = MakePolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {20, 10, 0}, {20, 20, 0}});
+        EXPECT_EQ(z.MakeFillet("1", &v1), 0);
+        EXPECT_EQ(z.MakeFillet("1", &v3), 0);
+        return z;
+    };
+    struct Case {
+        const char* what;
+        int after;
+        CPoint3d point;
+        int count;             // vertices afterwards
+        int first, second;     // fillet vertices afterwards (-1: dropped)
+    };
+    const Case cases[] = {
+        {"on the vertex itself: nothing inserted", 0, {0, 0, 1e-7}, 5, 1, 3},
+        {"next to the following vertex: the new point is cleaned away", 0, {9.9999, 0, 0}, 5, 1, 3},
+        {"next to the vertex before: that vertex is cleaned away", 0, {0.0001, 0, 0}, 5, 1, 3},
+        {"next to a filleted vertex: the vertex and its fillet go", 1, {10, 0.0001, 0}, 5, -1, 3},
+        {"an ordinary insertion", 2, {15, 10, 0}, 6, 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLineFig z = make();
+        ASSERT_EQ(z.InsertPointShiftFillets(c.after, c.point), 0);
+        EXPECT_EQ(z.np(), c.count);
+        std::vector<int> vertices;
+        for (INT_PTR i = 0; i < z.m_Fillets.GetSize(); ++i) vertices.push_back(z.m_Fillets[i].m_Point);
+        std::vector<int> expected;
+        for (int v : {c.first, c.second})
+            if (v >= 0) expected.push_back(v);
+        EXPECT_EQ(vertices, expected);
+        // Every fillet still rounds the corner at (20,10).
+        const CFillet* last = z.FindFilletAtVertex(vertices.back());
+        ASSERT_NE(last, nullptr);
+        ExpectNear(last->m_Center, CPoint3d(19, 11, 0));
+    }
+}
+
 TEST(PolylineTransforms, FilletsFollowEveryTransform)
 {
     CLineFig sq = Square();
@@ -291,6 +335,21 @@ TEST(PolylinePicking, PlanPicksAndCopies)
     EXPECT_EQ(prim.Kind, 1);
     EXPECT_EQ(prim.Index, 0);
     EXPECT_EQ(sq.OwnsPrim(CPoint3d(9.5, 0.5, 0), &prim), 1);
+    // The picked radius reads back as its circle.
+    CRadiusData circle;
+    EXPECT_EQ(sq.GetRadius(&prim, &circle), 0);
+    ExpectNear(circle.m_Center, CPoint3d(8, 2, 0));
+    EXPECT_NEAR(circle.m_Radius, 2.0, 1e-12);
+    {
+        Messages messages;
+        CSelectPrim stranger = prim;
+        stranger.ID = 7;
+        EXPECT_EQ(sq.GetRadius(&stranger, &circle), 1);
+        EXPECT_TRUE(messages.Saw("rad->ID!=m_ID!"));
+        CSelectPrim missing = prim;
+        missing.Index = 1;
+        EXPECT_EQ(sq.GetRadius(&missing, &circle), 1);
+    }
     EXPECT_EQ(sq.OwnsPrim(CPoint3d(5, 5, 0) - CPoint3d(0, 10, 0), &prim), 0);
 
     // Plan distance of a filleted polyline measures to the arc.
@@ -369,6 +428,15 @@ TEST(ContourDefaults, ThroughTheApproximation)
     ext.ExtendToBoundary(CPoint3d(-2, 0, 0), CPoint3d(), nullptr);
     EXPECT_EQ(ext.which, 1);
 
+    // Without the spline segments the link-line conversion refuses quietly.
+    {
+        Messages messages;
+        CPtrArray segments;
+        EXPECT_EQ(probe.AppendLinkLines(&segments), 1);
+        EXPECT_EQ(segments.GetSize(), 0);
+        EXPECT_TRUE(messages.messages.empty());
+    }
+
     // Highlighted curves lose the highlight when their attributes are read.
     probe.Highlight();
     CFigureAttributes attributes;
@@ -395,4 +463,70 @@ TEST(ContourDefaults, CountCrossingsSkipsItself)
     EXPECT_EQ(self.asked, 0);
     EXPECT_EQ(a.asked, 1);
     EXPECT_EQ(b.asked, 1);
+}
+
+TEST(PolylineCrossings, PointListsCrossAndSplitByCurveFigures)
+{
+    Messages messages;
+    CLineFig at5 = MakePolyline({{5, -1, 0}, {5, 1, 0}});
+    // A curve known only by its approximation (a conic's type code).
+    CLineFig at8 = MakePolyline({{8, -1, 0}, {8, 1, 0}});
+    at8.m_Type = FIG_TYPE_CONIC;
+    CLine line(CPoint3d(0, 0, 0), CPoint3d(10, 0, 0));
+
+    CPoint3d* hits = nullptr;
+    ASSERT_EQ(line.IntersectContour(&at5, hits), 1);
+    ExpectNear(hits[0], CPoint3d(5, 0, 0));
+    ASSERT_EQ(line.IntersectContour(&at8, hits), 1);
+    ExpectNear(hits[0], CPoint3d(8, 0, 0));
+    std::free(hits);
+    hits = nullptr;
+    CLineFig odd = MakePolyline({{0, -1, 0}, {0, 1, 0}});
+    odd.m_Type = FIG_TYPE_HATCHING;
+    EXPECT_EQ(line.IntersectContour(&odd, hits), 0);
+    EXPECT_TRUE(messages.Saw("Bad Type of CContour."));
+    std::free(hits);
+
+    // The line keeps its first part; the figures come last part first.
+    CContour* cutters[] = {&at5, &at8};
+    int count = -1;
+    CLineFig** pieces = line.SplitByContours(cutters, 2, count);
+    ASSERT_NE(pieces, nullptr);
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(line.np(), 2);
+    ExpectNear(*line.GetPoint(1), CPoint3d(5, 0, 0));
+    ExpectNear(*pieces[0]->GetPoint(0), CPoint3d(8, 0, 0));
+    ExpectNear(*pieces[0]->GetLastPoint(), CPoint3d(10, 0, 0));
+    ExpectNear(*pieces[1]->GetPoint(0), CPoint3d(5, 0, 0));
+    ExpectNear(*pieces[1]->GetLastPoint(), CPoint3d(8, 0, 0));
+    for (int i = 0; i < count; ++i) delete pieces[i];
+    std::free(pieces);
+    EXPECT_EQ(line.SplitByContours(cutters + 1, 1, count), nullptr);  // (8,-1)-(8,1) misses (0,0)-(5,0)
+    EXPECT_EQ(count, 0);
+
+    // Without a surface conversion there is no trim line.
+    EXPECT_EQ(line.MakeTrimLine(nullptr, CPoint3d()), nullptr);
+}
+
+TEST(PolylineCrossings, FilletArcsCountAsTheCurve)
+{
+    // The corner at (10,0) rounded with radius 2: a probe through (9,-1) and
+    // (9,1) misses the trimmed segments and crosses the arc only.
+    CLineFig sq = MakePolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    const CSelectPrim corner = Vertex(1);
+    ASSERT_EQ(sq.MakeFillet("2", &corner), 0);
+    CLineFig probe = MakePolyline({{9, -1, 0}, {9, 1, 0}});
+    CPoint3d* hits = nullptr;
+    ASSERT_EQ(sq.Crossing(&probe, hits), 1);
+    // On the circle around (8,2): y = 2 - sqrt(4 - 1).
+    EXPECT_NEAR(hits[0].x, 9, 1e-9);
+    EXPECT_NEAR(hits[0].y, 2 - std::sqrt(3.0), 0.01);
+    std::free(hits);
+    hits = nullptr;
+    // A probe crossing a trimmed segment takes that segment's height.
+    CLineFig slope = MakePolyline({{0, 0, 0}, {10, 0, 4}});
+    CLineFig across = MakePolyline({{5, -1, 0}, {5, 1, 0}});
+    ASSERT_EQ(slope.Crossing(&across, hits), 1);
+    ExpectNear(hits[0], CPoint3d(5, 0, 2));
+    std::free(hits);
 }
