@@ -106,6 +106,10 @@ struct CFigureAttributes {
     DWORD m_Layer = 0;
     DWORD m_Flags = 0;
     COLORREF m_Color = 0;
+    // Curves add their line style and thickness (m_HasLine set).
+    WORD m_LineStyle = 0xFFFF;
+    WORD m_LineThickness = 0;
+    bool m_HasLine = false;
 };
 
 // Which document new figures bind to: the shell installs a provider of the

@@ -29,6 +29,23 @@ CContour::CContour(int type, COLORREF color) : CFigure(type, color) {}
 
 CContour::~CContour() = default;
 
+void CContour::SetAttributes(const CFigureAttributes& attributes)
+{
+    CFigure::SetAttributes(attributes);
+    if (!attributes.m_HasLine) return;
+    m_LineStyle = static_cast<short>(attributes.m_LineStyle);
+    m_LineWidth = attributes.m_LineThickness;
+}
+
+CFigureAttributes& CContour::GetAttributes(CFigureAttributes& out)
+{
+    CFigure::GetAttributes(out);
+    out.m_LineStyle = static_cast<WORD>(m_LineStyle);
+    out.m_LineThickness = m_LineWidth;
+    out.m_HasLine = true;
+    return out;
+}
+
 void CContour::Serialize(CArchive& ar)
 {
     CFigure::Serialize(ar);

@@ -53,9 +53,9 @@ public:
     // ---- CFigure operations ------------------------------------------------
     void Serialize(CArchive& ar) override;
     int AppendApproximation(CPtrArray* lines, double tolerance) override;
-    // The attribute record (CFigure::GetAttributes) holds layer, flags and
-    // colour only; the line style and thickness of a curve travel with the
-    // figure copies that undo steps keep.
+    // The attribute record carries a curve's line style and thickness too.
+    void SetAttributes(const CFigureAttributes& attributes) override;
+    CFigureAttributes& GetAttributes(CFigureAttributes& out) override;
     void NearestPoint(const CPoint3d& p, CPoint3d& out) override;
 
     // ---- The curve operations, in their order -------------------------------

@@ -443,6 +443,18 @@ TEST(ContourDefaults, ThroughTheApproximation)
     probe.GetAttributes(attributes);
     EXPECT_EQ(attributes.m_Flags & FIG_HIGHLIGHTED, 0u);
     EXPECT_EQ(probe.m_Flags & FIG_HIGHLIGHTED, 0u);
+
+    // The record restores a curve's line style and thickness (attribute undo).
+    probe.SetLineStyle(0x00FF);
+    probe.SetLineWidth(2);
+    probe.GetAttributes(attributes);
+    probe.SetLineStyle(0xFFFF);
+    probe.SetLineWidth(0);
+    probe.SetColor(0x123456);
+    probe.SetAttributes(attributes);
+    EXPECT_EQ(probe.m_LineStyle, 0x00FF);
+    EXPECT_EQ(probe.m_LineWidth, 2);
+    EXPECT_EQ(probe.m_Color, attributes.m_Color);
 }
 
 TEST(ContourDefaults, CountCrossingsSkipsItself)
