@@ -113,6 +113,8 @@ public:
     // Adds a picked figure to the document's selection (with the selection
     // box's type mask set to the mask).
     virtual void AddToSelection(CVexoDoc*, CFigure*, DWORD /*mask*/) {}
+    // Entries in the document's selection (kept by its selection box).
+    virtual int GetSelectionCount(CVexoDoc*) { return 0; }
     // Grips re-read their points after a button release.
     virtual void UpdateGrips(CVexoDoc*) {}
     // True when the move-and-rotate frame takes the release of a drag.

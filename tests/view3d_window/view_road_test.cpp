@@ -5,6 +5,7 @@
 // down Z with the view rectangle equal to the client area, so the client
 // pixel (x, y) is the world point (x, height - y, 0).
 #include "app/MainFrm.h"
+#include "app/ModellForm.h"
 #include "app/OptionSystem.h"
 #include "app/PointBox.h"
 #include "app/PolylineCommand.h"
@@ -361,4 +362,29 @@ TEST_F(ViewRoad, ZoomToFigureFramesItsBox)
     // the 800 x 600 window.
     EXPECT_NEAR(r[3] - r[2], 312, 1e-6);
     EXPECT_NEAR(r[1] - r[0], 416, 1e-6);
+}
+
+// A palette starts its command on the active document and becomes the
+// document's Repeat action.
+namespace {
+int g_PaletteRuns = 0;
+void PaletteWork(int, CVexoDoc*, void*) {}
+}  // namespace
+
+TEST_F(ViewRoad, PaletteCommandsStartAndRepeat)
+{
+    struct Palette : CObject, CModellForm {};
+    Palette palette;
+    g_PaletteRuns = 0;
+    ASSERT_EQ(palette.MouseInputById(&PaletteWork, 105, nullptr), 0);
+    EXPECT_EQ(doc->work_function, &PaletteWork);
+    EXPECT_EQ(Status(), "Укажите объект, пожалуйста.");
+    EXPECT_EQ(palette.GetActiveView3d(), view);
+    EXPECT_EQ(palette.GetNumSelection(), 0);
+
+    doc->SetLastCommand(&CmdPolylineByPoints);
+    palette.SetRepeat(&palette, [](CObject*) { ++g_PaletteRuns; });
+    EXPECT_EQ(doc->m_LastCommand, nullptr);
+    app->GetMainFrame()->SendCommand(cmd::kRepeat);
+    EXPECT_EQ(g_PaletteRuns, 1);
 }

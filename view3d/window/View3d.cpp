@@ -64,6 +64,11 @@ public:
     {
         if (CVexoApp* app = GetVexoApp()) app->ClearStop();
     }
+    int RunCommandLast(CCommandLast* last) override
+    {
+        if (last) last->Run();
+        return 0;
+    }
 };
 
 }  // namespace
