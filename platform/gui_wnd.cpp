@@ -140,6 +140,7 @@ void Forwarding<Base>::mouseReleaseEvent(QMouseEvent* e)
     UINT f = KeyFlags(e->modifiers(), e->buttons());
     if (e->button() == Qt::LeftButton) link.owner->OnLButtonUp(f, Pt(e->position()));
     else if (e->button() == Qt::RightButton) link.owner->OnRButtonUp(f, Pt(e->position()));
+    else if (e->button() == Qt::MiddleButton) link.owner->OnMButtonUp(f, Pt(e->position()));
     Base::mouseReleaseEvent(e);
 }
 
@@ -282,6 +283,7 @@ CWnd::CWnd() = default;
 
 CWnd::~CWnd()
 {
+    AbortInputWaits(this);
     Unwatch(this);
     if (m_hWnd && m_bOwned) {
         QWidget* w = W(m_hWnd);
@@ -346,6 +348,7 @@ bool CWnd::CreatePopup(CWnd* owner, const CRect& rect)
 
 void CWnd::DestroyWindow()
 {
+    AbortInputWaits(this);
     if (!m_hWnd) return;
     QWidget* w = W(m_hWnd);
     if (WidgetLink* l = LinkOf(w)) l->owner = nullptr;
@@ -483,6 +486,7 @@ void CWnd::OnLButtonDblClk(UINT, CPoint) {}
 void CWnd::OnRButtonDown(UINT, CPoint) {}
 void CWnd::OnRButtonUp(UINT, CPoint) {}
 void CWnd::OnMButtonDown(UINT, CPoint) {}
+void CWnd::OnMButtonUp(UINT, CPoint) {}
 void CWnd::OnMouseMove(UINT, CPoint) {}
 bool CWnd::OnMouseWheel(UINT, short, CPoint) { return false; }
 void CWnd::OnKeyDown(UINT, UINT, UINT) {}
