@@ -7,7 +7,9 @@
 // message; the loop may still deliver the rest of its current batch, so
 // further input of the widget is held back in order and queued again in
 // front of everything else when the wait ends: the next wait takes it next,
-// or, when nobody waits, the widget gets it as usual.
+// or, when nobody waits, the widget gets it as usual. Keys reach the waiting
+// window before any shortcut does; the window's own accelerators are applied
+// by its PreTranslateMessage.
 #include "platform/qt_internal.h"
 
 #include "platform/frame.h"
@@ -136,6 +138,12 @@ struct InputWait : QObject {
 
     bool eventFilter(QObject*, QEvent* e) override
     {
+        // While the window waits, its keys are its own: no shortcut of the
+        // frame may take them first.
+        if (e->type() == QEvent::ShortcutOverride) {
+            e->accept();
+            return true;
+        }
         MSG m;
         if (!ToMessage(e, m)) return false;
         if (!taken) {

@@ -421,7 +421,32 @@ void CWnd::Invalidate(bool) { if (m_hWnd) W(m_hWnd)->update(); }
 void CWnd::UpdateWindow() { if (m_hWnd) W(m_hWnd)->repaint(); }
 void CWnd::SetFocus() { if (m_hWnd) W(m_hWnd)->setFocus(); }
 bool CWnd::HasFocus() const { return m_hWnd && W(m_hWnd)->hasFocus(); }
-void CWnd::SetCursorShape(HCURSOR cursor) { if (m_hWnd) W(m_hWnd)->setCursor(CursorShape(cursor)); }
+namespace {
+std::map<HCURSOR, QCursor>& CustomCursors()
+{
+    static auto* cursors = new std::map<HCURSOR, QCursor>;
+    return *cursors;
+}
+}  // namespace
+
+void RegisterCursorImage(HCURSOR id, int width, int height, const std::vector<BYTE>& rgba, int hotX, int hotY)
+{
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) return;
+    QImage img(width, height, QImage::Format_RGBA8888);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(img.scanLine(y), rgba.data() + static_cast<size_t>(y) * width * 4, static_cast<size_t>(width) * 4);
+    CustomCursors()[id] = QCursor(QPixmap::fromImage(img), hotX, hotY);
+}
+
+bool IsCursorRegistered(HCURSOR id) { return CustomCursors().count(id) != 0; }
+
+void CWnd::SetCursorShape(HCURSOR cursor)
+{
+    if (!m_hWnd) return;
+    auto it = CustomCursors().find(cursor);
+    if (it != CustomCursors().end()) W(m_hWnd)->setCursor(it->second);
+    else W(m_hWnd)->setCursor(CursorShape(cursor));
+}
 void CWnd::SetCapture() { if (m_hWnd) W(m_hWnd)->grabMouse(); }
 void CWnd::ReleaseCapture() { if (m_hWnd) W(m_hWnd)->releaseMouse(); }
 

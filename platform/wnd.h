@@ -60,7 +60,7 @@ enum : UINT {
     VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12,
     VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
     VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
-    VK_NUMPAD0 = 0x60, VK_F1 = 0x70, VK_OEM_PLUS = 0xBB, VK_OEM_2 = 0xBF,
+    VK_NUMPAD0 = 0x60, VK_F1 = 0x70, VK_F2 = 0x71, VK_OEM_PLUS = 0xBB, VK_OEM_2 = 0xBF,
 };
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3, SW_SHOW = 5, SW_RESTORE = 9 };
 // Text drawing flags.
@@ -71,6 +71,10 @@ enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2 };
 bool GetKeyState(UINT virtualKey);  // true while the key is held
 void SetCursor(HCURSOR cursor);      // for the window under the mouse
 HCURSOR LoadStandardCursor(int idc);
+// A cursor picture of the program's own (rows top first, 4 bytes a pixel
+// R, G, B, A) under an id of its choice; SetCursorShape(id) shows it.
+void RegisterCursorImage(HCURSOR id, int width, int height, const std::vector<BYTE>& rgba, int hotX, int hotY);
+bool IsCursorRegistered(HCURSOR id);
 
 class CDC;
 class CMenu;

@@ -177,6 +177,8 @@ public:
     // CView3d::TrackInput: a nested message loop that waits for the next
     // message, dispatches it and answers true when it is of the awaited kind
     // (false for any other, Esc included), with its key flags and position.
-    // A bare picker has no messages: it answers true at once.
+    // It also answers true when no message can come any more (the window
+    // went away), so that every wait ends. A bare picker has no messages: it
+    // answers true at once.
     virtual bool TrackInput(UINT awaited, int& keyFlags, int& x, int& y);
 };
