@@ -7,8 +7,6 @@
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <set>
 #include <utility>
@@ -127,6 +125,7 @@ bool CView3d::PreTranslateMessage(const MSG& msg)
 bool CView3d::TrackInput(UINT awaited, int& keyFlags, int& x, int& y)
 {
     const CView3d* self = this;
+    m_InputClosed = 0;
     for (;;) {
         MSG msg;
         const bool got = WaitForInputMessage(msg);
@@ -325,7 +324,6 @@ bool CView3d::PaintOverlayOnly()
 
 void CView3d::FinishFrame()
 {
-    glFinish();
     CopyFrameToTexture();
     std::vector<COverlayPath> paths;
     GetOverlayPaths(paths);
