@@ -286,4 +286,5 @@ TEST_F(ViewInput, RubberLineRunsFromTheAnchorThroughTheEndToTheSecondPoint)
     EXPECT_EQ(Points(Overlay()[0]), (std::vector<std::pair<int, int>>{{100, 500}, {300, 300}, {700, 500}}));
     view->EndRubberLine();
     EXPECT_TRUE(Overlay().empty());
+    EXPECT_EQ(view->m_CursorId, kCursorCommand);
 }

@@ -131,7 +131,9 @@ public:
     // ---- Rubber line and snapping -------------------------------------------
     void StartRubberLine(const CPoint3d* anchor);
     void StartRubberLineFrom(const CPoint3d* anchor, const CPoint3d* second);
-    void EndRubberLine();
+    // Back to view mode 0 without anchors (the window view also shows the
+    // command cursor and takes the line off the screen).
+    virtual void EndRubberLine();
     void SetSnapMode() { m_ViewMode = view3d::kModeSnapOnly; }
     void EnableSnap() { m_Snapping = 1; }
     void DisableSnap() { m_Snapping = 0; }

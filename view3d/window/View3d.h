@@ -121,6 +121,7 @@ public:
     bool TrackInput(UINT awaited, int& keyFlags, int& x, int& y) override;
     // Shows the current rubber line over the last frame at once.
     void DrawRubberLine() override;
+    void EndRubberLine() override;
     // Cursor feedback of point input: 0 nothing, 1 point, 2 midpoint,
     // 3 tracking line or segment. Arms the hover timers.
     int HoverFeedback(int keyFlags);

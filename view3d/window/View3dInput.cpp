@@ -275,6 +275,14 @@ void CView3d::DrawRubberLine()
     if (m_ViewMode == kModeRubberLine) RepaintOverlay();
 }
 
+void CView3d::EndRubberLine()
+{
+    const bool shown = m_ViewMode == kModeRubberLine;
+    CView3dPicker::EndRubberLine();
+    SetViewCursor(kCursorCommand);
+    if (shown) RepaintOverlay();
+}
+
 void CView3d::GetOverlayPaths(std::vector<COverlayPath>& paths) const
 {
     paths.clear();
