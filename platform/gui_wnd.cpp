@@ -140,6 +140,7 @@ void Forwarding<Base>::mouseReleaseEvent(QMouseEvent* e)
     UINT f = KeyFlags(e->modifiers(), e->buttons());
     if (e->button() == Qt::LeftButton) link.owner->OnLButtonUp(f, Pt(e->position()));
     else if (e->button() == Qt::RightButton) link.owner->OnRButtonUp(f, Pt(e->position()));
+    else if (e->button() == Qt::MiddleButton) link.owner->OnMButtonUp(f, Pt(e->position()));
     Base::mouseReleaseEvent(e);
 }
 
@@ -282,6 +283,7 @@ CWnd::CWnd() = default;
 
 CWnd::~CWnd()
 {
+    AbortInputWaits(this);
     Unwatch(this);
     if (m_hWnd && m_bOwned) {
         QWidget* w = W(m_hWnd);
@@ -346,6 +348,7 @@ bool CWnd::CreatePopup(CWnd* owner, const CRect& rect)
 
 void CWnd::DestroyWindow()
 {
+    AbortInputWaits(this);
     if (!m_hWnd) return;
     QWidget* w = W(m_hWnd);
     if (WidgetLink* l = LinkOf(w)) l->owner = nullptr;
@@ -418,7 +421,32 @@ void CWnd::Invalidate(bool) { if (m_hWnd) W(m_hWnd)->update(); }
 void CWnd::UpdateWindow() { if (m_hWnd) W(m_hWnd)->repaint(); }
 void CWnd::SetFocus() { if (m_hWnd) W(m_hWnd)->setFocus(); }
 bool CWnd::HasFocus() const { return m_hWnd && W(m_hWnd)->hasFocus(); }
-void CWnd::SetCursorShape(HCURSOR cursor) { if (m_hWnd) W(m_hWnd)->setCursor(CursorShape(cursor)); }
+namespace {
+std::map<HCURSOR, QCursor>& CustomCursors()
+{
+    static auto* cursors = new std::map<HCURSOR, QCursor>;
+    return *cursors;
+}
+}  // namespace
+
+void RegisterCursorImage(HCURSOR id, int width, int height, const std::vector<BYTE>& rgba, int hotX, int hotY)
+{
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) return;
+    QImage img(width, height, QImage::Format_RGBA8888);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(img.scanLine(y), rgba.data() + static_cast<size_t>(y) * width * 4, static_cast<size_t>(width) * 4);
+    CustomCursors()[id] = QCursor(QPixmap::fromImage(img), hotX, hotY);
+}
+
+bool IsCursorRegistered(HCURSOR id) { return CustomCursors().count(id) != 0; }
+
+void CWnd::SetCursorShape(HCURSOR cursor)
+{
+    if (!m_hWnd) return;
+    auto it = CustomCursors().find(cursor);
+    if (it != CustomCursors().end()) W(m_hWnd)->setCursor(it->second);
+    else W(m_hWnd)->setCursor(CursorShape(cursor));
+}
 void CWnd::SetCapture() { if (m_hWnd) W(m_hWnd)->grabMouse(); }
 void CWnd::ReleaseCapture() { if (m_hWnd) W(m_hWnd)->releaseMouse(); }
 
@@ -483,6 +511,7 @@ void CWnd::OnLButtonDblClk(UINT, CPoint) {}
 void CWnd::OnRButtonDown(UINT, CPoint) {}
 void CWnd::OnRButtonUp(UINT, CPoint) {}
 void CWnd::OnMButtonDown(UINT, CPoint) {}
+void CWnd::OnMButtonUp(UINT, CPoint) {}
 void CWnd::OnMouseMove(UINT, CPoint) {}
 bool CWnd::OnMouseWheel(UINT, short, CPoint) { return false; }
 void CWnd::OnKeyDown(UINT, UINT, UINT) {}

@@ -87,6 +87,8 @@ QImage& BitmapImage(const CBitmap& b);
 QWidget* MainWidget();
 // Routes a command from a widget to the frame that holds it.
 void RouteFromWidget(QWidget* w, UINT id);
+// Ends every nested input wait of a window that is going away.
+void AbortInputWaits(const CWnd* wnd);
 
 }  // namespace vexo_qt
 

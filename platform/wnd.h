@@ -60,7 +60,7 @@ enum : UINT {
     VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12,
     VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
     VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
-    VK_NUMPAD0 = 0x60, VK_F1 = 0x70, VK_OEM_PLUS = 0xBB, VK_OEM_2 = 0xBF,
+    VK_NUMPAD0 = 0x60, VK_F1 = 0x70, VK_F2 = 0x71, VK_OEM_PLUS = 0xBB, VK_OEM_2 = 0xBF,
 };
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3, SW_SHOW = 5, SW_RESTORE = 9 };
 // Text drawing flags.
@@ -71,9 +71,36 @@ enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2 };
 bool GetKeyState(UINT virtualKey);  // true while the key is held
 void SetCursor(HCURSOR cursor);      // for the window under the mouse
 HCURSOR LoadStandardCursor(int idc);
+// A cursor picture of the program's own (rows top first, 4 bytes a pixel
+// R, G, B, A) under an id of its choice; SetCursorShape(id) shows it.
+void RegisterCursorImage(HCURSOR id, int width, int height, const std::vector<BYTE>& rgba, int hotX, int hotY);
+bool IsCursorRegistered(HCURSOR id);
 
 class CDC;
 class CMenu;
+
+// Input message numbers (the values the program's message code uses).
+enum : UINT {
+    WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101,
+    WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202, WM_LBUTTONDBLCLK = 0x0203,
+    WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205, WM_MBUTTONDOWN = 0x0207, WM_MBUTTONUP = 0x0208,
+    WM_MOUSEWHEEL = 0x020A,
+};
+
+// One input message of a window, taken out of the event stream by
+// CWnd::WaitForInputMessage. Mouse messages carry the key flags (MK_...) in
+// wParam and the client position; key messages the virtual key in wParam
+// and the key flags (MK_SHIFT, MK_CONTROL) in flags.
+struct MSG {
+    UINT message = 0;
+    UINT wParam = 0;
+    UINT flags = 0;
+    CPoint pt;              // client position of the cursor
+    short wheelDelta = 0;   // WM_MOUSEWHEEL
+    UINT repeat = 1;        // key messages
+    UINT charCode = 0;      // the character a key-down types, 0 for none
+    int nativeKey = 0;      // the toolkit's key and modifiers (accelerators)
+};
 
 // A raster image (32-bit RGBA rows), for thumbnails, splash pictures and
 // toolbar images.
@@ -211,6 +238,7 @@ public:
     virtual void OnRButtonDown(UINT flags, CPoint p);
     virtual void OnRButtonUp(UINT flags, CPoint p);
     virtual void OnMButtonDown(UINT flags, CPoint p);
+    virtual void OnMButtonUp(UINT flags, CPoint p);
     virtual void OnMouseMove(UINT flags, CPoint p);
     virtual bool OnMouseWheel(UINT flags, short delta, CPoint p);
     virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
@@ -223,6 +251,25 @@ public:
     virtual void OnDropFiles(const std::vector<CString>& files);
     // Closing by the user; the default destroys the window.
     virtual void OnClose();
+
+    // ---- Nested input loops ------------------------------------------------
+    // Runs the event loop until the next mouse, wheel or key input aimed at
+    // this window arrives and hands it over instead of delivering it; paints,
+    // timers and the events of other windows run as usual meanwhile. False
+    // (msg untouched) when no input can come any more: the window was
+    // destroyed during the wait (its object may then be gone too), it has no
+    // toolkit window, or the application is quitting.
+    bool WaitForInputMessage(MSG& msg);
+    // Delivers a message to the matching handler (OnMouseMove, OnKeyDown
+    // and OnChar, ...).
+    void DispatchInputMessage(const MSG& msg);
+    // Key messages taken by a nested loop pass through here before they are
+    // dispatched; true when the message was used up (an accelerator ran).
+    virtual bool PreTranslateMessage(const MSG& msg);
+    // Runs the command of the accelerator table entry that the key-down
+    // message matches, through this window's command routing; false when
+    // the table has none (or does not exist).
+    bool TranslateAccelerator(UINT tableId, const MSG& msg);
 
     // Used by the window half.
     void Attach(HWND hwnd, UINT id, CWnd* parent, bool owned);
@@ -246,3 +293,7 @@ CSize GetScreenSize();
 
 // Runs pending window events once (long operations stay responsive).
 void PumpWaitingMessages();
+// Queues a synthetic input message for a window, as if the user made it
+// (scripted input and tests); it arrives through the event stream, so a
+// nested WaitForInputMessage of that window takes it like real input.
+void PostInputMessage(CWnd* wnd, const MSG& msg);

@@ -249,3 +249,76 @@ TEST(GuiShell, DesktopHelpersNeverUseAShell)
     EXPECT_FALSE(StartProgram("definitely-not-a-program-vexo", {}));
     EXPECT_FALSE(ShellOpen(""));
 }
+
+namespace {
+
+// A window that logs what reaches its handlers and can destroy another
+// window from its timer.
+class LoggingWnd : public CWnd {
+public:
+    std::vector<std::string> log;
+    CWnd* destroyOnTimer = nullptr;
+    void OnMouseMove(UINT, CPoint p) override { log.push_back("move " + std::to_string(p.x)); }
+    void OnLButtonUp(UINT flags, CPoint p) override
+    {
+        log.push_back("up " + std::to_string(p.x) + " " + std::to_string(flags));
+    }
+    void OnKeyDown(UINT key, UINT, UINT) override { log.push_back("key " + std::to_string(key)); }
+    void OnTimer(UINT_PTR id) override
+    {
+        KillTimer(id);
+        if (destroyOnTimer) destroyOnTimer->DestroyWindow();
+    }
+};
+
+MSG Input(UINT message, int x, UINT wParam = 0)
+{
+    MSG m;
+    m.message = message;
+    m.wParam = wParam;
+    m.pt = CPoint(x, 7);
+    return m;
+}
+
+}  // namespace
+
+TEST(GuiInput, WaitTakesThisWindowsInputInOrderAndLetsTheRestRun)
+{
+    AfxEnsureToolkit();
+    LoggingWnd a, b;
+    ASSERT_TRUE(a.CreateChild(nullptr, 1, CRect(0, 0, 50, 50)));
+    ASSERT_TRUE(b.CreateChild(nullptr, 2, CRect(60, 0, 110, 50)));
+    PostInputMessage(&a, Input(WM_MOUSEMOVE, 1));
+    PostInputMessage(&a, Input(WM_KEYDOWN, 0, VK_ESCAPE));
+    PostInputMessage(&b, Input(WM_MOUSEMOVE, 9));
+    PostInputMessage(&a, Input(WM_LBUTTONUP, 3, MK_SHIFT));
+    PostInputMessage(&a, Input(WM_MOUSEMOVE, 4));
+
+    MSG m;
+    ASSERT_TRUE(a.WaitForInputMessage(m));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_MOUSEMOVE));
+    EXPECT_EQ(m.pt, CPoint(1, 7));
+    ASSERT_TRUE(a.WaitForInputMessage(m));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(m.wParam, static_cast<UINT>(VK_ESCAPE));
+    ASSERT_TRUE(a.WaitForInputMessage(m));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_LBUTTONUP));
+    EXPECT_EQ(m.pt, CPoint(3, 7));
+    EXPECT_EQ(m.wParam, static_cast<UINT>(MK_SHIFT));
+    // Nothing was delivered to the waiting window; the other one ran.
+    EXPECT_TRUE(a.log.empty());
+    EXPECT_EQ(b.log, std::vector<std::string>{"move 9"});
+    a.DispatchInputMessage(m);
+    EXPECT_EQ(a.log, std::vector<std::string>{"up 3 4"});
+
+    // Input held back after the last wait reaches the window as usual.
+    PumpWaitingMessages();
+    EXPECT_EQ(a.log, (std::vector<std::string>{"up 3 4", "move 4"}));
+
+    // A window destroyed while it waits ends the wait without a message.
+    b.destroyOnTimer = &a;
+    b.SetTimer(1, 1);
+    EXPECT_FALSE(a.WaitForInputMessage(m));
+    EXPECT_EQ(a.GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(a.WaitForInputMessage(m));
+}

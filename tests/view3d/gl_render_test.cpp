@@ -4,6 +4,7 @@
 // Every test skips with the reason when no context can be made.
 #include "view3d_test_support.h"
 
+#include "view3d/core/frame_overlay.h"
 #include "view3d/core/glcolor.h"
 #include "view3d/core/offscreen_gl.h"
 
@@ -196,4 +197,66 @@ TEST(Offscreen, RefusesAnEmptySize)
     EXPECT_FALSE(gl.Create(0, 10));
     EXPECT_FALSE(gl.GetError().empty());
     EXPECT_FALSE(gl.IsValid());
+}
+
+TEST_F(OffscreenTest, OverlayRestoresTheFrameAndInvertsOnlyItsOwnPixels)
+{
+    // A frame with some structure, copied; then the buffer is spoiled as a
+    // window's contents may be, restored from the copy and overlaid.
+    DrawTriangle({-1, -1, 0}, {1, -1, 0}, {0, 1, 0}, RGB(200, 30, 90));
+    glClearColor(0.2f, 0.5f, 0.8f, 1.0f);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, kW / 3, kH);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    const std::vector<BYTE> frame = gl.ReadPixels();
+    unsigned texture = CopyFrameToTexture(0, kW, kH);
+    ASSERT_NE(texture, 0u);
+    const unsigned first = texture;
+    texture = CopyFrameToTexture(texture, kW, kH);
+    EXPECT_EQ(glIsTexture(first), GL_FALSE);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+
+    RestoreFrameFromTexture(texture, kW, kH);
+    EXPECT_EQ(gl.ReadPixels(), frame);
+
+    // A rubber line with a second point (anchor, end, second) and a
+    // rubber rectangle.
+    COverlayPath line;
+    line.points = {{10, 20}, {100, 20}, {100, 80}};
+    DrawInvertedPaths({line, RectanglePath(120, 10, 150, 40)}, kW, kH);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_LOGIC_OP));
+    const std::vector<BYTE> now = gl.ReadPixels();
+    auto at = [&](const std::vector<BYTE>& img, int x, int y, int c) {
+        return img[(static_cast<size_t>(kH - 1 - y) * kW + x) * 4 + c];
+    };
+    auto inverted = [&](int x, int y) {
+        for (int c = 0; c < 3; ++c)
+            if (at(now, x, y, c) != 255 - at(frame, x, y, c)) return false;
+        return true;
+    };
+    auto same = [&](int x, int y) {
+        for (int c = 0; c < 3; ++c)
+            if (at(now, x, y, c) != at(frame, x, y, c)) return false;
+        return true;
+    };
+    // On the figures, corners included (drawn once, not inverted back).
+    for (auto [x, y] : {std::pair{10, 20}, {50, 20}, {100, 20}, {100, 50}, {120, 10}, {150, 25}, {135, 40}})
+        EXPECT_TRUE(inverted(x, y)) << x << "," << y;
+    // Every other pixel is the frame's own.
+    int changed = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (!same(x, y)) {
+                ++changed;
+                EXPECT_TRUE(inverted(x, y)) << x << "," << y;
+            }
+    EXPECT_LE(changed, 90 + 60 + 2 * 30 + 2 * 30 + 4);
+    EXPECT_TRUE(same(50, 21));
+    EXPECT_TRUE(same(135, 25));
+    DeleteFrameTexture(texture);
+    EXPECT_EQ(texture, 0u);
 }

@@ -212,6 +212,14 @@ TEST_F(ViewRoad, GripUnderThePressTakesItBeforeTheCamera)
     auto* grip = new CGrip(CPoint3d(400, 300, 0));
     doc->AddGrip(grip);
     const std::vector<double> before(view->m_ViewMatrix, view->m_ViewMatrix + 16);
+    // The drag's own loop takes the move and the release.
+    MSG move, up;
+    move.message = WM_MOUSEMOVE;
+    move.wParam = MK_LBUTTON;
+    move.pt = up.pt = CPoint(440, 300);
+    up.message = WM_LBUTTONUP;
+    PostInputMessage(view, move);
+    PostInputMessage(view, up);
     view->OnLButtonDown(MK_LBUTTON, CPoint(402, 299));
     EXPECT_EQ(view->m_DragRotate, 0);
     EXPECT_EQ(Status(), "Двигайте ручку");

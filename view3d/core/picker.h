@@ -131,7 +131,9 @@ public:
     // ---- Rubber line and snapping -------------------------------------------
     void StartRubberLine(const CPoint3d* anchor);
     void StartRubberLineFrom(const CPoint3d* anchor, const CPoint3d* second);
-    void EndRubberLine();
+    // Back to view mode 0 without anchors (the window view also shows the
+    // command cursor and takes the line off the screen).
+    virtual void EndRubberLine();
     void SetSnapMode() { m_ViewMode = view3d::kModeSnapOnly; }
     void EnableSnap() { m_Snapping = 1; }
     void DisableSnap() { m_Snapping = 0; }
@@ -177,6 +179,8 @@ public:
     // CView3d::TrackInput: a nested message loop that waits for the next
     // message, dispatches it and answers true when it is of the awaited kind
     // (false for any other, Esc included), with its key flags and position.
-    // A bare picker has no messages: it answers true at once.
+    // It also answers true when no message can come any more (the window
+    // went away), so that every wait ends. A bare picker has no messages: it
+    // answers true at once.
     virtual bool TrackInput(UINT awaited, int& keyFlags, int& x, int& y);
 };

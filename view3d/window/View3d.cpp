@@ -94,6 +94,8 @@ void CView3d::InstallViewHooks()
     InstallTextOutputHooks();
 }
 
+bool CView3d::IsLive(const CView3d* v) { return IsLiveView(v); }
+
 CView3d::CView3d()
 {
     InstallViewHooks();
@@ -176,10 +178,13 @@ void CView3d::OnDrawGL()
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
+    // Input overlays alone repaint over the stored frame.
+    if (PaintOverlayOnly()) return;
     RenderScene();
     DrawTrackingOverlays();
     DrawNames();
     m_FirstFrameDone = true;
+    FinishFrame();
 }
 
 void CView3d::OnDraw(CDC* dc)
@@ -414,8 +419,11 @@ void CView3d::OnLButtonDown(UINT flags, CPoint p)
 {
     m_DownPos[0] = m_MovePos[0] = m_LastMouse[0] = p.x;
     m_DownPos[1] = m_MovePos[1] = m_LastMouse[1] = p.y;
+    m_RubberEndPos[0] = m_RubberSecondPos[0] = m_RectEnd[0] = p.x;
+    m_RubberEndPos[1] = m_RubberSecondPos[1] = m_RectEnd[1] = p.y;
     m_DownFlags = static_cast<int>(flags);
     m_ClickPoint = GetCursorPoint();
+    m_HoverArmed = 0;
     SetCapture();
     CVexoDoc* doc = GetDocument();
     if (!doc) return;
@@ -433,6 +441,7 @@ void CView3d::OnLButtonDown(UINT flags, CPoint p)
 void CView3d::OnLButtonUp(UINT flags, CPoint p)
 {
     m_RotCenterRequest = 0;
+    m_HoverArmed = 0;
     ReleaseCapture();
     const bool dragged = m_DragRotate || m_DragPan || m_DragZoom;
     m_DragRotate = m_DragPan = m_DragZoom = 0;
@@ -446,7 +455,10 @@ void CView3d::OnLButtonUp(UINT flags, CPoint p)
     }
     CVexoDoc* doc = GetDocument();
     if (!doc) return;
+    const bool selecting = m_ViewMode == view3d::kModeRubberSelect;
     doc->DeliverButtonUp(this, p.x, p.y, static_cast<int>(flags));
+    // The selection rectangle goes with its mode.
+    if (selecting && m_ViewMode != view3d::kModeRubberSelect) RepaintOverlay();
     if (dragged && m_RenderMode == 0) {
         m_RefreshFigures = 1;
         Redraw();
@@ -455,40 +467,92 @@ void CView3d::OnLButtonUp(UINT flags, CPoint p)
 
 void CView3d::OnMouseMove(UINT flags, CPoint p)
 {
-    const int px = m_LastMouse[0], py = m_LastMouse[1];
     m_LastMouse[0] = p.x;
     m_LastMouse[1] = p.y;
+    if (!m_FirstFrameDone) return;
     if (CMainFrame* f = GetMainFrame()) {
         CPoint3d w = ClientToWorld(p.x, p.y);
         f->ShowCursorPos(w.x, w.y, w.z);
     }
-    CVexoDoc* doc = GetDocument();
-    if (!doc) return;
-    if (m_ViewMode == view3d::kModeRubberLine) {
-        SnapRubberEnd(p.x, p.y, static_cast<int>(flags));
+    const int keys = static_cast<int>(flags);
+    switch (m_ViewMode) {
+    case view3d::kModeZoomArmed:
+        SetViewCursor(view3d::kCursorZoom);
+        return;
+    case view3d::kModeZoomRect:
+    case view3d::kModeRubberSelect:
+        // The rectangle from the press to the cursor.
+        m_RectEnd[0] = p.x;
+        m_RectEnd[1] = p.y;
+        RepaintOverlay();
+        return;
+    case view3d::kModeRubberLine: {
+        const int dx = p.x - m_DownPos[0], dy = p.y - m_DownPos[1];
+        m_HoverArmed = 1;
+        m_MovePos[0] = m_DownPos[0];
+        m_MovePos[1] = m_DownPos[1];
+        m_DownPos[0] = p.x;
+        m_DownPos[1] = p.y;
+        HoverFeedback(keys);
+        SnapRubberEnd(p.x, p.y, keys);
+        // The line ends at the snapped end, not at the cursor.
+        WorldToScreen(m_RubberEnd, m_RubberEndPos[0], m_RubberEndPos[1]);
+        if (m_RubberSecondOn && m_RubberSecond)
+            WorldToScreen(*m_RubberSecond, m_RubberSecondPos[0], m_RubberSecondPos[1]);
+        if (m_DragPan && (dx || dy)) {
+            PanByDrag(dx, dy);
+            Redraw();
+        } else {
+            RepaintOverlay();
+        }
         return;
     }
-    if (doc->DeliverMouseMove(this, p.x, p.y, static_cast<int>(flags))) return;
+    case view3d::kModeSnapOnly:
+        m_HoverArmed = 1;
+        m_MovePos[0] = m_DownPos[0];
+        m_MovePos[1] = m_DownPos[1];
+        m_DownPos[0] = m_RubberEndPos[0] = p.x;
+        m_DownPos[1] = m_RubberEndPos[1] = p.y;
+        HoverFeedback(keys);
+        return;
+    default: break;
+    }
+    CVexoDoc* doc = GetDocument();
+    if (!doc) return;
+    if (m_ViewMode == view3d::kModeCommandDrag) {
+        m_DownPos[0] = p.x;
+        m_DownPos[1] = p.y;
+        doc->DeliverMouseMove(this, p.x, p.y, keys);
+        return;
+    }
     m_MovePos[0] = m_DownPos[0];
     m_MovePos[1] = m_DownPos[1];
     m_DownPos[0] = p.x;
     m_DownPos[1] = p.y;
-    if (m_Snapping == 1 && doc->HitGrip(this, static_cast<int>(flags), p.x, p.y)) {
+    if (m_Snapping == 1 && doc->HitGrip(this, keys, p.x, p.y)) {
         // Over a grip: the arrow says a press will drag it.
+        m_CursorId = 0;
         SetCursorShape(LoadStandardCursor(IDC_ARROW));
         return;
     }
     if (m_Perspective && m_Walking && (flags & MK_RBUTTON)) {
         // The right button held walks the perspective camera.
-        WalkByDrag(px - p.x, py - p.y);
+        WalkByDrag(m_MovePos[0] - p.x, m_MovePos[1] - p.y);
         Redraw();
         return;
     }
-    if (!(flags & (MK_LBUTTON | MK_MBUTTON))) {
-        m_DragRotate = m_DragPan = m_DragZoom = 0;
+    // A release the view never saw (outside the window) ends the drag.
+    if (!(flags & (MK_LBUTTON | MK_MBUTTON))) m_DragRotate = m_DragPan = m_DragZoom = 0;
+    if (!m_DragRotate && !m_DragPan && !m_DragZoom) {
+        if (doc->work_function) SetViewCursor(view3d::kCursorCommand);
+        else if (doc->PickDynamicGroup(this)) SetViewCursor(view3d::kCursorHand);
+        else if (m_CursorId) {
+            m_CursorId = 0;
+            SetCursorShape(LoadStandardCursor(IDC_ARROW));
+        }
         return;
     }
-    const int dx = p.x - px, dy = p.y - py;
+    const int dx = p.x - m_MovePos[0], dy = p.y - m_MovePos[1];
     if (dx == 0 && dy == 0) return;
     if (m_DragRotate && m_DragPan) {
         ZoomByDrag(dy);
@@ -499,13 +563,16 @@ void CView3d::OnMouseMove(UINT flags, CPoint p)
         if (m_DragPan) PanByDrag(dx, dy);
         if (m_DragZoom) ZoomByDrag(dy);
     }
-    if (m_DragRotate || m_DragPan || m_DragZoom) Redraw();
+    // The frame is painted before the next move is looked at; the toolkit
+    // folds queued moves into one, so a slow frame never lags behind.
+    Redraw();
 }
 
 void CView3d::OnMButtonDown(UINT flags, CPoint p)
 {
     m_DownPos[0] = m_MovePos[0] = m_LastMouse[0] = p.x;
     m_DownPos[1] = m_MovePos[1] = m_LastMouse[1] = p.y;
+    m_HoverArmed = 0;
     SetCapture();
     const bool ctrl = flags & MK_CONTROL, shift = flags & MK_SHIFT;
     m_DragRotate = m_DragPan = m_DragZoom = 0;

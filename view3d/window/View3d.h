@@ -9,6 +9,7 @@
 
 #include "platform/frame.h"
 #include "view3d/core/back_image.h"
+#include "view3d/core/frame_overlay.h"
 #include "view3d/core/gl_text.h"
 #include "view3d/core/picker.h"
 
@@ -44,6 +45,21 @@ inline constexpr UINT kCmdMoveSceneRight = 32966;
 inline constexpr UINT kCmdMoveSceneUp = 32967;
 inline constexpr UINT kCmdMoveSceneDown = 32968;
 inline constexpr UINT kCmdBackImage = 33273;
+// Cursors of the view (resource ids).
+inline constexpr UINT kCursorPoint = 252;
+inline constexpr UINT kCursorLine = 253;
+inline constexpr UINT kCursorMidpoint = 314;
+inline constexpr UINT kCursorZoom = 313;
+inline constexpr UINT kCursorCommand = 752;
+inline constexpr UINT kCursorHand = 101;
+// Hover timers: a resting snapped point, a resting segment.
+inline constexpr UINT_PTR kTimerPoint = 1;
+inline constexpr UINT_PTR kTimerSegment = 2;
+inline constexpr UINT kPointTimerMs = 500;
+inline constexpr UINT kSegmentTimerMs = 1000;
+// The view's accelerator table and the main frame's.
+inline constexpr UINT kViewAccelerators = 130;
+inline constexpr UINT kFrameAccelerators = 128;
 }  // namespace view3d
 
 class CView3d : public CGLView, public CView3dPicker {
@@ -136,10 +152,59 @@ public:
     bool m_FirstFrameDone = false;
     std::vector<CFigure*> m_TempFigures;  // owned
 
+    // ---- Input loop, hover tracking and overlays (View3dInput.cpp) --------
+    void OnLButtonDblClk(UINT flags, CPoint p) override;
+    void OnMButtonUp(UINT flags, CPoint p) override;
+    void OnTimer(UINT_PTR id) override;
+    // Key messages of the nested loop: the view's accelerators first.
+    bool PreTranslateMessage(const MSG& msg) override;
+    // The nested message loop of drags and waits: takes the view's next
+    // input message, dispatches it (Esc excepted) and answers whether it was
+    // of the awaited kind, with its key flags and client position. Esc
+    // answers false at once. F2 asks for a repeat: the next awaited message
+    // is let through as many times as F2 was pressed. When no input can come
+    // any more (window destroyed, program quitting) it answers true so that
+    // every wait ends, and sets m_InputClosed.
+    bool TrackInput(UINT awaited, int& keyFlags, int& x, int& y) override;
+    // Shows the current rubber line over the last frame at once.
+    void DrawRubberLine() override;
+    void EndRubberLine() override;
+    // Cursor feedback of point input: 0 nothing, 1 point, 2 midpoint,
+    // 3 tracking line or segment. Arms the hover timers.
+    int HoverFeedback(int keyFlags);
+    void ArmPointTimer(const CPoint3d& point);
+    void ArmSegmentTimer(const CSelectPrim& prim);
+    // Shows one of the view's cursors (kCursor...).
+    void SetViewCursor(UINT resourceId);
+    // The finished frame into m_FrameTexture (needs the context current).
+    void CopyFrameToTexture();
+    // What the overlay-only repaint draws over the frame: the rubber
+    // rectangle of modes 2 and 5, the rubber line of mode 7.
+    void GetOverlayPaths(std::vector<view3d::COverlayPath>& paths) const;
+    // Repaints only the overlays over the stored frame.
+    void RepaintOverlay();
+
+    // F2 presses not yet used by TrackInput (all views share it).
+    static int s_RepeatCount;
+    BYTE m_HoverArmed = 0;
+    BYTE m_PointTimerPending = 0;
+    CPoint3d m_PendingPoint;
+    BYTE m_SegmentTimerPending = 0;
+    LINE_2P m_PendingSegment;
+    int m_RubberEndPos[2] = {0, 0};
+    int m_RubberSecondPos[2] = {0, 0};
+    int m_RectEnd[2] = {0, 0};
+    unsigned m_FrameTexture = 0;
+    int m_FrameTextureSize[2] = {0, 0};
+    UINT m_CursorId = 0;
+    BYTE m_InputClosed = 0;
+
     // The view a figure's drawing or a pick hands around.
     static CView3d* FromHandle(const CView3d* v) { return const_cast<CView3d*>(v); }
     // Connects the geometry, curve and command hooks to 3D views (once).
     static void InstallViewHooks();
+    // True while the pointer is a 3D view that has not been destroyed.
+    static bool IsLive(const CView3d* v);
 
 private:
     // The bitmap font's lists in the view's context (at GL set-up).
@@ -152,6 +217,11 @@ private:
     void RegisterCommands();
     // The camera drag of a press that no command took.
     void StartCameraDrag(UINT flags);
+    // The overlay-only paint of OnDrawGL; false when a full frame is needed.
+    bool PaintOverlayOnly();
+    // The end of a full frame: copied for the overlays, which are drawn on it.
+    void FinishFrame();
+    bool m_OverlayOnly = false;
     bool m_bCommandsRegistered = false;
     int m_DragStart[2] = {0, 0};
 };
