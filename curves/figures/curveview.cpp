@@ -42,3 +42,24 @@ CPoint3d CurveCursorPoint(const CView3d* view)
 {
     return (view && g_Hooks.cursorPoint) ? g_Hooks.cursorPoint(view) : CPoint3d();
 }
+
+CPoint3d CurveCursorViewPoint(const CView3d* view)
+{
+    return (view && g_Hooks.cursorViewPoint) ? g_Hooks.cursorViewPoint(view) : CurveCursorPoint(view);
+}
+
+CPoint3d CurveCursorWorldPoint(const CView3d* view)
+{
+    return (view && g_Hooks.cursorWorldPoint) ? g_Hooks.cursorWorldPoint(view) : CPoint3d();
+}
+
+namespace {
+CurveArrowFn g_Arrow = nullptr;
+}  // namespace
+
+void SetCurveArrowHook(CurveArrowFn fn) { g_Arrow = fn; }
+
+int CurveAddArrow(CView3d* view, const CPoint3d& base, const CPoint3d& dir, COLORREF colour, bool shortArrow)
+{
+    return (view && g_Arrow) ? g_Arrow(view, base, dir, colour, shortArrow) : 1;
+}

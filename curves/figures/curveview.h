@@ -25,7 +25,19 @@ struct CurveViewHooks {
     void (*drawPoint)(const CView3d* view, const CPoint3d& p, COLORREF colour, float size) = nullptr;
     // The cursor's window position (x, y from the top, z 0).
     CPoint3d (*cursorPoint)(const CView3d* view) = nullptr;
+    // The cursor in the units the view's projection hook gives (view
+    // coordinates in parallel projection, pixels in perspective), and the
+    // world point under it.
+    CPoint3d (*cursorViewPoint)(const CView3d* view) = nullptr;
+    CPoint3d (*cursorWorldPoint)(const CView3d* view) = nullptr;
 };
+
+// A temporary arrow in a window view (a short one at a curve's start, a
+// direction arrow elsewhere); installed by the window view.
+using CurveArrowFn = int (*)(CView3d* view, const CPoint3d& base, const CPoint3d& dir, COLORREF colour,
+                             bool shortArrow);
+void SetCurveArrowHook(CurveArrowFn fn);
+int CurveAddArrow(CView3d* view, const CPoint3d& base, const CPoint3d& dir, COLORREF colour, bool shortArrow);
 
 void SetCurveViewHooks(const CurveViewHooks& hooks);
 
@@ -35,6 +47,8 @@ double CurvePixelSize(const CView3d* view);
 double CurveMergeDistance(const CView3d* view);
 void CurveDrawPoint(const CView3d* view, const CPoint3d& p, COLORREF colour, float size);
 CPoint3d CurveCursorPoint(const CView3d* view);
+CPoint3d CurveCursorViewPoint(const CView3d* view);
+CPoint3d CurveCursorWorldPoint(const CView3d* view);
 
 // The colour of knot marks and inner vertices.
 constexpr COLORREF kKnotColor = 0x68CCCA;

@@ -859,7 +859,19 @@ void CLineFig::Draw3D(CView3d* view)
 
 // The direction marks need the view's overlay drawing, which the 3D view
 // provides; until it does, nothing is shown.
-void CLineFig::MarkInView(CView3d*) {}
+void CLineFig::MarkInView(CView3d* view)
+{
+    // The polyline's direction: a short arrow at the first vertex and a
+    // direction arrow under the cursor along the nearest segment, in yellow.
+    if (!view) return;
+    CPoint3d startBase, startDir, cursorBase, cursorDir;
+    if (GetDirectionMarks(CurveCursorViewPoint(view), CurveCursorWorldPoint(view), Projection(view), startBase,
+                          startDir, cursorBase, cursorDir) != 0)
+        return;
+    constexpr COLORREF kYellow = 0x00FFFF;
+    CurveAddArrow(view, startBase, startDir, kYellow, true);
+    CurveAddArrow(view, cursorBase, cursorDir, kYellow, false);
+}
 
 void CLineFig::DrawPlan(CDrawDC* dc, double ox, double oy, double scale)
 {

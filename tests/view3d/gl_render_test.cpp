@@ -7,6 +7,7 @@
 #include "view3d/core/frame_overlay.h"
 #include "view3d/core/glcolor.h"
 #include "view3d/core/offscreen_gl.h"
+#include "view3d/core/render.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -259,4 +260,39 @@ TEST_F(OffscreenTest, OverlayRestoresTheFrameAndInvertsOnlyItsOwnPixels)
     EXPECT_TRUE(same(135, 25));
     DeleteFrameTexture(texture);
     EXPECT_EQ(texture, 0u);
+}
+
+// A flashed circle lies in the given plane around its centre, over the
+// scene whatever its depth; a flashed point is a square of its size.
+TEST_F(OffscreenTest, FlashMarksDrawOverTheScene)
+{
+    glViewport(0, 0, kW, kH);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kW, kH, 0, -10, 10);  // client pixels, y down
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // A near quad would hide anything behind it with the depth test on.
+    DrawTriangle({0, 0, 5}, {kW * 2.0, 0, 5}, {0, kH * 2.0, 5}, RGB(0, 0, 90));
+    std::vector<CFlashMark> marks;
+    marks.push_back(FlashCircleMark(CPoint3d(80.5, 60.5, -5), 30, CPoint3d(1, 0, 0), CPoint3d(0, 1, 0)));
+    CFlashMark point;
+    point.points = {CPoint3d(20.5, 20.5, -5)};
+    point.pointSize = 4;
+    point.colour = RGB(0, 255, 0);
+    marks.push_back(point);
+    DrawFlashMarks(marks);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    BYTE rgb[3];
+    for (auto [x, y] : {std::pair{110, 60}, {50, 60}, {80, 30}, {80, 90}}) {
+        RedAt(x, y, rgb);
+        EXPECT_EQ(rgb[0], 255) << x << "," << y;
+        EXPECT_EQ(rgb[2], 255) << x << "," << y;
+    }
+    RedAt(80, 60, rgb);
+    EXPECT_EQ(rgb[2], 90);  // the centre keeps the scene
+    RedAt(21, 21, rgb);
+    EXPECT_EQ(rgb[1], 255);
+    RedAt(25, 25, rgb);
+    EXPECT_EQ(rgb[1], 0);
 }

@@ -396,3 +396,34 @@ TEST_F(ViewRoad, PaletteCommandsStartAndRepeat)
     app->GetMainFrame()->SendCommand(cmd::kRepeat);
     EXPECT_EQ(g_PaletteRuns, 1);
 }
+
+// A polyline shows its direction with two yellow arrows, which the view
+// keeps as temporary lines until its temporaries are cleared.
+TEST_F(ViewRoad, PolylineDirectionArrowsAreTemporaryLines)
+{
+    const CPoint3d pts[] = {{100, 100, 0}, {300, 100, 0}, {300, 300, 0}};
+    auto* line = new CLineFig(pts, 3);
+    ASSERT_EQ(doc->AddFigure(line, 0), 0);
+    view->UpdateFrameScale();
+    view->m_LastMouse[0] = 310;  // near the second segment
+    view->m_LastMouse[1] = 600 - 200;
+    line->MarkInView(view);
+    ASSERT_EQ(view->m_TempLines.size(), 2u);
+    for (CLine* arrow : view->m_TempLines) EXPECT_EQ(arrow->m_Color, 0x00FFFFu);
+    // The direction arrow ends at the world point under the cursor, its tip
+    // a mark size further along the second segment (+y).
+    const CLine* arrow = view->m_TempLines[1];
+    const CPoint3d last = *arrow->GetPoint(arrow->np() - 1);
+    EXPECT_NEAR(last.x, 310, 1e-6);
+    EXPECT_NEAR(last.y, 200, 1e-6);
+    double topY = -1e9;
+    for (int i = 0; i < arrow->np(); ++i) topY = std::max(topY, arrow->GetPoint(i)->y);
+    EXPECT_NEAR(topY, 200 + view->m_MarkSize, 1e-6);
+
+    // Too short to show.
+    view->m_MarkSize = 0.01;
+    EXPECT_EQ(view->AddDirectionArrow(CPoint3d(), CPoint3d(1, 0, 0), 0), 1);
+    EXPECT_EQ(view->m_TempLines.size(), 2u);
+    view->ClearTemporaries();
+    EXPECT_TRUE(view->m_TempLines.empty());
+}

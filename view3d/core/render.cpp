@@ -14,6 +14,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 
 int g_TransparentPass = 0;
 
@@ -202,6 +203,16 @@ void InstallRenderHooks(CView3dPicker* (*resolve)(const CView3d*), bool (*showKn
         CView3dPicker* p = g_Resolve ? g_Resolve(v) : nullptr;
         return p ? CPoint3d(p->m_LastMouse[0], p->m_LastMouse[1], 0) : CPoint3d();
     };
+    hooks.cursorViewPoint = [](const CView3d* v) {
+        CView3dPicker* p = g_Resolve ? g_Resolve(v) : nullptr;
+        if (!p) return CPoint3d();
+        if (p->m_Perspective) return CPoint3d(p->m_LastMouse[0], p->m_LastMouse[1], 0);
+        return p->ScreenToViewPoint(p->m_LastMouse[0], p->m_LastMouse[1]);
+    };
+    hooks.cursorWorldPoint = [](const CView3d* v) {
+        CView3dPicker* p = g_Resolve ? g_Resolve(v) : nullptr;
+        return p ? p->ClientToWorld(p->m_LastMouse[0], p->m_LastMouse[1]) : CPoint3d();
+    };
     SetCurveViewHooks(hooks);
 }
 
@@ -230,4 +241,34 @@ bool RenderDocumentToDib(const CView3dPicker& camera, CVexoDoc* doc, int width, 
             out[2] = in[0];
         }
     return true;
+}
+
+void DrawFlashMarks(const std::vector<CFlashMark>& marks)
+{
+    if (marks.empty()) return;
+    glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    for (const CFlashMark& m : marks) {
+        glColor3ub(GetRValue(m.colour), GetGValue(m.colour), GetBValue(m.colour));
+        if (m.pointSize > 0) glPointSize(m.pointSize);
+        glBegin(m.pointSize > 0 ? GL_POINTS : GL_LINE_STRIP);
+        for (const CPoint3d& p : m.points) glVertex3d(p.x, p.y, p.z);
+        glEnd();
+    }
+    glPointSize(1.0f);
+    glPopAttrib();
+}
+
+CFlashMark FlashCircleMark(const CPoint3d& centre, double radius, const CPoint3d& X, const CPoint3d& Y)
+{
+    CFlashMark mark;
+    if (!(radius > 0) || !std::isfinite(radius)) return mark;
+    constexpr int kSteps = 72;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double t = 2 * 3.14159265358979323846 * i / kSteps;
+        mark.points.push_back(centre + X * (radius * std::cos(t)) + Y * (radius * std::sin(t)));
+    }
+    return mark;
 }

@@ -9,6 +9,7 @@
 // window view.
 #pragma once
 
+#include "geometry/point3d.h"
 #include "platform/types.h"
 
 #include <vector>
@@ -58,3 +59,17 @@ void InstallRenderHooks(CView3dPicker* (*resolve)(const CView3d*), bool (*showKn
 // green, red). false when no offscreen context can be made.
 bool RenderDocumentToDib(const CView3dPicker& camera, CVexoDoc* doc, int width, int height,
                          std::vector<BYTE>& pixels);
+
+// A mark shown over one frame only (a flashed point, circle or segment):
+// world points drawn unlit in their colour, as GL points of the given size
+// or as a line strip.
+struct CFlashMark {
+    std::vector<CPoint3d> points;
+    COLORREF colour = RGB(255, 255, 255);
+    float pointSize = 0.0f;  // above 0: points; else a line strip
+};
+// Draws the marks with the current projection, over everything (depth
+// test off); GL state is restored.
+void DrawFlashMarks(const std::vector<CFlashMark>& marks);
+// The circle of a flash in the plane of two unit axes (the view's X and Y).
+CFlashMark FlashCircleMark(const CPoint3d& centre, double radius, const CPoint3d& X, const CPoint3d& Y);

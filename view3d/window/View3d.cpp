@@ -7,6 +7,8 @@
 #include "app/VexoApp.h"
 #include "app/resource.h"
 #include "document/command_protocol.h"
+#include "curves/figures/curveview.h"
+#include "curves/pointlist/line.h"
 #include "document/figure.h"
 #include "document/vexodoc.h"
 #include "geometry/selectprim.h"
@@ -59,6 +61,14 @@ public:
     {
         if (IsLiveView(v)) v->FlashPoint(p);
     }
+    void FlashCircle(CView3d* v, const CPoint3d& centre, double radius) override
+    {
+        if (IsLiveView(v)) v->FlashCircle(centre, radius);
+    }
+    void AddTempSegment(CView3d* v, const CPoint3d& a, const CPoint3d& b) override
+    {
+        if (IsLiveView(v)) v->AddTempSegment(a, b);
+    }
     void CloseModelessBoxes(CVexoDoc*) override { HidePoint3dBox(); }
     void ClearStop() override
     {
@@ -91,6 +101,10 @@ void CView3d::InstallViewHooks()
                        [](const CView3d* v) { return IsLiveView(v) && v->m_ShowKnots != 0; });
     static ViewInteraction interaction;
     SetInteractionHooks(&interaction);
+    SetCurveArrowHook([](CView3d* v, const CPoint3d& base, const CPoint3d& dir, COLORREF colour, bool shortArrow) {
+        if (!IsLiveView(v)) return 1;
+        return shortArrow ? v->AddShortArrow(base, dir, colour) : v->AddDirectionArrow(base, dir, colour);
+    });
     InstallTextOutputHooks();
 }
 
@@ -107,6 +121,7 @@ CView3d::~CView3d()
 {
     LiveViews().erase(this);
     for (CFigure* f : m_TempFigures) delete f;
+    for (CLine* l : m_TempLines) delete l;
 }
 
 CVexoDoc* CView3d::GetDocument() const { return DynamicDowncast<CVexoDoc>(CView::GetDocument()); }
@@ -145,6 +160,7 @@ void CView3d::RenderScene()
         }
     }
     g_TransparentPass = 0;
+    DrawTempLines();
 }
 
 void CView3d::OnInitGL()
@@ -182,6 +198,7 @@ void CView3d::OnDrawGL()
     if (PaintOverlayOnly()) return;
     RenderScene();
     DrawTrackingOverlays();
+    DrawFlashes();
     DrawNames();
     m_FirstFrameDone = true;
     FinishFrame();
@@ -242,23 +259,9 @@ void CView3d::ClearTemporaries()
 {
     for (auto it = m_TempFigures.rbegin(); it != m_TempFigures.rend(); ++it) delete *it;
     m_TempFigures.clear();
+    for (auto it = m_TempLines.rbegin(); it != m_TempLines.rend(); ++it) delete *it;
+    m_TempLines.clear();
     ClearTrackingMarks();
-}
-
-void CView3d::FlashPoint(const CPoint3d& p)
-{
-    if (!HasGL() || !GetSafeHwnd()) return;
-    MakeCurrent();
-    RenderScene();
-    glDisable(GL_LIGHTING);
-    glPointSize(6.0f);
-    glColor3f(1, 1, 1);
-    glBegin(GL_POINTS);
-    glVertex3d(p.x, p.y, p.z);
-    glEnd();
-    glPointSize(1.0f);
-    glFinish();
-    DoneCurrent();
 }
 
 // ---- Camera hooks --------------------------------------------------------------

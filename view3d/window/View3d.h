@@ -17,6 +17,8 @@
 
 class CVexoDoc;
 class CFigure;
+class CLine;
+struct CFlashMark;
 
 // The render-mode commands of the view's menus.
 namespace view3d {
@@ -142,8 +144,24 @@ public:
     // The perspective camera back to its defaults.
     void ResetCamera();
     void SetRenderMode(short mode);
-    // A white marker at a point, shown at once.
+    // ---- Temporaries and flashes (View3dTemp.cpp) ------------------------------
+    // A white marker at a point, a white circle in the view plane, or a
+    // segment in the highlight colour, shown by one frame (the next frame
+    // drops it).
     void FlashPoint(const CPoint3d& p);
+    void FlashCircle(const CPoint3d& centre, double radius);
+    void AddTempSegment(const CPoint3d& a, const CPoint3d& b);
+    // Temporary polylines (arrows, segments) owned by the view until
+    // ClearTemporaries; 0 added, 1 refused (null).
+    int AddTempLine(CLine* line);
+    void RemoveLastTempLine();
+    // A direction arrow at p: a wire cone from 0.6 of the mark size to the
+    // tip p + dir x mark size, then back to p; 1 when the length is under
+    // 0.1 or over 1e6. Redraws.
+    int AddDirectionArrow(const CPoint3d& p, const CPoint3d& dir, COLORREF colour);
+    // A short cone from p to p + dir x mark size / 4. Redraws.
+    int AddShortArrow(const CPoint3d& p, const CPoint3d& dir, COLORREF colour);
+    std::vector<CLine*> m_TempLines;  // owned
 
     bool m_bFrameActive = false;
     int m_ShowKnots = 0;
@@ -213,6 +231,12 @@ private:
     void ReleaseGLObjects();
     // Name labels over the finished scene, in the same frame.
     void DrawNames();
+    // Temporary lines with the scene, flashes over it.
+    void DrawTempLines();
+    void DrawFlashes();
+    // Shows the marks by one full frame.
+    void ShowFlash(CFlashMark mark);
+    std::vector<CFlashMark> m_Flashes;
     void RegisterTextCommands();
     void RegisterCommands();
     // The camera drag of a press that no command took.
