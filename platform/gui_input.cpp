@@ -212,6 +212,8 @@ bool CWnd::WaitForInputMessage(MSG& msg)
     return true;
 }
 
+bool CWnd::IsAnyWindowWaitingForInput() { return !Waits().empty(); }
+
 void CWnd::DispatchInputMessage(const MSG& msg)
 {
     switch (msg.message) {

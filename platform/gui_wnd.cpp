@@ -241,8 +241,11 @@ void Forwarding<Base>::dropEvent(QDropEvent* e)
 template <class Base>
 void Forwarding<Base>::closeEvent(QCloseEvent* e)
 {
-    // The CWnd decides; it destroys the window when it agrees.
+    // The CWnd decides; it destroys the window when it agrees. Nothing
+    // closes while a drag waits for input (it would pull the drag's figures
+    // and views away under it); the close can be asked again afterwards.
     e->ignore();
+    if (CWnd::IsAnyWindowWaitingForInput()) return;
     if (link.owner) link.owner->OnClose();
 }
 

@@ -260,6 +260,9 @@ public:
     // destroyed during the wait (its object may then be gone too), it has no
     // toolkit window, or the application is quitting.
     bool WaitForInputMessage(MSG& msg);
+    // True while any window waits for its input. Windows refuse to close
+    // meanwhile: the drag that waits holds pointers into their documents.
+    static bool IsAnyWindowWaitingForInput();
     // Delivers a message to the matching handler (OnMouseMove, OnKeyDown
     // and OnChar, ...).
     void DispatchInputMessage(const MSG& msg);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 namespace {
@@ -258,6 +259,12 @@ class LoggingWnd : public CWnd {
 public:
     std::vector<std::string> log;
     CWnd* destroyOnTimer = nullptr;
+    std::function<void()> onTimer;
+    void OnClose() override
+    {
+        log.push_back("close");
+        CWnd::OnClose();
+    }
     void OnMouseMove(UINT, CPoint p) override { log.push_back("move " + std::to_string(p.x)); }
     void OnLButtonUp(UINT flags, CPoint p) override
     {
@@ -268,6 +275,7 @@ public:
     {
         KillTimer(id);
         if (destroyOnTimer) destroyOnTimer->DestroyWindow();
+        if (onTimer) onTimer();
     }
 };
 
@@ -321,4 +329,28 @@ TEST(GuiInput, WaitTakesThisWindowsInputInOrderAndLetsTheRestRun)
     EXPECT_FALSE(a.WaitForInputMessage(m));
     EXPECT_EQ(a.GetSafeHwnd(), nullptr);
     EXPECT_FALSE(a.WaitForInputMessage(m));
+}
+
+// A window asked to close while a drag waits for input stays open; the
+// same request afterwards closes it.
+TEST(GuiInput, NothingClosesWhileADragWaits)
+{
+    AfxEnsureToolkit();
+    LoggingWnd a, b, c;
+    ASSERT_TRUE(a.CreateChild(nullptr, 1, CRect(0, 0, 50, 50)));
+    ASSERT_TRUE(b.CreateChild(nullptr, 2, CRect(60, 0, 110, 50)));
+    ASSERT_TRUE(c.CreateChild(nullptr, 3, CRect(120, 0, 170, 50)));
+    auto* cWidget = reinterpret_cast<QWidget*>(c.GetSafeHwnd());
+    b.onTimer = [&] {
+        cWidget->close();
+        PostInputMessage(&a, Input(WM_LBUTTONUP, 5));
+    };
+    b.SetTimer(1, 1);
+    MSG m;
+    ASSERT_TRUE(a.WaitForInputMessage(m));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_LBUTTONUP));
+    EXPECT_TRUE(c.log.empty());
+    EXPECT_NE(c.GetSafeHwnd(), nullptr);
+    cWidget->close();
+    EXPECT_EQ(c.log, std::vector<std::string>{"close"});
 }
