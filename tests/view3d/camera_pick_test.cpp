@@ -348,6 +348,10 @@ TEST(Camera, PerspectivePlacementAndWalking)
     ExpectPointNear(eye, {2000, 1000 - 4000, 1500}, 1e-9);
     EXPECT_EQ(v.m_CameraPlaced, 1);
     EXPECT_FLOAT_EQ(v.m_PerspectiveScale, 50.0f / 4000);
+    // A turned view places the camera on the same world scene.
+    v.SetInitialView();
+    ASSERT_EQ(v.PlacePerspectiveCamera(eye, target), 0);
+    ExpectPointNear(target, {2000, 1000, 1500}, 1e-9);
 
     v.m_Eye = {0, 0, 100};
     v.m_Target = {0, 1000, 500};

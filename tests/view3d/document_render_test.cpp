@@ -202,3 +202,24 @@ TEST_F(DocumentRender, GripsAreDrawnOverTheSceneInTheirColours)
     EXPECT_FALSE(Lit(150, 100));
     EXPECT_FALSE(Lit(100, 120));
 }
+
+// In perspective the camera looks from its eye at its target: a polyline
+// around the target is seen in the middle of the picture.
+TEST_F(DocumentRender, PerspectiveCameraSeesTheSceneAtItsTarget)
+{
+    CSelectPrim building;
+    AddPolylinePoint(&doc, building, CPoint3d(-500, 0, 0));
+    AddPolylinePoint(&doc, building, CPoint3d(500, 0, 0));
+    camera.m_Perspective = 1;
+    camera.m_Eye = CPoint3d(0, -3000, 0);
+    camera.m_Target = CPoint3d(0, 0, 0);
+    camera.m_Up = CPoint3d(0, 0, 1);
+    camera.m_CameraAngle = 40;
+    RenderDocumentFrame(camera, Handle(), &doc);
+    glFinish();
+    int lit = 0;
+    for (int x = 0; x < W; ++x)
+        for (int y = H / 2 - 2; y <= H / 2 + 2; ++y) lit += Lit(x, y);
+    EXPECT_GT(lit, W / 3);
+    EXPECT_FALSE(Lit(W / 2, 10));
+}

@@ -427,3 +427,36 @@ TEST_F(ViewRoad, PolylineDirectionArrowsAreTemporaryLines)
     view->ClearTemporaries();
     EXPECT_TRUE(view->m_TempLines.empty());
 }
+
+// The new document's lights stay out of the scene's extent while the light
+// display is off (the default), so fitting and the perspective camera frame
+// the figures; the display's command brings them back.
+TEST_F(ViewRoad, LightDisplayDecidesWhetherLightsCountInTheScene)
+{
+    const CPoint3d pts[] = {{0, 0, 0}, {1000, 500, 200}};
+    ASSERT_EQ(doc->AddFigure(new CLineFig(pts, 2), 0), 0);
+    CArray<CFigure*> lights;
+    doc->GetLightSources(lights);
+    ASSERT_GT(lights.GetSize(), 0);
+    EXPECT_EQ(view->m_ShowLights, 0);
+    const CPoint3d X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+    CBoundBox box;
+    ASSERT_TRUE(view->GetSceneExtent(X, Y, Z, box));
+    EXPECT_NEAR(box.XMin, 0, 1e-9);
+    EXPECT_NEAR(box.XMax, 1000, 1e-9);
+
+    // A turned view places the perspective camera on the figures' middle.
+    view->SetInitialView();
+    app->GetMainFrame()->SendCommand(33157);
+    EXPECT_NEAR(view->m_Target.x, 500, 1e-6);
+    EXPECT_NEAR(view->m_Target.y, 250, 1e-6);
+    EXPECT_NEAR(view->m_Target.z, 100, 1e-6);
+    EXPECT_NEAR(view->m_Eye.y, 250 - 1000, 1e-6);
+    app->GetMainFrame()->SendCommand(33157);
+
+    app->GetMainFrame()->SendCommand(33214);
+    EXPECT_EQ(app->GetMainFrame()->GetCommandCheck(33214), 1);
+    ASSERT_TRUE(view->GetSceneExtent(X, Y, Z, box));
+    EXPECT_GT(box.XMax - box.XMin, 10000);
+    app->GetMainFrame()->SendCommand(33214);
+}

@@ -568,8 +568,11 @@ void CView3dCamera::MoveSceneDown()
 
 int CView3dCamera::PlacePerspectiveCamera(CPoint3d& eye, CPoint3d& target)
 {
-    CPoint3d X, Y, Z;
-    GetViewAxes(X, Y, Z);
+    // The camera is placed in world coordinates (the height range is the
+    // world's and the eye steps back along world y), so the scene's extent
+    // is measured along the world axes too: measured along a turned view's
+    // axes the target would land beside the scene.
+    const CPoint3d X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
     CBoundBox box;
     if (!GetSceneExtent(X, Y, Z, box)) return 1;
     double zmin = -200000.0, zmax = 200000.0;

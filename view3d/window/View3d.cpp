@@ -10,6 +10,7 @@
 #include "curves/figures/curveview.h"
 #include "curves/pointlist/line.h"
 #include "document/figure.h"
+#include "document/lightsrc.h"
 #include "document/vexodoc.h"
 #include "geometry/selectprim.h"
 #include "platform/messages.h"
@@ -115,6 +116,7 @@ CView3d::CView3d()
     InstallViewHooks();
     LiveViews().insert(this);
     m_BackColor = RGB(0, 0, 0);
+    g_bLightDisplayOff = m_ShowLights == 0;
 }
 
 CView3d::~CView3d()
@@ -146,6 +148,8 @@ void CView3d::RenderScene()
         const CView3dState fresh;
         if (std::equal(m_ViewMatrix, m_ViewMatrix + 16, fresh.m_ViewMatrix)) SetInitialView();
     }
+    // The light figures read the light display of the view being drawn.
+    g_bLightDisplayOff = m_ShowLights == 0;
     CTextOutputScope text(&m_Font, this);
     CRenderOptions options;
     options.axisFollowsView = g_OptionSystem.m_DrawingPage.m_bAxesLengthVariable != 0;
@@ -389,6 +393,13 @@ void CView3d::ToggleViewAlongLine()
     if (!doc) return;
     m_ViewAlongLine = 1;
     doc->SetMouseInputById(&ViewAlongLineWork, 187);
+}
+
+void CView3d::ToggleLightDisplay()
+{
+    m_ShowLights = m_ShowLights ? 0 : 1;
+    g_bLightDisplayOff = m_ShowLights == 0;
+    Redraw();
 }
 
 void CView3d::TogglePerspective()
@@ -675,6 +686,8 @@ void CView3d::RegisterCommands()
     OnUpdateCommand(kCmdRotationCentre, [this](CCmdUI* ui) { ui->SetCheck(m_RotCenterFixed ? 1 : 0); });
     OnCommand(kCmdViewAlongLine, [this] { ToggleViewAlongLine(); });
     OnUpdateCommand(kCmdViewAlongLine, [this](CCmdUI* ui) { ui->SetCheck(m_ViewAlongLine ? 1 : 0); });
+    OnCommand(kCmdShowLights, [this] { ToggleLightDisplay(); });
+    OnUpdateCommand(kCmdShowLights, [this](CCmdUI* ui) { ui->SetCheck(m_ShowLights ? 1 : 0); });
     OnCommand(kCmdPerspective, [this] { TogglePerspective(); });
     OnUpdateCommand(kCmdPerspective, [this](CCmdUI* ui) { ui->SetCheck(m_Perspective ? 1 : 0); });
     const double tenDegrees = 3.14159265358979323846 / 18;

@@ -47,6 +47,7 @@ inline constexpr UINT kCmdMoveSceneRight = 32966;
 inline constexpr UINT kCmdMoveSceneUp = 32967;
 inline constexpr UINT kCmdMoveSceneDown = 32968;
 inline constexpr UINT kCmdBackImage = 33273;
+inline constexpr UINT kCmdShowLights = 33214;
 // Cursors of the view (resource ids).
 inline constexpr UINT kCursorPoint = 252;
 inline constexpr UINT kCursorLine = 253;
@@ -165,7 +166,9 @@ public:
 
     bool m_bFrameActive = false;
     int m_ShowKnots = 0;
-    int m_ShowLights = 1;
+    // Light display (command 33214): light figures show and shine only while on.
+    int m_ShowLights = 0;
+    void ToggleLightDisplay();
     int m_QuietMode = 0;
     bool m_FirstFrameDone = false;
     std::vector<CFigure*> m_TempFigures;  // owned
