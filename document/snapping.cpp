@@ -148,8 +148,10 @@ int CVexoDoc::SnapPoint(CView3d* view, CPoint3d* point, CFigure** figure)
         return 1;
     }
 
-    // The view's own rubber-line rules.
-    if (picker->m_RubberAnchor) P = picker->SnapRubberEnd(picker->m_DownPos[0], picker->m_DownPos[1], 0);
+    // The view's own rubber-line rules, with the keys held at the press
+    // (Shift keeps the point free, Ctrl takes the nearest figure point).
+    if (picker->m_RubberAnchor)
+        P = picker->SnapRubberEnd(picker->m_DownPos[0], picker->m_DownPos[1], picker->m_DownFlags);
 
     // A line's midpoint.
     CPoint3d mid;
