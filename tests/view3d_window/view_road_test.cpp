@@ -460,3 +460,18 @@ TEST_F(ViewRoad, LightDisplayDecidesWhetherLightsCountInTheScene)
     EXPECT_GT(box.XMax - box.XMin, 10000);
     app->GetMainFrame()->SendCommand(33214);
 }
+
+// "Обновить" drops highlights and temporaries.
+TEST_F(ViewRoad, RefreshDropsHighlightsAndTemporaries)
+{
+    CMainFrame* frame = app->GetMainFrame();
+    const CPoint3d pts[] = {{0, 0, 0}, {100, 0, 0}};
+    auto* line = new CLineFig(pts, 2);
+    ASSERT_EQ(doc->AddFigure(line, 0), 0);
+    line->Highlight();
+    view->AddTempLine(new CLine);
+    EXPECT_TRUE(frame->IsCommandEnabled(32861));
+    frame->SendCommand(32861);
+    EXPECT_EQ(line->m_Flags & FIG_HIGHLIGHTED, 0u);
+    EXPECT_TRUE(view->m_TempLines.empty());
+}

@@ -395,6 +395,22 @@ void CView3d::ToggleViewAlongLine()
     doc->SetMouseInputById(&ViewAlongLineWork, 187);
 }
 
+void CView3d::OnRefresh()
+{
+    // Figures with view-dependent data rebuild it; the first that answers
+    // stops the command. Otherwise highlights and temporaries go.
+    CVexoDoc* doc = GetDocument();
+    if (!doc) return;
+    for (int i = 0; i < doc->GetNumFigure(0); ++i) {
+        CFigure* f = doc->Get_Figure_by_index(i);
+        if (!f) continue;
+        if (f->RefreshForView(this) != 0) return;
+        f->Unhighlight();
+    }
+    ClearTemporaries();
+    Redraw();
+}
+
 void CView3d::ToggleLightDisplay()
 {
     m_ShowLights = m_ShowLights ? 0 : 1;
@@ -711,9 +727,10 @@ void CView3d::RegisterCommands()
     OnCommand(kCmdMoveSceneRight, [this] { MoveSceneRight(); });
     OnCommand(kCmdMoveSceneUp, [this] { MoveSceneUp(); });
     OnCommand(kCmdMoveSceneDown, [this] { MoveSceneDown(); });
-    OnCommand(kCmdRefresh, [this] {
-        ClearTemporaries();
-        Redraw();
+    OnCommand(kCmdRefresh, [this] { OnRefresh(); });
+    OnUpdateCommand(kCmdRefresh, [this](CCmdUI* ui) {
+        CVexoDoc* doc = GetDocument();
+        ui->Enable(doc && doc->GetNumFigure(0) > 0);
     });
     for (UINT id : {kCmdViewTop, kCmdViewYX, kCmdViewZX, kCmdViewFront, kCmdViewRight, kCmdViewBottom, kCmdViewBack,
                     kCmdViewLeft, kCmdViewSide, kCmdViewSideAnimated, kCmdAxonometry1, kCmdAxonometry2, kCmdAxonometry3, kCmdAxonometry4,

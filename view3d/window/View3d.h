@@ -169,6 +169,8 @@ public:
     // Light display (command 33214): light figures show and shine only while on.
     int m_ShowLights = 0;
     void ToggleLightDisplay();
+    // Command 32861 "Обновить".
+    void OnRefresh();
     int m_QuietMode = 0;
     bool m_FirstFrameDone = false;
     std::vector<CFigure*> m_TempFigures;  // owned
