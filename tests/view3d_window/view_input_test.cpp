@@ -3,36 +3,25 @@
 // the view rectangle equal to the client area, so the client pixel (x, y)
 // is the world point (x, 600 - y, 0). Input either goes straight to the
 // handlers or is queued as synthetic window input for the nested loops.
+#include "app_view_fixture.h"
+
 #include "app/MainFrm.h"
-#include "app/OptionSystem.h"
 #include "app/PointBox.h"
-#include "app/Splash.h"
-#include "app/VexoApp.h"
-#include "app/Views.h"
 #include "curves/figures/linefig.h"
 #include "document/command_protocol.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
-#include "platform/profile.h"
 #include "view3d/core/grip.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 using namespace view3d;
 
 namespace {
-
-class QuietSink : public CMessageSink {
-public:
-    int ShowMessage(const char*, const char*, UINT flags) override { return DefaultAnswer(flags); }
-    void ShowStatus(const char*) override {}
-};
 
 CVexoDoc* g_Doc = nullptr;
 int g_WorkCalls = 0;
@@ -60,48 +49,17 @@ MSG Input(UINT message, int x, int y, UINT wParam = 0)
     return m;
 }
 
-class ViewInput : public ::testing::Test {
+class ViewInput : public AppViewTest {
 protected:
     void SetUp() override
     {
-        AfxEnsureToolkit();
-        dir = fs::temp_directory_path() / ("vexo_input_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        AfxSetProfilePath((dir / "Vexo.ini").string());
-        previous = SetMessageSink(&sink);
-        app = std::make_unique<CVexoApp>();
-        AfxInstallGuiHooks();
-        g_OptionSystem.EndDialog(IDCANCEL);
-        app->m_Args = {"--nosplash"};
-        ASSERT_TRUE(app->InitInstance());
-        PumpWaitingMessages();
-        doc = g_Doc = DynamicDowncast<CVexoDoc>(app->GetMainFrame()->GetActiveDocument());
-        ASSERT_NE(doc, nullptr);
-        view = FindView3d(doc);
-        ASSERT_NE(view, nullptr);
-        view->SetClientSize(800, 600);
-        view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
-        view->SetViewBox(0, 800, 0, 600);
-        view->CaptureMatrices(-20000, 200000);
+        AppViewTest::SetUp();
+        if (HasFatalFailure()) return;
+        g_Doc = doc;
         view->UpdateFrameScale();
         // Moves count only once a frame was shown.
         view->m_FirstFrameDone = true;
         g_WorkCalls = 0;
-    }
-    void TearDown() override
-    {
-        if (app) {
-            CSplashWnd::HideSplashScreen();
-            HidePoint3dBox();
-            app->CloseAllDocuments(true);
-            PumpWaitingMessages();
-            app->ExitInstance();
-            PumpWaitingMessages();
-            app.reset();
-        }
-        SetMessageSink(previous);
-        fs::remove_all(dir);
     }
     // The polyline from world (100, 100) to (700, 500): client (100, 500) to (700, 100).
     CLineFig* AddDiagonal()
@@ -122,14 +80,6 @@ protected:
         for (const COverlayPoint& q : p.points) out.emplace_back(q.x, q.y);
         return out;
     }
-    std::string Status() { return app->GetMainFrame()->m_wndStatusBar.GetPaneText(0).GetString(); }
-
-    fs::path dir;
-    std::unique_ptr<CVexoApp> app;
-    QuietSink sink;
-    CMessageSink* previous = nullptr;
-    CVexoDoc* doc = nullptr;
-    CView3d* view = nullptr;
 };
 
 }  // namespace

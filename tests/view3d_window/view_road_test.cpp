@@ -4,12 +4,12 @@
 // command; the point box also takes typed points. The view looks straight
 // down Z with the view rectangle equal to the client area, so the client
 // pixel (x, y) is the world point (x, height - y, 0).
+#include "app_view_fixture.h"
+
 #include "app/MainFrm.h"
 #include "app/ModellForm.h"
-#include "app/OptionSystem.h"
 #include "app/PointBox.h"
 #include "app/PolylineCommand.h"
-#include "app/Splash.h"
 #include "app/VexoApp.h"
 #include "app/Views.h"
 #include "app/undo.h"
@@ -17,7 +17,6 @@
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
-#include "platform/profile.h"
 #include "view3d/core/grip.h"
 
 #include <gtest/gtest.h>
@@ -33,64 +32,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Sink : public CMessageSink {
-public:
-    std::vector<std::string> messages, statuses;
-    int ShowMessage(const char* text, const char*, UINT flags) override
-    {
-        messages.push_back(text ? text : "");
-        return DefaultAnswer(flags);
-    }
-    void ShowStatus(const char* text) override { statuses.push_back(text ? text : ""); }
-};
-
 std::vector<char> ReadAll(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class ViewRoad : public ::testing::Test {
+class ViewRoad : public AppViewTest {
 protected:
-    void SetUp() override
-    {
-        AfxEnsureToolkit();
-        dir = fs::temp_directory_path() / ("vexo_view_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        AfxSetProfilePath((dir / "Vexo.ini").string());
-        previous = SetMessageSink(&sink);
-        app = std::make_unique<CVexoApp>();
-        AfxInstallGuiHooks();
-        g_OptionSystem.EndDialog(IDCANCEL);
-        app->m_Args = {"--nosplash"};
-        ASSERT_TRUE(app->InitInstance());
-        PumpWaitingMessages();
-        doc = DynamicDowncast<CVexoDoc>(app->GetMainFrame()->GetActiveDocument());
-        ASSERT_NE(doc, nullptr);
-        view = FindView3d(doc);
-        ASSERT_NE(view, nullptr);
-        // A plan view whose rectangle is the client area.
-        view->SetClientSize(800, 600);
-        view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
-        view->SetViewBox(0, 800, 0, 600);
-        view->CaptureMatrices(-20000, 200000);
-    }
-    void TearDown() override
-    {
-        if (app) {
-            CSplashWnd::HideSplashScreen();
-            HidePoint3dBox();
-            app->CloseAllDocuments(true);
-            PumpWaitingMessages();
-            app->ExitInstance();
-            PumpWaitingMessages();
-            app.reset();
-        }
-        SetMessageSink(previous);
-        fs::remove_all(dir);
-    }
     void Click(int x, int y, UINT keys = 0)
     {
         view->OnLButtonDown(MK_LBUTTON | keys, CPoint(x, y));
@@ -110,13 +59,6 @@ protected:
         for (int i = 0; i < l->np(); ++i) out.push_back(*l->CLinePoints::GetPoint(i));
         return out;
     }
-    std::string Status() { return app->GetMainFrame()->m_wndStatusBar.GetPaneText(0).GetString(); }
-    fs::path dir;
-    std::unique_ptr<CVexoApp> app;
-    Sink sink;
-    CMessageSink* previous = nullptr;
-    CVexoDoc* doc = nullptr;
-    CView3d* view = nullptr;
 };
 
 }  // namespace

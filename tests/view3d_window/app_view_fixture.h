@@ -1,0 +1,69 @@
+// The running program without a display for view tests: the application
+// starts with a new document whose 3D view looks straight down Z with the
+// view rectangle equal to its 800 x 600 client area, so the client pixel
+// (x, y) is the world point (x, 600 - y, 0).
+#pragma once
+
+#include "app/MainFrm.h"
+#include "app/OptionSystem.h"
+#include "app/PointBox.h"
+#include "app/Splash.h"
+#include "app/VexoApp.h"
+#include "app/Views.h"
+#include "document/vexodoc.h"
+#include "platform/profile.h"
+#include "support/message_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class AppViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AfxEnsureToolkit();
+        dir = std::filesystem::temp_directory_path() /
+              ("vexo_view_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        AfxSetProfilePath((dir / "Vexo.ini").string());
+        app = std::make_unique<CVexoApp>();
+        AfxInstallGuiHooks();
+        g_OptionSystem.EndDialog(IDCANCEL);
+        app->m_Args = {"--nosplash"};
+        ASSERT_TRUE(app->InitInstance());
+        PumpWaitingMessages();
+        doc = DynamicDowncast<CVexoDoc>(app->GetMainFrame()->GetActiveDocument());
+        ASSERT_NE(doc, nullptr);
+        view = FindView3d(doc);
+        ASSERT_NE(view, nullptr);
+        view->SetClientSize(800, 600);
+        view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
+        view->SetViewBox(0, 800, 0, 600);
+        view->CaptureMatrices(-20000, 200000);
+    }
+    void TearDown() override
+    {
+        if (app) {
+            CSplashWnd::HideSplashScreen();
+            HidePoint3dBox();
+            app->CloseAllDocuments(true);
+            PumpWaitingMessages();
+            app->ExitInstance();
+            PumpWaitingMessages();
+            app.reset();
+        }
+        std::filesystem::remove_all(dir);
+    }
+    std::string Status() { return app->GetMainFrame()->m_wndStatusBar.GetPaneText(0).GetString(); }
+
+    MessageCapture sink;
+    std::filesystem::path dir;
+    std::unique_ptr<CVexoApp> app;
+    CVexoDoc* doc = nullptr;
+    CView3d* view = nullptr;
+};
