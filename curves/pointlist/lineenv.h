@@ -12,6 +12,7 @@
 
 #include "geometry/point3d.h"
 #include "platform/types.h"
+#include "platform/wnd.h"
 
 #include <string>
 
@@ -57,6 +58,16 @@ public:
     // a token that RestorePen takes back. The default ignores pens.
     virtual int SelectPen(int /*style*/, int /*width*/, COLORREF /*colour*/) { return 0; }
     virtual void RestorePen(int /*token*/) {}
+    // Selects a solid brush of the colour for filled shapes; returns a token
+    // that RestoreBrush takes back. The default ignores brushes.
+    virtual int SelectBrush(COLORREF /*colour*/) { return 0; }
+    virtual void RestoreBrush(int /*token*/) {}
+    // An open polyline and a filled polygon (outlined with the pen, filled
+    // with the brush) through the device points in one call. The defaults
+    // draw the outline segment by segment (the polygon closed) and fill
+    // nothing.
+    virtual void Polyline(const CPoint* pts, int count);
+    virtual void Polygon(const CPoint* pts, int count);
 };
 
 // ---- Projection of a 3D view ----------------------------------------------
