@@ -12,6 +12,7 @@
 #include "platform/file.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
+#include "platform/wnd.h"
 
 #include <GL/gl.h>
 

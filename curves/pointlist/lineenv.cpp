@@ -4,6 +4,7 @@
 #include "geometry/viewbridge.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
+#include "platform/wnd.h"
 
 #include <climits>
 #include <cmath>

@@ -12,11 +12,11 @@
 
 #include "geometry/point3d.h"
 #include "platform/types.h"
-#include "platform/wnd.h"
 
 #include <string>
 
 class CView3d;
+struct CPoint;
 
 // ---- Program settings and services --------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include "curves/figures/curveview.h"
 #include "curves/pointlist/draftprojection.h"
+#include "platform/wnd.h"
 
 #include <cmath>
 #include <memory>
@@ -308,6 +309,23 @@ TEST_F(Draw2DTest, KnotsOnlyWhenTheViewShowsThem)
     EXPECT_EQ(log.knots[2], CPoint3d(30, 40, 0));
     EXPECT_DOUBLE_EQ(log.knotLimit, 7.0);  // a tenth of the length 70
     EXPECT_EQ(log.knotColour, 0x00FF00u);
+}
+
+TEST(PolylineDraw2D, DefaultShapesDrawTheOutline)
+{
+    // A device context that only draws lines still shows the polygon's
+    // outline, closed, and the polyline open.
+    struct Lines : CDrawDC {
+        void MoveTo(int x, int y) override { seen.push_back({x, y}); }
+        void LineTo(int x, int y) override { seen.push_back({x, y}); }
+        std::vector<CPoint> seen;
+    } dc;
+    const CPoint tri[3] = {{0, 0}, {4, 0}, {0, 3}};
+    dc.Polygon(tri, 3);
+    EXPECT_EQ(dc.seen, (std::vector<CPoint>{{0, 0}, {4, 0}, {0, 3}, {0, 0}}));
+    dc.seen.clear();
+    dc.Polyline(tri, 3);
+    EXPECT_EQ(dc.seen, (std::vector<CPoint>{{0, 0}, {4, 0}, {0, 3}}));
 }
 
 TEST(PolylineDraw2D, NothingWithoutADeviceContext)
