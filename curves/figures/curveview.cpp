@@ -1,5 +1,7 @@
 #include "curves/figures/curveview.h"
 
+#include "curves/pointlist/lineenv.h"
+
 #include <GL/gl.h>
 
 namespace {
@@ -62,4 +64,20 @@ void SetCurveArrowHook(CurveArrowFn fn) { g_Arrow = fn; }
 int CurveAddArrow(CView3d* view, const CPoint3d& base, const CPoint3d& dir, COLORREF colour, bool shortArrow)
 {
     return (view && g_Arrow) ? g_Arrow(view, base, dir, colour, shortArrow) : 1;
+}
+
+namespace {
+CurveView2dHooks g_Hooks2d;
+}  // namespace
+
+void SetCurveView2dHooks(const CurveView2dHooks& hooks) { g_Hooks2d = hooks; }
+
+std::unique_ptr<CDrawDC> CurveOpenDC(CDC* dc) { return g_Hooks2d.openDC ? g_Hooks2d.openDC(dc) : nullptr; }
+
+bool CurveDrawKnots2D(const CView2d* view) { return view && g_Hooks2d.drawKnots && g_Hooks2d.drawKnots(view); }
+
+void CurveDrawKnot2D(CView2d* view, CDrawDC* dc, const CPoint3d& p, double x0, double y0, double k, double limit,
+                     COLORREF colour, int shape)
+{
+    if (view && dc && g_Hooks2d.drawKnot) g_Hooks2d.drawKnot(view, dc, p, x0, y0, k, limit, colour, shape);
 }

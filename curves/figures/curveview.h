@@ -9,6 +9,11 @@
 #include "geometry/point3d.h"
 #include "platform/types.h"
 
+#include <memory>
+
+class CDC;
+class CDrawDC;
+class CView2d;
 class CView3d;
 
 struct CurveViewHooks {
@@ -49,6 +54,29 @@ void CurveDrawPoint(const CView3d* view, const CPoint3d& p, COLORREF colour, flo
 CPoint3d CurveCursorPoint(const CView3d* view);
 CPoint3d CurveCursorViewPoint(const CView3d* view);
 CPoint3d CurveCursorWorldPoint(const CView3d* view);
+
+// What curve figures need of a 2D view and its device context while they
+// draw in 2D, installed by the 2D view; without it nothing reaches a device
+// context and no knots are marked.
+struct CurveView2dHooks {
+    // The plan device context (pens, brushes, lines, polylines, polygons)
+    // over a window's, printer's or bitmap's device context; null when the
+    // context cannot be drawn on.
+    std::unique_ptr<CDrawDC> (*openDC)(CDC* dc) = nullptr;
+    // The 2D view's draw-knots switch (command 32905).
+    bool (*drawKnots)(const CView2d* view) = nullptr;
+    // One knot marker (shape 0 a circle, 1 a filled square) at the model
+    // point p drawn at ((x + x0) k, (y + y0) k); nothing when the marker
+    // would be larger than the limit. dc is what openDC gave.
+    void (*drawKnot)(CView2d* view, CDrawDC* dc, const CPoint3d& p, double x0, double y0, double k, double limit,
+                     COLORREF colour, int shape) = nullptr;
+};
+void SetCurveView2dHooks(const CurveView2dHooks& hooks);
+
+std::unique_ptr<CDrawDC> CurveOpenDC(CDC* dc);
+bool CurveDrawKnots2D(const CView2d* view);
+void CurveDrawKnot2D(CView2d* view, CDrawDC* dc, const CPoint3d& p, double x0, double y0, double k, double limit,
+                     COLORREF colour, int shape);
 
 // The colour of knot marks and inner vertices.
 constexpr COLORREF kKnotColor = 0x68CCCA;

@@ -1,6 +1,7 @@
 #include "curves/figures/fillet.h"
 
 #include "curves/figures/curveview.h"
+#include "curves/pointlist/draftprojection.h"
 #include "curves/pointlist/line.h"
 #include "geometry/geomfunc.h"
 #include "platform/archive.h"
@@ -249,6 +250,28 @@ double CFillet::Distance2D(const CPoint3d& p) const
     CPoint3d pts[kMaxSamples];
     const int n = Tessellate(0.03, pts);
     return PlanDistanceToChords(pts, n, p);
+}
+
+double CFillet::PickPointPlaced(const CPoint3d& cursor, const CDraftProjection& place, int& index) const
+{
+    const CPoint3d candidates[3] = {m_Center, m_Start, m_End};
+    double best = 1e15;
+    for (int i = 0; i < 3; ++i) {
+        const double d = PlanDistance(place.Place(candidates[i]), cursor);
+        if (d < best) {
+            best = d;
+            index = i;
+        }
+    }
+    return best;
+}
+
+double CFillet::DistancePlaced(const CPoint3d& cursor, const CDraftProjection& place) const
+{
+    CPoint3d pts[kMaxSamples];
+    const int n = Tessellate(0.03, pts);
+    for (int i = 0; i < n; ++i) pts[i] = place.Place(pts[i]);
+    return PlanDistanceToChords(pts, n, cursor);
 }
 
 void CFillet::DrawGL(CView3d* view, COLORREF colour) const

@@ -15,6 +15,7 @@
 #include "platform/types.h"
 
 class CArchive;
+class CDraftProjection;
 class CDrawDC;
 class CLine;
 class CSystemCoord;
@@ -76,6 +77,12 @@ public:
     // to the arc sampled at 0.03.
     double ScreenDistance(const CPoint3d& cursor, const CViewProjection& view, double chord) const;
     double Distance2D(const CPoint3d& p) const;
+    // The same on a drawing view's sheet: every point is placed as the view
+    // places the model, then plan distances to the cursor. The point pick
+    // offers the centre, start and end only (index 0..2); the distance is
+    // to the arc sampled at 0.03 (1e15 when that gives fewer than 2 points).
+    double PickPointPlaced(const CPoint3d& cursor, const CDraftProjection& place, int& index) const;
+    double DistancePlaced(const CPoint3d& cursor, const CDraftProjection& place) const;
 
     // The arc as a GL line strip (and its marks when knots are shown).
     void DrawGL(CView3d* view, COLORREF colour) const;

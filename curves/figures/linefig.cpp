@@ -2,6 +2,7 @@
 
 #include "app/undo.h"
 #include "curves/figures/curveview.h"
+#include "curves/pointlist/draftprojection.h"
 #include "curves/pointlist/line2d.h"
 #include "document/radiusdata.h"
 #include "document/vexodoc.h"
@@ -11,6 +12,7 @@
 #include "platform/file.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
+#include "platform/wnd.h"
 
 #include <GL/gl.h>
 
@@ -679,6 +681,56 @@ double CLineFig::PickLineInView(const CPoint3d& p, CView3d* view, CSelectPrim* p
     return CLine::PickSegment(p, Projection(view), *prim);
 }
 
+double CLineFig::PickLineInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim)
+{
+    if (!prim || !frame) return NO_HIT;
+    prim->SetFigure(this);
+    return CLine::PickSegmentInDraftView(p, frame->m_Model, frame->m_Sheet, frame->m_Offset, frame->m_Scale, *prim);
+}
+
+double CLineFig::PickPointInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim)
+{
+    if (!prim || !frame) return NO_HIT;
+    prim->SetFigure(this);
+    double best =
+        CLine::NearestVertexInDraftView(p, frame->m_Model, frame->m_Sheet, frame->m_Offset, frame->m_Scale, *prim);
+    prim->Kind = 10;
+    for (INT_PTR i = 0; i < m_Fillets.GetSize(); ++i) {
+        int k = 0;
+        const double d = m_Fillets[i].PickPointPlaced(p, *frame, k);
+        if (d < best - 1e-6) {
+            best = d;
+            prim->Kind = 12;
+            prim->SubIndex = static_cast<int>(i);
+            prim->Index = k;
+        }
+    }
+    return best;
+}
+
+double CLineFig::PickRadiusInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim)
+{
+    if (!prim) return NO_HIT;
+    if (m_Fillets.GetSize() == 0) {
+        prim->ID = 0;
+        return NO_HIT;
+    }
+    if (!frame) return NO_HIT;
+    prim->SetFigure(this);
+    int index = -1;
+    double best = NO_HIT;
+    for (INT_PTR i = 0; i < m_Fillets.GetSize(); ++i) {
+        const double d = m_Fillets[i].DistancePlaced(p, *frame);
+        if (d < best) {
+            best = d;
+            index = static_cast<int>(i);
+        }
+    }
+    prim->Kind = 1;
+    prim->Index = index;
+    return best;
+}
+
 int CLineFig::GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b)
 {
     if (!prim || prim->Index < 0 || prim->Index >= m_n - 1) return 1;
@@ -873,23 +925,47 @@ void CLineFig::MarkInView(CView3d* view)
     CurveAddArrow(view, cursorBase, cursorDir, kYellow, false);
 }
 
-void CLineFig::DrawPlan(CDrawDC* dc, double ox, double oy, double scale)
+void CLineFig::Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, double)
+{
+    const std::unique_ptr<CDrawDC> device = CurveOpenDC(dc);
+    DrawPlan(device.get(), x0, y0, k, view);
+}
+
+void CLineFig::DrawPlan(CDrawDC* dc, double ox, double oy, double scale, CView2d* view)
 {
     if (!dc) return;
     COLORREF colour = CFigure::m_Color;
-    if (m_Flags & FIG_HIGHLIGHTED) colour = ~colour;
+    if (m_Flags & FIG_HIGHLIGHTED) colour = ~colour & 0xFFFFFF;
     const int pen = dc->SelectPen(m_LineStyle, m_LineWidth, colour);
+    const int brush = dc->SelectBrush(colour);
+    const auto device = [&](const CPoint3d& p) {
+        return CPoint(TruncToDevice((p.x + ox) * scale), TruncToDevice((p.y + oy) * scale));
+    };
+    const auto segment = [&](const CPoint3d& a, const CPoint3d& b) {
+        const CPoint da = device(a), db = device(b);
+        dc->MoveTo(da.x, da.y);
+        dc->LineTo(db.x, db.y);
+    };
     if (m_Fillets.GetSize() == 0) {
-        DrawOnDC(dc, ox, oy, scale, scale);
-    } else {
-        for (int i = 0; i + 1 < m_n; ++i) {
-            const CPoint3d a = SegmentStart(i), b = SegmentEnd(i);
-            dc->MoveTo(TruncToDevice((a.x + ox) * scale), TruncToDevice((a.y + oy) * scale));
-            dc->LineTo(TruncToDevice((b.x + ox) * scale), TruncToDevice((b.y + oy) * scale));
+        if (m_n < kPolyBufferSize) {
+            if (m_n >= 2) {
+                CPoint buffer[kPolyBufferSize];
+                for (int i = 0; i < m_n; ++i) buffer[i] = device(m_Points[i]);
+                if (m_Filled) dc->Polygon(buffer, m_n);
+                else dc->Polyline(buffer, m_n);
+            }
+        } else {
+            for (int i = 0; i + 1 < m_n; ++i) segment(m_Points[i], m_Points[i + 1]);
         }
+    } else {
+        for (int i = 0; i + 1 < m_n; ++i) segment(SegmentStart(i), SegmentEnd(i));
         for (INT_PTR i = 0; i < m_Fillets.GetSize(); ++i) m_Fillets[i].DrawGDI(dc, ox, oy, scale);
     }
+    dc->RestoreBrush(brush);
     dc->RestorePen(pen);
+    if (!CurveDrawKnots2D(view)) return;
+    const double limit = GetLength() / 10.0;
+    for (int i = 0; i < m_n; ++i) CurveDrawKnot2D(view, dc, m_Points[i], ox, oy, scale, limit, CFigure::m_Color, 0);
 }
 
 void CLineFig::EditProperties() {}

@@ -59,6 +59,11 @@ public:
     // ---- CFigure operations --------------------------------------------------
     void Serialize(CArchive& ar) override;
     CFigure* Clone(BOOL keepId) override;
+    // 2D drawing on a 2D view, a sheet or a printer: a model point (x, y)
+    // goes to ((x + x0) k, (y + y0) k); the second factor only sizes texts,
+    // which a polyline has none of. The device context is reached through
+    // the 2D view's hooks (CurveOpenDC); see DrawPlan.
+    void Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, double textScale) override;
     int CopyFrom(const CFigure* src) override;
     void Draw3D(CView3d* view) override;
     void MarkInView(CView3d* view) override;
@@ -81,6 +86,13 @@ public:
     void AppendDescription(const char* title, CMemFile* file) override;
     void AppendInfo(CMemFile* file) override;
     int WriteDXF(CDxfFile* file) override;
+    // Drawing-view picks: plan distances on the view's sheet (the frame's
+    // placement). Segments and vertices of the point list; fillet points
+    // are always tried for points, fillet arcs for radii; 1e15 without a
+    // frame or record.
+    double PickLineInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim) override;
+    double PickPointInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim) override;
+    double PickRadiusInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim) override;
     double PickLine(const CPoint3d& p, CSelectPrim* prim) override;
     double PickLineInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
     int GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b) override;
@@ -165,8 +177,14 @@ public:
     // The DXF entity text of the figure (what WriteDXF hands to the file).
     int WriteDXFText(std::string& out);
     // Plan drawing on a device context: points map to
-    // ((x + ox) scale, (y + oy) scale), trimmed segments and fillet arcs.
-    void DrawPlan(CDrawDC* dc, double ox, double oy, double scale);
+    // ((x + ox) scale, (y + oy) scale), truncated. Without fillets a
+    // polyline of fewer than kPolyBufferSize vertices goes to the device in
+    // one call (a filled polygon when the filled flag is set); a longer one
+    // segment by segment, never filled. With fillets the trimmed segments
+    // and the arcs, never filled. With a 2D view that shows knots every
+    // vertex gets a knot marker.
+    static constexpr int kPolyBufferSize = 1000;
+    void DrawPlan(CDrawDC* dc, double ox, double oy, double scale, CView2d* view = nullptr);
 
     using CContour::GetPoint;
     using CFigure::Dump;

@@ -4,6 +4,7 @@
 #include "geometry/viewbridge.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
+#include "platform/wnd.h"
 
 #include <climits>
 #include <cmath>
@@ -146,4 +147,18 @@ int TruncToDevice(double v)
     if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
     if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
     return static_cast<int>(v);
+}
+
+void CDrawDC::Polyline(const CPoint* pts, int count)
+{
+    if (!pts || count < 2) return;
+    MoveTo(pts[0].x, pts[0].y);
+    for (int i = 1; i < count; ++i) LineTo(pts[i].x, pts[i].y);
+}
+
+void CDrawDC::Polygon(const CPoint* pts, int count)
+{
+    if (!pts || count < 2) return;
+    Polyline(pts, count);
+    if (pts[count - 1] != pts[0]) LineTo(pts[0].x, pts[0].y);
 }

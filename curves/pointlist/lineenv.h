@@ -16,6 +16,7 @@
 #include <string>
 
 class CView3d;
+struct CPoint;
 
 // ---- Program settings and services --------------------------------------
 
@@ -57,6 +58,16 @@ public:
     // a token that RestorePen takes back. The default ignores pens.
     virtual int SelectPen(int /*style*/, int /*width*/, COLORREF /*colour*/) { return 0; }
     virtual void RestorePen(int /*token*/) {}
+    // Selects a solid brush of the colour for filled shapes; returns a token
+    // that RestoreBrush takes back. The default ignores brushes.
+    virtual int SelectBrush(COLORREF /*colour*/) { return 0; }
+    virtual void RestoreBrush(int /*token*/) {}
+    // An open polyline and a filled polygon (outlined with the pen, filled
+    // with the brush) through the device points in one call. The defaults
+    // draw the outline segment by segment (the polygon closed) and fill
+    // nothing.
+    virtual void Polyline(const CPoint* pts, int count);
+    virtual void Polygon(const CPoint* pts, int count);
 };
 
 // ---- Projection of a 3D view ----------------------------------------------
