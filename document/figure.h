@@ -136,7 +136,9 @@ public:
     virtual void Dump(CDumpContext* dc) const;
     // 6-
     virtual CFigure* Clone(BOOL keepId);
-    virtual void Draw2D(CView2d* view, CDC* dc, double scale, double scaleY, double offsetX, double offsetY);
+    // Plan drawing: a point (x, y) lands at ((x + x0) k, (y + y0) k); the
+    // fourth number scales texts.
+    virtual void Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, double textScale);
     virtual void Draw3D(CView3d* view);
     virtual int CopyFrom(const CFigure* src);
     virtual BOOL IsHidden();
