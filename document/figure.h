@@ -137,8 +137,9 @@ public:
     // 6-
     virtual CFigure* Clone(BOOL keepId);
     // Plan drawing: a point (x, y) lands at ((x + x0) k, (y + y0) k); the
-    // fourth number scales texts.
-    virtual void Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, double textScale);
+    // second factor equals k except in a 2D view's thumbnail (annotation
+    // figures size their texts with it).
+    virtual void Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, double k2);
     virtual void Draw3D(CView3d* view);
     virtual int CopyFrom(const CFigure* src);
     virtual BOOL IsHidden();
