@@ -142,8 +142,10 @@ void CView3d::RenderScene()
     if (!doc) return;
     // The first frame of the program turns its view axonometric, unless
     // that view shows a camera read from a file.
+    // A paint before the window has its size (while the start-up picture
+    // shows) is not that frame: the new document resets the view after it.
     static bool s_InitialViewDone = false;
-    if (!s_InitialViewDone) {
+    if (!s_InitialViewDone && m_Width > 0 && m_Height > 0) {
         s_InitialViewDone = true;
         const CView3dState fresh;
         if (std::equal(m_ViewMatrix, m_ViewMatrix + 16, fresh.m_ViewMatrix)) SetInitialView();
