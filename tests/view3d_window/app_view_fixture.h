@@ -11,8 +11,8 @@
 #include "app/VexoApp.h"
 #include "app/Views.h"
 #include "document/vexodoc.h"
+#include "platform/messages.h"
 #include "platform/profile.h"
-#include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +57,13 @@ protected:
             PumpWaitingMessages();
             app.reset();
         }
+        SetMessageSink(nullptr);  // back to the console once the program is gone
         std::filesystem::remove_all(dir);
     }
     std::string Status() { return app->GetMainFrame()->m_wndStatusBar.GetPaneText(0).GetString(); }
 
-    MessageCapture sink;
+    // Messages go through the program's own sink (status texts to the
+    // status bar, questions answered with their safe default offscreen).
     std::filesystem::path dir;
     std::unique_ptr<CVexoApp> app;
     CVexoDoc* doc = nullptr;
