@@ -12,6 +12,7 @@
 #include "platform/file.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "support/message_capture.h"
 #include "test_doc.h"
 
 #include <gtest/gtest.h>
@@ -25,24 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Recorded {
-    std::string text, caption;
-    UINT flags;
-};
-
-class CaptureSink : public CMessageSink {
-public:
-    std::vector<Recorded> messages;
-    std::vector<std::string> statuses;
-    int answer = -1;  // -1: the safe default
-    int ShowMessage(const char* text, const char* caption, UINT flags) override
-    {
-        messages.push_back({text ? text : "", caption ? caption : "", flags});
-        return answer >= 0 ? answer : DefaultAnswer(flags);
-    }
-    void ShowStatus(const char* text) override { statuses.push_back(text ? text : ""); }
-};
 
 class Shell : public ::testing::Test {
 protected:
@@ -58,13 +41,12 @@ protected:
         docbinding::SetDocumentClass(RUNTIME_CLASS(CTestDoc));
         app = std::make_unique<CVexoApp>();
         AfxInstallGuiHooks();
-        previous = SetMessageSink(&sink);
+        SetMessageSink(&sink);  // over the program's own sink
         g_OptionSystem.EndDialog(IDCANCEL);
     }
     void TearDown() override
     {
         Stop();
-        SetMessageSink(previous);
         SetStatusReady(false);
         fs::remove_all(dir);
     }
@@ -96,8 +78,7 @@ protected:
     }
     fs::path dir;
     std::unique_ptr<CVexoApp> app;
-    CaptureSink sink;
-    CMessageSink* previous = nullptr;
+    MessageCapture sink;
 };
 
 }  // namespace

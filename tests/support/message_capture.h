@@ -1,5 +1,7 @@
 // Captures message boxes and status texts for the duration of a test and
-// answers questions from a scripted queue (then with the safe default).
+// answers questions from a scripted queue, then with a fixed answer or the
+// safe default. A test that installs the program's own sink afterwards puts
+// the capture back with SetMessageSink.
 #pragma once
 
 #include "platform/messages.h"
@@ -30,7 +32,7 @@ public:
             answers.pop_front();
             return a;
         }
-        return DefaultAnswer(flags);
+        return answer >= 0 ? answer : DefaultAnswer(flags);
     }
     void ShowStatus(const char* text) override { statuses.emplace_back(text ? text : ""); }
 
@@ -46,6 +48,7 @@ public:
     std::vector<std::string> texts;  // the message texts alone
     std::vector<std::string> statuses;
     std::deque<int> answers;
+    int answer = -1;  // once the queue is empty: every question's answer (-1: the safe default)
 
 private:
     CMessageSink* m_Previous;
