@@ -156,9 +156,19 @@ void CView3d::RenderScene()
     CRenderOptions options;
     options.axisFollowsView = g_OptionSystem.m_DrawingPage.m_bAxesLengthVariable != 0;
     options.background = &m_BackImage;
+    // Temporaries draw once the projection is set, before the document.
+    options.drawTemporaries = [](CView3d* handle) {
+        if (IsLiveView(handle)) handle->DrawTemporaries();
+    };
     glViewport(0, 0, std::max(m_Width, 1), std::max(m_Height, 1));
     RenderDocumentFrame(*this, this, doc, options);
-    glDisable(GL_LIGHTING);
+}
+
+void CView3d::DrawTemporaries()
+{
+    // Temporary figures in both passes, then the temporary lines; the
+    // document draws next with the lighting the frame set up.
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
     for (CFigure* f : m_TempFigures) {
         for (int pass : {0, 1}) {
             g_TransparentPass = pass;
@@ -167,6 +177,7 @@ void CView3d::RenderScene()
     }
     g_TransparentPass = 0;
     DrawTempLines();
+    glPopAttrib();
 }
 
 void CView3d::OnInitGL()

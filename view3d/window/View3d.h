@@ -236,7 +236,8 @@ private:
     void ReleaseGLObjects();
     // Name labels over the finished scene, in the same frame.
     void DrawNames();
-    // Temporary lines with the scene, flashes over it.
+    // Temporary figures and lines with the scene, flashes over it.
+    void DrawTemporaries();
     void DrawTempLines();
     void DrawFlashes();
     // Shows the marks by one full frame.

@@ -94,7 +94,6 @@ int CView3d::AddShortArrow(const CPoint3d& p, const CPoint3d& dir, COLORREF colo
 void CView3d::DrawTempLines()
 {
     for (CLine* l : m_TempLines) l->Draw3D(this);
-    glDisable(GL_LIGHTING);
 }
 
 void CView3d::DrawFlashes()
