@@ -688,16 +688,17 @@ double CLineFig::PickLineInDraftView(const CPoint3d& p, const CDraftProjection* 
     return CLine::PickSegmentInDraftView(p, frame->m_Model, frame->m_Sheet, frame->m_Offset, frame->m_Scale, *prim);
 }
 
-double CLineFig::PickPointInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim)
+namespace {
+
+// A fillet's centre or end replaces the vertex found so far (distance
+// best) only when it is nearer by more than 1e-6; the record then names the
+// fillet (kind 12) and its point.
+template <class Distance>
+double NearerFilletPoint(const CArray<CFillet, CFillet>& fillets, double best, CSelectPrim* prim, Distance distance)
 {
-    if (!prim || !frame) return NO_HIT;
-    prim->SetFigure(this);
-    double best =
-        CLine::NearestVertexInDraftView(p, frame->m_Model, frame->m_Sheet, frame->m_Offset, frame->m_Scale, *prim);
-    prim->Kind = 10;
-    for (INT_PTR i = 0; i < m_Fillets.GetSize(); ++i) {
+    for (INT_PTR i = 0; i < fillets.GetSize(); ++i) {
         int k = 0;
-        const double d = m_Fillets[i].PickPointPlaced(p, *frame, k);
+        const double d = distance(fillets[i], k);
         if (d < best - 1e-6) {
             best = d;
             prim->Kind = 12;
@@ -706,6 +707,19 @@ double CLineFig::PickPointInDraftView(const CPoint3d& p, const CDraftProjection*
         }
     }
     return best;
+}
+
+}  // namespace
+
+double CLineFig::PickPointInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim)
+{
+    if (!prim || !frame) return NO_HIT;
+    prim->SetFigure(this);
+    double best =
+        CLine::NearestVertexInDraftView(p, frame->m_Model, frame->m_Sheet, frame->m_Offset, frame->m_Scale, *prim);
+    prim->Kind = 10;
+    return NearerFilletPoint(m_Fillets, best, prim,
+                             [&](const CFillet& f, int& k) { return f.PickPointPlaced(p, *frame, k); });
 }
 
 double CLineFig::PickRadiusInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim)
@@ -747,17 +761,8 @@ double CLineFig::PickPoint(const CPoint3d& p, CSelectPrim* prim)
     double best = CLine::NearestVertexXY(p, index);
     prim->Kind = 10;
     prim->Index = index;
-    for (INT_PTR i = 0; i < m_Fillets.GetSize(); ++i) {
-        int k = 0;
-        const double d = m_Fillets[i].PickPoint2D(p, k);
-        if (d < best - 1e-6) {
-            best = d;
-            prim->Kind = 12;
-            prim->SubIndex = static_cast<int>(i);
-            prim->Index = k;
-        }
-    }
-    return best;
+    return NearerFilletPoint(m_Fillets, best, prim,
+                             [&](const CFillet& f, int& k) { return f.PickPoint2D(p, k); });
 }
 
 double CLineFig::PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim)
@@ -770,17 +775,8 @@ double CLineFig::PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* 
     prim->Kind = 10;
     prim->Index = index;
     if (!CurveShowKnots(view)) return best;
-    for (INT_PTR i = 0; i < m_Fillets.GetSize(); ++i) {
-        int k = 0;
-        const double d = m_Fillets[i].PickPointScreen(p, proj, k);
-        if (d < best - 1e-6) {
-            best = d;
-            prim->Kind = 12;
-            prim->SubIndex = static_cast<int>(i);
-            prim->Index = k;
-        }
-    }
-    return best;
+    return NearerFilletPoint(m_Fillets, best, prim,
+                             [&](const CFillet& f, int& k) { return f.PickPointScreen(p, proj, k); });
 }
 
 int CLineFig::GetPoint(const CSelectPrim* prim, CPoint3d& out)
