@@ -144,40 +144,36 @@ int CPart::AddSubPart(CPart* part)
     return 0;
 }
 
+int CPart::CountInParts(const CObArray& parts, int (CPart::*count)(int ownOnly))
+{
+    int n = 0;
+    for (INT_PTR i = 0; i < parts.GetSize(); ++i)
+        if (auto* p = static_cast<CPart*>(parts[i])) n += (p->*count)(0);
+    return n;
+}
+
 int CPart::GetNumFigure(int ownOnly)
 {
-    int n = static_cast<int>(m_Figures.GetSize());
-    if (!ownOnly)
-        for (INT_PTR i = 0; i < m_SubParts.GetSize(); ++i)
-            if (CPart* p = SubPartAt(i)) n += p->GetNumFigure(0);
-    return n;
+    const int own = static_cast<int>(m_Figures.GetSize());
+    return ownOnly ? own : own + CountInParts(m_SubParts, &CPart::GetNumFigure);
 }
 
 int CPart::GetNumLayer(int ownOnly)
 {
-    int n = static_cast<int>(m_Layers.GetSize());
-    if (!ownOnly)
-        for (INT_PTR i = 0; i < m_SubParts.GetSize(); ++i)
-            if (CPart* p = SubPartAt(i)) n += p->GetNumLayer(0);
-    return n;
+    const int own = static_cast<int>(m_Layers.GetSize());
+    return ownOnly ? own : own + CountInParts(m_SubParts, &CPart::GetNumLayer);
 }
 
 int CPart::GetNumMaterial(int ownOnly)
 {
-    int n = static_cast<int>(m_Materials.GetSize());
-    if (!ownOnly)
-        for (INT_PTR i = 0; i < m_SubParts.GetSize(); ++i)
-            if (CPart* p = SubPartAt(i)) n += p->GetNumMaterial(0);
-    return n;
+    const int own = static_cast<int>(m_Materials.GetSize());
+    return ownOnly ? own : own + CountInParts(m_SubParts, &CPart::GetNumMaterial);
 }
 
 int CPart::GetNumPart(int ownOnly)
 {
-    int n = static_cast<int>(m_SubParts.GetSize());
-    if (!ownOnly)
-        for (INT_PTR i = 0; i < m_SubParts.GetSize(); ++i)
-            if (CPart* p = SubPartAt(i)) n += p->GetNumPart(0);
-    return n;
+    const int own = static_cast<int>(m_SubParts.GetSize());
+    return ownOnly ? own : own + CountInParts(m_SubParts, &CPart::GetNumPart);
 }
 
 namespace {

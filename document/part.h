@@ -66,6 +66,9 @@ public:
     // Deletes the part with this id from a list of parts or from any depth
     // below it; false when none has it.
     static bool DeletePartInList(CObArray& parts, const CPartID& id);
+    // The sum of a count (GetNumFigure, GetNumLayer, ...) over whole subtrees
+    // of the parts in a list.
+    static int CountInParts(const CObArray& parts, int (CPart::*count)(int ownOnly));
     int PushPartLevel(WORD level);
     void Show();
     void Hide();

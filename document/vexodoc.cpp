@@ -111,11 +111,8 @@ void CVexoDoc::SetModifiedFlag(bool modified) { CDocument::SetModifiedFlag(modif
 
 int CVexoDoc::GetNumFigure(int ownOnly)
 {
-    int n = static_cast<int>(m_Figures.GetSize());
-    if (!ownOnly)
-        for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
-            if (CPart* p = PartAt(i)) n += p->GetNumFigure(0);
-    return n;
+    const int own = static_cast<int>(m_Figures.GetSize());
+    return ownOnly ? own : own + CPart::CountInParts(m_Parts, &CPart::GetNumFigure);
 }
 
 CFigure* CVexoDoc::Get_Figure_by_index(int index)
@@ -623,11 +620,8 @@ CLayer* CVexoDoc::Get_Layer_by_ID(DWORD number)
 
 int CVexoDoc::GetNumLayer(int ownOnly)
 {
-    int n = static_cast<int>(m_Layers.GetSize());
-    if (!ownOnly)
-        for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
-            if (CPart* p = PartAt(i)) n += p->GetNumLayer(0);
-    return n;
+    const int own = static_cast<int>(m_Layers.GetSize());
+    return ownOnly ? own : own + CPart::CountInParts(m_Parts, &CPart::GetNumLayer);
 }
 
 CLayer* CVexoDoc::GetLayerByIndex(int index)
@@ -804,11 +798,8 @@ void CVexoDoc::AddMaterial(CMaterial* material)
 
 int CVexoDoc::GetNumMaterial(int ownOnly)
 {
-    int n = static_cast<int>(m_Materials.GetSize());
-    if (!ownOnly)
-        for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
-            if (CPart* p = PartAt(i)) n += p->GetNumMaterial(0);
-    return n;
+    const int own = static_cast<int>(m_Materials.GetSize());
+    return ownOnly ? own : own + CPart::CountInParts(m_Parts, &CPart::GetNumMaterial);
 }
 
 CMaterial* CVexoDoc::GetMaterialByIndex(int index, BYTE report)
