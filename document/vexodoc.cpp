@@ -665,17 +665,23 @@ int CVexoDoc::FindLayer(const char* name, DWORD& number)
     return 1;
 }
 
-int CVexoDoc::RemoveLayerAt(int index)
+int CVexoDoc::RemoveEntryAt(CObArray& own, int index, int (CPart::*count)(int), int (CPart::*remove)(int),
+                            const char* message)
 {
-    if (index >= 0 && index < m_Layers.GetSize()) {
-        m_Layers.RemoveAt(index);
+    if (index >= 0 && index < own.GetSize()) {
+        own.RemoveAt(index);
         return 0;
     }
     int local = 0;
-    if (CPart* p = LocatePartEntry(index, static_cast<int>(m_Layers.GetSize()), kLayersOfPart, local))
-        return p->RemoveLayerAt(local);
-    ErrorBox("Too large index of Layer!");
+    const auto inPart = [count](CPart& p) { return (p.*count)(0); };
+    if (CPart* p = LocatePartEntry(index, static_cast<int>(own.GetSize()), inPart, local)) return (p->*remove)(local);
+    ErrorBox(message);
     return 1;
+}
+
+int CVexoDoc::RemoveLayerAt(int index)
+{
+    return RemoveEntryAt(m_Layers, index, &CPart::GetNumLayer, &CPart::RemoveLayerAt, "Too large index of Layer!");
 }
 
 void CVexoDoc::DeleteEmptyLayers()
@@ -847,15 +853,8 @@ CMaterial* CVexoDoc::AddMaterialIfNew(const char* name, CMaterial* material)
 
 int CVexoDoc::RemoveMaterialAt(int index)
 {
-    if (index >= 0 && index < m_Materials.GetSize()) {
-        m_Materials.RemoveAt(index);
-        return 0;
-    }
-    int local = 0;
-    if (CPart* p = LocatePartEntry(index, static_cast<int>(m_Materials.GetSize()), kMaterialsOfPart, local))
-        return p->RemoveMaterialAt(local);
-    ErrorBox("Bad index of Material to delete!");
-    return 1;
+    return RemoveEntryAt(m_Materials, index, &CPart::GetNumMaterial, &CPart::RemoveMaterialAt,
+                         "Bad index of Material to delete!");
 }
 
 void CVexoDoc::AddColorScheme(CColorScheme* scheme)

@@ -431,6 +431,12 @@ public:
     CView2dState m_HiddenView2d;
 
 private:
+    // Takes the entry at a global index out of the document's own list or
+    // out of the part that holds it (nothing is deleted); past the end the
+    // message and 1.
+    int RemoveEntryAt(CObArray& own, int index, int (CPart::*count)(int), int (CPart::*remove)(int),
+                      const char* message);
+
     void StoreDocument(CArchive& ar);
     void LoadDocument(CArchive& ar);
     // Consistency after a failed load.
