@@ -333,18 +333,7 @@ bool CVexoDoc::OnOpenDocument(const char* path)
     CDocument::SetModifiedFlag(true);
     m_SerializeFailed = false;
     m_OpenRefused = false;
-    try {
-        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
-        ar.m_pDocument = this;
-        if (file.GetLength() != 0) Serialize(ar);
-        ar.Close();
-        file.Close();
-    } catch (const std::exception& e) {
-        file.Abort();
-        DeleteContents();
-        ReportSaveLoadException(path, &e, false);
-        return false;
-    }
+    if (!ReadFromFile(file, path)) return false;
     if (m_OpenRefused) {
         // A protected or newer file never opens as an empty document under
         // its own name: a later save would destroy it.

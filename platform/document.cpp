@@ -49,6 +49,13 @@ bool CDocument::OnOpenDocument(const char* path)
     if (!OpenForReading(path, file)) return false;
     DeleteContents();
     SetModifiedFlag(true);
+    if (!ReadFromFile(file, path)) return false;
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CDocument::ReadFromFile(CFile& file, const char* path)
+{
     try {
         CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
         ar.m_pDocument = this;
@@ -61,7 +68,6 @@ bool CDocument::OnOpenDocument(const char* path)
         ReportSaveLoadException(path, &e, false);
         return false;
     }
-    SetModifiedFlag(false);
     return true;
 }
 

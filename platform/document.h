@@ -58,6 +58,10 @@ public:
     // Opens a document file for reading (others may read, not write);
     // reports a failure and returns false.
     bool OpenForReading(const char* path, CFile& file);
+    // Reads the document from an opened file through Serialize; on a failure
+    // the file is abandoned, the contents deleted, the failure reported and
+    // false returned.
+    bool ReadFromFile(CFile& file, const char* path);
 
     // Views.
     void AddView(CView* view);
