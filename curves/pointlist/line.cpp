@@ -43,6 +43,18 @@ void CLinePoints::AdoptBlock(CPoint3d* block, int n)
     m_Capacity = m_n;
 }
 
+int CLinePoints::AllocateZeroed(int n)
+{
+    if (n <= 0) return 0;
+    void* q = std::calloc(static_cast<size_t>(n), sizeof(CPoint3d));
+    if (!q) {
+        NoMemory();
+        return 1;
+    }
+    AdoptBlock(static_cast<CPoint3d*>(q), n);
+    return 0;
+}
+
 bool CLinePoints::Realloc(int n)
 {
     if (n <= 0) {
@@ -176,14 +188,7 @@ double CLinePoints::DistanceXY(const CPoint3d& p) const
 int COutLine::Init(int n)
 {
     FreePoints();
-    if (n <= 0) return 0;
-    void* q = std::calloc(static_cast<size_t>(n), sizeof(CPoint3d));
-    if (!q) {
-        NoMemory();
-        return 1;
-    }
-    AdoptBlock(static_cast<CPoint3d*>(q), n);
-    return 0;
+    return AllocateZeroed(n);
 }
 
 // ===========================================================================
@@ -233,14 +238,7 @@ int CLine::Init(int n)
     m_Color = kDefaultColor;
     m_Width = 1;
     m_Mark = 0;
-    if (n <= 0) return 0;
-    void* q = std::calloc(static_cast<size_t>(n), sizeof(CPoint3d));
-    if (!q) {
-        NoMemory();
-        return 1;
-    }
-    AdoptBlock(static_cast<CPoint3d*>(q), n);
-    return 0;
+    return AllocateZeroed(n);
 }
 
 void CLine::Destroy()

@@ -112,6 +112,9 @@ protected:
     void FreePoints();
     // Takes a C-heap block of n points as the storage.
     void AdoptBlock(CPoint3d* block, int n);
+    // n zeroed points as the storage (none for n <= 0); 1 with the memory
+    // message when they cannot be allocated.
+    int AllocateZeroed(int n);
     // Points the block can hold before it must grow.
     int m_Capacity = 0;
 };
