@@ -152,43 +152,46 @@ int CSystemCoordF::GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b)
     return 0;
 }
 
-double CSystemCoordF::PickPoint(const CPoint3d& p, CSelectPrim* prim)
-{
-    // In plan: the Z end lies over the origin, which comes first and wins.
-    const CPoint3d ends[4] = {{0, 0, 0}, {m_LengthX, 0, 0}, {0, m_LengthY, 0}, {0, 0, 0}};
-    double best = NO_HIT;
-    for (int i = 0; i < 4; ++i) {
-        const double d = Distance2d(p.x, p.y, ends[i].x, ends[i].y);
-        if (d < best) {
-            best = d;
-            if (prim) {
-                prim->ID = 0;
-                prim->Index = i;
-                prim->Kind = i == 0 ? kKindOrigin : static_cast<WORD>(kKindAxisX + i - 1);
-            }
-        }
-    }
-    return best;
-}
+namespace {
 
-double CSystemCoordF::PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim)
+// The nearest in plan of the origin (0) and the three axis ends (1-3), each
+// placed by `place`; the first of equal distances wins. The record names it.
+template <class Place>
+double NearestEnd(const CPoint3d& p, CSelectPrim* prim, Place place)
 {
-    if (!view) return NO_HIT;
     double best = NO_HIT;
     for (int i = 0; i < 4; ++i) {
-        CPoint3d s;
-        AxisEnd(i).ProjectToView(view, s);
+        const CPoint3d s = place(i);
         const double d = Distance2d(p.x, p.y, s.x, s.y);
         if (d < best) {
             best = d;
             if (prim) {
                 prim->ID = 0;
                 prim->Index = i;
-                prim->Kind = i == 0 ? kKindOrigin : static_cast<WORD>(kKindAxisX + i - 1);
+                prim->Kind = i == 0 ? CSystemCoordF::kKindOrigin : static_cast<WORD>(CSystemCoordF::kKindAxisX + i - 1);
             }
         }
     }
     return best;
+}
+
+}  // namespace
+
+double CSystemCoordF::PickPoint(const CPoint3d& p, CSelectPrim* prim)
+{
+    // In plan: the Z end lies over the origin, which comes first and wins.
+    const CPoint3d ends[4] = {{0, 0, 0}, {m_LengthX, 0, 0}, {0, m_LengthY, 0}, {0, 0, 0}};
+    return NearestEnd(p, prim, [&ends](int i) { return ends[i]; });
+}
+
+double CSystemCoordF::PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim)
+{
+    if (!view) return NO_HIT;
+    return NearestEnd(p, prim, [this, view](int i) {
+        CPoint3d s;
+        AxisEnd(i).ProjectToView(view, s);
+        return s;
+    });
 }
 
 int CSystemCoordF::GetPoint(const CSelectPrim* prim, CPoint3d& out)

@@ -839,31 +839,35 @@ int CLineFig::NearestVertexInView(CView3d* view)
     return CLine::NearestVertexIndexInView(Projection(view), CurveCursorPoint(view));
 }
 
-void CLineFig::CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* out)
+template <class Fn>
+void CLineFig::ForEachKnotInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, Fn fn)
 {
-    if (!out) return;
     for (int i = 0; i < m_n; ++i) {
         if (!m_Points[i].IsInViewRect(&a.x, &b.x, view)) continue;
         CSelectPrim knot(this);
         knot.Kind = 30;
         knot.Index = i;
+        fn(knot);
+    }
+}
+
+void CLineFig::CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* out)
+{
+    if (!out) return;
+    ForEachKnotInRect(a, b, view, [out](const CSelectPrim& knot) {
         bool known = false;
         for (INT_PTR k = 0; k < out->GetSize() && !known; ++k) known = (*out)[k] == knot;
         if (!known) out->Add(knot);
-    }
+    });
 }
 
 void CLineFig::ReleaseKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* knots)
 {
     if (!knots) return;
-    for (int i = 0; i < m_n; ++i) {
-        if (!m_Points[i].IsInViewRect(&a.x, &b.x, view)) continue;
-        CSelectPrim knot(this);
-        knot.Kind = 30;
-        knot.Index = i;
+    ForEachKnotInRect(a, b, view, [knots](const CSelectPrim& knot) {
         for (INT_PTR k = knots->GetSize() - 1; k >= 0; --k)
             if ((*knots)[k] == knot) knots->RemoveAt(k);
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -193,6 +193,9 @@ public:
     CArray<CFillet, CFillet> m_Fillets;
 
 private:
+    // The record of every vertex inside the view rectangle (kind 30).
+    template <class Fn>
+    void ForEachKnotInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, Fn fn);
     void SetDefaultName();
     // Removes fillets whose vertex no longer exists, last first.
     void DropStaleFillets();
