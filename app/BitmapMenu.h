@@ -5,33 +5,12 @@
 
 #include "platform/frame.h"
 
-#include <algorithm>
-#include <vector>
-
 template <class Base>
 class BitmapMenu : public Base {
 public:
-    // Registers a toolbar whose buttons give images (each at most once).
-    void AddToolbar(CToolBar* toolbar)
-    {
-        if (toolbar && std::find(m_Toolbars.begin(), m_Toolbars.end(), toolbar) == m_Toolbars.end())
-            m_Toolbars.push_back(toolbar);
-    }
-    // The first registered toolbar, in registration order, that has a
-    // button for the command; null (index -1) when none has.
-    CToolBar* FindButtonImage(UINT id, int* index) const override
-    {
-        for (CToolBar* t : m_Toolbars) {
-            int i = t->CommandToIndex(id);
-            if (i >= 0) {
-                if (index) *index = i;
-                return t;
-            }
-        }
-        if (index) *index = -1;
-        return nullptr;
-    }
+    // Registers a toolbar whose buttons give images (each at most once, in
+    // registration order; the frame's own look-up finds them).
+    void AddToolbar(CToolBar* toolbar) { this->AddMenuImages(toolbar); }
 
-    std::vector<CToolBar*> m_Toolbars;
     int m_nMargin = 3;
 };

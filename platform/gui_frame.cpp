@@ -1063,6 +1063,7 @@ void CFrameWnd::SetMenuResource(UINT menuId)
 
 void CFrameWnd::AddMenuImages(CToolBar* toolbar)
 {
+    if (!toolbar) return;
     for (CToolBar* t : m_MenuImageBars)
         if (t == toolbar) return;
     m_MenuImageBars.push_back(toolbar);
