@@ -620,34 +620,23 @@ CLine** CLine::SplitAtSelfCrossings(int& outCount, const CLine* reference)
         std::vector<int> state(pieces.size(), 0);  // 0 undecided, 1 kept, 2 dropped
         state[seed] = 1;
         std::vector<int> lastKept{seed};
-        bool changed = true;
-        while (changed) {
-            changed = false;
-            std::vector<int> dropped;
+        // Undecided pieces touching one of `from` take `mark`; returns them.
+        auto spread = [&](const std::vector<int>& from, int mark) {
+            std::vector<int> marked;
             for (size_t k = 0; k < pieces.size(); ++k) {
                 if (state[k]) continue;
-                for (int q : lastKept)
+                for (int q : from)
                     if (!pieces[q]->HasNoCommonPoint(pieces[k], 0.001)) {
-                        state[k] = 2;
-                        dropped.push_back(static_cast<int>(k));
-                        changed = true;
+                        state[k] = mark;
+                        marked.push_back(static_cast<int>(k));
                         break;
                     }
             }
-            std::vector<int> kept;
-            for (size_t k = 0; k < pieces.size(); ++k) {
-                if (state[k]) continue;
-                for (int q : dropped)
-                    if (!pieces[q]->HasNoCommonPoint(pieces[k], 0.001)) {
-                        state[k] = 1;
-                        kept.push_back(static_cast<int>(k));
-                        changed = true;
-                        break;
-                    }
-            }
-            lastKept = kept;
-            if (kept.empty()) break;
-        }
+            return marked;
+        };
+        // Alternately: what touches the kept pieces goes, what touches the
+        // dropped ones stays, until nothing new is kept.
+        while (!lastKept.empty()) lastKept = spread(spread(lastKept, 2), 1);
         std::vector<CLine*> result;
         for (size_t k = 0; k < pieces.size(); ++k) {
             if (state[k] == 1)
