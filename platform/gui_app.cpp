@@ -560,9 +560,12 @@ void AfxInstallGuiHooks()
     CDocument::SetViewUpdateHandler(&ViewUpdate);
 }
 
-void AfxEnsureToolkit()
+namespace {
+
+// Every GL window gets a compatibility context (fixed-function GL and GLU)
+// with depth and stencil; set before the application object is made.
+void SetDefaultGLFormat()
 {
-    if (QCoreApplication::instance()) return;
     QSurfaceFormat fmt;
     fmt.setRenderableType(QSurfaceFormat::OpenGL);
     fmt.setProfile(QSurfaceFormat::CompatibilityProfile);
@@ -570,6 +573,14 @@ void AfxEnsureToolkit()
     fmt.setDepthBufferSize(24);
     fmt.setStencilBufferSize(8);
     QSurfaceFormat::setDefaultFormat(fmt);
+}
+
+}  // namespace
+
+void AfxEnsureToolkit()
+{
+    if (QCoreApplication::instance()) return;
+    SetDefaultGLFormat();
     static int argc = 1;
     static char name[] = "vexo";
     static char* argv[] = {name, nullptr};
@@ -580,13 +591,7 @@ void AfxEnsureToolkit()
 
 int AfxWinMain(int argc, char** argv)
 {
-    QSurfaceFormat fmt;
-    fmt.setRenderableType(QSurfaceFormat::OpenGL);
-    fmt.setProfile(QSurfaceFormat::CompatibilityProfile);
-    fmt.setVersion(2, 1);
-    fmt.setDepthBufferSize(24);
-    fmt.setStencilBufferSize(8);
-    QSurfaceFormat::setDefaultFormat(fmt);
+    SetDefaultGLFormat();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexo"));
     // The program speaks Russian; so do the toolkit's own dialogs (file,
