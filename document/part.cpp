@@ -300,18 +300,24 @@ CLayer* CPart::Get_Layer_by_Name(const char* name)
     return nullptr;
 }
 
+bool CPart::ReplaceFigureInList(CObArray& figures, CFigure* figure)
+{
+    for (INT_PTR i = 0; i < figures.GetSize(); ++i) {
+        auto* f = static_cast<CFigure*>(figures[i]);
+        if (f && f != figure && f->m_ID == figure->m_ID && CPartID::IsEqual(f->m_PartID, figure->m_PartID)) {
+            delete f;
+            figures[i] = figure;
+            TouchFigureLists();
+            return true;
+        }
+    }
+    return false;
+}
+
 int CPart::ReplaceFigure(CFigure* figure)
 {
     if (!figure) return 1;
-    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i) {
-        CFigure* f = FigureAt(i);
-        if (f && f != figure && f->m_ID == figure->m_ID && CPartID::IsEqual(f->m_PartID, figure->m_PartID)) {
-            delete f;
-            m_Figures[i] = figure;
-            TouchFigureLists();
-            return 0;
-        }
-    }
+    if (ReplaceFigureInList(m_Figures, figure)) return 0;
     for (INT_PTR i = 0; i < m_SubParts.GetSize(); ++i)
         if (CPart* p = SubPartAt(i); p && p->ReplaceFigure(figure) == 0) return 0;
     return 1;

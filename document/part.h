@@ -69,6 +69,9 @@ public:
     // The sum of a count (GetNumFigure, GetNumLayer, ...) over whole subtrees
     // of the parts in a list.
     static int CountInParts(const CObArray& parts, int (CPart::*count)(int ownOnly));
+    // Puts the figure in place of the other figure of a list with its id and
+    // part id, which is deleted; false when the list has none.
+    static bool ReplaceFigureInList(CObArray& figures, CFigure* figure);
     int PushPartLevel(WORD level);
     void Show();
     void Hide();

@@ -392,15 +392,7 @@ int CVexoDoc::ReplaceFigure(CFigure* figure)
     if (!figure) return 1;
     if (auto* g = DynamicDowncast<CGroup>(figure)) return ReplaceGroup(g);
     figure->m_pDoc = this;
-    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i) {
-        CFigure* f = FigureAt(i);
-        if (f && f != figure && f->m_ID == figure->m_ID && CPartID::IsEqual(f->m_PartID, figure->m_PartID)) {
-            delete f;
-            m_Figures[i] = figure;
-            TouchFigureLists();
-            return 0;
-        }
-    }
+    if (CPart::ReplaceFigureInList(m_Figures, figure)) return 0;
     for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
         if (CPart* p = PartAt(k); p && p->ReplaceFigure(figure) == 0) {
             TouchFigureLists();
