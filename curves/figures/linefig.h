@@ -189,6 +189,7 @@ public:
     using CContour::GetPoint;
     using CFigure::Dump;
     using CLine::NearestVertexInView;
+    using CLine::Draw2D;
 
     CArray<CFillet, CFillet> m_Fillets;
 
