@@ -378,7 +378,7 @@ bool CVexoDoc::OnOpenDocument(const char* path)
     // A damaged file opens with what could be read, but stays marked as
     // changed so that closing it asks before anything is overwritten.
     CDocument::SetModifiedFlag(m_SerializeFailed || m_LoadDamaged);
-    if (m_Loaded) SetStatusTextId(193);
+    if (m_Loaded && !m_LoadDamaged) SetStatusTextId(193);
     return true;
 }
 

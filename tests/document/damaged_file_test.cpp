@@ -23,6 +23,8 @@ using namespace doctest;
 namespace {
 
 constexpr size_t kThumbnailSize = 14 + 40 + 540 * 150;
+// The status text of a load that ran through undamaged.
+const char* const kLoadedStatus = "OK! Документ успешно загружен";
 // A level no other number of the file has: it finds the first storey.
 constexpr double kFirstStoreyLevel = 1234.5;
 
@@ -132,15 +134,31 @@ void InsertNullEntry(Bytes& bytes, size_t countAt)
 
 class DamagedFile : public DocTest {
 protected:
+    // Status texts reach the sink as they would the status bar.
+    void SetUp() override
+    {
+        DocTest::SetUp();
+        m_StatusWasReady = IsStatusReady();
+        SetStatusReady(true);
+    }
+    void TearDown() override
+    {
+        SetStatusReady(m_StatusWasReady);
+        DocTest::TearDown();
+    }
     // Opens the bytes as a file, the way the Open command does.
     bool Open(CVexoDoc& doc, const Bytes& bytes)
     {
         const std::string path = PathOf("damaged.wrk");
         WriteFile(path, bytes);
         sink.texts.clear();
+        sink.statuses.clear();
         hooks.loadLogs.clear();
         return doc.OnOpenDocument(path.c_str());
     }
+
+private:
+    bool m_StatusWasReady = false;
 };
 
 }  // namespace
@@ -157,6 +175,7 @@ TEST_F(DamagedFile, HealthyFileOpensCleanAndSavesTheSameBytes)
     EXPECT_FALSE(back.IsModified());
     EXPECT_TRUE(hooks.loadLogs.empty());
     EXPECT_TRUE(sink.texts.empty());
+    EXPECT_EQ(sink.statuses, std::vector<std::string>{kLoadedStatus});
     ExpectWholeNewDocument(back, "healthy");
     EXPECT_EQ(StoreBytes(back), good);
 }
@@ -246,6 +265,8 @@ TEST_F(DamagedFile, LeftoverBytesAreReportedAndTheModelKept)
     EXPECT_FALSE(sink.Saw("Problem to read file!"));
     EXPECT_EQ(back.m_Loaded, 1);
     EXPECT_TRUE(back.IsModified());
+    // A damaged load is not announced as a successful one.
+    EXPECT_TRUE(sink.statuses.empty());
     ExpectWholeNewDocument(back, "leftover");
 }
 
