@@ -25,11 +25,11 @@ public:
     {
         if (CMainFrame* f = GetMainFrame()) f->RedrawActiveChild();
     }
-    // The first 3D view keeps the state a document file stores; a document
-    // without one keeps its own.
     // The load log of a file just read: what was dropped or repaired on the
     // way. Shown in a plain message box until the long-text viewer exists.
     void ShowLoadLog(CVexoDoc*, const CString& text) override { InfoBox(text); }
+    // The first 3D view keeps the state a document file stores; a document
+    // without one keeps its own.
     CView3dState* GetView3dState(CVexoDoc* doc) override
     {
         CView3d* view = FindView3d(doc);

@@ -260,7 +260,8 @@ void CVexoDoc::LoadDocument(CArchive& ar)
         CTNBitmap thumbnail;
         thumbnail.Serialize(ar);
         // The picture is never used here; losing it costs nothing else.
-        if (thumbnail.WasDropped()) ReportLoadDamage("Damaged thumbnail: the picture is dropped");
+        if (thumbnail.WasDropped())
+            ReportLoadDamage(FormatString("Damaged thumbnail (%s): the picture is dropped", thumbnail.DropReason()));
     }
     short version = 0;
     ar >> version;
@@ -310,7 +311,8 @@ void CVexoDoc::LoadDocument(CArchive& ar)
     // Nothing follows the sheets. Bytes left over mean that some record was
     // read with the wrong length, so what was read is not what was stored.
     if (const ULONGLONG left = ar.BytesRemaining(); left != 0)
-        ReportLoadDamage(FormatString("Unread data after the end of the document: %llu bytes", static_cast<unsigned long long>(left)));
+        ReportLoadDamage(FormatString("Unread data after the end of the document: %llu bytes",
+                                      static_cast<unsigned long long>(left)));
     // New figures must not take an id a loaded one already has.
     RecountIds();
 

@@ -1,5 +1,6 @@
 // Fallbacks for archives that belong to no document. The document defines
 // the real functions; these weak ones only stand in until it is linked.
+// DropNullEntries is the same everywhere and only reports through them.
 #include "document/file_version.h"
 
 #include "platform/collections.h"
@@ -27,6 +28,7 @@ int DropNullEntries(CArchive& ar, CObArray& list, const char* what)
             ++dropped;
         }
     if (dropped)
-        ReportArchiveDamage(ar, FormatString("Empty entries dropped from the list of %s: %d", what ? what : "objects", dropped));
+        ReportArchiveDamage(ar, FormatString("Empty entries dropped from the list of %s: %d", what ? what : "objects",
+                                             dropped));
     return dropped;
 }

@@ -89,6 +89,7 @@ void CTNBitmap::Serialize(CArchive& ar)
         ar.Write(m_Dib.data(), static_cast<UINT>(m_Dib.size()));
         return;
     }
+    m_DropReason = nullptr;
     BYTE header[kFileHeader];
     ar.EnsureRead(header, kFileHeader);
     if (Get16(header) != kBmType) Bad("thumbnail is not a BMP record");
@@ -101,57 +102,55 @@ void CTNBitmap::Serialize(CArchive& ar)
     ar.EnsureRead(dib.data(), length);
 
     // The record has been read whole by its own length, so the stream goes
-    // on right after it whatever its headers say: a damaged header costs
-    // only the picture.
+    // on right after it whatever its headers say: from here on damage costs
+    // only the picture. Every size the headers give must lie within the record.
+    const DWORD headerSize = Get32(dib.data());
+    if (headerSize != kCoreHeader && headerSize < kInfoHeader) return DropPicture("thumbnail header size");
+    if (headerSize > length) return DropPicture("thumbnail header beyond the record");
     long long width = 0, height = 0;
     int bits = 0;
-    const char* damage = [&]() -> const char* {
-        // Every size the headers give must lie within the record.
-        const DWORD headerSize = Get32(dib.data());
-        if (headerSize != kCoreHeader && headerSize < kInfoHeader) return "thumbnail header size";
-        if (headerSize > length) return "thumbnail header beyond the record";
-        DWORD compression = 0, imageSize = 0, used = 0, entry = 4;
-        if (headerSize == kCoreHeader) {
-            width = Get16(dib.data() + 4);
-            height = static_cast<short>(Get16(dib.data() + 6));
-            bits = Get16(dib.data() + 10);
-            entry = 3;
-        } else {
-            width = static_cast<LONG>(Get32(dib.data() + 4));
-            height = static_cast<LONG>(Get32(dib.data() + 8));
-            bits = Get16(dib.data() + 14);
-            compression = Get32(dib.data() + 16);
-            imageSize = Get32(dib.data() + 20);
-            used = Get32(dib.data() + 32);
-        }
-        if (width <= 0 || height == 0) return "thumbnail dimensions";
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return "thumbnail depth";
-        const ULONGLONG absHeight = static_cast<ULONGLONG>(height < 0 ? -height : height);
-        const ULONGLONG colors = GetColorCount(used, bits);
-        const ULONGLONG table = colors * entry;
-        const ULONGLONG pixelsStart = static_cast<ULONGLONG>(headerSize) + table;
-        if (pixelsStart > length) return "thumbnail colour table beyond the record";
-        ULONGLONG image = 0;
-        if (compression == 1 || compression == 2) {
-            image = imageSize;
-        } else if (compression == 0 || compression == 3) {
-            image = static_cast<ULONGLONG>(RowBytes(static_cast<int>(width > 0x7FFFFFF ? 0x7FFFFFF : width), bits)) * absHeight;
-        } else {
-            return "thumbnail compression";
-        }
-        if (pixelsStart + image > length) return "thumbnail pixels beyond the record";
-        if (pixelOffset != 0 && (pixelOffset < kFileHeader + headerSize || pixelOffset > fileSize))
-            return "thumbnail pixel offset";
-        return nullptr;
-    }();
-    m_Dropped = damage != nullptr;
-    if (m_Dropped) {
-        m_Dib.clear();
-        m_Width = m_Height = m_BitsPerPixel = 0;
-        return;
+    DWORD compression = 0, imageSize = 0, used = 0, entry = 4;
+    if (headerSize == kCoreHeader) {
+        width = Get16(dib.data() + 4);
+        height = static_cast<short>(Get16(dib.data() + 6));
+        bits = Get16(dib.data() + 10);
+        entry = 3;
+    } else {
+        width = static_cast<LONG>(Get32(dib.data() + 4));
+        height = static_cast<LONG>(Get32(dib.data() + 8));
+        bits = Get16(dib.data() + 14);
+        compression = Get32(dib.data() + 16);
+        imageSize = Get32(dib.data() + 20);
+        used = Get32(dib.data() + 32);
     }
+    if (width <= 0 || height == 0) return DropPicture("thumbnail dimensions");
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return DropPicture("thumbnail depth");
+    const ULONGLONG absHeight = static_cast<ULONGLONG>(height < 0 ? -height : height);
+    const ULONGLONG colors = GetColorCount(used, bits);
+    const ULONGLONG table = colors * entry;
+    const ULONGLONG pixelsStart = static_cast<ULONGLONG>(headerSize) + table;
+    if (pixelsStart > length) return DropPicture("thumbnail colour table beyond the record");
+    ULONGLONG image = 0;
+    if (compression == 1 || compression == 2) {
+        image = imageSize;
+    } else if (compression == 0 || compression == 3) {
+        image = static_cast<ULONGLONG>(RowBytes(static_cast<int>(width > 0x7FFFFFF ? 0x7FFFFFF : width), bits)) * absHeight;
+    } else {
+        return DropPicture("thumbnail compression");
+    }
+    if (pixelsStart + image > length) return DropPicture("thumbnail pixels beyond the record");
+    if (pixelOffset != 0 && (pixelOffset < kFileHeader + headerSize || pixelOffset > fileSize))
+        return DropPicture("thumbnail pixel offset");
     m_Dib = std::move(dib);
     m_Width = static_cast<int>(width);
     m_Height = static_cast<int>(height);
     m_BitsPerPixel = bits;
+}
+
+void CTNBitmap::DropPicture(const char* why)
+{
+    m_DropReason = why;
+    m_Dib.clear();
+    m_Width = m_Height = m_BitsPerPixel = 0;
 }

@@ -32,8 +32,10 @@ public:
     // as it will be written.
     const std::vector<BYTE>& GetDib() const { return m_Dib; }
     // The last load found the record's headers damaged and kept no picture
-    // (the record was still read whole, by the length its file header gives).
-    bool WasDropped() const { return m_Dropped; }
+    // (the record was still read whole, by the length its file header gives);
+    // DropReason names the check that failed, null when the picture was kept.
+    bool WasDropped() const { return m_DropReason != nullptr; }
+    const char* DropReason() const { return m_DropReason; }
 
     // Row size in bytes of a DIB row.
     static DWORD RowBytes(int width, int bitsPerPixel);
@@ -42,9 +44,12 @@ public:
     static DWORD GetColorCount(DWORD usedColors, int bitsPerPixel);
 
 private:
+    // Forgets the picture of a record whose headers are damaged.
+    void DropPicture(const char* why);
+
     std::vector<BYTE> m_Dib;
     int m_Width = 0;
     int m_Height = 0;
     int m_BitsPerPixel = 0;
-    bool m_Dropped = false;
+    const char* m_DropReason = nullptr;
 };
