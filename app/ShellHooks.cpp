@@ -5,6 +5,7 @@
 #include "app/Views.h"
 #include "document/figure.h"
 #include "document/vexodoc.h"
+#include "platform/messages.h"
 #include "view3d/core/render.h"
 
 namespace {
@@ -24,6 +25,9 @@ public:
     {
         if (CMainFrame* f = GetMainFrame()) f->RedrawActiveChild();
     }
+    // The load log of a file just read: what was dropped or repaired on the
+    // way. Shown in a plain message box until the long-text viewer exists.
+    void ShowLoadLog(CVexoDoc*, const CString& text) override { InfoBox(text); }
     // The first 3D view keeps the state a document file stores; a document
     // without one keeps its own.
     CView3dState* GetView3dState(CVexoDoc* doc) override

@@ -50,11 +50,25 @@ void AddArchiveLoadMessage(CArchive& ar, const char* text)
     if (auto* doc = dynamic_cast<CVexoDoc*>(ar.m_pDocument); doc && ar.IsLoading()) doc->AddLoadMessage(text);
 }
 
+void ReportArchiveDamage(CArchive& ar, const char* text)
+{
+    if (auto* doc = dynamic_cast<CVexoDoc*>(ar.m_pDocument); doc && ar.IsLoading()) doc->ReportLoadDamage(text);
+}
+
 void CVexoDoc::AddLoadMessage(const char* text)
 {
     if (!m_LoadLog || !text) return;
     m_LoadLog->Write(text, static_cast<UINT>(std::strlen(text)));
     m_LoadLog->Write("\r\n", 2);
+}
+
+void CVexoDoc::ReportLoadDamage(const char* text)
+{
+    // Only a load of the whole document has a log and decides the modified
+    // flag; a merge marks the document changed anyway.
+    if (!m_LoadLog) return;
+    AddLoadMessage(text);
+    m_LoadDamaged = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -160,6 +174,7 @@ void CVexoDoc::Serialize(CArchive& ar)
     delete m_LoadLog;
     m_LoadLog = new CMemFile(1024);
     m_SerializeFailed = false;
+    m_LoadDamaged = false;
     m_OpenRefused = false;
     // Owners free what they read; no object may be handed to two of them.
     if (ar.IsLoading()) ar.SetRejectSharedObjects(true);
@@ -244,6 +259,9 @@ void CVexoDoc::LoadDocument(CArchive& ar)
     {
         CTNBitmap thumbnail;
         thumbnail.Serialize(ar);
+        // The picture is never used here; losing it costs nothing else.
+        if (thumbnail.WasDropped())
+            ReportLoadDamage(FormatString("Damaged thumbnail (%s): the picture is dropped", thumbnail.DropReason()));
     }
     short version = 0;
     ar >> version;
@@ -290,6 +308,13 @@ void CVexoDoc::LoadDocument(CArchive& ar)
     m_MaterialManager.Serialize(ar);
     ReadOwnedList(ar, m_Operations, OperationClass());
     ReadOwnedList(ar, m_Drafts, DraftClass());
+    // Nothing follows the sheets. Bytes left over mean that some record was
+    // read with the wrong length, so what was read is not what was stored.
+    if (const ULONGLONG left = ar.BytesRemaining(); left != 0)
+        ReportLoadDamage(FormatString("Unread data after the end of the document: %llu bytes",
+                                      static_cast<unsigned long long>(left)));
+    // New figures must not take an id a loaded one already has.
+    RecountIds();
 
     m_WorldCS.m_LengthX = m_LocalCS.m_LengthX;
     m_WorldCS.m_LengthY = m_LocalCS.m_LengthY;
@@ -326,12 +351,20 @@ bool CVexoDoc::OnOpenDocument(const char* path)
     CloseModelessBoxes();
     CFile file;
     if (!OpenForReading(path, file)) return false;
+    // An empty file holds not even a thumbnail: it is no document, and opening
+    // it as one would give a model without layers.
+    if (file.GetLength() == 0) {
+        file.Close();
+        ErrorBox("Problem to read file!");
+        return false;
+    }
     DeleteContents();
     m_Password.Empty();
     m_ExportPassword.Empty();
     m_Reserved = 0;
     CDocument::SetModifiedFlag(true);
     m_SerializeFailed = false;
+    m_LoadDamaged = false;
     m_OpenRefused = false;
     if (!ReadFromFile(file, path)) return false;
     if (m_OpenRefused) {
@@ -346,8 +379,8 @@ bool CVexoDoc::OnOpenDocument(const char* path)
     m_UndoRedo->MarkSaved();
     // A damaged file opens with what could be read, but stays marked as
     // changed so that closing it asks before anything is overwritten.
-    CDocument::SetModifiedFlag(m_SerializeFailed);
-    if (m_Loaded) SetStatusTextId(193);
+    CDocument::SetModifiedFlag(m_SerializeFailed || m_LoadDamaged);
+    if (m_Loaded && !m_LoadDamaged) SetStatusTextId(193);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "document/figure.h"
 
+#include "document/file_version.h"
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/part.h"
@@ -115,8 +116,8 @@ void CFigure::Serialize(CArchive& ar)
         for (CObject* s : steps) delete s;
         throw;
     }
+    DropNullEntries(ar, steps, "construction steps");
     for (CObject* s : steps) {
-        if (!s) continue;
         if (g_History.SetOwner) g_History.SetOwner(s, this);
         m_ParamFunctions.Add(s);
     }

@@ -461,6 +461,11 @@ void CPart::Serialize(CArchive& ar)
     if (version > 0) ReadOwnedList(ar, m_ColorSchemes, ColorSchemeClass());
     ReadOwnedList(ar, m_Layers, RUNTIME_CLASS(CLayer));
     ReadOwnedList(ar, m_Figures, RUNTIME_CLASS(CFigure));
+    // Figures added later take the counter: it must lie past every id read.
+    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i) {
+        const DWORD id = FigureAt(i)->m_ID;
+        if (id >= m_NextFigureID && id != 0xFFFFFFFFu) m_NextFigureID = id + 1;
+    }
     m_ParamTable->Serialize(ar);
     ReadOwnedList(ar, m_SubParts, RUNTIME_CLASS(CPart));
     ReadOwnedList(ar, m_Materials, MaterialClass());

@@ -1,5 +1,6 @@
 #include "document/records.h"
 
+#include "document/file_version.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"
@@ -53,8 +54,8 @@ void ReadOwnedList(CArchive& ar, CObArray& owner, const CRuntimeClass* required)
             if (o) owner.Add(o);
         throw;
     }
-    for (CObject* o : read)
-        if (o) owner.Add(o);
+    DropNullEntries(ar, read, required->m_lpszClassName);
+    for (CObject* o : read) owner.Add(o);
 }
 
 void WriteOwnedList(CArchive& ar, CObArray& list)

@@ -35,7 +35,8 @@ CParametr* AddParamWithGeneratedName(CTableParams* table, const char* expression
 // Reads an object array whose objects must be of the class (or derived from
 // it) and appends them to the owner's list. When reading fails part way, the
 // objects read completely are still appended (the owner frees them), and the
-// exception goes on. A null class accepts only an empty list.
+// exception goes on. A null class accepts only an empty list. Null entries
+// are dropped and reported as damage of the file.
 void ReadOwnedList(CArchive& ar, CObArray& owner, const CRuntimeClass* required);
 // Stores the list; a null class is only allowed for an empty list.
 void WriteOwnedList(CArchive& ar, CObArray& list);

@@ -89,6 +89,7 @@ void CTNBitmap::Serialize(CArchive& ar)
         ar.Write(m_Dib.data(), static_cast<UINT>(m_Dib.size()));
         return;
     }
+    m_DropReason = nullptr;
     BYTE header[kFileHeader];
     ar.EnsureRead(header, kFileHeader);
     if (Get16(header) != kBmType) Bad("thumbnail is not a BMP record");
@@ -100,10 +101,12 @@ void CTNBitmap::Serialize(CArchive& ar)
     std::vector<BYTE> dib(length);
     ar.EnsureRead(dib.data(), length);
 
-    // Every size the headers give must lie within the record.
+    // The record has been read whole by its own length, so the stream goes
+    // on right after it whatever its headers say: from here on damage costs
+    // only the picture. Every size the headers give must lie within the record.
     const DWORD headerSize = Get32(dib.data());
-    if (headerSize != kCoreHeader && headerSize < kInfoHeader) Bad("thumbnail header size");
-    if (headerSize > length) Bad("thumbnail header beyond the record");
+    if (headerSize != kCoreHeader && headerSize < kInfoHeader) return DropPicture("thumbnail header size");
+    if (headerSize > length) return DropPicture("thumbnail header beyond the record");
     long long width = 0, height = 0;
     int bits = 0;
     DWORD compression = 0, imageSize = 0, used = 0, entry = 4;
@@ -120,26 +123,34 @@ void CTNBitmap::Serialize(CArchive& ar)
         imageSize = Get32(dib.data() + 20);
         used = Get32(dib.data() + 32);
     }
-    if (width <= 0 || height == 0) Bad("thumbnail dimensions");
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) Bad("thumbnail depth");
+    if (width <= 0 || height == 0) return DropPicture("thumbnail dimensions");
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return DropPicture("thumbnail depth");
     const ULONGLONG absHeight = static_cast<ULONGLONG>(height < 0 ? -height : height);
     const ULONGLONG colors = GetColorCount(used, bits);
     const ULONGLONG table = colors * entry;
     const ULONGLONG pixelsStart = static_cast<ULONGLONG>(headerSize) + table;
-    if (pixelsStart > length) Bad("thumbnail colour table beyond the record");
+    if (pixelsStart > length) return DropPicture("thumbnail colour table beyond the record");
     ULONGLONG image = 0;
     if (compression == 1 || compression == 2) {
         image = imageSize;
     } else if (compression == 0 || compression == 3) {
         image = static_cast<ULONGLONG>(RowBytes(static_cast<int>(width > 0x7FFFFFF ? 0x7FFFFFF : width), bits)) * absHeight;
     } else {
-        Bad("thumbnail compression");
+        return DropPicture("thumbnail compression");
     }
-    if (pixelsStart + image > length) Bad("thumbnail pixels beyond the record");
+    if (pixelsStart + image > length) return DropPicture("thumbnail pixels beyond the record");
     if (pixelOffset != 0 && (pixelOffset < kFileHeader + headerSize || pixelOffset > fileSize))
-        Bad("thumbnail pixel offset");
+        return DropPicture("thumbnail pixel offset");
     m_Dib = std::move(dib);
     m_Width = static_cast<int>(width);
     m_Height = static_cast<int>(height);
     m_BitsPerPixel = bits;
+}
+
+void CTNBitmap::DropPicture(const char* why)
+{
+    m_DropReason = why;
+    m_Dib.clear();
+    m_Width = m_Height = m_BitsPerPixel = 0;
 }

@@ -2,7 +2,9 @@
 // archive as a complete BMP file (file header, information header, colour
 // table, pixel rows) so that the Open dialog can show it without loading the
 // document. Reading treats the record as hostile: every size and count in
-// its headers is checked against the record's own length.
+// its headers is checked against the record's own length. The file header's
+// type and size are what the stream needs to go on after the record; only
+// damage there fails the read, damage further in drops the picture.
 #pragma once
 
 #include "platform/object.h"
@@ -29,6 +31,11 @@ public:
     // The packed DIB (information header, colour table, pixels) as read or
     // as it will be written.
     const std::vector<BYTE>& GetDib() const { return m_Dib; }
+    // The last load found the record's headers damaged and kept no picture
+    // (the record was still read whole, by the length its file header gives);
+    // DropReason names the check that failed, null when the picture was kept.
+    bool WasDropped() const { return m_DropReason != nullptr; }
+    const char* DropReason() const { return m_DropReason; }
 
     // Row size in bytes of a DIB row.
     static DWORD RowBytes(int width, int bitsPerPixel);
@@ -37,8 +44,12 @@ public:
     static DWORD GetColorCount(DWORD usedColors, int bitsPerPixel);
 
 private:
+    // Forgets the picture of a record whose headers are damaged.
+    void DropPicture(const char* why);
+
     std::vector<BYTE> m_Dib;
     int m_Width = 0;
     int m_Height = 0;
     int m_BitsPerPixel = 0;
+    const char* m_DropReason = nullptr;
 };

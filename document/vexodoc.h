@@ -124,6 +124,9 @@ public:
     int OpenAndMerge(const char* path);
     // Appends a line to the load log while a file is read.
     void AddLoadMessage(const char* text);
+    // Damage found by a load that still reads through: logged as above, and
+    // the document opens marked as changed.
+    void ReportLoadDamage(const char* text);
 
     // ---- Figures ------------------------------------------------------------
     int GetNumFigure(int ownOnly);
@@ -450,6 +453,9 @@ private:
     // Set when Serialize caught an exception; OnSaveDocument/OnOpenDocument
     // turn it into a failure.
     bool m_SerializeFailed = false;
+    // Set when a load that ran through found damage (ReportLoadDamage);
+    // the document then opens marked as changed, as after a failed load.
+    bool m_LoadDamaged = false;
     // The open was refused (wrong or cancelled password, newer version).
     bool m_OpenRefused = false;
     // Undo steps removed since the last save that were written before it.

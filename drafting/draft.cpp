@@ -1,5 +1,6 @@
 #include "drafting/draft.h"
 
+#include "document/file_version.h"
 #include "platform/archive.h"
 
 #include <algorithm>
@@ -214,9 +215,8 @@ void CDraft::Serialize(CArchive& ar)
     const CRuntimeClass* figureClass = ListClass(g_FigureClass, "CFigure", RUNTIME_CLASS(CDraftFigure));
     m_Figures.SerializeAs(ar, figureClass);
     m_Views.SerializeAs(ar, ListClass(g_ViewClass, "CViewDraft", figureClass));
-    for (CObArray* list : {&m_Figures, &m_Views})
-        for (INT_PTR i = list->GetSize() - 1; i >= 0; --i)
-            if (!list->GetAt(i)) list->RemoveAt(i);
+    DropNullEntries(ar, m_Figures, "sheet figures");
+    DropNullEntries(ar, m_Views, "sheet views");
     m_ShowOutlines = 1;
     m_ShowStamp = 1;
 }

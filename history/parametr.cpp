@@ -1,5 +1,6 @@
 #include "history/parametr.h"
 
+#include "document/file_version.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
 
@@ -129,8 +130,7 @@ void CTableParams::Serialize(CArchive& ar)
     const CRejectSharedObjects owning(ar);
     m_Params.Serialize(ar);
     // A stored null entry is no parameter; drop it rather than keep a hole.
-    for (INT_PTR i = m_Params.GetSize() - 1; i >= 0; --i)
-        if (!m_Params.GetAt(i)) m_Params.RemoveAt(i);
+    DropNullEntries(ar, m_Params, "CParametr");
     ar >> m_NextId;
     // Ids must stay unique: a damaged counter is moved past the largest id.
     for (CObject* o : m_Params) {

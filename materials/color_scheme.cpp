@@ -1,5 +1,6 @@
 #include "materials/color_scheme.h"
 
+#include "document/file_version.h"
 #include "platform/archive.h"
 #include "platform/file.h"
 #include "platform/profile.h"
@@ -17,12 +18,6 @@ void DeleteAll(CObArray& list)
 {
     for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) delete list.GetAt(i);
     list.RemoveAll();
-}
-
-void DropNulls(CObArray& list)
-{
-    for (INT_PTR i = list.GetSize() - 1; i >= 0; --i)
-        if (!list.GetAt(i)) list.RemoveAt(i);
 }
 
 }  // namespace
@@ -69,7 +64,7 @@ void CColorScheme::Serialize(CArchive& ar)
     DeleteMaterials();
     const CRejectSharedObjects owning(ar);
     m_Materials.Serialize(ar);
-    DropNulls(m_Materials);
+    DropNullEntries(ar, m_Materials, "CMaterial");
     DWORD unused;
     ar >> m_ID >> m_Name >> m_PartID >> unused;
 }
@@ -121,6 +116,6 @@ void CColorSchemeFamily::Serialize(CArchive& ar)
     DeleteAll(m_Objects);
     const CRejectSharedObjects owning(ar);
     m_Objects.Serialize(ar);
-    DropNulls(m_Objects);
+    DropNullEntries(ar, m_Objects, "CColorScheme");
     ar >> m_Name >> m_PartID;
 }

@@ -1,5 +1,6 @@
 #include "materials/material_family.h"
 
+#include "document/file_version.h"
 #include "platform/archive.h"
 
 IMPLEMENT_SERIAL(CMaterialFamily, CObject, VERSIONABLE_SCHEMA | 1)
@@ -49,7 +50,6 @@ void CMaterialManager::Serialize(CArchive& ar)
     DeleteFamilies();
     const CRejectSharedObjects owning(ar);
     m_Families.Serialize(ar);
-    for (INT_PTR i = m_Families.GetSize() - 1; i >= 0; --i)
-        if (!m_Families.GetAt(i)) m_Families.RemoveAt(i);
+    DropNullEntries(ar, m_Families, "CMaterialFamily");
     ar >> m_Counter;
 }

@@ -40,6 +40,15 @@ public:
     bool givePassword = true;
     CString password;
     int passwordAsked = 0;
+    void ShowLoadLog(CVexoDoc*, const CString& text) override { loadLogs.push_back(text); }
+    // Whether a shown load log held the text.
+    bool LogSaid(const char* text) const
+    {
+        for (const CString& log : loadLogs)
+            if (log.Find(text) >= 0) return true;
+        return false;
+    }
+    std::vector<CString> loadLogs;
     bool cancelMerge = false;
     CString mergeOffset;
     CString mergeScale;

@@ -376,7 +376,8 @@ TEST_F(DocFile, ReservedWordTravelsUnchanged)
 
 // Every truncation of a real file and a table of lying records: the load
 // reports the problem, never crashes, and leaves a document whose lists and
-// counters agree.
+// counters agree. (Damage inside the thumbnail's headers only costs the
+// picture: damaged_file_test.cpp.)
 TEST_F(DocFile, DamagedFilesAreReportedAndLeaveAConsistentDocument)
 {
     CVexoDoc doc;
@@ -409,10 +410,6 @@ TEST_F(DocFile, DamagedFilesAreReportedAndLeaveAConsistentDocument)
         {"not a BMP", 0, {'X', 'M'}},
         {"BMP size below its header", 2, {10, 0, 0, 0}},
         {"BMP size beyond the file", 2, {0xFF, 0xFF, 0xFF, 0x7F}},
-        {"info header larger than the record", 14, {0xFF, 0xFF, 0x02, 0}},
-        {"height beyond the pixels", 22, {0xFF, 0xFF, 0, 0}},
-        {"unknown compression", 30, {9, 0, 0, 0}},
-        {"colour count beyond the record", 46, {0xFF, 0xFF, 0xFF, 0x0F}},
         {"layer count beyond the file", start + 2 + 4 + 4 + 1 + 7 + 230 + 38 + 290, {0xFF, 0x7F}},
     };
     for (const Patch& p : patches) {

@@ -134,15 +134,25 @@ TEST_F(Records, ThumbnailRecordsOfOtherDepthsAreRead)
     LoadRecord(bmp, rec);
     EXPECT_EQ(bmp.GetWidth(), 3);
     EXPECT_EQ(bmp.GetBitsPerPixel(), 8);
-    // One byte short of its pixels: refused.
+    EXPECT_FALSE(bmp.WasDropped());
+    // One byte short of its pixels: the record is still read whole, by its
+    // own length, but it holds no picture.
     Bytes shortRec = rec;
     const DWORD less = size - 1;
     std::memcpy(shortRec.data() + 2, &less, 4);
     shortRec.pop_back();
     CTNBitmap bad;
-    CMemFile file(shortRec.data(), static_cast<UINT>(shortRec.size()));
+    LoadRecord(bad, shortRec);
+    EXPECT_TRUE(bad.WasDropped());
+    EXPECT_EQ(bad.GetWidth(), 0);
+    EXPECT_TRUE(bad.GetDib().empty());
+    // Its length beyond the bytes that follow: the stream cannot go on.
+    Bytes cut = rec;
+    cut.pop_back();
+    CTNBitmap lost;
+    CMemFile file(cut.data(), static_cast<UINT>(cut.size()));
     CArchive ar(&file, CArchive::load);
-    EXPECT_THROW(bad.Serialize(ar), CArchiveException);
+    EXPECT_THROW(lost.Serialize(ar), CArchiveException);
 
     // What the document writes: 24 bits, 180 x 150, 81054 bytes.
     CTNBitmap picture;
