@@ -117,6 +117,35 @@ TEST_F(ViewRoad, ClicksAndTypedPointsBuildOnePolylineThatUndoesInOneStep)
     EXPECT_EQ(Status(), "Готово.");
 }
 
+// The window changes size again and again; the fitted square stays square
+// and whole, and coming back to a size gives back the same rectangle.
+TEST_F(ViewRoad, ResizesKeepASquareSquare)
+{
+    const CPoint3d pts[] = {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}, {0, 0, 0}};
+    ASSERT_EQ(doc->AddFigure(new CLineFig(pts, 5), 0), 0);
+    app->GetMainFrame()->SendCommand(view3d::kCmdFitAll);
+    const std::vector<double> fitted(view->m_ViewBox, view->m_ViewBox + 4);
+    auto ratio = [&](const char* when) {
+        view->CaptureMatrices(-20000, 200000);
+        int x0, y0, x1, y1;
+        view->WorldToScreen(CPoint3d(0, 0, 0), x0, y0);
+        view->WorldToScreen(CPoint3d(1000, 1000, 0), x1, y1);
+        EXPECT_GE(std::min(x0, x1), 0) << when;
+        EXPECT_LE(std::max(x0, x1), view->m_Width) << when;
+        EXPECT_GE(std::min(y0, y1), 0) << when;
+        EXPECT_LE(std::max(y0, y1), view->m_Height) << when;
+        return double(std::abs(x1 - x0)) / std::abs(y1 - y0);
+    };
+    EXPECT_NEAR(ratio("fitted"), 1.0, 0.01);
+    for (int round = 0; round < 4; ++round) {
+        for (auto [w, h] : {std::pair{1000, 600}, {640, 900}, {300, 300}, {1400, 700}, {800, 600}}) {
+            view->OnSize(w, h);
+            EXPECT_NEAR(ratio("resized"), 1.0, 0.01) << w << " x " << h << ", round " << round;
+        }
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(view->m_ViewBox[i], fitted[i], 1e-6);
+    }
+}
+
 TEST_F(ViewRoad, PressesWithoutCommandTurnPanAndZoomTheCamera)
 {
     const CView3dState before = *view;
@@ -203,16 +232,16 @@ TEST_F(ViewRoad, SavedPolylineAndViewStateComeBackByteExact)
     CView3d* openedView = FindView3d(opened);
     ASSERT_NE(openedView, nullptr);
     EXPECT_EQ(openedView->m_Background[0], 20);
-    // The stored rectangle, widened to the new window's shape about its centre.
+    // The stored rectangle's centred square, widened to the new window's
+    // shape: the same centre and scale, undistorted.
     const double* saved = loaded.m_HiddenView3d.m_ViewBox;
     const double* now = openedView->m_ViewBox;
     EXPECT_NEAR(now[0] + now[1], saved[0] + saved[1], 1e-6);
     EXPECT_NEAR(now[2] + now[3], saved[2] + saved[3], 1e-6);
-    EXPECT_LE(now[0], saved[0] + 1e-9);
-    EXPECT_GE(now[1], saved[1] - 1e-9);
-    EXPECT_LE(now[2], saved[2] + 1e-9);
-    EXPECT_GE(now[3], saved[3] - 1e-9);
-    EXPECT_TRUE(std::abs(now[0] - saved[0]) < 1e-9 || std::abs(now[2] - saved[2]) < 1e-9);
+    ASSERT_GT(openedView->m_Width, 0);
+    ASSERT_GT(openedView->m_Height, 0);
+    EXPECT_NEAR((now[1] - now[0]) / (now[3] - now[2]), double(openedView->m_Width) / openedView->m_Height, 1e-9);
+    EXPECT_NEAR(std::min(now[1] - now[0], now[3] - now[2]), std::min(saved[1] - saved[0], saved[3] - saved[2]), 1e-9);
     EXPECT_EQ(opened->CountPolylines(), 1);
 }
 
