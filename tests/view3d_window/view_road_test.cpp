@@ -17,6 +17,7 @@
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
+#include "support/message_capture.h"
 #include "view3d/core/grip.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,55 @@ TEST_F(ViewRoad, ClicksAndTypedPointsBuildOnePolylineThatUndoesInOneStep)
     view->OnKeyDown(VK_ESCAPE, 1, 0);
     EXPECT_EQ(doc->work_function, nullptr);
     EXPECT_EQ(Status(), "Готово.");
+}
+
+// A plain click takes the box's snap choice only near the cursor: a click
+// on empty space says "Точка не найдена!" and adds nothing, where Ctrl asks
+// for the nearest figure point however far it is.
+TEST_F(ViewRoad, PlainClickSnapsOnlyWithinThePickTolerance)
+{
+    view->UpdateFrameScale();
+    // 800 world units over 800 pixels: the tolerance is 6 / 0.3125 pixels.
+    ASSERT_NEAR(view->GetPickTolerance(), 19.2, 1e-9);
+    MessageCapture capture;
+    app->GetMainFrame()->SendCommand(cmd::kPolyline3d);
+    CPoint3dBox* box = GetPoint3dBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->m_Mode, CPoint3dBox::MODE_SCAN);
+
+    // In the empty document the only point is the coordinate system's,
+    // hundreds of pixels away.
+    Click(500, 300);
+    EXPECT_TRUE(capture.Saw("Точка не найдена!"));
+    EXPECT_EQ(OnlyPolyline(), nullptr);
+    EXPECT_EQ(doc->work_function, &Point3dBoxWork);
+
+    Click(100, 200, MK_SHIFT);
+    CLineFig* line = OnlyPolyline();
+    ASSERT_NE(line, nullptr);
+    const struct {
+        int x, y;
+        UINT keys;
+        bool taken;
+    } clicks[] = {
+        {110, 212, 0, true},            // 15.6 pixels off: within
+        {119, 200, 0, true},            // 19 pixels off: within
+        {120, 200, 0, false},           // 20 pixels off: beyond
+        {500, 300, 0, false},           // far on empty space
+        {500, 300, MK_CONTROL, true},   // Ctrl: the nearest point wherever it is
+    };
+    for (const auto& c : clicks) {
+        capture.texts.clear();
+        const int before = line->np();
+        Click(c.x, c.y, c.keys);
+        EXPECT_EQ(line->np(), before + (c.taken ? 1 : 0)) << c.x << ", " << c.y;
+        EXPECT_EQ(capture.Saw("Точка не найдена!"), !c.taken) << c.x << ", " << c.y;
+        EXPECT_EQ(doc->work_function, &Point3dBoxWork);
+        if (c.taken) {
+            EXPECT_EQ(*line->CLinePoints::GetPoint(line->np() - 1), CPoint3d(100, 400, 0));
+        }
+    }
+    box->ClickDlgButton(IDCANCEL);
 }
 
 // The window changes size again and again; the fitted square stays square
