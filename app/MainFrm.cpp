@@ -314,6 +314,12 @@ void CMainFrame::OnModule2D()
     m_nModule = MODULE_2D;
     ShowControlBar(&m_wndTabBar, false);
     ShowControlBar(&m_wnd2DBar, true);
+    // Plane curves are drawn on XY: the 3D view looks straight down on it
+    // and a left drag pans instead of turning the model.
+    if (CView3d* v = GetActiveView3d()) {
+        v->EnterPlaneMode();
+        v->SetPlanView();
+    }
     if (m_OnEnter2D) m_OnEnter2D();
     WriteChildModule();
 }

@@ -12,6 +12,7 @@
 #include "app/PolylineCommand.h"
 #include "app/VexoApp.h"
 #include "app/Views.h"
+#include "app/resource.h"
 #include "app/undo.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/lineenv.h"
@@ -490,6 +491,34 @@ TEST_F(ViewRoad, LightDisplayDecidesWhetherLightsCountInTheScene)
     EXPECT_GT(box.XMax - box.XMin, 10000);
     g_bLightMarkersDrawn = false;
     app->GetMainFrame()->SendCommand(33214);
+}
+
+// " 2D-Моделирование" turns the 3D view to look straight down on XY and puts
+// it into work-plane mode, where a left drag pans; 3D modelling leaves that
+// mode and keeps the view as it is.
+TEST_F(ViewRoad, TwoDModuleLooksStraightDownOnXY)
+{
+    CMainFrame* frame = app->GetMainFrame();
+    view->SetInitialView();
+    frame->SendCommand(ID_MODULE_2D);
+    EXPECT_EQ(frame->GetCommandCheck(ID_MODULE_2D), 1);
+    EXPECT_EQ(view->m_PlaneMode, 1);
+    CPoint3d X, Y, Z;
+    view->GetViewAxes(X, Y, Z);
+    EXPECT_NEAR(X.x, 1, 1e-12);
+    EXPECT_NEAR(Y.y, 1, 1e-12);
+    EXPECT_NEAR(Z.z, 1, 1e-12);
+    const CView3dState plan = *view;
+    view->OnLButtonDown(MK_LBUTTON, CPoint(400, 300));
+    view->OnMouseMove(MK_LBUTTON, CPoint(440, 300));
+    view->OnLButtonUp(0, CPoint(440, 300));
+    EXPECT_EQ(std::vector<double>(plan.m_ViewMatrix, plan.m_ViewMatrix + 16),
+              std::vector<double>(view->m_ViewMatrix, view->m_ViewMatrix + 16));
+
+    frame->SendCommand(ID_MODULE_3D);
+    EXPECT_EQ(view->m_PlaneMode, 0);
+    view->GetViewAxes(X, Y, Z);
+    EXPECT_NEAR(Z.z, 1, 1e-12);
 }
 
 // "Обновить" drops highlights and temporaries.
