@@ -147,8 +147,11 @@ void CView3d::RenderScene()
     static bool s_InitialViewDone = false;
     if (!s_InitialViewDone && m_Width > 0 && m_Height > 0) {
         s_InitialViewDone = true;
+        // A file's camera counts even when it is the plain top view, whose
+        // matrix is the fresh one.
         const CView3dState fresh;
-        if (std::equal(m_ViewMatrix, m_ViewMatrix + 16, fresh.m_ViewMatrix)) SetInitialView();
+        if (doc->GetPathName().IsEmpty() && std::equal(m_ViewMatrix, m_ViewMatrix + 16, fresh.m_ViewMatrix))
+            SetInitialView();
     }
     // A rectangle read from a file or an undo step keeps the proportions
     // of the window it was saved in; the picture must not stretch.
