@@ -493,14 +493,20 @@ TEST_F(ViewRoad, LightDisplayDecidesWhetherLightsCountInTheScene)
     app->GetMainFrame()->SendCommand(33214);
 }
 
-// " 2D-Моделирование" turns the 3D view to look straight down on XY and puts
-// it into work-plane mode, where a left drag pans; 3D modelling leaves that
-// mode and keeps the view as it is.
+// " 2D-Моделирование" turns the 3D view to look straight down on XY, framing
+// the model, and puts it into work-plane mode, where a left drag does not
+// turn it; 3D modelling leaves that mode and keeps the view as it is.
 TEST_F(ViewRoad, TwoDModuleLooksStraightDownOnXY)
 {
     CMainFrame* frame = app->GetMainFrame();
+    const CPoint3d pts[] = {{20000, 30000, 0}, {21000, 31000, 0}};
+    ASSERT_EQ(doc->AddFigure(new CLineFig(pts, 2), 0), 0);
     view->SetInitialView();
     frame->SendCommand(ID_MODULE_2D);
+    EXPECT_LT(view->m_ViewBox[0], 20000);
+    EXPECT_GT(view->m_ViewBox[1], 21000);
+    EXPECT_LT(view->m_ViewBox[2], 30000);
+    EXPECT_GT(view->m_ViewBox[3], 31000);
     EXPECT_EQ(frame->GetCommandCheck(ID_MODULE_2D), 1);
     EXPECT_EQ(view->m_PlaneMode, 1);
     CPoint3d X, Y, Z;
