@@ -112,8 +112,13 @@ void CPoint3dBox::TakeClick(CView3d* view)
     if (mode == MODE_CURSOR) {
         p = picker->GetCursorPoint();
     } else if (mode == MODE_SCAN || mode == MODE_POINTS) {
+        // Ctrl asks for the nearest figure point wherever it is; a plain
+        // click takes one only near the cursor, so a click on empty space
+        // does not jump to a far-away point.
         CSelectPrim prim;
-        if (doc->PickPoint(view, &prim, mode == MODE_SCAN ? 0x1FEFFFFF : 1) != 0) return;
+        const DWORD mask = mode == MODE_SCAN ? 0x1FEFFFFF : 1;
+        const int r = ctrl ? doc->PickPoint(view, &prim, mask) : doc->PickPointNear(view, &prim, mask);
+        if (r != 0) return;
         if (doc->GetPointOfPrim(&prim, &p) != 0) return;
     } else {
         CFigure* f = doc->PickFigure(view, 0x1FE7FFFF);

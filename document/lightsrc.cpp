@@ -8,6 +8,7 @@
 IMPLEMENT_SERIAL(CLightSrc, CFigure, VERSIONABLE_SCHEMA | 1)
 
 bool g_bLightDisplayOff = false;
+bool g_bLightMarkersDrawn = false;
 
 CLightSrc::CLightSrc() : CFigure(FIG_TYPE_LIGHT, kDefaultColor) { SetDefaults(); }
 
@@ -119,7 +120,9 @@ void CLightSrc::GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoin
 
 void CLightSrc::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box)
 {
-    if (g_bLightDisplayOff) return;
+    // The extent is the marker's: a light the views do not draw must not
+    // make a fit leave room for it.
+    if (g_bLightDisplayOff || !g_bLightMarkersDrawn) return;
     const CPoint3d p = X * m_Position.x + Y * m_Position.y + Z * m_Position.z;
     box.AddPoint(p - CPoint3d(10, 10, 10));
     box.AddPoint(p + CPoint3d(10, 10, 10));

@@ -52,3 +52,6 @@ public:
 // Whether the views show (and switch on) their lights; the 3D view sets it.
 // While it is off, lights are hidden and have no extent.
 extern bool g_bLightDisplayOff;
+// Whether the views draw a marker for a shown light (not yet: until they do,
+// a light has no extent and fits and the camera frame the other figures).
+extern bool g_bLightMarkersDrawn;

@@ -262,11 +262,22 @@ int CVexoDoc::SnapPoint2(CView3d* view, CPoint3d* point)
 
 int CVexoDoc::PickPoint(CView3d* view, CSelectPrim* prim, DWORD mask)
 {
+    return PickPointWithin(view, prim, mask, NO_HIT);
+}
+
+int CVexoDoc::PickPointNear(CView3d* view, CSelectPrim* prim, DWORD mask)
+{
+    CView3dPicker* picker = PickerOf(view);
+    return PickPointWithin(view, prim, mask, picker ? picker->GetPickTolerance() : NO_HIT);
+}
+
+int CVexoDoc::PickPointWithin(CView3d* view, CSelectPrim* prim, DWORD mask, double tolerance)
+{
     CSelectPrim found;
     double d = NO_HIT;
     const int r = GetDistMinPointView(view, &found, mask, &d);
     if (r < 0) return 1;
-    if (r != 0) {
+    if (r != 0 || !(d < tolerance)) {
         ErrorBoxId(IDS_POINT_NOT_FOUND);
         return 1;
     }

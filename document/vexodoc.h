@@ -347,6 +347,11 @@ public:
     int GetRadiusOfPrim(const CSelectPrim* prim, CRadiusData* out);
     CFace* GetFaceOfPrim(CSelectPrim prim);
     int PickPoint(CView3d* view, CSelectPrim* prim, DWORD mask);
+    // As PickPoint, but a point farther from the cursor than the view's pick
+    // tolerance counts as none ("Точка не найдена!").
+    int PickPointNear(CView3d* view, CSelectPrim* prim, DWORD mask);
+    // PickPoint with a limit: only a distance strictly below it is found.
+    int PickPointWithin(CView3d* view, CSelectPrim* prim, DWORD mask, double tolerance);
     int PickLine(CView3d* view, CSelectPrim* prim, DWORD mask);
     int PickRadius(CView3d* view, CSelectPrim* prim, DWORD mask);
     int SelectFigure(CView3d* view, DWORD mask);

@@ -194,6 +194,65 @@ TEST(Camera, MakeViewBoxKeepsTheWindowProportions)
     EXPECT_EQ(capture.messages[0].text, "Размеры сцены слишком большие");
 }
 
+// The window changes size again and again (resizes, cascading, switching
+// tabs): a fitted 1000 x 1000 square keeps its proportions on the screen,
+// stays whole in the window, and coming back to a size gives back the same
+// picture, so nothing builds up.
+TEST(Camera, ResizesKeepTheModelsProportions)
+{
+    TestView v(800, 600);
+    v.FitViewBox(0, 1000, 0, 1000, false);
+    const double start[4] = {v.m_ViewBox[0], v.m_ViewBox[1], v.m_ViewBox[2], v.m_ViewBox[3]};
+    const int sizes[][2] = {{800, 600}, {1200, 500}, {300, 900}, {640, 640}, {1, 700}, {1400, 960}, {800, 600}};
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& size : sizes) {
+            v.SetClientSize(size[0], size[1]);
+            v.KeepProportions();
+            v.CaptureMatrices(-20000, 200000);
+            CPoint3d lo, hi;
+            ASSERT_TRUE(v.Project({0, 0, 0}, lo));
+            ASSERT_TRUE(v.Project({1000, 1000, 0}, hi));
+            const double w = std::fabs(hi.x - lo.x), h = std::fabs(hi.y - lo.y);
+            EXPECT_NEAR(w / h, 1.0, 1e-9) << size[0] << " x " << size[1] << ", round " << round;
+            EXPECT_GE(std::min(lo.x, hi.x), -1e-6);
+            EXPECT_GE(std::min(lo.y, hi.y), -1e-6);
+            EXPECT_LE(std::max(lo.x, hi.x), size[0] + 1e-6);
+            EXPECT_LE(std::max(lo.y, hi.y), size[1] + 1e-6);
+        }
+        // Back at 800 x 600 (the table's last entry): the rectangle of the fit.
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(v.m_ViewBox[i], start[i], 1e-9) << "round " << round;
+    }
+}
+
+// A rectangle made for another window (a file saved from a wider or a
+// narrower view, an undo step) shows its centred square undistorted; a
+// rectangle that already fits the window is left exactly as it is.
+TEST(Camera, KeepProportionsWidensTheCentredSquare)
+{
+    const struct {
+        int w, h;
+        double in[4], out[4];
+    } cases[] = {
+        {800, 400, {0, 100, 0, 400}, {-50, 150, 150, 250}},      // tall rectangle, wide window
+        {400, 800, {0, 400, 0, 100}, {150, 250, -50, 150}},      // wide rectangle, tall window
+        {500, 500, {-30, 70, 0, 40}, {0, 40, 0, 40}},            // square window
+        {800, 600, {0, 800, 0, 600}, {0, 800, 0, 600}},          // already fits
+        {1000, 10, {-5000, 5000, 0, 100}, {-5000, 5000, 0, 100}},  // already fits, extreme
+    };
+    for (const auto& c : cases) {
+        TestView v(c.w, c.h);
+        v.SetViewBox(c.in[0], c.in[1], c.in[2], c.in[3]);
+        v.KeepProportions();
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(v.m_ViewBox[i], c.out[i], 1e-9) << c.w << " x " << c.h << " [" << i << "]";
+    }
+    // No size yet, or an empty rectangle: nothing to do.
+    TestView none(0, 0);
+    none.SetViewBox(0, 100, 0, 10);
+    none.KeepProportions();
+    EXPECT_EQ(none.m_ViewBox[1], 100);
+    EXPECT_EQ(none.m_ViewBox[3], 10);
+}
+
 TEST(Camera, StandardViewsMapTheWorldAxes)
 {
     // Where each world axis points on the screen: view x right, y up,

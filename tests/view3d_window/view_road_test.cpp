@@ -12,11 +12,14 @@
 #include "app/PolylineCommand.h"
 #include "app/VexoApp.h"
 #include "app/Views.h"
+#include "app/resource.h"
 #include "app/undo.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/lineenv.h"
+#include "document/lightsrc.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
+#include "support/message_capture.h"
 #include "view3d/core/grip.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +120,84 @@ TEST_F(ViewRoad, ClicksAndTypedPointsBuildOnePolylineThatUndoesInOneStep)
     EXPECT_EQ(Status(), "Готово.");
 }
 
+// A plain click takes the box's snap choice only near the cursor: a click
+// on empty space says "Точка не найдена!" and adds nothing, where Ctrl asks
+// for the nearest figure point however far it is.
+TEST_F(ViewRoad, PlainClickSnapsOnlyWithinThePickTolerance)
+{
+    view->UpdateFrameScale();
+    // 800 world units over 800 pixels: the tolerance is 6 / 0.3125 pixels.
+    ASSERT_NEAR(view->GetPickTolerance(), 19.2, 1e-9);
+    MessageCapture capture;
+    app->GetMainFrame()->SendCommand(cmd::kPolyline3d);
+    CPoint3dBox* box = GetPoint3dBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->m_Mode, CPoint3dBox::MODE_SCAN);
+
+    // In the empty document the only point is the coordinate system's,
+    // hundreds of pixels away.
+    Click(500, 300);
+    EXPECT_TRUE(capture.Saw("Точка не найдена!"));
+    EXPECT_EQ(OnlyPolyline(), nullptr);
+    EXPECT_EQ(doc->work_function, &Point3dBoxWork);
+
+    Click(100, 200, MK_SHIFT);
+    CLineFig* line = OnlyPolyline();
+    ASSERT_NE(line, nullptr);
+    const struct {
+        int x, y;
+        UINT keys;
+        bool taken;
+    } clicks[] = {
+        {110, 212, 0, true},            // 15.6 pixels off: within
+        {119, 200, 0, true},            // 19 pixels off: within
+        {120, 200, 0, false},           // 20 pixels off: beyond
+        {500, 300, 0, false},           // far on empty space
+        {500, 300, MK_CONTROL, true},   // Ctrl: the nearest point wherever it is
+    };
+    for (const auto& c : clicks) {
+        capture.texts.clear();
+        const int before = line->np();
+        Click(c.x, c.y, c.keys);
+        EXPECT_EQ(line->np(), before + (c.taken ? 1 : 0)) << c.x << ", " << c.y;
+        EXPECT_EQ(capture.Saw("Точка не найдена!"), !c.taken) << c.x << ", " << c.y;
+        EXPECT_EQ(doc->work_function, &Point3dBoxWork);
+        if (c.taken) {
+            EXPECT_EQ(*line->CLinePoints::GetPoint(line->np() - 1), CPoint3d(100, 400, 0));
+        }
+    }
+    box->ClickDlgButton(IDCANCEL);
+}
+
+// The window changes size again and again; the fitted square stays square
+// and whole, and coming back to a size gives back the same rectangle.
+TEST_F(ViewRoad, ResizesKeepASquareSquare)
+{
+    const CPoint3d pts[] = {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}, {0, 0, 0}};
+    ASSERT_EQ(doc->AddFigure(new CLineFig(pts, 5), 0), 0);
+    app->GetMainFrame()->SendCommand(view3d::kCmdFitAll);
+    const std::vector<double> fitted(view->m_ViewBox, view->m_ViewBox + 4);
+    auto ratio = [&](const char* when) {
+        view->CaptureMatrices(-20000, 200000);
+        int x0, y0, x1, y1;
+        view->WorldToScreen(CPoint3d(0, 0, 0), x0, y0);
+        view->WorldToScreen(CPoint3d(1000, 1000, 0), x1, y1);
+        EXPECT_GE(std::min(x0, x1), 0) << when;
+        EXPECT_LE(std::max(x0, x1), view->m_Width) << when;
+        EXPECT_GE(std::min(y0, y1), 0) << when;
+        EXPECT_LE(std::max(y0, y1), view->m_Height) << when;
+        return double(std::abs(x1 - x0)) / std::abs(y1 - y0);
+    };
+    EXPECT_NEAR(ratio("fitted"), 1.0, 0.01);
+    for (int round = 0; round < 4; ++round) {
+        for (auto [w, h] : {std::pair{1000, 600}, {640, 900}, {300, 300}, {1400, 700}, {800, 600}}) {
+            view->OnSize(w, h);
+            EXPECT_NEAR(ratio("resized"), 1.0, 0.01) << w << " x " << h << ", round " << round;
+        }
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(view->m_ViewBox[i], fitted[i], 1e-6);
+    }
+}
+
 TEST_F(ViewRoad, PressesWithoutCommandTurnPanAndZoomTheCamera)
 {
     const CView3dState before = *view;
@@ -203,16 +284,16 @@ TEST_F(ViewRoad, SavedPolylineAndViewStateComeBackByteExact)
     CView3d* openedView = FindView3d(opened);
     ASSERT_NE(openedView, nullptr);
     EXPECT_EQ(openedView->m_Background[0], 20);
-    // The stored rectangle, widened to the new window's shape about its centre.
+    // The stored rectangle's centred square, widened to the new window's
+    // shape: the same centre and scale, undistorted.
     const double* saved = loaded.m_HiddenView3d.m_ViewBox;
     const double* now = openedView->m_ViewBox;
     EXPECT_NEAR(now[0] + now[1], saved[0] + saved[1], 1e-6);
     EXPECT_NEAR(now[2] + now[3], saved[2] + saved[3], 1e-6);
-    EXPECT_LE(now[0], saved[0] + 1e-9);
-    EXPECT_GE(now[1], saved[1] - 1e-9);
-    EXPECT_LE(now[2], saved[2] + 1e-9);
-    EXPECT_GE(now[3], saved[3] - 1e-9);
-    EXPECT_TRUE(std::abs(now[0] - saved[0]) < 1e-9 || std::abs(now[2] - saved[2]) < 1e-9);
+    ASSERT_GT(openedView->m_Width, 0);
+    ASSERT_GT(openedView->m_Height, 0);
+    EXPECT_NEAR((now[1] - now[0]) / (now[3] - now[2]), double(openedView->m_Width) / openedView->m_Height, 1e-9);
+    EXPECT_NEAR(std::min(now[1] - now[0], now[3] - now[2]), std::min(saved[1] - saved[0], saved[3] - saved[2]), 1e-9);
     EXPECT_EQ(opened->CountPolylines(), 1);
 }
 
@@ -372,7 +453,9 @@ TEST_F(ViewRoad, PolylineDirectionArrowsAreTemporaryLines)
 
 // The new document's lights stay out of the scene's extent while the light
 // display is off (the default), so fitting and the perspective camera frame
-// the figures; the display's command brings them back.
+// the figures. The display's command shows them, but while the view draws no
+// light marker a fit still frames the figures alone; once markers are drawn
+// the shown lights count.
 TEST_F(ViewRoad, LightDisplayDecidesWhetherLightsCountInTheScene)
 {
     const CPoint3d pts[] = {{0, 0, 0}, {1000, 500, 200}};
@@ -399,8 +482,49 @@ TEST_F(ViewRoad, LightDisplayDecidesWhetherLightsCountInTheScene)
     app->GetMainFrame()->SendCommand(33214);
     EXPECT_EQ(app->GetMainFrame()->GetCommandCheck(33214), 1);
     ASSERT_TRUE(view->GetSceneExtent(X, Y, Z, box));
+    EXPECT_NEAR(box.XMin, 0, 1e-9);
+    EXPECT_NEAR(box.XMax, 1000, 1e-9);
+    app->GetMainFrame()->SendCommand(view3d::kCmdFitAll);
+    EXPECT_LT(view->m_ViewBox[1] - view->m_ViewBox[0], 2000);
+    g_bLightMarkersDrawn = true;
+    ASSERT_TRUE(view->GetSceneExtent(X, Y, Z, box));
     EXPECT_GT(box.XMax - box.XMin, 10000);
+    g_bLightMarkersDrawn = false;
     app->GetMainFrame()->SendCommand(33214);
+}
+
+// " 2D-Моделирование" turns the 3D view to look straight down on XY, framing
+// the model, and puts it into work-plane mode, where a left drag does not
+// turn it; 3D modelling leaves that mode and keeps the view as it is.
+TEST_F(ViewRoad, TwoDModuleLooksStraightDownOnXY)
+{
+    CMainFrame* frame = app->GetMainFrame();
+    const CPoint3d pts[] = {{20000, 30000, 0}, {21000, 31000, 0}};
+    ASSERT_EQ(doc->AddFigure(new CLineFig(pts, 2), 0), 0);
+    view->SetInitialView();
+    frame->SendCommand(ID_MODULE_2D);
+    EXPECT_LT(view->m_ViewBox[0], 20000);
+    EXPECT_GT(view->m_ViewBox[1], 21000);
+    EXPECT_LT(view->m_ViewBox[2], 30000);
+    EXPECT_GT(view->m_ViewBox[3], 31000);
+    EXPECT_EQ(frame->GetCommandCheck(ID_MODULE_2D), 1);
+    EXPECT_EQ(view->m_PlaneMode, 1);
+    CPoint3d X, Y, Z;
+    view->GetViewAxes(X, Y, Z);
+    EXPECT_NEAR(X.x, 1, 1e-12);
+    EXPECT_NEAR(Y.y, 1, 1e-12);
+    EXPECT_NEAR(Z.z, 1, 1e-12);
+    const CView3dState plan = *view;
+    view->OnLButtonDown(MK_LBUTTON, CPoint(400, 300));
+    view->OnMouseMove(MK_LBUTTON, CPoint(440, 300));
+    view->OnLButtonUp(0, CPoint(440, 300));
+    EXPECT_EQ(std::vector<double>(plan.m_ViewMatrix, plan.m_ViewMatrix + 16),
+              std::vector<double>(view->m_ViewMatrix, view->m_ViewMatrix + 16));
+
+    frame->SendCommand(ID_MODULE_3D);
+    EXPECT_EQ(view->m_PlaneMode, 0);
+    view->GetViewAxes(X, Y, Z);
+    EXPECT_NEAR(Z.z, 1, 1e-12);
 }
 
 // "Обновить" drops highlights and temporaries.

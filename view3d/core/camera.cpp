@@ -160,6 +160,21 @@ void CView3dCamera::FitAspect()
     }
 }
 
+void CView3dCamera::KeepProportions()
+{
+    if (m_Width <= 0 || m_Height <= 0) return;
+    const double w = m_ViewBox[1] - m_ViewBox[0], h = m_ViewBox[3] - m_ViewBox[2];
+    if (!(w > 0.0) || !(h > 0.0)) return;
+    const double aspect = static_cast<double>(m_Width) / m_Height;
+    if (std::fabs(w / h - aspect) <= 1e-9 * aspect) return;
+    const double side = std::min(w, h);
+    const double cx = (m_ViewBox[0] + m_ViewBox[1]) / 2.0, cy = (m_ViewBox[2] + m_ViewBox[3]) / 2.0;
+    const double hw = (aspect >= 1.0 ? side * aspect : side) / 2.0;
+    const double hh = (aspect >= 1.0 ? side : side / aspect) / 2.0;
+    SetViewBox(cx - hw, cx + hw, cy - hh, cy + hh);
+    m_ViewChanged = 1;
+}
+
 void CView3dCamera::WidenToWindow(double& xmin, double& xmax, double& ymin, double& ymax) const
 {
     // The shorter direction of the rectangle grows about its centre until

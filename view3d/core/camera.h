@@ -108,6 +108,12 @@ public:
     void SetViewBoxAndRedraw(double xmin, double xmax, double ymin, double ymax);
     int ShiftViewBox(double dx, double dy);
     void FitAspect();
+    // After the window changed size (or a stored rectangle arrived): the
+    // largest square centred in the rectangle, widened to the window's
+    // proportions as FitAspect widens a square. A rectangle that already has
+    // the window's proportions stays as it is, so repeated resizes neither
+    // stretch the picture nor drift its zoom.
+    void KeepProportions();
     void WidenToWindow(double& xmin, double& xmax, double& ymin, double& ymax) const;
     // A square rectangle with a 1/50 margin around the box, then FitAspect,
     // grid refit and a redraw when asked; nothing for a point box or a side

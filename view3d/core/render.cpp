@@ -224,7 +224,7 @@ bool RenderDocumentToDib(const CView3dPicker& camera, CVexoDoc* doc, int width, 
     // The picture keeps the camera's view of the scene at the new size.
     CView3dPicker shot(camera);
     shot.SetClientSize(width, height);
-    shot.FitAspect();
+    shot.KeepProportions();
     glViewport(0, 0, width, height);
     RenderDocumentFrame(shot, nullptr, doc);
     glFinish();

@@ -147,9 +147,15 @@ void CView3d::RenderScene()
     static bool s_InitialViewDone = false;
     if (!s_InitialViewDone && m_Width > 0 && m_Height > 0) {
         s_InitialViewDone = true;
+        // A file's camera counts even when it is the plain top view, whose
+        // matrix is the fresh one.
         const CView3dState fresh;
-        if (std::equal(m_ViewMatrix, m_ViewMatrix + 16, fresh.m_ViewMatrix)) SetInitialView();
+        if (doc->GetPathName().IsEmpty() && std::equal(m_ViewMatrix, m_ViewMatrix + 16, fresh.m_ViewMatrix))
+            SetInitialView();
     }
+    // A rectangle read from a file or an undo step keeps the proportions
+    // of the window it was saved in; the picture must not stretch.
+    KeepProportions();
     // The light figures read the light display of the view being drawn.
     g_bLightDisplayOff = m_ShowLights == 0;
     CTextOutputScope text(&m_Font, this);
@@ -190,7 +196,7 @@ void CView3d::OnInitGL()
 void CView3d::OnResizeGL(int cx, int cy)
 {
     SetClientSize(cx, cy);
-    if (cx > 0 && cy > 0) FitAspect();
+    KeepProportions();
 }
 
 void CView3d::OnSize(int cx, int cy)
@@ -199,7 +205,7 @@ void CView3d::OnSize(int cx, int cy)
     // Without GL the window's size is still the camera's.
     if (!HasGL()) {
         SetClientSize(cx, cy);
-        if (cx > 0 && cy > 0) FitAspect();
+        KeepProportions();
     }
 }
 
@@ -228,6 +234,7 @@ void CView3d::OnDraw(CDC* dc)
     CRect r = GetClientRect();
     dc->FillSolidRect(r, RGB(m_Background[0], m_Background[1], m_Background[2]));
     if (GetDocument()) {
+        KeepProportions();
         UpdateFrameScale();
         double zNear = -20000, zFar = 200000;
         GetDepthRange(zNear, zFar);
