@@ -85,6 +85,7 @@ void DDX_LBIndex(CDataExchange* dx, UINT id, int& index);
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minVal, int maxVal);
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minVal, UINT maxVal);
 void DDV_MinMaxDouble(CDataExchange* dx, double value, double minVal, double maxVal);
+// Loading limits the edit to count characters; saving refuses a longer text.
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int count);
 
 class CDialog : public CWnd {

@@ -592,7 +592,12 @@ void DDV_MinMaxDouble(CDataExchange* dx, double value, double minVal, double max
 
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int count)
 {
-    if (dx->m_bProbe || !dx->m_bSaveAndValidate) return;
+    if (dx->m_bProbe) return;
+    if (!dx->m_bSaveAndValidate) {
+        // Loading limits the edit itself, so a longer text cannot be typed.
+        if (auto* e = qobject_cast<QLineEdit*>(FindControl(dx->m_pDlgWnd, dx->m_nLastId))) e->setMaxLength(count);
+        return;
+    }
     if (QString::fromUtf8(value.GetString()).size() > count)
         FailWith(dx, QString::fromUtf8("Не больше %1 знаков.").arg(count));
 }
