@@ -19,6 +19,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -135,6 +137,16 @@ void BuildControls(CDialog* dlg, QDialog* box, const CDialogTemplate& t)
         } else if (c.kind == "edit") {
             auto* e = new QLineEdit(Q(c.text.c_str()));
             e->setReadOnly(c.readOnly);
+            if (c.centred) e->setAlignment(Qt::AlignHCenter);
+            if (c.digitsOnly) e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+            if (c.upperCase)
+                QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
+                    const QString upper = text.toUpper();
+                    if (upper == text) return;
+                    const int caret = e->cursorPosition();
+                    e->setText(upper);
+                    e->setCursorPosition(caret);
+                });
             QObject::connect(e, &QLineEdit::textEdited, box, [dlg, id = c.id] { dlg->OnControlChange(id); });
             made = e;
             placeLabelled(c.label, e);

@@ -136,6 +136,21 @@ TEST_F(InputBoxes, BoxesMatchTheirTemplates)
     EXPECT_EQ(rotateSystem.GetTemplate()->Find(IDCANCEL), nullptr);
     // The steps box's table option starts hidden.
     EXPECT_TRUE(steps.GetTemplate()->Find(1213)->hidden);
+
+    // Typed letters turn upper case in the angle edit; the number of steps
+    // takes digits alone.
+    ASSERT_TRUE(rotate.Create());
+    auto* angle = static_cast<CEdit*>(rotate.GetDlgItem(CRotateBox::IDC_TEXT));
+    rotate.SetDlgItemText(CRotateBox::IDC_TEXT, "");
+    angle->ReplaceSel("45 a");
+    EXPECT_EQ(rotate.GetDlgItemText(CRotateBox::IDC_TEXT), "45 A");
+    ASSERT_TRUE(steps.Create());
+    auto* count = static_cast<CEdit*>(steps.GetDlgItem(CDistStepsBox::IDC_STEPS));
+    steps.SetDlgItemText(CDistStepsBox::IDC_STEPS, "");
+    count->ReplaceSel("1x2");
+    EXPECT_EQ(steps.GetDlgItemText(CDistStepsBox::IDC_STEPS), "");
+    count->ReplaceSel("12");
+    EXPECT_EQ(steps.GetDlgItemText(CDistStepsBox::IDC_STEPS), "12");
 }
 
 // ---- Direction and distance --------------------------------------------------
