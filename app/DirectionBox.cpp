@@ -391,7 +391,8 @@ void DirMove2DPickWork(int flag, CVexoDoc* doc, void* argument)
     auto* view = static_cast<CView3d*>(argument);
     if (!doc || !g_PickBox2D) return;
     if (g_PickStep == 1) {
-        if (doc->SnapPoint2(view, &g_PickFirst) != 0) return;
+        // Snapping falls back to the cursor point: it always yields one.
+        doc->SnapPoint2(view, &g_PickFirst);
         g_PickBox2D->ShowWindow(SW_HIDE);
         SetStatusTextId(168);
         g_PickStep = 2;
@@ -399,7 +400,7 @@ void DirMove2DPickWork(int flag, CVexoDoc* doc, void* argument)
     }
     doc->end_scan();
     CPoint3d second;
-    if (doc->SnapPoint2(view, &second) != 0) return;
+    doc->SnapPoint2(view, &second);
     CPoint3d first = g_PickFirst;
     first.z = second.z = 0;
     CPoint3d dir;

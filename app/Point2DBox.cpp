@@ -123,7 +123,11 @@ void CPoint2DBox::TakeClick(CView3d* view, bool altDown)
     bool taken = false;
     CSelectPrim prim;
     switch (mode) {
-    case MODE_AUTO: taken = doc->SnapPoint2(view, &p) == 0; break;
+    case MODE_AUTO:
+        // Snapping falls back to the cursor point: it always yields one.
+        doc->SnapPoint2(view, &p);
+        taken = true;
+        break;
     case MODE_CURSOR:
         p = picker->GetCursorPoint();
         taken = true;

@@ -38,6 +38,8 @@ protected:
     void SetUp() override
     {
         AppViewTest::SetUp();
+        // The pick tolerance as the 800 x 600 window gives it.
+        view->UpdatePickTolerance();
         g_Calls.clear();
     }
     void TearDown() override
@@ -282,6 +284,15 @@ TEST_F(InputBoxes, PlaneDirectionBoxSnapsLinesAndDistances)
     ExpectPoint(dir, 0.6, -0.8, 0);
     EXPECT_NEAR(dist, 5, 1e-9);
     ASSERT_EQ(g_Calls.size(), 1u);
+
+    // Two clicks on empty space: the cursor points.
+    ShowDirMoveBox2D(&dir, &dist, doc, &RecordingCaller);
+    Click(100, 600 - 100);
+    EXPECT_FALSE(box->IsWindowVisible());
+    Click(400, 600 - 500);
+    ExpectPoint(dir, 0.6, 0.8, 0);
+    EXPECT_NEAR(dist, 500, 1e-6);
+    EXPECT_EQ(doc->work_function, nullptr);
 
     // Two clicks snapped to the ends of a line at different heights: their
     // plan vector.
@@ -714,6 +725,11 @@ TEST_F(InputBoxes, Point2DBoxKeepsTakingClicks)
     CPoint3d p;
     ShowPoint2DBox(&p, doc, &RecordingCaller, 1);
     CPoint2DBox* box = GetPoint2DBox();
+    // "Авто" on empty space snaps to nothing and takes the cursor point.
+    Click(400, 600 - 300);
+    ExpectPoint(p, 400, 300, 0);
+    ASSERT_EQ(g_Calls.size(), 1u);
+    g_Calls.clear();
     box->ClickDlgButton(CPoint2DBox::IDC_MODE_CURSOR);
     EXPECT_EQ(box->m_Mode, CPoint2DBox::MODE_CURSOR);
     EXPECT_EQ(Status(), "Просто поставьте точку, нажав левую кнопку мыши .");
