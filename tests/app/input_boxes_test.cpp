@@ -813,3 +813,31 @@ TEST_F(InputBoxes, Point2DBoxPointAtDistanceAlongALine)
         box->ClickDlgButton(CPoint2DBox::IDC_MODE_AUTO);
     }
 }
+
+// Alt held when the click is taken: with Ctrl the distance mode, alone the
+// crossing of two curves.
+TEST_F(InputBoxes, Point2DBoxAltPicksCrossingsAndDistances)
+{
+    AddLine({{100, 100, 0}, {500, 500, 0}});
+    AddLine({{100, 500, 0}, {500, 100, 0}});
+    CPoint3d p;
+    ShowPoint2DBox(&p, doc, &RecordingCaller, 1);
+    CPoint2DBox* box = GetPoint2DBox();
+    auto press = [&](int x, int y, int keys) {
+        view->m_DownPos[0] = x;
+        view->m_DownPos[1] = 600 - y;
+        view->m_DownFlags = keys;
+    };
+    press(305, 296, 0);
+    box->TakeClick(view, true);
+    ExpectPoint(p, 300, 300, 0, "crossing");
+    ASSERT_EQ(g_Calls.size(), 1u);
+    EXPECT_EQ(doc->work_function, &Point2DBoxWork);
+
+    press(103, 102, MK_CONTROL);
+    box->TakeClick(view, true);
+    EXPECT_EQ(doc->work_function, &Point2DDistanceWork);
+    ExpectPoint(p, 100, 100, 0, "start of the distance");
+    EXPECT_EQ(g_Calls.size(), 1u);
+    doc->end_scan();
+}
