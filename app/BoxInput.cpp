@@ -1,5 +1,10 @@
 #include "app/BoxInput.h"
 
+#include "app/DirectionBox.h"
+#include "app/PlaneBox.h"
+#include "app/Point2DBox.h"
+#include "app/RotateBox.h"
+
 #include "curves/pointlist/line.h"
 #include "document/command_protocol.h"
 #include "document/vexodoc.h"
@@ -56,4 +61,27 @@ void AddKnotMarker(CView3d* view, const CPoint3d& p)
         arm->m_Color = RGB(255, 255, 255);
         view->AddTempLine(arm);
     }
+}
+
+namespace {
+template <typename Box>
+void Release(Box* box, CVexoDoc* doc)
+{
+    if (!box || box->m_pDoc != doc) return;
+    if (box->GetSafeHwnd()) box->ShowWindow(SW_HIDE);
+    box->m_pDoc = nullptr;
+    box->m_Caller = nullptr;
+}
+}  // namespace
+
+void InputBoxesDocumentClosing(CVexoDoc* doc)
+{
+    if (!doc) return;
+    Release(GetPlaneBox(), doc);
+    Release(GetPlaneBox2(), doc);
+    Release(GetPoint2DBox(), doc);
+    Release(GetDirMoveBox(), doc);
+    Release(GetDirMoveBox2D(), doc);
+    Release(GetRotateBox(), doc);
+    ForgetRotateMSKBox(doc);
 }

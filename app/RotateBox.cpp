@@ -127,6 +127,8 @@ CRotateMSKBox* GetRotateMSKBox(CVexoDoc* doc)
     return it == SystemBoxes().end() ? nullptr : it->second.get();
 }
 
+void ForgetRotateMSKBox(CVexoDoc* doc) { SystemBoxes().erase(doc); }
+
 int CmdRotateSystemAboutAxis(CVexoDoc* doc)
 {
     if (!doc) return 1;

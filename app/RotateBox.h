@@ -81,5 +81,7 @@ double RotateMSKAngle(const char* text);
 int CmdRotateSystemAboutAxis(CVexoDoc* doc);
 // The document's rotation box (null before the first command in it).
 CRotateMSKBox* GetRotateMSKBox(CVexoDoc* doc);
+// The document's box goes with the document.
+void ForgetRotateMSKBox(CVexoDoc* doc);
 // Adds the command to the document's command map.
 void RegisterRotateSystemCommand(CVexoDoc* doc);

@@ -841,3 +841,31 @@ TEST_F(InputBoxes, Point2DBoxAltPicksCrossingsAndDistances)
     EXPECT_EQ(g_Calls.size(), 1u);
     doc->end_scan();
 }
+
+// A closing document takes its boxes' requests with it: nothing is left
+// bound to it.
+TEST_F(InputBoxes, ClosingTheDocumentReleasesTheBoxes)
+{
+    CPlane plane;
+    ShowPlaneBox(&plane, doc, &RecordingCaller);
+    CPoint3d dir;
+    double dist = 0;
+    ShowDirMoveBox(&dir, &dist, doc, &RecordingCaller);
+    char angle[CRotateBox::kMaxText + 1] = "90";
+    ShowRotateBox(angle, doc, &RecordingCaller);
+    app->GetMainFrame()->SendCommand(32878);
+    ASSERT_NE(GetRotateMSKBox(doc), nullptr);
+
+    CVexoDoc* closed = doc;
+    app->CloseAllDocuments(true);
+    PumpWaitingMessages();
+    EXPECT_EQ(GetRotateMSKBox(closed), nullptr);
+    for (CDialog* box : std::initializer_list<CDialog*>{GetPlaneBox(), GetDirMoveBox(), GetRotateBox()})
+        EXPECT_FALSE(box->IsWindowVisible()) << box->GetTemplateId();
+    EXPECT_EQ(GetPlaneBox()->m_pDoc, nullptr);
+    EXPECT_EQ(GetDirMoveBox()->m_Caller, nullptr);
+    EXPECT_EQ(GetRotateBox()->m_pDoc, nullptr);
+    // OK on a box left without a document calls nobody.
+    GetDirMoveBox()->ClickDlgButton(IDOK);
+    EXPECT_TRUE(g_Calls.empty());
+}
