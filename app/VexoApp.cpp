@@ -1,5 +1,6 @@
 #include "app/VexoApp.h"
 
+#include "app/BoxInput.h"
 #include "app/ChildFrm.h"
 #include "app/DocBinding.h"
 #include "app/FileOpen.h"
@@ -134,6 +135,7 @@ bool CVexoApp::PreTranslateKeyOrClick(bool isKey)
 
 void CVexoApp::OnDocumentClosing(CDocument* doc)
 {
+    InputBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     if (CMainFrame* f = GetMainFrame())
         if (auto* box = dynamic_cast<CLayersBox*>(f->m_pLayersBox); box && box->m_pDoc == doc) {
             box->m_pDoc = nullptr;

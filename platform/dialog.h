@@ -21,6 +21,8 @@ struct CDialogControl {
     bool hidden = false;
     bool readOnly = false;
     bool multiline = false;
+    // Edits: text centred, letters forced to upper case, digits only.
+    bool centred = false, upperCase = false, digitsOnly = false;
     int width = 0, height = 0;  // pane and list size in pixels (0: automatic)
     int rangeMin = 0, rangeMax = 100, position = 0;  // number controls
     UINT spinId = 0;    // a number control's up-down id
@@ -85,6 +87,7 @@ void DDX_LBIndex(CDataExchange* dx, UINT id, int& index);
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minVal, int maxVal);
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minVal, UINT maxVal);
 void DDV_MinMaxDouble(CDataExchange* dx, double value, double minVal, double maxVal);
+// Loading limits the edit to count characters; saving refuses a longer text.
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int count);
 
 class CDialog : public CWnd {

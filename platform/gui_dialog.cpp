@@ -19,6 +19,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -135,6 +137,16 @@ void BuildControls(CDialog* dlg, QDialog* box, const CDialogTemplate& t)
         } else if (c.kind == "edit") {
             auto* e = new QLineEdit(Q(c.text.c_str()));
             e->setReadOnly(c.readOnly);
+            if (c.centred) e->setAlignment(Qt::AlignHCenter);
+            if (c.digitsOnly) e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+            if (c.upperCase)
+                QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
+                    const QString upper = text.toUpper();
+                    if (upper == text) return;
+                    const int caret = e->cursorPosition();
+                    e->setText(upper);
+                    e->setCursorPosition(caret);
+                });
             QObject::connect(e, &QLineEdit::textEdited, box, [dlg, id = c.id] { dlg->OnControlChange(id); });
             made = e;
             placeLabelled(c.label, e);
@@ -592,7 +604,12 @@ void DDV_MinMaxDouble(CDataExchange* dx, double value, double minVal, double max
 
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int count)
 {
-    if (dx->m_bProbe || !dx->m_bSaveAndValidate) return;
+    if (dx->m_bProbe) return;
+    if (!dx->m_bSaveAndValidate) {
+        // Loading limits the edit itself, so a longer text cannot be typed.
+        if (auto* e = qobject_cast<QLineEdit*>(FindControl(dx->m_pDlgWnd, dx->m_nLastId))) e->setMaxLength(count);
+        return;
+    }
     if (QString::fromUtf8(value.GetString()).size() > count)
         FailWith(dx, QString::fromUtf8("Не больше %1 знаков.").arg(count));
 }

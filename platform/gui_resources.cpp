@@ -195,6 +195,9 @@ void ParseDialogs(Tables& t)
             else if (key == "hidden") c.hidden = true;
             else if (key == "readonly") c.readOnly = true;
             else if (key == "multiline") c.multiline = true;
+            else if (key == "centre") c.centred = true;
+            else if (key == "upper") c.upperCase = true;
+            else if (key == "digits") c.digitsOnly = true;
             else if (key == "label") c.label = val;
             else if (key == "size") {
                 c.width = std::atoi(val.c_str());

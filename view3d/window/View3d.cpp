@@ -2,6 +2,7 @@
 
 #include "app/MainFrm.h"
 #include "app/OptionSystem.h"
+#include "app/Point2DBox.h"
 #include "app/PointBox.h"
 #include "app/PolylineCommand.h"
 #include "app/VexoApp.h"
@@ -70,7 +71,11 @@ public:
     {
         if (IsLiveView(v)) v->AddTempSegment(a, b);
     }
-    void CloseModelessBoxes(CVexoDoc*) override { HidePoint3dBox(); }
+    void CloseModelessBoxes(CVexoDoc*) override
+    {
+        CancelPoint2DBox();
+        HidePoint3dBox();
+    }
     void ClearStop() override
     {
         if (CVexoApp* app = GetVexoApp()) app->ClearStop();
