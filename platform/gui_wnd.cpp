@@ -590,7 +590,8 @@ namespace {
 // kept as 32-bit ARGB: an indexed picture may use palette entries it does
 // not have, and read as it stands each such pixel would be looked up (and
 // complained about on the terminal) again on every read; converted once,
-// they are all black. A picture too large to convert is not loaded.
+// they are all transparent black (GetPixel reads black, drawing shows what
+// lies beneath). A picture too large to convert is not loaded.
 bool Keep(QImage& into, const QImage& loaded)
 {
     into = loaded.isNull() || loaded.format() == QImage::Format_ARGB32 ? loaded
