@@ -13,10 +13,10 @@ constexpr double kTiny = 1e-6;
 int LineEquation2d(double x1, double y1, double x2, double y2, double& a, double& b, double& c)
 {
     double la = y1 - y2, lb = x2 - x1;
-    // hypot keeps the length finite where squaring would overflow; a span
-    // that is itself past the largest double (ends near +-1e308) has no
-    // usable normal and is refused like a point.
-    double len = std::hypot(la, lb);
+    // VectorLength stays finite where squaring would overflow; a span that
+    // is itself past the largest double (ends near +-1e308) has no usable
+    // normal and is refused like a point.
+    double len = VectorLength(la, lb, 0.0);
     if (!IsUsableLength(len)) {
         a = b = c = 0.0;
         return 1;
@@ -102,7 +102,7 @@ double DistPointSegment2d(double px, double py, double x1, double y1, double x2,
     return std::min(Distance2d(px, py, x1, y1), Distance2d(px, py, x2, y2));
 }
 
-double Distance2d(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
+double Distance2d(double x1, double y1, double x2, double y2) { return VectorLength(x2 - x1, y2 - y1, 0.0); }
 
 void PointAlong2d(double x0, double y0, double dx, double dy, double t, double& x, double& y)
 {
