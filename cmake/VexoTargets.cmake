@@ -41,12 +41,12 @@ function(vexo_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# vexo_fuzz(NAME SOURCES a.cpp CORPUS dir [LIBS x y])
+# vexo_fuzz(NAME SOURCES a.cpp CORPUS dir [LIBS x y] [ENV VAR=value ...])
 # With VEXO_FUZZ the target is a libFuzzer binary; otherwise it is linked with
 # a small driver that feeds it every file of the seed corpus, and that replay
 # runs as a ctest test so the corpus keeps passing under the sanitizers.
 function(vexo_fuzz name)
-  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS;ENV" ${ARGN})
   if(VEXO_FUZZ)
     add_executable(${name} ${F_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -57,6 +57,6 @@ function(vexo_fuzz name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   if(NOT VEXO_FUZZ)
     add_test(NAME ${name}_corpus COMMAND ${name} ${F_CORPUS})
-    set_tests_properties(${name}_corpus PROPERTIES ENVIRONMENT "${VEXO_SANITIZER_ENV}")
+    set_tests_properties(${name}_corpus PROPERTIES ENVIRONMENT "${VEXO_SANITIZER_ENV};${F_ENV}")
   endif()
 endfunction()

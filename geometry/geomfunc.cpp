@@ -12,15 +12,25 @@ constexpr double kTiny = 1e-6;
 
 int LineEquation2d(double x1, double y1, double x2, double y2, double& a, double& b, double& c)
 {
-    double la = y1 - y2, lb = x2 - x1, lc = x1 * y2 - y1 * x2;
-    double len = std::sqrt(la * la + lb * lb);
-    if (!(len >= kTiny)) {
+    double la = y1 - y2, lb = x2 - x1;
+    // VectorLength stays finite where squaring would overflow; a span that
+    // is itself past the largest double (ends near +-1e308) has no usable
+    // normal and is refused like a point.
+    double len = VectorLength(la, lb, 0.0);
+    if (!IsUsableLength(len)) {
         a = b = c = 0.0;
         return 1;
     }
     a = la / len;
     b = lb / len;
-    c = lc / len;
+    // The cross product of the ends overflows long before the ends do; the
+    // normal form through the first end gives the same c without it.
+    c = (x1 * y2 - y1 * x2) / len;
+    if (!std::isfinite(c)) c = -(a * x1 + b * y1);
+    if (!std::isfinite(c)) {
+        a = b = c = 0.0;
+        return 1;
+    }
     return 0;
 }
 
@@ -92,11 +102,7 @@ double DistPointSegment2d(double px, double py, double x1, double y1, double x2,
     return std::min(Distance2d(px, py, x1, y1), Distance2d(px, py, x2, y2));
 }
 
-double Distance2d(double x1, double y1, double x2, double y2)
-{
-    double dx = x2 - x1, dy = y2 - y1;
-    return std::sqrt(dx * dx + dy * dy);
-}
+double Distance2d(double x1, double y1, double x2, double y2) { return VectorLength(x2 - x1, y2 - y1, 0.0); }
 
 void PointAlong2d(double x0, double y0, double dx, double dy, double t, double& x, double& y)
 {
@@ -107,7 +113,7 @@ void PointAlong2d(double x0, double y0, double dx, double dy, double t, double& 
 void PointTowards2d(double x1, double y1, double x2, double y2, double d, double& x, double& y)
 {
     double len = Distance2d(x1, y1, x2, y2);
-    if (len < kTiny) {
+    if (!IsUsableLength(len)) {
         x = x1;
         y = y1;
         return;
@@ -157,9 +163,12 @@ double UnitDirection(const CPoint3d& a, const CPoint3d& b, CPoint3d& u)
 {
     CPoint3d d = b - a;
     double len = d.Length();
-    if (!(len >= kTiny)) {
+    if (!IsUsableLength(len)) {
+        // An infinite or NaN length says as little about the direction as
+        // a zero one: report it as zero so every "shorter than" test
+        // treats the pair as degenerate.
         u = CPoint3d();
-        return std::isnan(len) ? 0.0 : len;
+        return std::isfinite(len) ? len : 0.0;
     }
     u = d * (1.0 / len);
     return len;
@@ -168,7 +177,7 @@ double UnitDirection(const CPoint3d& a, const CPoint3d& b, CPoint3d& u)
 double DistPointLine3d(const CPoint3d& p, const CPoint3d& q, const CPoint3d& dir)
 {
     double len = dir.Length();
-    if (!(len >= kTiny)) return Distance3d(p, q);
+    if (!IsUsableLength(len)) return Distance3d(p, q);
     return (q - p).Cross(dir).Length() / len;
 }
 
@@ -190,7 +199,7 @@ int FrameFrom3Points(const CPoint3d& p1, const CPoint3d& p2, const CPoint3d& p3,
     CPoint3d N = D.Cross(p3 - p1);
     CPoint3d ND = N.Cross(D);
     double lD = D.Length(), lN = N.Length(), lND = ND.Length();
-    if (!(lD >= kTiny) || !(lN >= kTiny) || !(lND >= kTiny)) return 1;
+    if (!IsUsableLength(lD) || !IsUsableLength(lN) || !IsUsableLength(lND)) return 1;
     X = D * (1.0 / lD);
     Y = ND * (1.0 / lND);
     Z = N * (1.0 / lN);
@@ -204,7 +213,7 @@ double TriangleArea(const CPoint3d& a, const CPoint3d& b, const CPoint3d& c)
     double m1 = uy * vz - uz * vy;
     double m2 = uz * vx - ux * vz;
     double m3 = ux * vy - uy * vx;
-    return 0.5 * std::sqrt(m1 * m1 + m2 * m2 + m3 * m3);
+    return 0.5 * VectorLength(m1, m2, m3);
 }
 
 bool CTriangleRay::PreparePlane()

@@ -11,7 +11,7 @@
 // ---- 2D lines and segments ----------------------------------------------
 
 // Normalised line through two points; 1 (and zeros) when they are closer
-// than 1e-6.
+// than 1e-6, so far apart that their distance overflows, or not finite.
 int LineEquation2d(double x1, double y1, double x2, double y2, double& a, double& b, double& c);
 // Line through (x, y) with direction (A, B), not normalised.
 void LineThroughPoint2d(double A, double B, double x, double y, double& a, double& b, double& c);
@@ -44,6 +44,7 @@ int IsOutsideQuad2d(const double* p, const double* a, const double* b, const dou
 // ---- 3D -----------------------------------------------------------------
 
 // Distance of a and b; u the unit vector from a to b (zero below 1e-6).
+// A distance that overflows or is NaN comes back as 0 with u zero.
 double UnitDirection(const CPoint3d& a, const CPoint3d& b, CPoint3d& u);
 double DistPointLine3d(const CPoint3d& p, const CPoint3d& q, const CPoint3d& dir);
 double DistLineLine3d(const CPoint3d& a, const CPoint3d& b, const CPoint3d& c, const CPoint3d& d);

@@ -14,7 +14,7 @@ LINE_2P::LINE_2P(const CPoint3d& start, const CPoint3d& end) : p1(start), p2(end
 {
     LineEquation2d(p1.x, p1.y, p2.x, p2.y, a, b, c);
     double len = UnitDirection(p1, p2, dir);
-    halfLength = len < kTiny ? 0.0 : len * 0.5;
+    halfLength = IsUsableLength(len) ? len * 0.5 : 0.0;
     mid = p1 + dir * halfLength;
 }
 
@@ -30,7 +30,7 @@ int LINE_2P::Set(const CPoint3d& start, const CPoint3d& end)
     p1 = start;
     p2 = end;
     halfLength = UnitDirection(p1, p2, dir) * 0.5;
-    if (!(halfLength >= kTiny)) {
+    if (!IsUsableLength(halfLength)) {
         mid = p1;
         return 1;
     }
@@ -47,7 +47,7 @@ int LINE_2P::Set(const CPoint3d& start, const CPoint3d& end, int t1, int t2)
 
 int LINE_2P::SetDirection()
 {
-    return UnitDirection(p1, p2, dir) < kTiny ? 1 : 0;
+    return IsUsableLength(UnitDirection(p1, p2, dir)) ? 0 : 1;
 }
 
 int LINE_2P::SetLineAndDirection()
@@ -190,8 +190,8 @@ int LINE_2P::LineAtAngle(const CPoint3d& p, double angle, LINE_2P& out) const
     double na = t * b - a;
     double nb = -(t * a + b);
     double nc = (t * a + b) * p.y - (t * b - a) * p.x;
-    double len = std::sqrt(na * na + nb * nb);
-    if (len < kTiny) {
+    double len = std::hypot(na, nb);
+    if (!IsUsableLength(len) || !std::isfinite(nc)) {
         out.a = out.b = out.c = 0.0;
         return 1;
     }

@@ -32,7 +32,7 @@ int PlaneFrom3Points(const CPoint3d& p1, const CPoint3d& p2, const CPoint3d& p3,
     CPoint3d n = (p2 - p1).Cross(p3 - p1);
     double len = n.Length();
     d = -n.Dot(p1);
-    if (!(len >= kTiny)) {
+    if (!IsUsableLength(len)) {
         a = n.x;
         b = n.y;
         c = n.z;

@@ -13,6 +13,7 @@
 #include "platform/file.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -34,7 +35,15 @@ int SplitBlank3(char* text, char* tok[3])
 
 }  // namespace
 
-double VectorLength(double dx, double dy, double dz) { return std::sqrt(dx * dx + dy * dy + dz * dz); }
+double VectorLength(double dx, double dy, double dz)
+{
+    // The plain sum of squares is exact enough and quick for everyday sizes;
+    // when it overflows (components past about 1e154) or underflows, the
+    // scaled form gives the true length instead of infinity or zero.
+    const double s = dx * dx + dy * dy + dz * dz;
+    if (s >= DBL_MIN && s <= DBL_MAX) return std::sqrt(s);
+    return std::hypot(dx, dy, dz);
+}
 
 double Distance3d(const CPoint3d& a, const CPoint3d& b) { return VectorLength(b.x - a.x, b.y - a.y, b.z - a.z); }
 
@@ -113,7 +122,7 @@ void CPoint3d::MirrorZNormalized()
 {
     z = -z;
     double len = Length();
-    if (100.0 * len < kTiny) {
+    if (!(100.0 * len >= kTiny) || !std::isfinite(len)) {
         x = y = z = 0.0;
         return;
     }
@@ -176,7 +185,7 @@ void CPoint3d::OffsetByLineNormal(const LINE_2P& line, double t, CPoint3d& out) 
 int CPoint3d::Normalize()
 {
     double len = Length();
-    if (!(len >= kTiny)) {
+    if (!IsUsableLength(len)) {
         x = y = z = 0.0;
         return 1;
     }
@@ -268,7 +277,7 @@ double CPoint3d::DistToLine(const CPoint3d& a, const CPoint3d& b) const
 double CPoint3d::DistToLineDir(const CPoint3d& p, const CPoint3d& dir) const
 {
     double len = dir.Length();
-    if (!(len >= kTiny)) return Distance3d(*this, p);
+    if (!IsUsableLength(len)) return Distance3d(*this, p);
     return (p - *this).Cross(dir).Length() / len;
 }
 

@@ -7,6 +7,7 @@
 // direction tests are expected to be unit vectors and are not normalised again.
 #pragma once
 
+#include <cfloat>
 #include <cstdio>
 
 class CArchive;
@@ -16,8 +17,14 @@ class CBoundBox;
 class CView3d;
 struct LINE_2P;
 
-// Length of the vector (dx, dy, dz).
+// Length of the vector (dx, dy, dz), without overflow for any finite
+// components short of the largest double.
 double VectorLength(double dx, double dy, double dz);
+
+// A length a direction or normal can be taken from: at least the 1e-6
+// tolerance and finite. An infinite length (ends so far apart that their
+// difference overflows) and a NaN are as degenerate as a zero one.
+inline bool IsUsableLength(double len) { return len >= 1e-6 && len <= DBL_MAX; }
 
 class CPoint3d {
 public:

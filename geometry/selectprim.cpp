@@ -90,7 +90,7 @@ void CBoundBox::UpdateCorners()
 
 void CBoundBox::MoveAlong(const CPoint3d& d, double t)
 {
-    if (!(t >= 1e-6)) return;
+    if (!IsUsableLength(t)) return;
     CPoint3d v = d * t;
     for (CPoint3d& c : Corners) c += v;
     for (CPlane& f : Faces) f.Translate(d, t);

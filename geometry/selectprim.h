@@ -96,7 +96,8 @@ public:
 
     // Corners, face planes, centre and radius from the six bounds.
     void UpdateCorners();
-    // Moves the box by t along the unit direction d; nothing for t < 1e-6.
+    // Moves the box by t along the unit direction d; nothing for t below
+    // 1e-6, infinite or NaN.
     void MoveAlong(const CPoint3d& d, double t);
     void MoveBetween(const CPoint3d& a, const CPoint3d& b);
     // First corner of this box that lies inside the other box.

@@ -8,6 +8,7 @@
 // backslashes are accepted as folder separators. Progress is shown on the
 // terminal. Exit status 0 on success, 1 when the job fails, 2 on bad usage.
 #include "lumisect/lumisect.h"
+#include "lumisect/lumiview_job.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -23,23 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using Ini = std::map<std::string, std::map<std::string, std::string>>;
-
-std::string Trim(const std::string& s)
-{
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 bool ReadFile(const fs::path& path, std::vector<unsigned char>& out, std::string& error)
 {
@@ -54,41 +37,6 @@ bool ReadFile(const fs::path& path, std::vector<unsigned char>& out, std::string
         return false;
     }
     return true;
-}
-
-// Windows profile files: [section], key=value, ';' comments, any case.
-Ini ParseIni(const std::vector<unsigned char>& bytes)
-{
-    Ini ini;
-    std::string text(bytes.begin(), bytes.end());
-    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    std::string section;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = Trim(text.substr(pos, end - pos));
-        pos = end + 1;
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line[0] == '[') {
-            size_t close = line.find(']');
-            section = Lower(Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (eq == std::string::npos || section.empty()) continue;
-        ini[section][Lower(Trim(line.substr(0, eq)))] = Trim(line.substr(eq + 1));
-    }
-    return ini;
-}
-
-fs::path JobPath(const fs::path& jobDir, std::string name)
-{
-    for (char& c : name)
-        if (c == '\\') c = '/';
-    if (name.size() >= 2 && name[0] == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-    fs::path p(name);
-    return p.is_absolute() ? p : (jobDir / p).lexically_normal();
 }
 
 // Writes beside the target and renames, so a failed write never destroys
@@ -231,24 +179,21 @@ int Fail(const std::string& message)
 
 int RunJob(const fs::path& jobFile, RtContext* ctx)
 {
-    std::vector<unsigned char> bytes;
     std::string error;
+    std::error_code sizeError;
+    // The job is a few lines: a huge file named by mistake is refused
+    // before it is read.
+    const auto jobSize = fs::file_size(jobFile, sizeError);
+    if (!sizeError && jobSize > lumiview::kMaxJobBytes)
+        return Fail(jobFile.string() + " is not a rendering job: it is far larger than a job");
+    std::vector<unsigned char> bytes;
     if (!ReadFile(jobFile, bytes, error)) return Fail(error);
-    Ini ini = ParseIni(bytes);
     const fs::path dir = jobFile.has_parent_path() ? jobFile.parent_path() : fs::path(".");
-    auto name = [&](const char* section) -> std::string {
-        auto s = ini.find(section);
-        if (s == ini.end()) return {};
-        auto k = s->second.find("file");
-        return k == s->second.end() ? std::string() : k->second;
-    };
-    const std::string modelName = name("model"), pixName = name("pixbuf"), imageName = name("image");
-    if (modelName.empty() || pixName.empty() || imageName.empty())
-        return Fail(jobFile.string() + " is not a rendering job: it needs the key \"file\" in each of the sections "
-                                       "[model], [pixbuf] and [image]");
-    const fs::path modelPath = JobPath(dir, modelName);
-    const fs::path pixPath = JobPath(dir, pixName);
-    const fs::path imagePath = JobPath(dir, imageName);
+    lumiview::Job job;
+    if (!lumiview::ParseJob(bytes.data(), bytes.size(), dir, job, &error)) return Fail(jobFile.string() + " " + error);
+    const fs::path& modelPath = job.model;
+    const fs::path& pixPath = job.pixbuf;
+    const fs::path& imagePath = job.image;
 
     std::vector<unsigned char> model;
     if (!ReadFile(modelPath, model, error)) return Fail(error);
@@ -256,8 +201,7 @@ int RunJob(const fs::path& jobFile, RtContext* ctx)
     if (rtLoad(ctx, ReadBytes, &reader, RT_MODEL) < 0)
         return Fail(modelPath.string() + " is not a lumisect model or is damaged");
 
-    auto title = ini["model"].find("title");
-    if (title != ini["model"].end() && !title->second.empty()) std::printf("%s\n", title->second.c_str());
+    if (!job.title.empty()) std::printf("%s\n", job.title.c_str());
 
     // The viewport stored in the model decides the image size; a damaged or
     // hand-made model must not make the monitor try to fill gigabytes. The

@@ -1,6 +1,7 @@
 #include "materials/c_locale.h"
 
 #include <clocale>
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -44,5 +45,12 @@ double ParseDoubleC(const char* text)
     double v = loc ? strtod_l(text, nullptr, loc) : std::atof(text);
     return std::isfinite(v) ? v : 0.0;
 }
+
+float FloatOrZero(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= static_cast<double>(FLT_MAX) ? static_cast<float>(value) : 0.0f;
+}
+
+float ParseFloatC(const char* text) { return FloatOrZero(ParseDoubleC(text)); }
 
 }  // namespace vexo_materials

@@ -5,6 +5,7 @@
 #include "platform/file.h"
 #include "platform/profile.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -86,9 +87,15 @@ bool WriteColorSchemeFile(const char* path, CColorScheme& scheme)
 bool ReadColorSchemeFile(const char* path, CColorScheme& scheme)
 {
     if (!path) return false;
+    // A scheme of a few hundred slots is tens of kilobytes; a larger file
+    // is no scheme and is refused before it is read into memory.
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size > kMaxColorSchemeFileBytes) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() > kMaxColorSchemeFileBytes) return false;
     if (bytes.empty()) return true;
     try {
         CMemFile mem(bytes.data(), static_cast<UINT>(bytes.size()));

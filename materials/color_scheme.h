@@ -10,6 +10,7 @@
 #include "platform/object.h"
 #include "platform/types.h"
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -58,6 +59,8 @@ public:
 // its own holding the scheme record). Writing replaces the file only once
 // the whole record is written. Reading an empty file changes nothing; a
 // damaged file leaves what was read before the damage and answers false.
+// A file larger than kMaxColorSchemeFileBytes is refused unread.
+constexpr size_t kMaxColorSchemeFileBytes = 16u << 20;
 bool WriteColorSchemeFile(const char* path, CColorScheme& scheme);
 bool ReadColorSchemeFile(const char* path, CColorScheme& scheme);
 

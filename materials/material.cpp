@@ -13,7 +13,9 @@
 IMPLEMENT_SERIAL(CMaterial, CObject, VERSIONABLE_SCHEMA | 1)
 
 using vexo_materials::FormatC;
+using vexo_materials::FloatOrZero;
 using vexo_materials::ParseDoubleC;
+using vexo_materials::ParseFloatC;
 
 namespace {
 
@@ -35,14 +37,14 @@ std::vector<std::string> Tokens(const std::string& line, const char* separators)
 
 void SetRGB(float* color, const std::vector<std::string>& t, size_t first)
 {
-    for (size_t i = 0; i < 3; ++i) color[i] = static_cast<float>(ParseDoubleC(t[first + i].c_str()));
+    for (size_t i = 0; i < 3; ++i) color[i] = ParseFloatC(t[first + i].c_str());
 }
 
 void SetRGB(float* color, const char* r, const char* g, const char* b)
 {
-    color[0] = static_cast<float>(ParseDoubleC(r));
-    color[1] = static_cast<float>(ParseDoubleC(g));
-    color[2] = static_cast<float>(ParseDoubleC(b));
+    color[0] = ParseFloatC(r);
+    color[1] = ParseFloatC(g);
+    color[2] = ParseFloatC(b);
 }
 
 void Floats(CArchive& ar, float* v, int n)
@@ -188,9 +190,9 @@ void CMaterial::ReadInventorText(const char* text)
             if (key == "specularColor") SetRGB(m_Specular, t, 1);
             if (key == "emissiveColor") SetRGB(m_Emission, t, 1);
         }
-        if (key == "shininess") m_Shininess = static_cast<float>(ParseDoubleC(t[1].c_str()) * 25.0);
+        if (key == "shininess") m_Shininess = FloatOrZero(ParseDoubleC(t[1].c_str()) * 25.0);
         if (key == "transparency") {
-            float alpha = static_cast<float>(1.0 - ParseDoubleC(t[1].c_str()));
+            float alpha = FloatOrZero(1.0 - ParseDoubleC(t[1].c_str()));
             m_Ambient[3] = m_Diffuse[3] = m_Emission[3] = m_Specular[3] = alpha;
         }
     }
@@ -220,11 +222,11 @@ int CMaterial::FromText(const char* line)
         ErrorBoxId(361);
         return 1;
     }
-    m_Specular[3] = static_cast<float>(ParseDoubleC(t[1].c_str()));
+    m_Specular[3] = ParseFloatC(t[1].c_str());
     SetRGB(m_Ambient, t, 3);
     SetRGB(m_Diffuse, t, 7);
     SetRGB(m_Emission, t, 11);
-    m_Shininess = static_cast<float>(ParseDoubleC(t[15].c_str()));
+    m_Shininess = ParseFloatC(t[15].c_str());
     SetRGB(m_Specular, t, 17);
     return 0;
 }

@@ -56,7 +56,7 @@ int CMaterialSort::ParseLine(const char* line)
     m_Size = fields[1].c_str();
     m_Code = static_cast<short>(std::strtol(fields[2].c_str(), nullptr, 10));
     m_BlankSize = fields[3].c_str();
-    m_Price = static_cast<float>(vexo_materials::ParseDoubleC(fields[4].c_str()));
+    m_Price = vexo_materials::ParseFloatC(fields[4].c_str());
     return 0;
 }
 

@@ -24,6 +24,8 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <limits>
+
 using namespace vexo_qt;
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
@@ -583,14 +585,35 @@ bool CBitmap::LoadBitmap(UINT id)
     return !m_pImpl->image.isNull();
 }
 
-bool CBitmap::LoadFile(const char* path) { return m_pImpl->image.load(Q(path)); }
+namespace {
+// Pictures come from files anyone may have made. Every loaded picture is
+// kept as 32-bit ARGB: an indexed picture may use palette entries it does
+// not have, and read as it stands each such pixel would be looked up (and
+// complained about on the terminal) again on every read; converted once,
+// they are all transparent black (GetPixel reads black, drawing shows what
+// lies beneath). A picture too large to convert is not loaded.
+bool Keep(QImage& into, const QImage& loaded)
+{
+    into = loaded.isNull() || loaded.format() == QImage::Format_ARGB32 ? loaded
+                                                                        : loaded.convertToFormat(QImage::Format_ARGB32);
+    return !into.isNull();
+}
+}  // namespace
+
+bool CBitmap::LoadFile(const char* path)
+{
+    m_pImpl->image = QImage();
+    if (!path) return false;
+    return Keep(m_pImpl->image, QImage(Q(path)));
+}
 
 bool CBitmap::LoadBmpData(const BYTE* data, size_t size)
 {
     m_pImpl->image = QImage();
     if (!data || size < 14 || data[0] != 'B' || data[1] != 'M') return false;
-    m_pImpl->image = QImage::fromData(data, static_cast<int>(size), "BMP");
-    return !m_pImpl->image.isNull();
+    // The toolkit counts bytes in an int.
+    if (size > static_cast<size_t>(std::numeric_limits<int>::max())) return false;
+    return Keep(m_pImpl->image, QImage::fromData(data, static_cast<int>(size), "BMP"));
 }
 
 void CBitmap::CreateBitmap(int width, int height, COLORREF fill)

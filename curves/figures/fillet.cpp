@@ -18,7 +18,7 @@ namespace {
 CPoint3d UnitOrZero(const CPoint3d& v)
 {
     const double len = v.Length();
-    return len < 1e-6 ? CPoint3d() : v * (1.0 / len);
+    return IsUsableLength(len) ? v * (1.0 / len) : CPoint3d();
 }
 
 double PlanDistance(const CPoint3d& a, const CPoint3d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -101,7 +101,7 @@ bool CFillet::Frame(CPoint3d& X, CPoint3d& Y, CPoint3d& Z) const
     const CPoint3d s = m_Start - m_Center;
     const CPoint3d e = m_End - m_Center;
     const CPoint3d n = s.Cross(e);
-    if (s.Length() < 1e-6 || e.Length() < 1e-6 || n.Length() < 1e-6) return false;
+    if (!IsUsableLength(s.Length()) || !IsUsableLength(e.Length()) || !IsUsableLength(n.Length())) return false;
     X = s * (1.0 / s.Length());
     Z = n * (1.0 / n.Length());
     Y = Z.Cross(X);
@@ -137,7 +137,7 @@ int CFillet::Tessellate(double tol, CPoint3d* buffer) const
     const int n = std::max(3, static_cast<int>(steps));
     const double step = angle / n;
     const CPoint3d axis = u1.Cross(u2);
-    const bool degenerate = axis.Length() < 1e-6;
+    const bool degenerate = !IsUsableLength(axis.Length());
     const CPoint3d far = m_Center + UnitOrZero(axis) * 100.0;
     for (int i = 0; i <= n; ++i) {
         buffer[i] = m_Start;

@@ -94,7 +94,7 @@ int CLine::Intersect(const CLine* other, CPoint3d*& pts) const
 int FootWithinSegment2d(double x, double y, double x1, double y1, double x2, double y2)
 {
     double L = Dist2d(x1, y1, x2, y2);
-    if (L < 1e-6) return Dist2d(x, y, x1, y1) < 0.001 ? 1 : 0;
+    if (!IsUsableLength(L)) return Dist2d(x, y, x1, y1) < 0.001 ? 1 : 0;
     const double ux = (x2 - x1) / L, uy = (y2 - y1) / L;
     double v1 = (x1 - x) * ux + (y1 - y) * uy;
     double v2 = (x2 - x) * ux + (y2 - y) * uy;

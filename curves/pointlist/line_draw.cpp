@@ -514,7 +514,7 @@ int CLine::AppendArc(const CPoint3d& centre0, double r, const CPoint3d& E, int c
     const CPoint3d last = m_Points[m_n - 1];
     CPoint3d X(last.x - centre.x, last.y - centre.y, 0.0);
     double xl = std::hypot(X.x, X.y);
-    if (xl < 1e-6) {
+    if (!IsUsableLength(xl)) {
         CurveErrorId(374, "Точки совпадают или лежат на прямой.");
         return 1;
     }

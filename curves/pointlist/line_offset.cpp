@@ -156,7 +156,13 @@ CLine* CLine::MakeOffset(double d, int joined, int arcs)
         const CPoint3d* P = R->m_Points;
         const int n = R->m_n;
         LINE_2P first;
-        first.Set(P[0], P[1]);
+        // Short segments are gone, so a refusal here means ends too far
+        // apart for a normal: moving along a zero normal would hand back
+        // the line unshifted.
+        if (first.Set(P[0], P[1])) {
+            Degenerate();
+            return nullptr;
+        }
         if (n == 2) {
             result = new (std::nothrow) CLine(MovedLeft(first, P[0], d), MovedLeft(first, P[1], d));
             if (!result) NoMemory();
@@ -261,7 +267,10 @@ CLine* CLine::MakeTaperedOffset(double d0, double d1) const
     if (!T) return nullptr;
     if (n == 2) {
         LINE_2P A;
-        A.Set(S.m_Points[0], S.m_Points[1]);
+        if (A.Set(S.m_Points[0], S.m_Points[1])) {
+            delete T;
+            return nullptr;
+        }
         T->m_Points[0] = MovedLeft(A, S.m_Points[0], d0);
         T->m_Points[1] = MovedLeft(A, S.m_Points[1], d1);
         return T;
@@ -298,7 +307,10 @@ CLine* CLine::MakeTaperedOffset(double d0, double d1) const
             }
         }
     }
-    if (!haveB) B.Set(S.m_Points[n - 2], S.m_Points[n - 1]);
+    if (!haveB && B.Set(S.m_Points[n - 2], S.m_Points[n - 1])) {
+        delete T;
+        return nullptr;
+    }
     if (T->AddPoint(MovedLeft(B, S.m_Points[n - 1], d1))) {
         delete T;
         return nullptr;

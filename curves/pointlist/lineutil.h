@@ -11,24 +11,26 @@ namespace lineutil {
 constexpr double kFar = 1e15;
 
 inline double Dist2d(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
-inline double Dist3d(const CPoint3d& a, const CPoint3d& b)
-{
-    double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
+inline double Dist3d(const CPoint3d& a, const CPoint3d& b) { return VectorLength(b.x - a.x, b.y - a.y, b.z - a.z); }
 
 // Normalised a*x + b*y + c = 0 through two plan points; false (zeros) when
-// they are closer than 1e-6.
+// they are closer than 1e-6 or so far apart that their distance overflows.
 inline bool LineEq(double x1, double y1, double x2, double y2, double& a, double& b, double& c)
 {
     double L = Dist2d(x1, y1, x2, y2);
-    if (L < 1e-6) {
+    if (!IsUsableLength(L)) {
         a = b = c = 0.0;
         return false;
     }
     a = (y1 - y2) / L;
     b = (x2 - x1) / L;
     c = (x1 * y2 - y1 * x2) / L;
+    // The cross product overflows long before the ends do.
+    if (!std::isfinite(c)) c = -(a * x1 + b * y1);
+    if (!std::isfinite(c)) {
+        a = b = c = 0.0;
+        return false;
+    }
     return true;
 }
 
@@ -56,13 +58,14 @@ inline double DistPointSeg2d(double px, double py, double x1, double y1, double 
     return Dist2d(px, py, x1 + t * dx, y1 + t * dy);
 }
 
-// Unit vector from a to b; the zero vector when they are closer than 1e-6.
+// Unit vector from a to b; the zero vector when they are closer than 1e-6
+// or so far apart that their distance overflows (the length then reads 0).
 inline CPoint3d UnitDir(const CPoint3d& a, const CPoint3d& b, double* len = nullptr)
 {
     CPoint3d d = b - a;
     double L = d.Length();
-    if (len) *len = L;
-    if (L < 1e-6) return CPoint3d();
+    if (len) *len = std::isfinite(L) ? L : 0.0;
+    if (!IsUsableLength(L)) return CPoint3d();
     return d * (1.0 / L);
 }
 
@@ -70,7 +73,7 @@ inline CPoint3d UnitDir(const CPoint3d& a, const CPoint3d& b, double* len = null
 inline double DistPointLine3(const CPoint3d& p, const CPoint3d& o, const CPoint3d& dir)
 {
     double L = dir.Length();
-    if (L < 1e-6) return Dist3d(p, o);
+    if (!IsUsableLength(L)) return Dist3d(p, o);
     CPoint3d u = dir * (1.0 / L);
     CPoint3d v = p - o;
     CPoint3d w = v - u * v.Dot(u);

@@ -65,10 +65,11 @@ inline double Len(V3 a) {
   double x = a.x / w, y = a.y / w, z = a.z / w;
   return w * std::sqrt(x * x + y * y + z * z);
 }
-// Unit vector; false when the length is exactly 0.
+// Unit vector; false when the length is exactly 0, or not finite (a
+// component infinite or NaN): such a vector has no direction either.
 inline bool Unit(V3 a, V3* out) {
   double l = Len(a);
-  if (l == 0.0) return false;
+  if (!(l > 0.0) || !std::isfinite(l)) return false;
   out->x = a.x / l;
   out->y = a.y / l;
   out->z = a.z / l;

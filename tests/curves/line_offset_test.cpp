@@ -1,8 +1,10 @@
 // Offsets, loop removal and chamfers of plan polylines.
 #include "curve_test_util.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -227,4 +229,39 @@ TEST(LineOffset, SelfCrossingsAndCommonPoints)
     EXPECT_EQ(a.HasNoCommonPoint(&b, 0.001), 0);
     EXPECT_EQ(a.HasNoCommonPoint(&b, 0.0001), 1);
     EXPECT_EQ(a.HasNoCommonPoint(nullptr, 1), 1);
+}
+
+// Ends far enough apart that their distance overflows have no normal to
+// offset along: the offset is refused rather than returned unshifted or NaN.
+// Ends whose squared distance alone would overflow are offset normally.
+TEST(LineOffset, ExtremeEndsAreRefusedOrShifted)
+{
+    Env env;
+    struct Case {
+        std::vector<CPoint3d> points;
+        bool refused;
+        std::vector<CPoint3d> expected;
+    } cases[] = {
+        {{{1e308, 0, 0}, {-1e308, 0, 0}}, true, {}},
+        {{{-1e308, -1e308, 0}, {1e308, 1e308, 0}}, true, {}},
+        {{{-1e308, 0, 0}, {1e308, 0, 0}, {1e308, 1, 0}}, true, {}},
+        {{{1e155, 0, 0}, {-1e155, 0, 0}}, false, {{1e155, -0.5, 0}, {-1e155, -0.5, 0}}},
+        {{{0, -1e200, 0}, {0, 1e200, 0}}, false, {{-0.5, -1e200, 0}, {-0.5, 1e200, 0}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.points[0].x << ", " << k.points[0].y);
+        CLine line(k.points.data(), static_cast<int>(k.points.size()));
+        for (int joined = 0; joined <= 1; ++joined) {
+            MessageRecorder msg;
+            std::unique_ptr<CLine> off(line.MakeOffset(0.5, joined, 1));
+            if (k.refused) {
+                EXPECT_EQ(off, nullptr) << "joined " << joined;
+                continue;
+            }
+            ASSERT_TRUE(off) << "joined " << joined;
+            const std::vector<CPoint3d> got = PointsOf(*off);
+            ASSERT_EQ(got.size(), k.expected.size()) << "joined " << joined;
+            for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(Near(got[i], k.expected[i], 0.0)) << i;
+        }
+    }
 }

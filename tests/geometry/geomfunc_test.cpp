@@ -228,3 +228,104 @@ TEST(EdgeRect, ContainsAndCrossings)
     EXPECT_EQ(rect.IntersectLine(LINE_2P({3, -1, 0}, {5, 1, 0}), a, b), 1);
     ExpectPoint(a, 4, 0, 0);
 }
+
+// Ends whose difference overflows have no usable direction and are refused;
+// ends whose squared distance overflows (1e155..1e200) still give the true
+// unit normal, so an offset moves them. Nothing here may come out NaN.
+TEST(Lines2d, ExtremeEndsAreRefusedOrExact)
+{
+    const double inf = HUGE_VAL, nan = std::nan("");
+    struct Case {
+        double x1, y1, x2, y2;
+        bool refused;
+        double a, b;  // expected unit normal when accepted
+    } cases[] = {
+        {1e308, 1e308, -1e308, -1e308, true, 0, 0},
+        {-1.7e308, 0, 1.7e308, 0, true, 0, 0},
+        {0, 1e308, 0, -1e308, true, 0, 0},
+        {inf, 0, 0, 0, true, 0, 0},
+        {0, nan, 1, 1, true, 0, 0},
+        {1e-170, 0, 3e-170, 0, true, 0, 0},
+        {1e155, 0, -1e155, 0, false, 0, -1},
+        {0, 1e200, 0, -1e200, false, 1, 0},
+        {1e200, 1e200, -1e200, -1e200, false, M_SQRT1_2, -M_SQRT1_2},
+        {3e180, -4e180, -3e180, 4e180, false, -0.8, -0.6},
+        {1e-150, 0, 1, 0, false, 0, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x1 << ", " << k.y1 << " -> " << k.x2 << ", " << k.y2);
+        double a = 9, b = 9, c = 9;
+        const int r = LineEquation2d(k.x1, k.y1, k.x2, k.y2, a, b, c);
+        const CPoint3d p1(k.x1, k.y1, 0), p2(k.x2, k.y2, 0);
+        CPoint3d u(9, 9, 9);
+        const double len = UnitDirection(p1, p2, u);
+        LINE_2P line;
+        const int set = line.Set(p1, p2);
+        EXPECT_TRUE(std::isfinite(len));
+        EXPECT_TRUE(std::isfinite(u.x) && std::isfinite(u.y) && std::isfinite(u.z));
+        if (k.refused) {
+            EXPECT_EQ(r, 1);
+            EXPECT_EQ(set, 1);
+            EXPECT_EQ(a, 0.0);
+            EXPECT_EQ(b, 0.0);
+            EXPECT_EQ(c, 0.0);
+            EXPECT_LT(len, 1e-6);
+            EXPECT_EQ(u.Length(), 0.0);
+            continue;
+        }
+        ASSERT_EQ(r, 0);
+        ASSERT_EQ(set, 0);
+        EXPECT_NEAR(a, k.a, 1e-12);
+        EXPECT_NEAR(b, k.b, 1e-12);
+        ASSERT_TRUE(std::isfinite(c));
+        // Both ends lie on the line, to the precision their size allows.
+        const double scale = std::max({std::fabs(k.x1), std::fabs(k.y1), std::fabs(k.x2), std::fabs(k.y2)});
+        EXPECT_LE(std::fabs(a * k.x1 + b * k.y1 + c), 1e-14 * scale);
+        EXPECT_LE(std::fabs(a * k.x2 + b * k.y2 + c), 1e-14 * scale);
+        EXPECT_NEAR(u.Length(), 1.0, 1e-12);
+        EXPECT_NEAR(len / Distance2d(k.x1, k.y1, k.x2, k.y2), 1.0, 1e-12);
+        EXPECT_NEAR(line.halfLength / len, 0.5, 1e-12);
+    }
+
+    // A line through the origin 2e155 long moves by the offset, not by nothing.
+    LINE_2P wide;
+    ASSERT_EQ(wide.Set({1e155, 0, 0}, {-1e155, 0, 0}), 0);
+    wide.Offset(0.5);
+    EXPECT_DOUBLE_EQ(wide.p1.y, -0.5);
+    EXPECT_DOUBLE_EQ(wide.p2.y, -0.5);
+    EXPECT_DOUBLE_EQ(wide.c, -0.5);
+    EXPECT_EQ(wide.SetDirection(), 0);
+
+    // Moved past the largest double, an offset line becomes a refused one.
+    LINE_2P edge;
+    ASSERT_EQ(edge.Set({0, 1.7e308, 0}, {1, 1.7e308, 0}), 0);
+    edge.Offset(1e308);
+    EXPECT_EQ(edge.a, 0.0);
+    EXPECT_EQ(edge.b, 0.0);
+    EXPECT_EQ(edge.SetDirection(), 1);
+}
+
+TEST(Geometry3d, ExtremeVectorsNormaliseOrRefuse)
+{
+    EXPECT_DOUBLE_EQ(VectorLength(3e200, 4e200, 0), 5e200);
+    EXPECT_DOUBLE_EQ(VectorLength(0, 3e-200, 4e-200), 5e-200);
+    EXPECT_DOUBLE_EQ(VectorLength(3, 4, 12), 13);
+
+    CPoint3d big(1e200, 0, 0);
+    EXPECT_EQ(big.Normalize(), 0);
+    ExpectPoint(big, 1, 0, 0);
+    CPoint3d huge(1e308, 1e308, 0);
+    EXPECT_EQ(huge.Normalize(), 0);
+    ExpectPoint(huge, M_SQRT1_2, M_SQRT1_2, 0, 1e-15);
+
+    const CPoint3d refused[] = {{HUGE_VAL, 0, 0}, {0, std::nan(""), 1}, {1e-7, 0, 0}};
+    for (CPoint3d v : refused) {
+        EXPECT_EQ(v.Normalize(), 1);
+        ExpectPoint(v, 0, 0, 0, 0);
+    }
+
+    // Distances to a line along an infinite direction fall back to the point.
+    EXPECT_DOUBLE_EQ(DistPointLine3d({3, 4, 0}, {0, 0, 0}, {HUGE_VAL, 0, 0}), 5.0);
+    CPoint3d X, Y, Z;
+    EXPECT_EQ(FrameFrom3Points({-1e308, 0, 0}, {1e308, 0, 0}, {0, 1, 0}, X, Y, Z), 1);
+}

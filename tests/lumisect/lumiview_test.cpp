@@ -162,6 +162,11 @@ TEST_F(Lumiview, BadJobsFailWithAMessage)
         {"noise", full, std::vector<unsigned char>(noise), "damaged"},
         {"empty viewport", full, SavedScene(0, 16), "empty"},
         {"huge viewport", full, SavedScene(100000, 100000), "too large"},
+        // A pair of quotes names no file (not the job's folder).
+        {"quoted empty name", "[model]\nfile=m.rtm\n[pixbuf]\nfile=\"\"\n[image]\nfile=m.bmp\n", good,
+         "names no file"},
+        // A job is a few lines: a large file is refused before it is read.
+        {"oversized job", full + std::string(70000, ';'), good, "far larger than a job"},
     };
     for (const Case& k : cases) {
         fs::path job = dir / "jobs" / "m.rtjob";

@@ -81,6 +81,12 @@ TEST(ColorSchemes, RecordMatchesTheFileForm)
     std::ofstream(path, std::ios::trunc).close();
     EXPECT_TRUE(ReadColorSchemeFile(path.c_str(), imported));
     EXPECT_EQ(imported.GetCount(), 2);
+    // A file far larger than any scheme (sparse, so nothing is written) is
+    // refused without being read, and changes nothing either.
+    std::filesystem::resize_file(path, kMaxColorSchemeFileBytes + 1);
+    EXPECT_FALSE(ReadColorSchemeFile(path.c_str(), imported));
+    EXPECT_EQ(imported.GetCount(), 2);
+    EXPECT_EQ(imported.GetName(), "Warm");
     std::remove(path.c_str());
 }
 

@@ -1,4 +1,5 @@
 #include "materials/material.h"
+#include "materials/material_sort.h"
 #include "record_fixtures/bytes.h"
 #include "support/message_capture.h"
 
@@ -261,4 +262,43 @@ TEST(MaterialReport, SourceListingLines)
               "float Diffuse[4]={0.6108f, 0.6108f, 0.6108f, 1.0000f};\r\n"
               "float Emission[4]={0.0000f, 0.0000f, 0.0000f, 1.0000f};\r\n"
               "float Shininess= 22.4324f ;\r\n");
+}
+
+// Numbers a float cannot hold would turn into infinities in the material's
+// look (and the grade's price); each reader takes them as 0 like any other
+// number it cannot use, and keeps those a float can hold.
+TEST(MaterialText, NumbersBeyondTheFloatRangeReadAsZero)
+{
+    struct Case {
+        const char* text;
+        float diffuse0, shininess, alpha;
+    } cases[] = {
+        {"diffuseColor 1e300 0 0\nshininess 1e38\ntransparency -1e308\n", 0.0f, 0.0f, 0.0f},
+        {"diffuseColor -3.3e38 0 0\nshininess 1.3e37\ntransparency 0.5\n", -3.3e38f, 3.25e38f, 0.5f},
+        {"diffuseColor 3.41e38 0 0\nshininess -1.4e37\ntransparency 3.5e38\n", 0.0f, 0.0f, 0.0f},
+        {"diffuseColor 0.25 0 0\nshininess 0.5\ntransparency -3.3e38\n", 0.25f, 12.5f, 3.3e38f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        CMaterial m;
+        m.ReadInventorText(k.text);
+        EXPECT_EQ(m.m_Diffuse[0], k.diffuse0);
+        EXPECT_FLOAT_EQ(m.m_Shininess, k.shininess);
+        EXPECT_FLOAT_EQ(m.m_Specular[3], k.alpha);
+        EXPECT_FLOAT_EQ(m.m_Ambient[3], k.alpha);
+    }
+
+    CMaterial line;
+    ASSERT_EQ(line.FromText("a 1e39 amb 1e300 0.2 0.3 dif 0.4 0.5 0.6 em 0.7 0.8 0.9 sh -1e40 sp 0.11 0.12 3e38"), 0);
+    EXPECT_EQ(line.m_Specular[3], 0.0f);
+    EXPECT_EQ(line.m_Ambient[0], 0.0f);
+    EXPECT_EQ(line.m_Ambient[1], 0.2f);
+    EXPECT_EQ(line.m_Shininess, 0.0f);
+    EXPECT_EQ(line.m_Specular[2], 3e38f);
+
+    CMaterialSort grade;
+    ASSERT_EQ(grade.ParseLine("Tube\\40x2\\7\\6000\\1e300"), 0);
+    EXPECT_EQ(grade.m_Price, 0.0f);
+    ASSERT_EQ(grade.ParseLine("Tube\\40x2\\7\\6000\\-2.5e38"), 0);
+    EXPECT_EQ(grade.m_Price, -2.5e38f);
 }

@@ -8,15 +8,19 @@
 #include "platform/resources.h"
 #include "platform/shell.h"
 #include "platform/winapp.h"
+#include "platform/wnd.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -353,4 +357,77 @@ TEST(GuiInput, NothingClosesWhileADragWaits)
     EXPECT_NE(c.GetSafeHwnd(), nullptr);
     cWidget->close();
     EXPECT_EQ(c.log, std::vector<std::string>{"close"});
+}
+
+namespace {
+// A BMP file in memory: bottom-up rows padded to four bytes.
+std::vector<BYTE> Bmp(int width, int height, int bits, const std::vector<uint32_t>& palette,
+                      const std::vector<BYTE>& pixels)
+{
+    std::vector<BYTE> v;
+    auto u16 = [&](uint32_t x) { v.push_back(BYTE(x)); v.push_back(BYTE(x >> 8)); };
+    auto u32 = [&](uint32_t x) { u16(x & 0xFFFF); u16(x >> 16); };
+    const uint32_t offset = 14 + 40 + static_cast<uint32_t>(palette.size()) * 4;
+    v.push_back('B');
+    v.push_back('M');
+    u32(offset + static_cast<uint32_t>(pixels.size()));
+    u32(0);
+    u32(offset);
+    u32(40);
+    u32(static_cast<uint32_t>(width));
+    u32(static_cast<uint32_t>(height));
+    u16(1);
+    u16(static_cast<uint32_t>(bits));
+    u32(0);
+    u32(static_cast<uint32_t>(pixels.size()));
+    u32(2835);
+    u32(2835);
+    u32(static_cast<uint32_t>(palette.size()));
+    u32(0);
+    for (uint32_t c : palette) u32(c);
+    v.insert(v.end(), pixels.begin(), pixels.end());
+    return v;
+}
+}  // namespace
+
+// Pictures come from files anyone may have made: a palette picture whose
+// pixels name entries the palette lacks reads them as black without a
+// complaint per pixel read (a large one would flood the terminal), and the
+// same bytes load the same way from memory and from a file.
+TEST(GuiBitmap, PicturesFromHostileFilesReadEveryPixel)
+{
+    static int complaints;
+    complaints = 0;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { ++complaints; });
+    // 3 x 1, 8 bits: entries 0 and 1 exist (red, green), 190 does not.
+    const std::vector<BYTE> bytes = Bmp(3, 1, 8, {0x00FF0000, 0x0000FF00}, {0, 190, 1, 0});
+    const std::string path = (std::filesystem::temp_directory_path() / "vexo_gui_palette.bmp").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    CBitmap fromMemory, fromFile;
+    ASSERT_TRUE(fromMemory.LoadBmpData(bytes.data(), bytes.size()));
+    ASSERT_TRUE(fromFile.LoadFile(path.c_str()));
+    std::filesystem::remove(path);
+    for (const CBitmap* b : {&fromMemory, &fromFile}) {
+        ASSERT_EQ(b->GetSize().cx, 3);
+        ASSERT_EQ(b->GetSize().cy, 1);
+        EXPECT_EQ(b->GetPixel(0, 0), RGB(255, 0, 0));
+        EXPECT_EQ(b->GetPixel(1, 0), RGB(0, 0, 0));
+        EXPECT_EQ(b->GetPixel(2, 0), RGB(0, 255, 0));
+        EXPECT_EQ(b->GetPixel(3, 0), 0u);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(complaints, 0);
+
+    // What is no picture leaves the bitmap empty, whatever it held before.
+    const std::vector<BYTE> truncated(bytes.begin(), bytes.begin() + 20);
+    const BYTE notBmp[] = "GIF89a not a bitmap";
+    EXPECT_FALSE(fromMemory.LoadBmpData(truncated.data(), truncated.size()));
+    EXPECT_TRUE(fromMemory.IsNull());
+    EXPECT_FALSE(fromFile.LoadBmpData(notBmp, sizeof notBmp));
+    EXPECT_TRUE(fromFile.IsNull());
+    CBitmap missing;
+    EXPECT_FALSE(missing.LoadFile("/nonexistent/picture.png"));
+    EXPECT_TRUE(missing.IsNull());
 }

@@ -1,0 +1,46 @@
+// Feeds hostile bytes to the colour-scheme file wrapper, the way a
+// "*.ColorScheme" file chosen by the user reaches it. A file that reads must
+// write, and what it writes must read and write again to the same bytes.
+#include "fuzz/temp_files.h"
+#include "materials/color_scheme.h"
+#include "platform/messages.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class QuietSink : public CMessageSink {
+public:
+    int ShowMessage(const char*, const char*, UINT flags) override { return DefaultAnswer(flags); }
+    void ShowStatus(const char*) override {}
+};
+
+void Check(bool ok)
+{
+    if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QuietSink sink;
+    SetMessageSink(&sink);
+    CColorScheme scheme;
+    if (!ReadColorSchemeFile(fuzz_files::Write("in.ColorScheme", data, size).c_str(), scheme)) return 0;
+    for (int i = 0; i < scheme.GetCount(); ++i) Check(scheme.GetMaterial(i) != nullptr);
+
+    const std::string once = fuzz_files::PathOf("once.ColorScheme");
+    // A name read from the file may hold a character the archive cannot
+    // write again; the write then fails cleanly and leaves no file.
+    if (!WriteColorSchemeFile(once.c_str(), scheme)) return 0;
+    CColorScheme second;
+    Check(ReadColorSchemeFile(once.c_str(), second));
+    Check(second.GetCount() == scheme.GetCount());
+    const std::string twice = fuzz_files::PathOf("twice.ColorScheme");
+    Check(WriteColorSchemeFile(twice.c_str(), second));
+    Check(fuzz_files::Read(once) == fuzz_files::Read(twice));
+    return 0;
+}
