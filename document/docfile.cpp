@@ -9,7 +9,7 @@
 #include "document/records.h"
 #include "document/thumbnail.h"
 #include "document/vexodoc.h"
-#include "app/undo.h"
+#include "document/undo.h"
 #include "drafting/draft.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"

@@ -5,7 +5,7 @@
 #include "document/part.h"
 #include "document/text_output.h"
 #include "document/vexodoc.h"
-#include "app/undo.h"
+#include "document/undo.h"
 #include "geometry/bits.h"
 #include "platform/archive.h"
 #include "platform/file.h"

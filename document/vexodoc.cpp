@@ -2,7 +2,7 @@
 
 #include "platform/profile.h"
 
-#include "app/undo.h"
+#include "document/undo.h"
 #include "document/figure.h"
 #include "document/floor.h"
 #include "document/group.h"

@@ -1,6 +1,6 @@
 #include "curves/figures/linefig.h"
 
-#include "app/undo.h"
+#include "document/undo.h"
 #include "curves/figures/curveview.h"
 #include "curves/pointlist/draftprojection.h"
 #include "curves/pointlist/line2d.h"

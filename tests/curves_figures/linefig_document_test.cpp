@@ -2,7 +2,7 @@
 // added one by one, saved, loaded, undone.
 #include "../document/doc_fixture.h"
 
-#include "app/undo.h"
+#include "document/undo.h"
 #include "curves/figures/linefig.h"
 
 using namespace doctest;

@@ -4,7 +4,7 @@
 
 #include "document/file_version.h"
 
-#include "app/undo.h"
+#include "document/undo.h"
 #include "document/floor.h"
 #include "document/group.h"
 #include "document/layer.h"

@@ -1,7 +1,7 @@
 // The undo list and merging another file into the document.
 #include "doc_fixture.h"
 
-#include "app/undo.h"
+#include "document/undo.h"
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/lightsrc.h"

@@ -12,7 +12,7 @@
 #include "app/PolylineCommand.h"
 #include "app/VexoApp.h"
 #include "app/Views.h"
-#include "app/undo.h"
+#include "document/undo.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
