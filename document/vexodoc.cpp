@@ -10,7 +10,7 @@
 #include "document/lightsrc.h"
 #include "document/part.h"
 #include "document/records.h"
-#include "drafting/draft.h"
+#include "document/draft.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"
 #include "materials/material.h"
@@ -19,7 +19,6 @@
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/resources.h"
-#include "production/operation_mcn.h"
 
 #include <algorithm>
 #include <ctime>

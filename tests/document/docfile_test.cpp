@@ -2,7 +2,7 @@
 // trips, old and newer versions, passwords, failed saves and damaged files.
 #include "doc_fixture.h"
 
-#include "document/file_version.h"
+#include "geometry/file_version.h"
 
 #include "document/undo.h"
 #include "document/floor.h"
@@ -11,7 +11,7 @@
 #include "document/lightsrc.h"
 #include "document/part.h"
 #include "document/systemcoordf.h"
-#include "drafting/draft.h"
+#include "document/draft.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"
 #include "materials/material.h"

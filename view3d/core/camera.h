@@ -21,7 +21,7 @@
 #include "geometry/selectprim.h"
 #include "platform/types.h"
 #include "view3d/core/view_transform.h"
-#include "view3d/view3d_state.h"
+#include "document/view3d_state.h"
 
 // Command ids of the standard views (the view's message map).
 namespace view3d {

@@ -1,6 +1,6 @@
 // Fallbacks for archives that belong to no document. The document defines
 // the real functions; these weak ones only stand in until it is linked.
-#include "document/file_version.h"
+#include "geometry/file_version.h"
 
 __attribute__((weak)) int GetArchiveFileVersion(CArchive&)
 {

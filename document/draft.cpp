@@ -1,4 +1,4 @@
-#include "drafting/draft.h"
+#include "document/draft.h"
 
 #include "platform/archive.h"
 
