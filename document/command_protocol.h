@@ -26,7 +26,7 @@ class CFigure;
 class CVexoDoc;
 class CView2d;
 class CView3d;
-class CView3dPicker;
+class CPickView;
 
 // A work function.
 using WorkFunction = void (*)(int flag, CVexoDoc* doc, void* argument);
@@ -64,9 +64,9 @@ public:
     virtual ~CInteractionHooks() = default;
 
     // ---- 3D views ---------------------------------------------------------
-    // The pick geometry of a 3D view; null when the pointer is not a 3D view
-    // (the picks then report "BAD pview!=CView3d").
-    virtual CView3dPicker* GetPicker(CView3d*) { return nullptr; }
+    // The pick geometry of a 3D view (document/pick_view.h); null when the
+    // pointer is not a 3D view (the picks then report "BAD pview!=CView3d").
+    virtual CPickView* GetPicker(CView3d*) { return nullptr; }
     // The document's first 3D view, null when it has none.
     virtual CView3d* GetView3d(CVexoDoc*) { return nullptr; }
     // Every 3D view of the document (end_scan ends the rubber line in each).
