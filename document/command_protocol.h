@@ -23,6 +23,7 @@
 
 class CCommandLast;
 class CFigure;
+class CFillet;
 class CVexoDoc;
 class CView2d;
 class CView3d;
@@ -133,6 +134,18 @@ void SetSolidWallFlagReader(SolidWallFlagReader reader);
 // until then sheet records name nothing).
 using SheetPrimResolver = CFigure* (*)(CVexoDoc* doc, const CSelectPrim* prim);
 void SetSheetPrimResolver(SheetPrimResolver resolver);
+
+// What the picks need of curve figures (the curves code installs them;
+// until then a picked fillet shows no circle and no two figures cross).
+struct CurvePickServices {
+    // The circle of a fillet record (CFigure::GetFillet); false for null.
+    bool (*filletCircle)(const CFillet* fillet, CPoint3d& centre, double& radius) = nullptr;
+    // The crossing points of two figures that are both curves, in an array
+    // the caller frees with std::free; 0 when they are not both curves or
+    // do not cross.
+    int (*crossings)(CFigure* first, CFigure* second, CPoint3d*& points) = nullptr;
+};
+void SetCurvePickServices(const CurvePickServices& services);
 
 // A figure remembered from one input event to the next. A command keeps
 // this, never a CFigure*: an undo between two clicks may delete the figure,

@@ -3,8 +3,6 @@
 // the figures themselves; the view supplies the cursor and its projection
 // (captured matrices, computed in software). Each pick is one linear scan in
 // global index order.
-#include "curves/figures/contour.h"
-#include "curves/figures/fillet.h"
 #include "document/command_protocol.h"
 #include "document/figure.h"
 #include "document/group.h"
@@ -19,6 +17,7 @@
 namespace {
 
 SolidWallFlagReader g_WallFlagReader = nullptr;
+CurvePickServices g_CurvePicks;
 
 constexpr WORD kTypeBitSystemCoord = FIG_TYPE_SYSTEM_COORD;
 
@@ -80,6 +79,7 @@ CPoint3d ClientViewPoint(const CPickView& picker, double x, double y)
 }  // namespace
 
 void SetSolidWallFlagReader(SolidWallFlagReader reader) { g_WallFlagReader = reader; }
+void SetCurvePickServices(const CurvePickServices& services) { g_CurvePicks = services; }
 
 // The nearest-figure search shared by the whole-figure picks.
 namespace {
@@ -339,8 +339,10 @@ CFigure* CVexoDoc::PickFillet(CView3d* view, int* filletIndex, DWORD mask)
         return nullptr;
     }
     // The view shows the picked fillet's circle.
-    if (const CFillet* fillet = found->GetFillet(foundIndex))
-        GetInteractionHooks().FlashCircle(view, fillet->m_Center, fillet->GetRadius());
+    CPoint3d centre;
+    double radius = 0.0;
+    if (g_CurvePicks.filletCircle && g_CurvePicks.filletCircle(found->GetFillet(foundIndex), centre, radius))
+        GetInteractionHooks().FlashCircle(view, centre, radius);
     return found;
 }
 
@@ -372,10 +374,8 @@ int CVexoDoc::PickIntersectionPoint(CView3d* view, CPoint3d* result)
     if (!second) return 1;
     // Figures of the mask that are no curves (the coordinate-system figure)
     // have no crossings.
-    auto* curve = dynamic_cast<CContour*>(first);
-    auto* partner = dynamic_cast<CContour*>(second);
     CPoint3d* points = nullptr;
-    const int n = curve && partner ? curve->Crossing(partner, points) : 0;
+    const int n = g_CurvePicks.crossings ? g_CurvePicks.crossings(first, second, points) : 0;
     if (n <= 0) {
         std::free(points);
         ErrorBoxId(IDS_NO_INTERSECTION);
