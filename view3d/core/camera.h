@@ -14,7 +14,8 @@
 // What the camera needs of the window and the document comes through the
 // virtual hooks at the end (redraw, grid refit, the scene's extent); CView3d
 // overrides them, a bare camera (tests, a substitute view) leaves them
-// doing nothing.
+// doing nothing. The camera is the base of the view's CPickView, the
+// document's side of a 3D view; CView3dPicker supplies the pick geometry.
 #pragma once
 
 #include "geometry/point3d.h"
