@@ -1,6 +1,5 @@
 // The "*.wrk" file of a document: the stream in both directions, new and
 // emptied documents, the two passwords and the merging of another file.
-#include "geometry/file_version.h"
 #include "document/floor.h"
 #include "document/group.h"
 #include "document/layer.h"
@@ -8,8 +7,9 @@
 #include "document/part.h"
 #include "document/records.h"
 #include "document/thumbnail.h"
-#include "document/vexodoc.h"
 #include "document/undo.h"
+#include "document/vexodoc.h"
+#include "geometry/file_version.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"
 #include "materials/material.h"

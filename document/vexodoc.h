@@ -18,12 +18,12 @@
 #include "document/command_protocol.h"
 #include "document/systemcoordf.h"
 #include "document/view2d_state.h"
+#include "document/view3d_state.h"
 #include "materials/material_family.h"
 #include "platform/collections.h"
 #include "platform/cstring.h"
 #include "platform/document.h"
 #include "platform/types.h"
-#include "document/view3d_state.h"
 
 #include <memory>
 #include <unordered_map>

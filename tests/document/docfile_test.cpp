@@ -4,14 +4,14 @@
 
 #include "geometry/file_version.h"
 
-#include "document/undo.h"
+#include "document/draft.h"
 #include "document/floor.h"
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/lightsrc.h"
 #include "document/part.h"
 #include "document/systemcoordf.h"
-#include "document/draft.h"
+#include "document/undo.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"
 #include "materials/material.h"

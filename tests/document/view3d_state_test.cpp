@@ -1,5 +1,5 @@
-#include "record_fixtures/bytes.h"
 #include "document/view3d_state.h"
+#include "record_fixtures/bytes.h"
 
 #include <gtest/gtest.h>
 
