@@ -103,11 +103,11 @@ struct Layer {
 const Layer kLayers[] = {
     {"platform", 0},
     {"geometry", 1},
-    {"history", 2},  {"materials", 2},
+    {"history", 2}, {"materials", 2},
     {"document", 3},
     // The modelling folders.
-    {"curves", 4},   {"sketch", 4},    {"surfaces", 4},   {"solids", 4},     {"architecture", 4},
-    {"furniture", 4}, {"annotation", 4}, {"drafting", 4},  {"production", 4}, {"exchange", 4},
+    {"curves", 4}, {"sketch", 4}, {"surfaces", 4}, {"solids", 4}, {"architecture", 4},
+    {"furniture", 4}, {"annotation", 4}, {"drafting", 4}, {"production", 4}, {"exchange", 4},
     {"view3d", 5},
     {"app", 6},
 };
@@ -123,8 +123,8 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {};
 const char* const kStandalone = "lumisect";
 const std::set<std::string> kStandaloneMayInclude = {"lumisect", "platform"};
 
-// Outside the order: they may include anything.
-// tests/, bench/, fuzz/, resources/.
+// tests/, bench/, fuzz/ and resources/ are outside the order: they may
+// include anything, and the scan does not look at them.
 
 int RankOf(const std::string& folder)
 {
