@@ -5,6 +5,7 @@
 #include "app/resource.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "view3d/window/view_shell.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -12,6 +13,21 @@
 COptionSystem g_OptionSystem;
 
 namespace {
+
+// The 3D views read their options here, at every use.
+class ViewOptions : public CView3dOptions {
+public:
+    int CatchDist() const override { return g_OptionSystem.m_ModellPage.m_nCatchDist; }
+    bool AxesLengthVariable() const override { return g_OptionSystem.m_DrawingPage.m_bAxesLengthVariable != 0; }
+    int RotateViewSpeed() const override { return g_OptionSystem.m_DrawingPage.m_nRotateViewSpeed; }
+    int WheelSpeed() const override { return static_cast<int>(g_OptionSystem.m_DrawingPage.GetWheelSpeed()); }
+    bool WheelReverse() const override { return g_OptionSystem.m_DrawingPage.m_bWheelReverse != 0; }
+    bool FixedTextHeight() const override { return g_OptionSystem.m_DrawingPage.m_bAutoTextHeight == 1; }
+    bool ShowNames() const override { return g_OptionSystem.m_DrawingPage.m_bShowNames != 0; }
+};
+
+const ViewOptions g_ViewOptions;
+const bool g_ViewOptionsInstalled = (SetView3dOptions(&g_ViewOptions), true);
 
 CProfile& Profile() { return AfxGetProfile(); }
 

@@ -110,7 +110,7 @@ void CPoint2DBox::Begin(CPoint3d* point, CVexoDoc* doc, WorkFunction caller, BYT
 void CPoint2DBox::TakeClick(CView3d* view, bool altDown)
 {
     CVexoDoc* doc = m_pDoc;
-    CView3dPicker* picker = GetInteractionHooks().GetPicker(view);
+    CPickView* picker = GetInteractionHooks().GetPicker(view);
     if (!doc || !picker || !m_pPoint) return;
     int mode = m_Mode;
     const bool shift = picker->m_DownFlags & view3d::kKeyShift, ctrl = picker->m_DownFlags & view3d::kKeyControl;
@@ -179,7 +179,7 @@ void Point2DDistanceWork(int flag, CVexoDoc* doc, void* argument)
     CSelectPrim prim;
     CPoint3d a, b;
     if (doc->PickLine(view, &prim, kPointMask) != 0 || doc->GetLine(&prim, a, b) != 0) return;
-    CView3dPicker* picker = GetInteractionHooks().GetPicker(view);
+    CPickView* picker = GetInteractionHooks().GetPicker(view);
     const CPoint3d start = *box->m_pPoint;
     CPoint3d dir;
     UnitAndLength(b - a, dir);

@@ -100,7 +100,7 @@ CVexoDoc* CPoint3dBox::EndInput()
 void CPoint3dBox::TakeClick(CView3d* view)
 {
     CVexoDoc* doc = m_pDoc;
-    CView3dPicker* picker = GetInteractionHooks().GetPicker(view);
+    CPickView* picker = GetInteractionHooks().GetPicker(view);
     if (!doc || !picker || !m_pPoint) return;
     int mode = m_Mode;
     const bool shift = picker->m_DownFlags & view3d::kKeyShift, ctrl = picker->m_DownFlags & view3d::kKeyControl;

@@ -34,7 +34,7 @@ void DrawPolylineByPoints(int flag, CVexoDoc* doc, void*)
     } else {
         AddPolylinePoint(doc, g_Building, g_Point);
         if (CView3d* view = doc->GetView3d())
-            if (CView3dPicker* picker = GetInteractionHooks().GetPicker(view)) picker->Redraw();
+            if (CPickView* picker = GetInteractionHooks().GetPicker(view)) picker->Redraw();
     }
     ShowPoint3dBox(&g_Point, doc, &DrawPolylineByPoints);
 }

@@ -1,7 +1,7 @@
 #include "app/RotateBox.h"
 
 #include "app/BoxInput.h"
-#include "app/undo.h"
+#include "document/undo.h"
 #include "curves/pointlist/line.h"
 #include "document/vexodoc.h"
 #include "geometry/geomfunc.h"

@@ -2,11 +2,16 @@
 
 #include "app/ChildFrm.h"
 #include "app/MainFrm.h"
+#include "app/Point2DBox.h"
+#include "app/PointBox.h"
+#include "app/PolylineCommand.h"
+#include "app/VexoApp.h"
 #include "app/Views.h"
 #include "document/figure.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 #include "view3d/core/render.h"
+#include "view3d/window/view_shell.h"
 
 namespace {
 
@@ -75,6 +80,44 @@ public:
     }
 };
 
+// What the 3D views ask of the program around them.
+class ViewShell : public CView3dShell {
+public:
+    void FocusMainWindow() override
+    {
+        if (CMainFrame* f = GetMainFrame()) f->SetFocus();
+    }
+    void ShowCursorPos(double x, double y, double z) override
+    {
+        if (CMainFrame* f = GetMainFrame()) f->ShowCursorPos(x, y, z);
+    }
+    void ShowPointBox(CPoint3d* point, CVexoDoc* doc, WorkFunction caller) override
+    {
+        ShowPoint3dBox(point, doc, caller);
+    }
+    void CloseInputBoxes() override
+    {
+        CancelPoint2DBox();
+        HidePoint3dBox();
+    }
+    bool CancelPointInput(CVexoDoc* doc) override
+    {
+        CPoint3dBox* box = GetPoint3dBox();
+        if (!box || !doc || doc->work_function != &Point3dBoxWork) return false;
+        box->OnCancel();
+        return true;
+    }
+    void ClearStop() override
+    {
+        if (CVexoApp* app = GetVexoApp()) app->ClearStop();
+    }
+    void RunCommandLast(CCommandLast* last) override
+    {
+        if (last) last->Run();
+    }
+    void RegisterDocumentCommands(CVexoDoc* doc) override { ::RegisterDocumentCommands(doc); }
+};
+
 CVexoDoc* ActiveVexoDoc()
 {
     CMainFrame* f = GetMainFrame();
@@ -87,5 +130,7 @@ void InstallShellHooks()
 {
     static ShellHooks hooks;
     SetDocumentHooks(&hooks);
+    static ViewShell view;
+    SetView3dShell(&view);
     SetActiveDocumentProvider(&ActiveVexoDoc);
 }

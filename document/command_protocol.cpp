@@ -3,11 +3,11 @@
 #include "document/command_protocol.h"
 
 #include "document/figure.h"
+#include "document/pick_view.h"
 #include "document/vexodoc.h"
 #include "geometry/textfunc.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
-#include "view3d/core/picker.h"
 
 #include <string>
 
@@ -66,7 +66,7 @@ void CVexoDoc::SetMouseInput(WorkFunction fn, const char* prompt)
     CloseModelessBoxes();
     CView3d* view = GetView3d();
     if (view)
-        if (CView3dPicker* picker = g_Interaction->GetPicker(view)) picker->EndRubberLine();
+        if (CPickView* picker = g_Interaction->GetPicker(view)) picker->EndRubberLine();
     work_function = fn;
     SetStatusText(prompt);
     if (view) g_Interaction->SetCrossCursor(view);
@@ -168,7 +168,7 @@ void CVexoDoc::end_scan()
     g_Interaction->GetViews3d(this, views);
     if (first && views.empty()) views.push_back(first);
     for (CView3d* v : views)
-        if (CView3dPicker* picker = g_Interaction->GetPicker(v)) picker->EndRubberLine();
+        if (CPickView* picker = g_Interaction->GetPicker(v)) picker->EndRubberLine();
     g_Interaction->EndViewCommands2d(this);
     g_Interaction->AfterEndScan(this);
 }
@@ -185,7 +185,7 @@ void CVexoDoc::ClearViewTemporaries()
             f->Unhighlight();
             f->Unmark();
         }
-    if (CView3dPicker* picker = g_Interaction->GetPicker(view)) picker->ClearTemporaries();
+    if (CPickView* picker = g_Interaction->GetPicker(view)) picker->ClearTemporaries();
 }
 
 // ---------------------------------------------------------------------------
@@ -209,7 +209,7 @@ void CVexoDoc::SetRepeatCallback(CCommandLast* callback)
 
 bool CVexoDoc::DeliverButtonDown(CView3d* view, int x, int y, int keyFlags)
 {
-    CView3dPicker* picker = g_Interaction->GetPicker(view);
+    CPickView* picker = g_Interaction->GetPicker(view);
     if (!picker) return false;
     picker->m_DownPos[0] = picker->m_MovePos[0] = picker->m_LastMouse[0] = x;
     picker->m_DownPos[1] = picker->m_MovePos[1] = picker->m_LastMouse[1] = y;
@@ -234,7 +234,7 @@ bool CVexoDoc::DeliverButtonDown(CView3d* view, int x, int y, int keyFlags)
 
 bool CVexoDoc::DeliverMouseMove(CView3d* view, int x, int y, int /*keyFlags*/)
 {
-    CView3dPicker* picker = g_Interaction->GetPicker(view);
+    CPickView* picker = g_Interaction->GetPicker(view);
     if (!picker) return false;
     picker->m_LastMouse[0] = x;
     picker->m_LastMouse[1] = y;
@@ -247,7 +247,7 @@ bool CVexoDoc::DeliverMouseMove(CView3d* view, int x, int y, int /*keyFlags*/)
 
 bool CVexoDoc::DeliverButtonUp(CView3d* view, int x, int y, int /*keyFlags*/)
 {
-    CView3dPicker* picker = g_Interaction->GetPicker(view);
+    CPickView* picker = g_Interaction->GetPicker(view);
     if (!picker) return false;
     picker->m_LastMouse[0] = x;
     picker->m_LastMouse[1] = y;

@@ -23,10 +23,11 @@
 
 class CCommandLast;
 class CFigure;
+class CFillet;
 class CVexoDoc;
 class CView2d;
 class CView3d;
-class CView3dPicker;
+class CPickView;
 
 // A work function.
 using WorkFunction = void (*)(int flag, CVexoDoc* doc, void* argument);
@@ -64,9 +65,9 @@ public:
     virtual ~CInteractionHooks() = default;
 
     // ---- 3D views ---------------------------------------------------------
-    // The pick geometry of a 3D view; null when the pointer is not a 3D view
-    // (the picks then report "BAD pview!=CView3d").
-    virtual CView3dPicker* GetPicker(CView3d*) { return nullptr; }
+    // The pick geometry of a 3D view (document/pick_view.h); null when the
+    // pointer is not a 3D view (the picks then report "BAD pview!=CView3d").
+    virtual CPickView* GetPicker(CView3d*) { return nullptr; }
     // The document's first 3D view, null when it has none.
     virtual CView3d* GetView3d(CVexoDoc*) { return nullptr; }
     // Every 3D view of the document (end_scan ends the rubber line in each).
@@ -133,6 +134,18 @@ void SetSolidWallFlagReader(SolidWallFlagReader reader);
 // until then sheet records name nothing).
 using SheetPrimResolver = CFigure* (*)(CVexoDoc* doc, const CSelectPrim* prim);
 void SetSheetPrimResolver(SheetPrimResolver resolver);
+
+// What the picks need of curve figures (the curves code installs them;
+// until then a picked fillet shows no circle and no two figures cross).
+struct CurvePickServices {
+    // The circle of a fillet record (CFigure::GetFillet); false for null.
+    bool (*filletCircle)(const CFillet* fillet, CPoint3d& centre, double& radius) = nullptr;
+    // The crossing points of two figures that are both curves, in an array
+    // the caller frees with std::free; 0 when they are not both curves or
+    // do not cross.
+    int (*crossings)(CFigure* first, CFigure* second, CPoint3d*& points) = nullptr;
+};
+void SetCurvePickServices(const CurvePickServices& services);
 
 // A figure remembered from one input event to the next. A command keeps
 // this, never a CFigure*: an undo between two clicks may delete the figure,

@@ -1,6 +1,5 @@
 // The "*.wrk" file of a document: the stream in both directions, new and
 // emptied documents, the two passwords and the merging of another file.
-#include "document/file_version.h"
 #include "document/floor.h"
 #include "document/group.h"
 #include "document/layer.h"
@@ -8,9 +7,9 @@
 #include "document/part.h"
 #include "document/records.h"
 #include "document/thumbnail.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
-#include "app/undo.h"
-#include "drafting/draft.h"
+#include "geometry/file_version.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"
 #include "materials/material.h"
@@ -18,7 +17,6 @@
 #include "platform/file.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
-#include "production/operation_mcn.h"
 
 #include <ctime>
 #include <filesystem>

@@ -3,23 +3,10 @@
 // view's; the document owns them, offers them button presses and makes them
 // re-read their points.
 #include "document/command_protocol.h"
+#include "document/pick_view.h"
 #include "document/vexodoc.h"
-#include "view3d/core/grip.h"
-#include "view3d/core/picker.h"
 
-namespace {
-
-bool PointOfPrim(CVexoDoc* doc, const CSelectPrim& prim, CPoint3d& out)
-{
-    return doc && doc->GetPointOfPrim(&prim, &out) == 0;
-}
-
-// Grips find their primitives' points through the document.
-const bool g_LookupInstalled = (SetGripPointLookup(&PointOfPrim), true);
-
-}  // namespace
-
-void CVexoDoc::AddGrip(CGrip* grip)
+void CVexoDoc::AddGrip(CDragHandle* grip)
 {
     if (grip) m_Grips.push_back(grip);
 }
@@ -27,16 +14,16 @@ void CVexoDoc::AddGrip(CGrip* grip)
 void CVexoDoc::ClearGrips()
 {
     // Detach the list first: a grip's destructor must not see itself listed.
-    std::vector<CGrip*> grips;
+    std::vector<CDragHandle*> grips;
     grips.swap(m_Grips);
-    for (CGrip* g : grips) delete g;
+    for (CDragHandle* g : grips) delete g;
 }
 
 bool CVexoDoc::TryGrips(CView3d* view, int keyFlags, int x, int y)
 {
-    CView3dPicker* picker = GetInteractionHooks().GetPicker(view);
+    CPickView* picker = GetInteractionHooks().GetPicker(view);
     if (!picker) return false;
-    for (CGrip* g : m_Grips)
+    for (CDragHandle* g : m_Grips)
         if (g->HitTest(picker, keyFlags, x, y)) {
             g->Drag(picker, keyFlags, x, y);
             return true;
@@ -46,22 +33,22 @@ bool CVexoDoc::TryGrips(CView3d* view, int keyFlags, int x, int y)
 
 bool CVexoDoc::HitGrip(CView3d* view, int keyFlags, int x, int y)
 {
-    CView3dPicker* picker = GetInteractionHooks().GetPicker(view);
+    CPickView* picker = GetInteractionHooks().GetPicker(view);
     if (!picker) return false;
-    for (CGrip* g : m_Grips)
+    for (CDragHandle* g : m_Grips)
         if (g->HitTest(picker, keyFlags, x, y)) return true;
     return false;
 }
 
-void CVexoDoc::DrawGrips(const CView3dPicker* view)
+void CVexoDoc::DrawGrips(const CPickView* view)
 {
     if (!view) return;
-    for (CGrip* g : m_Grips) g->Draw3D(view);
+    for (CDragHandle* g : m_Grips) g->Draw3D(view);
 }
 
 void CVexoDoc::UpdateGrips()
 {
     if (m_Grips.empty()) return;
-    for (CGrip* g : m_Grips) g->UpdateFromPick(this);
+    for (CDragHandle* g : m_Grips) g->UpdateFromPick(this);
     RedrawActiveView();
 }

@@ -1,6 +1,6 @@
 #include "document/group.h"
 
-#include "app/undo.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "platform/archive.h"
 #include "platform/messages.h"

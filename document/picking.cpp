@@ -3,15 +3,13 @@
 // the figures themselves; the view supplies the cursor and its projection
 // (captured matrices, computed in software). Each pick is one linear scan in
 // global index order.
-#include "curves/figures/contour.h"
-#include "curves/figures/fillet.h"
 #include "document/command_protocol.h"
 #include "document/figure.h"
 #include "document/group.h"
 #include "document/part.h"
+#include "document/pick_view.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
-#include "view3d/core/picker.h"
 
 #include <cstdlib>
 #include <vector>
@@ -19,6 +17,7 @@
 namespace {
 
 SolidWallFlagReader g_WallFlagReader = nullptr;
+CurvePickServices g_CurvePicks;
 
 constexpr WORD kTypeBitSystemCoord = FIG_TYPE_SYSTEM_COORD;
 
@@ -49,18 +48,18 @@ bool IsSolid(CFigure* f)
 }
 
 // The view's pick geometry, or null after the view messages.
-CView3dPicker* CheckedPicker(CView3d* view)
+CPickView* CheckedPicker(CView3d* view)
 {
     if (!view) {
         ErrorBox("BAD pview==NULL");
         return nullptr;
     }
-    CView3dPicker* picker = GetInteractionHooks().GetPicker(view);
+    CPickView* picker = GetInteractionHooks().GetPicker(view);
     if (!picker) ErrorBox("BAD pview!=CView3d");
     return picker;
 }
 
-void Flash(CFigure* f, CView3dPicker* picker)
+void Flash(CFigure* f, CPickView* picker)
 {
     f->Highlight();
     picker->Redraw();
@@ -69,17 +68,18 @@ void Flash(CFigure* f, CView3dPicker* picker)
 
 // The view point of a client position: the pixel itself in perspective,
 // else the view-rectangle coordinates (as the cursor's view point).
-CPoint3d ClientViewPoint(const CView3dPicker& picker, double x, double y)
+CPoint3d ClientViewPoint(const CPickView& picker, double x, double y)
 {
     const int ix = static_cast<int>(x);
     const int iy = static_cast<int>(y);
-    if (picker.m_Perspective) return {static_cast<double>(ix), static_cast<double>(iy), 0.0};
+    if (picker.IsPerspective()) return {static_cast<double>(ix), static_cast<double>(iy), 0.0};
     return picker.ScreenToViewPoint(ix, iy);
 }
 
 }  // namespace
 
 void SetSolidWallFlagReader(SolidWallFlagReader reader) { g_WallFlagReader = reader; }
+void SetCurvePickServices(const CurvePickServices& services) { g_CurvePicks = services; }
 
 // The nearest-figure search shared by the whole-figure picks.
 namespace {
@@ -89,9 +89,9 @@ struct NearestFigure {
     bool isSystem = false;
 };
 
-NearestFigure SearchNearest(CVexoDoc& doc, CView3d* view, CView3dPicker& picker, DWORD mask, CFigure* excluded)
+NearestFigure SearchNearest(CVexoDoc& doc, CView3d* view, CPickView& picker, DWORD mask, CFigure* excluded)
 {
-    const bool perspective = picker.m_Perspective != 0;
+    const bool perspective = picker.IsPerspective();
     NearestFigure r;
     double bestDepth = perspective ? NO_HIT : -NO_HIT;
     bool hit = false;
@@ -129,7 +129,7 @@ NearestFigure SearchNearest(CVexoDoc& doc, CView3d* view, CView3dPicker& picker,
 
 CFigure* CVexoDoc::GetDistMinFigure(CView3d* view, double* distance, DWORD mask, int flash)
 {
-    CView3dPicker* picker = CheckedPicker(view);
+    CPickView* picker = CheckedPicker(view);
     if (!picker) return nullptr;
     NearestFigure r = SearchNearest(*this, view, *picker, mask, nullptr);
     if (distance) *distance = r.distance;
@@ -164,7 +164,7 @@ CFigure* CVexoDoc::PickSolid(CView3d* view, WORD wallFlag)
 
 CFigure* CVexoDoc::FindFigure2(CFigure* excluded, CView3d* view, DWORD mask)
 {
-    CView3dPicker* picker = CheckedPicker(view);
+    CPickView* picker = CheckedPicker(view);
     if (!picker) return nullptr;
     NearestFigure r = SearchNearest(*this, view, *picker, mask, excluded);
     if (!r.figure) {
@@ -179,7 +179,7 @@ CFigure* CVexoDoc::PickFigureAtPoint(CView3d* view, const CPoint3d* viewPoint, d
                                      int flash)
 {
     if (!view || !viewPoint) return nullptr;
-    CView3dPicker* picker = GetInteractionHooks().GetPicker(view);
+    CPickView* picker = GetInteractionHooks().GetPicker(view);
     if (!picker) return nullptr;
     double best = NO_HIT;
     CFigure* found = nullptr;
@@ -255,7 +255,7 @@ int SearchPrimitive(CVexoDoc& doc, DWORD mask, Scan scan, bool reportNull, bool 
 
 int CVexoDoc::GetDistMinLine(CView3d* view, CSelectPrim* prim, DWORD mask, double* distance)
 {
-    CView3dPicker* picker = CheckedPicker(view);
+    CPickView* picker = CheckedPicker(view);
     if (!picker) return 1;
     const CPoint3d p = picker->GetCursorViewPoint();
     return SearchPrimitive(*this, mask, Scan::Forward, false, true, prim, distance,
@@ -264,7 +264,7 @@ int CVexoDoc::GetDistMinLine(CView3d* view, CSelectPrim* prim, DWORD mask, doubl
 
 int CVexoDoc::GetDistMinPointLine(CView3d* view, double x, double y, CSelectPrim* prim, DWORD mask, double* distance)
 {
-    CView3dPicker* picker = CheckedPicker(view);
+    CPickView* picker = CheckedPicker(view);
     if (!picker) return 1;
     const CPoint3d p = ClientViewPoint(*picker, x, y);
     return SearchPrimitive(*this, mask, Scan::Forward, false, true, prim, distance,
@@ -289,7 +289,7 @@ int CVexoDoc::GetDistMinPoint(const CPoint3d* point, CSelectPrim* prim, DWORD ma
 
 int CVexoDoc::GetDistMinPointView(CView3d* view, CSelectPrim* prim, DWORD mask, double* distance)
 {
-    CView3dPicker* picker = CheckedPicker(view);
+    CPickView* picker = CheckedPicker(view);
     if (!picker) return 1;
     const CPoint3d p = picker->GetCursorViewPoint();
     return SearchPrimitive(*this, mask, Scan::Backward, true, true, prim, distance,
@@ -316,7 +316,7 @@ int CVexoDoc::GetDistMinRadius(const CPoint3d* point, CSelectPrim* prim, DWORD m
 CFigure* CVexoDoc::PickFillet(CView3d* view, int* filletIndex, DWORD mask)
 {
     if (filletIndex) *filletIndex = -1;
-    CView3dPicker* picker = CheckedPicker(view);
+    CPickView* picker = CheckedPicker(view);
     if (!picker) return nullptr;
     // Measured on the view's screen, as the cursor's view point is.
     const CPoint3d p = picker->GetCursorViewPoint();
@@ -339,15 +339,17 @@ CFigure* CVexoDoc::PickFillet(CView3d* view, int* filletIndex, DWORD mask)
         return nullptr;
     }
     // The view shows the picked fillet's circle.
-    if (const CFillet* fillet = found->GetFillet(foundIndex))
-        GetInteractionHooks().FlashCircle(view, fillet->m_Center, fillet->GetRadius());
+    CPoint3d centre;
+    double radius = 0.0;
+    if (g_CurvePicks.filletCircle && g_CurvePicks.filletCircle(found->GetFillet(foundIndex), centre, radius))
+        GetInteractionHooks().FlashCircle(view, centre, radius);
     return found;
 }
 
 CFigure* CVexoDoc::PickDynamicGroup(CView3d* view)
 {
     if (!view) return nullptr;
-    CView3dPicker* picker = GetInteractionHooks().GetPicker(view);
+    CPickView* picker = GetInteractionHooks().GetPicker(view);
     if (!picker) return nullptr;
     const CPoint3d p = picker->GetCursorViewPoint();
     double best = NO_HIT;
@@ -372,10 +374,8 @@ int CVexoDoc::PickIntersectionPoint(CView3d* view, CPoint3d* result)
     if (!second) return 1;
     // Figures of the mask that are no curves (the coordinate-system figure)
     // have no crossings.
-    auto* curve = dynamic_cast<CContour*>(first);
-    auto* partner = dynamic_cast<CContour*>(second);
     CPoint3d* points = nullptr;
-    const int n = curve && partner ? curve->Crossing(partner, points) : 0;
+    const int n = g_CurvePicks.crossings ? g_CurvePicks.crossings(first, second, points) : 0;
     if (n <= 0) {
         std::free(points);
         ErrorBoxId(IDS_NO_INTERSECTION);

@@ -1,6 +1,6 @@
 #include "document/records.h"
 
-#include "document/file_version.h"
+#include "geometry/file_version.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"

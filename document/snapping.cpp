@@ -3,12 +3,12 @@
 #include "document/command_protocol.h"
 #include "document/figure.h"
 #include "document/part.h"
+#include "document/pick_view.h"
 #include "document/radiusdata.h"
 #include "document/vexodoc.h"
 #include "geometry/geomfunc.h"
 #include "geometry/line2p.h"
 #include "platform/messages.h"
-#include "view3d/core/picker.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -25,7 +25,7 @@ constexpr double kRayLength = 100000.0;
 
 bool IsSheetRecord(const CSelectPrim* prim) { return prim->DraftID != 0 && prim->ViaView == 0; }
 
-CView3dPicker* PickerOf(CView3d* view) { return view ? GetInteractionHooks().GetPicker(view) : nullptr; }
+CPickView* PickerOf(CView3d* view) { return view ? GetInteractionHooks().GetPicker(view) : nullptr; }
 
 // The crossing of two plan lines, z = 0; false when parallel or degenerate.
 bool CrossPlan(const LINE_2P& l1, const LINE_2P& l2, CPoint3d& out)
@@ -46,7 +46,7 @@ bool FootOnLine(const LINE_2P& line, const CPoint3d& p, CPoint3d& out)
 
 // The midpoint of the line primitive nearest to the cursor; false when
 // there is none.
-bool NearestMidpoint(CVexoDoc& doc, CView3d* view, const CView3dPicker& picker, DWORD mask, CPoint3d& mid)
+bool NearestMidpoint(CVexoDoc& doc, CView3d* view, const CPickView& picker, DWORD mask, CPoint3d& mid)
 {
     CSelectPrim prim;
     double d = NO_HIT;
@@ -127,7 +127,7 @@ CFace* CVexoDoc::GetFaceOfPrim(CSelectPrim prim)
 
 int CVexoDoc::SnapPoint(CView3d* view, CPoint3d* point, CFigure** figure)
 {
-    CView3dPicker* picker = PickerOf(view);
+    CPickView* picker = PickerOf(view);
     if (!picker || !point) {
         if (!view) ErrorBox("BAD pview==NULL");
         return 0;
@@ -216,7 +216,7 @@ int CVexoDoc::SnapPoint(CView3d* view, CPoint3d* point, CFigure** figure)
 
 int CVexoDoc::SnapPoint2(CView3d* view, CPoint3d* point)
 {
-    CView3dPicker* picker = PickerOf(view);
+    CPickView* picker = PickerOf(view);
     if (!picker || !point) {
         if (!view) ErrorBox("BAD pview==NULL");
         return 1;
@@ -267,7 +267,7 @@ int CVexoDoc::PickPoint(CView3d* view, CSelectPrim* prim, DWORD mask)
 
 int CVexoDoc::PickPointNear(CView3d* view, CSelectPrim* prim, DWORD mask)
 {
-    CView3dPicker* picker = PickerOf(view);
+    CPickView* picker = PickerOf(view);
     return PickPointWithin(view, prim, mask, picker ? picker->GetPickTolerance() : NO_HIT);
 }
 
@@ -309,7 +309,7 @@ int CVexoDoc::PickRadius(CView3d* view, CSelectPrim* prim, DWORD mask)
         ErrorBox("BAD pview==NULL");
         return 1;
     }
-    CView3dPicker* picker = PickerOf(view);
+    CPickView* picker = PickerOf(view);
     if (!picker) {
         ErrorBox("BAD pview!=CView3d");
         return 1;

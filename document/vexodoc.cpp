@@ -2,7 +2,7 @@
 
 #include "platform/profile.h"
 
-#include "app/undo.h"
+#include "document/draft.h"
 #include "document/figure.h"
 #include "document/floor.h"
 #include "document/group.h"
@@ -10,7 +10,7 @@
 #include "document/lightsrc.h"
 #include "document/part.h"
 #include "document/records.h"
-#include "drafting/draft.h"
+#include "document/undo.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"
 #include "materials/material.h"
@@ -19,7 +19,6 @@
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/resources.h"
-#include "production/operation_mcn.h"
 
 #include <algorithm>
 #include <ctime>

@@ -17,13 +17,13 @@
 
 #include "document/command_protocol.h"
 #include "document/systemcoordf.h"
-#include "drafting/view2d_state.h"
+#include "document/view2d_state.h"
+#include "document/view3d_state.h"
 #include "materials/material_family.h"
 #include "platform/collections.h"
 #include "platform/cstring.h"
 #include "platform/document.h"
 #include "platform/types.h"
-#include "view3d/view3d_state.h"
 
 #include <memory>
 #include <unordered_map>
@@ -40,11 +40,11 @@ class COperationMCN;
 class CParametr;
 class CPart;
 class CFloor;
-class CGrip;
+class CDragHandle;
 class CTableParams;
 class CUndoRedo;
 class CView3d;
-class CView3dPicker;
+class CPickView;
 class CVexoDoc;
 class CLightSrc;
 class CRadiusData;
@@ -262,17 +262,17 @@ public:
     // ---- Grips (grips.cpp) --------------------------------------------------
     // Drag handles that a figure's editing mode places on its points. The
     // list owns them; ClearGrips deletes them when the editing ends.
-    void AddGrip(CGrip* grip);
+    void AddGrip(CDragHandle* grip);
     void ClearGrips();
     INT_PTR GetGripCount() const { return static_cast<INT_PTR>(m_Grips.size()); }
-    CGrip* GripAt(INT_PTR i) const { return m_Grips[static_cast<size_t>(i)]; }
+    CDragHandle* GripAt(INT_PTR i) const { return m_Grips[static_cast<size_t>(i)]; }
     // A button press offered to the grips in list order: the first one under
     // the cursor is dragged; true when one took the press.
     bool TryGrips(CView3d* view, int keyFlags, int x, int y);
     // True when any grip is under the cursor.
     bool HitGrip(CView3d* view, int keyFlags, int x, int y);
     // Every grip, drawn at the end of the scene.
-    void DrawGrips(const CView3dPicker* view);
+    void DrawGrips(const CPickView* view);
     // Every grip jumps to its primitive's current point; the active view is
     // redrawn when there are grips.
     void UpdateGrips();
@@ -428,7 +428,7 @@ public:
     WORD m_PickWallFlag = 0;
     // The interactive command (command_protocol.h). They hold no figure:
     // commands remember figures as CFigureRef.
-    std::vector<CGrip*> m_Grips;  // owned
+    std::vector<CDragHandle*> m_Grips;  // owned
     WorkFunction work_function = nullptr;
     WorkFunction m_DragEndCallback = nullptr;
     DocCommandFn m_LastCommand = nullptr;

@@ -1,6 +1,6 @@
 #include "history/parametr.h"
 
-#include "document/file_version.h"
+#include "geometry/file_version.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
 

@@ -1,6 +1,6 @@
 #include "materials/material_family.h"
 
-#include "document/file_version.h"
+#include "geometry/file_version.h"
 #include "platform/archive.h"
 
 IMPLEMENT_SERIAL(CMaterialFamily, CObject, VERSIONABLE_SCHEMA | 1)

@@ -1,6 +1,6 @@
 #include "materials/material_sort.h"
 
-#include "document/file_version.h"
+#include "geometry/file_version.h"
 #include "materials/c_locale.h"
 #include "platform/archive.h"
 #include "platform/codepage.h"

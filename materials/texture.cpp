@@ -1,6 +1,6 @@
 #include "materials/texture.h"
 
-#include "document/file_version.h"
+#include "geometry/file_version.h"
 #include "platform/archive.h"
 #include "platform/profile.h"
 

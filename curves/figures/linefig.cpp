@@ -1,10 +1,10 @@
 #include "curves/figures/linefig.h"
 
-#include "app/undo.h"
 #include "curves/figures/curveview.h"
 #include "curves/pointlist/draftprojection.h"
 #include "curves/pointlist/line2d.h"
 #include "document/radiusdata.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "geometry/geomfunc.h"
 #include "geometry/line2p.h"

@@ -1,8 +1,8 @@
 // Loads arbitrary bytes as one of the document's records: the first byte
 // chooses the record, the rest is the archive. Whatever loads is stored
 // again, loaded again and must store to the same bytes.
-#include "drafting/draft.h"
-#include "drafting/view2d_state.h"
+#include "document/draft.h"
+#include "document/view2d_state.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"
 #include "materials/material.h"
@@ -12,7 +12,7 @@
 #include "platform/file.h"
 #include "platform/messages.h"
 #include "production/operation_mcn.h"
-#include "view3d/view3d_state.h"
+#include "document/view3d_state.h"
 
 #include <cstddef>
 #include <cstdint>

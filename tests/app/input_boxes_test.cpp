@@ -11,7 +11,7 @@
 #include "app/PointBox.h"
 #include "app/PolylineCommand.h"
 #include "app/RotateBox.h"
-#include "app/undo.h"
+#include "document/undo.h"
 #include "curves/figures/linefig.h"
 #include "support/message_capture.h"
 

@@ -5,15 +5,18 @@
 #include "app/FileOpen.h"
 #include "app/MainFrm.h"
 #include "app/OptionSystem.h"
+#include "app/PolylineCommand.h"
 #include "app/Splash.h"
 #include "app/VexoApp.h"
 #include "app/Views.h"
 #include "app/resource.h"
 #include "platform/file.h"
 #include "platform/messages.h"
+#include "document/vexodoc.h"
 #include "platform/profile.h"
 #include "support/message_capture.h"
 #include "test_doc.h"
+#include "view3d/window/view_shell.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -450,6 +454,44 @@ TEST_F(Shell, WindowPlacementRoundTrip)
     EXPECT_FALSE(f->ApplyPlacementText("garbage"));
     EXPECT_FALSE(f->ApplyPlacementText("0,1,-1,-1,-1,-1,10,20,11,21"));
     EXPECT_EQ(f->GetNormalRect(), CRect(10, 20, 810, 620));
+}
+
+// The 3D views reach the program only through hooks: the option pages answer
+// the views' options as they stand, and the started program answers the
+// views' questions to the main window and the document command table.
+TEST_F(Shell, StartUpInstallsTheViewHooks)
+{
+    ASSERT_TRUE(Start());
+    auto& drawing = g_OptionSystem.m_DrawingPage;
+    const auto savedDrawing = std::make_tuple(drawing.m_bShowNames, drawing.m_bAutoTextHeight,
+                                              drawing.m_nRotateViewSpeed, drawing.m_bWheelReverse);
+    const int savedCatch = g_OptionSystem.m_ModellPage.m_nCatchDist;
+    const CView3dOptions& options = GetView3dOptions();
+    for (int v : {0, 1}) {
+        drawing.m_bShowNames = v;
+        drawing.m_bAutoTextHeight = v;
+        drawing.m_bWheelReverse = v;
+        drawing.m_nRotateViewSpeed = 10 + v;
+        g_OptionSystem.m_ModellPage.m_nCatchDist = 4 + v;
+        EXPECT_EQ(options.ShowNames(), v == 1);
+        EXPECT_EQ(options.FixedTextHeight(), v == 1);
+        EXPECT_EQ(options.WheelReverse(), v == 1);
+        EXPECT_EQ(options.RotateViewSpeed(), 10 + v);
+        EXPECT_EQ(options.CatchDist(), 4 + v);
+    }
+    std::tie(drawing.m_bShowNames, drawing.m_bAutoTextHeight, drawing.m_nRotateViewSpeed, drawing.m_bWheelReverse) =
+        savedDrawing;
+    g_OptionSystem.m_ModellPage.m_nCatchDist = savedCatch;
+
+    // The cursor read-out lands in the status bar.
+    GetView3dShell().ShowCursorPos(12.5, -3, 7);
+    EXPECT_EQ(std::string(Frame()->m_wndStatusBar.GetPaneText(1).GetString()), "X=  12.5");
+    EXPECT_EQ(std::string(Frame()->m_wndStatusBar.GetPaneText(3).GetString()), "Z=   7.0");
+    // A view registers the shell's document commands with its own.
+    CVexoDoc doc;
+    EXPECT_FALSE(doc.HasCommand(cmd::kPolyline3d));
+    GetView3dShell().RegisterDocumentCommands(&doc);
+    EXPECT_TRUE(doc.HasCommand(cmd::kPolyline3d));
 }
 
 TEST_F(Shell, StopRequestIsAnsweredOnce)

@@ -2,8 +2,8 @@
 // added one by one, saved, loaded, undone.
 #include "../document/doc_fixture.h"
 
-#include "app/undo.h"
 #include "curves/figures/linefig.h"
+#include "document/undo.h"
 
 using namespace doctest;
 

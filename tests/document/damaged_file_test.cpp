@@ -7,7 +7,7 @@
 #include "document/layer.h"
 #include "document/part.h"
 #include "document/systemcoordf.h"
-#include "drafting/draft.h"
+#include "document/draft.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"
 #include "materials/material.h"

@@ -2,16 +2,16 @@
 // trips, old and newer versions, passwords, failed saves and damaged files.
 #include "doc_fixture.h"
 
-#include "document/file_version.h"
+#include "geometry/file_version.h"
 
-#include "app/undo.h"
+#include "document/draft.h"
 #include "document/floor.h"
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/lightsrc.h"
 #include "document/part.h"
 #include "document/systemcoordf.h"
-#include "drafting/draft.h"
+#include "document/undo.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"
 #include "materials/material.h"

@@ -1,12 +1,12 @@
 // The undo list and merging another file into the document.
 #include "doc_fixture.h"
 
-#include "app/undo.h"
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/lightsrc.h"
 #include "document/part.h"
 #include "document/systemcoordf.h"
+#include "document/undo.h"
 
 using namespace doctest;
 

@@ -1,13 +1,19 @@
-// Keeps the layers apart: only platform/ may include Qt, and the geometry
-// and ray-tracer code must not depend on OpenGL.
+// Keeps the layers apart: includes point down the order of the folders,
+// only platform/ may include Qt, and the geometry and ray-tracer code must
+// not depend on OpenGL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -84,6 +90,122 @@ const std::vector<std::string> kAllFolders = {
     "solids", "history", "architecture", "furniture", "annotation", "drafting", "production",
     "lumisect", "exchange", "resources", "platform", "tests", "bench", "fuzz"};
 
+// ---- The order of the folders ----------------------------------------------
+//
+// A file may include headers of its own folder and of folders ranked lower;
+// a higher rank is an include that points upward. Where the model must reach
+// a window it calls a hook that the shell installs instead.
+struct Layer {
+    const char* folder;
+    int rank;
+};
+
+const Layer kLayers[] = {
+    {"platform", 0},
+    {"geometry", 1},
+    {"history", 2}, {"materials", 2},
+    {"document", 3},
+    // The modelling folders.
+    {"curves", 4}, {"sketch", 4}, {"surfaces", 4}, {"solids", 4}, {"architecture", 4},
+    {"furniture", 4}, {"annotation", 4}, {"drafting", 4}, {"production", 4}, {"exchange", 4},
+    {"view3d", 5},
+    {"app", 6},
+};
+
+// Folders of the same rank do not include each other either: what two of
+// them share belongs in a lower folder (a record the document keeps, a hook
+// the document offers). A pair that really needs the other's classes (solids
+// built from surfaces, say) is listed here, from the includer to the
+// included, with the reason beside it.
+const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {};
+
+// The ray tracer is a library on its own: its own headers and the platform's.
+const char* const kStandalone = "lumisect";
+const std::set<std::string> kStandaloneMayInclude = {"lumisect", "platform"};
+
+// tests/, bench/, fuzz/ and resources/ are outside the order: they may
+// include anything, and the scan does not look at them.
+
+int RankOf(const std::string& folder)
+{
+    for (const auto& l : kLayers)
+        if (folder == l.folder) return l.rank;
+    return -1;
+}
+
+// The top folder of a path relative to the source root ("" when none).
+std::string TopFolder(const std::string& rel)
+{
+    const size_t slash = rel.find('/');
+    return slash == std::string::npos ? std::string() : rel.substr(0, slash);
+}
+
+// The folder an included header lives in: the first component of a path
+// from the source root, or the folder reached by a relative path from the
+// including file. Empty for system headers and headers beside the file.
+std::string IncludedFolder(const std::string& includerRel, const std::string& header)
+{
+    if (header.find("..") != std::string::npos) {
+        const fs::path resolved = (fs::path(includerRel).parent_path() / header).lexically_normal();
+        const std::string s = resolved.generic_string();
+        if (s.rfind("..", 0) == 0) return {};
+        return TopFolder(s);
+    }
+    const std::string top = TopFolder(header);
+    if (RankOf(top) >= 0 || top == kStandalone) return top;
+    return {};
+}
+
+// Why an include breaks the order; empty when it keeps it.
+std::string OrderViolation(const std::string& includerRel, const std::string& header)
+{
+    const std::string from = TopFolder(includerRel);
+    const std::string to = IncludedFolder(includerRel, header);
+    if (to.empty() || to == from) return {};
+    if (from == kStandalone)
+        return kStandaloneMayInclude.count(to) ? std::string() : "the ray tracer includes " + to + "/";
+    const int fromRank = RankOf(from), toRank = RankOf(to);
+    if (fromRank < 0) return {};  // outside the order
+    if (toRank < 0) return from + "/ includes " + to + "/, which is outside the order";
+    if (toRank > fromRank) return "upward: " + from + "/ includes " + to + "/";
+    if (toRank == fromRank && !kSidewaysAllowed.count({from, to})) return "sideways: " + from + "/ includes " + to + "/";
+    return {};
+}
+
+bool IsSourceFile(const fs::path& p)
+{
+    const std::string ext = p.extension().string();
+    return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".c" || ext == ".inl";
+}
+
+// Every include line under root that breaks the order, with the reason.
+std::vector<Violation> ScanOrder(const fs::path& root)
+{
+    std::vector<std::string> folders;
+    for (const auto& l : kLayers) folders.push_back(l.folder);
+    folders.push_back(kStandalone);
+    std::vector<Violation> found;
+    for (const auto& folder : folders) {
+        const fs::path dir = root / folder;
+        if (!fs::exists(dir)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            if (!entry.is_regular_file() || !IsSourceFile(entry.path())) continue;
+            const std::string rel = fs::relative(entry.path(), root).generic_string();
+            std::ifstream in(entry.path());
+            std::string line;
+            while (std::getline(in, line)) {
+                const std::string header = IncludedHeader(line);
+                if (header.empty()) continue;
+                const std::string why = OrderViolation(rel, header);
+                if (!why.empty()) found.push_back({rel, line + "    (" + why + ")"});
+            }
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Violation& a, const Violation& b) { return a.file + a.line < b.file + b.line; });
+    return found;
+}
+
 }  // namespace
 
 TEST(Layering, OnlyPlatformIncludesQt)
@@ -130,4 +252,89 @@ TEST(Layering, IncludeLinesAreRecognised)
     EXPECT_TRUE(IsGlHeader(IncludedHeader("#include <GL/glu.h>")));
     EXPECT_TRUE(IsGlHeader(IncludedHeader("#include <EGL/egl.h>")));
     EXPECT_EQ(IncludedHeader("// #include <QWidget> is not here"), "");
+}
+
+TEST(Layering, IncludesPointDownTheOrder)
+{
+    auto found = ScanOrder(VEXO_SOURCE_DIR);
+    EXPECT_TRUE(found.empty()) << Describe(found);
+}
+
+// The rule itself, include by include.
+TEST(Layering, OrderRuleJudgesEachInclude)
+{
+    struct Case {
+        const char* file;
+        const char* header;
+        bool allowed;
+    } cases[] = {
+        {"document/vexodoc.cpp", "geometry/point3d.h", true},
+        {"document/vexodoc.cpp", "document/undo.h", true},
+        {"document/vexodoc.cpp", "platform/archive.h", true},
+        {"document/vexodoc.cpp", "vector", true},
+        {"document/vexodoc.cpp", "GL/gl.h", true},
+        {"document/vexodoc.cpp", "app/undo.h", false},
+        {"document/picking.cpp", "view3d/core/picker.h", false},
+        {"document/picking.cpp", "curves/figures/contour.h", false},
+        {"materials/texture.cpp", "document/file_version.h", false},
+        {"materials/texture.cpp", "history/parametr.h", false},  // sideways at rank 2
+        {"history/parametr.cpp", "materials/material.h", false},
+        {"curves/figures/linefig.cpp", "document/figure.h", true},
+        {"curves/figures/linefig.cpp", "drafting/draft.h", false},  // sideways
+        {"drafting/draft.cpp", "curves/figures/linefig.h", false},
+        {"view3d/core/render.cpp", "curves/figures/curveview.h", true},
+        {"view3d/window/View3d.cpp", "app/MainFrm.h", false},
+        {"view3d/window/View3d.cpp", "../../app/MainFrm.h", false},
+        {"view3d/window/View3d.cpp", "../core/picker.h", true},
+        {"app/MainFrm.cpp", "view3d/window/View3d.h", true},
+        {"geometry/point3d.cpp", "platform/types.h", true},
+        {"geometry/point3d.cpp", "document/figure.h", false},
+        {"platform/archive.cpp", "geometry/point3d.h", false},
+        {"lumisect/render.cpp", "lumisect/lumisect.h", true},
+        {"lumisect/render.cpp", "platform/types.h", true},
+        {"lumisect/render.cpp", "geometry/point3d.h", false},
+        {"document/figure.cpp", "lumisect/lumisect.h", false},
+        {"tests/document/docfile_test.cpp", "app/MainFrm.h", true},
+        {"fuzz/materials/fuzz_records.cpp", "view3d/core/picker.h", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OrderViolation(c.file, c.header).empty(), c.allowed) << c.file << " -> " << c.header;
+}
+
+// The scan over a small tree: every include line that breaks the order is
+// reported, with its reason, and nothing else (a commented-out include is
+// no include; tests/ is outside the order).
+TEST(Layering, ScanReportsEveryUpwardInclude)
+{
+    const fs::path root = fs::temp_directory_path() / ("vexo_layering_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    auto write = [&](const char* rel, const char* text) {
+        fs::create_directories((root / rel).parent_path());
+        std::ofstream(root / rel) << text;
+    };
+    write("document/undo.cpp",
+          "#include \"document/undo.h\"\n#include \"geometry/point3d.h\"\n#include <vector>\n");
+    write("document/picking.cpp",
+          "#include \"document/figure.h\"\n#  include \"view3d/core/picker.h\"\n// #include \"app/undo.h\"\n");
+    write("curves/figures/linefig.cpp", "#include \"app/undo.h\"\n#include \"drafting/draft.h\"\n");
+    write("view3d/window/View3d.cpp", "#include \"../../app/MainFrm.h\"\n#include \"document/vexodoc.h\"\n");
+    write("lumisect/render.cpp", "#include \"geometry/point3d.h\"\n#include \"lumisect/lumisect.h\"\n");
+    write("tests/anything.cpp", "#include \"app/MainFrm.h\"\n");
+    write("app/MainFrm.cpp", "#include \"view3d/window/View3d.h\"\n");
+    const auto found = ScanOrder(root);
+    fs::remove_all(root);
+
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& v : found) got.emplace_back(v.file, v.line.substr(0, v.line.find("    (")));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"curves/figures/linefig.cpp", "#include \"app/undo.h\""},
+        {"curves/figures/linefig.cpp", "#include \"drafting/draft.h\""},
+        {"document/picking.cpp", "#  include \"view3d/core/picker.h\""},
+        {"lumisect/render.cpp", "#include \"geometry/point3d.h\""},
+        {"view3d/window/View3d.cpp", "#include \"../../app/MainFrm.h\""},
+    };
+    EXPECT_EQ(got, expected) << Describe(found);
+    ASSERT_EQ(found.size(), expected.size());
+    EXPECT_NE(found[0].line.find("upward: curves/ includes app/"), std::string::npos) << found[0].line;
+    EXPECT_NE(found[1].line.find("sideways: curves/ includes drafting/"), std::string::npos) << found[1].line;
 }

@@ -9,6 +9,7 @@
 #include "platform/shell.h"
 #include "platform/winapp.h"
 #include "platform/wnd.h"
+#include "support/message_capture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -23,17 +24,6 @@
 #include <vector>
 
 namespace {
-
-class CaptureSink : public CMessageSink {
-public:
-    std::vector<std::string> texts;
-    int ShowMessage(const char* text, const char*, UINT flags) override
-    {
-        texts.push_back(text);
-        return DefaultAnswer(flags);
-    }
-    void ShowStatus(const char*) override {}
-};
 
 std::set<UINT> MenuIds(const std::vector<CMenu::Item>& items)
 {
@@ -176,8 +166,7 @@ TEST(GuiDialogs, TemplateControlsDrivenById)
 TEST(GuiDialogs, ValidationKeepsTheDialogOpen)
 {
     AfxEnsureToolkit();
-    CaptureSink sink;
-    CMessageSink* old = SetMessageSink(&sink);
+    MessageCapture sink;
     NumberBox box;
     ASSERT_TRUE(box.Create());
     box.ShowWindow(SW_SHOW);
@@ -196,7 +185,6 @@ TEST(GuiDialogs, ValidationKeepsTheDialogOpen)
     box.SetDlgItemText(1019, "0");
     box.ClickDlgButton(IDOK);
     EXPECT_TRUE(box.IsWindowVisible());
-    SetMessageSink(old);
 }
 
 TEST(GuiApp, CommandLine)

@@ -81,5 +81,4 @@ private:
     Bytes m_Bytes;
 };
 
-// Captures every message box and status text while alive.
 }  // namespace fixtures

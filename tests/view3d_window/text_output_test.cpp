@@ -9,6 +9,7 @@
 #include "platform/glyphs.h"
 #include "platform/messages.h"
 #include "platform/winapp.h"
+#include "support/message_capture.h"
 #include "view3d/core/back_image.h"
 #include "view3d/core/gl_text.h"
 #include "view3d/core/offscreen_gl.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -30,17 +32,6 @@ constexpr int W = 200, H = 150;
 
 CView3dPicker* g_Camera = nullptr;
 CVexoDoc* g_Doc = nullptr;
-
-class Sink : public CMessageSink {
-public:
-    std::vector<std::string> messages;
-    int ShowMessage(const char* text, const char*, UINT flags) override
-    {
-        messages.push_back(text ? text : "");
-        return DefaultAnswer(flags);
-    }
-    void ShowStatus(const char*) override {}
-};
 
 class TextOutput : public ::testing::Test {
 protected:
@@ -210,15 +201,14 @@ TEST_F(TextOutput, BackgroundPictureFillsTheFrameBehindTheScene)
     const fs::path junk = dir / "junk.bmp";
     std::ofstream(junk) << "not a picture";
 
-    Sink sink;
-    CMessageSink* previous = SetMessageSink(&sink);
+    auto sink = std::make_unique<MessageCapture>();
     CView3d view;
     EXPECT_FALSE(view.SetBackgroundImage(junk.string().c_str()));
     EXPECT_EQ(view.m_BackImage.m_On, 0);
-    ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_NE(sink.messages[0].find("junk.bmp"), std::string::npos);
+    ASSERT_EQ(sink->texts.size(), 1u);
+    EXPECT_NE(sink->texts[0].find("junk.bmp"), std::string::npos);
     ASSERT_TRUE(view.SetBackgroundImage(picture.string().c_str()));
-    SetMessageSink(previous);
+    sink.reset();
     EXPECT_EQ(view.m_BackImage.m_On, 1);
     ASSERT_NE(view.m_BackImage.m_Material, nullptr);
     EXPECT_EQ(view.m_BackImage.m_Material->m_Texture.GetFileName(), CString(picture.string().c_str()));

@@ -14,14 +14,16 @@
 // What the camera needs of the window and the document comes through the
 // virtual hooks at the end (redraw, grid refit, the scene's extent); CView3d
 // overrides them, a bare camera (tests, a substitute view) leaves them
-// doing nothing.
+// doing nothing. The camera is the base of the view's CPickView, the
+// document's side of a 3D view; CView3dPicker supplies the pick geometry.
 #pragma once
 
 #include "geometry/point3d.h"
 #include "geometry/selectprim.h"
 #include "platform/types.h"
 #include "view3d/core/view_transform.h"
-#include "view3d/view3d_state.h"
+#include "document/pick_view.h"
+#include "document/view3d_state.h"
 
 // Command ids of the standard views (the view's message map).
 namespace view3d {
@@ -53,7 +55,7 @@ inline constexpr int kAnimationFrames = 20;
 inline constexpr UINT kStrSceneTooLarge = 400;
 }  // namespace view3d
 
-class CView3dCamera : public CView3dState {
+class CView3dCamera : public CView3dState, public CPickView {
 public:
     CView3dCamera();
     virtual ~CView3dCamera() = default;
@@ -87,7 +89,6 @@ public:
     BYTE m_ViewChanged = 0;            // the rectangle changed: refit the grid
     short m_RefreshFigures = 0;
     short m_ViewTurned = 0;
-    short m_ViewMode = 0;              // interaction mode (see CView3dPicker)
     short m_PlaneMode = 0;             // work-plane mode
     int m_DragRotate = 0, m_DragZoom = 0, m_DragPan = 0;
     // Viewport, model-view and projection of the last SetProjection.

@@ -1,5 +1,6 @@
 #include "view3d/core/grip.h"
 
+#include "document/vexodoc.h"
 #include "geometry/plane.h"
 #include "platform/messages.h"
 #include "view3d/core/glcolor.h"
@@ -10,7 +11,13 @@
 #include <cmath>
 
 namespace {
-GripPointLookup g_PointLookup = nullptr;
+// Grips find their primitives' points through the document.
+bool PointOfPrim(CVexoDoc* doc, const CSelectPrim& prim, CPoint3d& out)
+{
+    return doc && doc->GetPointOfPrim(&prim, &out) == 0;
+}
+
+GripPointLookup g_PointLookup = &PointOfPrim;
 }
 
 void SetGripPointLookup(GripPointLookup lookup) { g_PointLookup = lookup; }
@@ -37,7 +44,7 @@ void CGrip::SetTarget(GripMoveFn onMove, const CSelectPrim& prim, CGrip* link, i
     m_OnEnd = onEnd;
 }
 
-void CGrip::Draw3D(const CView3dPicker* view) const
+void CGrip::Draw3D(const CPickView* view) const
 {
     if (!view) return;
     const double h = view->GetPickTolerance() / 3.0;
@@ -51,10 +58,10 @@ void CGrip::Draw3D(const CView3dPicker* view) const
     glEnd();
 }
 
-bool CGrip::HitTest(const CView3dPicker* view, int, int x, int y) const
+bool CGrip::HitTest(const CPickView* view, int, int x, int y) const
 {
     if (!view) return false;
-    if (view->m_Perspective) {
+    if (view->IsPerspective()) {
         // The cursor's world point lies on the near plane, so compare
         // where the grip shows on the screen with the cursor instead.
         CPoint3d w;
@@ -64,8 +71,8 @@ bool CGrip::HitTest(const CView3dPicker* view, int, int x, int y) const
     // In the view plane: the cursor's world point has view depth 0, the
     // grip need not.
     CPoint3d g = m_Point, c = view->ClientToWorld(x, y);
-    g.ToViewAxes(view->m_ViewMatrix);
-    c.ToViewAxes(view->m_ViewMatrix);
+    g.ToViewAxes(view->ViewMatrix());
+    c.ToViewAxes(view->ViewMatrix());
     return std::hypot(g.x - c.x, g.y - c.y) < view->GetPickTolerance();
 }
 
@@ -107,7 +114,7 @@ bool CGrip::DragStep(const CPoint3d& cursor)
     return true;
 }
 
-int CGrip::Drag(CView3dPicker* view, int keyFlags, int x, int y)
+int CGrip::Drag(CPickView* view, int keyFlags, int x, int y)
 {
     if (!view) return 0;
     SetStatusText("Двигайте ручку");

@@ -4,14 +4,15 @@
 // press before the camera does and re-read their points after every release.
 //
 // What the document provides is reached through one hook
-// (SetGripPointLookup); the view is the CView3dPicker base of CView3d.
+// (SetGripPointLookup); the document sees a grip as a CDragHandle and the
+// view as a CPickView (the CView3dPicker base of CView3d).
 #pragma once
 
+#include "document/pick_view.h"
 #include "geometry/point3d.h"
 #include "geometry/selectprim.h"
 #include "platform/types.h"
 
-class CView3dPicker;
 class CVexoDoc;
 
 // Called at every drag step with the grip's primitive, the unit direction
@@ -24,7 +25,7 @@ using GripEndFn = int (*)(CSelectPrim& prim);
 using GripPointLookup = bool (*)(CVexoDoc* doc, const CSelectPrim& prim, CPoint3d& out);
 void SetGripPointLookup(GripPointLookup lookup);
 
-class CGrip {
+class CGrip : public CDragHandle {
 public:
     static constexpr COLORREF kFreeColor = 0x00FF00;  // green
     static constexpr COLORREF kAxisColor = 0x0000FF;  // red
@@ -45,7 +46,7 @@ public:
     explicit CGrip(const CPoint3d& point);
     // A grip that moves only along an axis.
     CGrip(const CPoint3d& point, const CPoint3d& axis);
-    virtual ~CGrip() = default;
+    ~CGrip() override = default;
 
     // Callbacks, the primitive the grip shows (its kind becomes the type),
     // a linked grip and the owner's point number.
@@ -53,20 +54,20 @@ public:
 
     // Lighting off, the grip colour, one filled square around the corners
     // with half-size GetPickTolerance() / 3. Lighting is left off.
-    void Draw3D(const CView3dPicker* view) const;
+    void Draw3D(const CPickView* view) const override;
     // True when the cursor (client x, y) is over the grip: within the pick
     // tolerance in the view plane (parallel), or within the perspective
     // tolerance in pixels (perspective).
-    bool HitTest(const CView3dPicker* view, int keyFlags, int x, int y) const;
+    bool HitTest(const CPickView* view, int keyFlags, int x, int y) const override;
     // Moves the point and the corners by dir * dist.
     void Move(const CPoint3d& dir, double dist);
     // The point and corners jump to the primitive's current point.
-    void UpdateFromPick(CVexoDoc* doc);
+    void UpdateFromPick(CVexoDoc* doc) override;
     // One drag step towards a world cursor point; false when the move
     // callback ends the drag.
     bool DragStep(const CPoint3d& cursor);
     // The whole drag: steps at every message until the button release (or
     // until the move callback answers 0), then the end callback's result
     // (0 without one).
-    int Drag(CView3dPicker* view, int keyFlags, int x, int y);
+    int Drag(CPickView* view, int keyFlags, int x, int y) override;
 };

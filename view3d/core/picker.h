@@ -12,7 +12,9 @@
 // CView3d::AddTrackingMark, CView3d::AddTrackingLine,
 // CView3d::NearestMarkDistance, CView3d::NearestSegmentDistance,
 // CView3d::ClearTrackingMarks, CView3d::DrawTrackingOverlays).
-// The mouse-message routing itself belongs to CView3d.
+// The mouse-message routing itself belongs to CView3d. What the document
+// asks of a view (CPickView in document/pick_view.h) is implemented here:
+// the input state lives there, the geometry here.
 //
 // Client pixels count from the top-left corner of the window (y down).
 // Parallel projection maps through the view rectangle and the view
@@ -20,6 +22,7 @@
 // SetProjection (m_Viewport), exactly as gluProject / gluUnProject would.
 #pragma once
 
+#include "document/pick_view.h"
 #include "geometry/line2p.h"
 #include "view3d/core/camera.h"
 
@@ -30,14 +33,7 @@ namespace view3d {
 // Key flags of mouse messages.
 inline constexpr int kKeyShift = 0x0004;
 inline constexpr int kKeyControl = 0x0008;
-// Interaction modes (m_ViewMode).
-inline constexpr short kModeIdle = 0;
-inline constexpr short kModeZoomArmed = 1;
-inline constexpr short kModeZoomRect = 2;
-inline constexpr short kModeCommandDrag = 3;
-inline constexpr short kModeRubberSelect = 5;
-inline constexpr short kModeRubberLine = 7;
-inline constexpr short kModeSnapOnly = 8;
+// Interaction modes (m_ViewMode): see document/pick_view.h.
 // Pick tolerance before the first render, and in perspective (pixels).
 inline constexpr double kInitialPickTol = 10.0;
 inline constexpr double kPerspectivePickTol = 5.0;
@@ -56,17 +52,7 @@ class CView3dPicker : public CView3dCamera {
 public:
     CView3dPicker() = default;
 
-    // ---- Input state ----------------------------------------------------------
-    short m_SavedViewMode = 0;
-    int m_DownPos[2] = {0, 0};
-    int m_MovePos[2] = {0, 0};
-    int m_LastMouse[2] = {0, 0};
-    int m_DownFlags = 0;
-    CPoint3d m_ClickPoint;
-    const CPoint3d* m_RubberAnchor = nullptr;
-    const CPoint3d* m_RubberSecond = nullptr;
-    int m_RubberSecondOn = 0;
-    CPoint3d m_RubberEnd;
+    // ---- Input state (the rest is CPickView's) ---------------------------------
     int m_FixedAngleOn = 0;
     double m_FixedAngle = 0.0;
     int m_Snapping = 1;
@@ -83,17 +69,19 @@ public:
     void UpdateFrameScale();
 
     // ---- Coordinate services ----------------------------------------------
-    CPoint3d ScreenToViewPoint(double px, double py) const;
+    bool IsPerspective() const override { return m_Perspective != 0; }
+    const double* ViewMatrix() const override { return m_ViewMatrix; }
+    CPoint3d ScreenToViewPoint(double px, double py) const override;
     CPoint3d ScreenToWorld(double px, double py) const;
-    CPoint3d ClientToWorld(double px, double py) const;
+    CPoint3d ClientToWorld(double px, double py) const override;
     // View point of m_DownPos / m_MovePos (the pixel itself in perspective).
-    CPoint3d GetCursorViewPoint() const;
+    CPoint3d GetCursorViewPoint() const override;
     CPoint3d GetMoveViewPoint() const;
-    CPoint3d GetCursorPoint() const { return ClientToWorld(m_DownPos[0], m_DownPos[1]); }
+    CPoint3d GetCursorPoint() const override { return ClientToWorld(m_DownPos[0], m_DownPos[1]); }
     CPoint3d GetCenterPoint() const { return ScreenToWorld(m_Width / 2, m_Height / 2); }
     // Window x, y (y from the top) and depth; false when the point is on
     // the eye's plane.
-    bool Project(const CPoint3d& world, CPoint3d& window) const;
+    bool Project(const CPoint3d& world, CPoint3d& window) const override;
     // World point at client (px, py) on the near plane; false when the
     // captured matrices are singular.
     bool UnProject(double px, double py, CPoint3d& world) const;
@@ -108,7 +96,7 @@ public:
     // The same with the unprojection matrix made once (for many rays).
     void GetPickRay(const CViewTransform::Inverse& inv, const CPoint3d& viewPoint, CPoint3d& p0,
                     CPoint3d& p1) const;
-    double GetPickTolerance() const { return m_Perspective ? view3d::kPerspectivePickTol : m_PickTol; }
+    double GetPickTolerance() const override { return m_Perspective ? view3d::kPerspectivePickTol : m_PickTol; }
     // m_CatchDist from the option "Catch Dist"; m_PickTol = view width /
     // (client width x 0.3125) x m_CatchDist. Kept when the window has no width.
     void UpdatePickTolerance();
@@ -133,14 +121,14 @@ public:
     void StartRubberLineFrom(const CPoint3d* anchor, const CPoint3d* second);
     // Back to view mode 0 without anchors (the window view also shows the
     // command cursor and takes the line off the screen).
-    virtual void EndRubberLine();
+    void EndRubberLine() override;
     void SetSnapMode() { m_ViewMode = view3d::kModeSnapOnly; }
     void EnableSnap() { m_Snapping = 1; }
     void DisableSnap() { m_Snapping = 0; }
     void SetFixedAngle(double radians);
     // Rubber end for the cursor at client (px, py) with the move's key
     // flags; stored in m_RubberEnd and returned.
-    CPoint3d SnapRubberEnd(int px, int py, int keyFlags);
+    CPoint3d SnapRubberEnd(int px, int py, int keyFlags) override;
     // The foot of the perpendicular from the point on the nearer of the two
     // lines through the anchor at +angle and -angle to the X axis.
     static CPoint3d SnapToFixedAngle(const CPoint3d& anchor, const CPoint3d& point, double angle);
@@ -156,8 +144,8 @@ public:
     // segment is appended. Horizontal and vertical segments are left to the
     // marks' crosshairs. 0 when something changed, 1 otherwise.
     int AddTrackingLine(const LINE_2P& segment);
-    double NearestMarkDistance(const CPoint3d& p, LINE_2P& nearest) const;
-    double NearestSegmentDistance(const CPoint3d& p, LINE_2P& nearest) const;
+    double NearestMarkDistance(const CPoint3d& p, LINE_2P& nearest) const override;
+    double NearestSegmentDistance(const CPoint3d& p, LINE_2P& nearest) const override;
     void ClearTrackingMarks();
     // The overlays as segments in view coordinates: tracking lines clipped
     // to the rectangle's top and bottom edges, and the crosshairs through
@@ -182,5 +170,5 @@ public:
     // It also answers true when no message can come any more (the window
     // went away), so that every wait ends. A bare picker has no messages: it
     // answers true at once.
-    virtual bool TrackInput(UINT awaited, int& keyFlags, int& x, int& y);
+    bool TrackInput(UINT awaited, int& keyFlags, int& x, int& y) override;
 };

@@ -1,12 +1,5 @@
 #include "view3d/window/View3d.h"
 
-#include "app/MainFrm.h"
-#include "app/OptionSystem.h"
-#include "app/Point2DBox.h"
-#include "app/PointBox.h"
-#include "app/PolylineCommand.h"
-#include "app/VexoApp.h"
-#include "app/resource.h"
 #include "document/command_protocol.h"
 #include "curves/figures/curveview.h"
 #include "curves/pointlist/line.h"
@@ -18,6 +11,7 @@
 #include "view3d/core/glcolor.h"
 #include "view3d/core/render.h"
 #include "view3d/core/view_hooks.h"
+#include "view3d/window/view_shell.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -55,10 +49,7 @@ public:
     {
         if (IsLiveView(v)) v->SetCursorShape(LoadStandardCursor(IDC_CROSS));
     }
-    void FocusMainWindow() override
-    {
-        if (CMainFrame* f = GetMainFrame()) f->SetFocus();
-    }
+    void FocusMainWindow() override { GetView3dShell().FocusMainWindow(); }
     void FlashPoint(CView3d* v, const CPoint3d& p) override
     {
         if (IsLiveView(v)) v->FlashPoint(p);
@@ -71,23 +62,35 @@ public:
     {
         if (IsLiveView(v)) v->AddTempSegment(a, b);
     }
-    void CloseModelessBoxes(CVexoDoc*) override
-    {
-        CancelPoint2DBox();
-        HidePoint3dBox();
-    }
-    void ClearStop() override
-    {
-        if (CVexoApp* app = GetVexoApp()) app->ClearStop();
-    }
+    void CloseModelessBoxes(CVexoDoc*) override { GetView3dShell().CloseInputBoxes(); }
+    void ClearStop() override { GetView3dShell().ClearStop(); }
     int RunCommandLast(CCommandLast* last) override
     {
-        if (last) last->Run();
+        GetView3dShell().RunCommandLast(last);
         return 0;
     }
 };
 
+const CView3dOptions* g_Options = nullptr;
+CView3dShell* g_Shell = nullptr;
+
 }  // namespace
+
+void SetView3dOptions(const CView3dOptions* options) { g_Options = options; }
+
+const CView3dOptions& GetView3dOptions()
+{
+    static const CView3dOptions none;
+    return g_Options ? *g_Options : none;
+}
+
+void SetView3dShell(CView3dShell* shell) { g_Shell = shell; }
+
+CView3dShell& GetView3dShell()
+{
+    static CView3dShell none;
+    return g_Shell ? *g_Shell : none;
+}
 
 CView3d* FindView3d(CVexoDoc* doc)
 {
@@ -165,7 +168,7 @@ void CView3d::RenderScene()
     g_bLightDisplayOff = m_ShowLights == 0;
     CTextOutputScope text(&m_Font, this);
     CRenderOptions options;
-    options.axisFollowsView = g_OptionSystem.m_DrawingPage.m_bAxesLengthVariable != 0;
+    options.axisFollowsView = GetView3dOptions().AxesLengthVariable();
     options.background = &m_BackImage;
     // Temporaries draw once the projection is set, before the document.
     options.drawTemporaries = [](CView3d* handle) {
@@ -314,7 +317,7 @@ void CView3d::FitToScene()
 
 int CView3d::ReadCatchDistOption()
 {
-    const int d = g_OptionSystem.m_ModellPage.m_nCatchDist;
+    const int d = GetView3dOptions().CatchDist();
     return d > 0 ? d : m_CatchDist;
 }
 
@@ -403,7 +406,7 @@ void CView3d::ToggleRotationCentre()
         m_RotCenter = CPoint3d();
         return;
     }
-    if (doc) ShowPoint3dBox(&m_RotCenter, doc, &RotationCentreTaken);
+    if (doc) GetView3dShell().ShowPointBox(&m_RotCenter, doc, &RotationCentreTaken);
 }
 
 void CView3d::ToggleViewAlongLine()
@@ -525,10 +528,8 @@ void CView3d::OnMouseMove(UINT flags, CPoint p)
     m_LastMouse[0] = p.x;
     m_LastMouse[1] = p.y;
     if (!m_FirstFrameDone) return;
-    if (CMainFrame* f = GetMainFrame()) {
-        CPoint3d w = ClientToWorld(p.x, p.y);
-        f->ShowCursorPos(w.x, w.y, w.z);
-    }
+    const CPoint3d w = ClientToWorld(p.x, p.y);
+    GetView3dShell().ShowCursorPos(w.x, w.y, w.z);
     const int keys = static_cast<int>(flags);
     switch (m_ViewMode) {
     case view3d::kModeZoomArmed:
@@ -612,7 +613,7 @@ void CView3d::OnMouseMove(UINT flags, CPoint p)
     if (m_DragRotate && m_DragPan) {
         ZoomByDrag(dy);
     } else if (m_DragRotate) {
-        int speed = g_OptionSystem.m_DrawingPage.m_nRotateViewSpeed;
+        int speed = GetView3dOptions().RotateViewSpeed();
         RotateByDrag(dx, dy, speed > 0 ? speed : 30);
     } else {
         if (m_DragPan) PanByDrag(dx, dy);
@@ -658,8 +659,8 @@ void CView3d::OnRButtonUp(UINT, CPoint)
 bool CView3d::OnMouseWheel(UINT flags, short delta, CPoint)
 {
     if (delta == 0) return true;
-    ZoomByWheel(delta, static_cast<int>(flags), static_cast<int>(g_OptionSystem.m_DrawingPage.GetWheelSpeed()),
-                g_OptionSystem.m_DrawingPage.m_bWheelReverse ? 1 : 0);
+    ZoomByWheel(delta, static_cast<int>(flags), GetView3dOptions().WheelSpeed(),
+                GetView3dOptions().WheelReverse() ? 1 : 0);
     Redraw();
     return true;
 }
@@ -672,9 +673,7 @@ void CView3d::OnKeyDown(UINT key, UINT repeat, UINT flags)
         return;
     }
     if (doc && key == VK_ESCAPE && doc->work_function) {
-        CPoint3dBox* box = GetPoint3dBox();
-        if (box && doc->work_function == &Point3dBoxWork) box->OnCancel();
-        else doc->end_scan();
+        if (!GetView3dShell().CancelPointInput(doc)) doc->end_scan();
         return;
     }
     CGLView::OnKeyDown(key, repeat, flags);
@@ -684,7 +683,7 @@ void CView3d::OnContextMenu(CPoint screen)
 {
     if (m_Perspective) return;
     CMenu menu;
-    if (!menu.LoadMenu(IDR_VIEW3D_CONTEXT)) return;
+    if (!menu.LoadMenu(view3d::kMenuContext)) return;
     if (CMenu* sub = menu.GetSubMenu(0)) TrackPopupMenu(*sub, screen);
 }
 
@@ -765,5 +764,5 @@ void CView3d::RegisterCommands()
             Redraw();
         });
     RegisterTextCommands();
-    RegisterDocumentCommands(GetDocument());
+    GetView3dShell().RegisterDocumentCommands(GetDocument());
 }

@@ -55,6 +55,8 @@ inline constexpr UINT kCursorMidpoint = 314;
 inline constexpr UINT kCursorZoom = 313;
 inline constexpr UINT kCursorCommand = 752;
 inline constexpr UINT kCursorHand = 101;
+// The view's context menu (resource id).
+inline constexpr UINT kMenuContext = 103;
 // Hover timers: a resting snapped point, a resting segment.
 inline constexpr UINT_PTR kTimerPoint = 1;
 inline constexpr UINT_PTR kTimerSegment = 2;

@@ -2,12 +2,12 @@
 // half of view3d/core/gl_text.h and view3d/core/back_image.h.
 #include "view3d/window/View3d.h"
 
-#include "app/OptionSystem.h"
 #include "document/vexodoc.h"
 #include "platform/glyphs.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
 #include "platform/wnd.h"
+#include "view3d/window/view_shell.h"
 
 #include <fstream>
 #include <iterator>
@@ -79,7 +79,7 @@ void CView3d::DrawText(const char* text) { m_Font.DrawText(text); }
 
 int CView3d::ScaleTextHeight(int height) const
 {
-    return ScaleTextHeightFor(height, m_QuietMode != 0, g_OptionSystem.m_DrawingPage.m_bAutoTextHeight == 1, *this);
+    return ScaleTextHeightFor(height, m_QuietMode != 0, GetView3dOptions().FixedTextHeight(), *this);
 }
 
 void CView3d::DrawBackgroundImage() { m_BackImage.Draw(); }
@@ -87,7 +87,7 @@ void CView3d::DrawBackgroundImage() { m_BackImage.Draw(); }
 void CView3d::DrawNames()
 {
     CTextOutputScope text(&m_Font, this);
-    DrawNameLabels(GetDocument(), this, m_TempFigures, g_OptionSystem.m_DrawingPage.m_bShowNames != 0);
+    DrawNameLabels(GetDocument(), this, m_TempFigures, GetView3dOptions().ShowNames());
 }
 
 bool CView3d::SetBackgroundImage(const char* path)

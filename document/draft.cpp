@@ -1,6 +1,6 @@
-#include "drafting/draft.h"
+#include "document/draft.h"
 
-#include "document/file_version.h"
+#include "geometry/file_version.h"
 #include "platform/archive.h"
 
 #include <algorithm>

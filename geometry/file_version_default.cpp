@@ -1,7 +1,7 @@
 // Fallbacks for archives that belong to no document. The document defines
 // the real functions; these weak ones only stand in until it is linked.
 // DropNullEntries is the same everywhere and only reports through them.
-#include "document/file_version.h"
+#include "geometry/file_version.h"
 
 #include "platform/collections.h"
 #include "platform/cstring.h"

@@ -1,4 +1,4 @@
-#include "app/undo.h"
+#include "document/undo.h"
 
 #include "document/group.h"
 #include "document/vexodoc.h"

@@ -1,5 +1,5 @@
-#include "drafting/draft.h"
-#include "drafting/view2d_state.h"
+#include "document/draft.h"
+#include "document/view2d_state.h"
 #include "record_fixtures/bytes.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "view3d/view3d_state.h"
+#include "document/view3d_state.h"
 
 #include "platform/archive.h"
 

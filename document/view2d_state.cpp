@@ -1,4 +1,4 @@
-#include "drafting/view2d_state.h"
+#include "document/view2d_state.h"
 
 #include "platform/archive.h"
 

@@ -1,5 +1,5 @@
+#include "document/view3d_state.h"
 #include "record_fixtures/bytes.h"
-#include "view3d/view3d_state.h"
 
 #include <gtest/gtest.h>
 
