@@ -34,6 +34,11 @@
 
 #include <map>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 using namespace vexo_qt;
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
@@ -1392,6 +1397,31 @@ void CView::OnPaint(CDC* dc) { OnDraw(dc); }
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa unloads its GL driver when the X display closes, which is before the
+// leak checker runs at exit; the driver's own leaks then come without a
+// library name, and the suppression list, which names the driver, cannot
+// match them. Sanitizer builds keep the loaded driver until the process ends.
+void KeepGLDriverLoaded()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos)
+                static_cast<std::vector<std::string>*>(data)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const auto& d : drivers) dlopen(d.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void KeepGLDriverLoaded() {}
+#endif
+
 class GLWidget : public Forwarding<QOpenGLWidget> {
 public:
     GLWidget(CGLView* owner, QWidget* parent) : Forwarding<QOpenGLWidget>(owner, parent), m_View(owner)
@@ -1403,6 +1433,7 @@ public:
 protected:
     void initializeGL() override
     {
+        KeepGLDriverLoaded();
         if (link.owner) m_View->OnInitGL();
     }
     void paintGL() override
