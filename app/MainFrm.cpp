@@ -68,8 +68,10 @@ CMainFrame::CMainFrame()
     OnCommand(ID_TRIGONOMETRY, [this] { OnTrigonometry(); });
     OnUpdateCommand(ID_TRIGONOMETRY, [this](CCmdUI* ui) { ui->Enable(static_cast<bool>(m_OnTrigonometry)); });
     OnCommand(ID_INSERT_TACK, [] {});
-    OnUpdateCommand(ID_FILE_PRINT, [](CCmdUI* ui) { ui->Enable(true); });
-    OnUpdateCommand(ID_FILE_PRINT_PREVIEW, [](CCmdUI* ui) { ui->Enable(true); });
+    // Printing is not built yet: its menu entries, toolbar buttons and
+    // Ctrl+P stay disabled rather than doing nothing.
+    for (UINT print : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW})
+        OnUpdateCommand(print, [](CCmdUI* ui) { ui->Enable(false); });
     OnCommand(ID_WINDOW_CASCADE, [this] { MDICascade(); });
     OnCommand(ID_WINDOW_TILE_HORZ, [this] { MDITile(); });
     OnCommand(ID_VIEW_TOOLBAR, [this] { ShowControlBar(&m_wndStandardBar, !m_wndStandardBar.IsWindowVisible()); });

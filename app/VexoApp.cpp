@@ -224,15 +224,29 @@ void CVexoApp::OnCalculator()
     if (calc.empty() || !StartProgram(calc, {})) InfoBox("Калькулятор не найден в системе.", MB_OK | MB_ICONINFORMATION);
 }
 
-void CVexoApp::OnSupport() { ShellOpen(kSupportAddress, GetInstallFolder()); }
-void CVexoApp::OnWebSite() { ShellOpen(kWebAddress, GetInstallFolder()); }
+namespace {
+
+// Hands the target to the desktop's opener; when there is none, or it finds
+// no program for the target, the user is told which target failed.
+void OpenOrReport(const CString& target, const CString& folder, const char* failure)
+{
+    CString text = FormatString("%s\n%s", failure, target.GetString());
+    if (!ShellOpen(target, folder, [text] { ErrorBox(text); })) ErrorBox(text);
+}
+
+}  // namespace
+
+void CVexoApp::OnSupport() { OpenOrReport(kSupportAddress, GetInstallFolder(), "Не удалось открыть страницу"); }
+void CVexoApp::OnWebSite() { OpenOrReport(kWebAddress, GetInstallFolder(), "Не удалось открыть страницу"); }
 
 void CVexoApp::WinHelpInternal()
 {
-    // A missing manual does nothing visible.
     CString folder = GetInstallFolder();
     std::filesystem::path manual = std::filesystem::path(folder.str()) / kManualName;
-    if (!std::filesystem::exists(manual)) manual = std::filesystem::path(kManualName);
-    if (!std::filesystem::exists(manual)) return;
-    ShellOpen(manual.string().c_str(), folder);
+    if (!std::filesystem::exists(manual) && std::filesystem::exists(kManualName)) manual = kManualName;
+    if (!std::filesystem::exists(manual)) {
+        ErrorBox(FormatString("Руководство пользователя не найдено:\n%s", manual.string().c_str()));
+        return;
+    }
+    OpenOrReport(CString(manual.string()), folder, "Не удалось открыть руководство пользователя");
 }

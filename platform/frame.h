@@ -98,10 +98,18 @@ public:
 
     virtual void OnButtonPressed(int index);
     virtual void OnButtonReleased(int index, bool inside);
+    // The mouse over a button puts its command's prompt into the status
+    // bar; leaving it brings back the text that was there before, unless
+    // something has replaced the prompt meanwhile (a command it started).
+    void OnButtonHovered(int index);
+    void OnButtonLeft();
 
 protected:
     CFrameWnd* m_pFrame = nullptr;
     std::vector<UINT> m_Ids;
+    bool m_bPromptShown = false;
+    CString m_strPromptBefore;
+    CString m_strPromptShown;
     friend struct CToolBarAccess;
 };
 

@@ -34,6 +34,11 @@
 
 #include <map>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 using namespace vexo_qt;
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
@@ -351,6 +356,8 @@ public:
             m_Bar->OnButtonPressed(index);
         else if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
             m_Bar->OnButtonReleased(index, b->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint()));
+        else if (e->type() == QEvent::Leave)
+            m_Bar->OnButtonLeft();
         return false;
     }
 
@@ -397,8 +404,8 @@ bool CToolBar::LoadToolBar(UINT resourceId)
         QObject::connect(a, &QAction::triggered, bar, [this, a] {
             if (m_pFrame) m_pFrame->RunCommand(a->data().toUInt());
         });
-        QObject::connect(a, &QAction::hovered, bar, [a] {
-            if (IsStatusReady()) SetStatusText(Q(CommandPrompt(a->data().toUInt())).toUtf8().constData());
+        QObject::connect(a, &QAction::hovered, bar, [this, bar, a] {
+            OnButtonHovered(static_cast<int>(bar->actions().indexOf(a)));
         });
         if (QWidget* b = bar->widgetForAction(a)) b->installEventFilter(watcher);
     }
@@ -526,6 +533,25 @@ void CToolBar::UpdateButtons()
 
 void CToolBar::OnButtonPressed(int) {}
 void CToolBar::OnButtonReleased(int, bool) {}
+
+void CToolBar::OnButtonHovered(int index)
+{
+    UINT id = GetItemID(index);
+    if (!id || !IsStatusReady()) return;
+    CStatusBar* status = m_pFrame ? m_pFrame->m_pStatusBar : nullptr;
+    if (!m_bPromptShown) m_strPromptBefore = status ? status->GetPaneText(0) : CString();
+    m_strPromptShown = CommandPrompt(id);
+    m_bPromptShown = true;
+    SetStatusText(m_strPromptShown);
+}
+
+void CToolBar::OnButtonLeft()
+{
+    if (!m_bPromptShown) return;
+    m_bPromptShown = false;
+    CStatusBar* status = m_pFrame ? m_pFrame->m_pStatusBar : nullptr;
+    if (IsStatusReady() && status && status->GetPaneText(0) == m_strPromptShown) SetStatusText(m_strPromptBefore);
+}
 
 // ---------------------------------------------------------------- flyouts
 
@@ -1215,7 +1241,26 @@ CFrameWnd* CMDIFrameWnd::GetActiveFrame()
 
 void CMDIFrameWnd::MDICascade()
 {
-    if (QMdiArea* a = AreaOf(m_hWnd)) a->cascadeSubWindows();
+    QMdiArea* a = AreaOf(m_hWnd);
+    if (!a) return;
+    // Qt places the windows in steps but sizes each to its size hint, which
+    // for a view with no preferred size is little more than the title bar.
+    // Each window instead reaches from its own corner to the far edges less
+    // the steps still to come, and never drops below half the area.
+    a->cascadeSubWindows();
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* sub : a->subWindowList())
+        if (sub->isVisible() && !sub->isMinimized()) shown << sub;
+    if (shown.isEmpty()) return;
+    QSize area = a->viewport()->size();
+    int farX = 0, farY = 0;
+    for (QMdiSubWindow* sub : shown) {
+        farX = std::max(farX, sub->x());
+        farY = std::max(farY, sub->y());
+    }
+    int w = std::max(area.width() - farX, area.width() / 2);
+    int h = std::max(area.height() - farY, area.height() / 2);
+    for (QMdiSubWindow* sub : shown) sub->resize(std::max(w, sub->minimumWidth()), std::max(h, sub->minimumHeight()));
 }
 
 void CMDIFrameWnd::MDITile()
@@ -1352,6 +1397,31 @@ void CView::OnPaint(CDC* dc) { OnDraw(dc); }
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa unloads its GL driver when the X display closes, which is before the
+// leak checker runs at exit; the driver's own leaks then come without a
+// library name, and the suppression list, which names the driver, cannot
+// match them. Sanitizer builds keep the loaded driver until the process ends.
+void KeepGLDriverLoaded()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos)
+                static_cast<std::vector<std::string>*>(data)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const auto& d : drivers) dlopen(d.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void KeepGLDriverLoaded() {}
+#endif
+
 class GLWidget : public Forwarding<QOpenGLWidget> {
 public:
     GLWidget(CGLView* owner, QWidget* parent) : Forwarding<QOpenGLWidget>(owner, parent), m_View(owner)
@@ -1363,6 +1433,7 @@ public:
 protected:
     void initializeGL() override
     {
+        KeepGLDriverLoaded();
         if (link.owner) m_View->OnInitGL();
     }
     void paintGL() override

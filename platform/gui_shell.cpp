@@ -5,6 +5,7 @@
 #include "platform/winapp.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,6 +17,11 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vexo_qt;
 
@@ -209,7 +215,52 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     return QProcess::startDetached(QString::fromStdString(exe), list, wd);
 }
 
-bool ShellOpen(const char* target, const char* folder)
+namespace {
+
+// Starts the opener as our own child so that its exit status can be read,
+// in a process group of its own, without a shell. Unlike a detached start
+// this tells a missing browser apart from a page that opened; the opener is
+// not waited for, and it outlives the program if it must.
+pid_t SpawnOpener(const std::string& exe, const std::vector<std::string>& args, const char* folder)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    if (folder && *folder && QDir(Q(folder)).exists()) posix_spawn_file_actions_addchdir_np(&actions, folder);
+    pid_t pid = 0;
+    int r = posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    return r == 0 ? pid : -1;
+}
+
+// Polls the opener until it ends; a failure status calls onFailure.
+void WatchOpener(pid_t pid, std::function<void()> onFailure)
+{
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(200);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, pid, onFailure = std::move(onFailure)] {
+        int status = 0;
+        pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == 0) return;
+        timer->stop();
+        timer->deleteLater();
+        bool failed = r < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        if (failed && onFailure) onFailure();
+    });
+    timer->start();
+}
+
+}  // namespace
+
+bool ShellOpen(const char* target, const char* folder, std::function<void()> onFailure)
 {
     if (!target || !*target) return false;
     // The target goes as one argument: nothing in it is read by a shell.
@@ -219,7 +270,11 @@ bool ShellOpen(const char* target, const char* folder)
         std::vector<std::string> args;
         if (std::string(opener) == "gio") args.push_back("open");
         args.push_back(target);
-        return StartProgram(exe, args, folder);
+        AfxEnsureToolkit();
+        pid_t pid = SpawnOpener(exe, args, folder);
+        if (pid <= 0) return false;
+        WatchOpener(pid, std::move(onFailure));
+        return true;
     }
     return false;
 }

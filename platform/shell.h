@@ -76,7 +76,9 @@ INT_PTR PrintSetupDialog(int& orientation, CWnd* parent = nullptr);
 INT_PTR PageSetupDialog(int& paperWidth, int& paperHeight, CWnd* parent = nullptr);
 
 // Opens a file or address with the desktop's opener; false when none ran.
-bool ShellOpen(const char* target, const char* workingFolder = nullptr);
+// The opener reports later whether it found a program for the target: when
+// it ends with a failure, onFailure runs from the event loop.
+bool ShellOpen(const char* target, const char* workingFolder = nullptr, std::function<void()> onFailure = {});
 // Starts a program found on PATH with the arguments; false when none.
 bool StartProgram(const std::string& program, const std::vector<std::string>& args,
                   const char* workingFolder = nullptr);

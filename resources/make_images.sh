@@ -55,6 +55,18 @@ icon 32866 -fill '#9cc3e6' -stroke '#2b5d9b' -draw 'rectangle 4,4 11,11' -draw '
 icon 32783 -fill '#9cc3e6' -stroke '#2b5d9b' -draw 'rectangle 2,2 9,9' -draw 'circle 17,17 21,17' -fill none -stroke '#d02020' -strokewidth 1 -draw 'line 2,22 22,2'
 icon 32863 -stroke '#333' -strokewidth 1 -draw 'line 12,2 12,22' -draw 'line 2,12 22,12' -fill '#d02020' -stroke none -draw 'circle 12,12 15,12'
 icon 32792 -fill '#e0ecf7' -stroke '#2b5d9b' -draw 'rectangle 3,3 21,21' -fill '#2b5d9b' -stroke none -font $F -pointsize 11 -gravity center -annotate +0+0 'XY'
+# The other standard views: a wire cube with the face looked at filled (the
+# hidden faces of the back, left and bottom views show through the wires).
+cube=(-fill none -stroke '#2b5d9b' -strokewidth 1 -draw 'rectangle 3,8 15,20' -draw 'rectangle 9,2 21,14'
+      -draw 'line 3,8 9,2' -draw 'line 15,8 21,2' -draw 'line 15,20 21,14' -draw 'line 3,20 9,14')
+view() {  # id, the filled face as a polygon
+    icon "$1" -fill '#7aa7dc' -stroke none -draw "polygon $2" "${cube[@]}"
+}
+view 32823 '3,8 15,8 15,20 3,20'
+view 32846 '9,2 21,2 21,14 9,14'
+view 32830 '15,8 21,2 21,14 15,20'
+view 32848 '3,8 9,2 9,14 3,20'
+view 32845 '3,20 9,14 21,14 15,20'
 icon 32843 -fill none -stroke '#2b5d9b' -strokewidth 1.2 -draw 'polygon 12,2 22,8 22,18 12,22 2,18 2,8' -draw 'line 12,12 12,22' -draw 'line 12,12 2,8' -draw 'line 12,12 22,8'
 icon 32842 -stroke '#2b5d9b' -strokewidth 1 -fill '#6f9fd6' -draw 'polygon 12,12 12,22 2,18 2,8' -fill '#a8c8ec' -draw 'polygon 12,12 22,8 22,18 12,22' -fill '#dcebfa' -draw 'polygon 12,2 22,8 12,12 2,8'
 icon 32857 -stroke '#6a4a1a' -strokewidth 1 -fill '#c79a5a' -draw 'polygon 12,12 12,22 2,18 2,8' -fill '#e0b878' -draw 'polygon 12,12 22,8 22,18 12,22' -fill '#f1d7a8' -draw 'polygon 12,2 22,8 12,12 2,8' -stroke '#8a6a3a' -draw 'line 4,12 10,15' -draw 'line 14,15 20,12'

@@ -21,9 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -305,6 +307,137 @@ TEST_F(Shell, CommandsWithoutHandlersAreDisabled)
     EXPECT_FALSE(f->IsCommandEnabled(32772));  // the test document has no modelling commands
     // Layers needs a document with figures.
     EXPECT_FALSE(f->IsCommandEnabled(ID_LAYERS));
+}
+
+namespace {
+
+// One environment variable replaced for a test, put back after it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_Name(name)
+    {
+        const char* old = std::getenv(name);
+        m_bHad = old != nullptr;
+        if (old) m_Old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_bHad) ::setenv(m_Name.c_str(), m_Old.c_str(), 1);
+        else ::unsetenv(m_Name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_Name, m_Old;
+    bool m_bHad = false;
+};
+
+}  // namespace
+
+// Printing is not built: its menu entries, toolbar buttons and Ctrl+P are
+// disabled through their update rule, and running them does nothing.
+TEST_F(Shell, PrintingIsDisabledUntilItIsBuilt)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* f = Frame();
+    for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW}) {
+        EXPECT_FALSE(f->IsCommandEnabled(id)) << id;
+        f->RunCommand(id);
+    }
+    EXPECT_TRUE(sink.messages.empty());
+    // Print Setup and Page Setup have their dialogs and stay.
+    EXPECT_TRUE(f->IsCommandEnabled(ID_FILE_PRINT_SETUP));
+    EXPECT_TRUE(f->IsCommandEnabled(ID_PAGE_SETUP));
+}
+
+// Help and the web entries either open their target or say which one
+// could not be opened; none of them fails silently.
+TEST_F(Shell, ManualAndWebPagesReportFailures)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* f = Frame();
+    fs::create_directories(dir / "bin");
+    ScopedEnv home("VEXO_HOME", (dir / "install").string());
+    ScopedEnv path("PATH", (dir / "bin").string());
+    auto pumpUntilMessage = [&] {
+        for (int i = 0; i < 3000 && sink.messages.empty(); ++i) {
+            PumpWaitingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+
+    // F1 and the help entries without the manual name the file looked for.
+    const std::string manual = (dir / "install" / CVexoApp::kManualName).string();
+    for (UINT id : {ID_HELP, ID_HELP_FINDER, ID_CONTEXT_HELP}) {
+        sink.messages.clear();
+        sink.texts.clear();
+        EXPECT_TRUE(f->IsCommandEnabled(id)) << id;
+        f->RunCommand(id);
+        ASSERT_EQ(sink.messages.size(), 1u) << id;
+        EXPECT_TRUE(sink.Saw("Руководство пользователя не найдено")) << id;
+        EXPECT_TRUE(sink.Saw(manual)) << id;
+    }
+
+    // No desktop opener at all: the page's address is in the message.
+    struct Case {
+        UINT command;
+        const char* address;
+    } pages[] = {{ID_SUPPORT, CVexoApp::kSupportAddress}, {ID_WEBSITE, CVexoApp::kWebAddress}};
+    for (const auto& c : pages) {
+        sink.messages.clear();
+        sink.texts.clear();
+        f->RunCommand(c.command);
+        ASSERT_EQ(sink.messages.size(), 1u) << c.command;
+        EXPECT_TRUE(sink.Saw("Не удалось открыть страницу")) << c.command;
+        EXPECT_TRUE(sink.Saw(c.address)) << c.command;
+    }
+
+    // An opener that finds no browser (xdg-open ends with 3): the same
+    // message once it has ended; the manual, when present, likewise.
+    {
+        std::ofstream(dir / "bin" / "xdg-open") << "#!/bin/sh\nexit 3\n";
+    }
+    fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
+    for (const auto& c : pages) {
+        sink.messages.clear();
+        sink.texts.clear();
+        f->RunCommand(c.command);
+        pumpUntilMessage();
+        ASSERT_EQ(sink.messages.size(), 1u) << c.command;
+        EXPECT_TRUE(sink.Saw("Не удалось открыть страницу")) << c.command;
+        EXPECT_TRUE(sink.Saw(c.address)) << c.command;
+    }
+    fs::create_directories(dir / "install");
+    { std::ofstream(manual) << "%PDF-1.4\n"; }
+    sink.messages.clear();
+    sink.texts.clear();
+    f->RunCommand(ID_HELP);
+    pumpUntilMessage();
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_TRUE(sink.Saw("Не удалось открыть руководство пользователя"));
+    EXPECT_TRUE(sink.Saw(manual));
+}
+
+// "Каскадом" leaves every document window big enough to work in.
+TEST_F(Shell, CascadeKeepsDocumentWindowsUsable)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* f = Frame();
+    f->RunCommand(ID_FILE_NEW);
+    f->RunCommand(ID_FILE_NEW);
+    ASSERT_EQ(f->GetChildren().size(), 3u);
+    ASSERT_TRUE(f->IsCommandEnabled(ID_WINDOW_CASCADE));
+    f->RunCommand(ID_WINDOW_CASCADE);
+    PumpWaitingMessages();
+    CRect client = f->GetClientRect();
+    for (CMDIChildWnd* child : f->GetChildren()) {
+        CRect r = child->GetWindowRect();
+        // Half the room the toolbars leave is at least a quarter of the frame.
+        EXPECT_GE(r.Width(), client.Width() / 4);
+        EXPECT_GE(r.Height(), client.Height() / 4);
+    }
 }
 
 TEST_F(Shell, OptionsDefaultsAndPersistence)

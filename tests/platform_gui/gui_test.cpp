@@ -11,12 +11,18 @@
 #include "platform/wnd.h"
 #include "support/message_capture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QThread>
+#include <QToolBar>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -241,6 +247,208 @@ TEST(GuiShell, DesktopHelpersNeverUseAShell)
     EXPECT_TRUE(FindOnPath("definitely-not-a-program; rm -rf /").empty());
     EXPECT_FALSE(StartProgram("definitely-not-a-program-vexo", {}));
     EXPECT_FALSE(ShellOpen(""));
+}
+
+namespace {
+
+// PATH replaced for one test: a folder that holds only a stand-in for the
+// desktop's opener, which logs its arguments and folder and ends with the
+// given status (xdg-open ends with 3 when it finds no browser).
+class FakeOpener {
+public:
+    explicit FakeOpener(const char* name)
+        : dir(std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid())))
+    {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "work");
+        const char* path = std::getenv("PATH");
+        savedPath = path ? path : "";
+        ::setenv("PATH", (dir / "bin").c_str(), 1);
+    }
+    ~FakeOpener()
+    {
+        ::setenv("PATH", savedPath.c_str(), 1);
+        std::filesystem::remove_all(dir);
+    }
+    void Install(int status)
+    {
+        std::filesystem::create_directories(dir / "bin");
+        std::filesystem::remove(log());
+        std::ofstream(dir / "bin" / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" \"$PWD\" > " << log()
+                                                 << ".tmp\n/bin/mv " << log() << ".tmp " << log() << "\nexit " << status
+                                                 << "\n";
+        std::filesystem::permissions(dir / "bin" / "xdg-open", std::filesystem::perms::owner_all);
+    }
+    std::filesystem::path log() const { return dir / "opener.log"; }
+    std::vector<std::string> Logged() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(log());
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+    std::filesystem::path dir;
+    std::string savedPath;
+};
+
+// Runs the event loop until the condition holds; false if it never does
+// within the number of rounds (the bound only stops a hung test).
+bool PumpUntil(const std::function<bool()>& done, int rounds = 3000)
+{
+    for (int i = 0; i < rounds && !done(); ++i) {
+        PumpWaitingMessages();
+        QThread::msleep(10);
+    }
+    return done();
+}
+
+}  // namespace
+
+// The opener runs as one argument vector; its failure (no browser, no
+// program for the file) reaches the caller, its success does not.
+TEST(GuiShell, OpenerFailureReachesTheCaller)
+{
+    AfxEnsureToolkit();
+    FakeOpener opener("vexo_opener");
+    // No opener at all: nothing ran.
+    bool failed = false;
+    EXPECT_FALSE(ShellOpen("https://example.org/", nullptr, [&] { failed = true; }));
+
+    const char* target = "https://example.org/a b;$(touch x)";
+    for (int status : {3, 4, 0}) {
+        opener.Install(status);
+        failed = false;
+        ASSERT_TRUE(ShellOpen(target, (opener.dir / "work").c_str(), [&] { failed = true; })) << status;
+        ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(opener.log()); })) << status;
+        EXPECT_EQ(opener.Logged(), (std::vector<std::string>{"1", target, (opener.dir / "work").string()})) << status;
+        if (status != 0) {
+            EXPECT_TRUE(PumpUntil([&] { return failed; })) << status;
+        } else {
+            // The opener's end is seen within a few rounds of its log.
+            PumpUntil([&] { return failed; }, 100);
+            EXPECT_FALSE(failed);
+        }
+    }
+}
+
+// Cascading leaves every document window big enough to work in, each one
+// stepped from the last so that every title bar shows.
+TEST(GuiFrame, CascadeKeepsWindowsUsable)
+{
+    AfxEnsureToolkit();
+    CMDIFrameWnd frame;
+    ASSERT_TRUE(frame.LoadFrame(128));
+    frame.SetNormalRect(CRect(0, 0, 1000, 800));
+    frame.ShowWindow(SW_SHOW);
+    std::vector<std::unique_ptr<CMDIChildWnd>> children;
+    for (int i = 0; i < 3; ++i) {
+        children.push_back(std::make_unique<CMDIChildWnd>());
+        ASSERT_TRUE(children.back()->LoadFrame(128, &frame));
+        children.back()->ShowWindow(SW_SHOW);
+    }
+    children.front()->MDIMaximize();
+    PumpWaitingMessages();
+    frame.MDICascade();
+    PumpWaitingMessages();
+    auto* area = qobject_cast<QMdiArea*>(qobject_cast<QMainWindow*>(reinterpret_cast<QWidget*>(frame.GetSafeHwnd()))->centralWidget());
+    ASSERT_NE(area, nullptr);
+    QSize room = area->viewport()->size();
+    std::set<std::pair<int, int>> corners;
+    for (const auto& c : children) {
+        QRect r = reinterpret_cast<QWidget*>(c->GetSafeHwnd())->geometry();
+        EXPECT_GE(r.width(), room.width() / 2);
+        EXPECT_GE(r.height(), room.height() / 2);
+        EXPECT_LE(r.right(), room.width());
+        EXPECT_LE(r.bottom(), room.height());
+        corners.insert({r.x(), r.y()});
+    }
+    EXPECT_EQ(corners.size(), children.size());
+}
+
+namespace {
+
+// Status texts go to the frame's message pane, as in the program.
+class PaneSink : public CMessageSink {
+public:
+    explicit PaneSink(CFrameWnd* f) : frame(f) {}
+    int ShowMessage(const char*, const char*, UINT flags) override { return DefaultAnswer(flags); }
+    void ShowStatus(const char* text) override { frame->SetMessageText(text); }
+    CFrameWnd* frame;
+};
+
+}  // namespace
+
+TEST(GuiToolbar, LeavingAButtonBringsBackTheStatusText)
+{
+    AfxEnsureToolkit();
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.LoadFrame(128));
+    CStatusBar status;
+    ASSERT_TRUE(status.Create(&frame));
+    static const UINT panes[] = {0};
+    status.SetIndicators(panes, 1);
+    CToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(&frame));
+    ASSERT_TRUE(bar.LoadToolBar(128));
+    frame.ShowWindow(SW_SHOW);
+    PaneSink sink(&frame);
+    CMessageSink* old = SetMessageSink(&sink);
+    SetStatusReady(true);
+
+    auto* qbar = qobject_cast<QToolBar*>(reinterpret_cast<QWidget*>(bar.GetSafeHwnd()));
+    ASSERT_NE(qbar, nullptr);
+    auto button = [&](int index) { return qbar->actions()[index]; };
+    auto leave = [&](int index) {
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(qbar->widgetForAction(button(index)), &e);
+    };
+    const CString open = CommandPrompt(57601), save = CommandPrompt(57603);
+    ASSERT_NE(open, save);
+
+    frame.SetMessageText("Готово.");
+    button(1)->hover();
+    EXPECT_EQ(status.GetPaneText(0), open);
+    leave(1);
+    EXPECT_EQ(status.GetPaneText(0), "Готово.");
+
+    // From one button straight to the next, then off the bar.
+    button(1)->hover();
+    leave(1);
+    button(2)->hover();
+    EXPECT_EQ(status.GetPaneText(0), save);
+    leave(2);
+    EXPECT_EQ(status.GetPaneText(0), "Готово.");
+
+    // A prompt that a command put up meanwhile stays.
+    button(1)->hover();
+    frame.SetMessageText("Укажите точку");
+    leave(1);
+    EXPECT_EQ(status.GetPaneText(0), "Укажите точку");
+
+    SetStatusReady(false);
+    SetMessageSink(old);
+}
+
+// Each button of the standard-views flyout shows its own view: distinct
+// pictures and tips.
+TEST(GuiToolbar, StandardViewButtonsAreTellableApart)
+{
+    AfxEnsureToolkit();
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.LoadFrame(128));
+    CToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(&frame));
+    ASSERT_TRUE(bar.LoadToolBar(644));
+    auto* qbar = qobject_cast<QToolBar*>(reinterpret_cast<QWidget*>(bar.GetSafeHwnd()));
+    ASSERT_NE(qbar, nullptr);
+    QList<QAction*> acts = qbar->actions();
+    ASSERT_EQ(acts.size(), 6);
+    for (int i = 0; i < acts.size(); ++i)
+        for (int j = i + 1; j < acts.size(); ++j) {
+            EXPECT_NE(acts[i]->icon().pixmap(24, 24).toImage(), acts[j]->icon().pixmap(24, 24).toImage())
+                << bar.GetItemID(i) << " " << bar.GetItemID(j);
+            EXPECT_NE(acts[i]->toolTip(), acts[j]->toolTip());
+        }
 }
 
 namespace {
