@@ -868,15 +868,19 @@ TEST_F(Shell, ProtectedFilesAndSheetTabsThroughTheShell)
     PumpWaitingMessages();
     ASSERT_EQ(f->GetChildren().size(), 0u);
 
-    // A wrong password: refused with one message, and no window is left.
+    // A wrong password: refused with one message, and no window is left;
+    // the file keeps its place among the recent files.
     typed = "КЛЮЧ";
     sink.texts.clear();
-    EXPECT_EQ(app->OpenDocumentFile(path.c_str()), nullptr);
+    ASSERT_EQ((*app->m_pRecentFileList)[0], path.c_str());
+    f->RunCommand(ID_FILE_MRU_FILE1);
     PumpWaitingMessages();
     EXPECT_EQ(asked, 2);
     ASSERT_EQ(sink.texts.size(), 1u);
     EXPECT_EQ(sink.texts[0], "Bad Password!");
     EXPECT_EQ(f->GetChildren().size(), 0u);
+    ASSERT_GT(app->m_pRecentFileList->GetSize(), 0);
+    EXPECT_EQ((*app->m_pRecentFileList)[0], path.c_str());
 
     typed = "ключ";
     sink.texts.clear();
@@ -894,4 +898,18 @@ TEST_F(Shell, ProtectedFilesAndSheetTabsThroughTheShell)
     EXPECT_EQ(f->GetActiveView(), child->GetView3d());
     for (const auto& s : sink.statuses) EXPECT_EQ(s.find("ключ"), std::string::npos) << s;
     SetPasswordBoxScript(nullptr);
+
+    // A recent file that is gone leaves the list.
+    std::string gone = (dir / "gone.wrk").string();
+    ASSERT_TRUE(back->DoSave(gone.c_str()));
+    ASSERT_EQ((*app->m_pRecentFileList)[0], gone.c_str());
+    f->RunCommand(ID_FILE_CLOSE);
+    PumpWaitingMessages();
+    fs::remove(gone);
+    sink.texts.clear();
+    f->RunCommand(ID_FILE_MRU_FILE1);
+    PumpWaitingMessages();
+    EXPECT_FALSE(sink.texts.empty());
+    ASSERT_GT(app->m_pRecentFileList->GetSize(), 0);
+    EXPECT_EQ((*app->m_pRecentFileList)[0], path.c_str());
 }
