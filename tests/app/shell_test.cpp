@@ -912,4 +912,19 @@ TEST_F(Shell, ProtectedFilesAndSheetTabsThroughTheShell)
     EXPECT_FALSE(sink.texts.empty());
     ASSERT_GT(app->m_pRecentFileList->GetSize(), 0);
     EXPECT_EQ((*app->m_pRecentFileList)[0], path.c_str());
+
+    // Opened while plane curves are being drawn, a file's view starts on
+    // the work plane.
+    f->RunCommand(ID_FILE_NEW);
+    f->OnModule2D();
+    ASSERT_EQ(f->m_nModule, MODULE_2D);
+    SetPasswordBoxScript([](CPasswordBox& box) -> INT_PTR {
+        box.m_Password = "ключ";
+        return IDOK;
+    });
+    auto* flat = DynamicDowncast<CVexoDoc>(app->OpenDocumentFile(path.c_str()));
+    SetPasswordBoxScript(nullptr);
+    ASSERT_NE(flat, nullptr);
+    ASSERT_NE(FindView3d(flat), nullptr);
+    EXPECT_EQ(FindView3d(flat)->m_PlaneMode, 1);
 }
