@@ -50,7 +50,7 @@ class NameBox : public CDialog {
 public:
     NameBox() : CDialog(169) {}
     CString m_strName = "Слой 1";
-    void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, 1019, m_strName); }
+    void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, 1080, m_strName); }
 };
 
 class NumberBox : public CDialog {
@@ -59,7 +59,7 @@ public:
     int m_nValue = 5;
     void DoDataExchange(CDataExchange* dx) override
     {
-        DDX_Text(dx, 1019, m_nValue);
+        DDX_Text(dx, 1080, m_nValue);
         DDV_MinMaxInt(dx, m_nValue, 1, 10);
     }
 };
@@ -156,15 +156,15 @@ TEST(GuiDialogs, TemplateControlsDrivenById)
     AfxEnsureToolkit();
     NameBox box;
     ASSERT_TRUE(box.Create());
-    EXPECT_EQ(box.GetWindowText(), "Имя");
-    EXPECT_TRUE(box.HasControl(1019));
+    EXPECT_EQ(box.GetWindowText(), "Ввод Имени");
+    EXPECT_TRUE(box.HasControl(1080));
     EXPECT_TRUE(box.HasControl(IDOK));
-    EXPECT_EQ(box.GetDlgItemText(1019), "Слой 1");
-    box.SetDlgItemText(1019, "Стены");
+    EXPECT_EQ(box.GetDlgItemText(1080), "Слой 1");
+    box.SetDlgItemText(1080, "Стены");
     box.ClickDlgButton(IDOK);
     EXPECT_EQ(box.m_strName, "Стены");
     EXPECT_EQ(box.m_nModalResult, IDOK);
-    auto* edit = DynamicDowncast<CEdit>(box.GetDlgItem(1019));
+    auto* edit = DynamicDowncast<CEdit>(box.GetDlgItem(1080));
     EXPECT_NE(edit, nullptr);
     EXPECT_EQ(box.GetDlgItem(4242), nullptr);
 }
@@ -184,12 +184,12 @@ TEST(GuiDialogs, ValidationKeepsTheDialogOpen)
     } cases[] = {{"7", true, 7}, {"0", false, 0}, {"11", false, 11}, {"x", false, 11}, {"10", true, 10}};
     for (const auto& c : cases) {
         sink.texts.clear();
-        box.SetDlgItemText(1019, c.text);
+        box.SetDlgItemText(1080, c.text);
         EXPECT_EQ(box.UpdateData(true), c.ok) << c.text;
         EXPECT_EQ(box.m_nValue, c.value) << c.text;
         EXPECT_EQ(sink.texts.empty(), c.ok) << c.text;
     }
-    box.SetDlgItemText(1019, "0");
+    box.SetDlgItemText(1080, "0");
     box.ClickDlgButton(IDOK);
     EXPECT_TRUE(box.IsWindowVisible());
     SetMessageSink(old);
