@@ -310,7 +310,7 @@ void InstallLayerCommands()
         auto* doc = DynamicDowncast<CVexoDoc>(f->GetActiveDocument());
         if (!doc) return;
         CNameBox box(FormatString("%u", doc->m_NextLayerNumber));
-        if (box.DoModal() != IDOK) return;
+        if (RunModalBox(box) != IDOK) return;
         doc->AddLayer(new CLayer(box.m_Text));
     });
     f->OnUpdateCommand(32827, [f](CCmdUI* ui) { ui->Enable(DynamicDowncast<CVexoDoc>(f->GetActiveDocument()) != nullptr); });
