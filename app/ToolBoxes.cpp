@@ -2,6 +2,7 @@
 
 #include "app/MainFrm.h"
 #include "app/ValueBoxes.h"
+#include "app/WidthBox.h"
 #include "document/figure.h"
 #include "document/layer.h"
 #include "document/vexodoc.h"
@@ -366,4 +367,5 @@ void RegisterToolBoxCommands(CVexoDoc* doc)
     if (!doc || doc->HasCommand(32863)) return;
     doc->OnCommand(32863, [doc] { CmdScanPoint(doc); });
     doc->OnCommand(33044, [doc] { CmdSectionsZConst(doc); });
+    doc->OnCommand(32911, [doc] { CmdLineWidth(doc); });
 }

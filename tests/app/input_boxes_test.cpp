@@ -3,6 +3,7 @@
 // type, its buttons pressed, and the members it hands to its caller read.
 #include "app/ToolBoxes.h"
 #include "app/ValueBoxes.h"
+#include "app/WidthBox.h"
 #include "app/undo.h"
 #include "curves/figures/linefig.h"
 #include "document/layer.h"
@@ -55,8 +56,9 @@ TEST_F(Boxes, DialogClassesMatchTheirTemplates)
     CPerspectiveBox perspective;
     CTrigonometriaBox trig;
     CSectionZConst sections;
+    CWidthBox width;
     for (CDialog* d : std::initializer_list<CDialog*>{&number, &offset, &value, &radius, &name, &msk, &st, &reverse,
-                                                      &message, &scan, &perspective, &trig, &sections}) {
+                                                      &message, &scan, &perspective, &trig, &sections, &width}) {
         const CDialogTemplate* t = d->GetTemplate();
         ASSERT_NE(t, nullptr) << d->GetTemplateId();
         EXPECT_EQ(d->ExchangedControlIds(), t->DataControlIds()) << "dialog " << d->GetTemplateId();

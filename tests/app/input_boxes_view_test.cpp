@@ -4,6 +4,10 @@
 // down Z with the client pixel (x, y) at the world point (x, 600 - y, 0).
 #include "app/ToolBoxes.h"
 #include "app/ValueBoxes.h"
+#include "app/WidthBox.h"
+#include "app/undo.h"
+#include "curves/figures/contour.h"
+#include "document/group.h"
 #include "curves/figures/linefig.h"
 #include "document/layer.h"
 #include "support/message_capture.h"
@@ -11,6 +15,10 @@
 #include "view3d/window/View3d.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -193,4 +201,120 @@ TEST_F(ViewBoxes, TrigonometryAndNewLayerCommandsRunTheirBoxes)
     ASSERT_EQ(runs.size(), 3u);
     DWORD number = 0;
     EXPECT_EQ(doc->FindLayer("Стены", number), 0);
+}
+
+// ---------------------------------------------------------------- line width
+
+namespace {
+
+bool Highlighted(CFigure* f) { return (f->m_Flags & FIG_HIGHLIGHTED) != 0; }
+WORD Width(CFigure* f) { return static_cast<CContour*>(f)->m_LineWidth; }
+
+}  // namespace
+
+TEST_F(ViewBoxes, LineWidthCollectsCurvesAndAppliesEachWidthAsOneUndoStep)
+{
+    auto* selected = new CLineFig(CPoint3d(100, 100, 0), CPoint3d(300, 100, 0));
+    auto* banded = new CLineFig(CPoint3d(100, 200, 0), CPoint3d(300, 200, 0));
+    auto* member = new CLineFig(CPoint3d(100, 400, 0), CPoint3d(300, 400, 0));
+    auto* other = new CLineFig(CPoint3d(600, 400, 0), CPoint3d(700, 400, 0));
+    for (CFigure* f : {static_cast<CFigure*>(selected), static_cast<CFigure*>(banded), static_cast<CFigure*>(member),
+                       static_cast<CFigure*>(other)}) {
+        ASSERT_EQ(doc->AddFigure(f), 0);
+        static_cast<CContour*>(f)->SetLineWidth(3);
+    }
+    auto* group = new CGroup;
+    ASSERT_EQ(doc->AddFigure(group, 0), 0);
+    ASSERT_EQ(group->AddFigure(member), 0);
+
+    // The selection box's part: first the selection, then the rubber band.
+    std::vector<CFigure*> selection{selected};
+    int freed = 0;
+    SetSelectionAccess({[&](CVexoDoc*, std::vector<CFigure*>& out) { out = selection; },
+                        [&](CVexoDoc*) {
+                            selection.clear();
+                            ++freed;
+                        }});
+    MessageCapture sink;
+    app->GetMainFrame()->RunCommand(32911);
+    CWidthBox* box = GetWidthBox(doc);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->m_Count, 1);
+    EXPECT_TRUE(Highlighted(selected));
+    EXPECT_TRUE(box->IsWindowVisible());
+    EXPECT_EQ(sink.statuses.back(), "Укажите объект или выберите объекты прямоугольником");
+    selection = {banded};
+    WidthSelectWork(0, doc, nullptr);
+    EXPECT_EQ(freed, 2);
+    EXPECT_EQ(box->m_Count, 2);
+    EXPECT_EQ(doc->work_function, &WidthPickWork);
+    EXPECT_EQ(sink.statuses.back(), "Укажите Линию, пожалуйста");
+
+    // Clicks add more: a grouped member is highlighted.
+    Click(200, 600 - 400);
+    EXPECT_EQ(box->m_Count, 3);
+    EXPECT_TRUE(Highlighted(member));
+    EXPECT_EQ(doc->work_function, &WidthPickWork);
+
+    // 12 is refused and changes nothing; 0 and 11 are taken, each as one
+    // undo step that restores the widths before it.
+    CUndoRedo& undo = *doc->GetUndo();
+    const int steps = undo.GetNumSteps();
+    sink.texts.clear();
+    box->SetDlgItemText(CWidthBox::IDC_WIDTH, "12");
+    box->ClickDlgButton(CWidthBox::IDC_APPLY);
+    EXPECT_EQ(sink.texts, std::vector<std::string>{"Недопустимая толщина!"});
+    EXPECT_EQ(Width(selected), 3);
+    EXPECT_EQ(undo.GetNumSteps(), steps);
+    for (const char* w : {"0", "11"}) {
+        box->SetDlgItemText(CWidthBox::IDC_WIDTH, w);
+        box->ClickDlgButton(CWidthBox::IDC_APPLY);
+        for (CFigure* f : {static_cast<CFigure*>(selected), static_cast<CFigure*>(banded), static_cast<CFigure*>(member)})
+            EXPECT_EQ(Width(f), std::atoi(w)) << w;
+    }
+    EXPECT_EQ(Width(other), 3);
+    EXPECT_EQ(undo.GetNumSteps(), steps + 2);
+    EXPECT_EQ(box->m_Count, 3);  // still held: Apply can be repeated
+
+    // OK ends the input, lets the curves go and puts the box away.
+    box->SetDlgItemText(CWidthBox::IDC_WIDTH, "5");
+    box->ClickDlgButton(IDOK);
+    EXPECT_EQ(Width(banded), 5);
+    EXPECT_FALSE(box->IsWindowVisible());
+    EXPECT_EQ(box->m_Count, 0);
+    EXPECT_EQ(doc->work_function, nullptr);
+    for (CFigure* f : {static_cast<CFigure*>(selected), static_cast<CFigure*>(banded), static_cast<CFigure*>(member),
+                       static_cast<CFigure*>(group)})
+        EXPECT_FALSE(Highlighted(f));
+
+    undo.Undo();
+    EXPECT_EQ(Width(banded), 11);
+    EXPECT_EQ(Width(member), 11);
+    undo.Undo();
+    EXPECT_EQ(Width(banded), 0);
+    undo.Undo();
+    EXPECT_EQ(Width(selected), 3);
+    EXPECT_EQ(Width(member), 3);
+    SetSelectionAccess({});
+}
+
+TEST_F(ViewBoxes, LineWidthCancelKeepsTheWidths)
+{
+    auto* line = new CLineFig(CPoint3d(100, 100, 0), CPoint3d(300, 100, 0));
+    ASSERT_EQ(doc->AddFigure(line), 0);
+    app->GetMainFrame()->RunCommand(32911);
+    CWidthBox* box = GetWidthBox(doc);
+    ASSERT_NE(box, nullptr);
+    // Without a selection the box waits for the rubber band, hidden.
+    EXPECT_FALSE(box->IsWindowVisible());
+    WidthSelectWork(0, doc, nullptr);
+    Click(200, 500);
+    ASSERT_EQ(box->m_Count, 1);
+    box->SetDlgItemText(CWidthBox::IDC_WIDTH, "7");
+    box->ClickDlgButton(IDCANCEL);
+    EXPECT_EQ(Width(line), 0);
+    EXPECT_FALSE(Highlighted(line));
+    EXPECT_EQ(box->m_Count, 0);
+    EXPECT_EQ(doc->work_function, nullptr);
+    EXPECT_EQ(Status(), "Готово.");
 }
