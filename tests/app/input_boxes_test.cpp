@@ -1,6 +1,7 @@
 // The value boxes, the trigonometry box and the sections box without a
 // display: each box is built hidden, its controls filled as the user would
 // type, its buttons pressed, and the members it hands to its caller read.
+#include "app/RectangleBox.h"
 #include "app/ToolBoxes.h"
 #include "app/ValueBoxes.h"
 #include "app/WidthBox.h"
@@ -57,8 +58,9 @@ TEST_F(Boxes, DialogClassesMatchTheirTemplates)
     CTrigonometriaBox trig;
     CSectionZConst sections;
     CWidthBox width;
+    CRectangleBox rectangle;
     for (CDialog* d : std::initializer_list<CDialog*>{&number, &offset, &value, &radius, &name, &msk, &st, &reverse,
-                                                      &message, &scan, &perspective, &trig, &sections, &width}) {
+                                                      &message, &scan, &perspective, &trig, &sections, &width, &rectangle}) {
         const CDialogTemplate* t = d->GetTemplate();
         ASSERT_NE(t, nullptr) << d->GetTemplateId();
         EXPECT_EQ(d->ExchangedControlIds(), t->DataControlIds()) << "dialog " << d->GetTemplateId();
@@ -400,4 +402,108 @@ TEST_F(Boxes, SectionStepsAreRefusedOutsideOneTo100)
     EXPECT_EQ(box.m_Steps, 100);
     EXPECT_EQ(box.m_Start, "0");
     EXPECT_EQ(box.m_Delta, "10");
+}
+
+// ---------------------------------------------------------------- rectangle
+
+namespace {
+
+class Rectangles : public Boxes {
+protected:
+    void SetUp() override
+    {
+        Boxes::SetUp();
+        doc.OnNewDocument();
+        figures = doc.GetNumFigure(0);
+    }
+    static std::vector<CPoint3d> Points(CLineFig* f)
+    {
+        std::vector<CPoint3d> out;
+        CLine* line = f;
+        for (int i = 0; i < line->np(); ++i) out.push_back(*line->GetPoint(i));
+        return out;
+    }
+    static void ExpectPoints(CLineFig* f, const std::vector<CPoint3d>& expected)
+    {
+        const std::vector<CPoint3d> got = Points(f);
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].x, expected[i].x, 1e-9) << i;
+            EXPECT_NEAR(got[i].y, expected[i].y, 1e-9) << i;
+            EXPECT_NEAR(got[i].z, expected[i].z, 1e-9) << i;
+        }
+    }
+    CVexoDoc doc;
+    int figures = 0;
+};
+
+}  // namespace
+
+TEST_F(Rectangles, CentredRectangleWithBothCentreLinesIsOneUndoStep)
+{
+    CRectangleBox box("10", CRectangleBox::ANCHOR_CORNER);
+    box.Create();
+    box.SetDlgItemText(CRectangleBox::IDC_SIDES, "30 20");
+    box.ClickDlgButton(CRectangleBox::IDC_AXIS_X);
+    box.ClickDlgButton(CRectangleBox::IDC_AXIS_Y);
+    box.ClickDlgButton(1176);
+    box.ClickDlgButton(IDOK);
+    ASSERT_EQ(box.m_nModalResult, IDOK);
+    EXPECT_EQ(box.m_Anchor, CRectangleBox::ANCHOR_CENTRE);
+    EXPECT_EQ(box.m_AxisX, 1);
+    EXPECT_EQ(box.m_AxisY, 1);
+
+    const int steps = doc.GetUndo()->GetNumSteps();
+    CLineFig* rect = box.BuildRectangle(&doc, CPoint3d(100, 50, 5));
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->m_Name, "Rect 30х20");
+    ExpectPoints(rect, {{85, 40, 5}, {115, 40, 5}, {115, 60, 5}, {85, 60, 5}, {85, 40, 5}});
+    ASSERT_EQ(doc.GetNumFigure(0), figures + 3);
+    auto* axisX = dynamic_cast<CLineFig*>(doc.Get_Figure_by_index(figures + 1));
+    auto* axisY = dynamic_cast<CLineFig*>(doc.Get_Figure_by_index(figures + 2));
+    ASSERT_NE(axisX, nullptr);
+    ASSERT_NE(axisY, nullptr);
+    ExpectPoints(axisX, {{85, 50, 5}, {115, 50, 5}});
+    ExpectPoints(axisY, {{100, 40, 5}, {100, 60, 5}});
+    EXPECT_EQ(static_cast<WORD>(axisX->m_LineStyle), LineTypeByName("CENTER"));
+    EXPECT_EQ(static_cast<WORD>(axisY->m_LineStyle), 0xFFFA);
+    EXPECT_EQ(doc.GetUndo()->GetNumSteps(), steps + 1);
+    doc.GetUndo()->Undo();
+    EXPECT_EQ(doc.GetNumFigure(0), figures);
+}
+
+TEST_F(Rectangles, SidesTextTable)
+{
+    struct Case {
+        const char* text;
+        bool built;
+        double width, height;
+    };
+    // New rectangles split at blanks only.
+    const Case cases[] = {{"15", true, 15, 15},      {"  40   25 ", true, 40, 25}, {"", false, 0, 0},
+                          {"   ", false, 0, 0},      {"7 8 9", true, 7, 8},       {"2.5 1,5", true, 2.5, 1.5}};
+    for (const Case& c : cases) {
+        CRectangleBox box(c.text);
+        const int before = doc.GetNumFigure(0);
+        CLineFig* rect = box.BuildRectangle(&doc, CPoint3d(0, 0, 0));
+        EXPECT_EQ(rect != nullptr, c.built) << c.text;
+        EXPECT_EQ(doc.GetNumFigure(0), before + (c.built ? 1 : 0)) << c.text;
+        if (!rect) continue;
+        ExpectPoints(rect, {{0, 0, 0}, {c.width, 0, 0}, {c.width, c.height, 0}, {0, c.height, 0}, {0, 0, 0}});
+    }
+
+    // An existing rectangle takes new sides from its first point; commas
+    // separate too, and an empty text leaves it as it was.
+    auto* rect = new CLineFig(CPoint3d(5, 6, 1), 10, 10);
+    ASSERT_EQ(doc.AddFigure(rect), 0);
+    CRectangleBox edit(FormatString("%6.2f  %6.2f", 10.0, 10.0), CRectangleBox::ANCHOR_CENTRE);
+    edit.m_Text = "40,25";
+    edit.ApplyToRect(rect);
+    ExpectPoints(rect, {{5, 6, 1}, {45, 6, 1}, {45, 31, 1}, {5, 31, 1}, {5, 6, 1}});
+    edit.m_Text = "";
+    edit.ApplyToRect(rect);
+    ExpectPoints(rect, {{5, 6, 1}, {45, 6, 1}, {45, 31, 1}, {5, 31, 1}, {5, 6, 1}});
+    edit.m_Text = "12";
+    edit.ApplyToRect(rect);
+    ExpectPoints(rect, {{5, 6, 1}, {17, 6, 1}, {17, 18, 1}, {5, 18, 1}, {5, 6, 1}});
 }
