@@ -383,6 +383,19 @@ void CDialog::ClickDlgButton(UINT id)
 
 bool CDialog::HasControl(UINT id) const { return FindControl(this, id) != nullptr; }
 
+bool CDialog::RetireControl(UINT id)
+{
+    QWidget* c = FindControl(this, id);
+    if (!c) return false;
+    QSizePolicy keep = c->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    c->setSizePolicy(keep);
+    c->hide();
+    c->setProperty("vexo_id", QVariant());
+    States()[this].wrappers.erase(id);
+    return true;
+}
+
 void CDialog::SetDlgItemText(UINT id, const char* text)
 {
     if (QWidget* c = FindControl(this, id)) SetControlText(c, Q(text));
