@@ -2,9 +2,11 @@
 
 #include "app/ChildFrm.h"
 #include "app/MainFrm.h"
+#include "app/ValueBoxes.h"
 #include "app/Views.h"
 #include "document/figure.h"
 #include "document/vexodoc.h"
+#include "platform/file.h"
 #include "view3d/core/render.h"
 
 namespace {
@@ -30,6 +32,14 @@ public:
     {
         CView3d* view = FindView3d(doc);
         return view ? static_cast<CView3dState*>(view) : nullptr;
+    }
+    // What a load had to say (skipped records, repairs) in the long-text box.
+    void ShowLoadLog(CVexoDoc*, const CString& text) override
+    {
+        if (text.IsEmpty()) return;
+        CMemFile file(reinterpret_cast<const BYTE*>(text.GetString()), static_cast<UINT>(text.GetLength()));
+        CMessageBox box;
+        box.ShowFile(&file);
     }
     bool MakeThumbnail(CVexoDoc* doc, int width, int height, std::vector<BYTE>& pixels) override
     {

@@ -318,3 +318,21 @@ TEST_F(ViewBoxes, LineWidthCancelKeepsTheWidths)
     EXPECT_EQ(doc->work_function, nullptr);
     EXPECT_EQ(Status(), "Готово.");
 }
+
+TEST_F(ViewBoxes, LoadLogIsShownInTheLongTextBox)
+{
+    CString shown;
+    int runs = 0;
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        ++runs;
+        EXPECT_EQ(box.GetTemplateId(), CMessageBox::IDD);
+        shown = box.GetDlgItemText(CMessageBox::IDC_TEXT);
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    GetDocumentHooks().ShowLoadLog(doc, "Texture not found: wood.bmp\r\n");
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(shown.Left(26), "Texture not found: wood.bm");
+    GetDocumentHooks().ShowLoadLog(doc, "");
+    EXPECT_EQ(runs, 1);
+}
