@@ -134,7 +134,9 @@ void CScanPointBox::ShowPoint(const CPoint3d& p, int index)
 
 void CScanPointBox::OnCancel()
 {
-    if (m_pDoc) m_pDoc->end_scan();
+    // Only the scanning itself is ended: when another command has taken the
+    // document's input meanwhile, that command goes on.
+    if (m_pDoc && m_pDoc->work_function == &ScanPointWork) m_pDoc->end_scan();
     if (GetSafeHwnd()) ShowWindow(SW_HIDE);
 }
 

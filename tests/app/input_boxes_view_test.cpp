@@ -83,6 +83,14 @@ TEST_F(ViewBoxes, ScannedPointShowsNumberAndCoordinatesUntilAClickOnEmptySpace)
     EXPECT_FALSE(box->IsWindowVisible());
     EXPECT_EQ(doc->work_function, nullptr);
     EXPECT_EQ(status(), "Готово.");
+
+    // Cancel after another command took the input leaves that command be.
+    app->GetMainFrame()->RunCommand(32863);
+    doc->MouseInputById(&WidthPickWork, 176, nullptr);
+    box->ClickDlgButton(IDCANCEL);
+    EXPECT_FALSE(box->IsWindowVisible());
+    EXPECT_EQ(doc->work_function, &WidthPickWork);
+    doc->end_scan();
 }
 
 TEST_F(ViewBoxes, PerspectiveBoxFollowsAndDrivesTheCamera)
