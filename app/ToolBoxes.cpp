@@ -94,10 +94,26 @@ void CScanPointBox::DoDataExchange(CDataExchange* dx)
     if (dx->m_bSaveAndValidate && m_Number.GetLength() > kMaxNumber) m_Number = m_Number.Left(kMaxNumber);
 }
 
+namespace {
+
+// A modeless box's first place on the screen, given in dialog units; later
+// it stays where the user puts it.
+void PlaceBox(CDialog* box, int x, int y)
+{
+    const CRect at = box->MapDialogRect(CRect(x, y, x, y));
+    const CRect now = box->GetWindowRect();
+    box->MoveWindow(CRect(at.left, at.top, at.left + now.Width(), at.top + now.Height()));
+}
+
+}  // namespace
+
 void CScanPointBox::Begin(CVexoDoc* doc)
 {
     if (!doc) return;
-    if (!GetSafeHwnd()) Create(nullptr);
+    if (!GetSafeHwnd()) {
+        Create(nullptr);
+        PlaceBox(this, 30, 200);
+    }
     m_pDoc = doc;
     // Installing closes the document's boxes and starts the work function.
     doc->MouseInputById(&ScanPointWork, 240, this);
@@ -184,7 +200,10 @@ void CPerspectiveBox::ShowForView(CView3d* view)
         return;
     }
     m_pView = view;
-    if (!GetSafeHwnd()) Create(nullptr);
+    if (!GetSafeHwnd()) {
+        Create(nullptr);
+        PlaceBox(this, 0, 50);
+    }
     UpdateData(false);
     ShowWindow(SW_SHOW);
     m_Live = 1;
