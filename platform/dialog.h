@@ -21,6 +21,9 @@ struct CDialogControl {
     bool hidden = false;
     bool readOnly = false;
     bool multiline = false;
+    // Edits: typed letters become capitals; only digits can be typed; the
+    // text is centred.
+    bool upperCase = false, digitsOnly = false, centred = false;
     int width = 0, height = 0;  // pane and list size in pixels (0: automatic)
     int rangeMin = 0, rangeMax = 100, position = 0;  // number controls
     UINT spinId = 0;    // a number control's up-down id

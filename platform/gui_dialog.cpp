@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -146,6 +148,17 @@ void BuildControls(CDialog* dlg, QDialog* box, const CDialogTemplate& t)
         } else if (c.kind == "edit") {
             auto* e = new QLineEdit(Q(c.text.c_str()));
             e->setReadOnly(c.readOnly);
+            if (c.centred) e->setAlignment(Qt::AlignHCenter);
+            if (c.digitsOnly)
+                e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+            if (c.upperCase)
+                QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
+                    const QString upper = text.toUpper();
+                    if (upper == text) return;
+                    const int at = e->cursorPosition();
+                    e->setText(upper);
+                    e->setCursorPosition(at);
+                });
             QObject::connect(e, &QLineEdit::textEdited, box, [dlg, id = c.id] { dlg->OnControlChange(id); });
             made = e;
             placeLabelled(c.label, e);

@@ -210,6 +210,9 @@ void ParseDialogs(Tables& t)
             else if (key == "multi") c.multiSelect = true;
             else if (key == "action") c.action = true;
             else if (key == "group") c.newGroup = true;
+            else if (key == "upper") c.upperCase = true;
+            else if (key == "digits") c.digitsOnly = true;
+            else if (key == "center") c.centred = true;
         }
         if (rowOpen && pendingRowStart) {
             c.rowStart = true;

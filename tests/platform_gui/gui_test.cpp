@@ -354,3 +354,34 @@ TEST(GuiInput, NothingClosesWhileADragWaits)
     cWidget->close();
     EXPECT_EQ(c.log, std::vector<std::string>{"close"});
 }
+
+// Edits that force capitals or take digits only, as the user types.
+TEST(GuiDialogs, EditStylesApplyToTyping)
+{
+    AfxEnsureToolkit();
+    struct Case {
+        UINT dialog, edit;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {233, 1170, "10 ab", "10 AB"},  // upper case
+        {224, 1163, "1a2-3", "123"},    // digits only
+        {390, 1363, "z-1", "z-1"},      // neither
+    };
+    for (const Case& c : cases) {
+        CDialog box(c.dialog);
+        ASSERT_TRUE(box.Create());
+        box.SetDlgItemText(c.edit, "");
+        CWnd* edit = box.GetDlgItem(c.edit);
+        ASSERT_NE(edit, nullptr);
+        // The control's handle is its widget.
+        auto* w = reinterpret_cast<QWidget*>(edit->m_hWnd);
+        for (const char* p = c.typed; *p; ++p) {
+            const QString text = QString(QChar(*p));
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+            QApplication::sendEvent(w, &press);
+        }
+        EXPECT_EQ(box.GetDlgItemText(c.edit), c.shown) << c.dialog;
+    }
+}
