@@ -1,5 +1,9 @@
 #include "app/Controls.h"
 
+#include "platform/messages.h"
+
+#include <algorithm>
+
 // ---------------------------------------------------------------- toggle button
 
 namespace {
@@ -197,4 +201,34 @@ void CCtrlResize::OnSize()
         control->MoveWindow(CRect(l, t, r, b));
         control->Invalidate(false);
     }
+}
+
+// ---------------------------------------------------------------- drag list
+
+void CDragListCtrl::RegisterDropTarget() { EnableRowDrag(true); }
+
+bool CDragListCtrl::OnBeginDrag(int row)
+{
+    if (row < 0 || row >= GetItemCount()) return false;
+    m_DragItem = row;
+    SetStatusText(FormatString("OnBegindrag  nItem=%d", row).GetString());
+    return true;
+}
+
+void CDragListCtrl::OnDrop(CPoint p)
+{
+    const int count = GetItemCount();
+    int target = HitTest(p);
+    if (target < 0) target = count;
+    int dragged = m_DragItem;
+    if (dragged < 0 || dragged >= count || target == dragged) return;
+    // Moving down, the row goes after the target; moving up, before it.
+    const int at = dragged < target ? std::min(target + 1, count) : target;
+    InsertItem(at, GetItemText(dragged, 0).GetString());
+    if (at <= dragged) m_DragItem = ++dragged;
+    SetItemData(at, GetItemData(dragged));
+    for (int column = 1; column < GetColumnCount(); ++column)
+        SetItemText(at, column, GetItemText(dragged, column).GetString());
+    DeleteItem(dragged);
+    if (m_NotifyParent) m_NotifyParent(kMsgOrderChanged);
 }

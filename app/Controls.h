@@ -1,10 +1,13 @@
 // Small controls that dialogs embed: a toggle button that unfolds into a
 // strip of its images for a choice, the colour swatch list, and the anchoring
-// of a resizable dialog's controls to its edges.
+// of a resizable dialog's controls to its edges, and a report list whose rows
+// the user reorders by dragging.
 #pragma once
 
 #include "platform/dialog.h"
+#include "platform/listctrl.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,4 +84,21 @@ public:
 
 private:
     CRect PlaceInParent(CWnd* control) const;
+};
+
+// A report list whose rows the user reorders by drag and drop. After a move
+// the parent is told with message kMsgOrderChanged and reads the new order.
+class CDragListCtrl : public CListCtrl {
+public:
+    static constexpr UINT kMsgOrderChanged = 1029;
+    // Lets rows be dragged; the owning dialog calls it once the list exists.
+    void RegisterDropTarget();
+    bool OnBeginDrag(int row) override;
+    // The dragged row moves before the row under the point (after it when it
+    // came from above; to the end below the last row).
+    void OnDrop(CPoint p) override;
+
+    int m_DragItem = -1;
+    // How the parent hears of a new order (the message's id).
+    std::function<void(UINT message)> m_NotifyParent;
 };

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // A window's rectangle in its parent's client coordinates.
@@ -165,4 +168,64 @@ TEST(CtrlResize, ControlsFollowTheirAnchoredEdges)
     resize.OnSize();
     EXPECT_EQ(InParent(*children[0]).right, 110);
     parent.DestroyWindow();
+}
+
+TEST(DragList, DroppedRowMovesToTheTargetPlace)
+{
+    AfxEnsureToolkit();
+    struct Case {
+        int dragged;
+        int onto;  // -1: below the last row
+        std::vector<std::string> order;
+        bool notified;
+    };
+    const Case cases[] = {
+        {0, 2, {"r1", "r2", "r0", "r3"}, true},
+        {3, 1, {"r0", "r3", "r1", "r2"}, true},
+        {1, -1, {"r0", "r2", "r3", "r1"}, true},
+        {2, 2, {"r0", "r1", "r2", "r3"}, false},
+    };
+    for (const Case& c : cases) {
+        CWnd parent;
+        ASSERT_TRUE(parent.CreateChild(nullptr, 0, CRect(0, 0, 400, 300)));
+        CDragListCtrl list;
+        ASSERT_TRUE(list.Create(&parent, 77, CRect(0, 0, 400, 300)));
+        list.InsertColumn(0, "Деталь", 200);
+        list.InsertColumn(1, "Кол-во", 100);
+        for (int i = 0; i < 4; ++i) {
+            const int at = list.InsertItem(i, FormatString("r%d", i).GetString());
+            list.SetItemText(at, 1, FormatString("q%d", i).GetString());
+            list.SetItemData(at, static_cast<DWORD_PTR>(100 + i));
+        }
+        list.RegisterDropTarget();
+        PumpWaitingMessages();
+        std::vector<UINT> told;
+        list.m_NotifyParent = [&](UINT message) { told.push_back(message); };
+
+        ASSERT_TRUE(list.OnBeginDrag(c.dragged));
+        EXPECT_EQ(list.m_DragItem, c.dragged);
+        const CRect last = list.GetItemRect(3);
+        ASSERT_FALSE(last.IsRectEmpty());
+        CPoint drop(20, last.bottom + 10);
+        if (c.onto >= 0) {
+            const CRect r = list.GetItemRect(c.onto);
+            drop = CPoint(20, (r.top + r.bottom) / 2);
+        }
+        EXPECT_EQ(list.HitTest(drop), c.onto);
+        list.OnDrop(drop);
+
+        ASSERT_EQ(list.GetItemCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const std::string name = list.GetItemText(i, 0).GetString();
+            EXPECT_EQ(name, c.order[static_cast<size_t>(i)]) << c.dragged << " onto " << c.onto;
+            // Every column and the item data travel with the row.
+            const int original = name[1] - '0';
+            EXPECT_EQ(list.GetItemText(i, 1), FormatString("q%d", original));
+            EXPECT_EQ(list.GetItemData(i), static_cast<DWORD_PTR>(100 + original));
+        }
+        EXPECT_EQ(told, c.notified ? std::vector<UINT>{CDragListCtrl::kMsgOrderChanged} : std::vector<UINT>{});
+        parent.DestroyWindow();
+    }
+    CDragListCtrl empty;
+    EXPECT_FALSE(empty.OnBeginDrag(0));
 }
