@@ -232,3 +232,41 @@ void CDragListCtrl::OnDrop(CPoint p)
     DeleteItem(dragged);
     if (m_NotifyParent) m_NotifyParent(kMsgOrderChanged);
 }
+
+// ---------------------------------------------------------------- colour list
+
+bool CColorListBox::SubclassDlgItem(UINT id, CDialog* parent)
+{
+    CWnd* control = parent ? parent->GetDlgItem(id) : nullptr;
+    if (!control) return false;
+    Attach(control->GetSafeHwnd(), id, parent, false);
+    return true;
+}
+
+int CColorListBox::AddEntry(const CEntry* entry)
+{
+    if (!entry) return -1;
+    const int at = AddString(entry->m_Name ? entry->m_Name : "");
+    if (at < 0) return at;
+    SetItemData(at, reinterpret_cast<DWORD_PTR>(entry));
+    // The record holds red in the high byte, a colour reference in the low.
+    const DWORD rgb = entry->m_Rgb;
+    SetItemSwatch(at, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    return at;
+}
+
+void CColorListBox::OnClick()
+{
+    const int at = GetCurSel();
+    if (at < 0) return;
+    const auto* entry = reinterpret_cast<const CEntry*>(GetItemData(at));
+    if (!entry) return;
+    m_Chosen = 1;
+    m_Colour = entry->m_Rgb;
+    m_Name = entry->m_Name ? entry->m_Name : "";
+}
+
+void CColorListBox::OnDblClk()
+{
+    if (m_pOwner) m_pOwner->TakeColour(1);
+}

@@ -54,6 +54,39 @@ private:
     void Draw(CDC* dc, const CRect& client);
 };
 
+// The dialog that owns a colour list: a double click asks it to take the
+// chosen colour.
+class CColorListOwner {
+public:
+    virtual ~CColorListOwner() = default;
+    virtual void TakeColour(int deliver) = 0;
+};
+
+// A list of colour swatches with their names. Each entry's item data is its
+// record (kept by the owner); a click chooses the entry, a double click
+// hands it to the owner.
+class CColorListBox : public CListBox {
+public:
+    struct CEntry {
+        const char* m_Name;
+        DWORD m_Rgb;  // 0xRRGGBB
+    };
+    explicit CColorListBox(CColorListOwner* owner = nullptr) : m_pOwner(owner) {}
+    // Takes over the dialog's list control of that id; false without one.
+    bool SubclassDlgItem(UINT id, CDialog* parent);
+    // Appends an entry drawn as its colour beside its name; its index.
+    int AddEntry(const CEntry* entry);
+    // The owner dialog passes on the list's selection change and double
+    // click.
+    void OnClick();
+    void OnDblClk();
+
+    DWORD m_Colour = 0;  // 0xRRGGBB
+    CString m_Name;
+    int m_Chosen = 0;
+    CColorListOwner* m_pOwner;
+};
+
 // Keeps a resizable dialog's controls anchored to its edges. Set up once
 // (SetParent, AddControl for each anchored control, Init), then OnSize at
 // every resize of the parent.

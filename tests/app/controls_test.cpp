@@ -229,3 +229,42 @@ TEST(DragList, DroppedRowMovesToTheTargetPlace)
     CDragListCtrl empty;
     EXPECT_FALSE(empty.OnBeginDrag(0));
 }
+
+namespace {
+
+struct ColourOwner : CColorListOwner {
+    std::vector<int> taken;
+    void TakeColour(int deliver) override { taken.push_back(deliver); }
+};
+
+}  // namespace
+
+TEST(ColorList, EntriesShowTheirColourAndAClickChoosesOne)
+{
+    AfxEnsureToolkit();
+    // The layers list dialog's list stands in for a colour dialog's.
+    CDialog dialog(155);
+    ASSERT_TRUE(dialog.Create());
+    ColourOwner owner;
+    CColorListBox list(&owner);
+    EXPECT_FALSE(list.SubclassDlgItem(4242, &dialog));
+    ASSERT_TRUE(list.SubclassDlgItem(1009, &dialog));
+    static const CColorListBox::CEntry entries[] = {{"red", 0xFF0000}, {"blue", 0x0000FF}, {"olive", 0x808000}};
+    for (const auto& e : entries) list.AddEntry(&e);
+    ASSERT_EQ(list.GetCount(), 3);
+    // Stored as 0xRRGGBB, drawn as the colour it names.
+    EXPECT_EQ(list.GetItemSwatch(0), RGB(255, 0, 0));
+    EXPECT_EQ(list.GetItemSwatch(1), RGB(0, 0, 255));
+    EXPECT_EQ(list.GetItemSwatch(2), RGB(128, 128, 0));
+    EXPECT_EQ(list.GetText(1), "blue");
+
+    list.OnClick();  // nothing selected yet
+    EXPECT_EQ(list.m_Chosen, 0);
+    list.SetCurSel(1);
+    list.OnClick();
+    EXPECT_EQ(list.m_Chosen, 1);
+    EXPECT_EQ(list.m_Colour, 0x0000FFu);
+    EXPECT_EQ(list.m_Name, "blue");
+    list.OnDblClk();
+    EXPECT_EQ(owner.taken, std::vector<int>{1});
+}
