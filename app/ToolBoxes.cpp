@@ -152,6 +152,7 @@ void CScanPointBox::OnCancel()
 {
     // Only the scanning itself is ended: when another command has taken the
     // document's input meanwhile, that command goes on.
+    if (!IsOpenDocument(m_pDoc)) m_pDoc = nullptr;
     if (m_pDoc && m_pDoc->work_function == &ScanPointWork) m_pDoc->end_scan();
     if (GetSafeHwnd()) ShowWindow(SW_HIDE);
 }

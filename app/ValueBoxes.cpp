@@ -4,6 +4,7 @@
 #include "platform/exceptions.h"
 #include "platform/file.h"
 #include "platform/messages.h"
+#include "platform/winapp.h"
 #include "view3d/window/View3d.h"
 
 #include <cstdio>
@@ -28,6 +29,16 @@ void LimitText(CDataExchange* dx, CString& text, int limit)
 }
 
 }  // namespace
+
+bool IsOpenDocument(const CDocument* doc)
+{
+    CWinApp* app = AfxGetApp();
+    CDocTemplate* docs = app ? app->GetDocTemplate() : nullptr;
+    if (!doc || !docs) return false;
+    for (const CDocument* d : docs->Documents())
+        if (d == doc) return true;
+    return false;
+}
 
 INT_PTR RunModalBox(CDialog& box)
 {

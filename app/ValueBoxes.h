@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class CDocument;
 class CFile;
 
 // Runs a modal box. Tests replace the run with a script that fills the
@@ -20,6 +21,9 @@ void SetModalBoxScript(std::function<INT_PTR(CDialog&)> script);
 
 // Gives an edit the keyboard focus with its whole text selected.
 void FocusAndSelect(CDialog* box, UINT editId);
+// True while the document is open in the program: a modeless box that
+// outlives its document must not reach into it.
+bool IsOpenDocument(const CDocument* doc);
 
 // A count (1 to 65000).
 class CNumberBox : public CDialog {

@@ -205,12 +205,19 @@ void CWidthBox::ReleaseFigures()
 
 void CWidthBox::EndInput()
 {
+    // The document may have been closed while the box stayed open.
+    if (!IsOpenDocument(m_pDoc)) {
+        m_pDoc = nullptr;
+        m_Figures.clear();
+        m_Count = 0;
+    }
     if (m_pDoc) m_pDoc->end_scan();
 }
 
 void CWidthBox::OnButton(UINT id)
 {
     if (id == IDC_APPLY) {
+        if (!IsOpenDocument(m_pDoc)) m_pDoc = nullptr;
         Apply();
         return;
     }

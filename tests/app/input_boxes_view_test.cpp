@@ -344,3 +344,29 @@ TEST_F(ViewBoxes, LoadLogIsShownInTheLongTextBox)
     GetDocumentHooks().ShowLoadLog(doc, "");
     EXPECT_EQ(runs, 1);
 }
+
+TEST_F(ViewBoxes, BoxesLeftOpenOutliveTheirDocument)
+{
+    MessageCapture sink;
+    auto* line = new CLineFig(CPoint3d(100, 100, 0), CPoint3d(300, 100, 0));
+    ASSERT_EQ(doc->AddFigure(line), 0);
+    app->GetMainFrame()->RunCommand(32863);
+    CScanPointBox* scan = GetScanPointBox(doc);
+    app->GetMainFrame()->RunCommand(32911);
+    CWidthBox* width = GetWidthBox(doc);
+    WidthSelectWork(0, doc, nullptr);
+    Click(200, 500);
+    ASSERT_EQ(width->m_Count, 1);
+    scan->ShowWindow(SW_SHOW);
+
+    app->CloseAllDocuments(true);
+    PumpWaitingMessages();
+    doc = nullptr;
+    // Nothing of the closed document is touched.
+    scan->ClickDlgButton(IDCANCEL);
+    EXPECT_FALSE(scan->IsWindowVisible());
+    width->ClickDlgButton(CWidthBox::IDC_APPLY);
+    width->ClickDlgButton(IDOK);
+    EXPECT_FALSE(width->IsWindowVisible());
+    EXPECT_EQ(width->m_Count, 0);
+}
