@@ -9,6 +9,7 @@
 #include "geometry/geomfunc.h"
 #include "geometry/plane.h"
 #include "geometry/textfunc.h"
+#include "materials/c_locale.h"
 #include "platform/messages.h"
 #include "view3d/window/View3d.h"
 
@@ -17,6 +18,10 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+
+// Numbers shown in the boxes are read back by them: always with a decimal
+// point, whatever the user's locale.
+using vexo_materials::FormatC;
 
 double ReadPlainNumber(const char* text)
 {
@@ -140,9 +145,9 @@ void CScanPointBox::ShowPoint(const CPoint3d& p, int index)
 {
     m_Point = p;
     m_Number = FormatString("%d ", index + 1);
-    m_X = FormatString("%10.3lf ", p.x);
-    m_Y = FormatString("%10.3lf ", p.y);
-    m_Z = FormatString("%10.3lf ", p.z);
+    m_X = FormatC("%10.3lf ", p.x);
+    m_Y = FormatC("%10.3lf ", p.y);
+    m_Z = FormatC("%10.3lf ", p.z);
     if (!GetSafeHwnd()) return;
     UpdateData(false);
     if (CWnd* cancel = GetDlgItem(IDCANCEL)) cancel->SetFocus();
@@ -213,8 +218,8 @@ void CPerspectiveBox::ShowForView(CView3d* view)
 void CPerspectiveBox::UpdateHeights(const CPoint3d& eye, const CPoint3d& target)
 {
     if (!m_Live || m_Applying) return;
-    m_ZView = FormatString("%6.0f", target.z);
-    m_ZEye = FormatString("%6.0f", eye.z);
+    m_ZView = FormatC("%6.0f", target.z);
+    m_ZEye = FormatC("%6.0f", eye.z);
     if (GetSafeHwnd()) UpdateData(false);
 }
 
@@ -299,11 +304,11 @@ void CTrigonometriaBox::Compute()
     const int minutes = n > 1 ? ReadPlainInt(tokens[1]) : 0;
     const int seconds = n > 2 ? ReadPlainInt(tokens[2]) : 0;
     const double angle = DmsToRadians(degrees, minutes, seconds);
-    m_Sin = FormatString("%10.8f", std::sin(angle));
-    m_Cos = FormatString("%10.8f", std::cos(angle));
+    m_Sin = FormatC("%10.8f", std::sin(angle));
+    m_Cos = FormatC("%10.8f", std::cos(angle));
     // A right angle has no tangent; a large number stands for it.
     if (angle == 1.5707963267948966) m_Tan = "999999999999";
-    else m_Tan = FormatString("%10.8f", std::tan(angle));
+    else m_Tan = FormatC("%10.8f", std::tan(angle));
 }
 
 void CTrigonometriaBox::Inverse(UINT id)
@@ -343,7 +348,7 @@ void CSectionZConst::MakeSections(CVexoDoc* doc)
     const int count = doc->GetNumFigure(0);
     for (int i = 0; i < m_Steps; ++i) {
         const double z = start + i * delta;
-        if (CLayer* layer = doc->AddLayerByName(FormatString("Section Z=%6.2f", z).GetString()))
+        if (CLayer* layer = doc->AddLayerByName(FormatC("Section Z=%6.2f", z).GetString()))
             doc->m_CurrentLayer = layer->m_Number;
         const CPlane plane(0, 0, -1, z);
         for (int k = 0; k < count; ++k) {

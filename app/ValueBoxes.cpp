@@ -1,6 +1,7 @@
 #include "app/ValueBoxes.h"
 
 #include "app/MainFrm.h"
+#include "materials/c_locale.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
 #include "platform/messages.h"
@@ -10,6 +11,10 @@
 #include <cstdio>
 #include <new>
 #include <vector>
+
+// Numbers shown in the boxes are read back by them: always with a decimal
+// point, whatever the user's locale.
+using vexo_materials::FormatC;
 
 IMPLEMENT_DYNAMIC(CMessageBox, CDialog)
 
@@ -80,7 +85,7 @@ bool CNumberBox::OnInitDialog()
 
 COffsetBox::COffsetBox(CWnd* parent, double offset) : CDialog(IDD, parent)
 {
-    m_Text = FormatString("%-8.2lf", offset);
+    m_Text = FormatC("%-8.2lf", offset);
 }
 
 void COffsetBox::DoDataExchange(CDataExchange* dx)
