@@ -19,6 +19,7 @@ void CRectangleBox::DoDataExchange(CDataExchange* dx)
 bool CRectangleBox::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    CenterOnCursor();
     FocusAndSelect(this, IDC_SIDES);
     return false;
 }

@@ -280,6 +280,20 @@ void CTrigonometriaBox::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, IDC_TAN, m_Tan);
 }
 
+bool CTrigonometriaBox::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CenterOnCursor();
+    return true;
+}
+
+bool CSectionZConst::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CenterOnCursor();
+    return true;
+}
+
 void CTrigonometriaBox::OnButton(UINT id)
 {
     switch (id) {

@@ -108,6 +108,7 @@ public:
 
     explicit CTrigonometriaBox(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
     void DoDataExchange(CDataExchange* dx) override;
+    bool OnInitDialog() override;
     void OnButton(UINT id) override;
 
     // The sine, cosine and tangent of the angle text.
@@ -139,6 +140,7 @@ public:
 
     explicit CSectionZConst(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
     void DoDataExchange(CDataExchange* dx) override;
+    bool OnInitDialog() override;
     // Cuts the document's figures at each height, each on a layer of its own.
     void MakeSections(CVexoDoc* doc);
 

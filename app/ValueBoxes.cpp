@@ -77,6 +77,7 @@ void CNumberBox::DoDataExchange(CDataExchange* dx)
 bool CNumberBox::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    CenterOnCursor();
     FocusAndSelect(this, IDC_NUMBER);
     return false;
 }
@@ -108,6 +109,7 @@ void CValueBox::DoDataExchange(CDataExchange* dx) { DDX_Text(dx, IDC_VALUE, m_Te
 bool CValueBox::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    CenterOnCursor();
     FocusAndSelect(this, IDC_VALUE);
     return false;
 }
@@ -123,6 +125,7 @@ void CRadiusBox::DoDataExchange(CDataExchange* dx)
 bool CRadiusBox::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    CenterOnCursor();
     FocusAndSelect(this, IDC_RADIUS);
     return false;
 }
@@ -138,6 +141,7 @@ void CNameBox::DoDataExchange(CDataExchange* dx)
 bool CNameBox::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    CenterOnCursor();
     FocusAndSelect(this, IDC_NAME);
     return false;
 }
@@ -169,6 +173,13 @@ void CReversDirBox::OnButton(UINT id)
 }
 
 void CMessageBox::DoDataExchange(CDataExchange* dx) { DDX_Text(dx, IDC_TEXT, m_Text); }
+
+bool CMessageBox::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CenterOnCursor();
+    return true;
+}
 
 INT_PTR CMessageBox::ShowFile(CFile* file)
 {

@@ -135,6 +135,7 @@ public:
     static constexpr ULONGLONG kMaxShown = 64000;
     explicit CMessageBox(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
     void DoDataExchange(CDataExchange* dx) override;
+    bool OnInitDialog() override;
     // Shows the whole file; the dialog's result, or IDCANCEL when the text
     // could not be read or is too long to show.
     INT_PTR ShowFile(CFile* file);
