@@ -143,6 +143,9 @@ void CWidthBox::ShowForDocument(CVexoDoc* doc)
     // it starts before the selection is taken and highlighted.
     doc->SelectThenRun(&WidthSelectWork, this, kCurveMask);
     TakeSelection();
+    // Without a selection box to draw it no rubber band has started: the
+    // clicks start at once.
+    if (doc->m_InputMode != INPUT_RUBBER_BAND) WidthSelectWork(0, doc, nullptr);
 }
 
 void CWidthBox::ShowForSelection(CVexoDoc* doc)

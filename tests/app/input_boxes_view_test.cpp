@@ -250,10 +250,11 @@ TEST_F(ViewBoxes, LineWidthCollectsCurvesAndAppliesEachWidthAsOneUndoStep)
     EXPECT_EQ(box->m_Count, 1);
     EXPECT_TRUE(Highlighted(selected));
     EXPECT_TRUE(box->IsWindowVisible());
-    EXPECT_EQ(sink.statuses.back(), "Укажите объект или выберите объекты прямоугольником");
+    EXPECT_EQ(freed, 2);
+    // A rubber band's curves are added when it is done.
     selection = {banded};
     WidthSelectWork(0, doc, nullptr);
-    EXPECT_EQ(freed, 2);
+    EXPECT_EQ(freed, 3);
     EXPECT_EQ(box->m_Count, 2);
     EXPECT_EQ(doc->work_function, &WidthPickWork);
     EXPECT_EQ(sink.statuses.back(), "Укажите Линию, пожалуйста");
@@ -313,9 +314,10 @@ TEST_F(ViewBoxes, LineWidthCancelKeepsTheWidths)
     app->GetMainFrame()->RunCommand(32911);
     CWidthBox* box = GetWidthBox(doc);
     ASSERT_NE(box, nullptr);
-    // Without a selection the box waits for the rubber band, hidden.
-    EXPECT_FALSE(box->IsWindowVisible());
-    WidthSelectWork(0, doc, nullptr);
+    // Without a selection box nothing draws the rubber band: the box shows
+    // and takes clicks at once.
+    EXPECT_TRUE(box->IsWindowVisible());
+    EXPECT_EQ(doc->work_function, &WidthPickWork);
     Click(200, 500);
     ASSERT_EQ(box->m_Count, 1);
     box->SetDlgItemText(CWidthBox::IDC_WIDTH, "7");
@@ -354,7 +356,6 @@ TEST_F(ViewBoxes, BoxesLeftOpenOutliveTheirDocument)
     CScanPointBox* scan = GetScanPointBox(doc);
     app->GetMainFrame()->RunCommand(32911);
     CWidthBox* width = GetWidthBox(doc);
-    WidthSelectWork(0, doc, nullptr);
     Click(200, 500);
     ASSERT_EQ(width->m_Count, 1);
     scan->ShowWindow(SW_SHOW);
