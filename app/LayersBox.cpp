@@ -1,4 +1,5 @@
 #include "app/LayersBox.h"
+#include "app/ValueBoxes.h"
 
 #include "app/MainFrm.h"
 #include "app/VexoApp.h"
@@ -308,10 +309,9 @@ void InstallLayerCommands()
     f->OnCommand(32827, [f] {
         auto* doc = DynamicDowncast<CVexoDoc>(f->GetActiveDocument());
         if (!doc) return;
-        CNameBox box;
-        box.m_strName = FormatString("%u", doc->m_NextLayerNumber);
-        if (box.DoModal() != IDOK) return;
-        doc->AddLayer(new CLayer(box.m_strName));
+        CNameBox box(FormatString("%u", doc->m_NextLayerNumber));
+        if (RunModalBox(box) != IDOK) return;
+        doc->AddLayer(new CLayer(box.m_Text));
     });
     f->OnUpdateCommand(32827, [f](CCmdUI* ui) { ui->Enable(DynamicDowncast<CVexoDoc>(f->GetActiveDocument()) != nullptr); });
 }

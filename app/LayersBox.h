@@ -68,13 +68,5 @@ public:
     int m_nListIndexDummy = -1;
 };
 
-// The name box of a new layer (command "Layer").
-class CNameBox : public CDialog {
-public:
-    CNameBox() : CDialog(169) {}
-    void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, 1019, m_strName); }
-    CString m_strName;
-};
-
 // Registers the layer commands with the main frame.
 void InstallLayerCommands();

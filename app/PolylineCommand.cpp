@@ -4,6 +4,7 @@
 #include "app/PasswordBox.h"
 #include "app/PointBox.h"
 #include "app/RotateBox.h"
+#include "app/ToolBoxes.h"
 #include "app/VexoApp.h"
 #include "curves/figures/linefig.h"
 #include "document/vexodoc.h"
@@ -68,6 +69,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });
     doc->OnCommand(cmd::kStopMultiStep, [doc] { StopDocumentCommand(doc, true); });
+    RegisterToolBoxCommands(doc);
     if (!doc->HasCommand(cmd::kRepeat)) {
         doc->OnCommand(cmd::kRepeat, [doc] { doc->RunRepeat(); });
         doc->OnUpdateCommand(cmd::kRepeat, [doc](CCmdUI* ui) { ui->Enable(doc->CanRepeat()); });

@@ -8,10 +8,12 @@
 #include "app/Point2DBox.h"
 #include "app/PointBox.h"
 #include "app/PolylineCommand.h"
+#include "app/ValueBoxes.h"
 #include "app/VexoApp.h"
 #include "app/Views.h"
 #include "document/figure.h"
 #include "document/vexodoc.h"
+#include "platform/file.h"
 #include "platform/messages.h"
 #include "view3d/core/render.h"
 #include "view3d/window/view_shell.h"
@@ -38,15 +40,20 @@ public:
     bool AskPassword(CVexoDoc*, CString& out) override { return AskPasswordInBox(out); }
     bool AskMergeOptions(CVexoDoc*, MergeOptions& options) override { return AskMergeOptionsInBox(options); }
     void AfterLoad(CVexoDoc* doc) override { AfterDocumentLoad(doc); }
-    // The load log of a file just read: what was dropped or repaired on the
-    // way. Shown in a plain message box until the long-text viewer exists.
-    void ShowLoadLog(CVexoDoc*, const CString& text) override { InfoBox(text); }
     // The first 3D view keeps the state a document file stores; a document
     // without one keeps its own.
     CView3dState* GetView3dState(CVexoDoc* doc) override
     {
         CView3d* view = FindView3d(doc);
         return view ? static_cast<CView3dState*>(view) : nullptr;
+    }
+    // What a load had to say (skipped records, repairs) in the long-text box.
+    void ShowLoadLog(CVexoDoc*, const CString& text) override
+    {
+        if (text.IsEmpty()) return;
+        CMemFile file(reinterpret_cast<const BYTE*>(text.GetString()), static_cast<UINT>(text.GetLength()));
+        CMessageBox box;
+        box.ShowFile(&file);
     }
     bool MakeThumbnail(CVexoDoc* doc, int width, int height, std::vector<BYTE>& pixels) override
     {

@@ -11,6 +11,7 @@
 #include "app/OptionSystem.h"
 #include "app/ShellHooks.h"
 #include "app/Splash.h"
+#include "app/ToolBoxes.h"
 #include "app/Views.h"
 #include "app/resource.h"
 #include "platform/dialog.h"
@@ -100,6 +101,7 @@ bool CVexoApp::InitInstance()
         return false;
     }
     InstallLayerCommands();
+    InstallToolBoxCommands();
     // The shell's file types are registered by the desktop entry that the
     // package installs; nothing is written into the user's desktop here.
     CCommandLineInfo shell = m_CmdInfo;

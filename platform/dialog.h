@@ -130,6 +130,11 @@ public:
     // Presses a button as the user would (OK, Cancel, Apply, ...).
     void ClickDlgButton(UINT id);
     bool HasControl(UINT id) const;
+    // Takes a control out of use so that a window of the program's own can
+    // stand in its place: it keeps its room in the dialog (nothing around it
+    // moves) but is no longer shown nor found by its id. False when the
+    // dialog has no such control.
+    bool RetireControl(UINT id);
     // A rectangle in dialog units converted to pixels.
     CRect MapDialogRect(const CRect& r) const;
 

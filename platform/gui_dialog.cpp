@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -62,6 +63,7 @@ QWidget* FindControl(const CWnd* dlg, UINT id)
 QString ControlText(QWidget* c)
 {
     if (auto* e = qobject_cast<QLineEdit*>(c)) return e->text();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(c)) return p->toPlainText();
     if (auto* s = qobject_cast<QSpinBox*>(c)) return s->text();
     if (auto* b = qobject_cast<QComboBox*>(c)) return b->currentText();
     if (auto* l = qobject_cast<QLabel*>(c)) return l->text();
@@ -73,6 +75,7 @@ QString ControlText(QWidget* c)
 void SetControlText(QWidget* c, const QString& t)
 {
     if (auto* e = qobject_cast<QLineEdit*>(c)) e->setText(t);
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(c)) p->setPlainText(t);
     else if (auto* s = qobject_cast<QSpinBox*>(c)) {
         bool ok = false;
         int v = t.trimmed().toInt(&ok);
@@ -134,6 +137,14 @@ void BuildControls(CDialog* dlg, QDialog* box, const CDialogTemplate& t)
             l->setWordWrap(true);
             made = l;
             place(l);
+        } else if (c.kind == "edit" && c.multiline) {
+            // A long text (reports, logs): several lines with scroll bars.
+            auto* e = new QPlainTextEdit(Q(c.text.c_str()));
+            e->setReadOnly(c.readOnly);
+            if (c.width || c.height) e->setMinimumSize(c.width, c.height);
+            QObject::connect(e, &QPlainTextEdit::textChanged, box, [dlg, id = c.id] { dlg->OnControlChange(id); });
+            made = e;
+            placeLabelled(c.label, e);
         } else if (c.kind == "edit") {
             auto* e = new QLineEdit(Q(c.text.c_str()));
             e->setReadOnly(c.readOnly);
@@ -160,7 +171,9 @@ void BuildControls(CDialog* dlg, QDialog* box, const CDialogTemplate& t)
             made = s;
             placeLabelled(c.label, s);
         } else if (c.kind == "check") {
-            made = new QCheckBox(Q(c.text.c_str()));
+            auto* b = new QCheckBox(Q(c.text.c_str()));
+            if (c.action) QObject::connect(b, &QCheckBox::clicked, box, [dlg, id = c.id] { dlg->OnButton(id); });
+            made = b;
             place(made);
         } else if (c.kind == "radio") {
             auto* r = new QRadioButton(Q(c.text.c_str()));
@@ -373,13 +386,28 @@ std::set<UINT> CDialog::ExchangedControlIds()
 
 void CDialog::ClickDlgButton(UINT id)
 {
-    if (auto* r = qobject_cast<QRadioButton*>(FindControl(this, id))) r->setChecked(true);
+    QWidget* c = FindControl(this, id);
+    if (auto* r = qobject_cast<QRadioButton*>(c)) r->setChecked(true);
+    else if (auto* b = qobject_cast<QCheckBox*>(c)) b->toggle();
     if (id == IDOK) OnOK();
     else if (id == IDCANCEL) OnCancel();
     else OnButton(id);
 }
 
 bool CDialog::HasControl(UINT id) const { return FindControl(this, id) != nullptr; }
+
+bool CDialog::RetireControl(UINT id)
+{
+    QWidget* c = FindControl(this, id);
+    if (!c) return false;
+    QSizePolicy keep = c->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    c->setSizePolicy(keep);
+    c->hide();
+    c->setProperty("vexo_id", QVariant());
+    States()[this].wrappers.erase(id);
+    return true;
+}
 
 void CDialog::SetDlgItemText(UINT id, const char* text)
 {

@@ -455,6 +455,24 @@ void CWnd::SetCursorShape(HCURSOR cursor)
 void CWnd::SetCapture() { if (m_hWnd) W(m_hWnd)->grabMouse(); }
 void CWnd::ReleaseCapture() { if (m_hWnd) W(m_hWnd)->releaseMouse(); }
 
+void CWnd::CenterOnCursor()
+{
+    QWidget* w = W(m_hWnd);
+    if (!w) return;
+    if (!w->isVisible()) w->adjustSize();
+    const QPoint pointer = QCursor::pos();
+    QRect g(QPoint(0, 0), w->size());
+    g.moveCenter(pointer);
+    if (QScreen* screen = QGuiApplication::screenAt(pointer) ? QGuiApplication::screenAt(pointer) : w->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (g.right() > area.right()) g.moveRight(area.right());
+        if (g.bottom() > area.bottom()) g.moveBottom(area.bottom());
+        if (g.left() < area.left()) g.moveLeft(area.left());
+        if (g.top() < area.top()) g.moveTop(area.top());
+    }
+    w->move(g.topLeft());
+}
+
 void CWnd::CenterWindow()
 {
     QWidget* w = W(m_hWnd);

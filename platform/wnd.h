@@ -215,6 +215,8 @@ public:
     void SetCapture();
     void ReleaseCapture();
     void CenterWindow();
+    // Centres the window on the mouse pointer, kept on the pointer's screen.
+    void CenterOnCursor();
     void BringWindowToTop();
     // Repeating timer; SetTimer again with the id restarts it.
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);

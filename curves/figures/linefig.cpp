@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -79,6 +80,13 @@ int CurveLineTypeFactor(short style)
 {
     const LineType* t = FindLineType(style);
     return t ? t->factor : 1;
+}
+
+WORD LineTypeByName(const char* name)
+{
+    for (const LineType& t : kLineTypes)
+        if (name && std::strcmp(t.name, name) == 0) return t.code;
+    return kLineTypes[0].code;
 }
 
 // ---------------------------------------------------------------------------

@@ -34,6 +34,9 @@ void SetCurveDxfWriter(CurveDxfWriter writer);
 // table does not have) and its GL stipple repeat factor.
 const char* CurveLineTypeName(short style);
 int CurveLineTypeFactor(short style);
+// The style code of a line-type name (the first of that name); the solid
+// line's code for a name the table does not have.
+WORD LineTypeByName(const char* name);
 
 class CLineFig : public CContour, public CLine {
     DECLARE_SERIAL(CLineFig)

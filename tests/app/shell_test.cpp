@@ -759,6 +759,7 @@ TEST_F(Shell, RealDocumentsThroughTheShell)
 }
 
 #include "app/LayersBox.h"
+#include "app/ValueBoxes.h"
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/vexodoc.h"

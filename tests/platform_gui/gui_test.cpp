@@ -51,7 +51,7 @@ class NameBox : public CDialog {
 public:
     NameBox() : CDialog(169) {}
     CString m_strName = "Слой 1";
-    void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, 1019, m_strName); }
+    void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, 1080, m_strName); }
 };
 
 class NumberBox : public CDialog {
@@ -60,7 +60,7 @@ public:
     int m_nValue = 5;
     void DoDataExchange(CDataExchange* dx) override
     {
-        DDX_Text(dx, 1019, m_nValue);
+        DDX_Text(dx, 1080, m_nValue);
         DDV_MinMaxInt(dx, m_nValue, 1, 10);
     }
 };
@@ -157,15 +157,15 @@ TEST(GuiDialogs, TemplateControlsDrivenById)
     AfxEnsureToolkit();
     NameBox box;
     ASSERT_TRUE(box.Create());
-    EXPECT_EQ(box.GetWindowText(), "Имя");
-    EXPECT_TRUE(box.HasControl(1019));
+    EXPECT_EQ(box.GetWindowText(), "Ввод Имени");
+    EXPECT_TRUE(box.HasControl(1080));
     EXPECT_TRUE(box.HasControl(IDOK));
-    EXPECT_EQ(box.GetDlgItemText(1019), "Слой 1");
-    box.SetDlgItemText(1019, "Стены");
+    EXPECT_EQ(box.GetDlgItemText(1080), "Слой 1");
+    box.SetDlgItemText(1080, "Стены");
     box.ClickDlgButton(IDOK);
     EXPECT_EQ(box.m_strName, "Стены");
     EXPECT_EQ(box.m_nModalResult, IDOK);
-    auto* edit = DynamicDowncast<CEdit>(box.GetDlgItem(1019));
+    auto* edit = DynamicDowncast<CEdit>(box.GetDlgItem(1080));
     EXPECT_NE(edit, nullptr);
     EXPECT_EQ(box.GetDlgItem(4242), nullptr);
 }
@@ -188,7 +188,7 @@ TEST(GuiDialogs, PasswordEditHidesItsText)
 
     NameBox plain;
     ASSERT_TRUE(plain.Create());
-    auto* shown = qobject_cast<QLineEdit*>(reinterpret_cast<QWidget*>(plain.GetDlgItem(1019)->GetSafeHwnd()));
+    auto* shown = qobject_cast<QLineEdit*>(reinterpret_cast<QWidget*>(plain.GetDlgItem(1080)->GetSafeHwnd()));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->echoMode(), QLineEdit::Normal);
 }
@@ -207,12 +207,12 @@ TEST(GuiDialogs, ValidationKeepsTheDialogOpen)
     } cases[] = {{"7", true, 7}, {"0", false, 0}, {"11", false, 11}, {"x", false, 11}, {"10", true, 10}};
     for (const auto& c : cases) {
         sink.texts.clear();
-        box.SetDlgItemText(1019, c.text);
+        box.SetDlgItemText(1080, c.text);
         EXPECT_EQ(box.UpdateData(true), c.ok) << c.text;
         EXPECT_EQ(box.m_nValue, c.value) << c.text;
         EXPECT_EQ(sink.texts.empty(), c.ok) << c.text;
     }
-    box.SetDlgItemText(1019, "0");
+    box.SetDlgItemText(1080, "0");
     box.ClickDlgButton(IDOK);
     EXPECT_TRUE(box.IsWindowVisible());
 }
@@ -650,4 +650,35 @@ TEST(GuiBitmap, PicturesFromHostileFilesReadEveryPixel)
     CBitmap missing;
     EXPECT_FALSE(missing.LoadFile("/nonexistent/picture.png"));
     EXPECT_TRUE(missing.IsNull());
+}
+
+// Edits that force capitals or take digits only, as the user types.
+TEST(GuiDialogs, EditStylesApplyToTyping)
+{
+    AfxEnsureToolkit();
+    struct Case {
+        UINT dialog, edit;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {233, 1170, "10 ab", "10 AB"},  // upper case
+        {224, 1163, "1a2-3", "123"},    // digits only
+        {390, 1363, "z-1", "z-1"},      // neither
+    };
+    for (const Case& c : cases) {
+        CDialog box(c.dialog);
+        ASSERT_TRUE(box.Create());
+        box.SetDlgItemText(c.edit, "");
+        CWnd* edit = box.GetDlgItem(c.edit);
+        ASSERT_NE(edit, nullptr);
+        // The control's handle is its widget.
+        auto* w = reinterpret_cast<QWidget*>(edit->m_hWnd);
+        for (const char* p = c.typed; *p; ++p) {
+            const QString text = QString(QChar(*p));
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+            QApplication::sendEvent(w, &press);
+        }
+        EXPECT_EQ(box.GetDlgItemText(c.edit), c.shown) << c.dialog;
+    }
 }

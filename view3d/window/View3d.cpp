@@ -142,6 +142,7 @@ CVexoDoc* CView3d::GetDocument() const { return DynamicDowncast<CVexoDoc>(CView:
 void CView3d::Redraw()
 {
     if (!GetDocument() || !GetSafeHwnd()) return;
+    if (s_PerspectiveObserver) s_PerspectiveObserver(this, false);
     RedrawWindow();
 }
 
@@ -447,9 +448,12 @@ void CView3d::ToggleLightDisplay()
     Redraw();
 }
 
+void (*CView3d::s_PerspectiveObserver)(CView3d*, bool) = nullptr;
+
 void CView3d::TogglePerspective()
 {
     SwitchPerspective();
+    if (s_PerspectiveObserver) s_PerspectiveObserver(this, true);
     Redraw();
 }
 

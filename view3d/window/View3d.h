@@ -134,6 +134,9 @@ public:
     void ToggleViewAlongLine();
     // 33157: perspective on or off.
     void TogglePerspective();
+    // Told of every perspective switch (switched true) and of every redraw
+    // (false), so that the application's perspective box follows the camera.
+    static void (*s_PerspectiveObserver)(CView3d* view, bool switched);
     int m_ViewAlongLine = 0;
 
     // Called by the frame when its child window is (de)activated.
