@@ -2,6 +2,7 @@
 
 #include "app/PointBox.h"
 #include "app/RotateBox.h"
+#include "app/SelectBox.h"
 #include "app/VexoApp.h"
 #include "curves/figures/linefig.h"
 #include "document/vexodoc.h"
@@ -60,6 +61,7 @@ void StopDocumentCommand(CVexoDoc* doc, bool dropTemporaries)
 void RegisterDocumentCommands(CVexoDoc* doc)
 {
     RegisterRotateSystemCommand(doc);
+    RegisterSelectionCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });

@@ -107,15 +107,6 @@ public:
     // After the document ended a command: hide the move-and-rotate frame,
     // tell the floor box, clear the grips when the floor box is inactive.
     virtual void AfterEndScan(CVexoDoc*) {}
-    // Starts rubber-band selection in the document's selection box with the
-    // mask and the work function (prompt 420); the box calls the work
-    // function with flag 0 when the selection is made.
-    virtual void BeginRectSelection(CVexoDoc*, DWORD /*mask*/, WorkFunction) {}
-    // Adds a picked figure to the document's selection (with the selection
-    // box's type mask set to the mask).
-    virtual void AddToSelection(CVexoDoc*, CFigure*, DWORD /*mask*/) {}
-    // Entries in the document's selection (kept by its selection box).
-    virtual int GetSelectionCount(CVexoDoc*) { return 0; }
     // Grips re-read their points after a button release.
     virtual void UpdateGrips(CVexoDoc*) {}
     // True when the move-and-rotate frame takes the release of a drag.
