@@ -9,10 +9,11 @@
 // selection); see CVexoDoc::mouse_input and the other installers.
 //
 // Everything on this road that needs a window (the 3D views' pick geometry
-// and cursors, the modeless boxes, the selection box, grips, the stop
-// request of the application) goes through CInteractionHooks, which the
-// view and shell code install. Without them the document runs commands as a
-// plain model: tests drive the road with synthetic clicks.
+// and cursors, the modeless boxes, grips, the stop request of the
+// application) goes through CInteractionHooks, which the view and shell code
+// install; the selection itself is the document's (document/selection.h)
+// and only its dialog is the shell's. Without them the document runs
+// commands as a plain model: tests drive the road with synthetic clicks.
 #pragma once
 
 #include "geometry/point3d.h"
