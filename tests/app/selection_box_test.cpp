@@ -10,6 +10,7 @@
 #include "app/SelectBox.h"
 #include "curves/figures/linefig.h"
 #include "document/layer.h"
+#include "document/part.h"
 #include "document/undo.h"
 #include "support/message_capture.h"
 
@@ -316,4 +317,35 @@ TEST_F(SelectionBox, LayerChangeBoxRefusals)
     EXPECT_EQ(box->GetCollectedCount(), 0);
     EXPECT_FALSE(Lit(a));
     EXPECT_EQ(doc->work_function, nullptr);
+}
+
+// A figure that lies in a part keeps its layer (the part has layers of its
+// own) and is reported; the document's own figures still move.
+TEST_F(SelectionBox, LayerChangeLeavesFiguresOfParts)
+{
+    CLayer* target = doc->AddLayerByName("Второй");
+    ASSERT_EQ(doc->AddPart("Часть"), 0);
+    CPart* part = doc->GetPartByIndex(doc->GetNumPart(1) - 1);
+    ASSERT_NE(part, nullptr);
+    CLineFig* own = AddLine({{100, 500, 0}, {300, 500, 0}});
+    const CPoint3d pts[] = {{100, 300, 0}, {300, 300, 0}};
+    auto* inPart = new CLineFig(pts, 2);
+    inPart->m_PartID = part->m_PartID;
+    ASSERT_EQ(doc->AddFigure(inPart, 0), 0);
+    ASSERT_NE(doc->GetPartById(inPart->m_PartID), nullptr);
+    const DWORD partLayer = inPart->m_Layer;
+    doc->m_Selection.AddFigure(own);
+    doc->m_Selection.AddFigure(inPart);
+
+    MessageCapture capture;
+    Command(kCmdLayerChange);
+    CLayerChangeBox* box = GetLayerChangeBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->GetCollectedCount(), 2);
+    box->MoveTo(target->m_Number);
+    EXPECT_EQ(own->m_Layer, target->m_Number);
+    EXPECT_EQ(inPart->m_Layer, partLayer);
+    ASSERT_FALSE(capture.messages.empty());
+    EXPECT_EQ(capture.messages.back().text, "Imposible to change layer in part!");
+    EXPECT_EQ(box->GetCollectedCount(), 0);
 }
