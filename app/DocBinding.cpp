@@ -35,6 +35,8 @@ void SetCurrentLayer(CDocument* d, unsigned number)
     auto* doc = DynamicDowncast<CVexoDoc>(d);
     if (!doc) return;
     doc->m_CurrentLayer = number;
+    for (int i = 0; i < doc->GetNumSelection(); ++i)
+        if (CFigure* f = doc->GetSelectedFigure(i)) f->SetLayer(number);
 }
 
 int CountFigures(CDocument* d)

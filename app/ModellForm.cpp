@@ -36,7 +36,7 @@ int CModellForm::GetNumSelection()
     if (!GetMainFrame()) return 0;
     CVexoDoc* doc = GetActiveVexoDoc(true);
     if (!doc) return 0;
-    return GetInteractionHooks().GetSelectionCount(doc);
+    return doc->GetNumSelection();
 }
 
 CView3d* CModellForm::GetActiveView3d()

@@ -5,6 +5,7 @@
 #include "app/PointBox.h"
 #include "app/RotateBox.h"
 #include "app/ToolBoxes.h"
+#include "app/SelectBox.h"
 #include "app/VexoApp.h"
 #include "curves/figures/linefig.h"
 #include "document/vexodoc.h"
@@ -65,6 +66,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterRotateSystemCommand(doc);
     RegisterPasswordCommands(doc);
     RegisterImportCommand(doc);
+    RegisterSelectionCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });

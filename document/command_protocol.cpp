@@ -149,8 +149,7 @@ int CVexoDoc::SelectThenRun(WorkFunction fn, void* argument, DWORD mask)
     }
     ClearViewTemporaries();
     fn(1, this, argument);
-    SetStatusTextId(IDS_PICK_OR_RECT);
-    g_Interaction->BeginRectSelection(this, mask, fn);
+    m_Selection.BeginRectSelection(mask, fn);
     return 0;
 }
 
@@ -173,7 +172,12 @@ void CVexoDoc::end_scan()
     g_Interaction->AfterEndScan(this);
 }
 
-void CVexoDoc::CloseModelessBoxes() { g_Interaction->CloseModelessBoxes(this); }
+void CVexoDoc::CloseModelessBoxes()
+{
+    // The selection box first: it keeps its selection and calls no one.
+    m_Selection.CloseWindow();
+    g_Interaction->CloseModelessBoxes(this);
+}
 
 void CVexoDoc::ClearViewTemporaries()
 {

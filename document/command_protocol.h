@@ -9,10 +9,11 @@
 // selection); see CVexoDoc::mouse_input and the other installers.
 //
 // Everything on this road that needs a window (the 3D views' pick geometry
-// and cursors, the modeless boxes, the selection box, grips, the stop
-// request of the application) goes through CInteractionHooks, which the
-// view and shell code install. Without them the document runs commands as a
-// plain model: tests drive the road with synthetic clicks.
+// and cursors, the modeless boxes, grips, the stop request of the
+// application) goes through CInteractionHooks, which the view and shell code
+// install; the selection itself is the document's (document/selection.h)
+// and only its dialog is the shell's. Without them the document runs
+// commands as a plain model: tests drive the road with synthetic clicks.
 #pragma once
 
 #include "geometry/point3d.h"
@@ -107,15 +108,6 @@ public:
     // After the document ended a command: hide the move-and-rotate frame,
     // tell the floor box, clear the grips when the floor box is inactive.
     virtual void AfterEndScan(CVexoDoc*) {}
-    // Starts rubber-band selection in the document's selection box with the
-    // mask and the work function (prompt 420); the box calls the work
-    // function with flag 0 when the selection is made.
-    virtual void BeginRectSelection(CVexoDoc*, DWORD /*mask*/, WorkFunction) {}
-    // Adds a picked figure to the document's selection (with the selection
-    // box's type mask set to the mask).
-    virtual void AddToSelection(CVexoDoc*, CFigure*, DWORD /*mask*/) {}
-    // Entries in the document's selection (kept by its selection box).
-    virtual int GetSelectionCount(CVexoDoc*) { return 0; }
     // Grips re-read their points after a button release.
     virtual void UpdateGrips(CVexoDoc*) {}
     // True when the move-and-rotate frame takes the release of a drag.

@@ -131,6 +131,8 @@ void CVexoDoc::AddDefaultLights()
 
 void CVexoDoc::DeleteContents()
 {
+    // The selection names figures about to go; their highlight goes first.
+    FreeSelected();
     // Grips stand for points of the figures about to go.
     ClearGrips();
     DeleteOwnedList(m_Figures);

@@ -462,10 +462,3 @@ int CVexoDoc::GetDistMinPoint2d(CView2d* view, CSelectPrim* prim, DWORD mask)
     return r == 0 ? 0 : 1;
 }
 
-int CVexoDoc::SelectFigure2d(CView2d* view, DWORD mask)
-{
-    CFigure* f = PickFigure2dFlash(view, mask);
-    if (!f) return 1;
-    GetInteractionHooks().AddToSelection(this, f, mask);
-    return 0;
-}

@@ -344,10 +344,3 @@ int CVexoDoc::PickRadius(CView3d* view, CSelectPrim* prim, DWORD mask)
     return 0;
 }
 
-int CVexoDoc::SelectFigure(CView3d* view, DWORD mask)
-{
-    CFigure* f = PickFigure(view, mask);
-    if (!f) return 1;
-    GetInteractionHooks().AddToSelection(this, f, mask);
-    return 0;
-}

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "document/command_protocol.h"
+#include "document/selection.h"
 #include "document/systemcoordf.h"
 #include "document/view2d_state.h"
 #include "document/view3d_state.h"
@@ -253,6 +254,21 @@ public:
     void BeginUndoGroup() { m_UndoCollecting = 1; }
     void EndUndoGroup();
     CUndoRedo* GetUndo() { return m_UndoRedo; }
+    // Steps over the current selection: a move or rotation (the frame of
+    // the first selected figure before it), a scaling, figures the command
+    // made.
+    void WriteUndoTransform(const CSelection* selection, const CSystemCoord& frame);
+    void WriteUndoScale(const CSelection* selection, const CPoint3d& centre, double kx, double ky, double kz);
+    void WriteUndoSelection(const CSelection* selection);
+
+    // ---- Selection (selection.h) ------------------------------------------
+    // Empties the selection (highlights cleared, the selection box hidden).
+    void FreeSelected();
+    int GetNumSelection() const { return m_Selection.GetCount(); }
+    // The figure of a selection entry; null when it is gone.
+    CFigure* GetSelectedFigure(int index);
+    // Every figure of the selection still there, in selection order.
+    void GetSelectedFigures(std::vector<CFigure*>& out);
 
     // ---- Views --------------------------------------------------------------
     void RedrawActiveView();
@@ -437,6 +453,8 @@ public:
     // View states kept for a document that has no view open.
     CView3dState m_HiddenView3d;
     CView2dState m_HiddenView2d;
+    // The current selection (its dialog is the shell's).
+    CSelection m_Selection{this};
 
 private:
     // Takes the entry at a global index out of the document's own list or

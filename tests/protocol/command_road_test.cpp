@@ -267,11 +267,14 @@ TEST_F(Road, RubberBandSelection)
     EXPECT_EQ(doc.work_function, nullptr);
     EXPECT_EQ(g_DragEnds, 1);
 
-    // Select-then-run hands the selection box the mask and the command.
+    // Select-then-run hands the selection the mask (the grid bit flipped)
+    // and the command, and waits for a rubber band.
     const int cleared = view.temporariesCleared;
     doc.SelectThenRun(RecordingWork, nullptr, 0x10000);
-    EXPECT_EQ(hooks.rectMask, 0x10000u);
-    EXPECT_EQ(hooks.rectSelection, &RecordingWork);
+    EXPECT_EQ(doc.m_Selection.m_Mask, 0x210000u);
+    EXPECT_EQ(doc.m_Selection.m_Finish, &RecordingWork);
+    EXPECT_EQ(doc.work_function, &SelectOnceWork);
+    EXPECT_EQ(doc.m_InputMode, INPUT_RUBBER_BAND);
     EXPECT_EQ(view.temporariesCleared, cleared + 1);
     EXPECT_EQ(capture.statuses.back(), "Укажите объект или выберите объекты прямоугольником");
 }

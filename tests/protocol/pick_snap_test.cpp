@@ -218,8 +218,10 @@ TEST_F(Picking, RadiusAndPrimitiveAccess)
     EXPECT_EQ(doc.GetRadiusOfPrim(&axis, &circle), 1);
 
     ASSERT_EQ(doc.SelectFigure(V(), MASK_PICK), 0);
-    ASSERT_EQ(hooks.selected.size(), 1u);
-    EXPECT_EQ(hooks.selected[0], s);
+    ASSERT_EQ(doc.GetNumSelection(), 1);
+    EXPECT_EQ(doc.GetSelectedFigure(0), s);
+    EXPECT_EQ(doc.m_Selection.m_Mask, MASK_PICK);
+    doc.FreeSelected();
 
     doc.DeleteFigure(s);
     EXPECT_EQ(doc.PickRadius(V(), &prim, MASK_PICK), 1);
@@ -260,8 +262,9 @@ TEST_F(Picking, PicksInA2dView)
     EXPECT_EQ(hooks.redraws2d, 0);
     EXPECT_EQ(doc.SelectFigure2d(v2, MASK_PICK), 0);
     EXPECT_EQ(hooks.redraws2d, 1);
-    ASSERT_EQ(hooks.selected.size(), 1u);
-    EXPECT_EQ(hooks.selected[0], a);
+    ASSERT_EQ(doc.GetNumSelection(), 1);
+    EXPECT_EQ(doc.GetSelectedFigure(0), a);
+    EXPECT_TRUE(a->m_Flags & FIG_HIGHLIGHTED);
     CSelectPrim prim;
     hooks.cursor2d = CPoint3d(98, 31, 0);
     ASSERT_EQ(doc.GetDistMinPoint2d(v2, &prim, MASK_ALL_BUT_21), 0);

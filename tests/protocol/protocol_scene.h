@@ -63,10 +63,7 @@ public:
     std::vector<CPoint3d> flashedPoints;
     std::vector<std::pair<CPoint3d, double>> flashedCircles;
     std::vector<std::pair<CPoint3d, CPoint3d>> segments;
-    std::vector<CFigure*> selected;
     std::vector<CCommandLast*> commandLastRuns;
-    WorkFunction rectSelection = nullptr;
-    DWORD rectMask = 0;
 
     // A 2D view: any non-null token, with its cursor in model coordinates.
     const CView2d* view2d = nullptr;
@@ -100,12 +97,6 @@ public:
     }
     void CloseModelessBoxes(CVexoDoc*) override { ++boxesClosed; }
     void AfterEndScan(CVexoDoc*) override { ++afterEnd; }
-    void BeginRectSelection(CVexoDoc*, DWORD mask, WorkFunction fn) override
-    {
-        rectMask = mask;
-        rectSelection = fn;
-    }
-    void AddToSelection(CVexoDoc*, CFigure* f, DWORD) override { selected.push_back(f); }
     void UpdateGrips(CVexoDoc*) override { ++gripsUpdated; }
     bool FrameTakesRelease(CVexoDoc*, CView3d*) override { return frameTakesRelease; }
 };

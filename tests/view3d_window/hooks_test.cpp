@@ -63,9 +63,8 @@ std::vector<HookState> InteractionHooks()
             VEXO_HOOK(CInteractionHooks, h, b, FlashPoint),         VEXO_HOOK(CInteractionHooks, h, b, FlashCircle),
             VEXO_HOOK(CInteractionHooks, h, b, AddTempSegment),     VEXO_HOOK(CInteractionHooks, h, b, ClearStop),
             VEXO_HOOK(CInteractionHooks, h, b, RunCommandLast),     VEXO_HOOK(CInteractionHooks, h, b, CloseModelessBoxes),
-            VEXO_HOOK(CInteractionHooks, h, b, AfterEndScan),       VEXO_HOOK(CInteractionHooks, h, b, BeginRectSelection),
-            VEXO_HOOK(CInteractionHooks, h, b, AddToSelection),     VEXO_HOOK(CInteractionHooks, h, b, GetSelectionCount),
-            VEXO_HOOK(CInteractionHooks, h, b, UpdateGrips),        VEXO_HOOK(CInteractionHooks, h, b, FrameTakesRelease)};
+            VEXO_HOOK(CInteractionHooks, h, b, AfterEndScan),       VEXO_HOOK(CInteractionHooks, h, b, UpdateGrips),
+            VEXO_HOOK(CInteractionHooks, h, b, FrameTakesRelease)};
 }
 #endif
 
@@ -76,9 +75,6 @@ const std::map<std::string, std::string> kWaiting = {
     {"EndViewCommands2d", "the 2D view"},
     {"GetCursorModelPoint2d", "the 2D view"},
     {"Redraw2d", "the 2D view"},
-    {"BeginRectSelection", "the selection box"},
-    {"AddToSelection", "the selection box"},
-    {"GetSelectionCount", "the selection box"},
     {"AfterEndScan", "the move-and-rotate frame and the floor box"},
     {"UpdateGrips", "figures with grips"},
     {"FrameTakesRelease", "the move-and-rotate frame"},
