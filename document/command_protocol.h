@@ -91,6 +91,9 @@ public:
     virtual void FlashPoint(CView3d*, const CPoint3d&) {}
     virtual void FlashCircle(CView3d*, const CPoint3d& /*centre*/, double /*radius*/) {}
     virtual void AddTempSegment(CView3d*, const CPoint3d&, const CPoint3d&) {}
+    // After the local coordinate system changed: the view's rotation centre
+    // goes back to the origin and, with fit, the view is fitted to the scene.
+    virtual void RecentreView(CView3d*, bool /*fit*/) {}
 
     // ---- Application ------------------------------------------------------
     // Clears the stop request of long operations (CVexoApp::ClearStop).

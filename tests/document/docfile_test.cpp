@@ -10,7 +10,7 @@
 #include "document/layer.h"
 #include "document/lightsrc.h"
 #include "document/part.h"
-#include "document/systemcoordf.h"
+#include "curves/figures/systemcoordf.h"
 #include "document/undo.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"
