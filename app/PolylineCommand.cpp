@@ -2,6 +2,7 @@
 
 #include "app/ImportCommand.h"
 #include "app/PasswordBox.h"
+#include "app/LocalSystemCommands.h"
 #include "app/PointBox.h"
 #include "app/RotateBox.h"
 #include "app/ToolBoxes.h"
@@ -67,6 +68,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterPasswordCommands(doc);
     RegisterImportCommand(doc);
     RegisterSelectionCommands(doc);
+    RegisterLocalSystemCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });

@@ -232,9 +232,9 @@ void CRotateMSKBox::OnOK()
         doc->GetSystemCoordAxes(o, ax, ay, az);
         for (CPoint3d& q : p) q.ToWorldAxes(o, ax, ay, az);
         if (m_System.SetFrom3Points(p[0], p[1], p[2]) == 0) {
-            if (CUndoRedo* undo = doc->GetUndo()) undo->WriteUndoView(o, ax, ay, az);
+            doc->WriteUndoView(o, ax, ay, az);
             if (CView3d* view = LiveView3d(m_pView)) view->ClearTemporaries();
-            doc->SetSystemCoord(m_System.m_Origin, m_System.m_AxisX, m_System.m_AxisY, m_System.m_AxisZ);
+            doc->SetSystemCoord(m_System.m_Origin, m_System.m_AxisX, m_System.m_AxisY, m_System.m_AxisZ, 1);
             doc->RedrawActiveView();
         }
     }

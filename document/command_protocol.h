@@ -58,6 +58,8 @@ enum : UINT {
     IDS_NO_INTERSECTION = 360,      // "Нет пересечения"
 };
 
+// A new hook also joins the start-up test of the installed hooks
+// (tests/view3d_window/hooks_test.cpp).
 // What the command road needs of the windows. Every operation has an inert
 // default: a document without windows has no 3D view, no boxes and no
 // cursor, and its picks report a missing view.
@@ -92,6 +94,9 @@ public:
     virtual void FlashPoint(CView3d*, const CPoint3d&) {}
     virtual void FlashCircle(CView3d*, const CPoint3d& /*centre*/, double /*radius*/) {}
     virtual void AddTempSegment(CView3d*, const CPoint3d&, const CPoint3d&) {}
+    // After the local coordinate system changed: the view's rotation centre
+    // goes back to the origin and, with fit, the view is fitted to the scene.
+    virtual void RecentreView(CView3d*, bool /*fit*/) {}
 
     // ---- Application ------------------------------------------------------
     // Clears the stop request of long operations (CVexoApp::ClearStop).

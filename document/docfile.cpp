@@ -235,7 +235,7 @@ void CVexoDoc::StoreDocument(CArchive& ar)
     (view3d ? view3d : &m_HiddenView3d)->Serialize(ar);
     CView2dState* view2d = GetDocumentHooks().GetView2dState(this);
     (view2d ? view2d : &m_HiddenView2d)->Serialize(ar);
-    m_LocalCS.Serialize(ar);
+    m_LocalCS->Serialize(ar);
     WriteOwnedList(ar, m_Layers);
     WriteOwnedList(ar, m_Figures);
     ar << m_CurrentLayer << m_NextFigureId << m_NextLayerNumber << m_NextDraftId;
@@ -284,8 +284,8 @@ void CVexoDoc::LoadDocument(CArchive& ar)
     (view3d ? view3d : &m_HiddenView3d)->Serialize(ar);
     CView2dState* view2d = GetDocumentHooks().GetView2dState(this);
     (view2d ? view2d : &m_HiddenView2d)->Serialize(ar);
-    m_LocalCS.Serialize(ar);
-    m_LocalCS.m_pDoc = this;
+    m_LocalCS->Serialize(ar);
+    m_LocalCS->m_pDoc = this;
     ReadOwnedList(ar, m_Layers, RUNTIME_CLASS(CLayer));
     ReadOwnedList(ar, m_Figures, RUNTIME_CLASS(CFigure));
     TouchFigureLists();
@@ -316,9 +316,9 @@ void CVexoDoc::LoadDocument(CArchive& ar)
     // New figures must not take an id a loaded one already has.
     RecountIds();
 
-    m_WorldCS.m_LengthX = m_LocalCS.m_LengthX;
-    m_WorldCS.m_LengthY = m_LocalCS.m_LengthY;
-    m_WorldCS.m_LengthZ = m_LocalCS.m_LengthZ;
+    m_WorldCS.Axes().m_LengthX = m_LocalCS.Axes().m_LengthX;
+    m_WorldCS.Axes().m_LengthY = m_LocalCS.Axes().m_LengthY;
+    m_WorldCS.Axes().m_LengthZ = m_LocalCS.Axes().m_LengthZ;
     // Sheet tabs and the other window steps only run with a main window;
     // the common end (load log, loaded flag) runs either way.
     if (GetDocumentHooks().HasMainWindow()) GetDocumentHooks().AfterLoad(this);
@@ -509,8 +509,8 @@ int CVexoDoc::MergeFile(CArchive& ar)
         ~Cleanup() { DeleteOwnedList(list); }
     } cleanup{figures};
     {
-        CSystemCoordF cs;
-        cs.Serialize(ar);
+        CSystemFigureSlot cs(100.0);
+        cs->Serialize(ar);
     }
     CObArray layers;
     try {

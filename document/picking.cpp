@@ -114,7 +114,7 @@ NearestFigure SearchNearest(CVexoDoc& doc, CView3d* view, CPickView& picker, DWO
             r.figure = f;
         }
     }
-    CFigure* cs = &doc.m_WorldCS;
+    CFigure* cs = doc.m_WorldCS.Figure();
     if (!hit && cs != excluded && doc.m_ShowLocalCS == 1 && IsFigureTypeInMask(kTypeBitSystemCoord, mask)) {
         const double d = cs->DistanceInView(p, view);
         if (d < r.distance) {
@@ -193,10 +193,10 @@ CFigure* CVexoDoc::PickFigureAtPoint(CView3d* view, const CPoint3d* viewPoint, d
     }
     if (m_ShowLocalCS == 1 && IsFigureTypeInMask(kTypeBitSystemCoord, mask)) {
         CSelectPrim scratch;
-        const double d = m_WorldCS.PickLineInView(*viewPoint, view, &scratch);
+        const double d = m_WorldCS->PickLineInView(*viewPoint, view, &scratch);
         if (d < best) {
             best = d;
-            found = &m_WorldCS;
+            found = m_WorldCS.Figure();
         }
     }
     if (distance) *distance = best;
@@ -241,7 +241,7 @@ int SearchPrimitive(CVexoDoc& doc, DWORD mask, Scan scan, bool reportNull, bool 
     }
     if (offerSystem && doc.m_ShowLocalCS == 1 && IsFigureTypeInMask(kTypeBitSystemCoord, mask)) {
         CSelectPrim candidate;
-        const double d = measure(&doc.m_WorldCS, candidate);
+        const double d = measure(doc.m_WorldCS.Figure(), candidate);
         if (d < best) {
             best = d;
             found = true;

@@ -98,7 +98,7 @@ int CVexoDoc::GetPointOfPrim(const CSelectPrim* prim, CPoint3d* out)
     if (!prim || !out) return 1;
     if (CFigure* f = FigureForQuery(*this, prim)) return f->GetPoint(prim, *out);
     if (IsSheetRecord(prim)) return 1;
-    return m_WorldCS.GetPoint(prim, *out) == 0 ? 0 : 1;
+    return m_WorldCS->GetPoint(prim, *out) == 0 ? 0 : 1;
 }
 
 int CVexoDoc::GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b)
@@ -106,7 +106,7 @@ int CVexoDoc::GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b)
     if (!prim) return 1;
     if (CFigure* f = FigureForQuery(*this, prim)) return f->GetLine(prim, a, b) == 0 ? 0 : 1;
     if (IsSheetRecord(prim)) return 1;
-    return m_WorldCS.GetLine(prim, a, b) == 0 ? 0 : 1;
+    return m_WorldCS->GetLine(prim, a, b) == 0 ? 0 : 1;
 }
 
 int CVexoDoc::GetRadiusOfPrim(const CSelectPrim* prim, CRadiusData* out)

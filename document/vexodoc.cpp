@@ -74,20 +74,18 @@ CVexoDoc::CVexoDoc()
 {
     m_UndoRedo = new CUndoRedo(this);
     m_ParamTable = NewTableParams();
-    m_WorldCS.SetAxisLength(2000.0);
     // The systems are made while another document may be active: they take
     // nothing from it.
-    for (CSystemCoordF* cs : {&m_LocalCS, &m_WorldCS}) {
+    for (CFigure* cs : {m_LocalCS.Figure(), m_WorldCS.Figure()}) {
         cs->m_ID = 0;
         cs->m_Layer = 0;
-        cs->CFigure::m_Origin = CPoint3d(0, 0, 0);
-        cs->CFigure::m_AxisX = CPoint3d(1, 0, 0);
-        cs->CFigure::m_AxisY = CPoint3d(0, 1, 0);
-        cs->CFigure::m_AxisZ = CPoint3d(0, 0, 1);
+        cs->m_Origin = CPoint3d(0, 0, 0);
+        cs->m_AxisX = CPoint3d(1, 0, 0);
+        cs->m_AxisY = CPoint3d(0, 1, 0);
+        cs->m_AxisZ = CPoint3d(0, 0, 1);
+        // The document's own members, not figures of a list.
+        cs->m_pDoc = this;
     }
-    // The two systems are the document's own members, not figures of a list.
-    m_LocalCS.m_pDoc = this;
-    m_WorldCS.m_pDoc = this;
 }
 
 CVexoDoc::~CVexoDoc()
@@ -116,7 +114,7 @@ int CVexoDoc::GetNumFigure(int ownOnly)
 
 CFigure* CVexoDoc::Get_Figure_by_index(int index)
 {
-    if (index == -1) return &m_WorldCS;
+    if (index == -1) return m_WorldCS.Figure();
     if (index < 0 || index >= GetNumFigure(0)) {
         ErrorBox("BAD Index of Figure!");
         return nullptr;
@@ -535,7 +533,7 @@ int CVexoDoc::GetSizeScene(const CPoint3d& X, const CPoint3d& Y, const CPoint3d&
         }
     } else if (m_ShowLocalCS == 1) {
         CBoundBox box;
-        m_WorldCS.GetBoundBoxCS(X, Y, Z, box);
+        m_WorldCS->GetBoundBoxCS(X, Y, Z, box);
         x0 = box.XMin;
         x1 = box.XMax;
         y0 = box.YMin;
@@ -972,29 +970,26 @@ int CVexoDoc::UpdateByParams()
 
 void CVexoDoc::GetSystemCoord(CSystemCoord& cs) const
 {
-    cs.m_Origin = m_LocalCS.CSystemCoord::m_Origin;
-    cs.m_AxisX = m_LocalCS.CSystemCoord::m_AxisX;
-    cs.m_AxisY = m_LocalCS.CSystemCoord::m_AxisY;
-    cs.m_AxisZ = m_LocalCS.CSystemCoord::m_AxisZ;
+    const CAxesSystem& local = m_LocalCS.Axes();
+    cs.m_Origin = local.m_Origin;
+    cs.m_AxisX = local.m_AxisX;
+    cs.m_AxisY = local.m_AxisY;
+    cs.m_AxisZ = local.m_AxisZ;
 }
 
 void CVexoDoc::GetSystemCoordAxes(CPoint3d& o, CPoint3d& X, CPoint3d& Y, CPoint3d& Z) const
 {
-    o = m_LocalCS.CSystemCoord::m_Origin;
-    X = m_LocalCS.CSystemCoord::m_AxisX;
-    Y = m_LocalCS.CSystemCoord::m_AxisY;
-    Z = m_LocalCS.CSystemCoord::m_AxisZ;
-}
-
-void CVexoDoc::SetSystemCoord(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
-{
-    m_LocalCS.SetSystem(CSystemCoord(o, X, Y, Z));
+    const CAxesSystem& local = m_LocalCS.Axes();
+    o = local.m_Origin;
+    X = local.m_AxisX;
+    Y = local.m_AxisY;
+    Z = local.m_AxisZ;
 }
 
 void CVexoDoc::SetAxisLength(double length)
 {
-    m_LocalCS.SetAxisLength(length);
-    m_WorldCS.SetAxisLength(length);
+    m_LocalCS.Axes().SetAxisLength(length);
+    m_WorldCS.Axes().SetAxisLength(length);
 }
 
 // ---------------------------------------------------------------------------
@@ -1003,6 +998,14 @@ void CVexoDoc::SetAxisLength(double length)
 void CVexoDoc::WriteUndoCommand(const char* name) { m_UndoRedo->WriteUndoCommand(name); }
 void CVexoDoc::WriteUndo(CFigure* figure, int mode) { m_UndoRedo->WriteUndo(figure, mode); }
 void CVexoDoc::WriteUndoPair(CFigure* a, int modeA, CFigure* b, int modeB) { m_UndoRedo->WriteUndoPair(a, modeA, b, modeB); }
+void CVexoDoc::WriteUndoFigureLine(CFigure* a, int modeA, CFigure* b, int modeB, CFigure* line)
+{
+    m_UndoRedo->WriteUndoFigureLine(a, modeA, b, modeB, line);
+}
+void CVexoDoc::WriteUndoView(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
+{
+    m_UndoRedo->WriteUndoView(o, X, Y, Z);
+}
 void CVexoDoc::WriteUndoCollected() { m_UndoRedo->WriteUndoCollected(); }
 void CVexoDoc::DropLastUndo() { m_UndoRedo->DropLast(); }
 int CVexoDoc::UndoCollectAdded(CFigure* figure) { return m_UndoRedo->UndoCollectAdded(figure); }
@@ -1044,7 +1047,7 @@ bool CVexoDoc::AnyFigureTest(CView3d* view)
 
 void CVexoDoc::DrawAllNames(CWnd* view)
 {
-    if (m_ShowLocalCS == 1) m_WorldCS.DrawName(view);
+    if (m_ShowLocalCS == 1) m_WorldCS->DrawName(view);
     const int n = GetNumFigure(0);
     for (int i = 0; i < n; ++i)
         if (CFigure* f = Get_Figure_by_index(i); f && !f->IsHidden()) f->DrawName(view);

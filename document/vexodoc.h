@@ -16,8 +16,9 @@
 #pragma once
 
 #include "document/command_protocol.h"
+#include "document/figure.h"
 #include "document/selection.h"
-#include "document/systemcoordf.h"
+#include "document/system_figure.h"
 #include "document/view2d_state.h"
 #include "document/view3d_state.h"
 #include "materials/material_family.h"
@@ -52,6 +53,8 @@ class CRadiusData;
 class CFace;
 class CView2d;
 
+// A new hook also joins the start-up test of the installed hooks
+// (tests/view3d_window/hooks_test.cpp).
 // What the document asks of the windows. Every operation has an inert
 // default, which is what a document without a main window gets.
 class CDocumentHooks {
@@ -239,13 +242,22 @@ public:
     // ---- Coordinate systems -------------------------------------------------
     void GetSystemCoord(CSystemCoord& cs) const;
     void GetSystemCoordAxes(CPoint3d& o, CPoint3d& X, CPoint3d& Y, CPoint3d& Z) const;
-    void SetSystemCoord(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z);
+    // Replaces the local system: every figure but groups is taken out of the
+    // old system and expressed in the new one, so it keeps its place in the
+    // world; the 3D view's rotation centre goes back to the origin and, with
+    // refit, the view is fitted to the scene.
+    void SetSystemCoord(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, int refit = 0);
+    // The figure's own frame becomes the local system (with an undo step of
+    // the old one and the camera), and the view is refitted.
+    void SetCSFromFigure(CFigure* figure);
     void SetAxisLength(double length);
 
     // ---- Undo forwarders ----------------------------------------------------
     void WriteUndoCommand(const char* name);
     void WriteUndo(CFigure* figure, int mode);
     void WriteUndoPair(CFigure* a, int modeA, CFigure* b, int modeB);
+    void WriteUndoFigureLine(CFigure* a, int modeA, CFigure* b, int modeB, CFigure* line);
+    void WriteUndoView(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z);
     void WriteUndoCollected();
     void DropLastUndo();
     int UndoCollectAdded(CFigure* figure);
@@ -432,8 +444,10 @@ public:
     WORD m_MaterialCounter = 0;
     CObArray m_ColorSchemes; // CColorScheme*, owned
     WORD m_ColorSchemeCounter = 0;
-    CSystemCoordF m_LocalCS;
-    CSystemCoordF m_WorldCS;
+    // The coordinate-system figures (CSystemCoordF): the local system and
+    // the world system shown as axes.
+    CSystemFigureSlot m_LocalCS{100.0};
+    CSystemFigureSlot m_WorldCS{2000.0};
     // Open and export passwords. The file format keeps them as plain text:
     // they deter casual use and are not encryption.
     CString m_Password;

@@ -2,7 +2,7 @@
 // figures and groups of three of them, the document's own and a storey's.
 #include "document/group.h"
 #include "document/part.h"
-#include "document/systemcoordf.h"
+#include "curves/figures/systemcoordf.h"
 #include "document/vexodoc.h"
 #include "platform/archive.h"
 #include "platform/file.h"

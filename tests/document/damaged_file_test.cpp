@@ -6,7 +6,7 @@
 #include "document/floor.h"
 #include "document/layer.h"
 #include "document/part.h"
-#include "document/systemcoordf.h"
+#include "curves/figures/systemcoordf.h"
 #include "document/draft.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"

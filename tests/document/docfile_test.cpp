@@ -10,7 +10,7 @@
 #include "document/layer.h"
 #include "document/lightsrc.h"
 #include "document/part.h"
-#include "document/systemcoordf.h"
+#include "curves/figures/systemcoordf.h"
 #include "document/undo.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"
@@ -185,7 +185,10 @@ TEST_F(DocFile, StreamFollowsTheRows)
     EXPECT_EQ(r.str(), "");
     r.skip(24 + 21 + 4 * 24 + 1 + 2);
     EXPECT_EQ(r.get<WORD>(), 0);  // no construction steps
-    r.skip(2 + 2 + 1);
+    // ... the curve attributes: solid line (-1), thickness 0, not filled ...
+    EXPECT_EQ(r.get<WORD>(), 0xFFFF);
+    EXPECT_EQ(r.get<WORD>(), 0);
+    EXPECT_EQ(r.get<BYTE>(), 0);
     // ... then origin and axes of the system and the three lengths.
     const double expected[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 100, 100, 100};
     for (double v : expected) EXPECT_EQ(r.get<double>(), v);

@@ -6,7 +6,7 @@
 #include "document/layer.h"
 #include "document/lightsrc.h"
 #include "document/part.h"
-#include "document/systemcoordf.h"
+#include "curves/figures/systemcoordf.h"
 #include "geometry/bits.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "document/layer.h"
 #include "document/lightsrc.h"
 #include "document/part.h"
-#include "document/systemcoordf.h"
+#include "curves/figures/systemcoordf.h"
 #include "document/undo.h"
 
 using namespace doctest;

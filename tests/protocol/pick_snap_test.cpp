@@ -3,6 +3,7 @@
 // client pixel (x, y) is the world point (x, 600 - y, 0).
 #include "protocol_scene.h"
 
+#include "curves/figures/systemcoordf.h"
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/lightsrc.h"
@@ -170,7 +171,7 @@ TEST_F(Picking, WorldSystemIsPickedOnlyWhenShownAndAsked)
     doc.m_ShowLocalCS = 1;
     EXPECT_EQ(doc.PickFigureNoFlash(V(), MASK_PICK), nullptr);  // type 20 not asked
     const int before = view.redraws;
-    EXPECT_EQ(doc.PickFigure(V(), 0xFFFFFFFF), &doc.m_WorldCS);
+    EXPECT_EQ(doc.PickFigure(V(), 0xFFFFFFFF), doc.m_WorldCS.Figure());
     EXPECT_EQ(view.redraws, before);  // not flashed
     // A light offers no knot: the point pick falls to the system's origin,
     // which is asked last.

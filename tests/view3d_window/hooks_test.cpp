@@ -61,7 +61,8 @@ std::vector<HookState> InteractionHooks()
             VEXO_HOOK(CInteractionHooks, h, b, GetCursorModelPoint2d), VEXO_HOOK(CInteractionHooks, h, b, Redraw2d),
             VEXO_HOOK(CInteractionHooks, h, b, SetCrossCursor),     VEXO_HOOK(CInteractionHooks, h, b, FocusMainWindow),
             VEXO_HOOK(CInteractionHooks, h, b, FlashPoint),         VEXO_HOOK(CInteractionHooks, h, b, FlashCircle),
-            VEXO_HOOK(CInteractionHooks, h, b, AddTempSegment),     VEXO_HOOK(CInteractionHooks, h, b, ClearStop),
+            VEXO_HOOK(CInteractionHooks, h, b, AddTempSegment),     VEXO_HOOK(CInteractionHooks, h, b, RecentreView),
+            VEXO_HOOK(CInteractionHooks, h, b, ClearStop),
             VEXO_HOOK(CInteractionHooks, h, b, RunCommandLast),     VEXO_HOOK(CInteractionHooks, h, b, CloseModelessBoxes),
             VEXO_HOOK(CInteractionHooks, h, b, AfterEndScan),       VEXO_HOOK(CInteractionHooks, h, b, UpdateGrips),
             VEXO_HOOK(CInteractionHooks, h, b, FrameTakesRelease)};

@@ -98,7 +98,7 @@ protected:
 TEST_F(TextOutput, AxisLettersStandAtTheAxisEndsOnlyWithAFont)
 {
     doc.m_ShowLocalCS = 1;
-    doc.m_WorldCS.SetAxisLength(60);
+    doc.m_WorldCS.Axes().SetAxisLength(60);
     // The X end is the pixel (110, 50), the Y end (50, 110); the letters
     // stand right of and above their raster position, clear of the lines.
     Frame(&font, false);

@@ -53,7 +53,7 @@ void DrawDocument3D(CVexoDoc* doc, CView3d* handle)
     if (!doc) return;
     g_TransparentPass = 1;
     // The world coordinate-system figure, while the document shows it.
-    if (doc->m_ShowLocalCS == 1) doc->m_WorldCS.Draw3D(handle);
+    if (doc->m_ShowLocalCS == 1) doc->m_WorldCS->Draw3D(handle);
     std::vector<CFigure*> figures;
     VisibleFigures(doc, figures);
     for (CFigure* f : figures)
@@ -153,7 +153,7 @@ void RenderDocumentFrame(CView3dPicker& camera, CView3d* handle, CVexoDoc* doc, 
     camera.UpdateFrameScale();
     if (options.axisFollowsView) {
         const double len = (camera.m_ViewBox[1] - camera.m_ViewBox[0]) / 2;
-        doc->m_WorldCS.SetAxisLength(len);
+        doc->m_WorldCS.Axes().SetAxisLength(len);
     }
     glClearColor(camera.m_Background[0] / 255.0f, camera.m_Background[1] / 255.0f, camera.m_Background[2] / 255.0f,
                  static_cast<GLfloat>(camera.m_Background[3]));

@@ -63,6 +63,12 @@ public:
     {
         if (IsLiveView(v)) v->AddTempSegment(a, b);
     }
+    void RecentreView(CView3d* v, bool fit) override
+    {
+        if (!IsLiveView(v)) return;
+        v->m_RotCenter = CPoint3d(0, 0, 0);
+        if (fit) v->FitToScene();
+    }
     void CloseModelessBoxes(CVexoDoc*) override { GetView3dShell().CloseInputBoxes(); }
     void ClearStop() override { GetView3dShell().ClearStop(); }
     int RunCommandLast(CCommandLast* last) override

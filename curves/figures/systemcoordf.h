@@ -3,15 +3,19 @@
 // keeps two: its local system (stored in the file) and its world system
 // (drawn as three coloured axes and pickable).
 //
-// Its record begins with the curve-figure record (the figure record, WORD
-// line style, WORD line thickness, BYTE filled flag), which these fields
-// carry until the curve base class exists.
+// It is a curve (a CContour), so commands that pick curves may pick it and
+// ask it for crossings. Its system and axis lengths come from CAxesSystem,
+// the part the document reads and sets without knowing this class.
+//
+// Its record is the curve record (the figure record, WORD line style, WORD
+// line thickness, BYTE filled flag) followed by the origin, the three axes
+// and the three axis lengths.
 #pragma once
 
-#include "document/figure.h"
-#include "geometry/systemcoord.h"
+#include "curves/figures/contour.h"
+#include "document/system_figure.h"
 
-class CSystemCoordF : public CSystemCoord, public CFigure {
+class CSystemCoordF : public CAxesSystem, public CContour {
     DECLARE_SERIAL(CSystemCoordF)
 public:
     CSystemCoordF();
@@ -29,23 +33,19 @@ public:
     double PickPoint(const CPoint3d& p, CSelectPrim* prim) override;
     double PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
+    using CContour::GetPoint;
     // Crossings with the X and Y axes (X first), appended to a point array
     // grown with realloc that the caller frees with free(); the count.
     int CrossPointsXY(const LINE_2P& segment, CPoint3d** points) override;
     int CrossPointsLine(const LINE_2P& line, CPoint3d** points) override;
     // A coordinate system always has its axes.
     BOOL IsEmpty() override { return FALSE; }
-
-    // Copies the system (origin and axes) and the axis lengths.
-    void SetSystem(const CSystemCoord& cs);
-    void SetAxisLength(double length) { m_LengthX = m_LengthY = m_LengthZ = length; }
-
-    WORD m_LineStyle = 0;
-    WORD m_LineThickness = 0;
-    BYTE m_Filled = 0;
-    double m_LengthX = 100.0;
-    double m_LengthY = 100.0;
-    double m_LengthZ = 100.0;
+    // The X end, the origin and the Y end as a new polyline (the caller's);
+    // the tolerance is not used.
+    CLine* Approximate(double tolerance) override;
+    // The crossings of that polyline with the other curve (its
+    // IntersectLine); the caller frees the points.
+    int Crossing(CContour* other, CPoint3d*& points) override;
 
     // Picked primitive kinds.
     static constexpr WORD kKindOrigin = 20;

@@ -1,5 +1,6 @@
-#include "document/systemcoordf.h"
+#include "curves/figures/systemcoordf.h"
 
+#include "curves/pointlist/line.h"
 #include "document/text_output.h"
 #include "geometry/geomfunc.h"
 #include "geometry/line2p.h"
@@ -7,24 +8,24 @@
 
 #include <GL/gl.h>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include "platform/archive.h"
 
-IMPLEMENT_SERIAL(CSystemCoordF, CFigure, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CSystemCoordF, CContour, VERSIONABLE_SCHEMA | 1)
 
 using CS = CSystemCoord;
 
-CSystemCoordF::CSystemCoordF() : CSystemCoord(), CFigure(FIG_TYPE_SYSTEM_COORD, 255) {}
+CSystemCoordF::CSystemCoordF() : CAxesSystem(), CContour(FIG_TYPE_SYSTEM_COORD, 255) {}
 
 void CSystemCoordF::Serialize(CArchive& ar)
 {
-    CFigure::Serialize(ar);
+    CContour::Serialize(ar);
     // The system's own origin and axes (not the figure's frame), origin first.
     if (ar.IsStoring()) {
-        ar << m_LineStyle << m_LineThickness << m_Filled;
         ar << CS::m_Origin << CS::m_AxisX << CS::m_AxisY << CS::m_AxisZ;
         ar << m_LengthX << m_LengthY << m_LengthZ;
     } else {
-        ar >> m_LineStyle >> m_LineThickness >> m_Filled;
         ar >> CS::m_Origin >> CS::m_AxisX >> CS::m_AxisY >> CS::m_AxisZ;
         ar >> m_LengthX >> m_LengthY >> m_LengthZ;
     }
@@ -33,29 +34,13 @@ void CSystemCoordF::Serialize(CArchive& ar)
 CFigure* CSystemCoordF::Clone(BOOL keepId)
 {
     auto* copy = new CSystemCoordF;
-    copy->CFigure::CopyFrom(this);
+    copy->CopyContour(this);
     copy->SetSystem(*this);
-    copy->m_LineStyle = m_LineStyle;
-    copy->m_LineThickness = m_LineThickness;
-    copy->m_Filled = m_Filled;
     if (keepId)
         copy->m_ID = m_ID;
     else
         copy->m_Flags &= ~FIG_GROUPED;
     return copy;
-}
-
-void CSystemCoordF::SetSystem(const CSystemCoord& cs)
-{
-    CS::m_Origin = cs.m_Origin;
-    CS::m_AxisX = cs.m_AxisX;
-    CS::m_AxisY = cs.m_AxisY;
-    CS::m_AxisZ = cs.m_AxisZ;
-    if (auto* other = dynamic_cast<const CSystemCoordF*>(&cs)) {
-        m_LengthX = other->m_LengthX;
-        m_LengthY = other->m_LengthY;
-        m_LengthZ = other->m_LengthZ;
-    }
 }
 
 // Three unlit axis lines from the system's origin: X red, Y green, Z blue,
@@ -250,4 +235,22 @@ int CSystemCoordF::CrossPointsLine(const LINE_2P& other, CPoint3d** points)
         ++count;
     }
     return count;
+}
+
+CLine* CSystemCoordF::Approximate(double)
+{
+    auto* line = new (std::nothrow) CLine;
+    if (!line) return nullptr;
+    line->AddPoint(AxisEnd(1));
+    line->AddPoint(AxisEnd(0));
+    line->AddPoint(AxisEnd(2));
+    return line;
+}
+
+int CSystemCoordF::Crossing(CContour* other, CPoint3d*& points)
+{
+    if (!other) return 0;
+    std::unique_ptr<CLine> own(Approximate(0.01));
+    if (!own) return 0;
+    return other->IntersectLine(own.get(), points);
 }
