@@ -1,5 +1,6 @@
 #include "app/PolylineCommand.h"
 
+#include "app/ParamBoxes.h"
 #include "app/PointBox.h"
 #include "app/RotateBox.h"
 #include "app/VexoApp.h"
@@ -60,6 +61,7 @@ void StopDocumentCommand(CVexoDoc* doc, bool dropTemporaries)
 void RegisterDocumentCommands(CVexoDoc* doc)
 {
     RegisterRotateSystemCommand(doc);
+    RegisterParamCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });
