@@ -81,6 +81,8 @@ TEST_F(ParamBoxes, BoxesMatchTheirTemplates)
         EXPECT_EQ(c.box->ExchangedControlIds(), t->DataControlIds()) << "dialog " << t->id;
         for (UINT id : c.controls) EXPECT_NE(t->Find(id), nullptr) << "dialog " << t->id << " control " << id;
     }
+    // The list's lines are columns of text and need a fixed-width font.
+    EXPECT_TRUE(list.GetTemplate()->Find(CParametrsBox::IDC_LIST)->fixedFont);
     EXPECT_EQ(CParametrsBox::FormatLine(CParametr(1, "Width", 12.5, "a*2")),
               "Width                |       12.50    |      a*2 ");
 }
@@ -124,6 +126,21 @@ TEST_F(ParamBoxes, AddCommandAppendsToTheDocumentTable)
     Send(cmd::kAddParam);
     EXPECT_EQ(Table().FindParam("z"), nullptr);
     EXPECT_EQ(offered, (std::vector<std::string>{"|", "w|a*2", "a|100"}));
+}
+
+// A text the evaluator cannot read whole is reported once; the parameter
+// keeps the text as typed, with the value read so far, so it can be
+// corrected in the list.
+TEST_F(ParamBoxes, BadExpressionIsReportedAndKeptAsTyped)
+{
+    MessageCapture sink;
+    SetParametrBoxScript([](CParametrBox& box) { Answer(box, "bad", "(2+3"); });
+    Send(cmd::kAddParam);
+    EXPECT_EQ(sink.texts, std::vector<std::string>{"Непарная скобка"});
+    CParametr* bad = Table().FindParam("bad");
+    ASSERT_NE(bad, nullptr);
+    EXPECT_EQ(bad->m_Expression, "(2+3");
+    EXPECT_EQ(bad->m_Value, 5.0);
 }
 
 TEST_F(ParamBoxes, EditCommandWithoutParametersOpensNothing)
