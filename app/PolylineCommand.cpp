@@ -1,6 +1,8 @@
 #include "app/PolylineCommand.h"
 
+#include "app/ImportCommand.h"
 #include "app/ParamBoxes.h"
+#include "app/PasswordBox.h"
 #include "app/PointBox.h"
 #include "app/RotateBox.h"
 #include "app/VexoApp.h"
@@ -62,6 +64,8 @@ void RegisterDocumentCommands(CVexoDoc* doc)
 {
     RegisterRotateSystemCommand(doc);
     RegisterParamCommands(doc);
+    RegisterPasswordCommands(doc);
+    RegisterImportCommand(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });

@@ -1,7 +1,10 @@
 #include "app/ShellHooks.h"
 
 #include "app/ChildFrm.h"
+#include "app/ImportCommand.h"
+#include "app/LoadSteps.h"
 #include "app/MainFrm.h"
+#include "app/PasswordBox.h"
 #include "app/Point2DBox.h"
 #include "app/PointBox.h"
 #include "app/PolylineCommand.h"
@@ -30,6 +33,11 @@ public:
     {
         if (CMainFrame* f = GetMainFrame()) f->RedrawActiveChild();
     }
+    // A protected file asks for its password; a file being merged asks for
+    // its place first; a file just read gets its drawing tabs.
+    bool AskPassword(CVexoDoc*, CString& out) override { return AskPasswordInBox(out); }
+    bool AskMergeOptions(CVexoDoc*, MergeOptions& options) override { return AskMergeOptionsInBox(options); }
+    void AfterLoad(CVexoDoc* doc) override { AfterDocumentLoad(doc); }
     // The load log of a file just read: what was dropped or repaired on the
     // way. Shown in a plain message box until the long-text viewer exists.
     void ShowLoadLog(CVexoDoc*, const CString& text) override { InfoBox(text); }

@@ -23,6 +23,8 @@ struct CDialogControl {
     bool multiline = false;
     // Edits: text centred, letters forced to upper case, digits only.
     bool centred = false, upperCase = false, digitsOnly = false;
+    // An edit whose characters are hidden as they are typed (passwords).
+    bool password = false;
     int width = 0, height = 0;  // pane and list size in pixels (0: automatic)
     int rangeMin = 0, rangeMax = 100, position = 0;  // number controls
     UINT spinId = 0;    // a number control's up-down id

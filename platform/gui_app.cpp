@@ -389,7 +389,10 @@ void CWinApp::OnOpenRecentFile(UINT id)
     if (index < 0 || index >= m_pRecentFileList->GetSize()) return;
     CString path = (*m_pRecentFileList)[index];
     if (!OpenDocumentFile(path)) {
-        // A file that no longer opens leaves the list.
+        // A file that is gone leaves the list. One that is still there was
+        // refused (a mistyped password, a newer version) and stays.
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::path(path.GetString()), ec) || ec) return;
         m_pRecentFileList->Remove(index);
         m_pRecentFileList->WriteList();
     }

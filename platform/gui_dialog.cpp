@@ -139,6 +139,7 @@ void BuildControls(CDialog* dlg, QDialog* box, const CDialogTemplate& t)
             auto* e = new QLineEdit(Q(c.text.c_str()));
             e->setReadOnly(c.readOnly);
             if (c.centred) e->setAlignment(Qt::AlignHCenter);
+            if (c.password) e->setEchoMode(QLineEdit::Password);
             if (c.digitsOnly) e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
             if (c.upperCase)
                 QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {

@@ -198,6 +198,7 @@ void ParseDialogs(Tables& t)
             else if (key == "centre") c.centred = true;
             else if (key == "upper") c.upperCase = true;
             else if (key == "digits") c.digitsOnly = true;
+            else if (key == "password") c.password = true;
             else if (key == "label") c.label = val;
             else if (key == "size") {
                 c.width = std::atoi(val.c_str());

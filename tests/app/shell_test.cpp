@@ -832,3 +832,99 @@ TEST_F(Shell, LayersBoxSwitchesLayers)
     edit.ClickDlgButton(IDOK);
     EXPECT_EQ(layer->m_Name, "Стены");
 }
+
+#include "app/PasswordBox.h"
+#include "document/draft.h"
+
+// In the running shell a protected file asks for its password before its
+// window opens, the password and import menu entries reach the document,
+// and a file with drawing sheets opens with a tab for each, on its model.
+TEST_F(Shell, ProtectedFilesAndSheetTabsThroughTheShell)
+{
+    docbinding::SetDocumentClass(nullptr);
+    ASSERT_TRUE(Start());
+    CMainFrame* f = Frame();
+    auto* doc = DynamicDowncast<CVexoDoc>(f->GetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    for (UINT id : {cmd::kSetPassword, cmd::kExportProtection, 32780u}) EXPECT_TRUE(f->IsCommandEnabled(id)) << id;
+
+    std::string typed = "ключ";
+    int asked = 0;
+    SetPasswordBoxScript([&](CPasswordBox& box) -> INT_PTR {
+        ++asked;
+        box.m_Password = typed.c_str();
+        return IDOK;
+    });
+    f->RunCommand(cmd::kSetPassword);
+    EXPECT_EQ(doc->m_Password, "ключ");
+    EXPECT_EQ(asked, 1);
+    auto* a = new CDraft("Лист A", 0, 0, 1.0);
+    auto* b = new CDraft("Лист B", 0, 0, 1.0);
+    ASSERT_EQ(doc->AddDraft(a), 0);
+    ASSERT_EQ(doc->AddDraft(b), 0);
+    std::string path = (dir / "locked.wrk").string();
+    ASSERT_TRUE(doc->DoSave(path.c_str()));
+    f->RunCommand(ID_FILE_CLOSE);
+    PumpWaitingMessages();
+    ASSERT_EQ(f->GetChildren().size(), 0u);
+
+    // A wrong password: refused with one message, and no window is left;
+    // the file keeps its place among the recent files.
+    typed = "КЛЮЧ";
+    sink.texts.clear();
+    ASSERT_EQ((*app->m_pRecentFileList)[0], path.c_str());
+    f->RunCommand(ID_FILE_MRU_FILE1);
+    PumpWaitingMessages();
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(sink.texts.size(), 1u);
+    EXPECT_EQ(sink.texts[0], "Bad Password!");
+    EXPECT_EQ(f->GetChildren().size(), 0u);
+    ASSERT_GT(app->m_pRecentFileList->GetSize(), 0);
+    EXPECT_EQ((*app->m_pRecentFileList)[0], path.c_str());
+
+    typed = "ключ";
+    sink.texts.clear();
+    auto* back = DynamicDowncast<CVexoDoc>(app->OpenDocumentFile(path.c_str()));
+    PumpWaitingMessages();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(sink.texts.empty());
+    CChildFrame* child = f->GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->m_wndTabs.GetTabCount(), 4);
+    EXPECT_EQ(child->m_wndTabs.GetTabLabel(2), "Лист A");
+    EXPECT_EQ(child->m_wndTabs.GetTabLabel(3), "Лист B");
+    EXPECT_EQ(child->m_wndTabs.GetActiveTab(), 0);
+    EXPECT_EQ(f->GetActiveView(), child->GetView3d());
+    for (const auto& s : sink.statuses) EXPECT_EQ(s.find("ключ"), std::string::npos) << s;
+    SetPasswordBoxScript(nullptr);
+
+    // A recent file that is gone leaves the list.
+    std::string gone = (dir / "gone.wrk").string();
+    ASSERT_TRUE(back->DoSave(gone.c_str()));
+    ASSERT_EQ((*app->m_pRecentFileList)[0], gone.c_str());
+    f->RunCommand(ID_FILE_CLOSE);
+    PumpWaitingMessages();
+    fs::remove(gone);
+    sink.texts.clear();
+    f->RunCommand(ID_FILE_MRU_FILE1);
+    PumpWaitingMessages();
+    EXPECT_FALSE(sink.texts.empty());
+    ASSERT_GT(app->m_pRecentFileList->GetSize(), 0);
+    EXPECT_EQ((*app->m_pRecentFileList)[0], path.c_str());
+
+    // Opened while plane curves are being drawn, a file's view starts on
+    // the work plane.
+    f->RunCommand(ID_FILE_NEW);
+    f->OnModule2D();
+    ASSERT_EQ(f->m_nModule, MODULE_2D);
+    SetPasswordBoxScript([](CPasswordBox& box) -> INT_PTR {
+        box.m_Password = "ключ";
+        return IDOK;
+    });
+    auto* flat = DynamicDowncast<CVexoDoc>(app->OpenDocumentFile(path.c_str()));
+    SetPasswordBoxScript(nullptr);
+    ASSERT_NE(flat, nullptr);
+    ASSERT_NE(FindView3d(flat), nullptr);
+    EXPECT_EQ(FindView3d(flat)->m_PlaneMode, 1);
+}

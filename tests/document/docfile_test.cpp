@@ -437,6 +437,40 @@ TEST_F(DocFile, DamagedFileOpensModified)
     EXPECT_GT(back.GetNumFigure(1), 0);
 }
 
+// A protected file damaged behind its password: the password is asked
+// before anything else is read, so a wrong one ends the load with its own
+// message and never reaches the damage; the right one reaches it. Nothing
+// the user is shown ever holds the password.
+TEST_F(DocFile, ProtectedDamagedFileAsksFirstAndNeverShowsThePassword)
+{
+    const char* secret = "Pw-Damaged-9";
+    CVexoDoc doc;
+    FillRichDocument(doc);
+    doc.m_Password = secret;
+    Bytes bytes = StoreBytes(doc);
+    bytes.resize(bytes.size() - 3);
+    const std::string path = PathOf("cut.wrk");
+    WriteFile(path, bytes);
+    struct Case {
+        const char* typed;
+        bool opens;
+        const char* message;
+    } cases[] = {{"pw-damaged-9", false, "Bad Password!"}, {secret, true, "Problem to read file!"}};
+    for (const Case& c : cases) {
+        hooks.password = c.typed;
+        hooks.passwordAsked = 0;
+        sink.texts.clear();
+        CVexoDoc back;
+        EXPECT_EQ(back.OnOpenDocument(path.c_str()), c.opens) << c.typed;
+        EXPECT_EQ(hooks.passwordAsked, 1);
+        ASSERT_EQ(sink.texts.size(), 1u) << c.typed;
+        EXPECT_EQ(sink.texts[0], c.message);
+    }
+    for (const auto& t : sink.texts) EXPECT_EQ(t.find(secret), std::string::npos) << t;
+    for (const auto& t : sink.statuses) EXPECT_EQ(t.find(secret), std::string::npos) << t;
+    for (const CString& log : hooks.loadLogs) EXPECT_LT(log.Find(secret), 0);
+}
+
 // Record readers ask the archive for the version of the file being read.
 TEST_F(DocFile, RecordReadersSeeTheFileVersion)
 {

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QThread>
@@ -167,6 +168,29 @@ TEST(GuiDialogs, TemplateControlsDrivenById)
     auto* edit = DynamicDowncast<CEdit>(box.GetDlgItem(1019));
     EXPECT_NE(edit, nullptr);
     EXPECT_EQ(box.GetDlgItem(4242), nullptr);
+}
+
+// A password edit hides what is typed, and hands back the plain text; an
+// ordinary edit shows it.
+TEST(GuiDialogs, PasswordEditHidesItsText)
+{
+    AfxEnsureToolkit();
+    CDialog box(404);
+    ASSERT_TRUE(box.Create());
+    ASSERT_NE(box.GetTemplate(), nullptr);
+    ASSERT_TRUE(box.GetTemplate()->Find(1019)->password);
+    auto* edit = qobject_cast<QLineEdit*>(reinterpret_cast<QWidget*>(box.GetDlgItem(1019)->GetSafeHwnd()));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    box.SetDlgItemText(1019, "Abc 1");
+    EXPECT_NE(edit->displayText(), "Abc 1");
+    EXPECT_EQ(box.GetDlgItemText(1019), "Abc 1");
+
+    NameBox plain;
+    ASSERT_TRUE(plain.Create());
+    auto* shown = qobject_cast<QLineEdit*>(reinterpret_cast<QWidget*>(plain.GetDlgItem(1019)->GetSafeHwnd()));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->echoMode(), QLineEdit::Normal);
 }
 
 TEST(GuiDialogs, ValidationKeepsTheDialogOpen)

@@ -103,10 +103,18 @@ TEST_F(ViewRoad, ClicksAndTypedPointsBuildOnePolylineThatUndoesInOneStep)
     EXPECT_EQ(Status(), "Готово.");
     EXPECT_EQ(line->np(), 4);
 
+    // Undo (the menu entry, its button, Ctrl+Z) reaches the view's command
+    // while there is a step, and is offered no more once the list is empty.
     const DWORD id = line->m_ID;
-    undo.Undo();
+    ASSERT_EQ(steps, 0);
+    CMainFrame* frame = app->GetMainFrame();
+    EXPECT_TRUE(frame->IsCommandEnabled(view3d::kCmdUndo));
+    frame->SendCommand(view3d::kCmdUndo);
     EXPECT_EQ(doc->GetFigure(CPartID(), id), nullptr);
     EXPECT_EQ(doc->CountPolylines(), 0);
+    EXPECT_EQ(undo.GetNumSteps(), 0);
+    EXPECT_FALSE(frame->IsCommandEnabled(view3d::kCmdUndo));
+    EXPECT_FALSE(doc->IsModified());
 
     // Space in the view repeats the command with a new polyline; Esc ends it.
     ASSERT_TRUE(doc->CanRepeat());

@@ -5,6 +5,7 @@
 #include "curves/pointlist/line.h"
 #include "document/figure.h"
 #include "document/lightsrc.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "geometry/selectprim.h"
 #include "platform/messages.h"
@@ -763,6 +764,15 @@ void CView3d::RegisterCommands()
             SetStandardView(id);
             Redraw();
         });
+    // Undo lives with the view, as Ctrl+Z and Alt+Backspace do; there is no
+    // redo, an applied step is gone.
+    OnCommand(kCmdUndo, [this] {
+        if (CVexoDoc* doc = GetDocument(); doc && doc->GetUndo()) doc->GetUndo()->Undo();
+    });
+    OnUpdateCommand(kCmdUndo, [this](CCmdUI* ui) {
+        CVexoDoc* doc = GetDocument();
+        ui->Enable(doc && doc->GetUndo() && doc->GetUndo()->GetNumSteps() > 0);
+    });
     RegisterTextCommands();
     GetView3dShell().RegisterDocumentCommands(GetDocument());
 }

@@ -30,6 +30,7 @@ inline constexpr UINT kCmdModeHidden = 33252;
 inline constexpr UINT kCmdModeHiddenDashed = 33253;
 inline constexpr UINT kCmdShowKnots = 32905;
 inline constexpr UINT kCmdRefresh = 32861;
+inline constexpr UINT kCmdUndo = 57643;
 inline constexpr UINT kCmdFitAll = 32785;
 inline constexpr UINT kCmdZoomIn = 32815;
 inline constexpr UINT kCmdZoomOut = 32816;

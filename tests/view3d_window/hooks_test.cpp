@@ -1,0 +1,114 @@
+// Every hook the document and its command road call is answered by the
+// running program: a hook left at its do-nothing default is a feature that
+// silently does nothing. The few that wait for a subsystem still to be built
+// are listed with what they wait for; once one is installed the list must
+// lose it, so the list never goes stale.
+#include "app_view_fixture.h"
+
+#include "document/command_protocol.h"
+#include "document/vexodoc.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The function a virtual call through this object reaches. GCC can bind a
+// member-function pointer to an object and give the final overrider's
+// address; comparing that with the base object's shows an override.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VEXO_CAN_RESOLVE_OVERRIDES 1
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+template <class H, class R, class... A>
+const void* Target(H& object, R (H::*method)(A...))
+{
+    return reinterpret_cast<const void*>((R(*)(H*, A...))(object.*method));
+}
+#pragma GCC diagnostic pop
+#endif
+
+struct HookState {
+    std::string name;
+    bool installed = false;
+};
+
+#define VEXO_HOOK(Class, installed, base, name) \
+    HookState { #name, Target(installed, &Class::name) != Target(base, &Class::name) }
+
+#if VEXO_CAN_RESOLVE_OVERRIDES
+std::vector<HookState> DocumentHooks()
+{
+    CDocumentHooks& h = GetDocumentHooks();
+    CDocumentHooks b;
+    return {VEXO_HOOK(CDocumentHooks, h, b, HasMainWindow),   VEXO_HOOK(CDocumentHooks, h, b, UpdateLayerCombo),
+            VEXO_HOOK(CDocumentHooks, h, b, ResetActiveView), VEXO_HOOK(CDocumentHooks, h, b, RefillProjectTree),
+            VEXO_HOOK(CDocumentHooks, h, b, RedrawActiveView), VEXO_HOOK(CDocumentHooks, h, b, AfterLoad),
+            VEXO_HOOK(CDocumentHooks, h, b, GetView3dState),  VEXO_HOOK(CDocumentHooks, h, b, GetView2dState),
+            VEXO_HOOK(CDocumentHooks, h, b, MakeThumbnail),   VEXO_HOOK(CDocumentHooks, h, b, ShowLoadLog),
+            VEXO_HOOK(CDocumentHooks, h, b, AskPassword),     VEXO_HOOK(CDocumentHooks, h, b, AskMergeOptions)};
+}
+
+std::vector<HookState> InteractionHooks()
+{
+    CInteractionHooks& h = GetInteractionHooks();
+    CInteractionHooks b;
+    return {VEXO_HOOK(CInteractionHooks, h, b, GetPicker),          VEXO_HOOK(CInteractionHooks, h, b, GetView3d),
+            VEXO_HOOK(CInteractionHooks, h, b, GetViews3d),         VEXO_HOOK(CInteractionHooks, h, b, EndViewCommands2d),
+            VEXO_HOOK(CInteractionHooks, h, b, GetCursorModelPoint2d), VEXO_HOOK(CInteractionHooks, h, b, Redraw2d),
+            VEXO_HOOK(CInteractionHooks, h, b, SetCrossCursor),     VEXO_HOOK(CInteractionHooks, h, b, FocusMainWindow),
+            VEXO_HOOK(CInteractionHooks, h, b, FlashPoint),         VEXO_HOOK(CInteractionHooks, h, b, FlashCircle),
+            VEXO_HOOK(CInteractionHooks, h, b, AddTempSegment),     VEXO_HOOK(CInteractionHooks, h, b, ClearStop),
+            VEXO_HOOK(CInteractionHooks, h, b, RunCommandLast),     VEXO_HOOK(CInteractionHooks, h, b, CloseModelessBoxes),
+            VEXO_HOOK(CInteractionHooks, h, b, AfterEndScan),       VEXO_HOOK(CInteractionHooks, h, b, BeginRectSelection),
+            VEXO_HOOK(CInteractionHooks, h, b, AddToSelection),     VEXO_HOOK(CInteractionHooks, h, b, GetSelectionCount),
+            VEXO_HOOK(CInteractionHooks, h, b, UpdateGrips),        VEXO_HOOK(CInteractionHooks, h, b, FrameTakesRelease)};
+}
+#endif
+
+// Hooks the program does not install yet, with what each waits for.
+const std::map<std::string, std::string> kWaiting = {
+    {"RefillProjectTree", "the project manager's tree"},
+    {"AfterLoad", "the steps after a load (sheet tabs, load log)"},
+    {"GetView2dState", "the 2D view"},
+    {"EndViewCommands2d", "the 2D view"},
+    {"GetCursorModelPoint2d", "the 2D view"},
+    {"Redraw2d", "the 2D view"},
+    {"AskPassword", "the password box"},
+    {"AskMergeOptions", "the merge dialog"},
+    {"BeginRectSelection", "the selection box"},
+    {"AddToSelection", "the selection box"},
+    {"GetSelectionCount", "the selection box"},
+    {"AfterEndScan", "the move-and-rotate frame and the floor box"},
+    {"UpdateGrips", "figures with grips"},
+    {"FrameTakesRelease", "the move-and-rotate frame"},
+};
+
+void Check(const std::vector<HookState>& hooks)
+{
+    for (const HookState& h : hooks) {
+        auto waiting = kWaiting.find(h.name);
+        if (waiting == kWaiting.end())
+            EXPECT_TRUE(h.installed) << h.name << " is left at its do-nothing default in the running program";
+        else
+            EXPECT_FALSE(h.installed) << h.name << " is installed now: take it off the list of hooks waiting for "
+                                      << waiting->second;
+    }
+}
+
+using StartUpHooks = AppViewTest;
+
+TEST_F(StartUpHooks, TheProgramAnswersEveryHookButThoseWaitingForTheirSubsystem)
+{
+#if VEXO_CAN_RESOLVE_OVERRIDES
+    Check(DocumentHooks());
+    Check(InteractionHooks());
+#else
+    GTEST_SKIP() << "needs GCC's bound member-function pointers to see overrides";
+#endif
+}
+
+}  // namespace
