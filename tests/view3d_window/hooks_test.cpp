@@ -72,13 +72,10 @@ std::vector<HookState> InteractionHooks()
 // Hooks the program does not install yet, with what each waits for.
 const std::map<std::string, std::string> kWaiting = {
     {"RefillProjectTree", "the project manager's tree"},
-    {"AfterLoad", "the steps after a load (sheet tabs, load log)"},
     {"GetView2dState", "the 2D view"},
     {"EndViewCommands2d", "the 2D view"},
     {"GetCursorModelPoint2d", "the 2D view"},
     {"Redraw2d", "the 2D view"},
-    {"AskPassword", "the password box"},
-    {"AskMergeOptions", "the merge dialog"},
     {"BeginRectSelection", "the selection box"},
     {"AddToSelection", "the selection box"},
     {"GetSelectionCount", "the selection box"},
