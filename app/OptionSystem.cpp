@@ -3,6 +3,7 @@
 #include "app/DocBinding.h"
 #include "app/VexoApp.h"
 #include "app/resource.h"
+#include "document/figure.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "view3d/window/view_shell.h"
@@ -83,6 +84,9 @@ float CModellPage::ToleranceFromText(const char* text)
 void CModellPage::UpdateDerived(bool report)
 {
     g_ModellTolerance = ToleranceFromText(m_strTolerance);
+    // Figures ask the switch whether an operation on a group member acts
+    // on the member's outermost group.
+    g_bChangeGroup = m_bChangeGroup != 0;
     m_nCatchDist = LeadingInt(m_strCatchDist);
     m_nAngleAlignment = LeadingInt(m_strAngleAlignment);
     if (!report) return;

@@ -1,6 +1,7 @@
 #include "app/PolylineCommand.h"
 
 #include "app/ImportCommand.h"
+#include "app/ParamBoxes.h"
 #include "app/PasswordBox.h"
 #include "app/LocalSystemCommands.h"
 #include "app/PointBox.h"
@@ -65,6 +66,7 @@ void StopDocumentCommand(CVexoDoc* doc, bool dropTemporaries)
 void RegisterDocumentCommands(CVexoDoc* doc)
 {
     RegisterRotateSystemCommand(doc);
+    RegisterParamCommands(doc);
     RegisterPasswordCommands(doc);
     RegisterImportCommand(doc);
     RegisterSelectionCommands(doc);

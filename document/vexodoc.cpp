@@ -8,6 +8,7 @@
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/lightsrc.h"
+#include "document/param_ask.h"
 #include "document/part.h"
 #include "document/records.h"
 #include "document/undo.h"
@@ -905,6 +906,13 @@ int CVexoDoc::GetNumParam(CFigure* figure)
     return t ? t->GetCount() : 0;
 }
 
+namespace {
+ParamRenameAsker g_ParamRenameAsker = nullptr;
+}  // namespace
+
+void SetParamRenameAsker(ParamRenameAsker asker) { g_ParamRenameAsker = asker; }
+ParamRenameAsker GetParamRenameAsker() { return g_ParamRenameAsker; }
+
 CParametr* CVexoDoc::AddParam(const char* name, const char* expression, CFigure* figure, int ask)
 {
     CTableParams* table = figure ? GetParamTable(figure->m_PartID) : m_ParamTable;
@@ -931,8 +939,13 @@ CParametr* CVexoDoc::AddParam(const char* name, const char* expression, CFigure*
         existing->SetExpression(expression, table);
         return existing;
     }
-    // The parameter box that would ask for another name belongs to the shell.
-    return nullptr;
+    // Cancel: the user gives another name (or changes the expression) in
+    // the parameter box; the new text is added without asking again.
+    ParamRenameAsker asker = GetParamRenameAsker();
+    CString newName = name ? name : "";
+    CString newExpression = expression ? expression : "";
+    if (!asker || !asker(newName, newExpression)) return nullptr;
+    return AddParam(newName, newExpression, figure, 0);
 }
 
 CParametr* CVexoDoc::AddParamAutoName(const char* expression, CFigure* figure)

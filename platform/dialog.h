@@ -30,6 +30,7 @@ struct CDialogControl {
     UINT spinId = 0;    // a number control's up-down id
     UINT image = 0;     // a bitmap control's image resource
     bool multiSelect = false;
+    bool fixedFont = false;  // a list whose lines are columns of fixed-width text
     bool action = false;
     bool newGroup = false;  // a radio that starts a new group  // a radio or check whose click is also a command
     int depth = 0;      // nesting in groups and rows

@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -201,6 +202,7 @@ void BuildControls(CDialog* dlg, QDialog* box, const CDialogTemplate& t)
         } else if (c.kind == "list") {
             auto* l = new QListWidget;
             if (c.multiSelect) l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            if (c.fixedFont) l->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             if (c.width || c.height) l->setMinimumSize(c.width, c.height);
             QObject::connect(l, &QListWidget::itemSelectionChanged, box, [dlg, id = c.id] { dlg->OnControlChange(id); });
             QObject::connect(l, &QListWidget::itemDoubleClicked, box, [dlg, id = c.id] { dlg->OnListDblClk(id); });

@@ -212,6 +212,7 @@ void ParseDialogs(Tables& t)
             else if (key == "spin") c.spinId = Number(val);
             else if (key == "image") c.image = Number(val);
             else if (key == "multi") c.multiSelect = true;
+            else if (key == "fixed") c.fixedFont = true;
             else if (key == "action") c.action = true;
             else if (key == "group") c.newGroup = true;
         }
