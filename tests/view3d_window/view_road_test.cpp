@@ -305,6 +305,63 @@ TEST_F(ViewRoad, SavedPolylineAndViewStateComeBackByteExact)
     EXPECT_EQ(opened->CountPolylines(), 1);
 }
 
+// A fitted view saved, closed and opened again frames the drawing exactly as
+// before at the same window size: the same points land on the same pixels.
+// Saving (with its offscreen thumbnail) leaves the camera alone. What does
+// change is the world axes' length: a new document draws them 2000 long, a
+// loaded one takes the stored local system's length (100 here), so the axes
+// shrink on the screen while the framing stays.
+TEST_F(ViewRoad, ReopenedFileKeepsItsFraming)
+{
+    const CPoint3d pts[] = {{-3000, -1000, 0}, {4000, -1000, 500}, {4000, 2500, 500}, {-1000, 2500, 0}};
+    ASSERT_EQ(doc->AddFigure(new CLineFig(pts, 4), 0), 0);
+    view->SetInitialView();
+    for (auto [w, h] : {std::pair{1218, 860}, {700, 900}}) {
+        view->OnSize(w, h);
+        app->GetMainFrame()->SendCommand(view3d::kCmdFitAll);
+        view->OnSize(w, h);
+        const CView3dState before = *view;
+        auto pixels = [&](CView3d* v) {
+            v->CaptureMatrices(-20000, 200000);
+            std::vector<int> out;
+            for (const CPoint3d& p : pts) {
+                int x = 0, y = 0;
+                v->WorldToScreen(p, x, y);
+                out.insert(out.end(), {x, y});
+            }
+            return out;
+        };
+        const std::vector<int> shown = pixels(view);
+        // Only the new document has the long world axes; the second round
+        // starts from the reopened one.
+        if (doc->GetPathName().IsEmpty()) {
+            EXPECT_DOUBLE_EQ(doc->m_WorldCS.Axes().m_LengthX, 2000.0);
+        }
+
+        const fs::path file = dir / ("framing_" + std::to_string(w) + ".wrk");
+        ASSERT_TRUE(doc->OnSaveDocument(file.string().c_str()));
+        EXPECT_EQ(std::vector<double>(view->m_ViewBox, view->m_ViewBox + 4),
+                  std::vector<double>(before.m_ViewBox, before.m_ViewBox + 4));
+        EXPECT_EQ(std::vector<double>(view->m_ViewMatrix, view->m_ViewMatrix + 16),
+                  std::vector<double>(before.m_ViewMatrix, before.m_ViewMatrix + 16));
+
+        // The document is closed and the file opened into a new window of
+        // the same size.
+        doc->OnCloseDocument();
+        PumpWaitingMessages();
+        doc = DynamicDowncast<CVexoDoc>(app->OpenDocumentFile(file.string().c_str()));
+        ASSERT_NE(doc, nullptr);
+        view = FindView3d(doc);
+        ASSERT_NE(view, nullptr);
+        view->OnSize(w, h);
+        for (int i = 0; i < 16; ++i) EXPECT_DOUBLE_EQ(view->m_ViewMatrix[i], before.m_ViewMatrix[i]) << i;
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(view->m_ViewBox[i], before.m_ViewBox[i], 1e-9) << i;
+        EXPECT_EQ(pixels(view), shown) << w << " x " << h;
+        EXPECT_DOUBLE_EQ(doc->m_WorldCS.Axes().m_LengthX, doc->m_LocalCS.Axes().m_LengthX);
+        EXPECT_DOUBLE_EQ(doc->m_WorldCS.Axes().m_LengthX, 100.0);
+    }
+}
+
 // The camera commands of the view's menus and keys reach the view and keep
 // their switches in step with the menu checks.
 TEST_F(ViewRoad, CameraCommandsRouteThroughTheView)
