@@ -50,27 +50,6 @@ protected:
             if (box && box->GetSafeHwnd()) box->ShowWindow(SW_HIDE);
         AppViewTest::TearDown();
     }
-    void Click(int x, int y, UINT keys = 0)
-    {
-        view->OnLButtonDown(MK_LBUTTON | keys, CPoint(x, y));
-        view->OnLButtonUp(keys, CPoint(x, y));
-    }
-    // Types a point into the 3D point box and confirms it.
-    void TypePoint(const char* text)
-    {
-        CPoint3dBox* box = GetPoint3dBox();
-        ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(box->IsWindowVisible());
-        box->SetDlgItemText(CPoint3dBox::IDC_POINT_TEXT, text);
-        box->ClickDlgButton(IDOK);
-    }
-    CLineFig* AddLine(std::initializer_list<CPoint3d> points)
-    {
-        std::vector<CPoint3d> pts(points);
-        auto* line = new CLineFig(pts.data(), static_cast<int>(pts.size()));
-        EXPECT_EQ(doc->AddFigure(line, 0), 0);
-        return line;
-    }
     // Every CDistBox answers OK with this text.
     void AnswerDistance(const char* text)
     {

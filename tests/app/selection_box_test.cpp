@@ -49,13 +49,6 @@ protected:
         }
         AppViewTest::TearDown();
     }
-    CLineFig* AddLine(std::initializer_list<CPoint3d> points)
-    {
-        std::vector<CPoint3d> pts(points);
-        auto* line = new CLineFig(pts.data(), static_cast<int>(pts.size()));
-        EXPECT_EQ(doc->AddFigure(line, 0), 0);
-        return line;
-    }
     // A press at client (x0, y0), a move and the release at (x1, y1).
     void Drag(int x0, int y0, int x1, int y1, UINT keys = 0)
     {
