@@ -13,6 +13,7 @@
 #include "app/RotateBox.h"
 #include "document/undo.h"
 #include "curves/figures/linefig.h"
+#include "support/dialog_templates.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -49,27 +50,6 @@ protected:
                                                            GetDirMoveBox(), GetDirMoveBox2D(), GetRotateBox()})
             if (box && box->GetSafeHwnd()) box->ShowWindow(SW_HIDE);
         AppViewTest::TearDown();
-    }
-    void Click(int x, int y, UINT keys = 0)
-    {
-        view->OnLButtonDown(MK_LBUTTON | keys, CPoint(x, y));
-        view->OnLButtonUp(keys, CPoint(x, y));
-    }
-    // Types a point into the 3D point box and confirms it.
-    void TypePoint(const char* text)
-    {
-        CPoint3dBox* box = GetPoint3dBox();
-        ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(box->IsWindowVisible());
-        box->SetDlgItemText(CPoint3dBox::IDC_POINT_TEXT, text);
-        box->ClickDlgButton(IDOK);
-    }
-    CLineFig* AddLine(std::initializer_list<CPoint3d> points)
-    {
-        std::vector<CPoint3d> pts(points);
-        auto* line = new CLineFig(pts.data(), static_cast<int>(pts.size()));
-        EXPECT_EQ(doc->AddFigure(line, 0), 0);
-        return line;
     }
     // Every CDistBox answers OK with this text.
     void AnswerDistance(const char* text)
@@ -114,7 +94,7 @@ TEST_F(InputBoxes, BoxesMatchTheirTemplates)
     struct Case {
         CDialog* box;
         const char* caption;
-        std::vector<UINT> controls;
+        std::initializer_list<UINT> controls;
     };
     const Case cases[] = {
         {&plane, "  Модуль задания Плоскости", {1029, 1, 1030, 1156, 1157, 1158, 1159, 1154, 1032, 1155, 2}},
@@ -127,13 +107,7 @@ TEST_F(InputBoxes, BoxesMatchTheirTemplates)
         {&rotate, " Поворот объекта на Угол", {1783, 1032, 1033, 1074, 1, 2}},
         {&rotateSystem, "Поворот Системы Координат", {1079, 1076, 1077, 1078, 1}},
     };
-    for (const Case& c : cases) {
-        const CDialogTemplate* t = c.box->GetTemplate();
-        ASSERT_NE(t, nullptr) << c.box->GetTemplateId();
-        EXPECT_EQ(t->caption, c.caption);
-        EXPECT_EQ(c.box->ExchangedControlIds(), t->DataControlIds()) << "dialog " << t->id;
-        for (UINT id : c.controls) EXPECT_NE(t->Find(id), nullptr) << "dialog " << t->id << " control " << id;
-    }
+    for (const Case& c : cases) ExpectMatchesTemplate(*c.box, c.caption, c.controls);
     // The rotation box has no Cancel button; Esc hides it.
     EXPECT_EQ(rotateSystem.GetTemplate()->Find(IDCANCEL), nullptr);
     // The steps box's table option starts hidden.

@@ -53,21 +53,6 @@ protected:
         ExpectPoint(s.Y, want.Y, what + " Y");
         ExpectPoint(s.Z, want.Z, what + " Z");
     }
-    void TypePoint(const char* text)
-    {
-        CPoint3dBox* box = GetPoint3dBox();
-        ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(box->IsWindowVisible());
-        box->SetDlgItemText(CPoint3dBox::IDC_POINT_TEXT, text);
-        box->ClickDlgButton(IDOK);
-    }
-    CLineFig* AddLine(std::initializer_list<CPoint3d> points)
-    {
-        std::vector<CPoint3d> pts(points);
-        auto* line = new CLineFig(pts.data(), static_cast<int>(pts.size()));
-        EXPECT_EQ(doc->AddFigure(line, 0), 0);
-        return line;
-    }
     // The polyline's vertices in world coordinates.
     std::vector<CPoint3d> World(CLineFig* line)
     {

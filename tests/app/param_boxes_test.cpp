@@ -14,6 +14,7 @@
 #include "document/group.h"
 #include "curves/figures/systemcoordf.h"
 #include "history/parametr.h"
+#include "support/dialog_templates.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -68,19 +69,13 @@ TEST_F(ParamBoxes, BoxesMatchTheirTemplates)
     struct Case {
         CDialog* box;
         const char* caption;
-        std::vector<UINT> controls;
+        std::initializer_list<UINT> controls;
     };
     const Case cases[] = {
         {&one, "   Редактирование параметра", {1080, 1191, IDOK, IDCANCEL}},
         {&list, "   Список параметров", {1020, IDOK, IDCANCEL, 1030}},
     };
-    for (const Case& c : cases) {
-        const CDialogTemplate* t = c.box->GetTemplate();
-        ASSERT_NE(t, nullptr) << c.box->GetTemplateId();
-        EXPECT_EQ(t->caption, c.caption);
-        EXPECT_EQ(c.box->ExchangedControlIds(), t->DataControlIds()) << "dialog " << t->id;
-        for (UINT id : c.controls) EXPECT_NE(t->Find(id), nullptr) << "dialog " << t->id << " control " << id;
-    }
+    for (const Case& c : cases) ExpectMatchesTemplate(*c.box, c.caption, c.controls);
     // The list's lines are columns of text and need a fixed-width font.
     EXPECT_TRUE(list.GetTemplate()->Find(CParametrsBox::IDC_LIST)->fixedFont);
     EXPECT_EQ(CParametrsBox::FormatLine(CParametr(1, "Width", 12.5, "a*2")),

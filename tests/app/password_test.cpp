@@ -9,6 +9,7 @@
 #include "document/undo.h"
 #include "document/vexodoc.h"
 #include "platform/winapp.h"
+#include "support/dialog_templates.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -91,11 +92,7 @@ TEST_F(Passwords, BoxesMatchTheirTemplates)
     CPasswordBox password;
     CFileImport merge("part");
     for (CDialog* d : std::initializer_list<CDialog*>{&password, &merge}) {
-        const CDialogTemplate* t = d->GetTemplate();
-        ASSERT_NE(t, nullptr) << d->GetTemplateId();
-        EXPECT_EQ(d->ExchangedControlIds(), t->DataControlIds()) << "dialog " << t->id;
-        EXPECT_NE(t->Find(IDOK), nullptr);
-        EXPECT_NE(t->Find(IDCANCEL), nullptr);
+        ExpectMatchesTemplate(*d, nullptr, {IDOK, IDCANCEL});
     }
     const CDialogTemplate* t = password.GetTemplate();
     EXPECT_EQ(t->caption, "Dialog");

@@ -12,6 +12,7 @@
 #include "document/layer.h"
 #include "document/part.h"
 #include "document/undo.h"
+#include "support/dialog_templates.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -49,13 +50,6 @@ protected:
         }
         AppViewTest::TearDown();
     }
-    CLineFig* AddLine(std::initializer_list<CPoint3d> points)
-    {
-        std::vector<CPoint3d> pts(points);
-        auto* line = new CLineFig(pts.data(), static_cast<int>(pts.size()));
-        EXPECT_EQ(doc->AddFigure(line, 0), 0);
-        return line;
-    }
     // A press at client (x0, y0), a move and the release at (x1, y1).
     void Drag(int x0, int y0, int x1, int y1, UINT keys = 0)
     {
@@ -86,19 +80,13 @@ TEST_F(SelectionBox, BoxesMatchTheirTemplates)
     struct Case {
         CDialog* box;
         const char* caption;
-        std::vector<UINT> controls;
+        std::initializer_list<UINT> controls;
     };
     const Case cases[] = {
         {&select, "    Выбор объектов", {1028, 1030, 1286, 1, 2}},
         {&change, " Список Слоев", {1009, 1030, 1, 2}},
     };
-    for (const Case& c : cases) {
-        const CDialogTemplate* t = c.box->GetTemplate();
-        ASSERT_NE(t, nullptr) << c.box->GetTemplateId();
-        EXPECT_EQ(t->caption, c.caption);
-        EXPECT_EQ(c.box->ExchangedControlIds(), t->DataControlIds()) << "dialog " << t->id;
-        for (UINT id : c.controls) EXPECT_NE(t->Find(id), nullptr) << "dialog " << t->id << " control " << id;
-    }
+    for (const Case& c : cases) ExpectMatchesTemplate(*c.box, c.caption, c.controls);
     EXPECT_TRUE(select.GetTemplate()->Find(1028)->multiSelect);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/messages.h"
 #include "document/vexodoc.h"
 #include "platform/profile.h"
+#include "support/dialog_templates.h"
 #include "support/message_capture.h"
 #include "test_doc.h"
 #include "view3d/window/view_shell.h"
@@ -522,11 +523,7 @@ TEST_F(Shell, DialogClassesMatchTheirTemplates)
     CModellPage modell;
     CDraftPage draft;
     CDrawingPage drawing;
-    for (CDialog* d : std::initializer_list<CDialog*>{&print, &modell, &draft, &drawing}) {
-        const CDialogTemplate* t = d->GetTemplate();
-        ASSERT_NE(t, nullptr) << d->GetTemplateId();
-        EXPECT_EQ(d->ExchangedControlIds(), t->DataControlIds()) << "dialog " << d->GetTemplateId();
-    }
+    for (CDialog* d : std::initializer_list<CDialog*>{&print, &modell, &draft, &drawing}) ExpectMatchesTemplate(*d);
 }
 
 TEST_F(Shell, FlyoutReplacesTheButtonCommand)

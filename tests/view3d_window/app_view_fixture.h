@@ -9,6 +9,7 @@
 #include "app/PointBox.h"
 #include "app/Splash.h"
 #include "app/VexoApp.h"
+#include "curves/figures/linefig.h"
 #include "app/Views.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
@@ -61,6 +62,29 @@ protected:
         std::filesystem::remove_all(dir);
     }
     std::string Status() { return app->GetMainFrame()->m_wndStatusBar.GetPaneText(0).GetString(); }
+    // A click at client (x, y) with the keys held.
+    void Click(int x, int y, UINT keys = 0)
+    {
+        view->OnLButtonDown(MK_LBUTTON | keys, CPoint(x, y));
+        view->OnLButtonUp(keys, CPoint(x, y));
+    }
+    // Types a point into the 3D point box and confirms it.
+    void TypePoint(const char* text)
+    {
+        CPoint3dBox* box = GetPoint3dBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->IsWindowVisible());
+        box->SetDlgItemText(CPoint3dBox::IDC_POINT_TEXT, text);
+        box->ClickDlgButton(IDOK);
+    }
+    // A polyline through the points, added to the document.
+    CLineFig* AddLine(std::initializer_list<CPoint3d> points)
+    {
+        std::vector<CPoint3d> pts(points);
+        auto* line = new CLineFig(pts.data(), static_cast<int>(pts.size()));
+        EXPECT_EQ(doc->AddFigure(line, 0), 0);
+        return line;
+    }
 
     // Messages go through the program's own sink (status texts to the
     // status bar, questions answered with their safe default offscreen).

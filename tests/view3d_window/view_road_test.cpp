@@ -43,11 +43,6 @@ std::vector<char> ReadAll(const fs::path& p)
 
 class ViewRoad : public AppViewTest {
 protected:
-    void Click(int x, int y, UINT keys = 0)
-    {
-        view->OnLButtonDown(MK_LBUTTON | keys, CPoint(x, y));
-        view->OnLButtonUp(keys, CPoint(x, y));
-    }
     CLineFig* OnlyPolyline()
     {
         CLineFig* found = nullptr;
