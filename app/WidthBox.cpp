@@ -219,14 +219,18 @@ int CWidthBox::Apply()
 
 void CWidthBox::ReleaseFigures()
 {
+    bool shown = false;
     for (const CFigureRef& ref : m_Figures) {
         CFigure* f = m_pDoc ? ref.Get(m_pDoc) : nullptr;
         if (!f) continue;
+        shown = shown || (f->m_Flags & FIG_HIGHLIGHTED);
         f->Unhighlight();
         if (CGroup* top = f->GetTopGroup()) top->Unhighlight();
     }
     m_Figures.clear();
     m_Count = 0;
+    // A highlight taken away shows at once, not at the view's next repaint.
+    if (shown) m_pDoc->RedrawActiveView();
 }
 
 void CWidthBox::EndInput()
