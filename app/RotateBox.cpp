@@ -1,7 +1,6 @@
 #include "app/RotateBox.h"
 
 #include "app/BoxInput.h"
-#include "document/undo.h"
 #include "curves/pointlist/line.h"
 #include "document/vexodoc.h"
 #include "geometry/geomfunc.h"

@@ -9,7 +9,9 @@
 #include "app/PointBox.h"
 #include "app/PolylineCommand.h"
 #include "app/ValueBoxes.h"
+#include "app/ToolBoxes.h"
 #include "app/VexoApp.h"
+#include "app/WidthBox.h"
 #include "app/Views.h"
 #include "document/figure.h"
 #include "document/vexodoc.h"
@@ -110,10 +112,15 @@ public:
     {
         ShowPoint3dBox(point, doc, caller);
     }
-    void CloseInputBoxes() override
+    // In a fixed order: the document's scanned-point box, the point boxes,
+    // then the document's line-width box. Only the boxes go: none of them
+    // ends a command or calls its caller.
+    void CloseInputBoxes(CVexoDoc* doc) override
     {
+        HideScanPointBox(doc);
         CancelPoint2DBox();
         HidePoint3dBox();
+        CloseWidthBox(doc);
     }
     bool CancelPointInput(CVexoDoc* doc) override
     {

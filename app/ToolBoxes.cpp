@@ -72,6 +72,16 @@ CScanPointBox* GetScanPointBox(CVexoDoc* doc)
     return slot.get();
 }
 
+void HideScanPointBox(CVexoDoc* doc)
+{
+    auto& boxes = ScanBoxes();
+    auto it = boxes.find(doc);
+    if (it == boxes.end() || !it->second || !it->second->GetSafeHwnd()) return;
+    // The plain cancel of the dialog, not the box's own: that would end
+    // the document's input.
+    it->second->CDialog::OnCancel();
+}
+
 void ScanPointWork(int flag, CVexoDoc*, void* argument)
 {
     if (flag & 0xFFFF) {

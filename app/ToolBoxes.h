@@ -50,6 +50,9 @@ public:
 
 // The document's box, made on first use (null without a document).
 CScanPointBox* GetScanPointBox(CVexoDoc* doc);
+// A new command starts in the document: its box, when it has one, hides
+// without ending the scanning (the new command replaces it).
+void HideScanPointBox(CVexoDoc* doc);
 // Document command 32863 "Координаты точки".
 int CmdScanPoint(CVexoDoc* doc);
 void ScanPointWork(int flag, CVexoDoc* doc, void* argument);

@@ -17,12 +17,6 @@ namespace {
 
 constexpr DWORD kCurveMask = 0x7C;  // figure types 3 to 7
 
-CSelectionAccess& Selection()
-{
-    static auto* access = new CSelectionAccess;
-    return *access;
-}
-
 std::map<CVexoDoc*, std::unique_ptr<CWidthBox>>& WidthBoxes()
 {
     static auto* boxes = new std::map<CVexoDoc*, std::unique_ptr<CWidthBox>>;
@@ -48,9 +42,18 @@ void SetGroupWidth(CVexoDoc* doc, CGroup* group, WORD width, int depth)
     }
 }
 
-}  // namespace
+// The figures of the document's selection, the selection emptied. Emptying
+// unhighlights what it held, so it comes before the box highlights the
+// figures as its own.
+std::vector<CFigure*> TakeSelectedFigures(CVexoDoc* doc)
+{
+    std::vector<CFigure*> selected;
+    doc->GetSelectedFigures(selected);
+    doc->FreeSelected();
+    return selected;
+}
 
-void SetSelectionAccess(CSelectionAccess access) { Selection() = std::move(access); }
+}  // namespace
 
 CWidthBox* GetWidthBox(CVexoDoc* doc)
 {
@@ -77,14 +80,18 @@ void WidthSelectWork(int flag, CVexoDoc* doc, void* argument)
     CWidthBox* box = g_WidthWorking;
     if (!box || !doc) return;
     // The rubber band is done: its curves are held, then clicks add more.
-    std::vector<CFigure*> selected;
-    if (Selection().figures) Selection().figures(doc, selected);
-    for (CFigure* f : selected)
+    for (CFigure* f : TakeSelectedFigures(doc))
         if (dynamic_cast<CContour*>(f)) box->AddFigure(f);
-    if (Selection().free) Selection().free(doc);
     box->ShowWindow(SW_SHOW);
     box->SetFocus();
-    doc->MouseInputById(&WidthPickWork, 176, box);
+    box->StartPicking();
+}
+
+void CloseWidthBox(CVexoDoc* doc)
+{
+    auto& boxes = WidthBoxes();
+    auto it = boxes.find(doc);
+    if (it != boxes.end() && it->second) it->second->CloseForNewCommand();
 }
 
 void WidthPickWork(int flag, CVexoDoc* doc, void* argument)
@@ -126,26 +133,42 @@ bool CWidthBox::OnInitDialog()
 
 void CWidthBox::TakeSelection()
 {
-    std::vector<CFigure*> selected;
-    if (Selection().figures) Selection().figures(m_pDoc, selected);
-    if (selected.empty()) return;
-    for (CFigure* f : selected) AddFigure(f);
-    if (Selection().free) Selection().free(m_pDoc);
+    if (!m_pDoc || m_pDoc->GetNumSelection() == 0) return;
+    for (CFigure* f : TakeSelectedFigures(m_pDoc)) AddFigure(f);
     ShowWindow(SW_SHOW);
+}
+
+void CWidthBox::StartPicking()
+{
+    if (!m_pDoc) return;
+    m_StartingPicking = true;
+    m_pDoc->MouseInputById(&WidthPickWork, 176, this);
+    m_StartingPicking = false;
+}
+
+void CWidthBox::CloseForNewCommand()
+{
+    if (m_StartingPicking) return;
+    // The document is the one starting a command, so it is open; the
+    // command's input is its own and is left alone.
+    ReleaseFigures();
+    if (GetSafeHwnd()) ShowWindow(SW_HIDE);
 }
 
 void CWidthBox::ShowForDocument(CVexoDoc* doc)
 {
     if (!doc) return;
     if (!GetSafeHwnd()) Create(nullptr);
+    // Figures still held from an earlier run lose their highlight below and
+    // would change unseen: they are let go first.
+    if (IsOpenDocument(m_pDoc)) ReleaseFigures();
+    m_Figures.clear();
+    m_Count = 0;
     m_pDoc = doc;
     // Starting the rubber band clears every highlight in the document, so
     // it starts before the selection is taken and highlighted.
     doc->SelectThenRun(&WidthSelectWork, this, kCurveMask);
     TakeSelection();
-    // Without a selection box to draw it no rubber band has started: the
-    // clicks start at once.
-    if (doc->m_InputMode != INPUT_RUBBER_BAND) WidthSelectWork(0, doc, nullptr);
 }
 
 void CWidthBox::ShowForSelection(CVexoDoc* doc)
@@ -196,14 +219,18 @@ int CWidthBox::Apply()
 
 void CWidthBox::ReleaseFigures()
 {
+    bool shown = false;
     for (const CFigureRef& ref : m_Figures) {
         CFigure* f = m_pDoc ? ref.Get(m_pDoc) : nullptr;
         if (!f) continue;
+        shown = shown || (f->m_Flags & FIG_HIGHLIGHTED);
         f->Unhighlight();
         if (CGroup* top = f->GetTopGroup()) top->Unhighlight();
     }
     m_Figures.clear();
     m_Count = 0;
+    // A highlight taken away shows at once, not at the view's next repaint.
+    if (shown) m_pDoc->RedrawActiveView();
 }
 
 void CWidthBox::EndInput()

@@ -6,19 +6,10 @@
 #include "document/command_protocol.h"
 #include "platform/dialog.h"
 
-#include <functional>
 #include <vector>
 
 class CFigure;
 class CVexoDoc;
-
-// The figures of the document's selection and its emptying; the selection
-// box installs them (without it the selection is empty).
-struct CSelectionAccess {
-    std::function<void(CVexoDoc*, std::vector<CFigure*>&)> figures;
-    std::function<void(CVexoDoc*)> free;
-};
-void SetSelectionAccess(CSelectionAccess access);
 
 class CWidthBox : public CDialog {
 public:
@@ -48,6 +39,15 @@ public:
     int Apply();
     // Unhighlights and lets go every held figure.
     void ReleaseFigures();
+    // Takes the document's selection: the figures are held, the selection
+    // emptied and the box shown; nothing with an empty selection.
+    void TakeSelection();
+    // The rubber band is done: installs the clicks that add further curves.
+    // The box stays open although installing closes the document's boxes.
+    void StartPicking();
+    // Another command starts: the held figures are let go and the box
+    // hides, leaving the document's input to the new command.
+    void CloseForNewCommand();
 
     CString m_Text = "1";
     CVexoDoc* m_pDoc = nullptr;
@@ -58,12 +58,14 @@ public:
     int m_Count = 0;
 
 private:
-    void TakeSelection();
     void EndInput();
+    bool m_StartingPicking = false;
 };
 
 // The document's box, made on first use.
 CWidthBox* GetWidthBox(CVexoDoc* doc);
+// A new command starts in the document: its box, when it has one, closes.
+void CloseWidthBox(CVexoDoc* doc);
 int CmdLineWidth(CVexoDoc* doc);
 void WidthSelectWork(int flag, CVexoDoc* doc, void* argument);
 void WidthPickWork(int flag, CVexoDoc* doc, void* argument);

@@ -2,6 +2,8 @@
 // display: the scanned-point box, the perspective box, the reverse
 // direction box, the trigonometry and new-layer commands. The view looks
 // down Z with the client pixel (x, y) at the world point (x, 600 - y, 0).
+#include "app/PointBox.h"
+#include "app/PolylineCommand.h"
 #include "app/ToolBoxes.h"
 #include "app/ValueBoxes.h"
 #include "app/WidthBox.h"
@@ -34,6 +36,13 @@ protected:
     {
         view->OnLButtonDown(MK_LBUTTON | keys, CPoint(x, y));
         view->OnLButtonUp(keys, CPoint(x, y));
+    }
+    // A press at client (x0, y0), a move and the release at (x1, y1).
+    void Drag(int x0, int y0, int x1, int y1)
+    {
+        view->OnLButtonDown(MK_LBUTTON, CPoint(x0, y0));
+        view->OnMouseMove(MK_LBUTTON, CPoint(x1, y1));
+        view->OnLButtonUp(0, CPoint(x1, y1));
     }
 };
 
@@ -84,9 +93,12 @@ TEST_F(ViewBoxes, ScannedPointShowsNumberAndCoordinatesUntilAClickOnEmptySpace)
     EXPECT_EQ(doc->work_function, nullptr);
     EXPECT_EQ(status(), "Готово.");
 
-    // Cancel after another command took the input leaves that command be.
+    // Another command hides the box; a Cancel reaching it afterwards
+    // leaves that command be.
     app->GetMainFrame()->RunCommand(32863);
     doc->MouseInputById(&WidthPickWork, 176, nullptr);
+    EXPECT_FALSE(box->IsWindowVisible());
+    box->ShowWindow(SW_SHOW);
     box->ClickDlgButton(IDCANCEL);
     EXPECT_FALSE(box->IsWindowVisible());
     EXPECT_EQ(doc->work_function, &WidthPickWork);
@@ -235,14 +247,9 @@ TEST_F(ViewBoxes, LineWidthCollectsCurvesAndAppliesEachWidthAsOneUndoStep)
     ASSERT_EQ(doc->AddFigure(group, 0), 0);
     ASSERT_EQ(group->AddFigure(member), 0);
 
-    // The selection box's part: first the selection, then the rubber band.
-    std::vector<CFigure*> selection{selected};
-    int freed = 0;
-    SetSelectionAccess({[&](CVexoDoc*, std::vector<CFigure*>& out) { out = selection; },
-                        [&](CVexoDoc*) {
-                            selection.clear();
-                            ++freed;
-                        }});
+    // First the document's selection is taken: held, highlighted, and the
+    // selection emptied. Then a rubber band runs.
+    ASSERT_EQ(doc->m_Selection.AddFigure(selected), 0);
     MessageCapture sink;
     app->GetMainFrame()->RunCommand(32911);
     CWidthBox* box = GetWidthBox(doc);
@@ -250,12 +257,18 @@ TEST_F(ViewBoxes, LineWidthCollectsCurvesAndAppliesEachWidthAsOneUndoStep)
     EXPECT_EQ(box->m_Count, 1);
     EXPECT_TRUE(Highlighted(selected));
     EXPECT_TRUE(box->IsWindowVisible());
-    EXPECT_EQ(freed, 2);
-    // A rubber band's curves are added when it is done.
-    selection = {banded};
-    WidthSelectWork(0, doc, nullptr);
-    EXPECT_EQ(freed, 3);
+    EXPECT_EQ(doc->GetNumSelection(), 0);
+    EXPECT_EQ(doc->m_InputMode, INPUT_RUBBER_BAND);
+    EXPECT_EQ(sink.statuses.back(), "Укажите объект или выберите объекты прямоугольником");
+    // The rectangle's curves are added when it is done; what was held
+    // stays held and lit; then clicks are asked for.
+    Drag(50, 600 - 250, 350, 600 - 150);
     EXPECT_EQ(box->m_Count, 2);
+    EXPECT_TRUE(Highlighted(banded));
+    EXPECT_TRUE(Highlighted(selected));
+    EXPECT_FALSE(Highlighted(member));
+    EXPECT_EQ(doc->GetNumSelection(), 0);
+    EXPECT_TRUE(box->IsWindowVisible());
     EXPECT_EQ(doc->work_function, &WidthPickWork);
     EXPECT_EQ(sink.statuses.back(), "Укажите Линию, пожалуйста");
 
@@ -304,7 +317,6 @@ TEST_F(ViewBoxes, LineWidthCollectsCurvesAndAppliesEachWidthAsOneUndoStep)
     undo.Undo();
     EXPECT_EQ(Width(selected), 3);
     EXPECT_EQ(Width(member), 3);
-    SetSelectionAccess({});
 }
 
 TEST_F(ViewBoxes, LineWidthCancelKeepsTheWidths)
@@ -314,10 +326,19 @@ TEST_F(ViewBoxes, LineWidthCancelKeepsTheWidths)
     app->GetMainFrame()->RunCommand(32911);
     CWidthBox* box = GetWidthBox(doc);
     ASSERT_NE(box, nullptr);
-    // Without a selection box nothing draws the rubber band: the box shows
-    // and takes clicks at once.
+    // With nothing selected the box waits for the rubber band; a click
+    // there selects the line under it and the box shows.
+    EXPECT_FALSE(box->IsWindowVisible());
+    EXPECT_EQ(box->m_Count, 0);
+    EXPECT_EQ(doc->m_InputMode, INPUT_RUBBER_BAND);
+    Click(200, 500);
+    ASSERT_EQ(box->m_Count, 1);
+    EXPECT_TRUE(Highlighted(line));
     EXPECT_TRUE(box->IsWindowVisible());
     EXPECT_EQ(doc->work_function, &WidthPickWork);
+    // The command again starts afresh: nothing stays held unseen.
+    app->GetMainFrame()->RunCommand(32911);
+    EXPECT_EQ(box->m_Count, 0);
     Click(200, 500);
     ASSERT_EQ(box->m_Count, 1);
     box->SetDlgItemText(CWidthBox::IDC_WIDTH, "7");
@@ -327,6 +348,70 @@ TEST_F(ViewBoxes, LineWidthCancelKeepsTheWidths)
     EXPECT_EQ(box->m_Count, 0);
     EXPECT_EQ(doc->work_function, nullptr);
     EXPECT_EQ(Status(), "Готово.");
+}
+
+// A command that starts hides the document's input boxes: each lets go of
+// what it held, and none ends the new command or changes a figure.
+TEST_F(ViewBoxes, ANewCommandClosesTheBoxesAndKeepsItsInput)
+{
+    auto* line = new CLineFig(CPoint3d(100, 100, 0), CPoint3d(300, 100, 0));
+    ASSERT_EQ(doc->AddFigure(line), 0);
+    line->SetLineWidth(3);
+    CMainFrame* frame = app->GetMainFrame();
+    const int steps = doc->GetUndo()->GetNumSteps();
+
+    // The width box, holding the selection while the rubber band waits,
+    // goes when the scanning starts.
+    ASSERT_EQ(doc->m_Selection.AddFigure(line), 0);
+    frame->RunCommand(32911);
+    CWidthBox* width = GetWidthBox(doc);
+    ASSERT_EQ(width->m_Count, 1);
+    ASSERT_TRUE(width->IsWindowVisible());
+    frame->RunCommand(32863);
+    CScanPointBox* scan = GetScanPointBox(doc);
+    EXPECT_FALSE(width->IsWindowVisible());
+    EXPECT_EQ(width->m_Count, 0);
+    EXPECT_FALSE(Highlighted(line));
+    EXPECT_TRUE(scan->IsWindowVisible());
+    EXPECT_EQ(doc->work_function, &ScanPointWork);
+
+    // The width box's own clicks take the input from the scanning: the
+    // scanned-point box goes, the width box stays with its curve.
+    frame->RunCommand(32911);
+    Click(200, 500);
+    ASSERT_EQ(width->m_Count, 1);
+    EXPECT_TRUE(width->IsWindowVisible());
+    EXPECT_FALSE(scan->IsWindowVisible());
+    EXPECT_EQ(doc->work_function, &WidthPickWork);
+
+    // The 3D polyline starts: the width box goes unapplied, and the
+    // command's input is never ended on the way ("Готово." not shown).
+    MessageCapture sink;
+    frame->RunCommand(cmd::kPolyline3d);
+    EXPECT_FALSE(width->IsWindowVisible());
+    EXPECT_EQ(width->m_Count, 0);
+    EXPECT_FALSE(Highlighted(line));
+    EXPECT_EQ(Width(line), 3);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps);
+    EXPECT_EQ(doc->work_function, &Point3dBoxWork);
+    for (const std::string& status : sink.statuses) EXPECT_NE(status, "Готово.");
+    CPoint3dBox* point = GetPoint3dBox();
+    ASSERT_NE(point, nullptr);
+    EXPECT_TRUE(point->IsWindowVisible());
+
+    // The scanning in turn hides the point box; the polyline again hides
+    // the scanned-point box without ending the input on the way.
+    frame->RunCommand(32863);
+    EXPECT_FALSE(point->IsWindowVisible());
+    EXPECT_TRUE(scan->IsWindowVisible());
+    sink.statuses.clear();
+    frame->RunCommand(cmd::kPolyline3d);
+    EXPECT_FALSE(scan->IsWindowVisible());
+    EXPECT_TRUE(point->IsWindowVisible());
+    EXPECT_EQ(doc->work_function, &Point3dBoxWork);
+    for (const std::string& status : sink.statuses) EXPECT_NE(status, "Готово.");
+    frame->RunCommand(cmd::kStop);
+    EXPECT_EQ(doc->work_function, nullptr);
 }
 
 TEST_F(ViewBoxes, LoadLogIsShownInTheLongTextBox)

@@ -69,7 +69,7 @@ public:
         v->m_RotCenter = CPoint3d(0, 0, 0);
         if (fit) v->FitToScene();
     }
-    void CloseModelessBoxes(CVexoDoc*) override { GetView3dShell().CloseInputBoxes(); }
+    void CloseModelessBoxes(CVexoDoc* doc) override { GetView3dShell().CloseInputBoxes(doc); }
     void ClearStop() override { GetView3dShell().ClearStop(); }
     int RunCommandLast(CCommandLast* last) override
     {

@@ -46,9 +46,9 @@ public:
     // Shows the 3D point input box for a point of the view; the caller's
     // work function hears when the point is taken.
     virtual void ShowPointBox(CPoint3d* /*point*/, CVexoDoc*, WorkFunction /*caller*/) {}
-    // A new command starts: hides the 3D point input box and cancels the 2D
-    // point box's request.
-    virtual void CloseInputBoxes() {}
+    // A new command starts in the document: hides its input boxes (the
+    // selection box aside, which the document hides itself).
+    virtual void CloseInputBoxes(CVexoDoc*) {}
     // Esc while the document runs a command: true when the point input box
     // owned the command and cancelled it; false leaves the ending to the view.
     virtual bool CancelPointInput(CVexoDoc*) { return false; }
