@@ -1,0 +1,216 @@
+#include "app/GroupCommands.h"
+
+#include "document/figure.h"
+#include "document/group.h"
+#include "document/undo.h"
+#include "document/vexodoc.h"
+#include "platform/messages.h"
+
+#include <vector>
+
+namespace {
+
+constexpr UINT IDS_SECOND_OBJECT = 203;  // "Укажите 2-й объект, пожалуйста."
+constexpr UINT IDS_THIRD_OBJECT = 204;   // "Укажите 3-й объект, пожалуйста."
+constexpr UINT IDS_NEXT_OBJECT = 205;    // "Укажите следующий объект, пожалуйста."
+constexpr UINT IDS_FIRST_OBJECT = 263;   // "Укажите 1-й объект, пожалуйста."
+constexpr UINT IDS_GROUP_MEMBER = 264;   // "Укажите объект, входящий в группу, пожалуйста."
+
+// A new group bound to the document, so that it can look its members up.
+CGroup* NewGroup(CVexoDoc* doc)
+{
+    auto* group = new CGroup;
+    group->SetDocument(doc);
+    return group;
+}
+
+int AddMember(CGroup* group, CFigure* figure)
+{
+    CElementGroup ref;
+    ref.PartID = figure->m_PartID;
+    ref.ID = figure->m_ID;
+    return group->AddElement(ref, 1);
+}
+
+// The group goes where its (first) member lives: into that part, else into
+// the document's own list. 0, or 1 when it was refused.
+int PlaceGroup(CVexoDoc* doc, CGroup* group, const CPartID& part)
+{
+    group->m_PartID = doc->GetPartById(part) ? part : CPartID();
+    return doc->AddFigure(group, 1);
+}
+
+// The state of group by picking between clicks.
+struct PickingState {
+    int step = 1;
+    CGroup* group = nullptr;  // owned until it is in the document (step 2)
+};
+
+PickingState& Picking()
+{
+    static PickingState state;
+    return state;
+}
+
+void DropUnplacedGroup()
+{
+    PickingState& s = Picking();
+    if (s.step == 2) delete s.group;
+    s.group = nullptr;
+    s.step = 1;
+}
+
+}  // namespace
+
+// -------------------------------------------------------------------- delete
+
+void WorkDelete(int flag, CVexoDoc* doc, void* view)
+{
+    if ((flag & 0xFFFF) || !doc || !view) return;
+    CFigure* figure = doc->PickFigure(static_cast<CView3d*>(view), MASK_PICK);
+    if (!figure) return;
+    if (figure->Grouped()) {
+        figure = figure->GetTopGroup();
+    } else if ((figure->m_Flags & FIG_GROUPED) && !figure->GetTopGroup()) {
+        // A stale mark: the group that held it is gone.
+        figure->m_Flags &= ~static_cast<DWORD>(FIG_GROUPED);
+    }
+    // The command stays for the next object.
+    doc->DeleteFiguresUndoable({figure});
+}
+
+int CmdDelete(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdDelete);
+    if (doc->GetNumSelection() > 0) {
+        std::vector<CFigure*> figures;
+        doc->GetSelectedFigures(figures);
+        doc->DeleteFiguresUndoable(figures);
+        doc->FreeSelected();
+        doc->RedrawActiveView();
+        return 0;
+    }
+    return doc->MouseInputById(&WorkDelete, IDS_PICK_OBJECT, nullptr);
+}
+
+// ------------------------------------------------------------------- ungroup
+
+void WorkUngroup(int flag, CVexoDoc* doc, void* view)
+{
+    if ((flag & 0xFFFF) || !doc || !view) return;
+    CFigure* figure = doc->PickFigure(static_cast<CView3d*>(view), MASK_PICK);
+    if (!figure) return;
+    if (doc->Ungroup(figure) != 0) return;
+    doc->end_scan();
+    doc->RedrawActiveView();
+}
+
+int CmdUngroup(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdUngroup);
+    return doc->MouseInputById(&WorkUngroup, IDS_GROUP_MEMBER, nullptr);
+}
+
+// ---------------------------------------------------------------- make group
+
+void WorkGroupByPicking(int flag, CVexoDoc* doc, void* view)
+{
+    PickingState& s = Picking();
+    if (flag & 0xFFFF) {
+        DropUnplacedGroup();
+        return;
+    }
+    if (!doc || !view) return;
+    CFigure* figure = doc->PickFigure(static_cast<CView3d*>(view), MASK_PICK);
+    if (!figure) {
+        DropUnplacedGroup();
+        doc->end_scan();
+        return;
+    }
+    if (s.step == 1) {
+        s.group = NewGroup(doc);
+        s.step = 2;
+        if (AddMember(s.group, figure) != 0) {
+            DropUnplacedGroup();
+            doc->end_scan();
+            return;
+        }
+        SetStatusTextId(IDS_SECOND_OBJECT);
+        return;
+    }
+    if (s.step == 2) {
+        const bool refused = AddMember(s.group, figure) != 0;
+        if (refused) doc->end_scan();
+        CGroup* group = s.group;
+        if (PlaceGroup(doc, group, figure->m_PartID) != 0) {
+            DropUnplacedGroup();
+            doc->end_scan();
+            return;
+        }
+        s.step = 3;
+        doc->GetUndo()->WriteUndoGroup(group);
+        doc->RedrawActiveView();
+        if (!refused) SetStatusTextId(IDS_THIRD_OBJECT);
+        return;
+    }
+    // The group is in the document now; it may have been deleted meanwhile.
+    if (!s.group || doc->GetFigure(s.group->m_PartID, s.group->m_ID) != s.group) {
+        s.step = 1;
+        s.group = nullptr;
+        doc->end_scan();
+        return;
+    }
+    if (AddMember(s.group, figure) != 0) {
+        doc->end_scan();
+        return;
+    }
+    doc->RedrawActiveView();
+    SetStatusTextId(IDS_NEXT_OBJECT);
+}
+
+int CmdMakeGroup(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdMakeGroup);
+    if (doc->GetNumSelection() < 2) return doc->MouseInputById(&WorkGroupByPicking, IDS_FIRST_OBJECT, nullptr);
+    doc->end_scan();
+    std::vector<CFigure*> figures;
+    doc->GetSelectedFigures(figures);
+    CGroup* group = NewGroup(doc);
+    bool partKept = false;
+    CPartID part;
+    for (CFigure* f : figures) {
+        if (!partKept && doc->GetPartById(f->m_PartID)) {
+            part = f->m_PartID;
+            partKept = true;
+        }
+        if (AddMember(group, f) != 0) {
+            // The members so far lose their mark again; nothing is formed.
+            group->RemoveAllElements();
+            delete group;
+            return 1;
+        }
+    }
+    doc->FreeSelected();
+    if (PlaceGroup(doc, group, part) != 0) {
+        group->RemoveAllElements();
+        delete group;
+        return 1;
+    }
+    doc->RedrawActiveView();
+    doc->GetUndo()->WriteUndoGroup(group);
+    return 0;
+}
+
+void RegisterGroupCommands(CVexoDoc* doc)
+{
+    if (!doc || doc->HasCommand(cmd::kDelete)) return;
+    doc->OnCommand(cmd::kDelete, [doc] { CmdDelete(doc); });
+    doc->OnUpdateCommand(cmd::kDelete, [doc](CCmdUI* ui) { ui->Enable(doc->GetNumFigure(0) > 0); });
+    doc->OnCommand(cmd::kUngroup, [doc] { CmdUngroup(doc); });
+    doc->OnUpdateCommand(cmd::kUngroup, [doc](CCmdUI* ui) { ui->Enable(doc->CountGroups() > 0); });
+    doc->OnCommand(cmd::kMakeGroup, [doc] { CmdMakeGroup(doc); });
+    doc->OnUpdateCommand(cmd::kMakeGroup, [doc](CCmdUI* ui) { ui->Enable(doc->GetNumFigure(0) > 1); });
+}
