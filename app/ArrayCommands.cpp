@@ -272,7 +272,8 @@ namespace {
 
 void AlignSelection(CVexoDoc* doc)
 {
-    static CAligningBox box;
+    // Opened afresh each time: nothing is checked.
+    CAligningBox box;
     if (RunModalBox(box) == IDOK) box.Align(doc);
     doc->FreeSelected();
     doc->RedrawActiveView();
