@@ -1,6 +1,9 @@
 #include "app/ArrayCommands.h"
 
 #include "app/DirectionBox.h"
+#include "app/Point2DBox.h"
+#include "app/PointBox.h"
+#include "app/RotateBox.h"
 #include "app/SelectBox.h"
 #include "app/ValueBoxes.h"
 #include "app/Views.h"
@@ -409,6 +412,230 @@ int CmdLinearArray(CVexoDoc* doc)
     return doc->MouseInputById(&WorkLinearArray, IDS_PICK_OBJECT, nullptr);
 }
 
+// ------------------------------------------------------------ circular array
+
+namespace {
+
+constexpr UINT IDS_AXIS_POINT = 177;  // "Введите Ось Вращения, пожалуйста."
+constexpr UINT IDS_ENTER_ANGLE = 241; // "Введите, пожалуйста Угол."
+
+struct CircularState {
+    int step = 0;
+    bool selection = false;
+    CVexoDoc* doc = nullptr;
+    CSelectPrim source;
+    CPoint3d axisPoint;
+    char angle[CRotateBox::kMaxText + 1] = "90  0  0";
+    int count = 1;
+};
+
+CircularState& Circular()
+{
+    static CircularState state;
+    return state;
+}
+
+void AskAxisPoint(CVexoDoc* doc)
+{
+    Circular().step = 2;
+    ShowPoint2DBox(&Circular().axisPoint, doc, &WorkCircularArray, 1);
+    SetStatusTextId(IDS_AXIS_POINT);
+}
+
+void MakeCircular(CVexoDoc* doc)
+{
+    CircularState& s = Circular();
+    CNumberBox count(s.count);
+    if (RunModalBox(count) != IDOK) {
+        doc->end_scan();
+        return;
+    }
+    s.count = count.m_Number;
+    doc->ClearViewTemporaries();
+    const double angle = DmsTextToRadians(s.angle);
+    const CPoint3d a = s.axisPoint;
+    const CPoint3d b = a + kAxisZ * 100.0;
+    std::vector<CFigure*> sources;
+    if (s.selection) doc->GetSelectedFigures(sources);
+    else if (CFigure* f = doc->GetFigureOfPrim(&s.source)) sources.push_back(f);
+    CCopyRun run(doc);
+    for (CFigure* source : sources) {
+        if (source->m_Type == kDimensionType) continue;
+        for (int i = 1; i <= s.count && !run.Stopped(); ++i) {
+            bool group = false;
+            CFigure* copy = run.Copy(source, [&](CFigure* f) { f->Rotate(a, b, i * angle); }, &group);
+            if (!copy) break;
+            if (!group && copy->m_Type == kSolidType) copy->AddRotateFunction(a, kAxisZ, i * angle);
+        }
+    }
+    if (s.selection && !run.Stopped()) doc->FreeSelected();
+    run.Finish();
+}
+
+}  // namespace
+
+void WorkCircularArray(int flag, CVexoDoc* doc, void* view)
+{
+    CircularState& s = Circular();
+    if (flag & 0xFFFF) {
+        s.step = 1;
+        s.doc = doc;
+        return;
+    }
+    CVexoDoc* target = doc ? doc : s.doc;
+    if (!target) return;
+    switch (s.step) {
+    case 1: {
+        if (!view) return;
+        CFigure* figure = target->PickFigure(static_cast<CView3d*>(view), MASK_PICK);
+        if (!figure) return;
+        s.source.SetFigure(figure);
+        AskAxisPoint(target);
+        return;
+    }
+    case 2:
+        // The point box goes on taking clicks; the angle comes next.
+        CancelPoint2DBox();
+        target->end_scan();
+        s.step = 3;
+        ShowRotateBox(s.angle, target, &WorkCircularArray);
+        SetStatusTextId(IDS_ENTER_ANGLE);
+        return;
+    case 3:
+        s.step = 0;
+        MakeCircular(target);
+        return;
+    default:
+        return;
+    }
+}
+
+int CmdCircularArray(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdCircularArray);
+    CircularState& s = Circular();
+    s.doc = doc;
+    s.selection = doc->GetNumSelection() > 0;
+    if (s.selection) {
+        AskAxisPoint(doc);
+        return 0;
+    }
+    return doc->MouseInputById(&WorkCircularArray, IDS_PICK_OBJECT, nullptr);
+}
+
+// --------------------------------------------------- copies along a vector
+
+namespace {
+
+struct VectorState {
+    int step = 0;
+    bool selection = false;
+    CVexoDoc* doc = nullptr;
+    CSelectPrim source;
+    CPoint3d points[3];  // start A, end B, anchor C
+};
+
+VectorState& Vector()
+{
+    static VectorState state;
+    return state;
+}
+
+CValueBox& StepBox()
+{
+    static CValueBox box("1000");
+    return box;
+}
+
+void AskVectorPoint(CVexoDoc* doc, int index)
+{
+    VectorState& s = Vector();
+    s.step = 2 + index;
+    CView3d* view = doc->GetView3d();
+    if (view && view->m_PlaneMode) ShowPoint2DBox(&s.points[index], doc, &WorkCopyAlongVector, 1);
+    else ShowPoint3dBox(&s.points[index], doc, &WorkCopyAlongVector);
+    if (index == 2) SetStatusText("Укажите, пожалуйста, точку привязки");
+}
+
+void MakeAlongVector(CVexoDoc* doc)
+{
+    VectorState& s = Vector();
+    CancelPoint2DBox();
+    doc->end_scan();
+    SetStatusText("Укажите шаг");
+    CValueBox& box = StepBox();
+    if (RunModalBox(box) != IDOK) return;
+    const double step = doc->EvalExpression(box.m_Text.GetString());
+    const CPoint3d& a = s.points[0];
+    const CPoint3d& b = s.points[1];
+    const CPoint3d& c = s.points[2];
+    CPoint3d dir = b - a;
+    const double length = dir.Length();
+    if (!(step > 0) || length <= 0) return;
+    dir = dir * (1.0 / length);
+    const int n = static_cast<int>(length / step);
+    std::vector<CFigure*> sources;
+    if (s.selection) doc->GetSelectedFigures(sources);
+    else if (CFigure* f = doc->GetFigureOfPrim(&s.source)) sources.push_back(f);
+    CCopyRun run(doc);
+    for (CFigure* source : sources)
+        for (int i = 1; i <= n && !run.Stopped(); ++i) {
+            bool group = false;
+            CFigure* copy = run.Copy(
+                source,
+                [&](CFigure* f) {
+                    f->MoveTo(c, a);
+                    f->Move(dir, i * step);
+                },
+                &group);
+            if (!copy) break;
+            if (group) copy->AddMoveFunction(dir, i * step);
+        }
+    if (s.selection && !run.Stopped()) doc->FreeSelected();
+    run.Finish();
+}
+
+}  // namespace
+
+void WorkCopyAlongVector(int flag, CVexoDoc* doc, void* view)
+{
+    VectorState& s = Vector();
+    if (flag & 0xFFFF) {
+        s.step = 1;
+        s.doc = doc;
+        return;
+    }
+    CVexoDoc* target = doc ? doc : s.doc;
+    if (!target) return;
+    if (s.step == 1) {
+        if (!view) return;
+        CFigure* figure = target->PickFigure(static_cast<CView3d*>(view), MASK_PICK);
+        if (!figure) return;
+        s.source.SetFigure(figure);
+        AskVectorPoint(target, 0);
+    } else if (s.step == 2 || s.step == 3) {
+        AskVectorPoint(target, s.step - 1);
+    } else if (s.step == 4) {
+        s.step = 0;
+        MakeAlongVector(target);
+    }
+}
+
+int CmdCopyAlongVector(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdCopyAlongVector);
+    VectorState& s = Vector();
+    s.doc = doc;
+    s.selection = doc->GetNumSelection() > 0;
+    if (s.selection) {
+        AskVectorPoint(doc, 0);
+        return 0;
+    }
+    return doc->MouseInputById(&WorkCopyAlongVector, IDS_PICK_OBJECT, nullptr);
+}
+
 void RegisterArrayCommands(CVexoDoc* doc)
 {
     if (!doc || doc->HasCommand(cmd::kGridArray)) return;
@@ -419,6 +646,10 @@ void RegisterArrayCommands(CVexoDoc* doc)
     doc->OnUpdateCommand(cmd::kHelixArray, any);
     doc->OnCommand(cmd::kLinearArray, [doc] { CmdLinearArray(doc); });
     doc->OnUpdateCommand(cmd::kLinearArray, any);
+    doc->OnCommand(cmd::kCircularArray, [doc] { CmdCircularArray(doc); });
+    doc->OnUpdateCommand(cmd::kCircularArray, any);
+    doc->OnCommand(cmd::kCopyAlongVector, [doc] { CmdCopyAlongVector(doc); });
+    doc->OnUpdateCommand(cmd::kCopyAlongVector, any);
     doc->OnCommand(cmd::kAlign, [doc] { CmdAlign(doc); });
     doc->OnUpdateCommand(cmd::kAlign, [doc](CCmdUI* ui) { ui->Enable(doc->GetNumFigure(0) > 1); });
 }

@@ -4,7 +4,11 @@
 //                             Z axis (dialog 819);
 //   33032 "Выравнивание"      the selected objects lined up with the last
 //                             selected one (dialog 367);
-//   32919 "Линейный массив"   copies along a direction at equal distances.
+//   32919 "Линейный массив"   copies along a direction at equal distances;
+//   32976 "Массив круговой"   copies turned about a vertical axis through a
+//                             point, at equal angles;
+//   33270 "Копировать вдоль вектора с шагом" copies from A towards B at a
+//                             given step, the anchor point C put on A.
 // A copy of a member of a group (while groups are picked whole) is a deep
 // copy of its top group. All the copies one command makes are one undo
 // step; so is one alignment.
@@ -22,6 +26,8 @@ class CVexoDoc;
 
 namespace cmd {
 inline constexpr UINT kLinearArray = 32919;
+inline constexpr UINT kCircularArray = 32976;
+inline constexpr UINT kCopyAlongVector = 33270;
 inline constexpr UINT kGridArray = 33029;
 inline constexpr UINT kAlign = 33032;
 inline constexpr UINT kHelixArray = 33259;
@@ -101,11 +107,15 @@ CArrayRadiusStep& GetArrayRadiusStep();
 void WorkGridArray(int flag, CVexoDoc* doc, void* view);
 void WorkHelixArray(int flag, CVexoDoc* doc, void* view);
 void WorkLinearArray(int flag, CVexoDoc* doc, void* view);
+void WorkCircularArray(int flag, CVexoDoc* doc, void* view);
+void WorkCopyAlongVector(int flag, CVexoDoc* doc, void* view);
 
 int CmdGridArray(CVexoDoc* doc);
 int CmdHelixArray(CVexoDoc* doc);
 int CmdAlign(CVexoDoc* doc);
 int CmdLinearArray(CVexoDoc* doc);
+int CmdCircularArray(CVexoDoc* doc);
+int CmdCopyAlongVector(CVexoDoc* doc);
 
 // Adds the commands to the document's command map (once per document).
 void RegisterArrayCommands(CVexoDoc* doc);

@@ -7,6 +7,8 @@
 #include "app/ArrayCommands.h"
 #include "app/DirectionBox.h"
 #include "app/GroupCommands.h"
+#include "app/Point2DBox.h"
+#include "app/RotateBox.h"
 #include "app/ValueBoxes.h"
 #include "document/group.h"
 #include "document/undo.h"
@@ -236,6 +238,67 @@ TEST_F(ArrayGroup, LinearArrayOnASelectionCopiesEachSelectedFigure)
     EXPECT_EQ(Figures(), 2);
 }
 
+TEST_F(ArrayGroup, CircularArrayTurnsCopiesAboutAVerticalAxis)
+{
+    AddLine({{300, 200, 0}, {300, 260, 0}});
+    SetModalBoxScript([](CDialog& box) -> INT_PTR {
+        box.SetDlgItemText(CNumberBox::IDC_NUMBER, "3");
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    Frame()->SendCommand(cmd::kCircularArray);
+    Click(300, 370);
+    CPoint2DBox* point = GetPoint2DBox();
+    ASSERT_NE(point, nullptr);
+    ASSERT_TRUE(point->IsWindowVisible());
+    EXPECT_EQ(Status(), "Введите Ось Вращения, пожалуйста.");
+    point->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, "200 200");
+    point->ClickDlgButton(IDOK);
+    CRotateBox* angle = GetRotateBox();
+    ASSERT_NE(angle, nullptr);
+    ASSERT_TRUE(angle->IsWindowVisible());
+    angle->SetDlgItemText(CRotateBox::IDC_TEXT, "90");
+    angle->ClickDlgButton(IDOK);
+    const std::vector<CFigure*> copies = After(1);
+    ASSERT_EQ(copies.size(), 3u);
+    const CPoint3d at[3] = {{200, 300, 0}, {100, 200, 0}, {200, 100, 0}};
+    for (int i = 0; i < 3; ++i) ExpectNear(First(copies[i]), at[i], "copy " + std::to_string(i));
+    Undo();
+    EXPECT_EQ(Figures(), 1);
+}
+
+TEST_F(ArrayGroup, CopiesAlongAVectorAtAStep)
+{
+    struct Case {
+        const char* step;
+        int copies;
+    } cases[] = {{"300", 3}, {"1000", 1}, {"2*250", 2}, {"1500", 0}};
+    for (const Case& c : cases) {
+        CLineFig* source = AddLine({{0, 0, 0}, {10, 0, 0}});
+        std::vector<UINT> seen;
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            seen.push_back(box.GetTemplateId());
+            box.SetDlgItemText(CValueBox::IDC_VALUE, c.step);
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+        Frame()->SendCommand(cmd::kCopyAlongVector);
+        Click(5, 600);
+        TypePoint("0 100 0");     // A
+        TypePoint("1000 100 0");  // B
+        TypePoint("0 0 0");       // C, put on A
+        EXPECT_EQ(seen, std::vector<UINT>{CValueBox::IDD}) << c.step;
+        const std::vector<CFigure*> copies = After(1);
+        ASSERT_EQ(static_cast<int>(copies.size()), c.copies) << c.step;
+        const double step = doc->EvalExpression(c.step);
+        for (int i = 0; i < c.copies; ++i)
+            ExpectNear(First(copies[i]), CPoint3d((i + 1) * step, 100, 0), std::string(c.step) + " copy");
+        if (c.copies) Undo();
+        ASSERT_EQ(Figures(), 1);
+        doc->DeleteFigure(source);
+    }
+}
+
 TEST_F(ArrayGroup, AlignMovesEveryBoxToTheLastSelected)
 {
     struct Case {
@@ -427,7 +490,8 @@ TEST_F(ArrayGroup, GroupOfTheSelectionBringsTopGroupsAndUndoesInOneStep)
 
 TEST_F(ArrayGroup, EntriesAreEnabledByWhatTheDocumentHolds)
 {
-    const UINT oneFigure[] = {cmd::kDelete, cmd::kGridArray, cmd::kHelixArray, cmd::kLinearArray};
+    const UINT oneFigure[] = {cmd::kDelete,      cmd::kGridArray,     cmd::kHelixArray,
+                              cmd::kLinearArray, cmd::kCircularArray, cmd::kCopyAlongVector};
     const UINT twoFigures[] = {cmd::kMakeGroup, cmd::kAlign};
     while (doc->GetNumFigure(0) > 0) doc->DeleteFigure(doc->Get_Figure_by_index(0));
     for (UINT id : oneFigure) EXPECT_FALSE(Frame()->IsCommandEnabled(id)) << id;
