@@ -12,6 +12,7 @@
 #include "app/ValueBoxes.h"
 #include "document/group.h"
 #include "document/undo.h"
+#include "support/dialog_templates.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,21 @@ protected:
     }
     std::vector<UINT> opened;
     int base = 0;
+};
+
+// A leaf whose face answers the click that swings its dynamic group (the
+// real ones are surfaces and solids).
+class LeafLine : public CLineFig {
+public:
+    LeafLine(CPoint3d* points, int n) : CLineFig(points, n) {}
+    double DistanceToSurface(const CPoint3d& p, CView3d* view) override { return DistanceInView(p, view); }
+    // Its first edge serves as a hinge line.
+    int GetLine(const CSelectPrim*, CPoint3d& a, CPoint3d& b) override
+    {
+        a = *CLinePoints::GetPoint(0);
+        b = *CLinePoints::GetPoint(1);
+        return 0;
+    }
 };
 
 void ExpectNear(const CPoint3d& p, const CPoint3d& want, const std::string& what)
@@ -500,6 +516,83 @@ TEST_F(ArrayGroup, EntriesAreEnabledByWhatTheDocumentHolds)
     for (UINT id : twoFigures) EXPECT_FALSE(Frame()->IsCommandEnabled(id)) << id;
     AddLine({{0, 5, 0}, {1, 5, 0}});
     for (UINT id : twoFigures) EXPECT_TRUE(Frame()->IsCommandEnabled(id)) << id;
+}
+
+TEST_F(ArrayGroup, BoxesMatchTheirTemplates)
+{
+    CArrayBox grid;
+    CArrayRadiusStep helix;
+    CAligningBox align;
+    CGroupDynamicBox dynamic;
+    ExpectMatchesTemplate(grid, "Array",
+                          {CArrayBox::IDC_SPACING_H, CArrayBox::IDC_SPACING_V, CArrayBox::IDC_QTY_H,
+                           CArrayBox::IDC_QTY_V, IDOK, IDCANCEL});
+    ExpectMatchesTemplate(helix, "Копировать винтом",
+                          {CArrayRadiusStep::IDC_ANGLE, CArrayRadiusStep::IDC_STEP_Z, CArrayRadiusStep::IDC_STEPS,
+                           IDOK, IDCANCEL});
+    ExpectMatchesTemplate(align, "Aligning",
+                          {CAligningBox::IDC_TOP, CAligningBox::IDC_CENTER_V, CAligningBox::IDC_BOTTOM,
+                           CAligningBox::IDC_LEFT, CAligningBox::IDC_CENTER_H, CAligningBox::IDC_RIGHT, IDOK,
+                           IDCANCEL});
+    ExpectMatchesTemplate(dynamic, "Group Dynamic",
+                          {CGroupDynamicBox::IDC_ROTATE, CGroupDynamicBox::IDC_MOVE, CGroupDynamicBox::IDC_ANGLE,
+                           IDOK, IDCANCEL});
+}
+
+TEST_F(ArrayGroup, DynamicGroupBoxGivesTheMotion)
+{
+    struct Case {
+        const char* angle;
+        UINT radio;
+        int type;
+        double radians;
+    } cases[] = {
+        {"90", CGroupDynamicBox::IDC_ROTATE, 0, std::numbers::pi / 2},
+        {"45 30 0", CGroupDynamicBox::IDC_MOVE, 1, 45.5 * std::numbers::pi / 180},
+    };
+    for (const Case& c : cases) {
+        CGroupDynamicBox box;
+        SetModalBoxScript([&c](CDialog& b) -> INT_PTR {
+            EXPECT_EQ(b.GetDlgItemText(CGroupDynamicBox::IDC_ANGLE), "90");
+            b.CheckDlgButton(CGroupDynamicBox::IDC_ROTATE, c.radio == CGroupDynamicBox::IDC_ROTATE);
+            b.CheckDlgButton(CGroupDynamicBox::IDC_MOVE, c.radio == CGroupDynamicBox::IDC_MOVE);
+            b.SetDlgItemText(CGroupDynamicBox::IDC_ANGLE, c.angle);
+            b.ClickDlgButton(IDOK);
+            return b.m_nModalResult;
+        });
+        ASSERT_EQ(RunModalBox(box), IDOK);
+        EXPECT_EQ(box.m_MotionType, c.type) << c.angle;
+        EXPECT_NEAR(box.AngleRadians(), c.radians, 1e-12) << c.angle;
+    }
+}
+
+TEST_F(ArrayGroup, AClickOnADynamicGroupOpensItAndTheNextClosesIt)
+{
+    CPoint3d hinge[2] = {{400, 300, 0}, {400, 300, 100}};
+    auto* axis = new LeafLine(hinge, 2);
+    ASSERT_EQ(doc->AddFigure(axis, 1), 0);
+    CPoint3d pts[2] = {{450, 300, 0}, {550, 300, 0}};
+    auto* leaf = new LeafLine(pts, 2);
+    ASSERT_EQ(doc->AddFigure(leaf, 1), 0);
+    CGroup base;
+    base.SetDocument(doc);
+    ASSERT_EQ(base.AddFigure(leaf), 0);
+    auto* dynamic = new CGroupDynamic(&base);
+    base.RemoveAllElements();
+    CSelectPrim line;
+    line.SetFigure(axis);
+    ASSERT_EQ(dynamic->SetMotion(line, std::numbers::pi / 2, leaf, 0), 0);
+    leaf->m_Flags |= FIG_GROUPED;
+    ASSERT_EQ(doc->AddFigure(dynamic, 1), 0);
+
+    Click(500, 300);  // on the leaf
+    EXPECT_EQ(dynamic->m_Open, 1);
+    ExpectNear(First(leaf), CPoint3d(400, 350, 0), "open");
+    Click(400, 200);  // where the leaf stands now
+    EXPECT_EQ(dynamic->m_Open, 0);
+    ExpectNear(First(leaf), CPoint3d(450, 300, 0), "closed");
+    Click(700, 100);  // beside it: nothing moves
+    EXPECT_EQ(dynamic->m_Open, 0);
 }
 
 }  // namespace
