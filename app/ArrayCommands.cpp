@@ -53,6 +53,8 @@ public:
         } else {
             copy = source->Clone(0);
             if (!copy) return Stop();
+            // The copy belongs to no group, whatever its source does.
+            copy->m_Flags &= ~static_cast<DWORD>(FIG_GROUPED);
             place(copy);
             if (m_pDoc->AddFigure(copy, 1) != 0) {
                 delete copy;
