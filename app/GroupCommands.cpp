@@ -1,5 +1,6 @@
 #include "app/GroupCommands.h"
 
+#include "curves/figures/contour.h"
 #include "document/figure.h"
 #include "document/group.h"
 #include "document/undo.h"
@@ -73,6 +74,17 @@ void CGroupDynamicBox::DoDataExchange(CDataExchange* dx)
 }
 
 double CGroupDynamicBox::AngleRadians() const { return DmsTextToRadians(m_AngleText.GetString()); }
+
+void SetGroupMembersLineStyle(CGroup* group, short style)
+{
+    constexpr DWORD kCurveTypes = 0x7C;  // types 3 to 7
+    if (!group) return;
+    for (int i = 0; i < group->GetNumElements(); ++i) {
+        CFigure* member = group->GetElementFigure(group->GetElementRecord(i));
+        if (member && member->IsInMask(kCurveTypes))
+            if (auto* curve = dynamic_cast<CContour*>(member)) curve->SetLineStyle(static_cast<WORD>(style));
+    }
+}
 
 // -------------------------------------------------------------------- delete
 

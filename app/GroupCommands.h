@@ -12,6 +12,7 @@
 #include "document/command_protocol.h"
 #include "platform/dialog.h"
 
+class CGroup;
 class CVexoDoc;
 
 namespace cmd {
@@ -36,6 +37,10 @@ public:
     int m_MotionType = 0;  // 0 rotate, 1 move
     CString m_AngleText = "90";
 };
+
+// The line style of the group's own curve members (polylines, circles,
+// splines, conics, sketches); nested groups keep theirs. -1 is solid.
+void SetGroupMembersLineStyle(CGroup* group, short style);
 
 void WorkDelete(int flag, CVexoDoc* doc, void* view);
 void WorkUngroup(int flag, CVexoDoc* doc, void* view);

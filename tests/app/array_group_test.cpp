@@ -595,4 +595,27 @@ TEST_F(ArrayGroup, AClickOnADynamicGroupOpensItAndTheNextClosesIt)
     EXPECT_EQ(dynamic->m_Open, 0);
 }
 
+TEST_F(ArrayGroup, MembersLineStyleStaysOutOfNestedGroups)
+{
+    CLineFig* a = AddLine({{100, 200, 0}, {120, 200, 0}});
+    CLineFig* b = AddLine({{100, 300, 0}, {120, 300, 0}});
+    CLineFig* c = AddLine({{100, 400, 0}, {120, 400, 0}});
+    doc->m_Selection.AddFigure(a);
+    doc->m_Selection.AddFigure(b);
+    Frame()->SendCommand(cmd::kMakeGroup);
+    doc->m_Selection.AddFigure(a);  // brings the inner group
+    doc->m_Selection.AddFigure(c);
+    Frame()->SendCommand(cmd::kMakeGroup);
+    CGroup* outer = c->GetTopGroup();
+    ASSERT_NE(outer, nullptr);
+    ASSERT_EQ(outer->GetNumElements(), 2);
+    SetGroupMembersLineStyle(outer, static_cast<short>(0x00FF));
+    EXPECT_EQ(c->m_LineStyle, static_cast<short>(0x00FF));
+    EXPECT_EQ(a->m_LineStyle, -1);
+    EXPECT_EQ(b->m_LineStyle, -1);
+    SetGroupMembersLineStyle(DynamicDowncast<CGroup>(outer->GetElement(0)), 3);
+    EXPECT_EQ(a->m_LineStyle, 3);
+    EXPECT_EQ(b->m_LineStyle, 3);
+}
+
 }  // namespace
