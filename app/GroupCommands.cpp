@@ -5,6 +5,7 @@
 #include "document/group.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
+#include "geometry/selectprim.h"
 #include "geometry/textfunc.h"
 #include "platform/messages.h"
 
@@ -42,24 +43,21 @@ int PlaceGroup(CVexoDoc* doc, CGroup* group, const CPartID& part)
     return doc->AddFigure(group, 1);
 }
 
-// The state of group by picking between clicks.
+// The state of group by picking between clicks. Only references are kept:
+// an undo or a closed document between two clicks leaves nothing dangling.
+// The group itself is made at the second pick, when it can go into the
+// document at once.
 struct PickingState {
     int step = 1;
-    CGroup* group = nullptr;  // owned until it is in the document (step 2)
+    CVexoDoc* doc = nullptr;
+    CSelectPrim first;  // the first pick, until the second
+    CSelectPrim group;  // the group once it is in the document
 };
 
 PickingState& Picking()
 {
     static PickingState state;
     return state;
-}
-
-void DropUnplacedGroup()
-{
-    PickingState& s = Picking();
-    if (s.step == 2) delete s.group;
-    s.group = nullptr;
-    s.step = 1;
 }
 
 }  // namespace
@@ -143,50 +141,52 @@ void WorkGroupByPicking(int flag, CVexoDoc* doc, void* view)
 {
     PickingState& s = Picking();
     if (flag & 0xFFFF) {
-        DropUnplacedGroup();
+        s = PickingState();
+        s.doc = doc;
         return;
     }
     if (!doc || !view) return;
     CFigure* figure = doc->PickFigure(static_cast<CView3d*>(view), MASK_PICK);
-    if (!figure) {
-        DropUnplacedGroup();
+    if (!figure || doc != s.doc) {
+        s.step = 1;
         doc->end_scan();
         return;
     }
     if (s.step == 1) {
-        s.group = NewGroup(doc);
+        s.first.SetFigure(figure);
         s.step = 2;
-        if (AddMember(s.group, figure) != 0) {
-            DropUnplacedGroup();
-            doc->end_scan();
-            return;
-        }
         SetStatusTextId(IDS_SECOND_OBJECT);
         return;
     }
     if (s.step == 2) {
-        const bool refused = AddMember(s.group, figure) != 0;
-        if (refused) doc->end_scan();
-        CGroup* group = s.group;
-        if (PlaceGroup(doc, group, figure->m_PartID) != 0) {
-            DropUnplacedGroup();
+        CFigure* first = doc->GetFigureOfPrim(&s.first);
+        CGroup* group = NewGroup(doc);
+        if (!first || AddMember(group, first) != 0) {
+            delete group;
+            s.step = 1;
             doc->end_scan();
             return;
         }
+        const bool refused = AddMember(group, figure) != 0;
+        if (refused) doc->end_scan();
+        if (PlaceGroup(doc, group, figure->m_PartID) != 0) {
+            group->RemoveAllElements();
+            delete group;
+            s.step = 1;
+            doc->end_scan();
+            return;
+        }
+        s.group.SetFigure(group);
         s.step = 3;
         doc->GetUndo()->WriteUndoGroup(group);
         doc->RedrawActiveView();
         if (!refused) SetStatusTextId(IDS_THIRD_OBJECT);
         return;
     }
-    // The group is in the document now; it may have been deleted meanwhile.
-    if (!s.group || doc->GetFigure(s.group->m_PartID, s.group->m_ID) != s.group) {
+    // The group may have been undone meanwhile.
+    auto* group = DynamicDowncast<CGroup>(doc->GetFigureOfPrim(&s.group));
+    if (!group || AddMember(group, figure) != 0) {
         s.step = 1;
-        s.group = nullptr;
-        doc->end_scan();
-        return;
-    }
-    if (AddMember(s.group, figure) != 0) {
         doc->end_scan();
         return;
     }

@@ -461,6 +461,32 @@ TEST_F(ArrayGroup, GroupByPickingThenUngroup)
     EXPECT_FALSE(Frame()->IsCommandEnabled(cmd::kUngroup));
 }
 
+TEST_F(ArrayGroup, GroupByPickingEndedAfterOnePickLeavesNothing)
+{
+    CLineFig* a = AddLine({{100, 200, 0}, {120, 200, 0}});
+    CLineFig* b = AddLine({{100, 300, 0}, {120, 300, 0}});
+    const int steps = doc->GetUndo()->GetNumSteps();
+    Frame()->SendCommand(cmd::kMakeGroup);
+    Click(110, 400);
+    view->OnKeyDown(VK_ESCAPE, 1, 0);
+    EXPECT_FALSE(a->m_Flags & FIG_GROUPED);
+    EXPECT_EQ(doc->CountGroups(), 0);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps);
+    // Starting again starts from the first object.
+    Frame()->SendCommand(cmd::kMakeGroup);
+    Click(110, 300);
+    Click(110, 400);
+    EXPECT_EQ(Status(), "Укажите 3-й объект, пожалуйста.");
+    ASSERT_NE(b->GetTopGroup(), nullptr);
+    EXPECT_EQ(b->GetTopGroup(), a->GetTopGroup());
+    // After an undo between two picks no click adds to the group undone.
+    Undo();
+    EXPECT_EQ(doc->CountGroups(), 0);
+    Click(110, 400);
+    EXPECT_EQ(doc->work_function, nullptr);
+    EXPECT_EQ(doc->CountGroups(), 0);
+}
+
 TEST_F(ArrayGroup, UngroupOnAFreeFigureSaysSoAndWaits)
 {
     MessageCapture sink;
