@@ -4,6 +4,7 @@
 #include "app/ParamBoxes.h"
 #include "app/PasswordBox.h"
 #include "app/LocalSystemCommands.h"
+#include "app/MeasureCommands.h"
 #include "app/PointBox.h"
 #include "app/RotateBox.h"
 #include "app/ToolBoxes.h"
@@ -71,6 +72,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterImportCommand(doc);
     RegisterSelectionCommands(doc);
     RegisterLocalSystemCommands(doc);
+    RegisterMeasureCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });
