@@ -5,10 +5,13 @@
 #include "geometry/textfunc.h"
 #include "materials/material.h"
 #include "platform/file.h"
+#include "platform/codepage.h"
+#include "platform/messages.h"
 #include "platform/resources.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -192,4 +195,96 @@ CString DocumentVolumeReport(CVexoDoc* doc)
     std::vector<SolidMeasures> solids;
     (void)doc;
     return VolumeReportText(solids.data(), static_cast<int>(solids.size()));
+}
+
+namespace {
+
+// The figures write through the C library into a scratch file; its text is
+// then put on disk in the 8-bit code page. `text` receives what the scratch
+// file held; false when a writer failed (nothing after it was written).
+template <typename Write>
+bool CollectFigureOutput(CVexoDoc* doc, Write write, std::string& text)
+{
+    std::FILE* scratch = std::tmpfile();
+    if (!scratch) return false;
+    bool ok = true;
+    const int n = doc->GetNumFigure(0);
+    for (int i = 0; i < n && ok; ++i) {
+        CFigure* f = doc->Get_Figure_by_index(i);
+        if (!f || f->IsHidden()) continue;
+        ok = write(f, scratch);
+    }
+    std::fflush(scratch);
+    std::rewind(scratch);
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, scratch)) > 0) text.append(buffer, got);
+    std::fclose(scratch);
+    return ok;
+}
+
+// Writes the text in Windows-1251; false when the file cannot be written.
+// A character the code page lacks is named in an error box rather than
+// dropped.
+bool WriteCp1251(const char* path, const std::string& text, bool& encoded)
+{
+    std::string bytes, problem;
+    encoded = TryUtf8ToCp1251(text, bytes, &problem);
+    if (!encoded) {
+        ErrorBox(FormatString("Символ \"%s\" не записывается в файл", problem.c_str()).GetString());
+        return true;
+    }
+    std::FILE* out = path ? std::fopen(path, "wb") : nullptr;
+    if (!out) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && written;
+}
+
+// Whether the file can be created (the exports create it before writing).
+bool CanCreate(const char* path)
+{
+    std::FILE* f = path ? std::fopen(path, "w+") : nullptr;
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace
+
+int ExportFigureText(CVexoDoc* doc, const char* path)
+{
+    if (!doc) return 1;
+    if (!CanCreate(path)) {
+        ErrorBox("Problem to open file !");
+        return 1;
+    }
+    std::string text;
+    CollectFigureOutput(doc, [](CFigure* f, std::FILE* file) {
+        f->WriteInfo("Figure", file);
+        return true;
+    }, text);
+    bool encoded = true;
+    if (!WriteCp1251(path, text, encoded)) {
+        ErrorBox("Problem to open file !");
+        return 1;
+    }
+    return encoded ? 0 : 1;
+}
+
+int ExportTesmarDat(CVexoDoc* doc, const char* path)
+{
+    if (!doc) return 1;
+    if (!CanCreate(path)) {
+        ErrorBox("Problem in open file !");
+        return 1;
+    }
+    std::string text;
+    const bool ok = CollectFigureOutput(doc, [](CFigure* f, std::FILE* file) { return f->ExportGeometry(file) == 0; }, text);
+    // A failing writer leaves what was written before it.
+    bool encoded = true;
+    if (!WriteCp1251(path, text, encoded)) {
+        ErrorBox("Problem in open file !");
+        return 1;
+    }
+    return ok && encoded ? 0 : 1;
 }

@@ -51,3 +51,11 @@ struct SolidMeasures {
 CString VolumeReportText(const SolidMeasures* solids, int count);
 // The volume report of the document's visible solids.
 CString DocumentVolumeReport(CVexoDoc* doc);
+
+// The plain-text exports: every visible figure describes itself (its
+// information, "Figure" as the caption) or writes its surface grid in the
+// text format of the Tesmar system (only free surfaces write anything). The
+// files are 8-bit, Windows-1251. 0 written; 1 when the file cannot be
+// written (the error box says so) or a figure's writer fails.
+int ExportFigureText(CVexoDoc* doc, const char* path);
+int ExportTesmarDat(CVexoDoc* doc, const char* path);

@@ -176,3 +176,43 @@ TEST_F(Reports, SceneReportCountsKindsAndMeasuresTheVisibleScene)
                                              "Длина видимых линии=   1.3 m\r\n"
                                              "Общее число видимых полигонов=0\r\n");
 }
+
+namespace {
+
+std::string FileText(const std::string& path)
+{
+    const doctest::Bytes bytes = doctest::ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+// Each visible figure describes itself; names go to disk in Windows-1251.
+TEST_F(Reports, FigureTextExportOfTheVisibleFigures)
+{
+    for (int i = doc.GetNumFigure(0) - 1; i >= 0; --i) doc.Get_Figure_by_index(i)->Hide();  // the default lights
+    CLineFig* shown = AddLine({0, 0, 0}, {10, 0, 0});
+    shown->m_Name = "Ось";
+    AddLine({0, 0, 0}, {0, 10, 0})->Hide();
+    const std::string path = PathOf("figures.txt");
+    ASSERT_EQ(ExportFigureText(&doc, path.c_str()), 0);
+    const std::string text = FileText(path);
+    const std::string start = "Figure\nID=" + std::to_string(shown->m_ID) + "\nname=\xCE\xF1\xFC\n";
+    EXPECT_EQ(text.substr(0, start.size()), start);
+    EXPECT_EQ(text.find("Figure", 1), std::string::npos);  // the hidden line is left out
+    EXPECT_TRUE(sink.texts.empty());
+}
+
+TEST_F(Reports, SurfaceExportWithoutSurfacesIsEmptyAndUnwritableFilesAreReported)
+{
+    AddLine({0, 0, 0}, {10, 0, 0});
+    const std::string path = PathOf("surfaces.dat");
+    ASSERT_EQ(ExportTesmarDat(&doc, path.c_str()), 0);
+    EXPECT_EQ(FileText(path), "");
+    EXPECT_TRUE(sink.texts.empty());
+
+    const std::string nowhere = PathOf("no/such/folder/x.txt");
+    EXPECT_EQ(ExportFigureText(&doc, nowhere.c_str()), 1);
+    EXPECT_EQ(ExportTesmarDat(&doc, nowhere.c_str()), 1);
+    EXPECT_EQ(sink.texts, (std::vector<std::string>{"Problem to open file !", "Problem in open file !"}));
+}
