@@ -1,6 +1,7 @@
 #include "app/BoxInput.h"
 
 #include "app/DirectionBox.h"
+#include "app/LineBox.h"
 #include "app/PlaneBox.h"
 #include "app/Point2DBox.h"
 #include "app/RotateBox.h"
@@ -78,6 +79,7 @@ void InputBoxesDocumentClosing(CVexoDoc* doc)
 {
     if (!doc) return;
     Release(GetPlaneBox(), doc);
+    Release(GetLineBox(), doc);
     Release(GetPlaneBox2(), doc);
     Release(GetPoint2DBox(), doc);
     Release(GetDirMoveBox(), doc);

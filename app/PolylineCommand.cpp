@@ -6,6 +6,7 @@
 #include "app/ParamBoxes.h"
 #include "app/PasswordBox.h"
 #include "app/LocalSystemCommands.h"
+#include "app/MeasureCommands.h"
 #include "app/PointBox.h"
 #include "app/RotateBox.h"
 #include "app/ToolBoxes.h"
@@ -74,6 +75,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterSelectionCommands(doc);
     RegisterLocalSystemCommands(doc);
     RegisterArrayCommands(doc); RegisterGroupCommands(doc);
+    RegisterMeasureCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });
