@@ -7,6 +7,7 @@
 #include "app/PointBox.h"
 #include "app/RotateBox.h"
 #include "app/ToolBoxes.h"
+#include "app/TransformCommands.h"
 #include "app/SelectBox.h"
 #include "app/VexoApp.h"
 #include "curves/figures/linefig.h"
@@ -71,6 +72,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterImportCommand(doc);
     RegisterSelectionCommands(doc);
     RegisterLocalSystemCommands(doc);
+    RegisterTransformCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });
