@@ -125,6 +125,17 @@ void FinishChange(CVexoDoc* doc)
     doc->RedrawActiveView();
 }
 
+// A new document holds its grid and axes, which no command here takes.
+bool HasPickableFigure(CVexoDoc* doc)
+{
+    const int n = doc->GetNumFigure(0);
+    for (int i = 0; i < n; ++i) {
+        CFigure* f = doc->Get_Figure_by_index(i);
+        if (f && f->IsInMask(MASK_PICK) && !(f->m_Flags & FIG_HIDDEN)) return true;
+    }
+    return false;
+}
+
 bool PlaneMode(CVexoDoc* doc)
 {
     CView3d* view = doc->GetView3d();
@@ -646,7 +657,7 @@ void RegisterTransformCommands(CVexoDoc* doc)
     for (const auto& c : commands) {
         auto handler = c.handler;
         doc->OnCommand(c.id, [doc, handler] { handler(doc); });
-        // They act on figures: enabled only when there are some.
-        doc->OnUpdateCommand(c.id, [doc](CCmdUI* ui) { ui->Enable(doc->GetNumFigure(0) > 0); });
+        // They act on figures: enabled only when one can be picked.
+        doc->OnUpdateCommand(c.id, [doc](CCmdUI* ui) { ui->Enable(HasPickableFigure(doc)); });
     }
 }
