@@ -274,7 +274,8 @@ void DragMoveWork(int flag, CVexoDoc* doc, void* view, bool horizontal)
 
 struct RotateDragState {
     int step = 1;
-    CPoint3d centre{0, 0, 0};
+    CPoint3d centre{0, 0, 0};  // the vertical variant's centre, from the box
+    CPoint3d axisA, axisB;     // the axis of the running drag
     CPoint3d last;
 };
 RotateDragState g_RotateDrag;
@@ -287,20 +288,52 @@ void EndRotateVertical(int flag, CVexoDoc* doc, void*)
     doc->MouseInputById(&WorkRotateVertical, IDS_PICK_OBJECT, nullptr);
 }
 
-// The signed angle from p to q about the axis c -> c + (0, 0, 100), seen in
-// the plane through p square to it; 0 when either lies on the axis.
-double AngleAboutAxis(const CPoint3d& c, const CPoint3d& p, const CPoint3d& q)
+void EndRotateScreen(int flag, CVexoDoc* doc, void*)
 {
-    const CPoint3d s(0, 0, 1);
-    const CPoint3d f(c.x, c.y, p.z);
+    if ((flag & 0xFFFF) || !doc) return;
+    doc->FreeSelected();
+    doc->RedrawActiveView();
+    doc->MouseInputById(&WorkRotateScreen, IDS_PICK_OBJECT, nullptr);
+}
+
+}  // namespace
+
+double AngleAboutAxis(const CPoint3d& a, const CPoint3d& b, const CPoint3d& p, const CPoint3d& q)
+{
+    CPoint3d s = b - a;
+    if (s.Normalize() != 0) return 0.0;
+    auto dot = [](const CPoint3d& x, const CPoint3d& y) { return x.x * y.x + x.y * y.y + x.z * y.z; };
+    const CPoint3d f = a + s * dot(p - a, s);
+    // q is seen in the plane through p square to the axis.
+    const CPoint3d qs = q - s * dot(q - p, s);
     CPoint3d u = p - f;
-    CPoint3d v = CPoint3d(q.x, q.y, p.z) - f;
+    CPoint3d v = qs - f;
     if (u.Normalize() != 0 || v.Normalize() != 0) return 0.0;
-    double cosine = u.x * v.x + u.y * v.y + u.z * v.z;
-    cosine = std::fmax(-1.0, std::fmin(1.0, cosine));
-    const double angle = std::acos(cosine);
-    const CPoint3d w = u.Cross(v);
-    return w.z * s.z >= 0 ? angle : -angle;
+    const double angle = std::acos(std::fmax(-1.0, std::fmin(1.0, dot(u, v))));
+    return dot(u.Cross(v), s) >= 0 ? angle : -angle;
+}
+
+namespace {
+
+// Steps 3 and 4 of both drag rotations: the press starts the drag (one undo
+// step for the whole of it), each move turns the selection.
+void RotateDragSteps(CVexoDoc* doc, void* view, WorkFunction self, WorkFunction end)
+{
+    RotateDragState& s = g_RotateDrag;
+    if (s.step == 3) {
+        if (!view || !DownPoint(view, s.last)) return;
+        s.step = 4;
+        if (!RecordTransform(doc)) return;
+        doc->m_DragEndCallback = end;
+        doc->SetMouseMoveById(self, IDS_TURN_DRAG);
+        return;
+    }
+    CPoint3d q;
+    if (!view || !MovePoint(view, q)) return;
+    const double angle = AngleAboutAxis(s.axisA, s.axisB, s.last, q);
+    if (angle != 0.0) RotateSelection(doc, s.axisA, s.axisB, angle);
+    s.last = q;
+    if (CPickView* picker = GetInteractionHooks().GetPicker(static_cast<CView3d*>(view))) picker->Redraw();
 }
 
 // ---- Mirror copies ---------------------------------------------------------
@@ -399,23 +432,45 @@ void WorkRotateVertical(int flag, CVexoDoc* doc, void* view)
         return;
     case 2:
         s.step = 3;
+        s.axisA = s.centre;
+        s.axisB = s.centre + CPoint3d(0, 0, 100);
         doc->SetMouseInputById(&WorkRotateVertical, IDS_TURN_OBJECT);
         return;
-    case 3:
-        if (!view || !DownPoint(view, s.last)) return;
-        s.step = 4;
-        if (!RecordTransform(doc)) return;
-        doc->m_DragEndCallback = &EndRotateVertical;
-        doc->SetMouseMoveById(&WorkRotateVertical, IDS_TURN_DRAG);
-        return;
-    default: {
-        CPoint3d q;
-        if (!view || !MovePoint(view, q)) return;
-        const double angle = AngleAboutAxis(s.centre, s.last, q);
-        if (angle != 0.0) RotateSelection(doc, s.centre, s.centre + CPoint3d(0, 0, 100), angle);
-        s.last = q;
-        if (CPickView* picker = GetInteractionHooks().GetPicker(static_cast<CView3d*>(view))) picker->Redraw();
+    default:
+        RotateDragSteps(doc, view, &WorkRotateVertical, &EndRotateVertical);
     }
+}
+
+void WorkRotateScreen(int flag, CVexoDoc* doc, void* view)
+{
+    if (!doc) return;
+    RotateDragState& s = g_RotateDrag;
+    if (flag & 0xFFFF) {
+        s.step = 1;
+        if (doc->GetNumSelection() > 0) {
+            s.step = 2;
+            SetStatusTextId(IDS_ENTER_AXIS);
+        }
+        return;
+    }
+    switch (s.step) {
+    case 1:
+        if (!view || doc->SelectFigure(static_cast<CView3d*>(view), MASK_PICK) != 0) return;
+        s.step = 2;
+        SetStatusTextId(IDS_ENTER_AXIS);
+        return;
+    case 2: {
+        // The line of sight through the clicked point is the axis.
+        auto* v3 = static_cast<CView3d*>(view);
+        if (!v3 || !GetInteractionHooks().GetPicker(v3)) return;
+        v3->GetPickRay(v3->GetCursorViewPoint(), s.axisA, s.axisB);
+        GetInteractionHooks().FlashPoint(v3, s.axisA);
+        s.step = 3;
+        doc->SetMouseInputById(&WorkRotateScreen, IDS_TURN_OBJECT);
+        return;
+    }
+    default:
+        RotateDragSteps(doc, view, &WorkRotateScreen, &EndRotateScreen);
     }
 }
 
@@ -607,6 +662,13 @@ int CmdRotateDrag(CVexoDoc* doc)
     return doc->MouseInputById(&WorkRotateVertical, IDS_PICK_OBJECT, nullptr);
 }
 
+int CmdRotateScreen(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdRotateScreen);
+    return doc->MouseInputById(PlaneMode(doc) ? &WorkRotateVertical : &WorkRotateScreen, IDS_PICK_OBJECT, nullptr);
+}
+
 int CmdMirrorCopyPlane(CVexoDoc* doc)
 {
     if (!doc) return 1;
@@ -641,7 +703,7 @@ int CmdHideFigure(CVexoDoc* doc)
 
 void RegisterTransformCommands(CVexoDoc* doc)
 {
-    if (!doc || doc->HasCommand(cmd::kMoveVector)) return;
+    if (!doc) return;
     const struct {
         UINT id;
         int (*handler)(CVexoDoc*);
@@ -651,10 +713,13 @@ void RegisterTransformCommands(CVexoDoc* doc)
         {cmd::kRotate90Left, &CmdRotate90Left},    {cmd::kRotate90Right, &CmdRotate90Right},
         {cmd::kMoveDrag, &CmdMoveDrag},            {cmd::kMoveDrag2, &CmdMoveDrag},
         {cmd::kMoveHorizontal, &CmdMoveHorizontal}, {cmd::kRotateDrag, &CmdRotateDrag},
-        {cmd::kRotateScreen, &CmdRotateDrag},      {cmd::kMirrorCopyPlane, &CmdMirrorCopyPlane},
+        {cmd::kRotateScreen, &CmdRotateScreen},      {cmd::kMirrorCopyPlane, &CmdMirrorCopyPlane},
         {cmd::kCopyDrag, &CmdCopyDrag},            {cmd::kHideFigure, &CmdHideFigure},
     };
     for (const auto& c : commands) {
+        // Once per document; an entry another area already answers keeps
+        // its handler.
+        if (doc->HasCommand(c.id)) continue;
         auto handler = c.handler;
         doc->OnCommand(c.id, [doc, handler] { handler(doc); });
         // They act on figures: enabled only when one can be picked.

@@ -43,6 +43,7 @@ void WorkRotate90(int flag, CVexoDoc* doc, void* argument);
 void WorkMoveDrag(int flag, CVexoDoc* doc, void* argument);
 void WorkMoveHorizontal(int flag, CVexoDoc* doc, void* argument);
 void WorkRotateVertical(int flag, CVexoDoc* doc, void* argument);
+void WorkRotateScreen(int flag, CVexoDoc* doc, void* argument);
 void WorkMirrorCopyPlane(int flag, CVexoDoc* doc, void* argument);
 void WorkCopyDrag(int flag, CVexoDoc* doc, void* argument);
 void WorkHideFigure(int flag, CVexoDoc* doc, void* argument);
@@ -57,9 +58,14 @@ int CmdRotate90Right(CVexoDoc* doc);
 int CmdMoveDrag(CVexoDoc* doc);
 int CmdMoveHorizontal(CVexoDoc* doc);
 int CmdRotateDrag(CVexoDoc* doc);
+int CmdRotateScreen(CVexoDoc* doc);
 int CmdMirrorCopyPlane(CVexoDoc* doc);
 int CmdCopyDrag(CVexoDoc* doc);
 int CmdHideFigure(CVexoDoc* doc);
+
+// The signed angle that turns p into q about the axis a -> b (q seen in
+// the plane through p square to the axis); 0 when p or q lies on the axis.
+double AngleAboutAxis(const CPoint3d& a, const CPoint3d& b, const CPoint3d& p, const CPoint3d& q);
 
 // Adds the commands to the document's command map (once per document).
 void RegisterTransformCommands(CVexoDoc* doc);

@@ -227,4 +227,98 @@ TEST_F(TransformCommands, HideTakesEachClickAndUndoShowsAgain)
     EXPECT_FALSE(line->m_Flags & FIG_HIDDEN);
 }
 
+TEST(AngleAboutAxis, SignFollowsTheAxis)
+{
+    const CPoint3d a(0, 0, 0), up(0, 0, 100), down(0, 0, -100);
+    const double quarter = std::numbers::pi / 2;
+    const struct {
+        const char* what;
+        CPoint3d b, p, q;
+        double angle;
+    } cases[] = {
+        {"a quarter turn", up, CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), quarter},
+        {"the other way", up, CPoint3d(1, 0, 0), CPoint3d(0, -1, 0), -quarter},
+        {"the axis reversed", down, CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), -quarter},
+        {"q above p's plane counts in it", up, CPoint3d(2, 0, 5), CPoint3d(0, 3, 40), quarter},
+        {"just past the start", up, CPoint3d(1, 0, 0), CPoint3d(1, -1e-3, 0), -std::atan(1e-3)},
+        {"q on the axis", up, CPoint3d(1, 0, 0), CPoint3d(0, 0, 7), 0.0},
+        {"p on the axis", up, CPoint3d(0, 0, 3), CPoint3d(1, 0, 0), 0.0},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(AngleAboutAxis(a, c.b, c.p, c.q), c.angle, 1e-9) << c.what;
+}
+
+TEST_F(TransformCommands, DragRotationAboutATypedCentreIsOneStep)
+{
+    CLineFig* line = Line();
+    doc->m_Selection.AddFigure(line);
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kRotateDrag);
+    CPoint2DBox* centreBox = GetPoint2DBox();
+    ASSERT_NE(centreBox, nullptr);
+    ASSERT_TRUE(centreBox->IsWindowVisible());
+    centreBox->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, "100 300");
+    centreBox->ClickDlgButton(IDOK);
+    EXPECT_EQ(Status(), "Вращайте объект, пожалуйста!");
+    // From (300, 300) round to (100, 500) in two steps: a quarter turn.
+    Drag(300, 300, {CPoint(241, 159), CPoint(100, 100)});
+    ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(100, 500, 0)}, "turned");
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(doc->GetNumSelection(), 0);
+    EXPECT_EQ(doc->work_function, &WorkRotateVertical);
+    doc->GetUndo()->Undo();
+    ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}, "undone");
+}
+
+TEST_F(TransformCommands, ScreenRotationTakesItsAxisFromAClick)
+{
+    CLineFig* line = Line();
+    Frame()->SendCommand(cmd::kRotateScreen);
+    Click(200, 300);  // picks the line
+    EXPECT_EQ(doc->GetNumSelection(), 1);
+    Click(100, 300);  // the axis through world (100, 300)
+    EXPECT_EQ(Status(), "Вращайте объект, пожалуйста!");
+    Drag(300, 300, {CPoint(100, 100)});
+    ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(100, 500, 0)}, "turned");
+}
+
+TEST_F(TransformCommands, CopyDragLeavesTheOriginal)
+{
+    CLineFig* line = Line();
+    const INT_PTR before = doc->m_Figures.GetSize();
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kCopyDrag);
+    Drag(200, 300, {CPoint(220, 280), CPoint(250, 250)});
+    ASSERT_EQ(doc->m_Figures.GetSize(), before + 1);
+    auto* copy = dynamic_cast<CLineFig*>(doc->FigureAt(doc->m_Figures.GetSize() - 1));
+    ASSERT_NE(copy, nullptr);
+    ExpectPoints(copy, {CPoint3d(150, 350, 0), CPoint3d(350, 350, 0)}, "copy");
+    ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}, "original");
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(doc->GetNumSelection(), 0);
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(doc->m_Figures.GetSize(), before);
+}
+
+TEST_F(TransformCommands, PlaneMoveAsksForARubberBandFirst)
+{
+    CLineFig* line = Line();
+    Frame()->SendCommand(cmd::kMoveVectorPlane);
+    EXPECT_EQ(Status(), "Укажите объект или выберите объекты прямоугольником");
+    Click(200, 300);
+    EXPECT_EQ(doc->GetNumSelection(), 1);
+    CDirMoveBox2D* box = GetDirMoveBox2D();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsWindowVisible());
+    box->SetDlgItemText(CDirMoveBox2D::IDC_LENGTH_X, "0");
+    box->SetDlgItemText(CDirMoveBox2D::IDC_LENGTH_Y, "-50");
+    box->ClickDlgButton(IDOK);
+    ExpectPoints(line, {CPoint3d(100, 250, 0), CPoint3d(300, 250, 0)}, "moved");
+    // The second run offers the direction and distance of the first.
+    Frame()->SendCommand(cmd::kMoveVectorPlane);
+    Click(200, 350);
+    ASSERT_TRUE(box->IsWindowVisible());
+    box->ClickDlgButton(IDOK);
+    ExpectPoints(line, {CPoint3d(100, 200, 0), CPoint3d(300, 200, 0)}, "moved again");
+}
+
 }  // namespace
