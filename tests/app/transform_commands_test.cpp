@@ -259,7 +259,10 @@ TEST_F(TransformCommands, DragRotationAboutATypedCentreIsOneStep)
     centreBox->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, "100 300");
     centreBox->ClickDlgButton(IDOK);
     EXPECT_EQ(Status(), "Вращайте объект, пожалуйста!");
-    // From (300, 300) round to (100, 500) in two steps: a quarter turn.
+    // A click takes the start direction, the next press drags: from
+    // (300, 300) round to (100, 500) in two steps, a quarter turn.
+    Click(300, 300);
+    EXPECT_EQ(Status(), "Вращайте объект, пожалуйста.");
     Drag(300, 300, {CPoint(241, 159), CPoint(100, 100)});
     ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(100, 500, 0)}, "turned");
     EXPECT_EQ(Steps(), steps + 1);
@@ -277,6 +280,7 @@ TEST_F(TransformCommands, ScreenRotationTakesItsAxisFromAClick)
     EXPECT_EQ(doc->GetNumSelection(), 1);
     Click(100, 300);  // the axis through world (100, 300)
     EXPECT_EQ(Status(), "Вращайте объект, пожалуйста!");
+    Click(300, 300);
     Drag(300, 300, {CPoint(100, 100)});
     ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(100, 500, 0)}, "turned");
 }
