@@ -119,8 +119,10 @@ void RotateSelection(CVexoDoc* doc, const CPoint3d& a, const CPoint3d& b, double
     for (CFigure* f : Selected(doc)) f->Rotate(a, b, angle);
 }
 
+// After a change the input is over ("Готово." in the status bar).
 void FinishChange(CVexoDoc* doc)
 {
+    doc->end_scan();
     doc->FreeSelected();
     doc->RedrawActiveView();
 }

@@ -121,6 +121,7 @@ TEST_F(TransformCommands, RotateAboutAPointByTypedAngle)
         ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(100 + 200 * std::cos(c.angle), 300 + 200 * std::sin(c.angle), 0)},
                      c.text);
         EXPECT_EQ(doc->GetNumSelection(), 0) << c.text;
+        EXPECT_EQ(Status(), "Готово.") << c.text;
         EXPECT_EQ(Steps(), steps + 1) << c.text;
         doc->GetUndo()->Undo();
         ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}, std::string(c.text) + " undone");
