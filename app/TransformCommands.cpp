@@ -1,6 +1,7 @@
 #include "app/TransformCommands.h"
 
 #include "app/DirectionBox.h"
+#include "app/PointBox.h"
 #include "app/PlaneBox.h"
 #include "app/Point2DBox.h"
 #include "app/RotateBox.h"
@@ -27,6 +28,8 @@ constexpr UINT IDS_TURN_OBJECT = 198;     // "Вращайте объект, п�
 constexpr UINT IDS_MIRROR_PLANE = 199;    // "Введите, пожалуйста зеркальную плоскость."
 constexpr UINT IDS_TURN_DRAG = 287;       // "Вращайте объект, пожалуйста."
 constexpr UINT IDS_MOVE_OBJECT = 283;     // "Двигайте объект, пожалуйста."
+constexpr UINT IDS_ENTER_ANCHOR = 178;    // "Введите пожалуйста Точку привязки."
+constexpr UINT IDS_SCALE_OBJECT = 202;    // "Масштабируйте объект, пожалуйста."
 
 // The model point under the cursor of the last press or of the last drag
 // step of a 3D view.
@@ -338,6 +341,27 @@ void RotateDragSteps(CVexoDoc* doc, void* view, WorkFunction self, WorkFunction 
     if (CPickView* picker = GetInteractionHooks().GetPicker(static_cast<CView3d*>(view))) picker->Redraw();
 }
 
+// ---- Scaling by dragging ----------------------------------------------------
+
+struct ScaleDragState {
+    int step = 1;
+    CPoint3d centre{0, 0, 0};
+    CPoint3d last;
+    double total = 1.0;  // the product of the drag's factors
+};
+ScaleDragState g_ScaleDrag;
+
+// The whole drag is one undo step, written at the release with the product
+// of its factors.
+void EndScaleDrag(int flag, CVexoDoc* doc, void*)
+{
+    if ((flag & 0xFFFF) || !doc) return;
+    const ScaleDragState& s = g_ScaleDrag;
+    if (doc->GetNumSelection() > 0) doc->WriteUndoScale(&doc->m_Selection, s.centre, s.total, s.total, s.total);
+    doc->FreeSelected();
+    doc->RedrawActiveView();
+}
+
 // ---- Mirror copies ---------------------------------------------------------
 
 CPlane g_MirrorPlane(1, 0, 0, 0);
@@ -473,6 +497,52 @@ void WorkRotateScreen(int flag, CVexoDoc* doc, void* view)
     }
     default:
         RotateDragSteps(doc, view, &WorkRotateScreen, &EndRotateScreen);
+    }
+}
+
+void WorkScaleDrag(int flag, CVexoDoc* doc, void* view)
+{
+    if (!doc) return;
+    ScaleDragState& s = g_ScaleDrag;
+    auto askCentre = [&] {
+        doc->end_scan();
+        s.step = 2;
+        ShowPoint3dBox(&s.centre, doc, &WorkScaleDrag);
+        SetStatusTextId(IDS_ENTER_ANCHOR);
+    };
+    if (flag & 0xFFFF) {
+        s.step = 1;
+        s.total = 1.0;
+        if (doc->GetNumSelection() > 0) askCentre();
+        return;
+    }
+    switch (s.step) {
+    case 1:
+        if (!view || doc->SelectFigure(static_cast<CView3d*>(view), MASK_PICK) != 0) return;
+        askCentre();
+        return;
+    case 2:
+        s.step = 3;
+        doc->SetMouseInputById(&WorkScaleDrag, IDS_SCALE_OBJECT);
+        return;
+    case 3:
+        // A click takes the start point; the next press drags.
+        if (!view || !DownPoint(view, s.last)) return;
+        s.step = 4;
+        s.total = 1.0;
+        doc->m_DragEndCallback = &EndScaleDrag;
+        doc->SetMouseMoveById(&WorkScaleDrag, IDS_SCALE_OBJECT);
+        return;
+    default: {
+        auto* v3 = static_cast<CView3d*>(view);
+        CPoint3d q;
+        if (!v3 || !MovePoint(view, q)) return;
+        const double f = v3->DragScaleFactor(s.centre, s.last, q);
+        s.total *= f;
+        for (CFigure* fig : Selected(doc)) fig->Scale(s.centre, f, f, f);
+        s.last = q;
+        if (CPickView* picker = GetInteractionHooks().GetPicker(v3)) picker->Redraw();
+    }
     }
 }
 
@@ -671,6 +741,13 @@ int CmdRotateScreen(CVexoDoc* doc)
     return doc->MouseInputById(PlaneMode(doc) ? &WorkRotateVertical : &WorkRotateScreen, IDS_PICK_OBJECT, nullptr);
 }
 
+int CmdScaleDrag(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdScaleDrag);
+    return doc->MouseInputById(&WorkScaleDrag, IDS_PICK_OBJECT, nullptr);
+}
+
 int CmdMirrorCopyPlane(CVexoDoc* doc)
 {
     if (!doc) return 1;
@@ -716,7 +793,7 @@ void RegisterTransformCommands(CVexoDoc* doc)
         {cmd::kMoveDrag, &CmdMoveDrag},            {cmd::kMoveDrag2, &CmdMoveDrag},
         {cmd::kMoveHorizontal, &CmdMoveHorizontal}, {cmd::kRotateDrag, &CmdRotateDrag},
         {cmd::kRotateScreen, &CmdRotateScreen},      {cmd::kMirrorCopyPlane, &CmdMirrorCopyPlane},
-        {cmd::kCopyDrag, &CmdCopyDrag},            {cmd::kHideFigure, &CmdHideFigure},
+        {cmd::kCopyDrag, &CmdCopyDrag},            {cmd::kScaleDrag, &CmdScaleDrag},            {cmd::kHideFigure, &CmdHideFigure},
     };
     for (const auto& c : commands) {
         // Once per document; an entry another area already answers keeps

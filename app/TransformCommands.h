@@ -6,6 +6,7 @@
 //   32859 / 32925 move by dragging (Ctrl copies, Shift locks an axis);
 //   33049 move horizontally by dragging;
 //   32927 / 32894 rotate by dragging;
+//   32987 scales by dragging about a point;
 //   32895 mirrored copies in a plane;
 //   32867 copies dragged with the mouse;
 //   32892 hides each picked figure.
@@ -32,6 +33,7 @@ inline constexpr UINT kRotateScreen = 32894;
 inline constexpr UINT kMirrorCopyPlane = 32895;
 inline constexpr UINT kCopyDrag = 32867;
 inline constexpr UINT kHideFigure = 32892;
+inline constexpr UINT kScaleDrag = 32987;
 }  // namespace cmd
 
 // The work functions (flag 1 starts, flag 0 takes a click, a drag step or
@@ -44,6 +46,7 @@ void WorkMoveDrag(int flag, CVexoDoc* doc, void* argument);
 void WorkMoveHorizontal(int flag, CVexoDoc* doc, void* argument);
 void WorkRotateVertical(int flag, CVexoDoc* doc, void* argument);
 void WorkRotateScreen(int flag, CVexoDoc* doc, void* argument);
+void WorkScaleDrag(int flag, CVexoDoc* doc, void* argument);
 void WorkMirrorCopyPlane(int flag, CVexoDoc* doc, void* argument);
 void WorkCopyDrag(int flag, CVexoDoc* doc, void* argument);
 void WorkHideFigure(int flag, CVexoDoc* doc, void* argument);
@@ -59,6 +62,7 @@ int CmdMoveDrag(CVexoDoc* doc);
 int CmdMoveHorizontal(CVexoDoc* doc);
 int CmdRotateDrag(CVexoDoc* doc);
 int CmdRotateScreen(CVexoDoc* doc);
+int CmdScaleDrag(CVexoDoc* doc);
 int CmdMirrorCopyPlane(CVexoDoc* doc);
 int CmdCopyDrag(CVexoDoc* doc);
 int CmdHideFigure(CVexoDoc* doc);

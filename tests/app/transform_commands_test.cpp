@@ -326,4 +326,25 @@ TEST_F(TransformCommands, PlaneMoveAsksForARubberBandFirst)
     ExpectPoints(line, {CPoint3d(100, 200, 0), CPoint3d(300, 200, 0)}, "moved again");
 }
 
+TEST_F(TransformCommands, DragScalingIsOneStepWithTheProductOfItsFactors)
+{
+    CLineFig* line = Line();
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kScaleDrag);
+    Click(200, 300);
+    EXPECT_EQ(Status(), "Введите пожалуйста Точку привязки.");
+    TypePoint("100 300 0");
+    EXPECT_EQ(Status(), "Масштабируйте объект, пожалуйста.");
+    Click(300, 300);
+    // Two steps of 40 pixels away from the centre in an 800 wide view:
+    // 1.05 each.
+    Drag(300, 300, {CPoint(340, 300), CPoint(380, 300)});
+    const double k = 1.05 * 1.05;
+    ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(100 + 200 * k, 300, 0)}, "scaled");
+    ASSERT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(doc->GetNumSelection(), 0);
+    doc->GetUndo()->Undo();
+    ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}, "undone");
+}
+
 }  // namespace
