@@ -347,4 +347,24 @@ TEST_F(TransformCommands, DragScalingIsOneStepWithTheProductOfItsFactors)
     ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}, "undone");
 }
 
+TEST_F(TransformCommands, CtrlClickInMoveByVectorLeavesACopy)
+{
+    CLineFig* line = Line();
+    const INT_PTR before = doc->m_Figures.GetSize();
+    Frame()->SendCommand(cmd::kMoveVector);
+    Click(200, 300, MK_CONTROL);
+    CDirMoveBox* box = GetDirMoveBox();
+    ASSERT_NE(box, nullptr);
+    box->SetDlgItemText(CDirMoveBox::IDC_LENGTH_X, "0");
+    box->SetDlgItemText(CDirMoveBox::IDC_LENGTH_Y, "100");
+    box->SetDlgItemText(CDirMoveBox::IDC_LENGTH_Z, "0");
+    box->ClickDlgButton(IDOK);
+    ASSERT_EQ(doc->m_Figures.GetSize(), before + 1);
+    ExpectPoints(line, {CPoint3d(100, 400, 0), CPoint3d(300, 400, 0)}, "picked figure moved");
+    auto* copy = dynamic_cast<CLineFig*>(doc->FigureAt(doc->m_Figures.GetSize() - 1));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, line);
+    ExpectPoints(copy, {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}, "copy in place");
+}
+
 }  // namespace
