@@ -1,5 +1,7 @@
 #include "app/PolylineCommand.h"
 
+#include "app/ArrayCommands.h"
+#include "app/GroupCommands.h"
 #include "app/ImportCommand.h"
 #include "app/ParamBoxes.h"
 #include "app/PasswordBox.h"
@@ -73,6 +75,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterSelectionCommands(doc);
     RegisterLocalSystemCommands(doc);
     RegisterTransformCommands(doc);
+    RegisterArrayCommands(doc); RegisterGroupCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });

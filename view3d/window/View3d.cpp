@@ -4,6 +4,7 @@
 #include "curves/figures/curveview.h"
 #include "curves/pointlist/line.h"
 #include "document/figure.h"
+#include "document/group.h"
 #include "document/lightsrc.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -23,6 +24,14 @@
 IMPLEMENT_DYNCREATE(CView3d, CGLView)
 
 namespace {
+
+// Each step of a dynamic group's motion is drawn at once, so the click shows
+// the door or drawer swinging rather than only its end position.
+void DrawGroupAnimationFrame(CGroupDynamic* group, int, int)
+{
+    CVexoDoc* doc = group ? group->GetDocument() : nullptr;
+    if (CView3d* view = doc ? doc->GetView3d() : nullptr) view->Redraw();
+}
 
 // Every live 3D view: the command road hands views around as bare
 // pointers, and only these may be treated as views.
@@ -504,6 +513,14 @@ void CView3d::OnLButtonDown(UINT flags, CPoint p)
     if (doc->DeliverButtonDown(this, p.x, p.y, static_cast<int>(flags))) return;
     // Without a command the grips come before the camera.
     if (!doc->work_function && doc->TryGrips(this, static_cast<int>(flags), p.x, p.y)) return;
+    // A click on a dynamic group's driven figure opens or closes it.
+    if (!doc->work_function)
+        if (auto* group = DynamicDowncast<CGroupDynamic>(doc->PickDynamicGroup(this))) {
+            SetGroupAnimationFrameHook(&DrawGroupAnimationFrame);
+            group->Animate();
+            Redraw();
+            return;
+        }
     StartCameraDrag(flags);
 }
 
