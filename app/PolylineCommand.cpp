@@ -10,6 +10,7 @@
 #include "app/PointBox.h"
 #include "app/RotateBox.h"
 #include "app/ToolBoxes.h"
+#include "app/TransformCommands.h"
 #include "app/SelectBox.h"
 #include "app/VexoApp.h"
 #include "curves/figures/linefig.h"
@@ -74,6 +75,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterImportCommand(doc);
     RegisterSelectionCommands(doc);
     RegisterLocalSystemCommands(doc);
+    RegisterTransformCommands(doc);
     RegisterArrayCommands(doc); RegisterGroupCommands(doc);
     RegisterMeasureCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;

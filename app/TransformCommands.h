@@ -1,0 +1,75 @@
+// The commands that move, rotate and mirror-copy the figures the user
+// selects or picks:
+//   32837 / 32989 move by a direction and a distance (direction boxes);
+//   32926 / 32870 rotate about the vertical through a point by a typed angle;
+//   33233 / 33234 rotate by 90 degrees about the selection's vertical axis;
+//   32859 / 32925 move by dragging (Ctrl copies, Shift locks an axis);
+//   33049 move horizontally by dragging;
+//   32927 / 32894 rotate by dragging;
+//   32987 scales by dragging about a point;
+//   32895 mirrored copies in a plane;
+//   32867 copies dragged with the mouse;
+//   32892 hides each picked figure.
+// Each change is one undo step. Every command works on the document's
+// selection; without one a click picks and selects a figure.
+#pragma once
+
+#include "document/command_protocol.h"
+
+class CVexoDoc;
+
+namespace cmd {
+inline constexpr UINT kMoveVector = 32837;
+inline constexpr UINT kMoveVectorPlane = 32989;
+inline constexpr UINT kRotatePointAngle = 32926;
+inline constexpr UINT kRotateAxisAngle = 32870;
+inline constexpr UINT kRotate90Left = 33233;
+inline constexpr UINT kRotate90Right = 33234;
+inline constexpr UINT kMoveDrag = 32859;
+inline constexpr UINT kMoveDrag2 = 32925;
+inline constexpr UINT kMoveHorizontal = 33049;
+inline constexpr UINT kRotateDrag = 32927;
+inline constexpr UINT kRotateScreen = 32894;
+inline constexpr UINT kMirrorCopyPlane = 32895;
+inline constexpr UINT kCopyDrag = 32867;
+inline constexpr UINT kHideFigure = 32892;
+inline constexpr UINT kScaleDrag = 32987;
+}  // namespace cmd
+
+// The work functions (flag 1 starts, flag 0 takes a click, a drag step or
+// the confirmation of an input box).
+void WorkMoveVector(int flag, CVexoDoc* doc, void* argument);
+void WorkMoveVector2D(int flag, CVexoDoc* doc, void* argument);
+void WorkRotatePointAngle(int flag, CVexoDoc* doc, void* argument);
+void WorkRotate90(int flag, CVexoDoc* doc, void* argument);
+void WorkMoveDrag(int flag, CVexoDoc* doc, void* argument);
+void WorkMoveHorizontal(int flag, CVexoDoc* doc, void* argument);
+void WorkRotateVertical(int flag, CVexoDoc* doc, void* argument);
+void WorkRotateScreen(int flag, CVexoDoc* doc, void* argument);
+void WorkScaleDrag(int flag, CVexoDoc* doc, void* argument);
+void WorkMirrorCopyPlane(int flag, CVexoDoc* doc, void* argument);
+void WorkCopyDrag(int flag, CVexoDoc* doc, void* argument);
+void WorkHideFigure(int flag, CVexoDoc* doc, void* argument);
+
+// The document's command handlers (each stored for Repeat).
+int CmdMoveVector(CVexoDoc* doc);
+int CmdMoveVectorPlane(CVexoDoc* doc);
+int CmdRotatePointAngle(CVexoDoc* doc);
+int CmdRotateAxisAngle(CVexoDoc* doc);
+int CmdRotate90Left(CVexoDoc* doc);
+int CmdRotate90Right(CVexoDoc* doc);
+int CmdMoveDrag(CVexoDoc* doc);
+int CmdMoveHorizontal(CVexoDoc* doc);
+int CmdRotateDrag(CVexoDoc* doc);
+int CmdRotateScreen(CVexoDoc* doc);
+int CmdScaleDrag(CVexoDoc* doc);
+int CmdMirrorCopyPlane(CVexoDoc* doc);
+int CmdCopyDrag(CVexoDoc* doc);
+int CmdHideFigure(CVexoDoc* doc);
+
+// The signed angle that turns p into q about the axis a -> b (q seen in
+// the plane through p square to the axis); 0 when p or q lies on the axis.
+double AngleAboutAxis(const CPoint3d& a, const CPoint3d& b, const CPoint3d& p, const CPoint3d& q);
+
+// Adds the commands to the document's command map (once per document).
+void RegisterTransformCommands(CVexoDoc* doc);
