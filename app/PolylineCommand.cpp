@@ -3,6 +3,7 @@
 #include "app/ImportCommand.h"
 #include "app/ParamBoxes.h"
 #include "app/PasswordBox.h"
+#include "app/AttributeCommands.h"
 #include "app/LocalSystemCommands.h"
 #include "app/PointBox.h"
 #include "app/RotateBox.h"
@@ -80,4 +81,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
         doc->OnCommand(cmd::kRepeat, [doc] { doc->RunRepeat(); });
         doc->OnUpdateCommand(cmd::kRepeat, [doc](CCmdUI* ui) { ui->Enable(doc->CanRepeat()); });
     }
+    RegisterAttributeCommands(doc);
+    // Keep last: it gives enabling rules to the commands registered above.
+    RegisterCommandEnabling(doc);
 }
