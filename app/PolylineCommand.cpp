@@ -6,6 +6,7 @@
 #include "app/AttributeCommands.h"
 #include "app/LocalSystemCommands.h"
 #include "app/PointBox.h"
+#include "app/ProjectManager.h"
 #include "app/RotateBox.h"
 #include "app/ToolBoxes.h"
 #include "app/SelectBox.h"
@@ -82,6 +83,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
         doc->OnUpdateCommand(cmd::kRepeat, [doc](CCmdUI* ui) { ui->Enable(doc->CanRepeat()); });
     }
     RegisterAttributeCommands(doc);
+    RegisterProjectCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }
