@@ -228,13 +228,18 @@ CLayerEditBox::CLayerEditBox(CVexoDoc* doc, CLayer* layer) : CDialog(154), m_pDo
 void CLayerEditBox::DoDataExchange(CDataExchange* dx)
 {
     DDX_Text(dx, 1019, m_strName);
-    DDX_LBIndex(dx, 1020, m_nListIndexDummy);
     DDX_Radio(dx, 1024, m_nVisible);
     DDX_Radio(dx, 1026, m_nSelectable);
 }
 
 bool CLayerEditBox::OnInitDialog()
 {
+    if (!m_List.GetSafeHwnd()) {
+        if (CWnd* pane = GetDlgItem(1020)) {
+            m_List.CreateChild(pane, 1020, CRect(0, 0, 225, 180));
+            m_List.m_pOwner = this;
+        }
+    }
     CDialog::OnInitDialog();
     Refill();
     if (auto* edit = DynamicDowncast<CEdit>(GetDlgItem(1019))) {
@@ -247,9 +252,8 @@ bool CLayerEditBox::OnInitDialog()
 void CLayerEditBox::Refill()
 {
     m_Figures.clear();
-    auto* list = DynamicDowncast<CListBox>(GetDlgItem(1020));
-    if (!list || !m_pDoc || !m_pLayer) return;
-    list->ResetContent();
+    m_List.ResetContent();
+    if (!m_pDoc || !m_pLayer) return;
     CPart* part = m_pLayer->m_PartID.IsEmpty() ? nullptr : m_pDoc->GetPartById(m_pLayer->m_PartID);
     int count = part ? part->GetNumFigure(1) : m_pDoc->GetNumFigure(1);
     for (int i = 0; i < count; ++i) {
@@ -259,22 +263,17 @@ void CLayerEditBox::Refill()
             return;
         }
         if (!FigureOnLayer(f, m_pLayer)) continue;
-        CString text = f->m_Name.IsEmpty() ? CString(f->GetRuntimeClass()->m_lpszClassName) : f->m_Name;
-        text += FormatString("  #%u%s%s", f->m_ID, f->IsHiddenFlag() ? "  (невидим)" : "",
-                             (f->m_Flags & kLockFlag) ? "  (невыбираем)" : "");
-        int row = list->AddString(text);
-        list->SetItemData(row, static_cast<DWORD_PTR>(m_Figures.size()));
+        m_List.AddFigure(f);
         m_Figures.push_back(f);
     }
 }
 
 void CLayerEditBox::OnButton(UINT id)
 {
-    auto* list = DynamicDowncast<CListBox>(GetDlgItem(1020));
-    if (!list) return;
-    std::vector<int> rows = list->GetSelItems();
+    std::vector<int> rows = m_List.GetSelItems();
     for (int row : rows) {
-        auto* f = static_cast<CFigure*>(m_Figures[list->GetItemData(row)]);
+        CFigure* f = m_List.GetFigure(row);
+        if (!f) continue;
         switch (id) {
         case 1024: f->Show(); break;
         case 1025: f->Hide(); break;
@@ -284,7 +283,7 @@ void CLayerEditBox::OnButton(UINT id)
         }
     }
     Refill();
-    for (int row : rows) list->SetSel(row, true);
+    for (int row : rows) m_List.SetSel(row, true);
     if (m_pDoc) m_pDoc->RedrawActiveView();
 }
 

@@ -2,6 +2,7 @@
 // and the layer edit box (rename a layer and switch its figures).
 #pragma once
 
+#include "app/FigureListBox.h"
 #include "platform/dialog.h"
 
 #include <set>
@@ -65,7 +66,8 @@ public:
     int m_nVisible = -1;
     int m_nSelectable = -1;
     std::vector<CObject*> m_Figures;
-    int m_nListIndexDummy = -1;
+    // The layer's figures with their visible and lock switches.
+    CFigureListBox m_List;
 };
 
 // Registers the layer commands with the main frame.

@@ -5,9 +5,11 @@
 #include "app/ImportCommand.h"
 #include "app/ParamBoxes.h"
 #include "app/PasswordBox.h"
+#include "app/AttributeCommands.h"
 #include "app/LocalSystemCommands.h"
 #include "app/MeasureCommands.h"
 #include "app/PointBox.h"
+#include "app/ProjectManager.h"
 #include "app/RotateBox.h"
 #include "app/ToolBoxes.h"
 #include "app/TransformCommands.h"
@@ -87,4 +89,8 @@ void RegisterDocumentCommands(CVexoDoc* doc)
         doc->OnCommand(cmd::kRepeat, [doc] { doc->RunRepeat(); });
         doc->OnUpdateCommand(cmd::kRepeat, [doc](CCmdUI* ui) { ui->Enable(doc->CanRepeat()); });
     }
+    RegisterAttributeCommands(doc);
+    RegisterProjectCommands(doc);
+    // Keep last: it gives enabling rules to the commands registered above.
+    RegisterCommandEnabling(doc);
 }

@@ -8,6 +8,7 @@
 #include "app/Point2DBox.h"
 #include "app/PointBox.h"
 #include "app/PolylineCommand.h"
+#include "app/ProjectManager.h"
 #include "app/ValueBoxes.h"
 #include "app/ToolBoxes.h"
 #include "app/VexoApp.h"
@@ -42,6 +43,7 @@ public:
     bool AskPassword(CVexoDoc*, CString& out) override { return AskPasswordInBox(out); }
     bool AskMergeOptions(CVexoDoc*, MergeOptions& options) override { return AskMergeOptionsInBox(options); }
     void AfterLoad(CVexoDoc* doc) override { AfterDocumentLoad(doc); }
+    void RefillProjectTree(CVexoDoc* doc) override { RefillProjectTreeOf(doc); }
     // The first 3D view keeps the state a document file stores; a document
     // without one keeps its own.
     CView3dState* GetView3dState(CVexoDoc* doc) override

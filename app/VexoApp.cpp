@@ -5,6 +5,7 @@
 #include "app/DocBinding.h"
 #include "app/FileOpen.h"
 #include "app/LayersBox.h"
+#include "app/ProjectManager.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
 #include "app/MainFrm.h"
@@ -138,6 +139,7 @@ bool CVexoApp::PreTranslateKeyOrClick(bool isKey)
 void CVexoApp::OnDocumentClosing(CDocument* doc)
 {
     InputBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
+    ProjectBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     if (CMainFrame* f = GetMainFrame())
         if (auto* box = dynamic_cast<CLayersBox*>(f->m_pLayersBox); box && box->m_pDoc == doc) {
             box->m_pDoc = nullptr;
