@@ -1,5 +1,6 @@
 #include "app/PolylineCommand.h"
 
+#include "app/EditCommands.h"
 #include "app/ImportCommand.h"
 #include "app/ParamBoxes.h"
 #include "app/PasswordBox.h"
@@ -71,6 +72,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterImportCommand(doc);
     RegisterSelectionCommands(doc);
     RegisterLocalSystemCommands(doc);
+    RegisterEditCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });
