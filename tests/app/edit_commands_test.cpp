@@ -9,8 +9,10 @@
 #include "app/Point2DBox.h"
 #include "app/RectangleBox.h"
 #include "app/ValueBoxes.h"
+#include "app/ZoomBox.h"
 #include "document/undo.h"
 #include "platform/shell.h"
+#include "support/dialog_templates.h"
 
 #include <gtest/gtest.h>
 
@@ -254,4 +256,31 @@ TEST_F(EditCommands, BoundaryFrameOfSelectionAndScene)
     doc->m_Selection.AddFigure(rect);
     Frame()->SendCommand(cmd::kBoundaryFrame);
     ExpectVertices(LastLine(), Outline(-5, -5, 95, 45), "local");
+}
+
+// The scale-factor box shows the caller's text selected, keeps at most 60
+// characters and hands back what was typed only on OK.
+TEST_F(EditCommands, ZoomBoxTakesTheFactorsAsOneText)
+{
+    CZoomBox box("1 1 1");
+    ExpectMatchesTemplate(box, "  Коэффициенты масштабирования", {CZoomBox::IDC_FACTORS, IDOK, IDCANCEL});
+    struct Case {
+        std::string typed;
+        UINT button;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"2 0.5 1", IDOK, "2 0.5 1"},
+        {std::string(70, '3'), IDOK, std::string(60, '3')},
+        {"9 9 9", IDCANCEL, "1 1 1"},
+    };
+    for (const Case& c : cases) {
+        CZoomBox zoom("1 1 1");
+        zoom.Create();
+        EXPECT_EQ(zoom.GetDlgItemText(CZoomBox::IDC_FACTORS), "1 1 1");
+        zoom.ShowWindow(SW_SHOW);
+        zoom.SetDlgItemText(CZoomBox::IDC_FACTORS, c.typed.c_str());
+        zoom.ClickDlgButton(c.button);
+        EXPECT_EQ(std::string(zoom.m_Text.GetString()), c.kept) << c.typed;
+    }
 }
