@@ -2,6 +2,7 @@
 
 #include "app/ColorBoxes.h"
 #include "app/Point2DBox.h"
+#include "app/PolygonBox.h"
 #include "app/RectangleBox.h"
 #include "app/ValueBoxes.h"
 #include "curves/figures/linefig.h"
@@ -67,6 +68,20 @@ RectangleValues& LastRectangle()
 }
 CPoint3d g_RectangleAnchor;
 
+// The polygon box's values, kept likewise.
+struct PolygonValues {
+    BOOL axes = 0;
+    CString length = "30";
+    CString sides = "5";
+    int mode = CManyCornerBox::LENGTH_EDGE;
+};
+PolygonValues& LastPolygon()
+{
+    static PolygonValues values;
+    return values;
+}
+CPoint3d g_PolygonCentre;
+
 }  // namespace
 
 // ---- Colour ------------------------------------------------------------------
@@ -128,6 +143,53 @@ int CmdRectangle(CVexoDoc* doc)
     if (!doc) return 1;
     doc->SetLastCommand(&CmdRectangle);
     return doc->mouse_input(&RectangleWork, " ", nullptr);
+}
+
+// ---- Regular polygon ----------------------------------------------------------
+
+void PolygonWork(int flag, CVexoDoc* doc, void*)
+{
+    if (!doc) return;
+    if (flag & 0xFFFF) {
+        ShowPoint2DBox(&g_PolygonCentre, doc, &PolygonWork, 1);
+        SetStatusTextId(kPromptAnchor);
+        return;
+    }
+    CancelPoint2DBox();
+    doc->end_scan();
+    PolygonValues& last = LastPolygon();
+    CManyCornerBox box;
+    box.m_Axes = last.axes;
+    box.m_Length = last.length;
+    box.m_Sides = last.sides;
+    box.m_Mode = last.mode;
+    if (RunModalBox(box) != IDOK) return;
+    last.axes = box.m_Axes;
+    last.length = box.m_Length;
+    last.sides = box.m_Sides;
+    last.mode = box.m_Mode;
+    std::vector<CLineFig*> built;
+    if (!box.BuildPolygon(g_PolygonCentre, built)) return;
+    bool added = false;
+    for (size_t i = 0; i < built.size(); ++i) {
+        if (doc->AddFigure(built[i]) != 0) {
+            // A refused figure ends the command: it and the rest are dropped.
+            for (size_t k = i; k < built.size(); ++k) delete built[k];
+            break;
+        }
+        doc->UndoCollectAdded(built[i]);
+        added = true;
+    }
+    if (added) doc->WriteUndoCollected();
+    doc->RedrawActiveView();
+    doc->ClearViewTemporaries();
+}
+
+int CmdPolygon(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdPolygon);
+    return doc->mouse_input(&PolygonWork, " ", nullptr);
 }
 
 // ---- Frames ------------------------------------------------------------------
@@ -203,6 +265,7 @@ void RegisterEditCommands(CVexoDoc* doc)
     doc->OnCommand(cmd::kColor, [doc] { CmdColor(doc); });
     doc->OnUpdateCommand(cmd::kColor, hasFigures);
     doc->OnCommand(cmd::kRectangle, [doc] { CmdRectangle(doc); });
+    doc->OnCommand(cmd::kPolygon, [doc] { CmdPolygon(doc); });
     doc->OnCommand(cmd::kExtentFrame, [doc] { CmdExtentFrame(doc); });
     doc->OnUpdateCommand(cmd::kExtentFrame, hasFigures);
     doc->OnCommand(cmd::kBoundaryFrame, [doc] { CmdBoundaryFrame(doc); });

@@ -1,6 +1,7 @@
 // Figure editing and construction commands of the document: the colour of
-// figures, the rectangle at a point, and the plan frames around one
-// figure's extent or around the whole scene (or the selection).
+// figures, the rectangle and the regular polygon at a point, and the plan
+// frames around one figure's extent or around the whole scene (or the
+// selection).
 #pragma once
 
 #include "document/command_protocol.h"
@@ -11,6 +12,7 @@ class CVexoDoc;
 namespace cmd {
 inline constexpr UINT kColor = 32891;
 inline constexpr UINT kRectangle = 32950;
+inline constexpr UINT kPolygon = 32978;
 inline constexpr UINT kExtentFrame = 32977;
 inline constexpr UINT kBoundaryFrame = 32931;
 }  // namespace cmd
@@ -24,6 +26,11 @@ void ColorPickWork(int flag, CVexoDoc* doc, void* view);
 // the rectangle (and its centre lines) as one undo step.
 int CmdRectangle(CVexoDoc* doc);
 void RectangleWork(int flag, CVexoDoc* doc, void* view);
+
+// Regular polygon: the centre from the 2D point box, then the polygon box;
+// the outline (and its axes) as one undo step.
+int CmdPolygon(CVexoDoc* doc);
+void PolygonWork(int flag, CVexoDoc* doc, void* view);
 
 // Extent frame: a closed plan polyline at z = 0 around the picked figure's
 // extent (both in the document's current system).

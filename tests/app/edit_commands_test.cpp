@@ -7,15 +7,21 @@
 
 #include "app/EditCommands.h"
 #include "app/Point2DBox.h"
+#include "app/PolygonBox.h"
 #include "app/RectangleBox.h"
 #include "app/ValueBoxes.h"
 #include "app/ZoomBox.h"
 #include "document/undo.h"
 #include "platform/shell.h"
+#include "support/message_capture.h"
 #include "support/dialog_templates.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -283,4 +289,116 @@ TEST_F(EditCommands, ZoomBoxTakesTheFactorsAsOneText)
         zoom.ClickDlgButton(c.button);
         EXPECT_EQ(std::string(zoom.m_Text.GetString()), c.kept) << c.typed;
     }
+}
+
+// The polygon's first vertex lies below the centre (one side parallel to X
+// with an edge length); every vertex is one turn of 360 / n further, and
+// the outline closes on its first vertex.
+TEST_F(EditCommands, PolygonBoxBuildsRegularOutlines)
+{
+    struct Case {
+        const char* sides;
+        const char* length;
+        int mode;
+        CPoint3d first;
+        double circumradius;
+    };
+    const double r4 = 30 / std::sqrt(2.0);
+    const Case cases[] = {
+        {"4", "30", CManyCornerBox::LENGTH_EDGE, {-15, -15, 0}, r4},
+        {"4", "30", CManyCornerBox::LENGTH_RADIUS, {-r4, -r4, 0}, 30},
+        {"6", "10", CManyCornerBox::LENGTH_EDGE, {-5, -5 * std::sqrt(3.0), 0}, 10},
+        {"3", "abc", CManyCornerBox::LENGTH_RADIUS, {0, 0, 0}, 0},
+    };
+    const CPoint3d centre(100, 50, 7);
+    for (const Case& c : cases) {
+        CManyCornerBox box;
+        box.m_Sides = c.sides;
+        box.m_Length = c.length;
+        box.m_Mode = c.mode;
+        std::vector<CLineFig*> out;
+        ASSERT_TRUE(box.BuildPolygon(centre, out)) << c.sides;
+        ASSERT_EQ(out.size(), 1u);
+        CLineFig* poly = out[0];
+        const int n = std::atoi(c.sides);
+        ASSERT_EQ(poly->np(), n + 1) << c.sides;
+        const CPoint3d p0 = *poly->CLinePoints::GetPoint(0);
+        EXPECT_NEAR(p0.x, centre.x + c.first.x, 1e-9) << c.sides << c.length;
+        EXPECT_NEAR(p0.y, centre.y + c.first.y, 1e-9) << c.sides << c.length;
+        EXPECT_NEAR(p0.z, centre.z, 1e-9);
+        for (int i = 1; i <= n; ++i) {
+            const CPoint3d p = *poly->CLinePoints::GetPoint(i);
+            EXPECT_NEAR(std::hypot(p.x - centre.x, p.y - centre.y), c.circumradius, 1e-9) << c.sides << " vertex " << i;
+            EXPECT_NEAR(p.z, centre.z, 1e-9);
+        }
+        const CPoint3d last = *poly->CLinePoints::GetPoint(n);
+        EXPECT_EQ(last.x, p0.x);
+        EXPECT_EQ(last.y, p0.y);
+        for (CLineFig* f : out) delete f;
+    }
+
+    // Axes: one centre line per vertex from the centre; fewer than three
+    // sides build nothing.
+    CManyCornerBox hexagon;
+    hexagon.m_Sides = "6";
+    hexagon.m_Axes = 1;
+    std::vector<CLineFig*> out;
+    ASSERT_TRUE(hexagon.BuildPolygon(centre, out));
+    ASSERT_EQ(out.size(), 7u);
+    for (size_t i = 1; i < out.size(); ++i) {
+        ASSERT_EQ(out[i]->np(), 2);
+        const CPoint3d a = *out[i]->CLinePoints::GetPoint(0);
+        EXPECT_NEAR(a.x, centre.x, 1e-9);
+        EXPECT_NEAR(a.y, centre.y, 1e-9);
+        EXPECT_EQ(out[i]->m_LineStyle, static_cast<short>(LineTypeByName("CENTER")));
+    }
+    for (CLineFig* f : out) delete f;
+    MessageCapture sink;
+    CManyCornerBox two;
+    two.m_Sides = "2";
+    std::vector<CLineFig*> none;
+    EXPECT_FALSE(two.BuildPolygon(centre, none));
+    EXPECT_TRUE(none.empty());
+}
+
+// The polygon command: the centre typed into the 2D point box, the polygon
+// box answered; outline and axes are one undo step. Through the box itself
+// two sides are refused with the message and the box stays open.
+TEST_F(EditCommands, PolygonCommandAddsOneUndoStep)
+{
+    ExpectMatchesTemplate(*std::make_unique<CManyCornerBox>(), "   Многоугольник",
+                          {CManyCornerBox::IDC_SIDES, CManyCornerBox::IDC_LENGTH, CManyCornerBox::IDC_AXES,
+                           CManyCornerBox::IDC_EDGE, CManyCornerBox::IDC_RADIUS});
+    int refusals = 0;
+    SetModalBoxScript([&](CDialog& dialog) {
+        auto* box = dynamic_cast<CManyCornerBox*>(&dialog);
+        EXPECT_NE(box, nullptr);
+        if (!box) return static_cast<INT_PTR>(IDCANCEL);
+        EXPECT_EQ(box->GetDlgItemText(CManyCornerBox::IDC_SIDES), "5");
+        box->ShowWindow(SW_SHOW);
+        box->m_nModalResult = 0;
+        box->SetDlgItemText(CManyCornerBox::IDC_SIDES, "2");
+        box->ClickDlgButton(IDOK);
+        if (box->m_nModalResult == 0 && box->IsWindowVisible()) ++refusals;
+        box->SetDlgItemText(CManyCornerBox::IDC_SIDES, "6");
+        box->CheckDlgButton(CManyCornerBox::IDC_AXES, 1);
+        box->ClickDlgButton(IDOK);
+        return static_cast<INT_PTR>(box->m_nModalResult);
+    });
+    const int figures = doc->GetNumFigure(0);
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kPolygon);
+    EXPECT_EQ(Status(), "Введите пожалуйста Точку привязки.");
+    MessageCapture sink;
+    CPoint2DBox* point = GetPoint2DBox();
+    ASSERT_NE(point, nullptr);
+    point->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, "40 30");
+    point->ClickDlgButton(IDOK);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_NE(std::find(sink.texts.begin(), sink.texts.end(), "Число граней должно быть больше 2-х!"), sink.texts.end());
+    ASSERT_EQ(doc->GetNumFigure(0), figures + 7);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(doc->work_function, nullptr);
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(doc->GetNumFigure(0), figures);
 }
