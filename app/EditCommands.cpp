@@ -104,7 +104,8 @@ int CmdColor(CVexoDoc* doc)
     std::vector<CFigure*> selected;
     doc->GetSelectedFigures(selected);
     if (selected.empty()) return doc->MouseInputById(&ColorPickWork, kPromptPickObject, nullptr);
-    doc->CloseModelessBoxes();
+    // The selection box goes out of the way; the selection stays.
+    doc->m_Selection.CloseWindow();
     if (ApplyColor(doc, selected, selected.back()->m_Color)) {
         doc->FreeSelected();
         doc->RedrawActiveView();
