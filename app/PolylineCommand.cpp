@@ -2,6 +2,7 @@
 
 #include "app/ArrayCommands.h"
 #include "app/GroupCommands.h"
+#include "app/EditCommands.h"
 #include "app/ImportCommand.h"
 #include "app/ParamBoxes.h"
 #include "app/PasswordBox.h"
@@ -78,8 +79,10 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterSelectionCommands(doc);
     RegisterLocalSystemCommands(doc);
     RegisterTransformCommands(doc);
-    RegisterArrayCommands(doc); RegisterGroupCommands(doc);
+    RegisterArrayCommands(doc);
+    RegisterGroupCommands(doc);
     RegisterMeasureCommands(doc);
+    RegisterEditCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });

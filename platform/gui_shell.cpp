@@ -112,6 +112,7 @@ INT_PTR CFileDialog::DoModal()
         });
     }
     OnInitDialog();
+    ReleaseMouseGrab();
     int r = dlg.exec();
     m_pPreviewWidget = nullptr;
     if (r != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return IDCANCEL;
@@ -155,6 +156,7 @@ INT_PTR ChooseColorDialog(COLORREF& color, CWnd* parent)
         return r == IDOK ? IDOK : IDCANCEL;
     }
     AfxEnsureToolkit();
+    ReleaseMouseGrab();
     QColor c = QColorDialog::getColor(Color(color), parent && parent->m_hWnd ? W(parent->m_hWnd) : MainWidget());
     if (!c.isValid()) return IDCANCEL;
     color = Ref(c);

@@ -85,6 +85,13 @@ QIcon ResourceIcon(UINT id);
 QImage ResourceImage(UINT id);
 QImage& BitmapImage(const CBitmap& b);
 QWidget* MainWidget();
+// A modal window opened while a view holds the mouse (a command that opens a
+// dialog from its click) would never receive a click, so the grab ends
+// first, as a window that loses its input to a modal one loses its capture.
+inline void ReleaseMouseGrab()
+{
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+}
 // Routes a command from a widget to the frame that holds it.
 void RouteFromWidget(QWidget* w, UINT id);
 // Ends every nested input wait of a window that is going away.
