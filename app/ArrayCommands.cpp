@@ -1,6 +1,7 @@
 #include "app/ArrayCommands.h"
 
 #include "app/DirectionBox.h"
+#include "app/LineBox.h"
 #include "app/Point2DBox.h"
 #include "app/PointBox.h"
 #include "app/RotateBox.h"
@@ -419,6 +420,7 @@ int CmdLinearArray(CVexoDoc* doc)
 namespace {
 
 constexpr UINT IDS_AXIS_POINT = 177;  // "Введите Ось Вращения, пожалуйста."
+constexpr UINT IDS_AXIS_LINE = 173;   // "Введите Ось Вращения, пожалуйста"
 constexpr UINT IDS_ENTER_ANGLE = 241; // "Введите, пожалуйста Угол."
 
 struct CircularState {
@@ -427,6 +429,10 @@ struct CircularState {
     CVexoDoc* doc = nullptr;
     CSelectPrim source;
     CPoint3d axisPoint;
+    // The axis as a whole line from the line box, or the vertical through
+    // a point of the 2D point box.
+    bool lineAxis = false;
+    CPoint3d axisDir{0, 0, 1};
     char angle[CRotateBox::kMaxText + 1] = "90  0  0";
     int count = 1;
 };
@@ -439,8 +445,15 @@ CircularState& Circular()
 
 void AskAxisPoint(CVexoDoc* doc)
 {
-    Circular().step = 2;
-    ShowPoint2DBox(&Circular().axisPoint, doc, &WorkCircularArray, 1);
+    CircularState& s = Circular();
+    s.step = 2;
+    if (s.lineAxis) {
+        ShowLineBox(&s.axisPoint, &s.axisDir, doc, &WorkCircularArray);
+        SetStatusTextId(IDS_AXIS_LINE);
+        return;
+    }
+    s.axisDir = kAxisZ;
+    ShowPoint2DBox(&s.axisPoint, doc, &WorkCircularArray, 1);
     SetStatusTextId(IDS_AXIS_POINT);
 }
 
@@ -456,7 +469,8 @@ void MakeCircular(CVexoDoc* doc)
     doc->ClearViewTemporaries();
     const double angle = DmsTextToRadians(s.angle);
     const CPoint3d a = s.axisPoint;
-    const CPoint3d b = a + kAxisZ * 100.0;
+    const CPoint3d d = s.axisDir;
+    const CPoint3d b = a + d * 100.0;
     std::vector<CFigure*> sources;
     if (s.selection) doc->GetSelectedFigures(sources);
     else if (CFigure* f = doc->GetFigureOfPrim(&s.source)) sources.push_back(f);
@@ -467,7 +481,7 @@ void MakeCircular(CVexoDoc* doc)
             bool group = false;
             CFigure* copy = run.Copy(source, [&](CFigure* f) { f->Rotate(a, b, i * angle); }, &group);
             if (!copy) break;
-            if (!group && copy->m_Type == kSolidType) copy->AddRotateFunction(a, kAxisZ, i * angle);
+            if (!group && copy->m_Type == kSolidType) copy->AddRotateFunction(a, d, i * angle);
         }
     }
     if (s.selection && !run.Stopped()) doc->FreeSelected();
@@ -497,7 +511,7 @@ void WorkCircularArray(int flag, CVexoDoc* doc, void* view)
     }
     case 2:
         // The point box goes on taking clicks; the angle comes next.
-        CancelPoint2DBox();
+        if (!s.lineAxis) CancelPoint2DBox();
         target->end_scan();
         s.step = 3;
         ShowRotateBox(s.angle, target, &WorkCircularArray);
@@ -512,11 +526,11 @@ void WorkCircularArray(int flag, CVexoDoc* doc, void* view)
     }
 }
 
-int CmdCircularArray(CVexoDoc* doc)
+namespace {
+int StartCircular(CVexoDoc* doc, bool lineAxis)
 {
-    if (!doc) return 1;
-    doc->SetLastCommand(&CmdCircularArray);
     CircularState& s = Circular();
+    s.lineAxis = lineAxis;
     s.doc = doc;
     s.selection = doc->GetNumSelection() > 0;
     if (s.selection) {
@@ -524,6 +538,21 @@ int CmdCircularArray(CVexoDoc* doc)
         return 0;
     }
     return doc->MouseInputById(&WorkCircularArray, IDS_PICK_OBJECT, nullptr);
+}
+}  // namespace
+
+int CmdCircularArray(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdCircularArray);
+    return StartCircular(doc, false);
+}
+
+int CmdCircularArrayAxis(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdCircularArrayAxis);
+    return StartCircular(doc, true);
 }
 
 // --------------------------------------------------- copies along a vector
@@ -650,6 +679,8 @@ void RegisterArrayCommands(CVexoDoc* doc)
     doc->OnUpdateCommand(cmd::kLinearArray, any);
     doc->OnCommand(cmd::kCircularArray, [doc] { CmdCircularArray(doc); });
     doc->OnUpdateCommand(cmd::kCircularArray, any);
+    doc->OnCommand(cmd::kCircularArrayAxis, [doc] { CmdCircularArrayAxis(doc); });
+    doc->OnUpdateCommand(cmd::kCircularArrayAxis, any);
     doc->OnCommand(cmd::kCopyAlongVector, [doc] { CmdCopyAlongVector(doc); });
     doc->OnUpdateCommand(cmd::kCopyAlongVector, any);
     doc->OnCommand(cmd::kAlign, [doc] { CmdAlign(doc); });

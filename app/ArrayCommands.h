@@ -7,6 +7,7 @@
 //   32919 "Линейный массив"   copies along a direction at equal distances;
 //   32976 "Массив круговой"   copies turned about a vertical axis through a
 //                             point, at equal angles;
+//   32922 "Массив вокруг оси" the same about any axis given in the line box;
 //   33270 "Копировать вдоль вектора с шагом" copies from A towards B at a
 //                             given step, the anchor point C put on A.
 // A copy of a member of a group (while groups are picked whole) is a deep
@@ -27,6 +28,7 @@ class CVexoDoc;
 namespace cmd {
 inline constexpr UINT kLinearArray = 32919;
 inline constexpr UINT kCircularArray = 32976;
+inline constexpr UINT kCircularArrayAxis = 32922;
 inline constexpr UINT kCopyAlongVector = 33270;
 inline constexpr UINT kGridArray = 33029;
 inline constexpr UINT kAlign = 33032;
@@ -115,6 +117,7 @@ int CmdHelixArray(CVexoDoc* doc);
 int CmdAlign(CVexoDoc* doc);
 int CmdLinearArray(CVexoDoc* doc);
 int CmdCircularArray(CVexoDoc* doc);
+int CmdCircularArrayAxis(CVexoDoc* doc);
 int CmdCopyAlongVector(CVexoDoc* doc);
 
 // Adds the commands to the document's command map (once per document).

@@ -1,10 +1,13 @@
 #include "app/TransformCommands.h"
 
 #include "app/DirectionBox.h"
+#include "app/LineBox.h"
 #include "app/PointBox.h"
 #include "app/PlaneBox.h"
 #include "app/Point2DBox.h"
 #include "app/RotateBox.h"
+#include "app/ValueBoxes.h"
+#include "app/ZoomBox.h"
 #include "document/figure.h"
 #include "document/group.h"
 #include "document/pick_view.h"
@@ -19,6 +22,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -204,6 +208,64 @@ void AskCentre(CVexoDoc* doc)
     g_RotateAngle.step = 2;
     ShowPoint2DBox(&g_RotateAngle.centre, doc, &WorkRotatePointAngle, 1);
     SetStatusTextId(IDS_ENTER_AXIS);
+}
+
+// ---- Rotation about a line by a typed angle --------------------------------
+
+struct RotateAxisState {
+    int step = 1;
+    CPoint3d point{0, 0, 0};
+    CPoint3d dir{1, 0, 0};
+    char text[CRotateBox::kMaxText + 1] = "90  0  0";
+};
+RotateAxisState g_RotateAxis;
+
+void AskAxisLine(CVexoDoc* doc)
+{
+    doc->end_scan();
+    g_RotateAxis.step = 2;
+    ShowLineBox(&g_RotateAxis.point, &g_RotateAxis.dir, doc, &WorkRotateAxisAngle);
+    SetStatusTextId(IDS_ENTER_AXIS);
+}
+
+// ---- Scaling by typed factors ----------------------------------------------
+
+struct ScaleFactorsState {
+    int step = 1;
+    CPoint3d centre{0, 0, 0};
+    CString text = "2.0";
+};
+ScaleFactorsState g_ScaleFactors;
+
+void AskScaleCentre(CVexoDoc* doc)
+{
+    doc->end_scan();
+    g_ScaleFactors.step = 2;
+    ShowPoint3dBox(&g_ScaleFactors.centre, doc, &WorkScaleFactors);
+    SetStatusTextId(IDS_ENTER_ANCHOR);
+}
+
+// The factors of the text: up to three expressions split at blanks; a
+// missing or zero factor takes the one before it. False for an empty text.
+bool ParseFactors(CVexoDoc* doc, const CString& text, double& kx, double& ky, double& kz)
+{
+    std::vector<std::string> tokens;
+    std::string token;
+    for (char c : std::string(text.GetString()) + ' ') {
+        if (c == ' ' || c == '\t') {
+            if (!token.empty() && tokens.size() < 3) tokens.push_back(token);
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    if (tokens.empty()) return false;
+    kx = doc->EvalExpression(tokens[0].c_str());
+    ky = tokens.size() > 1 ? doc->EvalExpression(tokens[1].c_str()) : 0.0;
+    kz = tokens.size() > 2 ? doc->EvalExpression(tokens[2].c_str()) : 0.0;
+    if (ky == 0.0) ky = kx;
+    if (kz == 0.0) kz = ky;
+    return true;
 }
 
 // ---- Rotation by 90 degrees -----------------------------------------------
@@ -419,6 +481,68 @@ void WorkRotatePointAngle(int flag, CVexoDoc* doc, void* argument)
         FinishChange(doc);
     }
     }
+}
+
+void WorkRotateAxisAngle(int flag, CVexoDoc* doc, void* argument)
+{
+    if (!doc) return;
+    RotateAxisState& s = g_RotateAxis;
+    if (flag & 0xFFFF) {
+        s.step = 1;
+        if (doc->GetNumSelection() > 0) AskAxisLine(doc);
+        return;
+    }
+    switch (s.step) {
+    case 1:
+        if (!argument) return;
+        if (!doc->GetView3d()) {
+            doc->end_scan();
+            return;
+        }
+        if (doc->GetNumSelection() == 0 && doc->SelectFigure(static_cast<CView3d*>(argument), MASK_PICK) != 0) return;
+        AskAxisLine(doc);
+        return;
+    case 2:
+        s.step = 3;
+        ShowRotateBox(s.text, doc, &WorkRotateAxisAngle);
+        return;
+    default: {
+        s.step = 1;
+        doc->ClearViewTemporaries();
+        const double angle = DmsTextToRadians(s.text);
+        if (doc->GetNumSelection() == 0) return;
+        if (!RecordTransform(doc)) return;
+        RotateSelection(doc, s.point, s.point + s.dir * 100.0, angle);
+        FinishChange(doc);
+    }
+    }
+}
+
+void WorkScaleFactors(int flag, CVexoDoc* doc, void* argument)
+{
+    if (!doc) return;
+    ScaleFactorsState& s = g_ScaleFactors;
+    if (flag & 0xFFFF) {
+        s.step = 1;
+        if (doc->GetNumSelection() > 0) AskScaleCentre(doc);
+        return;
+    }
+    if (s.step == 1) {
+        if (!argument || doc->SelectFigure(static_cast<CView3d*>(argument), MASK_PICK) != 0) return;
+        AskScaleCentre(doc);
+        return;
+    }
+    s.step = 1;
+    HidePoint3dBox();
+    doc->end_scan();
+    CZoomBox box(s.text.GetString());
+    if (RunModalBox(box) != IDOK) return;
+    s.text = box.m_Text;
+    double kx = 1, ky = 1, kz = 1;
+    if (!ParseFactors(doc, s.text, kx, ky, kz)) return;
+    if (doc->GetNumSelection() > 0) doc->WriteUndoScale(&doc->m_Selection, s.centre, kx, ky, kz);
+    for (CFigure* f : Selected(doc)) f->Scale(s.centre, kx, ky, kz);
+    FinishChange(doc);
 }
 
 void WorkRotate90(int flag, CVexoDoc* doc, void* argument)
@@ -682,9 +806,17 @@ int CmdRotateAxisAngle(CVexoDoc* doc)
 {
     if (!doc) return 1;
     doc->SetLastCommand(&CmdRotateAxisAngle);
-    // The axis comes as a point in the plane; the rotation is about the
-    // vertical through it.
-    return doc->MouseInputById(&WorkRotatePointAngle, IDS_PICK_OBJECT, nullptr);
+    // In the work plane the axis is the vertical through a point of it;
+    // otherwise any line of the line box.
+    if (PlaneMode(doc)) return doc->MouseInputById(&WorkRotatePointAngle, IDS_PICK_OBJECT, nullptr);
+    return doc->MouseInputById(&WorkRotateAxisAngle, IDS_PICK_OBJECT, nullptr);
+}
+
+int CmdScaleFactors(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdScaleFactors);
+    return doc->MouseInputById(&WorkScaleFactors, IDS_PICK_OBJECT, nullptr);
 }
 
 namespace {
@@ -793,7 +925,7 @@ void RegisterTransformCommands(CVexoDoc* doc)
         {cmd::kMoveDrag, &CmdMoveDrag},            {cmd::kMoveDrag2, &CmdMoveDrag},
         {cmd::kMoveHorizontal, &CmdMoveHorizontal}, {cmd::kRotateDrag, &CmdRotateDrag},
         {cmd::kRotateScreen, &CmdRotateScreen},      {cmd::kMirrorCopyPlane, &CmdMirrorCopyPlane},
-        {cmd::kCopyDrag, &CmdCopyDrag},            {cmd::kScaleDrag, &CmdScaleDrag},            {cmd::kHideFigure, &CmdHideFigure},
+        {cmd::kCopyDrag, &CmdCopyDrag},            {cmd::kScaleDrag, &CmdScaleDrag}, {cmd::kScaleFactors, &CmdScaleFactors},            {cmd::kHideFigure, &CmdHideFigure},
     };
     for (const auto& c : commands) {
         // Once per document; an entry another area already answers keeps

@@ -1,12 +1,15 @@
 // The commands that move, rotate and mirror-copy the figures the user
 // selects or picks:
 //   32837 / 32989 move by a direction and a distance (direction boxes);
-//   32926 / 32870 rotate about the vertical through a point by a typed angle;
+//   32926 rotate about the vertical through a point by a typed angle;
+//   32870 rotate about a line of the line box by a typed angle (about the
+//         vertical through a point in the work plane);
 //   33233 / 33234 rotate by 90 degrees about the selection's vertical axis;
 //   32859 / 32925 move by dragging (Ctrl copies, Shift locks an axis);
 //   33049 move horizontally by dragging;
 //   32927 / 32894 rotate by dragging;
 //   32987 scales by dragging about a point;
+//   32885 scales about a point by three typed factors;
 //   32895 mirrored copies in a plane;
 //   32867 copies dragged with the mouse;
 //   32892 hides each picked figure.
@@ -34,6 +37,7 @@ inline constexpr UINT kMirrorCopyPlane = 32895;
 inline constexpr UINT kCopyDrag = 32867;
 inline constexpr UINT kHideFigure = 32892;
 inline constexpr UINT kScaleDrag = 32987;
+inline constexpr UINT kScaleFactors = 32885;
 }  // namespace cmd
 
 // The work functions (flag 1 starts, flag 0 takes a click, a drag step or
@@ -47,6 +51,8 @@ void WorkMoveHorizontal(int flag, CVexoDoc* doc, void* argument);
 void WorkRotateVertical(int flag, CVexoDoc* doc, void* argument);
 void WorkRotateScreen(int flag, CVexoDoc* doc, void* argument);
 void WorkScaleDrag(int flag, CVexoDoc* doc, void* argument);
+void WorkScaleFactors(int flag, CVexoDoc* doc, void* argument);
+void WorkRotateAxisAngle(int flag, CVexoDoc* doc, void* argument);
 void WorkMirrorCopyPlane(int flag, CVexoDoc* doc, void* argument);
 void WorkCopyDrag(int flag, CVexoDoc* doc, void* argument);
 void WorkHideFigure(int flag, CVexoDoc* doc, void* argument);
@@ -56,6 +62,7 @@ int CmdMoveVector(CVexoDoc* doc);
 int CmdMoveVectorPlane(CVexoDoc* doc);
 int CmdRotatePointAngle(CVexoDoc* doc);
 int CmdRotateAxisAngle(CVexoDoc* doc);
+int CmdScaleFactors(CVexoDoc* doc);
 int CmdRotate90Left(CVexoDoc* doc);
 int CmdRotate90Right(CVexoDoc* doc);
 int CmdMoveDrag(CVexoDoc* doc);

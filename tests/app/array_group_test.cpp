@@ -7,6 +7,7 @@
 #include "app/ArrayCommands.h"
 #include "app/DirectionBox.h"
 #include "app/GroupCommands.h"
+#include "app/LineBox.h"
 #include "app/Point2DBox.h"
 #include "app/RotateBox.h"
 #include "app/ValueBoxes.h"
@@ -283,6 +284,48 @@ TEST_F(ArrayGroup, CircularArrayTurnsCopiesAboutAVerticalAxis)
     EXPECT_EQ(Figures(), 1);
 }
 
+TEST_F(ArrayGroup, CircularArrayAboutALineOfTheLineBox)
+{
+    // The axis runs along X through (0, 200, 0); the line's first point is
+    // on it, its second turns out of the XY plane.
+    AddLine({{300, 200, 0}, {300, 260, 0}});
+    SetModalBoxScript([](CDialog& box) -> INT_PTR {
+        box.SetDlgItemText(CNumberBox::IDC_NUMBER, "2");
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    Frame()->SendCommand(cmd::kCircularArrayAxis);
+    Click(300, 370);
+    CLineBox* line = GetLineBox();
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->IsWindowVisible());
+    EXPECT_EQ(Status(), "Введите Ось Вращения, пожалуйста");
+    line->SetDlgItemText(CLineBox::IDC_POINT1, "0 200 0");
+    line->SetDlgItemText(CLineBox::IDC_POINT2, "100 200 0");
+    line->ClickDlgButton(IDOK);
+    CRotateBox* angle = GetRotateBox();
+    ASSERT_NE(angle, nullptr);
+    ASSERT_TRUE(angle->IsWindowVisible());
+    angle->SetDlgItemText(CRotateBox::IDC_TEXT, "90");
+    angle->ClickDlgButton(IDOK);
+    const std::vector<CFigure*> copies = After(1);
+    ASSERT_EQ(copies.size(), 2u);
+    for (CFigure* c : copies) ExpectNear(First(c), {300, 200, 0}, "first point on the axis");
+    const CPoint3d quarter = *static_cast<CLineFig*>(copies[0])->CLinePoints::GetPoint(1);
+    EXPECT_NEAR(quarter.x, 300, 1e-6);
+    EXPECT_NEAR(quarter.y, 200, 1e-6);
+    EXPECT_NEAR(std::fabs(quarter.z), 60, 1e-6);
+    ExpectNear(*static_cast<CLineFig*>(copies[1])->CLinePoints::GetPoint(1), {300, 140, 0}, "half turn");
+    Undo();
+    EXPECT_EQ(Figures(), 1);
+
+    // Esc while it waits for the object ends it.
+    Frame()->SendCommand(cmd::kCircularArrayAxis);
+    EXPECT_EQ(Status(), "Укажите объект, пожалуйста.");
+    view->OnKeyDown(VK_ESCAPE, 1, 0);
+    EXPECT_EQ(Status(), "Готово.");
+}
+
 TEST_F(ArrayGroup, CopiesAlongAVectorAtAStep)
 {
     struct Case {
@@ -533,7 +576,8 @@ TEST_F(ArrayGroup, GroupOfTheSelectionBringsTopGroupsAndUndoesInOneStep)
 TEST_F(ArrayGroup, EntriesAreEnabledByWhatTheDocumentHolds)
 {
     const UINT oneFigure[] = {cmd::kDelete,      cmd::kGridArray,     cmd::kHelixArray,
-                              cmd::kLinearArray, cmd::kCircularArray, cmd::kCopyAlongVector};
+                              cmd::kLinearArray, cmd::kCircularArray, cmd::kCircularArrayAxis,
+                              cmd::kCopyAlongVector};
     const UINT twoFigures[] = {cmd::kMakeGroup, cmd::kAlign};
     while (doc->GetNumFigure(0) > 0) doc->DeleteFigure(doc->Get_Figure_by_index(0));
     for (UINT id : oneFigure) EXPECT_FALSE(Frame()->IsCommandEnabled(id)) << id;

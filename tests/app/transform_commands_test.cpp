@@ -6,10 +6,13 @@
 #include "view3d_window/app_view_fixture.h"
 
 #include "app/DirectionBox.h"
+#include "app/LineBox.h"
 #include "app/PlaneBox.h"
 #include "app/Point2DBox.h"
 #include "app/RotateBox.h"
 #include "app/TransformCommands.h"
+#include "app/ValueBoxes.h"
+#include "app/ZoomBox.h"
 #include "curves/figures/linefig.h"
 #include "document/undo.h"
 
@@ -24,6 +27,11 @@ namespace {
 
 class TransformCommands : public AppViewTest {
 protected:
+    void TearDown() override
+    {
+        SetModalBoxScript(nullptr);
+        AppViewTest::TearDown();
+    }
     CMainFrame* Frame() { return app->GetMainFrame(); }
     int Steps() { return doc->GetUndo()->GetNumSteps(); }
     std::vector<CPoint3d> Points(CLineFig* line)
@@ -126,6 +134,103 @@ TEST_F(TransformCommands, RotateAboutAPointByTypedAngle)
         doc->GetUndo()->Undo();
         ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}, std::string(c.text) + " undone");
     }
+}
+
+TEST_F(TransformCommands, RotateAboutALineOfTheLineBox)
+{
+    // The axis along X through (0, 300, 0) holds the line's first point;
+    // a half turn brings the second back into the plane on the other side,
+    // a quarter turn lifts it out of the plane.
+    const struct {
+        const char* text;
+        double y, z;
+    } cases[] = {{"180 0 0", 300, 0}, {"90 0 0", 300, 200}};
+    CLineFig* line = AddLine({CPoint3d(100, 300, 0), CPoint3d(100, 500, 0)});
+    for (const auto& c : cases) {
+        const int steps = Steps();
+        Frame()->SendCommand(cmd::kRotateAxisAngle);
+        Click(100, 200);  // world (100, 400): the line
+        CLineBox* axis = GetLineBox();
+        ASSERT_NE(axis, nullptr);
+        ASSERT_TRUE(axis->IsWindowVisible()) << c.text;
+        EXPECT_EQ(Status(), "Введите Ось Вращения, пожалуйста.");
+        axis->SetDlgItemText(CLineBox::IDC_POINT1, "0 300 0");
+        axis->SetDlgItemText(CLineBox::IDC_POINT2, "100 300 0");
+        axis->ClickDlgButton(IDOK);
+        CRotateBox* rotate = GetRotateBox();
+        ASSERT_NE(rotate, nullptr);
+        ASSERT_TRUE(rotate->IsWindowVisible()) << c.text;
+        rotate->SetDlgItemText(CRotateBox::IDC_TEXT, c.text);
+        rotate->ClickDlgButton(IDOK);
+        const std::vector<CPoint3d> got = Points(line);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_NEAR(got[0].y, 300, 1e-6) << c.text;
+        EXPECT_NEAR(got[1].x, 100, 1e-6) << c.text;
+        if (c.z == 0) EXPECT_NEAR(got[1].y, 100, 1e-6) << c.text;
+        else EXPECT_NEAR(got[1].y, c.y, 1e-6) << c.text;
+        EXPECT_NEAR(std::fabs(got[1].z), c.z, 1e-6) << c.text;
+        EXPECT_EQ(Status(), "Готово.") << c.text;
+        EXPECT_EQ(Steps(), steps + 1) << c.text;
+        doc->GetUndo()->Undo();
+        ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(100, 500, 0)}, std::string(c.text) + " undone");
+    }
+    Frame()->SendCommand(cmd::kRotateAxisAngle);
+    view->OnKeyDown(VK_ESCAPE, 1, 0);
+    EXPECT_EQ(Status(), "Готово.");
+}
+
+TEST_F(TransformCommands, ScaleByTypedFactorsAboutAPoint)
+{
+    const struct {
+        const char* text;
+        double kx, ky, kz;
+    } cases[] = {
+        {"2.0", 2, 2, 2},
+        {"2 3", 2, 3, 3},
+        {"2 0 4", 2, 2, 4},
+        {"1+1 3*1 0.5", 2, 3, 0.5},
+    };
+    CLineFig* line = AddLine({CPoint3d(100, 300, 0), CPoint3d(300, 400, 10)});
+    for (const auto& c : cases) {
+        std::vector<UINT> opened;
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            opened.push_back(box.GetTemplateId());
+            box.SetDlgItemText(CZoomBox::IDC_FACTORS, c.text);
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+        const int steps = Steps();
+        Frame()->SendCommand(cmd::kScaleFactors);
+        Click(200, 250);  // world (200, 350): the line
+        EXPECT_EQ(Status(), "Введите пожалуйста Точку привязки.") << c.text;
+        TypePoint("100 300 0");
+        EXPECT_EQ(opened, std::vector<UINT>{CZoomBox::IDD}) << c.text;
+        ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(100 + 200 * c.kx, 300 + 100 * c.ky, 10 * c.kz)}, c.text);
+        EXPECT_EQ(doc->GetNumSelection(), 0) << c.text;
+        EXPECT_EQ(Status(), "Готово.") << c.text;
+        EXPECT_EQ(Steps(), steps + 1) << c.text;
+        doc->GetUndo()->Undo();
+        ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 400, 10)}, std::string(c.text) + " undone");
+    }
+    // An empty text or Cancel changes nothing.
+    for (bool cancel : {false, true}) {
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            box.SetDlgItemText(CZoomBox::IDC_FACTORS, cancel ? "3" : "");
+            box.ClickDlgButton(cancel ? IDCANCEL : IDOK);
+            return box.m_nModalResult;
+        });
+        const int steps = Steps();
+        doc->m_Selection.AddFigure(line);
+        Frame()->SendCommand(cmd::kScaleFactors);
+        TypePoint("0 0 0");
+        ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 400, 10)}, cancel ? "cancelled" : "empty");
+        EXPECT_EQ(Steps(), steps) << cancel;
+        doc->FreeSelected();
+    }
+    SetModalBoxScript(nullptr);
+    Frame()->SendCommand(cmd::kScaleFactors);
+    view->OnKeyDown(VK_ESCAPE, 1, 0);
+    EXPECT_EQ(Status(), "Готово.");
 }
 
 TEST_F(TransformCommands, RotateBy90AboutTheSelectionsVertical)
