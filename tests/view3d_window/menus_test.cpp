@@ -1,0 +1,121 @@
+// Every command of the main menu is enabled in the running program once the
+// document has a figure and a selection. The few that wait for a subsystem
+// still to be built are listed with what they wait for; once one is enabled
+// the list must lose it, so the list documents what remains and never goes
+// stale.
+#include "app_view_fixture.h"
+
+#include "app/GroupCommands.h"
+
+#include "document/vexodoc.h"
+#include "platform/frame.h"
+#include "platform/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct MenuEntry {
+    UINT id;
+    std::string path;  // "Popup / Item" for the messages
+};
+
+void Collect(const std::vector<CMenu::Item>& items, const std::string& path, std::vector<MenuEntry>& out)
+{
+    for (const auto& i : items) {
+        std::string text = i.text.substr(0, i.text.find('\t'));
+        if (i.popup)
+            Collect(i.items, path + text + " / ", out);
+        else if (i.id)
+            out.push_back({i.id, path + text});
+    }
+}
+
+// Menu commands still disabled, with what each waits for.
+const std::map<UINT, std::string> kWaiting = {
+    {32782, "the export writers"},
+    {57607, "printing, which the 3D view never does"},
+    {57609, "printing, which the 3D view never does"},
+    {57635, "the 3D view's clipboard"},
+    {57634, "the 3D view's clipboard"},
+    {57637, "the 3D view's clipboard"},
+    {32999, "the 3D view's saved view"},
+    {32865, "the 3D view's measuring commands"},
+    {32934, "the 3D view's measuring commands"},
+    {32955, "the line-style box"},
+    {33062, "the auxiliary grid figure"},
+    {33035, "the spline figure"},
+    {33173, "the point figure"},
+    {32862, "the spline figure"},
+    {32896, "the arc figure"},
+    {32983, "the arc figure"},
+    {33024, "the circle figure"},
+    {32951, "the conic figure"},
+    {33059, "the Bezier curve figure"},
+    {32941, "text figures"},
+    {32946, "text figures"},
+    {32939, "dimension figures"},
+    {32940, "dimension figures"},
+    {32944, "dimension figures"},
+    {33003, "dimension figures"},
+    {32948, "dimension figures"},
+    {32984, "dimension figures"},
+    {33087, "dimension figures"},
+    {33163, "dimension figures"},
+    {33213, "light sources"},
+    {33250, "rooms and walls"},
+    {33218, "the material editor"},
+    {32860, "textures"},
+    {33167, "textures"},
+    {33205, "photorealistic rendering"},
+    {33224, "macros"},
+    {33206, "macros"},
+    {33292, "facades"},
+    {33101, "solids and assemblies"},
+};
+
+using StartUpMenus = AppViewTest;
+
+TEST_F(StartUpMenus, EveryMainMenuEntryIsEnabledButThoseWaitingForTheirSubsystem)
+{
+    const auto* menu = FindMenuResource(128);
+    ASSERT_NE(menu, nullptr);
+    std::vector<MenuEntry> entries;
+    Collect(*menu, "", entries);
+    ASSERT_FALSE(entries.empty());
+
+    // Two polylines grouped by the group command (a group, an undo step and
+    // a command to repeat), then one more polyline, selected, so the rules
+    // that need a figure, a group or a selection pass.
+    CFrameWnd* frame = app->GetMainFrame();
+    doc->m_Selection.AddFigure(AddLine({CPoint3d(400, 100, 0), CPoint3d(500, 100, 0)}));
+    doc->m_Selection.AddFigure(AddLine({CPoint3d(400, 200, 0), CPoint3d(500, 200, 0)}));
+    frame->SendCommand(cmd::kMakeGroup);
+    ASSERT_EQ(doc->CountGroups(), 1);
+    doc->FreeSelected();
+    CLineFig* line = AddLine({CPoint3d(100, 100, 0), CPoint3d(300, 100, 0), CPoint3d(300, 250, 0)});
+    doc->m_Selection.AddFigure(line);
+    ASSERT_EQ(doc->GetNumSelection(), 1);
+
+    for (const MenuEntry& e : entries) {
+        bool enabled = frame->IsCommandEnabled(e.id);
+        auto waiting = kWaiting.find(e.id);
+        if (waiting == kWaiting.end())
+            EXPECT_TRUE(enabled) << e.id << " \"" << e.path << "\" is disabled in the running program";
+        else
+            EXPECT_FALSE(enabled) << e.id << " \"" << e.path << "\" is enabled now: take it off the list of "
+                                  << "entries waiting for " << waiting->second;
+    }
+    // Every listed entry is still in the menu.
+    for (const auto& [id, what] : kWaiting) {
+        bool found = false;
+        for (const MenuEntry& e : entries) found = found || e.id == id;
+        EXPECT_TRUE(found) << id << " (waiting for " << what << ") is no longer in the main menu";
+    }
+}
+
+}  // namespace
