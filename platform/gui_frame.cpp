@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -349,7 +350,10 @@ public:
     {
         auto* b = qobject_cast<QToolButton*>(o);
         if (!b) return false;
-        auto* qbar = qobject_cast<QToolBar*>(b->parentWidget());
+        // The bar's own buttons, or those of its button grid.
+        QWidget* up = b->parentWidget();
+        while (up && !qobject_cast<QToolBar*>(up)) up = up->parentWidget();
+        auto* qbar = qobject_cast<QToolBar*>(up);
         if (!qbar) return false;
         int index = static_cast<int>(qbar->actions().indexOf(b->defaultAction()));
         if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
@@ -471,11 +475,45 @@ CRect CToolBar::GetItemRect(int index) const
 
 void CToolBar::SetColumns(int perRow)
 {
-    // A side-docked toolbar lays its buttons out in one column; Qt has no
-    // wrapped rows for a docked toolbar, so more than one per row widens
-    // the buttons into a grid through the bar's orientation.
-    (void)perRow;
-    if (auto* bar = qobject_cast<QToolBar*>(W(m_hWnd))) bar->setOrientation(Qt::Vertical);
+    // A side-docked toolbar lays its buttons out in one column.
+    auto* bar = qobject_cast<QToolBar*>(W(m_hWnd));
+    if (!bar) return;
+    bar->setOrientation(Qt::Vertical);
+    if (perRow < 2) return;
+    // Qt has no wrapped rows for a docked toolbar: the buttons move into a
+    // grid at the bar's end, each showing its action, while the actions
+    // stay where they are (hidden), so button indices and the enabling
+    // update are unchanged. A separator starts a new row after a gap.
+    ButtonWatcher* watcher = nullptr;
+    for (QObject* child : bar->children())
+        if (auto* w = dynamic_cast<ButtonWatcher*>(child)) watcher = w;
+    auto* grid = new QWidget(bar);
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    int row = 0, column = 0;
+    const QList<QAction*> actions = bar->actions();
+    for (QAction* a : actions) {
+        if (a->isSeparator()) {
+            if (column) ++row;
+            column = 0;
+            layout->setRowMinimumHeight(row++, 6);
+            a->setVisible(false);
+            continue;
+        }
+        auto* button = new QToolButton(grid);
+        button->setDefaultAction(a);
+        button->setAutoRaise(true);
+        button->setIconSize(bar->iconSize());
+        if (watcher) button->installEventFilter(watcher);
+        layout->addWidget(button, row, column);
+        if (++column == perRow) {
+            column = 0;
+            ++row;
+        }
+        a->setVisible(false);
+    }
+    bar->addWidget(grid);
 }
 
 void CToolBar::SetButtonCommand(int index, UINT id, bool marked)

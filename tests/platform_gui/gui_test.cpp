@@ -13,12 +13,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QThread>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -451,6 +453,45 @@ TEST(GuiToolbar, LeavingAButtonBringsBackTheStatusText)
 
     SetStatusReady(false);
     SetMessageSink(old);
+}
+
+// Two buttons a row: the bar's buttons stand in a grid whose buttons show
+// the bar's actions, so enabling and running go through them unchanged.
+TEST(GuiToolbar, TwoColumnsShowTheBarsOwnActions)
+{
+    AfxEnsureToolkit();
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.LoadFrame(128));
+    CToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(&frame));
+    ASSERT_TRUE(bar.LoadToolBar(369));
+    auto* qbar = qobject_cast<QToolBar*>(reinterpret_cast<QWidget*>(bar.GetSafeHwnd()));
+    ASSERT_NE(qbar, nullptr);
+    const QList<QAction*> own = qbar->actions();
+    bar.SetColumns(2);
+    // The indices of the bar's buttons stay.
+    for (int i = 0; i < own.size(); ++i) EXPECT_EQ(qbar->actions()[i], own[i]) << i;
+    QList<QToolButton*> buttons;
+    for (QToolButton* b : qbar->findChildren<QToolButton*>())
+        if (b->defaultAction() && own.contains(b->defaultAction()) && b->parentWidget() != qbar) buttons.push_back(b);
+    int commands = 0;
+    for (QAction* a : own) commands += a->isSeparator() ? 0 : 1;
+    ASSERT_EQ(buttons.size(), commands);
+    auto* grid = qobject_cast<QGridLayout*>(buttons[0]->parentWidget()->layout());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->columnCount(), 2);
+    // The first two commands share a row; a disabled action greys its button.
+    int r0, c0, r1, c1, span;
+    grid->getItemPosition(grid->indexOf(buttons[0]), &r0, &c0, &span, &span);
+    grid->getItemPosition(grid->indexOf(buttons[1]), &r1, &c1, &span, &span);
+    EXPECT_EQ(r0, r1);
+    EXPECT_NE(c0, c1);
+    own[0]->setEnabled(false);
+    for (QToolButton* b : buttons) {
+        if (b->defaultAction() == own[0]) {
+            EXPECT_FALSE(b->isEnabled());
+        }
+    }
 }
 
 // Each button of the standard-views flyout shows its own view: distinct
