@@ -11,6 +11,7 @@
 #include "document/lightsrc.h"
 #include "document/undo.h"
 #include "support/dialog_templates.h"
+#include "support/menu_ids.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -216,16 +217,8 @@ TEST_F(AttributeCommands, EntriesFollowWhatTheDocumentHolds)
     EXPECT_FALSE(Frame()->IsCommandEnabled(33053));
 
     // Every command here is an entry of the main menu.
-    const std::vector<CMenu::Item>* menu = FindMenuResource(128);
-    ASSERT_NE(menu, nullptr);
-    std::vector<UINT> ids;
-    auto collect = [&ids](const auto& self, const std::vector<CMenu::Item>& items) -> void {
-        for (const CMenu::Item& item : items) {
-            if (item.popup) self(self, item.items);
-            else ids.push_back(item.id);
-        }
-    };
-    collect(collect, *menu);
+    const std::vector<UINT> ids = MenuCommandIds(128);
+    ASSERT_FALSE(ids.empty());
     for (UINT id : {cmd::kNameEdit, cmd::kNameShow, cmd::kNameHide, cmd::kNameMove, cmd::kZoomToFigure, cmd::kFlattenZ,
                     cmd::kDeleteEmptyLayers, cmd::kDeleteInvisible})
         EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;

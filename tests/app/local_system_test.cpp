@@ -10,6 +10,7 @@
 #include "app/PointBox.h"
 #include "curves/figures/linefig.h"
 #include "document/undo.h"
+#include "support/menu_ids.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -219,16 +220,8 @@ TEST_F(LocalSystem, DisplaySwitchAndAxisLength)
 // Every command of the system is an entry of the main menu.
 TEST_F(LocalSystem, CommandsAreInTheMainMenu)
 {
-    const std::vector<CMenu::Item>* menu = FindMenuResource(128);
-    ASSERT_NE(menu, nullptr);
-    std::vector<UINT> ids;
-    auto collect = [&ids](const auto& self, const std::vector<CMenu::Item>& items) -> void {
-        for (const CMenu::Item& item : items) {
-            if (item.popup) self(self, item.items);
-            else ids.push_back(item.id);
-        }
-    };
-    collect(collect, *menu);
+    const std::vector<UINT> ids = MenuCommandIds(128);
+    ASSERT_FALSE(ids.empty());
     for (UINT id : {cmd::kCSBy3Points, cmd::kMoveCSOrigin, 32878u, cmd::kObjectCS, cmd::kWorldCS,
                     cmd::kShowLocalCS, cmd::kAxisLength}) {
         EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;

@@ -12,6 +12,7 @@
 #include "app/ValueBoxes.h"
 #include "document/figure.h"
 #include "support/dialog_templates.h"
+#include "support/menu_ids.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -238,16 +239,8 @@ TEST_F(Measure, EscapeEndsTheCommand)
 // line waits for a view without perspective.
 TEST_F(Measure, CommandsAreInTheMenu)
 {
-    const std::vector<CMenu::Item>* menu = FindMenuResource(128);
-    ASSERT_NE(menu, nullptr);
-    std::vector<UINT> ids;
-    auto collect = [&ids](const auto& self, const std::vector<CMenu::Item>& items) -> void {
-        for (const CMenu::Item& item : items) {
-            if (item.popup) self(self, item.items);
-            else ids.push_back(item.id);
-        }
-    };
-    collect(collect, *menu);
+    const std::vector<UINT> ids = MenuCommandIds(128);
+    ASSERT_FALSE(ids.empty());
     for (UINT id : {cmd::kDistPointLine, cmd::kDistPointPlane, cmd::kAngleLinePlane, cmd::kAnglePlanes,
                     cmd::kVolumeReport, cmd::kReport, cmd::kFigureInfo}) {
         EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
