@@ -67,6 +67,10 @@ view 32846 '9,2 21,2 21,14 9,14'
 view 32830 '15,8 21,2 21,14 15,20'
 view 32848 '3,8 9,2 9,14 3,20'
 view 32845 '3,20 9,14 21,14 15,20'
+# Views of the 2D toolbar: the same wire cube, the face looked at in amber.
+view2() { icon "$1" -fill '#e0a040' -stroke none -draw "polygon $2" "${cube[@]}"; }
+view2 33085 '3,8 9,2 21,2 15,8'
+view2 33086 '15,8 21,2 21,14 15,20'
 icon 32843 -fill none -stroke '#2b5d9b' -strokewidth 1.2 -draw 'polygon 12,2 22,8 22,18 12,22 2,18 2,8' -draw 'line 12,12 12,22' -draw 'line 12,12 2,8' -draw 'line 12,12 22,8'
 icon 32842 -stroke '#2b5d9b' -strokewidth 1 -fill '#6f9fd6' -draw 'polygon 12,12 12,22 2,18 2,8' -fill '#a8c8ec' -draw 'polygon 12,12 22,8 22,18 12,22' -fill '#dcebfa' -draw 'polygon 12,2 22,8 12,12 2,8'
 icon 32857 -stroke '#6a4a1a' -strokewidth 1 -fill '#c79a5a' -draw 'polygon 12,12 12,22 2,18 2,8' -fill '#e0b878' -draw 'polygon 12,12 22,8 22,18 12,22' -fill '#f1d7a8' -draw 'polygon 12,2 22,8 12,12 2,8' -stroke '#8a6a3a' -draw 'line 4,12 10,15' -draw 'line 14,15 20,12'
@@ -83,6 +87,34 @@ icon 32941 -fill '#222' -stroke none -font DejaVu-Serif-Bold -pointsize 18 -grav
 icon 32939 -stroke '#333' -strokewidth 1.2 -draw 'line 3,14 21,14' -draw 'line 3,8 3,20' -draw 'line 21,8 21,20' -fill '#333' -stroke none -draw 'polygon 3,14 8,12 8,16' -draw 'polygon 21,14 16,12 16,16'
 icon 32940 -stroke '#333' -strokewidth 1.2 -draw 'line 10,3 10,21' -draw 'line 4,3 16,3' -draw 'line 4,21 16,21' -fill '#333' -stroke none -draw 'polygon 10,3 8,8 12,8' -draw 'polygon 10,21 8,16 12,16'
 icon 33041 -stroke '#2b5d9b' -strokewidth 2 -draw 'line 2,12 22,12' -draw 'line 12,2 12,22' -stroke '#d02020' -strokewidth 2.5 -draw 'line 15,9 21,15' -draw 'line 21,9 15,15'
+
+# Commands whose abbreviated tips read alike on one bar get pictures of what
+# they do.
+# A quarter turn: the arrow runs against the clock, or with it.
+icon 33233 -fill '#9cc3e6' -stroke '#2b5d9b' -strokewidth 1 -draw 'rectangle 8,10 16,18' -fill none -stroke '#d02020' -strokewidth 2 -draw 'arc 4,3 20,19 200 340' -fill '#d02020' -stroke none -draw 'polygon 1,10 8,8 3,15'
+icon 33234 -fill '#9cc3e6' -stroke '#2b5d9b' -strokewidth 1 -draw 'rectangle 8,10 16,18' -fill none -stroke '#d02020' -strokewidth 2 -draw 'arc 4,3 20,19 200 340' -fill '#d02020' -stroke none -draw 'polygon 23,10 16,8 21,15'
+# Texture from a file: a brick pattern; text: a letter with a caret.
+icon 32860 -fill '#c8643c' -stroke '#7a3418' -strokewidth 1 -draw 'rectangle 2,3 22,21' -draw 'line 2,9 22,9' -draw 'line 2,15 22,15' -draw 'line 9,3 9,9' -draw 'line 17,3 17,9' -draw 'line 5,9 5,15' -draw 'line 13,9 13,15' -draw 'line 20,9 20,15' -draw 'line 9,15 9,21' -draw 'line 17,15 17,21'
+icon 33211 -fill '#222' -stroke none -font DejaVu-Sans-Bold -pointsize 15 -gravity center -annotate -3+0 'Аб' -stroke '#d02020' -strokewidth 1.5 -draw 'line 21,4 21,20'
+# Dimensions: along a slanted edge, at right angles to an edge, across a
+# circle, and a dimension being moved.
+icon 32944 -stroke '#555' -strokewidth 1.5 -draw 'line 3,21 15,9' -stroke '#2b5d9b' -strokewidth 1.2 -draw 'line 8,12 18,2' -fill '#2b5d9b' -stroke none -draw 'polygon 8,12 9,7 13,11' -draw 'polygon 18,2 13,3 17,7'
+icon 33003 -stroke '#555' -strokewidth 1.5 -draw 'line 2,20 22,20' -draw 'line 12,20 12,6' -stroke '#2b5d9b' -strokewidth 1.2 -draw 'line 17,3 17,20' -fill '#2b5d9b' -stroke none -draw 'polygon 17,3 15,8 19,8' -draw 'polygon 17,20 15,15 19,15'
+icon 33087 -fill none -stroke '#555' -strokewidth 1.5 -draw 'circle 12,12 21,12' -stroke '#2b5d9b' -strokewidth 1.2 -draw 'line 6,18 18,6' -fill '#2b5d9b' -stroke none -draw 'polygon 5,19 6,13 11,18' -draw 'polygon 19,5 13,6 18,11'
+icon 32961 -stroke '#333' -strokewidth 1.2 -draw 'line 3,18 21,18' -draw 'line 3,14 3,22' -draw 'line 21,14 21,22' -fill '#333' -stroke none -draw 'polygon 3,18 8,16 8,20' -draw 'polygon 21,18 16,16 16,20' -stroke '#d02020' -strokewidth 2 -draw 'line 12,14 12,4' -fill '#d02020' -stroke none -draw 'polygon 12,1 8,6 16,6'
+# Rectangle and straight line of the 2D toolbar.
+icon 33090 -fill '#e9f2e0' -stroke '#2a7a2a' -strokewidth 2 -draw 'rectangle 3,6 21,18' -fill '#d02020' -stroke none -draw 'rectangle 1,4 5,8' -draw 'rectangle 19,16 23,20'
+icon 33091 -stroke '#2a7a2a' -strokewidth 2 -draw 'line 3,20 21,4' -fill '#d02020' -stroke none -draw 'circle 3,20 5,20' -draw 'circle 21,4 23,4'
+# Scaling along two axes (one arrow each way) and with the mouse (a
+# diagonal drag from a corner).
+icon 33039 -fill '#9cc3e6' -stroke '#2b5d9b' -strokewidth 1 -draw 'rectangle 2,10 12,20' -stroke '#d02020' -strokewidth 1.8 -draw 'line 12,15 20,15' -draw 'line 7,10 7,3' -fill '#d02020' -stroke none -draw 'polygon 23,15 18,12 18,18' -draw 'polygon 7,0 4,5 10,5'
+icon 32987 -fill '#9cc3e6' -stroke '#2b5d9b' -strokewidth 1 -draw 'rectangle 2,10 12,20' -fill none -stroke '#888' -draw 'rectangle 2,4 18,20' -fill white -stroke '#222' -draw 'polygon 14,6 14,17 17,14 19,19 21,18 19,13 23,13'
+# Parallel lines: through a point, and at a distance.
+icon 33180 -stroke '#555' -strokewidth 1.5 -draw 'line 2,20 16,6' -stroke '#2a7a2a' -strokewidth 2 -draw 'line 8,22 22,8' -fill '#d02020' -stroke none -draw 'circle 15,15 17.5,15'
+icon 33176 -stroke '#555' -strokewidth 1.5 -draw 'line 2,14 14,2' -stroke '#2a7a2a' -strokewidth 2 -draw 'line 10,22 22,10' -stroke '#d02020' -strokewidth 1.2 -draw 'line 8,8 16,16' -fill '#d02020' -stroke none -draw 'polygon 7,7 8,12 12,8' -draw 'polygon 17,17 12,16 16,12'
+# Circles tangent to two circles and to two lines.
+icon 33189 -fill none -stroke '#555' -strokewidth 1.2 -draw 'circle 5,17 9,17' -draw 'circle 19,17 23,17' -stroke '#2a7a2a' -strokewidth 2 -draw 'circle 12,9 19,9'
+icon 33194 -stroke '#555' -strokewidth 1.5 -draw 'line 2,22 22,22' -draw 'line 2,22 2,2' -fill none -stroke '#2a7a2a' -strokewidth 2 -draw 'circle 10,14 17,14'
 
 # Images: the program icon, the splash picture, the About picture and the
 # icons of the option pages.
