@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QGridLayout>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -30,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -494,26 +497,49 @@ TEST(GuiToolbar, TwoColumnsShowTheBarsOwnActions)
     }
 }
 
-// Each button of the standard-views flyout shows its own view: distinct
-// pictures and tips.
-TEST(GuiToolbar, StandardViewButtonsAreTellableApart)
+// No two buttons of one toolbar or flyout show the same picture: a command
+// without a drawn icon gets an abbreviation of its tip, and two tips that
+// start alike would otherwise give two buttons a user cannot tell apart.
+// Tips differ too, but for the few pairs of commands whose texts name them
+// alike (the texture flyout and loading a texture, the scalings, the parallel
+// lines): there the picture alone tells them apart.
+TEST(GuiToolbar, ButtonsOfEveryBarAreTellableApart)
 {
     AfxEnsureToolkit();
     CFrameWnd frame;
     ASSERT_TRUE(frame.LoadFrame(128));
-    CToolBar bar;
-    ASSERT_TRUE(bar.CreateEx(&frame));
-    ASSERT_TRUE(bar.LoadToolBar(644));
-    auto* qbar = qobject_cast<QToolBar*>(reinterpret_cast<QWidget*>(bar.GetSafeHwnd()));
-    ASSERT_NE(qbar, nullptr);
-    QList<QAction*> acts = qbar->actions();
-    ASSERT_EQ(acts.size(), 6);
-    for (int i = 0; i < acts.size(); ++i)
-        for (int j = i + 1; j < acts.size(); ++j) {
-            EXPECT_NE(acts[i]->icon().pixmap(24, 24).toImage(), acts[j]->icon().pixmap(24, 24).toImage())
-                << bar.GetItemID(i) << " " << bar.GetItemID(j);
-            EXPECT_NE(acts[i]->toolTip(), acts[j]->toolTip());
+    const std::set<std::pair<UINT, UINT>> sharedTips = {
+        {32857, 32860}, {32885, 32987}, {33039, 32987}, {33180, 33176}};
+    int bars = 0;
+    for (UINT barId = 1; barId < 0x10000; ++barId) {
+        if (!FindToolbarResource(barId)) continue;
+        ++bars;
+        CToolBar bar;
+        ASSERT_TRUE(bar.CreateEx(&frame));
+        ASSERT_TRUE(bar.LoadToolBar(barId)) << barId;
+        auto* qbar = qobject_cast<QToolBar*>(reinterpret_cast<QWidget*>(bar.GetSafeHwnd()));
+        ASSERT_NE(qbar, nullptr);
+        std::vector<QAction*> acts;
+        for (QAction* a : qbar->actions())
+            if (!a->isSeparator()) acts.push_back(a);
+        ASSERT_GE(acts.size(), 2u) << barId;
+        for (size_t i = 0; i < acts.size(); ++i) {
+            const QImage pi = acts[i]->icon().pixmap(24, 24).toImage();
+            EXPECT_FALSE(pi.isNull()) << barId << " " << acts[i]->toolTip().toStdString();
+            for (size_t j = i + 1; j < acts.size(); ++j) {
+                EXPECT_NE(pi, acts[j]->icon().pixmap(24, 24).toImage())
+                    << "bar " << barId << ": " << acts[i]->toolTip().toStdString() << " / "
+                    << acts[j]->toolTip().toStdString();
+                const UINT a = acts[i]->data().toUInt(), b = acts[j]->data().toUInt();
+                if (!sharedTips.count({a, b}) && !sharedTips.count({b, a})) {
+                    EXPECT_NE(acts[i]->toolTip(), acts[j]->toolTip())
+                        << "bar " << barId << ": " << acts[i]->toolTip().toStdString();
+                }
+            }
         }
+    }
+    // The main toolbar, the three modelling toolbars and the sixteen flyouts.
+    EXPECT_GE(bars, 20);
 }
 
 namespace {
