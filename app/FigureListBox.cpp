@@ -4,9 +4,17 @@
 #include "document/figure.h"
 #include "document/vexodoc.h"
 
-namespace {
-constexpr UINT IDB_VISIBLE = 170, IDB_HIDDEN = 171, IDB_SELECTABLE = 172, IDB_LOCKED = 174;
-}  // namespace
+const CBitmap& SwitchPicture(int which)
+{
+    static CBitmap pictures[4];
+    static bool loaded = false;
+    if (!loaded) {
+        const UINT ids[4] = {170, 171, 172, 174};
+        for (int i = 0; i < 4; ++i) pictures[i].LoadBitmap(ids[i]);
+        loaded = true;
+    }
+    return pictures[which];
+}
 
 void CFigureListBox::ResetContent()
 {
@@ -46,15 +54,6 @@ void CFigureListBox::OnPaint(CDC* dc)
 {
     const CRect client = GetClientRect();
     dc->FillSolidRect(client, RGB(255, 255, 255));
-    static CBitmap pictures[4];
-    static bool loaded = false;
-    if (!loaded) {
-        pictures[0].LoadBitmap(IDB_VISIBLE);
-        pictures[1].LoadBitmap(IDB_HIDDEN);
-        pictures[2].LoadBitmap(IDB_SELECTABLE);
-        pictures[3].LoadBitmap(IDB_LOCKED);
-        loaded = true;
-    }
     dc->SetBkMode(TRANSPARENT);
     for (int i = 0; i < GetCount(); ++i) {
         CFigure* f = m_Items[static_cast<size_t>(i)];
@@ -65,9 +64,9 @@ void CFigureListBox::OnPaint(CDC* dc)
         // A push-button frame, pressed when the item is selected.
         dc->Draw3dRect(r, selected ? RGB(120, 120, 120) : RGB(255, 255, 255),
                        selected ? RGB(255, 255, 255) : RGB(120, 120, 120));
-        dc->BitBlt(r.left + 2, r.top + 2, pictures[f->IsHidden() ? 1 : 0]);
+        dc->BitBlt(r.left + 2, r.top + 2, SwitchPicture(f->IsHidden() ? SWITCH_HIDDEN : SWITCH_VISIBLE));
         r.left += 20;
-        dc->BitBlt(r.left + 2, r.top + 2, pictures[f->IsUnselectable() ? 3 : 2]);
+        dc->BitBlt(r.left + 2, r.top + 2, SwitchPicture(f->IsUnselectable() ? SWITCH_LOCKED : SWITCH_SELECTABLE));
         r.left += 20;
         r.DeflateRect(2, 2);
         dc->SetTextColor(RGB(0, 0, 0));

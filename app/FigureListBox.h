@@ -8,7 +8,13 @@
 #include <set>
 #include <vector>
 
+class CBitmap;
 class CFigure;
+
+// The four switch pictures of the drawn layer and figure lists, loaded on
+// first use: visible, hidden, selectable, locked.
+enum { SWITCH_VISIBLE = 0, SWITCH_HIDDEN, SWITCH_SELECTABLE, SWITCH_LOCKED };
+const CBitmap& SwitchPicture(int which);
 
 class CFigureListBox : public CWnd {
 public:

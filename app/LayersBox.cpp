@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr UINT IDB_VISIBLE = 170, IDB_HIDDEN = 171, IDB_SELECTABLE = 172, IDB_LOCKED = 174;
 constexpr DWORD kLockFlag = 0x40;
 
 bool FigureOnLayer(CFigure* f, const CLayer* layer) { return f && f->m_Layer == layer->m_Number; }
@@ -33,15 +32,6 @@ void CLayerListBox::OnPaint(CDC* dc)
 {
     CRect client = GetClientRect();
     dc->FillSolidRect(client, RGB(255, 255, 255));
-    static CBitmap pictures[4];
-    static bool loaded = false;
-    if (!loaded) {
-        pictures[0].LoadBitmap(IDB_VISIBLE);
-        pictures[1].LoadBitmap(IDB_HIDDEN);
-        pictures[2].LoadBitmap(IDB_SELECTABLE);
-        pictures[3].LoadBitmap(IDB_LOCKED);
-        loaded = true;
-    }
     dc->SetBkMode(TRANSPARENT);
     for (size_t i = 0; i < m_Entries.size(); ++i) {
         const Entry& e = m_Entries[i];
@@ -53,12 +43,12 @@ void CLayerListBox::OnPaint(CDC* dc)
                        selected ? RGB(255, 255, 255) : RGB(120, 120, 120));
         int x = 2;
         bool visible = e.layer ? e.layer->m_Visible != 0 : !(e.part && e.part->IsHidden());
-        dc->BitBlt(x, r.top + 2, pictures[visible ? 0 : 1]);
+        dc->BitBlt(x, r.top + 2, SwitchPicture(visible ? SWITCH_VISIBLE : SWITCH_HIDDEN));
         x += 20;
         CString text;
         if (e.layer) {
             bool selectable = e.layer->m_Visible && e.layer->m_Selectable;
-            dc->BitBlt(x, r.top + 2, pictures[selectable ? 2 : 3]);
+            dc->BitBlt(x, r.top + 2, SwitchPicture(selectable ? SWITCH_SELECTABLE : SWITCH_LOCKED));
             x += 20;
             text = e.layer->m_Name;
         } else if (e.part) {
