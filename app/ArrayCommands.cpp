@@ -68,10 +68,22 @@ public:
         return copy;
     }
     bool Stopped() const { return m_Stopped; }
+    // What an interactive array copies: the document's selection, or the
+    // one figure picked. A run that took the selection empties it when it
+    // ends normally.
+    std::vector<CFigure*> TakeSources(bool fromSelection, const CSelectPrim& picked)
+    {
+        std::vector<CFigure*> sources;
+        m_FromSelection = fromSelection;
+        if (fromSelection) m_pDoc->GetSelectedFigures(sources);
+        else if (CFigure* f = m_pDoc->GetFigureOfPrim(&picked)) sources.push_back(f);
+        return sources;
+    }
     // The normal end: the copies are one undo step, the view is redrawn.
     void Finish()
     {
         if (m_Stopped) return;
+        if (m_FromSelection) m_pDoc->FreeSelected();
         m_pDoc->WriteUndoSelection(&m_Made);
         m_Made.FreeSelected();
         m_pDoc->RedrawActiveView();
@@ -90,6 +102,7 @@ private:
     CVexoDoc* m_pDoc;
     CSelection m_Made;
     bool m_Stopped = false;
+    bool m_FromSelection = false;
 };
 
 const CPoint3d kAxisX(1, 0, 0);
@@ -356,10 +369,8 @@ void MakeLinear(CVexoDoc* doc)
         return;
     }
     s.count = count.m_Number;
-    std::vector<CFigure*> sources;
-    if (s.selection) doc->GetSelectedFigures(sources);
-    else if (CFigure* f = doc->GetFigureOfPrim(&s.source)) sources.push_back(f);
     CCopyRun run(doc);
+    const std::vector<CFigure*> sources = run.TakeSources(s.selection, s.source);
     for (CFigure* source : sources) {
         if (s.selection && source->m_Type == kDimensionType) continue;
         for (int i = 1; i <= s.count && !run.Stopped(); ++i) {
@@ -370,7 +381,6 @@ void MakeLinear(CVexoDoc* doc)
             RecordLinearStep(copy, source, group, s.dir, t);
         }
     }
-    if (s.selection && !run.Stopped()) doc->FreeSelected();
     run.Finish();
 }
 
@@ -471,10 +481,8 @@ void MakeCircular(CVexoDoc* doc)
     const CPoint3d a = s.axisPoint;
     const CPoint3d d = s.axisDir;
     const CPoint3d b = a + d * 100.0;
-    std::vector<CFigure*> sources;
-    if (s.selection) doc->GetSelectedFigures(sources);
-    else if (CFigure* f = doc->GetFigureOfPrim(&s.source)) sources.push_back(f);
     CCopyRun run(doc);
+    const std::vector<CFigure*> sources = run.TakeSources(s.selection, s.source);
     for (CFigure* source : sources) {
         if (source->m_Type == kDimensionType) continue;
         for (int i = 1; i <= s.count && !run.Stopped(); ++i) {
@@ -484,7 +492,6 @@ void MakeCircular(CVexoDoc* doc)
             if (!group && copy->m_Type == kSolidType) copy->AddRotateFunction(a, d, i * angle);
         }
     }
-    if (s.selection && !run.Stopped()) doc->FreeSelected();
     run.Finish();
 }
 
@@ -606,10 +613,8 @@ void MakeAlongVector(CVexoDoc* doc)
     if (!(step > 0) || length <= 0) return;
     dir = dir * (1.0 / length);
     const int n = static_cast<int>(length / step);
-    std::vector<CFigure*> sources;
-    if (s.selection) doc->GetSelectedFigures(sources);
-    else if (CFigure* f = doc->GetFigureOfPrim(&s.source)) sources.push_back(f);
     CCopyRun run(doc);
+    const std::vector<CFigure*> sources = run.TakeSources(s.selection, s.source);
     for (CFigure* source : sources)
         for (int i = 1; i <= n && !run.Stopped(); ++i) {
             bool group = false;
@@ -623,7 +628,6 @@ void MakeAlongVector(CVexoDoc* doc)
             if (!copy) break;
             if (group) copy->AddMoveFunction(dir, i * step);
         }
-    if (s.selection && !run.Stopped()) doc->FreeSelected();
     run.Finish();
 }
 
