@@ -245,13 +245,18 @@ void CDirMoveBox::OnOK()
     Deliver(dir, dist);
 }
 
-void CDirMoveBox::OnCancel()
+// Cancel of either direction box: no input stays running and what the
+// command had selected is let go; the caller hears nothing.
+static void CancelDirectionInput(CDialog* box, CVexoDoc* doc)
 {
-    // The document keeps no selection of its own yet; ending the input is
-    // all there is to undo.
-    if (m_pDoc) m_pDoc->end_scan();
-    ShowWindow(SW_HIDE);
+    if (doc) {
+        doc->end_scan();
+        doc->FreeSelected();
+    }
+    box->ShowWindow(SW_HIDE);
 }
+
+void CDirMoveBox::OnCancel() { CancelDirectionInput(this, m_pDoc); }
 
 void CDirMoveBox::OnButton(UINT id)
 {
@@ -358,11 +363,7 @@ void CDirMoveBox2D::OnOK()
     Deliver(dir, dist);
 }
 
-void CDirMoveBox2D::OnCancel()
-{
-    if (m_pDoc) m_pDoc->end_scan();
-    ShowWindow(SW_HIDE);
-}
+void CDirMoveBox2D::OnCancel() { CancelDirectionInput(this, m_pDoc); }
 
 void CDirMoveBox2D::OnButton(UINT id)
 {

@@ -192,8 +192,12 @@ TEST_F(InputBoxes, DirectionBoxCancelAndMissingBuffers)
 {
     CPoint3d dir(1, 2, 3);
     double dist = 7;
+    // What the command had selected is let go with the input.
+    doc->m_Selection.AddFigure(AddLine({CPoint3d(0, 0, 0), CPoint3d(10, 0, 0)}));
+    ASSERT_EQ(doc->GetNumSelection(), 1);
     ShowDirMoveBox(&dir, &dist, doc, &RecordingCaller);
     GetDirMoveBox()->ClickDlgButton(IDCANCEL);
+    EXPECT_EQ(doc->GetNumSelection(), 0);
     EXPECT_TRUE(g_Calls.empty());
     EXPECT_EQ(doc->work_function, nullptr);
     EXPECT_EQ(Status(), "Готово.");
