@@ -2,6 +2,7 @@
 
 #include "app/DirectionBox.h"
 #include "app/LineBox.h"
+#include "app/LineStyleBox.h"
 #include "app/PlaneBox.h"
 #include "app/Point2DBox.h"
 #include "app/RotateBox.h"
@@ -86,4 +87,5 @@ void InputBoxesDocumentClosing(CVexoDoc* doc)
     Release(GetDirMoveBox2D(), doc);
     Release(GetRotateBox(), doc);
     ForgetRotateMSKBox(doc);
+    ForgetLineStyleBox(doc);
 }
