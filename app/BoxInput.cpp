@@ -3,6 +3,7 @@
 #include "app/DirectionBox.h"
 #include "app/LineBox.h"
 #include "app/LineStyleBox.h"
+#include "app/PolylineBox.h"
 #include "app/PlaneBox.h"
 #include "app/Point2DBox.h"
 #include "app/RotateBox.h"
@@ -88,4 +89,5 @@ void InputBoxesDocumentClosing(CVexoDoc* doc)
     Release(GetRotateBox(), doc);
     ForgetRotateMSKBox(doc);
     ForgetLineStyleBox(doc);
+    CancelPolylineBox(doc);
 }
