@@ -1,6 +1,7 @@
 #include "app/BoxInput.h"
 
 #include "app/DirectionBox.h"
+#include "app/Line2DBox.h"
 #include "app/LineBox.h"
 #include "app/LineStyleBox.h"
 #include "app/PolylineBox.h"
@@ -90,4 +91,5 @@ void InputBoxesDocumentClosing(CVexoDoc* doc)
     ForgetRotateMSKBox(doc);
     ForgetLineStyleBox(doc);
     CancelPolylineBox(doc);
+    CancelLine2DBox(doc);
 }

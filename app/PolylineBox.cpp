@@ -55,6 +55,12 @@ DistanceState g_Distance;
 
 CPolylineBox* GetPolylineBox() { return g_Box; }
 
+CPolylineBox* MakePolylineBox()
+{
+    if (!g_Box) g_Box = new CPolylineBox;
+    return g_Box;
+}
+
 void CancelPolylineBox(CVexoDoc* doc)
 {
     if (g_OwnStep || !g_Box || (doc && g_Box->m_pDoc != doc)) return;
@@ -425,8 +431,7 @@ int CmdPolyline2d(CVexoDoc* doc)
 {
     if (!doc) return 1;
     doc->SetLastCommand(&CmdPolyline2d);
-    if (!g_Box) g_Box = new CPolylineBox;
-    g_Box->Begin(doc, CPolylineBox::RUN_POLYLINE, nullptr);
+    MakePolylineBox()->Begin(doc, CPolylineBox::RUN_POLYLINE, nullptr);
     return 0;
 }
 
@@ -434,8 +439,7 @@ int CmdSegments2d(CVexoDoc* doc)
 {
     if (!doc) return 1;
     doc->SetLastCommand(&CmdSegments2d);
-    if (!g_Box) g_Box = new CPolylineBox;
-    g_Box->Begin(doc, CPolylineBox::RUN_SEGMENTS, nullptr);
+    MakePolylineBox()->Begin(doc, CPolylineBox::RUN_SEGMENTS, nullptr);
     return 0;
 }
 

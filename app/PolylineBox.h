@@ -91,8 +91,10 @@ private:
     void RestartRubberLine();
 };
 
-// The document's box (one for the program: a run binds it to a document).
+// The box (one for the program: a run binds it to a document); Make
+// creates it on first use.
 CPolylineBox* GetPolylineBox();
+CPolylineBox* MakePolylineBox();
 void CancelPolylineBox(CVexoDoc* doc);
 
 // The box's work functions: the start point from the 2D point box, each
