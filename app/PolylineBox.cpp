@@ -108,6 +108,8 @@ void CPolylineBox::Begin(CVexoDoc* doc, int runMode, const Result* result)
     m_FixedLength = 0;
     m_Finished = 0;
     UpdateData(false);
+    // Shown again with the start point: it would cover the point box.
+    ShowWindow(SW_HIDE);
     OwnStep([&] { ShowPoint2DBox(&m_LastPoint, doc, &PolylineFirstPointWork, 1); });
     SetStatusTextId(IDS_FIRST_POINT);
     m_RunMode = static_cast<short>(runMode);

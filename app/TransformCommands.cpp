@@ -836,7 +836,10 @@ void WorkScale2D(int flag, CVexoDoc* doc, void* argument)
     // Made once and kept: its texts stay for the next run.
     static CZoom2DBox* box = new CZoom2DBox;
     box->Attach(doc, s.centre);
-    if (RunModalBox(*box) == IDCANCEL) return;
+    const INT_PTR result = RunModalBox(*box);
+    // The centre's mark goes with the box.
+    if (CPickView* picker = GetInteractionHooks().GetPicker(doc->GetView3d())) picker->ClearTemporaries();
+    if (result == IDCANCEL) return;
     doc->FreeSelected();
     doc->RedrawActiveView();
 }
