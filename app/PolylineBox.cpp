@@ -3,6 +3,7 @@
 #include "app/BoxInput.h"
 #include "app/DirectionBox.h"
 #include "app/Point2DBox.h"
+#include "app/ValueBoxes.h"
 #include "curves/figures/linefig.h"
 #include "document/pick_view.h"
 #include "document/undo.h"
@@ -12,8 +13,10 @@
 #include "view3d/core/picker.h"
 #include "view3d/window/View3d.h"
 
+#include <cmath>
 #include <memory>
 #include <new>
+#include <sstream>
 
 namespace {
 
@@ -65,6 +68,33 @@ void CancelPolylineBox(CVexoDoc* doc)
 {
     if (g_OwnStep || !g_Box || (doc && g_Box->m_pDoc != doc)) return;
     g_Box->Release();
+}
+
+void CAngleBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_ANGLE, m_Text);
+    DDV_MaxChars(dx, m_Text, kMaxText);
+    DDX_Radio(dx, IDC_AXIS_X, m_Axis);
+}
+
+bool CAngleBox::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    FocusEditSelectAll(this, IDC_ANGLE);
+    return false;
+}
+
+double CAngleBox::AngleToX() const
+{
+    double parts[3] = {0, 0, 0};
+    std::istringstream in(m_Text.GetString());
+    for (double& v : parts)
+        if (!(in >> v)) break;
+    // Minutes and seconds count whole; they follow the degrees' sign.
+    const double minutes = std::trunc(parts[1]) / 60.0 + std::trunc(parts[2]) / 3600.0;
+    const double degrees = parts[0] < 0 ? parts[0] - minutes : parts[0] + minutes;
+    const double angle = degrees * M_PI / 180.0;
+    return m_Axis == AXIS_Y ? M_PI / 2 - angle : angle;
 }
 
 CPolylineBox::CPolylineBox() : CDialog(IDD, nullptr) {}
@@ -232,6 +262,22 @@ void CPolylineBox::Back()
     m_pDoc->RedrawActiveView();
 }
 
+void CPolylineBox::AngleToAxis()
+{
+    CView3d* view = m_pDoc ? LiveView3d(m_pDoc->GetView3d()) : nullptr;
+    if (!view) return;
+    CAngleBox box(m_AngleText.GetString());
+    box.m_Axis = m_AngleAxis;
+    if (RunModalBox(box) == IDOK) {
+        m_AngleText = box.m_Text;
+        m_AngleAxis = box.m_Axis;
+        // Until the rubber line restarts at the next point, it keeps this
+        // angle; a click in "Авто" that snaps to nothing lands on it.
+        view->SetFixedAngle(box.AngleToX());
+    }
+    if (GetSafeHwnd() && IsWindowVisible()) FocusEditSelectAll(this, IDC_LENGTH);
+}
+
 void CPolylineBox::DistanceFromPoint()
 {
     if (!m_pDoc) return;
@@ -301,6 +347,7 @@ void CPolylineBox::OnButton(UINT id)
     case IDC_CLOSE: Close(); return;
     case IDC_DISTANCE: DistanceFromPoint(); return;
     case IDC_BACK: Back(); return;
+    case IDC_ANGLE: AngleToAxis(); return;
     case IDC_FINISH: {
         CVexoDoc* doc = m_pDoc;
         m_Finished = 1;

@@ -21,6 +21,28 @@ class CLineFig;
 class CVexoDoc;
 class CView3d;
 
+// The angle box CAngleBox (dialog 251 "Угол наклона прямой"): an angle as
+// degrees, minutes and seconds and the axis it is measured from.
+class CAngleBox : public CDialog {
+public:
+    static constexpr UINT IDD = 251;
+    static constexpr UINT IDC_ANGLE = 1079;
+    static constexpr UINT IDC_AXIS_X = 1312;
+    static constexpr UINT IDC_AXIS_Y = 1313;
+    static constexpr int kMaxText = 60;
+    enum { AXIS_X = 0, AXIS_Y = 1 };
+
+    explicit CAngleBox(const char* text = "45", CWnd* parent = nullptr) : CDialog(IDD, parent), m_Text(text) {}
+    void DoDataExchange(CDataExchange* dx) override;
+    bool OnInitDialog() override;
+    // The angle to the X axis in radians: degrees, minutes and seconds
+    // separated by blanks; from the Y axis it is the complement.
+    double AngleToX() const;
+
+    CString m_Text;
+    int m_Axis = AXIS_X;
+};
+
 class CPolylineBox : public CDialog {
 public:
     static constexpr UINT IDD = 246;
@@ -61,6 +83,8 @@ public:
     void Close();
     void DistanceFromPoint();
     void Back();
+    // The next segment keeps a typed angle to an axis until the next point.
+    void AngleToAxis();
     // Hides the box and forgets the document (another command starts or
     // the document closes).
     void Release();
@@ -81,6 +105,8 @@ public:
     CPoint3d m_Point;
     short m_Finished = 0;
     Result m_Result;
+    CString m_AngleText = "45";
+    int m_AngleAxis = CAngleBox::AXIS_X;
 
 private:
     // The polyline by identity: an undo between two points may delete it.

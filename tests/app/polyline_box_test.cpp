@@ -8,6 +8,7 @@
 
 #include "app/DirectionBox.h"
 #include "app/Point2DBox.h"
+#include "app/ValueBoxes.h"
 #include "app/PolylineBox.h"
 #include "curves/figures/linefig.h"
 #include "document/undo.h"
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@ protected:
     void TearDown() override
     {
         SetDistBoxScript(nullptr);
+        SetModalBoxScript(nullptr);
         if (CPolylineBox* box = GetPolylineBox()) box->Release();
         AppViewTest::TearDown();
     }
@@ -77,6 +81,39 @@ TEST_F(PolylineBox, BoxMatchesItsTemplate)
     ExpectMatchesTemplate(box, "Моделирование Линии",
                           {CPolylineBox::IDC_CLOSE, CPolylineBox::IDC_BACK, CPolylineBox::IDC_DISTANCE,
                            CPolylineBox::IDC_FINISH, CPolylineBox::IDC_MODE_CROSSING});
+}
+
+TEST_F(PolylineBox, AnAngleToAnAxisHoldsTheNextSegment)
+{
+    CAngleBox angleBox;
+    ExpectMatchesTemplate(angleBox, "    Угол наклона прямой", {CAngleBox::IDC_AXIS_Y, IDOK, IDCANCEL});
+    const double degree = std::numbers::pi / 180;
+    const struct {
+        UINT axis;
+        double want;  // the segment's angle to X
+    } cases[] = {{CAngleBox::IDC_AXIS_X, 30.25 * degree}, {CAngleBox::IDC_AXIS_Y, 59.75 * degree}};
+    for (const auto& c : cases) {
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            box.SetDlgItemText(CAngleBox::IDC_ANGLE, "30 15");
+            box.ClickDlgButton(c.axis);
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+        Frame()->SendCommand(cmd::kPolyline2d);
+        // Away from the world axes, which the snap would cross otherwise.
+        TypeStart("450 450");
+        CPolylineBox* box = GetPolylineBox();
+        ASSERT_NE(box, nullptr);
+        box->ClickDlgButton(CPolylineBox::IDC_MODE_AUTO);
+        box->ClickDlgButton(CPolylineBox::IDC_ANGLE);
+        Click(700, 100);  // off the ray: the point lands on it
+        ASSERT_FALSE(Polylines().empty()) << c.axis;
+        CLineFig* line = Polylines().back();
+        ASSERT_EQ(line->np(), 2);
+        const CPoint3d d = *line->GetPoint(1) - *line->GetPoint(0);
+        EXPECT_NEAR(std::atan2(d.y, d.x), c.want, 1e-9) << c.axis;
+        box->ClickDlgButton(CPolylineBox::IDC_FINISH);
+    }
 }
 
 TEST_F(PolylineBox, TheSecondPointAddsThePolylineAsOneStepAndBackTakesPointsAway)
