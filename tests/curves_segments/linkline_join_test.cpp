@@ -90,6 +90,33 @@ TEST(LinkLineFillets, RightAngleCornerHasItsCentreInside)
     }
 }
 
+TEST(LinkLineFillets, AFilletWithAFollowingArcTouchesBothFromOutside)
+{
+    // East along y = 0 to (10, 0), then clockwise about (20, 0) to the north:
+    // the corner turns left, the fillet lies outside the arc's circle.
+    CLinkLine line(P(0, 0), P(10, 0));
+    TestArc arc(P(10, 0), P(20, 0), P(20, 10));
+    arc.startDirection = P(0, 1);
+    CFillet f;
+    ASSERT_EQ(line.MakeFilletWithArc(&arc, f, 2), 0);
+    ExpectNear(f.m_Center, P(20 - std::sqrt(140.0), 2), 1e-9);
+    ExpectNear(f.m_Start, P(20 - std::sqrt(140.0), 0), 1e-9);
+    EXPECT_NEAR(f.m_End.DistanceTo(P(20, 0)), 10.0, 1e-9);
+    EXPECT_NEAR(f.m_End.DistanceTo(f.m_Center), 2.0, 1e-9);
+    EXPECT_EQ(f.m_NormalColor, 1);
+    EXPECT_EQ(line.m_fillet2, 1);
+    EXPECT_EQ(arc.m_fillet1, 1);
+    // Too big a radius for the segment: no centre, the record says so.
+    MessageCapture sink;
+    CLinkLine shortLine(P(9, 0), P(10, 0));
+    TestArc small(P(10, 0), P(10.5, 0), P(10.5, 0.5));
+    small.startDirection = P(0, 1);
+    CFillet g;
+    EXPECT_EQ(shortLine.MakeFilletWithArc(&small, g, 50), 1);
+    EXPECT_EQ(g.m_NormalColor, 0);
+    EXPECT_TRUE(sink.Saw("Невозможно построить Радиус!"));
+}
+
 TEST(LinkLineFillets, CollinearAndNearlyCollinearCornersNeverGiveNaN)
 {
     MessageCapture sink;
