@@ -175,6 +175,25 @@ TEST(LinkSolving, AxisSegmentsLevelFromTheRightEnd)
     }
 }
 
+TEST(LinkSolving, AFirstAxisSegmentTakesItsConstantCoordinateAndMeetsTheOtherLocus)
+{
+    auto s = std::make_unique<CLinkSketch>();
+    s->AddLink(new CLinkLineHor(P(0, 0), P(5, 0)));
+    s->AddLink(new CLinkLine(P(5, 0), P(5, 10)));
+    CLinkLine* hor = s->GetLink(0);
+    auto* y = LocusConstraint::Y(hor, 1, 3);
+    auto* x = LocusConstraint::X(hor, 1, 8);
+    s->AddConstraint(y);
+    s->AddConstraint(x);
+    EXPECT_EQ(hor->LinkToNext(nullptr), 0);
+    ExpectNear(hor->PointXYZ(0), P(0, 3));
+    ExpectNear(hor->PointXYZ(1), P(8, 3));
+    ExpectNear(s->GetLink(1)->PointXYZ(0), P(8, 3));
+    EXPECT_EQ(hor->m_solved, 1);
+    EXPECT_EQ(x->IsUpdated(), 1);
+    EXPECT_EQ(y->IsUpdated(), 1);
+}
+
 // ---- The sketch's loop ------------------------------------------------------------------------------
 
 TEST(SketchSolving, AConstraintThatCannotBeMetIsKeptAndNamed)
