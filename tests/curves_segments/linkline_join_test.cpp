@@ -62,6 +62,13 @@ TEST(LinkLineJoins, JoinToAnArcMovesBothEndsOntoTheCircle)
     const double x = 15 - std::sqrt(10.0);
     ExpectNear(line.PointXYZ(1), P(x, 0));
     ExpectNear(arc.PointXYZ(0), P(x, 0));
+    // Touching the circle once: only x and y move, on both sides.
+    TestArc round(P(5, 0, 3), P(0, 0, 3), P(0, 5, 3));
+    CLinkLine tangent(P(-10, 5, 2), P(-1, 5, 2));
+    EXPECT_EQ(tangent.JoinToArc(&round), 0);
+    ExpectNear(tangent.PointXYZ(1), P(0, 5, 2));
+    EXPECT_EQ(tangent.GetPoint(1)->s, -1.0);  // the plan copy is left alone
+    ExpectNear(round.PointXYZ(0), P(0, 5, 3));
     CLinkLine far(P(0, 20), P(5, 20));
     EXPECT_EQ(far.JoinToArc(&arc), 1);
     EXPECT_TRUE(sink.Saw("Невозможная геометрия"));
