@@ -272,8 +272,16 @@ TEST_F(ViewCommands, ActivatingAnotherFrameEndsTheRunningCommand)
     view->OnFrameActivate(false);
     view->OnFrameActivate(true);
     EXPECT_NE(doc->work_function, nullptr);
-    CView3d other;
-    other.OnFrameActivate(true);
+    {
+        CView3d other;
+        other.OnFrameActivate(true);
+        view->OnFrameActivate(true);
+        EXPECT_EQ(doc->work_function, nullptr);
+        // The other frame takes over again and is closed: the command the
+        // document took up meanwhile ends when its frame comes back.
+        other.OnFrameActivate(true);
+        doc->SetMouseInputById(wait, 187);
+    }
     view->OnFrameActivate(true);
     EXPECT_EQ(doc->work_function, nullptr);
 }

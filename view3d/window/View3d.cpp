@@ -158,8 +158,11 @@ CView3d::CView3d()
     g_bLightDisplayOff = m_ShowLights == 0;
 }
 
+const CView3d* CView3d::s_LastActive = nullptr;
+
 CView3d::~CView3d()
 {
+    if (s_LastActive == this) s_LastActive = nullptr;
     if (s_ViewClosing) s_ViewClosing(this);
     LiveViews().erase(this);
     for (CFigure* f : m_TempFigures) delete f;
@@ -304,14 +307,17 @@ void CView3d::OnFrameActivate(bool activate)
 {
     m_bFrameActive = activate;
     if (!activate) return;
-    static const CView3d* s_LastActive = nullptr;
     if (s_LastActive == this) return;
     const CView3d* previous = s_LastActive;
     s_LastActive = this;
-    if (IsLiveView(previous) && previous != this)
+    if (IsLiveView(previous))
         if (CVexoDoc* before = previous->GetDocument()) before->CloseModelessBoxes();
+    // The run's first frame has nothing running yet.
+    static bool s_Started = false;
+    const bool first = !s_Started;
+    s_Started = true;
     CVexoDoc* doc = GetDocument();
-    if (!doc || !previous) return;
+    if (!doc || first) return;
     if (doc->work_function) doc->end_scan();
     doc->CloseModelessBoxes();
 }

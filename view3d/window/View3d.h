@@ -161,6 +161,8 @@ public:
     // same frame (after a box or another program had the focus) changes
     // nothing.
     void OnFrameActivate(bool activate);
+    // The view of the frame activated last (null once it is gone).
+    static const CView3d* s_LastActive;
     void EnterPlaneMode() { m_PlaneMode = 1; }
     void LeavePlaneMode() { m_PlaneMode = 0; }
     void SetLookAroundMode(int on) { m_LookAround = on; }
