@@ -9,6 +9,7 @@
 #include "app/MeasureCommands.h"
 #include "app/PolylineCommand.h"
 #include "app/PlaneBox.h"
+#include "app/Point2DBox.h"
 #include "app/ValueBoxes.h"
 #include "document/figure.h"
 #include "support/dialog_templates.h"
@@ -30,7 +31,7 @@ public:
     void TearDown() override
     {
         SetModalBoxScript(nullptr);
-        for (CDialog* box : std::initializer_list<CDialog*>{GetLineBox(), GetPlaneBox()})
+        for (CDialog* box : std::initializer_list<CDialog*>{GetLineBox(), GetPlaneBox(), GetPoint2DBox()})
             if (box && box->GetSafeHwnd()) box->ShowWindow(SW_HIDE);
         AppViewTest::TearDown();
     }
@@ -276,6 +277,26 @@ TEST_F(Measure, DistanceBetweenPointsRetriesFromTheFirstPoint)
     GetPoint3dBox()->ClickDlgButton(IDOK);
     EXPECT_EQ(sink.texts.back(), "Дистанция =   297.000");
     EXPECT_EQ(doc->work_function, nullptr);
+}
+
+// In work-plane mode the points are plan points of the 2D point box.
+TEST_F(Measure, DistanceInWorkPlaneModeTakesPlanPoints)
+{
+    MessageCapture sink;
+    sink.answers = {IDCANCEL};
+    view->EnterPlaneMode();
+    Frame()->SendCommand(cmd::kDistPoints);
+    for (const char* text : {"10 10", "16 18"}) {
+        CPoint2DBox* box = GetPoint2DBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->IsWindowVisible()) << text;
+        EXPECT_FALSE(GetPoint3dBox() && GetPoint3dBox()->IsWindowVisible());
+        box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, text);
+        box->ClickDlgButton(IDOK);
+    }
+    EXPECT_EQ(sink.texts, std::vector<std::string>{"Дистанция =    10.000"});
+    EXPECT_EQ(doc->work_function, nullptr);
+    view->LeavePlaneMode();
 }
 
 // Two parallel or opposite lines, and lines at a right angle.

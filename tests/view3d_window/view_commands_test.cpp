@@ -133,6 +133,33 @@ TEST_F(ViewCommands, ThumbnailShowsTheSceneSmallerAndCentred)
     EXPECT_NEAR(last, 140, 2);
 }
 
+// A perspective view's thumbnail widens the camera angle to 140 degrees for
+// the picture only: the line in front of the camera shrinks toward the
+// middle, and the view keeps its angle.
+TEST_F(ViewCommands, PerspectiveThumbnailWidensTheCameraAngle)
+{
+    if (!COffscreenGL::IsAvailable()) GTEST_SKIP() << "no offscreen OpenGL context";
+    AddLine({CPoint3d(-1000, 0, 0), CPoint3d(1000, 0, 0)});
+    view->TogglePerspective();
+    view->m_Eye = CPoint3d(0, -3000, 0);
+    view->m_Target = CPoint3d(0, 0, 0);
+    view->m_CameraAngle = 50;
+    std::vector<BYTE> dib;
+    ASSERT_TRUE(view->MakeThumbnail(180, 150, dib));
+    EXPECT_EQ(view->m_CameraAngle, 50);
+    // The line crosses the thumbnail's middle rows but ends well inside it.
+    std::vector<int> lit(180, 0);
+    for (int y = 65; y <= 85; ++y)
+        for (int x = 0; x < 180; ++x) {
+            const BYTE* p = &dib[(static_cast<size_t>(y) * 180 + x) * 3];
+            lit[x] += p[0] || p[1] || p[2];
+        }
+    EXPECT_GT(lit[90], 0);
+    EXPECT_EQ(lit[5], 0);
+    EXPECT_EQ(lit[174], 0);
+    view->TogglePerspective();
+}
+
 // Temporary figures: null is reported, an empty figure refused, the last
 // one can be looked at and removed.
 TEST_F(ViewCommands, TemporaryFiguresAreKeptLastFirst)
