@@ -1,6 +1,7 @@
 #include "app/ShellHooks.h"
 
 #include "app/ChildFrm.h"
+#include "app/DocBinding.h"
 #include "app/ImportCommand.h"
 #include "app/LoadSteps.h"
 #include "app/MainFrm.h"
@@ -113,6 +114,7 @@ public:
         if (last) last->Run();
     }
     void RegisterDocumentCommands(CVexoDoc* doc) override { ::RegisterDocumentCommands(doc); }
+    void RecordMacroLine(CVexoDoc* doc, const char* line) override { docbinding::RecordMacroLine(doc, line); }
 };
 
 CVexoDoc* ActiveVexoDoc()

@@ -852,6 +852,10 @@ void CView3d::RegisterCommands()
         if (!box) box = new CColorDialog(RGB(m_Background[0], m_Background[1], m_Background[2]));
         if (box->DoModal() == IDOK) SetBackgroundColour(box->GetColor());
     });
+    OnCommand(kCmdSceneParameters, [this] {
+        if (CVexoDoc* doc = GetDocument())
+            for (const CString& line : SceneParameterLines()) GetView3dShell().RecordMacroLine(doc, line.GetString());
+    });
     RegisterTextCommands();
     GetView3dShell().RegisterDocumentCommands(GetDocument());
 }

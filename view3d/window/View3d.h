@@ -53,6 +53,7 @@ inline constexpr UINT kCmdShowLights = 33214;
 inline constexpr UINT kCmdCopyView = 33140;
 inline constexpr UINT kCmdEditCopy = 57634;
 inline constexpr UINT kCmdBackgroundColour = 32852;
+inline constexpr UINT kCmdSceneParameters = 33225;
 // Colour of the camera arrow and of the rotation arrow (yellow).
 inline constexpr COLORREF kArrowYellow = 0x00FFFF;
 // The thumbnail: the central part of the window, grabbed after the scene is
@@ -220,6 +221,9 @@ public:
     // highlight colour (its complement; near-white for black).
     void SetBackgroundColour(COLORREF colour);
     static COLORREF HighlightForBackground(COLORREF background);
+    // Command 33225 of the macro editor: the camera as the five lines a
+    // macro records (projection, camera angle, eye, target, rectangle).
+    std::vector<CString> SceneParameterLines() const;
     // The document's thumbnail: the scene shown smaller in quiet mode, its
     // central width x height pixels (white outside the window) as a packed
     // 24-bit bottom-up DIB body; the view looks the same afterwards. false

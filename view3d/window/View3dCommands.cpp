@@ -1,5 +1,6 @@
 // The 3D view's own commands that are neither camera nor input: its picture
-// on the clipboard, the background colour and the document thumbnail.
+// on the clipboard, the background colour, the camera lines a macro records
+// and the document thumbnail.
 #include "view3d/window/View3d.h"
 
 #include "document/figure.h"
@@ -112,6 +113,18 @@ void CView3d::SetBackgroundColour(COLORREF colour)
     m_BackColor = RGB(GetRValue(colour), GetGValue(colour), GetBValue(colour));
     g_HighlightColor = HighlightForBackground(colour);
     Redraw();
+}
+
+std::vector<CString> CView3d::SceneParameterLines() const
+{
+    std::vector<CString> lines(5);
+    lines[0].Format("Projection_Type=%d", static_cast<int>(m_Perspective));
+    lines[1].Format("Angle_Camera=%d", m_CameraAngle);
+    lines[2].Format("Eye_Pnt=%6.1f %6.1f %6.1f ", m_Eye.x, m_Eye.y, m_Eye.z);
+    lines[3].Format("CenterViewPnt=%6.1f %6.1f %6.1f ", m_Target.x, m_Target.y, m_Target.z);
+    // The rectangle's left and right, then its top and bottom.
+    lines[4].Format("View_Ortho=%6.1f %6.1f %6.1f %6.1f", m_ViewBox[0], m_ViewBox[1], m_ViewBox[3], m_ViewBox[2]);
+    return lines;
 }
 
 bool CView3d::MakeThumbnail(int width, int height, std::vector<BYTE>& pixels)

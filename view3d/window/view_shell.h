@@ -62,6 +62,9 @@ public:
     // The shell's commands that act on the document (its command table),
     // registered when the view registers its own.
     virtual void RegisterDocumentCommands(CVexoDoc*) {}
+    // One line of the macro being recorded for the document (nothing while
+    // no macro is recorded).
+    virtual void RecordMacroLine(CVexoDoc*, const char* /*line*/) {}
 };
 
 void SetView3dShell(CView3dShell* shell);
