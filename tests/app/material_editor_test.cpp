@@ -126,6 +126,49 @@ TEST_F(MaterialEditorTest, PreviewClickEditsTheMaterialShownUnderTheCursor)
     EXPECT_EQ(e->GetCurrent()->m_Name, "brick");
 }
 
+TEST_F(MaterialEditorTest, PreviewDoubleClickRenamesTheMaterialOfThatCell)
+{
+    CMaterialEditor* e = Open();
+    ASSERT_NE(e, nullptr);
+    CString offered;
+    SetModalBoxScript([&](CDialog& dialog) {
+        auto* box = dynamic_cast<CNameBox*>(&dialog);
+        EXPECT_NE(box, nullptr);
+        if (!box) return static_cast<INT_PTR>(IDCANCEL);
+        offered = box->m_Text;
+        box->m_Text = "walnut";
+        return static_cast<INT_PTR>(IDOK);
+    });
+    const CRect r = e->Preview().GetClientRect();
+    int x = 0, y = 0;
+    CMaterialPreview::CellCentre(2, r.Width(), r.Height(), x, y);
+    e->Preview().OnLButtonDblClk(MK_LBUTTON, CPoint(x, y));
+    EXPECT_EQ(offered, "glass");
+    EXPECT_EQ(doc->GetMaterialByIndex(2, 0)->m_Name, "walnut");
+    // An empty cell has nothing to rename: no box.
+    offered = "";
+    CMaterialPreview::CellCentre(7, r.Width(), r.Height(), x, y);
+    e->Preview().OnLButtonDblClk(MK_LBUTTON, CPoint(x, y));
+    EXPECT_EQ(offered, "");
+}
+
+TEST_F(MaterialEditorTest, AMaterialTakenFromTheDocumentIsNoLongerEdited)
+{
+    CMaterialEditor* e = Open();
+    ASSERT_NE(e, nullptr);
+    ClickCell(e, 1);
+    CMaterial* steel = e->GetCurrent();
+    ASSERT_EQ(steel->m_Name, "steel");
+    ASSERT_EQ(doc->RemoveMaterialAt(1), 0);
+    delete steel;
+    // The next edit goes to the editor's own material, never to the freed one.
+    CSliderCtrl* shine = Slider(e, CMaterialEditor::IDC_SHININESS);
+    ASSERT_NE(shine, nullptr);
+    shine->SetPos(7);
+    e->OnControlChange(CMaterialEditor::IDC_SHININESS);
+    EXPECT_EQ(e->GetCurrent(), &e->m_Own);
+}
+
 TEST_F(MaterialEditorTest, AlphaSliderChangesOpacityOnlyWhenMoved)
 {
     CMaterialEditor* e = Open();
