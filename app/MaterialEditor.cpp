@@ -120,6 +120,7 @@ void CMaterialEditor::ShowForSelection(CVexoDoc* doc)
     if (!GetSafeHwnd()) Create(nullptr);
     // The selected figures are the ones Apply gives the material to.
     m_Figures.clear();
+    m_pFiguresDoc = doc;
     std::vector<CFigure*> selected;
     doc->GetSelectedFigures(selected);
     for (CFigure* f : selected) Remember(f);
@@ -274,6 +275,10 @@ void CMaterialEditor::TakePickedFigure(CVexoDoc* doc, CFigure* figure, int kind)
 {
     if (!doc || !figure) return;
     if (kind == kPickFace) {
+        if (m_pFiguresDoc != doc) {
+            m_Figures.clear();
+            m_pFiguresDoc = doc;
+        }
         // Each click gives the material at once; the command stays for more.
         GiveToFigures(doc, {figure});
         Remember(figure);
@@ -312,7 +317,8 @@ void CMaterialEditor::GiveToFigures(CVexoDoc* doc, const std::vector<CFigure*>& 
 void CMaterialEditor::OnApply()
 {
     CVexoDoc* doc = MaterialEditorDocument();
-    if (!doc) return;
+    // The figures are remembered by identity within their own document only.
+    if (!doc || doc != m_pFiguresDoc) return;
     std::vector<CFigure*> figures;
     for (const FigureRef& r : m_Figures)
         if (CFigure* f = doc->GetFigure(r.part, r.id)) figures.push_back(f);
@@ -349,6 +355,16 @@ void CMaterialEditor::OnExport()
                        kMaterialFilter, this);
     dialog.m_strTitle = "Экспорт в файл";
     if (dialog.DoModal() == IDOK) ExportTo(dialog.GetPathName().GetString());
+}
+
+void CMaterialEditor::DocumentClosing(CVexoDoc* doc)
+{
+    if (!doc) return;
+    if (doc == m_pFiguresDoc) {
+        m_Figures.clear();
+        m_pFiguresDoc = nullptr;
+    }
+    if (m_Current != &m_Own && DocumentHolds(doc, m_Current)) SetMaterial(nullptr);
 }
 
 void CMaterialEditor::OnCancel()

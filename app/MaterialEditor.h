@@ -106,6 +106,9 @@ public:
         DWORD id = 0;
     };
     const std::vector<FigureRef>& CollectedFigures() const { return m_Figures; }
+    // A document closes: its figures and materials are no longer the
+    // editor's to change.
+    void DocumentClosing(CVexoDoc* doc);
 
     CMaterial m_Own;
     CFrameMaterial m_Frame;
@@ -127,6 +130,7 @@ private:
 
     CMaterial* m_Current = &m_Own;
     std::vector<FigureRef> m_Figures;
+    CVexoDoc* m_pFiguresDoc = nullptr;  // the document m_Figures belong to
     std::unique_ptr<CColorMaterialBox> m_ColorBox;
     std::unique_ptr<CMaterialBox> m_Library;
 };

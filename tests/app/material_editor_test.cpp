@@ -169,6 +169,22 @@ TEST_F(MaterialEditorTest, AMaterialTakenFromTheDocumentIsNoLongerEdited)
     EXPECT_EQ(e->GetCurrent(), &e->m_Own);
 }
 
+TEST_F(MaterialEditorTest, ClosingTheDocumentLetsGoOfItsFiguresAndMaterials)
+{
+    CLineFig* line = AddLine({{0, 10, 0}, {100, 10, 0}});
+    doc->m_Selection.AddFigure(line);
+    CMaterialEditor* e = Open();
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->CollectedFigures().size(), 1u);
+    ASSERT_NE(e->GetCurrent(), &e->m_Own);
+    app->CloseAllDocuments(true);
+    PumpWaitingMessages();
+    doc = nullptr;
+    EXPECT_TRUE(e->CollectedFigures().empty());
+    EXPECT_EQ(e->GetCurrent(), &e->m_Own);
+    e->ClickDlgButton(CMaterialEditor::IDC_APPLY);  // nothing left to give to
+}
+
 TEST_F(MaterialEditorTest, AlphaSliderChangesOpacityOnlyWhenMoved)
 {
     CMaterialEditor* e = Open();
