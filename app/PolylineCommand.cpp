@@ -8,6 +8,7 @@
 #include "app/PasswordBox.h"
 #include "app/AttributeCommands.h"
 #include "app/LocalSystemCommands.h"
+#include "app/MaterialEditor.h"
 #include "app/MeasureCommands.h"
 #include "app/PointBox.h"
 #include "app/PointCommands.h"
@@ -100,6 +101,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     }
     RegisterAttributeCommands(doc);
     RegisterProjectCommands(doc);
+    RegisterMaterialCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }

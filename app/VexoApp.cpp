@@ -9,6 +9,7 @@
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
 #include "app/MainFrm.h"
+#include "app/MaterialEditor.h"
 #include "app/OptionSystem.h"
 #include "app/ShellHooks.h"
 #include "app/Splash.h"
@@ -125,6 +126,7 @@ int CVexoApp::ExitInstance()
     CloseAllDocuments(true);
     PumpWaitingMessages();
     g_OptionSystem.DestroyWindow();
+    CMaterialEditor::Destroy();
     m_pMainWnd = nullptr;
     m_pFrame.reset();
     return r;
@@ -140,6 +142,7 @@ void CVexoApp::OnDocumentClosing(CDocument* doc)
 {
     InputBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     ProjectBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
+    if (CMaterialEditor* editor = CMaterialEditor::Get(false)) editor->DocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     if (CMainFrame* f = GetMainFrame())
         if (auto* box = dynamic_cast<CLayersBox*>(f->m_pLayersBox); box && box->m_pDoc == doc) {
             box->m_pDoc = nullptr;
