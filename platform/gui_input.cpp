@@ -272,7 +272,7 @@ UINT AcceleratorCommand(UINT tableId, int combined)
 // is the widget's own, and the key press then runs the command.
 class AcceleratorFilter : public QObject {
 public:
-    AcceleratorFilter(CWnd* owner, UINT table, QObject* parent) : QObject(parent), m_Owner(owner), m_Table(table) {}
+    AcceleratorFilter(CWnd* owner, UINT table, QObject* parent) : QObject(parent), m_Table(table), m_Owner(owner) {}
     UINT m_Table;
 
 protected:
