@@ -47,7 +47,6 @@ const std::map<UINT, std::string> kWaiting = {
     {32865, "the 3D view's measuring commands"},
     {32934, "the 3D view's measuring commands"},
     {32955, "the line-style box"},
-    {33062, "the auxiliary grid figure"},
     {33035, "the spline figure"},
     {33173, "the point figure"},
     {32862, "the spline figure"},
@@ -66,7 +65,6 @@ const std::map<UINT, std::string> kWaiting = {
     {32984, "dimension figures"},
     {33087, "dimension figures"},
     {33163, "dimension figures"},
-    {33213, "light sources"},
     {33250, "rooms and walls"},
     {33218, "the material editor"},
     {32860, "textures"},
@@ -100,6 +98,8 @@ TEST_F(StartUpMenus, EveryMainMenuEntryIsEnabledButThoseWaitingForTheirSubsystem
     CLineFig* line = AddLine({CPoint3d(100, 100, 0), CPoint3d(300, 100, 0), CPoint3d(300, 250, 0)});
     doc->m_Selection.AddFigure(line);
     ASSERT_EQ(doc->GetNumSelection(), 1);
+    // The construction grid is offered in work-plane mode (2D modelling).
+    view->EnterPlaneMode();
 
     for (const MenuEntry& e : entries) {
         bool enabled = frame->IsCommandEnabled(e.id);

@@ -11,6 +11,7 @@
 #include "geometry/selectprim.h"
 #include "platform/messages.h"
 #include "view3d/core/glcolor.h"
+#include "view3d/core/grid3d.h"
 #include "view3d/core/render.h"
 #include "view3d/core/view_hooks.h"
 #include "view3d/window/view_shell.h"
@@ -424,6 +425,20 @@ void CView3d::ToggleRotationCentre()
         return;
     }
     if (doc) GetView3dShell().ShowPointBox(&m_RotCenter, doc, &RotationCentreTaken);
+}
+
+void CView3d::LeavePlaneMode()
+{
+    m_PlaneMode = 0;
+    HideDocumentGrid(GetDocument());
+}
+
+void CView3d::RefitGrid()
+{
+    m_ViewChanged = 0;
+    CGrid3D* grid = GetDocumentGrid(GetDocument());
+    if (!grid) return;
+    grid->FitToViewBox(m_ViewBox[0], m_ViewBox[1], m_ViewBox[3], m_ViewBox[2]);
 }
 
 void CView3d::ToggleViewAlongLine()

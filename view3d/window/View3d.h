@@ -125,6 +125,9 @@ public:
     bool FindNearestFigurePoint(const CPoint3d& p, CPoint3d& out) override;
     bool GetSceneZRange(double& zmin, double& zmax) override;
     bool GetSceneCenter(CPoint3d& centre) override;
+    // The document's construction grid, when there is one, over the view
+    // rectangle.
+    void RefitGrid() override;
 
     // ---- Camera commands ----------------------------------------------------------
     // 32850: a user rotation centre returns to the origin; otherwise the
@@ -142,7 +145,8 @@ public:
     // Called by the frame when its child window is (de)activated.
     void OnFrameActivate(bool activate) { m_bFrameActive = activate; }
     void EnterPlaneMode() { m_PlaneMode = 1; }
-    void LeavePlaneMode() { m_PlaneMode = 0; }
+    // Leaving work-plane mode also hides the document's construction grid.
+    void LeavePlaneMode();
     void SetLookAroundMode(int on) { m_LookAround = on; }
     // The figure's box along the view axes fills the view.
     void ZoomToFigure(CFigure* figure);
