@@ -197,6 +197,8 @@ void CGrid3D::Draw3D(CView3d* view)
     glDisable(GL_LIGHTING);
     for (const CObArray* set : {&m_Horizontal, &m_Vertical})
         for (INT_PTR i = 0; i < set->GetSize(); ++i) static_cast<const CLine2D*>(set->GetAt(i))->Draw3D();
+    // Each line switches lighting back on when it ends.
+    glDisable(GL_LIGHTING);
     glColor3ub(GetRValue(kNodeColour), GetGValue(kNodeColour), GetBValue(kNodeColour));
     glPointSize(2.0f);
     glBegin(GL_POINTS);
