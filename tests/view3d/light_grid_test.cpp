@@ -325,6 +325,12 @@ TEST_F(LightGrid, GridLinesCoverTwiceTheViewOnTheStep)
     EXPECT_NE(capture.messages[0].flags & MB_OKCANCEL, 0u);
     EXPECT_EQ(grid.VerticalCount(), 240);
 
+    // Kept at a step that would make thousands of lines, nothing is built.
+    g_StepText = "10";
+    capture.answers = {IDCANCEL};
+    EXPECT_EQ(grid.FitToViewBox(-6000, 6000, 6000, -6000), 1);
+    EXPECT_EQ(capture.messages.size(), 2u);
+
     // A step that reads as 0 builds nothing; a hidden grid builds nothing.
     g_StepText = "abc";
     EXPECT_EQ(grid.FitToViewBox(0, 800, 600, 0), 1);

@@ -134,20 +134,30 @@ int CGrid3D::FitToViewBox(double xmin, double xmax, double ymax, double ymin)
     m_Step = static_cast<float>(step);
     if (IsHidden()) return 0;
     const double ax0 = std::fabs(xmin), ax1 = std::fabs(xmax), ay0 = std::fabs(ymin), ay1 = std::fabs(ymax);
-    if (std::ceil(2 * (ax0 + ax1) / step) > kMaxLines &&
-        InfoBoxId(kStringSmallStep, MB_OKCANCEL | MB_ICONQUESTION) == IDOK && GridHooks().askStep) {
+    if (std::ceil(2 * (ax0 + ax1) / step) > kMaxLines) {
+        // The question is modal: frames drawn while it is open build nothing
+        // and do not ask again.
+        static bool asking = false;
+        if (asking) return 1;
+        asking = true;
+        const bool change = InfoBoxId(kStringSmallStep, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
         CString text = StepText();
-        if (GridHooks().askStep(text)) {
-            const double typed = std::atof(text);
+        const bool typed = change && GridHooks().askStep && GridHooks().askStep(text);
+        asking = false;
+        if (typed) {
             if (GridHooks().setStepText) GridHooks().setStepText(text);
-            if (!(typed > 0) || !std::isfinite(typed)) return 1;
-            step = typed;
+            step = std::atof(text);
+            if (!(step > 0) || !std::isfinite(step)) return 1;
             m_Step = static_cast<float>(step);
         }
     }
     const double nx = std::ceil(2 * (ax0 + ax1) / step), ny = std::ceil(2 * (ay1 + ay0) / step);
-    // Far too many lines for any screen: the user kept a tiny step.
-    if (nx > 100 * kMaxLines || ny > 100 * kMaxLines) return 1;
+    // Far too many lines to draw (millions of nodes): the user kept a tiny
+    // step; nothing is built until a usable one is entered.
+    if (nx > kHardLimit || ny > kHardLimit) {
+        Reset();
+        return 1;
+    }
     Reset();
     const double nxp = std::ceil(std::fabs(2 * xmax) / step), nyp = std::ceil(std::fabs(2 * ymax) / step);
     const auto vertical = [&](double x) {

@@ -29,6 +29,8 @@ class CGrid3D : public CFigure {
 public:
     // More lines than this across the view ask for a larger step.
     static constexpr int kMaxLines = 200;
+    // More lines than this are never built.
+    static constexpr int kHardLimit = 1000;
     static constexpr COLORREF kNodeColour = 0x68CCCA;
 
     CGrid3D();
