@@ -74,6 +74,7 @@ const CLightSrcHooks& GetLightSrcHooks();
 // Whether the views show (and switch on) their lights; the 3D view sets it.
 // While it is off, lights are hidden and have no extent.
 extern bool g_bLightDisplayOff;
-// Whether the views draw a marker for a shown light (not yet: until they do,
-// a light has no extent and fits and the camera frame the other figures).
+// Whether the views draw a marker for a shown light (set when the 3D view's
+// drawing is installed); without markers a light has no extent, so that
+// fits and the camera frame the other figures.
 extern bool g_bLightMarkersDrawn;

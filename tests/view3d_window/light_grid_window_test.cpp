@@ -21,6 +21,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -256,4 +258,41 @@ TEST_F(LightGridWindow, GridCommandShowsSnappingNodesInWorkPlaneMode)
     frame->SendCommand(ID_MODULE_3D);
     EXPECT_FALSE(grid->IsVisible());
     EXPECT_EQ(grid->HorizontalCount(), 0);
+}
+
+// A document with a shown grid and a spot light saves and loads them: the
+// grid first, shown, its lines built again only when drawn; the file saved
+// again from the loaded document is the same file.
+TEST_F(LightGridWindow, GridAndLightComeBackFromTheFileByteExact)
+{
+    auto* light = new CLightSrc(CPoint3d(10, 20, 30));
+    light->m_Kind = CLightSrc::kSpot;
+    light->m_FalloffAngle = 70;
+    light->m_Diffuse[2] = 0.25f;
+    ASSERT_EQ(doc->AddFigure(light, 0), 0);
+    CGrid3D* grid = ToggleDocumentGrid(doc);
+    ASSERT_NE(grid, nullptr);
+    view->RefitGrid();
+    ASSERT_TRUE(grid->IsBuilt());
+    doc->SetAxisLength(100);
+    const auto first = dir / "first.wrk", second = dir / "second.wrk";
+    ASSERT_TRUE(doc->OnSaveDocument(first.string().c_str()));
+    CVexoDoc loaded;
+    ASSERT_TRUE(loaded.OnOpenDocument(first.string().c_str()));
+    auto* back = DynamicDowncast<CGrid3D>(loaded.FigureAt(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->IsVisible());
+    EXPECT_FALSE(back->IsBuilt());
+    EXPECT_EQ(back->VerticalCount(), 0);
+    const auto lights = Lights(&loaded);
+    ASSERT_FALSE(lights.empty());
+    EXPECT_EQ(lights.back()->m_Kind, CLightSrc::kSpot);
+    EXPECT_EQ(lights.back()->m_FalloffAngle, 70);
+    EXPECT_EQ(lights.back()->m_Diffuse[2], 0.25f);
+    ASSERT_TRUE(loaded.OnSaveDocument(second.string().c_str()));
+    const auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(first), read(second));
 }
