@@ -316,9 +316,12 @@ TEST_F(LightGrid, GridLinesCoverTwiceTheViewOnTheStep)
     // ceil(2 (250 + 950) / 1000) vertical lines: 0, 1000 and then -1000.
     EXPECT_EQ(grid.VerticalCount(), 3);
 
-    // Step 100 would make 240 lines: the question comes first; Cancel
-    // keeps the step.
+    // Step 100 would make 240 lines. In the middle of a frame nothing is
+    // asked and nothing built.
     g_StepText = "100";
+    EXPECT_EQ(grid.FitToViewBox(-6000, 6000, 6000, -6000, false), 1);
+    EXPECT_TRUE(capture.messages.empty());
+    // Otherwise the question comes first; Cancel keeps the step.
     capture.answers = {IDCANCEL};
     ASSERT_EQ(grid.FitToViewBox(-6000, 6000, 6000, -6000), 0);
     ASSERT_EQ(capture.messages.size(), 1u);

@@ -125,7 +125,7 @@ void CGrid3D::Reset()
 
 double CGrid3D::OptionStep() { return std::atof(StepText()); }
 
-int CGrid3D::FitToViewBox(double xmin, double xmax, double ymax, double ymin)
+int CGrid3D::FitToViewBox(double xmin, double xmax, double ymax, double ymin, bool mayAsk)
 {
     double step = OptionStep();
     // A negative or unreadable step builds nothing either: the lines would
@@ -138,7 +138,7 @@ int CGrid3D::FitToViewBox(double xmin, double xmax, double ymax, double ymin)
         // The question is modal: frames drawn while it is open build nothing
         // and do not ask again.
         static bool asking = false;
-        if (asking) return 1;
+        if (asking || !mayAsk) return 1;
         asking = true;
         const bool change = InfoBoxId(kStringSmallStep, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
         CString text = StepText();
@@ -202,7 +202,9 @@ void CGrid3D::Draw3D(CView3d* view)
         const CView3dPicker* camera = CameraOfHandle(view);
         if (!camera) return;
         const double* r = camera->m_ViewBox;
-        if (FitToViewBox(r[0], r[1], r[3], r[2]) != 0) return;
+        // No modal question in the middle of a frame: the view asks before
+        // it draws (CView3d::Redraw).
+        if (FitToViewBox(r[0], r[1], r[3], r[2], false) != 0) return;
     }
     glDisable(GL_LIGHTING);
     for (const CObArray* set : {&m_Horizontal, &m_Vertical})

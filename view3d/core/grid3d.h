@@ -61,9 +61,10 @@ public:
     // Drops every line.
     void Reset();
     // Builds the lines over the view rectangle with the step of the options
-    // (asking for a larger one when there would be too many lines): 0 when
-    // built or hidden, 1 when the step is 0.
-    int FitToViewBox(double xmin, double xmax, double ymax, double ymin);
+    // (asking for a larger one when there would be too many lines; without
+    // mayAsk such a build does not happen): 0 when built or hidden, 1 when
+    // nothing was built.
+    int FitToViewBox(double xmin, double xmax, double ymax, double ymin, bool mayAsk = true);
     // Distance from the point (x, y) to the nearest node, written to out;
     // 1e15 when there are no nodes.
     double NearestNode(const CPoint3d& p, CPoint3d& out) const;
