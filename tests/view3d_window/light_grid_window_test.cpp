@@ -296,3 +296,17 @@ TEST_F(LightGridWindow, GridAndLightComeBackFromTheFileByteExact)
     };
     EXPECT_EQ(read(first), read(second));
 }
+
+// The running program answers what lights and the grid ask of it.
+TEST_F(LightGridWindow, ProgramInstallsTheLightAndGridHooks)
+{
+    EXPECT_NE(GetLightSrcHooks().drawMarker, nullptr);
+    EXPECT_NE(GetLightSrcHooks().editProperties, nullptr);
+    EXPECT_NE(GetGridHooks().stepText, nullptr);
+    EXPECT_NE(GetGridHooks().setStepText, nullptr);
+    EXPECT_NE(GetGridHooks().askStep, nullptr);
+    EXPECT_TRUE(g_bLightMarkersDrawn);
+    // The grid's step is the options' text.
+    g_OptionSystem.m_DraftPage.m_strStepGrid = "250";
+    EXPECT_EQ(GetGridHooks().stepText(), "250");
+}
