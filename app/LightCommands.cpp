@@ -12,6 +12,7 @@
 #include "view3d/core/grid3d.h"
 #include "view3d/window/View3d.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,7 +22,8 @@ constexpr UINT kPromptAnchorPoint = 178;
 
 COLORREF ToColorRef(const float* rgba)
 {
-    const auto channel = [](float v) { return static_cast<BYTE>(static_cast<int>(v * 255) & 0xFF); };
+    // Truncated, as the dialog has always shown them.
+    const auto channel = [](float v) { return static_cast<BYTE>(std::clamp(static_cast<int>(v * 255), 0, 255)); };
     return RGB(channel(rgba[0]), channel(rgba[1]), channel(rgba[2]));
 }
 

@@ -40,6 +40,10 @@ public:
     static constexpr int kMaxConePoints = 1000;
     int MakeConeCircle(double r, double d, double t, CPoint3d* out) const;
 
+    // Sets GL light number index (0 for GL_LIGHT0) from the light and
+    // enables it; defined with the 3D view's GL code (view3d/core).
+    void SetupGL(int index);
+
     void SetDefaults();
     void CopySettings(const CLightSrc& other);
     bool IsOn() { return !IsHidden(); }

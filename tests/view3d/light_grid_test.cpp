@@ -167,7 +167,7 @@ TEST_F(LightGrid, EachKindSetsItsOwnGlLight)
     };
     for (const Case& c : cases) {
         light.m_Kind = c.kind;
-        SetupLightGL(light, 0);
+        light.SetupGL(0);
         SCOPED_TRACE(c.kind);
         EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
         GLfloat pos[4], value = 0;
@@ -191,7 +191,7 @@ TEST_F(LightGrid, EachKindSetsItsOwnGlLight)
     // A falloff wider than any GL cone gives the widest cone there is.
     light.m_Kind = CLightSrc::kSpot;
     light.m_FalloffAngle = 150;
-    SetupLightGL(light, 0);
+    light.SetupGL(0);
     GLfloat cutoff = 0;
     glGetLightfv(GL_LIGHT0, GL_SPOT_CUTOFF, &cutoff);
     EXPECT_EQ(cutoff, 90);

@@ -11,8 +11,9 @@
 
 float SpotCutoff(const CLightSrc& light) { return static_cast<float>(std::clamp(light.m_FalloffAngle, 0, 90)); }
 
-void SetupLightGL(CLightSrc& light, int index)
+void CLightSrc::SetupGL(int index)
 {
+    CLightSrc& light = *this;
     const GLenum id = GL_LIGHT0 + static_cast<GLenum>(index);
     glEnable(id);
     glLightfv(id, GL_SPECULAR, light.m_Specular);

@@ -7,14 +7,13 @@
 class CLightSrc;
 class CView3dPicker;
 
-// Sets GL light number index (0 for GL_LIGHT0) from the light and enables
-// it. An omni light shines from its position in every direction with its
-// own attenuation; a spot light shines from its position along its
+// CLightSrc::SetupGL is defined here: GL light number index from the light,
+// enabled. An omni light shines from its position in every direction with
+// its own attenuation; a spot light shines from its position along its
 // direction within its falloff angle; a directional light shines along its
 // direction from infinitely far. Lights that do not use the attenuation
 // factors set them back to none (1, 0, 0), so that a GL light number used
 // before by an omni light does not pass its attenuation on.
-void SetupLightGL(CLightSrc& light, int index);
 
 // The GL spot cut-off (degrees) of a spot light: its falloff angle, within
 // what GL accepts for a cone (0..90).

@@ -98,7 +98,7 @@ int SetupDocumentLights(CVexoDoc* doc)
     for (INT_PTR i = 0; i < sources.GetSize() && used < maxLights; ++i) {
         auto* light = dynamic_cast<CLightSrc*>(sources[i]);
         if (!light || !light->IsOn()) continue;
-        SetupLightGL(*light, used++);
+        light->SetupGL(used++);
     }
     return used;
 }
