@@ -1,6 +1,7 @@
 #include "app/OptionSystem.h"
 
 #include "app/DocBinding.h"
+#include "app/LightCommands.h"
 #include "app/VexoApp.h"
 #include "app/resource.h"
 #include "document/figure.h"
@@ -276,7 +277,9 @@ void COptionSystem::TakeValues()
     // take their values.
     m_PrintPage.UpdateData(true);
     m_ModellPage.UpdateData(true);
+    const CString gridStep = m_DraftPage.m_strStepGrid;
     m_DraftPage.UpdateData(true);
+    if (m_DraftPage.m_strStepGrid != gridStep) ApplyGridStepOption(m_DraftPage.m_strStepGrid);
     m_DrawingPage.UpdateData(true);
 }
 

@@ -42,7 +42,6 @@ const std::map<UINT, std::string> kWaiting = {
     {57609, "printing, which the 3D view never does"},
     {57635, "cutting figures to the clipboard"},
     {57637, "text figures, which pasted text becomes"},
-    {33062, "the auxiliary grid figure"},
     {33035, "the spline figure"},
     {32862, "the spline figure"},
     {32896, "the arc figure"},
@@ -60,7 +59,6 @@ const std::map<UINT, std::string> kWaiting = {
     {32984, "dimension figures"},
     {33087, "dimension figures"},
     {33163, "dimension figures"},
-    {33213, "light sources"},
     {33250, "rooms and walls"},
     {32860, "textures"},
     {33167, "textures"},
@@ -95,6 +93,8 @@ TEST_F(StartUpMenus, EveryMainMenuEntryIsEnabledButThoseWaitingForTheirSubsystem
     doc->m_Selection.AddFigure(line);
     ASSERT_EQ(doc->GetNumSelection(), 1);
     view->SaveView();
+    // The construction grid is offered in work-plane mode (2D modelling).
+    view->EnterPlaneMode();
 
     for (const MenuEntry& e : entries) {
         bool enabled = frame->IsCommandEnabled(e.id);

@@ -55,6 +55,10 @@ void RenderDocumentFrame(CView3dPicker& camera, CView3d* handle, CVexoDoc* doc,
 void InstallRenderHooks(CView3dPicker* (*resolve)(const CView3d*), bool (*showKnots)(const CView3d*),
                         void (*drawPoint)(const CView3d*, const CPoint3d&, COLORREF, float) = nullptr);
 
+// The camera a figure draws for: the window view's, else the camera of the
+// frame being rendered (offscreen frames); null outside a frame.
+const CView3dPicker* CameraOfHandle(const CView3d* handle);
+
 // Renders the document offscreen at the given size with the camera (its
 // client size is set to the picture's; the camera itself is not changed)
 // into a packed 24-bit bottom-up DIB body (rows padded to 4 bytes, blue,

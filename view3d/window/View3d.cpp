@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "platform/shell.h"
 #include "view3d/core/glcolor.h"
+#include "view3d/core/grid3d.h"
 #include "view3d/core/render.h"
 #include "view3d/core/view_hooks.h"
 #include "view3d/window/view_shell.h"
@@ -176,6 +177,9 @@ CVexoDoc* CView3d::GetDocument() const { return DynamicDowncast<CVexoDoc>(CView:
 void CView3d::Redraw()
 {
     if (!GetDocument() || !GetSafeHwnd()) return;
+    // A shown grid not yet fitted to this view is built now, where it may
+    // still ask for a larger step, not in the middle of the frame.
+    if (CGrid3D* grid = GetDocumentGrid(GetDocument()); grid && grid->IsVisible() && !grid->IsBuilt()) RefitGrid();
     if (s_PerspectiveObserver) s_PerspectiveObserver(this, false);
     RedrawWindow();
 }
@@ -464,6 +468,20 @@ void CView3d::ToggleRotationCentre()
         return;
     }
     if (doc) GetView3dShell().ShowPointBox(&m_RotCenter, doc, &RotationCentreTaken);
+}
+
+void CView3d::LeavePlaneMode()
+{
+    m_PlaneMode = 0;
+    HideDocumentGrid(GetDocument());
+}
+
+void CView3d::RefitGrid()
+{
+    m_ViewChanged = 0;
+    CGrid3D* grid = GetDocumentGrid(GetDocument());
+    if (!grid) return;
+    grid->FitToViewBox(m_ViewBox[0], m_ViewBox[1], m_ViewBox[3], m_ViewBox[2]);
 }
 
 void CView3d::ToggleViewAlongLine()

@@ -140,6 +140,9 @@ public:
     bool FindNearestFigurePoint(const CPoint3d& p, CPoint3d& out) override;
     bool GetSceneZRange(double& zmin, double& zmax) override;
     bool GetSceneCenter(CPoint3d& centre) override;
+    // The document's construction grid, when there is one, over the view
+    // rectangle.
+    void RefitGrid() override;
 
     // ---- Camera commands ----------------------------------------------------------
     // 32850: a user rotation centre returns to the origin; otherwise the
@@ -165,7 +168,8 @@ public:
     // The view of the frame activated last (null once it is gone).
     static const CView3d* s_LastActive;
     void EnterPlaneMode() { m_PlaneMode = 1; }
-    void LeavePlaneMode() { m_PlaneMode = 0; }
+    // Leaving work-plane mode also hides the document's construction grid.
+    void LeavePlaneMode();
     void SetLookAroundMode(int on) { m_LookAround = on; }
     // The figure's box along the view axes fills the view.
     void ZoomToFigure(CFigure* figure);
