@@ -264,6 +264,10 @@ public:
     int ApplyAngleAndTangency(const CSystemCoord* cs);
     int HasStartAngleConstraint();
     int HasEndAngleConstraint();
+    // CheckDoubleTangency that also asks for the tangent the sides select:
+    // an inner one (sides differ) must have the arcs' centres on opposite
+    // sides of the segment, an outer one on the same side.
+    int CheckDoubleTangencyAs(int side1, int side2) const;
 
     // Ends trimmed by the owner's fillets (the raw ends without owner).
     CPoint3d GetLinkStart() const;
@@ -278,7 +282,6 @@ public:
     // The segment's constraints from its owner (empty without owner).
     std::vector<CLinkConstraint*> GetConstraints() const;
 
-protected:
     // Takes every constraint of the kind out of the list; the last of them
     // in list order, or null.
     static CLinkConstraint* TakeOutKind(std::vector<CLinkConstraint*>& list, short kind);

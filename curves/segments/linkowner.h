@@ -61,6 +61,8 @@ public:
     virtual void SetSide(BYTE side) = 0;
     // The one-line description (nothing without a file).
     virtual void WriteText(CFile* file) = 0;
+    // The two option bytes of the kinds that carry them; nothing elsewhere.
+    virtual void SetOptions(BYTE /*option1*/, BYTE /*option2*/) {}
 };
 
 // A new constraint of one of the kinds a segment makes by itself (tangency
@@ -105,6 +107,10 @@ public:
     // The segment a constraint or dimension binds to the vertex before this
     // one (null when none).
     virtual CLinkLine* GetConstrainedLink(const CLinkLine* link) = 0;
+    // Whether a constraint or dimension other than `except` that is still
+    // waiting in this solve has the reference as its first reference: then
+    // `except` must wait too before it counts as settled.
+    virtual bool IsNodeWaiting(const CSelectPrim& /*prim*/, const CLinkConstraint* /*except*/) { return false; }
     // Asks a segment to re-place itself again.
     virtual int RelinkLink(CLinkLine* link, const CSystemCoord* frame) = 0;
 
