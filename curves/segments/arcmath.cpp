@@ -44,7 +44,9 @@ int ArcChordCount(double sweep, double r, double tol)
     // positive) would make the step 0: the finest sampling is the answer.
     const double step = std::acos(Clamp1((r - tol) / r));
     if (!(step > 0)) return 999;
-    const double n = std::fabs(sweep / step);
+    // A ratio that is whole but for rounding (a full circle at half the
+    // radius: exactly 6 steps) counts as whole.
+    const double n = std::fabs(sweep / step) * (1.0 + 1e-12);
     if (!(n < 999.0)) return 999;
     return std::max(4, static_cast<int>(n));
 }
