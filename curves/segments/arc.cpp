@@ -592,7 +592,7 @@ CLinkLine* CArc::ToSpline() const
     return spline;
 }
 
-int CArc::IsAnchorRef(const CSelectPrim& prim) const { return prim.SubIndex == 1 ? 1 : 0; }
+int CArc::IsAnchorRef(const CSelectPrim& prim) const { return prim.Index == 1 ? 1 : 0; }
 
 // ---- Editing in a sketch ---------------------------------------------------------------
 
@@ -622,6 +622,9 @@ int CArc::SetPoint(int k, const CPoint3d& P, int f)
         const double L = GetLength();
         CPoint3d G;
         const int noGuide = PointAtLength(k == 0 ? 0.95 * L : 0.05 * L, G);
+        // The sample lies on a chord; on the circle itself a point that
+        // already lies there refits to the very same circle.
+        if (!noGuide) ProjectPoint(G, G);
         AssignPoint(k, P);
         if (k == 2) {
             m_Radius = Distance3d(PointXYZ(1), PointXYZ(2));

@@ -97,6 +97,26 @@ public:
     void ReshapeThroughPoint(int i, const CPoint3d& p) override;
     double GetRadius() const override;
     int ChangeRadius(double dr) override;
+    int PlaneSection(const CPlane& plane, CPoint3d** out) override;
+
+    // ---- Solving, tangency and fillets in a sketch -----------------------------
+    int LinkToNext(const CSystemCoord* cs) override;
+    int LinkToNextLine(const CSystemCoord* cs) override;
+    // Point k (0 or 2) onto a tangent point from the neighbour's far point
+    // (choice 0 the first, else the second candidate).
+    int MakeTangentToPrev(int k, int choice) override;
+    CLinkConstraint* MakeTangentToPrevArc(const CSelectPrim& prim) override;
+    CLinkConstraint* AddTangentConstraint() override;
+    int ApplyDoubleTangency(int first, int second, int third) override;
+    int CheckDoubleTangency() const override;
+    int MakeFillet(CLinkLine* next, CFillet& fillet, double r) override;
+    int MakeFilletWithArc(CLinkLine* arc, CFillet& fillet, double r) override;
+
+    int MakeTangentToArcNeighbour(int k, int choice);
+    CLinkConstraint* MakeArcTangencyConstraint(const CSelectPrim& prim, int k);
+    CLinkConstraint* MakeLineAndArcTangency();
+    int MakeTangentToLineAndArc(int first, int second, int third);
+    int CheckLineAndArcTangency() const;
 
 private:
     // Plane copies (s, t) of all three records from their x, y.

@@ -127,16 +127,23 @@ TEST(ArcSegment, MovingPointsWithAndWithoutARadiusConstraint)
     EXPECT_LT(Distance3d(fixed.arc.PointXYZ(0), {11, 1, 0}), 1e-9);
 
     // Free: the arc is refitted through the start, the new end and the
-    // point at 5 % of its old length.
+    // point of the old circle at 5 % of its old length.
     OwnedArc free(10, 0);
     CPoint3d guide;
     ASSERT_EQ(free.arc.PointAtLength(0.05 * free.arc.GetLength(), guide), 0);
-    ASSERT_EQ(free.arc.SetPoint(2, {-10, 0, 0}, 0), 0);
+    guide = guide * (10 / guide.Length());
+    ASSERT_EQ(free.arc.SetPoint(2, {-12, 1, 0}, 0), 0);
     CPoint3d c;
-    const double r = CircleThrough3Points({10, 0, 0}, {-10, 0, 0}, guide, c);
+    const double r = CircleThrough3Points({10, 0, 0}, {-12, 1, 0}, guide, c);
     EXPECT_NEAR(free.arc.m_Radius, r, 1e-9);
     EXPECT_NEAR(free.arc.PointXYZ(1).x, c.x, 1e-9);
     EXPECT_NEAR(free.arc.PointXYZ(1).y, c.y, 1e-9);
+    EXPECT_NE(r, 10);
+    // A new end on the old circle keeps the circle exactly.
+    OwnedArc same(10, 0);
+    ASSERT_EQ(same.arc.SetPoint(2, {-10, 0, 0}, 0), 0);
+    EXPECT_NEAR(same.arc.m_Radius, 10, 1e-9);
+    EXPECT_LT(same.arc.PointXYZ(1).Length(), 1e-9);
     EXPECT_EQ(free.arc.IsAngleInSpan(guide), 1);
 }
 
