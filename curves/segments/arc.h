@@ -98,6 +98,12 @@ public:
     double GetRadius() const override;
     int ChangeRadius(double dr) override;
     int PlaneSection(const CPlane& plane, CPoint3d** out) override;
+    double PickPointProbe(const CPoint3d& probe, const CSystemCoord& A, const CSystemCoord& B,
+                          const CPoint3d& shift, double scale, int& index) const override;
+    double PickPointInView(const CPoint3d& cursor, const CViewProjection& view, int& index) const override;
+    double DistanceProbe(const CPoint3d& probe, const CSystemCoord& A, const CSystemCoord& B, const CPoint3d& shift,
+                         double scale) const override;
+    double DistanceInView(const CPoint3d& cursor, const CViewProjection& view) const override;
 
     // ---- Solving, tangency and fillets in a sketch -----------------------------
     int LinkToNext(const CSystemCoord* cs) override;
@@ -112,6 +118,7 @@ public:
     int MakeFillet(CLinkLine* next, CFillet& fillet, double r) override;
     int MakeFilletWithArc(CLinkLine* arc, CFillet& fillet, double r) override;
 
+    int MakeFilletWithBezierNext(CLinkLine* next, CFillet& fillet, double r);
     int MakeTangentToArcNeighbour(int k, int choice);
     CLinkConstraint* MakeArcTangencyConstraint(const CSelectPrim& prim, int k);
     CLinkConstraint* MakeLineAndArcTangency();

@@ -394,7 +394,7 @@ int CArc::CheckLineAndArcTangency() const
 int CArc::MakeFillet(CLinkLine* next, CFillet& fillet, double r)
 {
     if (!m_owner || !next) return 1;
-    if (next->GetType() == LINK_BEZIER) return MakeFilletWithBezier(next, fillet, r);
+    if (next->GetType() == LINK_BEZIER) return MakeFilletWithBezierNext(next, fillet, r);
     if (IsArcLink(next)) return MakeFilletWithArc(next, fillet, r);
     const CPoint3d S = PointXYZ(2);
     CPoint3d dir;
@@ -500,4 +500,42 @@ int CArc::PlaneSection(const CPlane& plane, CPoint3d** out)
         if (IsAngleInSpan(w)) kept[k++] = w;
     }
     return SegWritePoints(out, kept, k);
+}
+
+int CArc::MakeFilletWithBezierNext(CLinkLine* next, CFillet& fillet, double r)
+{
+    auto* bezier = dynamic_cast<CBezierSpline*>(next);
+    if (!m_owner || !bezier) return 1;
+    const CPoint3d S = PointXYZ(2);
+    CPoint3d dir;
+    if (GetEndDirection(dir) != 0) return 1;
+    CPoint3d X, Y, Z;
+    if (FrameFrom3Points(S, next->PointXYZ(1), S - dir * 10.0, X, Y, Z) != 0) return 1;
+    CArc clone(*this);
+    clone.PointsToCS(S, X, Y, Z);
+    clone.m_Radius += clone.PointXYZ(1).x < 0 ? r : -r;
+    std::unique_ptr<CSpline> curve(bezier->ToSplineWhole());
+    if (!curve || !(clone.m_Radius > 0)) return 1;
+    curve->PointsToCS(S, X, Y, Z);
+    curve->Rebuild();
+    curve->Offset(r);
+    CPoint3d* pts = nullptr;
+    const int n = clone.Cross(curve.get(), &pts);
+    if (n <= 0) {
+        std::free(pts);
+        GeoErrorId(kStrNoRadius);
+        fillet.m_NormalColor = 0;
+        return 1;
+    }
+    CPoint3d c = pts[0];
+    if (n >= 2 && pts[1].Length() < pts[0].Length()) c = pts[1];
+    std::free(pts);
+    c = S + X * c.x + Y * c.y + Z * c.z;
+    fillet.m_Center = c;
+    ProjectPoint(c, fillet.m_Start);
+    bezier->PointAtFraction(bezier->ParamOfPoint(c), fillet.m_End);
+    next->m_fillet1 = 1;
+    m_fillet2 = 1;
+    fillet.m_NormalColor = 1;
+    return 0;
 }

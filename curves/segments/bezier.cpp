@@ -4,6 +4,8 @@
 #include "curves/pointlist/line.h"
 #include "curves/segments/arcmath.h"
 #include "curves/segments/beziermath.h"
+#include "curves/segments/curve_fillet.h"
+#include "curves/figures/fillet.h"
 #include "curves/segments/segbuffer.h"
 #include "curves/segments/spline.h"
 #include "geometry/geomfunc.h"
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 IMPLEMENT_SERIAL(CBezierSpline, CLinkLine, VERSIONABLE_SCHEMA | 1)
@@ -566,4 +569,34 @@ void CBezierSpline::AppendInfo(CFile* buffer)
         WriteText(buffer, text);
         m_points[i].WriteText(buffer);
     }
+}
+
+// ---- Fillet ------------------------------------------------------------------------------------
+
+int CBezierSpline::MakeFillet(CLinkLine* next, CFillet& fillet, double r)
+{
+    if (!next || m_num < 4) return 1;
+    if (!next->IsStraight()) {
+        GeoErrorId(kStrImpossible);
+        return 1;
+    }
+    std::unique_ptr<CSpline> curve(ToSplineWhole());
+    if (!curve) return 1;
+    const CPoint3d S = PointXYZ(3);
+    CPoint3d centre;
+    const int rc =
+        CurveLineFilletCentre(*curve, S, next->PointXYZ(next->GetPointCount() - 1), PointXYZ(2), *next, r, centre);
+    if (rc == 1) return 1;
+    if (rc != 0) {
+        GeoErrorId(377);
+        fillet.m_NormalColor = 0;
+        return 1;
+    }
+    fillet.m_Center = centre;
+    next->ProjectPoint(centre, fillet.m_End);
+    PointAtFraction(ParamOfPoint(centre), fillet.m_Start);
+    next->m_fillet1 = 1;
+    m_fillet2 = 1;
+    fillet.m_NormalColor = 1;
+    return 0;
 }

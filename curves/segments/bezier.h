@@ -50,6 +50,9 @@ public:
     int SetPoint(int i, const CPoint3d& p, int propagate = 0) override;
     int SetEndPoint(const CPoint3d& p, int propagate = 0) override;
     int SetStartPoint(const CPoint3d& p) override;
+    // Fillet with a straight next segment; an arc or Bezier next is left to
+    // the straight segment's own construction (refused here).
+    int MakeFillet(CLinkLine* next, CFillet& fillet, double r) override;
     int GetStartDirection(CPoint3d& out) const override;
     int GetEndDirection(CPoint3d& out) const override;
     int Cross(CLinkLine* other, CPoint3d** out) override;
@@ -60,6 +63,8 @@ public:
     int PlaneSection(const CPlane& plane, CPoint3d** out) override;
     double DistanceToXY(double x, double y) const override;
     double DistanceXY(const CPoint3d& p) const override;
+    double PickPointInView(const CPoint3d& cursor, const CViewProjection& view, int& index) const override;
+    double DistanceInView(const CPoint3d& cursor, const CViewProjection& view) const override;
     int Offset(double d) override;
     double ParamOfPoint(const CPoint3d& p) const override;
     int PointAtLength(double length, CPoint3d& out) const override;

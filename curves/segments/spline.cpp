@@ -2,7 +2,10 @@
 
 #include "curves/figures/curveview.h"
 #include "curves/pointlist/line.h"
+#include "curves/segments/curve_fillet.h"
 #include "curves/segments/segbuffer.h"
+#include "curves/figures/fillet.h"
+#include "geometry/systemcoord.h"
 #include "curves/segments/splinemath.h"
 #include "geometry/geomfunc.h"
 #include "geometry/line2p.h"
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -28,7 +32,8 @@ IMPLEMENT_SERIAL(CSpline, CLinkLine, VERSIONABLE_SCHEMA | 1)
 namespace {
 
 constexpr UINT kStrImpossible = 363;   // "Невозможная геометрия"
-constexpr UINT kStrNoSplitAtEnd = 368;  // "Нельзя разъединить по крайней точке!"
+constexpr UINT kStrNoSplitAtEnd = 368;
+constexpr UINT kStrNoRadius = 377;      // "Невозможно построить Радиус!"  // "Нельзя разъединить по крайней точке!"
 const char* const kTooManyNodes = "Number of Point >1024";
 // A fit that fails leaves the segment without valid tangents; the user
 // hears of it instead of seeing a curve that silently stopped following
@@ -987,13 +992,182 @@ int CSpline::JoinToLast()
 int CSpline::JoinPrevious(CLinkLine* prev)
 {
     if (!prev || m_n7 < 2) return 1;
-    if (Distance3d(prev->PointXYZ(prev->m_num - 1), m_p7[0].Point()) < 0.003) return 0;
+    const int last = prev->GetPointCount() - 1;
+    if (Distance3d(prev->PointXYZ(last), m_p7[0].Point()) < 0.003) return 0;
     if (prev->GetType() == LINK_SPLINE) return 0;
     if (prev->GetType() == LINK_ARC || prev->GetType() == LINK_BEZIER) {
         GeoErrorId(kStrImpossible);
         return 1;
     }
-    // The straight previous segment ends where this spline starts.
-    prev->AssignPoint(prev->m_num - 1, m_p7[0].Point());
+    // Where the line behind the start along its tangent meets the previous
+    // segment's line; both are lengthened past it and cut there.
+    const CPoint3d s0 = m_p7[0].Point();
+    const LINE_2P back(s0, s0 - m_p7[0].Tangent() * 10.0);
+    const LINE_2P other(prev->PointXYZ(0), prev->PointXYZ(1));
+    CPoint3d meet;
+    if (back.IntersectLines(other, meet) != 0) {
+        prev->AssignPoint(last, s0);
+        return 0;
+    }
+    const double g = std::hypot(meet.x - s0.x, meet.y - s0.y);
+    if (Extend(2 * g, 0, 1) != 0) return 1;
+    prev->ExtendBy(2 * g, 1);
+    const LINE_2P seg(prev->PointXYZ(0), prev->PointXYZ(last));
+    CPoint3d* pts = nullptr;
+    const int n = CrossLine2D(seg, &pts);
+    if (n <= 0) {
+        std::free(pts);
+        prev->AssignPoint(last, m_p7[0].Point());
+        return 0;
+    }
+    int best = 0;
+    for (int i = 1; i < n; ++i)
+        if (Distance3d(pts[i], s0) < Distance3d(pts[best], s0)) best = i;
+    const CPoint3d x = pts[best];
+    std::free(pts);
+    std::unique_ptr<CLinkLine> second(SplitAt(x));
+    auto* tail = dynamic_cast<CSpline*>(second.get());
+    if (!tail) return 1;
+    // This spline takes over the part after the cut.
+    std::swap(m_p7, tail->m_p7);
+    std::swap(m_n7, tail->m_n7);
+    std::swap(m_points, tail->m_points);
+    std::swap(m_num, tail->m_num);
+    Rebuild();
+    CPoint5d* r = prev->GetPoint(last);
+    r->x = x.x;
+    r->y = x.y;
+    r->s = x.x;
+    r->t = x.y;
     return 0;
+}
+
+int CSpline::JoinTo(CLinkLine* next)
+{
+    if (!next || m_n7 < 2) return 1;
+    if (Distance3d(next->PointXYZ(0), m_p7[m_n7 - 1].Point()) < 0.01) return 0;
+    if (next->GetType() == LINK_SPLINE || next->GetType() == LINK_ARC) return 0;
+    CPoint3d* pts = nullptr;
+    const int n = Cross(next, &pts);
+    CPoint3d x;
+    if (n <= 0) {
+        std::free(pts);
+        const CPoint3d e = m_p7[m_n7 - 1].Point();
+        const LINE_2P ahead(e, e + m_p7[m_n7 - 1].Tangent() * 10.0);
+        const LINE_2P other(next->PointXYZ(0), next->PointXYZ(1));
+        if (ahead.IntersectLines(other, x) != 0) return 0;
+        x.z = 0;
+        SetEndPoint(x, 0);
+    } else {
+        const CPoint3d e = m_p7[m_n7 - 1].Point();
+        int best = 0;
+        for (int i = 1; i < n; ++i)
+            if (Distance3d(pts[i], e) < Distance3d(pts[best], e)) best = i;
+        x = pts[best];
+        std::free(pts);
+        std::unique_ptr<CLinkLine> cut(SplitAt(x));
+        // The crossing came from the sampled curve; the next segment starts
+        // where this one now really ends.
+        if (cut) x = m_p7[m_n7 - 1].Point();
+    }
+    CPoint5d* r = next->GetPoint(0);
+    r->x = x.x;
+    r->y = x.y;
+    r->s = x.x;
+    r->t = x.y;
+    return 0;
+}
+
+int CSpline::MakeFillet(CLinkLine* next, CFillet& fillet, double r)
+{
+    if (!next || m_n7 < 2) return 1;
+    if (!next->IsStraight()) {
+        GeoErrorId(kStrImpossible);
+        return 1;
+    }
+    const CPoint3d S = m_p7[m_n7 - 1].Point();
+    const CPoint3d side = m_p7[m_n7 >= 3 ? 2 : 0].Point();
+    CPoint3d centre;
+    const int rc =
+        CurveLineFilletCentre(*this, S, next->PointXYZ(next->GetPointCount() - 1), side, *next, r, centre);
+    if (rc == 1) return 1;
+    if (rc != 0) {
+        GeoErrorId(kStrNoRadius);
+        fillet.m_NormalColor = 0;
+        return 1;
+    }
+    fillet.m_Center = centre;
+    next->ProjectPoint(centre, fillet.m_End);
+    CPoint7d q;
+    EvaluateAt(ParamOfPoint(centre), q);
+    fillet.m_Start = q.Point();
+    next->m_fillet1 = 1;
+    m_fillet2 = 1;
+    fillet.m_NormalColor = 1;
+    m_OutLineValid = 0;
+    return 0;
+}
+
+int CSpline::ToOwnerCS()
+{
+    if (!m_owner) return 1;
+    CSystemCoord own, doc;
+    m_owner->GetOwnerFrame(own);
+    m_owner->GetDocumentFrame(doc);
+    for (int i = 0; i < m_n7 && i < m_num; ++i) {
+        CPoint3d p(m_points[i].s, m_points[i].t, 0), t = m_p7[i].Tangent();
+        p.ToWorld(own);
+        t.DirToWorld(own);
+        p.ToLocal(doc);
+        t.DirToLocal(doc);
+        m_p7[i].SetPoint(p);
+        m_p7[i].SetTangent(t);
+    }
+    return Rebuild();
+}
+
+void CSpline::From2D()
+{
+    if (!m_owner) return;
+    CSystemCoord own, doc;
+    m_owner->GetOwnerFrame(own);
+    m_owner->GetDocumentFrame(doc);
+    for (int i = 0; i < m_n7 && i < m_num; ++i) {
+        CPoint3d p(m_points[i].s, m_points[i].t, 0), t = m_p7[i].Tangent();
+        p.ToWorld(doc);
+        t.DirToWorld(doc);
+        p.ToLocal(own);
+        t.DirToLocal(own);
+        m_p7[i].SetPoint(p);
+        m_p7[i].SetTangent(t);
+    }
+    Rebuild();
+}
+
+CSpline::CSpline(const CPoint7d& node, double radius)
+{
+    if (Init(9) != 0) return;
+    for (int i = 0; i < 9; ++i) {
+        const double a = (i == 8) ? 0.0 : i * M_PI / 4;
+        m_p7[i] = CPoint7d(CPoint3d(radius * std::cos(a), radius * std::sin(a), 0),
+                           CPoint3d(-std::sin(a), std::cos(a), 0), 0);
+        m_points[i].s = m_p7[i].x;
+        m_points[i].t = m_p7[i].y;
+    }
+    Rebuild();
+    RotateAboutAxis(*this, CPoint3d(0, 0, 0), CPoint3d(0, 0, 1), M_PI / 4);
+    const CSystemCoord cs(node.Point(), node.Tangent());
+    FromCS(cs);
+}
+
+void RotateAboutAxis(CLinkLine& object, const CPoint3d& p1, const CPoint3d& p2, double angle)
+{
+    if (angle == 0 || Distance3d(p1, p2) < 1e-12) return;
+    CPoint3d D;
+    UnitDirection(p1, p2, D);
+    const CSystemCoord S(p1, D);
+    object.ToCS(S);
+    const double c = std::cos(angle), s = std::sin(angle);
+    object.PointsToCS(CPoint3d(), CPoint3d(c, s, 0), CPoint3d(-s, c, 0), CPoint3d(0, 0, 1));
+    object.FromCS(S);
 }

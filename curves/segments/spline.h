@@ -12,7 +12,12 @@
 #include "curves/segments/linkline.h"
 #include "geometry/point7d.h"
 
+class CFillet;
 class COutLine;
+
+// Turns a spline right-handedly by the angle about the line from p1 to p2
+// (nothing for a zero angle or coincident points); no refit.
+void RotateAboutAxis(CLinkLine& object, const CPoint3d& p1, const CPoint3d& p2, double angle);
 
 class CSpline : public CLinkLine {
     DECLARE_SERIAL(CSpline)
@@ -31,6 +36,9 @@ public:
     // A closed spline approximating the circle about centre in a plane
     // parallel to XY (radius 0 taken as 10, tolerance below 0.001 as 0.01).
     CSpline(const CPoint3d& centre, double radius, double tolerance);
+    // A closed nine-node spline approximating the circle of the radius
+    // about the node's point, in the plane perpendicular to its tangent.
+    CSpline(const CPoint7d& node, double radius);
     ~CSpline() override;
 
     // id, n, n nodes of seven doubles, colour, fillet1, fillet2, n point
@@ -115,8 +123,12 @@ public:
     int ExtendStartToBoundary(CFigure* contour, const CPoint3d& p) override;
     int ExtendEndToBoundary(CFigure* contour, const CPoint3d& p) override;
     CLinkLine* SplitAt(const CPoint3d& p) override;
+    int JoinTo(CLinkLine* next) override;
     int JoinToLast() override;
     int JoinPrevious(CLinkLine* prev) override;
+    int MakeFillet(CLinkLine* next, CFillet& fillet, double r) override;
+    int ToOwnerCS() override;
+    void From2D() override;
     CLinkLine* ToSpline() const override;
     int IsStraight() const override;
 
