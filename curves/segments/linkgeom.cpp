@@ -82,3 +82,18 @@ int CircleTangentLine(const CPoint3d& c1, double r1, const CPoint3d& c2, double 
     b = CPoint3d(c2.x + s2 * r2 * vx, c2.y + s2 * r2 * vy, c2.z);
     return 0;
 }
+
+int CircleCrossCircle(const CPoint3d& c1, double r1, const CPoint3d& c2, double r2, CPoint3d& x1, CPoint3d& x2)
+{
+    const double dx = c2.x - c1.x, dy = c2.y - c1.y;
+    const double d = std::hypot(dx, dy);
+    if (d < 1e-9 || !(r1 > 0.0) || !(r2 > 0.0)) return 0;
+    if (d > r1 + r2 + 1e-6 || d < std::fabs(r1 - r2) - 1e-6) return 0;
+    // Along the centre line to the chord of the crossings, then across it.
+    const double a = (r1 * r1 - r2 * r2 + d * d) / (2.0 * d);
+    const double h = std::sqrt(std::max(0.0, r1 * r1 - a * a));
+    const double mx = c1.x + a * dx / d, my = c1.y + a * dy / d;
+    x1 = CPoint3d(mx + h * dy / d, my - h * dx / d, 0.0);
+    x2 = CPoint3d(mx - h * dy / d, my + h * dx / d, 0.0);
+    return h < 1e-6 ? 1 : 2;
+}

@@ -30,3 +30,6 @@ int CircleCrossSegment(const CPoint3d& centre, double radius, const LINE_2P& lin
 // of 2, circles inside each other or overlapping for an inner tangent).
 int CircleTangentLine(const CPoint3d& c1, double r1, const CPoint3d& c2, double r2, int side1, int side2,
                       CPoint3d& a, CPoint3d& b);
+
+// Crossings of two circles (z = 0): 0, 1 (touching within 1e-6) or 2.
+int CircleCrossCircle(const CPoint3d& c1, double r1, const CPoint3d& c2, double r2, CPoint3d& x1, CPoint3d& x2);

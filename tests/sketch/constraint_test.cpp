@@ -196,6 +196,25 @@ TEST_F(InDocument, TheSketchSolvesThroughItsConstraintsInTheDocument)
     ExpectNear(f->GetLink(2)->PointXYZ(0), P(10, 15));
 }
 
+TEST_F(InDocument, SegmentGripsGoToTheActiveDocumentAndChainTheirDrags)
+{
+    SketchFigure* f = AddSketch({P(0, 0), P(10, 0)});
+    static int chained = 0;
+    chained = 0;
+    CLinkGripRequest request;
+    request.prim.SetFigure(static_cast<const CFigure*>(f));
+    request.chained = [](CSelectPrim&, const CPoint3d&, double) -> BYTE {
+        ++chained;
+        return 1;
+    };
+    EXPECT_EQ(f->GetLink(0)->AddGrips(request), 2);
+    EXPECT_EQ(doc.GetGripCount(), 2);
+    CSelectPrim prim = Node(f, f->GetLink(0), 1);
+    EXPECT_EQ(LinkGripMoved(prim, P(1, 0, 0), 2.0), 1);
+    EXPECT_EQ(chained, 1);
+    doc.ClearGrips();
+}
+
 // ---- Records and text ------------------------------------------------------------------------------
 
 TEST(ConstraintRecords, Tanto2StoresItsOptionsAfterTheReference)
