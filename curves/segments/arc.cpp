@@ -80,6 +80,14 @@ int CArc::IsStraight() const { return 0; }
 double CArc::GetRadius() const { return m_Radius; }
 int CArc::ChangeRadius(double dr) { return AddToRadius(dr); }
 
+int CArc::Rebuild()
+{
+    if (m_num < 3) return 1;
+    m_Radius = Distance3d(PointXYZ(1), PointXYZ(0));
+    RefreshPlaneCopies();
+    return m_Radius > 0 ? 0 : 1;
+}
+
 // ---- Storage -----------------------------------------------------------------
 
 void CArc::Serialize(CArchive& ar)

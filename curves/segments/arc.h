@@ -97,6 +97,9 @@ public:
     void ReshapeThroughPoint(int i, const CPoint3d& p) override;
     double GetRadius() const override;
     int ChangeRadius(double dr) override;
+    // After the records were given through the base: the radius from the
+    // centre to the start, and the plane copies. The sense is kept.
+    int Rebuild() override;
     int PlaneSection(const CPlane& plane, CPoint3d** out) override;
     double PickPointProbe(const CPoint3d& probe, const CSystemCoord& A, const CSystemCoord& B,
                           const CPoint3d& shift, double scale, int& index) const override;

@@ -225,6 +225,9 @@ int CBezierSpline::SetPoint(int k, const CPoint3d& P, int f)
     AssignPoint(k, P);
     if (k == 0) AssignPoint(1, PointXYZ(1) + u * d);
     if (k == 3) AssignPoint(2, PointXYZ(2) + u * d);
+    // A handle of a smooth node goes back onto the neighbour's tangent.
+    if (k == 1 && NodeIsSmooth(0)) MakeTangentToPrev(0, 0);
+    if (k == 2 && NodeIsSmooth(1)) MakeTangentToPrev(3, 0);
     RefreshPlaneCopies();
     if (!m_owner) return 0;
     if (k == 0) {
@@ -356,6 +359,22 @@ int CBezierSpline::MakeTangentToPrev(int a, int /*side*/)
 }
 
 int CBezierSpline::CheckTangency(int /*side*/) const { return 0; }
+
+bool CBezierSpline::NodeIsSmooth(int end) const
+{
+    for (CLinkConstraint* c : GetConstraints()) {
+        if (!c || (c->GetKind() != CONSTR_SMOOTH && c->GetKind() != CONSTR_TANTO_CR)) continue;
+        const int node = c->GetPointIndex();
+        if ((end == 0) == (node == 0)) return true;
+    }
+    return false;
+}
+
+CLinkConstraint* CBezierSpline::MakeTangentToPrevArc(const CSelectPrim& prim)
+{
+    if (MakeTangentToPrev(prim.Index, 0) != 0) return nullptr;
+    return MakeLinkConstraint(CONSTR_SMOOTH, prim);
+}
 
 int CBezierSpline::LinkToNext(const CSystemCoord* cs)
 {

@@ -76,12 +76,19 @@ public:
     CLinkLine* ToSpline() const override;
     int LinkToNext(const CSystemCoord* cs) override;
     int MakeTangentToPrev(int end, int side) override;
+    // The node (0 the start, else the end) made smooth by moving this
+    // segment's handle onto the neighbour's tangent, with a new smooth-node
+    // constraint that keeps it so.
+    CLinkConstraint* MakeTangentToPrevArc(const CSelectPrim& prim) override;
     int CheckTangency(int side) const override;
     int IsStraight() const override;
     void ReshapeThroughPoint(int i, const CPoint3d& p) override;
 
 private:
     void RefreshPlaneCopies();
+    // Whether the owner holds a smooth or tangency constraint on the node
+    // (0 the start, 1 the end).
+    bool NodeIsSmooth(int end) const;
     // Samples of the trimmed range at the step a tolerance gives.
     void SampleTrimmed(double start, double smallest, double tol, std::vector<CPoint3d>& out) const;
 };

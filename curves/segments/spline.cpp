@@ -265,6 +265,13 @@ int CSpline::Rebuild()
         return 1;
     }
     m_OutLineValid = 0;
+    // Nodes that were never placed (a segment made empty by name and given
+    // its points through the base's records, as the generic conversions
+    // do) take the points of the records.
+    bool unplaced = true;
+    for (int i = 0; i < m_n7 && unplaced; ++i) unplaced = m_p7[i].x == 0 && m_p7[i].y == 0 && m_p7[i].z == 0;
+    if (unplaced)
+        for (int i = 0; i < m_n7 && i < m_num; ++i) m_p7[i].SetPoint({m_points[i].x, m_points[i].y, m_points[i].z});
     for (int i = 0; i < m_n7; ++i) m_p7[i].s = 0;
     SyncRecords();
     To2D();

@@ -44,6 +44,18 @@ TEST(ArcSegment, FreeArcKeepsItsRecordButGeneratesNothing)
     EXPECT_EQ(arc.PointXYZ(0), CPoint3d(4, 1, 0));
 }
 
+TEST(ArcSegment, RecordsGivenThroughTheBaseSetTheRadius)
+{
+    std::unique_ptr<CObject> obj(RUNTIME_CLASS(CArc)->CreateObject());
+    auto* arc = dynamic_cast<CArc*>(obj.get());
+    ASSERT_NE(arc, nullptr);
+    arc->AssignPoint(0, {3, 4, 0});
+    arc->AssignPoint(1, {0, 0, 0});
+    arc->AssignPoint(2, {-5, 0, 0});
+    ASSERT_EQ(arc->Rebuild(), 0);
+    EXPECT_DOUBLE_EQ(arc->GetRadius(), 5);
+}
+
 TEST(ArcSegment, SenseDecidesWhichWayTheArcRuns)
 {
     OwnedArc ccw(10, 0), cw(10, 1);

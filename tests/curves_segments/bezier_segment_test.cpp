@@ -115,3 +115,37 @@ TEST(BezierSegment, RecordSavesAndLoadsByteExactly)
 }
 
 }  // namespace
+
+#include "test_owner.h"
+
+namespace {
+
+TEST(BezierSegment, SmoothNodesTurnTheOtherHandle)
+{
+    TestOwner owner;
+    CBezierSpline a(CPoint3d(0, 0, 0), CPoint3d(2, 3, 0), CPoint3d(6, 4, 0), CPoint3d(8, 0, 0));
+    CBezierSpline b(CPoint3d(8, 0, 0), CPoint3d(9, 3, 0), CPoint3d(13, -3, 0), CPoint3d(16, 0, 0));
+    owner.Add(&a);
+    owner.Add(&b);
+    const double k = Distance3d(b.PointXYZ(1), b.PointXYZ(0));
+    ASSERT_EQ(a.MakeTangentToPrev(3, 0), 0);
+    // b's first handle lies on the line of a's last handle, beyond the node,
+    // at its former distance; a's own handle stays.
+    const CPoint3d J(8, 0, 0), H(6, 4, 0), K = b.PointXYZ(1);
+    EXPECT_EQ(a.PointXYZ(2), H);
+    EXPECT_NEAR(Distance3d(K, J), k, 1e-9);
+    const CPoint3d u = (J - H) * (1 / (J - H).Length()), v = (K - J) * (1 / (K - J).Length());
+    EXPECT_LT(Distance3d(u, v), 1e-9);
+    EXPECT_EQ(a.CheckTangency(3), 0);
+
+    // Against a straight neighbour this handle goes onto the line's direction.
+    TestOwner owner2;
+    CLinkLine line(CPoint3d(-10, 0, 0), CPoint3d(0, 0, 0));
+    CBezierSpline c(CPoint3d(0, 0, 0), CPoint3d(2, 3, 0), CPoint3d(6, 4, 0), CPoint3d(8, 0, 0));
+    owner2.Add(&line);
+    owner2.Add(&c);
+    ASSERT_EQ(c.MakeTangentToPrev(0, 0), 0);
+    EXPECT_LT(Distance3d(c.PointXYZ(1), {2, 0, 0}), 1e-9);
+}
+
+}  // namespace

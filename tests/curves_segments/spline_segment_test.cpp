@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -255,6 +256,28 @@ TEST(SplineSegment, HostileRecordsAreRefusedBeforeAllocation)
         }
         EXPECT_TRUE(thrown) << c.n << " " << c.payload;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SplineSegment, RecordsGivenThroughTheBasePlaceNewNodes)
+{
+    // The generic conversions make a segment by class name, give it points
+    // through the base records and refit it.
+    std::unique_ptr<CObject> obj(RUNTIME_CLASS(CSpline)->CreateObject());
+    auto* s = dynamic_cast<CSpline*>(obj.get());
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->Init(3), 0);
+    s->AssignPoint(0, {0, 0, 0});
+    s->AssignPoint(1, {4, 3, 0});
+    s->AssignPoint(2, {8, 0, 0});
+    s->Reverse();
+    ASSERT_EQ(s->Rebuild(), 0);
+    EXPECT_EQ(s->GetNode(0)->Point(), CPoint3d(8, 0, 0));
+    EXPECT_EQ(s->GetNode(1)->Point(), CPoint3d(4, 3, 0));
+    EXPECT_GT(s->GetLength(), 10);
 }
 
 }  // namespace
