@@ -363,6 +363,8 @@ int CLinkSketch::SplitLinkAt(int index, const CPoint3d& p)
 {
     CLinkLine* link = GetLink(index);
     if (!link) return 1;
+    m_Unmet = nullptr;
+    m_UnmetText.Empty();
 
     // Smooth nodes are set aside with their points, fillets with their
     // vertices, as the split renumbers nodes and moves ends.
@@ -436,6 +438,10 @@ int CLinkSketch::SplitLinkAt(int index, const CPoint3d& p)
         m_Constraints.push_back(k.c);
     }
     for (CLinkLine* l : m_Links) l->To2D();
+    // The smooth nodes are made smooth again; one that cannot be stays and
+    // is reported, the split itself stands.
+    for (const KeptNode& k : smooth)
+        if (k.c->Enforce(nullptr) != 0) ReportUnmet(k.c);
     return 0;
 }
 

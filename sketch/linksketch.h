@@ -98,7 +98,8 @@ public:
     // ---- Edits that keep the constraints --------------------------------------------
     // Splits segment `index` at the foot of p; the new part follows it. Fillets
     // and smooth nodes are made again at the knots nearest to where they were;
-    // a refused split leaves them all as they were. 0 when split.
+    // a refused split leaves them all as they were. 0 when split (a smooth
+    // node that cannot be made smooth again is kept and named in m_Unmet).
     int SplitLinkAt(int index, const CPoint3d& p);
     // Replaces segment `index` by another kind of segment (which takes over
     // its id, so the constraints still name it) and enforces the constraints

@@ -446,8 +446,10 @@ CLinkLine* CFillet::MakeSpline() const
     }
     const double angle = SafeAcos(UnitOrZero(m_Start - m_Center).Dot(UnitOrZero(m_End - m_Center)));
     // A chord height of R / 25: one node about every 16 degrees.
-    int n = static_cast<int>(angle / SafeAcos(24.0 / 25.0));
-    n = std::max(n, 2);
+    // A sweep that is not a number (from points that are not) gives the
+    // fewest nodes rather than an undefined count.
+    const double steps = angle / SafeAcos(24.0 / 25.0);
+    const int n = std::isfinite(steps) ? std::clamp(static_cast<int>(steps), 2, 1023) : 2;
     CPoint3d X, Y, Z;
     if (!Frame(X, Y, Z)) {
         ErrorBox("Bad Point FILLET!\n");

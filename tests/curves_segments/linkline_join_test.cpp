@@ -62,6 +62,13 @@ TEST(LinkLineJoins, JoinToAnArcMovesBothEndsOntoTheCircle)
     const double x = 15 - std::sqrt(10.0);
     ExpectNear(line.PointXYZ(1), P(x, 0));
     ExpectNear(arc.PointXYZ(0), P(x, 0));
+    // Touching the circle once: only x and y move, on both sides.
+    TestArc round(P(5, 0, 3), P(0, 0, 3), P(0, 5, 3));
+    CLinkLine tangent(P(-10, 5, 2), P(-1, 5, 2));
+    EXPECT_EQ(tangent.JoinToArc(&round), 0);
+    ExpectNear(tangent.PointXYZ(1), P(0, 5, 2));
+    EXPECT_EQ(tangent.GetPoint(1)->s, -1.0);  // the plan copy is left alone
+    ExpectNear(round.PointXYZ(0), P(0, 5, 3));
     CLinkLine far(P(0, 20), P(5, 20));
     EXPECT_EQ(far.JoinToArc(&arc), 1);
     EXPECT_TRUE(sink.Saw("Невозможная геометрия"));
@@ -88,6 +95,33 @@ TEST(LinkLineFillets, RightAngleCornerHasItsCentreInside)
         EXPECT_EQ(a.m_fillet2, 1);
         EXPECT_EQ(b.m_fillet1, 1);
     }
+}
+
+TEST(LinkLineFillets, AFilletWithAFollowingArcTouchesBothFromOutside)
+{
+    // East along y = 0 to (10, 0), then clockwise about (20, 0) to the north:
+    // the corner turns left, the fillet lies outside the arc's circle.
+    CLinkLine line(P(0, 0), P(10, 0));
+    TestArc arc(P(10, 0), P(20, 0), P(20, 10));
+    arc.startDirection = P(0, 1);
+    CFillet f;
+    ASSERT_EQ(line.MakeFilletWithArc(&arc, f, 2), 0);
+    ExpectNear(f.m_Center, P(20 - std::sqrt(140.0), 2), 1e-9);
+    ExpectNear(f.m_Start, P(20 - std::sqrt(140.0), 0), 1e-9);
+    EXPECT_NEAR(f.m_End.DistanceTo(P(20, 0)), 10.0, 1e-9);
+    EXPECT_NEAR(f.m_End.DistanceTo(f.m_Center), 2.0, 1e-9);
+    EXPECT_EQ(f.m_NormalColor, 1);
+    EXPECT_EQ(line.m_fillet2, 1);
+    EXPECT_EQ(arc.m_fillet1, 1);
+    // Too big a radius for the segment: no centre, the record says so.
+    MessageCapture sink;
+    CLinkLine shortLine(P(9, 0), P(10, 0));
+    TestArc small(P(10, 0), P(10.5, 0), P(10.5, 0.5));
+    small.startDirection = P(0, 1);
+    CFillet g;
+    EXPECT_EQ(shortLine.MakeFilletWithArc(&small, g, 50), 1);
+    EXPECT_EQ(g.m_NormalColor, 0);
+    EXPECT_TRUE(sink.Saw("Невозможно построить Радиус!"));
 }
 
 TEST(LinkLineFillets, CollinearAndNearlyCollinearCornersNeverGiveNaN)

@@ -89,6 +89,47 @@ TEST(LinkSolving, LengthAlongAHorizontalNextSettlesTheLengthConstraint)
     EXPECT_EQ(s->IsLinkReady(1), 1);
 }
 
+TEST(LinkSolving, TheEndBeforeAnArcGoesWhereItsLocusMeetsTheArc)
+{
+    auto s = std::make_unique<CLinkSketch>();
+    s->AddLink(new CLinkLine(P(-10, 0), P(0, 0)));
+    s->AddLink(new CLinkLine(P(0, 0), P(9, 3)));
+    s->AddLink(new TestArc(P(10, 0), P(15, 0), P(20, 0)));
+    CLinkLine* l = s->GetLink(1);
+    s->AddConstraint(LocusConstraint::Y(l, 1, 3));
+    EXPECT_EQ(l->LinkToNext(nullptr), 0);
+    // y = 3 meets the circle at x = 15 -+ 4; the crossing nearer the end.
+    ExpectNear(l->PointXYZ(1), P(11, 3));
+    ExpectNear(s->GetLink(2)->PointXYZ(0), P(11, 3));
+
+    MessageCapture sink;
+    auto t = std::make_unique<CLinkSketch>();
+    t->AddLink(new CLinkLine(P(-10, 0), P(0, 0)));
+    t->AddLink(new CLinkLine(P(0, 0), P(9, 3)));
+    t->AddLink(new TestArc(P(10, 0), P(15, 0), P(20, 0)));
+    l = t->GetLink(1);
+    auto* missing = LocusConstraint::Y(l, 1, 30);
+    missing->propagate = 0;
+    t->AddConstraint(missing);
+    EXPECT_EQ(l->LinkToNext(nullptr), 1);  // y = 30 misses the arc
+    EXPECT_TRUE(sink.Saw("Невозможная геометрия"));
+}
+
+TEST(LinkSolving, AngleAndTangencyKeepTheDirectionAndTouchTheArc)
+{
+    auto s = std::make_unique<CLinkSketch>();
+    s->AddLink(new TestArc(P(-5, 0), P(0, 0), P(3, 4)));
+    s->AddLink(new CLinkLine(P(3, 4), P(20, 8)));
+    CLinkLine* l = s->GetLink(1);
+    s->AddConstraint(new LocusConstraint(CONSTR_ANGLE_CONST, l, 1, P(0, 100), P(10, 100)));
+    s->AddConstraint(new LocusConstraint(CONSTR_TANTO_CR, l, 0, P(0, 0), P(1, 0)));
+    EXPECT_EQ(l->LinkToNext(nullptr), 0);
+    ExpectNear(l->PointXYZ(0), P(0, 5));
+    ExpectNear(l->PointXYZ(1), P(20, 5));
+    ExpectNear(s->GetLink(0)->PointXYZ(2), P(0, 5));
+    EXPECT_EQ(l->m_solved, 1);
+}
+
 TEST(LinkSolving, TooManyConstraintsBeforeAnArcAreRefused)
 {
     MessageCapture sink;
@@ -132,6 +173,25 @@ TEST(LinkSolving, AxisSegmentsLevelFromTheRightEnd)
         EXPECT_EQ(hor->PointXYZ(0).y, 4.0);  // with constraints: the end's y
         EXPECT_EQ(hor->CheckDirection(), 0);
     }
+}
+
+TEST(LinkSolving, AFirstAxisSegmentTakesItsConstantCoordinateAndMeetsTheOtherLocus)
+{
+    auto s = std::make_unique<CLinkSketch>();
+    s->AddLink(new CLinkLineHor(P(0, 0), P(5, 0)));
+    s->AddLink(new CLinkLine(P(5, 0), P(5, 10)));
+    CLinkLine* hor = s->GetLink(0);
+    auto* y = LocusConstraint::Y(hor, 1, 3);
+    auto* x = LocusConstraint::X(hor, 1, 8);
+    s->AddConstraint(y);
+    s->AddConstraint(x);
+    EXPECT_EQ(hor->LinkToNext(nullptr), 0);
+    ExpectNear(hor->PointXYZ(0), P(0, 3));
+    ExpectNear(hor->PointXYZ(1), P(8, 3));
+    ExpectNear(s->GetLink(1)->PointXYZ(0), P(8, 3));
+    EXPECT_EQ(hor->m_solved, 1);
+    EXPECT_EQ(x->IsUpdated(), 1);
+    EXPECT_EQ(y->IsUpdated(), 1);
 }
 
 // ---- The sketch's loop ------------------------------------------------------------------------------

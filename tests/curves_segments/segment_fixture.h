@@ -6,6 +6,7 @@
 #include "curves/segments/linkgeom.h"
 #include "curves/segments/linkline.h"
 #include "curves/segments/linkline_hv.h"
+#include "geometry/geomfunc.h"
 #include "geometry/line2p.h"
 #include "sketch/constraint.h"
 #include "sketch/linksketch.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -29,8 +31,8 @@ inline void ExpectNear(const CPoint3d& a, const CPoint3d& b, double tol = 1e-9)
     EXPECT_NEAR(a.z, b.z, tol);
 }
 
-// An arc segment as the straight segment sees one: its circle crosses lines,
-// its points move where they are told.
+// An arc segment as the straight segment sees one: its circle (of the radius
+// it was made with) crosses lines, its points move where they are told.
 class TestArc : public CLinkLine {
 public:
     TestArc(const CPoint3d& s, const CPoint3d& c, const CPoint3d& e)
@@ -39,8 +41,10 @@ public:
         AssignPoint(0, s);
         AssignPoint(1, c);
         AssignPoint(2, e);
+        m_radius = s.DistanceTo(c);
     }
-    TestArc(const TestArc& o) : CLinkLine(o) {}
+    TestArc(const TestArc& o) : CLinkLine(o), m_radius(o.m_radius) {}
+    double GetRadius() const override { return m_radius; }
     CLinkLine* Clone() const override { return new TestArc(*this); }
     int GetType() const override { return LINK_ARC; }
     int IsStraight() const override { return 0; }
@@ -59,6 +63,43 @@ public:
         AssignPoint(2, p);
         return 0;
     }
+    // Crossings with a bounded segment: the circle's, written as a segment's.
+    int CrossLine2D(const LINE_2P& segment, CPoint3d** out) override
+    {
+        CPoint3d x[2];
+        const int n = CircleCrossSegment(PointXYZ(1), GetRadius(), segment, x[0], x[1]);
+        if (n == 0) return 0;
+        *out = static_cast<CPoint3d*>(std::realloc(*out, sizeof(CPoint3d) * 2));
+        (*out)[0] = x[0];
+        (*out)[1] = x[1];
+        return n;
+    }
+    int ChangeRadius(double dr) override
+    {
+        const double r = GetRadius() + dr;
+        if (r <= 0) return 1;
+        m_radius = r;
+        for (int i : {0, 2}) {
+            CPoint3d u;
+            UnitDirection(PointXYZ(1), PointXYZ(i), u);
+            AssignPoint(i, PointXYZ(1) + u * r);
+        }
+        return 0;
+    }
+    int ProjectPoint(const CPoint3d& p, CPoint3d& out) const override
+    {
+        CPoint3d u;
+        UnitDirection(PointXYZ(1), p, u);
+        out = PointXYZ(1) + u * GetRadius();
+        return 0;
+    }
+    int GetStartDirection(CPoint3d& out) const override
+    {
+        out = startDirection;
+        return 0;
+    }
+    CPoint3d startDirection{1, 0, 0};
+    double m_radius = 0.0;
 };
 
 // A straight segment that never lets itself be split.

@@ -196,6 +196,25 @@ TEST_F(InDocument, TheSketchSolvesThroughItsConstraintsInTheDocument)
     ExpectNear(f->GetLink(2)->PointXYZ(0), P(10, 15));
 }
 
+TEST_F(InDocument, ASplitMakesItsSmoothNodesSmoothAgain)
+{
+    auto* f = new SketchFigure;
+    f->AddLink(new TestArc(P(-5, 0), P(0, 0), P(0, 5)));
+    f->AddLink(new CLinkLine(P(0, 5), P(20, 5)));
+    ASSERT_EQ(doc.AddFigure(f), 0);
+    auto* smooth = new CConstraintNodeSmooth(Node(f, f->GetLink(1), 0));
+    smooth->m_Side = 1;  // the tangent point at the top of the arc
+    f->AddConstraint(smooth);
+    EXPECT_EQ(f->SplitLinkAt(1, P(10, 8)), 0);
+    ASSERT_EQ(f->GetLinkCount(), 3);
+    EXPECT_EQ(f->m_Unmet, nullptr);
+    EXPECT_EQ(smooth->IsUpdated(), 1);
+    EXPECT_EQ(smooth->m_Prim.SubIndex, f->GetLink(1)->m_id);
+    EXPECT_EQ(smooth->Check(nullptr), 0);
+    ExpectNear(f->GetLink(1)->PointXYZ(0), P(0, 5), 1e-9);
+    ExpectNear(f->GetLink(1)->PointXYZ(1), P(10, 5), 1e-9);
+}
+
 TEST_F(InDocument, SegmentGripsGoToTheActiveDocumentAndChainTheirDrags)
 {
     SketchFigure* f = AddSketch({P(0, 0), P(10, 0)});
