@@ -2,6 +2,7 @@
 
 #include "curves/figures/curveview.h"
 #include "curves/pointlist/line.h"
+#include "curves/segments/arc.h"
 #include "curves/segments/arcmath.h"
 #include "curves/segments/beziermath.h"
 #include "curves/segments/curve_fillet.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -595,6 +597,8 @@ void CBezierSpline::AppendInfo(CFile* buffer)
 int CBezierSpline::MakeFillet(CLinkLine* next, CFillet& fillet, double r)
 {
     if (!next || m_num < 4) return 1;
+    if (next->GetType() == LINK_ARC) return MakeFilletWithArc(next, fillet, r);
+    if (next->GetType() == LINK_BEZIER) return MakeFilletWithNextBezier(next, fillet, r);
     if (!next->IsStraight()) {
         GeoErrorId(kStrImpossible);
         return 1;
@@ -613,6 +617,98 @@ int CBezierSpline::MakeFillet(CLinkLine* next, CFillet& fillet, double r)
     }
     fillet.m_Center = centre;
     next->ProjectPoint(centre, fillet.m_End);
+    PointAtFraction(ParamOfPoint(centre), fillet.m_Start);
+    next->m_fillet1 = 1;
+    m_fillet2 = 1;
+    fillet.m_NormalColor = 1;
+    return 0;
+}
+
+namespace {
+
+// The crossing nearest to the local origin (the corner), back in world.
+bool NearestCrossing(CPoint3d* pts, int n, const CPoint3d& S, const CPoint3d& X, const CPoint3d& Y,
+                     const CPoint3d& Z, CPoint3d& out)
+{
+    if (n <= 0) return false;
+    CPoint3d c = pts[0];
+    if (n >= 2 && pts[1].Length() < pts[0].Length()) c = pts[1];
+    out = S + X * c.x + Y * c.y + Z * c.z;
+    return true;
+}
+
+}  // namespace
+
+int CBezierSpline::MakeFilletWithArc(CLinkLine* arc, CFillet& fillet, double r)
+{
+    auto* next = dynamic_cast<CArc*>(arc);
+    if (!next || m_num < 4) return 1;
+    const CPoint3d S = PointXYZ(3);
+    CPoint3d dir;
+    if (next->GetStartDirection(dir) != 0) dir = UnitOr0(next->PointXYZ(2) - next->PointXYZ(0));
+    CPoint3d X, Y, Z;
+    if (FrameFrom3Points(S, PointXYZ(2), S + dir * 10.0, X, Y, Z) != 0) return 1;
+    CArc clone(*next);
+    clone.PointsToCS(S, X, Y, Z);
+    clone.m_Radius += clone.PointXYZ(1).x < 0 ? r : -r;
+    std::unique_ptr<CSpline> curve(ToSplineWhole());
+    if (!curve || !(clone.m_Radius > 0)) return 1;
+    curve->PointsToCS(S, X, Y, Z);
+    curve->Rebuild();
+    CPoint3d centre;
+    bool found = false;
+    // The inside of the corner is not known beforehand: the offset that
+    // meets the arc's offset circle is the one.
+    for (double side : {-r, r}) {
+        std::unique_ptr<CSpline> off(new CSpline(*curve));
+        off->Offset(side);
+        CPoint3d* pts = nullptr;
+        const int n = clone.Cross(off.get(), &pts);
+        found = NearestCrossing(pts, n, S, X, Y, Z, centre);
+        std::free(pts);
+        if (found) break;
+    }
+    if (!found) {
+        GeoErrorId(377);
+        fillet.m_NormalColor = 0;
+        return 1;
+    }
+    fillet.m_Center = centre;
+    next->ProjectPoint(centre, fillet.m_End);
+    PointAtFraction(ParamOfPoint(centre), fillet.m_Start);
+    next->m_fillet1 = 1;
+    m_fillet2 = 1;
+    fillet.m_NormalColor = 1;
+    return 0;
+}
+
+int CBezierSpline::MakeFilletWithNextBezier(CLinkLine* other, CFillet& fillet, double r)
+{
+    auto* next = dynamic_cast<CBezierSpline*>(other);
+    if (!next || m_num < 4) return 1;
+    const CPoint3d S = PointXYZ(3);
+    CPoint3d X, Y, Z;
+    if (FrameFrom3Points(S, next->PointXYZ(1), PointXYZ(2), X, Y, Z) != 0) return 1;
+    std::unique_ptr<CSpline> a(ToSplineWhole()), b(next->ToSplineWhole());
+    if (!a || !b) return 1;
+    a->PointsToCS(S, X, Y, Z);
+    b->PointsToCS(S, X, Y, Z);
+    a->Rebuild();
+    b->Rebuild();
+    a->Offset(r);
+    b->Offset(r);
+    CPoint3d* pts = nullptr;
+    const int n = a->Cross(b.get(), &pts);
+    CPoint3d centre;
+    const bool found = NearestCrossing(pts, n, S, X, Y, Z, centre);
+    std::free(pts);
+    if (!found) {
+        GeoErrorId(377);
+        fillet.m_NormalColor = 0;
+        return 1;
+    }
+    fillet.m_Center = centre;
+    next->PointAtFraction(next->ParamOfPoint(centre), fillet.m_End);
     PointAtFraction(ParamOfPoint(centre), fillet.m_Start);
     next->m_fillet1 = 1;
     m_fillet2 = 1;

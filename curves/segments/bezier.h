@@ -50,9 +50,10 @@ public:
     int SetPoint(int i, const CPoint3d& p, int propagate = 0) override;
     int SetEndPoint(const CPoint3d& p, int propagate = 0) override;
     int SetStartPoint(const CPoint3d& p) override;
-    // Fillet with a straight next segment; an arc or Bezier next is left to
-    // the straight segment's own construction (refused here).
+    // Fillet with the next segment (straight, arc or Bezier).
     int MakeFillet(CLinkLine* next, CFillet& fillet, double r) override;
+    int MakeFilletWithArc(CLinkLine* arc, CFillet& fillet, double r) override;
+    int MakeFilletWithNextBezier(CLinkLine* next, CFillet& fillet, double r);
     int GetStartDirection(CPoint3d& out) const override;
     int GetEndDirection(CPoint3d& out) const override;
     int Cross(CLinkLine* other, CPoint3d** out) override;

@@ -2,6 +2,7 @@
 // spline's joins, its circle about a node and rotation about an axis, and
 // the arc's distances to its curve rather than its chord.
 #include "curves/figures/fillet.h"
+#include "curves/pointlist/line.h"
 #include "curves/segments/arc.h"
 #include "curves/segments/bezier.h"
 #include "curves/segments/spline.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -132,6 +134,55 @@ TEST(CurvedFillet, ArcDistancesFollowTheCurve)
     EXPECT_EQ(index, 3);  // the quadrant point at the top, inside the span
     arc.PickPointProbe({0.5, -10.2, 0}, id, id, CPoint3d(), 1.0, index);
     EXPECT_NE(index, 5);  // the bottom quadrant lies outside the span
+}
+
+}  // namespace
+
+namespace {
+
+// Smallest distance from p to the curve sampled finely.
+double CurveDistance(const CLinkLine& l, const CPoint3d& p)
+{
+    std::unique_ptr<CLine> line(l.Approximate(0.001));
+    double best = 1e15;
+    for (int i = 0; line && i + 1 < line->np(); ++i) {
+        const CPoint3d& a = *line->GetPoint(i);
+        const CPoint3d& b = *line->GetPoint(i + 1);
+        best = std::min(best, DistPointSegment2d(p.x, p.y, a.x, a.y, b.x, b.y));
+    }
+    return best;
+}
+
+TEST(CurvedFillet, BezierWithAFollowingArcOrBezier)
+{
+    const double r = 1.0;
+    {
+        TestOwner owner;
+        CBezierSpline bez(CPoint3d(-12, 8, 0), CPoint3d(-8, 6, 0), CPoint3d(-3, 2, 0), CPoint3d(0, 0, 0));
+        CArc arc(CPoint3d(5, 5, 0), CPoint3d(0, 0, 0), CPoint3d(10, 0, 0));
+        arc.m_Sense = 0;
+        owner.Add(&bez);
+        owner.Add(&arc);
+        CFillet f;
+        ASSERT_EQ(bez.MakeFillet(&arc, f, r), 0);
+        const double dc = Distance3d(f.m_Center, arc.PointXYZ(1));
+        EXPECT_TRUE(std::fabs(dc - (arc.m_Radius + r)) < 0.01 || std::fabs(dc - (arc.m_Radius - r)) < 0.01) << dc;
+        EXPECT_NEAR(CurveDistance(bez, f.m_Center), r, 0.02);
+        EXPECT_EQ(arc.m_fillet1, 1);
+    }
+    {
+        TestOwner owner;
+        CBezierSpline a(CPoint3d(-12, 8, 0), CPoint3d(-8, 6, 0), CPoint3d(-3, 2, 0), CPoint3d(0, 0, 0));
+        CBezierSpline b(CPoint3d(0, 0, 0), CPoint3d(4, 1, 0), CPoint3d(8, 5, 0), CPoint3d(12, 9, 0));
+        owner.Add(&a);
+        owner.Add(&b);
+        CFillet f;
+        ASSERT_EQ(a.MakeFillet(&b, f, r), 0);
+        EXPECT_NEAR(CurveDistance(a, f.m_Center), r, 0.02);
+        EXPECT_NEAR(CurveDistance(b, f.m_Center), r, 0.02);
+        EXPECT_NEAR(Distance3d(f.m_Start, f.m_Center), r, 0.02);
+        EXPECT_NEAR(Distance3d(f.m_End, f.m_Center), r, 0.02);
+    }
 }
 
 }  // namespace
