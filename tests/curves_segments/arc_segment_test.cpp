@@ -233,3 +233,23 @@ TEST(ArcSegment, RecordSavesAndLoadsByteExactly)
 }
 
 }  // namespace
+
+#include "platform/file.h"
+
+namespace {
+
+TEST(ArcSegment, DescriptionText)
+{
+    CArc arc(CPoint3d(1, 2, 0), CPoint3d(4, 6, 0), CPoint3d(1, 9, 0));
+    arc.m_id = 9;
+    CMemFile file;
+    arc.AppendInfo(&file);
+    const std::vector<BYTE> bytes = file.Data();
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.rfind("Arc \r\nID=9\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("= 5.00 \r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("0 "), std::string::npos);
+    EXPECT_NE(text.find("2 "), std::string::npos);
+}
+
+}  // namespace

@@ -281,3 +281,74 @@ TEST(SplineSegment, RecordsGivenThroughTheBasePlaceNewNodes)
 }
 
 }  // namespace
+
+namespace {
+
+CSpline Along(std::initializer_list<double> xs, double y)
+{
+    std::vector<CPoint3d> pts;
+    for (double x : xs) pts.emplace_back(x, y, 0);
+    return CSpline(pts.data(), static_cast<int>(pts.size()));
+}
+
+std::vector<double> NodeXs(const CSpline& s)
+{
+    std::vector<double> v;
+    for (int i = 0; i < s.m_n7; ++i) v.push_back(s.GetNode(i)->x);
+    return v;
+}
+
+void ExpectXs(const CSpline& s, std::initializer_list<double> xs)
+{
+    const std::vector<double> got = NodeXs(s);
+    ASSERT_EQ(got.size(), xs.size());
+    size_t i = 0;
+    for (double x : xs) EXPECT_NEAR(got[i++], x, 1e-6) << i;
+}
+
+TEST(SplineSegment, ResamplingAfterAnExample)
+{
+    // The example's relative node spacing, taken onto this spline.
+    CSpline example = Along({0, 5, 10, 20}, 0);
+    CSpline s = Along({0, 10}, 3);
+    ASSERT_EQ(s.ResampleLike(&example), 0);
+    ExpectXs(s, {0, 2.5, 5, 10});
+    CSpline m = Along({0, 5, 10}, 3);
+    CSpline spacing = Along({0, 2, 5, 20}, 0);
+    ASSERT_EQ(m.MatchParameters(&spacing), 0);
+    ExpectXs(m, {0, 1, 2.5, 10});
+    MessageCapture cap;
+    CSpline empty;
+    EXPECT_EQ(m.MatchParameters(&empty), 1);
+    EXPECT_EQ(m.ResampleLike(&empty), 1);
+    EXPECT_TRUE(cap.Saw("Bad example for setting point, s=0!!"));
+    EXPECT_TRUE(cap.Saw("Bad example for setting point!!"));
+}
+
+TEST(SplineSegment, InterpolationBetweenTwoSplines)
+{
+    const CSpline a = Along({0, 5, 10}, 0);
+    const CSpline b = Along({0, 2.5, 5, 7.5, 10}, 10);
+    for (double x : {0.0, 0.5, 1.0}) {
+        CSpline s;
+        ASSERT_EQ(s.InterpolateBetween(&a, &b, x), 0) << x;
+        ASSERT_GE(s.m_n7, 2);
+        for (int i = 0; i < s.m_n7; ++i) EXPECT_NEAR(s.GetNode(i)->y, 10 * x, 1e-9) << x;
+        EXPECT_NEAR(s.GetNode(0)->x, 0, 1e-9);
+        EXPECT_NEAR(s.GetNode(s.m_n7 - 1)->x, 10, 1e-9);
+    }
+}
+
+TEST(SplineSegment, ExtendingAtEitherEnd)
+{
+    CSpline s = Along({0, 5, 10}, 0);
+    ASSERT_EQ(s.Extend(2, 1, 1), 0);
+    ExpectXs(s, {0, 5, 10, 12});
+    ASSERT_EQ(s.Extend(3, 0, 0), 0);
+    ExpectXs(s, {-3, 5, 10, 12});
+    CSpline two = Along({0, 10}, 0);
+    ASSERT_EQ(two.Extend(1, 1, 1), 0);  // two nodes: the end moves instead
+    ExpectXs(two, {0, 11});
+}
+
+}  // namespace
