@@ -9,6 +9,13 @@
 #include "curves/segments/linkline.h"
 #include "geometry/systemcoord.h"
 
+// What a dragged middle grip of a segment calls: the segment the reference
+// names (in the sketch figure under it) is reshaped through its moved
+// middle; then the chained callback, if any.
+BYTE SegmentMiddleGripMoved(CSelectPrim& prim, const CPoint3d& dir, double dist);
+// The same for the arc's end knots: the sketch's knot is moved.
+BYTE ArcKnotGripMoved(CSelectPrim& prim, const CPoint3d& dir, double dist);
+
 class CArc : public CLinkLine {
     DECLARE_SERIAL(CArc)
 
@@ -122,6 +129,10 @@ public:
     int MakeFilletWithArc(CLinkLine* arc, CFillet& fillet, double r) override;
 
     int MakeFilletWithBezierNext(CLinkLine* next, CFillet& fillet, double r);
+    // Grips at the start and the end (knots) and at the middle, which refits
+    // the arc through the dragged point.
+    int AddGrips(CLinkGripRequest request) override;
+    void AddMiddleGrips(CLinkGripRequest request) override;
     int MakeTangentToArcNeighbour(int k, int choice);
     CLinkConstraint* MakeArcTangencyConstraint(const CSelectPrim& prim, int k);
     CLinkConstraint* MakeLineAndArcTangency();

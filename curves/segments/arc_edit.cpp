@@ -9,6 +9,7 @@
 #include "curves/segments/segbuffer.h"
 #include "curves/segments/spline.h"
 #include "document/figure.h"
+#include "document/vexodoc.h"
 #include "geometry/geomfunc.h"
 #include "geometry/line2p.h"
 #include "geometry/plane.h"
@@ -538,4 +539,69 @@ int CArc::MakeFilletWithBezierNext(CLinkLine* next, CFillet& fillet, double r)
     m_fillet2 = 1;
     fillet.m_NormalColor = 1;
     return 0;
+}
+
+// ---- Grips -------------------------------------------------------------------------------------
+
+namespace {
+
+// The callback the last AddGrips or AddMiddleGrips of a curved segment was
+// given; the segment's own callbacks call it after their work.
+LinkGripFn g_chainedSegmentGrip = nullptr;
+
+}  // namespace
+
+BYTE ArcKnotGripMoved(CSelectPrim& prim, const CPoint3d& dir, double dist)
+{
+    CVexoDoc* doc = GetActiveDocumentForFigures();
+    if (!doc) return 0;
+    CFigure* figure = doc->GetFigureOfPrim(&prim);
+    if (!figure) return 0;
+    CPoint3d p;
+    if (figure->GetPoint(&prim, p) != 0) return 0;
+    if (figure->MoveKnot(&prim, p + dir * dist, nullptr) != 0) return 0;
+    return g_chainedSegmentGrip ? g_chainedSegmentGrip(prim, dir, dist) : 1;
+}
+
+BYTE SegmentMiddleGripMoved(CSelectPrim& prim, const CPoint3d& dir, double dist)
+{
+    CVexoDoc* doc = GetActiveDocumentForFigures();
+    if (!doc) return 0;
+    auto* owner = dynamic_cast<CLinkOwner*>(doc->GetFigureOfPrim(&prim));
+    if (!owner) return 0;
+    CLinkLine* link = owner->GetLinkById(prim.SubIndex);
+    if (!link) return 0;
+    CPoint3d mid;
+    if (link->PointAtLength(link->GetLength() / 2, mid) != 0) return 0;
+    link->ReshapeThroughPoint(0, mid + dir * dist);
+    return g_chainedSegmentGrip ? g_chainedSegmentGrip(prim, dir, dist) : 1;
+}
+
+int CArc::AddGrips(CLinkGripRequest request)
+{
+    g_chainedSegmentGrip = request.chained;
+    LinkGripMaker maker = GetLinkGripMaker();
+    if (!maker) return 0;
+    for (int i : {0, 2}) {
+        CSelectPrim prim = request.prim;
+        prim.SubIndex = m_id;
+        prim.Index = i;
+        prim.Kind = 10;
+        maker(PointXYZ(i), ArcKnotGripMoved, prim, request.user);
+    }
+    AddMiddleGrips(request);
+    return 3;
+}
+
+void CArc::AddMiddleGrips(CLinkGripRequest request)
+{
+    g_chainedSegmentGrip = request.chained;
+    LinkGripMaker maker = GetLinkGripMaker();
+    CPoint3d mid;
+    if (!maker || PointAtLength(GetLength() / 2, mid) != 0) return;
+    CSelectPrim prim = request.prim;
+    prim.SubIndex = m_id;
+    prim.Index = 0;
+    prim.Kind = 11;
+    maker(mid, SegmentMiddleGripMoved, prim, request.user);
 }

@@ -152,3 +152,42 @@ TEST(ArcEdit, SolvingJoinsOnlyWhenConstrained)
 }
 
 }  // namespace
+
+#include <vector>
+
+namespace {
+
+struct GripRecord {
+    CPoint3d point;
+    LinkGripFn fn;
+    CSelectPrim prim;
+};
+std::vector<GripRecord> g_grips;
+
+TEST(ArcEdit, GripsAtTheEndsAndTheMiddle)
+{
+    g_grips.clear();
+    SetLinkGripMaker([](const CPoint3d& p, LinkGripFn fn, const CSelectPrim& prim, void*) {
+        g_grips.push_back({p, fn, prim});
+    });
+    TestOwner owner;
+    CArc arc(CPoint3d(0, 0, 0), CPoint3d(10, 0, 0), CPoint3d(0, 10, 0));
+    arc.m_Sense = 0;
+    owner.Add(&arc);
+    CLinkGripRequest request;
+    EXPECT_EQ(arc.AddGrips(request), 3);
+    ASSERT_EQ(g_grips.size(), 3u);
+    EXPECT_EQ(g_grips[0].point, CPoint3d(10, 0, 0));
+    EXPECT_EQ(g_grips[0].prim.Kind, 10);
+    EXPECT_EQ(g_grips[1].prim.Index, 2);
+    EXPECT_EQ(g_grips[2].prim.Kind, 11);
+    EXPECT_EQ(g_grips[2].prim.SubIndex, arc.m_id);
+    EXPECT_NEAR(g_grips[2].point.x, 10 / std::sqrt(2.0), 0.01);
+    EXPECT_NEAR(g_grips[2].point.y, 10 / std::sqrt(2.0), 0.01);
+    EXPECT_EQ(g_grips[2].fn, &SegmentMiddleGripMoved);
+    // Without an active document a drag does nothing.
+    EXPECT_EQ(SegmentMiddleGripMoved(g_grips[2].prim, CPoint3d(1, 0, 0), 1.0), 0);
+    SetLinkGripMaker(nullptr);
+}
+
+}  // namespace
