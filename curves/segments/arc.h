@@ -129,6 +129,11 @@ public:
     int MakeFilletWithArc(CLinkLine* arc, CFillet& fillet, double r) override;
 
     int MakeFilletWithBezierNext(CLinkLine* next, CFillet& fillet, double r);
+    // The start or the end moved onto the crossing of the full circle with a
+    // boundary contour nearest to p (message 364 when there is none).
+    int ExtendStartToBoundary(CFigure* contour, const CPoint3d& p) override;
+    int ExtendEndToBoundary(CFigure* contour, const CPoint3d& p) override;
+    int ExtendPointToBoundary(CFigure* contour, const CPoint3d& p, int k);
     // Grips at the start and the end (knots) and at the middle, which refits
     // the arc through the dragged point.
     int AddGrips(CLinkGripRequest request) override;

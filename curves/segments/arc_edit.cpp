@@ -1,6 +1,7 @@
 // The arc inside its sketch: solving against its constraints, tangency to
 // straight and arc neighbours, fillets with the next segment and plane
 // sections.
+#include "curves/figures/contour.h"
 #include "curves/figures/fillet.h"
 #include "curves/pointlist/line.h"
 #include "curves/segments/arc.h"
@@ -538,6 +539,55 @@ int CArc::MakeFilletWithBezierNext(CLinkLine* next, CFillet& fillet, double r)
     next->m_fillet1 = 1;
     m_fillet2 = 1;
     fillet.m_NormalColor = 1;
+    return 0;
+}
+
+// ---- Extension to a boundary ----------------------------------------------------------------
+
+int CArc::ExtendStartToBoundary(CFigure* contour, const CPoint3d& p) { return ExtendPointToBoundary(contour, p, 0); }
+int CArc::ExtendEndToBoundary(CFigure* contour, const CPoint3d& p) { return ExtendPointToBoundary(contour, p, 2); }
+
+int CArc::ExtendPointToBoundary(CFigure* figure, const CPoint3d& p, int k)
+{
+    auto* boundary = dynamic_cast<CContour*>(figure);
+    if (!boundary || !(m_Radius > 0) || m_num < 3) return 1;
+    // The full circle as a fine polygon; each crossing is then put back on
+    // the circle itself.
+    constexpr int kSteps = 720;
+    const CPoint3d c = PointXYZ(1);
+    std::vector<CPoint3d> ring(kSteps + 1);
+    for (int i = 0; i <= kSteps; ++i) {
+        const double a = (i == kSteps ? 0.0 : 2 * M_PI * i / kSteps);
+        ring[static_cast<size_t>(i)] = c + CPoint3d(std::cos(a), std::sin(a), 0) * m_Radius;
+    }
+    CLine circle(ring.data(), kSteps + 1);
+    CPoint3d* pts = nullptr;
+    const int n = boundary->IntersectLine(&circle, pts);
+    if (n <= 0) {
+        std::free(pts);
+        GeoErrorId(364);  // "Нет пересечения с граничной линией!"
+        return 1;
+    }
+    int best = 0;
+    for (int i = 1; i < n; ++i)
+        if (Distance3d(pts[i], p) < Distance3d(pts[best], p)) best = i;
+    CPoint3d x = pts[best];
+    std::free(pts);
+    ProjectPoint(CPoint3d(x.x, x.y, c.z), x);
+    // The polygon's crossing is close; alternate between the boundary and
+    // the circle to settle on the true one.
+    for (int i = 0; i < 100; ++i) {
+        CPoint3d onBoundary, onCircle;
+        boundary->NearestPoint(x, onBoundary);
+        onBoundary.z = c.z;
+        ProjectPoint(onBoundary, onCircle);
+        const double moved = Distance3d(onCircle, x);
+        x = onCircle;
+        if (moved < 1e-12) break;
+    }
+    m_points[k].x = x.x;
+    m_points[k].y = x.y;
+    m_points[k].z = x.z;
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "curves/segments/arc.h"
 #include "curves/segments/arcmath.h"
 #include "curves/segments/bezier.h"
+#include "curves/segments/spline.h"
 #include "geometry/geomfunc.h"
 #include "curves/pointlist/lineenv.h"
 
@@ -134,6 +135,26 @@ double CBezierSpline::DistanceInView(const CPoint3d& cursor, const CViewProjecti
     if (CurveShowKnots(view.view) && m_num >= 4) {
         best = std::min(best, ToChords({InView(PointXYZ(0), view), InView(PointXYZ(1), view)}, cursor));
         best = std::min(best, ToChords({InView(PointXYZ(2), view), InView(PointXYZ(3), view)}, cursor));
+    }
+    return best;
+}
+
+double CSpline::PickPointInView(const CPoint3d& cursor, const CViewProjection& view, int& index) const
+{
+    double best = 1e15;
+    if (m_n7 <= 0) return best;
+    auto consider = [&](int i) {
+        const double d = PlanDistance(InView(m_p7[i].Point(), view), cursor);
+        if (d < best) {
+            best = d;
+            index = i;
+        }
+    };
+    if (CurveShowKnots(view.view)) {
+        for (int i = 0; i < m_n7; ++i) consider(i);
+    } else {
+        consider(0);
+        consider(m_n7 - 1);
     }
     return best;
 }

@@ -100,6 +100,8 @@ public:
     int CopyPoint(int i, CPoint3d& out) const override;
     int IntersectsBox(const CPoint3d& a, const CPoint3d& b) const override;
     double DistanceInView(const CPoint3d& cursor, const CViewProjection& view) const override;
+    // Every node while the view shows knots, otherwise only the two ends.
+    double PickPointInView(const CPoint3d& cursor, const CViewProjection& view, int& index) const override;
     void Draw2D(CDrawDC* dc, double dx, double dy, double kx, double ky) const override;
     void Draw3D(CView3d* view) const override;
     int GetMidPoint(CPoint3d& out) const override;

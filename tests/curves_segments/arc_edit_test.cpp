@@ -191,3 +191,31 @@ TEST(ArcEdit, GripsAtTheEndsAndTheMiddle)
 }
 
 }  // namespace
+
+#include "curves/figures/linefig.h"
+
+namespace {
+
+TEST(ArcEdit, EndsExtendToABoundary)
+{
+    MessageCapture cap;
+    TestOwner owner;
+    CArc arc(CPoint3d(0, 0, 0), CPoint3d(10, 0, 0), CPoint3d(0, 10, 0));
+    arc.m_Sense = 0;
+    owner.Add(&arc);
+    const CPoint3d wall[2] = {{6, -20, 0}, {6, 20, 0}};
+    CLineFig boundary(wall, 2);
+    ASSERT_EQ(arc.ExtendStartToBoundary(&boundary, {6, -9, 0}), 0);
+    EXPECT_NEAR(arc.PointXYZ(0).x, 6, 1e-6);
+    EXPECT_NEAR(arc.PointXYZ(0).y, -8, 1e-6);
+    ASSERT_EQ(arc.ExtendEndToBoundary(&boundary, {6, 9, 0}), 0);
+    EXPECT_NEAR(arc.PointXYZ(2).y, 8, 1e-6);
+    const CPoint3d far[2] = {{30, -20, 0}, {30, 20, 0}};
+    CLineFig away(far, 2);
+    const CPoint3d start = arc.PointXYZ(0);
+    EXPECT_EQ(arc.ExtendStartToBoundary(&away, {0, 0, 0}), 1);
+    EXPECT_EQ(arc.PointXYZ(0), start);
+    EXPECT_EQ(cap.texts.size(), 1u);
+}
+
+}  // namespace

@@ -186,3 +186,25 @@ TEST(CurvedFillet, BezierWithAFollowingArcOrBezier)
 }
 
 }  // namespace
+
+#include "curves/pointlist/lineenv.h"
+
+namespace {
+
+TEST(CurvedFillet, SplinePicksItsEndsWhileKnotsAreHidden)
+{
+    // An identity projection into a viewport of 100 pixels: window x is
+    // 50 (x + 1), window y counted from the top.
+    CViewProjection view;
+    view.viewport[2] = view.viewport[3] = 100;
+    const CPoint3d pts[3] = {{-0.5, 0, 0}, {0, 0.5, 0}, {0.5, 0, 0}};
+    CSpline s(pts, 3);
+    CPoint3d middle;
+    ASSERT_TRUE(view.Project(pts[1], middle));
+    int index = -1;
+    const double d = s.PickPointInView(middle, view, index);
+    EXPECT_NE(index, 1);  // the middle node is not offered
+    EXPECT_GT(d, 10);
+}
+
+}  // namespace
