@@ -481,7 +481,14 @@ int CArc::PlaneSection(const CPlane& plane, CPoint3d** out)
     if (!m_owner || !out || m_num < 3) return 0;
     CPlane q;
     q.SetFrom3Points(PointXYZ(0), PointXYZ(1), PointXYZ(2));
-    if (!IsUsableLength(CPoint3d(q.a, q.b, q.c).Length())) return 0;
+    if (!IsUsableLength(CPoint3d(q.a, q.b, q.c).Length())) {
+        // A half circle has its ends and centre on one line: its plane is
+        // the arc's own plane through the centre.
+        CPoint3d nz = m_Plane.m_AxisZ;
+        if (!IsUsableLength(nz.Length())) return 0;
+        nz = nz * (1.0 / nz.Length());
+        q = CPlane(nz.x, nz.y, nz.z, -nz.Dot(PointXYZ(1)));
+    }
     CPoint3d L;
     L.MakeUnitCross(CPoint3d(plane.a, plane.b, plane.c), CPoint3d(q.a, q.b, q.c));
     if (!IsUsableLength(L.Length())) return 0;
