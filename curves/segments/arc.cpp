@@ -3,6 +3,7 @@
 #include "curves/figures/curveview.h"
 #include "curves/pointlist/line.h"
 #include "curves/segments/arcmath.h"
+#include "curves/segments/bezier.h"
 #include "curves/segments/segbuffer.h"
 #include "curves/segments/spline.h"
 #include "geometry/geomfunc.h"
@@ -28,6 +29,8 @@ constexpr UINT kStrImpossible = 363;  // "Невозможная геометр�
 constexpr UINT kStrArcRadius = 347;   // "Радиус Дуги"
 
 CPoint3d Rec(const CPoint5d* p) { return {p->x, p->y, p->z}; }
+
+int ArcTangentAt(const CArc& arc, const CPoint3d& point, CPoint3d& out);
 
 CPoint3d UnitOr(const CPoint3d& v, const CPoint3d& fallback)
 {
@@ -76,6 +79,30 @@ CLinkLine* CArc::Clone() const
 }
 
 int CArc::GetType() const { return LINK_ARC; }
+
+CLinkLine* CArc::ToBezier() const
+{
+    if (m_num < 3) return nullptr;
+    const CPoint3d S = GetLinkStart(), E = GetLinkEnd();
+    const CPoint3d C = PlaneCentre();
+    const CPoint3d s2 = PointToPlane(S), e2 = PointToPlane(E);
+    const bool full = std::hypot(e2.x - s2.x, e2.y - s2.y) < 0.01;
+    const double sweep = ArcSweep(ArcAngleAbout(C, s2), ArcAngleAbout(C, e2), static_cast<int>(m_Sense), full);
+    const double k = 4.0 / 3.0 * std::tan(std::fabs(sweep) / 4.0) * m_Radius;
+    // The end tangents in the sense of rotation; without an owner the arc is
+    // taken in its records' own plan.
+    auto tangentAt = [&](const CPoint3d& p, CPoint3d& out) {
+        if (GetIndexInOwner() >= 0 && ArcTangentAt(*this, p, out) == 0) return;
+        const CPoint3d r = UnitOr(p - PointXYZ(1), CPoint3d(1, 0, 0));
+        out = m_Sense == 0 ? CPoint3d(-r.y, r.x, 0) : CPoint3d(r.y, -r.x, 0);
+    };
+    CPoint3d d0, d1;
+    tangentAt(S, d0);
+    tangentAt(E, d1);
+    CBezierSpline* bez = new (std::nothrow) CBezierSpline(S, S + d0 * k, E - d1 * k, E);
+    if (!bez) GeoErrorId(kGeoStrNoMemory);
+    return bez;
+}
 int CArc::IsStraight() const { return 0; }
 double CArc::GetRadius() const { return m_Radius; }
 int CArc::ChangeRadius(double dr) { return AddToRadius(dr); }

@@ -56,6 +56,9 @@ public:
 
     // ---- Overrides ---------------------------------------------------------
     CLinkLine* Clone() const override;
+    // The cubic Bezier closest to the arc: handles along the end tangents,
+    // 4/3 tan(sweep / 4) R long (not the chord a straight segment gives).
+    CLinkLine* ToBezier() const override;
     int GetType() const override;
     void PointsFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
     void PointsToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;

@@ -73,6 +73,7 @@ CLinkLine* CBezierSpline::Clone() const
 }
 
 int CBezierSpline::GetType() const { return LINK_BEZIER; }
+CLinkLine* CBezierSpline::ToBezier() const { return Clone(); }
 int CBezierSpline::IsStraight() const { return 0; }
 
 void CBezierSpline::Controls(CPoint3d* P) const

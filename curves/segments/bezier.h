@@ -38,6 +38,8 @@ public:
 
     // ---- Overrides ---------------------------------------------------------------
     CLinkLine* Clone() const override;
+    // A copy: the curve is already a Bezier, its handles are kept.
+    CLinkLine* ToBezier() const override;
     int GetType() const override;
     void AppendInfo(CFile* buffer) override;
     int PointAtFraction(double t, CPoint3d& out) const override;

@@ -253,3 +253,37 @@ TEST(ArcSegment, DescriptionText)
 }
 
 }  // namespace
+
+#include "curves/segments/bezier.h"
+
+namespace {
+
+TEST(ArcSegment, BezierOfAnArcFollowsTheCircle)
+{
+    for (DWORD sense : {0u, 1u}) {
+        TestOwner owner;
+        CArc arc(CPoint3d(1, 1, 0), CPoint3d(11, 1, 0), CPoint3d(1, 11, 0));
+        arc.m_Sense = sense;
+        owner.Add(&arc);
+        std::unique_ptr<CLinkLine> bez(arc.ToBezier());
+        ASSERT_NE(bez, nullptr);
+        ASSERT_EQ(bez->GetType(), LINK_BEZIER);
+        EXPECT_EQ(bez->PointXYZ(0), arc.PointXYZ(0));
+        EXPECT_EQ(bez->PointXYZ(3), arc.PointXYZ(2));
+        // A quarter is matched to 3e-4 R; three quarters in one cubic only
+        // roughly, but it bulges the arc's way.
+        for (double t : {0.25, 0.5, 0.75}) {
+            CPoint3d p;
+            bez->PointAtFraction(t, p);
+            if (sense == 0) {
+                EXPECT_NEAR(std::hypot(p.x - 1, p.y - 1), 10, 0.003) << t;
+            }
+            EXPECT_EQ(arc.IsAngleInSpan(p), 1) << sense << " " << t;
+        }
+    }
+    CBezierSpline b(CPoint3d(0, 0, 0), CPoint3d(1, 2, 0), CPoint3d(3, 2, 0), CPoint3d(4, 0, 0));
+    std::unique_ptr<CLinkLine> same(b.ToBezier());
+    EXPECT_EQ(same->PointXYZ(1), CPoint3d(1, 2, 0));
+}
+
+}  // namespace
