@@ -63,3 +63,28 @@ TEST(SketchArc, SplittingASplineInTheChainKeepsItsShape)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SketchArc, FilletAfterASplineTrimsItsDrawing)
+{
+    MessageCapture cap;
+    CLinkSketch sketch;
+    const CPoint3d pts[4] = {{-3, 12, 0}, {-1, 8, 0}, {-0.2, 4, 0}, {0, 0, 0}};
+    auto* spline = new CSpline(pts, 4);
+    auto* line = new CLinkLine(CPoint3d(0, 0, 0), CPoint3d(10, 0, 0));
+    sketch.AddLink(spline);
+    sketch.AddLink(line);
+    ASSERT_EQ(sketch.MakeFillet(0, 1.5), 0);
+    const CFillet* f = sketch.FindFillet(spline);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(spline->m_fillet2, 1);
+    std::unique_ptr<CLine> drawn(spline->Approximate(0.01));
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_GE(drawn->np(), 2);
+    EXPECT_LT(Distance3d(*drawn->GetPoint(drawn->np() - 1), f->m_Start), 1e-6);
+    EXPECT_LT(Distance3d(*drawn->GetPoint(0), pts[0]), 1e-9);
+    EXPECT_TRUE(cap.texts.empty());
+}
+
+}  // namespace
