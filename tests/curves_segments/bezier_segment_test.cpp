@@ -149,3 +149,35 @@ TEST(BezierSegment, SmoothNodesTurnTheOtherHandle)
 }
 
 }  // namespace
+
+#include "platform/file.h"
+
+#include <string>
+
+namespace {
+
+std::string InfoOf(CLinkLine& l)
+{
+    CMemFile file;
+    l.AppendInfo(&file);
+    const std::vector<BYTE> bytes = file.Data();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(BezierSegment, DescriptionTextsNeedAnOwner)
+{
+    CBezierSpline free = Curve();
+    EXPECT_EQ(InfoOf(free), "");
+    TestOwner owner;
+    CBezierSpline bez = Curve();
+    const CPoint3d pts[2] = {{9, -1, 0}, {12, 3, 0}};
+    CSpline spline(pts, 2);
+    owner.Add(&bez);
+    owner.Add(&spline);
+    const std::string b = InfoOf(bez);
+    EXPECT_EQ(b.rfind("Кривая Безье\r\nIndex=0, ID=1\r\n0 ", 0), 0u) << b;
+    const std::string s = InfoOf(spline);
+    EXPECT_EQ(s.rfind("Spline\r\nIndex=1, ID=2\r\n0      9.0000    -1.0000     0.0000\r\n1 ", 0), 0u) << s;
+}
+
+}  // namespace
