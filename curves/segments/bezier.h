@@ -22,6 +22,9 @@ public:
     CBezierSpline(const CBezierSpline& other);
     ~CBezierSpline() override = default;
 
+    // The base record; a loaded record must hold four points.
+    void Serialize(CArchive& ar) override;
+
     // ---- Own operations -----------------------------------------------------
     void PointAndTangent(double t, CPoint3d& point, CPoint3d& tangent) const;
     // The whole curve (no trimming) at a chord tolerance.
