@@ -293,6 +293,11 @@ void CArc::GetBoundBoxCS(const CPoint3d& A, const CPoint3d& B, const CPoint3d& C
     }
 }
 
+void CArc::GetBoundBox(CBoundBox& box) const
+{
+    GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
+}
+
 int CArc::CopyPoint(int i, CPoint3d& out) const
 {
     if (i >= 0 && i < 3 && i < m_num) {

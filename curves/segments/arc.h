@@ -69,6 +69,9 @@ public:
     void MirrorLocalZFlip() override;
     void AppendInfo(CFile* buffer) override;
     void GetBoundBoxCS(const CPoint3d& A, const CPoint3d& B, const CPoint3d& C, CBoundBox& box) const override;
+    // The box of the drawn points in world axes (the centre is not part of
+    // the curve, the bulge is).
+    void GetBoundBox(CBoundBox& box) const override;
     int PointAtFraction(double f, CPoint3d& out) const override;
     int CopyPoint(int i, CPoint3d& out) const override;
     double DistanceXY(const CPoint3d& p) const override;

@@ -122,3 +122,23 @@ TEST(CurvedSection, CrossingsWithAFilletArc)
 }
 
 }  // namespace
+
+#include "geometry/selectprim.h"
+
+namespace {
+
+TEST(CurvedSection, ArcBoxHoldsTheBulgeNotTheCentre)
+{
+    TestOwner owner;
+    CArc arc(CPoint3d(0, 0, 0), CPoint3d(10, 0, 0), CPoint3d(-10, 0, 0));
+    arc.m_Sense = 0;  // the upper half
+    owner.Add(&arc);
+    CBoundBox box;
+    arc.GetBoundBox(box);
+    EXPECT_NEAR(box.YMax, 10, 0.01);
+    EXPECT_NEAR(box.YMin, 0, 1e-9);
+    EXPECT_NEAR(box.XMin, -10, 1e-9);
+    EXPECT_NEAR(box.XMax, 10, 1e-9);
+}
+
+}  // namespace
