@@ -252,3 +252,26 @@ TEST(ArcEdit, FilletBetweenTwoArcs)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArcEdit, FirstArcOfAClosedSketchClosesTheChainWhenSolved)
+{
+    TestOwner owner;
+    owner.closed = true;
+    CArc arc(CPoint3d(0, 0, 0), CPoint3d(5, 0, 0), CPoint3d(0, 5, 0));
+    arc.m_Sense = 0;
+    CLinkLine a(CPoint3d(0, 5.5, 0), CPoint3d(-5, 0, 0));
+    CLinkLine b(CPoint3d(-5, 0.2, 0), CPoint3d(4, -1, 0));
+    owner.Add(&arc);
+    owner.Add(&a);
+    owner.Add(&b);
+    TestRadiusConstraint radius;
+    owner.constraints[&arc] = {&radius};
+    ASSERT_EQ(arc.LinkToNext(nullptr), 0);  // the first segment links as the chain's start
+    EXPECT_EQ(arc.m_solved, 1);
+    EXPECT_EQ(b.PointXYZ(1), arc.PointXYZ(0));
+    EXPECT_EQ(a.PointXYZ(1), b.PointXYZ(0));
+}
+
+}  // namespace
