@@ -9,6 +9,7 @@
 #include "app/AttributeCommands.h"
 #include "app/LocalSystemCommands.h"
 #include "app/MeasureCommands.h"
+#include "app/MaterialBoxes.h"
 #include "app/PointBox.h"
 #include "app/ProjectManager.h"
 #include "app/RotateBox.h"
@@ -94,6 +95,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     }
     RegisterAttributeCommands(doc);
     RegisterProjectCommands(doc);
+    RegisterMaterialCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }
