@@ -160,7 +160,7 @@ void CMaterialManagerBox::OnSetMaterial()
     auto* list = static_cast<CListBox*>(GetDlgItem(IDC_LIST));
     for (int row : rows)
         if (auto* family = reinterpret_cast<CMaterialFamily*>(list->GetItemData(row)); family && m_pDoc)
-            m_pDoc->SetFamilyMaterial(family, chosen);
+            m_pDoc->SetFamilyMaterial(chosen, family);
     if (m_pDoc) {
         m_pDoc->SetModifiedFlag(true);
         m_pDoc->RedrawActiveView();

@@ -33,20 +33,26 @@ void CVexoDoc::ApplyColorScheme(const CColorScheme* scheme)
     });
 }
 
-CMaterial* CVexoDoc::SetFamilyMaterial(CMaterialFamily* family, const CMaterial& material)
+CMaterial* CVexoDoc::SetFamilyMaterial(CMaterial material, CMaterialFamily* family)
 {
     if (!family) return nullptr;
     // The members share one material of the document, named after the
     // family, so that they keep it when the document is saved and loaded.
-    CMaterial* shared = FindMaterial(family->GetName().GetString(), 1);
-    if (!shared) {
-        shared = new CMaterial;
-        shared->m_Name = family->GetName();
-        AddMaterial(shared);
-    }
-    shared->CopyLook(&material);
-    family->SetMaterial(material, [this, shared](const CSelectPrim& member, const CMaterial&) {
-        if (CFigure* f = GetFigureOfPrim(&member)) f->SetMaterial(shared);
+    // It is made (or updated) only when a member is there to take it.
+    CMaterial* shared = nullptr;
+    family->SetMaterial(material, [&](const CSelectPrim& member, const CMaterial& look) {
+        CFigure* f = GetFigureOfPrim(&member);
+        if (!f) return;
+        if (!shared) {
+            shared = FindMaterial(family->GetName().GetString(), 1);
+            if (!shared) {
+                shared = new CMaterial;
+                shared->m_Name = family->GetName();
+                AddMaterial(shared);
+            }
+            shared->CopyLook(&look);
+        }
+        f->SetMaterial(shared);
     });
     return shared;
 }

@@ -232,8 +232,9 @@ public:
     // Every material linked to the scheme takes the look of its slot.
     void ApplyColorScheme(const CColorScheme* scheme);
     // The family takes the material; its members take it as a material of
-    // the document named after the family (made, or updated, here).
-    CMaterial* SetFamilyMaterial(CMaterialFamily* family, const CMaterial& material);
+    // the document named after the family (made, or updated, here when a
+    // member is found; null when none is).
+    CMaterial* SetFamilyMaterial(CMaterial material, CMaterialFamily* family);
     // The family takes the texture name; each member figure is told.
     void SetFamilyTexture(CMaterialFamily* family, const char* name);
 

@@ -47,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A name read from the file may hold a character the archive cannot
     // write again; the write then fails cleanly and leaves no file.
     if (!WriteColorSchemeFile(once.c_str(), scheme)) return 0;
+    // Read into a scheme of the same identity, the file comes out the same.
     CColorScheme second;
+    second.m_ID = scheme.m_ID;
+    second.m_PartID = scheme.m_PartID;
     Check(ReadColorSchemeFile(once.c_str(), second));
     Check(second.GetCount() == scheme.GetCount());
     const std::string twice = fuzz_files::PathOf("twice.ColorScheme");
