@@ -438,6 +438,12 @@ void CMaterialConstrBox::OnListDblClk(int row)
 
 // --------------------------------------------------------------- commands
 
+CMaterialManagerBox* GetMaterialManagerBox(CVexoDoc* doc)
+{
+    auto it = ManagerBoxes().find(doc);
+    return it == ManagerBoxes().end() ? nullptr : it->second.get();
+}
+
 void MaterialBoxesDocumentClosing(CVexoDoc* doc)
 {
     auto it = ManagerBoxes().find(doc);

@@ -132,6 +132,8 @@ public:
     std::vector<std::unique_ptr<CMaterialSort>> m_Rows;
 };
 
+// The document's manager box, null before it was first shown.
+CMaterialManagerBox* GetMaterialManagerBox(CVexoDoc* doc);
 // The boxes of a closing document go with it.
 void MaterialBoxesDocumentClosing(CVexoDoc* doc);
 
