@@ -82,6 +82,13 @@ void Grades(const std::string& text, const uint8_t* data, size_t size)
     CMaterialSort line;
     if (line.ParseLine(text.c_str()) == 0) Check(std::isfinite(line.m_Price));
     const std::string path = fuzz_files::Write("grades.txt", data, size);
+    // The browser's whole-file reader: a refused file gives nothing, a read
+    // one a grade per non-blank line with its bad lines named in order.
+    const CGradeList list = ReadGradeList(path.c_str());
+    if (!list.error.IsEmpty()) Check(list.grades.empty() && list.badLines.empty());
+    Check(list.badLines.size() <= list.grades.size());
+    for (size_t i = 1; i < list.badLines.size(); ++i) Check(list.badLines[i - 1] < list.badLines[i]);
+    for (const CMaterialSort& g : list.grades) Check(std::isfinite(g.m_Price));
     for (int n : {-1, 0, 1, 7, 1 << 30}) {
         CMaterialSort grade;
         if (grade.LoadLine(path.c_str(), n) == 0) Check(std::isfinite(grade.m_Price));
