@@ -314,7 +314,14 @@ void CColorSchemeBox::OnButton(UINT id)
         CFileDialog dlg(false, "ColorScheme", nullptr,
                         CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT, kSchemeFilter, this);
         dlg.m_strTitle = "Экспорт в файл";
-        if (dlg.DoModal() == IDOK) WriteFile(dlg.GetPathName().GetString());
+        if (dlg.DoModal() != IDOK) return;
+        // The file carries the name as typed, even before OK gives it to
+        // the scheme.
+        UpdateData(true);
+        const CString kept = m_ColorScheme->m_Name;
+        m_ColorScheme->m_Name = m_Name;
+        WriteFile(dlg.GetPathName().GetString());
+        m_ColorScheme->m_Name = kept;
         return;
     }
     case IDC_IMPORT: {
