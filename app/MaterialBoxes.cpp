@@ -21,6 +21,7 @@
 namespace {
 
 constexpr const char* kNoFamilyChosen = "No item list selected";
+constexpr const char* kMaterialFilter = "Material File  (*.mtl)|*.mtl|";
 constexpr const char* kSchemeFilter = "Файлы ColorScheme (*.ColorScheme)|*.ColorScheme|";
 
 std::map<CVexoDoc*, std::unique_ptr<CMaterialManagerBox>>& ManagerBoxes()
@@ -82,6 +83,24 @@ CVexoDoc* GetActiveDoc()
 
 void SetFamilyMaterialChooser(MaterialChooser chooser) { MaterialChooserSlot() = std::move(chooser); }
 void SetFamilyTextureChooser(TextureChooser chooser) { TextureChooserSlot() = std::move(chooser); }
+
+int ImportMaterialFile(CMaterial& material, CWnd* parent)
+{
+    CFileDialog dlg(true, "mtl", nullptr, CFileDialog::OFN_FILEMUSTEXIST | CFileDialog::OFN_HIDEREADONLY,
+                    kMaterialFilter, parent);
+    dlg.m_strTitle = "Ммпорт файла";
+    if (dlg.DoModal() != IDOK) return 1;
+    return material.ReadInventor(dlg.GetPathName().GetString());
+}
+
+int ExportMaterialFile(const CMaterial& material, CWnd* parent)
+{
+    CFileDialog dlg(false, "mtl", nullptr, CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT,
+                    kMaterialFilter, parent);
+    dlg.m_strTitle = "Экспорт в файл";
+    if (dlg.DoModal() != IDOK) return 1;
+    return material.WriteInventor(dlg.GetPathName().GetString());
+}
 
 // ------------------------------------------------------- material manager
 
@@ -331,7 +350,7 @@ void CColorSchemeBox::OnButton(UINT id)
         }
         CFileDialog dlg(true, "ColorScheme", nullptr, CFileDialog::OFN_FILEMUSTEXIST | CFileDialog::OFN_HIDEREADONLY,
                         kSchemeFilter, this);
-        dlg.m_strTitle = "Импорт файла";
+        dlg.m_strTitle = "Ммпорт файла";
         if (dlg.DoModal() == IDOK) ReadFile(dlg.GetPathName().GetString());
         return;
     }

@@ -39,6 +39,13 @@ using TextureChooser = std::function<bool(CString& fileName)>;
 void SetFamilyMaterialChooser(MaterialChooser chooser);
 void SetFamilyTextureChooser(TextureChooser chooser);
 
+// "*.mtl" material files for the material editor's "Import" and "Export":
+// the Open or Save dialog, then the material read (into `material`) or
+// written. 0 when done, 1 when cancelled or refused (a refusal has been
+// reported, and an import refused leaves the material as it was).
+int ImportMaterialFile(CMaterial& material, CWnd* parent = nullptr);
+int ExportMaterialFile(const CMaterial& material, CWnd* parent = nullptr);
+
 class CMaterialManagerBox : public CDialog {
 public:
     static constexpr UINT IDD = 737;
