@@ -1,6 +1,6 @@
 #include "app/MaterialBoxes.h"
 
-#include "app/ColorBoxes.h"
+#include "app/MaterialBox.h"
 #include "app/MainFrm.h"
 #include "app/ProjectManager.h"
 #include "app/ValueBoxes.h"
@@ -42,12 +42,12 @@ TextureChooser& TextureChooserSlot()
     return chooser;
 }
 
-// Until the palette box is there: a material made from a named colour.
-bool ChooseNamedColourMaterial(CMaterial& chosen)
+// The material palettes: the chosen swatch's material.
+bool ChoosePaletteMaterial(CMaterial& chosen)
 {
-    CColorMaterialBox box;
-    if (RunModalBox(box) != IDOK || !box.GetMaterial()) return false;
-    chosen = *box.GetMaterial();
+    CMaterialBox box(AfxGetMainWnd());
+    if (RunModalBox(box) != IDOK) return false;
+    chosen = *box.GetChosenMaterial();
     return true;
 }
 
@@ -175,7 +175,7 @@ void CMaterialManagerBox::OnSetMaterial()
     }
     CMaterial chosen;
     const MaterialChooser& choose = MaterialChooserSlot();
-    if (!(choose ? choose(chosen) : ChooseNamedColourMaterial(chosen))) return;
+    if (!(choose ? choose(chosen) : ChoosePaletteMaterial(chosen))) return;
     auto* list = static_cast<CListBox*>(GetDlgItem(IDC_LIST));
     for (int row : rows)
         if (auto* family = reinterpret_cast<CMaterialFamily*>(list->GetItemData(row)); family && m_pDoc)
@@ -515,7 +515,7 @@ int CmdConstructionMaterials(CVexoDoc* doc)
     return 0;
 }
 
-void RegisterMaterialCommands(CVexoDoc* doc)
+void RegisterMaterialBoxCommands(CVexoDoc* doc)
 {
     if (!doc || doc->HasCommand(cmd::kMaterialManager)) return;
     doc->OnCommand(cmd::kMaterialManager, [doc] { CmdMaterialManager(doc); });

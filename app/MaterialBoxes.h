@@ -30,10 +30,10 @@ inline constexpr UINT kConstructionMaterials = 33102;
 // main window, and with string 296 shown when there is no active document.
 CVexoDoc* GetActiveDoc();
 
-// How the manager asks for a material and for a texture file name. The
-// material palette box and the texture box install themselves here; until
-// they do, the named-colour material box and a file dialog on the texture
-// folder stand in. Each answers true when the user chose.
+// How the manager asks for a material and for a texture file name: by
+// default the material palettes and, until the texture box installs itself
+// here, a file dialog on the texture folder. Each answers true when the
+// user chose; tests answer in the user's place.
 using MaterialChooser = std::function<bool(CMaterial& chosen)>;
 using TextureChooser = std::function<bool(CString& fileName)>;
 void SetFamilyMaterialChooser(MaterialChooser chooser);
@@ -147,4 +147,4 @@ void MaterialBoxesDocumentClosing(CVexoDoc* doc);
 int CmdMaterialManager(CVexoDoc* doc);
 int CmdNewColorScheme(CVexoDoc* doc);
 int CmdConstructionMaterials(CVexoDoc* doc);
-void RegisterMaterialCommands(CVexoDoc* doc);
+void RegisterMaterialBoxCommands(CVexoDoc* doc);

@@ -19,6 +19,7 @@ namespace {
 class ViewOptions : public CView3dOptions {
 public:
     int CatchDist() const override { return g_OptionSystem.m_ModellPage.m_nCatchDist; }
+    double AngleAlignment() const override { return g_OptionSystem.m_ModellPage.m_nAngleAlignment; }
     bool AxesLengthVariable() const override { return g_OptionSystem.m_DrawingPage.m_bAxesLengthVariable != 0; }
     int RotateViewSpeed() const override { return g_OptionSystem.m_DrawingPage.m_nRotateViewSpeed; }
     int WheelSpeed() const override { return static_cast<int>(g_OptionSystem.m_DrawingPage.GetWheelSpeed()); }

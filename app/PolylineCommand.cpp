@@ -8,9 +8,13 @@
 #include "app/PasswordBox.h"
 #include "app/AttributeCommands.h"
 #include "app/LocalSystemCommands.h"
+#include "app/MaterialEditor.h"
 #include "app/MeasureCommands.h"
 #include "app/MaterialBoxes.h"
 #include "app/PointBox.h"
+#include "app/PointCommands.h"
+#include "app/LineStyleBox.h"
+#include "app/PolylineBox.h"
 #include "app/ProjectManager.h"
 #include "app/RotateBox.h"
 #include "app/ToolBoxes.h"
@@ -84,6 +88,9 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterGroupCommands(doc);
     RegisterMeasureCommands(doc);
     RegisterEditCommands(doc);
+    RegisterPointCommands(doc);
+    RegisterLineStyleCommand(doc);
+    RegisterPolylineBoxCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });
@@ -96,6 +103,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterAttributeCommands(doc);
     RegisterProjectCommands(doc);
     RegisterMaterialCommands(doc);
+    RegisterMaterialBoxCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }

@@ -10,6 +10,7 @@
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
 #include "app/MainFrm.h"
+#include "app/MaterialEditor.h"
 #include "app/OptionSystem.h"
 #include "app/ShellHooks.h"
 #include "app/Splash.h"
@@ -126,6 +127,7 @@ int CVexoApp::ExitInstance()
     CloseAllDocuments(true);
     PumpWaitingMessages();
     g_OptionSystem.DestroyWindow();
+    CMaterialEditor::Destroy();
     m_pMainWnd = nullptr;
     m_pFrame.reset();
     return r;
@@ -142,6 +144,7 @@ void CVexoApp::OnDocumentClosing(CDocument* doc)
     InputBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     ProjectBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     MaterialBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
+    if (CMaterialEditor* editor = CMaterialEditor::Get(false)) editor->DocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     if (CMainFrame* f = GetMainFrame())
         if (auto* box = dynamic_cast<CLayersBox*>(f->m_pLayersBox); box && box->m_pDoc == doc) {
             box->m_pDoc = nullptr;

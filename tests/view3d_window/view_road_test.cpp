@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -278,7 +280,15 @@ TEST_F(ViewRoad, SavedPolylineAndViewStateComeBackByteExact)
     EXPECT_EQ(std::vector<double>(loaded.m_HiddenView3d.m_ViewBox, loaded.m_HiddenView3d.m_ViewBox + 4),
               std::vector<double>(view->m_ViewBox, view->m_ViewBox + 4));
     ASSERT_TRUE(loaded.OnSaveDocument(second.string().c_str()));
-    EXPECT_EQ(ReadAll(first), ReadAll(second));
+    // The file opens with its thumbnail, a 180 x 150 24-bit BMP: the window's
+    // middle for a document shown in a view, an offscreen picture for one
+    // that is not. Its header and everything after it come back exactly.
+    constexpr size_t kBmpHeader = 54, kThumbnail = kBmpHeader + 180 * 3 * 150;
+    const auto a = ReadAll(first), b = ReadAll(second);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), kThumbnail);
+    EXPECT_TRUE(std::equal(a.begin(), a.begin() + kBmpHeader, b.begin()));
+    EXPECT_TRUE(std::equal(a.begin() + kThumbnail, a.end(), b.begin() + kThumbnail));
 
     // Opened in the program, the file's camera is the new view's.
     auto* opened = DynamicDowncast<CVexoDoc>(app->OpenDocumentFile(first.string().c_str()));

@@ -45,6 +45,7 @@ void VisibleFigures(CVexoDoc* doc, std::vector<CFigure*>& out)
 
 CView3dPicker* (*g_Resolve)(const CView3d*) = nullptr;
 bool (*g_ShowKnots)(const CView3d*) = nullptr;
+void (*g_DrawPoint)(const CView3d*, const CPoint3d&, COLORREF, float) = nullptr;
 
 }  // namespace
 
@@ -181,8 +182,10 @@ void RenderDocumentFrame(CView3dPicker& camera, CView3d* handle, CVexoDoc* doc, 
     DrawDocument3D(doc, handle);
 }
 
-void InstallRenderHooks(CView3dPicker* (*resolve)(const CView3d*), bool (*showKnots)(const CView3d*))
+void InstallRenderHooks(CView3dPicker* (*resolve)(const CView3d*), bool (*showKnots)(const CView3d*),
+                        void (*drawPoint)(const CView3d*, const CPoint3d&, COLORREF, float))
 {
+    g_DrawPoint = drawPoint;
     g_Resolve = resolve;
     g_ShowKnots = showKnots;
     CurveViewHooks hooks;
@@ -213,6 +216,7 @@ void InstallRenderHooks(CView3dPicker* (*resolve)(const CView3d*), bool (*showKn
         CView3dPicker* p = g_Resolve ? g_Resolve(v) : nullptr;
         return p ? p->ClientToWorld(p->m_LastMouse[0], p->m_LastMouse[1]) : CPoint3d();
     };
+    if (g_DrawPoint) hooks.drawPoint = g_DrawPoint;
     SetCurveViewHooks(hooks);
 }
 
