@@ -233,7 +233,10 @@ void CPartManager::OnTreeSelChanged(HTREEITEM item)
     m_pSelected = item ? reinterpret_cast<CObject*>(m_Tree.GetItemData(item)) : nullptr;
     if (auto* f = DynamicDowncast<CFigure>(m_pSelected); f && !f->IsHidden()) f->MarkInView(m_pDoc->GetView3d());
     // Choosing a colour scheme recolours the model with it.
-    if (auto* scheme = DynamicDowncast<CColorScheme>(m_pSelected)) m_pDoc->ApplyColorScheme(scheme);
+    if (auto* scheme = DynamicDowncast<CColorScheme>(m_pSelected)) {
+        m_pDoc->ApplyColorScheme(scheme);
+        m_pDoc->SetModifiedFlag(true);
+    }
     RedrawActive();
 }
 

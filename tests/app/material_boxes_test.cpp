@@ -160,8 +160,10 @@ TEST_F(MaterialBoxes, ChoosingASchemeInTheProjectTreeRecoloursItsMaterials)
     ASSERT_NE(FindItem(manager->m_Tree, "Красный"), nullptr) << "the slots are listed under their scheme";
     HTREEITEM item = FindItem(manager->m_Tree, "Яркая");
     ASSERT_NE(item, nullptr);
+    doc->SetModifiedFlag(false);
     manager->m_Tree.SelectItem(item);
     EXPECT_EQ(wall->m_Diffuse[0], 1.0f);
+    EXPECT_TRUE(doc->IsModified()) << "a recoloured model is a changed model";
     EXPECT_EQ(wall->m_Name, "Стена");
 
     // Double-clicking the scheme opens its box; OK renames it.
