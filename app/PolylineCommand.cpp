@@ -7,6 +7,7 @@
 #include "app/ParamBoxes.h"
 #include "app/PasswordBox.h"
 #include "app/AttributeCommands.h"
+#include "app/CircleCommands.h"
 #include "app/LocalSystemCommands.h"
 #include "app/MeasureCommands.h"
 #include "app/PointBox.h"
@@ -89,6 +90,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterPointCommands(doc);
     RegisterLineStyleCommand(doc);
     RegisterPolylineBoxCommands(doc);
+    RegisterCircleCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });

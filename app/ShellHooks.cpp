@@ -1,6 +1,7 @@
 #include "app/ShellHooks.h"
 
 #include "app/ChildFrm.h"
+#include "app/CircleCommands.h"
 #include "app/ImportCommand.h"
 #include "app/LoadSteps.h"
 #include "app/MainFrm.h"
@@ -159,4 +160,5 @@ void InstallShellHooks()
     static ViewShell view;
     SetView3dShell(&view);
     SetActiveDocumentProvider(&ActiveVexoDoc);
+    InstallCurveDialogRunner();
 }

@@ -51,8 +51,6 @@ const std::map<UINT, std::string> kWaiting = {
     {32862, "the spline figure"},
     {32896, "the arc figure"},
     {32983, "the arc figure"},
-    {33024, "the circle figure"},
-    {32951, "the conic figure"},
     {33059, "the Bezier curve figure"},
     {32941, "text figures"},
     {32946, "text figures"},
