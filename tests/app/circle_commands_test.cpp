@@ -282,8 +282,10 @@ TEST_F(CircleCommands, RadiusBoxRefusesTextThatIsNoNumber)
     EXPECT_EQ(c->Radius(), 25.5);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(offered.back(), " 50.00");
+    // Undo puts the old circle back in its place.
     doc->GetUndo()->Undo();
-    EXPECT_EQ(c->Radius(), 50.0);
+    ASSERT_EQ(All<CCircle3D>().size(), 1u);
+    EXPECT_EQ(All<CCircle3D>()[0]->Radius(), 50.0);
 }
 
 // The conic box writes nothing when f is refused, not even the points; an

@@ -142,11 +142,14 @@ TEST_F(Shell, StartsWithFileFromCommandLine)
     EXPECT_EQ((*app->m_pRecentFileList)[0], path.c_str());
 }
 
-TEST_F(Shell, UnreadableFileOnCommandLineEndsStartUp)
+// The failure is reported and the program starts with a new document.
+TEST_F(Shell, UnreadableFileOnCommandLineStartsWithANewDocument)
 {
     std::string path = (dir / "missing.wrk").string();
-    EXPECT_FALSE(Start({"--nosplash", path}));
+    EXPECT_TRUE(Start({"--nosplash", path}));
     EXPECT_FALSE(sink.messages.empty());
+    ASSERT_NE(Frame()->GetActiveDocument(), nullptr);
+    EXPECT_NE(Frame()->GetActiveDocument()->GetPathName(), path.c_str());
 }
 
 TEST_F(Shell, DamagedFileReportsAndLeavesOtherDocumentsAlone)
