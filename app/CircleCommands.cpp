@@ -2,11 +2,13 @@
 
 #include "app/BoxInput.h"
 #include "app/DirectionBox.h"
+#include "app/PointBox.h"
 #include "app/Point2DBox.h"
 #include "app/RectangleBox.h"
 #include "app/ValueBoxes.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/conic.h"
+#include "curves/figures/cubspline.h"
 #include "curves/figures/curve_dialogs.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/lineenv.h"
@@ -216,6 +218,63 @@ void DrawConicBy3Points(int flag, CVexoDoc* doc, void*)
     }
     doc->ClearViewTemporaries();
     DrawConicBy3Points(1, doc, nullptr);
+}
+
+// ---- Cubic spline through points ----------------------------------------------
+
+namespace {
+// The spline being drawn by identity (an undo between two points may
+// delete it), and the point buffer the box fills.
+struct SplineSteps {
+    int step = 1;
+    CSelectPrim building;
+    CPoint3d first;
+    CPoint3d current;
+};
+SplineSteps g_Spline;
+
+void RedrawFirstView(CVexoDoc* doc)
+{
+    if (CView3d* view = doc->GetView3d())
+        if (CPickView* picker = GetInteractionHooks().GetPicker(view)) picker->Redraw();
+}
+}  // namespace
+
+void DrawSplineByPoints(int flag, CVexoDoc* doc, void*)
+{
+    if (!doc) return;
+    SplineSteps& s = g_Spline;
+    if (flag & 0xFFFF) {
+        s.step = 1;
+        s.building = CSelectPrim();
+        ShowPoint3dBox(&s.first, doc, &DrawSplineByPoints);
+        return;
+    }
+    if (s.step == 1) {
+        s.step = 2;
+        ShowPoint3dBox(&s.current, doc, &DrawSplineByPoints);
+        return;
+    }
+    auto* known = dynamic_cast<CCubSpline*>(s.building.ID ? doc->GetFigure(s.building.PartID, s.building.ID) : nullptr);
+    if (s.step == 2 || !known) {
+        const CPoint3d two[2] = {s.first, s.current};
+        auto* spline = new (std::nothrow) CCubSpline(two, 2);
+        if (!spline || spline->NodeCount() != 2 || doc->AddFigure(spline, 0) != 0) {
+            delete spline;
+            doc->end_scan();
+            return;
+        }
+        doc->WriteUndo(spline, UNDO_ADDED);
+        s.building.SetFigure(spline);
+        s.step = 3;
+    } else if (known->AddPoint(s.current, true) == 0) {
+        doc->SetModifiedFlag();
+    } else if (known->NodeCount() < CCubSpline::kMaxNodes - 1) {
+        // The point is kept; the curve through it could not be fitted.
+        SetStatusText("Сплайн не строится через эти точки.");
+    }
+    RedrawFirstView(doc);
+    ShowPoint3dBox(&s.current, doc, &DrawSplineByPoints);
 }
 
 // ---- Circle or ellipse of typed sizes ------------------------------------------
@@ -490,6 +549,12 @@ int CmdConic(CVexoDoc* doc)
     DrawConicBy3Points(1, doc, nullptr);
     return 0;
 }
+int CmdSpline(CVexoDoc* doc)
+{
+    doc->SetLastCommand(&CmdSpline);
+    DrawSplineByPoints(1, doc, nullptr);
+    return 0;
+}
 int CmdCircleOrEllipse(CVexoDoc* doc)
 {
     doc->SetLastCommand(&CmdCircleOrEllipse);
@@ -534,6 +599,7 @@ void RegisterCircleCommands(CVexoDoc* doc)
         {cmd::kCircleTangentToCircleAndLine, &CmdTangentToCircleAndLine},
         {cmd::kCircleOrEllipse, &CmdCircleOrEllipse},
         {cmd::kConicBy3Points, &CmdConic},
+        {cmd::kSplineByPoints, &CmdSpline},
     };
     for (const auto& c : commands) {
         if (doc->HasCommand(c.id)) continue;

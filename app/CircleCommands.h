@@ -6,7 +6,8 @@
 //   33193 a circle at typed distances from two picked lines;
 //   33190 a circle of a typed radius touching a picked line and circle;
 //   33024 a circle (or ellipse) of typed sizes at an anchor point;
-//   32951 a conic through three points.
+//   32951 a conic through three points;
+//   32862 a cubic spline through points given one after another.
 // Each figure made is one undo step; each command starts again after it,
 // until it is cancelled or another command starts.
 #pragma once
@@ -26,6 +27,7 @@ inline constexpr UINT kCircleAtDistances = 33193;
 inline constexpr UINT kCircleTangentToCircleAndLine = 33190;
 inline constexpr UINT kCircleOrEllipse = 33024;
 inline constexpr UINT kConicBy3Points = 32951;
+inline constexpr UINT kSplineByPoints = 32862;
 }  // namespace cmd
 
 void DrawCircleBy3Points(int flag, CVexoDoc* doc, void* view);
@@ -36,6 +38,7 @@ void DrawCircleAtDistances(int flag, CVexoDoc* doc, void* view);
 void DrawCircleTangentToCircleAndLine(int flag, CVexoDoc* doc, void* view);
 void DrawCircleOrEllipse(int flag, CVexoDoc* doc, void* view);
 void DrawConicBy3Points(int flag, CVexoDoc* doc, void* view);
+void DrawSplineByPoints(int flag, CVexoDoc* doc, void* view);
 
 // Adds a new figure as one undo step and redraws; false (the figure
 // deleted, nothing recorded) when the document refuses it.

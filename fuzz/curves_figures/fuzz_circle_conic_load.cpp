@@ -1,9 +1,10 @@
-// Loads hostile bytes as a circle or conic object (class tag and record)
+// Loads hostile bytes as a circle, conic or cubic spline object (class tag and record)
 // and runs the figure's own operations on whatever loads: sampling,
 // approximation, crossings, picking, DXF text, copies and transforms.
 // Nothing may crash, hang or leak.
 #include "curves/figures/circle3d.h"
 #include "curves/figures/conic.h"
+#include "curves/figures/cubspline.h"
 #include "curves/pointlist/line.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
@@ -71,6 +72,17 @@ void Exercise(CConic& k)
     ExerciseContour(k);
 }
 
+void Exercise(CCubSpline& s)
+{
+    std::string dxf;
+    s.WriteDXFText(dxf);
+    CPoint3d p;
+    s.EvaluateAt(0.5, p);
+    s.DistanceXY(CPoint3d(2, 2, 0));
+    s.Rebuild();
+    ExerciseContour(s);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -94,5 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<CObject> owned(obj);
     if (auto* c = dynamic_cast<CCircle3D*>(obj)) Exercise(*c);
     else if (auto* k = dynamic_cast<CConic*>(obj)) Exercise(*k);
+    else if (auto* sp = dynamic_cast<CCubSpline*>(obj)) Exercise(*sp);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "app/ValueBoxes.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/conic.h"
+#include "curves/figures/cubspline.h"
 #include "geometry/geomfunc.h"
 #include "curves/figures/linefig.h"
 #include "document/undo.h"
@@ -72,6 +73,12 @@ protected:
         EXPECT_NEAR(c->Center().x, x, 1e-6) << what;
         EXPECT_NEAR(c->Center().y, y, 1e-6) << what;
         EXPECT_NEAR(c->Radius(), r, 1e-6) << what;
+    }
+    void ExpectNearPoint(const CPoint3d& a, const CPoint3d& b)
+    {
+        EXPECT_NEAR(a.x, b.x, 1e-9);
+        EXPECT_NEAR(a.y, b.y, 1e-9);
+        EXPECT_NEAR(a.z, b.z, 1e-9);
     }
     CCircle3D* LastCircle()
     {
@@ -322,10 +329,38 @@ TEST_F(CircleCommands, ConicBoxRefusesAFactorOutsideZeroToOne)
     EXPECT_EQ(Steps(), steps + 1);
 }
 
+// The spline command: points from the 3D point box, the figure made at the
+// second point and refitted at each further one, one undo step in all.
+TEST_F(CircleCommands, SplineThroughTypedPoints)
+{
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kSplineByPoints);
+    TypePoint("0 0 0");
+    TypePoint("100 0 0");
+    ASSERT_EQ(All<CCubSpline>().size(), 1u);
+    TypePoint("200 50 0");
+    TypePoint("300 0 10");
+    CCubSpline* s = All<CCubSpline>()[0];
+    EXPECT_EQ(s->NodeCount(), 4);
+    ExpectNearPoint(s->Nodes()[3], CPoint3d(300, 0, 10));
+    EXPECT_EQ(Steps(), steps + 1);
+    view->OnKeyDown(VK_ESCAPE, 1, 0);
+    EXPECT_EQ(doc->work_function, nullptr);
+    doc->GetUndo()->Undo();
+    EXPECT_TRUE(All<CCubSpline>().empty());
+    // Repeat starts a new one.
+    Frame()->SendCommand(cmd::kRepeat);
+    TypePoint("0 0 0");
+    TypePoint("0 100 0");
+    EXPECT_EQ(All<CCubSpline>().size(), 1u);
+}
+
 TEST_F(CircleCommands, CirclesAndConicsSaveAndLoadWithTheDocument)
 {
     ASSERT_TRUE(AddBuiltFigure(doc, new CCircle3D(CPoint3d(1, 2, 3), 4.5)));
     ASSERT_TRUE(AddBuiltFigure(doc, new CConic(CPoint3d(0, 0, 0), CPoint3d(5, 5, 0), CPoint3d(10, 0, 0), 0.3)));
+    const CPoint3d three[3] = {{0, 0, 0}, {10, 5, 0}, {20, 0, 0}};
+    ASSERT_TRUE(AddBuiltFigure(doc, new CCubSpline(three, 3)));
     const auto path = (dir / "circles.wrk").string();
     ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
     ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
@@ -334,6 +369,8 @@ TEST_F(CircleCommands, CirclesAndConicsSaveAndLoadWithTheDocument)
     ASSERT_EQ(All<CConic>().size(), 1u);
     EXPECT_EQ(All<CConic>()[0]->m_f, 0.3);
     EXPECT_EQ(All<CConic>()[0]->m_PB, CPoint3d(5, 5, 0));
+    ASSERT_EQ(All<CCubSpline>().size(), 1u);
+    EXPECT_EQ(All<CCubSpline>()[0]->NodeCount(), 3);
 }
 
 }  // namespace
