@@ -40,6 +40,7 @@ constexpr UINT IDS_SECOND_LINE = 270;     // "Укажите 2-ю Прямую, 
 constexpr UINT IDS_SECOND_LINE_AT = 175;  // "Введите, пожалуйста 2-ю прямую."
 constexpr UINT IDS_NO_RADIUS = 292;       // "Радиус не найден!"
 constexpr UINT IDS_POINT = 172;           // "Введите пожалуйста Точку"
+constexpr UINT IDS_PICK_POLYLINE = 209;   // "Укажите Ломаную, пожалуйста."
 constexpr DWORD kRadiusMask = MASK_PICK;
 constexpr DWORD kLineMask = MASK_ALL_BUT_21;
 constexpr COLORREF kArrowColour = 0x00FFFF;
@@ -275,6 +276,48 @@ void DrawSplineByPoints(int flag, CVexoDoc* doc, void*)
     }
     RedrawFirstView(doc);
     ShowPoint3dBox(&s.current, doc, &DrawSplineByPoints);
+}
+
+// ---- Polylines to splines -----------------------------------------------------
+
+int PolylinesToSplines(CVexoDoc* doc, const std::vector<CFigure*>& figures)
+{
+    if (!doc) return 0;
+    int replaced = 0;
+    for (CFigure* f : figures) {
+        auto* polyline = dynamic_cast<CLineFig*>(f);
+        if (!polyline) continue;
+        CLine* points = polyline;
+        points->RemoveShortSegments(0.01);
+        std::vector<CPoint3d> vertices;
+        for (int i = 0; i < points->np(); ++i) vertices.push_back(*points->GetPoint(i));
+        auto* spline = new (std::nothrow) CCubSpline(vertices.data(), static_cast<int>(vertices.size()));
+        if (!spline || doc->AddFigure(spline, 1) != 0) {
+            delete spline;
+            break;
+        }
+        spline->m_Layer = polyline->m_Layer;
+        spline->SetColor(polyline->CFigure::m_Color);
+        polyline->Unhighlight();
+        doc->UndoCollectDeleted(polyline);
+        doc->RemoveFigure(polyline);
+        doc->UndoCollectAdded(spline);
+        ++replaced;
+    }
+    if (replaced > 0) doc->EndUndoGroup();
+    return replaced;
+}
+
+void WorkToSpline(int flag, CVexoDoc* doc, void* view)
+{
+    if ((flag & 0xFFFF) || !doc || !view) return;
+    CFigure* picked = doc->PickFigure(static_cast<CView3d*>(view), 1u << (FIG_TYPE_POLYLINE - 1));
+    if (!picked) return;
+    if (PolylinesToSplines(doc, {picked}) == 0) {
+        doc->end_scan();
+        return;
+    }
+    doc->RedrawActiveView();
 }
 
 // ---- Circle or ellipse of typed sizes ------------------------------------------
@@ -555,6 +598,18 @@ int CmdSpline(CVexoDoc* doc)
     DrawSplineByPoints(1, doc, nullptr);
     return 0;
 }
+int CmdToSpline(CVexoDoc* doc)
+{
+    doc->SetLastCommand(&CmdToSpline);
+    std::vector<CFigure*> selected;
+    doc->GetSelectedFigures(selected);
+    if (selected.empty()) return doc->MouseInputById(&WorkToSpline, IDS_PICK_POLYLINE, nullptr);
+    doc->m_Selection.CloseWindow();
+    PolylinesToSplines(doc, selected);
+    doc->FreeSelected();
+    doc->RedrawActiveView();
+    return 0;
+}
 int CmdCircleOrEllipse(CVexoDoc* doc)
 {
     doc->SetLastCommand(&CmdCircleOrEllipse);
@@ -600,6 +655,7 @@ void RegisterCircleCommands(CVexoDoc* doc)
         {cmd::kCircleOrEllipse, &CmdCircleOrEllipse},
         {cmd::kConicBy3Points, &CmdConic},
         {cmd::kSplineByPoints, &CmdSpline},
+        {cmd::kToSpline, &CmdToSpline},
     };
     for (const auto& c : commands) {
         if (doc->HasCommand(c.id)) continue;

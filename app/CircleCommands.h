@@ -7,13 +7,17 @@
 //   33190 a circle of a typed radius touching a picked line and circle;
 //   33024 a circle (or ellipse) of typed sizes at an anchor point;
 //   32951 a conic through three points;
-//   32862 a cubic spline through points given one after another.
+//   32862 a cubic spline through points given one after another;
+//   33035 the selected (or else picked) polylines replaced by cubic splines
+//         through their vertices.
 // Each figure made is one undo step; each command starts again after it,
 // until it is cancelled or another command starts.
 #pragma once
 
 #include "document/command_protocol.h"
 #include "platform/dialog.h"
+
+#include <vector>
 
 class CVexoDoc;
 class CFigure;
@@ -28,6 +32,7 @@ inline constexpr UINT kCircleTangentToCircleAndLine = 33190;
 inline constexpr UINT kCircleOrEllipse = 33024;
 inline constexpr UINT kConicBy3Points = 32951;
 inline constexpr UINT kSplineByPoints = 32862;
+inline constexpr UINT kToSpline = 33035;
 }  // namespace cmd
 
 void DrawCircleBy3Points(int flag, CVexoDoc* doc, void* view);
@@ -39,6 +44,11 @@ void DrawCircleTangentToCircleAndLine(int flag, CVexoDoc* doc, void* view);
 void DrawCircleOrEllipse(int flag, CVexoDoc* doc, void* view);
 void DrawConicBy3Points(int flag, CVexoDoc* doc, void* view);
 void DrawSplineByPoints(int flag, CVexoDoc* doc, void* view);
+void WorkToSpline(int flag, CVexoDoc* doc, void* view);
+// Replaces each polyline by a cubic spline through its vertices (segments
+// shorter than 0.01 dropped first), all one undo step; the number replaced.
+// A spline the document refuses stops the conversion.
+int PolylinesToSplines(CVexoDoc* doc, const std::vector<CFigure*>& figures);
 
 // Adds a new figure as one undo step and redraws; false (the figure
 // deleted, nothing recorded) when the document refuses it.

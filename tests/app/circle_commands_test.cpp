@@ -355,6 +355,37 @@ TEST_F(CircleCommands, SplineThroughTypedPoints)
     EXPECT_EQ(All<CCubSpline>().size(), 1u);
 }
 
+// "To Spline" replaces the selected polylines by splines through their
+// vertices, as one undo step; without a selection it converts the polyline
+// clicked.
+TEST_F(CircleCommands, ToSplineReplacesPolylines)
+{
+    CLineFig* a = AddLine({CPoint3d(100, 100, 0), CPoint3d(200, 150, 0), CPoint3d(300, 100, 0)});
+    CLineFig* b = AddLine({CPoint3d(100, 400, 0), CPoint3d(100.005, 400, 0), CPoint3d(300, 400, 0)});
+    doc->m_Selection.AddFigure(a);
+    doc->m_Selection.AddFigure(b);
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kToSpline);
+    EXPECT_TRUE(All<CLineFig>().empty());
+    auto splines = All<CCubSpline>();
+    ASSERT_EQ(splines.size(), 2u);
+    EXPECT_EQ(splines[0]->NodeCount(), 3);
+    EXPECT_EQ(splines[1]->NodeCount(), 2);  // the short segment is dropped
+    ExpectNearPoint(splines[0]->Nodes()[1], CPoint3d(200, 150, 0));
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(doc->GetNumSelection(), 0);
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(All<CLineFig>().size(), 2u);
+    EXPECT_TRUE(All<CCubSpline>().empty());
+
+    // Without a selection: the polyline under the click.
+    Frame()->SendCommand(cmd::kToSpline);
+    EXPECT_EQ(Status(), "Укажите Ломаную, пожалуйста.");
+    Click(200, 200);  // world (200, 400), on the second polyline
+    EXPECT_EQ(All<CLineFig>().size(), 1u);
+    EXPECT_EQ(All<CCubSpline>().size(), 1u);
+}
+
 TEST_F(CircleCommands, CirclesAndConicsSaveAndLoadWithTheDocument)
 {
     ASSERT_TRUE(AddBuiltFigure(doc, new CCircle3D(CPoint3d(1, 2, 3), 4.5)));

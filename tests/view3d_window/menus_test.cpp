@@ -47,7 +47,6 @@ const std::map<UINT, std::string> kWaiting = {
     {32865, "the 3D view's measuring commands"},
     {32934, "the 3D view's measuring commands"},
     {33062, "the auxiliary grid figure"},
-    {33035, "the spline figure"},
     {32896, "the arc figure"},
     {32983, "the arc figure"},
     {33059, "the Bezier curve figure"},
