@@ -153,6 +153,143 @@ int CCubSpline::EvaluateAt(double t, CPoint3d& out) const
     return 0;
 }
 
+int CCubSpline::EvaluateWithTangent(double t, CPoint3d& out, CPoint3d& tangent) const
+{
+    if (m_n < 2) return 1;
+    int32_t control[7] = {1, 12, 7, m_n, 1, 30, 0};
+    double param[3] = {t + 1.0, 0, 0};
+    double result[9] = {};
+    if (INKM(result, control, param, reinterpret_cast<double*>(m_p)) != 0) return 1;
+    out = CPoint3d(result[0], result[1], result[2]);
+    tangent = CPoint3d(result[3], result[4], result[5]);
+    return 0;
+}
+
+namespace {
+double Component(const CPoint3d& p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
+bool SignChange(double a, double b) { return (a >= 0 && b < 0) || (a < 0 && b >= 0); }
+}  // namespace
+
+int CCubSpline::FindExtrema(int axis, CArray<CPoint7d>* out) const
+{
+    if (!out || m_n <= 2) return 0;
+    bool varies = false;
+    for (int i = 1; i + 1 < m_n && !varies; ++i)
+        varies = std::fabs(Component(m_p[i], axis) - Component(m_p[0], axis)) > 0.01;
+    if (!varies) return 0;
+    const INT_PTR first = out->GetSize();
+    // Halves the step from a while the tangent component keeps its sign at
+    // both ends of it.
+    const auto bisect = [&](double a, double h) -> int {
+        CPoint3d p, d, q, e;
+        if (EvaluateWithTangent(a, p, d) != 0 || EvaluateWithTangent(a + h, q, e) != 0) return 1;
+        for (int k = 0; k < 100 && h > 0.00001; ++k) {
+            if (EvaluateWithTangent(a, p, d) != 0) return 1;
+            h /= 2;
+            if (EvaluateWithTangent(a + h, q, e) != 0) return 1;
+            const double c1 = Component(d, axis), c2 = Component(e, axis);
+            if ((c1 > 0 && c2 > 0) || (c1 < 0 && c2 < 0)) a += h;
+        }
+        // An extremum on a node is met from both of its spans: once is
+        // enough.
+        if (out->GetSize() > first && Distance3d((*out)[out->GetSize() - 1], p) < 0.001) return 0;
+        CPoint3d unit;
+        unit.SetUnitDirectionLen(CPoint3d(), d);
+        out->Add(CPoint7d(p, unit, a));
+        return 0;
+    };
+    for (int i = 0; i + 1 < m_n; ++i) {
+        if (SignChange(Component(m_p[i].t, axis), Component(m_p[i + 1].t, axis))) {
+            if (bisect(i, 1.0) != 0) return 1;
+            continue;
+        }
+        CPoint3d p, d0, dm, d1;
+        if (EvaluateWithTangent(i, p, d0) != 0 || EvaluateWithTangent(i + 0.5, p, dm) != 0 ||
+            EvaluateWithTangent(i + 1, p, d1) != 0)
+            return 1;
+        const double c0 = Component(d0, axis), cm = Component(dm, axis), c1 = Component(d1, axis);
+        const auto changes = [](double a, double b) { return (a >= 0 && b < 0) || (a <= 0 && b > 0); };
+        if (changes(c0, cm) && bisect(i, 0.5) != 0) return 1;
+        if (changes(c1, cm) && bisect(i + 0.5, 0.5) != 0) return 1;
+    }
+    return 0;
+}
+
+CCubSpline* CCubSpline::SplitAtNode(int k)
+{
+    if (k < 0 || k >= m_n) {
+        ErrorBox("BAD Index Point Simplify!");
+        return nullptr;
+    }
+    if (k == 0 || k == m_n - 1) {
+        CurveErrorId(368, "Нельзя разъединить по крайней точке!");
+        return nullptr;
+    }
+    auto* second = new (std::nothrow) CCubSpline();
+    if (!second || second->InitPoints(m_n - k) != 0) {
+        delete second;
+        CurveErrorId(323, "Проблемма с памятью!");
+        return nullptr;
+    }
+    std::memcpy(second->m_p, m_p + k, sizeof(CPoint7d) * static_cast<size_t>(m_n - k));
+    second->Rebuild();
+    second->m_Color = m_Color;
+    second->m_LineStyle = m_LineStyle;
+    second->m_LineWidth = m_LineWidth;
+    m_n = k + 1;
+    Rebuild();
+    return second;
+}
+
+CFigure** CCubSpline::SplitByContours(CContour* const* contours, int count, int& outCount)
+{
+    outCount = 0;
+    std::unique_ptr<CLine> line(Approximate(0.01));
+    if (!line) return nullptr;
+    int n = 0;
+    CLineFig** pieces = line->SplitByContours(contours, count, n);
+    if (!pieces) return nullptr;
+    auto** grown = static_cast<CLineFig**>(std::realloc(pieces, sizeof(CLineFig*) * static_cast<size_t>(n + 1)));
+    if (!grown) {
+        for (int i = 0; i < n; ++i) delete pieces[i];
+        std::free(pieces);
+        CurveErrorId(323, "Проблемма с памятью!");
+        return nullptr;
+    }
+    grown[n] = new (std::nothrow) CLineFig(line.get());
+    if (!grown[n]) {
+        for (int i = 0; i < n; ++i) delete grown[i];
+        std::free(grown);
+        CurveErrorId(323, "Проблемма с памятью!");
+        return nullptr;
+    }
+    outCount = n + 1;
+    FreePoints();
+    return reinterpret_cast<CFigure**>(grown);
+}
+
+void CCubSpline::ExtendBy(double distance, int atEnd)
+{
+    if (m_n < 2) return;
+    if (m_n == 2) {
+        if (atEnd) m_p[1] += m_p[1].t * distance;
+        else m_p[0] -= m_p[0].t * distance;
+        Rebuild();
+        return;
+    }
+    const CPoint7d end = atEnd ? m_p[m_n - 1] : m_p[0];
+    if (ResizePoints(m_n + 1) != 0) return;
+    if (atEnd) {
+        m_p[m_n - 1] = end;
+        m_p[m_n - 1] += end.t * distance;
+    } else {
+        std::memmove(m_p + 1, m_p, sizeof(CPoint7d) * static_cast<size_t>(m_n - 1));
+        m_p[0] = end;
+        m_p[0] -= end.t * distance;
+    }
+    Rebuild();
+}
+
 bool CCubSpline::Sample(double tol, std::vector<CPoint3d>& out) const
 {
     out.clear();

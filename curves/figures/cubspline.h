@@ -45,6 +45,11 @@ public:
     // The point at node parameter t (0 .. n - 1); 1 when it cannot be
     // evaluated.
     int EvaluateAt(double t, CPoint3d& out) const;
+    // The point and its derivative along t.
+    int EvaluateWithTangent(double t, CPoint3d& out, CPoint3d& tangent) const;
+    // A new figure of nodes k .. n - 1; this one keeps 0 .. k. Null (and a
+    // message) for an end node or a bad index.
+    CCubSpline* SplitAtNode(int k);
     int NodeCount() const { return m_n; }
     const CPoint7d* Nodes() const { return m_p; }
     // The DXF polyline of the approximation (empty for a hidden figure).
@@ -83,9 +88,19 @@ public:
     CPoint3d* GetPoint(int index) override;
     CPoint3d* GetLastPoint() override { return m_n > 0 ? &m_p[m_n - 1] : nullptr; }
     int IsClosed() override;
+    // The approximation cut by the contours into polyline figures; the
+    // spline is emptied when it is cut.
+    CFigure** SplitByContours(CContour* const* contours, int count, int& outCount) override;
+    // The start or end moved on along its tangent by the distance.
+    void ExtendBy(double distance, int atEnd) override;
+    // Where the x (y, z) component of the tangent changes sign.
+    int FindExtremaX(CArray<CPoint7d>* out) override { return FindExtrema(0, out); }
+    int FindExtremaY(CArray<CPoint7d>* out) override { return FindExtrema(1, out); }
+    int FindExtremaZ(CArray<CPoint7d>* out) override { return FindExtrema(2, out); }
     using CContour::GetPoint;
 
 private:
+    int FindExtrema(int axis, CArray<CPoint7d>* out) const;
     // The samples of the spline at the chord tolerance, nodes included.
     bool Sample(double tol, std::vector<CPoint3d>& out) const;
     void FreePoints();

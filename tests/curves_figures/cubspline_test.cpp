@@ -8,6 +8,7 @@
 #include "platform/exceptions.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -95,6 +96,60 @@ TEST(CubicSpline, CopyFromCopiesTheNodes)
     EXPECT_TRUE(messages.Saw("Bad src to Copy!"));
     EXPECT_EQ(b.CopyFrom(nullptr), 1);
     EXPECT_EQ(b.NodeCount(), 5);
+}
+
+TEST(CubicSpline, ExtremaSplittingAndExtending)
+{
+    // Three nodes fit a half circle: its top is the extremum in y, its two
+    // ends (vertical there) those in x.
+    const CPoint3d arch[3] = {{0, 0, 0}, {10, 10, 0}, {20, 0, 0}};
+    CCubSpline s(arch, 3);
+    CArray<CPoint7d> ext;
+    ASSERT_EQ(s.FindExtremaY(&ext), 0);
+    ASSERT_EQ(ext.GetSize(), 1);
+    EXPECT_NEAR(ext[0].x, 10, 1e-3);
+    EXPECT_NEAR(ext[0].y, 10, 1e-3);
+    ext.RemoveAll();
+    EXPECT_EQ(s.FindExtremaX(&ext), 0);
+    ASSERT_EQ(ext.GetSize(), 2);
+    EXPECT_NEAR(ext[0].x, 0, 1e-3);
+    EXPECT_NEAR(ext[1].x, 20, 1e-3);
+    // Nodes all within 0.01 of the first in x: nothing.
+    const CPoint3d upright[3] = {{0, 0, 0}, {0.005, 10, 0}, {0, 20, 0}};
+    CCubSpline straight(upright, 3);
+    ext.RemoveAll();
+    EXPECT_EQ(straight.FindExtremaX(&ext), 0);
+    EXPECT_EQ(ext.GetSize(), 0);
+
+    // Splitting at the middle node: 0..1 stay, 1..2 go.
+    std::unique_ptr<CCubSpline> second(s.SplitAtNode(1));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(s.NodeCount(), 2);
+    ASSERT_EQ(second->NodeCount(), 2);
+    ExpectNear(second->Nodes()[0], CPoint3d(10, 10, 0));
+    Messages messages;
+    EXPECT_EQ(s.SplitAtNode(0), nullptr);
+    EXPECT_EQ(s.SplitAtNode(5), nullptr);
+
+    // Two nodes: the end node moves on along its tangent.
+    const CPoint3d two[2] = {{0, 0, 0}, {3, 4, 0}};
+    CCubSpline line(two, 2);
+    line.ExtendBy(5, 1);
+    ASSERT_EQ(line.NodeCount(), 2);
+    ExpectNear(line.Nodes()[1], CPoint3d(6, 8, 0), 1e-9);
+    EXPECT_NEAR(line.GetLength(), 10, 1e-9);
+
+    // Cut by a line: polyline pieces, and the spline is left empty.
+    CCubSpline cutme(arch, 3);
+    CLineFig cut = MakePolyline({{5, -5, 0}, {5, 20, 0}});
+    CContour* contours[] = {&cut};
+    int n = 0;
+    CFigure** pieces = cutme.SplitByContours(contours, 1, n);
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_EQ(n, 2);
+    for (int i = 0; i < n; ++i) delete pieces[i];
+    std::free(pieces);
+    EXPECT_TRUE(cutme.IsEmpty());
 }
 
 void WriteFigurePart(ByteWriter& w)
