@@ -8,6 +8,7 @@
 #include "app/PasswordBox.h"
 #include "app/AttributeCommands.h"
 #include "app/LightCommands.h"
+#include "app/CircleCommands.h"
 #include "app/LocalSystemCommands.h"
 #include "app/MaterialEditor.h"
 #include "app/MeasureCommands.h"
@@ -93,6 +94,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterLineStyleCommand(doc);
     RegisterPolylineBoxCommands(doc);
     RegisterLightCommands(doc);
+    RegisterCircleCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });

@@ -29,6 +29,8 @@ class CLine2D;
 // file; without one nothing is written.
 using CurveDxfWriter = int (*)(CDxfFile* file, const char* text);
 void SetCurveDxfWriter(CurveDxfWriter writer);
+// Writes DXF text through the installed writer; 0 when none is installed.
+int CurveWriteDxf(CDxfFile* file, const char* text);
 
 // The name of a line style for DXF ("CONTINUOUS" for a code the line-type
 // table does not have) and its GL stipple repeat factor.
