@@ -130,7 +130,7 @@ int CCubSpline::Rebuild()
         ErrorBox("m_p==NULL");
         return 1;
     }
-    for (int i = 0; i < m_n; ++i) m_p[i].param = 0;
+    for (int i = 0; i < m_n; ++i) m_p[i].s = 0;
     // The routine needs two distinct neighbours everywhere; it reports a
     // failure, which the caller passes on.
     return STAFM2(0, m_n, kLayout, -1.0, reinterpret_cast<double*>(m_p)) == 0 ? 0 : 1;
@@ -138,7 +138,7 @@ int CCubSpline::Rebuild()
 
 int CCubSpline::RebuildFromPoints()
 {
-    for (int i = 0; i < m_n; ++i) m_p[i].t = CPoint3d();
+    for (int i = 0; i < m_n; ++i) m_p[i].SetTangent(CPoint3d());
     return Rebuild();
 }
 
@@ -199,7 +199,7 @@ int CCubSpline::FindExtrema(int axis, CArray<CPoint7d>* out) const
         return 0;
     };
     for (int i = 0; i + 1 < m_n; ++i) {
-        if (SignChange(Component(m_p[i].t, axis), Component(m_p[i + 1].t, axis))) {
+        if (SignChange(Component(m_p[i].Tangent(), axis), Component(m_p[i + 1].Tangent(), axis))) {
             if (bisect(i, 1.0) != 0) return 1;
             continue;
         }
@@ -272,8 +272,8 @@ void CCubSpline::ExtendBy(double distance, int atEnd)
 {
     if (m_n < 2) return;
     if (m_n == 2) {
-        if (atEnd) m_p[1] += m_p[1].t * distance;
-        else m_p[0] -= m_p[0].t * distance;
+        if (atEnd) m_p[1] += m_p[1].Tangent() * distance;
+        else m_p[0] -= m_p[0].Tangent() * distance;
         Rebuild();
         return;
     }
@@ -281,11 +281,11 @@ void CCubSpline::ExtendBy(double distance, int atEnd)
     if (ResizePoints(m_n + 1) != 0) return;
     if (atEnd) {
         m_p[m_n - 1] = end;
-        m_p[m_n - 1] += end.t * distance;
+        m_p[m_n - 1] += end.Tangent() * distance;
     } else {
         std::memmove(m_p + 1, m_p, sizeof(CPoint7d) * static_cast<size_t>(m_n - 1));
         m_p[0] = end;
-        m_p[0] -= end.t * distance;
+        m_p[0] -= end.Tangent() * distance;
     }
     Rebuild();
 }
@@ -334,7 +334,7 @@ CLine* CCubSpline::Approximate(double tol)
     return line;
 }
 
-double CCubSpline::GetLength() { return m_n > 0 ? m_p[m_n - 1].param : 0.0; }
+double CCubSpline::GetLength() { return m_n > 0 ? m_p[m_n - 1].s : 0.0; }
 
 CPoint3d* CCubSpline::GetPoint(int index)
 {
@@ -354,7 +354,7 @@ void CCubSpline::Serialize(CArchive& ar)
         ar << static_cast<DWORD>(m_n);
         for (int i = 0; i < m_n; ++i) {
             const CPoint7d& q = m_p[i];
-            ar << q.x << q.y << q.z << q.t.x << q.t.y << q.t.z << q.param;
+            ar << q.x << q.y << q.z << q.tx << q.ty << q.tz << q.s;
         }
         ar << m_Reserved;
         return;
@@ -371,7 +371,7 @@ void CCubSpline::Serialize(CArchive& ar)
         throw CArchiveException(CArchiveException::genericException, "spline nodes");
     for (int i = 0; i < m_n; ++i) {
         CPoint7d& q = m_p[i];
-        ar >> q.x >> q.y >> q.z >> q.t.x >> q.t.y >> q.t.z >> q.param;
+        ar >> q.x >> q.y >> q.z >> q.tx >> q.ty >> q.tz >> q.s;
     }
     ar >> m_Reserved;
 }
@@ -419,7 +419,9 @@ void CCubSpline::GeometryToCS(const CPoint3d& o, const CPoint3d& X, const CPoint
     CFigure::GeometryToCS(o, X, Y, Z);
     for (int i = 0; i < m_n; ++i) {
         m_p[i].ToLocalAxes(o, X, Y, Z);
-        m_p[i].t.DirToLocalAxes(X, Y, Z);
+        CPoint3d t = m_p[i].Tangent();
+        t.DirToLocalAxes(X, Y, Z);
+        m_p[i].SetTangent(t);
     }
 }
 
@@ -428,7 +430,9 @@ void CCubSpline::GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoi
     CFigure::GeometryFromCS(o, X, Y, Z);
     for (int i = 0; i < m_n; ++i) {
         m_p[i].ToWorldAxes(o, X, Y, Z);
-        m_p[i].t.DirToWorldAxes(X, Y, Z);
+        CPoint3d t = m_p[i].Tangent();
+        t.DirToWorldAxes(X, Y, Z);
+        m_p[i].SetTangent(t);
     }
 }
 
@@ -460,7 +464,7 @@ void CCubSpline::MirrorLocalZ()
     CFigure::MirrorLocalZ();
     for (int i = 0; i < m_n; ++i) {
         m_p[i].z = -m_p[i].z;
-        m_p[i].t.z = -m_p[i].t.z;
+        m_p[i].tz = -m_p[i].tz;
     }
 }
 

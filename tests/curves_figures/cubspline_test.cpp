@@ -32,7 +32,7 @@ TEST(CubicSpline, FitPassesThroughItsNodes)
         CPoint3d p;
         ASSERT_EQ(s.EvaluateAt(i, p), 0);
         ExpectNear(p, pts[i], 1e-9);
-        EXPECT_NEAR(s.Nodes()[i].t.Length(), 1.0, 1e-9);
+        EXPECT_NEAR(s.Nodes()[i].Tangent().Length(), 1.0, 1e-9);
     }
     EXPECT_GT(s.GetLength(), 60.0);
     std::unique_ptr<CLine> line(s.Approximate(0.01));
