@@ -69,8 +69,6 @@ const std::map<UINT, std::string> kWaiting = {
     {33213, "light sources"},
     {33250, "rooms and walls"},
     {33218, "the material editor"},
-    {32860, "textures"},
-    {33167, "textures"},
     {33205, "photorealistic rendering"},
     {33224, "macros"},
     {33206, "macros"},
