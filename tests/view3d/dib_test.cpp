@@ -366,4 +366,18 @@ TEST(RasterImage, CornersMoveButNeverPastTheOppositeSide)
     EXPECT_DOUBLE_EQ(p.x, 150.0);
     EXPECT_DOUBLE_EQ(dib.DistanceXY(CPoint3d(0, 0, 0)), 0.0);
     EXPECT_DOUBLE_EQ(dib.DistanceXY(CPoint3d(160, 0, 0)), 10.0);
+    // The extent is the rectangle's, whatever the box held before.
+    CBoundBox box;
+    box.AddPoint(CPoint3d(1000, 1000, 1000));
+    dib.GetBoundBox(box);
+    EXPECT_DOUBLE_EQ(box.XMin, -5.0);
+    EXPECT_DOUBLE_EQ(box.XMax, 150.0);
+    EXPECT_DOUBLE_EQ(box.YMin, -90.0);
+    EXPECT_DOUBLE_EQ(box.YMax, 30.0);
+    // Turned by the axes as every figure turns its points (x X + y Y + z Z):
+    // a quarter turn.
+    dib.GetBoundBoxCS(CPoint3d(0, 1, 0), CPoint3d(-1, 0, 0), CPoint3d(0, 0, 1), box);
+    EXPECT_DOUBLE_EQ(box.XMin, -30.0);
+    EXPECT_DOUBLE_EQ(box.XMax, 90.0);
+    EXPECT_DOUBLE_EQ(box.YMax, 150.0);
 }

@@ -476,10 +476,11 @@ double CDib::DistanceInView(const CPoint3d& p, CView3d* view)
 
 void CDib::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box)
 {
+    // The box is the corners' extent alone, in the turned axes.
+    box = CBoundBox();
     CPoint3d c[4];
     GetCorners(c);
-    for (const CPoint3d& p : c) box.AddPoint(CPoint3d(p.x * X.x + p.y * X.y + p.z * X.z, p.x * Y.x + p.y * Y.y + p.z * Y.z,
-                                                      p.x * Z.x + p.y * Z.y + p.z * Z.z));
+    for (const CPoint3d& p : c) box.AddPoint(X * p.x + Y * p.y + Z * p.z);
 }
 
 BOOL CDib::IntersectsBox(const CPoint3d& a, const CPoint3d& b)
