@@ -266,9 +266,9 @@ CMaterial* CTextureBox::Apply()
 {
     if (!m_StartedByCommand || !m_pDoc) return nullptr;
     CVexoDoc* doc = m_pDoc;
-    // A new material for the texture: the collected figures keep their own
-    // look otherwise, and other figures sharing their material are not
-    // touched by accident.
+    // The texture goes to a new material of the document: no figure of the
+    // program reports a material of its own yet (solids and free surfaces
+    // will), so there is none among the collected ones to reuse.
     auto* material = new CMaterial;
     material->m_Name.Format("Materual-%d", doc->GetNumMaterial(0) + 1);
     doc->AddMaterial(material);
@@ -515,4 +515,24 @@ void RegisterTextureCommands(CVexoDoc* doc)
     doc->OnCommand(cmd::kTextureBox, [doc] { CmdTextureBox(doc); });
     doc->OnCommand(cmd::kTextureEdit, [doc] { CmdTextureEdit(doc); });
     doc->OnCommand(cmd::kRasterImage, [doc] { CmdRasterImage(doc); });
+}
+
+void TextureBoxesDocumentClosing(CVexoDoc* doc)
+{
+    if (!doc) return;
+    CTextureBox* box = GetTextureBox();
+    if (box->m_pDoc == doc) {
+        if (box->GetSafeHwnd()) box->KillTimer(kFlashTimer);
+        box->ClearLists();
+        box->m_Flashed = CSelectPrim();
+        box->m_StartedByCommand = 0;
+        box->m_pDoc = nullptr;
+        if (box->GetSafeHwnd()) box->ShowWindow(SW_HIDE);
+    }
+    CTextureEditBox* edit = GetTextureEditBox();
+    if (edit->m_pDoc == doc) {
+        edit->ClearLists();
+        edit->m_pDoc = nullptr;
+        if (edit->GetSafeHwnd()) edit->ShowWindow(SW_HIDE);
+    }
 }

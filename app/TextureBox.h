@@ -136,3 +136,5 @@ int CmdTextureBox(CVexoDoc* doc);
 int CmdTextureEdit(CVexoDoc* doc);
 int CmdRasterImage(CVexoDoc* doc);
 void RegisterTextureCommands(CVexoDoc* doc);
+// A document is closing: a box working on it lets go of it and hides.
+void TextureBoxesDocumentClosing(CVexoDoc* doc);

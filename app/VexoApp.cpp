@@ -11,6 +11,7 @@
 #include "app/MainFrm.h"
 #include "app/OptionSystem.h"
 #include "app/ShellHooks.h"
+#include "app/TextureBox.h"
 #include "app/Splash.h"
 #include "app/ToolBoxes.h"
 #include "app/Views.h"
@@ -140,6 +141,7 @@ void CVexoApp::OnDocumentClosing(CDocument* doc)
 {
     InputBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     ProjectBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
+    TextureBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     if (CMainFrame* f = GetMainFrame())
         if (auto* box = dynamic_cast<CLayersBox*>(f->m_pLayersBox); box && box->m_pDoc == doc) {
             box->m_pDoc = nullptr;

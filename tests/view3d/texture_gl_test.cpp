@@ -181,3 +181,44 @@ TEST_F(TextureGL, RasterImageDrawsItsPictureInsideItsFrame)
     EXPECT_GT(right[2], 200);
     EXPECT_LT(right[0], 50);
 }
+
+TEST_F(TextureGL, ABoundTextureShowsOnAFace)
+{
+    CTexture t;
+    t.SetFileName("/t/quad.png", 0);
+    glViewport(0, 0, kW, kH);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1, 0, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glColor3f(1, 1, 1);
+    t.Bind();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBegin(GL_QUADS);
+    glTexCoord2d(0, 0);
+    glVertex2d(0, 0);
+    glTexCoord2d(1, 0);
+    glVertex2d(1, 0);
+    glTexCoord2d(1, 1);
+    glVertex2d(1, 1);
+    glTexCoord2d(0, 1);
+    glVertex2d(0, 1);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    // The picture's bottom row (red, green) lies along the face's s axis at
+    // t = 0; its top row (black, nearly black) above.
+    BYTE px[4];
+    ASSERT_TRUE(gl.ReadPixel(kW / 4, kH / 4, px));
+    EXPECT_GT(px[0], 200);
+    EXPECT_LT(px[1], 50);
+    ASSERT_TRUE(gl.ReadPixel(3 * kW / 4, kH / 4, px));
+    EXPECT_LT(px[0], 50);
+    EXPECT_GT(px[1], 200);
+    ASSERT_TRUE(gl.ReadPixel(kW / 4, 3 * kH / 4, px));
+    EXPECT_LT(px[0] + px[1] + px[2], 30);
+    t.FreeGL();
+}
