@@ -73,6 +73,9 @@ public:
     void Bind();
     // The same with the small preview texture (at most 128 a side).
     void BindPreview();
+    // Pure black pixels transparent (1) or not; with a file the full texture
+    // is made again at once, without one the pixels are freed.
+    void SetBlackTransparent(int value);
     // Make the textures; 0 made, 1 failed.
     int MakeTexture();
     int MakePreview();

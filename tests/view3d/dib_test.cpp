@@ -5,6 +5,7 @@
 #include "record_fixtures/bytes.h"
 
 #include "curves/figures/linefig.h"
+#include "document/undo.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
 #include "view3d/core/dib.h"
@@ -306,6 +307,17 @@ TEST_F(RasterImageDoc, ImagesSurviveSaveLoadCopyAndUndo)
     EXPECT_DOUBLE_EQ(image->m_Position.z, -1.001);
     std::unique_ptr<CFigure> other(dib->Clone(FALSE));
     EXPECT_FALSE(dynamic_cast<CDib*>(other.get())->IsEmpty());
+
+    // A move undone: the image comes back as its copy, picture and all.
+    doc.WriteUndo(dib, UNDO_CHANGED);
+    dib->Move(CPoint3d(1, 0, 0), 50);
+    EXPECT_DOUBLE_EQ(dib->m_Position.x, 50.0);
+    const DWORD id = dib->m_ID;
+    doc.GetUndo()->Undo();
+    dib = dynamic_cast<CDib*>(doc.GetFigure(CPartID(), id));
+    ASSERT_NE(dib, nullptr);
+    EXPECT_DOUBLE_EQ(dib->m_Position.x, 0.0);
+    EXPECT_EQ(dib->BmpBytes(), Rgb3x2());
 
     // Saved and loaded after the file is gone: the picture is in the
     // document, and the name stays.

@@ -110,7 +110,16 @@ TEST_F(TextureGL, BlackIsTransparentOnlyWhenExactlyBlack)
     EXPECT_EQ(t.m_Rgba[11], 0);
     EXPECT_EQ(t.m_Rgba[12], 1);
     EXPECT_EQ(t.m_Rgba[15], 255);
+    // Switched off: the texture is made again at once, all opaque.
+    t.SetBlackTransparent(0);
+    ASSERT_EQ(t.m_Rgba.size(), 16u);
+    EXPECT_EQ(t.m_Rgba[11], 255);
+    EXPECT_NE(t.m_GLName, 0u);
     t.FreeGL();
+    CTexture none;
+    none.m_Rgba.assign(8, 1);
+    none.SetBlackTransparent(1);
+    EXPECT_TRUE(none.m_Rgba.empty());
 }
 
 TEST_F(TextureGL, AnUnreadableImageKeepsItsNameAndIsTriedOncePerName)

@@ -112,6 +112,17 @@ int CTexture::MakePreview()
     return 0;
 }
 
+void CTexture::SetBlackTransparent(int value)
+{
+    m_BlackTransparent = value;
+    if (!m_FileName.IsEmpty()) {
+        MakeTexture();
+    } else {
+        m_Rgba.clear();
+        m_Rgba.shrink_to_fit();
+    }
+}
+
 void CTexture::ApplyParams()
 {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, m_WrapS);
