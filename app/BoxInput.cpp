@@ -1,7 +1,10 @@
 #include "app/BoxInput.h"
 
 #include "app/DirectionBox.h"
+#include "app/Line2DBox.h"
 #include "app/LineBox.h"
+#include "app/LineStyleBox.h"
+#include "app/PolylineBox.h"
 #include "app/PlaneBox.h"
 #include "app/Point2DBox.h"
 #include "app/RotateBox.h"
@@ -86,4 +89,7 @@ void InputBoxesDocumentClosing(CVexoDoc* doc)
     Release(GetDirMoveBox2D(), doc);
     Release(GetRotateBox(), doc);
     ForgetRotateMSKBox(doc);
+    ForgetLineStyleBox(doc);
+    CancelPolylineBox(doc);
+    CancelLine2DBox(doc);
 }

@@ -10,6 +10,9 @@
 #include "app/LocalSystemCommands.h"
 #include "app/MeasureCommands.h"
 #include "app/PointBox.h"
+#include "app/PointCommands.h"
+#include "app/LineStyleBox.h"
+#include "app/PolylineBox.h"
 #include "app/ProjectManager.h"
 #include "app/RotateBox.h"
 #include "app/ToolBoxes.h"
@@ -84,6 +87,9 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterGroupCommands(doc);
     RegisterMeasureCommands(doc);
     RegisterEditCommands(doc);
+    RegisterPointCommands(doc);
+    RegisterLineStyleCommand(doc);
+    RegisterPolylineBoxCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });

@@ -1,6 +1,8 @@
 #include "app/SelectBox.h"
 
 #include "app/LayerChangeBox.h"
+#include "app/LineStyleBox.h"
+#include "app/ValueBoxes.h"
 #include "document/figure.h"
 #include "document/pick_view.h"
 #include "document/vexodoc.h"
@@ -203,10 +205,12 @@ void ApplySelectAll(CVexoDoc* doc)
         if (ChooseColour(colour)) sel.AddByColour(colour);
         break;
     }
-    case CSelection::ACTION_LINE_STYLE:
-        // Choosing a line style needs the line-style dialog of the curve
-        // commands; until it exists this action selects nothing.
+    case CSelection::ACTION_LINE_STYLE: {
+        // A box of its own, without a document: it only asks for the type.
+        CLineStyleBox box;
+        if (RunModalBox(box) == IDOK) sel.AddByLineStyle(box.GetStyleCode());
         break;
+    }
     default: sel.AddVisible(); break;
     }
 }

@@ -7,6 +7,7 @@
 #include "app/PasswordBox.h"
 #include "app/Point2DBox.h"
 #include "app/PointBox.h"
+#include "app/PolylineBox.h"
 #include "app/PolylineCommand.h"
 #include "app/ProjectManager.h"
 #include "app/ValueBoxes.h"
@@ -123,6 +124,7 @@ public:
         CancelPoint2DBox();
         HidePoint3dBox();
         CloseWidthBox(doc);
+        CancelPolylineBox(doc);
     }
     bool CancelPointInput(CVexoDoc* doc) override
     {

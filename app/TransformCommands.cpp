@@ -1,12 +1,15 @@
 #include "app/TransformCommands.h"
 
+#include "app/BoxInput.h"
 #include "app/DirectionBox.h"
+#include "app/Line2DBox.h"
 #include "app/LineBox.h"
 #include "app/PointBox.h"
 #include "app/PlaneBox.h"
 #include "app/Point2DBox.h"
 #include "app/RotateBox.h"
 #include "app/ValueBoxes.h"
+#include "app/Zoom2DBox.h"
 #include "app/ZoomBox.h"
 #include "document/figure.h"
 #include "document/group.h"
@@ -34,6 +37,8 @@ constexpr UINT IDS_TURN_DRAG = 287;       // "Вращайте объект, п�
 constexpr UINT IDS_MOVE_OBJECT = 283;     // "Двигайте объект, пожалуйста."
 constexpr UINT IDS_ENTER_ANCHOR = 178;    // "Введите пожалуйста Точку привязки."
 constexpr UINT IDS_SCALE_OBJECT = 202;    // "Масштабируйте объект, пожалуйста."
+constexpr UINT IDS_MIRROR_LINE = 200;     // "Введите, пожалуйста Линию симметрии."
+constexpr UINT IDS_BAD_PLANE = 383;       // "Плохая плоскость!"
 
 // The model point under the cursor of the last press or of the last drag
 // step of a 3D view.
@@ -437,6 +442,58 @@ struct CopyDragState {
 };
 CopyDragState g_CopyDrag;
 
+// Mirrored copies of the selected figures in the plane, collected as one
+// undo step; the selection is emptied once every figure is copied. A copy
+// that cannot be made stops the run, keeping the copies made so far.
+void MirrorCopySelection(CVexoDoc* doc, const CPlane& plane)
+{
+    for (CFigure* f : Selected(doc)) {
+        f->Unhighlight();
+        CFigure* copy = CopyInPlace(doc, f);
+        f->Highlight();
+        if (!copy) {
+            if (f->m_Flags & FIG_GROUPED) continue;  // a member whose group is gone
+            doc->WriteUndoCollected();
+            return;
+        }
+        copy->Mirror(plane);
+        copy->Unhighlight();
+        doc->UndoCollectAdded(copy);
+    }
+    doc->FreeSelected();
+    doc->WriteUndoCollected();
+    doc->RedrawActiveView();
+}
+
+// ---- Plan scaling and mirror copies about a plan line -------------------------
+
+struct Scale2DState {
+    int step = 1;
+    CPoint3d centre;
+};
+Scale2DState g_Scale2D;
+
+void AskScale2DCentre(CVexoDoc* doc)
+{
+    g_Scale2D.step = 2;
+    ShowPoint2DBox(&g_Scale2D.centre, doc, &WorkScale2D, 1);
+    SetStatusTextId(IDS_ENTER_ANCHOR);
+}
+
+struct MirrorLineState {
+    int step = 1;
+    CPoint3d point{0, 0, 0};
+    CPoint3d dir{1, 0, 0};
+};
+MirrorLineState g_MirrorLine;
+
+void AskMirrorLine(CVexoDoc* doc)
+{
+    g_MirrorLine.step = 2;
+    ShowLine2DBox(&g_MirrorLine.point, &g_MirrorLine.dir, doc, &WorkMirrorCopyLine);
+    SetStatusTextId(IDS_MIRROR_LINE);
+}
+
 void EndCopyDrag(int flag, CVexoDoc* doc, void*)
 {
     if ((flag & 0xFFFF) || !doc) return;
@@ -695,23 +752,7 @@ void WorkMirrorCopyPlane(int flag, CVexoDoc* doc, void* view)
     step = 1;
     // The figures are kept in the document's local system, as is the plane
     // the box gives, so the plane is used as it is.
-    const CPlane plane = g_MirrorPlane;
-    for (CFigure* f : Selected(doc)) {
-        f->Unhighlight();
-        CFigure* copy = CopyInPlace(doc, f);
-        f->Highlight();
-        if (!copy) {
-            if (f->m_Flags & FIG_GROUPED) continue;  // a member whose group is gone
-            doc->WriteUndoCollected();
-            return;
-        }
-        copy->Mirror(plane);
-        copy->Unhighlight();
-        doc->UndoCollectAdded(copy);
-    }
-    doc->FreeSelected();
-    doc->WriteUndoCollected();
-    doc->RedrawActiveView();
+    MirrorCopySelection(doc, g_MirrorPlane);
 }
 
 void WorkCopyDrag(int flag, CVexoDoc* doc, void* view)
@@ -774,6 +815,60 @@ void WorkHideFigure(int flag, CVexoDoc* doc, void* view)
     figure->Hide();
     doc->GetUndo()->WriteUndoAttributes();
     doc->RedrawActiveView();
+}
+
+void WorkScale2D(int flag, CVexoDoc* doc, void* argument)
+{
+    if (!doc) return;
+    Scale2DState& s = g_Scale2D;
+    if (flag & 0xFFFF) {
+        s.step = 1;
+        if (doc->GetNumSelection() > 0) AskScale2DCentre(doc);
+        return;
+    }
+    if (s.step == 1) {
+        if (!argument || doc->SelectFigure(static_cast<CView3d*>(argument), MASK_PICK) != 0) return;
+        AskScale2DCentre(doc);
+        return;
+    }
+    s.step = 1;
+    doc->end_scan();
+    // Made once and kept: its texts stay for the next run.
+    static CZoom2DBox* box = new CZoom2DBox;
+    box->Attach(doc, s.centre);
+    const INT_PTR result = RunModalBox(*box);
+    // The centre's mark goes with the box.
+    if (CPickView* picker = GetInteractionHooks().GetPicker(doc->GetView3d())) picker->ClearTemporaries();
+    if (result == IDCANCEL) return;
+    doc->FreeSelected();
+    doc->RedrawActiveView();
+}
+
+void WorkMirrorCopyLine(int flag, CVexoDoc* doc, void* argument)
+{
+    if (!doc) return;
+    MirrorLineState& s = g_MirrorLine;
+    if (flag & 0xFFFF) {
+        s.step = 1;
+        if (doc->GetNumSelection() > 0) AskMirrorLine(doc);
+        return;
+    }
+    if (s.step == 1) {
+        if (!argument || doc->SelectFigure(static_cast<CView3d*>(argument), MASK_PICK) != 0) return;
+        AskMirrorLine(doc);
+        return;
+    }
+    s.step = 1;
+    // The vertical plane through the line: it holds the line's direction
+    // and the Z axis. A vertical line (or none) gives no plane.
+    CPoint3d normal = s.dir.Cross(CPoint3d(0, 0, 1));
+    if (UnitAndLength(normal, normal) < 1e-6) {
+        ErrorBoxId(IDS_BAD_PLANE);
+        return;
+    }
+    // As the plane box's planes, the line is in the document's local
+    // system, where the figures are kept.
+    MirrorCopySelection(doc, CPlane(s.point, normal));
 }
 
 // ---- Handlers ---------------------------------------------------------------
@@ -894,6 +989,20 @@ int CmdCopyDrag(CVexoDoc* doc)
     return doc->MouseMoveById(&WorkCopyDrag, IDS_PICK_OBJECT, nullptr);
 }
 
+int CmdScale2D(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdScale2D);
+    return doc->MouseInputById(&WorkScale2D, IDS_PICK_OBJECT, nullptr);
+}
+
+int CmdMirrorCopyLine(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdMirrorCopyLine);
+    return doc->MouseInputById(&WorkMirrorCopyLine, IDS_PICK_OBJECT, nullptr);
+}
+
 int CmdHideFigure(CVexoDoc* doc)
 {
     if (!doc) return 1;
@@ -926,6 +1035,7 @@ void RegisterTransformCommands(CVexoDoc* doc)
         {cmd::kMoveHorizontal, &CmdMoveHorizontal}, {cmd::kRotateDrag, &CmdRotateDrag},
         {cmd::kRotateScreen, &CmdRotateScreen},      {cmd::kMirrorCopyPlane, &CmdMirrorCopyPlane},
         {cmd::kCopyDrag, &CmdCopyDrag},            {cmd::kScaleDrag, &CmdScaleDrag}, {cmd::kScaleFactors, &CmdScaleFactors},            {cmd::kHideFigure, &CmdHideFigure},
+        {cmd::kScale2D, &CmdScale2D},              {cmd::kMirrorCopyLine, &CmdMirrorCopyLine},
     };
     for (const auto& c : commands) {
         // Once per document; an entry another area already answers keeps

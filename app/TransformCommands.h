@@ -12,7 +12,9 @@
 //   32885 scales about a point by three typed factors;
 //   32895 mirrored copies in a plane;
 //   32867 copies dragged with the mouse;
-//   32892 hides each picked figure.
+//   32892 hides each picked figure;
+//   33039 scales in the plan about a point, to typed sizes or by factors;
+//   32928 mirrored copies in the vertical plane through a plan line.
 // Each change is one undo step. Every command works on the document's
 // selection; without one a click picks and selects a figure.
 #pragma once
@@ -38,6 +40,8 @@ inline constexpr UINT kCopyDrag = 32867;
 inline constexpr UINT kHideFigure = 32892;
 inline constexpr UINT kScaleDrag = 32987;
 inline constexpr UINT kScaleFactors = 32885;
+inline constexpr UINT kScale2D = 33039;
+inline constexpr UINT kMirrorCopyLine = 32928;
 }  // namespace cmd
 
 // The work functions (flag 1 starts, flag 0 takes a click, a drag step or
@@ -56,6 +60,8 @@ void WorkRotateAxisAngle(int flag, CVexoDoc* doc, void* argument);
 void WorkMirrorCopyPlane(int flag, CVexoDoc* doc, void* argument);
 void WorkCopyDrag(int flag, CVexoDoc* doc, void* argument);
 void WorkHideFigure(int flag, CVexoDoc* doc, void* argument);
+void WorkScale2D(int flag, CVexoDoc* doc, void* argument);
+void WorkMirrorCopyLine(int flag, CVexoDoc* doc, void* argument);
 
 // The document's command handlers (each stored for Repeat).
 int CmdMoveVector(CVexoDoc* doc);
@@ -73,6 +79,8 @@ int CmdScaleDrag(CVexoDoc* doc);
 int CmdMirrorCopyPlane(CVexoDoc* doc);
 int CmdCopyDrag(CVexoDoc* doc);
 int CmdHideFigure(CVexoDoc* doc);
+int CmdScale2D(CVexoDoc* doc);
+int CmdMirrorCopyLine(CVexoDoc* doc);
 
 // The signed angle that turns p into q about the axis a -> b (q seen in
 // the plane through p square to the axis); 0 when p or q lies on the axis.

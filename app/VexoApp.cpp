@@ -107,7 +107,14 @@ bool CVexoApp::InitInstance()
     // The shell's file types are registered by the desktop entry that the
     // package installs; nothing is written into the user's desktop here.
     CCommandLineInfo shell = m_CmdInfo;
-    if (!ProcessShellCommand(shell)) return false;
+    if (!ProcessShellCommand(shell)) {
+        // A file named on the command line that cannot be opened has been
+        // reported by the open itself; the program still starts, with a new
+        // document, rather than vanishing after the message.
+        if (shell.m_nShellCommand != CCommandLineInfo::FileOpen) return false;
+        OnFileNew();
+        if (!frame->GetActiveDocument()) return false;
+    }
     frame->LoadModule();
     frame->ShowWindow(SW_SHOW);
     frame->UpdateWindow();

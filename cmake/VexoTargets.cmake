@@ -30,7 +30,9 @@ function(vexo_test name)
       MESA_SHADER_CACHE_DISABLE=true
       ${VEXO_SANITIZER_ENV}
       ${T_ENV})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+  # A test that waits for a click (a real message box left in its way)
+  # fails after ten minutes instead of holding the whole run.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
 endfunction()
 
 # vexo_bench(NAME SOURCES a.cpp [LIBS x y])

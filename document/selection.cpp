@@ -191,6 +191,23 @@ void CSelection::AddByColour(COLORREF colour)
     AddEach([colour](CFigure* f) { return f->m_Color == colour; });
 }
 
+void CSelection::AddByLineStyle(WORD code)
+{
+    if (!m_pDoc) return;
+    const int n = m_pDoc->GetNumFigure(0);
+    for (int i = 0; i < n; ++i) {
+        CFigure* f = m_pDoc->Get_Figure_by_index(i);
+        if (!f || f->IsUnselectable()) continue;
+        const bool curve = (f->m_Type >= FIG_TYPE_CIRCLE && f->m_Type <= FIG_TYPE_SKETCH) ||
+                           (f->m_Type == FIG_TYPE_POLYLINE && Accepts(FIG_TYPE_POLYLINE));
+        if (!curve) continue;
+        CFigureAttributes a;
+        f->GetAttributes(a);
+        if (a.m_HasLine && a.m_LineStyle == code) AddFigure(f, 0);
+    }
+    m_pDoc->RedrawActiveView();
+}
+
 void CSelection::BeginRectSelection(DWORD mask, WorkFunction finish)
 {
     if (!m_pDoc) {

@@ -93,6 +93,9 @@ public:
     void AddVisible();
     // The same restricted to one colour.
     void AddByColour(COLORREF colour);
+    // Adds every selectable curve (types 4 to 7, and polylines when the mask
+    // takes them) whose line style is the code.
+    void AddByLineStyle(WORD code);
     // Every selectable figure, in global index order, that the caller's
     // test accepts and the mask passes; groups are skipped.
     void AddEach(const std::function<bool(CFigure*)>& test);

@@ -17,6 +17,19 @@ class CSystemCoord;
 class CBoundBox;
 struct CQuadVertex;
 
+// ---- Curve node -----------------------------------------------------------
+
+// A node of a curve: its point, its unit tangent and its curve parameter
+// (the arc length from the first node).
+class CPoint7d : public CPoint3d {
+public:
+    CPoint7d() = default;
+    CPoint7d(const CPoint3d& p, const CPoint3d& tangent, double s) : CPoint3d(p), t(tangent), param(s) {}
+
+    CPoint3d t;
+    double param = 0.0;
+};
+
 // ---- 2D float point --------------------------------------------------------
 
 class CPoint2f {

@@ -37,13 +37,16 @@ struct LineType {
     WORD code;
     const char* name;
     int factor;
+    int pen;
 };
-// The line-type table: style code (also the 16-bit GL stipple), DXF name and
-// GL repeat factor. PHANTOM and DIVIDE2 share a code; the name lookup finds
-// the first.
-constexpr LineType kLineTypes[] = {
-    {0xFFFF, "CONTINUOUS", 1}, {0xFFC0, "HIDDEN", 1}, {0xFFFA, "CENTER", 3}, {0xFFEA, "PHANTOM", 2},
-    {0xFFE4, "DASHDOT", 2},    {0x1111, "DOT", 1},    {0xFFEA, "DIVIDE2", 2}, {0xAAAA, "THINK", 1},
+// The line-type table: style code (also the 16-bit GL stipple), DXF name,
+// GL repeat factor and plan pen style (0 solid, 1 dash, 2 dot, 3 dash-dot,
+// 4 dash-dot-dot, -1 thin solid). PHANTOM and DIVIDE2 share a code; every
+// look-up by code finds the first.
+constexpr LineType kLineTypes[kLineTypeCount] = {
+    {0xFFFF, "CONTINUOUS", 1, 0}, {0xFFC0, "HIDDEN", 1, 1}, {0xFFFA, "CENTER", 3, 3},
+    {0xFFEA, "PHANTOM", 2, 4},    {0xFFE4, "DASHDOT", 2, 3}, {0x1111, "DOT", 1, 2},
+    {0xFFEA, "DIVIDE2", 2, 4},    {0xAAAA, "THINK", 1, -1},
 };
 
 const LineType* FindLineType(short style)
@@ -81,6 +84,17 @@ int CurveLineTypeFactor(short style)
     const LineType* t = FindLineType(style);
     return t ? t->factor : 1;
 }
+
+const char* LineTypeName(WORD code) { return CurveLineTypeName(static_cast<short>(code)); }
+int LineTypeStippleFactor(WORD code) { return CurveLineTypeFactor(static_cast<short>(code)); }
+
+int LineTypePenStyle(WORD code)
+{
+    const LineType* t = FindLineType(static_cast<short>(code));
+    return t ? t->pen : 0;
+}
+
+WORD LineTypeCode(int row) { return row >= 0 && row < kLineTypeCount ? kLineTypes[row].code : kLineTypes[0].code; }
 
 WORD LineTypeByName(const char* name)
 {

@@ -37,6 +37,16 @@ int CurveLineTypeFactor(short style);
 // The style code of a line-type name (the first of that name); the solid
 // line's code for a name the table does not have.
 WORD LineTypeByName(const char* name);
+// The line-type table has this many rows; a row's code (row 0 for a row
+// outside the table).
+inline constexpr int kLineTypeCount = 8;
+WORD LineTypeCode(int row);
+// By code (16-bit comparison; the first row with it, row 0 when none has
+// it): the DXF name, the GL stipple repeat factor and the plan pen style
+// (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, -1 thin solid).
+const char* LineTypeName(WORD code);
+int LineTypeStippleFactor(WORD code);
+int LineTypePenStyle(WORD code);
 
 class CLineFig : public CContour, public CLine {
     DECLARE_SERIAL(CLineFig)
