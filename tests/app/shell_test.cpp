@@ -142,11 +142,12 @@ TEST_F(Shell, StartsWithFileFromCommandLine)
     EXPECT_EQ((*app->m_pRecentFileList)[0], path.c_str());
 }
 
-TEST_F(Shell, UnreadableFileOnCommandLineEndsStartUp)
+TEST_F(Shell, UnreadableFileOnCommandLineIsReportedAndANewDocumentOpens)
 {
     std::string path = (dir / "missing.wrk").string();
-    EXPECT_FALSE(Start({"--nosplash", path}));
+    EXPECT_TRUE(Start({"--nosplash", path}));
     EXPECT_FALSE(sink.messages.empty());
+    EXPECT_NE(Frame()->GetActiveDocument(), nullptr);
 }
 
 TEST_F(Shell, DamagedFileReportsAndLeavesOtherDocumentsAlone)

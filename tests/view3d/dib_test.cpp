@@ -4,7 +4,7 @@
 #include "document/doc_fixture.h"
 #include "record_fixtures/bytes.h"
 
-#include "curves/figures/linefig.h"
+#include "curves/figures/apoint3d.h"
 #include "document/undo.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
@@ -188,10 +188,10 @@ TEST_F(RasterImageDoc, PointsFromPixelsStopAtTheLastPixel)
     const std::vector<COLORREF> want = {0, RGB(255, 255, 255), 0, RGB(255, 255, 255), RGB(255, 255, 255),
                                         RGB(255, 255, 255)};
     EXPECT_EQ(colours, want);
-    auto* last = dynamic_cast<CLineFig*>(doc.Get_Figure_by_index(doc.GetNumFigure(0) - 1));
+    auto* last = dynamic_cast<CAPoint3d*>(doc.Get_Figure_by_index(doc.GetNumFigure(0) - 1));
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->GetPoint(0)->x, 2.0);
-    EXPECT_EQ(last->GetPoint(0)->y, 1.0);
+    EXPECT_EQ(last->m_Point.x, 2.0);
+    EXPECT_EQ(last->m_Point.y, 1.0);
 }
 
 // Hostile files: each is refused with a message, leaves the image empty and

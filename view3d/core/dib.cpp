@@ -1,6 +1,6 @@
 #include "view3d/core/dib.h"
 
-#include "curves/figures/linefig.h"
+#include "curves/figures/apoint3d.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
 #include "materials/texture.h"
@@ -337,11 +337,9 @@ int CDib::ConvertToPoints(CVexoDoc* doc)
                 ErrorBox("Bad format Pixel");
                 return made;
             }
-            // A point is a one-vertex polyline of the pixel's colour.
-            const CPoint3d p(x, y, 0);
-            auto* point = new CLineFig(&p, 1);
+            auto* point = new CAPoint3d(CPoint3d(x, y, 0));
             point->SetColor(c);
-            if (doc->AddFigure(point, 0) != 0) {
+            if (doc->AddFigure(point, 1) != 0) {
                 delete point;
                 return made;
             }
