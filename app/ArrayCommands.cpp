@@ -16,6 +16,7 @@
 #include "geometry/selectprim.h"
 #include "geometry/textfunc.h"
 #include "platform/messages.h"
+#include "view3d/window/View3d.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -521,6 +522,8 @@ void WorkCircularArray(int flag, CVexoDoc* doc, void* view)
         if (!s.lineAxis) CancelPoint2DBox();
         target->end_scan();
         s.step = 3;
+        if (CView3d* v = target->GetView3d())
+            v->AddRotationArrow(s.axisPoint, s.lineAxis ? s.axisDir : CPoint3d(0, 0, 1));
         ShowRotateBox(s.angle, target, &WorkCircularArray);
         SetStatusTextId(IDS_ENTER_ANGLE);
         return;

@@ -2,14 +2,19 @@
 
 #include "app/LineBox.h"
 #include "app/PlaneBox.h"
+#include "app/Point2DBox.h"
 #include "app/PointBox.h"
 #include "app/ValueBoxes.h"
 #include "document/figure.h"
+#include "geometry/textfunc.h"
 #include "document/reports.h"
 #include "document/vexodoc.h"
 #include "platform/file.h"
 #include "platform/messages.h"
 #include "view3d/window/View3d.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -25,6 +30,15 @@ struct MeasureInputs {
     CPoint3d lineDir{1, 0, 0};
     CPlane plane{1, 0, 0, 0};
     CPlane plane2{1, 0, 0, 0};
+    // The two points and the two line directions of the view's own
+    // measurements, kept for the program's life.
+    CPoint3d first{0, 0, 0};
+    CPoint3d second{0, 0, 0};
+    CPoint3d firstDir{1, 0, 0};
+    CPoint3d secondDir{1, 0, 0};
+    CPoint3d firstLinePoint{0, 0, 0};
+    CPoint3d secondLinePoint{0, 0, 0};
+    bool planeMode = false;
 };
 
 MeasureInputs& Inputs()
@@ -251,6 +265,115 @@ int CmdVolumeReport(CVexoDoc* doc)
     return 0;
 }
 
+CString DistancePointsText(const CPoint3d& a, const CPoint3d& b)
+{
+    CString text;
+    text.Format("Дистанция =%10.3f", a.DistanceTo(b));
+    return text;
+}
+
+CString AngleLinesText(const CPoint3d& d1, const CPoint3d& d2)
+{
+    CPoint3d a = d1, b = d2;
+    a.Normalize();
+    b.Normalize();
+    // Rounding may carry the product of two equal directions past 1.
+    const double c = std::clamp(a.x * b.x + a.y * b.y + a.z * b.z, -1.0, 1.0);
+    short deg = 0, min = 0, sec = 0;
+    RadiansToDms(std::acos(c), deg, min, sec);
+    CString text;
+    text.Format("%5d %5d %5d", deg, min, sec);
+    return text;
+}
+
+namespace {
+
+constexpr UINT IDS_FIRST_POINT = 167;   // "Введите пожалуйста 1-ю Точку"
+constexpr UINT IDS_SECOND_POINT = 168;  // "Введите пожалуйста 2-ю Точку"
+constexpr UINT IDS_FIRST_LINE = 174;    // "Введите, пожалуйста 1-ю прямую."
+constexpr UINT IDS_SECOND_LINE = 175;   // "Введите, пожалуйста 2-ю прямую."
+
+// A point for the distance: the plan point box in work-plane mode.
+void AskMeasurePoint(CPoint3d* point, CVexoDoc* doc, UINT prompt)
+{
+    if (Inputs().planeMode) ShowPoint2DBox(point, doc, &WorkDistPoints, 1);
+    else ShowPoint3dBox(point, doc, &WorkDistPoints);
+    SetStatusTextId(prompt);
+}
+
+// The view the measurement works in: the document's first 3D view.
+bool InPlaneMode(CVexoDoc* doc)
+{
+    CView3d* view = doc ? doc->GetView3d() : nullptr;
+    return view && view->m_PlaneMode != 0;
+}
+
+}  // namespace
+
+void WorkDistPoints(int flag, CVexoDoc* doc, void*)
+{
+    MeasureInputs& in = Inputs();
+    if (flag & 0xFFFF) {
+        in.step = 1;
+        in.doc = doc;
+        in.planeMode = InPlaneMode(doc);
+        if (doc) AskMeasurePoint(&in.first, doc, IDS_FIRST_POINT);
+        return;
+    }
+    CVexoDoc* target = Target(doc);
+    if (!target) return;
+    if (in.step == 1) {
+        in.step = 2;
+        AskMeasurePoint(&in.second, target, IDS_SECOND_POINT);
+        return;
+    }
+    const CString text = DistancePointsText(in.first, in.second);
+    if (InfoBox(text.GetString(), MB_RETRYCANCEL | MB_ICONQUESTION) == IDRETRY) {
+        WorkDistPoints(1, target, nullptr);
+        return;
+    }
+    target->end_scan();
+}
+
+void WorkAngleLines(int flag, CVexoDoc* doc, void*)
+{
+    MeasureInputs& in = Inputs();
+    if (flag & 0xFFFF) {
+        in.step = 1;
+        in.doc = doc;
+        if (doc) {
+            ShowLineBox(&in.firstLinePoint, &in.firstDir, doc, &WorkAngleLines);
+            SetStatusTextId(IDS_FIRST_LINE);
+        }
+        return;
+    }
+    CVexoDoc* target = Target(doc);
+    if (!target) return;
+    if (in.step == 1) {
+        in.step = 2;
+        ShowLineBox(&in.secondLinePoint, &in.secondDir, target, &WorkAngleLines);
+        SetStatusTextId(IDS_SECOND_LINE);
+        return;
+    }
+    ShowResult(AngleLinesText(in.firstDir, in.secondDir), target, &WorkAngleLines);
+}
+
+int CmdDistPoints(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdDistPoints);
+    WorkDistPoints(1, doc, nullptr);
+    return 0;
+}
+
+int CmdAngleLines(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdAngleLines);
+    WorkAngleLines(1, doc, nullptr);
+    return 0;
+}
+
 void RegisterMeasureCommands(CVexoDoc* doc)
 {
     if (!doc || doc->HasCommand(cmd::kDistPointPlane)) return;
@@ -267,4 +390,12 @@ void RegisterMeasureCommands(CVexoDoc* doc)
     doc->OnUpdateCommand(cmd::kFigureInfo, [doc](CCmdUI* ui) { ui->Enable(HasPickableFigure(doc)); });
     doc->OnCommand(cmd::kReport, [doc] { CmdSceneReport(doc); });
     doc->OnCommand(cmd::kVolumeReport, [doc] { CmdVolumeReport(doc); });
+    // Both measure in a view without perspective.
+    doc->OnCommand(cmd::kDistPoints, [doc] { CmdDistPoints(doc); });
+    doc->OnCommand(cmd::kAngleLines, [doc] { CmdAngleLines(doc); });
+    for (UINT id : {cmd::kDistPoints, cmd::kAngleLines})
+        doc->OnUpdateCommand(id, [doc](CCmdUI* ui) {
+            CView3d* view = doc->GetView3d();
+            ui->Enable(view && !view->IsPerspective());
+        });
 }

@@ -19,6 +19,8 @@ inline constexpr UINT kDistPointPlane = 33017;
 inline constexpr UINT kAngleLinePlane = 33018;
 inline constexpr UINT kAnglePlanes = 33020;
 inline constexpr UINT kVolumeReport = 33156;
+inline constexpr UINT kDistPoints = 32865;
+inline constexpr UINT kAngleLines = 32934;
 }  // namespace cmd
 
 // The report box: a read-only text with "Продолжить" and Cancel.
@@ -37,6 +39,13 @@ void WorkDistPointLine(int flag, CVexoDoc* doc, void* argument);
 void WorkDistPointPlane(int flag, CVexoDoc* doc, void* argument);
 void WorkAngleLinePlane(int flag, CVexoDoc* doc, void* argument);
 void WorkAnglePlanes(int flag, CVexoDoc* doc, void* argument);
+// The distance between two points and the angle between two lines.
+void WorkDistPoints(int flag, CVexoDoc* doc, void* argument);
+void WorkAngleLines(int flag, CVexoDoc* doc, void* argument);
+// "Дистанция =%10.3f" of two points; the angle of two directions as
+// "%5d %5d %5d" (degrees, minutes, seconds).
+CString DistancePointsText(const CPoint3d& a, const CPoint3d& b);
+CString AngleLinesText(const CPoint3d& d1, const CPoint3d& d2);
 // The figure information's pick: flag 0 reports the figure under the cursor.
 void WorkFigureInfo(int flag, CVexoDoc* doc, void* view);
 
@@ -48,5 +57,7 @@ int CmdAnglePlanes(CVexoDoc* doc);
 int CmdFigureInfo(CVexoDoc* doc);
 int CmdSceneReport(CVexoDoc* doc);
 int CmdVolumeReport(CVexoDoc* doc);
+int CmdDistPoints(CVexoDoc* doc);
+int CmdAngleLines(CVexoDoc* doc);
 
 void RegisterMeasureCommands(CVexoDoc* doc);

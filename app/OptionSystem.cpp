@@ -1,6 +1,7 @@
 #include "app/OptionSystem.h"
 
 #include "app/DocBinding.h"
+#include "app/LightCommands.h"
 #include "app/VexoApp.h"
 #include "app/resource.h"
 #include "document/figure.h"
@@ -19,6 +20,7 @@ namespace {
 class ViewOptions : public CView3dOptions {
 public:
     int CatchDist() const override { return g_OptionSystem.m_ModellPage.m_nCatchDist; }
+    double AngleAlignment() const override { return g_OptionSystem.m_ModellPage.m_nAngleAlignment; }
     bool AxesLengthVariable() const override { return g_OptionSystem.m_DrawingPage.m_bAxesLengthVariable != 0; }
     int RotateViewSpeed() const override { return g_OptionSystem.m_DrawingPage.m_nRotateViewSpeed; }
     int WheelSpeed() const override { return static_cast<int>(g_OptionSystem.m_DrawingPage.GetWheelSpeed()); }
@@ -275,7 +277,9 @@ void COptionSystem::TakeValues()
     // take their values.
     m_PrintPage.UpdateData(true);
     m_ModellPage.UpdateData(true);
+    const CString gridStep = m_DraftPage.m_strStepGrid;
     m_DraftPage.UpdateData(true);
+    if (m_DraftPage.m_strStepGrid != gridStep) ApplyGridStepOption(m_DraftPage.m_strStepGrid);
     m_DrawingPage.UpdateData(true);
 }
 

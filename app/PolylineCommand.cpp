@@ -7,7 +7,9 @@
 #include "app/ParamBoxes.h"
 #include "app/PasswordBox.h"
 #include "app/AttributeCommands.h"
+#include "app/LightCommands.h"
 #include "app/LocalSystemCommands.h"
+#include "app/MaterialEditor.h"
 #include "app/MeasureCommands.h"
 #include "app/PointBox.h"
 #include "app/PointCommands.h"
@@ -90,6 +92,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterPointCommands(doc);
     RegisterLineStyleCommand(doc);
     RegisterPolylineBoxCommands(doc);
+    RegisterLightCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });
@@ -102,6 +105,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterAttributeCommands(doc);
     RegisterProjectCommands(doc);
     RegisterTextureCommands(doc);
+    RegisterMaterialCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr UINT kCmdRotateSystem = 32878;
-constexpr COLORREF kArrowColour = 0x00FFFF;
 
 CRotateBox* g_RotateBox = nullptr;
 
@@ -179,29 +178,10 @@ void CRotateMSKBox::ShowAxisArrow()
     CView3d* view = LiveView3d(m_pView);
     if (!view) return;
     view->ClearTemporaries();
-    // A quarter arc about the axis through the origin, with a head at its
-    // end pointing the way a positive turn goes.
+    // The turn about the chosen axis through the origin.
     static const CPoint3d kAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     const int axis = m_Axis >= 0 && m_Axis < 3 ? m_Axis : 0;
-    const CPoint3d U = kAxes[(axis + 1) % 3], V = kAxes[(axis + 2) % 3];
-    const double radius = (view->m_ViewBox[1] - view->m_ViewBox[0]) / 7;
-    constexpr int kSteps = 12;
-    auto* arc = new CLine;
-    for (int i = 0; i <= kSteps; ++i) {
-        const double t = M_PI / 2 * i / kSteps;
-        arc->AddPoint(U * (radius * std::cos(t)) + V * (radius * std::sin(t)));
-    }
-    arc->m_Color = kArrowColour;
-    view->AddTempLine(arc);
-    auto* head = new CLine;
-    const CPoint3d end = V * radius;
-    if (head->MakeArrowCone(end + U * (radius / 4), end) == 0) {
-        head->m_Color = kArrowColour;
-        view->AddTempLine(head);
-    } else {
-        delete head;
-    }
-    view->Redraw();
+    view->AddRotationArrow(CPoint3d(0, 0, 0), kAxes[axis]);
 }
 
 void CRotateMSKBox::OnButton(UINT id)

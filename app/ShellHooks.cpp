@@ -1,6 +1,7 @@
 #include "app/ShellHooks.h"
 
 #include "app/ChildFrm.h"
+#include "app/DocBinding.h"
 #include "app/ImportCommand.h"
 #include "app/LoadSteps.h"
 #include "app/MainFrm.h"
@@ -62,41 +63,14 @@ public:
     }
     bool MakeThumbnail(CVexoDoc* doc, int width, int height, std::vector<BYTE>& pixels) override
     {
-        // The document as its first 3D view sees it, rendered offscreen at
-        // the thumbnail's size; the window's own picture only when no
-        // offscreen context can be made.
-        CView3d* own = FindView3d(doc);
-        if (own) {
-            if (RenderDocumentToDib(*own, doc, width, height, pixels)) return true;
-        } else if (doc) {
-            CView3dPicker camera;
-            camera.CopyViewState(doc->m_HiddenView3d);
-            if (RenderDocumentToDib(camera, doc, width, height, pixels)) return true;
-        }
-        CMainFrame* f = GetMainFrame();
-        CView3d* view = f ? f->GetActiveView3d() : nullptr;
-        if (!view || !view->GetSafeHwnd()) return false;
-        CBitmap picture = view->GrabImage();
-        CSize size = picture.GetSize();
-        if (picture.IsNull() || size.cx <= 0 || size.cy <= 0) return false;
-        // The centre of the view's picture, white where the view is smaller;
-        // rows bottom-up, blue-green-red, each padded to 4 bytes.
-        int left = static_cast<int>((size.cx - width) * 0.5);
-        int top = static_cast<int>((size.cy - height) * 0.5);
-        size_t row = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
-        pixels.assign(row * static_cast<size_t>(height), 0);
-        for (int y = 0; y < height; ++y) {
-            BYTE* out = pixels.data() + row * static_cast<size_t>(height - 1 - y);
-            for (int x = 0; x < width; ++x) {
-                int sx = left + x, sy = top + y;
-                COLORREF c = sx >= 0 && sy >= 0 && sx < size.cx && sy < size.cy ? picture.GetPixel(sx, sy)
-                                                                                 : RGB(255, 255, 255);
-                out[x * 3] = GetBValue(c);
-                out[x * 3 + 1] = GetGValue(c);
-                out[x * 3 + 2] = GetRValue(c);
-            }
-        }
-        return true;
+        // The document's first 3D view shows the scene smaller and gives the
+        // middle of its picture; a document without one is drawn offscreen
+        // with the camera its file carries.
+        if (CView3d* own = FindView3d(doc)) return own->MakeThumbnail(width, height, pixels);
+        if (!doc) return false;
+        CView3dPicker camera;
+        camera.CopyViewState(doc->m_HiddenView3d);
+        return RenderDocumentToDib(camera, doc, width, height, pixels);
     }
 };
 
@@ -142,6 +116,7 @@ public:
         if (last) last->Run();
     }
     void RegisterDocumentCommands(CVexoDoc* doc) override { ::RegisterDocumentCommands(doc); }
+    void RecordMacroLine(CVexoDoc* doc, const char* line) override { docbinding::RecordMacroLine(doc, line); }
 };
 
 CVexoDoc* ActiveVexoDoc()

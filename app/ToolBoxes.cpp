@@ -220,9 +220,30 @@ void CPerspectiveBox::ShowForView(CView3d* view)
         Create(nullptr);
         PlaceBox(this, 0, 50);
     }
+    // The plan of the scene with the camera, in the box's picture area.
+    if (CWnd* pane = GetDlgItem(IDC_PLAN)) {
+        pane->ShowWindow(SW_SHOW);
+        if (!m_Frame.GetView()) m_Frame.Create(pane, CRect(0, 0, kPlanSize, kPlanSize));
+    }
+    if (CViewCamera* camera = m_Frame.GetView()) {
+        camera->AttachDocument(view->GetDocument());
+        camera->EnterPlaneMode();
+        camera->SetSourceView(view);
+        camera->ClearTemporaries();
+        camera->FitToScene();
+    }
     UpdateData(false);
     ShowWindow(SW_SHOW);
     m_Live = 1;
+}
+
+void CPerspectiveBox::OnSize(int cx, int cy)
+{
+    CDialog::OnSize(cx, cy);
+    // The plan fills its area as the box grows.
+    CViewCamera* camera = m_Frame.GetView();
+    CWnd* pane = GetDlgItem(IDC_PLAN);
+    if (camera && camera->GetSafeHwnd() && pane) camera->MoveWindow(pane->GetClientRect());
 }
 
 void CPerspectiveBox::UpdateHeights(const CPoint3d& eye, const CPoint3d& target)
@@ -231,6 +252,7 @@ void CPerspectiveBox::UpdateHeights(const CPoint3d& eye, const CPoint3d& target)
     m_ZView = FormatC("%6.0f", target.z);
     m_ZEye = FormatC("%6.0f", eye.z);
     if (GetSafeHwnd()) UpdateData(false);
+    if (CViewCamera* camera = m_Frame.GetView(); camera && camera->GetSourceView()) camera->FollowSource();
 }
 
 void CPerspectiveBox::OnControlChange(UINT id)
@@ -278,6 +300,11 @@ void CPerspectiveBox::OnCancel()
     m_Live = 0;
     if (GetSafeHwnd()) ShowWindow(SW_HIDE);
     m_pView = nullptr;
+    if (CViewCamera* camera = m_Frame.GetView()) {
+        camera->ClearTemporaries();
+        camera->SetSourceView(nullptr);
+        camera->AttachDocument(nullptr);
+    }
 }
 
 // ---------------------------------------------------------------- trigonometry
@@ -404,6 +431,10 @@ int CmdSectionsZConst(CVexoDoc* doc)
 void InstallToolBoxCommands()
 {
     CView3d::s_PerspectiveObserver = &PerspectiveObserver;
+    // A closing view takes the box with it when the box shows its camera.
+    CView3d::s_ViewClosing = [](CView3d* view) {
+        if (g_Perspective && g_Perspective->m_pView == view) g_Perspective->OnCancel();
+    };
     CMainFrame* frame = GetMainFrame();
     if (!frame) return;
     frame->m_OnTrigonometry = [] {

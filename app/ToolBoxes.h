@@ -7,6 +7,7 @@
 #include "document/command_protocol.h"
 #include "geometry/point3d.h"
 #include "platform/dialog.h"
+#include "view3d/window/ViewCamera.h"
 
 class CFigure;
 class CPlane;
@@ -66,6 +67,8 @@ public:
     static constexpr UINT IDC_Z_EYE = 1638;
     static constexpr UINT IDC_Z_VIEW = 1639;
     static constexpr UINT IDC_RM = 1824;
+    static constexpr UINT IDC_PLAN = 1637;
+    static constexpr int kPlanSize = 260;
 
     explicit CPerspectiveBox(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
     void DoDataExchange(CDataExchange* dx) override;
@@ -85,11 +88,15 @@ public:
     BYTE m_Live = 0;
     CView3d* m_pView = nullptr;
     BOOL m_RM = 0;
+    // The plan with the camera (null before the box is first shown).
+    CViewCamera* GetCameraView() const { return m_Frame.GetView(); }
+    void OnSize(int cx, int cy) override;
 
 private:
     // Set while the box itself changes the camera, so that the redraw does
     // not write over the text being typed.
     bool m_Applying = false;
+    CView3dFrame m_Frame;
 };
 
 // The application's box (null before the first perspective switch).

@@ -526,6 +526,7 @@ void WorkRotatePointAngle(int flag, CVexoDoc* doc, void* argument)
         return;
     case 2:
         s.step = 3;
+        if (CView3d* view = doc->GetView3d()) view->AddRotationArrow(s.centre, CPoint3d(0, 0, 1));
         ShowRotateBox(s.text, doc, &WorkRotatePointAngle);
         return;
     default: {
@@ -561,6 +562,7 @@ void WorkRotateAxisAngle(int flag, CVexoDoc* doc, void* argument)
         return;
     case 2:
         s.step = 3;
+        if (CView3d* view = doc->GetView3d()) view->AddRotationArrow(s.point, s.dir);
         ShowRotateBox(s.text, doc, &WorkRotateAxisAngle);
         return;
     default: {

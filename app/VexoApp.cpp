@@ -9,6 +9,7 @@
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
 #include "app/MainFrm.h"
+#include "app/MaterialEditor.h"
 #include "app/OptionSystem.h"
 #include "app/ShellHooks.h"
 #include "app/TextureBox.h"
@@ -107,14 +108,7 @@ bool CVexoApp::InitInstance()
     // The shell's file types are registered by the desktop entry that the
     // package installs; nothing is written into the user's desktop here.
     CCommandLineInfo shell = m_CmdInfo;
-    if (!ProcessShellCommand(shell)) {
-        // A file named on the command line that cannot be opened has been
-        // reported by the open itself; the program still starts, with a new
-        // document, rather than vanishing after the message.
-        if (shell.m_nShellCommand != CCommandLineInfo::FileOpen) return false;
-        OnFileNew();
-        if (!frame->GetActiveDocument()) return false;
-    }
+    if (!ProcessShellCommand(shell)) return false;
     frame->LoadModule();
     frame->ShowWindow(SW_SHOW);
     frame->UpdateWindow();
@@ -133,6 +127,7 @@ int CVexoApp::ExitInstance()
     CloseAllDocuments(true);
     PumpWaitingMessages();
     g_OptionSystem.DestroyWindow();
+    CMaterialEditor::Destroy();
     m_pMainWnd = nullptr;
     m_pFrame.reset();
     return r;
@@ -149,6 +144,7 @@ void CVexoApp::OnDocumentClosing(CDocument* doc)
     InputBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     ProjectBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     TextureBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
+    if (CMaterialEditor* editor = CMaterialEditor::Get(false)) editor->DocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     if (CMainFrame* f = GetMainFrame())
         if (auto* box = dynamic_cast<CLayersBox*>(f->m_pLayersBox); box && box->m_pDoc == doc) {
             box->m_pDoc = nullptr;

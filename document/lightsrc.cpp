@@ -5,10 +5,24 @@
 #include "platform/archive.h"
 #include "platform/messages.h"
 
+#include <algorithm>
+#include <cmath>
+
 IMPLEMENT_SERIAL(CLightSrc, CFigure, VERSIONABLE_SCHEMA | 1)
 
 bool g_bLightDisplayOff = false;
 bool g_bLightMarkersDrawn = false;
+
+namespace {
+CLightSrcHooks& LightHooks()
+{
+    static CLightSrcHooks hooks;
+    return hooks;
+}
+}  // namespace
+
+void SetLightSrcHooks(const CLightSrcHooks& hooks) { LightHooks() = hooks; }
+const CLightSrcHooks& GetLightSrcHooks() { return LightHooks(); }
 
 CLightSrc::CLightSrc() : CFigure(FIG_TYPE_LIGHT, kDefaultColor) { SetDefaults(); }
 
@@ -154,4 +168,67 @@ int CLightSrc::GetPoint(const CSelectPrim* prim, CPoint3d& out)
     }
     out = m_Position;
     return 0;
+}
+
+void CLightSrc::Draw3D(CView3d* view)
+{
+    if (IsHidden()) return;
+    if (LightHooks().drawMarker) LightHooks().drawMarker(*this, view);
+}
+
+double CLightSrc::DistanceInView(const CPoint3d& p, CView3d* view)
+{
+    if (g_bLightDisplayOff || !view) return NO_HIT;
+    CPoint3d s;
+    m_Position.ProjectToView(view, s);
+    return std::hypot(s.x - p.x, s.y - p.y);
+}
+
+double CLightSrc::PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim)
+{
+    const double d = DistanceInView(p, view);
+    if (prim) prim->SetFigure(this);
+    return d;
+}
+
+BOOL CLightSrc::IsInsideRect(const CPoint3d& a, const CPoint3d& b, CView3d* view)
+{
+    if (g_bLightDisplayOff || !view) return FALSE;
+    CPoint3d s;
+    m_Position.ProjectToView(view, s);
+    return s.x >= std::min(a.x, b.x) && s.x <= std::max(a.x, b.x) && s.y >= std::min(a.y, b.y) &&
+           s.y <= std::max(a.y, b.y);
+}
+
+void CLightSrc::EditProperties()
+{
+    if (LightHooks().editProperties) LightHooks().editProperties(*this);
+}
+
+int CLightSrc::MakeConeCircle(double r, double d, double t, CPoint3d* out) const
+{
+    if (!out || r <= 0) return 0;
+    if (t < 0.0003) t = 0.02;
+    constexpr double kTwoPi = 6.283185307179586;
+    // Segments whose chord error is t; a tolerance past the radius gives the
+    // fewest points.
+    const double c = std::clamp(1.0 - t / r, -1.0, 1.0);
+    const double half = std::acos(c);
+    int n = half > 0 ? static_cast<int>(std::ceil(kTwoPi / (2 * half))) : kMaxConePoints;
+    if (n > kMaxConePoints) n = kMaxConePoints;
+    if (n <= 32) n = 33;
+    CSystemCoord cs;
+    if (m_pDoc) m_pDoc->GetSystemCoord(cs);
+    const CPoint3d centre = m_Position + m_Direction * d;
+    // Turns that keep the length (the point is a radius, not a direction).
+    const auto turn = [](const CPoint3d& q, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) {
+        return X * q.x + Y * q.y + Z * q.z;
+    };
+    for (int i = 0; i < n; ++i) {
+        const double a = kTwoPi * i / (n - 1);
+        CPoint3d q = turn(CPoint3d(r * std::cos(a), r * std::sin(a), 0), m_AxisX, m_AxisY, m_AxisZ);
+        if (m_pDoc) q = turn(q, cs.m_AxisX, cs.m_AxisY, cs.m_AxisZ);
+        out[i] = q + centre;
+    }
+    return n;
 }

@@ -27,6 +27,22 @@ public:
     void MoveTo(const CPoint3d& from, const CPoint3d& to) override;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
     BOOL IsEmpty() override { return FALSE; }
+    void Draw3D(CView3d* view) override;
+    double DistanceInView(const CPoint3d& p, CView3d* view) override;
+    double PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
+    BOOL IsInsideRect(const CPoint3d& a, const CPoint3d& b, CView3d* view) override;
+    void EditProperties() override;
+
+    // The points of a circle of radius r about position + d x direction, in
+    // the plane of the light's local X and Y axes, with a chord error of at
+    // most t (below 0.0003: 0.02); between 33 and kMaxConePoints points, the
+    // last repeating the first. None for r = 0. Returns the count.
+    static constexpr int kMaxConePoints = 1000;
+    int MakeConeCircle(double r, double d, double t, CPoint3d* out) const;
+
+    // Sets GL light number index (0 for GL_LIGHT0) from the light and
+    // enables it; defined with the 3D view's GL code (view3d/core).
+    void SetupGL(int index);
 
     void SetDefaults();
     void CopySettings(const CLightSrc& other);
@@ -49,9 +65,20 @@ public:
     float m_ShadowDensity = 0.5f;
 };
 
+// What a light needs of the 3D view and of the shell: its marker, drawn by
+// the 3D view, and its property dialog, which answers true on OK. Without
+// them a light draws nothing and its properties do not open.
+struct CLightSrcHooks {
+    void (*drawMarker)(CLightSrc& light, CView3d* view) = nullptr;
+    bool (*editProperties)(CLightSrc& light) = nullptr;
+};
+void SetLightSrcHooks(const CLightSrcHooks& hooks);
+const CLightSrcHooks& GetLightSrcHooks();
+
 // Whether the views show (and switch on) their lights; the 3D view sets it.
 // While it is off, lights are hidden and have no extent.
 extern bool g_bLightDisplayOff;
-// Whether the views draw a marker for a shown light (not yet: until they do,
-// a light has no extent and fits and the camera frame the other figures).
+// Whether the views draw a marker for a shown light (set when the 3D view's
+// drawing is installed); without markers a light has no extent, so that
+// fits and the camera frame the other figures.
 extern bool g_bLightMarkersDrawn;

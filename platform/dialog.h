@@ -13,7 +13,8 @@
 
 // One control of a dialog template.
 struct CDialogControl {
-    std::string kind;   // label, edit, check, radio, button, group, combo, list, spin, pane, line, bitmap, number
+    std::string kind;   // label, edit, check, radio, button, group, combo, list, spin, pane, line, bitmap, number,
+                        // slider, colour
     UINT id = 0;        // 0xFFFF for labels without an id
     std::string text;
     std::string label;  // text shown before an edit, combo or number
@@ -214,6 +215,25 @@ public:
     void SetRange(int lower, int upper);
     void SetPos(int pos);
     int GetPos() const;
+};
+
+// A horizontal slider (range= and pos= in the template). Moving it reports
+// OnControlChange; setting its position from the program does not.
+class CSliderCtrl : public CWnd {
+public:
+    void SetRange(int lower, int upper);
+    void SetPos(int pos);
+    int GetPos() const;
+    int GetRangeMax() const;
+};
+
+// A colour picker: a button showing its colour; a click opens the colour
+// dialog and, when a colour is chosen there, reports OnControlChange.
+// Setting the colour from the program reports nothing.
+class CColourPicker : public CWnd {
+public:
+    void SetColour(COLORREF colour);
+    COLORREF GetColour() const;
 };
 
 // Standard range message of a failed check.

@@ -2,6 +2,7 @@
 #include "platform/qt_internal.h"
 
 #include "platform/messages.h"
+#include "platform/shell.h"
 #include "platform/winapp.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -94,6 +97,14 @@ void SetControlText(QWidget* c, const QString& t)
 void Tag(QWidget* w, UINT id)
 {
     if (id != 0xFFFF) w->setProperty("vexo_id", id);
+}
+
+// The square of a colour picker's colour, shown on its button.
+void SetPickerSwatch(QPushButton* b, COLORREF colour)
+{
+    QPixmap square(20, 14);
+    square.fill(Color(colour));
+    b->setIcon(QIcon(square));
 }
 
 // Builds the controls of a template into the dialog widget.
@@ -215,6 +226,28 @@ void BuildControls(CDialog* dlg, QDialog* box, const CDialogTemplate& t)
             p->layout()->setContentsMargins(0, 0, 0, 0);
             made = p;
             place(p);
+        } else if (c.kind == "slider") {
+            auto* s = new QSlider(Qt::Horizontal);
+            s->setRange(c.rangeMin, c.rangeMax);
+            s->setValue(c.position);
+            if (c.width) s->setMinimumWidth(c.width);
+            QObject::connect(s, &QSlider::valueChanged, box, [dlg, id = c.id] { dlg->OnControlChange(id); });
+            made = s;
+            placeLabelled(c.text.empty() ? c.label : c.text, s);
+        } else if (c.kind == "colour") {
+            auto* b = new QPushButton(Q(c.text.c_str()));
+            b->setAutoDefault(false);
+            b->setProperty("vexo_colour", static_cast<uint>(RGB(255, 255, 255)));
+            SetPickerSwatch(b, RGB(255, 255, 255));
+            QObject::connect(b, &QPushButton::clicked, box, [dlg, b, id = c.id] {
+                COLORREF colour = b->property("vexo_colour").toUInt();
+                if (ChooseColorDialog(colour, dlg) != IDOK) return;
+                b->setProperty("vexo_colour", static_cast<uint>(colour));
+                SetPickerSwatch(b, colour);
+                dlg->OnControlChange(id);
+            });
+            made = b;
+            place(b);
         } else if (c.kind == "line") {
             auto* f = new QFrame;
             f->setFrameShape(QFrame::HLine);
@@ -390,6 +423,11 @@ std::set<UINT> CDialog::ExchangedControlIds()
 void CDialog::ClickDlgButton(UINT id)
 {
     QWidget* c = FindControl(this, id);
+    // A colour picker opens its colour dialog as a click of the user would.
+    if (c && c->property("vexo_colour").isValid()) {
+        if (auto* b = qobject_cast<QPushButton*>(c)) b->click();
+        return;
+    }
     if (auto* r = qobject_cast<QRadioButton*>(c)) r->setChecked(true);
     else if (auto* b = qobject_cast<QCheckBox*>(c)) b->toggle();
     if (id == IDOK) OnOK();
@@ -469,6 +507,8 @@ CWnd* CWnd::GetDlgItem(UINT id) const
     if (!slot) {
         bool spinId = c->property("vexo_spin").isValid() && c->property("vexo_spin").toUInt() == id;
         if (spinId) slot = std::make_unique<CSpinButtonCtrl>();
+        else if (qobject_cast<QSlider*>(c)) slot = std::make_unique<CSliderCtrl>();
+        else if (c->property("vexo_colour").isValid()) slot = std::make_unique<CColourPicker>();
         else if (qobject_cast<QLineEdit*>(c) || qobject_cast<QSpinBox*>(c)) slot = std::make_unique<CEdit>();
         else if (qobject_cast<QAbstractButton*>(c)) slot = std::make_unique<CButton>();
         else if (qobject_cast<QComboBox*>(c)) slot = std::make_unique<CComboBox>();
@@ -830,6 +870,48 @@ void CListBox::SetSel(int index, bool select)
 {
     QListWidget* l = List(m_hWnd);
     if (l && l->item(index)) l->item(index)->setSelected(select);
+}
+
+void CSliderCtrl::SetRange(int lower, int upper)
+{
+    if (auto* s = qobject_cast<QSlider*>(W(m_hWnd))) {
+        const QSignalBlocker quiet(s);
+        s->setRange(lower, upper);
+    }
+}
+
+void CSliderCtrl::SetPos(int pos)
+{
+    if (auto* s = qobject_cast<QSlider*>(W(m_hWnd))) {
+        const QSignalBlocker quiet(s);
+        s->setValue(pos);
+    }
+}
+
+int CSliderCtrl::GetPos() const
+{
+    auto* s = qobject_cast<QSlider*>(W(m_hWnd));
+    return s ? s->value() : 0;
+}
+
+int CSliderCtrl::GetRangeMax() const
+{
+    auto* s = qobject_cast<QSlider*>(W(m_hWnd));
+    return s ? s->maximum() : 0;
+}
+
+void CColourPicker::SetColour(COLORREF colour)
+{
+    if (auto* b = qobject_cast<QPushButton*>(W(m_hWnd))) {
+        b->setProperty("vexo_colour", static_cast<uint>(colour));
+        SetPickerSwatch(b, colour);
+    }
+}
+
+COLORREF CColourPicker::GetColour() const
+{
+    QWidget* b = W(m_hWnd);
+    return b ? static_cast<COLORREF>(b->property("vexo_colour").toUInt()) : 0;
 }
 
 void CSpinButtonCtrl::SetRange(int lower, int upper)

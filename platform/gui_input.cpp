@@ -254,6 +254,57 @@ bool CWnd::TranslateAccelerator(UINT tableId, const MSG& msg)
     return false;
 }
 
+namespace {
+
+// The command of the table's entry for a key with its modifiers; 0 when none.
+UINT AcceleratorCommand(UINT tableId, int combined)
+{
+    const auto* table = FindAcceleratorResource(tableId);
+    if (!table || !combined) return 0;
+    for (const CAccelerator& acc : *table) {
+        const QKeySequence seq(QString::fromStdString(acc.key), QKeySequence::PortableText);
+        if (seq.count() == 1 && seq[0].toCombined() == combined) return acc.command;
+    }
+    return 0;
+}
+
+// Claims the table's keys for the window: the shortcut pass is told the key
+// is the widget's own, and the key press then runs the command.
+class AcceleratorFilter : public QObject {
+public:
+    AcceleratorFilter(CWnd* owner, UINT table, QObject* parent) : QObject(parent), m_Table(table), m_Owner(owner) {}
+    UINT m_Table;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        const UINT id = AcceleratorCommand(m_Table, k->keyCombination().toCombined());
+        if (!id) return false;
+        k->accept();
+        if (e->type() == QEvent::ShortcutOverride) return true;
+        m_Owner->SendCommand(id);
+        return true;
+    }
+
+private:
+    CWnd* m_Owner;
+};
+
+}  // namespace
+
+void CWnd::UseAccelerators(UINT tableId)
+{
+    QWidget* w = W(m_hWnd);
+    if (!w) return;
+    if (auto* f = w->findChild<AcceleratorFilter*>(QString(), Qt::FindDirectChildrenOnly)) {
+        f->m_Table = tableId;
+        return;
+    }
+    w->installEventFilter(new AcceleratorFilter(this, tableId, w));
+}
+
 void PostInputMessage(CWnd* wnd, const MSG& msg)
 {
     QWidget* w = wnd ? W(wnd->m_hWnd) : nullptr;

@@ -275,6 +275,11 @@ public:
     // message matches, through this window's command routing; false when
     // the table has none (or does not exist).
     bool TranslateAccelerator(UINT tableId, const MSG& msg);
+    // While the window has the keyboard focus, the keys of this accelerator
+    // table run their commands before any of the main window's shortcuts
+    // (which would otherwise take the keys both tables share). Needs the
+    // window; a later call replaces the table.
+    void UseAccelerators(UINT tableId);
 
     // Used by the window half.
     void Attach(HWND hwnd, UINT id, CWnd* parent, bool owned);

@@ -3,6 +3,10 @@
 #include "curves/figures/curveview.h"
 #include "curves/pointlist/draftprojection.h"
 #include "curves/pointlist/line.h"
+#include "curves/segments/linkgeom.h"
+#include "curves/segments/linkline.h"
+#include "geometry/line2p.h"
+#include "geometry/systemcoord.h"
 #include "geometry/geomfunc.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
@@ -10,6 +14,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <cmath>
 #include <vector>
 
@@ -93,6 +99,9 @@ void CFillet::ScaleAbout(const CPoint3d& c, double kx, double ky, double kz)
     m_Start.ScaleAbout(c, kx, ky, kz);
     m_End.ScaleAbout(c, kx, ky, kz);
 }
+
+void CFillet::ToWorldCS(const CSystemCoord& cs) { ToWorldAxes(cs.m_Origin, cs.m_AxisX, cs.m_AxisY, cs.m_AxisZ); }
+void CFillet::ToLocalCS(const CSystemCoord& cs) { ToLocalAxes(cs.m_Origin, cs.m_AxisX, cs.m_AxisY, cs.m_AxisZ); }
 
 double CFillet::GetRadius() const { return (m_Start - m_Center).Length(); }
 
@@ -304,4 +313,164 @@ void CFillet::DrawGDI(CDrawDC* dc, double dx, double dy, double scale) const
         dc->MoveTo(TruncToDevice(scale * (dx + pts[i].x)), TruncToDevice(scale * (dy + pts[i].y)));
         dc->LineTo(TruncToDevice(scale * (dx + pts[i + 1].x)), TruncToDevice(scale * (dy + pts[i + 1].y)));
     }
+}
+
+int CFillet::GetMidPoint(CPoint3d& out) const
+{
+    std::unique_ptr<CLine> line(ToPolyline(0.01));
+    if (!line) return 1;
+    out = line->GetMidPoint();
+    return 0;
+}
+
+// ---- Plan intersections ----------------------------------------------------------
+
+namespace {
+
+// Keeps the crossings that lie on the arc (tested at the arc's height) and
+// writes them with z = 0; the number kept.
+int KeepInSweep(const CFillet& f, const CFillet* other, const CPoint3d* found, int n, CPoint3d* out)
+{
+    int kept = 0;
+    for (int i = 0; i < n && i < 2; ++i) {
+        if (!f.IsInSweep(CPoint3d(found[i].x, found[i].y, f.m_Center.z))) continue;
+        if (other && !other->IsInSweep(CPoint3d(found[i].x, found[i].y, other->m_Center.z))) continue;
+        out[kept++] = CPoint3d(found[i].x, found[i].y, 0.0);
+    }
+    return kept;
+}
+
+bool ReserveTwo(CPoint3d** buffer)
+{
+    if (!buffer) return false;
+    void* q = std::realloc(*buffer, sizeof(CPoint3d) * 2);
+    if (!q) {
+        ErrorBoxId(323);
+        return false;
+    }
+    *buffer = static_cast<CPoint3d*>(q);
+    return true;
+}
+
+}  // namespace
+
+int CFillet::IntersectSegment2D(const LINE_2P& line, CPoint3d** buffer) const
+{
+    if (!ReserveTwo(buffer)) return 0;
+    CPoint3d x[2];
+    const int n = CircleCrossLine(m_Center, GetRadius(), line, x[0], x[1]);
+    return KeepInSweep(*this, nullptr, x, n, *buffer);
+}
+
+int CFillet::IntersectSegment(const CPoint3d& a, const CPoint3d& b, CPoint3d** buffer) const
+{
+    LINE_2P line;
+    if (line.Set(a, b) != 0) {
+        // A line of no length crosses nothing; the buffer still grows.
+        if (!ReserveTwo(buffer)) return 0;
+        return 0;
+    }
+    return IntersectSegment2D(line, buffer);
+}
+
+int CFillet::IntersectPolyline(const CLine& polyline, CPoint3d** buffer) const
+{
+    if (!ReserveTwo(buffer)) return 0;
+    CPoint3d found[2];
+    int n = 0;
+    for (int i = 0; i + 1 < polyline.np() && n < 2; ++i) {
+        LINE_2P seg;
+        if (seg.Set(polyline.m_Points[i], polyline.m_Points[i + 1]) != 0) continue;
+        CPoint3d x[2];
+        const int k = CircleCrossSegment(m_Center, GetRadius(), seg, x[0], x[1]);
+        for (int j = 0; j < k && n < 2; ++j) found[n++] = x[j];
+    }
+    return KeepInSweep(*this, nullptr, found, n, *buffer);
+}
+
+int CFillet::IntersectCircle(const CPoint3d& centre, double radius, CPoint3d out[2]) const
+{
+    CPoint3d x[2];
+    const int n = CircleCrossCircle(m_Center, GetRadius(), centre, radius, x[0], x[1]);
+    return KeepInSweep(*this, nullptr, x, n, out);
+}
+
+int CFillet::IntersectFillet(const CFillet& other, CPoint3d out[2]) const
+{
+    CPoint3d x[2];
+    const int n = CircleCrossCircle(m_Center, GetRadius(), other.m_Center, other.GetRadius(), x[0], x[1]);
+    return KeepInSweep(*this, &other, x, n, out);
+}
+
+// ---- Segments ------------------------------------------------------------------------
+
+namespace {
+
+CLinkLine* NewSegment(const char* className)
+{
+    const CRuntimeClass* cls = CRuntimeClass::FromName(className);
+    if (!cls) return nullptr;
+    CObject* obj = cls->CreateObject();
+    CLinkLine* link = DynamicDowncast<CLinkLine>(obj);
+    if (!link) delete obj;
+    return link;
+}
+
+}  // namespace
+
+CLinkLine* CFillet::MakeArc() const
+{
+    if (!IsUsableLength(GetRadius())) {
+        ErrorBox("Bad FILLET!\nR==0");
+        return nullptr;
+    }
+    CLinkLine* arc = NewSegment("CArc");
+    if (!arc) return nullptr;
+    if (arc->Init(3) != 0) {
+        delete arc;
+        return nullptr;
+    }
+    arc->AssignPoint(0, m_Start);
+    arc->AssignPoint(1, m_Center);
+    arc->AssignPoint(2, m_End);
+    arc->Rebuild();
+    return arc;
+}
+
+CLinkLine* CFillet::MakeSpline() const
+{
+    const double R = GetRadius();
+    if (!IsUsableLength(R)) {
+        ErrorBox("Bad FILLET!\nR==0");
+        return nullptr;
+    }
+    const double angle = SafeAcos(UnitOrZero(m_Start - m_Center).Dot(UnitOrZero(m_End - m_Center)));
+    // A chord height of R / 25: one node about every 16 degrees.
+    // A sweep that is not a number (from points that are not) gives the
+    // fewest nodes rather than an undefined count.
+    const double steps = angle / SafeAcos(24.0 / 25.0);
+    const int n = std::isfinite(steps) ? std::clamp(static_cast<int>(steps), 2, 1023) : 2;
+    CPoint3d X, Y, Z;
+    if (!Frame(X, Y, Z)) {
+        ErrorBox("Bad Point FILLET!\n");
+        return nullptr;
+    }
+    CLinkLine* spline = NewSegment("CSpline");
+    if (!spline) return nullptr;
+    if (spline->Init(n + 1) != 0) {
+        delete spline;
+        return nullptr;
+    }
+    for (int i = 0; i <= n; ++i) {
+        const double a = angle * i / n;
+        CPoint3d p(R * std::cos(a), R * std::sin(a), 0.0);
+        p.ToWorldAxes(m_Center, X, Y, Z);
+        spline->AssignPoint(i, p);
+    }
+    spline->Reverse();
+    if (spline->Rebuild() != 0) {
+        delete spline;
+        return nullptr;
+    }
+    return spline;
 }

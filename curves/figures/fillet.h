@@ -3,10 +3,9 @@
 // three points from the radius text and trims its own segments to them; the
 // record only knows its arc.
 //
-// This file holds the part of the record that the polyline figure needs:
-// storage, transforms, sampling, length, the sweep test, characteristic
-// points, plan and screen distances and drawing. Intersections and the
-// spline conversions belong with the sketch code that owns fillets in full.
+// Storage, transforms, sampling, length, the sweep test, characteristic
+// points, plan and screen distances, drawing, plan intersections and the
+// conversion into segments of composite curves.
 #pragma once
 
 #include "geometry/point3d.h"
@@ -18,9 +17,11 @@ class CArchive;
 class CDraftProjection;
 class CDrawDC;
 class CLine;
+class CLinkLine;
 class CSystemCoord;
 class CView3d;
 struct CViewProjection;
+struct LINE_2P;
 
 class CFillet {
 public:
@@ -51,6 +52,8 @@ public:
     void ToWorldAxes(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z);
     void ToLocalAxes(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z);
     void ScaleAbout(const CPoint3d& c, double kx, double ky, double kz);
+    void ToWorldCS(const CSystemCoord& cs);
+    void ToLocalCS(const CSystemCoord& cs);
 
     double GetRadius() const;
     // 1 when the point, seen from the centre, lies within the arc's angle.
@@ -63,6 +66,8 @@ public:
     CLine* ToPolyline(double tol) const;
     // Sum of the chords of the arc sampled at 0.01.
     double GetLength() const;
+    // The point at half that length; 1 when the arc has no samples.
+    int GetMidPoint(CPoint3d& out) const;
     // Points 3..6 (centre + R along Y, + X, - Y, - X) when the arc lies in
     // z = 0 within 0.01, otherwise the centre four times.
     void QuadrantPoints(CPoint3d out[4]) const;
@@ -83,6 +88,25 @@ public:
     // to the arc sampled at 0.03 (1e15 when that gives fewer than 2 points).
     double PickPointPlaced(const CPoint3d& cursor, const CDraftProjection& place, int& index) const;
     double DistancePlaced(const CPoint3d& cursor, const CDraftProjection& place) const;
+
+    // Plan crossings of the arc (z = 0; only crossings within the arc's
+    // sweep count, the first two of the circle's at most): with the
+    // segments of a polyline, with the infinite line through two points or
+    // of a record, with a circle, with another fillet's arc. The buffer
+    // variants reallocate the caller's C-heap block to two points (message
+    // 323 and 0 when that fails); the others write into out[2].
+    int IntersectPolyline(const CLine& line, CPoint3d** buffer) const;
+    int IntersectSegment(const CPoint3d& a, const CPoint3d& b, CPoint3d** buffer) const;
+    int IntersectSegment2D(const LINE_2P& line, CPoint3d** buffer) const;
+    int IntersectCircle(const CPoint3d& centre, double radius, CPoint3d out[2]) const;
+    int IntersectFillet(const CFillet& other, CPoint3d out[2]) const;
+
+    // The arc as a new arc segment (records start, centre, end) and as a new
+    // spline segment running from the end to the start, one node about every
+    // 16 degrees; null ("Bad FILLET!\nR==0" for a zero radius) when it cannot
+    // be made or the segment kind is not part of the program.
+    CLinkLine* MakeArc() const;
+    CLinkLine* MakeSpline() const;
 
     // The arc as a GL line strip (and its marks when knots are shown).
     void DrawGL(CView3d* view, COLORREF colour) const;

@@ -9,6 +9,7 @@
 #include "app/MeasureCommands.h"
 #include "app/PolylineCommand.h"
 #include "app/PlaneBox.h"
+#include "app/Point2DBox.h"
 #include "app/ValueBoxes.h"
 #include "document/figure.h"
 #include "support/dialog_templates.h"
@@ -30,7 +31,7 @@ public:
     void TearDown() override
     {
         SetModalBoxScript(nullptr);
-        for (CDialog* box : std::initializer_list<CDialog*>{GetLineBox(), GetPlaneBox()})
+        for (CDialog* box : std::initializer_list<CDialog*>{GetLineBox(), GetPlaneBox(), GetPoint2DBox()})
             if (box && box->GetSafeHwnd()) box->ShowWindow(SW_HIDE);
         AppViewTest::TearDown();
     }
@@ -92,6 +93,9 @@ TEST_F(Measure, MeasurementsTakeTheirInputsAndShowTheResult)
         {cmd::kAngleLinePlane, [](Measure& t) { t.TypeLine("0 0 0", "1 0 1"); t.TypePlane("0 0 1 0"); },
          "   45     0     0"},
         {cmd::kAnglePlanes, [](Measure& t) { t.TypePlane("0 0 1 0"); t.TypePlane("0 0 -1 0"); }, "  180     0     0"},
+        {cmd::kDistPoints, [](Measure& t) { t.TypePoint("1 2 3"); t.TypePoint("4 6 15"); }, "Дистанция =    13.000"},
+        {cmd::kAngleLines, [](Measure& t) { t.TypeLine("0 0 0", "10 0 0"); t.TypeLine("5 5 5", "15 15 5"); },
+         "   45     0     0"},
     };
     for (const auto& c : cases) {
         MessageCapture sink;
@@ -242,12 +246,70 @@ TEST_F(Measure, CommandsAreInTheMenu)
     const std::vector<UINT> ids = MenuCommandIds(128);
     ASSERT_FALSE(ids.empty());
     for (UINT id : {cmd::kDistPointLine, cmd::kDistPointPlane, cmd::kAngleLinePlane, cmd::kAnglePlanes,
-                    cmd::kVolumeReport, cmd::kReport, cmd::kFigureInfo}) {
+                    cmd::kVolumeReport, cmd::kReport, cmd::kFigureInfo, cmd::kDistPoints, cmd::kAngleLines}) {
         EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
         EXPECT_TRUE(Frame()->IsCommandEnabled(id) || id == cmd::kFigureInfo) << id;
     }
     view->TogglePerspective();
-    EXPECT_FALSE(Frame()->IsCommandEnabled(cmd::kDistPointLine));
+    for (UINT id : {cmd::kDistPointLine, cmd::kDistPoints, cmd::kAngleLines})
+        EXPECT_FALSE(Frame()->IsCommandEnabled(id)) << id;
     view->TogglePerspective();
     EXPECT_TRUE(Frame()->IsCommandEnabled(cmd::kDistPointLine));
+}
+
+// The distance between two points: each point is asked with its own prompt;
+// Retry asks for the first point again, and the second keeps its last value
+// until a new one is given.
+TEST_F(Measure, DistanceBetweenPointsRetriesFromTheFirstPoint)
+{
+    MessageCapture sink;
+    sink.answers = {IDRETRY, IDCANCEL};
+    Frame()->SendCommand(cmd::kDistPoints);
+    EXPECT_EQ(sink.statuses.back(), "Введите пожалуйста 1-ю Точку");
+    TypePoint("0 0 0");
+    EXPECT_EQ(sink.statuses.back(), "Введите пожалуйста 2-ю Точку");
+    TypePoint("3 4 0");
+    ASSERT_EQ(sink.texts, std::vector<std::string>{"Дистанция =     5.000"});
+    ASSERT_NE(doc->work_function, nullptr);
+    EXPECT_EQ(sink.statuses.back(), "Введите пожалуйста 1-ю Точку");
+    TypePoint("300 4 0");
+    EXPECT_EQ(sink.statuses.back(), "Введите пожалуйста 2-ю Точку");
+    GetPoint3dBox()->ClickDlgButton(IDOK);
+    EXPECT_EQ(sink.texts.back(), "Дистанция =   297.000");
+    EXPECT_EQ(doc->work_function, nullptr);
+}
+
+// In work-plane mode the points are plan points of the 2D point box.
+TEST_F(Measure, DistanceInWorkPlaneModeTakesPlanPoints)
+{
+    MessageCapture sink;
+    sink.answers = {IDCANCEL};
+    view->EnterPlaneMode();
+    Frame()->SendCommand(cmd::kDistPoints);
+    for (const char* text : {"10 10", "16 18"}) {
+        CPoint2DBox* box = GetPoint2DBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->IsWindowVisible()) << text;
+        EXPECT_FALSE(GetPoint3dBox() && GetPoint3dBox()->IsWindowVisible());
+        box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, text);
+        box->ClickDlgButton(IDOK);
+    }
+    EXPECT_EQ(sink.texts, std::vector<std::string>{"Дистанция =    10.000"});
+    EXPECT_EQ(doc->work_function, nullptr);
+    view->LeavePlaneMode();
+}
+
+// Two parallel or opposite lines, and lines at a right angle.
+TEST_F(Measure, AngleBetweenLinesInDegreesMinutesSeconds)
+{
+    const struct {
+        CPoint3d d1, d2;
+        const char* text;
+    } cases[] = {
+        {{1, 0, 0}, {2, 0, 0}, "    0     0     0"},
+        {{1, 0, 0}, {-1, 0, 0}, "  180     0     0"},
+        {{0, 0, 1}, {0, 3, 0}, "   90     0     0"},
+        {{1, 0, 0}, {1, 1, 0}, "   45     0     0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AngleLinesText(c.d1, c.d2), c.text);
 }

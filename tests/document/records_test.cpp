@@ -74,6 +74,8 @@ TEST_F(Records, LightRecordInterleavesItsColours)
     EXPECT_EQ(back.m_SpotExponent, 9);
     EXPECT_EQ(back.m_ShadowDensity, 0.25f);
     EXPECT_EQ(back.m_Direction, CPoint3d(0, 0, -1));
+    // Stored again, the light gives the same bytes.
+    EXPECT_EQ(StoreRecord(back), bytes);
     // A copy has every field, and moving it moves only the position.
     std::unique_ptr<CFigure> copy(light.Clone(FALSE));
     auto* c = static_cast<CLightSrc*>(copy.get());

@@ -117,7 +117,10 @@ const Layer kLayers[] = {
 // the document offers). A pair that really needs the other's classes (solids
 // built from surfaces, say) is listed here, from the includer to the
 // included, with the reason beside it.
-const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {};
+const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
+    // Sketch constraints act on the segments of composite curves they bind.
+    {"sketch", "curves"},
+};
 
 // The ray tracer is a library on its own: its own headers and the platform's.
 const char* const kStandalone = "lumisect";

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QSlider>
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
@@ -173,6 +174,55 @@ TEST(GuiDialogs, TemplateControlsDrivenById)
     auto* edit = DynamicDowncast<CEdit>(box.GetDlgItem(1080));
     EXPECT_NE(edit, nullptr);
     EXPECT_EQ(box.GetDlgItem(4242), nullptr);
+}
+
+// Sliders and colour pickers report only what the user does: the program
+// setting their values reports nothing (a shown value must never come back
+// as an edit), a user's move or chosen colour reports once, a cancelled
+// colour dialog not at all.
+TEST(GuiDialogs, SlidersAndColourPickersReportOnlyTheUsersChanges)
+{
+    AfxEnsureToolkit();
+    struct Recorder : CDialog {
+        Recorder() : CDialog(750) {}
+        std::vector<UINT> changes;
+        void OnControlChange(UINT id) override { changes.push_back(id); }
+    } box;
+    ASSERT_TRUE(box.Create());
+    auto* slider = dynamic_cast<CSliderCtrl*>(box.GetDlgItem(1628));
+    auto* picker = dynamic_cast<CColourPicker*>(box.GetDlgItem(1725));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(slider->GetRangeMax(), 255);
+    slider->SetPos(100);
+    picker->SetColour(RGB(1, 2, 3));
+    EXPECT_TRUE(box.changes.empty());
+    EXPECT_EQ(slider->GetPos(), 100);
+    EXPECT_EQ(picker->GetColour(), RGB(1, 2, 3));
+
+    auto* widget = reinterpret_cast<QSlider*>(slider->GetSafeHwnd());
+    widget->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(box.changes, std::vector<UINT>{1628});
+    EXPECT_EQ(slider->GetPos(), 101);
+
+    COLORREF offered = 0;
+    SetColorDialogScript([&](COLORREF& c) {
+        offered = c;
+        c = RGB(200, 10, 20);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    box.ClickDlgButton(1725);
+    EXPECT_EQ(offered, RGB(1, 2, 3));
+    EXPECT_EQ(picker->GetColour(), RGB(200, 10, 20));
+    EXPECT_EQ(box.changes, (std::vector<UINT>{1628, 1725}));
+    SetColorDialogScript([](COLORREF& c) {
+        c = RGB(9, 9, 9);
+        return static_cast<INT_PTR>(IDCANCEL);
+    });
+    box.ClickDlgButton(1725);
+    EXPECT_EQ(picker->GetColour(), RGB(200, 10, 20));
+    EXPECT_EQ(box.changes.size(), 2u);
+    SetColorDialogScript(nullptr);
 }
 
 // A password edit hides what is typed, and hands back the plain text; an

@@ -40,13 +40,8 @@ const std::map<UINT, std::string> kWaiting = {
     {32782, "the export writers"},
     {57607, "printing, which the 3D view never does"},
     {57609, "printing, which the 3D view never does"},
-    {57635, "the 3D view's clipboard"},
-    {57634, "the 3D view's clipboard"},
-    {57637, "the 3D view's clipboard"},
-    {32999, "the 3D view's saved view"},
-    {32865, "the 3D view's measuring commands"},
-    {32934, "the 3D view's measuring commands"},
-    {33062, "the auxiliary grid figure"},
+    {57635, "cutting figures to the clipboard"},
+    {57637, "text figures, which pasted text becomes"},
     {33035, "the spline figure"},
     {32862, "the spline figure"},
     {32896, "the arc figure"},
@@ -64,9 +59,7 @@ const std::map<UINT, std::string> kWaiting = {
     {32984, "dimension figures"},
     {33087, "dimension figures"},
     {33163, "dimension figures"},
-    {33213, "light sources"},
     {33250, "rooms and walls"},
-    {33218, "the material editor"},
     {33205, "photorealistic rendering"},
     {33224, "macros"},
     {33206, "macros"},
@@ -86,7 +79,8 @@ TEST_F(StartUpMenus, EveryMainMenuEntryIsEnabledButThoseWaitingForTheirSubsystem
 
     // Two polylines grouped by the group command (a group, an undo step and
     // a command to repeat), then one more polyline, selected, so the rules
-    // that need a figure, a group or a selection pass.
+    // that need a figure, a group or a selection pass; a zoom has saved the
+    // view that can be restored.
     CFrameWnd* frame = app->GetMainFrame();
     doc->m_Selection.AddFigure(AddLine({CPoint3d(400, 100, 0), CPoint3d(500, 100, 0)}));
     doc->m_Selection.AddFigure(AddLine({CPoint3d(400, 200, 0), CPoint3d(500, 200, 0)}));
@@ -96,6 +90,9 @@ TEST_F(StartUpMenus, EveryMainMenuEntryIsEnabledButThoseWaitingForTheirSubsystem
     CLineFig* line = AddLine({CPoint3d(100, 100, 0), CPoint3d(300, 100, 0), CPoint3d(300, 250, 0)});
     doc->m_Selection.AddFigure(line);
     ASSERT_EQ(doc->GetNumSelection(), 1);
+    view->SaveView();
+    // The construction grid is offered in work-plane mode (2D modelling).
+    view->EnterPlaneMode();
 
     for (const MenuEntry& e : entries) {
         bool enabled = frame->IsCommandEnabled(e.id);

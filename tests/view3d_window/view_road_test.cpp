@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -278,7 +280,15 @@ TEST_F(ViewRoad, SavedPolylineAndViewStateComeBackByteExact)
     EXPECT_EQ(std::vector<double>(loaded.m_HiddenView3d.m_ViewBox, loaded.m_HiddenView3d.m_ViewBox + 4),
               std::vector<double>(view->m_ViewBox, view->m_ViewBox + 4));
     ASSERT_TRUE(loaded.OnSaveDocument(second.string().c_str()));
-    EXPECT_EQ(ReadAll(first), ReadAll(second));
+    // The file opens with its thumbnail, a 180 x 150 24-bit BMP: the window's
+    // middle for a document shown in a view, an offscreen picture for one
+    // that is not. Its header and everything after it come back exactly.
+    constexpr size_t kBmpHeader = 54, kThumbnail = kBmpHeader + 180 * 3 * 150;
+    const auto a = ReadAll(first), b = ReadAll(second);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), kThumbnail);
+    EXPECT_TRUE(std::equal(a.begin(), a.begin() + kBmpHeader, b.begin()));
+    EXPECT_TRUE(std::equal(a.begin() + kThumbnail, a.end(), b.begin() + kThumbnail));
 
     // Opened in the program, the file's camera is the new view's.
     auto* opened = DynamicDowncast<CVexoDoc>(app->OpenDocumentFile(first.string().c_str()));
@@ -513,9 +523,8 @@ TEST_F(ViewRoad, PolylineDirectionArrowsAreTemporaryLines)
 
 // The new document's lights stay out of the scene's extent while the light
 // display is off (the default), so fitting and the perspective camera frame
-// the figures. The display's command shows them, but while the view draws no
-// light marker a fit still frames the figures alone; once markers are drawn
-// the shown lights count.
+// the figures. The display's command shows them with their markers, and
+// then the shown lights count.
 TEST_F(ViewRoad, LightDisplayDecidesWhetherLightsCountInTheScene)
 {
     const CPoint3d pts[] = {{0, 0, 0}, {1000, 500, 200}};
@@ -539,18 +548,17 @@ TEST_F(ViewRoad, LightDisplayDecidesWhetherLightsCountInTheScene)
     EXPECT_NEAR(view->m_Eye.y, 250 - 1000, 1e-6);
     app->GetMainFrame()->SendCommand(33157);
 
+    // The program's views draw light markers.
+    EXPECT_TRUE(g_bLightMarkersDrawn);
     app->GetMainFrame()->SendCommand(33214);
     EXPECT_EQ(app->GetMainFrame()->GetCommandCheck(33214), 1);
     ASSERT_TRUE(view->GetSceneExtent(X, Y, Z, box));
-    EXPECT_NEAR(box.XMin, 0, 1e-9);
-    EXPECT_NEAR(box.XMax, 1000, 1e-9);
-    app->GetMainFrame()->SendCommand(view3d::kCmdFitAll);
-    EXPECT_LT(view->m_ViewBox[1] - view->m_ViewBox[0], 2000);
-    g_bLightMarkersDrawn = true;
-    ASSERT_TRUE(view->GetSceneExtent(X, Y, Z, box));
     EXPECT_GT(box.XMax - box.XMin, 10000);
-    g_bLightMarkersDrawn = false;
+    app->GetMainFrame()->SendCommand(view3d::kCmdFitAll);
+    EXPECT_GT(view->m_ViewBox[1] - view->m_ViewBox[0], 10000);
     app->GetMainFrame()->SendCommand(33214);
+    ASSERT_TRUE(view->GetSceneExtent(X, Y, Z, box));
+    EXPECT_NEAR(box.XMax, 1000, 1e-9);
 }
 
 // " 2D-Моделирование" turns the 3D view to look straight down on XY, framing

@@ -1,5 +1,8 @@
 #include "view3d/core/grip.h"
 
+#include "curves/segments/linkline.h"
+#include "document/figure.h"
+
 #include "document/vexodoc.h"
 #include "geometry/plane.h"
 #include "platform/messages.h"
@@ -124,3 +127,24 @@ int CGrip::Drag(CPickView* view, int keyFlags, int x, int y)
     }
     return m_OnEnd ? m_OnEnd(m_Prim) : 0;
 }
+
+// ---- Grips of composite-curve segments -------------------------------------------
+
+namespace {
+
+// A segment asks for one grip per point; the grip goes to the active
+// document and reports its drags to the segment's callback.
+void MakeLinkGrip(const CPoint3d& point, LinkGripFn onMove, const CSelectPrim& prim, void* /*user*/)
+{
+    CVexoDoc* doc = GetActiveDocumentForFigures();
+    if (!doc) return;
+    auto* grip = new CGrip(point);
+    grip->SetTarget(onMove, prim, nullptr, prim.Index, nullptr);
+    doc->AddGrip(grip);
+}
+
+struct InstallLinkGrips {
+    InstallLinkGrips() { SetLinkGripMaker(MakeLinkGrip); }
+} g_InstallLinkGrips;
+
+}  // namespace

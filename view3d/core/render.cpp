@@ -7,6 +7,7 @@
 #include "document/vexodoc.h"
 #include "view3d/core/back_image.h"
 #include "view3d/core/glcolor.h"
+#include "view3d/core/light_gl.h"
 #include "view3d/core/offscreen_gl.h"
 #include "view3d/core/picker.h"
 
@@ -45,8 +46,25 @@ void VisibleFigures(CVexoDoc* doc, std::vector<CFigure*>& out)
 
 CView3dPicker* (*g_Resolve)(const CView3d*) = nullptr;
 bool (*g_ShowKnots)(const CView3d*) = nullptr;
+void (*g_DrawPoint)(const CView3d*, const CPoint3d&, COLORREF, float) = nullptr;
+// The camera of the frame being rendered, for figures drawn without a
+// window view (offscreen frames).
+const CView3dPicker* g_FrameCamera = nullptr;
+
+void DrawLightMarkerInView(CLightSrc& light, CView3d* handle)
+{
+    // Markers are drawn with the lines, after the faces.
+    if (g_TransparentPass != 1) return;
+    if (const CView3dPicker* camera = CameraOfHandle(handle)) DrawLightMarker(light, *camera);
+}
 
 }  // namespace
+
+const CView3dPicker* CameraOfHandle(const CView3d* handle)
+{
+    const CView3dPicker* camera = g_Resolve && handle ? g_Resolve(handle) : nullptr;
+    return camera ? camera : g_FrameCamera;
+}
 
 void DrawDocument3D(CVexoDoc* doc, CView3d* handle)
 {
@@ -81,34 +99,7 @@ int SetupDocumentLights(CVexoDoc* doc)
     for (INT_PTR i = 0; i < sources.GetSize() && used < maxLights; ++i) {
         auto* light = dynamic_cast<CLightSrc*>(sources[i]);
         if (!light || !light->IsOn()) continue;
-        const GLenum id = GL_LIGHT0 + used++;
-        // A directional light shines along its direction; the others sit
-        // at their position.
-        GLfloat pos[4] = {static_cast<GLfloat>(light->m_Position.x), static_cast<GLfloat>(light->m_Position.y),
-                          static_cast<GLfloat>(light->m_Position.z), 1.0f};
-        if (light->m_Kind & CLightSrc::kDirectional) {
-            pos[0] = static_cast<GLfloat>(-light->m_Direction.x);
-            pos[1] = static_cast<GLfloat>(-light->m_Direction.y);
-            pos[2] = static_cast<GLfloat>(-light->m_Direction.z);
-            pos[3] = 0.0f;
-        }
-        glLightfv(id, GL_POSITION, pos);
-        glLightfv(id, GL_AMBIENT, light->m_Ambient);
-        glLightfv(id, GL_DIFFUSE, light->m_Diffuse);
-        glLightfv(id, GL_SPECULAR, light->m_Specular);
-        glLightf(id, GL_CONSTANT_ATTENUATION, light->m_ConstantAttenuation);
-        glLightf(id, GL_LINEAR_ATTENUATION, light->m_LinearAttenuation);
-        glLightf(id, GL_QUADRATIC_ATTENUATION, light->m_QuadraticAttenuation);
-        if (light->m_Kind & CLightSrc::kSpot) {
-            GLfloat dir[3] = {static_cast<GLfloat>(light->m_Direction.x), static_cast<GLfloat>(light->m_Direction.y),
-                              static_cast<GLfloat>(light->m_Direction.z)};
-            glLightfv(id, GL_SPOT_DIRECTION, dir);
-            glLightf(id, GL_SPOT_CUTOFF, static_cast<GLfloat>(std::clamp(light->m_ConeAngle, 0, 90)));
-            glLightf(id, GL_SPOT_EXPONENT, static_cast<GLfloat>(std::clamp(light->m_SpotExponent, 0, 128)));
-        } else {
-            glLightf(id, GL_SPOT_CUTOFF, 180.0f);
-        }
-        glEnable(id);
+        light->SetupGL(used++);
     }
     return used;
 }
@@ -178,13 +169,22 @@ void RenderDocumentFrame(CView3dPicker& camera, CView3d* handle, CVexoDoc* doc, 
     // world coordinates through this frame's view matrix.
     SetupDocumentLights(doc);
     if (options.drawTemporaries) options.drawTemporaries(handle);
+    g_FrameCamera = &camera;
     DrawDocument3D(doc, handle);
+    g_FrameCamera = nullptr;
 }
 
-void InstallRenderHooks(CView3dPicker* (*resolve)(const CView3d*), bool (*showKnots)(const CView3d*))
+void InstallRenderHooks(CView3dPicker* (*resolve)(const CView3d*), bool (*showKnots)(const CView3d*),
+                        void (*drawPoint)(const CView3d*, const CPoint3d&, COLORREF, float))
 {
+    g_DrawPoint = drawPoint;
     g_Resolve = resolve;
     g_ShowKnots = showKnots;
+    CLightSrcHooks lightHooks = GetLightSrcHooks();
+    lightHooks.drawMarker = &DrawLightMarkerInView;
+    SetLightSrcHooks(lightHooks);
+    // Shown lights now have a marker, so they count in the scene's extent.
+    g_bLightMarkersDrawn = true;
     CurveViewHooks hooks;
     hooks.isLinePass = [] { return g_TransparentPass == 1; };
     hooks.showKnots = [](const CView3d* v) { return g_ShowKnots && g_ShowKnots(v); };
@@ -213,6 +213,7 @@ void InstallRenderHooks(CView3dPicker* (*resolve)(const CView3d*), bool (*showKn
         CView3dPicker* p = g_Resolve ? g_Resolve(v) : nullptr;
         return p ? p->ClientToWorld(p->m_LastMouse[0], p->m_LastMouse[1]) : CPoint3d();
     };
+    if (g_DrawPoint) hooks.drawPoint = g_DrawPoint;
     SetCurveViewHooks(hooks);
 }
 

@@ -50,8 +50,14 @@ void RenderDocumentFrame(CView3dPicker& camera, CView3d* handle, CVexoDoc* doc,
                          const CRenderOptions& options = CRenderOptions());
 
 // Installs the curve drawing hooks (line pass from g_TransparentPass, pixel
-// size and knots from the camera found by the resolver).
-void InstallRenderHooks(CView3dPicker* (*resolve)(const CView3d*), bool (*showKnots)(const CView3d*));
+// size and knots from the camera found by the resolver; point marks through
+// the view's own drawing when given).
+void InstallRenderHooks(CView3dPicker* (*resolve)(const CView3d*), bool (*showKnots)(const CView3d*),
+                        void (*drawPoint)(const CView3d*, const CPoint3d&, COLORREF, float) = nullptr);
+
+// The camera a figure draws for: the window view's, else the camera of the
+// frame being rendered (offscreen frames); null outside a frame.
+const CView3dPicker* CameraOfHandle(const CView3d* handle);
 
 // Renders the document offscreen at the given size with the camera (its
 // client size is set to the picture's; the camera itself is not changed)

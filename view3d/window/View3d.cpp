@@ -10,7 +10,9 @@
 #include "document/vexodoc.h"
 #include "geometry/selectprim.h"
 #include "platform/messages.h"
+#include "platform/shell.h"
 #include "view3d/core/glcolor.h"
+#include "view3d/core/grid3d.h"
 #include "view3d/core/render.h"
 #include "view3d/core/view_hooks.h"
 #include "view3d/window/view_shell.h"
@@ -30,7 +32,7 @@ namespace {
 void DrawGroupAnimationFrame(CGroupDynamic* group, int, int)
 {
     CVexoDoc* doc = group ? group->GetDocument() : nullptr;
-    if (CView3d* view = doc ? doc->GetView3d() : nullptr) view->Redraw();
+    if (CView3d* view = doc ? doc->GetView3d() : nullptr) view->RenderForAnimation();
 }
 
 // Every live 3D view: the command road hands views around as bare
@@ -122,8 +124,22 @@ void CView3d::InstallViewHooks()
     if (done) return;
     done = true;
     InstallViewProjectionHooks<CView3d>([](const CView3d* v) { return IsLiveView(v); });
-    InstallRenderHooks([](const CView3d* v) { return PickerOf(v); },
-                       [](const CView3d* v) { return IsLiveView(v) && v->m_ShowKnots != 0; });
+    InstallRenderHooks(
+        [](const CView3d* v) { return PickerOf(v); },
+        [](const CView3d* v) { return IsLiveView(v) && v->m_ShowKnots != 0; },
+        [](const CView3d* v, const CPoint3d& p, COLORREF colour, float size) {
+            if (IsLiveView(v)) {
+                CView3d::FromHandle(v)->DrawPoint(p, colour, size);
+                return;
+            }
+            // A figure drawn without a window view (offscreen pictures).
+            glPointSize(size);
+            glColor3ub(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+            glBegin(GL_POINTS);
+            glVertex3d(p.x, p.y, p.z);
+            glEnd();
+            glPointSize(1.0f);
+        });
     static ViewInteraction interaction;
     SetInteractionHooks(&interaction);
     SetCurveArrowHook([](CView3d* v, const CPoint3d& base, const CPoint3d& dir, COLORREF colour, bool shortArrow) {
@@ -143,8 +159,12 @@ CView3d::CView3d()
     g_bLightDisplayOff = m_ShowLights == 0;
 }
 
+const CView3d* CView3d::s_LastActive = nullptr;
+
 CView3d::~CView3d()
 {
+    if (s_LastActive == this) s_LastActive = nullptr;
+    if (s_ViewClosing) s_ViewClosing(this);
     LiveViews().erase(this);
     for (CFigure* f : m_TempFigures) delete f;
     for (CLine* l : m_TempLines) delete l;
@@ -157,6 +177,9 @@ CVexoDoc* CView3d::GetDocument() const { return DynamicDowncast<CVexoDoc>(CView:
 void CView3d::Redraw()
 {
     if (!GetDocument() || !GetSafeHwnd()) return;
+    // A shown grid not yet fitted to this view is built now, where it may
+    // still ask for a larger step, not in the middle of the frame.
+    if (CGrid3D* grid = GetDocumentGrid(GetDocument()); grid && grid->IsVisible() && !grid->IsBuilt()) RefitGrid();
     if (s_PerspectiveObserver) s_PerspectiveObserver(this, false);
     RedrawWindow();
 }
@@ -276,11 +299,32 @@ void CView3d::OnInitialUpdate()
     // A file opened into this view has read its view state straight into
     // it (the shell's document hooks hand the view's state to the loader).
     RegisterCommands();
+    // The view's keys come before the main window's while it has the focus.
+    if (GetSafeHwnd()) UseAccelerators(view3d::kViewAccelerators);
     // Picking before the first paint uses the current camera.
     CaptureMatrices(-20000, 200000);
 }
 
 void CView3d::OnActivateView(bool) {}
+
+void CView3d::OnFrameActivate(bool activate)
+{
+    m_bFrameActive = activate;
+    if (!activate) return;
+    if (s_LastActive == this) return;
+    const CView3d* previous = s_LastActive;
+    s_LastActive = this;
+    if (IsLiveView(previous))
+        if (CVexoDoc* before = previous->GetDocument()) before->CloseModelessBoxes();
+    // The run's first frame has nothing running yet.
+    static bool s_Started = false;
+    const bool first = !s_Started;
+    s_Started = true;
+    CVexoDoc* doc = GetDocument();
+    if (!doc || first) return;
+    if (doc->work_function) doc->end_scan();
+    doc->CloseModelessBoxes();
+}
 
 void CView3d::SetRenderMode(short mode)
 {
@@ -426,6 +470,20 @@ void CView3d::ToggleRotationCentre()
     if (doc) GetView3dShell().ShowPointBox(&m_RotCenter, doc, &RotationCentreTaken);
 }
 
+void CView3d::LeavePlaneMode()
+{
+    m_PlaneMode = 0;
+    HideDocumentGrid(GetDocument());
+}
+
+void CView3d::RefitGrid()
+{
+    m_ViewChanged = 0;
+    CGrid3D* grid = GetDocumentGrid(GetDocument());
+    if (!grid) return;
+    grid->FitToViewBox(m_ViewBox[0], m_ViewBox[1], m_ViewBox[3], m_ViewBox[2]);
+}
+
 void CView3d::ToggleViewAlongLine()
 {
     CVexoDoc* doc = GetDocument();
@@ -464,6 +522,7 @@ void CView3d::ToggleLightDisplay()
 }
 
 void (*CView3d::s_PerspectiveObserver)(CView3d*, bool) = nullptr;
+void (*CView3d::s_ViewClosing)(CView3d*) = nullptr;
 
 void CView3d::TogglePerspective()
 {
@@ -799,6 +858,21 @@ void CView3d::RegisterCommands()
     OnUpdateCommand(kCmdUndo, [this](CCmdUI* ui) {
         CVexoDoc* doc = GetDocument();
         ui->Enable(doc && doc->GetUndo() && doc->GetUndo()->GetNumSteps() > 0);
+    });
+    // The view's picture on the clipboard; Copy does the same in the 3D
+    // view, which has no figures of its own to copy.
+    for (UINT id : {kCmdCopyView, kCmdEditCopy}) {
+        OnCommand(id, [this] { CopyViewToClipboard(); });
+        OnUpdateCommand(id, [this](CCmdUI* ui) { ui->Enable(GetDocument() != nullptr); });
+    }
+    OnCommand(kCmdBackgroundColour, [this] {
+        static CColorDialog* box = nullptr;  // one for the program, as chosen last
+        if (!box) box = new CColorDialog(RGB(m_Background[0], m_Background[1], m_Background[2]));
+        if (box->DoModal() == IDOK) SetBackgroundColour(box->GetColor());
+    });
+    OnCommand(kCmdSceneParameters, [this] {
+        if (CVexoDoc* doc = GetDocument())
+            for (const CString& line : SceneParameterLines()) GetView3dShell().RecordMacroLine(doc, line.GetString());
     });
     RegisterTextCommands();
     GetView3dShell().RegisterDocumentCommands(GetDocument());

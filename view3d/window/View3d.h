@@ -12,6 +12,7 @@
 #include "view3d/core/frame_overlay.h"
 #include "view3d/core/gl_text.h"
 #include "view3d/core/picker.h"
+#include "view3d/window/view_shell.h"
 
 #include <vector>
 
@@ -49,6 +50,19 @@ inline constexpr UINT kCmdMoveSceneUp = 32967;
 inline constexpr UINT kCmdMoveSceneDown = 32968;
 inline constexpr UINT kCmdBackImage = 33273;
 inline constexpr UINT kCmdShowLights = 33214;
+inline constexpr UINT kCmdCopyView = 33140;
+inline constexpr UINT kCmdEditCopy = 57634;
+inline constexpr UINT kCmdBackgroundColour = 32852;
+inline constexpr UINT kCmdSceneParameters = 33225;
+// Colour of the camera arrow and of the rotation arrow (yellow).
+inline constexpr COLORREF kArrowYellow = 0x00FFFF;
+// The thumbnail: the central part of the window, grabbed after the scene is
+// shown smaller (parallel: the rectangle grows 5.4 times; perspective: a
+// camera angle of 140 degrees).
+inline constexpr int kThumbWidth = 180;
+inline constexpr int kThumbHeight = 150;
+inline constexpr double kThumbZoom = 2.7;
+inline constexpr int kThumbCameraAngle = 140;
 // Cursors of the view (resource ids).
 inline constexpr UINT kCursorPoint = 252;
 inline constexpr UINT kCursorLine = 253;
@@ -80,7 +94,7 @@ public:
     // Renders and shows the frame at once (no frame without a document).
     void Redraw() override;
     // The scene into the current context (the frame without the swap).
-    void RenderScene();
+    virtual void RenderScene();
     void OnInitGL() override;
     void OnResizeGL(int cx, int cy) override;
     void OnDrawGL() override;
@@ -122,9 +136,13 @@ public:
     void FitToScene() override;
     void ClearTemporaries() override;
     int ReadCatchDistOption() override;
+    double ReadAngleAlignmentOption() override { return GetView3dOptions().AngleAlignment(); }
     bool FindNearestFigurePoint(const CPoint3d& p, CPoint3d& out) override;
     bool GetSceneZRange(double& zmin, double& zmax) override;
     bool GetSceneCenter(CPoint3d& centre) override;
+    // The document's construction grid, when there is one, over the view
+    // rectangle.
+    void RefitGrid() override;
 
     // ---- Camera commands ----------------------------------------------------------
     // 32850: a user rotation centre returns to the origin; otherwise the
@@ -137,12 +155,21 @@ public:
     // Told of every perspective switch (switched true) and of every redraw
     // (false), so that the application's perspective box follows the camera.
     static void (*s_PerspectiveObserver)(CView3d* view, bool switched);
+    // Told when a view goes away, so that nothing keeps showing its camera.
+    static void (*s_ViewClosing)(CView3d* view);
     int m_ViewAlongLine = 0;
 
-    // Called by the frame when its child window is (de)activated.
-    void OnFrameActivate(bool activate) { m_bFrameActive = activate; }
+    // Called by the frame when its child window is (de)activated. Another
+    // document's frame taking over ends this document's running command and
+    // closes the input boxes of both; the main window coming back to the
+    // same frame (after a box or another program had the focus) changes
+    // nothing.
+    void OnFrameActivate(bool activate);
+    // The view of the frame activated last (null once it is gone).
+    static const CView3d* s_LastActive;
     void EnterPlaneMode() { m_PlaneMode = 1; }
-    void LeavePlaneMode() { m_PlaneMode = 0; }
+    // Leaving work-plane mode also hides the document's construction grid.
+    void LeavePlaneMode();
     void SetLookAroundMode(int on) { m_LookAround = on; }
     // The figure's box along the view axes fills the view.
     void ZoomToFigure(CFigure* figure);
@@ -169,6 +196,46 @@ public:
     // A short cone from p to p + dir x mark size / 4. Redraws.
     int AddShortArrow(const CPoint3d& p, const CPoint3d& dir, COLORREF colour);
     std::vector<CLine*> m_TempLines;  // owned
+    // Temporary figures drawn with the scene until ClearTemporaries; 0
+    // added, 1 refused (null, with a message, or empty, which the caller
+    // keeps).
+    int AddTempFigure(CFigure* figure);
+    CFigure* GetLastTempFigure() const { return m_TempFigures.empty() ? nullptr : m_TempFigures.back(); }
+    void RemoveLastTempFigure();
+    // Yellow temporary lines showing a turn about an axis through the
+    // centre: a quarter arc of radius view width / 7, a cone at its end and a
+    // cone on the axis. 1 when the axis has no direction. Redraws.
+    int AddRotationArrow(const CPoint3d& centre, const CPoint3d& axis);
+    // One unlit GL point (nothing in quiet mode); a marker is a point of
+    // size 4 (1 in quiet mode).
+    void DrawPoint(const CPoint3d& p, COLORREF colour, float size);
+    void DrawMarker(const CPoint3d& p, COLORREF colour);
+    // The scene once more with the animation flag set (a dynamic group
+    // calls it before its frames); answers whether a frame was drawn.
+    bool RenderForAnimation();
+    bool m_Animating = false;
+
+    // ---- Clipboard, background colour, thumbnail (View3dCommands.cpp) ------
+    // The view's picture as the clipboard takes it: the last frame, its
+    // width cut down to a multiple of 4. Null without a document.
+    CBitmap GetViewPicture();
+    // Command 33140: the picture on the clipboard; false when there is none.
+    bool CopyViewToClipboard();
+    // Command 32852 after the colour is chosen: the background and the
+    // highlight colour (its complement; near-white for black).
+    void SetBackgroundColour(COLORREF colour);
+    static COLORREF HighlightForBackground(COLORREF background);
+    // Command 33225 of the macro editor: the camera as the five lines a
+    // macro records (projection, camera angle, eye, target, rectangle).
+    std::vector<CString> SceneParameterLines() const;
+    // The document's thumbnail: the scene shown smaller in quiet mode, its
+    // central width x height pixels (white outside the window) as a packed
+    // 24-bit bottom-up DIB body; the view looks the same afterwards. false
+    // when no picture can be had.
+    bool MakeThumbnail(int width, int height, std::vector<BYTE>& pixels);
+    // The view shows a document without being one of its views (the
+    // perspective box's camera plan); null detaches it.
+    void AttachDocument(CVexoDoc* doc);
 
     bool m_bFrameActive = false;
     int m_ShowKnots = 0;
@@ -261,6 +328,10 @@ private:
     bool m_bCommandsRegistered = false;
     int m_DragStart[2] = {0, 0};
 };
+
+// The central width x height pixels of a picture (white where the picture
+// is smaller) as a packed 24-bit bottom-up DIB body.
+void CropCentreOfPicture(const CBitmap& picture, int width, int height, std::vector<BYTE>& pixels);
 
 // The first 3D view of a document (null when it has none).
 CView3d* FindView3d(CVexoDoc* doc);

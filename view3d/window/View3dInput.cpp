@@ -5,6 +5,7 @@
 
 #include "document/figure.h"
 #include "document/vexodoc.h"
+#include "view3d/core/grid3d.h"
 #include "platform/messages.h"
 
 #include <cmath>
@@ -183,9 +184,12 @@ int CView3d::HoverFeedback(int keyFlags)
         if (doc->GetPointOfPrim(&prim, &p) == 0) ArmPointTimer(p);
         return 1;
     }
-    // No construction grid to snap to exists in this program yet; its nodes
-    // would come here.
     const CPoint3d cursor = ClientToWorld(m_DownPos[0], m_DownPos[1]);
+    CPoint3d node;
+    if (NearestGridNode(doc, cursor, node) < t) {
+        SetViewCursor(kCursorPoint);
+        return 1;
+    }
     CSelectPrim line;
     if (doc->GetDistMinPointLine(this, m_DownPos[0], m_DownPos[1], &line, kHoverLineMask, &d) == 0) {
         CPoint3d a, b;

@@ -102,3 +102,88 @@ void CView3d::DrawFlashes()
     LoadMatricesToGL();
     DrawFlashMarks(m_Flashes);
 }
+
+int CView3d::AddTempFigure(CFigure* figure)
+{
+    if (!figure) {
+        ErrorBox("BAD Figure to Add Document!");
+        return 1;
+    }
+    if (figure->IsEmpty()) return 1;
+    m_TempFigures.push_back(figure);
+    return 0;
+}
+
+void CView3d::RemoveLastTempFigure()
+{
+    if (m_TempFigures.empty()) return;
+    delete m_TempFigures.back();
+    m_TempFigures.pop_back();
+}
+
+int CView3d::AddRotationArrow(const CPoint3d& centre, const CPoint3d& axis)
+{
+    CPoint3d a = axis;
+    if (a.Normalize() != 0) return 1;
+    CPoint3d u;
+    if (a.GetPerpendicular(u) != 0) return 1;
+    u.Normalize();
+    CPoint3d v = a.Cross(u);
+    v.Normalize();
+    const double r = (m_ViewBox[1] - m_ViewBox[0]) / 7;
+    if (!(r > 0) || !std::isfinite(r)) return 1;
+    // The quarter arc the turn runs along.
+    auto* arc = new CLine;
+    const double quarter = 3.14159265358979323846 / 2;
+    for (double t = 0; t < quarter; t += 0.03) arc->AddPoint(centre + u * (r * std::cos(t)) + v * (r * std::sin(t)));
+    const CPoint3d end = centre + v * r;
+    arc->AddPoint(end);
+    arc->m_Color = view3d::kArrowYellow;
+    AddTempLine(arc);
+    // Its head points along the turn, which at the end runs toward -u.
+    auto* head = new CLine;
+    if (head->MakeArrowCone(end + u * (r / 5), end) == 0) {
+        head->m_Color = view3d::kArrowYellow;
+        AddTempLine(head);
+    } else {
+        delete head;
+    }
+    // The axis: a shaft from the centre and a head at the radius.
+    auto* shaft = new CLine;
+    if (shaft->MakeArrowCone(centre + a * (r * 0.8), centre + a * r) == 0) {
+        shaft->AddPoint(centre);
+        shaft->m_Color = view3d::kArrowYellow;
+        AddTempLine(shaft);
+    } else {
+        delete shaft;
+    }
+    Redraw();
+    return 0;
+}
+
+void CView3d::DrawPoint(const CPoint3d& p, COLORREF colour, float size)
+{
+    if (m_QuietMode) return;
+    glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glColor3ub(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    glPointSize(size);
+    glBegin(GL_POINTS);
+    glVertex3d(p.x, p.y, p.z);
+    glEnd();
+    glPointSize(1.0f);
+    glPopAttrib();
+}
+
+void CView3d::DrawMarker(const CPoint3d& p, COLORREF colour) { DrawPoint(p, colour, m_QuietMode ? 1.0f : 4.0f); }
+
+bool CView3d::RenderForAnimation()
+{
+    // The frame goes straight to the window: the animation's steps follow
+    // each other faster than a queued repaint would show them.
+    if (!GetDocument() || !GetSafeHwnd()) return false;
+    m_Animating = true;
+    Redraw();
+    m_Animating = false;
+    return true;
+}

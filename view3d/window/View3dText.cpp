@@ -71,6 +71,7 @@ void CView3d::ReleaseGLObjects()
 
 void CView3d::DestroyWindow()
 {
+    if (s_ViewClosing) s_ViewClosing(this);
     ReleaseGLObjects();
     CGLView::DestroyWindow();
 }

@@ -22,6 +22,9 @@ public:
     // "Catch Dist" of the modelling page, pixels; 0 or less: the view keeps
     // its own.
     virtual int CatchDist() const { return 0; }
+    // "Angle Alignment" of the modelling page: a rubber line within this
+    // many degrees of an axis snaps onto it (0: no alignment).
+    virtual double AngleAlignment() const { return 0.0; }
     // The drawing page: axis lengths follow the view, the rotation speed
     // (0 or less: the view's own), the wheel speed (below 1: the view's own)
     // and its reversal, fixed text heights, every figure's name shown.
@@ -59,6 +62,9 @@ public:
     // The shell's commands that act on the document (its command table),
     // registered when the view registers its own.
     virtual void RegisterDocumentCommands(CVexoDoc*) {}
+    // One line of the macro being recorded for the document (nothing while
+    // no macro is recorded).
+    virtual void RecordMacroLine(CVexoDoc*, const char* /*line*/) {}
 };
 
 void SetView3dShell(CView3dShell* shell);

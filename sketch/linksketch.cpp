@@ -1,0 +1,469 @@
+#include "sketch/linksketch.h"
+
+#include "curves/segments/linkline.h"
+#include "platform/messages.h"
+#include "sketch/constraint.h"
+#include "sketch/constraint_kinds.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+CLinkSketch::~CLinkSketch()
+{
+    for (CLinkLine* l : m_Links) delete l;
+    for (CConstraint* c : m_Constraints) delete c;
+    for (CConstraint* d : m_Dimens) delete d;
+}
+
+// ---- The chain ----------------------------------------------------------------------
+
+int CLinkSketch::NewLinkId() const
+{
+    int id = 0;
+    for (const CLinkLine* l : m_Links) id = std::max(id, l->m_id + 1);
+    return id;
+}
+
+int CLinkSketch::AddLink(CLinkLine* link) { return InsertLink(GetLinkCount(), link); }
+
+int CLinkSketch::InsertLink(int index, CLinkLine* link)
+{
+    if (!link) return -1;
+    index = std::clamp(index, 0, GetLinkCount());
+    link->m_id = NewLinkId();
+    link->m_owner = this;
+    m_Links.insert(m_Links.begin() + index, link);
+    return index;
+}
+
+void CLinkSketch::AddConstraint(CConstraint* c)
+{
+    if (c) m_Constraints.push_back(c);
+}
+
+void CLinkSketch::AddDimension(CConstraint* d)
+{
+    if (d) m_Dimens.push_back(d);
+}
+
+bool CLinkSketch::TakeConstraint(CConstraint* c)
+{
+    for (auto* list : {&m_Constraints, &m_Dimens}) {
+        auto it = std::find(list->begin(), list->end(), c);
+        if (it != list->end()) {
+            list->erase(it);
+            if (m_Unmet == c) m_Unmet = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
+CFillet* CLinkSketch::FindFillet(const CLinkLine* before)
+{
+    if (!before) return nullptr;
+    // The key is a 16-bit value, compared after sign extension.
+    for (CFillet& f : m_Fillets)
+        if (static_cast<int>(f.m_Segment) == before->m_id) return &f;
+    return nullptr;
+}
+
+int CLinkSketch::MakeFillet(int index, double r)
+{
+    CLinkLine* link = GetLink(index);
+    CLinkLine* next = link ? GetNextLink(link) : nullptr;
+    if (!next || next == link) return 1;
+    CFillet f(FormatString("%g", r));
+    if (link->MakeFillet(next, f, r) != 0) return 1;
+    f.m_Segment = static_cast<short>(link->m_id);
+    if (CFillet* old = FindFillet(link))
+        *old = f;
+    else
+        m_Fillets.push_back(f);
+    return 0;
+}
+
+void CLinkSketch::RemoveAllFillets()
+{
+    m_Fillets.clear();
+    for (CLinkLine* l : m_Links) l->m_fillet1 = l->m_fillet2 = 0;
+}
+
+// ---- CLinkOwner --------------------------------------------------------------------------
+
+CLinkLine* CLinkSketch::GetLink(int index) const
+{
+    return (index >= 0 && index < GetLinkCount()) ? m_Links[static_cast<size_t>(index)] : nullptr;
+}
+
+int CLinkSketch::GetLinkIndex(const CLinkLine* link) const
+{
+    auto it = std::find(m_Links.begin(), m_Links.end(), link);
+    return it == m_Links.end() ? -1 : static_cast<int>(it - m_Links.begin());
+}
+
+CLinkLine* CLinkSketch::GetLinkById(int id) const
+{
+    for (CLinkLine* l : m_Links)
+        if (l->m_id == id) return l;
+    return nullptr;
+}
+
+CLinkLine* CLinkSketch::GetPrevLink(const CLinkLine* link) const
+{
+    const int i = GetLinkIndex(link);
+    if (i < 0) return nullptr;
+    if (i > 0) return GetLink(i - 1);
+    return m_Closed && GetLinkCount() > 1 ? GetLastLink() : nullptr;
+}
+
+CLinkLine* CLinkSketch::GetNextLink(const CLinkLine* link) const
+{
+    const int i = GetLinkIndex(link);
+    if (i < 0) return nullptr;
+    if (i + 1 < GetLinkCount()) return GetLink(i + 1);
+    return m_Closed && GetLinkCount() > 1 ? GetLink(0) : nullptr;
+}
+
+CLinkLine* CLinkSketch::GetLastLink() const { return m_Links.empty() ? nullptr : m_Links.back(); }
+
+CPoint3d CLinkSketch::GetLinkStartPoint(const CLinkLine* link) const
+{
+    if (!link) return CPoint3d();
+    if (link->m_fillet1) {
+        const CFillet* f = const_cast<CLinkSketch*>(this)->FindFillet(GetPrevLink(link));
+        if (f) return f->m_End;
+    }
+    return link->PointXYZ(0);
+}
+
+CPoint3d CLinkSketch::GetLinkEndPoint(const CLinkLine* link) const
+{
+    if (!link) return CPoint3d();
+    if (link->m_fillet2) {
+        const CFillet* f = const_cast<CLinkSketch*>(this)->FindFillet(link);
+        if (f) return f->m_Start;
+    }
+    return link->PointXYZ(link->m_num - 1);
+}
+
+CFillet* CLinkSketch::GetFillet(int index) const
+{
+    if (index < 0 || index >= GetFilletCount()) return nullptr;
+    return const_cast<CFillet*>(&m_Fillets[static_cast<size_t>(index)]);
+}
+
+namespace {
+
+// A constraint of this sketch binds a segment when its first reference names
+// the segment's id.
+bool Binds(CConstraint* c, const CLinkLine* link) { return c->m_Prim.SubIndex == link->m_id; }
+
+}  // namespace
+
+void CLinkSketch::GetLinkConstraints(const CLinkLine* link, std::vector<CLinkConstraint*>& out)
+{
+    out.clear();
+    if (!link) return;
+    for (CConstraint* c : m_Constraints)
+        if (Binds(c, link)) out.push_back(c);
+    for (CConstraint* d : m_Dimens)
+        if (Binds(d, link) && d->GetKind() != 0) out.push_back(d);
+}
+
+int CLinkSketch::CountPointConstraints(const CLinkLine* link, int point)
+{
+    if (!link) return 0;
+    int n = 0;
+    for (auto* list : {&m_Constraints, &m_Dimens})
+        for (CConstraint* c : *list)
+            if (Binds(c, link) && c->m_Prim.Index == point && c->GetKind() != 0) n += c->IsValid();
+    return n;
+}
+
+CLinkLine* CLinkSketch::GetConstrainedLink(const CLinkLine* link)
+{
+    const int a = GetLinkIndex(link);
+    if (a <= 0) return nullptr;
+    const CLinkLine* before = GetLink(a - 1);
+    // The vertex before the segment, by the id of the segment that ends there.
+    for (auto* list : {&m_Constraints, &m_Dimens})
+        for (CConstraint* c : *list) {
+            const CSelectPrim base = c->GetBasePrim();
+            if (base.SubIndex != before->m_id || base.Index != before->m_num - 1) continue;
+            CLinkLine* element = GetLinkById(c->m_Prim.SubIndex);
+            if (element && element != link) return element;
+        }
+    return nullptr;
+}
+
+bool CLinkSketch::IsNodeWaiting(const CSelectPrim& prim, const CLinkConstraint* except)
+{
+    for (auto* list : {&m_Constraints, &m_Dimens})
+        for (CConstraint* c : *list)
+            if (c != except && !c->IsUpdated() && c->RefersTo(prim)) return true;
+    return false;
+}
+
+int CLinkSketch::RelinkLink(CLinkLine* link, const CSystemCoord* frame)
+{
+    return link ? link->LinkToNext(frame) : 1;
+}
+
+void CLinkSketch::PointTo2D(const CPoint3d& p, double& s, double& t) const
+{
+    CPoint3d q = p;
+    q.ToWorld(m_DocFrame);
+    q.ToLocal(m_Frame);
+    s = q.x;
+    t = q.y;
+}
+
+int CLinkSketch::GetPointOfRef(const CSelectPrim& prim, CPoint3d& out) const
+{
+    const CLinkLine* link = GetLinkById(prim.SubIndex);
+    if (!link || prim.Index < 0 || prim.Index >= link->m_num) return 1;
+    out = link->PointXYZ(prim.Index);
+    return 0;
+}
+
+// ---- Solving -------------------------------------------------------------------------------
+
+void CLinkSketch::ReportUnmet(CConstraint* c)
+{
+    if (m_Unmet) return;  // the first one counts
+    m_Unmet = c;
+    m_UnmetText = FormatString("%s segment %d node %d", CConstraint::KindName(c->m_Kind), c->m_Prim.SubIndex,
+                               c->m_Prim.Index);
+}
+
+int CLinkSketch::EnforceAll(const CSystemCoord* frame)
+{
+    int r = 0;
+    // A constraint that cannot be met is kept: deleting it would lose the
+    // user's intent silently. It is reported instead.
+    for (size_t k = m_Constraints.size(); k-- > 0;) {
+        if (m_Constraints[k]->Enforce(frame) != 0) {
+            ReportUnmet(m_Constraints[k]);
+            r = 1;
+        }
+    }
+    return r;
+}
+
+void CLinkSketch::ClearSolveFlags()
+{
+    for (CLinkLine* l : m_Links) {
+        l->m_solved = 0;
+        l->m_highlight = 0;
+    }
+    for (auto* list : {&m_Constraints, &m_Dimens})
+        for (CConstraint* c : *list) c->Updated = 0;
+}
+
+int CLinkSketch::IsLinkReady(int index)
+{
+    CLinkLine* link = GetLink(index);
+    if (!link) return 1;
+    for (auto* list : {&m_Constraints, &m_Dimens})
+        for (CConstraint* c : *list)
+            if (Binds(c, link) && c->GetKind() != 0 && !c->IsUpdated()) return 0;
+    return 1;
+}
+
+int CLinkSketch::Rebuild(const CSystemCoord* frame)
+{
+    ClearSolveFlags();
+    std::vector<CLinkLine*> pending = m_Links;
+    size_t budget = m_Links.size() * (m_Constraints.size() + m_Dimens.size() + 1) * 2;
+    while (!pending.empty()) {
+        if (RelinkLink(pending.front(), frame) != 0) return 1;
+        bool anyReady = false;
+        for (CLinkLine* l : pending) {
+            if (!IsLinkReady(GetLinkIndex(l))) continue;
+            anyReady = true;
+            if (RelinkLink(l, frame) != 0) return 1;
+        }
+        if (!anyReady) {
+            for (CLinkLine* l : pending) l->m_highlight = 1;
+            ErrorBoxId(423);
+            return 1;
+        }
+        pending.erase(std::remove_if(pending.begin(), pending.end(), [](CLinkLine* l) { return l->m_solved != 0; }),
+                      pending.end());
+        if (budget > 0) --budget;
+        if (!pending.empty() && budget == 0) {
+            ErrorBoxId(422);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CLinkSketch::CheckAll(const CSystemCoord* frame)
+{
+    for (CLinkLine* l : m_Links)
+        if (const int r = l->CheckDirection()) return r;
+    for (auto* list : {&m_Constraints, &m_Dimens})
+        for (CConstraint* c : *list)
+            if (const int r = c->Check(frame)) return r;
+    return 0;
+}
+
+int CLinkSketch::Solve(const CSystemCoord* frame)
+{
+    m_Unmet = nullptr;
+    m_UnmetText.Empty();
+    if (m_Links.empty()) return 1;
+    if (EnforceAll(frame) != 0) return 1;
+    int check = 2;
+    for (size_t pass = 0; pass < 2 * m_Links.size() && check == 2; ++pass) {
+        if (Rebuild(frame) != 0) return 1;
+        check = CheckAll(frame);
+        if (check == 1) return 1;
+    }
+    if (check != 0) return 1;
+    return JoinAllLinks();
+}
+
+int CLinkSketch::JoinAllLinks()
+{
+    for (int i = 0; i + 1 < GetLinkCount(); ++i)
+        if (m_Links[static_cast<size_t>(i)]->JoinTo(m_Links[static_cast<size_t>(i + 1)]) != 0) return 1;
+    if (!m_Closed || m_Links.size() < 2) return 0;
+    CLinkLine* first = m_Links.front();
+    const CLinkLine* last = m_Links.back();
+    if (first->PointXYZ(0).DistanceTo(last->PointXYZ(last->m_num - 1)) < 0.01) return 0;
+    return first->JoinToLast();
+}
+
+// ---- Edits that keep the constraints ------------------------------------------------------------
+
+namespace {
+
+// The node of the sketch nearest to p: segment id and point index.
+bool NearestNode(const CLinkSketch& sketch, const CPoint3d& p, int& id, int& index)
+{
+    double best = 1e300;
+    for (const CLinkLine* l : sketch.m_Links)
+        for (int i = 0; i < l->m_num; ++i) {
+            const double d = l->PointXYZ(i).DistanceTo(p);
+            if (d < best) {
+                best = d;
+                id = l->m_id;
+                index = i;
+            }
+        }
+    return best < 1e300;
+}
+
+}  // namespace
+
+int CLinkSketch::SplitLinkAt(int index, const CPoint3d& p)
+{
+    CLinkLine* link = GetLink(index);
+    if (!link) return 1;
+    m_Unmet = nullptr;
+    m_UnmetText.Empty();
+
+    // Smooth nodes are set aside with their points, fillets with their
+    // vertices, as the split renumbers nodes and moves ends.
+    struct KeptNode {
+        CConstraint* c;
+        CPoint3d at;
+    };
+    std::vector<KeptNode> smooth;
+    for (CConstraint* c : std::vector<CConstraint*>(m_Constraints)) {
+        if (c->GetKind() != CONSTR_SMOOTH) continue;
+        CPoint3d at;
+        if (GetPointOfRef(c->m_Prim, at) != 0) continue;
+        smooth.push_back({c, at});
+        TakeConstraint(c);
+    }
+    struct KeptFillet {
+        CFillet f;
+        CPoint3d vertex;
+        double r;
+    };
+    std::vector<KeptFillet> fillets;
+    std::vector<std::pair<int, int>> marks;
+    for (const CLinkLine* l : m_Links) marks.emplace_back(l->m_fillet1, l->m_fillet2);
+    for (const CFillet& f : m_Fillets) {
+        const CLinkLine* before = GetLinkById(f.m_Segment);
+        if (!before) continue;
+        double r = std::atof(f.m_RadiusText.GetString());
+        if (!(r > 0.0)) r = f.GetRadius();
+        fillets.push_back({f, before->PointXYZ(before->m_num - 1), r});
+    }
+    const std::vector<CFillet> oldFillets = m_Fillets;
+    RemoveAllFillets();
+
+    CLinkLine* part = link->SplitAt(p);
+    if (!part) {
+        // Refused: everything set aside goes back as it was.
+        m_Fillets = oldFillets;
+        for (size_t i = 0; i < m_Links.size() && i < marks.size(); ++i) {
+            m_Links[i]->m_fillet1 = marks[i].first;
+            m_Links[i]->m_fillet2 = marks[i].second;
+        }
+        for (const KeptNode& k : smooth) m_Constraints.push_back(k.c);
+        return 1;
+    }
+    const int oldId = link->m_id;
+    InsertLink(index + 1, part);
+    // The old end node now belongs to the new part.
+    for (auto* list : {&m_Constraints, &m_Dimens})
+        for (CConstraint* c : *list)
+            if (c->m_Prim.SubIndex == oldId && c->m_Prim.Index == link->m_num - 1) c->m_Prim.SubIndex = part->m_id;
+    link->To2D();
+    part->To2D();
+
+    for (const KeptFillet& k : fillets) {
+        int id = 0, node = 0;
+        if (!NearestNode(*this, k.vertex, id, node)) continue;
+        const CLinkLine* at = GetLinkById(id);
+        // The vertex is the end of the segment before it.
+        int before = GetLinkIndex(at);
+        if (node == 0) before = before > 0 ? before - 1 : (m_Closed ? GetLinkCount() - 1 : -1);
+        if (before >= 0) MakeFillet(before, k.r);
+    }
+    for (const KeptNode& k : smooth) {
+        int id = 0, node = 0;
+        CPoint3d still;
+        const bool unchanged = GetPointOfRef(k.c->m_Prim, still) == 0 && still.DistanceTo(k.at) < 1e-6;
+        if (!unchanged && NearestNode(*this, k.at, id, node)) {
+            k.c->m_Prim.SubIndex = id;
+            k.c->m_Prim.Index = node;
+        }
+        m_Constraints.push_back(k.c);
+    }
+    for (CLinkLine* l : m_Links) l->To2D();
+    // The smooth nodes are made smooth again; one that cannot be stays and
+    // is reported, the split itself stands.
+    for (const KeptNode& k : smooth)
+        if (k.c->Enforce(nullptr) != 0) ReportUnmet(k.c);
+    return 0;
+}
+
+int CLinkSketch::ReplaceLink(int index, CLinkLine* replacement, const CSystemCoord* frame)
+{
+    CLinkLine* old = GetLink(index);
+    if (!old || !replacement) return 1;
+    replacement->m_id = old->m_id;
+    replacement->m_owner = this;
+    replacement->m_fillet1 = old->m_fillet1;
+    replacement->m_fillet2 = old->m_fillet2;
+    m_Links[static_cast<size_t>(index)] = replacement;
+    delete old;
+    m_Unmet = nullptr;
+    m_UnmetText.Empty();
+    // The constraints of the segment hold on to it by id; they are met again
+    // on the new shape, and one that cannot be is kept and reported.
+    int r = 0;
+    for (CConstraint* c : std::vector<CConstraint*>(m_Constraints))
+        if (Binds(c, replacement) && c->Enforce(frame) != 0) {
+            ReportUnmet(c);
+            r = 1;
+        }
+    return r;
+}

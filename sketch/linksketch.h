@@ -1,0 +1,115 @@
+// CLinkSketch: the segment chain of a sketch with its fillets, constraints
+// and driving dimensions, the loop that re-places the segments against them,
+// and the edits that must keep them (splitting a segment, converting one).
+// The sketch figure derives from it and the figure base; on its own it is a
+// sketch outside any document (its constraints then resolve nothing).
+#pragma once
+
+#include "curves/figures/fillet.h"
+#include "curves/segments/linkowner.h"
+#include "geometry/systemcoord.h"
+#include "platform/cstring.h"
+
+#include <vector>
+
+class CConstraint;
+class CLinkLine;
+
+class CLinkSketch : public CLinkOwner {
+public:
+    std::vector<CLinkLine*> m_Links;          // owned, in order
+    std::vector<CFillet> m_Fillets;           // keyed by the id of the segment before the vertex
+    std::vector<CConstraint*> m_Constraints;  // owned
+    std::vector<CConstraint*> m_Dimens;       // owned; driving dimensions
+    bool m_Closed = false;
+    CSystemCoord m_Frame;     // the sketch's own frame
+    CSystemCoord m_DocFrame;  // the document's current system
+
+    // What the last solve could not meet: the constraint (borrowed; still in
+    // the sketch) and a line of text naming it. Empty after a clean solve.
+    CConstraint* m_Unmet = nullptr;
+    CString m_UnmetText;
+
+    CLinkSketch() = default;
+    CLinkSketch(const CLinkSketch&) = delete;
+    CLinkSketch& operator=(const CLinkSketch&) = delete;
+    ~CLinkSketch() override;
+
+    // ---- The chain ------------------------------------------------------------
+    // Takes the segment, gives it this owner and a fresh id; its index.
+    int AddLink(CLinkLine* link);
+    int InsertLink(int index, CLinkLine* link);
+    int NewLinkId() const;
+    // Takes a constraint or dimension.
+    void AddConstraint(CConstraint* c);
+    void AddDimension(CConstraint* d);
+    // Removes (without deleting) and answers whether it was held.
+    bool TakeConstraint(CConstraint* c);
+    // The fillet at the vertex after the segment (null when none).
+    CFillet* FindFillet(const CLinkLine* before);
+    // Rounds the vertex after segment `index` with radius r; 0 on success.
+    int MakeFillet(int index, double r);
+    void RemoveAllFillets();
+
+    // ---- CLinkOwner -------------------------------------------------------------
+    CFigure* GetOwnerFigure() override { return nullptr; }
+    int GetLinkCount() const override { return static_cast<int>(m_Links.size()); }
+    CLinkLine* GetLink(int index) const override;
+    int GetLinkIndex(const CLinkLine* link) const override;
+    CLinkLine* GetLinkById(int id) const override;
+    bool IsClosed() const override { return m_Closed; }
+    CLinkLine* GetPrevLink(const CLinkLine* link) const override;
+    CLinkLine* GetNextLink(const CLinkLine* link) const override;
+    CLinkLine* GetLastLink() const override;
+    CPoint3d GetLinkStartPoint(const CLinkLine* link) const override;
+    CPoint3d GetLinkEndPoint(const CLinkLine* link) const override;
+    int GetFilletCount() const override { return static_cast<int>(m_Fillets.size()); }
+    CFillet* GetFillet(int index) const override;
+    void GetLinkConstraints(const CLinkLine* link, std::vector<CLinkConstraint*>& out) override;
+    int CountPointConstraints(const CLinkLine* link, int point) override;
+    CLinkLine* GetConstrainedLink(const CLinkLine* link) override;
+    bool IsNodeWaiting(const CSelectPrim& prim, const CLinkConstraint* except) override;
+    int RelinkLink(CLinkLine* link, const CSystemCoord* frame) override;
+    void PointTo2D(const CPoint3d& p, double& s, double& t) const override;
+    void GetOwnerFrame(CSystemCoord& cs) const override { cs = m_Frame; }
+    void GetDocumentFrame(CSystemCoord& cs) const override { cs = m_DocFrame; }
+
+    // ---- Solving ------------------------------------------------------------------
+    // Enforces every constraint from the last to the first. One that cannot
+    // be met stays in the sketch and is reported (m_Unmet); the result is 1
+    // then.
+    int EnforceAll(const CSystemCoord* frame);
+    void ClearSolveFlags();
+    // Whether no constraint or dimension bound to the segment still waits
+    // (1 for an index without segment).
+    int IsLinkReady(int index);
+    // Re-places every segment (see the loop in the source); 0 when all were
+    // placed. Messages 423 and 422 report an unsolvable or exhausted pass.
+    int Rebuild(const CSystemCoord* frame);
+    // Direction checks, then every constraint's and dimension's Check: the
+    // first non-zero answer.
+    int CheckAll(const CSystemCoord* frame);
+    // EnforceAll, then Rebuild and CheckAll until the checks hold (at most
+    // twice the number of segments); 0 on success.
+    int Solve(const CSystemCoord* frame);
+    // Joins every segment to the next (and the last to the first when closed).
+    int JoinAllLinks();
+
+    // ---- Edits that keep the constraints --------------------------------------------
+    // Splits segment `index` at the foot of p; the new part follows it. Fillets
+    // and smooth nodes are made again at the knots nearest to where they were;
+    // a refused split leaves them all as they were. 0 when split (a smooth
+    // node that cannot be made smooth again is kept and named in m_Unmet).
+    int SplitLinkAt(int index, const CPoint3d& p);
+    // Replaces segment `index` by another kind of segment (which takes over
+    // its id, so the constraints still name it) and enforces the constraints
+    // of the segment again; the old segment is deleted. 0 when every one of
+    // them could be met again (m_Unmet names the first that could not).
+    int ReplaceLink(int index, CLinkLine* replacement, const CSystemCoord* frame);
+
+    // The point of a sketch reference: the node of the segment it names.
+    int GetPointOfRef(const CSelectPrim& prim, CPoint3d& out) const;
+
+private:
+    void ReportUnmet(CConstraint* c);
+};

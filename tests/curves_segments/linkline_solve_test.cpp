@@ -1,0 +1,313 @@
+// Re-placing segments against their constraints, and the sketch's solving
+// loop and edits that must keep the constraints.
+#include "segment_fixture.h"
+
+#include "sketch/constraint_kinds.h"
+
+using namespace segtest;
+
+namespace {
+
+// Four straight segments: (0,0) (10,0) (10,10) (0,10) (0,20).
+std::unique_ptr<CLinkSketch> Path() { return Chain({P(0, 0), P(10, 0), P(10, 10), P(0, 10), P(0, 20)}); }
+
+}  // namespace
+
+TEST(LinkSolving, NoConstraintsMeansNoMove)
+{
+    auto s = Path();
+    CLinkLine* l = s->GetLink(1);
+    EXPECT_EQ(l->LinkToNext(nullptr), 0);
+    EXPECT_EQ(l->m_solved, 1);
+    ExpectNear(l->PointXYZ(1), P(10, 10));
+    ExpectNear(s->GetLink(2)->PointXYZ(0), P(10, 10));
+}
+
+TEST(LinkSolving, XAndYConstraintsFixTheEndAndTheNextSegmentFollows)
+{
+    auto s = Path();
+    CLinkLine* l = s->GetLink(1);
+    auto* x = LocusConstraint::X(l, 1, 15);
+    auto* y = LocusConstraint::Y(l, 1, 12);
+    s->AddConstraint(x);
+    s->AddConstraint(y);
+    EXPECT_EQ(l->LinkToNext(nullptr), 0);
+    ExpectNear(l->PointXYZ(1), P(15, 12));
+    ExpectNear(s->GetLink(2)->PointXYZ(0), P(15, 12));
+    EXPECT_EQ(l->m_solved, 1);
+    EXPECT_EQ(x->IsUpdated(), 1);
+    EXPECT_EQ(y->IsUpdated(), 1);
+    EXPECT_EQ(x->enforced, 0);  // placed through the loci, not one by one
+}
+
+TEST(LinkSolving, OneConstraintWithoutNextIsEnforcedAndSettlesOnlyWhenItMay)
+{
+    for (int settled : {1, 0}) {
+        auto s = Path();
+        CLinkLine* last = s->GetLastLink();
+        auto* x = LocusConstraint::X(last, 1, 3);
+        x->settled = settled;
+        s->AddConstraint(x);
+        EXPECT_EQ(last->LinkToNext(nullptr), 0);
+        EXPECT_EQ(x->enforced, 1);
+        ExpectNear(last->PointXYZ(1), P(3, 20));
+        EXPECT_EQ(last->m_solved, settled);
+    }
+}
+
+TEST(LinkSolving, TouchConstraintsAreEnforcedFirstAndLeaveTheList)
+{
+    auto s = Path();
+    CLinkLine* l = s->GetLink(1);
+    auto* touch = new LocusConstraint(CONSTR_TOUCH, l, 1, P(-100, 11), P(100, 11));
+    touch->propagate = 0;  // a snap moves the end alone
+    s->AddConstraint(touch);
+    EXPECT_EQ(l->LinkToNext(nullptr), 0);
+    EXPECT_EQ(touch->enforced, 1);
+    EXPECT_EQ(l->m_solved, 1);
+    ExpectNear(l->PointXYZ(1), P(10, 11));
+    // The list was empty after the touch: the next segment was not touched.
+    ExpectNear(s->GetLink(2)->PointXYZ(0), P(10, 10));
+}
+
+TEST(LinkSolving, LengthAlongAHorizontalNextSettlesTheLengthConstraint)
+{
+    auto s = std::make_unique<CLinkSketch>();
+    s->AddLink(new CLinkLine(P(-10, 0), P(0, 0)));
+    s->AddLink(new CLinkLine(P(0, 0), P(3, 4)));
+    s->AddLink(new CLinkLineHor(P(3, 4), P(20, 4)));
+    CLinkLine* l = s->GetLink(1);
+    auto* length = new LengthConstraint(l, 10);
+    s->AddConstraint(length);
+    EXPECT_EQ(l->LinkToNext(nullptr), 0);
+    // The circle of radius 10 meets y = 4 at x = +-sqrt(84); the old end's side.
+    ExpectNear(l->PointXYZ(1), P(std::sqrt(84.0), 4), 1e-9);
+    ExpectNear(s->GetLink(2)->PointXYZ(0), P(std::sqrt(84.0), 4), 1e-9);
+    // A met length counts as settled; otherwise the sketch would wait on it.
+    EXPECT_EQ(length->IsUpdated(), 1);
+    EXPECT_EQ(l->m_solved, 1);
+    EXPECT_EQ(s->IsLinkReady(1), 1);
+}
+
+TEST(LinkSolving, TheEndBeforeAnArcGoesWhereItsLocusMeetsTheArc)
+{
+    auto s = std::make_unique<CLinkSketch>();
+    s->AddLink(new CLinkLine(P(-10, 0), P(0, 0)));
+    s->AddLink(new CLinkLine(P(0, 0), P(9, 3)));
+    s->AddLink(new TestArc(P(10, 0), P(15, 0), P(20, 0)));
+    CLinkLine* l = s->GetLink(1);
+    s->AddConstraint(LocusConstraint::Y(l, 1, 3));
+    EXPECT_EQ(l->LinkToNext(nullptr), 0);
+    // y = 3 meets the circle at x = 15 -+ 4; the crossing nearer the end.
+    ExpectNear(l->PointXYZ(1), P(11, 3));
+    ExpectNear(s->GetLink(2)->PointXYZ(0), P(11, 3));
+
+    MessageCapture sink;
+    auto t = std::make_unique<CLinkSketch>();
+    t->AddLink(new CLinkLine(P(-10, 0), P(0, 0)));
+    t->AddLink(new CLinkLine(P(0, 0), P(9, 3)));
+    t->AddLink(new TestArc(P(10, 0), P(15, 0), P(20, 0)));
+    l = t->GetLink(1);
+    auto* missing = LocusConstraint::Y(l, 1, 30);
+    missing->propagate = 0;
+    t->AddConstraint(missing);
+    EXPECT_EQ(l->LinkToNext(nullptr), 1);  // y = 30 misses the arc
+    EXPECT_TRUE(sink.Saw("Невозможная геометрия"));
+}
+
+TEST(LinkSolving, AngleAndTangencyKeepTheDirectionAndTouchTheArc)
+{
+    auto s = std::make_unique<CLinkSketch>();
+    s->AddLink(new TestArc(P(-5, 0), P(0, 0), P(3, 4)));
+    s->AddLink(new CLinkLine(P(3, 4), P(20, 8)));
+    CLinkLine* l = s->GetLink(1);
+    s->AddConstraint(new LocusConstraint(CONSTR_ANGLE_CONST, l, 1, P(0, 100), P(10, 100)));
+    s->AddConstraint(new LocusConstraint(CONSTR_TANTO_CR, l, 0, P(0, 0), P(1, 0)));
+    EXPECT_EQ(l->LinkToNext(nullptr), 0);
+    ExpectNear(l->PointXYZ(0), P(0, 5));
+    ExpectNear(l->PointXYZ(1), P(20, 5));
+    ExpectNear(s->GetLink(0)->PointXYZ(2), P(0, 5));
+    EXPECT_EQ(l->m_solved, 1);
+}
+
+TEST(LinkSolving, TooManyConstraintsBeforeAnArcAreRefused)
+{
+    MessageCapture sink;
+    auto s = std::make_unique<CLinkSketch>();
+    s->AddLink(new CLinkLine(P(-10, 0), P(0, 0)));
+    s->AddLink(new CLinkLine(P(0, 0), P(10, 0)));
+    s->AddLink(new TestArc(P(10, 0), P(15, 0), P(20, 0)));
+    CLinkLine* l = s->GetLink(1);
+    s->AddConstraint(LocusConstraint::X(l, 1, 10));
+    s->AddConstraint(LocusConstraint::Y(l, 1, 0));
+    EXPECT_EQ(l->LinkToNext(nullptr), 1);
+    EXPECT_TRUE(sink.Saw("Слишком много ограничений"));
+}
+
+TEST(LinkSolving, AnAngleOnAnAxisSegmentIsTooMuch)
+{
+    MessageCapture sink;
+    auto s = Chain({P(-5, 0), P(0, 0)});
+    s->AddLink(new CLinkLineHor(P(0, 0), P(5, 0)));
+    CLinkLine* hor = s->GetLink(1);
+    s->AddConstraint(new LocusConstraint(CONSTR_ANGLE_CONST, hor, 1, P(0, 0), P(1, 1)));
+    EXPECT_EQ(hor->LinkToNext(nullptr), 1);
+    EXPECT_TRUE(sink.Saw("Слишком много ограничений"));
+}
+
+TEST(LinkSolving, AxisSegmentsLevelFromTheRightEnd)
+{
+    {
+        auto s = Chain({P(-5, 0), P(0, 0)});
+        s->AddLink(new CLinkLineHor(P(0, 0), P(5, 2)));
+        CLinkLine* hor = s->GetLink(1);
+        EXPECT_EQ(hor->LinkToNext(nullptr), 0);
+        EXPECT_EQ(hor->PointXYZ(1).y, 0.0);  // without constraints: the start's y
+    }
+    {
+        auto s = Chain({P(-5, 0), P(0, 0)});
+        s->AddLink(new CLinkLineHor(P(0, 0), P(5, 0)));
+        CLinkLine* hor = s->GetLink(1);
+        s->AddConstraint(LocusConstraint::Y(hor, 1, 4));
+        EXPECT_EQ(hor->LinkToNext(nullptr), 0);
+        EXPECT_EQ(hor->PointXYZ(0).y, 4.0);  // with constraints: the end's y
+        EXPECT_EQ(hor->CheckDirection(), 0);
+    }
+}
+
+TEST(LinkSolving, AFirstAxisSegmentTakesItsConstantCoordinateAndMeetsTheOtherLocus)
+{
+    auto s = std::make_unique<CLinkSketch>();
+    s->AddLink(new CLinkLineHor(P(0, 0), P(5, 0)));
+    s->AddLink(new CLinkLine(P(5, 0), P(5, 10)));
+    CLinkLine* hor = s->GetLink(0);
+    auto* y = LocusConstraint::Y(hor, 1, 3);
+    auto* x = LocusConstraint::X(hor, 1, 8);
+    s->AddConstraint(y);
+    s->AddConstraint(x);
+    EXPECT_EQ(hor->LinkToNext(nullptr), 0);
+    ExpectNear(hor->PointXYZ(0), P(0, 3));
+    ExpectNear(hor->PointXYZ(1), P(8, 3));
+    ExpectNear(s->GetLink(1)->PointXYZ(0), P(8, 3));
+    EXPECT_EQ(hor->m_solved, 1);
+    EXPECT_EQ(x->IsUpdated(), 1);
+    EXPECT_EQ(y->IsUpdated(), 1);
+}
+
+// ---- The sketch's loop ------------------------------------------------------------------------------
+
+TEST(SketchSolving, AConstraintThatCannotBeMetIsKeptAndNamed)
+{
+    MessageCapture sink;
+    auto s = Path();
+    auto* bad = LocusConstraint::X(s->GetLink(2), 1, 3);
+    bad->failEnforce = 1;
+    s->AddConstraint(LocusConstraint::Y(s->GetLink(1), 1, 12));
+    s->AddConstraint(bad);
+    EXPECT_EQ(s->Solve(nullptr), 1);
+    ASSERT_EQ(s->m_Constraints.size(), 2u);
+    EXPECT_EQ(s->m_Unmet, bad);
+    EXPECT_NE(s->m_UnmetText.Find("CONSTR_X_CONST"), -1);
+    EXPECT_NE(s->m_UnmetText.Find("segment 2"), -1);
+}
+
+TEST(SketchSolving, ASolvableSketchSolvesAndChecks)
+{
+    MessageCapture sink;
+    auto s = Path();
+    s->AddConstraint(LocusConstraint::Y(s->GetLink(1), 1, 12));
+    s->AddConstraint(LocusConstraint::X(s->GetLink(2), 1, -2));
+    EXPECT_EQ(s->Solve(nullptr), 0) << (sink.texts.empty() ? "" : sink.texts[0]);
+    EXPECT_EQ(s->m_Unmet, nullptr);
+    EXPECT_NEAR(s->GetLink(1)->PointXYZ(1).y, 12.0, 1e-9);
+    EXPECT_NEAR(s->GetLink(2)->PointXYZ(1).x, -2.0, 1e-9);
+    EXPECT_EQ(s->CheckAll(nullptr), 0);
+}
+
+TEST(SketchSolving, ConstrainedLinksAndWaitingNodesNameSegmentsById)
+{
+    auto s = Path();
+    // Put a segment in front: ids no longer equal positions.
+    s->InsertLink(0, new CLinkLine(P(-5, 0), P(0, 0)));
+    CLinkLine* second = s->GetLink(2);  // id 1, position 2
+    ASSERT_NE(second->m_id, 2);
+    auto* c = LocusConstraint::X(s->GetLink(1), 1, 10);
+    s->AddConstraint(c);
+    CSelectPrim node;
+    node.SubIndex = s->GetLink(1)->m_id;
+    node.Index = 1;
+    EXPECT_TRUE(s->IsNodeWaiting(node, nullptr));
+    c->Updated = 1;
+    EXPECT_FALSE(s->IsNodeWaiting(node, nullptr));
+    EXPECT_EQ(s->CountPointConstraints(s->GetLink(1), 1), 1);
+    EXPECT_EQ(s->CountPointConstraints(second, 1), 0);
+}
+
+// ---- Edits that keep constraints ---------------------------------------------------------------------
+
+TEST(SketchEdits, ARefusedSplitKeepsFilletsAndSmoothNodes)
+{
+    auto s = std::make_unique<CLinkSketch>();
+    s->AddLink(new RefusingLine(P(0, 0), P(10, 0)));
+    s->AddLink(new CLinkLine(P(10, 0), P(10, 10)));
+    ASSERT_EQ(s->MakeFillet(0, 2), 0);
+    CSelectPrim node;
+    node.SubIndex = s->GetLink(1)->m_id;
+    auto* smooth = new CConstraintNodeSmooth(node);
+    s->AddConstraint(smooth);
+    const CFillet before = s->m_Fillets[0];
+    EXPECT_EQ(s->SplitLinkAt(0, P(5, 0)), 1);
+    ASSERT_EQ(s->m_Fillets.size(), 1u);
+    ExpectNear(s->m_Fillets[0].m_Center, before.m_Center);
+    EXPECT_EQ(s->GetLink(0)->m_fillet2, 1);
+    EXPECT_EQ(s->GetLink(1)->m_fillet1, 1);
+    ASSERT_EQ(s->m_Constraints.size(), 1u);
+    EXPECT_EQ(s->m_Constraints[0], smooth);
+    EXPECT_EQ(smooth->m_Prim.SubIndex, s->GetLink(1)->m_id);
+}
+
+TEST(SketchEdits, ASplitRemakesTheFilletAndMovesEndConstraintsToTheNewPart)
+{
+    auto s = Chain({P(0, 0), P(10, 0), P(10, 10)});
+    ASSERT_EQ(s->MakeFillet(0, 2), 0);
+    auto* endX = LocusConstraint::X(s->GetLink(0), 1, 10);
+    s->AddConstraint(endX);
+    EXPECT_EQ(s->SplitLinkAt(0, P(4, 3)), 0);
+    ASSERT_EQ(s->GetLinkCount(), 3);
+    ExpectNear(s->GetLink(0)->PointXYZ(1), P(4, 0));
+    ExpectNear(s->GetLink(1)->PointXYZ(0), P(4, 0));
+    // The corner at (10, 0) is rounded again, now after the new part.
+    ASSERT_EQ(s->m_Fillets.size(), 1u);
+    EXPECT_EQ(s->m_Fillets[0].m_Segment, s->GetLink(1)->m_id);
+    ExpectNear(s->m_Fillets[0].m_Center, P(8, 2), 1e-9);
+    EXPECT_EQ(s->GetLink(0)->m_fillet2, 0);
+    EXPECT_EQ(s->GetLink(1)->m_fillet2, 1);
+    // The constraint on the old end now names the part that ends there.
+    EXPECT_EQ(endX->m_Prim.SubIndex, s->GetLink(1)->m_id);
+}
+
+TEST(SketchEdits, AConvertedSegmentMeetsItsConstraintsAgain)
+{
+    MessageCapture sink;
+    auto s = Path();
+    auto* y = LocusConstraint::Y(s->GetLink(1), 1, 12);
+    s->AddConstraint(y);
+    const int id = s->GetLink(1)->m_id;
+    auto* vert = new CLinkLineVert(P(10, 0), P(10, 10));
+    y->m_Target = vert;
+    EXPECT_EQ(s->ReplaceLink(1, vert, nullptr), 0);
+    EXPECT_EQ(s->GetLink(1), vert);
+    EXPECT_EQ(vert->m_id, id);
+    EXPECT_EQ(y->enforced, 1);
+    ExpectNear(vert->PointXYZ(1), P(10, 12));
+    EXPECT_EQ(vert->m_owner, s.get());
+
+    auto* bad = LocusConstraint::X(s->GetLink(2), 1, 0);
+    bad->failEnforce = 1;
+    s->AddConstraint(bad);
+    auto* other = new CLinkLine(P(10, 12), P(0, 10));
+    bad->m_Target = other;
+    EXPECT_EQ(s->ReplaceLink(2, other, nullptr), 1);
+    EXPECT_EQ(s->m_Unmet, bad);
+    EXPECT_EQ(s->m_Constraints.size(), 2u);
+}
