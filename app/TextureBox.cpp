@@ -282,12 +282,22 @@ CMaterial* CTextureBox::Apply()
 
 void CTextureBox::OnOK()
 {
+    // Run modally (the material editor choosing a file) the box only
+    // chooses: the caller reads the chosen file.
+    if (IsModal()) {
+        CDialog::OnOK();
+        return;
+    }
     Apply();
     OnCancel();
 }
 
 void CTextureBox::OnCancel()
 {
+    if (IsModal()) {
+        CDialog::OnCancel();
+        return;
+    }
     if (m_Flashed.ID && m_pDoc)
         if (CFigure* f = m_pDoc->GetFigure(m_Flashed.PartID, m_Flashed.ID)) f->Unhighlight();
     m_Flashed = CSelectPrim();

@@ -1,6 +1,7 @@
 // Textures and raster images made in an offscreen context. A stand-in codec
 // gives pictures of known sizes and colours by file name, so the sizes, the
 // transparency and the failure rules are checked without image files.
+#include "stand_in_codec.h"
 #include "support/message_capture.h"
 
 #include "materials/texture.h"
@@ -14,68 +15,13 @@
 
 #include <string>
 
-namespace {
-
-// Pictures by name: "WxH.png" is W x H of mid grey; "quad.png" is 2 x 2
-// with a black and a (1, 0, 0) pixel on its top row and red, green below;
-// anything else fails. Every BMP in memory decodes as red beside blue.
-class StandInCodec : public CImageCodec {
-public:
-    bool DecodeFile(const char* path, CImagePixels& out) override
-    {
-        ++fileDecodes;
-        const std::string p(path);
-        const std::string name = p.substr(p.find_last_of('/') + 1);
-        if (name == "quad.png") {
-            out.width = out.height = 2;
-            out.rgba = {0, 0, 0, 255, 1, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255};
-            return true;
-        }
-        int w = 0, h = 0;
-        if (std::sscanf(name.c_str(), "%dx%d.png", &w, &h) != 2) return false;
-        out.width = w;
-        out.height = h;
-        out.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 128);
-        return true;
-    }
-    bool DecodeData(const BYTE*, size_t, const char*, CImagePixels& out) override
-    {
-        out.width = 2;
-        out.height = 1;
-        out.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
-        return true;
-    }
-    int fileDecodes = 0;
-};
-
-class TextureGL : public ::testing::Test {
-protected:
-    static constexpr int kW = 64;
-    static constexpr int kH = 32;
-    COffscreenGL gl;
-    StandInCodec codec;
-    CImageCodec* previous = nullptr;
-
-    void SetUp() override
-    {
-        std::string why;
-        if (!COffscreenGL::IsAvailable(&why)) GTEST_SKIP() << "no offscreen OpenGL context: " << why;
-        ASSERT_TRUE(gl.Create(kW, kH)) << gl.GetError();
-        previous = GetImageCodec();
-        SetImageCodec(&codec);
-    }
-    void TearDown() override { SetImageCodec(previous); }
-};
-
-}  // namespace
-
 TEST_F(TextureGL, SidesArePowersOfTwoWithinTheLimits)
 {
     struct Size {
         const char* file;
         int w, h, pw, ph;
     };
-    for (const Size& s : {Size{"/t/100x60.png", 128, 64, 128, 64}, Size{"/t/2000x900.png", 512, 512, 128, 128},
+    for (const Size& s : {Size{"/t/100x60.png", 128, 64, 128, 64}, Size{"/t/1000x600.png", 512, 512, 128, 128},
                           Size{"/t/300x200.png", 512, 256, 128, 128}}) {
         CTexture t;
         t.SetFileName(s.file, 0);
@@ -231,3 +177,4 @@ TEST_F(TextureGL, ABoundTextureShowsOnAFace)
     EXPECT_LT(px[0] + px[1] + px[2], 30);
     t.FreeGL();
 }
+

@@ -5,6 +5,8 @@
 #include "app_view_fixture.h"
 
 #include "app/GroupCommands.h"
+#include "app/MaterialEditor.h"
+#include "app/ValueBoxes.h"
 #include "app/TextureBox.h"
 #include "materials/material.h"
 #include "materials/texture.h"
@@ -194,4 +196,32 @@ TEST_F(TextureBoxTest, TheToolkitReadsThePicturesTheProgramMeets)
     EXPECT_EQ(p.rgba[0], 255);
     EXPECT_EQ(p.rgba[2], 0);
     EXPECT_EQ(p.rgba[6], 255);
+}
+
+TEST_F(TextureBoxTest, MaterialEditorChoosesItsTextureInTheTextureBox)
+{
+    app->GetMainFrame()->SendCommand(cmd::kMaterialEditor);
+    CMaterialEditor* editor = CMaterialEditor::Get(false);
+    ASSERT_NE(editor, nullptr);
+    CMaterial* current = editor->GetCurrent();
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(editor->GetDlgItem(CMaterialEditor::IDC_TEXTURE)->IsWindowEnabled());
+    // The box as the user meets it: the first group's second file, OK.
+    SetModalBoxScript([](CDialog& d) -> INT_PTR {
+        auto* list = static_cast<CListBox*>(d.GetDlgItem(CTextureBox::IDC_FILES));
+        if (!list || list->GetCount() < 2) return IDCANCEL;
+        list->SetCurSel(1);
+        d.OnControlChange(CTextureBox::IDC_FILES);
+        return IDOK;
+    });
+    editor->ClickDlgButton(CMaterialEditor::IDC_TEXTURE);
+    ASSERT_NE(current->GetTexture(), nullptr);
+    EXPECT_EQ(current->m_Texture.GetFileName(), "\\brick\\sand.jpg");
+    EXPECT_EQ(current->m_Texture.m_Relative, 1);
+    // Cancelled: the texture stays as it was.
+    SetModalBoxScript([](CDialog&) -> INT_PTR { return IDCANCEL; });
+    editor->ClickDlgButton(CMaterialEditor::IDC_BUMPING);
+    EXPECT_EQ(current->GetBumpTexture(), nullptr);
+    SetModalBoxScript(nullptr);
+    CMaterialEditor::Destroy();
 }
