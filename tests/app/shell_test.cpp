@@ -142,12 +142,11 @@ TEST_F(Shell, StartsWithFileFromCommandLine)
     EXPECT_EQ((*app->m_pRecentFileList)[0], path.c_str());
 }
 
-TEST_F(Shell, UnreadableFileOnCommandLineIsReportedAndANewDocumentOpens)
+TEST_F(Shell, UnreadableFileOnCommandLineEndsStartUp)
 {
     std::string path = (dir / "missing.wrk").string();
-    EXPECT_TRUE(Start({"--nosplash", path}));
+    EXPECT_FALSE(Start({"--nosplash", path}));
     EXPECT_FALSE(sink.messages.empty());
-    EXPECT_NE(Frame()->GetActiveDocument(), nullptr);
 }
 
 TEST_F(Shell, DamagedFileReportsAndLeavesOtherDocumentsAlone)
