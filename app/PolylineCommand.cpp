@@ -22,6 +22,7 @@
 #include "app/ToolBoxes.h"
 #include "app/TransformCommands.h"
 #include "app/SelectBox.h"
+#include "app/TextureBox.h"
 #include "app/VexoApp.h"
 #include "curves/figures/linefig.h"
 #include "document/vexodoc.h"
@@ -106,6 +107,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     }
     RegisterAttributeCommands(doc);
     RegisterProjectCommands(doc);
+    RegisterTextureCommands(doc);
     RegisterMaterialCommands(doc);
     RegisterMaterialBoxCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.

@@ -56,8 +56,6 @@ const std::map<UINT, std::string> kWaiting = {
     {33087, "dimension figures"},
     {33163, "dimension figures"},
     {33250, "rooms and walls"},
-    {32860, "textures"},
-    {33167, "textures"},
     {33205, "photorealistic rendering"},
     {33224, "macros"},
     {33206, "macros"},
