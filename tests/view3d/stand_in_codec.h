@@ -68,7 +68,9 @@ protected:
     {
         std::string why;
         if (!COffscreenGL::IsAvailable(&why)) GTEST_SKIP() << "no offscreen OpenGL context: " << why;
-        if (!gl.IsValid()) ASSERT_TRUE(gl.Create(kW, kH)) << gl.GetError();
+        if (!gl.IsValid()) {
+            ASSERT_TRUE(gl.Create(kW, kH)) << gl.GetError();
+        }
         ASSERT_TRUE(gl.MakeCurrent());
         ASSERT_TRUE(gl.Resize(kW, kH));
         previous = GetImageCodec();
