@@ -74,7 +74,14 @@ void CChampferBox::ChamferAtCursor(CView3d* view)
         InfoBoxId(IDS_CHAMFER_POLYLINES_ONLY);
         return;
     }
-    const int vertex = line->NearestVertexInView(view);
+    // The vertex nearest to the click as the view saw it.
+    int vertex = -1;
+    if (CPickView* picker = GetInteractionHooks().GetPicker(view)) {
+        CSelectPrim prim;
+        line->PickPointInView(picker->GetCursorViewPoint(), view, &prim);
+        if (prim.Kind == 10 || prim.Kind == 30) vertex = prim.Index;
+    }
+    if (vertex < 0) vertex = line->NearestVertexInView(view);
     doc->WriteUndo(line, 0);
     if (line->MakeChamfer(m_Length, vertex)) {
         doc->DropLastUndo();

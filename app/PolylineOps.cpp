@@ -54,13 +54,19 @@ void WorkTrimPiece(int flag, CVexoDoc* doc, void* view)
     CLineFig* line = PickPolyline(doc, view);
     if (!line) return;
     const CPoint3d at = doc->m_PickPoint;
+    const std::vector<CPoint3d> before(line->CLinePoints::GetPoint(0), line->CLinePoints::GetPoint(0) + line->np());
     // Crossings with the selected lines only: the picked line itself is
-    // skipped inside the cut.
-    doc->BeginUndoGroup();
+    // skipped inside the cut, which records the line as it was.
     CFigure* after = line->CutPieceAt(nullptr, at);
+    bool changed = after != nullptr || line->np() != static_cast<int>(before.size());
+    for (int i = 0; !changed && i < line->np(); ++i) {
+        const CPoint3d& p = *line->CLinePoints::GetPoint(i);
+        changed = p.x != before[i].x || p.y != before[i].y || p.z != before[i].z;
+    }
+    if (!changed) return;
     if (after) {
-        doc->AddFigure(after, 1);
-        doc->UndoCollectAdded(after);
+        if (doc->AddFigure(after, 1) == 0) doc->UndoCollectAdded(after);
+        else delete after;
     }
     doc->EndUndoGroup();
     doc->RedrawActiveView();
@@ -143,7 +149,7 @@ void WorkSplitByCutter(int flag, CVexoDoc* doc, void* view)
     std::vector<CFigure*> selected;
     doc->GetSelectedFigures(selected);
     doc->end_scan();
-    doc->BeginUndoGroup();
+    bool changed = false;
     CContour* cutters[] = {cutter};
     for (CFigure* f : selected) {
         auto* line = DynamicDowncast<CLineFig>(f);
@@ -153,10 +159,16 @@ void WorkSplitByCutter(int flag, CVexoDoc* doc, void* view)
         CFigure** pieces = line->SplitByContours(cutters, 1, count);
         if (!pieces || count == 0) {
             std::free(pieces);
-            if (line->np() != static_cast<CLineFig*>(before)->np()) doc->UndoCollectChanged(before);
-            else delete before;
+            // Flattening the fillets may have changed the line all the same.
+            if (line->np() != static_cast<CLineFig*>(before)->np()) {
+                doc->UndoCollectChanged(before);
+                changed = true;
+            } else {
+                delete before;
+            }
             continue;
         }
+        changed = true;
         doc->UndoCollectChanged(before);
         for (int i = 0; i < count; ++i) {
             pieces[i]->SetColor(line->CFigure::m_Color);
@@ -165,7 +177,7 @@ void WorkSplitByCutter(int flag, CVexoDoc* doc, void* view)
         }
         std::free(pieces);
     }
-    doc->EndUndoGroup();
+    if (changed) doc->EndUndoGroup();
     doc->FreeSelected();
     doc->RedrawActiveView();
 }

@@ -4,6 +4,7 @@
 // conversions while the spline segments are not there.
 #include "figure_test_util.h"
 
+#include "curves/figures/linerect.h"
 #include "curves/pointlist/lineenv.h"
 #include "geometry/line2p.h"
 
@@ -15,11 +16,6 @@
 using namespace figtest;
 
 namespace {
-
-std::vector<CPoint3d> Points(const CLine& l)
-{
-    return std::vector<CPoint3d>(l.GetPoint(0), l.GetPoint(0) + l.np());
-}
 
 void ExpectPoints(const CLine& l, std::initializer_list<CPoint3d> expected, double tol = 1e-9)
 {
@@ -231,7 +227,9 @@ TEST(PolylineOps, StraighteningKeepsTheDevelopedLength)
     v.Kind = 10;
     v.Index = 1;
     ASSERT_EQ(l.MakeFillet("2", &v), 0);
-    const double developed = l.GetLength();
+    // Two legs of 8 beside the arc, and a quarter arc of radius 2.
+    const double developed = 16 + 3.14159265358979323846;
+    EXPECT_NEAR(l.GetLength(), developed, 0.01);
     std::unique_ptr<CLineFig> flat(l.Straighten(0));
     ASSERT_TRUE(flat);
     EXPECT_EQ(flat->GetFilletCount(), 0);
@@ -311,4 +309,25 @@ TEST(PolylineOps, SplineConversionsSayTheyAreNotAvailable)
     EXPECT_TRUE(messages.Saw("Преобразование в сплайн недоступно."));
     EXPECT_TRUE(messages.Saw("Преобразование в кубический сплайн недоступно."));
     EXPECT_EQ(l.np(), 3);
+}
+
+TEST(Rectangle, CornersLayOutFiveFlatVerticesAndTheSize)
+{
+    CLineRect r(CPoint3d(10, 5, 7), CPoint3d(2, 8, 3));
+    ExpectPoints(r, {{2, 5, 0}, {10, 5, 0}, {10, 8, 0}, {2, 8, 0}, {2, 5, 0}});
+    EXPECT_EQ(r.m_Width, 8);
+    EXPECT_EQ(r.m_Height, 3);
+    EXPECT_EQ(r.m_Type, FIG_TYPE_POLYLINE);
+    EXPECT_TRUE(r.IsKindOf(RUNTIME_CLASS(CLineFig)));
+
+    // The record keeps the size after the polyline's; a copy stays a rectangle.
+    CLineRect loaded;
+    LoadRecord(loaded, StoreRecord(r));
+    ExpectPoints(loaded, {{2, 5, 0}, {10, 5, 0}, {10, 8, 0}, {2, 8, 0}, {2, 5, 0}});
+    EXPECT_EQ(loaded.m_Width, 8);
+    EXPECT_EQ(loaded.m_Height, 3);
+    std::unique_ptr<CFigure> copy(r.Clone(TRUE));
+    auto* asRect = dynamic_cast<CLineRect*>(copy.get());
+    ASSERT_NE(asRect, nullptr);
+    EXPECT_EQ(asRect->m_Height, 3);
 }
