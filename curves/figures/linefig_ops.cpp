@@ -541,50 +541,40 @@ const CPoint3d kFar(1000000, 1000000, 0);
 bool Outside(const CLine& piece, const CLine& of)
 {
     const LINE_2P r(kFar, piece.GetMidPoint());
-    return of.CountCrossings(r, &of) % 2 == 0;
+    return piece.CountCrossings(r, &of) % 2 == 0;
 }
 
 // Pieces of a cut at the other outline (the whole when it is not cut) that
-// lie outside (or inside) it.
+// lie outside (or inside) it. The cut leaves the first piece in the line.
 void KeepPieces(CLine& line, const CLine& by, bool outside, std::vector<std::unique_ptr<CLine>>& kept)
 {
     int count = 0;
     CLine** pieces = line.SplitBy(&by, count);
-    if (!pieces || count == 0) {
-        std::free(pieces);
-        if (Outside(line, by) == outside) kept.emplace_back(new CLine(line));
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
+    if (line.np() >= 2 && Outside(line, by) == outside) kept.emplace_back(new CLine(line));
+    for (int i = 0; pieces && i < count; ++i) {
         std::unique_ptr<CLine> p(pieces[i]);
         if (p && p->np() >= 2 && Outside(*p, by) == outside) kept.push_back(std::move(p));
     }
     std::free(pieces);
 }
 
-}  // namespace
-
-int CLineFig::CombineWith(CContour* other)
-{
-    CLineArray rest;
-    return CutByContour(other, rest) == 0 ? 0 : 1;
-}
-
-int CLineFig::CutByContour(CContour* other, CLineArray& out)
+// The kept pieces of both outlines chained onto the last one, which becomes
+// this polyline's vertices; the pieces that would not attach are handed back.
+int CombinePieces(CLineFig& self, CContour* other, bool partnerInside, std::vector<std::unique_ptr<CLine>>& rest)
 {
     const double tol = CurveModelTolerance();
-    std::unique_ptr<CLine> own(Approximate(tol));
+    std::unique_ptr<CLine> own(self.Approximate(tol));
     std::unique_ptr<CLine> partner = Outline(other, tol);
     if (!own || !partner) return 1;
-    std::unique_ptr<CLine> ownCopy(new CLine(*own));
+    const CLine ownWhole(*own);
+    const CLine partnerWhole(*partner);
     std::vector<std::unique_ptr<CLine>> kept;
-    KeepPieces(*own, *partner, true, kept);
-    KeepPieces(*partner, *ownCopy, true, kept);
+    KeepPieces(*own, partnerWhole, true, kept);
+    KeepPieces(*partner, ownWhole, !partnerInside, kept);
     if (kept.empty()) return 0;
     std::unique_ptr<CLine> result = std::move(kept.back());
     kept.pop_back();
-    bool joined = true;
-    while (joined) {
+    for (bool joined = true; joined;) {
         joined = false;
         for (size_t i = 0; i < kept.size(); ++i) {
             if (result->Join(kept[i].get(), tol, 0) == 0) {
@@ -594,9 +584,36 @@ int CLineFig::CutByContour(CContour* other, CLineArray& out)
             }
         }
     }
-    if (CopyPointsFrom(result.get())) return 1;
-    for (auto& p : kept) out.Add(p.release());
+    if (self.CopyPointsFrom(result.get())) return 1;
+    rest = std::move(kept);
     return 0;
+}
+
+}  // namespace
+
+int CLineFig::CombineWith(CContour* other)
+{
+    std::vector<std::unique_ptr<CLine>> rest;
+    return CombinePieces(*this, other, false, rest);
+}
+
+int CLineFig::CutByContour(CContour* other, CLineArray& out)
+{
+    std::vector<std::unique_ptr<CLine>> rest;
+    if (CombinePieces(*this, other, true, rest)) return 1;
+    if (rest.empty()) return 0;
+    // The chaining moves lines into the output and drops the ones it joins
+    // on: whatever did not reach the output is deleted here.
+    CLineArray input;
+    for (auto& p : rest) input.Add(p.get());
+    const INT_PTR before = out.GetSize();
+    const int result = CLine::ChainLines(input, out);
+    for (auto& p : rest) {
+        bool moved = false;
+        for (INT_PTR i = before; i < out.GetSize() && !moved; ++i) moved = out[i] == p.get();
+        if (moved) p.release();
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -331,3 +331,50 @@ TEST(Rectangle, CornersLayOutFiveFlatVerticesAndTheSize)
     ASSERT_NE(asRect, nullptr);
     EXPECT_EQ(asRect->m_Height, 3);
 }
+
+TEST(FilletSpline, SpanCountFollowsTheChordHeightAndNeverCastsANaN)
+{
+    const double kHalfPi = 1.5707963267948966;
+    struct Case {
+        double radius, angle;
+        int spans;
+    } cases[] = {
+        {100, kHalfPi, 7},   // acos(0.98) = 0.2003: 7.84 spans
+        {10, kHalfPi, 2},    // acos(0.8) = 0.6435: 2.44
+        {0.5, kHalfPi, 2},   // below 1: no chord of height 2 fits
+        {0.0, kHalfPi, 2},
+        {1e9, kHalfPi, 1023},
+        {100, std::nan(""), 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CFillet::CubSplineSpanCount(c.radius, c.angle), c.spans) << c.radius << " " << c.angle;
+}
+
+TEST(PolylineOps, CombiningTwoOverlappingSquaresGivesTheirOutline)
+{
+    Messages messages;
+    CLineFig a = MakePolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
+    CLineFig b = MakePolyline({{5, 5, 0}, {15, 5, 0}, {15, 15, 0}, {5, 15, 0}, {5, 5, 0}});
+    ASSERT_EQ(a.CombineWith(&b), 0);
+    EXPECT_EQ(a.IsClosed(), 1);
+    EXPECT_NEAR(std::fabs(a.CLine::GetArea()), 175.0, 1e-6);
+    // Apart, each stays outside the other: this one keeps its own outline.
+    CLineFig c = MakePolyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
+    CLineFig far = MakePolyline({{5, 5, 0}, {6, 5, 0}, {6, 6, 0}, {5, 6, 0}, {5, 5, 0}});
+    ASSERT_EQ(c.CombineWith(&far), 0);
+    EXPECT_NEAR(std::fabs(c.CLine::GetArea()), 1.0, 1e-9);
+}
+
+TEST(PolylineOps, CuttingByAContourKeepsItsPiecesInside)
+{
+    Messages messages;
+    // The square loses the corner the second square covers: the outline runs
+    // along the second square's sides inside the first.
+    CLineFig a = MakePolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
+    CLineFig b = MakePolyline({{5, 5, 0}, {15, 5, 0}, {15, 15, 0}, {5, 15, 0}, {5, 5, 0}});
+    CLineArray rest;
+    ASSERT_EQ(a.CutByContour(&b, rest), 0);
+    EXPECT_EQ(a.IsClosed(), 1);
+    EXPECT_NEAR(std::fabs(a.CLine::GetArea()), 75.0, 1e-6);
+    for (INT_PTR i = 0; i < rest.GetSize(); ++i) delete rest[i];
+}
