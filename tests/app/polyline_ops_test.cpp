@@ -7,6 +7,7 @@
 
 #include "app/CornerBoxes.h"
 #include "app/PolylineOps.h"
+#include "curves/figures/linerect.h"
 #include "document/undo.h"
 #include "support/message_capture.h"
 
@@ -67,6 +68,36 @@ TEST_F(PolylineOps, TrimRemovesThePieceBetweenTheEnclosingCrossings)
     doc->GetUndo()->Undo();
     EXPECT_EQ(Figures(), figures);
     ExpectVertices(dynamic_cast<CLineFig*>(doc->GetFigure(part, id)), {{50, 300, 0}, {650, 300, 0}}, "undone");
+}
+
+// A rectangle that loses a piece is a rectangle no more: it is left empty
+// and plain polylines hold what remains; undo brings the rectangle back.
+TEST_F(PolylineOps, TrimmedRectangleBecomesPlainPolylines)
+{
+    auto* rect = new CLineRect(CPoint3d(100, 100, 0), CPoint3d(300, 200, 0));
+    ASSERT_EQ(doc->AddFigure(rect, 0), 0);
+    const CPartID part = rect->m_PartID;
+    const DWORD id = rect->m_ID;
+    doc->m_Selection.AddFigure(AddLine({{200, 50, 0}, {200, 250, 0}}));
+    const int figures = Figures();
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kTrimPiece);
+    ClickAt(300, 150);
+    EXPECT_TRUE(rect->IsEmpty());
+    ASSERT_EQ(Figures(), figures + 2);
+    for (int i = figures; i < figures + 2; ++i) {
+        CLineFig* piece = Line(i);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(dynamic_cast<CLineRect*>(piece), nullptr);
+        for (int v = 0; v < piece->np(); ++v) EXPECT_LE(piece->CLinePoints::GetPoint(v)->x, 200 + 1e-9);
+    }
+    EXPECT_EQ(Steps(), steps + 1);
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(Figures(), figures);
+    auto* back = dynamic_cast<CLineRect*>(doc->GetFigure(part, id));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->np(), 5);
+    EXPECT_EQ(back->m_Width, 200);
 }
 
 TEST_F(PolylineOps, JoinTakesTheSecondLineIntoTheFirst)
