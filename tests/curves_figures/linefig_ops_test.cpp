@@ -326,6 +326,20 @@ TEST(Rectangle, CornersLayOutFiveFlatVerticesAndTheSize)
     ExpectPoints(loaded, {{2, 5, 0}, {10, 5, 0}, {10, 8, 0}, {2, 8, 0}, {2, 5, 0}});
     EXPECT_EQ(loaded.m_Width, 8);
     EXPECT_EQ(loaded.m_Height, 3);
+    // Stored as an object it comes back as a rectangle by its class name.
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar << static_cast<const CObject*>(&r);
+        ar.Close();
+    }
+    const Bytes bytes = file.Data();
+    CMemFile in(bytes.data(), static_cast<UINT>(bytes.size()));
+    CArchive arIn(&in, CArchive::load);
+    std::unique_ptr<CObject> object(arIn.ReadObject(nullptr));
+    auto* read = dynamic_cast<CLineRect*>(object.get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_Width, 8);
     std::unique_ptr<CFigure> copy(r.Clone(TRUE));
     auto* asRect = dynamic_cast<CLineRect*>(copy.get());
     ASSERT_NE(asRect, nullptr);
