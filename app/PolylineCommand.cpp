@@ -17,6 +17,8 @@
 #include "app/PointCommands.h"
 #include "app/LineStyleBox.h"
 #include "app/PolylineBox.h"
+#include "app/PolylineOps.h"
+#include "app/CornerBoxes.h"
 #include "app/ProjectManager.h"
 #include "app/RotateBox.h"
 #include "app/ToolBoxes.h"
@@ -110,6 +112,8 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterTextureCommands(doc);
     RegisterMaterialCommands(doc);
     RegisterMaterialBoxCommands(doc);
+    RegisterPolylineOpCommands(doc);
+    RegisterCornerBoxCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }
