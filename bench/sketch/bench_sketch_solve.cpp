@@ -39,6 +39,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #ifdef VEXO_BENCH_SLVS
 #include <slvs.h>
 #endif
@@ -319,6 +321,31 @@ void BM_SketchDrag_Library(benchmark::State& state) { RunDrags<LibraryChain>(sta
 BENCHMARK(BM_SketchDrag_Library)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity();
 #endif
 
+// Keeps the CPU time per re-solve of every plain run (no aggregates) by
+// side and N, for the table printed at the end.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::pair<std::string, int>, double> us;  // (side, N) -> microseconds
+
+    // Colours only on a terminal, as the library's own reporter does.
+    TableReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.iterations <= 0 || r.run_type != Run::RT_Iteration) continue;
+            const auto n = r.counters.find("N");
+            if (n == r.counters.end()) continue;
+            const double t = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e6;
+            const auto key = std::make_pair(r.report_label, static_cast<int>(n->second.value));
+            // Of repetitions, the fastest counts.
+            const auto old = us.find(key);
+            if (old == us.end() || t < old->second) us[key] = t;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
 }  // namespace
 
 // Before timing: both sides drag the same chain through the same steps and
@@ -343,7 +370,22 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nCPU time per re-solve of the dragged chain:\n     N        ours     library   library / ours\n");
+    for (int n : {10, 100, 1000}) {
+        const auto a = reporter.us.find({"ours", n});
+        const auto b = reporter.us.find({"library", n});
+        if (a == reporter.us.end()) continue;
+        if (b == reporter.us.end()) {
+            std::printf("  %4d  %8.1f us           -\n", n, a->second);
+            continue;
+        }
+        std::printf("  %4d  %8.1f us  %8.1f us   %6.1fx\n", n, a->second, b->second, b->second / a->second);
+    }
+#ifndef VEXO_BENCH_SLVS
+    std::printf("The solver library is not built in (VEXO_BENCH_COMPARE): no comparison.\n");
+#endif
     benchmark::Shutdown();
     return 0;
 }
