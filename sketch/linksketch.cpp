@@ -198,10 +198,11 @@ void CLinkSketch::GetLinkConstraints(const CLinkLine* link, std::vector<CLinkCon
 {
     out.clear();
     if (!link) return;
-    if (m_Solving && m_Solving->constraints == m_Constraints.size() && m_Solving->dimens == m_Dimens.size()) {
+    if (const SolvingLists* lists = CurrentSolvingLists()) {
         size_t begin = 0, end = 0;
-        m_Solving->Range(link->m_id, begin, end);
-        for (size_t k = begin; k < end; ++k) out.push_back(m_Solving->entries[k].c);
+        lists->Range(link->m_id, begin, end);
+        for (size_t k = begin; k < end; ++k)
+            if (lists->entries[k].listed) out.push_back(lists->entries[k].c);
         return;
     }
     for (CConstraint* c : m_Constraints)
@@ -236,8 +237,26 @@ CLinkLine* CLinkSketch::GetConstrainedLink(const CLinkLine* link)
     return nullptr;
 }
 
+const CLinkSketch::SolvingLists* CLinkSketch::CurrentSolvingLists() const
+{
+    if (m_Solving && m_Solving->constraints == m_Constraints.size() && m_Solving->dimens == m_Dimens.size())
+        return m_Solving;
+    return nullptr;
+}
+
 bool CLinkSketch::IsNodeWaiting(const CSelectPrim& prim, const CLinkConstraint* except)
 {
+    // Every settling constraint asks this while the sketch solves: only the
+    // constraints on the same segment can refer to the node.
+    if (const SolvingLists* lists = CurrentSolvingLists()) {
+        size_t begin = 0, end = 0;
+        lists->Range(prim.SubIndex, begin, end);
+        for (size_t k = begin; k < end; ++k) {
+            CConstraint* c = lists->entries[k].c;
+            if (c != except && !c->IsUpdated() && c->RefersTo(prim)) return true;
+        }
+        return false;
+    }
     for (auto* list : {&m_Constraints, &m_Dimens})
         for (CConstraint* c : *list)
             if (c != except && !c->IsUpdated() && c->RefersTo(prim)) return true;
@@ -316,9 +335,11 @@ void CLinkSketch::SolvingLists::Gather(const std::vector<CConstraint*>& cs, cons
     entries.reserve(cs.size() + ds.size());
     // In GetLinkConstraints' order: constraints, then active dimensions;
     // the stable sort keeps that order within a segment.
-    for (CConstraint* c : cs) entries.push_back({c->m_Prim.SubIndex, c, c->GetKind() != 0});
-    for (CConstraint* d : ds)
-        if (d->GetKind() != 0) entries.push_back({d->m_Prim.SubIndex, d, true});
+    for (CConstraint* c : cs) entries.push_back({c->m_Prim.SubIndex, c, true, c->GetKind() != 0});
+    for (CConstraint* d : ds) {
+        const bool active = d->GetKind() != 0;
+        entries.push_back({d->m_Prim.SubIndex, d, active, active});
+    }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
     constraints = cs.size();
     dimens = ds.size();

@@ -122,13 +122,14 @@ private:
     mutable std::unordered_map<int, int> m_IndexOfId;
     void ReindexLinks() const;
 
-    // While Rebuild runs: the constraints and active dimensions of each
-    // segment id as GetLinkConstraints answers them, and the list sizes they
-    // were gathered at (a size that differs makes them unused).
+    // While Rebuild runs: every constraint and dimension by the segment id
+    // of its first reference, and the list sizes they were gathered at (a
+    // size that differs makes them unused).
     struct SolvingLists {
         struct Entry {
             int id;          // the segment it binds
             CConstraint* c;
+            bool listed;     // in the segment's own list (GetLinkConstraints)
             bool counts;     // its kind is not 0: the segment waits for it
         };
         std::vector<Entry> entries;  // by segment id
@@ -139,4 +140,6 @@ private:
         void Range(int id, size_t& begin, size_t& end) const;
     };
     SolvingLists* m_Solving = nullptr;
+    // m_Solving when it still matches both lists, else null.
+    const SolvingLists* CurrentSolvingLists() const;
 };

@@ -24,6 +24,8 @@
 // constraints, point-to-point distances for the lengths and the dragged node
 // as a constant.
 #include "curves/segments/linkline.h"
+#include "document/figure.h"
+#include "document/vexodoc.h"
 #include "curves/segments/linkline_hv.h"
 #include "geometry/line2p.h"
 #include "sketch/constraint.h"
@@ -77,9 +79,23 @@ CPoint3d DragTarget(long k)
 
 // ---- Our side -----------------------------------------------------------------------------
 
+// The constraints below find their segment as the sketch's own kinds do,
+// through the sketch figure in the active document, or, for a sketch
+// outside any document, in the sketch they were given.
+class ChainConstraint : public CConstraint {
+public:
+    void SetSketch(CLinkSketch* sketch) { m_Sketch = sketch; }
+
+protected:
+    CLinkLine* Link() const { return m_Sketch ? m_Sketch->GetLinkById(m_Prim.SubIndex) : GetElement(); }
+
+private:
+    CLinkSketch* m_Sketch = nullptr;
+};
+
 // A node of a segment held on a constant x (kind 1) or y (kind 2); the value
 // is what a drag changes.
-class AxisValueConstraint : public CConstraint {
+class AxisValueConstraint : public ChainConstraint {
 public:
     AxisValueConstraint(short kind, const CLinkLine* link, int node, double value) : m_Value(value)
     {
@@ -87,7 +103,6 @@ public:
         m_Prim.SubIndex = link->m_id;
         m_Prim.Index = node;
     }
-    void SetSketch(CLinkSketch* sketch) { m_Sketch = sketch; }
     double m_Value;
 
     int GetLocusLine(LINE_2P& out, const CSystemCoord*) override
@@ -97,7 +112,7 @@ public:
     }
     int Enforce(const CSystemCoord*) override
     {
-        CLinkLine* link = m_Sketch->GetLinkById(m_Prim.SubIndex);
+        CLinkLine* link = Link();
         if (!link) return 1;
         CPoint3d p = link->PointXYZ(m_Prim.Index);
         (m_Kind == CONSTR_X_CONST ? p.x : p.y) = m_Value;
@@ -106,18 +121,15 @@ public:
     }
     int Check(const CSystemCoord*) override
     {
-        const CLinkLine* link = m_Sketch->GetLinkById(m_Prim.SubIndex);
+        const CLinkLine* link = Link();
         if (!link) return 1;
         const CPoint3d p = link->PointXYZ(m_Prim.Index);
         return std::fabs((m_Kind == CONSTR_X_CONST ? p.x : p.y) - m_Value) < 1e-9 ? 0 : 2;
     }
-
-private:
-    CLinkSketch* m_Sketch = nullptr;
 };
 
 // A segment's length: its end moves along its direction.
-class SegmentLengthConstraint : public CConstraint {
+class SegmentLengthConstraint : public ChainConstraint {
 public:
     SegmentLengthConstraint(const CLinkLine* link, double length) : m_Length(length)
     {
@@ -125,8 +137,6 @@ public:
         m_Prim.SubIndex = link->m_id;
         m_Prim.Index = 1;
     }
-    void SetSketch(CLinkSketch* sketch) { m_Sketch = sketch; }
-
     int GetTargetValue(double& value) override
     {
         value = m_Length;
@@ -134,7 +144,7 @@ public:
     }
     int Enforce(const CSystemCoord*) override
     {
-        CLinkLine* link = m_Sketch->GetLinkById(m_Prim.SubIndex);
+        CLinkLine* link = Link();
         if (!link) return 1;
         const CPoint3d a = link->PointXYZ(0), b = link->PointXYZ(1);
         const double d = a.DistanceTo(b);
@@ -144,23 +154,46 @@ public:
     }
     int Check(const CSystemCoord*) override
     {
-        const CLinkLine* link = m_Sketch->GetLinkById(m_Prim.SubIndex);
+        const CLinkLine* link = Link();
         if (!link) return 1;
         return std::fabs(link->PointXYZ(0).DistanceTo(link->PointXYZ(1)) - m_Length) < 1e-9 ? 0 : 2;
     }
 
 private:
-    CLinkSketch* m_Sketch = nullptr;
     double m_Length;
 };
 
+// A sketch that is a figure of a document.
+class SketchFigure : public CFigure, public CLinkSketch {
+public:
+    CFigure* GetOwnerFigure() override { return this; }
+    int GetPoint(const CSelectPrim* prim, CPoint3d& out) override { return prim ? GetPointOfRef(*prim, out) : 1; }
+    BOOL IsEmpty() override { return m_Links.empty(); }
+};
+
+CVexoDoc* g_ActiveDocument = nullptr;
+
 struct OurChain {
-    std::unique_ptr<CLinkSketch> sketch = std::make_unique<CLinkSketch>();
+    std::unique_ptr<CVexoDoc> doc;         // only for a sketch in a document
+    std::unique_ptr<CLinkSketch> outside;  // only for a sketch outside any
+    CLinkSketch* sketch = nullptr;
+    SketchFigure* figure = nullptr;
     AxisValueConstraint* dragX = nullptr;
     AxisValueConstraint* dragY = nullptr;
 
-    explicit OurChain(int n)
+    explicit OurChain(int n, bool inDocument = false)
     {
+        if (inDocument) {
+            doc = std::make_unique<CVexoDoc>();
+            doc->OnNewDocument();
+            g_ActiveDocument = doc.get();
+            SetActiveDocumentProvider([] { return g_ActiveDocument; });
+            figure = new SketchFigure;
+            sketch = figure;
+        } else {
+            outside = std::make_unique<CLinkSketch>();
+            sketch = outside.get();
+        }
         const std::vector<CPoint3d> nodes = StaircaseNodes(n);
         for (int i = 0; i < n; ++i) {
             const CPoint3d& a = nodes[static_cast<size_t>(i)];
@@ -171,18 +204,26 @@ struct OurChain {
                 sketch->AddLink(new CLinkLineVert(a, b));
         }
         sketch->m_Closed = true;
+        if (figure) doc->AddFigure(figure);
+        auto add = [&](ChainConstraint* c) {
+            if (figure)
+                c->SetFigure(figure);
+            else
+                c->SetSketch(sketch);
+            sketch->AddConstraint(c);
+        };
         dragX = new AxisValueConstraint(CONSTR_X_CONST, sketch->GetLink(0), 0, 0.0);
         dragY = new AxisValueConstraint(CONSTR_Y_CONST, sketch->GetLink(0), 0, 0.0);
-        dragX->SetSketch(sketch.get());
-        dragY->SetSketch(sketch.get());
-        sketch->AddConstraint(dragX);
-        sketch->AddConstraint(dragY);
-        for (int i = 0; i < n; ++i) {
-            if (!KeepsLength(i, n)) continue;
-            auto* c = new SegmentLengthConstraint(sketch->GetLink(i), 1.0);
-            c->SetSketch(sketch.get());
-            sketch->AddConstraint(c);
-        }
+        add(dragX);
+        add(dragY);
+        for (int i = 0; i < n; ++i)
+            if (KeepsLength(i, n)) add(new SegmentLengthConstraint(sketch->GetLink(i), 1.0));
+    }
+    ~OurChain()
+    {
+        if (!doc) return;
+        SetActiveDocumentProvider(nullptr);
+        g_ActiveDocument = nullptr;
     }
 
     int Drag(const CPoint3d& to)
@@ -314,6 +355,17 @@ void RunDrags(benchmark::State& state, const char* side)
 }
 
 void BM_SketchDrag_Ours(benchmark::State& state) { RunDrags<OurChain>(state, "ours"); }
+
+// The same sketch as a figure of a document: every constraint finds its
+// sketch and segment through the document, as in the program.
+struct OurChainInDocument : OurChain {
+    explicit OurChainInDocument(int n) : OurChain(n, true) {}
+};
+void BM_SketchDrag_OursInDocument(benchmark::State& state)
+{
+    RunDrags<OurChainInDocument>(state, "ours in a document");
+}
+BENCHMARK(BM_SketchDrag_OursInDocument)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(BM_SketchDrag_Ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity();
 
 #ifdef VEXO_BENCH_SLVS
@@ -357,6 +409,15 @@ int main(int argc, char** argv)
         int failures = 0;
         for (long k = 1; k <= 20; ++k) failures += ours.Drag(DragTarget(k)) != 0;
         std::printf("sketch drag N=%d: ours %s", n, failures ? "FAILED" : "solved");
+        {
+            OurChain inDoc(n, true);
+            int docFailures = 0;
+            for (long k = 1; k <= 20; ++k) docFailures += inDoc.Drag(DragTarget(k)) != 0;
+            const std::vector<CPoint3d> a = ours.Nodes(), b = inDoc.Nodes();
+            double worst = 0.0;
+            for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, a[i].DistanceTo(b[i]));
+            std::printf(", in a document %s (difference %.3g)", docFailures ? "FAILED" : "solved", worst);
+        }
 #ifdef VEXO_BENCH_SLVS
         LibraryChain lib(n);
         int libFailures = 0;
@@ -372,16 +433,20 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nCPU time per re-solve of the dragged chain:\n     N        ours     library   library / ours\n");
+    std::printf("\nCPU time per re-solve of the dragged chain (us):\n"
+                "     N        ours  in a document     library   library / ours\n");
+    auto at = [&](const char* side, int n) {
+        const auto it = reporter.us.find({side, n});
+        return it == reporter.us.end() ? -1.0 : it->second;
+    };
     for (int n : {10, 100, 1000}) {
-        const auto a = reporter.us.find({"ours", n});
-        const auto b = reporter.us.find({"library", n});
-        if (a == reporter.us.end()) continue;
-        if (b == reporter.us.end()) {
-            std::printf("  %4d  %8.1f us           -\n", n, a->second);
-            continue;
-        }
-        std::printf("  %4d  %8.1f us  %8.1f us   %6.1fx\n", n, a->second, b->second, b->second / a->second);
+        const double a = at("ours", n), d = at("ours in a document", n), b = at("library", n);
+        if (a < 0) continue;
+        std::printf("  %4d  %10.1f  %13.1f", n, a, d);
+        if (b >= 0)
+            std::printf("  %10.1f   %6.1fx\n", b, b / a);
+        else
+            std::printf("           -\n");
     }
 #ifndef VEXO_BENCH_SLVS
     std::printf("The solver library is not built in (VEXO_BENCH_COMPARE): no comparison.\n");

@@ -294,10 +294,24 @@ public:
     int LinkToNext(const CSystemCoord*) override
     {
         seen.push_back(GetConstraints());
+        // Whether each node of the sketch waits, as the sketch answers and
+        // as a look at every constraint and dimension answers.
+        auto* sketch = static_cast<CLinkSketch*>(m_owner);
+        for (const CLinkLine* l : sketch->m_Links)
+            for (int node : {0, 1}) {
+                CSelectPrim prim;
+                prim.SubIndex = l->m_id;
+                prim.Index = node;
+                bool any = false;
+                for (auto* list : {&sketch->m_Constraints, &sketch->m_Dimens})
+                    for (CConstraint* c : *list) any = any || (!c->IsUpdated() && c->RefersTo(prim));
+                waiting.push_back({sketch->IsNodeWaiting(prim, nullptr), any});
+            }
         Settle(seen.back());
         return 0;
     }
     std::vector<std::vector<CLinkConstraint*>> seen;
+    std::vector<std::pair<bool, bool>> waiting;  // (the sketch's answer, every constraint's)
 };
 
 }  // namespace
@@ -327,6 +341,13 @@ TEST(SketchSolving, WhileSolvingASegmentIsGivenTheSameConstraintsAsAtRest)
     EXPECT_EQ(s->Rebuild(nullptr), 0);
     ASSERT_FALSE(second->seen.empty());
     for (const auto& list : second->seen) EXPECT_EQ(list, atRest);
+    ASSERT_FALSE(second->waiting.empty());
+    bool someWaited = false;
+    for (const auto& [answered, expected] : second->waiting) {
+        EXPECT_EQ(answered, expected);
+        someWaited = someWaited || expected;
+    }
+    EXPECT_TRUE(someWaited);
     ASSERT_FALSE(third->seen.empty());
     EXPECT_EQ(third->seen.front(), third->GetConstraints());
     EXPECT_EQ(third->seen.front().size(), 1u);
