@@ -442,7 +442,11 @@ int main(int argc, char** argv)
     for (int n : {10, 100, 1000}) {
         const double a = at("ours", n), d = at("ours in a document", n), b = at("library", n);
         if (a < 0) continue;
-        std::printf("  %4d  %10.1f  %13.1f", n, a, d);
+        std::printf("  %4d  %10.1f", n, a);
+        if (d >= 0)
+            std::printf("  %13.1f", d);
+        else
+            std::printf("  %13s", "-");
         if (b >= 0)
             std::printf("  %10.1f   %6.1fx\n", b, b / a);
         else
