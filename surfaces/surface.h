@@ -106,6 +106,24 @@ public:
     // ---- Queries -------------------------------------------------------------------
     // Node point and node parameters of the node nearest to p; normal untouched.
     void NearestNode(const CPoint3d& p, SSurfacePoint& out) const;
+    // Where the line through point along dir meets the surface (offset by
+    // the range's distance) inside the range's window; 0, or 1 when none.
+    int IntersectLine(const CPoint3d& point, const CPoint3d& dir, const SParamRange& range, double tol,
+                      SSurfacePoint& out) const;
+    int IntersectLineFrom(const CPoint3d& point, const CPoint3d& dir, const SParamRange& range, double tol,
+                          double s0, double t0, SSurfacePoint& out) const;
+    // The surface point nearest to p; 0, or 1 when none is found.
+    int ProjectPoint(const CPoint3d& p, const SParamRange& range, double tol, SSurfacePoint& out) const;
+    int ProjectPointFrom(const CPoint3d& p, const SParamRange& range, double tol, double s0, double t0,
+                         SSurfacePoint& out) const;
+    // The section by a plane traced inside the window, as curve nodes (point,
+    // unit tangent, arc length), at most 1024; st receives (s, t) per node.
+    int SectionNodes(const SParamRange& range, const CPoint3d& planePoint, const CPoint3d& planeNormal,
+                     double tol, std::vector<CPoint7d>& nodes, std::vector<double>* st = nullptr) const;
+    // The crossing with another surface as curve nodes; stst receives
+    // (s, t on this surface, s, t on the other) per node.
+    int CrossingNodes(const SParamRange& rangeA, const CSurface& other, const SParamRange& rangeB, double tol,
+                      std::vector<CPoint7d>& nodes, std::vector<double>* stst = nullptr) const;
 
     // ---- Storage ------------------------------------------------------------------
     void Serialize(CArchive& ar);
@@ -146,6 +164,7 @@ private:
     int RebuildNodes(int keepTangents, int clearTwist);
     void FixDegenerateBorders();
     int EvaluateRaw(double s, double t, int code, double* out) const;
+    int FillQueryPoint(double s, double t, const CPoint3d& point, SSurfacePoint& out) const;
 };
 
 // Deletes every line of the list and empties it.
