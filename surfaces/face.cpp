@@ -61,3 +61,44 @@ void CFace::ResetTextureMatrix()
     m_TexScaleX = m_TexScaleY = 1.0f;
     m_TexAngle = 0.0f;
 }
+
+void CFace::UpdateCells()
+{
+    CPoint3d sum;
+    for (CQuadCell& c : m_Cells) {
+        c.Update(0);
+        sum += c.m_Center;
+    }
+    m_Center = m_Cells.empty() ? CPoint3d() : sum * (1.0 / static_cast<double>(m_Cells.size()));
+    m_Radius = 0.0;
+    for (const CQuadCell& c : m_Cells)
+        for (int k = 0; k < 4; ++k) {
+            const double d = c.GetVertex(k).P.DistanceTo(m_Center);
+            if (d > m_Radius) m_Radius = d;
+        }
+}
+
+CQuadCell* CFace::GetLargestCell()
+{
+    if (m_Cells.empty()) return nullptr;
+    UpdateCells();
+    CQuadCell* best = &m_Cells[0];
+    for (CQuadCell& c : m_Cells)
+        if (c.Area() > best->Area()) best = &c;
+    return best;
+}
+
+int CFace::GetMainPlane(CPlane& out)
+{
+    const CQuadCell* c = GetLargestCell();
+    if (!c) return 1;
+    out = c->m_Plane;
+    return 0;
+}
+
+double CFace::GetArea() const
+{
+    double sum = 0.0;
+    for (const CQuadCell& c : m_Cells) sum += c.Area();
+    return sum;
+}

@@ -25,6 +25,14 @@ public:
 
     int GetCellCount() const { return static_cast<int>(m_Cells.size()); }
     CQuadCell* GetCell(int i);
+    // Areas, planes, centres and radii of the cells; the face's centre and
+    // radius.
+    void UpdateCells();
+    // The cell of the largest area (first of equals); null without cells.
+    CQuadCell* GetLargestCell();
+    // Plane of the largest cell; 1 without cells.
+    int GetMainPlane(CPlane& out);
+    double GetArea() const;
 
     void SetMaterialRef(const CPartID& part, DWORD id)
     {
@@ -36,6 +44,8 @@ public:
     void ResetTextureMatrix();
 
     std::vector<CQuadCell> m_Cells;
+    CPoint3d m_Center;
+    double m_Radius = 0.0;
     double m_Step = 10.0;
     WORD m_Edges = 0;  // nonzero: updating cells also rebuilds their 2D edges
     Matrix4x4 m_TexMatrix;

@@ -79,6 +79,19 @@ public:
     void GridToParam(double s, double t, double& ps, double& pt) const;
     double ParamToGridS(double ps) const;
     double ParamToGridT(double pt) const;
+    // Makes sure the sample net is at least as fine as tolerance; 0 or 1.
+    int EnsureNet(double tolerance);
+    // The cell face, tessellated from the sample net (tolerance 1.0) when it
+    // is out of date.
+    CFace& GetFace();
+    int GetMainPlane(CPlane& out);
+    // 1 when every node lies on the plane of the largest cell and the normals
+    // at all nodes are square to it.
+    int IsFlat();
+    // Arc length along the grid line at t from s = 1 to s (whole: its whole
+    // length); ArcLengthAlongT along the line at s. 0 when it cannot be made.
+    double ArcLengthAlongS(double s, double t, double& whole) const;
+    double ArcLengthAlongT(double s, double t, double& whole) const;
     // The eight-int descriptor the numeric routines take.
     void GetNumDesc(int32_t* desc, int code) const;
 

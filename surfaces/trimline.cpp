@@ -162,6 +162,15 @@ double CTrimLine::GetLength() const
     return sum;
 }
 
+double CTrimLine::ParamToLength(double x) const
+{
+    if (m_n <= 0) return 0.0;
+    if (x < 0.0) return x * m_p[m_n > 1 ? 1 : 0].p;
+    if (x >= m_n - 1) return m_p[m_n - 1].p;
+    const int k = static_cast<int>(std::floor(x));
+    return m_p[k].p + (x - k) * (m_p[k + 1].p - m_p[k].p);
+}
+
 void CTrimLine::Move(const CPoint3d& dir, double dist)
 {
     for (int i = 0; i < m_n; ++i) {

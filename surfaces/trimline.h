@@ -43,6 +43,9 @@ public:
     int ResetSpline();
     // The p of the last point for a spline line, the sum of chords otherwise.
     double GetLength() const;
+    // Arc length at node parameter x (0 at the first point, m_n - 1 at the
+    // last): linear between the points' p, the last p beyond the end.
+    double ParamToLength(double x) const;
 
     void Move(const CPoint3d& dir, double dist);
     void MirrorZ();

@@ -45,6 +45,15 @@ void Exercise(CSurface& s)
         copy.BuildEdges();
         copy.Rebuild(0);
         copy.ExtendEdge(1, 2.0);
+        if (copy.m_np <= 16 && copy.m_nl <= 16) {
+            copy.IsFlat();
+            double whole = 0;
+            copy.ArcLengthAlongS(1.5, 1.0, whole);
+            SParamRange window;
+            copy.GetParamRange(window, 0);
+            copy.ProjectPoint(CPoint3d(1, 1, 1), window, 0.01, p);
+            copy.IntersectLine(CPoint3d(0, 0, 100), CPoint3d(0, 0, -1), window, 0.01, p);
+        }
     }
     if (std::FILE* out = std::fopen("/dev/null", "w")) {
         s.WriteSurf1(out);
