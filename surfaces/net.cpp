@@ -13,8 +13,15 @@ namespace {
 constexpr UINT kMemoryText = 323;
 constexpr UINT kPointCountsDifferText = 389;
 
-// Grid sizes past which sampling gives up rather than exhaust memory.
+// Sizes past which sampling gives up rather than exhaust memory: a surface
+// with damaged (enormous) nodes never satisfies any tolerance.
 constexpr int kMaxNetSide = 4096;
+constexpr long long kMaxNetNodes = 1 << 20;
+
+bool TooLarge(int np, int nl)
+{
+    return np > kMaxNetSide || nl > kMaxNetSide || static_cast<long long>(np) * nl > kMaxNetNodes;
+}
 
 }  // namespace
 
@@ -85,7 +92,7 @@ int CNet::Sample(const CSurface& surface, double x)
     if (!(ds > 0.0) || !(dt > 0.0) || !(s1 > s0) || !(t1 > t0) || !(x > 0.0)) return 1;
     const int np = static_cast<int>(std::ceil((s1 - s0) / ds)) + 1;
     const int nl = static_cast<int>(std::ceil((t1 - t0) / dt)) + 1;
-    if (np > kMaxNetSide || nl > kMaxNetSide) return 1;
+    if (TooLarge(np, nl)) return 1;
     m_Tolerance = 0.0;
     if (Resize(np, nl)) return 1;
     auto fillLine = [&](int i, double t) {
@@ -111,7 +118,7 @@ int CNet::Sample(const CSurface& surface, double x)
                     break;
                 }
         if (found < 0) break;
-        if (m_np >= kMaxNetSide || InsertPoint(surface, found)) return 1;
+        if (TooLarge(m_np + 1, m_nl) || InsertPoint(surface, found)) return 1;
         from = found;
     }
     for (int from = 0;;) {
@@ -123,7 +130,7 @@ int CNet::Sample(const CSurface& surface, double x)
                     break;
                 }
         if (found < 0) break;
-        if (m_nl >= kMaxNetSide || InsertLine(surface, found)) return 1;
+        if (TooLarge(m_np, m_nl + 1) || InsertLine(surface, found)) return 1;
         from = found;
     }
     // Twisted cells: split the worst until every cell's diagonals pass
@@ -137,7 +144,7 @@ int CNet::Sample(const CSurface& surface, double x)
                 if (d > worst) worst = d, wj = j, wi = li;
             }
         if (!(worst > x)) break;
-        if (m_np >= kMaxNetSide || m_nl >= kMaxNetSide) return 1;
+        if (TooLarge(m_np + 1, m_nl + 1)) return 1;
         if (InsertPoint(surface, wj) || InsertLine(surface, wi)) return 1;
     }
     m_Tolerance = x;

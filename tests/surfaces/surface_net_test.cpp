@@ -141,3 +141,23 @@ TEST(SurfaceNet, InsertJoinAndBadIndices)
     EXPECT_NEAR(same.NearestNode(probe), std::sqrt(1.0 + 1.0 + 9.0), 1e-12);
     EXPECT_TRUE(NearPoint(probe.P, CPoint3d(10, 20, 0)));
 }
+
+TEST(SurfaceNet, SamplingGivesUpOnASurfaceNoNetCanFollow)
+{
+    // Nodes from a damaged record: finite, but so far apart that no chord
+    // ever comes within the tolerance. Sampling stops at its size limit.
+    CSurface s;
+    ASSERT_EQ(s.Create(2, 2), 0);
+    s.GetNodeAt(0, 0)->SetPoint({0, 0, 0});
+    s.GetNodeAt(1, 0)->SetPoint({1e300, 0, 0});
+    s.GetNodeAt(0, 1)->SetPoint({0, 1e300, 0});
+    s.GetNodeAt(1, 1)->SetPoint({1e300, 1e300, 1e300});
+    s.GetNodeAt(1, 1)->SetTanS({0, 0, 1e300});
+    s.GetNodeAt(0, 0)->SetTwist({1e300, -1e300, 1e300});
+    for (int k = 0; k < 4; ++k) {
+        s.GetNode(k)->s = k % 2;
+        s.GetNode(k)->t = k / 2;
+    }
+    EXPECT_EQ(s.EnsureNet(0.1), 1);
+    EXPECT_LE(static_cast<long long>(s.m_Net.m_np) * s.m_Net.m_nl, 1 << 20);
+}
