@@ -194,7 +194,7 @@ int CNet::InsertLine(const CSurface& surface, int k)
 
 void CNet::RecomputeNormals()
 {
-    if (IsEmpty()) return;
+    if (!HasGrid()) return;
     auto along = [&](int j, int i) {
         if (j == 0) return P(1, i)->P - P(0, i)->P;
         if (j == m_np - 1) return P(m_np - 1, i)->P - P(m_np - 2, i)->P;
@@ -235,7 +235,7 @@ int CNet::Join(const CNet& other)
 
 int CNet::MakeFace(CFace& face) const
 {
-    if (IsEmpty()) {
+    if (!HasGrid()) {
         face.Init(0);
         return 0;
     }
@@ -267,9 +267,4 @@ double CNet::NearestNode(SSurfacePoint& out) const
         }
     }
     return best;
-}
-
-void CNet::Move(const CPoint3d& dir, double dist)
-{
-    for (auto& n : m_Nodes) n.P += dir * dist;
 }

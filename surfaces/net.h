@@ -3,6 +3,8 @@
 // filled by adaptive sampling, as the source of its tessellation cells.
 #pragma once
 
+#include "document/figure.h"
+#include "materials/material.h"
 #include "surfaces/surfrecords.h"
 
 #include <vector>
@@ -10,19 +12,47 @@
 class CSurface;
 class CFace;
 
-class CNet {
+// Also a document figure (type 15) of its own: its record is the figure
+// record, the two counts, the nodes, the material body and the render mode.
+class CNet : public CFigure {
+    DECLARE_SERIAL(CNet)
 public:
-    CNet() = default;
-    CNet(const CNet& src) : m_Nodes(src.m_Nodes), m_np(src.m_np), m_nl(src.m_nl) {}
+    static constexpr COLORREF kNetColor = 0xFFBF00;  // red 0, green 191, blue 255
+
+    // An empty net outside any document (the sample net of a surface, or
+    // one the class library makes while loading).
+    CNet();
+    // A new figure of the active document, named after its id.
+    CNet(int np, int nl);
+    CNet(const CNet& src);
     CNet& operator=(const CNet&) = delete;
-    virtual ~CNet() = default;
+    ~CNet() override = default;
+
+    void Serialize(CArchive& ar) override;
+    CFigure* Clone(BOOL keepId) override;
+    void Draw3D(CView3d* view) override;
+    BOOL IsShadedInView(CView3d* view) override;
+    void GeometryToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
+    void GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
+    double DistanceInView(const CPoint3d& p, CView3d* view) override;
+    void GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box) override;
+    BOOL IsInsideRect(const CPoint3d& a, const CPoint3d& b, CView3d* view) override;
+    void Move(const CPoint3d& dir, double t) override;
+    void Scale(const CPoint3d& c, double kx, double ky, double kz) override;
+    void MirrorLocalZ() override;
+    void WriteInfo(CString title, std::FILE* file) override;
+    void WriteHeader(std::FILE* file) override;
+    void SetMaterial(CMaterial* material) override;
+    double PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
+    int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
+    BOOL IsEmpty() override { return !HasGrid(); }
 
     // np x nl zeroed nodes when both are at least 2 (none otherwise);
     // tolerance 0, render mode 7.
     int Init(int np, int nl);
     // Node array for np x nl nodes keeping the leading ones.
     int Resize(int np, int nl);
-    bool IsEmpty() const { return m_np <= 1 || m_nl < 2; }
+    bool HasGrid() const { return m_np > 1 && m_nl >= 2 && m_Nodes.size() >= static_cast<size_t>(m_np) * m_nl; }
     void Clear() { Init(0, 0); }
 
     // Node j of line i; the first node for an index out of range (reported).
@@ -43,12 +73,13 @@ public:
     int MakeFace(CFace& face) const;
     // The node nearest to out.P, copied whole into out; its distance.
     double NearestNode(SSurfacePoint& out) const;
-    void Move(const CPoint3d& dir, double dist);
 
     std::vector<SSurfacePoint> m_Nodes;  // node (j, i) at j + i * m_np
     int m_np = 0;
     int m_nl = 0;
-    unsigned char m_RenderMode = 7;
+    CMaterial m_Material;
+    BYTE m_RenderMode = 7;  // 0 wire, 1 shaded, 3 coloured by normals, 7 as the view
+    int m_Spare = 0;
     double m_Tolerance = 0.0;  // chord tolerance the last sampling reached
 
 private:

@@ -8,7 +8,7 @@
 
 int CSurface::EnsureNet(double tolerance)
 {
-    if (!m_Net.IsEmpty() && m_Net.m_Tolerance > 0.0 && m_Net.m_Tolerance <= tolerance) return 0;
+    if (m_Net.HasGrid() && m_Net.m_Tolerance > 0.0 && m_Net.m_Tolerance <= tolerance) return 0;
     return m_Net.Sample(*this, tolerance);
 }
 
