@@ -90,11 +90,11 @@ int CSurface::Create(int np, int nl)
     m_Color = 0xAF8FB0;
     m_RenderMode = 7;
     m_TrimCounter = 0;
-    // The lists are emptied without deleting: Create also runs on a copy
-    // target and after FreeAll, whose lines are gone already.
-    m_Cutout.clear();
-    m_Edge.clear();
-    m_Outline.clear();
+    // The surface owns these lines: emptying the lists without deleting
+    // them would lose them when a builder refills a used surface.
+    DeleteTrimLineList(m_Cutout);
+    DeleteTrimLineList(m_Edge);
+    DeleteTrimLineList(m_Outline);
     m_MapSize = 500.0f;
     m_HalfS = m_HalfT = 0;
     m_MapOffsetS = m_MapOffsetT = 0.0f;

@@ -20,6 +20,8 @@
 
 class CArchive;
 class CLineParams;
+class CSelectPrim;
+class CView3d;
 
 // m_Type values.
 inline constexpr short SURFACE_GENERAL = 0;
@@ -109,6 +111,18 @@ public:
     double PickStraightEdge(const CPoint3d& point, int& id);
     // Over every point of every edge; prim-like answer: edge ID and index.
     double PickEdgePoint(const CPoint3d& point, int& edgeId, int& pointIndex);
+
+    // Picks in a 3D view (window positions through the view hooks). A picked
+    // primitive carries the edge ID in Index, the node or point index in
+    // SubIndex and its kind in Kind: 0 a node, 2 a point of an edge.
+    // Distances are in pixels; 1e15 when nothing qualifies.
+    double PickNodeInView(const double* point2d, const CView3d* view, CSelectPrim& prim) const;
+    double PickEdgePointInView(const CPoint3d& cursor, const CView3d* view, CSelectPrim& prim);
+    double PickStraightEdgeInView(const CPoint3d& cursor, const CView3d* view, int& id);
+    // Index of the edge nearest to the cursor in the view; dist its distance.
+    int NearestEdge(const CPoint3d& cursor, const CView3d* view, double& dist);
+    // The point of a picked node (Kind 0) or edge point; 1 when it is gone.
+    int GetPrimPoint(const CSelectPrim& prim, CPoint3d& out);
 
     // ---- Trim lists -------------------------------------------------------------
     int AddCutoutLine(const CTrimLine* line);

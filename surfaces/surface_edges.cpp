@@ -2,7 +2,13 @@
 // demand, each with an ID by which picks and construction steps find it.
 #include "surfaces/surface.h"
 
+#include "geometry/geomfunc.h"
+#include "geometry/selectprim.h"
+#include "geometry/viewbridge.h"
 #include "platform/messages.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <memory>
 
@@ -29,6 +35,36 @@ CTrimLine* EdgeThrough(const CSurface& surface, int count, S sAt, T tAt, bool al
     }
     line->UpdateSpline();
     return line.release();
+}
+
+bool ToWindow(const CView3d* view, const CPoint3d& p, CPoint3d& out)
+{
+    const ViewProjectionHooks& hooks = GetViewProjectionHooks();
+    if (!view || !hooks.project) return false;
+    hooks.project(view, p, out);
+    return std::isfinite(out.x) && std::isfinite(out.y);
+}
+
+CPoint3d PointOf(const CTrimPoint* p) { return {p->x, p->y, p->z}; }
+
+// Screen distance from the cursor to the projected polyline of an edge.
+double EdgeDistanceInView(const CTrimLine& edge, const CPoint3d& cursor, const CView3d* view)
+{
+    double best = 1e15;
+    CPoint3d prev;
+    bool havePrev = false;
+    for (int k = 0; k < edge.GetCount(); ++k) {
+        CPoint3d w;
+        if (!ToWindow(view, PointOf(edge.GetNode(k)), w)) {
+            havePrev = false;
+            continue;
+        }
+        if (havePrev) best = std::min(best, DistPointSegment2d(cursor.x, cursor.y, prev.x, prev.y, w.x, w.y));
+        else if (edge.GetCount() == 1) best = std::hypot(cursor.x - w.x, cursor.y - w.y);
+        prev = w;
+        havePrev = true;
+    }
+    return best;
 }
 
 }  // namespace
@@ -134,4 +170,85 @@ double CSurface::PickEdgePoint(const CPoint3d& point, int& edgeId, int& pointInd
             }
         }
     return best;
+}
+
+double CSurface::PickNodeInView(const double* point2d, const CView3d* view, CSelectPrim& prim) const
+{
+    double best = 1e15;
+    for (int k = 0; k < m_np * m_nl; ++k) {
+        CPoint3d w;
+        if (!ToWindow(view, m_Nodes[k].Point(), w)) continue;
+        const double d = std::hypot(point2d[0] - w.x, point2d[1] - w.y);
+        if (d < best) {
+            best = d;
+            prim.SubIndex = k;
+            prim.Kind = 0;
+        }
+    }
+    return best;
+}
+
+double CSurface::PickEdgePointInView(const CPoint3d& cursor, const CView3d* view, CSelectPrim& prim)
+{
+    if (m_Edge.empty()) BuildEdges();
+    double best = 1e15;
+    for (const CTrimLine* e : m_Edge) {
+        // An edge offers its two end points.
+        for (int k : {0, e->GetCount() - 1}) {
+            if (k < 0) continue;
+            CPoint3d w;
+            if (!ToWindow(view, PointOf(e->GetNode(k)), w)) continue;
+            const double d = std::hypot(cursor.x - w.x, cursor.y - w.y);
+            if (d < best) {
+                best = d;
+                prim.Index = e->ID;
+                prim.SubIndex = k;
+                prim.Kind = 2;
+            }
+        }
+    }
+    return best;
+}
+
+double CSurface::PickStraightEdgeInView(const CPoint3d& cursor, const CView3d* view, int& id)
+{
+    if (m_Edge.empty()) BuildEdges();
+    double best = 1e15;
+    for (auto it = m_Edge.rbegin(); it != m_Edge.rend(); ++it) {
+        if ((*it)->GetCount() != 2) continue;
+        const double d = EdgeDistanceInView(**it, cursor, view);
+        if (d < best) {
+            best = d;
+            id = (*it)->ID;
+        }
+    }
+    return best;
+}
+
+int CSurface::NearestEdge(const CPoint3d& cursor, const CView3d* view, double& dist)
+{
+    if (m_Edge.empty()) BuildEdges();
+    dist = 1e15;
+    int index = 0;
+    for (size_t i = 0; i < m_Edge.size(); ++i) {
+        const double d = EdgeDistanceInView(*m_Edge[i], cursor, view);
+        if (d < dist) {
+            dist = d;
+            index = static_cast<int>(i);
+        }
+    }
+    return index;
+}
+
+int CSurface::GetPrimPoint(const CSelectPrim& prim, CPoint3d& out)
+{
+    if (prim.Kind == 0) {
+        if (prim.SubIndex < 0 || prim.SubIndex >= m_np * m_nl) return 1;
+        out = m_Nodes[prim.SubIndex].Point();
+        return 0;
+    }
+    const CTrimLine* edge = FindEdgeById(prim.Index);
+    if (!edge || prim.SubIndex < 0 || prim.SubIndex >= edge->GetCount()) return 1;
+    out = PointOf(edge->GetNode(prim.SubIndex));
+    return 0;
 }

@@ -1,6 +1,8 @@
-// Feeds hostile bytes to the surface record and exercises whatever loads:
+// Feeds hostile bytes to the surface record (and then to a net figure's
+// record) and exercises whatever loads:
 // evaluation, edges, the parameter mapping, the text block and storing
 // again. Nothing may crash, leak or read outside the node grid.
+#include "surfaces/net.h"
 #include "surfaces/surface.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
@@ -78,6 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CSurface s;
         s.Serialize(ar);
         Exercise(s);
+        // What follows may be a net figure's record.
+        CNet net;
+        net.Serialize(ar);
+        CFace face;
+        if (net.m_np <= 256 && net.m_nl <= 256) {
+            net.RecomputeNormals();
+            net.MakeFace(face);
+        }
     } catch (const CException&) {
     }
     return 0;

@@ -2,6 +2,9 @@
 #include "surface_test_util.h"
 #include "support/message_capture.h"
 
+#include "geometry/selectprim.h"
+#include "geometry/viewbridge.h"
+
 TEST(SurfaceEdges, FreshGridBuildsFourBorderEdgesOnDemand)
 {
     CSurface s;
@@ -90,4 +93,59 @@ TEST(SurfaceEdges, StraightEdgePickIgnoresCurvedEdges)
     EXPECT_NEAR(s.PickEdgePoint(CPoint3d(10, 0.5, 2), edgeId, index), 0.5, 1e-9);
     EXPECT_EQ(edgeId, 0);
     EXPECT_EQ(index, 1);
+}
+
+namespace {
+
+// A view that looks down the z axis: window position = (x, y).
+class PlanViewHooks {
+public:
+    PlanViewHooks() : m_Saved(GetViewProjectionHooks())
+    {
+        ViewProjectionHooks hooks;
+        hooks.project = [](const CView3d*, const CPoint3d& p, CPoint3d& out) { out = CPoint3d(p.x, p.y, 0); };
+        SetViewProjectionHooks(hooks);
+    }
+    ~PlanViewHooks() { SetViewProjectionHooks(m_Saved); }
+
+private:
+    ViewProjectionHooks m_Saved;
+};
+
+const CView3d* FakeView() { return reinterpret_cast<const CView3d*>(&FakeView); }
+
+}  // namespace
+
+TEST(SurfaceEdges, PicksInAView)
+{
+    PlanViewHooks plan;
+    CSurface s;
+    MakeGrid(s, 3, 2, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, i == 1 ? 2.0 : 0.0); });
+    CSelectPrim prim;
+    const double at[2] = {19, 9};
+    EXPECT_NEAR(s.PickNodeInView(at, FakeView(), prim), std::sqrt(2.0), 1e-9);
+    EXPECT_EQ(prim.SubIndex, 5);
+    EXPECT_EQ(prim.Kind, 0);
+    CPoint3d p;
+    ASSERT_EQ(s.GetPrimPoint(prim, p), 0);
+    EXPECT_TRUE(NearPoint(p, CPoint3d(20, 10, 0)));
+
+    // End points only: the middle of the first line is not offered.
+    EXPECT_NEAR(s.PickEdgePointInView(CPoint3d(10, 0.5, 0), FakeView(), prim), std::hypot(10.0, 0.5), 1e-9);
+    EXPECT_EQ(prim.Kind, 2);
+    ASSERT_EQ(s.GetPrimPoint(prim, p), 0);
+    EXPECT_EQ(p.y, 0.0);
+
+    int id = -1;
+    EXPECT_NEAR(s.PickStraightEdgeInView(CPoint3d(18, 5, 0), FakeView(), id), 2.0, 1e-9);
+    EXPECT_EQ(id, 3);
+    double dist = 0;
+    EXPECT_EQ(s.NearestEdge(CPoint3d(7, 9, 0), FakeView(), dist), 1);
+    EXPECT_NEAR(dist, 1.0, 1e-9);
+
+    prim.Kind = 2;
+    prim.Index = 77;
+    EXPECT_EQ(s.GetPrimPoint(prim, p), 1);
+    CSurface empty;
+    EXPECT_EQ(empty.PickNodeInView(at, FakeView(), prim), 1e15);
 }

@@ -162,3 +162,21 @@ TEST(SurfaceGrid, RotateLineTurnsTheSecondLineAboutTheFirst)
     EXPECT_EQ(s.RotateLine(2, 1.0), 1);
     EXPECT_TRUE(msg.Saw("Невозможная геометрия"));
 }
+
+TEST(SurfaceGrid, CreateOnAUsedSurfaceStartsAfresh)
+{
+    // Refilling a surface that has edges, cut-outs and outline lines: the
+    // lines go with the old grid (the leak checker sees any that stay).
+    CSurface s;
+    MakeFlatGrid(s, 3, 3);
+    s.BuildEdges();
+    s.m_Cutout.push_back(new CTrimLine(2));
+    s.m_Outline.push_back(new CTrimLine(2));
+    s.m_Color = 1;
+    ASSERT_EQ(s.Create(2, 2), 0);
+    EXPECT_EQ(s.GetEdgeCount(), 0);
+    EXPECT_TRUE(s.m_Cutout.empty());
+    EXPECT_TRUE(s.m_Outline.empty());
+    EXPECT_EQ(s.m_Color, 0xAF8FB0u);
+    EXPECT_EQ(s.m_EdgeCounter, 0u);
+}
