@@ -31,9 +31,9 @@ protected:
     CNet* AddSampledNet()
     {
         CSurface s;
-        MakeGrid(s, 3, 3, [](int i, int j) { return CPoint3d(i * 100.0, j * 100.0, (i - 1) * (i - 1) * 40.0); });
+        MakeGrid(s, 3, 3, [](int i, int j) { return CPoint3d(i * 2000.0, j * 2000.0, (i - 1) * (i - 1) * 800.0); });
         CNet sampled;
-        if (sampled.Sample(s, 2.0)) return nullptr;
+        if (sampled.Sample(s, 40.0)) return nullptr;
         auto* net = new CNet(sampled.m_np, sampled.m_nl);
         net->m_Nodes = sampled.m_Nodes;
         if (doc.AddFigure(net)) {
