@@ -147,8 +147,15 @@ void CNet::Draw3D(CView3d* view)
         return;
     }
     const bool byNormals = mode >= 3;
-    if (byNormals) glDisable(GL_LIGHTING);
-    else GlColor(colour);
+    if (byNormals) {
+        glDisable(GL_LIGHTING);
+    } else {
+        // Lit cells take their colour from the material state, not glColor.
+        const GLfloat diffuse[4] = {(colour & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
+                                    ((colour >> 16) & 0xFF) / 255.0f, 1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, diffuse);
+        GlColor(colour);
+    }
     for (int i = 0; i + 1 < m_nl; ++i)
         for (int j = 0; j + 1 < m_np; ++j) {
             glBegin(GL_POLYGON);
