@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class CArchive;
+
 class CFace {
 public:
     CFace() { Init(0); }
@@ -33,6 +35,35 @@ public:
     // Plane of the largest cell; 1 without cells.
     int GetMainPlane(CPlane& out);
     double GetArea() const;
+
+    // Removes cell i; 1 (reported) for an index outside the face.
+    int DeleteCell(int i);
+    // Appends a copy, its index field set to its place; 1 for null.
+    int AddCellCopy(const CQuadCell* cell);
+    // The face becomes the one cell p1, p2, p2 + d dir, p1 + d dir.
+    void AddCell(const CPoint3d& p1, const CPoint3d& p2, const CPoint3d& dir, double d);
+    // A dx by dy by dz box at the origin: four sides, bottom (normals
+    // reversed) and top; six cells.
+    void MakeBox(double dx, double dy, double dz);
+
+    virtual void Move(const CPoint3d& dir, double t);
+    virtual void MoveTo(const CPoint3d& from, const CPoint3d& to);
+    virtual void ToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z);
+    virtual void FromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z);
+    void Scale(const CPoint3d& c, double kx, double ky, double kz);
+    void MirrorZ();
+    void FlipNormals();
+    void OffsetAlongNormals(double d);
+
+    // Crossings of the line through p1 and p2 with the cells, coincident
+    // ones (0.0003) dropped; their count.
+    int RayHits(const CPoint3d& p1, const CPoint3d& p2, std::vector<CPoint3d>& out) const;
+
+    // Record inside an owner's record: version 1, cells, the edge-lines
+    // flag, the material reference and the texture placement. Loading also
+    // reads version 0 (the texture matrix itself in place of the placement).
+    void StoreArchive(CArchive& ar) const;
+    int LoadArchive(CArchive& ar);
 
     void SetMaterialRef(const CPartID& part, DWORD id)
     {
