@@ -6,6 +6,7 @@
 #include "surfaces/surface.h"
 
 #include <cmath>
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -267,4 +268,47 @@ double CNet::NearestNode(SSurfacePoint& out) const
         }
     }
     return best;
+}
+
+CNet* CNet::Split(int k)
+{
+    if (!HasGrid() || k < 0 || k >= m_nl - 1) return nullptr;
+    auto* tail = new (std::nothrow) CNet;
+    if (!tail) {
+        ErrorBoxId(kMemoryText);
+        return nullptr;
+    }
+    if (tail->Init(m_np, m_nl - k)) {
+        delete tail;
+        return nullptr;
+    }
+    std::copy(m_Nodes.begin() + static_cast<ptrdiff_t>(k) * m_np, m_Nodes.end(), tail->m_Nodes.begin());
+    tail->m_Color = m_Color;
+    tail->m_Material = m_Material;
+    Resize(m_np, k + 1);
+    return tail;
+}
+
+int CNet::SectionSegments(const CPlane& plane, std::vector<std::pair<CPoint3d, CPoint3d>>& out) const
+{
+    out.clear();
+    if (!HasGrid()) return 1;
+    for (int i = 0; i + 1 < m_nl; ++i)
+        for (int j = 0; j + 1 < m_np; ++j) {
+            CQuadCell cell;
+            auto v = [this](int jj, int ii) {
+                const SSurfacePoint* n = P(jj, ii);
+                return CQuadVertex(n->P, n->N, n->s, n->t);
+            };
+            cell.SetVertices(v(j, i), v(j + 1, i), v(j + 1, i + 1), v(j, i + 1));
+            cell.Update(0);
+            CQuadVertex a, b;
+            if (cell.SectionByPlane(plane, a, b)) continue;
+            const bool known = std::any_of(out.begin(), out.end(), [&](const auto& seg) {
+                return (seg.first.DistanceTo(a.P) < 0.003 && seg.second.DistanceTo(b.P) < 0.003) ||
+                       (seg.first.DistanceTo(b.P) < 0.003 && seg.second.DistanceTo(a.P) < 0.003);
+            });
+            if (!known) out.emplace_back(a.P, b.P);
+        }
+    return out.empty() ? 1 : 0;
 }

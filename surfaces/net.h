@@ -7,6 +7,7 @@
 #include "materials/material.h"
 #include "surfaces/surfrecords.h"
 
+#include <utility>
 #include <vector>
 
 class CSurface;
@@ -71,6 +72,12 @@ public:
     int Join(const CNet& other);
     // One quadrilateral cell per net cell.
     int MakeFace(CFace& face) const;
+    // A new net of lines k .. m_nl - 1; this one keeps lines 0 .. k. Null
+    // when k is not below the last line or memory runs out.
+    CNet* Split(int k);
+    // The segments in which the plane cuts the cells, duplicates (both ends
+    // within 0.003 of another's) dropped; 1 when there is none.
+    int SectionSegments(const CPlane& plane, std::vector<std::pair<CPoint3d, CPoint3d>>& out) const;
     // The node nearest to out.P, copied whole into out; its distance.
     double NearestNode(SSurfacePoint& out) const;
 

@@ -50,6 +50,10 @@ public:
                                double& tStep) const;
     virtual int EvaluateFull(double s, double t, SSurfacePoint& out, int code) const;
     virtual int Evaluate(double s, double t, CPoint3d& point, int code) const;
+    // 1 when other's cell face lies clear of the plane of this surface's
+    // first cell (more than its bounding radius + 0.1 away), else 0. Both
+    // cell faces are read as they are.
+    virtual int IsApartFromPlane(const CSurface& other) const;
 
     // ---- Grid -----------------------------------------------------------------
     // (Re)initialises as an np x nl grid of zero nodes with default settings;

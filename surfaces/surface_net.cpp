@@ -78,3 +78,13 @@ double CSurface::ArcLengthAlongT(double s, double t, double& whole) const
     whole = edge->GetLength();
     return LengthAtIndex(*edge, t - 1.0);
 }
+
+int CSurface::IsApartFromPlane(const CSurface& other) const
+{
+    if (m_Face.GetCellCount() == 0) return 1;
+    const CPlane& plane = m_Face.m_Cells[0].m_Plane;
+    const double len = CPoint3d(plane.a, plane.b, plane.c).Length();
+    if (!(len > 0.0)) return 1;
+    const double value = plane.ValueAt(other.m_Face.m_Center) / len;
+    return std::fabs(value) <= other.m_Face.m_Radius + 0.1 ? 0 : 1;
+}

@@ -161,3 +161,40 @@ TEST(SurfaceNet, SamplingGivesUpOnASurfaceNoNetCanFollow)
     EXPECT_EQ(s.EnsureNet(0.1), 1);
     EXPECT_LE(static_cast<long long>(s.m_Net.m_np) * s.m_Net.m_nl, 1 << 20);
 }
+
+TEST(SurfaceNet, SplitSectionAndPlaneRejection)
+{
+    CSurface s;
+    MakeGrid(s, 3, 4, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, i * 2.0); });
+    CNet net;
+    ASSERT_EQ(net.Sample(s, 1.0), 0);
+    ASSERT_EQ(net.m_nl, 4);
+    std::unique_ptr<CNet> tail(net.Split(1));
+    ASSERT_NE(tail, nullptr);
+    EXPECT_EQ(net.m_nl, 2);
+    EXPECT_EQ(tail->m_nl, 3);
+    EXPECT_TRUE(NearPoint(tail->P(0, 0)->P, net.P(0, 1)->P));
+    EXPECT_EQ(net.Split(1), nullptr);
+
+    // The plane x = 5 cuts the first cell of each of the two rows.
+    std::vector<std::pair<CPoint3d, CPoint3d>> segments;
+    ASSERT_EQ(tail->SectionSegments(CPlane(CPoint3d(5, 0, 0), CPoint3d(1, 0, 0)), segments), 0);
+    EXPECT_EQ(segments.size(), 2u);
+    for (const auto& seg : segments) {
+        EXPECT_NEAR(seg.first.x, 5, 1e-9);
+        EXPECT_NEAR(seg.second.x, 5, 1e-9);
+    }
+    EXPECT_EQ(tail->SectionSegments(CPlane(CPoint3d(500, 0, 0), CPoint3d(1, 0, 0)), segments), 1);
+
+    CSurface floor, high, crossing;
+    MakeFlatGrid(floor, 2, 2);
+    MakeGrid(high, 2, 2, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, 50.0); });
+    MakeGrid(crossing, 2, 2, [](int i, int j) { return CPoint3d(5, i * 10.0, j * 10.0 - 5); });
+    floor.GetFace();
+    high.GetFace();
+    crossing.GetFace();
+    EXPECT_EQ(floor.IsApartFromPlane(high), 1);
+    EXPECT_EQ(floor.IsApartFromPlane(crossing), 0);
+    CSurface bare;
+    EXPECT_EQ(bare.IsApartFromPlane(high), 1);
+}
