@@ -6,6 +6,7 @@
 // pixel (x, y) is the world point (x, height - y, 0).
 #include "app_view_fixture.h"
 
+#include "app/ChildFrm.h"
 #include "app/MainFrm.h"
 #include "app/ModellForm.h"
 #include "app/PointBox.h"
@@ -123,6 +124,45 @@ TEST_F(ViewRoad, ClicksAndTypedPointsBuildOnePolylineThatUndoesInOneStep)
     view->OnKeyDown(VK_ESCAPE, 1, 0);
     EXPECT_EQ(doc->work_function, nullptr);
     EXPECT_EQ(Status(), "Готово.");
+}
+
+// A new user's first polyline: the menu command, the point box taking the
+// focus and the click in the view giving it back to the frame, then three
+// shift-clicks. Every click is a vertex, the first one too, and the box
+// opens in a corner of the view, away from its middle where the first click
+// usually goes; a second polyline in the same run behaves the same.
+TEST_F(ViewRoad, FirstClickAfterTheMenuCommandIsAVertex)
+{
+    CMainFrame* frame = app->GetMainFrame();
+    CMDIChildWnd* child = frame->GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    const CPoint clicks[] = {{100, 200}, {300, 550}, {700, 100}};
+    const std::vector<CPoint3d> expected = {{100, 400, 0}, {300, 50, 0}, {700, 500, 0}};
+    std::vector<DWORD> made;
+    for (int round = 0; round < 2; ++round) {
+        frame->SendCommand(cmd::kPolyline3d);
+        CPoint3dBox* box = GetPoint3dBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->IsWindowVisible());
+        const CRect client = view->GetClientRect();
+        const CPoint middle = view->ClientToScreen(CPoint(client.Width() / 2, client.Height() / 2));
+        const CRect at = box->GetWindowRect();
+        EXPECT_FALSE(at.PtInRect(middle)) << "round " << round;
+        // The box's window has the focus; the click activates the frame again.
+        frame->OnChildActivated(nullptr);
+        frame->OnChildActivated(child);
+        ASSERT_EQ(doc->work_function, &Point3dBoxWork) << "round " << round;
+        for (const CPoint& c : clicks) Click(c.x, c.y, MK_SHIFT);
+        view->OnKeyDown(VK_ESCAPE, 1, 0);
+        EXPECT_EQ(doc->work_function, nullptr);
+        CLineFig* last = nullptr;
+        for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i)
+            if (auto* l = dynamic_cast<CLineFig*>(doc->FigureAt(i))) last = l;
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(Vertices(last), expected) << "round " << round;
+        made.push_back(last->m_ID);
+    }
+    EXPECT_NE(made[0], made[1]);
 }
 
 // A plain click takes the box's snap choice only near the cursor: a click
