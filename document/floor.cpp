@@ -7,11 +7,15 @@
 
 IMPLEMENT_SERIAL(CFloor, CPart, VERSIONABLE_SCHEMA | 1)
 
-CFloor::CFloor() { RegisterFloorMaterials(GetActiveDocumentForFigures()); }
+// A storey's two materials are registered by the document that adds it, in
+// itself rather than in whichever document is active. A loaded or merged
+// storey brings none: the file holds the document's materials, exactly.
+// Registering them here, while a file was being read, put the defaults in
+// front of the file's own list, so every open and save doubled them.
+CFloor::CFloor() = default;
 
 CFloor::CFloor(const char* name, WORD number) : CPart(name, number)
 {
-    RegisterFloorMaterials(GetActiveDocumentForFigures());
     for (const char* layer : {"Sketch", "Wall", "Ceiling", "Floor"}) AddLayer(new CLayer(layer), 1);
     m_CeilingVisible = 1;
 }

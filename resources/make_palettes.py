@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the default material palettes: 13 folders of 36 Inventor material
-files each under resources/materials, named <palette>/<palette>.<n>.
+files each under data/materials, named <palette>/<palette>.<n>.
 
 Each palette spreads its 36 swatches over a hue range (six columns) and a
 lightness range (six rows) with the palette's own shininess, specular
@@ -44,7 +44,7 @@ def material(h, s, l, shine, spec, emit, transparency):
 
 
 def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "materials")
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "materials")
     for name, (h0, h1, s, l0, l1, shine, spec, emit, tr) in PALETTES.items():
         folder = os.path.join(root, name)
         os.makedirs(folder, exist_ok=True)

@@ -4,6 +4,7 @@
 #include "geometry/quadcell.h"
 #include "geometry/viewbridge.h"
 #include "platform/file.h"
+#include "support/test_folder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -133,7 +134,8 @@ TEST(LineDxf, PolylineEntityIsByteExact)
 
 TEST(LineDxf, WritesThroughATextFile)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "vexo_curves_dxf_test.dxf").string();
+    const TestFolder folder;
+    const std::string path = folder.File("vexo_curves_dxf_test.dxf");
     {
         CStdioFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText);
         MakeLine({{1, 2, 3}, {-4.5, 0.000004, 1234.5}}).WriteDXF(&f, 3, nullptr, 0);

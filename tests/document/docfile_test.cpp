@@ -488,3 +488,97 @@ TEST_F(DocFile, RecordReadersSeeTheFileVersion)
     EXPECT_EQ(GetArchiveFileVersion(ar), -2);
     ar.Abort();
 }
+
+namespace {
+// The document the program would report as active while a file is read.
+CVexoDoc* g_ActiveForLoad = nullptr;
+
+struct ActiveDocScope {
+    explicit ActiveDocScope(CVexoDoc* doc)
+    {
+        g_ActiveForLoad = doc;
+        SetActiveDocumentProvider([] { return g_ActiveForLoad; });
+    }
+    ~ActiveDocScope()
+    {
+        SetActiveDocumentProvider(nullptr);
+        g_ActiveForLoad = nullptr;
+    }
+};
+
+struct Counts {
+    int materials, layers, figures, parts, schemes, families;
+    bool operator==(const Counts&) const = default;
+};
+
+Counts CountsOf(CVexoDoc& doc)
+{
+    return {doc.GetNumMaterial(1), doc.GetNumLayer(1), doc.GetNumFigure(1), doc.GetNumPart(1),
+            static_cast<int>(doc.m_ColorSchemes.GetSize()), doc.m_MaterialManager.GetCount()};
+}
+}  // namespace
+
+// In the program the document being opened is the active one while its
+// storeys are read; what a new document makes for itself (storey materials,
+// lights, layers) must not be added on top of what the file brings.
+TEST_F(DocFile, OpeningAndSavingAgainKeepsTheFileExactly)
+{
+    CVexoDoc fresh;
+    {
+        ActiveDocScope active(&fresh);
+        ASSERT_TRUE(fresh.OnNewDocument());
+    }
+    const Counts made = CountsOf(fresh);
+    ASSERT_EQ(made.materials, 2);
+    std::string previous = PathOf("round0.wrk");
+    ASSERT_TRUE(fresh.OnSaveDocument(previous.c_str()));
+    std::vector<Bytes> saves;
+    for (int round = 1; round <= 3; ++round) {
+        CVexoDoc doc;
+        ActiveDocScope active(&doc);
+        ASSERT_TRUE(doc.OnOpenDocument(previous.c_str())) << round;
+        EXPECT_EQ(CountsOf(doc), made) << "round " << round;
+        EXPECT_NE(doc.FindMaterial("Ceiling", 1), nullptr);
+        const std::string next = PathOf(("round" + std::to_string(round) + ".wrk").c_str());
+        ASSERT_TRUE(doc.OnSaveDocument(next.c_str()));
+        saves.push_back(ReadFile(next));
+        previous = next;
+    }
+    // Without a view the thumbnail is a plain picture, so whole files compare.
+    EXPECT_EQ(saves[0], saves[1]);
+    EXPECT_EQ(saves[1], saves[2]);
+
+    // Importing the file as a part leaves the document's own lists alone;
+    // the file's materials go to the new part.
+    CVexoDoc target;
+    ActiveDocScope active(&target);
+    ASSERT_TRUE(target.OnNewDocument());
+    ASSERT_EQ(target.OpenAndMerge(previous.c_str()), 1);
+    const Counts after = CountsOf(target);
+    EXPECT_EQ(after.materials, made.materials);
+    EXPECT_EQ(after.layers, made.layers);
+    EXPECT_EQ(after.figures, made.figures);
+    ASSERT_EQ(after.parts, made.parts + 1);
+    EXPECT_EQ(target.PartAt(made.parts)->m_Materials.GetSize(), made.materials);
+}
+
+// The file's materials are the document's, exactly: storeys read from a file
+// without materials add none of their own.
+TEST_F(DocFile, StoreysReadFromAFileAddNoMaterials)
+{
+    CVexoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    while (doc.GetNumMaterial(1) > 0) {
+        CMaterial* m = doc.GetMaterialByIndex(0, 0);
+        ASSERT_EQ(doc.RemoveMaterialAt(0), 0);
+        delete m;
+    }
+    const std::string path = PathOf("bare.wrk");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    CVexoDoc loaded;
+    ActiveDocScope active(&loaded);
+    ASSERT_TRUE(loaded.OnOpenDocument(path.c_str()));
+    EXPECT_EQ(loaded.GetNumPart(1), 3);
+    EXPECT_EQ(loaded.GetNumMaterial(1), 0);
+    EXPECT_EQ(StoreBytes(loaded), StoreBytes(doc));
+}

@@ -1,5 +1,6 @@
 #include "materials/color_scheme.h"
 #include "record_fixtures/bytes.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,8 @@ TEST(ColorSchemes, RecordMatchesTheFileForm)
     // The export file is the same record; importing restores the slots and
     // the name, while the scheme keeps its own id and part id and links the
     // slots to them; an empty file is reported and changes nothing.
-    auto path = (std::filesystem::temp_directory_path() / "vexo_scheme.ColorScheme").string();
+    const TestFolder folder;
+    const std::string path = folder.File("vexo_scheme.ColorScheme");
     ASSERT_TRUE(WriteColorSchemeFile(path.c_str(), *s));
     std::ifstream in(path, std::ios::binary);
     fixtures::Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

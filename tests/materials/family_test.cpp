@@ -2,6 +2,7 @@
 #include "materials/material_sort.h"
 #include "record_fixtures/bytes.h"
 #include "support/message_capture.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,8 @@ TEST(MaterialGrades, LineParsing)
 
 TEST(MaterialGrades, LoadLineTakesTheLastLineBeyondTheEnd)
 {
-    auto path = (std::filesystem::temp_directory_path() / "vexo_grades.txt").string();
+    const TestFolder folder;
+    const std::string path = folder.File("vexo_grades.txt");
     {
         std::ofstream out(path, std::ios::binary);
         out << "First\\s1\\1\\b1\\1.5\n";

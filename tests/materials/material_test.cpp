@@ -2,6 +2,7 @@
 #include "materials/material_sort.h"
 #include "record_fixtures/bytes.h"
 #include "support/message_capture.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,6 @@ Writer& DefaultLook(Writer& w)
     w.f(22.4324f);
     w.f(0.7676f).f(0.7568f).f(0.765f).f(1.0f);
     return w.f(0.0f);
-}
-
-std::string TempPath(const char* name)
-{
-    return (std::filesystem::temp_directory_path() / name).string();
 }
 
 }  // namespace
@@ -149,7 +145,8 @@ TEST(Material, CopiesAndLooks)
 TEST(MaterialInventor, WritesTheExactText)
 {
     CMaterial m;
-    std::string path = TempPath("vexo_default.mtl");
+    const TestFolder folder;
+    std::string path = folder.File("vexo_default.mtl");
     ASSERT_EQ(m.WriteInventor(path.c_str()), 0);
     std::ifstream in(path);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -203,7 +200,8 @@ TEST(MaterialInventor, RoundTripAndMissingFile)
     a.m_Ambient[0] = 0.12345678f;
     a.m_Specular[3] = 0.4f;
     a.m_Shininess = 64.0f;
-    std::string path = TempPath("vexo_round.mtl");
+    const TestFolder folder;
+    std::string path = folder.File("vexo_round.mtl");
     ASSERT_EQ(a.WriteInventor(path.c_str()), 0);
     CMaterial b;
     ASSERT_EQ(b.ReadInventor(path.c_str()), 0);

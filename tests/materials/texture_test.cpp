@@ -2,6 +2,7 @@
 #include "materials/texture.h"
 #include "record_fixtures/bytes.h"
 #include "support/message_capture.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ class TextureFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        home = std::filesystem::temp_directory_path() / "vexo_texture_home";
+        home = folder.Path();
         std::filesystem::create_directories(home / "texture" / "wood");
         std::ofstream(home / "texture" / "wood" / "oak.jpg") << "x";
         const char* old = std::getenv("VEXO_HOME");
@@ -32,6 +33,7 @@ protected:
         else unsetenv("VEXO_HOME");
         std::filesystem::remove_all(home);
     }
+    TestFolder folder{"vexo_texture_home"};
     std::filesystem::path home;
     std::string saved;
     bool hadOld = false;

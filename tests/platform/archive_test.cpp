@@ -1,6 +1,7 @@
 #include "platform/archive.h"
 #include "platform/collections.h"
 #include "platform/file.h"
+#include "support/test_folder.h"
 #include "test_graph.h"
 
 #include <gtest/gtest.h>
@@ -321,7 +322,9 @@ TEST(Archive, TypedArrayRefusesObjectsOfAnotherClass)
 
 TEST(Archive, FileRoundTripThroughCFile)
 {
-    std::string path = ::testing::TempDir() + "archive_roundtrip.bin";
+    // Declared first: the folder goes after the file below is closed.
+    const TestFolder folder;
+    const std::string path = folder.File("archive_roundtrip.bin");
     {
         CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
         CArchive ar(&f, CArchive::store);

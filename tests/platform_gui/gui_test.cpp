@@ -10,6 +10,7 @@
 #include "platform/winapp.h"
 #include "platform/wnd.h"
 #include "support/message_capture.h"
+#include "support/test_folder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -739,7 +740,8 @@ TEST(GuiBitmap, PicturesFromHostileFilesReadEveryPixel)
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { ++complaints; });
     // 3 x 1, 8 bits: entries 0 and 1 exist (red, green), 190 does not.
     const std::vector<BYTE> bytes = Bmp(3, 1, 8, {0x00FF0000, 0x0000FF00}, {0, 190, 1, 0});
-    const std::string path = (std::filesystem::temp_directory_path() / "vexo_gui_palette.bmp").string();
+    const TestFolder folder;
+    const std::string path = folder.File("vexo_gui_palette.bmp");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     CBitmap fromMemory, fromFile;

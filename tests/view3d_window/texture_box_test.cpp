@@ -31,7 +31,7 @@ protected:
         const char* old = std::getenv("VEXO_HOME");
         hadHome = old != nullptr;
         if (old) savedHome = old;
-        setenv("VEXO_HOME", VEXO_SOURCE_DIR "/resources", 1);
+        setenv("VEXO_HOME", VEXO_SOURCE_DIR "/data", 1);
         AppViewTest::SetUp();
     }
     void TearDown() override
@@ -116,7 +116,7 @@ TEST_F(TextureBoxTest, DefaultTexturesFillTheBoxAndAChosenOneBecomesAMaterialsTe
 
     // A file from anywhere keeps its whole path.
     const std::string outside = (dir / "tile.png").string();
-    std::filesystem::copy_file(VEXO_SOURCE_DIR "/resources/texture/fabric/canvas.png", outside);
+    std::filesystem::copy_file(VEXO_SOURCE_DIR "/data/texture/fabric/canvas.png", outside);
     box->ChooseFile(outside.c_str());
     EXPECT_EQ(box->GetChosenRelative(), 0);
     box->ClickDlgButton(CTextureBox::IDC_APPLY);
@@ -167,7 +167,7 @@ TEST_F(TextureBoxTest, TheToolkitReadsThePicturesTheProgramMeets)
 {
     CImagePixels p;
     for (const char* f : {"wood/oak.jpg", "fabric/canvas.png", "brick/red.jpg"}) {
-        const std::string path = std::string(VEXO_SOURCE_DIR "/resources/texture/") + f;
+        const std::string path = std::string(VEXO_SOURCE_DIR "/data/texture/") + f;
         ASSERT_TRUE(DecodeImageFile(path.c_str(), p)) << f;
         EXPECT_EQ(p.width, 256) << f;
         EXPECT_EQ(p.rgba.size(), 256u * 256u * 4u) << f;

@@ -649,3 +649,44 @@ TEST_F(ViewRoad, RefreshDropsHighlightsAndTemporaries)
     EXPECT_EQ(line->m_Flags & FIG_HIGHLIGHTED, 0u);
     EXPECT_TRUE(view->m_TempLines.empty());
 }
+
+// Each file opened in the program is the active document while it is read;
+// what a new document makes for itself (the storeys' materials, the lights,
+// the layers) must not come on top of what the file holds, however often the
+// file goes round.
+TEST_F(ViewRoad, OpeningAndSavingAgainAddsNothingToTheFile)
+{
+    struct Counts {
+        int materials, layers, figures, parts, schemes;
+        bool operator==(const Counts&) const = default;
+    };
+    const auto countsOf = [](CVexoDoc* d) {
+        return Counts{d->GetNumMaterial(1), d->GetNumLayer(1), d->GetNumFigure(1), d->GetNumPart(1),
+                      static_cast<int>(d->m_ColorSchemes.GetSize())};
+    };
+    const Counts made = countsOf(doc);
+    ASSERT_EQ(made.materials, 2);
+    fs::path previous = dir / "round0.wrk";
+    ASSERT_TRUE(doc->OnSaveDocument(previous.string().c_str()));
+    std::vector<std::vector<char>> saves;
+    for (int round = 1; round <= 3; ++round) {
+        auto* opened = DynamicDowncast<CVexoDoc>(app->OpenDocumentFile(previous.string().c_str()));
+        ASSERT_NE(opened, nullptr) << round;
+        EXPECT_EQ(countsOf(opened), made) << "round " << round;
+        const fs::path next = dir / ("round" + std::to_string(round) + ".wrk");
+        ASSERT_TRUE(opened->OnSaveDocument(next.string().c_str()));
+        saves.push_back(ReadAll(next));
+        previous = next;
+    }
+    // The thumbnail shows the window; its header and everything after it
+    // come back exactly.
+    constexpr size_t kBmpHeader = 54, kThumbnail = kBmpHeader + 180 * 3 * 150;
+    for (size_t i = 1; i < saves.size(); ++i) {
+        const auto& a = saves[i - 1];
+        const auto& b = saves[i];
+        ASSERT_EQ(a.size(), b.size()) << i;
+        ASSERT_GT(a.size(), kThumbnail);
+        EXPECT_TRUE(std::equal(a.begin(), a.begin() + kBmpHeader, b.begin())) << i;
+        EXPECT_TRUE(std::equal(a.begin() + kThumbnail, a.end(), b.begin() + kThumbnail)) << i;
+    }
+}

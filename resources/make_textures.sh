@@ -1,8 +1,8 @@
 #!/bin/sh
-# Remakes the default textures of the texture folder (ImageMagick). The
+# Remakes the default textures of data/texture (ImageMagick). The
 # pictures are generated, so they are ours; seeds keep them reproducible.
 set -e
-cd "$(dirname "$0")"
+cd "$(dirname "$0")/../data/texture"
 mkdir -p wood stone brick fabric
 wood() { convert -seed "$1" -size 256x256 plasma:fractal -colorspace gray -motion-blur "0x$2+90" -auto-level \
     -colorspace sRGB -type TrueColor +level-colors "$3","$4" -quality 85 "$5"; }
