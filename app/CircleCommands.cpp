@@ -292,7 +292,9 @@ int PolylinesToSplines(CVexoDoc* doc, const std::vector<CFigure*>& figures)
         std::vector<CPoint3d> vertices;
         for (int i = 0; i < points->np(); ++i) vertices.push_back(*points->GetPoint(i));
         auto* spline = new (std::nothrow) CCubSpline(vertices.data(), static_cast<int>(vertices.size()));
-        if (!spline || doc->AddFigure(spline, 1) != 0) {
+        // Too many vertices leave an empty figure (the refusal was shown):
+        // the polyline stays.
+        if (!spline || spline->NodeCount() < 2 || doc->AddFigure(spline, 1) != 0) {
             delete spline;
             break;
         }

@@ -1,5 +1,6 @@
 #include "app/PolylineOps.h"
 
+#include "curves/figures/cubspline.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
@@ -15,10 +16,18 @@ constexpr UINT IDS_PICK_CUTTER = 224;   // "Укажите чем  разрез�
 // Polylines (type 3) and every curve type (3 to 7).
 constexpr DWORD kMaskPolyline = 0x4;
 constexpr DWORD kMaskCurves = 0x7C;
+// Cubic spline figures (type 5).
+constexpr DWORD kMaskSpline = 0x10;
 
 CLineFig* PickPolyline(CVexoDoc* doc, void* view)
 {
     return DynamicDowncast<CLineFig>(doc->PickFigure(static_cast<CView3d*>(view), kMaskPolyline));
+}
+
+// A polyline or a cubic spline figure.
+CContour* PickLineOrSpline(CVexoDoc* doc, void* view)
+{
+    return DynamicDowncast<CContour>(doc->PickFigure(static_cast<CView3d*>(view), kMaskPolyline | kMaskSpline));
 }
 
 CContour* PickCurve(CVexoDoc* doc, void* view)
@@ -114,10 +123,37 @@ void WorkExtendLine(int flag, CVexoDoc* doc, void* view)
 
 // ---- Split --------------------------------------------------------------------
 
+// A spline splits at the node put where the click is nearest to it.
+void SplitSplineAt(CVexoDoc* doc, CCubSpline* spline, const CPoint3d& at)
+{
+    CFigure* before = spline->Clone(TRUE);
+    CCubSpline* tail = nullptr;
+    if (spline->InsertPointNear(at) == 0) tail = spline->SplitAtNode(spline->NearestNodeIndex(at));
+    if (!tail) {
+        spline->CopyFrom(before);
+        delete before;
+        doc->RedrawActiveView();
+        return;
+    }
+    tail->SetColor(spline->CFigure::m_Color);
+    tail->m_Layer = spline->m_Layer;
+    doc->AddFigure(tail, 1);
+    doc->BeginUndoGroup();
+    doc->UndoCollectChanged(before);
+    doc->UndoCollectAdded(tail);
+    doc->EndUndoGroup();
+    doc->RedrawActiveView();
+}
+
 void WorkSplitAtPoint(int flag, CVexoDoc* doc, void* view)
 {
     if ((flag & 0xFFFF) || !doc || !view) return;
-    CLineFig* line = PickPolyline(doc, view);
+    CContour* pickedCurve = PickLineOrSpline(doc, view);
+    if (auto* spline = DynamicDowncast<CCubSpline>(pickedCurve)) {
+        SplitSplineAt(doc, spline, doc->m_PickPoint);
+        return;
+    }
+    auto* line = DynamicDowncast<CLineFig>(pickedCurve);
     if (!line) return;
     CPoint3d foot;
     if (line->FootOnNearestSegment(doc->m_PickPoint, foot)) return;
@@ -194,7 +230,7 @@ void WorkJoinLines(int flag, CVexoDoc* doc, void* view)
         return;
     }
     if (!view) return;
-    CLineFig* picked = PickPolyline(doc, view);
+    CContour* picked = PickLineOrSpline(doc, view);
     if (!picked) return;
     if (g_Join.step == 0) {
         Remember(g_Join, picked, doc->m_PickPoint);
@@ -202,7 +238,7 @@ void WorkJoinLines(int flag, CVexoDoc* doc, void* view)
         doc->RedrawActiveView();
         return;
     }
-    CLineFig* first = LookUpLine(doc, g_Join.first);
+    auto* first = DynamicDowncast<CContour>(doc->GetFigure(g_Join.first.PartID, g_Join.first.ID));
     g_Join.step = 0;
     if (!first) return;
     first->Unhighlight();
@@ -212,7 +248,16 @@ void WorkJoinLines(int flag, CVexoDoc* doc, void* view)
     }
     CFigure* before = first->Clone(TRUE);
     CFigure* otherBefore = picked->Clone(TRUE);
-    const int result = first->Join(picked, CurveModelTolerance());
+    int result = 1;
+    auto* firstLine = DynamicDowncast<CLineFig>(first);
+    auto* pickedLine = DynamicDowncast<CLineFig>(picked);
+    if (firstLine && pickedLine) result = firstLine->Join(pickedLine, CurveModelTolerance());
+    else if (auto* spline = DynamicDowncast<CCubSpline>(first))
+        // The spline's join reports its own refusals (another kind of
+        // line, no common end, a corner at the joint).
+        result = spline->JoinSpline(picked, CurveModelTolerance()) == 0 ? 0 : 3;
+    else
+        InfoBox("Невозможная геометрия");
     if (result != 0) {
         // A refused join may have reversed either line: both go back.
         first->CopyFrom(before);

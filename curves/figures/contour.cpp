@@ -10,7 +10,7 @@
 IMPLEMENT_SERIAL(CContour, CFigure, VERSIONABLE_SCHEMA | 1)
 
 namespace {
-CurveConversionHooks g_Conversions;
+CurveConversionHooks g_Conversions = SplineConversionHooks();
 
 // Chord tolerances of the approximation-based defaults.
 constexpr double kTolLineCrossing = 0.003;

@@ -41,6 +41,9 @@ struct CurveConversionHooks {
     CTrimLine* (*trimLineOnSurface)(CSurface* surface, const CPoint3d* points, int n, const CPoint3d& picked) = nullptr;
 };
 void SetCurveConversionHooks(const CurveConversionHooks& hooks);
+// The conversions the curve folders provide themselves (the spline ones);
+// they are in place from the start.
+CurveConversionHooks SplineConversionHooks();
 const CurveConversionHooks& GetCurveConversionHooks();
 
 class CContour : public CFigure {

@@ -63,6 +63,7 @@ CCubSpline::~CCubSpline() { FreePoints(); }
 
 void CCubSpline::FreePoints()
 {
+    InvalidateExtrema();
     std::free(m_p);
     m_p = nullptr;
     m_n = 0;
@@ -130,6 +131,7 @@ int CCubSpline::Rebuild()
         ErrorBox("m_p==NULL");
         return 1;
     }
+    InvalidateExtrema();
     for (int i = 0; i < m_n; ++i) m_p[i].s = 0;
     // The routine needs two distinct neighbours everywhere; it reports a
     // failure, which the caller passes on.
@@ -344,6 +346,21 @@ CPoint3d* CCubSpline::GetPoint(int index)
 
 int CCubSpline::IsClosed() { return m_n > 2 && Distance3d(m_p[0], m_p[m_n - 1]) < 0.0001; }
 
+const std::vector<CPoint7d>& CCubSpline::Extrema()
+{
+    if (m_ExtremaValid) return m_Extrema;
+    m_Extrema.clear();
+    CArray<CPoint7d> found;
+    if (m_n > 2) {
+        FindExtremaX(&found);
+        FindExtremaY(&found);
+        FindExtremaZ(&found);
+    }
+    for (INT_PTR i = 0; i < found.GetSize(); ++i) m_Extrema.push_back(found[i]);
+    m_ExtremaValid = true;
+    return m_Extrema;
+}
+
 // ---------------------------------------------------------------------------
 // Storage, copies, transforms
 
@@ -411,12 +428,14 @@ int CCubSpline::CopyFrom(const CFigure* src)
     FreePoints();
     m_p = nodes;
     m_n = s->m_n;
+    InvalidateExtrema();
     return 0;
 }
 
 void CCubSpline::GeometryToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
 {
     CFigure::GeometryToCS(o, X, Y, Z);
+    InvalidateExtrema();
     for (int i = 0; i < m_n; ++i) {
         m_p[i].ToLocalAxes(o, X, Y, Z);
         CPoint3d t = m_p[i].Tangent();
@@ -428,6 +447,7 @@ void CCubSpline::GeometryToCS(const CPoint3d& o, const CPoint3d& X, const CPoint
 void CCubSpline::GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
 {
     CFigure::GeometryFromCS(o, X, Y, Z);
+    InvalidateExtrema();
     for (int i = 0; i < m_n; ++i) {
         m_p[i].ToWorldAxes(o, X, Y, Z);
         CPoint3d t = m_p[i].Tangent();
@@ -439,6 +459,7 @@ void CCubSpline::GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoi
 void CCubSpline::Move(const CPoint3d& dir, double t)
 {
     CFigure::Move(dir, t);
+    for (CPoint7d& e : m_Extrema) e += dir * t;
     for (int i = 0; i < m_n; ++i) m_p[i] += dir * t;
 }
 
@@ -453,6 +474,7 @@ void CCubSpline::MoveTo(const CPoint3d& from, const CPoint3d& to)
 void CCubSpline::Scale(const CPoint3d& c, double kx, double ky, double kz)
 {
     CFigure::Scale(c, kx, ky, kz);
+    InvalidateExtrema();
     for (int i = 0; i < m_n; ++i) m_p[i].ScaleAbout(c, kx, ky, kz);
     if (m_n < 2) return;
     if (kx != ky || ky != kz) RebuildFromPoints();
@@ -462,6 +484,7 @@ void CCubSpline::Scale(const CPoint3d& c, double kx, double ky, double kz)
 void CCubSpline::MirrorLocalZ()
 {
     CFigure::MirrorLocalZ();
+    InvalidateExtrema();
     for (int i = 0; i < m_n; ++i) {
         m_p[i].z = -m_p[i].z;
         m_p[i].tz = -m_p[i].tz;
@@ -569,13 +592,33 @@ double CCubSpline::PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim
     prim->SetFigure(this);
     prim->Kind = 30;
     prim->Index = index;
+    if (all) {
+        const std::vector<CPoint7d>& extrema = Extrema();
+        for (size_t i = 0; i < extrema.size(); ++i) {
+            CPoint3d w;
+            if (!proj.Project(extrema[i], w)) continue;
+            const double d = std::hypot(p.x - w.x, p.y - w.y);
+            if (d < best) {
+                best = d;
+                prim->Kind = 1;
+                prim->Index = static_cast<int>(i);
+            }
+        }
+    }
     return best;
 }
 
 int CCubSpline::GetPoint(const CSelectPrim* prim, CPoint3d& out)
 {
-    if (!prim || prim->Index < 0 || prim->Index >= m_n) return 1;
-    out = m_p[prim->Index];
+    if (!prim || prim->Index < 0) return 1;
+    if (prim->Kind == 30) {
+        if (prim->Index >= m_n) return 1;
+        out = m_p[prim->Index];
+        return 0;
+    }
+    const std::vector<CPoint7d>& extrema = Extrema();
+    if (prim->Index >= static_cast<int>(extrema.size())) return 1;
+    out = extrema[prim->Index];
     return 0;
 }
 
@@ -616,6 +659,8 @@ void CCubSpline::Draw3D(CView3d* view)
     if (m_KnotsShown)
         for (int i = 0; i < m_n; ++i)
             CurveDrawPoint(view, m_p[i], i == 0 ? 0x0000FF : (i == m_n - 1 ? 0x00FF00 : kKnotColor), 3.0f);
+    if (m_KnotsShown)
+        for (const CPoint7d& e : Extrema()) CurveDrawPoint(view, e, 0xFFFF00, 2.0f);
     glEnable(GL_LIGHTING);
     glLineWidth(1.0f);
     glDisable(GL_LINE_STIPPLE);

@@ -27,6 +27,12 @@ public:
     // Through the points, fitted; empty for a null array or a refused count.
     CCubSpline(const CPoint3d* points, int n);
     CCubSpline(const CCubSpline& src);
+    // The n nodes copied whole (points, tangents, lengths), no refit; empty
+    // for a null array or a refused count.
+    CCubSpline(const CPoint7d* nodes, int n);
+    // A closed spline approximating the circle about the centre in a plane
+    // parallel to XY (radius 0 taken as 10, tolerance below 0.001 as 0.01).
+    CCubSpline(const CPoint3d& centre, double radius, double tolerance);
     CCubSpline& operator=(const CCubSpline&) = delete;
     ~CCubSpline() override;
 
@@ -50,6 +56,40 @@ public:
     // A new figure of nodes k .. n - 1; this one keeps 0 .. k. Null (and a
     // message) for an end node or a bad index.
     CCubSpline* SplitAtNode(int k);
+    // ---- Node editing (0 done, 1 refused with a message) -------------------------
+    // The nodes' points (tangents dropped), refitted.
+    int SetPoints(const CPoint7d* nodes, int n);
+    // The node goes after node i (-1: before node 0); close nodes are merged
+    // and the spline refits.
+    int insert_Point(int i, const CPoint7d& node);
+    // The spline's own point at t (0 .. n - 1) becomes a node.
+    int InsertPointAt(double t);
+    int InsertPointNear(const CPoint3d& p);
+    // Never leaves fewer than 2 nodes.
+    int DeletePoint(int i);
+    // Neighbouring nodes closer than the tolerance become one.
+    int RemoveClosePoints(double tolerance);
+    double ParamOfNearestPoint(const CPoint3d& p) const;
+    int NearestNodeIndex(const CPoint3d& p) const;
+
+    // ---- Operations with planes and other splines ------------------------------
+    // Keeps the part on the control point's side of the plane
+    // a x + b y + c z + d = 0; 1 (message, unchanged) when refused.
+    int TrimByPlane(double a, double b, double c, double d, const CPoint3d& control);
+    // Appends the other spline at a common end (either figure may be
+    // reversed to meet it): 0 joined, 1 refused, 2 no common end.
+    int JoinSpline(CFigure* other, double tolerance);
+    // Appends the other spline's nodes after its first one, which is taken
+    // to be this one's last; the joint tangents must be parallel.
+    int AppendTangent(const CCubSpline* other, double tolerance);
+    // The crossing of the two splines as node parameters counted from 1;
+    // 0 found, 1 not found.
+    int IntersectSpline(const CCubSpline* other, double& t1, double& t2) const;
+    // Node parameter of the curve point nearest to the cursor on screen.
+    double PickParamInView(CView3d* view, const CPoint3d& cursor, double& distance) const;
+    // The extreme points shown with the figure (refreshed after a change).
+    const std::vector<CPoint7d>& Extrema();
+
     int NodeCount() const { return m_n; }
     const CPoint7d* Nodes() const { return m_p; }
     // The DXF polyline of the approximation (empty for a hidden figure).
@@ -82,12 +122,19 @@ public:
     int MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d* view) override;
     double GetLength() override;
     CLine* Approximate(double tolerance) override;
+    // Node order reversed, tangents turned round, refitted.
+    void Reverse();
 
     // ---- Curve operations ----------------------------------------------------
     int GetPointCount() override { return m_n; }
     CPoint3d* GetPoint(int index) override;
     CPoint3d* GetLastPoint() override { return m_n > 0 ? &m_p[m_n - 1] : nullptr; }
     int IsClosed() override;
+    int Crossing(CContour* other, CPoint3d*& points) override;
+    int PlaneSection(const CPlane& plane, CPoint3d*& points) override;
+    // The part after the crossing with the other contour nearest to p; this
+    // figure keeps the part before it.
+    CFigure* CutAtNearestCrossing(CContour* other, const CPoint3d& p) override;
     // The approximation cut by the contours into polyline figures; the
     // spline is emptied when it is cut.
     CFigure** SplitByContours(CContour* const* contours, int count, int& outCount) override;
@@ -104,9 +151,14 @@ private:
     // The samples of the spline at the chord tolerance, nodes included.
     bool Sample(double tol, std::vector<CPoint3d>& out) const;
     void FreePoints();
+    double PlaneValue(double a, double b, double c, double d, double t, CPoint7d* at) const;
+    int RefinePlaneCrossing(double a, double b, double c, double d, double t, double h, CPoint7d& out) const;
+    void InvalidateExtrema() { m_ExtremaValid = false; }
 
     CPoint7d* m_p = nullptr;
     int m_n = 0;
     WORD m_Reserved = 0;
     bool m_KnotsShown = false;
+    std::vector<CPoint7d> m_Extrema;
+    bool m_ExtremaValid = false;
 };

@@ -1,5 +1,7 @@
 #include "curves/segments/arc.h"
 
+#include "curves/figures/cubspline.h"
+
 #include "curves/figures/curveview.h"
 #include "curves/pointlist/line.h"
 #include "curves/segments/arcmath.h"
@@ -19,6 +21,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -640,6 +643,17 @@ CLinkLine* CArc::ToSpline() const
     CSpline* spline = new (std::nothrow) CSpline(buf.data(), n);
     if (!spline) GeoErrorId(kGeoStrNoMemory);
     return spline;
+}
+
+CCubSpline* CArc::ToCubSpline() const
+{
+    std::unique_ptr<CLinkLine> spline(ToSpline());
+    auto* nodes = dynamic_cast<CSpline*>(spline.get());
+    if (!nodes || nodes->m_n7 < 2) return nullptr;
+    auto* figure = new (std::nothrow) CCubSpline(nodes->m_p7, nodes->m_n7);
+    if (!figure) GeoErrorId(kGeoStrNoMemory);
+    else figure->SetColor(m_color);
+    return figure;
 }
 
 int CArc::IsAnchorRef(const CSelectPrim& prim) const { return prim.Index == 1 ? 1 : 0; }

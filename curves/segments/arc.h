@@ -16,6 +16,8 @@ BYTE SegmentMiddleGripMoved(CSelectPrim& prim, const CPoint3d& dir, double dist)
 // The same for the arc's end knots: the sketch's knot is moved.
 BYTE ArcKnotGripMoved(CSelectPrim& prim, const CPoint3d& dir, double dist);
 
+class CCubSpline;
+
 class CArc : public CLinkLine {
     DECLARE_SERIAL(CArc)
 
@@ -103,6 +105,9 @@ public:
     int JoinToArc(CLinkLine* arc) override;
     int JoinToArcStart(CLinkLine* arc) override;
     CLinkLine* ToSpline() const override;
+    // A new spline figure through the arc's spline; null (reported) when
+    // it cannot be made.
+    CCubSpline* ToCubSpline() const;
     int IsAnchorRef(const CSelectPrim& prim) const override;
     int CheckTangency(int side) const override;
     void ExtendBy(double d, int atEnd) override;

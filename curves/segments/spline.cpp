@@ -1,5 +1,7 @@
 #include "curves/segments/spline.h"
 
+#include "curves/figures/cubspline.h"
+
 #include "curves/figures/curveview.h"
 #include "curves/pointlist/line.h"
 #include "curves/segments/curve_fillet.h"
@@ -95,6 +97,11 @@ CSpline::CSpline(const CSpline& other) : CLinkLine(other)
     }
     std::memcpy(static_cast<void*>(m_p7), other.m_p7, sizeof(CPoint7d) * static_cast<size_t>(other.m_n7));
     m_n7 = other.m_n7;
+}
+
+CSpline::CSpline(const CCubSpline& figure) : CSpline(figure.Nodes(), figure.NodeCount())
+{
+    m_color = figure.m_Color;
 }
 
 CSpline::CSpline(const CPoint3d& centre, double radius, double tolerance)

@@ -12,6 +12,7 @@
 #include "curves/segments/linkline.h"
 #include "geometry/point7d.h"
 
+class CCubSpline;
 class CFillet;
 class COutLine;
 
@@ -33,6 +34,8 @@ public:
     CSpline(const CPoint3d* pts, int n);
     CSpline(const CPoint7d* nodes, int n);
     CSpline(const CSpline& other);
+    // The figure's nodes taken whole, refitted; the figure's colour.
+    explicit CSpline(const CCubSpline& figure);
     // A closed spline approximating the circle about centre in a plane
     // parallel to XY (radius 0 taken as 10, tolerance below 0.001 as 0.01).
     CSpline(const CPoint3d& centre, double radius, double tolerance);

@@ -2,6 +2,7 @@
 // hand-computed geometry.
 #include "figure_test_util.h"
 
+#include "curves/segments/spline.h"
 #include "document/radiusdata.h"
 
 #include <cmath>
@@ -432,9 +433,20 @@ TEST(ContourDefaults, ThroughTheApproximation)
     {
         Messages messages;
         CPtrArray segments;
+        SetCurveConversionHooks(CurveConversionHooks());
         EXPECT_EQ(probe.AppendLinkLines(&segments), 1);
+        SetCurveConversionHooks(SplineConversionHooks());
         EXPECT_EQ(segments.GetSize(), 0);
         EXPECT_TRUE(messages.messages.empty());
+    }
+    // With them it appends one spline segment through the approximation.
+    {
+        CPtrArray segments;
+        EXPECT_EQ(probe.AppendLinkLines(&segments), 0);
+        ASSERT_EQ(segments.GetSize(), 1);
+        auto* segment = static_cast<CSpline*>(segments[0]);
+        EXPECT_GE(segment->m_n7, 2);
+        delete segment;
     }
 
     // Highlighted curves lose the highlight when their attributes are read.

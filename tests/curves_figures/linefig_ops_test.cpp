@@ -309,6 +309,7 @@ TEST(PolylineOps, SplineConversionsSayTheyAreNotAvailable)
     EXPECT_TRUE(messages.Saw("Преобразование в сплайн недоступно."));
     EXPECT_TRUE(messages.Saw("Преобразование в кубический сплайн недоступно."));
     EXPECT_EQ(l.np(), 3);
+    SetCurveConversionHooks(SplineConversionHooks());
 }
 
 TEST(Rectangle, CornersLayOutFiveFlatVerticesAndTheSize)
