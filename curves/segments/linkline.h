@@ -77,6 +77,9 @@ struct CLinkGripRequest {
 // and the reference; installed by the 3D view. Without it no grip is made.
 using LinkGripMaker = void (*)(const CPoint3d& point, LinkGripFn onMove, const CSelectPrim& prim, void* user);
 void SetLinkGripMaker(LinkGripMaker maker);
+// The installed grip maker (null when none), for segment kinds that place
+// grips of their own.
+LinkGripMaker GetLinkGripMaker();
 // The free callback of a segment's grips.
 BYTE LinkGripMoved(CSelectPrim& prim, const CPoint3d& dir, double dist);
 

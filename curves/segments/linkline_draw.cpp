@@ -233,6 +233,7 @@ void CLinkLine::RemoveKnotsInRect(CFigure* sketch, const CPoint3d& a, const CPoi
 // ---- Grips -------------------------------------------------------------------------------
 
 void SetLinkGripMaker(LinkGripMaker maker) { g_gripMaker = maker; }
+LinkGripMaker GetLinkGripMaker() { return g_gripMaker; }
 
 int CLinkLine::AddGrips(CLinkGripRequest request)
 {
