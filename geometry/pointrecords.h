@@ -5,6 +5,7 @@
 #pragma once
 
 #include "geometry/point3d.h"
+#include "geometry/point7d.h"
 #include "geometry/report.h"
 #include "platform/collections.h"
 
@@ -19,16 +20,7 @@ struct CQuadVertex;
 
 // ---- Curve node -----------------------------------------------------------
 
-// A node of a curve: its point, its unit tangent and its curve parameter
-// (the arc length from the first node).
-class CPoint7d : public CPoint3d {
-public:
-    CPoint7d() = default;
-    CPoint7d(const CPoint3d& p, const CPoint3d& tangent, double s) : CPoint3d(p), t(tangent), param(s) {}
-
-    CPoint3d t;
-    double param = 0.0;
-};
+// A node of a curve (point, unit tangent, arc length): geometry/point7d.h.
 
 // ---- 2D float point --------------------------------------------------------
 
