@@ -11,6 +11,7 @@
 #include "app/LocalSystemCommands.h"
 #include "app/MaterialEditor.h"
 #include "app/MeasureCommands.h"
+#include "app/MaterialBoxes.h"
 #include "app/PointBox.h"
 #include "app/PointCommands.h"
 #include "app/LineStyleBox.h"
@@ -104,6 +105,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterAttributeCommands(doc);
     RegisterProjectCommands(doc);
     RegisterMaterialCommands(doc);
+    RegisterMaterialBoxCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }

@@ -2,6 +2,7 @@
 
 #include "app/LayersBox.h"
 #include "app/MainFrm.h"
+#include "app/MaterialBoxes.h"
 #include "app/ParamBoxes.h"
 #include "app/ValueBoxes.h"
 #include "document/figure.h"
@@ -190,8 +191,11 @@ void CPartManager::RefillTree()
     if (doc->m_ColorSchemes.GetSize() > 0) {
         HTREEITEM folder = AddItem("Цветовые Схемы", nullptr, TVI_ROOT, TVI_FIRST);
         for (INT_PTR i = 0; i < doc->m_ColorSchemes.GetSize(); ++i)
-            if (auto* scheme = DynamicDowncast<CColorScheme>(doc->m_ColorSchemes.GetAt(i)))
-                AddItem(scheme->GetName().GetString(), scheme, folder);
+            if (auto* scheme = DynamicDowncast<CColorScheme>(doc->m_ColorSchemes.GetAt(i))) {
+                HTREEITEM item = AddItem(scheme->GetName().GetString(), scheme, folder);
+                for (int slot = 0; slot < scheme->GetCount(); ++slot)
+                    AddItem(scheme->GetMaterial(slot)->m_Name.GetString(), scheme->GetMaterial(slot), item);
+            }
     }
     if (m_ShowLayers)
         for (int i = 0, n = doc->GetNumLayer(1); i < n; ++i) {
@@ -228,6 +232,11 @@ void CPartManager::OnTreeSelChanged(HTREEITEM item)
     UnmarkAll(m_pDoc);
     m_pSelected = item ? reinterpret_cast<CObject*>(m_Tree.GetItemData(item)) : nullptr;
     if (auto* f = DynamicDowncast<CFigure>(m_pSelected); f && !f->IsHidden()) f->MarkInView(m_pDoc->GetView3d());
+    // Choosing a colour scheme recolours the model with it.
+    if (auto* scheme = DynamicDowncast<CColorScheme>(m_pSelected)) {
+        m_pDoc->ApplyColorScheme(scheme);
+        m_pDoc->SetModifiedFlag(true);
+    }
     RedrawActive();
 }
 
@@ -258,6 +267,13 @@ void CPartManager::OnTreeDblClk()
     } else if (auto* f = DynamicDowncast<CFigure>(m_pSelected)) {
         f->EditProperties();
         doc->RedrawActiveView();
+    } else if (auto* scheme = DynamicDowncast<CColorScheme>(m_pSelected)) {
+        CColorSchemeBox box;
+        box.m_ColorScheme = scheme;
+        if (RunModalBox(box) != IDOK) return;
+        scheme->m_Name = box.m_Name;
+        doc->SetModifiedFlag(true);
+        RefillTree();
     }
 }
 
@@ -268,6 +284,7 @@ void CPartManager::OnTreeEndLabelEdit(HTREEITEM item, const char* text)
     if (auto* f = DynamicDowncast<CFigure>(object)) f->m_Name = text;
     else if (auto* layer = DynamicDowncast<CLayer>(object)) layer->m_Name = text;
     else if (auto* part = DynamicDowncast<CPart>(object)) part->m_Name = text;
+    else if (auto* scheme = DynamicDowncast<CColorScheme>(object)) scheme->m_Name = text;
 }
 
 void CPartManager::SetSelectedVisible(bool visible)

@@ -5,6 +5,7 @@
 #include "app/DocBinding.h"
 #include "app/FileOpen.h"
 #include "app/LayersBox.h"
+#include "app/MaterialBoxes.h"
 #include "app/ProjectManager.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
@@ -142,6 +143,7 @@ void CVexoApp::OnDocumentClosing(CDocument* doc)
 {
     InputBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     ProjectBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
+    MaterialBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     if (CMaterialEditor* editor = CMaterialEditor::Get(false)) editor->DocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     if (CMainFrame* f = GetMainFrame())
         if (auto* box = dynamic_cast<CLayersBox*>(f->m_pLayersBox); box && box->m_pDoc == doc) {

@@ -224,6 +224,19 @@ public:
     int RemoveMaterial(CMaterial* material);
     int CollectMaterialsByRef(CArray<CMaterial*>& out, const CPartID& part, DWORD number);
     void AddColorScheme(CColorScheme* scheme);
+    // Colour schemes and material families reaching the document's materials
+    // and figures (material_links.cpp).
+    // The materials of the document and its parts linked to one slot of one
+    // scheme: scheme part id, scheme id and slot index all equal. 0.
+    int FindSchemeMaterials(CArray<CMaterial*>& out, const CPartID& schemePart, DWORD schemeId, int slot);
+    // Every material linked to the scheme takes the look of its slot.
+    void ApplyColorScheme(const CColorScheme* scheme);
+    // The family takes the material; its members take it as a material of
+    // the document named after the family (made, or updated, here when a
+    // member is found; null when none is).
+    CMaterial* SetFamilyMaterial(CMaterial material, CMaterialFamily* family);
+    // The family takes the texture name; each member figure is told.
+    void SetFamilyTexture(CMaterialFamily* family, const char* name);
 
     // ---- Parameters ---------------------------------------------------------
     CTableParams* GetParamTable(const CPartID& part);

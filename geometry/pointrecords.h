@@ -20,8 +20,6 @@ struct CQuadVertex;
 
 // ---- Curve node -----------------------------------------------------------
 
-// A node of a curve (point, unit tangent, arc length): geometry/point7d.h.
-
 // ---- 2D float point --------------------------------------------------------
 
 class CPoint2f {

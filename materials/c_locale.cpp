@@ -53,4 +53,20 @@ float FloatOrZero(double value)
 
 float ParseFloatC(const char* text) { return FloatOrZero(ParseDoubleC(text)); }
 
+bool ParseWholeFloatC(const char* text, float& out)
+{
+    if (!text || !*text) return false;
+    locale_t loc = CLocale();
+    if (!loc) return false;
+    char* end = nullptr;
+    const double v = strtod_l(text, &end, loc);
+    if (end == text) return false;
+    // Trailing line ends and blanks are no damage; anything else is.
+    while (*end == '\r' || *end == '\n' || *end == ' ' || *end == '\t') ++end;
+    if (*end) return false;
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(FLT_MAX)) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
 }  // namespace vexo_materials

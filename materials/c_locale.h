@@ -17,5 +17,9 @@ double ParseDoubleC(const char* text);
 float FloatOrZero(double value);
 // ParseDoubleC narrowed the same way.
 float ParseFloatC(const char* text);
+// The whole token as a finite number within the float range, in the "C"
+// locale; false for anything else (the readers that refuse damaged files
+// use it).
+bool ParseWholeFloatC(const char* text, float& out);
 
 }  // namespace vexo_materials

@@ -70,42 +70,85 @@ void CColorScheme::Serialize(CArchive& ar)
     ar >> m_ID >> m_Name >> m_PartID >> unused;
 }
 
-bool WriteColorSchemeFile(const char* path, CColorScheme& scheme)
+void CColorScheme::TakeSlotsOf(CColorScheme& other)
 {
-    if (!path) return false;
+    if (&other == this) return;
+    DeleteMaterials();
+    m_Name = other.m_Name;
+    for (INT_PTR i = 0; i < other.m_Materials.GetSize(); ++i) AddMaterial(other.m_Materials.GetAt(i));
+    other.m_Materials.RemoveAll();
+}
+
+namespace {
+
+void SetError(CString* error, const CString& text)
+{
+    if (error) *error = text;
+}
+
+}  // namespace
+
+bool WriteColorSchemeFile(const char* path, CColorScheme& scheme, CString* error)
+{
+    if (!path || !*path) {
+        SetError(error, "Не задано имя файла цветовой схемы");
+        return false;
+    }
     try {
         CMemFile mem;
         CArchive ar(&mem, CArchive::store, 4096);
         scheme.Serialize(ar);
         ar.Close();
-        return WriteFileAtomically(path, mem.Data().data(), mem.Data().size());
+        if (WriteFileAtomically(path, mem.Data().data(), mem.Data().size())) return true;
     } catch (const CException&) {
-        return false;
     }
+    SetError(error, FormatString("Не удалось записать файл цветовой схемы\n%s", path));
+    return false;
 }
 
-bool ReadColorSchemeFile(const char* path, CColorScheme& scheme)
+bool ReadColorSchemeFile(const char* path, CColorScheme& scheme, CString* error)
 {
-    if (!path) return false;
+    if (!path || !*path) {
+        SetError(error, "Не задано имя файла цветовой схемы");
+        return false;
+    }
     // A scheme of a few hundred slots is tens of kilobytes; a larger file
     // is no scheme and is refused before it is read into memory.
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(path, sizeError);
-    if (!sizeError && size > kMaxColorSchemeFileBytes) return false;
+    const CString tooLarge = FormatString("Файл слишком велик для цветовой схемы\n%s", path);
+    if (!sizeError && size > kMaxColorSchemeFileBytes) {
+        SetError(error, tooLarge);
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in || sizeError) {
+        SetError(error, FormatString("Не удалось открыть файл цветовой схемы\n%s", path));
+        return false;
+    }
     std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() > kMaxColorSchemeFileBytes) return false;
-    if (bytes.empty()) return true;
+    if (bytes.size() > kMaxColorSchemeFileBytes) {
+        SetError(error, tooLarge);
+        return false;
+    }
+    if (bytes.empty()) {
+        SetError(error, FormatString("Файл цветовой схемы пуст\n%s\nСхема не изменена.", path));
+        return false;
+    }
+    CColorScheme read;
     try {
         CMemFile mem(bytes.data(), static_cast<UINT>(bytes.size()));
         CArchive ar(&mem, CArchive::load, 4096);
-        scheme.Serialize(ar);
+        read.Serialize(ar);
+        // Bytes after the record mean the file is not what it claims.
+        if (ar.BytesRemaining() != 0) throw CArchiveException(CArchiveException::badIndex);
         ar.Close();
-        return true;
     } catch (const CException&) {
+        SetError(error, FormatString("Файл цветовой схемы поврежден\n%s\nСхема не изменена.", path));
         return false;
     }
+    scheme.TakeSlotsOf(read);
+    return true;
 }
 
 CColorSchemeFamily::~CColorSchemeFamily()

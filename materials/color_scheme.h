@@ -32,6 +32,9 @@ public:
     // (std::invalid_argument).
     CMaterial* GetMaterial(int index) const;
     CString GetName() const { return m_Name; }
+    // Takes the other scheme's name and slots (the other is left empty);
+    // the slots are linked to this scheme's part id, id and their places.
+    void TakeSlotsOf(CColorScheme& other);
 
     // The materials linked to one slot: the document fills the list with
     // its own and its parts' materials whose scheme part id and slot index
@@ -57,12 +60,15 @@ public:
 
 // Export and import of one scheme as a "*.ColorScheme" file (an archive of
 // its own holding the scheme record). Writing replaces the file only once
-// the whole record is written. Reading an empty file changes nothing; a
-// damaged file leaves what was read before the damage and answers false.
-// A file larger than kMaxColorSchemeFileBytes is refused unread.
+// the whole record is written. Reading takes the file whole before it
+// touches the scheme: a file that cannot be read, is empty, too large or
+// damaged leaves the scheme as it was. A scheme read from a file takes the
+// file's name and slots; it keeps its own id and part id (the document gave
+// them, and another scheme of the document may hold the file's), and its
+// slots are linked to it. Both answer false with the reason in `error`.
 constexpr size_t kMaxColorSchemeFileBytes = 16u << 20;
-bool WriteColorSchemeFile(const char* path, CColorScheme& scheme);
-bool ReadColorSchemeFile(const char* path, CColorScheme& scheme);
+bool WriteColorSchemeFile(const char* path, CColorScheme& scheme, CString* error = nullptr);
+bool ReadColorSchemeFile(const char* path, CColorScheme& scheme, CString* error = nullptr);
 
 // A named list of colour schemes with a part id. No command makes one; it
 // is kept for the documents that hold one.

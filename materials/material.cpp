@@ -6,6 +6,8 @@
 #include "platform/file.h"
 #include "platform/messages.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -168,11 +170,18 @@ int CMaterial::WriteInventor(const char* path) const
     return 0;
 }
 
-void CMaterial::ReadInventorText(const char* text)
+namespace {
+
+// Walks the text the way the reader reads a file: parts of at most 179
+// characters, each split into blank- or tab-separated tokens; the part's
+// line number (from 1) goes with it.
+template <class Visit>
+void ForEachInventorPart(const char* text, Visit visit)
 {
     if (!text) return;
     const std::string all(text);
     size_t pos = 0;
+    int lineNumber = 1;
     while (pos < all.size()) {
         // One part: up to the line end (included) or 179 characters.
         size_t end = all.find('\n', pos);
@@ -180,9 +189,23 @@ void CMaterial::ReadInventorText(const char* text)
         if (end - pos > kInventorPart) end = pos + kInventorPart;
         std::string line = all.substr(pos, end - pos);
         pos = end;
-
         std::vector<std::string> t = Tokens(line, " \t");
-        if (t.size() < 2) continue;
+        const bool lineEnded = !line.empty() && line.back() == '\n';
+        if (t.size() >= 2 && !visit(t, lineNumber)) return;
+        if (lineEnded) ++lineNumber;
+    }
+}
+
+bool IsColorKey(const std::string& key)
+{
+    return key == "ambientColor" || key == "diffuseColor" || key == "specularColor" || key == "emissiveColor";
+}
+
+}  // namespace
+
+void CMaterial::ReadInventorText(const char* text)
+{
+    ForEachInventorPart(text, [this](const std::vector<std::string>& t, int) {
         const std::string& key = t[0];
         if (t.size() >= 4) {
             if (key == "ambientColor") SetRGB(m_Ambient, t, 1);
@@ -195,7 +218,31 @@ void CMaterial::ReadInventorText(const char* text)
             float alpha = FloatOrZero(1.0 - ParseDoubleC(t[1].c_str()));
             m_Ambient[3] = m_Diffuse[3] = m_Emission[3] = m_Specular[3] = alpha;
         }
-    }
+        return true;
+    });
+}
+
+int CMaterial::FindDamagedInventorLine(const char* text)
+{
+    int damaged = 0;
+    ForEachInventorPart(text, [&](const std::vector<std::string>& t, int lineNumber) {
+        const std::string& key = t[0];
+        size_t numbers = 0;
+        if (IsColorKey(key) && t.size() >= 4) numbers = 3;
+        if (key == "shininess" || key == "transparency") numbers = 1;
+        for (size_t i = 1; i <= numbers; ++i) {
+            float v;
+            bool ok = i < t.size() && vexo_materials::ParseWholeFloatC(t[i].c_str(), v);
+            // The exponent is kept as the value times 25, which must stay a float.
+            if (ok && key == "shininess") ok = std::fabs(static_cast<double>(v) * 25.0) <= FLT_MAX;
+            if (!ok) {
+                damaged = lineNumber;
+                return false;
+            }
+        }
+        return true;
+    });
+    return damaged;
 }
 
 int CMaterial::ReadInventor(const char* path)
@@ -208,9 +255,29 @@ int CMaterial::ReadInventor(const char* path)
     std::string text;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    bool tooLarge = false;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        text.append(buf, n);
+        if (text.size() > kMaxInventorFileBytes) {
+            tooLarge = true;
+            break;
+        }
+    }
     std::fclose(f);
+    if (tooLarge) {
+        ErrorBox(FormatC("Файл материала слишком велик:\n %s\nМатериал не изменен.", path));
+        return 1;
+    }
+    if (text.find('\0') != std::string::npos) {
+        ErrorBox(FormatC("Файл материала поврежден:\n %s\nЭто не текст. Материал не изменен.", path));
+        return 1;
+    }
     // Material files are 8-bit text; only ASCII keywords and numbers are read.
+    if (int line = FindDamagedInventorLine(text.c_str())) {
+        ErrorBox(FormatC("Файл материала поврежден:\n %s\nСтрока %d: число не читается. Материал не изменен.", path,
+                         line));
+        return 1;
+    }
     ReadInventorText(text.c_str());
     return 0;
 }

@@ -6,8 +6,9 @@
 // material only by its identity (m_PartID, m_ID). Materials are stored in
 // documents (Serialize), embedded as a bare body in families and nets
 // (WriteBody/ReadBody), and exchanged as Inventor V1.0 ascii material text.
-// Setting the OpenGL state (Apply, ApplyColors, ApplyPreview) belongs with
-// the 3D view and is not part of this file.
+// Setting the OpenGL state (Apply, ApplyColors, ApplyPreview) is defined
+// with the 3D view (view3d/core/material_gl.cpp), so that this file needs no
+// OpenGL.
 #pragma once
 
 #include "geometry/partid.h"
@@ -33,6 +34,14 @@ public:
     CMaterial(const float ambient[4], const float diffuse[4], const float emission[4], float shininess,
               const float specular[4]);
 
+    // The OpenGL material of the front faces: ambient, diffuse, specular,
+    // shininess, emission. Needs the caller's current context.
+    void ApplyColors() const;
+    // ApplyColors, then the colour texture bound (full size, or the small
+    // preview for swatches), or texturing off when it has no file.
+    void Apply();
+    void ApplyPreview();
+
     bool IsTransparent() const { return m_Specular[3] < 1.0f; }
     // The texture records, or null when that record has no file.
     CTexture* GetTexture() { return m_Texture.IsEmpty() ? nullptr : &m_Texture; }
@@ -54,7 +63,14 @@ public:
     void SetEmissionRGB(const char* r, const char* g, const char* b);
 
     // Inventor V1.0 ascii material files; 0 on success, 1 on failure.
+    // Reading a file checks it whole first: a file that cannot be opened,
+    // is too large to be a material, or whose colour, shininess or
+    // transparency lines hold a number that does not read is reported and
+    // leaves the material as it was.
     int ReadInventor(const char* path);
+    // The check of a file's text: 0 when it reads cleanly, else the number
+    // (from 1) of the first damaged line.
+    static int FindDamagedInventorLine(const char* text);
     int WriteInventor(const char* path) const;
     // The same text from and to memory (the files and the palettes use it).
     void ReadInventorText(const char* text);
@@ -78,6 +94,8 @@ public:
     DWORD m_ID = 0;
     CPartID m_PartID;
     CString m_Name;
+    // Nothing larger is a material file (one is a few hundred bytes).
+    static constexpr size_t kMaxInventorFileBytes = 1u << 20;
     float m_Ambient[4] = {0.1405f, 0.1405f, 0.1405f, 1.0f};
     float m_Diffuse[4] = {0.6108f, 0.6108f, 0.6108f, 1.0f};
     float m_Emission[4] = {0.0f, 0.0f, 0.0f, 1.0f};

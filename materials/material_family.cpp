@@ -11,6 +11,20 @@ namespace {
 constexpr ULONGLONG kSelectPrimSize = 48;
 }  // namespace
 
+void CMaterialFamily::SetMaterial(CMaterial material, const MaterialToMember& give)
+{
+    m_Material = material;
+    if (!give) return;
+    for (const CSelectPrim& member : m_Members) give(member, m_Material);
+}
+
+void CMaterialFamily::SetTexture(const char* name, const TextureToMember& give)
+{
+    m_TextureName = name ? name : "";
+    if (!give) return;
+    for (const CSelectPrim& member : m_Members) give(member, m_TextureName.GetString());
+}
+
 void CMaterialFamily::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {

@@ -10,6 +10,7 @@
 #include "platform/object.h"
 #include "platform/types.h"
 
+#include <functional>
 #include <vector>
 
 class CArchive;
@@ -20,13 +21,17 @@ public:
     CString GetName() const { return m_Name; }
     void SetName(const char* name) { m_Name = name; }
 
-    // The family's own material becomes the given one. How the member
-    // figures then take it is the document's part: it resolves each member
-    // to its face (CVexoDoc::GetFaceOfPrim) and gives it the material.
-    void SetMaterial(CMaterial material) { m_Material = material; }
-    // Records the texture name. The document then calls each member
-    // figure's CFigure::NameHook with the member reference and the name.
-    void SetTexture(const char* name) { m_TextureName = name; }
+    // What a member takes: the document resolves the reference to its
+    // figure (or face) and gives it the family's material or texture.
+    using MaterialToMember = std::function<void(const CSelectPrim& member, const CMaterial& material)>;
+    using TextureToMember = std::function<void(const CSelectPrim& member, const char* name)>;
+
+    // The family's own material becomes the given one, and each member is
+    // handed the family's material. Nothing program-wide changes: the
+    // material a face uses when it has none of its own stays as it was.
+    void SetMaterial(CMaterial material, const MaterialToMember& give = {});
+    // Records the texture name and hands it to each member.
+    void SetTexture(const char* name, const TextureToMember& give = {});
 
     // DWORD id, name, the material body, texture name, DWORD member count
     // and that many picked-primitive records.

@@ -5,6 +5,7 @@
 #include "platform/archive.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
+#include "platform/profile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +78,88 @@ int CMaterialSort::LoadLine(const char* path, int lineNumber)
     }
     std::fclose(f);
     return ParseLine(Cp1251ToUtf8(line).c_str());
+}
+
+namespace {
+
+// The fields of one line, as ParseLine splits it.
+size_t FieldCount(const std::string& text)
+{
+    size_t n = 1;
+    for (char c : text)
+        if (c == '\\' && n < 256) ++n;
+    return n;
+}
+
+}  // namespace
+
+CString GetConstructionMaterialFolder()
+{
+    std::string folder = GetInstallFolder().str();
+    if (folder.size() > 250) folder.resize(250);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return CString(folder + "MaterialConstructive/");
+}
+
+CGradeList ReadGradeList(const char* path)
+{
+    CGradeList list;
+    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f) {
+        list.error = "Problem to open file !";
+        return list;
+    }
+    std::string text;
+    char buf[4096];
+    size_t n;
+    bool tooLarge = false;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        text.append(buf, n);
+        if (text.size() > kMaxGradeListBytes) {
+            tooLarge = true;
+            break;
+        }
+    }
+    std::fclose(f);
+    if (tooLarge) {
+        list.error = FormatString("Файл слишком велик для списка материалов:\n%s", path);
+        return list;
+    }
+    if (text.find('\0') != std::string::npos) {
+        list.error = FormatString("Файл не является списком материалов (это не текст):\n%s", path);
+        return list;
+    }
+    size_t pos = 0;
+    int lineNumber = 0;
+    while (pos < text.size()) {
+        // A part of at most 1023 characters up to and with its line end.
+        size_t end = text.find('\n', pos);
+        end = (end == std::string::npos) ? text.size() : end + 1;
+        if (end - pos > 1023) end = pos + 1023;
+        const std::string raw = text.substr(pos, end - pos);
+        pos = end;
+        ++lineNumber;
+        // A blank line (the end of a list often has one) is no grade.
+        if (raw.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+        CMaterialSort grade;
+        grade.m_FilePath = path;
+        const std::string line = Cp1251ToUtf8(raw);
+        if (FieldCount(line) < 5) list.badLines.push_back(lineNumber);
+        else grade.ParseLine(line.c_str());
+        list.grades.push_back(grade);
+    }
+    return list;
+}
+
+CString DescribeBadGradeLines(const char* path, const std::vector<int>& badLines)
+{
+    if (badLines.empty()) return CString();
+    CString lines;
+    for (size_t i = 0; i < badLines.size() && i < 10; ++i)
+        lines += FormatString(i ? ", %d" : "%d", badLines[i]);
+    if (badLines.size() > 10) lines += ", ...";
+    return FormatString("BAD Format of File!\n%s\nСтроки не в формате \"имя\\размер\\код\\размер заготовки\\цена\": %s",
+                        path ? path : "", lines.GetString());
 }
 
 void CMaterialSort::Serialize(CArchive& ar)

@@ -9,6 +9,9 @@
 #include "platform/object.h"
 #include "platform/types.h"
 
+#include <string>
+#include <vector>
+
 class CArchive;
 
 class CMaterialSort : public CObject {
@@ -46,6 +49,26 @@ public:
     int m_Number2 = 0;  // copied, not stored
     CString m_Group;    // sub-folder of the list; stored, not copied
 };
+
+// The folder of the construction-material lists: the install folder (cut
+// to 250 characters) followed by "MaterialConstructive/".
+CString GetConstructionMaterialFolder();
+
+// One list file read whole, for the browser: a grade per line (a line of
+// more than 1023 characters is read in parts, as everywhere), each with its
+// file path. A line that is not a grade gives an empty grade and is listed
+// in `badLines` (numbers from 1); the file is reported once, not line by
+// line. `error` is set, and nothing read, when the file cannot be opened,
+// is too large to be a list or is not text.
+struct CGradeList {
+    std::vector<CMaterialSort> grades;
+    std::vector<int> badLines;
+    CString error;
+};
+constexpr size_t kMaxGradeListBytes = 4u << 20;
+CGradeList ReadGradeList(const char* path);
+// The message for a list with bad lines (empty when there are none).
+CString DescribeBadGradeLines(const char* path, const std::vector<int>& badLines);
 
 // A small record of a construction material kept for documents that hold
 // one: an id, a name and five floats (density 7.8 and 1.0 first).

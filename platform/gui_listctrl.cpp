@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 using namespace vexo_qt;
@@ -28,6 +29,21 @@ public:
     CListCtrl* m_Owner;
 
 protected:
+    int RowAt(const QPoint& p) const
+    {
+        QTreeWidgetItem* item = itemAt(p);
+        return item ? indexOfTopLevelItem(item) : -1;
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        QTreeWidget::mousePressEvent(e);
+        if (m_Owner && e->button() == Qt::LeftButton) m_Owner->OnItemClick(RowAt(e->position().toPoint()));
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        QTreeWidget::mouseDoubleClickEvent(e);
+        if (m_Owner && e->button() == Qt::LeftButton) m_Owner->OnItemDblClk(RowAt(e->position().toPoint()));
+    }
     void startDrag(Qt::DropActions) override
     {
         QTreeWidgetItem* item = currentItem();
@@ -184,3 +200,5 @@ void CListCtrl::EnableRowDrag(bool on)
 
 bool CListCtrl::OnBeginDrag(int) { return false; }
 void CListCtrl::OnDrop(CPoint) {}
+void CListCtrl::OnItemClick(int) {}
+void CListCtrl::OnItemDblClk(int) {}

@@ -38,4 +38,8 @@ public:
     virtual bool OnBeginDrag(int row);
     // The dragged row was dropped at the point (client coordinates).
     virtual void OnDrop(CPoint p);
+    // A click and a double click of the left button: the row under the
+    // pointer, -1 beside the rows.
+    virtual void OnItemClick(int row);
+    virtual void OnItemDblClk(int row);
 };

@@ -11,6 +11,7 @@
 #include "geometry/report.h"
 #include "geometry/selectprim.h"
 #include "platform/archive.h"
+#include "platform/exceptions.h"
 #include "platform/file.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
@@ -120,6 +121,10 @@ int CArc::Rebuild()
 void CArc::Serialize(CArchive& ar)
 {
     CLinkLine::Serialize(ar);
+    // Every arc has its start, centre and end; a record with another count
+    // is not an arc.
+    if (!ar.IsStoring() && m_num != 3)
+        throw CArchiveException(CArchiveException::badIndex, "arc segment without three points");
     auto vec = [&ar](CPoint3d& v, bool store) {
         if (store)
             ar << v.x << v.y << v.z;
@@ -288,6 +293,11 @@ void CArc::GetBoundBoxCS(const CPoint3d& A, const CPoint3d& B, const CPoint3d& C
     }
 }
 
+void CArc::GetBoundBox(CBoundBox& box) const
+{
+    GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
+}
+
 int CArc::CopyPoint(int i, CPoint3d& out) const
 {
     if (i >= 0 && i < 3 && i < m_num) {
@@ -420,6 +430,7 @@ DWORD CArc::ToggleDirection()
 
 int CArc::SetRadius(double r)
 {
+    if (m_num < 3) return 1;
     if (!(r > 0)) {
         GeoError("Rad=0!");
         return 1;
@@ -434,6 +445,7 @@ int CArc::SetRadius(double r)
 
 int CArc::Offset(double d)
 {
+    if (m_num < 3) return 1;
     const double r = m_Sense == 0 ? m_Radius - d : m_Radius + d;
     if (!(r > 0)) {
         GeoError("Эквидистанта больше чем радиус!");
@@ -449,6 +461,7 @@ int CArc::Offset(double d)
 
 int CArc::AddToRadius(double d)
 {
+    if (m_num < 3) return 1;
     if (!(m_Radius + d > 0)) {
         GeoError("Arc Radius<0!");
         return 1;
@@ -460,6 +473,7 @@ int CArc::AddToRadius(double d)
 
 int CArc::ProjectPoint(const CPoint3d& p, CPoint3d& out) const
 {
+    if (m_num < 3) return 1;
     const CPoint3d c = Rec(&m_points[1]);
     const CPoint3d d = p - c;
     const double len = d.Length();
@@ -469,6 +483,7 @@ int CArc::ProjectPoint(const CPoint3d& p, CPoint3d& out) const
 
 int CArc::SetEndPoint(const CPoint3d& p, int /*propagate*/)
 {
+    if (m_num < 3) return 1;
     const CPoint3d c = Rec(&m_points[1]);
     AssignPoint(2, c + UnitOr(p - c, CPoint3d()) * m_Radius);
     RefreshPlaneCopies();
@@ -691,6 +706,7 @@ int CArc::SetPoint(int k, const CPoint3d& P, int f)
 
 void CArc::ReshapeThroughPoint(int /*i*/, const CPoint3d& P)
 {
+    if (m_num < 3) return;
     CPoint3d c;
     const double r = CircleThrough3Points(PointXYZ(0), PointXYZ(2), P, c);
     if (r == 0) return;
@@ -712,12 +728,14 @@ void CArc::BeforeOwnerTransform()
 
 void CArc::AfterOwnerTransform()
 {
+    if (m_num < 3) return;
     if (!IsAngleInSpan(m_RefPoint)) ToggleDirection();
 }
 
 int CArc::JoinTo(CLinkLine* next)
 {
     if (!next) return 1;
+    if (m_num < 3) return 1;
     if (Distance3d(next->PointXYZ(0), PointXYZ(2)) < 0.01) return 0;
     if (next->GetType() == LINK_ARC) return JoinToArc(next);
     CPoint3d pts[2];
@@ -748,6 +766,7 @@ int CrossTwoCircles(const CPoint3d& c1, double r1, const CPoint3d& c2, double r2
 int CArc::JoinToArc(CLinkLine* arc)
 {
     if (!arc) return 1;
+    if (m_num < 3) return 1;
     CPoint3d pts[2];
     const int n = CrossTwoCircles(PointXYZ(1), m_Radius, arc->PointXYZ(1), arc->GetRadius(), pts);
     if (n == 0) {
@@ -762,7 +781,7 @@ int CArc::JoinToArc(CLinkLine* arc)
 
 int CArc::JoinToLast()
 {
-    if (!m_owner) return 1;
+    if (!m_owner || m_num < 3) return 1;
     CLinkLine* last = m_owner->GetLastLink();
     if (!last) return 1;
     if (last->GetType() == LINK_ARC) return JoinToArcStart(last);
@@ -782,6 +801,7 @@ int CArc::JoinToLast()
 int CArc::JoinToArcStart(CLinkLine* arc)
 {
     if (!arc) return 1;
+    if (m_num < 3) return 1;
     CPoint3d pts[2];
     const int n = CrossTwoCircles(PointXYZ(1), m_Radius, arc->PointXYZ(1), arc->GetRadius(), pts);
     if (n == 0) {

@@ -69,6 +69,9 @@ public:
     void MirrorLocalZFlip() override;
     void AppendInfo(CFile* buffer) override;
     void GetBoundBoxCS(const CPoint3d& A, const CPoint3d& B, const CPoint3d& C, CBoundBox& box) const override;
+    // The box of the drawn points in world axes (the centre is not part of
+    // the curve, the bulge is).
+    void GetBoundBox(CBoundBox& box) const override;
     int PointAtFraction(double f, CPoint3d& out) const override;
     int CopyPoint(int i, CPoint3d& out) const override;
     double DistanceXY(const CPoint3d& p) const override;
@@ -85,6 +88,8 @@ public:
     int CrossLineRecord(const LINE_2P& line, CPoint3d** out) override;
     int CrossCircle(const CPoint3d& centre, double radius, CPoint3d** out) override;
     int CrossArc(CLinkLine* arc, CPoint3d** out) override;
+    // Crossings with a fillet arc, inside its sweep (and an arc's own span).
+    int CrossFillet(const CFillet& fillet, CPoint3d** out) override;
     int IntersectLine2D(const LINE_2P& line, CPoint3d& out, CPoint3d& out2) override;
     double DistanceToXY(double x, double y) const override;
     void Reverse() override;

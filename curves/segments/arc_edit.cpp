@@ -142,6 +142,7 @@ int CArc::LinkToNextLine(const CSystemCoord* cs)
 
 int CArc::MakeTangentToPrev(int k, int choice)
 {
+    if (m_num < 3) return 1;
     if (k != 0 && k != 2) return 1;
     CLinkLine* n = k == 2 ? GetNextLink() : GetPrevLink();
     if (!n || n == this) return 1;
@@ -160,6 +161,7 @@ int CArc::MakeTangentToPrev(int k, int choice)
 
 int CArc::MakeTangentToArcNeighbour(int k, int choice)
 {
+    if (m_num < 3) return 1;
     CLinkLine* n = k == 0 ? GetPrevLink() : GetNextLink();
     if (!n || n == this) return 1;
     const CPoint3d far = PointXYZ(k == 0 ? 2 : 0);
@@ -185,6 +187,7 @@ int CArc::MakeTangentToArcNeighbour(int k, int choice)
 
 CLinkConstraint* CArc::MakeArcTangencyConstraint(const CSelectPrim& prim, int k)
 {
+    if (m_num < 3) return nullptr;
     CLinkLine* n = k == 0 ? GetPrevLink() : GetNextLink();
     if (!n || n == this) return nullptr;
     const CPoint3d far = PointXYZ(k == 0 ? 2 : 0);
@@ -204,6 +207,7 @@ CLinkConstraint* CArc::MakeArcTangencyConstraint(const CSelectPrim& prim, int k)
 
 CLinkConstraint* CArc::MakeTangentToPrevArc(const CSelectPrim& prim)
 {
+    if (m_num < 3) return nullptr;
     const int k = prim.Index;
     if (k != 0 && k != 2) {
         GeoErrorId(kStrImpossible);
@@ -246,6 +250,7 @@ CSelectPrim PrimOfSegment(const CLinkLine* link)
 
 CLinkConstraint* CArc::AddTangentConstraint()
 {
+    if (m_num < 3) return nullptr;
     CLinkLine* p = GetPrevLink();
     if (!p) return nullptr;
     if (!IsArcLink(p)) return MakeLineAndArcTangency();
@@ -267,6 +272,7 @@ CLinkConstraint* CArc::AddTangentConstraint()
 
 int CArc::ApplyDoubleTangency(int first, int second, int third)
 {
+    if (m_num < 3) return 1;
     CLinkLine* p = GetPrevLink();
     if (!p) return 0;
     CLinkLine* n = GetNextLink();
@@ -291,6 +297,7 @@ int CArc::ApplyDoubleTangency(int first, int second, int third)
 
 int CArc::CheckDoubleTangency() const
 {
+    if (m_num < 3) return 1;
     CLinkLine* p = GetPrevLink();
     CLinkLine* n = GetNextLink();
     if (!p || !n) return 1;
@@ -327,6 +334,7 @@ bool StraightAndArc(CLinkLine* p, CLinkLine* n, CLinkLine*& straight, CLinkLine*
 
 int CArc::MakeTangentToLineAndArc(int first, int second, int third)
 {
+    if (m_num < 3) return 1;
     CLinkLine *straight = nullptr, *arc = nullptr;
     bool straightIsNext = false;
     if (!StraightAndArc(GetPrevLink(), GetNextLink(), straight, arc, straightIsNext)) {
@@ -378,6 +386,7 @@ CLinkConstraint* CArc::MakeLineAndArcTangency()
 
 int CArc::CheckLineAndArcTangency() const
 {
+    if (m_num < 3) return 1;
     CLinkLine *straight = nullptr, *arc = nullptr;
     bool straightIsNext = false;
     if (!StraightAndArc(GetPrevLink(), GetNextLink(), straight, arc, straightIsNext)) {
@@ -395,6 +404,7 @@ int CArc::CheckLineAndArcTangency() const
 
 int CArc::MakeFillet(CLinkLine* next, CFillet& fillet, double r)
 {
+    if (m_num < 3) return 1;
     if (!m_owner || !next) return 1;
     if (next->GetType() == LINK_BEZIER) return MakeFilletWithBezierNext(next, fillet, r);
     if (IsArcLink(next)) return MakeFilletWithArc(next, fillet, r);
@@ -438,6 +448,7 @@ int CArc::MakeFillet(CLinkLine* next, CFillet& fillet, double r)
 
 int CArc::MakeFilletWithArc(CLinkLine* arc, CFillet& fillet, double r)
 {
+    if (m_num < 3) return 1;
     if (!m_owner || !arc) return 1;
     const double R = m_Radius, RN = arc->GetRadius();
     const CPoint3d c = PointXYZ(1), cn = arc->PointXYZ(1);
@@ -513,6 +524,7 @@ int CArc::PlaneSection(const CPlane& plane, CPoint3d** out)
 
 int CArc::MakeFilletWithBezierNext(CLinkLine* next, CFillet& fillet, double r)
 {
+    if (m_num < 3) return 1;
     auto* bezier = dynamic_cast<CBezierSpline*>(next);
     if (!m_owner || !bezier) return 1;
     const CPoint3d S = PointXYZ(2);

@@ -14,6 +14,7 @@
 #include "geometry/plane.h"
 #include "geometry/report.h"
 #include "platform/archive.h"
+#include "platform/exceptions.h"
 #include "platform/file.h"
 
 #include <GL/gl.h>
@@ -64,6 +65,14 @@ CBezierSpline::CBezierSpline(double x1, double y1, double x2, double y2, double 
 }
 
 CBezierSpline::CBezierSpline(const CBezierSpline& other) : CLinkLine(other) {}
+
+void CBezierSpline::Serialize(CArchive& ar)
+{
+    CLinkLine::Serialize(ar);
+    // Four control points make a Bezier segment; any other count does not.
+    if (!ar.IsStoring() && m_num != 4)
+        throw CArchiveException(CArchiveException::badIndex, "Bezier segment without four points");
+}
 
 CLinkLine* CBezierSpline::Clone() const
 {

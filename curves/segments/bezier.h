@@ -22,6 +22,9 @@ public:
     CBezierSpline(const CBezierSpline& other);
     ~CBezierSpline() override = default;
 
+    // The base record; a loaded record must hold four points.
+    void Serialize(CArchive& ar) override;
+
     // ---- Own operations -----------------------------------------------------
     void PointAndTangent(double t, CPoint3d& point, CPoint3d& tangent) const;
     // The whole curve (no trimming) at a chord tolerance.
@@ -62,6 +65,8 @@ public:
     int CrossLine2D(const LINE_2P& segment, CPoint3d** out) override;
     int CrossCircle(const CPoint3d& centre, double radius, CPoint3d** out) override;
     int CrossArc(CLinkLine* arc, CPoint3d** out) override;
+    // Crossings with a fillet arc, inside its sweep (and an arc's own span).
+    int CrossFillet(const CFillet& fillet, CPoint3d** out) override;
     int IntersectLine2D(const LINE_2P& line, CPoint3d& out, CPoint3d& out2) override;
     int PlaneSection(const CPlane& plane, CPoint3d** out) override;
     double DistanceToXY(double x, double y) const override;

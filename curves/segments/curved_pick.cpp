@@ -1,11 +1,13 @@
 // Picking and screen distances of the curved segments: they measure to the
 // curve itself (its sampled points), not to the chord between the ends.
 #include "curves/figures/curveview.h"
+#include "curves/figures/fillet.h"
 #include "curves/pointlist/draftprojection.h"
 #include "curves/pointlist/line.h"
 #include "curves/segments/arc.h"
 #include "curves/segments/arcmath.h"
 #include "curves/segments/bezier.h"
+#include "curves/segments/segbuffer.h"
 #include "curves/segments/spline.h"
 #include "geometry/geomfunc.h"
 #include "curves/pointlist/lineenv.h"
@@ -157,4 +159,48 @@ double CSpline::PickPointInView(const CPoint3d& cursor, const CViewProjection& v
         consider(m_n7 - 1);
     }
     return best;
+}
+
+// ---- Crossings with fillet arcs ---------------------------------------------------------------
+
+namespace {
+
+int CrossFilletWithPolyline(const CFillet& fillet, CLine* line, CPoint3d** out)
+{
+    int n = 0;
+    if (line && line->np() >= 2) n = fillet.IntersectPolyline(*line, out);
+    delete line;
+    // A crossing at a vertex of the samples is found on both chords.
+    int k = 0;
+    for (int i = 0; i < n; ++i)
+        if (k == 0 || Distance3d((*out)[k - 1], (*out)[i]) >= 0.001) (*out)[k++] = (*out)[i];
+    return k;
+}
+
+}  // namespace
+
+int CArc::CrossFillet(const CFillet& fillet, CPoint3d** out)
+{
+    if (!out || m_num < 3) return 0;
+    CPoint3d pts[2];
+    const int n = CircleCrossCircle(PointXYZ(1), m_Radius, fillet.m_Center, fillet.GetRadius(), pts);
+    CPoint3d kept[2];
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        const CPoint3d probe(pts[i].x, pts[i].y, fillet.m_Center.z);
+        if (IsAngleInSpan(pts[i]) && fillet.IsInSweep(probe)) kept[k++] = pts[i];
+    }
+    return SegWritePoints(out, kept, k);
+}
+
+int CBezierSpline::CrossFillet(const CFillet& fillet, CPoint3d** out)
+{
+    if (!out) return 0;
+    return CrossFilletWithPolyline(fillet, Approximate(0.003), out);
+}
+
+int CSpline::CrossFillet(const CFillet& fillet, CPoint3d** out)
+{
+    if (!out) return 0;
+    return CrossFilletWithPolyline(fillet, Approximate(0.02), out);
 }

@@ -115,6 +115,8 @@ public:
     int RemoveEndFillet(CLinkOwner* owner) override;
     int Cross(CLinkLine* other, CPoint3d** out) override;
     int CrossLine2D(const LINE_2P& segment, CPoint3d** out) override;
+    // Crossings with a fillet arc, inside its sweep (and an arc's own span).
+    int CrossFillet(const CFillet& fillet, CPoint3d** out) override;
     int IntersectLine2D(const LINE_2P& line, CPoint3d& out, CPoint3d& out2) override;
     int PlaneSection(const CPlane& plane, CPoint3d** out) override;
     void Reverse() override;

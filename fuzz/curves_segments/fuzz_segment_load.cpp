@@ -7,6 +7,7 @@
 #include "curves/segments/arc.h"
 #include "curves/segments/bezier.h"
 #include "curves/segments/spline.h"
+#include "sketch/linksketch.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
@@ -59,6 +60,34 @@ void Exercise(CLinkLine& link)
     }
     link.Reverse();
     StoreAgain(link);
+
+    // Inside a sketch, between two straight segments: points between the
+    // trimmed ends, tangency, fillets, joins and conversions.
+    if (link.GetPointCount() > 64) return;
+    CLinkSketch sketch;
+    CLinkLine* own = link.Clone();
+    if (!own) return;
+    const CPoint3d s = own->PointXYZ(0), e = own->PointXYZ(own->GetPointCount() - 1);
+    sketch.AddLink(new CLinkLine(s - CPoint3d(5, 1, 0), s));
+    sketch.AddLink(own);
+    sketch.AddLink(new CLinkLine(e, e + CPoint3d(4, -3, 0)));
+    own->GetLength();
+    std::unique_ptr<CLine> inside(own->Approximate(0.05));
+    own->ParamOfPoint(probe);
+    own->CheckTangency(0);
+    own->CheckTangency(2);
+    own->CheckDoubleTangency();
+    std::unique_ptr<CLinkLine> bez(own->ToBezier());
+    std::unique_ptr<CLinkLine> spl(own->ToSpline());
+    sketch.MakeFillet(1, 0.5);
+    sketch.MakeFillet(0, 0.5);
+    own->GetLength();
+    own->MakeTangentToPrev(0, 0);
+    own->SetPoint(0, probe, 1);
+    own->BeforeOwnerTransform();
+    own->AfterOwnerTransform();
+    sketch.JoinAllLinks();
+    sketch.Solve(nullptr);
 }
 
 }  // namespace

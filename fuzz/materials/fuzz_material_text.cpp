@@ -2,7 +2,8 @@
 // memory and from a file), the one-line exchange form and the grade lists
 // of construction materials. The first byte picks the reader. Every number
 // read must be finite; Inventor text read from a file and from memory must
-// agree, and the text a material writes must read back to the same look.
+// agree unless the file reader refused the file as damaged (which leaves the
+// material untouched), and the text a material writes must read back to the same look.
 #include "fuzz/temp_files.h"
 #include "materials/material.h"
 #include "materials/material_sort.h"
@@ -51,9 +52,18 @@ void Inventor(const std::string& text, const uint8_t* data, size_t size)
     fromText.ReadInventorText(text.c_str());
     CheckFinite(fromText);
 
+    // A file the reader refuses is damaged by its own check and leaves the
+    // material untouched; one it takes reads as the text does.
     CMaterial fromFile;
-    Check(fromFile.ReadInventor(fuzz_files::Write("material.iv", data, size).c_str()) == 0);
     float a[18], b[18];
+    if (fromFile.ReadInventor(fuzz_files::Write("material.iv", data, size).c_str()) != 0) {
+        Check(text.find('\0') != std::string::npos || CMaterial::FindDamagedInventorLine(text.c_str()) != 0);
+        CMaterial untouched;
+        Looks(untouched, a);
+        Looks(fromFile, b);
+        Check(std::memcmp(a, b, sizeof a) == 0);
+        return;
+    }
     Looks(fromText, a);
     Looks(fromFile, b);
     Check(std::memcmp(a, b, sizeof a) == 0);
@@ -72,6 +82,13 @@ void Grades(const std::string& text, const uint8_t* data, size_t size)
     CMaterialSort line;
     if (line.ParseLine(text.c_str()) == 0) Check(std::isfinite(line.m_Price));
     const std::string path = fuzz_files::Write("grades.txt", data, size);
+    // The browser's whole-file reader: a refused file gives nothing, a read
+    // one a grade per non-blank line with its bad lines named in order.
+    const CGradeList list = ReadGradeList(path.c_str());
+    if (!list.error.IsEmpty()) Check(list.grades.empty() && list.badLines.empty());
+    Check(list.badLines.size() <= list.grades.size());
+    for (size_t i = 1; i < list.badLines.size(); ++i) Check(list.badLines[i - 1] < list.badLines[i]);
+    for (const CMaterialSort& g : list.grades) Check(std::isfinite(g.m_Price));
     for (int n : {-1, 0, 1, 7, 1 << 30}) {
         CMaterialSort grade;
         if (grade.LoadLine(path.c_str(), n) == 0) Check(std::isfinite(grade.m_Price));

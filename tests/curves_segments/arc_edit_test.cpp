@@ -219,3 +219,59 @@ TEST(ArcEdit, EndsExtendToABoundary)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArcEdit, FilletBetweenTwoArcs)
+{
+    TestOwner owner;
+    // Two arcs meeting at (10, 0) at a corner: the first arrives going
+    // down, the second leaves down and to the left.
+    CArc first(CPoint3d(0, 0, 0), CPoint3d(0, 10, 0), CPoint3d(10, 0, 0));
+    first.m_Sense = 1;
+    CArc second(CPoint3d(20, -5, 0), CPoint3d(10, 0, 0), CPoint3d(14.41, -14.68, 0));
+    second.m_Sense = 0;
+    owner.Add(&first);
+    owner.Add(&second);
+    CFillet f;
+    const double r = 1.0;
+    ASSERT_EQ(first.MakeFillet(&second, f, r), 0);
+    const double d1 = Distance3d(f.m_Center, first.PointXYZ(1));
+    const double d2 = Distance3d(f.m_Center, second.PointXYZ(1));
+    EXPECT_TRUE(std::fabs(d1 - 11) < 1e-9 || std::fabs(d1 - 9) < 1e-9) << d1;
+    const double R2 = second.m_Radius;
+    EXPECT_TRUE(std::fabs(d2 - (R2 + r)) < 1e-9 || std::fabs(d2 - (R2 - r)) < 1e-9) << d2;
+    EXPECT_NEAR(Distance3d(f.m_Start, first.PointXYZ(1)), 10, 1e-9);
+    EXPECT_NEAR(Distance3d(f.m_End, second.PointXYZ(1)), R2, 1e-9);
+    EXPECT_NEAR(Distance3d(f.m_Start, f.m_Center), r, 1e-9);
+    EXPECT_NEAR(Distance3d(f.m_End, f.m_Center), r, 1e-9);
+    // Near the corner, not on the far side of the circles.
+    EXPECT_LT(Distance3d(f.m_Center, {10, 0, 0}), 3);
+    EXPECT_EQ(first.m_fillet2, 1);
+    EXPECT_EQ(second.m_fillet1, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArcEdit, FirstArcOfAClosedSketchClosesTheChainWhenSolved)
+{
+    TestOwner owner;
+    owner.closed = true;
+    CArc arc(CPoint3d(0, 0, 0), CPoint3d(5, 0, 0), CPoint3d(0, 5, 0));
+    arc.m_Sense = 0;
+    CLinkLine a(CPoint3d(0, 5.5, 0), CPoint3d(-5, 0, 0));
+    CLinkLine b(CPoint3d(-5, 0.2, 0), CPoint3d(4, -1, 0));
+    owner.Add(&arc);
+    owner.Add(&a);
+    owner.Add(&b);
+    TestRadiusConstraint radius;
+    owner.constraints[&arc] = {&radius};
+    ASSERT_EQ(arc.LinkToNext(nullptr), 0);  // the first segment links as the chain's start
+    EXPECT_EQ(arc.m_solved, 1);
+    EXPECT_EQ(b.PointXYZ(1), arc.PointXYZ(0));
+    EXPECT_EQ(a.PointXYZ(1), b.PointXYZ(0));
+}
+
+}  // namespace

@@ -89,3 +89,56 @@ TEST(CurvedSection, DrawingOnADeviceContext)
 }
 
 }  // namespace
+
+#include "curves/figures/fillet.h"
+
+namespace {
+
+TEST(CurvedSection, CrossingsWithAFilletArc)
+{
+    // A quarter fillet about (10, 0) from (5, 0) to (10, 5).
+    const CFillet fillet(CPoint3d(10, 0, 0), CPoint3d(5, 0, 0), CPoint3d(10, 5, 0));
+    TestOwner owner;
+    CArc arc(CPoint3d(0, 0, 0), CPoint3d(10, 0, 0), CPoint3d(-10, 0, 0));
+    arc.m_Sense = 0;  // the upper half
+    owner.Add(&arc);
+    CPoint3d* pts = nullptr;
+    ASSERT_EQ(arc.CrossFillet(fillet, &pts), 1);
+    EXPECT_NEAR(pts[0].x, 8.75, 1e-9);
+    EXPECT_NEAR(pts[0].y, std::sqrt(100 - 8.75 * 8.75), 1e-9);
+    std::free(pts);
+    // A Bezier and a spline along y = 3 meet it once, at x = 10 - 4.
+    CBezierSpline bez({0, 3, 0}, {4, 3, 0}, {8, 3, 0}, {12, 3, 0});
+    pts = nullptr;
+    ASSERT_EQ(bez.CrossFillet(fillet, &pts), 1);
+    EXPECT_NEAR(pts[0].x, 6, 1e-6);
+    std::free(pts);
+    const CPoint3d line[3] = {{0, 3, 0}, {6, 3, 0}, {12, 3, 0}};
+    CSpline s(line, 3);
+    pts = nullptr;
+    ASSERT_EQ(s.CrossFillet(fillet, &pts), 1);
+    EXPECT_NEAR(pts[0].x, 6, 1e-6);
+    std::free(pts);
+}
+
+}  // namespace
+
+#include "geometry/selectprim.h"
+
+namespace {
+
+TEST(CurvedSection, ArcBoxHoldsTheBulgeNotTheCentre)
+{
+    TestOwner owner;
+    CArc arc(CPoint3d(0, 0, 0), CPoint3d(10, 0, 0), CPoint3d(-10, 0, 0));
+    arc.m_Sense = 0;  // the upper half
+    owner.Add(&arc);
+    CBoundBox box;
+    arc.GetBoundBox(box);
+    EXPECT_NEAR(box.YMax, 10, 0.01);
+    EXPECT_NEAR(box.YMin, 0, 1e-9);
+    EXPECT_NEAR(box.XMin, -10, 1e-9);
+    EXPECT_NEAR(box.XMax, 10, 1e-9);
+}
+
+}  // namespace

@@ -71,3 +71,27 @@ TEST(SegmentRecords, FuzzSeedsLoadAsTheirClasses)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SegmentRecords, ArcsAndBezierSegmentsNeedTheirPointCounts)
+{
+    struct Case {
+        const char* file;
+    } cases[] = {{"arc_no_points"}, {"bezier_three_points"}};
+    for (const Case& c : cases) {
+        std::vector<BYTE> bytes = ReadSeed(c.file);
+        ASSERT_GT(bytes.size(), 1u) << c.file;
+        SetLinkRecordFormat(2);
+        bytes.erase(bytes.begin());
+        bool refused = false;
+        try {
+            LoadBytes(bytes, [&](CArchive& ar) { delete ar.ReadObject(RUNTIME_CLASS(CLinkLine)); });
+        } catch (CArchiveException&) {
+            refused = true;
+        }
+        EXPECT_TRUE(refused) << c.file;
+    }
+}
+
+}  // namespace

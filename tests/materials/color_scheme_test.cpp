@@ -66,20 +66,27 @@ TEST(ColorSchemes, RecordMatchesTheFileForm)
     EXPECT_EQ(back.GetName(), "Warm");
     EXPECT_EQ(fixtures::Store([&](CArchive& ar) { back.Serialize(ar); }), bytes);
 
-    // The export file is the same record; importing restores slots, name,
-    // id and part id; an empty file changes nothing.
+    // The export file is the same record; importing restores the slots and
+    // the name, while the scheme keeps its own id and part id and links the
+    // slots to them; an empty file is reported and changes nothing.
     auto path = (std::filesystem::temp_directory_path() / "vexo_scheme.ColorScheme").string();
     ASSERT_TRUE(WriteColorSchemeFile(path.c_str(), *s));
     std::ifstream in(path, std::ios::binary);
     fixtures::Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(file, bytes);
     CColorScheme imported;
+    imported.m_ID = 9;
     ASSERT_TRUE(ReadColorSchemeFile(path.c_str(), imported));
-    EXPECT_EQ(imported.m_ID, 5u);
-    EXPECT_EQ(imported.m_PartID.m_Level[0], 3);
+    EXPECT_EQ(imported.m_ID, 9u);
+    EXPECT_EQ(imported.m_PartID.m_Depth, 0);
+    EXPECT_EQ(imported.GetName(), "Warm");
     EXPECT_EQ(imported.GetMaterial(0)->m_Name, "Wall");
+    EXPECT_EQ(imported.GetMaterial(1)->m_SchemeID, 9u);
+    EXPECT_EQ(imported.GetMaterial(1)->m_SchemeIndex, 1);
     std::ofstream(path, std::ios::trunc).close();
-    EXPECT_TRUE(ReadColorSchemeFile(path.c_str(), imported));
+    CString error;
+    EXPECT_FALSE(ReadColorSchemeFile(path.c_str(), imported, &error));
+    EXPECT_NE(error.Find("пуст"), -1) << error.GetString();
     EXPECT_EQ(imported.GetCount(), 2);
     // A file far larger than any scheme (sparse, so nothing is written) is
     // refused without being read, and changes nothing either.
