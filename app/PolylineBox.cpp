@@ -12,6 +12,7 @@
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 #include "platform/wnd.h"
+#include "view3d/core/camera.h"
 #include "view3d/core/picker.h"
 #include "view3d/window/View3d.h"
 
@@ -184,6 +185,11 @@ void CPolylineBox::Begin(CVexoDoc* doc, int runMode, const Result* result)
     OwnStep([&] { ShowPoint2DBox(&m_LastPoint, doc, &PolylineFirstPointWork, 1); });
     SetStatusTextId(IDS_FIRST_POINT);
     m_RunMode = static_cast<short>(runMode);
+    if (CView3d* view = LiveView3d(doc->GetView3d()); view && m_RunMode == RUN_SMARTLINE) {
+        // A smart line lies in the XY plane: it is drawn looking down on it.
+        view->SetStandardView(view3d::kCmdViewTop);
+        view->Redraw();
+    }
     if (CView3d* view = LiveView3d(doc->GetView3d())) {
         if (m_Mode == MODE_AUTO) view->EnableSnap();
         else view->DisableSnap();

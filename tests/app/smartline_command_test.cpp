@@ -43,6 +43,15 @@ protected:
         AppViewTest::TearDown();
     }
     int Steps() { return doc->GetUndo()->GetNumSteps(); }
+    // The command turns the view to look down on XY; the pixel mapping of
+    // the fixture is put back so the clicks land where the test says.
+    void StartCommand()
+    {
+        app->GetMainFrame()->SendCommand(cmd::kSmartLine3d);
+        view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
+        view->SetViewBox(0, 800, 0, 600);
+        view->CaptureMatrices(-20000, 200000);
+    }
     std::vector<CSmartLine*> Lines()
     {
         std::vector<CSmartLine*> out;
@@ -53,7 +62,7 @@ protected:
     // Draws the 200 x 100 rectangle from (100, 100) and closes it.
     CSmartLine* DrawRectangle()
     {
-        app->GetMainFrame()->SendCommand(cmd::kSmartLine3d);
+        StartCommand();
         CPoint2DBox* start = GetPoint2DBox();
         EXPECT_NE(start, nullptr);
         if (!start) return nullptr;
@@ -95,7 +104,7 @@ TEST_F(SmartLineCommand, ClicksDrawAClosedLineOfAxisSegmentsInOneStep)
 TEST_F(SmartLineCommand, BackOnTheFirstSegmentTakesTheLineAndItsStepAway)
 {
     const int steps = Steps();
-    app->GetMainFrame()->SendCommand(cmd::kSmartLine3d);
+    StartCommand();
     CPoint2DBox* start = GetPoint2DBox();
     ASSERT_NE(start, nullptr);
     start->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, "0 0");
