@@ -11,6 +11,7 @@
 #include "curves/segments/linkline.h"
 #include "document/undo.h"
 #include "sketch/dimens.h"
+#include "view3d/window/View3d.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,8 @@ TEST_F(SmartLineCommand, AGripDragKeepsTheDimensionsAndUndoesInOneStep)
     EXPECT_TRUE(line->m_Closed);
     EXPECT_EQ(Steps(), steps + 1);
 
-    doc->GetUndo()->Undo();
+    app->GetMainFrame()->SendCommand(view3d::kCmdUndo);
+    EXPECT_TRUE(doc->m_Grips.empty());
     CSelectPrim ref;
     ref.ID = id;
     auto* restored = dynamic_cast<CSmartLine*>(doc->GetFigureOfPrim(&ref));
