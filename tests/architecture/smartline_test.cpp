@@ -390,3 +390,27 @@ TEST_F(SmartLineTest, CrossingsWithSmartLinesOnlyOtherSketchFiguresAreRefused)
     EXPECT_EQ(one.Crossing(&other, pts), 0);
     std::free(pts);
 }
+
+TEST_F(SmartLineTest, DraggedCornersKeepHorizontalAndVerticalSegments)
+{
+    struct Case {
+        int link, index;
+        CPoint3d to;
+    };
+    const Case cases[] = {{0, 1, P(10, 70)}, {1, 1, P(130, 80)}, {2, 1, P(120, -10)}, {0, 0, P(-20, -15)}};
+    for (const Case& c : cases) {
+        CSmartLine* line = AddRectangle(100, 50);
+        CSelectPrim knot = Knot(line, line->GetLink(c.link), c.index);
+        ASSERT_EQ(line->MoveKnot(&knot, c.to, nullptr), 0) << c.link;
+        for (int i = 0; i < 4; ++i) {
+            const CLinkLine* l = line->GetLink(i);
+            EXPECT_EQ(l->CheckDirection(), 0) << c.link << " segment " << i;
+            const CLinkLine* n = line->GetLink((i + 1) % 4);
+            EXPECT_LT(l->PointXYZ(1).DistanceTo(n->PointXYZ(0)), 1e-6) << c.link << " segment " << i;
+        }
+        // The knot follows the drag along what its segments leave free.
+        const CPoint3d at = line->GetLink(c.link)->PointXYZ(c.index);
+        EXPECT_TRUE(std::fabs(at.x - c.to.x) < 1e-6 || std::fabs(at.y - c.to.y) < 1e-6) << c.link;
+        EXPECT_TRUE(line->m_Closed) << c.link;
+    }
+}
