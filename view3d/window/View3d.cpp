@@ -854,10 +854,9 @@ void CView3d::RegisterCommands()
     // redo, an applied step is gone.
     OnCommand(kCmdUndo, [this] {
         if (CVexoDoc* doc = GetDocument(); doc && doc->GetUndo()) {
-            doc->GetUndo()->Undo();
-            // Grips name figures the step may have replaced or removed.
+            // Grips name figures the step may replace or remove.
             doc->ClearGrips();
-            Redraw();
+            doc->GetUndo()->Undo();
         }
     });
     OnUpdateCommand(kCmdUndo, [this](CCmdUI* ui) {
