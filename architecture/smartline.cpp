@@ -14,6 +14,7 @@
 #include "sketch/constraint_kinds.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -230,10 +231,24 @@ int CSmartLine::AddLink(CLinkLine* link, int giveId)
     link->m_owner = this;
     if (link->GetLength() < kTolerance) return 1;
     m_Links.push_back(link);
-    if (giveId) link->m_id = m_NextLinkId++;
-    else m_NextLinkId = std::max(m_NextLinkId, link->m_id + 1);
+    if (giveId) link->m_id = TakeNextId();
+    else KeepNextIdPast(link->m_id);
     RefreshClosed();
     return 0;
+}
+
+int CSmartLine::TakeNextId()
+{
+    if (m_NextLinkId < INT_MAX) return m_NextLinkId++;
+    // The ids ran out at the top (a file can say so): the lowest free one.
+    int id = 0;
+    while (GetLinkById(id)) ++id;
+    return id;
+}
+
+void CSmartLine::KeepNextIdPast(int id)
+{
+    if (id >= m_NextLinkId) m_NextLinkId = id < INT_MAX ? id + 1 : INT_MAX;
 }
 
 int CSmartLine::AddLineTo(const CPoint3d& p)
@@ -505,8 +520,8 @@ void CSmartLine::Serialize(CArchive& ar)
     m_Extra = static_cast<short>(extra);
     m_Closed = closed != 0;
     // Ids must stay unique: the next id is past every id read.
-    m_NextLinkId = static_cast<int>(std::min<DWORD>(next, 0x7FFFFFFF));
-    for (const CLinkLine* l : m_Links) m_NextLinkId = std::max(m_NextLinkId, l->m_id + 1);
+    m_NextLinkId = static_cast<int>(std::min<DWORD>(next, INT_MAX));
+    for (const CLinkLine* l : m_Links) KeepNextIdPast(l->m_id);
     // A fillet must round a segment that is there and marked rounded, with a
     // segment after it; a record naming anything else is dropped.
     for (size_t k = m_Fillets.size(); k-- > 0;) {

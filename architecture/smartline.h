@@ -64,6 +64,11 @@ public:
     // A new segment from a to b: vertical or horizontal when the ends agree
     // in x or y within kTolerance, else general.
     static CLinkLine* MakeStraight(const CPoint3d& a, const CPoint3d& b);
+    // A segment id no segment of the line holds (the next one in order while
+    // the ids last).
+    int TakeNextId();
+    // The next id past an id that is taken.
+    void KeepNextIdPast(int id);
     // Removes and deletes the segment at the index (and its fillets).
     int DeleteLink(int index);
     int GetNumLines() const { return GetLinkCount(); }

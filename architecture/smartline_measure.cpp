@@ -135,7 +135,7 @@ int CSmartLine::FilletsToArcs()
             return 1;
         }
         arc->m_owner = this;
-        arc->m_id = m_NextLinkId++;
+        arc->m_id = TakeNextId();
         CPoint3d mid;
         if (f.GetMidPoint(mid) == 0)
             if (auto* a = dynamic_cast<CArc*>(arc); a && !a->IsAngleInSpan(mid)) a->ToggleDirection();

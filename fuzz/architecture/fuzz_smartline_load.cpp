@@ -24,12 +24,17 @@ public:
     void ShowStatus(const char*) override {}
 };
 
+// Storing may refuse a text the file's code page cannot hold (the saver
+// reports it); it must not do anything worse.
 void StoreAgain(const CObject* obj)
 {
-    CMemFile out;
-    CArchive ar(&out, CArchive::store);
-    ar.WriteObject(obj);
-    ar.Close();
+    try {
+        CMemFile out;
+        CArchive ar(&out, CArchive::store);
+        ar.WriteObject(obj);
+        ar.Close();
+    } catch (CException&) {
+    }
 }
 
 void Exercise(CSmartLine& line)
