@@ -1,5 +1,6 @@
 #include "app/BoxInput.h"
 
+#include "app/CornerBoxes.h"
 #include "app/DirectionBox.h"
 #include "app/Line2DBox.h"
 #include "app/LineBox.h"
@@ -90,6 +91,7 @@ void InputBoxesDocumentClosing(CVexoDoc* doc)
     Release(GetRotateBox(), doc);
     ForgetRotateMSKBox(doc);
     ForgetLineStyleBox(doc);
+    ForgetFilletBox(doc);
     CancelPolylineBox(doc);
     CancelLine2DBox(doc);
 }

@@ -262,6 +262,7 @@ int CmdBoundaryFrame(CVexoDoc* doc)
 void RegisterEditCommands(CVexoDoc* doc)
 {
     if (!doc || doc->HasCommand(cmd::kColor)) return;
+    InstallRectangleSizeEditor();
     auto hasFigures = [doc](CCmdUI* ui) { HasFigures(doc, ui); };
     doc->OnCommand(cmd::kColor, [doc] { CmdColor(doc); });
     doc->OnUpdateCommand(cmd::kColor, hasFigures);

@@ -26,7 +26,7 @@ const char* const kStyleItems[kLineTypeCount] = {
     "PHANTOM ______ _ _ ______ _ _ ",
     "DASHDOT __ . __ . __ . __ .",
     "DOT        . . . . . . . . . .",
-    "DIVIDE2\",\"__..__..__..__..__..",
+    "DIVIDE2   __..__..__..__..__..",
     "THINK___________________",
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/ColorBoxes.h"
 #include "app/MaterialBox.h"
+#include "app/TextureBox.h"
 #include "app/ValueBoxes.h"
 #include "document/figure.h"
 #include "document/undo.h"
@@ -101,9 +102,6 @@ bool CMaterialEditor::OnInitDialog()
     CDialog::OnInitDialog();
     if (CWnd* pane = GetDlgItem(IDC_PREVIEW); pane && !m_Frame.GetSafeHwnd())
         m_Frame.CreateIn(pane, CRect(0, 0, kPreviewSize, kPreviewSize));
-    // Textures are not drawn by the program yet: their buttons wait for them.
-    for (UINT id : {IDC_TEXTURE, IDC_BUMPING})
-        if (CWnd* b = GetDlgItem(id)) b->EnableWindow(false);
     ShowControls();
     return true;
 }
@@ -224,8 +222,20 @@ void CMaterialEditor::OnButton(UINT id)
     case IDC_TRANSPARENT: OnTransparent(); break;
     case IDC_IMPORT: OnImport(); break;
     case IDC_EXPORT: OnExport(); break;
+    case IDC_TEXTURE: OnTextureFile(m_Current->m_Texture); break;
+    case IDC_BUMPING: OnTextureFile(m_Current->m_BumpTexture); break;
     default: break;
     }
+}
+
+void CMaterialEditor::OnTextureFile(CTexture& texture)
+{
+    // The texture box only chooses here: the file goes to the material
+    // being edited.
+    CTextureBox box;
+    if (RunModalBox(box) != IDOK) return;
+    texture.SetFileName(box.GetChosenFile(), box.GetChosenRelative());
+    Changed();
 }
 
 void CMaterialEditor::OnNew()

@@ -84,6 +84,8 @@ public:
     void OnTransparent();
     void OnImport();
     void OnExport();
+    // "...Texture" and "...Bumping": a file chosen in the texture box.
+    void OnTextureFile(CTexture& texture);
     // The files behind Import and Export (0 on success, 1 on failure).
     int ImportFrom(const char* path);
     int ExportTo(const char* path);

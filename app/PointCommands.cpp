@@ -132,7 +132,7 @@ void WorkPointExtremum(int flag, CVexoDoc* doc, void* view)
     double best = 1e15;
     CPoint3d nearest;
     for (INT_PTR i = 0; i < extrema.GetSize(); ++i) {
-        const CPoint3d q = extrema[i].Point();
+        const CPoint3d& q = extrema[i];
         const double d = Distance3d(q, cursor);
         if (d < best) {
             best = d;

@@ -8,6 +8,7 @@
 #include "app/PasswordBox.h"
 #include "app/AttributeCommands.h"
 #include "app/LightCommands.h"
+#include "app/CircleCommands.h"
 #include "app/LocalSystemCommands.h"
 #include "app/MaterialEditor.h"
 #include "app/MeasureCommands.h"
@@ -16,11 +17,14 @@
 #include "app/PointCommands.h"
 #include "app/LineStyleBox.h"
 #include "app/PolylineBox.h"
+#include "app/PolylineOps.h"
+#include "app/CornerBoxes.h"
 #include "app/ProjectManager.h"
 #include "app/RotateBox.h"
 #include "app/ToolBoxes.h"
 #include "app/TransformCommands.h"
 #include "app/SelectBox.h"
+#include "app/TextureBox.h"
 #include "app/VexoApp.h"
 #include "curves/figures/linefig.h"
 #include "document/vexodoc.h"
@@ -93,6 +97,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterLineStyleCommand(doc);
     RegisterPolylineBoxCommands(doc);
     RegisterLightCommands(doc);
+    RegisterCircleCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });
@@ -104,8 +109,11 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     }
     RegisterAttributeCommands(doc);
     RegisterProjectCommands(doc);
+    RegisterTextureCommands(doc);
     RegisterMaterialCommands(doc);
     RegisterMaterialBoxCommands(doc);
+    RegisterPolylineOpCommands(doc);
+    RegisterCornerBoxCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }

@@ -2,6 +2,7 @@
 
 #include "app/ValueBoxes.h"
 #include "curves/figures/linefig.h"
+#include "curves/figures/linerect.h"
 #include "document/vexodoc.h"
 #include "geometry/textfunc.h"
 
@@ -57,7 +58,7 @@ CLineFig* CRectangleBox::BuildRectangle(CVexoDoc* doc, const CPoint3d& corner)
 {
     double width = 0, height = 0;
     if (!doc || !ReadSides(doc, " ", width, height)) return nullptr;
-    auto* rect = new CLineFig(corner, width, height);
+    auto* rect = new CLineRect(corner, width, height);
     if (doc->AddFigure(rect) != 0) {
         delete rect;
         return nullptr;
@@ -85,4 +86,14 @@ CLineFig* CRectangleBox::BuildRectangle(CVexoDoc* doc, const CPoint3d& corner)
         for (CFigure* f : built) f->MoveTo(middle, corner);
     }
     return rect;
+}
+
+void InstallRectangleSizeEditor()
+{
+    SetRectangleSizeEditor([](CLineRect* rect, const char* text) {
+        CRectangleBox box(text);
+        if (RunModalBox(box) != IDOK) return false;
+        box.ApplyToRect(rect);
+        return true;
+    });
 }

@@ -43,3 +43,6 @@ public:
     BOOL m_AxisX = 0;
     BOOL m_AxisY = 0;
 };
+
+// Makes the rectangle's property edit open this box.
+void InstallRectangleSizeEditor();

@@ -2,6 +2,7 @@
 
 #include "app/ChildFrm.h"
 #include "app/DocBinding.h"
+#include "app/CircleCommands.h"
 #include "app/ImportCommand.h"
 #include "app/LoadSteps.h"
 #include "app/MainFrm.h"
@@ -134,4 +135,5 @@ void InstallShellHooks()
     static ViewShell view;
     SetView3dShell(&view);
     SetActiveDocumentProvider(&ActiveVexoDoc);
+    InstallCurveDialogRunner();
 }

@@ -13,6 +13,7 @@
 #include "app/MaterialEditor.h"
 #include "app/OptionSystem.h"
 #include "app/ShellHooks.h"
+#include "app/TextureBox.h"
 #include "app/Splash.h"
 #include "app/ToolBoxes.h"
 #include "app/Views.h"
@@ -144,6 +145,7 @@ void CVexoApp::OnDocumentClosing(CDocument* doc)
     InputBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     ProjectBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     MaterialBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
+    TextureBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     if (CMaterialEditor* editor = CMaterialEditor::Get(false)) editor->DocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     if (CMainFrame* f = GetMainFrame())
         if (auto* box = dynamic_cast<CLayersBox*>(f->m_pLayersBox); box && box->m_pDoc == doc) {

@@ -10,6 +10,8 @@
 
 class CSystemCoord;
 class CPlane;
+class CCircle3D;
+struct CIRCLE_2D;
 
 struct LINE_2P {
     CPoint3d p1;
@@ -53,6 +55,13 @@ struct LINE_2P {
     int IntersectLines(const LINE_2P& other, CPoint3d& out) const { return IntersectLines(other, &out); }
     int IntersectSegments(const LINE_2P& other, CPoint3d& out) const;
     int CrossLineOnSegment(const LINE_2P& other, CPoint3d& out) const;
+
+    // Crossings with a plane circle (or a circle figure) kept where their
+    // foot lies on this segment: 0, 1 or 2, the kept ones first.
+    int CrossCircle(const CIRCLE_2D& circle, CPoint3d& out1, CPoint3d& out2) const;
+    int CrossCircle3D(CCircle3D& circle, CPoint3d& out1, CPoint3d& out2) const;
+    // Of n crossings q1, q2 of this segment's line, those on the segment.
+    int KeepOnSegment(int n, const CPoint3d& q1, const CPoint3d& q2, CPoint3d& out1, CPoint3d& out2) const;
 
     int Perpendicular(const CPoint3d& p, LINE_2P& out) const;
     int LineAtAngle(const CPoint3d& p, double angle, LINE_2P& out) const;

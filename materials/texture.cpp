@@ -2,6 +2,8 @@
 
 #include "geometry/file_version.h"
 #include "platform/archive.h"
+#include "platform/image.h"
+#include "platform/messages.h"
 #include "platform/profile.h"
 
 #include <algorithm>
@@ -16,8 +18,51 @@ CString GetTextureFolder()
     return folder;
 }
 
+CTexture::CTexture(const CTexture& other) { *this = other; }
+
+CTexture& CTexture::operator=(const CTexture& other)
+{
+    if (this == &other) return *this;
+    m_EnvMode = other.m_EnvMode;
+    m_PerspectiveHint = other.m_PerspectiveHint;
+    m_MagFilter = other.m_MagFilter;
+    m_MinFilter = other.m_MinFilter;
+    m_WrapS = other.m_WrapS;
+    m_WrapT = other.m_WrapT;
+    m_Scale = other.m_Scale;
+    m_GenS = other.m_GenS;
+    m_GenModeS = other.m_GenModeS;
+    std::copy(std::begin(other.m_PlaneS), std::end(other.m_PlaneS), m_PlaneS);
+    m_GenT = other.m_GenT;
+    m_GenModeT = other.m_GenModeT;
+    std::copy(std::begin(other.m_PlaneT), std::end(other.m_PlaneT), m_PlaneT);
+    m_BlackTransparent = other.m_BlackTransparent;
+    m_Components = other.m_Components;
+    m_Border = other.m_Border;
+    m_Format = other.m_Format;
+    m_Type = other.m_Type;
+    std::copy(std::begin(other.m_ColorFactor), std::end(other.m_ColorFactor), m_ColorFactor);
+    m_FileName = other.m_FileName;
+    m_Relative = other.m_Relative;
+    m_Rgba = other.m_Rgba;
+    m_Image = other.m_Image;
+    m_Scaled.clear();
+    m_Width = other.m_Width;
+    m_Height = other.m_Height;
+    m_PreviewWidth = other.m_PreviewWidth;
+    m_PreviewHeight = other.m_PreviewHeight;
+    m_LoadFailed = other.m_LoadFailed;
+    // The copy has no GL texture of its own: it makes one when it is bound.
+    m_GLName = 0;
+    m_GLPreviewName = 0;
+    m_Dirty = 1;
+    m_PreviewDirty = 1;
+    return *this;
+}
+
 int CTexture::SetFileName(const char* name, int relative)
 {
+    m_LoadFailed = 0;
     m_FileName = name;
     m_Relative = static_cast<WORD>(relative & 0xFF);
     m_Dirty = 1;
@@ -28,6 +73,7 @@ int CTexture::SetFileName(const char* name, int relative)
 void CTexture::CopyFrom(const CTexture* other)
 {
     FreeImage();
+    m_LoadFailed = 0;
     m_FileName.Empty();
     if (other) {
         m_FileName = other->m_FileName;
@@ -46,8 +92,47 @@ void CTexture::FreeImage()
 {
     m_Rgba.clear();
     m_Rgba.shrink_to_fit();
+    m_Image = Image();
+    m_Scaled.clear();
     m_Dirty = 1;
     m_PreviewDirty = 1;
+}
+
+int CTexture::LoadImage()
+{
+    if (m_FileName.IsEmpty()) return 1;
+    const CString path = GetImagePath();
+    CImagePixels pixels;
+    if (!DecodeImageFile(path, pixels)) {
+        // Said once per name; the name stays with the material so that
+        // saving keeps the reference for when the file is back.
+        if (!m_LoadFailed) {
+            CString text;
+            text.Format("BAD Format File Texture=%s", path.GetString());
+            SetStatusText(text);
+        }
+        m_LoadFailed = 1;
+        return 1;
+    }
+    m_LoadFailed = 0;
+    Image image;
+    image.width = pixels.width;
+    image.height = pixels.height;
+    const size_t w = static_cast<size_t>(pixels.width);
+    image.rgb.resize(w * static_cast<size_t>(pixels.height) * 3);
+    // Decoded rows come top first; the image keeps the bottom row first,
+    // the order GL takes texture rows in.
+    for (int y = 0; y < pixels.height; ++y) {
+        const BYTE* src = &pixels.rgba[w * 4 * static_cast<size_t>(y)];
+        BYTE* dst = &image.rgb[w * 3 * static_cast<size_t>(pixels.height - 1 - y)];
+        for (size_t x = 0; x < w; ++x) {
+            dst[3 * x] = src[4 * x];
+            dst[3 * x + 1] = src[4 * x + 1];
+            dst[3 * x + 2] = src[4 * x + 2];
+        }
+    }
+    m_Image = std::move(image);
+    return 0;
 }
 
 int CTexture::PowerOfTwoSide(int side, int limit)
@@ -149,6 +234,7 @@ void CTexture::Serialize(CArchive& ar)
         ar << static_cast<DWORD>(1);
     } else {
         FreeImage();
+        m_LoadFailed = 0;
         ar >> m_FileName;
         if (m_FileName.IsEmpty()) return;
     }
@@ -175,14 +261,15 @@ void CTexture::Serialize(CArchive& ar)
     if (version != 0) ar >> m_Relative;
     else m_Relative = 0;
 
-    // The document keeps no image: one that is gone is reported once and
-    // the material loads without it.
+    // The document keeps no image: one that is gone is reported once in
+    // the load log. The name stays, so that saving the document does not
+    // lose the reference; the texture is simply not drawn until the file
+    // is back.
     // Only looked at, never opened: a name from a file must not make the
     // load wait on a pipe or a device.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(std::filesystem::path(GetImagePath().str()), ec)) {
         CString text = "Not Founded file texture\r\n" + m_FileName + "\r\n";
         AddArchiveLoadMessage(ar, text);
-        m_FileName.Empty();
     }
 }

@@ -2,10 +2,10 @@
 // parameters to draw it with and, once made, its pixels.
 //
 // The record keeps only the file name and the parameters in a document; the
-// image is read the first time the texture is bound in a view (the view's
-// loader fills m_Rgba, m_Width and m_Height). This file holds the record,
-// the pixel copies the ray tracer takes and the size rules; nothing here
-// touches OpenGL.
+// image is read the first time the texture is bound in a view. This file
+// holds the record, the image loading (through the toolkit's decoders,
+// platform/image.h), the pixel copies the ray tracer takes and the size
+// rules; the OpenGL half (Bind, MakeTexture, ...) is view3d/core/texture_gl.cpp.
 #pragma once
 
 #include "platform/cstring.h"
@@ -36,10 +36,12 @@ CString GetTextureFolder();
 class CTexture {
 public:
     CTexture() = default;
-    // The record owns its pixels: a copy takes the name and the parameters
-    // of a texture record (as the document needs), never its GL objects.
-    CTexture(const CTexture& other) = default;
-    CTexture& operator=(const CTexture& other) = default;
+    // The record owns its pixels: a copy takes the name, the parameters and
+    // the pixels of a texture record (as the document needs), never its GL
+    // objects, which belong to the context that made them.
+    CTexture(const CTexture& other);
+    CTexture& operator=(const CTexture& other);
+    ~CTexture() = default;
 
     // Sets the file name and the relative flag (its low byte) and marks both
     // textures to be made again. 0.
@@ -55,6 +57,35 @@ public:
     CString GetImagePath() const;
     // Forgets the made texture: pixels freed, both textures to be remade.
     void FreeImage();
+
+    // Reads the image file into m_Image (RGB, rows from the bottom row up).
+    // 0 read; 1 when the file cannot be read or decoded: the status bar
+    // says so once, the name is kept (saving keeps the reference) and no
+    // new attempt is made until a name is given again.
+    int LoadImage();
+    // Whether the last load of this name failed (no new attempt until the
+    // name changes).
+    bool LoadFailed() const { return m_LoadFailed != 0; }
+
+    // ---- OpenGL, in the current context (view3d/core/texture_gl.cpp) ----
+    // Makes the full texture current for drawing (made on first use, at
+    // most 512 a side); an empty name disables texturing.
+    void Bind();
+    // The same with the small preview texture (at most 128 a side).
+    void BindPreview();
+    // Pure black pixels transparent (1) or not; with a file the full texture
+    // is made again at once, without one the pixels are freed.
+    void SetBlackTransparent(int value);
+    // Make the textures; 0 made, 1 failed.
+    int MakeTexture();
+    int MakePreview();
+    // The record's wrap, filter, environment, generation and hint settings.
+    void ApplyParams();
+    // Deletes both GL textures (the context that made them must be current).
+    void FreeGL();
+    // The loaded image scaled to power-of-two sides (each not above the
+    // limit nor the driver's largest) into m_Scaled; 0 done, 1 failed.
+    int ScaleToPow2(int limit, int& width, int& height);
 
     // Side of a power-of-two texture for an image side and a limit: the
     // smallest power of two not below min(side, limit) (300 -> 512 with the
@@ -103,6 +134,18 @@ public:
     WORD m_Relative = 0;
     // Pixels of the full texture, four bytes each (kept for the ray tracer).
     std::vector<BYTE> m_Rgba;
+    // The loaded image: three bytes a pixel (red, green, blue), rows from
+    // the bottom row up; and its power-of-two copy while textures are made.
+    struct Image {
+        int width = 0;
+        int height = 0;
+        std::vector<BYTE> rgb;
+    };
+    Image m_Image;
+    std::vector<BYTE> m_Scaled;
+    unsigned m_GLName = 0;
+    unsigned m_GLPreviewName = 0;
+    BYTE m_LoadFailed = 0;
     BYTE m_Dirty = 0;
     BYTE m_PreviewDirty = 0;
     int m_Width = 0;

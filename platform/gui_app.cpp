@@ -562,6 +562,7 @@ void AfxInstallGuiHooks()
     CDocument::SetSavePathPrompt(&PromptSavePath);
     CDocument::SetRecentFileHook(&RecentFile);
     CDocument::SetViewUpdateHandler(&ViewUpdate);
+    AfxInstallImageCodec();
 }
 
 namespace {

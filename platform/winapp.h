@@ -143,3 +143,6 @@ void AfxEnsureToolkit();
 // Installs the window half's hooks into the document and message layers
 // (message boxes, status text, save-as prompt, recent files, view updates).
 void AfxInstallGuiHooks();
+// The toolkit's picture codec for platform/image.h (AfxInstallGuiHooks
+// installs it too).
+void AfxInstallImageCodec();

@@ -58,6 +58,8 @@ public:
     int IsSettled() override;
     virtual CSelectPrim GetBasePrim();
     virtual CSelectPrim GetPrim();
+    // Equal in every field (SameReference). The sketch's solve relies on it:
+    // it asks only the constraints on the node's segment id.
     virtual int RefersTo(const CSelectPrim& prim);
     int Enforce(const CSystemCoord* frame) override;
     int GetPointIndex() override;

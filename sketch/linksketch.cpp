@@ -96,16 +96,49 @@ CLinkLine* CLinkSketch::GetLink(int index) const
     return (index >= 0 && index < GetLinkCount()) ? m_Links[static_cast<size_t>(index)] : nullptr;
 }
 
+void CLinkSketch::ReindexLinks() const
+{
+    m_IndexOf.clear();
+    m_IndexOfId.clear();
+    // The first place of a segment (of an id) counts, as for a search from
+    // the front.
+    for (size_t i = 0; i < m_Links.size(); ++i) {
+        m_IndexOf.emplace(m_Links[i], static_cast<int>(i));
+        m_IndexOfId.emplace(m_Links[i]->m_id, static_cast<int>(i));
+    }
+}
+
 int CLinkSketch::GetLinkIndex(const CLinkLine* link) const
 {
+    // Segments ask for their place at every step of a solve; a search from
+    // the front made a solve grow with the square of the chain's length.
+    const auto hint = m_IndexOf.find(link);
+    if (hint != m_IndexOf.end()) {
+        const size_t i = static_cast<size_t>(hint->second);
+        if (i < m_Links.size() && m_Links[i] == link) return hint->second;
+    }
     auto it = std::find(m_Links.begin(), m_Links.end(), link);
-    return it == m_Links.end() ? -1 : static_cast<int>(it - m_Links.begin());
+    if (it == m_Links.end()) return -1;
+    ReindexLinks();
+    return static_cast<int>(it - m_Links.begin());
 }
 
 CLinkLine* CLinkSketch::GetLinkById(int id) const
 {
-    for (CLinkLine* l : m_Links)
-        if (l->m_id == id) return l;
+    // Every constraint finds its segment by id on every use. The remembered
+    // place is taken when the segment there still carries the id (ids are
+    // unique: InsertLink gives fresh ones, ReplaceLink hands its own on);
+    // otherwise the chain is searched from the front and reindexed.
+    const auto hint = m_IndexOfId.find(id);
+    if (hint != m_IndexOfId.end()) {
+        const size_t i = static_cast<size_t>(hint->second);
+        if (i < m_Links.size() && m_Links[i]->m_id == id) return m_Links[i];
+    }
+    for (size_t i = 0; i < m_Links.size(); ++i)
+        if (m_Links[i]->m_id == id) {
+            ReindexLinks();
+            return m_Links[i];
+        }
     return nullptr;
 }
 
@@ -165,6 +198,13 @@ void CLinkSketch::GetLinkConstraints(const CLinkLine* link, std::vector<CLinkCon
 {
     out.clear();
     if (!link) return;
+    if (const SolvingLists* lists = CurrentSolvingLists()) {
+        size_t begin = 0, end = 0;
+        lists->Range(link->m_id, begin, end);
+        for (size_t k = begin; k < end; ++k)
+            if (lists->entries[k].listed) out.push_back(lists->entries[k].c);
+        return;
+    }
     for (CConstraint* c : m_Constraints)
         if (Binds(c, link)) out.push_back(c);
     for (CConstraint* d : m_Dimens)
@@ -197,8 +237,26 @@ CLinkLine* CLinkSketch::GetConstrainedLink(const CLinkLine* link)
     return nullptr;
 }
 
+const CLinkSketch::SolvingLists* CLinkSketch::CurrentSolvingLists() const
+{
+    if (m_Solving && m_Solving->constraints == m_Constraints.size() && m_Solving->dimens == m_Dimens.size())
+        return m_Solving;
+    return nullptr;
+}
+
 bool CLinkSketch::IsNodeWaiting(const CSelectPrim& prim, const CLinkConstraint* except)
 {
+    // Every settling constraint asks this while the sketch solves: only the
+    // constraints on the same segment can refer to the node.
+    if (const SolvingLists* lists = CurrentSolvingLists()) {
+        size_t begin = 0, end = 0;
+        lists->Range(prim.SubIndex, begin, end);
+        for (size_t k = begin; k < end; ++k) {
+            CConstraint* c = lists->entries[k].c;
+            if (c != except && !c->IsUpdated() && c->RefersTo(prim)) return true;
+        }
+        return false;
+    }
     for (auto* list : {&m_Constraints, &m_Dimens})
         for (CConstraint* c : *list)
             if (c != except && !c->IsUpdated() && c->RefersTo(prim)) return true;
@@ -271,25 +329,82 @@ int CLinkSketch::IsLinkReady(int index)
     return 1;
 }
 
+void CLinkSketch::SolvingLists::Gather(const std::vector<CConstraint*>& cs, const std::vector<CConstraint*>& ds)
+{
+    entries.clear();
+    entries.reserve(cs.size() + ds.size());
+    // In GetLinkConstraints' order: constraints, then active dimensions;
+    // the stable sort keeps that order within a segment.
+    for (CConstraint* c : cs) entries.push_back({c->m_Prim.SubIndex, c, true, c->GetKind() != 0});
+    for (CConstraint* d : ds) {
+        const bool active = d->GetKind() != 0;
+        entries.push_back({d->m_Prim.SubIndex, d, active, active});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    constraints = cs.size();
+    dimens = ds.size();
+}
+
+void CLinkSketch::SolvingLists::Range(int id, size_t& begin, size_t& end) const
+{
+    const auto less = [](const Entry& e, int v) { return e.id < v; };
+    const auto first = std::lower_bound(entries.begin(), entries.end(), id, less);
+    auto last = first;
+    while (last != entries.end() && last->id == id) ++last;
+    begin = static_cast<size_t>(first - entries.begin());
+    end = static_cast<size_t>(last - entries.begin());
+}
+
 int CLinkSketch::Rebuild(const CSystemCoord* frame)
 {
     ClearSolveFlags();
-    std::vector<CLinkLine*> pending = m_Links;
     size_t budget = m_Links.size() * (m_Constraints.size() + m_Dimens.size() + 1) * 2;
+    // The constraints and dimensions that bind each segment, gathered once:
+    // the loop asks every pending segment after every step whether it is
+    // ready, and a scan of both lists for each question made a solve grow
+    // with the cube of the chain's length. Linking moves nodes and marks
+    // constraints updated but does not change which segment one binds;
+    // should a list change size all the same, the table is gathered again.
+    // The segments' own lists (GetLinkConstraints) are answered from it too.
+    SolvingLists lists;
+    struct Pending {
+        CLinkLine* link;
+        size_t begin, end;  // its part of lists.entries
+    };
+    std::vector<Pending> pending;
+    pending.reserve(m_Links.size());
+    for (CLinkLine* l : m_Links) pending.push_back({l, 0, 0});
+    auto gather = [&] {
+        lists.Gather(m_Constraints, m_Dimens);
+        for (Pending& p : pending) lists.Range(p.link->m_id, p.begin, p.end);
+    };
+    gather();
+    struct Using {
+        CLinkSketch* sketch;
+        ~Using() { sketch->m_Solving = nullptr; }
+    } using_{this};
+    m_Solving = &lists;
+    auto ready = [&](const Pending& p) {
+        if (lists.constraints != m_Constraints.size() || lists.dimens != m_Dimens.size()) gather();
+        for (size_t k = p.begin; k < p.end; ++k)
+            if (lists.entries[k].counts && !lists.entries[k].c->IsUpdated()) return false;
+        return true;
+    };
     while (!pending.empty()) {
-        if (RelinkLink(pending.front(), frame) != 0) return 1;
+        if (RelinkLink(pending.front().link, frame) != 0) return 1;
         bool anyReady = false;
-        for (CLinkLine* l : pending) {
-            if (!IsLinkReady(GetLinkIndex(l))) continue;
+        for (const Pending& p : pending) {
+            if (!ready(p)) continue;
             anyReady = true;
-            if (RelinkLink(l, frame) != 0) return 1;
+            if (RelinkLink(p.link, frame) != 0) return 1;
         }
         if (!anyReady) {
-            for (CLinkLine* l : pending) l->m_highlight = 1;
+            for (const Pending& p : pending) p.link->m_highlight = 1;
             ErrorBoxId(423);
             return 1;
         }
-        pending.erase(std::remove_if(pending.begin(), pending.end(), [](CLinkLine* l) { return l->m_solved != 0; }),
+        pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                     [](const Pending& p) { return p.link->m_solved != 0; }),
                       pending.end());
         if (budget > 0) --budget;
         if (!pending.empty() && budget == 0) {

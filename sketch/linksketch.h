@@ -10,6 +10,7 @@
 #include "geometry/systemcoord.h"
 #include "platform/cstring.h"
 
+#include <unordered_map>
 #include <vector>
 
 class CConstraint;
@@ -112,4 +113,33 @@ public:
 
 private:
     void ReportUnmet(CConstraint* c);
+
+    // Where each segment was last seen in m_Links. A hint only: every answer
+    // is checked against m_Links, so a chain edited directly stays right, and
+    // a miss falls back to the search.
+    mutable std::unordered_map<const CLinkLine*, int> m_IndexOf;
+    // The same for segment ids (the first segment with an id counts).
+    mutable std::unordered_map<int, int> m_IndexOfId;
+    void ReindexLinks() const;
+
+    // While Rebuild runs: every constraint and dimension by the segment id
+    // of its first reference, and the list sizes they were gathered at (a
+    // size that differs makes them unused).
+    struct SolvingLists {
+        struct Entry {
+            int id;          // the segment it binds
+            CConstraint* c;
+            bool listed;     // in the segment's own list (GetLinkConstraints)
+            bool counts;     // its kind is not 0: the segment waits for it
+        };
+        std::vector<Entry> entries;  // by segment id
+        size_t constraints = 0;
+        size_t dimens = 0;
+        void Gather(const std::vector<CConstraint*>& constraints, const std::vector<CConstraint*>& dimens);
+        // The entries of one segment id: [begin, end).
+        void Range(int id, size_t& begin, size_t& end) const;
+    };
+    SolvingLists* m_Solving = nullptr;
+    // m_Solving when it still matches both lists, else null.
+    const SolvingLists* CurrentSolvingLists() const;
 };

@@ -437,6 +437,15 @@ CLinkLine* CFillet::MakeArc() const
     return arc;
 }
 
+int CFillet::CubSplineSpanCount(double radius, double angle)
+{
+    const double c = radius > 0 ? (radius - 2.0) / radius : -2.0;
+    if (!(c >= -1.0 && c < 1.0)) return 2;
+    const double steps = std::fabs(angle / std::acos(c));
+    if (!std::isfinite(steps)) return 2;
+    return std::clamp(static_cast<int>(std::min(steps, 1023.0)), 2, 1023);
+}
+
 CLinkLine* CFillet::MakeSpline() const
 {
     const double R = GetRadius();

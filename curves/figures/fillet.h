@@ -107,6 +107,11 @@ public:
     // be made or the segment kind is not part of the program.
     CLinkLine* MakeArc() const;
     CLinkLine* MakeSpline() const;
+    // Nodes less one of the arc as a cubic spline figure: one node per
+    // chord of height 2.0 over the sweep, at least 2 and at most 1023. A
+    // radius below 1 (no chord of that height fits) or a sweep that is not
+    // a number gives 2, never a cast of a NaN.
+    static int CubSplineSpanCount(double radius, double angle);
 
     // The arc as a GL line strip (and its marks when knots are shown).
     void DrawGL(CView3d* view, COLORREF colour) const;

@@ -72,6 +72,7 @@ bool ListsVertices(int n) { return n >= 1 && n <= 49; }
 }  // namespace
 
 void SetCurveDxfWriter(CurveDxfWriter writer) { g_DxfWriter = writer; }
+int CurveWriteDxf(CDxfFile* file, const char* text) { return g_DxfWriter && file && text ? g_DxfWriter(file, text) : 0; }
 
 const char* CurveLineTypeName(short style)
 {

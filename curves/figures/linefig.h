@@ -29,6 +29,8 @@ class CLine2D;
 // file; without one nothing is written.
 using CurveDxfWriter = int (*)(CDxfFile* file, const char* text);
 void SetCurveDxfWriter(CurveDxfWriter writer);
+// Writes DXF text through the installed writer; 0 when none is installed.
+int CurveWriteDxf(CDxfFile* file, const char* text);
 
 // The name of a line style for DXF ("CONTINUOUS" for a code the line-type
 // table does not have) and its GL stipple repeat factor.
@@ -163,6 +165,46 @@ public:
         CLinePoints::GetBoundBoxCS(X, Y, Z, box);
     }
 
+    // ---- Curve operations on vertices and fillets (linefig_ops.cpp) -----------
+    int IntersectLine(const CLine* line, CPoint3d*& points) override;
+    int CrossPointsXY(const LINE_2P& segment, CPoint3d** points) override;
+    int CrossPointsLine(const LINE_2P& line, CPoint3d** points) override;
+    int ExtendStartToBoundary(CContour* boundary, const CPoint3d& p) override;
+    int ExtendEndToBoundary(CContour* boundary, const CPoint3d& p) override;
+    CFigure* CutAtNearestCrossing(CContour* other, const CPoint3d& p) override;
+    CFigure** SplitByContours(CContour* const* contours, int count, int& outCount) override;
+    // Removes the piece between the two crossings (with the figures of the
+    // document's selection) that enclose p; the piece after it, when one is
+    // split off, is returned for the caller to add.
+    CFigure* CutPieceAt(const CSelectPrim* prim, const CPoint3d& p) override;
+    int JoinWith(CContour* other, double tolerance) override;
+    // Spline conversions: they need the spline segments, reached through the
+    // conversion hooks; without them they refuse with a message.
+    int AppendLinkLines(CPtrArray* segments) override;
+    CSpline* ToSpline() override;
+    CCubSpline* ToCubSpline() override;
+    int AppendSplineSegments(CPtrArray* segments);
+
+    // Plan crossings of the trimmed segments with a plan segment.
+    int CrossSegment2D(const LINE_2P& segment, CPoint3d*& points);
+    // The tail from vertex a on as a new polyline (fillets follow it).
+    CLineFig* SplitAtPoint(int a);
+    // 0 joined, 1 failed, 2 no common end (nothing changed).
+    int Join(CLineFig* other, double tolerance);
+    int AppendPolyline(CLineFig* other);
+    int CombineWith(CContour* other);
+    int CutByContour(CContour* other, CLineArray& out);
+    int SetStartPoint(const CPoint3d& p);
+    int SectionByPlane(const CPlane& plane, const CPoint3d& control);
+    // Cuts the corner at vertex c by a straight segment of the length the
+    // expression gives.
+    int MakeChamfer(const CString& length, int c);
+    CLineFig* Straighten(int fillet);
+    // Corner shapes of a joined offset (see CLine::MakeOffset).
+    int MakeCornerFillet(const CPoint3d& centre, const LINE_2P& first, const LINE_2P& second, CPoint3d& mitre,
+                         int arcs);
+    CFillet* SetCornerStart(const CPoint3d& p);
+
     // ---- Own operations -------------------------------------------------------------
     // Where segment i (vertex i to i + 1) starts and ends once fillets trim it.
     CPoint3d SegmentStart(int i);
@@ -225,3 +267,8 @@ private:
 // that was undone or deleted meanwhile is never touched and the next point
 // starts a new one. Returns the polyline, or null when it could not be made.
 CLineFig* AddPolylinePoint(CVexoDoc* doc, CSelectPrim& building, const CPoint3d& p);
+
+// Records of five doubles whose first three are a point: walking from the
+// end, a record whose point lies within 0.0003 of the next one's goes.
+// Returns the new count.
+int RemoveCoincidentRecords(double (*records)[5], int n);

@@ -136,11 +136,32 @@ CLine* CLine::MakeOffset(double d, int joined, int arcs)
     }
     CPoint3d s0 = m_Points[0];
     s0.OffsetFromLine2d(d, m_Points[0], m_Points[1]);
+    // A closed source is re-started at the middle of its longest segment
+    // for the construction; an offset that is cancelled or fails gives the
+    // source back as it was, so a refused command leaves nothing changed.
+    struct Restore {
+        CLine& line;
+        std::vector<CPoint3d> points;
+        bool keep = false;
+        ~Restore()
+        {
+            if (keep || (line.m_n == static_cast<int>(points.size()) &&
+                         std::equal(points.begin(), points.end(), line.m_Points, [](const CPoint3d& a, const CPoint3d& b) {
+                             return a.x == b.x && a.y == b.y && a.z == b.z;
+                         })))
+                return;
+            if (line.Resize(static_cast<int>(points.size())) == 0)
+                std::copy(points.begin(), points.end(), line.m_Points);
+        }
+    } restore{*this, std::vector<CPoint3d>(m_Points, m_Points + m_n)};
     if (IsClosed()) StartAtLongestSegmentMiddle();
     CLine* R = Clone();
     if (!R) return nullptr;
     R->SetZ(0.0f);
-    if (d == 0.0) return R;
+    if (d == 0.0) {
+        restore.keep = true;
+        return R;
+    }
     R->RemoveSharpTurns(3.07);
     std::unique_ptr<CLine> Rguard(R);
     CLine* result = nullptr;
@@ -247,6 +268,7 @@ CLine* CLine::MakeOffset(double d, int joined, int arcs)
     }
     result->RemoveCollinearPoints();
     RemoveCollinearPoints();
+    restore.keep = true;
     return result;
 }
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <vector>
 
 namespace {
@@ -54,10 +56,12 @@ TEST_F(LineStyle, BoxMatchesItsTemplateAndListsEveryLineType)
     // Modal without a document: "Применить" acts as OK; the first row
     // offered is "CENTER".
     int count = 0, first = -1;
+    std::string divide;
     SetModalBoxScript([&](CDialog& d) -> INT_PTR {
         auto* combo = static_cast<CComboBox*>(d.GetDlgItem(CLineStyleBox::IDC_STYLE));
         count = combo ? combo->GetCount() : 0;
         first = combo ? combo->GetCurSel() : -1;
+        divide = combo ? std::string(combo->GetLBText(6).GetString()) : std::string();
         ChooseRow(d, 6);
         d.ClickDlgButton(CLineStyleBox::IDC_APPLY);
         return d.m_nModalResult;
@@ -65,7 +69,10 @@ TEST_F(LineStyle, BoxMatchesItsTemplateAndListsEveryLineType)
     EXPECT_EQ(RunModalBox(box), IDOK);
     EXPECT_EQ(count, kLineTypeCount);
     EXPECT_EQ(first, 2);
-    // "DIVIDE2" shares its code with "PHANTOM".
+    // "DIVIDE2" reads cleanly in the list and shares its code with "PHANTOM".
+    EXPECT_EQ(divide.rfind("DIVIDE2", 0), 0u) << divide;
+    EXPECT_EQ(divide.find_first_of("\",", 0), std::string::npos) << divide;
+    EXPECT_NE(divide.find("__..__.."), std::string::npos) << divide;
     EXPECT_EQ(box.GetStyleCode(), 0xFFEA);
 }
 

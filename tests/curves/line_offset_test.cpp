@@ -154,6 +154,19 @@ TEST(LineOffset, CancelledOffsetGivesNothing)
     CLine src = MakeLine({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
     EXPECT_EQ(src.MakeOffset(1, 1, 0), nullptr);
     EXPECT_FALSE(msg.texts.empty());
+
+    // A closed source is re-started at the middle of its longest segment
+    // while the offset is built; a cancelled offset gives it back unchanged.
+    CLine closed = MakeLine({{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}, {0, 0, 0}});
+    g_PollsLeft = 0;
+    EXPECT_EQ(closed.MakeOffset(1, 1, 0), nullptr);
+    EXPECT_TRUE(SamePoints(closed, {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}, {0, 0, 0}}));
+    // Finished, the same offset keeps the source's outline.
+    g_PollsLeft = -1;
+    std::unique_ptr<CLine> done(closed.MakeOffset(1, 1, 0));
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->IsClosed());
+    EXPECT_NEAR(std::fabs(closed.GetArea()), 200.0, 1e-9);
 }
 
 TEST(LineOffset, SharpTurnsLoopsAndChamfers)

@@ -243,6 +243,156 @@ TEST(SketchSolving, ConstrainedLinksAndWaitingNodesNameSegmentsById)
     EXPECT_EQ(s->CountPointConstraints(second, 1), 0);
 }
 
+// A closed staircase of axis-parallel segments whose steps after the first
+// keep their lengths, its start node held where it was dragged to: the first
+// segment's end keeps its x, every other node follows by the drag's y, and
+// the closing pair comes back to the start.
+TEST(SketchSolving, ADraggedClosedStaircaseFollowsItsStartNode)
+{
+    for (int steps : {2, 4, 30}) {
+        MessageCapture sink;
+        auto s = std::make_unique<CLinkSketch>();
+        std::vector<CPoint3d> nodes;
+        for (int k = 0; k < steps; ++k) {
+            nodes.push_back(P(k, k));
+            nodes.push_back(P(k + 1, k));
+        }
+        nodes.push_back(P(steps, steps));
+        nodes.push_back(P(0, steps));
+        const int n = static_cast<int>(nodes.size());
+        for (int i = 0; i < n; ++i) {
+            const CPoint3d& a = nodes[static_cast<size_t>(i)];
+            const CPoint3d& b = nodes[static_cast<size_t>((i + 1) % n)];
+            if (i % 2 == 0)
+                s->AddLink(new CLinkLineHor(a, b));
+            else
+                s->AddLink(new CLinkLineVert(a, b));
+        }
+        s->m_Closed = true;
+        // Listed from the last step to the first: the order of the list must
+        // not matter to which segment waits for which.
+        for (int i = n - 3; i >= 1; --i) s->AddConstraint(new LengthConstraint(s->GetLink(i), 1.0));
+        s->AddConstraint(LocusConstraint::X(s->GetLink(0), 0, 0.3));
+        s->AddConstraint(LocusConstraint::Y(s->GetLink(0), 0, -0.2));
+        ASSERT_EQ(s->Solve(nullptr), 0) << steps << (sink.texts.empty() ? "" : sink.texts[0]);
+        for (int i = 0; i < n; ++i) {
+            CPoint3d want = nodes[static_cast<size_t>(i)] + P(0, -0.2);
+            if (i == 0 || i == n - 1) want.x = 0.3;
+            ExpectNear(s->GetLink(i)->PointXYZ(0), want, 1e-9);
+            ExpectNear(s->GetLink((i + n - 1) % n)->PointXYZ(1), want, 1e-9);
+        }
+    }
+}
+
+namespace {
+
+// A segment that, asked to link, only writes down the constraints it is
+// given and settles them.
+class ListingLine : public CLinkLine {
+public:
+    ListingLine(const CPoint3d& a, const CPoint3d& b) : CLinkLine(a, b) {}
+    int LinkToNext(const CSystemCoord*) override
+    {
+        seen.push_back(GetConstraints());
+        // Whether each node of the sketch waits, as the sketch answers and
+        // as a look at every constraint and dimension answers.
+        auto* sketch = static_cast<CLinkSketch*>(m_owner);
+        for (const CLinkLine* l : sketch->m_Links)
+            for (int node : {0, 1}) {
+                CSelectPrim prim;
+                prim.SubIndex = l->m_id;
+                prim.Index = node;
+                bool any = false;
+                for (auto* list : {&sketch->m_Constraints, &sketch->m_Dimens})
+                    for (CConstraint* c : *list) any = any || (!c->IsUpdated() && c->RefersTo(prim));
+                waiting.push_back({sketch->IsNodeWaiting(prim, nullptr), any});
+            }
+        Settle(seen.back());
+        return 0;
+    }
+    std::vector<std::vector<CLinkConstraint*>> seen;
+    std::vector<std::pair<bool, bool>> waiting;  // (the sketch's answer, every constraint's)
+};
+
+}  // namespace
+
+TEST(SketchSolving, WhileSolvingASegmentIsGivenTheSameConstraintsAsAtRest)
+{
+    auto s = std::make_unique<CLinkSketch>();
+    for (int i = 0; i < 3; ++i) s->AddLink(new ListingLine(P(i, 0), P(i + 1, 0)));
+    auto* second = static_cast<ListingLine*>(s->GetLink(1));
+    auto* third = static_cast<ListingLine*>(s->GetLink(2));
+    s->AddConstraint(LocusConstraint::Y(third, 1, 0));
+    auto* plain = new CConstraint;  // kind 0: listed, but nothing waits for it
+    plain->m_Prim.SubIndex = second->m_id;
+    plain->m_Prim.Index = 1;
+    s->AddConstraint(plain);
+    s->AddConstraint(LocusConstraint::X(second, 1, 2));
+    auto* inactive = new CConstraint;  // a dimension without name: left out
+    inactive->m_Prim.SubIndex = second->m_id;
+    s->AddDimension(inactive);
+    s->AddDimension(LocusConstraint::Y(second, 0, 0));
+    std::vector<CLinkConstraint*> atRest;
+    s->GetLinkConstraints(second, atRest);
+    ASSERT_EQ(atRest.size(), 3u);
+    EXPECT_EQ(atRest[0], plain);
+    EXPECT_EQ(atRest[2], s->m_Dimens[1]);
+
+    EXPECT_EQ(s->Rebuild(nullptr), 0);
+    ASSERT_FALSE(second->seen.empty());
+    for (const auto& list : second->seen) EXPECT_EQ(list, atRest);
+    ASSERT_FALSE(second->waiting.empty());
+    bool someWaited = false;
+    for (const auto& [answered, expected] : second->waiting) {
+        EXPECT_EQ(answered, expected);
+        someWaited = someWaited || expected;
+    }
+    EXPECT_TRUE(someWaited);
+    ASSERT_FALSE(third->seen.empty());
+    EXPECT_EQ(third->seen.front(), third->GetConstraints());
+    EXPECT_EQ(third->seen.front().size(), 1u);
+    // After the solve the sketch answers from its lists again.
+    s->AddConstraint(LocusConstraint::X(second, 0, 1));
+    EXPECT_EQ(second->GetConstraints().size(), 4u);
+}
+
+TEST(SketchSolving, SegmentLookupsFollowEveryEditOfTheChain)
+{
+    auto s = Path();
+    std::vector<CLinkLine*> links(s->m_Links);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(s->GetLinkIndex(links[static_cast<size_t>(i)]), i);
+        EXPECT_EQ(s->GetLinkById(links[static_cast<size_t>(i)]->m_id), links[static_cast<size_t>(i)]);
+    }
+    // A segment put in front moves every other one on.
+    auto* front = new CLinkLine(P(-5, 0), P(0, 0));
+    s->InsertLink(0, front);
+    EXPECT_EQ(s->GetLinkIndex(front), 0);
+    EXPECT_EQ(s->GetLinkById(front->m_id), front);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(s->GetLinkIndex(links[static_cast<size_t>(i)]), i + 1);
+    EXPECT_EQ(s->GetNextLink(front), links[0]);
+    EXPECT_EQ(s->GetPrevLink(links[0]), front);
+    // A converted segment keeps its place and id.
+    const int id = links[2]->m_id;
+    auto* vert = new CLinkLineVert(P(10, 10), P(10, 20));
+    s->ReplaceLink(3, vert, nullptr);
+    EXPECT_EQ(s->GetLinkIndex(vert), 3);
+    EXPECT_EQ(s->GetLinkById(id), vert);
+    // The chain edited directly: two segments swapped, the last one taken out.
+    std::swap(s->m_Links[0], s->m_Links[1]);
+    EXPECT_EQ(s->GetLinkIndex(links[0]), 0);
+    EXPECT_EQ(s->GetLinkIndex(front), 1);
+    EXPECT_EQ(s->GetNextLink(links[0]), front);
+    EXPECT_EQ(s->GetLinkById(links[0]->m_id), links[0]);
+    std::unique_ptr<CLinkLine> last(s->m_Links.back());
+    s->m_Links.pop_back();
+    EXPECT_EQ(s->GetLinkIndex(last.get()), -1);
+    EXPECT_EQ(s->GetLinkById(last->m_id), nullptr);
+    EXPECT_EQ(s->GetNextLink(vert), nullptr);
+    EXPECT_EQ(s->GetLinkIndex(nullptr), -1);
+    EXPECT_EQ(s->GetLinkById(-7), nullptr);
+}
+
 // ---- Edits that keep constraints ---------------------------------------------------------------------
 
 TEST(SketchEdits, ARefusedSplitKeepsFilletsAndSmoothNodes)

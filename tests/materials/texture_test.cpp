@@ -76,7 +76,7 @@ TEST_F(TextureFolder, RecordMatchesTheHandWrittenBytes)
     EXPECT_EQ(fixtures::Store([](CArchive& ar) { CTexture().Serialize(ar); }), fixtures::Bytes{0});
 }
 
-TEST_F(TextureFolder, VersionZeroHasNoRelativeFlagAndMissingImagesAreDropped)
+TEST_F(TextureFolder, VersionZeroHasNoRelativeFlagAndMissingImagesKeepTheirNames)
 {
     CTexture t;
     t.m_Relative = 1;
@@ -86,13 +86,22 @@ TEST_F(TextureFolder, VersionZeroHasNoRelativeFlagAndMissingImagesAreDropped)
     EXPECT_EQ(t.m_Relative, 0);
     EXPECT_EQ(t.GetFileName(), abs.c_str());
 
-    // A material whose texture image is gone loads without it.
+    // A material whose texture image is gone is reported and keeps the
+    // name: saving it again gives the same bytes, so the reference is not
+    // lost while the file is away.
+    MessageCapture cap;
     CMaterial m;
     m.m_Texture.SetFileName("gone.png", 1);
     auto bytes = fixtures::Store([&](CArchive& ar) { m.Serialize(ar); });
     CMaterial back;
     fixtures::Load(bytes, [&](CArchive& ar) { back.Serialize(ar); });
-    EXPECT_EQ(back.GetTexture(), nullptr);
+    ASSERT_NE(back.GetTexture(), nullptr);
+    EXPECT_EQ(back.GetTexture()->GetFileName(), "gone.png");
+    EXPECT_EQ(fixtures::Store([&](CArchive& ar) { back.Serialize(ar); }), bytes);
+    // Without a picture decoder nothing reads: the name still stays.
+    EXPECT_EQ(back.m_Texture.LoadImage(), 1);
+    EXPECT_TRUE(back.m_Texture.LoadFailed());
+    EXPECT_EQ(back.m_Texture.GetFileName(), "gone.png");
 }
 
 TEST(Texture, SizesAndPixels)

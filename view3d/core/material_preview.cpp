@@ -2,6 +2,7 @@
 
 #include "document/vexodoc.h"
 #include "materials/material.h"
+#include "materials/texture.h"
 #include "view3d/core/render.h"
 
 #include <GL/gl.h>
@@ -33,14 +34,19 @@ void ApplyMaterialColours(const CMaterial& m)
     glMaterialfv(GL_FRONT, GL_EMISSION, m.m_Emission);
 }
 
+// A textured material wraps its picture once around the dome: s along the
+// arc, t around the turn.
 void DrawMesh(const CMaterialPreview::Mesh& mesh)
 {
     const int n = mesh.arcPoints;
+    const double sStep = n > 1 ? 1.0 / (n - 1) : 0.0;
+    const double tStep = mesh.turns > 1 ? 1.0 / (mesh.turns - 1) : 0.0;
     for (int t = 0; t + 1 < mesh.turns; ++t) {
         glBegin(GL_TRIANGLE_STRIP);
         for (int i = 0; i < n; ++i) {
             for (int k : {t, t + 1}) {
                 const size_t at = 3 * (static_cast<size_t>(k) * n + i);
+                glTexCoord2d(i * sStep, k * tStep);
                 glNormal3fv(&mesh.normals[at]);
                 glVertex3fv(&mesh.positions[at]);
             }
@@ -167,7 +173,7 @@ void CMaterialPreview::Render(CVexoDoc* doc, int width, int height) const
     }
 
     for (int cell = 0; cell < kCells; ++cell) {
-        const CMaterial* material = MaterialOfCell(doc, cell);
+        CMaterial* material = MaterialOfCell(doc, cell);
         if (!material) break;
         const Mesh& mesh = cell == m_Cell ? m_SwatchSelected : m_Swatch;
         if (mesh.IsEmpty()) continue;
@@ -180,7 +186,14 @@ void CMaterialPreview::Render(CVexoDoc* doc, int width, int height) const
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         }
         ApplyMaterialColours(*material);
+        // The colour texture, shaded by the lights (its small preview copy).
+        CTexture* texture = material->GetTexture();
+        if (texture) texture->BindPreview();
         DrawMesh(mesh);
+        if (texture) {
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glDisable(GL_TEXTURE_2D);
+        }
         glDisable(GL_BLEND);
         glPopMatrix();
     }

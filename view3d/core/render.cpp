@@ -5,6 +5,7 @@
 #include "document/lightsrc.h"
 #include "document/part.h"
 #include "document/vexodoc.h"
+#include "surfaces/surfview.h"
 #include "view3d/core/back_image.h"
 #include "view3d/core/glcolor.h"
 #include "view3d/core/light_gl.h"
@@ -215,6 +216,9 @@ void InstallRenderHooks(CView3dPicker* (*resolve)(const CView3d*), bool (*showKn
     };
     if (g_DrawPoint) hooks.drawPoint = g_DrawPoint;
     SetCurveViewHooks(hooks);
+    SurfaceViewHooks surfaceHooks;
+    surfaceHooks.isLinePass = [] { return g_TransparentPass == 1; };
+    SetSurfaceViewHooks(surfaceHooks);
 }
 
 bool RenderDocumentToDib(const CView3dPicker& camera, CVexoDoc* doc, int width, int height, std::vector<BYTE>& pixels)

@@ -1,0 +1,63 @@
+// The window half's picture codec: the toolkit's image readers.
+#include "platform/image.h"
+#include "platform/winapp.h"
+#include "platform/qt_internal.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Pictures come from anyone: the toolkit refuses those whose pixels would
+// take more than this (in MB) before it allocates them.
+constexpr int kAllocationLimitMB = 512;
+
+bool Convert(const QImage& image, CImagePixels& out)
+{
+    out = CImagePixels();
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) return false;
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    if (rgba.isNull()) return false;
+    out.width = rgba.width();
+    out.height = rgba.height();
+    const size_t row = static_cast<size_t>(out.width) * 4;
+    out.rgba.resize(row * static_cast<size_t>(out.height));
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(out.rgba.data() + row * static_cast<size_t>(y), rgba.constScanLine(y), row);
+    return true;
+}
+
+class ToolkitCodec : public CImageCodec {
+public:
+    bool DecodeFile(const char* path, CImagePixels& out) override
+    {
+        QImageReader::setAllocationLimit(kAllocationLimitMB);
+        QImageReader reader(QString::fromUtf8(path));
+        // The content decides, not the name: a ".dib" is a BMP, and a
+        // picture under the wrong extension still reads.
+        reader.setDecideFormatFromContent(true);
+        QImage image;
+        if (!reader.read(&image)) return false;
+        return Convert(image, out);
+    }
+    bool DecodeData(const BYTE* data, size_t size, const char* format, CImagePixels& out) override
+    {
+        if (size > static_cast<size_t>(std::numeric_limits<int>::max())) return false;
+        QImageReader::setAllocationLimit(kAllocationLimitMB);
+        QImage image;
+        if (!image.loadFromData(data, static_cast<int>(size), format)) return false;
+        return Convert(image, out);
+    }
+};
+
+}  // namespace
+
+void AfxInstallImageCodec()
+{
+    static ToolkitCodec codec;
+    SetImageCodec(&codec);
+}

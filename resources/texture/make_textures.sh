@@ -1,0 +1,22 @@
+#!/bin/sh
+# Remakes the default textures of the texture folder (ImageMagick). The
+# pictures are generated, so they are ours; seeds keep them reproducible.
+set -e
+cd "$(dirname "$0")"
+mkdir -p wood stone brick fabric
+wood() { convert -seed "$1" -size 256x256 plasma:fractal -colorspace gray -motion-blur "0x$2+90" -auto-level \
+    -colorspace sRGB -type TrueColor +level-colors "$3","$4" -quality 85 "$5"; }
+wood 7 50 '#5a3310' '#c8904a' wood/oak.jpg
+wood 11 70 '#a0703a' '#f0d09a' wood/pine.jpg
+convert -seed 3 -size 256x256 plasma:fractal -colorspace gray -auto-level -colorspace sRGB -type TrueColor \
+    +level-colors '#403530','#c0b0a0' -quality 85 stone/granite.jpg
+convert -seed 5 -size 256x256 plasma:fractal -colorspace gray -blur 0x3 -auto-level -colorspace sRGB -type TrueColor \
+    +level-colors '#9a9aa8','#ffffff' -quality 85 stone/marble.jpg
+convert -size 256x256 pattern:bricks -scale 400% -crop 256x256+0+0 +repage -type TrueColor \
+    +level-colors '#d8d0c0','#a03020' -quality 85 brick/red.jpg
+convert -size 256x256 pattern:bricks -scale 400% -crop 256x256+0+0 +repage -type TrueColor \
+    +level-colors '#606060','#d8c080' -quality 85 brick/sand.jpg
+convert -size 256x256 pattern:checkerboard -scale 200% -crop 256x256+0+0 +repage \
+    +level-colors '#203a70','#c0d0f0' -quality 85 fabric/check.jpg
+convert -size 256x256 pattern:hs_diagcross -scale 200% -crop 256x256+0+0 +repage \
+    +level-colors '#204020','#a0c090' fabric/canvas.png

@@ -1,0 +1,202 @@
+// CSurface: a rectangular grid of nodes (point, two tangents, twist and the
+// node's two parameter values) evaluated between four neighbouring nodes as a
+// bicubic Hermite patch. Every surface-bearing object holds one: the free
+// surface figure, each face of a solid, each wall face.
+//
+// Grid coordinates (s, t): s runs along a grid line from 1 (first point) to
+// m_np, t across the lines from 1 to m_nl; the integer part picks the cell,
+// the fraction the place in it. The nodes' own parameter values (accumulated
+// lengths from 0) are a second system, mapped by GridToParam/ParamToGrid.
+#pragma once
+
+#include "surfaces/face.h"
+#include "surfaces/net.h"
+#include "surfaces/surfrecords.h"
+#include "surfaces/trimline.h"
+#include "platform/types.h"
+
+#include <cstdio>
+#include <vector>
+
+class CArchive;
+class CLineParams;
+class CSelectPrim;
+class CView3d;
+
+// m_Type values.
+inline constexpr short SURFACE_GENERAL = 0;
+inline constexpr short SURFACE_REVOLVED = 2;
+inline constexpr short SURFACE_PIPE = 3;
+inline constexpr short SURFACE_CYLINDER = 4;
+inline constexpr short SURFACE_PLANE = 7;
+
+using CTrimLineList = std::vector<CTrimLine*>;
+
+class CSurface {
+public:
+    // Grid limits of the spline fit in each direction.
+    static constexpr int kMinGrid = 2;
+    static constexpr int kMaxGrid = 1024;
+    static constexpr WORD kStoredVersion = 2;
+
+    CSurface();
+    CSurface(const CSurface& src);
+    CSurface& operator=(const CSurface&) = delete;
+    virtual ~CSurface();
+
+    virtual CSurface* Clone() const { return new CSurface(*this); }
+    // s from, s to, t from, t to, s step, t step.
+    virtual void GetGridDomain(double& sFrom, double& sTo, double& tFrom, double& tTo, double& sStep,
+                               double& tStep) const;
+    virtual int EvaluateFull(double s, double t, SSurfacePoint& out, int code) const;
+    virtual int Evaluate(double s, double t, CPoint3d& point, int code) const;
+    // 1 when other's cell face lies clear of the plane of this surface's
+    // first cell (more than its bounding radius + 0.1 away), else 0. Both
+    // cell faces are read as they are.
+    virtual int IsApartFromPlane(const CSurface& other) const;
+
+    // ---- Grid -----------------------------------------------------------------
+    // (Re)initialises as an np x nl grid of zero nodes with default settings;
+    // 1 (reported) when the nodes cannot be allocated.
+    int Create(int np, int nl);
+    // Resizes the node array without moving any record; both sizes nonzero.
+    int Realloc(int np, int nl);
+    SSurfaceNode* GetNode(int k);
+    SSurfaceNode* GetNodeAt(int i, int j);
+    const SSurfaceNode* GetNodeAt(int i, int j) const { return const_cast<CSurface*>(this)->GetNodeAt(i, j); }
+    // Frees the nodes and the owned lists; the settings stay.
+    void FreeAll();
+    // Recomputes tangents, twists and parameters from the node points (the
+    // second keeps nonzero tangents). 0, or 1 when the grid cannot be fitted.
+    int Rebuild(int clearTwist);
+    int RebuildKeepTangents(int clearTwist);
+    // Grows the surface beyond one border: 0 first line, 1 last line, 2 first
+    // column, 3 last column; a positive distance extends outwards.
+    void ExtendEdge(int side, double distance);
+    // Turns one line of a two-line grid about the other.
+    int RotateLine(int which, double angle);
+    short GetIdPf() const { return static_cast<short>(ID >> 16); }
+
+    // ---- Evaluation and parameter mapping ------------------------------------
+    int EvaluateFrame(double s, double t, SSurfaceFrame& out, int code) const;
+    // The window of the half selectors; widen moves each bound out by n / 5.
+    void GetParamRange(SParamRange& range, int widen) const;
+    void SetHalves(short halfS, short halfT, int planeWhole);
+    void GridToParam(double s, double t, double& ps, double& pt) const;
+    double ParamToGridS(double ps) const;
+    double ParamToGridT(double pt) const;
+    // Makes sure the sample net is at least as fine as tolerance; 0 or 1.
+    int EnsureNet(double tolerance);
+    // The cell face, tessellated from the sample net (tolerance 1.0) when it
+    // is out of date.
+    CFace& GetFace();
+    int GetMainPlane(CPlane& out);
+    // 1 when every node lies on the plane of the largest cell and the normals
+    // at all nodes are square to it.
+    int IsFlat();
+    // Arc length along the grid line at t from s = 1 to s (whole: its whole
+    // length); ArcLengthAlongT along the line at s. 0 when it cannot be made.
+    double ArcLengthAlongS(double s, double t, double& whole) const;
+    double ArcLengthAlongT(double s, double t, double& whole) const;
+    // The eight-int descriptor the numeric routines take.
+    void GetNumDesc(int32_t* desc, int code) const;
+
+    // ---- Edges ----------------------------------------------------------------
+    int BuildEdges();
+    CTrimLine* EdgeAtS(double s) const;
+    CTrimLine* EdgeAtT(double t) const;
+    int AddEdge(CTrimLine* edge);
+    int RemoveEdge(int i);
+    void ClearEdges();
+    CTrimLine* GetEdge(int i);
+    CTrimLine* FindEdgeById(int id);
+    int GetEdgeCount() const { return static_cast<int>(m_Edge.size()); }
+    // Picks among straight edges (two points); the distance, 1e15 for none.
+    double PickStraightEdge(const CPoint3d& point, int& id);
+    // Over every point of every edge; prim-like answer: edge ID and index.
+    double PickEdgePoint(const CPoint3d& point, int& edgeId, int& pointIndex);
+
+    // Picks in a 3D view (window positions through the view hooks). A picked
+    // primitive carries the edge ID in Index, the node or point index in
+    // SubIndex and its kind in Kind: 0 a node, 2 a point of an edge.
+    // Distances are in pixels; 1e15 when nothing qualifies.
+    double PickNodeInView(const double* point2d, const CView3d* view, CSelectPrim& prim) const;
+    double PickEdgePointInView(const CPoint3d& cursor, const CView3d* view, CSelectPrim& prim);
+    double PickStraightEdgeInView(const CPoint3d& cursor, const CView3d* view, int& id);
+    // Index of the edge nearest to the cursor in the view; dist its distance.
+    int NearestEdge(const CPoint3d& cursor, const CView3d* view, double& dist);
+    // The point of a picked node (Kind 0) or edge point; 1 when it is gone.
+    int GetPrimPoint(const CSelectPrim& prim, CPoint3d& out);
+
+    // ---- Trim lists -------------------------------------------------------------
+    int AddCutoutLine(const CTrimLine* line);
+    void ClearCutouts();
+    void ClearOutline();
+    void DeleteTrimLines();
+
+    // ---- Queries -------------------------------------------------------------------
+    // Node point and node parameters of the node nearest to p; normal untouched.
+    void NearestNode(const CPoint3d& p, SSurfacePoint& out) const;
+    // Where the line through point along dir meets the surface (offset by
+    // the range's distance) inside the range's window; 0, or 1 when none.
+    int IntersectLine(const CPoint3d& point, const CPoint3d& dir, const SParamRange& range, double tol,
+                      SSurfacePoint& out) const;
+    int IntersectLineFrom(const CPoint3d& point, const CPoint3d& dir, const SParamRange& range, double tol,
+                          double s0, double t0, SSurfacePoint& out) const;
+    // The surface point nearest to p; 0, or 1 when none is found.
+    int ProjectPoint(const CPoint3d& p, const SParamRange& range, double tol, SSurfacePoint& out) const;
+    int ProjectPointFrom(const CPoint3d& p, const SParamRange& range, double tol, double s0, double t0,
+                         SSurfacePoint& out) const;
+    // The section by a plane traced inside the window, as curve nodes (point,
+    // unit tangent, arc length), at most 1024; st receives (s, t) per node.
+    int SectionNodes(const SParamRange& range, const CPoint3d& planePoint, const CPoint3d& planeNormal,
+                     double tol, std::vector<CPoint7d>& nodes, std::vector<double>* st = nullptr) const;
+    // The crossing with another surface as curve nodes; stst receives
+    // (s, t on this surface, s, t on the other) per node.
+    int CrossingNodes(const SParamRange& rangeA, const CSurface& other, const SParamRange& rangeB, double tol,
+                      std::vector<CPoint7d>& nodes, std::vector<double>* stst = nullptr) const;
+
+    // ---- Storage ------------------------------------------------------------------
+    void Serialize(CArchive& ar);
+    int WriteSurf1(std::FILE* file) const;
+    int Dump(std::FILE* file) const;
+
+    // ---- Data -----------------------------------------------------------------------
+    DWORD ID = 0;
+    SSurfaceNode* m_Nodes = nullptr;
+    int m_nl = 0;
+    int m_np = 0;
+    short m_Type = 0;
+    COLORREF m_Color = 0xAF8FB0;
+    BYTE m_RenderMode = 7;
+    CFace m_Face;
+    CNet m_Net;
+    CTrimLineList m_Cutout;
+    CTrimLineList m_Edge;
+    CTrimLineList m_WorkLine;
+    CTrimLineList m_TrimLine;
+    BYTE m_Flip = 0;
+    DWORD m_Tessellated = 0;
+    short m_TrimCounter = 0;
+    CTrimLineList m_Outline;
+    DWORD m_OutlineValid = 0;
+    short m_HalfS = 0;
+    short m_HalfT = 0;
+    DWORD m_WallFace = 0;
+    DWORD m_EdgeCounter = 0;
+    float m_MapSize = 500.0f;
+    short m_Cuttable = 1;
+    float m_MapOffsetS = 0.0f;
+    float m_MapOffsetT = 0.0f;
+    short m_MapRectangle = 1;
+    BYTE m_Selected = 0;
+
+private:
+    int RebuildNodes(int keepTangents, int clearTwist);
+    void FixDegenerateBorders();
+    int EvaluateRaw(double s, double t, int code, double* out) const;
+    int FillQueryPoint(double s, double t, const CPoint3d& point, SSurfacePoint& out) const;
+};
+
+// Deletes every line of the list and empties it.
+void DeleteTrimLineList(CTrimLineList& list);

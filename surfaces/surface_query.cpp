@@ -1,0 +1,173 @@
+// Where a straight line pierces the surface, which surface point lies nearest
+// to a point, plane sections and surface-surface crossings as curve nodes.
+#include "surfaces/surface.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxCurveNodes = 1024;
+
+// The numeric routines' parameter record: (s, t), then the window.
+struct SearchRecord {
+    double v[kNumSearchRecordSize] = {};
+
+    SearchRecord(const SParamRange& r, double s, double t)
+    {
+        v[0] = s;
+        v[1] = t;
+        v[2] = r.sFrom;
+        v[3] = r.tFrom;
+        v[4] = r.sTo;
+        v[5] = r.tTo;
+    }
+};
+
+}  // namespace
+
+int CSurface::FillQueryPoint(double s, double t, const CPoint3d& point, SSurfacePoint& out) const
+{
+    SSurfacePoint at;
+    if (EvaluateFull(s, t, at, 3)) return 1;
+    out.P = point;
+    out.N = at.N;
+    out.s = s;
+    out.t = t;
+    return 0;
+}
+
+int CSurface::IntersectLine(const CPoint3d& point, const CPoint3d& dir, const SParamRange& range, double tol,
+                            SSurfacePoint& out) const
+{
+    if (!m_Nodes || m_np < 2 || m_nl < 2) return 1;
+    int32_t desc[8];
+    GetNumDesc(desc, range.code);
+    SearchRecord rec(range, 1.0, 1.0);
+    const double line[6] = {point.x, point.y, point.z, dir.x, dir.y, dir.z};
+    const double steps[2] = {1.0, 1.0};
+    if (INVLLM(desc, rec.v, line, steps, range.offset, &m_Nodes[0].x)) return 1;
+    return IntersectLineFrom(point, dir, range, tol, rec.v[0], rec.v[1], out);
+}
+
+int CSurface::IntersectLineFrom(const CPoint3d& point, const CPoint3d& dir, const SParamRange& range, double tol,
+                                double s0, double t0, SSurfacePoint& out) const
+{
+    if (!m_Nodes || m_np < 2 || m_nl < 2) return 1;
+    int32_t desc[8];
+    GetNumDesc(desc, range.code);
+    SearchRecord rec(range, s0, t0);
+    const double line[6] = {point.x, point.y, point.z, dir.x, dir.y, dir.z};
+    double e[12];
+    if (NumOffsetSurface(e, desc, rec.v, line, range.offset, tol, &m_Nodes[0].x)) return 1;
+    return FillQueryPoint(rec.v[0], rec.v[1], CPoint3d(e[0], e[1], e[2]), out);
+}
+
+int CSurface::ProjectPointFrom(const CPoint3d& p, const SParamRange& range, double tol, double s0, double t0,
+                               SSurfacePoint& out) const
+{
+    if (!m_Nodes || m_np < 2 || m_nl < 2) return 1;
+    int32_t desc[8];
+    GetNumDesc(desc, range.code);
+    SearchRecord rec(range, s0, t0);
+    const double target[3] = {p.x, p.y, p.z};
+    if (NumSurfacePointSearch(desc, rec.v, target, tol, &m_Nodes[0].x)) {
+        // The local search lost its way: the nearest sample of the window.
+        SearchRecord scan(range, s0, t0);
+        const double steps[2] = {1.5, 1.5};
+        if (NumNearestGridPoint(desc, scan.v, target, steps, &m_Nodes[0].x)) return 1;
+        rec = scan;
+    }
+    CPoint3d at;
+    if (Evaluate(rec.v[0], rec.v[1], at, range.code)) return 1;
+    return FillQueryPoint(rec.v[0], rec.v[1], at, out);
+}
+
+int CSurface::ProjectPoint(const CPoint3d& p, const SParamRange& range, double tol, SSurfacePoint& out) const
+{
+    if (!m_Nodes || m_np < 2 || m_nl < 2) return 1;
+    // The nearest node gives the first start; the window scan refines it.
+    double s0 = 1.0, t0 = 1.0, best = 1e300;
+    for (int j = 0; j < m_nl; ++j)
+        for (int i = 0; i < m_np; ++i) {
+            const double d = GetNodeAt(i, j)->Point().DistanceTo(p);
+            if (d < best) best = d, s0 = i + 1.0, t0 = j + 1.0;
+        }
+    int32_t desc[8];
+    GetNumDesc(desc, range.code);
+    const double target[3] = {p.x, p.y, p.z};
+    SearchRecord scan(range, s0, t0);
+    const double steps[2] = {1.5, 1.5};
+    if (!NumNearestGridPoint(desc, scan.v, target, steps, &m_Nodes[0].x)) s0 = scan.v[0], t0 = scan.v[1];
+    SearchRecord rec(range, s0, t0);
+    GetNumDesc(desc, range.code);
+    if (NumSurfacePointSearch(desc, rec.v, target, tol, &m_Nodes[0].x))
+        return ProjectPointFrom(p, range, tol, 1.0, 1.0, out);
+    CPoint3d at;
+    if (Evaluate(rec.v[0], rec.v[1], at, range.code)) return 1;
+    return FillQueryPoint(rec.v[0], rec.v[1], at, out);
+}
+
+int CSurface::SectionNodes(const SParamRange& range, const CPoint3d& planePoint, const CPoint3d& planeNormal,
+                           double tol, std::vector<CPoint7d>& nodes, std::vector<double>* st) const
+{
+    nodes.clear();
+    if (!m_Nodes || m_np < 2 || m_nl < 2) return 1;
+    int32_t desc[8];
+    GetNumDesc(desc, range.code);
+    SearchRecord rec(range, 1.0, 1.0);
+    const double plane[6] = {planePoint.x, planePoint.y, planePoint.z, planeNormal.x, planeNormal.y, planeNormal.z};
+    const double offset = m_Flip ? -range.offset : range.offset;
+    std::vector<NumCurveNode> out(kMaxCurveNodes);
+    std::vector<double> uv(2 * kMaxCurveNodes);
+    int count = kMaxCurveNodes;
+    int orientation = 1;
+    if (NumBorderLine(&count, &out[0].x, uv.data(), &orientation, desc, rec.v, plane, offset, tol, &m_Nodes[0].x))
+        return 1;
+    for (int k = 0; k < count; ++k) {
+        const NumCurveNode& n = out[static_cast<size_t>(k)];
+        nodes.emplace_back(CPoint3d(n.x, n.y, n.z), CPoint3d(n.tx, n.ty, n.tz), n.u);
+    }
+    if (st) st->assign(uv.begin(), uv.begin() + 2 * count);
+    return count > 0 ? 0 : 1;
+}
+
+int CSurface::CrossingNodes(const SParamRange& rangeA, const CSurface& other, const SParamRange& rangeB,
+                            double tol, std::vector<CPoint7d>& nodes, std::vector<double>* stst) const
+{
+    nodes.clear();
+    if (!m_Nodes || m_np < 2 || m_nl < 2 || !other.m_Nodes || other.m_np < 2 || other.m_nl < 2) return 1;
+    std::vector<NumCurveNode> out(kMaxCurveNodes);
+    std::vector<double> uvuv(4 * kMaxCurveNodes);
+    // This surface first; when that finds nothing, the two exchanged.
+    for (int pass = 0; pass < 2; ++pass) {
+        const CSurface& a = pass ? other : *this;
+        const CSurface& b = pass ? *this : other;
+        const SParamRange& ra = pass ? rangeB : rangeA;
+        const SParamRange& rb = pass ? rangeA : rangeB;
+        int32_t da[8], db[8];
+        a.GetNumDesc(da, ra.code);
+        b.GetNumDesc(db, 3);
+        SearchRecord pa(ra, ra.sFrom, ra.tFrom), pb(rb, rb.sFrom, rb.tFrom);
+        int count = kMaxCurveNodes;
+        if (NumBoundedLines(&count, &out[0].x, uvuv.data(), da, db, pa.v, pb.v, 0, tol, &a.m_Nodes[0].x,
+                            &b.m_Nodes[0].x) ||
+            count <= 0)
+            continue;
+        for (int k = 0; k < count; ++k) {
+            const NumCurveNode& n = out[static_cast<size_t>(k)];
+            nodes.emplace_back(CPoint3d(n.x, n.y, n.z), CPoint3d(n.tx, n.ty, n.tz), n.u);
+        }
+        if (stst) {
+            stst->assign(uvuv.begin(), uvuv.begin() + 4 * count);
+            // The first pair always belongs to this surface.
+            if (pass)
+                for (int k = 0; k < count; ++k) {
+                    std::swap((*stst)[4 * k], (*stst)[4 * k + 2]);
+                    std::swap((*stst)[4 * k + 1], (*stst)[4 * k + 3]);
+                }
+        }
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,170 @@
+// The conic figure: its point at the chord's middle, its samples, its line
+// crossings, its box and its stored record against a fixture written from
+// the record layout.
+#include "figure_test_util.h"
+
+#include "curves/figures/conic.h"
+#include "geometry/geomfunc.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace figtest;
+
+namespace {
+
+TEST(ConicFigure, MiddlePointAndEnds)
+{
+    const CPoint3d A(0, 0, 0), B(40, 80, 10), C(100, 20, 0);
+    const CPoint3d M = (A + C) * 0.5;
+    for (double f : {0.1, 0.3, 0.5, 0.7, 0.95, 1.0}) {
+        CConic k(A, B, C, f);
+        CPoint3d p;
+        ASSERT_EQ(k.PointAt(0.5, p), 0) << f;
+        ExpectNear(p, M + (B - M) * f, 1e-9);
+        ASSERT_EQ(k.PointAt(0.0, p), 0);
+        ExpectNear(p, A, 1e-9);
+        ASSERT_EQ(k.PointAt(1.0, p), 0);
+        ExpectNear(p, C, 1e-9);
+        ASSERT_EQ(k.PointAt(0.25, p), 0);
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << f;
+    }
+    // f = 0.5 is the quadratic Bezier curve (with PB over the chord's middle
+    // the chord parameter is the curve parameter).
+    CConic parabola(CPoint3d(0, 0, 0), CPoint3d(50, 100, 0), CPoint3d(100, 0, 0), 0.5);
+    for (double t : {0.1, 0.3, 0.8}) {
+        CPoint3d p;
+        parabola.PointAt(t, p);
+        EXPECT_NEAR(p.x, 100 * t, 1e-9);
+        EXPECT_NEAR(p.y, 2 * t * (1 - t) * 100, 1e-9);
+    }
+    // f = 1 is the two legs.
+    CConic legs(CPoint3d(0, 0, 0), CPoint3d(50, 100, 0), CPoint3d(100, 0, 0), 1.0);
+    CPoint3d q;
+    legs.PointAt(0.25, q);
+    ExpectNear(q, CPoint3d(25, 50, 0), 1e-9);
+
+    CConic empty(A, B, C, 0.0);
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_EQ(empty.PointAt(0.5, q), 1);
+    EXPECT_EQ(empty.Approximate(0.1), nullptr);
+    EXPECT_TRUE(CConic(A, B, C, 1.5).IsEmpty());
+    EXPECT_FALSE(legs.IsEmpty());
+}
+
+TEST(ConicFigure, SamplesHalveTheirStepAndEndOnPC)
+{
+    CConic flat(CPoint3d(0, 0, 0), CPoint3d(50, 0.001, 0), CPoint3d(100, 0, 0), 0.5);
+    std::unique_ptr<CLine> line(flat.Approximate(0.1));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->np(), 21);
+    ExpectNear(*line->GetPoint(line->np() - 1), CPoint3d(100, 0, 0), 1e-12);
+    CConic round(CPoint3d(0, 0, 0), CPoint3d(50, 100, 0), CPoint3d(100, 0, 0), 0.5);
+    line.reset(round.Approximate(0.01));
+    ASSERT_TRUE(line);
+    const int n = line->np() - 1;
+    EXPECT_GT(n, 20);
+    EXPECT_EQ(n % 20, 0);
+    EXPECT_EQ((n / 20) & (n / 20 - 1), 0) << "the step is 0.05 halved";
+    ExpectNear(*line->GetPoint(n), CPoint3d(100, 0, 0), 1e-12);
+}
+
+TEST(ConicFigure, CrossingsWithALine)
+{
+    CConic k(CPoint3d(0, 0, 0), CPoint3d(50, 100, 0), CPoint3d(100, 0, 0), 0.5);
+    CPoint3d o1, o2;
+    // Across the chord: one crossing, on the curve.
+    ASSERT_EQ(k.CrossLine(CPoint3d(30, -10, 0), CPoint3d(30, 100, 0), o1, o2), 1);
+    EXPECT_NEAR(o1.x, 30, 1e-6);
+    EXPECT_NEAR(o1.y, 2 * 0.3 * 0.7 * 100, 1e-6);
+    // A horizontal line at y = 20: both ends below it, two crossings.
+    ASSERT_EQ(k.CrossLine(CPoint3d(-50, 20, 0), CPoint3d(150, 20, 0), o1, o2), 2);
+    for (const CPoint3d& o : {o1, o2}) EXPECT_NEAR(o.y, 20, 1e-6);
+    EXPECT_NEAR(o1.x + o2.x, 100, 1e-6);
+    // Above the apex: none.
+    EXPECT_EQ(k.CrossLine(CPoint3d(-50, 80, 0), CPoint3d(150, 80, 0), o1, o2), 0);
+    // Through PA.
+    ASSERT_GE(k.CrossLine(CPoint3d(0, -5, 0), CPoint3d(0, 5, 0), o1, o2), 1);
+    ExpectNear(o1, CPoint3d(0, 0, 0), 1e-9);
+    Messages messages;
+    EXPECT_EQ(k.CrossLine(CPoint3d(1, 1, 0), CPoint3d(1, 1, 0), o1, o2), 0);
+    EXPECT_TRUE(messages.Saw("Точки совпадают!"));
+    // The conic itself is not moved by the crossing.
+    EXPECT_EQ(k.m_PB, CPoint3d(50, 100, 0));
+}
+
+TEST(ConicFigure, SplitByALineLeavesItEmpty)
+{
+    CConic k(CPoint3d(0, 0, 0), CPoint3d(50, 100, 0), CPoint3d(100, 0, 0), 0.5);
+    CLineFig cut = MakePolyline({{30, -10, 0}, {30, 100, 0}});
+    CContour* contours[] = {&cut};
+    int n = 0;
+    CFigure** pieces = k.SplitByContours(contours, 1, n);
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_EQ(n, 2);
+    double length = 0;
+    for (int i = 0; i < n; ++i) {
+        length += pieces[i]->GetLength();
+        delete pieces[i];
+    }
+    std::free(pieces);
+    EXPECT_TRUE(k.IsEmpty());
+    CConic again(CPoint3d(0, 0, 0), CPoint3d(50, 100, 0), CPoint3d(100, 0, 0), 0.5);
+    EXPECT_NEAR(length, again.GetLength(), 0.5);
+}
+
+// The typed texts are taken all or nothing: a refused f writes nothing,
+// not even the points.
+TEST(ConicFigure, TypedTextsRefuseAFactorOutsideZeroToOne)
+{
+    CConic k(CPoint3d(0, 0, 0), CPoint3d(50, 100, 0), CPoint3d(100, 0, 0), 0.5);
+    CString pa, pb, pc, f;
+    k.FormatTexts(pa, pb, pc, f);
+    EXPECT_EQ(std::string(pa.GetString()), "  0.0000   0.0000   0.0000 ");
+    EXPECT_EQ(std::string(f.GetString()), "0.5000000");
+    Messages messages;
+    for (const char* bad : {"1", "0", "-0.5", "x", "", "1.5"}) {
+        EXPECT_EQ(k.SetFromTexts("7 7 7", pb.GetString(), pc.GetString(), bad), 1) << bad;
+        EXPECT_EQ(k.m_PA, CPoint3d(0, 0, 0)) << bad;
+        EXPECT_EQ(k.m_f, 0.5) << bad;
+    }
+    EXPECT_TRUE(messages.Saw("0>f<1!"));
+    EXPECT_EQ(k.SetFromTexts("7 7 7", pb.GetString(), "120 0", "0.25"), 0);
+    EXPECT_EQ(k.m_PA, CPoint3d(7, 7, 7));
+    EXPECT_EQ(k.m_PC, CPoint3d(120, 0, 0));
+    EXPECT_EQ(k.m_f, 0.25);
+}
+
+Bytes FixtureRecord()
+{
+    ByteWriter w;
+    w.W(6).D(3).D(0).D(0).D(0xE19D8D);
+    w.S("Conic 3");
+    w.P(0, 0, 0);
+    w.B(0);
+    for (int i = 0; i < 10; ++i) w.W(0);
+    w.P(0, 0, 0).P(1, 0, 0).P(0, 1, 0).P(0, 0, 1);
+    w.B(0).W(0);
+    w.W(0);
+    w.W(0xFFFF).W(0).B(0);
+    w.P(1, 2, 3).P(4, 5, 6).P(7, 8, 9).F(0.375);
+    return w.out;
+}
+
+TEST(ConicFigure, RecordMatchesItsLayout)
+{
+    CConic k(CPoint3d(1, 2, 3), CPoint3d(4, 5, 6), CPoint3d(7, 8, 9), 0.375);
+    k.m_ID = 3;
+    k.m_Name = "Conic 3";
+    EXPECT_EQ(StoreRecord(k), FixtureRecord());
+    CConic loaded;
+    LoadRecord(loaded, FixtureRecord());
+    EXPECT_EQ(loaded.m_PB, CPoint3d(4, 5, 6));
+    EXPECT_EQ(loaded.m_f, 0.375);
+    EXPECT_TRUE(loaded.IsKindOf(RUNTIME_CLASS(CContour)));
+}
+
+}  // namespace

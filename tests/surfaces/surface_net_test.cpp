@@ -1,0 +1,200 @@
+// The sample net, the cell face made from it, flatness and arc lengths.
+#include "surface_test_util.h"
+#include "support/message_capture.h"
+
+#include "geometry/geomfunc.h"
+
+TEST(SurfaceNet, FlatGridNeedsNoRefinement)
+{
+    CSurface s;
+    MakeFlatGrid(s, 3, 4);
+    ASSERT_EQ(s.EnsureNet(1.0), 0);
+    EXPECT_EQ(s.m_Net.m_np, 3);
+    EXPECT_EQ(s.m_Net.m_nl, 4);
+    EXPECT_EQ(s.m_Net.m_Tolerance, 1.0);
+    EXPECT_TRUE(NearPoint(s.m_Net.P(2, 3)->P, CPoint3d(20, 30, 0)));
+    EXPECT_EQ(s.m_Net.P(2, 3)->s, 3.0);
+    EXPECT_EQ(s.m_Net.P(2, 3)->t, 4.0);
+    // A coarser request keeps the net; a finer one samples again.
+    s.m_Net.P(0, 0)->P.z = 99;
+    ASSERT_EQ(s.EnsureNet(2.0), 0);
+    EXPECT_EQ(s.m_Net.P(0, 0)->P.z, 99);
+    ASSERT_EQ(s.EnsureNet(0.5), 0);
+    EXPECT_EQ(s.m_Net.P(0, 0)->P.z, 0);
+}
+
+TEST(SurfaceNet, CurvedSurfaceIsSampledWithinTheTolerance)
+{
+    CSurface s;
+    MakeGrid(s, 4, 4, [](int i, int j) {
+        const double x = i * 10.0, y = j * 10.0;
+        return CPoint3d(x, y, (x - 15) * (x - 15) / 20.0 + (y - 15) * (y - 15) / 40.0);
+    });
+    const double tol = 0.1;
+    ASSERT_EQ(s.EnsureNet(tol), 0);
+    const CNet& net = s.m_Net;
+    EXPECT_GT(net.m_np, 4);
+    EXPECT_GT(net.m_nl, 4);
+    // Every chord of every line and column stays within the tolerance at
+    // its middle, and every cell's diagonals pass close to each other.
+    for (int i = 0; i < net.m_nl; ++i)
+        for (int j = 0; j < net.m_np; ++j) {
+            const SSurfacePoint& a = *net.P(j, i);
+            CPoint3d on;
+            ASSERT_EQ(s.Evaluate(a.s, a.t, on, 3), 0);
+            EXPECT_TRUE(NearPoint(on, a.P, 1e-12));
+            if (j + 1 < net.m_np) {
+                const SSurfacePoint& b = *net.P(j + 1, i);
+                ASSERT_EQ(s.Evaluate((a.s + b.s) / 2, a.t, on, 3), 0);
+                EXPECT_LE(on.DistToLine(a.P, b.P), tol);
+            }
+            if (i + 1 < net.m_nl) {
+                const SSurfacePoint& b = *net.P(j, i + 1);
+                ASSERT_EQ(s.Evaluate(a.s, (a.t + b.t) / 2, on, 3), 0);
+                EXPECT_LE(on.DistToLine(a.P, b.P), tol);
+            }
+            if (j + 1 < net.m_np && i + 1 < net.m_nl) {
+                EXPECT_LE(DistLineLine3d(a.P, net.P(j + 1, i + 1)->P, net.P(j, i + 1)->P, net.P(j + 1, i)->P), tol);
+            }
+        }
+
+    CFace& face = s.GetFace();
+    EXPECT_EQ(s.m_Tessellated, 1u);
+    EXPECT_EQ(face.GetCellCount(), (s.m_Net.m_np - 1) * (s.m_Net.m_nl - 1));
+    // A rebuild makes the face stale.
+    s.Rebuild(1);
+    EXPECT_EQ(s.m_Tessellated, 0u);
+}
+
+TEST(SurfaceNet, FlatnessAndMainPlane)
+{
+    CSurface flat;
+    MakeGrid(flat, 3, 3, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0 + i, 5.0); });
+    EXPECT_EQ(flat.IsFlat(), 1);
+    CPlane plane;
+    ASSERT_EQ(flat.GetMainPlane(plane), 0);
+    EXPECT_NEAR(std::fabs(plane.c), 1.0, 1e-9);
+    flat.m_Flip = 1;
+    EXPECT_EQ(flat.IsFlat(), 1);
+
+    CSurface bent;
+    MakeGrid(bent, 3, 3, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, i == 1 ? 0.5 : 0.0); });
+    EXPECT_EQ(bent.IsFlat(), 0);
+    CSurface empty;
+    EXPECT_EQ(empty.IsFlat(), 1);
+}
+
+TEST(SurfaceNet, ArcLengthsAlongGridLines)
+{
+    CSurface s;
+    MakeFlatGrid(s, 4, 3, 10.0, 5.0);
+    struct Case {
+        double s, t, along, whole;
+        bool alongS;
+    };
+    const Case cases[] = {
+        {2.5, 1, 15, 30, true}, {4, 2, 30, 30, true},    {5, 1, 30, 30, true},
+        {0.5, 3, -5, 30, true}, {2, 1.5, 2.5, 10, false}, {1, 3, 10, 10, false},
+    };
+    for (const Case& c : cases) {
+        double whole = -1;
+        const double got = c.alongS ? s.ArcLengthAlongS(c.s, c.t, whole) : s.ArcLengthAlongT(c.s, c.t, whole);
+        EXPECT_NEAR(got, c.along, 1e-9) << c.s << " " << c.t;
+        EXPECT_NEAR(whole, c.whole, 1e-9);
+    }
+    CSurface empty;
+    double whole = -1;
+    EXPECT_EQ(empty.ArcLengthAlongS(1, 1, whole), 0.0);
+    EXPECT_EQ(whole, -1);
+}
+
+TEST(SurfaceNet, InsertJoinAndBadIndices)
+{
+    MessageCapture msg;
+    CSurface s;
+    MakeFlatGrid(s, 3, 3);
+    CNet net;
+    ASSERT_EQ(net.Sample(s, 1.0), 0);
+    ASSERT_EQ(net.InsertPoint(s, 0), 0);
+    EXPECT_EQ(net.m_np, 4);
+    EXPECT_TRUE(NearPoint(net.P(1, 2)->P, CPoint3d(5, 20, 0)));
+    ASSERT_EQ(net.InsertLine(s, 1), 0);
+    EXPECT_EQ(net.m_nl, 4);
+    EXPECT_TRUE(NearPoint(net.P(3, 2)->P, CPoint3d(20, 15, 0)));
+    EXPECT_EQ(net.InsertLine(s, 3), 1);
+    EXPECT_TRUE(msg.Saw("Bad number of lines for insert!!!"));
+    EXPECT_EQ(net.P(0, 9), net.P(0, 0));
+    EXPECT_TRUE(msg.Saw("Bad Index of line!\nCNet::P"));
+
+    CNet other;
+    ASSERT_EQ(other.Sample(s, 1.0), 0);
+    EXPECT_EQ(net.Join(other), 1);
+    EXPECT_TRUE(msg.Saw("Число точек разное!"));
+    CNet same;
+    ASSERT_EQ(same.Sample(s, 1.0), 0);
+    ASSERT_EQ(same.Join(other), 0);
+    EXPECT_EQ(same.m_nl, 6);
+    EXPECT_TRUE(NearPoint(same.P(1, 4)->N, CPoint3d(0, 0, 1)));
+
+    SSurfacePoint probe;
+    probe.P = CPoint3d(11, 19, 3);
+    EXPECT_NEAR(same.NearestNode(probe), std::sqrt(1.0 + 1.0 + 9.0), 1e-12);
+    EXPECT_TRUE(NearPoint(probe.P, CPoint3d(10, 20, 0)));
+}
+
+TEST(SurfaceNet, SamplingGivesUpOnASurfaceNoNetCanFollow)
+{
+    // Nodes from a damaged record: finite, but so far apart that no chord
+    // ever comes within the tolerance. Sampling stops at its size limit.
+    CSurface s;
+    ASSERT_EQ(s.Create(2, 2), 0);
+    s.GetNodeAt(0, 0)->SetPoint({0, 0, 0});
+    s.GetNodeAt(1, 0)->SetPoint({1e300, 0, 0});
+    s.GetNodeAt(0, 1)->SetPoint({0, 1e300, 0});
+    s.GetNodeAt(1, 1)->SetPoint({1e300, 1e300, 1e300});
+    s.GetNodeAt(1, 1)->SetTanS({0, 0, 1e300});
+    s.GetNodeAt(0, 0)->SetTwist({1e300, -1e300, 1e300});
+    for (int k = 0; k < 4; ++k) {
+        s.GetNode(k)->s = k % 2;
+        s.GetNode(k)->t = k / 2;
+    }
+    EXPECT_EQ(s.EnsureNet(0.1), 1);
+    EXPECT_LE(static_cast<long long>(s.m_Net.m_np) * s.m_Net.m_nl, 1 << 20);
+}
+
+TEST(SurfaceNet, SplitSectionAndPlaneRejection)
+{
+    CSurface s;
+    MakeGrid(s, 3, 4, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, i * 2.0); });
+    CNet net;
+    ASSERT_EQ(net.Sample(s, 1.0), 0);
+    ASSERT_EQ(net.m_nl, 4);
+    std::unique_ptr<CNet> tail(net.Split(1));
+    ASSERT_NE(tail, nullptr);
+    EXPECT_EQ(net.m_nl, 2);
+    EXPECT_EQ(tail->m_nl, 3);
+    EXPECT_TRUE(NearPoint(tail->P(0, 0)->P, net.P(0, 1)->P));
+    EXPECT_EQ(net.Split(1), nullptr);
+
+    // The plane x = 5 cuts the first cell of each of the two rows.
+    std::vector<std::pair<CPoint3d, CPoint3d>> segments;
+    ASSERT_EQ(tail->SectionSegments(CPlane(CPoint3d(5, 0, 0), CPoint3d(1, 0, 0)), segments), 0);
+    EXPECT_EQ(segments.size(), 2u);
+    for (const auto& seg : segments) {
+        EXPECT_NEAR(seg.first.x, 5, 1e-9);
+        EXPECT_NEAR(seg.second.x, 5, 1e-9);
+    }
+    EXPECT_EQ(tail->SectionSegments(CPlane(CPoint3d(500, 0, 0), CPoint3d(1, 0, 0)), segments), 1);
+
+    CSurface floor, high, crossing;
+    MakeFlatGrid(floor, 2, 2);
+    MakeGrid(high, 2, 2, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, 50.0); });
+    MakeGrid(crossing, 2, 2, [](int i, int j) { return CPoint3d(5, i * 10.0, j * 10.0 - 5); });
+    floor.GetFace();
+    high.GetFace();
+    crossing.GetFace();
+    EXPECT_EQ(floor.IsApartFromPlane(high), 1);
+    EXPECT_EQ(floor.IsApartFromPlane(crossing), 0);
+    CSurface bare;
+    EXPECT_EQ(bare.IsApartFromPlane(high), 1);
+}
