@@ -4,12 +4,15 @@
 #include "app/DirectionBox.h"
 #include "app/Point2DBox.h"
 #include "app/ValueBoxes.h"
+#include "architecture/smartline.h"
+#include "curves/segments/linkline.h"
 #include "curves/figures/linefig.h"
 #include "document/pick_view.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 #include "platform/wnd.h"
+#include "view3d/core/camera.h"
 #include "view3d/core/picker.h"
 #include "view3d/window/View3d.h"
 
@@ -112,6 +115,45 @@ CLineFig* CPolylineBox::Polyline()
     return dynamic_cast<CLineFig*>(m_Polyline.Get(m_pDoc));
 }
 
+CSmartLine* CPolylineBox::SmartLine()
+{
+    if (!m_pDoc || !m_Polyline.IsSet()) return nullptr;
+    return dynamic_cast<CSmartLine*>(m_Polyline.Get(m_pDoc));
+}
+
+void CPolylineBox::AddSmartLineSegment(const CPoint3d& p)
+{
+    CSmartLine* line = SmartLine();
+    const bool fresh = !line;
+    if (fresh) {
+        line = new (std::nothrow) CSmartLine();
+        if (!line) {
+            ErrorBoxId(323);
+            return;
+        }
+    }
+    CLinkLine* segment = CSmartLine::MakeStraight(m_LastPoint, p);
+    if (!segment || line->AddLink(segment) != 0) {
+        // Too short: the last point stays where it was.
+        delete segment;
+        if (fresh) delete line;
+        return;
+    }
+    line->AfterTransform();
+    if (fresh) {
+        // The line enters the document with its first segment.
+        if (m_pDoc->AddFigure(line) != 0) {
+            delete line;
+            return;
+        }
+        m_pDoc->WriteUndo(line, UNDO_ADDED);
+        m_Polyline.Set(line);
+    } else {
+        m_pDoc->SetModifiedFlag();
+    }
+    if (const CPoint3d* end = line->GetEndPoint()) m_LastPoint = *end;
+}
+
 void CPolylineBox::DropPending()
 {
     delete m_Pending;
@@ -143,6 +185,11 @@ void CPolylineBox::Begin(CVexoDoc* doc, int runMode, const Result* result)
     OwnStep([&] { ShowPoint2DBox(&m_LastPoint, doc, &PolylineFirstPointWork, 1); });
     SetStatusTextId(IDS_FIRST_POINT);
     m_RunMode = static_cast<short>(runMode);
+    if (CView3d* view = LiveView3d(doc->GetView3d()); view && m_RunMode == RUN_SMARTLINE) {
+        // A smart line lies in the XY plane: it is drawn looking down on it.
+        view->SetStandardView(view3d::kCmdViewTop);
+        view->Redraw();
+    }
     if (CView3d* view = LiveView3d(doc->GetView3d())) {
         if (m_Mode == MODE_AUTO) view->EnableSnap();
         else view->DisableSnap();
@@ -201,6 +248,10 @@ void CPolylineBox::TakePoint(CView3d* view)
 void CPolylineBox::AddPoint(const CPoint3d& p)
 {
     if (!m_pDoc) return;
+    if (m_RunMode == RUN_SMARTLINE) {
+        AddSmartLineSegment(p);
+        return;
+    }
     CLineFig* polyline = Polyline();
     if (!polyline && !m_Pending) {
         m_Pending = new (std::nothrow) CLineFig(&m_LastPoint, 1);
@@ -232,6 +283,10 @@ void CPolylineBox::AddPoint(const CPoint3d& p)
 void CPolylineBox::Close()
 {
     if (CLineFig* polyline = Polyline()) polyline->Close();
+    if (CSmartLine* line = SmartLine()) {
+        line->Close(1);
+        line->AfterTransform();
+    }
     m_Finished = 1;
     CVexoDoc* doc = m_pDoc;
     OnOK();
@@ -245,6 +300,22 @@ void CPolylineBox::Close()
 
 void CPolylineBox::Back()
 {
+    if (CSmartLine* line = SmartLine()) {
+        if (line->GetNumLines() <= 1) {
+            // The line was one undo step; both go.
+            m_pDoc->RemoveFigure(line);
+            m_pDoc->DropLastUndo();
+            m_Polyline.Reset();
+            delete line;
+            OnCancel();
+            return;
+        }
+        line->DeleteLink(line->GetNumLines() - 1);
+        if (const CPoint3d* end = line->GetEndPoint()) m_LastPoint = *end;
+        RestartRubberLine();
+        m_pDoc->RedrawActiveView();
+        return;
+    }
     CLineFig* polyline = Polyline();
     if (!polyline || !m_pDoc) return;
     if (polyline->np() <= 2) {
@@ -355,6 +426,7 @@ void CPolylineBox::OnButton(UINT id)
         UpdateData(true);
         ShowWindow(SW_HIDE);
         DropPending();
+        if (CSmartLine* line = SmartLine(); line && line->IsClosedGeometry()) line->Close(1);
         m_Polyline.Reset();
         if (CView3d* view = doc ? LiveView3d(doc->GetView3d()) : nullptr) {
             view->Redraw();
@@ -391,6 +463,7 @@ void PolylineNextPointWork(int flag, CVexoDoc* doc, void* argument)
     auto* view = static_cast<CView3d*>(argument);
     switch (box->m_RunMode) {
     case CPolylineBox::RUN_POLYLINE:
+    case CPolylineBox::RUN_SMARTLINE:
         box->TakePoint(view);
         SetStatusTextId(IDS_NEXT_POINT_ESC);
         return;
@@ -492,9 +565,18 @@ int CmdSegments2d(CVexoDoc* doc)
     return 0;
 }
 
+int CmdSmartLine3d(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdSmartLine3d);
+    MakePolylineBox()->Begin(doc, CPolylineBox::RUN_SMARTLINE, nullptr);
+    return 0;
+}
+
 void RegisterPolylineBoxCommands(CVexoDoc* doc)
 {
     if (!doc || doc->HasCommand(cmd::kPolyline2d)) return;
+    doc->OnCommand(cmd::kSmartLine3d, [doc] { CmdSmartLine3d(doc); });
     doc->OnCommand(cmd::kPolyline2d, [doc] { CmdPolyline2d(doc); });
     doc->OnCommand(cmd::kSegments2d, [doc] { CmdSegments2d(doc); });
 }

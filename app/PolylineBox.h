@@ -9,7 +9,8 @@
 //
 // Run modes: 0 one polyline of any number of points (command 32929),
 // 1 single segments, each second point starting a new polyline (32930),
-// 2 two points handed to a caller. A polyline enters the document with its
+// 2 two points handed to a caller, 3 a smart line of straight segments
+// (command 33147). A polyline or smart line enters the document with its
 // second point, as one undo step; later points add no steps.
 #pragma once
 
@@ -18,6 +19,7 @@
 #include "platform/dialog.h"
 
 class CLineFig;
+class CSmartLine;
 class CVexoDoc;
 class CView3d;
 
@@ -58,7 +60,7 @@ public:
     static constexpr UINT IDC_CLOSE = 1030;
     static constexpr UINT IDC_FINISH = 1584;
     enum { MODE_AUTO = 0, MODE_CURSOR = 1, MODE_SCAN = 2, MODE_CROSSING = 3 };
-    enum { RUN_POLYLINE = 0, RUN_SEGMENTS = 1, RUN_TWO_POINTS = 2 };
+    enum { RUN_POLYLINE = 0, RUN_SEGMENTS = 1, RUN_TWO_POINTS = 2, RUN_SMARTLINE = 3 };
     static constexpr COLORREF kPolylineColour = 0x3274F0;
     static constexpr COLORREF kSegmentColour = 0xFF3E40;
 
@@ -95,6 +97,8 @@ public:
     // The polyline being drawn, null before its second point or when it
     // is gone.
     CLineFig* Polyline();
+    // The smart line being drawn (run mode 3), null before its first segment.
+    CSmartLine* SmartLine();
 
     int m_Mode = MODE_AUTO;
     CString m_LengthText = "10";
@@ -114,6 +118,8 @@ private:
     // A polyline of one point is not in the document yet.
     CLineFig* m_Pending = nullptr;
     void DropPending();
+    // Run mode 3: the segment from the last point to p.
+    void AddSmartLineSegment(const CPoint3d& p);
     void RestartRubberLine();
 };
 
@@ -132,8 +138,10 @@ void PolylineDistanceWork(int flag, CVexoDoc* doc, void* argument);
 namespace cmd {
 inline constexpr UINT kPolyline2d = 32929;
 inline constexpr UINT kSegments2d = 32930;
+inline constexpr UINT kSmartLine3d = 33147;
 }  // namespace cmd
 
 int CmdPolyline2d(CVexoDoc* doc);
 int CmdSegments2d(CVexoDoc* doc);
+int CmdSmartLine3d(CVexoDoc* doc);
 void RegisterPolylineBoxCommands(CVexoDoc* doc);

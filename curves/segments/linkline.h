@@ -82,6 +82,8 @@ void SetLinkGripMaker(LinkGripMaker maker);
 LinkGripMaker GetLinkGripMaker();
 // The free callback of a segment's grips.
 BYTE LinkGripMoved(CSelectPrim& prim, const CPoint3d& dir, double dist);
+// The end of a grip drag begun through LinkGripMoved; the grips re-read their points.
+int LinkGripEnded(CSelectPrim& prim);
 
 // Where collected knots go (the knot-moving dialog with the view's
 // temporary marks): AddKnot answers true when the knot was new, RemoveKnot

@@ -7,6 +7,7 @@
 #include "curves/pointlist/draftprojection.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/figure.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "geometry/geomfunc.h"
 #include "geometry/systemcoord.h"
@@ -43,6 +44,7 @@ void WriteText(CFile* file, const CString& text)
 
 LinkGripMaker g_gripMaker = nullptr;
 LinkGripFn g_chainedGrip = nullptr;
+bool g_gripDragging = false;  // between a grip's first move and its release
 
 }  // namespace
 
@@ -250,6 +252,13 @@ int CLinkLine::AddGrips(CLinkGripRequest request)
 
 void CLinkLine::AddMiddleGrips(CLinkGripRequest /*request*/) {}
 
+int LinkGripEnded(CSelectPrim& /*prim*/)
+{
+    g_gripDragging = false;
+    if (CVexoDoc* doc = GetActiveDocumentForFigures()) doc->UpdateGrips();
+    return 0;
+}
+
 BYTE LinkGripMoved(CSelectPrim& prim, const CPoint3d& dir, double dist)
 {
     CVexoDoc* doc = GetActiveDocumentForFigures();
@@ -258,6 +267,11 @@ BYTE LinkGripMoved(CSelectPrim& prim, const CPoint3d& dir, double dist)
     if (!figure) return 0;
     CPoint3d p;
     if (figure->GetPoint(&prim, p) != 0) return 0;
+    // A whole drag is one undo step: the figure as it was before its first move.
+    if (!g_gripDragging) {
+        doc->WriteUndo(figure, UNDO_CHANGED);
+        g_gripDragging = true;
+    }
     p += dir * dist;
     figure->MoveKnot(&prim, p, nullptr);
     if (g_chainedGrip) return g_chainedGrip(prim, dir, dist);

@@ -366,9 +366,10 @@ int CLinkLine::LinkThroughCircle(const CSystemCoord* cs)
         }
         if (!placed && length->Enforce(cs) != 0) return 1;
     }
-    // The length constraint is met now: it settles with the rest, or the
-    // owner would wait for it for ever.
-    list.push_back(length);
+    // The length constraint is met now, so it counts as settled whatever
+    // else waits: asked again, it could keep the segment pending for ever
+    // and the whole sketch would end as not determined.
+    length->SetUpdated(1);
     Settle(list);
     return next ? ConnectNext(next) : 0;
 }

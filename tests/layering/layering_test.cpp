@@ -120,6 +120,10 @@ const Layer kLayers[] = {
 const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     // Sketch constraints act on the segments of composite curves they bind.
     {"sketch", "curves"},
+    // The smart line is a sketch figure: it owns the sketch chain and its constraints.
+    {"architecture", "sketch"},
+    // Its segments and fillets are the composite-curve ones.
+    {"architecture", "curves"},
 };
 
 // The ray tracer is a library on its own: its own headers and the platform's.

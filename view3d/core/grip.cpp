@@ -139,7 +139,7 @@ void MakeLinkGrip(const CPoint3d& point, LinkGripFn onMove, const CSelectPrim& p
     CVexoDoc* doc = GetActiveDocumentForFigures();
     if (!doc) return;
     auto* grip = new CGrip(point);
-    grip->SetTarget(onMove, prim, nullptr, prim.Index, nullptr);
+    grip->SetTarget(onMove, prim, nullptr, prim.Index, onMove == LinkGripMoved ? LinkGripEnded : nullptr);
     doc->AddGrip(grip);
 }
 

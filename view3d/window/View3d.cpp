@@ -853,7 +853,11 @@ void CView3d::RegisterCommands()
     // Undo lives with the view, as Ctrl+Z and Alt+Backspace do; there is no
     // redo, an applied step is gone.
     OnCommand(kCmdUndo, [this] {
-        if (CVexoDoc* doc = GetDocument(); doc && doc->GetUndo()) doc->GetUndo()->Undo();
+        if (CVexoDoc* doc = GetDocument(); doc && doc->GetUndo()) {
+            // Grips name figures the step may replace or remove.
+            doc->ClearGrips();
+            doc->GetUndo()->Undo();
+        }
     });
     OnUpdateCommand(kCmdUndo, [this](CCmdUI* ui) {
         CVexoDoc* doc = GetDocument();

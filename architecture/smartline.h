@@ -1,0 +1,178 @@
+// CSmartLine: the parametric plane contour walls, roofs, slabs and profiles
+// stand on. It is a curve figure (type 7) that owns an ordered chain of
+// segments (straight, horizontal, vertical, arc, Bezier, spline) with rounded
+// corners, constraints and driving dimensions; the chain and its solver are
+// the sketch's (CLinkSketch), this class makes it a document figure: its
+// record, its drawing and picking, its edits and its offset copies.
+//
+// Coordinates: x, y, z of every point record are in the document's current
+// system; s, t are the point in the line's own frame (the figure frame).
+// Plane mode copies s, t into x, y for the length of one operation.
+#pragma once
+
+#include "curves/figures/contour.h"
+#include "sketch/linksketch.h"
+
+#include <vector>
+
+class CLine;
+class CLinkLine;
+
+class CSmartLine : public CContour, public CLinkSketch {
+    DECLARE_SERIAL(CSmartLine)
+
+public:
+    static constexpr WORD kFigureType = 7;
+    static constexpr COLORREF kColor = 0xFF8000;
+    // Ends closer than this meet; segments shorter than this are refused.
+    static constexpr double kTolerance = 0.0003;
+
+    int m_NextLinkId = 0;
+    std::vector<CObject*> m_Lines2D;  // stored and copied only; owned
+    CSmartLine* m_Mirror = nullptr;   // never stored; owned
+    short m_Extra = 0;
+    BYTE m_Marked = 0;
+    BYTE m_dir = 0;
+    BYTE m_PlaneMode = 0;
+    BYTE m_Editing = 0;
+
+    CSmartLine();
+    // A closed width by height rectangle from the frame's origin, walked
+    // clockwise: vertical, horizontal, vertical, horizontal (ids 0-3).
+    CSmartLine(double width, double height);
+    // One general straight segment per pair of consecutive points.
+    CSmartLine(const CPoint3d* points, int n);
+    // Along a polyline: vertical, horizontal or general segments.
+    explicit CSmartLine(CLine* polyline);
+    CSmartLine(const CSmartLine& other);
+    ~CSmartLine() override;
+
+    void Reset();
+    void ClearAll();
+    void ClearDimensions();
+    void ClearConstraints();
+    void DeleteLinksAndFillets();
+
+    // ---- Segments ---------------------------------------------------------------
+    // 0 added, 1 refused (null, or shorter than kTolerance: then the caller
+    // keeps it). giveId 0 keeps the segment's own id.
+    int AddLink(CLinkLine* link, int giveId = 1);
+    int AddLineTo(const CPoint3d& p);
+    // Closes the line; with a segment from the end to the start, or by moving
+    // the end onto the start. 0 on success.
+    int Close(int withSegment);
+    // A new segment from a to b: vertical or horizontal when the ends agree
+    // in x or y within kTolerance, else general.
+    static CLinkLine* MakeStraight(const CPoint3d& a, const CPoint3d& b);
+    // A segment id no segment of the line holds (the next one in order while
+    // the ids last).
+    int TakeNextId();
+    // The next id past an id that is taken.
+    void KeepNextIdPast(int id);
+    // Removes and deletes the segment at the index (and its fillets).
+    int DeleteLink(int index);
+    int GetNumLines() const { return GetLinkCount(); }
+    CLinkLine* GetLink(int index, BYTE warn) const;
+    using CLinkSketch::GetLink;
+    CPoint3d* GetEndPoint();
+    void RefreshClosed() { m_Closed = IsClosedGeometry(); }
+    bool IsClosedGeometry() const;
+
+    // ---- Constraints --------------------------------------------------------------
+    int AddConstraint(CConstraint* c);
+    int AddDimension(CConstraint* d);
+    // Whether the constraint may now be marked updated: nothing still waiting
+    // moves the node it depends on.
+    bool CanAddConstraint(CConstraint* c);
+    CConstraint* FindConstraint(const CLinkLine* link, int point, short kind);
+
+    // ---- Plane mode -----------------------------------------------------------------
+    void EnterPlaneMode(CSystemCoord& frame);
+    void LeavePlaneMode();
+
+    // ---- Fillets, offsets and measures ------------------------------------------------
+    int MakeFillet(CString radius, const CSelectPrim* vertex) override;
+    int AddFilletByRadius(double radius, int linkId, int point);
+    int ApplyFillet(CFillet& fillet);
+    int ApplyAllFillets();
+    CSmartLine* MakeOffset(double d, BYTE arcsForFillets);
+    int OffsetFilletRadius(const CFillet& source, CFillet& offset, double d);
+    int FilletsToArcs();
+    CLine* Approximate(double tolerance) override;
+    double GetLength() override;
+    double GetArea2D() override;
+    bool IsPolygonal() const;
+
+    // ---- Solving ----------------------------------------------------------------------
+    int UpdateByParams() override;
+    int SolveLine();
+    int MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d* view) override;
+
+    // ---- Crossings ----------------------------------------------------------------------
+    int Crossing(CContour* other, CPoint3d*& points) override;
+    // Crossings with another smart line; a figure that is no smart line is
+    // refused (0 points).
+    int CrossSmartLine(CFigure* other, CPoint3d*& points);
+
+    // ---- Figure operations ---------------------------------------------------------------
+    void Serialize(CArchive& ar) override;
+    CFigure* Clone(BOOL keepId) override;
+    BOOL IsEmpty() override;
+    void Draw3D(CView3d* view) override;
+    void Highlight() override;
+    void Unhighlight() override;
+    void SetColor(COLORREF color) override;
+    void SetPartID(CPartID id) override;
+    void MarkInView(CView3d* view) override;
+    void Unmark() override;
+    void EditProperties() override;
+    void EndEdit();
+    // Places a grip on every knot; dragging one moves the knot and re-solves.
+    void PlaceGrips();
+    void GeometryToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
+    void GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
+    double DistanceXY(const CPoint3d& p) override;
+    double DistanceInView(const CPoint3d& p, CView3d* view) override;
+    void GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box) override;
+    BOOL IntersectsBox(const CPoint3d& a, const CPoint3d& b) override;
+    BOOL IsInsideRect(const CPoint3d& a, const CPoint3d& b, CView3d* view) override;
+    void Move(const CPoint3d& dir, double t) override;
+    void Scale(const CPoint3d& c, double kx, double ky, double kz) override;
+    double PickLine(const CPoint3d& p, CSelectPrim* prim) override;
+    double PickLineInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
+    int GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b) override;
+    double PickPoint(const CPoint3d& p, CSelectPrim* prim) override;
+    double PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
+    int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
+    void AfterTransform() override;
+    void AppendInfo(CMemFile* file) override;
+    void NearestPoint(const CPoint3d& p, CPoint3d& out) override;
+
+    // ---- Curve operations ------------------------------------------------------------------
+    int GetPointCount() override;
+    CPoint3d* GetPoint(int index) override;
+    CPoint3d* GetLastPoint() override;
+    CPoint3d* GetPoints() override;
+    int GetStart(CPoint3d& point, CPoint3d& dir) override;
+    int GetFilletCount() override { return CLinkSketch::GetFilletCount(); }
+    int GetFilletCount() const override { return CLinkSketch::GetFilletCount(); }
+    int IsClosed() override { return IsClosedGeometry() ? 1 : 0; }
+    bool IsClosed() const override { return m_Closed; }
+    CFillet* GetFillet(int index) override { return CLinkSketch::GetFillet(index); }
+    CFillet* GetFillet(int index) const override { return CLinkSketch::GetFillet(index); }
+    using CFigure::FindFillet;
+    using CLinkSketch::FindFillet;
+    using CLinkSketch::MakeFillet;
+
+    // ---- CLinkOwner ------------------------------------------------------------------------
+    CFigure* GetOwnerFigure() override { return this; }
+    void GetOwnerFrame(CSystemCoord& cs) const override;
+    void GetDocumentFrame(CSystemCoord& cs) const override;
+    void PointTo2D(const CPoint3d& p, double& s, double& t) const override;
+
+private:
+    CPoint3d m_EndBuffer;  // what GetEndPoint and GetPoints answer
+    CPoint3d m_StartBuffer;
+    CPoint3d m_PointBuffer;
+    void CopyFromLine(const CSmartLine& other);
+};
