@@ -253,26 +253,9 @@ CFigure** CConic::SplitByContours(CContour* const* contours, int count, int& out
     outCount = 0;
     std::unique_ptr<CLine> line(Approximate(0.01));
     if (!line) return nullptr;
-    int n = 0;
-    CLineFig** pieces = line->SplitByContours(contours, count, n);
-    if (!pieces) return nullptr;
-    auto** grown = static_cast<CLineFig**>(std::realloc(pieces, sizeof(CLineFig*) * static_cast<size_t>(n + 1)));
-    if (!grown) {
-        for (int i = 0; i < n; ++i) delete pieces[i];
-        std::free(pieces);
-        CurveErrorId(323, "Проблемма с памятью!");
-        return nullptr;
-    }
-    grown[n] = new (std::nothrow) CLineFig(line.get());
-    if (!grown[n]) {
-        for (int i = 0; i < n; ++i) delete grown[i];
-        std::free(grown);
-        CurveErrorId(323, "Проблемма с памятью!");
-        return nullptr;
-    }
-    outCount = n + 1;
-    m_f = 0;
-    return reinterpret_cast<CFigure**>(grown);
+    CFigure** pieces = SplitApproximationByContours(*line, contours, count, outCount);
+    if (pieces) m_f = 0;
+    return pieces;
 }
 
 // ---------------------------------------------------------------------------

@@ -272,3 +272,8 @@ CLineFig* AddPolylinePoint(CVexoDoc* doc, CSelectPrim& building, const CPoint3d&
 // end, a record whose point lies within 0.0003 of the next one's goes.
 // Returns the new count.
 int RemoveCoincidentRecords(double (*records)[5], int n);
+
+// Splits a curve through its approximation: the pieces the contours cut off,
+// then what is left of the approximation as the last piece, as polylines.
+// Null (outCount 0) when nothing is cut or memory runs out (reported).
+CFigure** SplitApproximationByContours(CLine& approximation, CContour* const* contours, int count, int& outCount);

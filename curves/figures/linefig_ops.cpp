@@ -756,3 +756,27 @@ CFillet* CLineFig::SetCornerStart(const CPoint3d& P)
     }
     return nullptr;
 }
+
+CFigure** SplitApproximationByContours(CLine& approximation, CContour* const* contours, int count, int& outCount)
+{
+    outCount = 0;
+    int n = 0;
+    CLineFig** pieces = approximation.SplitByContours(contours, count, n);
+    if (!pieces) return nullptr;
+    auto** grown = static_cast<CLineFig**>(std::realloc(pieces, sizeof(CLineFig*) * static_cast<size_t>(n + 1)));
+    if (!grown) {
+        for (int i = 0; i < n; ++i) delete pieces[i];
+        std::free(pieces);
+        NoMemory();
+        return nullptr;
+    }
+    grown[n] = new (std::nothrow) CLineFig(&approximation);
+    if (!grown[n]) {
+        for (int i = 0; i < n; ++i) delete grown[i];
+        std::free(grown);
+        NoMemory();
+        return nullptr;
+    }
+    outCount = n + 1;
+    return reinterpret_cast<CFigure**>(grown);
+}
