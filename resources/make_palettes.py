@@ -28,10 +28,10 @@ PALETTES = {
 }
 
 
-def material(h, s, l, shine, spec, emit, transparency):
+def material(h, s, l, shine, specular, emit, transparency):
     r, g, b = colorsys.hls_to_rgb((h % 360) / 360.0, l, s)
     amb = [c * 0.25 for c in (r, g, b)]
-    sp = [spec * (0.6 + 0.4 * c) for c in (r, g, b)]
+    sp = [specular * (0.6 + 0.4 * c) for c in (r, g, b)]
     em = [c * emit for c in (r, g, b)]
     lines = ["#Inventor V1.0 ascii", "", "Material {"]
     for key, rgb in (("ambientColor", amb), ("diffuseColor", (r, g, b)), ("specularColor", sp),
@@ -45,7 +45,7 @@ def material(h, s, l, shine, spec, emit, transparency):
 
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "materials")
-    for name, (h0, h1, s, l0, l1, shine, spec, emit, tr) in PALETTES.items():
+    for name, (h0, h1, s, l0, l1, shine, specular, emit, tr) in PALETTES.items():
         folder = os.path.join(root, name)
         os.makedirs(folder, exist_ok=True)
         # The program fills swatch k from the k-th file in the alphabetical
@@ -57,7 +57,7 @@ def main():
             h = h0 + (h1 - h0) * column / 5.0
             l = l0 + (l1 - l0) * row / 5.0
             with open(os.path.join(folder, "%s.%s" % (name, suffixes[k])), "w", newline="\n") as f:
-                f.write(material(h, s, l, shine, spec, emit, tr))
+                f.write(material(h, s, l, shine, specular, emit, tr))
 
 
 if __name__ == "__main__":
