@@ -431,6 +431,15 @@ DWORD CArc::ToggleDirection()
 
 // ---- Radius -------------------------------------------------------------------------
 
+void CArc::MoveEndsToRadius(double r)
+{
+    m_Radius = r;
+    const CPoint3d c = Rec(&m_points[1]);
+    AssignPoint(0, c + UnitOr(Rec(&m_points[0]) - c, CPoint3d()) * r);
+    AssignPoint(2, c + UnitOr(Rec(&m_points[2]) - c, CPoint3d()) * r);
+    RefreshPlaneCopies();
+}
+
 int CArc::SetRadius(double r)
 {
     if (m_num < 3) return 1;
@@ -438,11 +447,7 @@ int CArc::SetRadius(double r)
         GeoError("Rad=0!");
         return 1;
     }
-    m_Radius = r;
-    const CPoint3d c = Rec(&m_points[1]);
-    AssignPoint(0, c + UnitOr(Rec(&m_points[0]) - c, CPoint3d()) * r);
-    AssignPoint(2, c + UnitOr(Rec(&m_points[2]) - c, CPoint3d()) * r);
-    RefreshPlaneCopies();
+    MoveEndsToRadius(r);
     return 0;
 }
 
@@ -454,11 +459,7 @@ int CArc::Offset(double d)
         GeoError("Эквидистанта больше чем радиус!");
         return 1;
     }
-    m_Radius = r;
-    const CPoint3d c = Rec(&m_points[1]);
-    AssignPoint(0, c + UnitOr(Rec(&m_points[0]) - c, CPoint3d()) * r);
-    AssignPoint(2, c + UnitOr(Rec(&m_points[2]) - c, CPoint3d()) * r);
-    RefreshPlaneCopies();
+    MoveEndsToRadius(r);
     return 0;
 }
 

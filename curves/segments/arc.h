@@ -160,6 +160,9 @@ public:
 private:
     // Plane copies (s, t) of all three records from their x, y.
     void RefreshPlaneCopies();
+    // Takes the radius and slides both ends along their rays from the centre
+    // onto the new circle.
+    void MoveEndsToRadius(double r);
     // A point of the owner's plane back in the document's current system.
     CPoint3d PlaneToPoint(const CPoint3d& q) const;
     CPoint3d PointToPlane(const CPoint3d& p) const;
