@@ -151,7 +151,25 @@ void CArchive::CheckAvailable(ULONGLONG count, ULONGLONG elementSize) const
 
 CArchive& CArchive::operator<<(const CString& s)
 {
-    std::string bytes = Utf8ToCp1251(s.str());
+    std::string bytes;
+    if (!TryUtf8ToCp1251(s.str(), bytes)) {
+        // A text Windows-1251 cannot hold (a name typed in another script, or a
+        // wide string read from a file) is kept whole as a UTF-16 string behind
+        // the 0xFF 0xFFFE marker, which every reader of the format understands.
+        std::string wide;
+        if (!TryUtf8ToUtf16Le(s.str(), wide)) Utf8ToCp1251(s.str());  // throws, naming the byte
+        const ULONGLONG chars = wide.size() / 2;
+        *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFE);
+        if (chars < 0xFF) {
+            *this << static_cast<BYTE>(chars);
+        } else if (chars < 0xFFFF) {
+            *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(chars);
+        } else {
+            *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(chars);
+        }
+        Write(wide.data(), static_cast<UINT>(wide.size()));
+        return *this;
+    }
     const ULONGLONG len = bytes.size();
     if (len < 0xFF) {
         *this << static_cast<BYTE>(len);

@@ -199,3 +199,26 @@ std::string Utf16LeToUtf8(std::string_view bytes)
     }
     return out;
 }
+
+bool TryUtf8ToUtf16Le(std::string_view utf8, std::string& out)
+{
+    out.clear();
+    out.reserve(utf8.size() * 2);
+    auto unit = [&](char32_t u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>((u >> 8) & 0xFF);
+    };
+    size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t cp;
+        if (!DecodeUtf8(utf8, i, cp)) return false;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            unit(0xD800 + (cp >> 10));
+            unit(0xDC00 + (cp & 0x3FF));
+        } else {
+            unit(cp);
+        }
+    }
+    return true;
+}

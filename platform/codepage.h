@@ -23,3 +23,6 @@ std::string Utf8ToLower(std::string_view utf8);
 // Decodes UTF-16LE (archived wide strings) into UTF-8; unpaired surrogates
 // become U+FFFD.
 std::string Utf16LeToUtf8(std::string_view bytes);
+
+// Encodes UTF-8 as UTF-16LE; false (out unspecified) on bytes that are not UTF-8.
+bool TryUtf8ToUtf16Le(std::string_view utf8, std::string& out);

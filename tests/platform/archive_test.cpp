@@ -169,7 +169,7 @@ TEST(Archive, StringLengthPrefixesAndCountForms)
     }
 }
 
-TEST(Archive, WideStringsAreReadAndUnrepresentableTextIsRefused)
+TEST(Archive, WideStringsAreReadAndTextOutsideWindows1251IsStoredWide)
 {
     // 0xFF 0xFFFE marks a UTF-16 string; then its own length prefix.
     Bytes wide = {0xFF, 0xFE, 0xFF, 0x02, 0x1F, 0x04, 0x38, 0x04};  // "Пи"
@@ -179,9 +179,29 @@ TEST(Archive, WideStringsAreReadAndUnrepresentableTextIsRefused)
     ar >> s;
     EXPECT_EQ(s, "Пи");
 
+    // A name Windows-1251 cannot hold is stored wide and read back whole; text it
+    // can hold keeps the 8-bit form byte for byte.
+    const struct { const char* text; Bytes bytes; } cases[] = {
+        {"Дом 数", {0xFF, 0xFE, 0xFF, 0x05, 0x14, 0x04, 0x3E, 0x04, 0x3C, 0x04, 0x20, 0x00, 0x70, 0x65}},
+        {"\xF0\x9F\x99\x82", {0xFF, 0xFE, 0xFF, 0x02, 0x3D, 0xD8, 0x42, 0xDE}},  // a surrogate pair
+        {"Дом", {0x03, 0xC4, 0xEE, 0xEC}},
+    };
+    for (const auto& c : cases) {
+        Bytes bytes = Store([&](CArchive& ar) { ar << CString(c.text); });
+        EXPECT_EQ(bytes, c.bytes) << c.text;
+        CMemFile back(bytes.data(), static_cast<UINT>(bytes.size()));
+        CArchive rd(&back, CArchive::load);
+        CString read;
+        rd >> read;
+        EXPECT_EQ(read, c.text);
+    }
+    Bytes many = Store([&](CArchive& ar) { ar << CString(std::string(300, 'x') + "数"); });
+    ASSERT_GE(many.size(), 6u);
+    EXPECT_EQ(Bytes(many.begin(), many.begin() + 6), (Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0x2D, 0x01}));
+
     CMemFile out;
     CArchive st(&out, CArchive::store);
-    EXPECT_THROW(st << CString("数"), CEncodingException);
+    EXPECT_THROW(st << CString("\xD0"), CEncodingException);  // not UTF-8 at all
 }
 
 TEST(Archive, BigIndexFormsForManyObjects)
