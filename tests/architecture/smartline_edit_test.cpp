@@ -602,3 +602,19 @@ TEST_F(SmartLineEditTest, DebugDumpAndDxfText)
     EXPECT_TRUE(hidden.empty());
     EXPECT_EQ(line->WriteDXF(nullptr), 0);
 }
+
+TEST_F(SmartLineEditTest, TheDocumentsMirrorTurnsTheSegmentsOver)
+{
+    CSmartLine* line = AddLine({P(10, 0), P(30, 0), P(30, 20)});
+    line->Mirror(CPlane(P(0, 0), CPoint3d(1, 0, 0)));
+    ASSERT_EQ(line->GetNumLines(), 2);
+    EXPECT_NEAR(Start(line).DistanceTo(P(-10, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(line->GetLink(0)->PointXYZ(1).DistanceTo(P(-30, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(End(line).DistanceTo(P(-30, 20)), 0.0, 1e-9);
+    EXPECT_NEAR(line->GetLength(), 40.0, 1e-9);
+    // The plane coordinates follow: a knot drag still lands where asked.
+    CSelectPrim knot;
+    line->PickPoint(P(-30, 20), &knot);
+    ASSERT_EQ(line->MoveKnot(&knot, P(-30, 40), nullptr), 0);
+    EXPECT_NEAR(End(line).DistanceTo(P(-30, 40)), 0.0, 1e-9);
+}
