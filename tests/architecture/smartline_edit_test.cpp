@@ -12,6 +12,7 @@
 #include "curves/segments/linkline_hv.h"
 #include "document/radiusdata.h"
 #include "geometry/plane.h"
+#include "geometry/textfunc.h"
 #include "platform/file.h"
 #include "sketch/constraint_kinds.h"
 #include "sketch/dimens.h"
@@ -592,6 +593,21 @@ TEST_F(SmartLineEditTest, DebugDumpAndDxfText)
     dump << in.rdbuf();
     EXPECT_EQ(dump.str().rfind("Sketch\nID=", 0), 0u);
     EXPECT_NE(dump.str().find("Link 2"), std::string::npos);
+
+    // Without a file the dump is appended to the debug dump file of the
+    // settings; one that cannot be opened is skipped.
+    const std::string setting = PathOf("setting.txt");
+    SetDebugDumpFile(setting);
+    line->WriteInfo("first", nullptr);
+    line->WriteInfo("second", nullptr);
+    std::ifstream appended(setting);
+    std::stringstream both;
+    both << appended.rdbuf();
+    EXPECT_EQ(both.str().rfind("first\n", 0), 0u);
+    EXPECT_NE(both.str().find("\nsecond\n"), std::string::npos);
+    SetDebugDumpFile("/proc/no/such/place/x.txt");
+    line->WriteInfo("lost", nullptr);
+    SetDebugDumpFile("");
 
     std::string dxf;
     ASSERT_EQ(line->WriteDXFText(dxf), 0);
