@@ -14,10 +14,15 @@ class CTrimLine;
 // on failure, with the message shown; the caller owns the result.
 CTrimLine* ProjectPointsOnSurface(CSurface* surface, const CPoint3d* points, int n, const CPoint3d& control);
 
+// A spline trim line (type 0) through the points projected onto the whole
+// surface, each from the previous one's (s, t), with no trim side. Null on
+// failure, with the message shown; the caller owns the result.
+CTrimLine* ProjectSplineOnSurface(CSurface* surface, const CPoint3d* points, int n);
+
 // The side of the grid point (s, t) relative to the line in the surface's
 // natural parameters: 0 right, 1 left, 2 on it or undefined.
 int SideOfTrimLine(const CSurface& surface, double s, double t, const CTrimLine& line);
 
-// Puts ProjectPointsOnSurface into the curves' conversion hooks, keeping the
+// Puts both projections into the curves' conversion hooks, keeping the
 // hooks already there.
 void InstallSurfaceCurveHooks();

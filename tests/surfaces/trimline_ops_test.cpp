@@ -6,6 +6,8 @@
 
 #include "curves/figures/contour.h"
 #include "curves/pointlist/line.h"
+#include "curves/segments/linkline.h"
+#include "curves/segments/linkline_surface.h"
 #include "geometry/plane.h"
 #include "platform/collections.h"
 #include "surfaces/trimline_curves.h"
@@ -332,5 +334,71 @@ TEST(TrimLineProjection, CurvePointsBecomeAPolylineTrimLineKeepingTheControlSide
     CLine longPoly(many.data(), 1024);
     EXPECT_EQ(longPoly.MakeTrimLine(&flat, CPoint3d(20, 0, 0)), nullptr);
     EXPECT_TRUE(msg.Saw("Too Many Point\nN>=1024"));
+
+    // A segment becomes a two-point spline trim line, and one too short for
+    // a trim line gives none.
+    CLinkLine segment(CPoint3d(5, 5, 1), CPoint3d(25, 15, 1));
+    std::unique_ptr<CTrimLine> edge(segment.MakeTrimLine(&flat));
+    ASSERT_TRUE(edge);
+    EXPECT_EQ(edge->m_type, 0);
+    ASSERT_EQ(edge->GetCount(), 2);
+    EXPECT_NEAR(edge->GetNode(1)->s, 3.5, 1e-3);
+    EXPECT_NEAR(edge->GetNode(1)->z, 0.0, 1e-6);
+    EXPECT_NEAR(edge->GetLength(), std::hypot(20.0, 10.0), 1e-3);
+    CLinkLine tiny(CPoint3d(5, 5, 1), CPoint3d(5.01, 5, 1));
+    EXPECT_EQ(tiny.MakeTrimLine(&flat), nullptr);
     SetCurveConversionHooks(saved);
+    SetSegmentTrimLineHook(nullptr);
+}
+
+// Lines as a damaged record can hold them: every operation ends and stays
+// inside the points.
+TEST(TrimLineHostile, DamagedContentsNeitherHangNorOverrun)
+{
+    MessageCapture msg;
+    CSurface flat;
+    MakeFlatGrid(flat, 3, 3);
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        std::vector<CTrimPoint> points;
+        short type;
+    };
+    auto point = [](double x, double y, double p, short iz) {
+        CTrimPoint t;
+        t.x = x, t.y = y, t.p = p, t.iz = iz;
+        t.s = 1 + x / 10, t.t = 1 + y / 10;
+        return t;
+    };
+    const Case cases[] = {
+        {"coincident points", {point(1, 1, 0, 2), point(1, 1, 0, 2), point(1, 1, 0, 2)}, 0},
+        {"not a number", {point(nan, 1, 0, 0), point(2, nan, nan, 2), point(3, 3, 1, 0)}, 0},
+        {"parameters running back", {point(0, 0, 0, 0), point(5, 0, 9, 2), point(9, 0, 2, 0), point(9, 9, 1, 2)}, 0},
+        {"unknown kind", {point(0, 0, 0, 0), point(5, 5, 0, 2), point(9, 0, 0, 0)}, 7},
+        {"huge coordinates", {point(1e300, 0, 0, 0), point(-1e300, 1e300, 0, 2), point(0, 0, 0, 0)}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTrimLine line(static_cast<int>(c.points.size()));
+        for (size_t i = 0; i < c.points.size(); ++i) *line.GetNode(static_cast<int>(i)) = c.points[i];
+        line.m_type = c.type;
+        line.BuildOutline(0.1);
+        delete line.ToPolyline(0.1);
+        line.DistanceXY(CPoint3d(1, 1, 0));
+        SCrossST out[4];
+        EXPECT_LE(line.CrossSegmentST(flat, 1, 1.05, 3, 1.05, out, 4), 4);
+        CPoint3d* hits = nullptr;
+        line.PlaneCrossings(PlaneX(4), hits);
+        std::free(hits);
+        line.NearestParam(CPoint3d(2, 2, 0));
+        CPoint7d at;
+        line.GetPointAtLength(3.0, at, 3);
+        CTrimLine copy;
+        copy.ProjectCopy(flat, &line, 0.1);
+        EXPECT_LE(copy.GetCount(), CTrimLine::kMaxPoints);
+        CObArray parts;
+        line.SplitAtBreaks(parts);
+        for (INT_PTR i = 0; i < parts.GetSize(); ++i) delete parts[i];
+        EXPECT_LE(line.GetCount(), static_cast<int>(c.points.size()));
+    }
 }

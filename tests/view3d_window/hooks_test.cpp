@@ -6,6 +6,7 @@
 #include "app_view_fixture.h"
 
 #include "curves/figures/contour.h"
+#include "curves/segments/linkline_surface.h"
 #include "document/command_protocol.h"
 #include "document/vexodoc.h"
 
@@ -113,6 +114,7 @@ TEST_F(StartUpHooks, CurvesReachTheSurfacesForTrimLines)
     EXPECT_TRUE(hooks.trimLineOnSurface);
     EXPECT_TRUE(hooks.splineThrough);
     EXPECT_TRUE(hooks.cubSplineFromSpline);
+    EXPECT_TRUE(GetSegmentTrimLineHook());
 }
 
 }  // namespace
