@@ -316,3 +316,39 @@ TEST(TrimLinePick, EndsExtremaAndPrimitivePoints)
     EXPECT_NEAR(d, 0.0, 1e-9);
     EXPECT_EQ(index, 9);
 }
+
+namespace {
+// Records the pen and the device points of a plan drawing.
+class PenDC : public CDrawDC {
+public:
+    void MoveTo(int x, int y) override { points.push_back({x, y}); }
+    void LineTo(int x, int y) override { points.push_back({x, y}); }
+    int SelectPen(int style, int width, COLORREF colour) override
+    {
+        penStyle = style, penWidth = width, penColour = colour;
+        return 5;
+    }
+    void RestorePen(int token) override { restored = token; }
+    std::vector<std::pair<int, int>> points;
+    int penStyle = 0, penWidth = -1, restored = 0;
+    COLORREF penColour = 0;
+};
+}  // namespace
+
+TEST(TrimLineOutline, PlanDrawingUsesASolidPenAndThePlacedOutline)
+{
+    CTrimLine arc;
+    MakeLine(arc, Arc(10.0, 0.0, kPi / 2, 3));
+    PenDC dc;
+    arc.Draw2D(0x123456, &dc, 5.0, -2.0, 2.0, -1.0);
+    EXPECT_EQ(dc.penStyle, -1);
+    EXPECT_EQ(dc.penWidth, 0);
+    EXPECT_EQ(dc.penColour, 0x123456u);
+    EXPECT_EQ(dc.restored, 5);
+    ASSERT_GT(dc.points.size(), 3u);  // sampled, not just the three points
+    // Device x = kx (x + ox), device y = ky (y + oy).
+    EXPECT_EQ(dc.points.front().first, 30);
+    EXPECT_EQ(dc.points.front().second, 2);
+    EXPECT_EQ(dc.points.back().first, 10);
+    EXPECT_EQ(dc.points.back().second, -8);
+}
