@@ -5,6 +5,7 @@
 #include "support/message_capture.h"
 
 #include "curves/figures/contour.h"
+#include "curves/figures/linefig.h"
 #include "curves/pointlist/line.h"
 #include "curves/segments/linkline.h"
 #include "curves/segments/linkline_surface.h"
@@ -327,6 +328,12 @@ TEST(TrimLineProjection, CurvePointsBecomeAPolylineTrimLineKeepingTheControlSide
     std::unique_ptr<CTrimLine> viaCurve(poly.MakeTrimLine(&flat, CPoint3d(20, 0, 0)));
     ASSERT_TRUE(viaCurve);
     EXPECT_EQ(viaCurve->GetCount(), 3);
+    CLineFig figure(pts, 3);
+    std::unique_ptr<CTrimLine> viaFigure(figure.TrimOnSurface(&flat, CPoint3d(5, 20, 0), 0.1));
+    ASSERT_TRUE(viaFigure);
+    EXPECT_EQ(viaFigure->m_type, 1);
+    EXPECT_EQ(viaFigure->m_dir, 0);
+    EXPECT_NEAR(viaFigure->GetNode(viaFigure->GetCount() - 1)->t, 2.5, 1e-3);
 
     // More points than the work table holds are refused before projecting.
     std::vector<CPoint3d> many(1024, CPoint3d(5, 5, 0));
