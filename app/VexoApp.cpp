@@ -9,6 +9,7 @@
 #include "app/ProjectManager.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
+#include "surfaces/trimline_curves.h"
 #include "app/MainFrm.h"
 #include "app/MaterialEditor.h"
 #include "app/OptionSystem.h"
@@ -88,6 +89,8 @@ bool CVexoApp::InitInstance()
                       [] {
                           if (CVexoApp* app = GetVexoApp()) app->ClearStop();
                       });
+    // Curves projected onto surfaces become trim lines through the surfaces.
+    InstallSurfaceCurveHooks();
     LoadStdProfileSettings(7);
 
     const CRuntimeClass* docClass = docbinding::DocumentClass();

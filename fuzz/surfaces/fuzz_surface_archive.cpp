@@ -4,7 +4,10 @@
 // again. Nothing may crash, leak or read outside the node grid.
 #include "surfaces/net.h"
 #include "surfaces/surface.h"
+#include "curves/pointlist/line.h"
+#include "geometry/selectprim.h"
 #include "platform/archive.h"
+#include "platform/collections.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
 #include "platform/messages.h"
@@ -20,8 +23,35 @@ public:
     void ShowStatus(const char*) override {}
 };
 
+// The operations of a loaded trim line that read only the line and the
+// surface: sampling, extrema, crossings, splitting and the queries.
+void ExerciseTrimLine(const CTrimLine& loaded, const CSurface& s)
+{
+    if (loaded.GetCount() > 64) return;  // keep each input quick
+    CTrimLine line;
+    line.Copy(&loaded);
+    line.BuildOutline(0.1);
+    line.DistanceXY(CPoint3d(1, 2, 0));
+    CBoundBox box;
+    line.GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
+    delete line.ToPolyline(0.1);
+    SCrossST crossings[8];
+    line.CrossSegmentST(s, 0.5, 0.5, s.m_np + 0.5, s.m_nl + 0.5, crossings, 8);
+    line.NearestParam(CPoint3d(1, 1, 1));
+    line.HasSameEnds(&loaded);
+    CPoint7d at;
+    line.GetPointAtLength(1.0, at, 3);
+    CObArray parts;
+    line.SplitAtBreaks(parts);
+    for (INT_PTR i = 0; i < parts.GetSize(); ++i) delete parts[i];
+    line.Reverse();
+    line.RemoveClosePoints(0.01);
+}
+
 void Exercise(CSurface& s)
 {
+    for (const CTrimLine* line : s.m_Edge) ExerciseTrimLine(*line, s);
+    for (const CTrimLine* line : s.m_Cutout) ExerciseTrimLine(*line, s);
     if (static_cast<long long>(s.m_np) * s.m_nl > 4096) return;  // keep each input quick
     SSurfacePoint p;
     SSurfaceFrame f;
