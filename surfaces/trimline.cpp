@@ -6,7 +6,9 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -27,7 +29,19 @@ std::vector<NumCurveNode>& SplineWorkTable()
     return table;
 }
 
+std::atomic<bool> g_splineTableInUse{false};
+
 }  // namespace
+
+CSplineTableGuard::CSplineTableGuard()
+{
+    if (g_splineTableInUse.exchange(true, std::memory_order_acquire)) {
+        std::fputs("trim line spline table used twice at once\n", stderr);
+        std::abort();
+    }
+}
+
+CSplineTableGuard::~CSplineTableGuard() { g_splineTableInUse.store(false, std::memory_order_release); }
 
 CTrimLine::CTrimLine() { Init(0); }
 
@@ -126,6 +140,7 @@ int CTrimLine::UpdateSpline()
     }
     // A line longer than the table (made by a projection) cannot be fitted.
     if (m_n > kMaxPoints) return 1;
+    CSplineTableGuard guard;
     auto& table = SplineWorkTable();
     for (int i = 0; i < m_n; ++i) {
         const CTrimPoint& p = m_p[i];
@@ -246,7 +261,9 @@ void CTrimLine::Serialize(CArchive& ar)
     if (n > static_cast<DWORD>(kMaxPoints))
         throw CArchiveException(CArchiveException::badIndex, "trim line point count");
     ar.CheckAvailable(n, 80);
-    if (Init(static_cast<int>(n))) return;
+    // Without memory for the points the rest of the record cannot be read
+    // in step: the load ends here rather than go on misreading.
+    if (Init(static_cast<int>(n))) throw CMemoryException();
     for (int i = 0; i < m_n; ++i) {
         CTrimPoint& p = m_p[i];
         BYTE filler[6];

@@ -11,6 +11,19 @@
 
 class CSurface;
 
+// Every trim line's spline build and evaluation runs through one shared
+// node table. Whoever fills and reads it holds this guard for the length of
+// that use; finding the table in use already (re-entry, or a second thread)
+// is a programming error and ends the program with a message, as the
+// numeric routines do.
+class CSplineTableGuard {
+public:
+    CSplineTableGuard();
+    ~CSplineTableGuard();
+    CSplineTableGuard(const CSplineTableGuard&) = delete;
+    CSplineTableGuard& operator=(const CSplineTableGuard&) = delete;
+};
+
 class CTrimLine : public CObject {
     DECLARE_SERIAL(CTrimLine)
 public:
