@@ -180,8 +180,10 @@ public:
     int DropLinesOnCutSide(std::vector<CLineParams*>& lines, const CTrimLine& trim) const;
     int DropLinesOutsideTrims(std::vector<CLineParams*>& lines, const CTrimLineList& group) const;
     void DropPartsOutsideTrims(CTrimLineList& parts, const CTrimLineList& group) const;
-    // The parts of line inside every cut-out group go to out; line itself is
-    // among them or deleted (out owns the parts).
+    // Cuts line at every cut-out and hands the parts lying inside every
+    // cut-out group to out, which owns them. The line itself stays the
+    // caller's and keeps its part before the first crossing; a copy of that
+    // part is among the candidates.
     int ClipLineByTrims(CTrimLine* line, CTrimLineList& out);
     int BreakEdgesByTrims(const CTrimLineList& lines);
     int AddIntersectionLines(const CSurface& other, std::vector<CLineParams*>& lines, int invert);
