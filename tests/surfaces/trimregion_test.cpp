@@ -224,3 +224,48 @@ TEST(TrimRegion, IntersectionLinesBecomePendingTrimLines)
     DeleteLineParamsList(again);
     EXPECT_TRUE(capture.texts.empty());
 }
+
+TEST(TrimRegion, TrimLineCrossingsTellCrossingFromTouching)
+{
+    CSurface surface;
+    MakeFlatGrid(surface, 5, 5);
+    SCrossST out[4];
+    // Through an inner point where the line crosses over: one record, for
+    // the span that ends there.
+    auto over = Line(surface, {{1, 1}, {2, 2}, {3, 3}}, 0);
+    ASSERT_EQ(trimst::CrossSegment(*over, surface, 1, 2, 3, 2, out, 4), 1);
+    EXPECT_EQ(out[0].index, 0);
+    EXPECT_NEAR(out[0].s, 2.0, 1e-9);
+    EXPECT_NEAR(out[0].t, 2.0, 1e-9);
+    // Touching and turning back: none.
+    auto touch = Line(surface, {{1, 1}, {2, 2}, {3, 1}}, 0);
+    EXPECT_EQ(trimst::CrossSegment(*touch, surface, 1, 2, 3, 2, out, 4), 0);
+    // A line starting on the segment gives that start first.
+    auto start = Line(surface, {{2, 2}, {2, 3}, {3, 1.5}}, 0);
+    ASSERT_EQ(trimst::CrossSegment(*start, surface, 1, 2, 3, 2, out, 4), 2);
+    EXPECT_EQ(out[0].index, 0);
+    EXPECT_NEAR(out[0].s, 2.0, 1e-9);
+    EXPECT_EQ(out[1].index, 1);
+    EXPECT_NEAR(out[1].s, 2.0 + 2.0 / 3.0, 1e-9);
+}
+
+TEST(TrimRegion, TrimLineSplitsAtItsBreaks)
+{
+    CSurface surface;
+    MakeFlatGrid(surface, 12, 3);
+    auto line = Line(surface, {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 2}, {10, 2}}, 1);
+    line->m_p[3].iz = 2;
+    line->m_p[6].iz = 2;
+    std::vector<CTrimLine*> parts;
+    ASSERT_EQ(trimst::SplitAtBreaks(*line, parts), 0);
+    ASSERT_EQ(line->m_n, 4);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0]->m_n, 4);
+    EXPECT_EQ(parts[0]->m_p[0].s, 7.0);
+    EXPECT_EQ(parts[1]->m_p[0].s, 4.0);
+    EXPECT_EQ(parts[1]->m_p[3].s, 7.0);
+    EXPECT_EQ(parts[1]->m_p[0].iz, 0);
+    EXPECT_EQ(parts[1]->m_dir, 1);
+    EXPECT_EQ(line->m_p[3].iz, 2);
+    DeleteTrimLineList(parts);
+}
