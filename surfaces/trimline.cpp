@@ -11,7 +11,9 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -25,6 +27,8 @@ constexpr UINT kMemoryText = 323;
 constexpr UINT kDegenerateText = 362;
 constexpr const char* kTooMany = "Too Many Point\nN>=1024";
 
+std::atomic<bool> g_splineTableInUse{false};
+
 }  // namespace
 
 // The spline routines work on one table of nodes (point, tangent, parameter).
@@ -33,6 +37,16 @@ CPoint7d* TrimSplineWorkTable()
     static std::vector<CPoint7d> table(CTrimLine::kWorkTableSize);
     return table.data();
 }
+
+CSplineTableGuard::CSplineTableGuard()
+{
+    if (g_splineTableInUse.exchange(true, std::memory_order_acquire)) {
+        std::fputs("trim line spline table used twice at once\n", stderr);
+        std::abort();
+    }
+}
+
+CSplineTableGuard::~CSplineTableGuard() { g_splineTableInUse.store(false, std::memory_order_release); }
 
 CTrimLine::CTrimLine() { Init(0); }
 
@@ -137,6 +151,7 @@ int CTrimLine::UpdateSpline()
     }
     // A line longer than the table (made by a projection) cannot be fitted.
     if (m_n > kMaxPoints) return 1;
+    CSplineTableGuard guard;
     CPoint7d* table = TrimSplineWorkTable();
     for (int i = 0; i < m_n; ++i) {
         const CTrimPoint& p = m_p[i];
@@ -278,7 +293,9 @@ void CTrimLine::Serialize(CArchive& ar)
     if (n > static_cast<DWORD>(kMaxPoints))
         throw CArchiveException(CArchiveException::badIndex, "trim line point count");
     ar.CheckAvailable(n, 80);
-    if (Init(static_cast<int>(n))) return;
+    // Without memory for the points the rest of the record cannot be read
+    // in step: the load ends here rather than go on misreading.
+    if (Init(static_cast<int>(n))) throw CMemoryException();
     for (int i = 0; i < m_n; ++i) {
         CTrimPoint& p = m_p[i];
         BYTE filler[6];

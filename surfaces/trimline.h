@@ -37,6 +37,19 @@ struct SCrossST {
     double spare = 0.0;
 };
 
+// Every trim line's spline build and evaluation runs through one shared
+// node table. Whoever fills and reads it holds this guard for the length of
+// that use; finding the table in use already (re-entry, or a second thread)
+// is a programming error and ends the program with a message, as the
+// numeric routines do.
+class CSplineTableGuard {
+public:
+    CSplineTableGuard();
+    ~CSplineTableGuard();
+    CSplineTableGuard(const CSplineTableGuard&) = delete;
+    CSplineTableGuard& operator=(const CSplineTableGuard&) = delete;
+};
+
 class CTrimLine : public CObject {
     DECLARE_SERIAL(CTrimLine)
 public:
@@ -130,6 +143,7 @@ public:
     // to the first, the others are appended to the array (last part first),
     // which then owns them.
     int SplitAtBreaks(CObArray& parts);
+    int SplitAtBreaks(std::vector<CTrimLine*>& parts);
 
     // ---- Planes ------------------------------------------------------------------------
     double FindPlaneCrossing(double x, double h, const CPlane& plane, CPoint7d& out) const;

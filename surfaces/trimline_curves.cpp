@@ -10,48 +10,9 @@
 #include <memory>
 #include <new>
 
-namespace {
-CPoint3d Natural(const CSurface& surface, double s, double t)
-{
-    CPoint3d p;
-    surface.GridToParam(s, t, p.x, p.y);
-    return p;
-}
-
-int SideOfSegment(const CSurface& surface, const CTrimPoint& a, const CTrimPoint& b, const CPoint3d& p)
-{
-    const CPoint3d A = Natural(surface, a.s, a.t);
-    const CPoint3d B = Natural(surface, b.s, b.t);
-    double la = 0, lb = 0, lc = 0;
-    if (LineEquation2d(A.x, A.y, B.x, B.y, la, lb, lc)) return 2;
-    const double v = la * p.x + lb * p.y + lc;
-    if (std::fabs(v) < 1e-6) return 2;
-    // The line's normal (a, b) points to the left of its direction.
-    return v > 0.0 ? 1 : 0;
-}
-}  // namespace
-
 int SideOfTrimLine(const CSurface& surface, double s, double t, const CTrimLine& line)
 {
-    const int n = line.GetCount();
-    if (n < 2) return 2;
-    const CPoint3d P = Natural(surface, s, t);
-    if (n == 2) return SideOfSegment(surface, *line.GetNode(0), *line.GetNode(1), P);
-    // The nearest crossing on the way to the farthest segment decides.
-    int seg = line.FarthestSegmentST(s, t);
-    const CTrimPoint& f0 = *line.GetNode(seg);
-    const CTrimPoint& f1 = *line.GetNode(seg + 1);
-    double ms = f0.s, mt = f0.t;
-    if (Distance2d(f0.s, f0.t, f1.s, f1.t) >= 1e-6) ms = (f0.s + f1.s) / 2.0, mt = (f0.t + f1.t) / 2.0;
-    std::unique_ptr<SCrossST[]> crossings(new (std::nothrow) SCrossST[1024]);
-    if (!crossings) return 2;
-    const int count = line.CrossSegmentST(surface, s, t, ms, mt, crossings.get(), 1024);
-    double best = 1e300;
-    for (int i = 0; i < count; ++i) {
-        const double d = Distance2d(crossings[i].s, crossings[i].t, s, t);
-        if (d < best) best = d, seg = crossings[i].index;
-    }
-    return SideOfSegment(surface, *line.GetNode(seg), *line.GetNode(seg + 1), P);
+    return surface.TrimLineRelation(s, t, line);
 }
 
 namespace {

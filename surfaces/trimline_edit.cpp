@@ -108,6 +108,7 @@ int CTrimLine::GetPoint(double x, CPoint7d& out, int code) const
     }
     int k = x < 0.0 ? 0 : static_cast<int>(std::min(std::floor(x), static_cast<double>(m_n - 2)));
     if (k < 0) k = 0;
+    CSplineTableGuard guard;
     CPoint7d* table = TrimSplineWorkTable();
     for (int j = 0; j < 2; ++j) {
         const CTrimPoint& p = m_p[k + j];

@@ -288,6 +288,14 @@ int CTrimLine::SplitAtBreaks(CObArray& parts)
     return UpdateSpline();
 }
 
+int CTrimLine::SplitAtBreaks(std::vector<CTrimLine*>& parts)
+{
+    CObArray found;
+    const int status = SplitAtBreaks(found);
+    for (INT_PTR i = 0; i < found.GetSize(); ++i) parts.push_back(static_cast<CTrimLine*>(found[i]));
+    return status;
+}
+
 // ---- Planes --------------------------------------------------------------------------
 
 double CTrimLine::FindPlaneCrossing(double x, double h, const CPlane& plane, CPoint7d& out) const
