@@ -7,6 +7,7 @@
 
 #include "app/ConstructionLines.h"
 #include "app/DirectionBox.h"
+#include "app/Line2DBox.h"
 #include "app/Point2DBox.h"
 #include "app/PolylineBox.h"
 #include "app/RotateBox.h"
@@ -38,6 +39,7 @@ protected:
         SetModalBoxScript(nullptr);
         if (CPoint2DBox* box = GetPoint2DBox(); box && box->GetSafeHwnd()) box->ShowWindow(SW_HIDE);
         if (CRotateBox* box = GetRotateBox(); box && box->GetSafeHwnd()) box->ShowWindow(SW_HIDE);
+        if (CLine2DBox* box = GetLine2DBox()) box->Release();
         AppViewTest::TearDown();
     }
     void Command(UINT id) { app->GetMainFrame()->SendCommand(id); }
@@ -362,6 +364,41 @@ TEST_F(ConstructionLines, TangentAtAngleOnTheCursorSide)
     ClickAt(350, 300);
     ExpectEnds(Last(), {350, 600, 0}, {350, 0, 0}, "left, from Y");
     EXPECT_EQ(offered, (std::vector<std::string>{"45", "0", "0"}));
+}
+
+// The line box's first OK gives the line along +X from the origin and then
+// shows it as two plan points in fixed columns; two equal points give no
+// direction. The caller hears of each line once.
+TEST_F(ConstructionLines, LineBoxDefaultsAndEqualPoints)
+{
+    static int calls = 0;
+    calls = 0;
+    CPoint3d point(9, 9, 9), dir(9, 9, 9);
+    ShowLine2DBox(&point, &dir, doc, [](int flag, CVexoDoc*, void*) { calls += (flag & 0xFFFF) == 0; });
+    CLine2DBox* box = GetLine2DBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsWindowVisible());
+    box->ClickDlgButton(IDOK);
+    EXPECT_EQ(calls, 1);
+    EXPECT_DOUBLE_EQ(point.x, 0);
+    EXPECT_DOUBLE_EQ(point.y, 0);
+    EXPECT_DOUBLE_EQ(point.z, 0);
+    EXPECT_DOUBLE_EQ(dir.x, 1);
+    EXPECT_DOUBLE_EQ(dir.y, 0);
+    EXPECT_DOUBLE_EQ(dir.z, 0);
+    EXPECT_EQ(std::string(box->m_Text1.GetString()), "    0.000000     0.000000");
+    EXPECT_EQ(std::string(box->m_Text2.GetString()), "  100.000000     0.000000");
+    EXPECT_FALSE(box->IsWindowVisible());
+
+    ShowLine2DBox(&point, &dir, doc, [](int flag, CVexoDoc*, void*) { calls += (flag & 0xFFFF) == 0; });
+    box->SetDlgItemText(CLine2DBox::IDC_POINT1, "5 5 0");
+    box->SetDlgItemText(CLine2DBox::IDC_POINT2, "5 5 0");
+    box->ClickDlgButton(IDOK);
+    EXPECT_EQ(calls, 2);
+    EXPECT_DOUBLE_EQ(point.x, 5);
+    EXPECT_EQ(dir.x, 0);
+    EXPECT_EQ(dir.y, 0);
+    EXPECT_EQ(dir.z, 0);
 }
 
 }  // namespace
