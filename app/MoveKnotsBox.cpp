@@ -295,6 +295,8 @@ void CMoveKnotsBox::ShowForMode(DWORD mask)
 
 void CMoveKnotsBox::OnOK()
 {
+    // Hidden first: the input boxes the action opens close the shown ones.
+    ShowWindow(SW_HIDE);
     CVexoDoc* doc = m_pDoc;
     if (doc) {
         switch (m_Mode) {
@@ -303,7 +305,6 @@ void CMoveKnotsBox::OnOK()
         default: WorkMoveKnotsByVector(1, doc, this); break;
         }
     }
-    ShowWindow(SW_HIDE);
 }
 
 void CMoveKnotsBox::OnButton(UINT id)
@@ -331,6 +332,15 @@ void ShowPanelKnotsBox()
 {
     if (!g_PanelBox) g_PanelBox = new CMoveKnotsBox;
     g_PanelBox->ShowForMode(kPanelMask);
+}
+
+void CloseKnotBoxes(CVexoDoc* doc)
+{
+    CMoveKnotsBox* box = g_PanelBox;
+    if (!doc || !box || box->m_pDoc != doc || !box->GetSafeHwnd() || !box->IsWindowVisible()) return;
+    box->ClearLists();
+    box->ShowWindow(SW_HIDE);
+    if (CView3d* view = ViewOf(doc)) view->ClearTemporaries();
 }
 
 void KnotBoxesDocumentClosing(CVexoDoc* doc)

@@ -8,6 +8,7 @@
 #include "app/DirectionBox.h"
 #include "app/MoveKnotsBox.h"
 #include "app/Point2DBox.h"
+#include "app/PolylineCommand.h"
 #include "architecture/smartline.h"
 #include "curves/segments/linkline.h"
 #include "curves/figures/circle3d.h"
@@ -276,6 +277,26 @@ TEST_F(MoveKnots, SketchPointsMoveWithTheirSegments)
         ASSERT_EQ(moved->GetPoint(&prim, p), 0);
         ExpectPoint(p, 300, 150, "shared point");
     }
+}
+
+// The stop command (Esc) ends the gathering: the box goes and lets go of
+// its knots and markers, so a later OK cannot move knots nobody sees.
+TEST_F(MoveKnots, StopEndsTheGathering)
+{
+    AddLine({{100, 100, 0}, {300, 100, 0}});
+    Open();
+    Band(90, 90, 110, 110);
+    ASSERT_EQ(Box()->KnotCount(), 1);
+    app->GetMainFrame()->SendCommand(cmd::kStopMultiStep);
+    EXPECT_EQ(doc->work_function, nullptr);
+    EXPECT_FALSE(Box()->IsWindowVisible());
+    EXPECT_EQ(Box()->KnotCount(), 0);
+    EXPECT_EQ(Markers(), 0u);
+    // Shown again, it gathers afresh.
+    Open();
+    EXPECT_EQ(Box()->KnotCount(), 0);
+    Band(290, 90, 310, 110);
+    EXPECT_EQ(Box()->KnotCount(), 1);
 }
 
 }  // namespace
