@@ -311,10 +311,15 @@ void DrawParallelAtDistance(int flag, CVexoDoc* doc, void* view)
     // The side of the cursor against the picked line: the click that picked
     // the line chooses the side as well (positive offsets go to the left).
     const LINE_2P picked(a, b);
-    const double side = picked.Side(CursorOf(view)) == 1 ? 5.0 : -5.0;
+    const CPoint3d cursor = CursorOf(view);
+    const double side = picked.Side(cursor) == 1 ? 5.0 : -5.0;
     if (CView3d* live = LiveView3d(v3)) {
+        // The arrow stands where the line was clicked.
+        CPoint3d foot = a;
+        if (picked.Foot(cursor, foot) != 0) foot = a;
+        foot.z = a.z;
         const CPoint3d normal(picked.a, picked.b, 0);
-        live->AddDirectionArrow(a, side > 0 ? normal : -normal, kArrowColour);
+        live->AddDirectionArrow(foot, side > 0 ? normal : -normal, kArrowColour);
     }
     CDistBox box(g_DistanceText.GetString());
     const INT_PTR result = box.DoModal();

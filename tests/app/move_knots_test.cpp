@@ -180,7 +180,8 @@ TEST_F(MoveKnots, MoveByVectorIsOneUndoStep)
 }
 
 // Scaling drags away from the centre enlarge by (w + d) / w per step, w the
-// view width and d the step's length; one undo step takes the whole drag.
+// view width and d the step's length, and towards it shrink by the inverse;
+// one undo step takes the whole drag.
 TEST_F(MoveKnots, ScaleDragAboutTheEnteredPoint)
 {
     const DWORD a = AddLine({{100, 100, 0}, {300, 100, 0}, {300, 250, 0}})->m_ID;
@@ -193,9 +194,10 @@ TEST_F(MoveKnots, ScaleDragAboutTheEnteredPoint)
     GetPoint2DBox()->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, "300 100");
     GetPoint2DBox()->ClickDlgButton(IDOK);
     EXPECT_EQ(Status(), "Масштабируйте объект, пожалуйста.");
-    DragThrough({{400, 300, 0}, {410, 300, 0}, {420, 300, 0}});
+    // Two steps away from the centre, one back towards it.
+    DragThrough({{400, 300, 0}, {410, 300, 0}, {420, 300, 0}, {410, 300, 0}});
     const double k = (800.0 + 10) / 800;
-    ExpectPoint(*Polyline(a)->GetPoint(2), 300, 100 + 150 * k * k, "enlarged");
+    ExpectPoint(*Polyline(a)->GetPoint(2), 300, 100 + 150 * k * k / k, "enlarged");
     ExpectPoint(*Polyline(a)->GetPoint(1), 300, 100, "not gathered");
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(Box()->KnotCount(), 0);
