@@ -6,6 +6,7 @@
 #include "app/FileOpen.h"
 #include "app/LayersBox.h"
 #include "app/MaterialBoxes.h"
+#include "app/MoveKnotsBox.h"
 #include "app/ProjectManager.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
@@ -146,6 +147,7 @@ bool CVexoApp::PreTranslateKeyOrClick(bool isKey)
 void CVexoApp::OnDocumentClosing(CDocument* doc)
 {
     InputBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
+    KnotBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     ProjectBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     MaterialBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     TextureBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
