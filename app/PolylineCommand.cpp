@@ -9,6 +9,8 @@
 #include "app/AttributeCommands.h"
 #include "app/LightCommands.h"
 #include "app/CircleCommands.h"
+#include "app/KnotCommands.h"
+#include "app/ArcCommands.h"
 #include "app/LocalSystemCommands.h"
 #include "app/MaterialEditor.h"
 #include "app/MeasureCommands.h"
@@ -98,6 +100,8 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterPolylineBoxCommands(doc);
     RegisterLightCommands(doc);
     RegisterCircleCommands(doc);
+    RegisterKnotCommands(doc);
+    RegisterArcCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });
