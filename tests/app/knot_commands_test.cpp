@@ -138,7 +138,9 @@ TEST_F(KnotCommands, DragAKnotWithAndWithoutShift)
     ExpectAt(*line->GetPoint(1), 270, 140);
     EXPECT_EQ(Steps(), steps + 2);
     doc->GetUndo()->Undo();
-    ExpectAt(*line->GetPoint(1), 230, 140);
+    // Undo puts a copy in the figure's place.
+    ASSERT_EQ(All<CLineFig>().size(), 1u);
+    ExpectAt(*All<CLineFig>()[0]->GetPoint(1), 230, 140);
 }
 
 // A knot typed into the point box moves there.
