@@ -398,7 +398,8 @@ void WorkSlideNode(int flag, CVexoDoc* doc, void* view)
         }
         s.point = *line->GetPoint(s.vertex);
         s.step = 3;
-        doc->MouseMoveById(&WorkSlideNode, IDS_MOVE_KNOT, nullptr);
+        // Installed without the start call, which would begin a new slide.
+        doc->SetMouseMoveById(&WorkSlideNode, IDS_MOVE_KNOT);
         return;
     }
     case 3:

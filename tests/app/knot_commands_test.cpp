@@ -7,6 +7,7 @@
 
 #include "app/ArcCommands.h"
 #include "app/KnotCommands.h"
+#include "app/LineBox.h"
 #include "app/Point2DBox.h"
 #include "app/PolylineOps.h"
 #include "app/ValueBoxes.h"
@@ -168,6 +169,32 @@ TEST_F(KnotCommands, SlideOnATwoPointPolylineStaysOnItsLine)
     ASSERT_EQ(line->np(), 3);
     ExpectAt(*line->GetPoint(1), 175, 175, 1.0);
     EXPECT_EQ(Steps(), steps + 1);
+}
+
+// On a longer polyline the slide inserts a vertex under the cursor, asks
+// for the line in the line box and drags the vertex along that line to the
+// foot of the cursor; insertion and slide are one undo step.
+TEST_F(KnotCommands, SlideAlongATypedLine)
+{
+    CLineFig* line = AddLine({CPoint3d(100, 100, 0), CPoint3d(200, 100, 0), CPoint3d(200, 200, 0)});
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kPanelSlideNode);
+    ClickAt(150, 101);
+    ASSERT_EQ(line->np(), 4);
+    CLineBox* box = GetLineBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsWindowVisible());
+    box->SetDlgItemText(CLineBox::IDC_POINT1, "0 0 0");
+    box->SetDlgItemText(CLineBox::IDC_POINT2, "0 100 0");
+    box->ClickDlgButton(IDOK);
+    const CPoint p = Pix(150, 100);
+    view->OnLButtonDown(MK_LBUTTON, p);
+    const CPoint to = Pix(180, 160);
+    view->OnMouseMove(MK_LBUTTON, to);
+    view->OnLButtonUp(0, to);
+    ExpectAt(*line->GetPoint(1), 150, 160);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(doc->work_function, &WorkSlideNode);
 }
 
 TEST_F(KnotCommands, ChangeStartOfAClosedPolylineOnly)
