@@ -444,4 +444,38 @@ TEST_F(KnotCommands, CircleSplitByALine)
     EXPECT_TRUE(All<CSmartLine>().empty());
 }
 
+// The panel's entries for the document's curve commands start them.
+TEST_F(KnotCommands, PanelEntriesStartTheDocumentCommands)
+{
+    const struct {
+        UINT id;
+        const char* prompt;
+    } cases[] = {
+        {cmd::kPanelConic, "Введите, пожалуйста точку А."},
+        {cmd::kPanelCircleOrEllipse, "Введите пожалуйста Точку привязки."},
+        {cmd::kPanelToSpline, "Укажите Ломаную, пожалуйста."},
+        {cmd::kPanelArcByCentre, "Введите Центр Дуги"},
+        {cmd::kPanelArcBy3Points, "Введите P1-Начало Дуги"},
+        {cmd::kPanelBezier, "Введите P0-Начало сегмента."},
+        {cmd::kPanelCirclesAlongLine, "Укажите Линию, пожалуйста"},
+        {cmd::kPanelMoveNode, "Двигайте узловую точку пожалуйста."},
+        {cmd::kPanelEditNode, "Укажите точку курсором мыши, пожалуйста."},
+        {cmd::kPanelInsertNode, "Укажите на линии место, пожалуйста."},
+        {cmd::kPanelDeleteNode, "Укажите точку курсором мыши, пожалуйста."},
+        {cmd::kPanelSlideNode, "Укажите точку курсором мыши, пожалуйста."},
+        {cmd::kPanelChangeStart, "Укажите Линию, пожалуйста"},
+        {cmd::kPanelReverse, "Укажите Линию, пожалуйста"},
+        {cmd::kPanelSelfCrossings, "Укажите Линию, пожалуйста"},
+        {cmd::kPanelEditFillet, "Укажите Радиус, пожалуйста."},
+        {cmd::kPanelDeleteFillet, "Укажите Радиус, пожалуйста."},
+        {cmd::kPanelToggleArc, "Укажите Дугу, пожалуйста."},
+    };
+    for (const auto& c : cases) {
+        view->OnKeyDown(VK_ESCAPE, 1, 0);
+        Frame()->SendCommand(c.id);
+        EXPECT_EQ(Status(), c.prompt) << c.id;
+        EXPECT_NE(doc->work_function, nullptr) << c.id;
+    }
+}
+
 }  // namespace
