@@ -6,6 +6,7 @@
 #include "view3d_window/app_view_fixture.h"
 
 #include "app/ArcCommands.h"
+#include "app/CircleCommands.h"
 #include "app/KnotCommands.h"
 #include "app/LineBox.h"
 #include "app/Point2DBox.h"
@@ -476,6 +477,34 @@ TEST_F(KnotCommands, PanelEntriesStartTheDocumentCommands)
         EXPECT_EQ(Status(), c.prompt) << c.id;
         EXPECT_NE(doc->work_function, nullptr) << c.id;
     }
+}
+
+// The panel's spline conversion takes any curve under the click; with Ctrl
+// the source stays and the command ends. One undo step each.
+TEST_F(KnotCommands, CurveToSplineKeepsTheSourceWithCtrl)
+{
+    auto* circle = new CCircle3D(CPoint3d(300, 300, 0), 50);
+    ASSERT_EQ(doc->AddFigure(circle, 1), 0);
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kPanelToSpline);
+    ClickAt(350, 301);
+    EXPECT_TRUE(All<CCircle3D>().empty());
+    ASSERT_EQ(All<CCubSpline>().size(), 1u);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(doc->work_function, &WorkToSpline);
+
+    CLineFig* line = AddLine({CPoint3d(100, 100, 0), CPoint3d(200, 150, 0), CPoint3d(300, 100, 0)});
+    ClickAt(150, 126, MK_CONTROL);
+    EXPECT_EQ(All<CLineFig>().size(), 1u);
+    EXPECT_EQ(line->np(), 3);
+    ASSERT_EQ(All<CCubSpline>().size(), 2u);
+    EXPECT_EQ(All<CCubSpline>()[1]->NodeCount(), 3);
+    EXPECT_EQ(Steps(), steps + 2);
+    EXPECT_EQ(doc->work_function, nullptr);
+    doc->GetUndo()->Undo();
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(All<CCircle3D>().size(), 1u);
+    EXPECT_TRUE(All<CCubSpline>().empty());
 }
 
 }  // namespace
