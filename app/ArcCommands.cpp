@@ -13,11 +13,11 @@
 #include "curves/segments/bezier.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
-#include "geometry/plane.h"
 #include "platform/cstring.h"
 #include "platform/messages.h"
 #include "view3d/window/View3d.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -139,19 +139,29 @@ int PlaceCirclesAlongLine(CVexoDoc* doc, CFigure* figure, const CPoint3d& P0, co
     }
     L->RemoveShortSegments(0.02);
     if (L->np() < 2) return 1;
-    const double h = L->GetLengthTo(P0);
-    if (L->KeepPartBetween(h, A, B) != 0) return 1;
-    // A and B themselves become the ends: each goes in at its foot on the
-    // segment nearest to it in plan.
-    for (const CPoint3d& P : {A, B}) {
+    // A and B themselves become vertices first, each at its foot on the
+    // segment nearest to it in plan, so that the part kept below ends
+    // exactly at them and not at the vertices next to them.
+    CPoint3d ends[2] = {A, B};
+    for (CPoint3d& P : ends) {
         const int s = L->NearestSegmentXY(P);
         if (s < 0 || s + 1 >= L->np()) return 1;
         const CPoint3d a = *L->GetPoint(s), b = *L->GetPoint(s + 1);
-        CPoint3d foot = P;
-        if (Distance3d(a, b) > 1e-9 && CPlane(P, b - a).IntersectLine(a, b, foot) != 0) foot = P;
+        const CPoint3d d = b - a;
+        const double len2 = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (len2 <= 1e-18) return 1;
+        // The foot, kept on the segment (a point past an open end goes to
+        // that end).
+        const CPoint3d q = P - a;
+        const double k = std::fmax(0.0, std::fmin(1.0, (q.x * d.x + q.y * d.y + q.z * d.z) / len2));
+        const CPoint3d foot = a + d * k;
         if (L->InsertPoint(s, foot, 0) != 0) return 1;
+        P = foot;
     }
-    const int t = L->FindNearestPoint(A), u = L->FindNearestPoint(B);
+    // On a closed curve the part that holds the click is kept.
+    const double h = L->GetLengthTo(P0);
+    if (L->KeepPartBetween(h, ends[0], ends[1]) != 0) return 1;
+    const int t = L->FindNearestPoint(ends[0]), u = L->FindNearestPoint(ends[1]);
     if (t == u || t < 0 || u < 0 || t >= L->np() || u >= L->np()) return 1;
     if (L->KeepRange(std::min(t, u), std::max(t, u)) != 0) return 1;
     if (t > u) L->Reverse();

@@ -507,4 +507,27 @@ TEST_F(KnotCommands, CurveToSplineKeepsTheSourceWithCtrl)
     EXPECT_TRUE(All<CCubSpline>().empty());
 }
 
+// On a closed polyline the row runs along the part between A and B that
+// holds the first click, whichever way round that is.
+TEST_F(KnotCommands, CirclesAlongAClosedPolylineKeepTheClickedSide)
+{
+    const struct {
+        CPoint3d click;
+        double expected[5][2];
+    } cases[] = {
+        {CPoint3d(100, 50, 0), {{50, 0}, {100, 0}, {100, 50}, {100, 100}, {50, 100}}},
+        {CPoint3d(0, 50, 0), {{50, 0}, {0, 0}, {0, 50}, {0, 100}, {50, 100}}},
+    };
+    for (const auto& c : cases) {
+        CLineFig* square = AddLine({CPoint3d(0, 0, 0), CPoint3d(100, 0, 0), CPoint3d(100, 100, 0),
+                                    CPoint3d(0, 100, 0), CPoint3d(0, 0, 0)});
+        for (CCircle3D* old : All<CCircle3D>()) doc->DeleteFigure(old);
+        ASSERT_EQ(PlaceCirclesAlongLine(doc, square, c.click, CPoint3d(50, 0, 0), CPoint3d(50, 100, 0), 2, 4), 0);
+        auto circles = All<CCircle3D>();
+        ASSERT_EQ(circles.size(), 5u);
+        for (size_t i = 0; i < 5; ++i) ExpectAt(circles[i]->Center(), c.expected[i][0], c.expected[i][1], 1e-6);
+        EXPECT_EQ(square->np(), 5) << "the figure itself is left as it was";
+    }
+}
+
 }  // namespace
