@@ -205,4 +205,21 @@ TEST_F(SketchEdits, ArcAndBezierSketchesComeBackFromTheirRecords)
     }
 }
 
+TEST_F(SketchEdits, SplittingASegmentKeepsTheRoundedCorner)
+{
+    const CPoint3d pts[] = {P(0, 0), P(100, 0), P(100, 50)};
+    CSmartLine sketch(pts, 3);
+    ASSERT_EQ(sketch.AddFilletByRadius(5, sketch.GetLink(0, 0)->m_id, 1), 0);
+    const double length = sketch.GetLength();
+    // A point beside the first segment splits it at its foot.
+    ASSERT_EQ(SketchSplitLinkAt(&sketch, 0, P(40, 3)), 0);
+    ASSERT_EQ(sketch.GetLinkCount(), 3);
+    ExpectNear(sketch.GetLinkEndPoint(sketch.GetLink(0, 0)), P(40, 0));
+    ExpectNear(sketch.GetLinkStartPoint(sketch.GetLink(1, 0)), P(40, 0));
+    ASSERT_EQ(sketch.GetFilletCount(), 1);
+    ExpectNear(sketch.GetFillet(0)->m_Center, P(95, 5), 1e-6);
+    EXPECT_NEAR(sketch.GetLength(), length, 1e-6);
+    EXPECT_NE(SketchSplitLinkAt(&sketch, 7, P(40, 3)), 0);
+}
+
 }  // namespace
