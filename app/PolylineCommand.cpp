@@ -11,6 +11,8 @@
 #include "app/CircleCommands.h"
 #include "app/ConstructionLines.h"
 #include "app/MoveKnotsBox.h"
+#include "app/KnotCommands.h"
+#include "app/ArcCommands.h"
 #include "app/LocalSystemCommands.h"
 #include "app/MaterialEditor.h"
 #include "app/MeasureCommands.h"
@@ -102,6 +104,8 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterCircleCommands(doc);
     RegisterConstructionLineCommands(doc);
     RegisterMoveKnotsCommand(doc);
+    RegisterKnotCommands(doc);
+    RegisterArcCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });
