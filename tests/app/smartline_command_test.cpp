@@ -135,7 +135,7 @@ TEST_F(SmartLineCommand, AGripDragKeepsTheDimensionsAndUndoesInOneStep)
     corner.SubIndex = top->m_id;
     corner.Index = 1;
     corner.Kind = 10;
-    line->AddDimension(new CDimens(CONSTR_X_CONST, corner, "300"));
+    line->AddDimension(CDimens::MakeLinear(CONSTR_X_CONST, corner, "300"));
     const DWORD id = line->m_ID;
 
     // A double click on the line opens it with its grips.
