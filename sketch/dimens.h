@@ -179,6 +179,7 @@ public:
     int RelinkElement() override;
     int GetLocusLine(LINE_2P& out, const CSystemCoord* frame) override;
     int Enforce(const CSystemCoord* frame) override;
+    int Check(const CSystemCoord* frame) override;
     int GetDimensionLine(CPoint3d& e1, CPoint3d& e2, double extension) override;
     void DragTo(const CPoint3d& from, const CPoint3d& to) override;
     void DrawLines3D(CView3d* view, COLORREF colour, CVexoDoc* doc, const CPartID& part) override;

@@ -5,6 +5,7 @@
 #include "document/vexodoc.h"
 #include "geometry/geomfunc.h"
 #include "geometry/line2p.h"
+#include "geometry/quadcell.h"
 #include "geometry/systemcoord.h"
 #include "platform/messages.h"
 #include "sketch/constraint_kinds.h"
@@ -186,6 +187,28 @@ int CDimensLinear::Enforce(const CSystemCoord* frame)
     }
     (m_Kind == CONSTR_X_CONST ? p.x : p.y) = t;
     return link->SetPoint(m_Prim.Index, p, 1);
+}
+
+int CDimensLinear::Check(const CSystemCoord* /*frame*/)
+{
+    if (m_Name.IsEmpty()) return 0;
+    // Measured from the two points rather than along the drawn line: a
+    // dimension of 0 that holds has no line to draw and is still met.
+    CPoint3d base, node;
+    if (PlanePointOfRef(m_BasePrim, base) != 0 || PlanePointOfRef(m_Prim, node) != 0) return 1;
+    switch (m_Kind) {
+    case CONSTR_X_CONST:
+        m_Value = std::fabs(node.x - base.x);
+        break;
+    case CONSTR_Y_CONST:
+        m_Value = std::fabs(node.y - base.y);
+        break;
+    default:
+        m_Value = CPoint3d(node.x, node.y, 0.0).DistanceTo(CPoint3d(base.x, base.y, 0.0));
+        break;
+    }
+    if (!GetFigure()) return 1;
+    return g_ModellTolerance < std::fabs(std::fabs(GetValue()) - m_Value) ? 2 : 0;
 }
 
 // ---- The dimension line --------------------------------------------------------------------------
