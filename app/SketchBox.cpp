@@ -193,7 +193,13 @@ bool CSketchBox::OnInitDialog()
 void CSketchBox::ShowForSketch(CSmartLine* sketch)
 {
     m_Sketch = sketch;
-    if (!GetSafeHwnd() && !Create(nullptr)) return;
+    const bool made = GetSafeHwnd() != nullptr;
+    if (!made && !Create(nullptr)) return;
+    // The first time at the left edge, below the toolbars, off the sketch.
+    if (!made) {
+        const CRect r = GetWindowRect();
+        MoveWindow(CRect(0, 200, r.Width(), 200 + r.Height()));
+    }
     ShowWindow(SW_SHOW);
     SetStatusTextId(246);
 }

@@ -293,7 +293,11 @@ void CView3d::OnLButtonDblClk(UINT, CPoint p)
     // A driving dimension under the cursor takes the double click first.
     if (CDimens* d = PickSketchDimension(doc, this)) {
         d->Edit();
-        if (GetDocument()) Redraw();
+        // The knots moved: grips follow them.
+        if (CVexoDoc* now = GetDocument()) {
+            now->UpdateGrips();
+            Redraw();
+        }
         return;
     }
     if (CFigure* f = doc->PickFigure(this, kPropertiesMask)) f->EditProperties();
