@@ -142,6 +142,21 @@ TEST_F(DimensTest, SolvedSketchMovesTheNodeToTheRequiredPlace)
     }
 }
 
+TEST_F(DimensTest, AWidthOnARectangleKeepsItsSidesUpright)
+{
+    auto* line = new CSmartLine(100, 50);
+    ASSERT_EQ(doc.AddFigure(line), 0);
+    // The top side runs from (0, 50) to (100, 50); its end is the corner.
+    auto* d = new CDimensHor(Knot(line, 1, 0), Knot(line, 1, 1));
+    line->AddDimension(d);
+    d->m_Name = "80";
+    ASSERT_EQ(line->UpdateByParams(), 0);
+    EXPECT_NEAR(At(line, 2, 0).DistanceTo(P(80, 50)), 0.0, 1e-6);
+    EXPECT_NEAR(At(line, 2, 1).DistanceTo(P(80, 0)), 0.0, 1e-6);
+    EXPECT_NEAR(At(line, 3, 0).DistanceTo(P(80, 0)), 0.0, 1e-6);
+    EXPECT_TRUE(line->m_Closed);
+}
+
 TEST_F(DimensTest, TheLinearCheckHoldsWithinTheModellingTolerance)
 {
     CSmartLine* line = AddLine({P(0, 0), P(100, 0)});
