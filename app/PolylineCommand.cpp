@@ -21,6 +21,7 @@
 #include "app/PointCommands.h"
 #include "app/LineStyleBox.h"
 #include "app/PolylineBox.h"
+#include "app/SketchBox.h"
 #include "app/PolylineOps.h"
 #include "app/CornerBoxes.h"
 #include "app/ProjectManager.h"
@@ -122,6 +123,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterMaterialBoxCommands(doc);
     RegisterPolylineOpCommands(doc);
     RegisterCornerBoxCommands(doc);
+    RegisterSketchBox(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }

@@ -25,6 +25,13 @@ class CLineFig;
 class CLinkLine;
 class CPoint5d;
 
+// What opens a line for editing as a sketch (the sketch toolbox); the
+// program installs it when it starts.
+class CSmartLine;
+using SketchEditorHook = void (*)(CSmartLine* line);
+void SetSketchEditorHook(SketchEditorHook hook);
+void StartSketchEditor(CSmartLine* line);
+
 class CSmartLine : public CContour, public CLinkSketch {
     DECLARE_SERIAL(CSmartLine)
 
@@ -266,6 +273,17 @@ public:
     CFillet* GetFillet(int index) const override { return CLinkSketch::GetFillet(index); }
     using CLinkSketch::FindFillet;
     using CLinkSketch::MakeFillet;
+
+    // ---- Driving dimensions ------------------------------------------------------------
+    // While the line is marked its dimensions draw their lines with the line
+    // and their texts with its name.
+    void DrawDimensions(CView3d* view);
+    void DrawName(CWnd* window) override;
+    // The nearest dimension on the screen while the line is marked: its
+    // distance and index; 1e15 and -1 otherwise.
+    double PickDimension(const CPoint3d& cursor, CView3d* view, int& index);
+    // Removes and destroys the dimension; 0 when the line held it.
+    int DeleteDimension(CConstraint* d);
 
     // ---- CLinkOwner ------------------------------------------------------------------------
     CFigure* GetOwnerFigure() override { return this; }

@@ -69,6 +69,7 @@ void CSmartLine::Draw3D(CView3d* view)
     if (m_Editing && !CurveShowKnots(view))
         for (const CLinkLine* l : m_Links)
             for (int i = 0; i < l->m_num; ++i) CurveDrawPoint(view, l->PointXYZ(i), kLinkKnotColor, 4.0f);
+    if (m_Marked) DrawDimensions(view);
     glLineWidth(1.0f);
     glDisable(GL_LINE_STIPPLE);
     if (lit) glEnable(GL_LIGHTING);
@@ -123,6 +124,7 @@ void CSmartLine::EditProperties()
     m_Marked = 1;
     m_Editing = 1;
     PlaceGrips();
+    StartSketchEditor(this);
     if (CVexoDoc* doc = GetDocument()) doc->RedrawActiveView();
 }
 

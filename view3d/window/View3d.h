@@ -344,3 +344,8 @@ void CropCentreOfPicture(const CBitmap& picture, int width, int height, std::vec
 
 // The first 3D view of a document (null when it has none).
 CView3d* FindView3d(CVexoDoc* doc);
+
+class CDimens;
+// The driving dimension of a shown sketch nearest to the cursor of the
+// view's last press, within the pick tolerance; null when none.
+CDimens* PickSketchDimension(CVexoDoc* doc, CView3d* view);
