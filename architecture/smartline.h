@@ -221,10 +221,6 @@ public:
     double PickPoint(const CPoint3d& p, CSelectPrim* prim) override;
     double PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
-    // Every point of every segment inside the view rectangle as a knot
-    // (kind 30, the segment's id and the point's index), appended unless
-    // listed already.
-    void CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* out) override;
     void AfterTransform() override;
     void BeforeTransform() override;
     void EndTransform() override;
@@ -250,6 +246,9 @@ public:
     double PickRadiusInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim) override;
     int GetRadius(const CSelectPrim* prim, CRadiusData* data) override;
     int OwnsPrim(const CPoint3d& p, const CSelectPrim* prim) override;
+    // Every point of every segment inside the view rectangle as a knot
+    // (kind 30, the segment's id and the point's index), appended unless
+    // listed already.
     void CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* out) override;
     double PickLink(const CPoint3d& p, CView3d* view, int& index) const;
     double PickArcInView(const CPoint3d& p, CView3d* view, int& index) const;

@@ -413,32 +413,6 @@ double CSmartLine::PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim
     });
 }
 
-namespace {
-// Gathers the segments' knots into a plain list of records.
-class CKnotListSink : public CLinkKnotSink {
-public:
-    explicit CKnotListSink(CArray<CSelectPrim>* out) : m_Out(out) {}
-    bool AddKnot(const CSelectPrim& prim, const CPoint3d&) override
-    {
-        for (INT_PTR k = 0; k < m_Out->GetSize(); ++k)
-            if ((*m_Out)[k] == prim) return true;
-        m_Out->Add(prim);
-        return false;
-    }
-    bool RemoveKnot(const CSelectPrim&) override { return false; }
-
-private:
-    CArray<CSelectPrim>* m_Out;
-};
-}  // namespace
-
-void CSmartLine::CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* out)
-{
-    if (!out) return;
-    CKnotListSink sink(out);
-    for (const CLinkLine* l : m_Links) l->CollectKnotsInRect(this, a, b, view, &sink);
-}
-
 int CSmartLine::GetPoint(const CSelectPrim* prim, CPoint3d& out)
 {
     if (!prim) return 1;

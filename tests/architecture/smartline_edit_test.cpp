@@ -159,7 +159,7 @@ TEST_F(SmartLineEditTest, SplitAtAVertexDropsTheEmptyCopyAndMidSegmentSharesTheS
 TEST_F(SmartLineEditTest, CutAfterLinkKeepsIdsAndRefusesTheLastSegment)
 {
     CSmartLine* line = AddLine({P(0, 0), P(10, 0), P(10, 10), P(20, 10), P(20, 20)});
-    auto* dim = new CDimens(CONSTR_LENGTH_CONST, CSelectPrim(), "10");
+    auto* dim = CDimens::MakeLinear(CONSTR_LENGTH_CONST, CSelectPrim(), "10");
     dim->m_Prim.SetFigure(static_cast<const CFigure*>(line));
     dim->m_Prim.SubIndex = 3;
     dim->m_Prim.Index = 1;
@@ -348,7 +348,7 @@ TEST_F(SmartLineEditTest, ReverseTwiceGivesTheSameSegmentsFilletsAndBoundNodes)
 {
     CSmartLine* line = AddRectangle(100, 50);
     ASSERT_EQ(line->AddFilletByRadius(5.0, 1, 1), 0);
-    auto* x = new CDimens(CONSTR_X_CONST, CSelectPrim(), "0");
+    auto* x = CDimens::MakeLinear(CONSTR_X_CONST, CSelectPrim(), "0");
     x->m_Prim.SetFigure(static_cast<const CFigure*>(line));
     x->m_Prim.SubIndex = 2;
     x->m_Prim.Index = 0;
@@ -549,7 +549,7 @@ TEST_F(SmartLineEditTest, MirrorCopyKnotsArePickedWhenNearerAndMirroringInZDrops
     line->PickPoint(P(29, 20), &prim);
     EXPECT_EQ(prim.Kind, 10);
 
-    line->AddDimension(new CDimens(CONSTR_LENGTH_CONST, prim, "20"));
+    line->AddDimension(CDimens::MakeLinear(CONSTR_LENGTH_CONST, prim, "20"));
     line->MirrorLocalZ();
     EXPECT_TRUE(line->m_Dimens.empty());
 }
