@@ -124,6 +124,8 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     {"architecture", "sketch"},
     // Its segments and fillets are the composite-curve ones.
     {"architecture", "curves"},
+    // Cell faces are built between polylines and cut into them.
+    {"surfaces", "curves"},
 };
 
 // The ray tracer is a library on its own: its own headers and the platform's.
