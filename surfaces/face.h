@@ -166,8 +166,9 @@ public:
     // The section segments of every cell by the plane, near duplicates
     // removed.
     int SectionByPlane(const CPlane& plane, std::vector<std::pair<CPoint3d, CPoint3d>>& out) const;
-    // The section joined into polylines of at least two points (owned by
-    // the caller); 1 when sectioning fails.
+    // The section joined into polylines of at least two points, owned by
+    // the caller (lines already in out are deleted first); 1 when
+    // sectioning fails.
     int SectionLines(const CPlane& plane, std::vector<CLine*>& out) const;
     // The polyline dropped vertically onto the cells; null for fewer than
     // two points on the face.
