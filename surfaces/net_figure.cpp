@@ -48,6 +48,10 @@ int SurfaceViewRenderMode(const CView3d* view)
 {
     return (view && g_SurfaceViewHooks.viewRenderMode) ? g_SurfaceViewHooks.viewRenderMode(view) : 0;
 }
+bool SurfacePickRay(const CView3d* view, const CPoint3d& cursor, CPoint3d& p0, CPoint3d& p1)
+{
+    return view && g_SurfaceViewHooks.pickRay && g_SurfaceViewHooks.pickRay(view, cursor, p0, p1);
+}
 
 CNet::CNet()
 {

@@ -53,6 +53,8 @@ public:
                                double& tStep) const;
     virtual int EvaluateFull(double s, double t, SSurfacePoint& out, int code) const;
     virtual int Evaluate(double s, double t, CPoint3d& point, int code) const;
+    // Point and the derivatives along s and t in grid units; 1 on failure.
+    int EvaluateD1(double s, double t, CPoint3d& point, CPoint3d& ds, CPoint3d& dt, int code) const;
     // 1 when other's cell face lies clear of the plane of this surface's
     // first cell (more than its bounding radius + 0.1 away), else 0. Both
     // cell faces are read as they are.
@@ -273,7 +275,7 @@ public:
 private:
     int RebuildNodes(int keepTangents, int clearTwist);
     void FixDegenerateBorders();
-    int EvaluateRaw(double s, double t, int code, double* out) const;
+    int EvaluateRaw(double s, double t, int code, double* out, bool pointOnly = false) const;
     int FillQueryPoint(double s, double t, const CPoint3d& point, SSurfacePoint& out) const;
 };
 

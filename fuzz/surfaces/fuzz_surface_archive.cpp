@@ -1,7 +1,10 @@
 // Feeds hostile bytes to the surface record (and then to a net figure's
-// record) and exercises whatever loads:
+// record), and the same bytes from the start to a cell face's record, and
+// exercises whatever loads:
 // evaluation, edges, the parameter mapping, the text block and storing
 // again. Nothing may crash, leak or read outside the node grid.
+#include "curves/pointlist/line.h"
+#include "surfaces/face.h"
 #include "surfaces/net.h"
 #include "surfaces/surface.h"
 #include "curves/pointlist/line.h"
@@ -98,6 +101,33 @@ void Exercise(CSurface& s)
     ar.Close();
 }
 
+// A loaded cell face through the operations that walk its cells.
+void ExerciseFace(CFace& face)
+{
+    if (face.GetCellCount() > 512) return;  // keep each input quick
+    face.UpdateCells();
+    face.GetArea();
+    CPlane plane;
+    face.GetMainPlane(plane);
+    face.FindCellByST(0.5, 0.5);
+    face.GetNearestCell(CPoint3d(1, 2, 3));
+    std::vector<CPoint3d> hits;
+    face.RayHits(CPoint3d(0, 0, -100), CPoint3d(0.1, 0.2, 100), hits);
+    std::vector<CLine*> lines;
+    face.SectionLines(CPlane(0, 0, 1, -0.5), lines);
+    for (CLine* l : lines) delete l;
+    face.SmoothNormals(64);
+    CFace copy;
+    copy.CopyFrom(face);
+    copy.Unfold();
+    copy.CutByPlane(CPlane(1, 0, 0, -0.5), CPoint3d(0, 0, 0));
+    copy.FitTextureToBox(CPoint3d(0, 0, 1));
+    CMemFile again;
+    CArchive ar(&again, CArchive::store);
+    face.StoreArchive(ar);
+    ar.Close();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -118,6 +148,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             net.RecomputeNormals();
             net.MakeFace(face);
         }
+    } catch (const CException&) {
+    }
+    try {
+        CMemFile f(data, static_cast<UINT>(size));
+        CArchive ar(&f, CArchive::load);
+        CFace face;
+        if (face.LoadArchive(ar) == 0) ExerciseFace(face);
     } catch (const CException&) {
     }
     return 0;

@@ -126,6 +126,7 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     {"architecture", "curves"},
     // Trim lines keep the curves' drawing polyline, write it as DXF and turn
     // into spline curves; surfaces hand curves their projection onto a surface.
+    // Cell faces are built between polylines and cut into them.
     {"surfaces", "curves"},
 };
 
