@@ -18,6 +18,7 @@
 #include "app/LineStyleBox.h"
 #include "app/PolylineBox.h"
 #include "app/PolylineOps.h"
+#include "app/PanelCommands.h"
 #include "app/CornerBoxes.h"
 #include "app/ProjectManager.h"
 #include "app/RotateBox.h"
@@ -114,6 +115,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterMaterialBoxCommands(doc);
     RegisterPolylineOpCommands(doc);
     RegisterCornerBoxCommands(doc);
+    RegisterPanelCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }

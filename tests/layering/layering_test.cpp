@@ -124,6 +124,8 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     {"architecture", "sketch"},
     // Its segments and fillets are the composite-curve ones.
     {"architecture", "curves"},
+    // Hatching cuts its lines at boundary point lists.
+    {"annotation", "curves"},
 };
 
 // The ray tracer is a library on its own: its own headers and the platform's.
