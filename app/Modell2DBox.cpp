@@ -143,10 +143,19 @@ CModell2DBar::~CModell2DBar()
 
 bool CModell2DBar::Create(const char* title, CFrameWnd* frame, CSize defaultSize, UINT id)
 {
-    if (!CSizingControlBar::Create(title, frame, defaultSize, id)) return false;
-    if (!panel->CreateAsChild(this)) return false;
+    return CSizingControlBar::Create(title, frame, defaultSize, id);
+}
+
+bool CModell2DBar::MakePanel()
+{
+    if (panel->GetSafeHwnd()) return true;
+    if (!GetSafeHwnd() || !panel->CreateAsChild(this)) return false;
     SetChild(panel);
     return true;
 }
 
-void CModell2DBar::ActivatePanel() { panel->Activate(); }
+void CModell2DBar::ActivatePanel()
+{
+    // The panel's window is made the first time the 2D module opens.
+    if (MakePanel()) panel->Activate();
+}

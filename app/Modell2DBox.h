@@ -60,8 +60,9 @@ class CModell2DBar : public CSizingControlBar {
 public:
     CModell2DBar();
     ~CModell2DBar() override;
-    // The bar, then the panel inside it; false when either fails.
     bool Create(const char* title, CFrameWnd* frame, CSize defaultSize, UINT id);
+    // The panel's window inside the bar, made once; false when it fails.
+    bool MakePanel();
     // The main frame calls it each time the 2D module is chosen.
     void ActivatePanel();
 

@@ -286,11 +286,19 @@ struct TwoStep {
 
 TwoStep g_Join;
 
+// A new run: a first pick an earlier run left highlighted (the user ended
+// that run before its second pick) is shown plain again.
+void Restart(CVexoDoc* doc, TwoStep& state)
+{
+    if (CFigure* old = state.first.Get(doc)) old->Unhighlight();
+    state = TwoStep();
+}
+
 void WorkJoin(int flag, CVexoDoc* doc, void* argument)
 {
     if (!doc) return;
     if (flag & 0xFFFF) {
-        g_Join = TwoStep();
+        Restart(doc, g_Join);
         return;
     }
     CView3d* view = ViewOf(argument);
@@ -346,7 +354,6 @@ void WorkJoin(int flag, CVexoDoc* doc, void* argument)
         f->Unhighlight();
         removed->Unhighlight();
         doc->DeleteFigure(removed);
-        kept->Highlight();
         g_Join.first.Take(kept);
         doc->SetMouseInputById(&WorkJoin, IDS_PICK_NEXT);
         doc->RedrawActiveView();
@@ -356,7 +363,7 @@ void WorkJoin(int flag, CVexoDoc* doc, void* argument)
     f->Unhighlight();
     doc->RedrawActiveView();
     if (InfoBoxId(IDS_REPEAT, MB_YESNO) == IDYES) {
-        g_Join = TwoStep();
+        Restart(doc, g_Join);
         doc->SetMouseInputById(&WorkJoin, IDS_PICK_FIRST);
     } else {
         doc->end_scan();
@@ -405,7 +412,7 @@ void WorkUnite(int flag, CVexoDoc* doc, void* argument)
 {
     if (!doc) return;
     if (flag & 0xFFFF) {
-        g_Unite = TwoStep();
+        Restart(doc, g_Unite);
         return;
     }
     if (g_Unite.step == 1) {
@@ -445,7 +452,7 @@ void WorkSubtract(int flag, CVexoDoc* doc, void* argument)
 {
     if (!doc) return;
     if (flag & 0xFFFF) {
-        g_Subtract = TwoStep();
+        Restart(doc, g_Subtract);
         return;
     }
     if (g_Subtract.step == 1) {
@@ -740,7 +747,7 @@ void WorkExtendToBoundary(int flag, CVexoDoc* doc, void* argument)
 {
     if (!doc) return;
     if (flag & 0xFFFF) {
-        g_ExtendTo = TwoStep();
+        Restart(doc, g_ExtendTo);
         return;
     }
     CView3d* view = ViewOf(argument);

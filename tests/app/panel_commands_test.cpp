@@ -30,6 +30,13 @@ namespace {
 
 class PanelCommands : public AppViewTest {
 protected:
+    void SetUp() override
+    {
+        AppViewTest::SetUp();
+        // The panel's window, as the first opening of the 2D module makes it
+        // (without turning the fixture's view).
+        ASSERT_TRUE(Frame()->m_wnd2DBar.MakePanel());
+    }
     void TearDown() override
     {
         SetDistBoxScript(nullptr);
@@ -76,6 +83,7 @@ TEST_F(PanelCommands, PanelButtonsFollowTheRegisteredCommands)
     CModell2DBox* panel = Panel();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(Frame()->m_wnd2DBar.MakePanel());  // made once
     for (const CModell2DBox::Button& b : CModell2DBox::kButtons) EXPECT_TRUE(panel->HasControl(b.id)) << b.id;
     Frame()->OnModule2D();
     EXPECT_EQ(panel->prepared, 1);
@@ -84,6 +92,10 @@ TEST_F(PanelCommands, PanelButtonsFollowTheRegisteredCommands)
     EXPECT_EQ(GetWindowToolTip(panel->GetDlgItem(1050)), "Объединить 2 контура");
     EXPECT_EQ(GetWindowToolTip(panel->GetDlgItem(1274)), "Штриховка замкнутой области");
     EXPECT_EQ(GetWindowToolTip(panel->GetDlgItem(1117)), "Сделать фаску");
+    // Pictures in place of the captions; a button the panel lacks has none.
+    EXPECT_EQ(panel->GetDlgItemText(cmd::kPanelOffset), "");
+    EXPECT_EQ(panel->GetDlgItemText(1701), "");
+    EXPECT_FALSE(SetDialogButtonImage(panel, 4242, 180));
     // Leaving and coming back: the view is turned again, pictures stay.
     view->m_PlaneMode = 0;
     Frame()->OnModule3D();
