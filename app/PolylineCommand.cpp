@@ -23,6 +23,7 @@
 #include "app/PolylineBox.h"
 #include "app/SketchBox.h"
 #include "app/PolylineOps.h"
+#include "app/PanelCommands.h"
 #include "app/CornerBoxes.h"
 #include "app/ProjectManager.h"
 #include "app/RotateBox.h"
@@ -124,6 +125,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterPolylineOpCommands(doc);
     RegisterCornerBoxCommands(doc);
     RegisterSketchBox(doc);
+    RegisterPanelCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }
