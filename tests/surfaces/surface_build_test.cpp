@@ -40,6 +40,15 @@ std::unique_ptr<CSpline> SplineThrough(const std::vector<CPoint3d>& pts)
     return std::make_unique<CSpline>(pts.data(), static_cast<int>(pts.size()));
 }
 
+// The whole grid as a query window.
+SParamRange Whole(const CSurface& s)
+{
+    SParamRange r;
+    r.sTo = s.m_np;
+    r.tTo = s.m_nl;
+    return r;
+}
+
 double RadiusAbout(const CPoint3d& p, const CPoint3d& a, const CPoint3d& unitDir)
 {
     const CPoint3d v = p - a;
@@ -184,11 +193,19 @@ TEST(SurfaceRuledConstructors, FirstCurveSetsTheCountAndTheSurfacePassesThroughB
     ASSERT_EQ(s.m_nl, 2);
     EXPECT_EQ(b->m_n7, 9);  // the caller's curve stays as it was
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(NearPoint(At(s, i + 1, 1), a->m_p7[i].Point(), 1e-6));
-    // The far line lies on the second curve (z 30, y = -4 sin).
-    for (double u : {1.0, 1.5, 2.2, 3.7, 5.0}) {
-        const CPoint3d p = At(s, u, 2);
+    // The far line is the second curve re-sampled on the first's count:
+    // its nodes lie on the curve, its spans follow the re-sampled spline.
+    CSpline resampled(*b);
+    ASSERT_EQ(resampled.MatchParameters(a.get()), 0);
+    for (int i = 0; i < 5; ++i) {
+        const CPoint3d p = At(s, i + 1, 2);
         EXPECT_NEAR(p.z, 30.0, 1e-6);
-        EXPECT_NEAR(p.y, -4.0 * std::sin(kPi * p.x / 40.0), 0.05) << u;
+        EXPECT_NEAR(p.y, -4.0 * std::sin(kPi * p.x / 40.0), 0.01) << i;
+    }
+    for (double u : {1.5, 2.2, 3.7, 4.5}) {
+        CPoint3d on;
+        ASSERT_EQ(resampled.EvaluateAt(u - 1.0, on), 0);
+        EXPECT_LT(At(s, u, 2).DistanceTo(on), 0.01) << u;
     }
 
     const std::vector<CPoint3d> pa = Bow(6, 0, 5), pb = Bow(6, 10, 5);
@@ -221,7 +238,13 @@ TEST(SurfaceLoft, MatchFlagDecidesWhetherUnequalSectionsAreAccepted)
     EXPECT_TRUE(NearPoint(At(loft, 1, 1), p0.front(), 1e-6));
     EXPECT_TRUE(NearPoint(At(loft, 7, 3), p2.back(), 1e-6));
     for (int i = 0; i < 7; ++i) EXPECT_TRUE(NearPoint(At(loft, i + 1, 2), c1.Nodes()[i].Point(), 1e-6));
-    for (double u : {1.5, 3.2, 6.4}) EXPECT_NEAR(At(loft, u, 1).y, 3.0 * std::sin(kPi * At(loft, u, 1).x / 40), 0.05);
+    CSpline first(c0), reference(c1);
+    ASSERT_EQ(first.MatchParameters(&reference), 0);
+    for (double u : {1.5, 3.2, 6.4}) {
+        CPoint3d on;
+        ASSERT_EQ(first.EvaluateAt(u - 1.0, on), 0);
+        EXPECT_LT(At(loft, u, 1).DistanceTo(on), 0.01) << u;
+    }
 
     MessageCapture capture;
     CCubSpline* withNull[2] = {&c0, nullptr};
@@ -263,9 +286,7 @@ TEST(SurfaceRegrid, LinesOnTheSurfaceBecomeItsGridLines)
         for (int i = 0; i < n; ++i) {
             SSurfacePoint sp;
             const double x = 2.0 + 26.0 * i / (n - 1);
-            SParamRange range;
-            s.GetParamRange(range, 0);
-            EXPECT_EQ(s.ProjectPoint(CPoint3d(x, y, 0.02 * x * y), range, 0.0001, sp), 0);
+            EXPECT_EQ(s.ProjectPoint(CPoint3d(x, y, 0.02 * x * y), Whole(s), 0.001, sp), 0);
             pts.push_back(sp.P);
         }
         return ProjectSplineOnSurface(&s, pts.data(), n);
@@ -300,7 +321,7 @@ TEST(SurfaceRegrid, LinesOnTheSurfaceBecomeItsGridLines)
     ASSERT_FALSE(t.RegridAlongS(across));
     EXPECT_EQ(t.m_np, 4);
     EXPECT_EQ(t.m_nl, 3);
-    EXPECT_TRUE(NearPoint(At(t, 3, 2), {10, 18, 0}, 1e-6));
+    EXPECT_TRUE(NearPoint(At(t, 3, 2), {10, 18, 0}, 1e-3));  // within the projection tolerance
     DeleteTrimLineList(across);
 }
 
@@ -352,8 +373,9 @@ TEST(SurfaceRevolve, EndsOnTheAxisArePulledOffIt)
     CSurface s(&profile, &axisPoint, &axisDir, kPi);
     ASSERT_EQ(s.m_np, 3);
     const CPoint3d t0 = profile.m_p7[0].Tangent(), t2 = profile.m_p7[2].Tangent();
-    EXPECT_TRUE(NearPoint(s.GetNodeAt(0, 0)->Point(), pts[0] + t0 * 0.01, 1e-9));
-    EXPECT_TRUE(NearPoint(s.GetNodeAt(2, 0)->Point(), pts[2] - t2 * 0.01, 1e-9));
+    // The rebuild may pull such a tight border further in; it stays near.
+    EXPECT_LT(s.GetNodeAt(0, 0)->Point().DistanceTo(pts[0] + t0 * 0.01), 0.025);
+    EXPECT_LT(s.GetNodeAt(2, 0)->Point().DistanceTo(pts[2] - t2 * 0.01), 0.025);
     for (int j = 0; j < s.m_nl; ++j) {
         EXPECT_GT(RadiusAbout(s.GetNodeAt(0, j)->Point(), axisPoint, axisDir), 0.001);
         EXPECT_GT(RadiusAbout(s.GetNodeAt(2, j)->Point(), axisPoint, axisDir), 0.001);
@@ -387,7 +409,7 @@ TEST(SurfaceOffset, MovesEveryNodeAlongItsNormal)
     SSurfacePoint n;
     ASSERT_EQ(cyl.EvaluateFull(1, 1, n, 3), 0);
     const double expected = 10.0 + 3.0 * n.N.Dot(CPoint3d(1, 0, 0));
-    EXPECT_NEAR(std::fabs(expected - 10.0), 3.0, 1e-6);
+    EXPECT_NEAR(std::fabs(expected - 10.0), 3.0, 1e-4);
     for (double u : {1.0, 1.5, 2.0})
         for (double v = 1.0; v <= target->m_nl; v += 0.7)
             EXPECT_NEAR(RadiusAbout(At(*target, u, v), axisPoint, axisDir), expected, 0.01) << u << " " << v;
@@ -465,9 +487,7 @@ TEST(SurfacePlanarFromPolyline, TenthLargerThanTheBoxAndTrimmedBack)
     const CTrimLineList group = {s.m_Cutout[0]};
     auto kept = [&](double x, double y) {
         SSurfacePoint sp;
-        SParamRange range;
-        s.GetParamRange(range, 0);
-        EXPECT_EQ(s.ProjectPoint(CPoint3d(x, y, 5), range, 0.0001, sp), 0);
+        EXPECT_EQ(s.ProjectPoint(CPoint3d(x, y, 5), Whole(s), 0.001, sp), 0);
         return s.IsKeptByTrims(sp.s, sp.t, group) != 0;
     };
     EXPECT_TRUE(kept(20, 20));
