@@ -19,6 +19,10 @@
 #include <vector>
 
 class CArchive;
+class CContour;
+class CCubSpline;
+class CLine;
+class CSpline;
 class CLineParams;
 class CLineSurface;
 class CPlane;
@@ -236,6 +240,44 @@ public:
     // (s, t on this surface, s, t on the other) per node.
     int CrossingNodes(const SParamRange& rangeA, const CSurface& other, const SParamRange& rangeB, double tol,
                       std::vector<CPoint7d>& nodes, std::vector<double>* stst = nullptr) const;
+
+    // ---- Builders from curves ------------------------------------------------------
+    // Each replaces the grid: the curves' nodes run along s, the stations or
+    // sections along t. 0 on success, 1 on failure (the rebuild's result
+    // where it runs); on failure the surface keeps what was set so far.
+    // The profile moved along dir (not normalised) to a and to b: two lines.
+    int Extrude(const CCubSpline* profile, const CPoint3d* dir, double a, double b);
+    int ExtrudeSpline(const CSpline* profile, const CPoint3d* dir, double a, double b);
+    // One line per section. With equalise, sections with fewer nodes than
+    // the longest are re-sampled in place on its relative arc lengths;
+    // without it unequal node counts are refused.
+    int MakeRuled(const std::vector<CSpline*>& sections, int equalise);
+    // A strip standing on base along the curve, its far edge raised by h
+    // along base's normal.
+    int MakeStripOnSurface(CSurface* base, CContour* curve, double h);
+    // A new grid through lines lying on this surface (one per t line, or
+    // per s line), keeping the surface's normals along them. The lines are
+    // changed: re-sampled to equal counts, their tangents set to normals.
+    int RegridAlongT(const CTrimLineList& lines);
+    BOOL RegridAlongS(const CTrimLineList& lines);
+
+    // Ruled surface between two curves (the second re-sampled on the first's
+    // node count when they differ); empty when either is missing.
+    CSurface(const CCubSpline* a, const CCubSpline* b);
+    CSurface(const CSpline* a, const CSpline* b);
+    // Loft through count sections; match re-samples them on the longest.
+    CSurface(CCubSpline* const* sections, int count, int match);
+    // The profile revolved by angle (radians) about the axis through
+    // axisPoint along axisDir: 7, 13 or 25 sections.
+    CSurface(const CSpline* profile, const CPoint3d* axisPoint, const CPoint3d* axisDir, double angle);
+    // Writes into target (of this grid's size) this surface moved by d along
+    // its normals; 1 for |d| > 100000 or a failed rebuild.
+    int Offset(double d, CSurface& target) const;
+    // Cylinder standing on the base centre along axis.
+    int MakeCylinder(const CPoint3d& centre, const CPoint3d& axis, double radius, double height, double tolerance);
+    // A flat 2 x 2 surface a tenth larger than the closed polyline, trimmed
+    // back to it.
+    int MakePlanarFromPolyline(const CLine* polyline);
 
     // ---- Storage ------------------------------------------------------------------
     void Serialize(CArchive& ar);
