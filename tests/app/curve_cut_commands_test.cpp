@@ -144,7 +144,7 @@ TEST_F(CurveCuts, CutByLineMakesArcsAndCutsSplines)
     ClickAt(200, 300);
     ClickAt(450, 160);
     ClickAt(250, 300);
-    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(Steps(), steps);
     EXPECT_NE(doc->GetFigure(part, id), nullptr);
 
     CCubSpline* spline = AddSpline({{100, 500, 0}, {200, 500, 0}, {300, 500, 0}});
@@ -286,16 +286,23 @@ TEST_F(CurveCuts, ConvertCurvesToPolylines)
     const Extent e = ExtentOf(Of<CLineFig>()[0]);
     EXPECT_NEAR(e.maxX - e.minX, 200, 1.0);
     EXPECT_EQ(offered.back(), "0.5");
+    // The command stays for the next curve.
+    EXPECT_NE(doc->work_function, nullptr);
     doc->GetUndo()->Undo();
+    Panel()->ClickDlgButton(cmd::kPanelToPolyline);
     ClickAt(200, 300, MK_CONTROL);
     EXPECT_EQ(Of<CCircle3D>().size(), 1u);
     EXPECT_EQ(Of<CLineFig>().size(), 1u);
     EXPECT_EQ(Steps(), steps + 1);
+    doc->GetUndo()->Undo();
+    EXPECT_TRUE(Of<CLineFig>().empty());
+    EXPECT_EQ(Of<CCircle3D>().size(), 1u);
 
     // A tolerance of 0 is refused and makes nothing.
     AnswerValue("0");
+    Panel()->ClickDlgButton(cmd::kPanelToPolyline);
     ClickAt(200, 300);
-    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(Of<CCircle3D>().size(), 1u);
     EXPECT_NE(std::find(messages.texts.begin(), messages.texts.end(), "dopusk<=0!"), messages.texts.end());
 }
