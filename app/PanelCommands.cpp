@@ -656,6 +656,8 @@ bool CutFigureByPlane(UndoGather& undo, CFigure* f, const CuttingLine& cut, cons
         sketch->SetColor(circle->m_Color);
         if (!undo.Add(sketch)) return true;
         sketch->SetLayer(circle->m_Layer);
+        // A selected circle leaves the selection with the document.
+        undo.doc->m_Selection.RemoveFigure(circle);
         undo.Remove(circle);
     }
     return true;

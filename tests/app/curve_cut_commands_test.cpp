@@ -163,6 +163,29 @@ TEST_F(CurveCuts, CutByLineMakesArcsAndCutsSplines)
     EXPECT_NEAR(back->GetLastPoint()->x, 300, 1e-9);
 }
 
+// With the circle selected the cut asks only for the line and the side;
+// the circle leaves the selection with the document, so the command goes
+// back to asking for a curve.
+TEST_F(CurveCuts, CutSelectedCircleByLine)
+{
+    CCircle3D* circle = AddCircle(300, 300, 100);
+    AddLine({{350, 150, 0}, {350, 450, 0}});
+    doc->m_Selection.AddFigure(circle);
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kPanelCutByLine);
+    ClickAt(350, 160);
+    ClickAt(380, 300);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_TRUE(Of<CCircle3D>().empty());
+    EXPECT_EQ(doc->GetNumSelection(), 0);
+    std::vector<CSmartLine*> arcs = Of<CSmartLine>();
+    ASSERT_EQ(arcs.size(), 1u);
+    const Extent e = ExtentOf(arcs[0]);
+    EXPECT_NEAR(e.minX, 350, 1e-6);
+    EXPECT_NEAR(e.maxX, 400, 0.05);
+    EXPECT_EQ(Status(), "Укажите Линию, пожалуйста");
+}
+
 // Trimming a circle at the cursor between its crossings with the selected
 // line leaves the arc on the other side, one step.
 TEST_F(CurveCuts, TrimCircleBetweenCrossings)
