@@ -1,15 +1,18 @@
 #include "app/PanelCommands.h"
 
 #include "app/CornerBoxes.h"
+#include "app/CurveDrawCommands.h"
 #include "app/DirectionBox.h"
 #include "app/HatchingBox.h"
 #include "app/SelectBox.h"
 #include "app/ValueBoxes.h"
+#include "architecture/sketch_edits.h"
 #include "architecture/smartline.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/cubspline.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/lineenv.h"
+#include "curves/segments/arc.h"
 #include "document/group.h"
 #include "document/vexodoc.h"
 #include "geometry/geomfunc.h"
@@ -147,6 +150,28 @@ CString g_DoubleOffsetText = "10";
 double g_QuasiStart = 5.0;
 double g_QuasiEnd = 10.0;
 
+// A copy of the spline moved sideways in its plane to the side the
+// polyline offset of its approximation L at d goes; null when it cannot be
+// made. The spline's own offset turns to the left of its direction for a
+// positive distance, so the distance takes the sign that matches.
+CFigure* OffsetSplineCopy(CCubSpline* spline, CLine* L, double d)
+{
+    if (!L || L->np() < 2) return nullptr;
+    const CPoint3d a = *L->GetPoint(0), b = *L->GetPoint(1);
+    CPoint3d moved = a;
+    moved.OffsetFromLine2d(d, a, b);
+    const double leftward = (moved.x - a.x) * -(b.y - a.y) + (moved.y - a.y) * (b.x - a.x);
+    const double along = leftward >= 0 ? std::fabs(d) : -std::fabs(d);
+    auto* copy = DynamicDowncast<CCubSpline>(spline->Clone(FALSE));
+    if (!copy) return nullptr;
+    if (copy->OffsetInPlane(along) != 0) {
+        delete copy;
+        return nullptr;
+    }
+    copy->m_Name = FormatString("Offset %5.2f", d);
+    return copy;
+}
+
 void WorkOffset(int flag, CVexoDoc* doc, void* argument)
 {
     if ((flag & 0xFFFF) || !doc) return;
@@ -177,6 +202,9 @@ void WorkOffset(int flag, CVexoDoc* doc, void* argument)
     } else if (auto* circle = DynamicDowncast<CCircle3D>(f)) {
         classResult = true;
         made = circle->MakeOffset(d);
+    } else if (auto* spline = DynamicDowncast<CCubSpline>(f); spline && ctrl) {
+        classResult = true;
+        made = OffsetSplineCopy(spline, L.get(), d);
     }
     if (classResult) {
         if (!made) return;
@@ -593,22 +621,46 @@ void WorkCutout(int flag, CVexoDoc* doc, void* argument)
     CutoutFinish(doc, doc->m_PickPoint);
 }
 
-// The vertical plane through the picked line; false when it has none.
-bool PlaneOfLine(CVexoDoc* doc, const CSelectPrim& prim, CPlane& plane)
-{
+// The picked line: its two points and the vertical plane through them;
+// false when it has none.
+struct CuttingLine {
     CPoint3d a, b;
-    if (doc->GetLine(&prim, a, b) != 0) return false;
-    plane.SetFrom3Points(a, b, b + CPoint3d(0, 0, 100));
+    CPlane plane;
+};
+
+bool PlaneOfLine(CVexoDoc* doc, const CSelectPrim& prim, CuttingLine& line)
+{
+    if (doc->GetLine(&prim, line.a, line.b) != 0) return false;
+    line.plane.SetFrom3Points(line.a, line.b, line.b + CPoint3d(0, 0, 100));
     return true;
 }
 
-// One figure cut by the plane, keeping K's side, with its undo records.
-void CutFigureByPlane(UndoGather& undo, CFigure* f, const CPlane& plane, const CPoint3d& K)
+// One figure cut by the line, keeping K's side, with its undo records: a
+// polyline is cut at the plane, a spline gets its end on the plane, a
+// circle becomes a sketch of the arc on K's side. False when the cut of a
+// spline is refused.
+bool CutFigureByPlane(UndoGather& undo, CFigure* f, const CuttingLine& cut, const CPoint3d& K, bool splines)
 {
     if (auto* line = DynamicDowncast<CLineFig>(f)) {
         std::unique_ptr<CFigure> copy(line->Clone(TRUE));
-        if (line->SectionByPlane(plane, K) == 0) undo.Changed(copy.release());
+        if (line->SectionByPlane(cut.plane, K) == 0) undo.Changed(copy.release());
+    } else if (auto* spline = DynamicDowncast<CCubSpline>(f); spline && splines) {
+        std::unique_ptr<CFigure> copy(spline->Clone(TRUE));
+        if (spline->SolveControlPointOnPlane(cut.plane, K) != 0) return false;
+        undo.Changed(copy.release());
+    } else if (auto* circle = DynamicDowncast<CCircle3D>(f)) {
+        CArc* arc = circle->MakeArc(cut.a, cut.b, K);
+        if (!arc) return true;
+        CSmartLine* sketch = NewSketchOfLink(arc);
+        if (!sketch) return true;
+        sketch->SetColor(circle->m_Color);
+        if (!undo.Add(sketch)) return true;
+        sketch->SetLayer(circle->m_Layer);
+        // A selected circle leaves the selection with the document.
+        undo.doc->m_Selection.RemoveFigure(circle);
+        undo.Remove(circle);
     }
+    return true;
 }
 
 CutState g_CutByLine;
@@ -635,13 +687,13 @@ void WorkCutSelectedByLine(int flag, CVexoDoc* doc, void* argument)
     }
     doc->end_scan();
     g_CutSelected.step = 1;
-    CPlane plane;
-    if (!PlaneOfLine(doc, g_CutSelected.line, plane)) return;
+    CuttingLine cut;
+    if (!PlaneOfLine(doc, g_CutSelected.line, cut)) return;
     const CPoint3d K = doc->m_PickPoint;
     std::vector<CFigure*> selected;
     doc->GetSelectedFigures(selected);
     UndoGather undo(doc);
-    for (CFigure* f : selected) CutFigureByPlane(undo, f, plane, K);
+    for (CFigure* f : selected) CutFigureByPlane(undo, f, cut, K, false);
     undo.Finish();
     doc->RedrawActiveView();
     if (doc->GetNumSelection() > 0) Restart(doc, &WorkCutSelectedByLine, IDS_PICK_CUTTER);
@@ -677,13 +729,17 @@ void WorkCutByLine(int flag, CVexoDoc* doc, void* argument)
         return;
     }
     g_CutByLine.step = 1;
-    CPlane plane;
+    CuttingLine cut;
     CFigure* f = g_CutByLine.figure.Get(doc);
-    if (f && PlaneOfLine(doc, g_CutByLine.line, plane)) {
+    if (f && PlaneOfLine(doc, g_CutByLine.line, cut)) {
         UndoGather undo(doc);
-        CutFigureByPlane(undo, f, plane, doc->m_PickPoint);
+        const bool done = CutFigureByPlane(undo, f, cut, doc->m_PickPoint, true);
         undo.Finish();
         doc->RedrawActiveView();
+        if (!done) {
+            doc->end_scan();
+            return;
+        }
     }
     Restart(doc, &WorkCutByLine, IDS_PICK_LINE);
 }
@@ -822,6 +878,12 @@ void WorkSplit(int flag, CVexoDoc* doc, void* argument)
         if (KeysOf(view) & MK_CONTROL) line->InsertPointAtCursor(doc->m_PickPoint, proj);
         const int i = line->NearestVertexIndexInView(proj, CursorOf(view));
         tail = i >= 0 ? line->SplitAtPoint(i) : nullptr;
+    } else if (auto* sketch = DynamicDowncast<CSmartLine>(f)) {
+        // The sketch parts after the segment whose knot is under the cursor.
+        CSelectPrim prim;
+        if (sketch->PickPointInView(CursorOf(view), view, &prim) < 1e15 && prim.Kind == 10)
+            if (CLinkLine* link = sketch->GetLinkById(prim.SubIndex))
+                tail = sketch->CutAfterLink(sketch->GetLinkIndex(link));
     } else if (auto* spline = DynamicDowncast<CCubSpline>(f)) {
         const int i = spline->NearestNodeIndex(doc->m_PickPoint);
         if (i <= 0 || i >= spline->GetPointCount() - 1) {
@@ -843,8 +905,9 @@ void WorkSplit(int flag, CVexoDoc* doc, void* argument)
             delete tail;
             f->CopyFrom(copy.get());
         }
-    } else if (DynamicDowncast<CLineFig>(f)) {
-        // A Ctrl insertion of a refused split is taken back too.
+    } else if (DynamicDowncast<CLineFig>(f) || DynamicDowncast<CSmartLine>(f)) {
+        // A Ctrl insertion of a refused split is taken back too, and so are
+        // a sketch's fillets turned into arcs before its refusal.
         f->CopyFrom(copy.get());
     }
     doc->RedrawActiveView();
@@ -1187,6 +1250,7 @@ int CmdPanelCutout(CVexoDoc* doc)
 
 void RegisterPanelCommands(CVexoDoc* doc)
 {
+    RegisterCurveDrawCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPanelOffset)) return;
     const std::pair<UINT, DocCommandFn> commands[] = {
         {cmd::kPanelOffset, &CmdPanelOffset},

@@ -20,6 +20,8 @@ constexpr DWORD kMaskPolyline = 0x4;
 constexpr DWORD kMaskCurves = 0x7C;
 // Cubic spline figures (type 5).
 constexpr DWORD kMaskSpline = 0x10;
+// Circle figures (type 4).
+constexpr DWORD kMaskCircle = 0x8;
 
 CLineFig* PickPolyline(CVexoDoc* doc, void* view)
 {
@@ -59,10 +61,35 @@ void Remember(TwoPicks& picks, CFigure* figure, const CPoint3d& at)
 
 // ---- Trim -------------------------------------------------------------------
 
+// A circle loses the part under the cursor between its crossings with the
+// selected lines; the arc left over takes its place.
+void TrimCircle(CVexoDoc* doc, CCircle3D* circle)
+{
+    CFigure* arc = circle->CutPieceAt(nullptr, doc->m_PickPoint);
+    if (!arc) return;
+    if (doc->AddFigure(arc, 1) == 0) {
+        arc->SetLayer(circle->m_Layer);
+        doc->UndoCollectAdded(arc);
+    } else {
+        delete arc;
+    }
+    // The circle's copy is in the pending step already.
+    circle->Unhighlight();
+    doc->RemoveFigure(circle);
+    delete circle;
+    doc->EndUndoGroup();
+    doc->RedrawActiveView();
+}
+
 void WorkTrimPiece(int flag, CVexoDoc* doc, void* view)
 {
     if ((flag & 0xFFFF) || !doc || !view) return;
-    CLineFig* line = PickPolyline(doc, view);
+    CFigure* picked = doc->PickFigure(static_cast<CView3d*>(view), kMaskPolyline | kMaskCircle);
+    if (auto* circle = DynamicDowncast<CCircle3D>(picked)) {
+        TrimCircle(doc, circle);
+        return;
+    }
+    auto* line = DynamicDowncast<CLineFig>(picked);
     if (!line) return;
     const CPoint3d at = doc->m_PickPoint;
     const std::vector<CPoint3d> before(line->CLinePoints::GetPoint(0), line->CLinePoints::GetPoint(0) + line->np());

@@ -311,13 +311,12 @@ int CCircle3D::Crossing(CContour* other, CPoint3d*& points)
     }
 }
 
-CFigure* CCircle3D::CutPieceAt(const CSelectPrim*, const CPoint3d&) { return nullptr; }
-
 namespace {
 ArcSketchMaker g_ArcSketchMaker = nullptr;
 }  // namespace
 
 void SetArcSketchMaker(ArcSketchMaker maker) { g_ArcSketchMaker = maker; }
+ArcSketchMaker GetArcSketchMaker() { return g_ArcSketchMaker; }
 
 void CCircle3D::SortForSplit(CPoint3d* points, int n) const
 {

@@ -11,6 +11,7 @@
 #include "curves/figures/contour.h"
 #include "geometry/circle2d.h"
 
+class CArc;
 class CLine;
 class CLineFig;
 class CView3d;
@@ -43,6 +44,10 @@ public:
     // The concentric circle d inside (outside for d < 0); null (message
     // 363) when nothing would be left.
     CCircle3D* MakeOffset(double d);
+    // The arc of the circle between its two crossings with the plan line
+    // through a and b, on the side point's side of it; null when the line
+    // meets the circle fewer than twice. The caller owns the arc.
+    CArc* MakeArc(const CPoint3d& a, const CPoint3d& b, const CPoint3d& side) const;
     int CrossLine(const CPoint3d& p1, const CPoint3d& p2, CPoint3d& out1, CPoint3d& out2) const;
     int CrossCircle(const CCircle3D* other, CPoint3d*& points) const;
     int CrossPolyline(CLineFig* polyline, CPoint3d*& points) const;
@@ -103,8 +108,12 @@ public:
     int IntersectLine(const CLine* line, CPoint3d*& points) override;
     void GetMidPoint(CPoint3d& out) override;
     // Splitting makes one sketch of a single arc per piece between
-    // consecutive crossings (through the arc-sketch maker); trimming is left
-    // to the arc commands.
+    // consecutive crossings (through the arc-sketch maker).
+    // Trimming: the circle loses the part around p between its two nearest
+    // crossings with the document's selected curves and what is left comes
+    // back as a sketch of one arc; the circle's copy goes to the pending
+    // undo group and the circle is emptied. Null (circle unchanged) with
+    // fewer than two crossings.
     CFigure* CutPieceAt(const CSelectPrim* prim, const CPoint3d& p) override;
     CFigure** SplitByContours(CContour* const* contours, int count, int& outCount) override;
     int FindExtremaX(CArray<CPoint7d>* out) override;
@@ -146,3 +155,4 @@ CCircle3D* CircleTangentToLineAndCircle(const LINE_2P& line, int side, const CIR
 // circle is not split.
 using ArcSketchMaker = CFigure* (*)(const CPoint3d& centre, const CPoint3d& start, const CPoint3d& end);
 void SetArcSketchMaker(ArcSketchMaker maker);
+ArcSketchMaker GetArcSketchMaker();

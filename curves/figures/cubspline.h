@@ -76,6 +76,14 @@ public:
     // Keeps the part on the control point's side of the plane
     // a x + b y + c z + d = 0; 1 (message, unchanged) when refused.
     int TrimByPlane(double a, double b, double c, double d, const CPoint3d& control);
+    // The spline cut where it meets the plane, keeping the part on the
+    // point's side, so that a node lies on the plane; 0 done, 1 refused
+    // (message, unchanged).
+    int SolveControlPointOnPlane(const CPlane& plane, const CPoint3d& point);
+    // Every node moved in plan by d along the left normal of its tangent
+    // (nodes without a plan tangent stay), then refitted; 0 done, 1 when
+    // there are no nodes or the refit fails.
+    int OffsetInPlane(double d);
     // Appends the other spline at a common end (either figure may be
     // reversed to meet it): 0 joined, 1 refused, 2 no common end.
     int JoinSpline(CFigure* other, double tolerance);
