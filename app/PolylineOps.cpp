@@ -23,11 +23,6 @@ constexpr DWORD kMaskSpline = 0x10;
 // Circle figures (type 4).
 constexpr DWORD kMaskCircle = 0x8;
 
-CLineFig* PickPolyline(CVexoDoc* doc, void* view)
-{
-    return DynamicDowncast<CLineFig>(doc->PickFigure(static_cast<CView3d*>(view), kMaskPolyline));
-}
-
 // A polyline or a cubic spline figure.
 CContour* PickLineOrSpline(CVexoDoc* doc, void* view)
 {
