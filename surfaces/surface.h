@@ -20,6 +20,7 @@
 
 class CArchive;
 class CContour;
+class CSpline;
 class CLineParams;
 class CLineSurface;
 class CPlane;
@@ -254,6 +255,14 @@ public:
     // A circular hole of radius about centre, in the plane square to axis,
     // as its own cut-out group with an edge; 0, or 1 on failure.
     int CutHole(const CPoint3d& centre, const CPoint3d& axis, double radius);
+
+    // Cuts a hole along a closed chain of spline segments lying on the
+    // surface: the region holding inner goes. A segment whose start is
+    // farther than 0.02 from its predecessor's end is reversed first (the
+    // caller's segment changes). The chain's lines are one cut-out group,
+    // each with an edge. 0, or 1 when a segment cannot be projected (the
+    // lines added so far stay).
+    int AddTrimContour(const std::vector<CSpline*>& chain, const CPoint3d* inner);
 
     // ---- Crossings with flat surfaces -------------------------------------------------
     // The crossing curve of this surface with the flat surface F as a

@@ -6,6 +6,7 @@
 #include "architecture/smartline.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/linefig.h"
+#include "curves/segments/spline.h"
 #include "surfaces/paramline.h"
 
 #include <memory>
@@ -334,4 +335,80 @@ TEST(FlatCrossing, BorderInThePlaneIsFound)
         EXPECT_NEAR(on.z, 0.0, 0.02);
         EXPECT_NEAR(on.y, 2.0, 0.02);
     }
+}
+
+// ---- Holes along spline chains -------------------------------------------------------
+
+namespace {
+
+// The sides of a square as straight two-node splines, each running on.
+std::vector<std::unique_ptr<CSpline>> SquareChain(double x0, double y0, double side)
+{
+    const CPoint3d c[5] = {{x0, y0, 0}, {x0 + side, y0, 0}, {x0 + side, y0 + side, 0}, {x0, y0 + side, 0}, {x0, y0, 0}};
+    std::vector<std::unique_ptr<CSpline>> chain;
+    for (int i = 0; i < 4; ++i) chain.push_back(std::make_unique<CSpline>(&c[i], 2));
+    return chain;
+}
+
+std::vector<CSpline*> Raw(const std::vector<std::unique_ptr<CSpline>>& chain)
+{
+    std::vector<CSpline*> out;
+    for (const auto& s : chain) out.push_back(s.get());
+    return out;
+}
+
+}  // namespace
+
+TEST(ContourHole, SquareChainCutsItsInside)
+{
+    CSurface s;
+    MakeGrid(s, 2, 2, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, 0.0); });
+    auto chain = SquareChain(3, 3, 4);
+    // The second side drawn against the others is turned round first.
+    chain[1]->Reverse();
+    const CPoint3d inner(5, 5, 0);
+    ASSERT_EQ(s.AddTrimContour(Raw(chain), &inner), 0);
+    EXPECT_TRUE(NearPoint(chain[1]->GetNode(0)->Point(), CPoint3d(7, 3, 0), 1e-9));
+    ASSERT_EQ(s.m_Cutout.size(), 4u);
+    // Four borders, then the chain's four lines.
+    EXPECT_EQ(s.GetEdgeCount(), 8);
+    EXPECT_EQ(Keeps(s, 5, 5), 0);
+    EXPECT_EQ(Keeps(s, 1, 1), 1);
+    EXPECT_NEAR(s.GetKeptArea(100), 84.0, 1e-6);
+
+    // A second hole is the next group.
+    auto second = SquareChain(8, 8, 1);
+    const CPoint3d inner2(8.5, 8.5, 0);
+    ASSERT_EQ(s.AddTrimContour(Raw(second), &inner2), 0);
+    EXPECT_EQ(s.m_Cutout[0]->m_trimNo + 1, s.m_Cutout[4]->m_trimNo);
+    EXPECT_EQ(s.GetCutoutGroups().size(), 2u);
+    EXPECT_NEAR(s.GetKeptArea(100), 83.0, 1e-6);
+}
+
+TEST(ContourHole, GapOfTheToleranceIsNoReversal)
+{
+    CSurface s;
+    MakeGrid(s, 2, 2, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, 0.0); });
+    // From y = 0 the gap is 0.02 to the last bit.
+    const CPoint3d a[2] = {{2, 0, 0}, {8, 0, 0}};
+    const CPoint3d b[2] = {{8, 0.02, 0}, {8, 8, 0}};
+    const CPoint3d c[3] = {{8, 8, 0}, {2, 8, 0}, {2, 0, 0}};
+    std::vector<std::unique_ptr<CSpline>> chain;
+    chain.push_back(std::make_unique<CSpline>(a, 2));
+    chain.push_back(std::make_unique<CSpline>(b, 2));
+    chain.push_back(std::make_unique<CSpline>(c, 3));
+    const CPoint3d inner(5, 5, 0);
+    ASSERT_EQ(s.AddTrimContour(Raw(chain), &inner), 0);
+    EXPECT_TRUE(NearPoint(chain[1]->GetNode(0)->Point(), CPoint3d(8, 0.02, 0), 1e-9));
+    EXPECT_EQ(Keeps(s, 5, 5), 0);
+}
+
+TEST(ContourHole, RefusesAnEmptyChain)
+{
+    CSurface s;
+    MakeGrid(s, 2, 2, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, 0.0); });
+    const CPoint3d inner(5, 5, 0);
+    EXPECT_EQ(s.AddTrimContour({}, &inner), 1);
+    EXPECT_EQ(s.AddTrimContour({nullptr}, &inner), 1);
+    EXPECT_TRUE(s.m_Cutout.empty());
 }
