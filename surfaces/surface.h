@@ -249,6 +249,12 @@ public:
     // gets a margin of 0.05 of the width and height. The side removed by each
     // contour follows from its nesting depth, not its running direction.
     int MakeFromGenerators(const std::vector<CContour*>* contours);
+    // A flat face in plane (its normal turned towards hint) cut by a chain
+    // of spline segments lying in it; cut points into the side that goes at
+    // the first segment's start. Points are in the active document's system;
+    // without an active document nothing is built. 0, or 1 on failure.
+    int MakePlanarFromSplines(const std::vector<CSpline*>& chain, const CPlane* plane, const CPoint3d* hint,
+                              const CPoint3d* cut);
     // Area of the part of the surface kept by every cut-out group, summed over
     // samples x samples cells of the grid domain by the trim-region test.
     double GetKeptArea(int samples) const;

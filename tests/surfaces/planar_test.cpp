@@ -1,5 +1,6 @@
 // Flat faces cut to closed contours, their kept area, circular holes and
 // crossings with flat surfaces.
+#include "../document/doc_fixture.h"
 #include "surface_test_util.h"
 #include "support/message_capture.h"
 
@@ -411,4 +412,78 @@ TEST(ContourHole, RefusesAnEmptyChain)
     EXPECT_EQ(s.AddTrimContour({}, &inner), 1);
     EXPECT_EQ(s.AddTrimContour({nullptr}, &inner), 1);
     EXPECT_TRUE(s.m_Cutout.empty());
+}
+
+// ---- Flat faces from spline chains in a plane ---------------------------------------------
+
+namespace {
+
+CVexoDoc* g_PlanarDoc = nullptr;
+
+class SplineFace : public doctest::DocTest {
+protected:
+    void SetUp() override
+    {
+        DocTest::SetUp();
+        ASSERT_TRUE(doc.OnNewDocument());
+        g_PlanarDoc = &doc;
+        SetActiveDocumentProvider([] { return g_PlanarDoc; });
+    }
+    void TearDown() override
+    {
+        SetActiveDocumentProvider(nullptr);
+        g_PlanarDoc = nullptr;
+        DocTest::TearDown();
+    }
+    CVexoDoc doc;
+};
+
+}  // namespace
+
+TEST_F(SplineFace, ChainBoundsTheFaceOnTheSideAwayFromTheCut)
+{
+    const CPlane plane(0, 0, 1, 0);
+    for (double sign : {1.0, -1.0}) {
+        SCOPED_TRACE(sign > 0 ? "hint along the plane normal" : "hint against it");
+        auto chain = SquareChain(0, 0, 10);
+        const CPoint3d hint(0, 0, sign);
+        const CPoint3d cut(0, -1, 0);  // out of the square at the first side
+        CSurface s;
+        ASSERT_EQ(s.MakePlanarFromSplines(Raw(chain), &plane, &hint, &cut), 0);
+        EXPECT_EQ(s.m_Type, SURFACE_PLANE);
+        ASSERT_EQ(s.m_Cutout.size(), 4u);
+        EXPECT_EQ(s.GetEdgeCount(), 4);
+        for (const CTrimLine* line : s.m_Cutout) EXPECT_EQ(line->m_dir, s.m_Cutout[0]->m_dir);
+        EXPECT_EQ(Keeps(s, 5, 5), 1);
+        EXPECT_EQ(Keeps(s, 10.3, 5), 0);
+        EXPECT_NEAR(s.GetKeptArea(110), 100.0, 1e-6);
+    }
+}
+
+TEST_F(SplineFace, RefusesWhatCannotBound)
+{
+    const CPlane plane(0, 0, 1, 0);
+    const CPoint3d hint(0, 0, 1), cut(0, -1, 0);
+    CSurface s;
+    EXPECT_EQ(s.MakePlanarFromSplines({}, &plane, &hint, &cut), 1);
+    EXPECT_TRUE(sink.Saw("splines1.GetSize()==0"));
+    const CPoint3d a[2] = {{0, 0, 0}, {10, 0, 0}};
+    const CPoint3d b[2] = {{10, 0, 0}, {0, 0, 0}};
+    std::vector<std::unique_ptr<CSpline>> chain;
+    chain.push_back(std::make_unique<CSpline>(a, 2));
+    chain.push_back(std::make_unique<CSpline>(b, 2));
+    EXPECT_EQ(s.MakePlanarFromSplines(Raw(chain), &plane, &hint, &cut), 1);
+    EXPECT_TRUE(sink.Saw("Size of Surface Zerro!"));
+}
+
+TEST(SplineFaceAlone, NeedsAnActiveDocument)
+{
+    MessageCapture messages;
+    const CPlane plane(0, 0, 1, 0);
+    const CPoint3d hint(0, 0, 1), cut(0, -1, 0);
+    auto chain = SquareChain(0, 0, 10);
+    CSurface s;
+    EXPECT_EQ(s.MakePlanarFromSplines(Raw(chain), &plane, &hint, &cut), 1);
+    EXPECT_FALSE(messages.texts.empty());
+    EXPECT_EQ(s.m_nl, 0);
 }
