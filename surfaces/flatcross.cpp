@@ -69,7 +69,7 @@ int CSurface::IntersectFlat(CSurface* flat, CLineParams* out)
     flat->GetParamRange(flatRange, 0);
     std::vector<CPoint7d> nodes;
     std::vector<double> stst;
-    out->Init(0);
+    out->Resize(0);
     if (CrossingNodes(range, *flat, flatRange, kTraceTolerance, nodes, &stst)) return 0;
     const int n = static_cast<int>(nodes.size());
     if (n == 0 || static_cast<int>(stst.size()) < 4 * n) return 0;

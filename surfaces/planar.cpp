@@ -126,7 +126,10 @@ static int BuildFlatGrid(CSurface& surface, const SRect& box, double margin, con
         ErrorBox("Size of Surface Zerro!");
         return 1;
     }
+    // A fresh grid starts its settings afresh; the trim numbers go on.
+    const short counter = surface.m_TrimCounter;
     if (surface.Create(2, 2)) return 1;
+    surface.m_TrimCounter = counter;
     const double x0 = box.xmin - margin * w, x1 = box.xmax + margin * w;
     const double y0 = box.ymin - margin * h, y1 = box.ymax + margin * h;
     const CPoint3d corners[4] = {{x0, y0, 0}, {x1, y0, 0}, {x0, y1, 0}, {x1, y1, 0}};

@@ -138,7 +138,9 @@ int CSurface::MakePlanarFromSplines(const std::vector<CSpline*>& chain, const CP
         ErrorBox("Size of Surface Zerro!");
         return 1;
     }
+    const short counter = m_TrimCounter;
     if (Create(2, 2)) return 1;
+    m_TrimCounter = counter;
     const double x0 = xmin - 0.05 * w, x1 = xmax + 0.05 * w, y0 = ymin - 0.05 * h, y1 = ymax + 0.05 * h;
     const CPoint3d corners[4] = {{x0, y0, 0}, {x1, y0, 0}, {x0, y1, 0}, {x1, y1, 0}};
     for (int k = 0; k < 4; ++k) {
