@@ -6,6 +6,7 @@
 #include "geometry/geomfunc.h"
 #include "geometry/plane.h"
 #include "platform/messages.h"
+#include "curves/segments/spline.h"
 #include "surfaces/paramline.h"
 
 #include <cmath>
@@ -33,26 +34,26 @@ bool AllInPlane(const CTrimLine& line, const CPlane& plane)
 
 }  // namespace
 
-int CSurface::IntersectFlat(CSurface* flat, CLineParams* out)
+// This surface's window for tracing its crossing with the flat surface: a
+// border lying in the flat surface's plane would be met only at the
+// window's edge, where the tracing loses it, so the window reaches half a
+// cell beyond the first such border. 1 when the plane or a border line
+// cannot be made.
+static int FlatCrossingWindow(const CSurface& surface, CSurface& flat, SParamRange& range)
 {
-    if (!flat || !out || !m_Nodes || !flat->m_Nodes) return 1;
     CPlane plane;
-    if (flat->GetMainPlane(plane)) return 1;
+    if (flat.GetMainPlane(plane)) return 1;
     // The plane's value is a distance only for a unit normal.
     const double len = CPoint3d(plane.a, plane.b, plane.c).Length();
     if (!(len > 0.0)) return 1;
     plane.a /= len, plane.b /= len, plane.c /= len, plane.d /= len;
 
-    SParamRange range;
-    GetParamRange(range, 0);
-    // A border lying in the plane would be met only at the window's edge,
-    // where the tracing loses it: the window reaches half a cell beyond the
-    // first such border.
+    surface.GetParamRange(range, 0);
     for (int which = 0; which < 4; ++which) {
-        std::unique_ptr<CTrimLine> border(which == 0   ? EdgeAtT(1.0)
-                                          : which == 1 ? EdgeAtT(m_nl)
-                                          : which == 2 ? EdgeAtS(1.0)
-                                                       : EdgeAtS(m_np));
+        std::unique_ptr<CTrimLine> border(which == 0   ? surface.EdgeAtT(1.0)
+                                          : which == 1 ? surface.EdgeAtT(surface.m_nl)
+                                          : which == 2 ? surface.EdgeAtS(1.0)
+                                                       : surface.EdgeAtS(surface.m_np));
         if (!border) {
             ErrorBoxId(323);
             return 1;
@@ -64,6 +65,14 @@ int CSurface::IntersectFlat(CSurface* flat, CLineParams* out)
         if (which == 3) range.sTo += 0.5;
         break;
     }
+    return 0;
+}
+
+int CSurface::IntersectFlat(CSurface* flat, CLineParams* out)
+{
+    if (!flat || !out || !m_Nodes || !flat->m_Nodes) return 1;
+    SParamRange range;
+    if (FlatCrossingWindow(*this, *flat, range)) return 1;
 
     SParamRange flatRange;
     flat->GetParamRange(flatRange, 0);
@@ -79,6 +88,25 @@ int CSurface::IntersectFlat(CSurface* flat, CLineParams* out)
         p->s1 = stst[4 * k], p->t1 = stst[4 * k + 1];
         p->s2 = stst[4 * k + 2], p->t2 = stst[4 * k + 3];
     }
+    return 0;
+}
+
+int CSurface::IntersectFlatToNodes(CSurface* flat, CSpline* out)
+{
+    if (!flat || !out || !m_Nodes || !flat->m_Nodes) return 1;
+    SParamRange range;
+    if (FlatCrossingWindow(*this, *flat, range)) return 1;
+    SParamRange flatRange;
+    flat->GetParamRange(flatRange, 0);
+    std::vector<CPoint7d> nodes;
+    if (CrossingNodes(range, *flat, flatRange, kTraceTolerance, nodes, nullptr) || nodes.empty()) {
+        out->Init(0);
+        return 0;
+    }
+    if (out->Init(static_cast<int>(nodes.size()))) return 1;
+    for (size_t k = 0; k < nodes.size(); ++k) out->m_p7[k] = nodes[k];
+    // The point records follow the nodes.
+    if (nodes.size() >= 2 && out->Rebuild()) return 1;
     return 0;
 }
 

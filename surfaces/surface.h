@@ -276,6 +276,8 @@ public:
     // the traced window by half a cell beyond it. 0 (also when nothing is
     // found), 1 on failure.
     int IntersectFlat(CSurface* flat, CLineParams* out);
+    // The same curve as the nodes of a spline (none when nothing is found).
+    int IntersectFlatToNodes(CSurface* flat, CSpline* out);
     // Called on a flat surface: where the segment p-q crosses it; 0 with x,
     // or 1 when it does not.
     int CrossSegmentFlat(const CPoint3d* p, const CPoint3d* q, CPoint3d* x) const;

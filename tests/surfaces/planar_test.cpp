@@ -327,6 +327,31 @@ TEST(FlatCrossing, CurveOfASurfaceWithAFlatOne)
     }
 }
 
+TEST(FlatCrossing, CurveAsSplineNodes)
+{
+    CSurface flat, wall;
+    MakeQuad(flat, {-5, -5, 0}, {15, -5, 0}, {-5, 15, 0}, {15, 15, 0});
+    MakeQuad(wall, {0, 2, -5}, {10, 2, -5}, {0, 6, 5}, {10, 6, 5});
+    CSpline spline;
+    ASSERT_EQ(wall.IntersectFlatToNodes(&flat, &spline), 0);
+    ASSERT_GE(spline.m_n7, 2);
+    double xmin = 1e9, xmax = -1e9;
+    for (int k = 0; k < spline.m_n7; ++k) {
+        const CPoint3d p = spline.GetNode(k)->Point();
+        EXPECT_NEAR(p.z, 0.0, 0.02);
+        EXPECT_NEAR(p.y, 4.0, 0.02);
+        xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+    }
+    // The whole width of the wall.
+    EXPECT_NEAR(xmin, 0.0, 0.02);
+    EXPECT_NEAR(xmax, 10.0, 0.02);
+
+    // Apart, they give no nodes and no failure.
+    MakeQuad(wall, {0, 2, 5}, {10, 2, 5}, {0, 6, 15}, {10, 6, 15});
+    ASSERT_EQ(wall.IntersectFlatToNodes(&flat, &spline), 0);
+    EXPECT_EQ(spline.m_n7, 0);
+}
+
 TEST(FlatCrossing, BorderInThePlaneIsFound)
 {
     CSurface flat, wall;
