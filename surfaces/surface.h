@@ -278,6 +278,52 @@ public:
     // A flat 2 x 2 surface a tenth larger than the closed polyline, trimmed
     // back to it.
     int MakePlanarFromPolyline(const CLine* polyline);
+    // ---- Flat faces inside closed contours -------------------------------------------
+    // A flat face (kind SURFACE_PLANE, a 2 x 2 grid on the contour's bounding
+    // rectangle in its own frame) cut to the closed contour. clockwise: 1
+    // when the contour runs clockwise in its frame. 0, or 1 on failure (the
+    // surface is then left as far as it got and is to be discarded).
+    int MakePlanar(CContour* contour, short& clockwise);
+    // The same for an outer contour (first) with holes and islands; the grid
+    // gets a margin of 0.05 of the width and height. The side removed by each
+    // contour follows from its nesting depth, not its running direction.
+    int MakeFromGenerators(const std::vector<CContour*>* contours);
+    // A flat face in plane (its normal turned towards hint) cut by a chain
+    // of spline segments lying in it; cut points into the side that goes at
+    // the first segment's start. Points are in the active document's system;
+    // without an active document nothing is built. 0, or 1 on failure.
+    int MakePlanarFromSplines(const std::vector<CSpline*>& chain, const CPlane* plane, const CPoint3d* hint,
+                              const CPoint3d* cut);
+    // Area of the part of the surface kept by every cut-out group, summed over
+    // samples x samples cells of the grid domain by the trim-region test.
+    double GetKeptArea(int samples) const;
+    // A circular hole of radius about centre, in the plane square to axis,
+    // as its own cut-out group with an edge; 0, or 1 on failure.
+    int CutHole(const CPoint3d& centre, const CPoint3d& axis, double radius);
+
+    // Cuts a hole along a closed chain of spline segments lying on the
+    // surface: the region holding inner goes. A segment whose start is
+    // farther than 0.02 from its predecessor's end is reversed first (the
+    // caller's segment changes). The chain's lines are one cut-out group,
+    // each with an edge. 0, or 1 when a segment cannot be projected (the
+    // lines added so far stay).
+    int AddTrimContour(const std::vector<CSpline*>& chain, const CPoint3d* inner);
+
+    // ---- Crossings with flat surfaces -------------------------------------------------
+    // The crossing curve of this surface with the flat surface F as a
+    // parameter polyline; a border of this surface lying in F's plane widens
+    // the traced window by half a cell beyond it. 0 (also when nothing is
+    // found), 1 on failure.
+    int IntersectFlat(CSurface* flat, CLineParams* out);
+    // The same curve as the nodes of a spline (none when nothing is found).
+    int IntersectFlatToNodes(CSurface* flat, CSpline* out);
+    // Called on a flat surface: where the segment p-q crosses it; 0 with x,
+    // or 1 when it does not.
+    int CrossSegmentFlat(const CPoint3d* p, const CPoint3d* q, CPoint3d* x) const;
+    // Crossing of two flat surfaces: the points where the borders of each
+    // cross the other, as one line of (at most) two distinct points in
+    // space; 0 with the line, 1 when they do not meet.
+    int IntersectFlatFlat(const CSurface& other, std::vector<CPoint3d>& line) const;
 
     // ---- Storage ------------------------------------------------------------------
     void Serialize(CArchive& ar);
