@@ -23,6 +23,7 @@ class CBoundBox;
 class CDrawDC;
 class CLine;
 class CMaterial;
+class CStdioFile;
 class CSystemCoord;
 class CLineParams;
 class CLineSurface;
@@ -282,6 +283,11 @@ public:
     int CollectOutlineLines(CTrimLineList& out);
     // The surface point under the cursor; 0, or 1 for none.
     int PickSurfacePoint(const CView3d* view, const CPoint3d& cursor, SSurfacePoint& out);
+    // The edges as DXF polylines on the layer; 1 when one cannot be written.
+    int WriteEdgesDXF(CStdioFile* file, int layer);
+    // Appends the plan points (z 0) where the edges cross the plane; their
+    // number.
+    int CrossEdgesXY(const CPlane& plane, std::vector<CPoint3d>& out);
 
     // ---- Placement, material and texture mapping ---------------------------------------
     void Move(const CPoint3d& dir, double dist);

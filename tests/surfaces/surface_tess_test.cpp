@@ -5,6 +5,7 @@
 #include "surface_test_util.h"
 #include "support/message_capture.h"
 
+#include "curves/pointlist/line.h"
 #include "geometry/selectprim.h"
 #include "surfaces/surfview.h"
 
@@ -334,7 +335,7 @@ TEST(SurfaceTransform, MirrorTwiceAndFramesRoundTrip)
     MakeCylinder(s, 10, 20);
     s.GetFace();
     std::vector<SSurfaceNode> before(s.m_Nodes, s.m_Nodes + s.m_np * s.m_nl);
-    const CPoint3d n0 = s.m_Face.GetCell(0)->V0.N;
+    const CPoint3d n0 = s.m_Face.GetCell(0)->V0.D;
     s.MirrorZ();
     EXPECT_EQ(s.m_Flip, 1);
     EXPECT_NEAR(s.GetNodeAt(1, 1)->z, -before[static_cast<size_t>(s.m_np + 1)].z, 1e-12);
@@ -342,7 +343,7 @@ TEST(SurfaceTransform, MirrorTwiceAndFramesRoundTrip)
     EXPECT_EQ(s.m_Flip, 0);
     for (size_t k = 0; k < before.size(); ++k)
         EXPECT_TRUE(NearPoint(s.m_Nodes[k].Point(), before[k].Point(), 1e-12));
-    EXPECT_TRUE(NearPoint(s.m_Face.GetCell(0)->V0.N, n0, 1e-12));
+    EXPECT_TRUE(NearPoint(s.m_Face.GetCell(0)->V0.D, n0, 1e-12));
 
     // Into a frame and back: nodes and cells where they were.
     const CPoint3d o(5, 6, 7), X(0, 1, 0), Y(-1, 0, 0), Z(0, 0, 1);
@@ -357,7 +358,7 @@ TEST(SurfaceTransform, MirrorTwiceAndFramesRoundTrip)
     // FlipNormals turns the cells' normals and toggles the flag.
     s.FlipNormals();
     EXPECT_EQ(s.m_Flip, 1);
-    EXPECT_TRUE(NearPoint(s.m_Face.GetCell(0)->V0.N, n0 * -1.0, 1e-12));
+    EXPECT_TRUE(NearPoint(s.m_Face.GetCell(0)->V0.D, n0 * -1.0, 1e-12));
     CPoint3d first;
     s.GetFirstNormal(first);
     EXPECT_TRUE(NearPoint(first, s.m_Face.GetFirstNormal()));
@@ -381,4 +382,22 @@ TEST(SurfaceRenderMode, ShadedInViewFollowsTheModes)
         EXPECT_EQ(s.IsShadedInView(nullptr), c.shaded) << int(c.mode) << " in view " << c.view;
     }
     SetSurfaceViewHooks(SurfaceViewHooks());
+}
+
+TEST(SurfaceEdges, PlanCrossingsOfTheEdges)
+{
+    CSurface s;
+    MakeGrid(s, 2, 2, [](int i, int j) { return CPoint3d(i * 10.0, j * 20.0, 5.0); });
+    std::vector<CPoint3d> points{CPoint3d(1, 2, 3)};
+    // The plane x = 4 crosses the two edges along x; the points come in
+    // plan, after what the list held.
+    EXPECT_EQ(s.CrossEdgesXY(CPlane(1, 0, 0, -4), points), 2);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_TRUE(NearPoint(points[0], CPoint3d(1, 2, 3)));
+    for (size_t k = 1; k < 3; ++k) {
+        EXPECT_NEAR(points[k].x, 4.0, 1e-3);
+        EXPECT_EQ(points[k].z, 0.0);
+        EXPECT_TRUE(std::fabs(points[k].y) < 1e-3 || std::fabs(points[k].y - 20) < 1e-3) << points[k].y;
+    }
+    EXPECT_EQ(s.CrossEdgesXY(CPlane(1, 0, 0, -40), points), 0);
 }
