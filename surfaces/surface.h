@@ -283,6 +283,9 @@ public:
     int CollectOutlineLines(CTrimLineList& out);
     // The surface point under the cursor; 0, or 1 for none.
     int PickSurfacePoint(const CView3d* view, const CPoint3d& cursor, SSurfacePoint& out);
+    // A temporary arrow along the normal at the surface point under the
+    // view's cursor (reversed when reverse is 1).
+    void ShowNormalAtCursor(CView3d* view, int reverse);
     // The edges as DXF polylines on the layer; 1 when one cannot be written.
     int WriteEdgesDXF(CStdioFile* file, int layer);
     // Appends the plan points (z 0) where the edges cross the plane; their

@@ -342,3 +342,11 @@ int CSurface::PickSurfacePoint(const CView3d* view, const CPoint3d& cursor, SSur
     GetParamRange(range, 1);
     return ProjectPointFrom(hit.P, range, 0.01, ParamToGridS(start.s), ParamToGridT(start.t), out);
 }
+
+void CSurface::ShowNormalAtCursor(CView3d* view, int reverse)
+{
+    SSurfacePoint at;
+    if (PickSurfacePoint(view, CurveCursorViewPoint(view), at)) return;
+    const CPoint3d dir = reverse == 1 ? at.N * -1.0 : at.N;
+    CurveAddArrow(view, at.P, dir, 0xFFFF, false);
+}

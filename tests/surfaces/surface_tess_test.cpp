@@ -401,3 +401,27 @@ TEST(SurfaceEdges, PlanCrossingsOfTheEdges)
     }
     EXPECT_EQ(s.CrossEdgesXY(CPlane(1, 0, 0, -40), points), 0);
 }
+
+TEST(SurfacePick, PointUnderTheCursorLiesOnTheSurface)
+{
+    // Straight down the z axis through the cursor's (x, y).
+    SurfaceViewHooks hooks;
+    hooks.pickRay = [](const CView3d*, const CPoint3d& c, CPoint3d& p0, CPoint3d& p1) {
+        p0 = CPoint3d(c.x, c.y, 100);
+        p1 = CPoint3d(c.x, c.y, -100);
+        return true;
+    };
+    SetSurfaceViewHooks(hooks);
+    CView3d* view = reinterpret_cast<CView3d*>(0x1000);
+    CSurface s;
+    MakeCylinder(s, 10, 20);
+    SSurfacePoint at;
+    ASSERT_EQ(s.PickSurfacePoint(view, CPoint3d(12, 3, 0), at), 0);
+    // The cells lie inside the round, the picked point on it.
+    EXPECT_NEAR(at.P.x, 12, 0.1);
+    EXPECT_NEAR(std::hypot(at.P.y, at.P.z), 10, 0.01);
+    EXPECT_GT(std::fabs(at.P.z), 8.0);
+    EXPECT_NEAR(std::fabs(at.N.z), std::fabs(at.P.z) / 10, 0.01);
+    EXPECT_EQ(s.PickSurfacePoint(view, CPoint3d(12, 30, 0), at), 1);
+    SetSurfaceViewHooks(SurfaceViewHooks());
+}
