@@ -52,11 +52,13 @@ void CSurface::GetBoundBoxCS(const CPoint3d& o, const CPoint3d& X, const CPoint3
     }
     box = CBoundBox();
     m_Face.GetBoundBoxCS(o, X, Y, Z, box);
+    // An edge's box is made of the axes' columns (x X + y Y + z Z), so the
+    // rows are passed to get the dot products; the origin is taken out here.
+    const CPoint3d Xt(X.x, Y.x, Z.x), Yt(X.y, Y.y, Z.y), Zt(X.z, Y.z, Z.z);
+    const CPoint3d shift(o.Dot(X), o.Dot(Y), o.Dot(Z));
     for (auto it = m_Edge.rbegin(); it != m_Edge.rend(); ++it) {
-        // An edge's box is in the axes alone; the origin is taken out here.
         CBoundBox edgeBox;
-        if ((*it)->GetBoundBoxCS(X, Y, Z, edgeBox) == 0 && !edgeBox.IsEmpty()) {
-            const CPoint3d shift(o.Dot(X), o.Dot(Y), o.Dot(Z));
+        if ((*it)->GetBoundBoxCS(Xt, Yt, Zt, edgeBox) == 0 && !edgeBox.IsEmpty()) {
             box.AddPoint(CPoint3d(edgeBox.XMin, edgeBox.YMin, edgeBox.ZMin) - shift);
             box.AddPoint(CPoint3d(edgeBox.XMax, edgeBox.YMax, edgeBox.ZMax) - shift);
         }

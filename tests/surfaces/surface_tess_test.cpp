@@ -379,7 +379,7 @@ TEST(SurfaceRenderMode, ShadedInViewFollowsTheModes)
     for (const auto& c : cases) {
         viewMode = c.view;
         s.SetRenderMode(c.mode);
-        EXPECT_EQ(s.IsShadedInView(nullptr), c.shaded) << int(c.mode) << " in view " << c.view;
+        EXPECT_EQ(s.IsShadedInView(reinterpret_cast<CView3d*>(0x1000)), c.shaded) << int(c.mode) << " in view " << c.view;
     }
     SetSurfaceViewHooks(SurfaceViewHooks());
 }
