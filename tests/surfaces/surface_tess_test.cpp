@@ -425,3 +425,21 @@ TEST(SurfacePick, PointUnderTheCursorLiesOnTheSurface)
     EXPECT_EQ(s.PickSurfacePoint(view, CPoint3d(12, 30, 0), at), 1);
     SetSurfaceViewHooks(SurfaceViewHooks());
 }
+
+TEST(SurfaceTessellation, UndefinedNodeGivesNoCells)
+{
+    // A node no sampling can settle: the surface stays untessellated and
+    // every measure answers its "nothing" value, each time it is asked.
+    CSurface s;
+    MakeFlatGrid(s, 3, 3);
+    s.GetNodeAt(1, 1)->z = std::nan("");
+    s.m_Tessellated = 0;
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(s.GetArea(), 0.0);
+        EXPECT_EQ(s.m_Tessellated, 0u);
+        EXPECT_EQ(s.m_Face.GetCellCount(), 0);
+        CBoundBox box;
+        s.GetBoundBox(box);
+        EXPECT_TRUE(box.IsEmpty());
+    }
+}
