@@ -23,6 +23,11 @@ class CContour;
 class CCubSpline;
 class CLine;
 class CSpline;
+class CBoundBox;
+class CDrawDC;
+class CMaterial;
+class CStdioFile;
+class CSystemCoord;
 class CLineParams;
 class CLineSurface;
 class CPlane;
@@ -324,6 +329,76 @@ public:
     // cross the other, as one line of (at most) two distinct points in
     // space; 0 with the line, 1 when they do not meet.
     int IntersectFlatFlat(const CSurface& other, std::vector<CPoint3d>& line) const;
+    // ---- Tessellation, drawing and outlines ----------------------------------------
+    // Chord tolerance of the cell face made on demand, of areas, of the
+    // plan-facing test and of silhouettes traced without a view.
+    static constexpr double kFaceTolerance = 1.0;
+    static constexpr double kAreaTolerance = 0.1;
+    static constexpr double kPlanTolerance = 2.0;
+    // Samples the net at the chord tolerance and makes the cell face from it,
+    // texture coordinates mapped when asked. 0, or 1 when any step fails:
+    // then the surface has no cells and stays untessellated, so the next use
+    // tries again instead of working on a half-built face.
+    int BuildNet(double tolerance, int texture);
+    // Tessellates at the tolerance unless the cells are up to date.
+    int EnsureTessellated(double tolerance);
+    // Chord tolerance of drawing and picking in a view: about two pixels.
+    static double DisplayTolerance(const CView3d* view);
+    int RefreshForView(const CView3d* view);
+    int BuildOutline(double tolerance, int texture);
+    int BuildOutlineForView(const CView3d* view, double tolerance);
+    int BuildSilhouette(const CView3d* view);
+    int TraceSilhouette(const CView3d* view);
+    int ClipOutlineByTrims();
+    void Draw3D(const CView3d* view, int highlighted);
+    void DrawWire(const CView3d* view, int highlighted);
+    void DrawOutlineLines(const CView3d* view, int highlighted);
+    void DrawEdges(const CView3d* view, int highlighted);
+    int DrawDepth(const CView3d* view);
+    void Draw2D(int highlighted, CDrawDC* dc, double dx, double dy, double scale);
+    double DistanceInView(const CPoint3d& cursor, const CView3d* view);
+    double DistanceToOutline(const CPoint3d& cursor, const CView3d* view);
+    int IsInViewRect(const CPoint3d& a, const CPoint3d& b, const CView3d* view);
+    int IntersectsBox(const CPoint3d& a, const CPoint3d& b);
+    void GetBoundBoxCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box);
+    void GetBoundBox(CBoundBox& box);
+    double GetArea();
+    // The section of the cells as polylines owned by the caller; 1 on failure.
+    int SectionByPlane(const CPlane& plane, std::vector<CLine*>& out, double tolerance);
+    int FacesUpInPlan();
+    int CollectOutlineLines(CTrimLineList& out);
+    // The surface point under the cursor; 0, or 1 for none.
+    int PickSurfacePoint(const CView3d* view, const CPoint3d& cursor, SSurfacePoint& out);
+    // A temporary arrow along the normal at the surface point under the
+    // view's cursor (reversed when reverse is 1).
+    void ShowNormalAtCursor(CView3d* view, int reverse);
+    // The edges as DXF polylines on the layer; 1 when one cannot be written.
+    int WriteEdgesDXF(CStdioFile* file, int layer);
+    // Appends the plan points (z 0) where the edges cross the plane; their
+    // number.
+    int CrossEdgesXY(const CPlane& plane, std::vector<CPoint3d>& out);
+
+    // ---- Placement, material and texture mapping ---------------------------------------
+    void Move(const CPoint3d& dir, double dist);
+    void Scale(const CPoint3d& base, double sx, double sy, double sz);
+    void MirrorZ();
+    void ToLocalAxes(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z);
+    void ToWorldAxes(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z);
+    void ToLocal(const CSystemCoord& cs);
+    void FromLocal(const CSystemCoord& cs);
+    void GetFirstNormal(CPoint3d& out);
+    void SetMaterial(const CMaterial* material);
+    void FlipNormals();
+    void SetRenderMode(BYTE mode) { m_RenderMode = mode; }
+    int IsShadedInView(const CView3d* view) const;
+    int EditTextureMatrix(double offsetX, double offsetY, double kx, double ky, double angle);
+    void ResetTextureMatrix();
+    short SetMapSize(float size, short mode);
+    void ResetMapRectangle() { m_MapRectangle = 255; }
+    // Texture coordinates of every cell vertex by the mapping mode.
+    void MapTexture();
+    void MapTextureByParams();
+    int MapTextureByPlane();
 
     // ---- Storage ------------------------------------------------------------------
     void Serialize(CArchive& ar);

@@ -12,20 +12,6 @@ int CSurface::EnsureNet(double tolerance)
     return m_Net.Sample(*this, tolerance);
 }
 
-CFace& CSurface::GetFace()
-{
-    if (!m_Tessellated) {
-        // A fresh sampling: the nodes may have changed since the last one.
-        m_Net.Clear();
-        if (EnsureNet(1.0) == 0 && m_Net.MakeFace(m_Face) == 0) {
-            m_Tessellated = 1;
-        } else {
-            m_Face.Clear();
-        }
-    }
-    return m_Face;
-}
-
 int CSurface::GetMainPlane(CPlane& out) { return GetFace().GetMainPlane(out); }
 
 int CSurface::IsFlat()

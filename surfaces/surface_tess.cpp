@@ -1,0 +1,202 @@
+// The cell face of a surface: sampling it at a chord tolerance, mapping
+// its texture coordinates, and the measures read from the cells (boxes,
+// area, sections, the plan-facing test, the lines of drawing views).
+#include "surfaces/surface.h"
+
+#include "curves/pointlist/line.h"
+#include "geometry/selectprim.h"
+
+#include <cmath>
+
+int CSurface::BuildNet(double tolerance, int texture)
+{
+    // Whatever happens below, the old cells no longer describe the grid.
+    m_Tessellated = 0;
+    auto fail = [this] {
+        // Half-built cells are never drawn nor measured: the face is emptied
+        // and the surface stays untessellated, so the next use tries again.
+        m_Face.Clear();
+        m_Net.Clear();
+        return 1;
+    };
+    if (!m_Nodes || m_np < 2 || m_nl < 2) return fail();
+    m_Net.Clear();
+    if (m_Net.Sample(*this, tolerance)) return fail();
+    if (!m_Cutout.empty() && (m_Net.m_np == 2 || m_Net.m_nl == 2) && RefineNetForCutouts(m_Net)) return fail();
+    if (m_Net.MakeFace(m_Face) || m_Face.GetCellCount() == 0) return fail();
+    m_Face.InvalidateList();
+    for (CQuadCell& cell : m_Face.m_Cells) cell.UpdateFromSurface(*this);
+    if (texture) MapTexture();
+    m_Tessellated = 1;
+    return 0;
+}
+
+int CSurface::EnsureTessellated(double tolerance)
+{
+    if (m_Tessellated && m_Face.GetCellCount() > 0) return 0;
+    return BuildNet(tolerance, 1);
+}
+
+CFace& CSurface::GetFace()
+{
+    EnsureTessellated(kFaceTolerance);
+    return m_Face;
+}
+
+void CSurface::GetBoundBoxCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z,
+                             CBoundBox& box)
+{
+    if (!m_Tessellated) {
+        EnsureTessellated(kFaceTolerance);
+        if (m_Edge.empty()) BuildEdges();
+    }
+    box = CBoundBox();
+    m_Face.GetBoundBoxCS(o, X, Y, Z, box);
+    // An edge's box is made of the axes' columns (x X + y Y + z Z), so the
+    // rows are passed to get the dot products; the origin is taken out here.
+    const CPoint3d Xt(X.x, Y.x, Z.x), Yt(X.y, Y.y, Z.y), Zt(X.z, Y.z, Z.z);
+    const CPoint3d shift(o.Dot(X), o.Dot(Y), o.Dot(Z));
+    for (auto it = m_Edge.rbegin(); it != m_Edge.rend(); ++it) {
+        CBoundBox edgeBox;
+        if ((*it)->GetBoundBoxCS(Xt, Yt, Zt, edgeBox) == 0 && !edgeBox.IsEmpty()) {
+            box.AddPoint(CPoint3d(edgeBox.XMin, edgeBox.YMin, edgeBox.ZMin) - shift);
+            box.AddPoint(CPoint3d(edgeBox.XMax, edgeBox.YMax, edgeBox.ZMax) - shift);
+        }
+    }
+    box.UpdateCorners();
+}
+
+void CSurface::GetBoundBox(CBoundBox& box)
+{
+    box = CBoundBox();
+    if (!m_Tessellated) {
+        if (EnsureTessellated(kFaceTolerance)) return;
+        if (m_Edge.empty()) BuildEdges();
+    }
+    m_Face.GetBoundBox(box);
+}
+
+double CSurface::GetArea()
+{
+    if (EnsureTessellated(kAreaTolerance)) return 0.0;
+    return m_Face.GetArea();
+}
+
+int CSurface::SectionByPlane(const CPlane& plane, std::vector<CLine*>& out, double tolerance)
+{
+    if (EnsureTessellated(tolerance)) return 1;
+    return m_Face.SectionLines(plane, out);
+}
+
+int CSurface::FacesUpInPlan()
+{
+    if (EnsureTessellated(kPlanTolerance)) return 1;
+    if (m_Type != SURFACE_PLANE) return 1;
+    const CQuadCell* first = m_Face.GetCell(0);
+    return first && first->FacesUp() ? 1 : 0;
+}
+
+int CSurface::CollectOutlineLines(CTrimLineList& out)
+{
+    if (EnsureTessellated(kFaceTolerance)) return 1;
+    if (m_Edge.empty()) BuildEdges();
+    for (CTrimLine* edge : m_Edge) {
+        bool known = false;
+        for (const CTrimLine* have : out)
+            if (have->HasSameEnds(edge)) {
+                known = true;
+                break;
+            }
+        if (!known) out.push_back(edge);
+    }
+    for (CTrimLine* line : m_Outline) out.push_back(line);
+    return 0;
+}
+
+// ---- Texture coordinates ---------------------------------------------------------
+
+void CSurface::MapTextureByParams()
+{
+    if (m_np == 2 && m_nl == 2) return;
+    double S = 0.0, T = 0.0;
+    GridToParam(m_np, m_nl, S, T);
+    if (!(S > 0.0) || !(T > 0.0)) return;
+    for (CQuadCell& cell : m_Face.m_Cells)
+        for (int k = 0; k < 4; ++k) {
+            CQuadVertex& v = cell.GetVertex(k);
+            double u = 0.0, w = 0.0;
+            GridToParam(v.s, v.t, u, w);
+            v.s = u / S;
+            v.t = w / T;
+        }
+    m_Face.InvalidateList();
+}
+
+int CSurface::MapTextureByPlane()
+{
+    if (!m_Nodes || m_np < 2 || m_nl < 2 || !(m_MapSize > 0.0f)) return 1;
+    const CPoint3d o = GetNodeAt(0, 0)->Point();
+    const bool alongLine = m_MapRectangle == 3;
+    CPoint3d X = (alongLine ? GetNodeAt(1, 0) : GetNodeAt(0, 1))->Point() - o;
+    const CPoint3d inPlane = (alongLine ? GetNodeAt(0, 1) : GetNodeAt(1, 0))->Point() - o;
+    if (X.Normalize()) return 1;
+    CPoint3d Z = X.Cross(inPlane);
+    if (Z.Normalize()) return 1;
+    const CPoint3d Y = Z.Cross(X);
+    m_Face.ToCS(o, X, Y, Z);
+    const double size = m_MapSize;
+    for (CQuadCell& cell : m_Face.m_Cells)
+        for (int k = 0; k < 4; ++k) {
+            CQuadVertex& v = cell.GetVertex(k);
+            v.s = v.P.x / size;
+            v.t = v.P.y / size;
+        }
+    m_Face.FromCS(o, X, Y, Z);
+    m_Face.InvalidateList();
+    return 0;
+}
+
+void CSurface::MapTexture()
+{
+    if (m_MapRectangle == 0) {
+        MapTextureByParams();
+        return;
+    }
+    if (m_MapRectangle == 3 || m_MapRectangle == 4) {
+        MapTextureByPlane();
+        return;
+    }
+    double S = 0.0, T = 0.0;
+    GridToParam(m_np, m_nl, S, T);
+    if (!(S > 0.0) || !(T > 0.0)) return;
+    double ks = 1.0, kt = 1.0;
+    if (m_MapRectangle == 1) {
+        if (T < S)
+            kt = T / S;
+        else
+            ks = S / T;
+    } else {
+        const double size = m_MapSize > 0.0f ? m_MapSize : 500.0;
+        ks = S / size;
+        kt = T / size;
+    }
+    for (CQuadCell& cell : m_Face.m_Cells)
+        for (int k = 0; k < 4; ++k) {
+            CQuadVertex& v = cell.GetVertex(k);
+            double u = 0.0, w = 0.0;
+            if (m_MapRectangle == 255) {
+                // True lengths along the vertex's own grid lines, each over
+                // its own line's length.
+                double wholeS = 0.0, wholeT = 0.0;
+                u = ArcLengthAlongS(v.s, v.t, wholeS);
+                w = ArcLengthAlongT(v.s, v.t, wholeT);
+                if (wholeS > 0.0) S = wholeS;
+                if (wholeT > 0.0) T = wholeT;
+            } else {
+                GridToParam(v.s, v.t, u, w);
+            }
+            v.s = u / S * ks + m_MapOffsetS;
+            v.t = w / T * kt + m_MapOffsetT;
+        }
+    m_Face.InvalidateList();
+}

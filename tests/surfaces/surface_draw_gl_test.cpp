@@ -1,0 +1,207 @@
+// A surface drawn offscreen and read back: its cells lit in the material,
+// textured through its mapping, in the highlight colour when selected,
+// its edges in wire, and nothing at all when it cannot be tessellated.
+#include "document/figure.h"
+#include "document/vexodoc.h"
+#include "materials/material.h"
+#include "surfaces/surface.h"
+#include "surfaces/surfview.h"
+#include "view3d/core/material_gl.h"
+#include "view3d/core/offscreen_gl.h"
+
+#include "surface_test_util.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+constexpr int W = 64, H = 64;
+bool g_LinePass = false;
+int g_ViewMode = 1;
+CVexoDoc* g_Doc = nullptr;
+CView3d* const kView = reinterpret_cast<CView3d*>(0x1000);
+
+// Red on the left half of the texture, blue on the right, unlit.
+bool TwoTexelBinder(CTexture&, bool)
+{
+    static GLuint name = 0;
+    if (!name) {
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        const GLubyte texels[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnable(GL_TEXTURE_2D);
+    return true;
+}
+
+class SurfaceGL : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (!COffscreenGL::IsAvailable(&why)) GTEST_SKIP() << "no offscreen OpenGL context: " << why;
+        ASSERT_TRUE(gl.Create(W, H)) << gl.GetError();
+        ASSERT_TRUE(doc.OnNewDocument());
+        g_Doc = &doc;
+        SetActiveDocumentProvider([] { return g_Doc; });
+        SurfaceViewHooks hooks;
+        hooks.isLinePass = [] { return g_LinePass; };
+        hooks.viewRenderMode = [](const CView3d*) { return g_ViewMode; };
+        SetSurfaceViewHooks(hooks);
+        // World (x, y) is pixel (x, y) from the bottom; no lights, so lit
+        // cells show the material's emission.
+        glViewport(0, 0, W, H);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, W, 0, H, -100, 100);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const float none[4] = {0, 0, 0, 1};
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+        for (int i = 0; i < 8; ++i) glDisable(GL_LIGHT0 + i);
+        glEnable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        auto* m = new CMaterial;
+        m->m_Emission[0] = 0.0f;
+        m->m_Emission[1] = 1.0f;
+        m->m_Emission[2] = 0.0f;
+        doc.AddMaterial(m);
+        material = m;
+        // A 47 x 47 square from (8.5, 8.5), slightly bent so that it is
+        // sampled more finely than its nodes.
+        MakeGrid(surface, 3, 3, [](int i, int j) {
+            return CPoint3d(8.5 + 23.5 * i, 8.5 + 23.5 * j, i == 1 && j == 1 ? 1.0 : 0.0);
+        });
+        surface.SetMaterial(material);
+        surface.m_Color = RGB(255, 255, 0);
+        Clear();
+    }
+    void TearDown() override
+    {
+        surface.m_Face.FreeList();
+        SetMaterialTextureBinder(nullptr);
+        SetSurfaceViewHooks(SurfaceViewHooks());
+        SetActiveDocumentProvider(nullptr);
+        g_Doc = nullptr;
+        g_ViewMode = 1;
+        g_LinePass = false;
+    }
+    void Clear()
+    {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    Rgb Pixel(int x, int y)
+    {
+        BYTE px[4] = {0, 0, 0, 0};
+        EXPECT_TRUE(gl.ReadPixel(x, y, px));
+        return {px[0], px[1], px[2]};
+    }
+    static bool Near(const Rgb& got, const Rgb& want)
+    {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(got[i] - want[i]) > 2) return false;
+        return true;
+    }
+    COffscreenGL gl;
+    CVexoDoc doc;
+    CMaterial* material = nullptr;
+    CSurface surface;
+};
+
+}  // namespace
+
+TEST_F(SurfaceGL, ShadedAndTexturedModes)
+{
+    // Shaded: tessellated on first draw, lit in the material.
+    surface.SetRenderMode(1);
+    surface.Draw3D(kView, 0);
+    EXPECT_EQ(surface.m_Tessellated, 1u);
+    EXPECT_TRUE(Near(Pixel(32, 32), Rgb{0, 255, 0}));
+    EXPECT_TRUE(Near(Pixel(4, 4), Rgb{0, 0, 0}));
+
+    // Textured: the default mapping spans the texture once over the
+    // square, red on the left and blue on the right.
+    material->m_Texture.SetFileName("two.png", 1);
+    SetMaterialTextureBinder(&TwoTexelBinder);
+    surface.SetRenderMode(5);
+    Clear();
+    surface.Draw3D(kView, 0);
+    EXPECT_TRUE(Near(Pixel(16, 32), Rgb{255, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(48, 32), Rgb{0, 0, 255}));
+
+    // The texture placement moves it by half a repeat.
+    ASSERT_EQ(surface.EditTextureMatrix(0.5, 0, 1, 1, 0), 0);
+    Clear();
+    surface.Draw3D(kView, 0);
+    EXPECT_TRUE(Near(Pixel(16, 32), Rgb{0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(48, 32), Rgb{255, 0, 0}));
+
+    // Mapped every 23.5 units the texture repeats twice: red, blue, red, blue.
+    surface.ResetTextureMatrix();
+    ASSERT_EQ(surface.SetMapSize(23.5f, 2), 2);
+    ASSERT_EQ(surface.BuildNet(1.0, 1), 0);
+    Clear();
+    surface.Draw3D(kView, 0);
+    EXPECT_TRUE(Near(Pixel(12, 32), Rgb{255, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(26, 32), Rgb{0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(36, 32), Rgb{255, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(50, 32), Rgb{0, 0, 255}));
+}
+
+TEST_F(SurfaceGL, ViewModeSelectionAndWire)
+{
+    // "As the view" in a shaded view: cells; selected: the highlight ramp
+    // whatever the surface's own mode.
+    surface.SetRenderMode(7);
+    surface.Draw3D(kView, 0);
+    EXPECT_TRUE(Near(Pixel(32, 32), Rgb{0, 255, 0}));
+    surface.m_Selected = 1;
+    Clear();
+    surface.Draw3D(kView, 0);
+    EXPECT_TRUE(Near(Pixel(32, 32), Rgb{127, 127, 0}));
+    surface.m_Selected = 0;
+
+    // In a wire view only the edges show, and only in the line pass.
+    g_ViewMode = 0;
+    Clear();
+    surface.Draw3D(kView, 0);
+    EXPECT_TRUE(Near(Pixel(32, 8), Rgb{0, 0, 0}));
+    g_LinePass = true;
+    surface.Draw3D(kView, 0);
+    EXPECT_TRUE(Near(Pixel(32, 8), Rgb{255, 255, 0}));
+    EXPECT_TRUE(Near(Pixel(32, 32), Rgb{0, 0, 0}));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+
+    // The depth pass: bare polygons in the current colour.
+    Clear();
+    glDisable(GL_LIGHTING);
+    glColor3ub(200, 100, 50);
+    EXPECT_EQ(surface.DrawDepth(kView), 0);
+    glEnable(GL_LIGHTING);
+    EXPECT_TRUE(Near(Pixel(32, 32), Rgb{200, 100, 50}));
+}
+
+TEST_F(SurfaceGL, UntessellatableSurfaceDrawsNothing)
+{
+    CSurface broken;
+    broken.SetRenderMode(1);
+    broken.Draw3D(kView, 0);
+    EXPECT_EQ(broken.m_Tessellated, 0u);
+    EXPECT_EQ(broken.DrawDepth(kView), 1);
+    EXPECT_TRUE(Near(Pixel(32, 32), Rgb{0, 0, 0}));
+    EXPECT_EQ(broken.DistanceInView(CPoint3d(32, 32, 0), kView), 1e15);
+}
