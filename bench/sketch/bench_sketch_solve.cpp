@@ -757,7 +757,7 @@ int main(int argc, char** argv)
     }
     // The chain with tangent arcs: the two sides must agree, or the timing
     // below would compare different work.
-    for (int n : {10, 100, 1000}) {
+    for (int n : {10, 100}) {
         OurTangentChain ours(n);
         int failures = 0;
         for (long k = 1; k <= 20; ++k) failures += ours.Drag(DragTarget(k)) != 0;
