@@ -23,6 +23,11 @@
 // points in one workplane, a line per segment with horizontal and vertical
 // constraints, point-to-point distances for the lengths and the dragged node
 // as a constant.
+//
+// The second figure is a closed chain in which arcs sit between straight
+// segments and are tangent to both (described where it is built below); it
+// is timed the same way on both sides, and the set-up stops the program when
+// the two sides do not reach the same geometry.
 #include "curves/segments/arc.h"
 #include "curves/segments/linkline.h"
 #include "document/figure.h"
