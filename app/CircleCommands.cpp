@@ -313,13 +313,44 @@ int PolylinesToSplines(CVexoDoc* doc, const std::vector<CFigure*>& figures)
 void WorkToSpline(int flag, CVexoDoc* doc, void* view)
 {
     if ((flag & 0xFFFF) || !doc || !view) return;
-    CFigure* picked = doc->PickFigure(static_cast<CView3d*>(view), 1u << (FIG_TYPE_POLYLINE - 1));
-    if (!picked) return;
-    if (PolylinesToSplines(doc, {picked}) == 0) {
-        doc->end_scan();
-        return;
+    doc->end_scan();
+    // Polylines, circles, cubic splines, conics and sketches.
+    constexpr DWORD kCurveMask = 124;
+    CFigure* picked = doc->PickFigure(static_cast<CView3d*>(view), kCurveMask);
+    auto* curve = dynamic_cast<CContour*>(picked);
+    if (!curve) return;
+    CPickView* picker = Picker(view);
+    // With Ctrl the source stays and the command ends.
+    const bool keep = picker && (picker->m_DownFlags & MK_CONTROL);
+    if (dynamic_cast<CLineFig*>(curve) && !keep) {
+        if (PolylinesToSplines(doc, {picked}) == 0) return;
+    } else {
+        CCubSpline* spline = nullptr;
+        if (auto* polyline = dynamic_cast<CLineFig*>(curve)) {
+            // Through the vertices, as without Ctrl; the source is not touched.
+            CLine points(*static_cast<CLine*>(polyline));
+            points.RemoveShortSegments(0.01);
+            std::vector<CPoint3d> vertices;
+            for (int i = 0; i < points.np(); ++i) vertices.push_back(*points.GetPoint(i));
+            spline = new (std::nothrow) CCubSpline(vertices.data(), static_cast<int>(vertices.size()));
+        } else {
+            spline = curve->ToCubSpline();
+        }
+        if (!spline || spline->NodeCount() < 2 || doc->AddFigure(spline, 1) != 0) {
+            delete spline;
+            return;
+        }
+        spline->m_Layer = picked->m_Layer;
+        doc->UndoCollectAdded(spline);
+        if (!keep) {
+            picked->Unhighlight();
+            doc->UndoCollectDeleted(picked);
+            doc->RemoveFigure(picked);
+        }
+        doc->EndUndoGroup();
     }
     doc->RedrawActiveView();
+    if (!keep) doc->MouseInputById(&WorkToSpline, IDS_PICK_POLYLINE, nullptr);
 }
 
 // ---- Circle or ellipse of typed sizes ------------------------------------------

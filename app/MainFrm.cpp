@@ -316,13 +316,10 @@ void CMainFrame::OnModule2D()
     m_nModule = MODULE_2D;
     ShowControlBar(&m_wndTabBar, false);
     ShowControlBar(&m_wnd2DBar, true);
-    // Plane curves are drawn on XY: the 3D view looks straight down on it,
-    // framing the model as the top-view command does, and a left drag no
-    // longer turns it.
-    if (CView3d* v = GetActiveView3d()) {
-        v->EnterPlaneMode();
-        v->SetStandardView(view3d::kCmdViewTop);
-    }
+    // Plane curves are drawn on XY: the panel puts the 3D view into the work
+    // plane, looking straight down on it (framed as the top-view command
+    // does), so that a left drag no longer turns it.
+    m_wnd2DBar.ActivatePanel();
     if (m_OnEnter2D) m_OnEnter2D();
     WriteChildModule();
 }

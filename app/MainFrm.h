@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/BitmapMenu.h"
+#include "app/Modell2DBox.h"
 #include "platform/dialog.h"
 #include "platform/frame.h"
 
@@ -63,7 +64,7 @@ public:
 
     CComboBox m_wndLayerCombo;
     BYTE m_bClosing = 0;
-    CSizingControlBar m_wnd2DBar;
+    CModell2DBar m_wnd2DBar;
     CSizingTabCtrlBar m_wndTabBar;
     CStatusBar m_wndStatusBar;
     CToolBar m_wndStandardBar;

@@ -9,6 +9,10 @@
 #include "app/AttributeCommands.h"
 #include "app/LightCommands.h"
 #include "app/CircleCommands.h"
+#include "app/ConstructionLines.h"
+#include "app/MoveKnotsBox.h"
+#include "app/KnotCommands.h"
+#include "app/ArcCommands.h"
 #include "app/LocalSystemCommands.h"
 #include "app/MaterialEditor.h"
 #include "app/MeasureCommands.h"
@@ -17,7 +21,9 @@
 #include "app/PointCommands.h"
 #include "app/LineStyleBox.h"
 #include "app/PolylineBox.h"
+#include "app/SketchBox.h"
 #include "app/PolylineOps.h"
+#include "app/PanelCommands.h"
 #include "app/CornerBoxes.h"
 #include "app/ProjectManager.h"
 #include "app/RotateBox.h"
@@ -98,6 +104,10 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterPolylineBoxCommands(doc);
     RegisterLightCommands(doc);
     RegisterCircleCommands(doc);
+    RegisterConstructionLineCommands(doc);
+    RegisterMoveKnotsCommand(doc);
+    RegisterKnotCommands(doc);
+    RegisterArcCommands(doc);
     if (!doc || doc->HasCommand(cmd::kPolyline3d)) return;
     doc->OnCommand(cmd::kPolyline3d, [doc] { CmdPolylineByPoints(doc); });
     doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });
@@ -114,6 +124,8 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterMaterialBoxCommands(doc);
     RegisterPolylineOpCommands(doc);
     RegisterCornerBoxCommands(doc);
+    RegisterSketchBox(doc);
+    RegisterPanelCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }

@@ -1,5 +1,7 @@
 #include "app/PolylineOps.h"
 
+#include "app/ArcCommands.h"
+#include "curves/figures/circle3d.h"
 #include "curves/figures/cubspline.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/lineenv.h"
@@ -188,6 +190,10 @@ void WorkSplitByCutter(int flag, CVexoDoc* doc, void* view)
     bool changed = false;
     CContour* cutters[] = {cutter};
     for (CFigure* f : selected) {
+        if (auto* circle = dynamic_cast<CCircle3D*>(f)) {
+            changed = SplitCircleByCutter(doc, circle, cutter) || changed;
+            continue;
+        }
         auto* line = DynamicDowncast<CLineFig>(f);
         if (!line || line == cutter) continue;
         CFigure* before = line->Clone(TRUE);

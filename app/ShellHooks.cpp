@@ -6,6 +6,7 @@
 #include "app/ImportCommand.h"
 #include "app/LoadSteps.h"
 #include "app/MainFrm.h"
+#include "app/MoveKnotsBox.h"
 #include "app/PasswordBox.h"
 #include "app/Point2DBox.h"
 #include "app/PointBox.h"
@@ -100,6 +101,7 @@ public:
         HidePoint3dBox();
         CloseWidthBox(doc);
         CancelPolylineBox(doc);
+        CloseKnotBoxes(doc);
     }
     bool CancelPointInput(CVexoDoc* doc) override
     {

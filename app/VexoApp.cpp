@@ -6,9 +6,11 @@
 #include "app/FileOpen.h"
 #include "app/LayersBox.h"
 #include "app/MaterialBoxes.h"
+#include "app/MoveKnotsBox.h"
 #include "app/ProjectManager.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
+#include "surfaces/trimline_curves.h"
 #include "app/MainFrm.h"
 #include "app/MaterialEditor.h"
 #include "app/OptionSystem.h"
@@ -88,6 +90,8 @@ bool CVexoApp::InitInstance()
                       [] {
                           if (CVexoApp* app = GetVexoApp()) app->ClearStop();
                       });
+    // Curves projected onto surfaces become trim lines through the surfaces.
+    InstallSurfaceCurveHooks();
     LoadStdProfileSettings(7);
 
     const CRuntimeClass* docClass = docbinding::DocumentClass();
@@ -143,6 +147,7 @@ bool CVexoApp::PreTranslateKeyOrClick(bool isKey)
 void CVexoApp::OnDocumentClosing(CDocument* doc)
 {
     InputBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
+    KnotBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     ProjectBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     MaterialBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     TextureBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));

@@ -13,10 +13,24 @@
 #include "curves/figures/contour.h"
 #include "sketch/linksketch.h"
 
+#include <cstdio>
+#include <functional>
+#include <string>
 #include <vector>
 
+class CCircle3D;
+class CCubSpline;
 class CLine;
+class CLineFig;
 class CLinkLine;
+class CPoint5d;
+
+// What opens a line for editing as a sketch (the sketch toolbox); the
+// program installs it when it starts.
+class CSmartLine;
+using SketchEditorHook = void (*)(CSmartLine* line);
+void SetSketchEditorHook(SketchEditorHook hook);
+void StartSketchEditor(CSmartLine* line);
 
 class CSmartLine : public CContour, public CLinkSketch {
     DECLARE_SERIAL(CSmartLine)
@@ -109,10 +123,73 @@ public:
     int MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d* view) override;
 
     // ---- Crossings ----------------------------------------------------------------------
+    // Plan crossing points (z = 0), points closer than 0.001 kept once, in a
+    // C-heap array the caller frees; the count.
     int Crossing(CContour* other, CPoint3d*& points) override;
+    int IntersectLine(const CLine* line, CPoint3d*& points) override;
+    int CrossPointsXY(const LINE_2P& segment, CPoint3d** points) override;
+    int CrossPointsLine(const LINE_2P& line, CPoint3d** points) override;
+    int PlaneSection(const CPlane& plane, CPoint3d*& points) override;
+    int CrossPolyline(CLineFig* figure, CPoint3d*& points);
+    int CrossCircle(CCircle3D* circle, CPoint3d*& points);
     // Crossings with another smart line; a figure that is no smart line is
     // refused (0 points).
     int CrossSmartLine(CFigure* other, CPoint3d*& points);
+
+    // ---- Cutting, joining, direction and extension -----------------------------------------
+    // Every cut keeps the part before the cut in this line and gives the part
+    // after it as a new line (the caller's; coloured kColor, without fillets,
+    // constraints or dimensions), or null.
+    CSmartLine* SplitAt(const CPoint3d& p);
+    CFigure* CutAtNearestCrossing(CContour* other, const CPoint3d& p) override;
+    // Removes the part between the crossings with the document's selected
+    // curves that enclose p; a copy of the line before goes to the pending
+    // undo group.
+    CFigure* CutPieceAt(const CSelectPrim* prim, const CPoint3d& p) override;
+    // The parts after each crossing, last first, in a calloc'ed array.
+    CFigure** SplitByContours(CContour* const* contours, int count, int& outCount) override;
+    CSmartLine* CutAfterLink(int index);
+    CSmartLine* CutBetween(const CPoint3d& a, const CPoint3d& b);
+    // Splits one segment keeping the rounded corners and smooth nodes; the
+    // new part takes the next id of the line. 0 when split.
+    int SplitLinkAt(int index, const CPoint3d& p);
+    // Joins the other line's start or end to this line's start or end
+    // (reversing one or both as needed); 0 joined, 1 not.
+    int JoinLine(CSmartLine* other, double tolerance);
+    int AppendLine(CSmartLine* other);
+    int JoinWith(CContour* other, double tolerance) override;
+    int JoinFigure(CContour* other, double tolerance);
+    int JoinPolyline(CLineFig* figure, double tolerance);
+    int JoinCubSpline(CCubSpline* figure, double tolerance);
+    // The figure's orientation operation: reverses the line, its segments,
+    // rounded corners and the nodes its conditions bind.
+    void Recalc() override;
+    void ExtendBy(double distance, int end) override;
+    int ExtendStartToBoundary(CContour* boundary, const CPoint3d& p) override;
+    int ExtendEndToBoundary(CContour* boundary, const CPoint3d& p) override;
+    double GetLengthTo(const CPoint3d& p);
+    // The segment end nearest to p (a later one must be nearer by 1e-6);
+    // the distance, 1e15 for an empty line.
+    double NearestKnot(const CPoint3d& p, CSelectPrim& prim) const;
+    int NearestLinkInPlan(double x, double y) const;
+    int NearestLinkXY(const CPoint3d& p) const;
+
+    // ---- Segment kinds (each ends with a re-solve) -------------------------------------------
+    int MakeLinkHorizontal(int id);
+    int MakeLinkVertical(int id);
+    int MakeLinkStraight(int id);
+    int LinkToBezier(int index);
+    int LinkToArc(int index, const CPoint3d& through);
+    int FlipArc(CLinkLine* arc);
+    // Straight segments within snapDegrees of an axis become axis segments.
+    int StraightenNearAxis(double snapDegrees);
+    void RemoveShortLinks();
+    int SetEndsFromNext(int mode);
+
+    // ---- The mirror copy ---------------------------------------------------------------------
+    CConstraint* FindMirrorConstraint() const;
+    int MakeMirrorCopy();
+    int RebuildMirrorCopy();
 
     // ---- Figure operations ---------------------------------------------------------------
     void Serialize(CArchive& ar) override;
@@ -145,8 +222,41 @@ public:
     double PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
     void AfterTransform() override;
+    void BeforeTransform() override;
+    void EndTransform() override;
     void AppendInfo(CMemFile* file) override;
+    void AppendDescription(const char* title, CMemFile* file) override;
+    // The debug dump: into the file, or appended to the debug dump file.
+    void WriteInfo(CString title, std::FILE* file) override;
+    int WriteDXF(CDxfFile* file) override;
+    int WriteDXFText(std::string& out);
     void NearestPoint(const CPoint3d& p, CPoint3d& out) override;
+    void Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, double k2) override;
+    void SetAttributes(const CFigureAttributes& attributes) override;
+    void MirrorLocalZ() override;
+    int RefreshForView(CView3d* view) override;
+    BOOL PushPartLevel(WORD level) override;
+    double DistanceInDraftView(const CPoint3d& p, const CDraftProjection* frame) override;
+    double PickLineInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim) override;
+    double PickPointInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim) override;
+    int GetSegmentKnots(const CSelectPrim* prim, CSelectPrim* first, CSelectPrim* second) override;
+    double FindFillet(const CPoint3d& p, CView3d* view, int& index) override;
+    double PickRadius(const CPoint3d& p, CSelectPrim* prim) override;
+    double PickRadiusInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
+    double PickRadiusInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim) override;
+    int GetRadius(const CSelectPrim* prim, CRadiusData* data) override;
+    int OwnsPrim(const CPoint3d& p, const CSelectPrim* prim) override;
+    // Every point of every segment inside the view rectangle as a knot
+    // (kind 30, the segment's id and the point's index), appended unless
+    // listed already.
+    void CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* out) override;
+    double PickLink(const CPoint3d& p, CView3d* view, int& index) const;
+    double PickArcInView(const CPoint3d& p, CView3d* view, int& index) const;
+    double PickKnotPlaced(const CPoint3d& p, CView3d* view, CSelectPrim& prim) const;
+    void AppendLinkPoints(std::vector<CPoint5d*>& out);
+    void ToggleDirection();
+    // 1 when the line runs counter-clockwise in its plane.
+    int GetWinding();
 
     // ---- Curve operations ------------------------------------------------------------------
     int GetPointCount() override;
@@ -160,9 +270,19 @@ public:
     bool IsClosed() const override { return m_Closed; }
     CFillet* GetFillet(int index) override { return CLinkSketch::GetFillet(index); }
     CFillet* GetFillet(int index) const override { return CLinkSketch::GetFillet(index); }
-    using CFigure::FindFillet;
     using CLinkSketch::FindFillet;
     using CLinkSketch::MakeFillet;
+
+    // ---- Driving dimensions ------------------------------------------------------------
+    // While the line is marked its dimensions draw their lines with the line
+    // and their texts with its name.
+    void DrawDimensions(CView3d* view);
+    void DrawName(CWnd* window) override;
+    // The nearest dimension on the screen while the line is marked: its
+    // distance and index; 1e15 and -1 otherwise.
+    double PickDimension(const CPoint3d& cursor, CView3d* view, int& index);
+    // Removes and destroys the dimension; 0 when the line held it.
+    int DeleteDimension(CConstraint* d);
 
     // ---- CLinkOwner ------------------------------------------------------------------------
     CFigure* GetOwnerFigure() override { return this; }
@@ -171,6 +291,27 @@ public:
     void PointTo2D(const CPoint3d& p, double& s, double& t) const override;
 
 private:
+    CSmartLine* NewPart() const;
+    // Crossings with the cutters away from the ends, by length along the
+    // line (in the fourth field), nearly equal neighbours once.
+    std::vector<CPoint5d> CutRecords(CContour* const* cutters, int count);
+    void CutOffTail(const CPoint3d& at, bool startSide);
+    // Fillets, constraints and dimensions that name segments no longer there
+    // (or a corner no longer there) go.
+    void DropDanglingReferences();
+    bool HasConditions() const;
+    // Plane coordinates, closedness, then a re-solve where conditions are.
+    int Resolve();
+    int ReplaceLinkKeepingId(size_t index, CLinkLine* replacement);
+    void TakeOutConstraintsOf(int linkId);
+    int MakeLinkAxis(int id, bool vertical);
+    // In plane mode: the segment's last point and the next segment's first.
+    void MoveEndKeepingKnot(size_t index, const CPoint3d& e);
+    // A knot of the mirror copy strictly nearer than best replaces the
+    // pick (kind 11, or 13 for a fillet point).
+    double MirrorKnotCloser(double best, CSelectPrim* prim,
+                            const std::function<double(CSmartLine*, CSelectPrim*)>& pick);
+
     CPoint3d m_EndBuffer;  // what GetEndPoint and GetPoints answer
     CPoint3d m_StartBuffer;
     CPoint3d m_PointBuffer;

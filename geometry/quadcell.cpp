@@ -297,12 +297,12 @@ int CQuadCell::SectionByPlane(const CPlane& plane, CQuadVertex& out1, CQuadVerte
 
 // ---- Splitting along a trim curve ---------------------------------------------------
 
-int CQuadCell::SplitByTrimLine(const CCellSurface& surface, const CTrimLine* trim, CQuadCell* cells)
+int CQuadCell::SplitByTrimLine(const CCellSurface& surface, const CLineSurface* seg, CQuadCell* cells)
 {
     if (!cells) return 0;
     CQuadVertex P, Q;
     int eP = -1, eQ = -1;
-    int count = surface.CrossCellWithTrim(*this, trim, P, Q, eP, eQ);
+    int count = surface.CrossCellWithTrim(*this, seg, P, Q, eP, eQ);
     if (count < 2) return 0;
     if (eP > eQ) {
         std::swap(P, Q);

@@ -15,6 +15,7 @@ class CArchive;
 class Matrix4x4;
 class CView3d;
 class CTrimLine;
+class CLineSurface;
 class CQuadCell;
 
 // What a cell needs of the surface it belongs to; the surface class
@@ -24,9 +25,10 @@ public:
     virtual ~CCellSurface() = default;
     // Parameter-plane point of a vertex's (s, t) given in grid units.
     virtual void CellOf(double s, double t, double& x, double& y) const = 0;
-    // Crossings of a trim curve with the cell's parameter-plane edges: the
-    // count (0, 1 or 2), P with its edge and Q with its (higher) edge.
-    virtual int CrossCellWithTrim(const CQuadCell& cell, const CTrimLine* trim, CQuadVertex& P,
+    // Crossings of a straight trim stretch with the cell's parameter-plane
+    // edges: the count (2 when two distinct ones were found), P with its
+    // edge and Q with its edge.
+    virtual int CrossCellWithTrim(const CQuadCell& cell, const CLineSurface* seg, CQuadVertex& P,
                                   CQuadVertex& Q, int& edgeP, int& edgeQ) const = 0;
 };
 
@@ -79,9 +81,9 @@ public:
     void TexCoordsAt(const CPoint3d& p, double& s, double& t) const;
     int FindEdgeAt2d(double x, double y) const;
     int SectionByPlane(const CPlane& plane, CQuadVertex& out1, CQuadVertex& out2) const;
-    // Cuts the cell along a trim curve; new cells go to cells[0], cells[1].
-    // The number of new cells (0, 1 or 2).
-    int SplitByTrimLine(const CCellSurface& surface, const CTrimLine* trim, CQuadCell* cells);
+    // Cuts the cell along a straight trim stretch; new cells go to cells[0],
+    // cells[1]. The number of new cells (0, 1 or 2).
+    int SplitByTrimLine(const CCellSurface& surface, const CLineSurface* seg, CQuadCell* cells);
 
     void Translate(const CPoint3d& dir, double t);
     void ScaleAbout(const CPoint3d& c, double sx, double sy, double sz);

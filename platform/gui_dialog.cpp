@@ -2,6 +2,7 @@
 #include "platform/qt_internal.h"
 
 #include "platform/messages.h"
+#include "platform/picture_button.h"
 #include "platform/shell.h"
 #include "platform/winapp.h"
 
@@ -136,7 +137,8 @@ void BuildControls(CDialog* dlg, QDialog* box, const CDialogTemplate& t)
         if (c.kind != "radio") radios = nullptr;
         if (c.rowStart) {
             // The buttons' row at the bottom: free space goes above it.
-            if (c.kind == "button" && c.depth == 0) {
+            // Picture buttons (button columns of panels) stay packed at the top.
+            if (c.kind == "button" && c.depth == 0 && !c.image) {
                 stack.front()->addStretch(1);
                 stretched = true;
             }
@@ -202,6 +204,9 @@ void BuildControls(CDialog* dlg, QDialog* box, const CDialogTemplate& t)
             auto* b = new QPushButton(Q(c.text.c_str()));
             b->setDefault(c.isDefault);
             b->setAutoDefault(false);
+            // A picture button keeps its size whether or not its picture is
+            // loaded yet (the owner loads it with SetButtonImage).
+            if (c.image) b->setFixedSize(38, 30);
             QObject::connect(b, &QPushButton::clicked, box, [dlg, id = c.id] { dlg->ClickDlgButton(id); });
             made = b;
             place(b);
@@ -436,6 +441,21 @@ void CDialog::ClickDlgButton(UINT id)
 }
 
 bool CDialog::HasControl(UINT id) const { return FindControl(this, id) != nullptr; }
+
+bool SetDialogButtonImage(CDialog* dlg, UINT id, UINT imageId)
+{
+    auto* b = qobject_cast<QPushButton*>(FindControl(dlg, id));
+    if (!b) return false;
+    QImage img = ResourceImage(imageId);
+    if (img.isNull()) return true;
+    QPixmap pm = QPixmap::fromImage(img);
+    // Disabled buttons show a faded picture that is still recognisable.
+    QIcon icon(pm);
+    b->setIcon(icon);
+    b->setIconSize(pm.size());
+    b->setText(QString());
+    return true;
+}
 
 bool CDialog::RetireControl(UINT id)
 {
@@ -928,4 +948,14 @@ int CSpinButtonCtrl::GetPos() const
 {
     auto* s = qobject_cast<QSpinBox*>(W(m_hWnd));
     return s ? s->value() : 0;
+}
+
+void SetWindowToolTip(CWnd* wnd, const char* text)
+{
+    if (wnd && wnd->m_hWnd) W(wnd->m_hWnd)->setToolTip(Q(text));
+}
+
+CString GetWindowToolTip(const CWnd* wnd)
+{
+    return wnd && wnd->m_hWnd ? C(W(wnd->m_hWnd)->toolTip()) : CString();
 }

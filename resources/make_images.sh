@@ -116,6 +116,49 @@ icon 33176 -stroke '#555' -strokewidth 1.5 -draw 'line 2,14 14,2' -stroke '#2a7a
 icon 33189 -fill none -stroke '#555' -strokewidth 1.2 -draw 'circle 5,17 9,17' -draw 'circle 19,17 23,17' -stroke '#2a7a2a' -strokewidth 2 -draw 'circle 12,9 19,9'
 icon 33194 -stroke '#555' -strokewidth 1.5 -draw 'line 2,22 22,22' -draw 'line 2,22 2,2' -fill none -stroke '#2a7a2a' -strokewidth 2 -draw 'circle 10,14 17,14'
 
+# Pictures of the 2D modelling panel's buttons (images named by resource id):
+# the source curve in blue, what the command makes or changes in red.
+pic() {  # id, then -draw primitives
+    local id=$1; shift
+    convert -size 24x24 xc:none -fill none -strokewidth 1.5 "$@" "images/$id.png"
+}
+B=(-stroke '#2b5d9b'); R=(-stroke '#d02020'); K=(-fill '#d02020' -stroke none)
+pic 697 "${B[@]}" -draw 'path "M 3,20 C 6,2 18,2 21,20"' -strokewidth 1 -stroke '#888' -draw 'polyline 3,20 6,4 18,4 21,20' "${K[@]}" -draw 'rectangle 5,3 7,5' -draw 'rectangle 17,3 19,5'
+pic 291 "${B[@]}" -draw 'path "M 2,18 C 7,2 12,22 22,6"' "${K[@]}" -draw 'circle 2,18 3,18' -draw 'circle 9,11 10,11' -draw 'circle 15,14 16,14' -draw 'circle 22,6 23,6'
+pic 193 "${B[@]}" -draw 'polyline 2,20 8,6 14,16 22,4' "${K[@]}" -draw 'rectangle 1,19 3,21' -draw 'rectangle 7,5 9,7' -draw 'rectangle 13,15 15,17' -draw 'rectangle 21,3 23,5'
+pic 243 "${B[@]}" -draw 'ellipse 12,12 10,6 0,360' "${K[@]}" -draw 'circle 12,12 13,12'
+pic 699 "${B[@]}" -draw 'arc 3,3 21,21 200 340' "${K[@]}" -draw 'circle 12,12 13,12' -draw 'circle 4,15 5,15' -draw 'circle 20,15 21,15'
+pic 661 "${B[@]}" -draw 'arc 3,3 21,21 190 350' "${K[@]}" -draw 'circle 3,13 4,13' -draw 'circle 12,3 13,3' -draw 'circle 21,13 22,13'
+pic 416 "${B[@]}" -draw 'path "M 2,12 C 6,2 10,2 12,12"' "${R[@]}" -draw 'polyline 12,12 15,20 19,20 22,12' -stroke '#555' -strokewidth 1 -draw 'line 10,18 14,14'
+pic 698 "${B[@]}" -draw 'path "M 2,16 C 5,6 8,20 11,10 C 14,2 17,22 22,8"' -fill '#555' -stroke none -draw 'polygon 18,2 22,2 22,6'
+pic 180 "${B[@]}" -draw 'polyline 2,20 8,8 22,8' "${R[@]}" -draw 'polyline 6,22 11,12 22,12'
+pic 237 "${B[@]}" -draw 'line 2,6 22,6' "${R[@]}" -draw 'line 2,9 22,18'
+pic 314 -stroke '#2b5d9b' -draw 'rectangle 3,3 21,21' -stroke '#d02020' -strokewidth 1 -draw 'line 3,9 9,3' -draw 'line 3,15 15,3' -draw 'line 3,21 21,3' -draw 'line 9,21 21,9' -draw 'line 15,21 21,15'
+pic 353 "${B[@]}" -draw 'polyline 2,12 12,6 22,12' "${R[@]}" -draw 'polyline 2,7 12,1 22,7' -draw 'polyline 2,17 12,11 22,17' -draw 'line 22,7 22,17'
+pic 188 "${B[@]}" -draw 'line 2,16 11,8' "${R[@]}" -draw 'line 13,8 22,16' "${K[@]}" -draw 'circle 12,8 14,8'
+pic 187 "${B[@]}" -draw 'line 3,12 21,12' -fill '#d02020' -stroke none -draw 'polygon 2,12 8,8 8,16' -fill none -stroke '#999' -strokewidth 1 -draw 'polygon 22,12 16,8 16,16'
+pic 186 "${B[@]}" -draw 'polyline 2,20 10,10 22,18' -stroke '#999' -strokewidth 1 -draw 'polyline 2,20 10,16 22,18' "${K[@]}" -draw 'rectangle 8,8 12,12' -fill '#555' -draw 'polygon 10,2 7,6 13,6'
+pic 195 "${B[@]}" -draw 'polyline 2,20 12,8 22,18' "${K[@]}" -draw 'rectangle 10,6 14,10' -fill '#555' -font $F -pointsize 9 -annotate +14+22 'E'
+pic 344 "${B[@]}" -draw 'polyline 2,20 8,12 14,16 22,8' "${K[@]}" -draw 'rectangle 6,10 10,14' -draw 'rectangle 12,14 16,18' "${R[@]}" -strokewidth 1 -draw 'line 8,6 18,2' -fill '#d02020' -draw 'polygon 18,2 14,1 15,5'
+pic 183 "${B[@]}" -draw 'line 2,18 22,8' "${K[@]}" -draw 'rectangle 10,11 14,15' -fill '#d02020' -font $F -pointsize 10 -annotate +14+9 '+'
+pic 204 "${B[@]}" -draw 'line 2,20 22,4' "${K[@]}" -draw 'rectangle 10,10 14,14' "${R[@]}" -strokewidth 1 -draw 'line 16,6 20,3' -draw 'line 8,18 4,21'
+pic 182 "${B[@]}" -draw 'polyline 2,18 12,8 22,18' -stroke '#c01818' -strokewidth 2.5 -draw 'line 8,4 16,12' -draw 'line 16,4 8,12'
+pic 231 "${B[@]}" -draw 'line 2,12 12,12' -stroke '#333' -draw 'line 20,2 20,22' "${R[@]}" -draw 'line 12,12 14,12' -draw 'line 16,12 18,12'
+pic 203 "${B[@]}" -draw 'line 2,12 13,12' "${R[@]}" -draw 'line 13,12 22,12' -fill '#d02020' -stroke none -draw 'polygon 22,12 17,9 17,15'
+pic 206 "${B[@]}" -draw 'line 4,22 4,12' -draw 'line 12,4 22,4' "${R[@]}" -draw 'arc 4,4 20,20 180 270'
+pic 207 "${B[@]}" -draw 'line 4,22 4,12' -draw 'line 12,4 22,4' "${R[@]}" -draw 'line 4,12 12,4'
+pic 254 "${B[@]}" -draw 'line 4,22 4,12' -draw 'line 12,4 22,4' "${R[@]}" -draw 'arc 4,4 20,20 180 270' -stroke '#555' -strokewidth 1 -draw 'line 12,12 6,6' -fill '#555' -font $F -pointsize 8 -annotate +13+20 'R'
+pic 255 "${B[@]}" -draw 'line 4,22 4,12' -draw 'line 12,4 22,4' -stroke '#999' -strokewidth 1 -draw 'arc 4,4 20,20 180 270' -stroke '#c01818' -strokewidth 2 -draw 'line 14,14 22,22' -draw 'line 22,14 14,22'
+pic 230 "${B[@]}" -draw 'rectangle 4,4 20,20' "${K[@]}" -draw 'circle 20,12 22,12' -fill '#555' -draw 'polygon 20,4 16,1 16,7'
+pic 315 "${B[@]}" -draw 'arc 3,5 21,23 180 360' -fill '#d02020' -stroke none -draw 'polygon 21,14 18,8 24,9'
+pic 701 -stroke '#8a6a3a' -fill '#f1d7a8' -draw 'rectangle 8,2 16,8' -draw 'rectangle 2,8 22,16' -draw 'rectangle 8,16 16,22'
+pic 702 -stroke '#8a6a3a' -fill '#f1d7a8' -draw 'rectangle 2,2 22,22' -fill '#c79a5a' -draw 'rectangle 4,4 11,11' -draw 'rectangle 13,4 20,11' -draw 'rectangle 4,13 11,20'
+pic 225 "${B[@]}" -draw 'line 2,20 22,4' "${R[@]}" -strokewidth 1 -draw 'circle 5,18 7,18' -draw 'circle 12,12 14,12' -draw 'circle 19,6 21,6'
+pic 706 -stroke '#555' -strokewidth 1 -draw 'rectangle 2,2 22,22' "${B[@]}" -draw 'ellipse 12,12 6,5 0,360'
+pic 703 -fill '#b9d3ef' -stroke '#2b5d9b' -draw 'rectangle 2,6 14,18' -draw 'rectangle 10,2 22,14' -fill none -stroke '#d02020' -draw 'polyline 2,6 10,6 10,2 22,2 22,14 14,14 14,18 2,18 2,6'
+pic 704 -fill '#b9d3ef' -stroke '#2b5d9b' -draw 'polygon 2,6 10,6 10,14 14,14 14,18 2,18' -fill none -stroke '#999' -strokewidth 1 -draw 'rectangle 10,2 22,14'
+pic 201 "${B[@]}" -draw 'polyline 2,16 10,8' "${R[@]}" -draw 'polyline 14,8 22,16' -stroke '#555' -strokewidth 1 -draw 'line 12,2 12,22'
+
 # Images: the program icon, the splash picture, the About picture and the
 # icons of the option pages.
 convert -size 64x64 xc:none -fill '#2b5d9b' -draw 'roundrectangle 2,2 61,61 10,10' \

@@ -1,30 +1,122 @@
+// The cell face: its cells, material reference, texture placement and record.
 #include "surfaces/face.h"
 
+#include "document/figure.h"
+#include "document/vexodoc.h"
+#include "materials/material.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 
-#include <algorithm>
+#include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
+#include <string>
+
+namespace {
+
+constexpr UINT kStrNoMemory = 323;  // "Проблемма с памятью!"
+
+std::string& DebugFilePath()
+{
+    static std::string path = "stdout.txt";
+    return path;
+}
+
+// The material shown when a face has none of the document's.
+CMaterial& DefaultMaterial()
+{
+    static CMaterial material;
+    return material;
+}
+
+}  // namespace
+
+void SetFaceDebugFile(const char* path) { DebugFilePath() = path ? path : ""; }
+const char* GetFaceDebugFile() { return DebugFilePath().c_str(); }
+
+CFace::~CFace() { Clear(); }
 
 int CFace::Init(int n)
 {
-    m_Cells.assign(static_cast<size_t>(n > 0 ? n : 0), CQuadCell());
-    m_Step = 10.0;
-    ResetTextureMatrix();
+    Clear();
+    m_TexOffsetX = m_TexOffsetY = 0.0f;
+    m_TexScaleX = m_TexScaleY = 1.0f;
+    m_TexAngle = 0.0f;
     m_TexMatrixReady = 0;
+    m_TexMatrix.SetIdentity();
+    m_Step = 10.0;
+    if (n <= 0) return 0;
+    try {
+        m_Cells.assign(static_cast<size_t>(n), CQuadCell());
+    } catch (const std::bad_alloc&) {
+        m_Cells.clear();
+        ErrorBoxId(kStrNoMemory);
+        return 1;
+    }
+    return 0;
+}
+
+void CFace::Clear()
+{
+    // A face without cells holds no block at all.
+    std::vector<CQuadCell>().swap(m_Cells);
+    m_Mesh = nullptr;
+    FreeList();
+}
+
+void CFace::FreeList()
+{
+    if (m_HasList) glDeleteLists(m_List, 1);
+    m_List = 0;
+    m_HasList = 0;
+    m_ListDirty = 0;
+}
+
+int CFace::Resize(int n)
+{
+    if (n <= 0) return 0;
+    try {
+        m_Cells.resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+        ErrorBoxId(kStrNoMemory);
+        return 1;
+    }
+    m_ListDirty = 1;
+    return 0;
+}
+
+int CFace::ResizeAux(int n)
+{
+    try {
+        m_CellParams.resize(static_cast<size_t>(std::max(n, 0)));
+    } catch (const std::bad_alloc&) {
+        ErrorBoxId(kStrNoMemory);
+        return 1;
+    }
     return 0;
 }
 
 int CFace::CopyFrom(const CFace& other)
 {
     if (&other == this) return 0;
-    m_Cells = other.m_Cells;
+    if (Init(0)) return 1;
+    try {
+        m_Cells = other.m_Cells;
+    } catch (const std::bad_alloc&) {
+        ErrorBoxId(kStrNoMemory);
+        return 1;
+    }
+    m_Center = other.m_Center;
+    m_Radius = other.m_Radius;
     m_MaterialPartID = other.m_MaterialPartID;
     m_MaterialID = other.m_MaterialID;
+    m_Material = nullptr;
     m_TexMatrix = other.m_TexMatrix;
+    m_TexMatrixReady = other.m_TexMatrixReady;
     m_TexOffsetX = other.m_TexOffsetX;
     m_TexOffsetY = other.m_TexOffsetY;
     m_TexScaleX = other.m_TexScaleX;
@@ -39,6 +131,22 @@ CQuadCell* CFace::GetCell(int i)
     return &m_Cells[static_cast<size_t>(i)];
 }
 
+void CFace::ComputeTexMatrix()
+{
+    const double a = m_TexAngle * std::numbers::pi / 180.0;
+    Matrix4x4 rot, move, scale;
+    rot.At(0, 0) = std::cos(a);
+    rot.At(0, 1) = -std::sin(a);
+    rot.At(1, 0) = std::sin(a);
+    rot.At(1, 1) = std::cos(a);
+    move.At(0, 3) = m_TexOffsetX;
+    move.At(1, 3) = m_TexOffsetY;
+    scale.At(0, 0) = m_TexScaleX;
+    scale.At(1, 1) = m_TexScaleY;
+    m_TexMatrix = rot * move * scale;
+    m_TexMatrixReady = 1;
+}
+
 void CFace::SetTexturePlacement(float ox, float oy, float kx, float ky, float angle)
 {
     m_TexOffsetX = ox;
@@ -46,18 +154,20 @@ void CFace::SetTexturePlacement(float ox, float oy, float kx, float ky, float an
     m_TexScaleX = kx;
     m_TexScaleY = ky;
     m_TexAngle = angle;
-    const double a = angle * std::numbers::pi / 180.0;
-    Matrix4x4 rot, move, scale;
-    rot.At(0, 0) = std::cos(a);
-    rot.At(0, 1) = -std::sin(a);
-    rot.At(1, 0) = std::sin(a);
-    rot.At(1, 1) = std::cos(a);
-    move.At(0, 3) = ox;
-    move.At(1, 3) = oy;
-    scale.At(0, 0) = kx;
-    scale.At(1, 1) = ky;
-    m_TexMatrix = rot * move * scale;
-    m_TexMatrixReady = 1;
+    ComputeTexMatrix();
+}
+
+void CFace::EditTextureMatrix(float ox, float oy, float kx, float ky, float angle, int)
+{
+    // The matrix is plain arithmetic here, so no rendering context is
+    // needed for it whatever the caller asks.
+    m_TexOffsetX = ox;
+    m_TexOffsetY = oy;
+    m_TexScaleX = kx;
+    m_TexScaleY = ky;
+    m_TexAngle = angle;
+    if (GetActiveDocumentForFigures()) ComputeTexMatrix();
+    else m_TexMatrixReady = 0;
 }
 
 void CFace::ResetTextureMatrix()
@@ -68,149 +178,70 @@ void CFace::ResetTextureMatrix()
     m_TexAngle = 0.0f;
 }
 
-void CFace::UpdateCells()
+int CFace::PushPartLevel(WORD level)
 {
-    CPoint3d sum;
-    for (CQuadCell& c : m_Cells) {
-        c.Update(0);
-        sum += c.m_Center;
-    }
-    m_Center = m_Cells.empty() ? CPoint3d() : sum * (1.0 / static_cast<double>(m_Cells.size()));
-    m_Radius = 0.0;
-    for (const CQuadCell& c : m_Cells)
-        for (int k = 0; k < 4; ++k) {
-            const double d = c.GetVertex(k).P.DistanceTo(m_Center);
-            if (d > m_Radius) m_Radius = d;
-        }
-}
-
-CQuadCell* CFace::GetLargestCell()
-{
-    if (m_Cells.empty()) return nullptr;
-    UpdateCells();
-    CQuadCell* best = &m_Cells[0];
-    for (CQuadCell& c : m_Cells)
-        if (c.Area() > best->Area()) best = &c;
-    return best;
-}
-
-int CFace::GetMainPlane(CPlane& out)
-{
-    const CQuadCell* c = GetLargestCell();
-    if (!c) return 1;
-    out = c->m_Plane;
+    if (m_MaterialPartID.PushLevel(level)) return 1;
+    m_Material = nullptr;
     return 0;
 }
 
-double CFace::GetArea() const
+void CFace::SetMaterial(const CMaterial* material)
 {
-    double sum = 0.0;
-    for (const CQuadCell& c : m_Cells) sum += c.Area();
-    return sum;
+    if (!material) return;
+    m_MaterialID = material->m_ID;
+    m_MaterialPartID = material->m_PartID;
+    m_Material = nullptr;
 }
 
-int CFace::DeleteCell(int i)
+CMaterial* CFace::GetMaterial(int refresh)
 {
-    if (i < 0 || i >= GetCellCount()) {
-        ErrorBox("Bad Number cell to delete!");
-        return 1;
+    CVexoDoc* doc = GetActiveDocumentForFigures();
+    if (!doc) return &DefaultMaterial();
+    // The document is asked every time: a remembered pointer would outlive
+    // a material the user has deleted since.
+    CMaterial* found = doc->GetMaterialById(m_MaterialPartID, m_MaterialID);
+    m_Material = found;
+    if (found) return found;
+    return refresh ? nullptr : &DefaultMaterial();
+}
+
+void CFace::ReplaceMaterial(const CMaterial* newMaterial, const CMaterial* oldMaterial)
+{
+    if (!newMaterial || !oldMaterial) return;
+    if (m_MaterialID == oldMaterial->m_ID && CPartID::IsEqual(m_MaterialPartID, oldMaterial->m_PartID))
+        SetMaterial(newMaterial);
+}
+
+CTexture* CFace::GetMaterialTexture()
+{
+    CMaterial* m = GetMaterial(0);
+    CTexture* t = m ? m->GetTexture() : nullptr;
+    if (!t || t->MakePreview()) return nullptr;
+    return t;
+}
+
+CTexture* CFace::GetMaterialTexture2()
+{
+    CMaterial* m = GetMaterial(0);
+    CTexture* t = m ? m->GetBumpTexture() : nullptr;
+    if (!t || t->MakePreview()) return nullptr;
+    return t;
+}
+
+void CFace::WriteInfo(const char* label, std::FILE* file)
+{
+    std::FILE* own = nullptr;
+    if (!file) {
+        own = std::fopen(GetFaceDebugFile(), "a");
+        if (!own) return;
+        file = own;
     }
-    m_Cells.erase(m_Cells.begin() + i);
-    return 0;
-}
-
-int CFace::AddCellCopy(const CQuadCell* cell)
-{
-    if (!cell) return 1;
-    m_Cells.push_back(*cell);
-    m_Cells.back().m_Index = GetCellCount() - 1;
-    return 0;
-}
-
-void CFace::AddCell(const CPoint3d& p1, const CPoint3d& p2, const CPoint3d& dir, double d)
-{
-    m_Cells.assign(1, CQuadCell());
-    m_Cells[0].SetCorners(p1, p2, p2 + dir * d, p1 + dir * d);
-    UpdateCells();
-}
-
-void CFace::MakeBox(double dx, double dy, double dz)
-{
-    const CPoint3d r[4] = {{0, 0, 0}, {dx, 0, 0}, {dx, dy, 0}, {0, dy, 0}};
-    const CPoint3d up(0, 0, dz);
-    m_Cells.assign(6, CQuadCell());
-    for (int i = 0; i < 4; ++i) m_Cells[i].SetCorners(r[i], r[(i + 1) % 4], r[(i + 1) % 4] + up, r[i] + up);
-    m_Cells[4].SetCorners(r[0], r[1], r[2], r[3]);
-    m_Cells[4].FlipNormals();
-    m_Cells[5].SetCorners(r[0] + up, r[1] + up, r[2] + up, r[3] + up);
-    UpdateCells();
-}
-
-void CFace::Move(const CPoint3d& dir, double t)
-{
-    for (CQuadCell& c : m_Cells) c.Translate(dir, t);
-    UpdateCells();
-}
-
-void CFace::MoveTo(const CPoint3d& from, const CPoint3d& to)
-{
-    CPoint3d dir = to - from;
-    const double len = dir.Length();
-    if (!(len > 0.0)) return;
-    Move(dir * (1.0 / len), len);
-}
-
-void CFace::ToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
-{
-    for (CQuadCell& c : m_Cells) c.ToLocalAxes(o, X, Y, Z, 0);
-    UpdateCells();
-}
-
-void CFace::FromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
-{
-    for (CQuadCell& c : m_Cells) c.ToWorldAxes(o, X, Y, Z, 0);
-    UpdateCells();
-}
-
-void CFace::Scale(const CPoint3d& c, double kx, double ky, double kz)
-{
-    for (CQuadCell& cell : m_Cells) cell.ScaleAbout(c, kx, ky, kz);
-    UpdateCells();
-}
-
-void CFace::MirrorZ()
-{
-    for (CQuadCell& c : m_Cells) c.MirrorZ();
-    UpdateCells();
-}
-
-void CFace::FlipNormals()
-{
-    for (CQuadCell& c : m_Cells) c.FlipNormals();
-}
-
-void CFace::OffsetAlongNormals(double d)
-{
-    for (CQuadCell& c : m_Cells)
-        for (int k = 0; k < 4; ++k) {
-            CQuadVertex& v = c.GetVertex(k);
-            v.P += v.D * d;
-        }
-    UpdateCells();
-}
-
-int CFace::RayHits(const CPoint3d& p1, const CPoint3d& p2, std::vector<CPoint3d>& out) const
-{
-    out.clear();
-    const CPoint3d dir = p2 - p1;
-    if (!(dir.Length() > 0.0)) return 0;
-    for (const CQuadCell& c : m_Cells) {
-        CPoint3d hit;
-        if (!c.HitRay(p1, dir, hit)) continue;
-        const bool known = std::any_of(out.begin(), out.end(), [&](const CPoint3d& q) { return q.DistanceTo(hit) < 0.0003; });
-        if (!known) out.push_back(hit);
-    }
-    return static_cast<int>(out.size());
+    std::fprintf(file, "%s", label ? label : "");
+    std::fprintf(file, "Num cell=%d\n", GetCellCount());
+    std::fprintf(file, "m_MaterialID=%d\n", static_cast<int>(m_MaterialID));
+    CMaterial* m = m_MaterialID == 0 ? &DefaultMaterial() : GetMaterial(0);
+    if (m) m->DumpText(file);
+    if (own) std::fclose(own);
 }
 
 void CFace::StoreArchive(CArchive& ar) const
@@ -225,10 +256,10 @@ int CFace::LoadArchive(CArchive& ar)
 {
     DWORD version = 0, n = 0;
     ar >> version >> n;
-    // Each cell takes 256 bytes: a count the file cannot hold is refused
-    // before anything is allocated.
-    ar.CheckAvailable(n, 256);
-    m_Cells.clear();
+    // A count the rest of the record cannot hold is refused before anything
+    // is allocated.
+    ar.CheckAvailable(n, kCellRecordBytes);
+    Clear();
     try {
         m_Cells.resize(n);
     } catch (const std::bad_alloc&) {
@@ -236,8 +267,11 @@ int CFace::LoadArchive(CArchive& ar)
     }
     for (CQuadCell& c : m_Cells) c.ReadVertices(ar);
     ar >> m_Edges >> m_MaterialPartID >> m_MaterialID;
+    m_Material = nullptr;
     if (version == 0) {
+        ResetTextureMatrix();
         for (double& v : m_TexMatrix.m) ar >> v;
+        m_TexMatrixReady = 1;
     } else {
         float ox, oy, kx, ky, angle;
         ar >> ox >> oy >> kx >> ky >> angle;

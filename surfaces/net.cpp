@@ -86,67 +86,187 @@ int CNet::Deviates(const CSurface& surface, int j, int i, bool alongS, double to
     return 0;
 }
 
+namespace {
+
+// Grid values from `from` to `to` by `step`, accumulated as the grid lines
+// are (the last one exactly `to`).
+std::vector<double> GridValues(double from, double to, double step, int count)
+{
+    std::vector<double> v;
+    v.reserve(static_cast<size_t>(count));
+    int k = 0;
+    for (double x = from; x < to && k < count - 1; x += step, ++k) v.push_back(x);
+    v.push_back(to);
+    return v;
+}
+
+// Refines the spans of `values` (grid values along one direction) by
+// halving each while `deviates(a, b)` says a chord between them strays; the
+// spans are settled left to right, so the result is sorted. 1 when a span
+// cannot be settled (evaluation failure, or the count limit).
+template <class Deviates>
+int RefineSpans(std::vector<double>& values, size_t limit, Deviates deviates)
+{
+    std::vector<double> out;
+    out.reserve(values.size() * 2);
+    out.push_back(values[0]);
+    std::vector<double> pending;  // right ends still to reach, last first
+    for (size_t k = 1; k < values.size(); ++k) {
+        pending.assign(1, values[k]);
+        while (!pending.empty()) {
+            const double a = out.back(), b = pending.back();
+            const int d = deviates(a, b);
+            if (d < 0) return 1;
+            const double mid = (a + b) / 2;
+            if (d == 0 || !(mid > a && mid < b)) {
+                out.push_back(b);
+                pending.pop_back();
+                continue;
+            }
+            if (out.size() + pending.size() >= limit) return 1;
+            pending.push_back(mid);
+        }
+    }
+    values.swap(out);
+    return 0;
+}
+
+}  // namespace
+
+// The net starts at the grid lines of the surface. Columns are then added
+// by halving spans along s until no line's chord strays from the surface,
+// lines likewise along t until no column's chord does, and finally every
+// cell whose diagonals pass farther apart than the tolerance is split by a
+// column and a line through its middle (all such cells of a round at once)
+// until none is left. Each decision depends only on the span's own ends, so
+// a span is settled once; only points are evaluated while deciding and the
+// nodes (points with normals) once at the end of each stage.
 int CNet::Sample(const CSurface& surface, double x)
 {
     double s0, s1, t0, t1, ds, dt;
     surface.GetGridDomain(s0, s1, t0, t1, ds, dt);
     if (!(ds > 0.0) || !(dt > 0.0) || !(s1 > s0) || !(t1 > t0) || !(x > 0.0)) return 1;
-    const int np = static_cast<int>(std::ceil((s1 - s0) / ds)) + 1;
-    const int nl = static_cast<int>(std::ceil((t1 - t0) / dt)) + 1;
-    if (TooLarge(np, nl)) return 1;
+    const int np0 = static_cast<int>(std::ceil((s1 - s0) / ds)) + 1;
+    const int nl0 = static_cast<int>(std::ceil((t1 - t0) / dt)) + 1;
+    if (TooLarge(np0, nl0)) return 1;
     m_Tolerance = 0.0;
-    if (Resize(np, nl)) return 1;
-    auto fillLine = [&](int i, double t) {
-        int j = 0;
-        for (double s = s0; s < s1 && j < np - 1; s += ds, ++j)
-            if (surface.EvaluateFull(s, t, *P(j, i), 3)) return 1;
-        return surface.EvaluateFull(s1, t, *P(np - 1, i), 3);
-    };
-    int i = 0;
-    for (double t = t0; t < t1 && i < nl - 1; t += dt, ++i)
-        if (fillLine(i, t)) return 1;
-    if (fillLine(nl - 1, t1)) return 1;
+    std::vector<double> S = GridValues(s0, s1, ds, np0);
+    std::vector<double> T = GridValues(t0, t1, dt, nl0);
+    constexpr double kFractions[3] = {0.33, 0.5, 0.76};
+    std::vector<CPoint3d> ends[2];
 
-    // Chords along the lines, then across them. Each insertion halves a
-    // span, so the loops end; the side limit guards against a surface that
-    // cannot be followed (non-finite points).
-    for (int from = 0;;) {
-        int found = -1;
-        for (int li = 0; li + 1 < m_nl && found < 0; ++li)
-            for (int j = from; j + 1 < m_np; ++j)
-                if (Deviates(surface, j, li, true, x)) {
-                    found = j;
-                    break;
-                }
-        if (found < 0) break;
-        if (TooLarge(m_np + 1, m_nl) || InsertPoint(surface, found)) return 1;
-        from = found;
-    }
-    for (int from = 0;;) {
-        int found = -1;
-        for (int li = from; li + 1 < m_nl && found < 0; ++li)
-            for (int j = 0; j + 1 < m_np; ++j)
-                if (Deviates(surface, j, li, false, x)) {
-                    found = li;
-                    break;
-                }
-        if (found < 0) break;
-        if (TooLarge(m_np, m_nl + 1) || InsertLine(surface, found)) return 1;
-        from = found;
-    }
-    // Twisted cells: split the worst until every cell's diagonals pass
-    // within the tolerance of each other.
-    for (;;) {
-        double worst = -1.0;
-        int wj = 0, wi = 0;
-        for (int li = 0; li + 1 < m_nl; ++li)
-            for (int j = 0; j + 1 < m_np; ++j) {
-                const double d = DistLineLine3d(P(j, li)->P, P(j + 1, li + 1)->P, P(j, li + 1)->P, P(j + 1, li)->P);
-                if (d > worst) worst = d, wj = j, wi = li;
+    // Columns: a span [a, b] along s is split while the chord of any line
+    // strays. The points at a are those of the last settled column.
+    auto column = [&](double s, std::vector<CPoint3d>& pts) {
+        pts.resize(T.size());
+        for (size_t i = 0; i < T.size(); ++i)
+            if (surface.Evaluate(s, T[i], pts[i], 3)) return false;
+        return true;
+    };
+    double known = std::nan("");
+    std::vector<CPoint3d> atA, atB;
+    auto deviatesAlongS = [&](double a, double b) -> int {
+        if (!(a == known)) {
+            if (!column(a, atA)) return -1;
+            known = a;
+        }
+        if (!column(b, atB)) return -1;
+        for (size_t i = 0; i < T.size(); ++i)
+            for (double f : kFractions) {
+                CPoint3d on;
+                if (surface.Evaluate(a + f * (b - a), T[i], on, 3)) return -1;
+                if (on.DistToLine(atA[i], atB[i]) > x) return 1;
             }
-        if (!(worst > x)) break;
-        if (TooLarge(m_np + 1, m_nl + 1)) return 1;
-        if (InsertPoint(surface, wj) || InsertLine(surface, wi)) return 1;
+        // b becomes the left end of the next span only when it is settled.
+        return 0;
+    };
+    const size_t limitS = static_cast<size_t>(std::min<long long>(kMaxNetSide, kMaxNetNodes / static_cast<long long>(T.size())));
+    if (RefineSpans(S, limitS + 1, [&](double a, double b) {
+            const int d = deviatesAlongS(a, b);
+            if (d == 0) {
+                atA.swap(atB);
+                known = b;
+            }
+            return d;
+        }))
+        return 1;
+
+    // Lines: the same along t against every column.
+    auto line = [&](double t, std::vector<CPoint3d>& pts) {
+        pts.resize(S.size());
+        for (size_t j = 0; j < S.size(); ++j)
+            if (surface.Evaluate(S[j], t, pts[j], 3)) return false;
+        return true;
+    };
+    known = std::nan("");
+    auto deviatesAlongT = [&](double a, double b) -> int {
+        if (!(a == known)) {
+            if (!line(a, atA)) return -1;
+            known = a;
+        }
+        if (!line(b, atB)) return -1;
+        for (size_t j = 0; j < S.size(); ++j)
+            for (double f : kFractions) {
+                CPoint3d on;
+                if (surface.Evaluate(S[j], a + f * (b - a), on, 3)) return -1;
+                if (on.DistToLine(atA[j], atB[j]) > x) return 1;
+            }
+        return 0;
+    };
+    const size_t limitT = static_cast<size_t>(std::min<long long>(kMaxNetSide, kMaxNetNodes / static_cast<long long>(S.size())));
+    if (RefineSpans(T, limitT + 1, [&](double a, double b) {
+            const int d = deviatesAlongT(a, b);
+            if (d == 0) {
+                atA.swap(atB);
+                known = b;
+            }
+            return d;
+        }))
+        return 1;
+
+    // The nodes, then the twisted cells.
+    for (;;) {
+        const int np = static_cast<int>(S.size()), nl = static_cast<int>(T.size());
+        if (TooLarge(np, nl) || Resize(np, nl)) return 1;
+        for (int i = 0; i < nl; ++i)
+            for (int j = 0; j < np; ++j)
+                if (surface.EvaluateFull(S[static_cast<size_t>(j)], T[static_cast<size_t>(i)], *P(j, i), 3)) return 1;
+        struct Twisted {
+            double d;
+            int j, i;
+        };
+        std::vector<Twisted> twisted;
+        for (int i = 0; i + 1 < nl; ++i)
+            for (int j = 0; j + 1 < np; ++j) {
+                const double d = DistLineLine3d(P(j, i)->P, P(j + 1, i + 1)->P, P(j, i + 1)->P, P(j + 1, i)->P);
+                if (d > x) twisted.push_back({d, j, i});
+            }
+        if (twisted.empty()) break;
+        // Worst first; a cell whose column or line is split already this
+        // round waits for the next one, as that split may settle it.
+        std::stable_sort(twisted.begin(), twisted.end(), [](const Twisted& a, const Twisted& b) { return a.d > b.d; });
+        std::vector<char> splitS(static_cast<size_t>(np), 0), splitT(static_cast<size_t>(nl), 0);
+        for (const Twisted& c : twisted) {
+            if (splitS[static_cast<size_t>(c.j)] || splitT[static_cast<size_t>(c.i)]) continue;
+            splitS[static_cast<size_t>(c.j)] = splitT[static_cast<size_t>(c.i)] = 1;
+        }
+        auto split = [](std::vector<double>& v, const std::vector<char>& marks) {
+            std::vector<double> out;
+            out.reserve(v.size() * 2);
+            for (size_t k = 0; k < v.size(); ++k) {
+                out.push_back(v[k]);
+                if (k + 1 < v.size() && marks[k]) {
+                    const double mid = (v[k] + v[k + 1]) / 2;
+                    if (mid > v[k] && mid < v[k + 1]) out.push_back(mid);
+                }
+            }
+            const bool grew = out.size() > v.size();
+            v.swap(out);
+            return grew;
+        };
+        const bool grewS = split(S, splitS);
+        const bool grewT = split(T, splitT);
+        if (!grewS && !grewT) return 1;  // cells too small to split further
     }
     m_Tolerance = x;
     return 0;
@@ -240,16 +360,35 @@ int CNet::MakeFace(CFace& face) const
         face.Init(0);
         return 0;
     }
+    // Tessellating again keeps the face's texture placement.
+    const float place[5] = {face.m_TexOffsetX, face.m_TexOffsetY, face.m_TexScaleX, face.m_TexScaleY, face.m_TexAngle};
+    const Matrix4x4 matrix = face.m_TexMatrix;
+    const BYTE ready = face.m_TexMatrixReady;
     if (face.Init((m_np - 1) * (m_nl - 1))) return 1;
+    face.m_TexOffsetX = place[0];
+    face.m_TexOffsetY = place[1];
+    face.m_TexScaleX = place[2];
+    face.m_TexScaleY = place[3];
+    face.m_TexAngle = place[4];
+    face.m_TexMatrix = matrix;
+    face.m_TexMatrixReady = ready;
     auto vertex = [this](int j, int i) {
         const SSurfacePoint* n = P(j, i);
         return CQuadVertex(n->P, n->N, n->s, n->t);
     };
+    // One parameter rectangle per cell, in the net's grid numbering from 1.
+    if (face.ResizeAux(face.GetCellCount())) return 1;
     for (int i = 0; i + 1 < m_nl; ++i)
         for (int j = 0; j + 1 < m_np; ++j) {
-            CQuadCell* cell = face.GetCell(j + i * (m_np - 1));
+            const int k = j + i * (m_np - 1);
+            CQuadCell* cell = face.GetCell(k);
             cell->SetVertices(vertex(j, i), vertex(j + 1, i), vertex(j + 1, i + 1), vertex(j, i + 1));
-            cell->m_Index = j + i * (m_np - 1);
+            cell->m_Index = k;
+            SCellParams& r = face.m_CellParams[static_cast<size_t>(k)];
+            r.sFrom = j + 1;
+            r.sTo = j + 2;
+            r.tFrom = i + 1;
+            r.tTo = i + 2;
         }
     face.m_Step = m_Tolerance;
     face.UpdateCells();

@@ -48,6 +48,10 @@ int SurfaceViewRenderMode(const CView3d* view)
 {
     return (view && g_SurfaceViewHooks.viewRenderMode) ? g_SurfaceViewHooks.viewRenderMode(view) : 0;
 }
+bool SurfacePickRay(const CView3d* view, const CPoint3d& cursor, CPoint3d& p0, CPoint3d& p1)
+{
+    return view && g_SurfaceViewHooks.pickRay && g_SurfaceViewHooks.pickRay(view, cursor, p0, p1);
+}
 
 CNet::CNet()
 {
@@ -93,7 +97,8 @@ void CNet::Serialize(CArchive& ar)
         if (np > 0x7fffffffu || nl > 0x7fffffffu || static_cast<ULONGLONG>(np) * nl > 0x7fffffffu)
             throw CArchiveException(CArchiveException::badIndex, "net size");
         ar.CheckAvailable(static_cast<ULONGLONG>(np) * nl, 64);
-        if (Init(static_cast<int>(np), static_cast<int>(nl))) return;
+        // Without the nodes the record cannot be read in step: the load fails.
+        if (Init(static_cast<int>(np), static_cast<int>(nl))) throw CMemoryException();
         for (SSurfacePoint& n : m_Nodes) ar >> n.P.x >> n.P.y >> n.P.z >> n.N.x >> n.N.y >> n.N.z >> n.s >> n.t;
     } else {
         Init(0, 0);

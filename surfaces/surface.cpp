@@ -173,7 +173,10 @@ void CSurface::DeleteTrimLines() { DeleteTrimLineList(m_TrimLine); }
 
 int CSurface::AddCutoutLine(const CTrimLine* line)
 {
-    if (!line) return 1;
+    if (!line) {
+        ErrorBox("BAD line to add!\n=NULL");
+        return 1;
+    }
     auto* copy = new CTrimLine;
     if (copy->Copy(line)) {
         delete copy;

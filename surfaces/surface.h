@@ -20,8 +20,11 @@
 
 class CArchive;
 class CLineParams;
+class CLineSurface;
+class CPlane;
 class CSelectPrim;
 class CView3d;
+struct P2_ST;
 
 // m_Type values.
 inline constexpr short SURFACE_GENERAL = 0;
@@ -32,7 +35,7 @@ inline constexpr short SURFACE_PLANE = 7;
 
 using CTrimLineList = std::vector<CTrimLine*>;
 
-class CSurface {
+class CSurface : public CCellSurface {
 public:
     // Grid limits of the spline fit in each direction.
     static constexpr int kMinGrid = 2;
@@ -42,7 +45,7 @@ public:
     CSurface();
     CSurface(const CSurface& src);
     CSurface& operator=(const CSurface&) = delete;
-    virtual ~CSurface();
+    ~CSurface() override;
 
     virtual CSurface* Clone() const { return new CSurface(*this); }
     // s from, s to, t from, t to, s step, t step.
@@ -50,6 +53,8 @@ public:
                                double& tStep) const;
     virtual int EvaluateFull(double s, double t, SSurfacePoint& out, int code) const;
     virtual int Evaluate(double s, double t, CPoint3d& point, int code) const;
+    // Point and the derivatives along s and t in grid units; 1 on failure.
+    int EvaluateD1(double s, double t, CPoint3d& point, CPoint3d& ds, CPoint3d& dt, int code) const;
     // 1 when other's cell face lies clear of the plane of this surface's
     // first cell (more than its bounding radius + 0.1 away), else 0. Both
     // cell faces are read as they are.
@@ -129,10 +134,86 @@ public:
     int GetPrimPoint(const CSelectPrim& prim, CPoint3d& out);
 
     // ---- Trim lists -------------------------------------------------------------
+    // Appends a copy of the line to the cut-outs; 1 (reported) for null.
     int AddCutoutLine(const CTrimLine* line);
     void ClearCutouts();
     void ClearOutline();
     void DeleteTrimLines();
+
+    // ---- Trim-line bookkeeping ------------------------------------------------------
+    // Takes the line into the pending trim lines once its close points are
+    // merged and it is at least 0.0001 long (a shorter one is deleted); 0,
+    // or 1 (reported) for null.
+    int AddTrimLine(CTrimLine* line);
+    // Drops the cut-outs and the edges; the cells are rebuilt on next use.
+    void UnTrim();
+    CTrimLine* GetOutlineLine(int i);
+    // Side of the grid point relative to the line in node parameter values:
+    // 0 right, 1 left, 2 on it or undetermined.
+    int TrimLineRelation(double s, double t, const CTrimLine& line) const;
+    // Marks as breaks the points where trim crosses line; count their number.
+    int InsertBreaksToLine(CTrimLine* line, const CTrimLine* trim, int& count);
+    // Splits the edges where trim crosses them.
+    int InsertEdgeBreaks(const CTrimLine& trim);
+    // Deletes the edges lying on trim's cut-away side.
+    int RemoveCutEdges(const CTrimLine& trim);
+    // A polyline trim line through the points projected onto the surface,
+    // cutting away the side away from inner; null on failure (reported).
+    CTrimLine* MakeTrimLine(const std::vector<CPoint3d>& points, const SSurfacePoint& inner);
+    // A pending trim line from a crossing curve with other; its cut-away
+    // side from other's normal, swapped by invert and by this flip flag.
+    int AddLineCrossing(const CSurface& other, const CLineParams& params, int invert);
+    // Moves every point by dist along the normal at its (s, t).
+    int OffsetTrimLine(CTrimLine& line, double dist) const;
+    // 0 when params is empty or runs wholly along one grid border.
+    int IsOffBorder(const CLineParams& params) const;
+    // Appends the section by the plane as trim lines traced on the surface.
+    int IntersectPlane(CTrimLineList& out, const CPlane& plane);
+    CTrimLine* SectionTrimLine(double s1, double s2, double t1, double t2, const CPlane& plane) const;
+    // Points of grid line j where the z of the normal changes sign, largest s
+    // first; null with fewer than 3 points per line.
+    CTrimLine* SilhouettePointsOnLine(int j) const;
+
+    // ---- Trim regions -------------------------------------------------------------------
+    // The cut-outs as groups, runs of consecutive lines with equal numbers.
+    std::vector<CTrimLineList> GetCutoutGroups() const;
+    // 0 when the grid point lies on the side a group of trim lines removes.
+    int IsKeptByTrims(double s, double t, const CTrimLineList& group) const;
+    int DropLinesOnCutSide(std::vector<CLineParams*>& lines, const CTrimLine& trim) const;
+    int DropLinesOutsideTrims(std::vector<CLineParams*>& lines, const CTrimLineList& group) const;
+    void DropPartsOutsideTrims(CTrimLineList& parts, const CTrimLineList& group) const;
+    // Cuts line at every cut-out and hands the parts lying inside every
+    // cut-out group to out, which owns them. The line itself stays the
+    // caller's and keeps its part before the first crossing; a copy of that
+    // part is among the candidates.
+    int ClipLineByTrims(CTrimLine* line, CTrimLineList& out);
+    int BreakEdgesByTrims(const CTrimLineList& lines);
+    int AddIntersectionLines(const CSurface& other, std::vector<CLineParams*>& lines, int invert);
+    // (s1, t1) of X from its neighbours by the distances on this surface at
+    // the (s2, t2) of the three.
+    int InterpolateOtherParams(P2_ST& X, const P2_ST& A, const P2_ST& B) const;
+
+    // ---- Cell splitting ---------------------------------------------------------------------
+    void CellOf(double s, double t, double& x, double& y) const override { GridToParam(s, t, x, y); }
+    int CrossCellWithTrim(const CQuadCell& cell, const CLineSurface* seg, CQuadVertex& P, CQuadVertex& Q,
+                          int& edgeP, int& edgeQ) const override;
+    // Splits face cell `cell` along the grid line s = x (t = x).
+    int insert_FACES_paramS(int cell, double x);
+    int insert_FACES_paramT(int cell, double x);
+    int SplitCellsAlongTrimT(const CTrimLine& trim);
+    int SplitCellsAlongTrimS(const CTrimLine& trim);
+    // Whether the cell edge (a, b)-(c, d) in node parameter values crosses
+    // the trim stretch; 0 with the crossing's grid coordinates.
+    int CrossCellEdge(double a, double b, double c, double d, const LINE_2P& edge, const CLineSurface& seg,
+                      double& s, double& t) const;
+    // 2 with two distinct crossings of the stretch with the cell's edges.
+    int CrossCellBySegment(const CQuadCell& cell, const CLineSurface& seg, CQuadVertex& p1, CQuadVertex& p2,
+                           short& e1, short& e2) const;
+    // Inserts a trim point lying inside face cell `cell` as a new vertex.
+    int get_POINTNS_SURFACE(int cell, const CTrimPoint& pt);
+    int SplitTriangleAtPoint(int cell, const CQuadVertex& x);
+    // Refines a net of at most 2 x 2 to 5 x 5 when the surface has cut-outs.
+    int RefineNetForCutouts(CNet& net) const;
 
     // ---- Queries -------------------------------------------------------------------
     // Node point and node parameters of the node nearest to p; normal untouched.
@@ -194,9 +275,12 @@ public:
 private:
     int RebuildNodes(int keepTangents, int clearTwist);
     void FixDegenerateBorders();
-    int EvaluateRaw(double s, double t, int code, double* out) const;
+    int EvaluateRaw(double s, double t, int code, double* out, bool pointOnly = false) const;
     int FillQueryPoint(double s, double t, const CPoint3d& point, SSurfacePoint& out) const;
 };
 
 // Deletes every line of the list and empties it.
 void DeleteTrimLineList(CTrimLineList& list);
+
+// Midpoint of the 2D segment; its start when it is shorter than 1e-6.
+void SegmentMidpoint2d(double s1, double t1, double s2, double t2, double& s, double& t);

@@ -33,16 +33,18 @@ void CSurface::GetNumDesc(int32_t* desc, int code) const
     desc[7] = 0;
 }
 
-// Point, derivative along s and along t (nine doubles).
-int CSurface::EvaluateRaw(double s, double t, int code, double* out) const
+// Point, derivative along s and along t (nine doubles); with pointOnly the
+// point alone (three doubles), which costs about half as much.
+int CSurface::EvaluateRaw(double s, double t, int code, double* out, bool pointOnly) const
 {
     if (!m_Nodes || m_np < 2 || m_nl < 2) return 1;
     if (code < 1 || code > 3) return 1;
     int32_t desc[8];
     GetNumDesc(desc, code);
+    if (pointOnly) desc[2] = 11;
     double param[kNumSearchRecordSize] = {s, t, 1.0, 1.0, static_cast<double>(m_np), static_cast<double>(m_nl)};
     if (NumSurfaceEval(out, desc, param, &m_Nodes[0].x)) return 1;
-    for (int k = 0; k < 9; ++k)
+    for (int k = 0; k < (pointOnly ? 3 : 9); ++k)
         if (!std::isfinite(out[k])) return 1;
     return 0;
 }
@@ -50,8 +52,18 @@ int CSurface::EvaluateRaw(double s, double t, int code, double* out) const
 int CSurface::Evaluate(double s, double t, CPoint3d& point, int code) const
 {
     double e[9];
+    if (EvaluateRaw(s, t, code, e, true)) return 1;
+    point = CPoint3d(e[0], e[1], e[2]);
+    return 0;
+}
+
+int CSurface::EvaluateD1(double s, double t, CPoint3d& point, CPoint3d& ds, CPoint3d& dt, int code) const
+{
+    double e[9];
     if (EvaluateRaw(s, t, code, e)) return 1;
     point = CPoint3d(e[0], e[1], e[2]);
+    ds = CPoint3d(e[3], e[4], e[5]);
+    dt = CPoint3d(e[6], e[7], e[8]);
     return 0;
 }
 

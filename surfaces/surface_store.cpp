@@ -107,8 +107,10 @@ void CSurface::Serialize(CArchive& ar)
         ar.CheckAvailable(count, sizeof(SSurfaceNode));
         m_Nodes = static_cast<SSurfaceNode*>(std::calloc(static_cast<size_t>(count), sizeof(SSurfaceNode)));
         if (!m_Nodes) {
+            // The rest of the record cannot be read in step without the
+            // nodes: the load fails as a whole.
             ErrorBoxId(kMemoryText);
-            return;
+            throw CMemoryException();
         }
         m_nl = static_cast<int>(nl);
         m_np = static_cast<int>(np);

@@ -1,12 +1,19 @@
 #include "surfaces/trimline.h"
 
+#include "curves/figures/cubspline.h"
+#include "curves/pointlist/line.h"
+#include "curves/segments/spline.h"
+#include "surfaces/surface.h"
+#include "surfaces/trimline_work.h"
 #include "geometry/numeric/numeric.h"
 #include "geometry/textfunc.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -20,20 +27,36 @@ constexpr UINT kMemoryText = 323;
 constexpr UINT kDegenerateText = 362;
 constexpr const char* kTooMany = "Too Many Point\nN>=1024";
 
-// The spline routines work on one table of nodes (point, tangent, parameter).
-std::vector<NumCurveNode>& SplineWorkTable()
-{
-    static std::vector<NumCurveNode> table(CTrimLine::kMaxPoints + 1);
-    return table;
-}
+std::atomic<bool> g_splineTableInUse{false};
 
 }  // namespace
+
+// The spline routines work on one table of nodes (point, tangent, parameter).
+CPoint7d* TrimSplineWorkTable()
+{
+    static std::vector<CPoint7d> table(CTrimLine::kWorkTableSize);
+    return table.data();
+}
+
+CSplineTableGuard::CSplineTableGuard()
+{
+    if (g_splineTableInUse.exchange(true, std::memory_order_acquire)) {
+        std::fputs("trim line spline table used twice at once\n", stderr);
+        std::abort();
+    }
+}
+
+CSplineTableGuard::~CSplineTableGuard() { g_splineTableInUse.store(false, std::memory_order_release); }
 
 CTrimLine::CTrimLine() { Init(0); }
 
 CTrimLine::CTrimLine(int n) { Init(n); }
 
-CTrimLine::~CTrimLine() { std::free(m_p); }
+CTrimLine::~CTrimLine()
+{
+    delete m_outline;
+    std::free(m_p);
+}
 
 int CTrimLine::Init(int n)
 {
@@ -47,6 +70,8 @@ int CTrimLine::Init(int n)
     m_trimNo = 0;
     m_reserved1 = m_reserved2 = 0;
     m_outlineValid = 0;
+    if (m_outline) m_outline->Init(0);
+    m_extrema.clear();
     if (n < 0 || n > kMaxPoints) {
         ErrorBox(kTooMany);
         return 1;
@@ -126,10 +151,11 @@ int CTrimLine::UpdateSpline()
     }
     // A line longer than the table (made by a projection) cannot be fitted.
     if (m_n > kMaxPoints) return 1;
-    auto& table = SplineWorkTable();
+    CSplineTableGuard guard;
+    CPoint7d* table = TrimSplineWorkTable();
     for (int i = 0; i < m_n; ++i) {
         const CTrimPoint& p = m_p[i];
-        table[i] = NumCurveNode{p.x, p.y, p.z, p.tx, p.ty, p.tz, 0.0};
+        table[i] = CPoint7d(CPoint3d(p.x, p.y, p.z), CPoint3d(p.tx, p.ty, p.tz), 0.0);
     }
     const int32_t layout[4] = {1, 4, 7, 7};
     const int status = STAFM2(0, m_n, layout, -1.0, &table[0].x);
@@ -138,7 +164,7 @@ int CTrimLine::UpdateSpline()
         p.tx = table[i].tx;
         p.ty = table[i].ty;
         p.tz = table[i].tz;
-        p.p = table[i].u;
+        p.p = table[i].s;
     }
     return status;
 }
@@ -178,7 +204,9 @@ void CTrimLine::Move(const CPoint3d& dir, double dist)
         m_p[i].y += dir.y * dist;
         m_p[i].z += dir.z * dist;
     }
-    m_outlineValid = 0;
+    // The outline and the extrema move along, so they stay valid.
+    if (m_outline) m_outline->Move(dir, dist);
+    for (CPoint7d& e : m_extrema) e.SetPoint(e.Point() + dir * dist);
 }
 
 void CTrimLine::MirrorZ()
@@ -187,7 +215,11 @@ void CTrimLine::MirrorZ()
         m_p[i].z = -m_p[i].z;
         m_p[i].tz = -m_p[i].tz;
     }
-    m_outlineValid = 0;
+    if (m_outline) m_outline->MirrorZ();
+    for (CPoint7d& e : m_extrema) {
+        e.z = -e.z;
+        e.tz = -e.tz;
+    }
 }
 
 void CTrimLine::Scale(const CPoint3d& c, double kx, double ky, double kz)
@@ -197,7 +229,12 @@ void CTrimLine::Scale(const CPoint3d& c, double kx, double ky, double kz)
         m_p[i].y = c.y + ky * (m_p[i].y - c.y);
         m_p[i].z = c.z + kz * (m_p[i].z - c.z);
     }
-    m_outlineValid = 0;
+    if (m_outline) m_outline->Scale(c, kx, ky, kz);
+    for (CPoint7d& e : m_extrema) {
+        e.x = c.x + kx * (e.x - c.x);
+        e.y = c.y + ky * (e.y - c.y);
+        e.z = c.z + kz * (e.z - c.z);
+    }
 }
 
 void CTrimLine::ToWorldAxes(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
@@ -209,7 +246,11 @@ void CTrimLine::ToWorldAxes(const CPoint3d& o, const CPoint3d& X, const CPoint3d
         p.x = P.x, p.y = P.y, p.z = P.z;
         p.tx = T.x, p.ty = T.y, p.tz = T.z;
     }
-    m_outlineValid = 0;
+    if (m_outline) m_outline->PointsFromCS(o, X, Y, Z);
+    for (CPoint7d& e : m_extrema) {
+        e.SetPoint(o + X * e.x + Y * e.y + Z * e.z);
+        e.SetTangent(X * e.tx + Y * e.ty + Z * e.tz);
+    }
 }
 
 void CTrimLine::ToLocalAxes(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
@@ -221,7 +262,13 @@ void CTrimLine::ToLocalAxes(const CPoint3d& o, const CPoint3d& X, const CPoint3d
         p.x = d.Dot(X), p.y = d.Dot(Y), p.z = d.Dot(Z);
         p.tx = t.Dot(X), p.ty = t.Dot(Y), p.tz = t.Dot(Z);
     }
-    m_outlineValid = 0;
+    if (m_outline) m_outline->PointsToCS(o, X, Y, Z);
+    for (CPoint7d& e : m_extrema) {
+        const CPoint3d d = e.Point() - o;
+        const CPoint3d t = e.Tangent();
+        e.SetPoint(CPoint3d(d.Dot(X), d.Dot(Y), d.Dot(Z)));
+        e.SetTangent(CPoint3d(t.Dot(X), t.Dot(Y), t.Dot(Z)));
+    }
 }
 
 // Each point is 80 bytes: nine doubles, the mark, six filler bytes.
@@ -246,7 +293,9 @@ void CTrimLine::Serialize(CArchive& ar)
     if (n > static_cast<DWORD>(kMaxPoints))
         throw CArchiveException(CArchiveException::badIndex, "trim line point count");
     ar.CheckAvailable(n, 80);
-    if (Init(static_cast<int>(n))) return;
+    // Without memory for the points the rest of the record cannot be read
+    // in step: the load ends here rather than go on misreading.
+    if (Init(static_cast<int>(n))) throw CMemoryException();
     for (int i = 0; i < m_n; ++i) {
         CTrimPoint& p = m_p[i];
         BYTE filler[6];

@@ -18,6 +18,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -312,10 +313,79 @@ int CCircle3D::Crossing(CContour* other, CPoint3d*& points)
 
 CFigure* CCircle3D::CutPieceAt(const CSelectPrim*, const CPoint3d&) { return nullptr; }
 
-CFigure** CCircle3D::SplitByContours(CContour* const*, int, int& outCount)
+namespace {
+ArcSketchMaker g_ArcSketchMaker = nullptr;
+}  // namespace
+
+void SetArcSketchMaker(ArcSketchMaker maker) { g_ArcSketchMaker = maker; }
+
+void CCircle3D::SortForSplit(CPoint3d* points, int n) const
+{
+    const CPoint3d c = m_Circle.center;
+    auto angle = [&](const CPoint3d& p) { return std::atan2(p.y - c.y, p.x - c.x); };
+    std::stable_sort(points, points + n, [&](const CPoint3d& a, const CPoint3d& b) { return angle(a) > angle(b); });
+}
+
+CFigure** CCircle3D::SplitByContours(CContour* const* contours, int count, int& outCount)
 {
     outCount = 0;
-    return nullptr;
+    if (!contours || count <= 0 || !g_ArcSketchMaker) return nullptr;
+    CPoint3d* all = nullptr;
+    int n = 0;
+    for (int k = 0; k < count; ++k) {
+        CContour* other = contours[k];
+        if (!other || other == this) continue;
+        CPoint3d* points = nullptr;
+        const int m = Crossing(other, points);
+        if (m > 0 && points) {
+            auto* grown = static_cast<CPoint3d*>(std::realloc(all, sizeof(CPoint3d) * static_cast<size_t>(n + m)));
+            if (!grown) {
+                std::free(points);
+                std::free(all);
+                CurveErrorId(323, "Проблемма с памятью!");
+                return nullptr;
+            }
+            all = grown;
+            std::memcpy(static_cast<void*>(all + n), points, sizeof(CPoint3d) * static_cast<size_t>(m));
+            n += m;
+        }
+        std::free(points);
+    }
+    // A crossing met twice (a line through a touching point, two cutters
+    // through one point) would make an arc of no length.
+    SortForSplit(all, n);
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+        if (kept == 0 || Distance3d(all[i], all[kept - 1]) > 0.001) all[kept++] = all[i];
+    if (kept > 1 && Distance3d(all[0], all[kept - 1]) <= 0.001) --kept;
+    n = kept;
+    if (n < 2) {
+        std::free(all);
+        return nullptr;
+    }
+    auto** pieces = static_cast<CFigure**>(std::calloc(static_cast<size_t>(n), sizeof(CFigure*)));
+    if (!pieces) {
+        std::free(all);
+        CurveErrorId(323, "Проблемма с памятью!");
+        return nullptr;
+    }
+    const CPoint3d centre = m_Circle.center;
+    for (int k = 0; k < n; ++k) {
+        CPoint3d a = all[k], b = all[(k + 1) % n];
+        a.z = b.z = centre.z;
+        pieces[k] = g_ArcSketchMaker(centre, a, b);
+        if (!pieces[k]) {
+            for (int j = 0; j < k; ++j) delete pieces[j];
+            std::free(pieces);
+            std::free(all);
+            return nullptr;
+        }
+        pieces[k]->SetColor(m_Color);
+    }
+    std::free(all);
+    outCount = n;
+    m_Circle.radius = 0.0;
+    return pieces;
 }
 
 int CCircle3D::FindExtremaX(CArray<CPoint7d>* out)

@@ -102,14 +102,18 @@ public:
     int Crossing(CContour* other, CPoint3d*& points) override;
     int IntersectLine(const CLine* line, CPoint3d*& points) override;
     void GetMidPoint(CPoint3d& out) override;
-    // Splitting and trimming make arcs, which a circle leaves to the arc
-    // commands: nothing is split or trimmed here.
+    // Splitting makes one sketch of a single arc per piece between
+    // consecutive crossings (through the arc-sketch maker); trimming is left
+    // to the arc commands.
     CFigure* CutPieceAt(const CSelectPrim* prim, const CPoint3d& p) override;
     CFigure** SplitByContours(CContour* const* contours, int count, int& outCount) override;
     int FindExtremaX(CArray<CPoint7d>* out) override;
     int FindExtremaY(CArray<CPoint7d>* out) override;
     int OwnsPrim(const CPoint3d& p, const CSelectPrim* prim) override;
     int IsClosed() override { return 1; }
+    // The crossing points in the order the split walks them: by polar angle
+    // about the centre, the largest first.
+    void SortForSplit(CPoint3d* points, int n) const;
 
 private:
     // The point at angle a about the centre in the frame's plane.
@@ -136,3 +140,9 @@ CCircle3D* CircleTangentToTwoLines(const LINE_2P& l1, const LINE_2P& l2, int sid
 // nearer the cursor point.
 CCircle3D* CircleTangentToLineAndCircle(const LINE_2P& line, int side, const CIRCLE_2D& c, double x,
                                         const CPoint3d& cursor);
+
+// Makes the figure of one arc (clockwise from start to end about the
+// centre) that a split circle leaves; the sketches install it. Without it a
+// circle is not split.
+using ArcSketchMaker = CFigure* (*)(const CPoint3d& centre, const CPoint3d& start, const CPoint3d& end);
+void SetArcSketchMaker(ArcSketchMaker maker);

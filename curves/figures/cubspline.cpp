@@ -605,6 +605,20 @@ int CCubSpline::GetPoint(const CSelectPrim* prim, CPoint3d& out)
     return 0;
 }
 
+void CCubSpline::CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* out)
+{
+    if (!out) return;
+    for (int i = 0; i < m_n; ++i) {
+        if (!m_p[i].IsInViewRect3d(&a.x, &b.x, view)) continue;
+        CSelectPrim knot(this);
+        knot.Kind = 30;
+        knot.Index = i;
+        bool known = false;
+        for (INT_PTR k = 0; k < out->GetSize() && !known; ++k) known = (*out)[k] == knot;
+        if (!known) out->Add(knot);
+    }
+}
+
 int CCubSpline::MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d*)
 {
     if (!prim) return 1;

@@ -120,6 +120,9 @@ public:
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
     BOOL IsEmpty() override { return m_n < 2; }
     int MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d* view) override;
+    // Every node inside the view rectangle as a knot (kind 30, node index),
+    // appended unless listed already.
+    void CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* out) override;
     double GetLength() override;
     CLine* Approximate(double tolerance) override;
     // Node order reversed, tangents turned round, refitted.

@@ -418,8 +418,13 @@ int CLineFig::EditFillet(int index, CString radius)
         return 1;
     }
     CFillet& f = m_Fillets[index];
+    // A radius the corner cannot take leaves the fillet as it was, its text
+    // included: a refused text kept would fail every later update.
+    const CString before = f.m_RadiusText;
     f.m_RadiusText = radius;
-    return UpdateFillet(f.m_Point, f);
+    if (UpdateFillet(f.m_Point, f) == 0) return 0;
+    f.m_RadiusText = before;
+    return 1;
 }
 
 CFillet* CLineFig::GetFillet(int index)

@@ -3,6 +3,7 @@
 #include "curves/segments/linkline.h"
 
 #include "curves/pointlist/line.h"
+#include "curves/segments/linkline_surface.h"
 #include "geometry/geomfunc.h"
 #include "geometry/line2p.h"
 #include "geometry/plane.h"
@@ -395,11 +396,20 @@ CLine* CLinkLine::Approximate(double /*tolerance*/) const
     return line;
 }
 
+namespace {
+SegmentTrimLineFn g_SegmentTrimLine = nullptr;
+}  // namespace
+
+void SetSegmentTrimLineHook(SegmentTrimLineFn fn) { g_SegmentTrimLine = fn; }
+SegmentTrimLineFn GetSegmentTrimLineHook() { return g_SegmentTrimLine; }
+
 CTrimLine* CLinkLine::MakeTrimLine(CSurface* surface) const
 {
-    // Trim lines need a surface model the program does not have yet; the
-    // refusals that do not depend on it hold already.
+    // The projection belongs to the surfaces, which install it.
     if (!surface || m_num < 2) return nullptr;
     if (GetLinkStart().DistanceTo(GetLinkEnd()) < 0.02) return nullptr;
-    return nullptr;
+    const SegmentTrimLineFn project = GetSegmentTrimLineHook();
+    if (!project) return nullptr;
+    const CPoint3d ends[2] = {GetLinkStart(), GetLinkEnd()};
+    return project(surface, ends, 2);
 }

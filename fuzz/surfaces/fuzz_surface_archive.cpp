@@ -1,10 +1,16 @@
 // Feeds hostile bytes to the surface record (and then to a net figure's
-// record) and exercises whatever loads:
+// record), and the same bytes from the start to a cell face's record, and
+// exercises whatever loads:
 // evaluation, edges, the parameter mapping, the text block and storing
 // again. Nothing may crash, leak or read outside the node grid.
+#include "curves/pointlist/line.h"
+#include "surfaces/face.h"
 #include "surfaces/net.h"
 #include "surfaces/surface.h"
+#include "curves/pointlist/line.h"
+#include "geometry/selectprim.h"
 #include "platform/archive.h"
+#include "platform/collections.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
 #include "platform/messages.h"
@@ -20,8 +26,35 @@ public:
     void ShowStatus(const char*) override {}
 };
 
+// The operations of a loaded trim line that read only the line and the
+// surface: sampling, extrema, crossings, splitting and the queries.
+void ExerciseTrimLine(const CTrimLine& loaded, const CSurface& s)
+{
+    if (loaded.GetCount() > 64) return;  // keep each input quick
+    CTrimLine line;
+    line.Copy(&loaded);
+    line.BuildOutline(0.1);
+    line.DistanceXY(CPoint3d(1, 2, 0));
+    CBoundBox box;
+    line.GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
+    delete line.ToPolyline(0.1);
+    SCrossST crossings[8];
+    line.CrossSegmentST(s, 0.5, 0.5, s.m_np + 0.5, s.m_nl + 0.5, crossings, 8);
+    line.NearestParam(CPoint3d(1, 1, 1));
+    line.HasSameEnds(&loaded);
+    CPoint7d at;
+    line.GetPointAtLength(1.0, at, 3);
+    CObArray parts;
+    line.SplitAtBreaks(parts);
+    for (INT_PTR i = 0; i < parts.GetSize(); ++i) delete parts[i];
+    line.Reverse();
+    line.RemoveClosePoints(0.01);
+}
+
 void Exercise(CSurface& s)
 {
+    for (const CTrimLine* line : s.m_Edge) ExerciseTrimLine(*line, s);
+    for (const CTrimLine* line : s.m_Cutout) ExerciseTrimLine(*line, s);
     if (static_cast<long long>(s.m_np) * s.m_nl > 4096) return;  // keep each input quick
     SSurfacePoint p;
     SSurfaceFrame f;
@@ -68,6 +101,33 @@ void Exercise(CSurface& s)
     ar.Close();
 }
 
+// A loaded cell face through the operations that walk its cells.
+void ExerciseFace(CFace& face)
+{
+    if (face.GetCellCount() > 512) return;  // keep each input quick
+    face.UpdateCells();
+    face.GetArea();
+    CPlane plane;
+    face.GetMainPlane(plane);
+    face.FindCellByST(0.5, 0.5);
+    face.GetNearestCell(CPoint3d(1, 2, 3));
+    std::vector<CPoint3d> hits;
+    face.RayHits(CPoint3d(0, 0, -100), CPoint3d(0.1, 0.2, 100), hits);
+    std::vector<CLine*> lines;
+    face.SectionLines(CPlane(0, 0, 1, -0.5), lines);
+    for (CLine* l : lines) delete l;
+    face.SmoothNormals(64);
+    CFace copy;
+    copy.CopyFrom(face);
+    copy.Unfold();
+    copy.CutByPlane(CPlane(1, 0, 0, -0.5), CPoint3d(0, 0, 0));
+    copy.FitTextureToBox(CPoint3d(0, 0, 1));
+    CMemFile again;
+    CArchive ar(&again, CArchive::store);
+    face.StoreArchive(ar);
+    ar.Close();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -88,6 +148,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             net.RecomputeNormals();
             net.MakeFace(face);
         }
+    } catch (const CException&) {
+    }
+    try {
+        CMemFile f(data, static_cast<UINT>(size));
+        CArchive ar(&f, CArchive::load);
+        CFace face;
+        if (face.LoadArchive(ar) == 0) ExerciseFace(face);
     } catch (const CException&) {
     }
     return 0;

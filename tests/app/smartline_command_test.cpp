@@ -135,11 +135,16 @@ TEST_F(SmartLineCommand, AGripDragKeepsTheDimensionsAndUndoesInOneStep)
     corner.SubIndex = top->m_id;
     corner.Index = 1;
     corner.Kind = 10;
-    line->AddDimension(new CDimens(CONSTR_X_CONST, corner, "300"));
+    line->AddDimension(CDimens::MakeLinear(CONSTR_X_CONST, corner, "300"));
     const DWORD id = line->m_ID;
 
     // A double click on the line opens it with its grips.
     view->OnLButtonDblClk(MK_LBUTTON, CPoint(200, 400));
+    // Opening the sketch editor changes the frame's layout: the pixel
+    // mapping of the fixture is put back.
+    view->SetClientSize(800, 600);
+    view->SetViewBox(0, 800, 0, 600);
+    view->CaptureMatrices(-20000, 200000);
     EXPECT_EQ(line->m_Editing, 1);
     EXPECT_FALSE(doc->m_Grips.empty());
 

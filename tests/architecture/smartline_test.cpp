@@ -56,7 +56,7 @@ protected:
     // A driving dimension bound to a number, on a node of the line.
     static CDimens* Dimension(CSmartLine* line, short kind, const CLinkLine* link, int index, const char* value)
     {
-        auto* d = new CDimens(kind, Knot(line, link, index), value);
+        auto* d = CDimens::MakeLinear(kind, Knot(line, link, index), value);
         line->AddDimension(d);
         return d;
     }

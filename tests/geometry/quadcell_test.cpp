@@ -39,7 +39,7 @@ public:
         x = s;
         y = t;
     }
-    int CrossCellWithTrim(const CQuadCell&, const CTrimLine*, CQuadVertex& p, CQuadVertex& q, int& ep,
+    int CrossCellWithTrim(const CQuadCell&, const CLineSurface*, CQuadVertex& p, CQuadVertex& q, int& ep,
                           int& eq) const override
     {
         p = P;

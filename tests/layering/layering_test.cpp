@@ -124,6 +124,12 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     {"architecture", "sketch"},
     // Its segments and fillets are the composite-curve ones.
     {"architecture", "curves"},
+    // Trim lines keep the curves' drawing polyline, write it as DXF and turn
+    // into spline curves; surfaces hand curves their projection onto a surface.
+    // Cell faces are built between polylines and cut into them.
+    {"surfaces", "curves"},
+    // Hatching cuts its lines at boundary point lists.
+    {"annotation", "curves"},
 };
 
 // The ray tracer is a library on its own: its own headers and the platform's.

@@ -198,3 +198,34 @@ TEST(SurfaceNet, SplitSectionAndPlaneRejection)
     CSurface bare;
     EXPECT_EQ(bare.IsApartFromPlane(high), 1);
 }
+
+TEST(SurfaceNet, EverySpanIsRefinedWhereverItsLineLies)
+{
+    // One line bends late along s, another early: the early spans must be
+    // refined although a later span of an earlier line was found first.
+    CSurface s;
+    MakeGrid(s, 7, 3, [](int i, int j) {
+        const double bump = (j == 0 && i == 5) || (j == 2 && i == 1) ? 5.0 : 0.0;
+        return CPoint3d(i * 10.0, j * 10.0, bump);
+    });
+    const double tol = 0.05;
+    CNet net;
+    ASSERT_EQ(net.Sample(s, tol), 0);
+    EXPECT_EQ(net.m_Tolerance, tol);
+    // The grid's own lines (whole t) are the ones the columns are fitted to.
+    int checked = 0;
+    for (int i = 0; i < net.m_nl; ++i) {
+        if (net.P(0, i)->t != std::floor(net.P(0, i)->t)) continue;
+        ++checked;
+        for (int j = 0; j + 1 < net.m_np; ++j) {
+            const SSurfacePoint& a = *net.P(j, i);
+            const SSurfacePoint& b = *net.P(j + 1, i);
+            for (double f : {0.33, 0.5, 0.76}) {
+                CPoint3d on;
+                ASSERT_EQ(s.Evaluate(a.s + f * (b.s - a.s), a.t, on, 3), 0);
+                EXPECT_LE(on.DistToLine(a.P, b.P), tol) << "line " << i << " span " << j;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 3);
+}

@@ -5,6 +5,8 @@
 // lose it, so the list never goes stale.
 #include "app_view_fixture.h"
 
+#include "curves/figures/contour.h"
+#include "curves/segments/linkline_surface.h"
 #include "document/command_protocol.h"
 #include "document/vexodoc.h"
 
@@ -102,6 +104,17 @@ TEST_F(StartUpHooks, TheProgramAnswersEveryHookButThoseWaitingForTheirSubsystem)
 #else
     GTEST_SKIP() << "needs GCC's bound member-function pointers to see overrides";
 #endif
+}
+
+// Curves projected onto a surface become trim lines only through this hook;
+// with it missing, every such projection silently gives nothing.
+TEST_F(StartUpHooks, CurvesReachTheSurfacesForTrimLines)
+{
+    const CurveConversionHooks& hooks = GetCurveConversionHooks();
+    EXPECT_TRUE(hooks.trimLineOnSurface);
+    EXPECT_TRUE(hooks.splineThrough);
+    EXPECT_TRUE(hooks.cubSplineFromSpline);
+    EXPECT_TRUE(GetSegmentTrimLineHook());
 }
 
 }  // namespace

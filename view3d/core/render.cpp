@@ -218,6 +218,16 @@ void InstallRenderHooks(CView3dPicker* (*resolve)(const CView3d*), bool (*showKn
     SetCurveViewHooks(hooks);
     SurfaceViewHooks surfaceHooks;
     surfaceHooks.isLinePass = [] { return g_TransparentPass == 1; };
+    surfaceHooks.viewRenderMode = [](const CView3d* v) -> int {
+        const CView3dPicker* p = CameraOfHandle(v);
+        return p ? p->m_RenderMode : 0;
+    };
+    surfaceHooks.pickRay = [](const CView3d* v, const CPoint3d& cursor, CPoint3d& p0, CPoint3d& p1) {
+        const CView3dPicker* p = CameraOfHandle(v);
+        if (!p) return false;
+        p->GetPickRay(cursor, p0, p1);
+        return true;
+    };
     SetSurfaceViewHooks(surfaceHooks);
 }
 

@@ -168,6 +168,7 @@ CView3d::~CView3d()
     LiveViews().erase(this);
     for (CFigure* f : m_TempFigures) delete f;
     for (CLine* l : m_TempLines) delete l;
+    ClearTempKnots();
 }
 
 CVexoDoc* CView3d::GetDocument() const { return DynamicDowncast<CVexoDoc>(CView::GetDocument()); }
@@ -231,6 +232,7 @@ void CView3d::DrawTemporaries()
     }
     g_TransparentPass = 0;
     DrawTempLines();
+    DrawTempKnots();
     glPopAttrib();
 }
 
@@ -354,6 +356,7 @@ void CView3d::ClearTemporaries()
     m_TempFigures.clear();
     for (auto it = m_TempLines.rbegin(); it != m_TempLines.rend(); ++it) delete *it;
     m_TempLines.clear();
+    ClearTempKnots();
     ClearTrackingMarks();
 }
 

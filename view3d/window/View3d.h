@@ -20,6 +20,7 @@ class CVexoDoc;
 class CFigure;
 class CLine;
 struct CFlashMark;
+class CKnot;
 
 // The render-mode commands of the view's menus.
 namespace view3d {
@@ -210,6 +211,14 @@ public:
     // size 4 (1 in quiet mode).
     void DrawPoint(const CPoint3d& p, COLORREF colour, float size);
     void DrawMarker(const CPoint3d& p, COLORREF colour);
+    // Knot markers (window/Knot.cpp), owned by the view until its
+    // temporaries are cleared; drawn after the scene. Adding answers 1 for
+    // null; removing takes away the marker of the same knot (1: none).
+    int AddTempKnot(CKnot* knot);
+    int RemoveTempKnot(const CSelectPrim& prim);
+    void ClearTempKnots();
+    void DrawTempKnots();
+    std::vector<CKnot*> m_TempKnots;  // owned
     // The scene once more with the animation flag set (a dynamic group
     // calls it before its frames); answers whether a frame was drawn.
     bool RenderForAnimation();
@@ -335,3 +344,8 @@ void CropCentreOfPicture(const CBitmap& picture, int width, int height, std::vec
 
 // The first 3D view of a document (null when it has none).
 CView3d* FindView3d(CVexoDoc* doc);
+
+class CDimens;
+// The driving dimension of a shown sketch nearest to the cursor of the
+// view's last press, within the pick tolerance; null when none.
+CDimens* PickSketchDimension(CVexoDoc* doc, CView3d* view);

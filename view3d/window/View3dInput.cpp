@@ -3,7 +3,9 @@
 // rubber rectangles) that repaint over the stored frame.
 #include "view3d/window/View3d.h"
 
+#include "architecture/smartline.h"
 #include "document/figure.h"
+#include "sketch/dimens.h"
 #include "document/vexodoc.h"
 #include "view3d/core/grid3d.h"
 #include "platform/messages.h"
@@ -249,6 +251,28 @@ void CView3d::OnTimer(UINT_PTR id)
     m_SegmentTimerPending = 0;
 }
 
+// ---- Driving dimensions ----------------------------------------------------------
+
+CDimens* PickSketchDimension(CVexoDoc* doc, CView3d* view)
+{
+    if (!doc || !view) return nullptr;
+    const CPoint3d cursor = view->GetCursorViewPoint();
+    double best = view->GetPickTolerance();
+    CDimens* found = nullptr;
+    const int n = doc->GetNumFigure(0);
+    for (int i = 0; i < n; ++i) {
+        auto* line = dynamic_cast<CSmartLine*>(doc->Get_Figure_by_index(i));
+        if (!line || line->IsUnselectable()) continue;
+        int index = -1;
+        const double d = line->PickDimension(cursor, view, index);
+        if (index >= 0 && d < best) {
+            best = d;
+            found = dynamic_cast<CDimens*>(line->m_Dimens[static_cast<size_t>(index)]);
+        }
+    }
+    return found;
+}
+
 // ---- Mouse handlers of this file ------------------------------------------------
 
 void CView3d::OnMButtonUp(UINT, CPoint)
@@ -266,8 +290,16 @@ void CView3d::OnLButtonDblClk(UINT, CPoint p)
     m_DownPos[1] = m_MovePos[1] = p.y;
     CVexoDoc* doc = GetDocument();
     if (!doc) return;
-    // Driving dimensions of sketches would take the double click first;
-    // none exist in this program yet.
+    // A driving dimension under the cursor takes the double click first.
+    if (CDimens* d = PickSketchDimension(doc, this)) {
+        d->Edit();
+        // The knots moved: grips follow them.
+        if (CVexoDoc* now = GetDocument()) {
+            now->UpdateGrips();
+            Redraw();
+        }
+        return;
+    }
     if (CFigure* f = doc->PickFigure(this, kPropertiesMask)) f->EditProperties();
     Redraw();
 }

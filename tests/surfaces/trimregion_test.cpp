@@ -1,0 +1,271 @@
+// The kept region of cut-out groups and the filters built on it.
+#include "surfaces/paramline.h"
+
+#include "surface_test_util.h"
+#include "support/message_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A polyline trim line through (s, t) points, positioned on the surface.
+std::unique_ptr<CTrimLine> Line(const CSurface& surface, std::initializer_list<std::pair<double, double>> st,
+                                int dir, int trimNo = 0)
+{
+    auto line = std::make_unique<CTrimLine>(static_cast<int>(st.size()));
+    line->m_type = 1;
+    line->m_dir = static_cast<unsigned char>(dir);
+    line->m_trimNo = static_cast<short>(trimNo);
+    int i = 0;
+    for (const auto& [s, t] : st) {
+        CTrimPoint& p = line->m_p[i++];
+        CPoint3d at;
+        EXPECT_EQ(surface.Evaluate(s, t, at, 3), 0);
+        p.x = at.x, p.y = at.y, p.z = at.z;
+        p.s = s;
+        p.t = t;
+    }
+    return line;
+}
+
+// The square s, t in [lo, hi], counter-clockwise (or clockwise).
+std::unique_ptr<CTrimLine> Square(const CSurface& surface, double lo, double hi, bool ccw, int dir, int trimNo = 0)
+{
+    if (ccw) return Line(surface, {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}, {lo, lo}}, dir, trimNo);
+    return Line(surface, {{lo, lo}, {lo, hi}, {hi, hi}, {hi, lo}, {lo, lo}}, dir, trimNo);
+}
+
+struct RegionCase {
+    double s, t;
+    int kept;
+};
+
+}  // namespace
+
+TEST(TrimRegion, SquareGroupKeepsItsInside)
+{
+    CSurface surface;
+    MakeFlatGrid(surface, 6, 6);
+    auto square = Square(surface, 2.0, 4.0, true, 0);
+    const CTrimLineList group{square.get()};
+    const RegionCase cases[] = {
+        {3.0, 3.0, 1},  {2.5, 3.7, 1},  {3.9, 2.1, 1},   // inside
+        {1.5, 3.0, 0},  {5.0, 5.0, 0},  {3.0, 1.2, 0},   // outside
+        {4.5, 1.5, 0},  {1.0, 1.0, 0},
+        {2.0, 3.0, 1},  {3.0, 4.0, 1},                   // on a side
+    };
+    for (const RegionCase& c : cases)
+        EXPECT_EQ(surface.IsKeptByTrims(c.s, c.t, group), c.kept) << c.s << ", " << c.t;
+
+    // The same square clockwise with the other side removed keeps the same.
+    auto cw = Square(surface, 2.0, 4.0, false, 1);
+    const CTrimLineList cwGroup{cw.get()};
+    for (const RegionCase& c : cases)
+        EXPECT_EQ(surface.IsKeptByTrims(c.s, c.t, cwGroup), c.kept) << c.s << ", " << c.t;
+}
+
+TEST(TrimRegion, HoleInTheSameGroupIsRemoved)
+{
+    CSurface surface;
+    MakeFlatGrid(surface, 8, 8);
+    auto outer = Square(surface, 2.0, 7.0, true, 0);
+    auto hole = Square(surface, 4.0, 5.0, false, 0);
+    const CTrimLineList group{outer.get(), hole.get()};
+    const RegionCase cases[] = {
+        {4.5, 4.5, 0},  // in the hole: the hole's side is nearest
+        {4.2, 4.9, 0},
+        {3.0, 3.0, 1},  // between the hole and the border
+        {6.5, 4.5, 1},
+        {4.5, 6.0, 1},
+        {1.5, 4.5, 0},  // outside everything
+        {7.5, 7.5, 0},
+    };
+    for (const RegionCase& c : cases)
+        EXPECT_EQ(surface.IsKeptByTrims(c.s, c.t, group), c.kept) << c.s << ", " << c.t;
+}
+
+TEST(TrimRegion, OpenLineDecidedByItsLongestSegment)
+{
+    CSurface surface;
+    MakeFlatGrid(surface, 6, 6);
+    // A long stretch along +s and a short hook; the side removed is the
+    // right one (smaller t).
+    auto line = Line(surface, {{1.5, 3.0}, {4.5, 3.0}, {4.5, 3.5}}, 0);
+    const CTrimLineList group{line.get()};
+    EXPECT_EQ(surface.IsKeptByTrims(3.0, 2.0, group), 0);
+    EXPECT_EQ(surface.IsKeptByTrims(2.0, 4.0, group), 1);
+    EXPECT_EQ(surface.IsKeptByTrims(3.0, 3.0, group), 1);
+}
+
+TEST(TrimRegion, ClippedLineKeepsOnlyWhatLiesInsideEveryGroup)
+{
+    CSurface surface;
+    MakeFlatGrid(surface, 7, 7);
+    ASSERT_EQ(surface.AddCutoutLine(Square(surface, 2.0, 4.0, true, 0, 1).get()), 0);
+    ASSERT_EQ(surface.AddCutoutLine(Line(surface, {{3, 2}, {5, 2}, {5, 4}, {3, 4}, {3, 2}}, 0, 2).get()), 0);
+    ASSERT_EQ(surface.GetCutoutGroups().size(), 2u);
+
+    auto line = Line(surface, {{1.5, 3.0}, {5.5, 3.0}}, 0);
+    CTrimLineList out;
+    ASSERT_EQ(surface.ClipLineByTrims(line.get(), out), 0);
+    EXPECT_TRUE(surface.m_WorkLine.empty());
+    ASSERT_EQ(out.size(), 1u);
+    const CTrimLine* kept = out[0];
+    ASSERT_GE(kept->m_n, 2);
+    double smin, smax, tmin, tmax;
+    kept->GetRangeST(smin, smax, tmin, tmax);
+    EXPECT_NEAR(smin, 3.0, 1e-6);
+    EXPECT_NEAR(smax, 4.0, 1e-6);
+    EXPECT_NEAR(kept->GetLength(), 10.0, 1e-6);
+    // The caller's line keeps its part before the first crossing.
+    EXPECT_NEAR(line->m_p[line->m_n - 1].s, 2.0, 1e-6);
+    DeleteTrimLineList(out);
+
+    // Without cut-outs nothing is clipped and nothing is handed out.
+    CSurface plain;
+    MakeFlatGrid(plain, 3, 3);
+    auto whole = Line(plain, {{1.5, 1.5}, {2.5, 1.5}}, 0);
+    ASSERT_EQ(plain.ClipLineByTrims(whole.get(), out), 0);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(whole->m_n, 2);
+}
+
+TEST(TrimRegion, CrossingCurveFilters)
+{
+    CSurface surface;
+    MakeFlatGrid(surface, 6, 6);
+    auto square = Square(surface, 2.0, 4.0, true, 0);
+    const CTrimLineList group{square.get()};
+    auto make = [](double s, double t) {
+        auto* line = new CLineParams;
+        EXPECT_EQ(line->Init(2), 0);
+        line->m_p[0].s2 = s, line->m_p[0].t2 = t;
+        line->m_p[1].s2 = s + 0.2, line->m_p[1].t2 = t;
+        return line;
+    };
+    CLineParamsList lines{make(3.0, 3.0), make(5.0, 5.0), make(2.5, 2.5)};
+    CLineParams* inside1 = lines[0];
+    CLineParams* inside2 = lines[2];
+    ASSERT_EQ(surface.DropLinesOutsideTrims(lines, group), 0);
+    EXPECT_EQ(lines, (CLineParamsList{inside1, inside2}));
+
+    // Against the square's bottom side alone (along +s, right side removed).
+    auto bottom = Line(surface, {{1.0, 2.0}, {5.0, 2.0}}, 0);
+    lines.push_back(make(3.0, 1.0));
+    ASSERT_EQ(surface.DropLinesOnCutSide(lines, *bottom), 0);
+    EXPECT_EQ(lines, (CLineParamsList{inside1, inside2}));
+    DeleteLineParamsList(lines);
+
+    CTrimLineList parts;
+    parts.push_back(Line(surface, {{1.0, 3.0}, {1.5, 3.0}}, 0).release());
+    parts.push_back(Line(surface, {{2.5, 3.0}, {3.5, 3.0}}, 0).release());
+    const CTrimLine* inner = parts[1];
+    surface.DropPartsOutsideTrims(parts, group);
+    EXPECT_EQ(parts, (CTrimLineList{const_cast<CTrimLine*>(inner)}));
+    DeleteTrimLineList(parts);
+}
+
+TEST(TrimRegion, IntersectionLinesBecomePendingTrimLines)
+{
+    MessageCapture capture;
+    // A floor z = 0 over x, y in 0 .. 40 and a wall x = 15 over y 0 .. 40,
+    // z -10 .. 10.
+    CSurface floor, wall;
+    MakeFlatGrid(floor, 5, 5);
+    MakeGrid(wall, 5, 3, [](int i, int j) { return CPoint3d(15.0, i * 10.0, j * 10.0 - 10.0); });
+    auto crossing = [] {
+        auto* line = new CLineParams;
+        EXPECT_EQ(line->Init(5), 0);
+        for (int k = 0; k < 5; ++k) line->m_p[k] = P2_ST{2.5, k + 1.0, k + 1.0, 2.0, 0};
+        return line;
+    };
+    auto alongBorder = [] {
+        auto* line = new CLineParams;
+        EXPECT_EQ(line->Init(3), 0);
+        for (int k = 0; k < 3; ++k) line->m_p[k] = P2_ST{1.0, k + 1.0, 1.0, k + 1.0, 0};
+        return line;
+    };
+    auto single = [] {
+        auto* line = new CLineParams;
+        EXPECT_EQ(line->Init(2), 0);
+        line->m_p[0] = line->m_p[1] = P2_ST{2.0, 2.0, 2.0, 2.0, 0};
+        return line;
+    };
+
+    CLineParamsList lines{crossing(), alongBorder(), single()};
+    ASSERT_EQ(floor.AddIntersectionLines(wall, lines, 0), 0);
+    EXPECT_EQ(lines.size(), 2u);  // the one reduced to a point is gone
+    ASSERT_EQ(floor.m_TrimLine.size(), 1u);
+    const CTrimLine* trim = floor.m_TrimLine[0];
+    EXPECT_EQ(trim->m_n, 5);
+    EXPECT_NEAR(trim->m_p[2].x, 15.0, 1e-6);
+    EXPECT_NEAR(trim->m_p[2].s, 2.5, 1e-9);
+    const int dir = trim->m_dir;
+    EXPECT_LE(dir, 1);
+
+    // Inverted, the other side is removed; the flip flag reverses the
+    // normals and is undone again, so the side in the parameter plane
+    // stays.
+    CLineParamsList again{crossing()};
+    ASSERT_EQ(floor.AddIntersectionLines(wall, again, 1), 0);
+    ASSERT_EQ(floor.m_TrimLine.size(), 2u);
+    EXPECT_EQ(floor.m_TrimLine[1]->m_dir, 1 - dir);
+    floor.m_Flip = 1;
+    ASSERT_EQ(floor.AddIntersectionLines(wall, again, 1), 0);
+    ASSERT_EQ(floor.m_TrimLine.size(), 3u);
+    EXPECT_EQ(floor.m_TrimLine[2]->m_dir, 1 - dir);
+    floor.DeleteTrimLines();
+    EXPECT_TRUE(floor.m_TrimLine.empty());
+    DeleteLineParamsList(lines);
+    DeleteLineParamsList(again);
+    EXPECT_TRUE(capture.texts.empty());
+}
+
+TEST(TrimRegion, TrimLineCrossingsTellCrossingFromTouching)
+{
+    CSurface surface;
+    MakeFlatGrid(surface, 5, 5);
+    SCrossST out[4];
+    // Through an inner point where the line crosses over: one record, for
+    // the span that ends there.
+    auto over = Line(surface, {{1, 1}, {2, 2}, {3, 3}}, 0);
+    ASSERT_EQ(over->CrossSegmentST(surface, 1, 2, 3, 2, out, 4), 1);
+    EXPECT_EQ(out[0].index, 0);
+    EXPECT_NEAR(out[0].s, 2.0, 1e-9);
+    EXPECT_NEAR(out[0].t, 2.0, 1e-9);
+    // Touching and turning back: none.
+    auto touch = Line(surface, {{1, 1}, {2, 2}, {3, 1}}, 0);
+    EXPECT_EQ(touch->CrossSegmentST(surface, 1, 2, 3, 2, out, 4), 0);
+    // A line starting on the segment gives that start first.
+    auto start = Line(surface, {{2, 2}, {2, 3}, {3, 1.5}}, 0);
+    ASSERT_EQ(start->CrossSegmentST(surface, 1, 2, 3, 2, out, 4), 2);
+    EXPECT_EQ(out[0].index, 0);
+    EXPECT_NEAR(out[0].s, 2.0, 1e-9);
+    EXPECT_EQ(out[1].index, 1);
+    EXPECT_NEAR(out[1].s, 2.0 + 2.0 / 3.0, 1e-9);
+}
+
+TEST(TrimRegion, TrimLineSplitsAtItsBreaks)
+{
+    CSurface surface;
+    MakeFlatGrid(surface, 12, 3);
+    auto line = Line(surface, {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 2}, {10, 2}}, 1);
+    line->m_p[3].iz = 2;
+    line->m_p[6].iz = 2;
+    std::vector<CTrimLine*> parts;
+    ASSERT_EQ(line->SplitAtBreaks(parts), 0);
+    ASSERT_EQ(line->m_n, 4);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0]->m_n, 4);
+    EXPECT_EQ(parts[0]->m_p[0].s, 7.0);
+    EXPECT_EQ(parts[1]->m_p[0].s, 4.0);
+    EXPECT_EQ(parts[1]->m_p[3].s, 7.0);
+    EXPECT_EQ(parts[1]->m_p[0].iz, 0);
+    EXPECT_EQ(parts[1]->m_dir, 1);
+    EXPECT_EQ(line->m_p[3].iz, 2);
+    DeleteTrimLineList(parts);
+}
