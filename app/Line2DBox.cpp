@@ -1,6 +1,7 @@
 #include "app/Line2DBox.h"
 
 #include "app/BoxInput.h"
+#include "app/PointBox.h"
 #include "app/PolylineBox.h"
 #include "document/vexodoc.h"
 #include "platform/cstring.h"
@@ -8,6 +9,8 @@
 #include "view3d/window/View3d.h"
 
 namespace {
+
+bool g_Placed = false;  // the box has had its first place
 
 constexpr UINT IDS_PICK_LINE_OR_BOX = 274;  // "Укажите, пожалуйста Прямую или используйте диалог"
 
@@ -21,8 +24,12 @@ CLine2DBox* GetLine2DBox() { return g_Box; }
 void ShowLine2DBox(CPoint3d* point, CPoint3d* direction, CVexoDoc* doc, WorkFunction caller)
 {
     if (!g_Box) g_Box = new CLine2DBox;
-    if (!g_Box->GetSafeHwnd() && !g_Box->Create(nullptr)) return;
+    if (!g_Box->GetSafeHwnd()) {
+        if (!g_Box->Create(nullptr)) return;
+        g_Placed = false;
+    }
     g_Box->Show(point, direction, doc, caller);
+    if (!g_Placed) g_Placed = PlaceBoxInViewCorner(g_Box, doc);
 }
 
 void CancelLine2DBox(CVexoDoc* doc)

@@ -2,6 +2,7 @@
 
 #include "app/BoxInput.h"
 #include "app/DirectionBox.h"
+#include "app/PointBox.h"
 #include "document/figure.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
@@ -10,6 +11,8 @@
 #include <cstdio>
 
 namespace {
+
+bool g_Placed = false;  // the box has had its first place
 
 constexpr DWORD kPointMask = 0x1FEFFFFF;   // every figure but 21
 constexpr DWORD kFigureMask = 0x1FE7FFFF;  // nor the coordinate-system figure
@@ -42,8 +45,12 @@ void CancelPoint2DBox()
 void ShowPoint2DBox(CPoint3d* point, CVexoDoc* doc, WorkFunction caller, BYTE show)
 {
     if (!g_Box) g_Box = new CPoint2DBox;
-    if (!g_Box->GetSafeHwnd() && !g_Box->Create(nullptr)) return;
+    if (!g_Box->GetSafeHwnd()) {
+        if (!g_Box->Create(nullptr)) return;
+        g_Placed = false;
+    }
     g_Box->Begin(point, doc, caller, show);
+    if (!g_Placed) g_Placed = PlaceBoxInViewCorner(g_Box, doc);
 }
 
 void Point2DBoxWork(int flag, CVexoDoc*, void* argument)

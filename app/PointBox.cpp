@@ -14,26 +14,27 @@ CPoint3dBox* g_Box = nullptr;         // the box, kept for the program's life
 CPoint3dBox* g_WorkingBox = nullptr;  // the box of the running work function
 bool g_Placed = false;                // the box has had its first place
 
-// The box's first place: the top-right corner of the document's 3D view.
-// Left to the window system a new window opens in the middle of the screen,
-// over the middle of the view, where a user's first click on the model
-// usually goes: that click then lands on the box (even on its snap choice)
-// and gives no point. Afterwards the box stays where the user puts it.
-void PlaceInViewCorner(CPoint3dBox* box, CVexoDoc* doc)
+
+}  // namespace
+
+// A point-taking box's first place: the top-right corner of the document's
+// 3D view. Left to the window system a new window opens in the middle of the
+// screen, over the middle of the view, where a user's first click on the
+// model usually goes: that click then lands on the box (even on its snap
+// choice) and gives no point. Afterwards the box stays where the user puts it.
+bool PlaceBoxInViewCorner(CDialog* box, CVexoDoc* doc)
 {
     constexpr int kMargin = 12;
     CView3d* view = doc ? doc->GetView3d() : nullptr;
-    if (!view || !view->GetSafeHwnd() || !box->IsWindowVisible()) return;
+    if (!box || !view || !view->GetSafeHwnd() || !box->IsWindowVisible()) return false;
     const CRect client = view->GetClientRect();
     const CRect now = box->GetWindowRect();
     // A view too small to keep its middle free: leave the box where it is.
-    if (client.Width() < 2 * (now.Width() + kMargin) || client.Height() < now.Height() + 2 * kMargin) return;
+    if (client.Width() < 2 * (now.Width() + kMargin) || client.Height() < now.Height() + 2 * kMargin) return false;
     const CPoint at = view->ClientToScreen(CPoint(client.right - now.Width() - kMargin, kMargin));
     box->MoveWindow(CRect(at.x, at.y, at.x + now.Width(), at.y + now.Height()));
-    g_Placed = true;
+    return true;
 }
-
-}  // namespace
 
 CPoint3dBox* GetPoint3dBox() { return g_Box; }
 
@@ -53,7 +54,7 @@ void ShowPoint3dBox(CPoint3d* point, CVexoDoc* doc, WorkFunction caller)
         g_Placed = false;
     }
     g_Box->Begin(point, doc, caller);
-    if (!g_Placed) PlaceInViewCorner(g_Box, doc);
+    if (!g_Placed) g_Placed = PlaceBoxInViewCorner(g_Box, doc);
 }
 
 void Point3dBoxWork(int flag, CVexoDoc*, void* argument)

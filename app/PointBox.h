@@ -17,6 +17,11 @@ public:
     CModellBox(UINT templateId, CWnd* parent) : CDialog(templateId, parent) {}
 };
 
+// Moves a shown box to the top-right corner of the document's 3D view, off
+// the view's middle where clicks on the model go; false (box left where it
+// is) without a view or when the view is too small to keep its middle free.
+bool PlaceBoxInViewCorner(CDialog* box, CVexoDoc* doc);
+
 class CPoint3dBox : public CModellBox {
 public:
     static constexpr UINT IDD = 219;

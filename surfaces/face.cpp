@@ -2,6 +2,7 @@
 #include "surfaces/face.h"
 
 #include "document/figure.h"
+#include "geometry/textfunc.h"
 #include "document/vexodoc.h"
 #include "materials/material.h"
 #include "platform/archive.h"
@@ -20,9 +21,11 @@ namespace {
 
 constexpr UINT kStrNoMemory = 323;  // "Проблемма с памятью!"
 
+// Empty: the program's debug dump file (a setting), never a fixed path in
+// whatever folder the program was started from.
 std::string& DebugFilePath()
 {
-    static std::string path = "stdout.txt";
+    static std::string path;
     return path;
 }
 
@@ -36,7 +39,7 @@ CMaterial& DefaultMaterial()
 }  // namespace
 
 void SetFaceDebugFile(const char* path) { DebugFilePath() = path ? path : ""; }
-const char* GetFaceDebugFile() { return DebugFilePath().c_str(); }
+std::string GetFaceDebugFile() { return DebugFilePath().empty() ? GetDebugDumpFile() : DebugFilePath(); }
 
 CFace::~CFace() { Clear(); }
 
@@ -232,7 +235,7 @@ void CFace::WriteInfo(const char* label, std::FILE* file)
 {
     std::FILE* own = nullptr;
     if (!file) {
-        own = std::fopen(GetFaceDebugFile(), "a");
+        own = std::fopen(GetFaceDebugFile().c_str(), "a");
         if (!own) return;
         file = own;
     }

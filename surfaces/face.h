@@ -15,6 +15,7 @@
 #include "platform/types.h"
 
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -278,6 +279,7 @@ private:
     void ComputeTexMatrix();
 };
 
-// The debug dump file that WriteInfo appends to when no file is passed.
+// The file WriteInfo appends to when no file is passed: the program's debug
+// dump file unless set here.
 void SetFaceDebugFile(const char* path);
-const char* GetFaceDebugFile();
+std::string GetFaceDebugFile();

@@ -355,15 +355,22 @@ TEST_F(DocFile, FailedSaveIsReportedAndKeepsTheOldFile)
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(ReadFile(path), before);
 
-    // A record that cannot be written: a name outside the file's code page.
+    // A record that cannot be written: a name that is not text at all.
     auto* f = NewSystemFigure(1);
-    f->m_Name = "\xF0\x9F\x98\x80";
+    f->m_Name = "\xD0";
     ASSERT_EQ(doc.AddFigure(f, 1), 0);
     sink.texts.clear();
     EXPECT_FALSE(doc.OnSaveDocument(path.c_str()));
     EXPECT_TRUE(sink.Saw("Problem to read file!"));
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(ReadFile(path), before);
+
+    // A name outside the file's code page is kept whole (stored wide).
+    f->m_Name = "Дом \xF0\x9F\x98\x80";
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    CVexoDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+    EXPECT_NE(back.FindFigureByName("Дом \xF0\x9F\x98\x80", 0xFFFFFFFFu), nullptr);
 }
 
 TEST_F(DocFile, ReservedWordTravelsUnchanged)

@@ -9,6 +9,7 @@
 #include "app/ChildFrm.h"
 #include "app/MainFrm.h"
 #include "app/ModellForm.h"
+#include "app/Point2DBox.h"
 #include "app/PointBox.h"
 #include "app/PolylineCommand.h"
 #include "app/VexoApp.h"
@@ -163,6 +164,21 @@ TEST_F(ViewRoad, FirstClickAfterTheMenuCommandIsAVertex)
         made.push_back(last->m_ID);
     }
     EXPECT_NE(made[0], made[1]);
+}
+
+// The 2D point box (arcs, circles, construction lines) opens off the view's
+// middle as the 3D one does, so the first click on the model gives a point.
+TEST_F(ViewRoad, PlanPointBoxOpensAwayFromTheViewsMiddle)
+{
+    CMainFrame* frame = app->GetMainFrame();
+    frame->SendCommand(32983);  // arc through three points
+    CPoint2DBox* box = GetPoint2DBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsWindowVisible());
+    const CRect client = view->GetClientRect();
+    const CPoint middle = view->ClientToScreen(CPoint(client.Width() / 2, client.Height() / 2));
+    EXPECT_FALSE(box->GetWindowRect().PtInRect(middle));
+    view->OnKeyDown(VK_ESCAPE, 1, 0);
 }
 
 // A plain click takes the box's snap choice only near the cursor: a click
