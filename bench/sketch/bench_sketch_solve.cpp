@@ -23,16 +23,24 @@
 // points in one workplane, a line per segment with horizontal and vertical
 // constraints, point-to-point distances for the lengths and the dragged node
 // as a constant.
+//
+// The second figure is a closed chain in which arcs sit between straight
+// segments and are tangent to both (described where it is built below); it
+// is timed the same way on both sides, and the set-up stops the program when
+// the two sides do not reach the same geometry.
+#include "curves/segments/arc.h"
 #include "curves/segments/linkline.h"
 #include "document/figure.h"
 #include "document/vexodoc.h"
 #include "curves/segments/linkline_hv.h"
 #include "geometry/line2p.h"
 #include "sketch/constraint.h"
+#include "sketch/constraint_kinds.h"
 #include "sketch/linksketch.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -241,6 +249,196 @@ struct OurChain {
     }
 };
 
+// ---- The chain with tangent arcs -------------------------------------------------------
+//
+// A polygon of L straight segments whose corners 1 .. L - 2 are rounded: a
+// quarter arc of radius kArcRadius sits between the two straight segments
+// that met there and is tangent to both. Segments 1 .. L - 2 climb a
+// staircase of unit steps, alternately vertical and horizontal:
+//
+//            corner L-1 ____(...)
+//                 /      _)
+//                /    __)            ) : a rounded corner
+//               /  __)
+//              / _)
+//     corner 0 o-----)  corner 1
+//
+// Segment 0 runs from the dragged corner 0 to the first arc and is tangent
+// to it; segment L - 2 keeps its length up to the sharp corner L - 1, and
+// segment L - 1 closes the chain back to corner 0. The arcs keep their
+// radii; nothing holds their centres, and our solver leaves them where they
+// are (it re-places straight segments against arcs, not arcs), so a drag
+// turns segment 0 about the first arc and segment L - 1 about corner L - 1.
+// The library gets the centres as constants, which makes its answer the
+// same and fully determined. N = L + L - 2 segments: L = N / 2 + 1.
+
+constexpr double kArcRadius = 0.25;
+
+struct RoundedStaircase {
+    int lines = 0, arcs = 0;
+
+    explicit RoundedStaircase(int n) : lines(n / 2 + 1), arcs(n / 2 - 1) {}
+    int Count() const { return lines + arcs; }
+    bool Rounded(int corner) const { return corner >= 1 && corner <= arcs; }
+    static CPoint3d Corner(int k)
+    {
+        if (k <= 0) return CPoint3d(0.0, 0.0, 0.0);
+        const int i = k / 2;
+        return k % 2 ? CPoint3d(i + 1, i, 0.0) : CPoint3d(i, i, 0.0);
+    }
+    CPoint3d Dir(int line) const
+    {
+        const CPoint3d d = Corner((line + 1) % lines) - Corner(line);
+        return d * (1.0 / d.Length());
+    }
+    // Segments 1 .. L - 2 are axis-parallel: odd ones vertical.
+    bool Axis(int line) const { return line >= 1 && line <= lines - 2; }
+    // The straight segment's ends, short of the rounded corners.
+    CPoint3d LineStart(int j) const { return Corner(j) + Dir(j) * (Rounded(j) ? kArcRadius : 0.0); }
+    CPoint3d LineEnd(int j) const
+    {
+        const int k = (j + 1) % lines;
+        return Corner(k) - Dir(j) * (Rounded(k) ? kArcRadius : 0.0);
+    }
+    // The arc at a corner: from the end of the segment before to the start of the one after.
+    CPoint3d ArcCentre(int k) const { return Corner(k) + (Dir(k) - Dir(k - 1)) * kArcRadius; }
+    bool ArcTurnsLeft(int k) const
+    {
+        const CPoint3d a = Dir(k - 1), b = Dir(k);
+        return a.x * b.y - a.y * b.x > 0;
+    }
+    double Length(int j) const { return LineStart(j).DistanceTo(LineEnd(j)); }
+    // Chain position of straight segment j and of the arc at corner k.
+    int LinePos(int j) const { return j + std::min(j, arcs); }
+    int ArcPos(int k) const { return 2 * k - 1; }
+};
+
+// An arc's radius. It names the arc as a whole (no node): a tangency to
+// the arc waits for constraints on the arc's centre, and one there would
+// keep the straight neighbour waiting until the arc itself is linked.
+class ArcRadiusConstraint : public ChainConstraint {
+public:
+    ArcRadiusConstraint(const CLinkLine* arc, double radius) : m_Radius(radius)
+    {
+        m_Kind = CONSTR_RAD;
+        m_Prim.SubIndex = arc->m_id;
+        m_Prim.Index = -1;
+    }
+    int GetTargetValue(double& value) override
+    {
+        value = m_Radius;
+        return 0;
+    }
+    int Enforce(const CSystemCoord*) override
+    {
+        auto* arc = dynamic_cast<CArc*>(Link());
+        if (!arc) return 1;
+        Updated = 1;
+        return arc->SetRadius(m_Radius);
+    }
+    int Check(const CSystemCoord*) override
+    {
+        const CLinkLine* arc = Link();
+        if (!arc) return 1;
+        return std::fabs(arc->GetRadius() - m_Radius) < 1e-9 ? 0 : 2;
+    }
+
+private:
+    double m_Radius;
+};
+
+// Ours: the tangencies are the sketch's own kind, which finds its segment
+// through the sketch figure in the active document, so this sketch is one.
+struct OurTangentChain {
+    std::unique_ptr<CVexoDoc> doc;
+    SketchFigure* figure = nullptr;
+    AxisValueConstraint* dragX = nullptr;
+    AxisValueConstraint* dragY = nullptr;
+    RoundedStaircase shape;
+
+    explicit OurTangentChain(int n) : shape(n)
+    {
+        doc = std::make_unique<CVexoDoc>();
+        doc->OnNewDocument();
+        g_ActiveDocument = doc.get();
+        SetActiveDocumentProvider([] { return g_ActiveDocument; });
+        figure = new SketchFigure;
+        for (int j = 0; j < shape.lines; ++j) {
+            if (shape.Rounded(j)) {
+                auto* arc = new CArc(shape.ArcCentre(j), shape.LineEnd(j - 1), shape.LineStart(j));
+                arc->m_Sense = shape.ArcTurnsLeft(j) ? 0 : 1;
+                figure->AddLink(arc);
+            }
+            const CPoint3d a = shape.LineStart(j), b = shape.LineEnd(j);
+            if (!shape.Axis(j))
+                figure->AddLink(new CLinkLine(a, b));
+            else if (j % 2)
+                figure->AddLink(new CLinkLineVert(a, b));
+            else
+                figure->AddLink(new CLinkLineHor(a, b));
+        }
+        figure->m_Closed = true;
+        doc->AddFigure(figure);
+        auto add = [&](CConstraint* c) {
+            c->SetFigure(figure);
+            figure->AddConstraint(c);
+        };
+        // The order counts: a segment's constraints come in the sketch's
+        // order, and segment 0 wants its tangency before the dragged node's
+        // constraints (the solve enforces the list from its end first, so
+        // the drag is in place when the tangency is taken).
+        for (int k = 1; k <= shape.arcs; ++k) {
+            CLinkLine* arc = figure->GetLink(shape.ArcPos(k));
+            add(new ArcRadiusConstraint(arc, kArcRadius));
+            // Each straight neighbour's end tangent to the arc, made as the
+            // program makes it: on the tangent point its end sits on.
+            for (int end : {0, 1}) {
+                CLinkLine* line = figure->GetLink(shape.ArcPos(k) + (end == 0 ? 1 : -1));
+                CSelectPrim prim;
+                prim.SetFigure(figure);
+                prim.SubIndex = line->m_id;
+                prim.Index = end;
+                std::unique_ptr<CLinkConstraint> made(line->MakeTangentToPrevArc(prim));
+                auto* t = dynamic_cast<CConstraintTantoCr*>(made.get());
+                if (!t) {
+                    std::fprintf(stderr, "tangent chain: no tangency at segment %d\n", line->m_id);
+                    std::abort();
+                }
+                made.release();
+                figure->AddConstraint(t);
+            }
+        }
+        const int closing = shape.lines - 2;
+        add(new SegmentLengthConstraint(figure->GetLink(shape.LinePos(closing)), shape.Length(closing)));
+        CLinkLine* first = figure->GetLink(0);
+        dragX = new AxisValueConstraint(CONSTR_X_CONST, first, 0, 0.0);
+        dragY = new AxisValueConstraint(CONSTR_Y_CONST, first, 0, 0.0);
+        add(dragX);
+        add(dragY);
+    }
+    ~OurTangentChain()
+    {
+        SetActiveDocumentProvider(nullptr);
+        g_ActiveDocument = nullptr;
+    }
+
+    int Drag(const CPoint3d& to)
+    {
+        dragX->m_Value = to.x;
+        dragY->m_Value = to.y;
+        return figure->Solve(nullptr);
+    }
+
+    // Every segment's start, then every arc's centre.
+    std::vector<CPoint3d> Nodes() const
+    {
+        std::vector<CPoint3d> out;
+        for (int i = 0; i < figure->GetLinkCount(); ++i) out.push_back(figure->GetLink(i)->PointXYZ(0));
+        for (int i = 1; i <= shape.arcs; ++i) out.push_back(figure->GetLink(shape.ArcPos(i))->PointXYZ(1));
+        return out;
+    }
+};
+
 // ---- The library's side ---------------------------------------------------------------------
 
 #ifdef VEXO_BENCH_SLVS
@@ -336,6 +534,131 @@ struct LibraryChain {
     }
 };
 
+
+// The chain with tangent arcs: a 2D point per node (node i is the start of
+// segment i) and per arc centre, a line or an arc of circle per segment.
+// Segment L - 2 is horizontal or vertical and keeps its length, every arc
+// keeps its diameter, and each arc is tangent to both straight neighbours.
+// The dragged node and the centres are constants.
+struct LibraryTangentChain {
+    std::vector<Slvs_Param> params;
+    std::vector<Slvs_Entity> entities;
+    std::vector<Slvs_Constraint> constraints;
+    std::vector<Slvs_hConstraint> failed;
+    Slvs_System sys{};
+    RoundedStaircase shape;
+    int n = 0;
+    std::vector<size_t> nodeParam;    // index of node i's u; v follows
+    std::vector<size_t> centreParam;  // of arc k's centre (k - 1)
+
+    explicit LibraryTangentChain(int count) : shape(count), n(shape.Count())
+    {
+        params.reserve(static_cast<size_t>(2 * n + 2 * shape.arcs + 8));
+        auto param = [&](Slvs_hGroup g, double v) {
+            const Slvs_hParam h = static_cast<Slvs_hParam>(params.size() + 1);
+            params.push_back(Slvs_MakeParam(h, g, v));
+            return h;
+        };
+        const Slvs_hParam o0 = param(kFixed, 0), o1 = param(kFixed, 0), o2 = param(kFixed, 0);
+        entities.push_back(Slvs_MakePoint3d(1, kFixed, o0, o1, o2));
+        double qw, qx, qy, qz;
+        Slvs_MakeQuaternion(1, 0, 0, 0, 1, 0, &qw, &qx, &qy, &qz);
+        const Slvs_hParam q0 = param(kFixed, qw), q1 = param(kFixed, qx), q2 = param(kFixed, qy),
+                          q3 = param(kFixed, qz);
+        entities.push_back(Slvs_MakeNormal3d(2, kFixed, q0, q1, q2, q3));
+        entities.push_back(Slvs_MakeWorkplane(3, kFixed, 1, 2));
+        const Slvs_hEntity plane = 3, normal = 2;
+
+        // The nodes in chain order, as our side builds them.
+        std::vector<CPoint3d> nodes;
+        for (int j = 0; j < shape.lines; ++j) {
+            if (shape.Rounded(j)) nodes.push_back(shape.LineEnd(j - 1));
+            nodes.push_back(shape.LineStart(j));
+        }
+        // Node i is entity 100 + i; the centre of arc k is 100 + n + k;
+        // segment i is 100 + 2 n + i.
+        auto node = [&](int i) { return static_cast<Slvs_hEntity>(100 + (i % n)); };
+        for (int i = 0; i < n; ++i) {
+            const Slvs_hGroup g = i == 0 ? kFixed : kSolved;
+            nodeParam.push_back(params.size());
+            const Slvs_hParam u = param(g, nodes[static_cast<size_t>(i)].x);
+            const Slvs_hParam v = param(g, nodes[static_cast<size_t>(i)].y);
+            entities.push_back(Slvs_MakePoint2d(node(i), kSolved, plane, u, v));
+        }
+        for (int k = 1; k <= shape.arcs; ++k) {
+            const CPoint3d c = shape.ArcCentre(k);
+            centreParam.push_back(params.size());
+            const Slvs_hParam u = param(kFixed, c.x), v = param(kFixed, c.y);
+            entities.push_back(Slvs_MakePoint2d(static_cast<Slvs_hEntity>(100 + n + k), kSolved, plane, u, v));
+        }
+        Slvs_hConstraint hc = 1;
+        auto segment = [&](int i) { return static_cast<Slvs_hEntity>(100 + 2 * n + i); };
+        for (int j = 0; j < shape.lines; ++j) {
+            const int i = shape.LinePos(j);
+            entities.push_back(Slvs_MakeLineSegment(segment(i), kSolved, plane, node(i), node(i + 1)));
+            // Between two arcs a segment's direction follows from its two
+            // tangencies (the centres are constant); a horizontal or
+            // vertical constraint there would be redundant, which the
+            // library reports as a failure.
+            if (j == shape.lines - 2)
+                constraints.push_back(Slvs_MakeConstraint(hc++, kSolved, j % 2 ? SLVS_C_VERTICAL : SLVS_C_HORIZONTAL,
+                                                          plane, 0.0, 0, 0, segment(i), 0));
+        }
+        const int closing = shape.lines - 2;
+        constraints.push_back(Slvs_MakeConstraint(hc++, kSolved, SLVS_C_PT_PT_DISTANCE, plane, shape.Length(closing),
+                                                  node(shape.LinePos(closing)), node(shape.LinePos(closing) + 1), 0,
+                                                  0));
+        for (int k = 1; k <= shape.arcs; ++k) {
+            const int i = shape.ArcPos(k);
+            // The library's arcs run counter-clockwise: a right turn is the
+            // arc from the chain's later node to the earlier.
+            const bool left = shape.ArcTurnsLeft(k);
+            const Slvs_hEntity centre = static_cast<Slvs_hEntity>(100 + n + k);
+            entities.push_back(Slvs_MakeArcOfCircle(segment(i), kSolved, plane, normal, centre,
+                                                    left ? node(i) : node(i + 1), left ? node(i + 1) : node(i)));
+            constraints.push_back(Slvs_MakeConstraint(hc++, kSolved, SLVS_C_DIAMETER, plane, 2 * kArcRadius, 0, 0,
+                                                      segment(i), 0));
+            // Tangent to the segment before at the chain's start of the arc
+            // and to the one after at its end.
+            Slvs_Constraint before = Slvs_MakeConstraint(hc++, kSolved, SLVS_C_ARC_LINE_TANGENT, plane, 0.0, 0, 0,
+                                                         segment(i), segment(i - 1));
+            before.other = left ? 0 : 1;
+            constraints.push_back(before);
+            Slvs_Constraint after = Slvs_MakeConstraint(hc++, kSolved, SLVS_C_ARC_LINE_TANGENT, plane, 0.0, 0, 0,
+                                                        segment(i), segment(i + 1));
+            after.other = left ? 1 : 0;
+            constraints.push_back(after);
+        }
+        failed.resize(constraints.size());
+        sys.param = params.data();
+        sys.params = static_cast<int>(params.size());
+        sys.entity = entities.data();
+        sys.entities = static_cast<int>(entities.size());
+        sys.constraint = constraints.data();
+        sys.constraints = static_cast<int>(constraints.size());
+        sys.failed = failed.data();
+        sys.faileds = static_cast<int>(failed.size());
+        sys.calculateFaileds = 0;
+    }
+
+    int Drag(const CPoint3d& to)
+    {
+        params[nodeParam[0]].val = to.x;
+        params[nodeParam[0] + 1].val = to.y;
+        Slvs_Solve(&sys, kSolved);
+        return sys.result;
+    }
+
+    // Every node, then every arc's centre.
+    std::vector<CPoint3d> Nodes() const
+    {
+        std::vector<CPoint3d> out;
+        for (size_t i : nodeParam) out.emplace_back(params[i].val, params[i + 1].val, 0.0);
+        for (size_t i : centreParam) out.emplace_back(params[i].val, params[i + 1].val, 0.0);
+        return out;
+    }
+};
+
 #endif
 
 // ---- Benchmarks -------------------------------------------------------------------------------
@@ -371,6 +694,14 @@ BENCHMARK(BM_SketchDrag_Ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMi
 #ifdef VEXO_BENCH_SLVS
 void BM_SketchDrag_Library(benchmark::State& state) { RunDrags<LibraryChain>(state, "library"); }
 BENCHMARK(BM_SketchDrag_Library)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity();
+#endif
+
+void BM_TangentDrag_Ours(benchmark::State& state) { RunDrags<OurTangentChain>(state, "tangent ours"); }
+BENCHMARK(BM_TangentDrag_Ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity();
+
+#ifdef VEXO_BENCH_SLVS
+void BM_TangentDrag_Library(benchmark::State& state) { RunDrags<LibraryTangentChain>(state, "tangent library"); }
+BENCHMARK(BM_TangentDrag_Library)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity();
 #endif
 
 // Keeps the CPU time per re-solve of every plain run (no aggregates) by
@@ -429,6 +760,35 @@ int main(int argc, char** argv)
 #endif
         std::printf("\n");
     }
+    // The chain with tangent arcs: the two sides must agree, or the timing
+    // below would compare different work.
+    for (int n : {10, 100}) {
+        OurTangentChain ours(n);
+        int failures = 0;
+        for (long k = 1; k <= 20; ++k) failures += ours.Drag(DragTarget(k)) != 0;
+        std::printf("tangent chain N=%d: ours %s", n, failures ? "FAILED" : "solved");
+        if (failures) {
+            std::printf("\n");
+            return 1;
+        }
+#ifdef VEXO_BENCH_SLVS
+        LibraryTangentChain lib(n);
+        int libFailures = 0;
+        for (long k = 1; k <= 20; ++k) libFailures += lib.Drag(DragTarget(k)) != 0;
+        const std::vector<CPoint3d> a = ours.Nodes(), b = lib.Nodes();
+        double worst = a.size() == b.size() ? 0.0 : 1e300;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) worst = std::max(worst, a[i].DistanceTo(b[i]));
+        std::printf(", library %s (result %d), largest node difference %.3g", libFailures ? "FAILED" : "solved",
+                    lib.sys.result, worst);
+        // The library stops within its own convergence tolerance (about
+        // 1e-9 here); ours lands on the tangent points exactly.
+        if (libFailures || !(worst < 1e-6)) {
+            std::printf("\nThe two sides do not reach the same geometry: no timing.\n");
+            return 1;
+        }
+#endif
+        std::printf("\n");
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     TableReporter reporter;
@@ -447,6 +807,17 @@ int main(int argc, char** argv)
             std::printf("  %13.1f", d);
         else
             std::printf("  %13s", "-");
+        if (b >= 0)
+            std::printf("  %10.1f   %6.1fx\n", b, b / a);
+        else
+            std::printf("           -\n");
+    }
+    std::printf("\nCPU time per re-solve of the chain with tangent arcs (us):\n"
+                "     N        ours     library   library / ours\n");
+    for (int n : {10, 100, 1000}) {
+        const double a = at("tangent ours", n), b = at("tangent library", n);
+        if (a < 0) continue;
+        std::printf("  %4d  %10.1f", n, a);
         if (b >= 0)
             std::printf("  %10.1f   %6.1fx\n", b, b / a);
         else
