@@ -8,6 +8,7 @@
 #include "surfaces/surfview.h"
 #include "view3d/core/material_gl.h"
 #include "view3d/core/offscreen_gl.h"
+#include "support/two_texel_texture.h"
 
 #include "surface_test_util.h"
 
@@ -25,27 +26,6 @@ bool g_LinePass = false;
 int g_ViewMode = 1;
 CVexoDoc* g_Doc = nullptr;
 CView3d* const kView = reinterpret_cast<CView3d*>(0x1000);
-
-// Red on the left half of the texture, blue on the right, unlit.
-bool TwoTexelBinder(CTexture&, bool)
-{
-    static GLuint name = 0;
-    if (!name) {
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        const GLubyte texels[8] = {255, 0, 0, 255, 0, 0, 255, 255};
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    }
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glEnable(GL_TEXTURE_2D);
-    return true;
-}
 
 class SurfaceGL : public ::testing::Test {
 protected:
@@ -136,7 +116,7 @@ TEST_F(SurfaceGL, ShadedAndTexturedModes)
     // Textured: the default mapping spans the texture once over the
     // square, red on the left and blue on the right.
     material->m_Texture.SetFileName("two.png", 1);
-    SetMaterialTextureBinder(&TwoTexelBinder);
+    SetMaterialTextureBinder(&vexo_testing::BindTwoTexelTexture);
     surface.SetRenderMode(5);
     Clear();
     surface.Draw3D(kView, 0);

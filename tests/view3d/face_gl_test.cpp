@@ -9,6 +9,7 @@
 #include "surfaces/surfview.h"
 #include "view3d/core/material_gl.h"
 #include "view3d/core/offscreen_gl.h"
+#include "support/two_texel_texture.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -23,28 +24,6 @@ bool g_LinePass = false;
 int g_ViewMode = 0;
 CVexoDoc* g_Doc = nullptr;
 CView3d* const kView = reinterpret_cast<CView3d*>(0x1000);
-
-// A two-texel texture: red on the left half, blue on the right; drawn as
-// it is, without lighting.
-bool TwoTexelBinder(CTexture&, bool)
-{
-    static GLuint name = 0;
-    if (!name) {
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        const GLubyte texels[8] = {255, 0, 0, 255, 0, 0, 255, 255};
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    }
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glEnable(GL_TEXTURE_2D);
-    return true;
-}
 
 class FaceGL : public ::testing::Test {
 protected:
@@ -173,7 +152,7 @@ TEST_F(FaceGL, TexturedModeUsesThePlacementAndItsDisplayList)
 {
     using Rgb = std::array<int, 3>;
     material->m_Texture.SetFileName("two.png", 1);
-    SetMaterialTextureBinder(&TwoTexelBinder);
+    SetMaterialTextureBinder(&vexo_testing::BindTwoTexelTexture);
     const Rgb red{255, 0, 0}, blue{0, 0, 255};
 
     face.Draw(kView, 0, 5);
