@@ -322,6 +322,24 @@ void Restart(CVexoDoc* doc, TwoStep& state)
     state = TwoStep();
 }
 
+// The first pick of a two-pick command: the picked figure is highlighted and
+// kept with the picked point, and the next click goes to the same work
+// function with the second prompt; nothing picked ends the input.
+void TakeFirstPick(CVexoDoc* doc, TwoStep& state, CView3d* view, DWORD mask, WorkFunction self, UINT prompt)
+{
+    CFigure* f = doc->PickFigure(view, mask);
+    if (!f) {
+        doc->end_scan();
+        return;
+    }
+    f->Highlight();
+    state.first.Take(f);
+    state.firstPoint = doc->m_PickPoint;
+    state.step = 2;
+    doc->SetMouseInputById(self, prompt);
+    doc->RedrawActiveView();
+}
+
 void WorkJoin(int flag, CVexoDoc* doc, void* argument)
 {
     if (!doc) return;
@@ -331,16 +349,7 @@ void WorkJoin(int flag, CVexoDoc* doc, void* argument)
     }
     CView3d* view = ViewOf(argument);
     if (g_Join.step == 1) {
-        CFigure* f = doc->PickFigure(view, kMaskLines);
-        if (!f) {
-            doc->end_scan();
-            return;
-        }
-        f->Highlight();
-        g_Join.first.Take(f);
-        g_Join.step = 2;
-        doc->SetMouseInputById(&WorkJoin, IDS_PICK_SECOND);
-        doc->RedrawActiveView();
+        TakeFirstPick(doc, g_Join, view, kMaskLines, &WorkJoin, IDS_PICK_SECOND);
         return;
     }
     auto* f = DynamicDowncast<CContour>(g_Join.first.Get(doc));
@@ -444,16 +453,7 @@ void WorkUnite(int flag, CVexoDoc* doc, void* argument)
         return;
     }
     if (g_Unite.step == 1) {
-        CFigure* f = doc->PickFigure(ViewOf(argument), kMaskCurves);
-        if (!f) {
-            doc->end_scan();
-            return;
-        }
-        f->Highlight();
-        g_Unite.first.Take(f);
-        g_Unite.step = 2;
-        doc->SetMouseInputById(&WorkUnite, IDS_PICK_SECOND);
-        doc->RedrawActiveView();
+        TakeFirstPick(doc, g_Unite, ViewOf(argument), kMaskCurves, &WorkUnite, IDS_PICK_SECOND);
         return;
     }
     CFigure* f = nullptr;
@@ -484,16 +484,7 @@ void WorkSubtract(int flag, CVexoDoc* doc, void* argument)
         return;
     }
     if (g_Subtract.step == 1) {
-        CFigure* f = doc->PickFigure(ViewOf(argument), kMaskBoundary);
-        if (!f) {
-            doc->end_scan();
-            return;
-        }
-        f->Highlight();
-        g_Subtract.first.Take(f);
-        g_Subtract.step = 2;
-        doc->SetMouseInputById(&WorkSubtract, IDS_PICK_SECOND);
-        doc->RedrawActiveView();
+        TakeFirstPick(doc, g_Subtract, ViewOf(argument), kMaskBoundary, &WorkSubtract, IDS_PICK_SECOND);
         return;
     }
     CFigure* f = nullptr;
@@ -808,17 +799,7 @@ void WorkExtendToBoundary(int flag, CVexoDoc* doc, void* argument)
     }
     CView3d* view = ViewOf(argument);
     if (g_ExtendTo.step == 1) {
-        CFigure* f = doc->PickFigure(view, kMaskCurves);
-        if (!f) {
-            doc->end_scan();
-            return;
-        }
-        g_ExtendTo.first.Take(f);
-        g_ExtendTo.firstPoint = doc->m_PickPoint;
-        g_ExtendTo.step = 2;
-        f->Highlight();
-        doc->SetMouseInputById(&WorkExtendToBoundary, IDS_PICK_BOUNDARY);
-        doc->RedrawActiveView();
+        TakeFirstPick(doc, g_ExtendTo, view, kMaskCurves, &WorkExtendToBoundary, IDS_PICK_BOUNDARY);
         return;
     }
     doc->end_scan();
