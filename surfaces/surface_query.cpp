@@ -2,6 +2,7 @@
 // to a point, plane sections and surface-surface crossings as curve nodes.
 #include "surfaces/surface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -63,6 +64,13 @@ int CSurface::IntersectLineFrom(const CPoint3d& point, const CPoint3d& dir, cons
     return FillQueryPoint(rec.v[0], rec.v[1], CPoint3d(e[0], e[1], e[2]), out);
 }
 
+namespace {
+// The foot-point search refuses tolerances of 0.0001 and below; a caller
+// asking for more gets the finest the search gives, instead of a refused
+// search that falls back to the nearest grid sample and looks like success.
+double FootSearchTolerance(double tol) { return std::max(tol, 1.0001e-4); }
+}  // namespace
+
 int CSurface::ProjectPointFrom(const CPoint3d& p, const SParamRange& range, double tol, double s0, double t0,
                                SSurfacePoint& out) const
 {
@@ -71,7 +79,7 @@ int CSurface::ProjectPointFrom(const CPoint3d& p, const SParamRange& range, doub
     GetNumDesc(desc, range.code);
     SearchRecord rec(range, s0, t0);
     const double target[3] = {p.x, p.y, p.z};
-    if (NumSurfacePointSearch(desc, rec.v, target, tol, &m_Nodes[0].x)) {
+    if (NumSurfacePointSearch(desc, rec.v, target, FootSearchTolerance(tol), &m_Nodes[0].x)) {
         // The local search lost its way: the nearest sample of the window.
         SearchRecord scan(range, s0, t0);
         const double steps[2] = {1.5, 1.5};
@@ -101,7 +109,7 @@ int CSurface::ProjectPoint(const CPoint3d& p, const SParamRange& range, double t
     if (!NumNearestGridPoint(desc, scan.v, target, steps, &m_Nodes[0].x)) s0 = scan.v[0], t0 = scan.v[1];
     SearchRecord rec(range, s0, t0);
     GetNumDesc(desc, range.code);
-    if (NumSurfacePointSearch(desc, rec.v, target, tol, &m_Nodes[0].x))
+    if (NumSurfacePointSearch(desc, rec.v, target, FootSearchTolerance(tol), &m_Nodes[0].x))
         return ProjectPointFrom(p, range, tol, 1.0, 1.0, out);
     CPoint3d at;
     if (Evaluate(rec.v[0], rec.v[1], at, range.code)) return 1;

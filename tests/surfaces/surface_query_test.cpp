@@ -71,6 +71,15 @@ TEST(SurfaceQuery, ProjectionFindsNodesAndExtrapolatedPoints)
     EXPECT_NEAR(at.s, 3.3, 1e-3);
     ASSERT_EQ(flat.ProjectPointFrom(CPoint3d(12, 5, 4), WholeRange(flat), 0.001, 1, 1, at), 0);
     EXPECT_TRUE(NearPoint(at.P, CPoint3d(12, 5, 0), 1e-3));
+
+    // A finer tolerance than the search takes still finds the foot, not the
+    // nearest grid node.
+    for (const double tol : {1e-4, 1e-6}) {
+        ASSERT_EQ(flat.ProjectPoint(CPoint3d(3, 4, 1), WholeRange(flat), tol, at), 0) << tol;
+        EXPECT_TRUE(NearPoint(at.P, CPoint3d(3, 4, 0), 1e-3)) << tol;
+        ASSERT_EQ(flat.ProjectPointFrom(CPoint3d(13, 7, 2), WholeRange(flat), tol, 1, 1, at), 0) << tol;
+        EXPECT_TRUE(NearPoint(at.P, CPoint3d(13, 7, 0), 1e-3)) << tol;
+    }
 }
 
 TEST(SurfaceQuery, PlaneSectionAndCrossingOfTwoSurfaces)
