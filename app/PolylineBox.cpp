@@ -1,6 +1,7 @@
 #include "app/PolylineBox.h"
 
 #include "app/BoxInput.h"
+#include "app/PointBox.h"
 #include "app/DirectionBox.h"
 #include "app/Point2DBox.h"
 #include "app/ValueBoxes.h"
@@ -33,6 +34,15 @@ constexpr COLORREF kArrowColour = 0x00FFFF;
 constexpr double kSamePoint = 0.001;
 
 CPolylineBox* g_Box = nullptr;  // kept for the program's life
+bool g_Placed = false;          // the box has had its first place
+
+// Shows the box; the first time off the view's middle, where the clicks
+// giving the next points go.
+void ShowBox(CPolylineBox* box, CVexoDoc* doc)
+{
+    box->ShowWindow(SW_SHOW);
+    if (!g_Placed) g_Placed = PlaceBoxInViewCorner(box, doc);
+}
 
 // Set while the box itself installs a work function: the document then
 // closes its modeless boxes, which must not end the box's own run.
@@ -451,7 +461,7 @@ void PolylineFirstPointWork(int flag, CVexoDoc* doc, void*)
     CPolylineBox* box = g_Box;
     if ((flag & 0xFFFF) || !doc || !box || box->m_pDoc != doc) return;
     OwnStep([&] { doc->MouseInputById(&PolylineNextPointWork, IDS_SECOND_POINT, box); });
-    box->ShowWindow(SW_SHOW);
+    ShowBox(box, doc);
     FocusEditSelectAll(box, CPolylineBox::IDC_LENGTH);
     if (CView3d* view = LiveView3d(doc->GetView3d())) view->StartRubberLine(&box->m_LastPoint);
 }
@@ -503,7 +513,7 @@ void PolylineDistanceWork(int flag, CVexoDoc* doc, void* argument)
     if (s.step == 1) {
         CSelectPrim prim;
         if (doc->PickPoint(view, &prim, MASK_ALL_BUT_21) != 0 || doc->GetPointOfPrim(&prim, &s.base) != 0) {
-            box->ShowWindow(SW_SHOW);
+            ShowBox(box, doc);
             return;
         }
         s.step = 2;
@@ -546,7 +556,7 @@ void PolylineDistanceWork(int flag, CVexoDoc* doc, void* argument)
         live->StartRubberLine(&box->m_LastPoint);
         live->Redraw();
     }
-    box->ShowWindow(SW_SHOW);
+    ShowBox(box, doc);
 }
 
 int CmdPolyline2d(CVexoDoc* doc)

@@ -10,6 +10,7 @@
 #include "app/MainFrm.h"
 #include "app/ModellForm.h"
 #include "app/Point2DBox.h"
+#include "app/PolylineBox.h"
 #include "app/PointBox.h"
 #include "app/PolylineCommand.h"
 #include "app/VexoApp.h"
@@ -178,6 +179,15 @@ TEST_F(ViewRoad, PlanPointBoxOpensAwayFromTheViewsMiddle)
     const CRect client = view->GetClientRect();
     const CPoint middle = view->ClientToScreen(CPoint(client.Width() / 2, client.Height() / 2));
     EXPECT_FALSE(box->GetWindowRect().PtInRect(middle));
+    view->OnKeyDown(VK_ESCAPE, 1, 0);
+
+    // The plan polyline's box, shown after the first point, likewise.
+    frame->SendCommand(32929);
+    Click(100, 200, MK_SHIFT);
+    CPolylineBox* line = GetPolylineBox();
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->IsWindowVisible());
+    EXPECT_FALSE(line->GetWindowRect().PtInRect(middle));
     view->OnKeyDown(VK_ESCAPE, 1, 0);
 }
 
