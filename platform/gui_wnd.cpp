@@ -454,6 +454,7 @@ void CWnd::SetCursorShape(HCURSOR cursor)
 }
 void CWnd::SetCapture() { if (m_hWnd) W(m_hWnd)->grabMouse(); }
 void CWnd::ReleaseCapture() { if (m_hWnd) W(m_hWnd)->releaseMouse(); }
+bool CWnd::HasCapture() const { return m_hWnd && QWidget::mouseGrabber() == W(m_hWnd); }
 
 void CWnd::CenterOnCursor()
 {

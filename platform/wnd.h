@@ -214,6 +214,8 @@ public:
     void SetCursorShape(HCURSOR cursor);
     void SetCapture();
     void ReleaseCapture();
+    // This window takes every mouse message (SetCapture without a release yet).
+    bool HasCapture() const;
     void CenterWindow();
     // Centres the window on the mouse pointer, kept on the pointer's screen.
     void CenterOnCursor();

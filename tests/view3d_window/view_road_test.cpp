@@ -167,6 +167,19 @@ TEST_F(ViewRoad, FirstClickAfterTheMenuCommandIsAVertex)
     EXPECT_NE(made[0], made[1]);
 }
 
+// A double click may open a modal dialog that takes the button's release:
+// the press ends with the double click, so the view keeps neither the mouse
+// (the next click elsewhere came back to it) nor a camera drag.
+TEST_F(ViewRoad, DoubleClickEndsThePressItBeganWith)
+{
+    view->OnLButtonDown(MK_LBUTTON, CPoint(100, 100));
+    ASSERT_EQ(view->m_DragRotate, 1);
+    ASSERT_TRUE(view->HasCapture());
+    view->OnLButtonDblClk(MK_LBUTTON, CPoint(100, 100));
+    EXPECT_EQ(view->m_DragRotate, 0);
+    EXPECT_FALSE(view->HasCapture());
+}
+
 // The 2D point box (arcs, circles, construction lines) opens off the view's
 // middle as the 3D one does, so the first click on the model gives a point.
 TEST_F(ViewRoad, PlanPointBoxOpensAwayFromTheViewsMiddle)

@@ -288,6 +288,12 @@ void CView3d::OnLButtonDblClk(UINT, CPoint p)
 {
     m_DownPos[0] = m_MovePos[0] = p.x;
     m_DownPos[1] = m_MovePos[1] = p.y;
+    // The edits below may open a modal dialog, which takes the button's
+    // release: the press that began the double click ends here, or the view
+    // would keep the mouse (the next click anywhere came back to it) and its
+    // camera drag would outlive the dialog.
+    ReleaseCapture();
+    m_DragRotate = m_DragPan = m_DragZoom = 0;
     CVexoDoc* doc = GetDocument();
     if (!doc) return;
     // A driving dimension under the cursor takes the double click first.
