@@ -317,8 +317,7 @@ CFigure* CHatchingLines::Clone(BOOL keepId)
 {
     auto* copy = new CHatchingLines;
     copy->CFigure::CopyFrom(this);
-    if (keepId) copy->m_ID = m_ID;
-    else copy->m_Flags &= ~static_cast<DWORD>(FIG_GROUPED);
+    copy->TakeCloneIdentity(*this, keepId);
     return copy;
 }
 

@@ -127,6 +127,12 @@ void CFigure::AssertValid() const {}
 void CFigure::Dump(CDumpContext*) const {}
 
 CFigure* CFigure::Clone(BOOL) { return nullptr; }
+
+void CFigure::TakeCloneIdentity(const CFigure& source, BOOL keepId)
+{
+    if (keepId) m_ID = source.m_ID;
+    else m_Flags &= ~FIG_GROUPED;
+}
 void CFigure::Draw2D(CView2d*, CDC*, double, double, double, double) {}
 void CFigure::Draw3D(CView3d*) {}
 

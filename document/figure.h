@@ -136,6 +136,9 @@ public:
     virtual void Dump(CDumpContext* dc) const;
     // 6-
     virtual CFigure* Clone(BOOL keepId);
+    // For a Clone's copy of source: with keepId it is source's own figure
+    // again (its id); otherwise a new figure that belongs to no group.
+    void TakeCloneIdentity(const CFigure& source, BOOL keepId);
     // Plan drawing: a point (x, y) lands at ((x + x0) k, (y + y0) k); the
     // second factor equals k except in a 2D view's thumbnail (annotation
     // figures size their texts with it).

@@ -105,10 +105,7 @@ CFigure* CLightSrc::Clone(BOOL keepId)
     copy->m_Direction = m_Direction;
     copy->m_SpotExponent = m_SpotExponent;
     copy->m_ShadowDensity = m_ShadowDensity;
-    if (keepId)
-        copy->m_ID = m_ID;
-    else
-        copy->m_Flags &= ~FIG_GROUPED;
+    copy->TakeCloneIdentity(*this, keepId);
     return copy;
 }
 

@@ -116,8 +116,7 @@ CFigure* CNet::Clone(BOOL keepId)
         ErrorBoxId(323);
         return nullptr;
     }
-    if (keepId) copy->m_ID = m_ID;
-    else copy->m_Flags &= ~static_cast<DWORD>(FIG_GROUPED);
+    copy->TakeCloneIdentity(*this, keepId);
     return copy;
 }
 

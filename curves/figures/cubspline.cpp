@@ -384,8 +384,7 @@ CFigure* CCubSpline::Clone(BOOL keepId)
         CurveErrorId(323, "Проблемма с памятью!");
         return nullptr;
     }
-    if (keepId) copy->m_ID = m_ID;
-    else copy->m_Flags &= ~static_cast<DWORD>(FIG_GROUPED);
+    copy->TakeCloneIdentity(*this, keepId);
     return copy;
 }
 

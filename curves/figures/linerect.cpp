@@ -68,8 +68,7 @@ CFigure* CLineRect::Clone(BOOL keepId)
         CurveErrorId(323, "Проблемма с памятью!");
         return nullptr;
     }
-    if (keepId) copy->m_ID = m_ID;
-    else copy->m_Flags &= ~FIG_GROUPED;
+    copy->TakeCloneIdentity(*this, keepId);
     return copy;
 }
 

@@ -36,10 +36,7 @@ CFigure* CSystemCoordF::Clone(BOOL keepId)
     auto* copy = new CSystemCoordF;
     copy->CopyContour(this);
     copy->SetSystem(*this);
-    if (keepId)
-        copy->m_ID = m_ID;
-    else
-        copy->m_Flags &= ~FIG_GROUPED;
+    copy->TakeCloneIdentity(*this, keepId);
     return copy;
 }
 

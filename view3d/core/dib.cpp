@@ -378,8 +378,7 @@ CFigure* CDib::Clone(BOOL keepId)
     auto* copy = new CDib;
     copy->CFigure::CopyFrom(this);
     copy->CopyImage(*this);
-    if (keepId) copy->m_ID = m_ID;
-    else copy->m_Flags &= ~FIG_GROUPED;
+    copy->TakeCloneIdentity(*this, keepId);
     return copy;
 }
 

@@ -91,10 +91,7 @@ CFigure* CGrid3D::Clone(BOOL keepId)
         return nullptr;
     }
     copy->CFigure::CopyFrom(this);
-    if (keepId)
-        copy->m_ID = m_ID;
-    else
-        copy->m_Flags &= ~FIG_GROUPED;
+    copy->TakeCloneIdentity(*this, keepId);
     return copy;
 }
 
