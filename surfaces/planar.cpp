@@ -379,5 +379,8 @@ int CSurface::CutHole(const CPoint3d& centre, const CPoint3d& axis, double radiu
         return 1;
     }
     m_OutlineValid = 0;
-    return AddCutoutLine(line.get());
+    if (AddCutoutLine(line.get())) return 1;
+    // The cells are cut when they are next built.
+    m_Tessellated = 0;
+    return 0;
 }
