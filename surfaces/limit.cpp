@@ -137,10 +137,14 @@ static BOOL CutAcrossIsoLines(CSurface& surface, CTrimLine* trim, bool alongS)
         trim->m_trimNo = savedNo;
     };
     CTrimLineList parts;
-    for (CTrimLine* line : lines) {
+    for (const CTrimLine* line : lines) {
+        // Clipping shortens the line it is given: the iso-lines themselves
+        // stay whole for the case that nothing is left of them.
+        CTrimLine copy;
         CTrimLineList got;
-        if (surface.ClipLineByTrims(line, got)) {
+        if (copy.Copy(line) || surface.ClipLineByTrims(&copy, got)) {
             leave();
+            DeleteTrimLineList(got);
             DeleteTrimLineList(parts);
             return fail();
         }
@@ -155,6 +159,8 @@ static BOOL CutAcrossIsoLines(CSurface& surface, CTrimLine* trim, bool alongS)
         DeleteTrimLineList(lines);
         lines.swap(parts);
     }
+    // A grid needs two lines at least.
+    if (lines.size() < 2) return fail();
     const BOOL failed = alongS ? surface.RegridAlongS(lines) : (surface.RegridAlongT(lines) != 0);
     DeleteTrimLineList(lines);
     surface.m_Tessellated = 0;
