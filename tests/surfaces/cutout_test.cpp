@@ -531,3 +531,21 @@ TEST(RollingFillet, RefusesAnEmptyLine)
     EXPECT_EQ(fillet.MakeRollingFillet(&floor, r, &wall, r, &empty, 1.0, &a, &b), 1);
     EXPECT_TRUE(messages.Saw("Зализ"));
 }
+
+TEST(CutoutCells, HoleInACurvedSurfaceTakesItsOwnAreaOffTheCells)
+{
+    // A cylinder of radius 10 and height 20, drilled radially with radius 2
+    // (the circle dropped onto it, so a little narrower round it than 2):
+    // the cells lose what the exact kept area loses.
+    CSurface s;
+    ASSERT_EQ(s.MakeCylinder(CPoint3d(0, 0, 0), CPoint3d(0, 0, 1), 10.0, 20.0, 0.01), 0);
+    const double whole = CellArea(s);
+    const double wholeExact = s.GetKeptArea(200);
+    ASSERT_EQ(s.CutHole(CPoint3d(0, 10, 10), CPoint3d(0, 1, 0), 2.0), 0);
+    const double holed = CellArea(s);
+    const double holedExact = s.GetKeptArea(200);
+    const double removedExact = wholeExact - holedExact;
+    EXPECT_GT(removedExact, 4.0 * kPi * 0.97);
+    EXPECT_LT(removedExact, 4.0 * kPi);
+    EXPECT_NEAR(whole - holed, removedExact, 0.15);
+}
