@@ -102,9 +102,8 @@ int CSurface::AddTrim(CContour* curve, const CPoint3d* inner, double tolerance)
     if (AddTrimEdges(*line)) return 1;
     line->m_trimNo = m_TrimCounter++;
     if (AddCutoutLine(line.get())) return 1;
-    m_Tessellated = 0;
     m_OutlineValid = 0;
-    return 0;
+    return RecutCells();
 }
 
 BOOL CSurface::AddCrossingLines(const CTrimLineList& lines, int toggle)
@@ -151,8 +150,7 @@ int CSurface::ApplyTrims()
         if (InsertEdgeBreaks(line) || RemoveCutEdges(line) || AddTrimEdges(line)) return 1;
         line.m_trimNo = m_TrimCounter++;
         if (AddCutoutLine(&line)) return 1;
-        m_Tessellated = 0;
-        return 0;
+        return RecutCells();
     }
 
     // Several lines bound one region together.
@@ -165,6 +163,5 @@ int CSurface::ApplyTrims()
         if (AddCutoutLine(line)) return 1;
     }
     m_TrimCounter += 1;
-    m_Tessellated = 0;
-    return 0;
+    return RecutCells();
 }

@@ -7,8 +7,8 @@
 // vertices' (s, t), that is while the net is being turned into cells and
 // before texture coordinates are mapped into the same slots. Operations
 // that add a cut-out to a surface whose cells are already built therefore
-// mark the cells stale instead of cutting them; the next tessellation
-// re-applies every cut-out in order, so the result is the same either way.
+// rebuild them at the tolerance they had, every cut-out applied in order,
+// instead of cutting the mapped cells; the result is the same either way.
 #include "surfaces/surface.h"
 
 #include "platform/messages.h"
@@ -111,4 +111,15 @@ int CSurface::ApplyTrimsToCells(double tolerance)
     for (const CTrimLineList& group : GetCutoutGroups())
         if (TrimCellsByGroup(group, tolerance)) return 1;
     return 0;
+}
+
+int CSurface::RecutCells()
+{
+    // Recording a cut-out marks the cells stale already: whether there are
+    // cells to keep up to date is told by the face itself.
+    if (m_Face.GetCellCount() == 0 || !(m_Face.m_Step > 0.0)) {
+        m_Tessellated = 0;
+        return 0;
+    }
+    return BuildNet(m_Face.m_Step, 1);
 }

@@ -380,7 +380,5 @@ int CSurface::CutHole(const CPoint3d& centre, const CPoint3d& axis, double radiu
     }
     m_OutlineValid = 0;
     if (AddCutoutLine(line.get())) return 1;
-    // The cells are cut when they are next built.
-    m_Tessellated = 0;
-    return 0;
+    return RecutCells();
 }

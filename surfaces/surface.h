@@ -335,6 +335,10 @@ public:
     int ApplyTrims();
     // Cuts every cut-out into freshly built cells, group by group.
     int ApplyTrimsToCells(double tolerance);
+    // After a new cut-out: a surface that has cells gets them rebuilt at
+    // their own tolerance with every cut-out applied; one without is left
+    // to be tessellated on its next use. 0, or BuildNet's failure.
+    int RecutCells();
     // Cuts the cells by one line (re-projected at the tolerance) and deletes
     // those on its removed side; a surface without cells is left alone.
     int TrimCellsByTrim(const CTrimLine* trim, double tolerance);

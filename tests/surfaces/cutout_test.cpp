@@ -100,16 +100,18 @@ TEST(CutoutCells, HoleLeavesTheAreaLessTheDiscOnTheCells)
     }
 }
 
-TEST(CutoutCells, HoleInATessellatedTexturedSurfaceIsCutWhenTheCellsAreRebuilt)
+TEST(CutoutCells, HoleInATessellatedTexturedSurfaceCutsItsCellsAtTheirTolerance)
 {
     // Texture coordinates take the vertices' (s, t) slots once mapped: the
     // cut must not read them as grid coordinates.
     CSurface s;
     MakeFlatGrid(s, 4, 3, 10.0 / 3.0, 5.0);
-    ASSERT_EQ(s.BuildNet(0.1, 1), 0);
+    ASSERT_EQ(s.BuildNet(0.05, 1), 0);
     EXPECT_NEAR(s.m_Face.GetArea(), 100.0, 1e-6);
     ASSERT_EQ(s.CutHole(CPoint3d(4, 6, 0), CPoint3d(0, 0, 1), 1.5), 0);
-    EXPECT_NEAR(s.GetArea(), 100.0 - 2.25 * kPi, 0.05);
+    EXPECT_EQ(s.m_Tessellated, 1u);
+    EXPECT_NEAR(s.m_Face.m_Step, 0.05, 1e-12);
+    EXPECT_NEAR(s.m_Face.GetArea(), 100.0 - 2.25 * kPi, 0.05);
 }
 
 TEST(CutoutCells, PlanarFaceWithAHoleHasItsAreaOnTheCells)
