@@ -2,6 +2,7 @@
 // status bar and docking bars, on Qt widgets.
 #include "platform/qt_internal.h"
 
+#include "platform/dialog.h"
 #include "platform/document.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
@@ -861,7 +862,12 @@ CWnd* CSizingTabCtrlBar::AddView(const char* label, const CRuntimeClass* cls)
         delete obj;
         return nullptr;
     }
-    if (!page->m_hWnd) page->CreateChild(nullptr, 0);
+    // A page made from a dialog template is built from it; any other page
+    // is a plain window.
+    if (!page->m_hWnd) {
+        if (auto* form = DynamicDowncast<CDialog>(page)) form->CreateAsChild(this);
+        else page->CreateChild(nullptr, 0);
+    }
     tabs->addTab(W(page->m_hWnd), Q(label));
     m_Pages.push_back(page);
     if (auto* f = DynamicDowncast<CFrameWnd>(m_pParent)) f->AdoptWindow(page);
