@@ -598,6 +598,25 @@ void WorkMatchVertices(int flag, CVexoDoc* doc, void* view)
     Redraw(doc, view);
 }
 
+// ---- Point by coordinates -------------------------------------------------------------------
+
+int AddTypedPoint(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    Lines3DMemory& m = GetLines3DMemory();
+    SetStatusText("Input Please X, Y, Z");
+    CValueBox box(m.typedPoint.GetString());
+    if (RunModalBox(box) != IDOK) return 0;
+    CPoint3d p;
+    // A text that does not read as a point adds nothing and is not kept.
+    if (p.ParseParametric(box.m_Text.GetString()) != 0) {
+        ErrorBox("Неверная точка");
+        return 1;
+    }
+    m.typedPoint = box.m_Text;
+    return AddPointFigure(doc, p) ? 0 : 1;
+}
+
 // ---- Test commands -------------------------------------------------------------------------
 
 int MakeTestRays(CVexoDoc* doc)
@@ -674,7 +693,8 @@ const Start kStarts[] = {
 
 bool IsLines3DCommand(UINT id)
 {
-    if (id == cmd::kLinesExtend || id == cmd::kLinesRays || id == cmd::kLinesPoints) return true;
+    if (id == cmd::kLinesExtend || id == cmd::kLinesRays || id == cmd::kLinesPoints || id == cmd::kLinesPointXYZ)
+        return true;
     for (const Start& s : kStarts)
         if (s.id == id) return true;
     return false;
@@ -691,6 +711,7 @@ int StartLines3DCommand(UINT id, CVexoDoc* doc)
             return 0;
         }
         return doc->MouseInputById(&WorkExtendPicked, IDS_PICK_LINE, nullptr);
+    case cmd::kLinesPointXYZ: return AddTypedPoint(doc);
     case cmd::kLinesRays: return MakeTestRays(doc);
     case cmd::kLinesPoints: return MakeTestPoints(doc);
     default: break;

@@ -20,6 +20,7 @@
 class CVexoDoc;
 
 namespace cmd {
+inline constexpr UINT kLinesPointXYZ = 1007;
 inline constexpr UINT kLinesLinePlanePoints = 1193;
 inline constexpr UINT kLinesCrossSplines = 1627;
 inline constexpr UINT kLinesTwoPointLines = 1360;
@@ -42,6 +43,7 @@ inline constexpr UINT kMeshFace = 32784;
 
 // The inputs the commands remember between runs.
 struct Lines3DMemory {
+    CString typedPoint = "50 50 0";    // point by coordinates
     CPlane linePlane{1, 0, 0, 0};      // points on a line and a plane
     CPlane cutPlane{1, 0, 0, 0};       // cut by a plane
     CPoint3d twoPoints[2];             // two-point lines
@@ -79,6 +81,9 @@ bool IsLines3DCommand(UINT id);
 // The hidden test commands: a fan of 20 x 20 rays from the camera and a
 // 21 x 21 grid of points over the view; each run is one undo step.
 int MakeTestRays(CVexoDoc* doc);
+// A point figure at the coordinates typed into the number box (each may be
+// an expression over the document's parameters); one undo step.
+int AddTypedPoint(CVexoDoc* doc);
 int MakeTestPoints(CVexoDoc* doc);
 
 // "Грань": picks a polyline, circle, conic or sketch line, then asks for a

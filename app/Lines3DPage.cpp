@@ -30,7 +30,7 @@ CLine3DModellPage* g_Page = nullptr;
 // The document commands some buttons run: the same jobs as the menu's and
 // the 2D modelling panel's.
 const CLine3DModellPage::Button CLine3DModellPage::kButtons[] = {
-    {1007, 0, 542, cmd::kPointTyped},
+    {1007, 0, 542, 0},
     {1641, 223, 413, cmd::kPointFree},
     {1193, 657, 460, 0},
     {1627, 658, 464, 0},

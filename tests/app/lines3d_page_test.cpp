@@ -176,6 +176,16 @@ TEST_F(Lines3DPage, LinesFromPlanesAndAngles)
     ASSERT_NE(polar, nullptr);
     EXPECT_NEAR(polar->GetPoint(1)->z, 0, 1e-9) << "a missing angle is 0";
 
+    // Point by coordinates: the box offers "50 50 0" the first time; a
+    // named parameter stands for its value.
+    ASSERT_NE(doc->AddParamValue("H", 70.0), nullptr);
+    AnswerBoxes("10 20 H", CValueBox::IDC_VALUE);
+    page->Press(1007);
+    auto* typed = dynamic_cast<CAPoint3d*>(Last());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(asked.back(), "50 50 0");
+    ExpectPoint(typed->m_Point, CPoint3d(10, 20, 70), "typed point");
+
     page->Press(1219);
     TypePoint("5 5 40");
     TypePlane("0 0 1 -10");
