@@ -363,3 +363,48 @@ TEST_F(Lines3DPage, MeshFaceIsSavedWhole)
     Undo();
     EXPECT_EQ(doc->GetFigure(CPartID(), meshId), nullptr);
 }
+
+// The tangent of a spline at the point nearest to the typed one, a view
+// unit each way; a node of a curve moved to a typed point (recorded before
+// the change); a polyline unbent at a fillet becomes a new figure.
+TEST_F(Lines3DPage, TangentNodeAndStraighten)
+{
+    const CPoint3d pts[] = {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0), CPoint3d(500, 300, 0)};
+    auto* spline = new CCubSpline(pts, 3);
+    ASSERT_EQ(doc->AddFigure(spline), 0);
+    page->Press(1542);
+    TypePoint("300 350 0");
+    ClickAt(250, 300);
+    auto* tangent = dynamic_cast<CLineFig*>(Last());
+    ASSERT_NE(tangent, nullptr);
+    const double unit = 800 / 13.0;
+    ExpectPoint((*tangent->GetPoint(0) + *tangent->GetPoint(1)) * 0.5, CPoint3d(300, 300, 0), "touch point", 1e-3);
+    EXPECT_NEAR(tangent->GetPoint(0)->DistanceTo(*tangent->GetPoint(1)), 2 * unit, 1e-3);
+    EXPECT_NEAR(tangent->GetPoint(0)->y, 300, 1e-3);
+
+    CLineFig* line = AddLine({CPoint3d(100, 100, 0), CPoint3d(300, 100, 0), CPoint3d(300, 200, 0)});
+    const int steps = Steps();
+    page->Press(1118);
+    ClickAt(300, 100);
+    ASSERT_TRUE(GetPoint3dBox()->IsWindowVisible());
+    TypePoint("320 80 15");
+    ExpectPoint(*line->GetPoint(1), CPoint3d(320, 80, 15), "moved node");
+    EXPECT_EQ(Steps(), steps + 1);
+    doc->end_scan();
+
+    CSelectPrim corner(line);
+    corner.Kind = 30;
+    corner.Index = 1;
+    ASSERT_EQ(line->MakeFillet("10", &corner), 0);
+    ASSERT_EQ(line->m_Fillets.GetSize(), 1);
+    const int figures = Figures();
+    page->Press(1477);
+    // A click at the rounded corner picks its fillet.
+    ClickAt(line->GetPoint(1)->x - 3, line->GetPoint(1)->y + 3);
+    EXPECT_EQ(Figures(), figures + 1);
+    auto* straight = dynamic_cast<CLineFig*>(Last());
+    ASSERT_NE(straight, nullptr);
+    EXPECT_NE(straight, line);
+    EXPECT_EQ(straight->m_Fillets.GetSize(), 0);
+    EXPECT_EQ(line->m_Fillets.GetSize(), 1) << "the source keeps its fillet";
+}
