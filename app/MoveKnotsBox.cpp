@@ -31,6 +31,14 @@ constexpr DWORD kPanelMask = 0x7C;
 
 CMoveKnotsBox* g_PanelBox = nullptr;  // kept for the program's life
 
+// Every box made so far (the panel's and the space pages'), each kept for
+// the program's life.
+std::vector<CMoveKnotsBox*>& AllBoxes()
+{
+    static std::vector<CMoveKnotsBox*> boxes;
+    return boxes;
+}
+
 // The box whose knots the running work functions move.
 CMoveKnotsBox* g_Selecting = nullptr;
 CMoveKnotsBox* g_Moving = nullptr;
@@ -330,27 +338,40 @@ CMoveKnotsBox* GetPanelKnotsBox() { return g_PanelBox; }
 
 void ShowPanelKnotsBox()
 {
-    if (!g_PanelBox) g_PanelBox = new CMoveKnotsBox;
+    if (!g_PanelBox) {
+        g_PanelBox = new CMoveKnotsBox;
+        KeepKnotsBox(g_PanelBox);
+    }
     g_PanelBox->ShowForMode(kPanelMask);
+}
+
+void KeepKnotsBox(CMoveKnotsBox* box)
+{
+    if (box && std::find(AllBoxes().begin(), AllBoxes().end(), box) == AllBoxes().end()) AllBoxes().push_back(box);
 }
 
 void CloseKnotBoxes(CVexoDoc* doc)
 {
-    CMoveKnotsBox* box = g_PanelBox;
-    if (!doc || !box || box->m_pDoc != doc || !box->GetSafeHwnd() || !box->IsWindowVisible()) return;
-    box->ClearLists();
-    box->ShowWindow(SW_HIDE);
-    if (CView3d* view = ViewOf(doc)) view->ClearTemporaries();
+    if (!doc) return;
+    for (CMoveKnotsBox* box : AllBoxes()) {
+        if (box->m_pDoc != doc || !box->GetSafeHwnd() || !box->IsWindowVisible()) continue;
+        box->ClearLists();
+        box->ShowWindow(SW_HIDE);
+        if (CView3d* view = ViewOf(doc)) view->ClearTemporaries();
+    }
 }
 
 void KnotBoxesDocumentClosing(CVexoDoc* doc)
 {
-    if (!doc || !g_PanelBox || g_PanelBox->m_pDoc != doc) return;
-    g_PanelBox->ClearLists();
-    g_PanelBox->m_pDoc = nullptr;
-    if (g_PanelBox->GetSafeHwnd()) g_PanelBox->ShowWindow(SW_HIDE);
-    if (g_Selecting == g_PanelBox) g_Selecting = nullptr;
-    if (g_Moving == g_PanelBox) g_Moving = nullptr;
+    if (!doc) return;
+    for (CMoveKnotsBox* box : AllBoxes()) {
+        if (box->m_pDoc != doc) continue;
+        box->ClearLists();
+        box->m_pDoc = nullptr;
+        if (box->GetSafeHwnd()) box->ShowWindow(SW_HIDE);
+        if (g_Selecting == box) g_Selecting = nullptr;
+        if (g_Moving == box) g_Moving = nullptr;
+    }
 }
 
 // ---- Work functions -----------------------------------------------------------------------------

@@ -97,6 +97,9 @@ CMoveKnotsBox* GetPanelKnotsBox();
 // Shows the panel's box for polylines, circles, splines, conics and
 // sketches (types 3 to 7), moving by a vector.
 void ShowPanelKnotsBox();
+// Lets the stop command and a closing document reach a box made elsewhere
+// (each box is listed once).
+void KeepKnotsBox(CMoveKnotsBox* box);
 // The stop command closes the document's boxes: a shown box lets go of
 // its knots (a hidden one is busy with a move and keeps them).
 void CloseKnotBoxes(CVexoDoc* doc);

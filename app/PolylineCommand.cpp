@@ -13,6 +13,7 @@
 #include "app/ConstructionLines.h"
 #include "app/MoveKnotsBox.h"
 #include "app/KnotCommands.h"
+#include "app/Lines3DCommands.h"
 #include "app/ArcCommands.h"
 #include "app/LocalSystemCommands.h"
 #include "app/MaterialEditor.h"
@@ -128,6 +129,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterSketchBox(doc);
     RegisterPanelCommands(doc);
     RegisterSurfaceCommands(doc);
+    RegisterLines3DCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }

@@ -4,6 +4,7 @@
 #include "platform/file.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -27,8 +28,31 @@ CArchive::CArchive(CFile* file, UINT mode, int bufferSize)
     if (m_Loading) m_LoadArray.push_back({nullptr, nullptr});
 }
 
+namespace {
+
+// The schema a file gave each class it named, per loading archive: a later
+// object of the class (written with a class reference) takes that schema,
+// not the program's own, so an older record reads as the older form.
+std::map<const CArchive*, std::map<const CRuntimeClass*, WORD>>& StoredSchemas()
+{
+    static std::map<const CArchive*, std::map<const CRuntimeClass*, WORD>> schemas;
+    return schemas;
+}
+
+WORD StoredSchema(const CArchive* ar, const CRuntimeClass* cls)
+{
+    auto& all = StoredSchemas();
+    auto it = all.find(ar);
+    if (it != all.end())
+        if (auto found = it->second.find(cls); found != it->second.end()) return found->second;
+    return static_cast<WORD>(cls->m_wSchema);
+}
+
+}  // namespace
+
 CArchive::~CArchive()
 {
+    StoredSchemas().erase(this);
     if (!m_Closed && !m_Loading && m_File) {
         try {
             FlushBuffer();
@@ -366,6 +390,7 @@ const CRuntimeClass* CArchive::LoadNewClass(UINT* schema)
     if (!versionable && storedSchema != static_cast<WORD>(cls->m_wSchema))
         throw CArchiveException(CArchiveException::badSchema, name);
     if (schema) *schema = storedSchema;
+    StoredSchemas()[this][cls] = storedSchema;
     AddLoadEntry({cls, nullptr});
     return cls;
 }
@@ -390,7 +415,7 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* required, UINT* sc
         if (index == 0 || index >= m_LoadArray.size() || !m_LoadArray[index].cls)
             throw CArchiveException(CArchiveException::badIndex, "class reference out of range");
         cls = m_LoadArray[index].cls;
-        if (schema) *schema = static_cast<WORD>(cls->m_wSchema);
+        if (schema) *schema = StoredSchema(this, cls);
     }
     if (required && !cls->IsDerivedFrom(required))
         throw CArchiveException(CArchiveException::badClass, cls->m_lpszClassName);
@@ -436,7 +461,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* required)
         if (index == 0 || index >= m_LoadArray.size() || !m_LoadArray[index].cls)
             throw CArchiveException(CArchiveException::badIndex, "class reference out of range");
         cls = m_LoadArray[index].cls;
-        schema = static_cast<WORD>(cls->m_wSchema);
+        schema = StoredSchema(this, cls);
     } else {
         // A null pointer or an object read before.
         if (obTag == 0) return nullptr;

@@ -185,6 +185,29 @@ pic 555 -fill '#b9d3ef' -stroke '#2b5d9b' -strokewidth 1 -draw 'path "M 2,20 C 6
 pic 577 "${S[@]}" -draw 'polygon 2,20 8,4 22,4 16,20' "${R[@]}" -draw 'path "M 5,12 C 10,6 14,18 19,12"'
 pic 579 "${S[@]}" -draw 'polygon 2,20 8,4 22,4 16,20' "${B[@]}" -strokewidth 1 -draw 'line 5,12 19,12' -draw 'line 5,20 12,4' -draw 'line 12,20 19,4'
 pic 799 "${S[@]}" -draw 'path "M 2,18 C 8,10 16,10 22,4 L 22,10 C 16,16 8,16 2,22 Z"' "${B[@]}" -draw 'path "M 2,20 C 8,12 16,12 22,7"'
+# Pictures of the 3D-lines page's buttons: lines and points in space, the
+# source in blue, what the command makes in red; planes in grey.
+P=(-fill '#e4e8ee' -stroke '#8a96a8' -strokewidth 1)
+pic 223 "${B[@]}" -strokewidth 1 -draw 'line 12,2 12,8' -draw 'line 12,16 12,22' -draw 'line 2,12 8,12' -draw 'line 16,12 22,12' "${K[@]}" -draw 'circle 12,12 14,12'
+pic 657 "${P[@]}" -draw 'polygon 4,8 16,2 20,16 8,22' "${B[@]}" -draw 'line 2,20 22,4' "${K[@]}" -draw 'circle 12,12 14,12'
+pic 658 "${B[@]}" -draw 'path "M 2,20 C 8,2 14,2 22,10"' -draw 'path "M 2,6 C 8,22 16,22 22,14"' "${K[@]}" -draw 'circle 12,12 14,12'
+pic 659 "${P[@]}" -draw 'path "M 2,18 C 8,12 16,12 22,18 L 22,22 L 2,22 Z"' "${R[@]}" -draw 'line 12,14 12,2' "${K[@]}" -draw 'circle 12,14 14,14'
+pic 660 "${P[@]}" -draw 'path "M 2,18 C 8,12 16,12 22,18 L 22,22 L 2,22 Z"' "${B[@]}" -draw 'path "M 4,2 C 8,8 10,14 14,22"' "${K[@]}" -draw 'circle 11,15 13,15'
+pic 395 "${R[@]}" -draw 'line 4,20 20,4' "${K[@]}" -draw 'rectangle 2,18 6,22' -draw 'rectangle 18,2 22,6'
+pic 387 "${P[@]}" -draw 'polygon 2,6 14,2 14,18 2,22' -draw 'polygon 10,8 22,4 22,20 10,22' "${R[@]}" -draw 'line 12,2 12,22'
+pic 328 "${P[@]}" -draw 'polygon 2,12 12,8 22,12 12,16' "${B[@]}" -draw 'path "M 2,6 C 8,2 16,2 22,6"' -draw 'path "M 2,18 C 8,22 16,22 22,18"' "${R[@]}" -draw 'ellipse 12,12 9,3 0,360'
+pic 329 "${B[@]}" -draw 'path "M 2,8 C 8,4 16,4 22,8"' -stroke '#6a7d96' -draw 'path "M 8,2 C 4,8 4,16 8,22"' "${R[@]}" -draw 'path "M 5,5 C 8,10 12,14 18,18"'
+pic 573 -fill '#c6d6ea' -stroke '#2b5d9b' -strokewidth 1 -draw 'polygon 4,8 14,8 14,20 4,20' -draw 'polygon 4,8 10,3 20,3 14,8' -draw 'polygon 14,8 20,3 20,15 14,20' "${R[@]}" -draw 'path "M 2,14 C 8,10 14,16 22,10"'
+pic 662 -fill '#c6d6ea' -stroke '#2b5d9b' -strokewidth 1 -draw 'rectangle 6,4 18,20' "${R[@]}" -draw 'line 3,8 21,8' -draw 'line 3,12 21,12' -draw 'line 3,16 21,16'
+pic 331 "${P[@]}" -draw 'polygon 2,4 22,4 22,20 2,20' "${R[@]}" -draw 'path "M 8,4 C 6,10 10,14 8,20"' -draw 'path "M 15,4 C 13,10 17,14 15,20"'
+pic 330 "${P[@]}" -draw 'polygon 2,16 14,12 22,16 10,21' "${B[@]}" -draw 'path "M 4,4 C 8,2 14,6 18,3"' -stroke '#999' -strokewidth 1 -draw 'line 6,4 6,16' -draw 'line 16,4 16,15' "${R[@]}" -draw 'path "M 4,16 C 8,14 14,18 18,15"'
+pic 571 "${B[@]}" -draw 'line 2,20 10,20' -draw 'arc 6,12 18,28 270 360' "${R[@]}" -draw 'line 10,20 22,20' -stroke '#999' -strokewidth 1 -draw 'line 12,12 22,4'
+pic 572 "${B[@]}" -draw 'path "M 2,20 C 6,6 16,6 22,14"' "${R[@]}" -draw 'line 3,4 21,14' "${K[@]}" -draw 'circle 12,9 14,9'
+pic 569 "${P[@]}" -draw 'polygon 2,16 12,12 22,16 12,20' "${R[@]}" -draw 'line 12,16 12,2' "${K[@]}" -draw 'circle 12,16 13.5,16'
+pic 332 -fill '#c6d6ea' -stroke '#6a7d96' -strokewidth 1 -draw 'path "M 2,18 C 6,10 16,10 22,18 L 22,8 C 16,2 6,2 2,8 Z"' "${R[@]}" -strokewidth 2 -draw 'path "M 2,18 C 6,10 16,10 22,18"'
+pic 679 -fill '#c6d6ea' -stroke '#6a7d96' -strokewidth 1 -draw 'arc 2,2 14,22 90 270' "${B[@]}" -draw 'arc 4,4 12,20 100 260' "${R[@]}" -draw 'line 12,4 22,4' -draw 'line 12,20 22,20' -draw 'line 22,4 22,20'
+pic 680 "${B[@]}" -strokewidth 1 -draw 'line 4,20 22,20' -draw 'line 4,20 4,2' "${R[@]}" -draw 'line 4,20 18,6' -stroke '#555' -strokewidth 1 -draw 'arc -6,10 14,30 300 360'
+pic 184 "${B[@]}" -draw 'line 2,18 12,12' -stroke '#999' -strokewidth 1 -draw 'line 12,12 22,6' "${P[@]}" -draw 'polygon 10,2 14,2 14,22 10,22' "${K[@]}" -draw 'circle 12,12 13.5,12'
 
 # Images: the program icon, the splash picture, the About picture and the
 # icons of the option pages.

@@ -46,6 +46,10 @@ public:
     void SetMaterial(CMaterial* material) override;
     double PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
+    // Knots are the nodes (index j along the line, sub-index i the line,
+    // kind 0); moving one takes the node there and refreshes the normals.
+    int MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d* view) override;
+    void CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* out) override;
     BOOL IsEmpty() override { return !HasGrid(); }
 
     // np x nl zeroed nodes when both are at least 2 (none otherwise);

@@ -305,3 +305,29 @@ int CNet::GetPoint(const CSelectPrim* prim, CPoint3d& out)
     out = P(prim->Index, prim->SubIndex)->P;
     return 0;
 }
+
+int CNet::MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d*)
+{
+    if (!prim || prim->ID != m_ID || !HasGrid()) return 1;
+    if (prim->Index < 0 || prim->Index >= m_np || prim->SubIndex < 0 || prim->SubIndex >= m_nl) return 1;
+    P(prim->Index, prim->SubIndex)->P = p;
+    RecomputeNormals();
+    return 0;
+}
+
+void CNet::CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* out)
+{
+    if (!out || !HasGrid()) return;
+    for (int i = 0; i < m_nl; ++i)
+        for (int j = 0; j < m_np; ++j) {
+            if (!P(j, i)->P.IsInViewRect(&a.x, &b.x, view)) continue;
+            CSelectPrim knot;
+            knot.SetFigure(this);
+            knot.Index = j;
+            knot.SubIndex = i;
+            knot.Kind = 0;
+            bool known = false;
+            for (INT_PTR k = 0; k < out->GetSize() && !known; ++k) known = (*out)[k] == knot;
+            if (!known) out->Add(knot);
+        }
+}
