@@ -233,7 +233,7 @@ TEST(SweepTwoGuidesBlend, EqualGeneratorsBetweenParallelGuidesGiveEqualLines)
         for (int i = 0; i < s.m_np; ++i) EXPECT_TRUE(NearPoint(NodeAt(s, i, j), NodeAt(swapped, i, j), 1e-9));
 }
 
-TEST(SweepTwoGuidesBlend, MissingCurvesAreNamed)
+TEST(SweepTwoGuidesBlend, RefusesMissingCurvesAndClosedGenerators)
 {
     MessageCapture capture;
     auto c = CubThrough({{0, 0, 0}, {10, 0, 0}});
@@ -243,6 +243,13 @@ TEST(SweepTwoGuidesBlend, MissingCurvesAreNamed)
     CCubSpline empty;
     EXPECT_EQ(s.SweepTwoGuidesBlend(c.get(), &empty, c.get(), c.get()), 1);
     EXPECT_TRUE(capture.Saw("gener2=NULL!"));
+    // A generator that ends where it starts cannot be aimed at guide 2.
+    auto g1 = CubThrough({{0, 0, 0}, {100, 0, 0}});
+    auto g2 = CubThrough({{0, 10, 0}, {100, 10, 0}});
+    CCubSpline ring(CPoint3d(-5, 0, 0), 5.0, 0.1);
+    ASSERT_TRUE(NearPoint(ring.Nodes()[0].Point(), CPoint3d(0, 0, 0), 1e-9));
+    EXPECT_EQ(s.SweepTwoGuidesBlend(&ring, &ring, g1.get(), g2.get()), 1);
+    EXPECT_TRUE(capture.Saw("Imposible geometry!!"));
 }
 
 TEST(SweepBlend, WithoutTurningTheSectionsMorphInPlace)
@@ -693,6 +700,22 @@ TEST(ConicAlongSpine, AMissedGuideIsNamed)
     EXPECT_TRUE(capture.Saw("No Crossing Section & Guide C!"));
     EXPECT_EQ(s.MakeConicAlongSpine(g.a.get(), g.b.get(), g.c.get(), nullptr, 0.5, 0.5), 1);
     EXPECT_TRUE(capture.Saw("ConturSp=NULL!"));
+}
+
+TEST(FaceNormal, FirstCellsNormalTessellatingFirst)
+{
+    // What solids ask of a face's normal: the first cell's, the cells made
+    // on demand; an empty surface answers straight up.
+    CSurface s;
+    MakeGrid(s, 2, 2, [](int i, int j) { return CPoint3d(i * 10.0, 0.0, j * 10.0); });
+    ASSERT_EQ(s.m_Tessellated, 0u);
+    CPoint3d n;
+    s.GetFirstNormal(n);
+    EXPECT_TRUE(NearPoint(n, CPoint3d(0, -1, 0), 1e-9));
+    EXPECT_EQ(s.m_Tessellated, 1u);
+    CSurface empty;
+    empty.GetFirstNormal(n);
+    EXPECT_TRUE(NearPoint(n, CPoint3d(0, 0, 1)));
 }
 
 // ---- Texture state and edges made fine -------------------------------------------------------
