@@ -634,7 +634,7 @@ void CConic::EditProperties()
 
 CSpline* CConic::ToSpline()
 {
-    if (m_f <= 0 || m_f >= 1 || m_PA.DistanceTo(m_PC) < 0.0003) return nullptr;
+    if (IsEmpty() || m_PA.DistanceTo(m_PC) < 0.0003) return nullptr;
     constexpr int kNodes = 9;
     CPoint7d nodes[kNodes];
     for (int i = 0; i < kNodes; ++i) {
