@@ -429,6 +429,8 @@ TEST(Disc, AreaIsPiRSquaredWithinTheChordError)
         const double area = s.GetKeptArea(300);
         const double exact = kPi * c.r * c.r;
         EXPECT_NEAR(area, exact, 2 * kPi * c.r * (c.cap ? tol : 0.01) + exact * 0.002) << c.name;
+        // The cells are cut to the circle as well.
+        EXPECT_NEAR(s.GetArea(), exact, 2 * kPi * c.r * (c.cap ? tol : 0.01) + exact * 0.002) << c.name;
         // In the plane through the centre square to the direction, the grid
         // normal against the direction.
         CPoint3d d = c.dir;
