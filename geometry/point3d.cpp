@@ -342,6 +342,14 @@ void CPoint3d::TurnAngles(const CPoint3d& a, const CPoint3d& b, double& rot, dou
     CPoint3d ua, ub;
     ua.SetUnitDirection(O, A0);
     ub.SetUnitDirection(O, B0);
+    // A direction without a plan part (straight up or down) has no plan
+    // turn to split off: no frame, no angles, rather than a quarter turn
+    // read off two zero vectors.
+    if (ua.Length() < 0.5 || ub.Length() < 0.5) {
+        rot = 0.0;
+        tilt = 0.0;
+        return;
+    }
     rot = std::acos(Clamp1(ua.Dot(ub)));
     if (SideOfLine2d(0, 0, A.x, A.y, B.x, B.y) == 0) rot = -rot;
 

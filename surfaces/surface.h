@@ -11,11 +11,13 @@
 
 #include "surfaces/face.h"
 #include "surfaces/net.h"
+#include "surfaces/texparams.h"
 #include "surfaces/surfrecords.h"
 #include "surfaces/trimline.h"
 #include "platform/types.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -30,6 +32,7 @@ class CStdioFile;
 class CSystemCoord;
 class CLineParams;
 class CLineSurface;
+struct LINE_2P;
 class CPlane;
 class CSelectPrim;
 class CView3d;
@@ -314,6 +317,61 @@ public:
     // lines added so far stay).
     int AddTrimContour(const std::vector<CSpline*>& chain, const CPoint3d* inner);
 
+    // ---- Swept surfaces, pipes, strips, discs and conics ----------------------------
+    // The generator copied at every guide node, carried there from the node
+    // before and turned with the guide: mode 1 by the signed angle between
+    // the neighbouring tangents, mode 0 by their turn in plan and their tilt
+    // (each skipped beyond a right angle), any other mode not turned. The
+    // generator is expected at the guide's start and is left at its end.
+    int Sweep(CSpline* generator, const CSpline* guide, int mode);
+    // A flat profile drawn about the origin in the XY plane, stood across the
+    // guide at its start and swept along it turning with it.
+    int SweepProfile(CContour* profile, const CCubSpline* guide);
+    // The generator started on guide 1 at every node of it, turned and scaled
+    // so that its half-length point reaches guide 2 at the same relative arc
+    // length. The guide nearer to the generator's start is guide 1.
+    int SweepTwoGuides(const CCubSpline* generator, const CCubSpline* guide1, const CCubSpline* guide2);
+    // Blends of the two generators by relative arc length along guide 1,
+    // each started on guide 1 and turned and scaled so that its end reaches
+    // guide 2.
+    int SweepTwoGuidesBlend(CContour* generator1, CContour* generator2, CContour* guide1, CContour* guide2);
+    // The first generator as it stands at the guide's start blended into the
+    // second as it stands at the guide's end, each turned with the guide
+    // from its own end (mode 2: moved only).
+    int SweepBlend(CContour* generator1, CContour* generator2, CContour* guide, int mode);
+    // A circle of the radius carried along the guide normal to it (kind 3).
+    int MakePipe(const CCubSpline* guide, double radius);
+    int MakePipeSpline(const CSpline* guide, double radius);
+    // A flat 2 x 2 strip: s along the segment, t along dir to the distance a;
+    // the grid normal is the segment's direction x dir.
+    int MakeStrip(const LINE_2P* segment, const CPoint3d* dir, double a);
+    // Discs of the radius about the centre in the plane square to dir, whose
+    // grid normal points against dir: a square trimmed by a nine-node circle,
+    // or by a circle drawn at the chord tolerance.
+    int MakeDisc(const CPoint3d* centre, const CPoint3d* dir, double radius);
+    int MakeCircleCap(const CPoint3d* centre, const CPoint3d* dir, double radius, double tolerance);
+    // A flat rectangle in the plane around the section segments, widened by
+    // the margin on every side, its normal turned away from the point.
+    // "No Crossing Solid & Plane" and 1 without segments.
+    int MakeSectionFaceFromSegments(const CPlane& plane, const std::vector<std::pair<CPoint3d, CPoint3d>>& segments,
+                                    const CPoint3d& away, double margin);
+    // The same around the section of a cell face by the plane.
+    int MakeSectionFaceOfFace(const CPlane* plane, const CFace* face, const CPoint3d* away, double margin);
+    // Frame of a flat surface: origin at the first node, X towards the
+    // second, Z along the grid normal; nonzero when the nodes are collinear.
+    int GetPlaneCS(CSystemCoord* out) const;
+    // Signs the offset distance by the side of the line a-b (in the surface's
+    // plane) the cursor is on, left positive, and shows the way as an arrow.
+    void ShowOffsetSide(CView3d* view, const CPoint3d* a, const CPoint3d* b, double* dist);
+    // Turns the surface by the angle about the axis from a towards b
+    // (right-hand rule).
+    void Rotate(const CPoint3d* a, const CPoint3d* b, double angle);
+    // Conic lofts through the guides: stations at equal relative arc lengths
+    // of each guide (at least 19), or in the normal planes of the spine (at
+    // least 9, at equal steps of its length when it has fewer nodes).
+    int MakeConic(CContour* guideA, CContour* guideB, CContour* guideC, double f1, double f2);
+    int MakeConicAlongSpine(CContour* guideA, CContour* guideB, CContour* guideC, CContour* spine, double f1,
+                            double f2);
     // A cut-out along a closed chain of spline segments lying on the surface,
     // applied at once: the region holding inner goes. Oriented like
     // AddTrimContour; the chain's lines bound one region. TRUE on failure.
@@ -457,6 +515,13 @@ public:
     // Appends the plan points (z 0) where the edges cross the plane; their
     // number.
     int CrossEdgesXY(const CPlane& plane, std::vector<CPoint3d>& out);
+    // Builds the border edges when there are none, then puts points into
+    // every edge so that no span is longer than the step (at most the
+    // points a trim line holds). 0, or 1 when an edge cannot be made.
+    int PrepareEdges(double step);
+    // The face's texture state, and that state given back after a rebuild.
+    TextureParams& GetTextureParams(TextureParams& out) const;
+    int ApplyTextureParams(const TextureParams& params);
 
     // ---- Placement, material and texture mapping ---------------------------------------
     void Move(const CPoint3d& dir, double dist);

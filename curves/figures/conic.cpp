@@ -3,6 +3,7 @@
 #include "curves/figures/curve_dialogs.h"
 #include "curves/figures/curveview.h"
 #include "curves/figures/linefig.h"
+#include "curves/segments/spline.h"
 #include "curves/pointlist/line.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/undo.h"
@@ -629,4 +630,22 @@ void CConic::EditProperties()
 {
     SetStatusTextId(IDS_EDIT_PROMPT);
     CurveEditFigure(this);
+}
+
+CSpline* CConic::ToSpline()
+{
+    if (IsEmpty() || m_PA.DistanceTo(m_PC) < 0.0003) return nullptr;
+    constexpr int kNodes = 9;
+    CPoint7d nodes[kNodes];
+    for (int i = 0; i < kNodes; ++i) {
+        CPoint3d p, dir;
+        if (PointAndDirection(static_cast<double>(i) / (kNodes - 1), p, dir) != 0) return nullptr;
+        nodes[i] = CPoint7d(p, dir, 0.0);
+    }
+    auto* spline = new (std::nothrow) CSpline(nodes, kNodes);
+    if (spline && spline->m_n7 != kNodes) {
+        delete spline;
+        spline = nullptr;
+    }
+    return spline;
 }

@@ -85,6 +85,9 @@ public:
     int Crossing(CContour* other, CPoint3d*& points) override;
     void GetMidPoint(CPoint3d& out) override;
     CFigure** SplitByContours(CContour* const* contours, int count, int& outCount) override;
+    // A new spline segment through the points at t = 0, 1/8, ..., 1 with
+    // their directions; null for an empty conic or coinciding ends.
+    CSpline* ToSpline() override;
 
     CPoint3d m_PA;
     CPoint3d m_PB;

@@ -4,6 +4,7 @@
 #include "figure_test_util.h"
 
 #include "curves/figures/conic.h"
+#include "curves/figures/cubspline.h"
 #include "geometry/geomfunc.h"
 
 #include <cmath>
@@ -53,6 +54,27 @@ TEST(ConicFigure, MiddlePointAndEnds)
     EXPECT_EQ(empty.Approximate(0.1), nullptr);
     EXPECT_TRUE(CConic(A, B, C, 1.5).IsEmpty());
     EXPECT_FALSE(legs.IsEmpty());
+}
+
+TEST(ConicFigure, SplineThroughNineOfItsPoints)
+{
+    // What "To Spline" makes of a conic: a cubic spline whose nine nodes are
+    // the conic's own points at t = 0, 1/8, ..., 1.
+    const CPoint3d A(0, 0, 0), B(40, 80, 10), C(100, 20, 0);
+    for (double f : {0.2, 0.5, 0.9}) {
+        CConic k(A, B, C, f);
+        std::unique_ptr<CCubSpline> s(k.ToCubSpline());
+        ASSERT_TRUE(s) << f;
+        ASSERT_EQ(s->NodeCount(), 9) << f;
+        for (int i = 0; i < 9; ++i) {
+            CPoint3d p;
+            ASSERT_EQ(k.PointAt(i / 8.0, p), 0);
+            ExpectNear(s->Nodes()[i].Point(), p, 1e-9);
+        }
+    }
+    // Nothing for a conic without a factor or without a chord.
+    EXPECT_EQ(CConic(A, B, C, 0.0).ToCubSpline(), nullptr);
+    EXPECT_EQ(CConic(A, B, A, 0.5).ToCubSpline(), nullptr);
 }
 
 TEST(ConicFigure, SamplesHalveTheirStepAndEndOnPC)

@@ -132,6 +132,14 @@ TEST(Point3d, TurnAngles)
     EXPECT_NEAR(rot, 0.0, 1e-9);
     EXPECT_NEAR(std::fabs(tilt), M_PI / 6, 1e-7);
     EXPECT_TRUE(std::isfinite(rot) && std::isfinite(tilt));
+    // Straight up has no plan direction to turn: no angles at all, not a
+    // quarter turn read off two zero plan vectors.
+    for (const CPoint3d& other : {CPoint3d(0, 0, 1), CPoint3d(1, 0, 0), CPoint3d(0, 0, -1)}) {
+        rot = tilt = 9;
+        axis.TurnAngles({0, 0, 1}, other, rot, tilt);
+        EXPECT_EQ(rot, 0.0);
+        EXPECT_EQ(tilt, 0.0);
+    }
 }
 
 TEST(Point3d, Perpendicular)
