@@ -99,13 +99,32 @@ struct Node {
     float cx, cy, cz, h;
     uint32_t first;  // first child (inner) or first pack of leafPacks (leaf)
     uint32_t count;  // triangles of a leaf; for an inner node kInner | the mask of non-empty children
+    // The box around every triangle below the node (whole triangles, not
+    // clipped to the cube), widened by a margin that covers rounding: a ray
+    // that misses it, or meets it only past the best hit so far, cannot hit
+    // anything below, so the walk skips the node without changing a result.
+    float lo[3], hi[3];
 };
 constexpr uint32_t kInner = 0x80000000u;
 inline bool IsInner(const Node& n) { return (n.count & kInner) != 0; }
 
+// What the ray queries walk: one entry per inner cell of the octree with
+// the triangle boxes of its eight children side by side, so a cell's
+// children are tested against the ray together and only the ones it meets
+// are visited, nearest first. A child is an inner cell (count kInner, child
+// the index of its entry), a leaf (count its triangles, child its first
+// pack) or empty (count 0).
+struct alignas(64) WideNode {
+    float lo[3][8];
+    float hi[3][8];
+    uint32_t child[8];
+    uint32_t count[8];
+};
+
 class Octree {
 public:
     std::vector<Node> nodes;          // nodes[0] is the root once built
+    std::vector<WideNode> wide;       // the inner cells as the queries walk them
     PackBuffer leafPacks;             // the triangles of every leaf, leaf by leaf
     std::vector<RtTriangle*> tris;    // accepted triangles in creation order
     RtCompilerStats stats{0, 0};
@@ -133,6 +152,8 @@ private:
     std::vector<uint32_t> leafRefs_;    // leaf lists, while building
     bool Subdivide(uint32_t node, std::vector<uint32_t>& list, unsigned level);
     void Pack();
+    void BoundNodes(const Box& scene);
+    void Widen();
 };
 
 // Sets a triangle up for intersection; false when it is degenerate.

@@ -67,36 +67,6 @@ bool TriangleOverlapsCube(const Vec3 v[3], float h)
 
 inline Vec3 VertexPos(const RtVertex& v) { return {v.x, v.y, v.z}; }
 
-// Ray against an axis-aligned cube; entry and exit distances on success.
-// The cube is widened by a hair so rays grazing a face are not lost to
-// rounding (the triangles in it are still tested exactly).
-inline bool SlabTest(const Node& n, const float org[3], const float inv[3], float tmax, float& tn, float& tf)
-{
-    float h = n.h * 1.0000153f;
-    const float c[3] = {n.cx, n.cy, n.cz};
-    float t0 = -FLT_MAX, t1 = FLT_MAX;
-    for (int a = 0; a < 3; ++a) {
-        float ta = (c[a] - h - org[a]) * inv[a];
-        float tb = (c[a] + h - org[a]) * inv[a];
-        if (ta > tb) std::swap(ta, tb);
-        t0 = ta > t0 ? ta : t0;
-        t1 = tb < t1 ? tb : t1;
-    }
-    tn = t0;
-    tf = t1;
-    return t0 <= t1 && t1 > kMinT && t0 < tmax;
-}
-
-inline void InverseDir(const Vec3& d, float inv[3])
-{
-    const float dd[3] = {d.x, d.y, d.z};
-    for (int a = 0; a < 3; ++a) {
-        float v = dd[a];
-        if (std::fabs(v) < 1e-30f) v = std::copysign(1e-30f, v);
-        inv[a] = 1.0f / v;
-    }
-}
-
 struct RayConsts {
     float org[3], dir[3];
 #if defined(__SSE2__)
@@ -128,6 +98,7 @@ struct LaneHits {
 };
 
 #if defined(__SSE2__)
+template <bool kInclusive>
 inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& out)
 {
     const __m128 nx = _mm_load_ps(p.nx), ny = _mm_load_ps(p.ny), nz = _mm_load_ps(p.nz);
@@ -136,7 +107,7 @@ inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& 
     __m128 ok = _mm_cmpnlt_ps(_mm_and_ps(den, absMask), _mm_set1_ps(kFltEpsilon));
     const __m128 no = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, r.ox), _mm_mul_ps(ny, r.oy)), _mm_mul_ps(nz, r.oz));
     const __m128 t = _mm_div_ps(_mm_sub_ps(_mm_load_ps(p.d), no), den);
-    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpgt_ps(t, _mm_set1_ps(kMinT)), _mm_cmplt_ps(t, _mm_set1_ps(best))));
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpgt_ps(t, _mm_set1_ps(kMinT)), kInclusive ? _mm_cmple_ps(t, _mm_set1_ps(best)) : _mm_cmplt_ps(t, _mm_set1_ps(best))));
     if (_mm_movemask_ps(ok) == 0) return 0;
     const __m128 px = _mm_add_ps(r.ox, _mm_mul_ps(t, r.dx));
     const __m128 py = _mm_add_ps(r.oy, _mm_mul_ps(t, r.dy));
@@ -167,6 +138,7 @@ inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& 
     return mask;
 }
 #else
+template <bool kInclusive>
 inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& out)
 {
     int mask = 0;
@@ -174,7 +146,7 @@ inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& 
         float den = p.nx[l] * r.dir[0] + p.ny[l] * r.dir[1] + p.nz[l] * r.dir[2];
         if (std::fabs(den) < kFltEpsilon) continue;
         float t = (p.d[l] - (p.nx[l] * r.org[0] + p.ny[l] * r.org[1] + p.nz[l] * r.org[2])) / den;
-        if (!(t > kMinT && t < best)) continue;
+        if (!(t > kMinT && (kInclusive ? t <= best : t < best))) continue;
         float q[3] = {r.org[0] + t * r.dir[0], r.org[1] + t * r.dir[1], r.org[2] + t * r.dir[2]};
         static const int axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
         const int i0 = axes[p.axis[l] & 3][0], i1 = axes[p.axis[l] & 3][1];
@@ -194,33 +166,36 @@ inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& 
 }
 #endif
 
-// Tests a leaf; the nearest hit wins, the earlier triangle on a tie, as if
-// the triangles were tested one after another.
-inline bool TestLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, Hit& hit, float& best)
+// Tests a leaf; the nearest hit wins, and of hits at the same distance the
+// triangle made first, whatever order the cells are visited in.
+inline bool TestLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, Hit& hit, float& best, bool found)
 {
-    bool found = false;
+    bool any = false;
     LaneHits lanes;
     for (uint32_t i = 0, n = (count + 3) / 4; i < n; ++i) {
-        int mask = TestPack(packs[i], r, best, lanes);
+        int mask = TestPack<true>(packs[i], r, best, lanes);
         for (int l = 0; mask; ++l, mask >>= 1) {
-            if (!(mask & 1) || !(lanes.t[l] < best)) continue;
-            best = lanes.t[l];
-            hit.t = best;
-            hit.index = packs[i].index[l];
+            if (!(mask & 1)) continue;
+            const float t = lanes.t[l];
+            const uint32_t index = packs[i].index[l];
+            if (!(t < best || (found && t == best && index < hit.index))) continue;
+            best = t;
+            hit.t = t;
+            hit.index = index;
             hit.point = {lanes.px[l], lanes.py[l], lanes.pz[l]};
             hit.u = lanes.u[l];
             hit.v = lanes.v[l];
-            found = true;
+            found = any = true;
         }
     }
-    return found;
+    return any;
 }
 
 inline bool AnyInLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, float tmax)
 {
     LaneHits lanes;
     for (uint32_t i = 0, n = (count + 3) / 4; i < n; ++i)
-        if (TestPack(packs[i], r, tmax, lanes)) return true;
+        if (TestPack<false>(packs[i], r, tmax, lanes)) return true;
     return false;
 }
 
@@ -297,12 +272,14 @@ void PackBuffer::Free()
 void Octree::Release(bool keepMemory)
 {
     nodes.clear();
+    wide.clear();
     leafPacks.Clear();
     tris.clear();
     boxes_.clear();
     leafRefs_.clear();
     if (!keepMemory) {
         nodes.shrink_to_fit();
+        wide.shrink_to_fit();
         leafPacks.Free();
         tris.shrink_to_fit();
         boxes_.shrink_to_fit();
@@ -342,7 +319,11 @@ bool Octree::Build()
     std::vector<uint32_t> all(tris.size());
     for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
     bool ok = Subdivide(0, all, 1);
-    if (ok) Pack();
+    if (ok) {
+        Pack();
+        BoundNodes(box);
+        Widen();
+    }
     boxes_.clear();
     leafRefs_.clear();
     return ok;
@@ -361,6 +342,24 @@ void Octree::Pack()
         if (IsInner(n)) continue;
         const uint32_t* refs = &leafRefs_[n.first];
         n.first = next;
+        for (int a = 0; a < 3; ++a) {
+            n.lo[a] = FLT_MAX;
+            n.hi[a] = -FLT_MAX;
+        }
+        for (uint32_t i = 0; i < n.count; ++i) {
+            const Box& b = boxes_[refs[i]];
+            for (int a = 0; a < 3; ++a) {
+                n.lo[a] = std::min(n.lo[a], b.lo[a]);
+                n.hi[a] = std::max(n.hi[a], b.hi[a]);
+            }
+        }
+        // Only the part inside the cell: a hit outside it lies in another
+        // cell that holds the same triangle, and is found there.
+        const float c[3] = {n.cx, n.cy, n.cz};
+        for (int a = 0; a < 3; ++a) {
+            n.lo[a] = std::max(n.lo[a], c[a] - n.h);
+            n.hi[a] = std::min(n.hi[a], c[a] + n.h);
+        }
         const uint32_t padded = (n.count + 3) / 4 * 4;
         for (uint32_t i = 0; i < padded; ++i) {
             TriPack& p = leafPacks[next + i / 4];
@@ -389,6 +388,40 @@ void Octree::Pack()
             p.index[l] = refs[i];
         }
         next += padded / 4;
+    }
+}
+
+// Gives every inner node the union of its children's boxes (children come
+// after their parent), then widens all of them by one margin. A hit point is
+// computed as origin + t direction and accepted by its projection, so it
+// lies within a few units in the last place of the scene's coordinates from
+// its triangle; the margin is far wider than that.
+void Octree::BoundNodes(const Box& scene)
+{
+    float extent = 0.0f;
+    for (int a = 0; a < 3; ++a) extent = std::max(extent, std::max(std::fabs(scene.lo[a]), std::fabs(scene.hi[a])));
+    const float margin = extent * 1e-5f + 1e-6f;
+    for (size_t i = nodes.size(); i-- > 0;) {
+        Node& n = nodes[i];
+        if (!IsInner(n)) continue;
+        for (int a = 0; a < 3; ++a) {
+            n.lo[a] = FLT_MAX;
+            n.hi[a] = -FLT_MAX;
+        }
+        for (unsigned m = n.count & 0xFFu; m; m &= m - 1) {
+            const Node& c = nodes[n.first + __builtin_ctz(m)];
+            for (int a = 0; a < 3; ++a) {
+                n.lo[a] = std::min(n.lo[a], c.lo[a]);
+                n.hi[a] = std::max(n.hi[a], c.hi[a]);
+            }
+        }
+    }
+    for (Node& n : nodes) {
+        if (n.lo[0] > n.hi[0]) continue;  // an empty leaf keeps its empty box
+        for (int a = 0; a < 3; ++a) {
+            n.lo[a] -= margin;
+            n.hi[a] += margin;
+        }
     }
 }
 
@@ -477,53 +510,151 @@ bool Octree::Subdivide(uint32_t index, std::vector<uint32_t>& list, unsigned lev
     return true;
 }
 
+// Widens the octree's inner cells for the walk; cells come before their
+// children, so entries keep the depth-first order of the build.
+void Octree::Widen()
+{
+    std::vector<uint32_t> at(nodes.size(), 0);
+    size_t inner = 0;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (IsInner(nodes[i])) at[i] = static_cast<uint32_t>(inner++);
+    wide.resize(inner);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Node& n = nodes[i];
+        if (!IsInner(n)) continue;
+        WideNode& w = wide[at[i]];
+        for (unsigned k = 0; k < 8; ++k) {
+            const Node& c = nodes[n.first + k];
+            const bool used = (n.count & (1u << k)) != 0 && (IsInner(c) || c.count != 0);
+            for (int a = 0; a < 3; ++a) {
+                w.lo[a][k] = used ? c.lo[a] : 0.0f;
+                w.hi[a][k] = used ? c.hi[a] : 0.0f;
+            }
+            w.child[k] = !used ? 0 : IsInner(c) ? at[n.first + k] : c.first;
+            w.count[k] = !used ? 0 : IsInner(c) ? kInner : c.count;
+        }
+    }
+}
+
 namespace {
 
-struct Span {
-    uint32_t node;
-    float t0, t1;
+struct Entry {
+    uint32_t child;
+    uint32_t count;
+    float t0;
 };
 
-// The children of an inner node that the ray segment [t0, t1] passes
-// through, nearest first, each with its own part of the segment. The split
-// planes through the centre cut the segment into at most four stretches; since
-// every child cube covers its octant (and a little more), a triangle the ray
-// meets inside a stretch is listed in that stretch's child.
-inline int ChildSpans(const Node& n, const float org[3], const float dir[3], const float inv[3], float t0, float t1,
-                      Span out[4])
+// The ray as the box tests want it: for each axis the side of a box it
+// enters by (low when it heads up the axis) and the inverse direction.
+struct BoxRay {
+    int nearSide[3];
+    float org[3], inv[3];
+#if defined(__SSE2__)
+    __m128 o[3], i[3];
+#endif
+    explicit BoxRay(const Ray& r)
+    {
+        const float d[3] = {r.dir.x, r.dir.y, r.dir.z};
+        org[0] = r.origin.x;
+        org[1] = r.origin.y;
+        org[2] = r.origin.z;
+        for (int a = 0; a < 3; ++a) {
+            float v = d[a];
+            if (std::fabs(v) < 1e-30f) v = std::copysign(1e-30f, v);
+            inv[a] = 1.0f / v;
+            nearSide[a] = inv[a] >= 0.0f ? 0 : 1;
+#if defined(__SSE2__)
+            o[a] = _mm_set1_ps(org[a]);
+            i[a] = _mm_set1_ps(inv[a]);
+#endif
+        }
+    }
+};
+
+constexpr float kSlack = 1e-5f;
+
+// The children of a wide node the ray may meet with kMinT < t <= tmax, in
+// out[] nearest first; returns how many.
+inline int MetChildren(const WideNode& w, const BoxRay& r, float tmax, Entry out[8])
 {
-    const float c[3] = {n.cx, n.cy, n.cz};
-    float tm[3];
-    unsigned child = 0;
-    for (int a = 0; a < 3; ++a) {
-        tm[a] = (c[a] - org[a]) * inv[a];
-        // The side of the plane the segment starts on: past the crossing the
-        // ray is on the side it heads to, before it on the other.
-        bool high = dir[a] == 0.0f ? org[a] >= c[a] : (tm[a] <= t0 ? dir[a] > 0.0f : dir[a] < 0.0f);
-        if (high) child |= 1u << a;
+    float t0s[8];
+    int mask;
+#if defined(__SSE2__)
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 slack = _mm_set1_ps(kSlack);
+    const __m128 minT = _mm_set1_ps(kMinT), maxT = _mm_set1_ps(tmax);
+    mask = 0;
+    for (int half = 0; half < 2; ++half) {
+        const int o = 4 * half;
+        __m128 t0 = minT, t1 = _mm_set1_ps(FLT_MAX);
+        for (int a = 0; a < 3; ++a) {
+            const float* nearPlane = r.nearSide[a] ? w.hi[a] : w.lo[a];
+            const float* farPlane = r.nearSide[a] ? w.lo[a] : w.hi[a];
+            const __m128 tn = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(nearPlane + o), r.o[a]), r.i[a]);
+            const __m128 tf = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(farPlane + o), r.o[a]), r.i[a]);
+            t0 = _mm_max_ps(t0, tn);
+            t1 = _mm_min_ps(t1, tf);
+        }
+        t0 = _mm_sub_ps(t0, _mm_mul_ps(_mm_and_ps(t0, absMask), slack));
+        t1 = _mm_add_ps(t1, _mm_mul_ps(_mm_and_ps(t1, absMask), slack));
+        __m128 ok = _mm_and_ps(_mm_cmple_ps(t0, t1), _mm_cmple_ps(t0, maxT));
+        ok = _mm_and_ps(ok, _mm_cmpge_ps(t1, minT));
+        const __m128i used =
+            _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(w.count + o)), _mm_setzero_si128());
+        ok = _mm_andnot_ps(_mm_castsi128_ps(used), ok);
+        mask |= _mm_movemask_ps(ok) << o;
+        _mm_storeu_ps(t0s + o, t0);
     }
-    // Crossings inside the segment, in order.
-    int order[3] = {0, 1, 2};
-    if (tm[order[1]] < tm[order[0]]) std::swap(order[0], order[1]);
-    if (tm[order[2]] < tm[order[1]]) std::swap(order[1], order[2]);
-    if (tm[order[1]] < tm[order[0]]) std::swap(order[0], order[1]);
-    int k = 0;
-    float start = t0;
-    for (int i = 0; i < 3; ++i) {
-        const int a = order[i];
-        const float t = tm[a];
-        if (!(t > t0 && t < t1) || dir[a] == 0.0f) continue;
-        // Both neighbours get a sliver around the crossing, so rounding in
-        // the crossing distance cannot hand a hit near the plane to the
-        // wrong child only.
-        const float slack = std::fabs(t) * 4e-6f;
-        out[k++] = {n.first + child, start, t + slack};
-        child ^= 1u << a;
-        start = t - slack;
+#else
+    mask = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (w.count[k] == 0) continue;
+        float t0 = kMinT, t1 = FLT_MAX;
+        for (int a = 0; a < 3; ++a) {
+            const float nearPlane = r.nearSide[a] ? w.hi[a][k] : w.lo[a][k];
+            const float farPlane = r.nearSide[a] ? w.lo[a][k] : w.hi[a][k];
+            const float tn = (nearPlane - r.org[a]) * r.inv[a];
+            const float tf = (farPlane - r.org[a]) * r.inv[a];
+            t0 = tn > t0 ? tn : t0;
+            t1 = tf < t1 ? tf : t1;
+        }
+        t0 -= std::fabs(t0) * kSlack;
+        t1 += std::fabs(t1) * kSlack;
+        if (t0 <= t1 && t0 <= tmax && t1 >= kMinT) mask |= 1 << k;
+        t0s[k] = t0;
     }
-    out[k++] = {n.first + child, start, t1};
-    return k;
+#endif
+    int n = 0;
+    for (; mask; mask &= mask - 1) {
+        const int k = __builtin_ctz(mask);
+        Entry e{w.child[k], w.count[k], t0s[k]};
+        int j = n++;
+        while (j > 0 && out[j - 1].t0 > e.t0) {
+            out[j] = out[j - 1];
+            --j;
+        }
+        out[j] = e;
+    }
+    return n;
 }
+
+// The root's own box, for a tree that is a single leaf.
+inline bool MeetsRoot(const Node& n, const BoxRay& r, float tmax, float& t0)
+{
+    float a0 = kMinT, a1 = FLT_MAX;
+    for (int a = 0; a < 3; ++a) {
+        const float tn = ((r.nearSide[a] ? n.hi[a] : n.lo[a]) - r.org[a]) * r.inv[a];
+        const float tf = ((r.nearSide[a] ? n.lo[a] : n.hi[a]) - r.org[a]) * r.inv[a];
+        a0 = tn > a0 ? tn : a0;
+        a1 = tf < a1 ? tf : a1;
+    }
+    a0 -= std::fabs(a0) * kSlack;
+    a1 += std::fabs(a1) * kSlack;
+    t0 = a0;
+    return a0 <= a1 && a0 <= tmax && a1 >= kMinT;
+}
+
+constexpr int kStack = 8 * kMaxLevel + 8;
 
 }  // namespace
 
@@ -532,34 +663,33 @@ Hit Octree::Nearest(const Ray& ray, float tmax) const
     Hit hit{FLT_MAX, nullptr, {0, 0, 0}, 0, 0, 0};
     if (Empty()) return hit;
     const RayConsts rc(ray);
-    const float* org = rc.org;
-    const float* dir = rc.dir;
-    float inv[3];
-    InverseDir(ray.dir, inv);
+    const BoxRay br(ray);
     float best = tmax;
     bool found = false;
-    float tn, tf;
-    if (!SlabTest(nodes[0], org, inv, best, tn, tf)) return hit;
-    Span stack[4 * kMaxLevel + 8];
+    Entry stack[kStack];
     int top = 0;
-    stack[top++] = {0, tn, tf};
+    if (wide.empty()) {
+        float t0;
+        if (MeetsRoot(nodes[0], br, best, t0)) stack[top++] = {nodes[0].first, nodes[0].count, t0};
+    } else {
+        stack[top++] = {0, kInner, kMinT};
+    }
     while (top > 0) {
-        const Span e = stack[--top];
-        // Hits found so far may lie beyond this stretch; only a stretch that
-        // starts after the best hit can be dropped.
-        if (e.t0 > best || e.t1 < kMinT) continue;
-        const Node& n = nodes[e.node];
-        if (!IsInner(n)) {
-            found |= TestLeaf(&leafPacks[n.first], n.count, rc, hit, best);
+        const Entry e = stack[--top];
+        // Only a cell whose box starts after the best hit can be dropped: a
+        // hit at the same distance may still come from an earlier triangle.
+        if (e.t0 > best) continue;
+        if (e.count != kInner) {
+            found |= TestLeaf(&leafPacks[e.child], e.count, rc, hit, best, found);
             continue;
         }
-        Span kids[4];
-        const int k = ChildSpans(n, org, dir, inv, e.t0, e.t1, kids);
-        for (int i = k - 1; i >= 0; --i)
-            if (n.count & (1u << (kids[i].node - n.first))) {
-                __builtin_prefetch(&nodes[kids[i].node]);
-                stack[top++] = kids[i];
-            }
+        Entry kids[8];
+        const int k = MetChildren(wide[e.child], br, best, kids);
+        for (int i = k - 1; i >= 0; --i) {
+            if (kids[i].count == kInner) __builtin_prefetch(&wide[kids[i].child]);
+            else __builtin_prefetch(&leafPacks[kids[i].child]);
+            stack[top++] = kids[i];
+        }
     }
     if (found) hit.tri = tris[hit.index];
     else hit.t = FLT_MAX;
@@ -570,27 +700,24 @@ bool Octree::Occluded(const Ray& ray, float tmax) const
 {
     if (Empty()) return false;
     const RayConsts rc(ray);
-    const float* org = rc.org;
-    const float* dir = rc.dir;
-    float inv[3];
-    InverseDir(ray.dir, inv);
-    float tn, tf;
-    if (!SlabTest(nodes[0], org, inv, tmax, tn, tf)) return false;
-    Span stack[4 * kMaxLevel + 8];
+    const BoxRay br(ray);
+    Entry stack[kStack];
     int top = 0;
-    stack[top++] = {0, tn, tf};
+    if (wide.empty()) {
+        float t0;
+        if (MeetsRoot(nodes[0], br, tmax, t0)) stack[top++] = {nodes[0].first, nodes[0].count, t0};
+    } else {
+        stack[top++] = {0, kInner, kMinT};
+    }
     while (top > 0) {
-        const Span e = stack[--top];
-        if (e.t0 > tmax || e.t1 < kMinT) continue;
-        const Node& n = nodes[e.node];
-        if (!IsInner(n)) {
-            if (AnyInLeaf(&leafPacks[n.first], n.count, rc, tmax)) return true;
+        const Entry e = stack[--top];
+        if (e.count != kInner) {
+            if (AnyInLeaf(&leafPacks[e.child], e.count, rc, tmax)) return true;
             continue;
         }
-        Span kids[4];
-        const int k = ChildSpans(n, org, dir, inv, e.t0, e.t1, kids);
-        for (int i = k - 1; i >= 0; --i)
-            if (n.count & (1u << (kids[i].node - n.first))) stack[top++] = kids[i];
+        Entry kids[8];
+        const int k = MetChildren(wide[e.child], br, tmax, kids);
+        for (int i = k - 1; i >= 0; --i) stack[top++] = kids[i];
     }
     return false;
 }
@@ -618,7 +745,7 @@ extern "C" int rtCompile(RtContext* ctx, RtProgressFunc progress, void* user)
     bool ok = false;
     try {
         if (ctx->model.triNum == 0) {
-            oct.nodes.push_back(Node{0, 0, 0, 0, 0, 0});
+            oct.nodes.push_back(Node{0, 0, 0, 0, 0, 0, {0, 0, 0}, {0, 0, 0}});
             ok = true;
         } else {
             for (const FaceGroup& g : ctx->groups)
