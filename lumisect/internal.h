@@ -108,17 +108,21 @@ struct Node {
 constexpr uint32_t kInner = 0x80000000u;
 inline bool IsInner(const Node& n) { return (n.count & kInner) != 0; }
 
-// What the ray queries walk: one entry per inner cell of the octree with
-// the triangle boxes of its eight children side by side, so a cell's
-// children are tested against the ray together and only the ones it meets
-// are visited, nearest first. A child is an inner cell (count kInner, child
-// the index of its entry), a leaf (count its triangles, child its first
-// pack) or empty (count 0).
+// What the ray queries walk: entries of up to kWide cells, each with the
+// triangle boxes of its cells side by side, so they are tested against the
+// ray together and only the ones it meets are visited, nearest first. An
+// entry holds the children of an inner octree cell, with some inner
+// children replaced by their own children while they fit, so a ray passes
+// fewer entries than cells. The cells that hold triangles come first (used
+// of them). A cell is an inner one (count kInner, child the index of its
+// entry) or a leaf (count its triangles, child its first pack).
+constexpr unsigned kWide = 16;
 struct alignas(64) WideNode {
-    float lo[3][8];
-    float hi[3][8];
-    uint32_t child[8];
-    uint32_t count[8];
+    float lo[3][kWide];
+    float hi[3][kWide];
+    uint32_t child[kWide];
+    uint32_t count[kWide];
+    uint32_t used;
 };
 
 class Octree {
@@ -154,6 +158,7 @@ private:
     void Pack();
     void BoundNodes(const Box& scene);
     void Widen();
+    uint32_t WidenCell(uint32_t node);
 };
 
 // Sets a triangle up for intersection; false when it is degenerate.

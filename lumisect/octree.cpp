@@ -510,30 +510,68 @@ bool Octree::Subdivide(uint32_t index, std::vector<uint32_t>& list, unsigned lev
     return true;
 }
 
-// Widens the octree's inner cells for the walk; cells come before their
-// children, so entries keep the depth-first order of the build.
+// Makes the walk's entries from the root down, depth first.
 void Octree::Widen()
 {
-    std::vector<uint32_t> at(nodes.size(), 0);
-    size_t inner = 0;
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (IsInner(nodes[i])) at[i] = static_cast<uint32_t>(inner++);
-    wide.resize(inner);
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const Node& n = nodes[i];
-        if (!IsInner(n)) continue;
-        WideNode& w = wide[at[i]];
-        for (unsigned k = 0; k < 8; ++k) {
-            const Node& c = nodes[n.first + k];
-            const bool used = (n.count & (1u << k)) != 0 && (IsInner(c) || c.count != 0);
-            for (int a = 0; a < 3; ++a) {
-                w.lo[a][k] = used ? c.lo[a] : 0.0f;
-                w.hi[a][k] = used ? c.hi[a] : 0.0f;
-            }
-            w.child[k] = !used ? 0 : IsInner(c) ? at[n.first + k] : c.first;
-            w.count[k] = !used ? 0 : IsInner(c) ? kInner : c.count;
+    wide.clear();
+    wide.reserve(nodes.size() / 8 + 1);
+    if (IsInner(nodes[0])) WidenCell(0);
+}
+
+// The entry for inner cell `node`; returns its index. Its children that
+// hold triangles are listed, and an inner child is replaced by its own
+// children while the entry has room, largest first.
+uint32_t Octree::WidenCell(uint32_t node)
+{
+    uint32_t cells[kWide];
+    unsigned n = 0;
+    auto add = [&](const Node& parent) {
+        for (unsigned j = 0; j < 8; ++j) {
+            const uint32_t c = parent.first + j;
+            if (!(parent.count & (1u << j)) || (!IsInner(nodes[c]) && nodes[c].count == 0)) continue;
+            cells[n++] = c;
         }
+    };
+    add(nodes[node]);
+    for (;;) {
+        // The inner child with the most children that still fits.
+        unsigned pick = kWide;
+        unsigned pickKids = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            const Node& c = nodes[cells[i]];
+            if (!IsInner(c)) continue;
+            const unsigned kids = static_cast<unsigned>(__builtin_popcount(c.count & 0xFFu));
+            if (n - 1 + kids <= kWide && kids > pickKids) {
+                pick = i;
+                pickKids = kids;
+            }
+        }
+        if (pick == kWide) break;
+        const Node& c = nodes[cells[pick]];
+        cells[pick] = cells[--n];
+        add(c);
     }
+    const uint32_t index = static_cast<uint32_t>(wide.size());
+    wide.emplace_back();
+    {
+        WideNode& w = wide[index];
+        for (unsigned k = 0; k < kWide; ++k) {
+            const bool used = k < n;
+            for (int a = 0; a < 3; ++a) {
+                w.lo[a][k] = used ? nodes[cells[k]].lo[a] : 0.0f;
+                w.hi[a][k] = used ? nodes[cells[k]].hi[a] : 0.0f;
+            }
+            w.child[k] = used ? nodes[cells[k]].first : 0;
+            w.count[k] = used ? (IsInner(nodes[cells[k]]) ? kInner : nodes[cells[k]].count) : 0;
+        }
+        w.used = n;
+    }
+    for (unsigned k = 0; k < n; ++k)
+        if (IsInner(nodes[cells[k]])) {
+            const uint32_t child = WidenCell(cells[k]);
+            wide[index].child[k] = child;
+        }
+    return index;
 }
 
 namespace {
@@ -575,17 +613,16 @@ constexpr float kSlack = 1e-5f;
 
 // The children of a wide node the ray may meet with kMinT < t <= tmax, in
 // out[] nearest first; returns how many.
-inline int MetChildren(const WideNode& w, const BoxRay& r, float tmax, Entry out[8])
+__attribute__((always_inline)) inline int MetChildren(const WideNode& w, const BoxRay& r, float tmax, Entry out[kWide])
 {
-    float t0s[8];
-    int mask;
+    float t0s[kWide];
+    uint32_t mask = 0;
+    const unsigned used = w.used;
 #if defined(__SSE2__)
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 slack = _mm_set1_ps(kSlack);
     const __m128 minT = _mm_set1_ps(kMinT), maxT = _mm_set1_ps(tmax);
-    mask = 0;
-    for (int half = 0; half < 2; ++half) {
-        const int o = 4 * half;
+    for (unsigned o = 0; o < used; o += 4) {
         __m128 t0 = minT, t1 = _mm_set1_ps(FLT_MAX);
         for (int a = 0; a < 3; ++a) {
             const float* nearPlane = r.nearSide[a] ? w.hi[a] : w.lo[a];
@@ -599,16 +636,11 @@ inline int MetChildren(const WideNode& w, const BoxRay& r, float tmax, Entry out
         t1 = _mm_add_ps(t1, _mm_mul_ps(_mm_and_ps(t1, absMask), slack));
         __m128 ok = _mm_and_ps(_mm_cmple_ps(t0, t1), _mm_cmple_ps(t0, maxT));
         ok = _mm_and_ps(ok, _mm_cmpge_ps(t1, minT));
-        const __m128i used =
-            _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(w.count + o)), _mm_setzero_si128());
-        ok = _mm_andnot_ps(_mm_castsi128_ps(used), ok);
-        mask |= _mm_movemask_ps(ok) << o;
+        mask |= static_cast<uint32_t>(_mm_movemask_ps(ok)) << o;
         _mm_storeu_ps(t0s + o, t0);
     }
 #else
-    mask = 0;
-    for (int k = 0; k < 8; ++k) {
-        if (w.count[k] == 0) continue;
+    for (unsigned k = 0; k < used; ++k) {
         float t0 = kMinT, t1 = FLT_MAX;
         for (int a = 0; a < 3; ++a) {
             const float nearPlane = r.nearSide[a] ? w.hi[a][k] : w.lo[a][k];
@@ -620,10 +652,11 @@ inline int MetChildren(const WideNode& w, const BoxRay& r, float tmax, Entry out
         }
         t0 -= std::fabs(t0) * kSlack;
         t1 += std::fabs(t1) * kSlack;
-        if (t0 <= t1 && t0 <= tmax && t1 >= kMinT) mask |= 1 << k;
+        if (t0 <= t1 && t0 <= tmax && t1 >= kMinT) mask |= 1u << k;
         t0s[k] = t0;
     }
 #endif
+    mask &= (1u << used) - 1u;
     int n = 0;
     for (; mask; mask &= mask - 1) {
         const int k = __builtin_ctz(mask);
@@ -654,7 +687,7 @@ inline bool MeetsRoot(const Node& n, const BoxRay& r, float tmax, float& t0)
     return a0 <= a1 && a0 <= tmax && a1 >= kMinT;
 }
 
-constexpr int kStack = 8 * kMaxLevel + 8;
+constexpr int kStack = kWide * kMaxLevel + 8;
 
 }  // namespace
 
@@ -668,29 +701,31 @@ Hit Octree::Nearest(const Ray& ray, float tmax) const
     bool found = false;
     Entry stack[kStack];
     int top = 0;
-    if (wide.empty()) {
-        float t0;
-        if (MeetsRoot(nodes[0], br, best, t0)) stack[top++] = {nodes[0].first, nodes[0].count, t0};
-    } else {
-        stack[top++] = {0, kInner, kMinT};
-    }
-    while (top > 0) {
-        const Entry e = stack[--top];
+    Entry cur{0, kInner, kMinT};
+    if (wide.empty() && !MeetsRoot(nodes[0], br, best, cur.t0)) return hit;
+    if (wide.empty()) cur = {nodes[0].first, nodes[0].count, cur.t0};
+    for (;;) {
+        if (cur.count == kInner) {
+            // The nearest child met goes on at once, the others wait.
+            Entry kids[kWide];
+            const int k = MetChildren(wide[cur.child], br, best, kids);
+            if (k > 0) {
+                for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
+                cur = kids[0];
+                if (cur.count == kInner) __builtin_prefetch(&wide[cur.child]);
+                continue;
+            }
+        } else {
+            found |= TestLeaf(&leafPacks[cur.child], cur.count, rc, hit, best, found);
+        }
         // Only a cell whose box starts after the best hit can be dropped: a
         // hit at the same distance may still come from an earlier triangle.
-        if (e.t0 > best) continue;
-        if (e.count != kInner) {
-            found |= TestLeaf(&leafPacks[e.child], e.count, rc, hit, best, found);
-            continue;
-        }
-        Entry kids[8];
-        const int k = MetChildren(wide[e.child], br, best, kids);
-        for (int i = k - 1; i >= 0; --i) {
-            if (kids[i].count == kInner) __builtin_prefetch(&wide[kids[i].child]);
-            else __builtin_prefetch(&leafPacks[kids[i].child]);
-            stack[top++] = kids[i];
-        }
+        do {
+            if (top == 0) goto done;
+            cur = stack[--top];
+        } while (cur.t0 > best);
     }
+done:
     if (found) hit.tri = tris[hit.index];
     else hit.t = FLT_MAX;
     return hit;
@@ -703,23 +738,24 @@ bool Octree::Occluded(const Ray& ray, float tmax) const
     const BoxRay br(ray);
     Entry stack[kStack];
     int top = 0;
-    if (wide.empty()) {
-        float t0;
-        if (MeetsRoot(nodes[0], br, tmax, t0)) stack[top++] = {nodes[0].first, nodes[0].count, t0};
-    } else {
-        stack[top++] = {0, kInner, kMinT};
-    }
-    while (top > 0) {
-        const Entry e = stack[--top];
-        if (e.count != kInner) {
-            if (AnyInLeaf(&leafPacks[e.child], e.count, rc, tmax)) return true;
-            continue;
+    Entry cur{0, kInner, kMinT};
+    if (wide.empty() && !MeetsRoot(nodes[0], br, tmax, cur.t0)) return false;
+    if (wide.empty()) cur = {nodes[0].first, nodes[0].count, cur.t0};
+    for (;;) {
+        if (cur.count == kInner) {
+            Entry kids[kWide];
+            const int k = MetChildren(wide[cur.child], br, tmax, kids);
+            if (k > 0) {
+                for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
+                cur = kids[0];
+                continue;
+            }
+        } else if (AnyInLeaf(&leafPacks[cur.child], cur.count, rc, tmax)) {
+            return true;
         }
-        Entry kids[8];
-        const int k = MetChildren(wide[e.child], br, tmax, kids);
-        for (int i = k - 1; i >= 0; --i) stack[top++] = kids[i];
+        if (top == 0) return false;
+        cur = stack[--top];
     }
-    return false;
 }
 
 }  // namespace lumisect
