@@ -71,9 +71,7 @@ struct alignas(16) TriPack {
     uint32_t index[4];  // into Octree::tris
 };
 
-// The leaf packs of an octree: one block, refilled by every compile. Large
-// blocks ask the system for huge pages, which makes first touching tens of
-// megabytes far cheaper.
+// The leaf packs of an octree: one block, refilled by every compile.
 class PackBuffer {
 public:
     PackBuffer() = default;
@@ -154,7 +152,13 @@ public:
 private:
     std::vector<Box> boxes_;            // triangle boxes, while building
     std::vector<uint32_t> leafRefs_;    // leaf lists, while building
-    bool Subdivide(uint32_t node, std::vector<uint32_t>& list, unsigned level);
+    std::vector<uint32_t> lists_;       // lists of the cells being split, while building
+    std::vector<uint8_t> masks_;        // children each triangle of a cell overlaps, while building
+    struct Corners {
+        Vec3 v[3];
+    };
+    std::vector<Corners> verts_;        // triangle corners side by side, while building
+    bool Subdivide(uint32_t node, size_t off, uint32_t count, unsigned level);
     void Pack();
     void BoundNodes(const Box& scene);
     void Widen();

@@ -7,12 +7,10 @@
 #include "lumisect/internal.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -245,20 +243,14 @@ void PackBuffer::Resize(size_t n)
     }
     Free();
     if (n > SIZE_MAX / sizeof(TriPack)) throw std::bad_alloc();
-    size_t bytes = n * sizeof(TriPack);
+    // Plain pages: asking for huge ones made the first compile in a process
+    // wait for the kernel to gather free memory into 2 MB runs, which cost
+    // more than the walk gained from fewer page-table misses.
+    const size_t bytes = n * sizeof(TriPack);
     void* p = nullptr;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr size_t kHuge = size_t(2) << 20;
-    if (bytes >= 2 * kHuge) {
-        bytes = (bytes + kHuge - 1) / kHuge * kHuge;
-        if (posix_memalign(&p, kHuge, bytes) != 0) p = nullptr;
-        if (p) madvise(p, bytes, MADV_HUGEPAGE);
-    }
-#endif
-    if (!p && posix_memalign(&p, alignof(TriPack), bytes) != 0) p = nullptr;
-    if (!p) throw std::bad_alloc();
+    if (posix_memalign(&p, alignof(TriPack), bytes) != 0 || !p) throw std::bad_alloc();
     data_ = static_cast<TriPack*>(p);
-    capacity_ = bytes / sizeof(TriPack);
+    capacity_ = n;
     size_ = n;
 }
 
@@ -277,6 +269,8 @@ void Octree::Release(bool keepMemory)
     tris.clear();
     boxes_.clear();
     leafRefs_.clear();
+    lists_.clear();
+    verts_.clear();
     if (!keepMemory) {
         nodes.shrink_to_fit();
         wide.shrink_to_fit();
@@ -284,6 +278,9 @@ void Octree::Release(bool keepMemory)
         tris.shrink_to_fit();
         boxes_.shrink_to_fit();
         leafRefs_.shrink_to_fit();
+        lists_.shrink_to_fit();
+        verts_.shrink_to_fit();
+        masks_.shrink_to_fit();
     }
 }
 
@@ -316,9 +313,16 @@ bool Octree::Build()
     nodes.reserve(tris.size() + 64);  // inner nodes come in eights; about one node per triangle
     nodes.push_back(root);
     leafRefs_.reserve(tris.size() * 4);
-    std::vector<uint32_t> all(tris.size());
-    for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
-    bool ok = Subdivide(0, all, 1);
+    // The lists of the cells being split, stacked: a cell's children's
+    // lists follow its own and are dropped once the children are done.
+    lists_.clear();
+    lists_.reserve(tris.size() * 3);
+    lists_.resize(tris.size());
+    for (uint32_t i = 0; i < tris.size(); ++i) lists_[i] = i;
+    verts_.resize(tris.size());
+    for (size_t i = 0; i < tris.size(); ++i)
+        for (int k = 0; k < 3; ++k) verts_[i].v[k] = VertexPos(tris[i]->v[k]);
+    bool ok = Subdivide(0, 0, static_cast<uint32_t>(tris.size()), 1);
     if (ok) {
         Pack();
         BoundNodes(box);
@@ -326,6 +330,8 @@ bool Octree::Build()
     }
     boxes_.clear();
     leafRefs_.clear();
+    lists_.clear();
+    verts_.clear();
     return ok;
 }
 
@@ -425,13 +431,14 @@ void Octree::BoundNodes(const Box& scene)
     }
 }
 
-bool Octree::Subdivide(uint32_t index, std::vector<uint32_t>& list, unsigned level)
+bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned level)
 {
-    if (list.size() <= kLeafLimit || level + 1 > kMaxLevel) {
+    if (count <= kLeafLimit || level + 1 > kMaxLevel) {
         // Leaves first point into the reference list; Pack() repoints them.
         nodes[index].first = static_cast<uint32_t>(leafRefs_.size());
-        nodes[index].count = static_cast<uint32_t>(list.size());
-        leafRefs_.insert(leafRefs_.end(), list.begin(), list.end());
+        nodes[index].count = count;
+        leafRefs_.insert(leafRefs_.end(), lists_.begin() + static_cast<ptrdiff_t>(off),
+                         lists_.begin() + static_cast<ptrdiff_t>(off + count));
         return true;
     }
     if (progress) {
@@ -462,51 +469,64 @@ bool Octree::Subdivide(uint32_t index, std::vector<uint32_t>& list, unsigned lev
     }
     // One byte per triangle: the children it overlaps. The box decides most
     // cases; the exact test runs only for a child that holds part of the box.
-    std::vector<uint8_t> masks(list.size());
+    if (masks_.size() < count) masks_.resize(count);
     uint32_t counts[8] = {0};
-    for (size_t k = 0; k < list.size(); ++k) {
+    const uint32_t* list = &lists_[off];
+    // The children on each side of a split plane, as masks of child numbers.
+    static const uint8_t kSides[3][4] = {{0x00, 0x55, 0xAA, 0xFF}, {0x00, 0x33, 0xCC, 0xFF}, {0x00, 0x0F, 0xF0, 0xFF}};
+    for (uint32_t k = 0; k < count; ++k) {
         const Box& bb = boxes_[list[k]];
-        unsigned touch[3] = {0, 0, 0}, inside[3] = {0, 0, 0};
-        for (int a = 0; a < 3; ++a)
+        unsigned touch = 0xFF, inside = 0xFF;
+        for (int a = 0; a < 3; ++a) {
+            unsigned t = 0, in = 0;
             for (int side = 0; side < 2; ++side) {
                 const float lo = bb.lo[a] - cc[a][side], hi = bb.hi[a] - cc[a][side];
                 if (lo > ch || hi < -ch) continue;
-                touch[a] |= 1u << side;
-                if (!(lo < -ch || hi > ch)) inside[a] |= 1u << side;
+                t |= 1u << side;
+                if (!(lo < -ch || hi > ch)) in |= 1u << side;
             }
-        uint8_t mask = 0;
-        for (int i = 0; i < 8; ++i) {
-            const int sx = i & 1, sy = (i >> 1) & 1, sz = (i >> 2) & 1;
-            if (!((touch[0] >> sx) & (touch[1] >> sy) & (touch[2] >> sz) & 1u)) continue;
-            if (!((inside[0] >> sx) & (inside[1] >> sy) & (inside[2] >> sz) & 1u)) {
-                const Vec3 c{cc[0][sx], cc[1][sy], cc[2][sz]};
-                const RtVertex* tv = tris[list[k]]->v;
-                const Vec3 rel[3] = {VertexPos(tv[0]) - c, VertexPos(tv[1]) - c, VertexPos(tv[2]) - c};
-                // A corner inside the cube settles it without the full test.
-                auto in = [ch](const Vec3& q) {
-                    return std::fabs(q.x) <= ch && std::fabs(q.y) <= ch && std::fabs(q.z) <= ch;
-                };
-                if (!in(rel[0]) && !in(rel[1]) && !in(rel[2]) && !TriangleOverlapsCube(rel, ch)) continue;
-            }
-            mask |= static_cast<uint8_t>(1u << i);
-            ++counts[i];
+            touch &= kSides[a][t];
+            inside &= kSides[a][in];
         }
-        masks[k] = mask;
+        unsigned mask = inside;
+        for (unsigned partial = touch & ~inside; partial; partial &= partial - 1) {
+            const int i = __builtin_ctz(partial);
+            const Vec3 c{cc[0][i & 1], cc[1][(i >> 1) & 1], cc[2][(i >> 2) & 1]};
+            const Vec3* tv = verts_[list[k]].v;
+            const Vec3 rel[3] = {tv[0] - c, tv[1] - c, tv[2] - c};
+            // A corner inside the cube settles it without the full test.
+            auto in = [ch](const Vec3& q) { return std::fabs(q.x) <= ch && std::fabs(q.y) <= ch && std::fabs(q.z) <= ch; };
+            if (in(rel[0]) || in(rel[1]) || in(rel[2]) || TriangleOverlapsCube(rel, ch)) mask |= 1u << i;
+        }
+        masks_[k] = static_cast<uint8_t>(mask);
+        for (unsigned m = mask; m; m &= m - 1) ++counts[__builtin_ctz(m)];
     }
-    std::vector<uint32_t> lists[8];
-    for (int i = 0; i < 8; ++i) lists[i].reserve(counts[i]);
-    for (size_t k = 0; k < list.size(); ++k)
-        for (unsigned m = masks[k]; m; m &= m - 1) lists[__builtin_ctz(m)].push_back(list[k]);
-    std::vector<uint32_t>().swap(list);
-    std::vector<uint8_t>().swap(masks);
+    // The children's lists, one after another past the end of the stack.
+    const size_t top = lists_.size();
+    size_t at[8];
+    size_t total = 0;
+    for (int i = 0; i < 8; ++i) {
+        at[i] = top + total;
+        total += counts[i];
+    }
+    lists_.resize(top + total);
+    {
+        size_t fill[8];
+        std::copy(at, at + 8, fill);
+        uint32_t* out = lists_.data();
+        const uint32_t* in = lists_.data() + off;
+        for (uint32_t k = 0; k < count; ++k)
+            for (unsigned m = masks_[k]; m; m &= m - 1) out[fill[__builtin_ctz(m)]++] = in[k];
+    }
     uint32_t occupied = 0;
     for (int i = 0; i < 8; ++i)
         if (counts[i]) occupied |= 1u << i;
     nodes[index].count = kInner | occupied;
     for (int i = 0; i < 8; ++i) {
-        if (!Subdivide(base + i, lists[i], level + 1)) return false;
-        std::vector<uint32_t>().swap(lists[i]);
+        if (!Subdivide(base + i, at[i], counts[i], level + 1)) return false;
+        lists_.resize(top + total);
     }
+    lists_.resize(top);
     return true;
 }
 

@@ -1,7 +1,9 @@
 // The octree's speed work must not change a single pixel or hit: the
 // benchmark scenes are rendered and their rays traced, and the checksums are
-// compared with the ones the straightforward octree walk gave. A changed
-// checksum means the tracer now answers differently somewhere.
+// compared with the ones the straightforward octree walk gave. The octree
+// itself (cells, and the triangles of each leaf in order) is summed too: its
+// depth and split rules stay as they were. A changed checksum means the
+// tracer now answers differently somewhere.
 #include "bench/lumisect/scenes.h"
 #include "lumisect/internal.h"
 
@@ -98,6 +100,8 @@ struct Expect {
     const char* scene;
     uint64_t pixels;
     uint64_t hits;
+    size_t cells;
+    uint64_t tree;
 };
 
 Mesh SceneNamed(const std::string& name)
@@ -162,6 +166,33 @@ uint64_t HitChecksum(const Mesh& m)
     return f.h;
 }
 
+// Every cell of the octree in order: inner or leaf, centre x and half edge
+// bits, the children mask of an inner cell, and a leaf's triangles.
+uint64_t TreeChecksum(const Mesh& m, size_t& cells)
+{
+    Ctx ctx;
+    FillContext(ctx, m);
+    EXPECT_EQ(rtCompile(ctx, nullptr, nullptr), 1);
+    const lumisect::Octree& o = ctx.c->octree;
+    Fnv f;
+    cells = o.nodes.size();
+    auto bits = [](float x) {
+        uint32_t u;
+        std::memcpy(&u, &x, sizeof u);
+        return u;
+    };
+    for (const lumisect::Node& n : o.nodes) {
+        const bool inner = lumisect::IsInner(n);
+        f.Add(uint32_t(inner ? 1 : 0));
+        f.Add(bits(n.cx));
+        f.Add(bits(n.h));
+        f.Add(uint32_t(n.count));
+        if (inner) continue;
+        for (uint32_t i = 0; i < n.count; ++i) f.Add(uint32_t(o.leafPacks[n.first + i / 4].index[i % 4]));
+    }
+    return f.h;
+}
+
 class LumisectIdentity : public testing::TestWithParam<Expect> {};
 
 TEST_P(LumisectIdentity, PicturesAndHitsAreUnchanged)
@@ -171,18 +202,25 @@ TEST_P(LumisectIdentity, PicturesAndHitsAreUnchanged)
     unsigned lit = 0;
     const uint64_t pixels = RenderChecksum(m, lit);
     const uint64_t hits = HitChecksum(m);
+    size_t cells = 0;
+    const uint64_t tree = TreeChecksum(m, cells);
     // The scenes fill a good part of the picture, so the sums do say
     // something about the tracer.
     EXPECT_GT(lit, 128u * 96u / 5);
     EXPECT_EQ(pixels, e.pixels) << std::hex << "pixels 0x" << pixels;
     EXPECT_EQ(hits, e.hits) << std::hex << "hits 0x" << hits;
+    EXPECT_EQ(cells, e.cells);
+    EXPECT_EQ(tree, e.tree) << std::hex << "tree 0x" << tree;
 }
 
 INSTANTIATE_TEST_SUITE_P(BenchmarkScenes, LumisectIdentity,
-                         testing::Values(Expect{"box", 0x0292ca9491406a6cull, 0x4aace3f0d80a5fe3ull},
-                                         Expect{"sphere", 0xc2c09194e323def4ull, 0x5782b4ab3632ee8eull},
-                                         Expect{"terrain", 0xca7f8bd00a678d90ull, 0xe2df9351ea9eee71ull},
-                                         Expect{"thin", 0xfd775f123e9559e2ull, 0x45491af3832bcbaeull}),
+                         testing::Values(Expect{"box", 0x0292ca9491406a6cull, 0x4aace3f0d80a5fe3ull, 1, 0xd4cad9bcfc083ccdull},
+                                         Expect{"sphere", 0xc2c09194e323def4ull, 0x5782b4ab3632ee8eull, 16457,
+                                                0xc8e44bc527d742bcull},
+                                         Expect{"terrain", 0xca7f8bd00a678d90ull, 0xe2df9351ea9eee71ull, 155953,
+                                                0x6db690c78cc6a282ull},
+                                         Expect{"thin", 0xfd775f123e9559e2ull, 0x45491af3832bcbaeull, 27161,
+                                                0x72a4a7a6e1b43192ull}),
                          [](const testing::TestParamInfo<Expect>& i) { return std::string(i.param.scene); });
 
 }  // namespace
