@@ -59,17 +59,18 @@ struct Box {
 
 // Triangle data the traversal reads, four triangles side by side so one
 // leaf is tested a pack at a time: plane, projected inverse, the first
-// vertex on the two projection axes and the projection axis code (1: x, y;
-// 2: y, z; 3: z, x). The empty constructor leaves a fresh pack unwritten:
+// vertex on the two projection axes, and the triangle's number with its
+// projection axis code (1: x, y; 2: y, z; 3: z, x) above it. The empty constructor leaves a fresh pack unwritten:
 // the compiler fills every lane itself.
 struct alignas(16) TriPack {
     TriPack() {}
     float nx[4], ny[4], nz[4], d[4];
     float a[4], b[4], c[4], e[4];
     float p0[4], p1[4];
-    uint32_t axis[4];
-    uint32_t index[4];  // into Octree::tris
+    uint32_t index[4];  // into Octree::tris, with the axis code in the top two bits
 };
+constexpr uint32_t kPackIndexMask = 0x3FFFFFFFu;
+constexpr int kPackAxisShift = 30;
 
 // The leaf packs of an octree: one block, refilled by every compile.
 class PackBuffer {

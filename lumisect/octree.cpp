@@ -111,7 +111,7 @@ inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& 
     const __m128 py = _mm_add_ps(r.oy, _mm_mul_ps(t, r.dy));
     const __m128 pz = _mm_add_ps(r.oz, _mm_mul_ps(t, r.dz));
     // Axis code 1 projects onto (x, y), 2 onto (y, z), 3 onto (z, x).
-    const __m128i code = _mm_load_si128(reinterpret_cast<const __m128i*>(p.axis));
+    const __m128i code = _mm_srli_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(p.index)), kPackAxisShift);
     const __m128 k1 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(1)));
     const __m128 k2 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(2)));
     const __m128 k3 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(3)));
@@ -147,7 +147,8 @@ inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& 
         if (!(t > kMinT && (kInclusive ? t <= best : t < best))) continue;
         float q[3] = {r.org[0] + t * r.dir[0], r.org[1] + t * r.dir[1], r.org[2] + t * r.dir[2]};
         static const int axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
-        const int i0 = axes[p.axis[l] & 3][0], i1 = axes[p.axis[l] & 3][1];
+        const uint32_t code = p.index[l] >> kPackAxisShift;
+        const int i0 = axes[code][0], i1 = axes[code][1];
         float dx = q[i0] - p.p0[l], dy = q[i1] - p.p1[l];
         float u = p.a[l] * dx + p.b[l] * dy;
         float v = p.c[l] * dx + p.e[l] * dy;
@@ -175,7 +176,7 @@ inline bool TestLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, H
         for (int l = 0; mask; ++l, mask >>= 1) {
             if (!(mask & 1)) continue;
             const float t = lanes.t[l];
-            const uint32_t index = packs[i].index[l];
+            const uint32_t index = packs[i].index[l] & kPackIndexMask;
             if (!(t < best || (found && t == best && index < hit.index))) continue;
             best = t;
             hit.t = t;
@@ -286,6 +287,8 @@ void Octree::Release(bool keepMemory)
 
 bool Octree::Build()
 {
+    // A pack keeps a triangle's number in 30 bits.
+    if (tris.size() > kPackIndexMask) throw std::bad_alloc();
     Box box{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
     boxes_.resize(tris.size());
     for (size_t i = 0; i < tris.size(); ++i) {
@@ -373,8 +376,7 @@ void Octree::Pack()
             if (i >= n.count) {
                 p.nx[l] = p.ny[l] = p.nz[l] = p.d[l] = 0.0f;
                 p.a[l] = p.b[l] = p.c[l] = p.e[l] = p.p0[l] = p.p1[l] = 0.0f;
-                p.axis[l] = 1;
-                p.index[l] = 0;
+                p.index[l] = 1u << kPackAxisShift;
                 continue;
             }
             const RtTriangle* t = tris[refs[i]];
@@ -390,8 +392,7 @@ void Octree::Pack()
             static const uint8_t axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
             p.p0[l] = v0[axes[t->axis][0]];
             p.p1[l] = v0[axes[t->axis][1]];
-            p.axis[l] = t->axis;
-            p.index[l] = refs[i];
+            p.index[l] = refs[i] | (t->axis << kPackAxisShift);
         }
         next += padded / 4;
     }
@@ -632,7 +633,9 @@ struct BoxRay {
 constexpr float kSlack = 1e-5f;
 
 // The children of a wide node the ray may meet with kMinT < t <= tmax, in
-// out[] nearest first; returns how many.
+// out[] (nearest first when asked: an any-hit query mostly walks to the end
+// anyway, and the order costs more than it saves); returns how many.
+template <bool kNearestFirst>
 __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const BoxRay& r, float tmax, Entry out[kWide])
 {
     float t0s[kWide];
@@ -682,7 +685,7 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
         const int k = __builtin_ctz(mask);
         Entry e{w.child[k], w.count[k], t0s[k]};
         int j = n++;
-        while (j > 0 && out[j - 1].t0 > e.t0) {
+        while (kNearestFirst && j > 0 && out[j - 1].t0 > e.t0) {
             out[j] = out[j - 1];
             --j;
         }
@@ -728,7 +731,7 @@ Hit Octree::Nearest(const Ray& ray, float tmax) const
         if (cur.count == kInner) {
             // The nearest child met goes on at once, the others wait.
             Entry kids[kWide];
-            const int k = MetChildren(wide[cur.child], br, best, kids);
+            const int k = MetChildren<true>(wide[cur.child], br, best, kids);
             if (k > 0) {
                 for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
                 cur = kids[0];
@@ -764,7 +767,7 @@ bool Octree::Occluded(const Ray& ray, float tmax) const
     for (;;) {
         if (cur.count == kInner) {
             Entry kids[kWide];
-            const int k = MetChildren(wide[cur.child], br, tmax, kids);
+            const int k = MetChildren<false>(wide[cur.child], br, tmax, kids);
             if (k > 0) {
                 for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
                 cur = kids[0];

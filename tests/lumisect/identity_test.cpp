@@ -188,7 +188,7 @@ uint64_t TreeChecksum(const Mesh& m, size_t& cells)
         f.Add(bits(n.h));
         f.Add(uint32_t(n.count));
         if (inner) continue;
-        for (uint32_t i = 0; i < n.count; ++i) f.Add(uint32_t(o.leafPacks[n.first + i / 4].index[i % 4]));
+        for (uint32_t i = 0; i < n.count; ++i) f.Add(uint32_t(o.leafPacks[n.first + i / 4].index[i % 4] & lumisect::kPackIndexMask));
     }
     return f.h;
 }
