@@ -117,11 +117,15 @@ inline bool IsInner(const Node& n) { return (n.count & kInner) != 0; }
 // entry) or a leaf (count its triangles, child its first pack).
 constexpr unsigned kWide = 16;
 struct alignas(64) WideNode {
-    float lo[3][kWide];
-    float hi[3][kWide];
-    uint32_t child[kWide];
-    uint32_t count[kWide];
-    uint32_t used;
+    // Four cells to a group, each group in two cache lines, so a ray that
+    // meets an entry with few cells reads little of it. An unused cell has
+    // count 0, and a group whose first cell is unused ends the entry.
+    struct Group {
+        float lo[3][4];
+        float hi[3][4];
+        uint32_t child[4];
+        uint32_t count[4];
+    } g[kWide / 4];
 };
 
 class Octree {

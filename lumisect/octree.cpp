@@ -2,8 +2,16 @@
 //
 // Cells split while they hold more than 16 triangles, down to level 9 (the
 // root is level 1). Children overlap their neighbours by RT_EPSILON so a
-// triangle on a cell boundary is never lost. Queries walk the cells front to
-// back and stop once the nearest hit lies before every remaining cell.
+// triangle on a cell boundary is never lost.
+//
+// The queries do not walk the cubes themselves: every cell carries the box
+// of its triangles clipped to the cell (widened for rounding), and the walk
+// tests up to sixteen such boxes at a time, visits only the cells the ray
+// meets, nearest first, and drops a cell that starts beyond the best hit.
+// A triangle hit inside a cell is listed in that cell, so clipping loses
+// nothing; the nearest hit is the same whatever the order, and on equal
+// distances the triangle made first wins, so the answer never depends on
+// the walk.
 #include "lumisect/internal.h"
 
 #include <algorithm>
@@ -578,19 +586,20 @@ uint32_t Octree::WidenCell(uint32_t node)
         WideNode& w = wide[index];
         for (unsigned k = 0; k < kWide; ++k) {
             const bool used = k < n;
+            WideNode::Group& g = w.g[k / 4];
+            const unsigned l = k % 4;
             for (int a = 0; a < 3; ++a) {
-                w.lo[a][k] = used ? nodes[cells[k]].lo[a] : 0.0f;
-                w.hi[a][k] = used ? nodes[cells[k]].hi[a] : 0.0f;
+                g.lo[a][l] = used ? nodes[cells[k]].lo[a] : 0.0f;
+                g.hi[a][l] = used ? nodes[cells[k]].hi[a] : 0.0f;
             }
-            w.child[k] = used ? nodes[cells[k]].first : 0;
-            w.count[k] = used ? (IsInner(nodes[cells[k]]) ? kInner : nodes[cells[k]].count) : 0;
+            g.child[l] = used ? nodes[cells[k]].first : 0;
+            g.count[l] = used ? (IsInner(nodes[cells[k]]) ? kInner : nodes[cells[k]].count) : 0;
         }
-        w.used = n;
     }
     for (unsigned k = 0; k < n; ++k)
         if (IsInner(nodes[cells[k]])) {
             const uint32_t child = WidenCell(cells[k]);
-            wide[index].child[k] = child;
+            wide[index].g[k / 4].child[k % 4] = child;
         }
     return index;
 }
@@ -640,18 +649,18 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
 {
     float t0s[kWide];
     uint32_t mask = 0;
-    const unsigned used = w.used;
 #if defined(__SSE2__)
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 slack = _mm_set1_ps(kSlack);
     const __m128 minT = _mm_set1_ps(kMinT), maxT = _mm_set1_ps(tmax);
-    for (unsigned o = 0; o < used; o += 4) {
+    for (unsigned o = 0; o < kWide && w.g[o / 4].count[0] != 0; o += 4) {
+        const WideNode::Group& g = w.g[o / 4];
         __m128 t0 = minT, t1 = _mm_set1_ps(FLT_MAX);
         for (int a = 0; a < 3; ++a) {
-            const float* nearPlane = r.nearSide[a] ? w.hi[a] : w.lo[a];
-            const float* farPlane = r.nearSide[a] ? w.lo[a] : w.hi[a];
-            const __m128 tn = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(nearPlane + o), r.o[a]), r.i[a]);
-            const __m128 tf = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(farPlane + o), r.o[a]), r.i[a]);
+            const float* nearPlane = r.nearSide[a] ? g.hi[a] : g.lo[a];
+            const float* farPlane = r.nearSide[a] ? g.lo[a] : g.hi[a];
+            const __m128 tn = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(nearPlane), r.o[a]), r.i[a]);
+            const __m128 tf = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(farPlane), r.o[a]), r.i[a]);
             t0 = _mm_max_ps(t0, tn);
             t1 = _mm_min_ps(t1, tf);
         }
@@ -659,15 +668,21 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
         t1 = _mm_add_ps(t1, _mm_mul_ps(_mm_and_ps(t1, absMask), slack));
         __m128 ok = _mm_and_ps(_mm_cmple_ps(t0, t1), _mm_cmple_ps(t0, maxT));
         ok = _mm_and_ps(ok, _mm_cmpge_ps(t1, minT));
+        const __m128i unused =
+            _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(g.count)), _mm_setzero_si128());
+        ok = _mm_andnot_ps(_mm_castsi128_ps(unused), ok);
         mask |= static_cast<uint32_t>(_mm_movemask_ps(ok)) << o;
         _mm_storeu_ps(t0s + o, t0);
     }
 #else
-    for (unsigned k = 0; k < used; ++k) {
+    for (unsigned k = 0; k < kWide; ++k) {
+        const WideNode::Group& g = w.g[k / 4];
+        const unsigned l = k % 4;
+        if (g.count[l] == 0) continue;
         float t0 = kMinT, t1 = FLT_MAX;
         for (int a = 0; a < 3; ++a) {
-            const float nearPlane = r.nearSide[a] ? w.hi[a][k] : w.lo[a][k];
-            const float farPlane = r.nearSide[a] ? w.lo[a][k] : w.hi[a][k];
+            const float nearPlane = r.nearSide[a] ? g.hi[a][l] : g.lo[a][l];
+            const float farPlane = r.nearSide[a] ? g.lo[a][l] : g.hi[a][l];
             const float tn = (nearPlane - r.org[a]) * r.inv[a];
             const float tf = (farPlane - r.org[a]) * r.inv[a];
             t0 = tn > t0 ? tn : t0;
@@ -679,11 +694,10 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
         t0s[k] = t0;
     }
 #endif
-    mask &= (1u << used) - 1u;
     int n = 0;
     for (; mask; mask &= mask - 1) {
         const int k = __builtin_ctz(mask);
-        Entry e{w.child[k], w.count[k], t0s[k]};
+        Entry e{w.g[k / 4].child[k % 4], w.g[k / 4].count[k % 4], t0s[k]};
         int j = n++;
         while (kNearestFirst && j > 0 && out[j - 1].t0 > e.t0) {
             out[j] = out[j - 1];
