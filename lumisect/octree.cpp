@@ -299,9 +299,11 @@ bool Octree::Build()
     if (tris.size() > kPackIndexMask) throw std::bad_alloc();
     Box box{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
     boxes_.resize(tris.size());
+    verts_.resize(tris.size());
     for (size_t i = 0; i < tris.size(); ++i) {
         Box& b = boxes_[i];
         const RtVertex* v = tris[i]->v;
+        for (int k = 0; k < 3; ++k) verts_[i].v[k] = VertexPos(v[k]);
         const float p[3][3] = {{v[0].x, v[0].y, v[0].z}, {v[1].x, v[1].y, v[1].z}, {v[2].x, v[2].y, v[2].z}};
         for (int a = 0; a < 3; ++a) {
             b.lo[a] = std::min(p[0][a], std::min(p[1][a], p[2][a]));
@@ -330,9 +332,6 @@ bool Octree::Build()
     lists_.reserve(tris.size() * 3);
     lists_.resize(tris.size());
     for (uint32_t i = 0; i < tris.size(); ++i) lists_[i] = i;
-    verts_.resize(tris.size());
-    for (size_t i = 0; i < tris.size(); ++i)
-        for (int k = 0; k < 3; ++k) verts_[i].v[k] = VertexPos(tris[i]->v[k]);
     bool ok = Subdivide(0, 0, static_cast<uint32_t>(tris.size()), 1);
     if (ok) {
         Pack();
@@ -821,6 +820,7 @@ extern "C" int rtCompile(RtContext* ctx, RtProgressFunc progress, void* user)
             oct.nodes.push_back(Node{0, 0, 0, 0, 0, 0, {0, 0, 0}, {0, 0, 0}});
             ok = true;
         } else {
+            oct.tris.reserve(ctx->model.triNum);
             for (const FaceGroup& g : ctx->groups)
                 for (unsigned f = 0; f < g.count; ++f) {
                     RtFace& face = g.faces[f];
