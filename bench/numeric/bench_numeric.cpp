@@ -424,6 +424,13 @@ int main(int argc, char** argv) {
     std::printf("  %-32s %8.1f ns   OCCT %8.1f ns   ours %.2fx faster\n", p[0], a->second,
                 b->second, b->second / a->second);
   }
+  // Random points: ours is to be no slower than OpenCASCADE.
+  for (auto& p : pairs) {
+    auto a = reporter.ns.find(p[0]), b = reporter.ns.find(p[1]);
+    if (a == reporter.ns.end() || b == reporter.ns.end() || std::string(p[0]) == "bench_spline_eval_walk") continue;
+    const double r = b->second / a->second;
+    std::printf("GOAL %s, ours x faster than OCCT: %.2f (goal >= 1): %s\n", p[0], r, r >= 1 ? "MET" : "MISSED");
+  }
   // The walk is judged against the evaluator OpenCASCADE itself uses for
   // sequential evaluation (the adaptor's span cache).
   auto ours = reporter.ns.find("bench_spline_eval_walk"), theirs = reporter.ns.find("occt_spline_eval_walk");
