@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 
@@ -588,8 +589,8 @@ uint32_t Octree::WidenCell(uint32_t node)
             WideNode::Group& g = w.g[k / 4];
             const unsigned l = k % 4;
             for (int a = 0; a < 3; ++a) {
-                g.lo[a][l] = used ? nodes[cells[k]].lo[a] : 0.0f;
-                g.hi[a][l] = used ? nodes[cells[k]].hi[a] : 0.0f;
+                g.lo[a][l] = used ? nodes[cells[k]].lo[a] : std::numeric_limits<float>::quiet_NaN();
+                g.hi[a][l] = used ? nodes[cells[k]].hi[a] : std::numeric_limits<float>::quiet_NaN();
             }
             g.child[l] = used ? nodes[cells[k]].first : 0;
             g.count[l] = used ? (IsInner(nodes[cells[k]]) ? kInner : nodes[cells[k]].count) : 0;
@@ -654,7 +655,10 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
     const __m128 minT = _mm_set1_ps(kMinT), maxT = _mm_set1_ps(tmax);
     for (unsigned o = 0; o < kWide && w.g[o / 4].count[0] != 0; o += 4) {
         const WideNode::Group& g = w.g[o / 4];
-        __m128 t0 = minT, t1 = _mm_set1_ps(FLT_MAX);
+        // Starting from [kMinT, tmax], one comparison at the end decides.
+        // An unused cell's box is NaN, which carries through max and min
+        // and fails the comparison.
+        __m128 t0 = minT, t1 = maxT;
         for (int a = 0; a < 3; ++a) {
             const float* nearPlane = r.nearSide[a] ? g.hi[a] : g.lo[a];
             const float* farPlane = r.nearSide[a] ? g.lo[a] : g.hi[a];
@@ -665,12 +669,7 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
         }
         t0 = _mm_sub_ps(t0, _mm_mul_ps(_mm_and_ps(t0, absMask), slack));
         t1 = _mm_add_ps(t1, _mm_mul_ps(_mm_and_ps(t1, absMask), slack));
-        __m128 ok = _mm_and_ps(_mm_cmple_ps(t0, t1), _mm_cmple_ps(t0, maxT));
-        ok = _mm_and_ps(ok, _mm_cmpge_ps(t1, minT));
-        const __m128i unused =
-            _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(g.count)), _mm_setzero_si128());
-        ok = _mm_andnot_ps(_mm_castsi128_ps(unused), ok);
-        mask |= static_cast<uint32_t>(_mm_movemask_ps(ok)) << o;
+        mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(t0, t1))) << o;
         _mm_storeu_ps(t0s + o, t0);
     }
 #else
@@ -678,7 +677,7 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
         const WideNode::Group& g = w.g[k / 4];
         const unsigned l = k % 4;
         if (g.count[l] == 0) continue;
-        float t0 = kMinT, t1 = FLT_MAX;
+        float t0 = kMinT, t1 = tmax;
         for (int a = 0; a < 3; ++a) {
             const float nearPlane = r.nearSide[a] ? g.hi[a][l] : g.lo[a][l];
             const float farPlane = r.nearSide[a] ? g.lo[a][l] : g.hi[a][l];
@@ -689,7 +688,7 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
         }
         t0 -= std::fabs(t0) * kSlack;
         t1 += std::fabs(t1) * kSlack;
-        if (t0 <= t1 && t0 <= tmax && t1 >= kMinT) mask |= 1u << k;
+        if (t0 <= t1) mask |= 1u << k;
         t0s[k] = t0;
     }
 #endif
