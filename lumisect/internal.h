@@ -59,21 +59,20 @@ struct Box {
 
 // Triangle data the traversal reads, four triangles side by side so one
 // leaf is tested a pack at a time: plane, projected inverse, the first
-// vertex on the two projection axes and the projection axis code (1: x, y;
-// 2: y, z; 3: z, x). The empty constructor leaves a fresh pack unwritten:
+// vertex on the two projection axes, and the triangle's number with its
+// projection axis code (1: x, y; 2: y, z; 3: z, x) above it. The empty constructor leaves a fresh pack unwritten:
 // the compiler fills every lane itself.
 struct alignas(16) TriPack {
     TriPack() {}
     float nx[4], ny[4], nz[4], d[4];
     float a[4], b[4], c[4], e[4];
     float p0[4], p1[4];
-    uint32_t axis[4];
-    uint32_t index[4];  // into Octree::tris
+    uint32_t index[4];  // into Octree::tris, with the axis code in the top two bits
 };
+constexpr uint32_t kPackIndexMask = 0x3FFFFFFFu;
+constexpr int kPackAxisShift = 30;
 
-// The leaf packs of an octree: one block, refilled by every compile. Large
-// blocks ask the system for huge pages, which makes first touching tens of
-// megabytes far cheaper.
+// The leaf packs of an octree: one block, refilled by every compile.
 class PackBuffer {
 public:
     PackBuffer() = default;
@@ -99,13 +98,40 @@ struct Node {
     float cx, cy, cz, h;
     uint32_t first;  // first child (inner) or first pack of leafPacks (leaf)
     uint32_t count;  // triangles of a leaf; for an inner node kInner | the mask of non-empty children
+    // The box around every triangle below the node (whole triangles, not
+    // clipped to the cube), widened by a margin that covers rounding: a ray
+    // that misses it, or meets it only past the best hit so far, cannot hit
+    // anything below, so the walk skips the node without changing a result.
+    float lo[3], hi[3];
 };
 constexpr uint32_t kInner = 0x80000000u;
 inline bool IsInner(const Node& n) { return (n.count & kInner) != 0; }
 
+// What the ray queries walk: entries of up to kWide cells, each with the
+// triangle boxes of its cells side by side, so they are tested against the
+// ray together and only the ones it meets are visited, nearest first. An
+// entry holds the children of an inner octree cell, with some inner
+// children replaced by their own children while they fit, so a ray passes
+// fewer entries than cells. The cells that hold triangles come first (used
+// of them). A cell is an inner one (count kInner, child the index of its
+// entry) or a leaf (count its triangles, child its first pack).
+constexpr unsigned kWide = 16;
+struct alignas(64) WideNode {
+    // Four cells to a group, each group in two cache lines, so a ray that
+    // meets an entry with few cells reads little of it. An unused cell has
+    // count 0, and a group whose first cell is unused ends the entry.
+    struct Group {
+        float lo[3][4];
+        float hi[3][4];
+        uint32_t child[4];
+        uint32_t count[4];
+    } g[kWide / 4];
+};
+
 class Octree {
 public:
     std::vector<Node> nodes;          // nodes[0] is the root once built
+    std::vector<WideNode> wide;       // the inner cells as the queries walk them
     PackBuffer leafPacks;             // the triangles of every leaf, leaf by leaf
     std::vector<RtTriangle*> tris;    // accepted triangles in creation order
     RtCompilerStats stats{0, 0};
@@ -131,8 +157,17 @@ public:
 private:
     std::vector<Box> boxes_;            // triangle boxes, while building
     std::vector<uint32_t> leafRefs_;    // leaf lists, while building
-    bool Subdivide(uint32_t node, std::vector<uint32_t>& list, unsigned level);
+    std::vector<uint32_t> lists_;       // lists of the cells being split, while building
+    std::vector<uint8_t> masks_;        // children each triangle of a cell overlaps, while building
+    struct Corners {
+        Vec3 v[3];
+    };
+    std::vector<Corners> verts_;        // triangle corners side by side, while building
+    bool Subdivide(uint32_t node, size_t off, uint32_t count, unsigned level);
     void Pack();
+    void BoundNodes(const Box& scene);
+    void Widen();
+    uint32_t WidenCell(uint32_t node);
 };
 
 // Sets a triangle up for intersection; false when it is degenerate.

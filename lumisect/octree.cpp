@@ -2,17 +2,24 @@
 //
 // Cells split while they hold more than 16 triangles, down to level 9 (the
 // root is level 1). Children overlap their neighbours by RT_EPSILON so a
-// triangle on a cell boundary is never lost. Queries walk the cells front to
-// back and stop once the nearest hit lies before every remaining cell.
+// triangle on a cell boundary is never lost.
+//
+// The queries do not walk the cubes themselves: every cell carries the box
+// of its triangles clipped to the cell (widened for rounding), and the walk
+// tests up to sixteen such boxes at a time, visits only the cells the ray
+// meets, nearest first, and drops a cell that starts beyond the best hit.
+// A triangle hit inside a cell is listed in that cell, so clipping loses
+// nothing; the nearest hit is the same whatever the order, and on equal
+// distances the triangle made first wins, so the answer never depends on
+// the walk.
 #include "lumisect/internal.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -67,36 +74,6 @@ bool TriangleOverlapsCube(const Vec3 v[3], float h)
 
 inline Vec3 VertexPos(const RtVertex& v) { return {v.x, v.y, v.z}; }
 
-// Ray against an axis-aligned cube; entry and exit distances on success.
-// The cube is widened by a hair so rays grazing a face are not lost to
-// rounding (the triangles in it are still tested exactly).
-inline bool SlabTest(const Node& n, const float org[3], const float inv[3], float tmax, float& tn, float& tf)
-{
-    float h = n.h * 1.0000153f;
-    const float c[3] = {n.cx, n.cy, n.cz};
-    float t0 = -FLT_MAX, t1 = FLT_MAX;
-    for (int a = 0; a < 3; ++a) {
-        float ta = (c[a] - h - org[a]) * inv[a];
-        float tb = (c[a] + h - org[a]) * inv[a];
-        if (ta > tb) std::swap(ta, tb);
-        t0 = ta > t0 ? ta : t0;
-        t1 = tb < t1 ? tb : t1;
-    }
-    tn = t0;
-    tf = t1;
-    return t0 <= t1 && t1 > kMinT && t0 < tmax;
-}
-
-inline void InverseDir(const Vec3& d, float inv[3])
-{
-    const float dd[3] = {d.x, d.y, d.z};
-    for (int a = 0; a < 3; ++a) {
-        float v = dd[a];
-        if (std::fabs(v) < 1e-30f) v = std::copysign(1e-30f, v);
-        inv[a] = 1.0f / v;
-    }
-}
-
 struct RayConsts {
     float org[3], dir[3];
 #if defined(__SSE2__)
@@ -128,6 +105,7 @@ struct LaneHits {
 };
 
 #if defined(__SSE2__)
+template <bool kInclusive>
 inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& out)
 {
     const __m128 nx = _mm_load_ps(p.nx), ny = _mm_load_ps(p.ny), nz = _mm_load_ps(p.nz);
@@ -136,13 +114,13 @@ inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& 
     __m128 ok = _mm_cmpnlt_ps(_mm_and_ps(den, absMask), _mm_set1_ps(kFltEpsilon));
     const __m128 no = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, r.ox), _mm_mul_ps(ny, r.oy)), _mm_mul_ps(nz, r.oz));
     const __m128 t = _mm_div_ps(_mm_sub_ps(_mm_load_ps(p.d), no), den);
-    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpgt_ps(t, _mm_set1_ps(kMinT)), _mm_cmplt_ps(t, _mm_set1_ps(best))));
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpgt_ps(t, _mm_set1_ps(kMinT)), kInclusive ? _mm_cmple_ps(t, _mm_set1_ps(best)) : _mm_cmplt_ps(t, _mm_set1_ps(best))));
     if (_mm_movemask_ps(ok) == 0) return 0;
     const __m128 px = _mm_add_ps(r.ox, _mm_mul_ps(t, r.dx));
     const __m128 py = _mm_add_ps(r.oy, _mm_mul_ps(t, r.dy));
     const __m128 pz = _mm_add_ps(r.oz, _mm_mul_ps(t, r.dz));
     // Axis code 1 projects onto (x, y), 2 onto (y, z), 3 onto (z, x).
-    const __m128i code = _mm_load_si128(reinterpret_cast<const __m128i*>(p.axis));
+    const __m128i code = _mm_srli_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(p.index)), kPackAxisShift);
     const __m128 k1 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(1)));
     const __m128 k2 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(2)));
     const __m128 k3 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(3)));
@@ -167,6 +145,7 @@ inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& 
     return mask;
 }
 #else
+template <bool kInclusive>
 inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& out)
 {
     int mask = 0;
@@ -174,10 +153,11 @@ inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& 
         float den = p.nx[l] * r.dir[0] + p.ny[l] * r.dir[1] + p.nz[l] * r.dir[2];
         if (std::fabs(den) < kFltEpsilon) continue;
         float t = (p.d[l] - (p.nx[l] * r.org[0] + p.ny[l] * r.org[1] + p.nz[l] * r.org[2])) / den;
-        if (!(t > kMinT && t < best)) continue;
+        if (!(t > kMinT && (kInclusive ? t <= best : t < best))) continue;
         float q[3] = {r.org[0] + t * r.dir[0], r.org[1] + t * r.dir[1], r.org[2] + t * r.dir[2]};
         static const int axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
-        const int i0 = axes[p.axis[l] & 3][0], i1 = axes[p.axis[l] & 3][1];
+        const uint32_t code = p.index[l] >> kPackAxisShift;
+        const int i0 = axes[code][0], i1 = axes[code][1];
         float dx = q[i0] - p.p0[l], dy = q[i1] - p.p1[l];
         float u = p.a[l] * dx + p.b[l] * dy;
         float v = p.c[l] * dx + p.e[l] * dy;
@@ -194,33 +174,36 @@ inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& 
 }
 #endif
 
-// Tests a leaf; the nearest hit wins, the earlier triangle on a tie, as if
-// the triangles were tested one after another.
-inline bool TestLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, Hit& hit, float& best)
+// Tests a leaf; the nearest hit wins, and of hits at the same distance the
+// triangle made first, whatever order the cells are visited in.
+inline bool TestLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, Hit& hit, float& best, bool found)
 {
-    bool found = false;
+    bool any = false;
     LaneHits lanes;
     for (uint32_t i = 0, n = (count + 3) / 4; i < n; ++i) {
-        int mask = TestPack(packs[i], r, best, lanes);
+        int mask = TestPack<true>(packs[i], r, best, lanes);
         for (int l = 0; mask; ++l, mask >>= 1) {
-            if (!(mask & 1) || !(lanes.t[l] < best)) continue;
-            best = lanes.t[l];
-            hit.t = best;
-            hit.index = packs[i].index[l];
+            if (!(mask & 1)) continue;
+            const float t = lanes.t[l];
+            const uint32_t index = packs[i].index[l] & kPackIndexMask;
+            if (!(t < best || (found && t == best && index < hit.index))) continue;
+            best = t;
+            hit.t = t;
+            hit.index = index;
             hit.point = {lanes.px[l], lanes.py[l], lanes.pz[l]};
             hit.u = lanes.u[l];
             hit.v = lanes.v[l];
-            found = true;
+            found = any = true;
         }
     }
-    return found;
+    return any;
 }
 
 inline bool AnyInLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, float tmax)
 {
     LaneHits lanes;
     for (uint32_t i = 0, n = (count + 3) / 4; i < n; ++i)
-        if (TestPack(packs[i], r, tmax, lanes)) return true;
+        if (TestPack<false>(packs[i], r, tmax, lanes)) return true;
     return false;
 }
 
@@ -270,20 +253,14 @@ void PackBuffer::Resize(size_t n)
     }
     Free();
     if (n > SIZE_MAX / sizeof(TriPack)) throw std::bad_alloc();
-    size_t bytes = n * sizeof(TriPack);
+    // Plain pages: asking for huge ones made the first compile in a process
+    // wait for the kernel to gather free memory into 2 MB runs, which cost
+    // more than the walk gained from fewer page-table misses.
+    const size_t bytes = n * sizeof(TriPack);
     void* p = nullptr;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr size_t kHuge = size_t(2) << 20;
-    if (bytes >= 2 * kHuge) {
-        bytes = (bytes + kHuge - 1) / kHuge * kHuge;
-        if (posix_memalign(&p, kHuge, bytes) != 0) p = nullptr;
-        if (p) madvise(p, bytes, MADV_HUGEPAGE);
-    }
-#endif
-    if (!p && posix_memalign(&p, alignof(TriPack), bytes) != 0) p = nullptr;
-    if (!p) throw std::bad_alloc();
+    if (posix_memalign(&p, alignof(TriPack), bytes) != 0 || !p) throw std::bad_alloc();
     data_ = static_cast<TriPack*>(p);
-    capacity_ = bytes / sizeof(TriPack);
+    capacity_ = n;
     size_ = n;
 }
 
@@ -297,26 +274,37 @@ void PackBuffer::Free()
 void Octree::Release(bool keepMemory)
 {
     nodes.clear();
+    wide.clear();
     leafPacks.Clear();
     tris.clear();
     boxes_.clear();
     leafRefs_.clear();
+    lists_.clear();
+    verts_.clear();
     if (!keepMemory) {
         nodes.shrink_to_fit();
+        wide.shrink_to_fit();
         leafPacks.Free();
         tris.shrink_to_fit();
         boxes_.shrink_to_fit();
         leafRefs_.shrink_to_fit();
+        lists_.shrink_to_fit();
+        verts_.shrink_to_fit();
+        masks_.shrink_to_fit();
     }
 }
 
 bool Octree::Build()
 {
+    // A pack keeps a triangle's number in 30 bits.
+    if (tris.size() > kPackIndexMask) throw std::bad_alloc();
     Box box{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
     boxes_.resize(tris.size());
+    verts_.resize(tris.size());
     for (size_t i = 0; i < tris.size(); ++i) {
         Box& b = boxes_[i];
         const RtVertex* v = tris[i]->v;
+        for (int k = 0; k < 3; ++k) verts_[i].v[k] = VertexPos(v[k]);
         const float p[3][3] = {{v[0].x, v[0].y, v[0].z}, {v[1].x, v[1].y, v[1].z}, {v[2].x, v[2].y, v[2].z}};
         for (int a = 0; a < 3; ++a) {
             b.lo[a] = std::min(p[0][a], std::min(p[1][a], p[2][a]));
@@ -339,12 +327,22 @@ bool Octree::Build()
     nodes.reserve(tris.size() + 64);  // inner nodes come in eights; about one node per triangle
     nodes.push_back(root);
     leafRefs_.reserve(tris.size() * 4);
-    std::vector<uint32_t> all(tris.size());
-    for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
-    bool ok = Subdivide(0, all, 1);
-    if (ok) Pack();
+    // The lists of the cells being split, stacked: a cell's children's
+    // lists follow its own and are dropped once the children are done.
+    lists_.clear();
+    lists_.reserve(tris.size() * 3);
+    lists_.resize(tris.size());
+    for (uint32_t i = 0; i < tris.size(); ++i) lists_[i] = i;
+    bool ok = Subdivide(0, 0, static_cast<uint32_t>(tris.size()), 1);
+    if (ok) {
+        Pack();
+        BoundNodes(box);
+        Widen();
+    }
     boxes_.clear();
     leafRefs_.clear();
+    lists_.clear();
+    verts_.clear();
     return ok;
 }
 
@@ -361,6 +359,24 @@ void Octree::Pack()
         if (IsInner(n)) continue;
         const uint32_t* refs = &leafRefs_[n.first];
         n.first = next;
+        for (int a = 0; a < 3; ++a) {
+            n.lo[a] = FLT_MAX;
+            n.hi[a] = -FLT_MAX;
+        }
+        for (uint32_t i = 0; i < n.count; ++i) {
+            const Box& b = boxes_[refs[i]];
+            for (int a = 0; a < 3; ++a) {
+                n.lo[a] = std::min(n.lo[a], b.lo[a]);
+                n.hi[a] = std::max(n.hi[a], b.hi[a]);
+            }
+        }
+        // Only the part inside the cell: a hit outside it lies in another
+        // cell that holds the same triangle, and is found there.
+        const float c[3] = {n.cx, n.cy, n.cz};
+        for (int a = 0; a < 3; ++a) {
+            n.lo[a] = std::max(n.lo[a], c[a] - n.h);
+            n.hi[a] = std::min(n.hi[a], c[a] + n.h);
+        }
         const uint32_t padded = (n.count + 3) / 4 * 4;
         for (uint32_t i = 0; i < padded; ++i) {
             TriPack& p = leafPacks[next + i / 4];
@@ -368,8 +384,7 @@ void Octree::Pack()
             if (i >= n.count) {
                 p.nx[l] = p.ny[l] = p.nz[l] = p.d[l] = 0.0f;
                 p.a[l] = p.b[l] = p.c[l] = p.e[l] = p.p0[l] = p.p1[l] = 0.0f;
-                p.axis[l] = 1;
-                p.index[l] = 0;
+                p.index[l] = 1u << kPackAxisShift;
                 continue;
             }
             const RtTriangle* t = tris[refs[i]];
@@ -385,20 +400,54 @@ void Octree::Pack()
             static const uint8_t axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
             p.p0[l] = v0[axes[t->axis][0]];
             p.p1[l] = v0[axes[t->axis][1]];
-            p.axis[l] = t->axis;
-            p.index[l] = refs[i];
+            p.index[l] = refs[i] | (t->axis << kPackAxisShift);
         }
         next += padded / 4;
     }
 }
 
-bool Octree::Subdivide(uint32_t index, std::vector<uint32_t>& list, unsigned level)
+// Gives every inner node the union of its children's boxes (children come
+// after their parent), then widens all of them by one margin. A hit point is
+// computed as origin + t direction and accepted by its projection, so it
+// lies within a few units in the last place of the scene's coordinates from
+// its triangle; the margin is far wider than that.
+void Octree::BoundNodes(const Box& scene)
 {
-    if (list.size() <= kLeafLimit || level + 1 > kMaxLevel) {
+    float extent = 0.0f;
+    for (int a = 0; a < 3; ++a) extent = std::max(extent, std::max(std::fabs(scene.lo[a]), std::fabs(scene.hi[a])));
+    const float margin = extent * 1e-5f + 1e-6f;
+    for (size_t i = nodes.size(); i-- > 0;) {
+        Node& n = nodes[i];
+        if (!IsInner(n)) continue;
+        for (int a = 0; a < 3; ++a) {
+            n.lo[a] = FLT_MAX;
+            n.hi[a] = -FLT_MAX;
+        }
+        for (unsigned m = n.count & 0xFFu; m; m &= m - 1) {
+            const Node& c = nodes[n.first + __builtin_ctz(m)];
+            for (int a = 0; a < 3; ++a) {
+                n.lo[a] = std::min(n.lo[a], c.lo[a]);
+                n.hi[a] = std::max(n.hi[a], c.hi[a]);
+            }
+        }
+    }
+    for (Node& n : nodes) {
+        if (n.lo[0] > n.hi[0]) continue;  // an empty leaf keeps its empty box
+        for (int a = 0; a < 3; ++a) {
+            n.lo[a] -= margin;
+            n.hi[a] += margin;
+        }
+    }
+}
+
+bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned level)
+{
+    if (count <= kLeafLimit || level + 1 > kMaxLevel) {
         // Leaves first point into the reference list; Pack() repoints them.
         nodes[index].first = static_cast<uint32_t>(leafRefs_.size());
-        nodes[index].count = static_cast<uint32_t>(list.size());
-        leafRefs_.insert(leafRefs_.end(), list.begin(), list.end());
+        nodes[index].count = count;
+        leafRefs_.insert(leafRefs_.end(), lists_.begin() + static_cast<ptrdiff_t>(off),
+                         lists_.begin() + static_cast<ptrdiff_t>(off + count));
         return true;
     }
     if (progress) {
@@ -429,101 +478,251 @@ bool Octree::Subdivide(uint32_t index, std::vector<uint32_t>& list, unsigned lev
     }
     // One byte per triangle: the children it overlaps. The box decides most
     // cases; the exact test runs only for a child that holds part of the box.
-    std::vector<uint8_t> masks(list.size());
+    if (masks_.size() < count) masks_.resize(count);
     uint32_t counts[8] = {0};
-    for (size_t k = 0; k < list.size(); ++k) {
+    const uint32_t* list = &lists_[off];
+    // The children on each side of a split plane, as masks of child numbers.
+    static const uint8_t kSides[3][4] = {{0x00, 0x55, 0xAA, 0xFF}, {0x00, 0x33, 0xCC, 0xFF}, {0x00, 0x0F, 0xF0, 0xFF}};
+    for (uint32_t k = 0; k < count; ++k) {
         const Box& bb = boxes_[list[k]];
-        unsigned touch[3] = {0, 0, 0}, inside[3] = {0, 0, 0};
-        for (int a = 0; a < 3; ++a)
+        unsigned touch = 0xFF, inside = 0xFF;
+        for (int a = 0; a < 3; ++a) {
+            unsigned t = 0, in = 0;
             for (int side = 0; side < 2; ++side) {
                 const float lo = bb.lo[a] - cc[a][side], hi = bb.hi[a] - cc[a][side];
                 if (lo > ch || hi < -ch) continue;
-                touch[a] |= 1u << side;
-                if (!(lo < -ch || hi > ch)) inside[a] |= 1u << side;
+                t |= 1u << side;
+                if (!(lo < -ch || hi > ch)) in |= 1u << side;
             }
-        uint8_t mask = 0;
-        for (int i = 0; i < 8; ++i) {
-            const int sx = i & 1, sy = (i >> 1) & 1, sz = (i >> 2) & 1;
-            if (!((touch[0] >> sx) & (touch[1] >> sy) & (touch[2] >> sz) & 1u)) continue;
-            if (!((inside[0] >> sx) & (inside[1] >> sy) & (inside[2] >> sz) & 1u)) {
-                const Vec3 c{cc[0][sx], cc[1][sy], cc[2][sz]};
-                const RtVertex* tv = tris[list[k]]->v;
-                const Vec3 rel[3] = {VertexPos(tv[0]) - c, VertexPos(tv[1]) - c, VertexPos(tv[2]) - c};
-                // A corner inside the cube settles it without the full test.
-                auto in = [ch](const Vec3& q) {
-                    return std::fabs(q.x) <= ch && std::fabs(q.y) <= ch && std::fabs(q.z) <= ch;
-                };
-                if (!in(rel[0]) && !in(rel[1]) && !in(rel[2]) && !TriangleOverlapsCube(rel, ch)) continue;
-            }
-            mask |= static_cast<uint8_t>(1u << i);
-            ++counts[i];
+            touch &= kSides[a][t];
+            inside &= kSides[a][in];
         }
-        masks[k] = mask;
+        unsigned mask = inside;
+        for (unsigned partial = touch & ~inside; partial; partial &= partial - 1) {
+            const int i = __builtin_ctz(partial);
+            const Vec3 c{cc[0][i & 1], cc[1][(i >> 1) & 1], cc[2][(i >> 2) & 1]};
+            const Vec3* tv = verts_[list[k]].v;
+            const Vec3 rel[3] = {tv[0] - c, tv[1] - c, tv[2] - c};
+            // A corner inside the cube settles it without the full test.
+            auto in = [ch](const Vec3& q) { return std::fabs(q.x) <= ch && std::fabs(q.y) <= ch && std::fabs(q.z) <= ch; };
+            if (in(rel[0]) || in(rel[1]) || in(rel[2]) || TriangleOverlapsCube(rel, ch)) mask |= 1u << i;
+        }
+        masks_[k] = static_cast<uint8_t>(mask);
+        for (unsigned m = mask; m; m &= m - 1) ++counts[__builtin_ctz(m)];
     }
-    std::vector<uint32_t> lists[8];
-    for (int i = 0; i < 8; ++i) lists[i].reserve(counts[i]);
-    for (size_t k = 0; k < list.size(); ++k)
-        for (unsigned m = masks[k]; m; m &= m - 1) lists[__builtin_ctz(m)].push_back(list[k]);
-    std::vector<uint32_t>().swap(list);
-    std::vector<uint8_t>().swap(masks);
+    // The children's lists, one after another past the end of the stack.
+    const size_t top = lists_.size();
+    size_t at[8];
+    size_t total = 0;
+    for (int i = 0; i < 8; ++i) {
+        at[i] = top + total;
+        total += counts[i];
+    }
+    lists_.resize(top + total);
+    {
+        size_t fill[8];
+        std::copy(at, at + 8, fill);
+        uint32_t* out = lists_.data();
+        const uint32_t* in = lists_.data() + off;
+        for (uint32_t k = 0; k < count; ++k)
+            for (unsigned m = masks_[k]; m; m &= m - 1) out[fill[__builtin_ctz(m)]++] = in[k];
+    }
     uint32_t occupied = 0;
     for (int i = 0; i < 8; ++i)
         if (counts[i]) occupied |= 1u << i;
     nodes[index].count = kInner | occupied;
     for (int i = 0; i < 8; ++i) {
-        if (!Subdivide(base + i, lists[i], level + 1)) return false;
-        std::vector<uint32_t>().swap(lists[i]);
+        if (!Subdivide(base + i, at[i], counts[i], level + 1)) return false;
+        lists_.resize(top + total);
     }
+    lists_.resize(top);
     return true;
+}
+
+// Makes the walk's entries from the root down, depth first.
+void Octree::Widen()
+{
+    wide.clear();
+    wide.reserve(nodes.size() / 8 + 1);
+    if (IsInner(nodes[0])) WidenCell(0);
+}
+
+// The entry for inner cell `node`; returns its index. Its children that
+// hold triangles are listed, and an inner child is replaced by its own
+// children while the entry has room, largest first.
+uint32_t Octree::WidenCell(uint32_t node)
+{
+    uint32_t cells[kWide];
+    unsigned n = 0;
+    auto add = [&](const Node& parent) {
+        for (unsigned j = 0; j < 8; ++j) {
+            const uint32_t c = parent.first + j;
+            if (!(parent.count & (1u << j)) || (!IsInner(nodes[c]) && nodes[c].count == 0)) continue;
+            cells[n++] = c;
+        }
+    };
+    add(nodes[node]);
+    for (;;) {
+        // The inner child with the most children that still fits.
+        unsigned pick = kWide;
+        unsigned pickKids = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            const Node& c = nodes[cells[i]];
+            if (!IsInner(c)) continue;
+            const unsigned kids = static_cast<unsigned>(__builtin_popcount(c.count & 0xFFu));
+            if (n - 1 + kids <= kWide && kids > pickKids) {
+                pick = i;
+                pickKids = kids;
+            }
+        }
+        if (pick == kWide) break;
+        const Node& c = nodes[cells[pick]];
+        cells[pick] = cells[--n];
+        add(c);
+    }
+    const uint32_t index = static_cast<uint32_t>(wide.size());
+    wide.emplace_back();
+    {
+        WideNode& w = wide[index];
+        for (unsigned k = 0; k < kWide; ++k) {
+            const bool used = k < n;
+            WideNode::Group& g = w.g[k / 4];
+            const unsigned l = k % 4;
+            for (int a = 0; a < 3; ++a) {
+                g.lo[a][l] = used ? nodes[cells[k]].lo[a] : std::numeric_limits<float>::quiet_NaN();
+                g.hi[a][l] = used ? nodes[cells[k]].hi[a] : std::numeric_limits<float>::quiet_NaN();
+            }
+            g.child[l] = used ? nodes[cells[k]].first : 0;
+            g.count[l] = used ? (IsInner(nodes[cells[k]]) ? kInner : nodes[cells[k]].count) : 0;
+        }
+    }
+    for (unsigned k = 0; k < n; ++k)
+        if (IsInner(nodes[cells[k]])) {
+            const uint32_t child = WidenCell(cells[k]);
+            wide[index].g[k / 4].child[k % 4] = child;
+        }
+    return index;
 }
 
 namespace {
 
-struct Span {
-    uint32_t node;
-    float t0, t1;
+struct Entry {
+    uint32_t child;
+    uint32_t count;
+    float t0;
 };
 
-// The children of an inner node that the ray segment [t0, t1] passes
-// through, nearest first, each with its own part of the segment. The split
-// planes through the centre cut the segment into at most four stretches; since
-// every child cube covers its octant (and a little more), a triangle the ray
-// meets inside a stretch is listed in that stretch's child.
-inline int ChildSpans(const Node& n, const float org[3], const float dir[3], const float inv[3], float t0, float t1,
-                      Span out[4])
+// The ray as the box tests want it: for each axis the side of a box it
+// enters by (low when it heads up the axis) and the inverse direction.
+struct BoxRay {
+    int nearSide[3];
+    float org[3], inv[3];
+#if defined(__SSE2__)
+    __m128 o[3], i[3];
+#endif
+    explicit BoxRay(const Ray& r)
+    {
+        const float d[3] = {r.dir.x, r.dir.y, r.dir.z};
+        org[0] = r.origin.x;
+        org[1] = r.origin.y;
+        org[2] = r.origin.z;
+        for (int a = 0; a < 3; ++a) {
+            float v = d[a];
+            if (std::fabs(v) < 1e-30f) v = std::copysign(1e-30f, v);
+            inv[a] = 1.0f / v;
+            nearSide[a] = inv[a] >= 0.0f ? 0 : 1;
+#if defined(__SSE2__)
+            o[a] = _mm_set1_ps(org[a]);
+            i[a] = _mm_set1_ps(inv[a]);
+#endif
+        }
+    }
+};
+
+constexpr float kSlack = 1e-5f;
+
+// The children of a wide node the ray may meet with kMinT < t <= tmax, in
+// out[] (nearest first when asked: an any-hit query mostly walks to the end
+// anyway, and the order costs more than it saves); returns how many.
+template <bool kNearestFirst>
+__attribute__((always_inline)) inline int MetChildren(const WideNode& w, const BoxRay& r, float tmax, Entry out[kWide])
 {
-    const float c[3] = {n.cx, n.cy, n.cz};
-    float tm[3];
-    unsigned child = 0;
-    for (int a = 0; a < 3; ++a) {
-        tm[a] = (c[a] - org[a]) * inv[a];
-        // The side of the plane the segment starts on: past the crossing the
-        // ray is on the side it heads to, before it on the other.
-        bool high = dir[a] == 0.0f ? org[a] >= c[a] : (tm[a] <= t0 ? dir[a] > 0.0f : dir[a] < 0.0f);
-        if (high) child |= 1u << a;
+    float t0s[kWide];
+    uint32_t mask = 0;
+#if defined(__SSE2__)
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 slack = _mm_set1_ps(kSlack);
+    const __m128 minT = _mm_set1_ps(kMinT), maxT = _mm_set1_ps(tmax);
+    for (unsigned o = 0; o < kWide && w.g[o / 4].count[0] != 0; o += 4) {
+        const WideNode::Group& g = w.g[o / 4];
+        // Starting from [kMinT, tmax], one comparison at the end decides.
+        // An unused cell's box is NaN, which carries through max and min
+        // and fails the comparison.
+        __m128 t0 = minT, t1 = maxT;
+        for (int a = 0; a < 3; ++a) {
+            const float* nearPlane = r.nearSide[a] ? g.hi[a] : g.lo[a];
+            const float* farPlane = r.nearSide[a] ? g.lo[a] : g.hi[a];
+            const __m128 tn = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(nearPlane), r.o[a]), r.i[a]);
+            const __m128 tf = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(farPlane), r.o[a]), r.i[a]);
+            t0 = _mm_max_ps(t0, tn);
+            t1 = _mm_min_ps(t1, tf);
+        }
+        t0 = _mm_sub_ps(t0, _mm_mul_ps(_mm_and_ps(t0, absMask), slack));
+        t1 = _mm_add_ps(t1, _mm_mul_ps(_mm_and_ps(t1, absMask), slack));
+        mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(t0, t1))) << o;
+        _mm_storeu_ps(t0s + o, t0);
     }
-    // Crossings inside the segment, in order.
-    int order[3] = {0, 1, 2};
-    if (tm[order[1]] < tm[order[0]]) std::swap(order[0], order[1]);
-    if (tm[order[2]] < tm[order[1]]) std::swap(order[1], order[2]);
-    if (tm[order[1]] < tm[order[0]]) std::swap(order[0], order[1]);
-    int k = 0;
-    float start = t0;
-    for (int i = 0; i < 3; ++i) {
-        const int a = order[i];
-        const float t = tm[a];
-        if (!(t > t0 && t < t1) || dir[a] == 0.0f) continue;
-        // Both neighbours get a sliver around the crossing, so rounding in
-        // the crossing distance cannot hand a hit near the plane to the
-        // wrong child only.
-        const float slack = std::fabs(t) * 4e-6f;
-        out[k++] = {n.first + child, start, t + slack};
-        child ^= 1u << a;
-        start = t - slack;
+#else
+    for (unsigned k = 0; k < kWide; ++k) {
+        const WideNode::Group& g = w.g[k / 4];
+        const unsigned l = k % 4;
+        if (g.count[l] == 0) continue;
+        float t0 = kMinT, t1 = tmax;
+        for (int a = 0; a < 3; ++a) {
+            const float nearPlane = r.nearSide[a] ? g.hi[a][l] : g.lo[a][l];
+            const float farPlane = r.nearSide[a] ? g.lo[a][l] : g.hi[a][l];
+            const float tn = (nearPlane - r.org[a]) * r.inv[a];
+            const float tf = (farPlane - r.org[a]) * r.inv[a];
+            t0 = tn > t0 ? tn : t0;
+            t1 = tf < t1 ? tf : t1;
+        }
+        t0 -= std::fabs(t0) * kSlack;
+        t1 += std::fabs(t1) * kSlack;
+        if (t0 <= t1) mask |= 1u << k;
+        t0s[k] = t0;
     }
-    out[k++] = {n.first + child, start, t1};
-    return k;
+#endif
+    int n = 0;
+    for (; mask; mask &= mask - 1) {
+        const int k = __builtin_ctz(mask);
+        Entry e{w.g[k / 4].child[k % 4], w.g[k / 4].count[k % 4], t0s[k]};
+        int j = n++;
+        while (kNearestFirst && j > 0 && out[j - 1].t0 > e.t0) {
+            out[j] = out[j - 1];
+            --j;
+        }
+        out[j] = e;
+    }
+    return n;
 }
+
+// The root's own box, for a tree that is a single leaf.
+inline bool MeetsRoot(const Node& n, const BoxRay& r, float tmax, float& t0)
+{
+    float a0 = kMinT, a1 = FLT_MAX;
+    for (int a = 0; a < 3; ++a) {
+        const float tn = ((r.nearSide[a] ? n.hi[a] : n.lo[a]) - r.org[a]) * r.inv[a];
+        const float tf = ((r.nearSide[a] ? n.lo[a] : n.hi[a]) - r.org[a]) * r.inv[a];
+        a0 = tn > a0 ? tn : a0;
+        a1 = tf < a1 ? tf : a1;
+    }
+    a0 -= std::fabs(a0) * kSlack;
+    a1 += std::fabs(a1) * kSlack;
+    t0 = a0;
+    return a0 <= a1 && a0 <= tmax && a1 >= kMinT;
+}
+
+constexpr int kStack = kWide * kMaxLevel + 8;
 
 }  // namespace
 
@@ -532,35 +731,36 @@ Hit Octree::Nearest(const Ray& ray, float tmax) const
     Hit hit{FLT_MAX, nullptr, {0, 0, 0}, 0, 0, 0};
     if (Empty()) return hit;
     const RayConsts rc(ray);
-    const float* org = rc.org;
-    const float* dir = rc.dir;
-    float inv[3];
-    InverseDir(ray.dir, inv);
+    const BoxRay br(ray);
     float best = tmax;
     bool found = false;
-    float tn, tf;
-    if (!SlabTest(nodes[0], org, inv, best, tn, tf)) return hit;
-    Span stack[4 * kMaxLevel + 8];
+    Entry stack[kStack];
     int top = 0;
-    stack[top++] = {0, tn, tf};
-    while (top > 0) {
-        const Span e = stack[--top];
-        // Hits found so far may lie beyond this stretch; only a stretch that
-        // starts after the best hit can be dropped.
-        if (e.t0 > best || e.t1 < kMinT) continue;
-        const Node& n = nodes[e.node];
-        if (!IsInner(n)) {
-            found |= TestLeaf(&leafPacks[n.first], n.count, rc, hit, best);
-            continue;
-        }
-        Span kids[4];
-        const int k = ChildSpans(n, org, dir, inv, e.t0, e.t1, kids);
-        for (int i = k - 1; i >= 0; --i)
-            if (n.count & (1u << (kids[i].node - n.first))) {
-                __builtin_prefetch(&nodes[kids[i].node]);
-                stack[top++] = kids[i];
+    Entry cur{0, kInner, kMinT};
+    if (wide.empty() && !MeetsRoot(nodes[0], br, best, cur.t0)) return hit;
+    if (wide.empty()) cur = {nodes[0].first, nodes[0].count, cur.t0};
+    for (;;) {
+        if (cur.count == kInner) {
+            // The nearest child met goes on at once, the others wait.
+            Entry kids[kWide];
+            const int k = MetChildren<true>(wide[cur.child], br, best, kids);
+            if (k > 0) {
+                for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
+                cur = kids[0];
+                if (cur.count == kInner) __builtin_prefetch(&wide[cur.child]);
+                continue;
             }
+        } else {
+            found |= TestLeaf(&leafPacks[cur.child], cur.count, rc, hit, best, found);
+        }
+        // Only a cell whose box starts after the best hit can be dropped: a
+        // hit at the same distance may still come from an earlier triangle.
+        do {
+            if (top == 0) goto done;
+            cur = stack[--top];
+        } while (cur.t0 > best);
     }
+done:
     if (found) hit.tri = tris[hit.index];
     else hit.t = FLT_MAX;
     return hit;
@@ -570,29 +770,27 @@ bool Octree::Occluded(const Ray& ray, float tmax) const
 {
     if (Empty()) return false;
     const RayConsts rc(ray);
-    const float* org = rc.org;
-    const float* dir = rc.dir;
-    float inv[3];
-    InverseDir(ray.dir, inv);
-    float tn, tf;
-    if (!SlabTest(nodes[0], org, inv, tmax, tn, tf)) return false;
-    Span stack[4 * kMaxLevel + 8];
+    const BoxRay br(ray);
+    Entry stack[kStack];
     int top = 0;
-    stack[top++] = {0, tn, tf};
-    while (top > 0) {
-        const Span e = stack[--top];
-        if (e.t0 > tmax || e.t1 < kMinT) continue;
-        const Node& n = nodes[e.node];
-        if (!IsInner(n)) {
-            if (AnyInLeaf(&leafPacks[n.first], n.count, rc, tmax)) return true;
-            continue;
+    Entry cur{0, kInner, kMinT};
+    if (wide.empty() && !MeetsRoot(nodes[0], br, tmax, cur.t0)) return false;
+    if (wide.empty()) cur = {nodes[0].first, nodes[0].count, cur.t0};
+    for (;;) {
+        if (cur.count == kInner) {
+            Entry kids[kWide];
+            const int k = MetChildren<false>(wide[cur.child], br, tmax, kids);
+            if (k > 0) {
+                for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
+                cur = kids[0];
+                continue;
+            }
+        } else if (AnyInLeaf(&leafPacks[cur.child], cur.count, rc, tmax)) {
+            return true;
         }
-        Span kids[4];
-        const int k = ChildSpans(n, org, dir, inv, e.t0, e.t1, kids);
-        for (int i = k - 1; i >= 0; --i)
-            if (n.count & (1u << (kids[i].node - n.first))) stack[top++] = kids[i];
+        if (top == 0) return false;
+        cur = stack[--top];
     }
-    return false;
 }
 
 }  // namespace lumisect
@@ -618,9 +816,10 @@ extern "C" int rtCompile(RtContext* ctx, RtProgressFunc progress, void* user)
     bool ok = false;
     try {
         if (ctx->model.triNum == 0) {
-            oct.nodes.push_back(Node{0, 0, 0, 0, 0, 0});
+            oct.nodes.push_back(Node{0, 0, 0, 0, 0, 0, {0, 0, 0}, {0, 0, 0}});
             ok = true;
         } else {
+            oct.tris.reserve(ctx->model.triNum);
             for (const FaceGroup& g : ctx->groups)
                 for (unsigned f = 0; f < g.count; ++f) {
                     RtFace& face = g.faces[f];

@@ -494,3 +494,32 @@ CObject* CArchive::ReadObject(const CRuntimeClass* required)
     m_Loaded.push_back(obj.get());
     return obj.release();
 }
+
+// Loading and saving a document allocates and frees many megabytes at a
+// time. With the C library's defaults the freed top of the heap goes back to
+// the system after every load or save (the trim threshold follows the mmap
+// threshold, a few hundred kilobytes to start with), and the next one takes
+// every page back with a fault: on a 100 000-figure document that cost more
+// than the work itself. Chosen once, at start-up: up to 128 MB of freed heap
+// stays with the process for the next load or save, and blocks of 32 MB or
+// more (the largest the library would choose itself) are still mapped apart
+// and returned as soon as they are freed. VEXO_MALLOC_DEFAULTS=1 in the
+// environment keeps the library's defaults, so the two can be measured.
+#if defined(__GLIBC__)
+#include <malloc.h>
+
+#include <cstdlib>
+
+namespace {
+struct ArchiveMemorySettings {
+    ArchiveMemorySettings()
+    {
+        const char* keep = std::getenv("VEXO_MALLOC_DEFAULTS");
+        if (keep && *keep && *keep != '0') return;
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    }
+};
+const ArchiveMemorySettings g_ArchiveMemorySettings;
+}  // namespace
+#endif

@@ -1,21 +1,31 @@
 // Ray-query speed of the lumisect octree against Embree 3, single thread,
 // on the same scenes and the same stored rays.
 //
-// For each scene: build both structures (timed), check that both agree on
-// hit or miss and on the distance for every ray, then time each query kind:
+// For each scene: build both structures, check that both agree on hit or
+// miss and on the distance for every ray, then time each query kind:
 // primary rays of a 1024 x 768 pinhole camera, shadow rays from the primary
 // hits to a point light (Embree's occlusion query against lumisect's
 // any-hit query), and incoherent random rays. Everything is seeded, so every
 // run traces the same rays. Without Embree only lumisect is measured.
+//
+// The build figure that counts is the first build in a fresh process: the
+// program starts itself again for each one, and both timers cover the same
+// work, from the triangles in memory to a structure ready for queries
+// (lumisect: context, faces, triangles and compile; Embree: scene, buffers,
+// copying the vertices, commit). They are the process's CPU time (user and
+// system, every thread), so page faults count and a busy machine distorts
+// less than wall time would.
+#include "bench/lumisect/scenes.h"
 #include "lumisect/internal.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -23,10 +33,8 @@
 #include <embree3/rtcore.h>
 #endif
 
+using namespace benchscenes;
 using lumisect::Hit;
-using lumisect::Ray;
-using lumisect::Vec3;
-using Clock = std::chrono::steady_clock;
 
 // A hit this close to a triangle's edge (in barycentric terms) is decided
 // by rounding: the two libraries' tests may legitimately differ there.
@@ -34,225 +42,74 @@ inline bool NearEdge(float u, float v) { return std::min(u, std::min(v, 1.0f - u
 
 namespace {
 
-struct Mesh {
-    std::string name;
-    std::vector<Vec3> v;         // three per triangle
-};
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-void AddTri(Mesh& m, Vec3 a, Vec3 b, Vec3 c)
+double ProcessCpuSeconds()
 {
-    m.v.push_back(a);
-    m.v.push_back(b);
-    m.v.push_back(c);
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-void AddBox(Mesh& m, Vec3 lo, Vec3 hi)
+Mesh SceneByName(const std::string& name, int detail)
 {
-    Vec3 c[8];
-    for (int i = 0; i < 8; ++i) c[i] = {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
-    const int q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (auto& k : q) {
-        AddTri(m, c[k[0]], c[k[1]], c[k[2]]);
-        AddTri(m, c[k[0]], c[k[2]], c[k[3]]);
-    }
-}
-
-// Closed UV sphere: 2 * rings * (segments) triangles minus the pole slivers.
-void AddSphere(Mesh& m, Vec3 centre, float r, int rings, int segments)
-{
-    auto p = [&](int i, int j) {
-        double th = M_PI * i / rings, ph = 2 * M_PI * j / segments;
-        return Vec3{centre.x + float(r * std::sin(th) * std::cos(ph)), centre.y + float(r * std::cos(th)),
-                    centre.z + float(r * std::sin(th) * std::sin(ph))};
-    };
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            Vec3 a = p(i, j), b = p(i + 1, j), c = p(i + 1, j + 1), d = p(i, j + 1);
-            if (i != 0) AddTri(m, a, b, d);
-            if (i != rings - 1) AddTri(m, b, c, d);
-        }
-}
-
-Mesh BoxScene()
-{
-    Mesh m{"box (12 tris)", {}};
-    AddBox(m, {-100, -100, -100}, {100, 100, 100});
-    return m;
-}
-
-Mesh SphereScene()
-{
-    Mesh m{"sphere", {}};
-    AddSphere(m, {0, 0, 0}, 100, 100, 101);
-    return m;
-}
-
-// A rolling terrain with spheres standing on it.
-Mesh BigScene()
-{
-    Mesh m{"terrain + spheres", {}};
-    const int n = 250;
-    const float size = 2000;
-    auto h = [](float x, float z) { return 40 * std::sin(x * 0.01f) * std::cos(z * 0.013f) + 15 * std::sin(x * 0.05f + z * 0.03f); };
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            float x0 = -size / 2 + size * i / n, x1 = -size / 2 + size * (i + 1) / n;
-            float z0 = -size / 2 + size * j / n, z1 = -size / 2 + size * (j + 1) / n;
-            Vec3 a{x0, h(x0, z0), z0}, b{x1, h(x1, z0), z0}, c{x1, h(x1, z1), z1}, d{x0, h(x0, z1), z1};
-            AddTri(m, a, b, c);
-            AddTri(m, a, c, d);
-        }
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> u(-700, 700);
-    for (int s = 0; s < 4; ++s) {
-        float x = u(rng), z = u(rng), r = 80 + 30 * s;
-        AddSphere(m, {x, h(x, z) + r, z}, r, 100, 101);
-    }
-    return m;
-}
-
-// Long thin triangles across the whole scene in random directions, the worst
-// case for cells: each one touches many of them.
-Mesh ThinScene()
-{
-    Mesh m{"long thin tris", {}};
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<float> u(-1, 1);
-    for (int i = 0; i < 5000; ++i) {
-        Vec3 a{u(rng) * 1000, u(rng) * 1000, u(rng) * 1000};
-        Vec3 b{u(rng) * 1000, u(rng) * 1000, u(rng) * 1000};
-        Vec3 w{u(rng) * 2, u(rng) * 2, u(rng) * 2};
-        AddTri(m, a, b, a + w);
-    }
-    AddBox(m, {-1000, -1000, -1000}, {1000, 1000, 1000});
-    return m;
-}
-
-struct Bounds {
-    Vec3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
-};
-
-Bounds BoundsOf(const Mesh& m)
-{
-    Bounds b;
-    for (const Vec3& p : m.v) {
-        b.lo = {std::min(b.lo.x, p.x), std::min(b.lo.y, p.y), std::min(b.lo.z, p.z)};
-        b.hi = {std::max(b.hi.x, p.x), std::max(b.hi.y, p.y), std::max(b.hi.z, p.z)};
-    }
-    return b;
-}
-
-struct QueryRay {
-    Ray ray;
-    float tmax;
-    const RtTriangle* from = nullptr;  // the surface a shadow ray leaves
-};
-
-std::vector<QueryRay> PrimaryRays(const Bounds& b, int w, int h)
-{
-    Vec3 centre = (b.lo + b.hi) * 0.5f;
-    Vec3 ext = b.hi - b.lo;
-    float radius = std::sqrt(lumisect::Dot(ext, ext)) / 2;
-    Vec3 eye = centre + Vec3{0.55f, 0.45f, -0.7f} * (radius * 1.6f);
-    Vec3 fwd = lumisect::Normalized(centre - eye);
-    Vec3 right = lumisect::Normalized(lumisect::Cross(fwd, Vec3{0, 1, 0}));
-    Vec3 up = lumisect::Cross(right, fwd);
-    float tanHalf = std::tan(0.5f * 50.0f * float(M_PI) / 180.0f);
-    std::vector<QueryRay> rays;
-    rays.reserve(size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float sx = (2 * (x + 0.5f) / w - 1) * tanHalf * w / h, sy = (2 * (y + 0.5f) / h - 1) * tanHalf;
-            rays.push_back({{eye, lumisect::Normalized(fwd + right * sx + up * sy)}, FLT_MAX});
-        }
-    return rays;
-}
-
-std::vector<QueryRay> RandomRays(const Bounds& b, size_t n)
-{
-    std::mt19937 rng(12345);
-    std::uniform_real_distribution<float> u(0, 1);
-    std::normal_distribution<float> g(0, 1);
-    std::vector<QueryRay> rays;
-    rays.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        Vec3 o{b.lo.x + (b.hi.x - b.lo.x) * u(rng), b.lo.y + (b.hi.y - b.lo.y) * u(rng), b.lo.z + (b.hi.z - b.lo.z) * u(rng)};
-        Vec3 d = lumisect::Normalized({g(rng), g(rng), g(rng)});
-        rays.push_back({{o, d}, FLT_MAX});
-    }
-    return rays;
+    if (name == "box") return BoxScene();
+    if (name == "sphere") return SphereScene();
+    if (name == "thin") return ThinScene();
+    return BigScene(detail);
 }
 
 // lumisect --------------------------------------------------------------------
 
-struct LumiScene {
-    RtContext* ctx = nullptr;
-    double buildSeconds = 0;
-    double firstSeconds = 0;
-};
-
-LumiScene BuildLumisect(const Mesh& m)
+// Context, faces, triangles and compile: everything from the triangles in
+// memory to a scene ready for queries.
+RtContext* BuildLumisect(const Mesh& m)
 {
-    LumiScene s;
-    s.ctx = rtCreateContext();
-    RtFace* f = rtFaces(s.ctx, 1);
-    rtFaceColor(f, 1, 1, 1, RT_FILTER | RT_DIFFUSE);
-    const unsigned n = unsigned(m.v.size() / 3);
-    RtTriangle* t = rtTriangles(f, n);
-    for (unsigned i = 0; i < n; ++i)
-        for (unsigned k = 0; k < 3; ++k) rtPoint(rtVertex(rtTriangle(t, i), k), m.v[3 * i + k].x, m.v[3 * i + k].y, m.v[3 * i + k].z);
-    // Best of five compiles (each one rebuilds the octree from scratch).
-    s.buildSeconds = 1e30;
+    RtContext* ctx = rtCreateContext();
+    FillContext(ctx, m);
+    if (!rtCompile(ctx, nullptr, nullptr)) std::fprintf(stderr, "lumisect: compile failed for %s\n", m.name.c_str());
+    return ctx;
+}
+
+// Best of five compiles of the filled context (each one rebuilds the octree
+// from scratch, reusing the memory of the last).
+double LumisectRebuildSeconds(RtContext* ctx)
+{
+    double best = 1e30;
     for (int r = 0; r < 5; ++r) {
-        auto a = Clock::now();
-        if (!rtCompile(s.ctx, nullptr, nullptr)) std::fprintf(stderr, "lumisect: compile failed for %s\n", m.name.c_str());
-        double t = Seconds(a, Clock::now());
-        if (r == 0) s.firstSeconds = t;
-        s.buildSeconds = std::min(s.buildSeconds, t);
+        double a = ProcessCpuSeconds();
+        rtCompile(ctx, nullptr, nullptr);
+        best = std::min(best, ProcessCpuSeconds() - a);
     }
-    return s;
+    return best;
 }
 
 #ifdef LUMISECT_BENCH_EMBREE
 
-struct EmbreeScene {
-    RTCScene scene = nullptr;
-    double buildSeconds = 0;
-    double firstSeconds = 0;
-};
-
-EmbreeScene BuildEmbreeOnce(RTCDevice dev, const Mesh& m)
+// Scene, buffers, the vertices copied in, commit.
+RTCScene BuildEmbree(RTCDevice dev, const Mesh& m)
 {
-    EmbreeScene s;
-    const unsigned n = unsigned(m.v.size() / 3);
-    auto a = Clock::now();
-    s.scene = rtcNewScene(dev);
+    const unsigned n = unsigned(m.Triangles());
+    RTCScene scene = rtcNewScene(dev);
     RTCGeometry g = rtcNewGeometry(dev, RTC_GEOMETRY_TYPE_TRIANGLE);
     float* vb = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), m.v.size()));
     unsigned* ib = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), n));
     std::memcpy(vb, m.v.data(), m.v.size() * sizeof(Vec3));
     for (unsigned i = 0; i < 3 * n; ++i) ib[i] = i;
     rtcCommitGeometry(g);
-    rtcAttachGeometry(s.scene, g);
+    rtcAttachGeometry(scene, g);
     rtcReleaseGeometry(g);
-    rtcCommitScene(s.scene);
-    s.buildSeconds = Seconds(a, Clock::now());
-    return s;
+    rtcCommitScene(scene);
+    return scene;
 }
 
-// Best of five builds, like the lumisect figure.
-EmbreeScene BuildEmbree(RTCDevice dev, const Mesh& m)
+// Best of five builds in this process, like the lumisect figure.
+double EmbreeRebuildSeconds(RTCDevice dev, const Mesh& m)
 {
-    EmbreeScene best = BuildEmbreeOnce(dev, m);
-    best.firstSeconds = best.buildSeconds;
-    for (int r = 0; r < 4; ++r) {
-        EmbreeScene s = BuildEmbreeOnce(dev, m);
-        s.buildSeconds = std::min(s.buildSeconds, best.buildSeconds);
-        s.firstSeconds = best.firstSeconds;
-        rtcReleaseScene(best.scene);
-        best = s;
+    double best = 1e30;
+    for (int r = 0; r < 5; ++r) {
+        double a = ProcessCpuSeconds();
+        RTCScene s = BuildEmbree(dev, m);
+        best = std::min(best, ProcessCpuSeconds() - a);
+        rtcReleaseScene(s);
     }
     return best;
 }
@@ -308,33 +165,105 @@ bool EmbreeOccluded(RTCScene scene, const QueryRay& q)
 
 #endif
 
+// Seconds per ray, best of a few runs, so a busy machine disturbs the
+// figure less (CPU time of the process: nothing else runs in it meanwhile).
 template <class F>
-double Mrays(const std::vector<QueryRay>& rays, F&& f, int repeats = 1)
+double SecondsPerRay(const std::vector<QueryRay>& rays, F&& f, int repeats = 3)
 {
-    // Best of a few runs, so a busy machine disturbs the figure less.
     double best = 1e30;
     volatile double sink = 0;
     for (int r = 0; r < repeats; ++r) {
-        auto a = Clock::now();
+        double a = ProcessCpuSeconds();
         double acc = 0;
         for (const QueryRay& q : rays) acc += f(q);
-        double s = Seconds(a, Clock::now());
+        double s = ProcessCpuSeconds() - a;
         sink = sink + acc;
         best = std::min(best, s);
     }
-    return rays.size() / best / 1e6;
+    return best / double(rays.size());
 }
+
+// The first build in a fresh process: this program started again with
+// --first-build, which builds once and prints the CPU seconds. Best of
+// `runs` processes.
+double FirstBuildSeconds(const char* lib, const std::string& scene, int detail, int runs)
+{
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return -1;
+    self[n] = 0;
+    double best = 1e30;
+    for (int r = 0; r < runs; ++r) {
+        std::string cmd = std::string("'") + self + "' --first-build " + lib + " " + scene + " " + std::to_string(detail);
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return -1;
+        double s = -1;
+        if (std::fscanf(p, "%lf", &s) != 1) s = -1;
+        pclose(p);
+        if (s < 0) return -1;
+        best = std::min(best, s);
+    }
+    return best;
+}
+
+// The child's side of FirstBuildSeconds.
+int FirstBuildChild(const char* lib, const std::string& scene, int detail)
+{
+    const Mesh m = SceneByName(scene, detail);
+    if (std::strcmp(lib, "lumisect") == 0) {
+        double a = ProcessCpuSeconds();
+        RtContext* ctx = BuildLumisect(m);
+        double s = ProcessCpuSeconds() - a;
+        std::printf("%.6f\n", s);
+        rtDeleteContext(ctx);
+        return 0;
+    }
+#ifdef LUMISECT_BENCH_EMBREE
+    RTCDevice dev = rtcNewDevice("threads=1");
+    if (!dev) return 1;
+    double a = ProcessCpuSeconds();
+    RTCScene sc = BuildEmbree(dev, m);
+    double s = ProcessCpuSeconds() - a;
+    std::printf("%.6f\n", s);
+    rtcReleaseScene(sc);
+    rtcReleaseDevice(dev);
+    return 0;
+#else
+    return 1;
+#endif
+}
+
+struct Goal {
+    std::string what;
+    double value;
+    bool atLeast;  // the value must be >= target (else <=)
+    double target;
+};
+
+[[maybe_unused]] void PrintGoal(const Goal& g)
+{
+    const bool met = g.atLeast ? g.value >= g.target : g.value <= g.target;
+    std::printf("GOAL %s: %.2f (goal %s %.2f): %s\n", g.what.c_str(), g.value, g.atLeast ? ">=" : "<=", g.target,
+                met ? "MET" : "MISSED");
+}
+
+struct SceneSpec {
+    std::string key;  // as --first-build knows it
+    int detail;
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 5 && std::strcmp(argv[1], "--first-build") == 0) return FirstBuildChild(argv[2], argv[3], std::atoi(argv[4]));
     // An optional argument picks the scenes whose name holds it (options of
-    // other benchmark programs, starting with "--", are ignored).
+    // other benchmark programs, starting with "--", are ignored); "scaling"
+    // runs the scaling rows alone.
     std::string only;
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--", 2) != 0) only = argv[i];
-    std::printf("lumisect octree against Embree 3, one thread\n");
+    std::printf("lumisect octree against Embree 3, one thread; times are CPU time of the process\n");
 #ifdef LUMISECT_BENCH_EMBREE
     RTCDevice dev = rtcNewDevice("threads=1");
     if (!dev) {
@@ -344,26 +273,26 @@ int main(int argc, char** argv)
 #else
     std::printf("(built without Embree: lumisect figures only)\n");
 #endif
-    std::vector<Mesh> scenes;
-    scenes.push_back(BoxScene());
-    scenes.push_back(SphereScene());
-    scenes.push_back(BigScene());
-    scenes.push_back(ThinScene());
+    const SceneSpec specs[] = {{"box", 0}, {"sphere", 0}, {"terrain", 2}, {"thin", 0}};
     bool allAgree = true;
-    [[maybe_unused]] double bigPrimaryRatio = 0;
-    [[maybe_unused]] double bigBuildRatio = 0;
-    for (const Mesh& m : scenes) {
+    std::vector<Goal> goals;
+    for (const SceneSpec& spec : specs) {
+        if (only == "scaling") break;
+        const Mesh m = SceneByName(spec.key, spec.detail);
         if (!only.empty() && m.name.find(only) == std::string::npos) continue;
-        const size_t tris = m.v.size() / 3;
+        const size_t tris = m.Triangles();
+        [[maybe_unused]] const bool big = spec.key == "terrain";
+        // The long thin triangles sit inside a box: a camera outside would
+        // see only the box, so that scene is looked at from within.
+        const bool inside = spec.key == "thin";
         Bounds b = BoundsOf(m);
-        std::vector<QueryRay> primary = PrimaryRays(b, 1024, 768);
+        std::vector<QueryRay> primary = PrimaryRays(b, 1024, 768, inside);
         std::vector<QueryRay> random = RandomRays(b, 500000);
-        LumiScene ls = BuildLumisect(m);
-        const lumisect::Octree& oct = ls.ctx->octree;
+        RtContext* ctx = BuildLumisect(m);
+        const lumisect::Octree& oct = ctx->octree;
 
         // Shadow rays from the primary hits to a light above the scene.
-        Vec3 centre = (b.lo + b.hi) * 0.5f;
-        Vec3 light = centre + Vec3{-0.3f, 1.2f, -0.4f} * ((b.hi.y - b.lo.y) + 500);
+        Vec3 light = LightFor(b);
         std::vector<QueryRay> shadow;
         for (const QueryRay& q : primary) {
             Hit h = oct.Nearest(q.ray);
@@ -373,7 +302,8 @@ int main(int argc, char** argv)
             shadow.push_back({{h.point, d * (1.0f / dist)}, dist, h.tri});
         }
 
-        std::printf("\n== %s: %zu triangles\n", m.name.c_str(), tris);
+        std::printf("\n== %s: %zu triangles%s\n", m.name.c_str(), tris,
+                    inside ? " (camera inside the enclosing box, so primary and shadow rays meet the thin triangles)" : "");
         {
             size_t leaves = 0, inner = 0, refs = 0, maxLeaf = 0;
             for (const lumisect::Node& n : oct.nodes) {
@@ -383,17 +313,24 @@ int main(int argc, char** argv)
             std::printf("  octree     %zu inner nodes, %zu non-empty leaves, %.2f triangles per leaf (max %zu), %.2f references per triangle\n",
                         inner, leaves, leaves ? double(refs) / leaves : 0.0, maxLeaf, tris ? double(refs) / tris : 0.0);
         }
-        std::printf("  build      lumisect %8.2f ms", ls.buildSeconds * 1e3);  // best of five
+        const int firstRuns = 3;
+        const double lumiFirst = FirstBuildSeconds("lumisect", spec.key, spec.detail, firstRuns);
+        const double lumiRebuild = LumisectRebuildSeconds(ctx);
+        std::printf("  first build in a fresh process (best of %d)   lumisect %8.2f ms", firstRuns, lumiFirst * 1e3);
 #ifdef LUMISECT_BENCH_EMBREE
-        EmbreeScene es = BuildEmbree(dev, m);
-        std::printf("   embree %8.2f ms   ratio %.2f   (first build: %.2f ms against %.2f ms)\n", es.buildSeconds * 1e3,
-                    ls.buildSeconds / es.buildSeconds, ls.firstSeconds * 1e3, es.firstSeconds * 1e3);
+        const double embFirst = FirstBuildSeconds("embree", spec.key, spec.detail, firstRuns);
+        std::printf("   embree %8.2f ms   ratio %.2f\n", embFirst * 1e3, lumiFirst / embFirst);
+        const double embRebuild = EmbreeRebuildSeconds(dev, m);
+        std::printf("  rebuild in the same process (best of 5)      lumisect %8.2f ms   embree %8.2f ms   ratio %.2f\n",
+                    lumiRebuild * 1e3, embRebuild * 1e3, lumiRebuild / embRebuild);
+        RTCScene es = BuildEmbree(dev, m);
+        if (big) goals.push_back({"first build, lumisect / Embree, " + m.name, lumiFirst / embFirst, false, 2.0});
 
         // Agreement first: hit or miss and the distance of every ray.
         auto compare = [&](const char* what, const std::vector<QueryRay>& rays) {
             size_t missMismatch = 0, distMismatch = 0, edges = 0, hits = 0;
             for (const QueryRay& q : rays) {
-                EmbreeHit e = EmbreeNearestHit(es.scene, q);
+                EmbreeHit e = EmbreeNearestHit(es, q);
                 Hit h = oct.Nearest(q.ray, q.tmax);
                 bool he = e.t != FLT_MAX, hl = h.tri != nullptr;
                 hits += hl;
@@ -416,7 +353,7 @@ int main(int argc, char** argv)
         // that a small cosine magnifies. Those are counted apart.
         size_t occMismatch = 0, selfHits = 0, occEdges = 0;
         for (const QueryRay& q : shadow) {
-            bool e = EmbreeOccluded(es.scene, q), l = oct.Occluded(q.ray, q.tmax);
+            bool e = EmbreeOccluded(es, q), l = oct.Occluded(q.ray, q.tmax);
             if (e == l) continue;
             if (l) {
                 Hit h = oct.Nearest(q.ray, q.tmax);
@@ -424,7 +361,7 @@ int main(int argc, char** argv)
                 else if (NearEdge(h.u, h.v)) ++occEdges;
                 else ++occMismatch;
             } else {
-                EmbreeHit h = EmbreeNearestHit(es.scene, q);
+                EmbreeHit h = EmbreeNearestHit(es, q);
                 if (NearEdge(h.u, h.v)) ++occEdges;
                 else ++occMismatch;
             }
@@ -434,40 +371,61 @@ int main(int argc, char** argv)
         std::printf("  agree shadow   %zu rays: %zu occlusion disagreements %s, %zu on edges, %zu grazing self-hits\n",
                     shadow.size(), occMismatch, occOk ? "(ok)" : "(TOO MANY)", occEdges, selfHits);
 #else
-        std::printf("\n");
+        std::printf("\n  rebuild in the same process (best of 5)      lumisect %8.2f ms\n", lumiRebuild * 1e3);
 #endif
         auto row = [&](const char* what, const std::vector<QueryRay>& rays, bool occlusion) {
-            double l = occlusion ? Mrays(rays, [&](const QueryRay& q) { return double(oct.Occluded(q.ray, q.tmax)); }, 3)
-                                 : Mrays(rays, [&](const QueryRay& q) { return double(oct.Nearest(q.ray, q.tmax).t); }, 3);
-            std::printf("  %-8s   lumisect %8.2f Mrays/s", what, l);
+            double l = occlusion ? SecondsPerRay(rays, [&](const QueryRay& q) { return double(oct.Occluded(q.ray, q.tmax)); })
+                                 : SecondsPerRay(rays, [&](const QueryRay& q) { return double(oct.Nearest(q.ray, q.tmax).t); });
+            std::printf("  %-8s   lumisect %8.2f Mrays/s", what, 1e-6 / l);
 #ifdef LUMISECT_BENCH_EMBREE
-            double e = occlusion ? Mrays(rays, [&](const QueryRay& q) { return double(EmbreeOccluded(es.scene, q)); }, 3)
-                                 : Mrays(rays, [&](const QueryRay& q) { return double(EmbreeNearest(es.scene, q)); }, 3);
-            std::printf("   embree %8.2f Mrays/s   ratio %.2f\n", e, l / e);
-            return l / e;
+            double e = occlusion ? SecondsPerRay(rays, [&](const QueryRay& q) { return double(EmbreeOccluded(es, q)); })
+                                 : SecondsPerRay(rays, [&](const QueryRay& q) { return double(EmbreeNearest(es, q)); });
+            std::printf("   embree %8.2f Mrays/s   ratio %.2f\n", 1e-6 / e, e / l);
+            if (big) goals.push_back({std::string(what) + " rays, lumisect / Embree speed, " + m.name, e / l, true, 0.5});
 #else
             std::printf("\n");
-            return 0.0;
 #endif
         };
-        double primaryRatio = row("primary", primary, false);
+        row("primary", primary, false);
         row("shadow", shadow, true);
         row("random", random, false);
-        if (tris > 150000) {
-            bigPrimaryRatio = primaryRatio;
 #ifdef LUMISECT_BENCH_EMBREE
-            bigBuildRatio = ls.buildSeconds / es.buildSeconds;
+        rtcReleaseScene(es);
+#endif
+        rtDeleteContext(ctx);
+    }
+
+    // Scaling: the terrain scene at four sizes; per-ray time of the primary
+    // rays (a quarter of the picture) and the first build in a fresh process.
+    if (only.empty() || only == "scaling") {
+        std::printf("\n== scaling: terrain + spheres at four sizes (primary rays 512 x 384; first build best of 2 fresh processes)\n");
+        std::printf("  %10s | %14s %14s %7s | %14s %14s %7s\n", "triangles", "lumisect ns/ray", "embree ns/ray", "ratio",
+                    "lumisect build", "embree build", "ratio");
+        for (int detail : {1, 2, 4, 8}) {
+            const Mesh m = BigScene(detail);
+            Bounds b = BoundsOf(m);
+            std::vector<QueryRay> rays = PrimaryRays(b, 512, 384);
+            RtContext* ctx = BuildLumisect(m);
+            const lumisect::Octree& oct = ctx->octree;
+            const double l = SecondsPerRay(rays, [&](const QueryRay& q) { return double(oct.Nearest(q.ray, q.tmax).t); });
+            const double lb = FirstBuildSeconds("lumisect", "terrain", detail, 2);
+            rtDeleteContext(ctx);
+            std::printf("  %10zu | %14.1f", m.Triangles(), l * 1e9);
+#ifdef LUMISECT_BENCH_EMBREE
+            RTCScene es = BuildEmbree(dev, m);
+            const double e = SecondsPerRay(rays, [&](const QueryRay& q) { return double(EmbreeNearest(es, q)); });
+            rtcReleaseScene(es);
+            const double eb = FirstBuildSeconds("embree", "terrain", detail, 2);
+            std::printf(" %14.1f %7.2f | %11.1f ms %11.1f ms %7.2f\n", e * 1e9, e / l, lb * 1e3, eb * 1e3, lb / eb);
+#else
+            std::printf(" | %11.1f ms\n", lb * 1e3);
 #endif
         }
-#ifdef LUMISECT_BENCH_EMBREE
-        rtcReleaseScene(es.scene);
-#endif
-        rtDeleteContext(ls.ctx);
     }
 #ifdef LUMISECT_BENCH_EMBREE
     rtcReleaseDevice(dev);
-    std::printf("\nlargest scene: primary rays at %.2f of Embree's speed (target >= 0.25), build %.2f x Embree's (target <= 3): %s\n",
-                bigPrimaryRatio, bigBuildRatio, bigPrimaryRatio >= 0.25 && bigBuildRatio <= 3 ? "met" : "MISSED");
+    std::printf("\n");
+    for (const Goal& g : goals) PrintGoal(g);
     std::printf("agreement: %s\n", allAgree ? "ok" : "FAILED");
 #endif
     return allAgree ? 0 : 1;

@@ -16,6 +16,7 @@
 #ifdef VEXO_BENCH_OCCT
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
@@ -320,7 +321,26 @@ void occt_spline_eval_derivative(benchmark::State& state) {
 }
 BENCHMARK(occt_spline_eval_derivative);
 
+// The walk through OpenCASCADE's own evaluator for sequential evaluation:
+// the curve adaptor keeps the current span's polynomial and evaluates from
+// it until the walk leaves the span (what its meshers and algorithms use).
 void occt_spline_eval_walk(benchmark::State& state) {
+  CurveFixture& f = Curve();
+  Handle(Geom_BSplineCurve) c = OcctCurve();
+  GeomAdaptor_Curve adaptor(c);
+  size_t k = 0;
+  gp_Pnt q;
+  for (auto _ : state) {
+    adaptor.D0(f.walkU[k++ & (kSamples - 1)], q);
+    benchmark::DoNotOptimize(q);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(occt_spline_eval_walk);
+
+// The same walk through the curve itself, which finds the span and
+// evaluates from the poles every time (for reference; not the fair peer).
+void occt_spline_eval_walk_uncached(benchmark::State& state) {
   CurveFixture& f = Curve();
   Handle(Geom_BSplineCurve) c = OcctCurve();
   size_t k = 0;
@@ -331,7 +351,7 @@ void occt_spline_eval_walk(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(occt_spline_eval_walk);
+BENCHMARK(occt_spline_eval_walk_uncached);
 
 void occt_surface_eval_point(benchmark::State& state) {
   SurfaceFixture& f = Surface();
@@ -403,6 +423,21 @@ int main(int argc, char** argv) {
     if (a == reporter.ns.end() || b == reporter.ns.end()) continue;
     std::printf("  %-32s %8.1f ns   OCCT %8.1f ns   ours %.2fx faster\n", p[0], a->second,
                 b->second, b->second / a->second);
+  }
+  // Random points: ours is to be no slower than OpenCASCADE.
+  for (auto& p : pairs) {
+    auto a = reporter.ns.find(p[0]), b = reporter.ns.find(p[1]);
+    if (a == reporter.ns.end() || b == reporter.ns.end() || std::string(p[0]) == "bench_spline_eval_walk") continue;
+    const double r = b->second / a->second;
+    std::printf("GOAL %s, ours x faster than OCCT: %.2f (goal >= 1): %s\n", p[0], r, r >= 1 ? "MET" : "MISSED");
+  }
+  // The walk is judged against the evaluator OpenCASCADE itself uses for
+  // sequential evaluation (the adaptor's span cache).
+  auto ours = reporter.ns.find("bench_spline_eval_walk"), theirs = reporter.ns.find("occt_spline_eval_walk");
+  if (ours != reporter.ns.end() && theirs != reporter.ns.end()) {
+    const double r = theirs->second / ours->second;
+    std::printf("GOAL spline sequential walk, ours x faster than OCCT's cached evaluator: %.2f (goal >= 3): %s\n", r,
+                r >= 3 ? "MET" : "MISSED");
   }
 #else
   std::printf("\nOpenCASCADE not built in: no comparison.\n");

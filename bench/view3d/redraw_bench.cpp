@@ -1,7 +1,10 @@
 // Redrawing a document through the 3D view's renderer in an offscreen
 // context: 1 000 000 polyline vertices in 100 polylines, one full frame
 // (clear, lights, projection, the document's passes) per iteration, waited
-// for with glFinish.
+// for with glFinish. A first frame, not timed, lets the driver compile its
+// shaders and set up its buffers; the figure's label names the renderer, the
+// threads the process runs while drawing (Mesa's software rasterizer draws
+// with worker threads) and the machine's load, so a busy machine shows.
 #include "curves/figures/curveview.h"
 #include "curves/figures/linefig.h"
 #include "document/vexodoc.h"
@@ -12,12 +15,40 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
 
 CView3dPicker* g_Camera = nullptr;
+
+// Threads of this process, from /proc (0 where that is not available).
+int ThreadCount()
+{
+    DIR* d = opendir("/proc/self/task");
+    if (!d) return 0;
+    int n = 0;
+    while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.') ++n;
+    closedir(d);
+    return n;
+}
+
+// The one-minute load average, or an empty string.
+std::string LoadAverage()
+{
+    std::string s;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        char buf[64] = {0};
+        if (std::fscanf(f, "%63s", buf) == 1) s = buf;
+        std::fclose(f);
+    }
+    return s;
+}
 CVexoDoc* g_Doc = nullptr;
 
 void BM_RedrawMillionVertices(benchmark::State& state)
@@ -49,6 +80,13 @@ void BM_RedrawMillionVertices(benchmark::State& state)
     g_Camera = &camera;
     InstallRenderHooks([](const CView3d* v) { return v ? g_Camera : nullptr; }, nullptr);
     glViewport(0, 0, W, H);
+    RenderDocumentFrame(camera, reinterpret_cast<CView3d*>(&camera), &doc);
+    glFinish();
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    // The drawing threads besides this one (the benchmark itself runs none).
+    const int threads = ThreadCount() - 1;
+    state.SetLabel(std::string(renderer ? renderer : "?") + ", " + std::to_string(threads) +
+                   " renderer threads, load " + LoadAverage());
     for (auto _ : state) {
         RenderDocumentFrame(camera, reinterpret_cast<CView3d*>(&camera), &doc);
         glFinish();
