@@ -158,11 +158,27 @@ void CPartManager::InsertFigure(CFigure* figure, HTREEITEM parent)
 {
     figure->m_ParentItem = parent;
     figure->m_TreeItem = AddItem(figure->m_Name.GetString(), figure, parent);
-    // The figure's construction steps, in history order, under it.
+    InsertSteps(figure, figure->m_TreeItem);
+    // A group hands the steps recorded on it to its members: the members
+    // that keep steps are listed under it, each with its steps.
+    if (auto* group = DynamicDowncast<CGroup>(figure))
+        for (int i = 0; i < group->GetNumElements(); ++i) {
+            CFigure* member = group->GetElement(i);
+            if (!member || member->GetNumFunctions() == 0 || member == figure) continue;
+            CString name = member->m_Name;
+            if (name.IsEmpty()) name = FormatString("ID=%lu", static_cast<unsigned long>(member->m_ID));
+            HTREEITEM item = AddItem(name.GetString(), member, figure->m_TreeItem);
+            InsertSteps(member, item);
+        }
+}
+
+void CPartManager::InsertSteps(CFigure* figure, HTREEITEM item)
+{
+    // The figure's construction steps, in history order.
     for (int i = 0; i < figure->GetNumFunctions(); ++i)
         if (auto* step = DynamicDowncast<CParamFunction>(figure->m_ParamFunctions[i])) {
             const char* name = step->GetName();
-            AddItem(name ? name : "?", step, figure->m_TreeItem);
+            AddItem(name ? name : "?", step, item);
         }
 }
 

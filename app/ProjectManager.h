@@ -89,6 +89,7 @@ private:
     HTREEITEM AddItem(const char* text, CObject* data, HTREEITEM parent, HTREEITEM after = TVI_LAST);
     void InsertPart(CPart* part, HTREEITEM parent);
     void InsertFigure(CFigure* figure, HTREEITEM parent);
+    void InsertSteps(CFigure* figure, HTREEITEM item);
     // A double-clicked construction step: its record's dialog; when new
     // values were applied the owner (and its top group) re-applies its
     // parameters.

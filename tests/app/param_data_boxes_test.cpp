@@ -186,3 +186,19 @@ TEST_F(StepDialogs, ConicShapesAndFilletRadiusThroughTheDistanceBox)
     EXPECT_EQ(filletStep->EditData(), 1);
     EXPECT_FALSE(messages.texts.empty());
 }
+
+// A step recorded on a group goes to its members; the tree shows those
+// members under the group, each with its steps.
+TEST_F(StepDialogs, GroupMembersWithStepsAreListedUnderTheGroup)
+{
+    CGroup* group = GroupWithSteps({});
+    ASSERT_EQ(group->AddParamFunction(MoveStep(CPoint3d(0, 1, 0), 7.0)), 0);
+    CFigure* member = group->GetElement(0);
+    ASSERT_NE(member, nullptr);
+    ASSERT_EQ(member->GetNumFunctions(), 1);
+    OpenTreeWithFigures();
+    const std::string memberText =
+        member->m_Name.IsEmpty() ? "ID=" + std::to_string(member->m_ID) : std::string(member->m_Name.GetString());
+    EXPECT_EQ(ChildrenOf("Группа"), std::vector<std::string>{memberText});
+    EXPECT_EQ(ChildrenOf(memberText.c_str()), std::vector<std::string>{"Move"});
+}
