@@ -310,13 +310,11 @@ void CParamDataProfileEx::Serialize(CArchive& ar)
 
 int CParamDataProfileEx::Edit(CFigure* owner)
 {
-    // One dialog serves both profiles: it is registered for the plain one.
-    if (!FindParamDataEditor(RUNTIME_CLASS(CParamDataProfileEx)))
-        if (ParamDataEditor editor = FindParamDataEditor(RUNTIME_CLASS(CParamDataProfile))) {
-            if (!owner) return EditWithDialog(owner);
-            return editor(*this, owner);
-        }
-    return EditWithDialog(owner);
+    // One dialog serves both profiles; it may be registered for the plain one.
+    ParamDataEditor editor = FindParamDataEditor(RUNTIME_CLASS(CParamDataProfileEx));
+    if (!editor) editor = FindParamDataEditor(RUNTIME_CLASS(CParamDataProfile));
+    if (!editor || !owner) return EditWithDialog(owner);
+    return editor(*this, owner);
 }
 
 CParamDataProfileLine::CParamDataProfileLine(const CSelectPrim& line, WORD kind, DWORD idSize1, DWORD idSize2,

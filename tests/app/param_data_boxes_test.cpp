@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -201,4 +202,31 @@ TEST_F(StepDialogs, GroupMembersWithStepsAreListedUnderTheGroup)
         member->m_Name.IsEmpty() ? "ID=" + std::to_string(member->m_ID) : std::string(member->m_Name.GetString());
     EXPECT_EQ(ChildrenOf("Группа"), std::vector<std::string>{memberText});
     EXPECT_EQ(ChildrenOf(memberText.c_str()), std::vector<std::string>{"Move"});
+}
+
+// "Ввести 2 Точки" closes the box and adds the shift between two typed
+// points to the move; the step is looked up again when the points are in,
+// so a figure deleted meanwhile is reported, not written through.
+TEST_F(StepDialogs, TwoPointsAddTheirShiftToTheRecordedMove)
+{
+    CParamFunction* move = MoveStep(CPoint3d(1, 0, 0), 25.0);
+    CGroup* group = GroupWithSteps({move});
+    OpenTreeWithFigures();
+    SetModalBoxScript([](CDialog& box) -> INT_PTR {
+        box.ClickDlgButton(CDirDistBox::IDC_TWO_POINTS);
+        return box.m_nModalResult;
+    });
+    DoubleClickChild("Группа", 0);
+    TypePoint("0 0 0");
+    TypePoint("0 30 0");
+    EXPECT_NEAR(move->m_Data->m_Distance, std::sqrt(25.0 * 25.0 + 30.0 * 30.0), 1e-9);
+    EXPECT_NEAR(move->m_Data->m_Direction.x * move->m_Data->m_Distance, 25.0, 1e-9);
+    EXPECT_NEAR(move->m_Data->m_Direction.y * move->m_Data->m_Distance, 30.0, 1e-9);
+
+    MessageCapture messages;
+    DoubleClickChild("Группа", 0);
+    TypePoint("0 0 0");
+    doc->DeleteFigure(group);
+    TypePoint("5 0 0");
+    EXPECT_TRUE(messages.Saw("Шаг перемещения больше не существует"));
 }
