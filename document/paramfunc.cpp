@@ -2,6 +2,7 @@
 
 #include "document/figure.h"
 #include "document/vexodoc.h"
+#include "history/parametr.h"
 #include "platform/archive.h"
 #include "platform/cstring.h"
 #include "platform/messages.h"
@@ -158,6 +159,23 @@ CFigure* CParamData::GetSourceFigure(CVexoDoc* doc, int index) const
     if (!doc || index < 0 || index >= GetNumSources()) return nullptr;
     CSelectPrim prim = m_Sources[index];
     return doc->GetFigureOfPrim(&prim);
+}
+
+int ApplyOpeningParam(CFigure* figure, DWORD& id, const char* name, const char* expression)
+{
+    CVexoDoc* doc = figure ? figure->GetDocument() : nullptr;
+    if (!doc) return 1;
+    CParametr* param = doc->GetParamById(figure->GetPartID(), id);
+    if (param && param->m_Name == (name ? name : "")) {
+        const double old = param->m_Value;
+        param->SetExpression(expression, doc->GetParamOwner(param));
+        if (param->m_Value != old) param->m_Changed = 1;
+        return 0;
+    }
+    CParametr* made = doc->AddParam(name, expression, figure, 1);
+    if (!made) return 1;
+    id = made->m_Id;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------

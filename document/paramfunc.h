@@ -171,6 +171,14 @@ void SerializeReference(CArchive& ar, CSelectPrim& prim);
 // Stores or loads a frame as four points: origin, X, Y, Z.
 void SerializeFrame(CArchive& ar, CSystemCoord& cs);
 
+// The rule by which the opening dialogs (doors, windows, embrasures) apply
+// one bound parameter: a name other than the parameter's makes or updates a
+// parameter of that name in the figure's table (asking on a clash) and the
+// id follows it; the parameter's own name gives it the expression (its
+// changed flag set when the value moves). 0 applied; 1 when no parameter
+// came of it, the id unchanged.
+int ApplyOpeningParam(CFigure* figure, DWORD& id, const char* name, const char* expression);
+
 // ---------------------------------------------------------------------------
 // Record dialogs, installed by the shell per record class.
 //

@@ -175,3 +175,37 @@ TEST(HistoryFile, LongTextsFromRecordsStayWhole)
     EXPECT_EQ(back.Recalculate(), 0);
     EXPECT_EQ(back.GetParam(0)->m_Value, 90.0);  // "1" and 89 times "+1"
 }
+
+TEST(OpeningParams, ANewNameMakesAParameterAndTheSameNameTakesTheExpression)
+{
+    MessageCapture messages;
+    CVexoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    CSystemCoordF* wall = NewFigure(0);
+    ASSERT_EQ(doc.AddFigure(wall, 1), 0);
+    CParametr* width = doc.AddParam("w", "900", nullptr, 0);
+    ASSERT_TRUE(width);
+    CParamEmbrasure embrasure(CSelectPrim(wall), width->m_Id, 0, 0, 0);
+
+    // Same name: the expression changes, the id stays.
+    EXPECT_EQ(ApplyOpeningParam(wall, embrasure.m_IdWidth, "w", "1200"), 0);
+    EXPECT_EQ(embrasure.m_IdWidth, width->m_Id);
+    EXPECT_EQ(width->m_Value, 1200.0);
+    EXPECT_EQ(width->m_Changed, 1);
+
+    // A new name: a new parameter, and the record follows it.
+    EXPECT_EQ(ApplyOpeningParam(wall, embrasure.m_IdWidth, "w2", "w/2"), 0);
+    CParametr* w2 = doc.GetParamByName(CPartID(), "w2");
+    ASSERT_TRUE(w2);
+    EXPECT_EQ(embrasure.m_IdWidth, w2->m_Id);
+    EXPECT_EQ(w2->m_Value, 600.0);
+    EXPECT_EQ(width->m_Value, 1200.0);
+
+    // A name taken by another parameter with another value asks; cancelling
+    // the question and the rename gives nothing and keeps the id.
+    messages.answers.push_back(IDCANCEL);
+    const DWORD before = embrasure.m_IdWidth;
+    EXPECT_EQ(ApplyOpeningParam(wall, embrasure.m_IdWidth, "w", "5"), 1);
+    EXPECT_EQ(embrasure.m_IdWidth, before);
+    EXPECT_TRUE(messages.Saw("Параметр с таким именем уже есть"));
+}
