@@ -184,28 +184,32 @@ int CSurface::IntersectAll(CSurface& other, CLineParamsList& lines, int* unresol
     return 0;
 }
 
-int CSurface::IntersectFlatFlatToSpline(CSurface& other, CSpline& out)
+int CSurface::IntersectFlatFlatToSpline(CSurface* other, CSpline* out)
 {
+    if (!other || !out) return 1;
     CLineParams line;
-    if (IntersectFlatFlat(other, line)) return 1;
+    if (IntersectFlatFlat(*other, line)) return 1;
     if (line.GetCount() < 2) return 0;
-    if (out.Init(2)) return 1;
+    if (out->Init(2)) return 1;
     for (int k = 0; k < 2; ++k) {
         CPoint3d P;
         if (Evaluate(line.GetPoint(k)->s1, line.GetPoint(k)->t1, P, 3)) return 1;
-        out.m_p7[k] = CPoint7d(P, CPoint3d(), 0.0);
+        out->m_p7[k] = CPoint7d(P, CPoint3d(), 0.0);
     }
-    return out.RebuildFromPoints();
+    return out->RebuildFromPoints();
 }
 
-int CSurface::IntersectToSpline(CSurface& other, CSpline& out, int* further)
+int CSurface::IntersectToSpline(CSurface* otherSurface, CSpline* spline, int* further)
 {
     if (further) *further = 0;
+    if (!otherSurface || !spline) return 1;
+    CSurface& other = *otherSurface;
+    CSpline& out = *spline;
     if (IsApart(other)) return 0;
     const bool flatHere = IsFlatKind(*this), flatThere = IsFlatKind(other);
     int status;
     if (flatHere && flatThere)
-        return IntersectFlatFlatToSpline(other, out);
+        return IntersectFlatFlatToSpline(&other, &out);
     if (flatThere)
         status = IntersectFlatToNodes(&other, &out);
     else if (flatHere)

@@ -487,34 +487,89 @@ int AddFurtherLines(const CSurface& a, const CSurface& b, CLineParamsList& lines
     return added;
 }
 
-void PolishLine(const CSurface& a, const CSurface& b, CLineParams& line)
+namespace {
+
+// The polishing tracer: windows reaching a cell beyond both grids, so that a
+// line traced in a widened window keeps its reach.
+CTracer PolishTracer(const CSurface& a, const CSurface& b)
 {
     SParamRange ra, rb;
     a.GetParamRange(ra, 0);
     b.GetParamRange(rb, 0);
-    // Wide windows: a line traced in a widened window keeps its reach.
     ra.sFrom -= 1.0, ra.tFrom -= 1.0, ra.sTo += 1.0, ra.tTo += 1.0;
     rb.sFrom -= 1.0, rb.tFrom -= 1.0, rb.sTo += 1.0, rb.tTo += 1.0;
-    const CTracer tracer(a, ra, b, rb, kChord);
+    return CTracer(a, ra, b, rb, kChord);
+}
+
+void PolishPoint(const CTracer& tracer, P2_ST& p)
+{
+    const CSurface& a = tracer.A;
+    const CSurface& b = tracer.B;
     const double border[4][2] = {{1.0, static_cast<double>(a.m_np)},
                                  {1.0, static_cast<double>(a.m_nl)},
                                  {1.0, static_cast<double>(b.m_np)},
                                  {1.0, static_cast<double>(b.m_nl)}};
-    for (P2_ST& p : line.m_p) {
-        double x[4] = {p.s1, p.t1, p.s2, p.t2};
-        int fixed = -1;
-        for (int j = 0; j < 4 && fixed < 0; ++j)
-            if (std::fabs(x[j] - border[j][0]) < 1e-6 || std::fabs(x[j] - border[j][1]) < 1e-6) fixed = j;
-        SPairEval e;
-        CPoint3d T;
-        if (!tracer.Eval(x, e)) continue;
-        if (Len(e.PA - e.PB) <= kOnBoth) continue;
-        if (fixed < 0 && !CTracer::Tangent(e, T)) continue;
-        double y[4] = {x[0], x[1], x[2], x[3]};
-        if (!tracer.Correct(y, (e.PA + e.PB) * 0.5, T, fixed)) continue;
-        // A polish never moves a point by more than its own gap.
-        SPairEval f;
-        if (!tracer.Eval(y, f) || Len(f.PA - e.PA) > 2.0 * Len(e.PA - e.PB) + 1e-9) continue;
-        p.s1 = y[0], p.t1 = y[1], p.s2 = y[2], p.t2 = y[3];
+    double x[4] = {p.s1, p.t1, p.s2, p.t2};
+    int fixed = -1;
+    for (int j = 0; j < 4 && fixed < 0; ++j)
+        if (std::fabs(x[j] - border[j][0]) < 1e-6 || std::fabs(x[j] - border[j][1]) < 1e-6) fixed = j;
+    SPairEval e;
+    CPoint3d T;
+    if (!tracer.Eval(x, e)) return;
+    const double gap = Len(e.PA - e.PB);
+    if (gap <= kOnBoth) return;
+    if (fixed < 0 && !CTracer::Tangent(e, T)) return;
+    if (!tracer.Correct(x, (e.PA + e.PB) * 0.5, T, fixed)) return;
+    // A polish never moves a point by more than about its own gap.
+    SPairEval f;
+    if (!tracer.Eval(x, f) || Len(f.PA - e.PA) > 2.0 * gap + 1e-9) return;
+    p.s1 = x[0], p.t1 = x[1], p.s2 = x[2], p.t2 = x[3];
+}
+
+}  // namespace
+
+void PolishLine(const CSurface& a, const CSurface& b, CLineParams& line)
+{
+    const CTracer tracer = PolishTracer(a, b);
+    for (P2_ST& p : line.m_p) PolishPoint(tracer, p);
+}
+
+int RefineLine(const CSurface& a, const CSurface& b, CLineParams& line, double chord)
+{
+    if (line.GetCount() < 2 || !(chord > 0.0)) return 0;
+    std::vector<P2_ST> out;
+    out.reserve(line.m_p.size() * 2);
+    auto point = [&](const P2_ST& p) {
+        CPoint3d P;
+        a.Evaluate(p.s1, p.t1, P, 3);
+        return P;
+    };
+    int inserted = 0;
+    const CTracer tracer = PolishTracer(a, b);
+    // Depth-first halving of each segment, the left half first.
+    struct SPiece {
+        P2_ST p, q;
+        int depth;
+    };
+    out.push_back(line.m_p.front());
+    for (size_t k = 0; k + 1 < line.m_p.size(); ++k) {
+        std::vector<SPiece> stack{{line.m_p[k], line.m_p[k + 1], 0}};
+        while (!stack.empty()) {
+            const SPiece piece = stack.back();
+            stack.pop_back();
+            P2_ST m{(piece.p.s1 + piece.q.s1) / 2, (piece.p.t1 + piece.q.t1) / 2, (piece.p.s2 + piece.q.s2) / 2,
+                    (piece.p.t2 + piece.q.t2) / 2, 0};
+            PolishPoint(tracer, m);
+            const double off = Len(point(m) - (point(piece.p) + point(piece.q)) * 0.5);
+            if (off > chord && piece.depth < 12 && out.size() + stack.size() + 2 < static_cast<size_t>(kMaxLinePoints)) {
+                stack.push_back(SPiece{m, piece.q, piece.depth + 1});
+                stack.push_back(SPiece{piece.p, m, piece.depth + 1});
+                ++inserted;
+                continue;
+            }
+            out.push_back(piece.q);
+        }
     }
+    line.m_p.swap(out);
+    return inserted;
 }

@@ -44,3 +44,9 @@ int AddFurtherLines(const CSurface& a, const CSurface& b, CLineParamsList& lines
 // without moving it along the line; a point on a border of a's or b's grid
 // stays on it. Points that cannot be pulled are left as they are.
 void PolishLine(const CSurface& a, const CSurface& b, CLineParams& line);
+
+// Inserts, between neighbouring points whose chord strays from the curve by
+// more than chord, the curve point at the middle of their parameters, until
+// every chord keeps within it (at most 1000 points in all). The number of
+// points inserted.
+int RefineLine(const CSurface& a, const CSurface& b, CLineParams& line, double chord);

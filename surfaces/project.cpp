@@ -145,7 +145,7 @@ CSpline* CSurface::ProjectSplineAlongDir(const CSpline& spline, const CPoint3d& 
     if (window && m_Type != SURFACE_PLANE)
         status = IsApart(ruled) ? 0 : IntersectToNodes(*window, ruled, *result);
     else
-        status = IntersectToSpline(ruled, *result);
+        status = IntersectToSpline(&ruled, result.get());
     if (status) return nullptr;
     if (result->m_n7 < 1) return TraceAsSpline(*this, ruled, window);
     return result.release();
@@ -178,7 +178,11 @@ CCubSpline* CSurface::ProjectCubicAlongDir(const SParamRange& window, const CCub
     if (!ruled.m_Nodes) return nullptr;
     SParamRange ruledRange;
     ruled.GetParamRange(ruledRange, 0);
-    return CrossingSpline(window, ruled, ruledRange, 0.001);
+    if (CCubSpline* traced = CrossingSpline(window, ruled, ruledRange, 0.001)) return traced;
+    // The border-started trace found no start: the cell faces' crossings.
+    std::unique_ptr<CSpline> found(TraceAsSpline(*this, ruled, &window));
+    if (!found || found->m_n7 < 2) return nullptr;
+    return new (std::nothrow) CCubSpline(found->m_p7, found->m_n7);
 }
 
 CLine* CSurface::ProjectPolylineAlongDir(const SParamRange& window, const CLine& polyline, const CPoint3d& direction)

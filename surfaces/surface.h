@@ -356,8 +356,8 @@ public:
     int IntersectFlatFlat(CSurface& other, CLineParams& line);
     // The intersection line as spline nodes; 0 (nothing added when they do
     // not meet), nonzero on failure. further as for Intersect.
-    int IntersectToSpline(CSurface& other, CSpline& out, int* further = nullptr);
-    int IntersectFlatFlatToSpline(CSurface& other, CSpline& out);
+    int IntersectToSpline(CSurface* other, CSpline* out, int* further = nullptr);
+    int IntersectFlatFlatToSpline(CSurface* other, CSpline* out);
     // The crossing traced in this surface's window against the whole other
     // surface: as parameter pairs (0, also when empty; 1 when out cannot be
     // sized), as spline nodes, or as a new cubic spline (null for none).

@@ -100,7 +100,7 @@ TEST(SurfaceIntersection, PerpendicularPlanesMeetInOneTwoPointLine)
 
     // The same as a two-node spline, in the floor's plane.
     CSpline spline;
-    ASSERT_EQ(floor.IntersectToSpline(wall, spline), 0);
+    ASSERT_EQ(floor.IntersectToSpline(&wall, &spline), 0);
     ASSERT_EQ(spline.m_n7, 2);
     EXPECT_NEAR(spline.m_p7[0].Point().DistanceTo(spline.m_p7[1].Point()), 10.0, 1e-6);
     EXPECT_NEAR(spline.m_p7[0].z, 0.0, 1e-9);
@@ -116,7 +116,7 @@ TEST(SurfaceIntersection, FlatQuadrilateralsTouchingAtACornerGiveNoLine)
     ASSERT_EQ(a.Intersect(b, line), 0);
     EXPECT_EQ(line.GetCount(), 0);
     CSpline spline;
-    ASSERT_EQ(a.IntersectToSpline(b, spline), 0);
+    ASSERT_EQ(a.IntersectToSpline(&b, &spline), 0);
     EXPECT_EQ(spline.m_n7, 0);
 }
 
@@ -166,6 +166,16 @@ TEST(SurfaceIntersection, PlaneThroughACylindersAxisGivesTwoLines)
     ASSERT_EQ(cylinder.Intersect(plane, one, &further), 0);
     ASSERT_GE(one.GetCount(), 2);
     EXPECT_EQ(further, 1);
+    // As a spline: one of the lines, and the same word of the other.
+    CSpline spline;
+    further = 0;
+    ASSERT_EQ(cylinder.IntersectToSpline(&plane, &spline, &further), 0);
+    ASSERT_GE(spline.m_n7, 2);
+    EXPECT_EQ(further, 1);
+    for (int k = 0; k < spline.m_n7; ++k) {
+        EXPECT_NEAR(spline.m_p7[k].z, 0.0, 0.01);
+        EXPECT_NEAR(std::fabs(spline.m_p7[k].y), 10.0, 0.05);
+    }
 
     Lines all;
     int unresolved = -1;
