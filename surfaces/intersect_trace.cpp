@@ -342,6 +342,47 @@ double DistanceToSegment(const CPoint3d& p, const CPoint3d& a, const CPoint3d& b
 
 }  // namespace
 
+namespace {
+
+// The polishing tracer: windows reaching a cell beyond both grids, so that a
+// line traced in a widened window keeps its reach.
+CTracer PolishTracer(const CSurface& a, const CSurface& b)
+{
+    SParamRange ra, rb;
+    a.GetParamRange(ra, 0);
+    b.GetParamRange(rb, 0);
+    ra.sFrom -= 1.0, ra.tFrom -= 1.0, ra.sTo += 1.0, ra.tTo += 1.0;
+    rb.sFrom -= 1.0, rb.tFrom -= 1.0, rb.sTo += 1.0, rb.tTo += 1.0;
+    return CTracer(a, ra, b, rb, kChord);
+}
+
+void PolishPoint(const CTracer& tracer, P2_ST& p)
+{
+    const CSurface& a = tracer.A;
+    const CSurface& b = tracer.B;
+    const double border[4][2] = {{1.0, static_cast<double>(a.m_np)},
+                                 {1.0, static_cast<double>(a.m_nl)},
+                                 {1.0, static_cast<double>(b.m_np)},
+                                 {1.0, static_cast<double>(b.m_nl)}};
+    double x[4] = {p.s1, p.t1, p.s2, p.t2};
+    int fixed = -1;
+    for (int j = 0; j < 4 && fixed < 0; ++j)
+        if (std::fabs(x[j] - border[j][0]) < 1e-6 || std::fabs(x[j] - border[j][1]) < 1e-6) fixed = j;
+    SPairEval e;
+    CPoint3d T;
+    if (!tracer.Eval(x, e)) return;
+    const double gap = Len(e.PA - e.PB);
+    if (gap <= kOnBoth) return;
+    if (fixed < 0 && !CTracer::Tangent(e, T)) return;
+    if (!tracer.Correct(x, (e.PA + e.PB) * 0.5, T, fixed)) return;
+    // A polish never moves a point by more than about its own gap.
+    SPairEval f;
+    if (!tracer.Eval(x, f) || Len(f.PA - e.PA) > 2.0 * gap + 1e-9) return;
+    p.s1 = x[0], p.t1 = x[1], p.s2 = x[2], p.t2 = x[3];
+}
+
+}  // namespace
+
 void CollectCrossSeeds(const CSurface& a, const CSurface& b, std::vector<SCrossSeed>& out)
 {
     const CFace& fa = a.m_Face;
@@ -424,22 +465,42 @@ int AddFurtherLines(const CSurface& a, const CSurface& b, CLineParamsList& lines
     b.GetParamRange(rb, 0);
     CTracer tracer(a, ra, b, rb, kChord);
 
-    // Every line as points in space, to tell which seeds it explains.
-    std::vector<std::vector<CPoint3d>> shapes;
-    auto addShape = [&](const CLineParams& line) {
+    // Every line as points in space, to tell which seeds it explains; each
+    // segment with its own reach: the chord of a coarse line passes the
+    // curve at a distance, its bulge at the middle (measured) widens it.
+    struct SShape {
         std::vector<CPoint3d> pts;
+        std::vector<double> reach;
+    };
+    std::vector<SShape> shapes;
+    const CTracer polish = PolishTracer(a, b);
+    auto addShape = [&](const CLineParams& line) {
+        SShape shape;
         for (const P2_ST& p : line.m_p) {
             CPoint3d P;
-            if (a.Evaluate(p.s1, p.t1, P, 3) == 0) pts.push_back(P);
+            if (a.Evaluate(p.s1, p.t1, P, 3) == 0) shape.pts.push_back(P);
         }
-        shapes.push_back(std::move(pts));
+        for (size_t k = 0; k + 1 < line.m_p.size() && k + 1 < shape.pts.size(); ++k) {
+            const P2_ST& p = line.m_p[k];
+            const P2_ST& q = line.m_p[k + 1];
+            P2_ST m{(p.s1 + q.s1) / 2, (p.t1 + q.t1) / 2, (p.s2 + q.s2) / 2, (p.t2 + q.t2) / 2, 0};
+            PolishPoint(polish, m);
+            CPoint3d M;
+            double bulge = 0.0;
+            if (a.Evaluate(m.s1, m.t1, M, 3) == 0) bulge = Len(M - (shape.pts[k] + shape.pts[k + 1]) * 0.5);
+            shape.reach.push_back(kSameLine + 1.5 * bulge);
+        }
+        shapes.push_back(std::move(shape));
     };
     for (const CLineParams* line : lines) addShape(*line);
     auto covered = [&](const CPoint3d& P, double within) {
-        for (const auto& pts : shapes) {
+        for (const SShape& shape : shapes) {
+            const auto& pts = shape.pts;
             if (pts.size() == 1 && Len(pts[0] - P) <= within) return true;
             for (size_t k = 1; k < pts.size(); ++k)
-                if (DistanceToSegment(P, pts[k - 1], pts[k]) <= within) return true;
+                if (DistanceToSegment(P, pts[k - 1], pts[k]) <=
+                    std::max(within, k - 1 < shape.reach.size() ? shape.reach[k - 1] : within))
+                    return true;
         }
         return false;
     };
@@ -486,47 +547,6 @@ int AddFurtherLines(const CSurface& a, const CSurface& b, CLineParamsList& lines
     }
     return added;
 }
-
-namespace {
-
-// The polishing tracer: windows reaching a cell beyond both grids, so that a
-// line traced in a widened window keeps its reach.
-CTracer PolishTracer(const CSurface& a, const CSurface& b)
-{
-    SParamRange ra, rb;
-    a.GetParamRange(ra, 0);
-    b.GetParamRange(rb, 0);
-    ra.sFrom -= 1.0, ra.tFrom -= 1.0, ra.sTo += 1.0, ra.tTo += 1.0;
-    rb.sFrom -= 1.0, rb.tFrom -= 1.0, rb.sTo += 1.0, rb.tTo += 1.0;
-    return CTracer(a, ra, b, rb, kChord);
-}
-
-void PolishPoint(const CTracer& tracer, P2_ST& p)
-{
-    const CSurface& a = tracer.A;
-    const CSurface& b = tracer.B;
-    const double border[4][2] = {{1.0, static_cast<double>(a.m_np)},
-                                 {1.0, static_cast<double>(a.m_nl)},
-                                 {1.0, static_cast<double>(b.m_np)},
-                                 {1.0, static_cast<double>(b.m_nl)}};
-    double x[4] = {p.s1, p.t1, p.s2, p.t2};
-    int fixed = -1;
-    for (int j = 0; j < 4 && fixed < 0; ++j)
-        if (std::fabs(x[j] - border[j][0]) < 1e-6 || std::fabs(x[j] - border[j][1]) < 1e-6) fixed = j;
-    SPairEval e;
-    CPoint3d T;
-    if (!tracer.Eval(x, e)) return;
-    const double gap = Len(e.PA - e.PB);
-    if (gap <= kOnBoth) return;
-    if (fixed < 0 && !CTracer::Tangent(e, T)) return;
-    if (!tracer.Correct(x, (e.PA + e.PB) * 0.5, T, fixed)) return;
-    // A polish never moves a point by more than about its own gap.
-    SPairEval f;
-    if (!tracer.Eval(x, f) || Len(f.PA - e.PA) > 2.0 * gap + 1e-9) return;
-    p.s1 = x[0], p.t1 = x[1], p.s2 = x[2], p.t2 = x[3];
-}
-
-}  // namespace
 
 void PolishLine(const CSurface& a, const CSurface& b, CLineParams& line)
 {

@@ -8,6 +8,7 @@
 #include "curves/figures/cubspline.h"
 #include "curves/pointlist/line.h"
 #include "curves/segments/spline.h"
+#include "surfaces/intersect_trace.h"
 #include "surfaces/paramline.h"
 
 #include <cmath>
@@ -396,4 +397,37 @@ TEST(SurfaceProjection, CurvesProjectedOntoACylinderLieOnIt)
     CSpline missing(aside, 2);
     std::unique_ptr<CSpline> none(cylinder.ProjectSplineAlongDir(missing, CPoint3d(0, 0, -1)));
     EXPECT_FALSE(none);
+}
+
+TEST(SurfaceIntersection, ALineRefinedToAChordKeepsItsEndsAndEveryChordWithinIt)
+{
+    CSurface hill, cutter;
+    MakeHill(hill);
+    // A slanted plane across the hill from one border to the other.
+    MakeFlat(cutter, CPoint3d(-10, 30, -5), CPoint3d(90, 30, -5), CPoint3d(-10, 50, 15), CPoint3d(90, 50, 15));
+    Lines all;
+    ASSERT_EQ(hill.IntersectAll(cutter, all.list), 0);
+    ASSERT_EQ(all.list.size(), 1u);
+    CLineParams& line = *all.list[0];
+    const P2_ST first = line.m_p.front(), last = line.m_p.back();
+    const int before = line.GetCount();
+    const double chord = 1e-3;
+    const int inserted = RefineLine(hill, cutter, line, chord);
+    EXPECT_GT(inserted, 0);
+    EXPECT_EQ(line.GetCount(), before + inserted);
+    EXPECT_EQ(line.m_p.front().s1, first.s1);
+    EXPECT_EQ(line.m_p.back().t1, last.t1);
+    ExpectOnBoth(hill, cutter, line, 1e-6);
+    // The middle of every chord against the curve point between its ends.
+    CLineParams middles;
+    for (int k = 0; k + 1 < line.GetCount(); ++k) {
+        const P2_ST& p = line.m_p[k];
+        const P2_ST& q = line.m_p[k + 1];
+        middles.m_p.push_back(P2_ST{(p.s1 + q.s1) / 2, (p.t1 + q.t1) / 2, (p.s2 + q.s2) / 2, (p.t2 + q.t2) / 2, 0});
+    }
+    PolishLine(hill, cutter, middles);
+    for (int k = 0; k + 1 < line.GetCount(); ++k) {
+        const CPoint3d mid = (At(hill, line.m_p[k].s1, line.m_p[k].t1) + At(hill, line.m_p[k + 1].s1, line.m_p[k + 1].t1)) * 0.5;
+        EXPECT_LE(At(hill, middles.m_p[k].s1, middles.m_p[k].t1).DistanceTo(mid), chord * 1.01) << k;
+    }
 }
