@@ -1,4 +1,5 @@
 #include "app/MaterialEditor.h"
+#include "surfaces/freesurf.h"
 
 #include "app/ColorBoxes.h"
 #include "app/MaterialBox.h"
@@ -51,9 +52,9 @@ void ObjectPickWork(int flag, CVexoDoc* doc, void* argument) { PickWork(flag, do
 void ScanPickWork(int flag, CVexoDoc* doc, void* argument) { PickWork(flag, doc, argument, CMaterialEditor::kPickScan); }
 void FacePickWork(int flag, CVexoDoc* doc, void* argument) { PickWork(flag, doc, argument, CMaterialEditor::kPickFace); }
 
-// The material a figure carries. The figures the program draws today (curves
-// and points) have none of their own.
-CMaterial* FigureMaterial(CFigure*) { return nullptr; }
+// The material a figure carries: a free surface's cell face has one; curves
+// and points have none of their own.
+CMaterial* FigureMaterial(CFigure* figure) { return FreeSurfaceMaterial(figure); }
 
 // True when the material is one of the document's (its own or a part's).
 bool DocumentHolds(CVexoDoc* doc, const CMaterial* material)

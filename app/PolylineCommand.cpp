@@ -1,4 +1,5 @@
 #include "app/PolylineCommand.h"
+#include "app/SurfaceCommands.h"
 
 #include "app/ArrayCommands.h"
 #include "app/GroupCommands.h"
@@ -126,6 +127,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterCornerBoxCommands(doc);
     RegisterSketchBox(doc);
     RegisterPanelCommands(doc);
+    RegisterSurfaceCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }

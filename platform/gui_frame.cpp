@@ -2,6 +2,7 @@
 // status bar and docking bars, on Qt widgets.
 #include "platform/qt_internal.h"
 
+#include "platform/dialog.h"
 #include "platform/document.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
@@ -22,6 +23,7 @@
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
@@ -843,6 +845,17 @@ void CSizingControlBar::SetChild(CWnd* child)
     W(child->m_hWnd)->show();
 }
 
+namespace {
+
+// The scrolling holder of a tab page: it asks the bar for no room of its own,
+// so the bar keeps its size whatever the page holds.
+class PageScroller : public QScrollArea {
+public:
+    QSize sizeHint() const override { return QSize(0, 0); }
+};
+
+}  // namespace
+
 CWnd* CSizingTabCtrlBar::AddView(const char* label, const CRuntimeClass* cls)
 {
     auto* dock = qobject_cast<QDockWidget*>(W(m_hWnd));
@@ -861,8 +874,23 @@ CWnd* CSizingTabCtrlBar::AddView(const char* label, const CRuntimeClass* cls)
         delete obj;
         return nullptr;
     }
-    if (!page->m_hWnd) page->CreateChild(nullptr, 0);
-    tabs->addTab(W(page->m_hWnd), Q(label));
+    // A page made from a dialog template is built from it; any other page
+    // is a plain window.
+    if (!page->m_hWnd) {
+        if (auto* form = DynamicDowncast<CDialog>(page)) form->CreateAsChild(this);
+        else page->CreateChild(nullptr, 0);
+    }
+    QWidget* tab = W(page->m_hWnd);
+    if (DynamicDowncast<CDialog>(page)) {
+        // A column of buttons larger than the bar scrolls instead of
+        // stretching the bar and the frame.
+        auto* scroll = new PageScroller;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(tab);
+        tab = scroll;
+    }
+    tabs->addTab(tab, Q(label));
     m_Pages.push_back(page);
     if (auto* f = DynamicDowncast<CFrameWnd>(m_pParent)) f->AdoptWindow(page);
     return page;

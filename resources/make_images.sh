@@ -159,6 +159,33 @@ pic 703 -fill '#b9d3ef' -stroke '#2b5d9b' -draw 'rectangle 2,6 14,18' -draw 'rec
 pic 704 -fill '#b9d3ef' -stroke '#2b5d9b' -draw 'polygon 2,6 10,6 10,14 14,14 14,18 2,18' -fill none -stroke '#999' -strokewidth 1 -draw 'rectangle 10,2 22,14'
 pic 201 "${B[@]}" -draw 'polyline 2,16 10,8' "${R[@]}" -draw 'polyline 14,8 22,16' -stroke '#555' -strokewidth 1 -draw 'line 12,2 12,22'
 
+# Pictures of the surfaces page's buttons: the surface made in violet, the
+# curves it is made of in blue, what changes in red.
+S=(-fill '#d9bfe6' -stroke '#7a4a8a' -strokewidth 1)
+pic 285 "${S[@]}" -draw 'polygon 3,18 9,6 21,6 15,18' "${B[@]}" -draw 'line 3,18 15,18' -draw 'line 9,6 21,6'
+pic 286 "${S[@]}" -draw 'path "M 3,16 C 6,10 10,10 13,16 L 21,8 C 18,2 14,2 11,8 Z"' "${B[@]}" -draw 'path "M 3,16 C 6,10 10,10 13,16"' "${R[@]}" -strokewidth 1 -draw 'line 13,16 21,8'
+pic 287 "${S[@]}" -draw 'path "M 2,20 C 8,14 16,14 22,20"' -fill none -stroke '#d02020' -strokewidth 1.5 -draw 'path "M 2,12 C 8,6 16,6 22,12"'
+pic 288 "${S[@]}" -draw 'rectangle 2,14 12,22' -draw 'rectangle 14,2 22,12' -fill none "${R[@]}" -draw 'path "M 12,14 C 12,12 14,12 14,12"' -draw 'arc 8,4 22,18 90 180'
+pic 289 "${S[@]}" -draw 'polygon 2,18 8,6 12,6 12,18' -fill '#b9d3ef' -stroke '#2b5d9b' -draw 'polygon 12,18 12,6 16,6 22,18'
+pic 290 "${S[@]}" -draw 'ellipse 12,6 8,3 0,360' -draw 'polygon 4,6 20,6 20,18 4,18' -draw 'ellipse 12,18 8,3 0,180' "${R[@]}" -strokewidth 1 -draw 'line 12,1 12,23'
+pic 295 "${S[@]}" -draw 'path "M 2,20 C 4,4 20,4 22,20 Z"' -stroke '#7a4a8a' -draw 'line 2,20 22,20'
+pic 333 "${S[@]}" -draw 'path "M 3,20 C 6,14 10,14 13,20 L 21,4 C 18,-2 14,-2 11,4 Z"' "${B[@]}" -draw 'path "M 3,20 C 6,14 10,14 13,20"' -draw 'path "M 7,12 C 10,6 14,6 17,12"' -draw 'path "M 11,4 C 14,-2 18,-2 21,4"'
+pic 334 "${S[@]}" -draw 'polygon 2,16 8,8 22,8 16,16' "${R[@]}" -draw 'line 12,12 12,2' -draw 'polyline 9,5 12,2 15,5'
+pic 484 "${S[@]}" -draw 'polygon 2,20 8,4 22,4 16,20' "${R[@]}" -draw 'line 1,12 23,12'
+pic 486 "${S[@]}" -draw 'polygon 2,20 8,4 22,4 16,20' -fill white "${R[@]}" -strokewidth 1 -draw 'ellipse 12,12 4,3 0,360'
+pic 490 "${S[@]}" -draw 'path "M 2,10 C 8,4 14,16 22,8 L 22,14 C 14,22 8,10 2,16 Z"' "${B[@]}" -strokewidth 1 -draw 'path "M 2,13 C 8,7 14,19 22,11"'
+pic 508 "${S[@]}" -draw 'path "M 2,20 C 6,4 18,4 22,20 Z"' "${B[@]}" -fill none -draw 'line 2,20 22,20' -draw 'path "M 2,20 C 6,4 18,4 22,20"'
+pic 510 "${S[@]}" -draw 'polygon 3,20 9,8 21,8 15,20' "${R[@]}" -draw 'line 9,8 13,2' -draw 'line 21,8 23,2'
+pic 511 "${S[@]}" -draw 'polygon 2,20 2,8 12,8 12,20' -fill '#f2c8c8' -stroke '#d02020' -draw 'polygon 12,20 12,8 22,8 22,20'
+pic 512 "${S[@]}" -draw 'polygon 4,20 2,4 22,4 20,20' "${B[@]}" -draw 'line 2,4 4,20' -draw 'line 22,4 20,20' "${R[@]}" -strokewidth 1 -draw 'line 2,4 22,4' -draw 'line 4,20 20,20'
+pic 513 "${S[@]}" -draw 'polygon 2,20 6,12 22,12 18,20' -fill '#f2c8c8' -stroke '#d02020' -draw 'polygon 8,16 8,4 18,4 18,16'
+pic 516 "${S[@]}" -draw 'polygon 4,20 2,4 22,4 20,20' "${B[@]}" -draw 'line 2,4 22,4' -draw 'line 4,20 20,20' "${R[@]}" -strokewidth 1 -draw 'line 12,4 12,20'
+pic 519 -fill '#b9d3ef' -stroke '#2b5d9b' -strokewidth 1 -draw 'polygon 2,10 10,4 22,4 22,16 14,22 2,22' "${S[@]}" -fill '#d9bfe6' -draw 'polygon 2,10 14,10 14,22 2,22'
+pic 555 -fill '#b9d3ef' -stroke '#2b5d9b' -strokewidth 1 -draw 'path "M 2,20 C 6,4 18,4 22,20 Z"' "${R[@]}" -draw 'line 12,20 12,6'
+pic 577 "${S[@]}" -draw 'polygon 2,20 8,4 22,4 16,20' "${R[@]}" -draw 'path "M 5,12 C 10,6 14,18 19,12"'
+pic 579 "${S[@]}" -draw 'polygon 2,20 8,4 22,4 16,20' "${B[@]}" -strokewidth 1 -draw 'line 5,12 19,12' -draw 'line 5,20 12,4' -draw 'line 12,20 19,4'
+pic 799 "${S[@]}" -draw 'path "M 2,18 C 8,10 16,10 22,4 L 22,10 C 16,16 8,16 2,22 Z"' "${B[@]}" -draw 'path "M 2,20 C 8,12 16,12 22,7"'
+
 # Images: the program icon, the splash picture, the About picture and the
 # icons of the option pages.
 convert -size 64x64 xc:none -fill '#2b5d9b' -draw 'roundrectangle 2,2 61,61 10,10' \

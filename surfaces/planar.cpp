@@ -379,5 +379,6 @@ int CSurface::CutHole(const CPoint3d& centre, const CPoint3d& axis, double radiu
         return 1;
     }
     m_OutlineValid = 0;
-    return AddCutoutLine(line.get());
+    if (AddCutoutLine(line.get())) return 1;
+    return RecutCells();
 }

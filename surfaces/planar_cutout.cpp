@@ -6,6 +6,7 @@
 #include "geometry/plane.h"
 #include "geometry/systemcoord.h"
 #include "platform/messages.h"
+#include "surfaces/cutout_chain.h"
 #include "surfaces/trimline_curves.h"
 
 #include <algorithm>
@@ -14,81 +15,109 @@
 
 namespace {
 
-// Points sampled per spline span: enough for the region test to follow a
-// curved segment, few enough for the trim line's work table.
-constexpr int kSamplesPerSpan = 8;
-
 // A chain's consecutive ends farther apart than this mean the segment runs
 // the other way.
 constexpr double kChainGap = 0.02;
 
-std::vector<CPoint3d> SamplePoints(const CSpline& spline)
-{
-    std::vector<CPoint3d> pts;
-    const int n = spline.m_n7;
-    if (n < 1) return pts;
-    const int perSpan = n > 120 ? 1 : kSamplesPerSpan;
-    for (int k = 0; k + 1 < n; ++k)
-        for (int m = 0; m < perSpan; ++m) {
-            CPoint3d p = spline.GetNode(k)->Point();
-            if (m > 0 && spline.EvaluateAt(k + static_cast<double>(m) / perSpan, p)) p = spline.GetNode(k)->Point();
-            pts.push_back(p);
-        }
-    pts.push_back(spline.GetNode(n - 1)->Point());
-    return pts;
-}
+std::vector<CPoint3d> SamplePoints(const CSpline& spline) { return SampleSplinePoints(spline); }
 
 }  // namespace
 
-int CSurface::AddTrimContour(const std::vector<CSpline*>& chain, const CPoint3d* inner)
+// Projects an oriented chain onto the surface as trim lines, every one
+// removing the side of the first on which inner lies. The lines go to out
+// (the caller's); 1 when a segment cannot be projected or the side cannot
+// be told. With addEdges an edge copy of each line is added as it is made.
+static int ProjectChainRemovingInner(CSurface& surface, const std::vector<CSpline*>& chain, const CPoint3d& inner,
+                                     bool addEdges, CTrimLineList& out)
 {
-    if (chain.empty() || !inner || !m_Nodes) return 1;
-    for (const CSpline* s : chain)
-        if (!s || s->m_n7 < 2) return 1;
-    // The borders become edges first, so that the face keeps its outline
-    // beside the hole's.
-    if (m_Edge.empty() && BuildEdges()) return 1;
-
     for (size_t i = 1; i < chain.size(); ++i) {
         const CPoint3d end = chain[i - 1]->GetNode(chain[i - 1]->m_n7 - 1)->Point();
         if (end.DistanceTo(chain[i]->GetNode(0)->Point()) > kChainGap) chain[i]->Reverse();
     }
-
     BYTE removed = 0;
     for (size_t j = 0; j < chain.size(); ++j) {
         const std::vector<CPoint3d> pts = SamplePoints(*chain[j]);
-        std::unique_ptr<CTrimLine> line(ProjectSplineOnSurface(this, pts.data(), static_cast<int>(pts.size())));
+        std::unique_ptr<CTrimLine> line(ProjectSplineOnSurface(&surface, pts.data(), static_cast<int>(pts.size())));
         if (!line) return 1;
         if (j == 0) {
             // The side of the inner point relative to the first segment is
             // the side every line of the chain removes.
             SParamRange range;
-            GetParamRange(range, 1);
+            surface.GetParamRange(range, 1);
             SSurfacePoint q;
-            if (ProjectPointFrom(*inner, range, 0.001, line->GetNode(0)->s, line->GetNode(0)->t, q)) {
+            if (surface.ProjectPointFrom(inner, range, 0.001, line->GetNode(0)->s, line->GetNode(0)->t, q)) {
                 ErrorBox("No Normal for PntIn!");
                 return 1;
             }
-            const int side = TrimLineRelation(q.s, q.t, *line);
+            const int side = surface.TrimLineRelation(q.s, q.t, *line);
             if (side == 2) {
                 ErrorBoxId(408);
                 return 1;
             }
             removed = static_cast<BYTE>(side);
         }
-        auto* edge = new CTrimLine;
-        if (edge->Copy(line.get()) || AddEdge(edge)) {
-            delete edge;
-            return 1;
+        if (addEdges) {
+            auto* edge = new CTrimLine;
+            if (edge->Copy(line.get()) || surface.AddEdge(edge)) {
+                delete edge;
+                return 1;
+            }
         }
         line->m_dir = removed;
-        line->m_trimNo = m_TrimCounter;
-        if (AddCutoutLine(line.get())) return 1;
+        line->m_trimNo = surface.m_TrimCounter;
+        out.push_back(line.release());
     }
+    return 0;
+}
+
+static bool IsUsableChain(const std::vector<CSpline*>& chain)
+{
+    if (chain.empty()) return false;
+    for (const CSpline* s : chain)
+        if (!s || s->m_n7 < 2) return false;
+    return true;
+}
+
+int CSurface::AddTrimContour(const std::vector<CSpline*>& chain, const CPoint3d* inner)
+{
+    if (!IsUsableChain(chain) || !inner || !m_Nodes) return 1;
+    // The borders become edges first, so that the face keeps its outline
+    // beside the hole's.
+    if (m_Edge.empty() && BuildEdges()) return 1;
+    CTrimLineList lines;
+    const int failed = ProjectChainRemovingInner(*this, chain, *inner, true, lines);
+    // The lines made before a failure stay, as they were added one by one.
+    for (CTrimLine* line : lines)
+        if (AddCutoutLine(line)) {
+            DeleteTrimLineList(lines);
+            return 1;
+        }
+    DeleteTrimLineList(lines);
+    if (failed) return 1;
     m_TrimCounter += 1;
     m_Tessellated = 0;
     m_OutlineValid = 0;
     return 0;
+}
+
+BOOL CSurface::AddCutout(const std::vector<CSpline*>& chain, const CPoint3d* inner)
+{
+    if (!IsUsableChain(chain) || !inner || !m_Nodes) return TRUE;
+    if (m_Edge.empty() && BuildEdges()) return TRUE;
+    CTrimLineList lines;
+    // The lines' edges are made when they are applied, cut where they
+    // cross the edges already there.
+    if (ProjectChainRemovingInner(*this, chain, *inner, false, lines)) {
+        DeleteTrimLineList(lines);
+        return TRUE;
+    }
+    DeleteTrimLines();
+    for (CTrimLine* line : lines) AddTrimLine(line);
+    m_TrimCounter += 1;
+    const int failed = ApplyTrims();
+    DeleteTrimLines();
+    m_Tessellated = 0;
+    return failed ? TRUE : FALSE;
 }
 
 int CSurface::MakePlanarFromSplines(const std::vector<CSpline*>& chain, const CPlane* plane, const CPoint3d* hint,

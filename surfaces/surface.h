@@ -315,6 +315,86 @@ public:
     // lines added so far stay).
     int AddTrimContour(const std::vector<CSpline*>& chain, const CPoint3d* inner);
 
+    // A cut-out along a closed chain of spline segments lying on the surface,
+    // applied at once: the region holding inner goes. Oriented like
+    // AddTrimContour; the chain's lines bound one region. TRUE on failure.
+    BOOL AddCutout(const std::vector<CSpline*>& chain, const CPoint3d* inner);
+
+    // ---- Cut-outs ------------------------------------------------------------------------
+    // The contour projected onto the surface as a cut-out keeping the side of
+    // inner (tolerance: the contour's chord); the edges are cut by it and its
+    // kept portions become edges. 0, or 1 on failure.
+    int AddTrim(CContour* curve, const CPoint3d* inner, double tolerance);
+    // Copies of the lines (each side flag inverted with toggle) applied at
+    // once as one group, as crossing lines from an intersection are; the
+    // caller keeps its lines. TRUE on failure.
+    BOOL AddCrossingLines(const CTrimLineList& lines, int toggle);
+    // Applies the pending lines (AddTrimLine): one line from border to
+    // opposite border of an untrimmed surface regrids it; otherwise the
+    // lines become one cut-out group with their edges. 0 also when nothing
+    // is pending; the pending lines stay for the caller to delete.
+    int ApplyTrims();
+    // Cuts every cut-out into freshly built cells, group by group.
+    int ApplyTrimsToCells(double tolerance);
+    // After a new cut-out: a surface that has cells gets them rebuilt at
+    // their own tolerance with every cut-out applied; one without is left
+    // to be tessellated on its next use. 0, or BuildNet's failure.
+    int RecutCells();
+    // Cuts the cells by one line (re-projected at the tolerance) and deletes
+    // those on its removed side; a surface without cells is left alone.
+    int TrimCellsByTrim(const CTrimLine* trim, double tolerance);
+    // The same for a group of lines bounding one region.
+    int TrimCellsByGroup(const CTrimLineList& group, double tolerance);
+    // Splits the cells so that no straight stretch of the line runs inside one.
+    int SplitCellsByTrim(const CTrimLine& trim);
+    // Makes every point of the line a vertex of the cell it falls in.
+    int InsertTrimPoints(const CTrimLine& trim);
+    // Adds the portions of the line that the existing cut-outs keep as edges.
+    int AddTrimEdges(const CTrimLine& trim);
+
+    // ---- Cutting across the borders and limiting by a plane -------------------------------
+    // The 3D points where the line crosses the border line (ends lying on
+    // the border included, near duplicates dropped); 0, or 1 on failure.
+    int CrossTrimWithBorder(const CTrimLine& border, const CTrimLine& trim, std::vector<CPoint3d>& out) const;
+    // 1 failure, 2 not a cut from border to opposite border, 3 across both s
+    // borders (s = 1 and s = m_np), 4 across both t borders.
+    int ClassifyCut(const CTrimLine& trim) const;
+    // A new grid through the iso-lines of s (of t) clipped by the line, its
+    // removed side dropped. The line stays the caller's. TRUE on failure,
+    // the grid then unchanged.
+    BOOL CutAcrossS(CTrimLine* trim);
+    BOOL CutAcrossT(CTrimLine* trim);
+    // Either of them after classification; only for untrimmed surfaces.
+    BOOL CutAcross(CTrimLine* trim);
+    // Cut across along a curve projected onto the surface, keeping the side
+    // of inner.
+    BOOL CutAlongCurve(CContour* curve, const CPoint3d* inner, double tolerance);
+    // Cut across the t borders along a spline lying on the surface, keeping
+    // the side of inner.
+    BOOL CutAlongSpline(const CSpline* spline, const CPoint3d* inner);
+    // Cuts the surface by a plane that crosses two opposite borders once
+    // each, keeping the control point's side. Planes crossing a border more
+    // than once, cutting a corner off or having the control point on them
+    // are refused (1). A plane that crosses no border pair: 1 with report,
+    // else 0 and nothing changes.
+    int LimitByPlane(const CPlane& plane, const CPoint3d& control, int report);
+    int LimitByPlaneAlongS(const CPlane& plane, const CPoint3d& control);
+    int LimitByPlaneAlongT(const CPlane& plane, const CPoint3d& control);
+    // A surface of two lines: its last line moved out along the t tangents
+    // beyond the plane, then limited by it (keeping the first line); nothing
+    // when the last line is within 0.02 of it already. TRUE on failure.
+    BOOL LimitByPlaneAuto(const CPlane& plane);
+
+    // ---- Rolling-ball fillet ------------------------------------------------------------------
+    // This surface becomes the blend of radius r between faces a and b
+    // along their crossing line x (points in space): a ball rolled between
+    // the faces (offset against the normal of a face whose range flag is 1)
+    // touches them along contactA and contactB, which are refilled. The
+    // fillet's normals point towards the ball centres. 0, or 1 on failure.
+    int MakeRollingFillet(const CSurface* a, const SParamRange& rangeA, const CSurface* b,
+                          const SParamRange& rangeB, const CTrimLine* x, double r, CTrimLine* contactA,
+                          CTrimLine* contactB);
+
     // ---- Crossings with flat surfaces -------------------------------------------------
     // The crossing curve of this surface with the flat surface F as a
     // parameter polyline; a border of this surface lying in F's plane widens

@@ -26,6 +26,9 @@ int CSurface::BuildNet(double tolerance, int texture)
     if (m_Net.MakeFace(m_Face) || m_Face.GetCellCount() == 0) return fail();
     m_Face.InvalidateList();
     for (CQuadCell& cell : m_Face.m_Cells) cell.UpdateFromSurface(*this);
+    // While the vertices still hold grid coordinates: mapping the texture
+    // writes its own coordinates into the same slots.
+    if (ApplyTrimsToCells(tolerance)) return fail();
     if (texture) MapTexture();
     m_Tessellated = 1;
     return 0;

@@ -185,3 +185,28 @@ TEST_F(SurfaceGL, UntessellatableSurfaceDrawsNothing)
     EXPECT_TRUE(Near(Pixel(32, 32), Rgb{0, 0, 0}));
     EXPECT_EQ(broken.DistanceInView(CPoint3d(32, 32, 0), kView), 1e15);
 }
+
+TEST_F(SurfaceGL, HoleShowsTheBackgroundInEveryFilledMode)
+{
+    // Drawn once whole, then holed: the next draw rebuilds the cells
+    // without the disc, in the lit and in the textured mode alike.
+    surface.SetRenderMode(1);
+    surface.Draw3D(kView, 0);
+    EXPECT_TRUE(Near(Pixel(32, 32), Rgb{0, 255, 0}));
+    ASSERT_EQ(surface.CutHole(CPoint3d(32, 32, 0), CPoint3d(0, 0, 1), 10.0), 0);
+    for (int mode : {1, 5}) {
+        SCOPED_TRACE(mode);
+        if (mode == 5) {
+            material->m_Texture.SetFileName("two.png", 1);
+            SetMaterialTextureBinder(&vexo_testing::BindTwoTexelTexture);
+        }
+        surface.SetRenderMode(static_cast<BYTE>(mode));
+        Clear();
+        surface.Draw3D(kView, 0);
+        EXPECT_EQ(surface.m_Tessellated, 1u);
+        EXPECT_TRUE(Near(Pixel(32, 32), Rgb{0, 0, 0}));
+        EXPECT_TRUE(Near(Pixel(36, 28), Rgb{0, 0, 0}));
+        EXPECT_FALSE(Near(Pixel(12, 32), Rgb{0, 0, 0}));
+        EXPECT_FALSE(Near(Pixel(50, 50), Rgb{0, 0, 0}));
+    }
+}

@@ -9,10 +9,12 @@
 #include "document/undo.h"
 #include "document/vexodoc.h"
 #include "geometry/selectprim.h"
+#include "materials/texture.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
 #include "view3d/core/glcolor.h"
 #include "view3d/core/grid3d.h"
+#include "view3d/core/material_gl.h"
 #include "view3d/core/render.h"
 #include "view3d/core/view_hooks.h"
 #include "view3d/window/view_shell.h"
@@ -147,6 +149,16 @@ void CView3d::InstallViewHooks()
         return shortArrow ? v->AddShortArrow(base, dir, colour) : v->AddDirectionArrow(base, dir, colour);
     });
     InstallTextOutputHooks();
+    // Materials draw their textures through the texture loader (a texture
+    // whose image cannot be read draws in the material's colours alone).
+    SetMaterialTextureBinder([](CTexture& texture, bool preview) {
+        if (texture.IsEmpty()) return false;
+        if (preview) texture.BindPreview();
+        else texture.Bind();
+        if (!texture.LoadFailed()) return true;
+        glDisable(GL_TEXTURE_2D);
+        return false;
+    });
 }
 
 bool CView3d::IsLive(const CView3d* v) { return IsLiveView(v); }
