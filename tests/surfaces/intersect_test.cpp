@@ -431,3 +431,32 @@ TEST(SurfaceIntersection, ALineRefinedToAChordKeepsItsEndsAndEveryChordWithinIt)
         EXPECT_LE(At(hill, middles.m_p[k].s1, middles.m_p[k].t1).DistanceTo(mid), chord * 1.01) << k;
     }
 }
+
+TEST(SurfaceIntersection, AWallAcrossAFloorHalvesItThroughTheCrossingLine)
+{
+    // The wall x = 5 faces +x: without inverting, the floor loses the side
+    // the wall's normal points to; inverted, the other side.
+    struct {
+        int invert;
+        double keptFrom, keptTo;
+    } cases[] = {{0, 0.0, 5.0}, {1, 5.0, 10.0}};
+    for (const auto& c : cases) {
+        CSurface floor, wall;
+        MakeLevel(floor, 0, 10, 0, 10, 0);
+        MakeFlat(wall, CPoint3d(5, -2, -5), CPoint3d(5, 12, -5), CPoint3d(5, -2, 5), CPoint3d(5, 12, 5));
+        short found = 0;
+        ASSERT_EQ(floor.IntersectSurface(c.invert, &wall, 0, &found, 0, 1), 0);
+        EXPECT_EQ(found, 1);
+        ASSERT_EQ(floor.m_TrimLine.size(), 1u);
+        EXPECT_EQ(wall.m_TrimLine.size(), 1u);
+        // Border to border on an untrimmed surface: a new grid, no cut-out.
+        ASSERT_EQ(floor.ApplyTrims(), 0) << c.invert;
+        floor.DeleteTrimLines();
+        EXPECT_TRUE(floor.m_Cutout.empty());
+        EXPECT_NEAR(floor.GetArea(), 50.0, 1e-3);
+        CBoundBox box;
+        floor.GetBoundBox(box);
+        EXPECT_NEAR(box.XMin, c.keptFrom, 1e-3) << c.invert;
+        EXPECT_NEAR(box.XMax, c.keptTo, 1e-3) << c.invert;
+    }
+}
