@@ -567,27 +567,27 @@ int RefineLine(const CSurface& a, const CSurface& b, CLineParams& line, double c
     int inserted = 0;
     const CTracer tracer = PolishTracer(a, b);
     // Depth-first halving of each segment, the left half first.
-    struct SPiece {
+    struct SSpan {
         P2_ST p, q;
         int depth;
     };
     out.push_back(line.m_p.front());
     for (size_t k = 0; k + 1 < line.m_p.size(); ++k) {
-        std::vector<SPiece> stack{{line.m_p[k], line.m_p[k + 1], 0}};
+        std::vector<SSpan> stack{{line.m_p[k], line.m_p[k + 1], 0}};
         while (!stack.empty()) {
-            const SPiece piece = stack.back();
+            const SSpan span = stack.back();
             stack.pop_back();
-            P2_ST m{(piece.p.s1 + piece.q.s1) / 2, (piece.p.t1 + piece.q.t1) / 2, (piece.p.s2 + piece.q.s2) / 2,
-                    (piece.p.t2 + piece.q.t2) / 2, 0};
+            P2_ST m{(span.p.s1 + span.q.s1) / 2, (span.p.t1 + span.q.t1) / 2, (span.p.s2 + span.q.s2) / 2,
+                    (span.p.t2 + span.q.t2) / 2, 0};
             PolishPoint(tracer, m);
-            const double off = Len(point(m) - (point(piece.p) + point(piece.q)) * 0.5);
-            if (off > chord && piece.depth < 12 && out.size() + stack.size() + 2 < static_cast<size_t>(kMaxLinePoints)) {
-                stack.push_back(SPiece{m, piece.q, piece.depth + 1});
-                stack.push_back(SPiece{piece.p, m, piece.depth + 1});
+            const double off = Len(point(m) - (point(span.p) + point(span.q)) * 0.5);
+            if (off > chord && span.depth < 12 && out.size() + stack.size() + 2 < static_cast<size_t>(kMaxLinePoints)) {
+                stack.push_back(SSpan{m, span.q, span.depth + 1});
+                stack.push_back(SSpan{span.p, m, span.depth + 1});
                 ++inserted;
                 continue;
             }
-            out.push_back(piece.q);
+            out.push_back(span.q);
         }
     }
     line.m_p.swap(out);

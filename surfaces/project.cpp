@@ -196,15 +196,15 @@ CLine* CSurface::ProjectPolylineAlongDir(const SParamRange& window, const CLine&
         CCubSpline segment(ends, 2);
         std::unique_ptr<CCubSpline> onSurface(ProjectCubicAlongDir(window, segment, direction));
         if (!onSurface) continue;
-        std::unique_ptr<CLine> piece(onSurface->Approximate(tol));
-        if (!piece || piece->m_n < 1) continue;
-        // A piece traced against the segment's direction is turned round first.
-        if (result->m_n > 0 && piece->m_n > 1) {
+        std::unique_ptr<CLine> portion(onSurface->Approximate(tol));
+        if (!portion || portion->m_n < 1) continue;
+        // A portion traced against the segment's direction is turned round first.
+        if (result->m_n > 0 && portion->m_n > 1) {
             const CPoint3d& last = result->m_Points[result->m_n - 1];
-            if (last.DistanceTo(piece->m_Points[piece->m_n - 1]) < last.DistanceTo(piece->m_Points[0]))
-                piece->Reverse();
+            if (last.DistanceTo(portion->m_Points[portion->m_n - 1]) < last.DistanceTo(portion->m_Points[0]))
+                portion->Reverse();
         }
-        result->Join(piece.get(), tol, 0);
+        result->Join(portion.get(), tol, 0);
     }
     if (result->m_n < 2) return nullptr;
     return result.release();

@@ -460,3 +460,36 @@ TEST(SurfaceIntersection, AWallAcrossAFloorHalvesItThroughTheCrossingLine)
         EXPECT_NEAR(box.XMax, c.keptTo, 1e-3) << c.invert;
     }
 }
+
+TEST(SurfaceIntersection, AThinCylinderThroughAThickOneMeetsItInTwoRings)
+{
+    // The thick one about the x axis (r 10, x from 0 to 40); the thin one
+    // about the z axis (r 4, z from -20 to 20) at x = 20 passes through it.
+    CSurface thick, thin;
+    MakeCylinder(thick, 10, 40, 25, 5);
+    MakeGrid(thin, 25, 3, [](int i, int j) {
+        const double a = 2 * kPi * i / 24;
+        return CPoint3d(20 + 4 * std::cos(a), 4 * std::sin(a), -20.0 + 20.0 * j);
+    });
+    Lines all;
+    int unresolved = -1;
+    ASSERT_EQ(thick.IntersectAll(thin, all.list, &unresolved), 0);
+    EXPECT_EQ(unresolved, 0);
+    // A line ends where it reaches a grid border: both rings run from the
+    // thin one's seam round to it again, and the upper ring is cut once more
+    // where the thick one's seam runs along its top (y = 0, z = 10).
+    ASSERT_EQ(all.list.size(), 3u);
+    int upper = 0, lower = 0;
+    for (const CLineParams* line : all.list) {
+        ASSERT_GT(line->GetCount(), 4);
+        ExpectOnBoth(thick, thin, *line, 1e-4);
+        for (const P2_ST& q : line->m_p) {
+            const CPoint3d p = At(thick, q.s1, q.t1);
+            EXPECT_NEAR(std::hypot(p.y, p.z), 10.0, 0.1);
+            EXPECT_NEAR(std::hypot(p.x - 20, p.y), 4.0, 0.05);
+        }
+        (At(thick, line->m_p[0].s1, line->m_p[0].t1).z > 0 ? upper : lower) += 1;
+    }
+    EXPECT_EQ(upper, 2);
+    EXPECT_EQ(lower, 1);
+}
