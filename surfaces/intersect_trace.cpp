@@ -512,7 +512,24 @@ int AddFurtherLines(const CSurface& a, const CSurface& b, CLineParamsList& lines
     for (const CQuadCell& c : b.m_Face.m_Cells) cellSize = std::max(cellSize, 2.0 * c.m_Radius);
 
     int added = 0;
+    // The same crossing comes from every triangle sharing the crossing edge:
+    // one seed for each place.
+    std::sort(seeds.begin(), seeds.end(), [](const SCrossSeed& p, const SCrossSeed& q) { return p.P.x < q.P.x; });
+    std::vector<SCrossSeed> unique;
+    unique.reserve(seeds.size());
     for (const SCrossSeed& seed : seeds) {
+        bool same = false;
+        for (auto it = unique.rbegin(); it != unique.rend() && seed.P.x - it->P.x <= 1e-9; ++it)
+            if (Len(it->P - seed.P) <= 1e-9) {
+                same = true;
+                break;
+            }
+        if (!same) unique.push_back(seed);
+    }
+    for (const SCrossSeed& seed : unique) {
+        // A crossing of the cells right on a line already found belongs to
+        // it; no need to pull it onto the surfaces first.
+        if (covered(seed.P, kSameLine)) continue;
         double x[4];
         if (!CorrectSeed(tracer, seed, x)) {
             bool known = false;
