@@ -33,6 +33,7 @@ class CSystemCoord;
 class CLineParams;
 class CLineSurface;
 struct LINE_2P;
+using CLineParamsList = std::vector<CLineParams*>;
 class CPlane;
 class CSelectPrim;
 class CView3d;
@@ -467,6 +468,62 @@ public:
     // cross the other, as one line of (at most) two distinct points in
     // space; 0 with the line, 1 when they do not meet.
     int IntersectFlatFlat(const CSurface& other, std::vector<CPoint3d>& line) const;
+    // ---- Surface-surface intersection and projection along a direction ---------------
+    // Chord tolerance of the cell faces the intersection tests read.
+    static constexpr double kIntersectTolerance = 1.1;
+    // 1 when the two certainly do not meet: the cell faces' bounding spheres
+    // lie apart, or a flat surface's plane lies clear of the other's sphere.
+    // A surface without cells is tessellated first; a failure answers 1.
+    virtual int IsApart(CSurface& other);
+    // One connected intersection line, (s, t) on this surface then on the
+    // other per point. 0, also when they do not meet (the line is empty); 1
+    // when memory runs out. The tracing starts where the line crosses a
+    // border, so of several lines one comes back and a closed curve inside
+    // both surfaces none; with further given, it receives how many more
+    // lines the crossings of the two cell faces show (0: the line is all).
+    virtual int Intersect(CSurface& other, CLineParams& line, int* further = nullptr);
+    // Every intersection line: the one Intersect traces, then one traced
+    // from each crossing of the two cell faces that no line passes through
+    // yet, closed curves included; the caller owns the lines. unresolved:
+    // crossings of the cells from which no line could be traced (touching
+    // surfaces, or cells crossing where the surfaces only come close). 0, 1
+    // when memory runs out.
+    int IntersectAll(CSurface& other, CLineParamsList& lines, int* unresolved = nullptr);
+    // Two flat surfaces: the stretch between the border crossings of each
+    // with the other as a two-point line; empty when they miss or only touch.
+    int IntersectFlatFlat(CSurface& other, CLineParams& line);
+    // The intersection line as spline nodes; 0 (nothing added when they do
+    // not meet), nonzero on failure. further as for Intersect.
+    int IntersectToSpline(CSurface* other, CSpline* out, int* further = nullptr);
+    int IntersectFlatFlatToSpline(CSurface* other, CSpline* out);
+    // The crossing traced in this surface's window against the whole other
+    // surface: as parameter pairs (0, also when empty; 1 when out cannot be
+    // sized), as spline nodes, or as a new cubic spline (null for none).
+    int IntersectToParams(const SParamRange& range, CSurface& other, CLineParams& out) const;
+    int IntersectToNodes(const SParamRange& range, CSurface& other, CSpline& out) const;
+    CCubSpline* CrossingSpline(const SParamRange& rangeA, CSurface& other, const SParamRange& rangeB,
+                               double tol) const;
+    // The curve projected onto the surface along the direction, traced in
+    // the window when one is given (solids aim holes through a face's
+    // widened range), else over the whole surface; the caller owns it, null
+    // when the curve misses the surface.
+    CSpline* ProjectSplineAlongDir(const CSpline& spline, const CPoint3d& dir, const SParamRange* window = nullptr);
+    CCubSpline* ProjectCubicAlongDir(const SParamRange& window, const CCubSpline& spline, const CPoint3d& dir);
+    // Segment by segment, joined within the modelling tolerance; null for
+    // fewer than two points.
+    CLine* ProjectPolylineAlongDir(const SParamRange& window, const CLine& polyline, const CPoint3d& dir);
+    // Adds every intersection line to both surfaces as pending crossing
+    // lines, each surface's removed side from the other's normal, swapped by
+    // its invert flag; with a clip flag set, the portions lying in a removed
+    // region of the other surface are left out. found: 1 when lines were
+    // added. unresolved: as for IntersectAll. 0, or 1 on failure.
+    int IntersectSurface(int invertOwn, CSurface* other, int invertOther, short* found, int clipOwn, int clipOther,
+                         int* unresolved = nullptr);
+    // Cuts lines whose second pair of parameters lies on other where they
+    // cross other's cut-outs and drops the portions in removed regions.
+    int ClipParamLines(CLineParamsList& lines, const CSurface& other) const;
+    int ClipParamLinesByTrims(CLineParamsList& lines, const CSurface& other) const;
+
     // ---- Tessellation, drawing and outlines ----------------------------------------
     // Chord tolerance of the cell face made on demand, of areas, of the
     // plan-facing test and of silhouettes traced without a view.

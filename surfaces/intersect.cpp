@@ -1,0 +1,314 @@
+// Where two surfaces meet: the quick rejection by the cell faces' bounding
+// spheres, the intersection line in both surfaces' grid parameters or as a
+// spline, and the crossing lines a Boolean operation, trim or cut hands to
+// both surfaces.
+#include "surfaces/surface.h"
+
+#include "curves/segments/spline.h"
+#include "curves/figures/cubspline.h"
+#include "platform/messages.h"
+#include "surfaces/intersect_trace.h"
+#include "surfaces/paramline.h"
+
+#include <cmath>
+#include <memory>
+#include <new>
+
+namespace {
+
+// Crossing points of two flat surfaces closer than this are one.
+constexpr double kSameFlatCrossing = 0.05;
+// Accuracy of the traced intersection points.
+constexpr double kTraceTolerance = 0.001;
+
+// Cells at the tolerance unless cells of any tolerance are there already.
+int EnsureCells(CSurface& s, double tolerance, int texture)
+{
+    if (s.m_Tessellated && s.m_Face.GetCellCount() > 0) return 0;
+    return s.BuildNet(tolerance, texture);
+}
+
+bool IsFlatKind(const CSurface& s) { return s.m_Type == SURFACE_PLANE; }
+
+}  // namespace
+
+int CSurface::IsApart(CSurface& other)
+{
+    if (EnsureCells(*this, kIntersectTolerance, 1) || EnsureCells(other, kIntersectTolerance, 1)) return 1;
+    if (IsFlatKind(*this)) return IsApartFromPlane(other);
+    if (IsFlatKind(other)) return other.IsApartFromPlane(*this);
+    const double d = m_Face.m_Center.DistanceTo(other.m_Face.m_Center);
+    return d > m_Face.m_Radius + other.m_Face.m_Radius ? 1 : 0;
+}
+
+int CSurface::IntersectToParams(const SParamRange& range, CSurface& other, CLineParams& out) const
+{
+    out.Resize(0);
+    SParamRange otherRange;
+    other.GetParamRange(otherRange, 0);
+    otherRange.code = 3;
+    std::vector<CPoint7d> nodes;
+    std::vector<double> stst;
+    if (CrossingNodes(range, other, otherRange, kTraceTolerance, nodes, &stst)) return 0;
+    const int n = static_cast<int>(nodes.size());
+    if (n == 0 || static_cast<int>(stst.size()) < 4 * n) return 0;
+    if (out.Init(n)) return 1;
+    for (int k = 0; k < n; ++k) {
+        P2_ST* p = out.GetPoint(k);
+        p->s1 = stst[4 * k], p->t1 = stst[4 * k + 1];
+        p->s2 = stst[4 * k + 2], p->t2 = stst[4 * k + 3];
+    }
+    return 0;
+}
+
+int CSurface::IntersectToNodes(const SParamRange& range, CSurface& other, CSpline& out) const
+{
+    SParamRange otherRange;
+    other.GetParamRange(otherRange, 0);
+    otherRange.code = 3;
+    std::vector<CPoint7d> nodes;
+    if (CrossingNodes(range, other, otherRange, kTraceTolerance, nodes, nullptr) || nodes.empty()) return 0;
+    if (out.Init(static_cast<int>(nodes.size()))) return 1;
+    for (size_t k = 0; k < nodes.size(); ++k) out.m_p7[k] = nodes[k];
+    // The point records follow the nodes.
+    if (nodes.size() >= 2 && out.Rebuild()) return 1;
+    return 0;
+}
+
+CCubSpline* CSurface::CrossingSpline(const SParamRange& rangeA, CSurface& other, const SParamRange& rangeB,
+                                     double tol) const
+{
+    std::vector<CPoint7d> nodes;
+    if (CrossingNodes(rangeA, other, rangeB, tol, nodes, nullptr) || nodes.size() < 2) return nullptr;
+    auto* spline = new (std::nothrow) CCubSpline(nodes.data(), static_cast<int>(nodes.size()));
+    if (!spline) {
+        ErrorBoxId(323);
+        return nullptr;
+    }
+    return spline;
+}
+
+int CSurface::IntersectFlatFlat(CSurface& other, CLineParams& line)
+{
+    line.Resize(0);
+    std::vector<CPoint3d> ends;
+    if (IntersectFlatFlat(static_cast<const CSurface&>(other), ends) || ends.size() < 2) return 0;
+    // Crossings that nearly coincide are a touch at a corner, not a line.
+    if (ends[0].DistanceTo(ends[1]) < kSameFlatCrossing) return 0;
+    SParamRange own, theirs;
+    GetParamRange(own, 1);
+    other.GetParamRange(theirs, 1);
+    SSurfacePoint p[2], q[2];
+    for (int k = 0; k < 2; ++k)
+        if (ProjectPoint(ends[static_cast<size_t>(k)], own, kTraceTolerance, p[k]) ||
+            other.ProjectPoint(ends[static_cast<size_t>(k)], theirs, kTraceTolerance, q[k]))
+            return 0;
+    if (line.Init(2)) return 1;
+    for (int k = 0; k < 2; ++k) {
+        P2_ST* r = line.GetPoint(k);
+        r->s1 = p[k].s, r->t1 = p[k].t;
+        r->s2 = q[k].s, r->t2 = q[k].t;
+    }
+    return 0;
+}
+
+int CSurface::Intersect(CSurface& other, CLineParams& line, int* further)
+{
+    line.Resize(0);
+    if (further) *further = 0;
+    if (IsApart(other)) return 0;
+    const bool flatHere = IsFlatKind(*this), flatThere = IsFlatKind(other);
+    int status = 0;
+    if (flatHere && flatThere) {
+        status = IntersectFlatFlat(other, line);
+    } else if (flatThere) {
+        status = IntersectFlat(&other, &line);
+    } else if (flatHere) {
+        status = other.IntersectFlat(this, &line);
+        line.SwapSurfaces();
+    } else {
+        SParamRange range;
+        GetParamRange(range, 0);
+        status = IntersectToParams(range, other, line);
+    }
+    if (status) {
+        ErrorBoxId(323);
+        return 1;
+    }
+    // The tracing stops within its own tolerance of both surfaces; the points
+    // are pulled onto both.
+    PolishLine(*this, other, line);
+    // Two flat quadrilaterals meet along one straight stretch at most.
+    if (further && !(flatHere && flatThere)) {
+        CLineParamsList lines;
+        auto* copy = new (std::nothrow) CLineParams;
+        if (!copy || copy->CopyFrom(line)) {
+            delete copy;
+            return 0;
+        }
+        lines.push_back(copy);
+        int unresolved = 0;
+        const int added = AddFurtherLines(*this, other, lines, unresolved);
+        *further = (added > 0 ? added : 0) + unresolved;
+        DeleteLineParamsList(lines);
+    }
+    return 0;
+}
+
+int CSurface::IntersectAll(CSurface& other, CLineParamsList& lines, int* unresolved)
+{
+    if (unresolved) *unresolved = 0;
+    auto* first = new (std::nothrow) CLineParams;
+    if (!first) {
+        ErrorBoxId(323);
+        return 1;
+    }
+    if (Intersect(other, *first)) {
+        delete first;
+        return 1;
+    }
+    if (first->GetCount() >= 2)
+        lines.push_back(first);
+    else
+        delete first;
+    if (IsFlatKind(*this) && IsFlatKind(other)) return 0;
+    // Both cell faces exist once the surfaces were found not apart; surfaces
+    // found apart have no crossings to look at.
+    if (m_Face.GetCellCount() == 0 || other.m_Face.GetCellCount() == 0) return 0;
+    int lost = 0;
+    if (AddFurtherLines(*this, other, lines, lost) < 0) {
+        ErrorBoxId(323);
+        return 1;
+    }
+    if (unresolved) *unresolved = lost;
+    return 0;
+}
+
+int CSurface::IntersectFlatFlatToSpline(CSurface* other, CSpline* out)
+{
+    if (!other || !out) return 1;
+    CLineParams line;
+    if (IntersectFlatFlat(*other, line)) return 1;
+    if (line.GetCount() < 2) return 0;
+    if (out->Init(2)) return 1;
+    for (int k = 0; k < 2; ++k) {
+        CPoint3d P;
+        if (Evaluate(line.GetPoint(k)->s1, line.GetPoint(k)->t1, P, 3)) return 1;
+        out->m_p7[k] = CPoint7d(P, CPoint3d(), 0.0);
+    }
+    return out->RebuildFromPoints();
+}
+
+int CSurface::IntersectToSpline(CSurface* otherSurface, CSpline* spline, int* further)
+{
+    if (further) *further = 0;
+    if (!otherSurface || !spline) return 1;
+    CSurface& other = *otherSurface;
+    CSpline& out = *spline;
+    if (IsApart(other)) return 0;
+    const bool flatHere = IsFlatKind(*this), flatThere = IsFlatKind(other);
+    int status;
+    if (flatHere && flatThere)
+        return IntersectFlatFlatToSpline(&other, &out);
+    if (flatThere)
+        status = IntersectFlatToNodes(&other, &out);
+    else if (flatHere)
+        status = other.IntersectFlatToNodes(this, &out);
+    else {
+        SParamRange range;
+        GetParamRange(range, 0);
+        status = IntersectToNodes(range, other, out);
+    }
+    if (status || !further) return status;
+    // What else the cell faces show beyond the one curve delivered.
+    CLineParamsList lines;
+    if (out.m_n7 >= 2) {
+        auto* line = new (std::nothrow) CLineParams;
+        if (!line || line->Init(out.m_n7)) {
+            delete line;
+            return status;
+        }
+        SParamRange own, theirs;
+        GetParamRange(own, 1);
+        other.GetParamRange(theirs, 1);
+        for (int k = 0; k < out.m_n7; ++k) {
+            SSurfacePoint p, q;
+            const CPoint3d P = out.m_p7[k].Point();
+            if (ProjectPoint(P, own, kTraceTolerance, p) || other.ProjectPoint(P, theirs, kTraceTolerance, q)) continue;
+            *line->GetPoint(k) = P2_ST{p.s, p.t, q.s, q.t, 0};
+        }
+        lines.push_back(line);
+    }
+    int unresolved = 0;
+    const int added = AddFurtherLines(*this, other, lines, unresolved);
+    *further = (added > 0 ? added : 0) + unresolved;
+    DeleteLineParamsList(lines);
+    return status;
+}
+
+// ---- Crossing lines of a Boolean operation ---------------------------------------------
+
+int CSurface::ClipParamLinesByTrims(CLineParamsList& lines, const CSurface& other) const
+{
+    if (other.m_Cutout.empty()) return 0;
+    if (other.m_Cutout.size() == 1) return other.DropLinesOnCutSide(lines, *other.m_Cutout.front());
+    for (const CTrimLineList& group : other.GetCutoutGroups())
+        if (other.DropLinesOutsideTrims(lines, group)) return 1;
+    return 0;
+}
+
+int CSurface::ClipParamLines(CLineParamsList& lines, const CSurface& other) const
+{
+    if (other.m_Cutout.empty()) return 0;
+    for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i) {
+        CLineParams* line = lines[static_cast<size_t>(i)];
+        for (const CTrimLine* cut : other.m_Cutout)
+            if (cut && line->InsertTrimCrossings(*cut, other)) return 1;
+        if (line->CountBreaks() > 0 && line->SplitAtBreaks(lines)) return 1;
+    }
+    return ClipParamLinesByTrims(lines, other);
+}
+
+int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, short* found, int clipOwn,
+                               int clipOther, int* unresolved)
+{
+    if (found) *found = 0;
+    if (unresolved) *unresolved = 0;
+    if (!other) return 1;
+    if (EnsureCells(*this, kIntersectTolerance, 0) || EnsureCells(*other, kIntersectTolerance, 0)) return 1;
+
+    CLineParamsList own;
+    int lost = 0;
+    if (IntersectAll(*other, own, &lost)) {
+        DeleteLineParamsList(own);
+        return 1;
+    }
+    if (unresolved) *unresolved = lost;
+    if (own.empty()) return 0;
+
+    // The same lines read from the other surface's side.
+    CLineParamsList theirs;
+    auto fail = [&] {
+        DeleteLineParamsList(own);
+        DeleteLineParamsList(theirs);
+        return 1;
+    };
+    for (const CLineParams* line : own) {
+        auto* copy = new (std::nothrow) CLineParams;
+        if (!copy || copy->CopyFrom(*line)) {
+            delete copy;
+            ErrorBoxId(323);
+            return fail();
+        }
+        copy->SwapSurfaces();
+        theirs.push_back(copy);
+    }
+    if (clipOwn && ClipParamLines(own, *other)) return fail();
+    if (clipOther && other->ClipParamLines(theirs, *this)) return fail();
+    if (AddIntersectionLines(*other, own, invertOwn)) return fail();
+    if (other->AddIntersectionLines(*this, theirs, invertOther)) return fail();
+    DeleteLineParamsList(own);
+    DeleteLineParamsList(theirs);
+    if (found) *found = 1;
+    return 0;
+}

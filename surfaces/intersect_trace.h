@@ -1,0 +1,52 @@
+// Finding every line along which two surfaces meet: the crossings of their
+// cell faces give start points anywhere on the intersection (also on closed
+// curves that touch no border), and a marching tracer follows the line from
+// each start point through the two surfaces' grid parameters.
+#pragma once
+
+#include "geometry/point3d.h"
+#include "surfaces/paramline.h"
+#include "surfaces/surfrecords.h"
+
+#include <vector>
+
+class CSurface;
+
+// A place where a cell of the first face crosses a cell of the second: the
+// point and its approximate grid parameters on both surfaces.
+struct SCrossSeed {
+    double s1 = 0.0, t1 = 0.0, s2 = 0.0, t2 = 0.0;
+    CPoint3d P;
+};
+
+// The crossings of the two cell faces as they are (no tessellation here).
+void CollectCrossSeeds(const CSurface& a, const CSurface& b, std::vector<SCrossSeed>& out);
+
+// Traces the intersection line through the seed inside the two windows in
+// both directions, until it leaves a window or closes on itself (its last
+// point then repeats the first). Points follow one another within the chord
+// tolerance of the true curve. 0 with the line, 1 when no intersection point
+// could be found near the seed.
+int TraceFromSeed(const CSurface& a, const SParamRange& ra, const CSurface& b, const SParamRange& rb,
+                  const SCrossSeed& seed, double chord, CLineParams& out);
+
+// Adds to lines (a's parameters first) every intersection line that the
+// crossings of the two cell faces show and no line of the list passes
+// through yet. unresolved: the crossings from which no line could be
+// traced (surfaces touching without crossing, or cells crossing where the
+// surfaces only come close). The number of lines added, -1 when memory ran
+// out. With windowA, only crossings inside that window of a are followed
+// and the lines stay inside it.
+int AddFurtherLines(const CSurface& a, const CSurface& b, CLineParamsList& lines, int& unresolved,
+                    const SParamRange* windowA = nullptr);
+
+// Pulls every point of the line onto both surfaces (a's parameters first)
+// without moving it along the line; a point on a border of a's or b's grid
+// stays on it. Points that cannot be pulled are left as they are.
+void PolishLine(const CSurface& a, const CSurface& b, CLineParams& line);
+
+// Inserts, between neighbouring points whose chord strays from the curve by
+// more than chord, the curve point at the middle of their parameters, until
+// every chord keeps within it (at most 1000 points in all). The number of
+// points inserted.
+int RefineLine(const CSurface& a, const CSurface& b, CLineParams& line, double chord);
