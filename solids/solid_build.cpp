@@ -5,6 +5,7 @@
 // records nothing. Operations never clear the solid and roll nothing back.
 #include "solids/solid.h"
 
+#include "curves/figures/contour.h"
 #include "curves/figures/linefig.h"
 #include "history/parametr.h"
 #include "platform/messages.h"
@@ -102,7 +103,20 @@ int CSolid::CreateBlock(CPoint3d* corner, CParametr* dx, CParametr* dy, CParamet
     AddDim(new CDimens3D(O, CPoint3d(0, 0, z), dz, 0), number);
 
     const CPoint3d at = corner ? *corner : O;
-    MoveTo(O, at);
+    if (op == 0) {
+        MoveTo(O, at);
+    } else {
+        // A replay puts the geometry back at the corner; the solid's frame
+        // was placed when the step was first made and stays where it is.
+        CPoint3d dir;
+        const double len = dir.SetUnitDirectionLen(O, at);
+        if (len > 1e-12) {
+            m_CellFace.Move(dir, len);
+            for (CSurface* f : m_Surface) f->Move(dir, len);
+            for (CContour* c : m_Contours) c->Move(dir, len);
+            for (CDimens3D* d : m_Dimensions) d->Move(dir, len);
+        }
+    }
     if (op == 0) RecordBlockStep(*this, at, *dx, *dy, *dz);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "solids/solid.h"
 
 #include "curves/figures/curveview.h"
+#include "document/paramfunc.h"
 #include "document/reports.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
@@ -54,6 +55,8 @@ int CSolid::AddParamFunction(CObject* step)
         ErrorBox("Bad ParamFunction to Add!");
         return 1;
     }
+    // The step takes the number its faces and dimensions were given.
+    if (auto* function = DynamicDowncast<CParamFunction>(step)) function->m_IdPf = m_NextOperation;
     if (CFigure::AddParamFunction(step)) return 1;
     ++m_NextOperation;
     return 0;

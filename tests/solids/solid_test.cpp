@@ -4,7 +4,9 @@
 
 #include "curves/figures/linefig.h"
 #include "document/reports.h"
+#include "document/paramfunc.h"
 #include "history/parametr.h"
+#include "solids/paramdata.h"
 #include "platform/archive.h"
 #include "platform/file.h"
 #include "sketch/dimens.h"
@@ -449,4 +451,86 @@ TEST_F(SolidDoc, SavedAndLoadedWithTheDocument)
         std::fwrite(sb.data(), 1, sb.size(), o);
         std::fclose(o);
     }
+}
+
+TEST_F(SolidDoc, StepsRecordedAndReplayedWhenAParameterChanges)
+{
+    CVexoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    CParametr* dx = doc.AddParam("dx", "10", nullptr, 0);
+    CParametr* dy = doc.AddParam("dy", "20", nullptr, 0);
+    CParametr* dz = doc.AddParam("dz", "30", nullptr, 0);
+    ASSERT_TRUE(dx && dy && dz);
+    auto* block = new CSolid;
+    CPoint3d corner(5, 0, 0);
+    ASSERT_EQ(block->CreateBlock(&corner, dx, dy, dz, 0), 0);
+    ASSERT_EQ(doc.AddFigure(block), 0);
+    // The step took the number the faces carry, and the next one moved on.
+    ASSERT_EQ(block->GetNumFunctions(), 1);
+    auto* step = DynamicDowncast<CParamFunction>(block->GetFunction(0));
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->m_Code, static_cast<DWORD>(kStepBlock));
+    EXPECT_EQ(step->m_IdPf, 1);
+    EXPECT_EQ(block->m_NextOperation, 2);
+    auto* record = dynamic_cast<CParamDataBlock*>(step->GetParamData());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_Origin, corner);
+    EXPECT_EQ(record->m_IdDx, dx->m_Id);
+    EXPECT_EQ(record->m_IdDz, dz->m_Id);
+
+    // Nothing changed: nothing is rebuilt, the faces are the same objects.
+    std::vector<CSurface*> before(block->m_Surface);
+    EXPECT_EQ(block->Rebuild(0), 0);
+    EXPECT_EQ(block->m_Surface, before);
+
+    // dx becomes 20: the rebuild doubles the volume and the ids come back.
+    dx->SetExpression("20", doc.GetParamOwner(dx));
+    dx->m_Changed = 1;
+    EXPECT_EQ(dx->m_Value, 20.0);
+    EXPECT_EQ(block->Rebuild(0), 0);
+    EXPECT_NEAR(block->GetVolume(0.1), 12000.0, 1e-6);
+    ASSERT_EQ(block->GetSurfaceCount(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(block->GetSurface(i)->ID, (1u << 16) | static_cast<DWORD>(i)) << i;
+    CBoundBox box;
+    block->GetBoundBox(box);
+    EXPECT_NEAR(box.XMin, 5, 1e-9);
+    EXPECT_NEAR(box.XMax, 25, 1e-9);
+    // The frame stays where the block was first made.
+    EXPECT_EQ(block->m_Origin, corner);
+
+    // A cylinder's step too; its replay keeps the base point.
+    CParametr* d = doc.AddParam("d", "30", nullptr, 0);
+    CParametr* h = doc.AddParam("h", "100", nullptr, 0);
+    auto* cylinder = new CSolid;
+    CPoint3d base(0, 100, 0);
+    ASSERT_EQ(cylinder->CreateCylinder(&base, d, h, 0), 0);
+    ASSERT_EQ(doc.AddFigure(cylinder), 0);
+    ASSERT_EQ(cylinder->GetNumFunctions(), 1);
+    h->SetExpression("50", doc.GetParamOwner(h));
+    EXPECT_EQ(cylinder->Rebuild(1), 0);
+    cylinder->GetBoundBox(box);
+    EXPECT_NEAR(box.ZMax, 50, 1e-6);
+    EXPECT_NEAR(box.YMin, 85, 1e-6);
+
+    // The solid with its steps and the parameter table stores and loads to
+    // identical bytes.
+    const std::string path = PathOf("steps.wrk"), again = PathOf("steps_again.wrk");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    CVexoDoc loaded;
+    ASSERT_TRUE(loaded.OnOpenDocument(path.c_str()));
+    auto* back = dynamic_cast<CSolid*>(loaded.GetFigure(CPartID(), block->m_ID));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetNumFunctions(), 1);
+    ASSERT_TRUE(loaded.OnSaveDocument(again.c_str()));
+    auto read = [](const std::string& p) {
+        std::string s;
+        std::FILE* f = std::fopen(p.c_str(), "rb");
+        for (int ch; f && (ch = std::fgetc(f)) != EOF;) s.push_back(static_cast<char>(ch));
+        if (f) std::fclose(f);
+        return s;
+    };
+    EXPECT_TRUE(read(path) == read(again));
+    // The loaded solid replays too.
+    EXPECT_EQ(back->Rebuild(1), 0);
+    EXPECT_NEAR(back->GetVolume(0.1), 12000.0, 1e-6);
 }
