@@ -31,6 +31,7 @@
 #include "app/TransformCommands.h"
 #include "app/SelectBox.h"
 #include "app/TextureBox.h"
+#include "app/SolidPage.h"
 #include "app/VexoApp.h"
 #include "curves/figures/linefig.h"
 #include "document/vexodoc.h"
@@ -126,6 +127,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterCornerBoxCommands(doc);
     RegisterSketchBox(doc);
     RegisterPanelCommands(doc);
+    RegisterSolidCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }
