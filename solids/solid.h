@@ -162,6 +162,15 @@ public:
     int IsPointInside(const CPoint3d& p);
     // The first cell's centre nudged out (or in) by 0.01 along its normal.
     int IsFaceInside(CSurface* face, int outside);
+    // The edge of another face whose ends lie on those of the face's edge
+    // (either way round, within ten times the modelling tolerance): its
+    // index, with that face's index in otherFace; -1 for none. The border
+    // edges of every face are built first, so the answer never depends on
+    // whether the solid was drawn before.
+    int FindMatchingEdge(int faceIndex, int edgeIndex, int* otherFace);
+    // True when one of the face's edges has no partner on another face (and
+    // for a face that does not exist).
+    bool HasFreeEdge(int faceIndex);
 
     // ---- History glue, parameters and report --------------------------------
     WORD GetNextOperation() const { return m_NextOperation; }

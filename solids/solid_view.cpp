@@ -10,6 +10,7 @@
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
 #include "geometry/geomfunc.h"
+#include "geometry/quadcell.h"
 #include "geometry/selectprim.h"
 #include "geometry/systemcoord.h"
 #include "geometry/viewbridge.h"
@@ -730,4 +731,49 @@ int CSolid::IsFaceInside(CSurface* face, int outside)
     centre.SetAverage4(first->V0.P, first->V1.P, first->V2.P, first->V3.P);
     first->GetMeanNormal(normal);
     return IsPointInside(centre + normal * (outside ? 0.01 : -0.01));
+}
+
+// ---- Edge partners --------------------------------------------------------------------------
+
+int CSolid::FindMatchingEdge(int faceIndex, int edgeIndex, int* otherFace)
+{
+    CSurface* face = GetSurface(faceIndex);
+    if (!face) return -1;
+    for (CSurface* f : m_Surface)
+        if (f->GetEdgeCount() == 0) f->BuildEdges();
+    const CTrimLine* edge = face->GetEdge(edgeIndex);
+    if (!edge || edge->GetCount() < 1) return -1;
+    const double tol = 10.0 * g_ModellTolerance;
+    auto point = [](const CTrimLine& e, int k) {
+        const CTrimPoint* p = e.GetNode(k);
+        return CPoint3d(p->x, p->y, p->z);
+    };
+    const CPoint3d a = point(*edge, 0), b = point(*edge, edge->GetCount() - 1);
+    for (int i = 0; i < GetSurfaceCount(); ++i) {
+        CSurface* f = m_Surface[static_cast<size_t>(i)];
+        for (int k = 0; k < f->GetEdgeCount(); ++k) {
+            const CTrimLine* other = f->GetEdge(k);
+            if (!other || other == edge || other->GetCount() < 1) continue;
+            const CPoint3d c = point(*other, 0), d = point(*other, other->GetCount() - 1);
+            const bool same = a.DistanceTo(c) < tol && b.DistanceTo(d) < tol;
+            const bool reversed = c.DistanceTo(b) < tol && d.DistanceTo(a) < tol;
+            if (same || reversed) {
+                if (otherFace) *otherFace = i;
+                return k;
+            }
+        }
+    }
+    return -1;
+}
+
+bool CSolid::HasFreeEdge(int faceIndex)
+{
+    CSurface* face = GetSurface(faceIndex);
+    if (!face) return true;
+    if (face->GetEdgeCount() == 0) face->BuildEdges();
+    for (int k = 0; k < face->GetEdgeCount(); ++k) {
+        int other = -1;
+        if (FindMatchingEdge(faceIndex, k, &other) < 0) return true;
+    }
+    return false;
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -533,4 +534,87 @@ TEST_F(SolidDoc, StepsRecordedAndReplayedWhenAParameterChanges)
     // The loaded solid replays too.
     EXPECT_EQ(back->Rebuild(1), 0);
     EXPECT_NEAR(back->GetVolume(0.1), 12000.0, 1e-6);
+}
+
+// The seeds of the solid record's fuzz corpus, written when asked
+// (VEXO_WRITE_SOLID_SEEDS=<folder>): a block with its step, a cylinder, a
+// mesh solid, an empty solid, and damaged copies.
+TEST_F(SolidDoc, CorpusSeeds)
+{
+    const char* folder = std::getenv("VEXO_WRITE_SOLID_SEEDS");
+    if (!folder) GTEST_SKIP() << "seeds are written only when asked";
+    auto write = [folder](const char* name, const std::vector<BYTE>& bytes) {
+        std::FILE* f = std::fopen((std::string(folder) + "/" + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    };
+    CVexoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    CParametr* dx = doc.AddParam("dx", "10", nullptr, 0);
+    CParametr* dy = doc.AddParam("dy", "20", nullptr, 0);
+    CParametr* dz = doc.AddParam("dz", "30", nullptr, 0);
+    CSolid block;
+    ASSERT_EQ(block.CreateBlock(nullptr, dx, dy, dz, 0), 0);
+    const std::vector<BYTE> blockBytes = Store(block);
+    write("block_with_step", blockBytes);
+    CSolid cylinder;
+    CParametr d = Param("d", 8), h = Param("h", 12);
+    ASSERT_EQ(cylinder.CreateCylinder(nullptr, &d, &h, 3), 0);
+    write("cylinder", Store(cylinder));
+    CSolid mesh;
+    mesh.MakeCellBox(5, 6, 7);
+    write("cell_box", Store(mesh));
+    CSolid empty;
+    write("empty", Store(empty));
+    std::vector<BYTE> cut(blockBytes.begin(), blockBytes.begin() + static_cast<long>(blockBytes.size() / 2));
+    write("block_cut_in_half", cut);
+    // A face count far beyond what the record holds.
+    std::vector<BYTE> lying = Store(empty);
+    // The face count stands before the last face id, the next dimension
+    // number, the reference, the next operation and the reserved word.
+    const size_t countAt = lying.size() - 4 - 4 - 4 - 48 - 2 - 4;
+    if (countAt < lying.size()) lying[countAt] = 0xFF, lying[countAt + 1] = 0xFF, lying[countAt + 2] = 0xFF;
+    write("lying_face_count", lying);
+}
+
+TEST(SolidMesh, CellBoxVolumeAreaAndInside)
+{
+    CSolid mesh;
+    mesh.MakeCellBox(5, 6, 7);
+    EXPECT_FALSE(mesh.IsEmpty());
+    EXPECT_NEAR(mesh.GetVolume(0.1), 210.0, 1e-9);
+    EXPECT_NEAR(mesh.GetArea2D(), 2 * (30 + 35 + 42), 1e-9);
+    EXPECT_EQ(mesh.IsPointInside(CPoint3d(2.5, 3, 3.5)), 1);
+    EXPECT_EQ(mesh.IsPointInside(CPoint3d(-1, 3, 3.5)), 0);
+    // Through a corner shared by three cells the crossing counts once.
+    EXPECT_EQ(mesh.IsPointInside(CPoint3d(1, 2, 3)), 1);
+    CArray<CSelectPrim> prims;
+    mesh.CollectFacePrims(&prims);
+    ASSERT_EQ(prims.GetSize(), 1);
+    EXPECT_EQ(prims[0].Kind, 1);
+    CSolid other;
+    other.MakeCellBox(1, 1, 1);
+    EXPECT_EQ(mesh.MergeCells(&other), 0);
+    EXPECT_EQ(mesh.m_CellFace.GetCellCount(), 12);
+}
+
+TEST(SolidEdges, PartnersFoundWithoutDrawingFirst)
+{
+    auto block = Block(10, 20, 30);
+    ASSERT_NE(block, nullptr);
+    // Edges dropped, as a freshly loaded or never drawn solid may have them.
+    for (int i = 0; i < 6; ++i) block->GetSurface(i)->ClearEdges();
+    int other = -1;
+    // The bottom's first edge (y = 0 side) meets the side y = 0.
+    const int edge = block->FindMatchingEdge(0, 0, &other);
+    ASSERT_GE(edge, 0);
+    EXPECT_NE(other, 0);
+    for (int i = 0; i < 6; ++i) EXPECT_FALSE(block->HasFreeEdge(i)) << i;
+    EXPECT_TRUE(block->HasFreeEdge(6));
+    EXPECT_EQ(block->FindMatchingEdge(9, 0, &other), -1);
+    // Without its top the block's sides have free edges.
+    ASSERT_EQ(block->DeleteSurfaceAt(1), 0);
+    EXPECT_TRUE(block->HasFreeEdge(0) == false);
+    EXPECT_TRUE(block->HasFreeEdge(1));
 }
