@@ -100,6 +100,9 @@ public:
     void CollectFaces(CPtrArray* faces) override;
     void CollectFacePrims(CArray<CSelectPrim>* prims) override;
     void NearestPoint(const CPoint3d& p, CPoint3d& out) override;
+    int CrossPointsXY(const LINE_2P& segment, CPoint3d** points) override;
+    int CrossPointsLine(const LINE_2P& line, CPoint3d** points) override;
+    void SetAttributes(const CFigureAttributes& attributes) override;
     double GetArea2D() override;
     void AppendBoundBox(CArray<CBoundBox*>* boxes) override;
     void Draw3DEdges(CView3d* view) override;

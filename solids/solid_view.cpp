@@ -10,6 +10,7 @@
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
 #include "geometry/geomfunc.h"
+#include "geometry/line2p.h"
 #include "geometry/quadcell.h"
 #include "geometry/selectprim.h"
 #include "geometry/systemcoord.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -776,4 +778,35 @@ bool CSolid::HasFreeEdge(int faceIndex)
         if (FindMatchingEdge(faceIndex, k, &other) < 0) return true;
     }
     return false;
+}
+
+// ---- Crossings ------------------------------------------------------------------------------
+
+int CSolid::CrossPointsXY(const LINE_2P& segment, CPoint3d** points)
+{
+    if (!points) return 0;
+    // The vertical plane through the segment.
+    CPlane plane;
+    plane.SetFrom3Points(segment.p1, segment.p2, segment.p1 + CPoint3d(0, 0, 100));
+    std::vector<CPoint3d> found;
+    for (CSurface* f : m_Surface) f->CrossEdgesXY(plane, found);
+    int count = 0;
+    if (found.empty()) return 0;
+    void* grown = std::realloc(static_cast<void*>(*points), sizeof(CPoint3d) * found.size());
+    if (!grown) {
+        ErrorBoxId(323);
+        return 0;
+    }
+    *points = static_cast<CPoint3d*>(grown);
+    for (const CPoint3d& p : found) (*points)[count++] = CPoint3d(p.x, p.y, 0.0);
+    return count;
+}
+
+int CSolid::CrossPointsLine(const LINE_2P& line, CPoint3d** points) { return CrossPointsXY(line, points); }
+
+void CSolid::SetAttributes(const CFigureAttributes& attributes)
+{
+    m_Layer = attributes.m_Layer;
+    m_Flags = attributes.m_Flags;
+    SetColor(attributes.m_Color);
 }

@@ -9,6 +9,7 @@
 #include "solids/paramdata.h"
 #include "platform/archive.h"
 #include "platform/file.h"
+#include "geometry/line2p.h"
 #include "sketch/dimens.h"
 #include "solids/solid.h"
 #include "support/message_capture.h"
@@ -617,4 +618,20 @@ TEST(SolidEdges, PartnersFoundWithoutDrawingFirst)
     ASSERT_EQ(block->DeleteSurfaceAt(1), 0);
     EXPECT_TRUE(block->HasFreeEdge(0) == false);
     EXPECT_TRUE(block->HasFreeEdge(1));
+}
+
+TEST(SolidCrossings, PlanCrossingsOfAVerticalPlaneWithTheEdges)
+{
+    auto block = Block(10, 20, 30);
+    ASSERT_NE(block, nullptr);
+    // The plane x = 5 crosses the four edges along x of the block.
+    CPoint3d* points = nullptr;
+    const int n = block->CrossPointsXY(LINE_2P(CPoint3d(5, -10, 0), CPoint3d(5, 40, 0)), &points);
+    ASSERT_GT(n, 0);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(points[i].x, 5.0, 1e-9);
+        EXPECT_EQ(points[i].z, 0.0);
+        EXPECT_TRUE(std::fabs(points[i].y) < 1e-9 || std::fabs(points[i].y - 20) < 1e-9) << points[i].y;
+    }
+    std::free(points);
 }
