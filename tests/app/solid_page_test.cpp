@@ -12,6 +12,7 @@
 #include "document/undo.h"
 #include "history/parametr.h"
 #include "solids/solid.h"
+#include "support/dialog_templates.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,10 @@ TEST_F(SolidPage, FourthTabWithBlockAndCylinderWorkingAndTheRestDisabled)
     EXPECT_EQ(CSolidPage::ToolTipText(1133), CString("Цилиндр"));
     EXPECT_EQ(CSolidPage::ToolTipText(1748), CString("Сделать зализ"));
     EXPECT_EQ(CSolidPage::ToolTipText(1821), CString("Solid Page"));
+    CBlockBox block;
+    ExpectMatchesTemplate(block, "Block", {1236, 1127, 1238, 1470, 1471, 1472});
+    CCylinderBox cylinder;
+    ExpectMatchesTemplate(cylinder, "Цилиндр", {1240, 1238, 1518, 1472});
     // A disabled button does nothing even when pressed.
     page->Press(1420);
     EXPECT_TRUE(Solids().empty());
