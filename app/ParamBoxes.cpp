@@ -1,6 +1,7 @@
 #include "app/ParamBoxes.h"
 
 #include "app/BoxInput.h"
+#include "app/ParamDataBoxes.h"
 #include "app/VexoApp.h"
 #include "document/param_ask.h"
 #include "geometry/partid.h"
@@ -220,6 +221,7 @@ int CmdEditParams(CVexoDoc* doc)
 void RegisterParamCommands(CVexoDoc* doc)
 {
     (void)g_RenameAskerInstalled;
+    RegisterParamDataEditors();
     if (!doc || doc->HasCommand(cmd::kAddParam)) return;
     doc->OnCommand(cmd::kAddParam, [doc] { CmdAddParam(doc); });
     doc->OnCommand(cmd::kEditParams, [doc] { CmdEditParams(doc); });

@@ -4,6 +4,7 @@
 #include "app/MainFrm.h"
 #include "app/MaterialBoxes.h"
 #include "app/ParamBoxes.h"
+#include "document/paramfunc.h"
 #include "app/ValueBoxes.h"
 #include "document/figure.h"
 #include "document/group.h"
@@ -157,6 +158,28 @@ void CPartManager::InsertFigure(CFigure* figure, HTREEITEM parent)
 {
     figure->m_ParentItem = parent;
     figure->m_TreeItem = AddItem(figure->m_Name.GetString(), figure, parent);
+    InsertSteps(figure, figure->m_TreeItem);
+    // A group hands the steps recorded on it to its members: the members
+    // that keep steps are listed under it, each with its steps.
+    if (auto* group = DynamicDowncast<CGroup>(figure))
+        for (int i = 0; i < group->GetNumElements(); ++i) {
+            CFigure* member = group->GetElement(i);
+            if (!member || member->GetNumFunctions() == 0 || member == figure) continue;
+            CString name = member->m_Name;
+            if (name.IsEmpty()) name = FormatString("ID=%lu", static_cast<unsigned long>(member->m_ID));
+            HTREEITEM item = AddItem(name.GetString(), member, figure->m_TreeItem);
+            InsertSteps(member, item);
+        }
+}
+
+void CPartManager::InsertSteps(CFigure* figure, HTREEITEM item)
+{
+    // The figure's construction steps, in history order.
+    for (int i = 0; i < figure->GetNumFunctions(); ++i)
+        if (auto* step = DynamicDowncast<CParamFunction>(figure->m_ParamFunctions[i])) {
+            const char* name = step->GetName();
+            AddItem(name ? name : "?", step, item);
+        }
 }
 
 void CPartManager::InsertPart(CPart* part, HTREEITEM parent)
@@ -264,6 +287,8 @@ void CPartManager::OnTreeDblClk()
         if (RunModalBox(box) != IDOK) return;
         doc->UpdateByParams();
         doc->RedrawActiveView();
+    } else if (auto* step = DynamicDowncast<CParamFunction>(m_pSelected)) {
+        EditStep(doc, step);
     } else if (auto* f = DynamicDowncast<CFigure>(m_pSelected)) {
         f->EditProperties();
         doc->RedrawActiveView();
@@ -275,6 +300,17 @@ void CPartManager::OnTreeDblClk()
         doc->SetModifiedFlag(true);
         RefillTree();
     }
+}
+
+void CPartManager::EditStep(CVexoDoc* doc, CParamFunction* step)
+{
+    CFigure* owner = step->m_Owner;
+    if (step->EditData() != 0 || !owner) return;
+    owner->UpdateByParams();
+    if (owner->Grouped())
+        if (CGroup* top = owner->GetTopGroup()) top->UpdateByParams();
+    doc->SetModifiedFlag(true);
+    doc->RedrawActiveView();
 }
 
 void CPartManager::OnTreeEndLabelEdit(HTREEITEM item, const char* text)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CFigure;
+class CParamFunction;
 class CPart;
 class CPartManager;
 class CVexoDoc;
@@ -88,6 +89,11 @@ private:
     HTREEITEM AddItem(const char* text, CObject* data, HTREEITEM parent, HTREEITEM after = TVI_LAST);
     void InsertPart(CPart* part, HTREEITEM parent);
     void InsertFigure(CFigure* figure, HTREEITEM parent);
+    void InsertSteps(CFigure* figure, HTREEITEM item);
+    // A double-clicked construction step: its record's dialog; when new
+    // values were applied the owner (and its top group) re-applies its
+    // parameters.
+    void EditStep(CVexoDoc* doc, CParamFunction* step);
     void RedrawActive();
 };
 

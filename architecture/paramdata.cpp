@@ -1,5 +1,6 @@
 #include "architecture/paramdata.h"
 
+#include "curves/figures/contour.h"
 #include "document/figure.h"
 #include "document/vexodoc.h"
 #include "platform/archive.h"
@@ -25,6 +26,11 @@ int ReplaceFirst(std::initializer_list<DWORD*> ids, DWORD oldId, DWORD newId)
 }
 
 CParamDataWall::AxisOfWall g_AxisOfWall = nullptr;
+
+// The figure's source sketch is asked for as a contour; this folder may
+// know the curves' classes, the history's own layer may not.
+const bool g_ContourCastInstalled =
+    (SetParamContourCast([](CFigure* f) -> CContour* { return DynamicDowncast<CContour>(f); }), true);
 
 }  // namespace
 

@@ -519,20 +519,20 @@ int Run(CFigure* figure, int* failingStep)
     return RunParamFunctions(figure, 0, "BAD Index of Params Function!", failingStep);
 }
 
-// The sketch a step was built from, when it is a contour.
-// The lookup goes through the owner's document.
+ContourCast g_ContourCast = nullptr;
+
+// The sketch a step was built from, when it is a contour. The lookup goes
+// through the owner's document.
 CContour* ReferencedContour(CObject* step, void*)
 {
     CParamFunction* s = AsStep(step);
-    if (!s || !s->m_Data || !s->m_Owner) return nullptr;
-    CFigure* f = s->m_Data->GetReferencedFigure(s->m_Owner->GetDocument());
-    static const CRuntimeClass* contour = CRuntimeClass::FromName("CContour");
-    if (!f || !contour || !f->IsKindOf(contour)) return nullptr;
-    // CContour derives from CFigure alone, first in its chain.
-    return reinterpret_cast<CContour*>(f);
+    if (!s || !s->m_Data || !s->m_Owner || !g_ContourCast) return nullptr;
+    return g_ContourCast(s->m_Data->GetReferencedFigure(s->m_Owner->GetDocument()));
 }
 
 }  // namespace
+
+void SetParamContourCast(ContourCast cast) { g_ContourCast = cast; }
 
 void InstallParamFunctionServices()
 {

@@ -254,6 +254,12 @@ bool CheckRebuildArguments(CFigure* figure, CParamFunction* step);
 // 0 when the history ran to its end. Does not look at the frozen flag.
 int RunParamFunctions(CFigure* figure, int first, const char* badCodeMessage, int* failingStep);
 
+// The contour a figure is, or null: the curves know the class, this layer
+// does not. Installed by a folder that may use the curves.
+class CContour;
+using ContourCast = CContour* (*)(CFigure* figure);
+void SetParamContourCast(ContourCast cast);
+
 // Installs the figure's history services (done at start-up; a test that
 // builds figures before main() runs may call it again harmlessly).
 void InstallParamFunctionServices();

@@ -27,10 +27,9 @@ void PushColorSchemePartLevel(CColorScheme* scheme, WORD level)
 CParametr* AddParamWithGeneratedName(CTableParams* table, const char* expression, double value)
 {
     if (!table) return nullptr;
-    CString name = FormatString("p%d", table->GetCount() + 1);
-    // Bounded: each round makes the name longer, and a table holds far fewer
-    // names than the rounds allowed here.
-    for (int round = 0; table->FindParam(name) && round < 100000; ++round) name += "2";
+    // The count plus one, or the next number whose name is still free: a
+    // generated name never takes over a parameter of the table.
+    const CString name = table->FreeGeneratedName(table->GetCount() + 1);
     auto* param = new CParametr(0, name, value, expression ? expression : "");
     const int before = table->GetCount();
     if (table->AddParam(param) != 0 || table->GetCount() == before) {

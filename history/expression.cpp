@@ -61,6 +61,26 @@ double CTableParams::Evaluate(const char* text) const
     return parser.Evaluate(text);
 }
 
+double CTableParams::Evaluate(const char* text, std::string* error) const
+{
+    if (error) error->clear();
+    if (!text) return 0.0;
+    CExpressionParser parser(*this);
+    parser.SetQuiet(true);
+    const double value = parser.Evaluate(text);
+    if (error) *error = parser.GetError();
+    return value;
+}
+
+std::vector<std::string> CTableParams::NamesUsedBy(const char* text) const
+{
+    if (!text) return {};
+    CExpressionParser parser(*this);
+    parser.SetQuiet(true);
+    parser.Evaluate(text);
+    return parser.GetNamesUsed();
+}
+
 double CExpressionParser::Evaluate(const char* text)
 {
     if (!text) return 0.0;
@@ -68,11 +88,16 @@ double CExpressionParser::Evaluate(const char* text)
     m_Text.assign(text, PrefixBytes(text, len, kMaxChars));
     m_Pos = 0;
     m_Reported = false;
+    m_Error.clear();
+    m_NamesUsed.clear();
     return EvalStatement();
 }
 
-double CExpressionParser::ParseNumberPrefix(const char* text)
+double CExpressionParser::ParseNumberPrefix(const char* text) { return ParseNumberPrefix(text, nullptr); }
+
+double CExpressionParser::ParseNumberPrefix(const char* text, size_t* used)
 {
+    if (used) *used = 0;
     if (!text) return 0.0;
     const char* p = text;
     while (IsBlank(*p)) ++p;
@@ -95,8 +120,10 @@ double CExpressionParser::ParseNumberPrefix(const char* text)
         if (IsDigit(*q)) {
             while (IsDigit(*q)) exp += *q++;
             num += exp;
+            p = q;
         }
     }
+    if (used) *used = static_cast<size_t>(p - text);
     return StrToDoubleC(num);
 }
 
@@ -168,15 +195,26 @@ void CExpressionParser::Report(const char* text)
     // parentheses would otherwise raise a box for each of them.
     if (m_Reported) return;
     m_Reported = true;
-    ErrorBox(text);
+    m_Error = text;
+    if (!m_Quiet) ErrorBox(text);
 }
 
 double CExpressionParser::EvalStatement()
 {
     double result = 0.0;
     GetToken();
-    if (m_Token.empty()) return result;
+    if (m_Token.empty()) {
+        // A blank text is 0; a text that starts with something no token
+        // begins with is no expression.
+        if (!(m_TokenType == tokDelimiter && m_TokenCode == kEnd)) Report("Непонятный символ в выражении");
+        return result;
+    }
     EvalSum(result);
+    if (!(m_TokenType == tokDelimiter && m_TokenCode == kEnd)) {
+        std::string rest = m_Text.substr(m_Pos >= m_Token.size() ? m_Pos - m_Token.size() : 0);
+        if (m_TokenType == tokNone) rest = m_Text.substr(m_Pos);
+        Report(("Лишний текст после выражения: " + rest).c_str());
+    }
     PutBack();
     return result;
 }
@@ -244,19 +282,44 @@ void CExpressionParser::EvalParen(double& result)
 
 void CExpressionParser::EvalPrimary(double& result)
 {
-    if (m_Table.GetValue(m_Token.c_str(), result) != 0) {
-        // A name token runs to the next operator, so "Width + 1" reads the
-        // name "Width ". An exact name wins; otherwise the name without its
-        // trailing blanks is tried before the text is read as a number.
-        std::string trimmed = m_Token;
-        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-        if (m_TokenType != tokName || trimmed.size() == m_Token.size() ||
-            m_Table.GetValue(trimmed.c_str(), result) != 0) {
-            std::string text = m_Token;
-            size_t comma = text.find(',');
-            if (comma != std::string::npos) text[comma] = '.';
-            result = ParseNumberPrefix(text.c_str());
-        }
+    if (m_Table.GetValue(m_Token.c_str(), result) == 0) {
+        m_NamesUsed.push_back(m_Token);
+        GetToken();
+        return;
+    }
+    // A name token runs to the next operator, so "Width + 1" reads the
+    // name "Width ". An exact name wins; otherwise the name without its
+    // trailing blanks is tried before the text is read as a number.
+    std::string trimmed = m_Token;
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    if (m_TokenType == tokName && trimmed.size() != m_Token.size() && m_Table.GetValue(trimmed.c_str(), result) == 0) {
+        m_NamesUsed.push_back(trimmed);
+        GetToken();
+        return;
+    }
+    std::string text = m_Token;
+    size_t comma = text.find(',');
+    if (comma != std::string::npos) text[comma] = '.';
+    size_t used = 0;
+    result = ParseNumberPrefix(text.c_str(), &used);
+    switch (m_TokenType) {
+    case tokNumber:
+        if (text.find_first_not_of(' ', used) != std::string::npos)
+            Report(("Лишние символы в числе: " + m_Token).c_str());
+        break;
+    case tokName:
+    case tokKeyword:
+    case tokQuoted:
+        Report(("Нет параметра с именем \"" + trimmed + "\"").c_str());
+        break;
+    case tokNone:
+        Report("Непонятный символ в выражении");
+        break;
+    default:
+        // An operator, a parenthesis or the end where a number or a name
+        // should stand.
+        if (m_TokenType != tokError) Report("Пропущено число или имя параметра");
+        break;
     }
     GetToken();
 }
@@ -267,8 +330,14 @@ void CExpressionParser::ApplyOperator(char op, double& left, double right)
     case '+': left = left + right; break;
     case '-': left = left - right; break;
     case '*': left = left * right; break;
-    case '/': left = left / right; break;
-    case '%': left = std::fmod(left, right); break;
+    case '/':
+        if (right == 0.0) Report("Деление на ноль");
+        left = left / right;
+        break;
+    case '%':
+        if (right == 0.0) Report("Деление на ноль");
+        left = std::fmod(left, right);
+        break;
     case '^': left = std::pow(left, right); break;
     default: break;
     }

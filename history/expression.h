@@ -9,12 +9,17 @@
 //   paren   := "(" sum ")" | primary
 //   primary := parameter name | number
 // Only the first 180 characters of a text are read. The evaluator never
-// stops early: an unmatched "(" or an unterminated quoted text is reported
-// once and the value computed so far is returned; unknown names, stray
-// characters and whatever follows the expression count as 0 or are ignored.
+// stops early: the value computed so far is returned. What makes a text no
+// well-formed expression is reported, once per evaluation (the first fault
+// found): an unmatched "(", an unterminated quoted text, a name of no
+// parameter, a missing operand, a character that starts no token, a number
+// with trailing characters, text after the expression, and a division or
+// remainder by zero. Such parts count as 0 or are ignored as before, so a
+// well-formed text gives the same value as ever.
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CTableParams;
 
@@ -27,6 +32,14 @@ public:
 
     double Evaluate(const char* text);
 
+    // Quiet evaluation: nothing is shown; the first fault's text is kept.
+    void SetQuiet(bool quiet) { m_Quiet = quiet; }
+    const std::string& GetError() const { return m_Error; }
+    bool HadError() const { return !m_Error.empty(); }
+    // The parameter names the last evaluation looked up (and found), in
+    // order, repeats included.
+    const std::vector<std::string>& GetNamesUsed() const { return m_NamesUsed; }
+
     // Token types of the scanner.
     enum TokenType { tokNone = 0, tokDelimiter = 1, tokName = 2, tokNumber = 3, tokKeyword = 4, tokQuoted = 6, tokError = 7 };
     // Keyword codes; kEnd marks the end of the text.
@@ -36,6 +49,9 @@ public:
     // optional sign, digits with one decimal point, an optional exponent);
     // 0 when there is none. Hexadecimal and "inf"/"nan" are not numbers.
     static double ParseNumberPrefix(const char* text);
+    // The same; *used receives the number of characters the number took
+    // (0 when there is none).
+    static double ParseNumberPrefix(const char* text, size_t* used);
 
 private:
     void GetToken();
@@ -49,7 +65,7 @@ private:
     void EvalUnary(double& result);
     void EvalParen(double& result);
     void EvalPrimary(double& result);
-    static void ApplyOperator(char op, double& left, double right);
+    void ApplyOperator(char op, double& left, double right);
     static void ApplyUnary(char op, double& value);
     void Report(const char* text);
 
@@ -60,4 +76,7 @@ private:
     int m_TokenType = tokNone;
     int m_TokenCode = 0;
     bool m_Reported = false;
+    bool m_Quiet = false;
+    std::string m_Error;
+    std::vector<std::string> m_NamesUsed;
 };

@@ -91,17 +91,69 @@ void CTableParams::ClearChanged()
     for (CObject* o : m_Params) static_cast<CParametr*>(o)->m_Changed = 0;
 }
 
-void CTableParams::Recalculate()
+int CTableParams::Recalculate()
 {
-    for (CObject* o : m_Params) {
-        auto* p = static_cast<CParametr*>(o);
-        double old = p->m_Value;
-        double now = Evaluate(p->m_Expression);
+    const int n = GetCount();
+    // Which parameters each expression uses (by index; the first of a name
+    // wins, as in a lookup).
+    std::vector<std::vector<int>> uses(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        for (const std::string& name : NamesUsedBy(m_Params.GetAt(i)->m_Expression)) {
+            for (int j = 0; j < n; ++j) {
+                if (m_Params.GetAt(j)->m_Name == name.c_str()) {
+                    uses[static_cast<size_t>(i)].push_back(j);
+                    break;
+                }
+            }
+        }
+    }
+    auto evaluate = [this](CParametr* p) {
+        const double old = p->m_Value;
+        const double now = Evaluate(p->m_Expression);
         p->m_Value = now;
         // A NaN never equals itself; it counts as changed only when the
         // old value was a number.
-        bool same = (now == old) || (now != now && old != old);
+        const bool same = (now == old) || (now != now && old != old);
         if (!same) p->m_Changed = 1;
+    };
+    // Each round takes the first parameter in list order whose used
+    // parameters are all done.
+    std::vector<char> done(static_cast<size_t>(n), 0);
+    int left = n;
+    for (bool progress = true; left > 0 && progress;) {
+        progress = false;
+        for (int i = 0; i < n; ++i) {
+            if (done[static_cast<size_t>(i)]) continue;
+            bool ready = true;
+            for (int j : uses[static_cast<size_t>(i)])
+                if (!done[static_cast<size_t>(j)]) ready = false;
+            if (!ready) continue;
+            evaluate(m_Params.GetAt(i));
+            done[static_cast<size_t>(i)] = 1;
+            --left;
+            progress = true;
+            break;
+        }
+    }
+    if (left == 0) return 0;
+    // What is left lies on a circle or uses one.
+    CString names;
+    for (int i = 0; i < n; ++i) {
+        if (done[static_cast<size_t>(i)]) continue;
+        evaluate(m_Params.GetAt(i));
+        if (!names.IsEmpty()) names += ", ";
+        names += m_Params.GetAt(i)->m_Name;
+    }
+    ErrorBox(FormatString("Параметры ссылаются друг на друга по кругу:\n%s", names.GetString()));
+    return 1;
+}
+
+CString CTableParams::FreeGeneratedName(int first) const
+{
+    // A table of n parameters can take at most n of the names tried.
+    for (int k = first < 1 ? 1 : first;; ++k) {
+        CString name = FormatString("p%d", k);
+        if (!FindParam(name)) return name;
     }
 }
 

@@ -11,6 +11,9 @@
 #include "platform/object.h"
 #include "platform/types.h"
 
+#include <string>
+#include <vector>
+
 class CArchive;
 class CTableParams;
 
@@ -69,13 +72,26 @@ public:
     bool Contains(const CParametr* param) const;
 
     void ClearChanged();
-    // One pass in list order: each parameter is evaluated with the values the
-    // others hold at that moment, so one that uses a later parameter sees its
-    // value from before the pass. A value that changes sets the flag.
-    void Recalculate();
+    // Re-evaluates every parameter after the parameters its expression uses,
+    // so that a parameter using one listed after it takes that one's new
+    // value in the same call (parameters that depend on nothing keep the
+    // list order). A value that changes sets the flag. Parameters that use
+    // each other in a circle cannot be ordered: they are evaluated once in
+    // list order, the circle is reported, and the answer is 1; 0 otherwise.
+    int Recalculate();
 
     // The value of an expression over this table's parameters (0 for null).
+    // A text that is no well-formed expression is reported (once).
     double Evaluate(const char* text) const;
+    // The same without any message: *error receives the first fault's text
+    // (empty when the text is well-formed).
+    double Evaluate(const char* text, std::string* error) const;
+    // The names of this table's parameters that the expression uses.
+    std::vector<std::string> NamesUsedBy(const char* text) const;
+
+    // "p<n>" for the first n from `first` on that no parameter of the table
+    // is named, so that a generated name never takes an existing one.
+    CString FreeGeneratedName(int first) const;
 
     // Empties the list without destroying the parameters; ids restart at 1.
     void RemoveAll();

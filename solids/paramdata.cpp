@@ -167,12 +167,6 @@ CParamDataExtrude::CParamDataExtrude(const CSelectPrim& sketch, DWORD idDist1, D
 {
 }
 
-CParamDataExtrude::CParamDataExtrude(const CParamDataExtrude& other)
-    : CParamData(), m_Sketch(other.m_Sketch), m_IdDist1(other.m_IdDist1), m_IdDist2(other.m_IdDist2),
-      m_Reverse(other.m_Reverse), m_IdSlopeAngle(other.m_IdSlopeAngle)
-{
-}
-
 void CParamDataExtrude::Serialize(CArchive& ar)
 {
     SerializeReference(ar, m_Sketch);
@@ -197,15 +191,6 @@ CParamDataExtrude2::CParamDataExtrude2(const CArray<CFigure*>& lines, DWORD idDi
     : m_IdDist1(idDist1), m_IdDist2(idDist2), m_IdSlopeAngle(idSlopeAngle), m_Reverse(reverse)
 {
     for (INT_PTR i = 0; i < lines.GetSize(); ++i) AddSource(CSelectPrim(lines[i]));
-}
-
-CParamDataExtrude2::CParamDataExtrude2(const CParamDataExtrude2& other)
-    : CParamData(), m_IdDist1(other.m_IdDist1), m_IdDist2(other.m_IdDist2), m_IdSlopeAngle(other.m_IdSlopeAngle),
-      m_Reverse(other.m_Reverse)
-{
-    m_Sources.Copy(other.m_Sources);
-    // The plane is stored with the record, so a copy keeps it too.
-    m_Plane = other.m_Plane;
 }
 
 void CParamDataExtrude2::Serialize(CArchive& ar)
@@ -325,13 +310,11 @@ void CParamDataProfileEx::Serialize(CArchive& ar)
 
 int CParamDataProfileEx::Edit(CFigure* owner)
 {
-    // One dialog serves both profiles: it is registered for the plain one.
-    if (!FindParamDataEditor(RUNTIME_CLASS(CParamDataProfileEx)))
-        if (ParamDataEditor editor = FindParamDataEditor(RUNTIME_CLASS(CParamDataProfile))) {
-            if (!owner) return EditWithDialog(owner);
-            return editor(*this, owner);
-        }
-    return EditWithDialog(owner);
+    // One dialog serves both profiles; it may be registered for the plain one.
+    ParamDataEditor editor = FindParamDataEditor(RUNTIME_CLASS(CParamDataProfileEx));
+    if (!editor) editor = FindParamDataEditor(RUNTIME_CLASS(CParamDataProfile));
+    if (!editor || !owner) return EditWithDialog(owner);
+    return editor(*this, owner);
 }
 
 CParamDataProfileLine::CParamDataProfileLine(const CSelectPrim& line, WORD kind, DWORD idSize1, DWORD idSize2,

@@ -82,8 +82,9 @@ class CParamDataExtrude : public CParamData {
 public:
     CParamDataExtrude() = default;
     CParamDataExtrude(const CSelectPrim& sketch, DWORD idDist1, DWORD idDist2, DWORD idSlopeAngle, BYTE reverse);
-    // Copies the reference, the ids and the flag; the plane keeps its default.
-    CParamDataExtrude(const CParamDataExtrude& other);
+    // Every field, the base plane included: it is stored with the record,
+    // so a copied figure must not lose it.
+    CParamDataExtrude(const CParamDataExtrude&) = default;
 
     // Sketch, first and second distance ids, reverse flag, slope-angle id, plane.
     void Serialize(CArchive& ar) override;
@@ -106,7 +107,7 @@ class CParamDataExtrude2 : public CParamData {
 public:
     CParamDataExtrude2() = default;
     CParamDataExtrude2(const CArray<CFigure*>& lines, DWORD idDist1, DWORD idDist2, DWORD idSlopeAngle, BYTE reverse);
-    CParamDataExtrude2(const CParamDataExtrude2& other);
+    CParamDataExtrude2(const CParamDataExtrude2&) = default;
 
     // The two distance ids, reverse flag, slope-angle id, plane, sources.
     void Serialize(CArchive& ar) override;

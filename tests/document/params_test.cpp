@@ -67,9 +67,11 @@ TEST_F(Params, GeneratedNamesAndNumberTexts)
     for (const char* name : {"p1", "p2", "p3", "p5"}) ASSERT_NE(doc.AddParam(name, "1", nullptr, 0), nullptr);
     CParametr* p = doc.AddParamAutoName("p2+1", nullptr);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->m_Name, "p52");
+    // p5 is taken: the next free number, never a changed "p5".
+    EXPECT_EQ(p->m_Name, "p6");
     EXPECT_EQ(p->m_Value, 2.0);
-    EXPECT_EQ(doc.AddParamAutoName("0", nullptr)->m_Name, "p6");
+    EXPECT_EQ(doc.GetParamByName(CPartID(), "p5")->m_Expression, "1");
+    EXPECT_EQ(doc.AddParamAutoName("0", nullptr)->m_Name, "p7");
 
     CParametr* v = doc.AddParamValue(2.5);
     ASSERT_NE(v, nullptr);

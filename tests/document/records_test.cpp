@@ -173,7 +173,7 @@ TEST_F(Records, DocumentParameters)
     doc.AddParam("p5", "2", nullptr, 0);
     CParametr* generated = doc.AddParamAutoName("3", nullptr);
     ASSERT_NE(generated, nullptr);
-    EXPECT_EQ(generated->GetName(), "p52");
+    EXPECT_EQ(generated->GetName(), "p6");  // p5 is taken: the next free number
     CParametr* value = doc.AddParamValue(2.5);
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->GetExpression(), "   2.5");

@@ -64,21 +64,60 @@ TEST(ParameterTable, NamesAreExactAndDuplicatesAreRefused)
     EXPECT_THROW(t.GetParam(-1), std::invalid_argument);
 }
 
-TEST(ParameterTable, RecalculationIsOnePassInListOrder)
+TEST(ParameterTable, RecalculationTakesForwardReferencesAtTheirNewValues)
 {
     CTableParams t;
     t.AddParam(Make("A", "B+1"));
     t.AddParam(Make("B", "2"));
-    t.Recalculate();
-    EXPECT_EQ(t.FindParam("A")->m_Value, 1.0);
+    EXPECT_EQ(t.Recalculate(), 0);
+    EXPECT_EQ(t.FindParam("A")->m_Value, 3.0);
     EXPECT_EQ(t.FindParam("B")->m_Value, 2.0);
     EXPECT_EQ(t.FindParam("A")->m_Changed, 1);
     EXPECT_EQ(t.FindParam("B")->m_Changed, 1);
     t.ClearChanged();
-    t.Recalculate();
+    // Already at the fixed point: nothing changes.
+    EXPECT_EQ(t.Recalculate(), 0);
     EXPECT_EQ(t.FindParam("A")->m_Value, 3.0);
-    EXPECT_EQ(t.FindParam("A")->m_Changed, 1);
-    EXPECT_EQ(t.FindParam("B")->m_Changed, 0);
+    EXPECT_EQ(t.FindParam("A")->m_Changed, 0);
+
+    // A chain listed backwards settles in one call.
+    CTableParams chain;
+    chain.AddParam(Make("d", "c*2"));
+    chain.AddParam(Make("c", "b+1"));
+    chain.AddParam(Make("b", "a+1"));
+    chain.AddParam(Make("a", "1"));
+    EXPECT_EQ(chain.Recalculate(), 0);
+    EXPECT_EQ(chain.FindParam("d")->m_Value, 6.0);
+}
+
+TEST(ParameterTable, ACircleIsReportedInsteadOfLooping)
+{
+    MessageCapture cap;
+    CTableParams t;
+    t.AddParam(Make("free", "7"));
+    t.AddParam(Make("x", "y+1"));
+    t.AddParam(Make("y", "x+1"));
+    t.AddParam(Make("z", "y*2"));  // uses the circle
+    t.AddParam(Make("self", "self+1"));
+    EXPECT_EQ(t.Recalculate(), 1);
+    ASSERT_EQ(cap.texts.size(), 1u);
+    EXPECT_NE(cap.texts[0].find("x, y, z, self"), std::string::npos) << cap.texts[0];
+    EXPECT_EQ(cap.texts[0].find("free"), std::string::npos);
+    EXPECT_EQ(t.FindParam("free")->m_Value, 7.0);
+    // The circle's members are evaluated once, in list order.
+    EXPECT_EQ(t.FindParam("x")->m_Value, 1.0);
+    EXPECT_EQ(t.FindParam("y")->m_Value, 2.0);
+    EXPECT_EQ(t.FindParam("z")->m_Value, 4.0);
+}
+
+TEST(ParameterTable, GeneratedNamesSkipTakenOnes)
+{
+    CTableParams t;
+    t.AddParam(Make("p2", "1"));
+    t.AddParam(Make("p3", "1"));
+    EXPECT_EQ(t.FreeGeneratedName(1), "p1");
+    EXPECT_EQ(t.FreeGeneratedName(2), "p4");
+    EXPECT_EQ(t.FreeGeneratedName(3), "p4");
 }
 
 TEST(ParameterTable, SetExpressionEvaluatesInTheOwnerTable)

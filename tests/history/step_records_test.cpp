@@ -337,8 +337,8 @@ TEST(StepRecords, ACutRecordFailsCleanly)
         Writer w;
         w.newClass(c.name);
         c.bytes(w);
-        Bytes cut = w.bytes();
-        cut.resize(cut.size() - 1);
+        const Bytes& whole = w.bytes();
+        const Bytes cut(whole.begin(), whole.end() - 1);
         EXPECT_ANY_THROW(LoadRecord(cut));
     }
 }

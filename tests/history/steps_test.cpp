@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using fixtures::Bytes;
@@ -323,4 +324,39 @@ TEST(SolidStepRecords, CylinderRecordKeepsItsFrameThroughCloneAndStorage)
     EXPECT_EQ(loaded->m_Frame.m_AxisY, CPoint3d(-1, 0, 0));
     EXPECT_EQ(loaded->ReplaceParamId(4, 8), 0);
     EXPECT_EQ(loaded->m_IdHeight, 8u);
+}
+
+// The fuzz seeds are step lists as a figure stores them; the well-formed
+// ones must read, so that the fuzzer starts from records that load.
+TEST(ConstructionStep, FuzzSeedsReadAsStepLists)
+{
+    MessageCapture messages;
+    struct Seed {
+        const char* name;
+        int steps;  // -1: the reader must refuse it
+    } seeds[] = {{"move", 1},          {"copy_null", 2},        {"block_cylinder", 3}, {"wall_v0", 1},
+                 {"door_v1", 1},       {"window", 1},           {"profile_construction", 1},
+                 {"profiles", 2},      {"hole_fillet", 2},      {"bad_code", 1},
+                 {"huge_count", -1},   {"shared_record", -1}};
+    for (const Seed& s : seeds) {
+        SCOPED_TRACE(s.name);
+        const std::string path = std::string(VEXO_SOURCE_DIR) + "/fuzz/history/steps_corpus/" + s.name;
+        CFile f(path.c_str(), CFile::modeRead);
+        Bytes bytes(static_cast<size_t>(f.GetLength()));
+        f.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+        CObArray steps;
+        auto read = [&] {
+            fixtures::Load(bytes, [&](CArchive& ar) {
+                const CRejectSharedObjects owning(ar);
+                steps.SerializeAs(ar, RUNTIME_CLASS(CParamFunction));
+            });
+        };
+        if (s.steps < 0) {
+            EXPECT_ANY_THROW(read());
+        } else {
+            EXPECT_NO_THROW(read());
+            EXPECT_EQ(steps.GetSize(), s.steps);
+        }
+        for (CObject* o : steps) delete o;
+    }
 }
