@@ -3,6 +3,7 @@
 #include "document/paramfunc.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
+#include "platform/messages.h"
 #include "app/ValueBoxes.h"
 #include "solids/paramdata.h"
 #include "solids/solid.h"
@@ -90,7 +91,10 @@ int EditBlock(CParamData& data, CFigure* owner)
 {
     auto* record = dynamic_cast<CParamDataBlock*>(&data);
     auto* solid = dynamic_cast<CSolid*>(owner);
-    if (!record || !solid) return 1;
+    if (!record) return 1;
+    // A block step belongs to a solid; on any other figure it cannot be
+    // edited, and the user is told rather than left with nothing happening.
+    if (!solid) return ErrorBox("fig is no CSolid!\nCParamDataBlock::Edit"), 1;
     CBlockBox box;
     box.SetParams(solid->GetParametr(record->m_IdDx), solid->GetParametr(record->m_IdDy),
                   solid->GetParametr(record->m_IdDz));
@@ -106,7 +110,8 @@ int EditCylinder(CParamData& data, CFigure* owner)
 {
     auto* record = dynamic_cast<CParamDataCylinder*>(&data);
     auto* solid = dynamic_cast<CSolid*>(owner);
-    if (!record || !solid) return 1;
+    if (!record) return 1;
+    if (!solid) return ErrorBox("fig is no CSolid!\nCParamDataCylinder::Edit"), 1;
     CCylinderBox box;
     box.SetParams(solid->GetParametr(record->m_IdDiameter), solid->GetParametr(record->m_IdHeight));
     if (RunModalBox(box) != IDOK) return 1;

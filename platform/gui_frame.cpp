@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollArea>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -862,7 +863,13 @@ CWnd* CSizingTabCtrlBar::AddView(const char* label, const CRuntimeClass* cls)
         return nullptr;
     }
     if (!page->m_hWnd) page->CreateChild(nullptr, 0);
-    tabs->addTab(W(page->m_hWnd), Q(label));
+    // A page taller than the bar scrolls instead of holding the main
+    // window's height up.
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(W(page->m_hWnd));
+    tabs->addTab(scroll, Q(label));
     m_Pages.push_back(page);
     if (auto* f = DynamicDowncast<CFrameWnd>(m_pParent)) f->AdoptWindow(page);
     return page;

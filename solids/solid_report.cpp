@@ -4,6 +4,7 @@
 #include "solids/solid.h"
 
 #include "curves/figures/curveview.h"
+#include "document/command_protocol.h"
 #include "document/paramfunc.h"
 #include "document/reports.h"
 #include "document/vexodoc.h"
@@ -40,8 +41,16 @@ bool MeasureSolid(CFigure* figure, SolidMeasures& out)
     return true;
 }
 
+// Picks limited to walls or roof slabs compare the solid's element kind.
+WORD SolidElementKind(CFigure* figure)
+{
+    auto* solid = dynamic_cast<CSolid*>(figure);
+    return solid ? solid->m_ElementKind : 0;
+}
+
 const bool g_MeasureInstalled = [] {
     SetSolidMeasureHook(&MeasureSolid);
+    SetSolidWallFlagReader(&SolidElementKind);
     return true;
 }();
 

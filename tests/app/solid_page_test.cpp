@@ -174,3 +174,4 @@ TEST_F(SolidPage, VolumeReportOfACube)
     EXPECT_NE(report.find("Вес суммарный= 7800.00 kg \r\n"), std::string::npos) << report;
     EXPECT_NE(report.find("Объем суммарный= 1000.00 dm3     1.00 m3\r\n"), std::string::npos) << report;
 }
+
