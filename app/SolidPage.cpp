@@ -38,7 +38,7 @@ CString CSolidPage::ToolTipText(UINT id)
     return "Solid Page";
 }
 
-bool CSolidPage::IsWorking(UINT id) { return id == IDC_BLOCK || id == IDC_CYLINDER; }
+bool CSolidPage::IsWorking(UINT id) { return id == IDC_BLOCK || id == IDC_CYLINDER || id == IDC_UPDATE; }
 
 CSolidPage::CSolidPage() : CDialog(IDD, nullptr) { CreateAsChild(nullptr); }
 
@@ -82,6 +82,7 @@ void CSolidPage::Press(UINT id)
     if (!doc) return;
     if (id == IDC_BLOCK) CmdSolidBlock(doc);
     else if (id == IDC_CYLINDER) CmdSolidCylinder(doc);
+    else if (id == IDC_UPDATE) CmdSolidUpdate(doc);
 }
 
 // ---- The commands ------------------------------------------------------------------------
@@ -173,6 +174,55 @@ int CmdSolidCylinder(CVexoDoc* doc)
     CPoint3d base(0, 0, 0);
     if (solid->CreateCylinder(&base, d, h, 0)) return 1;
     return AddSolid(doc, std::move(solid));
+}
+
+namespace {
+
+constexpr UINT IDS_PICK_SOLID = 265;  // "Укажите, пожалуйста Тело."
+constexpr DWORD kMaskSolid = 0x10000;
+
+// Re-runs one solid's history; false when a step failed (it said why).
+bool UpdateSolid(CVexoDoc* doc, CSolid* solid)
+{
+    int failing = 0;
+    if (solid->UpdateFunction(&failing)) return false;
+    solid->Unmark();
+    if (CView3d* view = doc->GetView3d()) solid->RefreshForView(view);
+    return true;
+}
+
+}  // namespace
+
+int CmdSolidUpdate(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    if (doc->GetNumSelection() == 0) return doc->MouseInputById(&WorkSolidUpdate, IDS_PICK_SOLID, nullptr);
+    std::vector<CFigure*> selected;
+    doc->GetSelectedFigures(selected);
+    for (CFigure* f : selected) {
+        auto* solid = dynamic_cast<CSolid*>(f);
+        if (!solid) continue;
+        if (!UpdateSolid(doc, solid)) {
+            doc->FreeSelected();
+            doc->RedrawActiveView();
+            return 1;
+        }
+        doc->RedrawActiveView();
+    }
+    doc->FreeSelected();
+    doc->RedrawActiveView();
+    return 0;
+}
+
+void WorkSolidUpdate(int flag, CVexoDoc* doc, void* argument)
+{
+    // The command stays installed: every click updates the solid under it.
+    if ((flag & 0xFFFF) || !doc) return;
+    auto* view = static_cast<CView3d*>(argument);
+    auto* solid = dynamic_cast<CSolid*>(doc->PickFigure(view ? view : doc->GetView3d(), kMaskSolid));
+    if (!solid) return;
+    UpdateSolid(doc, solid);
+    doc->RedrawActiveView();
 }
 
 void RegisterSolidCommands(CVexoDoc*) { RegisterSolidRecordEditors(); }

@@ -20,6 +20,7 @@ public:
     static constexpr UINT IDD = 372;
     static constexpr UINT IDC_BLOCK = 1341;
     static constexpr UINT IDC_CYLINDER = 1133;
+    static constexpr UINT IDC_UPDATE = 1491;
 
     struct Button {
         UINT id;
@@ -56,6 +57,10 @@ private:
 // step). 0 when a solid was added.
 int CmdSolidBlock(CVexoDoc* doc);
 int CmdSolidCylinder(CVexoDoc* doc);
+// Update: the selected solids re-run their construction history; without a
+// selection each click re-runs the history of the solid under it.
+int CmdSolidUpdate(CVexoDoc* doc);
+void WorkSolidUpdate(int flag, CVexoDoc* doc, void* argument);
 // The dialogs the two commands keep between runs (made on first use).
 CBlockBox& SolidBlockBox();
 CCylinderBox& SolidCylinderBox();

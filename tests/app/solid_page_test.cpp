@@ -64,7 +64,7 @@ TEST_F(SolidPage, FourthTabWithBlockAndCylinderWorkingAndTheRestDisabled)
     for (const CSolidPage::Button& b : CSolidPage::kButtons) {
         CWnd* w = page->GetDlgItem(b.id);
         ASSERT_NE(w, nullptr) << b.id;
-        EXPECT_EQ(w->IsWindowEnabled(), b.id == 1341 || b.id == 1133) << b.id;
+        EXPECT_EQ(w->IsWindowEnabled(), b.id == 1341 || b.id == 1133 || b.id == 1491) << b.id;
     }
     EXPECT_EQ(CSolidPage::ToolTipText(1341), CString("Блок"));
     EXPECT_EQ(CSolidPage::ToolTipText(1133), CString("Цилиндр"));
@@ -153,9 +153,23 @@ TEST_F(SolidPage, StepEditorChangesASizeAndTheSolidRebuilds)
     EXPECT_EQ(step->EditData(), 0);
     EXPECT_EQ(shown[1236], "10");
     EXPECT_EQ(shown[1470], "p1");
-    EXPECT_EQ(block->Rebuild(0), 0);
+    // The page's Update re-runs the selected solid's history.
+    doc->m_Selection.AddFigure(block);
+    Page()->Press(CSolidPage::IDC_UPDATE);
+    EXPECT_EQ(doc->GetNumSelection(), 0);
     EXPECT_NEAR(block->GetVolume(0.1), 12000.0, 1e-6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(block->GetSurface(i)->ID, (1u << 16) | static_cast<DWORD>(i));
+
+    // Without a selection it waits for clicks on solids: Z becomes 60 and
+    // a click on the block rebuilds it.
+    Answer({{CBlockBox::IDC_Z, "60"}});
+    EXPECT_EQ(step->EditData(), 0);
+    Page()->Press(CSolidPage::IDC_UPDATE);
+    ASSERT_NE(doc->work_function, nullptr);
+    view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
+    Click(2, 590);  // next to the block's edge x = 0 at (2, 10) in the plan
+    EXPECT_NEAR(block->GetVolume(0.1), 24000.0, 1e-6);
+    EXPECT_NE(doc->work_function, nullptr);
 }
 
 TEST_F(SolidPage, VolumeReportOfACube)
