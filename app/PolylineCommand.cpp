@@ -33,6 +33,7 @@
 #include "app/TransformCommands.h"
 #include "app/SelectBox.h"
 #include "app/TextureBox.h"
+#include "app/SolidPage.h"
 #include "app/VexoApp.h"
 #include "curves/figures/linefig.h"
 #include "document/vexodoc.h"
@@ -130,6 +131,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterPanelCommands(doc);
     RegisterSurfaceCommands(doc);
     RegisterLines3DCommands(doc);
+    RegisterSolidCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }

@@ -230,3 +230,7 @@ convert -size 16x16 xc:none -fill white -stroke '#333' -draw 'ellipse 8,8 7,4 0,
 convert -size 16x16 xc:none -fill none -stroke '#999' -draw 'ellipse 8,8 7,4 0,360' -stroke '#c01818' -strokewidth 1.5 -draw 'line 2,14 14,2' images/171.png
 convert -size 16x16 xc:none -fill white -stroke '#222' -draw 'polygon 4,1 4,14 7,11 9,15 11,14 9,10 13,10' images/172.png
 convert -size 16x16 xc:none -fill none -stroke '#555' -strokewidth 1.5 -draw 'arc 4,1 12,11 180 360' -fill '#d4a017' -stroke '#6a5000' -strokewidth 1 -draw 'rectangle 3,7 13,15' images/174.png
+
+# Pictures of the solid page's buttons: the block and the cylinder.
+pic 491 -stroke '#3a4a66' -fill '#b08faf' -draw 'polygon 3,9 14,9 14,21 3,21' -fill '#d3bcd2' -draw 'polygon 3,9 9,3 20,3 14,9' -fill '#8f6f8e' -draw 'polygon 14,9 20,3 20,15 14,21'
+pic 284 -stroke '#3a4a66' -fill '#b08faf' -draw 'rectangle 5,6 19,19' -fill '#8f6f8e' -draw 'ellipse 12,19 7,3 0,180' -fill '#d3bcd2' -draw 'ellipse 12,6 7,3 0,360'
