@@ -26,23 +26,6 @@ class CDimens3D;
 class CParametr;
 class CSmartWall;
 
-// One face's texture state, saved before a rebuild and re-applied after
-// (the material itself is referred to by id and part).
-struct TextureParams {
-    DWORD m_FaceId = 0;
-    float m_OffsetX = 0.0f;
-    float m_OffsetY = 0.0f;
-    float m_ScaleX = 1.0f;
-    float m_ScaleY = 1.0f;
-    float m_Angle = 0.0f;
-    CString m_Name;
-    DWORD m_Color = 0;
-    DWORD m_MaterialId = 0;
-    CPartID m_MaterialPart;
-    DWORD m_MapMode = 0;
-    float m_MapSize = 0.0f;
-};
-
 class CSolid : public CFigure {
     DECLARE_SERIAL(CSolid)
 public:

@@ -256,33 +256,17 @@ void CSolid::SaveTextureParams()
     m_TextureParams.clear();
     for (const CSurface* f : m_Surface) {
         TextureParams t;
-        t.m_FaceId = f->ID;
-        t.m_OffsetX = f->m_Face.m_TexOffsetX;
-        t.m_OffsetY = f->m_Face.m_TexOffsetY;
-        t.m_ScaleX = f->m_Face.m_TexScaleX;
-        t.m_ScaleY = f->m_Face.m_TexScaleY;
-        t.m_Angle = f->m_Face.m_TexAngle;
-        t.m_MaterialId = f->m_Face.m_MaterialID;
-        t.m_MaterialPart = f->m_Face.m_MaterialPartID;
-        t.m_MapMode = static_cast<DWORD>(f->m_MapRectangle);
-        t.m_MapSize = f->m_MapSize;
-        m_TextureParams.push_back(t);
+        m_TextureParams.push_back(f->GetTextureParams(t));
     }
-    if (!m_TextureParams.empty()) m_TextureParams.front().m_Color = m_Color;
+    if (!m_TextureParams.empty()) m_TextureParams.front().Colour = m_Color;
 }
 
 void CSolid::ApplyTextureParams()
 {
     if (m_TextureParams.empty()) return;
-    SetColor(m_TextureParams.front().m_Color);
-    for (const TextureParams& t : m_TextureParams) {
-        CSurface* f = GetSurfaceById(t.m_FaceId);
-        if (!f) continue;
-        f->m_Face.SetMaterialRef(t.m_MaterialPart, t.m_MaterialId);
-        f->m_Face.EditTextureMatrix(t.m_OffsetX, t.m_OffsetY, t.m_ScaleX, t.m_ScaleY, t.m_Angle, 1);
-        f->m_MapSize = t.m_MapSize;
-        f->m_MapRectangle = static_cast<short>(t.m_MapMode);
-    }
+    SetColor(m_TextureParams.front().Colour);
+    for (const TextureParams& t : m_TextureParams)
+        if (CSurface* f = GetSurfaceById(t.FaceId)) f->ApplyTextureParams(t);
 }
 
 void CSolid::EditTextureMatrix(double ox, double oy, double kx, double ky, double angle)
