@@ -1,5 +1,6 @@
 #include "app/PolylineCommand.h"
 #include "app/SurfaceCommands.h"
+#include "app/SurfaceEditCommands.h"
 
 #include "app/ArrayCommands.h"
 #include "app/GroupCommands.h"
@@ -128,6 +129,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterSketchBox(doc);
     RegisterPanelCommands(doc);
     RegisterSurfaceCommands(doc);
+    RegisterSurfaceEditCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }
