@@ -294,6 +294,34 @@ TEST_F(SurfaceEdit, LimitByATypedPlane)
     EXPECT_NEAR(MaxX(OnlySurface()), 500.0, 1e-6);
 }
 
+// A surface with a hole limited by a plane: the grid is rebuilt and the
+// hole keeps its place in space (its points lie where their grid
+// coordinates put them on the new grid).
+TEST_F(SurfaceEdit, LimitKeepsHolesInPlace)
+{
+    CFreeSurface* s = AddFlat(3, 3);
+    ASSERT_EQ(s->CutHole(CPoint3d(300, 300, 0), CPoint3d(0, 0, 1), 50), 0);
+    Page()->Press(1444);
+    ClickAt(150, 150);
+    CPlaneBox* box = GetPlaneBox();
+    ASSERT_NE(box, nullptr);
+    box->SetDlgItemText(CPlaneBox::IDC_COEFFICIENTS, "1 0 0 -400");
+    box->ClickDlgButton(IDOK);
+    ClickAt(150, 300);
+    s = OnlySurface();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NEAR(MaxX(s), 400.0, 1e-3);
+    ASSERT_FALSE(s->m_Cutout.empty());
+    for (CTrimLine* line : s->m_Cutout)
+        for (int i = 0; i < line->GetCount(); ++i) {
+            const CTrimPoint* p = line->GetNode(i);
+            CPoint3d at;
+            ASSERT_EQ(s->Evaluate(p->s, p->t, at, 3), 0);
+            EXPECT_NEAR(at.DistanceTo(CPoint3d(p->x, p->y, p->z)), 0.0, 0.05) << i;
+        }
+    EXPECT_NEAR(s->GetKeptArea(80), 300.0 * 400.0 - std::numbers::pi * 2500.0, 300.0 * 400.0 * 0.01);
+}
+
 // "Line": the surface, a curve across it, the side to keep; a click on
 // empty space at the curve step ends without a change.
 TEST_F(SurfaceEdit, CutAlongACurve)
