@@ -571,6 +571,58 @@ TEST_F(SurfaceEdit, RoundingBetweenTwoSurfaces)
     EXPECT_TRUE(capture.Saw("Dad value Radius!"));
 }
 
+// "Zaliz" by clicks: a floor, a ramp rising from its edge and a centre line
+// between them give one rounding surface and one undo step; Cancel in the
+// parameter dialog leaves the step waiting for another surface.
+TEST_F(SurfaceEdit, RoundingCommand)
+{
+    AddFlat(3, 3, 100, 100, 100, 100);
+    auto* ramp = new CFreeSurface;
+    ramp->Create(3, 3);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) ramp->GetNodeAt(i, j)->SetPoint(CPoint3d(300 + i * 100.0, 100 + j * 100.0, i * 100.0));
+    ramp->Rebuild(1);
+    ASSERT_EQ(doc->AddFigure(ramp), 0);
+    AddLine({CPoint3d(296, 120, 10), CPoint3d(296, 200, 10), CPoint3d(296, 280, 10)});
+    const int steps = Steps();
+    int boxes = 0;
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        ++boxes;
+        return dynamic_cast<CSurfaceBox*>(&box) ? IDCANCEL : IDOK;
+    });
+    Page()->Press(1222);
+    EXPECT_EQ(Status(), "Укажите 1-ю Поверхность, пожалуйста");
+    ClickAt(200, 200);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_NE(doc->work_function, nullptr);
+    EXPECT_EQ(Status(), "Укажите 1-ю Поверхность, пожалуйста");
+
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        if (auto* range = dynamic_cast<CSurfaceBox*>(&box)) {
+            range->ClickDlgButton(IDOK);
+            return IDOK;
+        }
+        return dynamic_cast<CRoundBox*>(&box) ? IDOK : IDCANCEL;
+    });
+    ClickAt(200, 200);
+    EXPECT_EQ(Status(), "Укажите 2-ю Поверхность, please.");
+    ClickAt(400, 200);
+    EXPECT_EQ(Status(), "Укажите Линию Центров, пожалуйста.");
+    EXPECT_EQ(GetRoundingRange(0).sTo, 3.0);
+    ClickAt(296, 200);
+    auto surfaces = All<CFreeSurface>();
+    ASSERT_EQ(surfaces.size(), 3u);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(doc->work_function, nullptr);
+    // Every arc touches the floor and the ramp.
+    CFreeSurface* round = surfaces[2];
+    for (int j = 0; j < round->m_nl; ++j) {
+        EXPECT_NEAR(round->GetNodeAt(0, j)->z, 0.0, 0.05) << j;
+        const CPoint3d last = round->GetNodeAt(round->m_np - 1, j)->Point();
+        EXPECT_NEAR(last.z, last.x - 300.0, 0.1) << j;
+    }
+}
+
 // The equal-parameter line dialog: one line at a typed s as one figure and
 // one step, every t line as one undo step.
 TEST_F(SurfaceEdit, EqualParameterLines)
