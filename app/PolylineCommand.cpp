@@ -1,5 +1,6 @@
 #include "app/PolylineCommand.h"
 #include "app/SurfaceCommands.h"
+#include "app/SurfaceEditCommands.h"
 
 #include "app/ArrayCommands.h"
 #include "app/GroupCommands.h"
@@ -132,6 +133,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterSurfaceCommands(doc);
     RegisterLines3DCommands(doc);
     RegisterSolidCommands(doc);
+    RegisterSurfaceEditCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }

@@ -169,6 +169,8 @@ pic 288 "${S[@]}" -draw 'rectangle 2,14 12,22' -draw 'rectangle 14,2 22,12' -fil
 pic 289 "${S[@]}" -draw 'polygon 2,18 8,6 12,6 12,18' -fill '#b9d3ef' -stroke '#2b5d9b' -draw 'polygon 12,18 12,6 16,6 22,18'
 pic 290 "${S[@]}" -draw 'ellipse 12,6 8,3 0,360' -draw 'polygon 4,6 20,6 20,18 4,18' -draw 'ellipse 12,18 8,3 0,180' "${R[@]}" -strokewidth 1 -draw 'line 12,1 12,23'
 pic 295 "${S[@]}" -draw 'path "M 2,20 C 4,4 20,4 22,20 Z"' -stroke '#7a4a8a' -draw 'line 2,20 22,20'
+# The punch dialog's sketch: the dome over its base with its three sizes.
+convert -size 96x72 xc:none -fill '#d9bfe6' -stroke '#7a4a8a' -strokewidth 1.5 -draw 'path "M 8,56 C 14,14 70,14 76,56 Z"' -draw 'line 8,56 76,56' -fill none -stroke '#2b5d9b' -strokewidth 1 -draw 'line 8,64 76,64' -draw 'line 84,56 84,25' -draw 'line 76,56 92,44' -fill '#2b5d9b' -stroke none -font DejaVu-Sans -pointsize 10 -annotate +38+72 'L' -annotate +86+40 'H' -annotate +88+58 'B' images/294.png
 pic 333 "${S[@]}" -draw 'path "M 3,20 C 6,14 10,14 13,20 L 21,4 C 18,-2 14,-2 11,4 Z"' "${B[@]}" -draw 'path "M 3,20 C 6,14 10,14 13,20"' -draw 'path "M 7,12 C 10,6 14,6 17,12"' -draw 'path "M 11,4 C 14,-2 18,-2 21,4"'
 pic 334 "${S[@]}" -draw 'polygon 2,16 8,8 22,8 16,16' "${R[@]}" -draw 'line 12,12 12,2' -draw 'polyline 9,5 12,2 15,5'
 pic 484 "${S[@]}" -draw 'polygon 2,20 8,4 22,4 16,20' "${R[@]}" -draw 'line 1,12 23,12'
