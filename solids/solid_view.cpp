@@ -504,15 +504,18 @@ void CSolid::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d&
         box.AddPoint(CPoint3d(b.XMin, b.YMin, b.ZMin));
         box.AddPoint(CPoint3d(b.XMax, b.YMax, b.ZMax));
     };
-    const CPoint3d O(0, 0, 0);
+    // A figure's extent takes each point to x X + y Y + z Z (the view's
+    // axes are the columns of its matrix); faces measure dot products with
+    // the axes they are given, so they are given the rows.
+    const CPoint3d O(0, 0, 0), Xr(X.x, Y.x, Z.x), Yr(X.y, Y.y, Z.y), Zr(X.z, Y.z, Z.z);
     if (m_CellFace.GetCellCount() > 0) {
         CBoundBox b;
-        m_CellFace.GetBoundBoxCS(O, X, Y, Z, b);
+        m_CellFace.GetBoundBoxCS(O, Xr, Yr, Zr, b);
         widen(b);
     }
     for (CSurface* f : m_Surface) {
         CBoundBox b;
-        f->GetBoundBoxCS(O, X, Y, Z, b);
+        f->GetBoundBoxCS(O, Xr, Yr, Zr, b);
         widen(b);
     }
     box.UpdateCorners();

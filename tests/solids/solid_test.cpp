@@ -21,6 +21,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -634,4 +635,33 @@ TEST(SolidCrossings, PlanCrossingsOfAVerticalPlaneWithTheEdges)
         EXPECT_TRUE(std::fabs(points[i].y) < 1e-9 || std::fabs(points[i].y - 20) < 1e-9) << points[i].y;
     }
     std::free(points);
+}
+
+// The view fits the scene with every figure's extent along its axes, where
+// each point goes to x X + y Y + z Z. A solid must measure itself the same
+// way as a polyline through its corners, or a turned view frames it off
+// centre.
+TEST(SolidExtent, TurnedAxesMeasureLikeAPolylineThroughTheCorners)
+{
+    MessageCapture sink;
+    auto block = Block(250, 120, 65, CPoint3d(10, 20, 30));
+    ASSERT_TRUE(block);
+    std::vector<CPoint3d> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.emplace_back(10 + (i & 1 ? 250 : 0), 20 + (i & 2 ? 120 : 0), 30 + (i & 4 ? 65 : 0));
+    CLineFig outline(corners.data(), static_cast<int>(corners.size()));
+    // An axonometric turn: not symmetric, so rows and columns differ.
+    const double a = 0.7, b = 0.4;
+    const CPoint3d X(std::cos(a), std::sin(a) * std::cos(b), std::sin(a) * std::sin(b));
+    const CPoint3d Y(-std::sin(a), std::cos(a) * std::cos(b), std::cos(a) * std::sin(b));
+    const CPoint3d Z(0, -std::sin(b), std::cos(b));
+    CBoundBox solidBox, lineBox;
+    block->GetBoundBoxCS(X, Y, Z, solidBox);
+    outline.GetBoundBoxCS(X, Y, Z, lineBox);
+    EXPECT_NEAR(solidBox.XMin, lineBox.XMin, 1e-6);
+    EXPECT_NEAR(solidBox.XMax, lineBox.XMax, 1e-6);
+    EXPECT_NEAR(solidBox.YMin, lineBox.YMin, 1e-6);
+    EXPECT_NEAR(solidBox.YMax, lineBox.YMax, 1e-6);
+    EXPECT_NEAR(solidBox.ZMin, lineBox.ZMin, 1e-6);
+    EXPECT_NEAR(solidBox.ZMax, lineBox.ZMax, 1e-6);
 }
