@@ -1,5 +1,6 @@
 #include "app/PolylineCommand.h"
 #include "app/SurfaceCommands.h"
+#include "app/SurfaceSweepCommands.h"
 
 #include "app/ArrayCommands.h"
 #include "app/GroupCommands.h"
@@ -129,6 +130,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterSketchBox(doc);
     RegisterPanelCommands(doc);
     RegisterSurfaceCommands(doc);
+    RegisterSurfaceSweepCommands(doc);
     RegisterLines3DCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
