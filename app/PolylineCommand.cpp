@@ -1,6 +1,7 @@
 #include "app/PolylineCommand.h"
 #include "app/SurfaceCommands.h"
 #include "app/SurfaceEditCommands.h"
+#include "app/SurfaceSweepCommands.h"
 
 #include "app/ArrayCommands.h"
 #include "app/GroupCommands.h"
@@ -131,6 +132,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterSketchBox(doc);
     RegisterPanelCommands(doc);
     RegisterSurfaceCommands(doc);
+    RegisterSurfaceSweepCommands(doc);
     RegisterLines3DCommands(doc);
     RegisterSolidCommands(doc);
     RegisterSurfaceEditCommands(doc);
