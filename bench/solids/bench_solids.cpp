@@ -1,7 +1,11 @@
 // Volume and the inside test of a mesh solid as its cell count grows: a
 // closed box whose six sides are k x k grids of cells (6 k^2 cells, about
 // 100 000 at k = 129). Both walk every cell once, so their time should grow
-// in step with the cell count.
+// in step with the cell count. Then the replay of a construction history:
+// a block followed by moves and turns, rebuilt from its steps as the page's
+// "Update" does, at 10, 50 and 200 steps.
+#include "document/vexodoc.h"
+#include "history/parametr.h"
 #include "platform/messages.h"
 #include "solids/solid.h"
 
@@ -71,8 +75,45 @@ void BM_PointInside(benchmark::State& state)
     state.SetComplexityN(solid->m_CellFace.GetCellCount());
 }
 
+// A document holding one block with `steps` construction steps: the block,
+// then moves and turns about the vertical axis by turns.
+struct HistoryScene {
+    CVexoDoc doc;
+    CSolid* solid = nullptr;
+    explicit HistoryScene(int steps)
+    {
+        static QuietSink sink;
+        SetMessageSink(&sink);
+        doc.OnNewDocument();
+        CParametr* dx = doc.AddParam("dx", "250", nullptr, 0);
+        CParametr* dy = doc.AddParam("dy", "120", nullptr, 0);
+        CParametr* dz = doc.AddParam("dz", "65", nullptr, 0);
+        solid = new CSolid;
+        CPoint3d corner(0, 0, 0);
+        solid->CreateBlock(&corner, dx, dy, dz, 0);
+        doc.AddFigure(solid);
+        for (int i = 1; i < steps; ++i) {
+            if (i % 2)
+                solid->MoveAndRecord(CPoint3d(1, 0, 0), 10.0);
+            else
+                solid->RotateAndRecord(CPoint3d(0, 0, 0), CPoint3d(0, 0, 1), 0.01);
+        }
+    }
+};
+
+void BM_HistoryRebuild(benchmark::State& state)
+{
+    HistoryScene scene(static_cast<int>(state.range(0)));
+    int failed = 0;
+    for (auto _ : state) failed += scene.solid->Rebuild(1);
+    state.counters["steps"] = scene.solid->GetNumFunctions();
+    state.counters["failed"] = failed;
+    state.SetComplexityN(scene.solid->GetNumFunctions());
+}
+
 }  // namespace
 
 // k = 13, 41, 129: about 1 000, 10 000 and 100 000 cells.
 BENCHMARK(BM_Volume)->Arg(13)->Arg(41)->Arg(129)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_PointInside)->Arg(13)->Arg(41)->Arg(129)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_HistoryRebuild)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
