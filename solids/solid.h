@@ -74,6 +74,9 @@ public:
     BOOL IsEmpty() override;
     void GetPlane(CPlane& plane) override;
     int MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d* view) override;
+    // Every grid node of every face inside the view rectangle, as a knot whose
+    // SubKind is the face id and SubIndex the node (what MoveKnot reads).
+    void CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* out) override;
     double PickFaceInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
     CFace* GetFaceOfPrim(CSelectPrim prim) override;
     BOOL PushPartLevel(WORD level) override;

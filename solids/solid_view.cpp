@@ -655,6 +655,25 @@ int CSolid::MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d*)
     return 0;
 }
 
+void CSolid::CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* out)
+{
+    if (!out) return;
+    for (CSurface* face : m_Surface) {
+        const int count = face->m_np * face->m_nl;
+        for (int k = 0; k < count; ++k) {
+            const SSurfaceNode* node = face->GetNode(k);
+            if (!node || !node->Point().IsInViewRect3d(&a.x, &b.x, view)) continue;
+            CSelectPrim knot(static_cast<CFigure*>(this));
+            knot.Kind = 0;
+            knot.SubKind = static_cast<int>(face->ID);
+            knot.SubIndex = k;
+            bool known = false;
+            for (INT_PTR i = 0; i < out->GetSize() && !known; ++i) known = (*out)[i] == knot;
+            if (!known) out->Add(knot);
+        }
+    }
+}
+
 void CSolid::SetCellPoint(int vertex, int cell, const CPoint3d& p) { m_CellFace.SetVertex(vertex, cell, p); }
 
 BOOL CSolid::PushPartLevel(WORD level)

@@ -665,3 +665,35 @@ TEST(SolidExtent, TurnedAxesMeasureLikeAPolylineThroughTheCorners)
     EXPECT_NEAR(solidBox.ZMin, lineBox.ZMin, 1e-6);
     EXPECT_NEAR(solidBox.ZMax, lineBox.ZMax, 1e-6);
 }
+
+// The knot boxes gather a solid's face nodes by rectangle; each record names
+// its face and node, so moving it through the solid moves that node, and a
+// second gathering adds nothing new.
+TEST(SolidKnots, RectangleGathersFaceNodesThatMoveKnotMoves)
+{
+    MessageCapture sink;
+    auto block = Block(10, 20, 30);
+    ASSERT_TRUE(block);
+    CArray<CSelectPrim> knots;
+    const CPoint3d a(-1, -1, -1e6), b(11, 21, 1e6);
+    block->CollectKnotsInRect(a, b, nullptr, &knots);
+    int nodes = 0;
+    for (int i = 0; i < block->GetSurfaceCount(); ++i) nodes += block->GetSurface(i)->m_np * block->GetSurface(i)->m_nl;
+    ASSERT_EQ(knots.GetSize(), nodes);
+    block->CollectKnotsInRect(a, b, nullptr, &knots);
+    EXPECT_EQ(knots.GetSize(), nodes);
+    // Only the half with x below 5: the corners at x = 10 stay out.
+    CArray<CSelectPrim> half;
+    block->CollectKnotsInRect(CPoint3d(-1, -1, -1e6), CPoint3d(5, 21, 1e6), nullptr, &half);
+    EXPECT_GT(half.GetSize(), 0);
+    EXPECT_LT(half.GetSize(), nodes);
+
+    const CSelectPrim knot = knots[0];
+    CPoint3d before;
+    ASSERT_EQ(block->GetPoint(&knot, before), 0);
+    const CPoint3d moved = before + CPoint3d(0, 0, 5);
+    ASSERT_EQ(block->MoveKnot(&knot, moved, nullptr), 0);
+    CPoint3d after;
+    ASSERT_EQ(block->GetPoint(&knot, after), 0);
+    EXPECT_NEAR(after.DistanceTo(moved), 0.0, 1e-9);
+}
