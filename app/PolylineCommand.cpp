@@ -14,6 +14,7 @@
 #include "app/MoveKnotsBox.h"
 #include "app/KnotCommands.h"
 #include "app/Lines3DCommands.h"
+#include "app/Lines3DSurfaceCommands.h"
 #include "app/ArcCommands.h"
 #include "app/LocalSystemCommands.h"
 #include "app/MaterialEditor.h"
@@ -130,6 +131,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterPanelCommands(doc);
     RegisterSurfaceCommands(doc);
     RegisterLines3DCommands(doc);
+    RegisterLines3DSurfaceCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }
