@@ -37,10 +37,12 @@ constexpr DWORD kFreeSurfaces = 0x800;
 constexpr DWORD kSplines = 0x10;
 constexpr DWORD kPolylinesSplines = 0x14;
 constexpr DWORD kSurfacesAndSolids = 0x10800;
+constexpr DWORD kCurves = 0x7C;  // polylines, circles, cubic splines, conics, sketches
 constexpr DWORD kProjectionTargets = 0x14800;  // free surfaces, nets, solids and meshes
 
 constexpr double kQueryTolerance = 0.001;
-// Chord tolerance of the curve a crossing search walks along.
+// Chord tolerance of the curve a crossing search walks along, and of the
+// curve unwrapped.
 constexpr double kCrossingCurveTolerance = 0.02;
 // Crossings closer than this are one.
 constexpr double kSameCrossing = 0.01;
@@ -450,6 +452,72 @@ void WorkSurfaceEdge(int flag, CVexoDoc* doc, void* view)
     if (AddOne(doc, edge->MakeCubSpline())) doc->RedrawActiveView();
 }
 
+// ---- Unwrapping a line on a surface ------------------------------------------------------------
+
+CLine* UnwrapLineOnSurface(const CSurface& surface, const CLine& line, const SParamRange& range, double tol)
+{
+    auto out = std::make_unique<CLine>();
+    double s = range.sFrom, t = range.tFrom;
+    bool placed = false;
+    for (int i = 0; i < line.np(); ++i) {
+        const CPoint3d& p = *line.GetPoint(i);
+        SSurfacePoint foot;
+        int failed = placed ? surface.ProjectPointFrom(p, range, tol, s, t, foot)
+                            : surface.ProjectPoint(p, range, tol, foot);
+        if (failed && !placed) failed = surface.ProjectPointFrom(p, range, tol, s, t, foot);
+        // A point that lands nowhere is left out rather than written at a
+        // made-up place.
+        if (failed) continue;
+        s = foot.s;
+        t = foot.t;
+        placed = true;
+        double ps = 0, pt = 0;
+        surface.GridToParam(s, t, ps, pt);
+        if (out->AddPoint(CPoint3d(ps, pt, 0)) != 0) return nullptr;
+    }
+    if (out->np() < 2) return nullptr;
+    return out.release();
+}
+
+namespace {
+PickThenBoxState g_Unwrap;
+}
+
+void WorkUnwrapLine(int flag, CVexoDoc* doc, void* view)
+{
+    if (!doc) return;
+    PickThenBoxState& s = g_Unwrap;
+    if (flag & 0xFFFF) {
+        s.step = 1;
+        s.surface.Reset();
+        return;
+    }
+    if (!view) return;
+    if (s.step == 1) {
+        CFreeSurface* surface = PickSurface(doc, view);
+        if (!surface) return;
+        s.surface.Set(surface);
+        s.step = 2;
+        SetStatusTextId(IDS_PICK_LINE);
+        return;
+    }
+    s.step = 1;
+    doc->end_scan();
+    auto* surface = Picked<CFreeSurface>(doc, s.surface);
+    s.surface.Reset();
+    if (!surface) return;
+    CFigure* curve = doc->PickFigure(ViewOf(view), kCurves);
+    if (!curve) return;
+    std::unique_ptr<CLine> points(curve->Approximate(kCrossingCurveTolerance));
+    if (!points) return;
+    std::unique_ptr<CLine> flat(UnwrapLineOnSurface(*surface, *points, Whole(*surface), kQueryTolerance));
+    if (!flat) {
+        InfoBox("Линия не лежит на поверхности.");
+        return;
+    }
+    if (AddOne(doc, new (std::nothrow) CLineFig(flat.get()))) doc->RedrawActiveView();
+}
+
 // ---- Straight line and surface ---------------------------------------------------------------
 
 namespace {
@@ -526,6 +594,7 @@ const Start kStarts[] = {
     {cmd::kLinesSurfaceCrossing, &WorkSurfaceCrossing, IDS_FIRST_SURFACE},
     {cmd::kLinesProjection, &WorkProjectLines, IDS_PICK_SURFACE},
     {cmd::kLinesSurfaceEdge, &WorkSurfaceEdge, IDS_PICK_EDGE},
+    {cmd::kLinesUnwrap, &WorkUnwrapLine, IDS_PICK_SURFACE},
     {cmd::kLinesStraightSurface, &WorkStraightSurface, IDS_PICK_SURFACE},
     {cmd::kLinesSurfacePoint, &WorkSurfacePoint, IDS_PICK_SURFACE},
 };

@@ -4,7 +4,8 @@
 // crossing curve of two surfaces, lines projected onto a surface or a net
 // along a direction, a surface edge as a spline, and (ids without a button
 // of their own) the crossing of a straight line with a surface and a
-// surface point at typed parameters.
+// surface point at typed parameters; and a line lying on a surface unwrapped
+// into the plane of the surface's node parameter values.
 //
 // Each is a work function of the interactive-command protocol and keeps its
 // step, its picks and the inputs it used last for the program's run. A
@@ -23,6 +24,8 @@
 
 class CFigure;
 class CFreeSurface;
+class CLine;
+class CSurface;
 class CVexoDoc;
 
 namespace cmd {
@@ -32,6 +35,7 @@ inline constexpr UINT kLinesSurfaceSection = 1216;
 inline constexpr UINT kLinesSurfaceCrossing = 1217;
 inline constexpr UINT kLinesProjection = 1218;
 inline constexpr UINT kLinesSurfaceEdge = 1197;
+inline constexpr UINT kLinesUnwrap = 1196;
 inline constexpr UINT kLinesStraightSurface = 1231;
 inline constexpr UINT kLinesSurfacePoint = 1429;
 // The document commands of the ids without a button: the id moved into a
@@ -59,6 +63,7 @@ void WorkSurfaceSection(int flag, CVexoDoc* doc, void* view);
 void WorkSurfaceCrossing(int flag, CVexoDoc* doc, void* view);
 void WorkProjectLines(int flag, CVexoDoc* doc, void* view);
 void WorkSurfaceEdge(int flag, CVexoDoc* doc, void* view);
+void WorkUnwrapLine(int flag, CVexoDoc* doc, void* view);
 void WorkStraightSurface(int flag, CVexoDoc* doc, void* view);
 void WorkSurfacePoint(int flag, CVexoDoc* doc, void* view);
 
@@ -66,6 +71,13 @@ void WorkSurfacePoint(int flag, CVexoDoc* doc, void* view);
 // surface over its whole domain, in the curve's order; coincident ones
 // (0.01 apart) once.
 std::vector<CPoint3d> CurveSurfaceCrossings(CFreeSurface& surface, CFigure& curve, double tolerance);
+
+// The polyline lying on the surface developed into the plane of node
+// parameter values (z = 0): each point projected onto the surface inside
+// the window, starting from where the previous one landed; points that do
+// not project are left out. Null with fewer than two points left; the
+// caller owns it.
+CLine* UnwrapLineOnSurface(const CSurface& surface, const CLine& line, const SParamRange& range, double tol);
 
 // Whether the page id is one of these commands, and its start on the
 // document (armed with its prompt); 1 when the id has none here.

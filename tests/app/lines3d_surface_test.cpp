@@ -111,8 +111,8 @@ protected:
 // that need solids or dialogs the program lacks stay disabled.
 TEST_F(Lines3DSurface, ButtonsOfTheSurfaceCommands)
 {
-    for (UINT id : {1224u, 1513u, 1216u, 1217u, 1218u, 1197u}) EXPECT_TRUE(page->IsButtonEnabled(id)) << id;
-    for (UINT id : {1622u, 1203u, 1033u, 1196u}) EXPECT_FALSE(page->IsButtonEnabled(id)) << id;
+    for (UINT id : {1224u, 1513u, 1216u, 1217u, 1218u, 1197u, 1196u}) EXPECT_TRUE(page->IsButtonEnabled(id)) << id;
+    for (UINT id : {1622u, 1203u, 1033u}) EXPECT_FALSE(page->IsButtonEnabled(id)) << id;
     page->Press(1216);
     EXPECT_EQ(Status(), "Укажите  пожалуйста, Поверхность.");
     page->Press(1217);
@@ -374,4 +374,29 @@ TEST_F(Lines3DSurface, LineCrossingAndPointAtParameters)
     EXPECT_NEAR(p->m_Point.x, 200, 1e-3);
     EXPECT_NEAR(p->m_Point.y, 250, 1e-3);
     EXPECT_EQ(GetLines3DSurfaceMemory().paramT, CString("2.5"));
+}
+
+// A line on a flat surface unwraps to the node parameter plane: the grid
+// starts at (100, 100) with its parameters at 0, so every point moves by
+// (-100, -100) and drops to z = 0.
+TEST_F(Lines3DSurface, UnwrapALineLyingOnTheSurface)
+{
+    AddFlat(100, 300, 100, 300, 30);
+    AddLine({CPoint3d(150, 200, 30), CPoint3d(250, 250, 30), CPoint3d(280, 120, 30)});
+    const int steps = Steps(), figures = Figures();
+    page->Press(1196);
+    ClickAt(120, 280);
+    EXPECT_EQ(Status(), "Укажите Линию, пожалуйста");
+    ClickAt(200, 225);
+    ASSERT_EQ(Figures(), figures + 1);
+    EXPECT_EQ(Steps(), steps + 1);
+    auto* flat = dynamic_cast<CLineFig*>(Last());
+    ASSERT_NE(flat, nullptr);
+    ASSERT_EQ(flat->np(), 3);
+    const CPoint3d expected[] = {CPoint3d(50, 100, 0), CPoint3d(150, 150, 0), CPoint3d(180, 20, 0)};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(flat->GetPoint(i)->x, expected[i].x, 1e-3) << i;
+        EXPECT_NEAR(flat->GetPoint(i)->y, expected[i].y, 1e-3) << i;
+        EXPECT_NEAR(flat->GetPoint(i)->z, 0, 1e-9) << i;
+    }
 }
