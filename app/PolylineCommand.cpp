@@ -1,5 +1,7 @@
 #include "app/PolylineCommand.h"
 #include "app/SurfaceCommands.h"
+#include "app/SurfaceEditCommands.h"
+#include "app/SurfaceSweepCommands.h"
 
 #include "app/ArrayCommands.h"
 #include "app/GroupCommands.h"
@@ -34,6 +36,7 @@
 #include "app/TransformCommands.h"
 #include "app/SelectBox.h"
 #include "app/TextureBox.h"
+#include "app/SolidPage.h"
 #include "app/VexoApp.h"
 #include "curves/figures/linefig.h"
 #include "document/vexodoc.h"
@@ -130,8 +133,11 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterSketchBox(doc);
     RegisterPanelCommands(doc);
     RegisterSurfaceCommands(doc);
+    RegisterSurfaceSweepCommands(doc);
     RegisterLines3DCommands(doc);
     RegisterLines3DSurfaceCommands(doc);
+    RegisterSolidCommands(doc);
+    RegisterSurfaceEditCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }

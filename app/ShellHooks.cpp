@@ -7,6 +7,7 @@
 #include "app/LoadSteps.h"
 #include "app/MainFrm.h"
 #include "app/MoveKnotsBox.h"
+#include "app/SurfaceEditCommands.h"
 #include "app/PasswordBox.h"
 #include "app/Point2DBox.h"
 #include "app/PointBox.h"
@@ -102,6 +103,7 @@ public:
         CloseWidthBox(doc);
         CancelPolylineBox(doc);
         CloseKnotBoxes(doc);
+        CloseSurfaceKnotBoxes(doc);
     }
     bool CancelPointInput(CVexoDoc* doc) override
     {

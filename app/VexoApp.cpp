@@ -7,6 +7,7 @@
 #include "app/LayersBox.h"
 #include "app/MaterialBoxes.h"
 #include "app/MoveKnotsBox.h"
+#include "app/SurfaceEditCommands.h"
 #include "app/ProjectManager.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
@@ -148,6 +149,7 @@ void CVexoApp::OnDocumentClosing(CDocument* doc)
 {
     InputBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     KnotBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
+    SurfaceKnotBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     ProjectBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     MaterialBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
     TextureBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));

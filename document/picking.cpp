@@ -41,11 +41,9 @@ std::vector<CFigure*> AllFigures(CVexoDoc& doc)
 
 bool Candidate(CFigure* f, DWORD mask) { return f && f->IsInMask(mask) && !f->IsUnselectable(); }
 
-bool IsSolid(CFigure* f)
-{
-    static const CRuntimeClass* solid = CRuntimeClass::FromName("CSolid");
-    return solid ? f->IsKindOf(solid) : f->m_Type == FIG_TYPE_SOLID;
-}
+// Solids carry their figure type; the type decides, so a figure of that
+// type is taken as a solid whatever class it is.
+bool IsSolid(CFigure* f) { return f->m_Type == FIG_TYPE_SOLID; }
 
 // The view's pick geometry, or null after the view messages.
 CPickView* CheckedPicker(CView3d* view)

@@ -188,12 +188,25 @@ CString VolumeReportText(const SolidMeasures* solids, int count)
     return text;
 }
 
+namespace {
+SolidMeasureHook g_SolidMeasure = nullptr;
+}
+
+void SetSolidMeasureHook(SolidMeasureHook hook) { g_SolidMeasure = hook; }
+
 CString DocumentVolumeReport(CVexoDoc* doc)
 {
-    // Solids are the only figures with a volume; until the document holds
-    // any the sums stay zero.
+    // Solids are the only figures with a volume: the visible ones of the
+    // document's own list and of its parts are summed.
     std::vector<SolidMeasures> solids;
-    (void)doc;
+    if (doc && g_SolidMeasure) {
+        const int n = doc->GetNumFigure(0);
+        for (int i = 0; i < n; ++i) {
+            CFigure* f = doc->Get_Figure_by_index(i);
+            SolidMeasures m;
+            if (f && !f->IsHidden() && g_SolidMeasure(f, m)) solids.push_back(m);
+        }
+    }
     return VolumeReportText(solids.data(), static_cast<int>(solids.size()));
 }
 

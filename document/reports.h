@@ -51,6 +51,10 @@ struct SolidMeasures {
 CString VolumeReportText(const SolidMeasures* solids, int count);
 // The volume report of the document's visible solids.
 CString DocumentVolumeReport(CVexoDoc* doc);
+// What a figure gives the volume report: true with its measures when it is
+// a solid. The solids install it when the program starts.
+using SolidMeasureHook = bool (*)(CFigure* figure, SolidMeasures& out);
+void SetSolidMeasureHook(SolidMeasureHook hook);
 
 // The plain-text exports: every visible figure describes itself (its
 // information, "Figure" as the caption) or writes its surface grid in the

@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollArea>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -880,17 +881,13 @@ CWnd* CSizingTabCtrlBar::AddView(const char* label, const CRuntimeClass* cls)
         if (auto* form = DynamicDowncast<CDialog>(page)) form->CreateAsChild(this);
         else page->CreateChild(nullptr, 0);
     }
-    QWidget* tab = W(page->m_hWnd);
-    if (DynamicDowncast<CDialog>(page)) {
-        // A column of buttons larger than the bar scrolls instead of
-        // stretching the bar and the frame.
-        auto* scroll = new PageScroller;
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setWidget(tab);
-        tab = scroll;
-    }
-    tabs->addTab(tab, Q(label));
+    // A page larger than the bar scrolls instead of stretching the bar and
+    // holding the main window's size up.
+    auto* scroll = new PageScroller;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(W(page->m_hWnd));
+    tabs->addTab(scroll, Q(label));
     m_Pages.push_back(page);
     if (auto* f = DynamicDowncast<CFrameWnd>(m_pParent)) f->AdoptWindow(page);
     return page;

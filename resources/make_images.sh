@@ -169,6 +169,8 @@ pic 288 "${S[@]}" -draw 'rectangle 2,14 12,22' -draw 'rectangle 14,2 22,12' -fil
 pic 289 "${S[@]}" -draw 'polygon 2,18 8,6 12,6 12,18' -fill '#b9d3ef' -stroke '#2b5d9b' -draw 'polygon 12,18 12,6 16,6 22,18'
 pic 290 "${S[@]}" -draw 'ellipse 12,6 8,3 0,360' -draw 'polygon 4,6 20,6 20,18 4,18' -draw 'ellipse 12,18 8,3 0,180' "${R[@]}" -strokewidth 1 -draw 'line 12,1 12,23'
 pic 295 "${S[@]}" -draw 'path "M 2,20 C 4,4 20,4 22,20 Z"' -stroke '#7a4a8a' -draw 'line 2,20 22,20'
+# The punch dialog's sketch: the dome over its base with its three sizes.
+convert -size 96x72 xc:none -fill '#d9bfe6' -stroke '#7a4a8a' -strokewidth 1.5 -draw 'path "M 8,56 C 14,14 70,14 76,56 Z"' -draw 'line 8,56 76,56' -fill none -stroke '#2b5d9b' -strokewidth 1 -draw 'line 8,64 76,64' -draw 'line 84,56 84,25' -draw 'line 76,56 92,44' -fill '#2b5d9b' -stroke none -font DejaVu-Sans -pointsize 10 -annotate +38+72 'L' -annotate +86+40 'H' -annotate +88+58 'B' images/294.png
 pic 333 "${S[@]}" -draw 'path "M 3,20 C 6,14 10,14 13,20 L 21,4 C 18,-2 14,-2 11,4 Z"' "${B[@]}" -draw 'path "M 3,20 C 6,14 10,14 13,20"' -draw 'path "M 7,12 C 10,6 14,6 17,12"' -draw 'path "M 11,4 C 14,-2 18,-2 21,4"'
 pic 334 "${S[@]}" -draw 'polygon 2,16 8,8 22,8 16,16' "${R[@]}" -draw 'line 12,12 12,2' -draw 'polyline 9,5 12,2 15,5'
 pic 484 "${S[@]}" -draw 'polygon 2,20 8,4 22,4 16,20' "${R[@]}" -draw 'line 1,12 23,12'
@@ -230,3 +232,7 @@ convert -size 16x16 xc:none -fill white -stroke '#333' -draw 'ellipse 8,8 7,4 0,
 convert -size 16x16 xc:none -fill none -stroke '#999' -draw 'ellipse 8,8 7,4 0,360' -stroke '#c01818' -strokewidth 1.5 -draw 'line 2,14 14,2' images/171.png
 convert -size 16x16 xc:none -fill white -stroke '#222' -draw 'polygon 4,1 4,14 7,11 9,15 11,14 9,10 13,10' images/172.png
 convert -size 16x16 xc:none -fill none -stroke '#555' -strokewidth 1.5 -draw 'arc 4,1 12,11 180 360' -fill '#d4a017' -stroke '#6a5000' -strokewidth 1 -draw 'rectangle 3,7 13,15' images/174.png
+
+# Pictures of the solid page's buttons: the block and the cylinder.
+pic 491 -stroke '#3a4a66' -fill '#b08faf' -draw 'polygon 3,9 14,9 14,21 3,21' -fill '#d3bcd2' -draw 'polygon 3,9 9,3 20,3 14,9' -fill '#8f6f8e' -draw 'polygon 14,9 20,3 20,15 14,21'
+pic 284 -stroke '#3a4a66' -fill '#b08faf' -draw 'rectangle 5,6 19,19' -fill '#8f6f8e' -draw 'ellipse 12,19 7,3 0,180' -fill '#d3bcd2' -draw 'ellipse 12,6 7,3 0,360'

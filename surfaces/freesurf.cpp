@@ -201,8 +201,12 @@ void CFreeSurface::SetMaterial(CMaterial* material) { CSurface::SetMaterial(mate
 void CFreeSurface::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box)
 {
     if (!m_Nodes) return;
+    // A figure's extent takes each point to x X + y Y + z Z (the view's
+    // axes are the columns of its matrix); the surface measures dot
+    // products with the axes it is given, so it is given the rows.
     CBoundBox own;
-    CSurface::GetBoundBoxCS(CPoint3d(0, 0, 0), X, Y, Z, own);
+    CSurface::GetBoundBoxCS(CPoint3d(0, 0, 0), CPoint3d(X.x, Y.x, Z.x), CPoint3d(X.y, Y.y, Z.y),
+                            CPoint3d(X.z, Y.z, Z.z), own);
     if (own.IsEmpty()) return;
     // The caller's box may already hold other figures: widen it.
     box.AddPoint(CPoint3d(own.XMin, own.YMin, own.ZMin));

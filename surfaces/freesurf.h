@@ -39,6 +39,8 @@ public:
 
     // ---- Own operations --------------------------------------------------------
     void SetDefaultName();
+    // Turns the normals round (the side the surface faces).
+    void Reverse() { FlipNormals(); }
     // Frees the grid, edges, cut-outs and outline lines (before a rebuild).
     void ClearGeometry();
     // Cells of the cell face, tessellating first when needed.

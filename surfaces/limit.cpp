@@ -239,6 +239,36 @@ int CSurface::LimitByPlane(const CPlane& plane, const CPoint3d& control, int rep
 // side kept, and the grid rebuilt through them. A control point on the
 // plane tells no side: refused before anything changes, since cutting
 // nothing and answering success would pass an unchanged surface off as cut.
+// The new grid gives the cut-outs' places new grid coordinates: each point
+// of every cut-out is found again on the surface, so a hole stays where it
+// was in space instead of sliding with the grid.
+static void ReprojectCutouts(CSurface& surface)
+{
+    if (surface.m_Cutout.empty()) return;
+    SParamRange range;
+    surface.GetParamRange(range, 1);
+    for (CTrimLine* line : surface.m_Cutout) {
+        if (!line) continue;
+        bool started = false;
+        double s0 = 1.0, t0 = 1.0;
+        for (int i = 0; i < line->m_n; ++i) {
+            CTrimPoint& p = line->m_p[i];
+            const CPoint3d at(p.x, p.y, p.z);
+            SSurfacePoint sp;
+            const int failed = started ? surface.ProjectPointFrom(at, range, 0.01, s0, t0, sp)
+                                       : surface.ProjectPoint(at, range, 0.01, sp);
+            if (failed) continue;
+            p.s = sp.s;
+            p.t = sp.t;
+            s0 = sp.s;
+            t0 = sp.t;
+            started = true;
+        }
+        line->ResetSpline();
+        line->m_outlineValid = 0;
+    }
+}
+
 static int LimitIsoLinesByPlane(CSurface& surface, const CPlane& plane, const CPoint3d& control, bool alongS)
 {
     if (std::fabs(plane.ValueAt(control)) < kOnPlane) {
@@ -264,6 +294,7 @@ static int LimitIsoLinesByPlane(CSurface& surface, const CPlane& plane, const CP
     surface.ClearOutline();
     const int failed = alongS ? (surface.RegridAlongS(lines) ? 1 : 0) : surface.RegridAlongT(lines);
     DeleteTrimLineList(lines);
+    if (!failed) ReprojectCutouts(surface);
     surface.m_Tessellated = 0;
     return failed;
 }

@@ -394,7 +394,7 @@ void CMesh3D::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d
 {
     for (const CVertex3ds& v : m_Vertices) {
         const CPoint3d p = v.Position();
-        box.AddPoint(CPoint3d(p.Dot(X), p.Dot(Y), p.Dot(Z)));
+        box.AddPoint(X * p.x + Y * p.y + Z * p.z);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CSurface;
+class CView3d;
 class CFace;
 
 // Also a document figure (type 15) of its own: its record is the figure
@@ -79,6 +80,9 @@ public:
     // A new net of lines k .. m_nl - 1; this one keeps lines 0 .. k. Null
     // when k is not below the last line or memory runs out.
     CNet* Split(int k);
+    // The line whose projected segments pass nearest to the cursor (a view
+    // point as the view's projection gives them); 0 without segments.
+    int NearestLineInView(const CPoint3d& cursor, const CView3d* view) const;
     // The segments in which the plane cuts the cells, duplicates (both ends
     // within 0.003 of another's) dropped; 1 when there is none.
     int SectionSegments(const CPlane& plane, std::vector<std::pair<CPoint3d, CPoint3d>>& out) const;

@@ -216,7 +216,8 @@ double CNet::DistanceInView(const CPoint3d& p, CView3d* view)
 
 void CNet::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box)
 {
-    for (const SSurfacePoint& n : m_Nodes) box.AddPoint(CPoint3d(n.P.Dot(X), n.P.Dot(Y), n.P.Dot(Z)));
+    // Each node goes to x X + y Y + z Z, as every figure's extent does.
+    for (const SSurfacePoint& n : m_Nodes) box.AddPoint(X * n.P.x + Y * n.P.y + Z * n.P.z);
 }
 
 BOOL CNet::IsInsideRect(const CPoint3d& a, const CPoint3d& b, CView3d* view)

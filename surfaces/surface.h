@@ -97,6 +97,11 @@ public:
 
     // ---- Evaluation and parameter mapping ------------------------------------
     int EvaluateFrame(double s, double t, SSurfaceFrame& out, int code) const;
+    // The iso-line at fixed s through one node per grid line (IsoLineT: at
+    // fixed t, one node per point of a line) as a new spline segment the
+    // caller owns; null when it cannot be made.
+    CSpline* IsoLineS(double s) const;
+    CSpline* IsoLineT(double t) const;
     // The window of the half selectors; widen moves each bound out by n / 5.
     void GetParamRange(SParamRange& range, int widen) const;
     void SetHalves(short halfS, short halfT, int planeWhole);

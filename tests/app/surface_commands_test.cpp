@@ -102,7 +102,7 @@ TEST_F(SurfaceCommands, PageButtonsPicturesAndTips)
     for (UINT id : {1109u, 1531u}) EXPECT_FALSE(page->GetDlgItem(id)->IsWindowEnabled()) << id;
     // Buttons whose builders the program does not have are disabled, and a
     // press starts nothing ("Каркас" has no action at all).
-    for (UINT id : {1626u, 1222u, 1411u, 1432u, 1512u, 1541u, 1823u, 1840u, 1529u, 1563u, 1235u, 1743u, 1265u})
+    for (UINT id : {1626u, 1432u, 1563u, 1743u, 1265u})
         EXPECT_FALSE(page->GetDlgItem(id)->IsWindowEnabled()) << id;
     page->Press(1626);
     EXPECT_EQ(doc->work_function, nullptr);

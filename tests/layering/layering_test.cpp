@@ -130,6 +130,13 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     {"surfaces", "curves"},
     // Hatching cuts its lines at boundary point lists.
     {"annotation", "curves"},
+    // Solids are made of surface faces and cell faces.
+    {"solids", "surfaces"},
+    // Their construction contours are curve figures, and their faces are cut
+    // from polylines.
+    {"solids", "curves"},
+    // Their sizes show as the sketch's 3D dimensions bound to parameters.
+    {"solids", "sketch"},
 };
 
 // The ray tracer is a library on its own: its own headers and the platform's.

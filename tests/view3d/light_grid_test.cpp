@@ -222,11 +222,14 @@ TEST_F(LightGrid, ShadingFollowsTheLight)
     Render(true);
     EXPECT_LT(Brightness(right, y), 10);
 
-    // With the light display off every light is hidden and dark.
+    // With the light display off every light is hidden: the document's light
+    // makes no bright spot, and the view's own light from the eye lights the
+    // plane evenly instead of leaving it black.
     light->m_Kind = CLightSrc::kOmni;
     g_bLightDisplayOff = true;
     Render(true);
-    EXPECT_LT(Brightness(right, y), 10);
+    EXPECT_GT(Brightness(right, y), 100);
+    EXPECT_NEAR(Brightness(right, y), Brightness(left, y), 10);
     g_bLightDisplayOff = false;
 }
 

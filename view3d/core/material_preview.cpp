@@ -159,18 +159,8 @@ void CMaterialPreview::Render(CVexoDoc* doc, int width, int height) const
 
     DrawGrid();
     if (!doc) return;
-    if (SetupDocumentLights(doc) == 0) {
-        // A document without a light that is on would show black domes:
-        // a light from the eye lets the swatches show their colours.
-        const GLfloat direction[4] = {0.3f, 0.4f, 1.0f, 0.0f};
-        const GLfloat white[4] = {0.9f, 0.9f, 0.9f, 1.0f};
-        const GLfloat ambient[4] = {0.3f, 0.3f, 0.3f, 1.0f};
-        glLightfv(GL_LIGHT0, GL_POSITION, direction);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-        glLightfv(GL_LIGHT0, GL_SPECULAR, white);
-        glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-        glEnable(GL_LIGHT0);
-    }
+    // A document without a light that is on would show black domes.
+    if (SetupDocumentLights(doc) == 0) SetupEyeLight();
 
     for (int cell = 0; cell < kCells; ++cell) {
         CMaterial* material = MaterialOfCell(doc, cell);

@@ -105,6 +105,28 @@ int SetupDocumentLights(CVexoDoc* doc)
     return used;
 }
 
+void SetupEyeLight()
+{
+    // Directional, from above-right of the eye, set in eye coordinates so it
+    // follows the camera.
+    const GLfloat direction[4] = {0.3f, 0.4f, 1.0f, 0.0f};
+    const GLfloat white[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+    const GLfloat ambient[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glLightfv(GL_LIGHT0, GL_POSITION, direction);
+    glPopMatrix();
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 1.0f);
+    glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0.0f);
+    glLightf(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0.0f);
+    glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 180.0f);
+    glEnable(GL_LIGHT0);
+}
+
 void RenderHiddenLines(CView3dPicker& camera, CView3d* handle, CVexoDoc* doc)
 {
     double zNear = -20000, zFar = 200000;
@@ -168,7 +190,7 @@ void RenderDocumentFrame(CView3dPicker& camera, CView3d* handle, CVexoDoc* doc, 
     camera.SetProjection(zNear, zFar);
     // After the projection, so that the lights' positions are taken in
     // world coordinates through this frame's view matrix.
-    SetupDocumentLights(doc);
+    if (SetupDocumentLights(doc) == 0) SetupEyeLight();
     if (options.drawTemporaries) options.drawTemporaries(handle);
     g_FrameCamera = &camera;
     DrawDocument3D(doc, handle);

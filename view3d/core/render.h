@@ -43,6 +43,10 @@ void DrawDocument3D(CVexoDoc* doc, CView3d* handle);
 // GL_LIGHT0, GL_LIGHT1, ... in document order up to the implementation's
 // maximum. Returns how many were switched on.
 int SetupDocumentLights(CVexoDoc* doc);
+// A light from the viewer's eye, for frames in which no light of the
+// document shines: lit modes would otherwise show only the faint ambient
+// term, and a new document's lights are off until the user shows them.
+void SetupEyeLight();
 
 // The frame without swap: needs a current context whose viewport is the
 // camera's client size. Does nothing for a null document.
