@@ -11,6 +11,7 @@
 #include "document/undo.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
+#include "solids/solid.h"
 #include "surfaces/face.h"
 #include "surfaces/freesurf.h"
 #include "surfaces/net.h"
@@ -36,7 +37,7 @@ constexpr UINT IDS_NO_NORMAL = 315;         // "Нормали из этой т�
 constexpr DWORD kFreeSurfaces = 0x800;
 constexpr DWORD kSplines = 0x10;
 constexpr DWORD kPolylinesSplines = 0x14;
-constexpr DWORD kSurfacesAndSolids = 0x10800;
+constexpr DWORD kSurfacesAndSolids = 0x10800;  // free surfaces, solids and meshes
 constexpr DWORD kCurves = 0x7C;  // polylines, circles, cubic splines, conics, sketches
 constexpr DWORD kProjectionTargets = 0x14800;  // free surfaces, nets, solids and meshes
 
@@ -442,12 +443,18 @@ void WorkSurfaceEdge(int flag, CVexoDoc* doc, void* view)
     doc->end_scan();
     CView3d* v = ViewOf(view);
     CFigure* f = doc->PickFigure(v, kSurfacesAndSolids);
-    auto* surface = dynamic_cast<CFreeSurface*>(f);
-    // Edges of solid faces come with the solids.
-    if (!surface) return;
-    double distance = 0;
-    const int index = surface->NearestEdge(v->GetCursorViewPoint(), v, distance);
-    CTrimLine* edge = surface->GetEdge(index);
+    CTrimLine* edge = nullptr;
+    if (auto* surface = dynamic_cast<CFreeSurface*>(f)) {
+        double distance = 0;
+        edge = surface->GetEdge(surface->NearestEdge(v->GetCursorViewPoint(), v, distance));
+    } else if (auto* solid = dynamic_cast<CSolid*>(f)) {
+        // The face and its edge nearest to the click.
+        CSelectPrim prim;
+        prim.SubKind = -1;
+        solid->FindNearestOnFaces(v->GetCursorViewPoint(), v, prim);
+        if (CSurface* face = prim.SubKind >= 0 ? solid->GetSurface(prim.SubKind) : nullptr)
+            edge = face->GetEdge(prim.Index);
+    }
     if (!edge) return;
     if (AddOne(doc, edge->MakeCubSpline())) doc->RedrawActiveView();
 }

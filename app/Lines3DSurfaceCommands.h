@@ -1,11 +1,11 @@
 // The commands of the 3D-lines page that make points and curves from free
-// surfaces and nets: the foot of the normal from a point, the points where
-// a spline crosses a surface, the section of a surface by a plane, the
+// surfaces, nets and solids: the foot of the normal from a point, the points
+// where a spline crosses a surface, the section of a surface by a plane, the
 // crossing curve of two surfaces, lines projected onto a surface or a net
-// along a direction, a surface edge as a spline, and (ids without a button
-// of their own) the crossing of a straight line with a surface and a
-// surface point at typed parameters; and a line lying on a surface unwrapped
-// into the plane of the surface's node parameter values.
+// along a direction, an edge of a surface or a solid face as a spline, a
+// line lying on a surface unwrapped into the plane of the surface's node
+// parameter values, and (ids without a button of their own) the crossing of
+// a straight line with a surface and a surface point at typed parameters.
 //
 // Each is a work function of the interactive-command protocol and keeps its
 // step, its picks and the inputs it used last for the program's run. A

@@ -16,6 +16,7 @@
 #include "curves/figures/linefig.h"
 #include "document/undo.h"
 #include "support/message_capture.h"
+#include "solids/solid.h"
 #include "surfaces/freesurf.h"
 #include "surfaces/net.h"
 #include "view3d/window/View3d.h"
@@ -399,4 +400,25 @@ TEST_F(Lines3DSurface, UnwrapALineLyingOnTheSurface)
         EXPECT_NEAR(flat->GetPoint(i)->y, expected[i].y, 1e-3) << i;
         EXPECT_NEAR(flat->GetPoint(i)->z, 0, 1e-9) << i;
     }
+}
+
+// On a solid the edge of the face nearest to the click is taken.
+TEST_F(Lines3DSurface, EdgeOfASolidFace)
+{
+    CParametr* dx = doc->AddParam("dx", "200", nullptr, 0);
+    CParametr* dy = doc->AddParam("dy", "200", nullptr, 0);
+    CParametr* dz = doc->AddParam("dz", "50", nullptr, 0);
+    ASSERT_TRUE(dx && dy && dz);
+    auto* block = new CSolid;
+    CPoint3d corner(100, 100, 0);
+    ASSERT_EQ(block->CreateBlock(&corner, dx, dy, dz, 0), 0);
+    ASSERT_EQ(doc->AddFigure(block), 0);
+    const int steps = Steps(), figures = Figures();
+    page->Press(1197);
+    ClickAt(101, 200);
+    ASSERT_EQ(Figures(), figures + 1);
+    EXPECT_EQ(Steps(), steps + 1);
+    auto* spline = dynamic_cast<CCubSpline*>(Last());
+    ASSERT_NE(spline, nullptr);
+    for (const CPoint3d& q : Nodes(spline)) EXPECT_NEAR(q.x, 100, 1e-3);
 }
