@@ -5,6 +5,7 @@
 #include "app/CornerBoxes.h"
 #include "app/KnotCommands.h"
 #include "app/Lines3DCommands.h"
+#include "app/Lines3DSurfaceCommands.h"
 #include "app/MainFrm.h"
 #include "app/OptionSystem.h"
 #include "app/PanelCommands.h"
@@ -149,7 +150,7 @@ bool CLine3DModellPage::IsButtonEnabled(UINT id)
     CMainFrame* frame = GetMainFrame();
     if (!frame || !GetActiveVexoDoc(false)) return false;
     if (b->command) return frame->IsCommandEnabled(b->command);
-    return IsLines3DCommand(id);
+    return IsLines3DCommand(id) || IsLines3DSurfaceCommand(id);
 }
 
 void CLine3DModellPage::UpdateButtons()
@@ -175,6 +176,7 @@ void CLine3DModellPage::Press(UINT id)
         if (auto* page = dynamic_cast<CLine3DModellPage*>(target)) page->Press(page->m_LastButton);
     });
     if (b->command) frame->RouteCommand(b->command, nullptr);
+    else if (IsLines3DSurfaceCommand(id)) StartLines3DSurfaceCommand(id, doc);
     else StartLines3DCommand(id, doc);
 }
 

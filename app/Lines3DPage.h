@@ -6,8 +6,8 @@
 //
 // Each press becomes the document's Repeat action. A button runs the
 // page's own command or the document command that does its job; a button
-// whose command is not there (the crossings with surfaces and solids, which
-// wait for those figures) is disabled, as is every button without an
+// whose command is not there (the crossings and sections of solids and the
+// equal-parameter lines) is disabled, as is every button without an
 // active document.
 #pragma once
 

@@ -16,6 +16,7 @@
 #include "app/MoveKnotsBox.h"
 #include "app/KnotCommands.h"
 #include "app/Lines3DCommands.h"
+#include "app/Lines3DSurfaceCommands.h"
 #include "app/ArcCommands.h"
 #include "app/LocalSystemCommands.h"
 #include "app/MaterialEditor.h"
@@ -134,6 +135,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterSurfaceCommands(doc);
     RegisterSurfaceSweepCommands(doc);
     RegisterLines3DCommands(doc);
+    RegisterLines3DSurfaceCommands(doc);
     RegisterSolidCommands(doc);
     RegisterSurfaceEditCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
