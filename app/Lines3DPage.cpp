@@ -6,6 +6,7 @@
 #include "app/KnotCommands.h"
 #include "app/Lines3DCommands.h"
 #include "app/Lines3DSurfaceCommands.h"
+#include "app/SurfaceEditBoxes.h"
 #include "app/MainFrm.h"
 #include "app/OptionSystem.h"
 #include "app/PanelCommands.h"
@@ -47,7 +48,7 @@ const CLine3DModellPage::Button CLine3DModellPage::kButtons[] = {
     {1217, 329, 466, 0},
     {1622, 573, 1033, 0},
     {1203, 662, 469, 0},
-    {1033, 331, 479, 0},
+    {1033, 331, 479, cmd::kEqualParamLines},
     {1218, 330, 467, 0},
     {1477, 571, 476, 0},
     {1542, 572, 477, 0},

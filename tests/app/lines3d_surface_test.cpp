@@ -8,6 +8,7 @@
 #include "app/LineBox.h"
 #include "app/Lines3DPage.h"
 #include "app/Lines3DSurfaceCommands.h"
+#include "app/SurfaceEditBoxes.h"
 #include "app/PlaneBox.h"
 #include "app/SurfacePageBoxes.h"
 #include "app/ValueBoxes.h"
@@ -113,7 +114,13 @@ protected:
 TEST_F(Lines3DSurface, ButtonsOfTheSurfaceCommands)
 {
     for (UINT id : {1224u, 1513u, 1216u, 1217u, 1218u, 1197u, 1196u}) EXPECT_TRUE(page->IsButtonEnabled(id)) << id;
-    for (UINT id : {1622u, 1203u, 1033u}) EXPECT_FALSE(page->IsButtonEnabled(id)) << id;
+    for (UINT id : {1622u, 1203u}) EXPECT_FALSE(page->IsButtonEnabled(id)) << id;
+    // "Params" (the equal-parameter lines of a surface) waits for a surface.
+    EXPECT_FALSE(page->IsButtonEnabled(1033));
+    AddFlat(0, 100, 0, 100, 0);
+    EXPECT_TRUE(page->IsButtonEnabled(1033));
+    page->Press(1033);
+    EXPECT_EQ(Status(), "Укажите  пожалуйста, Поверхность.");
     page->Press(1216);
     EXPECT_EQ(Status(), "Укажите  пожалуйста, Поверхность.");
     page->Press(1217);
