@@ -128,31 +128,44 @@ struct PickThenBoxState {
     CFigureRef surface;
 };
 PickThenBoxState g_Normal;
-}  // namespace
 
-void WorkSurfaceNormal(int flag, CVexoDoc* doc, void* view)
+// The surface step of the two-step commands here: the first click picks a
+// free surface (a miss keeps waiting) and `next` asks for the rest, a box
+// (which takes over the input, so the scan ends first) or a prompt for a
+// second pick; the second call ends the input and gives the surface back,
+// null when it has gone. Null too while the command is on its first step.
+template <class Next>
+CFreeSurface* SurfaceStep(PickThenBoxState& s, int flag, CVexoDoc* doc, void* view, bool boxFollows, Next next)
 {
-    if (!doc) return;
-    PickThenBoxState& s = g_Normal;
-    Lines3DSurfaceMemory& m = GetLines3DSurfaceMemory();
     if (flag & 0xFFFF) {
         s.step = 1;
-        return;
+        s.surface.Reset();
+        return nullptr;
     }
     if (s.step == 1) {
-        if (!view) return;
-        doc->end_scan();
+        if (!view) return nullptr;
+        if (boxFollows) doc->end_scan();
         CFreeSurface* surface = PickSurface(doc, view);
-        if (!surface) return;
+        if (!surface) return nullptr;
         s.surface.Set(surface);
         s.step = 2;
-        ShowPoint3dBox(&m.normalPoint, doc, &WorkSurfaceNormal);
-        return;
+        next();
+        return nullptr;
     }
     s.step = 1;
     doc->end_scan();
     auto* surface = Picked<CFreeSurface>(doc, s.surface);
     s.surface.Reset();
+    return surface;
+}
+}  // namespace
+
+void WorkSurfaceNormal(int flag, CVexoDoc* doc, void* view)
+{
+    if (!doc) return;
+    Lines3DSurfaceMemory& m = GetLines3DSurfaceMemory();
+    auto* surface = SurfaceStep(g_Normal, flag, doc, view, true,
+                                [&] { ShowPoint3dBox(&m.normalPoint, doc, &WorkSurfaceNormal); });
     if (!surface) return;
     SSurfacePoint foot;
     if (surface->ProjectPoint(m.normalPoint, Whole(*surface), kQueryTolerance, foot) != 0) {
@@ -206,26 +219,8 @@ PickThenBoxState g_CurveSurface;
 void WorkCurveSurface(int flag, CVexoDoc* doc, void* view)
 {
     if (!doc) return;
-    PickThenBoxState& s = g_CurveSurface;
-    if (flag & 0xFFFF) {
-        s.step = 1;
-        s.surface.Reset();
-        return;
-    }
-    if (!view) return;
-    if (s.step == 1) {
-        CFreeSurface* surface = PickSurface(doc, view);
-        // A click beside every surface keeps the command waiting.
-        if (!surface) return;
-        s.surface.Set(surface);
-        s.step = 2;
-        SetStatusTextId(IDS_PICK_LINE);
-        return;
-    }
-    s.step = 1;
-    doc->end_scan();
-    auto* surface = Picked<CFreeSurface>(doc, s.surface);
-    s.surface.Reset();
+    if (!view && !(flag & 0xFFFF)) return;
+    auto* surface = SurfaceStep(g_CurveSurface, flag, doc, view, false, [] { SetStatusTextId(IDS_PICK_LINE); });
     if (!surface) return;
     auto* spline = dynamic_cast<CCubSpline*>(doc->PickFigure(ViewOf(view), kSplines));
     if (!spline) return;
@@ -250,26 +245,9 @@ PickThenBoxState g_Section;
 void WorkSurfaceSection(int flag, CVexoDoc* doc, void* view)
 {
     if (!doc) return;
-    PickThenBoxState& s = g_Section;
     Lines3DSurfaceMemory& m = GetLines3DSurfaceMemory();
-    if (flag & 0xFFFF) {
-        s.step = 1;
-        return;
-    }
-    if (s.step == 1) {
-        if (!view) return;
-        doc->end_scan();
-        CFreeSurface* surface = PickSurface(doc, view);
-        if (!surface) return;
-        s.surface.Set(surface);
-        s.step = 2;
-        ShowPlaneBox(&m.sectionPlane, doc, &WorkSurfaceSection);
-        return;
-    }
-    s.step = 1;
-    doc->end_scan();
-    auto* surface = Picked<CFreeSurface>(doc, s.surface);
-    s.surface.Reset();
+    auto* surface = SurfaceStep(g_Section, flag, doc, view, true,
+                                [&] { ShowPlaneBox(&m.sectionPlane, doc, &WorkSurfaceSection); });
     if (!surface) return;
     CTrimLineList lines;
     const int failed = surface->IntersectPlane(lines, m.sectionPlane);
@@ -493,25 +471,8 @@ PickThenBoxState g_Unwrap;
 void WorkUnwrapLine(int flag, CVexoDoc* doc, void* view)
 {
     if (!doc) return;
-    PickThenBoxState& s = g_Unwrap;
-    if (flag & 0xFFFF) {
-        s.step = 1;
-        s.surface.Reset();
-        return;
-    }
-    if (!view) return;
-    if (s.step == 1) {
-        CFreeSurface* surface = PickSurface(doc, view);
-        if (!surface) return;
-        s.surface.Set(surface);
-        s.step = 2;
-        SetStatusTextId(IDS_PICK_LINE);
-        return;
-    }
-    s.step = 1;
-    doc->end_scan();
-    auto* surface = Picked<CFreeSurface>(doc, s.surface);
-    s.surface.Reset();
+    if (!view && !(flag & 0xFFFF)) return;
+    auto* surface = SurfaceStep(g_Unwrap, flag, doc, view, false, [] { SetStatusTextId(IDS_PICK_LINE); });
     if (!surface) return;
     CFigure* curve = doc->PickFigure(ViewOf(view), kCurves);
     if (!curve) return;
