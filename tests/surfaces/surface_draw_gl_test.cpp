@@ -7,7 +7,7 @@
 #include "surfaces/surface.h"
 #include "surfaces/surfview.h"
 #include "view3d/core/material_gl.h"
-#include "view3d/core/offscreen_gl.h"
+#include "support/pixel_gl_fixture.h"
 #include "support/two_texel_texture.h"
 
 #include "surface_test_util.h"
@@ -20,46 +20,16 @@
 
 namespace {
 
-using Rgb = std::array<int, 3>;
-constexpr int W = 64, H = 64;
-bool g_LinePass = false;
-int g_ViewMode = 1;
-CVexoDoc* g_Doc = nullptr;
-CView3d* const kView = reinterpret_cast<CView3d*>(0x1000);
+using Rgb = vexo_testing::PixelGLTest::Rgb;
 
-class SurfaceGL : public ::testing::Test {
+class SurfaceGL : public vexo_testing::PixelGLTest {
 protected:
     void SetUp() override
     {
-        std::string why;
-        if (!COffscreenGL::IsAvailable(&why)) GTEST_SKIP() << "no offscreen OpenGL context: " << why;
-        ASSERT_TRUE(gl.Create(W, H)) << gl.GetError();
-        ASSERT_TRUE(doc.OnNewDocument());
-        g_Doc = &doc;
-        SetActiveDocumentProvider([] { return g_Doc; });
-        SurfaceViewHooks hooks;
-        hooks.isLinePass = [] { return g_LinePass; };
-        hooks.viewRenderMode = [](const CView3d*) { return g_ViewMode; };
-        SetSurfaceViewHooks(hooks);
-        // World (x, y) is pixel (x, y) from the bottom; no lights, so lit
-        // cells show the material's emission.
-        glViewport(0, 0, W, H);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, W, 0, H, -100, 100);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        const float none[4] = {0, 0, 0, 1};
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
-        for (int i = 0; i < 8; ++i) glDisable(GL_LIGHT0 + i);
+        PixelGLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        s_ViewMode = 1;
         glEnable(GL_LIGHTING);
-        glDisable(GL_DEPTH_TEST);
-        auto* m = new CMaterial;
-        m->m_Emission[0] = 0.0f;
-        m->m_Emission[1] = 1.0f;
-        m->m_Emission[2] = 0.0f;
-        doc.AddMaterial(m);
-        material = m;
         // A 47 x 47 square from (8.5, 8.5), slightly bent so that it is
         // sampled more finely than its nodes.
         MakeGrid(surface, 3, 3, [](int i, int j) {
@@ -73,32 +43,8 @@ protected:
     {
         surface.m_Face.FreeList();
         SetMaterialTextureBinder(nullptr);
-        SetSurfaceViewHooks(SurfaceViewHooks());
-        SetActiveDocumentProvider(nullptr);
-        g_Doc = nullptr;
-        g_ViewMode = 1;
-        g_LinePass = false;
+        PixelGLTest::TearDown();
     }
-    void Clear()
-    {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    Rgb Pixel(int x, int y)
-    {
-        BYTE px[4] = {0, 0, 0, 0};
-        EXPECT_TRUE(gl.ReadPixel(x, y, px));
-        return {px[0], px[1], px[2]};
-    }
-    static bool Near(const Rgb& got, const Rgb& want)
-    {
-        for (int i = 0; i < 3; ++i)
-            if (std::abs(got[i] - want[i]) > 2) return false;
-        return true;
-    }
-    COffscreenGL gl;
-    CVexoDoc doc;
-    CMaterial* material = nullptr;
     CSurface surface;
 };
 
@@ -156,11 +102,11 @@ TEST_F(SurfaceGL, ViewModeSelectionAndWire)
     surface.m_Selected = 0;
 
     // In a wire view only the edges show, and only in the line pass.
-    g_ViewMode = 0;
+    s_ViewMode = 0;
     Clear();
     surface.Draw3D(kView, 0);
     EXPECT_TRUE(Near(Pixel(32, 8), Rgb{0, 0, 0}));
-    g_LinePass = true;
+    s_LinePass = true;
     surface.Draw3D(kView, 0);
     EXPECT_TRUE(Near(Pixel(32, 8), Rgb{255, 255, 0}));
     EXPECT_TRUE(Near(Pixel(32, 32), Rgb{0, 0, 0}));

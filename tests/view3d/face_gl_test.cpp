@@ -8,7 +8,7 @@
 #include "surfaces/face.h"
 #include "surfaces/surfview.h"
 #include "view3d/core/material_gl.h"
-#include "view3d/core/offscreen_gl.h"
+#include "support/pixel_gl_fixture.h"
 #include "support/two_texel_texture.h"
 
 #include <GL/gl.h>
@@ -19,46 +19,13 @@
 
 namespace {
 
-constexpr int W = 64, H = 64;
-bool g_LinePass = false;
-int g_ViewMode = 0;
-CVexoDoc* g_Doc = nullptr;
-CView3d* const kView = reinterpret_cast<CView3d*>(0x1000);
-
-class FaceGL : public ::testing::Test {
+class FaceGL : public vexo_testing::PixelGLTest {
 protected:
     void SetUp() override
     {
-        std::string why;
-        if (!COffscreenGL::IsAvailable(&why)) GTEST_SKIP() << "no offscreen OpenGL context: " << why;
-        ASSERT_TRUE(gl.Create(W, H)) << gl.GetError();
-        ASSERT_TRUE(doc.OnNewDocument());
-        g_Doc = &doc;
-        SetActiveDocumentProvider([] { return g_Doc; });
-        SurfaceViewHooks hooks;
-        hooks.isLinePass = [] { return g_LinePass; };
-        hooks.viewRenderMode = [](const CView3d*) { return g_ViewMode; };
-        SetSurfaceViewHooks(hooks);
-        g_LinePass = false;
-        // World (x, y) is the pixel (x, y) from the bottom; no lights and no
-        // ambient, so a lit cell shows its material's emission.
-        glViewport(0, 0, W, H);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, W, 0, H, -100, 100);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        const float none[4] = {0, 0, 0, 1};
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
-        for (int i = 0; i < 8; ++i) glDisable(GL_LIGHT0 + i);
+        PixelGLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         glEnable(GL_LIGHTING);
-        glDisable(GL_DEPTH_TEST);
-        auto* m = new CMaterial;
-        m->m_Emission[0] = 0.0f;
-        m->m_Emission[1] = 1.0f;
-        m->m_Emission[2] = 0.0f;
-        doc.AddMaterial(m);
-        material = m;
         face.AddCell(CPoint3d(8.5, 8.5, 0), CPoint3d(55.5, 8.5, 0), CPoint3d(0, 1, 0), 47);
         face.SetMaterial(material);
         Clear();
@@ -67,31 +34,8 @@ protected:
     {
         face.FreeList();
         SetMaterialTextureBinder(nullptr);
-        SetSurfaceViewHooks(SurfaceViewHooks());
-        SetActiveDocumentProvider(nullptr);
-        g_Doc = nullptr;
-        g_ViewMode = 0;
+        PixelGLTest::TearDown();
     }
-    void Clear()
-    {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    std::array<int, 3> Pixel(int x, int y)
-    {
-        BYTE px[4] = {0, 0, 0, 0};
-        EXPECT_TRUE(gl.ReadPixel(x, y, px));
-        return {px[0], px[1], px[2]};
-    }
-    static bool Near(const std::array<int, 3>& got, const std::array<int, 3>& want)
-    {
-        for (int i = 0; i < 3; ++i)
-            if (std::abs(got[i] - want[i]) > 2) return false;
-        return true;
-    }
-    COffscreenGL gl;
-    CVexoDoc doc;
-    CMaterial* material = nullptr;
     CFace face;
 };
 
@@ -124,7 +68,7 @@ TEST_F(FaceGL, EveryRenderModeShowsItsColours)
         EXPECT_TRUE(glIsEnabled(GL_LIGHTING)) << "mode " << c.mode;
     }
     // "As the view" takes the view's mode.
-    g_ViewMode = 3;
+    s_ViewMode = 3;
     Clear();
     face.Draw(kView, yellow, 7);
     EXPECT_TRUE(Near(Pixel(32, 32), Rgb{127, 127, 254}));
@@ -204,10 +148,10 @@ TEST_F(FaceGL, OpaqueAndTransparentFacesDrawInTheirOwnPass)
 {
     using Rgb = std::array<int, 3>;
     // Opaque: the first pass only.
-    g_LinePass = true;
+    s_LinePass = true;
     face.Draw(kView, 0, 1);
     EXPECT_TRUE(Near(Pixel(32, 32), Rgb{0, 0, 0}));
-    g_LinePass = false;
+    s_LinePass = false;
     face.Draw(kView, 0, 1);
     EXPECT_TRUE(Near(Pixel(32, 32), Rgb{0, 255, 0}));
 
@@ -221,7 +165,7 @@ TEST_F(FaceGL, OpaqueAndTransparentFacesDrawInTheirOwnPass)
     glEnable(GL_LIGHTING);
     face.Draw(kView, 0, 1);
     EXPECT_TRUE(Near(Pixel(32, 32), Rgb{255, 0, 0}));
-    g_LinePass = true;
+    s_LinePass = true;
     face.Draw(kView, 0, 1);
     const Rgb mixed = Pixel(32, 32);
     EXPECT_GT(mixed[0], 60);
