@@ -247,7 +247,7 @@ struct Goal {
                 met ? "MET" : "MISSED");
 }
 
-struct SceneSpec {
+struct SceneChoice {
     std::string key;  // as --first-build knows it
     int detail;
 };
@@ -273,18 +273,18 @@ int main(int argc, char** argv)
 #else
     std::printf("(built without Embree: lumisect figures only)\n");
 #endif
-    const SceneSpec specs[] = {{"box", 0}, {"sphere", 0}, {"terrain", 2}, {"thin", 0}};
+    const SceneChoice scenes[] = {{"box", 0}, {"sphere", 0}, {"terrain", 2}, {"thin", 0}};
     bool allAgree = true;
     std::vector<Goal> goals;
-    for (const SceneSpec& spec : specs) {
+    for (const SceneChoice& scene : scenes) {
         if (only == "scaling") break;
-        const Mesh m = SceneByName(spec.key, spec.detail);
+        const Mesh m = SceneByName(scene.key, scene.detail);
         if (!only.empty() && m.name.find(only) == std::string::npos) continue;
         const size_t tris = m.Triangles();
-        [[maybe_unused]] const bool big = spec.key == "terrain";
+        [[maybe_unused]] const bool big = scene.key == "terrain";
         // The long thin triangles sit inside a box: a camera outside would
         // see only the box, so that scene is looked at from within.
-        const bool inside = spec.key == "thin";
+        const bool inside = scene.key == "thin";
         Bounds b = BoundsOf(m);
         std::vector<QueryRay> primary = PrimaryRays(b, 1024, 768, inside);
         std::vector<QueryRay> random = RandomRays(b, 500000);
@@ -314,11 +314,11 @@ int main(int argc, char** argv)
                         inner, leaves, leaves ? double(refs) / leaves : 0.0, maxLeaf, tris ? double(refs) / tris : 0.0);
         }
         const int firstRuns = 3;
-        const double lumiFirst = FirstBuildSeconds("lumisect", spec.key, spec.detail, firstRuns);
+        const double lumiFirst = FirstBuildSeconds("lumisect", scene.key, scene.detail, firstRuns);
         const double lumiRebuild = LumisectRebuildSeconds(ctx);
         std::printf("  first build in a fresh process (best of %d)   lumisect %8.2f ms", firstRuns, lumiFirst * 1e3);
 #ifdef LUMISECT_BENCH_EMBREE
-        const double embFirst = FirstBuildSeconds("embree", spec.key, spec.detail, firstRuns);
+        const double embFirst = FirstBuildSeconds("embree", scene.key, scene.detail, firstRuns);
         std::printf("   embree %8.2f ms   ratio %.2f\n", embFirst * 1e3, lumiFirst / embFirst);
         const double embRebuild = EmbreeRebuildSeconds(dev, m);
         std::printf("  rebuild in the same process (best of 5)      lumisect %8.2f ms   embree %8.2f ms   ratio %.2f\n",
