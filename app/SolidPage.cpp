@@ -13,6 +13,7 @@
 #include "solids/solid.h"
 
 #include <memory>
+#include <utility>
 
 IMPLEMENT_DYNCREATE(CSolidPage, CDialog)
 
@@ -38,7 +39,46 @@ CString CSolidPage::ToolTipText(UINT id)
     return "Solid Page";
 }
 
-bool CSolidPage::IsWorking(UINT id) { return id == IDC_BLOCK || id == IDC_CYLINDER || id == IDC_UPDATE; }
+bool CSolidPage::IsWorking(UINT id) { return FindSolidPageCommand(id) != nullptr; }
+
+namespace {
+
+std::vector<std::pair<UINT, SolidPageCommand>>& PageCommands()
+{
+    static std::vector<std::pair<UINT, SolidPageCommand>> table;
+    return table;
+}
+
+}  // namespace
+
+void AttachSolidPageCommand(UINT id, SolidPageCommand command)
+{
+    for (auto& entry : PageCommands()) {
+        if (entry.first == id) {
+            entry.second = command;
+            return;
+        }
+    }
+    PageCommands().emplace_back(id, command);
+}
+
+SolidPageCommand FindSolidPageCommand(UINT id)
+{
+    RegisterSolidPageCommands();
+    for (const auto& entry : PageCommands())
+        if (entry.first == id) return entry.second;
+    return nullptr;
+}
+
+void RegisterSolidPageCommands()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    AttachSolidPageCommand(CSolidPage::IDC_BLOCK, &CmdSolidBlock);
+    AttachSolidPageCommand(CSolidPage::IDC_CYLINDER, &CmdSolidCylinder);
+    AttachSolidPageCommand(CSolidPage::IDC_UPDATE, &CmdSolidUpdate);
+}
 
 CSolidPage::CSolidPage() : CDialog(IDD, nullptr) { CreateAsChild(nullptr); }
 
@@ -73,16 +113,15 @@ void CSolidPage::OnButton(UINT id) { Press(id); }
 
 void CSolidPage::Press(UINT id)
 {
-    if (!IsWorking(id)) return;
+    const SolidPageCommand command = FindSolidPageCommand(id);
+    if (!command) return;
     m_LastButton = id;
     SetRepeat(this, [](CObject* target) {
         if (auto* page = dynamic_cast<CSolidPage*>(target)) page->Press(page->m_LastButton);
     });
     CVexoDoc* doc = GetActiveVexoDoc(false);
     if (!doc) return;
-    if (id == IDC_BLOCK) CmdSolidBlock(doc);
-    else if (id == IDC_CYLINDER) CmdSolidCylinder(doc);
-    else if (id == IDC_UPDATE) CmdSolidUpdate(doc);
+    command(doc);
 }
 
 // ---- The commands ------------------------------------------------------------------------

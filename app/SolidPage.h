@@ -71,3 +71,11 @@ std::vector<CString> NextParamNames(CVexoDoc* doc, int count);
 
 // Installs what the solids need of the shell for a document.
 void RegisterSolidCommands(CVexoDoc* doc);
+
+// The page's button table: the command a button runs. A button with none is
+// disabled. Each area attaches its own commands from its own file through
+// one call in RegisterSolidPageCommands (the last attachment of an id wins).
+using SolidPageCommand = int (*)(CVexoDoc* doc);
+void AttachSolidPageCommand(UINT id, SolidPageCommand command);
+SolidPageCommand FindSolidPageCommand(UINT id);
+void RegisterSolidPageCommands();
