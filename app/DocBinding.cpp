@@ -1,5 +1,6 @@
 #include "app/DocBinding.h"
 
+#include "app/MacroListing.h"
 #include "document/figure.h"
 #include "document/layer.h"
 #include "document/vexodoc.h"
@@ -45,10 +46,7 @@ int CountFigures(CDocument* d)
     return doc ? doc->GetNumFigure(0) : 0;
 }
 
-void RecordMacroLine(CDocument*, const char*)
-{
-    // Macro recording belongs to the history work; nothing is recorded yet.
-}
+void RecordMacroLine(CDocument* d, const char* line) { ::RecordMacroLine(DynamicDowncast<CVexoDoc>(d), line); }
 
 void RedrawActiveView(CDocument* d)
 {

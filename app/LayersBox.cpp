@@ -66,7 +66,13 @@ void CLayerListBox::ClickEntry(int index, int x)
     if (e.layer) {
         if (x <= 20) {
             e.layer->m_Visible = e.layer->m_Visible ? 0 : 1;
-            if (m_pDoc) m_pDoc->RedrawActiveView();
+            if (m_pDoc) {
+                m_pDoc->RecordMacroLine(FormatString(e.layer->m_Visible ? "Layer_Visible=%s" : "Layer_InVisible=%s",
+                                                     e.layer->m_Name.GetString())
+                                            .GetString());
+                m_pDoc->RecordMacroLine("Draw_Scene=");
+                m_pDoc->RedrawActiveView();
+            }
         } else if (x <= 40) {
             // A visible, selectable layer becomes unselectable; any other selectable.
             e.layer->m_Selectable = (e.layer->m_Visible && e.layer->m_Selectable) ? 0 : 1;
@@ -74,7 +80,13 @@ void CLayerListBox::ClickEntry(int index, int x)
     } else if (e.part && x <= 20) {
         if (e.part->IsHidden()) e.part->Show();
         else e.part->Hide();
-        if (m_pDoc) m_pDoc->RedrawActiveView();
+        if (m_pDoc) {
+            const CString path = e.part->GetPartID().ToText();
+            m_pDoc->RecordMacroLine(
+                FormatString(e.part->IsHidden() ? "Part_InVisible=%s" : "Part_Visible=%s", path.GetString()).GetString());
+            m_pDoc->RecordMacroLine("Draw_Scene=");
+            m_pDoc->RedrawActiveView();
+        }
     }
     Invalidate();
 }

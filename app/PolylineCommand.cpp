@@ -19,6 +19,7 @@
 #include "app/Lines3DSurfaceCommands.h"
 #include "app/ArcCommands.h"
 #include "app/LocalSystemCommands.h"
+#include "app/MacroListing.h"
 #include "app/MaterialEditor.h"
 #include "app/MeasureCommands.h"
 #include "app/MaterialBoxes.h"
@@ -138,6 +139,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterLines3DSurfaceCommands(doc);
     RegisterSolidCommands(doc);
     RegisterSurfaceEditCommands(doc);
+    RegisterMacroCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }

@@ -48,6 +48,7 @@ public:
     bool AskPassword(CVexoDoc*, CString& out) override { return AskPasswordInBox(out); }
     bool AskMergeOptions(CVexoDoc*, MergeOptions& options) override { return AskMergeOptionsInBox(options); }
     void AfterLoad(CVexoDoc* doc) override { AfterDocumentLoad(doc); }
+    void RecordMacroLine(CVexoDoc* doc, const char* line) override { docbinding::RecordMacroLine(doc, line); }
     void RefillProjectTree(CVexoDoc* doc) override { RefillProjectTreeOf(doc); }
     // The first 3D view keeps the state a document file stores; a document
     // without one keeps its own.

@@ -1033,6 +1033,8 @@ void CVexoDoc::EndUndoGroup()
 
 void CVexoDoc::RedrawActiveView() { GetDocumentHooks().RedrawActiveView(this); }
 
+void CVexoDoc::RecordMacroLine(const char* text) { GetDocumentHooks().RecordMacroLine(this, text); }
+
 // ---------------------------------------------------------------------------
 // Further queries and maintenance
 

@@ -95,6 +95,9 @@ public:
         CString partName;
     };
     virtual bool AskMergeOptions(CVexoDoc*, MergeOptions&) { return true; }
+    // One line of the macro being recorded (nothing while no macro is
+    // recorded).
+    virtual void RecordMacroLine(CVexoDoc*, const char* /*line*/) {}
 };
 
 void SetDocumentHooks(CDocumentHooks* hooks);
@@ -297,6 +300,12 @@ public:
 
     // ---- Views --------------------------------------------------------------
     void RedrawActiveView();
+    // Appends a line to the macro being recorded; nothing while recording
+    // is off.
+    void RecordMacroLine(const char* text);
+    // The macro listing dialog the shell made for this document on first
+    // use; not part of the file, kept across New and Open.
+    std::unique_ptr<CObject> m_MacroListing;
     // The document's first 3D view, null when it has none.
     CView3d* GetView3d();
 

@@ -42,6 +42,9 @@ struct CDialogControl {
 struct CDialogTemplate {
     UINT id = 0;
     std::string caption;
+    // A menu resource shown as the dialog's menu bar (0: none); its items
+    // arrive at OnButton, as buttons do.
+    UINT menu = 0;
     std::vector<CDialogControl> controls;
 
     // Ids of the controls whose values a dialog class exchanges: edits,

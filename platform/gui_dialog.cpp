@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,10 +110,39 @@ void SetPickerSwatch(QPushButton* b, COLORREF colour)
     b->setIcon(QIcon(square));
 }
 
+// The items of a menu resource into a menu; a chosen item reaches the
+// dialog's OnButton.
+void FillDialogMenu(CDialog* dlg, QWidget* box, QMenu* menu, const std::vector<CMenu::Item>& items)
+{
+    for (const CMenu::Item& item : items) {
+        if (item.popup) {
+            FillDialogMenu(dlg, box, menu->addMenu(Q(item.text.c_str())), item.items);
+        } else if (item.id == 0) {
+            menu->addSeparator();
+        } else {
+            QAction* a = menu->addAction(Q(item.text.c_str()));
+            a->setProperty("vexo_id", item.id);
+            QObject::connect(a, &QAction::triggered, box, [dlg, id = item.id] { dlg->OnButton(id); });
+        }
+    }
+}
+
 // Builds the controls of a template into the dialog widget.
 void BuildControls(CDialog* dlg, QDialog* box, const CDialogTemplate& t)
 {
     auto* top = new QVBoxLayout(box);
+    if (const std::vector<CMenu::Item>* items = t.menu ? FindMenuResource(t.menu) : nullptr) {
+        auto* bar = new QMenuBar(box);
+        for (const CMenu::Item& item : *items) {
+            if (item.popup) {
+                FillDialogMenu(dlg, box, bar->addMenu(Q(item.text.c_str())), item.items);
+            } else if (item.id != 0) {
+                QAction* a = bar->addAction(Q(item.text.c_str()));
+                QObject::connect(a, &QAction::triggered, box, [dlg, id = item.id] { dlg->OnButton(id); });
+            }
+        }
+        top->setMenuBar(bar);
+    }
     std::vector<QBoxLayout*> stack{top};
     QBoxLayout* row = nullptr;
     QButtonGroup* radios = nullptr;

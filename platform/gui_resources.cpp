@@ -151,6 +151,8 @@ void ParseDialogs(Tables& t)
             cur = &t.dialogs[Number(w[1])];
             cur->id = Number(w[1]);
             cur->caption = w.size() > 2 ? w[2] : "";
+            for (size_t k = 3; k < w.size(); ++k)
+                if (w[k].rfind("menu=", 0) == 0) cur->menu = Number(w[k].substr(5));
             depth = 0;
             continue;
         }

@@ -579,6 +579,16 @@ void PumpWaitingMessages()
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+CWaitCursor::CWaitCursor()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+CWaitCursor::~CWaitCursor()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::restoreOverrideCursor();
+}
+
 // ---------------------------------------------------------------- CBitmap
 
 struct CBitmap::Impl {

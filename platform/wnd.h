@@ -305,6 +305,15 @@ CSize GetScreenSize();
 
 // Runs pending window events once (long operations stay responsive).
 void PumpWaitingMessages();
+
+// The wait cursor over the whole program while the object lives (nests).
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
 // Queues a synthetic input message for a window, as if the user made it
 // (scripted input and tests); it arrives through the event stream, so a
 // nested WaitForInputMessage of that window takes it like real input.

@@ -54,8 +54,6 @@ const std::map<UINT, std::string> kWaiting = {
     {33163, "dimension figures"},
     {33250, "rooms and walls"},
     {33205, "photorealistic rendering"},
-    {33224, "macros"},
-    {33206, "macros"},
     {33292, "facades"},
     {33101, "solids and assemblies"},
 };

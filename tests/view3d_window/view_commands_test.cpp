@@ -168,10 +168,12 @@ TEST_F(ViewCommands, SceneParametersDescribeTheCamera)
     view->m_Eye = CPoint3d(-100, 2500.25, 1700);
     view->m_Target = CPoint3d(12, 0, -3.5);
     view->SetViewBox(-10, 790, 5, 605);
+    view->SetViewAxes(CPoint3d(0, 1, 0), CPoint3d(0, 0, 1));
     const std::vector<CString> lines = view->SceneParameterLines();
     const std::vector<std::string> expected = {
         "Projection_Type=1", "Angle_Camera=40", "Eye_Pnt=-100.0 2500.2 1700.0 ", "CenterViewPnt=  12.0    0.0   -3.5 ",
-        "View_Ortho= -10.0  790.0  605.0    5.0"};
+        "View_Ortho= -10.0  790.0  605.0    5.0",
+        "View_Matrix=0.000000 1.000000 0.000000 0.000000 0.000000 1.000000 1.000000 0.000000 0.000000"};
     ASSERT_EQ(lines.size(), expected.size());
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].GetString(), expected[i]);
     view->m_Perspective = 0;

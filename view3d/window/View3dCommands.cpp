@@ -117,13 +117,19 @@ void CView3d::SetBackgroundColour(COLORREF colour)
 
 std::vector<CString> CView3d::SceneParameterLines() const
 {
-    std::vector<CString> lines(5);
+    std::vector<CString> lines(6);
     lines[0].Format("Projection_Type=%d", static_cast<int>(m_Perspective));
     lines[1].Format("Angle_Camera=%d", m_CameraAngle);
     lines[2].Format("Eye_Pnt=%6.1f %6.1f %6.1f ", m_Eye.x, m_Eye.y, m_Eye.z);
     lines[3].Format("CenterViewPnt=%6.1f %6.1f %6.1f ", m_Target.x, m_Target.y, m_Target.z);
     // The rectangle's left and right, then its top and bottom.
     lines[4].Format("View_Ortho=%6.1f %6.1f %6.1f %6.1f", m_ViewBox[0], m_ViewBox[1], m_ViewBox[3], m_ViewBox[2]);
+    // The view's turn as well, so that a replay shows the scene from the
+    // same side (the listing's own "View_Matrix" command reads it).
+    CPoint3d X, Y, Z;
+    GetViewAxes(X, Y, Z);
+    lines[5].Format("View_Matrix=%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f", X.x, X.y, X.z, Y.x, Y.y, Y.z, Z.x, Z.y,
+                    Z.z);
     return lines;
 }
 
