@@ -32,6 +32,9 @@ constexpr UINT IDS_IMPOSSIBLE = 363;  // "Невозможная геометр�
 // The shortest segment that still gets a face.
 constexpr double kShortest = 0.02;
 
+// Tapered faces meeting at a smaller angle (2 degrees) are not mitred.
+constexpr double kMitreAngle = 0.03490658503988659;
+
 }  // namespace
 
 // ---- Shared helpers ----------------------------------------------------------------------------
@@ -434,6 +437,33 @@ int CSolid::CreateFromGeneratorsAlongGuide(CObArray* geners, CSpline* guide, int
 
 // ---- Tapered side faces -----------------------------------------------------------------------------
 
+namespace {
+
+// Grows a side face beyond its first (or last) column by the distance. A
+// flat face of straight grid lines is lengthened along each line directly,
+// so that both ends can grow one after the other; others grow as their
+// grid extends.
+void Lengthen(CSurface& face, bool atStart, double distance)
+{
+    if (face.m_Type != SURFACE_PLANE || face.m_np != 2) {
+        face.ExtendEdge(atStart ? 2 : 3, distance);
+        return;
+    }
+    for (int j = 0; j < face.m_nl; ++j) {
+        SSurfaceNode* a = face.GetNodeAt(0, j);
+        SSurfaceNode* b = face.GetNodeAt(1, j);
+        CPoint3d u;
+        if (u.SetUnitDirectionLen(a->Point(), b->Point()) <= 0.0) continue;
+        if (atStart) a->SetPoint(a->Point() - u * distance);
+        else b->SetPoint(b->Point() + u * distance);
+    }
+    face.Rebuild(1);
+    face.ClearEdges();
+    face.ClearOutline();
+}
+
+}  // namespace
+
 BYTE CSolid::CreateFromSplineSections(CSmartLine* contour, CPoint3d* dir, CPlane* farPlane, double angle,
                                       double dist1, double dist2, CPoint3d* inner, CPoint3d* toFirst, int op)
 {
@@ -468,7 +498,9 @@ BYTE CSolid::CreateFromSplineSections(CSmartLine* contour, CPoint3d* dir, CPlane
             face->GetFirstNormal(normal);
             flip = towards.IsSameDirection(normal) != 0;
         }
-        if (face->RotateLine(0, angle)) return 1;
+        // A positive angle narrows the body whichever way the section runs:
+        // the far line turns about the near one against the outward normal.
+        if (face->RotateLine(0, flip ? angle : -angle)) return 1;
         if (AddSurface(face.get(), number)) return 1;
         CSurface* added = face.release();
         if (flip) added->FlipNormals();
@@ -476,40 +508,48 @@ BYTE CSolid::CreateFromSplineSections(CSmartLine* contour, CPoint3d* dir, CPlane
         sides.push_back(added);
     }
 
-    // Mitred corners: neighbouring faces lengthened past their joint and
-    // cut along the line where they cross.
+    // Mitred corners: neighbouring faces lengthened past their joint, the
+    // line where they cross found for every corner, then each face cut
+    // along its lines keeping its own side.
+    struct SCorner {
+        size_t earlier, later;
+        std::unique_ptr<CSpline> cut;
+    };
+    std::vector<SCorner> corners;
     const double r = std::fabs(std::tan(angle) * dist2);
-    auto mitre = [&](size_t j0, size_t j1, bool closing) {
+    auto consider = [&](size_t j0, size_t j1, bool closing) {
         const CSpline& a = *splines[j0];
         const CSpline& b = *splines[j1];
         const double h = a.m_p7[a.m_n7 - 1].Tangent().AngleTo(b.m_p7[0].Tangent());
         const double m = std::fabs(std::tan(h / 2.0) * r);
-        if (closing ? !(h > 0.03490658503988659 && m > 0.01) : (h < 0.03490658503988659 || m < 0.01)) return 0;
-        CSurface* fa = sides[j0];
-        CSurface* fb = sides[j1];
-        // The grid runs along the segment in s: the earlier face grows past
-        // its last column, the later one before its first.
-        fa->ExtendEdge(3, 3.0 * m);
-        fb->ExtendEdge(2, 3.0 * m);
-        CSpline cut;
-        if (fa->IntersectToSpline(fb, &cut)) return 1;
-        if (cut.m_n7 < 2) {
+        const bool mitred = closing ? (h > kMitreAngle && m > 0.01) : (h >= kMitreAngle && m >= 0.01);
+        if (!mitred) return;
+        Lengthen(*sides[j0], false, 3.0 * m);
+        Lengthen(*sides[j1], true, 3.0 * m);
+        corners.push_back({j0, j1, nullptr});
+    };
+    if (angle != 0.0) {
+        for (size_t j = 1; j < splines.size(); ++j) consider(j - 1, j, false);
+        const CSpline& last = *splines.back();
+        if (splines.size() > 1 && last.m_p7[last.m_n7 - 1].Point().DistanceTo(splines.front()->m_p7[0].Point()) < 0.01)
+            consider(splines.size() - 1, 0, true);
+    }
+    for (SCorner& c : corners) {
+        c.cut = std::make_unique<CSpline>();
+        if (sides[c.earlier]->IntersectToSpline(sides[c.later], c.cut.get())) return 1;
+        if (c.cut->m_n7 < 2) {
             ErrorBoxId(IDS_IMPOSSIBLE);
             return 1;
         }
+    }
+    for (const SCorner& c : corners) {
+        // The earlier face keeps the side of its start, the later one the
+        // side of its end.
+        CSurface* fa = sides[c.earlier];
+        CSurface* fb = sides[c.later];
         const CPoint3d keepA = fa->GetNodeAt(0, 0)->Point();
         const CPoint3d keepB = fb->GetNodeAt(fb->m_np - 1, 0)->Point();
-        if (fa->CutAlongSpline(&cut, &keepA) || fb->CutAlongSpline(&cut, &keepB)) return 1;
-        return 0;
-    };
-    if (angle != 0.0) {
-        for (size_t j = 1; j < splines.size(); ++j)
-            if (mitre(j - 1, j, false)) return 1;
-        const CSpline& last = *splines.back();
-        if (splines.size() > 1 &&
-            last.m_p7[last.m_n7 - 1].Point().DistanceTo(splines.front()->m_p7[0].Point()) < 0.01 &&
-            mitre(splines.size() - 1, 0, true))
-            return 1;
+        if (fa->CutAlongSpline(c.cut.get(), &keepA) || fb->CutAlongSpline(c.cut.get(), &keepB)) return 1;
     }
 
     // The far cap inside the far borders of the side faces.

@@ -504,3 +504,59 @@ TEST_F(ExtrudeDoc, RecordsStoreLoadAndReplayAfterLoading)
     EXPECT_EQ(step->GetParamData()->m_Direction, CPoint3d(0, 0, 1));
     EXPECT_EQ(step->GetParamData()->m_Distance, 0.0);
 }
+
+namespace {
+
+// The far cap of a sloped extrusion is built in the active document's
+// system: the test's document is the active one while it runs.
+CVexoDoc* g_Active = nullptr;
+struct ActiveDocument {
+    explicit ActiveDocument(CVexoDoc& doc)
+    {
+        g_Active = &doc;
+        SetActiveDocumentProvider([] { return g_Active; });
+    }
+    ~ActiveDocument()
+    {
+        SetActiveDocumentProvider(nullptr);
+        g_Active = nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(ExtrudeDoc, SlopedExtrusionOfASquareIsAFrustum)
+{
+    for (bool ccw : {true, false}) {
+        CVexoDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        ActiveDocument active(doc);
+        CSmartLine* line = AddLine(doc, Rectangle(0, 0, 20, 20, ccw));
+        CSolid* s = AddSolid(doc);
+        CParametr* d1 = doc.AddParam("t1", "0", nullptr, 0);
+        CParametr* d2 = doc.AddParam("t2", "10", nullptr, 0);
+        CParametr* angle = doc.AddParam("ta", "5", nullptr, 0);
+        CParamDataExtrude record(CSelectPrim(line), d1->m_Id, d2->m_Id, angle->m_Id, 0);
+        ASSERT_EQ(s->Extrude(&record, 0), 0) << ::testing::PrintToString(sink.texts);
+        auto* step = DynamicDowncast<CParamFunction>(s->GetFunction(0));
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->m_Code, static_cast<DWORD>(kStepExtrude));
+        // Bottom cap, four sides mitred at the corners, top cap: the sides
+        // lean in by 5 degrees, whichever way the square runs.
+        EXPECT_EQ(s->GetSurfaceCount(), 6);
+        const double top = 20 - 2 * std::tan(5 * kPi / 180) * 10, bottom = 20;
+        const double frustum = 10.0 / 3 * (bottom * bottom + top * top + bottom * top);
+        EXPECT_NEAR(s->GetVolume(0.02), frustum, frustum * 0.002) << ccw;
+        CBoundBox box;
+        s->GetBoundBox(box);
+        EXPECT_NEAR(box.ZMax, 10, 1e-4);
+
+        // An angle of 0 is the plain extrusion, under its own step.
+        angle->SetExpression("0", doc.GetParamOwner(angle));
+        CSolid* plain = AddSolid(doc);
+        ASSERT_EQ(plain->Extrude(&record, 0), 0);
+        EXPECT_EQ(DynamicDowncast<CParamFunction>(plain->GetFunction(0))->m_Code,
+                  static_cast<DWORD>(kStepExtrudeContour));
+        EXPECT_NEAR(plain->GetVolume(0.1), 4000, 1e-6);
+    }
+}
