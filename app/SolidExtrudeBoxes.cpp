@@ -2,11 +2,14 @@
 
 #include "app/PlaneBox.h"
 #include "architecture/smartline.h"
+#include "curves/pointlist/line.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
 #include "platform/cstring.h"
 #include "solids/section_lines.h"
 #include "view3d/window/View3d.h"
+
+#include <memory>
 
 namespace {
 
@@ -39,8 +42,16 @@ void ShowExtrusionArrow(CVexoDoc* doc, CSmartLine& sketch, int reverse)
 {
     CView3d* view = doc ? doc->GetView3d() : nullptr;
     if (!view) return;
+    // From the middle of the sketch's outline (the mean of its vertices);
+    // a line without an outline shows it from its first point.
     CPoint3d at;
-    sketch.GetMidPoint(at);
+    std::unique_ptr<CLine> outline(sketch.Approximate(0.1));
+    if (outline && outline->np() > 0) {
+        for (int i = 0; i < outline->np(); ++i) at = at + *outline->GetPoint(i);
+        at = at * (1.0 / outline->np());
+    } else if (const CPoint3d* first = sketch.GetPoint(0)) {
+        at = *first;
+    }
     view->AddDirectionArrow(at, ExtrusionArrowDirection(sketch, reverse), 0xFFFF);
 }
 
