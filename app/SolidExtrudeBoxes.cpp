@@ -1,12 +1,17 @@
 #include "app/SolidExtrudeBoxes.h"
 
 #include "app/PlaneBox.h"
+#include "app/ValueBoxes.h"
 #include "architecture/smartline.h"
 #include "curves/pointlist/line.h"
+#include "document/paramfunc.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
 #include "platform/cstring.h"
+#include "platform/messages.h"
+#include "solids/paramdata.h"
 #include "solids/section_lines.h"
+#include "solids/solid.h"
 #include "view3d/window/View3d.h"
 
 #include <memory>
@@ -136,3 +141,79 @@ void CExtrudeBox::ApplyParams(CVexoDoc* doc, CParametr* first, CParametr* second
     Apply(doc, second, m_NameDist2, m_Dist2);
     Apply(doc, angle, m_NameAngle, m_Angle);
 }
+
+// ---- The extrusion steps' editors ------------------------------------------------------
+
+namespace {
+
+// A size given back through the solid: the same name changes the
+// parameter's expression, a new name makes a new parameter; the id the
+// record keeps.
+DWORD Rebind(CSolid* solid, DWORD id, const CString& name, const CString& value)
+{
+    const DWORD made = solid->UpdateParametr(1, id, name.GetString(), value.GetString());
+    return made ? made : id;
+}
+
+// The box filled from the step's parameters and shown the sketch; false
+// when the user cancelled.
+bool RunStepBox(CExtrudeBox& box, CSolid* solid, CFigure* sketch, DWORD id1, DWORD id2, DWORD idAngle, BYTE reverse)
+{
+    box.m_pDoc = solid->GetDocument();
+    box.m_Sketch = dynamic_cast<CSmartLine*>(sketch);
+    box.SetParams(solid->GetParametr(id1), solid->GetParametr(id2), idAngle ? solid->GetParametr(idAngle) : nullptr,
+                  reverse);
+    const bool ok = RunModalBox(box) == IDOK;
+    box.m_Sketch = nullptr;
+    if (box.m_pDoc) box.m_pDoc->ClearViewTemporaries();
+    return ok;
+}
+
+// The slope angle is rebound only when the step has one or one was typed.
+DWORD RebindAngle(CSolid* solid, DWORD id, const CExtrudeBox& box)
+{
+    if (!id && (box.m_Angle.IsEmpty() || box.m_NameAngle.IsEmpty())) return id;
+    return Rebind(solid, id, box.m_NameAngle, box.m_Angle);
+}
+
+int EditExtrude(CParamData& data, CFigure* owner)
+{
+    auto* record = dynamic_cast<CParamDataExtrude*>(&data);
+    auto* solid = dynamic_cast<CSolid*>(owner);
+    if (!record) return 1;
+    if (!solid) return ErrorBox("fig is no CSolid!\nCParamDataExtrude::Edit"), 1;
+    CExtrudeBox box;
+    if (!RunStepBox(box, solid, record->GetReferencedFigure(solid->GetDocument()), record->m_IdDist1,
+                    record->m_IdDist2, record->m_IdSlopeAngle, record->m_Reverse))
+        return 1;
+    record->m_IdDist1 = Rebind(solid, record->m_IdDist1, box.m_NameDist1, box.m_Dist1);
+    record->m_IdDist2 = Rebind(solid, record->m_IdDist2, box.m_NameDist2, box.m_Dist2);
+    record->m_IdSlopeAngle = RebindAngle(solid, record->m_IdSlopeAngle, box);
+    record->m_Reverse = box.m_Reverse ? 1 : 0;
+    return 0;
+}
+
+int EditExtrudeLines(CParamData& data, CFigure* owner)
+{
+    auto* record = dynamic_cast<CParamDataExtrude2*>(&data);
+    auto* solid = dynamic_cast<CSolid*>(owner);
+    if (!record) return 1;
+    if (!solid) return ErrorBox("fig is no CSolid!\nCParamDataExtrude2::Edit"), 1;
+    CExtrudeBox box;
+    if (!RunStepBox(box, solid, record->GetFirstSourceFigure(solid->GetDocument()), record->m_IdDist1,
+                    record->m_IdDist2, record->m_IdSlopeAngle, record->m_Reverse))
+        return 1;
+    record->m_IdDist1 = Rebind(solid, record->m_IdDist1, box.m_NameDist1, box.m_Dist1);
+    record->m_IdDist2 = Rebind(solid, record->m_IdDist2, box.m_NameDist2, box.m_Dist2);
+    record->m_IdSlopeAngle = RebindAngle(solid, record->m_IdSlopeAngle, box);
+    record->m_Reverse = box.m_Reverse ? 1 : 0;
+    return 0;
+}
+
+const bool g_EditorsRegistered = [] {
+    RegisterParamDataEditor(RUNTIME_CLASS(CParamDataExtrude), &EditExtrude);
+    RegisterParamDataEditor(RUNTIME_CLASS(CParamDataExtrude2), &EditExtrudeLines);
+    return true;
+}();
+
+}  // namespace

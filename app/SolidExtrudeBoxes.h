@@ -2,7 +2,8 @@
 // parameters (a name field and an expression field each), the reverse and
 // single-solid flags and the kind of the first bottom. The dialog holds
 // only texts; SetParams / ApplyParams exchange them with parameters the
-// caller made or looked up.
+// caller made or looked up. The extrusion steps' Edit opens it on the
+// step's parameters (registered when the program starts).
 #pragma once
 
 #include "document/figure.h"

@@ -216,3 +216,37 @@ TEST_F(SolidExtrudeCommands, QuiltsNeedsSelectedSurfaces)
     ASSERT_EQ(Solids().size(), 1u);
     EXPECT_NEAR(Solids()[0]->GetVolume(0.1), 6000.0, 1e-6);
 }
+
+TEST_F(SolidExtrudeCommands, StepEditorRebindsTheDistancesAndTheSolidRebuilds)
+{
+    AddRectangle(100, 100, 200, 100);
+    Answer({{CExtrudeBox::IDC_DIST2, "30"}});
+    Page()->Press(1420);
+    Click(200, 500);
+    ASSERT_EQ(Solids().size(), 1u);
+    CSolid* solid = Solids()[0];
+    auto* step = DynamicDowncast<CParamFunction>(solid->GetFunction(0));
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(step->m_Code, static_cast<DWORD>(kStepExtrudeContour));
+    const std::vector<DWORD> ids = [&] {
+        std::vector<DWORD> v;
+        for (CSurface* f : solid->m_Surface) v.push_back(f->ID);
+        return v;
+    }();
+    // The editor shows the bound names and expressions; the second
+    // distance becomes 45 under its name and the rebuild follows.
+    Answer({{CExtrudeBox::IDC_DIST2, "45"}});
+    EXPECT_EQ(step->EditData(), 0);
+    EXPECT_EQ(shown[1475], "pd1");
+    EXPECT_EQ(shown[1422], "30");
+    EXPECT_EQ(solid->Rebuild(0), 0);
+    EXPECT_NEAR(solid->GetVolume(0.1), 200.0 * 100 * 45, 1e-3);
+    std::vector<DWORD> again;
+    for (CSurface* f : solid->m_Surface) again.push_back(f->ID);
+    EXPECT_EQ(again, ids);
+    // Cancel changes nothing.
+    Answer({{CExtrudeBox::IDC_DIST2, "5"}}, false);
+    EXPECT_EQ(step->EditData(), 1);
+    EXPECT_EQ(solid->Rebuild(1), 0);
+    EXPECT_NEAR(solid->GetVolume(0.1), 200.0 * 100 * 45, 1e-3);
+}
