@@ -101,6 +101,22 @@ TEST(SolidExtrude, RectangleGivesItsPrismWhicheverWayItRuns)
         }
 }
 
+TEST(SolidExtrude, RoundedCornersGetFacesOfTheirOwn)
+{
+    // Every corner rounded with radius 10: the plan loses (4 - pi) r^2.
+    for (bool ccw : {true, false}) {
+        auto line = Rectangle(0, 0, 100, 50, ccw);
+        for (int id = 0; id < 4; ++id) ASSERT_EQ(line->AddFilletByRadius(10, id, 1), 0) << id;
+        ASSERT_EQ(line->GetFilletCount(), 4);
+        CParametr d1 = Param("d1", 0), d2 = Param("d2", 30);
+        CSolid s;
+        ASSERT_EQ(s.ExtrudeContour(line.get(), 0, &d1, &d2, 0), 0);
+        EXPECT_EQ(s.GetSurfaceCount(), 2 + 4 + 4);
+        const double area = 5000 - (4 - kPi) * 100;
+        EXPECT_NEAR(s.GetVolume(0.02), 30 * area, 30 * area * 0.002) << ccw;
+    }
+}
+
 TEST(SolidExtrude, RefusalsOpenLinesAndMissingDistances)
 {
     MessageCapture sink;
