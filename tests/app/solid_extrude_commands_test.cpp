@@ -250,3 +250,28 @@ TEST_F(SolidExtrudeCommands, StepEditorRebindsTheDistancesAndTheSolidRebuilds)
     EXPECT_EQ(solid->Rebuild(1), 0);
     EXPECT_NEAR(solid->GetVolume(0.1), 200.0 * 100 * 45, 1e-3);
 }
+
+TEST_F(SolidExtrudeCommands, FirstBottomChoiceShowsEitherTheDistanceOrThePlane)
+{
+    std::vector<std::pair<bool, bool>> seen;  // (distance shown, plane shown)
+    SetModalBoxScript([&seen](CDialog& box) -> INT_PTR {
+        auto shownNow = [&box] {
+            return std::make_pair(box.GetDlgItem(CExtrudeBox::IDC_DIST1)->IsWindowVisible(),
+                                  box.GetDlgItem(CExtrudeBox::IDC_PLANE_TEXT)->IsWindowVisible() &&
+                                      box.GetDlgItem(CExtrudeBox::IDC_PLANE_BUTTON)->IsWindowVisible());
+        };
+        seen.push_back(shownNow());
+        box.ClickDlgButton(CExtrudeBox::IDC_BOTTOM_PLANE);
+        seen.push_back(shownNow());
+        box.ClickDlgButton(CExtrudeBox::IDC_BOTTOM_DISTANCE);
+        seen.push_back(shownNow());
+        box.ClickDlgButton(IDCANCEL);
+        return box.m_nModalResult;
+    });
+    CExtrudeBox box;
+    EXPECT_EQ(RunModalBox(box), IDCANCEL);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], std::make_pair(true, false));
+    EXPECT_EQ(seen[1], std::make_pair(false, true));
+    EXPECT_EQ(seen[2], std::make_pair(true, false));
+}
