@@ -3,6 +3,7 @@
 #include "app/MainFrm.h"
 #include "app/PolylineCommand.h"
 #include "app/SolidBoxes.h"
+#include "app/SolidExtrudeCommands.h"
 #include "app/ValueBoxes.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -78,6 +79,9 @@ void RegisterSolidPageCommands()
     AttachSolidPageCommand(CSolidPage::IDC_BLOCK, &CmdSolidBlock);
     AttachSolidPageCommand(CSolidPage::IDC_CYLINDER, &CmdSolidCylinder);
     AttachSolidPageCommand(CSolidPage::IDC_UPDATE, &CmdSolidUpdate);
+    AttachSolidPageCommand(1420, &CmdSolidExtrude);
+    AttachSolidPageCommand(1519, &CmdSolidRevolve);
+    AttachSolidPageCommand(1621, &CmdSolidQuilts);
 }
 
 CSolidPage::CSolidPage() : CDialog(IDD, nullptr) { CreateAsChild(nullptr); }

@@ -236,3 +236,9 @@ convert -size 16x16 xc:none -fill none -stroke '#555' -strokewidth 1.5 -draw 'ar
 # Pictures of the solid page's buttons: the block and the cylinder.
 pic 491 -stroke '#3a4a66' -fill '#b08faf' -draw 'polygon 3,9 14,9 14,21 3,21' -fill '#d3bcd2' -draw 'polygon 3,9 9,3 20,3 14,9' -fill '#8f6f8e' -draw 'polygon 14,9 20,3 20,15 14,21'
 pic 284 -stroke '#3a4a66' -fill '#b08faf' -draw 'rectangle 5,6 19,19' -fill '#8f6f8e' -draw 'ellipse 12,19 7,3 0,180' -fill '#d3bcd2' -draw 'ellipse 12,6 7,3 0,360'
+
+# Pictures of the solid page's buttons: extrusion of a sketch, revolution
+# of a contour, a solid stitched of surfaces.
+pic 492 -stroke '#3a4a66' -fill '#b08faf' -draw 'polygon 3,12 13,12 13,21 3,21' -fill '#d3bcd2' -draw 'polygon 3,12 9,6 19,6 13,12' -fill '#8f6f8e' -draw 'polygon 13,12 19,6 19,15 13,21' -fill none -stroke '#d02020' -strokewidth 1.5 -draw 'line 20,13 20,2' -draw 'line 18,5 20,2' -draw 'line 22,5 20,2'
+pic 499 -stroke '#3a4a66' -fill '#b08faf' -draw 'ellipse 12,17 9,4 0,360' -fill '#d3bcd2' -draw 'rectangle 3,8 21,17' -fill '#e4d4e3' -draw 'ellipse 12,8 9,4 0,360' -fill none -stroke '#d02020' -draw 'line 12,1 12,23'
+pic 682 -stroke '#3a4a66' -fill '#9cc3e6' -draw 'polygon 3,9 12,9 12,21 3,21' -fill '#c6def2' -draw 'polygon 13,8 21,3 21,15 13,20' -fill '#eef6fc' -draw 'polygon 3,7 9,2 20,2 13,7'

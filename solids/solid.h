@@ -25,6 +25,9 @@ class CContour;
 class CDimens3D;
 class CParametr;
 class CSmartWall;
+class CParamDataExtrude;
+class CSmartLine;
+class CSpline;
 
 class CSolid : public CFigure {
     DECLARE_SERIAL(CSolid)
@@ -187,6 +190,33 @@ public:
     // ---- Construction operations (operation number last; 0 records a step) ----
     int CreateBlock(CPoint3d* corner, CParametr* dx, CParametr* dy, CParametr* dz, int op);
     int CreateCylinder(CPoint3d* base, CParametr* diameter, CParametr* height, int op);
+
+    // Extrusions of section lines, sweeps along a guide, revolutions, conic
+    // solids and quilts. The section lines are smart lines; points come in
+    // the document's current system.
+    int ExtrudeContour(CSmartLine* contour, int reverse, CParametr* dist1, CParametr* dist2, int op);
+    // The first line is the outer boundary, the others its holes and islands.
+    int ExtrudeLines(CObArray* lines, int reverse, CParametr* dist1, CParametr* dist2, int op);
+    // Side faces and far cap of a tapered extrusion (angle in radians); the
+    // caller has added the bottom cap. Records nothing.
+    BYTE CreateFromSplineSections(CSmartLine* contour, CPoint3d* dir, CPlane* farPlane, double angle, double dist1,
+                                  double dist2, CPoint3d* inner, CPoint3d* toFirst, int op);
+    // The lines carried along the guide (mode as CSurface::Sweep); records nothing.
+    int CreateFromGeneratorsAlongGuide(CObArray* geners, CSpline* guide, int mode, int op);
+    BYTE ExtrudeLineFaces(CSmartLine* line, CPoint3d* dir, double dist1, double dist2, int flip, int op);
+    BYTE RuledBetweenLines(CSmartLine* a, CSmartLine* b, CPoint3d* dir, double dist, int flip, int op);
+    // The axis in the document's current system; a full turn.
+    int Revolve(CSmartLine* contour, CPoint3d* axisPoint, CPoint3d* axisDir, int op);
+    // A turn by angle (radians; 0 or a full turn and more: the whole body); a
+    // closed contour turned part way gets a flat face at each end.
+    int RevolveBy(CSmartLine* contour, CPoint3d* axisPoint, CPoint3d* axisDir, double angle, int op);
+    int CreateConic(CFigure* line1, CFigure* line2, CFigure* line3, CFigure* spine, double shape1, double shape2,
+                    int op);
+    // surfaces: CFreeSurface figures, each copied as one face.
+    int CreateFromSurfaces(CObArray* surfaces, int op);
+    // The sketch extrusion of the page: a plain extrusion without a slope
+    // angle, a tapered one with it.
+    int Extrude(CParamDataExtrude* record, int op);
 
     // ---- Data --------------------------------------------------------------------
     BYTE m_RenderMode = 7;

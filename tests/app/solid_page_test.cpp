@@ -64,7 +64,9 @@ TEST_F(SolidPage, FourthTabWithBlockAndCylinderWorkingAndTheRestDisabled)
     for (const CSolidPage::Button& b : CSolidPage::kButtons) {
         CWnd* w = page->GetDlgItem(b.id);
         ASSERT_NE(w, nullptr) << b.id;
-        EXPECT_EQ(w->IsWindowEnabled(), b.id == 1341 || b.id == 1133 || b.id == 1491) << b.id;
+        EXPECT_EQ(w->IsWindowEnabled(), b.id == 1341 || b.id == 1133 || b.id == 1491 || b.id == 1420 ||
+                                            b.id == 1519 || b.id == 1621)
+            << b.id;
     }
     EXPECT_EQ(CSolidPage::ToolTipText(1341), CString("Блок"));
     EXPECT_EQ(CSolidPage::ToolTipText(1133), CString("Цилиндр"));
@@ -75,7 +77,7 @@ TEST_F(SolidPage, FourthTabWithBlockAndCylinderWorkingAndTheRestDisabled)
     CCylinderBox cylinder;
     ExpectMatchesTemplate(cylinder, "Цилиндр", {1240, 1238, 1518, 1472});
     // A disabled button does nothing even when pressed.
-    page->Press(1420);
+    page->Press(1698);
     EXPECT_TRUE(Solids().empty());
 }
 

@@ -137,6 +137,8 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     {"solids", "curves"},
     // Their sizes show as the sketch's 3D dimensions bound to parameters.
     {"solids", "sketch"},
+    // They are extruded and revolved from smart lines, the section lines.
+    {"solids", "architecture"},
 };
 
 // The ray tracer is a library on its own: its own headers and the platform's.
