@@ -3,6 +3,8 @@
 #include "app/MainFrm.h"
 #include "app/PolylineCommand.h"
 #include "app/SolidBoxes.h"
+#include "app/SolidProfileBoxes.h"
+#include "app/SolidProfileCommands.h"
 #include "app/ValueBoxes.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -78,6 +80,9 @@ void RegisterSolidPageCommands()
     AttachSolidPageCommand(CSolidPage::IDC_BLOCK, &CmdSolidBlock);
     AttachSolidPageCommand(CSolidPage::IDC_CYLINDER, &CmdSolidCylinder);
     AttachSolidPageCommand(CSolidPage::IDC_UPDATE, &CmdSolidUpdate);
+    AttachSolidPageCommand(1511, &CmdSolidSwept);
+    AttachSolidPageCommand(1653, &CmdSolidProfileConstruction);
+    AttachSolidPageCommand(1033, &CmdSolidProfileLine);
 }
 
 CSolidPage::CSolidPage() : CDialog(IDD, nullptr) { CreateAsChild(nullptr); }
@@ -264,4 +269,8 @@ void WorkSolidUpdate(int flag, CVexoDoc* doc, void* argument)
     doc->RedrawActiveView();
 }
 
-void RegisterSolidCommands(CVexoDoc*) { RegisterSolidRecordEditors(); }
+void RegisterSolidCommands(CVexoDoc*)
+{
+    RegisterSolidRecordEditors();
+    RegisterSolidProfileRecordEditors();
+}
