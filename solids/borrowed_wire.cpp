@@ -88,7 +88,7 @@ int CSolid::CreateTube(CPoint3d* base, CPoint3d* dir, CParametr* diameter, CPara
     d.GetPerpendicular(u);
     u.Normalize();
     AddDim(new CDimens3D(at, at + d * L, length, 0), number);
-    AddDim(new CDimens3D(at + u * R, at - u * R, diameter, 0), number);
+    // The diameter once: a second copy would only be drawn over the first.
     AddDim(new CDimens3D(at + u * R, at - u * R, diameter, 0), number);
     AddDim(new CDimens3D(at + u * R, at + u * ri, wall, 0), number);
     return 0;

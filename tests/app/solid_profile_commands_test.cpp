@@ -108,6 +108,34 @@ TEST_F(SolidProfileCommands, SweptPicksASketchThenTheGuideAndUndoes)
     EXPECT_EQ(doc->GetNumSelection(), 0);
 }
 
+TEST_F(SolidProfileCommands, SweptWithCtrlStandsTheSectionAcrossTheGuide)
+{
+    // A 20 x 10 section drawn about the origin in plan, a guide far from it.
+    Sketch({{-10, -5, 0}, {10, -5, 0}, {10, 5, 0}, {-10, 5, 0}}, true);
+    auto* guide = new CLineFig(CPoint3d(200, 300, 0), CPoint3d(400, 300, 0));
+    ASSERT_EQ(doc->AddFigure(guide, 0), 0);
+    int dialogs = 0;
+    Answer({{CProfeleSectionBox::IDC_DELTA_X, "0"}}, [&](CDialog&) { ++dialogs; });
+    Page()->Press(1511);
+    ClickAt(10, 0);
+    ClickAt(300, 300, MK_CONTROL);
+    EXPECT_EQ(dialogs, 1);
+    std::vector<CSolid*> solids = All<CSolid>();
+    ASSERT_EQ(solids.size(), 1u);
+    EXPECT_NEAR(solids[0]->GetVolume(0.05), 200 * 200, 1);
+    auto* step = DynamicDowncast<CParamFunction>(solids[0]->GetFunction(0));
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->m_Code, static_cast<DWORD>(kStepSweptEx));
+    // Stood across the guide at its start: the section's width lies across
+    // the guide, its height upright.
+    CBoundBox box;
+    solids[0]->GetBoundBox(box);
+    EXPECT_NEAR(box.XMin, 200, 1e-6);
+    EXPECT_NEAR(box.XMax, 400, 1e-6);
+    EXPECT_NEAR(box.YMax - box.YMin, 20, 1.5);  // the caps' grids reach a little beyond
+    EXPECT_NEAR(box.ZMax - box.ZMin, 10, 1.5);
+}
+
 TEST_F(SolidProfileCommands, ProfilePicksSectionAndGuideAndBuildsMitredMembers)
 {
     Sketch({{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}}, true);

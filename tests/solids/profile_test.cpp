@@ -215,11 +215,12 @@ TEST_F(ProfileDoc, ProfilesAlongLinesTakeTheLinesLengthAndDirection)
     ASSERT_NE(ex, nullptr);
     EXPECT_EQ(ex->m_Placement, 1u);
 
-    // A round tube has its four dimensions and no a, b, t of its own.
+    // A round tube has its length, diameter and wall dimensions (the
+    // diameter once) and no a, b, t of its own.
     CParametr* len = Param("len", "50");
     auto* round = Add(new CSolid);
     ASSERT_EQ(round->CreateProfileEx(3, a, b, t, len, 0, 0), 0);
-    EXPECT_EQ(round->GetDimCount(), 4);
+    EXPECT_EQ(round->GetDimCount(), 3);
     EXPECT_NEAR(round->GetVolume(0.01), kPi * (100 - 64) * 50, 0.01 * kPi * 36 * 50);
 
     MessageCapture capture;
