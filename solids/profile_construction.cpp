@@ -54,10 +54,15 @@ CPoint3d EndTangent(const CSpline& s)
     return t;
 }
 
+// Appends the next piece, turned round when it runs towards this one's
+// end (a corner arc may run either way).
 int Join(CSpline& into, const CSpline& next)
 {
-    if (into.Append(&next)) return 1;
-    return 0;
+    if (into.m_n7 < 1 || next.m_n7 < 1) return 1;
+    const CPoint3d end = into.m_p7[into.m_n7 - 1].Point();
+    CSpline piece(next);
+    if (end.DistanceTo(piece.m_p7[piece.m_n7 - 1].Point()) < end.DistanceTo(piece.m_p7[0].Point())) piece.Reverse();
+    return into.Append(&piece) ? 1 : 0;
 }
 
 // The guide's segments as splines, each rounded corner joined with its arc
@@ -115,6 +120,19 @@ int GuidePieces(CContour& guide, std::vector<GuidePiece>& out)
         }
     }
     return out.empty() ? 1 : 0;
+}
+
+// A curved piece gets nodes at most `step` apart, so that the swept faces
+// and their cuts at the joints follow it closely; straight two-node pieces
+// stay as they are.
+void Densify(CSpline& s, double step)
+{
+    if (s.m_n7 <= 2 || !(step > 0)) return;
+    for (int i = s.m_n7 - 2; i >= 0; --i) {
+        const double len = s.m_p7[i].Point().DistanceTo(s.m_p7[i + 1].Point());
+        const int k = std::min(64, static_cast<int>(std::ceil(len / step)));
+        for (int j = k - 1; j >= 1 && s.m_n7 < 1000; --j) s.InsertPointAt(i + static_cast<double>(j) / k);
+    }
 }
 
 // The guide's plane normal: a sketch's own Z, else the normal of its points,
@@ -350,6 +368,7 @@ int CProfileConstruction::Build(CParamDataProfileConstruction* rec, int rebuild)
             }
         }
         CSpline path(piece);
+        Densify(path, std::max(h / 2, piece.GetLength() / 400));
         if (u > 0) path.Extend(1.5 * u, 0, 0);
         if (v > 0) path.Extend(1.5 * v, 1, 0);
 

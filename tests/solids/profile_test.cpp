@@ -7,6 +7,7 @@
 #include "architecture/smartline.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/linefig.h"
+#include "curves/segments/linkline.h"
 #include "document/paramfunc.h"
 #include "geometry/plane.h"
 #include "history/parametr.h"
@@ -442,4 +443,33 @@ TEST_F(ProfileDoc, StepsReplayWithTheSameFaceIdsAndSurviveTheFile)
         EXPECT_EQ(Ids(*back), built[i].second) << rows[i].name;
         EXPECT_NEAR(back->GetVolume(0.05), volumes[i], 1e-6 * volumes[i]) << rows[i].name;
     }
+}
+
+TEST_F(ProfileDoc, ARoundedCornerJoinsItsSegmentsIntoOneMember)
+{
+    CSmartLine* guide = Polygon({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {200, 100, 0}}, false);
+    ASSERT_EQ(guide->CLinkSketch::MakeFillet(0, 20.0), 0);
+    ASSERT_EQ(guide->GetFilletCount(), 1);
+    CSmartLine* section = Square(10);
+    auto* construction = new CProfileConstruction;
+    CParamDataProfileConstruction rec;
+    rec.AddFigure(guide);
+    rec.AddFigure(section);
+    ASSERT_EQ(construction->Build(&rec, 0), 0);
+    Add(construction);
+    // The first segment, its arc and the second segment are one member
+    // (bound to the first segment's id), mitred against the third.
+    ASSERT_EQ(construction->GetNumElements(), 2);
+    CParamDataProfileConstruction* kept = construction->GetRecord();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->FindPrimFigure(&doc, static_cast<DWORD>(guide->GetLink(0)->m_id), 0),
+              construction->GetElement(0));
+    EXPECT_EQ(kept->FindPrimFigure(&doc, static_cast<DWORD>(guide->GetLink(2)->m_id), 0),
+              construction->GetElement(1));
+    auto* first = dynamic_cast<CSolid*>(construction->GetElement(0));
+    ASSERT_NE(first, nullptr);
+    // Two straight runs of 80 (the second to the corner, where the mitre
+    // crosses the axis) and a quarter circle of radius 20 between them.
+    const double axis = 80 + 80 + 20 * kPi / 2;
+    EXPECT_NEAR(first->GetVolume(0.05), 100 * axis, 0.02 * 100 * axis);
 }
