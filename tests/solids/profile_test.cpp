@@ -314,10 +314,13 @@ TEST_F(ProfileDoc, ConstructionRebuildsInPlaceSavesAndLoads)
         memberIds.push_back(m->m_ID);
     }
 
-    // A larger section: the same members rebuilt in place with the same
-    // face ids, four times the volume.
+    // A larger section, then the document's update after a parameter
+    // change: the same members rebuilt in place with the same face ids,
+    // four times the volume.
     section->Scale(CPoint3d(0, 0, 0), 2, 2, 1);
-    ASSERT_EQ(construction->UpdateByParams(), 0);
+    CParametr* p = Param("w", "10");
+    p->m_Changed = 1;
+    ASSERT_EQ(doc.UpdateByParams(), 0);
     ASSERT_EQ(construction->GetNumElements(), 3);
     for (int i = 0; i < 3; ++i) {
         auto* m = dynamic_cast<CSolid*>(construction->GetElement(i));
