@@ -4,6 +4,8 @@
 #include "app/PolylineCommand.h"
 #include "app/SolidBoxes.h"
 #include "app/SolidExtrudeCommands.h"
+#include "app/SolidProfileBoxes.h"
+#include "app/SolidProfileCommands.h"
 #include "app/ValueBoxes.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -82,6 +84,9 @@ void RegisterSolidPageCommands()
     AttachSolidPageCommand(1420, &CmdSolidExtrude);
     AttachSolidPageCommand(1519, &CmdSolidRevolve);
     AttachSolidPageCommand(1621, &CmdSolidQuilts);
+    AttachSolidPageCommand(1511, &CmdSolidSwept);
+    AttachSolidPageCommand(1653, &CmdSolidProfileConstruction);
+    AttachSolidPageCommand(1033, &CmdSolidProfileLine);
 }
 
 CSolidPage::CSolidPage() : CDialog(IDD, nullptr) { CreateAsChild(nullptr); }
@@ -268,4 +273,8 @@ void WorkSolidUpdate(int flag, CVexoDoc* doc, void* argument)
     doc->RedrawActiveView();
 }
 
-void RegisterSolidCommands(CVexoDoc*) { RegisterSolidRecordEditors(); }
+void RegisterSolidCommands(CVexoDoc*)
+{
+    RegisterSolidRecordEditors();
+    RegisterSolidProfileRecordEditors();
+}

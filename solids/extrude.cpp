@@ -18,6 +18,7 @@
 #include "platform/messages.h"
 #include "sketch/dimens.h"
 #include "solids/paramdata.h"
+#include "solids/profile_common.h"
 #include "solids/section_lines.h"
 
 #include <cmath>
@@ -48,7 +49,7 @@ CSystemCoord DocumentSystem(const CFigure* figure)
     return cs;
 }
 
-CPoint3d SectionDirection(CSmartLine& line, int reverse)
+CPoint3d SectionDirection(CContour& line, int reverse)
 {
     CPoint3d e(0.0, 0.0, reverse == 1 ? -1.0 : 1.0);
     CSystemCoord frame;
@@ -58,9 +59,14 @@ CPoint3d SectionDirection(CSmartLine& line, int reverse)
     return e;
 }
 
-int SectionSplines(CSmartLine& line, std::vector<std::unique_ptr<CSpline>>& out)
+int SectionSplines(CContour& contour, std::vector<std::unique_ptr<CSpline>>& out)
 {
     out.clear();
+    // Polylines and other curves give their segments' splines; a smart line
+    // its segments' and its fillets'.
+    auto* smart = dynamic_cast<CSmartLine*>(&contour);
+    if (!smart) return ContourSegmentSplines(&contour, out, nullptr);
+    CSmartLine& line = *smart;
     for (int i = 0; i < line.GetLinkCount(); ++i) {
         CLinkLine* link = line.GetLink(i);
         if (!link || link->GetLength() < kShortest) continue;
@@ -85,6 +91,13 @@ int SectionSplines(CSmartLine& line, std::vector<std::unique_ptr<CSpline>>& out)
         out.emplace_back(spline);
     }
     return 0;
+}
+
+// The smart line's drawing-direction flag; other curves count as drawn one way.
+int DrawnWay(CContour& line)
+{
+    auto* smart = dynamic_cast<CSmartLine*>(&line);
+    return smart ? smart->m_dir : 0;
 }
 
 double SignedAreaAbout(CContour& line, const CPoint3d& normal)
@@ -176,7 +189,7 @@ bool ReadDistances(CParametr* dist1, CParametr* dist2, double& d1, double& d2)
 
 // ---- One contour ---------------------------------------------------------------------------------
 
-int CSolid::ExtrudeContour(CSmartLine* contour, int reverse, CParametr* dist1, CParametr* dist2, int op)
+int CSolid::ExtrudeContour(CContour* contour, int reverse, CParametr* dist1, CParametr* dist2, int op)
 {
     if (!contour) {
         ErrorBox("gener==NULL");
@@ -226,16 +239,16 @@ int CSolid::ExtrudeLines(CObArray* lines, int reverse, CParametr* dist1, CParame
         ErrorBox("No Gener Lines");
         return 1;
     }
-    std::vector<CSmartLine*> all;
+    std::vector<CContour*> all;
     for (INT_PTR i = 0; i < lines->GetSize(); ++i) {
-        auto* line = dynamic_cast<CSmartLine*>(lines->GetAt(i));
+        auto* line = dynamic_cast<CContour*>(lines->GetAt(i));
         if (!line) {
             ErrorBox(i == 0 ? "gener0==NULL" : "gener==NULL");
             return 1;
         }
         all.push_back(line);
     }
-    CSmartLine& first = *all.front();
+    CContour& first = *all.front();
     const int number = op ? op : m_NextOperation;
     const CPoint3d e = SectionDirection(first, reverse);
     const CPoint3d up = SectionDirection(first, 0);
@@ -252,7 +265,7 @@ int CSolid::ExtrudeLines(CObArray* lines, int reverse, CParametr* dist1, CParame
     // from the way it happens to be drawn: its side faces then point out of
     // the material whichever way each line runs.
     std::vector<std::unique_ptr<CLine>> outlines;
-    for (CSmartLine* line : all) outlines.emplace_back(line->IsClosed() ? line->Approximate(0.1) : nullptr);
+    for (CContour* line : all) outlines.emplace_back(line->IsClosed() ? line->Approximate(0.1) : nullptr);
     auto depthOf = [&](size_t k) {
         if (!outlines[k] || outlines[k]->np() < 1) return 0;
         const CPoint3d p = *outlines[k]->GetPoint(0);
@@ -276,7 +289,7 @@ int CSolid::ExtrudeLines(CObArray* lines, int reverse, CParametr* dist1, CParame
         return depth;
     };
     for (size_t k = 0; k < all.size(); ++k) {
-        CSmartLine& line = *all[k];
+        CContour& line = *all[k];
         const bool clockwise = SignedAreaAbout(line, up) < 0.0;
         bool flip = (clockwise && reverse != 1) || (!clockwise && reverse == 1);
         if (line.IsClosed() && depthOf(k) % 2) flip = !flip;
@@ -289,7 +302,7 @@ int CSolid::ExtrudeLines(CObArray* lines, int reverse, CParametr* dist1, CParame
     AddDistanceDims(*this, first, e, dist1, dist2, d1, d2, number);
     if (op == 0) {
         CArray<CFigure*> figures;
-        for (CSmartLine* line : all) figures.Add(line);
+        for (CContour* line : all) figures.Add(line);
         auto* record = new (std::nothrow) CParamDataExtrude2(figures, dist1 ? dist1->m_Id : 0,
                                                              dist2 ? dist2->m_Id : 0, 0, static_cast<BYTE>(reverse));
         if (!record) {
@@ -359,9 +372,9 @@ int CSolid::CreateFromGeneratorsAlongGuide(CObArray* geners, CSpline* guide, int
         ErrorBox("geners==NULL");
         return 1;
     }
-    std::vector<CSmartLine*> lines;
+    std::vector<CContour*> lines;
     for (INT_PTR i = 0; i < geners->GetSize(); ++i) {
-        auto* line = dynamic_cast<CSmartLine*>(geners->GetAt(i));
+        auto* line = dynamic_cast<CContour*>(geners->GetAt(i));
         if (!line) {
             ErrorBox("gener==NULL");
             return 1;
@@ -370,7 +383,7 @@ int CSolid::CreateFromGeneratorsAlongGuide(CObArray* geners, CSpline* guide, int
     }
     if (lines.empty() || guide->m_n7 < 2) return 1;
     const int number = op ? op : m_NextOperation;
-    CSmartLine& first = *lines.front();
+    CContour& first = *lines.front();
     const CPoint3d n = SectionDirection(first, 0);
     const double r = n.AngleTo(guide->m_p7[0].Tangent()) >= std::numbers::pi / 2 - 1e-12 ? -1.0 : 1.0;
     const bool counter = SignedAreaAbout(first, n) > 0.0;
@@ -421,8 +434,8 @@ int CSolid::CreateFromGeneratorsAlongGuide(CObArray* geners, CSpline* guide, int
     }
 
     const bool p = !((r > 0 && counter) || (r < 0 && !counter));
-    for (CSmartLine* line : lines) {
-        const bool again = line->m_dir != first.m_dir;
+    for (CContour* line : lines) {
+        const bool again = DrawnWay(*line) != DrawnWay(first);
         std::vector<std::unique_ptr<CSpline>> splines;
         if (SectionSplines(*line, splines)) return 1;
         for (auto& s : splines) {

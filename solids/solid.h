@@ -23,9 +23,12 @@
 
 class CContour;
 class CDimens3D;
+class CLineFig;
+class CObArray;
+class CParamDataExtrude;
+class CParamDataProfileConstruction;
 class CParametr;
 class CSmartWall;
-class CParamDataExtrude;
 class CSmartLine;
 class CSpline;
 
@@ -192,9 +195,10 @@ public:
     int CreateCylinder(CPoint3d* base, CParametr* diameter, CParametr* height, int op);
 
     // Extrusions of section lines, sweeps along a guide, revolutions, conic
-    // solids and quilts. The section lines are smart lines; points come in
-    // the document's current system.
-    int ExtrudeContour(CSmartLine* contour, int reverse, CParametr* dist1, CParametr* dist2, int op);
+    // solids and quilts. The section lines are smart lines (their fillets
+    // too) or other curves (their segments); points come in the document's
+    // current system.
+    int ExtrudeContour(CContour* contour, int reverse, CParametr* dist1, CParametr* dist2, int op);
     // The first line is the outer boundary, the others its holes and islands.
     int ExtrudeLines(CObArray* lines, int reverse, CParametr* dist1, CParametr* dist2, int op);
     // Side faces and far cap of a tapered extrusion (angle in radians); the
@@ -214,9 +218,36 @@ public:
                     int op);
     // surfaces: CFreeSurface figures, each copied as one face.
     int CreateFromSurfaces(CObArray* surfaces, int op);
-    // The sketch extrusion of the page: a plain extrusion without a slope
-    // angle, a tapered one with it.
-    int Extrude(CParamDataExtrude* record, int op);
+
+    // ---- Sections moved along something: profiles along lines, sweeps and
+    // the tapered extrusion ------------------------------------------------------
+    // The sketch the record names extruded along its own Z between the two
+    // distances; with a non-zero slope angle (degrees, minutes, seconds) the
+    // sides lean inwards by it. Without an angle it is the plain extrusion
+    // and records that step. The record is copied, the caller keeps its own.
+    int Extrude(CParamDataExtrude* rec, int op);
+    // A rolled profile as long as the polyline, laid along it.
+    int CreateProfileByLine(CLineFig* line, int kind, CParametr* a, CParametr* b, CParametr* t, int op);
+    // A rolled profile whose section is centred on its axis when placement
+    // is non-zero; the same along a polyline.
+    int CreateProfileEx(short kind, CParametr* a, CParametr* b, CParametr* t, CParametr* len, int placement, int op);
+    int CreateProfileByLineEx(CLineFig* line, int kind, CParametr* a, CParametr* b, CParametr* t, int placement,
+                              int op);
+    // Sections (curve figures) swept along the guide; kind is the carrying
+    // mode of the sweep (1 turns with the guide).
+    int CreateSwept(CObArray* sections, CContour* guide, int kind, int op);
+    // The record's profile (second source), turned and shifted by the
+    // record's placement, stood across the guide (first source) at its
+    // start and swept along it. The record is copied.
+    int CreateSweptEx(CParamDataProfileConstruction* rec, int op);
+
+    // ---- Rolled profiles the operations above build on -------------------------
+    int CreateProfile(int kind, CParametr* a, CParametr* b, CParametr* t, CParametr* length, int op);
+    int CreateTube(CPoint3d* base, CPoint3d* dir, CParametr* diameter, CParametr* wall, CParametr* length, int op);
+    // Closed section outlines of a rolled profile in the plane z = 0 (the
+    // caller deletes them); 1 for an unknown kind.
+    static int MakeProfileOutlines(CObArray* outlines, int kind, CParametr* a, CParametr* b, CParametr* t,
+                                   int centred);
 
     // ---- Data --------------------------------------------------------------------
     BYTE m_RenderMode = 7;

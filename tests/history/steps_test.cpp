@@ -190,6 +190,10 @@ TEST(StepTable, AnUnbuiltOperationSaysSoAndStopsTheReplay)
 {
     MessageCapture messages;
     const DWORD code = kStepSweptEx;
+    // The row as it is until its operation registers: whatever is built is
+    // put back afterwards.
+    const ParamRebuildFunction built = IsParamRebuildRegistered(code) ? GetParamStep(code)->m_Rebuild : nullptr;
+    RegisterParamRebuild(code, nullptr);
     ASSERT_FALSE(IsParamRebuildRegistered(code));
     MotionFigure f;
     f.AddParamFunction(Step(kStepMove));
@@ -199,6 +203,7 @@ TEST(StepTable, AnUnbuiltOperationSaysSoAndStopsTheReplay)
     EXPECT_EQ(failed, 1);
     EXPECT_TRUE(messages.Saw("Swept Ex"));
     EXPECT_EQ(f.moves.size(), 1u);
+    RegisterParamRebuild(code, built);
 }
 
 TEST(StepTable, ARegisteredRebuildRunsForItsRow)
