@@ -3,6 +3,7 @@
 #include "app/MainFrm.h"
 #include "app/PolylineCommand.h"
 #include "app/SolidBoxes.h"
+#include "app/SolidCloneCommands.h"
 #include "app/ValueBoxes.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -78,6 +79,11 @@ void RegisterSolidPageCommands()
     AttachSolidPageCommand(CSolidPage::IDC_BLOCK, &CmdSolidBlock);
     AttachSolidPageCommand(CSolidPage::IDC_CYLINDER, &CmdSolidCylinder);
     AttachSolidPageCommand(CSolidPage::IDC_UPDATE, &CmdSolidUpdate);
+    AttachSolidPageCommand(1688, &CmdSolidClone);
+    AttachSolidPageCommand(1748, &CmdSolidFillet);
+    AttachSolidPageCommand(1030, &CmdSolidMove);
+    AttachSolidPageCommand(1228, &CmdSolidRotate);
+    AttachSolidPageCommand(1753, &CmdSolidInsert);
 }
 
 CSolidPage::CSolidPage() : CDialog(IDD, nullptr) { CreateAsChild(nullptr); }
