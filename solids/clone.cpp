@@ -104,12 +104,54 @@ int CClone::Rebuild()
     // The geometry only: the clone's own frame and label stay where they are.
     BodyFromCS(m_Frame.m_Origin, m_Frame.m_AxisX, m_Frame.m_AxisY, m_Frame.m_AxisZ);
     m_Built = 1;
+    m_BuiltFrom = source;
+    m_Stamp = StampOf(*source);
     return 0;
+}
+
+std::vector<double> CClone::StampOf(const CSolid& source)
+{
+    std::vector<double> stamp;
+    stamp.reserve(2 + source.m_Surface.size() * 7);
+    stamp.push_back(static_cast<double>(source.m_Surface.size()));
+    stamp.push_back(source.m_NextOperation);
+    for (const CSurface* f : source.m_Surface) {
+        stamp.push_back(f->ID);
+        for (const SSurfaceNode* n : {f->GetNodeAt(0, 0), f->GetNodeAt(f->m_np - 1, f->m_nl - 1)}) {
+            const CPoint3d p = n ? n->Point() : CPoint3d();
+            stamp.insert(stamp.end(), {p.x, p.y, p.z});
+        }
+    }
+    return stamp;
+}
+
+bool CClone::IsCurrent() const
+{
+    if (!m_Built) return false;
+    const CSolid* source = FindSource();
+    return source && source == m_BuiltFrom && StampOf(*source) == m_Stamp;
+}
+
+void CClone::EnsureCurrent()
+{
+    if (!IsCurrent()) Rebuild();
+}
+
+void CClone::GetBoundBox(CBoundBox& box)
+{
+    EnsureCurrent();
+    CSolid::GetBoundBox(box);
+}
+
+void CClone::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box)
+{
+    EnsureCurrent();
+    CSolid::GetBoundBoxCS(X, Y, Z, box);
 }
 
 void CClone::Draw3D(CView3d* view)
 {
-    if (!m_Built) Rebuild();
+    EnsureCurrent();
     if (!m_Built) return;
     CSolid::Draw3D(view);
     if (!SurfaceIsLinePass()) return;

@@ -17,6 +17,8 @@
 #include "geometry/systemcoord.h"
 #include "solids/solid.h"
 
+#include <vector>
+
 class CClone : public CSolid {
     DECLARE_SERIAL(CClone)
 public:
@@ -35,8 +37,12 @@ public:
     // not built: its first drawing rebuilds it from the source as it is now.
     void Serialize(CArchive& ar) override;
     CFigure* Clone(BOOL keepId) override;
-    // Rebuilds first when not built; draws nothing while the source is gone.
+    // Rebuilds first when not built or when the source changed since (an
+    // undo, for one, puts an older copy of the source in its place); draws
+    // nothing while the source is gone.
     void Draw3D(CView3d* view) override;
+    void GetBoundBox(CBoundBox& box) override;
+    void GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box) override;
     // The geometry into (out of) the system, and the frame with it.
     void GeometryToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
     void GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
@@ -59,6 +65,15 @@ public:
     CSelectPrim m_Source;
     BYTE m_Built = 0;
 
+    // Built, and from the source as it is now.
+    bool IsCurrent() const;
+
 private:
     CVexoDoc* Document() const;
+    void EnsureCurrent();
+    // What tells one state of the source from another cheaply: the object,
+    // its face count and next operation, and each face's id and corner nodes.
+    static std::vector<double> StampOf(const CSolid& source);
+    const CSolid* m_BuiltFrom = nullptr;
+    std::vector<double> m_Stamp;
 };

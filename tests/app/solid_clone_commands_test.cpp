@@ -122,6 +122,16 @@ TEST_F(SolidCloneCommands, CloneMovedOffItsSourceAndACloneOfTheCloneKeepsTheSour
     // Undo takes the last clone away.
     doc->GetUndo()->Undo();
     EXPECT_EQ(Solids().size(), 2u);
+
+    // A parametric move of the source carries the clone along; undoing it
+    // puts an older copy of the source back, and the clone goes with it.
+    Page()->Press(1030);
+    Click(2, 590);
+    Shift("0", "0", "30");
+    EXPECT_NEAR(Box(clone).ZMin, 30, 1e-9);
+    doc->GetUndo()->Undo();
+    EXPECT_NEAR(Box(clone).ZMin, 0, 1e-9);
+    EXPECT_NEAR(Box(clone).XMax, 350, 1e-9);
 }
 
 TEST_F(SolidCloneCommands, ParametricMoveRecordsAMoveStepAndReplaysIt)
