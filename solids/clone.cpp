@@ -64,9 +64,6 @@ void CClone::Serialize(CArchive& ar)
     ar >> m_Source;
     ar >> m_Frame.m_Origin >> m_Frame.m_AxisX >> m_Frame.m_AxisY >> m_Frame.m_AxisZ;
     for (double& v : m_CellFace.m_TexMatrix.m) ar >> v;
-    // What the file held of a history is not the clone's: it has none.
-    for (INT_PTR i = 0; i < m_ParamFunctions.GetSize(); ++i) delete m_ParamFunctions[i];
-    m_ParamFunctions.RemoveAll();
     m_Built = 0;
 }
 

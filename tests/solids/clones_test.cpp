@@ -403,13 +403,15 @@ TEST_F(Clones, StepsReplayWithTheSameFaceIds)
         std::function<void()> change;
     };
     const Row rows[] = {
-        {"fillet",
+        {"fillet, its radius changed",
          [&] {
              CSelectPrim edge;
              if (!FindEdge(*block, CPoint3d(0, 0, 40), CPoint3d(100, 0, 40), edge)) return 1;
              return block->FilletEdges(r, &edge, 0);
          },
          [&] { r->SetExpression("6", doc.GetParamOwner(r)); }},
+        {"fillet, the solid under it changed", [] { return 0; },
+         [&] { dy->SetExpression("70", doc.GetParamOwner(dy)); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -424,6 +426,25 @@ TEST_F(Clones, StepsReplayWithTheSameFaceIds)
         EXPECT_EQ(after, ids);
         EXPECT_NE(FineVolume(*block), before);
     }
-    // A smaller radius takes less off.
-    EXPECT_NEAR(100.0 * 60 * 40 - FineVolume(*block), (1 - kPi / 4) * 36 * 100, 0.03 * (1 - kPi / 4) * 36 * 100);
+    // A smaller radius takes less off a wider block.
+    EXPECT_NEAR(100.0 * 70 * 40 - FineVolume(*block), (1 - kPi / 4) * 36 * 100, 0.03 * (1 - kPi / 4) * 36 * 100);
+
+    // The rounded solid with its steps saves and loads to the same bytes and
+    // the loaded one replays to the same faces.
+    const std::string path = PathOf("fillet.wrk"), again = PathOf("fillet_again.wrk");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    CVexoDoc loaded;
+    ASSERT_TRUE(loaded.OnOpenDocument(path.c_str()));
+    ASSERT_TRUE(loaded.OnSaveDocument(again.c_str()));
+    EXPECT_TRUE(ReadAll(path) == ReadAll(again));
+    auto* back = dynamic_cast<CSolid*>(loaded.GetFigure(CPartID(), block->m_ID));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetNumFunctions(), 2);
+    auto* record = dynamic_cast<CParamDataFillet*>(DynamicDowncast<CParamFunction>(back->GetFunction(1))->GetParamData());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_IdRadius, r->m_Id);
+    ASSERT_EQ(back->Rebuild(1), 0);
+    ASSERT_EQ(back->GetSurfaceCount(), block->GetSurfaceCount());
+    for (int i = 0; i < back->GetSurfaceCount(); ++i) EXPECT_EQ(back->GetSurface(i)->ID, block->GetSurface(i)->ID);
+    EXPECT_NEAR(FineVolume(*back), FineVolume(*block), 1e-6);
 }
