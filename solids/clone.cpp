@@ -20,6 +20,10 @@ namespace {
 constexpr UINT kMemoryText = 323;
 constexpr double kAxisLength = 100.0;
 
+// Clones alive anywhere: while there are none, moving or rebuilding a solid
+// does not look through the document for its clones.
+int g_LiveClones = 0;
+
 // Every clone of the document, its parts included.
 template <class Fn>
 void ForEachClone(CVexoDoc* doc, Fn&& fn)
@@ -32,10 +36,15 @@ void ForEachClone(CVexoDoc* doc, Fn&& fn)
 
 }  // namespace
 
-CClone::CClone() { m_Version = 1; }
+CClone::CClone()
+{
+    m_Version = 1;
+    ++g_LiveClones;
+}
 
 CClone::CClone(const CSolid& source) : CSolid(source)
 {
+    ++g_LiveClones;
     for (INT_PTR i = 0; i < m_ParamFunctions.GetSize(); ++i) delete m_ParamFunctions[i];
     m_ParamFunctions.RemoveAll();
     m_Name = "Clone";
@@ -43,9 +52,12 @@ CClone::CClone(const CSolid& source) : CSolid(source)
     m_Built = 0;
 }
 
-CClone::CClone(const CClone& other) : CSolid(other), m_Frame(other.m_Frame), m_Source(other.m_Source), m_Built(0) {}
+CClone::CClone(const CClone& other) : CSolid(other), m_Frame(other.m_Frame), m_Source(other.m_Source), m_Built(0)
+{
+    ++g_LiveClones;
+}
 
-CClone::~CClone() = default;
+CClone::~CClone() { --g_LiveClones; }
 
 CVexoDoc* CClone::Document() const { return m_pDoc ? m_pDoc : GetActiveDocumentForFigures(); }
 
@@ -154,6 +166,9 @@ void CClone::Draw3D(CView3d* view)
     if (!SurfaceIsLinePass()) return;
     const CPoint3d& o = m_Frame.m_Origin;
     const CPoint3d* axes[3] = {&m_Frame.m_AxisX, &m_Frame.m_AxisY, &m_Frame.m_AxisZ};
+    // The axes are plain colours whatever the pass lights; the lighting is
+    // left as the pass had it.
+    const GLboolean lit = glIsEnabled(GL_LIGHTING);
     glDisable(GL_LIGHTING);
     glBegin(GL_LINES);
     for (int k = 0; k < 3; ++k) {
@@ -163,7 +178,7 @@ void CClone::Draw3D(CView3d* view)
         glVertex3d(end.x, end.y, end.z);
     }
     glEnd();
-    glEnable(GL_LIGHTING);
+    if (lit) glEnable(GL_LIGHTING);
 }
 
 void CClone::GeometryToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
@@ -210,6 +225,7 @@ int CSolid::UpdateClones()
 {
     // Only the document's own solid has clones: a copy kept for undo, or a
     // solid being built, shares its identity but not its clones.
+    if (g_LiveClones <= 0) return 0;
     CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
     if (!doc || doc->GetFigure(m_PartID, m_ID) != this) return 0;
     int count = 0;

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr const char* kNoSecondEdge = "Не найдена вторая кромка!!!";
+constexpr UINT kImpossibleGeometry = 363;
 constexpr size_t kMaxChain = 50;
 constexpr double kSameEnd = 0.05;
 // The spacing of the points along an edge the ball rolls on.
@@ -92,6 +93,41 @@ const CQuadCell* NearestCell(const CFace& face, const CPoint3d& p)
         }
     }
     return best;
+}
+
+// Whether the face closes on itself across its s (t) borders: its first
+// and last grid lines coincide.
+bool ClosedAlong(const CSurface& f, bool alongS)
+{
+    const int n = alongS ? f.m_nl : f.m_np;
+    if (n < 1 || f.m_np < 2 || f.m_nl < 2) return false;
+    for (int k = 0; k < n; ++k) {
+        const SSurfaceNode* a = alongS ? f.GetNodeAt(0, k) : f.GetNodeAt(k, 0);
+        const SSurfaceNode* b = alongS ? f.GetNodeAt(f.m_np - 1, k) : f.GetNodeAt(k, f.m_nl - 1);
+        if (!a || !b || a->Point().DistanceTo(b->Point()) > 1e-6) return false;
+    }
+    return true;
+}
+
+// A curve round a face that closes on itself finds its points near the
+// seam on either side of it: each grid coordinate is carried on from its
+// neighbour across the seam, within the grid, so that the curve runs on in
+// the plane of grid coordinates as it does on the face.
+void UnwrapAcrossSeam(const CSurface& f, CTrimLine& line)
+{
+    for (int axis = 0; axis < 2; ++axis) {
+        const bool alongS = axis == 0;
+        if (!ClosedAlong(f, alongS)) continue;
+        const double hi = alongS ? f.m_np : f.m_nl;
+        const double period = hi - 1.0;
+        for (int i = 1; i < line.m_n; ++i) {
+            double& x = alongS ? line.m_p[i].s : line.m_p[i].t;
+            const double prev = alongS ? line.m_p[i - 1].s : line.m_p[i - 1].t;
+            if (x - prev > period / 2) x -= period;
+            else if (prev - x > period / 2) x += period;
+            x = std::clamp(x, 1.0, hi);
+        }
+    }
 }
 
 }  // namespace
@@ -274,6 +310,8 @@ int CSolid::MakeEdgeFillet(BLENDED_EDGE* pair, double radius, int convex, int op
     CSurface* blend = fillet.release();
     if (made) *made = blend;
 
+    UnwrapAcrossSeam(*a, *contactA);
+    UnwrapAcrossSeam(*b, *contactB);
     // Each face keeps the side away from the edge it loses.
     contactA->UpdateDirTrim(*a, At(*edgeA, 0) - At(*contactA, 0));
     a->AddTrimLine(contactA.release());
@@ -338,15 +376,14 @@ int CSolid::CutBlendEnd(const std::vector<CSurface*>& blends, const CSurface* bl
             if (const CTrimLine* e = f->GetEdge(k); e && e->GetCount() > 1)
                 atCorner = At(*e, 0).DistanceTo(corner) < kSameEnd || At(*e, e->GetCount() - 1).DistanceTo(corner) < kSameEnd;
         if (!atCorner) continue;
+        // Only a flat face the arc lies in is cut by it.
         CPlane plane;
-        if (f->GetMainPlane(plane) == 0) {
-            // Only a face the arc lies in is cut by it.
-            const double norm = plane.Normal().Length();
-            bool on = norm > 1e-12;
-            for (const CPoint3d& p : arc)
-                if (on && std::fabs(plane.ValueAt(p)) / norm > 10.0 * g_ModellTolerance) on = false;
-            if (!on) continue;
-        }
+        if (!f->IsFlat() || f->GetMainPlane(plane) != 0) continue;
+        const double norm = plane.Normal().Length();
+        bool on = norm > 1e-12;
+        for (const CPoint3d& p : arc)
+            if (on && std::fabs(plane.ValueAt(p)) / norm > 10.0 * g_ModellTolerance) on = false;
+        if (!on) continue;
         // The arc meets the face's borders tangentially: its ends reach a
         // little over them straight out from its centre, so that it cuts the
         // corner cleanly. The chord's middle lies on the kept side.
@@ -386,6 +423,16 @@ int CSolid::FilletEdges(CParametr* radius, CSelectPrim* edge, int op)
 
     std::vector<BLENDED_EDGE> chain;
     if (FindBlendEdges(faceIndex, edgeIndex, &chain)) return 1;
+    // A closed edge (round a disc) is refused before anything is made: the
+    // face it bounds cannot be trimmed back to a closed contact yet.
+    for (const BLENDED_EDGE& pair : chain) {
+        CSurface* a = GetSurfaceById(static_cast<DWORD>(pair.FirstFaceId));
+        const CTrimLine* e = a ? a->FindEdgeById(pair.FirstEdgeId) : nullptr;
+        if (e && e->GetCount() > 2 && At(*e, 0).DistanceTo(At(*e, e->GetCount() - 1)) < kSameEnd) {
+            ErrorBoxId(kImpossibleGeometry);
+            return 1;
+        }
+    }
     int convex = -1;
     if (BlendEdge(chain, &convex)) return 1;
 
@@ -416,8 +463,9 @@ int CSolid::FilletEdges(CParametr* radius, CSelectPrim* edge, int op)
             ends.push_back({blends[i], true, firstAtP0 ? p1 : p0});
         }
         for (const End& end : ends) {
+            // An end meeting another (a closed edge meets itself) is no end.
             const bool joint = std::any_of(ends.begin(), ends.end(), [&](const End& other) {
-                return other.blend != end.blend && other.corner.DistanceTo(end.corner) < kSameEnd;
+                return &other != &end && other.corner.DistanceTo(end.corner) < kSameEnd;
             });
             if (!joint && CutBlendEnd(blends, end.blend, end.corner, end.last)) return 1;
         }

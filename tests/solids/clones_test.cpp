@@ -392,6 +392,39 @@ TEST_F(Clones, FilletChainRunsOnAcrossTangentEdgesButNotRoundCorners)
     for (int i = 7; i < 10; ++i) EXPECT_EQ(block->GetSurface(i)->GetIdPf(), 3) << i;
 }
 
+TEST_F(Clones, ClosedEdgeIsRefusedAndTheSolidStaysAsItWas)
+{
+    // The top circle of a cylinder is one closed edge; the disc it bounds
+    // cannot be cut back to a closed contact, so the rounding is refused
+    // before anything is made.
+    CParametr* d = doc.AddParam("d", "60", nullptr, 0);
+    CParametr* h = doc.AddParam("h", "50", nullptr, 0);
+    CParametr* r = doc.AddParam("r", "5", nullptr, 0);
+    auto* cylinder = new CSolid;
+    CPoint3d base(0, 0, 0);
+    ASSERT_EQ(cylinder->CreateCylinder(&base, d, h, 0), 0);
+    ASSERT_EQ(doc.AddFigure(cylinder), 0);
+    const double before = FineVolume(*cylinder);
+    CSelectPrim edge;
+    bool found = false;
+    CSurface* mantle = cylinder->GetSurface(0);
+    for (int k = 0; k < mantle->GetEdgeCount() && !found; ++k) {
+        const CTrimLine* e = mantle->GetEdge(k);
+        if (e->GetCount() > 2 && std::fabs(e->GetNode(0)->z - 50) < 1e-6 && std::fabs(e->GetNode(1)->z - 50) < 1e-6) {
+            edge.SetFigure(cylinder);
+            edge.SubKind = 0;
+            edge.Index = k;
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(cylinder->FilletEdges(r, &edge, 0), 1);
+    EXPECT_TRUE(sink.Saw("Невозможная геометрия"));
+    EXPECT_EQ(cylinder->GetSurfaceCount(), 3);
+    EXPECT_EQ(cylinder->GetNumFunctions(), 1);
+    EXPECT_NEAR(FineVolume(*cylinder), before, 1e-6);
+}
+
 // Each operation of this file replays from its step record after a
 // parameter change with the same face ids.
 TEST_F(Clones, StepsReplayWithTheSameFaceIds)
