@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -480,4 +481,33 @@ TEST_F(Clones, StepsReplayWithTheSameFaceIds)
     ASSERT_EQ(back->GetSurfaceCount(), block->GetSurfaceCount());
     for (int i = 0; i < back->GetSurfaceCount(); ++i) EXPECT_EQ(back->GetSurface(i)->ID, block->GetSurface(i)->ID);
     EXPECT_NEAR(FineVolume(*back), FineVolume(*block), 1e-6);
+}
+
+// The seeds of the clone and composite records' fuzz corpus, written when
+// asked (VEXO_WRITE_CLONE_SEEDS=<folder>): the first byte chooses the record
+// (0 a clone, 1 a composite); damaged copies follow.
+TEST_F(Clones, CorpusSeeds)
+{
+    const char* folder = std::getenv("VEXO_WRITE_CLONE_SEEDS");
+    if (!folder) GTEST_SKIP() << "seeds are written only when asked";
+    auto write = [&](const char* name, BYTE kind, const std::vector<BYTE>& bytes) {
+        std::FILE* f = std::fopen((std::string(folder) + "/" + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputc(kind, f);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    };
+    CClone* clone = AddClone(block, CPoint3d(1, 0, 0), 200);
+    const std::vector<BYTE> c = Store(*clone);
+    write("clone", 0, c);
+    write("clone_cut", 0, std::vector<BYTE>(c.begin(), c.begin() + static_cast<long>(c.size() / 2)));
+    CComplexFigure fig;
+    const CPoint3d a[2] = {CPoint3d(0, 0, 0), CPoint3d(10, 0, 0)};
+    fig.AddMember(new CLineFig(a, 2));
+    fig.AddMember(new CLineFig(a, 2));
+    const std::vector<BYTE> f = Store(fig);
+    write("composite", 1, f);
+    write("composite_cut", 1, std::vector<BYTE>(f.begin(), f.begin() + static_cast<long>(f.size() * 2 / 3)));
+    CComplexFigure empty;
+    write("composite_empty", 1, Store(empty));
 }
