@@ -132,6 +132,11 @@ TEST_F(SolidCloneCommands, CloneMovedOffItsSourceAndACloneOfTheCloneKeepsTheSour
     doc->GetUndo()->Undo();
     EXPECT_NEAR(Box(clone).ZMin, 0, 1e-9);
     EXPECT_NEAR(Box(clone).XMax, 350, 1e-9);
+
+    // Turning a source with clones warns that the result may surprise.
+    block = Solids()[0];
+    block->Rotate(CPoint3d(0, 0, 0), CPoint3d(0, 0, 100), kPi / 2);
+    EXPECT_EQ(Status(), "Манипуляции с телом, имеющим клоны может иметь непредсказуемый результат");
 }
 
 TEST_F(SolidCloneCommands, ParametricMoveRecordsAMoveStepAndReplaysIt)
@@ -208,6 +213,32 @@ TEST_F(SolidCloneCommands, FilletRoundsTheEdgeUnderTheCursorWithOneUndoStep)
     CSolid* back = Solids()[0];
     EXPECT_EQ(back->GetSurfaceCount(), 6);
     EXPECT_EQ(back->GetNumFunctions(), 1);
+}
+
+TEST_F(SolidCloneCommands, RefusedFilletLeavesTheSolidAndTheUndoListAsTheyWere)
+{
+    MessageCapture sink;
+    CParametr* d = doc->AddParam("d", "60", nullptr, 0);
+    CParametr* h = doc->AddParam("h", "50", nullptr, 0);
+    auto* cylinder = new CSolid;
+    CPoint3d base(400, 300, 0);
+    ASSERT_EQ(cylinder->CreateCylinder(&base, d, h, 0), 0);
+    ASSERT_EQ(doc->AddFigure(cylinder), 0);
+    const int steps = doc->GetUndo()->GetNumSteps();
+    const int params = doc->GetNumParam(nullptr);
+    SetModalBoxScript([](CDialog& box) -> INT_PTR {
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    Page()->Press(1748);
+    // On the circle at 45 degrees: its top and bottom edges are closed.
+    Click(421, 279);
+    EXPECT_TRUE(sink.Saw("Невозможная геометрия"));
+    EXPECT_EQ(cylinder->GetSurfaceCount(), 3);
+    EXPECT_EQ(cylinder->GetNumFunctions(), 1);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps);
+    // The radius parameter was made before the rounding was tried.
+    EXPECT_EQ(doc->GetNumParam(nullptr), params + 1);
 }
 
 TEST_F(SolidCloneCommands, InsertOnlyPicks)
