@@ -6,6 +6,7 @@
 #include "app/SolidExtrudeCommands.h"
 #include "app/SolidProfileBoxes.h"
 #include "app/SolidProfileCommands.h"
+#include "app/SolidCloneCommands.h"
 #include "app/ValueBoxes.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -87,6 +88,11 @@ void RegisterSolidPageCommands()
     AttachSolidPageCommand(1511, &CmdSolidSwept);
     AttachSolidPageCommand(1653, &CmdSolidProfileConstruction);
     AttachSolidPageCommand(1033, &CmdSolidProfileLine);
+    AttachSolidPageCommand(1688, &CmdSolidClone);
+    AttachSolidPageCommand(1748, &CmdSolidFillet);
+    AttachSolidPageCommand(1030, &CmdSolidMove);
+    AttachSolidPageCommand(1228, &CmdSolidRotate);
+    AttachSolidPageCommand(1753, &CmdSolidInsert);
 }
 
 CSolidPage::CSolidPage() : CDialog(IDD, nullptr) { CreateAsChild(nullptr); }

@@ -249,6 +249,57 @@ public:
     static int MakeProfileOutlines(CObArray* outlines, int kind, CParametr* a, CParametr* b, CParametr* t,
                                    int centred);
 
+    // ---- Clones and edge fillets ------------------------------------------------------
+    // Every clone of this solid in the document (parts included) rebuilds
+    // itself from it; the number of clones.
+    int UpdateClones();
+    // After this solid moved or turned: its clones follow it, each the same
+    // way about its own copy of the move or the axis; a turn with clones
+    // says that the result may surprise. The number of clones.
+    int MoveClones(const CPoint3d& dir, double t);
+    int RotateClones(const CPoint3d& a, const CPoint3d& b, double angle);
+    // The solid's own move (not a clone's override); nothing for null.
+    static void MoveSolid(CSolid* solid, const CPoint3d& dir, double t);
+
+    // One edge to round: the edge and face ids of its two sides.
+    struct BLENDED_EDGE {
+        int FirstEdgeId = 0;
+        int FirstFaceId = 0;
+        int SecondEdgeId = 0;
+        int SecondFaceId = 0;
+        BLENDED_EDGE() = default;
+        // From face and edge indexes; what is missing leaves the rest 0.
+        BLENDED_EDGE(CSolid& solid, int face1, int edge1, int face2, int edge2);
+        bool Contains(int faceId, int edgeId) const;
+    };
+    // Rounds the edge the record names (face index in SubKind, edge index on
+    // it in Index) and every edge continuing it smoothly with a ball of the
+    // radius; step 31 for a new operation. 0, or 1 (the faces made so far
+    // stay).
+    int FilletEdges(CParametr* radius, CSelectPrim* edge, int op);
+    // The picked edge and, both ways, the edges continuing it within five
+    // times the modelling tolerance (radians), each paired with its partner
+    // on the neighbouring face. 0, or 1 (an edge without a partner, or a
+    // chain of more than 50 forwards).
+    int FindBlendEdges(int faceIndex, int edgeIndex, std::vector<BLENDED_EDGE>* chain);
+    // 0 none, 1 an edge starting at the point, 2 one ending there; the
+    // found edge's far end and its direction there come back.
+    int FindNextChainEdge(const std::vector<BLENDED_EDGE>& chain, int* faceIndex, int* edgeIndex,
+                          const CPoint3d& point, const CPoint3d& tangent, double angleTolerance,
+                          CPoint3d& nextPoint, CPoint3d& nextTangent);
+    // The chain's convexity from its pair with the fewest edge points: 1
+    // convex, 0 concave. 0, or 1 when it cannot be told.
+    int BlendEdge(const std::vector<BLENDED_EDGE>& chain, int* convex);
+    // 1 convex, 0 concave, -1 when the faces have no cells.
+    int IsConvexEdge(CSurface* first, CSurface* second, const CTrimLine* edge);
+    // The blend face of one pair, added with the operation number; both
+    // faces get their contact curve as a pending trim line. 0 / 1.
+    int MakeEdgeFillet(BLENDED_EDGE* pair, double radius, int convex, int op, CSurface** made = nullptr);
+    // The face the blend ends on at the corner gets the blend's first (last)
+    // arc as a pending trim line, so no corner is left outside the blend.
+    int CutBlendEnd(const std::vector<CSurface*>& blends, const CSurface* blend, const CPoint3d& corner,
+                    bool last);
+
     // ---- Data --------------------------------------------------------------------
     BYTE m_RenderMode = 7;
     WORD m_ElementKind = 0;

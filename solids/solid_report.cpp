@@ -77,6 +77,7 @@ int CSolid::UpdateFunction(int* failingStep)
     const int failed = CFigure::UpdateFunction(failingStep);
     if (failed) return failed;
     ApplyTextureParams();
+    UpdateClones();
     return 0;
 }
 

@@ -571,6 +571,7 @@ void CSolid::Move(const CPoint3d& dir, double t)
     for (CSurface* f : m_Surface) f->Move(dir, t);
     for (CContour* c : m_Contours) c->Move(dir, t);
     for (CDimens3D* d : m_Dimensions) d->Move(dir, t);
+    MoveClones(dir, t);
 }
 
 void CSolid::MoveTo(const CPoint3d& from, const CPoint3d& to)
@@ -587,7 +588,9 @@ void CSolid::Rotate(const CPoint3d& a, const CPoint3d& b, double angle)
     // axis by the same angle (right-handed about a to b), through this
     // solid's GeometryToCS; so the faces, contours and dimensions follow the
     // frame exactly as every other figure's geometry does.
+    if (std::fabs(angle) < 1e-6 || Distance3d(a, b) < 1e-6) return;
     CFigure::Rotate(a, b, angle);
+    RotateClones(a, b, angle);
 }
 
 void CSolid::Scale(const CPoint3d& c, double kx, double ky, double kz)
