@@ -1,5 +1,4 @@
 #include "app/ShellHooks.h"
-
 #include "app/ChildFrm.h"
 #include "app/DocBinding.h"
 #include "app/CircleCommands.h"
@@ -14,6 +13,7 @@
 #include "app/PolylineBox.h"
 #include "app/PolylineCommand.h"
 #include "app/ProjectManager.h"
+#include "app/SolidEditBox.h"
 #include "app/ValueBoxes.h"
 #include "app/ToolBoxes.h"
 #include "app/VexoApp.h"
@@ -141,4 +141,5 @@ void InstallShellHooks()
     SetView3dShell(&view);
     SetActiveDocumentProvider(&ActiveVexoDoc);
     InstallCurveDialogRunner();
+    InstallSolidEditor();
 }

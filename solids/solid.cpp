@@ -75,6 +75,10 @@ CSolid::CSolid(const CSolid& src) : CFigure(FIG_TYPE_SOLID, src.m_Color)
     m_NextDimNumber = src.m_NextDimNumber;
     m_Reference = src.m_Reference;
     m_NextOperation = src.m_NextOperation;
+    // A copy replays its Boolean steps (undo keeps copies), so it keeps
+    // copies of the tools they name.
+    for (CSolid* t : src.m_Tools)
+        if (CFigure* copy = t->Clone(TRUE)) m_Tools.push_back(static_cast<CSolid*>(copy));
 }
 
 CSolid::~CSolid()
@@ -135,6 +139,9 @@ int CSolid::CopyFrom(const CFigure* src)
     if (other == this) return 0;
     ClearGeometry();
     CopyGeometryFrom(*other);
+    // The other's tools replace ours (appending would keep two of each).
+    for (CSolid* t : m_Tools) delete t;
+    m_Tools.clear();
     for (const CSolid* t : other->m_Tools)
         if (CFigure* copy = const_cast<CSolid*>(t)->Clone(TRUE)) m_Tools.push_back(static_cast<CSolid*>(copy));
     return 0;

@@ -27,7 +27,9 @@ class CLineFig;
 class CObArray;
 class CParamDataExtrude;
 class CParamDataProfileConstruction;
+class CParamData;
 class CParametr;
+class CVexoDoc;
 class CSmartWall;
 class CSmartLine;
 class CSpline;
@@ -99,6 +101,8 @@ public:
     void AppendBoundBox(CArray<CBoundBox*>* boxes) override;
     void Draw3DEdges(CView3d* view) override;
     void Draw3DDepth(CView3d* view) override;
+    // Opens the history editor (a wall's solid is edited through its wall).
+    void EditProperties() override;
 
     // ---- Faces ---------------------------------------------------------------
     // Numbers the face for the operation (0: the step being built, the
@@ -130,6 +134,11 @@ public:
     CDimens3D* FindDimension(DWORD number) const;
     CDimens3D* FindDimByParamId(DWORD id) const;
     CSolid* FindToolSolid(const CSelectPrim& ref) const;
+    // A deleted Boolean step gives its tool back: the tool named by the
+    // record's first source goes into the document (the solid's own, else
+    // the active one) under its own id and leaves the tool list (released
+    // tells which figure that is); 1 when it is not found or not accepted.
+    int ReleaseTool(const CParamData* record, CVexoDoc* doc = nullptr, CSolid** released = nullptr);
     bool HasSmartWall() const { return m_SmartWall != nullptr; }
     void SetSmartWall(CSmartWall* wall) { m_SmartWall = wall; }
     void SetRenderMode(BYTE mode);
