@@ -205,6 +205,13 @@ public:
     // hole in the record.
     int CreateHoles(HOLE_STRUCT* hole, int op);
     int CreateHoleArray(HOLE_STRUCT* hole, int op);
+    // A closed straight-sided outline cut through the flat face and the face
+    // behind it (found along a ray back from the outline's first corner):
+    // both faces opened, ruled reveals between the openings. out (when
+    // given) gets the opening's system: origin at the first corner half way
+    // through, X along the first side, XY in the outline's plane. No step
+    // is recorded. 0, or 1 on failure (what was cut stays).
+    int CutOutContour(int faceId, CContour* outline, CSystemCoord* out, int op);
     // A groove of half-round section of the radius milled into the face
     // along the axis curve from its start to its end. No step is recorded.
     int CreateRift(int faceId, CContour* axis, double radius, int op);
