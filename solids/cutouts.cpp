@@ -33,17 +33,19 @@ std::vector<CSpline*> Raw(const Chain& chain)
     return raw;
 }
 
-// The corners carried along n onto the plane, one two-point spline per side.
-// 1 after the message when a side shrinks to a point or misses the plane.
-int CarrySides(const std::vector<CPoint3d>& corners, const CPoint3d& n, const CPlane& plane, Chain& out)
+// The corners carried along n onto the plane, one two-point spline per side
+// (the closing side too when closed). 1 after the message when a side
+// shrinks to a point or misses the plane.
+int CarrySides(const std::vector<CPoint3d>& corners, const CPoint3d& n, const CPlane& plane, Chain& out,
+               bool closed = true, const char* shrunk = "Bad gener dist knot==0!")
 {
     const size_t m = corners.size();
-    for (size_t i = 0; i < m; ++i) {
+    for (size_t i = 0; i < (closed ? m : m - 1); ++i) {
         CPoint3d p[2];
         if (plane.IntersectLineDir(corners[i], n, p[0]) || plane.IntersectLineDir(corners[(i + 1) % m], n, p[1]))
             return Impossible();
         if (p[0].DistanceTo(p[1]) < kMinCarried) {
-            ErrorBox("Bad gener dist knot==0!");
+            ErrorBox(shrunk);
             return 1;
         }
         out.push_back(std::make_unique<CSpline>(p, 2));
@@ -53,6 +55,62 @@ int CarrySides(const std::vector<CPoint3d>& corners, const CPoint3d& n, const CP
 
 CPoint3d Start(const CSpline& s) { return s.m_p7[0].Point(); }
 CPoint3d End(const CSpline& s) { return s.m_p7[s.m_n7 - 1].Point(); }
+
+// The outline's corners (a closing point that repeats the first dropped).
+std::vector<CPoint3d> Corners(const CLine& polyline)
+{
+    std::vector<CPoint3d> corners;
+    for (int i = 0; i < polyline.np(); ++i) {
+        const CPoint3d p = *polyline.GetPoint(i);
+        if (corners.empty() || corners.back().DistanceTo(p) > 0.001) corners.push_back(p);
+    }
+    if (corners.size() > 1 && corners.front().DistanceTo(corners.back()) <= 0.001) corners.pop_back();
+    return corners;
+}
+
+// The plane normal of the outline closed by its last side, oriented by its
+// winding: the opening lies to the left of every side seen along it.
+int OutlineNormal(const std::vector<CPoint3d>& corners, CPoint3d& n)
+{
+    n = CPoint3d();
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const CPoint3d& p = corners[i];
+        const CPoint3d& q = corners[(i + 1) % corners.size()];
+        n.x += (p.y - q.y) * (p.z + q.z);
+        n.y += (p.z - q.z) * (p.x + q.x);
+        n.z += (p.x - q.x) * (p.y + q.y);
+    }
+    return n.Normalize();
+}
+
+// A ruled reveal between each pair of carried sides, its normals into the
+// opening (out of the material).
+int AddReveals(CSolid& solid, const Chain& onA, const Chain& onB, const CPoint3d& n, int number)
+{
+    if (onA.size() != onB.size()) return Impossible();
+    for (size_t i = 0; i < onA.size(); ++i) {
+        auto reveal = std::make_unique<CSurface>(onA[i].get(), onB[i].get());
+        if (!reveal->m_Nodes) return Impossible();
+        const CPoint3d into = n.Cross(End(*onA[i]) - Start(*onA[i]));
+        double s0, s1, t0, t1, ds, dt;
+        reveal->GetGridDomain(s0, s1, t0, t1, ds, dt);
+        SSurfacePoint mid;
+        if (reveal->EvaluateFull((s0 + s1) / 2.0, (t0 + t1) / 2.0, mid, 3) == 0 && mid.N.Dot(into) < 0.0)
+            reveal->FlipNormals();
+        if (solid.AddSurface(reveal.get(), number)) return 1;
+        reveal.release();
+    }
+    return 0;
+}
+
+// Whether the curve is made of straight sides only: a finer approximation
+// finds no corners a coarse one does not.
+bool IsPolygonal(CContour& outline)
+{
+    std::unique_ptr<CLine> coarse(outline.Approximate(0.1));
+    std::unique_ptr<CLine> fine(outline.Approximate(0.001));
+    return coarse && fine && Corners(*coarse).size() == Corners(*fine).size();
+}
 
 }  // namespace
 
@@ -66,25 +124,10 @@ int CSolid::CutOutContour(int faceId, CContour* outline, CSystemCoord* out, int 
     if (!outline) return 1;
     std::unique_ptr<CLine> polyline(outline->Approximate(kMinCarried));
     if (!polyline) return Impossible();
-    std::vector<CPoint3d> corners;
-    for (int i = 0; i < polyline->np(); ++i) {
-        const CPoint3d p = *polyline->GetPoint(i);
-        if (corners.empty() || corners.back().DistanceTo(p) > 0.001) corners.push_back(p);
-    }
-    if (corners.size() > 1 && corners.front().DistanceTo(corners.back()) <= 0.001) corners.pop_back();
+    const std::vector<CPoint3d> corners = Corners(*polyline);
     if (corners.size() < 3) return Impossible();
-
-    // The outline's plane normal, oriented by its own winding: the opening
-    // lies to the left of every side seen along it.
     CPoint3d n;
-    for (size_t i = 0; i < corners.size(); ++i) {
-        const CPoint3d& p = corners[i];
-        const CPoint3d& q = corners[(i + 1) % corners.size()];
-        n.x += (p.y - q.y) * (p.z + q.z);
-        n.y += (p.z - q.z) * (p.x + q.x);
-        n.z += (p.x - q.x) * (p.y + q.y);
-    }
-    if (n.Normalize()) return Impossible();
+    if (OutlineNormal(corners, n)) return Impossible();
 
     CPlane planeA;
     if (A->GetMainPlane(planeA)) return Impossible();
@@ -124,21 +167,92 @@ int CSolid::CutOutContour(int faceId, CContour* outline, CSystemCoord* out, int 
     const std::vector<CSpline*> chainB = Raw(onB);
     if (B->AddTrimContour(chainB, &innerB)) return 1;
 
-    if (onA.size() != onB.size()) return Impossible();
-    const int number = op ? op : m_NextOperation;
-    for (size_t i = 0; i < onA.size(); ++i) {
-        auto reveal = std::make_unique<CSurface>(onA[i].get(), onB[i].get());
-        if (!reveal->m_Nodes) return Impossible();
-        // Out of the material is into the opening, to the left of the side.
-        const CPoint3d side = End(*onA[i]) - Start(*onA[i]);
-        const CPoint3d into = n.Cross(side);
-        double s0, s1, t0, t1, ds, dt;
-        reveal->GetGridDomain(s0, s1, t0, t1, ds, dt);
-        SSurfacePoint mid;
-        if (reveal->EvaluateFull((s0 + s1) / 2.0, (t0 + t1) / 2.0, mid, 3) == 0 && mid.N.Dot(into) < 0.0)
-            reveal->FlipNormals();
-        if (AddSurface(reveal.get(), number)) return 1;
-        reveal.release();
+    return AddReveals(*this, onA, onB, n, op ? op : m_NextOperation);
+}
+
+int CSolid::CutOutGenerator(int faceId, CContour* outline, CSystemCoord* out, int op)
+{
+    for (CSurface* f : m_Surface)
+        if (f->GetEdgeCount() == 0) f->BuildEdges();
+    if (!outline) {
+        ErrorBox("gener==NULL!");
+        return 1;
     }
-    return 0;
+    CSurface* A = GetSurfaceById(static_cast<DWORD>(faceId));
+    if (!A) {
+        ErrorBox("No found Base Surface!");
+        return 1;
+    }
+    // Arcs in the outline, or a curved face, need the curves projected; that
+    // variant is not built, and is refused rather than cut with straight sides.
+    if (!IsPolygonal(*outline) || !A->IsFlat()) return Impossible();
+    std::unique_ptr<CLine> polyline(outline->Approximate(kMinCarried));
+    if (!polyline) return Impossible();
+    const std::vector<CPoint3d> corners = Corners(*polyline);
+    if (corners.size() < 2) return Impossible();
+    CPoint3d n;
+    if (OutlineNormal(corners, n)) return Impossible();
+    // The outline closed by its missing side, for its inner point.
+    std::vector<CPoint3d> closed(corners);
+    closed.push_back(corners.front());
+    CPoint3d inner;
+    if (!CLine(closed.data(), static_cast<int>(closed.size())).GetInnerPoint(inner)) return Impossible();
+
+    const char* const kShrunk = "Bad Gener Line!\n Dist Knot ==0";
+    CPlane planeA;
+    if (A->GetMainPlane(planeA)) return Impossible();
+    Chain onA;
+    if (CarrySides(corners, n, planeA, onA, false, kShrunk)) return 1;
+    const CPoint3d G = Start(*onA.front()), H = End(*onA.back()), L = Start(*onA.back());
+    CPoint3d innerA;
+    if (planeA.IntersectLineDir(inner, n, innerA)) return Impossible();
+    if (A->AddCutout(Raw(onA), &innerA)) return 1;
+
+    SParamRange whole;
+    A->GetParamRange(whole, 0);
+    SSurfacePoint g;
+    if (A->ProjectPoint(corners.front(), whole, 0.1, g)) {
+        ErrorBox("No Proection to Surface");
+        return 1;
+    }
+    CPoint3d back = g.N * -1.0, hit;
+    CSurface* B = FindFaceAlongRay(&g.P, &back, &hit);
+    if (!B) {
+        ErrorBox("Not found 2-d Surface!");
+        return 1;
+    }
+    CPlane planeB;
+    if (B->GetMainPlane(planeB)) return Impossible();
+    Chain onB;
+    if (CarrySides(corners, n, planeB, onB, false, kShrunk)) return 1;
+    const CPoint3d E = End(*onB.back());
+    if (out) {
+        out->SetFrom3Points(H, G, L);
+        out->m_Origin = (H + E) * 0.5;
+    }
+    CPoint3d innerB;
+    if (planeB.IntersectLineDir(inner, n, innerB)) return Impossible();
+    if (B->AddCutout(Raw(onB), &innerB)) return 1;
+    const int number = op ? op : m_NextOperation;
+    if (AddReveals(*this, onA, onB, n, number)) return 1;
+
+    // The floor under the opening is opened between the jambs: two lines
+    // across the wall's thickness at the outline's two ends.
+    CPoint3d mid;
+    outline->GetMidPoint(mid);
+    CPoint3d down(0.0, 0.0, -1.0), under;
+    CSurface* F = FindFaceAlongRay(&mid, &down, &under);
+    if (!F) return 1;
+    if (F->EnsureTessellated(CSurface::kFaceTolerance)) return 1;
+    const CPoint3d a1 = Start(*onA.front()), b1 = Start(*onB.front());
+    const CPoint3d a2 = End(*onA.back()), b2 = End(*onB.back());
+    SParamRange range;
+    F->GetParamRange(range, 0);
+    SSurfacePoint centre;
+    if (F->ProjectPoint(((a1 + b1) * 0.5 + (a2 + b2) * 0.5) * 0.5, range, 0.01, centre)) return 1;
+    std::unique_ptr<CTrimLine> jamb1(F->MakeTrimLine({a1, b1}, centre));
+    std::unique_ptr<CTrimLine> jamb2(F->MakeTrimLine({a2, b2}, centre));
+    if (!jamb1 || !jamb2) return 1;
+    const CTrimLineList lines{jamb1.get(), jamb2.get()};
+    return F->AddCrossingLines(lines, 1) ? 1 : 0;
 }

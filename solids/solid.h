@@ -212,6 +212,12 @@ public:
     // through, X along the first side, XY in the outline's plane. No step
     // is recorded. 0, or 1 on failure (what was cut stays).
     int CutOutContour(int faceId, CContour* outline, CSystemCoord* out, int op);
+    // The same for an open straight-sided outline whose missing side stands
+    // on the floor (a door): the floor face under the opening is opened
+    // between the jambs too. out: origin at the outline's end half way
+    // through, X towards its start. Outlines with arcs and curved faces are
+    // refused (string 363).
+    int CutOutGenerator(int faceId, CContour* outline, CSystemCoord* out, int op);
     // A groove of half-round section of the radius milled into the face
     // along the axis curve from its start to its end. No step is recorded.
     int CreateRift(int faceId, CContour* axis, double radius, int op);

@@ -87,3 +87,34 @@ TEST_F(CutOuts, RefusalsSayWhy)
     EXPECT_TRUE(sink.Saw("Нельзя определить направление обрезки"));
     EXPECT_EQ(wall->GetSurfaceCount(), 6);
 }
+
+TEST_F(CutOuts, DoorThroughTheWallOpensTheFloorBetweenItsJambs)
+{
+    const double before = wall->GetVolume(0.1);
+    // Up the first jamb, across the head, down the second; no sill.
+    CPoint3d pts[4] = {{20, 10, 0}, {20, 10, 60}, {60, 10, 60}, {60, 10, 0}};
+    CLineFig outline(pts, 4);
+    CSystemCoord cs;
+    ASSERT_EQ(wall->CutOutGenerator(kFront, &outline, &cs, 0), 0) << (sink.texts.empty() ? "" : sink.texts.back());
+    EXPECT_EQ(wall->GetSurfaceCount(), 6 + 3);
+    EXPECT_NEAR(before - wall->GetVolume(0.1), 40.0 * 60.0 * 20.0, 1e-3);
+    EXPECT_EQ(wall->IsPointInside(CPoint3d(40, 10, 30)), 0);
+    EXPECT_EQ(wall->IsPointInside(CPoint3d(40, 10, 70)), 1);
+    EXPECT_EQ(wall->IsPointInside(CPoint3d(10, 10, 30)), 1);
+    // The floor face lost the strip between the jambs.
+    EXPECT_NEAR(wall->GetSurfaceById((1u << 16) | 0u)->GetKeptArea(200), 100.0 * 20.0 - 40.0 * 20.0, 1.0);
+    // At the outline's end half way through, X back towards its start.
+    EXPECT_LT(cs.m_Origin.DistanceTo(CPoint3d(60, 10, 0)), 1e-6);
+    EXPECT_LT(cs.m_AxisX.DistanceTo(CPoint3d(-1, 0, 0)), 1e-9);
+}
+
+TEST_F(CutOuts, DoorRefusals)
+{
+    EXPECT_EQ(wall->CutOutGenerator(kFront, nullptr, nullptr, 0), 1);
+    EXPECT_TRUE(sink.Saw("gener==NULL!"));
+    CPoint3d pts[4] = {{20, 10, 0}, {20, 10, 60}, {60, 10, 60}, {60, 10, 0}};
+    CLineFig outline(pts, 4);
+    EXPECT_EQ(wall->CutOutGenerator(777, &outline, nullptr, 0), 1);
+    EXPECT_TRUE(sink.Saw("No found Base Surface!"));
+    EXPECT_EQ(wall->GetSurfaceCount(), 6);
+}
