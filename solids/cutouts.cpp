@@ -9,6 +9,7 @@
 #include "curves/segments/spline.h"
 #include "platform/messages.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -85,7 +86,8 @@ int OutlineNormal(const std::vector<CPoint3d>& corners, CPoint3d& n)
 
 // A ruled reveal between each pair of carried sides, its normals into the
 // opening (out of the material).
-int AddReveals(CSolid& solid, const Chain& onA, const Chain& onB, const CPoint3d& n, int number)
+int AddReveals(CSolid& solid, const Chain& onA, const Chain& onB, const CPoint3d& n, int number,
+               std::vector<CSurface*>* added = nullptr)
 {
     if (onA.size() != onB.size()) return Impossible();
     for (size_t i = 0; i < onA.size(); ++i) {
@@ -98,6 +100,7 @@ int AddReveals(CSolid& solid, const Chain& onA, const Chain& onB, const CPoint3d
         if (reveal->EvaluateFull((s0 + s1) / 2.0, (t0 + t1) / 2.0, mid, 3) == 0 && mid.N.Dot(into) < 0.0)
             reveal->FlipNormals();
         if (solid.AddSurface(reveal.get(), number)) return 1;
+        if (added) added->push_back(reveal.get());
         reveal.release();
     }
     return 0;
@@ -110,6 +113,69 @@ bool IsPolygonal(CContour& outline)
     std::unique_ptr<CLine> coarse(outline.Approximate(0.1));
     std::unique_ptr<CLine> fine(outline.Approximate(0.001));
     return coarse && fine && Corners(*coarse).size() == Corners(*fine).size();
+}
+
+
+// The floor under an opening is opened between the jambs: a ray straight
+// down from the outline's middle finds it, and the two lines across the
+// wall's thickness at the outline's two ends cut the strip between them
+// away. 1 without a message when there is no floor.
+// The reveals the ray may graze where it starts (their cells lie within the
+// tessellation's chord of the outline) are passed through.
+int OpenFloor(CSolid& solid, CContour& outline, const Chain& onA, const Chain& onB,
+              const std::vector<CSurface*>& reveals)
+{
+    // The point at half the outline's length.
+    std::unique_ptr<CLine> polyline(outline.Approximate(kMinCarried));
+    if (!polyline || polyline->np() < 2) return 1;
+    double length = 0.0;
+    for (int i = 1; i < polyline->np(); ++i) length += polyline->GetPoint(i - 1)->DistanceTo(*polyline->GetPoint(i));
+    const double half = length / 2.0;
+    double walked = 0.0;
+    CPoint3d from = *polyline->GetPoint(0);
+    for (int i = 1; i < polyline->np(); ++i) {
+        const CPoint3d& p = *polyline->GetPoint(i - 1);
+        const CPoint3d& q = *polyline->GetPoint(i);
+        const double d = p.DistanceTo(q);
+        from = q;
+        if (d > 0.0 && walked + d >= half) {
+            from = p + (q - p) * ((half - walked) / d);
+            break;
+        }
+        walked += d;
+    }
+    CPoint3d down(0.0, 0.0, -1.0), under;
+    CSurface* F = nullptr;
+    for (int tries = 0; tries <= static_cast<int>(reveals.size()); ++tries) {
+        F = solid.FindFaceAlongRay(&from, &down, &under);
+        if (!F || std::find(reveals.begin(), reveals.end(), F) == reveals.end()) break;
+        from = under;
+        F = nullptr;
+    }
+    if (!F) return 1;
+    if (F->EnsureTessellated(CSurface::kFaceTolerance)) return 1;
+    const CPoint3d a1 = Start(*onA.front()), b1 = Start(*onB.front());
+    const CPoint3d a2 = End(*onA.back()), b2 = End(*onB.back());
+    SParamRange range;
+    F->GetParamRange(range, 0);
+    SSurfacePoint centre;
+    if (F->ProjectPoint(((a1 + b1) * 0.5 + (a2 + b2) * 0.5) * 0.5, range, 0.01, centre)) return 1;
+    std::unique_ptr<CTrimLine> jamb1(F->MakeTrimLine({a1, b1}, centre));
+    std::unique_ptr<CTrimLine> jamb2(F->MakeTrimLine({a2, b2}, centre));
+    if (!jamb1 || !jamb2) return 1;
+    const CTrimLineList lines{jamb1.get(), jamb2.get()};
+    return F->AddCrossingLines(lines, 1) ? 1 : 0;
+}
+
+// Each curve projected along dir onto the face over its whole domain.
+int ProjectChain(CSurface& face, const Chain& curves, const CPoint3d& dir, Chain& out)
+{
+    for (const auto& c : curves) {
+        std::unique_ptr<CSpline> p(face.ProjectSplineAlongDir(*c, dir));
+        if (!p || p->m_n7 < 2) return 1;
+        out.push_back(std::move(p));
+    }
+    return 0;
 }
 
 }  // namespace
@@ -183,9 +249,8 @@ int CSolid::CutOutGenerator(int faceId, CContour* outline, CSystemCoord* out, in
         ErrorBox("No found Base Surface!");
         return 1;
     }
-    // Arcs in the outline, or a curved face, need the curves projected; that
-    // variant is not built, and is refused rather than cut with straight sides.
-    if (!IsPolygonal(*outline) || !A->IsFlat()) return Impossible();
+    // Arcs in the outline, or a curved face: the curves are projected.
+    if (!IsPolygonal(*outline) || !A->IsFlat()) return CutOutContour2(faceId, outline, out, op);
     std::unique_ptr<CLine> polyline(outline->Approximate(kMinCarried));
     if (!polyline) return Impossible();
     const std::vector<CPoint3d> corners = Corners(*polyline);
@@ -233,26 +298,66 @@ int CSolid::CutOutGenerator(int faceId, CContour* outline, CSystemCoord* out, in
     CPoint3d innerB;
     if (planeB.IntersectLineDir(inner, n, innerB)) return Impossible();
     if (B->AddCutout(Raw(onB), &innerB)) return 1;
-    const int number = op ? op : m_NextOperation;
-    if (AddReveals(*this, onA, onB, n, number)) return 1;
+    std::vector<CSurface*> reveals;
+    if (AddReveals(*this, onA, onB, n, op ? op : m_NextOperation, &reveals)) return 1;
+    return OpenFloor(*this, *outline, onA, onB, reveals);
+}
 
-    // The floor under the opening is opened between the jambs: two lines
-    // across the wall's thickness at the outline's two ends.
-    CPoint3d mid;
-    outline->GetMidPoint(mid);
-    CPoint3d down(0.0, 0.0, -1.0), under;
-    CSurface* F = FindFaceAlongRay(&mid, &down, &under);
-    if (!F) return 1;
-    if (F->EnsureTessellated(CSurface::kFaceTolerance)) return 1;
-    const CPoint3d a1 = Start(*onA.front()), b1 = Start(*onB.front());
-    const CPoint3d a2 = End(*onA.back()), b2 = End(*onB.back());
-    SParamRange range;
-    F->GetParamRange(range, 0);
-    SSurfacePoint centre;
-    if (F->ProjectPoint(((a1 + b1) * 0.5 + (a2 + b2) * 0.5) * 0.5, range, 0.01, centre)) return 1;
-    std::unique_ptr<CTrimLine> jamb1(F->MakeTrimLine({a1, b1}, centre));
-    std::unique_ptr<CTrimLine> jamb2(F->MakeTrimLine({a2, b2}, centre));
-    if (!jamb1 || !jamb2) return 1;
-    const CTrimLineList lines{jamb1.get(), jamb2.get()};
-    return F->AddCrossingLines(lines, 1) ? 1 : 0;
+int CSolid::CutOutContour2(int faceId, CContour* outline, CSystemCoord* out, int op)
+{
+    CSurface* A = GetSurfaceById(static_cast<DWORD>(faceId));
+    if (!A) {
+        ErrorBox("No found Base Surface!");
+        return 1;
+    }
+    if (!outline) return 1;
+    std::unique_ptr<CLine> polyline(outline->Approximate(kMinCarried));
+    if (!polyline) return Impossible();
+    const std::vector<CPoint3d> corners = Corners(*polyline);
+    if (corners.size() < 2) return Impossible();
+    CPoint3d n;
+    if (OutlineNormal(corners, n)) return Impossible();
+    // The outline's segments as curves, the caller's to delete.
+    CPtrArray segments;
+    if (outline->AppendLinkLines(&segments)) return 1;
+    Chain curves;
+    for (INT_PTR i = 0; i < segments.GetSize(); ++i) curves.emplace_back(static_cast<CSpline*>(segments[i]));
+    if (curves.empty()) return Impossible();
+    CPoint3d label;
+    outline->GetLabelPoint(label);
+
+    Chain onA;
+    if (ProjectChain(*A, curves, n, onA)) {
+        ErrorBox("No proection contour on Base Surface!");
+        return 1;
+    }
+    if (A->AddCutout(Raw(onA), &label)) return 1;
+    const CPoint3d G = Start(*onA.front()), H = End(*onA.back()), L = Start(*onA.back());
+
+    SParamRange whole;
+    A->GetParamRange(whole, 0);
+    SSurfacePoint g;
+    if (A->ProjectPoint(corners.front(), whole, 0.1, g)) {
+        ErrorBox("No Proection to Surface");
+        return 1;
+    }
+    CPoint3d back = g.N * -1.0, hit;
+    CSurface* B = FindFaceAlongRay(&g.P, &back, &hit);
+    if (!B) {
+        ErrorBox("Not found 2-d Surface!");
+        return 1;
+    }
+    Chain onB;
+    if (ProjectChain(*B, curves, n, onB)) {
+        ErrorBox("No proection contour on 2-d Base Surface!");
+        return 1;
+    }
+    if (B->AddCutout(Raw(onB), &label)) return 1;
+    if (out) {
+        out->SetFrom3Points(H, G, L);
+        out->m_Origin = (H + End(*onB.back())) * 0.5;
+    }
+    std::vector<CSurface*> reveals;
+    if (AddReveals(*this, onA, onB, n, op ? op : m_NextOperation, &reveals)) return 1;
+    return OpenFloor(*this, *outline, onA, onB, reveals);
 }

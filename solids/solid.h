@@ -216,8 +216,13 @@ public:
     // on the floor (a door): the floor face under the opening is opened
     // between the jambs too. out: origin at the outline's end half way
     // through, X towards its start. Outlines with arcs and curved faces are
-    // refused (string 363).
+    // passed on to CutOutContour2.
     int CutOutGenerator(int faceId, CContour* outline, CSystemCoord* out, int op);
+    // The open outline's curves projected along its plane normal onto the
+    // base face and the face behind, for outlines with arcs or curved faces;
+    // the openings keep off the outline's label point, the floor is opened
+    // as for CutOutGenerator.
+    int CutOutContour2(int faceId, CContour* outline, CSystemCoord* out, int op);
     // A groove of half-round section of the radius milled into the face
     // along the axis curve from its start to its end. No step is recorded.
     int CreateRift(int faceId, CContour* axis, double radius, int op);

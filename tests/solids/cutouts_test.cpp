@@ -2,6 +2,7 @@
 // block, its reveals, the volume it takes away and the opening's system.
 #include "../document/doc_fixture.h"
 
+#include "curves/figures/cubspline.h"
 #include "curves/figures/linefig.h"
 #include "history/parametr.h"
 #include "solids/solid.h"
@@ -117,4 +118,27 @@ TEST_F(CutOuts, DoorRefusals)
     EXPECT_EQ(wall->CutOutGenerator(777, &outline, nullptr, 0), 1);
     EXPECT_TRUE(sink.Saw("No found Base Surface!"));
     EXPECT_EQ(wall->GetSurfaceCount(), 6);
+}
+
+TEST_F(CutOuts, ArchedDoorTakesTheProjectingVariant)
+{
+    const double before = wall->GetVolume(0.1);
+    CSurface* front = wall->GetSurfaceById(kFront);
+    const double frontBefore = front->GetKeptArea(200);
+    // A round-headed door: a curve up from the floor, over and down again.
+    CPoint3d pts[5] = {{20, 10, 0}, {20, 10, 40}, {40, 10, 60}, {60, 10, 40}, {60, 10, 0}};
+    CCubSpline outline(pts, 5);
+    CSystemCoord cs;
+    ASSERT_EQ(wall->CutOutGenerator(kFront, &outline, &cs, 0), 0) << (sink.texts.empty() ? "" : sink.texts.back());
+    // One curve: one reveal.
+    EXPECT_EQ(wall->GetSurfaceCount(), 6 + 1);
+    const double opening = frontBefore - front->GetKeptArea(200);
+    EXPECT_GT(opening, 40.0 * 40.0);
+    EXPECT_LT(opening, 40.0 * 60.0);
+    // The wall loses the opening through its whole thickness.
+    EXPECT_NEAR(before - wall->GetVolume(0.1), opening * 20.0, opening * 20.0 * 0.02);
+    EXPECT_EQ(wall->IsPointInside(CPoint3d(40, 10, 30)), 0);
+    EXPECT_EQ(wall->IsPointInside(CPoint3d(40, 10, 70)), 1);
+    EXPECT_NEAR(wall->GetSurfaceById((1u << 16) | 0u)->GetKeptArea(200), 100.0 * 20.0 - 40.0 * 20.0, 1.0);
+    EXPECT_LT(cs.m_Origin.DistanceTo(CPoint3d(60, 10, 0)), 1e-3);
 }
