@@ -7,6 +7,7 @@
 #include "app/SolidProfileBoxes.h"
 #include "app/SolidProfileCommands.h"
 #include "app/SolidCloneCommands.h"
+#include "app/SolidHoleCommands.h"
 #include "app/ValueBoxes.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -93,6 +94,8 @@ void RegisterSolidPageCommands()
     AttachSolidPageCommand(1030, &CmdSolidMove);
     AttachSolidPageCommand(1228, &CmdSolidRotate);
     AttachSolidPageCommand(1753, &CmdSolidInsert);
+    AttachSolidPageCommand(1522, &CmdSolidHole);
+    AttachSolidPageCommand(1821, &CmdSolidRift);
 }
 
 CSolidPage::CSolidPage() : CDialog(IDD, nullptr) { CreateAsChild(nullptr); }

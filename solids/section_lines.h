@@ -22,12 +22,13 @@ CSystemCoord DocumentSystem(const CFigure* figure);
 
 // The line's own Z axis (negated when reverse is 1), in the document's
 // current system.
-CPoint3d SectionDirection(CSmartLine& line, int reverse);
+CPoint3d SectionDirection(CContour& line, int reverse);
 
 // One spline per segment of the line in order (a segment too short for a
-// face gives none), then one per rounded corner, each running the way the
-// line runs. 1 when a rounded corner cannot be made into a spline.
-int SectionSplines(CSmartLine& line, std::vector<std::unique_ptr<CSpline>>& out);
+// face gives none), then, for a smart line, one per rounded corner, each
+// running the way the line runs. 1 when a rounded corner cannot be made
+// into a spline.
+int SectionSplines(CContour& line, std::vector<std::unique_ptr<CSpline>>& out);
 
 // Twice the signed area of the line's outline seen along normal: positive
 // when it runs counter-clockwise about it; 0 for an open or empty line.

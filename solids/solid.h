@@ -33,6 +33,7 @@ class CVexoDoc;
 class CSmartWall;
 class CSmartLine;
 class CSpline;
+struct HOLE_STRUCT;
 
 class CSolid : public CFigure {
     DECLARE_SERIAL(CSolid)
@@ -309,6 +310,44 @@ public:
     int CutBlendEnd(const std::vector<CSurface*>& blends, const CSurface* blend, const CPoint3d& corner,
                     bool last);
 
+    // ---- Drilled holes, rows of holes and rifts ----------------------------------
+    // The face the ray from `from` along dir meets first, at least 0.03 on
+    // from the start and ahead of it; the crossing into hit. Null for none.
+    CSurface* FindFaceAlongRay(CPoint3d* from, CPoint3d* dir, CPoint3d* hit);
+    // A round hole drilled into the flat face from the point (given in the
+    // face's plane frame) into the material: kind 0 blind to the depth with
+    // a flat bottom, 1 through to the face behind, 2 through two walls, 3 up
+    // to the surface the drill meets. 0, or 1 on failure; nothing built is
+    // left unowned.
+    int DrillHole(CSurface* face, CPoint3d* point, double radius, double depth, int kind, int op);
+    // One hole, or a row of them when a count is set, placed at the two
+    // distances from the two edges; records the "Hole" step when op is 0.
+    // A through-two-walls hole that meets only one wall becomes a through
+    // hole in the record.
+    int CreateHoles(HOLE_STRUCT* hole, int op);
+    int CreateHoleArray(HOLE_STRUCT* hole, int op);
+    // A closed straight-sided outline cut through the flat face and the face
+    // behind it (found along a ray back from the outline's first corner):
+    // both faces opened, ruled reveals between the openings. out (when
+    // given) gets the opening's system: origin at the first corner half way
+    // through, X along the first side, XY in the outline's plane. No step
+    // is recorded. 0, or 1 on failure (what was cut stays).
+    int CutOutContour(int faceId, CContour* outline, CSystemCoord* out, int op);
+    // The same for an open straight-sided outline whose missing side stands
+    // on the floor (a door): the floor face under the opening is opened
+    // between the jambs too. out: origin at the outline's end half way
+    // through, X towards its start. Outlines with arcs and curved faces are
+    // passed on to CutOutContour2.
+    int CutOutGenerator(int faceId, CContour* outline, CSystemCoord* out, int op);
+    // The open outline's curves projected along its plane normal onto the
+    // base face and the face behind, for outlines with arcs or curved faces;
+    // the openings keep off the outline's label point, the floor is opened
+    // as for CutOutGenerator.
+    int CutOutContour2(int faceId, CContour* outline, CSystemCoord* out, int op);
+    // A groove of half-round section of the radius milled into the face
+    // along the axis curve from its start to its end. No step is recorded.
+    int CreateRift(int faceId, CContour* axis, double radius, int op);
+
     // ---- Data --------------------------------------------------------------------
     BYTE m_RenderMode = 7;
     WORD m_ElementKind = 0;
@@ -338,6 +377,27 @@ private:
     // The face-choice rule of DistanceInView; the winner's index or -1.
     int ChooseFace(const CPoint3d& p, CView3d* view, double& value);
     void DeleteOwnedLists();
+};
+
+// The description of a hole operation, held by the caller (the "Hole" step
+// keeps it with parameter ids in place of the pointers). A row of holes
+// steps along distance 1 when count 1 is set, else along distance 2.
+struct HOLE_STRUCT {
+    BYTE m_HoleLead = 0;
+    DWORD m_FaceId = 0;
+    CSelectPrim m_Edge1;
+    CSelectPrim m_Edge2;
+    CParametr* m_Dist1 = nullptr;
+    CParametr* m_Dist2 = nullptr;
+    CParametr* m_Diameter = nullptr;
+    CParametr* m_Depth = nullptr;
+    int m_HoleKind = 0;  // 0 blind, 1 through, 2 through two walls, 3 up to a surface
+    int m_Threaded = 0;
+    CParametr* m_ThreadLength = nullptr;
+    int m_Count1 = 0;
+    int m_Count2 = 0;
+    CParametr* m_Step1 = nullptr;
+    CParametr* m_Step2 = nullptr;
 };
 
 // The solids' rebuild functions for the step table and the measures of the

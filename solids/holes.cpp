@@ -1,0 +1,363 @@
+// Drilled holes: the face behind a point along a ray, one round hole drilled
+// into a flat face, single holes and rows of holes placed from two edges.
+//
+// A hole is cut into its entry face as a circular opening; its wall is a
+// cylinder (blind hole, closed by a flat bottom) or a ruled face between the
+// entry circle and the circle's projection onto the face the drill comes out
+// of, which gets the same opening. Walls are added with their normals
+// towards the hole's axis, out of the material.
+#include "solids/solid.h"
+
+#include "curves/figures/linefig.h"
+#include "curves/segments/spline.h"
+#include "document/vexodoc.h"
+#include "history/parametr.h"
+#include "platform/messages.h"
+#include "sketch/dimens.h"
+#include "solids/hole_record.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr UINT kStrImpossibleGeometry = 363;  // "Невозможная геометрия"
+// A crossing nearer than this to the ray's start is the start's own face.
+constexpr double kRayStartGap = 0.03;
+// Chord tolerance of the hole's circles.
+constexpr double kCircleTolerance = 0.02;
+
+int Impossible()
+{
+    ErrorBoxId(kStrImpossibleGeometry);
+    return 1;
+}
+
+// The circle projected along dir onto the face: a flat face takes every
+// node straight onto its plane, so the copy keeps the circle's nodes in
+// order and a ruled wall between the two runs straight; any other face is
+// traced by the surface's own projection within its range (widened by a
+// fifth when asked). Null when the circle misses the face.
+std::unique_ptr<CSpline> ProjectCircle(CSurface& face, const CSpline& circle, const CPoint3d& dir, int widen)
+{
+    CPlane plane;
+    if (face.m_Type == SURFACE_PLANE && face.GetMainPlane(plane) == 0) {
+        std::vector<CPoint3d> points;
+        points.reserve(static_cast<size_t>(circle.m_n7));
+        for (int i = 0; i < circle.m_n7; ++i) {
+            CPoint3d q;
+            if (plane.IntersectLineDir(circle.m_p7[i].Point(), dir, q)) return nullptr;
+            points.push_back(q);
+        }
+        if (points.size() < 2) return nullptr;
+        return std::make_unique<CSpline>(points.data(), static_cast<int>(points.size()));
+    }
+    SParamRange range;
+    face.GetParamRange(range, widen);
+    return std::unique_ptr<CSpline>(face.ProjectSplineAlongDir(circle, dir, &range));
+}
+
+// Opens the face along the closed curve lying on it; the region holding
+// inner goes. 0, or 1 on failure.
+int OpenAlong(CSurface& face, CSpline& curve, const CPoint3d& inner)
+{
+    std::vector<CSpline*> chain{&curve};
+    return face.AddCutout(chain, &inner) ? 1 : 0;
+}
+
+// The ruled wall between two circles, its normals turned towards the axis,
+// added to the solid; the two faces it runs between are opened along the
+// circles first (each only when given). 0, or 1 on failure.
+int AddWallBetween(CSolid& solid, CSpline& a, CSpline& b, CSurface* faceA, const CPoint3d& centreA,
+                   CSurface* faceB, const CPoint3d& centreB, int number)
+{
+    auto wall = std::make_unique<CSurface>(&a, &b);
+    if (!wall->m_Nodes) return Impossible();
+    if (faceA && OpenAlong(*faceA, a, centreA)) return 1;
+    if (faceB && OpenAlong(*faceB, b, centreB)) return 1;
+    wall->FlipNormals();
+    if (solid.AddSurface(wall.get(), number)) return 1;
+    wall.release();
+    return 0;
+}
+
+void AddAxisLine(CSolid& solid, const CPoint3d& a, const CPoint3d& b)
+{
+    if (a.DistanceTo(b) > 1e-9) solid.AddContour(new CLineFig(a, b));
+}
+
+// The drilling itself; through a second wall *walls becomes 2, else 1.
+int Drill(CSolid& solid, CSurface* face, const CPoint3d& local, double radius, double depth, int kind, int op,
+          int* walls)
+{
+    if (walls) *walls = 1;
+    if (!face) return 1;
+    // Only the kinds the dialog offers; anything else builds nothing and
+    // says so instead of leaving a bare opening.
+    if (kind < 0 || kind > 3) {
+        ErrorBox("Bad kind of hole!\nCSolid::DrillHole");
+        return 1;
+    }
+    if (!(radius > 0.0)) {
+        ErrorBox("rad<=0");
+        return 1;
+    }
+    CSystemCoord cs;
+    if (face->GetPlaneCS(&cs)) return Impossible();
+    // Into the material: against the face's outward normal.
+    CPoint3d d(0.0, 0.0, face->m_Flip ? 1.0 : -1.0);
+    CPoint3d P = local;
+    P.ToWorld(cs);
+    d.DirToWorld(cs);
+    if (d.Normalize()) return Impossible();
+    if (kind == 0 && !(depth > 0.0)) {
+        ErrorBox("Depth<=0");
+        return 1;
+    }
+    const int number = op ? op : solid.GetNextOperation();
+
+    // The cylinder gives the wall of a blind hole and the entry circle of
+    // every other kind (its grid line t = 1); it is owned here until added.
+    auto cylinder = std::make_unique<CSurface>();
+    if (cylinder->MakeCylinder(P, d, radius, kind == 0 ? depth : 1.0, kCircleTolerance)) return 1;
+    if (kind == 0 && solid.AddSurface(cylinder.get(), number)) return 1;
+    CSurface* wall = cylinder.get();
+    if (kind == 0) cylinder.release();
+    if (face->CutHole(P, d, radius)) return 1;
+
+    if (kind == 0) {
+        wall->FlipNormals();
+        auto bottom = std::make_unique<CSurface>();
+        if (bottom->MakeCircleCap(&P, &d, radius, kCircleTolerance)) return 1;
+        bottom->Move(d, depth);
+        if (solid.AddSurface(bottom.get(), number)) return 1;
+        bottom.release();
+        AddAxisLine(solid, P, P + d * depth);
+        return 0;
+    }
+
+    std::unique_ptr<CSpline> entry(wall->IsoLineT(1.0));
+    cylinder.reset();
+    if (!entry) return Impossible();
+
+    CPoint3d Q;
+    CSurface* far = solid.FindFaceAlongRay(&P, &d, &Q);
+    if (!far) return Impossible();
+    if (kind == 1 || kind == 3) {
+        // Through, or up to the surface the drill meets: from inside a
+        // solid that is the face it comes out of.
+        AddAxisLine(solid, P, Q);
+        std::unique_ptr<CSpline> exit = ProjectCircle(*far, *entry, d, 1);
+        if (!exit) return Impossible();
+        return AddWallBetween(solid, *entry, *exit, nullptr, P, far, Q, number);
+    }
+
+    // Through two walls: the first wall's back face, then the next wall's
+    // two faces along the same axis.
+    std::unique_ptr<CSpline> back = ProjectCircle(*far, *entry, d, 0);
+    if (!back) return Impossible();
+    if (AddWallBetween(solid, *entry, *back, nullptr, P, far, Q, number)) return 1;
+    AddAxisLine(solid, P, Q);
+    CPoint3d Q1 = Q, U1;
+    CSurface* next = solid.FindFaceAlongRay(&Q1, &d, &U1);
+    if (!next) return 0;  // a single wall was drilled
+    std::unique_ptr<CSpline> in2 = ProjectCircle(*next, *entry, d, 0);
+    if (!in2) return Impossible();
+    CPoint3d H1;
+    CSurface* out = solid.FindFaceAlongRay(&U1, &d, &H1);
+    if (!out) return Impossible();
+    AddAxisLine(solid, U1, H1);
+    std::unique_ptr<CSpline> out2 = ProjectCircle(*out, *entry, d, 1);
+    if (!out2) return Impossible();
+    if (AddWallBetween(solid, *in2, *out2, next, U1, out, H1, number)) return 1;
+    if (walls) *walls = 2;
+    return 0;
+}
+
+// Where a hole goes: its centre and the dimension points in the base face's
+// plane frame, and the frame itself.
+struct SHolePlace {
+    CSurface* face = nullptr;
+    CSystemCoord cs;
+    CPoint3d v;       // drilling direction, world
+    CPoint3d c;       // centre, plane frame
+    CPoint3d f1, f2;  // feet on the two edges, plane frame
+    CPoint3d a1, u1;  // edge 1: a point and its unit direction, plane frame
+    CPoint3d a2, u2;
+    double r = 0.0;
+};
+
+// The checks shared by one hole and a row, in their order; 0 when all hold.
+int CheckHole(const HOLE_STRUCT* hole, bool row)
+{
+    if (!hole) return ErrorBox("Ptr to HOLE_STRUCT==NULL!"), 1;
+    if (!hole->m_Diameter) return ErrorBox("Parameter Diameter==NULL"), 1;
+    if (!hole->m_Depth) return ErrorBox("Parameter Depth==NULL"), 1;
+    if (!hole->m_Dist1) return ErrorBox("Parameter Dist1==NULL"), 1;
+    if (!hole->m_Dist2) return ErrorBox("Parameter Dist2==NULL"), 1;
+    if (row && hole->m_Count1 != 0 && !hole->m_Step1) return ErrorBox("Parameter Step1==NULL"), 1;
+    if (!(hole->m_Diameter->m_Value / 2.0 > 0.0)) return ErrorBox("rad<=0"), 1;
+    return 0;
+}
+
+// An edge of the record as two points: the solid's own edges are read from
+// the solid (their faces get their border edges first, as a pick would have
+// made them), any other figure's through the document.
+int EdgePoints(CSolid& solid, const CSelectPrim& prim, CPoint3d& a, CPoint3d& b)
+{
+    if (prim.ID == solid.m_ID && prim.PartID == solid.m_PartID) {
+        if (prim.Kind == 2)
+            if (CSurface* f = solid.GetSurfaceById(static_cast<DWORD>(prim.SubKind)))
+                if (f->GetEdgeCount() == 0) f->BuildEdges();
+        return solid.GetLine(&prim, a, b) ? 1 : 0;
+    }
+    CVexoDoc* doc = solid.GetDocument();
+    return doc && doc->GetLine(&prim, a, b) == 0 ? 0 : 1;
+}
+
+// The face and the centre at the two distances from the two edges.
+int PlaceHole(CSolid& solid, const HOLE_STRUCT& hole, SHolePlace& place)
+{
+    place.r = hole.m_Diameter->m_Value / 2.0;
+    place.face = solid.GetSurfaceById(hole.m_FaceId);
+    if (!place.face) return ErrorBox("Not Found Base Plane!"), 1;
+    if (!place.face->IsFlat()) return ErrorBox("Поверхность не плоская!"), 1;
+    CPoint3d e1a, e1b, e2a, e2b;
+    if (EdgePoints(solid, hole.m_Edge1, e1a, e1b)) return ErrorBox("Not Found Base Edge1!"), 1;
+    if (EdgePoints(solid, hole.m_Edge2, e2a, e2b)) return ErrorBox("Not Found Base Edge2!"), 1;
+    if (!solid.m_Tessellated) solid.Tessellate(0.5, 0);
+    if (place.face->GetPlaneCS(&place.cs)) return Impossible();
+    place.v = CPoint3d(0.0, 0.0, place.face->m_Flip ? 1.0 : -1.0);
+    place.v.DirToWorld(place.cs);
+    place.v.Normalize();
+
+    // Both edges flat in the face's plane frame.
+    for (CPoint3d* p : {&e1a, &e1b, &e2a, &e2b}) {
+        p->ToLocal(place.cs);
+        p->z = 0.0;
+    }
+    place.a1 = e1a;
+    place.a2 = e2a;
+    place.u1 = e1b - e1a;
+    place.u2 = e2b - e2a;
+    if (place.u1.Normalize() || place.u2.Normalize()) return Impossible();
+    // Each edge moved sideways by its distance, to its left for a positive
+    // one; the centre is where the two moved lines cross.
+    const CPoint3d n1(-place.u1.y, place.u1.x, 0.0), n2(-place.u2.y, place.u2.x, 0.0);
+    const CPoint3d p1 = e1a + n1 * hole.m_Dist1->m_Value;
+    const CPoint3d p2 = e2a + n2 * hole.m_Dist2->m_Value;
+    const double cross = place.u1.x * place.u2.y - place.u1.y * place.u2.x;
+    if (std::fabs(cross) < 1e-9) return Impossible();
+    const CPoint3d w = p2 - p1;
+    const double s = (w.x * place.u2.y - w.y * place.u2.x) / cross;
+    place.c = p1 + place.u1 * s;
+    place.f1 = e1a + place.u1 * (place.u1.Dot(place.c - e1a));
+    place.f2 = e2a + place.u2 * (place.u2.Dot(place.c - e2a));
+    return 0;
+}
+
+void AddHoleDims(CSolid& solid, const HOLE_STRUCT& hole, const SHolePlace& place, int mode, int kind, int number)
+{
+    auto world = [&](CPoint3d p) {
+        p.ToWorld(place.cs);
+        return p;
+    };
+    const CPoint3d c = world(place.c);
+    solid.AddDim(new CDimens3D(c, world(place.f1), hole.m_Dist1, mode), number);
+    solid.AddDim(new CDimens3D(c, world(place.f2), hole.m_Dist2, mode), number);
+    const CPoint3d d1 = world(place.c + CPoint3d(place.r, 0, 0));
+    const CPoint3d d2 = world(place.c - CPoint3d(place.r, 0, 0));
+    auto* diameter = new CDimens3D(d1, d2, hole.m_Diameter, mode);
+    diameter->m_Diameter = 1;
+    diameter->DragTo(d1, d1 + place.v * 5.0);
+    solid.AddDim(diameter, number);
+    if (kind == 0) solid.AddDim(new CDimens3D(c, c + place.v * hole.m_Depth->m_Value, hole.m_Depth, mode), number);
+}
+
+}  // namespace
+
+CSurface* CSolid::FindFaceAlongRay(CPoint3d* from, CPoint3d* dir, CPoint3d* hit)
+{
+    if (!from || !dir) return nullptr;
+    CSurface* best = nullptr;
+    double bestDistance = 1e300;
+    CPoint3d bestPoint;
+    const CPoint3d p1 = *from, p2 = *from + *dir;
+    std::vector<CPoint3d> hits;
+    for (CSurface* f : m_Surface) {
+        // A face the search had to tessellate is left to be tessellated
+        // again at the tolerance its next use asks for.
+        const bool untessellated = !f->m_Tessellated;
+        if (f->EnsureTessellated(CSurface::kFaceTolerance)) break;
+        f->m_Face.RayHits(p1, p2, hits);
+        if (untessellated) f->m_Tessellated = 0;
+        for (const CPoint3d& q : hits) {
+            const double dist = q.DistanceTo(p1);
+            if (dist < kRayStartGap || !(q - p1).IsSameDirection(*dir)) continue;
+            if (dist < bestDistance) {
+                bestDistance = dist;
+                best = f;
+                bestPoint = q;
+            }
+        }
+    }
+    if (best && hit) *hit = bestPoint;
+    return best;
+}
+
+int CSolid::DrillHole(CSurface* face, CPoint3d* point, double radius, double depth, int kind, int op)
+{
+    if (!point) return 1;
+    return Drill(*this, face, *point, radius, depth, kind, op, nullptr);
+}
+
+int CSolid::CreateHoles(HOLE_STRUCT* hole, int op)
+{
+    if (CheckHole(hole, false)) return 1;
+    if (hole->m_Count1 != 0 || hole->m_Count2 != 0) return CreateHoleArray(hole, op);
+    SHolePlace place;
+    if (PlaceHole(*this, *hole, place)) return 1;
+    const int number = op ? op : m_NextOperation;
+    int walls = 1;
+    if (Drill(*this, place.face, place.c, place.r, hole->m_Depth->m_Value, hole->m_HoleKind, number, &walls))
+        return 1;
+    // Nothing behind the first wall: what was drilled is a through hole.
+    if (hole->m_HoleKind == 2 && walls == 1) hole->m_HoleKind = 1;
+    AddHoleDims(*this, *hole, place, 1, hole->m_HoleKind, number);
+    if (op == 0) RecordHoleStep(*this, *hole);
+    return 0;
+}
+
+int CSolid::CreateHoleArray(HOLE_STRUCT* hole, int op)
+{
+    if (CheckHole(hole, true)) return 1;
+    SHolePlace place;
+    if (PlaceHole(*this, *hole, place)) return 1;
+    const bool alongFirst = hole->m_Count1 != 0;
+    if (!alongFirst && !hole->m_Step2) return ErrorBox("Parameter Step2==NULL"), 1;
+    // The row runs away from the stepped edge: from where the line through
+    // the centre parallel to the other edge meets it, towards the centre.
+    const CPoint3d& a = alongFirst ? place.a1 : place.a2;
+    const CPoint3d& u = alongFirst ? place.u1 : place.u2;
+    const CPoint3d& other = alongFirst ? place.u2 : place.u1;
+    const double cross = u.x * other.y - u.y * other.x;
+    if (std::fabs(cross) < 1e-9) return Impossible();
+    const CPoint3d w = place.c - a;
+    const double s = (w.x * other.y - w.y * other.x) / cross;
+    CPoint3d step = place.c - (a + u * s);
+    if (step.Normalize()) return Impossible();
+    const double spacing = (alongFirst ? hole->m_Step1 : hole->m_Step2)->m_Value;
+    const int count = std::max(hole->m_Count1, hole->m_Count2);
+    const int number = op ? op : m_NextOperation;
+    for (int i = 0; i < count; ++i) {
+        const CPoint3d centre = place.c + step * (spacing * i);
+        if (Drill(*this, place.face, centre, place.r, hole->m_Depth->m_Value, hole->m_HoleKind, number, nullptr))
+            return 1;
+    }
+    if (place.face->ApplyTrims()) return 1;
+    AddHoleDims(*this, *hole, place, 0, hole->m_HoleKind, number);
+    if (op == 0) RecordHoleStep(*this, *hole);
+    return 0;
+}

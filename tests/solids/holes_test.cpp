@@ -1,0 +1,498 @@
+// Drilled holes, rows of holes and rifts: the volumes they remove, where the
+// two edge distances put them, their refusals, their "Hole" step replayed
+// after a parameter change and stored with the document.
+#include "../document/doc_fixture.h"
+
+#include "curves/figures/linefig.h"
+#include "document/paramfunc.h"
+#include "history/parametr.h"
+#include "platform/archive.h"
+#include "platform/file.h"
+#include "sketch/dimens.h"
+#include "solids/hole_record.h"
+#include "solids/paramdata.h"
+#include "solids/solid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr DWORD kBottom = (1u << 16) | 0u;
+constexpr DWORD kTop = (1u << 16) | 1u;
+
+class Holes : public doctest::DocTest {
+protected:
+    void SetUp() override
+    {
+        DocTest::SetUp();
+        ASSERT_TRUE(doc.OnNewDocument());
+    }
+    CParametr* P(const char* name, const char* expression) { return doc.AddParam(name, expression, nullptr, 0); }
+
+    // A block from the origin, added to the document.
+    CSolid* Block(double x, double y, double z, CPoint3d corner = CPoint3d())
+    {
+        auto* solid = new CSolid;
+        CParametr* dx = P(Next("bx"), FormatString("%g", x).GetString());
+        CParametr* dy = P(Next("by"), FormatString("%g", y).GetString());
+        CParametr* dz = P(Next("bz"), FormatString("%g", z).GetString());
+        EXPECT_EQ(solid->CreateBlock(&corner, dx, dy, dz, 0), 0);
+        EXPECT_EQ(doc.AddFigure(solid), 0);
+        return solid;
+    }
+    const char* Next(const char* stem)
+    {
+        names.push_back(FormatString("%s%d", stem, static_cast<int>(names.size())).GetString());
+        return names.back().c_str();
+    }
+
+    // The edge of the face running between the two points (either way).
+    static CSelectPrim Edge(CSolid& solid, DWORD faceId, const CPoint3d& a, const CPoint3d& b)
+    {
+        CSelectPrim prim;
+        CSurface* face = solid.GetSurfaceById(faceId);
+        if (!face) return prim;
+        if (face->GetEdgeCount() == 0) face->BuildEdges();
+        for (int k = 0; k < face->GetEdgeCount(); ++k) {
+            CSelectPrim e;
+            e.SetFigure(&solid);
+            e.Kind = 2;
+            e.SubKind = static_cast<int>(faceId);
+            e.Index = face->GetEdge(k)->ID;
+            CPoint3d p, q;
+            if (solid.GetLine(&e, p, q)) continue;
+            if ((p.DistanceTo(a) < 1e-6 && q.DistanceTo(b) < 1e-6) || (p.DistanceTo(b) < 1e-6 && q.DistanceTo(a) < 1e-6))
+                return e;
+        }
+        return prim;
+    }
+
+    // The signed distance that puts the centre on the side of `inside`: a
+    // positive distance lies to the left of the edge in the face's own
+    // plane frame.
+    static double Toward(CSolid& solid, DWORD faceId, const CSelectPrim& edge, const CPoint3d& inside, double d)
+    {
+        CPoint3d a, b;
+        CSystemCoord cs;
+        if (solid.GetLine(&edge, a, b) || solid.GetSurfaceById(faceId)->GetPlaneCS(&cs)) return d;
+        CPoint3d p = inside;
+        for (CPoint3d* q : {&a, &b, &p}) q->ToLocal(cs);
+        const double side = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        return side > 0 ? d : -d;
+    }
+
+    // A hole into the block's top face at L1 from the edge y = 0 and L2
+    // from the edge x = 0, both towards the block.
+    HOLE_STRUCT TopHole(CSolid& block, double l1, double l2, const char* diameter, const char* depth, int kind,
+                        double y = 50)
+    {
+        HOLE_STRUCT h;
+        h.m_FaceId = kTop;
+        const double z = TopZ(block);
+        h.m_Edge1 = Edge(block, kTop, CPoint3d(0, 0, z), CPoint3d(100, 0, z));
+        h.m_Edge2 = Edge(block, kTop, CPoint3d(0, 0, z), CPoint3d(0, y, z));
+        const CPoint3d inside(50, y / 2, z);
+        h.m_Dist1 = P(Next("l1"), FormatString("%g", Toward(block, kTop, h.m_Edge1, inside, l1)).GetString());
+        h.m_Dist2 = P(Next("l2"), FormatString("%g", Toward(block, kTop, h.m_Edge2, inside, l2)).GetString());
+        h.m_Diameter = P(Next("d"), diameter);
+        h.m_Depth = P(Next("t"), depth);
+        h.m_HoleKind = kind;
+        return h;
+    }
+    static double TopZ(CSolid& s)
+    {
+        const SSurfaceNode* n = s.GetSurfaceById(kTop)->GetNodeAt(0, 0);
+        return n ? n->Point().z : 0.0;
+    }
+    static std::vector<DWORD> Ids(const CSolid& s)
+    {
+        std::vector<DWORD> ids;
+        for (const CSurface* f : s.m_Surface) ids.push_back(f->ID);
+        return ids;
+    }
+
+    CVexoDoc doc;
+    std::vector<std::string> names;
+};
+
+// Volumes are measured on cells; the removed volume must agree to within
+// a percent of itself.
+void ExpectRemoved(CSolid& s, double before, double removed)
+{
+    EXPECT_NEAR(before - s.GetVolume(0.02), removed, removed * 0.01);
+}
+
+}  // namespace
+
+TEST_F(Holes, BlindHoleRemovesItsCylinderAndSitsAtTheTwoDistances)
+{
+    CSolid* block = Block(100, 50, 30);
+    const double before = block->GetVolume(0.02);
+    ASSERT_NEAR(before, 150000.0, 1e-6);
+    HOLE_STRUCT h = TopHole(*block, 10, 20, "10", "20", 0);
+    ASSERT_EQ(block->CreateHoles(&h, 0), 0) << (sink.texts.empty() ? "" : sink.texts.back());
+    ExpectRemoved(*block, before, kPi * 25.0 * 20.0);
+
+    // Wall and bottom, numbered by the hole's own operation.
+    EXPECT_EQ(Ids(*block), (std::vector<DWORD>{kBottom, kTop, (1u << 16) | 2, (1u << 16) | 3, (1u << 16) | 4,
+                                               (1u << 16) | 5, (2u << 16) | 0, (2u << 16) | 1}));
+    // The axis runs from (L2, L1) on the top face down to the depth.
+    ASSERT_EQ(block->GetContourCount(), 1);
+    auto* axis = dynamic_cast<CLineFig*>(block->GetContour(0));
+    ASSERT_NE(axis, nullptr);
+    ASSERT_EQ(axis->np(), 2);
+    EXPECT_LT(axis->GetPoint(0)->DistanceTo(CPoint3d(20, 10, 30)), 1e-6);
+    EXPECT_LT(axis->GetPoint(1)->DistanceTo(CPoint3d(20, 10, 10)), 1e-6);
+    // Four dimensions: the two distances, the diameter and the depth.
+    ASSERT_EQ(block->GetDimCount(), 3 + 4);
+    EXPECT_EQ(block->GetDim(3)->m_ParamId, h.m_Dist1->m_Id);
+    EXPECT_EQ(block->GetDim(5)->m_ParamId, h.m_Diameter->m_Id);
+    EXPECT_EQ(block->GetDim(6)->m_ParamId, h.m_Depth->m_Id);
+    // The inside test sees the hole.
+    EXPECT_EQ(block->IsPointInside(CPoint3d(20, 10, 20)), 0);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(20, 10, 5)), 1);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(30, 10, 20)), 1);
+
+    // The step, recorded under the next operation with the record's fields.
+    ASSERT_EQ(block->GetNumFunctions(), 2);
+    auto* step = DynamicDowncast<CParamFunction>(block->GetFunction(1));
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->m_Code, static_cast<DWORD>(kStepHole));
+    EXPECT_EQ(step->m_IdPf, 2);
+    auto* record = dynamic_cast<CParamDataHole*>(step->GetParamData());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_FaceId, kTop);
+    EXPECT_EQ(record->m_Edge1, h.m_Edge1);
+    EXPECT_EQ(record->m_Edge2, h.m_Edge2);
+    EXPECT_EQ(record->m_IdDist1, h.m_Dist1->m_Id);
+    EXPECT_EQ(record->m_IdDist2, h.m_Dist2->m_Id);
+    EXPECT_EQ(record->m_IdDiameter, h.m_Diameter->m_Id);
+    EXPECT_EQ(record->m_IdDepth, h.m_Depth->m_Id);
+    EXPECT_EQ(record->m_HoleKind, 0u);
+    EXPECT_EQ(record->m_IdStep1, 0u);
+}
+
+TEST_F(Holes, ThroughHolesOfEveryKindRemoveTheirCylinders)
+{
+    struct Row {
+        const char* name;
+        int kind;
+        int recordedKind;
+        double removed;  // per unit of pi r^2
+    };
+    const Row rows[] = {
+        {"through", 1, 1, 30.0},
+        // Nothing behind the only wall: a through hole, and recorded so.
+        {"two walls, one found", 2, 1, 30.0},
+        // Up to the surface the drill meets: from inside, the far face.
+        {"up to a surface", 3, 3, 30.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CSolid* block = Block(100, 50, 30);
+        const double before = block->GetVolume(0.02);
+        HOLE_STRUCT h = TopHole(*block, 25, 50, "10", "5", row.kind);
+        ASSERT_EQ(block->CreateHoles(&h, 0), 0);
+        ExpectRemoved(*block, before, kPi * 25.0 * row.removed);
+        EXPECT_EQ(h.m_HoleKind, row.recordedKind);
+        auto* step = DynamicDowncast<CParamFunction>(block->GetFunction(1));
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(dynamic_cast<CParamDataHole*>(step->GetParamData())->m_HoleKind,
+                  static_cast<DWORD>(row.recordedKind));
+        // One wall, no bottom; the bottom face is open under the hole.
+        EXPECT_EQ(block->GetSurfaceCount(), 7);
+        EXPECT_EQ(block->IsPointInside(CPoint3d(50, 25, 1)), 0);
+        // No depth dimension for a through hole.
+        EXPECT_EQ(block->GetDimCount(), 3 + 3);
+    }
+}
+
+TEST_F(Holes, ThroughTwoWallsDrillsBothSlabs)
+{
+    // Two slabs 10 thick with a 10 gap, in one solid: the second block's
+    // faces lifted by 20.
+    CSolid* s = Block(100, 50, 10);
+    CParametr* dx = P("wx", "100");
+    CParametr* dy = P("wy", "50");
+    CParametr* dz = P("wz", "10");
+    CPoint3d origin;
+    ASSERT_EQ(s->CreateBlock(&origin, dx, dy, dz, 0), 0);
+    for (CSurface* f : s->m_Surface)
+        if ((f->ID >> 16) == 2) f->Move(CPoint3d(0, 0, 1), 20.0);
+    const double before = s->GetVolume(0.02);
+    ASSERT_NEAR(before, 100000.0, 1e-6);
+    // The upper slab's top face.
+    const DWORD top = (2u << 16) | 1u;
+    HOLE_STRUCT h;
+    h.m_FaceId = top;
+    h.m_Edge1 = Edge(*s, top, CPoint3d(0, 0, 30), CPoint3d(100, 0, 30));
+    h.m_Edge2 = Edge(*s, top, CPoint3d(0, 0, 30), CPoint3d(0, 50, 30));
+    h.m_Dist1 = P("a1", FormatString("%g", Toward(*s, top, h.m_Edge1, CPoint3d(50, 25, 30), 25)).GetString());
+    h.m_Dist2 = P("a2", FormatString("%g", Toward(*s, top, h.m_Edge2, CPoint3d(50, 25, 30), 50)).GetString());
+    h.m_Diameter = P("ad", "8");
+    h.m_Depth = P("at", "5");
+    h.m_HoleKind = 2;
+    ASSERT_EQ(s->CreateHoles(&h, 0), 0);
+    EXPECT_EQ(h.m_HoleKind, 2);
+    ExpectRemoved(*s, before, kPi * 16.0 * 20.0);
+    EXPECT_EQ(s->GetSurfaceCount(), 12 + 2);
+    EXPECT_EQ(s->IsPointInside(CPoint3d(50, 25, 5)), 0);
+    EXPECT_EQ(s->IsPointInside(CPoint3d(50, 25, 25)), 0);
+    EXPECT_EQ(s->IsPointInside(CPoint3d(60, 25, 5)), 1);
+}
+
+TEST_F(Holes, RefusalsBuildNothing)
+{
+    CSolid* block = Block(100, 50, 30);
+    struct Row {
+        const char* name;
+        std::function<void(HOLE_STRUCT&)> change;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"no diameter", [](HOLE_STRUCT& h) { h.m_Diameter = nullptr; }, "Parameter Diameter==NULL"},
+        {"no depth", [](HOLE_STRUCT& h) { h.m_Depth = nullptr; }, "Parameter Depth==NULL"},
+        {"no distance 2", [](HOLE_STRUCT& h) { h.m_Dist2 = nullptr; }, "Parameter Dist2==NULL"},
+        {"diameter 0", [this](HOLE_STRUCT& h) { h.m_Diameter = P("zero", "0"); }, "rad<=0"},
+        {"no face", [](HOLE_STRUCT& h) { h.m_FaceId = (9u << 16); }, "Not Found Base Plane!"},
+        {"no edge", [](HOLE_STRUCT& h) { h.m_Edge2.Index = 999; }, "Not Found Base Edge2!"},
+        {"parallel edges", [](HOLE_STRUCT& h) { h.m_Edge2 = h.m_Edge1; }, "Невозможная геометрия"},
+        {"row without step", [](HOLE_STRUCT& h) { h.m_Count1 = 3; }, "Parameter Step1==NULL"},
+        {"row without step 2", [](HOLE_STRUCT& h) { h.m_Count2 = 3; }, "Parameter Step2==NULL"},
+        // A kind the dialog does not offer is refused outright: no opening,
+        // no wall left lying about.
+        {"unknown kind", [](HOLE_STRUCT& h) { h.m_HoleKind = 4; }, "Bad kind of hole!"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HOLE_STRUCT h = TopHole(*block, 10, 20, "10", "20", 0);
+        row.change(h);
+        sink.texts.clear();
+        EXPECT_EQ(block->CreateHoles(&h, 0), 1);
+        ASSERT_FALSE(sink.texts.empty());
+        EXPECT_NE(sink.texts.back().find(row.message), std::string::npos) << sink.texts.back();
+        EXPECT_EQ(block->GetSurfaceCount(), 6);
+        EXPECT_EQ(block->GetNumFunctions(), 1);
+        EXPECT_TRUE(block->GetSurfaceById(kTop)->m_Cutout.empty());
+    }
+    sink.texts.clear();
+    EXPECT_EQ(block->CreateHoles(nullptr, 0), 1);
+    EXPECT_TRUE(sink.Saw("Ptr to HOLE_STRUCT==NULL!"));
+}
+
+TEST_F(Holes, CurvedFaceIsRefused)
+{
+    auto* cylinder = new CSolid;
+    CPoint3d base;
+    ASSERT_EQ(cylinder->CreateCylinder(&base, P("cd", "60"), P("ch", "100"), 0), 0);
+    ASSERT_EQ(doc.AddFigure(cylinder), 0);
+    HOLE_STRUCT h;
+    h.m_FaceId = (1u << 16) | 0u;  // the mantle
+    h.m_Dist1 = P("c1", "10");
+    h.m_Dist2 = P("c2", "10");
+    h.m_Diameter = P("c3", "5");
+    h.m_Depth = P("c4", "5");
+    EXPECT_EQ(cylinder->CreateHoles(&h, 0), 1);
+    EXPECT_TRUE(sink.Saw("Поверхность не плоская!"));
+    EXPECT_EQ(cylinder->GetSurfaceCount(), 3);
+}
+
+TEST_F(Holes, RowsStepAlongTheirDistance)
+{
+    struct Row {
+        const char* name;
+        int count1, count2;
+        bool step1;
+        int holes;
+        CPoint3d firstToSecond;  // from the first hole to the second
+    };
+    const Row rows[] = {
+        {"along distance 1, the larger count", 3, 5, true, 5, CPoint3d(0, 6, 0)},
+        {"along distance 2 without step 1", 0, 4, false, 4, CPoint3d(15, 0, 0)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CSolid* block = Block(100, 50, 30);
+        const double before = block->GetVolume(0.02);
+        HOLE_STRUCT h = TopHole(*block, 10, 20, "4", "5", 0);
+        h.m_Count1 = row.count1;
+        h.m_Count2 = row.count2;
+        if (row.step1) h.m_Step1 = P(Next("s1"), "6");
+        h.m_Step2 = P(Next("s2"), "15");
+        ASSERT_EQ(block->CreateHoles(&h, 0), 0);
+        ExpectRemoved(*block, before, row.holes * kPi * 4.0 * 5.0);
+        EXPECT_EQ(block->GetSurfaceCount(), 6 + 2 * row.holes);
+        ASSERT_EQ(block->GetContourCount(), row.holes);
+        const CPoint3d first = *dynamic_cast<CLineFig*>(block->GetContour(0))->GetPoint(0);
+        const CPoint3d second = *dynamic_cast<CLineFig*>(block->GetContour(1))->GetPoint(0);
+        EXPECT_LT(first.DistanceTo(CPoint3d(20, 10, 30)), 1e-6);
+        EXPECT_LT((second - first).DistanceTo(row.firstToSecond), 1e-6);
+        // Dimensions of the first hole only.
+        EXPECT_EQ(block->GetDimCount(), 3 + 4);
+        auto* record = dynamic_cast<CParamDataHole*>(
+            DynamicDowncast<CParamFunction>(block->GetFunction(1))->GetParamData());
+        EXPECT_EQ(record->m_Count1, static_cast<DWORD>(row.count1));
+        EXPECT_EQ(record->m_Count2, static_cast<DWORD>(row.count2));
+    }
+}
+
+// Each hole operation replays from its step after a parameter changes:
+// the same face ids, the new size.
+TEST_F(Holes, StepsReplayWithTheSameFaceIdsAfterAParameterChange)
+{
+    struct Row {
+        const char* name;
+        int kind;
+        int count2;
+        // Removed volume per pi r^2 for each diameter.
+        double perArea;
+    };
+    const Row rows[] = {
+        {"blind", 0, 0, 20.0},
+        {"through", 1, 0, 30.0},
+        {"row", 0, 3, 3 * 20.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CSolid* block = Block(100, 50, 30);
+        const double before = block->GetVolume(0.02);
+        HOLE_STRUCT h = TopHole(*block, 10, 20, "10", "20", row.kind);
+        h.m_Count2 = row.count2;
+        h.m_Step2 = P(Next("st"), "20");
+        ASSERT_EQ(block->CreateHoles(&h, 0), 0);
+        const std::vector<DWORD> ids = Ids(*block);
+        ExpectRemoved(*block, before, kPi * 25.0 * row.perArea);
+
+        h.m_Diameter->SetExpression("6", doc.GetParamOwner(h.m_Diameter));
+        h.m_Diameter->m_Changed = 1;
+        ASSERT_EQ(block->Rebuild(0), 0) << (sink.texts.empty() ? "" : sink.texts.back());
+        h.m_Diameter->m_Changed = 0;
+        EXPECT_EQ(Ids(*block), ids);
+        ExpectRemoved(*block, before, kPi * 9.0 * row.perArea);
+        // Still one step each.
+        EXPECT_EQ(block->GetNumFunctions(), 2);
+    }
+}
+
+TEST_F(Holes, StepStoresAndLoadsWithTheDocumentAndReplaysThere)
+{
+    CSolid* block = Block(100, 50, 30);
+    HOLE_STRUCT h = TopHole(*block, 10, 20, "10", "20", 0);
+    h.m_Threaded = 1;
+    h.m_ThreadLength = P("thr", "12");
+    h.m_Count1 = 2;
+    h.m_Step1 = P("stp", "15");
+    h.m_HoleLead = 0;
+    ASSERT_EQ(block->CreateHoles(&h, 0), 0);
+    const std::vector<DWORD> ids = Ids(*block);
+    const double volume = block->GetVolume(0.02);
+
+    const std::string path = PathOf("hole.wrk"), again = PathOf("hole_again.wrk");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    CVexoDoc loaded;
+    ASSERT_TRUE(loaded.OnOpenDocument(path.c_str()));
+    auto* back = dynamic_cast<CSolid*>(loaded.GetFigure(CPartID(), block->m_ID));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetNumFunctions(), 2);
+    auto* a = dynamic_cast<CParamDataHole*>(DynamicDowncast<CParamFunction>(block->GetFunction(1))->GetParamData());
+    auto* b = dynamic_cast<CParamDataHole*>(DynamicDowncast<CParamFunction>(back->GetFunction(1))->GetParamData());
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(b->m_FaceId, a->m_FaceId);
+    EXPECT_EQ(b->m_Edge1, a->m_Edge1);
+    EXPECT_EQ(b->m_Edge2, a->m_Edge2);
+    for (auto field : {&CParamDataHole::m_IdDist1, &CParamDataHole::m_IdDist2, &CParamDataHole::m_IdDiameter,
+                       &CParamDataHole::m_IdDepth, &CParamDataHole::m_HoleKind, &CParamDataHole::m_Threaded,
+                       &CParamDataHole::m_IdThreadLength, &CParamDataHole::m_Count1, &CParamDataHole::m_Count2,
+                       &CParamDataHole::m_IdStep1, &CParamDataHole::m_IdStep2})
+        EXPECT_EQ(b->*field, a->*field);
+    EXPECT_EQ(b->m_IdThreadLength, h.m_ThreadLength->m_Id);
+    EXPECT_EQ(b->m_Threaded, 1u);
+
+    // The loaded solid replays its whole history to the same faces.
+    ASSERT_EQ(back->Rebuild(1), 0) << (sink.texts.empty() ? "" : sink.texts.back());
+    EXPECT_EQ(Ids(*back), ids);
+    EXPECT_NEAR(back->GetVolume(0.02), volume, volume * 1e-4);
+    ASSERT_TRUE(loaded.OnSaveDocument(again.c_str()));
+}
+
+TEST_F(Holes, FaceAlongARayIsTheNearestAheadOfItsStart)
+{
+    CSolid* block = Block(100, 50, 30);
+    CPoint3d hit;
+    CPoint3d inside(10, 10, 10), up(0, 0, 1), down(0, 0, -1);
+    EXPECT_EQ(block->FindFaceAlongRay(&inside, &up, &hit), block->GetSurfaceById(kTop));
+    EXPECT_LT(hit.DistanceTo(CPoint3d(10, 10, 30)), 1e-9);
+    EXPECT_EQ(block->FindFaceAlongRay(&inside, &down, &hit), block->GetSurfaceById(kBottom));
+    // From a point on the top face: its own face is too near to count.
+    CPoint3d onTop(10, 10, 30);
+    EXPECT_EQ(block->FindFaceAlongRay(&onTop, &up, &hit), nullptr);
+    EXPECT_EQ(block->FindFaceAlongRay(&onTop, &down, &hit), block->GetSurfaceById(kBottom));
+    CPoint3d outside(200, 10, 10);
+    EXPECT_EQ(block->FindFaceAlongRay(&outside, &up, &hit), nullptr);
+}
+
+TEST_F(Holes, DrillHoleOnItsOwnFromAPointOfTheFaceFrame)
+{
+    CSolid* block = Block(100, 50, 30);
+    const double before = block->GetVolume(0.02);
+    CSurface* bottom = block->GetSurfaceById(kBottom);
+    CSystemCoord cs;
+    ASSERT_EQ(bottom->GetPlaneCS(&cs), 0);
+    CPoint3d at(50, 25, 0);
+    at.ToLocal(cs);
+    ASSERT_EQ(block->DrillHole(bottom, &at, 5.0, 12.0, 0, 0), 0);
+    ExpectRemoved(*block, before, kPi * 25.0 * 12.0);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(50, 25, 6)), 0);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(50, 25, 20)), 1);
+    // No step of its own.
+    EXPECT_EQ(block->GetNumFunctions(), 1);
+    // A kind past the four is refused and leaves nothing behind.
+    const int faces = block->GetSurfaceCount();
+    EXPECT_EQ(block->DrillHole(block->GetSurfaceById(kTop), &at, 5.0, 12.0, 7, 0), 1);
+    EXPECT_EQ(block->GetSurfaceCount(), faces);
+}
+
+TEST_F(Holes, RiftMillsAHalfRoundGroove)
+{
+    CSolid* block = Block(100, 50, 30);
+    const double before = block->GetVolume(0.02);
+    CLineFig axis(CPoint3d(20, 25, 30), CPoint3d(80, 25, 30));
+    const double r = 3.0, L = 60.0;
+    ASSERT_EQ(block->CreateRift(static_cast<int>(kTop), &axis, r, 0), 0);
+    // The groove's section is drawn through five points of the half circle:
+    // what it removes lies between the half polygon through them and the
+    // true half-round groove with its quarter-ball ends.
+    const double round = kPi * r * r * (L - 2 * r) / 2.0 + 2.0 / 3.0 * kPi * r * r * r;
+    const double polygon = std::sqrt(2.0) * r * r * (L - 2 * r);
+    const double removed = before - block->GetVolume(0.02);
+    EXPECT_GT(removed, polygon);
+    EXPECT_LT(removed, round * 1.01);
+    EXPECT_EQ(block->GetSurfaceCount(), 7);
+    EXPECT_EQ(block->GetSurfaceById((2u << 16) | 0u), block->GetSurface(6));
+    EXPECT_EQ(block->IsPointInside(CPoint3d(50, 25, 29)), 0);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(50, 25, 26)), 1);
+    // No step.
+    EXPECT_EQ(block->GetNumFunctions(), 1);
+}
+
+TEST_F(Holes, RiftRefusals)
+{
+    CSolid* block = Block(100, 50, 30);
+    CLineFig outside(CPoint3d(20, 25, 30), CPoint3d(180, 25, 30));
+    EXPECT_EQ(block->CreateRift(static_cast<int>(kTop), &outside, 3.0, 0), 1);
+    EXPECT_TRUE(sink.Saw("Рифт выходит за границы поверхности"));
+    EXPECT_EQ(block->CreateRift(static_cast<int>(kTop), nullptr, 3.0, 0), 1);
+    EXPECT_TRUE(sink.Saw("axis==NULL!\nCSolid::CreateRift"));
+    CLineFig axis(CPoint3d(20, 25, 30), CPoint3d(80, 25, 30));
+    EXPECT_EQ(block->CreateRift(12345, &axis, 3.0, 0), 1);
+    EXPECT_TRUE(sink.Saw("Bad SurfId!\nCSolid::CreateRift"));
+    EXPECT_EQ(block->GetSurfaceCount(), 6);
+}
