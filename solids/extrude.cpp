@@ -362,6 +362,31 @@ BYTE CSolid::RuledBetweenLines(CSmartLine* a, CSmartLine* b, CPoint3d* dir, doub
 
 // ---- Sweep of section lines along a guide -----------------------------------------------------------
 
+namespace {
+
+// Carries a figure from guide node j - 1 to node j, turning it with the
+// guide as the sweep turns its sections (mode as CSurface::Sweep).
+void CarryAlong(CFigure& f, const CSpline& guide, int j, int mode)
+{
+    const CPoint7d& a = guide.m_p7[j - 1];
+    const CPoint7d& b = guide.m_p7[j];
+    const CPoint3d P = b.Point();
+    MoveFigure(f, a.Point(), P);
+    if (mode == 1) {
+        CPoint3d D;
+        const double angle = D.SignedAngle(a.Tangent(), b.Tangent());
+        if (std::fabs(angle) > 1e-12) f.Rotate(P, P + D * 100.0, angle);
+    } else if (mode == 0) {
+        CPoint3d H;
+        double turn = 0.0, tilt = 0.0;
+        H.TurnAngles(a.Tangent(), b.Tangent(), turn, tilt);
+        if (std::fabs(turn) <= std::numbers::pi / 2) f.Rotate(P, P + CPoint3d(0, 0, 100), turn);
+        if (std::fabs(tilt) <= std::numbers::pi / 2) f.Rotate(P, P + H * 100.0, tilt);
+    }
+}
+
+}  // namespace
+
 int CSolid::CreateFromGeneratorsAlongGuide(CObArray* geners, CSpline* guide, int mode, int op)
 {
     if (!guide) {
@@ -372,7 +397,11 @@ int CSolid::CreateFromGeneratorsAlongGuide(CObArray* geners, CSpline* guide, int
         ErrorBox("geners==NULL");
         return 1;
     }
+    // Sections may lie anywhere (a profile stood across its guide), so the
+    // caps are built from the sections' own outlines and every face is
+    // turned by the geometry, not by the lines' frames or drawing flags.
     std::vector<CContour*> lines;
+    std::vector<std::unique_ptr<CFigure>> copies;
     for (INT_PTR i = 0; i < geners->GetSize(); ++i) {
         auto* line = dynamic_cast<CContour*>(geners->GetAt(i));
         if (!line) {
@@ -380,69 +409,45 @@ int CSolid::CreateFromGeneratorsAlongGuide(CObArray* geners, CSpline* guide, int
             return 1;
         }
         lines.push_back(line);
+        copies.emplace_back(line->Clone(FALSE));
+        if (!copies.back()) return 1;
     }
     if (lines.empty() || guide->m_n7 < 2) return 1;
     const int number = op ? op : m_NextOperation;
-    CContour& first = *lines.front();
-    const CPoint3d n = SectionDirection(first, 0);
-    const double r = n.AngleTo(guide->m_p7[0].Tangent()) >= std::numbers::pi / 2 - 1e-12 ? -1.0 : 1.0;
-    const bool counter = SignedAreaAbout(first, n) > 0.0;
-
-    if (first.IsClosed()) {
-        std::vector<CContour*> contours(lines.begin(), lines.end());
+    const CPoint3d T0 = guide->m_p7[0].Tangent();
+    const CPoint3d T1 = guide->m_p7[guide->m_n7 - 1].Tangent();
+    if (lines.front()->IsClosed()) {
         auto start = std::make_unique<CSurface>();
-        if (start->MakeFromGenerators(&contours)) return 1;
-        // The end cap is the start cap carried from guide node to guide
-        // node, turned with the guide as the sections are.
-        std::unique_ptr<CSurface> end(start->Clone());
-        if (!end || AddSurface(start.get(), number)) return 1;
-        // The flat ends face away from the sweep: the start against the
-        // guide's way, the end along it.
-        CSurface* s = start.release();
-        if (r > 0) s->FlipNormals();
-        for (int j = 1; j < guide->m_n7; ++j) {
-            const CPoint3d from = guide->m_p7[j - 1].Point(), to = guide->m_p7[j].Point();
-            const CPoint3d t0 = guide->m_p7[j - 1].Tangent(), t1 = guide->m_p7[j].Tangent();
-            CPoint3d shift;
-            const double length = shift.SetUnitDirectionLen(from, to);
-            if (length > 0.0) end->Move(shift, length);
-            if (mode == 1) {
-                CPoint3d axis;
-                if (axis.SetUnitCross(t0, t1)) continue;
-                CPoint3d probe;
-                const double angle = probe.SignedAngle(t0, t1);
-                const CPoint3d tip = to + axis * 100.0;
-                end->Rotate(&to, &tip, angle);
-            } else if (mode == 0) {
-                double rot = 0.0, tilt = 0.0;
-                CPoint3d probe;
-                probe.TurnAngles(t0, t1, rot, tilt);
-                if (std::fabs(rot) <= std::numbers::pi / 2) {
-                    const CPoint3d tip = to + CPoint3d(0, 0, 100);
-                    end->Rotate(&to, &tip, rot);
-                }
-                CPoint3d side;
-                if (std::fabs(tilt) <= std::numbers::pi / 2 && !side.SetUnitCross(CPoint3d(0, 0, 1), CPoint3d(t1.x, t1.y, 0.0))) {
-                    const CPoint3d tip = to + side * 100.0;
-                    end->Rotate(&to, &tip, tilt);
-                }
-            }
+        if (MakeSectionCap(*start, lines)) return 1;
+        OrientFace(*start, T0 * -1.0);
+        if (AddSurface(start.get(), number)) return 1;
+        start.release();
+        // The end cap is made over the sections carried to the guide's end.
+        std::vector<CContour*> carried;
+        for (auto& c : copies) {
+            for (int j = 1; j < guide->m_n7; ++j) CarryAlong(*c, *guide, j, mode);
+            carried.push_back(static_cast<CContour*>(c.get()));
         }
+        auto end = std::make_unique<CSurface>();
+        if (MakeSectionCap(*end, carried)) return 1;
+        OrientFace(*end, T1);
         if (AddSurface(end.get(), number)) return 1;
-        CSurface* e = end.release();
-        if (r < 0) e->FlipNormals();
+        end.release();
     }
-
-    const bool p = !((r > 0 && counter) || (r < 0 && !counter));
-    for (CContour* line : lines) {
-        const bool again = DrawnWay(*line) != DrawnWay(first);
+    for (size_t l = 0; l < lines.size(); ++l) {
+        // Along the section x along the guide points out of a section running
+        // counter-clockwise about the guide; a hole's faces point into it.
+        int w = ContourWinding(lines[l], T0);
+        if (w == 0) w = 1;
+        if (l > 0) w = -w;
         std::vector<std::unique_ptr<CSpline>> splines;
-        if (SectionSplines(*line, splines)) return 1;
+        if (SectionSplines(*lines[l], splines)) return 1;
         for (auto& s : splines) {
             auto face = std::make_unique<CSurface>();
-            if (face->Sweep(s.get(), guide, mode) || AddSurface(face.get(), number)) return 1;
-            CSurface* added = face.release();
-            if (p != again) added->FlipNormals();
+            if (face->Sweep(s.get(), guide, mode)) return 1;
+            if (w < 0) face->FlipNormals();
+            if (AddSurface(face.get(), number)) return 1;
+            face.release();
         }
     }
     return 0;
