@@ -2,6 +2,7 @@
 
 #include "app/MainFrm.h"
 #include "app/PolylineCommand.h"
+#include "app/SolidBooleanCommands.h"
 #include "app/SolidBoxes.h"
 #include "app/ValueBoxes.h"
 #include "document/undo.h"
@@ -78,6 +79,11 @@ void RegisterSolidPageCommands()
     AttachSolidPageCommand(CSolidPage::IDC_BLOCK, &CmdSolidBlock);
     AttachSolidPageCommand(CSolidPage::IDC_CYLINDER, &CmdSolidCylinder);
     AttachSolidPageCommand(CSolidPage::IDC_UPDATE, &CmdSolidUpdate);
+    AttachSolidPageCommand(1514, &CmdSolidUnite);
+    AttachSolidPageCommand(1032, &CmdSolidSubtract);
+    AttachSolidPageCommand(1490, &CmdSolidTrimPlane);
+    AttachSolidPageCommand(1615, &CmdSolidTrimSurface);
+    AttachSolidPageCommand(1716, &CmdSolidCutSketch);
 }
 
 CSolidPage::CSolidPage() : CDialog(IDD, nullptr) { CreateAsChild(nullptr); }
