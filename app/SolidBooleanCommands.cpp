@@ -8,6 +8,7 @@
 #include "app/PlaneBox.h"
 #include "app/ValueBoxes.h"
 #include "curves/figures/contour.h"
+#include "curves/figures/linefig.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 #include "solids/solid.h"

@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "solids/boolean_record.h"
 #include "solids/solid_faces.h"
+#include "geometry/systemcoord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +87,41 @@ int CSolid::MakeSectionFace(CSurface& out, const CPlane& plane, const CPoint3d& 
         if (f->EnsureTessellated(kTrimTolerance)) return 1;
         if (f->GetFace().SectionByPlane(plane, segments)) return 1;
     }
-    return out.MakeSectionFaceFromSegments(plane, segments, keep, SectionMargin(*this));
+    if (segments.empty()) {
+        ErrorBox("No Crossing Solid & Plane");
+        return 1;
+    }
+    // A rectangle round the section, wider along one side than the other:
+    // the crossing lines then never meet at a corner square whose middle lies
+    // as far from one line as from the other, which the region of kept cells
+    // cannot tell apart.
+    const CPoint3d normal = plane.Normal();
+    CPoint3d F;
+    if (plane.IntersectLineDir(keep, normal, F)) return 1;
+    const CSystemCoord frame(F, normal);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const auto& seg : segments)
+        for (CPoint3d p : {seg.first, seg.second}) {
+            p.ToLocal(frame);
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+    const double mx = SectionMargin(*this), my = 1.37 * mx;
+    if (out.Create(2, 2)) return 1;
+    out.GetNodeAt(0, 0)->SetPoint(CPoint3d(x0 - mx, y0 - my, 0));
+    out.GetNodeAt(1, 0)->SetPoint(CPoint3d(x1 + mx, y0 - my, 0));
+    out.GetNodeAt(0, 1)->SetPoint(CPoint3d(x0 - mx, y1 + my, 0));
+    out.GetNodeAt(1, 1)->SetPoint(CPoint3d(x1 + mx, y1 + my, 0));
+    out.FromLocal(frame);
+    out.m_Type = SURFACE_PLANE;
+    if (out.Rebuild(1)) return 1;
+    CPoint3d u;
+    u.SetUnitDirection(F, keep);
+    SSurfacePoint at;
+    if (out.EvaluateFull(1, 1, at, 3)) return 1;
+    // The closing face turns its normal away from the kept side.
+    if (u.Dot(at.N) > 0.0) out.FlipNormals();
+    return out.BuildEdges();
 }
 
 int CSolid::CutCellsByPlane(const CPlane& plane, const CPoint3d& keep, int op)

@@ -7,6 +7,8 @@
 #include "document/paramfunc.h"
 #include "history/parametr.h"
 #include "solids/solid.h"
+#include "solids/solid_faces.h"
+#include "surfaces/trimline.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -85,4 +87,177 @@ TEST(SolidBoolean, ACylinderThroughABlockRemovesItsVolume)
     EXPECT_NEAR(block->GetVolume(0.01), expected, expected * 0.001);
     EXPECT_EQ(block->IsPointInside(CPoint3d(50, 50, 25)), 0);
     EXPECT_EQ(block->IsPointInside(CPoint3d(10, 10, 25)), 1);
+}
+
+TEST(SolidBoolean, ADisjointToolLeavesTheTargetOrAddsItsVolume)
+{
+    MessageCapture sink;
+    struct {
+        int subtract;
+        double volume;
+        int faces;
+    } cases[] = {{1, 1000.0, 6}, {0, 1000.0 + 8000.0, 12}};
+    for (const auto& c : cases) {
+        auto target = Block(10, 10, 10);
+        auto tool = Block(20, 20, 20, CPoint3d(100, 0, 0));
+        ASSERT_TRUE(target && tool);
+        const std::vector<DWORD> before = Ids(*target);
+        CSolid* t = tool.release();
+        ASSERT_EQ(c.subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
+        EXPECT_EQ(target->GetSurfaceCount(), c.faces) << c.subtract;
+        EXPECT_NEAR(target->GetVolume(0.1), c.volume, 1e-6) << c.subtract;
+        // The target's own faces keep their ids; the tool's come with the
+        // Boolean step's number.
+        for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(target->m_Surface[i]->ID, before[i]);
+        for (int i = 6; i < target->GetSurfaceCount(); ++i) EXPECT_EQ(target->GetSurface(i)->ID >> 16, 2u);
+        ASSERT_EQ(target->GetNumFunctions(), 2);
+        auto* step = DynamicDowncast<CParamFunction>(target->GetFunction(1));
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->m_Code, static_cast<DWORD>(c.subtract ? kStepSubtract : kStepUnite));
+        CSelectPrim ref;
+        step->GetParamData()->GetSource(ref, 0);
+        EXPECT_EQ(ref.ID, t->m_ID);
+    }
+}
+
+TEST(SolidBoolean, RefusalsAndFailuresLeaveTheTargetAsItWas)
+{
+    MessageCapture sink;
+    auto target = Block(100, 100, 50);
+    ASSERT_TRUE(target);
+    const std::vector<DWORD> ids = Ids(*target);
+    const double volume = target->GetVolume(0.1);
+
+    EXPECT_EQ(target->Subtract(nullptr, 0), 1);
+    EXPECT_TRUE(sink.Saw("Ptr==NULL!"));
+
+    // A mesh solid cannot be cut by a solid of faces, nor the other way.
+    CSolid mesh;
+    mesh.MakeCellBox(10, 10, 10);
+    EXPECT_EQ(target->Subtract(&mesh, 0), 1);
+    EXPECT_TRUE(sink.Saw("Булевские операции только\n для тел образованных поверхностями!"));
+    EXPECT_EQ(mesh.Unite(target.get(), 0), 1);
+
+    // A face of the target that cannot be trimmed fails the operation after
+    // the tool's faces were trimmed and the target's got their crossing
+    // curves: the target gets its faces back.
+    auto tool = Cylinder(40, 100, CPoint3d(50, 50, -25));
+    ASSERT_TRUE(tool);
+    auto* broken = new CTrimLine;
+    broken->m_dir = 2;
+    target->GetSurface(0)->m_TrimLine.push_back(broken);
+    EXPECT_EQ(target->Subtract(tool.get(), 0), 1);
+    EXPECT_TRUE(sink.Saw("Bad dir to trim"));
+    EXPECT_EQ(Ids(*target), ids);
+    for (const CSurface* f : target->m_Surface) {
+        EXPECT_TRUE(f->m_TrimLine.empty());
+        EXPECT_TRUE(f->m_Cutout.empty());
+    }
+    EXPECT_NEAR(target->GetVolume(0.1), volume, 1e-6);
+    EXPECT_TRUE(target->m_Tools.empty());
+    EXPECT_EQ(target->GetNumFunctions(), 1);
+
+    // Two mesh solids merge their cells; nothing is recorded or kept.
+    CSolid a;
+    a.MakeCellBox(10, 10, 10);
+    auto* b = new CSolid;
+    b->MakeCellBox(5, 5, 5);
+    const int cells = a.m_CellFace.GetCellCount() + b->m_CellFace.GetCellCount();
+    EXPECT_EQ(a.Unite(b, 0), 0);
+    EXPECT_EQ(a.m_CellFace.GetCellCount(), cells);
+    EXPECT_EQ(a.GetNumFunctions(), 0);
+    EXPECT_TRUE(a.m_Tools.empty());
+}
+
+TEST(SolidTrim, AMidPlaneHalvesTheBlockAndAMissChangesNothing)
+{
+    MessageCapture sink;
+    struct {
+        CPlane plane;
+        CPoint3d keep;
+        CPoint3d inside, outside;
+    } cases[] = {
+        {CPlane(1, 0, 0, -50), CPoint3d(0, 0, 0), CPoint3d(25, 50, 25), CPoint3d(75, 50, 25)},
+        {CPlane(0, 0, 1, -25), CPoint3d(0, 0, 100), CPoint3d(50, 50, 40), CPoint3d(50, 50, 10)},
+    };
+    for (const auto& c : cases) {
+        auto block = Block(100, 100, 50);
+        ASSERT_TRUE(block);
+        CPlane plane = c.plane;
+        CPoint3d keep = c.keep;
+        ASSERT_EQ(block->TrimByPlane(&plane, &keep, 0), 0) << Said(sink);
+        EXPECT_NEAR(block->GetVolume(0.1), 250000.0, 0.25);
+        EXPECT_EQ(block->GetSurfaceCount(), 6);
+        EXPECT_EQ(block->IsPointInside(c.inside), 1);
+        EXPECT_EQ(block->IsPointInside(c.outside), 0);
+        // No step: the plane trim is not part of the history.
+        EXPECT_EQ(block->GetNumFunctions(), 1);
+    }
+
+    auto block = Block(100, 100, 50);
+    ASSERT_TRUE(block);
+    const std::vector<DWORD> ids = Ids(*block);
+    CPlane miss(1, 0, 0, -500);
+    CPoint3d keep(0, 0, 0);
+    EXPECT_EQ(block->TrimByPlane(&miss, &keep, 0), 1);
+    EXPECT_TRUE(sink.Saw("No Crossing Solid & Plane"));
+    EXPECT_EQ(Ids(*block), ids);
+    EXPECT_NEAR(block->GetVolume(0.1), 500000.0, 1e-3);
+}
+
+TEST(SolidTrim, ASurfaceAcrossTheBlockCutsOffTheSideItFacesAway)
+{
+    MessageCapture sink;
+    auto block = Block(100, 100, 50);
+    ASSERT_TRUE(block);
+    // A flat sheet at x = 30 wider than the block, its normal along +x:
+    // the part beyond it (x > 30) goes.
+    CSurface sheet;
+    ASSERT_EQ(MakeStripFace(sheet, CPoint3d(30, -20, -20), CPoint3d(30, 120, -20), CPoint3d(0, 0, 1), 90), 0);
+    SSurfacePoint at;
+    ASSERT_EQ(sheet.EvaluateFull(1, 1, at, 3), 0);
+    if (at.N.x < 0) sheet.FlipNormals();
+    ASSERT_EQ(block->TrimBySurface(&sheet, 0, 0), 0) << Said(sink);
+    EXPECT_NEAR(block->GetVolume(0.1), 30.0 * 100 * 50, 1e-2);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(15, 50, 25)), 1);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(60, 50, 25)), 0);
+
+    // A sheet that misses: an information box, nothing changed.
+    auto whole = Block(100, 100, 50);
+    CSurface far;
+    ASSERT_EQ(MakeStripFace(far, CPoint3d(300, -20, -20), CPoint3d(300, 120, -20), CPoint3d(0, 0, 1), 90), 0);
+    const std::vector<DWORD> ids = Ids(*whole);
+    EXPECT_EQ(whole->TrimBySurface(&far, 0, 0), 1);
+    EXPECT_TRUE(sink.Saw("Нет пересечения тела с поверхностью!"));
+    EXPECT_EQ(Ids(*whole), ids);
+}
+
+TEST(SolidTrim, ARectangularSketchCutsAPocketThrough)
+{
+    MessageCapture sink;
+    auto block = Block(100, 100, 50);
+    ASSERT_TRUE(block);
+    // A 40 x 20 rectangle in the plane z = 0 at (30, 40).
+    const CPoint3d pts[5] = {CPoint3d(30, 40, 0), CPoint3d(70, 40, 0), CPoint3d(70, 60, 0), CPoint3d(30, 60, 0),
+                             CPoint3d(30, 40, 0)};
+    CLineFig outline(pts, 5);
+    ASSERT_EQ(block->CutBySketch(&outline, 0, 0), 0) << Said(sink);
+    ASSERT_EQ(block->Tessellate(0.05, 1), 0);
+    EXPECT_NEAR(block->GetVolume(0.05), 500000.0 - 40.0 * 20 * 50, 40.0);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(50, 50, 25)), 0);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(10, 10, 25)), 1);
+    ASSERT_EQ(block->GetNumFunctions(), 2);
+    EXPECT_EQ(DynamicDowncast<CParamFunction>(block->GetFunction(1))->m_Code, static_cast<DWORD>(kStepCutBySketch));
+
+    // Flipped: what lies outside the rectangle goes.
+    auto other = Block(100, 100, 50);
+    ASSERT_EQ(other->CutBySketch(&outline, 1, 0), 0) << Said(sink);
+    ASSERT_EQ(other->Tessellate(0.05, 1), 0);
+    EXPECT_NEAR(other->GetVolume(0.05), 40.0 * 20 * 50, 40.0);
+
+    CSolid mesh;
+    mesh.MakeCellBox(10, 10, 10);
+    EXPECT_EQ(mesh.CutBySketch(&outline, 0, 0), 1);
+    EXPECT_EQ(mesh.CutBySketch(nullptr, 0, 0), 1);
+    EXPECT_TRUE(sink.Saw("contour==NULL"));
 }
