@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -260,4 +261,120 @@ TEST(SolidTrim, ARectangularSketchCutsAPocketThrough)
     EXPECT_EQ(mesh.CutBySketch(&outline, 0, 0), 1);
     EXPECT_EQ(mesh.CutBySketch(nullptr, 0, 0), 1);
     EXPECT_TRUE(sink.Saw("contour==NULL"));
+}
+
+// Each step replayed after the block's size changed: the same face ids, the
+// new analytic volume, and the same again after the document was saved and
+// loaded.
+class SolidSteps : public doctest::DocTest {};
+
+TEST_F(SolidSteps, ReplayedAfterAParameterChangeWithTheSameFaceIds)
+{
+    MessageCapture sink;
+    struct Row {
+        const char* name;
+        // Adds what the step needs to the document and applies it to the block.
+        std::function<int(CVexoDoc&, CSolid&)> apply;
+        double volumeBefore, volumeAfter;  // block 100 x 100 x 50, then dz 60
+    };
+    const double hole50 = kPi * 20 * 20 * 50, hole60 = kPi * 20 * 20 * 60;
+    const Row rows[] = {
+        {"subtract",
+         [](CVexoDoc&, CSolid& block) {
+             auto tool = Cylinder(40, 100, CPoint3d(50, 50, -20));
+             return block.Subtract(tool.release(), 0);
+         },
+         500000.0 - hole50, 600000.0 - hole60},
+        {"unite",
+         [](CVexoDoc&, CSolid& block) {
+             auto other = Block(10, 10, 10, CPoint3d(200, 0, 0));
+             return block.Unite(other.release(), 0);
+         },
+         501000.0, 601000.0},
+        {"trim by face",
+         [](CVexoDoc& doc, CSolid& block) {
+             // The bottom face of a plate at z = 25 faces down: the block
+             // keeps what lies below it.
+             auto* plate = Block(200, 200, 10, CPoint3d(-50, -50, 25)).release();
+             if (doc.AddFigure(plate)) return 1;
+             CSelectPrim face(plate);
+             face.SubKind = static_cast<int>(plate->GetSurface(0)->ID);
+             return block.TrimByFace(face, 0.0f, 0);
+         },
+         250000.0, 250000.0},
+        {"cut by sketch",
+         [](CVexoDoc& doc, CSolid& block) {
+             const CPoint3d pts[5] = {CPoint3d(30, 40, 0), CPoint3d(70, 40, 0), CPoint3d(70, 60, 0),
+                                      CPoint3d(30, 60, 0), CPoint3d(30, 40, 0)};
+             auto* outline = new CLineFig(pts, 5);
+             if (doc.AddFigure(outline)) return 1;
+             return block.CutBySketch(outline, 0, 0);
+         },
+         500000.0 - 40000.0, 600000.0 - 48000.0},
+        {"mirror",
+         [](CVexoDoc&, CSolid& block) {
+             const CPlane plane(1, 0, 0, 0);
+             if (block.MirrorFaces(plane)) return 1;
+             block.AddMirrorFunction(plane);
+             return 0;
+         },
+         500000.0, 600000.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CVexoDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        CParametr* dx = doc.AddParam("dx", "100", nullptr, 0);
+        CParametr* dy = doc.AddParam("dy", "100", nullptr, 0);
+        CParametr* dz = doc.AddParam("dz", "50", nullptr, 0);
+        auto* block = new CSolid;
+        CPoint3d corner;
+        ASSERT_EQ(block->CreateBlock(&corner, dx, dy, dz, 0), 0);
+        ASSERT_EQ(doc.AddFigure(block), 0);
+        ASSERT_EQ(row.apply(doc, *block), 0) << Said(sink);
+        ASSERT_EQ(block->GetNumFunctions(), 2);
+        ASSERT_EQ(block->Tessellate(0.01, 1), 0);
+        EXPECT_NEAR(block->GetVolume(0.01), row.volumeBefore, row.volumeBefore * 1e-3);
+        const std::vector<DWORD> ids = Ids(*block);
+
+        dz->SetExpression("60", doc.GetParamOwner(dz));
+        dz->m_Changed = 1;
+        ASSERT_EQ(block->Rebuild(0), 0) << Said(sink);
+        EXPECT_EQ(Ids(*block), ids);
+        ASSERT_EQ(block->Tessellate(0.01, 1), 0);
+        EXPECT_NEAR(block->GetVolume(0.01), row.volumeAfter, row.volumeAfter * 1e-3);
+        if (std::string(row.name) == "mirror") {
+            CBoundBox box;
+            block->GetBoundBox(box);
+            EXPECT_NEAR(box.XMin, -100, 1e-6);
+            EXPECT_NEAR(box.XMax, 0, 1e-6);
+        }
+
+        const std::string path = PathOf("steps.wrk");
+        ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+        CVexoDoc loaded;
+        ASSERT_TRUE(loaded.OnOpenDocument(path.c_str()));
+        auto* back = dynamic_cast<CSolid*>(loaded.GetFigure(CPartID(), block->m_ID));
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->GetNumFunctions(), 2);
+        EXPECT_EQ(back->m_Tools.size(), block->m_Tools.size());
+        ASSERT_EQ(back->Rebuild(1), 0) << Said(sink);
+        EXPECT_EQ(Ids(*back), ids);
+        ASSERT_EQ(back->Tessellate(0.01, 1), 0);
+        EXPECT_NEAR(back->GetVolume(0.01), row.volumeAfter, row.volumeAfter * 1e-3);
+    }
+}
+
+TEST(SolidMirror, NeverReportsSuccessForNothing)
+{
+    MessageCapture sink;
+    CSolid empty;
+    EXPECT_EQ(empty.MirrorFaces(CPlane(1, 0, 0, 0)), 1);
+    auto block = Block(10, 20, 30);
+    EXPECT_EQ(block->MirrorFaces(CPlane(0, 0, 0, 5)), 1);
+    // A mirrored block keeps its volume and its faces pointing out.
+    ASSERT_EQ(block->MirrorFaces(CPlane(0, 1, 0, -50)), 0);
+    EXPECT_NEAR(block->GetVolume(0.1), 6000.0, 1e-6);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(5, 90, 15)), 1);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(5, 10, 15)), 0);
 }
