@@ -64,7 +64,9 @@ TEST_F(SolidPage, FourthTabWithBlockAndCylinderWorkingAndTheRestDisabled)
     for (const CSolidPage::Button& b : CSolidPage::kButtons) {
         CWnd* w = page->GetDlgItem(b.id);
         ASSERT_NE(w, nullptr) << b.id;
-        EXPECT_EQ(w->IsWindowEnabled(), b.id == 1341 || b.id == 1133 || b.id == 1491) << b.id;
+        const bool working = b.id == 1341 || b.id == 1133 || b.id == 1491 ||
+                             b.id == 1514 || b.id == 1032 || b.id == 1490 || b.id == 1615 || b.id == 1716;
+        EXPECT_EQ(w->IsWindowEnabled(), working) << b.id;
     }
     EXPECT_EQ(CSolidPage::ToolTipText(1341), CString("Блок"));
     EXPECT_EQ(CSolidPage::ToolTipText(1133), CString("Цилиндр"));

@@ -378,3 +378,25 @@ TEST(SolidMirror, NeverReportsSuccessForNothing)
     EXPECT_EQ(block->IsPointInside(CPoint3d(5, 90, 15)), 1);
     EXPECT_EQ(block->IsPointInside(CPoint3d(5, 10, 15)), 0);
 }
+
+TEST(SolidBoolean, OverlappingBlocksCrossedOnTwoFacesAtOnce)
+{
+    MessageCapture sink;
+    // The second block overlaps the first one's corner by 50 along every
+    // axis: each face meets the other block in two lines joined at a corner.
+    struct {
+        int subtract;
+        double volume;
+    } cases[] = {{1, 1000000.0 - 125000.0}, {0, 2000000.0 - 125000.0}};
+    for (const auto& c : cases) {
+        auto a = Block(100, 100, 100);
+        auto b = Block(100, 100, 100, CPoint3d(50, 50, 50));
+        ASSERT_TRUE(a && b);
+        CSolid* tool = b.release();
+        ASSERT_EQ(c.subtract ? a->Subtract(tool, 0) : a->Unite(tool, 0), 0) << Said(sink);
+        EXPECT_NEAR(a->GetVolume(0.1), c.volume, c.volume * 1e-4) << c.subtract;
+        EXPECT_EQ(a->IsPointInside(CPoint3d(75, 75, 75)), c.subtract ? 0 : 1);
+        EXPECT_EQ(a->IsPointInside(CPoint3d(25, 25, 25)), 1);
+        EXPECT_EQ(a->IsPointInside(CPoint3d(125, 125, 125)), c.subtract ? 0 : 1);
+    }
+}
