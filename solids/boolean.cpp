@@ -56,6 +56,23 @@ private:
 
 bool HasCrossings(const CSurface* face) { return !face->m_TrimLine.empty(); }
 
+// The boxes of the faces, so that pairs far apart are never crossed: a
+// solid with many holes then crosses a new tool only with the faces near it.
+std::vector<CBoundBox> FaceBoxes(const std::vector<CSurface*>& faces)
+{
+    std::vector<CBoundBox> boxes(faces.size());
+    for (size_t i = 0; i < faces.size(); ++i) faces[i]->GetBoundBox(boxes[i]);
+    return boxes;
+}
+
+bool BoxesMeet(const CBoundBox& a, const CBoundBox& b)
+{
+    constexpr double kGap = 0.01;
+    if (a.IsEmpty() || b.IsEmpty()) return true;
+    return a.XMin <= b.XMax + kGap && b.XMin <= a.XMax + kGap && a.YMin <= b.YMax + kGap &&
+           b.YMin <= a.YMax + kGap && a.ZMin <= b.ZMax + kGap && b.ZMin <= a.ZMax + kGap;
+}
+
 }  // namespace
 
 int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
@@ -91,10 +108,12 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     // Crossing curves on both sides: this solid's faces keep what lies outside
     // the tool; the tool's faces keep what lies inside this solid for a
     // subtraction and outside it for a union.
-    for (CSurface* a : m_Surface)
-        for (CSurface* b : work->m_Surface) {
+    const std::vector<CBoundBox> ownBoxes = FaceBoxes(m_Surface), toolBoxes = FaceBoxes(work->m_Surface);
+    for (size_t i = 0; i < m_Surface.size(); ++i)
+        for (size_t j = 0; j < work->m_Surface.size(); ++j) {
+            if (!BoxesMeet(ownBoxes[i], toolBoxes[j])) continue;
             short found = 0;
-            if (a->IntersectSurface(1, b, subtract ? 0 : 1, &found, 1, 1)) return fail();
+            if (m_Surface[i]->IntersectSurface(1, work->m_Surface[j], subtract ? 0 : 1, &found, 1, 1)) return fail();
         }
     std::vector<char> toolCut(work->m_Surface.size()), ownCut(m_Surface.size());
     for (size_t i = 0; i < work->m_Surface.size(); ++i) {

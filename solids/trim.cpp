@@ -325,10 +325,12 @@ int CSolid::CutBySketch(CContour* contour, int flip, int op)
     if (!(lo <= hi)) return 1;
     lo -= 0.1, hi += 0.1;
 
-    // The tool: one flat wall per outline segment, from lo to hi along n.
+    // The tool: one flat wall per outline segment, from lo to hi along n;
+    // an outline whose ends are apart is closed by one more wall.
     CSolid tool;
-    const CPoint3d* p = outline->GetPoint(0);
-    const int np = outline->np();
+    std::vector<CPoint3d> p(outline->GetPoint(0), outline->GetPoint(0) + outline->np());
+    if (p.front().DistanceTo(p.back()) > 1e-6) p.push_back(p.front());
+    const int np = static_cast<int>(p.size());
     // The outline's winding about n decides which way the walls face.
     CPoint3d area;
     for (int i = 0; i + 1 < np; ++i) area = area + (p[i] - o).Cross(p[i + 1] - o);

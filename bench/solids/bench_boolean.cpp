@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +27,7 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
-#include <BRep_Tool.hxx>
-#include <Poly_Triangulation.hxx>
+#include <BRepTools.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -90,15 +90,17 @@ void BM_OursBlockCylinder(benchmark::State& state)
 {
     static QuietSink sink;
     SetMessageSink(&sink);
+    std::unique_ptr<CSolid> result;
     for (auto _ : state) {
         auto block = Block(100, 100, 50, CPoint3d());
         if (block->Subtract(Cylinder(40, 100, CPoint3d(50, 50, -25)), 0) || block->Tessellate(kChord, 0)) {
             state.SkipWithError("subtraction failed");
             return;
         }
-        g_Triangles["ours_block"] = OurTriangles(*block);
-        g_Volumes["ours_block"] = block->GetVolume(kChord);
+        result = std::move(block);
     }
+    g_Triangles["ours_block"] = OurTriangles(*result);
+    g_Volumes["ours_block"] = result->GetVolume(kChord);
 }
 
 void BM_OursPlateGrid(benchmark::State& state)
@@ -106,6 +108,7 @@ void BM_OursPlateGrid(benchmark::State& state)
     static QuietSink sink;
     SetMessageSink(&sink);
     const int n = static_cast<int>(state.range(0));
+    std::unique_ptr<CSolid> result;
     for (auto _ : state) {
         auto plate = Block(200, 200, 10, CPoint3d());
         for (const CPoint3d& c : GridCentres(n))
@@ -117,9 +120,10 @@ void BM_OursPlateGrid(benchmark::State& state)
             state.SkipWithError("tessellation failed");
             return;
         }
-        g_Triangles["ours_plate/" + std::to_string(n)] = OurTriangles(*plate);
-        g_Volumes["ours_plate/" + std::to_string(n)] = plate->GetVolume(kChord);
+        result = std::move(plate);
     }
+    g_Triangles["ours_plate/" + std::to_string(n)] = OurTriangles(*result);
+    g_Volumes["ours_plate/" + std::to_string(n)] = result->GetVolume(kChord);
     state.counters["tools"] = n * n;
 }
 
@@ -127,20 +131,41 @@ BENCHMARK(BM_OursBlockCylinder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursPlateGrid)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #ifdef VEXO_BENCH_OCCT
-long MeshAndCount(const TopoDS_Shape& shape)
+// The triangle count of a meshed face, read from its text form (its
+// "Triangulations" section): the installed headers lack what the
+// triangulation class itself needs.
+long FaceTriangles(const TopoDS_Face& face)
 {
-    BRepMesh_IncrementalMesh mesh(shape, kChord, Standard_False, 0.5, Standard_False);
+    std::ostringstream text;
+    BRepTools::Write(face, text);
+    std::istringstream in(text.str());
+    std::string word;
+    while (in >> word)
+        if (word == "Triangulations") {
+            long count = 0, nodes = 0, triangles = 0;
+            in >> count >> nodes >> triangles;
+            return count > 0 ? triangles : 0;
+        }
+    return 0;
+}
+
+long CountTriangles(const TopoDS_Shape& shape)
+{
     long n = 0;
-    for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next()) {
-        TopLoc_Location loc;
-        Handle(Poly_Triangulation) t = BRep_Tool::Triangulation(TopoDS::Face(e.Current()), loc);
-        if (!t.IsNull()) n += t->NbTriangles();
-    }
+    for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next()) n += FaceTriangles(TopoDS::Face(e.Current()));
     return n;
+}
+
+void Mesh(const TopoDS_Shape& shape)
+{
+    // Chord deflection decides (the angular limit left loose), one thread.
+    BRepMesh_IncrementalMesh mesh(shape, kChord, Standard_False, 1.5, Standard_False);
+    benchmark::DoNotOptimize(mesh.IsDone());
 }
 
 void BM_OcctBlockCylinder(benchmark::State& state)
 {
+    TopoDS_Shape result;
     for (auto _ : state) {
         TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 100, 100, 50).Shape();
         TopoDS_Shape tool = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(50, 50, -25), gp_Dir(0, 0, 1)), 20, 100).Shape();
@@ -149,13 +174,16 @@ void BM_OcctBlockCylinder(benchmark::State& state)
             state.SkipWithError("cut failed");
             return;
         }
-        g_Triangles["occt_block"] = MeshAndCount(cut.Shape());
+        Mesh(cut.Shape());
+        result = cut.Shape();
     }
+    g_Triangles["occt_block"] = CountTriangles(result);
 }
 
 void BM_OcctPlateGrid(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
+    TopoDS_Shape result;
     for (auto _ : state) {
         TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 200, 200, 10).Shape();
         BRep_Builder builder;
@@ -168,8 +196,10 @@ void BM_OcctPlateGrid(benchmark::State& state)
             state.SkipWithError("cut failed");
             return;
         }
-        g_Triangles["occt_plate/" + std::to_string(n)] = MeshAndCount(cut.Shape());
+        Mesh(cut.Shape());
+        result = cut.Shape();
     }
+    g_Triangles["occt_plate/" + std::to_string(n)] = CountTriangles(result);
     state.counters["tools"] = n * n;
 }
 

@@ -250,6 +250,13 @@ TEST(SolidTrim, ARectangularSketchCutsAPocketThrough)
     ASSERT_EQ(block->GetNumFunctions(), 2);
     EXPECT_EQ(DynamicDowncast<CParamFunction>(block->GetFunction(1))->m_Code, static_cast<DWORD>(kStepCutBySketch));
 
+    // The same outline without its closing point is closed by the cut.
+    CLineFig open(pts, 4);
+    auto again = Block(100, 100, 50);
+    ASSERT_EQ(again->CutBySketch(&open, 0, 0), 0) << Said(sink);
+    ASSERT_EQ(again->Tessellate(0.05, 1), 0);
+    EXPECT_NEAR(again->GetVolume(0.05), 500000.0 - 40.0 * 20 * 50, 40.0);
+
     // Flipped: what lies outside the rectangle goes.
     auto other = Block(100, 100, 50);
     ASSERT_EQ(other->CutBySketch(&outline, 1, 0), 0) << Said(sink);
