@@ -99,9 +99,15 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         before.Restore(*this);
         return 1;
     };
-    if (Tessellate(kBooleanTolerance, 1) || work->Tessellate(kBooleanTolerance, 1) ||
-        tool->Tessellate(kBooleanTolerance, 1))
-        return fail();
+    // Cells for the crossings and the inside tests; faces whose cells are
+    // up to date keep them (a solid with many holes would otherwise cut its
+    // big faces' cells again at every operation).
+    auto cells = [](CSolid& s) {
+        for (CSurface* f : s.m_Surface)
+            if (f->EnsureTessellated(kBooleanTolerance)) return false;
+        return true;
+    };
+    if (!cells(*this) || !cells(*work) || !cells(*tool)) return fail();
     // The step's number, taken before the step is recorded.
     const int number = op ? op : m_NextOperation;
 
