@@ -6,9 +6,12 @@
 #include "app/PlaneBox.h"
 #include "app/SolidBooleanCommands.h"
 #include "app/SolidPage.h"
+#include "app/ValueBoxes.h"
 #include "document/undo.h"
 #include "history/parametr.h"
 #include "solids/solid.h"
+#include "solids/solid_faces.h"
+#include "surfaces/freesurf.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -133,4 +136,48 @@ TEST_F(SolidBooleanCommands, TrimByAPlaneKeepsTheClickedSide)
     doc->GetUndo()->Undo();
     ASSERT_EQ(Solids().size(), 1u);
     EXPECT_NEAR(Solids()[0]->GetVolume(0.1), 500000.0, 1e-3);
+}
+
+TEST_F(SolidBooleanCommands, CutBySketchAndTrimBySurfaceEachOneUndoStep)
+{
+    MessageCapture sink;
+    CSolid* block = AddBlock(100, 100, 50, CPoint3d(100, 100, 0));
+    // A 40 x 20 rectangle at (130..170, 140..160) under the block.
+    AddLine({CPoint3d(130, 140, 0), CPoint3d(170, 140, 0), CPoint3d(170, 160, 0), CPoint3d(130, 160, 0),
+             CPoint3d(130, 140, 0)});
+    const int steps = doc->GetUndo()->GetNumSteps();
+    int boxes = 0;
+    SetModalBoxScript([&boxes](CDialog& box) -> INT_PTR {
+        ++boxes;
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    Press(1716);
+    Click(100, 420);  // the block's edge x = 100
+    Click(150, 460);  // the rectangle's side y = 140
+    SetModalBoxScript(nullptr);
+    EXPECT_EQ(boxes, 1);
+    ASSERT_EQ(block->Tessellate(0.05, 1), 0);
+    EXPECT_NEAR(block->GetVolume(0.05), 500000.0 - 40000.0, 50.0) << (sink.texts.empty() ? "" : sink.texts.back());
+    EXPECT_EQ(block->GetNumFunctions(), 2);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+    doc->GetUndo()->Undo();
+    ASSERT_EQ(Solids().size(), 1u);
+    block = Solids()[0];
+    EXPECT_NEAR(block->GetVolume(0.1), 500000.0, 1e-3);
+
+    // A free sheet standing at x = 130, facing +x: the part beyond it goes.
+    CSurface sheet;
+    ASSERT_EQ(MakeStripFace(sheet, CPoint3d(130, 80, -10), CPoint3d(130, 220, -10), CPoint3d(0, 0, 1), 70), 0);
+    SSurfacePoint at;
+    ASSERT_EQ(sheet.EvaluateFull(1, 1, at, 3), 0);
+    if (at.N.x < 0) sheet.FlipNormals();
+    auto* free = new CFreeSurface(sheet);
+    ASSERT_EQ(doc->AddFigure(free), 0);
+    const int before = doc->GetUndo()->GetNumSteps();
+    Press(1615);
+    Click(200, 420);  // the block's edge x = 200
+    Click(130, 390);  // the sheet, seen edge on at x = 130
+    EXPECT_NEAR(block->GetVolume(0.1), 30.0 * 100 * 50, 1.0) << (sink.texts.empty() ? "" : sink.texts.back());
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), before + 1);
 }
