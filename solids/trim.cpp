@@ -126,26 +126,31 @@ int CSolid::MakeSectionFace(CSurface& out, const CPlane& plane, const CPoint3d& 
 
 int CSolid::CutCellsByPlane(const CPlane& plane, const CPoint3d& keep, int op)
 {
+    (void)op;
     std::vector<CLine*> caps;
     if (m_CellFace.CutByPlane(plane, keep, &caps)) {
         for (CLine* l : caps) delete l;
         return 1;
     }
-    // Each closed section line is sealed by a flat face.
+    // Each closed section line is sealed by the cells of a flat face, so
+    // the mesh stays closed and keeps measuring its volume.
     int result = 0;
     for (CLine* l : caps) {
-        if (result == 0 && l->np() >= 4) {
-            auto face = std::make_unique<CSurface>();
-            if (face->MakePlanarFromPolyline(l) == 0) {
-                SSurfacePoint at;
-                if (face->EvaluateFull(1, 1, at, 3) == 0 && plane.ValueAt(keep) * plane.Normal().Dot(at.N) > 0.0)
-                    face->FlipNormals();
-                if (AddSurface(face.get(), op)) result = 1;
-                else face.release();
-            }
+        auto face = std::make_unique<CSurface>();
+        if (result == 0 && l->np() >= 4 && face->MakePlanarFromPolyline(l) == 0 &&
+            face->EnsureTessellated(kTrimTolerance) == 0) {
+            const CQuadCell* first = face->GetFace().GetCell(0);
+            CPoint3d n;
+            if (first) first->GetMeanNormal(n);
+            // The cap faces away from the kept side.
+            const bool flip = plane.ValueAt(keep) * plane.Normal().Dot(n) > 0.0;
+            if (flip) face->GetFace().FlipNormals();
+            for (int i = 0; i < face->GetFace().GetCellCount(); ++i)
+                if (m_CellFace.AddCellCopy(face->GetFace().GetCell(i))) result = 1;
         }
         delete l;
     }
+    m_CellFace.UpdateCells();
     m_Tessellated = 0;
     return result;
 }

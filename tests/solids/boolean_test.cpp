@@ -407,3 +407,24 @@ TEST(SolidBoolean, OverlappingBlocksCrossedOnTwoFacesAtOnce)
         EXPECT_EQ(a->IsPointInside(CPoint3d(125, 125, 125)), c.subtract ? 0 : 1);
     }
 }
+
+TEST(SolidTrim, AMeshSolidIsCutThroughItsCellsAndSealed)
+{
+    MessageCapture sink;
+    struct {
+        CPoint3d keep, inside, outside;
+    } cases[] = {{CPoint3d(0, 0, 0), CPoint3d(25, 50, 50), CPoint3d(75, 50, 50)},
+                 {CPoint3d(100, 0, 0), CPoint3d(75, 50, 50), CPoint3d(25, 50, 50)}};
+    for (const auto& c : cases) {
+        CSolid mesh;
+        mesh.MakeCellBox(100, 100, 100);
+        CPlane plane(1, 0, 0, -50);
+        CPoint3d keep = c.keep;
+        ASSERT_EQ(mesh.TrimByPlane(&plane, &keep, 0), 0) << Said(sink);
+        // The cut is sealed by cells of the cell face: the half's volume.
+        EXPECT_EQ(mesh.GetSurfaceCount(), 0);
+        EXPECT_NEAR(mesh.GetVolume(0.1), 500000.0, 0.5);
+        EXPECT_EQ(mesh.IsPointInside(c.inside), 1);
+        EXPECT_EQ(mesh.IsPointInside(c.outside), 0);
+    }
+}
