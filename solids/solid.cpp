@@ -139,6 +139,10 @@ int CSolid::CopyFrom(const CFigure* src)
     if (other == this) return 0;
     ClearGeometry();
     CopyGeometryFrom(*other);
+    // The tools are the source's: a copy replayed again must not gather a
+    // second set.
+    for (CSolid* t : m_Tools) delete t;
+    m_Tools.clear();
     for (const CSolid* t : other->m_Tools)
         if (CFigure* copy = const_cast<CSolid*>(t)->Clone(TRUE)) m_Tools.push_back(static_cast<CSolid*>(copy));
     return 0;

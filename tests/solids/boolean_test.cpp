@@ -428,3 +428,18 @@ TEST(SolidTrim, AMeshSolidIsCutThroughItsCellsAndSealed)
         EXPECT_EQ(mesh.IsPointInside(c.outside), 0);
     }
 }
+
+TEST(SolidBoolean, CopiesKeepTheToolsOnceEach)
+{
+    MessageCapture sink;
+    auto block = Block(100, 100, 50);
+    ASSERT_EQ(block->Subtract(Cylinder(40, 100, CPoint3d(50, 50, -25)).release(), 0), 0) << Said(sink);
+    std::unique_ptr<CSolid> copy(static_cast<CSolid*>(block->Clone(TRUE)));
+    ASSERT_EQ(copy->m_Tools.size(), 1u);
+    EXPECT_NE(copy->m_Tools[0], block->m_Tools[0]);
+    EXPECT_EQ(copy->m_Tools[0]->m_ID, block->m_Tools[0]->m_ID);
+    // Copying over a solid that already holds tools replaces them.
+    ASSERT_EQ(copy->CopyFrom(block.get()), 0);
+    ASSERT_EQ(copy->CopyFrom(block.get()), 0);
+    EXPECT_EQ(copy->m_Tools.size(), 1u);
+}
