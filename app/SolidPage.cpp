@@ -2,6 +2,7 @@
 
 #include "app/MainFrm.h"
 #include "app/PolylineCommand.h"
+#include "app/SolidBooleanCommands.h"
 #include "app/SolidBoxes.h"
 #include "app/SolidExtrudeCommands.h"
 #include "app/SolidProfileBoxes.h"
@@ -96,6 +97,11 @@ void RegisterSolidPageCommands()
     AttachSolidPageCommand(1753, &CmdSolidInsert);
     AttachSolidPageCommand(1522, &CmdSolidHole);
     AttachSolidPageCommand(1821, &CmdSolidRift);
+    AttachSolidPageCommand(1514, &CmdSolidUnite);
+    AttachSolidPageCommand(1032, &CmdSolidSubtract);
+    AttachSolidPageCommand(1490, &CmdSolidTrimPlane);
+    AttachSolidPageCommand(1615, &CmdSolidTrimSurface);
+    AttachSolidPageCommand(1716, &CmdSolidCutSketch);
 }
 
 CSolidPage::CSolidPage() : CDialog(IDD, nullptr) { CreateAsChild(nullptr); }

@@ -70,15 +70,15 @@ CSolid::CSolid(const CSolid& src) : CFigure(FIG_TYPE_SOLID, src.m_Color)
         copy->SetFigure(this);
         m_Dimensions.push_back(copy);
     }
+    // A copy replays the same history, so it keeps the tools of its Boolean
+    // steps (an undo copy brought back must still find them).
+    for (CSolid* t : src.m_Tools)
+        if (CFigure* copy = t->Clone(TRUE)) m_Tools.push_back(static_cast<CSolid*>(copy));
     m_LastFaceID = src.m_LastFaceID;
     m_Density = src.m_Density;
     m_NextDimNumber = src.m_NextDimNumber;
     m_Reference = src.m_Reference;
     m_NextOperation = src.m_NextOperation;
-    // A copy replays its Boolean steps (undo keeps copies), so it keeps
-    // copies of the tools they name.
-    for (CSolid* t : src.m_Tools)
-        if (CFigure* copy = t->Clone(TRUE)) m_Tools.push_back(static_cast<CSolid*>(copy));
 }
 
 CSolid::~CSolid()

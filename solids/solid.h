@@ -348,6 +348,32 @@ public:
     // along the axis curve from its start to its end. No step is recorded.
     int CreateRift(int faceId, CContour* axis, double radius, int op);
 
+    // ---- Boolean operations, trims and cuts (operation number last) ------------
+    // The tool's volume taken away or added. A new operation (op 0) keeps the
+    // tool on success (the solid owns it then) and records the step; on
+    // failure the solid has its faces back as they were, nothing is recorded
+    // and the caller still owns the tool.
+    int Subtract(CSolid* tool, int op);
+    int Unite(CSolid* other, int op);
+    // Cut by the plane of a picked face moved by the offset along its normal,
+    // keeping the normal's side; a new operation records the step.
+    int TrimByFace(CSelectPrim face, float offset, int op);
+    // Cut by the plane keeping the side of the point; no step.
+    int TrimByPlane(CPlane* plane, CPoint3d* keepPoint, int op);
+    // Cut by a copy of the surface (flipped when asked), keeping the side its
+    // normal points away from; no step.
+    int TrimBySurface(CSurface* surface, BYTE flip, int op);
+    // The closed contour pushed through the whole solid along its plane's
+    // normal cuts away what lies inside it (outside it with flip); a new
+    // operation records the step.
+    int CutBySketch(CContour* contour, int flip, int op);
+    // The solid's faces mirrored about the plane (the frame stays); 1 when
+    // the plane is degenerate or the solid has nothing to mirror.
+    int MirrorFaces(const CPlane& plane);
+    // A flat face in the plane covering the solid's section by it, its normal
+    // turned away from keep; "No Crossing Solid & Plane" and 1 for a miss.
+    int MakeSectionFace(CSurface& out, const CPlane& plane, const CPoint3d& keep);
+
     // ---- Data --------------------------------------------------------------------
     BYTE m_RenderMode = 7;
     WORD m_ElementKind = 0;
@@ -377,6 +403,9 @@ private:
     // The face-choice rule of DistanceInView; the winner's index or -1.
     int ChooseFace(const CPoint3d& p, CView3d* view, double& value);
     void DeleteOwnedLists();
+    int BooleanWith(CSolid* tool, int subtract, int op);
+    int CutByPlaneFaces(const CPlane& plane, const CPoint3d& keep, int op, int tessellateBeforeClosing);
+    int CutCellsByPlane(const CPlane& plane, const CPoint3d& keep, int op);
 };
 
 // The description of a hole operation, held by the caller (the "Hole" step

@@ -1,0 +1,445 @@
+// Boolean subtraction and union, trims and cuts of solids: volumes against
+// their analytic values, untouched solids after misses and failures, the
+// recorded steps replayed with the same face ids, and their records.
+#include "../document/doc_fixture.h"
+
+#include "curves/figures/linefig.h"
+#include "document/paramfunc.h"
+#include "history/parametr.h"
+#include "solids/solid.h"
+#include "solids/solid_faces.h"
+#include "surfaces/trimline.h"
+#include "support/message_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+CParametr Param(const char* name, double value) { return CParametr(0, name, value, FormatString("%g", value)); }
+
+std::unique_ptr<CSolid> Block(double x, double y, double z, CPoint3d corner = CPoint3d())
+{
+    auto solid = std::make_unique<CSolid>();
+    CParametr dx = Param("dx", x), dy = Param("dy", y), dz = Param("dz", z);
+    if (solid->CreateBlock(&corner, &dx, &dy, &dz, 0)) return nullptr;
+    return solid;
+}
+
+std::unique_ptr<CSolid> Cylinder(double d, double h, CPoint3d base)
+{
+    auto solid = std::make_unique<CSolid>();
+    CParametr pd = Param("d", d), ph = Param("h", h);
+    if (solid->CreateCylinder(&base, &pd, &ph, 0)) return nullptr;
+    return solid;
+}
+
+std::string Said(const MessageCapture& sink)
+{
+    std::string all;
+    for (const std::string& t : sink.texts) all += t + "\n";
+    return all;
+}
+
+std::vector<DWORD> Ids(const CSolid& s)
+{
+    std::vector<DWORD> ids;
+    for (const CSurface* f : s.m_Surface) ids.push_back(f->ID);
+    return ids;
+}
+
+}  // namespace
+
+TEST(SolidBoolean, AnInnerCubeLeavesAClosedVoid)
+{
+    MessageCapture sink;
+    auto cube = Block(100, 100, 100);
+    auto inner = Block(50, 50, 50, CPoint3d(25, 25, 25));
+    ASSERT_TRUE(cube && inner);
+    CSolid* tool = inner.release();
+    ASSERT_EQ(cube->Subtract(tool, 0), 0) << Said(sink);
+    EXPECT_EQ(cube->GetSurfaceCount(), 12);
+    EXPECT_NEAR(cube->GetVolume(0.1), 875000.0, 1e-3);
+    ASSERT_EQ(cube->m_Tools.size(), 1u);
+    EXPECT_EQ(cube->m_Tools[0], tool);
+    // The void's walls face into it: a point in the void is outside.
+    EXPECT_EQ(cube->IsPointInside(CPoint3d(50, 50, 50)), 0);
+    EXPECT_EQ(cube->IsPointInside(CPoint3d(10, 10, 10)), 1);
+}
+
+TEST(SolidBoolean, ACylinderThroughABlockRemovesItsVolume)
+{
+    MessageCapture sink;
+    auto block = Block(100, 100, 50);
+    auto cyl = Cylinder(40, 100, CPoint3d(50, 50, -25));
+    ASSERT_TRUE(block && cyl);
+    ASSERT_EQ(block->Subtract(cyl.release(), 0), 0) << Said(sink);
+    const double expected = 100.0 * 100 * 50 - kPi * 20 * 20 * 50;
+    // Measured on fine cells: the hole's wall then follows the circle.
+    ASSERT_EQ(block->Tessellate(0.01, 1), 0);
+    EXPECT_NEAR(block->GetVolume(0.01), expected, expected * 0.001);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(50, 50, 25)), 0);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(10, 10, 25)), 1);
+}
+
+TEST(SolidBoolean, ADisjointToolLeavesTheTargetOrAddsItsVolume)
+{
+    MessageCapture sink;
+    struct {
+        int subtract;
+        double volume;
+        int faces;
+    } cases[] = {{1, 1000.0, 6}, {0, 1000.0 + 8000.0, 12}};
+    for (const auto& c : cases) {
+        auto target = Block(10, 10, 10);
+        auto tool = Block(20, 20, 20, CPoint3d(100, 0, 0));
+        ASSERT_TRUE(target && tool);
+        const std::vector<DWORD> before = Ids(*target);
+        CSolid* t = tool.release();
+        ASSERT_EQ(c.subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
+        EXPECT_EQ(target->GetSurfaceCount(), c.faces) << c.subtract;
+        EXPECT_NEAR(target->GetVolume(0.1), c.volume, 1e-6) << c.subtract;
+        // The target's own faces keep their ids; the tool's come with the
+        // Boolean step's number.
+        for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(target->m_Surface[i]->ID, before[i]);
+        for (int i = 6; i < target->GetSurfaceCount(); ++i) EXPECT_EQ(target->GetSurface(i)->ID >> 16, 2u);
+        ASSERT_EQ(target->GetNumFunctions(), 2);
+        auto* step = DynamicDowncast<CParamFunction>(target->GetFunction(1));
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->m_Code, static_cast<DWORD>(c.subtract ? kStepSubtract : kStepUnite));
+        CSelectPrim ref;
+        step->GetParamData()->GetSource(ref, 0);
+        EXPECT_EQ(ref.ID, t->m_ID);
+    }
+}
+
+TEST(SolidBoolean, RefusalsAndFailuresLeaveTheTargetAsItWas)
+{
+    MessageCapture sink;
+    auto target = Block(100, 100, 50);
+    ASSERT_TRUE(target);
+    const std::vector<DWORD> ids = Ids(*target);
+    const double volume = target->GetVolume(0.1);
+
+    EXPECT_EQ(target->Subtract(nullptr, 0), 1);
+    EXPECT_TRUE(sink.Saw("Ptr==NULL!"));
+
+    // A mesh solid cannot be cut by a solid of faces, nor the other way.
+    CSolid mesh;
+    mesh.MakeCellBox(10, 10, 10);
+    EXPECT_EQ(target->Subtract(&mesh, 0), 1);
+    EXPECT_TRUE(sink.Saw("Булевские операции только\n для тел образованных поверхностями!"));
+    EXPECT_EQ(mesh.Unite(target.get(), 0), 1);
+
+    // A face of the target that cannot be trimmed fails the operation after
+    // the tool's faces were trimmed and the target's got their crossing
+    // curves: the target gets its faces back.
+    auto tool = Cylinder(40, 100, CPoint3d(50, 50, -25));
+    ASSERT_TRUE(tool);
+    auto* broken = new CTrimLine;
+    broken->m_dir = 2;
+    target->GetSurface(0)->m_TrimLine.push_back(broken);
+    EXPECT_EQ(target->Subtract(tool.get(), 0), 1);
+    EXPECT_TRUE(sink.Saw("Bad dir to trim"));
+    EXPECT_EQ(Ids(*target), ids);
+    for (const CSurface* f : target->m_Surface) {
+        EXPECT_TRUE(f->m_TrimLine.empty());
+        EXPECT_TRUE(f->m_Cutout.empty());
+    }
+    EXPECT_NEAR(target->GetVolume(0.1), volume, 1e-6);
+    EXPECT_TRUE(target->m_Tools.empty());
+    EXPECT_EQ(target->GetNumFunctions(), 1);
+
+    // Two mesh solids merge their cells; nothing is recorded or kept.
+    CSolid a;
+    a.MakeCellBox(10, 10, 10);
+    auto* b = new CSolid;
+    b->MakeCellBox(5, 5, 5);
+    const int cells = a.m_CellFace.GetCellCount() + b->m_CellFace.GetCellCount();
+    EXPECT_EQ(a.Unite(b, 0), 0);
+    EXPECT_EQ(a.m_CellFace.GetCellCount(), cells);
+    EXPECT_EQ(a.GetNumFunctions(), 0);
+    EXPECT_TRUE(a.m_Tools.empty());
+}
+
+TEST(SolidTrim, AMidPlaneHalvesTheBlockAndAMissChangesNothing)
+{
+    MessageCapture sink;
+    struct {
+        CPlane plane;
+        CPoint3d keep;
+        CPoint3d inside, outside;
+    } cases[] = {
+        {CPlane(1, 0, 0, -50), CPoint3d(0, 0, 0), CPoint3d(25, 50, 25), CPoint3d(75, 50, 25)},
+        {CPlane(0, 0, 1, -25), CPoint3d(0, 0, 100), CPoint3d(50, 50, 40), CPoint3d(50, 50, 10)},
+    };
+    for (const auto& c : cases) {
+        auto block = Block(100, 100, 50);
+        ASSERT_TRUE(block);
+        CPlane plane = c.plane;
+        CPoint3d keep = c.keep;
+        ASSERT_EQ(block->TrimByPlane(&plane, &keep, 0), 0) << Said(sink);
+        EXPECT_NEAR(block->GetVolume(0.1), 250000.0, 0.25);
+        EXPECT_EQ(block->GetSurfaceCount(), 6);
+        EXPECT_EQ(block->IsPointInside(c.inside), 1);
+        EXPECT_EQ(block->IsPointInside(c.outside), 0);
+        // No step: the plane trim is not part of the history.
+        EXPECT_EQ(block->GetNumFunctions(), 1);
+    }
+
+    auto block = Block(100, 100, 50);
+    ASSERT_TRUE(block);
+    const std::vector<DWORD> ids = Ids(*block);
+    CPlane miss(1, 0, 0, -500);
+    CPoint3d keep(0, 0, 0);
+    EXPECT_EQ(block->TrimByPlane(&miss, &keep, 0), 1);
+    EXPECT_TRUE(sink.Saw("No Crossing Solid & Plane"));
+    EXPECT_EQ(Ids(*block), ids);
+    EXPECT_NEAR(block->GetVolume(0.1), 500000.0, 1e-3);
+}
+
+TEST(SolidTrim, ASurfaceAcrossTheBlockCutsOffTheSideItFacesAway)
+{
+    MessageCapture sink;
+    auto block = Block(100, 100, 50);
+    ASSERT_TRUE(block);
+    // A flat sheet at x = 30 wider than the block, its normal along +x:
+    // the part beyond it (x > 30) goes.
+    CSurface sheet;
+    ASSERT_EQ(MakeStripFace(sheet, CPoint3d(30, -20, -20), CPoint3d(30, 120, -20), CPoint3d(0, 0, 1), 90), 0);
+    SSurfacePoint at;
+    ASSERT_EQ(sheet.EvaluateFull(1, 1, at, 3), 0);
+    if (at.N.x < 0) sheet.FlipNormals();
+    ASSERT_EQ(block->TrimBySurface(&sheet, 0, 0), 0) << Said(sink);
+    EXPECT_NEAR(block->GetVolume(0.1), 30.0 * 100 * 50, 1e-2);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(15, 50, 25)), 1);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(60, 50, 25)), 0);
+
+    // A sheet that misses: an information box, nothing changed.
+    auto whole = Block(100, 100, 50);
+    CSurface far;
+    ASSERT_EQ(MakeStripFace(far, CPoint3d(300, -20, -20), CPoint3d(300, 120, -20), CPoint3d(0, 0, 1), 90), 0);
+    const std::vector<DWORD> ids = Ids(*whole);
+    EXPECT_EQ(whole->TrimBySurface(&far, 0, 0), 1);
+    EXPECT_TRUE(sink.Saw("Нет пересечения тела с поверхностью!"));
+    EXPECT_EQ(Ids(*whole), ids);
+}
+
+TEST(SolidTrim, ARectangularSketchCutsAPocketThrough)
+{
+    MessageCapture sink;
+    auto block = Block(100, 100, 50);
+    ASSERT_TRUE(block);
+    // A 40 x 20 rectangle in the plane z = 0 at (30, 40).
+    const CPoint3d pts[5] = {CPoint3d(30, 40, 0), CPoint3d(70, 40, 0), CPoint3d(70, 60, 0), CPoint3d(30, 60, 0),
+                             CPoint3d(30, 40, 0)};
+    CLineFig outline(pts, 5);
+    ASSERT_EQ(block->CutBySketch(&outline, 0, 0), 0) << Said(sink);
+    ASSERT_EQ(block->Tessellate(0.05, 1), 0);
+    EXPECT_NEAR(block->GetVolume(0.05), 500000.0 - 40.0 * 20 * 50, 40.0);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(50, 50, 25)), 0);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(10, 10, 25)), 1);
+    ASSERT_EQ(block->GetNumFunctions(), 2);
+    EXPECT_EQ(DynamicDowncast<CParamFunction>(block->GetFunction(1))->m_Code, static_cast<DWORD>(kStepCutBySketch));
+
+    // The same outline without its closing point is closed by the cut.
+    CLineFig open(pts, 4);
+    auto again = Block(100, 100, 50);
+    ASSERT_EQ(again->CutBySketch(&open, 0, 0), 0) << Said(sink);
+    ASSERT_EQ(again->Tessellate(0.05, 1), 0);
+    EXPECT_NEAR(again->GetVolume(0.05), 500000.0 - 40.0 * 20 * 50, 40.0);
+
+    // Flipped: what lies outside the rectangle goes.
+    auto other = Block(100, 100, 50);
+    ASSERT_EQ(other->CutBySketch(&outline, 1, 0), 0) << Said(sink);
+    ASSERT_EQ(other->Tessellate(0.05, 1), 0);
+    EXPECT_NEAR(other->GetVolume(0.05), 40.0 * 20 * 50, 40.0);
+
+    CSolid mesh;
+    mesh.MakeCellBox(10, 10, 10);
+    EXPECT_EQ(mesh.CutBySketch(&outline, 0, 0), 1);
+    EXPECT_EQ(mesh.CutBySketch(nullptr, 0, 0), 1);
+    EXPECT_TRUE(sink.Saw("contour==NULL"));
+}
+
+// Each step replayed after the block's size changed: the same face ids, the
+// new analytic volume, and the same again after the document was saved and
+// loaded.
+class SolidSteps : public doctest::DocTest {};
+
+TEST_F(SolidSteps, ReplayedAfterAParameterChangeWithTheSameFaceIds)
+{
+    MessageCapture sink;
+    struct Row {
+        const char* name;
+        // Adds what the step needs to the document and applies it to the block.
+        std::function<int(CVexoDoc&, CSolid&)> apply;
+        double volumeBefore, volumeAfter;  // block 100 x 100 x 50, then dz 60
+    };
+    const double hole50 = kPi * 20 * 20 * 50, hole60 = kPi * 20 * 20 * 60;
+    const Row rows[] = {
+        {"subtract",
+         [](CVexoDoc&, CSolid& block) {
+             auto tool = Cylinder(40, 100, CPoint3d(50, 50, -20));
+             return block.Subtract(tool.release(), 0);
+         },
+         500000.0 - hole50, 600000.0 - hole60},
+        {"unite",
+         [](CVexoDoc&, CSolid& block) {
+             auto other = Block(10, 10, 10, CPoint3d(200, 0, 0));
+             return block.Unite(other.release(), 0);
+         },
+         501000.0, 601000.0},
+        {"trim by face",
+         [](CVexoDoc& doc, CSolid& block) {
+             // The bottom face of a plate at z = 25 faces down: the block
+             // keeps what lies below it.
+             auto* plate = Block(200, 200, 10, CPoint3d(-50, -50, 25)).release();
+             if (doc.AddFigure(plate)) return 1;
+             CSelectPrim face(plate);
+             face.SubKind = static_cast<int>(plate->GetSurface(0)->ID);
+             return block.TrimByFace(face, 0.0f, 0);
+         },
+         250000.0, 250000.0},
+        {"cut by sketch",
+         [](CVexoDoc& doc, CSolid& block) {
+             const CPoint3d pts[5] = {CPoint3d(30, 40, 0), CPoint3d(70, 40, 0), CPoint3d(70, 60, 0),
+                                      CPoint3d(30, 60, 0), CPoint3d(30, 40, 0)};
+             auto* outline = new CLineFig(pts, 5);
+             if (doc.AddFigure(outline)) return 1;
+             return block.CutBySketch(outline, 0, 0);
+         },
+         500000.0 - 40000.0, 600000.0 - 48000.0},
+        {"mirror",
+         [](CVexoDoc&, CSolid& block) {
+             const CPlane plane(1, 0, 0, 0);
+             if (block.MirrorFaces(plane)) return 1;
+             block.AddMirrorFunction(plane);
+             return 0;
+         },
+         500000.0, 600000.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CVexoDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        CParametr* dx = doc.AddParam("dx", "100", nullptr, 0);
+        CParametr* dy = doc.AddParam("dy", "100", nullptr, 0);
+        CParametr* dz = doc.AddParam("dz", "50", nullptr, 0);
+        auto* block = new CSolid;
+        CPoint3d corner;
+        ASSERT_EQ(block->CreateBlock(&corner, dx, dy, dz, 0), 0);
+        ASSERT_EQ(doc.AddFigure(block), 0);
+        ASSERT_EQ(row.apply(doc, *block), 0) << Said(sink);
+        ASSERT_EQ(block->GetNumFunctions(), 2);
+        ASSERT_EQ(block->Tessellate(0.01, 1), 0);
+        EXPECT_NEAR(block->GetVolume(0.01), row.volumeBefore, row.volumeBefore * 1e-3);
+        const std::vector<DWORD> ids = Ids(*block);
+
+        dz->SetExpression("60", doc.GetParamOwner(dz));
+        dz->m_Changed = 1;
+        ASSERT_EQ(block->Rebuild(0), 0) << Said(sink);
+        EXPECT_EQ(Ids(*block), ids);
+        ASSERT_EQ(block->Tessellate(0.01, 1), 0);
+        EXPECT_NEAR(block->GetVolume(0.01), row.volumeAfter, row.volumeAfter * 1e-3);
+        if (std::string(row.name) == "mirror") {
+            CBoundBox box;
+            block->GetBoundBox(box);
+            EXPECT_NEAR(box.XMin, -100, 1e-6);
+            EXPECT_NEAR(box.XMax, 0, 1e-6);
+        }
+
+        const std::string path = PathOf("steps.wrk");
+        ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+        CVexoDoc loaded;
+        ASSERT_TRUE(loaded.OnOpenDocument(path.c_str()));
+        auto* back = dynamic_cast<CSolid*>(loaded.GetFigure(CPartID(), block->m_ID));
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->GetNumFunctions(), 2);
+        EXPECT_EQ(back->m_Tools.size(), block->m_Tools.size());
+        ASSERT_EQ(back->Rebuild(1), 0) << Said(sink);
+        EXPECT_EQ(Ids(*back), ids);
+        ASSERT_EQ(back->Tessellate(0.01, 1), 0);
+        EXPECT_NEAR(back->GetVolume(0.01), row.volumeAfter, row.volumeAfter * 1e-3);
+    }
+}
+
+TEST(SolidMirror, NeverReportsSuccessForNothing)
+{
+    MessageCapture sink;
+    CSolid empty;
+    EXPECT_EQ(empty.MirrorFaces(CPlane(1, 0, 0, 0)), 1);
+    auto block = Block(10, 20, 30);
+    EXPECT_EQ(block->MirrorFaces(CPlane(0, 0, 0, 5)), 1);
+    // A mirrored block keeps its volume and its faces pointing out.
+    ASSERT_EQ(block->MirrorFaces(CPlane(0, 1, 0, -50)), 0);
+    EXPECT_NEAR(block->GetVolume(0.1), 6000.0, 1e-6);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(5, 90, 15)), 1);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(5, 10, 15)), 0);
+}
+
+TEST(SolidBoolean, OverlappingBlocksCrossedOnTwoFacesAtOnce)
+{
+    MessageCapture sink;
+    // The second block overlaps the first one's corner by 50 along every
+    // axis: each face meets the other block in two lines joined at a corner.
+    struct {
+        int subtract;
+        double volume;
+    } cases[] = {{1, 1000000.0 - 125000.0}, {0, 2000000.0 - 125000.0}};
+    for (const auto& c : cases) {
+        auto a = Block(100, 100, 100);
+        auto b = Block(100, 100, 100, CPoint3d(50, 50, 50));
+        ASSERT_TRUE(a && b);
+        CSolid* tool = b.release();
+        ASSERT_EQ(c.subtract ? a->Subtract(tool, 0) : a->Unite(tool, 0), 0) << Said(sink);
+        EXPECT_NEAR(a->GetVolume(0.1), c.volume, c.volume * 1e-4) << c.subtract;
+        EXPECT_EQ(a->IsPointInside(CPoint3d(75, 75, 75)), c.subtract ? 0 : 1);
+        EXPECT_EQ(a->IsPointInside(CPoint3d(25, 25, 25)), 1);
+        EXPECT_EQ(a->IsPointInside(CPoint3d(125, 125, 125)), c.subtract ? 0 : 1);
+    }
+}
+
+TEST(SolidTrim, AMeshSolidIsCutThroughItsCellsAndSealed)
+{
+    MessageCapture sink;
+    struct {
+        CPoint3d keep, inside, outside;
+    } cases[] = {{CPoint3d(0, 0, 0), CPoint3d(25, 50, 50), CPoint3d(75, 50, 50)},
+                 {CPoint3d(100, 0, 0), CPoint3d(75, 50, 50), CPoint3d(25, 50, 50)}};
+    for (const auto& c : cases) {
+        CSolid mesh;
+        mesh.MakeCellBox(100, 100, 100);
+        CPlane plane(1, 0, 0, -50);
+        CPoint3d keep = c.keep;
+        ASSERT_EQ(mesh.TrimByPlane(&plane, &keep, 0), 0) << Said(sink);
+        // The cut is sealed by cells of the cell face: the half's volume.
+        EXPECT_EQ(mesh.GetSurfaceCount(), 0);
+        EXPECT_NEAR(mesh.GetVolume(0.1), 500000.0, 0.5);
+        EXPECT_EQ(mesh.IsPointInside(c.inside), 1);
+        EXPECT_EQ(mesh.IsPointInside(c.outside), 0);
+    }
+}
+
+TEST(SolidBoolean, CopiesKeepTheToolsOnceEach)
+{
+    MessageCapture sink;
+    auto block = Block(100, 100, 50);
+    ASSERT_EQ(block->Subtract(Cylinder(40, 100, CPoint3d(50, 50, -25)).release(), 0), 0) << Said(sink);
+    std::unique_ptr<CSolid> copy(static_cast<CSolid*>(block->Clone(TRUE)));
+    ASSERT_EQ(copy->m_Tools.size(), 1u);
+    EXPECT_NE(copy->m_Tools[0], block->m_Tools[0]);
+    EXPECT_EQ(copy->m_Tools[0]->m_ID, block->m_Tools[0]->m_ID);
+    // Copying over a solid that already holds tools replaces them.
+    ASSERT_EQ(copy->CopyFrom(block.get()), 0);
+    ASSERT_EQ(copy->CopyFrom(block.get()), 0);
+    EXPECT_EQ(copy->m_Tools.size(), 1u);
+}
