@@ -3,6 +3,8 @@
 #include "app/MainFrm.h"
 #include "app/PolylineCommand.h"
 #include "app/SolidBoxes.h"
+#include "app/SolidWireBoxes.h"
+#include "app/SolidWireCommands.h"
 #include "app/ValueBoxes.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -78,6 +80,12 @@ void RegisterSolidPageCommands()
     AttachSolidPageCommand(CSolidPage::IDC_BLOCK, &CmdSolidBlock);
     AttachSolidPageCommand(CSolidPage::IDC_CYLINDER, &CmdSolidCylinder);
     AttachSolidPageCommand(CSolidPage::IDC_UPDATE, &CmdSolidUpdate);
+    AttachSolidPageCommand(1423, &CmdSolidWire);
+    AttachSolidPageCommand(1425, &CmdSolidCladding);
+    AttachSolidPageCommand(1426, &CmdSolidSheet);
+    AttachSolidPageCommand(1376, &CmdSolidTwoSections);
+    AttachSolidPageCommand(1567, &CmdSolidFrame);
+    AttachSolidPageCommand(1795, &CmdSolidRolledProfile);
 }
 
 CSolidPage::CSolidPage() : CDialog(IDD, nullptr) { CreateAsChild(nullptr); }
@@ -264,4 +272,8 @@ void WorkSolidUpdate(int flag, CVexoDoc* doc, void* argument)
     doc->RedrawActiveView();
 }
 
-void RegisterSolidCommands(CVexoDoc*) { RegisterSolidRecordEditors(); }
+void RegisterSolidCommands(CVexoDoc*)
+{
+    RegisterSolidRecordEditors();
+    RegisterWireRecordEditors();
+}

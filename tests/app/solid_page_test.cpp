@@ -64,8 +64,10 @@ TEST_F(SolidPage, FourthTabWithBlockAndCylinderWorkingAndTheRestDisabled)
     for (const CSolidPage::Button& b : CSolidPage::kButtons) {
         CWnd* w = page->GetDlgItem(b.id);
         ASSERT_NE(w, nullptr) << b.id;
-        EXPECT_EQ(w->IsWindowEnabled(), b.id == 1341 || b.id == 1133 || b.id == 1491) << b.id;
+        // A button is enabled exactly when a command is attached to it.
+        EXPECT_EQ(w->IsWindowEnabled(), CSolidPage::IsWorking(b.id)) << b.id;
     }
+    for (UINT id : {1341u, 1133u, 1491u}) EXPECT_TRUE(CSolidPage::IsWorking(id)) << id;
     EXPECT_EQ(CSolidPage::ToolTipText(1341), CString("Блок"));
     EXPECT_EQ(CSolidPage::ToolTipText(1133), CString("Цилиндр"));
     EXPECT_EQ(CSolidPage::ToolTipText(1748), CString("Сделать зализ"));
