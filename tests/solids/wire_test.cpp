@@ -6,6 +6,7 @@
 #include "../document/doc_fixture.h"
 
 #include "architecture/smartline.h"
+#include "curves/figures/cubspline.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/line.h"
 #include "document/paramfunc.h"
@@ -93,6 +94,33 @@ TEST(Wire, StraightWireIsACylinderOfTheDiameter)
     EXPECT_EQ(s.GetContourCount(), 1);
     ASSERT_EQ(s.GetNumFunctions(), 1);
     EXPECT_EQ(DynamicDowncast<CParamFunction>(s.GetFunction(0))->m_Code, static_cast<DWORD>(kStepWire));
+    EXPECT_TRUE(sink.texts.empty());
+}
+
+TEST(Wire, AlongACubicSplineTheTubeFollowsTheCurve)
+{
+    MessageCapture sink;
+    const CPoint3d pts[4] = {{0, 0, 0}, {100, 80, 0}, {200, 0, 0}, {300, 80, 0}};
+    CCubSpline guide(pts, 4);
+    CParametr d = Param("d", 6);
+    CSolid s;
+    ASSERT_EQ(s.CreateWire(&guide, &d, 0), 0);
+    // The curve as one spline: one tube and the two end discs.
+    ASSERT_EQ(s.GetSurfaceCount(), 3);
+    // The curve as drawn: its fine polyline.
+    std::unique_ptr<CLine> drawn(guide.Approximate(0.01));
+    ASSERT_NE(drawn, nullptr);
+    const double exact = kPi * 3 * 3 * drawn->GetLength();
+    // The volume is measured on the tessellated bent tube, which runs a
+    // few per cent under the formula.
+    EXPECT_NEAR(s.GetVolume(0.02), exact, exact * 0.06);
+    // The ends lie at the curve's ends.
+    CBoundBox box;
+    s.GetBoundBox(box);
+    EXPECT_NEAR(box.ZMin, -3, 0.1);
+    EXPECT_NEAR(box.ZMax, 3, 0.1);
+    EXPECT_LT(box.XMin, 0.5);
+    EXPECT_GT(box.XMax, 299.5);
     EXPECT_TRUE(sink.texts.empty());
 }
 
@@ -302,6 +330,14 @@ TEST(Frame, DoorFrameStandsOnItsFeetWithoutAStep)
     ExpectOutward(s);
     EXPECT_EQ(s.GetNumFunctions(), 0);
     EXPECT_EQ(s.GetDimCount(), 0);
+
+    // An open profile (an angle of two strokes) gets no feet: two faces per
+    // leg and two for the head.
+    const CPoint3d angle[3] = {{0, 20, 0}, {0, 0, 0}, {50, 0, 0}};
+    CSmartLine open(angle, 3);
+    CSolid door;
+    ASSERT_EQ(door.CreateDoorFrame(&open, &W, &H, 0), 0);
+    EXPECT_EQ(door.GetSurfaceCount(), 6);
 }
 
 TEST(TwoSections, EqualSquaresMakeAPrismAndUnequalCountsAreRefused)
