@@ -237,3 +237,51 @@ TEST_F(SolidWireCommands, CladdingOfAPickedSurface)
     ASSERT_EQ(Solids().size(), 1u);
     EXPECT_NEAR(Solids()[0]->GetVolume(0.02), 200.0 * 200.0 * 3.0, 1.0);
 }
+
+TEST_F(SolidWireCommands, WireAndSheetStepEditorsRebuildFromTheirDialogs)
+{
+    MessageCapture sink;
+    AddLine({CPoint3d(100, 300, 0), CPoint3d(500, 300, 0)});
+    // The texts typed last live as long as the program: type them afresh.
+    Answer({{CWireBox::IDC_DIAMETER, "20"}});
+    Page()->Press(1423);
+    Click(300, 300);
+    ASSERT_EQ(Solids().size(), 1u);
+    CSolid* wire = Solids()[0];
+    auto* step = DynamicDowncast<CParamFunction>(wire->GetFunction(0));
+    ASSERT_NE(step, nullptr);
+    // The editor shows the bound parameter; a new diameter rebuilds the wire.
+    Answer({{CWireBox::IDC_DIAMETER, "30"}}, true, {CWireBox::IDC_NAME, CWireBox::IDC_DIAMETER});
+    EXPECT_EQ(step->EditData(), 0);
+    EXPECT_EQ(shown[CWireBox::IDC_NAME], "p1");
+    EXPECT_EQ(shown[CWireBox::IDC_DIAMETER], "20");
+    EXPECT_EQ(wire->Rebuild(1), 0);
+    const double exact = kPi * 15 * 15 * 400;
+    EXPECT_NEAR(wire->GetVolume(0.02), exact, exact * 0.02);
+    // Cancel changes nothing and asks for no rebuild.
+    Answer({}, false);
+    EXPECT_EQ(step->EditData(), 1);
+
+    // The sheet's editor: the side radio moves the sheet to the other side.
+    AddLine({CPoint3d(100, 100, 0), CPoint3d(300, 100, 0)});
+    Answer({{CSheet1Box::IDC_THICK, "3"}, {CSheet1Box::IDC_DEPTH, "100"}});
+    Page()->Press(1426);
+    Click(200, 500);
+    ASSERT_EQ(Solids().size(), 2u);
+    CSolid* sheet = Solids()[1];
+    CBoundBox box;
+    sheet->GetBoundBox(box);
+    EXPECT_NEAR(box.YMin, 97, 1e-6);
+    auto* sheetStep = DynamicDowncast<CParamFunction>(sheet->GetFunction(0));
+    ASSERT_NE(sheetStep, nullptr);
+    SetModalBoxScript([](CDialog& box) -> INT_PTR {
+        box.CheckRadioButton(CSheet1Box::IDC_LEFT, CSheet1Box::IDC_MIDDLE, CSheet1Box::IDC_RIGHT);
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    EXPECT_EQ(sheetStep->EditData(), 0);
+    EXPECT_EQ(sheet->Rebuild(1), 0);
+    sheet->GetBoundBox(box);
+    EXPECT_NEAR(box.YMin, 100, 1e-6);
+    EXPECT_NEAR(box.YMax, 103, 1e-6);
+}
