@@ -9,6 +9,8 @@
 #include "app/SolidProfileCommands.h"
 #include "app/SolidCloneCommands.h"
 #include "app/SolidHoleCommands.h"
+#include "app/SolidWireBoxes.h"
+#include "app/SolidWireCommands.h"
 #include "app/ValueBoxes.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -102,6 +104,12 @@ void RegisterSolidPageCommands()
     AttachSolidPageCommand(1490, &CmdSolidTrimPlane);
     AttachSolidPageCommand(1615, &CmdSolidTrimSurface);
     AttachSolidPageCommand(1716, &CmdSolidCutSketch);
+    AttachSolidPageCommand(1423, &CmdSolidWire);
+    AttachSolidPageCommand(1425, &CmdSolidCladding);
+    AttachSolidPageCommand(1426, &CmdSolidSheet);
+    AttachSolidPageCommand(1376, &CmdSolidTwoSections);
+    AttachSolidPageCommand(1567, &CmdSolidFrame);
+    AttachSolidPageCommand(1795, &CmdSolidRolledProfile);
 }
 
 CSolidPage::CSolidPage() : CDialog(IDD, nullptr) { CreateAsChild(nullptr); }
@@ -292,4 +300,5 @@ void RegisterSolidCommands(CVexoDoc*)
 {
     RegisterSolidRecordEditors();
     RegisterSolidProfileRecordEditors();
+    RegisterWireRecordEditors();
 }

@@ -28,6 +28,7 @@ class CObArray;
 class CParamDataExtrude;
 class CParamDataProfileConstruction;
 class CParamData;
+class CLine;
 class CParametr;
 class CVexoDoc;
 class CSmartWall;
@@ -251,13 +252,6 @@ public:
     // start and swept along it. The record is copied.
     int CreateSweptEx(CParamDataProfileConstruction* rec, int op);
 
-    // ---- Rolled profiles the operations above build on -------------------------
-    int CreateProfile(int kind, CParametr* a, CParametr* b, CParametr* t, CParametr* length, int op);
-    int CreateTube(CPoint3d* base, CPoint3d* dir, CParametr* diameter, CParametr* wall, CParametr* length, int op);
-    // Closed section outlines of a rolled profile in the plane z = 0 (the
-    // caller deletes them); 1 for an unknown kind.
-    static int MakeProfileOutlines(CObArray* outlines, int kind, CParametr* a, CParametr* b, CParametr* t,
-                                   int centred);
 
     // ---- Clones and edge fillets ------------------------------------------------------
     // Every clone of this solid in the document (parts included) rebuilds
@@ -373,6 +367,43 @@ public:
     // A flat face in the plane covering the solid's section by it, its normal
     // turned away from keep; "No Crossing Solid & Plane" and 1 for a miss.
     int MakeSectionFace(CSurface& out, const CPlane& plane, const CPoint3d& keep);
+
+    // ---- Wire, tube, rolled profiles, sheet and cladding ----------------------------
+    // A round wire of the diameter along the guide: end discs and one tube face
+    // per piece of the guide (straight piece, fillet arc, or the whole curve).
+    int CreateWire(CContour* guide, CParametr* diameter, int op);
+    // A round tube from the base along dir; no step of its own.
+    int CreateTube(CPoint3d* base, CPoint3d* dir, CParametr* diameter, CParametr* wall, CParametr* length, int op);
+    // A rolled profile along +Z: kind 0 angle, 1 square tube, 2 channel, 3 round tube.
+    int CreateProfile(int kind, CParametr* a, CParametr* b, CParametr* t, CParametr* length, int op);
+    // A sheet of the thickness and depth along the generator line; side 0
+    // along the line's natural normal, 1 the other side, 2 centred.
+    int CreateSheet(CContour* gener, CParametr* thick, CParametr* depth, int side, int op);
+    // A slab of the thickness (an expression evaluated in the solid's part)
+    // laid on the face along its normal; no step.
+    int CreateCladding(CSurface* face, const char* thickness, int op);
+    // The closed section outlines of a rolled profile in the plane z = 0
+    // (none for the round tube); 1 for an unknown kind.
+    static int MakeProfileOutlines(std::vector<CContour*>& out, int kind, double a, double b, double c, int centred);
+    // The same from the parameters' values into an array (the caller deletes
+    // them); 1 for a missing parameter or an unknown kind.
+    static int MakeProfileOutlines(CObArray* outlines, int kind, CParametr* a, CParametr* b, CParametr* t,
+                                   int centred);
+
+    // ---- Frames, two-section solids, boxes and steps ---------------------------------------
+    // A mitred frame of outer width and height from the profile sketch.
+    int CreateFrame(CContour* profile, CParametr* width, CParametr* height, int op);
+    // Its door variant: two legs standing on the floor and a head; no step.
+    int CreateDoorFrame(CContour* profile, CParametr* width, CParametr* height, int op);
+    // The loft of ruled faces between two sections of equal segment counts,
+    // closed by flat caps when the sections are closed.
+    int CreateByTwoSections(CContour* section1, CContour* section2, int op);
+    // A width by height box as long as the polyline, laid along it; no step.
+    int CreateBoxAlongLine(CLine* line, double width, double height);
+    // A cladding 50 thick on the face spanned from a towards b and c; no step.
+    int CreateCladdingBox(CPoint3d a, CPoint3d b, CPoint3d c);
+    // The section swept about the Z axis in n equal turns and rises; no step.
+    int CreateSteps(CContour* section, int n, double angleStep, double riseStep, int op);
 
     // ---- Data --------------------------------------------------------------------
     BYTE m_RenderMode = 7;

@@ -66,6 +66,7 @@ TEST_F(SolidPage, FourthTabWithBlockAndCylinderWorkingAndTheRestDisabled)
         ASSERT_NE(w, nullptr) << b.id;
         EXPECT_EQ(w->IsWindowEnabled(), CSolidPage::IsWorking(b.id)) << b.id;
     }
+    for (UINT id : {1341u, 1133u, 1491u}) EXPECT_TRUE(CSolidPage::IsWorking(id)) << id;
     EXPECT_EQ(CSolidPage::ToolTipText(1341), CString("Блок"));
     EXPECT_EQ(CSolidPage::ToolTipText(1133), CString("Цилиндр"));
     EXPECT_EQ(CSolidPage::ToolTipText(1748), CString("Сделать зализ"));
