@@ -166,13 +166,15 @@ void CSolidEditBox::ApplyDeletions(CFigure* figure)
 void CSolidEditBox::OnOK()
 {
     CFigure* figure = FindFigure();
+    // The highlight goes first, so the undo copy keeps the faces as they
+    // are shown normally.
+    if (figure) ClearHighlight(figure);
     if (figure) ApplyDeletions(figure);
     m_Pending.clear();
     if (m_hWnd) ShowWindow(SW_HIDE);
     if (IsModal()) CDialog::OnOK();
     auto* solid = dynamic_cast<CSolid*>(figure);
     if (!solid || !m_Doc) return;
-    ClearHighlight(solid);
     solid->Rebuild(1);
     if (CView3d* view = m_Doc->GetView3d()) solid->RefreshForView(view);
     m_Doc->RedrawActiveView();
