@@ -242,3 +242,26 @@ pic 284 -stroke '#3a4a66' -fill '#b08faf' -draw 'rectangle 5,6 19,19' -fill '#8f
 pic 492 -stroke '#3a4a66' -fill '#b08faf' -draw 'polygon 3,12 13,12 13,21 3,21' -fill '#d3bcd2' -draw 'polygon 3,12 9,6 19,6 13,12' -fill '#8f6f8e' -draw 'polygon 13,12 19,6 19,15 13,21' -fill none -stroke '#d02020' -strokewidth 1.5 -draw 'line 20,13 20,2' -draw 'line 18,5 20,2' -draw 'line 22,5 20,2'
 pic 499 -stroke '#3a4a66' -fill '#b08faf' -draw 'ellipse 12,17 9,4 0,360' -fill '#d3bcd2' -draw 'rectangle 3,8 21,17' -fill '#e4d4e3' -draw 'ellipse 12,8 9,4 0,360' -fill none -stroke '#d02020' -draw 'line 12,1 12,23'
 pic 682 -stroke '#3a4a66' -fill '#9cc3e6' -draw 'polygon 3,9 12,9 12,21 3,21' -fill '#c6def2' -draw 'polygon 13,8 21,3 21,15 13,20' -fill '#eef6fc' -draw 'polygon 3,7 9,2 20,2 13,7'
+# The rest of the solid page: two-section solid, sheet, sweep, profile
+# construction, cladding, plane, frame, rolled profile, profile along a line,
+# union, subtraction, trims by a plane, a surface and a sketch, hole, update,
+# move and clone.
+SB=(-stroke '#3a4a66' -fill '#b08faf'); SL=(-fill '#d3bcd2'); SD=(-fill '#8f6f8e')
+pic 497 "${SB[@]}" -draw 'polygon 2,15 12,20 22,15 12,10' "${SL[@]}" -draw 'polygon 7,5 12,7 17,5 12,3' -fill none -draw 'line 2,15 7,5' -draw 'line 22,15 17,5' -draw 'line 12,20 12,7'
+pic 496 "${SB[@]}" -draw 'polygon 2,14 14,20 22,12 10,6' "${SD[@]}" -draw 'polygon 2,14 14,20 14,22 2,16' -draw 'polygon 14,20 22,12 22,14 14,22'
+pic 498 "${SB[@]}" -draw 'rectangle 2,14 8,20' -fill none -stroke '#d02020' -strokewidth 1.5 -draw 'path "M 5,14 C 5,4 14,2 21,4"' -stroke '#3a4a66' -strokewidth 1 -draw 'path "M 8,14 C 8,7 15,6 21,8"'
+pic 683 "${SB[@]}" -draw 'polygon 3,3 8,3 8,16 21,16 21,21 3,21' "${SL[@]}" -draw 'polygon 3,3 8,3 10,1 5,1' -fill none -stroke '#d02020' -draw 'line 3,21 8,16'
+pic 495 "${SB[@]}" -draw 'path "M 2,16 C 8,8 16,8 22,16 L 22,20 C 16,12 8,12 2,20 Z"' "${SL[@]}" -draw 'path "M 2,16 C 8,8 16,8 22,16 L 22,13 C 16,5 8,5 2,13 Z"'
+pic 681 -stroke '#30506e' -fill '#c6def2' -draw 'polygon 2,16 8,6 22,6 16,16' -fill none -stroke '#d02020' -draw 'line 12,11 12,2'
+pic 736 "${SB[@]}" -draw 'rectangle 3,2 21,22' -fill none -draw 'rectangle 7,6 17,18' -draw 'line 3,2 7,6' -draw 'line 21,2 17,6' -draw 'line 3,22 7,18' -draw 'line 21,22 17,18'
+pic 775 "${SB[@]}" -draw 'polygon 3,21 3,8 7,8 7,17 16,17 16,21' "${SL[@]}" -draw 'polygon 3,8 9,3 13,3 7,8' -draw 'polygon 16,17 22,12 22,16 16,21' -fill none -draw 'line 7,17 13,12'
+pic 776 "${SB[@]}" -draw 'polygon 2,22 2,17 5,17 5,19 8,19 8,22' "${SL[@]}" -draw 'polygon 2,17 17,2 20,2 5,17' -draw 'polygon 8,19 22,5 22,8 8,22' -fill none -stroke '#d02020' -strokewidth 1 -draw 'line 3,23 23,3'
+pic 489 "${SB[@]}" -draw 'polygon 2,9 11,9 11,21 2,21' "${SL[@]}" -draw 'polygon 2,9 7,4 16,4 11,9' -fill '#b08faf' -draw 'polygon 9,13 18,13 18,22 9,22' "${SD[@]}" -draw 'polygon 18,13 22,9 22,18 18,22' -fill none -stroke '#2a7a2a' -strokewidth 2 -draw 'line 16,2 22,2' -draw 'line 19,0 19,5'
+pic 488 "${SB[@]}" -draw 'polygon 2,9 14,9 14,21 2,21' "${SL[@]}" -draw 'polygon 2,9 8,3 20,3 14,9' "${SD[@]}" -draw 'polygon 14,9 20,3 20,15 14,21' -fill '#3a4a66' -draw 'ellipse 11,6 3,1.5 0,360' -fill none -stroke '#d02020' -strokewidth 2 -draw 'line 1,1 6,1'
+pic 494 "${SB[@]}" -draw 'polygon 2,9 14,9 14,21 2,21' "${SL[@]}" -draw 'polygon 2,9 8,3 20,3 14,9' "${SD[@]}" -draw 'polygon 14,9 20,3 20,15 14,21' -fill none -stroke '#d02020' -strokewidth 2 -draw 'line 1,23 23,1'
+pic 570 "${SB[@]}" -draw 'polygon 2,9 14,9 14,21 2,21' "${SL[@]}" -draw 'polygon 2,9 8,3 20,3 14,9' "${SD[@]}" -draw 'polygon 14,9 20,3 20,15 14,21' -fill none -stroke '#d02020' -strokewidth 2 -draw 'path "M 1,18 C 6,10 12,22 23,4"'
+pic 748 "${SB[@]}" -draw 'polygon 2,11 14,11 14,22 2,22' "${SL[@]}" -draw 'polygon 2,11 8,5 20,5 14,11' "${SD[@]}" -draw 'polygon 14,11 20,5 20,16 14,22' -fill none -stroke '#d02020' -strokewidth 1.5 -draw 'polygon 7,9 10,6 15,6 12,9' -draw 'line 11,8 11,1'
+pic 503 "${SB[@]}" -draw 'polygon 2,11 14,11 14,22 2,22' "${SL[@]}" -draw 'polygon 2,11 8,5 20,5 14,11' "${SD[@]}" -draw 'polygon 14,11 20,5 20,16 14,22' -fill '#2a2a3a' -stroke none -draw 'ellipse 11,8 3.5,1.8 0,360' -fill none -stroke '#d02020' -strokewidth 1 -draw 'line 11,8 11,20'
+pic 688 -fill none -stroke '#2a7a2a' -strokewidth 2.2 -draw 'arc 4,4 20,20 200 350' -draw 'arc 4,4 20,20 20 170' -fill '#2a7a2a' -stroke none -draw 'polygon 20,4 22,11 15,9' -draw 'polygon 4,20 2,13 9,15'
+pic 684 "${SB[@]}" -draw 'polygon 2,12 10,12 10,21 2,21' "${SL[@]}" -draw 'polygon 2,12 6,8 14,8 10,12' "${SD[@]}" -draw 'polygon 10,12 14,8 14,17 10,21' -fill none -stroke '#d02020' -strokewidth 2 -draw 'line 12,5 22,5' -draw 'line 18,2 22,5' -draw 'line 18,8 22,5'
+pic 692 -stroke '#3a4a66' -fill '#d3bcd2' -strokewidth 1 -draw 'polygon 11,7 19,7 19,15 11,15' -draw 'polygon 19,7 22,4 22,12 19,15' -fill '#eee0ee' -draw 'polygon 11,7 14,4 22,4 19,7' "${SB[@]}" -draw 'polygon 2,13 10,13 10,21 2,21' "${SL[@]}" -draw 'polygon 2,13 5,10 13,10 10,13' "${SD[@]}" -draw 'polygon 10,13 13,10 13,18 10,21'
