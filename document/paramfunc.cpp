@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
+#include <new>
 
 IMPLEMENT_SERIAL(CParamData, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CParamFunction, CObject, VERSIONABLE_SCHEMA | 1)
@@ -573,4 +575,22 @@ void InstallParamFunctionServices()
 
 namespace {
 const bool g_ServicesInstalled = (InstallParamFunctionServices(), true);
+}
+
+int AddStepWithRecord(CFigure& figure, DWORD code, CParamData* record)
+{
+    std::unique_ptr<CParamData> owned(record);
+    if (!owned) {
+        ReportParamOutOfMemory();
+        return 1;
+    }
+    std::unique_ptr<CParamFunction> step(new (std::nothrow) CParamFunction(static_cast<int>(code)));
+    if (!step) {
+        ReportParamOutOfMemory();
+        return 1;
+    }
+    if (step->SetParamData(owned.release())) return 1;
+    if (figure.AddParamFunction(step.get())) return 1;
+    step.release();
+    return 0;
 }

@@ -152,6 +152,9 @@ protected:
 
 // String 323, for a record or a step that could not be allocated.
 void ReportParamOutOfMemory();
+// Adds a step of the code to the figure with its record (taken over, also
+// on failure); 0, or 1 when the step could not be made or added.
+int AddStepWithRecord(CFigure& figure, DWORD code, CParamData* record);
 
 // A copy of a record through its copy constructor; null and string 323 when
 // memory runs out.

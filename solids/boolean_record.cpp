@@ -17,21 +17,7 @@ namespace {
 
 int AddStep(CSolid& solid, DWORD code, std::unique_ptr<CParamData> record)
 {
-    if (!record) {
-        ReportParamOutOfMemory();
-        return 1;
-    }
-    std::unique_ptr<CParamFunction> step;
-    try {
-        step = std::make_unique<CParamFunction>(static_cast<int>(code));
-    } catch (const std::bad_alloc&) {
-        ReportParamOutOfMemory();
-        return 1;
-    }
-    if (step->SetParamData(record.release())) return 1;
-    if (solid.AddParamFunction(step.get())) return 1;
-    step.release();
-    return 0;
+    return AddStepWithRecord(solid, code, record.release());
 }
 
 CSolid* SolidOf(CFigure* figure, CParamFunction* step)

@@ -116,17 +116,7 @@ double SignedAreaAbout(CContour& line, const CPoint3d& normal)
 
 int AddSolidStep(CSolid& solid, unsigned long code, CParamData* record)
 {
-    std::unique_ptr<CParamData> owned(record);
-    if (!owned) return 1;
-    std::unique_ptr<CParamFunction> step(new (std::nothrow) CParamFunction(static_cast<int>(code)));
-    if (!step) {
-        ReportParamOutOfMemory();
-        return 1;
-    }
-    if (step->SetParamData(owned.release())) return 1;
-    if (solid.AddParamFunction(step.get())) return 1;
-    step.release();
-    return 0;
+    return AddStepWithRecord(solid, static_cast<DWORD>(code), record);
 }
 
 namespace {

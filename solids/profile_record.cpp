@@ -23,19 +23,7 @@ CSystemCoord CurrentSystemOf(const CFigure& figure)
 
 int RecordProfileStep(CFigure& figure, DWORD code, CParamData* record)
 {
-    std::unique_ptr<CParamData> owned(record);
-    if (!owned) return 1;
-    std::unique_ptr<CParamFunction> step;
-    try {
-        step = std::make_unique<CParamFunction>(static_cast<int>(code));
-    } catch (const std::bad_alloc&) {
-        ReportParamOutOfMemory();
-        return 1;
-    }
-    if (step->SetParamData(owned.release())) return 1;
-    if (figure.AddParamFunction(step.get())) return 1;
-    step.release();
-    return 0;
+    return AddStepWithRecord(figure, code, record);
 }
 
 namespace {

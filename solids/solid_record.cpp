@@ -21,22 +21,7 @@ CSystemCoord CurrentSystem(const CSolid& solid)
     return cs;
 }
 
-int AddStep(CSolid& solid, DWORD code, CParamData* record)
-{
-    std::unique_ptr<CParamData> owned(record);
-    if (!owned) return 1;
-    std::unique_ptr<CParamFunction> step;
-    try {
-        step = std::make_unique<CParamFunction>(static_cast<int>(code));
-    } catch (const std::bad_alloc&) {
-        ReportParamOutOfMemory();
-        return 1;
-    }
-    if (step->SetParamData(owned.release())) return 1;
-    if (solid.AddParamFunction(step.get())) return 1;
-    step.release();
-    return 0;
-}
+int AddStep(CSolid& solid, DWORD code, CParamData* record) { return AddStepWithRecord(solid, code, record); }
 
 int RebuildBlock(CFigure* figure, CParamFunction* step)
 {

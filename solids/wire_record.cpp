@@ -28,25 +28,7 @@ CVexoDoc* DocumentOf(const CFigure* figure)
     return figure->GetDocument() ? figure->GetDocument() : GetActiveDocumentForFigures();
 }
 
-int AppendStep(CSolid& solid, DWORD code, CParamData* record)
-{
-    std::unique_ptr<CParamData> owned(record);
-    if (!owned) {
-        ReportParamOutOfMemory();
-        return 1;
-    }
-    std::unique_ptr<CParamFunction> step;
-    try {
-        step = std::make_unique<CParamFunction>(static_cast<int>(code));
-    } catch (const std::bad_alloc&) {
-        ReportParamOutOfMemory();
-        return 1;
-    }
-    if (step->SetParamData(owned.release())) return 1;
-    if (solid.AddParamFunction(step.get())) return 1;
-    step.release();
-    return 0;
-}
+int AppendStep(CSolid& solid, DWORD code, CParamData* record) { return AddStepWithRecord(solid, code, record); }
 
 // The figure a reference names as a curve; null when it no longer resolves.
 CContour* CurveOf(CFigure* owner, const CSelectPrim& ref)
