@@ -3,9 +3,11 @@
 #include "app/ValueBoxes.h"
 #include "curves/figures/contour.h"
 #include "curves/figures/cubspline.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "geometry/textfunc.h"
 #include "platform/messages.h"
+#include "solids/solid.h"
 #include "surfaces/freesurf.h"
 #include "view3d/window/View3d.h"
 
@@ -27,6 +29,7 @@ constexpr UINT IDS_PICK_SECOND_GUIDE = 444;      // "Укажите 2-ю Нап�
 constexpr UINT IDS_PICK_CURVE_A = 450;           // "Укажите Линию точек А"
 constexpr UINT IDS_PICK_CURVE_B = 451;           // "Укажите Линию точек B"
 constexpr UINT IDS_PICK_CURVE_C = 452;           // "Укажите Линию точек C"
+constexpr UINT IDS_PICK_SPINE = 448;             // "Введите, пожалуйста  Спин."
 
 constexpr int kMaxPicks = 4;
 
@@ -158,6 +161,29 @@ void FinishConic(CVexoDoc* doc, const Picks& p)
     BuildAndAdd(doc, [&](CFreeSurface& s) { return s.MakeConic(Curve(p[0]), Curve(p[1]), Curve(p[2]), f1, f2); });
 }
 
+// The conic solid: the three curves as "Conic" takes them, then its spine;
+// the solid is added (one undo step) only when it was built.
+void FinishConicSolid(CVexoDoc* doc, const Picks& p)
+{
+    CValueBox box(g_Values.conicSolidShapes.GetString());
+    if (RunModalBox(box) != IDOK) return;
+    g_Values.conicSolidShapes = box.m_Text;
+    double f1 = 0.5, f2 = 0.5;
+    if (!ParseConicShapes(g_Values.conicSolidShapes.GetString(), f1, f2)) {
+        ErrorBox("Неверное число!");
+        return;
+    }
+    auto solid = std::make_unique<CSolid>();
+    if (solid->CreateConic(p[0], p[1], p[2], p[3], f1, f2, 0) || solid->IsEmpty()) return;
+    CSolid* added = solid.release();
+    if (doc->AddFigure(added, 1) != 0) {
+        delete added;
+        return;
+    }
+    doc->WriteUndo(added, UNDO_ADDED);
+    doc->RedrawActiveView();
+}
+
 const SweepCommand kCommands[] = {
     {cmd::kSurfaceSwept2,
      IDS_PICK_FIRST_GENERATOR,
@@ -180,6 +206,12 @@ const SweepCommand kCommands[] = {
     {cmd::kSurfaceSweptProfile, IDS_PICK_GENERATOR, kMaskCubicSplines, 2, {IDS_PICK_FIRST_GUIDE}, &FinishSweptProfile},
     {cmd::kSurfacePipe, IDS_PICK_PROFILE, kMaskCubicSplines, 1, {}, &FinishPipe},
     {cmd::kSurfaceConic, IDS_PICK_CURVE_A, kMaskSurfaceCurves, 3, {IDS_PICK_CURVE_B, IDS_PICK_CURVE_C}, &FinishConic},
+    {cmd::kSurfaceConic2,
+     IDS_PICK_CURVE_A,
+     kMaskSurfaceCurves,
+     4,
+     {IDS_PICK_CURVE_B, IDS_PICK_CURVE_C, IDS_PICK_SPINE},
+     &FinishConicSolid},
 };
 constexpr int kCommandCount = static_cast<int>(std::size(kCommands));
 
@@ -285,6 +317,7 @@ int CmdSurfaceSwept1(CVexoDoc* doc) { return Start(cmd::kSurfaceSwept1, doc); }
 int CmdSurfaceSweptProfile(CVexoDoc* doc) { return Start(cmd::kSurfaceSweptProfile, doc); }
 int CmdSurfacePipe(CVexoDoc* doc) { return Start(cmd::kSurfacePipe, doc); }
 int CmdSurfaceConic(CVexoDoc* doc) { return Start(cmd::kSurfaceConic, doc); }
+int CmdSurfaceConic2(CVexoDoc* doc) { return Start(cmd::kSurfaceConic2, doc); }
 
 SurfaceSweepValues& GetSurfaceSweepValues() { return g_Values; }
 

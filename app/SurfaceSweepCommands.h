@@ -3,7 +3,8 @@
 // along one guide ("Swept3"), a generator stretched between two guides
 // ("Swept1"), a flat profile carried along a guide ("Swept SL"), a pipe of
 // a typed radius along a spline ("Pipe") and a conic surface spanned by
-// three curves ("Conic").
+// three curves ("Conic"); "Conic2" makes a conic solid of three curves
+// and a spine.
 //
 // They share the page's rules: one curve picked per click, the picks
 // remembered by identity (an undo meanwhile may take a curve away), the
@@ -24,6 +25,7 @@ inline constexpr UINT kSurfaceSwept1 = kSurfacePageBase + 1823;
 inline constexpr UINT kSurfaceSweptProfile = kSurfacePageBase + 1840;
 inline constexpr UINT kSurfacePipe = kSurfacePageBase + 1411;
 inline constexpr UINT kSurfaceConic = kSurfacePageBase + 1529;
+inline constexpr UINT kSurfaceConic2 = kSurfacePageBase + 1563;
 }  // namespace cmd
 
 // Shown when a builder fails without a message of its own.
@@ -36,11 +38,13 @@ int CmdSurfaceSwept1(CVexoDoc* doc);
 int CmdSurfaceSweptProfile(CVexoDoc* doc);
 int CmdSurfacePipe(CVexoDoc* doc);
 int CmdSurfaceConic(CVexoDoc* doc);
+int CmdSurfaceConic2(CVexoDoc* doc);
 
 // The texts last typed, offered again by the next run.
 struct SurfaceSweepValues {
     CString pipeRadius = "10";
     CString conicShapes = "0.5 0.5";
+    CString conicSolidShapes = "0.5 0.5";
 };
 SurfaceSweepValues& GetSurfaceSweepValues();
 

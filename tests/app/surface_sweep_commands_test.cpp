@@ -11,6 +11,7 @@
 #include "curves/figures/cubspline.h"
 #include "document/undo.h"
 #include "support/message_capture.h"
+#include "solids/solid.h"
 #include "surfaces/freesurf.h"
 
 #include <gtest/gtest.h>
@@ -377,4 +378,43 @@ TEST_F(SurfaceSweeps, CurveUndoneBetweenPicksBuildsNothing)
     ClickAt(300, 200);
     EXPECT_EQ(Figures(), figures);
     EXPECT_TRUE(Surfaces().empty());
+}
+
+// "Conic2": the three curves as "Conic" takes them, then the spine; one
+// solid with one undo step, its face spanning A to C with the middle
+// raised towards B.
+TEST_F(SurfaceSweeps, ConicSolidAlongASpine)
+{
+    MessageCapture capture;
+    AddLine({CPoint3d(100, 100, 0), CPoint3d(100, 400, 0)});
+    AddLine({CPoint3d(200, 100, 100), CPoint3d(200, 400, 100)});
+    AddLine({CPoint3d(300, 100, 0), CPoint3d(300, 400, 0)});
+    AddLine({CPoint3d(600, 100, 0), CPoint3d(600, 400, 0)});
+    auto solids = [&] {
+        std::vector<CSolid*> out;
+        for (int i = 0; i < Figures(); ++i)
+            if (auto* f = dynamic_cast<CSolid*>(doc->Get_Figure_by_index(i))) out.push_back(f);
+        return out;
+    };
+    const int steps = Steps();
+    std::string offered;
+    AnswerValueBox("0.5", &offered);
+    Page()->Press(1563);
+    ClickAt(100, 250);
+    ClickAt(200, 250);
+    ClickAt(300, 250);
+    ASSERT_FALSE(capture.statuses.empty());
+    EXPECT_EQ(capture.statuses.back(), "Введите, пожалуйста  Спин.");
+    ClickAt(600, 250);
+    EXPECT_EQ(offered, "0.5 0.5");
+    ASSERT_EQ(solids().size(), 1u);
+    EXPECT_EQ(Steps(), steps + 1);
+    CSolid* solid = solids()[0];
+    ASSERT_GE(solid->GetSurfaceCount(), 1);
+    CBoundBox box;
+    solid->GetBoundBox(box);
+    EXPECT_NEAR(box.XMin, 100.0, 1.0);
+    EXPECT_NEAR(box.XMax, 300.0, 1.0);
+    EXPECT_NEAR(box.ZMax, 50.0, 1.0);
+    EXPECT_EQ(GetSurfaceSweepValues().conicSolidShapes, CString("0.5"));
 }
