@@ -3,6 +3,7 @@
 #include "app/MainFrm.h"
 #include "app/PolylineCommand.h"
 #include "app/SolidBoxes.h"
+#include "app/SolidSectionCommands.h"
 #include "app/ValueBoxes.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -78,6 +79,9 @@ void RegisterSolidPageCommands()
     AttachSolidPageCommand(CSolidPage::IDC_BLOCK, &CmdSolidBlock);
     AttachSolidPageCommand(CSolidPage::IDC_CYLINDER, &CmdSolidCylinder);
     AttachSolidPageCommand(CSolidPage::IDC_UPDATE, &CmdSolidUpdate);
+    AttachSolidPageCommand(1413, &CmdSolidEditCellPoint);
+    AttachSolidPageCommand(1749, &CmdSolidBend);
+    AttachSolidPageCommand(1751, &CmdSolidBulge);
 }
 
 CSolidPage::CSolidPage() : CDialog(IDD, nullptr) { CreateAsChild(nullptr); }
