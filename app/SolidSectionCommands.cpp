@@ -577,4 +577,11 @@ void RegisterSolidSectionCommands(CVexoDoc* doc)
         {cmd::SurfacePageCommand(1402), &CmdSurfaceSolidTexture},
     };
     for (const auto& [id, handler] : page) doc->OnCommand(id, [doc, handler = handler] { handler(doc); });
+    // Each waits for the figures it works on.
+    doc->OnUpdateCommand(cmd::SurfacePageCommand(1265),
+                         [doc](CCmdUI* ui) { ui->Enable(doc->CountSolids() + doc->CountSurfaces() > 0); });
+    doc->OnUpdateCommand(cmd::SurfacePageCommand(1196),
+                         [doc](CCmdUI* ui) { ui->Enable(doc->CountSolids() + doc->CountOfClass("CNet") > 0); });
+    for (UINT id : {1432u, 1402u})
+        doc->OnUpdateCommand(cmd::SurfacePageCommand(id), [doc](CCmdUI* ui) { ui->Enable(doc->CountSolids() > 0); });
 }

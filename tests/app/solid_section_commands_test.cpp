@@ -347,9 +347,15 @@ TEST_F(SolidSections, RowOfSectionsStopsAtTheFirstMissAndTableCancelEnds)
 
 // ---- Surfaces page ---------------------------------------------------------------------------------
 
-TEST_F(SolidSections, SurfacePageSolidButtonsRun)
+TEST_F(SolidSections, SurfacePageSolidButtonsWaitForTheirFigures)
 {
     CMainFrame* frame = app->GetMainFrame();
+    // Each waits for a figure it can work on.
+    for (UINT id : {1265u, 1432u, 1196u, 1402u}) EXPECT_FALSE(frame->IsCommandEnabled(cmd::SurfacePageCommand(id))) << id;
+    AddFlat(0, 100, 0, 100, 0);
+    EXPECT_TRUE(frame->IsCommandEnabled(cmd::SurfacePageCommand(1265)));
+    EXPECT_FALSE(frame->IsCommandEnabled(cmd::SurfacePageCommand(1432)));
+    AddBlock(10, CPoint3d(500, 500, 0));
     for (UINT id : {1265u, 1432u, 1196u, 1402u}) EXPECT_TRUE(frame->IsCommandEnabled(cmd::SurfacePageCommand(id))) << id;
 }
 
