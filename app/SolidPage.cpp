@@ -82,6 +82,7 @@ void RegisterSolidPageCommands()
     AttachSolidPageCommand(1413, &CmdSolidEditCellPoint);
     AttachSolidPageCommand(1749, &CmdSolidBend);
     AttachSolidPageCommand(1751, &CmdSolidBulge);
+    AttachSolidPageCommand(1698, &CmdSolidPlane);
 }
 
 CSolidPage::CSolidPage() : CDialog(IDD, nullptr) { CreateAsChild(nullptr); }

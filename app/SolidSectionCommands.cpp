@@ -390,9 +390,7 @@ void WorkSectionsByPlanes(int flag, CVexoDoc* doc, void* view)
     if (!picked) return;
     CView3d* view3d = doc->GetView3d();
     if (view3d) {
-        CPoint3d centre;
-        if (!view3d->GetSceneCenter(centre)) centre = CPoint3d();
-        view3d->AddDirectionArrow(centre, CPoint3d(m.startPlane.a, m.startPlane.b, m.startPlane.c), 0x00FFFF);
+        view3d->AddDirectionArrow(view3d->GetCenterPoint(), CPoint3d(m.startPlane.a, m.startPlane.b, m.startPlane.c), 0x00FFFF);
         view3d->Redraw();
     }
     CSectionStepsBox box;
@@ -562,6 +560,52 @@ void WorkSurfaceSolidTexture(int flag, CVexoDoc* doc, void* view)
     solid->m_CellFace.FitTextureToBox(m.textureDir);
     for (CSurface* face : solid->m_Surface) face->GetFace().FitTextureToBox(m.textureDir);
     doc->RedrawActiveView();
+}
+
+// ---- A square plane face as a solid ("Plane") -----------------------------------------------------
+
+namespace {
+struct PlaneState {
+    int step = 1;
+    CPlane plane{0, 0, 1, 0};
+} g_Plane;
+}  // namespace
+
+int CmdSolidPlane(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetMouseInput(&WorkSolidPlane, "");
+    WorkSolidPlane(1, doc, doc->GetView3d());
+    return 0;
+}
+
+void WorkSolidPlane(int flag, CVexoDoc* doc, void* view)
+{
+    if (!doc) return;
+    PlaneState& s = g_Plane;
+    if (flag & 0xFFFF) {
+        // The plane first; the box calls back when it is set.
+        s.step = 1;
+        ShowPlaneBox(&s.plane, doc, &WorkSolidPlane);
+        return;
+    }
+    if (s.step == 1) {
+        s.step = 2;
+        doc->SetMouseInput(&WorkSolidPlane, "Введите центральную точку плоскости");
+        return;
+    }
+    if (!view) return;
+    s.step = 1;
+    doc->end_scan();
+    CView3d* v = ViewOf(view);
+    // Where the line of sight through the cursor meets the plane.
+    CPoint3d p0, p1, centre;
+    v->GetPickRay(v->GetCursorViewPoint(), p0, p1);
+    if (s.plane.IntersectLineDir(p0, p1 - p0, centre)) return;
+    auto solid = std::make_unique<CSolid>();
+    if (solid->AddSquareFace(&centre, 3.0 * v->m_MarkSize, &s.plane, 0)) return;
+    solid->SetRenderMode(0);
+    if (AddOne(doc, solid.release())) v->Redraw();
 }
 
 // ---- Registration -------------------------------------------------------------------------------------

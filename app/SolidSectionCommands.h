@@ -55,6 +55,9 @@ int CmdSolidBulge(CVexoDoc* doc);
 void WorkSolidEditCellPoint(int flag, CVexoDoc* doc, void* view);
 void WorkSolidBend(int flag, CVexoDoc* doc, void* view);
 void WorkSolidBulge(int flag, CVexoDoc* doc, void* view);
+// A square flat face as a new solid: the plane, then its centre clicked.
+int CmdSolidPlane(CVexoDoc* doc);
+void WorkSolidPlane(int flag, CVexoDoc* doc, void* view);
 
 // The document's section by a plane.
 int CmdSolidSection(CVexoDoc* doc);

@@ -64,7 +64,7 @@ TEST_F(SolidPage, FourthTabWithBlockAndCylinderWorkingAndTheRestDisabled)
     for (const CSolidPage::Button& b : CSolidPage::kButtons) {
         CWnd* w = page->GetDlgItem(b.id);
         ASSERT_NE(w, nullptr) << b.id;
-        const bool cellCommand = b.id == 1413 || b.id == 1749 || b.id == 1751;
+        const bool cellCommand = b.id == 1413 || b.id == 1749 || b.id == 1751 || b.id == 1698;
         EXPECT_EQ(w->IsWindowEnabled(), b.id == 1341 || b.id == 1133 || b.id == 1491 || cellCommand) << b.id;
     }
     EXPECT_EQ(CSolidPage::ToolTipText(1341), CString("Блок"));

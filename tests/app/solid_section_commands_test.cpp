@@ -115,7 +115,7 @@ TEST_F(SolidSections, PageButtonsOfTheCellCommandsAreEnabled)
 {
     CSolidPage* page = SolidPage();
     ASSERT_NE(page, nullptr);
-    for (UINT id : {1413u, 1749u, 1751u}) {
+    for (UINT id : {1413u, 1749u, 1751u, 1698u}) {
         CWnd* w = page->GetDlgItem(id);
         ASSERT_NE(w, nullptr) << id;
         EXPECT_TRUE(w->IsWindowEnabled()) << id;
@@ -180,6 +180,28 @@ TEST_F(SolidSections, BendAndBulgeChangeMeshSolidsOnlyAndRecordOnlyChanges)
     ClickAt(20, 20);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_NEAR(BoxOf(All<CSolid>().front()).ZMin, 7.0, 1e-6);
+}
+
+TEST_F(SolidSections, PlaneButtonAddsASquareFaceWhereTheClickMeetsThePlane)
+{
+    const int figures = Figures(), steps = Steps();
+    SolidPage()->Press(1698);
+    TypePlane("0 0 1 -25");
+    EXPECT_EQ(Status(), "Введите центральную точку плоскости");
+    ClickAt(200, 300);
+    ASSERT_EQ(Figures(), figures + 1);
+    EXPECT_EQ(Steps(), steps + 1);
+    auto* solid = dynamic_cast<CSolid*>(Last());
+    ASSERT_NE(solid, nullptr);
+    ASSERT_EQ(solid->GetSurfaceCount(), 1);
+    EXPECT_EQ(solid->m_RenderMode, 0);
+    const CBoundBox box = BoxOf(solid);
+    EXPECT_NEAR((box.XMin + box.XMax) / 2, 200.0, 1.0);
+    EXPECT_NEAR((box.YMin + box.YMax) / 2, 300.0, 1.0);
+    EXPECT_NEAR(box.ZMin, 25.0, 1e-6);
+    // A square (three thirteenths of the view's width).
+    EXPECT_GT(box.XMax - box.XMin, 1.0);
+    EXPECT_NEAR(box.XMax - box.XMin, box.YMax - box.YMin, 1e-6);
 }
 
 // ---- Section by a plane --------------------------------------------------------------------------
