@@ -178,9 +178,13 @@ void WorkSolidEditCellPoint(int flag, CVexoDoc* doc, void* view)
     auto* solid = dynamic_cast<CSolid*>(doc->GetFigureOfPrim(&s.prim));
     if (solid && s.prim.Index >= 0 && s.prim.Index < solid->m_CellFace.GetCellCount() && s.prim.SubIndex >= 0 &&
         s.prim.SubIndex < 4) {
-        doc->WriteUndo(solid, UNDO_CHANGED);
-        solid->SetCellPoint(s.prim.SubIndex, s.prim.Index, m.cellPoint);
-        doc->RedrawActiveView();
+        // A point confirmed where it already is changes nothing and records nothing.
+        const CPoint3d now = solid->m_CellFace.GetCell(s.prim.Index)->GetVertex(s.prim.SubIndex).P;
+        if (now.DistanceTo(m.cellPoint) > 0.0) {
+            doc->WriteUndo(solid, UNDO_CHANGED);
+            solid->SetCellPoint(s.prim.SubIndex, s.prim.Index, m.cellPoint);
+            doc->RedrawActiveView();
+        }
     }
     // On to the next point.
     doc->MouseInputById(&WorkSolidEditCellPoint, IDS_PICK_POINT, nullptr);

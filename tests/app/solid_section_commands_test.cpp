@@ -141,6 +141,11 @@ TEST_F(SolidSections, EditACellPointMovesThatVertexAsOneUndoStep)
     EXPECT_EQ(moved, 1);
     // The command waits for the next point.
     EXPECT_EQ(doc->work_function, &WorkSolidEditCellPoint);
+    // Confirming a vertex where it is records nothing.
+    ClickAt(0, 0);
+    ASSERT_TRUE(GetPoint3dBox()->IsWindowVisible());
+    TypePoint("0 0 0");
+    EXPECT_EQ(Steps(), steps + 1);
     doc->GetUndo()->Undo();
     auto* back = dynamic_cast<CSolid*>(All<CSolid>().front());
     ASSERT_NE(back, nullptr);
@@ -231,6 +236,28 @@ TEST_F(SolidSections, SectionCommandAddsTheContourOrSaysNone)
     EXPECT_EQ(Figures(), figures);
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(Status(), "Линия пересечения не найдена.");
+}
+
+TEST_F(SolidSections, SectionCommandCutsANetToo)
+{
+    auto* net = new CNet(3, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) net->P(j, i)->P = CPoint3d(100 + 100 * j, 100 + 100 * i, 20);
+    net->RecomputeNormals();
+    ASSERT_EQ(doc->AddFigure(net), 0);
+    const int figures = Figures(), steps = Steps();
+    app->GetMainFrame()->RunCommand(cmd::kSolidSection);
+    ClickAt(200, 200);
+    TypePlane("1 0 0 -150");
+    ASSERT_EQ(Figures(), figures + 1);
+    EXPECT_EQ(Steps(), steps + 1);
+    auto* line = dynamic_cast<CLineFig*>(Last());
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->IsClosed());
+    double length = 0;
+    for (int i = 0; i + 1 < line->np(); ++i) length += line->GetPoint(i)->DistanceTo(*line->GetPoint(i + 1));
+    EXPECT_NEAR(length, 200.0, 1e-6);
+    for (int i = 0; i < line->np(); ++i) EXPECT_NEAR(line->GetPoint(i)->x, 150.0, 1e-9);
 }
 
 // ---- 3D-lines page ---------------------------------------------------------------------------------
