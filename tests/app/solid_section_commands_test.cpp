@@ -429,6 +429,16 @@ TEST_F(SolidSections, MeshSolidFromASolidsFacesAndRefusedTolerance)
     EXPECT_GE(mesh->m_CellFace.GetCellCount(), 6);
     EXPECT_NEAR(mesh->GetVolume(0.1), 1e6, 1.0);
 
+    // A free surface becomes an open mesh of its cells.
+    AddFlat(300, 400, 300, 400, 0);
+    app->GetMainFrame()->RunCommand(cmd::SurfacePageCommand(1265));
+    ClickAt(350, 350);
+    ASSERT_EQ(Figures(), figures + 3);
+    EXPECT_EQ(Steps(), steps + 2);
+    auto* sheet = dynamic_cast<CSolid*>(Last());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_NEAR(sheet->m_CellFace.GetArea(), 10000.0, 1e-6);
+
     SetModalBoxScript([](CDialog& box) -> INT_PTR {
         box.SetDlgItemText(CValueBox::IDC_VALUE, "0");
         box.ClickDlgButton(IDOK);
@@ -437,7 +447,7 @@ TEST_F(SolidSections, MeshSolidFromASolidsFacesAndRefusedTolerance)
     app->GetMainFrame()->RunCommand(cmd::SurfacePageCommand(1265));
     ClickAt(100, 50);
     EXPECT_TRUE(sink.Saw("dopusk<=0!"));
-    EXPECT_EQ(Figures(), figures + 1);
+    EXPECT_EQ(Figures(), figures + 3);
 }
 
 TEST_F(SolidSections, ExtractUnwrapAndTextureOfASolid)
