@@ -3,6 +3,7 @@
 #include "app/LineBox.h"
 #include "app/PlaneBox.h"
 #include "app/PointBox.h"
+#include "app/SolidSectionCommands.h"
 #include "app/SurfacePageBoxes.h"
 #include "app/ValueBoxes.h"
 #include "curves/figures/apoint3d.h"
@@ -565,6 +566,8 @@ const Start kStarts[] = {
     {cmd::kLinesUnwrap, &WorkUnwrapLine, IDS_PICK_SURFACE},
     {cmd::kLinesStraightSurface, &WorkStraightSurface, IDS_PICK_SURFACE},
     {cmd::kLinesSurfacePoint, &WorkSurfacePoint, IDS_PICK_SURFACE},
+    {cmd::kLinesSolidCrossing, &WorkSolidSurfaceCrossing, IDS_PICK_BODY},
+    {cmd::kLinesSectionsByPlanes, &WorkSectionsByPlanes, IDS_PICK_SURFACE},
 };
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "app/SelectBox.h"
 #include "app/TextureBox.h"
 #include "app/SolidPage.h"
+#include "app/SolidSectionCommands.h"
 #include "app/VexoApp.h"
 #include "curves/figures/linefig.h"
 #include "document/vexodoc.h"
@@ -138,6 +139,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterLines3DCommands(doc);
     RegisterLines3DSurfaceCommands(doc);
     RegisterSolidCommands(doc);
+    RegisterSolidSectionCommands(doc);
     RegisterSurfaceEditCommands(doc);
     RegisterMacroCommands(doc);
     // Keep last: it gives enabling rules to the commands registered above.

@@ -11,6 +11,7 @@
 #include "app/SolidHoleCommands.h"
 #include "app/SolidWireBoxes.h"
 #include "app/SolidWireCommands.h"
+#include "app/SolidSectionCommands.h"
 #include "app/ValueBoxes.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -110,6 +111,10 @@ void RegisterSolidPageCommands()
     AttachSolidPageCommand(1376, &CmdSolidTwoSections);
     AttachSolidPageCommand(1567, &CmdSolidFrame);
     AttachSolidPageCommand(1795, &CmdSolidRolledProfile);
+    AttachSolidPageCommand(1413, &CmdSolidEditCellPoint);
+    AttachSolidPageCommand(1749, &CmdSolidBend);
+    AttachSolidPageCommand(1751, &CmdSolidBulge);
+    AttachSolidPageCommand(1698, &CmdSolidPlane);
 }
 
 CSolidPage::CSolidPage() : CDialog(IDD, nullptr) { CreateAsChild(nullptr); }

@@ -22,6 +22,9 @@
 #include <vector>
 
 class CContour;
+class CCubSpline;
+class CLine;
+class CVexoDoc;
 class CDimens3D;
 class CLineFig;
 class CObArray;
@@ -404,6 +407,48 @@ public:
     int CreateCladdingBox(CPoint3d a, CPoint3d b, CPoint3d c);
     // The section swept about the Z axis in n equal turns and rises; no step.
     int CreateSteps(CContour* section, int n, double angleStep, double riseStep, int op);
+
+    // ---- Cell sweeps, plane sections and shared face operations (no step recorded) ----
+    // The quadrilateral p0, p1, p1 + d dir, p0 + d dir with texture corners
+    // (0,0) (1,0) (1,1) (0,1) and, on every vertex, the normal
+    // unit(p0->p1) x dir (dir x unit(p0->p1) with flag set).
+    static void MakeSweptCell(const CPoint3d& p0, const CPoint3d& p1, const CPoint3d& direction, double d,
+                              CQuadCell& cell, int flag);
+    // One new cell per profile segment: the profile, drawn in the frame at
+    // from whose Z runs back from to, swept along from->to by its length.
+    // The caller's polyline is left as it was. 0, or 1 (reported).
+    BYTE AddCellStrip(CLine* profile, CPoint3d* from, CPoint3d* to);
+    // The profile swept along the polyline guide with mitred corners into
+    // the cell face; a closed profile gets a cap at each end. Guide segments
+    // shorter than 0.001 get no strip. 0, or 1 (reported).
+    int SweepProfileToCells(CLine* profile, CLine* guide);
+    // Cuts the solid by the plane keeping the side of keep. A mesh solid's
+    // cut is closed by flat cells; a solid of faces gets the section as a
+    // new face numbered with op. A plane that misses the faces says
+    // "Нет пересечения тела с плоскостью!" and changes nothing. 0 or 1.
+    int SectionAsSolid(CPlane* plane, CPoint3d* keep, int op);
+    // A square face of the side centred where the plane meets the line
+    // through the point along its normal, facing along that normal.
+    int AddSquareFace(CPoint3d* point, double side, CPlane* plane, int op);
+    // The segments in which the plane cuts the cells (the cell face of a
+    // mesh solid, else every face tessellated at step when needed); 1 at the
+    // first failure.
+    int SectionByPlane(const CPlane& plane, std::vector<std::pair<CPoint3d, CPoint3d>>& pairs, double step);
+    // The crossing curve of every face with the surface as a new cubic
+    // spline appended to out (the caller owns them); 1 for a null surface or
+    // a failing intersection (the splines made so far stay in out).
+    int IntersectWithSurface(CSurface* surface, std::vector<CCubSpline*>& out);
+    // The section by the plane chained into polylines in the plane's frame,
+    // each added to the document and collected for its pending undo group;
+    // with a log, each contour's first x and y and last y in that frame and
+    // a line of hyphens. added: how many were added. 0 when every polyline
+    // was added; 1 for no section or a refused figure.
+    int AddSectionContours(const CPlane& plane, CVexoDoc* doc, std::FILE* log, int* added = nullptr);
+    // The cell face bent along a plan curve / raised by a surface's cells;
+    // a solid without cells says "Изгиб Только для сетки!" and is left as
+    // it was. 0 or 1.
+    int BendCells(CFigure* curve);
+    int BulgeCells(CSurface* surface);
 
     // ---- Data --------------------------------------------------------------------
     BYTE m_RenderMode = 7;

@@ -79,7 +79,9 @@ void CSolid::Draw3D(CView3d* view)
     }
     for (CContour* c : m_Contours) c->Draw3D(view);
     if (HasNoFaces()) {
-        if (m_CellFace.GetCellCount() > 0 && (mode != 0 || SurfaceIsLinePass())) m_CellFace.Draw(view, colour, mode);
+        // The cell face draws in the pass its material belongs to, wire
+        // outlines included.
+        if (m_CellFace.GetCellCount() > 0) m_CellFace.Draw(view, colour, mode);
     } else {
         for (CSurface* f : m_Surface) f->Draw3D(view, highlighted ? 1 : 0);
     }

@@ -106,13 +106,13 @@ TEST_F(Lines3DPage, ButtonsPicturesAndTips)
     EXPECT_EQ(CLine3DModellPage::ToolTipText(1007), CString("Создать точку по координатам X, Y, Z"));
     EXPECT_EQ(GetWindowToolTip(page->GetBox()->GetDlgItem(1646)), CString("Построить прямую по 2-м полярным углам"));
     EXPECT_EQ(CLine3DModellPage::ToolTipText(1622), CString("Пересечение тела поверхностью"));
-    // Solid crossings and sections wait for their operations; "Params" for a surface.
-    for (UINT id : {1622u, 1203u, 1033u}) EXPECT_FALSE(page->IsButtonEnabled(id)) << id;
-    for (UINT id : {1224u, 1513u, 1216u, 1217u, 1218u, 1197u, 1196u, 1007u, 1641u, 1193u, 1627u, 1042u, 1360u, 1230u, 1133u, 1309u, 1359u, 1477u, 1542u, 1219u, 1646u,
+    // "Params" waits for a surface.
+    EXPECT_FALSE(page->IsButtonEnabled(1033));
+    for (UINT id : {1622u, 1203u, 1224u, 1513u, 1216u, 1217u, 1218u, 1197u, 1196u, 1007u, 1641u, 1193u, 1627u, 1042u, 1360u, 1230u, 1133u, 1309u, 1359u, 1477u, 1542u, 1219u, 1646u,
                     1105u, 1129u, 1032u, 1130u, 1030u, 1101u, 1108u, 1118u, 1424u, 1134u, 1031u, 1117u, 1034u, 1107u})
         EXPECT_TRUE(page->IsButtonEnabled(id)) << id;
     page->UpdateButtons();
-    EXPECT_FALSE(page->GetBox()->GetDlgItem(1622)->IsWindowEnabled());
+    EXPECT_FALSE(page->GetBox()->GetDlgItem(1033)->IsWindowEnabled());
     EXPECT_TRUE(page->GetBox()->GetDlgItem(1360)->IsWindowEnabled());
     EXPECT_FALSE(page->GetBox()->GetDlgItem(1035)->IsWindowVisible());
     // A second activation loads nothing again.

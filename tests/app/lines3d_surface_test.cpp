@@ -109,12 +109,11 @@ protected:
 
 }  // namespace
 
-// The buttons of the commands here are enabled with a document; the ones
-// that need solids or dialogs the program lacks stay disabled.
+// The buttons of the commands here are enabled with a document.
 TEST_F(Lines3DSurface, ButtonsOfTheSurfaceCommands)
 {
-    for (UINT id : {1224u, 1513u, 1216u, 1217u, 1218u, 1197u, 1196u}) EXPECT_TRUE(page->IsButtonEnabled(id)) << id;
-    for (UINT id : {1622u, 1203u}) EXPECT_FALSE(page->IsButtonEnabled(id)) << id;
+    for (UINT id : {1224u, 1513u, 1216u, 1217u, 1218u, 1197u, 1196u, 1622u, 1203u})
+        EXPECT_TRUE(page->IsButtonEnabled(id)) << id;
     // "Params" (the equal-parameter lines of a surface) waits for a surface.
     EXPECT_FALSE(page->IsButtonEnabled(1033));
     AddFlat(0, 100, 0, 100, 0);

@@ -17,6 +17,7 @@
 #include "curves/figures/cubspline.h"
 #include "document/undo.h"
 #include "geometry/geomfunc.h"
+#include "solids/solid.h"
 #include "support/message_capture.h"
 #include "surfaces/freesurf.h"
 #include "surfaces/net.h"
@@ -114,8 +115,13 @@ TEST_F(SurfaceEdit, ButtonsFollowTheirCommands)
     AddFlat(2, 2, 600, 100, 100, 100);
     page->UpdateButtons();
     EXPECT_TRUE(page->GetDlgItem(1222)->IsWindowEnabled());
-    // Unfolding and the texture test need solids.
+    // Unfolding and the texture test wait for a solid.
     for (UINT id : {1196u, 1402u}) EXPECT_FALSE(page->GetDlgItem(id)->IsWindowEnabled()) << id;
+    auto* mesh = new CSolid;
+    mesh->MakeCellBox(10, 10, 10);
+    ASSERT_EQ(doc->AddFigure(mesh), 0);
+    page->UpdateButtons();
+    for (UINT id : {1196u, 1402u}) EXPECT_TRUE(page->GetDlgItem(id)->IsWindowEnabled()) << id;
 }
 
 // "Revers" and "UnTrim": a click on the surface changes it with one undo
