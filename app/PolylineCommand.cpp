@@ -31,6 +31,7 @@
 #include "app/PolylineOps.h"
 #include "app/PanelCommands.h"
 #include "app/CornerBoxes.h"
+#include "app/CushionBox.h"
 #include "app/ProjectManager.h"
 #include "app/RotateBox.h"
 #include "app/ToolBoxes.h"
@@ -142,6 +143,7 @@ void RegisterDocumentCommands(CVexoDoc* doc)
     RegisterSolidSectionCommands(doc);
     RegisterSurfaceEditCommands(doc);
     RegisterMacroCommands(doc);
+    RegisterPillowCommand(doc);
     // Keep last: it gives enabling rules to the commands registered above.
     RegisterCommandEnabling(doc);
 }

@@ -102,7 +102,7 @@ TEST_F(SurfaceCommands, PageButtonsPicturesAndTips)
     for (UINT id : {1109u, 1531u}) EXPECT_FALSE(page->GetDlgItem(id)->IsWindowEnabled()) << id;
     // Buttons whose builders the program does not have are disabled, and a
     // press starts nothing ("Каркас" has no action at all).
-    for (UINT id : {1626u, 1743u}) EXPECT_FALSE(page->GetDlgItem(id)->IsWindowEnabled()) << id;
+    for (UINT id : {1626u}) EXPECT_FALSE(page->GetDlgItem(id)->IsWindowEnabled()) << id;
     // The solid commands wait for a solid (the mesh solid for a surface too).
     for (UINT id : {1432u, 1265u}) EXPECT_FALSE(page->GetDlgItem(id)->IsWindowEnabled()) << id;
     page->Press(1626);

@@ -5,6 +5,7 @@
 // point (x, 600 - y, 0), so curves are picked by their plan.
 #include "view3d_window/app_view_fixture.h"
 
+#include "app/CushionBox.h"
 #include "app/SurfacePage.h"
 #include "app/SurfaceSweepCommands.h"
 #include "app/ValueBoxes.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -417,4 +419,54 @@ TEST_F(SurfaceSweeps, ConicSolidAlongASpine)
     EXPECT_NEAR(box.XMax, 300.0, 1.0);
     EXPECT_NEAR(box.ZMax, 50.0, 1.0);
     EXPECT_EQ(GetSurfaceSweepValues().conicSolidShapes, CString("0.5"));
+}
+
+// "Pillow": the cushion dialog's sizes make one free surface over the
+// rectangle, as high as its thickness, with one undo step; refused sizes
+// add nothing and say why.
+TEST_F(SurfaceSweeps, PillowCushionFromItsDialog)
+{
+    MessageCapture capture;
+    struct Case {
+        const char* straightX;
+        const char* straightY;
+        const char* thickness;
+        const char* message;  // nullptr: built
+    };
+    const Case cases[] = {
+        {"0", "0", "100", nullptr},
+        {"50", "50", "80", nullptr},
+        {"150", "0", "100", "1<Straight_X<100 "},
+        {"0", "0", "0", "Height==0"},
+    };
+    for (const Case& c : cases) {
+        SetModalBoxScript([&c](CDialog& box) -> INT_PTR {
+            if (box.GetTemplateId() != CCushionBox::IDD) return IDCANCEL;
+            box.SetDlgItemText(CCushionBox::IDC_STRAIGHT_X, c.straightX);
+            box.SetDlgItemText(CCushionBox::IDC_STRAIGHT_Y, c.straightY);
+            box.SetDlgItemText(CCushionBox::IDC_THICKNESS, c.thickness);
+            box.ClickDlgButton(IDOK);
+            return IDOK;
+        });
+        capture.texts.clear();
+        const size_t before = Surfaces().size();
+        const int steps = Steps();
+        Page()->Press(1743);
+        if (c.message) {
+            EXPECT_TRUE(capture.Saw(c.message)) << c.straightX << " " << c.thickness;
+            EXPECT_EQ(Surfaces().size(), before);
+            EXPECT_EQ(Steps(), steps);
+            continue;
+        }
+        ASSERT_EQ(Surfaces().size(), before + 1) << c.straightX;
+        EXPECT_EQ(Steps(), steps + 1);
+        CBoundBox box;
+        Surfaces().back()->GetBoundBox(box);
+        EXPECT_NEAR(box.XMin, 0.0, 0.5) << c.straightX;
+        EXPECT_NEAR(box.XMax, 500.0, 0.5) << c.straightX;
+        EXPECT_NEAR(box.YMin, 0.0, 0.5) << c.straightX;
+        EXPECT_NEAR(box.YMax, 400.0, 0.5) << c.straightX;
+        // The flat parts' straight bridges bend the splines a little over the top.
+        EXPECT_NEAR(box.ZMax, std::atof(c.thickness), 0.05 * std::atof(c.thickness)) << c.straightX;
+    }
 }
