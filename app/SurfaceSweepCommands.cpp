@@ -158,7 +158,7 @@ void FinishConic(CVexoDoc* doc, const Picks& p)
         ErrorBox("Неверное число!");
         return;
     }
-    BuildAndAdd(doc, [&](CFreeSurface& s) { return s.MakeConic(Curve(p[0]), Curve(p[1]), Curve(p[2]), f1, f2); });
+    BuildAndAdd(doc, [&](CFreeSurface& s) { return s.MakeConic(p[0], p[1], p[2], f1, f2, 0); });
 }
 
 // The conic solid: the three curves as "Conic" takes them, then its spine;

@@ -9,6 +9,7 @@
 #include "solids/paramdata.h"
 #include "solids/section_lines.h"
 #include "solids/solid.h"
+#include "surfaces/freesurf.h"
 
 namespace {
 
@@ -101,7 +102,33 @@ int RebuildQuilts(CFigure* figure, CParamFunction* step)
     return solid->CreateFromSurfaces(&surfaces, step->m_IdPf) ? 1 : 0;
 }
 
+// The free surface's conic step: the three guides as sources and the two
+// shape values; replaying frees the surface and lofts it again.
+int RecordFreeSurfaceConic(CFreeSurface& surface, CFigure* a, CFigure* b, CFigure* c, double f1, double f2)
+{
+    auto* record = new (std::nothrow) CParamDataConic(a, b, c, f1, f2);
+    if (!record) {
+        ReportParamOutOfMemory();
+        return 1;
+    }
+    return AddStepWithRecord(surface, kStepConic1, record);
+}
+
+int RebuildFreeSurfaceConic(CFigure* figure, CParamFunction* step)
+{
+    if (!CheckRebuildArguments(figure, step)) return 1;
+    auto* surface = dynamic_cast<CFreeSurface*>(figure);
+    auto* record = dynamic_cast<CParamDataConic*>(step->GetParamData());
+    if (!surface || !record) return 1;
+    CVexoDoc* doc = surface->GetDocument() ? surface->GetDocument() : GetActiveDocumentForFigures();
+    surface->ClearGeometry();
+    return surface->MakeConic(record->GetSourceFigure(doc, 0), record->GetSourceFigure(doc, 1),
+                              record->GetSourceFigure(doc, 2), record->m_Shape1, record->m_Shape2, 1);
+}
+
 const bool g_Registered = [] {
+    SetFreeSurfaceConicRecorder(&RecordFreeSurfaceConic);
+    RegisterParamRebuild(kStepConic1, &RebuildFreeSurfaceConic);
     RegisterParamRebuild(kStepExtrudeContour, &RebuildExtrudeContour);
     RegisterParamRebuild(kStepExtrudeLines, &RebuildExtrudeLines);
     RegisterParamRebuild(kStepRevolve, &RebuildRevolve);

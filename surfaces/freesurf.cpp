@@ -2,6 +2,7 @@
 // operations, each the common figure work followed by the surface's own.
 #include "surfaces/freesurf.h"
 
+#include "curves/figures/contour.h"
 #include "curves/figures/cubspline.h"
 #include "curves/pointlist/line.h"
 #include "document/vexodoc.h"
@@ -66,6 +67,22 @@ CFreeSurface::~CFreeSurface() = default;
 void CFreeSurface::SetDefaultName() { m_Name = FormatString("Surface %d", static_cast<int>(m_ID)); }
 
 void CFreeSurface::ClearGeometry() { FreeAll(); }
+
+namespace {
+FreeSurfaceConicRecorder g_ConicRecorder = nullptr;
+}
+
+void SetFreeSurfaceConicRecorder(FreeSurfaceConicRecorder recorder) { g_ConicRecorder = recorder; }
+
+int CFreeSurface::MakeConic(CFigure* guideA, CFigure* guideB, CFigure* guideC, double f1, double f2, int rebuild)
+{
+    auto* a = dynamic_cast<CContour*>(guideA);
+    auto* b = dynamic_cast<CContour*>(guideB);
+    auto* c = dynamic_cast<CContour*>(guideC);
+    if (CSurface::MakeConic(a, b, c, f1, f2)) return 1;
+    if (rebuild || !g_ConicRecorder) return 0;
+    return g_ConicRecorder(*this, guideA, guideB, guideC, f1, f2);
+}
 
 int CFreeSurface::GetCellCount() { return GetFace().GetCellCount(); }
 

@@ -43,6 +43,11 @@ public:
     void Reverse() { FlipNormals(); }
     // Frees the grid, edges, cut-outs and outline lines (before a rebuild).
     void ClearGeometry();
+    // The conic loft through three guides (CSurface::MakeConic) with its
+    // construction step: unless rebuilding, the step (code 17) is recorded
+    // through the installed recorder. 0, or 1 when the loft fails.
+    int MakeConic(CFigure* guideA, CFigure* guideB, CFigure* guideC, double f1, double f2, int rebuild);
+    using CSurface::MakeConic;
     // Cells of the cell face, tessellating first when needed.
     int GetCellCount();
     int EditTextureMatrix(double offsetX, double offsetY, double scaleX, double scaleY, double angle);
@@ -105,3 +110,10 @@ public:
 
 // The material of a free surface's cell face (null for other figures).
 CMaterial* FreeSurfaceMaterial(CFigure* figure);
+
+// Records the conic step of a free surface. The step's record belongs to the
+// history of solids, which installs the recorder at start-up; without one
+// the surface is built without a step.
+using FreeSurfaceConicRecorder = int (*)(CFreeSurface& surface, CFigure* guideA, CFigure* guideB, CFigure* guideC,
+                                         double f1, double f2);
+void SetFreeSurfaceConicRecorder(FreeSurfaceConicRecorder recorder);

@@ -342,6 +342,23 @@ TEST_F(SurfaceSweeps, ConicThroughThreeCurves)
         EXPECT_NEAR(s->GetNodeAt(4, j)->x, 200.0, 1e-6) << j;
     }
     EXPECT_EQ(GetSurfaceSweepValues().conicShapes, CString("0.3"));
+    // The surface keeps its construction step: B raised by 50 and the
+    // history replayed, the sections follow.
+    ASSERT_EQ(s->GetNumFunctions(), 1);
+    CFigure* guideB = nullptr;
+    for (int i = 0; i < Figures() && !guideB; ++i) {
+        CFigure* f = doc->Get_Figure_by_index(i);
+        CBoundBox b;
+        if (f && f != s) f->GetBoundBox(b);
+        if (f && f != s && std::fabs(b.ZMax - 100.0) < 1e-9) guideB = f;
+    }
+    ASSERT_NE(guideB, nullptr);
+    guideB->Move(CPoint3d(0, 0, 1), 50);
+    int failing = 0;
+    ASSERT_EQ(s->UpdateFunction(&failing), 0);
+    for (int j = 0; j < s->m_nl; ++j) EXPECT_NEAR(s->GetNodeAt(4, j)->z, 45.0, 1e-6) << j;
+    guideB->Move(CPoint3d(0, 0, 1), -50);
+    s->UpdateFunction(&failing);
 
     // A and C on one another (the third click on A takes C, the other curve
     // there), and a text that is no number.
