@@ -457,6 +457,9 @@ void MirrorCopySelection(CVexoDoc* doc, const CPlane& plane)
             return;
         }
         copy->Mirror(plane);
+        // A copy with a construction history keeps the mirror as its last
+        // step, so rebuilding it does not put it back where the source is.
+        if (copy->GetNumFunctions() > 0) copy->AddMirrorFunction(plane);
         copy->Unhighlight();
         doc->UndoCollectAdded(copy);
     }

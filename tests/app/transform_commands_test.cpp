@@ -15,6 +15,9 @@
 #include "app/ZoomBox.h"
 #include "curves/figures/linefig.h"
 #include "document/undo.h"
+#include "document/vexodoc.h"
+#include "history/parametr.h"
+#include "solids/solid.h"
 
 #include <gtest/gtest.h>
 
@@ -320,6 +323,35 @@ TEST_F(TransformCommands, MirrorCopyInAPlaneIsOneStep)
     EXPECT_EQ(Steps(), steps + 1);
     doc->GetUndo()->Undo();
     EXPECT_EQ(doc->m_Figures.GetSize(), before);
+}
+
+// A solid's mirrored copy keeps the mirror through a rebuild of its history.
+TEST_F(TransformCommands, MirrorCopyOfASolidStaysMirroredWhenRebuilt)
+{
+    CParametr* dx = doc->AddParam("mx", "200", nullptr, 0);
+    CParametr* dy = doc->AddParam("my", "100", nullptr, 0);
+    CParametr* dz = doc->AddParam("mz", "50", nullptr, 0);
+    auto* block = new CSolid;
+    CPoint3d corner(100, 300, 0);
+    ASSERT_EQ(block->CreateBlock(&corner, dx, dy, dz, 0), 0);
+    ASSERT_EQ(doc->AddFigure(block, 1), 0);
+    const INT_PTR before = doc->m_Figures.GetSize();
+    Frame()->SendCommand(cmd::kMirrorCopyPlane);
+    Click(200, 300);
+    CPlaneBox* box = GetPlaneBox();
+    ASSERT_NE(box, nullptr);
+    box->SetDlgItemText(CPlaneBox::IDC_COEFFICIENTS, "1 0 0 -400");
+    box->ClickDlgButton(IDOK);
+    ASSERT_EQ(doc->m_Figures.GetSize(), before + 1);
+    auto* copy = dynamic_cast<CSolid*>(doc->FigureAt(doc->m_Figures.GetSize() - 1));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetNumFunctions(), 2);
+    int failing = 0;
+    ASSERT_EQ(copy->UpdateFunction(&failing), 0);
+    CBoundBox extent;
+    copy->GetBoundBox(extent);
+    EXPECT_NEAR(extent.XMin, 500.0, 1e-6);
+    EXPECT_NEAR(extent.XMax, 700.0, 1e-6);
 }
 
 TEST_F(TransformCommands, HideTakesEachClickAndUndoShowsAgain)
