@@ -13,6 +13,7 @@
 #include "app/SolidWireCommands.h"
 #include "app/SolidSectionCommands.h"
 #include "app/ValueBoxes.h"
+#include "architecture/smartline.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
@@ -20,6 +21,7 @@
 #include "platform/picture_button.h"
 #include "platform/resources.h"
 #include "solids/solid.h"
+#include "view3d/window/View3d.h"
 
 #include <memory>
 #include <utility>
@@ -87,6 +89,7 @@ void RegisterSolidPageCommands()
     AttachSolidPageCommand(CSolidPage::IDC_BLOCK, &CmdSolidBlock);
     AttachSolidPageCommand(CSolidPage::IDC_CYLINDER, &CmdSolidCylinder);
     AttachSolidPageCommand(CSolidPage::IDC_UPDATE, &CmdSolidUpdate);
+    AttachSolidPageCommand(1761, &CmdSolidEditSketch);
     AttachSolidPageCommand(1420, &CmdSolidExtrude);
     AttachSolidPageCommand(1519, &CmdSolidRevolve);
     AttachSolidPageCommand(1621, &CmdSolidQuilts);
@@ -298,6 +301,27 @@ void WorkSolidUpdate(int flag, CVexoDoc* doc, void* argument)
     auto* solid = dynamic_cast<CSolid*>(doc->PickFigure(view ? view : doc->GetView3d(), kMaskSolid));
     if (!solid) return;
     UpdateSolid(doc, solid);
+    doc->RedrawActiveView();
+}
+
+int CmdSolidEditSketch(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    return doc->MouseInputById(&WorkSolidEditSketch, IDS_PICK_SOLID, nullptr);
+}
+
+void WorkSolidEditSketch(int flag, CVexoDoc* doc, void* argument)
+{
+    if ((flag & 0xFFFF) || !doc) return;
+    doc->end_scan();
+    auto* view = static_cast<CView3d*>(argument);
+    if (!view) view = doc->GetView3d();
+    auto* solid = dynamic_cast<CSolid*>(doc->PickFigure(view, kMaskSolid));
+    if (!solid) return;
+    CContour* sketch = solid->EditSketch();
+    // A sketch that is no smart line has no editor: the wire frame shows it
+    // through the solid.
+    if (sketch && !dynamic_cast<CSmartLine*>(sketch) && view) view->SetRenderMode(0);
     doc->RedrawActiveView();
 }
 

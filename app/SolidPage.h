@@ -61,6 +61,9 @@ int CmdSolidCylinder(CVexoDoc* doc);
 // selection each click re-runs the history of the solid under it.
 int CmdSolidUpdate(CVexoDoc* doc);
 void WorkSolidUpdate(int flag, CVexoDoc* doc, void* argument);
+// Edit Sk: a click on a solid opens the sketch its first step was built from.
+int CmdSolidEditSketch(CVexoDoc* doc);
+void WorkSolidEditSketch(int flag, CVexoDoc* doc, void* argument);
 // The dialogs the two commands keep between runs (made on first use).
 CBlockBox& SolidBlockBox();
 CCylinderBox& SolidCylinderBox();

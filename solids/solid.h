@@ -108,6 +108,10 @@ public:
     void Draw3DDepth(CView3d* view) override;
     // Opens the history editor (a wall's solid is edited through its wall).
     void EditProperties() override;
+    // The sketch the first step was built from is shown (with its layer)
+    // and, when it is a smart line, opened in its editor; the sketch, null
+    // when the solid has none.
+    CContour* EditSketch();
 
     // ---- Faces ---------------------------------------------------------------
     // Numbers the face for the operation (0: the step being built, the

@@ -1,6 +1,8 @@
 // The history editor hook of solids and giving a Boolean step's tool back.
 #include "solids/solid_edit.h"
 
+#include "architecture/smartline.h"
+#include "document/layer.h"
 #include "document/paramfunc.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
@@ -51,4 +53,17 @@ int CSolid::ReleaseTool(const CParamData* record, CVexoDoc* doc, CSolid** releas
                   m_Tools.end());
     if (released) *released = tool;
     return 0;
+}
+
+CContour* CSolid::EditSketch()
+{
+    CVexoDoc* doc = GetDocument() ? GetDocument() : GetActiveVexoDoc(false);
+    CContour* sketch = GetSourceSketch(doc);
+    if (!sketch) return nullptr;
+    // The sketch and its layer come into sight, hidden or not before.
+    sketch->Show();
+    if (doc)
+        if (CLayer* layer = doc->GetLayerOfPart(sketch->m_PartID, sketch->m_Layer)) layer->m_Visible = 1;
+    if (dynamic_cast<CSmartLine*>(sketch)) sketch->EditProperties();
+    return sketch;
 }

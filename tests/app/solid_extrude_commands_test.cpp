@@ -4,6 +4,7 @@
 #include "view3d_window/app_view_fixture.h"
 
 #include "app/LineBox.h"
+#include "app/MainFrm.h"
 #include "app/SolidExtrudeBoxes.h"
 #include "app/SolidExtrudeCommands.h"
 #include "app/SolidPage.h"
@@ -133,6 +134,29 @@ TEST_F(SolidExtrudeCommands, SketchExtrudedThroughItsDialogWithOneUndoStep)
     Click(200, 500);
     EXPECT_EQ(Solids().size(), 1u);
     (void)sketch;
+}
+
+// "Edit Sk": a click on an extruded solid shows its hidden sketch and opens
+// the sketch editor on it; a solid without a sketch opens nothing.
+TEST_F(SolidExtrudeCommands, EditSketchOpensTheSolidsSketch)
+{
+    MessageCapture sink;
+    CSmartLine* sketch = AddRectangle(100, 100, 200, 100);
+    Answer({{CExtrudeBox::IDC_DIST2, "30"}});
+    Page()->Press(1420);
+    Click(200, 500);
+    ASSERT_EQ(Solids().size(), 1u);
+    sketch->Hide();
+    ASSERT_TRUE(sketch->IsHidden());
+    Page()->Press(1761);
+    ASSERT_EQ(doc->work_function, &WorkSolidEditSketch);
+    Click(200, 500);
+    EXPECT_FALSE(sketch->IsHidden());
+    EXPECT_EQ(app->GetMainFrame()->m_nModule, MODULE_SKETCH);
+    EXPECT_EQ(Solids()[0]->EditSketch(), sketch);
+
+    CSolid block;
+    EXPECT_EQ(block.EditSketch(), nullptr);
 }
 
 TEST_F(SolidExtrudeCommands, OpenSketchIsToldAndStillExtruded)

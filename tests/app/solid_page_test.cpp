@@ -76,9 +76,8 @@ TEST_F(SolidPage, FourthTabWithBlockAndCylinderWorkingAndTheRestDisabled)
     CCylinderBox cylinder;
     ExpectMatchesTemplate(cylinder, "Цилиндр", {1240, 1238, 1518, 1472});
     for (UINT id : {1341u, 1133u, 1491u}) EXPECT_TRUE(CSolidPage::IsWorking(id)) << id;
-    // A disabled button does nothing even when pressed.
-    page->Press(1761);
-    EXPECT_TRUE(Solids().empty());
+    // Every button of the page runs its command.
+    for (const CSolidPage::Button& b : CSolidPage::kButtons) EXPECT_TRUE(CSolidPage::IsWorking(b.id)) << b.id;
 }
 
 TEST_F(SolidPage, BlockFromItsDialogWithOneUndoStepAndRememberedSizes)
