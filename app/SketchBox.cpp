@@ -1,13 +1,21 @@
 #include "app/SketchBox.h"
 
 #include "app/BoxInput.h"
+#include "app/CornerBoxes.h"
+#include "app/KnotCommands.h"
 #include "app/MainFrm.h"
+#include "app/PolylineOps.h"
+#include "architecture/sketch_edits.h"
 #include "architecture/smartline.h"
 #include "curves/segments/arc.h"
 #include "curves/segments/linkline.h"
+#include "document/pick_view.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "geometry/systemcoord.h"
 #include "platform/messages.h"
+#include "platform/picture_button.h"
+#include "platform/resources.h"
 #include "sketch/dimens.h"
 #include "view3d/window/View3d.h"
 
@@ -166,6 +174,52 @@ INT_PTR CDimensBox::DoModal()
 
 // ---- The toolbox -----------------------------------------------------------------------------------
 
+namespace {
+
+struct SketchButton {
+    UINT id;
+    UINT tip;     // string id; 0 for the box's own text
+    UINT bitmap;  // picture id; 0 keeps the caption
+    bool working;
+};
+
+// Touch, smooth and cusp nodes, the arc curvature drag and editing or
+// deleting a single fillet wait for the sketch to offer those edits.
+constexpr SketchButton kSketchButtons[] = {
+    {CSketchBox::IDC_INSERT_NODE, 109, 183, true},
+    {CSketchBox::IDC_MOVE_NODE, 111, 186, true},
+    {CSketchBox::IDC_EDIT_NODE, 116, 195, true},
+    {CSketchBox::IDC_TO_BEZIER, 529, 434, true},
+    {CSketchBox::IDC_TO_LINE, 531, 670, true},
+    {CSketchBox::IDC_TO_ARC, 530, 671, true},
+    {CSketchBox::IDC_FILLET, 1132, 206, true},
+    {CSketchBox::IDC_FILLET_RADIUS, 127, 254, false},
+    {CSketchBox::IDC_DELETE_FILLET, 551, 255, false},
+    {CSketchBox::IDC_SIMPLIFY, 117, 201, true},
+    {CSketchBox::IDC_REVERSE, 113, 187, true},
+    {CSketchBox::IDC_JOIN, 114, 188, true},
+    {CSketchBox::IDC_ARC_SENSE, 133, 315, true},
+    {CSketchBox::IDC_ARC_CURVATURE, 532, 598, false},
+    {CSketchBox::IDC_DIM_HOR, 533, 664, true},
+    {CSketchBox::IDC_DIM_VERT, 534, 665, true},
+    {CSketchBox::IDC_DIM_PAR, 535, 669, true},
+    {CSketchBox::IDC_DIM_ANGLE, 536, 667, true},
+    {CSketchBox::IDC_DIM_RADIUS, 354, 668, true},
+    {CSketchBox::IDC_DIM_DELETE, 528, 666, true},
+    {CSketchBox::IDC_DIM_MOVE, 537, 674, true},
+    {CSketchBox::IDC_DIM_BASE, 526, 672, true},
+    {CSketchBox::IDC_DIM_ALTERNATIVE, 527, 673, true},
+    {CSketchBox::IDC_FILLETS_TO_ARCS, 0, 0, true},
+    {CSketchBox::IDC_HOR_LINE, 538, 675, true},
+    {CSketchBox::IDC_VERT_LINE, 539, 676, true},
+    {CSketchBox::IDC_TOUCH, 0, 0, false},
+    {CSketchBox::IDC_SMOOTH, 540, 1695, false},
+    {CSketchBox::IDC_CUSP, 541, 678, false},
+    {CSketchBox::IDC_EXTEND, 0, 203, true},
+};
+
+}  // namespace
+
 CSketchBox* GetSketchBox() { return g_SketchBox; }
 
 CSketchBox* MakeSketchBox()
@@ -179,15 +233,29 @@ CSketchBox::CSketchBox() : CDialog(IDD, nullptr) {}
 bool CSketchBox::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    // Only the dimension commands are offered so far.
-    const UINT waiting[] = {IDC_INSERT_NODE, IDC_MOVE_NODE,    IDC_EDIT_NODE,   IDC_TO_BEZIER,    IDC_TO_LINE,
-                            IDC_TO_ARC,      IDC_FILLET,       IDC_FILLET_RADIUS, IDC_DELETE_FILLET, IDC_SIMPLIFY,
-                            IDC_REVERSE,     IDC_JOIN,         IDC_ARC_SENSE,   IDC_ARC_CURVATURE, IDC_DIM_DELETE,
-                            IDC_DIM_MOVE,    IDC_DIM_BASE,     IDC_DIM_ALTERNATIVE, IDC_HOR_LINE,  IDC_VERT_LINE,
-                            IDC_TOUCH,       IDC_SMOOTH,       IDC_CUSP};
-    for (UINT id : waiting)
-        if (CWnd* button = GetDlgItem(id)) button->EnableWindow(false);
+    for (const SketchButton& b : kSketchButtons) {
+        CWnd* w = GetDlgItem(b.id);
+        if (!w) continue;
+        if (b.bitmap) SetDialogButtonImage(this, b.id, b.bitmap);
+        SetWindowToolTip(w, ToolTipText(b.id));
+        // A button without a working command is disabled, never silent.
+        w->EnableWindow(IsWorking(b.id));
+    }
     return true;
+}
+
+CString CSketchBox::ToolTipText(UINT id)
+{
+    for (const SketchButton& b : kSketchButtons)
+        if (b.id == id && b.tip) return LoadResString(b.tip);
+    return "Sketch Box ";
+}
+
+bool CSketchBox::IsWorking(UINT id)
+{
+    for (const SketchButton& b : kSketchButtons)
+        if (b.id == id) return b.working;
+    return false;
 }
 
 void CSketchBox::ShowForSketch(CSmartLine* sketch)
@@ -206,43 +274,76 @@ void CSketchBox::ShowForSketch(CSmartLine* sketch)
 
 namespace {
 
-void RunLinear(CObject* target)
+// Each button is its own Repeat action.
+template <UINT Id>
+void RunButton(CObject* target)
 {
-    auto* box = static_cast<CSketchBox*>(static_cast<CWnd*>(target));
-    box->MouseInputById(&SketchDimLinearWork, 185, nullptr);
+    static_cast<CSketchBox*>(static_cast<CWnd*>(target))->StartCommand(Id);
 }
-void RunAngle(CObject* target)
+
+template <UINT... Ids>
+constexpr CCommandLast::Handler HandlerOf(UINT id, std::integer_sequence<UINT, Ids...>)
 {
-    static_cast<CSketchBox*>(static_cast<CWnd*>(target))->MouseInputById(&SketchDimAngleWork, 174, nullptr);
+    CCommandLast::Handler found = nullptr;
+    ((found = id == Ids ? &RunButton<Ids> : found), ...);
+    return found;
 }
-void RunRadius(CObject* target)
-{
-    static_cast<CSketchBox*>(static_cast<CWnd*>(target))->MouseInputById(&SketchDimRadiusWork, 188, nullptr);
-}
+
+using ButtonIds = std::integer_sequence<UINT, CSketchBox::IDC_INSERT_NODE, CSketchBox::IDC_MOVE_NODE,
+    CSketchBox::IDC_EDIT_NODE, CSketchBox::IDC_TO_BEZIER, CSketchBox::IDC_TO_LINE, CSketchBox::IDC_TO_ARC,
+    CSketchBox::IDC_FILLET, CSketchBox::IDC_SIMPLIFY,
+    CSketchBox::IDC_REVERSE, CSketchBox::IDC_JOIN, CSketchBox::IDC_ARC_SENSE, CSketchBox::IDC_DIM_HOR,
+    CSketchBox::IDC_DIM_VERT, CSketchBox::IDC_DIM_PAR, CSketchBox::IDC_DIM_ANGLE, CSketchBox::IDC_DIM_RADIUS,
+    CSketchBox::IDC_DIM_DELETE, CSketchBox::IDC_DIM_MOVE, CSketchBox::IDC_DIM_BASE,
+    CSketchBox::IDC_DIM_ALTERNATIVE, CSketchBox::IDC_FILLETS_TO_ARCS, CSketchBox::IDC_HOR_LINE,
+    CSketchBox::IDC_VERT_LINE, CSketchBox::IDC_EXTEND>;
 
 }  // namespace
 
 void CSketchBox::OnButton(UINT id)
 {
+    CCommandLast::Handler handler = IsWorking(id) ? HandlerOf(id, ButtonIds{}) : nullptr;
+    if (!handler) {
+        CDialog::OnButton(id);
+        return;
+    }
+    SetRepeat(this, handler);
+    StartCommand(id);
+}
+
+void CSketchBox::StartCommand(UINT id)
+{
+    CVexoDoc* doc = GetActiveVexoDoc(false);
+    if (!doc) return;
     switch (id) {
+    case IDC_INSERT_NODE: MouseInputById(&WorkInsertNode, 276, nullptr); return;
+    case IDC_MOVE_NODE: doc->MouseMoveById(&WorkMoveNode, 111, nullptr); return;
+    case IDC_EDIT_NODE: MouseInputById(&WorkEditNode, 240, nullptr); return;
+    case IDC_TO_BEZIER: MouseInputById(&SketchToBezierWork, 187, nullptr); return;
+    case IDC_TO_LINE: MouseInputById(&SketchToLineWork, 187, nullptr); return;
+    case IDC_TO_ARC: MouseInputById(&SketchToArcWork, 187, nullptr); return;
+    case IDC_FILLET: GetFilletBox(doc, true)->ShowForDocument(doc); return;
+    case IDC_SIMPLIFY: CmdSplitLine(doc); return;
+    case IDC_REVERSE: MouseInputById(&WorkReverse, 176, nullptr); return;
+    case IDC_JOIN: CmdJoinLines(doc); return;
+    case IDC_ARC_SENSE: MouseInputById(&WorkToggleArc, 278, nullptr); return;
     case IDC_DIM_HOR:
     case IDC_DIM_VERT:
     case IDC_DIM_PAR:
         g_Dim.kind = id == IDC_DIM_HOR ? CONSTR_X_CONST : id == IDC_DIM_VERT ? CONSTR_Y_CONST : CONSTR_LENGTH_CONST;
-        SetRepeat(this, &RunLinear);
-        RunLinear(this);
+        MouseInputById(&SketchDimLinearWork, 185, nullptr);
         return;
-    case IDC_DIM_ANGLE:
-        SetRepeat(this, &RunAngle);
-        RunAngle(this);
-        return;
-    case IDC_DIM_RADIUS:
-        SetRepeat(this, &RunRadius);
-        RunRadius(this);
-        return;
-    default:
-        CDialog::OnButton(id);
-        return;
+    case IDC_DIM_ANGLE: MouseInputById(&SketchDimAngleWork, 174, nullptr); return;
+    case IDC_DIM_RADIUS: MouseInputById(&SketchDimRadiusWork, 188, nullptr); return;
+    case IDC_DIM_DELETE: doc->MouseMoveById(&SketchDimDeleteWork, 411, nullptr); return;
+    case IDC_DIM_MOVE: doc->MouseMoveById(&SketchDimMoveWork, 284, nullptr); return;
+    case IDC_DIM_BASE: doc->MouseMoveById(&SketchDimBaseWork, 411, nullptr); return;
+    case IDC_DIM_ALTERNATIVE: doc->MouseMoveById(&SketchDimAlternativeWork, 411, nullptr); return;
+    case IDC_FILLETS_TO_ARCS: MouseInputById(&SketchFilletsToArcsWork, 187, nullptr); return;
+    case IDC_HOR_LINE: MouseInputById(&SketchHorLineWork, 187, nullptr); return;
+    case IDC_VERT_LINE: MouseInputById(&SketchVertLineWork, 187, nullptr); return;
+    case IDC_EXTEND: CmdExtendLine(doc); return;
+    default: return;
     }
 }
 
@@ -396,6 +497,230 @@ void SketchDimRadiusWork(int flag, CVexoDoc* doc, void* argument)
     default:
         return;
     }
+}
+
+// ---- Segments of a sketch ------------------------------------------------------------------------
+
+namespace {
+
+CPickView* Picker(void* view) { return GetInteractionHooks().GetPicker(static_cast<CView3d*>(view)); }
+
+// Records the sketch for undo and runs the edit; a refused edit (non-zero)
+// leaves no step behind.
+template <class Edit>
+int EditRecorded(CVexoDoc* doc, CSmartLine* sketch, Edit edit)
+{
+    doc->WriteUndo(sketch, UNDO_CHANGED);
+    const int r = edit();
+    if (r != 0) doc->DropLastUndo();
+    return r;
+}
+
+enum class LinkKind { Horizontal, Vertical, Straight, Bezier };
+
+// One click: the sketch under the cursor and its segment there change kind.
+void ChangeLinkKind(int flag, CVexoDoc* doc, void* argument, LinkKind kind)
+{
+    if ((flag & 0xFFFF) || !doc || !argument) return;
+    auto* view = static_cast<CView3d*>(argument);
+    doc->end_scan();
+    auto* sketch = dynamic_cast<CSmartLine*>(doc->PickFigure(view, kSketches));
+    CPickView* picker = Picker(view);
+    if (!sketch || !picker) return;
+    const CPoint3d cursor = picker->GetCursorViewPoint();
+    if (kind == LinkKind::Horizontal || kind == LinkKind::Vertical) {
+        // Only a straight segment can lie along an axis.
+        CSelectPrim prim;
+        if (!(sketch->PickLineInView(cursor, view, &prim) < NO_HIT)) return;
+        const int id = prim.SubIndex;
+        EditRecorded(doc, sketch, [&] {
+            return kind == LinkKind::Horizontal ? sketch->MakeLinkHorizontal(id) : sketch->MakeLinkVertical(id);
+        });
+    } else {
+        const int index = SketchPickLink(sketch, cursor, view);
+        CLinkLine* link = index >= 0 ? sketch->GetLink(index, 0) : nullptr;
+        if (!link) return;
+        const int id = link->m_id;
+        EditRecorded(doc, sketch, [&] {
+            return kind == LinkKind::Straight ? sketch->MakeLinkStraight(id) : sketch->LinkToBezier(index);
+        });
+    }
+    view->Redraw();
+}
+
+// The arc command's first click: the sketch and the segment to bend.
+struct ArcCommand {
+    int step = 0;
+    DWORD sketchId = 0;
+    CPartID sketchPart;
+    int linkId = -1;
+};
+ArcCommand g_Arc;
+
+CSmartLine* FindSketch(CVexoDoc* doc, const CPartID& part, DWORD id)
+{
+    return dynamic_cast<CSmartLine*>(doc->GetFigure(part, id));
+}
+
+// The placed dimension under the cursor of the view's press.
+CDimens* DimensionUnderCursor(CVexoDoc* doc, void* view, CSmartLine*& sketch)
+{
+    sketch = nullptr;
+    CDimens* d = PickSketchDimension(doc, static_cast<CView3d*>(view));
+    if (d) sketch = dynamic_cast<CSmartLine*>(d->GetFigure());
+    return sketch ? d : nullptr;
+}
+
+struct MoveDimCommand {
+    CDimens* dimension = nullptr;
+    DWORD sketchId = 0;
+    CPartID sketchPart;
+    CPoint3d last;
+};
+MoveDimCommand g_MoveDim;
+
+void RestartDimMove(int, CVexoDoc* doc, void*) { doc->MouseMoveById(&SketchDimMoveWork, 284, nullptr); }
+
+}  // namespace
+
+void SketchHorLineWork(int flag, CVexoDoc* doc, void* argument)
+{
+    ChangeLinkKind(flag, doc, argument, LinkKind::Horizontal);
+}
+void SketchVertLineWork(int flag, CVexoDoc* doc, void* argument)
+{
+    ChangeLinkKind(flag, doc, argument, LinkKind::Vertical);
+}
+void SketchToLineWork(int flag, CVexoDoc* doc, void* argument)
+{
+    ChangeLinkKind(flag, doc, argument, LinkKind::Straight);
+}
+void SketchToBezierWork(int flag, CVexoDoc* doc, void* argument)
+{
+    ChangeLinkKind(flag, doc, argument, LinkKind::Bezier);
+}
+
+void SketchToArcWork(int flag, CVexoDoc* doc, void* argument)
+{
+    if (!doc) return;
+    if (flag & 0xFFFF) {
+        g_Arc.step = 1;
+        return;
+    }
+    auto* view = static_cast<CView3d*>(argument);
+    CPickView* picker = Picker(view);
+    if (!view || !picker) return;
+    if (g_Arc.step == 1) {
+        auto* sketch = dynamic_cast<CSmartLine*>(doc->PickFigure(view, kSketches));
+        const int index = sketch ? SketchPickLink(sketch, picker->GetCursorViewPoint(), view) : -1;
+        CLinkLine* link = index >= 0 ? sketch->GetLink(index, 0) : nullptr;
+        if (!link) {
+            doc->end_scan();
+            return;
+        }
+        g_Arc.sketchId = sketch->m_ID;
+        g_Arc.sketchPart = sketch->m_PartID;
+        g_Arc.linkId = link->m_id;
+        g_Arc.step = 2;
+        SetStatusText("Insert, please midle point of Arc");
+        return;
+    }
+    doc->end_scan();
+    g_Arc.step = 0;
+    CSmartLine* sketch = FindSketch(doc, g_Arc.sketchPart, g_Arc.sketchId);
+    CLinkLine* link = sketch ? sketch->GetLinkById(g_Arc.linkId) : nullptr;
+    if (!link) return;
+    const int index = sketch->GetLinkIndex(link);
+    const CPoint3d through = picker->GetCursorPoint();
+    EditRecorded(doc, sketch, [&] { return sketch->LinkToArc(index, through); });
+    view->Redraw();
+}
+
+void SketchFilletsToArcsWork(int flag, CVexoDoc* doc, void* argument)
+{
+    if ((flag & 0xFFFF) || !doc || !argument) return;
+    auto* view = static_cast<CView3d*>(argument);
+    doc->end_scan();
+    auto* sketch = dynamic_cast<CSmartLine*>(doc->PickFigure(view, kSketches));
+    if (!sketch || sketch->GetFilletCount() == 0) return;
+    EditRecorded(doc, sketch, [&] { return sketch->FilletsToArcs(); });
+    view->Redraw();
+}
+
+// ---- Placed dimensions --------------------------------------------------------------------------
+
+void SketchDimMoveWork(int flag, CVexoDoc* doc, void* argument)
+{
+    if (!doc) return;
+    if (flag & 0xFFFF) {
+        g_MoveDim.dimension = nullptr;
+        return;
+    }
+    auto* view = static_cast<CView3d*>(argument);
+    if (!view) return;
+    if (view->m_ViewMode != view3d::kModeCommandDrag) {
+        // The press: the dimension to move.
+        CSmartLine* sketch = nullptr;
+        g_MoveDim.dimension = DimensionUnderCursor(doc, view, sketch);
+        if (!g_MoveDim.dimension) {
+            doc->end_scan();
+            return;
+        }
+        g_MoveDim.sketchId = sketch->m_ID;
+        g_MoveDim.sketchPart = sketch->m_PartID;
+        g_MoveDim.last = CursorInDocument(doc, view);
+        doc->WriteUndo(sketch, UNDO_CHANGED);
+        doc->m_DragEndCallback = &RestartDimMove;
+        return;
+    }
+    // The dimension is found again through its sketch: a move never works
+    // on one that has gone.
+    CSmartLine* sketch = FindSketch(doc, g_MoveDim.sketchPart, g_MoveDim.sketchId);
+    if (!sketch || !g_MoveDim.dimension) return;
+    bool held = false;
+    for (CConstraint* c : sketch->m_Dimens) held = held || c == g_MoveDim.dimension;
+    if (!held) return;
+    const CPoint3d p = CursorInDocument(doc, view);
+    g_MoveDim.dimension->DragTo(g_MoveDim.last, p);
+    g_MoveDim.last = p;
+    view->Redraw();
+}
+
+namespace {
+
+enum class DimEdit { Base, Alternative, Delete };
+
+void EditPickedDimension(int flag, CVexoDoc* doc, void* argument, DimEdit edit)
+{
+    if ((flag & 0xFFFF) || !doc || !argument) return;
+    doc->end_scan();
+    CSmartLine* sketch = nullptr;
+    CDimens* d = DimensionUnderCursor(doc, argument, sketch);
+    if (!d) return;
+    EditRecorded(doc, sketch, [&] {
+        switch (edit) {
+        case DimEdit::Base: return d->Reverse();
+        case DimEdit::Alternative: d->ToggleSide(); return 0;
+        case DimEdit::Delete: return sketch->DeleteDimension(d);
+        }
+        return 1;
+    });
+    static_cast<CView3d*>(argument)->Redraw();
+}
+
+}  // namespace
+
+void SketchDimBaseWork(int flag, CVexoDoc* doc, void* argument)
+{
+    EditPickedDimension(flag, doc, argument, DimEdit::Base);
+}
+void SketchDimAlternativeWork(int flag, CVexoDoc* doc, void* argument)
+{
+    EditPickedDimension(flag, doc, argument, DimEdit::Alternative);
+}
+void SketchDimDeleteWork(int flag, CVexoDoc* doc, void* argument)
+{
+    EditPickedDimension(flag, doc, argument, DimEdit::Delete);
 }
 
 void RegisterSketchBox(CVexoDoc* /*doc*/)

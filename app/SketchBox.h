@@ -1,9 +1,10 @@
 // The parameter value box CDimensBox (dialog 465 "Значение параметра") that
 // binds a driving dimension to a parameter or an expression, and the sketch
 // editing toolbox CSketchBox (dialog 337 "   Редактирование Эскиза") that
-// opens with a smart line edited as a sketch. The toolbox offers its driving
-// dimension commands (horizontal, vertical, aligned, angle and radius);
-// the other buttons of its layout are there but disabled.
+// opens with a smart line edited as a sketch. Its buttons edit nodes,
+// segment kinds and fillets, place, move and remove driving dimensions and
+// make segments horizontal or vertical; a button whose edit the sketch
+// cannot make yet stays disabled.
 #pragma once
 
 #include "app/ModellForm.h"
@@ -78,6 +79,11 @@ public:
     void OnCancel() override;
     // Shows the box for the sketch (made on first use).
     void ShowForSketch(CSmartLine* sketch);
+    // Starts the command of a button (what Repeat runs again too).
+    void StartCommand(UINT id);
+    // Whether the button has a command; the others are disabled.
+    static bool IsWorking(UINT id);
+    static CString ToolTipText(UINT id);
 
     CSmartLine* m_Sketch = nullptr;  // borrowed
 };
@@ -89,6 +95,21 @@ CSketchBox* MakeSketchBox();
 void SketchDimLinearWork(int flag, CVexoDoc* doc, void* argument);
 void SketchDimAngleWork(int flag, CVexoDoc* doc, void* argument);
 void SketchDimRadiusWork(int flag, CVexoDoc* doc, void* argument);
+// A click on a placed dimension: move it (a drag), make its other point
+// the base, take the other solution, delete it.
+void SketchDimMoveWork(int flag, CVexoDoc* doc, void* argument);
+void SketchDimBaseWork(int flag, CVexoDoc* doc, void* argument);
+void SketchDimAlternativeWork(int flag, CVexoDoc* doc, void* argument);
+void SketchDimDeleteWork(int flag, CVexoDoc* doc, void* argument);
+// A click on a segment of a sketch: it becomes horizontal, vertical,
+// straight, a Bezier curve; two clicks make it an arc through the second.
+void SketchHorLineWork(int flag, CVexoDoc* doc, void* argument);
+void SketchVertLineWork(int flag, CVexoDoc* doc, void* argument);
+void SketchToLineWork(int flag, CVexoDoc* doc, void* argument);
+void SketchToBezierWork(int flag, CVexoDoc* doc, void* argument);
+void SketchToArcWork(int flag, CVexoDoc* doc, void* argument);
+// A click on a sketch: its fillets become arc segments.
+void SketchFilletsToArcsWork(int flag, CVexoDoc* doc, void* argument);
 
 // Installs the sketch editor and the dimension dialog for the model.
 void RegisterSketchBox(CVexoDoc* doc);

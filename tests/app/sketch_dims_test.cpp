@@ -6,17 +6,23 @@
 // with the client pixel (x, y) at (x, 600 - y, 0).
 #include "view3d_window/app_view_fixture.h"
 
+#include "app/CornerBoxes.h"
+#include "app/KnotCommands.h"
 #include "app/Point2DBox.h"
 #include "app/PolylineBox.h"
 #include "app/SketchBox.h"
 #include "architecture/smartline.h"
+#include "curves/figures/linefig.h"
 #include "curves/segments/linkline.h"
 #include "document/undo.h"
 #include "history/parametr.h"
 #include "sketch/dimens.h"
+#include "support/message_capture.h"
 #include "view3d/window/View3d.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -81,6 +87,57 @@ protected:
         PostInputMessage(view, Input(WM_LBUTTONUP, x1, y1));
         PumpWaitingMessages();
     }
+    // The quadrilateral (100, 100), (110, 200), (300, 210), (300, 100):
+    // segment 0 nearly vertical, segment 1 nearly horizontal.
+    void DrawQuad()
+    {
+        app->GetMainFrame()->SendCommand(cmd::kSmartLine3d);
+        view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
+        view->SetViewBox(0, 800, 0, 600);
+        view->CaptureMatrices(-20000, 200000);
+        CPoint2DBox* start = GetPoint2DBox();
+        ASSERT_NE(start, nullptr);
+        start->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, "100 100");
+        start->ClickDlgButton(IDOK);
+        CPolylineBox* box = GetPolylineBox();
+        ASSERT_NE(box, nullptr);
+        box->ClickDlgButton(CPolylineBox::IDC_MODE_CURSOR);
+        Click(110, 400);
+        Click(300, 390);
+        Click(300, 500);
+        box->ClickDlgButton(CPolylineBox::IDC_CLOSE);
+        for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i)
+            if (auto* l = dynamic_cast<CSmartLine*>(doc->FigureAt(i))) id = l->m_ID;
+        ASSERT_NE(Line(), nullptr);
+        ASSERT_EQ(Line()->GetNumLines(), 4);
+    }
+    // Double click on the sketch at the pixel: the toolbox opens for it.
+    CSketchBox* OpenBox(int x, int y)
+    {
+        view->OnLButtonDblClk(MK_LBUTTON, CPoint(x, y));
+        // Opening the sketch editor changes the frame's layout: the pixel
+        // mapping is put back.
+        view->SetClientSize(800, 600);
+        view->SetViewBox(0, 800, 0, 600);
+        view->CaptureMatrices(-20000, 200000);
+        CSketchBox* box = GetSketchBox();
+        EXPECT_TRUE(box && box->IsWindowVisible());
+        return box && box->IsWindowVisible() ? box : nullptr;
+    }
+    int Steps() { return doc->GetUndo()->GetNumSteps(); }
+    // Every segment starts where the one before it ends.
+    void ExpectChained()
+    {
+        CSmartLine* line = Line();
+        const int n = line->GetNumLines();
+        for (int i = 0; i < n; ++i) {
+            CLinkLine* a = line->GetLink(i, 0);
+            CLinkLine* b = line->GetLink((i + 1) % n, 0);
+            const CPoint3d e = a->PointXYZ(a->m_num - 1), s = b->PointXYZ(0);
+            EXPECT_NEAR(e.x, s.x, 1e-6) << "after segment " << i;
+            EXPECT_NEAR(e.y, s.y, 1e-6) << "after segment " << i;
+        }
+    }
     // A horizontal dimension from the corner (100, 100) to (300, 100),
     // dragged 20 pixels down.
     CDimens* PlaceWidth()
@@ -121,9 +178,10 @@ TEST_F(SketchDims, TheToolboxPlacesAHorizontalDimensionAndDragsItIntoPlace)
     EXPECT_EQ(Line()->m_Marked, 1);
     // The command is ready for the next dimension.
     EXPECT_EQ(doc->work_function, &SketchDimLinearWork);
-    // The other tools of the box wait for later.
+    // A tool the sketch cannot serve yet is disabled, the others are not.
     CSketchBox* box = GetSketchBox();
-    EXPECT_FALSE(box->GetDlgItem(CSketchBox::IDC_FILLET)->IsWindowEnabled());
+    EXPECT_FALSE(box->GetDlgItem(CSketchBox::IDC_TOUCH)->IsWindowEnabled());
+    EXPECT_TRUE(box->GetDlgItem(CSketchBox::IDC_FILLET)->IsWindowEnabled());
     EXPECT_TRUE(box->GetDlgItem(CSketchBox::IDC_DIM_RADIUS)->IsWindowEnabled());
 }
 
@@ -174,6 +232,174 @@ TEST_F(SketchDims, CloseEndsTheCommandAndTheEditing)
     EXPECT_EQ(doc->work_function, nullptr);
     EXPECT_EQ(Line()->m_Marked, 0);
     EXPECT_EQ(Line()->m_Editing, 0);
+}
+
+TEST_F(SketchDims, HorizontalAndVerticalLineButtonsStraightenTheSegmentAndResolve)
+{
+    const struct {
+        UINT button;
+        int x, y;  // a pixel on the segment
+        int segment;
+        int kind;
+    } cases[] = {
+        {CSketchBox::IDC_VERT_LINE, 105, 450, 0, LINK_VERT},
+        {CSketchBox::IDC_HOR_LINE, 205, 395, 1, LINK_HOR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        DrawQuad();
+        CSketchBox* box = OpenBox(205, 395);
+        ASSERT_NE(box, nullptr);
+        const int steps = Steps();
+        box->ClickDlgButton(c.button);
+        Click(c.x, c.y);
+        CSmartLine* line = Line();
+        CLinkLine* link = line->GetLink(c.segment, 0);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->GetType(), c.kind);
+        const CPoint3d a = link->PointXYZ(0), b = link->PointXYZ(link->m_num - 1);
+        if (c.kind == LINK_VERT) EXPECT_NEAR(a.x, b.x, 1e-6);
+        else EXPECT_NEAR(a.y, b.y, 1e-6);
+        ExpectChained();
+        EXPECT_EQ(Steps(), steps + 1);
+        // The click ended the command.
+        EXPECT_EQ(doc->work_function, nullptr);
+        box->ClickDlgButton(IDCANCEL);
+        doc->DeleteFigure(Line());
+        // Without a sketch a polyline under the cursor is not taken.
+        box = MakeSketchBox();
+        CLineFig* polyline = AddLine({CPoint3d(100, 100, 0), CPoint3d(120, 200, 0), CPoint3d(300, 210, 0)});
+        const int before = Steps();
+        box->StartCommand(c.button);
+        Click(c.x, c.y);
+        EXPECT_EQ(Steps(), before);
+        EXPECT_NEAR(polyline->GetPoint(1)->x, 120.0, 1e-9);
+        EXPECT_NEAR(polyline->GetPoint(2)->y, 210.0, 1e-9);
+        doc->DeleteFigure(polyline);
+    }
+}
+
+TEST_F(SketchDims, SegmentKindButtonsTurnASegmentIntoAnArcABezierAndBack)
+{
+    DrawQuad();
+    CSketchBox* box = OpenBox(205, 395);
+    ASSERT_NE(box, nullptr);
+    const int steps = Steps();
+    // A point on the segment's own line gives no arc and no step.
+    const int bottomKind = Line()->GetLink(3, 0)->GetType();
+    {
+        MessageCapture capture;
+        box->ClickDlgButton(CSketchBox::IDC_TO_ARC);
+        Click(200, 500);
+        Click(250, 500);
+        EXPECT_EQ(capture.messages.size(), 1u);
+    }
+    EXPECT_EQ(Line()->GetLink(3, 0)->GetType(), bottomKind);
+    EXPECT_EQ(Steps(), steps);
+    // The bottom segment bends through (200, 60).
+    box->ClickDlgButton(CSketchBox::IDC_TO_ARC);
+    Click(200, 500);
+    EXPECT_EQ(doc->work_function, &SketchToArcWork);
+    Click(200, 540);
+    EXPECT_EQ(Line()->GetLink(3, 0)->GetType(), LINK_ARC);
+    EXPECT_EQ(Steps(), steps + 1);
+    ExpectChained();
+    box->ClickDlgButton(CSketchBox::IDC_TO_LINE);
+    Click(200, 540);
+    EXPECT_EQ(Line()->GetLink(3, 0)->GetType(), 0);
+    EXPECT_EQ(Steps(), steps + 2);
+    box->ClickDlgButton(CSketchBox::IDC_TO_BEZIER);
+    Click(200, 500);
+    EXPECT_EQ(Line()->GetLink(3, 0)->GetType(), LINK_BEZIER);
+    EXPECT_EQ(Steps(), steps + 3);
+    ExpectChained();
+    EXPECT_EQ(doc->work_function, nullptr);
+}
+
+TEST_F(SketchDims, NodeButtonsInsertAndDragNodes)
+{
+    DrawQuad();
+    CSketchBox* box = OpenBox(205, 395);
+    ASSERT_NE(box, nullptr);
+    const int steps = Steps();
+    box->ClickDlgButton(CSketchBox::IDC_INSERT_NODE);
+    Click(200, 500);
+    EXPECT_EQ(Line()->GetNumLines(), 5);
+    EXPECT_EQ(Steps(), steps + 1);
+    // Ready for the next node.
+    EXPECT_EQ(doc->work_function, &WorkInsertNode);
+    ExpectChained();
+    // The corner (300, 100) is dragged towards (320, 80); the vertical
+    // segment above it keeps it on its line.
+    box->ClickDlgButton(CSketchBox::IDC_MOVE_NODE);
+    Drag(300, 500, 320, 520);
+    bool moved = false;
+    CSmartLine* line = Line();
+    for (int i = 0; i < line->GetNumLines(); ++i) {
+        const CPoint3d p = line->GetLink(i, 0)->PointXYZ(0);
+        moved = moved || (std::fabs(p.x - 300) < 1e-6 && std::fabs(p.y - 80) < 1e-6);
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(Steps(), steps + 2);
+    ExpectChained();
+}
+
+TEST_F(SketchDims, FilletButtonsRoundACornerAndTakeTheFilletAway)
+{
+    DrawQuad();
+    CSketchBox* box = OpenBox(205, 395);
+    ASSERT_NE(box, nullptr);
+    const int steps = Steps();
+    box->ClickDlgButton(CSketchBox::IDC_FILLET);
+    CFilletBox* fillets = GetFilletBox(doc, false);
+    ASSERT_NE(fillets, nullptr);
+    EXPECT_TRUE(fillets->IsWindowVisible());
+    fillets->SetDlgItemText(CFilletBox::IDC_RADIUS, "10");
+    Click(300, 500);
+    EXPECT_EQ(Line()->GetFilletCount(), 1);
+    EXPECT_EQ(Steps(), steps + 1);
+    fillets->ShowWindow(SW_HIDE);
+    doc->end_scan();
+    // Fillets to arcs makes the rounding a segment of its own.
+    box->ClickDlgButton(CSketchBox::IDC_FILLETS_TO_ARCS);
+    Click(200, 500);
+    EXPECT_EQ(Line()->GetFilletCount(), 0);
+    EXPECT_EQ(Line()->GetNumLines(), 5);
+    EXPECT_EQ(Steps(), steps + 2);
+    // With no fillet left the command has nothing to do and records nothing.
+    box->ClickDlgButton(CSketchBox::IDC_FILLETS_TO_ARCS);
+    Click(200, 500);
+    EXPECT_EQ(Steps(), steps + 2);
+    // Undo brings the fillet back.
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(Line()->GetFilletCount(), 1);
+    EXPECT_EQ(Line()->GetNumLines(), 4);
+    // Editing or deleting one fillet of a sketch is not offered.
+    EXPECT_FALSE(box->GetDlgItem(CSketchBox::IDC_DELETE_FILLET)->IsWindowEnabled());
+    EXPECT_FALSE(box->GetDlgItem(CSketchBox::IDC_FILLET_RADIUS)->IsWindowEnabled());
+}
+
+TEST_F(SketchDims, DimensionButtonsTakeTheOtherSolutionAndDeleteThePickedDimension)
+{
+    DrawRectangle();
+    CDimens* d = PlaceWidth();
+    ASSERT_NE(d, nullptr);
+    CSketchBox* box = GetSketchBox();
+    const int steps = Steps();
+    const BYTE side = d->m_Side;
+    box->ClickDlgButton(CSketchBox::IDC_DIM_ALTERNATIVE);
+    Click(200, 518);
+    EXPECT_NE(d->m_Side, side);
+    EXPECT_EQ(Steps(), steps + 1);
+    // Far from every dimension: nothing is deleted.
+    box->ClickDlgButton(CSketchBox::IDC_DIM_DELETE);
+    Click(600, 100);
+    EXPECT_EQ(Line()->m_Dimens.size(), 1u);
+    EXPECT_EQ(Steps(), steps + 1);
+    box->ClickDlgButton(CSketchBox::IDC_DIM_DELETE);
+    Click(200, 518);
+    EXPECT_TRUE(Line()->m_Dimens.empty());
+    EXPECT_EQ(Steps(), steps + 2);
 }
 
 }  // namespace
