@@ -48,32 +48,43 @@ struct PickedRef {
     }
 };
 
-// ---- Subtract and Unite ---------------------------------------------------------------
-
-struct BooleanState {
+// A command that picks a solid first and then something else.
+struct SolidPickState {
     int step = 1;
-    PickedRef target;
+    PickedRef solid;
 };
-BooleanState g_Subtract, g_Unite;
 
-void WorkBoolean(BooleanState& s, int subtract, int flag, CVexoDoc* doc, void* view)
+// Flag 1 starts the command again; its first click keeps the solid under
+// the cursor (a miss waits for the next click) and shows the second
+// prompt when one is given. True when the click is the second pick's.
+bool IsSecondPick(SolidPickState& s, int flag, CVexoDoc* doc, void* view, UINT secondPrompt)
 {
-    if (!doc) return;
     if (flag & 0xFFFF) {
         s.step = 1;
-        s.target = PickedRef();
-        return;
+        s.solid = PickedRef();
+        return false;
     }
-    if (!view) return;
+    if (!view) return false;
     if (s.step == 1) {
-        // The prompt stays: the next click picks the tool.
-        auto* target = dynamic_cast<CSolid*>(doc->PickFigure(ViewOf(doc, view), kMaskSolid));
-        if (!target) return;
-        s.target.Set(target);
+        auto* solid = dynamic_cast<CSolid*>(doc->PickFigure(ViewOf(doc, view), kMaskSolid));
+        if (!solid) return false;
+        s.solid.Set(solid);
         s.step = 2;
-        return;
+        if (secondPrompt) SetStatusTextId(secondPrompt);
+        return false;
     }
-    auto* target = s.target.Get<CSolid>(doc);
+    return true;
+}
+
+// ---- Subtract and Unite ---------------------------------------------------------------
+
+SolidPickState g_Subtract, g_Unite;
+
+void WorkBoolean(SolidPickState& s, int subtract, int flag, CVexoDoc* doc, void* view)
+{
+    // The prompt stays after the target: the next click picks the tool.
+    if (!doc || !IsSecondPick(s, flag, doc, view, 0)) return;
+    auto* target = s.solid.Get<CSolid>(doc);
     if (!target) {
         s.step = 1;
         return;
@@ -136,11 +147,7 @@ void TrimSelectedByPlane(CVexoDoc* doc, const CPoint3d& keep)
 
 // ---- Trim by a surface and cut by a sketch --------------------------------------------------
 
-struct TwoPickState {
-    int step = 1;
-    PickedRef solid;
-};
-TwoPickState g_TrimSurface, g_CutSketch;
+SolidPickState g_TrimSurface, g_CutSketch;
 
 BOOL g_CutReverse = 0;
 
@@ -217,21 +224,8 @@ int CmdSolidTrimSurface(CVexoDoc* doc)
 
 void WorkSolidTrimSurface(int flag, CVexoDoc* doc, void* view)
 {
-    if (!doc) return;
-    TwoPickState& s = g_TrimSurface;
-    if (flag & 0xFFFF) {
-        s.step = 1;
-        s.solid = PickedRef();
-        return;
-    }
-    if (!view) return;
-    if (s.step == 1) {
-        auto* solid = dynamic_cast<CSolid*>(doc->PickFigure(ViewOf(doc, view), kMaskSolid));
-        if (!solid) return;
-        s.solid.Set(solid);
-        s.step = 2;
-        return;
-    }
+    SolidPickState& s = g_TrimSurface;
+    if (!doc || !IsSecondPick(s, flag, doc, view, 0)) return;
     s.step = 1;
     auto* solid = s.solid.Get<CSolid>(doc);
     if (!solid) return;
@@ -255,22 +249,8 @@ int CmdSolidCutSketch(CVexoDoc* doc)
 
 void WorkSolidCutSketch(int flag, CVexoDoc* doc, void* view)
 {
-    if (!doc) return;
-    TwoPickState& s = g_CutSketch;
-    if (flag & 0xFFFF) {
-        s.step = 1;
-        s.solid = PickedRef();
-        return;
-    }
-    if (!view) return;
-    if (s.step == 1) {
-        auto* solid = dynamic_cast<CSolid*>(doc->PickFigure(ViewOf(doc, view), kMaskSolid));
-        if (!solid) return;
-        s.solid.Set(solid);
-        s.step = 2;
-        SetStatusTextId(IDS_PICK_SKETCH);
-        return;
-    }
+    SolidPickState& s = g_CutSketch;
+    if (!doc || !IsSecondPick(s, flag, doc, view, IDS_PICK_SKETCH)) return;
     s.step = 1;
     doc->end_scan();
     auto* solid = s.solid.Get<CSolid>(doc);

@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -121,6 +122,39 @@ struct TwoPickState {
     int step = 1;
     CFigureRef first;
 };
+
+// A command that picks a figure and then asks an input box, which calls
+// the command again when it is confirmed. Flag 1 starts it again; the
+// first click ends the command on a miss, else keeps the figure and shows
+// the box. True once the box has answered: the command is over and picked
+// is the kept figure (null when it has gone meanwhile).
+bool BoxAnswered(TwoPickState& s, int flag, CVexoDoc* doc, void* view, DWORD mask,
+                 const std::function<void()>& showBox, CFigure*& picked)
+{
+    picked = nullptr;
+    if (flag & 0xFFFF) {
+        s.step = 1;
+        s.first.Reset();
+        return false;
+    }
+    if (s.step == 1) {
+        if (!view) return false;
+        CFigure* figure = doc->PickFigure(ViewOf(view), mask);
+        if (!figure) {
+            doc->end_scan();
+            return false;
+        }
+        s.first.Set(figure);
+        s.step = 2;
+        showBox();
+        return false;
+    }
+    s.step = 1;
+    doc->end_scan();
+    picked = Picked<CFigure>(doc, s.first);
+    s.first.Reset();
+    return true;
+}
 
 }  // namespace
 
@@ -276,30 +310,10 @@ int CmdSolidSection(CVexoDoc* doc)
 void WorkSolidSection(int flag, CVexoDoc* doc, void* view)
 {
     if (!doc) return;
-    TwoPickState& s = g_Section;
     SolidSectionMemory& m = GetSolidSectionMemory();
-    if (flag & 0xFFFF) {
-        s.step = 1;
-        s.first.Reset();
-        return;
-    }
-    if (s.step == 1) {
-        if (!view) return;
-        CFigure* body = doc->PickFigure(ViewOf(view), kNetsAndSolids);
-        if (!body) {
-            doc->end_scan();
-            return;
-        }
-        s.first.Set(body);
-        s.step = 2;
-        ShowPlaneBox(&m.sectionPlane, doc, &WorkSolidSection);
-        return;
-    }
-    // The plane box gave the plane.
-    s.step = 1;
-    doc->end_scan();
-    CFigure* body = s.first.IsSet() ? s.first.Get(doc) : nullptr;
-    s.first.Reset();
+    CFigure* body = nullptr;
+    const auto askPlane = [&] { ShowPlaneBox(&m.sectionPlane, doc, &WorkSolidSection); };
+    if (!BoxAnswered(g_Section, flag, doc, view, kNetsAndSolids, askPlane, body)) return;
     int added = 0;
     if (auto* solid = dynamic_cast<CSolid*>(body)) solid->AddSectionContours(m.sectionPlane, doc, nullptr, &added);
     else if (auto* net = dynamic_cast<CNet*>(body)) added = AddNetSections(*net, m.sectionPlane, doc);
@@ -366,32 +380,13 @@ TwoPickState g_Sections;
 void WorkSectionsByPlanes(int flag, CVexoDoc* doc, void* view)
 {
     if (!doc) return;
-    TwoPickState& s = g_Sections;
     SolidSectionMemory& m = GetSolidSectionMemory();
-    if (flag & 0xFFFF) {
-        s.step = 1;
-        s.first.Reset();
-        return;
-    }
-    if (s.step == 1) {
-        if (!view) return;
-        CFigure* body = doc->PickFigure(ViewOf(view), kNetsAndSolids);
-        if (!body) {
-            doc->end_scan();
-            return;
-        }
-        s.first.Set(body);
-        s.step = 2;
+    CFigure* picked = nullptr;
+    const auto askStart = [&] {
         ShowPlaneBox(&m.startPlane, doc, &WorkSectionsByPlanes);
         SetStatusTextId(IDS_START_PLANE);
-        return;
-    }
-    // The plane box gave the start plane.
-    s.step = 1;
-    doc->end_scan();
-    CFigure* picked = s.first.IsSet() ? s.first.Get(doc) : nullptr;
-    s.first.Reset();
-    if (!picked) return;
+    };
+    if (!BoxAnswered(g_Sections, flag, doc, view, kNetsAndSolids, askStart, picked) || !picked) return;
     CView3d* view3d = doc->GetView3d();
     if (view3d) {
         view3d->AddDirectionArrow(view3d->GetCenterPoint(), CPoint3d(m.startPlane.a, m.startPlane.b, m.startPlane.c), 0x00FFFF);
@@ -537,29 +532,11 @@ int CmdSurfaceSolidTexture(CVexoDoc* doc)
 void WorkSurfaceSolidTexture(int flag, CVexoDoc* doc, void* view)
 {
     if (!doc) return;
-    TwoPickState& s = g_Texture;
     SolidSectionMemory& m = GetSolidSectionMemory();
-    if (flag & 0xFFFF) {
-        s.step = 1;
-        s.first.Reset();
-        return;
-    }
-    if (s.step == 1) {
-        if (!view) return;
-        CFigure* solid = doc->PickFigure(ViewOf(view), kSolids);
-        if (!solid) {
-            doc->end_scan();
-            return;
-        }
-        s.first.Set(solid);
-        s.step = 2;
-        ShowLineBox(&m.texturePoint, &m.textureDir, doc, &WorkSurfaceSolidTexture);
-        return;
-    }
-    s.step = 1;
-    doc->end_scan();
-    auto* solid = Picked<CSolid>(doc, s.first);
-    s.first.Reset();
+    CFigure* picked = nullptr;
+    const auto askDirection = [&] { ShowLineBox(&m.texturePoint, &m.textureDir, doc, &WorkSurfaceSolidTexture); };
+    if (!BoxAnswered(g_Texture, flag, doc, view, kSolids, askDirection, picked)) return;
+    auto* solid = dynamic_cast<CSolid*>(picked);
     if (!solid) return;
     solid->m_CellFace.FitTextureToBox(m.textureDir);
     for (CSurface* face : solid->m_Surface) face->GetFace().FitTextureToBox(m.textureDir);
