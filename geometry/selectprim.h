@@ -50,6 +50,17 @@ public:
         }
     }
 
+    // The same record naming another figure (its id and part), as a
+    // container hands a pick on to the member it names.
+    template <class Figure>
+    CSelectPrim ForFigure(const Figure* figure) const
+    {
+        CSelectPrim out = *this;
+        out.ID = figure->m_ID;
+        out.PartID = figure->m_PartID;
+        return out;
+    }
+
     // Every field equal, the part id's depth included.
     bool operator==(const CSelectPrim& o) const;
     bool operator!=(const CSelectPrim& o) const { return !(*this == o); }

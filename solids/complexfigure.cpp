@@ -230,9 +230,7 @@ int CComplexFigure::GetPoint(const CSelectPrim* prim, CPoint3d& out)
     CFigure* m = MemberOfPrim(prim);
     if (!m) return 1;
     // The member reads the record as its own.
-    CSelectPrim own = *prim;
-    own.ID = m->m_ID;
-    own.PartID = m->m_PartID;
+    const CSelectPrim own = prim->ForFigure(m);
     return m->GetPoint(&own, out);
 }
 
@@ -245,8 +243,6 @@ int CComplexFigure::MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d
 {
     CFigure* m = MemberOfPrim(prim);
     if (!m) return 1;
-    CSelectPrim own = *prim;
-    own.ID = m->m_ID;
-    own.PartID = m->m_PartID;
+    const CSelectPrim own = prim->ForFigure(m);
     return m->MoveKnot(&own, p, view);
 }

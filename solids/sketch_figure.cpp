@@ -182,9 +182,7 @@ int CSketh::GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b)
     CFigure* member = GetSubFigure(prim);
     if (!member) return 1;
     // The member reads the record as its own.
-    CSelectPrim own = *prim;
-    own.ID = member->m_ID;
-    own.PartID = member->m_PartID;
+    const CSelectPrim own = prim->ForFigure(member);
     return member->GetLine(&own, a, b);
 }
 
@@ -192,9 +190,7 @@ int CSketh::GetPoint(const CSelectPrim* prim, CPoint3d& out)
 {
     CFigure* member = GetSubFigure(prim);
     if (!member) return 1;
-    CSelectPrim own = *prim;
-    own.ID = member->m_ID;
-    own.PartID = member->m_PartID;
+    const CSelectPrim own = prim->ForFigure(member);
     return member->GetPoint(&own, out);
 }
 
@@ -203,9 +199,7 @@ int CSketh::MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d* view)
     if (!prim) return 1;
     for (CSmartLine* c : m_Contours) {
         if (static_cast<int>(c->m_ID) != prim->Index) continue;
-        CSelectPrim own = *prim;
-        own.ID = c->m_ID;
-        own.PartID = c->m_PartID;
+        const CSelectPrim own = prim->ForFigure(c);
         return c->MoveKnot(&own, p, view);
     }
     return 1;
