@@ -724,6 +724,24 @@ inline bool MeetsRoot(const Node& n, const BoxRay& r, float tmax, float& t0)
 
 constexpr int kStack = kWide * kMaxLevel + 8;
 
+// Asks for the memory of every cell the ray meets at once, so their cache
+// misses overlap instead of each one stalling the walk when it is reached:
+// an entry's first group, or the first lines of a leaf's packs.
+inline void Prefetch(const Entry* kids, int n, const WideNode* wide, const TriPack* packs)
+{
+    for (int i = 0; i < n; ++i) {
+        if (kids[i].count == kInner) {
+            const char* p = reinterpret_cast<const char*>(&wide[kids[i].child]);
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + 64);
+        } else {
+            const char* p = reinterpret_cast<const char*>(&packs[kids[i].child]);
+            const size_t bytes = std::min<size_t>((kids[i].count + 3) / 4 * sizeof(TriPack), 384);
+            for (size_t o = 0; o < bytes; o += 64) __builtin_prefetch(p + o);
+        }
+    }
+}
+
 }  // namespace
 
 Hit Octree::Nearest(const Ray& ray, float tmax) const
@@ -745,13 +763,18 @@ Hit Octree::Nearest(const Ray& ray, float tmax) const
             Entry kids[kWide];
             const int k = MetChildren<true>(wide[cur.child], br, best, kids);
             if (k > 0) {
+                Prefetch(kids, k, wide.data(), &leafPacks[0]);
                 for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
                 cur = kids[0];
-                if (cur.count == kInner) __builtin_prefetch(&wide[cur.child]);
                 continue;
             }
         } else {
-            found |= TestLeaf(&leafPacks[cur.child], cur.count, rc, hit, best, found);
+            if (TestLeaf(&leafPacks[cur.child], cur.count, rc, hit, best, found)) {
+                found = true;
+                // The answer names the triangle through this table: its line
+                // arrives while the walk finishes.
+                __builtin_prefetch(&tris[hit.index]);
+            }
         }
         // Only a cell whose box starts after the best hit can be dropped: a
         // hit at the same distance may still come from an earlier triangle.
@@ -781,6 +804,7 @@ bool Octree::Occluded(const Ray& ray, float tmax) const
             Entry kids[kWide];
             const int k = MetChildren<false>(wide[cur.child], br, tmax, kids);
             if (k > 0) {
+                Prefetch(kids, k, wide.data(), &leafPacks[0]);
                 for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
                 cur = kids[0];
                 continue;
