@@ -117,15 +117,12 @@ inline bool IsInner(const Node& n) { return (n.count & kInner) != 0; }
 // entry) or a leaf (count its triangles, child its first pack).
 constexpr unsigned kWide = 16;
 struct alignas(64) WideNode {
-    // Four cells to a group, each group in two cache lines, so a ray that
-    // meets an entry with few cells reads little of it. An unused cell has
-    // count 0, and a group whose first cell is unused ends the entry.
-    struct Group {
-        float lo[3][4];
-        float hi[3][4];
-        uint32_t child[4];
-        uint32_t count[4];
-    } g[kWide / 4];
+    // One plane of all sixteen cells to a cache line, so one wide load
+    // tests every cell on it. An unused cell has a NaN box and count 0.
+    float lo[3][kWide];
+    float hi[3][kWide];
+    uint32_t child[kWide];
+    uint32_t count[kWide];
 };
 
 class Octree {
@@ -139,6 +136,10 @@ public:
     void* user = nullptr;
     unsigned expected = 0;
     unsigned done = 0;
+
+    // The walk tests an entry's sixteen boxes at once with AVX-512 when the
+    // processor has it (decided at each build); both walks answer alike.
+    bool wide16 = false;
 
     // Drops the tree; keepMemory keeps the buffers for the next build.
     void Release(bool keepMemory = false);
