@@ -13,6 +13,9 @@ struct RayConsts {
 #if defined(__SSE2__)
     __m128 ox, oy, oz, dx, dy, dz;
 #endif
+#if defined(LUMISECT_WALK_WIDE16)
+    __m256 ox8, oy8, oz8, dx8, dy8, dz8;
+#endif
     explicit RayConsts(const Ray& r)
         : org{r.origin.x, r.origin.y, r.origin.z}, dir{r.dir.x, r.dir.y, r.dir.z}
     {
@@ -23,6 +26,14 @@ struct RayConsts {
         dx = _mm_set1_ps(dir[0]);
         dy = _mm_set1_ps(dir[1]);
         dz = _mm_set1_ps(dir[2]);
+#endif
+#if defined(LUMISECT_WALK_WIDE16)
+        ox8 = _mm256_set1_ps(org[0]);
+        oy8 = _mm256_set1_ps(org[1]);
+        oz8 = _mm256_set1_ps(org[2]);
+        dx8 = _mm256_set1_ps(dir[0]);
+        dy8 = _mm256_set1_ps(dir[1]);
+        dz8 = _mm256_set1_ps(dir[2]);
 #endif
     }
 };
@@ -35,7 +46,7 @@ struct RayConsts {
 //   u >= 0, v >= 0 and u + v <= 1.
 // Returns the mask of lanes that hit, with t, u, v and P per lane.
 struct LaneHits {
-    alignas(16) float t[4], u[4], v[4], px[4], py[4], pz[4];
+    alignas(32) float t[8], u[8], v[8], px[8], py[8], pz[8];
 };
 
 #if defined(__SSE2__)
@@ -108,18 +119,80 @@ inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& 
 }
 #endif
 
+#if defined(LUMISECT_WALK_WIDE16)
+// The same test on two packs side by side, eight lanes at once (lanes 4 to 7
+// are the second pack's).
+inline __m256 LoadPair(const float* a, const float* b)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(a)), _mm_load_ps(b), 1);
+}
+
+template <bool kInclusive>
+inline int TestPair(const TriPack& p, const TriPack& q, const RayConsts& r, float best, LaneHits& out)
+{
+    const __m256 nx = LoadPair(p.nx, q.nx), ny = LoadPair(p.ny, q.ny), nz = LoadPair(p.nz, q.nz);
+    const __m256 den = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nx, r.dx8), _mm256_mul_ps(ny, r.dy8)), _mm256_mul_ps(nz, r.dz8));
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    __m256 ok = _mm256_cmp_ps(_mm256_and_ps(den, absMask), _mm256_set1_ps(kFltEpsilon), _CMP_NLT_US);
+    const __m256 no = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nx, r.ox8), _mm256_mul_ps(ny, r.oy8)), _mm256_mul_ps(nz, r.oz8));
+    const __m256 t = _mm256_div_ps(_mm256_sub_ps(LoadPair(p.d, q.d), no), den);
+    ok = _mm256_and_ps(ok, _mm256_and_ps(_mm256_cmp_ps(t, _mm256_set1_ps(kMinT), _CMP_GT_OS),
+                                         _mm256_cmp_ps(t, _mm256_set1_ps(best), kInclusive ? _CMP_LE_OS : _CMP_LT_OS)));
+    if (_mm256_movemask_ps(ok) == 0) return 0;
+    const __m256 px = _mm256_add_ps(r.ox8, _mm256_mul_ps(t, r.dx8));
+    const __m256 py = _mm256_add_ps(r.oy8, _mm256_mul_ps(t, r.dy8));
+    const __m256 pz = _mm256_add_ps(r.oz8, _mm256_mul_ps(t, r.dz8));
+    const __m256i index = _mm256_insertf128_si256(
+        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p.index))),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(q.index)), 1);
+    const __m256i code = _mm256_srli_epi32(index, kPackAxisShift);
+    const __m256 k1 = _mm256_castsi256_ps(_mm256_cmpeq_epi32(code, _mm256_set1_epi32(1)));
+    const __m256 k2 = _mm256_castsi256_ps(_mm256_cmpeq_epi32(code, _mm256_set1_epi32(2)));
+    const __m256 k3 = _mm256_castsi256_ps(_mm256_cmpeq_epi32(code, _mm256_set1_epi32(3)));
+    const __m256 first = _mm256_or_ps(_mm256_or_ps(_mm256_and_ps(k1, px), _mm256_and_ps(k2, py)), _mm256_and_ps(k3, pz));
+    const __m256 second = _mm256_or_ps(_mm256_or_ps(_mm256_and_ps(k1, py), _mm256_and_ps(k2, pz)), _mm256_and_ps(k3, px));
+    const __m256 ddx = _mm256_sub_ps(first, LoadPair(p.p0, q.p0));
+    const __m256 ddy = _mm256_sub_ps(second, LoadPair(p.p1, q.p1));
+    const __m256 u = _mm256_add_ps(_mm256_mul_ps(LoadPair(p.a, q.a), ddx), _mm256_mul_ps(LoadPair(p.b, q.b), ddy));
+    const __m256 v = _mm256_add_ps(_mm256_mul_ps(LoadPair(p.c, q.c), ddx), _mm256_mul_ps(LoadPair(p.e, q.e), ddy));
+    const __m256 zero = _mm256_setzero_ps();
+    ok = _mm256_and_ps(ok, _mm256_and_ps(_mm256_cmp_ps(u, zero, _CMP_GE_OS), _mm256_cmp_ps(v, zero, _CMP_GE_OS)));
+    ok = _mm256_and_ps(ok, _mm256_cmp_ps(_mm256_add_ps(u, v), _mm256_set1_ps(1.0f), _CMP_LE_OS));
+    const int mask = _mm256_movemask_ps(ok);
+    if (mask) {
+        _mm256_store_ps(out.t, t);
+        _mm256_store_ps(out.u, u);
+        _mm256_store_ps(out.v, v);
+        _mm256_store_ps(out.px, px);
+        _mm256_store_ps(out.py, py);
+        _mm256_store_ps(out.pz, pz);
+    }
+    return mask;
+}
+#endif
+
 // Tests a leaf; the nearest hit wins, and of hits at the same distance the
 // triangle made first, whatever order the cells are visited in.
 inline bool TestLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, Hit& hit, float& best, bool found)
 {
     bool any = false;
     LaneHits lanes;
-    for (uint32_t i = 0, n = (count + 3) / 4; i < n; ++i) {
+    const uint32_t n = (count + 3) / 4;
+#if defined(LUMISECT_WALK_WIDE16)
+    constexpr uint32_t kStep = 2;
+#else
+    constexpr uint32_t kStep = 1;
+#endif
+    for (uint32_t i = 0; i < n; i += kStep) {
+#if defined(LUMISECT_WALK_WIDE16)
+        int mask = i + 1 < n ? TestPair<true>(packs[i], packs[i + 1], r, best, lanes) : TestPack<true>(packs[i], r, best, lanes);
+#else
         int mask = TestPack<true>(packs[i], r, best, lanes);
+#endif
         for (int l = 0; mask; ++l, mask >>= 1) {
             if (!(mask & 1)) continue;
             const float t = lanes.t[l];
-            const uint32_t index = packs[i].index[l] & kPackIndexMask;
+            const uint32_t index = packs[i + l / 4].index[l % 4] & kPackIndexMask;
             if (!(t < best || (found && t == best && index < hit.index))) continue;
             best = t;
             hit.t = t;
@@ -136,7 +209,13 @@ inline bool TestLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, H
 inline bool AnyInLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, float tmax)
 {
     LaneHits lanes;
-    for (uint32_t i = 0, n = (count + 3) / 4; i < n; ++i)
+    uint32_t i = 0;
+    const uint32_t n = (count + 3) / 4;
+#if defined(LUMISECT_WALK_WIDE16)
+    for (; i + 1 < n; i += 2)
+        if (TestPair<false>(packs[i], packs[i + 1], r, tmax, lanes)) return true;
+#endif
+    for (; i < n; ++i)
         if (TestPack<false>(packs[i], r, tmax, lanes)) return true;
     return false;
 }
