@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 
 #if defined(__SSE2__)

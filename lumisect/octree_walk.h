@@ -273,13 +273,15 @@ template <bool kNearestFirst>
 __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const BoxRay& r, float tmax, Entry out[kWide])
 {
     alignas(64) float t0s[kWide];
-    uint32_t mask = 0;
+    using Mask = std::conditional_t<(kWide > 32), uint64_t, uint32_t>;
+    Mask mask = 0;
 #if defined(LUMISECT_WALK_WIDE16)
-    {
+    // Sixteen cells at a time; the cells that hold triangles come first.
+    for (unsigned o = 0; o < kWide && w.count[o] != 0; o += 16) {
         __m512 t0 = _mm512_set1_ps(kMinT), t1 = _mm512_set1_ps(tmax);
         for (int a = 0; a < 3; ++a) {
-            const float* nearPlane = r.nearSide[a] ? w.hi[a] : w.lo[a];
-            const float* farPlane = r.nearSide[a] ? w.lo[a] : w.hi[a];
+            const float* nearPlane = (r.nearSide[a] ? w.hi[a] : w.lo[a]) + o;
+            const float* farPlane = (r.nearSide[a] ? w.lo[a] : w.hi[a]) + o;
             const __m512 tn = _mm512_mul_ps(_mm512_sub_ps(_mm512_load_ps(nearPlane), r.o[a]), r.i[a]);
             const __m512 tf = _mm512_mul_ps(_mm512_sub_ps(_mm512_load_ps(farPlane), r.o[a]), r.i[a]);
             // The zero-masked forms with every lane kept: the same result,
@@ -290,8 +292,8 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
         const __m512 slack = _mm512_set1_ps(kSlack);
         t0 = _mm512_sub_ps(t0, _mm512_mul_ps(_mm512_abs_ps(t0), slack));
         t1 = _mm512_add_ps(t1, _mm512_mul_ps(_mm512_abs_ps(t1), slack));
-        mask = _mm512_cmp_ps_mask(t0, t1, _CMP_LE_OQ);
-        _mm512_store_ps(t0s, t0);
+        mask |= static_cast<Mask>(_mm512_cmp_ps_mask(t0, t1, _CMP_LE_OQ)) << o;
+        _mm512_store_ps(t0s + o, t0);
     }
 #elif defined(__SSE2__)
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
@@ -311,7 +313,7 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
         }
         t0 = _mm_sub_ps(t0, _mm_mul_ps(_mm_and_ps(t0, absMask), slack));
         t1 = _mm_add_ps(t1, _mm_mul_ps(_mm_and_ps(t1, absMask), slack));
-        mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(t0, t1))) << o;
+        mask |= static_cast<Mask>(_mm_movemask_ps(_mm_cmple_ps(t0, t1))) << o;
         _mm_store_ps(t0s + o, t0);
     }
 #else
@@ -327,13 +329,13 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
         }
         t0 -= std::fabs(t0) * kSlack;
         t1 += std::fabs(t1) * kSlack;
-        if (t0 <= t1) mask |= 1u << k;
+        if (t0 <= t1) mask |= Mask(1) << k;
         t0s[k] = t0;
     }
 #endif
     int n = 0;
     for (; mask; mask &= mask - 1) {
-        const int k = __builtin_ctz(mask);
+        const int k = __builtin_ctzll(mask);
         Entry e{w.child[k], w.count[k], t0s[k]};
         int j = n++;
         while (kNearestFirst && j > 0 && out[j - 1].t0 > e.t0) {
