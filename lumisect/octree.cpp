@@ -31,6 +31,9 @@
 #endif
 
 using namespace lumisect;
+#ifdef LUMI_EXP
+extern int gExp;
+#endif
 
 namespace {
 

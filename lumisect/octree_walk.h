@@ -260,6 +260,11 @@ struct BoxRay {
 };
 
 constexpr float kSlack = 1e-5f;
+// The interval widened by the slack with one multiplication each: the entry
+// distance is never below kMinT, so it is positive, and an exit distance
+// below zero fails the comparison either way.
+constexpr float kSlackBelow = 1.0f - kSlack;
+constexpr float kSlackAbove = 1.0f + kSlack;
 
 // The children of a wide node the ray may meet with kMinT < t <= tmax, in
 // out[] (nearest first when asked: an any-hit query mostly walks to the end
@@ -289,15 +294,13 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
             t0 = _mm512_maskz_max_ps(0xFFFF, t0, tn);
             t1 = _mm512_maskz_min_ps(0xFFFF, t1, tf);
         }
-        const __m512 slack = _mm512_set1_ps(kSlack);
-        t0 = _mm512_sub_ps(t0, _mm512_mul_ps(_mm512_abs_ps(t0), slack));
-        t1 = _mm512_add_ps(t1, _mm512_mul_ps(_mm512_abs_ps(t1), slack));
+        t0 = _mm512_mul_ps(t0, _mm512_set1_ps(kSlackBelow));
+        t1 = _mm512_mul_ps(t1, _mm512_set1_ps(kSlackAbove));
         mask |= static_cast<Mask>(_mm512_cmp_ps_mask(t0, t1, _CMP_LE_OQ)) << o;
         _mm512_store_ps(t0s + o, t0);
     }
 #elif defined(__SSE2__)
-    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    const __m128 slack = _mm_set1_ps(kSlack);
+    const __m128 slackBelow = _mm_set1_ps(kSlackBelow), slackAbove = _mm_set1_ps(kSlackAbove);
     const __m128 minT = _mm_set1_ps(kMinT), maxT = _mm_set1_ps(tmax);
     // The cells that hold triangles come first: an unused cell at the head
     // of four ends the entry.
@@ -311,8 +314,8 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
             t0 = _mm_max_ps(t0, tn);
             t1 = _mm_min_ps(t1, tf);
         }
-        t0 = _mm_sub_ps(t0, _mm_mul_ps(_mm_and_ps(t0, absMask), slack));
-        t1 = _mm_add_ps(t1, _mm_mul_ps(_mm_and_ps(t1, absMask), slack));
+        t0 = _mm_mul_ps(t0, slackBelow);
+        t1 = _mm_mul_ps(t1, slackAbove);
         mask |= static_cast<Mask>(_mm_movemask_ps(_mm_cmple_ps(t0, t1))) << o;
         _mm_store_ps(t0s + o, t0);
     }
@@ -327,8 +330,8 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
             t0 = tn > t0 ? tn : t0;
             t1 = tf < t1 ? tf : t1;
         }
-        t0 -= std::fabs(t0) * kSlack;
-        t1 += std::fabs(t1) * kSlack;
+        t0 *= kSlackBelow;
+        t1 *= kSlackAbove;
         if (t0 <= t1) mask |= Mask(1) << k;
         t0s[k] = t0;
     }
