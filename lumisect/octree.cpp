@@ -31,9 +31,6 @@
 #endif
 
 using namespace lumisect;
-#ifdef LUMI_EXP
-extern int gExp;
-#endif
 
 namespace {
 
