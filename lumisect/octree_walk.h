@@ -1,7 +1,8 @@
 // The two ray queries' walk over the octree. This file is included twice by
 // octree.cpp, into two namespaces: once for the SSE2 baseline and once, with
 // LUMISECT_WALK_WIDE16 defined, compiled for AVX-512 so an entry's sixteen
-// cell boxes are tested in one go; the octree picks one when it is built.
+// cell boxes are tested in one go and a leaf's triangles eight or sixteen at
+// a time; the octree picks one when it is built.
 // Both give the same answers to the bit: the leaf test is the same
 // operations in the same order, and the box tests only decide which cells
 // are visited, never what a visited cell answers.
@@ -15,6 +16,7 @@ struct RayConsts {
 #endif
 #if defined(LUMISECT_WALK_WIDE16)
     __m256 ox8, oy8, oz8, dx8, dy8, dz8;
+    __m512 ox16, oy16, oz16, dx16, dy16, dz16;
 #endif
     explicit RayConsts(const Ray& r)
         : org{r.origin.x, r.origin.y, r.origin.z}, dir{r.dir.x, r.dir.y, r.dir.z}
@@ -34,6 +36,12 @@ struct RayConsts {
         dx8 = _mm256_set1_ps(dir[0]);
         dy8 = _mm256_set1_ps(dir[1]);
         dz8 = _mm256_set1_ps(dir[2]);
+        ox16 = _mm512_set1_ps(org[0]);
+        oy16 = _mm512_set1_ps(org[1]);
+        oz16 = _mm512_set1_ps(org[2]);
+        dx16 = _mm512_set1_ps(dir[0]);
+        dy16 = _mm512_set1_ps(dir[1]);
+        dz16 = _mm512_set1_ps(dir[2]);
 #endif
     }
 };
@@ -46,7 +54,7 @@ struct RayConsts {
 //   u >= 0, v >= 0 and u + v <= 1.
 // Returns the mask of lanes that hit, with t, u, v and P per lane.
 struct LaneHits {
-    alignas(32) float t[8], u[8], v[8], px[8], py[8], pz[8];
+    alignas(64) float t[16], u[16], v[16], px[16], py[16], pz[16];
 };
 
 #if defined(__SSE2__)
@@ -171,6 +179,60 @@ inline int TestPair(const TriPack& p, const TriPack& q, const RayConsts& r, floa
 }
 #endif
 
+#if defined(LUMISECT_WALK_WIDE16)
+// Three or four packs side by side (m of them), sixteen lanes at once; the
+// lanes of a missing fourth pack repeat the third and are masked out.
+inline __m512 LoadQuad(const TriPack* p, unsigned m, size_t field)
+{
+    auto at = [&](unsigned i) { return _mm_load_ps(reinterpret_cast<const float*>(reinterpret_cast<const char*>(&p[i]) + field)); };
+    __m512 v = _mm512_castps128_ps512(at(0));
+    v = _mm512_insertf32x4(v, at(1), 1);
+    v = _mm512_insertf32x4(v, at(2), 2);
+    return _mm512_insertf32x4(v, at(m > 3 ? 3 : 2), 3);
+}
+
+template <bool kInclusive>
+inline int TestQuad(const TriPack* p, unsigned m, const RayConsts& r, float best, LaneHits& out)
+{
+    const __mmask16 lanes = m > 3 ? 0xFFFF : 0x0FFF;
+    const __m512 nx = LoadQuad(p, m, offsetof(TriPack, nx)), ny = LoadQuad(p, m, offsetof(TriPack, ny)), nz = LoadQuad(p, m, offsetof(TriPack, nz));
+    const __m512 den = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(nx, r.dx16), _mm512_mul_ps(ny, r.dy16)), _mm512_mul_ps(nz, r.dz16));
+    __mmask16 ok = _mm512_mask_cmp_ps_mask(lanes, _mm512_abs_ps(den), _mm512_set1_ps(kFltEpsilon), _CMP_NLT_US);
+    const __m512 no = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(nx, r.ox16), _mm512_mul_ps(ny, r.oy16)), _mm512_mul_ps(nz, r.oz16));
+    const __m512 t = _mm512_div_ps(_mm512_sub_ps(LoadQuad(p, m, offsetof(TriPack, d)), no), den);
+    ok = _mm512_mask_cmp_ps_mask(ok, t, _mm512_set1_ps(kMinT), _CMP_GT_OS);
+    ok = _mm512_mask_cmp_ps_mask(ok, t, _mm512_set1_ps(best), kInclusive ? _CMP_LE_OS : _CMP_LT_OS);
+    if (ok == 0) return 0;
+    const __m512 px = _mm512_add_ps(r.ox16, _mm512_mul_ps(t, r.dx16));
+    const __m512 py = _mm512_add_ps(r.oy16, _mm512_mul_ps(t, r.dy16));
+    const __m512 pz = _mm512_add_ps(r.oz16, _mm512_mul_ps(t, r.dz16));
+    // Axis code 1 projects onto (x, y), 2 onto (y, z), 3 onto (z, x); every
+    // lane holds one of the three.
+    const __m512i code = _mm512_maskz_srli_epi32(0xFFFF, _mm512_castps_si512(LoadQuad(p, m, offsetof(TriPack, index))), kPackAxisShift);
+    const __mmask16 k1 = _mm512_cmpeq_epi32_mask(code, _mm512_set1_epi32(1));
+    const __mmask16 k2 = _mm512_cmpeq_epi32_mask(code, _mm512_set1_epi32(2));
+    const __m512 first = _mm512_mask_blend_ps(k1, _mm512_mask_blend_ps(k2, pz, py), px);
+    const __m512 second = _mm512_mask_blend_ps(k1, _mm512_mask_blend_ps(k2, px, pz), py);
+    const __m512 ddx = _mm512_sub_ps(first, LoadQuad(p, m, offsetof(TriPack, p0)));
+    const __m512 ddy = _mm512_sub_ps(second, LoadQuad(p, m, offsetof(TriPack, p1)));
+    const __m512 u = _mm512_add_ps(_mm512_mul_ps(LoadQuad(p, m, offsetof(TriPack, a)), ddx), _mm512_mul_ps(LoadQuad(p, m, offsetof(TriPack, b)), ddy));
+    const __m512 v = _mm512_add_ps(_mm512_mul_ps(LoadQuad(p, m, offsetof(TriPack, c)), ddx), _mm512_mul_ps(LoadQuad(p, m, offsetof(TriPack, e)), ddy));
+    const __m512 zero = _mm512_setzero_ps();
+    ok = _mm512_mask_cmp_ps_mask(ok, u, zero, _CMP_GE_OS);
+    ok = _mm512_mask_cmp_ps_mask(ok, v, zero, _CMP_GE_OS);
+    ok = _mm512_mask_cmp_ps_mask(ok, _mm512_add_ps(u, v), _mm512_set1_ps(1.0f), _CMP_LE_OS);
+    if (ok) {
+        _mm512_store_ps(out.t, t);
+        _mm512_store_ps(out.u, u);
+        _mm512_store_ps(out.v, v);
+        _mm512_store_ps(out.px, px);
+        _mm512_store_ps(out.py, py);
+        _mm512_store_ps(out.pz, pz);
+    }
+    return ok;
+}
+#endif
+
 // Tests a leaf; the nearest hit wins, and of hits at the same distance the
 // triangle made first, whatever order the cells are visited in.
 inline bool TestLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, Hit& hit, float& best, bool found)
@@ -179,13 +241,16 @@ inline bool TestLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, H
     LaneHits lanes;
     const uint32_t n = (count + 3) / 4;
 #if defined(LUMISECT_WALK_WIDE16)
-    constexpr uint32_t kStep = 2;
+    constexpr uint32_t kStep = 4;
 #else
     constexpr uint32_t kStep = 1;
 #endif
     for (uint32_t i = 0; i < n; i += kStep) {
 #if defined(LUMISECT_WALK_WIDE16)
-        int mask = i + 1 < n ? TestPair<true>(packs[i], packs[i + 1], r, best, lanes) : TestPack<true>(packs[i], r, best, lanes);
+        const uint32_t m = std::min(n - i, kStep);
+        int mask = m >= 3 ? TestQuad<true>(packs + i, m, r, best, lanes)
+                   : m == 2 ? TestPair<true>(packs[i], packs[i + 1], r, best, lanes)
+                            : TestPack<true>(packs[i], r, best, lanes);
 #else
         int mask = TestPack<true>(packs[i], r, best, lanes);
 #endif
@@ -212,6 +277,8 @@ inline bool AnyInLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, 
     uint32_t i = 0;
     const uint32_t n = (count + 3) / 4;
 #if defined(LUMISECT_WALK_WIDE16)
+    for (; i + 2 < n; i += 4)
+        if (TestQuad<false>(packs + i, std::min(n - i, 4u), r, tmax, lanes)) return true;
     for (; i + 1 < n; i += 2)
         if (TestPair<false>(packs[i], packs[i + 1], r, tmax, lanes)) return true;
 #endif

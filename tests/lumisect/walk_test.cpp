@@ -1,5 +1,5 @@
 // The octree has two walks: the SSE2 one every x86-64 processor runs, and
-// one that tests sixteen cell boxes and eight triangles at a time where the
+// one that tests sixteen cell boxes and up to sixteen triangles at a time where the
 // processor has AVX-512. Which one runs is decided at each compile, so on a
 // given machine the other would go untested; here both answer the same rays
 // and must agree to the bit (triangle, distance, point, barycentrics,
