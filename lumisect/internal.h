@@ -141,6 +141,28 @@ public:
     // processor has it (decided at each build); both walks answer alike.
     bool wide16 = false;
 
+    // The accepted triangles as runs that lie side by side in memory (one
+    // per triangle block, unless degenerate triangles were left out): a hit
+    // finds its triangle from its number without reading tris, whose line
+    // is rarely in the cache for a ray in a random direction. Empty when
+    // there would be too many runs; then tris answers.
+    struct Run {
+        uint32_t first;     // number of the run's first triangle
+        RtTriangle* tri;    // that triangle
+    };
+    std::vector<Run> runs;
+    RtTriangle* Triangle(uint32_t index) const
+    {
+        if (runs.empty()) return tris[index];
+        size_t lo = 0, hi = runs.size();
+        while (hi - lo > 1) {
+            const size_t mid = (lo + hi) / 2;
+            if (runs[mid].first <= index) lo = mid;
+            else hi = mid;
+        }
+        return runs[lo].tri + (index - runs[lo].first);
+    }
+
     // Drops the tree; keepMemory keeps the buffers for the next build.
     void Release(bool keepMemory = false);
     bool Empty() const { return nodes.empty() || leafPacks.empty(); }
@@ -166,6 +188,7 @@ private:
     std::vector<Corners> verts_;        // triangle corners side by side, while building
     bool Subdivide(uint32_t node, size_t off, uint32_t count, unsigned level);
     void Pack();
+    void FindRuns();
     void BoundNodes(const Box& scene);
     void Widen();
     uint32_t WidenCell(uint32_t node);

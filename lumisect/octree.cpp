@@ -159,6 +159,7 @@ void Octree::Release(bool keepMemory)
     wide.clear();
     leafPacks.Clear();
     tris.clear();
+    runs.clear();
     boxes_.clear();
     leafRefs_.clear();
     lists_.clear();
@@ -168,6 +169,7 @@ void Octree::Release(bool keepMemory)
         wide.shrink_to_fit();
         leafPacks.Free();
         tris.shrink_to_fit();
+        runs.shrink_to_fit();
         boxes_.shrink_to_fit();
         leafRefs_.shrink_to_fit();
         lists_.shrink_to_fit();
@@ -221,12 +223,30 @@ bool Octree::Build()
         BoundNodes(box);
         Widen();
         wide16 = CpuHasWide16();
+        FindRuns();
     }
     boxes_.clear();
     leafRefs_.clear();
     lists_.clear();
     verts_.clear();
     return ok;
+}
+
+// Splits the accepted triangles into runs that lie side by side in memory;
+// with more runs than a few cache lines hold, the table of pointers is the
+// quicker way from a number to a triangle, and runs stays empty.
+void Octree::FindRuns()
+{
+    constexpr size_t kMaxRuns = 64;
+    runs.clear();
+    for (uint32_t i = 0; i < tris.size(); ++i) {
+        if (i > 0 && tris[i] == tris[i - 1] + 1) continue;
+        if (runs.size() == kMaxRuns) {
+            runs.clear();
+            return;
+        }
+        runs.push_back({i, tris[i]});
+    }
 }
 
 // Turns the leaf lists into packs of four; a leaf's last pack is padded with

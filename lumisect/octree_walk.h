@@ -479,12 +479,7 @@ inline Hit Nearest(const Octree& o, const Ray& ray, float tmax)
                 continue;
             }
         } else {
-            if (TestLeaf(&o.leafPacks[cur.child], cur.count, rc, hit, best, found)) {
-                found = true;
-                // The answer names the triangle through this table: its line
-                // arrives while the walk finishes.
-                __builtin_prefetch(&o.tris[hit.index]);
-            }
+            found |= TestLeaf(&o.leafPacks[cur.child], cur.count, rc, hit, best, found);
         }
         // Only a cell whose box starts after the best hit can be dropped: a
         // hit at the same distance may still come from an earlier triangle.
@@ -494,7 +489,7 @@ inline Hit Nearest(const Octree& o, const Ray& ray, float tmax)
         } while (cur.t0 > best);
     }
 done:
-    if (found) hit.tri = o.tris[hit.index];
+    if (found) hit.tri = o.Triangle(hit.index);
     else hit.t = FLT_MAX;
     return hit;
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,6 +82,56 @@ TEST_P(LumisectWalks, BothWalksGiveTheSameAnswers)
     EXPECT_GT(hits, rays.size() / 10);
     if (std::string(GetParam()) != "box") {
         EXPECT_GT(shadowed, 0u);
+    }
+}
+
+// A hit names its triangle through runs of triangles that lie side by side
+// in memory, or through the table of all accepted triangles when there are
+// too many runs. Blocks of their own and degenerate triangles left out both
+// break runs; either way every number must lead to the right triangle, and
+// the walk's hits must name the triangle they were found on.
+TEST(LumisectWalks, HitsNameTheirTriangleWhateverTheRuns)
+{
+    const Mesh m = SphereScene();
+    const unsigned n = unsigned(m.Triangles());
+    // {triangles per block, every how many-th triangle is collapsed (0: none)}
+    const struct {
+        unsigned block;
+        unsigned degenerateEvery;
+        bool fewRuns;
+    } cases[] = {{n, 0, true}, {n / 5 + 1, 0, true}, {n, 997, true}, {n, 50, false}, {7, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("block " + std::to_string(c.block) + ", degenerate every " + std::to_string(c.degenerateEvery));
+        Ctx ctx;
+        RtFace* f = rtFaces(ctx.c, 1);
+        for (unsigned first = 0; first < n; first += c.block) {
+            const unsigned count = std::min(c.block, n - first);
+            RtTriangle* t = rtTriangles(f, count);
+            for (unsigned i = 0; i < count; ++i) {
+                const unsigned src = first + i;
+                const bool collapse = c.degenerateEvery && src % c.degenerateEvery == 0;
+                for (unsigned k = 0; k < 3; ++k) {
+                    const Vec3 p = m.v[3 * src + (collapse ? 0 : k)];
+                    rtPoint(rtVertex(rtTriangle(t, i), k), p.x, p.y, p.z);
+                }
+            }
+        }
+        ASSERT_EQ(rtCompile(ctx.c, nullptr, nullptr), 1);
+        const lumisect::Octree& oct = ctx.c->octree;
+        EXPECT_EQ(!oct.runs.empty(), c.fewRuns);
+        for (uint32_t i = 0; i < oct.tris.size(); ++i)
+            if (oct.Triangle(i) != oct.tris[i]) {
+                ADD_FAILURE() << "triangle " << i << " found wrongly";
+                break;
+            }
+        size_t hits = 0;
+        for (const QueryRay& q : RandomRays(BoundsOf(m), 2000)) {
+            const lumisect::Hit h = oct.Nearest(q.ray, q.tmax);
+            if (!h.tri) continue;
+            ++hits;
+            ASSERT_EQ(h.tri, oct.tris[h.index]);
+        }
+        EXPECT_GT(hits, 0u);
     }
 }
 
