@@ -512,14 +512,22 @@ namespace walk_base {
 }  // namespace walk_base
 
 #if defined(LUMISECT_HAVE_WIDE16)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f")
+#endif
 #define LUMISECT_WALK_WIDE16 1
 namespace walk_wide16 {
 #include "lumisect/octree_walk.h"
 }  // namespace walk_wide16
 #undef LUMISECT_WALK_WIDE16
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif
 
 Hit Octree::Nearest(const Ray& ray, float tmax) const
