@@ -117,15 +117,12 @@ inline bool IsInner(const Node& n) { return (n.count & kInner) != 0; }
 // entry) or a leaf (count its triangles, child its first pack).
 constexpr unsigned kWide = 16;
 struct alignas(64) WideNode {
-    // Four cells to a group, each group in two cache lines, so a ray that
-    // meets an entry with few cells reads little of it. An unused cell has
-    // count 0, and a group whose first cell is unused ends the entry.
-    struct Group {
-        float lo[3][4];
-        float hi[3][4];
-        uint32_t child[4];
-        uint32_t count[4];
-    } g[kWide / 4];
+    // One plane of all sixteen cells to a cache line, so one wide load
+    // tests every cell on it. An unused cell has a NaN box and count 0.
+    float lo[3][kWide];
+    float hi[3][kWide];
+    uint32_t child[kWide];
+    uint32_t count[kWide];
 };
 
 class Octree {
@@ -139,6 +136,32 @@ public:
     void* user = nullptr;
     unsigned expected = 0;
     unsigned done = 0;
+
+    // The walk tests an entry's sixteen boxes at once with AVX-512 when the
+    // processor has it (decided at each build); both walks answer alike.
+    bool wide16 = false;
+
+    // The accepted triangles as runs that lie side by side in memory (one
+    // per triangle block, unless degenerate triangles were left out): a hit
+    // finds its triangle from its number without reading tris, whose line
+    // is rarely in the cache for a ray in a random direction. Empty when
+    // there would be too many runs; then tris answers.
+    struct Run {
+        uint32_t first;     // number of the run's first triangle
+        RtTriangle* tri;    // that triangle
+    };
+    std::vector<Run> runs;
+    RtTriangle* Triangle(uint32_t index) const
+    {
+        if (runs.empty()) return tris[index];
+        size_t lo = 0, hi = runs.size();
+        while (hi - lo > 1) {
+            const size_t mid = (lo + hi) / 2;
+            if (runs[mid].first <= index) lo = mid;
+            else hi = mid;
+        }
+        return runs[lo].tri + (index - runs[lo].first);
+    }
 
     // Drops the tree; keepMemory keeps the buffers for the next build.
     void Release(bool keepMemory = false);
@@ -165,6 +188,7 @@ private:
     std::vector<Corners> verts_;        // triangle corners side by side, while building
     bool Subdivide(uint32_t node, size_t off, uint32_t count, unsigned level);
     void Pack();
+    void FindRuns();
     void BoundNodes(const Box& scene);
     void Widen();
     uint32_t WidenCell(uint32_t node);

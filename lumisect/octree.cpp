@@ -19,10 +19,15 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(LUMISECT_NO_WIDE16)
+#include <immintrin.h>
+#define LUMISECT_HAVE_WIDE16 1
 #endif
 
 using namespace lumisect;
@@ -74,137 +79,14 @@ bool TriangleOverlapsCube(const Vec3 v[3], float h)
 
 inline Vec3 VertexPos(const RtVertex& v) { return {v.x, v.y, v.z}; }
 
-struct RayConsts {
-    float org[3], dir[3];
-#if defined(__SSE2__)
-    __m128 ox, oy, oz, dx, dy, dz;
-#endif
-    explicit RayConsts(const Ray& r)
-        : org{r.origin.x, r.origin.y, r.origin.z}, dir{r.dir.x, r.dir.y, r.dir.z}
-    {
-#if defined(__SSE2__)
-        ox = _mm_set1_ps(org[0]);
-        oy = _mm_set1_ps(org[1]);
-        oz = _mm_set1_ps(org[2]);
-        dx = _mm_set1_ps(dir[0]);
-        dy = _mm_set1_ps(dir[1]);
-        dz = _mm_set1_ps(dir[2]);
-#endif
-    }
-};
-
-// The library's ray/triangle test on the lanes of a pack, each lane with
-// the same operations in the same order as the one-triangle form:
-//   den = N.D (miss when |den| < FLT_EPSILON); t = (d - N.O) / den, kept only
-//   when kMinT < t < best; P = O + t D; (dx, dy) = P on the projection axes
-//   minus the first vertex; u = a dx + b dy, v = c dx + e dy; a hit when
-//   u >= 0, v >= 0 and u + v <= 1.
-// Returns the mask of lanes that hit, with t, u, v and P per lane.
-struct LaneHits {
-    alignas(16) float t[4], u[4], v[4], px[4], py[4], pz[4];
-};
-
-#if defined(__SSE2__)
-template <bool kInclusive>
-inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& out)
+bool CpuHasWide16()
 {
-    const __m128 nx = _mm_load_ps(p.nx), ny = _mm_load_ps(p.ny), nz = _mm_load_ps(p.nz);
-    const __m128 den = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, r.dx), _mm_mul_ps(ny, r.dy)), _mm_mul_ps(nz, r.dz));
-    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    __m128 ok = _mm_cmpnlt_ps(_mm_and_ps(den, absMask), _mm_set1_ps(kFltEpsilon));
-    const __m128 no = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, r.ox), _mm_mul_ps(ny, r.oy)), _mm_mul_ps(nz, r.oz));
-    const __m128 t = _mm_div_ps(_mm_sub_ps(_mm_load_ps(p.d), no), den);
-    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpgt_ps(t, _mm_set1_ps(kMinT)), kInclusive ? _mm_cmple_ps(t, _mm_set1_ps(best)) : _mm_cmplt_ps(t, _mm_set1_ps(best))));
-    if (_mm_movemask_ps(ok) == 0) return 0;
-    const __m128 px = _mm_add_ps(r.ox, _mm_mul_ps(t, r.dx));
-    const __m128 py = _mm_add_ps(r.oy, _mm_mul_ps(t, r.dy));
-    const __m128 pz = _mm_add_ps(r.oz, _mm_mul_ps(t, r.dz));
-    // Axis code 1 projects onto (x, y), 2 onto (y, z), 3 onto (z, x).
-    const __m128i code = _mm_srli_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(p.index)), kPackAxisShift);
-    const __m128 k1 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(1)));
-    const __m128 k2 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(2)));
-    const __m128 k3 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(3)));
-    const __m128 first = _mm_or_ps(_mm_or_ps(_mm_and_ps(k1, px), _mm_and_ps(k2, py)), _mm_and_ps(k3, pz));
-    const __m128 second = _mm_or_ps(_mm_or_ps(_mm_and_ps(k1, py), _mm_and_ps(k2, pz)), _mm_and_ps(k3, px));
-    const __m128 ddx = _mm_sub_ps(first, _mm_load_ps(p.p0));
-    const __m128 ddy = _mm_sub_ps(second, _mm_load_ps(p.p1));
-    const __m128 u = _mm_add_ps(_mm_mul_ps(_mm_load_ps(p.a), ddx), _mm_mul_ps(_mm_load_ps(p.b), ddy));
-    const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_load_ps(p.c), ddx), _mm_mul_ps(_mm_load_ps(p.e), ddy));
-    const __m128 zero = _mm_setzero_ps();
-    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmpge_ps(v, zero)));
-    ok = _mm_and_ps(ok, _mm_cmple_ps(_mm_add_ps(u, v), _mm_set1_ps(1.0f)));
-    const int mask = _mm_movemask_ps(ok);
-    if (mask) {
-        _mm_store_ps(out.t, t);
-        _mm_store_ps(out.u, u);
-        _mm_store_ps(out.v, v);
-        _mm_store_ps(out.px, px);
-        _mm_store_ps(out.py, py);
-        _mm_store_ps(out.pz, pz);
-    }
-    return mask;
-}
+#if defined(LUMISECT_HAVE_WIDE16)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f");
 #else
-template <bool kInclusive>
-inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& out)
-{
-    int mask = 0;
-    for (int l = 0; l < 4; ++l) {
-        float den = p.nx[l] * r.dir[0] + p.ny[l] * r.dir[1] + p.nz[l] * r.dir[2];
-        if (std::fabs(den) < kFltEpsilon) continue;
-        float t = (p.d[l] - (p.nx[l] * r.org[0] + p.ny[l] * r.org[1] + p.nz[l] * r.org[2])) / den;
-        if (!(t > kMinT && (kInclusive ? t <= best : t < best))) continue;
-        float q[3] = {r.org[0] + t * r.dir[0], r.org[1] + t * r.dir[1], r.org[2] + t * r.dir[2]};
-        static const int axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
-        const uint32_t code = p.index[l] >> kPackAxisShift;
-        const int i0 = axes[code][0], i1 = axes[code][1];
-        float dx = q[i0] - p.p0[l], dy = q[i1] - p.p1[l];
-        float u = p.a[l] * dx + p.b[l] * dy;
-        float v = p.c[l] * dx + p.e[l] * dy;
-        if (!(u >= 0.0f && v >= 0.0f && u + v <= 1.0f)) continue;
-        out.t[l] = t;
-        out.u[l] = u;
-        out.v[l] = v;
-        out.px[l] = q[0];
-        out.py[l] = q[1];
-        out.pz[l] = q[2];
-        mask |= 1 << l;
-    }
-    return mask;
-}
-#endif
-
-// Tests a leaf; the nearest hit wins, and of hits at the same distance the
-// triangle made first, whatever order the cells are visited in.
-inline bool TestLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, Hit& hit, float& best, bool found)
-{
-    bool any = false;
-    LaneHits lanes;
-    for (uint32_t i = 0, n = (count + 3) / 4; i < n; ++i) {
-        int mask = TestPack<true>(packs[i], r, best, lanes);
-        for (int l = 0; mask; ++l, mask >>= 1) {
-            if (!(mask & 1)) continue;
-            const float t = lanes.t[l];
-            const uint32_t index = packs[i].index[l] & kPackIndexMask;
-            if (!(t < best || (found && t == best && index < hit.index))) continue;
-            best = t;
-            hit.t = t;
-            hit.index = index;
-            hit.point = {lanes.px[l], lanes.py[l], lanes.pz[l]};
-            hit.u = lanes.u[l];
-            hit.v = lanes.v[l];
-            found = any = true;
-        }
-    }
-    return any;
-}
-
-inline bool AnyInLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, float tmax)
-{
-    LaneHits lanes;
-    for (uint32_t i = 0, n = (count + 3) / 4; i < n; ++i)
-        if (TestPack<false>(packs[i], r, tmax, lanes)) return true;
     return false;
+#endif
 }
 
 }  // namespace
@@ -277,6 +159,7 @@ void Octree::Release(bool keepMemory)
     wide.clear();
     leafPacks.Clear();
     tris.clear();
+    runs.clear();
     boxes_.clear();
     leafRefs_.clear();
     lists_.clear();
@@ -286,6 +169,7 @@ void Octree::Release(bool keepMemory)
         wide.shrink_to_fit();
         leafPacks.Free();
         tris.shrink_to_fit();
+        runs.shrink_to_fit();
         boxes_.shrink_to_fit();
         leafRefs_.shrink_to_fit();
         lists_.shrink_to_fit();
@@ -338,12 +222,31 @@ bool Octree::Build()
         Pack();
         BoundNodes(box);
         Widen();
+        wide16 = CpuHasWide16();
+        FindRuns();
     }
     boxes_.clear();
     leafRefs_.clear();
     lists_.clear();
     verts_.clear();
     return ok;
+}
+
+// Splits the accepted triangles into runs that lie side by side in memory;
+// with more runs than a few cache lines hold, the table of pointers is the
+// quicker way from a number to a triangle, and runs stays empty.
+void Octree::FindRuns()
+{
+    constexpr size_t kMaxRuns = 64;
+    runs.clear();
+    for (uint32_t i = 0; i < tris.size(); ++i) {
+        if (i > 0 && tris[i] == tris[i - 1] + 1) continue;
+        if (runs.size() == kMaxRuns) {
+            runs.clear();
+            return;
+        }
+        runs.push_back({i, tris[i]});
+    }
 }
 
 // Turns the leaf lists into packs of four; a leaf's last pack is padded with
@@ -586,211 +489,61 @@ uint32_t Octree::WidenCell(uint32_t node)
         WideNode& w = wide[index];
         for (unsigned k = 0; k < kWide; ++k) {
             const bool used = k < n;
-            WideNode::Group& g = w.g[k / 4];
-            const unsigned l = k % 4;
             for (int a = 0; a < 3; ++a) {
-                g.lo[a][l] = used ? nodes[cells[k]].lo[a] : std::numeric_limits<float>::quiet_NaN();
-                g.hi[a][l] = used ? nodes[cells[k]].hi[a] : std::numeric_limits<float>::quiet_NaN();
+                w.lo[a][k] = used ? nodes[cells[k]].lo[a] : std::numeric_limits<float>::quiet_NaN();
+                w.hi[a][k] = used ? nodes[cells[k]].hi[a] : std::numeric_limits<float>::quiet_NaN();
             }
-            g.child[l] = used ? nodes[cells[k]].first : 0;
-            g.count[l] = used ? (IsInner(nodes[cells[k]]) ? kInner : nodes[cells[k]].count) : 0;
+            w.child[k] = used ? nodes[cells[k]].first : 0;
+            w.count[k] = used ? (IsInner(nodes[cells[k]]) ? kInner : nodes[cells[k]].count) : 0;
         }
     }
     for (unsigned k = 0; k < n; ++k)
         if (IsInner(nodes[cells[k]])) {
             const uint32_t child = WidenCell(cells[k]);
-            wide[index].g[k / 4].child[k % 4] = child;
+            wide[index].child[k] = child;
         }
     return index;
 }
 
-namespace {
+// The walk, twice: the SSE2 baseline, and the same with sixteen boxes to an
+// AVX-512 test for processors that have it.
+namespace walk_base {
+#include "lumisect/octree_walk.h"
+}  // namespace walk_base
 
-struct Entry {
-    uint32_t child;
-    uint32_t count;
-    float t0;
-};
-
-// The ray as the box tests want it: for each axis the side of a box it
-// enters by (low when it heads up the axis) and the inverse direction.
-struct BoxRay {
-    int nearSide[3];
-    float org[3], inv[3];
-#if defined(__SSE2__)
-    __m128 o[3], i[3];
-#endif
-    explicit BoxRay(const Ray& r)
-    {
-        const float d[3] = {r.dir.x, r.dir.y, r.dir.z};
-        org[0] = r.origin.x;
-        org[1] = r.origin.y;
-        org[2] = r.origin.z;
-        for (int a = 0; a < 3; ++a) {
-            float v = d[a];
-            if (std::fabs(v) < 1e-30f) v = std::copysign(1e-30f, v);
-            inv[a] = 1.0f / v;
-            nearSide[a] = inv[a] >= 0.0f ? 0 : 1;
-#if defined(__SSE2__)
-            o[a] = _mm_set1_ps(org[a]);
-            i[a] = _mm_set1_ps(inv[a]);
-#endif
-        }
-    }
-};
-
-constexpr float kSlack = 1e-5f;
-
-// The children of a wide node the ray may meet with kMinT < t <= tmax, in
-// out[] (nearest first when asked: an any-hit query mostly walks to the end
-// anyway, and the order costs more than it saves); returns how many.
-template <bool kNearestFirst>
-__attribute__((always_inline)) inline int MetChildren(const WideNode& w, const BoxRay& r, float tmax, Entry out[kWide])
-{
-    float t0s[kWide];
-    uint32_t mask = 0;
-#if defined(__SSE2__)
-    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    const __m128 slack = _mm_set1_ps(kSlack);
-    const __m128 minT = _mm_set1_ps(kMinT), maxT = _mm_set1_ps(tmax);
-    for (unsigned o = 0; o < kWide && w.g[o / 4].count[0] != 0; o += 4) {
-        const WideNode::Group& g = w.g[o / 4];
-        // Starting from [kMinT, tmax], one comparison at the end decides.
-        // An unused cell's box is NaN, which carries through max and min
-        // and fails the comparison.
-        __m128 t0 = minT, t1 = maxT;
-        for (int a = 0; a < 3; ++a) {
-            const float* nearPlane = r.nearSide[a] ? g.hi[a] : g.lo[a];
-            const float* farPlane = r.nearSide[a] ? g.lo[a] : g.hi[a];
-            const __m128 tn = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(nearPlane), r.o[a]), r.i[a]);
-            const __m128 tf = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(farPlane), r.o[a]), r.i[a]);
-            t0 = _mm_max_ps(t0, tn);
-            t1 = _mm_min_ps(t1, tf);
-        }
-        t0 = _mm_sub_ps(t0, _mm_mul_ps(_mm_and_ps(t0, absMask), slack));
-        t1 = _mm_add_ps(t1, _mm_mul_ps(_mm_and_ps(t1, absMask), slack));
-        mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(t0, t1))) << o;
-        _mm_storeu_ps(t0s + o, t0);
-    }
+#if defined(LUMISECT_HAVE_WIDE16)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
 #else
-    for (unsigned k = 0; k < kWide; ++k) {
-        const WideNode::Group& g = w.g[k / 4];
-        const unsigned l = k % 4;
-        if (g.count[l] == 0) continue;
-        float t0 = kMinT, t1 = tmax;
-        for (int a = 0; a < 3; ++a) {
-            const float nearPlane = r.nearSide[a] ? g.hi[a][l] : g.lo[a][l];
-            const float farPlane = r.nearSide[a] ? g.lo[a][l] : g.hi[a][l];
-            const float tn = (nearPlane - r.org[a]) * r.inv[a];
-            const float tf = (farPlane - r.org[a]) * r.inv[a];
-            t0 = tn > t0 ? tn : t0;
-            t1 = tf < t1 ? tf : t1;
-        }
-        t0 -= std::fabs(t0) * kSlack;
-        t1 += std::fabs(t1) * kSlack;
-        if (t0 <= t1) mask |= 1u << k;
-        t0s[k] = t0;
-    }
+#pragma GCC push_options
+#pragma GCC target("avx512f")
 #endif
-    int n = 0;
-    for (; mask; mask &= mask - 1) {
-        const int k = __builtin_ctz(mask);
-        Entry e{w.g[k / 4].child[k % 4], w.g[k / 4].count[k % 4], t0s[k]};
-        int j = n++;
-        while (kNearestFirst && j > 0 && out[j - 1].t0 > e.t0) {
-            out[j] = out[j - 1];
-            --j;
-        }
-        out[j] = e;
-    }
-    return n;
-}
-
-// The root's own box, for a tree that is a single leaf.
-inline bool MeetsRoot(const Node& n, const BoxRay& r, float tmax, float& t0)
-{
-    float a0 = kMinT, a1 = FLT_MAX;
-    for (int a = 0; a < 3; ++a) {
-        const float tn = ((r.nearSide[a] ? n.hi[a] : n.lo[a]) - r.org[a]) * r.inv[a];
-        const float tf = ((r.nearSide[a] ? n.lo[a] : n.hi[a]) - r.org[a]) * r.inv[a];
-        a0 = tn > a0 ? tn : a0;
-        a1 = tf < a1 ? tf : a1;
-    }
-    a0 -= std::fabs(a0) * kSlack;
-    a1 += std::fabs(a1) * kSlack;
-    t0 = a0;
-    return a0 <= a1 && a0 <= tmax && a1 >= kMinT;
-}
-
-constexpr int kStack = kWide * kMaxLevel + 8;
-
-}  // namespace
+#define LUMISECT_WALK_WIDE16 1
+namespace walk_wide16 {
+#include "lumisect/octree_walk.h"
+}  // namespace walk_wide16
+#undef LUMISECT_WALK_WIDE16
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
 
 Hit Octree::Nearest(const Ray& ray, float tmax) const
 {
-    Hit hit{FLT_MAX, nullptr, {0, 0, 0}, 0, 0, 0};
-    if (Empty()) return hit;
-    const RayConsts rc(ray);
-    const BoxRay br(ray);
-    float best = tmax;
-    bool found = false;
-    Entry stack[kStack];
-    int top = 0;
-    Entry cur{0, kInner, kMinT};
-    if (wide.empty() && !MeetsRoot(nodes[0], br, best, cur.t0)) return hit;
-    if (wide.empty()) cur = {nodes[0].first, nodes[0].count, cur.t0};
-    for (;;) {
-        if (cur.count == kInner) {
-            // The nearest child met goes on at once, the others wait.
-            Entry kids[kWide];
-            const int k = MetChildren<true>(wide[cur.child], br, best, kids);
-            if (k > 0) {
-                for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
-                cur = kids[0];
-                if (cur.count == kInner) __builtin_prefetch(&wide[cur.child]);
-                continue;
-            }
-        } else {
-            found |= TestLeaf(&leafPacks[cur.child], cur.count, rc, hit, best, found);
-        }
-        // Only a cell whose box starts after the best hit can be dropped: a
-        // hit at the same distance may still come from an earlier triangle.
-        do {
-            if (top == 0) goto done;
-            cur = stack[--top];
-        } while (cur.t0 > best);
-    }
-done:
-    if (found) hit.tri = tris[hit.index];
-    else hit.t = FLT_MAX;
-    return hit;
+#if defined(LUMISECT_HAVE_WIDE16)
+    if (wide16) return walk_wide16::Nearest(*this, ray, tmax);
+#endif
+    return walk_base::Nearest(*this, ray, tmax);
 }
 
 bool Octree::Occluded(const Ray& ray, float tmax) const
 {
-    if (Empty()) return false;
-    const RayConsts rc(ray);
-    const BoxRay br(ray);
-    Entry stack[kStack];
-    int top = 0;
-    Entry cur{0, kInner, kMinT};
-    if (wide.empty() && !MeetsRoot(nodes[0], br, tmax, cur.t0)) return false;
-    if (wide.empty()) cur = {nodes[0].first, nodes[0].count, cur.t0};
-    for (;;) {
-        if (cur.count == kInner) {
-            Entry kids[kWide];
-            const int k = MetChildren<false>(wide[cur.child], br, tmax, kids);
-            if (k > 0) {
-                for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
-                cur = kids[0];
-                continue;
-            }
-        } else if (AnyInLeaf(&leafPacks[cur.child], cur.count, rc, tmax)) {
-            return true;
-        }
-        if (top == 0) return false;
-        cur = stack[--top];
-    }
+#if defined(LUMISECT_HAVE_WIDE16)
+    if (wide16) return walk_wide16::Occluded(*this, ray, tmax);
+#endif
+    return walk_base::Occluded(*this, ray, tmax);
 }
 
 }  // namespace lumisect

@@ -1,0 +1,141 @@
+// The octree has two walks: the SSE2 one every x86-64 processor runs, and
+// one that tests sixteen cell boxes and up to sixteen triangles at a time where the
+// processor has AVX-512. Which one runs is decided at each compile, so on a
+// given machine the other would go untested; here both answer the same rays
+// and must agree to the bit (triangle, distance, point, barycentrics,
+// occlusion), from inside and outside the scenes, including rays that leave
+// a surface the way shadow rays do.
+#include "bench/lumisect/scenes.h"
+#include "lumisect/internal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace benchscenes;
+
+namespace {
+
+struct Ctx {
+    RtContext* c = rtCreateContext();
+    ~Ctx() { rtDeleteContext(c); }
+};
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+Mesh SceneNamed(const std::string& name)
+{
+    if (name == "box") return BoxScene();
+    if (name == "sphere") return SphereScene();
+    if (name == "terrain") return BigScene(1);
+    return ThinScene();
+}
+
+class LumisectWalks : public testing::TestWithParam<const char*> {};
+
+TEST_P(LumisectWalks, BothWalksGiveTheSameAnswers)
+{
+    const Mesh m = SceneNamed(GetParam());
+    const Bounds b = BoundsOf(m);
+    Ctx ctx;
+    FillContext(ctx.c, m);
+    ASSERT_EQ(rtCompile(ctx.c, nullptr, nullptr), 1);
+    lumisect::Octree& oct = ctx.c->octree;
+    if (!oct.wide16) GTEST_SKIP() << "this processor has no AVX-512: only the SSE2 walk can run";
+
+    std::vector<QueryRay> rays = PrimaryRays(b, 96, 72);
+    const std::vector<QueryRay> inside = PrimaryRays(b, 64, 48, true);
+    const std::vector<QueryRay> random = RandomRays(b, 20000);
+    rays.insert(rays.end(), inside.begin(), inside.end());
+    rays.insert(rays.end(), random.begin(), random.end());
+    const Vec3 light = LightFor(b);
+    size_t hits = 0, shadowed = 0, differences = 0;
+    for (const QueryRay& q : rays) {
+        oct.wide16 = true;
+        const lumisect::Hit wide = oct.Nearest(q.ray, q.tmax);
+        oct.wide16 = false;
+        const lumisect::Hit base = oct.Nearest(q.ray, q.tmax);
+        const bool same = wide.tri == base.tri && SameBits(wide.t, base.t) && SameBits(wide.u, base.u) &&
+                          SameBits(wide.v, base.v) && SameBits(wide.point.x, base.point.x) &&
+                          SameBits(wide.point.y, base.point.y) && SameBits(wide.point.z, base.point.z);
+        if (!same && ++differences <= 5)
+            ADD_FAILURE() << "nearest hit differs: t " << wide.t << " against " << base.t;
+        if (!base.tri) continue;
+        ++hits;
+        // From the hit towards the light, as a shadow ray leaves a surface.
+        const Vec3 d = light - base.point;
+        const float dist = std::sqrt(lumisect::Dot(d, d));
+        const lumisect::Ray s{base.point, d * (1.0f / dist)};
+        oct.wide16 = true;
+        const bool wideOcc = oct.Occluded(s, dist);
+        oct.wide16 = false;
+        const bool baseOcc = oct.Occluded(s, dist);
+        shadowed += baseOcc;
+        if (wideOcc != baseOcc && ++differences <= 5) ADD_FAILURE() << "occlusion differs";
+    }
+    EXPECT_EQ(differences, 0u);
+    // The rays do reach triangles, and some shadow rays are blocked, so both
+    // walks' leaf tests and both queries were exercised.
+    EXPECT_GT(hits, rays.size() / 10);
+    if (std::string(GetParam()) != "box") {
+        EXPECT_GT(shadowed, 0u);
+    }
+}
+
+// A hit names its triangle through runs of triangles that lie side by side
+// in memory, or through the table of all accepted triangles when there are
+// too many runs. Blocks of their own and degenerate triangles left out both
+// break runs; either way every number must lead to the right triangle, and
+// the walk's hits must name the triangle they were found on.
+TEST(LumisectWalks, HitsNameTheirTriangleWhateverTheRuns)
+{
+    const Mesh m = SphereScene();
+    const unsigned n = unsigned(m.Triangles());
+    // {triangles per block, every how many-th triangle is collapsed (0: none)}
+    const struct {
+        unsigned block;
+        unsigned degenerateEvery;
+        bool fewRuns;
+    } cases[] = {{n, 0, true}, {n / 5 + 1, 0, true}, {n, 997, true}, {n, 50, false}, {7, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("block " + std::to_string(c.block) + ", degenerate every " + std::to_string(c.degenerateEvery));
+        Ctx ctx;
+        RtFace* f = rtFaces(ctx.c, 1);
+        for (unsigned first = 0; first < n; first += c.block) {
+            const unsigned count = std::min(c.block, n - first);
+            RtTriangle* t = rtTriangles(f, count);
+            for (unsigned i = 0; i < count; ++i) {
+                const unsigned src = first + i;
+                const bool collapse = c.degenerateEvery && src % c.degenerateEvery == 0;
+                for (unsigned k = 0; k < 3; ++k) {
+                    const Vec3 p = m.v[3 * src + (collapse ? 0 : k)];
+                    rtPoint(rtVertex(rtTriangle(t, i), k), p.x, p.y, p.z);
+                }
+            }
+        }
+        ASSERT_EQ(rtCompile(ctx.c, nullptr, nullptr), 1);
+        const lumisect::Octree& oct = ctx.c->octree;
+        EXPECT_EQ(!oct.runs.empty(), c.fewRuns);
+        for (uint32_t i = 0; i < oct.tris.size(); ++i)
+            if (oct.Triangle(i) != oct.tris[i]) {
+                ADD_FAILURE() << "triangle " << i << " found wrongly";
+                break;
+            }
+        size_t hits = 0;
+        for (const QueryRay& q : RandomRays(BoundsOf(m), 2000)) {
+            const lumisect::Hit h = oct.Nearest(q.ray, q.tmax);
+            if (!h.tri) continue;
+            ++hits;
+            ASSERT_EQ(h.tri, oct.tris[h.index]);
+        }
+        EXPECT_GT(hits, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BenchmarkScenes, LumisectWalks, testing::Values("box", "sphere", "terrain", "thin"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+}  // namespace
