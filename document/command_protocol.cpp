@@ -163,6 +163,8 @@ void CVexoDoc::end_scan()
     CView3d* first = GetView3d();
     if (first) g_Interaction->SetCrossCursor(first);
     m_InputMode = INPUT_POINTS;
+    // What the ended command changed is announced a last time.
+    FlushFigureChanges();
     std::vector<CView3d*> views;
     g_Interaction->GetViews3d(this, views);
     if (first && views.empty()) views.push_back(first);
