@@ -316,8 +316,11 @@ CSystemCoord DocumentFrameOf(const CConstraint& c)
 int CConstraintTouch::Check(const CSystemCoord* frame)
 {
     CLinkLine* link = GetElement();
+    if (!link || m_Prim.Index < 0 || m_Prim.Index >= link->m_num) return 1;
+    // A touched figure that is gone holds the end nowhere; should it come
+    // back (an undone deletion) the end is bound to it again.
     CFigure* touched = FigureOf(m_Prim2);
-    if (!link || !touched || m_Prim.Index < 0 || m_Prim.Index >= link->m_num) return 1;
+    if (!touched) return 0;
     const CSystemCoord doc = DocumentFrameOf(*this);
     const CPoint3d p = PlaneToDocument(link->PointXYZ(m_Prim.Index), frame, doc);
     CPoint3d q = p;
@@ -332,6 +335,7 @@ int CConstraintTouch::Enforce(const CSystemCoord* frame)
     CLinkLine* link = GetElement();
     if (!link) return 1;
     Updated = 1;
+    if (!FigureOf(m_Prim2)) return 0;
     const int atEnd = m_Prim.Index != 0 ? 1 : 0;
     if (!frame) return link->SnapToRef(atEnd, m_Prim2);
     // The end is found on a copy of the segment in the document's system

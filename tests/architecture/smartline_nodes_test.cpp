@@ -221,12 +221,23 @@ TEST_F(SmartLineNodes, ATouchedLineThatMovesDragsTheEndAlong)
     EXPECT_NEAR(e.y, 15.0, 1e-6);
     // The rest of the sketch stays.
     EXPECT_NEAR(sketch->GetPoints()->x, 0.0, 1e-9);
-    // Undoing the move brings the end back with the line.
+    // Undoing the move brings the end back with the line (a copy of it
+    // takes its place).
+    const DWORD wallId = wall->m_ID;
+    const CPartID wallPart = wall->m_PartID;
     doc.GetUndo()->Undo();
     e = *sketch->GetEndPoint();
     EXPECT_NEAR(e.x, 30.0, 1e-6);
     EXPECT_NEAR(e.y, 10.0, 1e-6);
     EXPECT_FALSE(sink.Saw("Эскиз не определен!"));
+
+    // With the touched line deleted the end stays where it is and the
+    // sketch still re-solves.
+    ASSERT_NE(doc.GetFigure(wallPart, wallId), nullptr);
+    doc.DeleteFigure(doc.GetFigure(wallPart, wallId));
+    EXPECT_EQ(sketch->UpdateByParams(), 0);
+    EXPECT_NEAR(sketch->GetEndPoint()->x, 30.0, 1e-6);
+    EXPECT_EQ(Count(sketch, CONSTR_TOUCH), 1);
 }
 
 TEST_F(SmartLineNodes, SketchesThatTouchEachOtherComeToRest)
