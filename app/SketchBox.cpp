@@ -750,6 +750,8 @@ int EditAndResolve(CVexoDoc* doc, CSmartLine* sketch, Edit edit)
         doc->GetUndo()->Undo();
         return 1;
     }
+    // The grips of the edited sketch stand on its nodes again.
+    if (sketch->m_Editing) sketch->PlaceGrips();
     return 0;
 }
 
@@ -793,6 +795,8 @@ void RestartCurvature(int, CVexoDoc* doc, void*)
 {
     // A press without a drag changed nothing: its step goes.
     if (g_Curve.step == 3 && !g_Curve.moved) doc->DropLastUndo();
+    if (CSmartLine* sketch = FindSketch(doc, g_Curve.sketchPart, g_Curve.sketchId); sketch && sketch->m_Editing)
+        sketch->PlaceGrips();
     g_Curve.step = 0;
     doc->MouseInputById(&SketchArcCurvatureWork, 278, nullptr);
 }

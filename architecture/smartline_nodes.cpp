@@ -233,6 +233,9 @@ int CSmartLine::OnFigureChanged(CFigure* changed)
         auto* t = dynamic_cast<const CConstraintTouch*>(m_Constraints[k]);
         touched = t && t->IsTouchedFigure(changed);
     }
+    if (!touched) return 0;
     // One re-solve brings every end back onto what it touches.
-    return touched ? UpdateByParams() : 0;
+    const int r = UpdateByParams();
+    if (m_Editing) PlaceGrips();
+    return r;
 }

@@ -1006,16 +1006,6 @@ void CVexoDoc::NoteFigureChanging(CFigure* figure)
     m_ChangingFigures.push_back(key);
 }
 
-void CVexoDoc::FlushFigureChanges()
-{
-    if (m_Flushing || m_ChangingFigures.empty()) return;
-    m_Flushing = true;
-    const std::vector<FigureKey> changing = m_ChangingFigures;
-    if (m_InputMode != INPUT_DRAG) m_ChangingFigures.clear();
-    for (const FigureKey& k : changing) NotifySketches(GetFigure(k.part, k.id));
-    m_Flushing = false;
-}
-
 // ---------------------------------------------------------------------------
 // Coordinate systems
 

@@ -530,10 +530,19 @@ TEST_F(SketchNodes, TouchBindsTheEndToTheLineAndTheEndFollowsIt)
     EXPECT_NEAR(e.x, 450.0, 1e-6);
     EXPECT_NEAR(e.y, 225.0, 1e-6);
 
+    // Its top node dragged from (450, 300) to (500, 300): the end follows
+    // every step of the drag, the last one included.
+    box->ClickDlgButton(CSketchBox::IDC_MOVE_NODE);
+    Drag(450, 300, 500, 300);
+    e = *Line()->GetEndPoint();
+    EXPECT_NEAR(e.y, 225.0 * 12.0 / 11.0, 1e-6);
+    EXPECT_NEAR(e.x, 450.0 + e.y / 6.0, 1e-6);
+
     // A node inside the sketch cannot touch anything: no step.
     const int before = Steps();
     box->ClickDlgButton(CSketchBox::IDC_TOUCH);
-    Click(450, 450);
+    Click(475, 450);
+    EXPECT_EQ(doc->work_function, &SketchTouchWork);
     Click(200, 500);
     EXPECT_EQ(Steps(), before);
     EXPECT_EQ(Line()->m_Constraints.size(), 1u);
