@@ -183,8 +183,6 @@ struct SketchButton {
     bool working;
 };
 
-// Touch, smooth and cusp nodes, the arc curvature drag and editing or
-// deleting a single fillet wait for the sketch to offer those edits.
 constexpr SketchButton kSketchButtons[] = {
     {CSketchBox::IDC_INSERT_NODE, 109, 183, true},
     {CSketchBox::IDC_MOVE_NODE, 111, 186, true},
@@ -193,13 +191,13 @@ constexpr SketchButton kSketchButtons[] = {
     {CSketchBox::IDC_TO_LINE, 531, 670, true},
     {CSketchBox::IDC_TO_ARC, 530, 671, true},
     {CSketchBox::IDC_FILLET, 1132, 206, true},
-    {CSketchBox::IDC_FILLET_RADIUS, 127, 254, false},
-    {CSketchBox::IDC_DELETE_FILLET, 551, 255, false},
+    {CSketchBox::IDC_FILLET_RADIUS, 127, 254, true},
+    {CSketchBox::IDC_DELETE_FILLET, 551, 255, true},
     {CSketchBox::IDC_SIMPLIFY, 117, 201, true},
     {CSketchBox::IDC_REVERSE, 113, 187, true},
     {CSketchBox::IDC_JOIN, 114, 188, true},
     {CSketchBox::IDC_ARC_SENSE, 133, 315, true},
-    {CSketchBox::IDC_ARC_CURVATURE, 532, 598, false},
+    {CSketchBox::IDC_ARC_CURVATURE, 532, 598, true},
     {CSketchBox::IDC_DIM_HOR, 533, 664, true},
     {CSketchBox::IDC_DIM_VERT, 534, 665, true},
     {CSketchBox::IDC_DIM_PAR, 535, 669, true},
@@ -212,9 +210,9 @@ constexpr SketchButton kSketchButtons[] = {
     {CSketchBox::IDC_FILLETS_TO_ARCS, 0, 0, true},
     {CSketchBox::IDC_HOR_LINE, 538, 675, true},
     {CSketchBox::IDC_VERT_LINE, 539, 676, true},
-    {CSketchBox::IDC_TOUCH, 0, 0, false},
-    {CSketchBox::IDC_SMOOTH, 540, 1695, false},
-    {CSketchBox::IDC_CUSP, 541, 678, false},
+    {CSketchBox::IDC_TOUCH, 0, 0, true},
+    {CSketchBox::IDC_SMOOTH, 540, 1695, true},
+    {CSketchBox::IDC_CUSP, 541, 678, true},
     {CSketchBox::IDC_EXTEND, 0, 203, true},
 };
 
@@ -291,12 +289,14 @@ constexpr CCommandLast::Handler HandlerOf(UINT id, std::integer_sequence<UINT, I
 
 using ButtonIds = std::integer_sequence<UINT, CSketchBox::IDC_INSERT_NODE, CSketchBox::IDC_MOVE_NODE,
     CSketchBox::IDC_EDIT_NODE, CSketchBox::IDC_TO_BEZIER, CSketchBox::IDC_TO_LINE, CSketchBox::IDC_TO_ARC,
-    CSketchBox::IDC_FILLET, CSketchBox::IDC_SIMPLIFY,
-    CSketchBox::IDC_REVERSE, CSketchBox::IDC_JOIN, CSketchBox::IDC_ARC_SENSE, CSketchBox::IDC_DIM_HOR,
+    CSketchBox::IDC_FILLET, CSketchBox::IDC_FILLET_RADIUS, CSketchBox::IDC_DELETE_FILLET, CSketchBox::IDC_SIMPLIFY,
+    CSketchBox::IDC_REVERSE, CSketchBox::IDC_JOIN, CSketchBox::IDC_ARC_SENSE, CSketchBox::IDC_ARC_CURVATURE,
+    CSketchBox::IDC_DIM_HOR,
     CSketchBox::IDC_DIM_VERT, CSketchBox::IDC_DIM_PAR, CSketchBox::IDC_DIM_ANGLE, CSketchBox::IDC_DIM_RADIUS,
     CSketchBox::IDC_DIM_DELETE, CSketchBox::IDC_DIM_MOVE, CSketchBox::IDC_DIM_BASE,
     CSketchBox::IDC_DIM_ALTERNATIVE, CSketchBox::IDC_FILLETS_TO_ARCS, CSketchBox::IDC_HOR_LINE,
-    CSketchBox::IDC_VERT_LINE, CSketchBox::IDC_EXTEND>;
+    CSketchBox::IDC_VERT_LINE, CSketchBox::IDC_TOUCH, CSketchBox::IDC_SMOOTH, CSketchBox::IDC_CUSP,
+    CSketchBox::IDC_EXTEND>;
 
 }  // namespace
 
@@ -323,10 +323,13 @@ void CSketchBox::StartCommand(UINT id)
     case IDC_TO_LINE: MouseInputById(&SketchToLineWork, 187, nullptr); return;
     case IDC_TO_ARC: MouseInputById(&SketchToArcWork, 187, nullptr); return;
     case IDC_FILLET: GetFilletBox(doc, true)->ShowForDocument(doc); return;
+    case IDC_FILLET_RADIUS: MouseInputById(&WorkEditFilletRadius, 188, nullptr); return;
+    case IDC_DELETE_FILLET: MouseInputById(&WorkDeleteFillet, 188, nullptr); return;
     case IDC_SIMPLIFY: CmdSplitLine(doc); return;
     case IDC_REVERSE: MouseInputById(&WorkReverse, 176, nullptr); return;
     case IDC_JOIN: CmdJoinLines(doc); return;
     case IDC_ARC_SENSE: MouseInputById(&WorkToggleArc, 278, nullptr); return;
+    case IDC_ARC_CURVATURE: MouseInputById(&SketchArcCurvatureWork, 278, nullptr); return;
     case IDC_DIM_HOR:
     case IDC_DIM_VERT:
     case IDC_DIM_PAR:
@@ -342,6 +345,9 @@ void CSketchBox::StartCommand(UINT id)
     case IDC_FILLETS_TO_ARCS: MouseInputById(&SketchFilletsToArcsWork, 187, nullptr); return;
     case IDC_HOR_LINE: MouseInputById(&SketchHorLineWork, 187, nullptr); return;
     case IDC_VERT_LINE: MouseInputById(&SketchVertLineWork, 187, nullptr); return;
+    case IDC_SMOOTH: MouseInputById(&SketchSmoothWork, 268, nullptr); return;
+    case IDC_CUSP: MouseInputById(&SketchCuspWork, 268, nullptr); return;
+    case IDC_TOUCH: MouseInputById(&SketchTouchWork, 176, nullptr); return;
     case IDC_EXTEND: CmdExtendLine(doc); return;
     default: return;
     }
@@ -721,6 +727,162 @@ void SketchDimAlternativeWork(int flag, CVexoDoc* doc, void* argument)
 void SketchDimDeleteWork(int flag, CVexoDoc* doc, void* argument)
 {
     EditPickedDimension(flag, doc, argument, DimEdit::Delete);
+}
+
+// ---- Nodes, bends and touches ------------------------------------------------------------
+
+namespace {
+
+constexpr DWORD kCurves = 0x7C;
+
+// Records the sketch, runs the edit and re-solves the sketch with it. A
+// refused edit leaves no step; an edit the sketch cannot be solved with is
+// taken back whole. 0 when the edit stands.
+template <class Edit>
+int EditAndResolve(CVexoDoc* doc, CSmartLine* sketch, Edit edit)
+{
+    doc->WriteUndo(sketch, UNDO_CHANGED);
+    if (edit() != 0) {
+        doc->DropLastUndo();
+        return 1;
+    }
+    if (sketch->UpdateByParams() != 0) {
+        doc->GetUndo()->Undo();
+        return 1;
+    }
+    // The grips of the edited sketch stand on its nodes again.
+    if (sketch->m_Editing) sketch->PlaceGrips();
+    return 0;
+}
+
+enum class NodeEdit { Smooth, Cusp };
+
+void EditPickedNode(int flag, CVexoDoc* doc, void* argument, NodeEdit edit)
+{
+    if ((flag & 0xFFFF) || !doc || !argument) return;
+    auto* view = static_cast<CView3d*>(argument);
+    doc->end_scan();
+    CSelectPrim node;
+    if (doc->PickPoint(view, &node, kSketches) != 0) return;
+    auto* sketch = dynamic_cast<CSmartLine*>(doc->GetFigureOfPrim(&node));
+    if (!sketch) return;
+    EditAndResolve(doc, sketch, [&] {
+        return edit == NodeEdit::Smooth ? sketch->AddTangencyAtNode(node) : sketch->RemoveSmoothAt(node);
+    });
+    view->Redraw();
+}
+
+// The figure the touch command's first click took.
+struct TouchCommand {
+    int step = 0;
+    CSelectPrim figure;
+};
+TouchCommand g_Touch;
+
+// The segment the curvature command bends, found again through its sketch
+// at every step of the drag.
+struct CurvatureCommand {
+    int step = 0;
+    DWORD sketchId = 0;
+    CPartID sketchPart;
+    int linkId = -1;
+    CPoint3d last;
+    bool moved = false;
+};
+CurvatureCommand g_Curve;
+
+void RestartCurvature(int, CVexoDoc* doc, void*)
+{
+    // A press without a drag changed nothing: its step goes.
+    if (g_Curve.step == 3 && !g_Curve.moved) doc->DropLastUndo();
+    if (CSmartLine* sketch = FindSketch(doc, g_Curve.sketchPart, g_Curve.sketchId); sketch && sketch->m_Editing)
+        sketch->PlaceGrips();
+    g_Curve.step = 0;
+    doc->MouseInputById(&SketchArcCurvatureWork, 278, nullptr);
+}
+
+}  // namespace
+
+void SketchSmoothWork(int flag, CVexoDoc* doc, void* argument) { EditPickedNode(flag, doc, argument, NodeEdit::Smooth); }
+void SketchCuspWork(int flag, CVexoDoc* doc, void* argument) { EditPickedNode(flag, doc, argument, NodeEdit::Cusp); }
+
+void SketchTouchWork(int flag, CVexoDoc* doc, void* argument)
+{
+    if (!doc) return;
+    if (flag & 0xFFFF) {
+        g_Touch.step = 1;
+        return;
+    }
+    auto* view = static_cast<CView3d*>(argument);
+    if (!view) return;
+    if (g_Touch.step == 1) {
+        CFigure* touched = doc->PickFigure(view, kCurves);
+        if (!touched) {
+            doc->end_scan();
+            return;
+        }
+        g_Touch.figure = CSelectPrim();
+        g_Touch.figure.SetFigure(touched);
+        g_Touch.step = 2;
+        SetStatusTextId(187);
+        return;
+    }
+    doc->end_scan();
+    g_Touch.step = 0;
+    CSelectPrim node;
+    if (doc->PickPoint(view, &node, kSketches) != 0) return;
+    auto* sketch = dynamic_cast<CSmartLine*>(doc->GetFigureOfPrim(&node));
+    if (!sketch || !doc->GetFigureOfPrim(&g_Touch.figure)) return;
+    EditAndResolve(doc, sketch, [&] { return sketch->AddTouchConstraint(g_Touch.figure, node); });
+    view->Redraw();
+}
+
+void SketchArcCurvatureWork(int flag, CVexoDoc* doc, void* argument)
+{
+    if (!doc) return;
+    if (flag & 0xFFFF) {
+        g_Curve.step = 1;
+        return;
+    }
+    auto* view = static_cast<CView3d*>(argument);
+    if (!view) return;
+    const CPoint3d p = CursorInDocument(doc, view);
+    if (g_Curve.step == 1) {
+        auto* sketch = dynamic_cast<CSmartLine*>(doc->PickFigure(view, kSketches));
+        CLinkLine* link = sketch && !sketch->m_Links.empty() ? sketch->GetLink(sketch->NearestLinkXY(p), 0) : nullptr;
+        // Only an arc or a Bezier segment has a curvature to change.
+        if (!link || (link->GetType() != LINK_ARC && link->GetType() != LINK_BEZIER)) {
+            doc->end_scan();
+            return;
+        }
+        g_Curve.sketchId = sketch->m_ID;
+        g_Curve.sketchPart = sketch->m_PartID;
+        g_Curve.linkId = link->m_id;
+        g_Curve.moved = false;
+        // The next press drags the bend.
+        doc->SetMouseMove(&SketchArcCurvatureWork, "Move point");
+        doc->m_DragEndCallback = &RestartCurvature;
+        g_Curve.step = 2;
+        return;
+    }
+    if (g_Curve.step < 2) return;
+    CSmartLine* sketch = FindSketch(doc, g_Curve.sketchPart, g_Curve.sketchId);
+    CLinkLine* link = sketch ? sketch->GetLinkById(g_Curve.linkId) : nullptr;
+    if (!link) return;
+    if (view->m_ViewMode != view3d::kModeCommandDrag) {
+        // The press: the drag starts here, and so does its undo step.
+        doc->WriteUndo(sketch, UNDO_CHANGED);
+        g_Curve.last = p;
+        g_Curve.step = 3;
+        return;
+    }
+    if (link->LinkHook106(g_Curve.last, p) == 0) {
+        g_Curve.moved = true;
+        sketch->AfterTransform();
+        sketch->UpdateByParams();
+    }
+    g_Curve.last = p;
+    view->Redraw();
 }
 
 void RegisterSketchBox(CVexoDoc* /*doc*/)

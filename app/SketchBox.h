@@ -2,9 +2,9 @@
 // binds a driving dimension to a parameter or an expression, and the sketch
 // editing toolbox CSketchBox (dialog 337 "   Редактирование Эскиза") that
 // opens with a smart line edited as a sketch. Its buttons edit nodes,
-// segment kinds and fillets, place, move and remove driving dimensions and
-// make segments horizontal or vertical; a button whose edit the sketch
-// cannot make yet stays disabled.
+// segment kinds and fillets, place, move and remove driving dimensions,
+// make segments horizontal or vertical, nodes smooth or sharp, and bind an
+// end of the sketch to another figure.
 #pragma once
 
 #include "app/ModellForm.h"
@@ -110,6 +110,15 @@ void SketchToBezierWork(int flag, CVexoDoc* doc, void* argument);
 void SketchToArcWork(int flag, CVexoDoc* doc, void* argument);
 // A click on a sketch: its fillets become arc segments.
 void SketchFilletsToArcsWork(int flag, CVexoDoc* doc, void* argument);
+// A press on a curved segment of a sketch and a drag: the segment bends
+// with the drag and the sketch re-solves at every step.
+void SketchArcCurvatureWork(int flag, CVexoDoc* doc, void* argument);
+// A click on a node of a sketch: it becomes smooth, or sharp again.
+void SketchSmoothWork(int flag, CVexoDoc* doc, void* argument);
+void SketchCuspWork(int flag, CVexoDoc* doc, void* argument);
+// Two clicks: a figure, then an end of a sketch, which from then on stays
+// on the figure.
+void SketchTouchWork(int flag, CVexoDoc* doc, void* argument);
 
 // Installs the sketch editor and the dimension dialog for the model.
 void RegisterSketchBox(CVexoDoc* doc);

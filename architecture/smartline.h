@@ -100,6 +100,30 @@ public:
     bool CanAddConstraint(CConstraint* c);
     CConstraint* FindConstraint(const CLinkLine* link, int point, short kind);
 
+    // ---- Node constraints -------------------------------------------------------
+    // The smooth or tangent condition at a node, looked up on both segments
+    // that share it (a tangency to both neighbours counts at either end).
+    CConstraint* FindTangencyAtNode(CLinkLine* link, int point);
+    // The segment a condition at the node should bind: a Bezier segment
+    // keeps its own ends, an arc hands a node it shares with a straight
+    // segment to that segment. The reference is moved onto the segment
+    // returned; null when the node has no such neighbour.
+    CLinkLine* ResolveNodeRef(CSelectPrim& node);
+    // Makes the node smooth; 0 done, 1 refused (429 for a point that is no
+    // segment end, 428 for a node of the mirror copy).
+    int AddTangencyAtNode(const CSelectPrim& node);
+    // Takes the smoothness off the node; 0 done, 1 when it was not smooth.
+    int RemoveSmoothAt(const CSelectPrim& node);
+    // Binds an end of the line to another figure: the end stays on it when
+    // either changes. 0 done, 1 refused (no end of the line, bound already,
+    // the line itself, or the end cannot reach the figure).
+    int AddTouchConstraint(const CSelectPrim& figure, const CSelectPrim& node);
+    bool IsLineEndNode(const CSelectPrim& node);
+    bool TouchesAtStart(const CFigure* figure) const;
+    bool TouchesAtEnd(const CFigure* figure) const;
+    // Re-solves the line when one of its ends touches the changed figure.
+    int OnFigureChanged(CFigure* changed) override;
+
     // ---- Plane mode -----------------------------------------------------------------
     void EnterPlaneMode(CSystemCoord& frame);
     void LeavePlaneMode();
@@ -109,6 +133,11 @@ public:
     int AddFilletByRadius(double radius, int linkId, int point);
     int ApplyFillet(CFillet& fillet);
     int ApplyAllFillets();
+    // The fillet by its index: deleted (the corner is sharp again), or
+    // given a new radius text (a radius the corner cannot take keeps the
+    // old text and shape). 1 for an index without fillet or a refusal.
+    int DeleteFillet(int index) override;
+    int EditFillet(int index, CString radius) override;
     CSmartLine* MakeOffset(double d, BYTE arcsForFillets);
     int OffsetFilletRadius(const CFillet& source, CFillet& offset, double d);
     int FilletsToArcs();

@@ -113,6 +113,35 @@ int CSmartLine::ApplyAllFillets()
     return r;
 }
 
+int CSmartLine::DeleteFillet(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_Fillets.size())) return 1;
+    const size_t k = static_cast<size_t>(index);
+    if (CLinkLine* rounded = GetLinkById(m_Fillets[k].m_Segment)) rounded->RemoveEndFillet(this);
+    m_Fillets.erase(m_Fillets.begin() + index);
+    RebuildMirrorCopy();
+    return 0;
+}
+
+int CSmartLine::EditFillet(int index, CString radius)
+{
+    if (index < 0 || index >= static_cast<int>(m_Fillets.size())) {
+        ErrorBox("Bad index of Fillet.");
+        return 1;
+    }
+    CFillet& f = m_Fillets[static_cast<size_t>(index)];
+    // A radius the corner cannot take leaves the fillet as it was, its text
+    // included: a refused text kept would fail every later re-solve.
+    const CFillet before = f;
+    f.m_RadiusText = radius;
+    if (ApplyFillet(f) != 0) {
+        m_Fillets[static_cast<size_t>(index)] = before;
+        ApplyFillet(m_Fillets[static_cast<size_t>(index)]);
+        return 1;
+    }
+    return RebuildMirrorCopy();
+}
+
 int CSmartLine::FilletsToArcs()
 {
     if (m_Fillets.empty()) return 0;

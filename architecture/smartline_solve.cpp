@@ -18,6 +18,8 @@ int CSmartLine::UpdateByParams()
     LeavePlaneMode();
     RefreshClosed();
     if (solved != 0) return 1;
+    // Sketches whose ends touch this one follow it.
+    if (CVexoDoc* doc = GetDocument()) doc->NotifySketches(this);
     return ApplyAllFillets();
 }
 
@@ -55,5 +57,6 @@ int CSmartLine::MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d* /*
     if (!wasPlane) LeavePlaneMode();
     ApplyAllFillets();
     RefreshClosed();
+    if (CVexoDoc* doc = GetDocument()) doc->NotifySketches(this);
     return r;
 }

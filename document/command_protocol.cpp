@@ -156,6 +156,25 @@ int CVexoDoc::SelectThenRun(WorkFunction fn, void* argument, DWORD mask)
 // ---------------------------------------------------------------------------
 // Ending a command
 
+void CVexoDoc::FlushFigureChanges()
+{
+    if (m_Flushing || m_ChangingFigures.empty()) return;
+    m_Flushing = true;
+    const std::vector<FigureKey> changing = m_ChangingFigures;
+    // While a command's drag runs the same figures go on changing.
+    bool dragging = false;
+    std::vector<CView3d*> views;
+    g_Interaction->GetViews3d(this, views);
+    if (views.empty())
+        if (CView3d* first = GetView3d()) views.push_back(first);
+    for (CView3d* v : views)
+        if (CPickView* picker = g_Interaction->GetPicker(v))
+            dragging = dragging || picker->m_ViewMode == view3d::kModeCommandDrag;
+    if (!dragging) m_ChangingFigures.clear();
+    for (const FigureKey& k : changing) NotifySketches(GetFigure(k.part, k.id));
+    m_Flushing = false;
+}
+
 void CVexoDoc::end_scan()
 {
     work_function = nullptr;
@@ -163,6 +182,8 @@ void CVexoDoc::end_scan()
     CView3d* first = GetView3d();
     if (first) g_Interaction->SetCrossCursor(first);
     m_InputMode = INPUT_POINTS;
+    // What the ended command changed is announced a last time.
+    FlushFigureChanges();
     std::vector<CView3d*> views;
     g_Interaction->GetViews3d(this, views);
     if (first && views.empty()) views.push_back(first);

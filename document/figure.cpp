@@ -520,8 +520,9 @@ double CFigure::FindFillet(const CPoint3d&, CView3d*, int& index)
     return NO_HIT;
 }
 
-int CFigure::DeleteFillet(int) { return 0; }
-int CFigure::EditFillet(int, CString) { return 0; }
+int CFigure::DeleteFillet(int) { return 1; }
+int CFigure::EditFillet(int, CString) { return 1; }
+int CFigure::OnFigureChanged(CFigure*) { return 0; }
 CFillet* CFigure::GetFillet(int) { return nullptr; }
 double CFigure::PickRadiusInDraftView(const CPoint3d&, const CDraftProjection*, CSelectPrim*) { return NO_HIT_FAR; }
 double CFigure::PickRadius(const CPoint3d&, CSelectPrim*) { return NO_HIT; }

@@ -213,6 +213,7 @@ public:
     virtual int MakeFillet(CString radius, const CSelectPrim* vertex);
     // The fillet nearest to the cursor's view point on the view's screen.
     virtual double FindFillet(const CPoint3d& p, CView3d* view, int& index);
+    // A figure without fillets has none to delete or edit: 1.
     virtual int DeleteFillet(int index);
     virtual int EditFillet(int index, CString radius);
     virtual CFillet* GetFillet(int index);
@@ -223,6 +224,9 @@ public:
     virtual CFace* GetFaceOfPrim(CSelectPrim prim);
     virtual int GetRadius(const CSelectPrim* prim, CRadiusData* data);
     virtual int UpdateByParams();
+    // Another figure of the document changed; a figure whose shape depends
+    // on it (a sketch end touching it) follows. 0 when nothing failed.
+    virtual int OnFigureChanged(CFigure* changed);
     virtual double GetLength();
     virtual int ExportGeometry(std::FILE* file);
     virtual void CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* out);

@@ -272,11 +272,21 @@ void CVexoDoc::GetSelectedFigures(std::vector<CFigure*>& out)
 void CVexoDoc::WriteUndoTransform(const CSelection* selection, const CSystemCoord& frame)
 {
     m_UndoRedo->WriteUndoTransform(selection ? &selection->Entries() : nullptr, frame);
+    if (selection)
+        for (INT_PTR i = 0; i < selection->Entries().GetSize(); ++i) {
+            const CSelectPrim e = selection->Entries()[i];
+            NoteFigureChanging(GetFigureOfPrim(&e));
+        }
 }
 
 void CVexoDoc::WriteUndoScale(const CSelection* selection, const CPoint3d& centre, double kx, double ky, double kz)
 {
     m_UndoRedo->WriteUndoScale(selection ? &selection->Entries() : nullptr, centre, kx, ky, kz);
+    if (selection)
+        for (INT_PTR i = 0; i < selection->Entries().GetSize(); ++i) {
+            const CSelectPrim e = selection->Entries()[i];
+            NoteFigureChanging(GetFigureOfPrim(&e));
+        }
 }
 
 void CVexoDoc::WriteUndoSelection(const CSelection* selection)

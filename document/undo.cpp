@@ -408,7 +408,20 @@ void CUndoRedo::Undo()
         ErrorBox("Неправильный Индех функциии Undo!!!");
         return;
     }
+    // What the step puts back is a change too: figures that follow it
+    // follow it back.
+    std::vector<CSelectPrim> restored;
+    for (const CSelectPrim* r : {step->m_pRef, step->m_pRef2, step->m_pRef3})
+        if (r) restored.push_back(*r);
+    for (const CFigure* copy : {step->m_pFig, step->m_pFig2})
+        if (copy) restored.push_back(RefOf(copy));
+    if (step->m_pData) {
+        restored.insert(restored.end(), step->m_pData->m_Refs.begin(), step->m_pData->m_Refs.end());
+        for (const CFigure* copy : step->m_pData->m_ChangedCopies)
+            if (copy) restored.push_back(RefOf(copy));
+    }
     const int result = kHandlers[step->m_Kind].handler(*this, step);
+    for (const CSelectPrim& r : restored) m_pDoc->NotifySketches(m_pDoc->GetFigureOfPrim(&r));
     if (result == 0)
         SetStatusTextId(258);
     else

@@ -978,6 +978,34 @@ int CVexoDoc::UpdateByParams()
     return 0;
 }
 
+void CVexoDoc::NotifySketches(CFigure* changed)
+{
+    if (!changed) return;
+    for (const CFigure* f : m_Notifying)
+        if (f == changed) return;
+    // A long chain of sketches touching one another is cut off rather than
+    // let the stack run out.
+    constexpr size_t kDeepestChain = 32;
+    if (m_Notifying.size() >= kDeepestChain) return;
+    m_Notifying.push_back(changed);
+    const int n = GetNumFigure(0);
+    for (int i = 0; i < n && i < GetNumFigure(0); ++i) {
+        CFigure* f = Get_Figure_by_index(i);
+        if (f && f != changed) f->OnFigureChanged(changed);
+    }
+    m_Notifying.pop_back();
+}
+
+void CVexoDoc::NoteFigureChanging(CFigure* figure)
+{
+    if (!figure) return;
+    const FigureKey key{figure->m_PartID, figure->m_ID};
+    const FigureKeyEq same;
+    for (const FigureKey& k : m_ChangingFigures)
+        if (same(k, key)) return;
+    m_ChangingFigures.push_back(key);
+}
+
 // ---------------------------------------------------------------------------
 // Coordinate systems
 
@@ -1009,8 +1037,17 @@ void CVexoDoc::SetAxisLength(double length)
 // Undo forwarders
 
 void CVexoDoc::WriteUndoCommand(const char* name) { m_UndoRedo->WriteUndoCommand(name); }
-void CVexoDoc::WriteUndo(CFigure* figure, int mode) { m_UndoRedo->WriteUndo(figure, mode); }
-void CVexoDoc::WriteUndoPair(CFigure* a, int modeA, CFigure* b, int modeB) { m_UndoRedo->WriteUndoPair(a, modeA, b, modeB); }
+void CVexoDoc::WriteUndo(CFigure* figure, int mode)
+{
+    m_UndoRedo->WriteUndo(figure, mode);
+    if (mode == 0) NoteFigureChanging(figure);
+}
+void CVexoDoc::WriteUndoPair(CFigure* a, int modeA, CFigure* b, int modeB)
+{
+    m_UndoRedo->WriteUndoPair(a, modeA, b, modeB);
+    if (modeA == 0) NoteFigureChanging(a);
+    if (modeB == 0) NoteFigureChanging(b);
+}
 void CVexoDoc::WriteUndoFigureLine(CFigure* a, int modeA, CFigure* b, int modeB, CFigure* line)
 {
     m_UndoRedo->WriteUndoFigureLine(a, modeA, b, modeB, line);
@@ -1023,7 +1060,12 @@ void CVexoDoc::WriteUndoCollected() { m_UndoRedo->WriteUndoCollected(); }
 void CVexoDoc::DropLastUndo() { m_UndoRedo->DropLast(); }
 int CVexoDoc::UndoCollectAdded(CFigure* figure) { return m_UndoRedo->UndoCollectAdded(figure); }
 int CVexoDoc::UndoCollectDeleted(CFigure* figure) { return m_UndoRedo->UndoCollectDeleted(figure); }
-int CVexoDoc::UndoCollectChanged(CFigure* copy) { return m_UndoRedo->UndoCollectChanged(copy); }
+int CVexoDoc::UndoCollectChanged(CFigure* copy)
+{
+    // The copy keeps the id of the figure that is about to change.
+    if (copy) NoteFigureChanging(GetFigure(copy->m_PartID, copy->m_ID));
+    return m_UndoRedo->UndoCollectChanged(copy);
+}
 
 void CVexoDoc::EndUndoGroup()
 {
@@ -1031,7 +1073,11 @@ void CVexoDoc::EndUndoGroup()
     m_UndoCollecting = 0;
 }
 
-void CVexoDoc::RedrawActiveView() { GetDocumentHooks().RedrawActiveView(this); }
+void CVexoDoc::RedrawActiveView()
+{
+    FlushFigureChanges();
+    GetDocumentHooks().RedrawActiveView(this);
+}
 
 void CVexoDoc::RecordMacroLine(const char* text) { GetDocumentHooks().RecordMacroLine(this, text); }
 

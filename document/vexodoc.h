@@ -254,6 +254,17 @@ public:
     CParametr* AddParamValue(double value);
     CParametr* AddParamValue(const char* name, double value);
     int UpdateByParams();
+    // Every other figure hears that the figure changed (a sketch whose end
+    // touches it re-solves). A figure whose change is already being
+    // answered further up the chain is not announced again, so sketches
+    // that touch each other come to rest.
+    void NotifySketches(CFigure* changed);
+    // The figures a command recorded for undo before changing them are
+    // announced once the change is shown: when a view is redrawn and when
+    // the command ends. While a drag runs they stay announced at every
+    // redraw, so what touches them follows the drag.
+    void NoteFigureChanging(CFigure* figure);
+    void FlushFigureChanges();
 
     // ---- Coordinate systems -------------------------------------------------
     void GetSystemCoord(CSystemCoord& cs) const;
@@ -534,6 +545,11 @@ private:
         bool operator()(const FigureKey& a, const FigureKey& b) const;
     };
     std::unordered_map<FigureKey, CFigure*, FigureKeyHash, FigureKeyEq> m_FigureIndex;
+    // Figures being changed by the running command, and the chain of
+    // figures whose change is being announced.
+    std::vector<FigureKey> m_ChangingFigures;
+    std::vector<const CFigure*> m_Notifying;
+    bool m_Flushing = false;
     bool m_FigureIndexValid = false;
     unsigned m_FigureIndexEpoch = 0;
 };

@@ -9,6 +9,7 @@
 #include "platform/archive.h"
 #include "platform/messages.h"
 
+#include <memory>
 #include <new>
 
 IMPLEMENT_SERIAL(CConstraintMirror, CConstraint, VERSIONABLE_SCHEMA | 1)
@@ -282,19 +283,82 @@ void CConstraintTouch::Serialize(CArchive& ar)
 
 CConstraint* CConstraintTouch::Clone() const { return CloneOf(*this); }
 
-int CConstraintTouch::Check(const CSystemCoord* /*frame*/)
+namespace {
+
+// The touched figure lies in the document's current system, while a sketch
+// that is being solved works in its own plane (the frame it passes). These
+// take a segment point between the two.
+CPoint3d PlaneToDocument(CPoint3d p, const CSystemCoord* frame, const CSystemCoord& doc)
 {
-    CLinkLine* link = GetElement();
-    if (!link) return 1;
-    return link->CheckPointOnRef(m_Prim.Index, m_Prim2);
+    if (!frame) return p;
+    p.ToWorld(*frame);
+    p.ToLocal(doc);
+    return p;
 }
 
-int CConstraintTouch::Enforce(const CSystemCoord* /*frame*/)
+CPoint3d DocumentToPlane(CPoint3d p, const CSystemCoord* frame, const CSystemCoord& doc)
+{
+    if (!frame) return p;
+    p.ToWorld(doc);
+    p.ToLocal(*frame);
+    return p;
+}
+
+CSystemCoord DocumentFrameOf(const CConstraint& c)
+{
+    CSystemCoord doc;
+    if (CLinkOwner* sketch = c.GetSketch()) sketch->GetDocumentFrame(doc);
+    return doc;
+}
+
+}  // namespace
+
+int CConstraintTouch::Check(const CSystemCoord* frame)
+{
+    CLinkLine* link = GetElement();
+    if (!link || m_Prim.Index < 0 || m_Prim.Index >= link->m_num) return 1;
+    // A touched figure that is gone holds the end nowhere; should it come
+    // back (an undone deletion) the end is bound to it again.
+    CFigure* touched = FigureOf(m_Prim2);
+    if (!touched) return 0;
+    const CSystemCoord doc = DocumentFrameOf(*this);
+    const CPoint3d p = PlaneToDocument(link->PointXYZ(m_Prim.Index), frame, doc);
+    CPoint3d q = p;
+    touched->NearestPoint(p, q);
+    // Off the figure is a violation another pass may mend, not a missing
+    // reference.
+    return q.DistanceTo(p) <= kLinkMinLength ? 0 : 2;
+}
+
+int CConstraintTouch::Enforce(const CSystemCoord* frame)
 {
     CLinkLine* link = GetElement();
     if (!link) return 1;
     Updated = 1;
-    return link->SnapToRef(m_Prim.Index != 0 ? 1 : 0, m_Prim2);
+    if (!FigureOf(m_Prim2)) return 0;
+    const int atEnd = m_Prim.Index != 0 ? 1 : 0;
+    if (!frame) return link->SnapToRef(atEnd, m_Prim2);
+    // The end is found on a copy of the segment in the document's system
+    // and taken back into the sketch's plane.
+    std::unique_ptr<CLinkLine> copy(link->Clone());
+    if (!copy) return 1;
+    copy->m_owner = nullptr;
+    const CSystemCoord doc = DocumentFrameOf(*this);
+    for (int i = 0; i < copy->m_num; ++i) {
+        const CPoint3d p = PlaneToDocument(link->PointXYZ(i), frame, doc);
+        copy->m_points[i].x = p.x;
+        copy->m_points[i].y = p.y;
+        copy->m_points[i].z = p.z;
+    }
+    if (copy->SnapToRef(atEnd, m_Prim2) != 0) return 1;
+    const int k = atEnd ? link->m_num - 1 : 0;
+    const CPoint3d q = DocumentToPlane(copy->PointXYZ(atEnd ? copy->m_num - 1 : 0), frame, doc);
+    if (k == 0 || link->m_num == 2) {
+        link->m_points[k].x = q.x;
+        link->m_points[k].y = q.y;
+        return 0;
+    }
+    return link->SetPoint(k, q, 1);
 }
 
 bool CConstraintTouch::IsTouchedFigure(const CFigure* figure) const

@@ -732,6 +732,17 @@ void CArc::ReshapeThroughPoint(int /*i*/, const CPoint3d& P)
     if (!IsAngleInSpan(P)) ToggleDirection();
 }
 
+int CArc::LinkHook106(const CPoint3d& from, const CPoint3d& to)
+{
+    CPoint3d middle;
+    if (m_num < 3 || PointAtFraction(0.5, middle) != 0) return 1;
+    const double radius = m_Radius;
+    const CPoint3d centre = PointXYZ(1);
+    ReshapeThroughPoint(1, middle + (to - from));
+    // A middle dragged onto the chord gives no circle: the arc stays.
+    return radius == m_Radius && centre.DistanceTo(PointXYZ(1)) == 0.0 ? 1 : 0;
+}
+
 void CArc::BeforeOwnerTransform()
 {
     std::vector<CPoint3d> buf(kArcMaxPoints);

@@ -115,6 +115,7 @@ public:
     void AfterOwnerTransform() override;
     void BeforeOwnerTransform() override;
     void ReshapeThroughPoint(int i, const CPoint3d& p) override;
+    int LinkHook106(const CPoint3d& from, const CPoint3d& to) override;
     double GetRadius() const override;
     int ChangeRadius(double dr) override;
     // After the records were given through the base: the radius from the

@@ -293,6 +293,15 @@ void CBezierSpline::ReshapeThroughPoint(int /*i*/, const CPoint3d& B)
     }
 }
 
+int CBezierSpline::LinkHook106(const CPoint3d& from, const CPoint3d& to)
+{
+    CPoint3d middle;
+    if (m_num < 4 || PointAtFraction(0.5, middle) != 0) return 1;
+    if (from.DistanceTo(to) < 1e-6) return 1;
+    ReshapeThroughPoint(1, middle + (to - from));
+    return 0;
+}
+
 CLinkLine* CBezierSpline::SplitAt(const CPoint3d& p)
 {
     if (m_num < 4) return nullptr;

@@ -91,6 +91,7 @@ public:
     int CheckTangency(int side) const override;
     int IsStraight() const override;
     void ReshapeThroughPoint(int i, const CPoint3d& p) override;
+    int LinkHook106(const CPoint3d& from, const CPoint3d& to) override;
 
 private:
     void RefreshPlaneCopies();

@@ -414,3 +414,4 @@ int CLinkLine::JoinPrevious(CLinkLine* prev)
 }
 int CLinkLine::Rebuild() { return 0; }
 int CLinkLine::EvaluateAt(double u, CPoint3d& out) const { return PointAtFraction(u, out); }
+int CLinkLine::LinkHook106(const CPoint3d& /*from*/, const CPoint3d& /*to*/) { return 1; }

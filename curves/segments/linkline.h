@@ -257,6 +257,10 @@ public:
     virtual int Rebuild();
     // Point at a curve parameter from ParamOfPoint; PointAtFraction here.
     virtual int EvaluateAt(double u, CPoint3d& out) const;
+    // A drag from one point to another bends a curved segment: its middle
+    // follows the drag while its ends stay. A straight segment has nothing
+    // to bend: 1 here.
+    virtual int LinkHook106(const CPoint3d& from, const CPoint3d& to);
 
     // ---- Not virtual -------------------------------------------------------
     // Nearer end: index 0 or m_num - 1.

@@ -11,8 +11,10 @@
 #include "app/Point2DBox.h"
 #include "app/PolylineBox.h"
 #include "app/SketchBox.h"
+#include "app/ValueBoxes.h"
 #include "architecture/smartline.h"
 #include "curves/figures/linefig.h"
+#include "curves/segments/arc.h"
 #include "curves/segments/linkline.h"
 #include "document/undo.h"
 #include "history/parametr.h"
@@ -23,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -178,11 +182,12 @@ TEST_F(SketchDims, TheToolboxPlacesAHorizontalDimensionAndDragsItIntoPlace)
     EXPECT_EQ(Line()->m_Marked, 1);
     // The command is ready for the next dimension.
     EXPECT_EQ(doc->work_function, &SketchDimLinearWork);
-    // A tool the sketch cannot serve yet is disabled, the others are not.
+    // Every tool of the box is offered.
     CSketchBox* box = GetSketchBox();
-    EXPECT_FALSE(box->GetDlgItem(CSketchBox::IDC_TOUCH)->IsWindowEnabled());
-    EXPECT_TRUE(box->GetDlgItem(CSketchBox::IDC_FILLET)->IsWindowEnabled());
-    EXPECT_TRUE(box->GetDlgItem(CSketchBox::IDC_DIM_RADIUS)->IsWindowEnabled());
+    for (UINT tool : {CSketchBox::IDC_TOUCH, CSketchBox::IDC_SMOOTH, CSketchBox::IDC_CUSP,
+                      CSketchBox::IDC_ARC_CURVATURE, CSketchBox::IDC_FILLET_RADIUS, CSketchBox::IDC_DELETE_FILLET,
+                      CSketchBox::IDC_FILLET, CSketchBox::IDC_DIM_RADIUS})
+        EXPECT_TRUE(box->GetDlgItem(tool)->IsWindowEnabled()) << tool;
 }
 
 TEST_F(SketchDims, ADoubleClickOnTheDimensionBindsItAndResolvesTheSketch)
@@ -374,9 +379,207 @@ TEST_F(SketchDims, FilletButtonsRoundACornerAndTakeTheFilletAway)
     doc->GetUndo()->Undo();
     EXPECT_EQ(Line()->GetFilletCount(), 1);
     EXPECT_EQ(Line()->GetNumLines(), 4);
-    // Editing or deleting one fillet of a sketch is not offered.
-    EXPECT_FALSE(box->GetDlgItem(CSketchBox::IDC_DELETE_FILLET)->IsWindowEnabled());
-    EXPECT_FALSE(box->GetDlgItem(CSketchBox::IDC_FILLET_RADIUS)->IsWindowEnabled());
+
+    // The radius box offers the fillet's text; a radius of nothing changes
+    // nothing and leaves no step.
+    MessageCapture sink;
+    std::vector<std::string> offered;
+    std::string answer = "0";
+    SetModalBoxScript([&](CDialog& d) -> INT_PTR {
+        auto* radius = dynamic_cast<CRadiusBox*>(&d);
+        if (!radius) return IDCANCEL;
+        offered.push_back(radius->m_Text.GetString());
+        radius->m_Text = answer.c_str();
+        return IDOK;
+    });
+    const int before = Steps();
+    // The rounding of the corner (300, 100): centre (290, 110), radius 10.
+    const double h = 10 / std::sqrt(2.0);
+    box->ClickDlgButton(CSketchBox::IDC_FILLET_RADIUS);
+    Click(static_cast<int>(std::lround(290 + h)), static_cast<int>(std::lround(600 - (110 - h))));
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0], "10");
+    EXPECT_EQ(Steps(), before);
+    EXPECT_EQ(std::string(Line()->GetFillet(0)->m_RadiusText.GetString()), "10");
+    answer = "5";
+    Click(static_cast<int>(std::lround(290 + h)), static_cast<int>(std::lround(600 - (110 - h))));
+    EXPECT_EQ(std::string(Line()->GetFillet(0)->m_RadiusText.GetString()), "5");
+    EXPECT_NEAR(Line()->GetFillet(0)->m_Start.DistanceTo(CPoint3d(300, 105, 0)) *
+                    Line()->GetFillet(0)->m_End.DistanceTo(CPoint3d(295, 100, 0)),
+                0.0, 1e-6);
+    EXPECT_EQ(Steps(), before + 1);
+    // Ready for the next fillet.
+    EXPECT_EQ(doc->work_function, &WorkEditFilletRadius);
+    SetModalBoxScript(nullptr);
+
+    // Delete: on the radius-5 rounding, centre (295, 105).
+    const double k = 5 / std::sqrt(2.0);
+    box->ClickDlgButton(CSketchBox::IDC_DELETE_FILLET);
+    Click(static_cast<int>(std::lround(295 + k)), static_cast<int>(std::lround(600 - (105 - k))));
+    EXPECT_EQ(Line()->GetFilletCount(), 0);
+    EXPECT_EQ(Steps(), before + 2);
+    EXPECT_EQ(doc->work_function, &WorkDeleteFillet);
+    // The corner is sharp again.
+    ExpectChained();
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(Line()->GetFilletCount(), 1);
+}
+
+// ---- Smooth and sharp nodes, touches and bends ----------------------------------------------
+
+class SketchNodes : public SketchDims {
+protected:
+    // The straight segment (100, 100)-(200, 100) and the arc from (200, 100)
+    // about (300, 120) on to (300, 222): a sharp corner at (200, 100).
+    CSmartLine* AddLineAndArc()
+    {
+        auto* line = new CSmartLine;
+        EXPECT_EQ(line->AddLink(new CLinkLine(CPoint3d(100, 100, 0), CPoint3d(200, 100, 0))), 0);
+        EXPECT_EQ(line->AddLink(new CArc(CPoint3d(300, 120, 0), CPoint3d(200, 100, 0), CPoint3d(300, 222, 0))), 0);
+        EXPECT_EQ(doc->AddFigure(line), 0);
+        line->AfterTransform();
+        id = line->m_ID;
+        return line;
+    }
+    void SetUpView()
+    {
+        view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
+        view->SetViewBox(0, 800, 0, 600);
+        view->CaptureMatrices(-20000, 200000);
+    }
+    static int Px(double x) { return static_cast<int>(std::lround(x)); }
+    static int Py(double y) { return static_cast<int>(std::lround(600 - y)); }
+};
+
+TEST_F(SketchNodes, SmoothMakesTheNodeTangentAndCuspTakesItBack)
+{
+    SetUpView();
+    AddLineAndArc();
+    CSketchBox* box = OpenBox(150, 500);
+    ASSERT_NE(box, nullptr);
+    const int steps = Steps();
+    box->ClickDlgButton(CSketchBox::IDC_SMOOTH);
+    EXPECT_EQ(doc->work_function, &SketchSmoothWork);
+    Click(200, 500);
+    CSmartLine* line = Line();
+    ASSERT_EQ(line->m_Constraints.size(), 1u);
+    CLinkLine* straight = line->GetLink(0, 0);
+    CLinkLine* arc = line->GetLink(1, 0);
+    EXPECT_NEAR(arc->PointXYZ(1).DistToLine(straight->PointXYZ(0), straight->PointXYZ(1)), arc->GetRadius(), 1e-6);
+    EXPECT_NEAR(straight->PointXYZ(1).DistanceTo(arc->PointXYZ(0)), 0.0, 1e-6);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(doc->work_function, nullptr);
+
+    // Smooth again on the same node: nothing to add, no step.
+    const CPoint3d node = straight->PointXYZ(1);
+    box->ClickDlgButton(CSketchBox::IDC_SMOOTH);
+    Click(Px(node.x), Py(node.y));
+    EXPECT_EQ(Line()->m_Constraints.size(), 1u);
+    EXPECT_EQ(Steps(), steps + 1);
+
+    // Repeat runs the last button again: Cusp.
+    box->ClickDlgButton(CSketchBox::IDC_CUSP);
+    Click(Px(node.x), Py(node.y));
+    EXPECT_TRUE(Line()->m_Constraints.empty());
+    EXPECT_EQ(Steps(), steps + 2);
+    ASSERT_TRUE(doc->CanRepeat());
+    doc->RunRepeat();
+    EXPECT_EQ(doc->work_function, &SketchCuspWork);
+    Click(Px(node.x), Py(node.y));
+    EXPECT_EQ(Steps(), steps + 2) << "a node that is not smooth leaves no step";
+
+    // The centre of the arc is no joint of two segments.
+    MessageCapture sink;
+    box->ClickDlgButton(CSketchBox::IDC_SMOOTH);
+    Click(300, 480);
+    EXPECT_TRUE(sink.Saw("Только точки стыка звеньев!"));
+    EXPECT_EQ(Steps(), steps + 2);
+}
+
+TEST_F(SketchNodes, TouchBindsTheEndToTheLineAndTheEndFollowsIt)
+{
+    SetUpView();
+    CSmartLine* sketch = new CSmartLine(std::vector<CPoint3d>{CPoint3d(100, 100, 0), CPoint3d(200, 100, 0),
+                                                              CPoint3d(300, 150, 0)}
+                                            .data(),
+                                        3);
+    ASSERT_EQ(doc->AddFigure(sketch), 0);
+    id = sketch->m_ID;
+    CLineFig* wall = AddLine({CPoint3d(400, 0, 0), CPoint3d(400, 300, 0)});
+    CSketchBox* box = OpenBox(150, 500);
+    ASSERT_NE(box, nullptr);
+    const int steps = Steps();
+    box->ClickDlgButton(CSketchBox::IDC_TOUCH);
+    EXPECT_EQ(doc->work_function, &SketchTouchWork);
+    Click(400, 450);
+    // The first click keeps the input for the node.
+    EXPECT_EQ(doc->work_function, &SketchTouchWork);
+    Click(300, 450);
+    EXPECT_EQ(doc->work_function, nullptr);
+    EXPECT_EQ(Steps(), steps + 1);
+    CPoint3d e = *Line()->GetEndPoint();
+    EXPECT_NEAR(e.x, 400.0, 1e-6);
+    EXPECT_NEAR(e.y, 200.0, 1e-6);
+    EXPECT_TRUE(Line()->TouchesAtEnd(wall));
+
+    // The line moves; the next redraw brings the end along.
+    doc->WriteUndo(wall, UNDO_CHANGED);
+    wall->Move(CPoint3d(1, 0, 0), 50.0);
+    doc->RedrawActiveView();
+    e = *Line()->GetEndPoint();
+    EXPECT_NEAR(e.x, 450.0, 1e-6);
+    EXPECT_NEAR(e.y, 225.0, 1e-6);
+
+    // Its top node dragged from (450, 300) to (500, 300): the end follows
+    // every step of the drag, the last one included.
+    box->ClickDlgButton(CSketchBox::IDC_MOVE_NODE);
+    Drag(450, 300, 500, 300);
+    e = *Line()->GetEndPoint();
+    EXPECT_NEAR(e.y, 225.0 * 12.0 / 11.0, 1e-6);
+    EXPECT_NEAR(e.x, 450.0 + e.y / 6.0, 1e-6);
+
+    // A node inside the sketch cannot touch anything: no step.
+    const int before = Steps();
+    box->ClickDlgButton(CSketchBox::IDC_TOUCH);
+    Click(475, 450);
+    EXPECT_EQ(doc->work_function, &SketchTouchWork);
+    Click(200, 500);
+    EXPECT_EQ(Steps(), before);
+    EXPECT_EQ(Line()->m_Constraints.size(), 1u);
+}
+
+TEST_F(SketchNodes, ArcCurvatureBendsTheArcWithTheDragAndRestarts)
+{
+    SetUpView();
+    AddLineAndArc();
+    CSketchBox* box = OpenBox(150, 500);
+    ASSERT_NE(box, nullptr);
+    const int steps = Steps();
+    CLinkLine* arc = Line()->GetLink(1, 0);
+    const double radius = arc->GetRadius();
+    const CPoint3d start = arc->PointXYZ(0), end = arc->PointXYZ(2);
+    CPoint3d middle;
+    ASSERT_EQ(arc->PointAtFraction(0.5, middle), 0);
+    box->ClickDlgButton(CSketchBox::IDC_ARC_CURVATURE);
+    // A click takes the arc; the drag that follows bends it.
+    Click(Px(middle.x), Py(middle.y));
+    EXPECT_EQ(Steps(), steps);
+    Drag(Px(middle.x), Py(middle.y), Px(middle.x) - 20, Py(middle.y) - 20);
+    arc = Line()->GetLink(1, 0);
+    EXPECT_NE(arc->GetRadius(), radius);
+    EXPECT_NEAR(arc->PointXYZ(0).DistanceTo(start), 0.0, 1e-6);
+    EXPECT_NEAR(arc->PointXYZ(2).DistanceTo(end), 0.0, 1e-6);
+    EXPECT_EQ(Steps(), steps + 1);
+    // Released: the command waits for the next bend.
+    EXPECT_EQ(doc->work_function, &SketchArcCurvatureWork);
+    // A straight segment has no curvature: the command ends, no step.
+    Click(150, 500);
+    EXPECT_EQ(doc->work_function, nullptr);
+    EXPECT_NEAR(Line()->GetLink(0, 0)->PointXYZ(0).DistanceTo(CPoint3d(100, 100, 0)), 0.0, 1e-6);
+    EXPECT_EQ(Steps(), steps + 1);
+    // Undo puts the arc back.
+    doc->GetUndo()->Undo();
+    EXPECT_NEAR(Line()->GetLink(1, 0)->GetRadius(), radius, 1e-9);
 }
 
 TEST_F(SketchDims, DimensionButtonsTakeTheOtherSolutionAndDeleteThePickedDimension)

@@ -190,6 +190,8 @@ CVexoDoc* CView3d::GetDocument() const { return DynamicDowncast<CVexoDoc>(CView:
 void CView3d::Redraw()
 {
     if (!GetDocument() || !GetSafeHwnd()) return;
+    // A command's changes are shown with what follows them.
+    GetDocument()->FlushFigureChanges();
     // A shown grid not yet fitted to this view is built now, where it may
     // still ask for a larger step, not in the middle of the frame.
     if (CGrid3D* grid = GetDocumentGrid(GetDocument()); grid && grid->IsVisible() && !grid->IsBuilt()) RefitGrid();
