@@ -54,10 +54,10 @@ std::string Surf1Value(double v)
     const size_t e = s.find('E');
     if (e != std::string::npos && e + 2 < s.size()) {
         std::string digits = s.substr(e + 2);
-        while (digits.size() < 3) digits.insert(0, "0");
+        if (digits.size() < 3) digits = std::string(3 - digits.size(), '0') + digits;
         s = s.substr(0, e + 2) + digits;
     }
-    if (s.size() < 14) s.insert(0, 14 - s.size(), ' ');
+    if (s.size() < 14) s = std::string(14 - s.size(), ' ') + s;
     return s;
 }
 

@@ -237,16 +237,16 @@ std::vector<BYTE> CDib::BmpBytes() const
     if (m_Header.empty()) return out;
     const DWORD headerBytes = kInfoHeaderSize + 4 * m_ColorCount;
     const DWORD offBits = kFileHeaderSize + headerBytes;
-    out.resize(kFileHeaderSize);
+    // One buffer of the final size, zero-filled, then the pieces copied in:
+    // the file header, the header as held (its 40 bytes and the colour
+    // table) and the pixels; whatever the held parts lack stays zero.
+    out.assign(static_cast<size_t>(offBits) + m_BitsSize, 0);
     out[0] = 'B';
     out[1] = 'M';
     PutDword(&out[2], offBits + m_BitsSize);
     PutDword(&out[10], offBits);
-    // The header as held: its 40 bytes and the colour table.
-    out.insert(out.end(), m_Header.begin(), m_Header.begin() + std::min<size_t>(m_Header.size(), headerBytes));
-    out.resize(offBits, 0);
-    out.insert(out.end(), m_Bits.begin(), m_Bits.begin() + std::min<size_t>(m_Bits.size(), m_BitsSize));
-    out.resize(static_cast<size_t>(offBits) + m_BitsSize, 0);
+    std::copy_n(m_Header.begin(), std::min<size_t>(m_Header.size(), headerBytes), out.begin() + kFileHeaderSize);
+    std::copy_n(m_Bits.begin(), std::min<size_t>(m_Bits.size(), m_BitsSize), out.begin() + offBits);
     return out;
 }
 
