@@ -9,6 +9,7 @@
 #include "platform/messages.h"
 #include "surfaces/paramline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -46,6 +47,19 @@ bool CellContains(const CQuadCell& cell, double s, double t)
     const double D[2] = {cell.V3.s, cell.V3.t};
     if (IsOutsideTriangle2d(p, A, B, C, kBorder) == 0) return true;
     return cell.m_Area2 > 0.0 && IsOutsideTriangle2d(p, A, C, D, kBorder) == 0;
+}
+
+// Whether the grid point lies within reach of the cell's corners at all:
+// the containment test above accepts points at most kBorder beyond a
+// triangle, far inside this margin, and costs much more.
+bool NearCell(const CQuadCell& cell, double s, double t)
+{
+    constexpr double kMargin = 100 * kBorder;
+    const double smin = std::min({cell.V0.s, cell.V1.s, cell.V2.s, cell.V3.s});
+    const double smax = std::max({cell.V0.s, cell.V1.s, cell.V2.s, cell.V3.s});
+    const double tmin = std::min({cell.V0.t, cell.V1.t, cell.V2.t, cell.V3.t});
+    const double tmax = std::max({cell.V0.t, cell.V1.t, cell.V2.t, cell.V3.t});
+    return s >= smin - kMargin && s <= smax + kMargin && t >= tmin - kMargin && t <= tmax + kMargin;
 }
 
 }  // namespace
@@ -186,7 +200,7 @@ static int SplitCellsAlongTrim(CSurface& surface, const CTrimLine& trim, bool tF
         const CTrimPoint& pt = trim.m_p[k];
         int found = -1;
         for (int i = 0; i < surface.m_Face.GetCellCount(); ++i)
-            if (CellContains(*surface.m_Face.GetCell(i), pt.s, pt.t)) {
+            if (NearCell(*surface.m_Face.GetCell(i), pt.s, pt.t) && CellContains(*surface.m_Face.GetCell(i), pt.s, pt.t)) {
                 found = i;
                 break;
             }
