@@ -116,7 +116,11 @@ size_t CSurface::TakeKeptCutCells(double tolerance)
         if (kept->lines < m_Cutout.size() && m_Cutout[kept->lines - 1]->m_trimNo == m_Cutout[kept->lines]->m_trimNo)
             continue;
         if (kept->key != CutCellsKey(tolerance, kept->lines)) continue;
-        m_Face.m_Cells = kept->cells;
+        // Room for the cells the next groups split off, so that appending
+        // them does not move every cell at once.
+        m_Face.m_Cells.clear();
+        m_Face.m_Cells.reserve(kept->cells.size() + kept->cells.size() / 4 + 64);
+        m_Face.m_Cells.insert(m_Face.m_Cells.end(), kept->cells.begin(), kept->cells.end());
         return kept->lines;
     }
     return 0;
