@@ -248,7 +248,8 @@ int CSurface::TrimCellsByGroup(const CTrimLineList& group, double tolerance)
     });
     m_Face.InvalidateList();
     DeleteTrimLineList(work);
-    m_Face.UpdateCells();
+    // Every cell split above was updated from the surface at once.
+    m_Face.UpdateCellsAfterCut();
     return 0;
 }
 

@@ -459,12 +459,17 @@ std::vector<CQuadCell> FreshCells(const CSurface& face, double tolerance)
 bool SameCells(const std::vector<CQuadCell>& a, const std::vector<CQuadCell>& b)
 {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
+    for (size_t i = 0; i < a.size(); ++i) {
         for (int k = 0; k < 4; ++k) {
             const CQuadVertex& p = a[i].GetVertex(k);
             const CQuadVertex& q = b[i].GetVertex(k);
             if (p.P.x != q.P.x || p.P.y != q.P.y || p.P.z != q.P.z || p.s != q.s || p.t != q.t) return false;
         }
+        // What the cells work out from their corners, too.
+        if (a[i].m_Area1 != b[i].m_Area1 || a[i].m_Area2 != b[i].m_Area2 || a[i].m_Radius != b[i].m_Radius ||
+            a[i].m_Plane.d != b[i].m_Plane.d || a[i].m_Edge[3].c != b[i].m_Edge[3].c)
+            return false;
+    }
     return true;
 }
 
@@ -510,6 +515,11 @@ TEST_F(SolidSteps, ARowOfHolesCutOneAfterAnother)
             if (f->m_Cutout.size() < static_cast<size_t>(kHoles)) continue;
             ++holed;
             EXPECT_TRUE(SameCells(f->m_Face.m_Cells, FreshCells(*f, f->m_Face.m_Step))) << f->ID;
+            // Their derived data is current: working it all out again
+            // changes nothing.
+            const std::vector<CQuadCell> cut = f->m_Face.m_Cells;
+            f->m_Face.UpdateCells();
+            EXPECT_TRUE(SameCells(f->m_Face.m_Cells, cut)) << f->ID;
             ASSERT_EQ(f->BuildNet(0.05, 1), 0);
             EXPECT_TRUE(SameCells(f->m_Face.m_Cells, FreshCells(*f, 0.05))) << f->ID;
         }
