@@ -145,6 +145,9 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     // Crossing curves on both sides: this solid's faces keep what lies outside
     // the tool; the tool's faces keep what lies inside this solid for a
     // subtraction and outside it for a union.
+    // A face that comes with pending lines of its own is trimmed by them too.
+    for (size_t i = 0; i < m_Surface.size(); ++i)
+        if (HasCrossings(m_Surface[i]) && !before.Keep(i)) return fail();
     const std::vector<CBoundBox> ownBoxes = FaceBoxes(m_Surface), toolBoxes = FaceBoxes(work->m_Surface);
     for (size_t i = 0; i < m_Surface.size(); ++i)
         for (size_t j = 0; j < work->m_Surface.size(); ++j) {

@@ -561,3 +561,34 @@ TEST_F(SolidSteps, ARowOfHolesCutOneAfterAnother)
     ASSERT_EQ(back->Tessellate(0.01, 1), 0);
     EXPECT_NEAR(back->GetVolume(0.01), volume(12), volume(12) * 1e-3);
 }
+
+// A face far from the tool that carries a pending line it cannot apply
+// fails the operation like a crossed face does: the solid comes back whole,
+// with no pending line left on any face.
+TEST(SolidBoolean, AFailureOnAFaceAwayFromTheToolGivesTheSolidBack)
+{
+    MessageCapture sink;
+    auto target = Block(100, 100, 50);
+    auto tool = Cylinder(40, 100, CPoint3d(50, 50, -25));
+    ASSERT_TRUE(target && tool);
+    CSurface* away = nullptr;
+    for (CSurface* f : target->m_Surface) {
+        CBoundBox box;
+        f->GetBoundBox(box);
+        if (box.XMax < 1.0) away = f;  // the side at x = 0
+    }
+    ASSERT_NE(away, nullptr);
+    auto* broken = new CTrimLine;
+    broken->m_dir = 2;
+    away->m_TrimLine.push_back(broken);
+    const std::vector<DWORD> ids = Ids(*target);
+    EXPECT_EQ(target->Subtract(tool.get(), 0), 1);
+    EXPECT_TRUE(sink.Saw("Bad dir to trim"));
+    EXPECT_EQ(Ids(*target), ids);
+    for (const CSurface* f : target->m_Surface) {
+        EXPECT_TRUE(f->m_TrimLine.empty());
+        EXPECT_TRUE(f->m_Cutout.empty());
+    }
+    EXPECT_NEAR(target->GetVolume(0.1), 250000.0 * 2, 1e-6);
+    EXPECT_TRUE(target->m_Tools.empty());
+}
