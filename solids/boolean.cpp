@@ -15,8 +15,10 @@
 #include "platform/messages.h"
 #include "solids/boolean_record.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -24,33 +26,62 @@ namespace {
 constexpr double kBooleanTolerance = 0.5;
 const char* const kFacesOnlyText = "Булевские операции только\n для тел образованных поверхностями!";
 
-// The faces of a solid as they were, to be put back when an operation fails.
+// The faces of a solid as they were, to be put back when an operation
+// fails. Only the faces the operation changes are copied, each just before
+// its first change; the faces it takes out are kept aside until the end.
+// A solid with many holes then copies the few faces near a new tool, not
+// all of them.
 class CFaceSnapshot {
 public:
-    explicit CFaceSnapshot(const CSolid& solid) : m_LastFaceID(solid.m_LastFaceID)
+    explicit CFaceSnapshot(const CSolid& solid)
+        : m_Order(solid.m_Surface), m_Saved(solid.m_Surface.size(), nullptr), m_LastFaceID(solid.m_LastFaceID)
     {
-        m_Faces.reserve(solid.m_Surface.size());
-        for (const CSurface* f : solid.m_Surface) m_Faces.push_back(f->Clone());
     }
     ~CFaceSnapshot()
     {
-        for (CSurface* f : m_Faces) delete f;
+        for (CSurface* f : m_Saved) delete f;
+        for (CSurface* f : m_Removed) delete f;
     }
     CFaceSnapshot(const CFaceSnapshot&) = delete;
     CFaceSnapshot& operator=(const CFaceSnapshot&) = delete;
 
+    // Copies the face at index i of the solid as it was, unless done already.
+    bool Keep(size_t i)
+    {
+        if (i >= m_Order.size() || m_Saved[i]) return true;
+        m_Saved[i] = m_Order[i]->Clone();
+        return m_Saved[i] != nullptr;
+    }
+
+    // Takes the face at the index out of the solid; it goes for good when
+    // the operation succeeds.
+    void Remove(CSolid& solid, int index)
+    {
+        m_Removed.push_back(solid.m_Surface[static_cast<size_t>(index)]);
+        solid.m_Surface.erase(solid.m_Surface.begin() + index);
+    }
+
     // Gives the solid its old faces back (ids kept).
     void Restore(CSolid& solid)
     {
-        for (CSurface* f : solid.m_Surface) delete f;
-        solid.m_Surface = std::move(m_Faces);
-        m_Faces.clear();
+        std::vector<CSurface*> back(m_Order.size());
+        for (size_t i = 0; i < m_Order.size(); ++i) back[i] = m_Saved[i] ? m_Saved[i] : m_Order[i];
+        const std::unordered_set<CSurface*> returning(back.begin(), back.end());
+        for (CSurface* f : solid.m_Surface)
+            if (!returning.count(f)) delete f;
+        for (CSurface* f : m_Removed)
+            if (!returning.count(f)) delete f;
+        m_Removed.clear();
+        std::fill(m_Saved.begin(), m_Saved.end(), nullptr);
+        solid.m_Surface = std::move(back);
         solid.m_LastFaceID = m_LastFaceID;
         solid.m_Tessellated = 0;
     }
 
 private:
-    std::vector<CSurface*> m_Faces;
+    std::vector<CSurface*> m_Order;    // the solid's faces as they were, borrowed
+    std::vector<CSurface*> m_Saved;    // copies of those changed since, owned
+    std::vector<CSurface*> m_Removed;  // faces taken out, owned
     DWORD m_LastFaceID;
 };
 
@@ -114,10 +145,14 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     // Crossing curves on both sides: this solid's faces keep what lies outside
     // the tool; the tool's faces keep what lies inside this solid for a
     // subtraction and outside it for a union.
+    // A face that comes with pending lines of its own is trimmed by them too.
+    for (size_t i = 0; i < m_Surface.size(); ++i)
+        if (HasCrossings(m_Surface[i]) && !before.Keep(i)) return fail();
     const std::vector<CBoundBox> ownBoxes = FaceBoxes(m_Surface), toolBoxes = FaceBoxes(work->m_Surface);
     for (size_t i = 0; i < m_Surface.size(); ++i)
         for (size_t j = 0; j < work->m_Surface.size(); ++j) {
             if (!BoxesMeet(ownBoxes[i], toolBoxes[j])) continue;
+            if (!before.Keep(i)) return fail();
             short found = 0;
             if (m_Surface[i]->IntersectSurface(1, work->m_Surface[j], subtract ? 0 : 1, &found, 1, 1)) return fail();
         }
@@ -139,7 +174,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     // An uncut face of this solid inside the tool goes, for either operation.
     for (int i = GetSurfaceCount() - 1; i >= 0; --i) {
         if (ownCut[static_cast<size_t>(i)]) continue;
-        if (tool->IsFaceInside(m_Surface[static_cast<size_t>(i)], 1)) DeleteSurfaceAt(i);
+        if (tool->IsFaceInside(m_Surface[static_cast<size_t>(i)], 1)) before.Remove(*this, i);
     }
     for (CSurface* b : work->m_Surface) {
         b->DeleteTrimLines();

@@ -9,8 +9,10 @@
 #include "platform/messages.h"
 #include "surfaces/paramline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,44 @@ bool CellContains(const CQuadCell& cell, double s, double t)
     if (IsOutsideTriangle2d(p, A, B, C, kBorder) == 0) return true;
     return cell.m_Area2 > 0.0 && IsOutsideTriangle2d(p, A, C, D, kBorder) == 0;
 }
+
+// The grid box of each cell, widened well beyond the containment test's
+// reach (it accepts points at most kBorder beyond a triangle): a point
+// outside a cell's box cannot lie in the cell, and the boxes are read far
+// faster than the cells themselves.
+class CCellBoxes {
+public:
+    explicit CCellBoxes(const CFace& face)
+    {
+        m_Boxes.reserve(face.m_Cells.size() + face.m_Cells.size() / 4);
+        for (const CQuadCell& cell : face.m_Cells) m_Boxes.push_back(BoxOf(cell));
+    }
+    // After cell i changed and cells were appended.
+    void Update(const CFace& face, int i)
+    {
+        m_Boxes[static_cast<size_t>(i)] = BoxOf(face.m_Cells[static_cast<size_t>(i)]);
+        for (size_t k = m_Boxes.size(); k < face.m_Cells.size(); ++k) m_Boxes.push_back(BoxOf(face.m_Cells[k]));
+    }
+    bool Near(int i, double s, double t) const
+    {
+        const Box& b = m_Boxes[static_cast<size_t>(i)];
+        return s >= b.smin && s <= b.smax && t >= b.tmin && t <= b.tmax;
+    }
+
+private:
+    struct Box {
+        double smin, smax, tmin, tmax;
+    };
+    static Box BoxOf(const CQuadCell& cell)
+    {
+        constexpr double kMargin = 100 * kBorder;
+        return {std::min({cell.V0.s, cell.V1.s, cell.V2.s, cell.V3.s}) - kMargin,
+                std::max({cell.V0.s, cell.V1.s, cell.V2.s, cell.V3.s}) + kMargin,
+                std::min({cell.V0.t, cell.V1.t, cell.V2.t, cell.V3.t}) - kMargin,
+                std::max({cell.V0.t, cell.V1.t, cell.V2.t, cell.V3.t}) + kMargin};
+    }
+    std::vector<Box> m_Boxes;
+};
 
 }  // namespace
 
@@ -182,11 +222,12 @@ bool IsClosedLine(const CTrimLine& trim)
 static int SplitCellsAlongTrim(CSurface& surface, const CTrimLine& trim, bool tFirst)
 {
     const int count = IsClosedLine(trim) ? trim.m_n - 1 : trim.m_n;
+    CCellBoxes boxes(surface.m_Face);
     for (int k = 0; k < count; ++k) {
         const CTrimPoint& pt = trim.m_p[k];
         int found = -1;
         for (int i = 0; i < surface.m_Face.GetCellCount(); ++i)
-            if (CellContains(*surface.m_Face.GetCell(i), pt.s, pt.t)) {
+            if (boxes.Near(i, pt.s, pt.t) && CellContains(*surface.m_Face.GetCell(i), pt.s, pt.t)) {
                 found = i;
                 break;
             }
@@ -201,6 +242,7 @@ static int SplitCellsAlongTrim(CSurface& surface, const CTrimLine& trim, bool tF
         } else {
             if (surface.insert_FACES_paramS(found, pt.s)) surface.insert_FACES_paramT(found, pt.t);
         }
+        boxes.Update(surface.m_Face, found);
     }
     return 0;
 }

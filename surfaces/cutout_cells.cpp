@@ -9,12 +9,155 @@
 // that add a cut-out to a surface whose cells are already built therefore
 // rebuild them at the tolerance they had, every cut-out applied in order,
 // instead of cutting the mapped cells; the result is the same either way.
+//
+// Rebuilding re-cuts every earlier cut-out, so a face with many holes grew
+// dearer with each new one. The rebuild therefore keeps its cut cells, in
+// grid coordinates, with a key of everything they were made from (the grid,
+// the tolerance, the settings read while cutting and the cut-out lines
+// themselves); the next rebuild whose key matches starts from them and cuts
+// only the groups added since. Cutting group by group from the same cells
+// gives the same cells as cutting them all again.
 #include "surfaces/surface.h"
 
+#include "geometry/quadcell.h"
 #include "platform/messages.h"
 #include "surfaces/paramline.h"
+#include "surfaces/trimregion.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <typeinfo>
+
+struct SKeptCutCells {
+    double tolerance = 0.0;
+    size_t lines = 0;  // leading cut-out lines the cells hold
+    uint64_t key = 0;
+    std::vector<CQuadCell> cells;
+};
+
+namespace {
+
+// Cells kept per surface: one tolerance for the operations, one for views.
+constexpr size_t kKeptTolerances = 2;
+// Below two lines the cut-outs are cut another way (a single line on its
+// own), and fresh cells cost little anyway.
+constexpr size_t kFewestKeptLines = 2;
+
+class CKeyHash {
+public:
+    void Word(uint64_t v)
+    {
+        m_Hash = (m_Hash ^ v) * 0x100000001b3ull;
+        m_Hash ^= m_Hash >> 29;
+    }
+    template <class T>
+    void Value(const T& v)
+    {
+        static_assert(sizeof(T) <= sizeof(uint64_t));
+        uint64_t w = 0;
+        std::memcpy(&w, &v, sizeof v);
+        Word(w);
+    }
+    void Doubles(const double* p, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) Value(p[i]);
+    }
+    uint64_t Get() const { return m_Hash; }
+
+private:
+    uint64_t m_Hash = 1469598103934665603ull;
+};
+
+}  // namespace
+
+uint64_t CSurface::CutCellsKey(double tolerance, size_t lines) const
+{
+    static_assert(sizeof(SSurfaceNode) == 14 * sizeof(double), "the nodes are hashed as plain doubles");
+    CKeyHash h;
+    h.Value(tolerance);
+    h.Value(g_ModellTolerance);
+    h.Value(m_np);
+    h.Value(m_nl);
+    h.Value(m_Type);
+    h.Value(m_Flip);
+    h.Value(m_HalfS);
+    h.Value(m_HalfT);
+    h.Value(m_Face.m_Edges);
+    const size_t nodes = m_Nodes ? static_cast<size_t>(m_np) * static_cast<size_t>(m_nl) : 0;
+    for (size_t i = 0; i < nodes; ++i) {
+        double d[14];
+        std::memcpy(d, &m_Nodes[i], sizeof d);
+        h.Doubles(d, 14);
+    }
+    h.Value(lines);
+    for (size_t i = 0; i < lines && i < m_Cutout.size(); ++i) {
+        const CTrimLine* line = m_Cutout[i];
+        h.Value(line->m_n);
+        h.Value(line->m_type);
+        h.Value(line->m_dir);
+        h.Value(line->m_trimNo);
+        for (int k = 0; k < line->m_n; ++k) {
+            const CTrimPoint& q = line->m_p[k];
+            for (double v : {q.x, q.y, q.z, q.tx, q.ty, q.tz, q.p, q.s, q.t}) h.Value(v);
+            h.Value(q.iz);
+        }
+    }
+    return h.Get();
+}
+
+size_t CSurface::TakeKeptCutCells(double tolerance)
+{
+    // Another kind of surface may evaluate itself from more than the grid.
+    if (typeid(*this) != typeid(CSurface)) return 0;
+    for (const auto& kept : m_KeptCells) {
+        if (kept->tolerance != tolerance || kept->lines < kFewestKeptLines || kept->lines > m_Cutout.size()) continue;
+        // The kept cells must end at a whole group.
+        if (kept->lines < m_Cutout.size() && m_Cutout[kept->lines - 1]->m_trimNo == m_Cutout[kept->lines]->m_trimNo)
+            continue;
+        if (kept->key != CutCellsKey(tolerance, kept->lines)) continue;
+        // Room for the cells the next groups split off, so that appending
+        // them does not move every cell at once.
+        m_Face.m_Cells.clear();
+        m_Face.m_Cells.reserve(kept->cells.size() + kept->cells.size() / 4 + 64);
+        m_Face.m_Cells.insert(m_Face.m_Cells.end(), kept->cells.begin(), kept->cells.end());
+        return kept->lines;
+    }
+    return 0;
+}
+
+void CSurface::KeepCutCells(double tolerance)
+{
+    if (typeid(*this) != typeid(CSurface)) return;
+    if (m_Cutout.size() < kFewestKeptLines || m_Face.GetCellCount() == 0) return;
+    auto kept = std::make_shared<SKeptCutCells>();
+    kept->tolerance = tolerance;
+    kept->lines = m_Cutout.size();
+    kept->key = CutCellsKey(tolerance, kept->lines);
+    kept->cells = m_Face.m_Cells;
+    std::erase_if(m_KeptCells, [&](const auto& k) { return k->tolerance == tolerance; });
+    m_KeptCells.insert(m_KeptCells.begin(), std::move(kept));
+    if (m_KeptCells.size() > kKeptTolerances) m_KeptCells.resize(kKeptTolerances);
+}
+
+namespace {
+
+// Whether the stretch's whole line passes clear of the cell: every corner
+// lies on one side, farther than the edge crossing test's tolerance, so no
+// edge of the cell can be crossed. Most cells of a face with many cut-outs
+// lie far from the stretch being cut in.
+bool LineMissesCell(const CLineSurface& seg, const CQuadCell& cell)
+{
+    bool above = true, below = true;
+    for (const double* corner : cell.m_Corner2d) {
+        const double v = seg.A * corner[0] + seg.B * corner[1] + seg.C;
+        above = above && v > 1e-6;
+        below = below && v < -1e-6;
+    }
+    return above || below;
+}
+
+}  // namespace
 
 int CSurface::InsertTrimPoints(const CTrimLine& trim)
 {
@@ -47,6 +190,7 @@ int CSurface::SplitCellsByTrim(const CTrimLine& trim)
         // Last first: cells appended for this stretch lie beyond the ones
         // still to visit, so each is cut by the next stretch only.
         for (int i = m_Face.GetCellCount() - 1; i >= 0; --i) {
+            if (LineMissesCell(seg, m_Face.m_Cells[static_cast<size_t>(i)])) continue;
             CQuadCell parts[2];
             const int made = m_Face.m_Cells[static_cast<size_t>(i)].SplitByTrimLine(*this, &seg, parts);
             for (int m = 0; m < made; ++m)
@@ -94,22 +238,39 @@ int CSurface::TrimCellsByGroup(const CTrimLineList& group, double tolerance)
         work.push_back(copy.release());
         if (SplitCellsByTrim(*work.back())) return fail();
     }
-    for (int i = m_Face.GetCellCount() - 1; i >= 0; --i) {
+    // Each cell's test reads only that cell, so the removed ones go in one
+    // pass, the others keeping their order.
+    CTrimRegionTest region(*this, work);
+    std::erase_if(m_Face.m_Cells, [&](const CQuadCell& cell) {
         CQuadVertex centre;
-        m_Face.m_Cells[static_cast<size_t>(i)].GetCenterVertex(centre);
-        if (IsKeptByTrims(centre.s, centre.t, work) == 0 && m_Face.DeleteCell(i)) return fail();
-    }
+        cell.GetCenterVertex(centre);
+        return region.IsKept(centre.s, centre.t) == 0;
+    });
+    m_Face.InvalidateList();
     DeleteTrimLineList(work);
-    m_Face.UpdateCells();
+    // Every cell split above was updated from the surface at once.
+    m_Face.UpdateCellsAfterCut();
     return 0;
 }
 
-int CSurface::ApplyTrimsToCells(double tolerance)
+int CSurface::ApplyTrimsToCells(double tolerance) { return ApplyTrimsToCellsFrom(0, tolerance); }
+
+int CSurface::ApplyTrimsToCellsFrom(size_t first, double tolerance)
 {
     if (m_Cutout.empty()) return 0;
-    if (m_Cutout.size() == 1) return TrimCellsByTrim(m_Cutout.front(), tolerance);
-    for (const CTrimLineList& group : GetCutoutGroups())
+    if (first == 0 && m_Cutout.size() == 1) return TrimCellsByTrim(m_Cutout.front(), tolerance);
+    if (first >= m_Cutout.size()) {
+        // Nothing left to cut: the face's centre and radius as the last
+        // cut left them.
+        m_Face.UpdateCells();
+        return 0;
+    }
+    size_t at = 0;
+    for (const CTrimLineList& group : GetCutoutGroups()) {
+        at += group.size();
+        if (at <= first) continue;
         if (TrimCellsByGroup(group, tolerance)) return 1;
+    }
     return 0;
 }
 

@@ -79,6 +79,11 @@ public:
     // Derived data of every cell (edge lines too when m_Edges is set), the
     // face's centre and radius; the display list becomes dirty.
     void UpdateCells();
+    // The same after cutting, where every cell changed since its last update
+    // was updated from its surface at once (edge lines included): only the
+    // cells that take no edge lines are worked out again, the others are
+    // current already; the face's centre and radius as UpdateCells.
+    void UpdateCellsAfterCut();
     // The cell of the largest area (first of equals); null without cells.
     CQuadCell* GetLargestCell();
     // Plane of the largest cell; 1 without cells.
@@ -277,6 +282,8 @@ public:
 
 private:
     void ComputeTexMatrix();
+    // The face's centre from the sum of the cells' centres, and its radius.
+    void UpdateBounds(const CPoint3d& sum);
 };
 
 // The file WriteInfo appends to when no file is passed: the program's debug

@@ -56,6 +56,22 @@ void CFace::UpdateCells()
         c.Update(m_Edges && HasParamCorners(c) ? 1 : 0);
         sum += c.m_Center;
     }
+    UpdateBounds(sum);
+}
+
+void CFace::UpdateCellsAfterCut()
+{
+    CPoint3d sum;
+    for (CQuadCell& c : m_Cells) {
+        // Updating with edge lines again gives what the cell holds.
+        if (!(m_Edges && HasParamCorners(c))) c.Update(0);
+        sum += c.m_Center;
+    }
+    UpdateBounds(sum);
+}
+
+void CFace::UpdateBounds(const CPoint3d& sum)
+{
     m_Center = m_Cells.empty() ? CPoint3d() : sum * (1.0 / static_cast<double>(m_Cells.size()));
     m_Radius = 0.0;
     for (const CQuadCell& c : m_Cells)

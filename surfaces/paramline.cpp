@@ -4,6 +4,7 @@
 #include "platform/messages.h"
 #include "surfaces/surface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -212,10 +213,44 @@ void CLineParams::RemoveDuplicates()
     if (pass(true)) pass(false);
 }
 
+namespace {
+
+// Whether the trim can put no break into the line: a crossing lies on both
+// (within 0.002 of the trim's segments) and the trim's first point breaks
+// the line only within 1e-6 of it, so boxes farther apart than that have
+// none. A surface with many cut-outs then crosses a new line only with the
+// few near it.
+bool TrimClearOfLine(const CTrimLine& trim, const std::vector<P2_ST>& line)
+{
+    if (trim.m_n < 1 || line.empty()) return false;
+    constexpr double kMargin = 0.01;
+    double smin = line[0].s2, smax = smin, tmin = line[0].t2, tmax = tmin;
+    for (const P2_ST& p : line) {
+        smin = std::min(smin, p.s2);
+        smax = std::max(smax, p.s2);
+        tmin = std::min(tmin, p.t2);
+        tmax = std::max(tmax, p.t2);
+    }
+    double qsmin = trim.m_p[0].s, qsmax = qsmin, qtmin = trim.m_p[0].t, qtmax = qtmin;
+    for (int k = 0; k < trim.m_n; ++k) {
+        qsmin = std::min(qsmin, trim.m_p[k].s);
+        qsmax = std::max(qsmax, trim.m_p[k].s);
+        qtmin = std::min(qtmin, trim.m_p[k].t);
+        qtmax = std::max(qtmax, trim.m_p[k].t);
+    }
+    return qsmin > smax + kMargin || qsmax < smin - kMargin || qtmin > tmax + kMargin || qtmax < tmin - kMargin;
+}
+
+}  // namespace
+
 int CLineParams::InsertTrimCrossings(const CTrimLine& trim, const CSurface& surface)
 {
     constexpr int kPerSegment = 100;
     constexpr int kLimit = 1000;
+    if (TrimClearOfLine(trim, m_p)) {
+        RemoveDuplicates();
+        return 0;
+    }
     std::vector<SCrossST> found;
     found.reserve(64);
     SCrossST buffer[kPerSegment];

@@ -58,6 +58,7 @@ CSurface::CSurface(const CSurface& src)
     m_MapOffsetS = src.m_MapOffsetS;
     m_MapOffsetT = src.m_MapOffsetT;
     m_MapRectangle = src.m_MapRectangle;
+    m_KeptCells = src.m_KeptCells;
 }
 
 CSurface::~CSurface()
@@ -156,6 +157,7 @@ void CSurface::FreeAll()
     std::free(m_Nodes);
     m_Nodes = nullptr;
     m_np = m_nl = 0;
+    m_KeptCells.clear();
     ClearEdges();
     ClearCutouts();
     ClearOutline();

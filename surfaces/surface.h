@@ -16,7 +16,9 @@
 #include "surfaces/trimline.h"
 #include "platform/types.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,7 @@ class CPlane;
 class CSelectPrim;
 class CView3d;
 struct P2_ST;
+struct SKeptCutCells;
 
 // m_Type values.
 inline constexpr short SURFACE_GENERAL = 0;
@@ -399,6 +402,9 @@ public:
     int ApplyTrims();
     // Cuts every cut-out into freshly built cells, group by group.
     int ApplyTrimsToCells(double tolerance);
+    // The same from the group starting at cut-out line first on, the cells
+    // already holding every line before it.
+    int ApplyTrimsToCellsFrom(size_t first, double tolerance);
     // After a new cut-out: a surface that has cells gets them rebuilt at
     // their own tolerance with every cut-out applied; one without is left
     // to be tessellated on its next use. 0, or BuildNet's failure.
@@ -641,8 +647,21 @@ public:
     float m_MapOffsetT = 0.0f;
     short m_MapRectangle = 1;
     BYTE m_Selected = 0;
+    // The cut cells of the last tessellations (grid coordinates, before the
+    // texture is mapped) with the cut-outs they hold, so that a new cut-out
+    // group is cut into them instead of into fresh cells; shared by copies.
+    std::vector<std::shared_ptr<const SKeptCutCells>> m_KeptCells;
 
 private:
+    // What the cut cells depend on: the grid, the settings read while
+    // cutting, the tolerance and the first lines cut-out lines.
+    uint64_t CutCellsKey(double tolerance, size_t lines) const;
+    // Puts kept cells matching the tolerance and a leading run of the
+    // cut-outs into the face; the number of cut-out lines they hold, or 0
+    // when none match (the face is left alone then).
+    size_t TakeKeptCutCells(double tolerance);
+    // Keeps the face's cells as cut by every cut-out at the tolerance.
+    void KeepCutCells(double tolerance);
     int RebuildNodes(int keepTangents, int clearTwist);
     void FixDegenerateBorders();
     int EvaluateRaw(double s, double t, int code, double* out, bool pointOnly = false) const;

@@ -25,10 +25,15 @@ int CSurface::BuildNet(double tolerance, int texture)
     if (!m_Cutout.empty() && (m_Net.m_np == 2 || m_Net.m_nl == 2) && RefineNetForCutouts(m_Net)) return fail();
     if (m_Net.MakeFace(m_Face) || m_Face.GetCellCount() == 0) return fail();
     m_Face.InvalidateList();
-    for (CQuadCell& cell : m_Face.m_Cells) cell.UpdateFromSurface(*this);
+    // Cells cut by the leading cut-outs already, kept from an earlier
+    // tessellation of the same grid, save cutting those again.
+    const size_t done = TakeKeptCutCells(tolerance);
+    if (done == 0)
+        for (CQuadCell& cell : m_Face.m_Cells) cell.UpdateFromSurface(*this);
     // While the vertices still hold grid coordinates: mapping the texture
     // writes its own coordinates into the same slots.
-    if (ApplyTrimsToCells(tolerance)) return fail();
+    if (ApplyTrimsToCellsFrom(done, tolerance)) return fail();
+    KeepCutCells(tolerance);
     if (texture) MapTexture();
     m_Tessellated = 1;
     return 0;

@@ -22,6 +22,53 @@ constexpr int kCrossCapacity = 1024;
 
 CPoint3d PositionOf(const CTrimPoint& p) { return {p.x, p.y, p.z}; }
 
+struct SBox2d {
+    double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+    void Add(double x, double y)
+    {
+        xmin = std::min(xmin, x);
+        xmax = std::max(xmax, x);
+        ymin = std::min(ymin, y);
+        ymax = std::max(ymax, y);
+    }
+    bool Reaches(double x, double y, double margin) const
+    {
+        return x >= xmin - margin && x <= xmax + margin && y >= ymin - margin && y <= ymax + margin;
+    }
+    bool Meets(const SBox2d& o, double margin) const
+    {
+        return xmin <= o.xmax + margin && o.xmin <= xmax + margin && ymin <= o.ymax + margin && o.ymin <= ymax + margin;
+    }
+};
+
+// Whether no break can come of the trim on the line: their crossings lie
+// on both (within 0.002 of the trim's segments, in natural parameters) and
+// the trim's ends break the line only within 0.0003 of it (in grid
+// coordinates), so lines whose boxes stay apart by more than that have
+// none. A face with many cut-outs then breaks a new line only at the few
+// near it instead of crossing every segment of every one.
+bool LinesApart(const CSurface& surface, const CTrimLine& line, const CTrimLine& trim)
+{
+    if (line.m_n < 1 || trim.m_n < 1) return false;
+    SBox2d lineGrid, lineNatural, trimNatural;
+    for (int i = 0; i < line.m_n; ++i) {
+        double x, y;
+        surface.GridToParam(line.m_p[i].s, line.m_p[i].t, x, y);
+        lineNatural.Add(x, y);
+        lineGrid.Add(line.m_p[i].s, line.m_p[i].t);
+    }
+    for (int i = 0; i < trim.m_n; ++i) {
+        double x, y;
+        surface.GridToParam(trim.m_p[i].s, trim.m_p[i].t, x, y);
+        trimNatural.Add(x, y);
+    }
+    constexpr double kCrossMargin = 0.01, kEndMargin = 0.001;
+    if (lineNatural.Meets(trimNatural, kCrossMargin)) return false;
+    for (int end : {0, trim.m_n - 1})
+        if (lineGrid.Reaches(trim.m_p[end].s, trim.m_p[end].t, kEndMargin)) return false;
+    return true;
+}
+
 }  // namespace
 
 void SegmentMidpoint2d(double s1, double t1, double s2, double t2, double& s, double& t)
@@ -101,6 +148,7 @@ int CSurface::InsertBreaksToLine(CTrimLine* line, const CTrimLine* trim, int& co
         return 1;
     }
     count = 0;
+    if (LinesApart(*this, *line, *trim)) return 0;
     std::vector<SCrossST> breaks;
     std::vector<SCrossST> buffer(kCrossCapacity);
     for (int k = 0; k + 1 < trim->m_n; ++k) {

@@ -6,6 +6,8 @@
 #include "geometry/geomfunc.h"
 #include "surfaces/paramline.h"
 #include "surfaces/trimline.h"
+#include "surfaces/trimregion.h"
+#include "platform/messages.h"
 
 #include <cmath>
 #include <vector>
@@ -31,46 +33,127 @@ std::vector<CTrimLineList> CSurface::GetCutoutGroups() const
     return groups;
 }
 
-int CSurface::IsKeptByTrims(double s, double t, const CTrimLineList& group) const
+CTrimRegionTest::CTrimRegionTest(const CSurface& surface, const CTrimLineList& group)
+    : m_Surface(surface), m_Buffer(kMaxCrossings)
 {
-    double u, v;
-    GridToParam(s, t, u, v);
-
     // The longest segment of the group: the path to its midpoint decides
     // when nothing lies in between.
-    const CTrimLine* longLine = nullptr;
-    int longSeg = 0;
     double longest = -1.0;
     for (const CTrimLine* line : group)
         for (int k = 0; k + 1 < line->m_n; ++k) {
             const double len = SegmentLength(*line, k);
             if (len > longest) {
                 longest = len;
-                longLine = line;
-                longSeg = k;
+                m_LongLine = line;
+                m_LongSeg = k;
             }
         }
-    if (!longLine) return 1;
-    double ms, mt;
-    SegmentMidpoint2d(longLine->m_p[longSeg].s, longLine->m_p[longSeg].t, longLine->m_p[longSeg + 1].s,
-                      longLine->m_p[longSeg + 1].t, ms, mt);
+    if (!m_LongLine) return;
+    SegmentMidpoint2d(m_LongLine->m_p[m_LongSeg].s, m_LongLine->m_p[m_LongSeg].t, m_LongLine->m_p[m_LongSeg + 1].s,
+                      m_LongLine->m_p[m_LongSeg + 1].t, m_MidS, m_MidT);
+    surface.GridToParam(m_MidS, m_MidT, m_MidX, m_MidY);
+    // Crossings are compared in the natural parameters, so that unequal
+    // grid spacing does not bend the comparison.
+    m_Lines.resize(group.size());
+    for (size_t i = 0; i < group.size(); ++i) {
+        Line& l = m_Lines[i];
+        const CTrimLine* line = group[i];
+        l.line = line;
+        const size_t n = line->m_n > 0 ? static_cast<size_t>(line->m_n) : 0;
+        l.x.resize(n);
+        l.y.resize(n);
+        l.along.resize(n);
+        for (size_t k = 0; k < n; ++k) surface.GridToParam(line->m_p[k].s, line->m_p[k].t, l.x[k], l.y[k]);
+        const size_t segs = n > 0 ? n - 1 : 0;
+        l.a.assign(segs, 0.0);
+        l.b.assign(segs, 0.0);
+        l.c.assign(segs, 0.0);
+        l.usable.assign(segs, 0);
+        for (size_t k = 0; k < segs; ++k)
+            l.usable[k] = !(Distance2d(l.x[k], l.y[k], l.x[k + 1], l.y[k + 1]) < 1e-6 ||
+                            LineEquation2d(l.x[k], l.y[k], l.x[k + 1], l.y[k + 1], l.a[k], l.b[k], l.c[k]));
+    }
+}
 
-    // The boundary crossed first on the way from the point to that midpoint
+int CTrimRegionTest::Cross(Line& l, double S1, double T1, double a, double b, double c, SCrossST* out,
+                           int capacity) const
+{
+    const int n = l.line->m_n;
+    if (capacity <= 0 || n < 1) return 0;
+    for (int k = 0; k < n; ++k) l.along[static_cast<size_t>(k)] = a * l.x[static_cast<size_t>(k)] + b * l.y[static_cast<size_t>(k)] + c;
+    int count = 0;
+    if (std::fabs(l.along[0]) < 0.001 && ProjectsOntoSegment2d(l.x[0], l.y[0], S1, T1, m_MidX, m_MidY, 0.001)) {
+        out[0].index = 0;
+        out[0].s = l.x[0];
+        out[0].t = l.y[0];
+        count = 1;
+    }
+    for (int k = 0; k + 1 < n; ++k) {
+        if (count >= capacity) {
+            ErrorBox("Too many POINT!");
+            break;
+        }
+        const size_t K = static_cast<size_t>(k);
+        if (!l.usable[K]) continue;
+        // Only a segment whose ends lie on both sides of the path's line
+        // (or that ends on it) can cross the path.
+        const double dA = l.along[K];
+        if (std::fabs(dA) < 1e-6) continue;
+        const double dB = l.along[K + 1];
+        const bool endOn = std::fabs(dB) < 1e-6;
+        if (!endOn && !((dA > 0.0 && dB < 0.0) || (dA < 0.0 && dB > 0.0))) continue;
+        double x = 0, y = 0;
+        if (IntersectLines2d(a, b, c, l.a[K], l.b[K], l.c[K], x, y)) continue;
+        bool counts = false;
+        if (endOn) {
+            // Ending on the line: a line that only touches it and returns to
+            // the same side does not cross.
+            bool touches = false;
+            if (k + 2 < n) {
+                const double dC = l.along[K + 2];
+                touches = (dC > 0.0 && dA > 0.0) || (dC < 0.0 && dA < 0.0);
+            }
+            counts = !touches && ProjectsOntoSegment2d(x, y, S1, T1, m_MidX, m_MidY, 0.002);
+        } else {
+            counts = ProjectsOntoSegment2d(x, y, S1, T1, m_MidX, m_MidY, 0.002);
+        }
+        if (counts) {
+            out[count].index = k;
+            out[count].s = x;
+            out[count].t = y;
+            ++count;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        out[i].s = m_Surface.ParamToGridS(out[i].s);
+        out[i].t = m_Surface.ParamToGridT(out[i].t);
+    }
+    return count;
+}
+
+int CTrimRegionTest::IsKept(double s, double t)
+{
+    if (!m_LongLine) return 1;
+    double u, v;
+    m_Surface.GridToParam(s, t, u, v);
+
+    // The boundary crossed first on the way from the point to the midpoint
     // is the one the point sees.
-    const CTrimLine* decisiveLine = longLine;
-    int decisiveSeg = longSeg;
-    std::vector<SCrossST> buffer(kMaxCrossings);
+    const CTrimLine* decisiveLine = m_LongLine;
+    int decisiveSeg = m_LongSeg;
+    double a = 0, b = 0, c = 0;
+    const bool path = !(Distance2d(u, v, m_MidX, m_MidY) < 1e-6 || LineEquation2d(u, v, m_MidX, m_MidY, a, b, c));
     int held = 0;
     double nearest = 0.0;
-    for (const CTrimLine* line : group) {
+    for (Line& line : m_Lines) {
         if (held >= kMaxCrossings) break;
-        const int got = line->CrossSegmentST(*this, s, t, ms, mt, buffer.data(), kMaxCrossings);
+        const int got = path ? Cross(line, u, v, a, b, c, m_Buffer.data(), kMaxCrossings) : 0;
         for (int i = 0; i < got && held < kMaxCrossings; ++i, ++held) {
-            const double d = Distance2d(s, t, buffer[i].s, buffer[i].t);
+            const double d = Distance2d(s, t, m_Buffer[static_cast<size_t>(i)].s, m_Buffer[static_cast<size_t>(i)].t);
             if (held == 0 || d < nearest) {
                 nearest = d;
-                decisiveLine = line;
-                decisiveSeg = buffer[i].index;
+                decisiveLine = line.line;
+                decisiveSeg = m_Buffer[static_cast<size_t>(i)].index;
             }
         }
     }
@@ -78,10 +161,16 @@ int CSurface::IsKeptByTrims(double s, double t, const CTrimLineList& group) cons
     double a1, b1, a2, b2;
     const CTrimPoint& p = decisiveLine->m_p[decisiveSeg];
     const CTrimPoint& q = decisiveLine->m_p[decisiveSeg + 1];
-    GridToParam(p.s, p.t, a1, b1);
-    GridToParam(q.s, q.t, a2, b2);
+    m_Surface.GridToParam(p.s, p.t, a1, b1);
+    m_Surface.GridToParam(q.s, q.t, a2, b2);
     const int side = SideOfLine2d(a1, b1, a2, b2, u, v);
     return side == decisiveLine->m_dir ? 0 : 1;
+}
+
+int CSurface::IsKeptByTrims(double s, double t, const CTrimLineList& group) const
+{
+    CTrimRegionTest test(*this, group);
+    return test.IsKept(s, t);
 }
 
 int CSurface::DropLinesOnCutSide(std::vector<CLineParams*>& lines, const CTrimLine& trim) const
@@ -100,10 +189,11 @@ int CSurface::DropLinesOnCutSide(std::vector<CLineParams*>& lines, const CTrimLi
 int CSurface::DropLinesOutsideTrims(std::vector<CLineParams*>& lines, const CTrimLineList& group) const
 {
     if (group.empty()) return 0;
+    CTrimRegionTest region(*this, group);
     for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i) {
         P2_ST m;
         lines[static_cast<size_t>(i)]->MidOfFirstSegment(m);
-        if (IsKeptByTrims(m.s2, m.t2, group) == 0) {
+        if (region.IsKept(m.s2, m.t2) == 0) {
             delete lines[static_cast<size_t>(i)];
             lines.erase(lines.begin() + i);
         }
@@ -114,6 +204,7 @@ int CSurface::DropLinesOutsideTrims(std::vector<CLineParams*>& lines, const CTri
 void CSurface::DropPartsOutsideTrims(CTrimLineList& parts, const CTrimLineList& group) const
 {
     if (group.empty()) return;
+    CTrimRegionTest region(*this, group);
     for (int i = static_cast<int>(parts.size()) - 1; i >= 0; --i) {
         const CTrimLine* part = parts[static_cast<size_t>(i)];
         double s = 0.0, t = 0.0;
@@ -124,7 +215,7 @@ void CSurface::DropPartsOutsideTrims(CTrimLineList& parts, const CTrimLineList& 
             s = part->m_p[0].s;
             t = part->m_p[0].t;
         }
-        if (IsKeptByTrims(s, t, group) == 0) {
+        if (region.IsKept(s, t) == 0) {
             delete part;
             parts.erase(parts.begin() + i);
         }

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <sstream>
 #include <memory>
@@ -77,6 +78,15 @@ std::vector<CPoint3d> GridCentres(int n)
 
 std::map<std::string, long> g_Triangles;
 std::map<std::string, double> g_Volumes;
+// CPU ms of the first and of the last subtraction of a plate's series.
+std::map<std::string, std::pair<double, double>> g_CutMs;
+
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 long OurTriangles(CSolid& s)
 {
@@ -109,13 +119,21 @@ void BM_OursPlateGrid(benchmark::State& state)
     SetMessageSink(&sink);
     const int n = static_cast<int>(state.range(0));
     std::unique_ptr<CSolid> result;
+    double firstCut = 0.0, lastCut = 0.0;
     for (auto _ : state) {
         auto plate = Block(200, 200, 10, CPoint3d());
-        for (const CPoint3d& c : GridCentres(n))
-            if (plate->Subtract(Cylinder(8, 20, c), 0)) {
+        bool first = true;
+        for (const CPoint3d& c : GridCentres(n)) {
+            CSolid* tool = Cylinder(8, 20, c);
+            const double before = ThreadCpuMs();
+            if (plate->Subtract(tool, 0)) {
                 state.SkipWithError("subtraction failed");
                 return;
             }
+            lastCut = ThreadCpuMs() - before;
+            if (first) firstCut = lastCut;
+            first = false;
+        }
         if (plate->Tessellate(kChord, 0)) {
             state.SkipWithError("tessellation failed");
             return;
@@ -124,6 +142,7 @@ void BM_OursPlateGrid(benchmark::State& state)
     }
     g_Triangles["ours_plate/" + std::to_string(n)] = OurTriangles(*result);
     g_Volumes["ours_plate/" + std::to_string(n)] = result->GetVolume(kChord);
+    g_CutMs["plate/" + std::to_string(n)] = {firstCut, lastCut};
     state.counters["tools"] = n * n;
 }
 
@@ -232,8 +251,8 @@ int main(int argc, char** argv)
     };
     const double exactBlock = 500000.0 - 3.141592653589793 * 400.0 * 50.0;
     std::printf("\nSubtraction with triangles at chord %.2f: CPU ms, triangles (ours: volume error)\n", kChord);
-    std::printf("  %-22s | %10s %10s %9s | %10s %10s\n", "case", "ours ms", "triangles", "vol err", "OCCT ms",
-                "triangles");
+    std::printf("  %-23s | %10s %10s %9s %9s %9s | %10s %10s\n", "case", "ours ms", "triangles", "vol err",
+                "1st cut", "last cut", "OCCT ms", "triangles");
     struct Row {
         std::string label, ours, occt, key;
         double exact;
@@ -249,8 +268,9 @@ int main(int argc, char** argv)
     for (const Row& r : rows) {
         const double a = find(r.ours), b = find(r.occt);
         const double err = g_Volumes.count("ours_" + r.key) ? g_Volumes["ours_" + r.key] / r.exact - 1.0 : 0.0;
-        std::printf("  %-22s | %10.2f %10ld %8.2f%% | %10.2f %10ld\n", r.label.c_str(), a, g_Triangles["ours_" + r.key],
-                    err * 100.0, b, g_Triangles["occt_" + r.key]);
+        const auto cut = g_CutMs.count(r.key) ? g_CutMs[r.key] : std::pair<double, double>(-1.0, -1.0);
+        std::printf("  %-23s | %10.2f %10ld %8.2f%% %9.2f %9.2f | %10.2f %10ld\n", r.label.c_str(), a,
+                    g_Triangles["ours_" + r.key], err * 100.0, cut.first, cut.second, b, g_Triangles["occt_" + r.key]);
         if (a > 0 && b > 0 && a > b) met = false;
     }
 #ifdef VEXO_BENCH_OCCT

@@ -443,3 +443,152 @@ TEST(SolidBoolean, CopiesKeepTheToolsOnceEach)
     ASSERT_EQ(copy->CopyFrom(block.get()), 0);
     EXPECT_EQ(copy->m_Tools.size(), 1u);
 }
+
+namespace {
+
+// The cells a face gets when cut from scratch, without the cut cells it
+// keeps from earlier tessellations.
+std::vector<CQuadCell> FreshCells(const CSurface& face, double tolerance)
+{
+    CSurface copy(face);
+    copy.m_KeptCells.clear();
+    if (copy.BuildNet(tolerance, 1)) return {};
+    return copy.m_Face.m_Cells;
+}
+
+bool SameCells(const std::vector<CQuadCell>& a, const std::vector<CQuadCell>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (int k = 0; k < 4; ++k) {
+            const CQuadVertex& p = a[i].GetVertex(k);
+            const CQuadVertex& q = b[i].GetVertex(k);
+            if (p.P.x != q.P.x || p.P.y != q.P.y || p.P.z != q.P.z || p.s != q.s || p.t != q.t) return false;
+        }
+        // What the cells work out from their corners, too.
+        if (a[i].m_Area1 != b[i].m_Area1 || a[i].m_Area2 != b[i].m_Area2 || a[i].m_Radius != b[i].m_Radius ||
+            a[i].m_Plane.d != b[i].m_Plane.d || a[i].m_Edge[3].c != b[i].m_Edge[3].c)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A row of holes drilled one after the other: each cut works on the cells
+// the earlier ones left, and the result must be what cutting every hole
+// afresh gives, before and after a parameter change and a save and load.
+TEST_F(SolidSteps, ARowOfHolesCutOneAfterAnother)
+{
+    MessageCapture sink;
+    constexpr int kHoles = 6;
+    constexpr double kRadius = 4.0;
+    CVexoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    CParametr* dx = doc.AddParam("dx", "120", nullptr, 0);
+    CParametr* dy = doc.AddParam("dy", "40", nullptr, 0);
+    CParametr* dz = doc.AddParam("dz", "10", nullptr, 0);
+    auto* plate = new CSolid;
+    CPoint3d corner;
+    ASSERT_EQ(plate->CreateBlock(&corner, dx, dy, dz, 0), 0);
+    ASSERT_EQ(doc.AddFigure(plate), 0);
+    int facesPerHole = 0;
+    for (int i = 0; i < kHoles; ++i) {
+        auto tool = Cylinder(2 * kRadius, 40, CPoint3d(10 + 20 * i, 20, -15));
+        ASSERT_TRUE(tool);
+        // Each tool a figure of its own, as the picked ones are: the replay
+        // finds them by id.
+        tool->m_ID = doc.m_NextFigureId++;
+        ASSERT_EQ(plate->Subtract(tool.release(), 0), 0) << Said(sink) << " hole " << i;
+        if (i == 0) facesPerHole = plate->GetSurfaceCount() - 6;
+    }
+    ASSERT_GT(facesPerHole, 0);
+    EXPECT_EQ(plate->GetSurfaceCount(), 6 + kHoles * facesPerHole);
+    EXPECT_EQ(plate->GetNumFunctions(), 1 + kHoles);
+    EXPECT_EQ(plate->m_Tools.size(), static_cast<size_t>(kHoles));
+
+    // The big faces hold every hole as a cut-out; their cells are those of
+    // a cut from scratch, at the operations' tolerance and at a finer one.
+    auto checkCells = [&](CSolid& solid) {
+        int holed = 0;
+        for (CSurface* f : solid.m_Surface) {
+            if (f->m_Cutout.size() < static_cast<size_t>(kHoles)) continue;
+            ++holed;
+            EXPECT_TRUE(SameCells(f->m_Face.m_Cells, FreshCells(*f, f->m_Face.m_Step))) << f->ID;
+            // Their derived data is current: working it all out again
+            // changes nothing.
+            const std::vector<CQuadCell> cut = f->m_Face.m_Cells;
+            f->m_Face.UpdateCells();
+            EXPECT_TRUE(SameCells(f->m_Face.m_Cells, cut)) << f->ID;
+            ASSERT_EQ(f->BuildNet(0.05, 1), 0);
+            EXPECT_TRUE(SameCells(f->m_Face.m_Cells, FreshCells(*f, 0.05))) << f->ID;
+        }
+        EXPECT_EQ(holed, 2);
+    };
+    checkCells(*plate);
+
+    auto volume = [](double z) { return 120.0 * 40 * z - kHoles * kPi * kRadius * kRadius * z; };
+    ASSERT_EQ(plate->Tessellate(0.01, 1), 0);
+    EXPECT_NEAR(plate->GetVolume(0.01), volume(10), volume(10) * 1e-3);
+    const std::vector<DWORD> ids = Ids(*plate);
+
+    // A face moved after its cells were kept is cut afresh, not from them.
+    {
+        CSurface moved(*plate->m_Surface[0]);
+        moved.Move(CPoint3d(0, 0, 1), 5.0);
+        ASSERT_EQ(moved.BuildNet(0.5, 1), 0);
+        EXPECT_TRUE(SameCells(moved.m_Face.m_Cells, FreshCells(moved, 0.5)));
+    }
+
+    dz->SetExpression("12", doc.GetParamOwner(dz));
+    dz->m_Changed = 1;
+    ASSERT_EQ(plate->Rebuild(0), 0) << Said(sink);
+    EXPECT_EQ(Ids(*plate), ids);
+    checkCells(*plate);
+    ASSERT_EQ(plate->Tessellate(0.01, 1), 0);
+    EXPECT_NEAR(plate->GetVolume(0.01), volume(12), volume(12) * 1e-3);
+
+    const std::string path = PathOf("holes.wrk");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    CVexoDoc loaded;
+    ASSERT_TRUE(loaded.OnOpenDocument(path.c_str()));
+    auto* back = dynamic_cast<CSolid*>(loaded.GetFigure(CPartID(), plate->m_ID));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetNumFunctions(), 1 + kHoles);
+    ASSERT_EQ(back->Rebuild(1), 0) << Said(sink);
+    EXPECT_EQ(Ids(*back), ids);
+    checkCells(*back);
+    ASSERT_EQ(back->Tessellate(0.01, 1), 0);
+    EXPECT_NEAR(back->GetVolume(0.01), volume(12), volume(12) * 1e-3);
+}
+
+// A face far from the tool that carries a pending line it cannot apply
+// fails the operation like a crossed face does: the solid comes back whole,
+// with no pending line left on any face.
+TEST(SolidBoolean, AFailureOnAFaceAwayFromTheToolGivesTheSolidBack)
+{
+    MessageCapture sink;
+    auto target = Block(100, 100, 50);
+    auto tool = Cylinder(40, 100, CPoint3d(50, 50, -25));
+    ASSERT_TRUE(target && tool);
+    CSurface* away = nullptr;
+    for (CSurface* f : target->m_Surface) {
+        CBoundBox box;
+        f->GetBoundBox(box);
+        if (box.XMax < 1.0) away = f;  // the side at x = 0
+    }
+    ASSERT_NE(away, nullptr);
+    auto* broken = new CTrimLine;
+    broken->m_dir = 2;
+    away->m_TrimLine.push_back(broken);
+    const std::vector<DWORD> ids = Ids(*target);
+    EXPECT_EQ(target->Subtract(tool.get(), 0), 1);
+    EXPECT_TRUE(sink.Saw("Bad dir to trim"));
+    EXPECT_EQ(Ids(*target), ids);
+    for (const CSurface* f : target->m_Surface) {
+        EXPECT_TRUE(f->m_TrimLine.empty());
+        EXPECT_TRUE(f->m_Cutout.empty());
+    }
+    EXPECT_NEAR(target->GetVolume(0.1), 250000.0 * 2, 1e-6);
+    EXPECT_TRUE(target->m_Tools.empty());
+}

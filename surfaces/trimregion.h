@@ -1,0 +1,40 @@
+// The region test of one cut-out group, prepared once for many points: the
+// group's deciding midpoint and its lines in natural parameters are worked
+// out on construction, so each point costs one pass over the group's points
+// instead of a search and a conversion of every segment. The answers are
+// those of CSurface::IsKeptByTrims, which is written on top of it.
+#pragma once
+
+#include "surfaces/trimline.h"
+
+#include <vector>
+
+class CSurface;
+using CTrimLineList = std::vector<CTrimLine*>;
+
+class CTrimRegionTest {
+public:
+    CTrimRegionTest(const CSurface& surface, const CTrimLineList& group);
+    // 0 when the grid point lies on the removed side, 1 otherwise.
+    int IsKept(double s, double t);
+
+private:
+    struct Line {
+        const CTrimLine* line = nullptr;
+        std::vector<double> x, y;        // the points in natural parameters
+        std::vector<double> a, b, c;     // each segment's normalised line
+        std::vector<char> usable;        // the segment has a line at all
+        std::vector<double> along;       // work: the query line's value at each point
+    };
+    // The crossings of the segment from the query point to the midpoint with
+    // one line, as CTrimLine::CrossSegmentST finds them.
+    int Cross(Line& line, double S1, double T1, double a, double b, double c, SCrossST* out, int capacity) const;
+
+    const CSurface& m_Surface;
+    std::vector<Line> m_Lines;
+    const CTrimLine* m_LongLine = nullptr;
+    int m_LongSeg = 0;
+    double m_MidS = 0.0, m_MidT = 0.0;  // the deciding midpoint, grid
+    double m_MidX = 0.0, m_MidY = 0.0;  // and natural
+    std::vector<SCrossST> m_Buffer;
+};
