@@ -41,6 +41,9 @@ CSurface::CSurface(const CSurface& src)
     m_Flip = src.m_Flip;
     m_RenderMode = src.m_RenderMode;
     m_Face.CopyFrom(src.m_Face);
+    // The cells come with the tolerance they were made at, so that re-cutting
+    // the copy for a new cut-out keeps them as fine as the source's.
+    m_Face.m_Step = src.m_Face.m_Step;
     for (const CTrimLine* line : src.m_Cutout)
         if (AddCutoutLine(line)) break;
     for (const CTrimLine* edge : src.m_Edge) {

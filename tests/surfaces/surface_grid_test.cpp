@@ -92,8 +92,10 @@ TEST(SurfaceGrid, CopyTakesGridSettingsAndRenumbersEdges)
     ASSERT_EQ(s.GetEdgeCount(), 4);
     EXPECT_EQ(s.GetEdge(0)->ID, 4);
     s.m_Outline.push_back(new CTrimLine(2));
+    s.m_Face.m_Step = 0.25;  // the tolerance the cells were made at
 
     CSurface c(s);
+    EXPECT_EQ(c.m_Face.m_Step, 0.25);
     EXPECT_EQ(c.GetIdPf(), 5);
     EXPECT_EQ(c.ID, s.ID);
     EXPECT_EQ(c.m_Color, 0x123456u);
