@@ -150,6 +150,22 @@ void bench_spline_eval_walk(benchmark::State& state) {
 }
 BENCHMARK(bench_spline_eval_walk);
 
+// Random points through the walking evaluator (for reference): every call
+// enters a new span, so this is the cost of the cubic's set-up without the
+// call guard.
+void bench_spline_eval_point_walker(benchmark::State& state) {
+  CurveFixture& f = Curve();
+  NumCurveWalker walker(&f.nodes[0].x, f.n);
+  double out[3];
+  size_t k = 0;
+  for (auto _ : state) {
+    walker.Point(f.t[k++ & (kSamples - 1)], out);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(bench_spline_eval_point_walker);
+
 // The same walk point by point through INKM (for reference).
 void bench_spline_eval_walk_inkm(benchmark::State& state) {
   CurveFixture& f = Curve();
