@@ -136,10 +136,11 @@ int NumCurveIntersect(int32_t* control1, int32_t* control2, double* param1,
 // takes the call guard and reports the failure as usual.
 //
 // The cached path reads only the caller's nodes and the walker's members and
-// so needs no call guard: walkers of different curves (or one walker per
-// thread) may run side by side. The nodes must stay unchanged, and at the
-// same place, while a walker of them is used; make a new walker after a
-// refit.
+// so takes no call guard: walkers of different curves may be interleaved
+// freely. Only a fallback enters the library, and it is bound by the library's
+// one-call-at-a-time rule like any other call. The nodes must stay
+// unchanged, and at the same place, while a walker of them is used; make a
+// new walker after a refit.
 class NumCurveWalker {
  public:
   NumCurveWalker(const double* nodes, int n, int stride = 7, int extrapolation = 1)
