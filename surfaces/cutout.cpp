@@ -8,6 +8,7 @@
 
 #include "curves/figures/contour.h"
 #include "curves/segments/spline.h"
+#include "curves/segments/splinemath.h"
 #include "platform/messages.h"
 #include "surfaces/cutout_chain.h"
 #include "surfaces/trimline_curves.h"
@@ -27,10 +28,11 @@ std::vector<CPoint3d> SampleSplinePoints(const CSpline& spline)
     if (n < 1) return pts;
     // A long spline is taken node by node, to stay within the work table.
     const int perSpan = n > 120 ? 1 : kSamplesPerSpan;
+    SplineWalk walk(spline.m_p7, n);
     for (int k = 0; k + 1 < n; ++k)
         for (int m = 0; m < perSpan; ++m) {
             CPoint3d p = spline.GetNode(k)->Point();
-            if (m > 0 && spline.EvaluateAt(k + static_cast<double>(m) / perSpan, p)) p = spline.GetNode(k)->Point();
+            if (m > 0 && walk.Point(k + static_cast<double>(m) / perSpan, p)) p = spline.GetNode(k)->Point();
             pts.push_back(p);
         }
     pts.push_back(spline.GetNode(n - 1)->Point());

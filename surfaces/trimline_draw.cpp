@@ -8,6 +8,7 @@
 #include "curves/pointlist/lineenv.h"
 #include "document/figure.h"
 #include "geometry/geomfunc.h"
+#include "geometry/numeric/numeric.h"
 #include "geometry/selectprim.h"
 #include "platform/messages.h"
 
@@ -38,6 +39,51 @@ double Coordinate(const CTrimPoint& p, int axis) { return axis == 0 ? p.x : axis
 
 void SetColour(COLORREF c) { glColor3ub(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
+// Points of a trim line for the outline's walk along its spans: the span's
+// two nodes are copied once into a table of its own (as GetPoint copies
+// them on every call into the shared one) and kept as a cubic while the walk
+// stays in the span. The same points as GetPoint with code 3 up to rounding;
+// a refusal goes through GetPoint, which reports it.
+class TrimWalk {
+public:
+    explicit TrimWalk(const CTrimLine& line) : m_line(line) {}
+    TrimWalk(const TrimWalk&) = delete;
+    TrimWalk& operator=(const TrimWalk&) = delete;
+    int Point(double x, CPoint3d& out)
+    {
+        const int n = m_line.GetCount();
+        if (n < 2 || n > CTrimLine::kMaxPoints || !std::isfinite(x)) return ThroughGetPoint(x, out);
+        const int k = x < 0.0 ? 0 : static_cast<int>(std::min(std::floor(x), static_cast<double>(n - 2)));
+        if (k != m_span) {
+            for (int j = 0; j < 2; ++j) {
+                const CTrimPoint& p = *m_line.GetNode(k + j);
+                const double r[7] = {p.x, p.y, p.z, p.tx, p.ty, p.tz, p.p};
+                std::copy(r, r + 7, m_table + 7 * j);
+            }
+            m_walker = NumCurveWalker(m_table, 2, 7, 3);
+            m_span = k;
+        }
+        double r[3];
+        if (m_walker.Point(x - k + 1.0, r)) return ThroughGetPoint(x, out);
+        out = CPoint3d(r[0], r[1], r[2]);
+        return 0;
+    }
+
+private:
+    int ThroughGetPoint(double x, CPoint3d& out) const
+    {
+        CPoint7d q;
+        if (m_line.GetPoint(x, q, 3)) return 1;
+        out = q.Point();
+        return 0;
+    }
+
+    const CTrimLine& m_line;
+    int m_span = -1;
+    double m_table[14] = {};
+    NumCurveWalker m_walker{m_table, 0};
+};
+
 }  // namespace
 
 // ---- Sampling ------------------------------------------------------------------------
@@ -46,16 +92,17 @@ int CTrimLine::CountDeviations(int i, double tolerance, double h, int& count) co
 {
     count = 0;
     if (i < 0 || i >= m_n) return 1;
-    CPoint7d end;
-    if (GetPoint(i + h, end, 3)) return 1;
+    TrimWalk walk(*this);
+    CPoint3d end;
+    if (walk.Point(i + h, end)) return 1;
     if (tolerance > 0.005) tolerance /= 2.0;
     CPoint3d d;
     const CPoint3d start = PosOf(m_p[i]);
-    UnitDirection(start, end.Point(), d);
+    UnitDirection(start, end, d);
     for (int k = 1; k <= 9; ++k) {
-        CPoint7d q;
-        if (GetPoint(i + k * h / 10.0, q, 3)) return 1;
-        if (DistPointLine3d(q.Point(), start, d) > tolerance) ++count;
+        CPoint3d q;
+        if (walk.Point(i + k * h / 10.0, q)) return 1;
+        if (DistPointLine3d(q, start, d) > tolerance) ++count;
     }
     return 0;
 }
@@ -91,6 +138,7 @@ int CTrimLine::BuildOutline(double tolerance)
         return 0;
     }
     std::vector<CPoint3d> points;
+    TrimWalk walk(*this);
     for (int i = 0; i < m_n; ++i) {
         points.push_back(PosOf(m_p[i]));
         if (i + 1 >= m_n) break;
@@ -98,9 +146,9 @@ int CTrimLine::BuildOutline(double tolerance)
         if (SpanStep(i, tolerance, h)) return 1;
         const int N = static_cast<int>(std::ceil(1.0 / h));
         for (int k = 1; k < N; ++k) {
-            CPoint7d q;
-            if (GetPoint(i + k * h, q, 3)) return 1;
-            points.push_back(q.Point());
+            CPoint3d q;
+            if (walk.Point(i + k * h, q)) return 1;
+            points.push_back(q);
         }
         if (points.size() > kOutlineLimit) return 1;
     }
@@ -122,6 +170,7 @@ CLine* CTrimLine::ToPolyline(double tolerance)
     if (m_n < 1) return nullptr;
     UpdateSpline();
     std::vector<CPoint3d> points;
+    TrimWalk walk(*this);
     for (int i = 0; i < m_n; ++i) {
         points.push_back(PosOf(m_p[i]));
         if (i + 1 >= m_n) break;
@@ -129,9 +178,9 @@ CLine* CTrimLine::ToPolyline(double tolerance)
         if (SpanStep(i, std::max(tolerance, kFinestTolerance), h)) return nullptr;
         const int N = static_cast<int>(std::ceil(1.0 / h));
         for (int k = 1; k < N; ++k) {
-            CPoint7d q;
-            if (GetPoint(i + k * h, q, 3)) return nullptr;
-            points.push_back(q.Point());
+            CPoint3d q;
+            if (walk.Point(i + k * h, q)) return nullptr;
+            points.push_back(q);
         }
         if (points.size() > kOutlineLimit) return nullptr;
     }

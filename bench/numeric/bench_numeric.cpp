@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -134,7 +135,39 @@ void bench_spline_eval_derivative(benchmark::State& state) {
 }
 BENCHMARK(bench_spline_eval_derivative);
 
+// The walk through the evaluator the program draws and samples curves with
+// (it keeps the current span as a cubic between calls).
 void bench_spline_eval_walk(benchmark::State& state) {
+  CurveFixture& f = Curve();
+  NumCurveWalker walker(&f.nodes[0].x, f.n);
+  double out[3];
+  size_t k = 0;
+  for (auto _ : state) {
+    walker.Point(f.walkT[k++ & (kSamples - 1)], out);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(bench_spline_eval_walk);
+
+// Random points through the walking evaluator (for reference): every call
+// enters a new span, so this is the cost of the cubic's set-up without the
+// call guard.
+void bench_spline_eval_point_walker(benchmark::State& state) {
+  CurveFixture& f = Curve();
+  NumCurveWalker walker(&f.nodes[0].x, f.n);
+  double out[3];
+  size_t k = 0;
+  for (auto _ : state) {
+    walker.Point(f.t[k++ & (kSamples - 1)], out);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(bench_spline_eval_point_walker);
+
+// The same walk point by point through INKM (for reference).
+void bench_spline_eval_walk_inkm(benchmark::State& state) {
   CurveFixture& f = Curve();
   int32_t ctl[7] = {1, 11, 7, f.n, 1, 30, 0};
   double p[3] = {0, 1, static_cast<double>(f.n)}, out[6];
@@ -146,7 +179,7 @@ void bench_spline_eval_walk(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(bench_spline_eval_walk);
+BENCHMARK(bench_spline_eval_walk_inkm);
 
 void bench_spline_fit_1000(benchmark::State& state) {
   std::vector<NumCurveNode> base(1000);
@@ -328,6 +361,18 @@ void occt_spline_eval_walk(benchmark::State& state) {
   CurveFixture& f = Curve();
   Handle(Geom_BSplineCurve) c = OcctCurve();
   GeomAdaptor_Curve adaptor(c);
+  // Same points as our walk (checked along the whole walk once).
+  {
+    NumCurveWalker walker(&f.nodes[0].x, f.n);
+    double worst = 0, out[3];
+    gp_Pnt q;
+    for (int i = 0; i < kSamples; ++i) {
+      walker.Point(f.walkT[i], out);
+      adaptor.D0(f.walkU[i], q);
+      worst = std::max(worst, std::fabs(q.X() - out[0]) + std::fabs(q.Y() - out[1]) + std::fabs(q.Z() - out[2]));
+    }
+    if (worst > 1e-9) state.SkipWithError("curves differ");
+  }
   size_t k = 0;
   gp_Pnt q;
   for (auto _ : state) {

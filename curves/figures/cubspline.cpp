@@ -4,6 +4,7 @@
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/line.h"
 #include "curves/pointlist/lineenv.h"
+#include "curves/segments/splinemath.h"
 #include "geometry/geomfunc.h"
 #include "geometry/numeric/numeric.h"
 #include "platform/archive.h"
@@ -281,6 +282,9 @@ bool CCubSpline::Sample(double tol, std::vector<CPoint3d>& out) const
     if (m_n < 2) return false;
     if (!(tol > 0.002)) tol = 0.002;
     out.push_back(m_p[0]);
+    // The same points as EvaluateAt, one span's cubic kept while it is
+    // sampled.
+    SplineWalk walk(m_p, m_n, 1);
     for (int i = 0; i + 1 < m_n; ++i) {
         // The step halves until every sample's middle lies within the
         // tolerance of its chord (at most 512 pieces a span).
@@ -292,8 +296,8 @@ bool CCubSpline::Sample(double tol, std::vector<CPoint3d>& out) const
             for (int k = 1; k <= pieces; ++k) {
                 CPoint3d p, mid;
                 if (k == pieces) p = m_p[i + 1];
-                else if (EvaluateAt(i + static_cast<double>(k) / pieces, p) != 0) return false;
-                if (EvaluateAt(i + (k - 0.5) / pieces, mid) != 0) return false;
+                else if (walk.Point(i + static_cast<double>(k) / pieces, p) != 0) return false;
+                if (walk.Point(i + (k - 0.5) / pieces, mid) != 0) return false;
                 const CPoint3d& a = span.back();
                 if (Distance3d(a, p) > 1e-9 && mid.DistToLine(a, p) > tol) fine = false;
                 span.push_back(p);

@@ -728,15 +728,16 @@ int CSpline::ExtendEndToBoundary(CFigure* /*contour*/, const CPoint3d& /*p*/) { 
 int CSpline::CountDeviations(int i, double tol, double h, int& count) const
 {
     count = 0;
-    CPoint7d P;
-    if (EvaluateAt(i + h, P) != 0 && !std::isfinite(P.x)) return 1;
+    SplineWalk walk(m_p7, m_n7);
+    CPoint3d P;
+    if (walk.Point(i + h, P) != 0) return 1;
     if (tol > 0.005) tol /= 2;
     CPoint3d D;
-    if (!IsUsableLength(UnitDirection(m_p7[i].Point(), P.Point(), D))) return 0;
+    if (!IsUsableLength(UnitDirection(m_p7[i].Point(), P, D))) return 0;
     for (int k = 1; k <= 9; ++k) {
-        CPoint7d q;
-        if (EvaluateAt(i + k * h / 10, q) != 0 && !std::isfinite(q.x)) return 1;
-        if (DistPointLine3d(q.Point(), m_p7[i].Point(), D) > tol) ++count;
+        CPoint3d q;
+        if (walk.Point(i + k * h / 10, q) != 0) return 1;
+        if (DistPointLine3d(q, m_p7[i].Point(), D) > tol) ++count;
     }
     return 0;
 }
@@ -778,14 +779,15 @@ int CSpline::UpdateOutLine(double tol)
     }
     if (m_n7 < 2 || m_OutLine->ResizeTo(m_n7) != 0) return 1;
     for (int i = 0; i < m_n7; ++i) *m_OutLine->GetPoint(i) = m_p7[i].Point();
+    SplineWalk walk(m_p7, m_n7);
     int k = 0;
     for (int i = 0; i < m_n7 - 1; ++i) {
         const double h = SpanStep(*this, i, tol, 0.00001);
         const int m = static_cast<int>(std::ceil(1.0 / h));
         for (int j = 1; j < m; ++j) {
-            CPoint7d q;
-            if (EvaluateAt(i + j * h, q) != 0 && !std::isfinite(q.x)) return 1;
-            if (m_OutLine->InsertPointAfter(k, q.Point()) != 0) {
+            CPoint3d q;
+            if (walk.Point(i + j * h, q) != 0) return 1;
+            if (m_OutLine->InsertPointAfter(k, q) != 0) {
                 m_OutLineValid = 1;
                 return 0;
             }
@@ -801,14 +803,15 @@ CLine* CSpline::ApproximateSpans(double tol) const
 {
     if (m_n7 < 2) return nullptr;
     std::vector<CPoint3d> pts;
+    SplineWalk walk(m_p7, m_n7);
     for (int i = 0; i < m_n7 - 1; ++i) {
         pts.push_back(m_p7[i].Point());
         const double h = SpanStep(*this, i, tol, 0.002);
         const int m = static_cast<int>(std::ceil(1.0 / h));
         for (int j = 1; j < m; ++j) {
-            CPoint7d q;
-            if (EvaluateAt(i + j * h, q) != 0 && !std::isfinite(q.x)) return nullptr;
-            pts.push_back(q.Point());
+            CPoint3d q;
+            if (walk.Point(i + j * h, q) != 0) return nullptr;
+            pts.push_back(q);
         }
     }
     pts.push_back(m_p7[m_n7 - 1].Point());
@@ -829,14 +832,15 @@ CLine* CSpline::Approximate(double tolerance) const
     std::vector<CPoint3d> pts;
     const double span = t1 - t0;
     const int m = span > 0 ? static_cast<int>(std::min(span / h, 100000.0)) : 0;
+    SplineWalk walk(m_p7, m_n7);
     for (int j = 0; j <= m; ++j) {
-        CPoint7d q;
-        EvaluateAt(t0 + j * h, q);
-        pts.push_back(q.Point());
+        CPoint3d q;
+        walk.Point(t0 + j * h, q);
+        pts.push_back(q);
     }
-    CPoint7d q;
-    EvaluateAt(t1, q);
-    pts.push_back(q.Point());
+    CPoint3d q;
+    walk.Point(t1, q);
+    pts.push_back(q);
     CLine* line = new (std::nothrow) CLine(pts.data(), static_cast<int>(pts.size()));
     if (!line) {
         GeoErrorId(kGeoStrNoMemory);

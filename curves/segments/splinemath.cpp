@@ -90,13 +90,12 @@ int SplineLengthToParam(const CPoint7d* nodes, int n, int i, double L, double& t
 
 namespace {
 
-double DistanceAt(const CPoint7d* nodes, int n, double t, const CPoint3d& p, bool& ok)
+double DistanceAt(SplineWalk& walk, double t, const CPoint3d& p, bool& ok)
 {
-    CPoint7d q;
-    // A vanishing derivative still gives the point; only a refusal counts.
-    const int rc = SplineEvaluate(nodes, n, t, q);
-    ok = rc == 0 || (q.tx == 0 && q.ty == 0 && q.tz == 0 && std::isfinite(q.x));
-    return Distance3d(q.Point(), p);
+    CPoint3d q;
+    // Only the point counts: a vanishing derivative does not matter here.
+    ok = walk.Point(t, q) == 0;
+    return Distance3d(q, p);
 }
 
 }  // namespace
@@ -107,9 +106,10 @@ double SplineParamOfPoint(const CPoint7d* nodes, int n, const CPoint3d& p)
     const double last = n - 1;
     double best = 0;
     double bestD = -1;
+    SplineWalk walk(nodes, n);
     auto consider = [&](double t) {
         bool ok = false;
-        const double d = DistanceAt(nodes, n, t, p, ok);
+        const double d = DistanceAt(walk, t, p, ok);
         if (ok && (bestD < 0 || d < bestD)) {
             bestD = d;
             best = t;

@@ -7,6 +7,7 @@
 // 0..n-1 extrapolate the end spans.
 #pragma once
 
+#include "geometry/numeric/numeric.h"
 #include "geometry/point7d.h"
 
 #include <vector>
@@ -26,6 +27,28 @@ int SplineFit(CPoint7d* nodes, int n);
 // refuses (a mode below 2 and t outside 0..n-1), and 1 with a zero tangent
 // when the derivative vanishes.
 int SplineEvaluate(const CPoint7d* nodes, int n, double t, CPoint7d& out, short mode = kSplineExtrapolate);
+
+// Points of a spline for callers that step along it (drawing, sampling,
+// scans): the span last used is kept as a cubic, so a step costs a few
+// multiplications instead of a full evaluation. The same points as
+// SplineEvaluate up to rounding; 1 only when the evaluation refuses (a mode
+// below 2 and t outside 0..n-1, a parameter that is no number). The nodes
+// must stay as they are while the walk is used.
+class SplineWalk {
+public:
+    SplineWalk(const CPoint7d* nodes, int n, short mode = kSplineExtrapolate)
+        : m_walker(nodes ? &nodes->x : nullptr, nodes ? n : 0, 7, mode) {}
+    int Point(double t, CPoint3d& out)
+    {
+        double r[3];
+        if (m_walker.Point(t + 1.0, r) != 0) return 1;
+        out = CPoint3d(r[0], r[1], r[2]);
+        return 0;
+    }
+
+private:
+    NumCurveWalker m_walker;
+};
 
 // The node parameter at an arc length L from node 0, extrapolating linearly
 // in the end spans; 1 ("BAD spline!\n p[0].s>0") when node 0's s is positive.

@@ -123,6 +123,70 @@ int NumCurveIntersect(int32_t* control1, int32_t* control2, double* param1,
                       double* param2, double tolerance, double* nodes1,
                       double* nodes2);
 
+// Evaluation of one curve along a walk (tessellation, drawing, sampling):
+// the span last entered is kept as a cubic in powers of the local parameter,
+// so a caller stepping along the curve finds the span and reads its two
+// nodes once per span, and every point costs one Horner evaluation.
+//
+// Same parameters and results as INKM with the parameter record (t, 1, n),
+// rebuild request 0, result flag 11 (Point) or 12 (PointAndDerivative), up
+// to rounding (the power form sums in another order). Parameters outside
+// [1, n], spans whose two ends coincide or have equal parameters, records
+// shorter than 7 doubles and every failure go through INKM itself, which
+// takes the call guard and reports the failure as usual.
+//
+// The cached path reads only the caller's nodes and the walker's members and
+// so takes no call guard: walkers of different curves may be interleaved
+// freely. Only a fallback enters the library, and it is bound by the library's
+// one-call-at-a-time rule like any other call. The nodes must stay
+// unchanged, and at the same place, while a walker of them is used; make a
+// new walker after a refit.
+class NumCurveWalker {
+ public:
+  NumCurveWalker(const double* nodes, int n, int stride = 7, int extrapolation = 1)
+      : nodes_(nodes), n_(n), stride_(stride), extrapolation_(extrapolation) {}
+
+  // out: 3 doubles.
+  int Point(double t, double* out) {
+    if (!(t >= lo_ && t < hi_) && !Enter(t)) return Fallback(t, 11, out);
+    const double s = t - lo_;
+    // All three before the stores: a store through out could, as far as the
+    // compiler knows, change the coefficients and force them to be reread.
+    const double x = c_[0][0] + s * (c_[1][0] + s * (c_[2][0] + s * c_[3][0]));
+    const double y = c_[0][1] + s * (c_[1][1] + s * (c_[2][1] + s * c_[3][1]));
+    const double z = c_[0][2] + s * (c_[1][2] + s * (c_[2][2] + s * c_[3][2]));
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+    return 0;
+  }
+
+  // out: 6 doubles, the point then the derivative by the node-number
+  // parameter.
+  int PointAndDerivative(double t, double* out) {
+    if (!(t >= lo_ && t < hi_) && !Enter(t)) return Fallback(t, 12, out);
+    const double s = t - lo_;
+    double r[6];
+    for (int k = 0; k < 3; ++k) {
+      r[k] = c_[0][k] + s * (c_[1][k] + s * (c_[2][k] + s * c_[3][k]));
+      r[3 + k] = c_[1][k] + s * (2.0 * c_[2][k] + s * (3.0 * c_[3][k]));
+    }
+    for (int k = 0; k < 6; ++k) out[k] = r[k];
+    return 0;
+  }
+
+ private:
+  // Makes the span of t current; false when t is not for the cached path.
+  bool Enter(double t);
+  int Fallback(double t, int flag, double* out) const;
+
+  const double* nodes_;
+  int n_, stride_, extrapolation_;
+  // The current span covers lo_ <= t < hi_ (nothing until the first call).
+  double lo_ = 1.0, hi_ = 0.0;
+  double c_[4][3] = {};
+};
+
 // ---------------------------------------------------------------------------
 // B-spline and NURBS curves and surfaces.
 

@@ -516,3 +516,36 @@ int NumCurveIntersect(int32_t* control1, int32_t* control2, double* param1,
   CallGuard guard;
   return CurveIntersect(control1, control2, param1, param2, tolerance, nodes1, nodes2);
 }
+
+bool NumCurveWalker::Enter(double t) {
+  lo_ = 1.0;
+  hi_ = 0.0;
+  const int n = n_, stride = stride_;
+  if (n < 2 || stride < 7 || !(t >= 1.0 && t <= n)) return false;
+  // The span INKM picks: the integer part, the last span up to and
+  // including the last node.
+  const long i = t >= n - 1 ? n - 1 : static_cast<long>(t);
+  const double* n0 = nodes_ + (i - 1) * static_cast<long>(stride);
+  const double* n1 = n0 + stride;
+  const double delta = std::fabs(n1[stride - 1] - n0[stride - 1]);
+  // Coincident ends take INKM's own rule for a degenerate span.
+  if (delta == 0.0 || (n0[0] == n1[0] && n0[1] == n1[1] && n0[2] == n1[2])) return false;
+  // Hermite segment P0, P1, delta*T0, delta*T1 in powers of the local
+  // parameter.
+  for (int k = 0; k < 3; ++k) {
+    const double p0 = n0[k], p1 = n1[k], d0 = delta * n0[3 + k], d1 = delta * n1[3 + k];
+    c_[0][k] = p0;
+    c_[1][k] = d0;
+    c_[2][k] = 3.0 * (p1 - p0) - 2.0 * d0 - d1;
+    c_[3][k] = 2.0 * (p0 - p1) + d0 + d1;
+  }
+  lo_ = static_cast<double>(i);
+  hi_ = i == n - 1 ? std::nextafter(static_cast<double>(n), 2.0 * n) : lo_ + 1.0;
+  return true;
+}
+
+int NumCurveWalker::Fallback(double t, int flag, double* out) const {
+  int32_t control[7] = {extrapolation_, flag, stride_, n_, 1, 30, 0};
+  double param[3] = {t, 1.0, static_cast<double>(n_)};
+  return INKM(out, control, param, const_cast<double*>(nodes_));
+}
