@@ -21,23 +21,12 @@ namespace {
 
 CPoint3d P(double x, double y) { return CPoint3d(x, y, 0.0); }
 
-CVexoDoc* g_Active = nullptr;
-
-class DimensTest : public doctest::DocTest {
+class DimensTest : public doctest::ActiveDocTest {
 protected:
-    void SetUp() override
-    {
-        DocTest::SetUp();
-        ASSERT_TRUE(doc.OnNewDocument());
-        g_Active = &doc;
-        SetActiveDocumentProvider([] { return g_Active; });
-    }
     void TearDown() override
     {
         SetDimensEditDialog(nullptr);
-        SetActiveDocumentProvider(nullptr);
-        g_Active = nullptr;
-        DocTest::TearDown();
+        ActiveDocTest::TearDown();
     }
     CSmartLine* AddLine(std::initializer_list<CPoint3d> points)
     {
@@ -59,7 +48,6 @@ protected:
     {
         return line->GetLink(segment)->PointXYZ(index);
     }
-    CVexoDoc doc;
 };
 
 // ---- Linear kinds ----------------------------------------------------------------------------

@@ -30,23 +30,8 @@ namespace {
 
 CPoint3d P(double x, double y) { return CPoint3d(x, y, 0.0); }
 
-CVexoDoc* g_Active = nullptr;
-
-class SmartLineEditTest : public doctest::DocTest {
+class SmartLineEditTest : public doctest::ActiveDocTest {
 protected:
-    void SetUp() override
-    {
-        DocTest::SetUp();
-        ASSERT_TRUE(doc.OnNewDocument());
-        g_Active = &doc;
-        SetActiveDocumentProvider([] { return g_Active; });
-    }
-    void TearDown() override
-    {
-        SetActiveDocumentProvider(nullptr);
-        g_Active = nullptr;
-        DocTest::TearDown();
-    }
     // A line through the points, added to the document.
     CSmartLine* AddLine(std::vector<CPoint3d> pts)
     {
@@ -60,7 +45,6 @@ protected:
         EXPECT_EQ(doc.AddFigure(line), 0);
         return line;
     }
-    CVexoDoc doc;
 };
 
 CPoint3d Start(CSmartLine* line) { return line->GetLinkStartPoint(line->GetLink(0)); }

@@ -21,23 +21,8 @@ namespace {
 
 CPoint3d P(double x, double y) { return CPoint3d(x, y, 0.0); }
 
-CVexoDoc* g_Active = nullptr;
-
-class SmartLineNodes : public doctest::DocTest {
+class SmartLineNodes : public doctest::ActiveDocTest {
 protected:
-    void SetUp() override
-    {
-        DocTest::SetUp();
-        ASSERT_TRUE(doc.OnNewDocument());
-        g_Active = &doc;
-        SetActiveDocumentProvider([] { return g_Active; });
-    }
-    void TearDown() override
-    {
-        SetActiveDocumentProvider(nullptr);
-        g_Active = nullptr;
-        DocTest::TearDown();
-    }
     CSmartLine* AddLine(std::vector<CPoint3d> pts)
     {
         auto* line = new CSmartLine(pts.data(), static_cast<int>(pts.size()));
@@ -76,7 +61,6 @@ protected:
         for (CConstraint* c : line->m_Constraints) n += c->GetKind() == kind;
         return n;
     }
-    CVexoDoc doc;
 };
 
 // The straight segment touches the arc's circle where they meet.

@@ -21,23 +21,8 @@ namespace {
 
 CPoint3d P(double x, double y) { return CPoint3d(x, y, 0.0); }
 
-CVexoDoc* g_Active = nullptr;
-
-class SmartLineTest : public doctest::DocTest {
+class SmartLineTest : public doctest::ActiveDocTest {
 protected:
-    void SetUp() override
-    {
-        DocTest::SetUp();
-        ASSERT_TRUE(doc.OnNewDocument());
-        g_Active = &doc;
-        SetActiveDocumentProvider([] { return g_Active; });
-    }
-    void TearDown() override
-    {
-        SetActiveDocumentProvider(nullptr);
-        g_Active = nullptr;
-        DocTest::TearDown();
-    }
     CSmartLine* AddRectangle(double w, double h)
     {
         auto* line = new CSmartLine(w, h);
@@ -60,7 +45,6 @@ protected:
         line->AddDimension(d);
         return d;
     }
-    CVexoDoc doc;
 };
 
 const char* KindName(const CLinkLine* l)

@@ -3,6 +3,7 @@
 // documents stored to and loaded from memory or temporary files.
 #pragma once
 
+#include "document/figure.h"
 #include "document/vexodoc.h"
 #include "platform/archive.h"
 #include "platform/file.h"
@@ -77,6 +78,31 @@ protected:
     MessageCapture sink;
     ScriptedHooks hooks;
     std::filesystem::path dir;
+};
+
+// A DocTest with a new document that figures find as the active one, as
+// they do in the program (sketches and constraints look up their segments
+// and parameters through it).
+class ActiveDocTest : public DocTest {
+protected:
+    void SetUp() override
+    {
+        DocTest::SetUp();
+        ASSERT_TRUE(doc.OnNewDocument());
+        active = &doc;
+        SetActiveDocumentProvider([] { return active; });
+    }
+    void TearDown() override
+    {
+        SetActiveDocumentProvider(nullptr);
+        active = nullptr;
+        DocTest::TearDown();
+    }
+
+    CVexoDoc doc;
+
+private:
+    static inline CVexoDoc* active = nullptr;
 };
 
 // Stores the document into memory (the bytes a save would write).

@@ -23,23 +23,8 @@ public:
     BOOL IsEmpty() override { return m_Links.empty(); }
 };
 
-CVexoDoc* g_Active = nullptr;
-
-class InDocument : public doctest::DocTest {
+class InDocument : public doctest::ActiveDocTest {
 protected:
-    void SetUp() override
-    {
-        DocTest::SetUp();
-        ASSERT_TRUE(doc.OnNewDocument());
-        g_Active = &doc;
-        SetActiveDocumentProvider([] { return g_Active; });
-    }
-    void TearDown() override
-    {
-        SetActiveDocumentProvider(nullptr);
-        g_Active = nullptr;
-        DocTest::TearDown();
-    }
     // A sketch figure through the points, added to the document.
     SketchFigure* AddSketch(std::initializer_list<CPoint3d> pts)
     {
@@ -58,7 +43,6 @@ protected:
         prim.Kind = 10;
         return prim;
     }
-    CVexoDoc doc;
 };
 
 using Bytes = std::vector<BYTE>;
