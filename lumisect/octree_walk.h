@@ -178,15 +178,18 @@ inline int TestSixteen(const LaneFields& f, __mmask16 lanes, const RayConsts& r,
 
 // Sixteen records' group of four fields at byte offset `field`, turned so
 // lane l of the k-th result holds field k of the record of slot l.
-inline void GatherGroup(const TriRec* recs, const uint32_t* s, size_t field, __m512& f0, __m512& f1, __m512& f2, __m512& f3)
+// Only the first n slots (a multiple of four) are read; the lanes beyond
+// them are zero.
+inline void GatherGroup(const TriRec* recs, const uint32_t* s, uint32_t n, size_t field, __m512& f0, __m512& f1, __m512& f2, __m512& f3)
 {
     auto row = [&](unsigned k) { return _mm_load_ps(reinterpret_cast<const float*>(reinterpret_cast<const char*>(&recs[s[k]]) + field)); };
     __m512 z[4];
     for (unsigned j = 0; j < 4; ++j) {
-        __m512 v = _mm512_castps128_ps512(row(j));
-        v = _mm512_insertf32x4(v, row(4 + j), 1);
-        v = _mm512_insertf32x4(v, row(8 + j), 2);
-        z[j] = _mm512_insertf32x4(v, row(12 + j), 3);
+        __m512 v = _mm512_zextps128_ps512(row(j));
+        if (n > 4) v = _mm512_insertf32x4(v, row(4 + j), 1);
+        if (n > 8) v = _mm512_insertf32x4(v, row(8 + j), 2);
+        if (n > 12) v = _mm512_insertf32x4(v, row(12 + j), 3);
+        z[j] = v;
     }
     // Zero-masked forms with every lane kept, as in the box test.
     const __m512 t0 = _mm512_maskz_unpacklo_ps(0xFFFF, z[0], z[1]), t1 = _mm512_maskz_unpacklo_ps(0xFFFF, z[2], z[3]);
@@ -202,17 +205,11 @@ inline void GatherGroup(const TriRec* recs, const uint32_t* s, size_t field, __m
 template <bool kInclusive>
 inline int TestSlots16(const TriRec* recs, const uint32_t* s, uint32_t n, const RayConsts& r, float best, LaneHits& out)
 {
-    uint32_t copy[16];
-    const uint32_t* idx = s;
-    if (n < 16) {
-        for (uint32_t k = 0; k < 16; ++k) copy[k] = s[k < n ? k : 0];
-        idx = copy;
-    }
     LaneFields f;
     __m512 unused;
-    GatherGroup(recs, idx, offsetof(TriRec, n), f.nx, f.ny, f.nz, f.d);
-    GatherGroup(recs, idx, offsetof(TriRec, inv), f.a, f.b, f.c, f.e);
-    GatherGroup(recs, idx, offsetof(TriRec, p), f.p0, f.p1, f.index, unused);
+    GatherGroup(recs, s, n, offsetof(TriRec, n), f.nx, f.ny, f.nz, f.d);
+    GatherGroup(recs, s, n, offsetof(TriRec, inv), f.a, f.b, f.c, f.e);
+    GatherGroup(recs, s, n, offsetof(TriRec, p), f.p0, f.p1, f.index, unused);
     const __mmask16 lanes = n >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << n) - 1);
     return TestSixteen<kInclusive>(f, lanes, r, best, out);
 }
