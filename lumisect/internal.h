@@ -122,10 +122,10 @@ public:
 
     std::vector<Node> nodes;          // nodes[0] is the root once built
     std::vector<WideNode> wide;       // the inner cells as the queries walk them
-    // Every triangle's test data once, in the order the leaves first meet
-    // them (so a leaf's own triangles and its neighbours' lie together),
-    // then one record no ray can hit (zero normal). A leaf lists its
-    // triangles as slots into recs, padded to fours with that last record.
+    // A record no ray can hit (zero normal), then every triangle's test
+    // data once, in the order the leaves first meet them (so a leaf's own
+    // triangles and its neighbours' lie together). A leaf lists its
+    // triangles as slots into recs, padded to fours with slot 0.
     // Copying the data into every leaf instead took 3.25 copies of each
     // triangle, and a ray in a random direction waited on memory for most
     // of its time.

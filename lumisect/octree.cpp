@@ -430,17 +430,22 @@ void Octree::ListLeaves()
     for (const Node& n : nodes)
         if (!IsInner(n)) listed += (n.count + 3) / 4 * 4;
     slots.resize(listed);
-    recs.resize(tris.size() + 1);
-    const uint32_t zero = static_cast<uint32_t>(tris.size());
-    std::vector<uint32_t> slotOf(tris.size(), UINT32_MAX);
-    uint32_t nextRec = 0;
+    // The record no ray can hit comes first, so the padding's slot is known
+    // before the others are made; the rest are appended as leaves meet them.
+    recs.clear();
+    recs.reserve(tris.size() + 1);
+    constexpr uint32_t zero = 0;
     {
-        TriRec& z = recs[zero];
+        TriRec z;
         for (int k = 0; k < 4; ++k) z.n[k] = z.inv[k] = 0.0f;
         z.p[0] = z.p[1] = 0.0f;
         z.index = 1u << kPackAxisShift;
         z.pad = 0;
+        recs.push_back(z);
     }
+    // Each triangle's record, once made; the split lists' memory is free now.
+    std::vector<uint32_t>& slotOf = lists_;
+    slotOf.assign(tris.size(), UINT32_MAX);
     uint32_t next = 0;
     for (Node& n : nodes) {
         if (IsInner(n)) continue;
@@ -472,9 +477,9 @@ void Octree::ListLeaves()
             }
             uint32_t& s = slotOf[refs[i]];
             if (s == UINT32_MAX) {
-                s = nextRec++;
+                s = static_cast<uint32_t>(recs.size());
                 const RtTriangle* t = tris[refs[i]];
-                TriRec& r = recs[s];
+                TriRec& r = recs.emplace_back();
                 r.n[0] = t->normal[0];
                 r.n[1] = t->normal[1];
                 r.n[2] = t->normal[2];
