@@ -57,11 +57,11 @@ struct Box {
     float lo[3], hi[3];
 };
 
-// Triangle data the traversal reads, four triangles side by side so one
-// leaf is tested a pack at a time: plane, projected inverse, the first
+// Triangle data the traversal reads, four triangles side by side so a leaf
+// is tested four (or sixteen) at a time: plane, projected inverse, the first
 // vertex on the two projection axes, and the triangle's number with its
-// projection axis code (1: x, y; 2: y, z; 3: z, x) above it. The empty constructor leaves a fresh pack unwritten:
-// the compiler fills every lane itself.
+// projection axis code (1: x, y; 2: y, z; 3: z, x) above it. Built on the
+// fly from a leaf's records. The empty constructor leaves it unwritten.
 struct alignas(16) TriPack {
     TriPack() {}
     float nx[4], ny[4], nz[4], d[4];
@@ -72,31 +72,20 @@ struct alignas(16) TriPack {
 constexpr uint32_t kPackIndexMask = 0x3FFFFFFFu;
 constexpr int kPackAxisShift = 30;
 
-// The leaf packs of an octree: one block, refilled by every compile.
-class PackBuffer {
-public:
-    PackBuffer() = default;
-    PackBuffer(const PackBuffer&) = delete;
-    PackBuffer& operator=(const PackBuffer&) = delete;
-    ~PackBuffer() { Free(); }
-    // Makes room for n packs (contents undefined); throws std::bad_alloc.
-    void Resize(size_t n);
-    void Clear() { size_ = 0; }
-    void Free();
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    TriPack& operator[](size_t i) { return data_[i]; }
-    const TriPack& operator[](size_t i) const { return data_[i]; }
-
-private:
-    TriPack* data_ = nullptr;
-    size_t size_ = 0;
-    size_t capacity_ = 0;
+// One triangle's test data, kept once however many leaves hold the
+// triangle: the fields of one lane of a pack, in three groups of four that
+// transpose into a pack's rows.
+struct alignas(16) TriRec {
+    float n[4];      // nx, ny, nz, d
+    float inv[4];    // a, b, c, e
+    float p[2];      // p0, p1
+    uint32_t index;  // as in a pack
+    uint32_t pad;
 };
 
 struct Node {
     float cx, cy, cz, h;
-    uint32_t first;  // first child (inner) or first pack of leafPacks (leaf)
+    uint32_t first;  // first child (inner) or first four of the leaf's slots (leaf: slots from 4 * first)
     uint32_t count;  // triangles of a leaf; for an inner node kInner | the mask of non-empty children
     // The box around every triangle below the node (whole triangles, not
     // clipped to the cube), widened by a margin that covers rounding: a ray
@@ -114,7 +103,7 @@ inline bool IsInner(const Node& n) { return (n.count & kInner) != 0; }
 // children replaced by their own children while they fit, so a ray passes
 // fewer entries than cells. The cells that hold triangles come first (used
 // of them). A cell is an inner one (count kInner, child the index of its
-// entry) or a leaf (count its triangles, child its first pack).
+// entry) or a leaf (count its triangles, child its first four slots).
 constexpr unsigned kWide = 16;
 struct alignas(64) WideNode {
     // One plane of all sixteen cells to a cache line, so one wide load
@@ -127,9 +116,42 @@ struct alignas(64) WideNode {
 
 class Octree {
 public:
+    Octree() = default;
+    Octree(const Octree&) = delete;
+    Octree& operator=(const Octree&) = delete;
+
     std::vector<Node> nodes;          // nodes[0] is the root once built
     std::vector<WideNode> wide;       // the inner cells as the queries walk them
-    PackBuffer leafPacks;             // the triangles of every leaf, leaf by leaf
+    // A record no ray can hit (zero normal), then every triangle's test
+    // data once, in the order the leaves first meet them (so a leaf's own
+    // triangles and its neighbours' lie together). A leaf lists its
+    // triangles as slots into recs, padded to fours with slot 0.
+    // Copying the data into every leaf instead took 3.25 copies of each
+    // triangle, and a ray in a random direction waited on memory for most
+    // of its time.
+    std::vector<TriRec> recs;
+    std::vector<uint32_t> slots;
+    // The triangles of each leaf in fours, by number: four k holds slots
+    // 4k to 4k + 3 (a leaf's start at its node's first).
+    struct LeafFour {
+        uint32_t index[4];
+    };
+    class LeafFours {
+    public:
+        explicit LeafFours(const Octree& o) : o_(o) {}
+        LeafFour operator[](size_t k) const
+        {
+            LeafFour f;
+            for (int j = 0; j < 4; ++j) f.index[j] = o_.recs[o_.slots[4 * k + j]].index;
+            return f;
+        }
+        size_t size() const { return o_.slots.size() / 4; }
+        bool empty() const { return o_.slots.empty(); }
+
+    private:
+        const Octree& o_;
+    };
+    const LeafFours leafPacks{*this};
     std::vector<RtTriangle*> tris;    // accepted triangles in creation order
     RtCompilerStats stats{0, 0};
     RtProgressFunc progress = nullptr;
@@ -165,7 +187,7 @@ public:
 
     // Drops the tree; keepMemory keeps the buffers for the next build.
     void Release(bool keepMemory = false);
-    bool Empty() const { return nodes.empty() || leafPacks.empty(); }
+    bool Empty() const { return nodes.empty() || slots.empty(); }
 
     // Nearest triangle hit with kMinT < t < tmax; tri NULL and t = FLT_MAX
     // when there is none.
@@ -187,7 +209,7 @@ private:
     };
     std::vector<Corners> verts_;        // triangle corners side by side, while building
     bool Subdivide(uint32_t node, size_t off, uint32_t count, unsigned level);
-    void Pack();
+    void ListLeaves();
     void FindRuns();
     void BoundNodes(const Box& scene);
     void Widen();

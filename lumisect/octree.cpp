@@ -127,37 +127,12 @@ bool SetUpTriangle(RtTriangle* t)
     return true;
 }
 
-void PackBuffer::Resize(size_t n)
-{
-    if (n <= capacity_) {
-        size_ = n;
-        return;
-    }
-    Free();
-    if (n > SIZE_MAX / sizeof(TriPack)) throw std::bad_alloc();
-    // Plain pages: asking for huge ones made the first compile in a process
-    // wait for the kernel to gather free memory into 2 MB runs, which cost
-    // more than the walk gained from fewer page-table misses.
-    const size_t bytes = n * sizeof(TriPack);
-    void* p = nullptr;
-    if (posix_memalign(&p, alignof(TriPack), bytes) != 0 || !p) throw std::bad_alloc();
-    data_ = static_cast<TriPack*>(p);
-    capacity_ = n;
-    size_ = n;
-}
-
-void PackBuffer::Free()
-{
-    std::free(data_);
-    data_ = nullptr;
-    size_ = capacity_ = 0;
-}
-
 void Octree::Release(bool keepMemory)
 {
     nodes.clear();
     wide.clear();
-    leafPacks.Clear();
+    recs.clear();
+    slots.clear();
     tris.clear();
     runs.clear();
     boxes_.clear();
@@ -167,7 +142,8 @@ void Octree::Release(bool keepMemory)
     if (!keepMemory) {
         nodes.shrink_to_fit();
         wide.shrink_to_fit();
-        leafPacks.Free();
+        recs.shrink_to_fit();
+        slots.shrink_to_fit();
         tris.shrink_to_fit();
         runs.shrink_to_fit();
         boxes_.shrink_to_fit();
@@ -219,7 +195,7 @@ bool Octree::Build()
     for (uint32_t i = 0; i < tris.size(); ++i) lists_[i] = i;
     bool ok = Subdivide(0, 0, static_cast<uint32_t>(tris.size()), 1);
     if (ok) {
-        Pack();
+        ListLeaves();
         BoundNodes(box);
         Widen();
         wide16 = CpuHasWide16();
@@ -249,65 +225,6 @@ void Octree::FindRuns()
     }
 }
 
-// Turns the leaf lists into packs of four; a leaf's last pack is padded with
-// triangles that no ray can hit (zero normal).
-void Octree::Pack()
-{
-    size_t packs = 0;
-    for (const Node& n : nodes)
-        if (!IsInner(n)) packs += (n.count + 3) / 4;
-    leafPacks.Resize(packs);
-    uint32_t next = 0;
-    for (Node& n : nodes) {
-        if (IsInner(n)) continue;
-        const uint32_t* refs = &leafRefs_[n.first];
-        n.first = next;
-        for (int a = 0; a < 3; ++a) {
-            n.lo[a] = FLT_MAX;
-            n.hi[a] = -FLT_MAX;
-        }
-        for (uint32_t i = 0; i < n.count; ++i) {
-            const Box& b = boxes_[refs[i]];
-            for (int a = 0; a < 3; ++a) {
-                n.lo[a] = std::min(n.lo[a], b.lo[a]);
-                n.hi[a] = std::max(n.hi[a], b.hi[a]);
-            }
-        }
-        // Only the part inside the cell: a hit outside it lies in another
-        // cell that holds the same triangle, and is found there.
-        const float c[3] = {n.cx, n.cy, n.cz};
-        for (int a = 0; a < 3; ++a) {
-            n.lo[a] = std::max(n.lo[a], c[a] - n.h);
-            n.hi[a] = std::min(n.hi[a], c[a] + n.h);
-        }
-        const uint32_t padded = (n.count + 3) / 4 * 4;
-        for (uint32_t i = 0; i < padded; ++i) {
-            TriPack& p = leafPacks[next + i / 4];
-            const unsigned l = i % 4;
-            if (i >= n.count) {
-                p.nx[l] = p.ny[l] = p.nz[l] = p.d[l] = 0.0f;
-                p.a[l] = p.b[l] = p.c[l] = p.e[l] = p.p0[l] = p.p1[l] = 0.0f;
-                p.index[l] = 1u << kPackAxisShift;
-                continue;
-            }
-            const RtTriangle* t = tris[refs[i]];
-            p.nx[l] = t->normal[0];
-            p.ny[l] = t->normal[1];
-            p.nz[l] = t->normal[2];
-            p.d[l] = t->dist;
-            p.a[l] = t->inv[0];
-            p.b[l] = t->inv[1];
-            p.c[l] = t->inv[2];
-            p.e[l] = t->inv[3];
-            const float v0[3] = {t->v[0].x, t->v[0].y, t->v[0].z};
-            static const uint8_t axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
-            p.p0[l] = v0[axes[t->axis][0]];
-            p.p1[l] = v0[axes[t->axis][1]];
-            p.index[l] = refs[i] | (t->axis << kPackAxisShift);
-        }
-        next += padded / 4;
-    }
-}
 
 // Gives every inner node the union of its children's boxes (children come
 // after their parent), then widens all of them by one margin. A hit point is
@@ -346,7 +263,7 @@ void Octree::BoundNodes(const Box& scene)
 bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned level)
 {
     if (count <= kLeafLimit || level + 1 > kMaxLevel) {
-        // Leaves first point into the reference list; Pack() repoints them.
+        // Leaves first point into the reference list; ListLeaves() repoints them.
         nodes[index].first = static_cast<uint32_t>(leafRefs_.size());
         nodes[index].count = count;
         leafRefs_.insert(leafRefs_.end(), lists_.begin() + static_cast<ptrdiff_t>(off),
@@ -503,6 +420,82 @@ uint32_t Octree::WidenCell(uint32_t node)
             wide[index].child[k] = child;
         }
     return index;
+}
+
+// Gives every triangle its record, the first time a leaf meets it, and
+// turns the leaf lists into slots; also bounds each leaf by its triangles.
+void Octree::ListLeaves()
+{
+    size_t listed = 0;
+    for (const Node& n : nodes)
+        if (!IsInner(n)) listed += (n.count + 3) / 4 * 4;
+    slots.resize(listed);
+    // The record no ray can hit comes first, so the padding's slot is known
+    // before the others are made; the rest are appended as leaves meet them.
+    recs.clear();
+    recs.reserve(tris.size() + 1);
+    constexpr uint32_t zero = 0;
+    {
+        TriRec z;
+        for (int k = 0; k < 4; ++k) z.n[k] = z.inv[k] = 0.0f;
+        z.p[0] = z.p[1] = 0.0f;
+        z.index = 1u << kPackAxisShift;
+        z.pad = 0;
+        recs.push_back(z);
+    }
+    // Each triangle's record, once made; the split lists' memory is free now.
+    std::vector<uint32_t>& slotOf = lists_;
+    slotOf.assign(tris.size(), UINT32_MAX);
+    uint32_t next = 0;
+    for (Node& n : nodes) {
+        if (IsInner(n)) continue;
+        const uint32_t* refs = &leafRefs_[n.first];
+        n.first = next / 4;
+        for (int a = 0; a < 3; ++a) {
+            n.lo[a] = FLT_MAX;
+            n.hi[a] = -FLT_MAX;
+        }
+        for (uint32_t i = 0; i < n.count; ++i) {
+            const Box& b = boxes_[refs[i]];
+            for (int a = 0; a < 3; ++a) {
+                n.lo[a] = std::min(n.lo[a], b.lo[a]);
+                n.hi[a] = std::max(n.hi[a], b.hi[a]);
+            }
+        }
+        // Only the part inside the cell: a hit outside it lies in another
+        // cell that holds the same triangle, and is found there.
+        const float c[3] = {n.cx, n.cy, n.cz};
+        for (int a = 0; a < 3; ++a) {
+            n.lo[a] = std::max(n.lo[a], c[a] - n.h);
+            n.hi[a] = std::min(n.hi[a], c[a] + n.h);
+        }
+        const uint32_t padded = (n.count + 3) / 4 * 4;
+        for (uint32_t i = 0; i < padded; ++i) {
+            if (i >= n.count) {
+                slots[next + i] = zero;
+                continue;
+            }
+            uint32_t& s = slotOf[refs[i]];
+            if (s == UINT32_MAX) {
+                s = static_cast<uint32_t>(recs.size());
+                const RtTriangle* t = tris[refs[i]];
+                TriRec& r = recs.emplace_back();
+                r.n[0] = t->normal[0];
+                r.n[1] = t->normal[1];
+                r.n[2] = t->normal[2];
+                r.n[3] = t->dist;
+                for (int k = 0; k < 4; ++k) r.inv[k] = t->inv[k];
+                const float v0[3] = {t->v[0].x, t->v[0].y, t->v[0].z};
+                static const uint8_t axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
+                r.p[0] = v0[axes[t->axis][0]];
+                r.p[1] = v0[axes[t->axis][1]];
+                r.index = refs[i] | (t->axis << kPackAxisShift);
+                r.pad = 0;
+            }
+            slots[next + i] = s;
+        }
+        next += padded;
+    }
 }
 
 // The walk, twice: the SSE2 baseline, and the same with sixteen boxes to an

@@ -1,8 +1,9 @@
 // The two ray queries' walk over the octree. This file is included twice by
 // octree.cpp, into two namespaces: once for the SSE2 baseline and once, with
 // LUMISECT_WALK_WIDE16 defined, compiled for AVX-512 so an entry's sixteen
-// cell boxes are tested in one go and a leaf's triangles eight or sixteen at
-// a time; the octree picks one when it is built.
+// cell boxes are tested in one go and a leaf's triangles sixteen at a time;
+// the octree picks one when it is built. Either way a leaf's triangles are
+// read from their records through the leaf's slots.
 // Both give the same answers to the bit: the leaf test is the same
 // operations in the same order, and the box tests only decide which cells
 // are visited, never what a visited cell answers.
@@ -127,79 +128,22 @@ inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& 
 }
 #endif
 
-#if defined(LUMISECT_WALK_WIDE16)
-// The same test on two packs side by side, eight lanes at once (lanes 4 to 7
-// are the second pack's).
-inline __m256 LoadPair(const float* a, const float* b)
-{
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(a)), _mm_load_ps(b), 1);
-}
-
-template <bool kInclusive>
-inline int TestPair(const TriPack& p, const TriPack& q, const RayConsts& r, float best, LaneHits& out)
-{
-    const __m256 nx = LoadPair(p.nx, q.nx), ny = LoadPair(p.ny, q.ny), nz = LoadPair(p.nz, q.nz);
-    const __m256 den = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nx, r.dx8), _mm256_mul_ps(ny, r.dy8)), _mm256_mul_ps(nz, r.dz8));
-    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-    __m256 ok = _mm256_cmp_ps(_mm256_and_ps(den, absMask), _mm256_set1_ps(kFltEpsilon), _CMP_NLT_US);
-    const __m256 no = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nx, r.ox8), _mm256_mul_ps(ny, r.oy8)), _mm256_mul_ps(nz, r.oz8));
-    const __m256 t = _mm256_div_ps(_mm256_sub_ps(LoadPair(p.d, q.d), no), den);
-    ok = _mm256_and_ps(ok, _mm256_and_ps(_mm256_cmp_ps(t, _mm256_set1_ps(kMinT), _CMP_GT_OS),
-                                         _mm256_cmp_ps(t, _mm256_set1_ps(best), kInclusive ? _CMP_LE_OS : _CMP_LT_OS)));
-    if (_mm256_movemask_ps(ok) == 0) return 0;
-    const __m256 px = _mm256_add_ps(r.ox8, _mm256_mul_ps(t, r.dx8));
-    const __m256 py = _mm256_add_ps(r.oy8, _mm256_mul_ps(t, r.dy8));
-    const __m256 pz = _mm256_add_ps(r.oz8, _mm256_mul_ps(t, r.dz8));
-    const __m256i index = _mm256_insertf128_si256(
-        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p.index))),
-        _mm_load_si128(reinterpret_cast<const __m128i*>(q.index)), 1);
-    const __m256i code = _mm256_srli_epi32(index, kPackAxisShift);
-    const __m256 k1 = _mm256_castsi256_ps(_mm256_cmpeq_epi32(code, _mm256_set1_epi32(1)));
-    const __m256 k2 = _mm256_castsi256_ps(_mm256_cmpeq_epi32(code, _mm256_set1_epi32(2)));
-    const __m256 k3 = _mm256_castsi256_ps(_mm256_cmpeq_epi32(code, _mm256_set1_epi32(3)));
-    const __m256 first = _mm256_or_ps(_mm256_or_ps(_mm256_and_ps(k1, px), _mm256_and_ps(k2, py)), _mm256_and_ps(k3, pz));
-    const __m256 second = _mm256_or_ps(_mm256_or_ps(_mm256_and_ps(k1, py), _mm256_and_ps(k2, pz)), _mm256_and_ps(k3, px));
-    const __m256 ddx = _mm256_sub_ps(first, LoadPair(p.p0, q.p0));
-    const __m256 ddy = _mm256_sub_ps(second, LoadPair(p.p1, q.p1));
-    const __m256 u = _mm256_add_ps(_mm256_mul_ps(LoadPair(p.a, q.a), ddx), _mm256_mul_ps(LoadPair(p.b, q.b), ddy));
-    const __m256 v = _mm256_add_ps(_mm256_mul_ps(LoadPair(p.c, q.c), ddx), _mm256_mul_ps(LoadPair(p.e, q.e), ddy));
-    const __m256 zero = _mm256_setzero_ps();
-    ok = _mm256_and_ps(ok, _mm256_and_ps(_mm256_cmp_ps(u, zero, _CMP_GE_OS), _mm256_cmp_ps(v, zero, _CMP_GE_OS)));
-    ok = _mm256_and_ps(ok, _mm256_cmp_ps(_mm256_add_ps(u, v), _mm256_set1_ps(1.0f), _CMP_LE_OS));
-    const int mask = _mm256_movemask_ps(ok);
-    if (mask) {
-        _mm256_store_ps(out.t, t);
-        _mm256_store_ps(out.u, u);
-        _mm256_store_ps(out.v, v);
-        _mm256_store_ps(out.px, px);
-        _mm256_store_ps(out.py, py);
-        _mm256_store_ps(out.pz, pz);
-    }
-    return mask;
-}
-#endif
 
 #if defined(LUMISECT_WALK_WIDE16)
-// Three or four packs side by side (m of them), sixteen lanes at once; the
-// lanes of a missing fourth pack repeat the third and are masked out.
-inline __m512 LoadQuad(const TriPack* p, unsigned m, size_t field)
-{
-    auto at = [&](unsigned i) { return _mm_load_ps(reinterpret_cast<const float*>(reinterpret_cast<const char*>(&p[i]) + field)); };
-    __m512 v = _mm512_castps128_ps512(at(0));
-    v = _mm512_insertf32x4(v, at(1), 1);
-    v = _mm512_insertf32x4(v, at(2), 2);
-    return _mm512_insertf32x4(v, at(m > 3 ? 3 : 2), 3);
-}
+// Sixteen triangles side by side, one to a lane, and their test; lanes
+// outside `lanes` are left out.
+struct LaneFields {
+    __m512 nx, ny, nz, d, a, b, c, e, p0, p1, index;
+};
 
 template <bool kInclusive>
-inline int TestQuad(const TriPack* p, unsigned m, const RayConsts& r, float best, LaneHits& out)
+inline int TestSixteen(const LaneFields& f, __mmask16 lanes, const RayConsts& r, float best, LaneHits& out)
 {
-    const __mmask16 lanes = m > 3 ? 0xFFFF : 0x0FFF;
-    const __m512 nx = LoadQuad(p, m, offsetof(TriPack, nx)), ny = LoadQuad(p, m, offsetof(TriPack, ny)), nz = LoadQuad(p, m, offsetof(TriPack, nz));
+    const __m512 nx = f.nx, ny = f.ny, nz = f.nz;
     const __m512 den = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(nx, r.dx16), _mm512_mul_ps(ny, r.dy16)), _mm512_mul_ps(nz, r.dz16));
     __mmask16 ok = _mm512_mask_cmp_ps_mask(lanes, _mm512_abs_ps(den), _mm512_set1_ps(kFltEpsilon), _CMP_NLT_US);
     const __m512 no = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(nx, r.ox16), _mm512_mul_ps(ny, r.oy16)), _mm512_mul_ps(nz, r.oz16));
-    const __m512 t = _mm512_div_ps(_mm512_sub_ps(LoadQuad(p, m, offsetof(TriPack, d)), no), den);
+    const __m512 t = _mm512_div_ps(_mm512_sub_ps(f.d, no), den);
     ok = _mm512_mask_cmp_ps_mask(ok, t, _mm512_set1_ps(kMinT), _CMP_GT_OS);
     ok = _mm512_mask_cmp_ps_mask(ok, t, _mm512_set1_ps(best), kInclusive ? _CMP_LE_OS : _CMP_LT_OS);
     if (ok == 0) return 0;
@@ -208,15 +152,15 @@ inline int TestQuad(const TriPack* p, unsigned m, const RayConsts& r, float best
     const __m512 pz = _mm512_add_ps(r.oz16, _mm512_mul_ps(t, r.dz16));
     // Axis code 1 projects onto (x, y), 2 onto (y, z), 3 onto (z, x); every
     // lane holds one of the three.
-    const __m512i code = _mm512_maskz_srli_epi32(0xFFFF, _mm512_castps_si512(LoadQuad(p, m, offsetof(TriPack, index))), kPackAxisShift);
+    const __m512i code = _mm512_maskz_srli_epi32(0xFFFF, _mm512_castps_si512(f.index), kPackAxisShift);
     const __mmask16 k1 = _mm512_cmpeq_epi32_mask(code, _mm512_set1_epi32(1));
     const __mmask16 k2 = _mm512_cmpeq_epi32_mask(code, _mm512_set1_epi32(2));
     const __m512 first = _mm512_mask_blend_ps(k1, _mm512_mask_blend_ps(k2, pz, py), px);
     const __m512 second = _mm512_mask_blend_ps(k1, _mm512_mask_blend_ps(k2, px, pz), py);
-    const __m512 ddx = _mm512_sub_ps(first, LoadQuad(p, m, offsetof(TriPack, p0)));
-    const __m512 ddy = _mm512_sub_ps(second, LoadQuad(p, m, offsetof(TriPack, p1)));
-    const __m512 u = _mm512_add_ps(_mm512_mul_ps(LoadQuad(p, m, offsetof(TriPack, a)), ddx), _mm512_mul_ps(LoadQuad(p, m, offsetof(TriPack, b)), ddy));
-    const __m512 v = _mm512_add_ps(_mm512_mul_ps(LoadQuad(p, m, offsetof(TriPack, c)), ddx), _mm512_mul_ps(LoadQuad(p, m, offsetof(TriPack, e)), ddy));
+    const __m512 ddx = _mm512_sub_ps(first, f.p0);
+    const __m512 ddy = _mm512_sub_ps(second, f.p1);
+    const __m512 u = _mm512_add_ps(_mm512_mul_ps(f.a, ddx), _mm512_mul_ps(f.b, ddy));
+    const __m512 v = _mm512_add_ps(_mm512_mul_ps(f.c, ddx), _mm512_mul_ps(f.e, ddy));
     const __m512 zero = _mm512_setzero_ps();
     ok = _mm512_mask_cmp_ps_mask(ok, u, zero, _CMP_GE_OS);
     ok = _mm512_mask_cmp_ps_mask(ok, v, zero, _CMP_GE_OS);
@@ -231,33 +175,60 @@ inline int TestQuad(const TriPack* p, unsigned m, const RayConsts& r, float best
     }
     return ok;
 }
+
+// Sixteen records' group of four fields at byte offset `field`, turned so
+// lane l of the k-th result holds field k of the record of slot l.
+// Only the first n slots (a multiple of four) are read; the lanes beyond
+// them are zero.
+inline void GatherGroup(const TriRec* recs, const uint32_t* s, uint32_t n, size_t field, __m512& f0, __m512& f1, __m512& f2, __m512& f3)
+{
+    auto row = [&](unsigned k) { return _mm_load_ps(reinterpret_cast<const float*>(reinterpret_cast<const char*>(&recs[s[k]]) + field)); };
+    __m512 z[4];
+    for (unsigned j = 0; j < 4; ++j) {
+        __m512 v = _mm512_zextps128_ps512(row(j));
+        if (n > 4) v = _mm512_insertf32x4(v, row(4 + j), 1);
+        if (n > 8) v = _mm512_insertf32x4(v, row(8 + j), 2);
+        if (n > 12) v = _mm512_insertf32x4(v, row(12 + j), 3);
+        z[j] = v;
+    }
+    // Zero-masked forms with every lane kept, as in the box test.
+    const __m512 t0 = _mm512_maskz_unpacklo_ps(0xFFFF, z[0], z[1]), t1 = _mm512_maskz_unpacklo_ps(0xFFFF, z[2], z[3]);
+    const __m512 t2 = _mm512_maskz_unpackhi_ps(0xFFFF, z[0], z[1]), t3 = _mm512_maskz_unpackhi_ps(0xFFFF, z[2], z[3]);
+    f0 = _mm512_maskz_shuffle_ps(0xFFFF, t0, t1, 0x44);
+    f1 = _mm512_maskz_shuffle_ps(0xFFFF, t0, t1, 0xEE);
+    f2 = _mm512_maskz_shuffle_ps(0xFFFF, t2, t3, 0x44);
+    f3 = _mm512_maskz_shuffle_ps(0xFFFF, t2, t3, 0xEE);
+}
+
+// Up to sixteen of a leaf's triangles (n of its slots, a multiple of four)
+// in one test.
+template <bool kInclusive>
+inline int TestSlots16(const TriRec* recs, const uint32_t* s, uint32_t n, const RayConsts& r, float best, LaneHits& out)
+{
+    LaneFields f;
+    __m512 unused;
+    GatherGroup(recs, s, n, offsetof(TriRec, n), f.nx, f.ny, f.nz, f.d);
+    GatherGroup(recs, s, n, offsetof(TriRec, inv), f.a, f.b, f.c, f.e);
+    GatherGroup(recs, s, n, offsetof(TriRec, p), f.p0, f.p1, f.index, unused);
+    const __mmask16 lanes = n >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << n) - 1);
+    return TestSixteen<kInclusive>(f, lanes, r, best, out);
+}
 #endif
 
-// Tests a leaf; the nearest hit wins, and of hits at the same distance the
-// triangle made first, whatever order the cells are visited in.
+#if !defined(LUMISECT_WALK_WIDE16)
+// Tests packs of a leaf; the nearest hit wins, and of hits at the same
+// distance the triangle made first, whatever order the cells are visited in.
 inline bool TestLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, Hit& hit, float& best, bool found)
 {
     bool any = false;
     LaneHits lanes;
     const uint32_t n = (count + 3) / 4;
-#if defined(LUMISECT_WALK_WIDE16)
-    constexpr uint32_t kStep = 4;
-#else
-    constexpr uint32_t kStep = 1;
-#endif
-    for (uint32_t i = 0; i < n; i += kStep) {
-#if defined(LUMISECT_WALK_WIDE16)
-        const uint32_t m = std::min(n - i, kStep);
-        int mask = m >= 3 ? TestQuad<true>(packs + i, m, r, best, lanes)
-                   : m == 2 ? TestPair<true>(packs[i], packs[i + 1], r, best, lanes)
-                            : TestPack<true>(packs[i], r, best, lanes);
-#else
+    for (uint32_t i = 0; i < n; ++i) {
         int mask = TestPack<true>(packs[i], r, best, lanes);
-#endif
         for (int l = 0; mask; ++l, mask >>= 1) {
             if (!(mask & 1)) continue;
             const float t = lanes.t[l];
-            const uint32_t index = packs[i + l / 4].index[l % 4] & kPackIndexMask;
+            const uint32_t index = packs[i].index[l] & kPackIndexMask;
             if (!(t < best || (found && t == best && index < hit.index))) continue;
             best = t;
             hit.t = t;
@@ -274,17 +245,119 @@ inline bool TestLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, H
 inline bool AnyInLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, float tmax)
 {
     LaneHits lanes;
-    uint32_t i = 0;
     const uint32_t n = (count + 3) / 4;
-#if defined(LUMISECT_WALK_WIDE16)
-    for (; i + 2 < n; i += 4)
-        if (TestQuad<false>(packs + i, std::min(n - i, 4u), r, tmax, lanes)) return true;
-    for (; i + 1 < n; i += 2)
-        if (TestPair<false>(packs[i], packs[i + 1], r, tmax, lanes)) return true;
-#endif
-    for (; i < n; ++i)
+    for (uint32_t i = 0; i < n; ++i)
         if (TestPack<false>(packs[i], r, tmax, lanes)) return true;
     return false;
+}
+#endif
+
+// Four records turned into a pack: each group of four fields transposed.
+inline void GatherPack(TriPack& p, const TriRec* recs, const uint32_t* s)
+{
+#if defined(__SSE2__)
+    const TriRec &r0 = recs[s[0]], &r1 = recs[s[1]], &r2 = recs[s[2]], &r3 = recs[s[3]];
+    __m128 a0 = _mm_load_ps(r0.n), a1 = _mm_load_ps(r1.n), a2 = _mm_load_ps(r2.n), a3 = _mm_load_ps(r3.n);
+    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+    _mm_store_ps(p.nx, a0);
+    _mm_store_ps(p.ny, a1);
+    _mm_store_ps(p.nz, a2);
+    _mm_store_ps(p.d, a3);
+    __m128 b0 = _mm_load_ps(r0.inv), b1 = _mm_load_ps(r1.inv), b2 = _mm_load_ps(r2.inv), b3 = _mm_load_ps(r3.inv);
+    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+    _mm_store_ps(p.a, b0);
+    _mm_store_ps(p.b, b1);
+    _mm_store_ps(p.c, b2);
+    _mm_store_ps(p.e, b3);
+    __m128 c0 = _mm_load_ps(r0.p), c1 = _mm_load_ps(r1.p), c2 = _mm_load_ps(r2.p), c3 = _mm_load_ps(r3.p);
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    _mm_store_ps(p.p0, c0);
+    _mm_store_ps(p.p1, c1);
+    _mm_store_ps(reinterpret_cast<float*>(p.index), c2);
+    (void)c3;
+#else
+    for (int l = 0; l < 4; ++l) {
+        const TriRec& r = recs[s[l]];
+        p.nx[l] = r.n[0];
+        p.ny[l] = r.n[1];
+        p.nz[l] = r.n[2];
+        p.d[l] = r.n[3];
+        p.a[l] = r.inv[0];
+        p.b[l] = r.inv[1];
+        p.c[l] = r.inv[2];
+        p.e[l] = r.inv[3];
+        p.p0[l] = r.p[0];
+        p.p1[l] = r.p[1];
+        p.index[l] = r.index;
+    }
+#endif
+}
+
+// Asks for every record of a leaf before the first is needed, so their
+// misses overlap.
+inline void PrefetchRecs(const TriRec* recs, const uint32_t* s, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i) {
+        const char* p = reinterpret_cast<const char*>(&recs[s[i]]);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + sizeof(TriRec) - 1);
+    }
+}
+
+// Tests a leaf from its slots: the nearest hit wins, and of hits at the same
+// distance the triangle made first, whatever order the cells are visited in.
+inline bool TestLeafSlots(const TriRec* recs, const uint32_t* s, uint32_t count, const RayConsts& r, Hit& hit, float& best, bool found)
+{
+    const uint32_t n = (count + 3) / 4 * 4;
+    PrefetchRecs(recs, s, n);
+#if defined(LUMISECT_WALK_WIDE16)
+    bool any = false;
+    LaneHits lanes;
+    for (uint32_t i = 0; i < n; i += 16) {
+        int mask = TestSlots16<true>(recs, s + i, std::min(n - i, 16u), r, best, lanes);
+        for (int l = 0; mask; ++l, mask >>= 1) {
+            if (!(mask & 1)) continue;
+            const float t = lanes.t[l];
+            const uint32_t index = recs[s[i + l]].index & kPackIndexMask;
+            if (!(t < best || (found && t == best && index < hit.index))) continue;
+            best = t;
+            hit.t = t;
+            hit.index = index;
+            hit.point = {lanes.px[l], lanes.py[l], lanes.pz[l]};
+            hit.u = lanes.u[l];
+            hit.v = lanes.v[l];
+            found = any = true;
+        }
+    }
+    return any;
+#else
+    TriPack pack;
+    bool any = false;
+    for (uint32_t i = 0; i < n; i += 4) {
+        GatherPack(pack, recs, s + i);
+        if (TestLeaf(&pack, 4, r, hit, best, found)) any = found = true;
+    }
+    return any;
+#endif
+}
+
+inline bool AnyInLeafSlots(const TriRec* recs, const uint32_t* s, uint32_t count, const RayConsts& r, float tmax)
+{
+    const uint32_t n = (count + 3) / 4 * 4;
+    PrefetchRecs(recs, s, n);
+#if defined(LUMISECT_WALK_WIDE16)
+    LaneHits lanes;
+    for (uint32_t i = 0; i < n; i += 16)
+        if (TestSlots16<false>(recs, s + i, std::min(n - i, 16u), r, tmax, lanes)) return true;
+    return false;
+#else
+    TriPack pack;
+    for (uint32_t i = 0; i < n; i += 4) {
+        GatherPack(pack, recs, s + i);
+        if (AnyInLeaf(&pack, 4, r, tmax)) return true;
+    }
+    return false;
+#endif
 }
 
 
@@ -437,8 +510,8 @@ constexpr int kStack = kWide * kMaxLevel + 8;
 
 // Asks for the memory of every cell the ray meets at once, so their cache
 // misses overlap instead of each one stalling the walk when it is reached:
-// an entry's first group, or the first lines of a leaf's packs.
-inline void Prefetch(const Entry* kids, int n, const WideNode* wide, const TriPack* packs)
+// an entry's first group, or a leaf's slots.
+inline void Prefetch(const Entry* kids, int n, const WideNode* wide, const uint32_t* slots)
 {
     for (int i = 0; i < n; ++i) {
         if (kids[i].count == kInner) {
@@ -446,9 +519,9 @@ inline void Prefetch(const Entry* kids, int n, const WideNode* wide, const TriPa
             __builtin_prefetch(p);
             __builtin_prefetch(p + 64);
         } else {
-            const char* p = reinterpret_cast<const char*>(&packs[kids[i].child]);
-            const size_t bytes = std::min<size_t>((kids[i].count + 3) / 4 * sizeof(TriPack), 384);
-            for (size_t o = 0; o < bytes; o += 64) __builtin_prefetch(p + o);
+            const char* p = reinterpret_cast<const char*>(&slots[4 * size_t(kids[i].child)]);
+            __builtin_prefetch(p);
+            if (kids[i].count > 12) __builtin_prefetch(p + 63);
         }
     }
 }
@@ -460,6 +533,8 @@ inline Hit Nearest(const Octree& o, const Ray& ray, float tmax)
     if (o.Empty()) return hit;
     const RayConsts rc(ray);
     const BoxRay br(ray);
+    const uint32_t* slots = o.slots.data();
+    const TriRec* recs = o.recs.data();
     float best = tmax;
     bool found = false;
     Entry stack[kStack];
@@ -473,13 +548,13 @@ inline Hit Nearest(const Octree& o, const Ray& ray, float tmax)
             Entry kids[kWide];
             const int k = MetChildren<true>(o.wide[cur.child], br, best, kids);
             if (k > 0) {
-                Prefetch(kids, k, o.wide.data(), &o.leafPacks[0]);
+                Prefetch(kids, k, o.wide.data(), slots);
                 for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
                 cur = kids[0];
                 continue;
             }
         } else {
-            found |= TestLeaf(&o.leafPacks[cur.child], cur.count, rc, hit, best, found);
+            found |= TestLeafSlots(recs, slots + 4 * size_t(cur.child), cur.count, rc, hit, best, found);
         }
         // Only a cell whose box starts after the best hit can be dropped: a
         // hit at the same distance may still come from an earlier triangle.
@@ -499,6 +574,8 @@ inline bool Occluded(const Octree& o, const Ray& ray, float tmax)
     if (o.Empty()) return false;
     const RayConsts rc(ray);
     const BoxRay br(ray);
+    const uint32_t* slots = o.slots.data();
+    const TriRec* recs = o.recs.data();
     Entry stack[kStack];
     int top = 0;
     Entry cur{0, kInner, kMinT};
@@ -509,12 +586,12 @@ inline bool Occluded(const Octree& o, const Ray& ray, float tmax)
             Entry kids[kWide];
             const int k = MetChildren<false>(o.wide[cur.child], br, tmax, kids);
             if (k > 0) {
-                Prefetch(kids, k, o.wide.data(), &o.leafPacks[0]);
+                Prefetch(kids, k, o.wide.data(), slots);
                 for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
                 cur = kids[0];
                 continue;
             }
-        } else if (AnyInLeaf(&o.leafPacks[cur.child], cur.count, rc, tmax)) {
+        } else if (AnyInLeafSlots(recs, slots + 4 * size_t(cur.child), cur.count, rc, tmax)) {
             return true;
         }
         if (top == 0) return false;
