@@ -30,28 +30,10 @@ constexpr COLORREF kArrowColour = 0xFFFF;
 
 CView3d* ViewOf(CVexoDoc* doc, void* view) { return view ? static_cast<CView3d*>(view) : doc->GetView3d(); }
 
-// A figure picked by an earlier click, found again by its identity.
-struct PickedRef {
-    CSelectPrim ref;
-    bool set = false;
-    void Set(const CFigure* f)
-    {
-        ref.SetFigure(f);
-        set = f != nullptr;
-    }
-    template <class T>
-    T* Get(CVexoDoc* doc) const
-    {
-        if (!set) return nullptr;
-        CSelectPrim copy = ref;
-        return dynamic_cast<T*>(doc->GetFigureOfPrim(&copy));
-    }
-};
-
 // A command that picks a solid first and then something else.
 struct SolidPickState {
     int step = 1;
-    PickedRef solid;
+    CFigureRef solid;
 };
 
 // Flag 1 starts the command again; its first click keeps the solid under
@@ -61,7 +43,7 @@ bool IsSecondPick(SolidPickState& s, int flag, CVexoDoc* doc, void* view, UINT s
 {
     if (flag & 0xFFFF) {
         s.step = 1;
-        s.solid = PickedRef();
+        s.solid.Reset();
         return false;
     }
     if (!view) return false;
@@ -84,7 +66,7 @@ void WorkBoolean(SolidPickState& s, int subtract, int flag, CVexoDoc* doc, void*
 {
     // The prompt stays after the target: the next click picks the tool.
     if (!doc || !IsSecondPick(s, flag, doc, view, 0)) return;
-    auto* target = s.solid.Get<CSolid>(doc);
+    auto* target = dynamic_cast<CSolid*>(s.solid.Get(doc));
     if (!target) {
         s.step = 1;
         return;
@@ -227,7 +209,7 @@ void WorkSolidTrimSurface(int flag, CVexoDoc* doc, void* view)
     SolidPickState& s = g_TrimSurface;
     if (!doc || !IsSecondPick(s, flag, doc, view, 0)) return;
     s.step = 1;
-    auto* solid = s.solid.Get<CSolid>(doc);
+    auto* solid = dynamic_cast<CSolid*>(s.solid.Get(doc));
     if (!solid) return;
     auto* surface = dynamic_cast<CFreeSurface*>(doc->PickFigure(ViewOf(doc, view), kMaskFreeSurface));
     if (!surface) return;
@@ -253,7 +235,7 @@ void WorkSolidCutSketch(int flag, CVexoDoc* doc, void* view)
     if (!doc || !IsSecondPick(s, flag, doc, view, IDS_PICK_SKETCH)) return;
     s.step = 1;
     doc->end_scan();
-    auto* solid = s.solid.Get<CSolid>(doc);
+    auto* solid = dynamic_cast<CSolid*>(s.solid.Get(doc));
     if (!solid) return;
     auto* sketch = dynamic_cast<CContour*>(doc->PickFigure(ViewOf(doc, view), kMaskSketchOrPolyline));
     if (!sketch) return;

@@ -230,31 +230,45 @@ namespace {
 TwoPickState g_Bend;
 TwoPickState g_Bulge;
 
-// First click: a solid (a miss waits); second: the tool under kMask, then
-// the change, recorded first. apply returns 0 when the solid changed.
+// First click: a solid (a miss waits), then the tool's prompt; second click:
+// the tool under toolMask, which ends the input. True on the second click,
+// with the solid and the tool (either null when gone or missed).
+bool PickSolidThenTool(TwoPickState& s, int flag, CVexoDoc* doc, void* view, DWORD toolMask, UINT toolPrompt,
+                       CSolid*& solid, CFigure*& tool)
+{
+    solid = nullptr;
+    tool = nullptr;
+    if (flag & 0xFFFF) {
+        s.step = 1;
+        s.first.Reset();
+        return false;
+    }
+    if (!view) return false;
+    if (s.step == 1) {
+        CFigure* first = doc->PickFigure(ViewOf(view), kSolids);
+        if (!first) return false;
+        s.first.Set(first);
+        s.step = 2;
+        SetStatusTextId(toolPrompt);
+        return false;
+    }
+    s.step = 1;
+    doc->end_scan();
+    solid = Picked<CSolid>(doc, s.first);
+    s.first.Reset();
+    tool = doc->PickFigure(ViewOf(view), toolMask);
+    return true;
+}
+
+// The two picks, then the change, recorded first. apply returns 0 when the
+// solid changed.
 template <class Apply>
 void SolidThenTool(TwoPickState& s, int flag, CVexoDoc* doc, void* view, DWORD toolMask, UINT toolPrompt,
                    Apply apply)
 {
-    if (flag & 0xFFFF) {
-        s.step = 1;
-        s.first.Reset();
-        return;
-    }
-    if (!view) return;
-    if (s.step == 1) {
-        CFigure* solid = doc->PickFigure(ViewOf(view), kSolids);
-        if (!solid) return;
-        s.first.Set(solid);
-        s.step = 2;
-        SetStatusTextId(toolPrompt);
-        return;
-    }
-    s.step = 1;
-    doc->end_scan();
-    auto* solid = Picked<CSolid>(doc, s.first);
-    s.first.Reset();
-    CFigure* tool = doc->PickFigure(ViewOf(view), toolMask);
+    CSolid* solid = nullptr;
+    CFigure* tool = nullptr;
+    if (!PickSolidThenTool(s, flag, doc, view, toolMask, toolPrompt, solid, tool)) return;
     if (!solid || !tool) return;
     // The state before is kept only when the solid did change.
     doc->WriteUndo(solid, UNDO_CHANGED);
@@ -334,26 +348,10 @@ TwoPickState g_SolidCrossing;
 void WorkSolidSurfaceCrossing(int flag, CVexoDoc* doc, void* view)
 {
     if (!doc) return;
-    TwoPickState& s = g_SolidCrossing;
-    if (flag & 0xFFFF) {
-        s.step = 1;
-        s.first.Reset();
-        return;
-    }
-    if (!view) return;
-    if (s.step == 1) {
-        CFigure* solid = doc->PickFigure(ViewOf(view), kSolids);
-        if (!solid) return;
-        s.first.Set(solid);
-        s.step = 2;
-        SetStatusTextId(IDS_PICK_SURFACE);
-        return;
-    }
-    s.step = 1;
-    doc->end_scan();
-    auto* solid = Picked<CSolid>(doc, s.first);
-    s.first.Reset();
-    auto* surface = dynamic_cast<CFreeSurface*>(doc->PickFigure(ViewOf(view), kFreeSurfaces));
+    CSolid* solid = nullptr;
+    CFigure* tool = nullptr;
+    if (!PickSolidThenTool(g_SolidCrossing, flag, doc, view, kFreeSurfaces, IDS_PICK_SURFACE, solid, tool)) return;
+    auto* surface = dynamic_cast<CFreeSurface*>(tool);
     if (!solid || !surface) return;
     std::vector<CCubSpline*> curves;
     solid->IntersectWithSurface(surface, curves);
