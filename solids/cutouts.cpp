@@ -84,6 +84,26 @@ int OutlineNormal(const std::vector<CPoint3d>& corners, CPoint3d& n)
     return n.Normalize();
 }
 
+// The face a cut-out starts from; null after the message when it is gone.
+CSurface* BaseFace(CSolid& solid, int faceId)
+{
+    CSurface* face = solid.GetSurfaceById(static_cast<DWORD>(faceId));
+    if (!face) ErrorBox("No found Base Surface!");
+    return face;
+}
+
+// The outline as a polyline, its corners (at least minCorners) and its
+// normal; 1 after the message when it has too few of them or no normal.
+int OutlineCorners(CContour& outline, size_t minCorners, std::unique_ptr<CLine>& polyline,
+                   std::vector<CPoint3d>& corners, CPoint3d& n)
+{
+    polyline.reset(outline.Approximate(kMinCarried));
+    if (!polyline) return Impossible();
+    corners = Corners(*polyline);
+    if (corners.size() < minCorners) return Impossible();
+    return OutlineNormal(corners, n) ? Impossible() : 0;
+}
+
 // A ruled reveal between each pair of carried sides, its normals into the
 // opening (out of the material).
 int AddReveals(CSolid& solid, const Chain& onA, const Chain& onB, const CPoint3d& n, int number,
@@ -182,18 +202,13 @@ int ProjectChain(CSurface& face, const Chain& curves, const CPoint3d& dir, Chain
 
 int CSolid::CutOutContour(int faceId, CContour* outline, CSystemCoord* out, int op)
 {
-    CSurface* A = GetSurfaceById(static_cast<DWORD>(faceId));
-    if (!A) {
-        ErrorBox("No found Base Surface!");
-        return 1;
-    }
+    CSurface* A = BaseFace(*this, faceId);
+    if (!A) return 1;
     if (!outline) return 1;
-    std::unique_ptr<CLine> polyline(outline->Approximate(kMinCarried));
-    if (!polyline) return Impossible();
-    const std::vector<CPoint3d> corners = Corners(*polyline);
-    if (corners.size() < 3) return Impossible();
+    std::unique_ptr<CLine> polyline;
+    std::vector<CPoint3d> corners;
     CPoint3d n;
-    if (OutlineNormal(corners, n)) return Impossible();
+    if (OutlineCorners(*outline, 3, polyline, corners, n)) return 1;
 
     CPlane planeA;
     if (A->GetMainPlane(planeA)) return Impossible();
@@ -244,19 +259,14 @@ int CSolid::CutOutGenerator(int faceId, CContour* outline, CSystemCoord* out, in
         ErrorBox("gener==NULL!");
         return 1;
     }
-    CSurface* A = GetSurfaceById(static_cast<DWORD>(faceId));
-    if (!A) {
-        ErrorBox("No found Base Surface!");
-        return 1;
-    }
+    CSurface* A = BaseFace(*this, faceId);
+    if (!A) return 1;
     // Arcs in the outline, or a curved face: the curves are projected.
     if (!IsPolygonal(*outline) || !A->IsFlat()) return CutOutContour2(faceId, outline, out, op);
-    std::unique_ptr<CLine> polyline(outline->Approximate(kMinCarried));
-    if (!polyline) return Impossible();
-    const std::vector<CPoint3d> corners = Corners(*polyline);
-    if (corners.size() < 2) return Impossible();
+    std::unique_ptr<CLine> polyline;
+    std::vector<CPoint3d> corners;
     CPoint3d n;
-    if (OutlineNormal(corners, n)) return Impossible();
+    if (OutlineCorners(*outline, 2, polyline, corners, n)) return 1;
     // The outline closed by its missing side, for its inner point.
     std::vector<CPoint3d> closed(corners);
     closed.push_back(corners.front());
@@ -305,18 +315,13 @@ int CSolid::CutOutGenerator(int faceId, CContour* outline, CSystemCoord* out, in
 
 int CSolid::CutOutContour2(int faceId, CContour* outline, CSystemCoord* out, int op)
 {
-    CSurface* A = GetSurfaceById(static_cast<DWORD>(faceId));
-    if (!A) {
-        ErrorBox("No found Base Surface!");
-        return 1;
-    }
+    CSurface* A = BaseFace(*this, faceId);
+    if (!A) return 1;
     if (!outline) return 1;
-    std::unique_ptr<CLine> polyline(outline->Approximate(kMinCarried));
-    if (!polyline) return Impossible();
-    const std::vector<CPoint3d> corners = Corners(*polyline);
-    if (corners.size() < 2) return Impossible();
+    std::unique_ptr<CLine> polyline;
+    std::vector<CPoint3d> corners;
     CPoint3d n;
-    if (OutlineNormal(corners, n)) return Impossible();
+    if (OutlineCorners(*outline, 2, polyline, corners, n)) return 1;
     // The outline's segments as curves, the caller's to delete.
     CPtrArray segments;
     if (outline->AppendLinkLines(&segments)) return 1;
