@@ -43,18 +43,6 @@ RevolveState& Revolve()
     return state;
 }
 
-int AddWithUndo(CVexoDoc* doc, std::unique_ptr<CSolid> solid)
-{
-    CSolid* s = solid.release();
-    if (doc->AddFigure(s, 1) != 0) {
-        delete s;
-        return 1;
-    }
-    doc->WriteUndo(s, UNDO_ADDED);
-    doc->RedrawActiveView();
-    return 0;
-}
-
 // A parameter the extrusion shares under a fixed name ("pd1", "Angle"):
 // made with the expression when the table has none of that name yet. An
 // existing one is bound to solids extruded before, so it is left alone
@@ -106,7 +94,7 @@ int ExtrudeSeveral(CVexoDoc* doc)
     if (box.m_Single) {
         auto solid = std::make_unique<CSolid>();
         if (solid->ExtrudeLines(&lines, reverse, d1, d2, 0)) return 1;
-        return AddWithUndo(doc, std::move(solid));
+        return AddSolidWithUndo(doc, std::move(solid));
     }
     // One solid per line, all in one undo step; the first failure ends the
     // run and keeps those made so far.
@@ -158,7 +146,7 @@ void ExtrudeSketch(CVexoDoc* doc, CSmartLine* sketch)
         ErrorBox("Imposible to create profile\nSorry");
         return;
     }
-    AddWithUndo(doc, std::move(solid));
+    AddSolidWithUndo(doc, std::move(solid));
 }
 
 }  // namespace
@@ -233,7 +221,7 @@ void WorkSolidRevolve(int flag, CVexoDoc* doc, void* view)
     if (!contour) return;
     auto solid = std::make_unique<CSolid>();
     if (solid->Revolve(contour, &s.axisPoint, &s.axisDir, 0)) return;
-    AddWithUndo(doc, std::move(solid));
+    AddSolidWithUndo(doc, std::move(solid));
 }
 
 // ---- Quilts -----------------------------------------------------------------------------------------------
@@ -257,5 +245,5 @@ int CmdSolidQuilts(CVexoDoc* doc)
     doc->FreeSelected();
     auto solid = std::make_unique<CSolid>();
     if (surfaces.GetSize() == 0 || solid->CreateFromSurfaces(&surfaces, 0)) return 1;
-    return AddWithUndo(doc, std::move(solid));
+    return AddSolidWithUndo(doc, std::move(solid));
 }

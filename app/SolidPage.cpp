@@ -180,19 +180,6 @@ std::vector<CString> NextParamNames(CVexoDoc* doc, int count)
 
 namespace {
 
-// Adds the built solid with its undo step and shows it.
-int AddSolid(CVexoDoc* doc, std::unique_ptr<CSolid> solid)
-{
-    CSolid* s = solid.release();
-    if (doc->AddFigure(s, 1) != 0) {
-        delete s;
-        return 1;
-    }
-    doc->WriteUndo(s, UNDO_ADDED);
-    doc->RedrawActiveView();
-    return 0;
-}
-
 std::unique_ptr<CBlockBox> g_BlockBox;
 std::unique_ptr<CCylinderBox> g_CylinderBox;
 
@@ -235,7 +222,7 @@ int CmdSolidBlock(CVexoDoc* doc)
     auto solid = std::make_unique<CSolid>();
     CPoint3d corner(0, 0, 0);
     if (solid->CreateBlock(&corner, dx, dy, dz, 0)) return 1;
-    return AddSolid(doc, std::move(solid));
+    return AddSolidWithUndo(doc, std::move(solid));
 }
 
 int CmdSolidCylinder(CVexoDoc* doc)
@@ -252,7 +239,7 @@ int CmdSolidCylinder(CVexoDoc* doc)
     auto solid = std::make_unique<CSolid>();
     CPoint3d base(0, 0, 0);
     if (solid->CreateCylinder(&base, d, h, 0)) return 1;
-    return AddSolid(doc, std::move(solid));
+    return AddSolidWithUndo(doc, std::move(solid));
 }
 
 namespace {
@@ -330,4 +317,16 @@ void RegisterSolidCommands(CVexoDoc*)
     RegisterSolidRecordEditors();
     RegisterSolidProfileRecordEditors();
     RegisterWireRecordEditors();
+}
+
+int AddSolidWithUndo(CVexoDoc* doc, std::unique_ptr<CSolid> solid)
+{
+    CSolid* s = solid.release();
+    if (doc->AddFigure(s, 1) != 0) {
+        delete s;
+        return 1;
+    }
+    doc->WriteUndo(s, UNDO_ADDED);
+    doc->RedrawActiveView();
+    return 0;
 }

@@ -8,10 +8,12 @@
 #include "app/ModellForm.h"
 #include "platform/dialog.h"
 
+#include <memory>
 #include <vector>
 
 class CBlockBox;
 class CCylinderBox;
+class CSolid;
 class CVexoDoc;
 
 class CSolidPage : public CDialog, public CModellForm {
@@ -55,6 +57,10 @@ private:
 // The page's commands on a document (the buttons call them; each asks its
 // dialog, made on first use and kept, and adds the solid with one undo
 // step). 0 when a solid was added.
+// Adds a solid a command built, with its undo step, and shows it; 1 (the
+// solid freed) when the document refuses it.
+int AddSolidWithUndo(CVexoDoc* doc, std::unique_ptr<CSolid> solid);
+
 int CmdSolidBlock(CVexoDoc* doc);
 int CmdSolidCylinder(CVexoDoc* doc);
 // Update: the selected solids re-run their construction history; without a

@@ -1,4 +1,5 @@
 #include "app/SolidProfileCommands.h"
+#include "app/SolidPage.h"
 
 #include "app/SolidProfileBoxes.h"
 #include "app/ValueBoxes.h"
@@ -43,18 +44,6 @@ CView3d* ViewOf(CVexoDoc* doc, void* argument)
     return view ? view : doc->GetView3d();
 }
 
-// Adds the solid with its undo step and shows it.
-void AddWithUndo(CVexoDoc* doc, std::unique_ptr<CSolid> solid)
-{
-    CSolid* s = solid.release();
-    if (doc->AddFigure(s, 1) != 0) {
-        delete s;
-        return;
-    }
-    doc->WriteUndo(s, UNDO_ADDED);
-    doc->RedrawActiveView();
-}
-
 // ---- Swept ---------------------------------------------------------------------------
 
 struct SweptState {
@@ -89,7 +78,7 @@ void FinishSwept(CVexoDoc* doc, CFigure* guide, bool placed)
         failed = solid->CreateSwept(&list, dynamic_cast<CContour*>(guide), 1, 0);
     }
     if (failed) return;
-    AddWithUndo(doc, std::move(solid));
+    AddSolidWithUndo(doc, std::move(solid));
 }
 
 // ---- Profile construction ----------------------------------------------------------------

@@ -31,19 +31,6 @@ CView3d* ViewOf(CVexoDoc* doc, void* argument)
     return argument ? static_cast<CView3d*>(argument) : doc->GetView3d();
 }
 
-// Adds the solid the operation built, with its undo step, and shows it.
-int AddBuiltSolid(CVexoDoc* doc, std::unique_ptr<CSolid> solid)
-{
-    CSolid* s = solid.release();
-    if (doc->AddFigure(s, 1) != 0) {
-        delete s;
-        return 1;
-    }
-    doc->WriteUndo(s, UNDO_ADDED);
-    doc->RedrawActiveView();
-    return 0;
-}
-
 WireCommandTexts g_Texts;
 std::unique_ptr<CSheet1Box> g_SheetBox;
 std::unique_ptr<CFrameBox> g_FrameBox;
@@ -97,7 +84,7 @@ void WorkSolidWire(int flag, CVexoDoc* doc, void* argument)
     box.WriteParam(doc, diameter);
     auto solid = std::make_unique<CSolid>();
     if (solid->CreateWire(guide, diameter, 0)) return;
-    AddBuiltSolid(doc, std::move(solid));
+    AddSolidWithUndo(doc, std::move(solid));
 }
 
 // ---- Cladding ----------------------------------------------------------------------------------------
@@ -119,7 +106,7 @@ void WorkSolidCladding(int flag, CVexoDoc* doc, void* argument)
     g_Texts.claddingThickness = box.m_Text;
     auto solid = std::make_unique<CSolid>();
     if (solid->CreateCladding(static_cast<CSurface*>(surface), box.m_Text.GetString(), 0)) return;
-    AddBuiltSolid(doc, std::move(solid));
+    AddSolidWithUndo(doc, std::move(solid));
 }
 
 // ---- Sheet ---------------------------------------------------------------------------------------------
@@ -150,7 +137,7 @@ void WorkSolidSheet(int flag, CVexoDoc* doc, void* argument)
     auto solid = std::make_unique<CSolid>();
     box.ApplyParams(doc, thick, depth);
     if (solid->CreateSheet(line, thick, depth, box.m_Side, 0)) return;
-    if (AddBuiltSolid(doc, std::move(solid))) return;
+    if (AddSolidWithUndo(doc, std::move(solid))) return;
     // The flat blank of the sheet for cutting, on its own layer: as long as
     // the line and as wide as the depth.
     auto* blank = new CLineFig(CPoint3d(0, 0, 0), line->GetLength(), depth->m_Value);
@@ -196,7 +183,7 @@ void WorkSolidTwoSections(int flag, CVexoDoc* doc, void* argument)
     if (!first || !second) return;
     auto solid = std::make_unique<CSolid>();
     if (solid->CreateByTwoSections(first, second, 0)) return;
-    AddBuiltSolid(doc, std::move(solid));
+    AddSolidWithUndo(doc, std::move(solid));
 }
 
 // ---- Frame ---------------------------------------------------------------------------------------------
@@ -219,7 +206,7 @@ void WorkSolidFrame(int flag, CVexoDoc* doc, void* argument)
     CParametr* height = doc->AddParam(box.m_NameHeight.GetString(), box.m_Height.GetString(), nullptr, 0);
     auto solid = std::make_unique<CSolid>();
     if (solid->CreateFrame(profile, width, height, 0)) return;
-    AddBuiltSolid(doc, std::move(solid));
+    AddSolidWithUndo(doc, std::move(solid));
 }
 
 // ---- Rolled profile -----------------------------------------------------------------------------------
@@ -235,5 +222,5 @@ int CmdSolidRolledProfile(CVexoDoc* doc)
     CParametr* thick = doc->AddParamAutoName(box.m_Thickness.GetString(), nullptr);
     auto solid = std::make_unique<CSolid>();
     if (solid->CreateProfile(box.m_Kind, width, height, thick, length, 0)) return 1;
-    return AddBuiltSolid(doc, std::move(solid));
+    return AddSolidWithUndo(doc, std::move(solid));
 }
