@@ -176,21 +176,29 @@ DWORD RebindAngle(CSolid* solid, DWORD id, const CExtrudeBox& box)
     return Rebind(solid, id, box.m_NameAngle, box.m_Angle);
 }
 
+// Both extrusion steps keep the same distances, slope and direction; only
+// where the section comes from differs.
+template <class Record>
+int EditExtrusionStep(Record& record, CSolid& solid, CFigure* section)
+{
+    CExtrudeBox box;
+    if (!RunStepBox(box, &solid, section, record.m_IdDist1, record.m_IdDist2, record.m_IdSlopeAngle,
+                    record.m_Reverse))
+        return 1;
+    record.m_IdDist1 = Rebind(&solid, record.m_IdDist1, box.m_NameDist1, box.m_Dist1);
+    record.m_IdDist2 = Rebind(&solid, record.m_IdDist2, box.m_NameDist2, box.m_Dist2);
+    record.m_IdSlopeAngle = RebindAngle(&solid, record.m_IdSlopeAngle, box);
+    record.m_Reverse = box.m_Reverse ? 1 : 0;
+    return 0;
+}
+
 int EditExtrude(CParamData& data, CFigure* owner)
 {
     auto* record = dynamic_cast<CParamDataExtrude*>(&data);
     auto* solid = dynamic_cast<CSolid*>(owner);
     if (!record) return 1;
     if (!solid) return ErrorBox("fig is no CSolid!\nCParamDataExtrude::Edit"), 1;
-    CExtrudeBox box;
-    if (!RunStepBox(box, solid, record->GetReferencedFigure(solid->GetDocument()), record->m_IdDist1,
-                    record->m_IdDist2, record->m_IdSlopeAngle, record->m_Reverse))
-        return 1;
-    record->m_IdDist1 = Rebind(solid, record->m_IdDist1, box.m_NameDist1, box.m_Dist1);
-    record->m_IdDist2 = Rebind(solid, record->m_IdDist2, box.m_NameDist2, box.m_Dist2);
-    record->m_IdSlopeAngle = RebindAngle(solid, record->m_IdSlopeAngle, box);
-    record->m_Reverse = box.m_Reverse ? 1 : 0;
-    return 0;
+    return EditExtrusionStep(*record, *solid, record->GetReferencedFigure(solid->GetDocument()));
 }
 
 int EditExtrudeLines(CParamData& data, CFigure* owner)
@@ -199,15 +207,7 @@ int EditExtrudeLines(CParamData& data, CFigure* owner)
     auto* solid = dynamic_cast<CSolid*>(owner);
     if (!record) return 1;
     if (!solid) return ErrorBox("fig is no CSolid!\nCParamDataExtrude2::Edit"), 1;
-    CExtrudeBox box;
-    if (!RunStepBox(box, solid, record->GetFirstSourceFigure(solid->GetDocument()), record->m_IdDist1,
-                    record->m_IdDist2, record->m_IdSlopeAngle, record->m_Reverse))
-        return 1;
-    record->m_IdDist1 = Rebind(solid, record->m_IdDist1, box.m_NameDist1, box.m_Dist1);
-    record->m_IdDist2 = Rebind(solid, record->m_IdDist2, box.m_NameDist2, box.m_Dist2);
-    record->m_IdSlopeAngle = RebindAngle(solid, record->m_IdSlopeAngle, box);
-    record->m_Reverse = box.m_Reverse ? 1 : 0;
-    return 0;
+    return EditExtrusionStep(*record, *solid, record->GetFirstSourceFigure(solid->GetDocument()));
 }
 
 const bool g_EditorsRegistered = [] {
