@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace lumisect {
@@ -114,6 +115,35 @@ struct alignas(64) WideNode {
     uint32_t count[kWide];
 };
 
+// Memory for the arrays the ray queries walk. A ray in a random direction
+// reads a few cache lines on each of several pages scattered over megabytes,
+// and on 4 KB pages most of those reads also miss the address translation
+// cache, so a lookup of the page tables comes before the memory itself.
+// Arrays of 2 MB and more are therefore mapped on their own, aligned to
+// 2 MB and offered to the kernel for transparent huge pages before they are
+// first written; where the kernel has none to give, they are plain pages
+// and nothing else changes. Smaller arrays come from the heap.
+void* AllocateWalkMemory(size_t bytes);
+void FreeWalkMemory(void* p, size_t bytes) noexcept;
+
+template <class T>
+struct WalkAllocator {
+    using value_type = T;
+    WalkAllocator() = default;
+    template <class U>
+    WalkAllocator(const WalkAllocator<U>&) noexcept {}
+    T* allocate(size_t n)
+    {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(AllocateWalkMemory(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept { FreeWalkMemory(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const WalkAllocator<U>&) const noexcept { return true; }
+};
+template <class T>
+using WalkVector = std::vector<T, WalkAllocator<T>>;
+
 class Octree {
 public:
     Octree() = default;
@@ -121,16 +151,18 @@ public:
     Octree& operator=(const Octree&) = delete;
 
     std::vector<Node> nodes;          // nodes[0] is the root once built
-    std::vector<WideNode> wide;       // the inner cells as the queries walk them
+    WalkVector<WideNode> wide;        // the inner cells as the queries walk them
     // A record no ray can hit (zero normal), then every triangle's test
     // data once, in the order the leaves first meet them (so a leaf's own
     // triangles and its neighbours' lie together). A leaf lists its
-    // triangles as slots into recs, padded to fours with slot 0.
+    // triangles as slots into recs, padded to fours with slot 0; after the
+    // leaves' lists come those of the small inner cells the walk takes as
+    // one leaf.
     // Copying the data into every leaf instead took 3.25 copies of each
     // triangle, and a ray in a random direction waited on memory for most
     // of its time.
-    std::vector<TriRec> recs;
-    std::vector<uint32_t> slots;
+    WalkVector<TriRec> recs;
+    WalkVector<uint32_t> slots;
     // The triangles of each leaf in fours, by number: four k holds slots
     // 4k to 4k + 3 (a leaf's start at its node's first).
     struct LeafFour {
@@ -204,6 +236,7 @@ private:
     std::vector<uint32_t> leafRefs_;    // leaf lists, while building
     std::vector<uint32_t> lists_;       // lists of the cells being split, while building
     std::vector<uint8_t> masks_;        // children each triangle of a cell overlaps, while building
+    std::vector<uint32_t> cellTris_;    // triangles of each inner cell when it was split, while building
     struct Corners {
         Vec3 v[3];
     };
@@ -214,6 +247,7 @@ private:
     void BoundNodes(const Box& scene);
     void Widen();
     uint32_t WidenCell(uint32_t node);
+    void SubtreeSlots(uint32_t node, std::vector<uint32_t>& out) const;
 };
 
 // Sets a triangle up for intersection; false when it is degenerate.

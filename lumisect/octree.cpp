@@ -21,6 +21,10 @@
 #include <new>
 #include <type_traits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,6 +40,8 @@ namespace {
 
 constexpr unsigned kLeafLimit = 16;
 constexpr unsigned kMaxLevel = 9;
+// Small inner cells the walk takes as one leaf (see WidenCell).
+constexpr uint32_t kMergeLimit = 32;
 
 // Separating-axis overlap of a triangle (vertices relative to the cube
 // centre) with a cube of half edge h; touching counts as overlap. The axes:
@@ -92,6 +98,45 @@ bool CpuHasWide16()
 }  // namespace
 
 namespace lumisect {
+
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+// Every block below this comes from the heap, aligned for the widest record.
+constexpr size_t kWalkAlign = 64;
+}  // namespace
+
+void* AllocateWalkMemory(size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= kHugePage) {
+        const size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+        // Mapped one huge page longer than needed, then trimmed to a 2 MB
+        // boundary on both sides, so every 2 MB of the block can be one page.
+        void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) throw std::bad_alloc();
+        char* const start = static_cast<char*>(raw);
+        char* const p = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~uintptr_t(kHugePage - 1));
+        if (p > start) munmap(start, size_t(p - start));
+        if (start + kHugePage > p) munmap(p + size, size_t(start + kHugePage - p));
+        // Only advice: without huge pages the block works the same.
+        madvise(p, size, MADV_HUGEPAGE);
+        return p;
+    }
+#endif
+    return ::operator new(bytes, std::align_val_t(kWalkAlign));
+}
+
+void FreeWalkMemory(void* p, size_t bytes) noexcept
+{
+    if (!p) return;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= kHugePage) {
+        munmap(p, (bytes + kHugePage - 1) & ~(kHugePage - 1));
+        return;
+    }
+#endif
+    ::operator delete(p, std::align_val_t(kWalkAlign));
+}
 
 bool SetUpTriangle(RtTriangle* t)
 {
@@ -151,6 +196,7 @@ void Octree::Release(bool keepMemory)
         lists_.shrink_to_fit();
         verts_.shrink_to_fit();
         masks_.shrink_to_fit();
+        cellTris_.shrink_to_fit();
     }
 }
 
@@ -205,6 +251,7 @@ bool Octree::Build()
     leafRefs_.clear();
     lists_.clear();
     verts_.clear();
+    cellTris_.clear();
     return ok;
 }
 
@@ -281,6 +328,8 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
     const uint32_t base = static_cast<uint32_t>(nodes.size());
     nodes[index].first = base;
     nodes[index].count = kInner;
+    if (cellTris_.size() <= index) cellTris_.resize(std::max<size_t>(index + 1, cellTris_.size() * 2), 0);
+    cellTris_[index] = count;
     // Child centres on each axis: [0] the low side, [1] the high side.
     const float pc[3] = {parent.cx, parent.cy, parent.cz};
     float cc[3][2];
@@ -367,37 +416,78 @@ void Octree::Widen()
     if (IsInner(nodes[0])) WidenCell(0);
 }
 
+// The slots of every leaf below `node`, repeats included.
+void Octree::SubtreeSlots(uint32_t node, std::vector<uint32_t>& out) const
+{
+    const Node& n = nodes[node];
+    if (!IsInner(n)) {
+        for (uint32_t i = 0; i < n.count; ++i) out.push_back(slots[4 * size_t(n.first) + i]);
+        return;
+    }
+    for (unsigned j = 0; j < 8; ++j)
+        if (n.count & (1u << j)) SubtreeSlots(n.first + j, out);
+}
+
 // The entry for inner cell `node`; returns its index. Its children that
 // hold triangles are listed, and an inner child is replaced by its own
-// children while the entry has room, largest first.
+// children while the entry has room, the one a ray is most likely to meet
+// (the largest box surface) first.
+//
+// An inner child that held no more than kMergeLimit triangles when it was
+// split is listed as one leaf holding all of them (its slots appended to
+// the leaves' own): two sixteen-lane tests instead of one more entry to
+// walk, which for a ray in a random direction is one memory wait fewer.
+// The cell's box is the union of its children's, so a ray that could hit
+// any of their triangles meets it, and since every triangle a ray meets in
+// the cells it visits is tested, and ties go to the triangle made first,
+// the answers stay the same.
 uint32_t Octree::WidenCell(uint32_t node)
 {
     uint32_t cells[kWide];
+    uint32_t mergedFirst[kWide], mergedCount[kWide];
     unsigned n = 0;
+    std::vector<uint32_t> list;
     auto add = [&](const Node& parent) {
         for (unsigned j = 0; j < 8; ++j) {
             const uint32_t c = parent.first + j;
             if (!(parent.count & (1u << j)) || (!IsInner(nodes[c]) && nodes[c].count == 0)) continue;
+            mergedCount[n] = 0;
+            if (IsInner(nodes[c]) && cellTris_[c] <= kMergeLimit) {
+                list.clear();
+                SubtreeSlots(c, list);
+                std::sort(list.begin(), list.end());
+                list.erase(std::unique(list.begin(), list.end()), list.end());
+                mergedFirst[n] = static_cast<uint32_t>(slots.size() / 4);
+                mergedCount[n] = static_cast<uint32_t>(list.size());
+                while (list.size() % 4) list.push_back(0);
+                slots.insert(slots.end(), list.begin(), list.end());
+            }
             cells[n++] = c;
         }
     };
     add(nodes[node]);
     for (;;) {
-        // The inner child with the most children that still fits.
+        // The inner child a ray is most likely to meet (the largest box
+        // surface) whose children still fit.
         unsigned pick = kWide;
-        unsigned pickKids = 0;
+        float pickArea = -1.0f;
         for (unsigned i = 0; i < n; ++i) {
             const Node& c = nodes[cells[i]];
-            if (!IsInner(c)) continue;
+            if (!IsInner(c) || mergedCount[i]) continue;
             const unsigned kids = static_cast<unsigned>(__builtin_popcount(c.count & 0xFFu));
-            if (n - 1 + kids <= kWide && kids > pickKids) {
+            const float dx = c.hi[0] - c.lo[0], dy = c.hi[1] - c.lo[1], dz = c.hi[2] - c.lo[2];
+            const float area = dx * dy + dy * dz + dz * dx;
+            if (n - 1 + kids <= kWide && area > pickArea) {
                 pick = i;
-                pickKids = kids;
+                pickArea = area;
             }
         }
         if (pick == kWide) break;
         const Node& c = nodes[cells[pick]];
-        cells[pick] = cells[--n];
+        --n;
+        cells[pick] = cells[n];
+        mergedFirst[pick] = mergedFirst[n];
+        mergedCount[pick] = mergedCount[n];
         add(c);
     }
     const uint32_t index = static_cast<uint32_t>(wide.size());
@@ -412,10 +502,14 @@ uint32_t Octree::WidenCell(uint32_t node)
             }
             w.child[k] = used ? nodes[cells[k]].first : 0;
             w.count[k] = used ? (IsInner(nodes[cells[k]]) ? kInner : nodes[cells[k]].count) : 0;
+            if (used && mergedCount[k]) {
+                w.child[k] = mergedFirst[k];
+                w.count[k] = mergedCount[k];
+            }
         }
     }
     for (unsigned k = 0; k < n; ++k)
-        if (IsInner(nodes[cells[k]])) {
+        if (IsInner(nodes[cells[k]]) && !mergedCount[k]) {
             const uint32_t child = WidenCell(cells[k]);
             wide[index].child[k] = child;
         }
@@ -429,6 +523,8 @@ void Octree::ListLeaves()
     size_t listed = 0;
     for (const Node& n : nodes)
         if (!IsInner(n)) listed += (n.count + 3) / 4 * 4;
+    // Room for the merged lists of small cells as well (see WidenCell).
+    slots.reserve(listed + listed / 2);
     slots.resize(listed);
     // The record no ray can hit comes first, so the padding's slot is known
     // before the others are made; the rest are appended as leaves meet them.

@@ -135,9 +135,34 @@ inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& 
 struct LaneFields {
     __m512 nx, ny, nz, d, a, b, c, e, p0, p1, index;
 };
+// A test's results per lane, kept in registers: reading single lanes back
+// from a wide store waits for the store to complete.
+struct LaneVecs {
+    __m512 t, u, v, px, py, pz;
+};
+
+// The smallest of sixteen lanes (the library's reduction helpers leave
+// operands undefined, which the compiler warns about).
+inline float SmallestLane(__m512 v)
+{
+    v = _mm512_maskz_min_ps(0xFFFF, v, _mm512_maskz_shuffle_f32x4(0xFFFF, v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm512_maskz_min_ps(0xFFFF, v, _mm512_maskz_shuffle_f32x4(0xFFFF, v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+    v = _mm512_maskz_min_ps(0xFFFF, v, _mm512_maskz_permute_ps(0xFFFF, v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm512_maskz_min_ps(0xFFFF, v, _mm512_maskz_permute_ps(0xFFFF, v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm512_cvtss_f32(v);
+}
+
+inline uint32_t SmallestLane(__m512i v)
+{
+    v = _mm512_maskz_min_epu32(0xFFFF, v, _mm512_maskz_shuffle_i32x4(0xFFFF, v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm512_maskz_min_epu32(0xFFFF, v, _mm512_maskz_shuffle_i32x4(0xFFFF, v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+    v = _mm512_maskz_min_epu32(0xFFFF, v, _mm512_maskz_shuffle_epi32(0xFFFF, v, _MM_PERM_BADC));
+    v = _mm512_maskz_min_epu32(0xFFFF, v, _mm512_maskz_shuffle_epi32(0xFFFF, v, _MM_PERM_CDAB));
+    return static_cast<uint32_t>(_mm512_cvtsi512_si32(v));
+}
 
 template <bool kInclusive>
-inline int TestSixteen(const LaneFields& f, __mmask16 lanes, const RayConsts& r, float best, LaneHits& out)
+inline int TestSixteen(const LaneFields& f, __mmask16 lanes, const RayConsts& r, float best, LaneVecs& out)
 {
     const __m512 nx = f.nx, ny = f.ny, nz = f.nz;
     const __m512 den = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(nx, r.dx16), _mm512_mul_ps(ny, r.dy16)), _mm512_mul_ps(nz, r.dz16));
@@ -165,14 +190,7 @@ inline int TestSixteen(const LaneFields& f, __mmask16 lanes, const RayConsts& r,
     ok = _mm512_mask_cmp_ps_mask(ok, u, zero, _CMP_GE_OS);
     ok = _mm512_mask_cmp_ps_mask(ok, v, zero, _CMP_GE_OS);
     ok = _mm512_mask_cmp_ps_mask(ok, _mm512_add_ps(u, v), _mm512_set1_ps(1.0f), _CMP_LE_OS);
-    if (ok) {
-        _mm512_store_ps(out.t, t);
-        _mm512_store_ps(out.u, u);
-        _mm512_store_ps(out.v, v);
-        _mm512_store_ps(out.px, px);
-        _mm512_store_ps(out.py, py);
-        _mm512_store_ps(out.pz, pz);
-    }
+    out = {t, u, v, px, py, pz};
     return ok;
 }
 
@@ -203,7 +221,7 @@ inline void GatherGroup(const TriRec* recs, const uint32_t* s, uint32_t n, size_
 // Up to sixteen of a leaf's triangles (n of its slots, a multiple of four)
 // in one test.
 template <bool kInclusive>
-inline int TestSlots16(const TriRec* recs, const uint32_t* s, uint32_t n, const RayConsts& r, float best, LaneHits& out)
+inline int TestSlots16(const TriRec* recs, const uint32_t* s, uint32_t n, const RayConsts& r, float best, LaneVecs& out, __m512i* index = nullptr)
 {
     LaneFields f;
     __m512 unused;
@@ -211,6 +229,7 @@ inline int TestSlots16(const TriRec* recs, const uint32_t* s, uint32_t n, const 
     GatherGroup(recs, s, n, offsetof(TriRec, inv), f.a, f.b, f.c, f.e);
     GatherGroup(recs, s, n, offsetof(TriRec, p), f.p0, f.p1, f.index, unused);
     const __mmask16 lanes = n >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << n) - 1);
+    if (index) *index = _mm512_and_si512(_mm512_castps_si512(f.index), _mm512_set1_epi32(kPackIndexMask));
     return TestSixteen<kInclusive>(f, lanes, r, best, out);
 }
 #endif
@@ -299,7 +318,6 @@ inline void PrefetchRecs(const TriRec* recs, const uint32_t* s, uint32_t n)
 {
     for (uint32_t i = 0; i < n; ++i) {
         const char* p = reinterpret_cast<const char*>(&recs[s[i]]);
-        __builtin_prefetch(p);
         __builtin_prefetch(p + sizeof(TriRec) - 1);
     }
 }
@@ -312,22 +330,32 @@ inline bool TestLeafSlots(const TriRec* recs, const uint32_t* s, uint32_t count,
     PrefetchRecs(recs, s, n);
 #if defined(LUMISECT_WALK_WIDE16)
     bool any = false;
-    LaneHits lanes;
     for (uint32_t i = 0; i < n; i += 16) {
-        int mask = TestSlots16<true>(recs, s + i, std::min(n - i, 16u), r, best, lanes);
-        for (int l = 0; mask; ++l, mask >>= 1) {
-            if (!(mask & 1)) continue;
-            const float t = lanes.t[l];
-            const uint32_t index = recs[s[i + l]].index & kPackIndexMask;
-            if (!(t < best || (found && t == best && index < hit.index))) continue;
-            best = t;
-            hit.t = t;
-            hit.index = index;
-            hit.point = {lanes.px[l], lanes.py[l], lanes.pz[l]};
-            hit.u = lanes.u[l];
-            hit.v = lanes.v[l];
-            found = any = true;
+        LaneVecs lv;
+        __m512i index;
+        const __mmask16 mask = static_cast<__mmask16>(TestSlots16<true>(recs, s + i, std::min(n - i, 16u), r, best, lv, &index));
+        if (!mask) continue;
+        // Of the lanes hit, the nearest, and of those at the same distance
+        // the triangle made first: what taking them one by one would leave.
+        int l = __builtin_ctz(mask);
+        if (mask & (mask - 1)) {
+            const float tmin = SmallestLane(_mm512_mask_blend_ps(mask, _mm512_set1_ps(FLT_MAX), lv.t));
+            const __mmask16 at = _mm512_mask_cmp_ps_mask(mask, lv.t, _mm512_set1_ps(tmin), _CMP_EQ_OQ);
+            const uint32_t first = SmallestLane(_mm512_mask_blend_epi32(at, _mm512_set1_epi32(-1), index));
+            l = __builtin_ctz(_mm512_mask_cmpeq_epi32_mask(at, index, _mm512_set1_epi32(static_cast<int>(first))));
         }
+        const __m512i sel = _mm512_set1_epi32(l);
+        auto lane = [&](__m512 v) { return _mm512_cvtss_f32(_mm512_maskz_permutexvar_ps(0xFFFF, sel, v)); };
+        const float t = lane(lv.t);
+        const uint32_t idx = static_cast<uint32_t>(_mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi32(0xFFFF, sel, index)));
+        if (!(t < best || (found && t == best && idx < hit.index))) continue;
+        best = t;
+        hit.t = t;
+        hit.index = idx;
+        hit.point = {lane(lv.px), lane(lv.py), lane(lv.pz)};
+        hit.u = lane(lv.u);
+        hit.v = lane(lv.v);
+        found = any = true;
     }
     return any;
 #else
@@ -346,7 +374,7 @@ inline bool AnyInLeafSlots(const TriRec* recs, const uint32_t* s, uint32_t count
     const uint32_t n = (count + 3) / 4 * 4;
     PrefetchRecs(recs, s, n);
 #if defined(LUMISECT_WALK_WIDE16)
-    LaneHits lanes;
+    LaneVecs lanes;
     for (uint32_t i = 0; i < n; i += 16)
         if (TestSlots16<false>(recs, s + i, std::min(n - i, 16u), r, tmax, lanes)) return true;
     return false;
@@ -417,29 +445,49 @@ constexpr float kSlackAbove = 1.0f + kSlack;
 template <bool kNearestFirst>
 __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const BoxRay& r, float tmax, Entry out[kWide])
 {
+#if defined(LUMISECT_WALK_WIDE16)
+    static_assert(kWide == 16, "an entry is tested in one go");
+    __m512 t0 = _mm512_set1_ps(kMinT), t1 = _mm512_set1_ps(tmax);
+    for (int a = 0; a < 3; ++a) {
+        const float* nearPlane = r.nearSide[a] ? w.hi[a] : w.lo[a];
+        const float* farPlane = r.nearSide[a] ? w.lo[a] : w.hi[a];
+        const __m512 tn = _mm512_mul_ps(_mm512_sub_ps(_mm512_load_ps(nearPlane), r.o[a]), r.i[a]);
+        const __m512 tf = _mm512_mul_ps(_mm512_sub_ps(_mm512_load_ps(farPlane), r.o[a]), r.i[a]);
+        // The zero-masked forms with every lane kept: the same result,
+        // without the plain forms' undefined pass-through operand.
+        t0 = _mm512_maskz_max_ps(0xFFFF, t0, tn);
+        t1 = _mm512_maskz_min_ps(0xFFFF, t1, tf);
+    }
+    t0 = _mm512_mul_ps(t0, _mm512_set1_ps(kSlackBelow));
+    t1 = _mm512_mul_ps(t1, _mm512_set1_ps(kSlackAbove));
+    const __mmask16 met = _mm512_cmp_ps_mask(t0, t1, _CMP_LE_OQ);
+    if (!met) return 0;
+    // The cells met, packed to the low lanes with their children and counts,
+    // and taken out of the registers lane by lane: reading single lanes back
+    // from a wide store would wait for the store to complete.
+    const __m512 dist = _mm512_maskz_compress_ps(met, t0);
+    const __m512i child = _mm512_maskz_compress_epi32(met, _mm512_load_si512(w.child));
+    const __m512i count = _mm512_maskz_compress_epi32(met, _mm512_load_si512(w.count));
+    const int k = __builtin_popcount(met);
+    out[0] = {static_cast<uint32_t>(_mm512_cvtsi512_si32(child)), static_cast<uint32_t>(_mm512_cvtsi512_si32(count)), _mm512_cvtss_f32(dist)};
+    for (int i = 1; i < k; ++i) {
+        const __m512i lane = _mm512_set1_epi32(i);
+        const Entry e{static_cast<uint32_t>(_mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi32(0xFFFF, lane, child))),
+                      static_cast<uint32_t>(_mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi32(0xFFFF, lane, count))),
+                      _mm512_cvtss_f32(_mm512_maskz_permutexvar_ps(0xFFFF, lane, dist))};
+        int j = i;
+        while (kNearestFirst && j > 0 && out[j - 1].t0 > e.t0) {
+            out[j] = out[j - 1];
+            --j;
+        }
+        out[j] = e;
+    }
+    return k;
+#else
     alignas(64) float t0s[kWide];
     using Mask = std::conditional_t<(kWide > 32), uint64_t, uint32_t>;
     Mask mask = 0;
-#if defined(LUMISECT_WALK_WIDE16)
-    // Sixteen cells at a time; the cells that hold triangles come first.
-    for (unsigned o = 0; o < kWide && w.count[o] != 0; o += 16) {
-        __m512 t0 = _mm512_set1_ps(kMinT), t1 = _mm512_set1_ps(tmax);
-        for (int a = 0; a < 3; ++a) {
-            const float* nearPlane = (r.nearSide[a] ? w.hi[a] : w.lo[a]) + o;
-            const float* farPlane = (r.nearSide[a] ? w.lo[a] : w.hi[a]) + o;
-            const __m512 tn = _mm512_mul_ps(_mm512_sub_ps(_mm512_load_ps(nearPlane), r.o[a]), r.i[a]);
-            const __m512 tf = _mm512_mul_ps(_mm512_sub_ps(_mm512_load_ps(farPlane), r.o[a]), r.i[a]);
-            // The zero-masked forms with every lane kept: the same result,
-            // without the plain forms' undefined pass-through operand.
-            t0 = _mm512_maskz_max_ps(0xFFFF, t0, tn);
-            t1 = _mm512_maskz_min_ps(0xFFFF, t1, tf);
-        }
-        t0 = _mm512_mul_ps(t0, _mm512_set1_ps(kSlackBelow));
-        t1 = _mm512_mul_ps(t1, _mm512_set1_ps(kSlackAbove));
-        mask |= static_cast<Mask>(_mm512_cmp_ps_mask(t0, t1, _CMP_LE_OQ)) << o;
-        _mm512_store_ps(t0s + o, t0);
-    }
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
     const __m128 slackBelow = _mm_set1_ps(kSlackBelow), slackAbove = _mm_set1_ps(kSlackAbove);
     const __m128 minT = _mm_set1_ps(kMinT), maxT = _mm_set1_ps(tmax);
     // The cells that hold triangles come first: an unused cell at the head
@@ -488,6 +536,7 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
         out[j] = e;
     }
     return n;
+#endif
 }
 
 // The root's own box, for a tree that is a single leaf.

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef LUMISECT_BENCH_EMBREE
@@ -183,6 +184,29 @@ double SecondsPerRay(const std::vector<QueryRay>& rays, F&& f, int repeats = 3)
     return best / double(rays.size());
 }
 
+// The same for two libraries, their passes taken in turn (one of each, then
+// again), so a change in the machine's load while the row runs reaches both
+// figures alike instead of only the library that happened to run then.
+template <class L, class E>
+std::pair<double, double> SecondsPerRayBoth(const std::vector<QueryRay>& rays, L&& lumi, E&& other, int repeats = 5)
+{
+    double best[2] = {1e30, 1e30};
+    volatile double sink = 0;
+    for (int r = 0; r < repeats; ++r)
+        for (int which = 0; which < 2; ++which) {
+            double a = ProcessCpuSeconds();
+            double acc = 0;
+            if (which == 0)
+                for (const QueryRay& q : rays) acc += lumi(q);
+            else
+                for (const QueryRay& q : rays) acc += other(q);
+            double s = ProcessCpuSeconds() - a;
+            sink = sink + acc;
+            best[which] = std::min(best[which], s);
+        }
+    return {best[0] / double(rays.size()), best[1] / double(rays.size())};
+}
+
 // The first build in a fresh process: this program started again with
 // --first-build, which builds once and prints the CPU seconds. Best of
 // `runs` processes.
@@ -204,6 +228,21 @@ double FirstBuildSeconds(const char* lib, const std::string& scene, int detail, 
         best = std::min(best, s);
     }
     return best;
+}
+
+// Both libraries' first builds, their processes started in turn; best of
+// `runs` each.
+[[maybe_unused]] std::pair<double, double> FirstBuildSecondsBoth(const std::string& scene, int detail, int runs)
+{
+    double best[2] = {1e30, 1e30};
+    for (int r = 0; r < runs; ++r) {
+        const double l = FirstBuildSeconds("lumisect", scene, detail, 1);
+        const double e = FirstBuildSeconds("embree", scene, detail, 1);
+        if (l < 0 || e < 0) return {-1, -1};
+        best[0] = std::min(best[0], l);
+        best[1] = std::min(best[1], e);
+    }
+    return {best[0], best[1]};
 }
 
 // The child's side of FirstBuildSeconds.
@@ -313,12 +352,15 @@ int main(int argc, char** argv)
             std::printf("  octree     %zu inner nodes, %zu non-empty leaves, %.2f triangles per leaf (max %zu), %.2f references per triangle\n",
                         inner, leaves, leaves ? double(refs) / leaves : 0.0, maxLeaf, tris ? double(refs) / tris : 0.0);
         }
-        const int firstRuns = 3;
+        const int firstRuns = 5;
+#ifdef LUMISECT_BENCH_EMBREE
+        const auto [lumiFirst, embFirst] = FirstBuildSecondsBoth(scene.key, scene.detail, firstRuns);
+#else
         const double lumiFirst = FirstBuildSeconds("lumisect", scene.key, scene.detail, firstRuns);
+#endif
         const double lumiRebuild = LumisectRebuildSeconds(ctx);
         std::printf("  first build in a fresh process (best of %d)   lumisect %8.2f ms", firstRuns, lumiFirst * 1e3);
 #ifdef LUMISECT_BENCH_EMBREE
-        const double embFirst = FirstBuildSeconds("embree", scene.key, scene.detail, firstRuns);
         std::printf("   embree %8.2f ms   ratio %.2f\n", embFirst * 1e3, lumiFirst / embFirst);
         const double embRebuild = EmbreeRebuildSeconds(dev, m);
         std::printf("  rebuild in the same process (best of 5)      lumisect %8.2f ms   embree %8.2f ms   ratio %.2f\n",
@@ -374,16 +416,18 @@ int main(int argc, char** argv)
         std::printf("\n  rebuild in the same process (best of 5)      lumisect %8.2f ms\n", lumiRebuild * 1e3);
 #endif
         auto row = [&](const char* what, const std::vector<QueryRay>& rays, bool occlusion) {
-            double l = occlusion ? SecondsPerRay(rays, [&](const QueryRay& q) { return double(oct.Occluded(q.ray, q.tmax)); })
-                                 : SecondsPerRay(rays, [&](const QueryRay& q) { return double(oct.Nearest(q.ray, q.tmax).t); });
-            std::printf("  %-8s   lumisect %8.2f Mrays/s", what, 1e-6 / l);
+            auto lumiOcc = [&](const QueryRay& q) { return double(oct.Occluded(q.ray, q.tmax)); };
+            auto lumiNear = [&](const QueryRay& q) { return double(oct.Nearest(q.ray, q.tmax).t); };
 #ifdef LUMISECT_BENCH_EMBREE
-            double e = occlusion ? SecondsPerRay(rays, [&](const QueryRay& q) { return double(EmbreeOccluded(es, q)); })
-                                 : SecondsPerRay(rays, [&](const QueryRay& q) { return double(EmbreeNearest(es, q)); });
+            auto embOcc = [&](const QueryRay& q) { return double(EmbreeOccluded(es, q)); };
+            auto embNear = [&](const QueryRay& q) { return double(EmbreeNearest(es, q)); };
+            const auto [l, e] = occlusion ? SecondsPerRayBoth(rays, lumiOcc, embOcc) : SecondsPerRayBoth(rays, lumiNear, embNear);
+            std::printf("  %-8s   lumisect %8.2f Mrays/s", what, 1e-6 / l);
             std::printf("   embree %8.2f Mrays/s   ratio %.2f\n", 1e-6 / e, e / l);
             if (big) goals.push_back({std::string(what) + " rays, lumisect / Embree speed, " + m.name, e / l, true, 0.5});
 #else
-            std::printf("\n");
+            const double l = occlusion ? SecondsPerRay(rays, lumiOcc) : SecondsPerRay(rays, lumiNear);
+            std::printf("  %-8s   lumisect %8.2f Mrays/s\n", what, 1e-6 / l);
 #endif
         };
         row("primary", primary, false);
@@ -407,18 +451,20 @@ int main(int argc, char** argv)
             std::vector<QueryRay> rays = PrimaryRays(b, 512, 384);
             RtContext* ctx = BuildLumisect(m);
             const lumisect::Octree& oct = ctx->octree;
-            const double l = SecondsPerRay(rays, [&](const QueryRay& q) { return double(oct.Nearest(q.ray, q.tmax).t); });
-            const double lb = FirstBuildSeconds("lumisect", "terrain", detail, 2);
-            rtDeleteContext(ctx);
-            std::printf("  %10zu | %14.1f", m.Triangles(), l * 1e9);
+            auto lumiNear = [&](const QueryRay& q) { return double(oct.Nearest(q.ray, q.tmax).t); };
 #ifdef LUMISECT_BENCH_EMBREE
             RTCScene es = BuildEmbree(dev, m);
-            const double e = SecondsPerRay(rays, [&](const QueryRay& q) { return double(EmbreeNearest(es, q)); });
+            const auto [l, e] = SecondsPerRayBoth(rays, lumiNear, [&](const QueryRay& q) { return double(EmbreeNearest(es, q)); }, 3);
             rtcReleaseScene(es);
-            const double eb = FirstBuildSeconds("embree", "terrain", detail, 2);
+            rtDeleteContext(ctx);
+            const auto [lb, eb] = FirstBuildSecondsBoth("terrain", detail, 2);
+            std::printf("  %10zu | %14.1f", m.Triangles(), l * 1e9);
             std::printf(" %14.1f %7.2f | %11.1f ms %11.1f ms %7.2f\n", e * 1e9, e / l, lb * 1e3, eb * 1e3, lb / eb);
 #else
-            std::printf(" | %11.1f ms\n", lb * 1e3);
+            const double l = SecondsPerRay(rays, lumiNear);
+            rtDeleteContext(ctx);
+            const double lb = FirstBuildSeconds("lumisect", "terrain", detail, 2);
+            std::printf("  %10zu | %14.1f | %11.1f ms\n", m.Triangles(), l * 1e9, lb * 1e3);
 #endif
         }
     }

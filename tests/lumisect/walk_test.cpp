@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -132,6 +133,32 @@ TEST(LumisectWalks, HitsNameTheirTriangleWhateverTheRuns)
             ASSERT_EQ(h.tri, oct.tris[h.index]);
         }
         EXPECT_GT(hits, 0u);
+    }
+}
+
+// The walk's arrays live in blocks of their own from 2 MB up (aligned so
+// they can be huge pages): every byte of a block must be usable and stay
+// put when the array grows, at the sizes around the 2 MB boundary too.
+TEST(LumisectWalkMemory, BlocksHoldWhatIsWrittenAtEverySize)
+{
+    constexpr size_t kTwoMb = size_t(2) << 20;
+    for (const size_t bytes : {size_t(1), size_t(4096), kTwoMb - 4, kTwoMb, kTwoMb + 4, 5 * kTwoMb + 12}) {
+        lumisect::WalkVector<uint32_t> v(bytes / 4 + 1);
+        const auto at = reinterpret_cast<uintptr_t>(v.data());
+        EXPECT_EQ(at % 64, 0u) << bytes;
+#if defined(__linux__)
+        if (v.size() * 4 >= kTwoMb) {
+            EXPECT_EQ(at % kTwoMb, 0u) << bytes;
+        }
+#endif
+        for (size_t i = 0; i < v.size(); ++i) v[i] = uint32_t(i * 2654435761u);
+        v.resize(v.size() * 2 + 3, 7);
+        for (size_t i = 0; i < v.size() / 2 - 1; ++i)
+            if (v[i] != uint32_t(i * 2654435761u)) {
+                ADD_FAILURE() << bytes << ": element " << i << " lost when the block grew";
+                break;
+            }
+        EXPECT_EQ(v.back(), 7u);
     }
 }
 
