@@ -442,6 +442,19 @@ constexpr float kSlackAbove = 1.0f + kSlack;
 // distances on the three axes leave a non-empty interval, widened by a
 // relative slack for rounding. An unused cell's box is NaN, which carries
 // through max and min and fails the final comparison.
+// Puts e at out[n] (after the n entries already there), or, nearest first,
+// before every entry that starts farther; entries at the same distance keep
+// the order of their cells.
+template <bool kNearestFirst>
+inline void Place(Entry* out, int n, const Entry& e)
+{
+    while (kNearestFirst && n > 0 && out[n - 1].t0 > e.t0) {
+        out[n] = out[n - 1];
+        --n;
+    }
+    out[n] = e;
+}
+
 template <bool kNearestFirst>
 __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const BoxRay& r, float tmax, Entry out[kWide])
 {
@@ -475,12 +488,7 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
         const Entry e{static_cast<uint32_t>(_mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi32(0xFFFF, lane, child))),
                       static_cast<uint32_t>(_mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi32(0xFFFF, lane, count))),
                       _mm512_cvtss_f32(_mm512_maskz_permutexvar_ps(0xFFFF, lane, dist))};
-        int j = i;
-        while (kNearestFirst && j > 0 && out[j - 1].t0 > e.t0) {
-            out[j] = out[j - 1];
-            --j;
-        }
-        out[j] = e;
+        Place<kNearestFirst>(out, i, e);
     }
     return k;
 #else
@@ -527,13 +535,7 @@ __attribute__((always_inline)) inline int MetChildren(const WideNode& w, const B
     int n = 0;
     for (; mask; mask &= mask - 1) {
         const int k = __builtin_ctzll(mask);
-        Entry e{w.child[k], w.count[k], t0s[k]};
-        int j = n++;
-        while (kNearestFirst && j > 0 && out[j - 1].t0 > e.t0) {
-            out[j] = out[j - 1];
-            --j;
-        }
-        out[j] = e;
+        Place<kNearestFirst>(out, n++, Entry{w.child[k], w.count[k], t0s[k]});
     }
     return n;
 #endif

@@ -442,7 +442,7 @@ int main(int argc, char** argv)
     // Scaling: the terrain scene at four sizes; per-ray time of the primary
     // rays (a quarter of the picture) and the first build in a fresh process.
     if (only.empty() || only == "scaling") {
-        std::printf("\n== scaling: terrain + spheres at four sizes (primary rays 512 x 384; first build best of 2 fresh processes)\n");
+        std::printf("\n== scaling: terrain + spheres at four sizes (primary rays 512 x 384; first build best of 3 fresh processes)\n");
         std::printf("  %10s | %14s %14s %7s | %14s %14s %7s\n", "triangles", "lumisect ns/ray", "embree ns/ray", "ratio",
                     "lumisect build", "embree build", "ratio");
         for (int detail : {1, 2, 4, 8}) {
@@ -457,13 +457,13 @@ int main(int argc, char** argv)
             const auto [l, e] = SecondsPerRayBoth(rays, lumiNear, [&](const QueryRay& q) { return double(EmbreeNearest(es, q)); }, 3);
             rtcReleaseScene(es);
             rtDeleteContext(ctx);
-            const auto [lb, eb] = FirstBuildSecondsBoth("terrain", detail, 2);
+            const auto [lb, eb] = FirstBuildSecondsBoth("terrain", detail, 3);
             std::printf("  %10zu | %14.1f", m.Triangles(), l * 1e9);
             std::printf(" %14.1f %7.2f | %11.1f ms %11.1f ms %7.2f\n", e * 1e9, e / l, lb * 1e3, eb * 1e3, lb / eb);
 #else
             const double l = SecondsPerRay(rays, lumiNear);
             rtDeleteContext(ctx);
-            const double lb = FirstBuildSeconds("lumisect", "terrain", detail, 2);
+            const double lb = FirstBuildSeconds("lumisect", "terrain", detail, 3);
             std::printf("  %10zu | %14.1f | %11.1f ms\n", m.Triangles(), l * 1e9, lb * 1e3);
 #endif
         }
