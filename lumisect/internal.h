@@ -117,14 +117,19 @@ struct alignas(64) WideNode {
 
 // Memory for the arrays the ray queries walk. A ray in a random direction
 // reads a few cache lines on each of several pages scattered over megabytes,
-// and on 4 KB pages most of those reads also miss the address translation
+// and on 4 KB pages many of those reads also miss the address translation
 // cache, so a lookup of the page tables comes before the memory itself.
 // Arrays of 2 MB and more are therefore mapped on their own, aligned to
-// 2 MB and offered to the kernel for transparent huge pages before they are
-// first written; where the kernel has none to give, they are plain pages
-// and nothing else changes. Smaller arrays come from the heap.
+// 2 MB, so that SettleWalkMemory can later have the kernel move them onto
+// huge pages (transparent huge pages, gathered at once; where the kernel
+// cannot, the block stays as it is and works the same). That is not done
+// while the arrays are first written: fresh huge pages can cost more than
+// the whole compile (on a virtual machine the host may have to supply
+// every one of them), which only a long render pays back. Smaller arrays
+// come from the heap.
 void* AllocateWalkMemory(size_t bytes);
 void FreeWalkMemory(void* p, size_t bytes) noexcept;
+void SettleWalkMemory(void* p, size_t bytes) noexcept;
 
 template <class T>
 struct WalkAllocator {
@@ -217,6 +222,12 @@ public:
         return runs[lo].tri + (index - runs[lo].first);
     }
 
+    // Moves the arrays the queries walk onto huge pages where the system
+    // can (see WalkAllocator): worth it before many rays, about a tenth
+    // off a ray in a random direction; the answers do not change. Once per
+    // build.
+    void SettleForLongRuns();
+
     // Drops the tree; keepMemory keeps the buffers for the next build.
     void Release(bool keepMemory = false);
     bool Empty() const { return nodes.empty() || slots.empty(); }
@@ -237,6 +248,7 @@ private:
     std::vector<uint32_t> lists_;       // lists of the cells being split, while building
     std::vector<uint8_t> masks_;        // children each triangle of a cell overlaps, while building
     std::vector<uint32_t> cellTris_;    // triangles of each inner cell when it was split, while building
+    bool settled_ = false;              // SettleForLongRuns done for this build
     struct Corners {
         Vec3 v[3];
     };

@@ -103,6 +103,13 @@ namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
 // Every block below this comes from the heap, aligned for the widest record.
 constexpr size_t kWalkAlign = 64;
+#if defined(__linux__)
+#if defined(MADV_COLLAPSE)
+constexpr int kCollapse = MADV_COLLAPSE;
+#else
+constexpr int kCollapse = 25;  // Linux 6.1 and later; older kernels refuse it
+#endif
+#endif
 }  // namespace
 
 void* AllocateWalkMemory(size_t bytes)
@@ -118,12 +125,24 @@ void* AllocateWalkMemory(size_t bytes)
         char* const p = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~uintptr_t(kHugePage - 1));
         if (p > start) munmap(start, size_t(p - start));
         if (start + kHugePage > p) munmap(p + size, size_t(start + kHugePage - p));
-        // Only advice: without huge pages the block works the same.
-        madvise(p, size, MADV_HUGEPAGE);
         return p;
     }
 #endif
     return ::operator new(bytes, std::align_val_t(kWalkAlign));
+}
+
+void SettleWalkMemory(void* p, size_t bytes) noexcept
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (!p || bytes < kHugePage) return;
+    const size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    // Only advice: without huge pages the block works the same.
+    madvise(p, size, MADV_HUGEPAGE);
+    madvise(p, size, kCollapse);
+#else
+    (void)p;
+    (void)bytes;
+#endif
 }
 
 void FreeWalkMemory(void* p, size_t bytes) noexcept
@@ -174,6 +193,7 @@ bool SetUpTriangle(RtTriangle* t)
 
 void Octree::Release(bool keepMemory)
 {
+    settled_ = false;
     nodes.clear();
     wide.clear();
     recs.clear();
@@ -202,6 +222,7 @@ void Octree::Release(bool keepMemory)
 
 bool Octree::Build()
 {
+    settled_ = false;
     // A pack keeps a triangle's number in 30 bits.
     if (tris.size() > kPackIndexMask) throw std::bad_alloc();
     Box box{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
@@ -253,6 +274,15 @@ bool Octree::Build()
     verts_.clear();
     cellTris_.clear();
     return ok;
+}
+
+void Octree::SettleForLongRuns()
+{
+    if (settled_) return;
+    settled_ = true;
+    SettleWalkMemory(wide.data(), wide.size() * sizeof(WideNode));
+    SettleWalkMemory(recs.data(), recs.size() * sizeof(TriRec));
+    SettleWalkMemory(slots.data(), slots.size() * sizeof(uint32_t));
 }
 
 // Splits the accepted triangles into runs that lie side by side in memory;

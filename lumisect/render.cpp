@@ -2,11 +2,19 @@
 #include "lumisect/internal.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace lumisect {
 
 namespace {
+
+// Samples (pixels times anti-aliasing samples) from which a render first
+// moves the walk's arrays onto huge pages (Octree::SettleForLongRuns). The
+// gain is on rays in all directions (reflections), a tenth each, while the
+// move costs up to a few tenths of a second where the system is slow to
+// give huge pages; a full-HD picture with 2 x 2 samples and up repays it.
+constexpr uint64_t kLongRenderSamples = 8000000;
 
 inline unsigned PackComponent(float c)
 {
@@ -105,6 +113,11 @@ extern "C" int rtRender(RtContext* ctx, RtProgressFunc progress, void* user)
     r.pixbuf.height = height;
     const unsigned background = PackPixel(Load3(ctx->back));
     for (size_t i = 0; i < count; ++i) r.pixbuf.pixels[i] = background;
+
+    // A long render pays for moving the walk's arrays onto huge pages many
+    // times over; a small picture would not.
+    const unsigned aa = Clamp(ctx->model.antiAliasLevel, 16);
+    if (static_cast<uint64_t>(count) * aa * aa >= kLongRenderSamples) ctx->octree.SettleForLongRuns();
 
     bool cancelled = false;
     // The settings live in a record the caller can write through; keep them

@@ -231,18 +231,25 @@ double FirstBuildSeconds(const char* lib, const std::string& scene, int detail, 
 }
 
 // Both libraries' first builds, their processes started in turn; best of
-// `runs` each.
-[[maybe_unused]] std::pair<double, double> FirstBuildSecondsBoth(const std::string& scene, int detail, int runs)
+// `runs` each. The medians go to `medians` when asked for: a fresh process
+// pays for memory the system hands it for the first time, and on some
+// machines that now and then costs more than the build, which the best
+// hides and the median shows.
+struct BuildTimes {
+    double lumisect = -1, embree = -1;
+};
+[[maybe_unused]] BuildTimes FirstBuildSecondsBoth(const std::string& scene, int detail, int runs, BuildTimes* medians = nullptr)
 {
-    double best[2] = {1e30, 1e30};
+    std::vector<double> l, e;
     for (int r = 0; r < runs; ++r) {
-        const double l = FirstBuildSeconds("lumisect", scene, detail, 1);
-        const double e = FirstBuildSeconds("embree", scene, detail, 1);
-        if (l < 0 || e < 0) return {-1, -1};
-        best[0] = std::min(best[0], l);
-        best[1] = std::min(best[1], e);
+        l.push_back(FirstBuildSeconds("lumisect", scene, detail, 1));
+        e.push_back(FirstBuildSeconds("embree", scene, detail, 1));
+        if (l.back() < 0 || e.back() < 0) return {};
     }
-    return {best[0], best[1]};
+    std::sort(l.begin(), l.end());
+    std::sort(e.begin(), e.end());
+    if (medians) *medians = {l[l.size() / 2], e[e.size() / 2]};
+    return {l.front(), e.front()};
 }
 
 // The child's side of FirstBuildSeconds.
@@ -354,7 +361,8 @@ int main(int argc, char** argv)
         }
         const int firstRuns = 5;
 #ifdef LUMISECT_BENCH_EMBREE
-        const auto [lumiFirst, embFirst] = FirstBuildSecondsBoth(scene.key, scene.detail, firstRuns);
+        BuildTimes medianFirst;
+        const auto [lumiFirst, embFirst] = FirstBuildSecondsBoth(scene.key, scene.detail, firstRuns, &medianFirst);
 #else
         const double lumiFirst = FirstBuildSeconds("lumisect", scene.key, scene.detail, firstRuns);
 #endif
@@ -362,6 +370,8 @@ int main(int argc, char** argv)
         std::printf("  first build in a fresh process (best of %d)   lumisect %8.2f ms", firstRuns, lumiFirst * 1e3);
 #ifdef LUMISECT_BENCH_EMBREE
         std::printf("   embree %8.2f ms   ratio %.2f\n", embFirst * 1e3, lumiFirst / embFirst);
+        std::printf("  first build, median of the %d                  lumisect %8.2f ms   embree %8.2f ms   ratio %.2f\n", firstRuns,
+                    medianFirst.lumisect * 1e3, medianFirst.embree * 1e3, medianFirst.lumisect / medianFirst.embree);
         const double embRebuild = EmbreeRebuildSeconds(dev, m);
         std::printf("  rebuild in the same process (best of 5)      lumisect %8.2f ms   embree %8.2f ms   ratio %.2f\n",
                     lumiRebuild * 1e3, embRebuild * 1e3, lumiRebuild / embRebuild);
@@ -415,6 +425,14 @@ int main(int argc, char** argv)
 #else
         std::printf("\n  rebuild in the same process (best of 5)      lumisect %8.2f ms\n", lumiRebuild * 1e3);
 #endif
+        // The rows measure the walk as a long run of queries uses it: the
+        // walk's arrays moved onto huge pages first (rtRender does it from
+        // eight million samples), which the first build leaves out.
+        {
+            const double a = ProcessCpuSeconds();
+            ctx->octree.SettleForLongRuns();
+            std::printf("  walk's arrays moved onto huge pages, as before a long render: %.1f ms\n", (ProcessCpuSeconds() - a) * 1e3);
+        }
         auto row = [&](const char* what, const std::vector<QueryRay>& rays, bool occlusion) {
             auto lumiOcc = [&](const QueryRay& q) { return double(oct.Occluded(q.ray, q.tmax)); };
             auto lumiNear = [&](const QueryRay& q) { return double(oct.Nearest(q.ray, q.tmax).t); };
@@ -450,6 +468,7 @@ int main(int argc, char** argv)
             Bounds b = BoundsOf(m);
             std::vector<QueryRay> rays = PrimaryRays(b, 512, 384);
             RtContext* ctx = BuildLumisect(m);
+            ctx->octree.SettleForLongRuns();
             const lumisect::Octree& oct = ctx->octree;
             auto lumiNear = [&](const QueryRay& q) { return double(oct.Nearest(q.ray, q.tmax).t); };
 #ifdef LUMISECT_BENCH_EMBREE

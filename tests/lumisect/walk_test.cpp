@@ -137,8 +137,9 @@ TEST(LumisectWalks, HitsNameTheirTriangleWhateverTheRuns)
 }
 
 // The walk's arrays live in blocks of their own from 2 MB up (aligned so
-// they can be huge pages): every byte of a block must be usable and stay
-// put when the array grows, at the sizes around the 2 MB boundary too.
+// they can be moved onto huge pages): every byte of a block must be usable,
+// and stay put when the block is moved onto huge pages and when the array
+// grows, at the sizes around the 2 MB boundary too.
 TEST(LumisectWalkMemory, BlocksHoldWhatIsWrittenAtEverySize)
 {
     constexpr size_t kTwoMb = size_t(2) << 20;
@@ -152,6 +153,7 @@ TEST(LumisectWalkMemory, BlocksHoldWhatIsWrittenAtEverySize)
         }
 #endif
         for (size_t i = 0; i < v.size(); ++i) v[i] = uint32_t(i * 2654435761u);
+        lumisect::SettleWalkMemory(v.data(), v.size() * sizeof(uint32_t));
         v.resize(v.size() * 2 + 3, 7);
         for (size_t i = 0; i < v.size() / 2 - 1; ++i)
             if (v[i] != uint32_t(i * 2654435761u)) {
