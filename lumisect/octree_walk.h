@@ -577,6 +577,32 @@ inline void Prefetch(const Entry* kids, int n, const WideNode* wide, const uint3
     }
 }
 
+// The walk's first cell: the root's entry, or the root itself when the
+// tree is a single leaf; false when the ray misses that leaf.
+inline bool StartWalk(const Octree& o, const BoxRay& br, float tmax, Entry& cur)
+{
+    cur = {0, kInner, kMinT};
+    if (!o.wide.empty()) return true;
+    if (!MeetsRoot(o.nodes[0], br, tmax, cur.t0)) return false;
+    cur = {o.nodes[0].first, o.nodes[0].count, cur.t0};
+    return true;
+}
+
+// One step into the entry `cur` names: of the cells the ray meets within
+// tmax, the first (the nearest, when asked) goes on at once as `cur` and
+// the others wait on the stack, their memory asked for. False when the
+// ray meets none of them.
+template <bool kNearestFirst>
+__attribute__((always_inline)) inline bool EnterEntry(const Octree& o, const BoxRay& br, float tmax, Entry& cur, Entry* stack, int& top)
+{
+    Entry kids[kWide];
+    const int k = MetChildren<kNearestFirst>(o.wide[cur.child], br, tmax, kids);
+    if (k == 0) return false;
+    Prefetch(kids, k, o.wide.data(), o.slots.data());
+    for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
+    cur = kids[0];
+    return true;
+}
 
 inline Hit Nearest(const Octree& o, const Ray& ray, float tmax)
 {
@@ -590,20 +616,11 @@ inline Hit Nearest(const Octree& o, const Ray& ray, float tmax)
     bool found = false;
     Entry stack[kStack];
     int top = 0;
-    Entry cur{0, kInner, kMinT};
-    if (o.wide.empty() && !MeetsRoot(o.nodes[0], br, best, cur.t0)) return hit;
-    if (o.wide.empty()) cur = {o.nodes[0].first, o.nodes[0].count, cur.t0};
+    Entry cur;
+    if (!StartWalk(o, br, best, cur)) return hit;
     for (;;) {
         if (cur.count == kInner) {
-            // The nearest child met goes on at once, the others wait.
-            Entry kids[kWide];
-            const int k = MetChildren<true>(o.wide[cur.child], br, best, kids);
-            if (k > 0) {
-                Prefetch(kids, k, o.wide.data(), slots);
-                for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
-                cur = kids[0];
-                continue;
-            }
+            if (EnterEntry<true>(o, br, best, cur, stack, top)) continue;
         } else {
             found |= TestLeafSlots(recs, slots + 4 * size_t(cur.child), cur.count, rc, hit, best, found);
         }
@@ -629,19 +646,11 @@ inline bool Occluded(const Octree& o, const Ray& ray, float tmax)
     const TriRec* recs = o.recs.data();
     Entry stack[kStack];
     int top = 0;
-    Entry cur{0, kInner, kMinT};
-    if (o.wide.empty() && !MeetsRoot(o.nodes[0], br, tmax, cur.t0)) return false;
-    if (o.wide.empty()) cur = {o.nodes[0].first, o.nodes[0].count, cur.t0};
+    Entry cur;
+    if (!StartWalk(o, br, tmax, cur)) return false;
     for (;;) {
         if (cur.count == kInner) {
-            Entry kids[kWide];
-            const int k = MetChildren<false>(o.wide[cur.child], br, tmax, kids);
-            if (k > 0) {
-                Prefetch(kids, k, o.wide.data(), slots);
-                for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
-                cur = kids[0];
-                continue;
-            }
+            if (EnterEntry<false>(o, br, tmax, cur, stack, top)) continue;
         } else if (AnyInLeafSlots(recs, slots + 4 * size_t(cur.child), cur.count, rc, tmax)) {
             return true;
         }
