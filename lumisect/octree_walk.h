@@ -313,7 +313,9 @@ inline void GatherPack(TriPack& p, const TriRec* recs, const uint32_t* s)
 }
 
 // Asks for every record of a leaf before the first is needed, so their
-// misses overlap.
+// misses overlap: the line of a record's last byte, since the test reads
+// the first line at once anyway and a record crosses into a second line at
+// most there.
 inline void PrefetchRecs(const TriRec* recs, const uint32_t* s, uint32_t n)
 {
     for (uint32_t i = 0; i < n; ++i) {
