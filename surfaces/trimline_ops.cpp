@@ -5,6 +5,7 @@
 
 #include "curves/pointlist/line.h"
 #include "surfaces/surface.h"
+#include "surfaces/trimregion.h"
 #include "geometry/geomfunc.h"
 #include "geometry/plane.h"
 #include "platform/collections.h"
@@ -116,22 +117,12 @@ int CTrimLine::CrossSegmentST(const CSurface& surface, double s1, double t1, dou
         const double dA = L(Ax, Ay);
         if (std::fabs(dA) < 1e-6) continue;
         const double dB = L(Bx, By);
-        bool counts = false;
-        if (std::fabs(dB) < 1e-6) {
-            // Ending on the line: a line that only touches it and returns to
-            // the same side does not cross.
-            bool touches = false;
-            if (k + 2 < m_n) {
-                double Cx = 0, Cy = 0;
-                natural(k + 2, Cx, Cy);
-                const double dC = L(Cx, Cy);
-                touches = (dC > 0.0 && dA > 0.0) || (dC < 0.0 && dA < 0.0);
-            }
-            counts = !touches && ProjectsOntoSegment2d(x, y, S1, T1, S2, T2, 0.002);
-        } else if ((dA > 0.0 && dB < 0.0) || (dA < 0.0 && dB > 0.0)) {
-            counts = ProjectsOntoSegment2d(x, y, S1, T1, S2, T2, 0.002);
-        }
-        if (counts) {
+        const auto next = [&] {
+            double Cx = 0, Cy = 0;
+            natural(k + 2, Cx, Cy);
+            return L(Cx, Cy);
+        };
+        if (SegmentCrossesPath(dA, dB, k + 2 < m_n, next, x, y, S1, T1, S2, T2)) {
             out[count].index = k;
             out[count].s = x;
             out[count].t = y;

@@ -104,20 +104,7 @@ int CTrimRegionTest::Cross(Line& l, double S1, double T1, double a, double b, do
         if (!endOn && !((dA > 0.0 && dB < 0.0) || (dA < 0.0 && dB > 0.0))) continue;
         double x = 0, y = 0;
         if (IntersectLines2d(a, b, c, l.a[K], l.b[K], l.c[K], x, y)) continue;
-        bool counts = false;
-        if (endOn) {
-            // Ending on the line: a line that only touches it and returns to
-            // the same side does not cross.
-            bool touches = false;
-            if (k + 2 < n) {
-                const double dC = l.along[K + 2];
-                touches = (dC > 0.0 && dA > 0.0) || (dC < 0.0 && dA < 0.0);
-            }
-            counts = !touches && ProjectsOntoSegment2d(x, y, S1, T1, m_MidX, m_MidY, 0.002);
-        } else {
-            counts = ProjectsOntoSegment2d(x, y, S1, T1, m_MidX, m_MidY, 0.002);
-        }
-        if (counts) {
+        if (SegmentCrossesPath(dA, dB, k + 2 < n, [&] { return l.along[K + 2]; }, x, y, S1, T1, m_MidX, m_MidY)) {
             out[count].index = k;
             out[count].s = x;
             out[count].t = y;

@@ -5,12 +5,36 @@
 // those of CSurface::IsKeptByTrims, which is written on top of it.
 #pragma once
 
+#include "geometry/geomfunc.h"
 #include "surfaces/trimline.h"
 
+#include <cmath>
 #include <vector>
 
 class CSurface;
 using CTrimLineList = std::vector<CTrimLine*>;
+
+// Whether a trim line's segment from A to B, whose line meets the path's
+// line at (x, y), crosses the path from (S1, T1) to (S2, T2) (natural
+// parameters). dA and dB are A's and B's values on the path's line; when B
+// lies on it, a line that only touches the path and returns to the same
+// side does not cross, which takes the next point's value, dC(), asked for
+// only then and only when there is a next point.
+template <class NextValue>
+bool SegmentCrossesPath(double dA, double dB, bool hasNext, NextValue dC, double x, double y, double S1, double T1,
+                        double S2, double T2)
+{
+    if (std::fabs(dB) < 1e-6) {
+        bool touches = false;
+        if (hasNext) {
+            const double c = dC();
+            touches = (c > 0.0 && dA > 0.0) || (c < 0.0 && dA < 0.0);
+        }
+        return !touches && ProjectsOntoSegment2d(x, y, S1, T1, S2, T2, 0.002);
+    }
+    if ((dA > 0.0 && dB < 0.0) || (dA < 0.0 && dB > 0.0)) return ProjectsOntoSegment2d(x, y, S1, T1, S2, T2, 0.002);
+    return false;
+}
 
 class CTrimRegionTest {
 public:
