@@ -275,25 +275,21 @@ inline bool AnyInLeaf(const TriPack* packs, uint32_t count, const RayConsts& r, 
 inline void GatherPack(TriPack& p, const TriRec* recs, const uint32_t* s)
 {
 #if defined(__SSE2__)
-    const TriRec &r0 = recs[s[0]], &r1 = recs[s[1]], &r2 = recs[s[2]], &r3 = recs[s[3]];
-    __m128 a0 = _mm_load_ps(r0.n), a1 = _mm_load_ps(r1.n), a2 = _mm_load_ps(r2.n), a3 = _mm_load_ps(r3.n);
-    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
-    _mm_store_ps(p.nx, a0);
-    _mm_store_ps(p.ny, a1);
-    _mm_store_ps(p.nz, a2);
-    _mm_store_ps(p.d, a3);
-    __m128 b0 = _mm_load_ps(r0.inv), b1 = _mm_load_ps(r1.inv), b2 = _mm_load_ps(r2.inv), b3 = _mm_load_ps(r3.inv);
-    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
-    _mm_store_ps(p.a, b0);
-    _mm_store_ps(p.b, b1);
-    _mm_store_ps(p.c, b2);
-    _mm_store_ps(p.e, b3);
-    __m128 c0 = _mm_load_ps(r0.p), c1 = _mm_load_ps(r1.p), c2 = _mm_load_ps(r2.p), c3 = _mm_load_ps(r3.p);
-    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-    _mm_store_ps(p.p0, c0);
-    _mm_store_ps(p.p1, c1);
-    _mm_store_ps(reinterpret_cast<float*>(p.index), c2);
-    (void)c3;
+    // The group of four fields at byte offset `field` of each record, turned
+    // so row k holds field k of the four records.
+    auto group = [&](size_t field, float* f0, float* f1, float* f2, float* f3) {
+        auto row = [&](unsigned j) { return _mm_load_ps(reinterpret_cast<const float*>(reinterpret_cast<const char*>(&recs[s[j]]) + field)); };
+        __m128 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        _mm_store_ps(f0, r0);
+        _mm_store_ps(f1, r1);
+        _mm_store_ps(f2, r2);
+        _mm_store_ps(f3, r3);
+    };
+    alignas(16) float unused[4];
+    group(offsetof(TriRec, n), p.nx, p.ny, p.nz, p.d);
+    group(offsetof(TriRec, inv), p.a, p.b, p.c, p.e);
+    group(offsetof(TriRec, p), p.p0, p.p1, reinterpret_cast<float*>(p.index), unused);
 #else
     for (int l = 0; l < 4; ++l) {
         const TriRec& r = recs[s[l]];
