@@ -135,35 +135,29 @@ void bench_spline_eval_derivative(benchmark::State& state) {
 }
 BENCHMARK(bench_spline_eval_derivative);
 
-// The walk through the evaluator the program draws and samples curves with
-// (it keeps the current span as a cubic between calls).
-void bench_spline_eval_walk(benchmark::State& state) {
+// Points through the evaluator the program draws and samples curves with
+// (it keeps the current span as a cubic between calls), at the parameters
+// of `ts` in turn.
+void WalkerPoints(benchmark::State& state, const std::vector<double>& ts) {
   CurveFixture& f = Curve();
   NumCurveWalker walker(&f.nodes[0].x, f.n);
   double out[3];
   size_t k = 0;
   for (auto _ : state) {
-    walker.Point(f.walkT[k++ & (kSamples - 1)], out);
+    walker.Point(ts[k++ & (kSamples - 1)], out);
     benchmark::DoNotOptimize(out);
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+// The walk along the curve.
+void bench_spline_eval_walk(benchmark::State& state) { WalkerPoints(state, Curve().walkT); }
 BENCHMARK(bench_spline_eval_walk);
 
 // Random points through the walking evaluator (for reference): every call
 // enters a new span, so this is the cost of the cubic's set-up without the
 // call guard.
-void bench_spline_eval_point_walker(benchmark::State& state) {
-  CurveFixture& f = Curve();
-  NumCurveWalker walker(&f.nodes[0].x, f.n);
-  double out[3];
-  size_t k = 0;
-  for (auto _ : state) {
-    walker.Point(f.t[k++ & (kSamples - 1)], out);
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
+void bench_spline_eval_point_walker(benchmark::State& state) { WalkerPoints(state, Curve().t); }
 BENCHMARK(bench_spline_eval_point_walker);
 
 // The same walk point by point through INKM (for reference).
