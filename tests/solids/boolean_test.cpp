@@ -56,6 +56,57 @@ std::vector<DWORD> Ids(const CSolid& s)
     return ids;
 }
 
+// A block of the document whose sides are its parameters "dx", "dy" and
+// "dz" (their expressions given); its height's parameter goes to `dz`.
+// Nullptr when it cannot be built.
+CSolid* AddBlockOfParameters(CVexoDoc& doc, const char* x, const char* y, const char* z, CParametr*& dz)
+{
+    CParametr* dx = doc.AddParam("dx", x, nullptr, 0);
+    CParametr* dy = doc.AddParam("dy", y, nullptr, 0);
+    dz = doc.AddParam("dz", z, nullptr, 0);
+    auto block = std::make_unique<CSolid>();
+    CPoint3d corner;
+    if (block->CreateBlock(&corner, dx, dy, dz, 0) != 0 || doc.AddFigure(block.get()) != 0) return nullptr;
+    return block.release();
+}
+
+// The solid's volume from its mesh at the operations' tolerance; -1 when it
+// cannot be meshed.
+double MeshVolume(CSolid& s)
+{
+    if (s.Tessellate(0.01, 1) != 0) return -1.0;
+    return s.GetVolume(0.01);
+}
+
+// Solid `id` of the document after it is saved to `path` and opened again
+// into `loaded`; nullptr when any of that fails.
+CSolid* SavedAndOpened(CVexoDoc& doc, const std::string& path, CVexoDoc& loaded, DWORD id)
+{
+    if (!doc.OnSaveDocument(path.c_str()) || !loaded.OnOpenDocument(path.c_str())) return nullptr;
+    return dynamic_cast<CSolid*>(loaded.GetFigure(CPartID(), id));
+}
+
+// A refused Boolean leaves its target as it was: the same faces, none of
+// them trimmed or cut, the same volume, no tool kept.
+void ExpectAsBefore(CSolid& target, const std::vector<DWORD>& ids, double volume)
+{
+    EXPECT_EQ(Ids(target), ids);
+    for (const CSurface* f : target.m_Surface) {
+        EXPECT_TRUE(f->m_TrimLine.empty());
+        EXPECT_TRUE(f->m_Cutout.empty());
+    }
+    EXPECT_NEAR(target.GetVolume(0.1), volume, 1e-6);
+    EXPECT_TRUE(target.m_Tools.empty());
+}
+
+// A new expression for a parameter, marked changed as an edit in the
+// document marks it.
+void ChangeParameter(CVexoDoc& doc, CParametr* p, const char* expression)
+{
+    p->SetExpression(expression, doc.GetParamOwner(p));
+    p->m_Changed = 1;
+}
+
 }  // namespace
 
 TEST(SolidBoolean, AnInnerCubeLeavesAClosedVoid)
@@ -84,8 +135,7 @@ TEST(SolidBoolean, ACylinderThroughABlockRemovesItsVolume)
     ASSERT_EQ(block->Subtract(cyl.release(), 0), 0) << Said(sink);
     const double expected = 100.0 * 100 * 50 - kPi * 20 * 20 * 50;
     // Measured on fine cells: the hole's wall then follows the circle.
-    ASSERT_EQ(block->Tessellate(0.01, 1), 0);
-    EXPECT_NEAR(block->GetVolume(0.01), expected, expected * 0.001);
+    EXPECT_NEAR(MeshVolume(*block), expected, expected * 1e-3);
     EXPECT_EQ(block->IsPointInside(CPoint3d(50, 50, 25)), 0);
     EXPECT_EQ(block->IsPointInside(CPoint3d(10, 10, 25)), 1);
 }
@@ -149,13 +199,7 @@ TEST(SolidBoolean, RefusalsAndFailuresLeaveTheTargetAsItWas)
     target->GetSurface(0)->m_TrimLine.push_back(broken);
     EXPECT_EQ(target->Subtract(tool.get(), 0), 1);
     EXPECT_TRUE(sink.Saw("Bad dir to trim"));
-    EXPECT_EQ(Ids(*target), ids);
-    for (const CSurface* f : target->m_Surface) {
-        EXPECT_TRUE(f->m_TrimLine.empty());
-        EXPECT_TRUE(f->m_Cutout.empty());
-    }
-    EXPECT_NEAR(target->GetVolume(0.1), volume, 1e-6);
-    EXPECT_TRUE(target->m_Tools.empty());
+    ExpectAsBefore(*target, ids, volume);
     EXPECT_EQ(target->GetNumFunctions(), 1);
 
     // Two mesh solids merge their cells; nothing is recorded or kept.
@@ -331,25 +375,18 @@ TEST_F(SolidSteps, ReplayedAfterAParameterChangeWithTheSameFaceIds)
         SCOPED_TRACE(row.name);
         CVexoDoc doc;
         ASSERT_TRUE(doc.OnNewDocument());
-        CParametr* dx = doc.AddParam("dx", "100", nullptr, 0);
-        CParametr* dy = doc.AddParam("dy", "100", nullptr, 0);
-        CParametr* dz = doc.AddParam("dz", "50", nullptr, 0);
-        auto* block = new CSolid;
-        CPoint3d corner;
-        ASSERT_EQ(block->CreateBlock(&corner, dx, dy, dz, 0), 0);
-        ASSERT_EQ(doc.AddFigure(block), 0);
+        CParametr* dz = nullptr;
+        CSolid* block = AddBlockOfParameters(doc, "100", "100", "50", dz);
+        ASSERT_NE(block, nullptr);
         ASSERT_EQ(row.apply(doc, *block), 0) << Said(sink);
         ASSERT_EQ(block->GetNumFunctions(), 2);
-        ASSERT_EQ(block->Tessellate(0.01, 1), 0);
-        EXPECT_NEAR(block->GetVolume(0.01), row.volumeBefore, row.volumeBefore * 1e-3);
+        EXPECT_NEAR(MeshVolume(*block), row.volumeBefore, row.volumeBefore * 1e-3);
         const std::vector<DWORD> ids = Ids(*block);
 
-        dz->SetExpression("60", doc.GetParamOwner(dz));
-        dz->m_Changed = 1;
+        ChangeParameter(doc, dz, "60");
         ASSERT_EQ(block->Rebuild(0), 0) << Said(sink);
         EXPECT_EQ(Ids(*block), ids);
-        ASSERT_EQ(block->Tessellate(0.01, 1), 0);
-        EXPECT_NEAR(block->GetVolume(0.01), row.volumeAfter, row.volumeAfter * 1e-3);
+        EXPECT_NEAR(MeshVolume(*block), row.volumeAfter, row.volumeAfter * 1e-3);
         if (std::string(row.name) == "mirror") {
             CBoundBox box;
             block->GetBoundBox(box);
@@ -357,18 +394,14 @@ TEST_F(SolidSteps, ReplayedAfterAParameterChangeWithTheSameFaceIds)
             EXPECT_NEAR(box.XMax, 0, 1e-6);
         }
 
-        const std::string path = PathOf("steps.wrk");
-        ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
         CVexoDoc loaded;
-        ASSERT_TRUE(loaded.OnOpenDocument(path.c_str()));
-        auto* back = dynamic_cast<CSolid*>(loaded.GetFigure(CPartID(), block->m_ID));
+        CSolid* back = SavedAndOpened(doc, PathOf("steps.wrk"), loaded, block->m_ID);
         ASSERT_NE(back, nullptr);
         ASSERT_EQ(back->GetNumFunctions(), 2);
         EXPECT_EQ(back->m_Tools.size(), block->m_Tools.size());
         ASSERT_EQ(back->Rebuild(1), 0) << Said(sink);
         EXPECT_EQ(Ids(*back), ids);
-        ASSERT_EQ(back->Tessellate(0.01, 1), 0);
-        EXPECT_NEAR(back->GetVolume(0.01), row.volumeAfter, row.volumeAfter * 1e-3);
+        EXPECT_NEAR(MeshVolume(*back), row.volumeAfter, row.volumeAfter * 1e-3);
     }
 }
 
@@ -485,13 +518,9 @@ TEST_F(SolidSteps, ARowOfHolesCutOneAfterAnother)
     constexpr double kRadius = 4.0;
     CVexoDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());
-    CParametr* dx = doc.AddParam("dx", "120", nullptr, 0);
-    CParametr* dy = doc.AddParam("dy", "40", nullptr, 0);
-    CParametr* dz = doc.AddParam("dz", "10", nullptr, 0);
-    auto* plate = new CSolid;
-    CPoint3d corner;
-    ASSERT_EQ(plate->CreateBlock(&corner, dx, dy, dz, 0), 0);
-    ASSERT_EQ(doc.AddFigure(plate), 0);
+    CParametr* dz = nullptr;
+    CSolid* plate = AddBlockOfParameters(doc, "120", "40", "10", dz);
+    ASSERT_NE(plate, nullptr);
     int facesPerHole = 0;
     for (int i = 0; i < kHoles; ++i) {
         auto tool = Cylinder(2 * kRadius, 40, CPoint3d(10 + 20 * i, 20, -15));
@@ -528,8 +557,7 @@ TEST_F(SolidSteps, ARowOfHolesCutOneAfterAnother)
     checkCells(*plate);
 
     auto volume = [](double z) { return 120.0 * 40 * z - kHoles * kPi * kRadius * kRadius * z; };
-    ASSERT_EQ(plate->Tessellate(0.01, 1), 0);
-    EXPECT_NEAR(plate->GetVolume(0.01), volume(10), volume(10) * 1e-3);
+    EXPECT_NEAR(MeshVolume(*plate), volume(10), volume(10) * 1e-3);
     const std::vector<DWORD> ids = Ids(*plate);
 
     // A face moved after its cells were kept is cut afresh, not from them.
@@ -540,26 +568,20 @@ TEST_F(SolidSteps, ARowOfHolesCutOneAfterAnother)
         EXPECT_TRUE(SameCells(moved.m_Face.m_Cells, FreshCells(moved, 0.5)));
     }
 
-    dz->SetExpression("12", doc.GetParamOwner(dz));
-    dz->m_Changed = 1;
+    ChangeParameter(doc, dz, "12");
     ASSERT_EQ(plate->Rebuild(0), 0) << Said(sink);
     EXPECT_EQ(Ids(*plate), ids);
     checkCells(*plate);
-    ASSERT_EQ(plate->Tessellate(0.01, 1), 0);
-    EXPECT_NEAR(plate->GetVolume(0.01), volume(12), volume(12) * 1e-3);
+    EXPECT_NEAR(MeshVolume(*plate), volume(12), volume(12) * 1e-3);
 
-    const std::string path = PathOf("holes.wrk");
-    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
     CVexoDoc loaded;
-    ASSERT_TRUE(loaded.OnOpenDocument(path.c_str()));
-    auto* back = dynamic_cast<CSolid*>(loaded.GetFigure(CPartID(), plate->m_ID));
+    CSolid* back = SavedAndOpened(doc, PathOf("holes.wrk"), loaded, plate->m_ID);
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->GetNumFunctions(), 1 + kHoles);
     ASSERT_EQ(back->Rebuild(1), 0) << Said(sink);
     EXPECT_EQ(Ids(*back), ids);
     checkCells(*back);
-    ASSERT_EQ(back->Tessellate(0.01, 1), 0);
-    EXPECT_NEAR(back->GetVolume(0.01), volume(12), volume(12) * 1e-3);
+    EXPECT_NEAR(MeshVolume(*back), volume(12), volume(12) * 1e-3);
 }
 
 // A face far from the tool that carries a pending line it cannot apply
@@ -584,11 +606,5 @@ TEST(SolidBoolean, AFailureOnAFaceAwayFromTheToolGivesTheSolidBack)
     const std::vector<DWORD> ids = Ids(*target);
     EXPECT_EQ(target->Subtract(tool.get(), 0), 1);
     EXPECT_TRUE(sink.Saw("Bad dir to trim"));
-    EXPECT_EQ(Ids(*target), ids);
-    for (const CSurface* f : target->m_Surface) {
-        EXPECT_TRUE(f->m_TrimLine.empty());
-        EXPECT_TRUE(f->m_Cutout.empty());
-    }
-    EXPECT_NEAR(target->GetVolume(0.1), 250000.0 * 2, 1e-6);
-    EXPECT_TRUE(target->m_Tools.empty());
+    ExpectAsBefore(*target, ids, 250000.0 * 2);
 }
