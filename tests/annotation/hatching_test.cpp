@@ -242,24 +242,7 @@ TEST(HatchingRecord, StoresAnEmptyRecordAndReadsItBack)
 }
 
 namespace {
-CVexoDoc* g_Active = nullptr;
-class HatchingDocument : public doctest::DocTest {
-protected:
-    void SetUp() override
-    {
-        DocTest::SetUp();
-        ASSERT_TRUE(doc.OnNewDocument());
-        g_Active = &doc;
-        SetActiveDocumentProvider([] { return g_Active; });
-    }
-    void TearDown() override
-    {
-        SetActiveDocumentProvider(nullptr);
-        g_Active = nullptr;
-        DocTest::TearDown();
-    }
-    CVexoDoc doc;
-};
+class HatchingDocument : public doctest::ActiveDocTest {};
 }  // namespace
 
 // A document holding a hatching figure beside a polyline saves, loads and

@@ -9,25 +9,9 @@ using namespace doctest;
 
 namespace {
 
-CVexoDoc* g_Active = nullptr;
-
-class PolylineRoad : public DocTest {
+class PolylineRoad : public ActiveDocTest {
 protected:
-    void SetUp() override
-    {
-        DocTest::SetUp();
-        ASSERT_TRUE(doc.OnNewDocument());
-        g_Active = &doc;
-        SetActiveDocumentProvider([] { return g_Active; });
-    }
-    void TearDown() override
-    {
-        SetActiveDocumentProvider(nullptr);
-        g_Active = nullptr;
-        DocTest::TearDown();
-    }
     int Polylines() { return doc.CountPolylines(); }
-    CVexoDoc doc;
 };
 
 }  // namespace

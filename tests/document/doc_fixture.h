@@ -99,6 +99,10 @@ protected:
         DocTest::TearDown();
     }
 
+    // Another document made the active one (one loaded by the test); the
+    // fixture's own is active again at the next test.
+    static void MakeActive(CVexoDoc* other) { active = other; }
+
     CVexoDoc doc;
 
 private:

@@ -31,24 +31,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-CVexoDoc* g_Active = nullptr;
-
 // The document stands for the active one, as it does in the program.
-class ProfileDoc : public doctest::DocTest {
+class ProfileDoc : public doctest::ActiveDocTest {
 protected:
-    void SetUp() override
-    {
-        doctest::DocTest::SetUp();
-        ASSERT_TRUE(doc.OnNewDocument());
-        g_Active = &doc;
-        SetActiveDocumentProvider([] { return g_Active; });
-    }
-    void TearDown() override
-    {
-        SetActiveDocumentProvider(nullptr);
-        g_Active = nullptr;
-        doctest::DocTest::TearDown();
-    }
     template <class F>
     F* Add(F* figure)
     {
@@ -79,8 +64,6 @@ protected:
         return ids;
     }
     CParamFunction* Step(CFigure& f, int i) { return DynamicDowncast<CParamFunction>(f.GetFunction(i)); }
-
-    CVexoDoc doc;
 };
 
 double Frustum(double a, double b, double h) { return h / 3 * (a * a + b * b + a * b); }

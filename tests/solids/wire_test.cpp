@@ -53,24 +53,7 @@ void ExpectOutward(CSolid& s)
 }
 
 // A document the cladding's thickness is evaluated in, active for the test.
-class WireDoc : public doctest::DocTest {
-protected:
-    void SetUp() override
-    {
-        DocTest::SetUp();
-        ASSERT_TRUE(doc.OnNewDocument());
-        g_Doc = &doc;
-        SetActiveDocumentProvider([] { return g_Doc; });
-    }
-    void TearDown() override
-    {
-        SetActiveDocumentProvider(nullptr);
-        g_Doc = nullptr;
-        DocTest::TearDown();
-    }
-    static inline CVexoDoc* g_Doc = nullptr;
-    CVexoDoc doc;
-};
+class WireDoc : public doctest::ActiveDocTest {};
 
 }  // namespace
 
@@ -535,7 +518,7 @@ TEST_F(WireDoc, StepsReplayAfterAParameterChangeWithTheSameFaceIds)
     ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
     CVexoDoc loaded;
     ASSERT_TRUE(loaded.OnOpenDocument(path.c_str()));
-    g_Doc = &loaded;
+    MakeActive(&loaded);
     ASSERT_TRUE(loaded.OnSaveDocument(again.c_str()));
     EXPECT_TRUE(doctest::ReadFile(path) == doctest::ReadFile(again));
     int solids = 0;

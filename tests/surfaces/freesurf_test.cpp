@@ -15,23 +15,8 @@ using namespace doctest;
 
 namespace {
 
-CVexoDoc* g_Active = nullptr;
-
-class FreeSurfaceDocument : public DocTest {
+class FreeSurfaceDocument : public ActiveDocTest {
 protected:
-    void SetUp() override
-    {
-        DocTest::SetUp();
-        ASSERT_TRUE(doc.OnNewDocument());
-        g_Active = &doc;
-        SetActiveDocumentProvider([] { return g_Active; });
-    }
-    void TearDown() override
-    {
-        SetActiveDocumentProvider(nullptr);
-        g_Active = nullptr;
-        DocTest::TearDown();
-    }
     // A 4 x 3 curved grid of 30 x 20 as a new figure of the document.
     CFreeSurface* AddCurved()
     {
@@ -43,7 +28,6 @@ protected:
         }
         return s;
     }
-    CVexoDoc doc;
 };
 
 std::vector<BYTE> FigureRecord(CFreeSurface& s)

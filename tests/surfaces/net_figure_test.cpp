@@ -10,23 +10,8 @@ using namespace doctest;
 
 namespace {
 
-CVexoDoc* g_Active = nullptr;
-
-class NetDocument : public DocTest {
+class NetDocument : public ActiveDocTest {
 protected:
-    void SetUp() override
-    {
-        DocTest::SetUp();
-        ASSERT_TRUE(doc.OnNewDocument());
-        g_Active = &doc;
-        SetActiveDocumentProvider([] { return g_Active; });
-    }
-    void TearDown() override
-    {
-        SetActiveDocumentProvider(nullptr);
-        g_Active = nullptr;
-        DocTest::TearDown();
-    }
     // A net sampled from a curved surface, as a figure of the document.
     CNet* AddSampledNet()
     {
@@ -42,7 +27,6 @@ protected:
         }
         return net;
     }
-    CVexoDoc doc;
 };
 
 }  // namespace

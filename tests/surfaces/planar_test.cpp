@@ -449,25 +449,7 @@ TEST(ContourHole, RefusesAnEmptyChain)
 
 namespace {
 
-CVexoDoc* g_PlanarDoc = nullptr;
-
-class SplineFace : public doctest::DocTest {
-protected:
-    void SetUp() override
-    {
-        DocTest::SetUp();
-        ASSERT_TRUE(doc.OnNewDocument());
-        g_PlanarDoc = &doc;
-        SetActiveDocumentProvider([] { return g_PlanarDoc; });
-    }
-    void TearDown() override
-    {
-        SetActiveDocumentProvider(nullptr);
-        g_PlanarDoc = nullptr;
-        DocTest::TearDown();
-    }
-    CVexoDoc doc;
-};
+class SplineFace : public doctest::ActiveDocTest {};
 
 }  // namespace
 
