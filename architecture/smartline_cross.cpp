@@ -22,6 +22,12 @@ constexpr double kSameCrossing = 0.001;
 // How finely curves without exact crossings are followed.
 constexpr double kCrossChord = 0.003;
 
+// A scratch C-heap block the segment and fillet routines grow.
+struct Scratch {
+    CPoint3d* p = nullptr;
+    ~Scratch() { std::free(p); }
+};
+
 // The crossing points gathered by one operation; plan points (z = 0),
 // nearly equal ones kept once.
 struct Crossings {
@@ -37,12 +43,10 @@ struct Crossings {
     {
         for (int k = 0; points && k < n; ++k) Add(points[k]);
     }
-};
-
-// A scratch C-heap block the segment and fillet routines grow.
-struct Scratch {
-    CPoint3d* p = nullptr;
-    ~Scratch() { std::free(p); }
+    // The count comes from a routine that may move the block; the block is
+    // read here, once that routine has returned (an argument `work.p` beside
+    // the call could be read before it, and then be freed memory).
+    void Add(const Scratch& work, int n) { Add(work.p, n); }
 };
 
 // Hands the points over as the C-heap array the curve operations answer.
@@ -101,10 +105,10 @@ int CSmartLine::CrossPolyline(CLineFig* figure, CPoint3d*& points)
         for (int k = 0; k < n; ++k)
             if (edge.ContainsFoot(work.p[k].x, work.p[k].y)) x.Add(work.p[k]);
     }
-    for (const CFillet& f : m_Fillets) x.Add(work.p, f.IntersectPolyline(*figure, &work.p));
+    for (const CFillet& f : m_Fillets) x.Add(work, f.IntersectPolyline(*figure, &work.p));
     for (CLinkLine* l : m_Links)
         for (INT_PTR k = 0; k < figure->m_Fillets.GetSize(); ++k)
-            x.Add(work.p, l->CrossFillet(figure->m_Fillets[k], &work.p));
+            x.Add(work, l->CrossFillet(figure->m_Fillets[k], &work.p));
     for (const CFillet& mine : m_Fillets)
         for (INT_PTR k = 0; k < figure->m_Fillets.GetSize(); ++k) {
             CPoint3d two[2];
@@ -127,7 +131,7 @@ int CSmartLine::IntersectLine(const CLine* line, CPoint3d*& points)
                 if (edge.ContainsFoot(work.p[k].x, work.p[k].y)) x.Add(work.p[k]);
         }
     }
-    for (const CFillet& f : m_Fillets) x.Add(work.p, f.IntersectPolyline(*line, &work.p));
+    for (const CFillet& f : m_Fillets) x.Add(work, f.IntersectPolyline(*line, &work.p));
     return GiveOut(x.found, points);
 }
 
@@ -136,8 +140,8 @@ int CSmartLine::CrossPointsXY(const LINE_2P& segment, CPoint3d** points)
     if (!points) return 0;
     Crossings x;
     Scratch work;
-    for (CLinkLine* l : m_Links) x.Add(work.p, l->CrossLine2D(segment, &work.p));
-    for (const CFillet& f : m_Fillets) x.Add(work.p, f.IntersectSegment2D(segment, &work.p));
+    for (CLinkLine* l : m_Links) x.Add(work, l->CrossLine2D(segment, &work.p));
+    for (const CFillet& f : m_Fillets) x.Add(work, f.IntersectSegment2D(segment, &work.p));
     return GiveOut(x.found, *points);
 }
 
@@ -146,8 +150,8 @@ int CSmartLine::CrossPointsLine(const LINE_2P& line, CPoint3d** points)
     if (!points) return 0;
     Crossings x;
     Scratch work;
-    for (CLinkLine* l : m_Links) x.Add(work.p, l->CrossLineRecord(line, &work.p));
-    for (const CFillet& f : m_Fillets) x.Add(work.p, f.IntersectSegment(line.p1, line.p2, &work.p));
+    for (CLinkLine* l : m_Links) x.Add(work, l->CrossLineRecord(line, &work.p));
+    for (const CFillet& f : m_Fillets) x.Add(work, f.IntersectSegment(line.p1, line.p2, &work.p));
     return GiveOut(x.found, *points);
 }
 
@@ -156,7 +160,7 @@ int CSmartLine::CrossCircle(CCircle3D* circle, CPoint3d*& points)
     if (!circle) return 0;
     Crossings x;
     Scratch work;
-    for (CLinkLine* l : m_Links) x.Add(work.p, l->CrossCircle(circle->Center(), circle->Radius(), &work.p));
+    for (CLinkLine* l : m_Links) x.Add(work, l->CrossCircle(circle->Center(), circle->Radius(), &work.p));
     for (const CFillet& f : m_Fillets) {
         CPoint3d two[2];
         x.Add(two, f.IntersectCircle(circle->Center(), circle->Radius(), two));
@@ -172,9 +176,9 @@ int CSmartLine::CrossSmartLine(CFigure* other, CPoint3d*& points)
     if (!line || line == this) return 0;
     Crossings x;
     Scratch work;
-    for (CLinkLine* l : m_Links) x.Add(work.p, l->CrossSmartLine(line, &work.p));
+    for (CLinkLine* l : m_Links) x.Add(work, l->CrossSmartLine(line, &work.p));
     for (CLinkLine* l : line->m_Links)
-        for (const CFillet& f : m_Fillets) x.Add(work.p, l->CrossFillet(f, &work.p));
+        for (const CFillet& f : m_Fillets) x.Add(work, l->CrossFillet(f, &work.p));
     for (const CFillet& a : m_Fillets)
         for (const CFillet& b : line->m_Fillets) {
             CPoint3d two[2];
