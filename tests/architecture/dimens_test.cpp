@@ -2,7 +2,7 @@
 // it checks against the modelling tolerance, how its value reads, how the
 // parameter dialog's texts are applied (and taken back when the sketch
 // cannot be solved), and how every kind is stored.
-#include "../document/doc_fixture.h"
+#include "smartline_fixture.h"
 #include "../record_fixtures/bytes.h"
 
 #include "architecture/smartline.h"
@@ -21,19 +21,12 @@ namespace {
 
 CPoint3d P(double x, double y) { return CPoint3d(x, y, 0.0); }
 
-class DimensTest : public doctest::ActiveDocTest {
+class DimensTest : public smartline_fixture::SmartLineDocTest {
 protected:
     void TearDown() override
     {
         SetDimensEditDialog(nullptr);
-        ActiveDocTest::TearDown();
-    }
-    CSmartLine* AddLine(std::initializer_list<CPoint3d> points)
-    {
-        std::vector<CPoint3d> v(points);
-        auto* line = new CSmartLine(v.data(), static_cast<int>(v.size()));
-        EXPECT_EQ(doc.AddFigure(line), 0);
-        return line;
+        SmartLineDocTest::TearDown();
     }
     static CSelectPrim Knot(const CSmartLine* line, int segment, int index)
     {

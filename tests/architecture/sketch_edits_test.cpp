@@ -1,6 +1,6 @@
 // Sketch edits made by clicks (arc through three points, reversal, arc
 // flips) and circles split into one-arc sketches.
-#include "../document/doc_fixture.h"
+#include "smartline_fixture.h"
 
 #include "architecture/sketch_edits.h"
 #include "architecture/smartline.h"
@@ -9,8 +9,6 @@
 #include "curves/figures/linefig.h"
 #include "curves/segments/arc.h"
 #include "curves/segments/bezier.h"
-#include "platform/archive.h"
-#include "platform/file.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -177,17 +175,7 @@ TEST_F(SketchEdits, ArcAndBezierSketchesComeBackFromTheirRecords)
     sources.emplace_back(bezier);
 
     for (const auto& source : sources) {
-        CMemFile file;
-        {
-            CArchive ar(&file, CArchive::store);
-            ar.WriteObject(source.get());
-            ar.Close();
-        }
-        const std::vector<BYTE> bytes = file.Data();
-        CMemFile in(bytes.data(), static_cast<UINT>(bytes.size()));
-        CArchive ar(&in, CArchive::load);
-        std::unique_ptr<CSmartLine> loaded(static_cast<CSmartLine*>(ar.ReadObject(RUNTIME_CLASS(CSmartLine))));
-        ar.Close();
+        std::unique_ptr<CSmartLine> loaded = smartline_fixture::Reloaded(source.get());
         ASSERT_NE(loaded, nullptr);
         ASSERT_EQ(loaded->GetLinkCount(), 1);
         CLinkLine* a = source->GetLink(0, 0);

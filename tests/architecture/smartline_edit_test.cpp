@@ -1,6 +1,6 @@
 // The smart line met by other curves, cut, joined, reversed, extended and
 // with its segments turned into other kinds; and its picks, texts and dumps.
-#include "../document/doc_fixture.h"
+#include "smartline_fixture.h"
 
 #include "architecture/smartline.h"
 #include "curves/figures/circle3d.h"
@@ -30,22 +30,7 @@ namespace {
 
 CPoint3d P(double x, double y) { return CPoint3d(x, y, 0.0); }
 
-class SmartLineEditTest : public doctest::ActiveDocTest {
-protected:
-    // A line through the points, added to the document.
-    CSmartLine* AddLine(std::vector<CPoint3d> pts)
-    {
-        auto* line = new CSmartLine(pts.data(), static_cast<int>(pts.size()));
-        EXPECT_EQ(doc.AddFigure(line), 0);
-        return line;
-    }
-    CSmartLine* AddRectangle(double w, double h)
-    {
-        auto* line = new CSmartLine(w, h);
-        EXPECT_EQ(doc.AddFigure(line), 0);
-        return line;
-    }
-};
+using SmartLineEditTest = smartline_fixture::SmartLineDocTest;
 
 CPoint3d Start(CSmartLine* line) { return line->GetLinkStartPoint(line->GetLink(0)); }
 CPoint3d End(CSmartLine* line) { return line->GetLinkEndPoint(line->GetLastLink()); }

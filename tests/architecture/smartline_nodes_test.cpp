@@ -1,7 +1,7 @@
 // Conditions on the nodes of a smart line: smooth nodes and sharp ones, ends
 // touching another figure that follow it when it changes, and the fillets
 // of a sketch deleted or given a new radius one by one.
-#include "../document/doc_fixture.h"
+#include "smartline_fixture.h"
 
 #include "architecture/smartline.h"
 #include "curves/figures/linefig.h"
@@ -9,8 +9,6 @@
 #include "curves/segments/bezier.h"
 #include "curves/segments/linkline.h"
 #include "document/undo.h"
-#include "platform/archive.h"
-#include "platform/file.h"
 #include "sketch/constraint_kinds.h"
 
 #include <cmath>
@@ -21,14 +19,8 @@ namespace {
 
 CPoint3d P(double x, double y) { return CPoint3d(x, y, 0.0); }
 
-class SmartLineNodes : public doctest::ActiveDocTest {
+class SmartLineNodes : public smartline_fixture::SmartLineDocTest {
 protected:
-    CSmartLine* AddLine(std::vector<CPoint3d> pts)
-    {
-        auto* line = new CSmartLine(pts.data(), static_cast<int>(pts.size()));
-        EXPECT_EQ(doc.AddFigure(line), 0);
-        return line;
-    }
     // The straight segment (0, 0)-(10, 0) followed by the arc from (10, 0)
     // about (20, 0) to (20, 10): a sharp corner at (10, 0).
     CSmartLine* AddLineAndArc()
@@ -246,17 +238,7 @@ TEST_F(SmartLineNodes, TouchAndSmoothConditionsSurviveSavingAndLoading)
     CLineFig* wall = new CLineFig(P(-5, -10), P(-5, 10));
     ASSERT_EQ(doc.AddFigure(wall), 0);
     ASSERT_EQ(sketch->AddTouchConstraint(Whole(wall), Node(sketch, 0, 0)), 0);
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        ar.WriteObject(sketch);
-        ar.Close();
-    }
-    const std::vector<BYTE> bytes = file.Data();
-    CMemFile in(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&in, CArchive::load);
-    std::unique_ptr<CSmartLine> copy(static_cast<CSmartLine*>(ar.ReadObject(RUNTIME_CLASS(CSmartLine))));
-    ar.Close();
+    std::unique_ptr<CSmartLine> copy = smartline_fixture::Reloaded(sketch);
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(copy->m_Constraints.size(), 2u);
     int touches = 0, tangents = 0;

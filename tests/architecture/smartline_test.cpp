@@ -1,6 +1,6 @@
 // The smart line as a document figure: how it is built, measured, offset,
 // solved against its constraints, dragged, stored and crossed.
-#include "../document/doc_fixture.h"
+#include "smartline_fixture.h"
 
 #include "architecture/smartline.h"
 #include "curves/figures/fillet.h"
@@ -21,14 +21,10 @@ namespace {
 
 CPoint3d P(double x, double y) { return CPoint3d(x, y, 0.0); }
 
-class SmartLineTest : public doctest::ActiveDocTest {
+using namespace smartline_fixture;
+
+class SmartLineTest : public SmartLineDocTest {
 protected:
-    CSmartLine* AddRectangle(double w, double h)
-    {
-        auto* line = new CSmartLine(w, h);
-        EXPECT_EQ(doc.AddFigure(line), 0);
-        return line;
-    }
     static CSelectPrim Knot(const CSmartLine* line, const CLinkLine* link, int index)
     {
         CSelectPrim prim;
@@ -55,26 +51,6 @@ const char* KindName(const CLinkLine* l)
     case LINK_STRAIGHT: return "L";
     default: return "?";
     }
-}
-
-std::vector<BYTE> Store(CObject* obj)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        ar.WriteObject(obj);
-        ar.Close();
-    }
-    return file.Data();
-}
-
-CSmartLine* Load(const std::vector<BYTE>& bytes)
-{
-    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&file, CArchive::load);
-    auto* line = static_cast<CSmartLine*>(ar.ReadObject(RUNTIME_CLASS(CSmartLine)));
-    ar.Close();
-    return line;
 }
 
 }  // namespace
@@ -312,8 +288,8 @@ TEST_F(SmartLineTest, RecordKeepsSegmentsIdsFilletsAndDimensions)
     ASSERT_EQ(line->AddFilletByRadius(5, 2, 1), 0);
     Dimension(line, CONSTR_X_CONST, line->GetLink(1), 1, "100");
     line->m_Extra = 7;
-    const auto bytes = Store(line);
-    std::unique_ptr<CSmartLine> back(Load(bytes));
+    const auto bytes = Stored(line);
+    std::unique_ptr<CSmartLine> back = Loaded(bytes);
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->GetNumLines(), 4);
     for (int i = 0; i < 4; ++i) {
@@ -327,12 +303,12 @@ TEST_F(SmartLineTest, RecordKeepsSegmentsIdsFilletsAndDimensions)
     EXPECT_EQ(back->m_Extra, 7);
     EXPECT_TRUE(back->m_Closed);
     EXPECT_NEAR(back->GetLength(), line->GetLength(), 1e-9);
-    EXPECT_EQ(Store(back.get()), bytes);
+    EXPECT_EQ(Stored(back.get()), bytes);
 
     // A record cut short is an archive error, never a half line in use.
     for (size_t cut : {bytes.size() / 2, bytes.size() - 1}) {
         std::vector<BYTE> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
-        EXPECT_ANY_THROW(delete Load(part)) << cut;
+        EXPECT_ANY_THROW(Loaded(part)) << cut;
     }
 }
 
