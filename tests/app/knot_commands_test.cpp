@@ -21,6 +21,7 @@
 #include "curves/segments/bezier.h"
 #include "document/undo.h"
 #include "support/message_capture.h"
+#include "support/radius_box_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -268,13 +269,7 @@ TEST_F(KnotCommands, FilletRadiusEditAndDeletion)
     const int steps = Steps();
     std::vector<std::string> offered;
     std::string answer = "500";
-    SetModalBoxScript([&](CDialog& d) -> INT_PTR {
-        auto* box = dynamic_cast<CRadiusBox*>(&d);
-        if (!box) return IDCANCEL;
-        offered.push_back(box->m_Text.GetString());
-        box->m_Text = answer.c_str();
-        return IDOK;
-    });
+    AnswerRadiusBoxes(offered, answer);
     // On the arc of the fillet: centre (280, 120), radius 20.
     const double h = 20 / std::sqrt(2.0);
     Frame()->SendCommand(cmd::kPanelEditFillet);

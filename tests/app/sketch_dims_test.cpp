@@ -20,6 +20,7 @@
 #include "history/parametr.h"
 #include "sketch/dimens.h"
 #include "support/message_capture.h"
+#include "support/radius_box_answer.h"
 #include "view3d/window/View3d.h"
 
 #include <gtest/gtest.h>
@@ -385,13 +386,7 @@ TEST_F(SketchDims, FilletButtonsRoundACornerAndTakeTheFilletAway)
     MessageCapture sink;
     std::vector<std::string> offered;
     std::string answer = "0";
-    SetModalBoxScript([&](CDialog& d) -> INT_PTR {
-        auto* radius = dynamic_cast<CRadiusBox*>(&d);
-        if (!radius) return IDCANCEL;
-        offered.push_back(radius->m_Text.GetString());
-        radius->m_Text = answer.c_str();
-        return IDOK;
-    });
+    AnswerRadiusBoxes(offered, answer);
     const int before = Steps();
     // The rounding of the corner (300, 100): centre (290, 110), radius 10.
     const double h = 10 / std::sqrt(2.0);
