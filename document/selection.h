@@ -7,7 +7,7 @@
 //
 // The selection is built two ways: in one rubber-band step
 // (BeginRectSelection, used by CVexoDoc::SelectThenRun), or interactively
-// with the selection dialog shown, which the shell makes (app/SelectBox).
+// with the selection dialog shown, which the shell makes (app/boxes/SelectBox).
 // The dialog is the selection's window: the selection owns it and hides it
 // through CSelectionWindow, so the model never sees a window class.
 #pragma once

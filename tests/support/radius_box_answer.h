@@ -3,7 +3,7 @@
 // between clicks. Any other dialog is cancelled.
 #pragma once
 
-#include "app/ValueBoxes.h"
+#include "app/boxes/ValueBoxes.h"
 
 #include <string>
 #include <vector>

@@ -4,13 +4,13 @@
 // (x, y) is the world point (x, 600 - y, 0).
 #pragma once
 
-#include "app/MainFrm.h"
-#include "app/OptionSystem.h"
-#include "app/PointBox.h"
-#include "app/Splash.h"
-#include "app/VexoApp.h"
+#include "app/shell/MainFrm.h"
+#include "app/shell/OptionSystem.h"
+#include "app/boxes/PointBox.h"
+#include "app/shell/Splash.h"
+#include "app/shell/VexoApp.h"
 #include "curves/figures/linefig.h"
-#include "app/Views.h"
+#include "app/shell/Views.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 #include "platform/profile.h"

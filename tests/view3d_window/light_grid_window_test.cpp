@@ -4,9 +4,9 @@
 // its hover feedback and node snapping in work-plane mode.
 #include "app_view_fixture.h"
 
-#include "app/LightCommands.h"
-#include "app/ValueBoxes.h"
-#include "app/resource.h"
+#include "app/appearance/LightCommands.h"
+#include "app/boxes/ValueBoxes.h"
+#include "app/shell/resource.h"
 #include "document/layer.h"
 #include "document/lightsrc.h"
 #include "platform/shell.h"

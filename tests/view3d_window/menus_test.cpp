@@ -5,7 +5,7 @@
 // stale.
 #include "app_view_fixture.h"
 
-#include "app/GroupCommands.h"
+#include "app/document/GroupCommands.h"
 
 #include "document/vexodoc.h"
 #include "platform/frame.h"

@@ -2,7 +2,7 @@
 // the axis letters at the projected axis ends, figures' name labels where
 // and when the drawing option and the figure's flags say, the background
 // picture behind the scene, and the zoom scaling of text heights.
-#include "app/OptionSystem.h"
+#include "app/shell/OptionSystem.h"
 #include "curves/figures/curveview.h"
 #include "curves/figures/linefig.h"
 #include "document/vexodoc.h"

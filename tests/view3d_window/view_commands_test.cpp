@@ -5,7 +5,7 @@
 // alignment, frame activation, and the perspective box's camera plan.
 #include "app_view_fixture.h"
 
-#include "app/ToolBoxes.h"
+#include "app/document/ToolBoxes.h"
 #include "curves/pointlist/line.h"
 #include "document/figure.h"
 #include "platform/resources.h"

@@ -3,7 +3,7 @@
 // services of the main window, the point input box, the application and the
 // document's command table.
 //
-// The option pages answer the options (app/OptionSystem.cpp installs them
+// The option pages answer the options (app/shell/OptionSystem.cpp installs them
 // with the option system itself); the shell installs the services at
 // start-up (InstallShellHooks). The defaults are a view with no program
 // around it: no options set, no main window, no boxes.

@@ -1,6 +1,0 @@
-// The program: the one application object and the entry point.
-#include "app/VexoApp.h"
-
-CVexoApp theApp;
-
-int main(int argc, char** argv) { return AfxWinMain(argc, argv); }

@@ -1,0 +1,103 @@
+#include "app/shell/ImportCommand.h"
+
+#include "document/undo.h"
+#include "document/vexodoc.h"
+#include "platform/messages.h"
+#include "platform/shell.h"
+
+#include <filesystem>
+#include <utility>
+
+namespace {
+
+std::function<INT_PTR(CFileImport&)> g_Script;
+
+// The kinds the Import dialog offers, in the dialog's order.
+constexpr const char* kImportFilter =
+    "3D Studio (*.3ds)|*.3ds|Файлы DXF (*.dxf)|*.dxf|Файлы HPGL (*.plt)|*.plt|IGES файлы (*.igs)|*.igs|"
+    "Файлы САПР Korvel (*.txt)|*.txt|Файлы Zintar (*.wrk)|*.wrk||";
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CFileImport, CDialog)
+
+CFileImport::CFileImport(const char* partName, CWnd* parent) : CDialog(IDD, parent), m_PartName(partName ? partName : "")
+{
+}
+
+void CFileImport::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Check(dx, IDC_LINK, m_bLink);
+    DDX_Text(dx, IDC_SCALE_X, m_ScaleX);
+    DDV_MaxChars(dx, m_ScaleX, 20);
+    DDX_Text(dx, IDC_SCALE_Y, m_ScaleY);
+    DDV_MaxChars(dx, m_ScaleY, 20);
+    DDX_Text(dx, IDC_SCALE_Z, m_ScaleZ);
+    DDV_MaxChars(dx, m_ScaleZ, 20);
+    DDX_Text(dx, IDC_POINT, m_PointText);
+    DDV_MaxChars(dx, m_PointText, 60);
+    DDX_Text(dx, IDC_PART_NAME, m_PartName);
+}
+
+INT_PTR CFileImport::DoModal()
+{
+    if (g_Script) return m_nModalResult = static_cast<int>(g_Script(*this));
+    return CDialog::DoModal();
+}
+
+void SetFileImportScript(std::function<INT_PTR(CFileImport&)> script) { g_Script = std::move(script); }
+
+bool AskMergeOptionsInBox(CDocumentHooks::MergeOptions& options)
+{
+    CFileImport box(options.partName);
+    box.m_PointText = options.offset;
+    box.m_ScaleX = options.scaleX;
+    box.m_ScaleY = options.scaleY;
+    box.m_ScaleZ = options.scaleZ;
+    if (box.DoModal() != IDOK) return false;
+    options.offset = box.m_PointText;
+    options.scaleX = box.m_ScaleX;
+    options.scaleY = box.m_ScaleY;
+    options.scaleZ = box.m_ScaleZ;
+    options.partName = box.m_PartName;
+    return true;
+}
+
+void ImportFile(CVexoDoc* doc, const char* path)
+{
+    if (!doc || !path) return;
+    CString ext(std::filesystem::path(path).extension().string().c_str());
+    if (!ext.IsEmpty() && ext[0] == '.') ext = ext.Mid(1);
+    ext.MakeLower();
+    if (ext == "wrk") {
+        doc->OpenAndMerge(path);
+    } else if (ext == "dxf" || ext == "dwg" || ext == "plt" || ext == "igs" || ext == "txt" || ext == "3ds") {
+        // The readers of the exchange formats are not part of the program yet.
+        ErrorBox(CString("Import of \"") + ext + "\" files is not available.");
+    }
+    // Whatever was read, the document is tidied and can no longer be undone
+    // to before the import.
+    doc->PurgeEmptyFigures();
+    doc->DeleteEmptyLayers();
+    doc->RedrawActiveView();
+    if (CUndoRedo* undo = doc->GetUndo()) undo->Clear();
+    doc->WriteUndoCommand("File Import");
+}
+
+int CmdImport(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdImport);
+    CFileDialog dialog(true, nullptr, nullptr, CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT,
+                       kImportFilter);
+    dialog.m_strTitle = "Импорт файла";
+    if (dialog.DoModal() != IDOK) return 0;
+    ImportFile(doc, dialog.GetPathName());
+    return 0;
+}
+
+void RegisterImportCommand(CVexoDoc* doc)
+{
+    if (!doc || doc->HasCommand(cmd::kImport)) return;
+    doc->OnCommand(cmd::kImport, [doc] { CmdImport(doc); });
+}

@@ -1,0 +1,101 @@
+// The MDI main window: toolbars, status bar, docking bars, the active
+// module, the layer combo box, the cursor coordinates, and the one way the
+// rest of the program reaches the active document, child frame and view.
+#pragma once
+
+#include "app/shell/BitmapMenu.h"
+#include "app/sketch/Modell2DBox.h"
+#include "platform/dialog.h"
+#include "platform/frame.h"
+
+#include <functional>
+#include <memory>
+
+class CChildFrame;
+class CView3d;
+class CView2d;
+
+enum : short { MODULE_3D = 0, MODULE_2D = 1, MODULE_DRAWINGS = 2, MODULE_SKETCH = 5, MODULE_FLOOR = 8 };
+
+class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
+    DECLARE_DYNAMIC(CMainFrame)
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    bool OnCreate() override;
+    void OnClose() override;
+    void OnDropFiles(const std::vector<CString>& files) override;
+
+    CDocument* GetActiveDocument() override;
+    CChildFrame* GetActiveChild() const;
+    CView3d* GetActiveView3d() const;
+    CView* GetActiveView() const override;
+    CView2d* AddDraftTab(const char* name);
+    void RemoveDraftTab();
+    void RedrawActiveChild();
+    void SwitchChildView(int tab);
+    void ShowCursorPos(double x, double y, double z);
+    void UpdateLayerCombo(bool closeLayersBox = false);
+    // The same for a given document (a document being made or loaded).
+    void UpdateLayerComboFor(CDocument* doc, bool closeLayersBox);
+    void OnLayerComboChange();
+
+    void OnModule3D();
+    void OnModule2D();
+    void OnModuleDrawings();
+    void OnDraftTabActivated();
+    void SetSketchModule(CObject* sketch);
+    void SetFloorModule();
+    void RestoreModule();
+    void SetModule(int module);
+    void ReenterModule();
+    void LoadModule();
+    void SaveModule();
+    void ResetActiveView();
+    void OnLayers();
+    void OnTrigonometry();
+    void OnChildActivated(CMDIChildWnd* child) override;
+    void SetMessageText(const char* text) override;
+
+    // Window placement as "flags,show,minx,miny,maxx,maxy,l,t,r,b".
+    CString GetPlacementText() const;
+    bool ApplyPlacementText(const char* text);
+
+    CComboBox m_wndLayerCombo;
+    BYTE m_bClosing = 0;
+    CModell2DBar m_wnd2DBar;
+    CSizingTabCtrlBar m_wndTabBar;
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndStandardBar;
+    CFOToolBar* m_pModell3DBar;
+    CFOToolBar* m_pModell2DBar;
+    CFOToolBar* m_pDraftingBar;
+    CComboBox m_wndStatusCombo;
+    CDialog* m_pLayersBox = nullptr;
+    CWnd* m_pSketchBox = nullptr;
+    WORD m_bReady = 0;
+    short m_nModule = 0;
+    short m_nPrevModule = 0;
+    BYTE m_bSketchShown = 0;
+
+    // Hooks for the panels of later work: the sketch palette, the 2D
+    // modelling panel's work plane, the layers box and the trigonometry box.
+    std::function<void(CObject* sketch)> m_OnShowSketch;
+    std::function<void()> m_OnCancelSketch;
+    std::function<void()> m_OnEnter2D;
+    std::function<CDialog*()> m_MakeLayersBox;
+    std::function<void(CDialog*, CDocument*)> m_ShowLayersBox;
+    std::function<void()> m_OnTrigonometry;
+
+private:
+    bool CreateModuleBar(CFOToolBar*& bar, UINT resource, const char* title, int perRow,
+                         const std::vector<std::pair<int, UINT>>& flyouts);
+    void WriteChildModule();
+    void CancelSketch();
+    std::unique_ptr<CFOToolBar> m_Owned3D, m_Owned2D, m_OwnedDrafting;
+    std::unique_ptr<CDialog> m_LayersBoxOwner;
+    CMDIChildWnd* m_pLastActive = nullptr;
+};
+
+CMainFrame* GetMainFrame();

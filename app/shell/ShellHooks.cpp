@@ -1,0 +1,145 @@
+#include "app/shell/ShellHooks.h"
+#include "app/shell/ChildFrm.h"
+#include "app/shell/DocBinding.h"
+#include "app/curves/CircleCommands.h"
+#include "app/shell/ImportCommand.h"
+#include "app/shell/LoadSteps.h"
+#include "app/shell/MainFrm.h"
+#include "app/boxes/MoveKnotsBox.h"
+#include "app/surfaces/SurfaceEditCommands.h"
+#include "app/shell/PasswordBox.h"
+#include "app/boxes/Point2DBox.h"
+#include "app/boxes/PointBox.h"
+#include "app/boxes/PolylineBox.h"
+#include "app/curves/PolylineCommand.h"
+#include "app/document/ProjectManager.h"
+#include "app/solids/SolidEditBox.h"
+#include "app/boxes/ValueBoxes.h"
+#include "app/document/ToolBoxes.h"
+#include "app/shell/VexoApp.h"
+#include "app/document/WidthBox.h"
+#include "app/shell/Views.h"
+#include "document/figure.h"
+#include "document/vexodoc.h"
+#include "platform/file.h"
+#include "platform/messages.h"
+#include "view3d/core/render.h"
+#include "view3d/window/view_shell.h"
+
+namespace {
+
+class ShellHooks : public CDocumentHooks {
+public:
+    bool HasMainWindow() override { return GetMainFrame() != nullptr; }
+    void UpdateLayerCombo(CVexoDoc* doc, int close) override
+    {
+        if (CMainFrame* f = GetMainFrame()) f->UpdateLayerComboFor(doc, close != 0);
+    }
+    void ResetActiveView(CVexoDoc*) override
+    {
+        if (CMainFrame* f = GetMainFrame()) f->ResetActiveView();
+    }
+    void RedrawActiveView(CVexoDoc*) override
+    {
+        if (CMainFrame* f = GetMainFrame()) f->RedrawActiveChild();
+    }
+    // A protected file asks for its password; a file being merged asks for
+    // its place first; a file just read gets its drawing tabs.
+    bool AskPassword(CVexoDoc*, CString& out) override { return AskPasswordInBox(out); }
+    bool AskMergeOptions(CVexoDoc*, MergeOptions& options) override { return AskMergeOptionsInBox(options); }
+    void AfterLoad(CVexoDoc* doc) override { AfterDocumentLoad(doc); }
+    void RecordMacroLine(CVexoDoc* doc, const char* line) override { docbinding::RecordMacroLine(doc, line); }
+    void RefillProjectTree(CVexoDoc* doc) override { RefillProjectTreeOf(doc); }
+    // The first 3D view keeps the state a document file stores; a document
+    // without one keeps its own.
+    CView3dState* GetView3dState(CVexoDoc* doc) override
+    {
+        CView3d* view = FindView3d(doc);
+        return view ? static_cast<CView3dState*>(view) : nullptr;
+    }
+    // What a load had to say (skipped records, repairs) in the long-text box.
+    void ShowLoadLog(CVexoDoc*, const CString& text) override
+    {
+        if (text.IsEmpty()) return;
+        CMemFile file(reinterpret_cast<const BYTE*>(text.GetString()), static_cast<UINT>(text.GetLength()));
+        CMessageBox box;
+        box.ShowFile(&file);
+    }
+    bool MakeThumbnail(CVexoDoc* doc, int width, int height, std::vector<BYTE>& pixels) override
+    {
+        // The document's first 3D view shows the scene smaller and gives the
+        // middle of its picture; a document without one is drawn offscreen
+        // with the camera its file carries.
+        if (CView3d* own = FindView3d(doc)) return own->MakeThumbnail(width, height, pixels);
+        if (!doc) return false;
+        CView3dPicker camera;
+        camera.CopyViewState(doc->m_HiddenView3d);
+        return RenderDocumentToDib(camera, doc, width, height, pixels);
+    }
+};
+
+// What the 3D views ask of the program around them.
+class ViewShell : public CView3dShell {
+public:
+    void FocusMainWindow() override
+    {
+        if (CMainFrame* f = GetMainFrame()) f->SetFocus();
+    }
+    void ShowCursorPos(double x, double y, double z) override
+    {
+        if (CMainFrame* f = GetMainFrame()) f->ShowCursorPos(x, y, z);
+    }
+    void ShowPointBox(CPoint3d* point, CVexoDoc* doc, WorkFunction caller) override
+    {
+        ShowPoint3dBox(point, doc, caller);
+    }
+    // In a fixed order: the document's scanned-point box, the point boxes,
+    // then the document's line-width box. Only the boxes go: none of them
+    // ends a command or calls its caller.
+    void CloseInputBoxes(CVexoDoc* doc) override
+    {
+        HideScanPointBox(doc);
+        CancelPoint2DBox();
+        HidePoint3dBox();
+        CloseWidthBox(doc);
+        CancelPolylineBox(doc);
+        CloseKnotBoxes(doc);
+        CloseSurfaceKnotBoxes(doc);
+    }
+    bool CancelPointInput(CVexoDoc* doc) override
+    {
+        CPoint3dBox* box = GetPoint3dBox();
+        if (!box || !doc || doc->work_function != &Point3dBoxWork) return false;
+        box->OnCancel();
+        return true;
+    }
+    void ClearStop() override
+    {
+        if (CVexoApp* app = GetVexoApp()) app->ClearStop();
+    }
+    void RunCommandLast(CCommandLast* last) override
+    {
+        if (last) last->Run();
+    }
+    void RegisterDocumentCommands(CVexoDoc* doc) override { ::RegisterDocumentCommands(doc); }
+    void RecordMacroLine(CVexoDoc* doc, const char* line) override { docbinding::RecordMacroLine(doc, line); }
+};
+
+CVexoDoc* ActiveVexoDoc()
+{
+    CMainFrame* f = GetMainFrame();
+    return f ? DynamicDowncast<CVexoDoc>(f->GetActiveDocument()) : nullptr;
+}
+
+}  // namespace
+
+void InstallShellHooks()
+{
+    static ShellHooks hooks;
+    SetDocumentHooks(&hooks);
+    static ViewShell view;
+    SetView3dShell(&view);
+    SetActiveDocumentProvider(&ActiveVexoDoc);
+    InstallCurveDialogRunner();
+    InstallSolidEditor();
+}

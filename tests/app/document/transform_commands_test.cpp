@@ -1,0 +1,507 @@
+// The transform commands in the running program without a display: figures
+// picked in the 3D view or taken from the selection, values typed into the
+// direction, point, rotation and plane boxes, drags with the keys held, and
+// each change undone in one step. The view looks straight down Z with the
+// client pixel (x, y) at the world point (x, 600 - y, 0).
+#include "view3d_window/app_view_fixture.h"
+
+#include "app/boxes/DirectionBox.h"
+#include "app/boxes/LineBox.h"
+#include "app/boxes/PlaneBox.h"
+#include "app/boxes/Point2DBox.h"
+#include "app/boxes/RotateBox.h"
+#include "app/document/TransformCommands.h"
+#include "app/boxes/ValueBoxes.h"
+#include "app/boxes/ZoomBox.h"
+#include "curves/figures/linefig.h"
+#include "document/undo.h"
+#include "document/vexodoc.h"
+#include "history/parametr.h"
+#include "solids/solid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TransformCommands : public AppViewTest {
+protected:
+    void TearDown() override
+    {
+        SetModalBoxScript(nullptr);
+        AppViewTest::TearDown();
+    }
+    CMainFrame* Frame() { return app->GetMainFrame(); }
+    int Steps() { return doc->GetUndo()->GetNumSteps(); }
+    std::vector<CPoint3d> Points(CLineFig* line)
+    {
+        std::vector<CPoint3d> out;
+        for (int i = 0; i < line->m_n; ++i) out.push_back(line->m_Points[i]);
+        return out;
+    }
+    void ExpectPoints(CLineFig* line, const std::vector<CPoint3d>& want, const std::string& what)
+    {
+        const std::vector<CPoint3d> got = Points(line);
+        ASSERT_EQ(got.size(), want.size()) << what;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_NEAR(got[i].x, want[i].x, 1e-6) << what << " point " << i;
+            EXPECT_NEAR(got[i].y, want[i].y, 1e-6) << what << " point " << i;
+            EXPECT_NEAR(got[i].z, want[i].z, 1e-6) << what << " point " << i;
+        }
+    }
+    void Drag(int x0, int y0, const std::vector<CPoint>& steps, UINT keys = 0)
+    {
+        view->OnLButtonDown(MK_LBUTTON | keys, CPoint(x0, y0));
+        for (const CPoint& p : steps) view->OnMouseMove(MK_LBUTTON | keys, p);
+        const CPoint end = steps.empty() ? CPoint(x0, y0) : steps.back();
+        view->OnLButtonUp(keys, end);
+    }
+    // A horizontal line from world (100, 300) to (300, 300): client y 300.
+    CLineFig* Line() { return AddLine({CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}); }
+};
+
+TEST_F(TransformCommands, EnabledOnlyWithFigures)
+{
+    // A new document holds its lights, which the commands may move too;
+    // without any figure there is nothing to act on.
+    while (doc->m_Figures.GetSize() > 0) doc->DeleteFigure(doc->FigureAt(0));
+    for (UINT id : {cmd::kMoveVector, cmd::kMoveDrag, cmd::kRotate90Left, cmd::kRotatePointAngle,
+                    cmd::kMirrorCopyPlane, cmd::kHideFigure})
+        EXPECT_FALSE(Frame()->IsCommandEnabled(id)) << id;
+    Line();
+    for (UINT id : {cmd::kMoveVector, cmd::kMoveDrag, cmd::kRotate90Left, cmd::kRotatePointAngle,
+                    cmd::kMirrorCopyPlane, cmd::kHideFigure})
+        EXPECT_TRUE(Frame()->IsCommandEnabled(id)) << id;
+}
+
+TEST_F(TransformCommands, MoveByVectorPicksMovesAndUndoes)
+{
+    CLineFig* line = Line();
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kMoveVector);
+    EXPECT_EQ(Status(), "Укажите объект, пожалуйста.");
+    Click(200, 300);
+    CDirMoveBox* box = GetDirMoveBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsWindowVisible());
+    box->SetDlgItemText(CDirMoveBox::IDC_LENGTH_X, "30");
+    box->SetDlgItemText(CDirMoveBox::IDC_LENGTH_Y, "40");
+    box->SetDlgItemText(CDirMoveBox::IDC_LENGTH_Z, "0");
+    box->ClickDlgButton(IDOK);
+    ExpectPoints(line, {CPoint3d(130, 340, 0), CPoint3d(330, 340, 0)}, "moved");
+    EXPECT_EQ(doc->GetNumSelection(), 0);
+    EXPECT_EQ(Steps(), steps + 1);
+    // A click while no box waits moves nothing.
+    Click(230, 260);
+    ExpectPoints(line, {CPoint3d(130, 340, 0), CPoint3d(330, 340, 0)}, "after a stray click");
+    doc->GetUndo()->Undo();
+    ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}, "undone");
+}
+
+TEST_F(TransformCommands, RotateAboutAPointByTypedAngle)
+{
+    const double minute = std::numbers::pi / 180 / 60;
+    const struct {
+        const char* text;
+        double angle;
+    } cases[] = {
+        {"90 0 0", std::numbers::pi / 2},
+        {"-0 30", -30 * minute},
+        {"0 30", 30 * minute},
+    };
+    for (const auto& c : cases) {
+        CLineFig* line = Line();
+        doc->m_Selection.AddFigure(line);
+        const int steps = Steps();
+        Frame()->SendCommand(cmd::kRotatePointAngle);
+        CPoint2DBox* centreBox = GetPoint2DBox();
+        ASSERT_NE(centreBox, nullptr);
+        ASSERT_TRUE(centreBox->IsWindowVisible()) << c.text;
+        EXPECT_EQ(Status(), "Введите Ось Вращения, пожалуйста.");
+        centreBox->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, "100 300");
+        centreBox->ClickDlgButton(IDOK);
+        CRotateBox* rotate = GetRotateBox();
+        ASSERT_NE(rotate, nullptr);
+        ASSERT_TRUE(rotate->IsWindowVisible()) << c.text;
+        rotate->SetDlgItemText(CRotateBox::IDC_TEXT, c.text);
+        rotate->ClickDlgButton(IDOK);
+        ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(100 + 200 * std::cos(c.angle), 300 + 200 * std::sin(c.angle), 0)},
+                     c.text);
+        EXPECT_EQ(doc->GetNumSelection(), 0) << c.text;
+        EXPECT_EQ(Status(), "Готово.") << c.text;
+        EXPECT_EQ(Steps(), steps + 1) << c.text;
+        doc->GetUndo()->Undo();
+        ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}, std::string(c.text) + " undone");
+    }
+}
+
+TEST_F(TransformCommands, RotateAboutALineOfTheLineBox)
+{
+    // The axis along X through (0, 300, 0) holds the line's first point;
+    // a half turn brings the second back into the plane on the other side,
+    // a quarter turn lifts it out of the plane.
+    const struct {
+        const char* text;
+        double y, z;
+    } cases[] = {{"180 0 0", 300, 0}, {"90 0 0", 300, 200}};
+    CLineFig* line = AddLine({CPoint3d(100, 300, 0), CPoint3d(100, 500, 0)});
+    for (const auto& c : cases) {
+        const int steps = Steps();
+        Frame()->SendCommand(cmd::kRotateAxisAngle);
+        Click(100, 200);  // world (100, 400): the line
+        CLineBox* axis = GetLineBox();
+        ASSERT_NE(axis, nullptr);
+        ASSERT_TRUE(axis->IsWindowVisible()) << c.text;
+        EXPECT_EQ(Status(), "Введите Ось Вращения, пожалуйста.");
+        axis->SetDlgItemText(CLineBox::IDC_POINT1, "0 300 0");
+        axis->SetDlgItemText(CLineBox::IDC_POINT2, "100 300 0");
+        axis->ClickDlgButton(IDOK);
+        CRotateBox* rotate = GetRotateBox();
+        ASSERT_NE(rotate, nullptr);
+        ASSERT_TRUE(rotate->IsWindowVisible()) << c.text;
+        rotate->SetDlgItemText(CRotateBox::IDC_TEXT, c.text);
+        rotate->ClickDlgButton(IDOK);
+        const std::vector<CPoint3d> got = Points(line);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_NEAR(got[0].y, 300, 1e-6) << c.text;
+        EXPECT_NEAR(got[1].x, 100, 1e-6) << c.text;
+        if (c.z == 0) EXPECT_NEAR(got[1].y, 100, 1e-6) << c.text;
+        else EXPECT_NEAR(got[1].y, c.y, 1e-6) << c.text;
+        EXPECT_NEAR(std::fabs(got[1].z), c.z, 1e-6) << c.text;
+        EXPECT_EQ(Status(), "Готово.") << c.text;
+        EXPECT_EQ(Steps(), steps + 1) << c.text;
+        doc->GetUndo()->Undo();
+        ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(100, 500, 0)}, std::string(c.text) + " undone");
+    }
+    Frame()->SendCommand(cmd::kRotateAxisAngle);
+    view->OnKeyDown(VK_ESCAPE, 1, 0);
+    EXPECT_EQ(Status(), "Готово.");
+}
+
+TEST_F(TransformCommands, ScaleByTypedFactorsAboutAPoint)
+{
+    const struct {
+        const char* text;
+        double kx, ky, kz;
+    } cases[] = {
+        {"2.0", 2, 2, 2},
+        {"2 3", 2, 3, 3},
+        {"2 0 4", 2, 2, 4},
+        {"1+1 3*1 0.5", 2, 3, 0.5},
+    };
+    CLineFig* line = AddLine({CPoint3d(100, 300, 0), CPoint3d(300, 400, 10)});
+    for (const auto& c : cases) {
+        std::vector<UINT> opened;
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            opened.push_back(box.GetTemplateId());
+            box.SetDlgItemText(CZoomBox::IDC_FACTORS, c.text);
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+        const int steps = Steps();
+        Frame()->SendCommand(cmd::kScaleFactors);
+        Click(200, 250);  // world (200, 350): the line
+        EXPECT_EQ(Status(), "Введите пожалуйста Точку привязки.") << c.text;
+        TypePoint("100 300 0");
+        EXPECT_EQ(opened, std::vector<UINT>{CZoomBox::IDD}) << c.text;
+        ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(100 + 200 * c.kx, 300 + 100 * c.ky, 10 * c.kz)}, c.text);
+        EXPECT_EQ(doc->GetNumSelection(), 0) << c.text;
+        EXPECT_EQ(Status(), "Готово.") << c.text;
+        EXPECT_EQ(Steps(), steps + 1) << c.text;
+        doc->GetUndo()->Undo();
+        ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 400, 10)}, std::string(c.text) + " undone");
+    }
+    // An empty text or Cancel changes nothing.
+    for (bool cancel : {false, true}) {
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            box.SetDlgItemText(CZoomBox::IDC_FACTORS, cancel ? "3" : "");
+            box.ClickDlgButton(cancel ? IDCANCEL : IDOK);
+            return box.m_nModalResult;
+        });
+        const int steps = Steps();
+        doc->m_Selection.AddFigure(line);
+        Frame()->SendCommand(cmd::kScaleFactors);
+        TypePoint("0 0 0");
+        ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 400, 10)}, cancel ? "cancelled" : "empty");
+        EXPECT_EQ(Steps(), steps) << cancel;
+        doc->FreeSelected();
+    }
+    SetModalBoxScript(nullptr);
+    Frame()->SendCommand(cmd::kScaleFactors);
+    view->OnKeyDown(VK_ESCAPE, 1, 0);
+    EXPECT_EQ(Status(), "Готово.");
+}
+
+TEST_F(TransformCommands, RotateBy90AboutTheSelectionsVertical)
+{
+    const struct {
+        UINT id;
+        CPoint3d corner;  // where (0, 0) goes
+    } cases[] = {
+        {cmd::kRotate90Left, CPoint3d(750, -250, 0)},
+        {cmd::kRotate90Right, CPoint3d(250, 750, 0)},
+    };
+    for (const auto& c : cases) {
+        CLineFig* box = AddLine({CPoint3d(0, 0, 0), CPoint3d(1000, 0, 0), CPoint3d(1000, 500, 0), CPoint3d(0, 500, 0)});
+        doc->m_Selection.AddFigure(box);
+        const int steps = Steps();
+        Frame()->SendCommand(c.id);
+        const CPoint3d p = box->m_Points[0];
+        EXPECT_NEAR(p.x, c.corner.x, 1e-6) << c.id;
+        EXPECT_NEAR(p.y, c.corner.y, 1e-6) << c.id;
+        EXPECT_EQ(doc->GetNumSelection(), 0) << c.id;
+        EXPECT_EQ(Steps(), steps + 1) << c.id;
+        doc->GetUndo()->Undo();
+        EXPECT_NEAR(box->m_Points[0].x, 0, 1e-6) << c.id;
+        EXPECT_NEAR(box->m_Points[0].y, 0, 1e-6) << c.id;
+        doc->end_scan();
+    }
+}
+
+TEST_F(TransformCommands, DragMovesWithAxisLockAndCtrlCopy)
+{
+    const struct {
+        const char* what;
+        UINT keys;
+        CPoint3d shift;
+        int copies;
+    } cases[] = {
+        {"free", 0, CPoint3d(50, 20, 0), 0},
+        {"shift locks the first axis", MK_SHIFT, CPoint3d(50, 0, 0), 0},
+        {"ctrl leaves a copy", MK_CONTROL, CPoint3d(50, 20, 0), 1},
+    };
+    for (const auto& c : cases) {
+        CLineFig* line = Line();
+        const INT_PTR before = doc->m_Figures.GetSize();
+        const int steps = Steps();
+        Frame()->SendCommand(cmd::kMoveDrag);
+        EXPECT_EQ(Status(), "Двигайте объект, пожалуйста.");
+        // The first step goes (10, 3) on the screen; y grows downwards.
+        Drag(200, 300, {CPoint(210, 297), CPoint(250, 280)}, c.keys);
+        ExpectPoints(line, {CPoint3d(100, 300, 0) + c.shift, CPoint3d(300, 300, 0) + c.shift}, c.what);
+        EXPECT_EQ(doc->m_Figures.GetSize(), before + c.copies) << c.what;
+        EXPECT_EQ(Steps(), steps + 1 + c.copies) << c.what;
+        // The command starts again for the next drag.
+        EXPECT_EQ(doc->work_function, &WorkMoveDrag) << c.what;
+        doc->GetUndo()->Undo();
+        ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}, std::string(c.what) + " undone");
+        doc->end_scan();
+        while (doc->m_Figures.GetSize() > 0) doc->DeleteFigure(doc->FigureAt(0));
+    }
+}
+
+TEST_F(TransformCommands, HorizontalMoveKeepsY)
+{
+    CLineFig* line = Line();
+    Frame()->SendCommand(cmd::kMoveHorizontal);
+    Drag(200, 300, {CPoint(240, 250)});
+    ExpectPoints(line, {CPoint3d(140, 300, 0), CPoint3d(340, 300, 0)}, "horizontal");
+}
+
+TEST_F(TransformCommands, MirrorCopyInAPlaneIsOneStep)
+{
+    CLineFig* line = Line();
+    const INT_PTR before = doc->m_Figures.GetSize();
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kMirrorCopyPlane);
+    Click(200, 300);
+    CPlaneBox* box = GetPlaneBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsWindowVisible());
+    EXPECT_EQ(Status(), "Введите, пожалуйста зеркальную плоскость.");
+    box->SetDlgItemText(CPlaneBox::IDC_COEFFICIENTS, "1 0 0 -400");
+    box->ClickDlgButton(IDOK);
+    ASSERT_EQ(doc->m_Figures.GetSize(), before + 1);
+    auto* copy = dynamic_cast<CLineFig*>(doc->FigureAt(doc->m_Figures.GetSize() - 1));
+    ASSERT_NE(copy, nullptr);
+    ExpectPoints(copy, {CPoint3d(700, 300, 0), CPoint3d(500, 300, 0)}, "mirrored copy");
+    ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}, "original");
+    EXPECT_EQ(Steps(), steps + 1);
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(doc->m_Figures.GetSize(), before);
+}
+
+// A solid's mirrored copy keeps the mirror through a rebuild of its history.
+TEST_F(TransformCommands, MirrorCopyOfASolidStaysMirroredWhenRebuilt)
+{
+    CParametr* dx = doc->AddParam("mx", "200", nullptr, 0);
+    CParametr* dy = doc->AddParam("my", "100", nullptr, 0);
+    CParametr* dz = doc->AddParam("mz", "50", nullptr, 0);
+    auto* block = new CSolid;
+    CPoint3d corner(100, 300, 0);
+    ASSERT_EQ(block->CreateBlock(&corner, dx, dy, dz, 0), 0);
+    ASSERT_EQ(doc->AddFigure(block, 1), 0);
+    const INT_PTR before = doc->m_Figures.GetSize();
+    Frame()->SendCommand(cmd::kMirrorCopyPlane);
+    Click(200, 300);
+    CPlaneBox* box = GetPlaneBox();
+    ASSERT_NE(box, nullptr);
+    box->SetDlgItemText(CPlaneBox::IDC_COEFFICIENTS, "1 0 0 -400");
+    box->ClickDlgButton(IDOK);
+    ASSERT_EQ(doc->m_Figures.GetSize(), before + 1);
+    auto* copy = dynamic_cast<CSolid*>(doc->FigureAt(doc->m_Figures.GetSize() - 1));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetNumFunctions(), 2);
+    int failing = 0;
+    ASSERT_EQ(copy->UpdateFunction(&failing), 0);
+    CBoundBox extent;
+    copy->GetBoundBox(extent);
+    EXPECT_NEAR(extent.XMin, 500.0, 1e-6);
+    EXPECT_NEAR(extent.XMax, 700.0, 1e-6);
+}
+
+TEST_F(TransformCommands, HideTakesEachClickAndUndoShowsAgain)
+{
+    CLineFig* line = Line();
+    Frame()->SendCommand(cmd::kHideFigure);
+    Click(200, 300);
+    EXPECT_TRUE(line->m_Flags & FIG_HIDDEN);
+    EXPECT_EQ(doc->work_function, &WorkHideFigure);
+    doc->GetUndo()->Undo();
+    EXPECT_FALSE(line->m_Flags & FIG_HIDDEN);
+}
+
+TEST(AngleAboutAxis, SignFollowsTheAxis)
+{
+    const CPoint3d a(0, 0, 0), up(0, 0, 100), down(0, 0, -100);
+    const double quarter = std::numbers::pi / 2;
+    const struct {
+        const char* what;
+        CPoint3d b, p, q;
+        double angle;
+    } cases[] = {
+        {"a quarter turn", up, CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), quarter},
+        {"the other way", up, CPoint3d(1, 0, 0), CPoint3d(0, -1, 0), -quarter},
+        {"the axis reversed", down, CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), -quarter},
+        {"q above p's plane counts in it", up, CPoint3d(2, 0, 5), CPoint3d(0, 3, 40), quarter},
+        {"just past the start", up, CPoint3d(1, 0, 0), CPoint3d(1, -1e-3, 0), -std::atan(1e-3)},
+        {"q on the axis", up, CPoint3d(1, 0, 0), CPoint3d(0, 0, 7), 0.0},
+        {"p on the axis", up, CPoint3d(0, 0, 3), CPoint3d(1, 0, 0), 0.0},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(AngleAboutAxis(a, c.b, c.p, c.q), c.angle, 1e-9) << c.what;
+}
+
+TEST_F(TransformCommands, DragRotationAboutATypedCentreIsOneStep)
+{
+    CLineFig* line = Line();
+    doc->m_Selection.AddFigure(line);
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kRotateDrag);
+    CPoint2DBox* centreBox = GetPoint2DBox();
+    ASSERT_NE(centreBox, nullptr);
+    ASSERT_TRUE(centreBox->IsWindowVisible());
+    centreBox->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, "100 300");
+    centreBox->ClickDlgButton(IDOK);
+    EXPECT_EQ(Status(), "Вращайте объект, пожалуйста!");
+    // A click takes the start direction, the next press drags: from
+    // (300, 300) round to (100, 500) in two steps, a quarter turn.
+    Click(300, 300);
+    EXPECT_EQ(Status(), "Вращайте объект, пожалуйста.");
+    Drag(300, 300, {CPoint(241, 159), CPoint(100, 100)});
+    ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(100, 500, 0)}, "turned");
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(doc->GetNumSelection(), 0);
+    EXPECT_EQ(doc->work_function, &WorkRotateVertical);
+    doc->GetUndo()->Undo();
+    ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}, "undone");
+}
+
+TEST_F(TransformCommands, ScreenRotationTakesItsAxisFromAClick)
+{
+    CLineFig* line = Line();
+    Frame()->SendCommand(cmd::kRotateScreen);
+    Click(200, 300);  // picks the line
+    EXPECT_EQ(doc->GetNumSelection(), 1);
+    Click(100, 300);  // the axis through world (100, 300)
+    EXPECT_EQ(Status(), "Вращайте объект, пожалуйста!");
+    Click(300, 300);
+    Drag(300, 300, {CPoint(100, 100)});
+    ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(100, 500, 0)}, "turned");
+}
+
+TEST_F(TransformCommands, CopyDragLeavesTheOriginal)
+{
+    CLineFig* line = Line();
+    const INT_PTR before = doc->m_Figures.GetSize();
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kCopyDrag);
+    Drag(200, 300, {CPoint(220, 280), CPoint(250, 250)});
+    ASSERT_EQ(doc->m_Figures.GetSize(), before + 1);
+    auto* copy = dynamic_cast<CLineFig*>(doc->FigureAt(doc->m_Figures.GetSize() - 1));
+    ASSERT_NE(copy, nullptr);
+    ExpectPoints(copy, {CPoint3d(150, 350, 0), CPoint3d(350, 350, 0)}, "copy");
+    ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}, "original");
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(doc->GetNumSelection(), 0);
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(doc->m_Figures.GetSize(), before);
+}
+
+TEST_F(TransformCommands, PlaneMoveAsksForARubberBandFirst)
+{
+    CLineFig* line = Line();
+    Frame()->SendCommand(cmd::kMoveVectorPlane);
+    EXPECT_EQ(Status(), "Укажите объект или выберите объекты прямоугольником");
+    Click(200, 300);
+    EXPECT_EQ(doc->GetNumSelection(), 1);
+    CDirMoveBox2D* box = GetDirMoveBox2D();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsWindowVisible());
+    box->SetDlgItemText(CDirMoveBox2D::IDC_LENGTH_X, "0");
+    box->SetDlgItemText(CDirMoveBox2D::IDC_LENGTH_Y, "-50");
+    box->ClickDlgButton(IDOK);
+    ExpectPoints(line, {CPoint3d(100, 250, 0), CPoint3d(300, 250, 0)}, "moved");
+    // The second run offers the direction and distance of the first.
+    Frame()->SendCommand(cmd::kMoveVectorPlane);
+    Click(200, 350);
+    ASSERT_TRUE(box->IsWindowVisible());
+    box->ClickDlgButton(IDOK);
+    ExpectPoints(line, {CPoint3d(100, 200, 0), CPoint3d(300, 200, 0)}, "moved again");
+}
+
+TEST_F(TransformCommands, DragScalingIsOneStepWithTheProductOfItsFactors)
+{
+    CLineFig* line = Line();
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kScaleDrag);
+    Click(200, 300);
+    EXPECT_EQ(Status(), "Введите пожалуйста Точку привязки.");
+    TypePoint("100 300 0");
+    EXPECT_EQ(Status(), "Масштабируйте объект, пожалуйста.");
+    Click(300, 300);
+    // Two steps of 40 pixels away from the centre in an 800 wide view:
+    // 1.05 each.
+    Drag(300, 300, {CPoint(340, 300), CPoint(380, 300)});
+    const double k = 1.05 * 1.05;
+    ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(100 + 200 * k, 300, 0)}, "scaled");
+    ASSERT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(doc->GetNumSelection(), 0);
+    doc->GetUndo()->Undo();
+    ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}, "undone");
+}
+
+TEST_F(TransformCommands, CtrlClickInMoveByVectorLeavesACopy)
+{
+    CLineFig* line = Line();
+    const INT_PTR before = doc->m_Figures.GetSize();
+    Frame()->SendCommand(cmd::kMoveVector);
+    Click(200, 300, MK_CONTROL);
+    CDirMoveBox* box = GetDirMoveBox();
+    ASSERT_NE(box, nullptr);
+    box->SetDlgItemText(CDirMoveBox::IDC_LENGTH_X, "0");
+    box->SetDlgItemText(CDirMoveBox::IDC_LENGTH_Y, "100");
+    box->SetDlgItemText(CDirMoveBox::IDC_LENGTH_Z, "0");
+    box->ClickDlgButton(IDOK);
+    ASSERT_EQ(doc->m_Figures.GetSize(), before + 1);
+    ExpectPoints(line, {CPoint3d(100, 400, 0), CPoint3d(300, 400, 0)}, "picked figure moved");
+    auto* copy = dynamic_cast<CLineFig*>(doc->FigureAt(doc->m_Figures.GetSize() - 1));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, line);
+    ExpectPoints(copy, {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}, "copy in place");
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The solid history editor: listing steps, highlighting a step's faces,
+// deleting steps on OK as one undo step (a Boolean step's tool comes back),
+// and Cancel keeping every step.
+#include "app/solids/SolidEditBox.h"
+#include "document/paramfunc.h"
+#include "document/undo.h"
+#include "document/vexodoc.h"
+#include "history/parametr.h"
+#include "solids/solid.h"
+#include "support/message_capture.h"
+#include "view3d_window/app_view_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SolidEditor : public AppViewTest {
+protected:
+    void SetUp() override
+    {
+        AppViewTest::SetUp();
+        SetMessageSink(&capture);
+        CParametr* dx = doc->AddParam("bx", "100", nullptr, 0);
+        CParametr* dy = doc->AddParam("by", "50", nullptr, 0);
+        CParametr* dz = doc->AddParam("bz", "30", nullptr, 0);
+        auto* s = new CSolid;
+        CPoint3d corner(0, 0, 0);
+        ASSERT_EQ(s->CreateBlock(&corner, dx, dy, dz, 0), 0);
+        ASSERT_EQ(doc->AddFigure(s, 1), 0);
+        solid = s;
+        solid->MoveAndRecord(CPoint3d(1, 0, 0), 500);
+        ASSERT_EQ(solid->GetNumFunctions(), 2);
+    }
+    void TearDown() override
+    {
+        SolidEditBox().OnCancel();
+        AppViewTest::TearDown();
+    }
+    double MinX()
+    {
+        CBoundBox box;
+        solid->GetBoundBox(box);
+        return box.XMin;
+    }
+    std::vector<std::string> Lines()
+    {
+        std::vector<std::string> out;
+        for (CParamFunction* s : SolidEditBox().ListedSteps()) out.emplace_back(s->GetName());
+        return out;
+    }
+    MessageCapture capture;
+    CSolid* solid = nullptr;
+};
+
+TEST_F(SolidEditor, ListsStepsAndHighlightsTheFacesOfTheSelectedOne)
+{
+    CSolidEditBox& box = SolidEditBox();
+    solid->EditProperties();
+    EXPECT_TRUE(box.IsWindowVisible());
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Block", "Move"}));
+    box.SelectLine(0);
+    int highlighted = 0;
+    for (int i = 0; i < solid->GetSurfaceCount(); ++i) highlighted += solid->GetSurface(i)->m_RenderMode == 4;
+    EXPECT_EQ(highlighted, solid->GetSurfaceCount()) << "the block step made every face";
+    // The move made no faces: selecting it highlights nothing.
+    box.SelectLine(1);
+    for (int i = 0; i < solid->GetSurfaceCount(); ++i) EXPECT_NE(solid->GetSurface(i)->m_RenderMode, 4);
+}
+
+TEST_F(SolidEditor, CancelKeepsDeletedStepsAndOkDeletesThemAsOneUndoStep)
+{
+    CSolidEditBox& box = SolidEditBox();
+    EXPECT_NEAR(MinX(), 500.0, 1e-6);
+    box.ShowForSolid(solid);
+    box.SelectLine(1);
+    box.OnButton(CSolidEditBox::IDC_DELETE_STEP);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Block"}));
+    EXPECT_EQ(solid->GetNumFunctions(), 2) << "nothing changes before OK";
+    box.OnCancel();
+    EXPECT_EQ(solid->GetNumFunctions(), 2);
+    const int undoBefore = doc->GetUndo()->GetNumSteps();
+
+    box.ShowForSolid(solid);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Block", "Move"})) << "Cancel put the step back";
+    box.SelectLine(1);
+    box.OnButton(CSolidEditBox::IDC_DELETE_STEP);
+    box.OnOK();
+    EXPECT_EQ(solid->GetNumFunctions(), 1);
+    EXPECT_NEAR(MinX(), 0.0, 1e-6) << "OK rebuilt the solid without the move";
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), undoBefore + 1);
+
+    const CSelectPrim solidRef(solid);
+    doc->GetUndo()->Undo();
+    auto* back = dynamic_cast<CSolid*>(doc->GetFigureOfPrim(&solidRef));
+    ASSERT_NE(back, nullptr);
+    solid = back;
+    EXPECT_EQ(solid->GetNumFunctions(), 2);
+    EXPECT_NEAR(MinX(), 500.0, 1e-6);
+}
+
+TEST_F(SolidEditor, DeletingABooleanStepGivesItsToolBack)
+{
+    // A subtract step naming a tool the solid keeps.
+    auto* tool = new CSolid;
+    CParametr* d = doc->AddParam("td", "10", nullptr, 0);
+    CParametr* h = doc->AddParam("th", "40", nullptr, 0);
+    CPoint3d base(50, 25, -5);
+    ASSERT_EQ(tool->CreateCylinder(&base, d, h, 0), 0);
+    tool->m_ID = 4242;
+    solid->m_Tools.push_back(tool);
+    auto* step = new CParamFunction(kStepSubtract);
+    ASSERT_EQ(step->SetParamData(new CParamData), 0);
+    CSelectPrim toolRef;
+    toolRef.SetFigure(tool->m_ID, CPartID());
+    ASSERT_EQ(step->AddSource(toolRef), 0);
+    ASSERT_EQ(solid->AddParamFunction(step), 0);
+    const int figures = doc->GetNumFigure(0);
+
+    CSolidEditBox& box = SolidEditBox();
+    box.ShowForSolid(solid);
+    box.SelectLine(2);
+    box.OnButton(CSolidEditBox::IDC_DELETE_STEP);
+    box.OnOK();
+    EXPECT_EQ(doc->GetNumFigure(0), figures + 1);
+    EXPECT_EQ(doc->GetFigureOfPrim(&toolRef), tool);
+    EXPECT_TRUE(solid->m_Tools.empty());
+
+    // Undo takes the tool out of the document again and gives the solid
+    // its step and a tool to replay it with.
+    const CSelectPrim solidRef(solid);
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(doc->GetNumFigure(0), figures);
+    auto* back = dynamic_cast<CSolid*>(doc->GetFigureOfPrim(&solidRef));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetNumFunctions(), 3);
+    ASSERT_EQ(back->m_Tools.size(), 1u);
+    EXPECT_EQ(back->m_Tools[0]->m_ID, 4242u);
+}
+
+}  // namespace
