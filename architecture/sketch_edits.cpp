@@ -2,6 +2,9 @@
 
 #include "architecture/smartline.h"
 #include "curves/figures/circle3d.h"
+#include "curves/figures/conic.h"
+#include "curves/figures/cubspline.h"
+#include "curves/figures/linefig.h"
 #include "curves/pointlist/lineenv.h"
 #include "curves/segments/arc.h"
 #include "geometry/circle2d.h"
@@ -110,6 +113,16 @@ void SketchReverse(CSmartLine* sketch)
         }
     sketch->ApplyAllFillets();
     sketch->RefreshClosed();
+}
+
+bool ReverseCurve(CFigure* figure)
+{
+    if (auto* line = dynamic_cast<CLineFig*>(figure)) line->Reverse();
+    else if (auto* spline = dynamic_cast<CCubSpline*>(figure)) spline->Reverse();
+    else if (auto* conic = dynamic_cast<CConic*>(figure)) conic->Reverse();
+    else if (auto* sketch = dynamic_cast<CSmartLine*>(figure)) SketchReverse(sketch);
+    else return false;
+    return true;
 }
 
 CArc* SketchAddArcBy3Points(CSmartLine* sketch, const CPoint3d& p1, const CPoint3d& p2, const CPoint3d& p3)

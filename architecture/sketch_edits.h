@@ -7,6 +7,7 @@
 
 class CArc;
 class CContour;
+class CFigure;
 class CLinkLine;
 class CSmartLine;
 class CView3d;
@@ -24,6 +25,9 @@ int SketchToggleArc(CSmartLine* sketch, int index);
 // Reverses the order and direction of the segments; each fillet stays on
 // its corner and each smooth node on its node.
 void SketchReverse(CSmartLine* sketch);
+// Reverses a curve figure: a polyline, a spline, a conic, or a sketch as
+// SketchReverse does. False for any other figure, which stays as it was.
+bool ReverseCurve(CFigure* figure);
 // Appends an arc from p1 to p2 through p3. Points off the XY plane give the
 // sketch the plane of the three points. Coincident or collinear points are
 // refused with message 374; null then, the sketch unchanged.

@@ -195,13 +195,6 @@ int CmdAddLight(CVexoDoc* doc)
     return 0;
 }
 
-void ApplyGridStepOption(const CString& text)
-{
-    CVexoApp* app = GetVexoApp();
-    auto* doc = app ? DynamicDowncast<CVexoDoc>(app->GetActiveDocument()) : nullptr;
-    if (CGrid3D* grid = GetDocumentGrid(doc)) grid->SetStep(static_cast<float>(std::atof(text)));
-}
-
 void RegisterLightCommands(CVexoDoc* doc)
 {
     InstallHooks();

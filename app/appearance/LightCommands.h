@@ -62,8 +62,6 @@ bool EditLightSrc(CLightSrc& light);
 // Command 33213: asks for a point, makes a light there, opens its dialog,
 // adds it (one undo step) and switches the view's light display on.
 int CmdAddLight(CVexoDoc* doc);
-// The new step text of the options for the active document's grid.
-void ApplyGridStepOption(const CString& text);
 
 // Registers 33213 and 33062 with the document and installs the light's and
 // the grid's hooks into the program.

@@ -2,7 +2,6 @@
 
 #include "app/appearance/MaterialBox.h"
 #include "app/shell/MainFrm.h"
-#include "app/document/ProjectManager.h"
 #include "app/boxes/ValueBoxes.h"
 #include "document/vexodoc.h"
 #include "materials/color_scheme.h"
@@ -503,8 +502,19 @@ int CmdNewColorScheme(CVexoDoc* doc)
     }
     scheme->m_Name = box.m_Name;
     doc->SetModifiedFlag(true);
-    RefillProjectTreeOf(doc);
+    GetDocumentHooks().RefillProjectTree(doc);
     return 0;
+}
+
+bool EditColorScheme(CVexoDoc*, CObject* object)
+{
+    auto* scheme = DynamicDowncast<CColorScheme>(object);
+    if (!scheme) return false;
+    CColorSchemeBox box;
+    box.m_ColorScheme = scheme;
+    if (RunModalBox(box) != IDOK) return false;
+    scheme->m_Name = box.m_Name;
+    return true;
 }
 
 int CmdConstructionMaterials(CVexoDoc* doc)

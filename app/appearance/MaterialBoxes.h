@@ -17,6 +17,7 @@
 #include <vector>
 
 class CColorScheme;
+class CObject;
 class CMaterialManager;
 class CVexoDoc;
 
@@ -146,5 +147,8 @@ void MaterialBoxesDocumentClosing(CVexoDoc* doc);
 
 int CmdMaterialManager(CVexoDoc* doc);
 int CmdNewColorScheme(CVexoDoc* doc);
+// A colour scheme of the document in the colour-scheme box; true when the
+// user confirmed (the scheme takes the box's name).
+bool EditColorScheme(CVexoDoc* doc, CObject* object);
 int CmdConstructionMaterials(CVexoDoc* doc);
 void RegisterMaterialBoxCommands(CVexoDoc* doc);

@@ -1,15 +1,5 @@
 #include "app/boxes/BoxInput.h"
 
-#include "app/sketch/CornerBoxes.h"
-#include "app/boxes/DirectionBox.h"
-#include "app/boxes/Line2DBox.h"
-#include "app/boxes/LineBox.h"
-#include "app/boxes/LineStyleBox.h"
-#include "app/boxes/PolylineBox.h"
-#include "app/boxes/PlaneBox.h"
-#include "app/boxes/Point2DBox.h"
-#include "app/boxes/RotateBox.h"
-
 #include "curves/pointlist/line.h"
 #include "document/command_protocol.h"
 #include "document/vexodoc.h"
@@ -66,32 +56,4 @@ void AddKnotMarker(CView3d* view, const CPoint3d& p)
         arm->m_Color = RGB(255, 255, 255);
         view->AddTempLine(arm);
     }
-}
-
-namespace {
-template <typename Box>
-void Release(Box* box, CVexoDoc* doc)
-{
-    if (!box || box->m_pDoc != doc) return;
-    if (box->GetSafeHwnd()) box->ShowWindow(SW_HIDE);
-    box->m_pDoc = nullptr;
-    box->m_Caller = nullptr;
-}
-}  // namespace
-
-void InputBoxesDocumentClosing(CVexoDoc* doc)
-{
-    if (!doc) return;
-    Release(GetPlaneBox(), doc);
-    Release(GetLineBox(), doc);
-    Release(GetPlaneBox2(), doc);
-    Release(GetPoint2DBox(), doc);
-    Release(GetDirMoveBox(), doc);
-    Release(GetDirMoveBox2D(), doc);
-    Release(GetRotateBox(), doc);
-    ForgetRotateMSKBox(doc);
-    ForgetLineStyleBox(doc);
-    ForgetFilletBox(doc);
-    CancelPolylineBox(doc);
-    CancelLine2DBox(doc);
 }

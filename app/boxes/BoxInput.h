@@ -19,9 +19,6 @@ void FocusEditSelectAll(CDialog* box, UINT editId);
 CView3d* LiveView3d(CView3d* view);
 // The unit vector of v and its length; the zero vector below 1e-6.
 double UnitAndLength(const CPoint3d& v, CPoint3d& unit);
-// A document is closing: every input box bound to it hides and lets go of
-// it and of its caller.
-void InputBoxesDocumentClosing(CVexoDoc* doc);
 // A small cross marking a taken point among the view's temporary lines;
 // the caller redraws.
 void AddKnotMarker(CView3d* view, const CPoint3d& p);

@@ -13,8 +13,6 @@ constexpr DWORD kPointMask = 0x1FE7FFFF;  // every figure but 20 and 21
 constexpr DWORD kLineMask = 0x1FEFFFFF;   // every figure but 21
 constexpr COLORREF kArrowColour = 0x00FFFF;
 
-DistBoxScript g_DistScript;
-
 CDirMoveBox* g_MoveBox = nullptr;
 CDirMoveBox2D* g_MoveBox2D = nullptr;
 
@@ -116,31 +114,6 @@ bool AxisOfButton(UINT id, CPoint3d& axis, int& lengthIndex)
 }
 
 }  // namespace
-
-// ---- CDistBox -----------------------------------------------------------------
-
-void SetDistBoxScript(DistBoxScript script) { g_DistScript = std::move(script); }
-
-CDistBox::CDistBox(const char* text, CWnd* parent) : CDialog(IDD, parent), m_Text(text ? text : "") {}
-
-void CDistBox::DoDataExchange(CDataExchange* dx) { DDX_Text(dx, IDC_TEXT, m_Text); }
-
-bool CDistBox::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    FocusEditSelectAll(this, IDC_TEXT);
-    SetStatusTextId(33229);
-    return false;
-}
-
-INT_PTR CDistBox::DoModal()
-{
-    if (g_DistScript) {
-        SetStatusTextId(33229);
-        return m_nModalResult = g_DistScript(*this);
-    }
-    return CDialog::DoModal();
-}
 
 // ---- CDistStepsBox ------------------------------------------------------------
 

@@ -7,32 +7,15 @@
 // as a unit direction and a distance, the input ends and the caller's work
 // function is called with flag 0 (no view).
 //
-// CDistBox (269), CDistStepsBox (270) and CDirDistBox (633) are modal: their
-// callers fill them, run them and read them after OK.
+// CDistBox (269, in DistBox.h), CDistStepsBox (270) and CDirDistBox (633)
+// are modal: their callers fill them, run them and read them after OK.
 #pragma once
 
+#include "app/boxes/DistBox.h"
 #include "document/command_protocol.h"
 #include "platform/dialog.h"
 
 #include <functional>
-
-class CDistBox : public CDialog {
-public:
-    static constexpr UINT IDD = 269;
-    static constexpr UINT IDC_TEXT = 1019;
-
-    CDistBox(const char* text, CWnd* parent = nullptr);
-    void DoDataExchange(CDataExchange* dx) override;
-    bool OnInitDialog() override;
-    INT_PTR DoModal() override;
-
-    CString m_Text;
-};
-
-// Answers every CDistBox in place of the user (tests): the script gets the
-// box, may change m_Text and returns IDOK or IDCANCEL. Null: the dialog runs.
-using DistBoxScript = std::function<INT_PTR(CDistBox&)>;
-void SetDistBoxScript(DistBoxScript script);
 
 class CDistStepsBox : public CDialog {
 public:

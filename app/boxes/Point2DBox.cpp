@@ -1,7 +1,7 @@
 #include "app/boxes/Point2DBox.h"
 
 #include "app/boxes/BoxInput.h"
-#include "app/boxes/DirectionBox.h"
+#include "app/boxes/DistBox.h"
 #include "app/boxes/PointBox.h"
 #include "document/figure.h"
 #include "document/vexodoc.h"

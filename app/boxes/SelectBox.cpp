@@ -1,6 +1,5 @@
 #include "app/boxes/SelectBox.h"
 
-#include "app/document/LayerChangeBox.h"
 #include "app/boxes/LineStyleBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "document/figure.h"
@@ -244,5 +243,4 @@ void RegisterSelectionCommands(CVexoDoc* doc)
     doc->OnUpdateCommand(kCmdSelect, hasFigures);
     doc->OnCommand(kCmdSelectAll, [doc] { ApplySelectAll(doc); });
     doc->OnUpdateCommand(kCmdSelectAll, hasFigures);
-    RegisterLayerChangeCommand(doc);
 }

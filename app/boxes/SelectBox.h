@@ -7,8 +7,7 @@
 // selection and owned by the document's selection.
 //
 // The selection commands of a document: 32817 "Выбор..." (the box for every
-// type but 20 and 21), 33023 "Выбрать все" (the box's select-all action)
-// and 32818 "Слой" (the layer-change box, app/document/LayerChangeBox.h).
+// type but 20 and 21) and 33023 "Выбрать все" (the box's select-all action).
 #pragma once
 
 #include "document/selection.h"

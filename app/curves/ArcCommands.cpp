@@ -240,37 +240,6 @@ void WorkCirclesAlongLine(int flag, CVexoDoc* doc, void* view)
     doc->MouseInputById(&WorkCirclesAlongLine, IDS_PICK_LINE, nullptr);
 }
 
-// ---- Splitting a circle ---------------------------------------------------------------
-
-bool SplitCircleByCutter(CVexoDoc* doc, CCircle3D* circle, CContour* cutter)
-{
-    if (!doc || !circle || !cutter || static_cast<CContour*>(circle) == cutter) return false;
-    CFigure* before = circle->Clone(TRUE);
-    if (!before) return false;
-    CContour* cutters[] = {cutter};
-    int count = 0;
-    CFigure** pieces = circle->SplitByContours(cutters, 1, count);
-    if (!pieces || count == 0) {
-        std::free(pieces);
-        delete before;
-        return false;
-    }
-    // The emptied circle leaves the document; the arcs take its place.
-    circle->Unhighlight();
-    doc->UndoCollectDeleted(before);
-    doc->DeleteFigure(circle);
-    for (int i = 0; i < count; ++i) {
-        pieces[i]->m_Layer = before->m_Layer;
-        if (doc->AddFigure(pieces[i], 1) != 0) {
-            delete pieces[i];
-            continue;
-        }
-        doc->UndoCollectAdded(pieces[i]);
-    }
-    std::free(pieces);
-    return true;
-}
-
 // ---- Handlers ---------------------------------------------------------------------------
 
 namespace {

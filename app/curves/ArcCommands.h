@@ -43,9 +43,5 @@ void WorkCirclesAlongLine(int flag, CVexoDoc* doc, void* view);
 int PlaceCirclesAlongLine(CVexoDoc* doc, CFigure* figure, const CPoint3d& P0, const CPoint3d& A, const CPoint3d& B,
                           double r, int n);
 
-// Splits the circle at its crossings with the cutter into sketches of one
-// arc each, which replace it; recorded into the document's pending undo
-// group. False when the circle is not split.
-bool SplitCircleByCutter(CVexoDoc* doc, CCircle3D* circle, CContour* cutter);
 
 void RegisterArcCommands(CVexoDoc* doc);

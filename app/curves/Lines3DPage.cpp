@@ -2,14 +2,10 @@
 
 #include "app/curves/ArcCommands.h"
 #include "app/curves/CircleCommands.h"
-#include "app/sketch/CornerBoxes.h"
-#include "app/sketch/KnotCommands.h"
 #include "app/curves/Lines3DCommands.h"
-#include "app/surfaces/Lines3DSurfaceCommands.h"
-#include "app/surfaces/SurfaceEditBoxes.h"
+#include "app/shell/CommandIds.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/OptionSystem.h"
-#include "app/sketch/PanelCommands.h"
 #include "app/curves/PointCommands.h"
 #include "app/curves/PolylineCommand.h"
 #include "document/vexodoc.h"
@@ -30,31 +26,32 @@ CLine3DModellPage* g_Page = nullptr;
 }  // namespace
 
 // The document commands some buttons run: the same jobs as the menu's and
-// the 2D modelling panel's.
+// the 2D modelling panel's, and the curves from surfaces and solids that the
+// surfaces and solids areas register.
 const CLine3DModellPage::Button CLine3DModellPage::kButtons[] = {
     {1007, 0, 542, 0},
     {1641, 223, 413, cmd::kPointFree},
     {1193, 657, 460, 0},
     {1627, 658, 464, 0},
-    {1224, 659, 461, 0},
-    {1513, 660, 463, 0},
+    {1224, 659, 461, cmd::LinesSurfaceCommand(1224)},
+    {1513, 660, 463, cmd::LinesSurfaceCommand(1513)},
     {1042, 193, 336, cmd::kPolyline3d},
     {1360, 395, 475, 0},
     {1230, 291, 470, cmd::kSplineByPoints},
     {1133, 243, 126, cmd::kConicBy3Points},
     {1309, 661, 473, cmd::kArcBy3Points},
     {1359, 387, 474, 0},
-    {1216, 328, 465, 0},
-    {1217, 329, 466, 0},
-    {1622, 573, 1033, 0},
-    {1203, 662, 469, 0},
+    {1216, 328, 465, cmd::LinesSurfaceCommand(1216)},
+    {1217, 329, 466, cmd::LinesSurfaceCommand(1217)},
+    {1622, 573, 1033, cmd::LinesSurfaceCommand(1622)},
+    {1203, 662, 469, cmd::LinesSurfaceCommand(1203)},
     {1033, 331, 479, cmd::kEqualParamLines},
-    {1218, 330, 467, 0},
+    {1218, 330, 467, cmd::LinesSurfaceCommand(1218)},
     {1477, 571, 476, 0},
     {1542, 572, 477, 0},
     {1219, 569, 468, 0},
-    {1197, 332, 472, 0},
-    {1196, 679, 471, 0},
+    {1197, 332, 472, cmd::LinesSurfaceCommand(1197)},
+    {1196, 679, 471, cmd::LinesSurfaceCommand(1196)},
     {1646, 680, 478, 0},
     {1105, 188, 114, cmd::kPanelJoin},
     {1129, 201, 117, cmd::kPanelSplit},
@@ -151,7 +148,7 @@ bool CLine3DModellPage::IsButtonEnabled(UINT id)
     CMainFrame* frame = GetMainFrame();
     if (!frame || !GetActiveVexoDoc(false)) return false;
     if (b->command) return frame->IsCommandEnabled(b->command);
-    return IsLines3DCommand(id) || IsLines3DSurfaceCommand(id);
+    return IsLines3DCommand(id);
 }
 
 void CLine3DModellPage::UpdateButtons()
@@ -177,7 +174,6 @@ void CLine3DModellPage::Press(UINT id)
         if (auto* page = dynamic_cast<CLine3DModellPage*>(target)) page->Press(page->m_LastButton);
     });
     if (b->command) frame->RouteCommand(b->command, nullptr);
-    else if (IsLines3DSurfaceCommand(id)) StartLines3DSurfaceCommand(id, doc);
     else StartLines3DCommand(id, doc);
 }
 

@@ -59,12 +59,6 @@ void NameFlagClick(CVexoDoc* doc, void* view, bool on)
     doc->RedrawActiveView();
 }
 
-bool HasPlainView(CVexoDoc* doc)
-{
-    CView3d* view = doc->GetView3d();
-    return view && !view->IsPerspective();
-}
-
 }  // namespace
 
 void WorkNameEdit(int flag, CVexoDoc* doc, void* view)
@@ -252,31 +246,4 @@ void RegisterAttributeCommands(CVexoDoc* doc)
     doc->OnUpdateCommand(cmd::kFlattenZ, [doc](CCmdUI* ui) { ui->Enable(doc->GetNumFigure(0) > 0); });
     doc->OnCommand(cmd::kDeleteEmptyLayers, [doc] { CmdDeleteEmptyLayers(doc); });
     doc->OnCommand(cmd::kDeleteInvisible, [doc] { CmdDeleteInvisible(doc); });
-}
-
-void RegisterCommandEnabling(CVexoDoc* doc)
-{
-    if (!doc) return;
-    static const UINT kOneFigure[] = {
-        32782, 32818, 32825, 32837, 32860, 32863, 32870, 32885, 32886, 32887, 32888, 32891, 32892, 32895, 32919, 32922,
-        32925, 32926, 32927, 32928, 32931, 32939, 32940, 32944, 32948, 32952, 32953, 32954, 32958, 32976, 32977, 32984,
-        32987, 32989, 33003, 33023, 33029, 33035, 33039, 33049, 33087, 33167, 33203, 33242, 33259, 33270};
-    static const UINT kTwoFigures[] = {32866, 32995, 32996, 33032, 33041, 33202, 33204};
-    static const UINT kPlainView[] = {32859, 32867, 32894, 32962, 33014};
-    for (UINT id : kOneFigure)
-        if (doc->HasCommand(id))
-            doc->OnUpdateCommand(id, [doc](CCmdUI* ui) { ui->Enable(doc->GetNumFigure(0) > 0); });
-    for (UINT id : kTwoFigures)
-        if (doc->HasCommand(id))
-            doc->OnUpdateCommand(id, [doc](CCmdUI* ui) { ui->Enable(doc->GetNumFigure(0) > 1); });
-    for (UINT id : kPlainView)
-        if (doc->HasCommand(id))
-            doc->OnUpdateCommand(id, [doc](CCmdUI* ui) { ui->Enable(doc->GetNumFigure(0) > 0 && HasPlainView(doc)); });
-    if (doc->HasCommand(32961))
-        doc->OnUpdateCommand(32961, [doc](CCmdUI* ui) { ui->Enable(doc->CountDimensions() > 0); });
-    if (doc->HasCommand(32963))
-        doc->OnUpdateCommand(32963, [doc](CCmdUI* ui) { ui->Enable(doc->CountPolylines() > 0); });
-    if (doc->HasCommand(33033))
-        doc->OnUpdateCommand(33033,
-                             [doc](CCmdUI* ui) { ui->Enable(doc->CountTexts() > 0 && doc->GetNumSelection() > 0); });
 }

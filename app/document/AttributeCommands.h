@@ -51,10 +51,3 @@ int FlattenSelectedCurvesZ(CVexoDoc* doc);
 
 // Adds the commands to the document's command map (once per document).
 void RegisterAttributeCommands(CVexoDoc* doc);
-
-// Enables the figure commands the document handles by what it holds (one
-// figure, more than one, a view without perspective, a dimension, a
-// polyline, a text with a selection). Only commands with a handler at the
-// time of the call are given an enabling rule, so it runs after every other
-// registration.
-void RegisterCommandEnabling(CVexoDoc* doc);

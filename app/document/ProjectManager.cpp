@@ -2,7 +2,7 @@
 
 #include "app/document/LayersBox.h"
 #include "app/shell/MainFrm.h"
-#include "app/appearance/MaterialBoxes.h"
+#include "app/shell/ObjectEditors.h"
 #include "app/document/ParamBoxes.h"
 #include "document/paramfunc.h"
 #include "app/boxes/ValueBoxes.h"
@@ -292,11 +292,9 @@ void CPartManager::OnTreeDblClk()
     } else if (auto* f = DynamicDowncast<CFigure>(m_pSelected)) {
         f->EditProperties();
         doc->RedrawActiveView();
-    } else if (auto* scheme = DynamicDowncast<CColorScheme>(m_pSelected)) {
-        CColorSchemeBox box;
-        box.m_ColorScheme = scheme;
-        if (RunModalBox(box) != IDOK) return;
-        scheme->m_Name = box.m_Name;
+    } else if (ObjectEditor edit = FindObjectEditor(m_pSelected)) {
+        // A colour scheme, say, in the dialog of the area that owns it.
+        if (!edit(doc, m_pSelected)) return;
         doc->SetModifiedFlag(true);
         RefillTree();
     }

@@ -1,12 +1,17 @@
 #include "app/shell/ChildFrm.h"
 
-#include "app/shell/MainFrm.h"
 #include "app/shell/Views.h"
 #include "app/shell/resource.h"
 #include "platform/document.h"
 #include "platform/winapp.h"
 
 IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
+
+namespace {
+
+CChildFrameHost* Host() { return dynamic_cast<CChildFrameHost*>(AfxGetMainWnd()); }
+
+}  // namespace
 
 CChildFrame::CChildFrame() = default;
 CChildFrame::~CChildFrame() = default;
@@ -98,7 +103,7 @@ int CChildFrame::SwitchToActiveTab()
 {
     m_pActiveView = DynamicDowncast<CView>(m_wndTabs.GetActiveWnd());
     SetActiveView(m_pActiveView);
-    CMainFrame* main = GetMainFrame();
+    CChildFrameHost* main = Host();
     if (!main) return 0;
     if (m_pActiveView && m_pActiveView == m_pView3d) {
         m_nActiveTab = 1;
@@ -107,18 +112,18 @@ int CChildFrame::SwitchToActiveTab()
         m_nActiveTab = 2;
         m_pView2d = static_cast<CView2d*>(m_pActiveView);
         main->OnDraftTabActivated();
-        m_nModule = main->m_nModule;
+        m_nModule = main->ActiveModule();
     }
     return 1;
 }
 
 void CChildFrame::OnMDIActivate(bool activate)
 {
-    CMainFrame* main = GetMainFrame();
-    if (!main || main->m_bClosing) return;
+    CChildFrameHost* main = Host();
+    if (!main || main->IsClosing()) return;
     if (m_pView3d) m_pView3d->OnFrameActivate(activate);
     if (!activate) return;
-    if (m_nModule != main->m_nModule) main->SetModule(m_nModule);
+    if (m_nModule != main->ActiveModule()) main->SetModule(m_nModule);
     if (CView* v = GetActiveView()) v->SetFocus();
 }
 

@@ -7,6 +7,22 @@
 class CView3d;
 class CView2d;
 
+// The modules of the main window; each child frame remembers its own.
+enum : short { MODULE_3D = 0, MODULE_2D = 1, MODULE_DRAWINGS = 2, MODULE_SKETCH = 5, MODULE_FLOOR = 8 };
+
+// What a child frame asks of the main window around it. The main frame
+// implements it, so the child frame needs nothing else of it.
+class CChildFrameHost {
+public:
+    virtual short ActiveModule() const = 0;
+    virtual bool IsClosing() const = 0;
+    virtual void SetModule(int module) = 0;
+    virtual void OnDraftTabActivated() = 0;
+
+protected:
+    ~CChildFrameHost() = default;
+};
+
 class CChildFrame : public CMDIChildWnd {
     DECLARE_DYNCREATE(CChildFrame)
 public:

@@ -38,8 +38,10 @@ CMainFrame* GetMainFrame() { return DynamicDowncast<CMainFrame>(AfxGetMainWnd())
 CMainFrame::CMainFrame()
     : m_Owned3D(std::make_unique<CFOToolBar>()),
       m_Owned2D(std::make_unique<CFOToolBar>()),
-      m_OwnedDrafting(std::make_unique<CFOToolBar>())
+      m_OwnedDrafting(std::make_unique<CFOToolBar>()),
+      m_Owned2DPanel(MakePanelBar("CModell2DBar"))
 {
+    m_p2DPanelBar = m_Owned2DPanel.get();
     m_pModell3DBar = m_Owned3D.get();
     m_pModell2DBar = m_Owned2D.get();
     m_pDraftingBar = m_OwnedDrafting.get();
@@ -132,10 +134,10 @@ bool CMainFrame::OnCreate()
         bar->EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndStandardBar, CBRS_ALIGN_TOP);
 
-    m_wnd2DBar.Create("", this, CSize(90, 800), ID_2D_BAR);
-    m_wnd2DBar.EnableDocking(CBRS_ALIGN_ANY);
-    DockControlBar(&m_wnd2DBar, CBRS_ALIGN_LEFT);
-    ShowControlBar(&m_wnd2DBar, false);
+    m_p2DPanelBar->Create("", this, CSize(90, 800), ID_2D_BAR);
+    m_p2DPanelBar->EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(m_p2DPanelBar, CBRS_ALIGN_LEFT);
+    ShowControlBar(m_p2DPanelBar, false);
     m_wndTabBar.Create("", this, CSize(140, 700), ID_TAB_BAR);
     m_wndTabBar.EnableDocking(CBRS_ALIGN_LEFT);
     DockControlBar(&m_wndTabBar, CBRS_ALIGN_LEFT);
@@ -299,7 +301,7 @@ void CMainFrame::OnModule3D()
     if (CView3d* v = GetActiveView3d()) v->LeavePlaneMode();
     m_nModule = MODULE_3D;
     ShowControlBar(&m_wndTabBar, true);
-    ShowControlBar(&m_wnd2DBar, false);
+    ShowControlBar(m_p2DPanelBar, false);
     WriteChildModule();
 }
 
@@ -315,11 +317,11 @@ void CMainFrame::OnModule2D()
     SwitchChildView(1);
     m_nModule = MODULE_2D;
     ShowControlBar(&m_wndTabBar, false);
-    ShowControlBar(&m_wnd2DBar, true);
+    ShowControlBar(m_p2DPanelBar, true);
     // Plane curves are drawn on XY: the panel puts the 3D view into the work
     // plane, looking straight down on it (framed as the top-view command
     // does), so that a left drag no longer turns it.
-    m_wnd2DBar.ActivatePanel();
+    m_p2DPanelBar->ActivatePanel();
     if (m_OnEnter2D) m_OnEnter2D();
     WriteChildModule();
 }
@@ -328,7 +330,7 @@ void CMainFrame::OnModuleDrawings()
 {
     m_wndStatusCombo.ShowWindow(SW_SHOW);
     CancelSketch();
-    ShowControlBar(&m_wnd2DBar, false);
+    ShowControlBar(m_p2DPanelBar, false);
     ShowControlBar(&m_wndTabBar, false);
     SwitchChildView(2);
     ShowControlBar(m_pDraftingBar, true);
@@ -342,7 +344,7 @@ void CMainFrame::OnDraftTabActivated()
 {
     m_wndStatusCombo.ShowWindow(SW_SHOW);
     CancelSketch();
-    ShowControlBar(&m_wnd2DBar, false);
+    ShowControlBar(m_p2DPanelBar, false);
     ShowControlBar(&m_wndTabBar, false);
     ShowControlBar(m_pDraftingBar, true);
     ShowControlBar(m_pModell3DBar, false);
@@ -354,7 +356,7 @@ void CMainFrame::OnDraftTabActivated()
 void CMainFrame::SetSketchModule(CObject* sketch)
 {
     if (m_nModule != MODULE_SKETCH) m_nPrevModule = m_nModule;
-    ShowControlBar(&m_wnd2DBar, false);
+    ShowControlBar(m_p2DPanelBar, false);
     ShowControlBar(&m_wndTabBar, false);
     SwitchChildView(1);
     ShowControlBar(m_pModell3DBar, false);
@@ -370,7 +372,7 @@ void CMainFrame::SetSketchModule(CObject* sketch)
 void CMainFrame::SetFloorModule()
 {
     if (m_nModule != MODULE_FLOOR) m_nPrevModule = m_nModule;
-    ShowControlBar(&m_wnd2DBar, false);
+    ShowControlBar(m_p2DPanelBar, false);
     ShowControlBar(&m_wndTabBar, false);
     SwitchChildView(1);
     ShowControlBar(m_pModell3DBar, false);

@@ -4,20 +4,18 @@
 #pragma once
 
 #include "app/shell/BitmapMenu.h"
-#include "app/sketch/Modell2DBox.h"
+#include "app/shell/ChildFrm.h"
+#include "app/shell/PanelBar.h"
 #include "platform/dialog.h"
 #include "platform/frame.h"
 
 #include <functional>
 #include <memory>
 
-class CChildFrame;
 class CView3d;
 class CView2d;
 
-enum : short { MODULE_3D = 0, MODULE_2D = 1, MODULE_DRAWINGS = 2, MODULE_SKETCH = 5, MODULE_FLOOR = 8 };
-
-class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
+class CMainFrame : public BitmapMenu<CMDIFrameWnd>, public CChildFrameHost {
     DECLARE_DYNAMIC(CMainFrame)
 public:
     CMainFrame();
@@ -44,11 +42,13 @@ public:
     void OnModule3D();
     void OnModule2D();
     void OnModuleDrawings();
-    void OnDraftTabActivated();
+    void OnDraftTabActivated() override;
     void SetSketchModule(CObject* sketch);
     void SetFloorModule();
     void RestoreModule();
-    void SetModule(int module);
+    void SetModule(int module) override;
+    short ActiveModule() const override { return m_nModule; }
+    bool IsClosing() const override { return m_bClosing != 0; }
     void ReenterModule();
     void LoadModule();
     void SaveModule();
@@ -64,7 +64,8 @@ public:
 
     CComboBox m_wndLayerCombo;
     BYTE m_bClosing = 0;
-    CModell2DBar m_wnd2DBar;
+    // The docking bar of the 2D module: the 2D modelling panel.
+    CPanelBar* m_p2DPanelBar;
     CSizingTabCtrlBar m_wndTabBar;
     CStatusBar m_wndStatusBar;
     CToolBar m_wndStandardBar;
@@ -94,6 +95,7 @@ private:
     void WriteChildModule();
     void CancelSketch();
     std::unique_ptr<CFOToolBar> m_Owned3D, m_Owned2D, m_OwnedDrafting;
+    std::unique_ptr<CPanelBar> m_Owned2DPanel;
     std::unique_ptr<CDialog> m_LayersBoxOwner;
     CMDIChildWnd* m_pLastActive = nullptr;
 };

@@ -1,12 +1,13 @@
 #include "app/shell/OptionSystem.h"
 
 #include "app/shell/DocBinding.h"
-#include "app/appearance/LightCommands.h"
 #include "app/shell/VexoApp.h"
 #include "app/shell/resource.h"
 #include "document/figure.h"
+#include "document/vexodoc.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "view3d/core/grid3d.h"
 #include "view3d/window/view_shell.h"
 
 #include <charconv>
@@ -36,6 +37,14 @@ CProfile& Profile() { return AfxGetProfile(); }
 
 // The leading integer of a text, as C's atoi reads it (0 when none).
 int LeadingInt(const char* s) { return s ? std::atoi(s) : 0; }
+
+// The new step text of the options for the active document's grid.
+void ApplyGridStepOption(const CString& text)
+{
+    CVexoApp* app = GetVexoApp();
+    auto* doc = app ? DynamicDowncast<CVexoDoc>(app->GetActiveDocument()) : nullptr;
+    if (CGrid3D* grid = GetDocumentGrid(doc)) grid->SetStep(static_cast<float>(std::atof(text)));
+}
 
 }  // namespace
 

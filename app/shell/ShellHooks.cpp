@@ -1,23 +1,14 @@
 #include "app/shell/ShellHooks.h"
+#include "app/shell/AppArea.h"
 #include "app/shell/ChildFrm.h"
 #include "app/shell/DocBinding.h"
-#include "app/curves/CircleCommands.h"
 #include "app/shell/ImportCommand.h"
 #include "app/shell/LoadSteps.h"
 #include "app/shell/MainFrm.h"
-#include "app/boxes/MoveKnotsBox.h"
-#include "app/surfaces/SurfaceEditCommands.h"
 #include "app/shell/PasswordBox.h"
-#include "app/boxes/Point2DBox.h"
 #include "app/boxes/PointBox.h"
-#include "app/boxes/PolylineBox.h"
-#include "app/curves/PolylineCommand.h"
-#include "app/document/ProjectManager.h"
-#include "app/solids/SolidEditBox.h"
 #include "app/boxes/ValueBoxes.h"
-#include "app/document/ToolBoxes.h"
 #include "app/shell/VexoApp.h"
-#include "app/document/WidthBox.h"
 #include "app/shell/Views.h"
 #include "document/figure.h"
 #include "document/vexodoc.h"
@@ -49,7 +40,7 @@ public:
     bool AskMergeOptions(CVexoDoc*, MergeOptions& options) override { return AskMergeOptionsInBox(options); }
     void AfterLoad(CVexoDoc* doc) override { AfterDocumentLoad(doc); }
     void RecordMacroLine(CVexoDoc* doc, const char* line) override { docbinding::RecordMacroLine(doc, line); }
-    void RefillProjectTree(CVexoDoc* doc) override { RefillProjectTreeOf(doc); }
+    void RefillProjectTree(CVexoDoc* doc) override { AreasProjectChanged(doc); }
     // The first 3D view keeps the state a document file stores; a document
     // without one keeps its own.
     CView3dState* GetView3dState(CVexoDoc* doc) override
@@ -93,19 +84,9 @@ public:
     {
         ShowPoint3dBox(point, doc, caller);
     }
-    // In a fixed order: the document's scanned-point box, the point boxes,
-    // then the document's line-width box. Only the boxes go: none of them
-    // ends a command or calls its caller.
-    void CloseInputBoxes(CVexoDoc* doc) override
-    {
-        HideScanPointBox(doc);
-        CancelPoint2DBox();
-        HidePoint3dBox();
-        CloseWidthBox(doc);
-        CancelPolylineBox(doc);
-        CloseKnotBoxes(doc);
-        CloseSurfaceKnotBoxes(doc);
-    }
+    // Each area's boxes in the order of the areas. Only the boxes go: none
+    // of them ends a command or calls its caller.
+    void CloseInputBoxes(CVexoDoc* doc) override { AreasCloseInputBoxes(doc); }
     bool CancelPointInput(CVexoDoc* doc) override
     {
         CPoint3dBox* box = GetPoint3dBox();
@@ -140,6 +121,5 @@ void InstallShellHooks()
     static ViewShell view;
     SetView3dShell(&view);
     SetActiveDocumentProvider(&ActiveVexoDoc);
-    InstallCurveDialogRunner();
-    InstallSolidEditor();
+    InstallAreas();
 }

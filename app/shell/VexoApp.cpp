@@ -1,24 +1,16 @@
 #include "app/shell/VexoApp.h"
 
-#include "app/boxes/BoxInput.h"
+#include "app/shell/AppArea.h"
 #include "app/shell/ChildFrm.h"
 #include "app/shell/DocBinding.h"
 #include "app/shell/FileOpen.h"
-#include "app/document/LayersBox.h"
-#include "app/appearance/MaterialBoxes.h"
-#include "app/boxes/MoveKnotsBox.h"
-#include "app/surfaces/SurfaceEditCommands.h"
-#include "app/document/ProjectManager.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
 #include "surfaces/trimline_curves.h"
 #include "app/shell/MainFrm.h"
-#include "app/appearance/MaterialEditor.h"
 #include "app/shell/OptionSystem.h"
 #include "app/shell/ShellHooks.h"
-#include "app/appearance/TextureBox.h"
 #include "app/shell/Splash.h"
-#include "app/document/ToolBoxes.h"
 #include "app/shell/Views.h"
 #include "app/shell/resource.h"
 #include "platform/dialog.h"
@@ -109,8 +101,7 @@ bool CVexoApp::InitInstance()
         m_pFrame.reset();
         return false;
     }
-    InstallLayerCommands();
-    InstallToolBoxCommands();
+    AreasFrameReady(frame);
     // The shell's file types are registered by the desktop entry that the
     // package installs; nothing is written into the user's desktop here.
     CCommandLineInfo shell = m_CmdInfo;
@@ -133,7 +124,7 @@ int CVexoApp::ExitInstance()
     CloseAllDocuments(true);
     PumpWaitingMessages();
     g_OptionSystem.DestroyWindow();
-    CMaterialEditor::Destroy();
+    AreasExit();
     m_pMainWnd = nullptr;
     m_pFrame.reset();
     return r;
@@ -145,22 +136,7 @@ bool CVexoApp::PreTranslateKeyOrClick(bool isKey)
     return CSplashWnd::PreTranslateAppMessage(true);
 }
 
-void CVexoApp::OnDocumentClosing(CDocument* doc)
-{
-    InputBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
-    KnotBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
-    SurfaceKnotBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
-    ProjectBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
-    MaterialBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
-    TextureBoxesDocumentClosing(DynamicDowncast<CVexoDoc>(doc));
-    if (CMaterialEditor* editor = CMaterialEditor::Get(false)) editor->DocumentClosing(DynamicDowncast<CVexoDoc>(doc));
-    if (CMainFrame* f = GetMainFrame())
-        if (auto* box = dynamic_cast<CLayersBox*>(f->m_pLayersBox); box && box->m_pDoc == doc) {
-            box->m_pDoc = nullptr;
-            box->Refill();
-            box->ShowWindow(SW_HIDE);
-        }
-}
+void CVexoApp::OnDocumentClosing(CDocument* doc) { AreasDocumentClosing(DynamicDowncast<CVexoDoc>(doc)); }
 
 CString CVexoApp::GetInstallFolder() { return ::GetInstallFolder(); }
 

@@ -6,6 +6,7 @@
 // whose distance changes along the line.
 #pragma once
 
+#include "app/shell/CommandIds.h"
 #include "document/command_protocol.h"
 #include "platform/dialog.h"
 
@@ -78,12 +79,6 @@ void ForgetFilletBox(CVexoDoc* doc);
 // is a click in a view).
 void ChamferPickCallback(int flag, CVexoDoc* doc, void* argument);
 void FilletPickCallback(int flag, CVexoDoc* doc, void* argument);
-
-namespace cmd {
-// The chamfer and fillet buttons of the modelling panels.
-inline constexpr UINT kChamferTool = 1117;
-inline constexpr UINT kFilletTool = 1132;
-}  // namespace cmd
 
 // The openers: register for Repeat, then show the box for the active document.
 int CmdChamferTool(CVexoDoc* doc);

@@ -508,16 +508,6 @@ void WorkChangeStart(int flag, CVexoDoc* doc, void* view)
 
 // ---- Reversing -----------------------------------------------------------------------
 
-bool ReverseCurve(CFigure* figure)
-{
-    if (auto* line = dynamic_cast<CLineFig*>(figure)) line->Reverse();
-    else if (auto* spline = dynamic_cast<CCubSpline*>(figure)) spline->Reverse();
-    else if (auto* conic = dynamic_cast<CConic*>(figure)) conic->Reverse();
-    else if (auto* sketch = dynamic_cast<CSmartLine*>(figure)) SketchReverse(sketch);
-    else return false;
-    return true;
-}
-
 void WorkReverse(int flag, CVexoDoc* doc, void* view)
 {
     if ((flag & 0xFFFF) || !doc || !view) return;

@@ -9,22 +9,18 @@
 // figure refuses leaves no step behind.
 #pragma once
 
+#include "app/shell/CommandIds.h"
 #include "document/command_protocol.h"
 
 class CVexoDoc;
 class CFigure;
 
 namespace cmd {
-inline constexpr UINT kPanelMoveNode = 1108;
 inline constexpr UINT kPanelEditNode = 1118;
-inline constexpr UINT kPanelInsertNode = 1030;
-inline constexpr UINT kPanelDeleteNode = 1101;
 inline constexpr UINT kPanelSlideNode = 1131;
 inline constexpr UINT kPanelChangeStart = 1116;
 inline constexpr UINT kPanelReverse = 1107;
 inline constexpr UINT kPanelSelfCrossings = 1128;
-inline constexpr UINT kPanelEditFillet = 1031;
-inline constexpr UINT kPanelDeleteFillet = 1134;
 inline constexpr UINT kPanelToggleArc = 1034;
 }  // namespace cmd
 
@@ -47,6 +43,5 @@ void WorkToggleArc(int flag, CVexoDoc* doc, void* view);
 int ReverseSelected(CVexoDoc* doc);
 // Reverses one curve figure (polyline, cubic spline, conic or sketch);
 // false for any other figure.
-bool ReverseCurve(CFigure* figure);
 
 void RegisterKnotCommands(CVexoDoc* doc);

@@ -1,14 +1,14 @@
 #include "app/sketch/Modell2DBox.h"
 
 #include "app/shell/MainFrm.h"
-#include "app/curves/PolylineCommand.h"
+#include "app/shell/CommandIds.h"
 #include "document/vexodoc.h"
 #include "platform/picture_button.h"
 #include "platform/resources.h"
 #include "view3d/core/camera.h"
 #include "view3d/window/View3d.h"
 
-IMPLEMENT_DYNAMIC(CModell2DBar, CSizingControlBar)
+IMPLEMENT_DYNCREATE(CModell2DBar, CPanelBar)
 
 namespace {
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/shell/ModellForm.h"
+#include "app/shell/PanelBar.h"
 #include "platform/dialog.h"
 #include "platform/frame.h"
 
@@ -55,8 +56,8 @@ public:
     UINT m_LastButton = 0;
 };
 
-class CModell2DBar : public CSizingControlBar {
-    DECLARE_DYNAMIC(CModell2DBar)
+class CModell2DBar : public CPanelBar {
+    DECLARE_DYNCREATE(CModell2DBar)
 public:
     CModell2DBar();
     ~CModell2DBar() override;
@@ -64,7 +65,7 @@ public:
     // The panel's window inside the bar, made once; false when it fails.
     bool MakePanel();
     // The main frame calls it each time the 2D module is chosen.
-    void ActivatePanel();
+    void ActivatePanel() override;
 
     CModell2DBox* panel;
 

@@ -9,6 +9,7 @@
 // kind answers with its own behaviour (a kind that has none refuses).
 #pragma once
 
+#include "app/shell/CommandIds.h"
 #include "document/command_protocol.h"
 #include "platform/types.h"
 
@@ -21,12 +22,10 @@ inline constexpr UINT kPanelOffset = 1102;
 inline constexpr UINT kPanelQuasiOffset = 1043;
 inline constexpr UINT kPanelDoubleOffset = 1103;
 inline constexpr UINT kPanelHatching = 1274;
-inline constexpr UINT kPanelJoin = 1105;
 inline constexpr UINT kPanelExtendTo = 1135;
 inline constexpr UINT kPanelExtend = 1130;
 inline constexpr UINT kPanelUnite = 1050;
 inline constexpr UINT kPanelSubtract = 1051;
-inline constexpr UINT kPanelSplit = 1129;
 inline constexpr UINT kPanelCutByLine = 1106;
 inline constexpr UINT kPanelCutout = 1161;
 // The document's outline Booleans, the same commands.

@@ -1,6 +1,5 @@
 #include "app/sketch/PolylineOps.h"
 
-#include "app/curves/ArcCommands.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/cubspline.h"
 #include "curves/figures/linefig.h"
@@ -32,6 +31,38 @@ CContour* PickLineOrSpline(CVexoDoc* doc, void* view)
 CContour* PickCurve(CVexoDoc* doc, void* view)
 {
     return DynamicDowncast<CContour>(doc->PickFigure(static_cast<CView3d*>(view), kMaskCurves));
+}
+
+// Splits the circle at its crossings with the cutter into sketches of one
+// arc each, which replace it; recorded into the document's pending undo
+// group. False when the circle is not split.
+bool SplitCircleByCutter(CVexoDoc* doc, CCircle3D* circle, CContour* cutter)
+{
+    if (!doc || !circle || !cutter || static_cast<CContour*>(circle) == cutter) return false;
+    CFigure* before = circle->Clone(TRUE);
+    if (!before) return false;
+    CContour* cutters[] = {cutter};
+    int count = 0;
+    CFigure** pieces = circle->SplitByContours(cutters, 1, count);
+    if (!pieces || count == 0) {
+        std::free(pieces);
+        delete before;
+        return false;
+    }
+    // The emptied circle leaves the document; the arcs take its place.
+    circle->Unhighlight();
+    doc->UndoCollectDeleted(before);
+    doc->DeleteFigure(circle);
+    for (int i = 0; i < count; ++i) {
+        pieces[i]->m_Layer = before->m_Layer;
+        if (doc->AddFigure(pieces[i], 1) != 0) {
+            delete pieces[i];
+            continue;
+        }
+        doc->UndoCollectAdded(pieces[i]);
+    }
+    std::free(pieces);
+    return true;
 }
 
 // The command's picks, kept while it runs.

@@ -2,7 +2,7 @@
 
 #include "app/boxes/LineBox.h"
 #include "app/solids/SolidExtrudeBoxes.h"
-#include "app/solids/SolidPage.h"
+#include "app/solids/SolidAdding.h"
 #include "app/boxes/ValueBoxes.h"
 #include "architecture/smartline.h"
 #include "document/undo.h"

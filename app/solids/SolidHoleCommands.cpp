@@ -3,7 +3,7 @@
 #include "app/boxes/BoxInput.h"
 #include "app/boxes/DirectionBox.h"
 #include "app/solids/SolidHoleBoxes.h"
-#include "app/solids/SolidPage.h"
+#include "app/solids/SolidAdding.h"
 #include "app/boxes/ValueBoxes.h"
 #include "curves/figures/contour.h"
 #include "document/pick_view.h"

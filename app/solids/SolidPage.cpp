@@ -1,7 +1,7 @@
 #include "app/solids/SolidPage.h"
 
 #include "app/shell/MainFrm.h"
-#include "app/curves/PolylineCommand.h"
+#include "app/shell/CommandIds.h"
 #include "app/solids/SolidBooleanCommands.h"
 #include "app/solids/SolidBoxes.h"
 #include "app/solids/SolidExtrudeCommands.h"
@@ -166,18 +166,6 @@ void CSolidPage::Press(UINT id)
 
 // ---- The commands ------------------------------------------------------------------------
 
-std::vector<CString> NextParamNames(CVexoDoc* doc, int count)
-{
-    std::vector<CString> names;
-    CTableParams* table = doc ? doc->GetParamTable(CPartID()) : nullptr;
-    int n = doc ? doc->GetNumParam(nullptr) : 0;
-    while (static_cast<int>(names.size()) < count) {
-        const CString name = FormatString("p%d", ++n);
-        if (!table || !table->FindParam(name.GetString())) names.push_back(name);
-    }
-    return names;
-}
-
 namespace {
 
 std::unique_ptr<CBlockBox> g_BlockBox;
@@ -317,16 +305,4 @@ void RegisterSolidCommands(CVexoDoc*)
     RegisterSolidRecordEditors();
     RegisterSolidProfileRecordEditors();
     RegisterWireRecordEditors();
-}
-
-int AddSolidWithUndo(CVexoDoc* doc, std::unique_ptr<CSolid> solid)
-{
-    CSolid* s = solid.release();
-    if (doc->AddFigure(s, 1) != 0) {
-        delete s;
-        return 1;
-    }
-    doc->WriteUndo(s, UNDO_ADDED);
-    doc->RedrawActiveView();
-    return 0;
 }

@@ -5,6 +5,7 @@
 // command is not built yet is disabled.
 #pragma once
 
+#include "app/solids/SolidAdding.h"
 #include "app/shell/ModellForm.h"
 #include "platform/dialog.h"
 
@@ -57,9 +58,6 @@ private:
 // The page's commands on a document (the buttons call them; each asks its
 // dialog, made on first use and kept, and adds the solid with one undo
 // step). 0 when a solid was added.
-// Adds a solid a command built, with its undo step, and shows it; 1 (the
-// solid freed) when the document refuses it.
-int AddSolidWithUndo(CVexoDoc* doc, std::unique_ptr<CSolid> solid);
 
 int CmdSolidBlock(CVexoDoc* doc);
 int CmdSolidCylinder(CVexoDoc* doc);
@@ -73,10 +71,6 @@ void WorkSolidEditSketch(int flag, CVexoDoc* doc, void* argument);
 // The dialogs the two commands keep between runs (made on first use).
 CBlockBox& SolidBlockBox();
 CCylinderBox& SolidCylinderBox();
-// Generated parameter names "p%d" from the table's count plus 1, 2, ...;
-// a name already in the table is skipped for the next free number, so a
-// generated name never overwrites a parameter.
-std::vector<CString> NextParamNames(CVexoDoc* doc, int count);
 
 // Installs what the solids need of the shell for a document.
 void RegisterSolidCommands(CVexoDoc* doc);

@@ -1,5 +1,5 @@
 #include "app/solids/SolidProfileCommands.h"
-#include "app/solids/SolidPage.h"
+#include "app/solids/SolidAdding.h"
 
 #include "app/solids/SolidProfileBoxes.h"
 #include "app/boxes/ValueBoxes.h"

@@ -4,8 +4,8 @@
 #include "app/boxes/LineBox.h"
 #include "app/boxes/PlaneBox.h"
 #include "app/boxes/PointBox.h"
-#include "app/surfaces/SurfaceCommands.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/shell/CommandIds.h"
 #include "curves/figures/cubspline.h"
 #include "curves/figures/linefig.h"
 #include "document/undo.h"
@@ -607,4 +607,9 @@ void RegisterSolidSectionCommands(CVexoDoc* doc)
                          [doc](CCmdUI* ui) { ui->Enable(doc->CountSolids() + doc->CountOfClass("CNet") > 0); });
     for (UINT id : {1432u, 1402u})
         doc->OnUpdateCommand(cmd::SurfacePageCommand(id), [doc](CCmdUI* ui) { ui->Enable(doc->CountSolids() > 0); });
+    // The 3D-lines page's two buttons that make curves from solids.
+    doc->OnCommand(cmd::LinesSurfaceCommand(cmd::kLinesSolidCrossing),
+                   [doc] { doc->MouseInputById(&WorkSolidSurfaceCrossing, IDS_PICK_BODY, nullptr); });
+    doc->OnCommand(cmd::LinesSurfaceCommand(cmd::kLinesSectionsByPlanes),
+                   [doc] { doc->MouseInputById(&WorkSectionsByPlanes, IDS_PICK_SURFACE, nullptr); });
 }

@@ -1,6 +1,6 @@
 #include "app/solids/SolidWireCommands.h"
 
-#include "app/solids/SolidPage.h"
+#include "app/solids/SolidAdding.h"
 #include "app/solids/SolidWireBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "curves/figures/contour.h"

@@ -3,7 +3,6 @@
 #include "app/boxes/LineBox.h"
 #include "app/boxes/PlaneBox.h"
 #include "app/boxes/PointBox.h"
-#include "app/solids/SolidSectionCommands.h"
 #include "app/surfaces/SurfacePageBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "curves/figures/apoint3d.h"
@@ -566,8 +565,6 @@ const Start kStarts[] = {
     {cmd::kLinesUnwrap, &WorkUnwrapLine, IDS_PICK_SURFACE},
     {cmd::kLinesStraightSurface, &WorkStraightSurface, IDS_PICK_SURFACE},
     {cmd::kLinesSurfacePoint, &WorkSurfacePoint, IDS_PICK_SURFACE},
-    {cmd::kLinesSolidCrossing, &WorkSolidSurfaceCrossing, IDS_PICK_BODY},
-    {cmd::kLinesSectionsByPlanes, &WorkSectionsByPlanes, IDS_PICK_SURFACE},
 };
 
 }  // namespace
@@ -590,8 +587,9 @@ int StartLines3DSurfaceCommand(UINT id, CVexoDoc* doc)
 void RegisterLines3DSurfaceCommands(CVexoDoc* doc)
 {
     if (!doc) return;
-    for (UINT id : {cmd::kLinesStraightSurface, cmd::kLinesSurfacePoint}) {
-        if (doc->HasCommand(cmd::kLinesSurfaceCommandBase + id)) continue;
-        doc->OnCommand(cmd::kLinesSurfaceCommandBase + id, [doc, id] { StartLines3DSurfaceCommand(id, doc); });
+    for (const Start& s : kStarts) {
+        const UINT id = s.id;
+        if (doc->HasCommand(cmd::LinesSurfaceCommand(id))) continue;
+        doc->OnCommand(cmd::LinesSurfaceCommand(id), [doc, id] { StartLines3DSurfaceCommand(id, doc); });
     }
 }

@@ -14,6 +14,7 @@
 // nothing and, where the user cannot see why, says so.
 #pragma once
 
+#include "app/shell/CommandIds.h"
 #include "document/command_protocol.h"
 #include "geometry/plane.h"
 #include "geometry/point3d.h"
@@ -38,9 +39,6 @@ inline constexpr UINT kLinesSurfaceEdge = 1197;
 inline constexpr UINT kLinesUnwrap = 1196;
 inline constexpr UINT kLinesStraightSurface = 1231;
 inline constexpr UINT kLinesSurfacePoint = 1429;
-// The document commands of the ids without a button: the id moved into a
-// range of its own, so that control ids of other panels never reach them.
-inline constexpr UINT kLinesSurfaceCommandBase = 45000;
 }  // namespace cmd
 
 // The inputs the commands remember between runs.

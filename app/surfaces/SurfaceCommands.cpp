@@ -3,7 +3,6 @@
 #include "app/boxes/DirectionBox.h"
 #include "app/boxes/LineBox.h"
 #include "app/boxes/PointBox.h"
-#include "app/surfaces/SurfacePage.h"
 #include "app/boxes/ValueBoxes.h"
 #include "curves/figures/contour.h"
 #include "curves/figures/cubspline.h"
@@ -424,8 +423,6 @@ int GetLoftSectionCount() { return static_cast<int>(g_Loft.sections.size()); }
 
 void RegisterSurfaceCommands(CVexoDoc* doc)
 {
-    // The tab bar makes the page by its class name only.
-    (void)SurfacePageClass();
     if (!doc || doc->HasCommand(cmd::kSurfaceLinear)) return;
     const std::pair<UINT, DocCommandFn> commands[] = {
         {cmd::kSurfaceLinear, &CmdSurfaceLinear},     {cmd::kSurfaceSwept, &CmdSurfaceSwept},

@@ -11,6 +11,7 @@
 // for undo only once the document has accepted it; a refused one is freed.
 #pragma once
 
+#include "app/shell/CommandIds.h"
 #include "document/command_protocol.h"
 #include "geometry/point3d.h"
 #include "platform/cstring.h"
@@ -24,9 +25,6 @@ class CNet;
 class CVexoDoc;
 
 namespace cmd {
-// The command of the surfaces page's button id.
-inline constexpr UINT kSurfacePageBase = 44000;
-constexpr UINT SurfacePageCommand(UINT button) { return kSurfacePageBase + button; }
 inline constexpr UINT kSurfaceLinear = kSurfacePageBase + 1220;
 inline constexpr UINT kSurfaceSwept = kSurfacePageBase + 1221;
 inline constexpr UINT kSurfaceOffset = kSurfacePageBase + 1109;

@@ -7,6 +7,7 @@
 // commands open the first two; "Params" (a curve command) the third.
 #pragma once
 
+#include "app/shell/CommandIds.h"
 #include "app/surfaces/SurfaceCommands.h"
 #include "geometry/point3d.h"
 #include "platform/dialog.h"
@@ -20,8 +21,6 @@ class CSurface;
 namespace cmd {
 inline constexpr UINT kSurfaceRounding = kSurfacePageBase + 1222;
 inline constexpr UINT kSurfacePunch = kSurfacePageBase + 1235;
-// The equal-parameter line command ("Params" of the curve commands).
-inline constexpr UINT kEqualParamLines = kSurfacePageBase + 1033;
 }  // namespace cmd
 
 // The arc from start to end about the centre (the shorter way; the radius

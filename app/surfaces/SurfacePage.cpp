@@ -1,7 +1,7 @@
 #include "app/surfaces/SurfacePage.h"
 
 #include "app/shell/MainFrm.h"
-#include "app/curves/PolylineCommand.h"
+#include "app/shell/CommandIds.h"
 #include "app/surfaces/SurfaceCommands.h"
 #include "document/vexodoc.h"
 #include "platform/picture_button.h"
@@ -107,5 +107,3 @@ void CSurfaceModellPage::Press(UINT id)
 }
 
 void CSurfaceModellPage::OnButton(UINT id) { Press(id); }
-
-const CRuntimeClass* SurfacePageClass() { return RUNTIME_CLASS(CSurfaceModellPage); }

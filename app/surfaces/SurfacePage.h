@@ -47,7 +47,3 @@ public:
     BYTE m_ImagesLoaded = 0;
     UINT m_LastButton = 0;
 };
-
-// The page's class (the tab bar makes the page by its class name; asking for
-// it keeps the class in the program).
-const CRuntimeClass* SurfacePageClass();

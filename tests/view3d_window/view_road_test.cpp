@@ -7,6 +7,7 @@
 #include "app_view_fixture.h"
 
 #include "app/shell/ChildFrm.h"
+#include "app/shell/CommandIds.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/ModellForm.h"
 #include "app/boxes/Point2DBox.h"

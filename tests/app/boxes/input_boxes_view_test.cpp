@@ -7,6 +7,7 @@
 #include "app/document/ToolBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/document/WidthBox.h"
+#include "app/shell/CommandIds.h"
 #include "document/undo.h"
 #include "curves/figures/contour.h"
 #include "document/group.h"

@@ -8,7 +8,7 @@
 #include "app/boxes/DirectionBox.h"
 #include "app/boxes/MoveKnotsBox.h"
 #include "app/boxes/Point2DBox.h"
-#include "app/curves/PolylineCommand.h"
+#include "app/shell/CommandIds.h"
 #include "architecture/smartline.h"
 #include "curves/segments/linkline.h"
 #include "curves/figures/circle3d.h"

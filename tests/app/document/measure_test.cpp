@@ -7,10 +7,10 @@
 
 #include "app/boxes/LineBox.h"
 #include "app/document/MeasureCommands.h"
-#include "app/curves/PolylineCommand.h"
 #include "app/boxes/PlaneBox.h"
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/shell/CommandIds.h"
 #include "document/figure.h"
 #include "support/dialog_templates.h"
 #include "support/menu_ids.h"

@@ -5,9 +5,10 @@
 // group.
 #include "view3d_window/app_view_fixture.h"
 
+#include "app/shell/AppArea.h"
+#include "app/shell/CommandIds.h"
 #include "app/shell/OptionSystem.h"
 #include "app/document/ParamBoxes.h"
-#include "app/curves/PolylineCommand.h"
 #include "app/shell/resource.h"
 #include "curves/figures/linefig.h"
 #include "document/figure.h"

@@ -1,6 +1,8 @@
 // Drives the application shell without a display: start-up, modules,
 // options, documents through the template, flyouts and the Open preview.
+#include "app/shell/AppArea.h"
 #include "app/shell/ChildFrm.h"
+#include "app/shell/CommandIds.h"
 #include "app/shell/DocBinding.h"
 #include "app/shell/FileOpen.h"
 #include "app/shell/MainFrm.h"

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         AppViewTest::SetUp();
-        ASSERT_TRUE(Frame()->m_wnd2DBar.MakePanel());
+        ASSERT_TRUE(Bar()->MakePanel());
     }
     void TearDown() override
     {
@@ -42,7 +42,9 @@ protected:
         AppViewTest::TearDown();
     }
     CMainFrame* Frame() { return app->GetMainFrame(); }
-    CModell2DBox* Panel() { return Frame()->m_wnd2DBar.panel; }
+    // The 2D module's docking bar, which the main frame makes by class name.
+    CModell2DBar* Bar() { return dynamic_cast<CModell2DBar*>(Frame()->m_p2DPanelBar); }
+    CModell2DBox* Panel() { return Bar()->panel; }
     int Steps() { return doc->GetUndo()->GetNumSteps(); }
     int Figures() { return doc->GetNumFigure(0); }
     CFigure* Nth(int i) { return doc->Get_Figure_by_index(i); }

@@ -7,10 +7,10 @@
 
 #include "annotation/hatching.h"
 #include "app/boxes/DirectionBox.h"
+#include "app/shell/CommandIds.h"
 #include "app/sketch/HatchingBox.h"
 #include "app/sketch/Modell2DBox.h"
 #include "app/sketch/PanelCommands.h"
-#include "app/curves/PolylineCommand.h"
 #include "app/boxes/SelectBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "document/group.h"
@@ -35,7 +35,7 @@ protected:
         AppViewTest::SetUp();
         // The panel's window, as the first opening of the 2D module makes it
         // (without turning the fixture's view).
-        ASSERT_TRUE(Frame()->m_wnd2DBar.MakePanel());
+        ASSERT_TRUE(Bar()->MakePanel());
     }
     void TearDown() override
     {
@@ -44,7 +44,9 @@ protected:
         AppViewTest::TearDown();
     }
     CMainFrame* Frame() { return app->GetMainFrame(); }
-    CModell2DBox* Panel() { return Frame()->m_wnd2DBar.panel; }
+    // The 2D module's docking bar, which the main frame makes by class name.
+    CModell2DBar* Bar() { return dynamic_cast<CModell2DBar*>(Frame()->m_p2DPanelBar); }
+    CModell2DBox* Panel() { return Bar()->panel; }
     int Steps() { return doc->GetUndo()->GetNumSteps(); }
     int Figures() { return doc->GetNumFigure(0); }
     void ClickAt(double x, double y, UINT keys = 0) { Click(static_cast<int>(x), static_cast<int>(600 - y), keys); }
@@ -83,7 +85,7 @@ TEST_F(PanelCommands, PanelButtonsFollowTheRegisteredCommands)
     CModell2DBox* panel = Panel();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->GetSafeHwnd(), nullptr);
-    EXPECT_TRUE(Frame()->m_wnd2DBar.MakePanel());  // made once
+    EXPECT_TRUE(Bar()->MakePanel());  // made once
     for (const CModell2DBox::Button& b : CModell2DBox::kButtons) EXPECT_TRUE(panel->HasControl(b.id)) << b.id;
     Frame()->OnModule2D();
     EXPECT_EQ(panel->prepared, 1);
