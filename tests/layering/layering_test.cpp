@@ -194,13 +194,65 @@ std::string OrderViolation(const std::string& includerRel, const std::string& he
     return {};
 }
 
+// ---- The areas of app/ -----------------------------------------------------
+//
+// app/ holds one folder per area of the program. The shell (application,
+// frames, options, start-up) and the input boxes are shared: any area may
+// include them, and they include each other. An area never includes another
+// area's files: what two areas share is a command id (app/shell/CommandIds.h),
+// a hook, or a record of the model below. Only the shell names an area, and
+// only through the area's "...Area.h" header, the description the area hands
+// it. No source file stands in app/ itself.
+const std::set<std::string> kSharedAppFolders = {"shell", "boxes"};
+
+// The folder of app/ a root-relative path lies in ("" for none).
+std::string AppFolder(const std::string& rel)
+{
+    if (rel.rfind("app/", 0) != 0) return {};
+    const size_t slash = rel.find('/', 4);
+    return slash == std::string::npos ? std::string() : rel.substr(4, slash - 4);
+}
+
+// The root-relative path of an included header: a path from the source
+// root, or one relative to the including file (a file beside it included).
+std::string IncludedPath(const std::string& includerRel, const std::string& header)
+{
+    if (header.find('/') == std::string::npos || header.find("..") != std::string::npos)
+        return (fs::path(includerRel).parent_path() / header).lexically_normal().generic_string();
+    return header;
+}
+
+// Why an include breaks the areas' rule; empty when it keeps it.
+std::string AreaViolation(const std::string& includerRel, const std::string& header)
+{
+    const std::string from = AppFolder(includerRel);
+    if (from.empty()) return {};
+    const std::string target = IncludedPath(includerRel, header);
+    if (target.rfind("app/", 0) != 0) return {};
+    const std::string to = AppFolder(target);
+    if (to.empty()) return target + " stands in no area of app/";
+    if (to == from || kSharedAppFolders.count(to)) return {};
+    const std::string name = fs::path(target).filename().string();
+    const bool areaHeader = name.size() > 6 && name.compare(name.size() - 6, 6, "Area.h") == 0;
+    if (from == "shell" && areaHeader) return {};
+    return "app/" + from + "/ includes another area's file, app/" + to + "/" + name;
+}
+
+// Why an include breaks the order of the folders or the areas' rule.
+std::string IncludeViolation(const std::string& includerRel, const std::string& header)
+{
+    const std::string why = OrderViolation(includerRel, header);
+    return why.empty() ? AreaViolation(includerRel, header) : why;
+}
+
 bool IsSourceFile(const fs::path& p)
 {
     const std::string ext = p.extension().string();
     return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".c" || ext == ".inl";
 }
 
-// Every include line under root that breaks the order, with the reason.
+// Every include line under root that breaks the order or the areas' rule,
+// with the reason.
 std::vector<Violation> ScanOrder(const fs::path& root)
 {
     std::vector<std::string> folders;
@@ -218,7 +270,7 @@ std::vector<Violation> ScanOrder(const fs::path& root)
             while (std::getline(in, line)) {
                 const std::string header = IncludedHeader(line);
                 if (header.empty()) continue;
-                const std::string why = OrderViolation(rel, header);
+                const std::string why = IncludeViolation(rel, header);
                 if (!why.empty()) found.push_back({rel, line + "    (" + why + ")"});
             }
         }
@@ -305,10 +357,10 @@ TEST(Layering, OrderRuleJudgesEachInclude)
         {"curves/figures/linefig.cpp", "drafting/draft.h", false},  // sideways
         {"drafting/draft.cpp", "curves/figures/linefig.h", false},
         {"view3d/core/render.cpp", "curves/figures/curveview.h", true},
-        {"view3d/window/View3d.cpp", "app/MainFrm.h", false},
-        {"view3d/window/View3d.cpp", "../../app/MainFrm.h", false},
+        {"view3d/window/View3d.cpp", "app/shell/MainFrm.h", false},
+        {"view3d/window/View3d.cpp", "../../app/shell/MainFrm.h", false},
         {"view3d/window/View3d.cpp", "../core/picker.h", true},
-        {"app/MainFrm.cpp", "view3d/window/View3d.h", true},
+        {"app/shell/MainFrm.cpp", "view3d/window/View3d.h", true},
         {"geometry/point3d.cpp", "platform/types.h", true},
         {"geometry/point3d.cpp", "document/figure.h", false},
         {"platform/archive.cpp", "geometry/point3d.h", false},
@@ -316,11 +368,53 @@ TEST(Layering, OrderRuleJudgesEachInclude)
         {"lumisect/render.cpp", "platform/types.h", true},
         {"lumisect/render.cpp", "geometry/point3d.h", false},
         {"document/figure.cpp", "lumisect/lumisect.h", false},
-        {"tests/document/docfile_test.cpp", "app/MainFrm.h", true},
+        {"tests/document/docfile_test.cpp", "app/shell/MainFrm.h", true},
         {"fuzz/materials/fuzz_records.cpp", "view3d/core/picker.h", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OrderViolation(c.file, c.header).empty(), c.allowed) << c.file << " -> " << c.header;
+}
+
+// The areas' rule, include by include.
+TEST(Layering, AreaRuleJudgesEachInclude)
+{
+    struct Case {
+        const char* file;
+        const char* header;
+        bool allowed;
+    } cases[] = {
+        {"app/solids/SolidPage.cpp", "app/solids/SolidBoxes.h", true},
+        {"app/solids/SolidPage.cpp", "SolidBoxes.h", true},
+        {"app/solids/SolidPage.cpp", "app/boxes/ValueBoxes.h", true},
+        {"app/solids/SolidPage.cpp", "app/shell/MainFrm.h", true},
+        {"app/solids/SolidPage.cpp", "document/vexodoc.h", true},
+        {"app/solids/SolidPage.cpp", "vector", true},
+        {"app/solids/SolidPage.cpp", "app/surfaces/SurfaceCommands.h", false},
+        {"app/solids/SolidPage.cpp", "../surfaces/SurfaceCommands.h", false},
+        // Only the shell names an area.
+        {"app/solids/SolidPage.cpp", "app/surfaces/SurfacesArea.h", false},
+        {"app/shell/AppAreas.cpp", "app/solids/SolidsArea.h", true},
+        {"app/shell/MainFrm.h", "app/sketch/Modell2DBox.h", false},
+        {"app/shell/ShellHooks.cpp", "app/boxes/PointBox.h", true},
+        {"app/boxes/PlaneBox.cpp", "app/shell/MainFrm.h", true},
+        {"app/boxes/BoxInput.cpp", "app/sketch/CornerBoxes.h", false},
+        {"app/boxes/BoxesArea.cpp", "app/solids/SolidsArea.h", false},
+        // Nothing stands in app/ itself.
+        {"app/solids/SolidPage.cpp", "app/MainFrm.h", false},
+        // Below app/ nothing includes it at all.
+        {"view3d/window/View3d.cpp", "app/shell/MainFrm.h", false},
+        {"tests/app/solids/solid_page_test.cpp", "app/surfaces/SurfaceCommands.h", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IncludeViolation(c.file, c.header).empty(), c.allowed) << c.file << " -> " << c.header;
+}
+
+TEST(Layering, NoSourceStandsInAppItself)
+{
+    std::vector<std::string> loose;
+    for (const auto& entry : fs::directory_iterator(fs::path(VEXO_SOURCE_DIR) / "app"))
+        if (entry.is_regular_file() && IsSourceFile(entry.path())) loose.push_back(entry.path().filename().string());
+    EXPECT_TRUE(loose.empty()) << "move into the folder of their area: " << ::testing::PrintToString(loose);
 }
 
 // The scan over a small tree: every include line that breaks the order is
@@ -342,13 +436,15 @@ TEST(Layering, ScanReportsEveryUpwardInclude)
     write("view3d/window/View3d.cpp", "#include \"../../app/MainFrm.h\"\n#include \"document/vexodoc.h\"\n");
     write("lumisect/render.cpp", "#include \"geometry/point3d.h\"\n#include \"lumisect/lumisect.h\"\n");
     write("tests/anything.cpp", "#include \"app/MainFrm.h\"\n");
-    write("app/MainFrm.cpp", "#include \"view3d/window/View3d.h\"\n");
+    write("app/shell/MainFrm.cpp", "#include \"view3d/window/View3d.h\"\n#include \"app/boxes/PointBox.h\"\n");
+    write("app/solids/SolidPage.cpp", "#include \"app/shell/MainFrm.h\"\n#include \"app/surfaces/SurfaceCommands.h\"\n");
     const auto found = ScanOrder(root);
     fs::remove_all(root);
 
     std::vector<std::pair<std::string, std::string>> got;
     for (const auto& v : found) got.emplace_back(v.file, v.line.substr(0, v.line.find("    (")));
     const std::vector<std::pair<std::string, std::string>> expected = {
+        {"app/solids/SolidPage.cpp", "#include \"app/surfaces/SurfaceCommands.h\""},
         {"curves/figures/linefig.cpp", "#include \"app/undo.h\""},
         {"curves/figures/linefig.cpp", "#include \"drafting/draft.h\""},
         {"document/picking.cpp", "#  include \"view3d/core/picker.h\""},
@@ -357,6 +453,8 @@ TEST(Layering, ScanReportsEveryUpwardInclude)
     };
     EXPECT_EQ(got, expected) << Describe(found);
     ASSERT_EQ(found.size(), expected.size());
-    EXPECT_NE(found[0].line.find("upward: curves/ includes app/"), std::string::npos) << found[0].line;
-    EXPECT_NE(found[1].line.find("sideways: curves/ includes drafting/"), std::string::npos) << found[1].line;
+    EXPECT_NE(found[0].line.find("another area's file, app/surfaces/SurfaceCommands.h"), std::string::npos)
+        << found[0].line;
+    EXPECT_NE(found[1].line.find("upward: curves/ includes app/"), std::string::npos) << found[1].line;
+    EXPECT_NE(found[2].line.find("sideways: curves/ includes drafting/"), std::string::npos) << found[2].line;
 }
