@@ -1,9 +1,9 @@
 #include "app/appearance/LightCommands.h"
 
 #include "app/boxes/ColorBoxes.h"
-#include "app/shell/OptionSystem.h"
 #include "app/boxes/PointBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/shell/OptionSystem.h"
 #include "app/shell/VexoApp.h"
 #include "document/lightsrc.h"
 #include "document/undo.h"

@@ -1,8 +1,8 @@
 #include "app/appearance/MaterialBoxes.h"
 
 #include "app/appearance/MaterialBox.h"
-#include "app/shell/MainFrm.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/shell/MainFrm.h"
 #include "document/vexodoc.h"
 #include "materials/color_scheme.h"
 #include "materials/material_family.h"

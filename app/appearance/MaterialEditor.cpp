@@ -1,9 +1,9 @@
 #include "app/appearance/MaterialEditor.h"
 #include "surfaces/freesurf.h"
 
-#include "app/boxes/ColorBoxes.h"
 #include "app/appearance/MaterialBox.h"
 #include "app/appearance/TextureBox.h"
+#include "app/boxes/ColorBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "document/figure.h"
 #include "document/undo.h"

@@ -2,8 +2,8 @@
 
 #include "app/boxes/BoxInput.h"
 #include "app/boxes/DirectionBox.h"
-#include "app/shell/MainFrm.h"
 #include "app/boxes/PointBox.h"
+#include "app/shell/MainFrm.h"
 #include "document/figure.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"

@@ -1,9 +1,9 @@
 #include "app/curves/ArcCommands.h"
 
-#include "app/curves/CircleCommands.h"
+#include "app/boxes/BoxInput.h"
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/ValueBoxes.h"
-#include "app/boxes/BoxInput.h"
+#include "app/curves/CircleCommands.h"
 #include "architecture/sketch_edits.h"
 #include "architecture/smartline.h"
 #include "curves/figures/circle3d.h"

@@ -2,8 +2,8 @@
 
 #include "app/boxes/BoxInput.h"
 #include "app/boxes/DirectionBox.h"
-#include "app/boxes/PointBox.h"
 #include "app/boxes/Point2DBox.h"
+#include "app/boxes/PointBox.h"
 #include "app/boxes/RectangleBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "curves/figures/circle3d.h"

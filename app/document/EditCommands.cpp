@@ -2,9 +2,9 @@
 
 #include "app/boxes/ColorBoxes.h"
 #include "app/boxes/Point2DBox.h"
-#include "app/document/PolygonBox.h"
 #include "app/boxes/RectangleBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/document/PolygonBox.h"
 #include "curves/figures/linefig.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"

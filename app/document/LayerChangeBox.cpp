@@ -1,7 +1,7 @@
 #include "app/document/LayerChangeBox.h"
 
-#include "app/document/LayersBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/document/LayersBox.h"
 #include "document/figure.h"
 #include "document/group.h"
 #include "document/layer.h"

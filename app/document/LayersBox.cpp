@@ -1,5 +1,5 @@
-#include "app/document/LayersBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/document/LayersBox.h"
 
 #include "app/shell/MainFrm.h"
 #include "app/shell/VexoApp.h"

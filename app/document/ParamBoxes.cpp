@@ -4,8 +4,8 @@
 #include "app/document/ParamDataBoxes.h"
 #include "app/shell/VexoApp.h"
 #include "document/param_ask.h"
-#include "geometry/partid.h"
 #include "document/vexodoc.h"
+#include "geometry/partid.h"
 #include "history/parametr.h"
 #include "platform/messages.h"
 

@@ -1,8 +1,8 @@
 #include "app/document/ToolBoxes.h"
 
-#include "app/shell/MainFrm.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/document/WidthBox.h"
+#include "app/shell/MainFrm.h"
 #include "document/figure.h"
 #include "document/layer.h"
 #include "document/vexodoc.h"

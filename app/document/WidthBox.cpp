@@ -1,10 +1,10 @@
 #include "app/document/WidthBox.h"
 
-#include "document/undo.h"
 #include "app/boxes/ValueBoxes.h"
 #include "curves/figures/contour.h"
 #include "document/figure.h"
 #include "document/group.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 

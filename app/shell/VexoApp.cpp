@@ -4,20 +4,20 @@
 #include "app/shell/ChildFrm.h"
 #include "app/shell/DocBinding.h"
 #include "app/shell/FileOpen.h"
-#include "curves/pointlist/lineenv.h"
-#include "document/vexodoc.h"
-#include "surfaces/trimline_curves.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/OptionSystem.h"
 #include "app/shell/ShellHooks.h"
 #include "app/shell/Splash.h"
 #include "app/shell/Views.h"
 #include "app/shell/resource.h"
+#include "curves/pointlist/lineenv.h"
+#include "document/vexodoc.h"
 #include "platform/dialog.h"
 #include "platform/document.h"
 #include "platform/profile.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
+#include "surfaces/trimline_curves.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
 #include "app/sketch/Modell2DBox.h"
 
-#include "app/shell/MainFrm.h"
 #include "app/shell/CommandIds.h"
+#include "app/shell/MainFrm.h"
 #include "document/vexodoc.h"
 #include "platform/picture_button.h"
 #include "platform/resources.h"

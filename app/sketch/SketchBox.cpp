@@ -1,9 +1,9 @@
 #include "app/sketch/SketchBox.h"
 
 #include "app/boxes/BoxInput.h"
+#include "app/shell/MainFrm.h"
 #include "app/sketch/CornerBoxes.h"
 #include "app/sketch/KnotCommands.h"
-#include "app/shell/MainFrm.h"
 #include "app/sketch/PolylineOps.h"
 #include "architecture/sketch_edits.h"
 #include "architecture/smartline.h"

@@ -1,10 +1,10 @@
 #include "app/solids/SolidBoxes.h"
 
+#include "app/boxes/ValueBoxes.h"
 #include "document/paramfunc.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
 #include "platform/messages.h"
-#include "app/boxes/ValueBoxes.h"
 #include "solids/paramdata.h"
 #include "solids/solid.h"
 

@@ -1,9 +1,9 @@
 #include "app/solids/SolidExtrudeCommands.h"
 
 #include "app/boxes/LineBox.h"
-#include "app/solids/SolidExtrudeBoxes.h"
-#include "app/solids/SolidAdding.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/solids/SolidAdding.h"
+#include "app/solids/SolidExtrudeBoxes.h"
 #include "architecture/smartline.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"

@@ -2,9 +2,9 @@
 
 #include "app/boxes/BoxInput.h"
 #include "app/boxes/DirectionBox.h"
-#include "app/solids/SolidHoleBoxes.h"
-#include "app/solids/SolidAdding.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/solids/SolidAdding.h"
+#include "app/solids/SolidHoleBoxes.h"
 #include "curves/figures/contour.h"
 #include "document/pick_view.h"
 #include "document/undo.h"

@@ -5,8 +5,8 @@
 // command is not built yet is disabled.
 #pragma once
 
-#include "app/solids/SolidAdding.h"
 #include "app/shell/ModellForm.h"
+#include "app/solids/SolidAdding.h"
 #include "platform/dialog.h"
 
 #include <memory>

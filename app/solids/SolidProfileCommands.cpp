@@ -1,8 +1,8 @@
-#include "app/solids/SolidProfileCommands.h"
 #include "app/solids/SolidAdding.h"
+#include "app/solids/SolidProfileCommands.h"
 
-#include "app/solids/SolidProfileBoxes.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/solids/SolidProfileBoxes.h"
 #include "architecture/smartline.h"
 #include "curves/figures/linefig.h"
 #include "document/command_protocol.h"

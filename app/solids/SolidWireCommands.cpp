@@ -1,8 +1,8 @@
 #include "app/solids/SolidWireCommands.h"
 
+#include "app/boxes/ValueBoxes.h"
 #include "app/solids/SolidAdding.h"
 #include "app/solids/SolidWireBoxes.h"
-#include "app/boxes/ValueBoxes.h"
 #include "curves/figures/contour.h"
 #include "curves/figures/linefig.h"
 #include "document/layer.h"

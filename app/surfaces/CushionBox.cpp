@@ -1,7 +1,7 @@
 #include "app/surfaces/CushionBox.h"
 
-#include "app/surfaces/SurfaceCommands.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/surfaces/SurfaceCommands.h"
 #include "curves/figures/conic.h"
 #include "curves/segments/spline.h"
 #include "document/vexodoc.h"

@@ -1,8 +1,8 @@
 #include "app/surfaces/SurfaceEditBoxes.h"
 
+#include "app/boxes/ValueBoxes.h"
 #include "app/shell/MainFrm.h"
 #include "app/surfaces/SurfacePageBoxes.h"
-#include "app/boxes/ValueBoxes.h"
 #include "curves/figures/contour.h"
 #include "curves/figures/cubspline.h"
 #include "curves/pointlist/lineenv.h"

@@ -1,7 +1,7 @@
 #include "app/surfaces/SurfacePage.h"
 
-#include "app/shell/MainFrm.h"
 #include "app/shell/CommandIds.h"
+#include "app/shell/MainFrm.h"
 #include "app/surfaces/SurfaceCommands.h"
 #include "document/vexodoc.h"
 #include "platform/picture_button.h"

@@ -4,13 +4,13 @@
 // (x, y) is the world point (x, 600 - y, 0).
 #pragma once
 
+#include "app/boxes/PointBox.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/OptionSystem.h"
-#include "app/boxes/PointBox.h"
 #include "app/shell/Splash.h"
 #include "app/shell/VexoApp.h"
-#include "curves/figures/linefig.h"
 #include "app/shell/Views.h"
+#include "curves/figures/linefig.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 #include "platform/profile.h"

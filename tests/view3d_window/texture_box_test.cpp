@@ -4,10 +4,10 @@
 // values, and the toolkit reads the pictures the program meets.
 #include "app_view_fixture.h"
 
-#include "app/document/GroupCommands.h"
 #include "app/appearance/MaterialEditor.h"
-#include "app/boxes/ValueBoxes.h"
 #include "app/appearance/TextureBox.h"
+#include "app/boxes/ValueBoxes.h"
+#include "app/document/GroupCommands.h"
 #include "materials/material.h"
 #include "materials/texture.h"
 #include "platform/frame.h"

@@ -5,8 +5,8 @@
 // handlers or is queued as synthetic window input for the nested loops.
 #include "app_view_fixture.h"
 
-#include "app/shell/MainFrm.h"
 #include "app/boxes/PointBox.h"
+#include "app/shell/MainFrm.h"
 #include "curves/figures/linefig.h"
 #include "document/command_protocol.h"
 #include "document/vexodoc.h"

@@ -6,14 +6,14 @@
 // pixel (x, y) is the world point (x, height - y, 0).
 #include "app_view_fixture.h"
 
+#include "app/boxes/Point2DBox.h"
+#include "app/boxes/PointBox.h"
+#include "app/boxes/PolylineBox.h"
+#include "app/curves/PolylineCommand.h"
 #include "app/shell/ChildFrm.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/ModellForm.h"
-#include "app/boxes/Point2DBox.h"
-#include "app/boxes/PolylineBox.h"
-#include "app/boxes/PointBox.h"
-#include "app/curves/PolylineCommand.h"
 #include "app/shell/VexoApp.h"
 #include "app/shell/Views.h"
 #include "app/shell/resource.h"

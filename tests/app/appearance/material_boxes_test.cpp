@@ -4,8 +4,8 @@
 #include "view3d_window/app_view_fixture.h"
 
 #include "app/appearance/MaterialBoxes.h"
-#include "app/document/ProjectManager.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/document/ProjectManager.h"
 #include "materials/color_scheme.h"
 #include "materials/material_family.h"
 #include "support/message_capture.h"

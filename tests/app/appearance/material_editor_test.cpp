@@ -4,9 +4,9 @@
 // step. And the palette box reading its folders in the install folder.
 #include "view3d_window/app_view_fixture.h"
 
-#include "app/boxes/ColorBoxes.h"
 #include "app/appearance/MaterialBox.h"
 #include "app/appearance/MaterialEditor.h"
+#include "app/boxes/ColorBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "document/part.h"
 #include "document/undo.h"

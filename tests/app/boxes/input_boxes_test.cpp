@@ -9,10 +9,10 @@
 #include "app/boxes/PlaneBox.h"
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/PointBox.h"
-#include "app/curves/PolylineCommand.h"
 #include "app/boxes/RotateBox.h"
-#include "document/undo.h"
+#include "app/curves/PolylineCommand.h"
 #include "curves/figures/linefig.h"
+#include "document/undo.h"
 #include "support/dialog_templates.h"
 #include "support/message_capture.h"
 

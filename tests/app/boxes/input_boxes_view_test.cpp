@@ -3,19 +3,19 @@
 // direction box, the trigonometry and new-layer commands. The view looks
 // down Z with the client pixel (x, y) at the world point (x, 600 - y, 0).
 #include "app/boxes/PointBox.h"
+#include "app/boxes/ValueBoxes.h"
 #include "app/curves/PolylineCommand.h"
 #include "app/document/ToolBoxes.h"
-#include "app/boxes/ValueBoxes.h"
 #include "app/document/WidthBox.h"
 #include "app/shell/CommandIds.h"
-#include "document/undo.h"
 #include "curves/figures/contour.h"
-#include "document/group.h"
 #include "curves/figures/linefig.h"
+#include "document/group.h"
 #include "document/layer.h"
+#include "document/undo.h"
 #include "support/message_capture.h"
-#include "view3d_window/app_view_fixture.h"
 #include "view3d/window/View3d.h"
+#include "view3d_window/app_view_fixture.h"
 
 #include <gtest/gtest.h>
 

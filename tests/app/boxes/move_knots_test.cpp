@@ -10,10 +10,10 @@
 #include "app/boxes/Point2DBox.h"
 #include "app/shell/CommandIds.h"
 #include "architecture/smartline.h"
-#include "curves/segments/linkline.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/cubspline.h"
 #include "curves/figures/linefig.h"
+#include "curves/segments/linkline.h"
 #include "document/undo.h"
 #include "view3d/window/Knot.h"
 

@@ -8,8 +8,8 @@
 
 #include "app/boxes/DirectionBox.h"
 #include "app/boxes/Point2DBox.h"
-#include "app/boxes/ValueBoxes.h"
 #include "app/boxes/PolylineBox.h"
+#include "app/boxes/ValueBoxes.h"
 #include "curves/figures/linefig.h"
 #include "document/undo.h"
 #include "support/dialog_templates.h"

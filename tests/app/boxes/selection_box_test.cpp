@@ -5,9 +5,9 @@
 // (x, 600 - y, 0).
 #include "view3d_window/app_view_fixture.h"
 
-#include "app/document/LayerChangeBox.h"
-#include "app/curves/PolylineCommand.h"
 #include "app/boxes/SelectBox.h"
+#include "app/curves/PolylineCommand.h"
+#include "app/document/LayerChangeBox.h"
 #include "curves/figures/linefig.h"
 #include "document/layer.h"
 #include "document/part.h"

@@ -2,12 +2,12 @@
 // display: each box is built hidden, its controls filled as the user would
 // type, its buttons pressed, and the members it hands to its caller read.
 #include "app/boxes/RectangleBox.h"
-#include "app/document/ToolBoxes.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/document/ToolBoxes.h"
 #include "app/document/WidthBox.h"
-#include "document/undo.h"
 #include "curves/figures/linefig.h"
 #include "document/layer.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "geometry/plane.h"
 #include "platform/file.h"

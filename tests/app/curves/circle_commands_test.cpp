@@ -5,18 +5,18 @@
 // Z with the client pixel (x, y) at the world point (x, 600 - y, 0).
 #include "view3d_window/app_view_fixture.h"
 
-#include "app/curves/CircleCommands.h"
 #include "app/boxes/DirectionBox.h"
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/RectangleBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/curves/CircleCommands.h"
 #include "app/shell/CommandIds.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/conic.h"
 #include "curves/figures/cubspline.h"
-#include "geometry/geomfunc.h"
 #include "curves/figures/linefig.h"
 #include "document/undo.h"
+#include "geometry/geomfunc.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 
 #include "app/boxes/DirectionBox.h"
 #include "app/boxes/Point2DBox.h"
-#include "app/curves/PointCommands.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/curves/PointCommands.h"
 #include "curves/figures/apoint3d.h"
 #include "curves/figures/linefig.h"
 #include "document/undo.h"

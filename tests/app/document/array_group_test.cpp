@@ -4,13 +4,13 @@
 // Z with the client pixel (x, y) at the world point (x, 600 - y, 0).
 #include "view3d_window/app_view_fixture.h"
 
-#include "app/document/ArrayCommands.h"
 #include "app/boxes/DirectionBox.h"
-#include "app/document/GroupCommands.h"
 #include "app/boxes/LineBox.h"
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/RotateBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/document/ArrayCommands.h"
+#include "app/document/GroupCommands.h"
 #include "document/group.h"
 #include "document/undo.h"
 #include "support/dialog_templates.h"

@@ -4,8 +4,8 @@
 // world point (x, 600 - y, 0).
 #include "view3d_window/app_view_fixture.h"
 
-#include "app/document/AttributeCommands.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/document/AttributeCommands.h"
 #include "curves/figures/linefig.h"
 #include "document/layer.h"
 #include "document/lightsrc.h"

@@ -5,16 +5,16 @@
 // (x, y) at the world point (x, 600 - y, 0).
 #include "view3d_window/app_view_fixture.h"
 
-#include "app/document/EditCommands.h"
 #include "app/boxes/Point2DBox.h"
-#include "app/document/PolygonBox.h"
 #include "app/boxes/RectangleBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/boxes/ZoomBox.h"
+#include "app/document/EditCommands.h"
+#include "app/document/PolygonBox.h"
 #include "document/undo.h"
 #include "platform/shell.h"
-#include "support/message_capture.h"
 #include "support/dialog_templates.h"
+#include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "view3d_window/app_view_fixture.h"
 
 #include "app/boxes/DirectionBox.h"
-#include "app/document/LocalSystemCommands.h"
 #include "app/boxes/PointBox.h"
+#include "app/document/LocalSystemCommands.h"
 #include "curves/figures/linefig.h"
 #include "document/undo.h"
 #include "support/menu_ids.h"

@@ -6,10 +6,10 @@
 #include "view3d_window/app_view_fixture.h"
 
 #include "app/boxes/LineBox.h"
-#include "app/document/MeasureCommands.h"
 #include "app/boxes/PlaneBox.h"
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/document/MeasureCommands.h"
 #include "app/shell/CommandIds.h"
 #include "document/figure.h"
 #include "support/dialog_templates.h"

@@ -5,15 +5,15 @@
 // group.
 #include "view3d_window/app_view_fixture.h"
 
+#include "app/document/ParamBoxes.h"
 #include "app/shell/AppArea.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/OptionSystem.h"
-#include "app/document/ParamBoxes.h"
 #include "app/shell/resource.h"
 #include "curves/figures/linefig.h"
+#include "curves/figures/systemcoordf.h"
 #include "document/figure.h"
 #include "document/group.h"
-#include "curves/figures/systemcoordf.h"
 #include "history/parametr.h"
 #include "support/dialog_templates.h"
 #include "support/message_capture.h"

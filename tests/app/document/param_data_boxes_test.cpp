@@ -6,9 +6,9 @@
 #include "view3d_window/app_view_fixture.h"
 
 #include "app/boxes/DirectionBox.h"
+#include "app/boxes/ValueBoxes.h"
 #include "app/document/ParamDataBoxes.h"
 #include "app/document/ProjectManager.h"
-#include "app/boxes/ValueBoxes.h"
 #include "curves/figures/linefig.h"
 #include "document/group.h"
 #include "document/paramfunc.h"

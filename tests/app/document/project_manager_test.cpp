@@ -4,8 +4,8 @@
 // moving figures into a part.
 #include "view3d_window/app_view_fixture.h"
 
-#include "app/document/ProjectManager.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/document/ProjectManager.h"
 #include "curves/figures/linefig.h"
 #include "document/layer.h"
 #include "document/part.h"

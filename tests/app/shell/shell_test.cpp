@@ -1,5 +1,6 @@
 // Drives the application shell without a display: start-up, modules,
 // options, documents through the template, flyouts and the Open preview.
+#include "app/curves/PolylineCommand.h"
 #include "app/shell/AppArea.h"
 #include "app/shell/ChildFrm.h"
 #include "app/shell/CommandIds.h"
@@ -7,14 +8,13 @@
 #include "app/shell/FileOpen.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/OptionSystem.h"
-#include "app/curves/PolylineCommand.h"
 #include "app/shell/Splash.h"
 #include "app/shell/VexoApp.h"
 #include "app/shell/Views.h"
 #include "app/shell/resource.h"
+#include "document/vexodoc.h"
 #include "platform/file.h"
 #include "platform/messages.h"
-#include "document/vexodoc.h"
 #include "platform/profile.h"
 #include "support/dialog_templates.h"
 #include "support/message_capture.h"
@@ -757,8 +757,8 @@ TEST_F(Shell, RealDocumentsThroughTheShell)
     else EXPECT_EQ(f->GetChildren().size(), 1u);
 }
 
-#include "app/document/LayersBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/document/LayersBox.h"
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/vexodoc.h"

@@ -5,13 +5,13 @@
 // (x, 600 - y, 0), and shows x from 0 to 800 and y from 0 to 600.
 #include "view3d_window/app_view_fixture.h"
 
-#include "app/sketch/ConstructionLines.h"
 #include "app/boxes/DirectionBox.h"
 #include "app/boxes/Line2DBox.h"
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/PolylineBox.h"
 #include "app/boxes/RotateBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/sketch/ConstructionLines.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/linefig.h"
 #include "document/undo.h"

@@ -6,12 +6,12 @@
 // (x, 600 - y, 0).
 #include "view3d_window/app_view_fixture.h"
 
-#include "app/sketch/CurveDrawCommands.h"
 #include "app/boxes/DirectionBox.h"
+#include "app/boxes/ValueBoxes.h"
+#include "app/sketch/CurveDrawCommands.h"
 #include "app/sketch/Modell2DBox.h"
 #include "app/sketch/PanelCommands.h"
 #include "app/sketch/PolylineOps.h"
-#include "app/boxes/ValueBoxes.h"
 #include "architecture/smartline.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/cubspline.h"

@@ -5,13 +5,13 @@
 // down Z with the client pixel (x, y) at the world point (x, 600 - y, 0).
 #include "view3d_window/app_view_fixture.h"
 
+#include "app/boxes/LineBox.h"
+#include "app/boxes/Point2DBox.h"
+#include "app/boxes/ValueBoxes.h"
 #include "app/curves/ArcCommands.h"
 #include "app/curves/CircleCommands.h"
 #include "app/sketch/KnotCommands.h"
-#include "app/boxes/LineBox.h"
-#include "app/boxes/Point2DBox.h"
 #include "app/sketch/PolylineOps.h"
-#include "app/boxes/ValueBoxes.h"
 #include "architecture/smartline.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/cubspline.h"

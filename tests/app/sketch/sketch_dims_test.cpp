@@ -6,12 +6,12 @@
 // with the client pixel (x, y) at (x, 600 - y, 0).
 #include "view3d_window/app_view_fixture.h"
 
-#include "app/sketch/CornerBoxes.h"
-#include "app/sketch/KnotCommands.h"
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/PolylineBox.h"
-#include "app/sketch/SketchBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/sketch/CornerBoxes.h"
+#include "app/sketch/KnotCommands.h"
+#include "app/sketch/SketchBox.h"
 #include "architecture/smartline.h"
 #include "curves/figures/linefig.h"
 #include "curves/segments/arc.h"

@@ -4,15 +4,15 @@
 #include "view3d_window/app_view_fixture.h"
 
 #include "app/boxes/PlaneBox.h"
+#include "app/boxes/ValueBoxes.h"
 #include "app/solids/SolidBooleanCommands.h"
 #include "app/solids/SolidPage.h"
-#include "app/boxes/ValueBoxes.h"
 #include "document/undo.h"
 #include "history/parametr.h"
 #include "solids/solid.h"
 #include "solids/solid_faces.h"
-#include "surfaces/freesurf.h"
 #include "support/message_capture.h"
+#include "surfaces/freesurf.h"
 
 #include <gtest/gtest.h>
 

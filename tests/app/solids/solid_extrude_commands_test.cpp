@@ -4,11 +4,11 @@
 #include "view3d_window/app_view_fixture.h"
 
 #include "app/boxes/LineBox.h"
+#include "app/boxes/ValueBoxes.h"
 #include "app/shell/MainFrm.h"
 #include "app/solids/SolidExtrudeBoxes.h"
 #include "app/solids/SolidExtrudeCommands.h"
 #include "app/solids/SolidPage.h"
-#include "app/boxes/ValueBoxes.h"
 #include "architecture/smartline.h"
 #include "document/paramfunc.h"
 #include "document/undo.h"

@@ -5,10 +5,10 @@
 #include "view3d_window/app_view_fixture.h"
 
 #include "app/boxes/DirectionBox.h"
+#include "app/boxes/ValueBoxes.h"
 #include "app/solids/SolidHoleBoxes.h"
 #include "app/solids/SolidHoleCommands.h"
 #include "app/solids/SolidPage.h"
-#include "app/boxes/ValueBoxes.h"
 #include "curves/figures/linefig.h"
 #include "document/paramfunc.h"
 #include "document/undo.h"

@@ -4,10 +4,10 @@
 // the volume report.
 #include "view3d_window/app_view_fixture.h"
 
+#include "app/boxes/ValueBoxes.h"
 #include "app/document/MeasureCommands.h"
 #include "app/solids/SolidBoxes.h"
 #include "app/solids/SolidPage.h"
-#include "app/boxes/ValueBoxes.h"
 #include "document/paramfunc.h"
 #include "document/undo.h"
 #include "history/parametr.h"

@@ -3,10 +3,10 @@
 // their dialogs, the solids they add and undo.
 #include "view3d_window/app_view_fixture.h"
 
+#include "app/boxes/ValueBoxes.h"
 #include "app/solids/SolidPage.h"
 #include "app/solids/SolidProfileBoxes.h"
 #include "app/solids/SolidProfileCommands.h"
-#include "app/boxes/ValueBoxes.h"
 #include "architecture/smartline.h"
 #include "document/paramfunc.h"
 #include "document/undo.h"

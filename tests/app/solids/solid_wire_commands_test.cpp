@@ -4,10 +4,10 @@
 // dialog; the solid is added with one undo step only when it was built.
 #include "view3d_window/app_view_fixture.h"
 
+#include "app/boxes/ValueBoxes.h"
 #include "app/solids/SolidPage.h"
 #include "app/solids/SolidWireBoxes.h"
 #include "app/solids/SolidWireCommands.h"
-#include "app/boxes/ValueBoxes.h"
 #include "architecture/smartline.h"
 #include "document/layer.h"
 #include "document/paramfunc.h"

@@ -8,10 +8,10 @@
 
 #include "app/boxes/DirectionBox.h"
 #include "app/boxes/LineBox.h"
+#include "app/boxes/ValueBoxes.h"
 #include "app/surfaces/SurfaceCommands.h"
 #include "app/surfaces/SurfacePage.h"
 #include "app/surfaces/SurfacePageBoxes.h"
-#include "app/boxes/ValueBoxes.h"
 #include "curves/figures/cubspline.h"
 #include "document/undo.h"
 #include "platform/picture_button.h"

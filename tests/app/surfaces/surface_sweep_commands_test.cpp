@@ -5,14 +5,14 @@
 // point (x, 600 - y, 0), so curves are picked by their plan.
 #include "view3d_window/app_view_fixture.h"
 
+#include "app/boxes/ValueBoxes.h"
 #include "app/surfaces/CushionBox.h"
 #include "app/surfaces/SurfacePage.h"
 #include "app/surfaces/SurfaceSweepCommands.h"
-#include "app/boxes/ValueBoxes.h"
 #include "curves/figures/cubspline.h"
 #include "document/undo.h"
-#include "support/message_capture.h"
 #include "solids/solid.h"
+#include "support/message_capture.h"
 #include "surfaces/freesurf.h"
 
 #include <gtest/gtest.h>
