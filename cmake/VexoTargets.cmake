@@ -1,21 +1,85 @@
 # Helpers shared by every folder's CMakeLists.
 
 # Sanitizer settings every test runs with, however ctest is started.
+# The leak checker reads the dynamic thread-local blocks that the address
+# sanitizer records as __tls_get_addr hands them out; with this glibc, Qt's
+# and Mesa's libraries leave entries that crash the checker's own thread at
+# exit, depending on nothing more than the length of the environment. Not
+# recording them keeps the check itself: memory reachable only from such a
+# block would be reported as a leak, never hidden.
 set(VEXO_SANITIZER_ENV
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp)
 
-# vexo_test(NAME SOURCES a.cpp b.cpp [LIBS x y] [ENV VAR=value ...])
-# One GoogleTest executable registered as one ctest test.
-function(vexo_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+# What every test program's sources are compiled with.
+function(vexo_test_settings name)
+  # A test's own sources are mostly GoogleTest's assertion macros, on which
+  # the optimiser spends most of their compile time while the test gains
+  # nothing: they build unoptimised (still instrumented); the code under test
+  # keeps the build's optimisation.
+  target_compile_options(${name} PRIVATE -O0)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE
-    VEXO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-    VEXO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_compile_definitions(${name} PRIVATE VEXO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# The headers nearly every test includes, precompiled once for each kind of
+# test program (parsing them was a good part of each test's compile). A
+# precompiled header serves only sources compiled with exactly its flags and
+# definitions, so it is made by a program that links what its tests link;
+# the program's own tests see Qt's flags through the app library.
+set(VEXO_TEST_PCH_HEADERS
+  <algorithm> <cmath> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+  <memory> <numbers> <string> <vector> <gtest/gtest.h>
+  "${CMAKE_SOURCE_DIR}/tests/support/message_capture.h"
+  "${CMAKE_SOURCE_DIR}/platform/file.h"
+  "${CMAKE_SOURCE_DIR}/document/vexodoc.h"
+  "${CMAKE_SOURCE_DIR}/document/undo.h"
+  "${CMAKE_SOURCE_DIR}/curves/figures/linefig.h"
+  "${CMAKE_SOURCE_DIR}/history/parametr.h"
+  "${CMAKE_SOURCE_DIR}/solids/solid.h")
+set(VEXO_APP_TEST_PCH_HEADERS
+  "${CMAKE_SOURCE_DIR}/tests/view3d_window/app_view_fixture.h"
+  "${CMAKE_SOURCE_DIR}/app/boxes/ValueBoxes.h")
+
+# The precompiled headers' program for tests that link `libs` (empty when
+# that kind of test has none).
+function(vexo_test_pch libs out)
+  set(${out} "" PARENT_SCOPE)
+  if("vexo_app" IN_LIST libs)
+    set(kind app)
+    set(headers ${VEXO_TEST_PCH_HEADERS} ${VEXO_APP_TEST_PCH_HEADERS})
+  elseif(libs STREQUAL "vexo::model")
+    set(kind model)
+    set(headers ${VEXO_TEST_PCH_HEADERS})
+  else()
+    return()
+  endif()
+  set(pch vexo_test_pch_${kind})
+  if(NOT TARGET ${pch})
+    add_executable(${pch} ${CMAKE_SOURCE_DIR}/tests/support/pch_main.cpp)
+    vexo_test_settings(${pch})
+    target_link_libraries(${pch} PRIVATE ${libs} GTest::gtest)
+    target_precompile_headers(${pch} PRIVATE ${headers})
+  endif()
+  set(${out} ${pch} PARENT_SCOPE)
+endfunction()
+
+# vexo_test(NAME SOURCES a.cpp b.cpp [LIBS x y] [ENV VAR=value ...] [OWN_DEFINITIONS])
+# One GoogleTest executable registered as one ctest test. A test that adds
+# compile definitions of its own says OWN_DEFINITIONS: the shared
+# precompiled headers would not fit its sources.
+function(vexo_test name)
+  cmake_parse_arguments(T "OWN_DEFINITIONS" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  vexo_test_settings(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(NOT T_OWN_DEFINITIONS)
+    vexo_test_pch("${T_LIBS}" pch)
+    if(pch)
+      target_precompile_headers(${name} REUSE_FROM ${pch})
+    endif()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   # Tests never touch the user's own settings or cache.
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home/config ${CMAKE_BINARY_DIR}/test-home/cache)
@@ -40,6 +104,11 @@ function(vexo_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  # The sanitizer build only checks that the benchmarks build; they are
+  # timed in the release build.
+  if(VEXO_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()
 
@@ -54,6 +123,9 @@ function(vexo_fuzz name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     add_executable(${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+    # Replaying the corpus exercises the instrumented model; the harness
+    # itself needs no optimising.
+    target_compile_options(${name} PRIVATE -O0)
   endif()
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})

@@ -33,7 +33,7 @@ CViewProjection TopView()
 
 std::string Fixture(const char* name)
 {
-    std::ifstream in(std::string(VEXO_TEST_DATA_DIR) + "/fixtures/" + name, std::ios::binary);
+    std::ifstream in(std::string(VEXO_SOURCE_DIR) + "/tests/curves/fixtures/" + name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

@@ -15,13 +15,13 @@ namespace {
 std::vector<std::string> g_Messages;
 void Capture(const char* text) { g_Messages.emplace_back(text ? text : ""); }
 
-struct MessageCapture {
-    MessageCapture()
+struct GeoMessageCapture {
+    GeoMessageCapture()
     {
         g_Messages.clear();
         old = SetGeoMessageHandler(Capture);
     }
-    ~MessageCapture() { SetGeoMessageHandler(old); }
+    ~GeoMessageCapture() { SetGeoMessageHandler(old); }
     GeoMessageHandler old;
 };
 
@@ -125,7 +125,7 @@ TEST(Records, PointDirTransforms)
 
 TEST(PointList, AppendRemoveAndBadIndices)
 {
-    MessageCapture capture;
+    GeoMessageCapture capture;
     CPointList list;
     EXPECT_EQ(list.Append(V(0, 0), V(1, 0)), 0);
     EXPECT_EQ(list.Append(V(2, 0), V(3, 0)), 0);

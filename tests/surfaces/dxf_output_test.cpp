@@ -21,7 +21,7 @@ std::string ReadWhole(const std::string& path)
 
 std::string Fixture(const char* name)
 {
-    const std::string text = ReadWhole(std::string(VEXO_TEST_DATA_DIR) + "/fixtures/" + name);
+    const std::string text = ReadWhole(std::string(VEXO_SOURCE_DIR) + "/tests/surfaces/fixtures/" + name);
     EXPECT_FALSE(text.empty()) << name;
     return text;
 }

@@ -1,0 +1,2 @@
+// The program that builds the tests' precompiled headers; it runs nothing.
+int main() { return 0; }
