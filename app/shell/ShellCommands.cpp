@@ -4,7 +4,9 @@
 #include "app/shell/MacroListing.h"
 #include "app/shell/PasswordBox.h"
 #include "app/shell/VexoApp.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
+#include "view3d/window/View3d.h"
 
 void StopDocumentCommand(CVexoDoc* doc, bool dropTemporaries)
 {
@@ -25,6 +27,18 @@ void RegisterShellCommands(CVexoDoc* doc)
     if (!doc->HasCommand(cmd::kStop)) {
         doc->OnCommand(cmd::kStop, [doc] { StopDocumentCommand(doc, false); });
         doc->OnCommand(cmd::kStopMultiStep, [doc] { StopDocumentCommand(doc, true); });
+    }
+    // Undo (Ctrl+Z, Alt+Backspace) takes back the document's last step;
+    // there is no redo, an applied step is gone.
+    if (!doc->HasCommand(view3d::kCmdUndo)) {
+        doc->OnCommand(view3d::kCmdUndo, [doc] {
+            if (!doc->GetUndo()) return;
+            // Grips name figures the step may replace or remove.
+            doc->ClearGrips();
+            doc->GetUndo()->Undo();
+        });
+        doc->OnUpdateCommand(view3d::kCmdUndo,
+                             [doc](CCmdUI* ui) { ui->Enable(doc->GetUndo() && doc->GetUndo()->GetNumSteps() > 0); });
     }
     if (!doc->HasCommand(cmd::kRepeat)) {
         doc->OnCommand(cmd::kRepeat, [doc] { doc->RunRepeat(); });

@@ -1,6 +1,6 @@
-// The shell's own document commands: Stop, the multi-step Stop and Repeat,
-// with the file commands (passwords, import) and the macro commands that
-// live beside them in the shell.
+// The shell's own document commands: Undo, Stop, the multi-step Stop and
+// Repeat, with the file commands (passwords, import) and the macro commands
+// that live beside them in the shell.
 #pragma once
 
 #include "app/shell/AppArea.h"

@@ -867,19 +867,6 @@ void CView3d::RegisterCommands()
             SetStandardView(id);
             Redraw();
         });
-    // Undo lives with the view, as Ctrl+Z and Alt+Backspace do; there is no
-    // redo, an applied step is gone.
-    OnCommand(kCmdUndo, [this] {
-        if (CVexoDoc* doc = GetDocument(); doc && doc->GetUndo()) {
-            // Grips name figures the step may replace or remove.
-            doc->ClearGrips();
-            doc->GetUndo()->Undo();
-        }
-    });
-    OnUpdateCommand(kCmdUndo, [this](CCmdUI* ui) {
-        CVexoDoc* doc = GetDocument();
-        ui->Enable(doc && doc->GetUndo() && doc->GetUndo()->GetNumSteps() > 0);
-    });
     // The view's picture on the clipboard; Copy does the same in the 3D
     // view, which has no figures of its own to copy.
     for (UINT id : {kCmdCopyView, kCmdEditCopy}) {
