@@ -569,13 +569,6 @@ const Start kStarts[] = {
 
 }  // namespace
 
-bool IsLines3DSurfaceCommand(UINT id)
-{
-    for (const Start& s : kStarts)
-        if (s.id == id) return true;
-    return false;
-}
-
 int StartLines3DSurfaceCommand(UINT id, CVexoDoc* doc)
 {
     if (!doc) return 1;

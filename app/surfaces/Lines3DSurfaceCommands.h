@@ -77,9 +77,8 @@ std::vector<CPoint3d> CurveSurfaceCrossings(CFreeSurface& surface, CFigure& curv
 // caller owns it.
 CLine* UnwrapLineOnSurface(const CSurface& surface, const CLine& line, const SParamRange& range, double tol);
 
-// Whether the page id is one of these commands, and its start on the
-// document (armed with its prompt); 1 when the id has none here.
-bool IsLines3DSurfaceCommand(UINT id);
+// The start of a page id's command on the document (armed with its
+// prompt); 1 when the id has none here.
 int StartLines3DSurfaceCommand(UINT id, CVexoDoc* doc);
 
 // The ids these commands answer that have no button on the page become
