@@ -15,6 +15,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -276,6 +277,24 @@ void CCubSpline::ExtendBy(double distance, int atEnd)
     Rebuild();
 }
 
+namespace {
+
+// Inner points of each piece that must lie near its chord: a cubic piece
+// meets its chord at most once inside, so a few evenly spread points see
+// any bend.
+constexpr int kChordChecks = 8;
+
+double DistanceToChord(const CPoint3d& q, const CPoint3d& a, const CPoint3d& b)
+{
+    const CPoint3d d = b - a;
+    const double len2 = d.Dot(d);
+    if (len2 < 1e-18) return Distance3d(q, a);
+    const double u = std::clamp((q - a).Dot(d) / len2, 0.0, 1.0);
+    return Distance3d(q, a + d * u);
+}
+
+}  // namespace
+
 bool CCubSpline::Sample(double tol, std::vector<CPoint3d>& out) const
 {
     out.clear();
@@ -286,20 +305,27 @@ bool CCubSpline::Sample(double tol, std::vector<CPoint3d>& out) const
     // sampled.
     SplineWalk walk(m_p, m_n, 1);
     for (int i = 0; i + 1 < m_n; ++i) {
-        // The step halves until every sample's middle lies within the
-        // tolerance of its chord (at most 512 pieces a span).
+        // The step halves until the curve stays within the tolerance of
+        // every chord (at most 512 pieces a span). A piece is judged by
+        // several inner points, not by its middle alone: an S-shaped piece
+        // passes through the middle of its chord, and judged by that one
+        // point it would be drawn as a straight line with a corner at
+        // either end.
         int pieces = 1;
         std::vector<CPoint3d> span;
         for (;;) {
             span.assign(1, m_p[i]);
             bool fine = true;
             for (int k = 1; k <= pieces; ++k) {
-                CPoint3d p, mid;
+                CPoint3d p;
                 if (k == pieces) p = m_p[i + 1];
                 else if (walk.Point(i + static_cast<double>(k) / pieces, p) != 0) return false;
-                if (walk.Point(i + (k - 0.5) / pieces, mid) != 0) return false;
-                const CPoint3d& a = span.back();
-                if (Distance3d(a, p) > 1e-9 && mid.DistToLine(a, p) > tol) fine = false;
+                const CPoint3d a = span.back();
+                for (int j = 1; j < kChordChecks && fine; ++j) {
+                    CPoint3d q;
+                    if (walk.Point(i + (k - 1 + static_cast<double>(j) / kChordChecks) / pieces, q) != 0) return false;
+                    if (DistanceToChord(q, a, p) > tol) fine = false;
+                }
                 span.push_back(p);
             }
             if (fine || pieces >= 512) break;

@@ -61,6 +61,132 @@ TEST(CubicSpline, FitFailuresAreReported)
     EXPECT_EQ(s.NodeCount(), 3);
 }
 
+// ---- A spline through points is smooth, and so is its drawing --------------------------------
+
+// The spline as the drawing command builds it, one typed or clicked point
+// after another: two nodes first, then each further node with a refit.
+std::unique_ptr<CCubSpline> DrawnPointByPoint(const std::vector<CPoint3d>& pts)
+{
+    auto s = std::make_unique<CCubSpline>(pts.data(), 2);
+    for (size_t i = 2; i < pts.size(); ++i) EXPECT_EQ(s->AddPoint(pts[i], true), 0);
+    return s;
+}
+
+double DistanceToSegment(const CPoint3d& q, const CPoint3d& a, const CPoint3d& b)
+{
+    const CPoint3d d = b - a;
+    const double len2 = d.Dot(d);
+    const double u = len2 > 0 ? std::fmin(1.0, std::fmax(0.0, (q - a).Dot(d) / len2)) : 0.0;
+    return q.DistanceTo(a + d * u);
+}
+
+double DistanceToPolyline(const CPoint3d& q, const CLine& line)
+{
+    double best = 1e300;
+    for (int i = 0; i + 1 < line.np(); ++i)
+        best = std::fmin(best, DistanceToSegment(q, *line.GetPoint(i), *line.GetPoint(i + 1)));
+    return best;
+}
+
+// Degrees between the edges of the polyline that meet at vertex k.
+double TurnAt(const CLine& line, int k)
+{
+    CPoint3d in = *line.GetPoint(k) - *line.GetPoint(k - 1), out = *line.GetPoint(k + 1) - *line.GetPoint(k);
+    const double c = in.Dot(out) / (in.Length() * out.Length());
+    return std::acos(std::fmax(-1.0, std::fmin(1.0, c))) * 180.0 / M_PI;
+}
+
+TEST(CubicSpline, ThroughZigzagPointsItIsSmoothAndDrawnAsACurve)
+{
+    // Expected values from the fitting rules worked by hand (a separate
+    // computation of the node tangents, segment lengths and the Hermite
+    // spans): each inner node's tangent, and how far the S-shaped span
+    // after the node `span` bends away from its chord at most.
+    struct Case {
+        const char* name;
+        std::vector<CPoint3d> pts;
+        int span;
+        CPoint3d tangents[2];  // at node `span` and at node `span + 1`
+        double bulge;
+        double tolerances[2];  // of the drawing: fine and coarse for the size
+    };
+    const Case cases[] = {
+        {"four points of the report",
+         {{2000, 0, 0}, {2500, 500, 0}, {3000, 0, 0}, {3500, 500, 0}},
+         1,
+         {{0.9999968906, -0.0024937578, 0}, {0.9999968906, -0.0024937578, 0}},
+         55.797,
+         {0.1, 1.0}},
+        {"five-point zigzag",
+         {{0, 0, 0}, {100, 100, 0}, {200, 0, 0}, {300, 100, 0}, {400, 0, 0}},
+         1,
+         {{0.9999968906, -0.0024937578, 0}, {1, 0, 0}},
+         11.203,
+         {0.02, 0.2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = static_cast<int>(c.pts.size());
+        CCubSpline whole(c.pts.data(), n);
+        const auto drawn = DrawnPointByPoint(c.pts);
+        ASSERT_EQ(whole.NodeCount(), n);
+        ASSERT_EQ(drawn->NodeCount(), n);
+        // Point by point gives the same curve as all points at once.
+        for (int i = 0; i < n; ++i) {
+            ExpectNear(drawn->Nodes()[i], whole.Nodes()[i], 1e-9);
+            ExpectNear(drawn->Nodes()[i].Tangent(), whole.Nodes()[i].Tangent(), 1e-12);
+            EXPECT_NEAR(drawn->Nodes()[i].s, whole.Nodes()[i].s, 1e-9);
+        }
+        ExpectNear(whole.Nodes()[c.span].Tangent(), c.tangents[0], 1e-9);
+        ExpectNear(whole.Nodes()[c.span + 1].Tangent(), c.tangents[1], 1e-9);
+
+        // The curve leaves every inner node in the direction it came in.
+        for (int i = 1; i + 1 < n; ++i) {
+            const double h = 1e-5;
+            CPoint3d before, at, after;
+            ASSERT_EQ(whole.EvaluateAt(i - h, before), 0);
+            ASSERT_EQ(whole.EvaluateAt(i, at), 0);
+            ASSERT_EQ(whole.EvaluateAt(i + h, after), 0);
+            CPoint3d in = at - before, out = after - at;
+            EXPECT_GT(in.Dot(out) / (in.Length() * out.Length()), std::cos(0.01 * M_PI / 180)) << "node " << i;
+        }
+
+        for (int fine = 0; fine < 2; ++fine) {
+            const double tol = c.tolerances[fine];
+            SCOPED_TRACE(tol);
+            std::unique_ptr<CLine> line(whole.Approximate(tol));
+            ASSERT_TRUE(line);
+            // The drawing follows the curve within the tolerance everywhere
+            // (a step of 1/64 of a span) ...
+            for (int i = 0; i + 1 < n; ++i)
+                for (int k = 0; k <= 64; ++k) {
+                    CPoint3d q;
+                    ASSERT_EQ(whole.EvaluateAt(i + k / 64.0, q), 0);
+                    EXPECT_LE(DistanceToPolyline(q, *line), tol * 1.001) << "span " << i << " step " << k;
+                }
+            // ... has no corner at an inner node (a drawing along the
+            // chord of the S-shaped span turned by 45 degrees there; a
+            // curve drawn within the tolerance turns by a few degrees from
+            // one chord to the next) ...
+            std::vector<int> vertexOf(static_cast<size_t>(n), -1);
+            for (int k = 0; k < line->np(); ++k)
+                for (int i = 0; i < n; ++i)
+                    if (line->GetPoint(k)->DistanceTo(c.pts[static_cast<size_t>(i)]) < 1e-9) vertexOf[static_cast<size_t>(i)] = k;
+            for (int i = 1; i + 1 < n; ++i) {
+                const int k = vertexOf[static_cast<size_t>(i)];
+                ASSERT_GT(k, 0) << "node " << i;
+                EXPECT_LT(TurnAt(*line, k), fine == 0 ? 5.0 : 10.0) << "node " << i;
+            }
+            // ... and bends the middle span as far as the curve does.
+            const CPoint3d a = c.pts[static_cast<size_t>(c.span)], b = c.pts[static_cast<size_t>(c.span) + 1];
+            double bulge = 0;
+            for (int k = vertexOf[static_cast<size_t>(c.span)]; k <= vertexOf[static_cast<size_t>(c.span) + 1]; ++k)
+                bulge = std::fmax(bulge, line->GetPoint(k)->DistToLine(a, b));
+            EXPECT_NEAR(bulge, c.bulge, tol + 0.01);
+        }
+    }
+}
+
 TEST(CubicSpline, NodeCountStaysBelow1024)
 {
     Messages messages;
