@@ -128,6 +128,36 @@ const char* CConstraint::KindName(short kind)
     }
 }
 
+const char* CConstraint::KindTitle(short kind)
+{
+    switch (kind) {
+    case CONSTR_X_CONST:
+        return "горизонтальный размер";
+    case CONSTR_Y_CONST:
+        return "вертикальный размер";
+    case CONSTR_LENGTH_CONST:
+        return "размер длины";
+    case CONSTR_ANGLE_CONST:
+        return "угловой размер";
+    case CONSTR_RAD:
+        return "размер радиуса";
+    case CONSTR_MIRROR:
+        return "симметрия";
+    case CONSTR_TANTO_CR:
+        return "касание дуги";
+    case CONSTR_TANTO2:
+        return "касание двух дуг";
+    case CONSTR_SMOOTH:
+        return "гладкий узел";
+    case CONSTR_TOUCH:
+        return "касание фигуры";
+    case CONSTR_NODE_LINKED:
+        return "связанный узел";
+    default:
+        return "условие";
+    }
+}
+
 void CConstraint::WriteText(CFile* file)
 {
     if (!file) return;

@@ -83,6 +83,8 @@ public:
     CLinkLine* GetElement() const;
     // The name the text line prints for a kind ("" for 0, 10, 11 and others).
     static const char* KindName(short kind);
+    // The user's name of a kind, for messages ("условие" for an unknown one).
+    static const char* KindTitle(short kind);
 };
 
 // Every field of two references equal, the part path by its ten levels (its

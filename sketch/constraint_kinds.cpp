@@ -317,17 +317,15 @@ int CConstraintTouch::Check(const CSystemCoord* frame)
 {
     CLinkLine* link = GetElement();
     if (!link || m_Prim.Index < 0 || m_Prim.Index >= link->m_num) return 1;
-    // A touched figure that is gone holds the end nowhere; should it come
-    // back (an undone deletion) the end is bound to it again.
+    // A touched figure that is gone cannot be touched: the condition has
+    // failed, and the next solve deletes it (its enforce fails as well).
     CFigure* touched = FigureOf(m_Prim2);
-    if (!touched) return 0;
+    if (!touched) return 1;
     const CSystemCoord doc = DocumentFrameOf(*this);
     const CPoint3d p = PlaneToDocument(link->PointXYZ(m_Prim.Index), frame, doc);
     CPoint3d q = p;
     touched->NearestPoint(p, q);
-    // Off the figure is a violation another pass may mend, not a missing
-    // reference.
-    return q.DistanceTo(p) <= kLinkMinLength ? 0 : 2;
+    return q.DistanceTo(p) <= kLinkMinLength ? 0 : 1;
 }
 
 int CConstraintTouch::Enforce(const CSystemCoord* frame)
@@ -335,7 +333,7 @@ int CConstraintTouch::Enforce(const CSystemCoord* frame)
     CLinkLine* link = GetElement();
     if (!link) return 1;
     Updated = 1;
-    if (!FigureOf(m_Prim2)) return 0;
+    if (!FigureOf(m_Prim2)) return 1;
     const int atEnd = m_Prim.Index != 0 ? 1 : 0;
     if (!frame) return link->SnapToRef(atEnd, m_Prim2);
     // The end is found on a copy of the segment in the document's system

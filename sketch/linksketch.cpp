@@ -297,16 +297,32 @@ void CLinkSketch::ReportUnmet(CConstraint* c)
 
 int CLinkSketch::EnforceAll(const CSystemCoord* frame)
 {
-    int r = 0;
-    // A constraint that cannot be met is kept: deleting it would lose the
-    // user's intent silently. It is reported instead.
+    // A constraint that can no longer be met (a tangency whose arc became
+    // a straight segment, a touch whose figure is gone) would stop every
+    // later solve of the sketch, and with it every dimension. It goes, and
+    // the status bar says which one went, so the loss is not silent.
+    int dropped = 0;
     for (size_t k = m_Constraints.size(); k-- > 0;) {
-        if (m_Constraints[k]->Enforce(frame) != 0) {
-            ReportUnmet(m_Constraints[k]);
-            r = 1;
-        }
+        if (k >= m_Constraints.size()) continue;  // an enforce may take others with it
+        CConstraint* c = m_Constraints[k];
+        if (c->Enforce(frame) == 0) continue;
+        m_DroppedText = DescribeConstraint(*c);
+        TakeConstraint(c);
+        delete c;
+        SetStatusText(m_DroppedText.GetString());
+        ++dropped;
     }
-    return r;
+    return dropped;
+}
+
+CString CLinkSketch::DescribeConstraint(const CConstraint& c) const
+{
+    // Segments are counted from 1 along the chain, nodes from 1 along the
+    // segment, as the user sees them.
+    const CLinkLine* link = GetLinkById(c.m_Prim.SubIndex);
+    const int segment = link ? GetLinkIndex(link) + 1 : c.m_Prim.SubIndex + 1;
+    return FormatString("Условие \"%s\" (звено %d, узел %d) выполнить нельзя, оно удалено.",
+                        CConstraint::KindTitle(c.m_Kind), segment, c.m_Prim.Index + 1);
 }
 
 void CLinkSketch::ClearSolveFlags()
@@ -429,8 +445,9 @@ int CLinkSketch::Solve(const CSystemCoord* frame)
 {
     m_Unmet = nullptr;
     m_UnmetText.Empty();
+    m_DroppedText.Empty();
     if (m_Links.empty()) return 1;
-    if (EnforceAll(frame) != 0) return 1;
+    EnforceAll(frame);
     int check = 2;
     for (size_t pass = 0; pass < 2 * m_Links.size() && check == 2; ++pass) {
         if (Rebuild(frame) != 0) return 1;

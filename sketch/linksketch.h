@@ -30,6 +30,9 @@ public:
     // the sketch) and a line of text naming it. Empty after a clean solve.
     CConstraint* m_Unmet = nullptr;
     CString m_UnmetText;
+    // The last constraint the last solve deleted because it could not be
+    // met (see EnforceAll); empty when none went.
+    CString m_DroppedText;
 
     CLinkSketch() = default;
     CLinkSketch(const CLinkSketch&) = delete;
@@ -77,9 +80,12 @@ public:
 
     // ---- Solving ------------------------------------------------------------------
     // Enforces every constraint from the last to the first. One that cannot
-    // be met stays in the sketch and is reported (m_Unmet); the result is 1
-    // then.
+    // be met is deleted and named in the status bar (and in m_DroppedText);
+    // the result is the number deleted.
     int EnforceAll(const CSystemCoord* frame);
+    // "Условие ... (звено n, узел k) ...": the text that names a deleted
+    // constraint.
+    CString DescribeConstraint(const CConstraint& c) const;
     void ClearSolveFlags();
     // Whether no constraint or dimension bound to the segment still waits
     // (1 for an index without segment).

@@ -10,6 +10,7 @@
 #include "curves/segments/linkline.h"
 #include "document/undo.h"
 #include "sketch/constraint_kinds.h"
+#include "sketch/dimens.h"
 
 #include <cmath>
 #include <memory>
@@ -207,13 +208,82 @@ TEST_F(SmartLineNodes, ATouchedLineThatMovesDragsTheEndAlong)
     EXPECT_NEAR(e.y, 10.0, 1e-6);
     EXPECT_FALSE(sink.Saw("Эскиз не определен!"));
 
-    // With the touched line deleted the end stays where it is and the
-    // sketch still re-solves.
+    // With the touched line deleted the end stays where it is, the touch
+    // that can no longer hold goes, and the sketch still re-solves.
     ASSERT_NE(doc.GetFigure(wallPart, wallId), nullptr);
     doc.DeleteFigure(doc.GetFigure(wallPart, wallId));
     EXPECT_EQ(sketch->UpdateByParams(), 0);
     EXPECT_NEAR(sketch->GetEndPoint()->x, 30.0, 1e-6);
-    EXPECT_EQ(Count(sketch, CONSTR_TOUCH), 1);
+    EXPECT_EQ(Count(sketch, CONSTR_TOUCH), 0);
+}
+
+TEST_F(SmartLineNodes, ATouchIsMetOnlyOnItsFigureWithinTheTolerance)
+{
+    // The end (10, 0) of the sketch lies on the touched line x = 10 until the
+    // line moves `off` to the right or is deleted.
+    struct Case {
+        const char* name;
+        double off;
+        bool deleted;
+        int check;
+    };
+    const Case cases[] = {
+        {"on the figure", 0.0, false, 0},
+        {"just within the tolerance", 0.00029, false, 0},
+        {"just outside the tolerance", 0.00031, false, 1},
+        {"far off", 5.0, false, 1},
+        {"figure deleted", 0.0, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSmartLine* sketch = AddLine({P(0, 0), P(10, 0)});
+        CLineFig* wall = new CLineFig(P(10, -10), P(10, 10));
+        ASSERT_EQ(doc.AddFigure(wall), 0);
+        auto* touch = new CConstraintTouch(Node(sketch, 0, 1), Whole(wall));
+        sketch->AddConstraint(touch);
+        EXPECT_EQ(touch->Check(nullptr), 0);
+        if (c.off != 0.0) wall->Move(CPoint3d(1, 0, 0), c.off);
+        if (c.deleted) doc.DeleteFigure(wall);
+        EXPECT_EQ(touch->Check(nullptr), c.check);
+    }
+}
+
+TEST_F(SmartLineNodes, AConditionThatCanNoLongerHoldGoesWithAMessageAndTheSketchSolves)
+{
+    SetStatusReady(true);
+    struct StatusOff {
+        ~StatusOff() { SetStatusReady(false); }
+    } statusOff;
+    // A straight segment made tangent to the arc after it, then a straight
+    // tail.
+    auto* line = new CSmartLine;
+    ASSERT_EQ(line->AddLink(new CLinkLine(P(0, 0), P(10, 0))), 0);
+    ASSERT_EQ(line->AddLink(new CArc(P(20, 0), P(10, 0), P(20, 10))), 0);
+    ASSERT_EQ(line->AddLink(new CLinkLine(P(20, 10), P(20, 40))), 0);
+    ASSERT_EQ(doc.AddFigure(line), 0);
+    line->AfterTransform();
+    ASSERT_EQ(line->AddTangencyAtNode(Node(line, 1, 0)), 0);
+    ASSERT_EQ(line->m_Constraints.size(), 1u);
+    const short kind = line->m_Constraints[0]->GetKind();
+
+    // The arc becomes a straight segment: nothing is left to be tangent to.
+    // The re-solve drops the tangency and says so.
+    sink.statuses.clear();
+    EXPECT_EQ(line->MakeLinkStraight(line->GetLink(1, 0)->m_id), 0);
+    EXPECT_TRUE(line->m_Constraints.empty());
+    ASSERT_EQ(sink.statuses.size(), 1u);
+    EXPECT_EQ(sink.statuses[0],
+              std::string("Условие \"") + CConstraint::KindTitle(kind) + "\" (звено 1, узел 2) выполнить нельзя, оно удалено.");
+
+    // A length given afterwards is applied.
+    CLinkLine* tail = line->GetLink(2, 0);
+    auto* length = CDimens::MakeLinear(CONSTR_LENGTH_CONST, Node(line, 2, 1), "100");
+    length->m_BasePrim = Node(line, 2, 0);
+    line->AddDimension(length);
+    sink.statuses.clear();
+    EXPECT_EQ(line->UpdateByParams(), 0);
+    EXPECT_NEAR(tail->GetLength(), 100.0, 1e-3);
+    EXPECT_TRUE(sink.statuses.empty());
 }
 
 TEST_F(SmartLineNodes, SketchesThatTouchEachOtherComeToRest)

@@ -196,19 +196,26 @@ TEST(LinkSolving, AFirstAxisSegmentTakesItsConstantCoordinateAndMeetsTheOtherLoc
 
 // ---- The sketch's loop ------------------------------------------------------------------------------
 
-TEST(SketchSolving, AConstraintThatCannotBeMetIsKeptAndNamed)
+TEST(SketchSolving, AConstraintThatCannotBeMetGoesAndTheRestIsSolved)
 {
     MessageCapture sink;
+    SetStatusReady(true);
+    struct StatusOff {
+        ~StatusOff() { SetStatusReady(false); }
+    } statusOff;
     auto s = Path();
     auto* bad = LocusConstraint::X(s->GetLink(2), 1, 3);
     bad->failEnforce = 1;
     s->AddConstraint(LocusConstraint::Y(s->GetLink(1), 1, 12));
     s->AddConstraint(bad);
-    EXPECT_EQ(s->Solve(nullptr), 1);
-    ASSERT_EQ(s->m_Constraints.size(), 2u);
-    EXPECT_EQ(s->m_Unmet, bad);
-    EXPECT_NE(s->m_UnmetText.Find("CONSTR_X_CONST"), -1);
-    EXPECT_NE(s->m_UnmetText.Find("segment 2"), -1);
+    EXPECT_EQ(s->Solve(nullptr), 0);
+    ASSERT_EQ(s->m_Constraints.size(), 1u);
+    EXPECT_NE(s->m_Constraints[0], bad);
+    EXPECT_NEAR(s->GetLink(1)->PointXYZ(1).y, 12.0, 1e-9);
+    // The third segment of the chain, its second node.
+    const std::string said = "Условие \"горизонтальный размер\" (звено 3, узел 2) выполнить нельзя, оно удалено.";
+    EXPECT_EQ(std::string(s->m_DroppedText.GetString()), said);
+    EXPECT_EQ(sink.statuses, std::vector<std::string>{said});
 }
 
 TEST(SketchSolving, ASolvableSketchSolvesAndChecks)
