@@ -278,19 +278,30 @@ int CSmartLine::Close(int withSegment)
         return 0;
     }
     AfterTransform();
+    // Upright and level are the line's own axes: the ends are compared in
+    // its plane.
+    const bool wasPlane = m_PlaneMode != 0;
+    CSystemCoord frame;
+    EnterPlaneMode(frame);
     const CPoint3d s = m_Links.front()->PointXYZ(0);
     CLinkLine* last = m_Links.back();
     const CPoint3d e = last->PointXYZ(last->m_num - 1);
     int r = 0;
     if (withSegment) {
-        CLinkLine* closing = MakeStraight(e, s);
-        r = AddLink(closing);
+        // The closing segment is upright or level only when its ends agree
+        // exactly: a near miss is what the user drew, and turning it into
+        // an axis segment would move a corner the user placed.
+        CLinkLine* closing = nullptr;
+        if (s.x == e.x) closing = new (std::nothrow) CLinkLineVert(e, s);
+        else if (s.y != e.y) closing = new (std::nothrow) CLinkLine(e, s);
+        else closing = new (std::nothrow) CLinkLineHor(e, s);
+        r = closing ? AddLink(closing) : 1;
         if (r != 0) delete closing;
     } else {
         r = last->SetEndPoint(s) != 0 ? 1 : 0;
-        last->To2D();
     }
     RefreshClosed();
+    if (!wasPlane) LeavePlaneMode();
     return r;
 }
 

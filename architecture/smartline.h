@@ -284,7 +284,7 @@ public:
     double PickKnotPlaced(const CPoint3d& p, CView3d* view, CSelectPrim& prim) const;
     void AppendLinkPoints(std::vector<CPoint5d*>& out);
     void ToggleDirection();
-    // 1 when the line runs counter-clockwise in its plane.
+    // 1 when the line runs clockwise in its plane (seen from its +Z), else 0.
     int GetWinding();
 
     // ---- Curve operations ------------------------------------------------------------------

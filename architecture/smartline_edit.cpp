@@ -443,9 +443,9 @@ int CSmartLine::JoinLine(CSmartLine* other, double tolerance)
 int CSmartLine::AppendLine(CSmartLine* other)
 {
     if (!other || other == this) return 1;
-    const CPoint3d end = m_Links.empty() ? CPoint3d() : GetLinkEndPoint(m_Links.back());
-    const bool snap = !m_Links.empty();
-    const size_t before = m_Links.size();
+    // The other line's segments come over as they are: a gap within the
+    // join's tolerance stays for the next solve to close, and nothing of
+    // the other line is moved.
     for (const CLinkLine* l : other->m_Links) {
         CLinkLine* copy = l->Clone();
         if (!copy) return 1;
@@ -454,9 +454,6 @@ int CSmartLine::AppendLine(CSmartLine* other)
         m_Links.push_back(copy);
         copy->m_id = TakeNextId();
     }
-    // The joint is one knot: the first appended segment starts where this
-    // line ended (within the join's tolerance they were apart).
-    if (snap && m_Links.size() > before) m_Links[before]->SetPoint(0, end);
     for (CLinkLine* l : m_Links) l->m_color = CFigure::m_Color;
     AfterTransform();
     RefreshClosed();

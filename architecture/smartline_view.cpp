@@ -482,20 +482,24 @@ void CSmartLine::AppendInfo(CMemFile* file)
 
 int CSmartLine::GetWinding()
 {
-    // The signed area in the line's plane: positive counter-clockwise.
+    // 1 when the line runs clockwise seen from its plane's +Z, else 0: the
+    // sign of the area it encloses in its own frame (negative clockwise).
+    // An open line is taken as closed by the chord from its end back to its
+    // start; a line that encloses nothing counts as not clockwise.
     if (m_Links.empty()) return 0;
     std::unique_ptr<CLine> line(Approximate(CurveModelTolerance()));
     if (!line || line->np() < 3) return 0;
     CSystemCoord frame;
     GetOwnerFrame(frame);
     line->ToCS(frame);
+    const int n = line->np();
     double twice = 0.0;
-    for (int i = 0; i + 1 < line->np(); ++i) {
+    for (int i = 0; i < n; ++i) {
         const CPoint3d& a = *line->GetPoint(i);
-        const CPoint3d& b = *line->GetPoint(i + 1);
+        const CPoint3d& b = *line->GetPoint((i + 1) % n);
         twice += a.x * b.y - b.x * a.y;
     }
-    return twice > 0.0 ? 1 : 0;
+    return twice < 0.0 ? 1 : 0;
 }
 
 void CSmartLine::WriteInfo(CString title, std::FILE* file)

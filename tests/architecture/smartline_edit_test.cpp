@@ -267,17 +267,21 @@ TEST_F(SmartLineEditTest, SplittingOneSegmentGivesTheNewPartTheNextIdAndKeepsFil
 
 // ---- Joining and direction ---------------------------------------------------------------------
 
-TEST_F(SmartLineEditTest, JoinReversesWhatItMustAndRunsFromThisLineIntoTheOther)
+TEST_F(SmartLineEditTest, JoinReversesWhatItMustAndAppendsTheOtherUnchanged)
 {
+    // `joint` is where this line's last segment ends and where the first
+    // appended one starts: a gap within the tolerance stays as it was.
     struct Case {
         std::vector<CPoint3d> mine, other;
         CPoint3d from, to;
+        CPoint3d jointEnd, jointStart;
     };
     const Case cases[] = {
-        {{P(0, 0), P(10, 0)}, {P(10, 0), P(10, 10)}, P(0, 0), P(10, 10)},   // end to start
-        {{P(0, 0), P(10, 0)}, {P(10, 10), P(10, 0)}, P(0, 0), P(10, 10)},   // ends meet
-        {{P(0, 0), P(10, 0)}, {P(0, 0), P(0, 10)}, P(10, 0), P(0, 10)},     // starts meet
-        {{P(0, 0), P(10, 0)}, {P(0, 10), P(0, 0.05)}, P(10, 0), P(0, 10)},  // its end at my start
+        {{P(0, 0), P(10, 0)}, {P(10, 0), P(10, 10)}, P(0, 0), P(10, 10), P(10, 0), P(10, 0)},           // end to start
+        {{P(0, 0), P(10, 0)}, {P(10, 10), P(10, 0)}, P(0, 0), P(10, 10), P(10, 0), P(10, 0)},           // ends meet
+        {{P(0, 0), P(10, 0)}, {P(0, 0), P(0, 10)}, P(10, 0), P(0, 10), P(0, 0), P(0, 0)},               // starts meet
+        {{P(0, 0), P(10, 0)}, {P(0, 10), P(0, 0.05)}, P(10, 0), P(0, 10), P(0, 0), P(0, 0.05)},         // its end at my start
+        {{P(0, 0), P(10, 0)}, {P(10.05, 0), P(10, 10)}, P(0, 0), P(10, 10), P(10, 0), P(10.05, 0)},     // a gap, end to start
     };
     for (const Case& c : cases) {
         CSmartLine* mine = AddLine(c.mine);
@@ -286,9 +290,17 @@ TEST_F(SmartLineEditTest, JoinReversesWhatItMustAndRunsFromThisLineIntoTheOther)
         EXPECT_EQ(mine->GetNumLines(), 2);
         EXPECT_NEAR(Start(mine).DistanceTo(c.from), 0.0, 1e-9);
         EXPECT_NEAR(End(mine).DistanceTo(c.to), 0.0, 1e-9);
-        // One knot at the joint.
-        EXPECT_LT(mine->GetLink(0)->PointXYZ(1).DistanceTo(mine->GetLink(1)->PointXYZ(0)), 1e-9);
+        EXPECT_NEAR(mine->GetLink(0)->PointXYZ(1).DistanceTo(c.jointEnd), 0.0, 1e-9);
+        EXPECT_NEAR(mine->GetLink(1)->PointXYZ(0).DistanceTo(c.jointStart), 0.0, 1e-9);
     }
+    // The other line is left as it was.
+    CSmartLine* mine = AddLine({P(0, 0), P(10, 0)});
+    CSmartLine* other = AddLine({P(10.05, 0), P(10, 10)});
+    ASSERT_EQ(mine->JoinLine(other, 0.1), 0);
+    EXPECT_EQ(other->GetNumLines(), 1);
+    EXPECT_NEAR(Start(other).DistanceTo(P(10.05, 0)), 0.0, 1e-12);
+    EXPECT_NEAR(End(other).DistanceTo(P(10, 10)), 0.0, 1e-12);
+
     CSmartLine* line = AddLine({P(0, 0), P(10, 0)});
     EXPECT_EQ(line->JoinLine(line, 0.1), 1);
     EXPECT_TRUE(sink.Saw("1-я и 2-я Линии совпадают!"));
@@ -535,6 +547,8 @@ TEST_F(SmartLineEditTest, InformationTextsFollowTheLinesShape)
     EXPECT_NE(text.find("Габариты вдоль X= 100.00\r\n"), std::string::npos);
     EXPECT_EQ(text.find("Площадь"), std::string::npos);
     EXPECT_EQ(text.find("Is Closed"), std::string::npos);
+    // Turning left: not clockwise.
+    EXPECT_NE(text.find("count_clock=0\r\n"), std::string::npos);
 
     CSmartLine* closed = AddRectangle(100, 50);
     ASSERT_EQ(closed->AddFilletByRadius(5.0, 1, 1), 0);
@@ -542,6 +556,8 @@ TEST_F(SmartLineEditTest, InformationTextsFollowTheLinesShape)
     closed->AppendInfo(&more);
     text.assign(reinterpret_cast<const char*>(more.Data().data()), more.Data().size());
     EXPECT_NE(text.find("Is Closed\r\n"), std::string::npos);
+    // The rectangle is walked clockwise.
+    EXPECT_NE(text.find("count_clock=1\r\n"), std::string::npos);
     EXPECT_NE(text.find("Площадь = "), std::string::npos);
     EXPECT_NE(text.find("Число скруглений=1\r\n"), std::string::npos);
     EXPECT_NE(text.find("Fillet R=  5.00 nl=1 np=1 \r\n"), std::string::npos);

@@ -116,19 +116,37 @@ TEST_F(SmartLineTest, ShortSegmentsAreRefusedAndClosednessHasAStrictTolerance)
     EXPECT_FALSE(open.m_Closed);
 }
 
-TEST_F(SmartLineTest, CloseChoosesTheClosingSegmentWithTheBuildTolerance)
+TEST_F(SmartLineTest, CloseMakesAnAxisSegmentOnlyForExactlyEqualEnds)
 {
-    // The end lies 0.0002 beside the start in x: the closing segment is a
-    // vertical one, as a polyline edge so close to vertical would be.
-    const CPoint3d pts[] = {P(0, 0), P(50, 0), P(50, 30), P(0.0002, 30)};
-    CSmartLine line(pts, 4);
-    ASSERT_EQ(line.Close(1), 0);
-    ASSERT_EQ(line.GetNumLines(), 4);
-    EXPECT_STREQ(KindName(line.GetLink(3)), "V");
-    EXPECT_EQ(line.GetLink(3)->m_id, 3);
-    EXPECT_TRUE(line.m_Closed);
-    EXPECT_EQ(line.Close(1), 0);
-    EXPECT_EQ(line.GetNumLines(), 4);
+    // The line runs from (0, 0) round to `end`; the closing segment goes
+    // from `end` back to (0, 0). Upright only when the x agree exactly,
+    // level only when the y do: a near miss is drawn as it lies.
+    struct Case {
+        std::vector<CPoint3d> pts;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {{P(0, 0), P(50, 0), P(50, 30), P(0.0002, 30)}, "L"},
+        {{P(0, 0), P(50, 0), P(50, 30), P(0, 30)}, "V"},
+        {{P(0, 0), P(0, 30), P(50, 30), P(50, 0.0002)}, "L"},
+        {{P(0, 0), P(0, 30), P(50, 30), P(50, 0)}, "H"},
+    };
+    for (const Case& c : cases) {
+        const CPoint3d& end = c.pts.back();
+        SCOPED_TRACE(testing::Message() << "end " << end.x << ", " << end.y);
+        CSmartLine line(c.pts.data(), static_cast<int>(c.pts.size()));
+        ASSERT_EQ(line.Close(1), 0);
+        ASSERT_EQ(line.GetNumLines(), 4);
+        EXPECT_STREQ(KindName(line.GetLink(3)), c.kind);
+        EXPECT_EQ(line.GetLink(3)->m_id, 3);
+        // The corner the user placed stays where it was.
+        EXPECT_EQ(line.GetLink(3)->PointXYZ(0).x, end.x);
+        EXPECT_EQ(line.GetLink(3)->PointXYZ(0).y, end.y);
+        EXPECT_EQ(line.GetLink(3)->PointXYZ(1).DistanceTo(P(0, 0)), 0.0);
+        EXPECT_TRUE(line.m_Closed);
+        EXPECT_EQ(line.Close(1), 0);
+        EXPECT_EQ(line.GetNumLines(), 4);
+    }
 
     // Without a segment the last end moves onto the start.
     const CPoint3d l[] = {P(0, 0), P(40, 0), P(40, 20)};
@@ -137,6 +155,31 @@ TEST_F(SmartLineTest, CloseChoosesTheClosingSegmentWithTheBuildTolerance)
     EXPECT_EQ(ell.GetNumLines(), 2);
     EXPECT_TRUE(ell.m_Closed);
     EXPECT_NEAR(ell.GetLink(1)->PointXYZ(1).DistanceTo(P(0, 0)), 0.0, 1e-9);
+}
+
+TEST_F(SmartLineTest, WindingIsSetForClockwiseLines)
+{
+    // Seen from the plane's +Z; an open line counts with the chord from its
+    // end back to its start.
+    struct Case {
+        const char* name;
+        std::vector<CPoint3d> pts;
+        int clockwise;
+    };
+    const Case cases[] = {
+        {"counter-clockwise square", {P(0, 0), P(100, 0), P(100, 100), P(0, 100), P(0, 0)}, 0},
+        {"clockwise square", {P(0, 0), P(0, 100), P(100, 100), P(100, 0), P(0, 0)}, 1},
+        {"clockwise triangle far from the origin", {P(1000, 1000), P(1050, 1100), P(1100, 1000), P(1000, 1000)}, 1},
+        {"open, turning left", {P(0, 0), P(100, 0), P(100, 50)}, 0},
+        {"open, turning right", {P(0, 0), P(100, 0), P(100, -50)}, 1},
+    };
+    for (const Case& c : cases) {
+        CSmartLine* line = AddLine(c.pts);
+        EXPECT_EQ(line->GetWinding(), c.clockwise) << c.name;
+    }
+    // The rectangle is walked clockwise: up, right, down, left.
+    EXPECT_EQ(AddRectangle(100, 50)->GetWinding(), 1);
+    EXPECT_EQ(CSmartLine().GetWinding(), 0);
 }
 
 TEST_F(SmartLineTest, LinkAccessWarnsOnlyWhenAsked)
