@@ -355,6 +355,25 @@ TEST_F(CircleCommands, SplineThroughTypedPoints)
     EXPECT_EQ(All<CCubSpline>().size(), 1u);
 }
 
+// Typed point by point, the spline is the curve made from all its points at
+// once: the same nodes, tangents and lengths, so it is as smooth.
+TEST_F(CircleCommands, TypedSplineIsTheCurveThroughAllItsPoints)
+{
+    const CPoint3d pts[] = {{2000, 0, 0}, {2500, 500, 0}, {3000, 0, 0}, {3500, 500, 0}};
+    Frame()->SendCommand(cmd::kSplineByPoints);
+    for (const char* typed : {"2000 0 0", "2500 500 0", "3000 0 0", "3500 500 0"}) TypePoint(typed);
+    ASSERT_EQ(All<CCubSpline>().size(), 1u);
+    const CCubSpline* typed = All<CCubSpline>()[0];
+    const CCubSpline whole(pts, 4);
+    ASSERT_EQ(typed->NodeCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        ExpectNearPoint(typed->Nodes()[i], whole.Nodes()[i]);
+        ExpectNearPoint(typed->Nodes()[i].Tangent(), whole.Nodes()[i].Tangent());
+        EXPECT_NEAR(typed->Nodes()[i].s, whole.Nodes()[i].s, 1e-9);
+    }
+    view->OnKeyDown(VK_ESCAPE, 1, 0);
+}
+
 // "To Spline" replaces the selected polylines by splines through their
 // vertices, as one undo step; without a selection it converts the polyline
 // clicked.
