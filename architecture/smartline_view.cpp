@@ -485,13 +485,19 @@ int CSmartLine::GetWinding()
     // 1 when the line runs clockwise seen from its plane's +Z, else 0: the
     // sign of the area it encloses in its own frame (negative clockwise).
     // An open line is taken as closed by the chord from its end back to its
-    // start; a line that encloses nothing counts as not clockwise.
+    // start; a line that encloses nothing counts as not clockwise. Outside
+    // plane mode the points are in the document's current system, which
+    // may look at the plane from the other side.
     if (m_Links.empty()) return 0;
     std::unique_ptr<CLine> line(Approximate(CurveModelTolerance()));
     if (!line || line->np() < 3) return 0;
-    CSystemCoord frame;
+    CSystemCoord frame, doc;
     GetOwnerFrame(frame);
-    line->ToCS(frame);
+    GetDocumentFrame(doc);
+    if (!m_PlaneMode) {
+        line->FromCS(doc);
+        line->ToCS(frame);
+    }
     const int n = line->np();
     double twice = 0.0;
     for (int i = 0; i < n; ++i) {

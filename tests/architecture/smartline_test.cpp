@@ -180,6 +180,14 @@ TEST_F(SmartLineTest, WindingIsSetForClockwiseLines)
     // The rectangle is walked clockwise: up, right, down, left.
     EXPECT_EQ(AddRectangle(100, 50)->GetWinding(), 1);
     EXPECT_EQ(CSmartLine().GetWinding(), 0);
+
+    // Drawn in a current system that looks at the ground from below, the
+    // line lies in that system's plane and is seen from its +Z: turning left
+    // there, it is not clockwise (its points are in that system, not in
+    // world coordinates).
+    doc.SetSystemCoord(P(0, 0), CPoint3d(1, 0, 0), CPoint3d(0, -1, 0), CPoint3d(0, 0, -1));
+    EXPECT_EQ(AddLine({P(0, 0), P(100, 0), P(100, 100), P(0, 100), P(0, 0)})->GetWinding(), 0);
+    EXPECT_EQ(AddLine({P(0, 0), P(0, 100), P(100, 100), P(100, 0), P(0, 0)})->GetWinding(), 1);
 }
 
 TEST_F(SmartLineTest, LinkAccessWarnsOnlyWhenAsked)
