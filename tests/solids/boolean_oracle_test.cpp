@@ -5,7 +5,8 @@
 //
 // Every scene comes from its seed alone. A failing scene is printed in full;
 // VEXO_ORACLE_SEED=<n> runs that seed only (and prints it whatever the
-// outcome). VEXO_ORACLE_STRICT=0 turns mismatches into printed warnings.
+// outcome; VEXO_ORACLE_VERBOSE=1 prints every scene). VEXO_ORACLE_STRICT=0
+// turns mismatches into printed warnings.
 #include "occt_oracle.h"
 
 #include "solids/solid.h"
@@ -66,6 +67,27 @@ std::string Describe(const OracleShape& s)
                         s.h);
 }
 
+// The box a shape fills.
+struct Box3 {
+    double lo[3], hi[3];
+};
+
+Box3 BoundsOf(const OracleShape& s)
+{
+    Box3 b;
+    if (s.kind == OracleShape::kBlock) {
+        const double p[3] = {s.x, s.y, s.z}, d[3] = {s.dx, s.dy, s.dz};
+        for (int a = 0; a < 3; ++a) b.lo[a] = p[a], b.hi[a] = p[a] + d[a];
+        return b;
+    }
+    const double p[3] = {s.x, s.y, s.z};
+    for (int a = 0; a < 3; ++a) {
+        if (a == s.axis) b.lo[a] = p[a], b.hi[a] = p[a] + s.h;
+        else b.lo[a] = p[a] - s.d / 2, b.hi[a] = p[a] + s.d / 2;
+    }
+    return b;
+}
+
 // ---- Scenes ------------------------------------------------------------------------------
 
 // A small generator of our own, so a seed gives the same scene with every
@@ -124,6 +146,14 @@ OracleShape RandomCylinder(SceneRandom& rnd)
     return s;
 }
 
+// Whether two boxes share at least a point.
+bool Reaches(const Box3& p, const Box3& q)
+{
+    for (int k = 0; k < 3; ++k)
+        if (std::min(p.hi[k], q.hi[k]) < std::max(p.lo[k], q.lo[k])) return false;
+    return true;
+}
+
 Scene MakeScene(unsigned seed)
 {
     SceneRandom rnd(seed);
@@ -138,18 +168,28 @@ Scene MakeScene(unsigned seed)
             scene.shapes.push_back(scene.shapes[0]);  // an identical solid
             continue;
         }
-        const bool block = blocksOnly || rnd.Below(5) < 3;
-        scene.shapes.push_back(block ? RandomBlock(rnd) : RandomCylinder(rnd));
+        // Most tools are drawn again until they reach the first solid, at
+        // least touching it: apart, a scene tests little.
+        const bool anywhere = i == 0 || rnd.Below(8) == 0;
+        OracleShape shape;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            const bool block = blocksOnly || rnd.Below(2) == 0;
+            shape = block ? RandomBlock(rnd) : RandomCylinder(rnd);
+            if (anywhere || Reaches(BoundsOf(shape), BoundsOf(scene.shapes[0]))) break;
+        }
+        scene.shapes.push_back(shape);
     }
     return scene;
 }
 
 // The operation chains tried on a scene: one flag per shape after the
-// first, set for a subtraction.
+// first, set for a subtraction. Two solids are subtracted and united; three
+// take one chain, the seed choosing which.
 std::vector<std::vector<bool>> Chains(const Scene& scene)
 {
     if (scene.shapes.size() == 2) return {{true}, {false}};
-    return {{true, true}, {false, true}};
+    if (scene.seed % 2 == 0) return {{true, true}};
+    return {{false, true}};
 }
 
 std::string ChainName(const std::vector<bool>& subtract)
@@ -164,26 +204,6 @@ std::string ChainName(const std::vector<bool>& subtract)
 }
 
 // ---- What kind of configuration a scene is -----------------------------------------------------
-
-struct Box3 {
-    double lo[3], hi[3];
-};
-
-Box3 BoundsOf(const OracleShape& s)
-{
-    Box3 b;
-    if (s.kind == OracleShape::kBlock) {
-        const double p[3] = {s.x, s.y, s.z}, d[3] = {s.dx, s.dy, s.dz};
-        for (int a = 0; a < 3; ++a) b.lo[a] = p[a], b.hi[a] = p[a] + d[a];
-        return b;
-    }
-    const double p[3] = {s.x, s.y, s.z};
-    for (int a = 0; a < 3; ++a) {
-        if (a == s.axis) b.lo[a] = p[a], b.hi[a] = p[a] + s.h;
-        else b.lo[a] = p[a] - s.d / 2, b.hi[a] = p[a] + s.d / 2;
-    }
-    return b;
-}
 
 // Words naming what happens between two shapes: how their extents meet,
 // faces in one plane, a cylinder's side on a block's plane, crossing
@@ -201,10 +221,24 @@ std::set<std::string> PairTags(const OracleShape& a, const OracleShape& b)
     }
     const bool blocks = a.kind == OracleShape::kBlock && b.kind == OracleShape::kBlock;
     const bool cylinders = a.kind == OracleShape::kCylinder && b.kind == OracleShape::kCylinder;
+    // A cylinder's side on a plane of the other shape across its axis.
+    auto tangent = [&](const OracleShape& c, const Box3& other, const OracleShape& o) {
+        if (c.kind != OracleShape::kCylinder) return false;
+        const double centre[3] = {c.x, c.y, c.z};
+        for (int k = 0; k < 3; ++k) {
+            if (k == c.axis) continue;
+            if (o.kind == OracleShape::kCylinder && o.axis != k) continue;
+            for (double plane : {other.lo[k], other.hi[k]})
+                for (double side : {centre[k] - c.d / 2, centre[k] + c.d / 2})
+                    if (std::fabs(plane - side) < 1e-9) return true;
+        }
+        return false;
+    };
     if (apart) {
         tags.insert("disjoint");
         return tags;
     }
+    if (tangent(a, q, b) || tangent(b, p, a)) tags.insert("cylinder side on a plane");
     if (touching > 0) {
         static const char* kHow[] = {"", "touching at a face", "touching along an edge", "touching at a vertex"};
         tags.insert(blocks ? kHow[touching] : "touching extents");
@@ -233,20 +267,6 @@ std::set<std::string> PairTags(const OracleShape& a, const OracleShape& b)
             for (double v : pb) flush = flush || std::fabs(u - v) < 1e-9;
     }
     if (flush) tags.insert("flush faces");
-    // A cylinder's side on a plane of the other shape across its axis.
-    auto tangent = [&](const OracleShape& c, const Box3& other, const OracleShape& o) {
-        if (c.kind != OracleShape::kCylinder) return false;
-        const double centre[3] = {c.x, c.y, c.z};
-        for (int k = 0; k < 3; ++k) {
-            if (k == c.axis) continue;
-            if (o.kind == OracleShape::kCylinder && o.axis != k) continue;
-            for (double plane : {other.lo[k], other.hi[k]})
-                for (double side : {centre[k] - c.d / 2, centre[k] + c.d / 2})
-                    if (std::fabs(plane - side) < 1e-9) return true;
-        }
-        return false;
-    };
-    if (tangent(a, q, b) || tangent(b, p, a)) tags.insert("cylinder side on a plane");
     if (cylinders) tags.insert(a.axis == b.axis ? "parallel cylinders" : "cylinders crossing");
     else if (!blocks) tags.insert("cylinder and block");
     if (blocks && !flush && !inside && !around) tags.insert("blocks crossing");
@@ -393,12 +413,13 @@ double ExactVolume(const OracleShape& s)
 }
 
 // How far our mesh volume may stray from the exact one. Our cylinders are
-// meshed as polygons at the fine chord: the lone cylinders of
-// SolidBooleanOracle.LoneShapesMatch lose well under 0.1% of their volume
-// that way, and a Boolean can at most lose the same on every cylinder's
-// share in the result, plus what the crossing curves' chords cut off; half
-// a percent of each cylinder's whole volume covers both. Blocks are exact
-// up to rounding.
+// meshed as inscribed polygons at the fine chord: a lone cylinder of the
+// scenes' sizes comes out short by about 1e-4 of its volume (see
+// LoneShapesMatch), and a Boolean adds the chords of its crossing curves;
+// results judged right by eye stay within 3e-4 of their cylinders' whole
+// volume, while the faults seen so far miss by 3e-2 or more. Half a percent
+// of each cylinder's volume leaves room for a finer or coarser crossing
+// curve without hiding a lost piece. Blocks are exact up to rounding.
 double AllowedError(const std::vector<OracleShape>& shapes)
 {
     double allowed = 1.0;  // mm^3: rounding on volumes up to 2e8
@@ -459,8 +480,8 @@ Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
             out.fault = true;
             return out;
         }
-        const double before = MeshVolume(*target);
-        const int faces = target->GetSurfaceCount();
+        // Measured only if the step is refused.
+        CSolid before(*target);
         sink.texts.clear();
         const int result = subtract[i - 1] ? target->Subtract(tool.get(), 0) : target->Unite(tool.get(), 0);
         if (result == 0) {
@@ -468,13 +489,14 @@ Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
             continue;
         }
         // A refusal is fine when it says so and leaves the target as it was.
-        const double after = MeshVolume(*target);
+        const double was = MeshVolume(before), now = MeshVolume(*target);
+        const int faces = before.GetSurfaceCount();
         out.refused = true;
         out.detail = Fmt("refused at step %zu (\"%s\"): faces %d -> %d, volume %.3f -> %.3f", i,
-                                  Joined(sink.texts).c_str(), faces, target->GetSurfaceCount(), before, after);
+                         Joined(sink.texts).c_str(), faces, target->GetSurfaceCount(), was, now);
         if (sink.texts.empty()) out.verdict = "refused without a message";
-        else if (faces != target->GetSurfaceCount() || std::isnan(after) ||
-                 std::fabs(after - before) > 1e-6 * std::fabs(before) + 1e-6)
+        else if (faces != target->GetSurfaceCount() || std::isnan(now) ||
+                 std::fabs(now - was) > 1e-6 * std::fabs(was) + 1e-6)
             out.verdict = "refused but changed its target";
         else out.verdict = "refused";
         out.fault = out.verdict != "refused";
@@ -565,9 +587,12 @@ TEST(SolidBooleanOracle, RandomScenesAgree)
 {
     bool replay = false;
     const std::vector<unsigned> seeds = SeedsToRun(replay);
+    const char* verbose = std::getenv("VEXO_ORACLE_VERBOSE");
+    if (verbose && std::string(verbose) == "1") replay = true;
     const bool strict = Strict();
     std::map<std::string, int> verdicts;
     std::map<std::string, std::vector<std::string>> faultsByTag;
+    std::map<std::string, int> chainsByTag;
     int refusals = 0, faults = 0, runs = 0;
     const auto start = std::chrono::steady_clock::now();
     for (unsigned seed : seeds) {
@@ -575,6 +600,7 @@ TEST(SolidBooleanOracle, RandomScenesAgree)
         for (const std::vector<bool>& chain : Chains(scene)) {
             ++runs;
             const Outcome out = RunChain(scene, chain);
+            for (const std::string& tag : SceneTags(scene, chain.size() + 1)) ++chainsByTag[tag];
             ++verdicts[out.verdict];
             if (out.refused) ++refusals;
             const std::string text = SceneText(scene, chain) + "  " + out.verdict + ": " + out.detail + "\n";
@@ -595,10 +621,10 @@ TEST(SolidBooleanOracle, RandomScenesAgree)
     std::printf("%d Boolean chains on %zu scenes in %.1f s: %d refused, %d faulty\n", runs, seeds.size(), seconds,
                 refusals, faults);
     for (const auto& [verdict, count] : verdicts) std::printf("  %-40s %d\n", verdict.c_str(), count);
-    if (!faultsByTag.empty()) std::printf("faulty chains by what their scene holds:\n");
-    for (const auto& [tag, names] : faultsByTag) {
+    std::printf("faulty chains by what their scene holds (faulty of all such chains):\n");
+    for (const auto& [tag, all] : chainsByTag) {
         std::string list;
-        for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
-        std::printf("  %s (%zu): %s\n", tag.c_str(), names.size(), list.c_str());
+        for (const std::string& n : faultsByTag[tag]) list += (list.empty() ? "" : ", ") + n;
+        std::printf("  %s (%zu of %d): %s\n", tag.c_str(), faultsByTag[tag].size(), all, list.c_str());
     }
 }
