@@ -488,13 +488,18 @@ Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
             tool.release();  // the solid keeps its tool
             continue;
         }
-        // A refusal is fine when it says so and leaves the target as it was.
+        // A refusal is fine when it says so and leaves the target as it was,
+        // the tool still the caller's.
+        const bool keptTool = std::find(target->m_Tools.begin(), target->m_Tools.end(), tool.get()) !=
+                              target->m_Tools.end();
+        if (keptTool) tool.release();
         const double was = MeshVolume(before), now = MeshVolume(*target);
         const int faces = before.GetSurfaceCount();
         out.refused = true;
         out.detail = Fmt("refused at step %zu (\"%s\"): faces %d -> %d, volume %.3f -> %.3f", i,
                          Joined(sink.texts).c_str(), faces, target->GetSurfaceCount(), was, now);
         if (sink.texts.empty()) out.verdict = "refused without a message";
+        else if (keptTool) out.verdict = "refused but kept the tool";
         else if (faces != target->GetSurfaceCount() || std::isnan(now) ||
                  std::fabs(now - was) > 1e-6 * std::fabs(was) + 1e-6)
             out.verdict = "refused but changed its target";
@@ -505,8 +510,8 @@ Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
     const double ours = MeshVolume(*target);
     const double allowed = AllowedError(shapes);
     const Closure closure = CheckClosure(*target, kMiddle);
-    out.detail = Fmt("our volume %.3f, oracle %s %.3f", ours, oracle.ok ? "" : ("(failed: " + oracle.error + ")").c_str(),
-                              oracle.volume);
+    out.detail = Fmt("our volume %.3f, oracle %s%.3f", ours,
+                     oracle.ok ? "" : ("(failed: " + oracle.error + ") ").c_str(), oracle.volume);
     if (boxes >= 0) out.detail += Fmt(", box arithmetic %.3f", boxes);
     out.detail += Fmt(", allowed error %.3f; %d faces; ", allowed, target->GetSurfaceCount()) + ClosureText(closure);
     if (!sink.texts.empty()) out.detail += Fmt("; said \"%s\"", Joined(sink.texts).c_str());
@@ -514,10 +519,14 @@ Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
     if (std::isnan(ours)) out.verdict = "our result cannot be meshed";
     else if ((boxes >= 0 || oracle.ok) && std::fabs(ours - reference) > allowed) out.verdict = "wrong volume";
     else if (!IsClosed(closure, allowed)) out.verdict = "open result";
-    else if (boxes >= 0 && oracle.ok && std::fabs(oracle.volume - boxes) > allowed) out.verdict = "oracle disagrees with box arithmetic";
-    else if (boxes < 0 && !oracle.ok) out.verdict = "oracle failed";
     else out.verdict = "ok";
-    out.fault = out.verdict != "ok" && out.verdict != "oracle failed" && out.verdict != "oracle disagrees with box arithmetic";
+    // Where the references cannot judge, the chain is no fault of ours but
+    // is shown.
+    if (out.verdict == "ok" && boxes >= 0 && oracle.ok && std::fabs(oracle.volume - boxes) > allowed)
+        out.verdict = "oracle disagrees with box arithmetic";
+    else if (out.verdict == "ok" && boxes < 0 && !oracle.ok)
+        out.verdict = "oracle failed";
+    out.fault = out.verdict != "ok" && !out.refused && out.verdict.rfind("oracle", 0) != 0;
     return out;
 }
 
@@ -604,9 +613,10 @@ TEST(SolidBooleanOracle, RandomScenesAgree)
             ++verdicts[out.verdict];
             if (out.refused) ++refusals;
             const std::string text = SceneText(scene, chain) + "  " + out.verdict + ": " + out.detail + "\n";
-            if (out.refused && !out.fault) std::printf("refusal, %s", text.c_str());
             if (!out.fault) {
-                if (replay) std::printf("%s", text.c_str());
+                if (out.refused) std::printf("refusal, %s", text.c_str());
+                else if (out.verdict != "ok") std::printf("note, %s", text.c_str());
+                else if (replay) std::printf("%s", text.c_str());
                 continue;
             }
             ++faults;
