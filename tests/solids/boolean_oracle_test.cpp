@@ -589,6 +589,45 @@ TEST(SolidBooleanOracle, LoneShapesMatch)
     }
 }
 
+// The oracle's own Booleans where the volume has a closed form: a hole
+// through a plate, two equal cylinders crossing at right angles (their
+// common part is 16 r^3 / 3), a cylinder whose side only touches a block.
+TEST(SolidBooleanOracle, OracleMatchesClosedForms)
+{
+    auto block = [](double x, double y, double z, double dx, double dy, double dz) {
+        OracleShape s;
+        s.kind = OracleShape::kBlock;
+        s.x = x, s.y = y, s.z = z, s.dx = dx, s.dy = dy, s.dz = dz;
+        return s;
+    };
+    auto cylinder = [](double x, double y, double z, int axis, double d, double h) {
+        OracleShape s;
+        s.kind = OracleShape::kCylinder;
+        s.x = x, s.y = y, s.z = z, s.axis = axis, s.d = d, s.h = h;
+        return s;
+    };
+    const double r = 100, common = 16 * r * r * r / 3, tube = kPi * r * r * 600;
+    struct {
+        OracleShape a, b;
+        bool subtract;
+        double volume;
+    } cases[] = {
+        {block(0, 0, 0, 600, 600, 100), cylinder(300, 300, -100, 2, 2 * r, 300), true,
+         600 * 600 * 100 - kPi * r * r * 100},
+        {cylinder(300, 300, 0, 2, 2 * r, 600), cylinder(0, 300, 300, 0, 2 * r, 600), true, tube - common},
+        {cylinder(300, 300, 0, 2, 2 * r, 600), cylinder(0, 300, 300, 0, 2 * r, 600), false, 2 * tube - common},
+        {block(0, 0, 0, 600, 200, 100), cylinder(300, 300, 0, 2, 2 * r, 100), true, 600 * 200 * 100},
+        {block(0, 0, 0, 600, 200, 100), cylinder(300, 300, 0, 2, 2 * r, 100), false,
+         600 * 200 * 100 + kPi * r * r * 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Describe(c.a) + (c.subtract ? " minus " : " plus ") + Describe(c.b));
+        const OracleResult result = OracleBooleanChain({c.a, c.b}, {c.subtract});
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_NEAR(result.volume, c.volume, 1e-6 * c.volume);
+    }
+}
+
 // Random scenes: each subtraction and union has the oracle's volume (box
 // arithmetic's, for blocks alone) within the mesh's tolerance and a closed
 // mesh, or is refused with a message and its target left as it was.
