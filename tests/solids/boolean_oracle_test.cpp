@@ -1,0 +1,679 @@
+// Boolean subtraction and union on random scenes of blocks and cylinders,
+// against an independent modeller's exact Booleans and, for blocks alone,
+// against box arithmetic. Positions and sizes sit on a coarse grid so that
+// faces in one plane, touching solids and tangent cylinders come up often.
+//
+// Every scene comes from its seed alone. A failing scene is printed in full;
+// VEXO_ORACLE_SEED=<n> runs that seed only (and prints it whatever the
+// outcome; VEXO_ORACLE_VERBOSE=1 prints every scene). VEXO_ORACLE_STRICT=0
+// turns mismatches into printed warnings.
+#include "occt_oracle.h"
+
+#include "solids/solid.h"
+#include "support/message_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdarg>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// The chord our faces are meshed at when their volume is measured.
+constexpr double kMeshChord = 0.01;
+
+// The scenes of one run: seeds kFirstSeed .. kFirstSeed + kSceneCount - 1.
+constexpr unsigned kFirstSeed = 1;
+constexpr unsigned kSceneCount = 100;
+// The grid every position and size sits on, inside a cube of kCube.
+constexpr int kGrid = 100;
+constexpr int kCube = 600;
+const CPoint3d kMiddle(kCube / 2.0, kCube / 2.0, kCube / 2.0);
+
+CParametr Param(const char* name, double value) { return CParametr(0, name, value, FormatString("%g", value)); }
+
+std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Fmt(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char buffer[2048];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+const char* AxisName(int axis) { return axis == 0 ? "X" : axis == 1 ? "Y" : "Z"; }
+
+std::string Describe(const OracleShape& s)
+{
+    if (s.kind == OracleShape::kBlock)
+        return Fmt("block corner (%g, %g, %g) sizes %g x %g x %g", s.x, s.y, s.z, s.dx, s.dy, s.dz);
+    return Fmt("cylinder base (%g, %g, %g) axis %s diameter %g height %g", s.x, s.y, s.z, AxisName(s.axis), s.d,
+                        s.h);
+}
+
+// The box a shape fills.
+struct Box3 {
+    double lo[3], hi[3];
+};
+
+Box3 BoundsOf(const OracleShape& s)
+{
+    Box3 b;
+    if (s.kind == OracleShape::kBlock) {
+        const double p[3] = {s.x, s.y, s.z}, d[3] = {s.dx, s.dy, s.dz};
+        for (int a = 0; a < 3; ++a) b.lo[a] = p[a], b.hi[a] = p[a] + d[a];
+        return b;
+    }
+    const double p[3] = {s.x, s.y, s.z};
+    for (int a = 0; a < 3; ++a) {
+        if (a == s.axis) b.lo[a] = p[a], b.hi[a] = p[a] + s.h;
+        else b.lo[a] = p[a] - s.d / 2, b.hi[a] = p[a] + s.d / 2;
+    }
+    return b;
+}
+
+// ---- Scenes ------------------------------------------------------------------------------
+
+// A small generator of our own, so a seed gives the same scene with every
+// standard library.
+class SceneRandom {
+public:
+    explicit SceneRandom(unsigned seed) : m_State(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
+    unsigned Below(unsigned n)
+    {
+        m_State ^= m_State >> 12;
+        m_State ^= m_State << 25;
+        m_State ^= m_State >> 27;
+        return static_cast<unsigned>((m_State * 0x2545F4914F6CDD1Dull) >> 33) % n;
+    }
+
+private:
+    std::uint64_t m_State;
+};
+
+struct Scene {
+    unsigned seed = 0;
+    std::vector<OracleShape> shapes;
+};
+
+OracleShape RandomBlock(SceneRandom& rnd)
+{
+    OracleShape s;
+    s.kind = OracleShape::kBlock;
+    double lo[3], size[3];
+    for (int a = 0; a < 3; ++a) {
+        const unsigned cells = kCube / kGrid;
+        const unsigned start = rnd.Below(cells);
+        lo[a] = start * kGrid;
+        size[a] = (1 + rnd.Below(cells - start)) * kGrid;
+    }
+    s.x = lo[0], s.y = lo[1], s.z = lo[2];
+    s.dx = size[0], s.dy = size[1], s.dz = size[2];
+    return s;
+}
+
+OracleShape RandomCylinder(SceneRandom& rnd)
+{
+    static constexpr double kRadii[] = {50, 100, 150};
+    OracleShape s;
+    s.kind = OracleShape::kCylinder;
+    s.axis = static_cast<int>(rnd.Below(3));
+    s.d = 2 * kRadii[rnd.Below(3)];
+    const unsigned cells = kCube / kGrid;
+    const unsigned start = rnd.Below(cells);
+    double p[3];
+    // Across the axis the centre sits on half the grid, so that its side
+    // touches the grid's planes for every radius of the list.
+    for (int a = 0; a < 3; ++a) p[a] = (a == s.axis) ? start * kGrid : rnd.Below(2 * cells + 1) * kGrid / 2;
+    s.h = (1 + rnd.Below(cells - start)) * kGrid;
+    s.x = p[0], s.y = p[1], s.z = p[2];
+    return s;
+}
+
+// Whether two boxes share at least a point.
+bool Reaches(const Box3& p, const Box3& q)
+{
+    for (int k = 0; k < 3; ++k)
+        if (std::min(p.hi[k], q.hi[k]) < std::max(p.lo[k], q.lo[k])) return false;
+    return true;
+}
+
+Scene MakeScene(unsigned seed)
+{
+    SceneRandom rnd(seed);
+    Scene scene;
+    scene.seed = seed;
+    const int count = rnd.Below(4) == 0 ? 3 : 2;
+    // About a third of the scenes are blocks only, which box arithmetic
+    // checks exactly.
+    const bool blocksOnly = rnd.Below(3) == 0;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && rnd.Below(10) == 0) {
+            scene.shapes.push_back(scene.shapes[0]);  // an identical solid
+            continue;
+        }
+        // Most tools are drawn again until they reach the first solid, at
+        // least touching it: apart, a scene tests little.
+        const bool anywhere = i == 0 || rnd.Below(8) == 0;
+        OracleShape shape;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            const bool block = blocksOnly || rnd.Below(2) == 0;
+            shape = block ? RandomBlock(rnd) : RandomCylinder(rnd);
+            if (anywhere || Reaches(BoundsOf(shape), BoundsOf(scene.shapes[0]))) break;
+        }
+        scene.shapes.push_back(shape);
+    }
+    return scene;
+}
+
+// The operation chains tried on a scene: one flag per shape after the
+// first, set for a subtraction. Two solids are subtracted and united; three
+// take one chain, the seed choosing which.
+std::vector<std::vector<bool>> Chains(const Scene& scene)
+{
+    if (scene.shapes.size() == 2) return {{true}, {false}};
+    if (scene.seed % 2 == 0) return {{true, true}};
+    return {{false, true}};
+}
+
+std::string ChainName(const std::vector<bool>& subtract)
+{
+    std::string name = "A";
+    char next = 'B';
+    for (bool s : subtract) {
+        name += s ? " - " : " + ";
+        name += next++;
+    }
+    return name;
+}
+
+// ---- What kind of configuration a scene is -----------------------------------------------------
+
+// Words naming what happens between two shapes: how their extents meet,
+// faces in one plane, a cylinder's side on a block's plane, crossing
+// cylinders. Coarse on purpose: they sort failures, they decide nothing.
+std::set<std::string> PairTags(const OracleShape& a, const OracleShape& b)
+{
+    std::set<std::string> tags;
+    const Box3 p = BoundsOf(a), q = BoundsOf(b);
+    int touching = 0;
+    bool apart = false;
+    for (int k = 0; k < 3; ++k) {
+        const double overlap = std::min(p.hi[k], q.hi[k]) - std::max(p.lo[k], q.lo[k]);
+        if (overlap < -1e-9) apart = true;
+        else if (overlap < 1e-9) ++touching;
+    }
+    const bool blocks = a.kind == OracleShape::kBlock && b.kind == OracleShape::kBlock;
+    const bool cylinders = a.kind == OracleShape::kCylinder && b.kind == OracleShape::kCylinder;
+    // A cylinder's side on a plane of the other shape across its axis.
+    auto tangent = [&](const OracleShape& c, const Box3& other, const OracleShape& o) {
+        if (c.kind != OracleShape::kCylinder) return false;
+        const double centre[3] = {c.x, c.y, c.z};
+        for (int k = 0; k < 3; ++k) {
+            if (k == c.axis) continue;
+            if (o.kind == OracleShape::kCylinder && o.axis != k) continue;
+            for (double plane : {other.lo[k], other.hi[k]})
+                for (double side : {centre[k] - c.d / 2, centre[k] + c.d / 2})
+                    if (std::fabs(plane - side) < 1e-9) return true;
+        }
+        return false;
+    };
+    if (apart) {
+        tags.insert("disjoint");
+        return tags;
+    }
+    if (tangent(a, q, b) || tangent(b, p, a)) tags.insert("cylinder side on a plane");
+    if (touching > 0) {
+        static const char* kHow[] = {"", "touching at a face", "touching along an edge", "touching at a vertex"};
+        tags.insert(blocks ? kHow[touching] : "touching extents");
+        return tags;
+    }
+    if (a.kind == b.kind && Describe(a) == Describe(b)) {
+        tags.insert("identical");
+        return tags;
+    }
+    bool inside = true, around = true;
+    for (int k = 0; k < 3; ++k) {
+        inside = inside && p.lo[k] >= q.lo[k] && p.hi[k] <= q.hi[k];
+        around = around && q.lo[k] >= p.lo[k] && q.hi[k] <= p.hi[k];
+    }
+    if (blocks && (inside || around)) tags.insert("nested");
+    // Planes of flat faces: all six of a block, a cylinder's two caps.
+    auto flatPlanes = [](const OracleShape& s, const Box3& box, int axis, std::vector<double>& out) {
+        if (s.kind == OracleShape::kBlock || s.axis == axis) out = {box.lo[axis], box.hi[axis]};
+    };
+    bool flush = false;
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> pa, pb;
+        flatPlanes(a, p, k, pa);
+        flatPlanes(b, q, k, pb);
+        for (double u : pa)
+            for (double v : pb) flush = flush || std::fabs(u - v) < 1e-9;
+    }
+    if (flush) tags.insert("flush faces");
+    if (cylinders) tags.insert(a.axis == b.axis ? "parallel cylinders" : "cylinders crossing");
+    else if (!blocks) tags.insert("cylinder and block");
+    if (blocks && !flush && !inside && !around) tags.insert("blocks crossing");
+    return tags;
+}
+
+std::set<std::string> SceneTags(const Scene& scene, size_t used)
+{
+    std::set<std::string> tags;
+    for (size_t i = 0; i < used; ++i)
+        for (size_t j = i + 1; j < used; ++j)
+            for (const std::string& t : PairTags(scene.shapes[i], scene.shapes[j])) tags.insert(t);
+    if (used > 2) tags.insert("three solids");
+    return tags;
+}
+
+// ---- Box arithmetic ---------------------------------------------------------------------------
+
+// The exact volume of the chain when every shape is a block: the space is
+// cut at every block's planes into cells, each of which lies wholly inside
+// or outside every block. -1 when a shape is not a block.
+double BoxChainVolume(const std::vector<OracleShape>& shapes, const std::vector<bool>& subtract)
+{
+    std::vector<Box3> boxes;
+    for (const OracleShape& s : shapes) {
+        if (s.kind != OracleShape::kBlock) return -1.0;
+        boxes.push_back(BoundsOf(s));
+    }
+    std::vector<double> cuts[3];
+    for (int k = 0; k < 3; ++k) {
+        for (const Box3& b : boxes) cuts[k].push_back(b.lo[k]), cuts[k].push_back(b.hi[k]);
+        std::sort(cuts[k].begin(), cuts[k].end());
+        cuts[k].erase(std::unique(cuts[k].begin(), cuts[k].end()), cuts[k].end());
+    }
+    double volume = 0.0;
+    for (size_t i = 0; i + 1 < cuts[0].size(); ++i)
+        for (size_t j = 0; j + 1 < cuts[1].size(); ++j)
+            for (size_t l = 0; l + 1 < cuts[2].size(); ++l) {
+                const double c[3] = {(cuts[0][i] + cuts[0][i + 1]) / 2, (cuts[1][j] + cuts[1][j + 1]) / 2,
+                                     (cuts[2][l] + cuts[2][l + 1]) / 2};
+                auto in = [&](const Box3& b) {
+                    for (int k = 0; k < 3; ++k)
+                        if (c[k] < b.lo[k] || c[k] > b.hi[k]) return false;
+                    return true;
+                };
+                bool filled = in(boxes[0]);
+                for (size_t t = 1; t < boxes.size(); ++t)
+                    filled = subtract[t - 1] ? filled && !in(boxes[t]) : filled || in(boxes[t]);
+                if (filled)
+                    volume += (cuts[0][i + 1] - cuts[0][i]) * (cuts[1][j + 1] - cuts[1][j]) *
+                              (cuts[2][l + 1] - cuts[2][l]);
+            }
+    return volume;
+}
+
+// ---- Our solids ---------------------------------------------------------------------------------
+
+std::unique_ptr<CSolid> BuildOurs(const OracleShape& s)
+{
+    auto solid = std::make_unique<CSolid>();
+    CPoint3d at(s.x, s.y, s.z);
+    if (s.kind == OracleShape::kBlock) {
+        CParametr dx = Param("dx", s.dx), dy = Param("dy", s.dy), dz = Param("dz", s.dz);
+        if (solid->CreateBlock(&at, &dx, &dy, &dz, 0)) return nullptr;
+        return solid;
+    }
+    // Cylinders are built up +Z and turned onto their axis about their base.
+    CParametr d = Param("d", s.d), h = Param("h", s.h);
+    if (solid->CreateCylinder(&at, &d, &h, 0)) return nullptr;
+    if (s.axis == 0) solid->Rotate(at, at + CPoint3d(0, 100, 0), kPi / 2);
+    else if (s.axis == 1) solid->Rotate(at, at + CPoint3d(100, 0, 0), -kPi / 2);
+    return solid;
+}
+
+// The solid's volume from its mesh at the fine chord; NaN when it cannot be
+// meshed.
+double MeshVolume(CSolid& s)
+{
+    if (s.Tessellate(kMeshChord, 1) != 0) return std::nan("");
+    return s.GetVolume(kMeshChord);
+}
+
+// Whether the solid's skin closes. Faces are meshed apart (a cylinder's side
+// and its discs sample their common circle at different points), so the
+// cells of neighbouring faces share no corners and counting edge uses says
+// nothing. The divergence theorem does not need them: over a closed skin
+// the flux of (x, 0, 0), of (0, y, 0) and of (0, 0, z) each equal the
+// volume, and the skin's area vectors sum to zero. A missing face, a hole
+// in one, or a face that should have gone breaks one of these by about its
+// area times its distance from the middle; chord-wide cracks along the
+// faces' borders stay far below the volume's own tolerance.
+struct Closure {
+    double flux[3] = {0, 0, 0};     // of (x,0,0), (0,y,0), (0,0,z) about the middle
+    CPoint3d area;                  // the area vectors' sum
+    double spread = 0.0;            // largest difference between the fluxes
+};
+
+Closure CheckClosure(const CSolid& solid, const CPoint3d& middle)
+{
+    Closure c;
+    for (const CSurface* face : solid.m_Surface)
+        for (const CQuadCell& cell : face->m_Face.m_Cells) {
+            const CPoint3d corner[4] = {cell.V0.P - middle, cell.V1.P - middle, cell.V2.P - middle,
+                                        cell.V3.P - middle};
+            const CPoint3d outward = cell.V0.D;
+            // A fan of triangles from the first corner (a triangle's
+            // repeated corner adds a zero one).
+            for (int i = 1; i + 1 < 4; ++i) {
+                const CPoint3d u = corner[i] - corner[0], v = corner[i + 1] - corner[0];
+                CPoint3d a(0.5 * (u.y * v.z - u.z * v.y), 0.5 * (u.z * v.x - u.x * v.z), 0.5 * (u.x * v.y - u.y * v.x));
+                if (a.x * outward.x + a.y * outward.y + a.z * outward.z < 0) a = a * -1.0;
+                const CPoint3d g = (corner[0] + corner[i] + corner[i + 1]) * (1.0 / 3.0);
+                c.flux[0] += g.x * a.x;
+                c.flux[1] += g.y * a.y;
+                c.flux[2] += g.z * a.z;
+                c.area += a;
+            }
+        }
+    c.spread = std::max({std::fabs(c.flux[0] - c.flux[1]), std::fabs(c.flux[1] - c.flux[2]),
+                         std::fabs(c.flux[0] - c.flux[2])});
+    return c;
+}
+
+// Whether the closure holds within the volume's tolerance; the area sum
+// counts at the scene's half size, by which moving the middle would shift
+// the fluxes.
+bool IsClosed(const Closure& c, double allowed)
+{
+    const double area = std::sqrt(c.area.x * c.area.x + c.area.y * c.area.y + c.area.z * c.area.z);
+    return c.spread <= allowed && area * (kCube / 2.0) <= allowed;
+}
+
+std::string ClosureText(const Closure& c)
+{
+    return Fmt("fluxes %.3f %.3f %.3f, area sum (%.4f, %.4f, %.4f)", c.flux[0], c.flux[1], c.flux[2], c.area.x,
+               c.area.y, c.area.z);
+}
+
+// ---- Tolerances ---------------------------------------------------------------------------------
+
+double ExactVolume(const OracleShape& s)
+{
+    return s.kind == OracleShape::kBlock ? s.dx * s.dy * s.dz : kPi * s.d * s.d / 4 * s.h;
+}
+
+// How far our mesh volume may stray from the exact one. Our cylinders are
+// meshed as inscribed polygons at the fine chord: a lone cylinder of the
+// scenes' sizes comes out short by about 1e-4 of its volume (see
+// LoneShapesMatch), and a Boolean adds the chords of its crossing curves;
+// results judged right by eye stay within 3e-4 of their cylinders' whole
+// volume, while the faults seen so far miss by 3e-2 or more. Half a percent
+// of each cylinder's volume leaves room for a finer or coarser crossing
+// curve without hiding a lost piece. Blocks are exact up to rounding.
+double AllowedError(const std::vector<OracleShape>& shapes)
+{
+    double allowed = 1.0;  // mm^3: rounding on volumes up to 2e8
+    for (const OracleShape& s : shapes) {
+        allowed += 1e-7 * ExactVolume(s);
+        if (s.kind == OracleShape::kCylinder) allowed += 5e-3 * ExactVolume(s);
+    }
+    return allowed;
+}
+
+// ---- Running the scenes -------------------------------------------------------------------------
+
+bool Strict()
+{
+    const char* v = std::getenv("VEXO_ORACLE_STRICT");
+    return !(v && std::string(v) == "0");
+}
+
+struct Outcome {
+    std::string verdict;  // "ok", "refused", or what went wrong
+    std::string detail;
+    bool fault = false;
+    bool refused = false;
+};
+
+std::string SceneText(const Scene& scene, const std::vector<bool>& subtract)
+{
+    std::string text = Fmt("seed %u, %s:\n", scene.seed, ChainName(subtract).c_str());
+    for (size_t i = 0; i < subtract.size() + 1; ++i)
+        text += Fmt("  %c: %s\n", static_cast<char>('A' + i), Describe(scene.shapes[i]).c_str());
+    return text;
+}
+
+std::string Joined(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const std::string& t : texts) all += (all.empty() ? "" : " | ") + t;
+    return all;
+}
+
+Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
+{
+    Outcome out;
+    MessageCapture sink;
+    const std::vector<OracleShape> shapes(scene.shapes.begin(), scene.shapes.begin() + subtract.size() + 1);
+    const OracleResult oracle = OracleBooleanChain(shapes, subtract);
+    const double boxes = BoxChainVolume(shapes, subtract);
+    auto target = BuildOurs(shapes[0]);
+    if (!target) {
+        out.verdict = "our solid A not built";
+        out.fault = true;
+        return out;
+    }
+    for (size_t i = 1; i < shapes.size(); ++i) {
+        auto tool = BuildOurs(shapes[i]);
+        if (!tool) {
+            out.verdict = Fmt("our solid %c not built", static_cast<char>('A' + i));
+            out.fault = true;
+            return out;
+        }
+        // Measured only if the step is refused.
+        CSolid before(*target);
+        sink.texts.clear();
+        const int result = subtract[i - 1] ? target->Subtract(tool.get(), 0) : target->Unite(tool.get(), 0);
+        if (result == 0) {
+            tool.release();  // the solid keeps its tool
+            continue;
+        }
+        // A refusal is fine when it says so and leaves the target as it was,
+        // the tool still the caller's.
+        const bool keptTool = std::find(target->m_Tools.begin(), target->m_Tools.end(), tool.get()) !=
+                              target->m_Tools.end();
+        if (keptTool) tool.release();
+        const double was = MeshVolume(before), now = MeshVolume(*target);
+        const int faces = before.GetSurfaceCount();
+        out.refused = true;
+        out.detail = Fmt("refused at step %zu (\"%s\"): faces %d -> %d, volume %.3f -> %.3f", i,
+                         Joined(sink.texts).c_str(), faces, target->GetSurfaceCount(), was, now);
+        if (sink.texts.empty()) out.verdict = "refused without a message";
+        else if (keptTool) out.verdict = "refused but kept the tool";
+        else if (faces != target->GetSurfaceCount() || std::isnan(now) ||
+                 std::fabs(now - was) > 1e-6 * std::fabs(was) + 1e-6)
+            out.verdict = "refused but changed its target";
+        else out.verdict = "refused";
+        out.fault = out.verdict != "refused";
+        return out;
+    }
+    const double ours = MeshVolume(*target);
+    const double allowed = AllowedError(shapes);
+    const Closure closure = CheckClosure(*target, kMiddle);
+    out.detail = Fmt("our volume %.3f, oracle %s%.3f", ours,
+                     oracle.ok ? "" : ("(failed: " + oracle.error + ") ").c_str(), oracle.volume);
+    if (boxes >= 0) out.detail += Fmt(", box arithmetic %.3f", boxes);
+    out.detail += Fmt(", allowed error %.3f; %d faces; ", allowed, target->GetSurfaceCount()) + ClosureText(closure);
+    if (!sink.texts.empty()) out.detail += Fmt("; said \"%s\"", Joined(sink.texts).c_str());
+    const double reference = boxes >= 0 ? boxes : oracle.volume;
+    if (std::isnan(ours)) out.verdict = "our result cannot be meshed";
+    else if ((boxes >= 0 || oracle.ok) && std::fabs(ours - reference) > allowed) out.verdict = "wrong volume";
+    else if (!IsClosed(closure, allowed)) out.verdict = "open result";
+    else out.verdict = "ok";
+    // Where the references cannot judge, the chain is no fault of ours but
+    // is shown.
+    if (out.verdict == "ok" && boxes >= 0 && oracle.ok && std::fabs(oracle.volume - boxes) > allowed)
+        out.verdict = "oracle disagrees with box arithmetic";
+    else if (out.verdict == "ok" && boxes < 0 && !oracle.ok)
+        out.verdict = "oracle failed";
+    out.fault = out.verdict != "ok" && !out.refused && out.verdict.rfind("oracle", 0) != 0;
+    return out;
+}
+
+std::vector<unsigned> SeedsToRun(bool& replay)
+{
+    replay = false;
+    if (const char* one = std::getenv("VEXO_ORACLE_SEED")) {
+        replay = true;
+        return {static_cast<unsigned>(std::strtoul(one, nullptr, 10))};
+    }
+    std::vector<unsigned> seeds;
+    for (unsigned s = 0; s < kSceneCount; ++s) seeds.push_back(kFirstSeed + s);
+    return seeds;
+}
+
+}  // namespace
+
+// The shapes themselves, before any Boolean: our block and cylinders on
+// each axis against the oracle's exact ones, in volume and extent; the
+// cylinders' shortfall is what the scenes' tolerance allows for.
+TEST(SolidBooleanOracle, LoneShapesMatch)
+{
+    MessageCapture sink;
+    std::vector<OracleShape> shapes;
+    OracleShape block;
+    block.kind = OracleShape::kBlock;
+    block.x = 100, block.y = 200, block.z = 0, block.dx = 300, block.dy = 100, block.dz = 500;
+    shapes.push_back(block);
+    for (int axis = 0; axis < 3; ++axis)
+        for (double d : {100.0, 300.0}) {
+            OracleShape c;
+            c.kind = OracleShape::kCylinder;
+            c.axis = axis, c.d = d, c.h = 400, c.x = 150, c.y = 250, c.z = 100;
+            shapes.push_back(c);
+        }
+    for (const OracleShape& s : shapes) {
+        SCOPED_TRACE(Describe(s));
+        const OracleResult oracle = OracleVolume(s);
+        ASSERT_TRUE(oracle.ok) << oracle.error;
+        EXPECT_NEAR(oracle.volume, ExactVolume(s), 1e-6 * ExactVolume(s));
+        auto ours = BuildOurs(s);
+        ASSERT_TRUE(ours);
+        const double volume = MeshVolume(*ours);
+        // An inscribed polygon: a little less, never more.
+        EXPECT_LE(volume, ExactVolume(s) + 1e-6 * ExactVolume(s));
+        EXPECT_NEAR(volume, ExactVolume(s), s.kind == OracleShape::kBlock ? 1e-3 : 1e-3 * ExactVolume(s));
+        CBoundBox box;
+        ours->GetBoundBox(box);
+        const Box3 want = BoundsOf(s);
+        const double got[2][3] = {{box.XMin, box.YMin, box.ZMin}, {box.XMax, box.YMax, box.ZMax}};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(got[0][k], want.lo[k], 1e-3) << "axis " << k;
+            EXPECT_NEAR(got[1][k], want.hi[k], 1e-3) << "axis " << k;
+        }
+        const Closure closure = CheckClosure(*ours, kMiddle);
+        EXPECT_TRUE(IsClosed(closure, AllowedError({s}))) << ClosureText(closure);
+        // Each face samples a shared circle with its own chords; the
+        // cracks between them are worth a few parts in a hundred thousand.
+        for (double flux : closure.flux) EXPECT_NEAR(flux, volume, 1e-4 * volume);
+    }
+}
+
+// The oracle's own Booleans where the volume has a closed form: a hole
+// through a plate, two equal cylinders crossing at right angles (their
+// common part is 16 r^3 / 3), a cylinder whose side only touches a block.
+TEST(SolidBooleanOracle, OracleMatchesClosedForms)
+{
+    auto block = [](double x, double y, double z, double dx, double dy, double dz) {
+        OracleShape s;
+        s.kind = OracleShape::kBlock;
+        s.x = x, s.y = y, s.z = z, s.dx = dx, s.dy = dy, s.dz = dz;
+        return s;
+    };
+    auto cylinder = [](double x, double y, double z, int axis, double d, double h) {
+        OracleShape s;
+        s.kind = OracleShape::kCylinder;
+        s.x = x, s.y = y, s.z = z, s.axis = axis, s.d = d, s.h = h;
+        return s;
+    };
+    const double r = 100, common = 16 * r * r * r / 3, tube = kPi * r * r * 600;
+    struct {
+        OracleShape a, b;
+        bool subtract;
+        double volume;
+    } cases[] = {
+        {block(0, 0, 0, 600, 600, 100), cylinder(300, 300, -100, 2, 2 * r, 300), true,
+         600 * 600 * 100 - kPi * r * r * 100},
+        {cylinder(300, 300, 0, 2, 2 * r, 600), cylinder(0, 300, 300, 0, 2 * r, 600), true, tube - common},
+        {cylinder(300, 300, 0, 2, 2 * r, 600), cylinder(0, 300, 300, 0, 2 * r, 600), false, 2 * tube - common},
+        {block(0, 0, 0, 600, 200, 100), cylinder(300, 300, 0, 2, 2 * r, 100), true, 600 * 200 * 100},
+        {block(0, 0, 0, 600, 200, 100), cylinder(300, 300, 0, 2, 2 * r, 100), false,
+         600 * 200 * 100 + kPi * r * r * 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Describe(c.a) + (c.subtract ? " minus " : " plus ") + Describe(c.b));
+        const OracleResult result = OracleBooleanChain({c.a, c.b}, {c.subtract});
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_NEAR(result.volume, c.volume, 1e-6 * c.volume);
+    }
+}
+
+// Random scenes: each subtraction and union has the oracle's volume (box
+// arithmetic's, for blocks alone) within the mesh's tolerance and a closed
+// mesh, or is refused with a message and its target left as it was.
+TEST(SolidBooleanOracle, RandomScenesAgree)
+{
+    bool replay = false;
+    const std::vector<unsigned> seeds = SeedsToRun(replay);
+    const char* verbose = std::getenv("VEXO_ORACLE_VERBOSE");
+    if (verbose && std::string(verbose) == "1") replay = true;
+    const bool strict = Strict();
+    std::map<std::string, int> verdicts;
+    std::map<std::string, std::vector<std::string>> faultsByTag;
+    std::map<std::string, int> chainsByTag;
+    int refusals = 0, faults = 0, runs = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (unsigned seed : seeds) {
+        const Scene scene = MakeScene(seed);
+        for (const std::vector<bool>& chain : Chains(scene)) {
+            ++runs;
+            const Outcome out = RunChain(scene, chain);
+            for (const std::string& tag : SceneTags(scene, chain.size() + 1)) ++chainsByTag[tag];
+            ++verdicts[out.verdict];
+            if (out.refused) ++refusals;
+            const std::string text = SceneText(scene, chain) + "  " + out.verdict + ": " + out.detail + "\n";
+            if (!out.fault) {
+                if (out.refused) std::printf("refusal, %s", text.c_str());
+                else if (out.verdict != "ok") std::printf("note, %s", text.c_str());
+                else if (replay) std::printf("%s", text.c_str());
+                continue;
+            }
+            ++faults;
+            const std::string name = Fmt("%u %s", seed, ChainName(chain).c_str());
+            for (const std::string& tag : SceneTags(scene, chain.size() + 1)) faultsByTag[tag].push_back(name);
+            if (strict) ADD_FAILURE() << text;
+            else std::printf("warning: %s", text.c_str());
+        }
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%d Boolean chains on %zu scenes in %.1f s: %d refused, %d faulty\n", runs, seeds.size(), seconds,
+                refusals, faults);
+    for (const auto& [verdict, count] : verdicts) std::printf("  %-40s %d\n", verdict.c_str(), count);
+    std::printf("faulty chains by what their scene holds (faulty of all such chains):\n");
+    for (const auto& [tag, all] : chainsByTag) {
+        std::string list;
+        for (const std::string& n : faultsByTag[tag]) list += (list.empty() ? "" : ", ") + n;
+        std::printf("  %s (%zu of %d): %s\n", tag.c_str(), faultsByTag[tag].size(), all, list.c_str());
+    }
+}
