@@ -174,12 +174,13 @@ void CSurface::ShowOffsetSide(CView3d* view, const CPoint3d* a, const CPoint3d* 
     const int side = line.Side(h, 0.0);
     if (side == 1) *dist = std::fabs(*dist);
     if (side == 0) *dist = -std::fabs(*dist);
-    // The arrow points from the cursor towards the side the offset goes.
+    // The arrow stands on the face where the line of sight through the
+    // cursor meets it, pointing towards the side the offset goes.
     CPoint3d O = h;
     if (O.OffsetFromLine2d(*dist, A, B)) return;
     CPoint3d dir = O - h;
     if (dir.DirToWorld(frame)) return;
-    CurveAddArrow(view, CurveCursorPoint(view), dir, kArrowColor, false);
+    CurveAddArrow(view, H, dir, kArrowColor, false);
 }
 
 void CSurface::Rotate(const CPoint3d* a, const CPoint3d* b, double angle)
