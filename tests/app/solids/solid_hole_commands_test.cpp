@@ -293,11 +293,15 @@ TEST_F(SolidHoles, PlateThroughBlindAndAsAGrid)
         const char* count2;
         int holes;       // 0: refused
         double removed;  // per hole, per pi
+        double beside = 4;  // how far on the face from the edges the clicks are
     };
     const Row rows[] = {
         {"through", CHoleBox::IDC_THROUGH, "100", "80", "0", "0", 1, 25.0 * 25.0 * 100.0},
         {"blind", CHoleBox::IDC_BLIND, "100", "80", "0", "0", 1, 25.0 * 25.0 * 30.0},
         {"4 x 5 through", CHoleBox::IDC_THROUGH, "100", "80", "4", "5", 20, 25.0 * 25.0 * 100.0},
+        // The edges picked from just off the plate: the distances still
+        // run onto it.
+        {"edges clicked from outside", CHoleBox::IDC_THROUGH, "100", "80", "0", "0", 1, 25.0 * 25.0 * 100.0, -4},
         // Half of the hole past the edge y = 0.
         {"off the plate", CHoleBox::IDC_THROUGH, "10", "80", "0", "0", 0, 0.0},
     };
@@ -348,8 +352,8 @@ TEST_F(SolidHoles, PlateThroughBlindAndAsAGrid)
         });
         Page()->Press(1522);
         at(500, 500);  // the top face
-        at(500, 4);    // beside the edge y = 0, inside
-        at(4, 500);    // beside the edge x = 0, inside
+        at(500, row.beside);  // beside the edge y = 0
+        at(row.beside, 500);  // beside the edge x = 0
         EXPECT_EQ(doc->work_function, nullptr);
         ASSERT_FALSE(arrowHeights.empty());
         for (double z : arrowHeights) EXPECT_NEAR(z, 100.0, 1e-6);
