@@ -27,6 +27,8 @@ namespace {
 constexpr UINT kStrImpossibleGeometry = 363;  // "Невозможная геометрия"
 // A crossing nearer than this to the ray's start is the start's own face.
 constexpr double kRayStartGap = 0.03;
+// How far a ray is moved sideways when it slips between two cells.
+constexpr double kRayNudge = 1e-4;
 // Chord tolerance of the hole's circles.
 constexpr double kCircleTolerance = 0.02;
 
@@ -361,6 +363,13 @@ CSurface* CSolid::FindFaceAlongRay(CPoint3d* from, CPoint3d* dir, CPoint3d* hit)
     double bestDistance = 1e300;
     CPoint3d bestPoint;
     const CPoint3d p1 = *from, p2 = *from + *dir;
+    // A line exactly along a border between two cells of a face may slip
+    // between them: a face it misses is tried again with the line moved a
+    // hair sideways, and the crossings moved back.
+    CPoint3d X, Y;
+    CPoint3d unit = *dir;
+    const bool nudge = unit.Normalize() == 0 && unit.GetPerpendicular(X) == 0 && X.Normalize() == 0;
+    if (nudge) Y = unit.Cross(X);
     std::vector<CPoint3d> hits;
     for (CSurface* f : m_Surface) {
         // A face the search had to tessellate is left to be tessellated
@@ -368,6 +377,12 @@ CSurface* CSolid::FindFaceAlongRay(CPoint3d* from, CPoint3d* dir, CPoint3d* hit)
         const bool untessellated = !f->m_Tessellated;
         if (f->EnsureTessellated(CSurface::kFaceTolerance)) break;
         f->m_Face.RayHits(p1, p2, hits);
+        if (hits.empty() && nudge)
+            for (const CPoint3d& side : {X * kRayNudge, Y * kRayNudge, (X + Y) * -kRayNudge}) {
+                if (f->m_Face.RayHits(p1 + side, p2 + side, hits) == 0) continue;
+                for (CPoint3d& q : hits) q = q - side;
+                break;
+            }
         if (untessellated) f->m_Tessellated = 0;
         for (const CPoint3d& q : hits) {
             const double dist = q.DistanceTo(p1);

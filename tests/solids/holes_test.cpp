@@ -439,6 +439,8 @@ TEST_F(Holes, PlatesAndBlocksFromEitherFace)
         int count1, count2;
         double step1, step2;
         double diameter, depth;
+        // The first hole's distances from the edges y = 0 and x = 0.
+        double l1 = 100, l2 = 80;
     };
     const Row rows[] = {
         {"plate, top, through", 1000, 1000, 100, true, 1, 0, 0, 0, 0, 50, 30},
@@ -448,9 +450,12 @@ TEST_F(Holes, PlatesAndBlocksFromEitherFace)
         {"plate, top, 4 x 5 through", 1000, 1000, 100, true, 1, 4, 5, 200, 150, 40, 30},
         {"plate, bottom, 4 x 5 blind", 1000, 1000, 100, false, 0, 4, 5, 200, 150, 40, 30},
         {"plate, top, row of 3 through", 1000, 1000, 100, true, 1, 3, 0, 250, 0, 20, 30},
-        {"block, top, through", 300, 200, 150, true, 1, 0, 0, 0, 0, 30, 40},
-        {"block, bottom, blind", 300, 200, 150, false, 0, 0, 0, 0, 0, 30, 40},
-        {"block, bottom, 2 x 3 through", 300, 200, 150, false, 1, 2, 3, 60, 70, 16, 40},
+        // Axes along the lines the faces' cells are cut along.
+        {"plate, bottom, through the middle", 1000, 1000, 100, false, 1, 0, 0, 0, 0, 30, 30, 500, 500},
+        {"plate, top, 3 x 3 blind on the halves", 1000, 1000, 100, true, 0, 3, 3, 250, 250, 30, 30, 250, 250},
+        {"block, top, through", 300, 200, 150, true, 1, 0, 0, 0, 0, 30, 40, 40, 50},
+        {"block, bottom, blind", 300, 200, 150, false, 0, 0, 0, 0, 0, 30, 40, 40, 50},
+        {"block, bottom, 2 x 3 through", 300, 200, 150, false, 1, 2, 3, 60, 70, 16, 40, 40, 50},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -465,9 +470,7 @@ TEST_F(Holes, PlatesAndBlocksFromEitherFace)
         h.m_FaceId = face;
         h.m_Edge1 = Edge(*block, face, CPoint3d(0, 0, z), CPoint3d(row.x, 0, z));
         h.m_Edge2 = Edge(*block, face, CPoint3d(0, 0, z), CPoint3d(0, row.y, z));
-        // The first hole 100 from the edge y = 0 and 80 from x = 0 (a fifth
-        // of that on the block).
-        const double l1 = row.x > 500 ? 100 : 40, l2 = row.x > 500 ? 80 : 50;
+        const double l1 = row.l1, l2 = row.l2;
         h.m_Dist1 = P(Next("l1"), FormatString("%g", Toward(*block, face, h.m_Edge1, inside, l1)).GetString());
         h.m_Dist2 = P(Next("l2"), FormatString("%g", Toward(*block, face, h.m_Edge2, inside, l2)).GetString());
         h.m_Diameter = P(Next("d"), FormatString("%g", row.diameter).GetString());
@@ -638,4 +641,51 @@ TEST_F(Holes, RiftRefusals)
     EXPECT_EQ(block->CreateRift(12345, &axis, 3.0, 0), 1);
     EXPECT_TRUE(sink.Saw("Bad SurfId!\nCSolid::CreateRift"));
     EXPECT_EQ(block->GetSurfaceCount(), 6);
+}
+
+// Holes drilled one after another from both faces of a plate, the later
+// ones through faces that earlier holes have cut into many cells: the axis
+// of the last one runs along a border between two of them.
+TEST_F(Holes, HoleAfterHolesFromBothFaces)
+{
+    CSolid* block = Block(1000, 1000, 100);
+    const double before = block->GetVolume(0.02);
+    struct Step {
+        DWORD face;
+        double z, l1, l2, diameter;
+        int kind, count1, count2;
+        double removed;  // per pi: n r^2 times the length
+        double band;     // per 2 pi: n r times the length, times the chord
+    };
+    const Step steps[] = {
+        {kTop, 100, 100, 80, 50, 1, 0, 0, 625.0 * 100, 25.0 * 100},
+        {kBottom, 0, 100, 600, 50, 0, 0, 0, 625.0 * 30, 25.0 * 30},
+        {kBottom, 0, 300, 250, 30, 1, 4, 5, 20 * 225.0 * 100, 20 * 15.0 * 100},
+        {kBottom, 0, 500, 100, 30, 1, 0, 0, 225.0 * 100, 15.0 * 100},
+    };
+    double removed = 0.0, band = 0.0;
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.l1);
+        const CPoint3d inside(500, 500, st.z);
+        HOLE_STRUCT h;
+        h.m_FaceId = st.face;
+        h.m_Edge1 = Edge(*block, st.face, CPoint3d(0, 0, st.z), CPoint3d(1000, 0, st.z));
+        h.m_Edge2 = Edge(*block, st.face, CPoint3d(0, 0, st.z), CPoint3d(0, 1000, st.z));
+        h.m_Dist1 = P(Next("l1"), FormatString("%g", Toward(*block, st.face, h.m_Edge1, inside, st.l1)).GetString());
+        h.m_Dist2 = P(Next("l2"), FormatString("%g", Toward(*block, st.face, h.m_Edge2, inside, st.l2)).GetString());
+        h.m_Diameter = P(Next("d"), FormatString("%g", st.diameter).GetString());
+        h.m_Depth = P(Next("t"), "30");
+        h.m_HoleKind = st.kind;
+        h.m_Count1 = st.count1;
+        h.m_Count2 = st.count2;
+        h.m_Step1 = P(Next("s"), "150");
+        h.m_Step2 = P(Next("s"), "150");
+        sink.texts.clear();
+        ASSERT_EQ(block->CreateHoles(&h, 0), 0) << (sink.texts.empty() ? "" : sink.texts.back());
+        removed += kPi * st.removed;
+        band += 2 * kPi * st.band * 0.02;
+        EXPECT_NEAR(before - block->GetVolume(0.02), removed, band);
+    }
+    EXPECT_EQ(block->IsPointInside(CPoint3d(100, 500, 50)), 0);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(100, 520, 50)), 1);
 }
