@@ -320,9 +320,10 @@ TEST_F(SolidHoles, PlateThroughBlindAndAsAGrid)
         MessageCapture sink;
         auto* plate = new CSolid;
         CPoint3d corner(0, 0, 0);
-        ASSERT_EQ(plate->CreateBlock(&corner, doc->AddParam("px", "1000", nullptr, 0),
-                                     doc->AddParam("py", "1000", nullptr, 0), doc->AddParam("pz", "100", nullptr, 0), 0),
-                  0);
+        CParametr* px = doc->AddParam("px", "1000", nullptr, 0);
+        CParametr* py = doc->AddParam("py", "1000", nullptr, 0);
+        CParametr* pz = doc->AddParam("pz", "100", nullptr, 0);
+        ASSERT_EQ(plate->CreateBlock(&corner, px, py, pz, 0), 0);
         ASSERT_EQ(doc->AddFigure(plate, 1), 0);
         const double before = volume(*plate);
         const int params = doc->GetParamTable(CPartID())->GetCount();
@@ -338,7 +339,8 @@ TEST_F(SolidHoles, PlateThroughBlindAndAsAGrid)
             return IDOK;
         });
         SetModalBoxScript([&](CDialog& box) -> INT_PTR {
-            for (UINT id : {CHoleBox::IDC_BLIND, CHoleBox::IDC_THROUGH, CHoleBox::IDC_THROUGH2, CHoleBox::IDC_TO_SURFACE})
+            for (UINT id :
+                 {CHoleBox::IDC_BLIND, CHoleBox::IDC_THROUGH, CHoleBox::IDC_THROUGH2, CHoleBox::IDC_TO_SURFACE})
                 box.CheckDlgButton(id, id == row.kind ? 1 : 0);
             box.ClickDlgButton(row.kind);
             box.SetDlgItemText(CHoleBox::IDC_DIAMETER, "50");
