@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -26,6 +27,8 @@ namespace {
 constexpr UINT kStrImpossibleGeometry = 363;  // "Невозможная геометрия"
 // A crossing nearer than this to the ray's start is the start's own face.
 constexpr double kRayStartGap = 0.03;
+// How far a ray is moved sideways when it slips between two cells.
+constexpr double kRayNudge = 1e-4;
 // Chord tolerance of the hole's circles.
 constexpr double kCircleTolerance = 0.02;
 
@@ -83,6 +86,34 @@ int AddWallBetween(CSolid& solid, CSpline& a, CSpline& b, CSurface* faceA, const
     return 0;
 }
 
+// Whether the lines along dir through the whole circle about the point
+// (normal to dir) all meet the face's cells: a hole reaching past the
+// face's border (or into another opening of it) would leave its wall open
+// there.
+bool CircleOnFace(CSurface& face, const CPoint3d& centre, const CPoint3d& dir, double radius)
+{
+    if (face.EnsureTessellated(CSurface::kFaceTolerance)) return false;
+    CPoint3d X;
+    if (dir.GetPerpendicular(X) || X.Normalize()) return false;
+    CPoint3d Y = dir.Cross(X);
+    if (Y.Normalize()) return false;
+    // A line exactly along a border between two cells may slip between
+    // them: a point counts when the line through it or through a point a
+    // hair inwards or along the circle meets a cell.
+    const double hair = 1e-4 * radius;
+    std::vector<CPoint3d> hits;
+    auto meets = [&](const CPoint3d& q) { return face.m_Face.RayHits(q, q + dir, hits) > 0; };
+    constexpr int kSamples = 72;
+    for (int i = 0; i <= kSamples; ++i) {
+        // Points round the circle, then the centre itself.
+        const double a = 2.0 * std::numbers::pi * (i + 0.5) / kSamples;
+        const CPoint3d radial = X * std::cos(a) + Y * std::sin(a), along = Y * std::cos(a) - X * std::sin(a);
+        const CPoint3d q = i == kSamples ? centre : centre + radial * radius;
+        if (!meets(q) && !meets(q - radial * hair) && !meets(q + along * hair)) return false;
+    }
+    return true;
+}
+
 void AddAxisLine(CSolid& solid, const CPoint3d& a, const CPoint3d& b)
 {
     if (a.DistanceTo(b) > 1e-9) solid.AddContour(new CLineFig(a, b));
@@ -116,6 +147,19 @@ int Drill(CSolid& solid, CSurface* face, const CPoint3d& local, double radius, d
         ErrorBox("Depth<=0");
         return 1;
     }
+    // Refused before anything is cut: a hole that does not lie wholly on
+    // its face, a blind hole that would come out of the solid.
+    if (!CircleOnFace(*face, P, d, radius)) {
+        ErrorBox("Отверстие выходит за границы поверхности");
+        return 1;
+    }
+    if (kind == 0) {
+        CPoint3d from = P, along = d, hit;
+        if (solid.FindFaceAlongRay(&from, &along, &hit) && hit.DistanceTo(P) <= depth + 1e-6) {
+            ErrorBox("Глубина отверстия не меньше толщины!");
+            return 1;
+        }
+    }
     const int number = op ? op : solid.GetNextOperation();
 
     // The cylinder gives the wall of a blind hole and the entry circle of
@@ -148,6 +192,10 @@ int Drill(CSolid& solid, CSurface* face, const CPoint3d& local, double radius, d
     if (kind == 1 || kind == 3) {
         // Through, or up to the surface the drill meets: from inside a
         // solid that is the face it comes out of.
+        if (!CircleOnFace(*far, P, d, radius)) {
+            ErrorBox("Отверстие выходит за границы поверхности");
+            return 1;
+        }
         AddAxisLine(solid, P, Q);
         std::unique_ptr<CSpline> exit = ProjectCircle(*far, *entry, d, 1);
         if (!exit) return Impossible();
@@ -276,6 +324,36 @@ void AddHoleDims(CSolid& solid, const HOLE_STRUCT& hole, const SHolePlace& place
     if (kind == 0) solid.AddDim(new CDimens3D(c, c + place.v * hole.m_Depth->m_Value, hole.m_Depth, mode), number);
 }
 
+// A hole operation either drills every hole it was asked for or leaves the
+// solid as it found it: a refusal half way (a later hole of a row, the face
+// behind not found) must not leave an opened face without its wall.
+class CHoleUndo {
+public:
+    explicit CHoleUndo(CSolid& solid)
+        : m_Solid(solid), m_NextDim(solid.m_NextDimNumber)
+    {
+        m_Saved.CopyGeometryFrom(solid);
+    }
+    CHoleUndo(const CHoleUndo&) = delete;
+    CHoleUndo& operator=(const CHoleUndo&) = delete;
+    ~CHoleUndo()
+    {
+        if (m_Kept) return;
+        m_Solid.ClearGeometry();
+        m_Solid.CopyGeometryFrom(m_Saved);
+        m_Solid.m_NextDimNumber = m_NextDim;
+        for (int i = 0; i < m_Solid.GetDimCount(); ++i) m_Solid.GetDim(i)->SetFigure(&m_Solid);
+    }
+    // The operation succeeded: what it built stays.
+    void Keep() { m_Kept = true; }
+
+private:
+    CSolid& m_Solid;
+    CSolid m_Saved;
+    DWORD m_NextDim;
+    bool m_Kept = false;
+};
+
 }  // namespace
 
 CSurface* CSolid::FindFaceAlongRay(CPoint3d* from, CPoint3d* dir, CPoint3d* hit)
@@ -285,6 +363,13 @@ CSurface* CSolid::FindFaceAlongRay(CPoint3d* from, CPoint3d* dir, CPoint3d* hit)
     double bestDistance = 1e300;
     CPoint3d bestPoint;
     const CPoint3d p1 = *from, p2 = *from + *dir;
+    // A line exactly along a border between two cells of a face may slip
+    // between them: a face it misses is tried again with the line moved a
+    // hair sideways, and the crossings moved back.
+    CPoint3d X, Y;
+    CPoint3d unit = *dir;
+    const bool nudge = unit.Normalize() == 0 && unit.GetPerpendicular(X) == 0 && X.Normalize() == 0;
+    if (nudge) Y = unit.Cross(X);
     std::vector<CPoint3d> hits;
     for (CSurface* f : m_Surface) {
         // A face the search had to tessellate is left to be tessellated
@@ -292,6 +377,12 @@ CSurface* CSolid::FindFaceAlongRay(CPoint3d* from, CPoint3d* dir, CPoint3d* hit)
         const bool untessellated = !f->m_Tessellated;
         if (f->EnsureTessellated(CSurface::kFaceTolerance)) break;
         f->m_Face.RayHits(p1, p2, hits);
+        if (hits.empty() && nudge)
+            for (const CPoint3d& side : {X * kRayNudge, Y * kRayNudge, (X + Y) * -kRayNudge}) {
+                if (f->m_Face.RayHits(p1 + side, p2 + side, hits) == 0) continue;
+                for (CPoint3d& q : hits) q = q - side;
+                break;
+            }
         if (untessellated) f->m_Tessellated = 0;
         for (const CPoint3d& q : hits) {
             const double dist = q.DistanceTo(p1);
@@ -320,9 +411,11 @@ int CSolid::CreateHoles(HOLE_STRUCT* hole, int op)
     SHolePlace place;
     if (PlaceHole(*this, *hole, place)) return 1;
     const int number = op ? op : m_NextOperation;
+    CHoleUndo undo(*this);
     int walls = 1;
     if (Drill(*this, place.face, place.c, place.r, hole->m_Depth->m_Value, hole->m_HoleKind, number, &walls))
         return 1;
+    undo.Keep();
     // Nothing behind the first wall: what was drilled is a through hole.
     if (hole->m_HoleKind == 2 && walls == 1) hole->m_HoleKind = 1;
     AddHoleDims(*this, *hole, place, 1, hole->m_HoleKind, number);
@@ -335,28 +428,34 @@ int CSolid::CreateHoleArray(HOLE_STRUCT* hole, int op)
     if (CheckHole(hole, true)) return 1;
     SHolePlace place;
     if (PlaceHole(*this, *hole, place)) return 1;
-    const bool alongFirst = hole->m_Count1 != 0;
-    if (!alongFirst && !hole->m_Step2) return ErrorBox("Parameter Step2==NULL"), 1;
-    // The row runs away from the stepped edge: from where the line through
-    // the centre parallel to the other edge meets it, towards the centre.
-    const CPoint3d& a = alongFirst ? place.a1 : place.a2;
-    const CPoint3d& u = alongFirst ? place.u1 : place.u2;
-    const CPoint3d& other = alongFirst ? place.u2 : place.u1;
-    const double cross = u.x * other.y - u.y * other.x;
-    if (std::fabs(cross) < 1e-9) return Impossible();
-    const CPoint3d w = place.c - a;
-    const double s = (w.x * other.y - w.y * other.x) / cross;
-    CPoint3d step = place.c - (a + u * s);
-    if (step.Normalize()) return Impossible();
-    const double spacing = (alongFirst ? hole->m_Step1 : hole->m_Step2)->m_Value;
-    const int count = std::max(hole->m_Count1, hole->m_Count2);
+    if (hole->m_Count2 != 0 && !hole->m_Step2) return ErrorBox("Parameter Step2==NULL"), 1;
+    // A row runs away from its edge: from where the line through the centre
+    // parallel to the other edge meets that edge, towards the centre. Both
+    // counts given make a grid of count 1 rows by count 2 columns, each
+    // direction with its own step; a single count makes one row.
+    auto away = [&](const CPoint3d& a, const CPoint3d& u, const CPoint3d& other, CPoint3d& dir) {
+        const double cross = u.x * other.y - u.y * other.x;
+        if (std::fabs(cross) < 1e-9) return 1;
+        const CPoint3d w = place.c - a;
+        const double s = (w.x * other.y - w.y * other.x) / cross;
+        dir = place.c - (a + u * s);
+        return dir.Normalize() ? 1 : 0;
+    };
+    CPoint3d dir1, dir2;
+    if (away(place.a1, place.u1, place.u2, dir1) || away(place.a2, place.u2, place.u1, dir2)) return Impossible();
+    const int count1 = std::max(hole->m_Count1, 1), count2 = std::max(hole->m_Count2, 1);
+    const double step1 = hole->m_Count1 ? hole->m_Step1->m_Value : 0.0;
+    const double step2 = hole->m_Count2 ? hole->m_Step2->m_Value : 0.0;
     const int number = op ? op : m_NextOperation;
-    for (int i = 0; i < count; ++i) {
-        const CPoint3d centre = place.c + step * (spacing * i);
-        if (Drill(*this, place.face, centre, place.r, hole->m_Depth->m_Value, hole->m_HoleKind, number, nullptr))
-            return 1;
-    }
+    CHoleUndo undo(*this);
+    for (int i = 0; i < count1; ++i)
+        for (int j = 0; j < count2; ++j) {
+            const CPoint3d centre = place.c + dir1 * (step1 * i) + dir2 * (step2 * j);
+            if (Drill(*this, place.face, centre, place.r, hole->m_Depth->m_Value, hole->m_HoleKind, number, nullptr))
+                return 1;
+        }
     if (place.face->ApplyTrims()) return 1;
+    undo.Keep();
     AddHoleDims(*this, *hole, place, 0, hole->m_HoleKind, number);
     if (op == 0) RecordHoleStep(*this, *hole);
     return 0;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -152,6 +153,27 @@ int CSurface::GetPlaneCS(CSystemCoord* out) const
     return out->SetFrom3Points(P0, P1, P2);
 }
 
+int CSurface::SideWithFace(const CPoint3d& A, const CPoint3d& B, const CSystemCoord& frame)
+{
+    const double length = std::hypot(B.x - A.x, B.y - A.y);
+    if (!(length > kZero) || EnsureTessellated(kFaceTolerance)) return 2;
+    // Points a hair to the left and to the right of the middle of the line.
+    const double hair = std::min(1.0, 0.01 * length);
+    const CPoint3d left(-(B.y - A.y) / length, (B.x - A.x) / length, 0.0);
+    CPoint3d mid((A.x + B.x) / 2, (A.y + B.y) / 2, 0.0);
+    CPoint3d up(0.0, 0.0, 1.0);
+    if (up.DirToWorld(frame)) return 2;
+    std::vector<CPoint3d> hits;
+    auto onFace = [&](double sign) {
+        CPoint3d q = mid + left * (sign * hair);
+        q.ToWorld(frame);
+        return m_Face.RayHits(q - up, q + up, hits) > 0;
+    };
+    const bool toLeft = onFace(1.0), toRight = onFace(-1.0);
+    if (toLeft == toRight) return 2;
+    return toLeft ? 1 : 0;
+}
+
 void CSurface::ShowOffsetSide(CView3d* view, const CPoint3d* a, const CPoint3d* b, double* dist)
 {
     if (!view) {
@@ -171,15 +193,21 @@ void CSurface::ShowOffsetSide(CView3d* view, const CPoint3d* a, const CPoint3d* 
     B.ToLocal(frame);
     h.ToLocal(frame);
     const LINE_2P line(A, B);
-    const int side = line.Side(h, 0.0);
+    int side = line.Side(h, 0.0);
+    // A line along the face's border has the face on one side only: the
+    // offset goes there, whichever side of the line the cursor (which has
+    // to be near the line to pick it) happens to be on.
+    const int faceSide = SideWithFace(A, B, frame);
+    if (faceSide != 2) side = faceSide;
     if (side == 1) *dist = std::fabs(*dist);
     if (side == 0) *dist = -std::fabs(*dist);
-    // The arrow points from the cursor towards the side the offset goes.
+    // The arrow stands on the face where the line of sight through the
+    // cursor meets it, pointing towards the side the offset goes.
     CPoint3d O = h;
     if (O.OffsetFromLine2d(*dist, A, B)) return;
     CPoint3d dir = O - h;
     if (dir.DirToWorld(frame)) return;
-    CurveAddArrow(view, CurveCursorPoint(view), dir, kArrowColor, false);
+    CurveAddArrow(view, H, dir, kArrowColor, false);
 }
 
 void CSurface::Rotate(const CPoint3d* a, const CPoint3d* b, double angle)

@@ -370,8 +370,13 @@ public:
     // second, Z along the grid normal; nonzero when the nodes are collinear.
     int GetPlaneCS(CSystemCoord* out) const;
     // Signs the offset distance by the side of the line a-b (in the surface's
-    // plane) the cursor is on, left positive, and shows the way as an arrow.
+    // plane) the cursor is on, left positive, and shows the way as an arrow
+    // standing where the line of sight meets the plane. A line with the
+    // face on one side only (along its border) takes that side.
     void ShowOffsetSide(CView3d* view, const CPoint3d* a, const CPoint3d* b, double* dist);
+    // Which side of the line A-B (plane frame coordinates) the face's cells
+    // lie on just by its middle: 1 left, 0 right, 2 both or neither.
+    int SideWithFace(const CPoint3d& A, const CPoint3d& B, const CSystemCoord& frame);
     // Turns the surface by the angle about the axis from a towards b
     // (right-hand rule).
     void Rotate(const CPoint3d* a, const CPoint3d* b, double angle);

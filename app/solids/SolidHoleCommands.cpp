@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,6 +74,14 @@ SHoleCommand& HoleCommand()
 
 std::unique_ptr<CHoleBox> g_HoleBox;
 
+// The view's marks go and the view shows it at once.
+void ClearMarks(CView3d* view)
+{
+    if (!view) return;
+    view->ClearTemporaries();
+    view->Redraw();
+}
+
 // An edge click: the edge, the side of it the cursor is on and the typed
 // distance. False when the click picked no line or the box was cancelled.
 bool AskEdgeDistance(CVexoDoc* doc, CView3d* view, CSurface* face, CString& text, CSelectPrim& edge,
@@ -86,7 +95,7 @@ bool AskEdgeDistance(CVexoDoc* doc, CView3d* view, CSurface* face, CString& text
     if (live) face->ShowOffsetSide(live, &a, &b, &side);
     CDistBox box(text.GetString());
     const INT_PTR result = box.DoModal();
-    if (live) live->ClearTemporaries();
+    ClearMarks(live);
     if (result != IDOK) return false;
     text = box.m_Text;
     distance = doc->EvalExpression(text.GetString());
@@ -94,6 +103,48 @@ bool AskEdgeDistance(CVexoDoc* doc, CView3d* view, CSurface* face, CString& text
     edge = prim;
     return true;
 }
+
+// The parameters a hole command adds, taken back when the hole is refused:
+// a refusal leaves the parameter table as the command found it.
+class CParamsAdded {
+public:
+    CParamsAdded(CVexoDoc* doc, CFigure* figure)
+        : m_Doc(doc), m_Figure(figure), m_Table(doc->GetParamTable(figure->m_PartID))
+    {
+        if (m_Table) {
+            m_Count = m_Table->GetCount();
+            m_NextId = m_Table->m_NextId;
+        }
+    }
+    // AddParam of the document; an existing parameter of the name keeps its
+    // old expression here so that it can be given back.
+    CParametr* Add(const CString& name, const CString& value)
+    {
+        if (m_Table)
+            if (CParametr* existing = m_Table->FindParam(name.GetString()))
+                m_Changed.emplace_back(existing, existing->GetExpression());
+        return m_Doc->AddParam(name.GetString(), value.GetString(), m_Figure, 0);
+    }
+    void TakeBack()
+    {
+        if (!m_Table) return;
+        for (int i = m_Table->GetCount() - 1; i >= m_Count; --i) {
+            delete m_Table->m_Params[i];
+            m_Table->m_Params.RemoveAt(i);
+        }
+        m_Table->m_NextId = m_NextId;
+        for (auto it = m_Changed.rbegin(); it != m_Changed.rend(); ++it) it->first->SetExpression(it->second, m_Table);
+        m_Changed.clear();
+    }
+
+private:
+    CVexoDoc* m_Doc;
+    CFigure* m_Figure;
+    CTableParams* m_Table;
+    int m_Count = 0;
+    DWORD m_NextId = 1;
+    std::vector<std::pair<CParametr*, CString>> m_Changed;
+};
 
 // The dialog, the parameters and the hole itself.
 void MakeHole(CVexoDoc* doc, CSolid* solid, SHoleCommand& st)
@@ -108,25 +159,27 @@ void MakeHole(CVexoDoc* doc, CSolid* solid, SHoleCommand& st)
     box.m_L1 = FormatString("%6.2f", st.l1);
     box.m_L2 = FormatString("%6.2f", st.l2);
     const INT_PTR result = RunModalBox(box);
-    if (CView3d* live = LiveView3d(doc->GetView3d())) live->ClearTemporaries();
+    ClearMarks(LiveView3d(doc->GetView3d()));
     if (result != IDOK) return;
     HOLE_STRUCT& h = st.hole;
-    auto add = [&](const CString& name, const CString& value) {
-        return doc->AddParam(name.GetString(), value.GetString(), solid, 0);
-    };
-    h.m_Diameter = add(box.m_NameDiameter, box.m_Diameter);
-    h.m_Depth = add(box.m_NameDepth, box.m_Depth);
-    h.m_Dist1 = add(box.m_NameL1, box.m_L1);
-    h.m_Dist2 = add(box.m_NameL2, box.m_L2);
-    h.m_ThreadLength = add(box.m_NameThreadLength, box.m_ThreadLength);
+    CParamsAdded added(doc, solid);
+    h.m_Diameter = added.Add(box.m_NameDiameter, box.m_Diameter);
+    h.m_Depth = added.Add(box.m_NameDepth, box.m_Depth);
+    h.m_Dist1 = added.Add(box.m_NameL1, box.m_L1);
+    h.m_Dist2 = added.Add(box.m_NameL2, box.m_L2);
+    h.m_ThreadLength = added.Add(box.m_NameThreadLength, box.m_ThreadLength);
     const std::vector<CString> steps = NextParamNames(doc, 2);
-    h.m_Step1 = add(steps[0], box.m_Step1);
-    h.m_Step2 = add(steps[1], box.m_Step2);
+    h.m_Step1 = added.Add(steps[0], box.m_Step1);
+    h.m_Step2 = added.Add(steps[1], box.m_Step2);
     box.GetHole(&h, doc);
     doc->WriteUndo(solid, UNDO_CHANGED);
-    const int faces = solid->GetSurfaceCount();
-    // A refused hole changed nothing: its undo step goes again.
-    if (solid->CreateHoles(&h, 0) && solid->GetSurfaceCount() == faces) doc->DropLastUndo();
+    // A refused hole leaves the solid as it was (the operation restores
+    // it): its undo step and its parameters go again.
+    if (solid->CreateHoles(&h, 0)) {
+        doc->DropLastUndo();
+        added.TakeBack();
+        h = HOLE_STRUCT();
+    }
     if (CView3d* view = doc->GetView3d()) solid->RefreshForView(view);
     doc->RedrawActiveView();
 }

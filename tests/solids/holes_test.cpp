@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -315,7 +316,9 @@ TEST_F(Holes, RowsStepAlongTheirDistance)
         CPoint3d firstToSecond;  // from the first hole to the second
     };
     const Row rows[] = {
-        {"along distance 1, the larger count", 3, 5, true, 5, CPoint3d(0, 6, 0)},
+        // Both counts: count 1 rows of count 2 holes, a grid.
+        {"a grid of both counts", 3, 5, true, 15, CPoint3d(15, 0, 0)},
+        {"along distance 1", 3, 0, true, 3, CPoint3d(0, 6, 0)},
         {"along distance 2 without step 1", 0, 4, false, 4, CPoint3d(15, 0, 0)},
     };
     for (const Row& row : rows) {
@@ -423,6 +426,149 @@ TEST_F(Holes, StepStoresAndLoadsWithTheDocumentAndReplaysThere)
     ASSERT_TRUE(loaded.OnSaveDocument(again.c_str()));
 }
 
+// Plates and blocks of real size, drilled from their top or their bottom
+// face, one hole or a grid: each removes its cylinders (n pi r^2 times the
+// depth, or the thickness for a through hole) and nothing else.
+TEST_F(Holes, PlatesAndBlocksFromEitherFace)
+{
+    struct Row {
+        const char* name;
+        double x, y, z;  // the block
+        bool top;        // drilled from the top face, else the bottom
+        int kind;
+        int count1, count2;
+        double step1, step2;
+        double diameter, depth;
+        // The first hole's distances from the edges y = 0 and x = 0.
+        double l1 = 100, l2 = 80;
+    };
+    const Row rows[] = {
+        {"plate, top, through", 1000, 1000, 100, true, 1, 0, 0, 0, 0, 50, 30},
+        {"plate, top, blind", 1000, 1000, 100, true, 0, 0, 0, 0, 0, 50, 30},
+        {"plate, bottom, through", 1000, 1000, 100, false, 1, 0, 0, 0, 0, 50, 30},
+        {"plate, bottom, blind", 1000, 1000, 100, false, 0, 0, 0, 0, 0, 50, 30},
+        {"plate, top, 4 x 5 through", 1000, 1000, 100, true, 1, 4, 5, 200, 150, 40, 30},
+        {"plate, bottom, 4 x 5 blind", 1000, 1000, 100, false, 0, 4, 5, 200, 150, 40, 30},
+        {"plate, top, row of 3 through", 1000, 1000, 100, true, 1, 3, 0, 250, 0, 20, 30},
+        // Axes along the lines the faces' cells are cut along.
+        {"plate, bottom, through the middle", 1000, 1000, 100, false, 1, 0, 0, 0, 0, 30, 30, 500, 500},
+        {"plate, top, 3 x 3 blind on the halves", 1000, 1000, 100, true, 0, 3, 3, 250, 250, 30, 30, 250, 250},
+        {"block, top, through", 300, 200, 150, true, 1, 0, 0, 0, 0, 30, 40, 40, 50},
+        {"block, bottom, blind", 300, 200, 150, false, 0, 0, 0, 0, 0, 30, 40, 40, 50},
+        {"block, bottom, 2 x 3 through", 300, 200, 150, false, 1, 2, 3, 60, 70, 16, 40, 40, 50},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sink.texts.clear();
+        CSolid* block = Block(row.x, row.y, row.z);
+        const double before = block->GetVolume(0.02);
+        ASSERT_NEAR(before, row.x * row.y * row.z, 1e-6 * before);
+        const DWORD face = row.top ? kTop : kBottom;
+        const double z = row.top ? row.z : 0.0;
+        const CPoint3d inside(row.x / 2, row.y / 2, z);
+        HOLE_STRUCT h;
+        h.m_FaceId = face;
+        h.m_Edge1 = Edge(*block, face, CPoint3d(0, 0, z), CPoint3d(row.x, 0, z));
+        h.m_Edge2 = Edge(*block, face, CPoint3d(0, 0, z), CPoint3d(0, row.y, z));
+        const double l1 = row.l1, l2 = row.l2;
+        h.m_Dist1 = P(Next("l1"), FormatString("%g", Toward(*block, face, h.m_Edge1, inside, l1)).GetString());
+        h.m_Dist2 = P(Next("l2"), FormatString("%g", Toward(*block, face, h.m_Edge2, inside, l2)).GetString());
+        h.m_Diameter = P(Next("d"), FormatString("%g", row.diameter).GetString());
+        h.m_Depth = P(Next("t"), FormatString("%g", row.depth).GetString());
+        h.m_HoleKind = row.kind;
+        h.m_Count1 = row.count1;
+        h.m_Count2 = row.count2;
+        if (row.count1) h.m_Step1 = P(Next("s"), FormatString("%g", row.step1).GetString());
+        if (row.count2) h.m_Step2 = P(Next("s"), FormatString("%g", row.step2).GetString());
+        const int params = doc.GetParamTable(CPartID())->GetCount();
+        ASSERT_EQ(block->CreateHoles(&h, 0), 0) << (sink.texts.empty() ? "" : sink.texts.back());
+        EXPECT_TRUE(sink.texts.empty()) << sink.texts.front();
+        EXPECT_EQ(doc.GetParamTable(CPartID())->GetCount(), params);
+
+        const int n1 = std::max(row.count1, 1), n2 = std::max(row.count2, 1);
+        const double r = row.diameter / 2;
+        const double length = row.kind == 0 ? row.depth : row.z;
+        const double removed = n1 * n2 * kPi * r * r * length;
+        // Walls and openings are polygons within the chord tolerance 0.02 of
+        // their circles: at most a band that wide round each hole.
+        EXPECT_NEAR(before - block->GetVolume(0.02), removed, n1 * n2 * 2 * kPi * r * 0.02 * length);
+        // A wall and, for a blind hole, a bottom per hole.
+        EXPECT_EQ(block->GetSurfaceCount(), 6 + n1 * n2 * (row.kind == 0 ? 2 : 1));
+        // The centres: the axis of every hole is empty where the material
+        // would be, the material between them is still there.
+        const double inward = row.top ? -1.0 : 1.0;
+        for (int i = 0; i < n1; ++i)
+            for (int j = 0; j < n2; ++j) {
+                const CPoint3d c(l2 + j * row.step2, l1 + i * row.step1, z);
+                EXPECT_EQ(block->IsPointInside(c + CPoint3d(0, 0, inward * length / 2)), 0) << i << " " << j;
+                EXPECT_EQ(block->IsPointInside(c + CPoint3d(r * 1.2, 0, inward * length / 2)), 1) << i << " " << j;
+                if (row.kind == 0) {
+                    EXPECT_EQ(block->IsPointInside(c + CPoint3d(0, 0, inward * (length + 1))), 1) << i << " " << j;
+                }
+            }
+        // One step, whatever the count.
+        EXPECT_EQ(block->GetNumFunctions(), 2);
+    }
+}
+
+// A hole that cannot be made leaves everything as it was: a row whose later
+// holes run off the face after the first ones were drilled, a centre off
+// the face, a blind hole as deep as the plate.
+TEST_F(Holes, RefusedHoleLeavesTheSolidAsItWas)
+{
+    struct Row {
+        const char* name;
+        double l1, l2;
+        int kind, count1;
+        double step1, depth;
+    };
+    const Row rows[] = {
+        {"row running off the plate", 100, 100, 1, 6, 200, 30},
+        {"centre off the plate", -100, 100, 1, 0, 0, 30},
+        {"centre on the edge", 0, 100, 0, 0, 0, 30},
+        {"blind hole through the plate", 100, 100, 0, 0, 0, 150},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CSolid* block = Block(1000, 1000, 100);
+        const double before = block->GetVolume(0.02);
+        const std::vector<DWORD> ids = Ids(*block);
+        const CPoint3d inside(500, 500, 100);
+        HOLE_STRUCT h;
+        h.m_FaceId = kTop;
+        h.m_Edge1 = Edge(*block, kTop, CPoint3d(0, 0, 100), CPoint3d(1000, 0, 100));
+        h.m_Edge2 = Edge(*block, kTop, CPoint3d(0, 0, 100), CPoint3d(0, 1000, 100));
+        h.m_Dist1 = P(Next("l1"), FormatString("%g", Toward(*block, kTop, h.m_Edge1, inside, row.l1)).GetString());
+        h.m_Dist2 = P(Next("l2"), FormatString("%g", Toward(*block, kTop, h.m_Edge2, inside, row.l2)).GetString());
+        h.m_Diameter = P(Next("d"), "50");
+        h.m_Depth = P(Next("t"), FormatString("%g", row.depth).GetString());
+        h.m_HoleKind = row.kind;
+        h.m_Count1 = row.count1;
+        if (row.count1) h.m_Step1 = P(Next("s"), FormatString("%g", row.step1).GetString());
+        const int params = doc.GetParamTable(CPartID())->GetCount();
+        const int dims = block->GetDimCount();
+        sink.texts.clear();
+        EXPECT_EQ(block->CreateHoles(&h, 0), 1);
+        EXPECT_FALSE(sink.texts.empty());
+        EXPECT_EQ(doc.GetParamTable(CPartID())->GetCount(), params);
+        EXPECT_EQ(Ids(*block), ids);
+        EXPECT_EQ(block->GetNumFunctions(), 1);
+        EXPECT_EQ(block->GetContourCount(), 0);
+        EXPECT_EQ(block->GetDimCount(), dims);
+        for (CSurface* f : block->m_Surface) EXPECT_TRUE(f->m_Cutout.empty()) << f->ID;
+        EXPECT_NEAR(block->GetVolume(0.02), before, 1e-6 * before);
+        // And the solid still takes a hole afterwards.
+        h.m_Count1 = 0;
+        h.m_HoleKind = 1;
+        h.m_Dist1->SetExpression(FormatString("%g", Toward(*block, kTop, h.m_Edge1, inside, 300)).GetString(),
+                                 doc.GetParamOwner(h.m_Dist1));
+        h.m_Dist2->SetExpression(FormatString("%g", Toward(*block, kTop, h.m_Edge2, inside, 300)).GetString(),
+                                 doc.GetParamOwner(h.m_Dist2));
+        ASSERT_EQ(block->CreateHoles(&h, 0), 0) << (sink.texts.empty() ? "" : sink.texts.back());
+        EXPECT_NEAR(before - block->GetVolume(0.02), kPi * 625 * 100, 2 * kPi * 25 * 0.02 * 100);
+    }
+}
+
 TEST_F(Holes, FaceAlongARayIsTheNearestAheadOfItsStart)
 {
     CSolid* block = Block(100, 50, 30);
@@ -495,4 +641,51 @@ TEST_F(Holes, RiftRefusals)
     EXPECT_EQ(block->CreateRift(12345, &axis, 3.0, 0), 1);
     EXPECT_TRUE(sink.Saw("Bad SurfId!\nCSolid::CreateRift"));
     EXPECT_EQ(block->GetSurfaceCount(), 6);
+}
+
+// Holes drilled one after another from both faces of a plate, the later
+// ones through faces that earlier holes have cut into many cells: the axis
+// of the last one runs along a border between two of them.
+TEST_F(Holes, HoleAfterHolesFromBothFaces)
+{
+    CSolid* block = Block(1000, 1000, 100);
+    const double before = block->GetVolume(0.02);
+    struct Step {
+        DWORD face;
+        double z, l1, l2, diameter;
+        int kind, count1, count2;
+        double removed;  // per pi: n r^2 times the length
+        double band;     // per 2 pi: n r times the length, times the chord
+    };
+    const Step steps[] = {
+        {kTop, 100, 100, 80, 50, 1, 0, 0, 625.0 * 100, 25.0 * 100},
+        {kBottom, 0, 100, 600, 50, 0, 0, 0, 625.0 * 30, 25.0 * 30},
+        {kBottom, 0, 300, 250, 30, 1, 4, 5, 20 * 225.0 * 100, 20 * 15.0 * 100},
+        {kBottom, 0, 500, 100, 30, 1, 0, 0, 225.0 * 100, 15.0 * 100},
+    };
+    double removed = 0.0, band = 0.0;
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.l1);
+        const CPoint3d inside(500, 500, st.z);
+        HOLE_STRUCT h;
+        h.m_FaceId = st.face;
+        h.m_Edge1 = Edge(*block, st.face, CPoint3d(0, 0, st.z), CPoint3d(1000, 0, st.z));
+        h.m_Edge2 = Edge(*block, st.face, CPoint3d(0, 0, st.z), CPoint3d(0, 1000, st.z));
+        h.m_Dist1 = P(Next("l1"), FormatString("%g", Toward(*block, st.face, h.m_Edge1, inside, st.l1)).GetString());
+        h.m_Dist2 = P(Next("l2"), FormatString("%g", Toward(*block, st.face, h.m_Edge2, inside, st.l2)).GetString());
+        h.m_Diameter = P(Next("d"), FormatString("%g", st.diameter).GetString());
+        h.m_Depth = P(Next("t"), "30");
+        h.m_HoleKind = st.kind;
+        h.m_Count1 = st.count1;
+        h.m_Count2 = st.count2;
+        h.m_Step1 = P(Next("s"), "150");
+        h.m_Step2 = P(Next("s"), "150");
+        sink.texts.clear();
+        ASSERT_EQ(block->CreateHoles(&h, 0), 0) << (sink.texts.empty() ? "" : sink.texts.back());
+        removed += kPi * st.removed;
+        band += 2 * kPi * st.band * 0.02;
+        EXPECT_NEAR(before - block->GetVolume(0.02), removed, band);
+    }
+    EXPECT_EQ(block->IsPointInside(CPoint3d(100, 500, 50)), 0);
+    EXPECT_EQ(block->IsPointInside(CPoint3d(100, 520, 50)), 1);
 }

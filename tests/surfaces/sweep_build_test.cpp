@@ -554,18 +554,30 @@ TEST(OffsetSide, SignFollowsTheCursorsSideOfTheLine)
     struct Case {
         CPoint3d cursor;
         double in, out;
+        CPoint3d from, to;  // the line
     };
     // Left of a -> b is +y.
-    const Case cases[] = {{{50, 70, 0}, 5.0, 5.0}, {{50, 70, 0}, -5.0, 5.0}, {{50, 20, 0}, 5.0, -5.0},
-                          {{50, 20, 0}, -5.0, -5.0}, {{50, 50, 0}, -5.0, -5.0}};
+    const CPoint3d border0(0, 0, 0), border1(100, 0, 0);
+    const Case cases[] = {{{50, 70, 0}, 5.0, 5.0, a, b},
+                          {{50, 70, 0}, -5.0, 5.0, a, b},
+                          {{50, 20, 0}, 5.0, -5.0, a, b},
+                          {{50, 20, 0}, -5.0, -5.0, a, b},
+                          {{50, 50, 0}, -5.0, -5.0, a, b},
+                          // Along the border y = 0 the face lies to +y only:
+                          // the cursor a little off the face or on it alike.
+                          {{50, -3, 0}, 5.0, 5.0, border0, border1},
+                          {{50, 3, 0}, -5.0, 5.0, border0, border1},
+                          {{50, -3, 0}, 5.0, -5.0, border1, border0},
+                          {{50, 0, 0}, 5.0, -5.0, border1, border0}};
     for (const Case& c : cases) {
         g_Cursor = c.cursor;
         g_Arrows = 0;
         double d = c.in;
-        s.ShowOffsetSide(view, &a, &b, &d);
+        s.ShowOffsetSide(view, &c.from, &c.to, &d);
         EXPECT_EQ(d, c.out) << c.cursor.y << " " << c.in;
         EXPECT_EQ(g_Arrows, 1);
-        EXPECT_NEAR(g_ArrowDir.y * c.out, std::fabs(g_ArrowDir.y * c.out), 1e-12);
+        // The arrow points to the left of the line for a positive offset.
+        EXPECT_GT(g_ArrowDir.y * (c.to.x - c.from.x) * c.out, 0.0);
     }
     SetSurfaceViewHooks(SurfaceViewHooks{});
     SetCurveViewHooks(CurveViewHooks{});

@@ -275,3 +275,108 @@ TEST_F(SolidHoles, RiftAlongAnAxisOnTheFace)
     // Undone like any change of the solid.
     EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
 }
+
+// The command on a 1000 x 1000 x 100 plate seen from above at two world
+// units a pixel, as a user drives it: the top face, the edge y = 0, the
+// edge x = 0, the two distances and the dialog. Each hole removes its
+// cylinders; the arrow asking for a side stands on the clicked face; a
+// refused hole leaves the plate, the parameters and the undo list as they
+// were and takes its marks off the view.
+TEST_F(SolidHoles, PlateThroughBlindAndAsAGrid)
+{
+    struct Row {
+        const char* name;
+        UINT kind;
+        const char* l1;
+        const char* l2;
+        const char* count1;
+        const char* count2;
+        int holes;       // 0: refused
+        double removed;  // per hole, per pi
+        double beside = 4;  // how far on the face from the edges the clicks are
+    };
+    const Row rows[] = {
+        {"through", CHoleBox::IDC_THROUGH, "100", "80", "0", "0", 1, 25.0 * 25.0 * 100.0},
+        {"blind", CHoleBox::IDC_BLIND, "100", "80", "0", "0", 1, 25.0 * 25.0 * 30.0},
+        {"4 x 5 through", CHoleBox::IDC_THROUGH, "100", "80", "4", "5", 20, 25.0 * 25.0 * 100.0},
+        // The edges picked from just off the plate: the distances still
+        // run onto it.
+        {"edges clicked from outside", CHoleBox::IDC_THROUGH, "100", "80", "0", "0", 1, 25.0 * 25.0 * 100.0, -4},
+        // Half of the hole past the edge y = 0.
+        {"off the plate", CHoleBox::IDC_THROUGH, "10", "80", "0", "0", 0, 0.0},
+    };
+    // The volume of the faces cut into cells at 0.02 afresh: the view keeps
+    // them cut at its own, coarser tolerance.
+    auto volume = [](CSolid& s) {
+        for (CSurface* f : s.m_Surface) f->m_Tessellated = 0;
+        return s.GetVolume(0.02);
+    };
+    view->SetViewBox(-200, 1400, -150, 1050);
+    view->CaptureMatrices(-20000, 200000);
+    // World (x, y) at the pixel ((x + 200) / 2, (1050 - y) / 2).
+    auto at = [this](double x, double y) { Click(static_cast<int>((x + 200) / 2), static_cast<int>((1050 - y) / 2)); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MessageCapture sink;
+        auto* plate = new CSolid;
+        CPoint3d corner(0, 0, 0);
+        CParametr* px = doc->AddParam("px", "1000", nullptr, 0);
+        CParametr* py = doc->AddParam("py", "1000", nullptr, 0);
+        CParametr* pz = doc->AddParam("pz", "100", nullptr, 0);
+        ASSERT_EQ(plate->CreateBlock(&corner, px, py, pz, 0), 0);
+        ASSERT_EQ(doc->AddFigure(plate, 1), 0);
+        const double before = volume(*plate);
+        const int params = doc->GetParamTable(CPartID())->GetCount();
+        const int steps = doc->GetUndo()->GetNumSteps();
+
+        std::deque<const char*> answers{row.l1, row.l2};
+        std::vector<double> arrowHeights;
+        SetDistBoxScript([&](CDistBox& box) -> INT_PTR {
+            // An arrow's last point is its base.
+            for (const CLine* line : view->m_TempLines) arrowHeights.push_back(line->GetPoint(line->np() - 1)->z);
+            box.m_Text = answers.front();
+            answers.pop_front();
+            return IDOK;
+        });
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            for (UINT id :
+                 {CHoleBox::IDC_BLIND, CHoleBox::IDC_THROUGH, CHoleBox::IDC_THROUGH2, CHoleBox::IDC_TO_SURFACE})
+                box.CheckDlgButton(id, id == row.kind ? 1 : 0);
+            box.ClickDlgButton(row.kind);
+            box.SetDlgItemText(CHoleBox::IDC_DIAMETER, "50");
+            box.SetDlgItemText(CHoleBox::IDC_DEPTH, "30");
+            box.SetDlgItemText(CHoleBox::IDC_COUNT1, row.count1);
+            box.SetDlgItemText(CHoleBox::IDC_STEP1, "200");
+            box.SetDlgItemText(CHoleBox::IDC_COUNT2, row.count2);
+            box.SetDlgItemText(CHoleBox::IDC_STEP2, "150");
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+        Page()->Press(1522);
+        at(500, 500);  // the top face
+        at(500, row.beside);  // beside the edge y = 0
+        at(row.beside, 500);  // beside the edge x = 0
+        EXPECT_EQ(doc->work_function, nullptr);
+        ASSERT_FALSE(arrowHeights.empty());
+        for (double z : arrowHeights) EXPECT_NEAR(z, 100.0, 1e-6);
+        EXPECT_TRUE(view->m_TempLines.empty());
+
+        if (row.holes == 0) {
+            EXPECT_TRUE(sink.Saw("Отверстие выходит за границы поверхности"));
+            EXPECT_EQ(doc->GetParamTable(CPartID())->GetCount(), params);
+            EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps);
+            EXPECT_EQ(plate->GetSurfaceCount(), 6);
+            EXPECT_EQ(plate->GetNumFunctions(), 1);
+            EXPECT_NEAR(volume(*plate), before, before * 1e-9);
+        } else {
+            const double removed = row.holes * kPi * row.removed;
+            // Within a band of the chord tolerance 0.02 round each hole.
+            EXPECT_NEAR(before - volume(*plate), removed, row.holes * 2 * kPi * 25 * 0.02 * 100);
+            // The five of the dialog and the two steps.
+            EXPECT_EQ(doc->GetParamTable(CPartID())->GetCount(), params + 7);
+            EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+            EXPECT_EQ(plate->GetNumFunctions(), 2);
+        }
+        EXPECT_EQ(doc->DeleteFigure(plate), 0);
+    }
+}
