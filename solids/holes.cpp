@@ -428,11 +428,13 @@ int CSolid::CreateHoleArray(HOLE_STRUCT* hole, int op)
     if (CheckHole(hole, true)) return 1;
     SHolePlace place;
     if (PlaceHole(*this, *hole, place)) return 1;
-    if (hole->m_Count2 != 0 && !hole->m_Step2) return ErrorBox("Parameter Step2==NULL"), 1;
-    // A row runs away from its edge: from where the line through the centre
-    // parallel to the other edge meets that edge, towards the centre. Both
-    // counts given make a grid of count 1 rows by count 2 columns, each
-    // direction with its own step; a single count makes one row.
+    // One row: along distance 1 when count 1 is given, else along distance
+    // 2, of max(count 1, count 2) holes. Documents store both counts and
+    // replay them this way, so a second count never makes a grid.
+    const bool alongFirst = hole->m_Count1 != 0;
+    if (!alongFirst && !hole->m_Step2) return ErrorBox("Parameter Step2==NULL"), 1;
+    // The row runs away from its edge: from where the line through the
+    // centre parallel to the other edge meets that edge, towards the centre.
     auto away = [&](const CPoint3d& a, const CPoint3d& u, const CPoint3d& other, CPoint3d& dir) {
         const double cross = u.x * other.y - u.y * other.x;
         if (std::fabs(cross) < 1e-9) return 1;
@@ -441,19 +443,18 @@ int CSolid::CreateHoleArray(HOLE_STRUCT* hole, int op)
         dir = place.c - (a + u * s);
         return dir.Normalize() ? 1 : 0;
     };
-    CPoint3d dir1, dir2;
-    if (away(place.a1, place.u1, place.u2, dir1) || away(place.a2, place.u2, place.u1, dir2)) return Impossible();
-    const int count1 = std::max(hole->m_Count1, 1), count2 = std::max(hole->m_Count2, 1);
-    const double step1 = hole->m_Count1 ? hole->m_Step1->m_Value : 0.0;
-    const double step2 = hole->m_Count2 ? hole->m_Step2->m_Value : 0.0;
+    CPoint3d dir;
+    if (alongFirst ? away(place.a1, place.u1, place.u2, dir) : away(place.a2, place.u2, place.u1, dir))
+        return Impossible();
+    const int count = std::max(hole->m_Count1, hole->m_Count2);
+    const double step = alongFirst ? hole->m_Step1->m_Value : hole->m_Step2->m_Value;
     const int number = op ? op : m_NextOperation;
     CHoleUndo undo(*this);
-    for (int i = 0; i < count1; ++i)
-        for (int j = 0; j < count2; ++j) {
-            const CPoint3d centre = place.c + dir1 * (step1 * i) + dir2 * (step2 * j);
-            if (Drill(*this, place.face, centre, place.r, hole->m_Depth->m_Value, hole->m_HoleKind, number, nullptr))
-                return 1;
-        }
+    for (int i = 0; i < count; ++i) {
+        const CPoint3d centre = place.c + dir * (step * i);
+        if (Drill(*this, place.face, centre, place.r, hole->m_Depth->m_Value, hole->m_HoleKind, number, nullptr))
+            return 1;
+    }
     if (place.face->ApplyTrims()) return 1;
     undo.Keep();
     AddHoleDims(*this, *hole, place, 0, hole->m_HoleKind, number);

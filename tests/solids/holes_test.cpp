@@ -316,8 +316,8 @@ TEST_F(Holes, RowsStepAlongTheirDistance)
         CPoint3d firstToSecond;  // from the first hole to the second
     };
     const Row rows[] = {
-        // Both counts: count 1 rows of count 2 holes, a grid.
-        {"a grid of both counts", 3, 5, true, 15, CPoint3d(15, 0, 0)},
+        // Both counts: one row along distance 1, as long as the larger count.
+        {"both counts", 3, 5, true, 5, CPoint3d(0, 6, 0)},
         {"along distance 1", 3, 0, true, 3, CPoint3d(0, 6, 0)},
         {"along distance 2 without step 1", 0, 4, false, 4, CPoint3d(15, 0, 0)},
     };
@@ -427,7 +427,7 @@ TEST_F(Holes, StepStoresAndLoadsWithTheDocumentAndReplaysThere)
 }
 
 // Plates and blocks of real size, drilled from their top or their bottom
-// face, one hole or a grid: each removes its cylinders (n pi r^2 times the
+// face, one hole or a row: each removes its cylinders (n pi r^2 times the
 // depth, or the thickness for a through hole) and nothing else.
 TEST_F(Holes, PlatesAndBlocksFromEitherFace)
 {
@@ -447,15 +447,15 @@ TEST_F(Holes, PlatesAndBlocksFromEitherFace)
         {"plate, top, blind", 1000, 1000, 100, true, 0, 0, 0, 0, 0, 50, 30},
         {"plate, bottom, through", 1000, 1000, 100, false, 1, 0, 0, 0, 0, 50, 30},
         {"plate, bottom, blind", 1000, 1000, 100, false, 0, 0, 0, 0, 0, 50, 30},
-        {"plate, top, 4 x 5 through", 1000, 1000, 100, true, 1, 4, 5, 200, 150, 40, 30},
-        {"plate, bottom, 4 x 5 blind", 1000, 1000, 100, false, 0, 4, 5, 200, 150, 40, 30},
+        {"plate, top, row of 5 along distance 1, through", 1000, 1000, 100, true, 1, 5, 0, 150, 0, 40, 30},
+        {"plate, bottom, row of 4 along distance 2, blind", 1000, 1000, 100, false, 0, 0, 4, 0, 200, 40, 30},
         {"plate, top, row of 3 through", 1000, 1000, 100, true, 1, 3, 0, 250, 0, 20, 30},
         // Axes along the lines the faces' cells are cut along.
         {"plate, bottom, through the middle", 1000, 1000, 100, false, 1, 0, 0, 0, 0, 30, 30, 500, 500},
-        {"plate, top, 3 x 3 blind on the halves", 1000, 1000, 100, true, 0, 3, 3, 250, 250, 30, 30, 250, 250},
+        {"plate, top, row of 3 blind on the halves", 1000, 1000, 100, true, 0, 3, 0, 250, 0, 30, 30, 250, 250},
         {"block, top, through", 300, 200, 150, true, 1, 0, 0, 0, 0, 30, 40, 40, 50},
         {"block, bottom, blind", 300, 200, 150, false, 0, 0, 0, 0, 0, 30, 40, 40, 50},
-        {"block, bottom, 2 x 3 through", 300, 200, 150, false, 1, 2, 3, 60, 70, 16, 40, 40, 50},
+        {"block, bottom, row of 3 along distance 2, through", 300, 200, 150, false, 1, 0, 3, 0, 70, 16, 40, 40, 50},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -660,7 +660,7 @@ TEST_F(Holes, HoleAfterHolesFromBothFaces)
     const Step steps[] = {
         {kTop, 100, 100, 80, 50, 1, 0, 0, 625.0 * 100, 25.0 * 100},
         {kBottom, 0, 100, 600, 50, 0, 0, 0, 625.0 * 30, 25.0 * 30},
-        {kBottom, 0, 300, 250, 30, 1, 4, 5, 20 * 225.0 * 100, 20 * 15.0 * 100},
+        {kBottom, 0, 300, 250, 30, 1, 4, 5, 5 * 225.0 * 100, 5 * 15.0 * 100},
         {kBottom, 0, 500, 100, 30, 1, 0, 0, 225.0 * 100, 15.0 * 100},
     };
     double removed = 0.0, band = 0.0;

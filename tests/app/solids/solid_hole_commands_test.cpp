@@ -282,7 +282,7 @@ TEST_F(SolidHoles, RiftAlongAnAxisOnTheFace)
 // cylinders; the arrow asking for a side stands on the clicked face; a
 // refused hole leaves the plate, the parameters and the undo list as they
 // were and takes its marks off the view.
-TEST_F(SolidHoles, PlateThroughBlindAndAsAGrid)
+TEST_F(SolidHoles, PlateThroughBlindAndAsARow)
 {
     struct Row {
         const char* name;
@@ -298,7 +298,8 @@ TEST_F(SolidHoles, PlateThroughBlindAndAsAGrid)
     const Row rows[] = {
         {"through", CHoleBox::IDC_THROUGH, "100", "80", "0", "0", 1, 25.0 * 25.0 * 100.0},
         {"blind", CHoleBox::IDC_BLIND, "100", "80", "0", "0", 1, 25.0 * 25.0 * 30.0},
-        {"4 x 5 through", CHoleBox::IDC_THROUGH, "100", "80", "4", "5", 20, 25.0 * 25.0 * 100.0},
+        // Two counts make one row along distance 1, as long as the larger.
+        {"counts 4 and 5 through", CHoleBox::IDC_THROUGH, "100", "80", "4", "5", 5, 25.0 * 25.0 * 100.0},
         // The edges picked from just off the plate: the distances still
         // run onto it.
         {"edges clicked from outside", CHoleBox::IDC_THROUGH, "100", "80", "0", "0", 1, 25.0 * 25.0 * 100.0, -4},
