@@ -449,14 +449,33 @@ int CTrimLine::ProjectCopy(const CSurface& surface, const CTrimLine* source, dou
     }
     if (Resize(n, 0)) return 1;
     const SParamRange range = WideRange(surface);
-    for (int i = 1; i < m_n; ++i) {
+    // The outline passes through the line's own points, in order. Those
+    // keep the (s, t) they were made with: a line from an intersection ends
+    // exactly on a border or on another line, and a foot-point search would
+    // only land near it, leaving a speck of cell beyond the end uncut. The
+    // samples between them are found on the surface.
+    int node = 0;
+    for (int i = 0; i < m_n; ++i) {
+        const CPoint3d at = *m_outline->GetPoint(i);
+        CTrimPoint& p = m_p[i];
+        if (node < source->m_n && at == PosOf(source->m_p[node])) {
+            const CTrimPoint& own = source->m_p[node++];
+            CPoint3d on;
+            if (surface.Evaluate(own.s, own.t, on, range.code) == 0) {
+                p.x = on.x, p.y = on.y, p.z = on.z;
+                p.tx = p.ty = p.tz = 0.0;
+                p.s = own.s;
+                p.t = own.t;
+                continue;
+            }
+        }
+        if (i == 0) continue;
         SSurfacePoint sp;
-        if (surface.ProjectPointFrom(*m_outline->GetPoint(i), range, 0.01, m_p[i - 1].s, m_p[i - 1].t, sp)) {
+        if (surface.ProjectPointFrom(at, range, 0.01, m_p[i - 1].s, m_p[i - 1].t, sp)) {
             m_outlineValid = 0;
             ErrorBox("No Normal ");
             return 1;
         }
-        CTrimPoint& p = m_p[i];
         p.x = sp.P.x, p.y = sp.P.y, p.z = sp.P.z;
         p.tx = p.ty = p.tz = 0.0;
         p.s = sp.s;
