@@ -659,9 +659,7 @@ TEST_F(ExtrudeDoc, TaperedExtrusionIsExactInVolumeCapsAndBox)
         const std::vector<CPoint3d> mid = InsetPolygon(c.outline, k * h / 2), top = InsetPolygon(c.outline, k * h);
         const double volume = h / 6 * (PolygonArea(c.outline) + 4 * PolygonArea(mid) + PolygonArea(top));
         ASSERT_EQ(s->Tessellate(0.05, 1), 0) << c.name;
-        // The mitred corners come from a traced crossing of two sides: within
-        // a few parts in a million.
-        EXPECT_NEAR(s->GetVolume(0.05), volume, volume * 2e-5) << c.name;
+        EXPECT_NEAR(s->GetVolume(0.05), volume, volume * 1e-7) << c.name;
 
         // The top cap: the face lying in the plane z = d2.
         CSurface* cap = nullptr;
@@ -671,22 +669,22 @@ TEST_F(ExtrudeDoc, TaperedExtrusionIsExactInVolumeCapsAndBox)
             if (std::fabs(b.ZMin - c.d2) < 1e-6 && std::fabs(b.ZMax - c.d2) < 1e-6) cap = f;
         }
         ASSERT_NE(cap, nullptr) << c.name;
-        EXPECT_NEAR(cap->GetFace().GetArea(), PolygonArea(top), PolygonArea(top) * 1e-6) << c.name;
+        EXPECT_NEAR(cap->GetFace().GetArea(), PolygonArea(top), PolygonArea(top) * 1e-7) << c.name;
         CBoundBox capBox, box;
         cap->GetBoundBox(capBox);
         s->GetBoundBox(box);
         CBoundBox expected;
         for (const CPoint3d& p : top) expected.AddPoint(p);
-        EXPECT_NEAR(capBox.XMin, expected.XMin, 1e-4) << c.name;
-        EXPECT_NEAR(capBox.XMax, expected.XMax, 1e-4) << c.name;
-        EXPECT_NEAR(capBox.YMin, expected.YMin, 1e-4) << c.name;
-        EXPECT_NEAR(capBox.YMax, expected.YMax, 1e-4) << c.name;
+        EXPECT_NEAR(capBox.XMin, expected.XMin, 1e-6) << c.name;
+        EXPECT_NEAR(capBox.XMax, expected.XMax, 1e-6) << c.name;
+        EXPECT_NEAR(capBox.YMin, expected.YMin, 1e-6) << c.name;
+        EXPECT_NEAR(capBox.YMax, expected.YMax, 1e-6) << c.name;
         for (const CPoint3d& p : c.outline) expected.AddPoint(p);
-        EXPECT_NEAR(box.XMin, expected.XMin, 1e-4) << c.name;
-        EXPECT_NEAR(box.XMax, expected.XMax, 1e-4) << c.name;
-        EXPECT_NEAR(box.YMin, expected.YMin, 1e-4) << c.name;
-        EXPECT_NEAR(box.YMax, expected.YMax, 1e-4) << c.name;
-        EXPECT_NEAR(box.ZMin, c.d1, 1e-4) << c.name;
-        EXPECT_NEAR(box.ZMax, c.d2, 1e-4) << c.name;
+        EXPECT_NEAR(box.XMin, expected.XMin, 1e-6) << c.name;
+        EXPECT_NEAR(box.XMax, expected.XMax, 1e-6) << c.name;
+        EXPECT_NEAR(box.YMin, expected.YMin, 1e-6) << c.name;
+        EXPECT_NEAR(box.YMax, expected.YMax, 1e-6) << c.name;
+        EXPECT_NEAR(box.ZMin, c.d1, 1e-6) << c.name;
+        EXPECT_NEAR(box.ZMax, c.d2, 1e-6) << c.name;
     }
 }
