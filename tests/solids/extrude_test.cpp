@@ -661,14 +661,17 @@ TEST_F(ExtrudeDoc, TaperedExtrusionIsExactInVolumeCapsAndBox)
         ASSERT_EQ(s->Tessellate(0.05, 1), 0) << c.name;
         EXPECT_NEAR(s->GetVolume(0.05), volume, volume * 1e-7) << c.name;
 
-        // The top cap: the face lying in the plane z = d2.
-        CSurface* cap = nullptr;
+        // The caps: the faces lying in the planes z = d1 and z = d2.
+        CSurface *bottom = nullptr, *cap = nullptr;
         for (CSurface* f : s->m_Surface) {
             CBoundBox b;
             f->GetBoundBox(b);
+            if (std::fabs(b.ZMin - c.d1) < 1e-6 && std::fabs(b.ZMax - c.d1) < 1e-6) bottom = f;
             if (std::fabs(b.ZMin - c.d2) < 1e-6 && std::fabs(b.ZMax - c.d2) < 1e-6) cap = f;
         }
+        ASSERT_NE(bottom, nullptr) << c.name;
         ASSERT_NE(cap, nullptr) << c.name;
+        EXPECT_NEAR(bottom->GetFace().GetArea(), PolygonArea(c.outline), PolygonArea(c.outline) * 1e-7) << c.name;
         EXPECT_NEAR(cap->GetFace().GetArea(), PolygonArea(top), PolygonArea(top) * 1e-7) << c.name;
         CBoundBox capBox, box;
         cap->GetBoundBox(capBox);
