@@ -311,7 +311,12 @@ int CQuadCell::SplitByTrimLine(const CCellSurface& surface, const CLineSurface* 
     // Symbols of the tables: corners 0..3 of the cell as it was, then P and Q.
     enum { A0, A1, A2, A3, SP, SQ, NONE };
     const CQuadVertex src[6] = {V0, V1, V2, V3, P, Q};
-    const double tol = g_ModellTolerance;
+    // A crossing is taken for a corner only when it lies there up to
+    // rounding, a small fraction of the cell's size: a trim line passing a
+    // corner at the modelling tolerance (a cutter made that much longer than
+    // the body) must still cut the cell, or the part beyond it stays.
+    const double size = std::max(Distance3d(V0.P, V2.P), Distance3d(V1.P, V3.P));
+    const double tol = std::min(g_ModellTolerance, 1e-6 * size + 1e-9);
     auto pAt = [&](int k) { return Distance3d(P.P, src[k].P) < tol; };
     auto qAt = [&](int k) { return Distance3d(Q.P, src[k].P) < tol; };
 

@@ -14,6 +14,7 @@
 #include "curves/segments/spline.h"
 #include "document/paramfunc.h"
 #include "document/vexodoc.h"
+#include "geometry/plane.h"
 #include "history/parametr.h"
 #include "platform/messages.h"
 #include "sketch/dimens.h"
@@ -21,7 +22,9 @@
 #include "solids/profile_common.h"
 #include "solids/section_lines.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <numbers>
@@ -470,6 +473,48 @@ void Lengthen(CSurface& face, bool atStart, double distance)
     face.ClearOutline();
 }
 
+// The plane a flat face lies in, through three of its corner nodes; false
+// for a face that is not flat or whose corners span no plane.
+bool PlaneOfFlatFace(const CSurface& face, CPlane& plane)
+{
+    if (face.m_Type != SURFACE_PLANE || face.m_np < 2 || face.m_nl < 2) return false;
+    const CPoint3d o = face.GetNodeAt(0, 0)->Point();
+    const CPoint3d a = face.GetNodeAt(face.m_np - 1, 0)->Point();
+    const CPoint3d b = face.GetNodeAt(0, face.m_nl - 1)->Point();
+    CPoint3d n = (a - o).Cross(b - o);
+    if (n.Normalize()) return false;
+    plane = CPlane(o, n);
+    // Every node on it, up to rounding of the face's size.
+    const double size = std::max(o.DistanceTo(a), o.DistanceTo(b));
+    for (int j = 0; j < face.m_nl; ++j)
+        for (int i = 0; i < face.m_np; ++i)
+            if (std::fabs(plane.ValueAt(face.GetNodeAt(i, j)->Point())) > 1e-9 * size + 1e-12) return false;
+    return true;
+}
+
+// How often the plane crosses the border line; -1 when it cannot be made.
+int BorderCrossings(CTrimLine* border, const CPlane& plane)
+{
+    if (!border) return -1;
+    CPoint3d* list = nullptr;
+    const int count = border->PlaneCrossings(plane, list);
+    std::free(list);
+    delete border;
+    return count;
+}
+
+// Cuts a side face at its mitre by the plane of its flat neighbour, keeping
+// the side of the point: every grid line across the face ends exactly in
+// the plane. Only when the plane runs right across the face from its first
+// line to its last; false (nothing changed) otherwise.
+bool CutByNeighbourPlane(CSurface& face, const CPlane& plane, const CPoint3d& keep)
+{
+    if (BorderCrossings(face.EdgeAtT(1.0), plane) != 1 || BorderCrossings(face.EdgeAtT(face.m_nl), plane) != 1 ||
+        BorderCrossings(face.EdgeAtS(1.0), plane) != 0 || BorderCrossings(face.EdgeAtS(face.m_np), plane) != 0)
+        return false;
+    return face.LimitByPlaneAlongT(plane, keep) == 0;
+}
+
 }  // namespace
 
 BYTE CSolid::CreateFromSplineSections(CSmartLine* contour, CPoint3d* dir, CPlane* farPlane, double angle,
@@ -522,6 +567,10 @@ BYTE CSolid::CreateFromSplineSections(CSmartLine* contour, CPoint3d* dir, CPlane
     struct SCorner {
         size_t earlier, later;
         std::unique_ptr<CSpline> cut;
+        // Two flat neighbours meet in the line of their planes: each is cut
+        // by the other's plane, which ends both exactly on that line.
+        bool flat = false;
+        CPlane planeEarlier{}, planeLater{};
     };
     std::vector<SCorner> corners;
     const double r = std::fabs(std::tan(angle) * dist2);
@@ -543,6 +592,7 @@ BYTE CSolid::CreateFromSplineSections(CSmartLine* contour, CPoint3d* dir, CPlane
             consider(splines.size() - 1, 0, true);
     }
     for (SCorner& c : corners) {
+        c.flat = PlaneOfFlatFace(*sides[c.earlier], c.planeEarlier) && PlaneOfFlatFace(*sides[c.later], c.planeLater);
         c.cut = std::make_unique<CSpline>();
         if (sides[c.earlier]->IntersectToSpline(sides[c.later], c.cut.get())) return 1;
         if (c.cut->m_n7 < 2) {
@@ -557,7 +607,10 @@ BYTE CSolid::CreateFromSplineSections(CSmartLine* contour, CPoint3d* dir, CPlane
         CSurface* fb = sides[c.later];
         const CPoint3d keepA = fa->GetNodeAt(0, 0)->Point();
         const CPoint3d keepB = fb->GetNodeAt(fb->m_np - 1, 0)->Point();
-        if (fa->CutAlongSpline(c.cut.get(), &keepA) || fb->CutAlongSpline(c.cut.get(), &keepB)) return 1;
+        if (!(c.flat && CutByNeighbourPlane(*fa, c.planeLater, keepA)) && fa->CutAlongSpline(c.cut.get(), &keepA))
+            return 1;
+        if (!(c.flat && CutByNeighbourPlane(*fb, c.planeEarlier, keepB)) && fb->CutAlongSpline(c.cut.get(), &keepB))
+            return 1;
     }
 
     // The far cap inside the far borders of the side faces.

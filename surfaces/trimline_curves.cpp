@@ -17,6 +17,37 @@ int SideOfTrimLine(const CSurface& surface, double s, double t, const CTrimLine&
 
 namespace {
 
+// The foot-point search stops within its tolerance of the foot point; a
+// few Gauss-Newton steps on the distance take it the rest of the way, so
+// that a corner of an outline lands on the corner of the face cut to it.
+// The steps are kept only when they settle close by and bring the point
+// nearer.
+void PolishFootPoint(const CSurface& surface, const CPoint3d& target, SSurfacePoint& sp)
+{
+    constexpr double h = 1e-6;
+    double s = sp.s, t = sp.t;
+    CPoint3d at;
+    if (surface.Evaluate(s, t, at, 3)) return;
+    const double before = at.DistanceTo(target);
+    for (int step = 0; step < 6; ++step) {
+        CPoint3d as, atT;
+        if (surface.Evaluate(s + h, t, as, 3) || surface.Evaluate(s, t + h, atT, 3)) return;
+        const CPoint3d Ts = (as - at) * (1.0 / h), Tt = (atT - at) * (1.0 / h);
+        const CPoint3d r = target - at;
+        const double a = Ts.Dot(Ts), b = Ts.Dot(Tt), c = Tt.Dot(Tt);
+        const double det = a * c - b * b;
+        if (!(det > 1e-12 * a * c) || !(det > 0.0)) return;
+        const double u = Ts.Dot(r), v = Tt.Dot(r);
+        const double ds = (c * u - b * v) / det, dt = (a * v - b * u) / det;
+        s += ds, t += dt;
+        if (std::fabs(s - sp.s) > 0.01 || std::fabs(t - sp.t) > 0.01) return;
+        if (surface.Evaluate(s, t, at, 3)) return;
+        if (std::fabs(ds) + std::fabs(dt) < 1e-13) break;
+    }
+    if (!(at.DistanceTo(target) <= before)) return;
+    sp.s = s, sp.t = t, sp.P = at;
+}
+
 // The points projected one after the other onto the surface inside the
 // window, each search starting from the previous one's (s, t). A line beyond
 // the spline work table is refused (reported).
@@ -37,6 +68,7 @@ std::unique_ptr<CTrimLine> ProjectChain(const CSurface& surface, const CPoint3d*
             return nullptr;
         }
         sp = next;
+        PolishFootPoint(surface, points[i], sp);
         CTrimPoint* p = line->GetNode(i);
         p->x = sp.P.x, p->y = sp.P.y, p->z = sp.P.z;
         p->s = sp.s;

@@ -34,6 +34,37 @@ SParamRange WideRange(const CSurface& surface)
 
 bool OppositeSides(double a, double b) { return (a >= 0.0 && b < 0.0) || (a < 0.0 && b >= 0.0); }
 
+// Moves the surface point along the direction (ds, dt) in the parameter
+// plane until the plane's value there vanishes (secant steps); the point is
+// changed only when the steps settle close by.
+void PolishOnPlane(const CSurface& surface, const CPlane& plane, double ds, double dt, SSurfacePoint& sp)
+{
+    const double len = std::hypot(ds, dt);
+    if (!(len > 1e-12)) return;
+    ds /= len, dt /= len;
+    auto value = [&](double l, CPoint3d& at) {
+        if (surface.Evaluate(sp.s + l * ds, sp.t + l * dt, at, 3)) return std::nan("");
+        return plane.ValueAt(at);
+    };
+    CPoint3d at;
+    double l0 = 0.0, f0 = value(l0, at);
+    double l1 = 1e-4, f1 = value(l1, at);
+    for (int step = 0; step < 30 && std::isfinite(f0) && std::isfinite(f1); ++step) {
+        if (std::fabs(f1) < 1e-11) {
+            // Settled: only a small move is taken, the projection was near.
+            if (std::fabs(l1) > 0.01) return;
+            sp.s += l1 * ds;
+            sp.t += l1 * dt;
+            sp.P = at;
+            return;
+        }
+        if (f1 == f0) return;
+        const double l2 = l1 - f1 * (l1 - l0) / (f1 - f0);
+        l0 = l1, f0 = f1;
+        l1 = l2, f1 = value(l1, at);
+    }
+}
+
 }  // namespace
 
 // ---- Parameter space ------------------------------------------------------------
@@ -338,6 +369,12 @@ int CTrimLine::PlaneCrossingPoint(const CSurface& surface, double x, double h, c
         ErrorBox("No Normal from point\nGetNormal2 Localized_point");
         return 1;
     }
+    // The foot point lies near the plane only to the search's tolerance: it
+    // is moved along the line's own course in (s, t) until it lies on the
+    // plane, so that a face limited by the plane ends in it (its box and
+    // the cap over it agree). A step that does not settle leaves the foot
+    // point as it was.
+    if (i1 != i0) PolishOnPlane(surface, plane, m_p[i1].s - m_p[i0].s, m_p[i1].t - m_p[i0].t, sp);
     out.x = sp.P.x, out.y = sp.P.y, out.z = sp.P.z;
     out.tx = B.tx, out.ty = B.ty, out.tz = B.tz;
     out.p = x + g;
@@ -449,14 +486,33 @@ int CTrimLine::ProjectCopy(const CSurface& surface, const CTrimLine* source, dou
     }
     if (Resize(n, 0)) return 1;
     const SParamRange range = WideRange(surface);
-    for (int i = 1; i < m_n; ++i) {
+    // The outline passes through the line's own points, in order. Those
+    // keep the (s, t) they were made with: a line from an intersection ends
+    // exactly on a border or on another line, and a foot-point search would
+    // only land near it, leaving a speck of cell beyond the end uncut. The
+    // samples between them are found on the surface.
+    int node = 0;
+    for (int i = 0; i < m_n; ++i) {
+        const CPoint3d at = *m_outline->GetPoint(i);
+        CTrimPoint& p = m_p[i];
+        if (node < source->m_n && at == PosOf(source->m_p[node])) {
+            const CTrimPoint& own = source->m_p[node++];
+            CPoint3d on;
+            if (surface.Evaluate(own.s, own.t, on, range.code) == 0) {
+                p.x = on.x, p.y = on.y, p.z = on.z;
+                p.tx = p.ty = p.tz = 0.0;
+                p.s = own.s;
+                p.t = own.t;
+                continue;
+            }
+        }
+        if (i == 0) continue;
         SSurfacePoint sp;
-        if (surface.ProjectPointFrom(*m_outline->GetPoint(i), range, 0.01, m_p[i - 1].s, m_p[i - 1].t, sp)) {
+        if (surface.ProjectPointFrom(at, range, 0.01, m_p[i - 1].s, m_p[i - 1].t, sp)) {
             m_outlineValid = 0;
             ErrorBox("No Normal ");
             return 1;
         }
-        CTrimPoint& p = m_p[i];
         p.x = sp.P.x, p.y = sp.P.y, p.z = sp.P.z;
         p.tx = p.ty = p.tz = 0.0;
         p.s = sp.s;

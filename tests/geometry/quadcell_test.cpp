@@ -176,17 +176,60 @@ TEST(QuadCell, SplitAcrossOppositeEdges)
     EXPECT_EQ(cell.FindEdgeAt2d(0.25, 0), 1);
     EXPECT_EQ(cell.FindEdgeAt2d(0.25, 0.5), 0);
 
-    // A crossing within the modelling tolerance of a corner picks its row.
+    // A crossing at a corner up to rounding picks that corner's row.
     CQuadCell c2;
     c2.SetVertices(At(0, 0), At(1, 0), At(1, 1), At(0, 1));
     c2.UpdateFromSurface(surface);
-    surface.P = At(0.00001, 0);
+    surface.P = At(1e-12, 0);
     surface.Q = At(1, 1);
     EXPECT_EQ(c2.SplitByTrimLine(surface, nullptr, parts), 1);
     // P at V0 and Q at V2: the two triangles of the diagonal.
     ExpectPoint(c2.V3.P, 0, 0, 0);
     ExpectPoint(parts[0].V1.P, 1, 1, 0);
     EXPECT_NEAR(c2.Area() + parts[0].Area(), 1.0, 1e-9);
+
+    // Crossings near corners, closer than the modelling tolerance (0.1 by
+    // default) but really apart from them, still cut the cell where they
+    // are: no part keeps a corner beyond the cut.
+    struct {
+        double px, py, qx, qy;
+        int edgeP, edgeQ;
+        double cornerArea;  // of the part on the side of (0, 0)
+    } near[] = {
+        {0, 0.95, 1, 0.95, 3, 1, 0.95},   // across, 0.05 below the top corners
+        {0.05, 0, 0.05, 1, 0, 2, 0.05},   // across, 0.05 right of the left corners
+        {0, 0.98, 0.02, 1, 3, 2, 1.0 - 0.5 * 0.02 * 0.02},  // a corner's tip
+    };
+    for (const auto& c : near) {
+        CQuadCell cell3;
+        cell3.SetVertices(At(0, 0), At(1, 0), At(1, 1), At(0, 1));
+        cell3.UpdateFromSurface(surface);
+        surface.P = At(c.px, c.py);
+        surface.Q = At(c.qx, c.qy);
+        surface.edgeP = c.edgeP;
+        surface.edgeQ = c.edgeQ;
+        CQuadCell got[2];
+        const int made = cell3.SplitByTrimLine(surface, nullptr, got);
+        ASSERT_GE(made, 1) << c.px << " " << c.py;
+        // The line through P and Q: the parts lie wholly on one side each.
+        const double a = c.qy - c.py, b = c.px - c.qx, k = -(a * c.px + b * c.py);
+        const double origin = k;
+        double total = cell3.Area(), corner = 0.0;
+        for (int i = 0; i < made; ++i) total += got[i].Area();
+        for (CQuadCell* part : {&cell3, &got[0], &got[1]}) {
+            if (part == &got[1] && made < 2) break;
+            double side = 0.0;
+            for (const CQuadVertex* v : {&part->V0, &part->V1, &part->V2, &part->V3}) {
+                const double w = a * v->P.x + b * v->P.y + k;
+                if (std::fabs(w) > 1e-12) side = w;
+            }
+            for (const CQuadVertex* v : {&part->V0, &part->V1, &part->V2, &part->V3})
+                EXPECT_GE((a * v->P.x + b * v->P.y + k) * side, -1e-12) << c.px << " " << c.py;
+            if (side * origin > 0.0) corner += part->Area();
+        }
+        EXPECT_NEAR(total, 1.0, 1e-12) << c.px << " " << c.py;
+        EXPECT_NEAR(corner, c.cornerArea, 1e-12) << c.px << " " << c.py;
+    }
 }
 
 TEST(QuadCell, SplitCuttingACornerGivesThreeCells)

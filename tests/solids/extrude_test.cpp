@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -574,5 +575,119 @@ TEST_F(ExtrudeDoc, SlopedExtrusionOfASquareIsAFrustum)
         EXPECT_EQ(DynamicDowncast<CParamFunction>(plain->GetFunction(0))->m_Code,
                   static_cast<DWORD>(kStepExtrudeContour));
         EXPECT_NEAR(plain->GetVolume(0.1), 4000, 1e-6);
+    }
+}
+
+namespace {
+
+// The convex polygon (counter-clockwise) with every side moved inward by d
+// (outward for a negative d), its corners where the moved sides meet.
+std::vector<CPoint3d> InsetPolygon(const std::vector<CPoint3d>& p, double d)
+{
+    const size_t n = p.size();
+    std::vector<CPoint3d> out;
+    for (size_t i = 0; i < n; ++i) {
+        // Side i - 1 (into corner i) and side i (out of it), each moved along
+        // its inward normal.
+        const CPoint3d& a0 = p[(i + n - 1) % n];
+        const CPoint3d& a1 = p[i];
+        const CPoint3d& b1 = p[(i + 1) % n];
+        auto inward = [](const CPoint3d& u, const CPoint3d& v) {
+            const double len = std::hypot(v.x - u.x, v.y - u.y);
+            return CPoint3d(-(v.y - u.y) / len, (v.x - u.x) / len, 0);
+        };
+        const CPoint3d na = inward(a0, a1), nb = inward(a1, b1);
+        const CPoint3d pa = a1 + na * d, pb = a1 + nb * d;
+        const CPoint3d da = a1 - a0, db = b1 - a1;
+        // pa + s da = pb + r db
+        const double det = da.x * (-db.y) - da.y * (-db.x);
+        const double s = ((pb.x - pa.x) * (-db.y) - (pb.y - pa.y) * (-db.x)) / det;
+        out.push_back(pa + da * s);
+    }
+    return out;
+}
+
+double PolygonArea(const std::vector<CPoint3d>& p)
+{
+    double a = 0.0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const CPoint3d& u = p[i];
+        const CPoint3d& v = p[(i + 1) % p.size()];
+        a += u.x * v.y - v.x * u.y;
+    }
+    return 0.5 * std::fabs(a);
+}
+
+}  // namespace
+
+// Tapered extrusions of convex outlines: every level section is the outline
+// with its sides moved in by z tan(angle), so the area is quadratic in z and
+// the volume is Simpson's rule over three sections. The top cap is the moved
+// outline: its area and box are exact, and nothing of the solid reaches
+// beyond the wider of the two caps.
+TEST_F(ExtrudeDoc, TaperedExtrusionIsExactInVolumeCapsAndBox)
+{
+    struct {
+        const char* name;
+        std::vector<CPoint3d> outline;  // counter-clockwise
+        bool reversed;                  // the outline given clockwise
+        double d1, d2;
+        const char* angle;
+        double degrees;
+    } cases[] = {
+        {"square narrowing", {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}}, false, 0, 50, "5", 5},
+        {"rectangle lifted", {{0, 0, 0}, {100, 0, 0}, {100, 60, 0}, {0, 60, 0}}, false, 10, 40, "10", 10},
+        {"rectangle clockwise", {{0, 0, 0}, {100, 0, 0}, {100, 60, 0}, {0, 60, 0}}, true, 0, 30, "7 30", 7.5},
+        {"triangle", {{0, 0, 0}, {100, 0, 0}, {50, 80, 0}}, false, 0, 20, "5", 5},
+        {"square widening", {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}}, false, 0, 50, "-5", -5},
+    };
+    for (const auto& c : cases) {
+        CVexoDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        ActiveDocument active(doc);
+        std::vector<CPoint3d> given = c.outline;
+        if (c.reversed) std::reverse(given.begin(), given.end());
+        CSmartLine* line = AddLine(doc, Polygon(given));
+        CSolid* s = AddSolid(doc);
+        CParametr* d1 = doc.AddParam("t1", FormatString("%g", c.d1), nullptr, 0);
+        CParametr* d2 = doc.AddParam("t2", FormatString("%g", c.d2), nullptr, 0);
+        CParametr* angle = doc.AddParam("ta", c.angle, nullptr, 0);
+        CParamDataExtrude record(CSelectPrim(line), d1->m_Id, d2->m_Id, angle->m_Id, 0);
+        ASSERT_EQ(s->Extrude(&record, 0), 0) << c.name << ::testing::PrintToString(sink.texts);
+
+        const double h = c.d2 - c.d1, k = std::tan(c.degrees * kPi / 180);
+        const std::vector<CPoint3d> mid = InsetPolygon(c.outline, k * h / 2), top = InsetPolygon(c.outline, k * h);
+        const double volume = h / 6 * (PolygonArea(c.outline) + 4 * PolygonArea(mid) + PolygonArea(top));
+        ASSERT_EQ(s->Tessellate(0.05, 1), 0) << c.name;
+        EXPECT_NEAR(s->GetVolume(0.05), volume, volume * 1e-7) << c.name;
+
+        // The caps: the faces lying in the planes z = d1 and z = d2.
+        CSurface *bottom = nullptr, *cap = nullptr;
+        for (CSurface* f : s->m_Surface) {
+            CBoundBox b;
+            f->GetBoundBox(b);
+            if (std::fabs(b.ZMin - c.d1) < 1e-6 && std::fabs(b.ZMax - c.d1) < 1e-6) bottom = f;
+            if (std::fabs(b.ZMin - c.d2) < 1e-6 && std::fabs(b.ZMax - c.d2) < 1e-6) cap = f;
+        }
+        ASSERT_NE(bottom, nullptr) << c.name;
+        ASSERT_NE(cap, nullptr) << c.name;
+        EXPECT_NEAR(bottom->GetFace().GetArea(), PolygonArea(c.outline), PolygonArea(c.outline) * 1e-7) << c.name;
+        EXPECT_NEAR(cap->GetFace().GetArea(), PolygonArea(top), PolygonArea(top) * 1e-7) << c.name;
+        CBoundBox capBox, box;
+        cap->GetBoundBox(capBox);
+        s->GetBoundBox(box);
+        CBoundBox expected;
+        for (const CPoint3d& p : top) expected.AddPoint(p);
+        EXPECT_NEAR(capBox.XMin, expected.XMin, 1e-6) << c.name;
+        EXPECT_NEAR(capBox.XMax, expected.XMax, 1e-6) << c.name;
+        EXPECT_NEAR(capBox.YMin, expected.YMin, 1e-6) << c.name;
+        EXPECT_NEAR(capBox.YMax, expected.YMax, 1e-6) << c.name;
+        for (const CPoint3d& p : c.outline) expected.AddPoint(p);
+        EXPECT_NEAR(box.XMin, expected.XMin, 1e-6) << c.name;
+        EXPECT_NEAR(box.XMax, expected.XMax, 1e-6) << c.name;
+        EXPECT_NEAR(box.YMin, expected.YMin, 1e-6) << c.name;
+        EXPECT_NEAR(box.YMax, expected.YMax, 1e-6) << c.name;
+        EXPECT_NEAR(box.ZMin, c.d1, 1e-6) << c.name;
+        EXPECT_NEAR(box.ZMax, c.d2, 1e-6) << c.name;
     }
 }

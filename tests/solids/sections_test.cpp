@@ -17,11 +17,14 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr double kPi = std::numbers::pi;
 
 std::unique_ptr<CSolid> Block(double x, double y, double z, CPoint3d corner = CPoint3d())
 {
@@ -200,6 +203,152 @@ TEST(SolidSectionAsSolid, APlaneMissingTheFacesChangesNothing)
     EXPECT_TRUE(sink.Saw("Нет пересечения тела с плоскостью!"));
     EXPECT_EQ(block->GetSurfaceCount(), faces);
     EXPECT_NEAR(block->GetVolume(0.1), 1e6, 1e-3);
+}
+
+// ---- Exact walls and closing faces ---------------------------------------------------------------
+
+namespace {
+
+// The box of the solid's cells, and of the faces added by its last
+// operation (the closing face of a trim, the walls of a cut).
+struct SBoxes {
+    CBoundBox all, last;
+};
+
+SBoxes BoxesOf(CSolid& s)
+{
+    SBoxes b;
+    s.GetBoundBox(b.all);
+    const DWORD op = s.m_Surface.back()->ID >> 16;
+    for (CSurface* f : s.m_Surface) {
+        if ((f->ID >> 16) != op) continue;
+        CBoundBox fb;
+        f->GetBoundBox(fb);
+        b.last.AddPoint(CPoint3d(fb.XMin, fb.YMin, fb.ZMin));
+        b.last.AddPoint(CPoint3d(fb.XMax, fb.YMax, fb.ZMax));
+    }
+    return b;
+}
+
+void ExpectBox(const CBoundBox& b, const CPoint3d& lo, const CPoint3d& hi, double tol, const char* name)
+{
+    EXPECT_NEAR(b.XMin, lo.x, tol) << name;
+    EXPECT_NEAR(b.YMin, lo.y, tol) << name;
+    EXPECT_NEAR(b.ZMin, lo.z, tol) << name;
+    EXPECT_NEAR(b.XMax, hi.x, tol) << name;
+    EXPECT_NEAR(b.YMax, hi.y, tol) << name;
+    EXPECT_NEAR(b.ZMax, hi.z, tol) << name;
+}
+
+// Area of the faces added by the solid's last operation, from their cells.
+double LastOperationArea(CSolid& s)
+{
+    const DWORD op = s.m_Surface.back()->ID >> 16;
+    double area = 0.0;
+    for (CSurface* f : s.m_Surface)
+        if ((f->ID >> 16) == op) area += f->GetFace().GetArea();
+    return area;
+}
+
+}  // namespace
+
+// A block cut by planes straight and oblique: the volume kept, the closing
+// face's area and the boxes, all analytic; the closing face lies inside the
+// block's section and nothing of it reaches beyond.
+TEST(SolidTrimExact, PlaneTrimsGiveTheAnalyticVolumeSectionAndBox)
+{
+    MessageCapture sink;
+    const double r5 = std::sqrt(1.25), r105 = std::sqrt(105.0) / 10.0;
+    struct {
+        const char* name;
+        CPoint3d size;
+        CPlane plane;
+        CPoint3d keep;
+        double volume, section;
+        CPoint3d lo, hi;          // the box of the solid kept
+        CPoint3d sectionLo, sectionHi;
+    } cases[] = {
+        {"level", {100, 100, 50}, CPlane(0, 0, 1, -20), {0, 0, 0}, 100.0 * 100 * 20, 100.0 * 100,
+         {0, 0, 0}, {100, 100, 20}, {0, 0, 20}, {100, 100, 20}},
+        // z = 15 + (y - 10) / 2: crosses the four side faces.
+        {"tilted across four sides", {10, 20, 30}, CPlane(0, -0.5, 1, -10), {0, 0, 0}, 10.0 * 20 * 15,
+         10.0 * 20 * r5, {0, 0, 0}, {10, 20, 20}, {0, 0, 10}, {10, 20, 20}},
+        // x + z = 50: a wedge, the section runs from edge to edge.
+        {"wedge", {100, 100, 50}, CPlane(1, 0, 1, -50), {0, 0, 0}, 100.0 * 50 * 50 / 2, 100.0 * 50 * std::sqrt(2.0),
+         {0, 0, 0}, {50, 100, 50}, {0, 0, 0}, {50, 100, 50}},
+        // x + 2y + 10z = 650 through the centre, tilted both ways; the
+        // part above is kept.
+        {"tilted both ways", {100, 100, 100}, CPlane(0.1, 0.2, 1, -65), {0, 0, 100}, 100.0 * 100 * 50,
+         100.0 * 100 * r105, {0, 0, 35}, {100, 100, 100}, {0, 0, 35}, {100, 100, 65}},
+    };
+    for (const auto& c : cases) {
+        auto block = Block(c.size.x, c.size.y, c.size.z);
+        ASSERT_NE(block, nullptr);
+        CPlane plane = c.plane;
+        CPoint3d keep = c.keep;
+        ASSERT_EQ(block->TrimByPlane(&plane, &keep, 0), 0) << c.name << (sink.texts.empty() ? "" : sink.texts.back());
+        ASSERT_EQ(block->Tessellate(0.05, 1), 0) << c.name;
+        EXPECT_NEAR(block->GetVolume(0.05), c.volume, c.volume * 1e-7) << c.name;
+        EXPECT_NEAR(LastOperationArea(*block), c.section, c.section * 1e-7) << c.name;
+        const SBoxes b = BoxesOf(*block);
+        ExpectBox(b.all, c.lo, c.hi, 1e-6, c.name);
+        ExpectBox(b.last, c.sectionLo, c.sectionHi, 1e-6, c.name);
+    }
+}
+
+// A block of 100 cut through by closed sketches: the walls of the hole end
+// on the faces they cut (their box is the block's height, not the tool's),
+// and the volume is the analytic one, for holes upright, turned in plan,
+// along another axis and slanted, and for the part kept inside (flipped).
+TEST(SolidTrimExact, CutBySketchWallsEndOnTheFacesTheyCut)
+{
+    MessageCapture sink;
+    const double c30 = std::cos(kPi / 6), s30 = std::sin(kPi / 6);
+    // A 20 x 20 square about (50, 20, 0) in the plane whose normal is turned
+    // 30 degrees from +z towards +y: its prism runs slanted through the
+    // block, leaving it through the top.
+    auto slanted = [&](double u, double v) { return CPoint3d(50 + u, 20 + v * c30, -v * s30); };
+    struct {
+        const char* name;
+        std::vector<CPoint3d> outline;
+        int flip;
+        double volume;
+        CPoint3d wallsLo, wallsHi;  // the box of the walls
+    } cases[] = {
+        {"square", {{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}, {40, 40, 0}}, 0, 1e6 - 20.0 * 20 * 100,
+         {40, 40, 0}, {60, 60, 100}},
+        {"square running the other way", {{40, 40, 0}, {40, 60, 0}, {60, 60, 0}, {60, 40, 0}}, 0,
+         1e6 - 20.0 * 20 * 100, {40, 40, 0}, {60, 60, 100}},
+        {"diamond", {{50, 30, 0}, {70, 50, 0}, {50, 70, 0}, {30, 50, 0}, {50, 30, 0}}, 0, 1e6 - 800.0 * 100,
+         {30, 30, 0}, {70, 70, 100}},
+        {"square kept", {{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}, {40, 40, 0}}, 1, 20.0 * 20 * 100,
+         {40, 40, 0}, {60, 60, 100}},
+        {"along x", {{0, 40, 40}, {0, 60, 40}, {0, 60, 60}, {0, 40, 60}, {0, 40, 40}}, 0, 1e6 - 20.0 * 20 * 100,
+         {0, 40, 40}, {100, 60, 60}},
+        // Its level section is 20 by 20 / cos 30, the hole 100 high; the
+        // walls run from y = 20 -+ 10 / cos 30 at the bottom to 100 tan 30
+        // further at the top.
+        {"slanted",
+         {slanted(-10, -10), slanted(10, -10), slanted(10, 10), slanted(-10, 10), slanted(-10, -10)},
+         0,
+         1e6 - 20.0 * 20 / c30 * 100,
+         {40, 20 - 10 / c30, 0},
+         {60, 20 + 10 / c30 + 100 * s30 / c30, 100}},
+    };
+    for (const auto& c : cases) {
+        auto block = Block(100, 100, 100);
+        ASSERT_NE(block, nullptr);
+        CLineFig outline(c.outline.data(), static_cast<int>(c.outline.size()));
+        ASSERT_EQ(block->CutBySketch(&outline, c.flip, 0), 0) << c.name << (sink.texts.empty() ? "" : sink.texts.back());
+        ASSERT_EQ(block->Tessellate(0.05, 1), 0) << c.name;
+        EXPECT_NEAR(block->GetVolume(0.05), c.volume, c.volume * 1e-7) << c.name;
+        const SBoxes b = BoxesOf(*block);
+        ExpectBox(b.last, c.wallsLo, c.wallsHi, 1e-6, c.name);
+        // Nothing of the solid reaches beyond the block.
+        const CPoint3d lo = c.flip ? c.wallsLo : CPoint3d(0, 0, 0);
+        const CPoint3d hi = c.flip ? c.wallsHi : CPoint3d(100, 100, 100);
+        ExpectBox(b.all, lo, hi, 1e-6, c.name);
+    }
 }
 
 // ---- Square face ------------------------------------------------------------------------------------
