@@ -11,10 +11,12 @@
 //
 // Besides its geometry a solid owns construction contours (axes, centre
 // lines), 3D dimensions bound to named parameters and the tool solids of
-// its Boolean steps. The texture records exist only across a rebuild.
+// its Boolean steps and a technology record (costing data). The texture
+// records exist only across a rebuild.
 #pragma once
 
 #include "document/figure.h"
+#include "materials/technology.h"
 #include "surfaces/face.h"
 #include "surfaces/surface.h"
 
@@ -467,6 +469,8 @@ public:
     DWORD m_NextDimNumber = 1;
     DWORD m_Marked = 0;
     std::vector<CSolid*> m_Tools;
+    // Costing data of the part; copied without its operations.
+    CTechnology m_Technology;
     CSelectPrim m_Reference;
     std::vector<TextureParams> m_TextureParams;
     WORD m_NextOperation = 1;

@@ -1,6 +1,7 @@
 // The solid figure: face ids, the block and the cylinder, the inside test,
 // volume, area and the report, copies, transforms and the record.
 #include "../document/doc_fixture.h"
+#include "../record_fixtures/bytes.h"
 
 #include "curves/figures/linefig.h"
 #include "document/reports.h"
@@ -303,6 +304,74 @@ TEST(SolidRecord, StoresAndLoadsToTheSameBytes)
         CArchive ar(&f, CArchive::load);
         EXPECT_ANY_THROW(broken.Serialize(ar)) << cut;
     }
+}
+
+// The technology record sits between the tool list and the object list;
+// a record written before the program kept it (straight from the tools to
+// the objects) still reads, with a new technology record.
+TEST(SolidRecord, TechnologyRecordBetweenToolsAndObjects)
+{
+    MessageCapture sink;
+    CSolid s;
+    s.m_RenderMode = 1;
+    s.m_ElementKind = 2;
+    s.m_NextOperation = 4;
+    s.m_Technology.m_Kind = CTechnology::kProfile;
+    s.m_Technology.m_Area = 1.5f;
+    s.m_Technology.m_MaterialCost = 2.25f;
+    s.m_Technology.m_Bends = 4;
+    s.m_Technology.m_Sort.m_Name = "Sheet";
+    s.m_Technology.m_Sort.m_Code = 2;
+    auto* bend = new COperation;
+    bend->m_Name = "Bend";
+    s.m_Technology.AddOperation(bend);
+
+    const fixtures::Bytes figure = fixtures::Store([&](CArchive& ar) { s.CFigure::Serialize(ar); });
+    const fixtures::Bytes cells = fixtures::Store([&](CArchive& ar) { s.m_CellFace.StoreArchive(ar); });
+    const fixtures::Bytes reference = fixtures::Store([&](CArchive& ar) { ar << s.m_Reference; });
+    fixtures::Writer technology;
+    technology.dw(0).dw(0).str("Sheet").str("").w(2).str("").f(0).str("");
+    technology.w(1).newClass("COperation");
+    technology.b(0).dw(0).dw(0).str("").w(3).f(0).f(0).f(0).f(1).b(1);
+    technology.str("").str("").str("").str("").str("").str("").f(0).f(0).str("Bend").dw(0);
+    technology.b(0).dw(2).f(1.5f).f(0).f(0).f(0).f(2.25f).f(0).dw(4).dw(0);
+    auto image = [&](bool withTechnology) {
+        fixtures::Writer w;
+        w.append(figure).w(0).w(0).w(0);  // contours, dimensions, tools
+        if (withTechnology) w.append(technology);
+        w.w(0).append(cells);  // objects, cells
+        w.b(1).w(2).dw(0).dw(s.m_LastFaceID).dw(s.m_NextDimNumber).append(reference).w(4).dw(0);
+        return fixtures::Bytes(w.bytes());
+    };
+    EXPECT_EQ(Store(s), image(true));
+
+    for (bool withTechnology : {true, false}) {
+        CSolid back;
+        back.m_Technology.m_Kind = CTechnology::kWire;
+        fixtures::Load(image(withTechnology), [&](CArchive& ar) { back.Serialize(ar); });
+        EXPECT_EQ(back.m_RenderMode, 1) << withTechnology;
+        EXPECT_EQ(back.m_ElementKind, 2) << withTechnology;
+        EXPECT_EQ(back.m_NextOperation, 4) << withTechnology;
+        const CTechnology& t = back.m_Technology;
+        EXPECT_EQ(t.m_Kind, withTechnology ? CTechnology::kProfile : CTechnology::kNotSet);
+        EXPECT_EQ(t.m_Area, withTechnology ? 1.5f : 0.0f);
+        EXPECT_EQ(t.m_MaterialCost, withTechnology ? 2.25f : 0.0f);
+        EXPECT_EQ(t.m_Bends, withTechnology ? 4 : 0);
+        EXPECT_EQ(t.m_Sort.m_Name, CString(withTechnology ? "Sheet" : ""));
+        ASSERT_EQ(t.m_Operations.size(), withTechnology ? 1u : 0u);
+        if (withTechnology) {
+            EXPECT_EQ(t.m_Operations[0]->m_Name, CString("Bend"));
+            // Read back, it writes the same bytes.
+            EXPECT_EQ(Store(back), image(true));
+        }
+    }
+
+    // A copy takes the numbers and the grade, not the operations.
+    CSolid copy(s);
+    EXPECT_EQ(copy.m_Technology.m_Kind, CTechnology::kProfile);
+    EXPECT_EQ(copy.m_Technology.m_Bends, 4);
+    EXPECT_EQ(copy.m_Technology.m_Sort.m_Name, CString("Sheet"));
+    EXPECT_TRUE(copy.m_Technology.m_Operations.empty());
 }
 
 TEST(SolidCopies, CloneCopyFromAndIdentity)
