@@ -196,6 +196,9 @@ public:
     void ClearOperationHighlight();
     CParametr* GetParametr(DWORD id);
     DWORD UpdateParametr(int rebind, DWORD id, const char* name, const char* expression);
+    // False for a mesh solid whose cells do not close up (made from an open
+    // surface): it has no volume, GetVolume gives 0 and the reports say so.
+    bool HasVolume() const;
     double GetVolume(double tolerance);
     void SaveTextureParams();
     void ApplyTextureParams();
@@ -483,6 +486,9 @@ public:
 private:
     void Init();
     bool IsMeshSolid() const { return m_CellFace.GetCellCount() > 0; }
+    // Every face tessellated afresh at the tolerance, for the measures; 1
+    // when a face cannot be.
+    int MeasureCells(double tolerance);
     bool HasNoFaces() const { return m_Surface.empty(); }
     // The face-choice rule of DistanceInView; the winner's index or -1.
     int ChooseFace(const CPoint3d& p, CView3d* view, double& value);
