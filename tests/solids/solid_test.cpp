@@ -374,6 +374,40 @@ TEST(SolidRecord, TechnologyRecordBetweenToolsAndObjects)
     EXPECT_TRUE(copy.m_Technology.m_Operations.empty());
 }
 
+// Solid records this program wrote before it kept the technology record
+// (the fuzz seeds were written then) read whole, with their geometry.
+TEST(SolidRecord, RecordsWrittenWithoutTheTechnologyRecordStillRead)
+{
+    MessageCapture sink;
+    const struct {
+        const char* file;
+        int faces;
+        int cells;
+        double volume;
+        double tolerance;
+    } cases[] = {
+        {"block_with_step", 6, 0, 10.0 * 20 * 30, 1e-6},
+        // Its polygon (chords within 0.1 of the circle) lies between radius
+        // 3.9 and 4.
+        {"cylinder", 3, 0, std::numbers::pi * 4 * 4 * 12, std::numbers::pi * (4 * 4 - 3.9 * 3.9) * 12},
+        {"cell_box", 0, 6, 5.0 * 6 * 7, 1e-6},
+    };
+    for (const auto& c : cases) {
+        const std::string path = std::string(VEXO_SOURCE_DIR) + "/fuzz/solids/solid_archive_corpus/" + c.file;
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr) << path;
+        std::vector<BYTE> bytes;
+        for (int ch; (ch = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<BYTE>(ch));
+        std::fclose(f);
+        CSolid s;
+        fixtures::Load(bytes, [&](CArchive& ar) { s.Serialize(ar); });
+        EXPECT_EQ(s.GetSurfaceCount(), c.faces) << c.file;
+        EXPECT_EQ(s.m_CellFace.GetCellCount(), c.cells) << c.file;
+        EXPECT_EQ(s.m_Technology.m_Kind, CTechnology::kNotSet) << c.file;
+        EXPECT_NEAR(s.GetVolume(0.1), c.volume, c.tolerance) << c.file;
+    }
+}
+
 TEST(SolidCopies, CloneCopyFromAndIdentity)
 {
     MessageCapture sink;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -119,6 +120,11 @@ TEST(MeshVolume, ReportsSayOpenAndTotalsLeaveItOut)
     ASSERT_TRUE(doc.OnNewDocument());
     ASSERT_EQ(doc.AddFigure(block.release()), 0);
     ASSERT_EQ(doc.AddFigure(open.release()), 0);
+    // With VEXO_KEEP_SAVED_SOLIDS=<folder> the document is kept there, to be
+    // opened in the program.
+    if (const char* keep = std::getenv("VEXO_KEEP_SAVED_SOLIDS")) {
+        EXPECT_TRUE(doc.OnSaveDocument((std::string(keep) + "/open_mesh.wrk").c_str()));
+    }
     const std::string report = DocumentVolumeReport(&doc).GetString();
     EXPECT_NE(report.find("Объем суммарный= 1000.00 dm3"), std::string::npos) << report;
     EXPECT_NE(report.find("Вес суммарный= 7800.00 kg"), std::string::npos) << report;
@@ -214,7 +220,8 @@ TEST_F(SolidSaveTest, SaveAndReopenKeepVolumeAreaAndFaces)
     };
     int n = 0;
     for (const auto& c : cases) {
-        const std::string path = PathOf(("saved_" + std::to_string(n++) + ".wrk").c_str());
+        const std::string name = "saved_" + std::to_string(n++) + ".wrk";
+        const std::string path = PathOf(name.c_str());
         Measures before{};
         DWORD id = 0;
         {
@@ -225,13 +232,20 @@ TEST_F(SolidSaveTest, SaveAndReopenKeepVolumeAreaAndFaces)
             CSolid* added = solid.release();
             ASSERT_EQ(doc.AddFigure(added), 0) << c.what;
             id = added->m_ID;
+            // Drawn by a view at its own step before it is measured.
+            ASSERT_EQ(added->Tessellate(2.0, 1), 0) << c.what;
             before = Measure(*added, doc);
             ASSERT_TRUE(doc.OnSaveDocument(path.c_str())) << c.what;
+            if (const char* keep = std::getenv("VEXO_KEEP_SAVED_SOLIDS")) {
+                EXPECT_TRUE(doc.OnSaveDocument((std::string(keep) + "/" + name).c_str()));
+            }
         }
         CVexoDoc loaded;
         ASSERT_TRUE(loaded.OnOpenDocument(path.c_str())) << c.what;
         auto* back = dynamic_cast<CSolid*>(loaded.GetFigure(CPartID(), id));
         ASSERT_NE(back, nullptr) << c.what;
+        // Reopened and drawn zoomed in.
+        ASSERT_EQ(back->Tessellate(0.7, 1), 0) << c.what;
         const Measures after = Measure(*back, loaded);
         EXPECT_NEAR(after.volume, before.volume, 1e-9 * std::fabs(before.volume)) << c.what;
         EXPECT_NEAR(after.area, before.area, 1e-9 * before.area) << c.what;
