@@ -112,7 +112,8 @@ void CTechnology::Serialize(CArchive& ar)
         ar.CheckAvailable(n, 2);
         try {
             for (ULONGLONG i = 0; i < n; ++i)
-                if (CObject* o = ar.ReadObject(RUNTIME_CLASS(COperation))) m_Operations.push_back(static_cast<COperation*>(o));
+                if (CObject* o = ar.ReadObject(RUNTIME_CLASS(COperation)))
+                    m_Operations.push_back(static_cast<COperation*>(o));
         } catch (...) {
             ClearOperations();
             throw;

@@ -199,7 +199,8 @@ TEST_F(SolidSaveTest, SaveAndReopenKeepVolumeAreaAndFaces)
         {"block with a blind and a through hole",
          [] {
              auto s = Block(100, 50, 30);
-             if (!s || !Drill(*s, kTop, CPoint3d(30, 25, 30), 5, 12, 0) || !Drill(*s, kTop, CPoint3d(70, 25, 30), 8, 0, 1))
+             if (!s || !Drill(*s, kTop, CPoint3d(30, 25, 30), 5, 12, 0) ||
+                 !Drill(*s, kTop, CPoint3d(70, 25, 30), 8, 0, 1))
                  return std::unique_ptr<CSolid>();
              return s;
          }},
