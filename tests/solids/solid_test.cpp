@@ -643,7 +643,8 @@ TEST_F(SolidDoc, StepsRecordedAndReplayedWhenAParameterChanges)
 
 // The seeds of the solid record's fuzz corpus, written when asked
 // (VEXO_WRITE_SOLID_SEEDS=<folder>): a block with its step, a cylinder, a
-// mesh solid, an empty solid, and damaged copies.
+// mesh solid, an empty solid, damaged copies and a block with a technology
+// record.
 TEST_F(SolidDoc, CorpusSeeds)
 {
     const char* folder = std::getenv("VEXO_WRITE_SOLID_SEEDS");
@@ -681,6 +682,15 @@ TEST_F(SolidDoc, CorpusSeeds)
     const size_t countAt = lying.size() - 4 - 4 - 4 - 48 - 2 - 4;
     if (countAt < lying.size()) lying[countAt] = 0xFF, lying[countAt + 1] = 0xFF, lying[countAt + 2] = 0xFF;
     write("lying_face_count", lying);
+    // A block whose technology record holds numbers and both kinds of operation.
+    CSolid costed;
+    ASSERT_EQ(costed.CreateBlock(nullptr, dx, dy, dz, 0), 0);
+    costed.m_Technology.m_Kind = CTechnology::kWire;
+    costed.m_Technology.m_Length = 1000.0f;
+    costed.m_Technology.m_Bends = 3;
+    costed.m_Technology.AddOperation(new COperation);
+    costed.m_Technology.AddOperation(new COperationTemplate);
+    write("technology_record", Store(costed));
 }
 
 TEST(SolidMesh, CellBoxVolumeAreaAndInside)
