@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -87,6 +86,7 @@ bool CFace::EnclosesVolume() const
     // Vertices welded by position; edges counted without their direction
     // (a face turned by flipping its normals keeps its corner order).
     std::unordered_map<GridKey, int, GridKeyHash> vertexIds;
+    vertexIds.reserve(m_Cells.size() * 2);
     auto idOf = [&](const CPoint3d& p) {
         const GridKey k{std::llround(p.x / weld), std::llround(p.y / weld), std::llround(p.z / weld)};
         return vertexIds.try_emplace(k, static_cast<int>(vertexIds.size())).first->second;
@@ -95,7 +95,8 @@ bool CFace::EnclosesVolume() const
         int count = 0;
         LooseEdge edge;
     };
-    std::map<std::pair<int, int>, EdgeUse> edges;
+    std::unordered_map<std::uint64_t, EdgeUse> edges;
+    edges.reserve(m_Cells.size() * 3);
     for (const CQuadCell& c : m_Cells)
         for (int i = 0; i < 4; ++i) {
             const CPoint3d& a = c.GetVertex(i).P;
@@ -104,7 +105,9 @@ bool CFace::EnclosesVolume() const
             if (length <= weld) continue;  // the repeated corner of a triangle
             const int ia = idOf(a), ib = idOf(b);
             if (ia == ib) continue;
-            EdgeUse& use = edges[{std::min(ia, ib), std::max(ia, ib)}];
+            const auto lo = static_cast<std::uint64_t>(std::min(ia, ib));
+            const auto hi = static_cast<std::uint64_t>(std::max(ia, ib));
+            EdgeUse& use = edges[(lo << 32) | hi];
             if (use.count++ == 0) {
                 double depth = 0.0;
                 for (int k = 0; k < 4; ++k) depth = std::max(depth, DistanceToLine(c.GetVertex(k).P, a, b));
