@@ -175,16 +175,22 @@ CString SceneReportText(CVexoDoc* doc)
 CString VolumeReportText(const SolidMeasures* solids, int count)
 {
     double V = 0, W = 0, A = 0;
+    int open = 0;
     for (int i = 0; solids && i < count; ++i) {
+        A += solids[i].area / 10000;
+        if (solids[i].open) {
+            ++open;
+            continue;
+        }
         const double v = solids[i].volume / 1000000;
         V += v;
         W += v * static_cast<float>(solids[i].density);
-        A += solids[i].area / 10000;
     }
     CString text = ReportHeader();
     text.AppendFormat("Площадь поверхности суммарная=%8.2f m2 %8.2f dm2%s", A / 100, A, kEol);
     text.AppendFormat("Вес суммарный=%8.2f kg %s", W, kEol);
     text.AppendFormat("Объем суммарный=%8.2f dm3 %8.2f m3%s", V, V / 1000, kEol);
+    if (open) text.AppendFormat("Незамкнутых тел без объема=%d%s", open, kEol);
     return text;
 }
 

@@ -44,10 +44,14 @@ struct SolidMeasures {
     double volume = 0;   // cubic model units
     double area = 0;     // square model units, the whole surface
     double density = 7.8f;
+    // An open mesh: it has no volume and is left out of the volume and
+    // weight sums (its area still counts).
+    bool open = false;
 };
 // The three lines after the header, from sums over the visible solids:
 // area in square and cubic decimetres, weight in kilograms, volume in cubic
-// decimetres and cubic metres.
+// decimetres and cubic metres; then, when open meshes were left out of the
+// volume and weight, a line counting them.
 CString VolumeReportText(const SolidMeasures* solids, int count);
 // The volume report of the document's visible solids.
 CString DocumentVolumeReport(CVexoDoc* doc);

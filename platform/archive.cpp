@@ -157,6 +157,17 @@ void CArchive::Write(const void* buffer, UINT count)
     m_Pos = count;
 }
 
+bool CArchive::Peek(void* buffer, UINT count)
+{
+    RequireLoading();
+    if (m_End - m_Pos < count) {
+        if (BytesRemaining() < count) return false;
+        Refill(count);
+    }
+    std::memcpy(buffer, m_Buffer.data() + m_Pos, count);
+    return true;
+}
+
 ULONGLONG CArchive::BytesRemaining() const
 {
     ULONGLONG buffered = m_End - m_Pos;

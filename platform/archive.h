@@ -59,6 +59,10 @@ public:
     UINT Read(void* buffer, UINT count);
     void EnsureRead(void* buffer, UINT count);
     void Write(const void* buffer, UINT count);
+    // Copies the next count bytes without consuming them; false (nothing
+    // copied) when fewer remain. For readers that must tell two layouts of a
+    // record apart by what follows.
+    bool Peek(void* buffer, UINT count);
 
     // Bytes still to be read: buffered plus what remains of the file.
     ULONGLONG BytesRemaining() const;

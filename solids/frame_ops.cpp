@@ -280,9 +280,13 @@ int CSolid::CreateBoxAlongLine(CLine* line, double width, double height)
         if (AddOwnedFace(*this, face, 0)) return 1;
         if (f.flip) face->FlipNormals();
     }
-    CPoint3d dir;
+    // The box's length runs from the first point towards the last: its local
+    // Z is that direction, X any perpendicular and Y = Z x X, so the frame
+    // stays right-handed and the faces keep their outward normals.
+    CPoint3d dir, axisX, axisY;
     if (dir.SetUnitDirectionLen(*line->GetPoint(0), *line->GetPoint(line->np() - 1)) < 1e-9) return 1;
-    FromCS(CSystemCoord(*line->GetPoint(0), dir));
+    if (dir.GetPerpendicular(axisX) || axisY.SetUnitCross(dir, axisX)) return 1;
+    FromCS(CSystemCoord(*line->GetPoint(0), axisX, axisY, dir));
     return 0;
 }
 

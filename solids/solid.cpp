@@ -12,6 +12,7 @@
 #include "sketch/dimens.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 IMPLEMENT_SERIAL(CSolid, CFigure, VERSIONABLE_SCHEMA | 1)
@@ -50,6 +51,19 @@ void LoadList(CArchive& ar, std::vector<T*>& list, const CRuntimeClass* required
     }
 }
 
+// Records this program wrote before it kept the technology record go from
+// the tool list straight to the object list, which was always empty, and the
+// cell face, whose record starts with its version 1: the bytes 00 00 01 00
+// 00 00. A technology record starts with its grade's first value, and
+// reading those bytes as one would make it 65536, which no grade has.
+bool HoldsTechnologyRecord(CArchive& ar)
+{
+    static constexpr BYTE kOlderLayout[6] = {0, 0, 1, 0, 0, 0};
+    BYTE next[sizeof kOlderLayout];
+    if (!ar.Peek(next, sizeof next)) return true;
+    return std::memcmp(next, kOlderLayout, sizeof next) != 0;
+}
+
 }  // namespace
 
 CSolid::CSolid() : CFigure(FIG_TYPE_SOLID, kDefaultSolidColor) { Init(); }
@@ -77,6 +91,7 @@ CSolid::CSolid(const CSolid& src) : CFigure(FIG_TYPE_SOLID, src.m_Color)
     m_LastFaceID = src.m_LastFaceID;
     m_Density = src.m_Density;
     m_NextDimNumber = src.m_NextDimNumber;
+    m_Technology.Copy(src.m_Technology);
     m_Reference = src.m_Reference;
     m_NextOperation = src.m_NextOperation;
 }
@@ -340,6 +355,7 @@ void CSolid::Serialize(CArchive& ar)
         StoreList(ar, m_Contours);
         StoreList(ar, m_Dimensions);
         StoreList(ar, m_Tools);
+        m_Technology.Serialize(ar);
         StoreList(ar, m_Figures);
         m_CellFace.StoreArchive(ar);
         ar << m_RenderMode << m_ElementKind;
@@ -361,6 +377,9 @@ void CSolid::Serialize(CArchive& ar)
     LoadList(ar, m_Contours, RUNTIME_CLASS(CContour));
     LoadList(ar, m_Dimensions, RUNTIME_CLASS(CDimens3D));
     LoadList(ar, m_Tools, RUNTIME_CLASS(CSolid));
+    m_Technology.ClearOperations();
+    if (HoldsTechnologyRecord(ar)) m_Technology.Serialize(ar);
+    else m_Technology.Copy(CTechnology());
     LoadList(ar, m_Figures, RUNTIME_CLASS(CFigure));
     for (CDimens3D* d : m_Dimensions) d->SetFigure(this);
     if (m_CellFace.LoadArchive(ar)) throw CArchiveException(CArchiveException::genericException, "solid cells");

@@ -11,10 +11,12 @@
 //
 // Besides its geometry a solid owns construction contours (axes, centre
 // lines), 3D dimensions bound to named parameters and the tool solids of
-// its Boolean steps. The texture records exist only across a rebuild.
+// its Boolean steps and a technology record (costing data). The texture
+// records exist only across a rebuild.
 #pragma once
 
 #include "document/figure.h"
+#include "materials/technology.h"
 #include "surfaces/face.h"
 #include "surfaces/surface.h"
 
@@ -194,6 +196,9 @@ public:
     void ClearOperationHighlight();
     CParametr* GetParametr(DWORD id);
     DWORD UpdateParametr(int rebind, DWORD id, const char* name, const char* expression);
+    // False for a mesh solid whose cells do not close up (made from an open
+    // surface): it has no volume, GetVolume gives 0 and the reports say so.
+    bool HasVolume() const;
     double GetVolume(double tolerance);
     void SaveTextureParams();
     void ApplyTextureParams();
@@ -467,6 +472,8 @@ public:
     DWORD m_NextDimNumber = 1;
     DWORD m_Marked = 0;
     std::vector<CSolid*> m_Tools;
+    // Costing data of the part; copied without its operations.
+    CTechnology m_Technology;
     CSelectPrim m_Reference;
     std::vector<TextureParams> m_TextureParams;
     WORD m_NextOperation = 1;
@@ -479,6 +486,9 @@ public:
 private:
     void Init();
     bool IsMeshSolid() const { return m_CellFace.GetCellCount() > 0; }
+    // Every face tessellated afresh at the tolerance, for the measures; 1
+    // when a face cannot be.
+    int MeasureCells(double tolerance);
     bool HasNoFaces() const { return m_Surface.empty(); }
     // The face-choice rule of DistanceInView; the winner's index or -1.
     int ChooseFace(const CPoint3d& p, CView3d* view, double& value);

@@ -20,6 +20,8 @@
 namespace {
 
 const char* const kEol = "\r\n";
+// In place of the volume and the weight of a solid that encloses none.
+const char* const kOpenText = "open";
 
 // One report line, formatted into at most 180 characters as the report's
 // buffers hold.
@@ -35,7 +37,8 @@ bool MeasureSolid(CFigure* figure, SolidMeasures& out)
 {
     auto* solid = dynamic_cast<CSolid*>(figure);
     if (!solid) return false;
-    out.volume = solid->GetVolume(0.1);
+    out.open = !solid->HasVolume();
+    out.volume = out.open ? 0.0 : solid->GetVolume(0.1);
     out.area = solid->GetArea2D();
     out.density = solid->m_Density;
     return true;
@@ -160,18 +163,22 @@ DWORD CSolid::UpdateParametr(int rebind, DWORD id, const char* name, const char*
 
 // ---- Report --------------------------------------------------------------------------------
 
+bool CSolid::HasVolume() const { return !IsMeshSolid() || m_CellFace.EnclosesVolume(); }
+
 double CSolid::GetVolume(double tolerance)
 {
     CPoint3d P0;
     if (IsMeshSolid()) {
+        // Cells of an open surface bound nothing: what the sum below would
+        // give depends only on where the reference point happens to lie.
+        if (!m_CellFace.EnclosesVolume()) return 0.0;
         P0 = m_CellFace.GetCell(0)->V0.P;
     } else {
         if (m_Surface.empty()) return 0.0;
         const SSurfaceNode* n = m_Surface.front()->GetNodeAt(0, 0);
         if (!n) return 0.0;
         P0 = n->Point();
-        for (CSurface* f : m_Surface)
-            if (!f->m_Tessellated && f->BuildNet(tolerance, 1)) return 0.0;
+        if (MeasureCells(tolerance)) return 0.0;
     }
     double volume = 0.0;
     auto add = [&](const CFace& face) {
@@ -196,11 +203,24 @@ double CSolid::GetVolume(double tolerance)
     return volume;
 }
 
+int CSolid::MeasureCells(double tolerance)
+{
+    // The cells a face happens to hold depend on its past: the tolerance of
+    // the view that drew it last or of the operation that cut it. A document
+    // read back holds none. Measuring on cells made afresh at the measure's
+    // own tolerance gives the same volume and area before a save and after
+    // a reopen, whatever was drawn or cut in between.
+    for (CSurface* f : m_Surface)
+        if (f->BuildNet(tolerance, 1)) return 1;
+    return 0;
+}
+
 double CSolid::GetArea2D()
 {
     if (IsMeshSolid()) return m_CellFace.GetArea();
+    if (MeasureCells(CSurface::kAreaTolerance)) return 0.0;
     double area = 0.0;
-    for (CSurface* f : m_Surface) area += f->GetArea();
+    for (CSurface* f : m_Surface) area += f->m_Face.GetArea();
     return area;
 }
 
@@ -209,10 +229,17 @@ void CSolid::AppendInfo(CMemFile* file)
     if (!file) return;
     AppendReportLine(file, FormatString("Solid %s", kEol));
     CFigure::AppendInfo(file);
-    const double volume = GetVolume(0.1) / 1000000.0;
-    AppendReportLine(file, FormatString("Volume=%8.2f dm3%s", volume, kEol));
-    AppendReportLine(file, FormatString("Density=%8.2f %s", static_cast<double>(m_Density), kEol));
-    AppendReportLine(file, FormatString("Weight=%8.3f kg%s", GetVolume(0.1) / 1000000.0 * m_Density, kEol));
+    if (HasVolume()) {
+        const double volume = GetVolume(0.1) / 1000000.0;
+        AppendReportLine(file, FormatString("Volume=%8.2f dm3%s", volume, kEol));
+        AppendReportLine(file, FormatString("Density=%8.2f %s", static_cast<double>(m_Density), kEol));
+        AppendReportLine(file, FormatString("Weight=%8.3f kg%s", volume * m_Density, kEol));
+    } else {
+        // A mesh of an open surface: no volume and so no weight.
+        AppendReportLine(file, FormatString("Volume=%8s%s", kOpenText, kEol));
+        AppendReportLine(file, FormatString("Density=%8.2f %s", static_cast<double>(m_Density), kEol));
+        AppendReportLine(file, FormatString("Weight=%8s%s", kOpenText, kEol));
+    }
     AppendReportLine(file, FormatString("Square = %5.2f cm2%s", GetArea2D() / 100.0, kEol));
     if (CView3d* view = m_pDoc ? m_pDoc->GetView3d() : nullptr) {
         CMaterial* material = nullptr;

@@ -89,6 +89,12 @@ public:
     // Plane of the largest cell; 1 without cells.
     int GetMainPlane(CPlane& out);
     double GetArea() const;
+    // True when the cells close up into the boundary of a body, so that they
+    // enclose a volume: every cell edge lies against the edge of another
+    // cell, shared whole or (where separately tessellated pieces meet)
+    // running along one within a fraction of the edge's length. False for
+    // an open surface and for a face without cells.
+    bool EnclosesVolume() const;
     // Normal of the first vertex of the first cell; (0, 0, 1) without cells.
     CPoint3d GetFirstNormal() const;
 

@@ -1,6 +1,7 @@
 // The solid figure: face ids, the block and the cylinder, the inside test,
 // volume, area and the report, copies, transforms and the record.
 #include "../document/doc_fixture.h"
+#include "../record_fixtures/bytes.h"
 
 #include "curves/figures/linefig.h"
 #include "document/reports.h"
@@ -305,6 +306,108 @@ TEST(SolidRecord, StoresAndLoadsToTheSameBytes)
     }
 }
 
+// The technology record sits between the tool list and the object list;
+// a record written before the program kept it (straight from the tools to
+// the objects) still reads, with a new technology record.
+TEST(SolidRecord, TechnologyRecordBetweenToolsAndObjects)
+{
+    MessageCapture sink;
+    CSolid s;
+    s.m_RenderMode = 1;
+    s.m_ElementKind = 2;
+    s.m_NextOperation = 4;
+    s.m_Technology.m_Kind = CTechnology::kProfile;
+    s.m_Technology.m_Area = 1.5f;
+    s.m_Technology.m_MaterialCost = 2.25f;
+    s.m_Technology.m_Bends = 4;
+    s.m_Technology.m_Sort.m_Name = "Sheet";
+    s.m_Technology.m_Sort.m_Code = 2;
+    auto* bend = new COperation;
+    bend->m_Name = "Bend";
+    s.m_Technology.AddOperation(bend);
+
+    const fixtures::Bytes figure = fixtures::Store([&](CArchive& ar) { s.CFigure::Serialize(ar); });
+    const fixtures::Bytes cells = fixtures::Store([&](CArchive& ar) { s.m_CellFace.StoreArchive(ar); });
+    const fixtures::Bytes reference = fixtures::Store([&](CArchive& ar) { ar << s.m_Reference; });
+    fixtures::Writer technology;
+    technology.dw(0).dw(0).str("Sheet").str("").w(2).str("").f(0).str("");
+    technology.w(1).newClass("COperation");
+    technology.b(0).dw(0).dw(0).str("").w(3).f(0).f(0).f(0).f(1).b(1);
+    technology.str("").str("").str("").str("").str("").str("").f(0).f(0).str("Bend").dw(0);
+    technology.b(0).dw(2).f(1.5f).f(0).f(0).f(0).f(2.25f).f(0).dw(4).dw(0);
+    auto image = [&](bool withTechnology) {
+        fixtures::Writer w;
+        w.append(figure).w(0).w(0).w(0);  // contours, dimensions, tools
+        if (withTechnology) w.append(technology);
+        w.w(0).append(cells);  // objects, cells
+        w.b(1).w(2).dw(0).dw(s.m_LastFaceID).dw(s.m_NextDimNumber).append(reference).w(4).dw(0);
+        return fixtures::Bytes(w.bytes());
+    };
+    EXPECT_EQ(Store(s), image(true));
+
+    for (bool withTechnology : {true, false}) {
+        CSolid back;
+        back.m_Technology.m_Kind = CTechnology::kWire;
+        fixtures::Load(image(withTechnology), [&](CArchive& ar) { back.Serialize(ar); });
+        EXPECT_EQ(back.m_RenderMode, 1) << withTechnology;
+        EXPECT_EQ(back.m_ElementKind, 2) << withTechnology;
+        EXPECT_EQ(back.m_NextOperation, 4) << withTechnology;
+        const CTechnology& t = back.m_Technology;
+        EXPECT_EQ(t.m_Kind, withTechnology ? CTechnology::kProfile : CTechnology::kNotSet);
+        EXPECT_EQ(t.m_Area, withTechnology ? 1.5f : 0.0f);
+        EXPECT_EQ(t.m_MaterialCost, withTechnology ? 2.25f : 0.0f);
+        EXPECT_EQ(t.m_Bends, withTechnology ? 4 : 0);
+        EXPECT_EQ(t.m_Sort.m_Name, CString(withTechnology ? "Sheet" : ""));
+        ASSERT_EQ(t.m_Operations.size(), withTechnology ? 1u : 0u);
+        if (withTechnology) {
+            EXPECT_EQ(t.m_Operations[0]->m_Name, CString("Bend"));
+            // Read back, it writes the same bytes.
+            EXPECT_EQ(Store(back), image(true));
+        }
+    }
+
+    // A copy takes the numbers and the grade, not the operations.
+    CSolid copy(s);
+    EXPECT_EQ(copy.m_Technology.m_Kind, CTechnology::kProfile);
+    EXPECT_EQ(copy.m_Technology.m_Bends, 4);
+    EXPECT_EQ(copy.m_Technology.m_Sort.m_Name, CString("Sheet"));
+    EXPECT_TRUE(copy.m_Technology.m_Operations.empty());
+}
+
+// Solid records this program wrote before it kept the technology record
+// (the fuzz seeds were written then) read whole, with their geometry.
+TEST(SolidRecord, RecordsWrittenWithoutTheTechnologyRecordStillRead)
+{
+    MessageCapture sink;
+    const struct {
+        const char* file;
+        int faces;
+        int cells;
+        double volume;
+        double tolerance;
+    } cases[] = {
+        {"block_with_step", 6, 0, 10.0 * 20 * 30, 1e-6},
+        // Its polygon (chords within 0.1 of the circle) lies between radius
+        // 3.9 and 4.
+        {"cylinder", 3, 0, std::numbers::pi * 4 * 4 * 12, std::numbers::pi * (4 * 4 - 3.9 * 3.9) * 12},
+        {"cell_box", 0, 6, 5.0 * 6 * 7, 1e-6},
+    };
+    for (const auto& c : cases) {
+        const std::string path = std::string(VEXO_SOURCE_DIR) + "/fuzz/solids/solid_archive_corpus/" + c.file;
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr) << path;
+        std::vector<BYTE> bytes;
+        for (int ch; (ch = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<BYTE>(ch));
+        std::fclose(f);
+        CSolid s;
+        fixtures::Load(bytes, [&](CArchive& ar) { s.Serialize(ar); });
+        EXPECT_EQ(s.GetSurfaceCount(), c.faces) << c.file;
+        EXPECT_EQ(s.m_CellFace.GetCellCount(), c.cells) << c.file;
+        EXPECT_EQ(s.m_Technology.m_Kind, CTechnology::kNotSet) << c.file;
+        EXPECT_NEAR(s.GetVolume(0.1), c.volume, c.tolerance) << c.file;
+    }
+}
+
 TEST(SolidCopies, CloneCopyFromAndIdentity)
 {
     MessageCapture sink;
@@ -540,7 +643,8 @@ TEST_F(SolidDoc, StepsRecordedAndReplayedWhenAParameterChanges)
 
 // The seeds of the solid record's fuzz corpus, written when asked
 // (VEXO_WRITE_SOLID_SEEDS=<folder>): a block with its step, a cylinder, a
-// mesh solid, an empty solid, and damaged copies.
+// mesh solid, an empty solid, damaged copies and a block with a technology
+// record.
 TEST_F(SolidDoc, CorpusSeeds)
 {
     const char* folder = std::getenv("VEXO_WRITE_SOLID_SEEDS");
@@ -578,6 +682,15 @@ TEST_F(SolidDoc, CorpusSeeds)
     const size_t countAt = lying.size() - 4 - 4 - 4 - 48 - 2 - 4;
     if (countAt < lying.size()) lying[countAt] = 0xFF, lying[countAt + 1] = 0xFF, lying[countAt + 2] = 0xFF;
     write("lying_face_count", lying);
+    // A block whose technology record holds numbers and both kinds of operation.
+    CSolid costed;
+    ASSERT_EQ(costed.CreateBlock(nullptr, dx, dy, dz, 0), 0);
+    costed.m_Technology.m_Kind = CTechnology::kWire;
+    costed.m_Technology.m_Length = 1000.0f;
+    costed.m_Technology.m_Bends = 3;
+    costed.m_Technology.AddOperation(new COperation);
+    costed.m_Technology.AddOperation(new COperationTemplate);
+    write("technology_record", Store(costed));
 }
 
 TEST(SolidMesh, CellBoxVolumeAreaAndInside)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -375,8 +376,14 @@ TEST(Boxes, BoxAlongAPolylineAndItsRefusals)
     // No step: the faces carry the next operation's number, which stays free.
     for (int i = 0; i < 6; ++i) EXPECT_EQ(s.GetSurface(i)->ID >> 16, 1u);
     EXPECT_EQ(s.GetNumFunctions(), 0);
-    EXPECT_EQ(s.IsPointInside(CPoint3d(10, 0, 0) + CPoint3d(0, 0.6, 0.8) * 35.0 + CPoint3d(0.001, 0.001, 0.001)),
-              s.IsPointInside(CPoint3d(10, 0, 0) + CPoint3d(0, 0.6, 0.8) * 35.0));
+    // The line from the first point to the last is an edge of the box: its
+    // middle, moved into the box, is inside; moved the other way along the
+    // line, beyond the first point, it is not.
+    CBoundBox box;
+    s.GetBoundBox(box);
+    const CPoint3d centre((box.XMin + box.XMax) / 2, (box.YMin + box.YMax) / 2, (box.ZMin + box.ZMax) / 2);
+    EXPECT_EQ(s.IsPointInside(centre), 1);
+    EXPECT_EQ(s.IsPointInside(centre - CPoint3d(0, 0.6, 0.8) * 70.0), 0);
     CSolid none;
     EXPECT_EQ(none.CreateBoxAlongLine(nullptr, 10, 20), 1);
     EXPECT_EQ(none.CreateBoxAlongLine(&line, 0, 20), 1);
@@ -384,6 +391,52 @@ TEST(Boxes, BoxAlongAPolylineAndItsRefusals)
     EXPECT_TRUE(sink.Saw("line2p==NULL"));
     EXPECT_TRUE(sink.Saw("dx<=0"));
     EXPECT_TRUE(sink.Saw("dy<=0"));
+}
+
+TEST(Boxes, BoxRunsFromTheFirstPointTowardsTheLast)
+{
+    MessageCapture sink;
+    // The box is as long as the polyline and lies along the straight line
+    // from its first point to its last, starting at the first point.
+    const struct {
+        const char* what;
+        std::vector<CPoint3d> points;
+        double length;
+    } cases[] = {
+        {"along +X", {{0, 0, 0}, {100, 0, 0}}, 100},
+        {"along -X", {{50, 5, 5}, {-50, 5, 5}}, 100},
+        {"along +Z", {{0, 0, 0}, {0, 0, 80}}, 80},
+        {"along -Z", {{1, 2, 3}, {1, 2, -77}}, 80},
+        {"oblique", {{10, 20, 30}, {40, 60, 30}}, 50},
+        {"bent, first to last", {{10, 0, 0}, {10, 30, 0}, {10, 30, 40}}, 70},
+    };
+    const double width = 10, height = 20;
+    for (const auto& c : cases) {
+        CLine line;
+        for (const CPoint3d& p : c.points) line.AddPoint(p);
+        CSolid s;
+        ASSERT_EQ(s.CreateBoxAlongLine(&line, width, height), 0) << c.what;
+        const CPoint3d first = c.points.front();
+        CPoint3d dir;
+        dir.SetUnitDirectionLen(first, c.points.back());
+        double lo = 1e300, hi = -1e300, across = 0;
+        for (int i = 0; i < s.GetSurfaceCount(); ++i) {
+            const CSurface* f = s.GetSurface(i);
+            for (int a = 0; a < f->m_np; ++a)
+                for (int b = 0; b < f->m_nl; ++b) {
+                    const CPoint3d p = f->GetNodeAt(a, b)->Point();
+                    const double along = (p - first).Dot(dir);
+                    lo = std::min(lo, along);
+                    hi = std::max(hi, along);
+                    across = std::max(across, (p - first - dir * along).Length());
+                }
+        }
+        EXPECT_NEAR(lo, 0.0, 1e-9) << c.what;
+        EXPECT_NEAR(hi, c.length, 1e-9) << c.what;
+        EXPECT_NEAR(across, std::hypot(width, height), 1e-9) << c.what;
+        EXPECT_NEAR(s.GetVolume(0.02), width * height * c.length, 1e-6 * width * height * c.length) << c.what;
+        ExpectOutward(s);
+    }
 }
 
 TEST_F(WireDoc, CladdingBoxIsFiftyThick)
