@@ -34,7 +34,7 @@ std::vector<CTrimLineList> CSurface::GetCutoutGroups() const
 }
 
 CTrimRegionTest::CTrimRegionTest(const CSurface& surface, const CTrimLineList& group)
-    : m_Surface(surface), m_Buffer(kMaxCrossings)
+    : m_Surface(surface)
 {
     // The longest segment of the group: the path to its midpoint decides
     // when nothing lies in between.
@@ -121,6 +121,9 @@ int CTrimRegionTest::Cross(Line& l, double S1, double T1, double a, double b, do
 int CTrimRegionTest::IsKept(double s, double t)
 {
     if (!m_LongLine) return 1;
+    // Filters that build a test per group and ask it a point or two would
+    // otherwise clear the whole work table for each.
+    if (m_Buffer.empty()) m_Buffer.resize(kMaxCrossings);
     double u, v;
     m_Surface.GridToParam(s, t, u, v);
 
