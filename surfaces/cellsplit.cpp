@@ -72,6 +72,12 @@ public:
         const Box& b = m_Boxes[static_cast<size_t>(i)];
         return s >= b.smin && s <= b.smax && t >= b.tmin && t <= b.tmax;
     }
+    // Whether cell i's box meets the grid box from (smin, tmin) to (smax, tmax).
+    bool Meets(int i, double smin, double smax, double tmin, double tmax) const
+    {
+        const Box& b = m_Boxes[static_cast<size_t>(i)];
+        return smin <= b.smax && b.smin <= smax && tmin <= b.tmax && b.tmin <= tmax;
+    }
 
 private:
     struct Box {
@@ -222,16 +228,31 @@ bool IsClosedLine(const CTrimLine& trim)
 static int SplitCellsAlongTrim(CSurface& surface, const CTrimLine& trim, bool tFirst)
 {
     const int count = IsClosedLine(trim) ? trim.m_n - 1 : trim.m_n;
+    if (count < 1) return 0;
     CCellBoxes boxes(surface.m_Face);
+    // A cell that holds one of the line's points has a box that meets the
+    // line's box: only those cells, and the cells split off them, are
+    // searched, in the order of the face, so the first one found is the
+    // one a search of every cell would find. A face with many cut-outs then
+    // looks at the cells near the new line only.
+    double smin = trim.m_p[0].s, smax = smin, tmin = trim.m_p[0].t, tmax = tmin;
+    for (int k = 1; k < count; ++k) {
+        smin = std::min(smin, trim.m_p[k].s), smax = std::max(smax, trim.m_p[k].s);
+        tmin = std::min(tmin, trim.m_p[k].t), tmax = std::max(tmax, trim.m_p[k].t);
+    }
+    std::vector<int> near;
+    for (int i = 0; i < surface.m_Face.GetCellCount(); ++i)
+        if (boxes.Meets(i, smin, smax, tmin, tmax)) near.push_back(i);
     for (int k = 0; k < count; ++k) {
         const CTrimPoint& pt = trim.m_p[k];
         int found = -1;
-        for (int i = 0; i < surface.m_Face.GetCellCount(); ++i)
+        for (int i : near)
             if (boxes.Near(i, pt.s, pt.t) && CellContains(*surface.m_Face.GetCell(i), pt.s, pt.t)) {
                 found = i;
                 break;
             }
         if (found < 0) continue;
+        const int before = surface.m_Face.GetCellCount();
         // The edge lines are those of the cell as it lies on the surface now.
         surface.m_Face.GetCell(found)->UpdateFromSurface(surface);
         double x, y;
@@ -243,6 +264,7 @@ static int SplitCellsAlongTrim(CSurface& surface, const CTrimLine& trim, bool tF
             if (surface.insert_FACES_paramS(found, pt.s)) surface.insert_FACES_paramT(found, pt.t);
         }
         boxes.Update(surface.m_Face, found);
+        for (int i = before; i < surface.m_Face.GetCellCount(); ++i) near.push_back(i);
     }
     return 0;
 }

@@ -22,12 +22,16 @@
 #include "geometry/quadcell.h"
 #include "platform/messages.h"
 #include "surfaces/paramline.h"
+#include "surfaces/trim_farside.h"
 #include "surfaces/trimregion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 struct SKeptCutCells {
     double tolerance = 0.0;
@@ -157,6 +161,15 @@ bool LineMissesCell(const CLineSurface& seg, const CQuadCell& cell)
     return above || below;
 }
 
+// Whether the box of the cell's corners meets the box (parameter plane).
+bool CellMeetsBox(const CQuadCell& cell, double smin, double smax, double tmin, double tmax)
+{
+    double lo[2] = {cell.m_Corner2d[0][0], cell.m_Corner2d[0][1]}, hi[2] = {lo[0], lo[1]};
+    for (const double* corner : cell.m_Corner2d)
+        for (int k = 0; k < 2; ++k) lo[k] = std::min(lo[k], corner[k]), hi[k] = std::max(hi[k], corner[k]);
+    return lo[0] <= smax && smin <= hi[0] && lo[1] <= tmax && tmin <= hi[1];
+}
+
 }  // namespace
 
 int CSurface::InsertTrimPoints(const CTrimLine& trim)
@@ -184,17 +197,42 @@ int CSurface::SplitCellsByTrim(const CTrimLine& trim)
     } else if (InsertTrimPoints(trim)) {
         return 1;
     }
+    std::vector<CLineSurface> segs;
+    segs.reserve(trim.m_n > 1 ? static_cast<size_t>(trim.m_n - 1) : 0);
     for (int k = 0; k + 1 < trim.m_n; ++k) {
         CLineSurface seg;
-        if (seg.Set(*this, trim.m_p[k], trim.m_p[k + 1])) continue;
+        if (!seg.Set(*this, trim.m_p[k], trim.m_p[k + 1])) segs.push_back(std::move(seg));
+    }
+    if (segs.empty()) return 0;
+    // The cells the line can cut: those near its box, and the cells split
+    // off them. The box is widened by its own size and by ten times the
+    // reach of a stretch's end onto a cell's edge line, so the cells left
+    // out lie far from every stretch; on a face with many cut-outs they are
+    // most of its cells.
+    double smin = segs[0].S1, smax = smin, tmin = segs[0].T1, tmax = tmin;
+    for (const CLineSurface& seg : segs)
+        for (const auto& [u, v] : {std::pair(seg.S1, seg.T1), std::pair(seg.S2, seg.T2)}) {
+            smin = std::min(smin, u), smax = std::max(smax, u);
+            tmin = std::min(tmin, v), tmax = std::max(tmax, v);
+        }
+    const double margin = 1.0 + std::max(smax - smin, tmax - tmin);
+    smin -= margin, smax += margin, tmin -= margin, tmax += margin;
+    std::vector<int> near;
+    for (int i = 0; i < m_Face.GetCellCount(); ++i)
+        if (CellMeetsBox(m_Face.m_Cells[static_cast<size_t>(i)], smin, smax, tmin, tmax)) near.push_back(i);
+    for (const CLineSurface& seg : segs) {
         // Last first: cells appended for this stretch lie beyond the ones
         // still to visit, so each is cut by the next stretch only.
-        for (int i = m_Face.GetCellCount() - 1; i >= 0; --i) {
+        const size_t visit = near.size();
+        for (size_t n = visit; n-- > 0;) {
+            const int i = near[n];
             if (LineMissesCell(seg, m_Face.m_Cells[static_cast<size_t>(i)])) continue;
             CQuadCell parts[2];
             const int made = m_Face.m_Cells[static_cast<size_t>(i)].SplitByTrimLine(*this, &seg, parts);
-            for (int m = 0; m < made; ++m)
+            for (int m = 0; m < made; ++m) {
                 if (m_Face.AddCellCopy(&parts[m])) return 1;
+                near.push_back(m_Face.GetCellCount() - 1);
+            }
         }
     }
     return 0;
@@ -241,9 +279,11 @@ int CSurface::TrimCellsByGroup(const CTrimLineList& group, double tolerance)
     // Each cell's test reads only that cell, so the removed ones go in one
     // pass, the others keeping their order.
     CTrimRegionTest region(*this, work);
+    const STrimFarSide far = TrimFarSideOf(work, [&](double s, double t) { return region.IsKept(s, t); });
     std::erase_if(m_Face.m_Cells, [&](const CQuadCell& cell) {
         CQuadVertex centre;
         cell.GetCenterVertex(centre);
+        if (far.Holds(centre.s, centre.t)) return far.answer == 0;
         return region.IsKept(centre.s, centre.t) == 0;
     });
     m_Face.InvalidateList();

@@ -32,6 +32,28 @@ bool AllInPlane(const CTrimLine& line, const CPlane& plane)
     return line.GetCount() > 0;
 }
 
+// The plane through the flat surface's grid corners, the widest triangle
+// of them; 1 when they lie on a line. Its largest cell lies in the same
+// plane, but finding that cell updates every cell of the face, which on a
+// face cut by many holes costs more than the crossing itself.
+int GridCornerPlane(const CSurface& flat, CPlane& plane)
+{
+    if (!flat.m_Nodes || flat.m_np < 2 || flat.m_nl < 2) return 1;
+    const int np = flat.m_np, nl = flat.m_nl;
+    const CPoint3d c[4] = {flat.m_Nodes[0].Point(), flat.m_Nodes[np - 1].Point(),
+                           flat.m_Nodes[np * nl - 1].Point(), flat.m_Nodes[np * (nl - 1)].Point()};
+    double widest = 0.0;
+    int skip = -1;
+    for (int k = 0; k < 4; ++k) {
+        const CPoint3d& a = c[(k + 1) % 4];
+        const double area = (c[(k + 2) % 4] - a).Cross(c[(k + 3) % 4] - a).Length();
+        if (area > widest) widest = area, skip = k;
+    }
+    if (skip < 0 || !(widest > 1e-12)) return 1;
+    plane.SetFrom3Points(c[(skip + 1) % 4], c[(skip + 2) % 4], c[(skip + 3) % 4]);
+    return 0;
+}
+
 }  // namespace
 
 // This surface's window for tracing its crossing with the flat surface: a
@@ -42,7 +64,7 @@ bool AllInPlane(const CTrimLine& line, const CPlane& plane)
 static int FlatCrossingWindow(const CSurface& surface, CSurface& flat, SParamRange& range)
 {
     CPlane plane;
-    if (flat.GetMainPlane(plane)) return 1;
+    if (GridCornerPlane(flat, plane) && flat.GetMainPlane(plane)) return 1;
     // The plane's value is a distance only for a unit normal.
     const double len = CPoint3d(plane.a, plane.b, plane.c).Length();
     if (!(len > 0.0)) return 1;

@@ -331,6 +331,32 @@ void EdgesThroughTriangle(const STri& p, const STri& q, bool swap, std::vector<S
     }
 }
 
+// The box of a cell's corners, widened a little beyond the barycentric
+// slack of the crossing test.
+struct SCellBox {
+    double lo[3] = {}, hi[3] = {};
+    SCellBox() = default;
+    explicit SCellBox(const CQuadCell& c)
+    {
+        const CPoint3d* p[4] = {&c.V0.P, &c.V1.P, &c.V2.P, &c.V3.P};
+        lo[0] = hi[0] = p[0]->x, lo[1] = hi[1] = p[0]->y, lo[2] = hi[2] = p[0]->z;
+        for (const CPoint3d* q : p) {
+            const double v[3] = {q->x, q->y, q->z};
+            for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], v[k]), hi[k] = std::max(hi[k], v[k]);
+        }
+        double size = 0.0;
+        for (int k = 0; k < 3; ++k) size = std::max(size, hi[k] - lo[k]);
+        const double margin = 1e-6 * (1.0 + size);
+        for (int k = 0; k < 3; ++k) lo[k] -= margin, hi[k] += margin;
+    }
+    bool Meets(const SCellBox& o) const
+    {
+        for (int k = 0; k < 3; ++k)
+            if (lo[k] > o.hi[k] || o.lo[k] > hi[k]) return false;
+        return true;
+    }
+};
+
 double DistanceToSegment(const CPoint3d& p, const CPoint3d& a, const CPoint3d& b)
 {
     const CPoint3d ab = b - a;
@@ -398,9 +424,15 @@ void CollectCrossSeeds(const CSurface& a, const CSurface& b, std::vector<SCrossS
     for (const CQuadCell& c : fb.m_Cells) widest = std::max(widest, c.m_Radius);
     std::vector<double> lows(order.size());
     for (size_t k = 0; k < order.size(); ++k) lows[k] = low(order[k]);
+    // Long thin cells (a face cut by many holes has rows of them) have
+    // spheres that reach far beyond them; their boxes do not. Triangles
+    // whose boxes are apart have no edge through each other.
+    std::vector<SCellBox> boxes(fb.m_Cells.size());
+    for (size_t k = 0; k < boxes.size(); ++k) boxes[k] = SCellBox(fb.m_Cells[k]);
 
     STri ta[2], tb[2];
     for (const CQuadCell& ca : fa.m_Cells) {
+        const SCellBox boxA(ca);
         // Cells of b whose sphere may reach this one: low end up to ca's high end.
         const double reachHigh = ca.m_Center.x + ca.m_Radius;
         const double reachLow = ca.m_Center.x - ca.m_Radius - 2.0 * widest;
@@ -409,6 +441,7 @@ void CollectCrossSeeds(const CSurface& a, const CSurface& b, std::vector<SCrossS
         for (auto it = first; it != lows.end() && *it <= reachHigh; ++it) {
             const CQuadCell& cb = fb.m_Cells[static_cast<size_t>(order[static_cast<size_t>(it - lows.begin())])];
             if (Len(ca.m_Center - cb.m_Center) > ca.m_Radius + cb.m_Radius + 1e-9) continue;
+            if (!boxA.Meets(boxes[static_cast<size_t>(order[static_cast<size_t>(it - lows.begin())])])) continue;
             if (na < 0) na = CellTriangles(a, ca, ta);
             const int nb = CellTriangles(b, cb, tb);
             for (int i = 0; i < na; ++i)

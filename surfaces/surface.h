@@ -41,6 +41,7 @@ class CSelectPrim;
 class CView3d;
 struct P2_ST;
 struct SKeptCutCells;
+struct SGroupOutsideCache;
 
 // m_Type values.
 inline constexpr short SURFACE_GENERAL = 0;
@@ -656,6 +657,10 @@ public:
     // texture is mapped) with the cut-outs they hold, so that a new cut-out
     // group is cut into them instead of into fresh cells; shared by copies.
     std::vector<std::shared_ptr<const SKeptCutCells>> m_KeptCells;
+    // What each closed cut-out group answers beyond its box, worked out
+    // once (see trimregion.cpp); checked against the group before use, and
+    // not copied.
+    mutable std::shared_ptr<SGroupOutsideCache> m_GroupOutside;
 
 private:
     // What the cut cells depend on: the grid, the settings read while

@@ -8,6 +8,7 @@
 #include "geometry/plane.h"
 #include "platform/messages.h"
 #include "surfaces/paramline.h"
+#include "surfaces/trim_farside.h"
 #include "surfaces/trimline.h"
 
 #include <algorithm>
@@ -205,6 +206,8 @@ int CSurface::InsertEdgeBreaks(const CTrimLine& trim)
 
 int CSurface::RemoveCutEdges(const CTrimLine& trim)
 {
+    const CTrimLine* const lines[1] = {&trim};
+    const STrimFarSide far = TrimFarSideOf(lines, [&](double s, double t) { return TrimLineRelation(s, t, trim); });
     for (int i = GetEdgeCount() - 1; i >= 0; --i) {
         const CTrimLine* edge = m_Edge[static_cast<size_t>(i)];
         if (edge->m_n < 1) continue;
@@ -216,7 +219,8 @@ int CSurface::RemoveCutEdges(const CTrimLine& trim)
             s = edge->m_p[0].s;
             t = edge->m_p[0].t;
         }
-        if (TrimLineRelation(s, t, trim) == trim.m_dir && RemoveEdge(i)) return 1;
+        const int side = far.Holds(s, t) ? far.answer : TrimLineRelation(s, t, trim);
+        if (side == trim.m_dir && RemoveEdge(i)) return 1;
     }
     return 0;
 }

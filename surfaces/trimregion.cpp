@@ -6,10 +6,15 @@
 #include "geometry/geomfunc.h"
 #include "surfaces/paramline.h"
 #include "surfaces/trimline.h"
+#include "surfaces/trim_farside.h"
 #include "surfaces/trimregion.h"
 #include "platform/messages.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -34,7 +39,7 @@ std::vector<CTrimLineList> CSurface::GetCutoutGroups() const
 }
 
 CTrimRegionTest::CTrimRegionTest(const CSurface& surface, const CTrimLineList& group)
-    : m_Surface(surface), m_Buffer(kMaxCrossings)
+    : m_Surface(surface)
 {
     // The longest segment of the group: the path to its midpoint decides
     // when nothing lies in between.
@@ -121,6 +126,9 @@ int CTrimRegionTest::Cross(Line& l, double S1, double T1, double a, double b, do
 int CTrimRegionTest::IsKept(double s, double t)
 {
     if (!m_LongLine) return 1;
+    // Filters that build a test per group and ask it a point or two would
+    // otherwise clear the whole work table for each.
+    if (m_Buffer.empty()) m_Buffer.resize(kMaxCrossings);
     double u, v;
     m_Surface.GridToParam(s, t, u, v);
 
@@ -173,14 +181,87 @@ int CSurface::DropLinesOnCutSide(std::vector<CLineParams*>& lines, const CTrimLi
     return 0;
 }
 
+// The answers of the face's closed cut-out groups beyond their boxes, by
+// each group's first line. A new line on a face with many holes is tested
+// against every group, and it lies beyond the boxes of nearly all of them:
+// with the answer kept, such a group costs a pass over its points instead
+// of a region test. The key covers everything the answer depends on (the
+// group's lines, their points, sides and numbers, and the grid's
+// parameters), so a line freed and another made at its address is told
+// apart.
+struct SGroupOutsideCache {
+    struct Entry {
+        uint64_t key = 0;
+        STrimFarSide far;
+    };
+    std::unordered_map<const CTrimLine*, Entry> entries;
+};
+
+namespace {
+
+uint64_t GroupKey(const CSurface& surface, const CTrimLineList& group)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto word = [&h](uint64_t v) {
+        h = (h ^ v) * 0x100000001b3ull;
+        h ^= h >> 29;
+    };
+    auto value = [&word](double v) {
+        uint64_t w = 0;
+        std::memcpy(&w, &v, sizeof v);
+        word(w);
+    };
+    word(static_cast<uint64_t>(surface.m_np)), word(static_cast<uint64_t>(surface.m_nl));
+    const int np = surface.m_np, nl = surface.m_nl;
+    if (surface.m_Nodes && np > 0 && nl > 0)
+        for (const SSurfaceNode* n : {&surface.m_Nodes[0], &surface.m_Nodes[np - 1], &surface.m_Nodes[np * (nl - 1)],
+                                      &surface.m_Nodes[np * nl - 1]})
+            value(n->s), value(n->t);
+    word(group.size());
+    for (const CTrimLine* line : group) {
+        word(reinterpret_cast<uintptr_t>(line));
+        word(static_cast<uint64_t>(line->m_n)), word(line->m_dir), word(static_cast<uint64_t>(line->m_trimNo));
+        for (int k = 0; k < line->m_n; ++k) value(line->m_p[k].s), value(line->m_p[k].t);
+    }
+    return h;
+}
+
+// The group's answer beyond its box (not known for open groups).
+STrimFarSide GroupOutside(const CSurface& surface, const CTrimLineList& group)
+{
+    if (group.empty() || !group.front()) return {};
+    if (!surface.m_GroupOutside) surface.m_GroupOutside = std::make_shared<SGroupOutsideCache>();
+    auto& entries = surface.m_GroupOutside->entries;
+    const uint64_t key = GroupKey(surface, group);
+    auto it = entries.find(group.front());
+    if (it != entries.end() && it->second.key == key) return it->second.far;
+    // Entries of lines gone since are dropped now and then.
+    if (entries.size() > 2 * surface.m_Cutout.size() + 64) entries.clear();
+    std::unique_ptr<CTrimRegionTest> region;
+    const STrimFarSide far = TrimFarSideOf(group, [&](double s, double t) {
+        if (!region) region = std::make_unique<CTrimRegionTest>(surface, group);
+        return region->IsKept(s, t);
+    });
+    entries[group.front()] = {key, far};
+    return far;
+}
+
+}  // namespace
+
 int CSurface::DropLinesOutsideTrims(std::vector<CLineParams*>& lines, const CTrimLineList& group) const
 {
     if (group.empty()) return 0;
-    CTrimRegionTest region(*this, group);
+    const STrimFarSide far = GroupOutside(*this, group);
+    std::unique_ptr<CTrimRegionTest> region;
+    auto kept = [&](double s, double t) {
+        if (far.Holds(s, t)) return far.answer;
+        if (!region) region = std::make_unique<CTrimRegionTest>(*this, group);
+        return region->IsKept(s, t);
+    };
     for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i) {
         P2_ST m;
         lines[static_cast<size_t>(i)]->MidOfFirstSegment(m);
-        if (region.IsKept(m.s2, m.t2) == 0) {
+        if (kept(m.s2, m.t2) == 0) {
             delete lines[static_cast<size_t>(i)];
             lines.erase(lines.begin() + i);
         }
@@ -191,7 +272,13 @@ int CSurface::DropLinesOutsideTrims(std::vector<CLineParams*>& lines, const CTri
 void CSurface::DropPartsOutsideTrims(CTrimLineList& parts, const CTrimLineList& group) const
 {
     if (group.empty()) return;
-    CTrimRegionTest region(*this, group);
+    const STrimFarSide far = GroupOutside(*this, group);
+    std::unique_ptr<CTrimRegionTest> region;
+    auto kept = [&](double s, double t) {
+        if (far.Holds(s, t)) return far.answer;
+        if (!region) region = std::make_unique<CTrimRegionTest>(*this, group);
+        return region->IsKept(s, t);
+    };
     for (int i = static_cast<int>(parts.size()) - 1; i >= 0; --i) {
         const CTrimLine* part = parts[static_cast<size_t>(i)];
         double s = 0.0, t = 0.0;
@@ -202,7 +289,7 @@ void CSurface::DropPartsOutsideTrims(CTrimLineList& parts, const CTrimLineList& 
             s = part->m_p[0].s;
             t = part->m_p[0].t;
         }
-        if (region.IsKept(s, t) == 0) {
+        if (kept(s, t) == 0) {
             delete part;
             parts.erase(parts.begin() + i);
         }

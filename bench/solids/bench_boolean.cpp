@@ -1,43 +1,64 @@
-// Boolean subtraction of cylinders from a block, ours beside OpenCASCADE.
+// Boolean subtraction of many cylinders from a block, ours beside
+// OpenCASCADE.
 //
-// The same shapes on both sides: a 100 x 100 x 50 block minus one Ø40
-// cylinder through it, and a 200 x 200 x 10 plate minus an n x n grid of Ø8
-// cylinders through it (n = 1, 2, 5, 10: 1 to 100 tools). Both sides end
-// with triangles at the same chord tolerance: ours cuts face by face and
-// leaves every face in cells at that tolerance; OpenCASCADE cuts with
-// BRepAlgoAPI_Cut (the plate against the compound of every cylinder, its
-// fastest use) and meshes the result with BRepMesh_IncrementalMesh. Ours
-// subtracts the tools one after the other, as the program's command does.
+// The same shapes on both sides: a 400 x 200 x 20 block and the first n of
+// 200 Ø8 cylinders standing through it on a 20 x 10 grid 20 apart (n = 1,
+// 10, 50, 200). Both sides end with triangles at the same chord tolerance.
+// Ours subtracts the tools one after the other, as the program's command
+// does, and leaves every face in cells at that tolerance; OpenCASCADE cuts
+// the block by the compound of every cylinder at once (BRepAlgoAPI_Cut, its
+// fastest use) and meshes the result with BRepMesh_IncrementalMesh. The
+// shapes are built before the clock runs on either side.
+//
+// The OpenCASCADE side uses only what the packaged headers can compile: the
+// block is six polygon faces sewn into a shell and closed into a solid, a
+// cylinder is a ruled loft between its two end circles, and triangles are
+// counted from the text form of the meshed faces.
 #include "history/parametr.h"
 #include "platform/messages.h"
 #include "solids/solid.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #ifdef VEXO_BENCH_OCCT
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeSolid.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepGProp.hxx>
+#include <BRepLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
-#include <BRep_Builder.hxx>
+#include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepTools.hxx>
+#include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
-#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
 #endif
 
 namespace {
 
 constexpr double kChord = 0.5;  // the chord tolerance both sides mesh to
+constexpr double kPi = 3.141592653589793;
+constexpr double kLength = 400.0, kWidth = 200.0, kHeight = 20.0;
+constexpr double kToolDiameter = 8.0, kToolHeight = 40.0, kPitch = 20.0;
+constexpr int kToolCounts[] = {1, 10, 50, 200};
 
 class QuietSink : public CMessageSink {
 public:
@@ -47,18 +68,19 @@ public:
 
 CParametr Param(double value) { return CParametr(0, "p", value, FormatString("%g", value)); }
 
-std::unique_ptr<CSolid> Block(double x, double y, double z, CPoint3d corner)
+std::unique_ptr<CSolid> Block()
 {
     auto s = std::make_unique<CSolid>();
-    CParametr dx = Param(x), dy = Param(y), dz = Param(z);
+    CPoint3d corner;
+    CParametr dx = Param(kLength), dy = Param(kWidth), dz = Param(kHeight);
     if (s->CreateBlock(&corner, &dx, &dy, &dz, 0)) return nullptr;
     return s;
 }
 
-CSolid* Cylinder(double d, double h, CPoint3d base)
+CSolid* Cylinder(CPoint3d base)
 {
     auto* s = new CSolid;
-    CParametr pd = Param(d), ph = Param(h);
+    CParametr pd = Param(kToolDiameter), ph = Param(kToolHeight);
     if (s->CreateCylinder(&base, &pd, &ph, 0)) {
         delete s;
         return nullptr;
@@ -66,20 +88,28 @@ CSolid* Cylinder(double d, double h, CPoint3d base)
     return s;
 }
 
-// The centres of the n x n grid on the 200 x 200 plate.
-std::vector<CPoint3d> GridCentres(int n)
+// The bases of the first n cylinders: row by row over the 20 x 10 grid,
+// each standing from 10 below the block to 10 above it.
+std::vector<CPoint3d> ToolBases(int n)
 {
     std::vector<CPoint3d> out;
-    const double step = 200.0 / n;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) out.emplace_back(step * (i + 0.5), step * (j + 0.5), -5.0);
+    const int columns = static_cast<int>(kLength / kPitch);
+    for (int k = 0; k < n; ++k)
+        out.emplace_back(kPitch * (k % columns + 0.5), kPitch * (k / columns + 0.5), -(kToolHeight - kHeight) / 2);
     return out;
 }
 
-std::map<std::string, long> g_Triangles;
-std::map<std::string, double> g_Volumes;
-// CPU ms of the first and of the last subtraction of a plate's series.
-std::map<std::string, std::pair<double, double>> g_CutMs;
+double ExactVolume(int n)
+{
+    return kLength * kWidth * kHeight - n * kPi * kToolDiameter * kToolDiameter / 4 * kHeight;
+}
+
+struct SResult {
+    long triangles = 0;
+    double volume = 0.0;
+    double firstCut = -1.0, lastCut = -1.0;  // CPU ms of ours' first and last subtraction
+};
+std::map<std::string, SResult> g_Results;
 
 double ThreadCpuMs()
 {
@@ -95,61 +125,85 @@ long OurTriangles(CSolid& s)
     return n;
 }
 
-// Ours: the block minus one cylinder, then cells at the chord tolerance.
-void BM_OursBlockCylinder(benchmark::State& state)
-{
-    static QuietSink sink;
-    SetMessageSink(&sink);
-    std::unique_ptr<CSolid> result;
-    for (auto _ : state) {
-        auto block = Block(100, 100, 50, CPoint3d());
-        if (block->Subtract(Cylinder(40, 100, CPoint3d(50, 50, -25)), 0) || block->Tessellate(kChord, 0)) {
-            state.SkipWithError("subtraction failed");
-            return;
-        }
-        result = std::move(block);
-    }
-    g_Triangles["ours_block"] = OurTriangles(*result);
-    g_Volumes["ours_block"] = result->GetVolume(kChord);
-}
-
-void BM_OursPlateGrid(benchmark::State& state)
+void BM_Ours(benchmark::State& state)
 {
     static QuietSink sink;
     SetMessageSink(&sink);
     const int n = static_cast<int>(state.range(0));
-    std::unique_ptr<CSolid> result;
-    double firstCut = 0.0, lastCut = 0.0;
+    SResult result;
     for (auto _ : state) {
-        auto plate = Block(200, 200, 10, CPoint3d());
-        bool first = true;
-        for (const CPoint3d& c : GridCentres(n)) {
-            CSolid* tool = Cylinder(8, 20, c);
+        state.PauseTiming();
+        auto block = Block();
+        std::vector<CSolid*> tools;
+        for (const CPoint3d& c : ToolBases(n)) tools.push_back(Cylinder(c));
+        state.ResumeTiming();
+        if (!block) {
+            state.SkipWithError("no block");
+            return;
+        }
+        for (size_t k = 0; k < tools.size(); ++k) {
             const double before = ThreadCpuMs();
-            if (plate->Subtract(tool, 0)) {
+            if (!tools[k] || block->Subtract(tools[k], 0)) {
                 state.SkipWithError("subtraction failed");
                 return;
             }
-            lastCut = ThreadCpuMs() - before;
-            if (first) firstCut = lastCut;
-            first = false;
+            const double ms = ThreadCpuMs() - before;
+            if (k == 0) result.firstCut = ms;
+            result.lastCut = ms;
         }
-        if (plate->Tessellate(kChord, 0)) {
+        if (block->Tessellate(kChord, 0)) {
             state.SkipWithError("tessellation failed");
             return;
         }
-        result = std::move(plate);
+        state.PauseTiming();
+        result.triangles = OurTriangles(*block);
+        result.volume = block->GetVolume(kChord);
+        block.reset();
+        state.ResumeTiming();
     }
-    g_Triangles["ours_plate/" + std::to_string(n)] = OurTriangles(*result);
-    g_Volumes["ours_plate/" + std::to_string(n)] = result->GetVolume(kChord);
-    g_CutMs["plate/" + std::to_string(n)] = {firstCut, lastCut};
-    state.counters["tools"] = n * n;
+    g_Results["ours/" + std::to_string(n)] = result;
+    state.counters["tools"] = n;
 }
 
-BENCHMARK(BM_OursBlockCylinder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OursPlateGrid)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 #ifdef VEXO_BENCH_OCCT
+TopoDS_Shape OcctBlock()
+{
+    const gp_Pnt p[8] = {{0, 0, 0},
+                         {kLength, 0, 0},
+                         {kLength, kWidth, 0},
+                         {0, kWidth, 0},
+                         {0, 0, kHeight},
+                         {kLength, 0, kHeight},
+                         {kLength, kWidth, kHeight},
+                         {0, kWidth, kHeight}};
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    BRepBuilderAPI_Sewing sewing;
+    for (const auto& q : quads) {
+        BRepBuilderAPI_MakePolygon polygon(p[q[0]], p[q[1]], p[q[2]], p[q[3]], Standard_True);
+        sewing.Add(BRepBuilderAPI_MakeFace(polygon.Wire(), Standard_True).Face());
+    }
+    sewing.Perform();
+    TopoDS_Shape shell;
+    for (TopExp_Explorer e(sewing.SewedShape(), TopAbs_SHELL); e.More(); e.Next()) shell = e.Current();
+    if (shell.IsNull()) return shell;
+    BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(shell));
+    if (!solid.IsDone()) return TopoDS_Shape();
+    TopoDS_Solid out = solid.Solid();
+    BRepLib::OrientClosedSolid(out);
+    return out;
+}
+
+TopoDS_Shape OcctCylinder(const CPoint3d& base)
+{
+    BRepOffsetAPI_ThruSections loft(Standard_True, Standard_True);
+    for (double z : {base.z, base.z + kToolHeight}) {
+        const gp_Circ circle(gp_Ax2(gp_Pnt(base.x, base.y, z), gp_Dir(0, 0, 1)), kToolDiameter / 2);
+        loft.AddWire(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire());
+    }
+    loft.Build();
+    return loft.IsDone() ? loft.Shape() : TopoDS_Shape();
+}
+
 // The triangle count of a meshed face, read from its text form (its
 // "Triangulations" section): the installed headers lack what the
 // triangulation class itself needs.
@@ -175,65 +229,77 @@ long CountTriangles(const TopoDS_Shape& shape)
     return n;
 }
 
-void Mesh(const TopoDS_Shape& shape)
-{
-    // Chord deflection decides (the angular limit left loose), one thread.
-    BRepMesh_IncrementalMesh mesh(shape, kChord, Standard_False, 1.5, Standard_False);
-    benchmark::DoNotOptimize(mesh.IsDone());
-}
-
-void BM_OcctBlockCylinder(benchmark::State& state)
-{
-    TopoDS_Shape result;
-    for (auto _ : state) {
-        TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 100, 100, 50).Shape();
-        TopoDS_Shape tool = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(50, 50, -25), gp_Dir(0, 0, 1)), 20, 100).Shape();
-        BRepAlgoAPI_Cut cut(block, tool);
-        if (!cut.IsDone()) {
-            state.SkipWithError("cut failed");
-            return;
-        }
-        Mesh(cut.Shape());
-        result = cut.Shape();
-    }
-    g_Triangles["occt_block"] = CountTriangles(result);
-}
-
-void BM_OcctPlateGrid(benchmark::State& state)
+void BM_Occt(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    TopoDS_Shape result;
+    SResult result;
     for (auto _ : state) {
-        TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 200, 200, 10).Shape();
-        BRep_Builder builder;
-        TopoDS_Compound tools;
-        builder.MakeCompound(tools);
-        for (const CPoint3d& c : GridCentres(n))
-            builder.Add(tools, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(c.x, c.y, c.z), gp_Dir(0, 0, 1)), 4, 20).Shape());
-        BRepAlgoAPI_Cut cut(plate, tools);
-        if (!cut.IsDone()) {
+        state.PauseTiming();
+        const TopoDS_Shape block = OcctBlock();
+        TopTools_ListOfShape arguments, tools;
+        arguments.Append(block);
+        bool built = !block.IsNull();
+        for (const CPoint3d& c : ToolBases(n)) {
+            const TopoDS_Shape tool = OcctCylinder(c);
+            built = built && !tool.IsNull();
+            tools.Append(tool);
+        }
+        state.ResumeTiming();
+        if (!built) {
+            state.SkipWithError("shapes not built");
+            return;
+        }
+        BRepAlgoAPI_Cut cut;
+        cut.SetArguments(arguments);
+        cut.SetTools(tools);
+        cut.Build();
+        if (!cut.IsDone() || cut.HasErrors()) {
             state.SkipWithError("cut failed");
             return;
         }
-        Mesh(cut.Shape());
-        result = cut.Shape();
+        // Chord deflection decides (the angular limit left loose), one thread.
+        BRepMesh_IncrementalMesh mesh(cut.Shape(), kChord, Standard_False, 1.5, Standard_False);
+        if (!mesh.IsDone()) {
+            state.SkipWithError("mesh failed");
+            return;
+        }
+        state.PauseTiming();
+        result.triangles = CountTriangles(cut.Shape());
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(cut.Shape(), props);
+        result.volume = props.Mass();
+        state.ResumeTiming();
     }
-    g_Triangles["occt_plate/" + std::to_string(n)] = CountTriangles(result);
-    state.counters["tools"] = n * n;
+    g_Results["occt/" + std::to_string(n)] = result;
+    state.counters["tools"] = n;
 }
-
-BENCHMARK(BM_OcctBlockCylinder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OcctPlateGrid)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
 
-class RatioReporter : public benchmark::ConsoleReporter {
+void Register()
+{
+    for (int n : kToolCounts) {
+        benchmark::RegisterBenchmark(("ours/" + std::to_string(n)).c_str(), BM_Ours)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+#ifdef VEXO_BENCH_OCCT
+        benchmark::RegisterBenchmark(("occt/" + std::to_string(n)).c_str(), BM_Occt)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+#endif
+    }
+}
+
+class TimeReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> ms;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
             if (!r.error_occurred && (r.aggregate_name.empty() || r.aggregate_name == "median"))
-                ms[r.run_name.str()] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
+                ms[r.run_name.function_name] =
+                    r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -243,51 +309,37 @@ public:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    Register();
+    TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto find = [&](const std::string& name) {
+    auto time = [&](const std::string& name) {
         auto it = reporter.ms.find(name);
         return it == reporter.ms.end() ? -1.0 : it->second;
     };
-    const double exactBlock = 500000.0 - 3.141592653589793 * 400.0 * 50.0;
-    std::printf("\nSubtraction with triangles at chord %.2f: CPU ms, triangles (ours: volume error)\n", kChord);
-    std::printf("  %-23s | %10s %10s %9s %9s %9s | %10s %10s\n", "case", "ours ms", "triangles", "vol err",
-                "1st cut", "last cut", "OCCT ms", "triangles");
-    struct Row {
-        std::string label, ours, occt, key;
-        double exact;
-    };
-    std::vector<Row> rows = {{"block - cylinder", "BM_OursBlockCylinder", "BM_OcctBlockCylinder", "block", exactBlock}};
-    for (int n : {1, 2, 5, 10}) {
+    std::printf("\nBlock minus n cylinders, then triangles at chord %.2f: CPU ms, triangles, volume error\n", kChord);
+    std::printf("  %5s | %10s %8s %9s %9s %9s | %10s %8s %9s | %7s\n", "tools", "ours ms", "tri", "vol err",
+                "1st cut", "last cut", "OCCT ms", "tri", "vol err", "OCCT/us");
+    for (int n : kToolCounts) {
         const std::string k = std::to_string(n);
-        rows.push_back({"plate - " + k + "x" + k + " cylinders", "BM_OursPlateGrid/" + k + "/iterations:1",
-                        "BM_OcctPlateGrid/" + k + "/iterations:1", "plate/" + k,
-                        400000.0 - n * n * 3.141592653589793 * 16.0 * 10.0});
+        const SResult ours = g_Results.count("ours/" + k) ? g_Results["ours/" + k] : SResult();
+        const SResult occt = g_Results.count("occt/" + k) ? g_Results["occt/" + k] : SResult();
+        const double a = time("ours/" + k), b = time("occt/" + k);
+        std::printf("  %5d | %10.2f %8ld %8.3f%% %9.2f %9.2f | %10.2f %8ld %8.3f%% | %7.2f\n", n, a, ours.triangles,
+                    (ours.volume / ExactVolume(n) - 1.0) * 100.0, ours.firstCut, ours.lastCut, b, occt.triangles,
+                    (occt.volume / ExactVolume(n) - 1.0) * 100.0, a > 0 && b > 0 ? b / a : -1.0);
     }
-    bool met = true;
-    for (const Row& r : rows) {
-        const double a = find(r.ours), b = find(r.occt);
-        const double err = g_Volumes.count("ours_" + r.key) ? g_Volumes["ours_" + r.key] / r.exact - 1.0 : 0.0;
-        const auto cut = g_CutMs.count(r.key) ? g_CutMs[r.key] : std::pair<double, double>(-1.0, -1.0);
-        std::printf("  %-23s | %10.2f %10ld %8.2f%% %9.2f %9.2f | %10.2f %10ld\n", r.label.c_str(), a,
-                    g_Triangles["ours_" + r.key], err * 100.0, cut.first, cut.second, b, g_Triangles["occt_" + r.key]);
-        if (a > 0 && b > 0 && a > b) met = false;
-    }
-#ifdef VEXO_BENCH_OCCT
-    const double ours1 = find("BM_OursPlateGrid/1/iterations:1"), ours100 = find("BM_OursPlateGrid/10/iterations:1");
-    const double occt1 = find("BM_OcctPlateGrid/1/iterations:1"), occt100 = find("BM_OcctPlateGrid/10/iterations:1");
-    if (ours1 > 0 && occt1 > 0)
-        std::printf("\nGrowth from 1 to 100 tools: ours x%.0f, OCCT x%.0f\n", ours100 / ours1, occt100 / occt1);
-    const double ratio = find("BM_OcctBlockCylinder") / find("BM_OursBlockCylinder");
-    std::printf("GOAL block minus cylinder, OCCT cut+mesh time / ours: %.2f (goal >= 1): %s\n", ratio,
+    const int most = kToolCounts[std::size(kToolCounts) - 1];
+    const std::string first = std::to_string(kToolCounts[0]), last = std::to_string(most);
+    auto growth = [&](const std::string& side) {
+        const double a = time(side + "/" + first), b = time(side + "/" + last);
+        return a > 0 && b > 0 ? b / a : -1.0;
+    };
+    std::printf("\nGrowth from %s to %s tools: ours x%.0f, OCCT x%.0f\n", first.c_str(), last.c_str(), growth("ours"),
+                growth("occt"));
+    // A side that did not run leaves the goal missed.
+    const double ours = time("ours/" + last), occt = time("occt/" + last);
+    const double ratio = ours > 0 && occt > 0 ? occt / ours : 0.0;
+    std::printf("GOAL block minus %d cylinders, OCCT cut+mesh time / ours: %.2f (goal >= 1): %s\n", most, ratio,
                 ratio >= 1.0 ? "MET" : "MISSED");
-    const double grid = occt100 / ours100;
-    std::printf("GOAL plate minus 10x10 cylinders, OCCT cut+mesh time / ours: %.2f (goal >= 1): %s\n", grid,
-                grid >= 1.0 ? "MET" : "MISSED");
-    (void)met;
-#else
-    (void)met;
-    std::printf("\nOpenCASCADE not built in: no comparison.\n");
-#endif
     return 0;
 }
