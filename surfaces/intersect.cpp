@@ -176,7 +176,7 @@ int CSurface::IntersectAll(CSurface& other, CLineParamsList& lines, int* unresol
     // found apart have no crossings to look at.
     if (m_Face.GetCellCount() == 0 || other.m_Face.GetCellCount() == 0) return 0;
     int lost = 0;
-    if (AddFurtherLines(*this, other, lines, lost) < 0) {
+    if (AddFurtherLines(*this, other, lines, lost) < 0 || SplitAtTouchingPoints(*this, other, lines) < 0) {
         ErrorBoxId(323);
         return 1;
     }

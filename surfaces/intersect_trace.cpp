@@ -565,6 +565,247 @@ int AddFurtherLines(const CSurface& a, const CSurface& b, CLineParamsList& lines
     return added;
 }
 
+namespace {
+
+// Below this sine of the angle between the normals a crossing's sense is
+// not read: the surfaces are too close to touching there.
+constexpr double kClearCrossing = 0.02;
+// A line end whose normals are this close to parallel may stop short of a
+// touching point.
+constexpr double kNearTouch = 0.1;
+
+// The cross product of the two unit normals at the pair of parameters.
+bool NormalCross(const CSurface& a, const CSurface& b, const double* x, CPoint3d& PA, CPoint3d& PB, CPoint3d& n)
+{
+    SSurfacePoint pa, pb;
+    if (a.EvaluateFull(x[0], x[1], pa, 3) || b.EvaluateFull(x[2], x[3], pb, 3)) return false;
+    const double la = Len(pa.N), lb = Len(pb.N);
+    if (!(la > 0.0) || !(lb > 0.0)) return false;
+    PA = pa.P;
+    PB = pb.P;
+    n = (pa.N * (1.0 / la)).Cross(pb.N * (1.0 / lb));
+    return true;
+}
+
+double SineAt(const CSurface& a, const CSurface& b, const P2_ST& p)
+{
+    const double x[4] = {p.s1, p.t1, p.s2, p.t2};
+    CPoint3d PA, PB, n;
+    return NormalCross(a, b, x, PA, PB, n) ? Len(n) : 1.0;
+}
+
+// The point near x where the surfaces meet with parallel normals: a damped
+// Gauss-Newton search on the gap between the two points and the cross
+// product of the normals (six equations, four unknowns, met together only
+// at a touching point). The result stays inside the grids' windows widened
+// by slack; false when the search finds no such point within reach.
+bool FindTouchingPoint(const CSurface& a, const CSurface& b, double* x, double reach)
+{
+    const double lo[4] = {1.0, 1.0, 1.0, 1.0};
+    const double hi[4] = {static_cast<double>(a.m_np), static_cast<double>(a.m_nl), static_cast<double>(b.m_np),
+                          static_cast<double>(b.m_nl)};
+    // The normals' mismatch weighs as a distance along about this length.
+    constexpr double kWeight = 10.0;
+    auto residual = [&](const double* y, double* r) {
+        CPoint3d PA, PB, n;
+        if (!NormalCross(a, b, y, PA, PB, n)) return false;
+        const CPoint3d d = PA - PB;
+        r[0] = d.x, r[1] = d.y, r[2] = d.z;
+        r[3] = kWeight * n.x, r[4] = kWeight * n.y, r[5] = kWeight * n.z;
+        return true;
+    };
+    auto norm2 = [](const double* r) {
+        double v = 0.0;
+        for (int k = 0; k < 6; ++k) v += r[k] * r[k];
+        return v;
+    };
+    double start[4] = {x[0], x[1], x[2], x[3]};
+    CPoint3d P0, Q0, n0;
+    if (!NormalCross(a, b, x, P0, Q0, n0)) return false;
+    double r[6];
+    if (!residual(x, r)) return false;
+    double f = norm2(r);
+    double lambda = 1e-3;
+    for (int it = 0; it < 60 && f > 1e-20; ++it) {
+        double J[6][4];
+        for (int j = 0; j < 4; ++j) {
+            double y[4] = {x[0], x[1], x[2], x[3]};
+            const double h = 1e-6;
+            y[j] += h;
+            double rp[6];
+            if (!residual(y, rp)) return false;
+            for (int k = 0; k < 6; ++k) J[k][j] = (rp[k] - r[k]) / h;
+        }
+        double m[16], g[4];
+        for (int i = 0; i < 4; ++i) {
+            g[i] = 0.0;
+            for (int k = 0; k < 6; ++k) g[i] -= J[k][i] * r[k];
+            for (int j = 0; j < 4; ++j) {
+                double v = 0.0;
+                for (int k = 0; k < 6; ++k) v += J[k][i] * J[k][j];
+                m[i * 4 + j] = v;
+            }
+        }
+        bool improved = false;
+        while (lambda < 1e12) {
+            double mm[16], dx[4];
+            std::copy(m, m + 16, mm);
+            std::copy(g, g + 4, dx);
+            for (int i = 0; i < 4; ++i) mm[i * 4 + i] += lambda * (m[i * 4 + i] + 1e-12);
+            if (Solve(4, mm, dx)) {
+                double y[4], ry[6];
+                for (int j = 0; j < 4; ++j) y[j] = std::clamp(x[j] + dx[j], lo[j], hi[j]);
+                if (residual(y, ry) && norm2(ry) < f) {
+                    std::copy(y, y + 4, x);
+                    std::copy(ry, ry + 6, r);
+                    f = norm2(ry);
+                    lambda = std::max(lambda * 0.1, 1e-12);
+                    improved = true;
+                    break;
+                }
+            }
+            lambda *= 10.0;
+        }
+        if (!improved) break;
+    }
+    CPoint3d PA, PB, n;
+    if (!NormalCross(a, b, x, PA, PB, n)) return false;
+    const bool found = Len(PA - PB) < 1e-6 && Len(n) < 1e-5 && Len(PA - P0) <= reach;
+    if (!found) std::copy(start, start + 4, x);
+    return found;
+}
+
+}  // namespace
+
+int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList& lines)
+{
+    auto pos = [&](const P2_ST& p) {
+        CPoint3d P;
+        a.Evaluate(p.s1, p.t1, P, 3);
+        return P;
+    };
+    auto touching = [&](P2_ST& p, double reach) {
+        double x[4] = {p.s1, p.t1, p.s2, p.t2};
+        if (!FindTouchingPoint(a, b, x, reach)) return false;
+        p.s1 = x[0], p.t1 = x[1], p.s2 = x[2], p.t2 = x[3];
+        return true;
+    };
+    int added = 0;
+    for (size_t li = 0; li < lines.size(); ++li) {
+        std::vector<P2_ST>& pts = lines[li]->m_p;
+        const size_t n = pts.size();
+        if (n < 2) continue;
+        const bool closed = Len(pos(pts.front()) - pos(pts.back())) < 1e-6;
+        // The sense of the crossing along each segment.
+        std::vector<int> sense(n - 1, 0);
+        std::vector<double> sine(n);
+        for (size_t k = 0; k < n; ++k) sine[k] = SineAt(a, b, pts[k]);
+        for (size_t k = 0; k + 1 < n; ++k) {
+            const P2_ST& p = pts[k];
+            const P2_ST& q = pts[k + 1];
+            const double x[4] = {(p.s1 + q.s1) / 2, (p.t1 + q.t1) / 2, (p.s2 + q.s2) / 2, (p.t2 + q.t2) / 2};
+            CPoint3d PA, PB, nc;
+            if (!NormalCross(a, b, x, PA, PB, nc) || Len(nc) < kClearCrossing) continue;
+            const double g = nc.Dot(pos(q) - pos(p));
+            if (g != 0.0) sense[k] = g > 0.0 ? 1 : -1;
+        }
+        // The vertices where the sense flips: each the least crossing one
+        // between the last segment of one sense and the first of the other.
+        std::vector<size_t> cuts;
+        int last = 0;
+        size_t lastSeg = 0;
+        for (size_t k = 0; k + 1 < n; ++k) {
+            if (sense[k] == 0) continue;
+            if (last != 0 && sense[k] != last) {
+                size_t best = lastSeg + 1;
+                for (size_t v = lastSeg + 1; v <= k; ++v)
+                    if (sine[v] < sine[best]) best = v;
+                cuts.push_back(best);
+            }
+            last = sense[k];
+            lastSeg = k;
+        }
+        // A closed line also flips where it closes.
+        if (closed && !cuts.empty()) {
+            int first = 0;
+            size_t firstSeg = 0;
+            for (size_t k = 0; k + 1 < n; ++k)
+                if (sense[k] != 0) {
+                    first = sense[k];
+                    firstSeg = k;
+                    break;
+                }
+            if (first != last) {
+                // Between the last sensed segment and the first, round the
+                // closing point: the least crossing vertex of that stretch.
+                size_t best = lastSeg + 1;
+                for (size_t v = lastSeg + 1; v < n; ++v)
+                    if (sine[v] < sine[best]) best = v;
+                for (size_t v = 0; v <= firstSeg; ++v)
+                    if (sine[v] < sine[best == n ? 0 : best]) best = v;
+                if (best == n - 1) best = 0;
+                if (best != 0) cuts.push_back(best);
+                std::sort(cuts.begin(), cuts.end());
+            }
+            // Started at the first cut, the line is open with its cuts inside.
+            const size_t start = cuts.front();
+            std::vector<P2_ST> turned;
+            try {
+                turned.reserve(n);
+                turned.insert(turned.end(), pts.begin() + static_cast<std::ptrdiff_t>(start), pts.end() - 1);
+                turned.insert(turned.end(), pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(start) + 1);
+            } catch (const std::bad_alloc&) {
+                return -1;
+            }
+            for (size_t& c : cuts) c = c >= start ? c - start : c + (n - 1) - start;
+            pts.swap(turned);
+            cuts.erase(cuts.begin());
+            // Its two ends are the same touching point.
+            if (touching(pts.front(), kSameLine * 20)) pts.back() = pts.front();
+        }
+        // Ends that stopped next to a touching point reach it.
+        if (!closed) {
+            for (int end = 0; end < 2; ++end) {
+                P2_ST& p = end ? pts.back() : pts.front();
+                if (sine[end ? n - 1 : 0] > kNearTouch) continue;
+                P2_ST exact = p;
+                if (!touching(exact, 2.0)) continue;
+                if (Len(pos(exact) - pos(p)) < 1e-9) continue;
+                try {
+                    if (end) pts.push_back(exact);
+                    else {
+                        pts.insert(pts.begin(), exact);
+                        for (size_t& c : cuts) ++c;
+                    }
+                } catch (const std::bad_alloc&) {
+                    return -1;
+                }
+            }
+        }
+        if (cuts.empty()) continue;
+        for (size_t c : cuts) touching(pts[c], kSameLine * 20);
+        // The pieces after the first cut become lines of their own.
+        for (size_t i = 0; i < cuts.size(); ++i) {
+            const size_t from = cuts[i], to = i + 1 < cuts.size() ? cuts[i + 1] : pts.size() - 1;
+            if (to <= from) continue;
+            auto* piece = new (std::nothrow) CLineParams;
+            if (!piece) return -1;
+            try {
+                piece->m_p.assign(pts.begin() + static_cast<std::ptrdiff_t>(from),
+                                  pts.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+                lines.push_back(piece);
+            } catch (const std::bad_alloc&) {
+                delete piece;
+                return -1;
+            }
+            ++added;
+        }
+        std::vector<P2_ST>& own = lines[li]->m_p;
+        own.resize(cuts.front() + 1);
+    }
+    return added;
+}
+
 void PolishLine(const CSurface& a, const CSurface& b, CLineParams& line)
 {
     const CTracer tracer = PolishTracer(a, b);

@@ -40,6 +40,15 @@ int TraceFromSeed(const CSurface& a, const SParamRange& ra, const CSurface& b, c
 int AddFurtherLines(const CSurface& a, const CSurface& b, CLineParamsList& lines, int& unresolved,
                     const SParamRange* windowA = nullptr);
 
+// Where two surfaces cross at a point and touch there (their normals are
+// parallel: two cylinders of equal radius whose axes cross), the crossing
+// lines change from one branch to the other and the side each line cuts off
+// flips. Every line that runs through such a point is split there, and a
+// line ending next to one gets the exact point as its end, so that all
+// branches meeting there share it. The number of lines added, -1 when
+// memory ran out.
+int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList& lines);
+
 // Pulls every point of the line onto both surfaces (a's parameters first)
 // without moving it along the line; a point on a border of a's or b's grid
 // stays on it. Points that cannot be pulled are left as they are.
