@@ -284,6 +284,13 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
         return 1;
     }
     if (unresolved) *unresolved = lost;
+    // Where the two only touch, neither is cut: each keeps lying wholly on
+    // its side of the other there.
+    for (size_t k = own.size(); k-- > 0;)
+        if (IsTouchingLine(*this, *other, *own[k])) {
+            delete own[k];
+            own.erase(own.begin() + static_cast<std::ptrdiff_t>(k));
+        }
     if (own.empty()) return 0;
 
     // The same lines read from the other surface's side.
@@ -303,6 +310,16 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
         copy->SwapSurfaces();
         theirs.push_back(copy);
     }
+    // Arcs that only graze an edge of the other surface cut nothing.
+    auto dropGrazing = [](const CSurface& a, const CSurface& b, CLineParamsList& lines) {
+        for (size_t k = lines.size(); k-- > 0;)
+            if (IsDanglingAlongAnEdge(a, b, *lines[k])) {
+                delete lines[k];
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
+            }
+    };
+    dropGrazing(*this, *other, own);
+    dropGrazing(*other, *this, theirs);
     if (clipOwn && ClipParamLines(own, *other)) return fail();
     if (clipOther && other->ClipParamLines(theirs, *this)) return fail();
     if (AddIntersectionLines(*other, own, invertOwn)) return fail();

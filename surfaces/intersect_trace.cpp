@@ -720,7 +720,9 @@ int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList&
                 size_t best = lastSeg + 1;
                 for (size_t v = lastSeg + 1; v <= k; ++v)
                     if (sine[v] < sine[best]) best = v;
-                cuts.push_back(best);
+                // A turn where the surfaces cross clearly is a step of the
+                // trace doubling back, not a touching point.
+                if (sine[best] < kNearTouch) cuts.push_back(best);
             }
             last = sense[k];
             lastSeg = k;
@@ -744,7 +746,7 @@ int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList&
                 for (size_t v = 0; v <= firstSeg; ++v)
                     if (sine[v] < sine[best == n ? 0 : best]) best = v;
                 if (best == n - 1) best = 0;
-                if (best != 0) cuts.push_back(best);
+                if (best != 0 && sine[best] < kNearTouch) cuts.push_back(best);
                 std::sort(cuts.begin(), cuts.end());
             }
             // Started at the first cut, the line is open with its cuts inside.
@@ -804,6 +806,67 @@ int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList&
         own.resize(cuts.front() + 1);
     }
     return added;
+}
+
+bool IsTouchingLine(const CSurface& a, const CSurface& b, const CLineParams& line)
+{
+    // Surfaces crossing at a small angle still part clearly somewhere along
+    // a line of any length; touching ones stay within the fit of their grids.
+    constexpr double kTouching = 0.02;
+    if (line.m_p.empty()) return false;
+    for (const P2_ST& p : line.m_p)
+        if (SineAt(a, b, p) > kTouching) return false;
+    for (size_t k = 0; k + 1 < line.m_p.size(); ++k) {
+        const P2_ST& p = line.m_p[k];
+        const P2_ST& q = line.m_p[k + 1];
+        const P2_ST m{(p.s1 + q.s1) / 2, (p.t1 + q.t1) / 2, (p.s2 + q.s2) / 2, (p.t2 + q.t2) / 2, 0};
+        if (SineAt(a, b, m) > kTouching) return false;
+    }
+    return true;
+}
+
+bool IsDanglingAlongAnEdge(const CSurface& a, const CSurface& b, const CLineParams& line)
+{
+    constexpr double kHair = 0.005;
+    if (line.m_p.size() < 2) return false;
+    auto point = [](const CSurface& s, double u, double v) {
+        CPoint3d P;
+        s.Evaluate(u, v, P, 3);
+        return P;
+    };
+    const P2_ST& first = line.m_p.front();
+    const P2_ST& last = line.m_p.back();
+    if (point(a, first.s1, first.t1).DistanceTo(point(a, last.s1, last.t1)) < 1e-6) return false;
+    auto onBorder = [&](const P2_ST& p) {
+        constexpr double kOn = 1e-4;
+        return std::fabs(p.s1 - 1.0) < kOn || std::fabs(p.s1 - a.m_np) < kOn || std::fabs(p.t1 - 1.0) < kOn ||
+               std::fabs(p.t1 - a.m_nl) < kOn;
+    };
+    if (onBorder(first) && onBorder(last)) return false;
+    const double np = b.m_np, nl = b.m_nl;
+    const bool closedS = point(b, 1.0, (1.0 + nl) / 2).DistanceTo(point(b, np, (1.0 + nl) / 2)) < 1e-6 &&
+                         point(b, 1.0, 1.0).DistanceTo(point(b, np, 1.0)) < 1e-6;
+    const bool closedT = point(b, (1.0 + np) / 2, 1.0).DistanceTo(point(b, (1.0 + np) / 2, nl)) < 1e-6 &&
+                         point(b, 1.0, 1.0).DistanceTo(point(b, 1.0, nl)) < 1e-6;
+    // Borders s low, s high, t low, t high.
+    for (int border = 0; border < 4; ++border) {
+        if (border < 2 ? closedS : closedT) continue;
+        bool hugs = true;
+        for (const P2_ST& p : line.m_p) {
+            double u = p.s2, v = p.t2;
+            const CPoint3d on = point(b, u, v);
+            if (border == 0) u = 1.0;
+            if (border == 1) u = np;
+            if (border == 2) v = 1.0;
+            if (border == 3) v = nl;
+            if (on.DistanceTo(point(b, u, v)) > kHair) {
+                hugs = false;
+                break;
+            }
+        }
+        if (hugs) return true;
+    }
+    return false;
 }
 
 void PolishLine(const CSurface& a, const CSurface& b, CLineParams& line)

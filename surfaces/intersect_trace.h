@@ -49,6 +49,20 @@ int AddFurtherLines(const CSurface& a, const CSurface& b, CLineParamsList& lines
 // memory ran out.
 int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList& lines);
 
+// Whether the two surfaces only touch along the line (a cylinder lying on a
+// plane, two cylinders side by side): their normals are parallel all along
+// it, so that neither surface passes to the other's far side there.
+bool IsTouchingLine(const CSurface& a, const CSurface& b, const CLineParams& line);
+
+// Whether the line (a's parameters first) keeps within a hair of an edge
+// of b (a border of b's grid that is not a seam where b closes on itself)
+// and ends inside a without closing: a cylinder touching a block's edge
+// from outside meets the faces on both sides of the edge only there, in
+// short arcs that bound nothing on the cylinder. (A cylinder's rim standing
+// on a face also runs along an edge of the cylinder, but it closes or runs
+// from border to border of the face it cuts.)
+bool IsDanglingAlongAnEdge(const CSurface& a, const CSurface& b, const CLineParams& line);
+
 // Pulls every point of the line onto both surfaces (a's parameters first)
 // without moving it along the line; a point on a border of a's or b's grid
 // stays on it. Points that cannot be pulled are left as they are.

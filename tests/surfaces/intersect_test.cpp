@@ -11,9 +11,11 @@
 #include "surfaces/intersect_trace.h"
 #include "surfaces/paramline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -492,4 +494,118 @@ TEST(SurfaceIntersection, AThinCylinderThroughAThickOneMeetsItInTwoRings)
     }
     EXPECT_EQ(upper, 2);
     EXPECT_EQ(lower, 1);
+}
+
+namespace {
+
+// Distance from p to the nearest chord of any of the lines (their points
+// taken on a).
+double DistanceToLines(const CSurface& a, const CLineParamsList& lines, const CPoint3d& p)
+{
+    double best = 1e300;
+    for (const CLineParams* line : lines) {
+        CPoint3d prev;
+        for (size_t k = 0; k < line->m_p.size(); ++k) {
+            const CPoint3d q = At(a, line->m_p[k].s1, line->m_p[k].t1);
+            if (k > 0) {
+                const CPoint3d d = q - prev;
+                const double l2 = d.Dot(d);
+                const double f = l2 > 0 ? std::clamp((p - prev).Dot(d) / l2, 0.0, 1.0) : 0.0;
+                best = std::min(best, p.DistanceTo(prev + d * f));
+            }
+            prev = q;
+        }
+    }
+    return best;
+}
+
+// Whether the two surfaces cross the same way all along the line: the
+// line's direction against the cross product of the normals keeps its sign
+// wherever the surfaces are clearly apart in direction. A line that passed
+// through a point where they touch would change it there, and its cut-off
+// side would be wrong on one part.
+bool CrossesOneWay(const CSurface& a, const CSurface& b, const CLineParams& line)
+{
+    int sign = 0;
+    for (size_t k = 0; k + 1 < line.m_p.size(); ++k) {
+        const P2_ST& p = line.m_p[k];
+        const P2_ST& q = line.m_p[k + 1];
+        SSurfacePoint pa, pb;
+        if (a.EvaluateFull((p.s1 + q.s1) / 2, (p.t1 + q.t1) / 2, pa, 3) ||
+            b.EvaluateFull((p.s2 + q.s2) / 2, (p.t2 + q.t2) / 2, pb, 3))
+            return false;
+        const CPoint3d n = pa.N.Cross(pb.N);
+        const double len = std::sqrt(n.Dot(n));
+        if (len < 0.05) continue;
+        const CPoint3d d = At(a, q.s1, q.t1) - At(a, p.s1, p.t1);
+        const double g = n.Dot(d) / len;
+        if (std::fabs(g) < 1e-9) continue;
+        const int s = g > 0 ? 1 : -1;
+        if (sign != 0 && s != sign) return false;
+        sign = s;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(SurfaceIntersection, CrossingCylindersGiveEveryBranchSplitWhereTheyTouch)
+{
+    // A cylinder of radius 100 standing on z = 0, 1000 high, and one of
+    // radius r lying along y at height 500, its axis at x = d. The exact
+    // intersection: points of the standing one, x = 100 cos a, y = 100 sin a,
+    // with (x - d)^2 + (z - 500)^2 = r^2. With equal radii and crossing axes
+    // these are two ellipses in the planes y = +-(z - 500), meeting where the
+    // two surfaces touch, at (+-100, 0, 500).
+    struct {
+        double r, d;
+    } cases[] = {{100, 0}, {60, 0}, {60, 30}, {100, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "r " << c.r << " d " << c.d);
+        CSurface standing, lying;
+        ASSERT_EQ(standing.MakeCylinder(CPoint3d(0, 0, 0), CPoint3d(0, 0, 1), 100, 1000, 0.02), 0);
+        ASSERT_EQ(lying.MakeCylinder(CPoint3d(c.d, -500, 500), CPoint3d(0, 1, 0), c.r, 1000, 0.02), 0);
+        for (int order = 0; order < 2; ++order) {
+            CSurface& a = order ? lying : standing;
+            CSurface& b = order ? standing : lying;
+            Lines all;
+            int unresolved = -1;
+            ASSERT_EQ(a.IntersectAll(b, all.list, &unresolved), 0);
+            EXPECT_EQ(unresolved, 0);
+            ASSERT_FALSE(all.list.empty());
+            std::vector<CPoint3d> touchEnds;
+            for (const CLineParams* line : all.list) {
+                ASSERT_GE(line->GetCount(), 2);
+                // The first trace's own accuracy.
+                ExpectOnBoth(a, b, *line, 1e-3);
+                EXPECT_TRUE(CrossesOneWay(a, b, *line));
+                for (const P2_ST* end : {&line->m_p.front(), &line->m_p.back()}) {
+                    const CPoint3d p = At(a, end->s1, end->t1);
+                    if (p.DistanceTo(CPoint3d(-100, 0, 500)) < 0.05) touchEnds.push_back(p);
+                }
+            }
+            // The four branches through the touching point inside both
+            // grids all end there, at one point.
+            ASSERT_EQ(touchEnds.size(), c.r == 100 && c.d == 0 ? 4u : 0u);
+            for (const CPoint3d& p : touchEnds) EXPECT_LT(p.DistanceTo(touchEnds[0]), 1e-6);
+            // Every exact point of the curve is near a line, also those
+            // next to the seams and the touching points.
+            double worst = 0.0;
+            CPoint3d worstP;
+            for (int k = 0; k < 720; ++k) {
+                const double ang = 2 * kPi * k / 720;
+                const double x = 100 * std::cos(ang), y = 100 * std::sin(ang);
+                const double h2 = c.r * c.r - (x - c.d) * (x - c.d);
+                if (h2 < 0) continue;
+                for (int sgn = -1; sgn <= 1; sgn += 2) {
+                    const CPoint3d p(x, y, 500 + sgn * std::sqrt(h2));
+                    const double dd = DistanceToLines(a, all.list, p);
+                    if (dd > worst) worst = dd, worstP = p;
+                }
+            }
+            // Within the traced chords, also round the sharp turns where a
+            // wider cylinder's intersection swings back.
+            EXPECT_LT(worst, 0.25) << "order " << order << " at " << worstP.x << " " << worstP.y << " " << worstP.z;
+        }
+    }
 }
