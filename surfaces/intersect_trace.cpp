@@ -599,7 +599,8 @@ double SineAt(const CSurface& a, const CSurface& b, const P2_ST& p)
 // product of the normals (six equations, four unknowns, met together only
 // at a touching point). The result stays inside the grids' windows widened
 // by slack; false when the search finds no such point within reach.
-bool FindTouchingPoint(const CSurface& a, const CSurface& b, double* x, double reach)
+bool FindTouchingPoint(const CSurface& a, const CSurface& b, double* x, double reach, double gapTol = 1e-6,
+                       double sineTol = 1e-5)
 {
     const double lo[4] = {1.0, 1.0, 1.0, 1.0};
     const double hi[4] = {static_cast<double>(a.m_np), static_cast<double>(a.m_nl), static_cast<double>(b.m_np),
@@ -670,15 +671,189 @@ bool FindTouchingPoint(const CSurface& a, const CSurface& b, double* x, double r
     }
     CPoint3d PA, PB, n;
     if (!NormalCross(a, b, x, PA, PB, n)) return false;
-    const bool found = Len(PA - PB) < 1e-6 && Len(n) < 1e-5 && Len(PA - P0) <= reach;
+    const bool found = Len(PA - PB) < gapTol && Len(n) < sineTol && Len(PA - P0) <= reach;
     if (!found) std::copy(start, start + 4, x);
     return found;
 }
 
 }  // namespace
 
+namespace {
+
+// Surfaces of equal radius touch only as well as their grids fit the
+// circle: near the touching point they cross a hair apart, or miss by one,
+// over a millimetre or so, where the tracer loses its way and branches end
+// short of each other or run twice. Within this distance of the touching
+// point every line is replaced by a straight run to the point itself.
+constexpr double kTouchBall = 2.0;
+// How far apart the surfaces may stay at a point that counts as touching.
+constexpr double kTouchGap = 0.05;
+
+struct STouchPoint {
+    CPoint3d P;
+    double x[4];
+};
+
+double DistanceToPolyline(const std::vector<CPoint3d>& pts, const CPoint3d& p)
+{
+    double best = 1e300;
+    if (pts.size() == 1) return Len(p - pts[0]);
+    for (size_t k = 1; k < pts.size(); ++k) best = std::min(best, DistanceToSegment(p, pts[k - 1], pts[k]));
+    return best;
+}
+
+// The touching point's parameters next to those of p: on a surface that
+// closes on itself a point of its seam has two values, and a line coming
+// from one side keeps to that side's.
+P2_ST TouchParamsNear(const CSurface& a, const CSurface& b, const STouchPoint& t, const P2_ST& p)
+{
+    P2_ST q{t.x[0], t.x[1], t.x[2], t.x[3], 0};
+    auto side = [](const CSurface& s, double& u, double near, bool alongS) {
+        const double lo = 1.0, hi = alongS ? s.m_np : s.m_nl;
+        if (std::fabs(u - lo) > 1e-6 && std::fabs(u - hi) > 1e-6) return;
+        const double other = std::fabs(u - lo) <= 1e-6 ? hi : lo;
+        if (std::fabs(near - other) >= std::fabs(near - u)) return;
+        // Only where the surface really closes: the same point both ways.
+        CPoint3d P, Q;
+        const double mid = alongS ? (1.0 + s.m_nl) / 2 : (1.0 + s.m_np) / 2;
+        if (alongS ? (s.Evaluate(lo, mid, P, 3) || s.Evaluate(hi, mid, Q, 3))
+                   : (s.Evaluate(mid, lo, P, 3) || s.Evaluate(mid, hi, Q, 3)))
+            return;
+        if (Len(P - Q) < 1e-6) u = other;
+    };
+    side(a, q.s1, p.s1, true);
+    side(a, q.t1, p.t1, false);
+    side(b, q.s2, p.s2, true);
+    side(b, q.t2, p.t2, false);
+    return q;
+}
+
+// Finds the points where the surfaces touch near the lines and makes every
+// line that comes within kTouchBall of one end there: a line passing is
+// split there, lines that stopped short are led to it, and the stretches
+// inside give way to straight runs to it. Lines that then run along
+// another line from end to end are dropped. -1 when memory ran out.
+int GatherAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList& lines)
+{
+    auto pos = [&](const P2_ST& p) {
+        CPoint3d P;
+        a.Evaluate(p.s1, p.t1, P, 3);
+        return P;
+    };
+    std::vector<STouchPoint> touches;
+    for (const CLineParams* line : lines) {
+        const std::vector<P2_ST>& pts = line->m_p;
+        std::vector<double> sine(pts.size());
+        for (size_t k = 0; k < pts.size(); ++k) sine[k] = SineAt(a, b, pts[k]);
+        for (size_t k = 0; k < pts.size(); ++k) {
+            if (sine[k] >= kNearTouch) continue;
+            // The least crossing points along the line: its local minima.
+            if (k > 0 && sine[k - 1] < sine[k]) continue;
+            if (k + 1 < pts.size() && sine[k + 1] < sine[k]) continue;
+            const CPoint3d P = pos(pts[k]);
+            bool known = false;
+            for (const STouchPoint& t : touches)
+                if (Len(t.P - P) < 2.0 * kTouchBall) known = true;
+            if (known) continue;
+            STouchPoint t;
+            t.x[0] = pts[k].s1, t.x[1] = pts[k].t1, t.x[2] = pts[k].s2, t.x[3] = pts[k].t2;
+            if (!FindTouchingPoint(a, b, t.x, kTouchBall, kTouchGap, 0.02)) continue;
+            CPoint3d PA, PB, n;
+            if (!NormalCross(a, b, t.x, PA, PB, n)) continue;
+            t.P = PA;
+            try {
+                touches.push_back(t);
+            } catch (const std::bad_alloc&) {
+                return -1;
+            }
+        }
+    }
+    if (touches.empty()) return 0;
+    auto inside = [&](const CPoint3d& P) -> int {
+        for (size_t i = 0; i < touches.size(); ++i)
+            if (Len(touches[i].P - P) < kTouchBall) return static_cast<int>(i);
+        return -1;
+    };
+    CLineParamsList out;
+    auto fail = [&] {
+        DeleteLineParamsList(out);
+        return -1;
+    };
+    for (CLineParams* line : lines) {
+        const std::vector<P2_ST>& pts = line->m_p;
+        std::vector<P2_ST> run;
+        int from = -1;  // the touching point the current run starts at
+        auto flush = [&](int to) {
+            if (run.size() >= 2) {
+                auto* piece = new (std::nothrow) CLineParams;
+                if (!piece) return false;
+                try {
+                    piece->m_p = run;
+                    out.push_back(piece);
+                } catch (const std::bad_alloc&) {
+                    delete piece;
+                    return false;
+                }
+            }
+            run.clear();
+            from = to;
+            return true;
+        };
+        try {
+            int last = -2;
+            for (size_t k = 0; k < pts.size(); ++k) {
+                const int ball = inside(pos(pts[k]));
+                if (ball < 0) {
+                    // Out of a ball: the run starts at its touching point.
+                    if (run.empty() && from >= 0)
+                        run.push_back(TouchParamsNear(a, b, touches[static_cast<size_t>(from)], pts[k]));
+                    run.push_back(pts[k]);
+                } else if (last != ball) {
+                    // Into a ball: the run ends at its touching point.
+                    if (!run.empty()) run.push_back(TouchParamsNear(a, b, touches[static_cast<size_t>(ball)], run.back()));
+                    if (!flush(ball)) return fail();
+                }
+                last = ball;
+            }
+            if (!flush(-1)) return fail();
+        } catch (const std::bad_alloc&) {
+            return fail();
+        }
+    }
+    // Lines traced twice along the same curve: the shorter goes.
+    std::vector<std::vector<CPoint3d>> shapes(out.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        for (const P2_ST& p : out[i]->m_p) shapes[i].push_back(pos(p));
+    std::vector<char> dropped(out.size(), 0);
+    for (size_t i = 0; i < out.size(); ++i) {
+        for (size_t j = 0; j < out.size() && !dropped[i]; ++j) {
+            if (i == j || dropped[j] || shapes[j].size() < shapes[i].size()) continue;
+            if (shapes[j].size() == shapes[i].size() && j > i) continue;
+            bool along = true;
+            for (const CPoint3d& P : shapes[i])
+                if (DistanceToPolyline(shapes[j], P) > kSameLine) {
+                    along = false;
+                    break;
+                }
+            if (along) dropped[i] = 1;
+        }
+    }
+    DeleteLineParamsList(lines);
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (dropped[i]) {
+            delete out[i];
+            continue;
+        }
+        lines.push_back(out[i]);
+    }
+    return 0;
+}
+
+}  // namespace
+
 int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList& lines)
 {
+    if (GatherAtTouchingPoints(a, b, lines) < 0) return -1;
     auto pos = [&](const P2_ST& p) {
         CPoint3d P;
         a.Evaluate(p.s1, p.t1, P, 3);

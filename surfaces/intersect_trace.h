@@ -43,10 +43,14 @@ int AddFurtherLines(const CSurface& a, const CSurface& b, CLineParamsList& lines
 // Where two surfaces cross at a point and touch there (their normals are
 // parallel: two cylinders of equal radius whose axes cross), the crossing
 // lines change from one branch to the other and the side each line cuts off
-// flips. Every line that runs through such a point is split there, and a
-// line ending next to one gets the exact point as its end, so that all
-// branches meeting there share it. The number of lines added, -1 when
-// memory ran out.
+// flips. Every line that comes within a short distance of such a point is
+// made to end at it: a line passing is split there, lines that stopped
+// short are led to it, and lines traced twice near it are dropped, so that
+// all branches meeting there share the one point. Grids that fit the two
+// circles each in their own way touch only nearly (a hair apart or
+// crossing over a millimetre); such a point counts as well. Where no such
+// point is found, a line is still split where the sense of its crossing
+// flips. The number of lines added, -1 when memory ran out.
 int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList& lines);
 
 // Whether the two surfaces only touch along the line (a cylinder lying on a

@@ -30,8 +30,8 @@ std::unique_ptr<CSolid> Block(CPoint3d corner, double x, double y, double z)
 }
 
 // A cylinder of radius r and length h whose axis starts at base and runs
-// along +z, +x or +y (axis 2, 0, 1).
-std::unique_ptr<CSolid> Cylinder(double r, double h, CPoint3d base, int axis = 2)
+// along +z, +x or +y (axis 2, 0, 1), then turned by `turn` about the z axis.
+std::unique_ptr<CSolid> Cylinder(double r, double h, CPoint3d base, int axis = 2, double turn = 0.0)
 {
     auto solid = std::make_unique<CSolid>();
     CParametr pd = Param("d", 2 * r), ph = Param("h", h);
@@ -41,6 +41,7 @@ std::unique_ptr<CSolid> Cylinder(double r, double h, CPoint3d base, int axis = 2
     if (axis == 0) solid->Rotate(CPoint3d(), CPoint3d(0, 1, 0), kPi / 2);
     if (axis == 1) solid->Rotate(CPoint3d(), CPoint3d(1, 0, 0), -kPi / 2);
     solid->MoveTo(CPoint3d(), base);
+    if (turn != 0.0) solid->Rotate(CPoint3d(), CPoint3d(0, 0, 1), turn);
     return solid;
 }
 
@@ -116,6 +117,14 @@ std::vector<SCase> Cases()
          [=] { return Cylinder(40, 300, CPoint3d(1000, 100, -100)); }, block, block + peg * 300},
         {"EqualCrossing", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
          [=] { return Cylinder(R, H, CPoint3d(0, -H / 2, H / 2), 1); }, cyl - steinmetz, 2 * cyl - steinmetz},
+        {"EqualCrossingAlongX", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(R, H, CPoint3d(-H / 2, 0, H / 2), 0); }, cyl - steinmetz, 2 * cyl - steinmetz},
+        // Seams and grid nodes of the two away from where they touch.
+        {"EqualCrossingTurned", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(R, H, CPoint3d(0, -H / 2, H / 2), 1, 0.5); }, cyl - steinmetz, 2 * cyl - steinmetz},
+        {"EqualOffset", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(R, H, CPoint3d(20, -H / 2, H / 2), 1); }, cyl - CrossingCommon(R, R, 20),
+         2 * cyl - CrossingCommon(R, R, 20)},
         {"UnequalCrossing", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
          [=] { return Cylinder(60, H, CPoint3d(0, -H / 2, H / 2), 1); }, cyl - CrossingCommon(R, 60, 0),
          cyl + thin - CrossingCommon(R, 60, 0)},

@@ -552,19 +552,27 @@ bool CrossesOneWay(const CSurface& a, const CSurface& b, const CLineParams& line
 TEST(SurfaceIntersection, CrossingCylindersGiveEveryBranchSplitWhereTheyTouch)
 {
     // A cylinder of radius 100 standing on z = 0, 1000 high, and one of
-    // radius r lying along y at height 500, its axis at x = d. The exact
-    // intersection: points of the standing one, x = 100 cos a, y = 100 sin a,
-    // with (x - d)^2 + (z - 500)^2 = r^2. With equal radii and crossing axes
-    // these are two ellipses in the planes y = +-(z - 500), meeting where the
-    // two surfaces touch, at (+-100, 0, 500).
+    // radius r lying at height 500 along y (its axis at x = d) or along x
+    // (its axis at y = d). The exact intersection: points of the standing
+    // one, (100 cos a, 100 sin a, z), with (x - d)^2 + (z - 500)^2 = r^2 (or
+    // y for x). With equal radii and crossing axes these are two ellipses
+    // in two planes through the lying axis at 45 degrees, meeting where the
+    // two surfaces touch: (+-100, 0, 500) (or (0, +-100, 500)).
     struct {
         double r, d;
-    } cases[] = {{100, 0}, {60, 0}, {60, 30}, {100, 20}};
+        bool alongX;
+    } cases[] = {{100, 0, false}, {60, 0, false}, {60, 30, false}, {100, 20, false}, {100, 0, true}, {60, 30, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "r " << c.r << " d " << c.d);
+        SCOPED_TRACE(::testing::Message() << "r " << c.r << " d " << c.d << (c.alongX ? " along x" : " along y"));
         CSurface standing, lying;
         ASSERT_EQ(standing.MakeCylinder(CPoint3d(0, 0, 0), CPoint3d(0, 0, 1), 100, 1000, 0.02), 0);
-        ASSERT_EQ(lying.MakeCylinder(CPoint3d(c.d, -500, 500), CPoint3d(0, 1, 0), c.r, 1000, 0.02), 0);
+        if (c.alongX)
+            ASSERT_EQ(lying.MakeCylinder(CPoint3d(-500, c.d, 500), CPoint3d(1, 0, 0), c.r, 1000, 0.02), 0);
+        else
+            ASSERT_EQ(lying.MakeCylinder(CPoint3d(c.d, -500, 500), CPoint3d(0, 1, 0), c.r, 1000, 0.02), 0);
+        const bool touching = c.r == 100 && c.d == 0;
+        const CPoint3d touch[2] = {c.alongX ? CPoint3d(0, 100, 500) : CPoint3d(100, 0, 500),
+                                   c.alongX ? CPoint3d(0, -100, 500) : CPoint3d(-100, 0, 500)};
         for (int order = 0; order < 2; ++order) {
             CSurface& a = order ? lying : standing;
             CSurface& b = order ? standing : lying;
@@ -573,7 +581,7 @@ TEST(SurfaceIntersection, CrossingCylindersGiveEveryBranchSplitWhereTheyTouch)
             ASSERT_EQ(a.IntersectAll(b, all.list, &unresolved), 0);
             EXPECT_EQ(unresolved, 0);
             ASSERT_FALSE(all.list.empty());
-            std::vector<CPoint3d> touchEnds;
+            std::vector<CPoint3d> touchEnds[2];
             for (const CLineParams* line : all.list) {
                 ASSERT_GE(line->GetCount(), 2);
                 // The first trace's own accuracy.
@@ -581,13 +589,16 @@ TEST(SurfaceIntersection, CrossingCylindersGiveEveryBranchSplitWhereTheyTouch)
                 EXPECT_TRUE(CrossesOneWay(a, b, *line));
                 for (const P2_ST* end : {&line->m_p.front(), &line->m_p.back()}) {
                     const CPoint3d p = At(a, end->s1, end->t1);
-                    if (p.DistanceTo(CPoint3d(-100, 0, 500)) < 0.05) touchEnds.push_back(p);
+                    for (int k = 0; k < 2; ++k)
+                        if (p.DistanceTo(touch[k]) < 0.05) touchEnds[k].push_back(p);
                 }
             }
-            // The four branches through the touching point inside both
-            // grids all end there, at one point.
-            ASSERT_EQ(touchEnds.size(), c.r == 100 && c.d == 0 ? 4u : 0u);
-            for (const CPoint3d& p : touchEnds) EXPECT_LT(p.DistanceTo(touchEnds[0]), 1e-6);
+            // The four branches through a touching point all end there, at
+            // one point.
+            for (const auto& ends : touchEnds) {
+                ASSERT_EQ(ends.size(), touching ? 4u : 0u) << "order " << order;
+                for (const CPoint3d& p : ends) EXPECT_LT(p.DistanceTo(ends[0]), 1e-6);
+            }
             // Every exact point of the curve is near a line, also those
             // next to the seams and the touching points.
             double worst = 0.0;
@@ -595,7 +606,8 @@ TEST(SurfaceIntersection, CrossingCylindersGiveEveryBranchSplitWhereTheyTouch)
             for (int k = 0; k < 720; ++k) {
                 const double ang = 2 * kPi * k / 720;
                 const double x = 100 * std::cos(ang), y = 100 * std::sin(ang);
-                const double h2 = c.r * c.r - (x - c.d) * (x - c.d);
+                const double across = c.alongX ? y : x;
+                const double h2 = c.r * c.r - (across - c.d) * (across - c.d);
                 if (h2 < 0) continue;
                 for (int sgn = -1; sgn <= 1; sgn += 2) {
                     const CPoint3d p(x, y, 500 + sgn * std::sqrt(h2));
