@@ -810,7 +810,8 @@ int GatherAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList
                     run.push_back(pts[k]);
                 } else if (last != ball) {
                     // Into a ball: the run ends at its touching point.
-                    if (!run.empty()) run.push_back(TouchParamsNear(a, b, touches[static_cast<size_t>(ball)], run.back()));
+                    if (!run.empty())
+                        run.push_back(TouchParamsNear(a, b, touches[static_cast<size_t>(ball)], run.back()));
                     if (!flush(ball)) return fail();
                 }
                 last = ball;
@@ -820,13 +821,27 @@ int GatherAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList
             return fail();
         }
     }
-    // Lines traced twice along the same curve: the shorter goes.
-    std::vector<std::vector<CPoint3d>> shapes(out.size());
-    for (size_t i = 0; i < out.size(); ++i)
-        for (const P2_ST& p : out[i]->m_p) shapes[i].push_back(pos(p));
-    std::vector<char> dropped(out.size(), 0);
-    for (size_t i = 0; i < out.size(); ++i) {
-        for (size_t j = 0; j < out.size() && !dropped[i]; ++j) {
+    DeleteLineParamsList(lines);
+    lines.swap(out);
+    return 0;
+}
+
+// Drops every line that runs along another, longer one from end to end:
+// the same curve traced twice (a coarse first trace and a seed on it that
+// was not known to lie on it, or two seeds near a touching point).
+void DropRetracedLines(const CSurface& a, CLineParamsList& lines)
+{
+    auto pos = [&](const P2_ST& p) {
+        CPoint3d P;
+        a.Evaluate(p.s1, p.t1, P, 3);
+        return P;
+    };
+    std::vector<std::vector<CPoint3d>> shapes(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (const P2_ST& p : lines[i]->m_p) shapes[i].push_back(pos(p));
+    std::vector<char> dropped(lines.size(), 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        for (size_t j = 0; j < lines.size() && !dropped[i]; ++j) {
             if (i == j || dropped[j] || shapes[j].size() < shapes[i].size()) continue;
             if (shapes[j].size() == shapes[i].size() && j > i) continue;
             bool along = true;
@@ -838,15 +853,14 @@ int GatherAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList
             if (along) dropped[i] = 1;
         }
     }
-    DeleteLineParamsList(lines);
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (dropped[i]) {
-            delete out[i];
-            continue;
-        }
-        lines.push_back(out[i]);
+    size_t kept = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (dropped[i])
+            delete lines[i];
+        else
+            lines[kept++] = lines[i];
     }
-    return 0;
+    lines.resize(kept);
 }
 
 }  // namespace
@@ -854,6 +868,7 @@ int GatherAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList
 int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList& lines)
 {
     if (GatherAtTouchingPoints(a, b, lines) < 0) return -1;
+    DropRetracedLines(a, lines);
     auto pos = [&](const P2_ST& p) {
         CPoint3d P;
         a.Evaluate(p.s1, p.t1, P, 3);

@@ -557,11 +557,14 @@ TEST(SurfaceIntersection, CrossingCylindersGiveEveryBranchSplitWhereTheyTouch)
     // one, (100 cos a, 100 sin a, z), with (x - d)^2 + (z - 500)^2 = r^2 (or
     // y for x). With equal radii and crossing axes these are two ellipses
     // in two planes through the lying axis at 45 degrees, meeting where the
-    // two surfaces touch: (+-100, 0, 500) (or (0, +-100, 500)).
+    // two surfaces touch: (+-100, 0, 500) (or (0, +-100, 500)). One of radius
+    // 100 a millimetre off the axis just misses the standing one on the far
+    // side, where the curve turns back close to where they would touch.
     struct {
         double r, d;
         bool alongX;
-    } cases[] = {{100, 0, false}, {60, 0, false}, {60, 30, false}, {100, 20, false}, {100, 0, true}, {60, 30, true}};
+    } cases[] = {{100, 0, false}, {60, 0, false}, {60, 30, false}, {100, 20, false},
+                 {100, 0, true},  {60, 30, true}, {100, 1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "r " << c.r << " d " << c.d << (c.alongX ? " along x" : " along y"));
         CSurface standing, lying;
