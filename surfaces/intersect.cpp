@@ -310,7 +310,8 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
         copy->SwapSurfaces();
         theirs.push_back(copy);
     }
-    // Arcs that only graze an edge of the other surface cut nothing.
+    // Arcs that only graze an edge of the other surface (a border of its
+    // grid or of its trims) cut nothing.
     auto dropGrazing = [](const CSurface& a, const CSurface& b, CLineParamsList& lines) {
         for (size_t k = lines.size(); k-- > 0;)
             if (IsDanglingAlongAnEdge(a, b, *lines[k])) {
@@ -318,10 +319,10 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
                 lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
             }
     };
-    dropGrazing(*this, *other, own);
-    dropGrazing(*other, *this, theirs);
     if (clipOwn && ClipParamLines(own, *other)) return fail();
     if (clipOther && other->ClipParamLines(theirs, *this)) return fail();
+    dropGrazing(*this, *other, own);
+    dropGrazing(*other, *this, theirs);
     if (AddIntersectionLines(*other, own, invertOwn)) return fail();
     if (other->AddIntersectionLines(*this, theirs, invertOther)) return fail();
     DeleteLineParamsList(own);

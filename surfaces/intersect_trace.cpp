@@ -3,6 +3,7 @@
 #include "surfaces/intersect_trace.h"
 
 #include "surfaces/surface.h"
+#include "surfaces/trimline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -338,6 +339,14 @@ double DistanceToSegment(const CPoint3d& p, const CPoint3d& a, const CPoint3d& b
     double f = l2 > 0.0 ? (p - a).Dot(ab) / l2 : 0.0;
     f = std::clamp(f, 0.0, 1.0);
     return Len(p - (a + ab * f));
+}
+
+double DistanceToPolyline(const std::vector<CPoint3d>& pts, const CPoint3d& p)
+{
+    double best = 1e300;
+    if (pts.size() == 1) return Len(p - pts[0]);
+    for (size_t k = 1; k < pts.size(); ++k) best = std::min(best, DistanceToSegment(p, pts[k - 1], pts[k]));
+    return best;
 }
 
 }  // namespace
@@ -694,14 +703,6 @@ struct STouchPoint {
     double x[4];
 };
 
-double DistanceToPolyline(const std::vector<CPoint3d>& pts, const CPoint3d& p)
-{
-    double best = 1e300;
-    if (pts.size() == 1) return Len(p - pts[0]);
-    for (size_t k = 1; k < pts.size(); ++k) best = std::min(best, DistanceToSegment(p, pts[k - 1], pts[k]));
-    return best;
-}
-
 // The touching point's parameters next to those of p: on a surface that
 // closes on itself a point of its seam has two values, and a line coming
 // from one side keeps to that side's.
@@ -1017,7 +1018,9 @@ bool IsTouchingLine(const CSurface& a, const CSurface& b, const CLineParams& lin
 
 bool IsDanglingAlongAnEdge(const CSurface& a, const CSurface& b, const CLineParams& line)
 {
-    constexpr double kHair = 0.005;
+    // About the chord tolerance of the grids and trims: a circle touching
+    // another from inside stays this close over a millimetre or two.
+    constexpr double kHair = 0.02;
     if (line.m_p.size() < 2) return false;
     auto point = [](const CSurface& s, double u, double v) {
         CPoint3d P;
@@ -1054,6 +1057,20 @@ bool IsDanglingAlongAnEdge(const CSurface& a, const CSurface& b, const CLinePara
                 break;
             }
         }
+        if (hugs) return true;
+    }
+    // The edges a trim of b made, kept as chords of their curves.
+    constexpr double kTrimHair = 2.5 * kHair;
+    for (const CTrimLine* cut : b.m_Cutout) {
+        if (!cut || cut->m_n < 2) continue;
+        std::vector<CPoint3d> edge(static_cast<size_t>(cut->m_n));
+        for (int k = 0; k < cut->m_n; ++k) edge[static_cast<size_t>(k)] = point(b, cut->m_p[k].s, cut->m_p[k].t);
+        bool hugs = true;
+        for (const P2_ST& p : line.m_p)
+            if (DistanceToPolyline(edge, point(a, p.s1, p.t1)) > kTrimHair) {
+                hugs = false;
+                break;
+            }
         if (hugs) return true;
     }
     return false;

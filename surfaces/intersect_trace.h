@@ -59,8 +59,8 @@ int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList&
 bool IsTouchingLine(const CSurface& a, const CSurface& b, const CLineParams& line);
 
 // Whether the line (a's parameters first) keeps within a hair of an edge
-// of b (a border of b's grid that is not a seam where b closes on itself)
-// and ends inside a without closing: a cylinder touching a block's edge
+// of b (a border of b's grid that is not a seam where b closes on itself,
+// or the edge of one of b's trims) and ends inside a without closing: a cylinder touching a block's edge
 // from outside meets the faces on both sides of the edge only there, in
 // short arcs that bound nothing on the cylinder. (A cylinder's rim standing
 // on a face also runs along an edge of the cylinder, but it closes or runs

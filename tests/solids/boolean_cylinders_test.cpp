@@ -137,6 +137,8 @@ std::vector<SCase> Cases()
         {"EqualNearlyCrossing", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
          [=] { return Cylinder(R, H, CPoint3d(1, -H / 2, H / 2), 1); }, cyl - CrossingCommon(R, R, 1),
          2 * cyl - CrossingCommon(R, R, 1)},
+        {"InsideTouchingWall", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(50, 600, CPoint3d(50, 0, 200)); }, cyl - kPi * 50 * 50 * 600, cyl},
         {"HalfInBlockFace", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
          [=] { return Cylinder(40, 300, CPoint3d(0, 100, -100)); }, block - peg * 50, block + peg * 250},
         {"ThroughBlock", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
