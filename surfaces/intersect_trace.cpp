@@ -1063,6 +1063,15 @@ bool IsDanglingAlongAnEdge(const CSurface& a, const CSurface& b, const CLinePara
     constexpr double kTrimHair = 2.5 * kHair;
     for (const CTrimLine* cut : b.m_Cutout) {
         if (!cut || cut->m_n < 2) continue;
+        // Trims far from the line in b's parameters are passed over at once
+        // (a face with many holes has many).
+        double s0 = 1e300, s1 = -1e300, t0 = 1e300, t1 = -1e300;
+        for (int k = 0; k < cut->m_n; ++k) {
+            s0 = std::min(s0, cut->m_p[k].s), s1 = std::max(s1, cut->m_p[k].s);
+            t0 = std::min(t0, cut->m_p[k].t), t1 = std::max(t1, cut->m_p[k].t);
+        }
+        constexpr double kNear = 0.01;
+        if (first.s2 < s0 - kNear || first.s2 > s1 + kNear || first.t2 < t0 - kNear || first.t2 > t1 + kNear) continue;
         std::vector<CPoint3d> edge(static_cast<size_t>(cut->m_n));
         for (int k = 0; k < cut->m_n; ++k) edge[static_cast<size_t>(k)] = point(b, cut->m_p[k].s, cut->m_p[k].t);
         bool hugs = true;

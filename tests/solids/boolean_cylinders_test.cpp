@@ -141,6 +141,19 @@ std::vector<SCase> Cases()
          [=] { return Cylinder(50, 600, CPoint3d(50, 0, 200)); }, cyl - kPi * 50 * 50 * 600, cyl},
         {"HalfInBlockFace", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
          [=] { return Cylinder(40, 300, CPoint3d(0, 100, -100)); }, block - peg * 50, block + peg * 250},
+        {"EqualCrossingAt60", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] {
+             auto c = Cylinder(R, H, CPoint3d(0, -H / 2, 0), 1);
+             if (c) c->Rotate(CPoint3d(0, 0, 0), CPoint3d(1, 0, 0), kPi / 6);
+             if (c) c->MoveTo(CPoint3d(0, 0, 0), CPoint3d(0, 0, H / 2));
+             return c;
+         },
+         cyl - steinmetz / std::sin(kPi / 3), 2 * cyl - steinmetz / std::sin(kPi / 3)},
+        {"TouchingAtAPoint", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(50, H, CPoint3d(150, -H / 2, H / 2), 1); }, cyl, cyl + kPi * 50 * 50 * H},
+        {"BlockCornerInCylinder", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
+         [=] { return Cylinder(60, 200, CPoint3d(0, 0, -50)); }, block - kPi * 60 * 60 / 4 * 100,
+         block + kPi * 60 * 60 * 200 - kPi * 60 * 60 / 4 * 100},
         {"ThroughBlock", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
          [=] { return Cylinder(40, 300, CPoint3d(100, 100, -100)); }, block - peg * 100, block + peg * 200},
         {"BlindInBlock", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
