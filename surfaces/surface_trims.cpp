@@ -276,7 +276,7 @@ int CSurface::AddLineCrossing(const CSurface& other, const CLineParams& params, 
         const CPoint3d cross = ok.N.Cross(fk.N);
         const double sine = std::sqrt(cross.Dot(cross) / std::max(ok.N.Dot(ok.N) * fk.N.Dot(fk.N), 1e-300));
         if (sine > clearest) clearest = sine, at = k, o = ok, first = fk;
-        // Clear enough: the first such point decides, as it always did.
+        // Clear enough: the first such point decides.
         if (sine > 0.2) break;
     }
     CPoint3d next;
