@@ -624,3 +624,28 @@ TEST(SurfaceIntersection, CrossingCylindersGiveEveryBranchSplitWhereTheyTouch)
         }
     }
 }
+
+TEST(SurfaceIntersection, SurfacesThatOnlyTouchOrGrazeAnEdgeCutNothing)
+{
+    // A cylinder of radius 50 about the x axis (x from 0 to 200) against the
+    // plane z = h over [x0, x1] x [-100, 100]. Lying on the plane it touches
+    // along its lowest line; standing just off the plane's end x = 0 it
+    // meets the plane's edge at one point of its rim; lower, it crosses the
+    // plane along two lines.
+    struct {
+        const char* name;
+        double h, x0, x1;
+        size_t lines;
+    } cases[] = {{"lying on", -50, -50, 250, 0}, {"touching the edge with its rim", -50, -100, 0, 0},
+                 {"crossing", -30, -50, 250, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSurface cylinder, plane;
+        ASSERT_EQ(cylinder.MakeCylinder(CPoint3d(0, 0, 0), CPoint3d(1, 0, 0), 50, 200, 0.02), 0);
+        MakeLevel(plane, c.x0, c.x1, -100, 100, c.h);
+        short found = 0;
+        ASSERT_EQ(cylinder.IntersectSurface(1, &plane, 0, &found, 1, 1), 0);
+        EXPECT_EQ(cylinder.m_TrimLine.size(), c.lines);
+        EXPECT_EQ(plane.m_TrimLine.size(), c.lines);
+    }
+}
