@@ -176,7 +176,7 @@ int CSurface::IntersectAll(CSurface& other, CLineParamsList& lines, int* unresol
     // found apart have no crossings to look at.
     if (m_Face.GetCellCount() == 0 || other.m_Face.GetCellCount() == 0) return 0;
     int lost = 0;
-    if (AddFurtherLines(*this, other, lines, lost) < 0) {
+    if (AddFurtherLines(*this, other, lines, lost) < 0 || SplitAtTouchingPoints(*this, other, lines) < 0) {
         ErrorBoxId(323);
         return 1;
     }
@@ -284,6 +284,13 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
         return 1;
     }
     if (unresolved) *unresolved = lost;
+    // Where the two only touch, neither is cut: each keeps lying wholly on
+    // its side of the other there.
+    for (size_t k = own.size(); k-- > 0;)
+        if (IsTouchingLine(*this, *other, *own[k])) {
+            delete own[k];
+            own.erase(own.begin() + static_cast<std::ptrdiff_t>(k));
+        }
     if (own.empty()) return 0;
 
     // The same lines read from the other surface's side.
@@ -303,8 +310,19 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
         copy->SwapSurfaces();
         theirs.push_back(copy);
     }
+    // Arcs that only graze an edge of the other surface (a border of its
+    // grid or of its trims) cut nothing.
+    auto dropGrazing = [](const CSurface& a, const CSurface& b, CLineParamsList& lines) {
+        for (size_t k = lines.size(); k-- > 0;)
+            if (IsDanglingAlongAnEdge(a, b, *lines[k])) {
+                delete lines[k];
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
+            }
+    };
     if (clipOwn && ClipParamLines(own, *other)) return fail();
     if (clipOther && other->ClipParamLines(theirs, *this)) return fail();
+    dropGrazing(*this, *other, own);
+    dropGrazing(*other, *this, theirs);
     if (AddIntersectionLines(*other, own, invertOwn)) return fail();
     if (other->AddIntersectionLines(*this, theirs, invertOther)) return fail();
     DeleteLineParamsList(own);

@@ -3,6 +3,7 @@
 #include "surfaces/intersect_trace.h"
 
 #include "surfaces/surface.h"
+#include "surfaces/trimline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -366,6 +367,14 @@ double DistanceToSegment(const CPoint3d& p, const CPoint3d& a, const CPoint3d& b
     return Len(p - (a + ab * f));
 }
 
+double DistanceToPolyline(const std::vector<CPoint3d>& pts, const CPoint3d& p)
+{
+    double best = 1e300;
+    if (pts.size() == 1) return Len(p - pts[0]);
+    for (size_t k = 1; k < pts.size(); ++k) best = std::min(best, DistanceToSegment(p, pts[k - 1], pts[k]));
+    return best;
+}
+
 }  // namespace
 
 namespace {
@@ -596,6 +605,517 @@ int AddFurtherLines(const CSurface& a, const CSurface& b, CLineParamsList& lines
         ++added;
     }
     return added;
+}
+
+namespace {
+
+// Below this sine of the angle between the normals a crossing's sense is
+// not read: the surfaces are too close to touching there.
+constexpr double kClearCrossing = 0.02;
+// A line end whose normals are this close to parallel may stop short of a
+// touching point.
+constexpr double kNearTouch = 0.1;
+
+// The cross product of the two unit normals at the pair of parameters.
+bool NormalCross(const CSurface& a, const CSurface& b, const double* x, CPoint3d& PA, CPoint3d& PB, CPoint3d& n)
+{
+    SSurfacePoint pa, pb;
+    if (a.EvaluateFull(x[0], x[1], pa, 3) || b.EvaluateFull(x[2], x[3], pb, 3)) return false;
+    const double la = Len(pa.N), lb = Len(pb.N);
+    if (!(la > 0.0) || !(lb > 0.0)) return false;
+    PA = pa.P;
+    PB = pb.P;
+    n = (pa.N * (1.0 / la)).Cross(pb.N * (1.0 / lb));
+    return true;
+}
+
+double SineAt(const CSurface& a, const CSurface& b, const P2_ST& p)
+{
+    const double x[4] = {p.s1, p.t1, p.s2, p.t2};
+    CPoint3d PA, PB, n;
+    return NormalCross(a, b, x, PA, PB, n) ? Len(n) : 1.0;
+}
+
+// The point near x where the surfaces meet with parallel normals: a damped
+// Gauss-Newton search on the gap between the two points and the cross
+// product of the normals (six equations, four unknowns, met together only
+// at a touching point). The result stays inside the grids' windows widened
+// by slack; false when the search finds no such point within reach.
+bool FindTouchingPoint(const CSurface& a, const CSurface& b, double* x, double reach, double gapTol = 1e-6,
+                       double sineTol = 1e-5)
+{
+    const double lo[4] = {1.0, 1.0, 1.0, 1.0};
+    const double hi[4] = {static_cast<double>(a.m_np), static_cast<double>(a.m_nl), static_cast<double>(b.m_np),
+                          static_cast<double>(b.m_nl)};
+    // The normals' mismatch weighs as a distance along about this length.
+    constexpr double kWeight = 10.0;
+    auto residual = [&](const double* y, double* r) {
+        CPoint3d PA, PB, n;
+        if (!NormalCross(a, b, y, PA, PB, n)) return false;
+        const CPoint3d d = PA - PB;
+        r[0] = d.x, r[1] = d.y, r[2] = d.z;
+        r[3] = kWeight * n.x, r[4] = kWeight * n.y, r[5] = kWeight * n.z;
+        return true;
+    };
+    auto norm2 = [](const double* r) {
+        double v = 0.0;
+        for (int k = 0; k < 6; ++k) v += r[k] * r[k];
+        return v;
+    };
+    double start[4] = {x[0], x[1], x[2], x[3]};
+    CPoint3d P0, Q0, n0;
+    if (!NormalCross(a, b, x, P0, Q0, n0)) return false;
+    double r[6];
+    if (!residual(x, r)) return false;
+    double f = norm2(r);
+    double lambda = 1e-3;
+    for (int it = 0; it < 60 && f > 1e-20; ++it) {
+        double J[6][4];
+        for (int j = 0; j < 4; ++j) {
+            double y[4] = {x[0], x[1], x[2], x[3]};
+            const double h = 1e-6;
+            y[j] += h;
+            double rp[6];
+            if (!residual(y, rp)) return false;
+            for (int k = 0; k < 6; ++k) J[k][j] = (rp[k] - r[k]) / h;
+        }
+        double m[16], g[4];
+        for (int i = 0; i < 4; ++i) {
+            g[i] = 0.0;
+            for (int k = 0; k < 6; ++k) g[i] -= J[k][i] * r[k];
+            for (int j = 0; j < 4; ++j) {
+                double v = 0.0;
+                for (int k = 0; k < 6; ++k) v += J[k][i] * J[k][j];
+                m[i * 4 + j] = v;
+            }
+        }
+        bool improved = false;
+        while (lambda < 1e12) {
+            double mm[16], dx[4];
+            std::copy(m, m + 16, mm);
+            std::copy(g, g + 4, dx);
+            for (int i = 0; i < 4; ++i) mm[i * 4 + i] += lambda * (m[i * 4 + i] + 1e-12);
+            if (Solve(4, mm, dx)) {
+                double y[4], ry[6];
+                for (int j = 0; j < 4; ++j) y[j] = std::clamp(x[j] + dx[j], lo[j], hi[j]);
+                if (residual(y, ry) && norm2(ry) < f) {
+                    std::copy(y, y + 4, x);
+                    std::copy(ry, ry + 6, r);
+                    f = norm2(ry);
+                    lambda = std::max(lambda * 0.1, 1e-12);
+                    improved = true;
+                    break;
+                }
+            }
+            lambda *= 10.0;
+        }
+        if (!improved) break;
+    }
+    CPoint3d PA, PB, n;
+    if (!NormalCross(a, b, x, PA, PB, n)) return false;
+    const bool found = Len(PA - PB) < gapTol && Len(n) < sineTol && Len(PA - P0) <= reach;
+    if (!found) std::copy(start, start + 4, x);
+    return found;
+}
+
+}  // namespace
+
+namespace {
+
+// Surfaces of equal radius touch only as well as their grids fit the
+// circle: near the touching point they cross a hair apart, or miss by one,
+// over a millimetre or so, where the tracer loses its way and branches end
+// short of each other or run twice. Within this distance of the touching
+// point every line is replaced by a straight run to the point itself.
+constexpr double kTouchBall = 2.0;
+// How far apart the surfaces may stay at a point that counts as touching.
+constexpr double kTouchGap = 0.05;
+
+struct STouchPoint {
+    CPoint3d P;
+    double x[4];
+};
+
+// The touching point's parameters next to those of p: on a surface that
+// closes on itself a point of its seam has two values, and a line coming
+// from one side keeps to that side's.
+P2_ST TouchParamsNear(const CSurface& a, const CSurface& b, const STouchPoint& t, const P2_ST& p)
+{
+    P2_ST q{t.x[0], t.x[1], t.x[2], t.x[3], 0};
+    auto side = [](const CSurface& s, double& u, double near, bool alongS) {
+        const double lo = 1.0, hi = alongS ? s.m_np : s.m_nl;
+        if (std::fabs(u - lo) > 1e-6 && std::fabs(u - hi) > 1e-6) return;
+        const double other = std::fabs(u - lo) <= 1e-6 ? hi : lo;
+        if (std::fabs(near - other) >= std::fabs(near - u)) return;
+        // Only where the surface really closes: the same point both ways.
+        CPoint3d P, Q;
+        const double mid = alongS ? (1.0 + s.m_nl) / 2 : (1.0 + s.m_np) / 2;
+        if (alongS ? (s.Evaluate(lo, mid, P, 3) || s.Evaluate(hi, mid, Q, 3))
+                   : (s.Evaluate(mid, lo, P, 3) || s.Evaluate(mid, hi, Q, 3)))
+            return;
+        if (Len(P - Q) < 1e-6) u = other;
+    };
+    side(a, q.s1, p.s1, true);
+    side(a, q.t1, p.t1, false);
+    side(b, q.s2, p.s2, true);
+    side(b, q.t2, p.t2, false);
+    return q;
+}
+
+// Finds the points where the surfaces touch near the lines and makes every
+// line that comes within kTouchBall of one end there: a line passing is
+// split there, lines that stopped short are led to it, and the stretches
+// inside give way to straight runs to it. Lines that then run along
+// another line from end to end are dropped. -1 when memory ran out.
+int GatherAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList& lines)
+{
+    auto pos = [&](const P2_ST& p) {
+        CPoint3d P;
+        a.Evaluate(p.s1, p.t1, P, 3);
+        return P;
+    };
+    std::vector<STouchPoint> touches;
+    for (const CLineParams* line : lines) {
+        const std::vector<P2_ST>& pts = line->m_p;
+        std::vector<double> sine(pts.size());
+        for (size_t k = 0; k < pts.size(); ++k) sine[k] = SineAt(a, b, pts[k]);
+        for (size_t k = 0; k < pts.size(); ++k) {
+            if (sine[k] >= kNearTouch) continue;
+            // The least crossing points along the line: its local minima.
+            if (k > 0 && sine[k - 1] < sine[k]) continue;
+            if (k + 1 < pts.size() && sine[k + 1] < sine[k]) continue;
+            const CPoint3d P = pos(pts[k]);
+            bool known = false;
+            for (const STouchPoint& t : touches)
+                if (Len(t.P - P) < 2.0 * kTouchBall) known = true;
+            if (known) continue;
+            STouchPoint t;
+            t.x[0] = pts[k].s1, t.x[1] = pts[k].t1, t.x[2] = pts[k].s2, t.x[3] = pts[k].t2;
+            if (!FindTouchingPoint(a, b, t.x, kTouchBall, kTouchGap, 0.02)) continue;
+            CPoint3d PA, PB, n;
+            if (!NormalCross(a, b, t.x, PA, PB, n)) continue;
+            t.P = PA;
+            try {
+                touches.push_back(t);
+            } catch (const std::bad_alloc&) {
+                return -1;
+            }
+        }
+    }
+    if (touches.empty()) return 0;
+    auto inside = [&](const CPoint3d& P) -> int {
+        for (size_t i = 0; i < touches.size(); ++i)
+            if (Len(touches[i].P - P) < kTouchBall) return static_cast<int>(i);
+        return -1;
+    };
+    CLineParamsList out;
+    auto fail = [&] {
+        DeleteLineParamsList(out);
+        return -1;
+    };
+    for (CLineParams* line : lines) {
+        const std::vector<P2_ST>& pts = line->m_p;
+        std::vector<P2_ST> run;
+        int from = -1;  // the touching point the current run starts at
+        auto flush = [&](int to) {
+            if (run.size() >= 2) {
+                auto* piece = new (std::nothrow) CLineParams;
+                if (!piece) return false;
+                try {
+                    piece->m_p = run;
+                    out.push_back(piece);
+                } catch (const std::bad_alloc&) {
+                    delete piece;
+                    return false;
+                }
+            }
+            run.clear();
+            from = to;
+            return true;
+        };
+        try {
+            int last = -2;
+            for (size_t k = 0; k < pts.size(); ++k) {
+                const int ball = inside(pos(pts[k]));
+                if (ball < 0) {
+                    // Out of a ball: the run starts at its touching point.
+                    if (run.empty() && from >= 0)
+                        run.push_back(TouchParamsNear(a, b, touches[static_cast<size_t>(from)], pts[k]));
+                    run.push_back(pts[k]);
+                } else if (last != ball) {
+                    // Into a ball: the run ends at its touching point.
+                    if (!run.empty())
+                        run.push_back(TouchParamsNear(a, b, touches[static_cast<size_t>(ball)], run.back()));
+                    if (!flush(ball)) return fail();
+                }
+                last = ball;
+            }
+            if (!flush(-1)) return fail();
+        } catch (const std::bad_alloc&) {
+            return fail();
+        }
+    }
+    DeleteLineParamsList(lines);
+    lines.swap(out);
+    return 0;
+}
+
+// Drops every line that runs along another, longer one from end to end:
+// the same curve traced twice (a coarse first trace and a seed on it that
+// was not known to lie on it, or two seeds near a touching point).
+void DropRetracedLines(const CSurface& a, CLineParamsList& lines)
+{
+    auto pos = [&](const P2_ST& p) {
+        CPoint3d P;
+        a.Evaluate(p.s1, p.t1, P, 3);
+        return P;
+    };
+    std::vector<std::vector<CPoint3d>> shapes(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (const P2_ST& p : lines[i]->m_p) shapes[i].push_back(pos(p));
+    std::vector<char> dropped(lines.size(), 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        for (size_t j = 0; j < lines.size() && !dropped[i]; ++j) {
+            if (i == j || dropped[j] || shapes[j].size() < shapes[i].size()) continue;
+            if (shapes[j].size() == shapes[i].size() && j > i) continue;
+            bool along = true;
+            for (const CPoint3d& P : shapes[i])
+                if (DistanceToPolyline(shapes[j], P) > kSameLine) {
+                    along = false;
+                    break;
+                }
+            if (along) dropped[i] = 1;
+        }
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (dropped[i])
+            delete lines[i];
+        else
+            lines[kept++] = lines[i];
+    }
+    lines.resize(kept);
+}
+
+}  // namespace
+
+int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList& lines)
+{
+    if (GatherAtTouchingPoints(a, b, lines) < 0) return -1;
+    DropRetracedLines(a, lines);
+    auto pos = [&](const P2_ST& p) {
+        CPoint3d P;
+        a.Evaluate(p.s1, p.t1, P, 3);
+        return P;
+    };
+    auto touching = [&](P2_ST& p, double reach) {
+        double x[4] = {p.s1, p.t1, p.s2, p.t2};
+        if (!FindTouchingPoint(a, b, x, reach)) return false;
+        p.s1 = x[0], p.t1 = x[1], p.s2 = x[2], p.t2 = x[3];
+        return true;
+    };
+    int added = 0;
+    for (size_t li = 0; li < lines.size(); ++li) {
+        std::vector<P2_ST>& pts = lines[li]->m_p;
+        const size_t n = pts.size();
+        if (n < 2) continue;
+        const bool closed = Len(pos(pts.front()) - pos(pts.back())) < 1e-6;
+        // The sense of the crossing along each segment.
+        std::vector<int> sense(n - 1, 0);
+        std::vector<double> sine(n);
+        for (size_t k = 0; k < n; ++k) sine[k] = SineAt(a, b, pts[k]);
+        for (size_t k = 0; k + 1 < n; ++k) {
+            const P2_ST& p = pts[k];
+            const P2_ST& q = pts[k + 1];
+            const double x[4] = {(p.s1 + q.s1) / 2, (p.t1 + q.t1) / 2, (p.s2 + q.s2) / 2, (p.t2 + q.t2) / 2};
+            CPoint3d PA, PB, nc;
+            if (!NormalCross(a, b, x, PA, PB, nc) || Len(nc) < kClearCrossing) continue;
+            const double g = nc.Dot(pos(q) - pos(p));
+            if (g != 0.0) sense[k] = g > 0.0 ? 1 : -1;
+        }
+        // The vertices where the sense flips: each the least crossing one
+        // between the last segment of one sense and the first of the other.
+        std::vector<size_t> cuts;
+        int last = 0;
+        size_t lastSeg = 0;
+        for (size_t k = 0; k + 1 < n; ++k) {
+            if (sense[k] == 0) continue;
+            if (last != 0 && sense[k] != last) {
+                size_t best = lastSeg + 1;
+                for (size_t v = lastSeg + 1; v <= k; ++v)
+                    if (sine[v] < sine[best]) best = v;
+                // A turn where the surfaces cross clearly is a step of the
+                // trace doubling back, not a touching point.
+                if (sine[best] < kNearTouch) cuts.push_back(best);
+            }
+            last = sense[k];
+            lastSeg = k;
+        }
+        // A closed line also flips where it closes.
+        if (closed && !cuts.empty()) {
+            int first = 0;
+            size_t firstSeg = 0;
+            for (size_t k = 0; k + 1 < n; ++k)
+                if (sense[k] != 0) {
+                    first = sense[k];
+                    firstSeg = k;
+                    break;
+                }
+            if (first != last) {
+                // Between the last sensed segment and the first, round the
+                // closing point: the least crossing vertex of that stretch.
+                size_t best = lastSeg + 1;
+                for (size_t v = lastSeg + 1; v < n; ++v)
+                    if (sine[v] < sine[best]) best = v;
+                for (size_t v = 0; v <= firstSeg; ++v)
+                    if (sine[v] < sine[best == n ? 0 : best]) best = v;
+                if (best == n - 1) best = 0;
+                if (best != 0 && sine[best] < kNearTouch) cuts.push_back(best);
+                std::sort(cuts.begin(), cuts.end());
+            }
+            // Started at the first cut, the line is open with its cuts inside.
+            const size_t start = cuts.front();
+            std::vector<P2_ST> turned;
+            try {
+                turned.reserve(n);
+                turned.insert(turned.end(), pts.begin() + static_cast<std::ptrdiff_t>(start), pts.end() - 1);
+                turned.insert(turned.end(), pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(start) + 1);
+            } catch (const std::bad_alloc&) {
+                return -1;
+            }
+            for (size_t& c : cuts) c = c >= start ? c - start : c + (n - 1) - start;
+            pts.swap(turned);
+            cuts.erase(cuts.begin());
+            // Its two ends are the same touching point.
+            if (touching(pts.front(), kSameLine * 20)) pts.back() = pts.front();
+        }
+        // Ends that stopped next to a touching point reach it.
+        if (!closed) {
+            for (int end = 0; end < 2; ++end) {
+                P2_ST& p = end ? pts.back() : pts.front();
+                if (sine[end ? n - 1 : 0] > kNearTouch) continue;
+                P2_ST exact = p;
+                if (!touching(exact, 2.0)) continue;
+                if (Len(pos(exact) - pos(p)) < 1e-9) continue;
+                try {
+                    if (end) pts.push_back(exact);
+                    else {
+                        pts.insert(pts.begin(), exact);
+                        for (size_t& c : cuts) ++c;
+                    }
+                } catch (const std::bad_alloc&) {
+                    return -1;
+                }
+            }
+        }
+        if (cuts.empty()) continue;
+        for (size_t c : cuts) touching(pts[c], kSameLine * 20);
+        // The pieces after the first cut become lines of their own.
+        for (size_t i = 0; i < cuts.size(); ++i) {
+            const size_t from = cuts[i], to = i + 1 < cuts.size() ? cuts[i + 1] : pts.size() - 1;
+            if (to <= from) continue;
+            auto* piece = new (std::nothrow) CLineParams;
+            if (!piece) return -1;
+            try {
+                piece->m_p.assign(pts.begin() + static_cast<std::ptrdiff_t>(from),
+                                  pts.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+                lines.push_back(piece);
+            } catch (const std::bad_alloc&) {
+                delete piece;
+                return -1;
+            }
+            ++added;
+        }
+        std::vector<P2_ST>& own = lines[li]->m_p;
+        own.resize(cuts.front() + 1);
+    }
+    return added;
+}
+
+bool IsTouchingLine(const CSurface& a, const CSurface& b, const CLineParams& line)
+{
+    // Surfaces crossing at a small angle still part clearly somewhere along
+    // a line of any length; touching ones stay within the fit of their grids.
+    constexpr double kTouching = 0.02;
+    if (line.m_p.empty()) return false;
+    for (const P2_ST& p : line.m_p)
+        if (SineAt(a, b, p) > kTouching) return false;
+    for (size_t k = 0; k + 1 < line.m_p.size(); ++k) {
+        const P2_ST& p = line.m_p[k];
+        const P2_ST& q = line.m_p[k + 1];
+        const P2_ST m{(p.s1 + q.s1) / 2, (p.t1 + q.t1) / 2, (p.s2 + q.s2) / 2, (p.t2 + q.t2) / 2, 0};
+        if (SineAt(a, b, m) > kTouching) return false;
+    }
+    return true;
+}
+
+bool IsDanglingAlongAnEdge(const CSurface& a, const CSurface& b, const CLineParams& line)
+{
+    // About the chord tolerance of the grids and trims: a circle touching
+    // another from inside stays this close over a millimetre or two.
+    constexpr double kHair = 0.02;
+    if (line.m_p.size() < 2) return false;
+    auto point = [](const CSurface& s, double u, double v) {
+        CPoint3d P;
+        s.Evaluate(u, v, P, 3);
+        return P;
+    };
+    const P2_ST& first = line.m_p.front();
+    const P2_ST& last = line.m_p.back();
+    if (point(a, first.s1, first.t1).DistanceTo(point(a, last.s1, last.t1)) < 1e-6) return false;
+    auto onBorder = [&](const P2_ST& p) {
+        constexpr double kOn = 1e-4;
+        return std::fabs(p.s1 - 1.0) < kOn || std::fabs(p.s1 - a.m_np) < kOn || std::fabs(p.t1 - 1.0) < kOn ||
+               std::fabs(p.t1 - a.m_nl) < kOn;
+    };
+    if (onBorder(first) && onBorder(last)) return false;
+    const double np = b.m_np, nl = b.m_nl;
+    const bool closedS = point(b, 1.0, (1.0 + nl) / 2).DistanceTo(point(b, np, (1.0 + nl) / 2)) < 1e-6 &&
+                         point(b, 1.0, 1.0).DistanceTo(point(b, np, 1.0)) < 1e-6;
+    const bool closedT = point(b, (1.0 + np) / 2, 1.0).DistanceTo(point(b, (1.0 + np) / 2, nl)) < 1e-6 &&
+                         point(b, 1.0, 1.0).DistanceTo(point(b, 1.0, nl)) < 1e-6;
+    // Borders s low, s high, t low, t high.
+    for (int border = 0; border < 4; ++border) {
+        if (border < 2 ? closedS : closedT) continue;
+        bool hugs = true;
+        for (const P2_ST& p : line.m_p) {
+            double u = p.s2, v = p.t2;
+            const CPoint3d on = point(b, u, v);
+            if (border == 0) u = 1.0;
+            if (border == 1) u = np;
+            if (border == 2) v = 1.0;
+            if (border == 3) v = nl;
+            if (on.DistanceTo(point(b, u, v)) > kHair) {
+                hugs = false;
+                break;
+            }
+        }
+        if (hugs) return true;
+    }
+    // The edges a trim of b made, kept as chords of their curves.
+    constexpr double kTrimHair = 2.5 * kHair;
+    for (const CTrimLine* cut : b.m_Cutout) {
+        if (!cut || cut->m_n < 2) continue;
+        // Trims far from the line in b's parameters are passed over at once
+        // (a face with many holes has many).
+        double s0 = 1e300, s1 = -1e300, t0 = 1e300, t1 = -1e300;
+        for (int k = 0; k < cut->m_n; ++k) {
+            s0 = std::min(s0, cut->m_p[k].s), s1 = std::max(s1, cut->m_p[k].s);
+            t0 = std::min(t0, cut->m_p[k].t), t1 = std::max(t1, cut->m_p[k].t);
+        }
+        constexpr double kNear = 0.01;
+        if (first.s2 < s0 - kNear || first.s2 > s1 + kNear || first.t2 < t0 - kNear || first.t2 > t1 + kNear) continue;
+        std::vector<CPoint3d> edge(static_cast<size_t>(cut->m_n));
+        for (int k = 0; k < cut->m_n; ++k) edge[static_cast<size_t>(k)] = point(b, cut->m_p[k].s, cut->m_p[k].t);
+        bool hugs = true;
+        for (const P2_ST& p : line.m_p)
+            if (DistanceToPolyline(edge, point(a, p.s1, p.t1)) > kTrimHair) {
+                hugs = false;
+                break;
+            }
+        if (hugs) return true;
+    }
+    return false;
 }
 
 void PolishLine(const CSurface& a, const CSurface& b, CLineParams& line)

@@ -40,6 +40,33 @@ int TraceFromSeed(const CSurface& a, const SParamRange& ra, const CSurface& b, c
 int AddFurtherLines(const CSurface& a, const CSurface& b, CLineParamsList& lines, int& unresolved,
                     const SParamRange* windowA = nullptr);
 
+// Where two surfaces cross at a point and touch there (their normals are
+// parallel: two cylinders of equal radius whose axes cross), the crossing
+// lines change from one branch to the other and the side each line cuts off
+// flips. Every line that comes within a short distance of such a point is
+// made to end at it: a line passing is split there, lines that stopped
+// short are led to it, and lines traced twice near it are dropped, so that
+// all branches meeting there share the one point. Grids that fit the two
+// circles each in their own way touch only nearly (a hair apart or
+// crossing over a millimetre); such a point counts as well. Where no such
+// point is found, a line is still split where the sense of its crossing
+// flips. The number of lines added, -1 when memory ran out.
+int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList& lines);
+
+// Whether the two surfaces only touch along the line (a cylinder lying on a
+// plane, two cylinders side by side): their normals are parallel all along
+// it, so that neither surface passes to the other's far side there.
+bool IsTouchingLine(const CSurface& a, const CSurface& b, const CLineParams& line);
+
+// Whether the line (a's parameters first) keeps within a hair of an edge
+// of b (a border of b's grid that is not a seam where b closes on itself,
+// or the edge of one of b's trims) and ends inside a without closing: a cylinder touching a block's edge
+// from outside meets the faces on both sides of the edge only there, in
+// short arcs that bound nothing on the cylinder. (A cylinder's rim standing
+// on a face also runs along an edge of the cylinder, but it closes or runs
+// from border to border of the face it cuts.)
+bool IsDanglingAlongAnEdge(const CSurface& a, const CSurface& b, const CLineParams& line);
+
 // Pulls every point of the line onto both surfaces (a's parameters first)
 // without moving it along the line; a point on a border of a's or b's grid
 // stays on it. Points that cannot be pulled are left as they are.

@@ -21,8 +21,6 @@ namespace {
 constexpr UINT kNoTrimSideText = 408;
 constexpr int kCrossCapacity = 1024;
 
-CPoint3d PositionOf(const CTrimPoint& p) { return {p.x, p.y, p.z}; }
-
 struct SBox2d {
     double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
     void Add(double x, double y)
@@ -269,11 +267,26 @@ int CSurface::AddLineCrossing(const CSurface& other, const CLineParams& params, 
         SSurfacePoint p;
         if (EvaluateFull(q.s1, q.t1, p, 3) || line->AppendPoint(p, 0)) return 1;
     }
+    // The side is read where the two surfaces cross most clearly: at a
+    // point where they touch (a line's end where two cylinders of equal
+    // radius meet) their normals are parallel and tell nothing.
+    size_t at = 0;
+    double clearest = -1.0;
     SSurfacePoint o, first;
-    if (other.EvaluateFull(params.m_p[0].s2, params.m_p[0].t2, o, 3)) return 1;
-    if (EvaluateFull(params.m_p[0].s1, params.m_p[0].t1, first, 3)) return 1;
+    for (size_t k = 0; k + 1 < params.m_p.size(); ++k) {
+        SSurfacePoint ok, fk;
+        if (other.EvaluateFull(params.m_p[k].s2, params.m_p[k].t2, ok, 3)) return 1;
+        if (EvaluateFull(params.m_p[k].s1, params.m_p[k].t1, fk, 3)) return 1;
+        const CPoint3d cross = ok.N.Cross(fk.N);
+        const double sine = std::sqrt(cross.Dot(cross) / std::max(ok.N.Dot(ok.N) * fk.N.Dot(fk.N), 1e-300));
+        if (sine > clearest) clearest = sine, at = k, o = ok, first = fk;
+        // Clear enough: the first such point decides.
+        if (sine > 0.2) break;
+    }
+    CPoint3d next;
+    if (Evaluate(params.m_p[at + 1].s1, params.m_p[at + 1].t1, next, 3)) return 1;
     CPoint3d D;
-    D.SetUnitDirection(PositionOf(line->m_p[0]), PositionOf(line->m_p[1]));
+    D.SetUnitDirection(first.P, next);
     const int side = o.N.SideOfPlaneOf(D, first.N);
     if (side == 2) {
         ErrorBox("Не определено направление обрезки!\n AddLineCrossing");

@@ -11,9 +11,11 @@
 #include "surfaces/intersect_trace.h"
 #include "surfaces/paramline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -492,4 +494,158 @@ TEST(SurfaceIntersection, AThinCylinderThroughAThickOneMeetsItInTwoRings)
     }
     EXPECT_EQ(upper, 2);
     EXPECT_EQ(lower, 1);
+}
+
+namespace {
+
+// Distance from p to the nearest chord of any of the lines (their points
+// taken on a).
+double DistanceToLines(const CSurface& a, const CLineParamsList& lines, const CPoint3d& p)
+{
+    double best = 1e300;
+    for (const CLineParams* line : lines) {
+        CPoint3d prev;
+        for (size_t k = 0; k < line->m_p.size(); ++k) {
+            const CPoint3d q = At(a, line->m_p[k].s1, line->m_p[k].t1);
+            if (k > 0) {
+                const CPoint3d d = q - prev;
+                const double l2 = d.Dot(d);
+                const double f = l2 > 0 ? std::clamp((p - prev).Dot(d) / l2, 0.0, 1.0) : 0.0;
+                best = std::min(best, p.DistanceTo(prev + d * f));
+            }
+            prev = q;
+        }
+    }
+    return best;
+}
+
+// Whether the two surfaces cross the same way all along the line: the
+// line's direction against the cross product of the normals keeps its sign
+// wherever the surfaces are clearly apart in direction. A line that passed
+// through a point where they touch would change it there, and its cut-off
+// side would be wrong on one part.
+bool CrossesOneWay(const CSurface& a, const CSurface& b, const CLineParams& line)
+{
+    int sign = 0;
+    for (size_t k = 0; k + 1 < line.m_p.size(); ++k) {
+        const P2_ST& p = line.m_p[k];
+        const P2_ST& q = line.m_p[k + 1];
+        SSurfacePoint pa, pb;
+        if (a.EvaluateFull((p.s1 + q.s1) / 2, (p.t1 + q.t1) / 2, pa, 3) ||
+            b.EvaluateFull((p.s2 + q.s2) / 2, (p.t2 + q.t2) / 2, pb, 3))
+            return false;
+        const CPoint3d n = pa.N.Cross(pb.N);
+        const double len = std::sqrt(n.Dot(n));
+        if (len < 0.05) continue;
+        const CPoint3d d = At(a, q.s1, q.t1) - At(a, p.s1, p.t1);
+        const double g = n.Dot(d) / len;
+        if (std::fabs(g) < 1e-9) continue;
+        const int s = g > 0 ? 1 : -1;
+        if (sign != 0 && s != sign) return false;
+        sign = s;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(SurfaceIntersection, CrossingCylindersGiveEveryBranchSplitWhereTheyTouch)
+{
+    // A cylinder of radius 100 standing on z = 0, 1000 high, and one of
+    // radius r lying at height 500 along y (its axis at x = d) or along x
+    // (its axis at y = d). The exact intersection: points of the standing
+    // one, (100 cos a, 100 sin a, z), with (x - d)^2 + (z - 500)^2 = r^2 (or
+    // y for x). With equal radii and crossing axes these are two ellipses
+    // in two planes through the lying axis at 45 degrees, meeting where the
+    // two surfaces touch: (+-100, 0, 500) (or (0, +-100, 500)). One of radius
+    // 100 a millimetre off the axis just misses the standing one on the far
+    // side, where the curve turns back close to where they would touch.
+    struct {
+        double r, d;
+        bool alongX;
+    } cases[] = {{100, 0, false}, {60, 0, false}, {60, 30, false}, {100, 20, false},
+                 {100, 0, true},  {60, 30, true}, {100, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "r " << c.r << " d " << c.d << (c.alongX ? " along x" : " along y"));
+        CSurface standing, lying;
+        ASSERT_EQ(standing.MakeCylinder(CPoint3d(0, 0, 0), CPoint3d(0, 0, 1), 100, 1000, 0.02), 0);
+        if (c.alongX)
+            ASSERT_EQ(lying.MakeCylinder(CPoint3d(-500, c.d, 500), CPoint3d(1, 0, 0), c.r, 1000, 0.02), 0);
+        else
+            ASSERT_EQ(lying.MakeCylinder(CPoint3d(c.d, -500, 500), CPoint3d(0, 1, 0), c.r, 1000, 0.02), 0);
+        const bool touching = c.r == 100 && c.d == 0;
+        const CPoint3d touch[2] = {c.alongX ? CPoint3d(0, 100, 500) : CPoint3d(100, 0, 500),
+                                   c.alongX ? CPoint3d(0, -100, 500) : CPoint3d(-100, 0, 500)};
+        for (int order = 0; order < 2; ++order) {
+            CSurface& a = order ? lying : standing;
+            CSurface& b = order ? standing : lying;
+            Lines all;
+            int unresolved = -1;
+            ASSERT_EQ(a.IntersectAll(b, all.list, &unresolved), 0);
+            EXPECT_EQ(unresolved, 0);
+            ASSERT_FALSE(all.list.empty());
+            std::vector<CPoint3d> touchEnds[2];
+            for (const CLineParams* line : all.list) {
+                ASSERT_GE(line->GetCount(), 2);
+                // The first trace's own accuracy.
+                ExpectOnBoth(a, b, *line, 1e-3);
+                EXPECT_TRUE(CrossesOneWay(a, b, *line));
+                for (const P2_ST* end : {&line->m_p.front(), &line->m_p.back()}) {
+                    const CPoint3d p = At(a, end->s1, end->t1);
+                    for (int k = 0; k < 2; ++k)
+                        if (p.DistanceTo(touch[k]) < 0.05) touchEnds[k].push_back(p);
+                }
+            }
+            // The four branches through a touching point all end there, at
+            // one point.
+            for (const auto& ends : touchEnds) {
+                ASSERT_EQ(ends.size(), touching ? 4u : 0u) << "order " << order;
+                for (const CPoint3d& p : ends) EXPECT_LT(p.DistanceTo(ends[0]), 1e-6);
+            }
+            // Every exact point of the curve is near a line, also those
+            // next to the seams and the touching points.
+            double worst = 0.0;
+            CPoint3d worstP;
+            for (int k = 0; k < 720; ++k) {
+                const double ang = 2 * kPi * k / 720;
+                const double x = 100 * std::cos(ang), y = 100 * std::sin(ang);
+                const double across = c.alongX ? y : x;
+                const double h2 = c.r * c.r - (across - c.d) * (across - c.d);
+                if (h2 < 0) continue;
+                for (int sgn = -1; sgn <= 1; sgn += 2) {
+                    const CPoint3d p(x, y, 500 + sgn * std::sqrt(h2));
+                    const double dd = DistanceToLines(a, all.list, p);
+                    if (dd > worst) worst = dd, worstP = p;
+                }
+            }
+            // Within the traced chords, also round the sharp turns where a
+            // wider cylinder's intersection swings back.
+            EXPECT_LT(worst, 0.25) << "order " << order << " at " << worstP.x << " " << worstP.y << " " << worstP.z;
+        }
+    }
+}
+
+TEST(SurfaceIntersection, SurfacesThatOnlyTouchOrGrazeAnEdgeCutNothing)
+{
+    // A cylinder of radius 50 about the x axis (x from 0 to 200) against the
+    // plane z = h over [x0, x1] x [-100, 100]. Lying on the plane it touches
+    // along its lowest line; standing just off the plane's end x = 0 it
+    // meets the plane's edge at one point of its rim; lower, it crosses the
+    // plane along two lines.
+    struct {
+        const char* name;
+        double h, x0, x1;
+        size_t lines;
+    } cases[] = {{"lying on", -50, -50, 250, 0}, {"touching the edge with its rim", -50, -100, 0, 0},
+                 {"crossing", -30, -50, 250, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSurface cylinder, plane;
+        ASSERT_EQ(cylinder.MakeCylinder(CPoint3d(0, 0, 0), CPoint3d(1, 0, 0), 50, 200, 0.02), 0);
+        MakeLevel(plane, c.x0, c.x1, -100, 100, c.h);
+        short found = 0;
+        ASSERT_EQ(cylinder.IntersectSurface(1, &plane, 0, &found, 1, 1), 0);
+        EXPECT_EQ(cylinder.m_TrimLine.size(), c.lines);
+        EXPECT_EQ(plane.m_TrimLine.size(), c.lines);
+    }
 }

@@ -1,0 +1,210 @@
+// Boolean subtraction and union with cylinders: crossing cylinders of equal
+// and unequal radius, cylinders through and into blocks, cylinders touching
+// a block or each other along a line, standing on a face, one inside
+// another. Every result is checked against its analytic volume (or a fine
+// numeric integral of the exact solid) and for being closed.
+#include "solids/solid.h"
+#include "support/message_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+CParametr Param(const char* name, double value) { return CParametr(0, name, value, FormatString("%g", value)); }
+
+std::unique_ptr<CSolid> Block(CPoint3d corner, double x, double y, double z)
+{
+    auto solid = std::make_unique<CSolid>();
+    CParametr dx = Param("dx", x), dy = Param("dy", y), dz = Param("dz", z);
+    if (solid->CreateBlock(&corner, &dx, &dy, &dz, 0)) return nullptr;
+    return solid;
+}
+
+// A cylinder of radius r and length h whose axis starts at base and runs
+// along +z, +x or +y (axis 2, 0, 1), then turned by `turn` about the z axis.
+std::unique_ptr<CSolid> Cylinder(double r, double h, CPoint3d base, int axis = 2, double turn = 0.0)
+{
+    auto solid = std::make_unique<CSolid>();
+    CParametr pd = Param("d", 2 * r), ph = Param("h", h);
+    CPoint3d origin;
+    if (solid->CreateCylinder(&origin, &pd, &ph, 0)) return nullptr;
+    // Turned about the origin so that +z goes to the wanted axis.
+    if (axis == 0) solid->Rotate(CPoint3d(), CPoint3d(0, 1, 0), kPi / 2);
+    if (axis == 1) solid->Rotate(CPoint3d(), CPoint3d(1, 0, 0), -kPi / 2);
+    solid->MoveTo(CPoint3d(), base);
+    if (turn != 0.0) solid->Rotate(CPoint3d(), CPoint3d(0, 0, 1), turn);
+    return solid;
+}
+
+// Volume and closedness from the solid's cells, independent of the
+// program's own volume: each triangle is taken with the outward normal its
+// vertices carry. A closed surface has no net vector area.
+struct SMeasure {
+    double volume = 0.0;
+    double area = 0.0;
+    CPoint3d vectorArea;
+};
+
+SMeasure Measure(CSolid& s, double tolerance)
+{
+    SMeasure m;
+    if (s.Tessellate(tolerance, 1) != 0) return m;
+    auto triangle = [&](const CQuadVertex& a, const CQuadVertex& b, const CQuadVertex& c) {
+        CPoint3d n = (b.P - a.P).Cross(c.P - a.P);
+        const double len = std::sqrt(n.Dot(n));
+        if (!(len > 0.0)) return;
+        const CPoint3d out = a.D + b.D + c.D;
+        const double sign = n.Dot(out) < 0.0 ? -1.0 : 1.0;
+        n *= 0.5 * sign;
+        m.area += 0.5 * len;
+        m.vectorArea += n;
+        m.volume += sign * a.P.Dot(b.P.Cross(c.P)) / 6.0;
+    };
+    for (const CSurface* f : s.m_Surface)
+        for (const CQuadCell& c : f->m_Face.m_Cells) {
+            triangle(c.V0, c.V1, c.V2);
+            triangle(c.V0, c.V2, c.V3);
+        }
+    return m;
+}
+
+// Simpson's rule on n (even) intervals.
+double Integral(const std::function<double(double)>& f, double a, double b, int n = 20000)
+{
+    const double h = (b - a) / n;
+    double sum = f(a) + f(b);
+    for (int k = 1; k < n; ++k) sum += f(a + k * h) * (k % 2 ? 4.0 : 2.0);
+    return sum * h / 3.0;
+}
+
+double Chord(double r, double x) { return x * x < r * r ? 2.0 * std::sqrt(r * r - x * x) : 0.0; }
+
+// The common volume of an infinite cylinder of radius R about the z axis
+// and one of radius r about the line x = d parallel to y, both long enough
+// to pass each other: at each x the section is a Chord(R) x Chord(r) rectangle.
+double CrossingCommon(double R, double r, double d)
+{
+    return Integral([=](double x) { return Chord(R, x) * Chord(r, x - d); }, d - r, d + r);
+}
+
+struct SCase {
+    const char* name;
+    std::function<std::unique_ptr<CSolid>()> target, tool;
+    double subtracted, united;  // analytic volumes
+};
+
+std::vector<SCase> Cases()
+{
+    const double R = 100.0, H = 1000.0;
+    const double cyl = kPi * R * R * H;
+    // Two equal cylinders whose axes cross at right angles share the
+    // Steinmetz solid of 16/3 R^3.
+    const double steinmetz = 16.0 / 3.0 * R * R * R;
+    const double thin = kPi * 60 * 60 * H;
+    const double block = 200.0 * 200 * 100;
+    const double peg = kPi * 40 * 40;  // per unit length
+    return {
+        {"Apart", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
+         [=] { return Cylinder(40, 300, CPoint3d(1000, 100, -100)); }, block, block + peg * 300},
+        {"EqualCrossing", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(R, H, CPoint3d(0, -H / 2, H / 2), 1); }, cyl - steinmetz, 2 * cyl - steinmetz},
+        {"EqualCrossingAlongX", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(R, H, CPoint3d(-H / 2, 0, H / 2), 0); }, cyl - steinmetz, 2 * cyl - steinmetz},
+        // Seams and grid nodes of the two away from where they touch.
+        {"EqualCrossingTurned", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(R, H, CPoint3d(0, -H / 2, H / 2), 1, 0.5); }, cyl - steinmetz, 2 * cyl - steinmetz},
+        {"EqualOffset", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(R, H, CPoint3d(20, -H / 2, H / 2), 1); }, cyl - CrossingCommon(R, R, 20),
+         2 * cyl - CrossingCommon(R, R, 20)},
+        {"UnequalCrossing", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(60, H, CPoint3d(0, -H / 2, H / 2), 1); }, cyl - CrossingCommon(R, 60, 0),
+         cyl + thin - CrossingCommon(R, 60, 0)},
+        {"UnequalOffset", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(60, H, CPoint3d(30, -H / 2, H / 2), 1); }, cyl - CrossingCommon(R, 60, 30),
+         cyl + thin - CrossingCommon(R, 60, 30)},
+        {"NearlyEqualCrossing", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(99, H, CPoint3d(0, -H / 2, H / 2), 1); }, cyl - CrossingCommon(R, 99, 0),
+         cyl + kPi * 99 * 99 * H - CrossingCommon(R, 99, 0)},
+        {"EqualNearlyCrossing", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(R, H, CPoint3d(1, -H / 2, H / 2), 1); }, cyl - CrossingCommon(R, R, 1),
+         2 * cyl - CrossingCommon(R, R, 1)},
+        {"InsideTouchingWall", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(50, 600, CPoint3d(50, 0, 200)); }, cyl - kPi * 50 * 50 * 600, cyl},
+        {"HalfInBlockFace", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
+         [=] { return Cylinder(40, 300, CPoint3d(0, 100, -100)); }, block - peg * 50, block + peg * 250},
+        {"EqualCrossingAt60", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] {
+             auto c = Cylinder(R, H, CPoint3d(0, -H / 2, 0), 1);
+             if (c) c->Rotate(CPoint3d(0, 0, 0), CPoint3d(1, 0, 0), kPi / 6);
+             if (c) c->MoveTo(CPoint3d(0, 0, 0), CPoint3d(0, 0, H / 2));
+             return c;
+         },
+         cyl - steinmetz / std::sin(kPi / 3), 2 * cyl - steinmetz / std::sin(kPi / 3)},
+        {"TouchingAtAPoint", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(50, H, CPoint3d(150, -H / 2, H / 2), 1); }, cyl, cyl + kPi * 50 * 50 * H},
+        {"BlockCornerInCylinder", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
+         [=] { return Cylinder(60, 200, CPoint3d(0, 0, -50)); }, block - kPi * 60 * 60 / 4 * 100,
+         block + kPi * 60 * 60 * 200 - kPi * 60 * 60 / 4 * 100},
+        {"ThroughBlock", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
+         [=] { return Cylinder(40, 300, CPoint3d(100, 100, -100)); }, block - peg * 100, block + peg * 200},
+        {"BlindInBlock", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
+         [=] { return Cylinder(40, 150, CPoint3d(100, 100, 40)); }, block - peg * 60, block + peg * 90},
+        {"AcrossBlock", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
+         [=] { return Cylinder(40, 400, CPoint3d(-100, 100, 50), 0); }, block - peg * 200, block + peg * 200},
+        {"TangentToBlockFace", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
+         [=] { return Cylinder(50, 200, CPoint3d(-50, 60, -50)); }, block, block + kPi * 50 * 50 * 200},
+        {"LyingOnBlock", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
+         [=] { return Cylinder(50, 300, CPoint3d(70, -50, 150), 1); }, block, block + kPi * 50 * 50 * 300},
+        {"StandingOnBlock", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
+         [=] { return Cylinder(50, 100, CPoint3d(100, 100, 100)); }, block, block + kPi * 50 * 50 * 100},
+        {"TangentCylinders", [=] { return Cylinder(R, 300, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(R, 300, CPoint3d(2 * R, 0, 0)); }, kPi * R * R * 300, 2 * kPi * R * R * 300},
+        {"CoaxialInside", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(50, 600, CPoint3d(0, 0, 200)); }, cyl - kPi * 50 * 50 * 600, cyl},
+        {"CoaxialThrough", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] { return Cylinder(50, 1200, CPoint3d(0, 0, -100)); }, cyl - kPi * 50 * 50 * H,
+         cyl + kPi * 50 * 50 * 200},
+    };
+}
+
+std::string Said(const MessageCapture& sink)
+{
+    std::string all;
+    for (const std::string& t : sink.texts) all += t + "\n";
+    return all;
+}
+
+}  // namespace
+
+TEST(SolidBooleanCylinders, VolumesAreRightAndResultsClosed)
+{
+    MessageCapture sink;
+    for (const SCase& c : Cases())
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(c.name) + (subtract ? " subtracted" : " united"));
+            auto target = c.target();
+            auto tool = c.tool();
+            ASSERT_TRUE(target && tool);
+            CSolid* t = tool.release();
+            const int failed = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
+            ASSERT_EQ(failed, 0) << Said(sink);
+            const double expected = subtract ? c.subtracted : c.united;
+            // Cells at 0.05 follow a circle of radius 40 to about 2e-4 of
+            // its area.
+            const SMeasure m = Measure(*target, 0.05);
+            EXPECT_NEAR(m.volume, expected, expected * 1e-3);
+            // A face missing or left over shows as net area of its size;
+            // the seams between faces that were cut separately leave a
+            // few square millimetres.
+            EXPECT_LT(std::sqrt(m.vectorArea.Dot(m.vectorArea)), m.area * 1e-4);
+        }
+}
