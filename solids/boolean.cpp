@@ -25,6 +25,13 @@ namespace {
 
 constexpr double kBooleanTolerance = 0.5;
 const char* const kFacesOnlyText = "Булевские операции только\n для тел образованных поверхностями!";
+const char* const kNothingLeftText = "После операции от тела ничего не остается!";
+const char* const kNotClosedText = "Результат операции получается незамкнутым!\n Тело оставлено без изменений.";
+
+// The share of the faces' area a closed result may leave over in the sum of
+// its oriented cell areas: the faces are cut into cells one by one, so the
+// seams of curved faces do not meet exactly.
+constexpr double kOpenShare = 1e-4;
 
 // The faces of a solid as they were, to be put back when an operation
 // fails. Only the faces the operation changes are copied, each just before
@@ -59,6 +66,14 @@ public:
     {
         m_Removed.push_back(solid.m_Surface[static_cast<size_t>(index)]);
         solid.m_Surface.erase(solid.m_Surface.begin() + index);
+    }
+
+    // Puts a new face in place of the one at the index; the old one goes for
+    // good when the operation succeeds.
+    void Replace(CSolid& solid, size_t index, CSurface* face)
+    {
+        m_Removed.push_back(solid.m_Surface[index]);
+        solid.m_Surface[index] = face;
     }
 
     // Gives the solid its old faces back (ids kept).
@@ -102,6 +117,134 @@ bool BoxesMeet(const CBoundBox& a, const CBoundBox& b)
     if (a.IsEmpty() || b.IsEmpty()) return true;
     return a.XMin <= b.XMax + kGap && b.XMin <= a.XMax + kGap && a.YMin <= b.YMax + kGap &&
            b.YMin <= a.YMax + kGap && a.ZMin <= b.ZMax + kGap && b.ZMin <= a.ZMax + kGap;
+}
+
+// ---- Where a piece of a face lies against the other solid ------------------------------------
+//
+// A piece is tested at one point inside it, a little in front of it and a
+// little behind it. Both points inside the other solid: the piece lies in
+// it; neither: outside; only one: the piece lies on the other solid's
+// boundary, in one plane with one of its faces, and the side tells whether
+// the two faces look the same way or opposite ways. Which pieces stay then
+// follows from where the result has material: a face bounds the result
+// only where there is material on exactly one side of it, and where both
+// solids have a face in one place only one of them is kept.
+
+// How far in front of and behind a piece its test points lie.
+constexpr double kSideStep = 0.01;
+
+// Rays towards directions no axis-aligned edge or face of a drawing lies
+// along, so that a ray grazing an edge or running along a face is unlikely;
+// three of them vote.
+const CPoint3d kRayDirections[] = {CPoint3d(0.5773, 0.6111, 0.5418), CPoint3d(-0.6387, 0.4521, 0.6226),
+                                   CPoint3d(0.3981, -0.7302, 0.5552)};
+constexpr double kRayLength = 1e9;
+
+// 1 when the ray from p along dir crosses the solid's cells an odd number
+// of times; crossings where faces meet count once.
+int CrossesOddly(const CSolid& solid, const CPoint3d& p, const CPoint3d& dir)
+{
+    const CPoint3d far = p + dir * kRayLength;
+    std::vector<CPoint3d> all, hits;
+    for (const CSurface* f : solid.m_Surface) {
+        f->m_Face.RayHits(p, far, hits);
+        for (const CPoint3d& h : hits) {
+            if ((h - p).Dot(dir) < 0.0) continue;
+            const bool known = std::any_of(all.begin(), all.end(),
+                                           [&](const CPoint3d& a) { return a.DistanceTo(h) < CFace::kSameHit; });
+            if (!known) all.push_back(h);
+        }
+    }
+    return static_cast<int>(all.size() % 2);
+}
+
+bool InsideSolid(const CSolid& solid, const CPoint3d& p)
+{
+    int votes = 0;
+    for (const CPoint3d& d : kRayDirections) votes += CrossesOddly(solid, p, d);
+    return 2 * votes > static_cast<int>(std::size(kRayDirections));
+}
+
+struct PieceSides {
+    bool valid = false;   // the piece has area to test
+    bool front = false;   // the point in front of the piece (along its normal) is inside
+    bool behind = false;  // the point behind it is inside
+};
+
+// The centre of the piece's largest triangle, where the piece is widest
+// around it, tested on both sides.
+PieceSides SidesOf(const CSurface& piece, const CSolid& other)
+{
+    PieceSides sides;
+    const CQuadCell* best = nullptr;
+    bool secondHalf = false;
+    double largest = 0.0;
+    for (const CQuadCell& c : piece.m_Face.m_Cells) {
+        if (c.m_Area1 > largest) largest = c.m_Area1, best = &c, secondHalf = false;
+        if (c.m_Area2 > largest) largest = c.m_Area2, best = &c, secondHalf = true;
+    }
+    if (!best || largest < 1e-8) return sides;
+    const CQuadVertex& a = best->V0;
+    const CQuadVertex& b = secondHalf ? best->V2 : best->V1;
+    const CQuadVertex& c = secondHalf ? best->V3 : best->V2;
+    const CPoint3d centre = (a.P + b.P + c.P) * (1.0 / 3.0);
+    CPoint3d normal = (b.P - a.P).Cross(c.P - a.P);
+    CPoint3d mean;
+    best->GetMeanNormal(mean);
+    if (normal.Dot(mean) < 0.0) normal = normal * -1.0;
+    const double len = normal.Length();
+    if (!(len > 0.0)) return sides;
+    normal = normal * (kSideStep / len);
+    sides.valid = true;
+    sides.front = InsideSolid(other, centre + normal);
+    sides.behind = InsideSolid(other, centre - normal);
+    return sides;
+}
+
+// Whether a piece of the target (own) or of the tool stays. The target's
+// material lies behind its faces, the tool's behind the tool's.
+bool KeepsPiece(const PieceSides& s, bool own, bool subtract)
+{
+    if (!s.valid) return false;
+    if (own) return subtract ? !s.behind : !s.front;
+    // A tool face where the target's face lies already is left to that face.
+    return subtract ? (s.front && s.behind) : (!s.front && !s.behind);
+}
+
+// A copy of the face as it was before its crossing lines, or with each of
+// them removing the other side; nullptr when it cannot be made.
+CSurface* CopyOfFace(const CSurface& face, bool otherSide)
+{
+    std::unique_ptr<CSurface> copy(face.Clone());
+    if (!copy) return nullptr;
+    if (!otherSide) return copy.release();
+    for (const CTrimLine* line : face.m_TrimLine) {
+        auto* twin = new (std::nothrow) CTrimLine;
+        if (!twin || twin->Copy(line)) {
+            delete twin;
+            return nullptr;
+        }
+        twin->ToggleDir();
+        copy->m_TrimLine.push_back(twin);
+    }
+    return copy.release();
+}
+
+// The sum of the cells' areas each along its outward normal, against the
+// sum of their sizes: a closed set of faces adds up to nothing, a missing
+// or doubled face leaves its area over.
+bool LooksClosed(const std::vector<CSurface*>& faces)
+{
+    CPoint3d sum;
+    double total = 0.0;
+    for (const CSurface* f : faces)
+        for (const CQuadCell& c : f->m_Face.m_Cells) {
+            CPoint3d n = (c.V1.P - c.V0.P).Cross(c.V2.P - c.V0.P) + (c.V2.P - c.V0.P).Cross(c.V3.P - c.V0.P);
+            if (n.Dot(c.V0.D) < 0.0) n = n * -1.0;
+            sum = sum + n * 0.5;
+            total += 0.5 * n.Length();
+        }
+    return total > 0.0 && sum.Length() <= kOpenShare * total;
 }
 
 }  // namespace
@@ -149,6 +292,12 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     for (size_t i = 0; i < m_Surface.size(); ++i)
         if (HasCrossings(m_Surface[i]) && !before.Keep(i)) return fail();
     const std::vector<CBoundBox> ownBoxes = FaceBoxes(m_Surface), toolBoxes = FaceBoxes(work->m_Surface);
+    CBoundBox toolBox;
+    for (const CBoundBox& b : toolBoxes)
+        if (!b.IsEmpty()) {
+            toolBox.AddPoint(CPoint3d(b.XMin, b.YMin, b.ZMin));
+            toolBox.AddPoint(CPoint3d(b.XMax, b.YMax, b.ZMax));
+        }
     for (size_t i = 0; i < m_Surface.size(); ++i)
         for (size_t j = 0; j < work->m_Surface.size(); ++j) {
             if (!BoxesMeet(ownBoxes[i], toolBoxes[j])) continue;
@@ -156,25 +305,64 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             short found = 0;
             if (m_Surface[i]->IntersectSurface(1, work->m_Surface[j], subtract ? 0 : 1, &found, 1, 1)) return fail();
         }
-    std::vector<char> toolCut(work->m_Surface.size()), ownCut(m_Surface.size());
-    for (size_t i = 0; i < work->m_Surface.size(); ++i) {
-        toolCut[i] = HasCrossings(work->m_Surface[i]);
-        if (work->m_Surface[i]->ApplyTrims()) return fail();
-    }
-    // An uncut tool face lies wholly on one side of this solid.
+    // Every face is cut along its crossing lines into the piece the lines
+    // keep and the piece they remove, and each piece is judged on its own:
+    // lines where the solids only touch, or where faces lie in one plane,
+    // tell nothing about which side to keep. The tool's pieces are judged
+    // against this solid while its faces are still whole, this solid's
+    // against the tool.
+    auto decide = [&](CSolid& owner, size_t index, const CSolid& other, bool own, CSurface*& keep) -> int {
+        CSurface* face = owner.m_Surface[index];
+        keep = nullptr;
+        if (!HasCrossings(face)) {
+            if (face->EnsureTessellated(kBooleanTolerance)) return 1;
+            if (KeepsPiece(SidesOf(*face, other), own, subtract != 0)) keep = face;
+            return 0;
+        }
+        std::unique_ptr<CSurface> whole(CopyOfFace(*face, false)), rest(CopyOfFace(*face, true));
+        if (!whole || !rest) return 1;
+        if (face->ApplyTrims() || rest->ApplyTrims()) return 1;
+        if (face->EnsureTessellated(kBooleanTolerance) || rest->EnsureTessellated(kBooleanTolerance)) return 1;
+        const bool first = KeepsPiece(SidesOf(*face, other), own, subtract != 0);
+        const bool second = KeepsPiece(SidesOf(*rest, other), own, subtract != 0);
+        rest->DeleteTrimLines();
+        if (first && second) {
+            // Both sides stay: the lines only marked where the solids touch.
+            if (whole->EnsureTessellated(kBooleanTolerance)) return 1;
+            keep = whole.release();
+        } else if (first) {
+            keep = face;
+        } else if (second) {
+            keep = rest.release();
+        }
+        return 0;
+    };
     for (int i = work->GetSurfaceCount() - 1; i >= 0; --i) {
-        if (toolCut[static_cast<size_t>(i)]) continue;
-        const int inside = IsFaceInside(work->m_Surface[static_cast<size_t>(i)], 1);
-        if (subtract ? !inside : inside) work->DeleteSurfaceAt(i);
+        const size_t k = static_cast<size_t>(i);
+        CSurface* keep = nullptr;
+        if (decide(*work, k, *this, false, keep)) return fail();
+        CSurface* face = work->m_Surface[k];
+        if (keep == face) continue;
+        if (!keep) {
+            work->DeleteSurfaceAt(i);
+            continue;
+        }
+        work->m_Surface[k] = keep;
+        delete face;
     }
-    for (size_t i = 0; i < m_Surface.size(); ++i) {
-        ownCut[i] = HasCrossings(m_Surface[i]);
-        if (m_Surface[i]->ApplyTrims()) return fail();
-    }
-    // An uncut face of this solid inside the tool goes, for either operation.
     for (int i = GetSurfaceCount() - 1; i >= 0; --i) {
-        if (ownCut[static_cast<size_t>(i)]) continue;
-        if (tool->IsFaceInside(m_Surface[static_cast<size_t>(i)], 1)) before.Remove(*this, i);
+        const size_t k = static_cast<size_t>(i);
+        CSurface* keep = nullptr;
+        // Faces away from the tool keep their place without a test.
+        if (!HasCrossings(m_Surface[k]) && !BoxesMeet(ownBoxes[k], toolBox)) continue;
+        if (decide(*this, k, *tool, true, keep)) return fail();
+        CSurface* face = m_Surface[k];
+        if (keep == face) continue;
+        if (!keep) {
+            before.Remove(*this, i);
+            continue;
+        }
+        before.Replace(*this, k, keep);
     }
     for (CSurface* b : work->m_Surface) {
         b->DeleteTrimLines();
@@ -187,6 +375,18 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     }
     for (CSurface* a : m_Surface) a->DeleteTrimLines();
     m_Tessellated = 0;
+    // Nothing left, or a result with a hole in its skin, is refused: a
+    // partly cut solid is worse than none.
+    if (m_Surface.empty()) {
+        ErrorBox(kNothingLeftText);
+        return fail();
+    }
+    for (CSurface* f : m_Surface)
+        if (f->EnsureTessellated(kBooleanTolerance)) return fail();
+    if (!LooksClosed(m_Surface)) {
+        ErrorBox(kNotClosedText);
+        return fail();
+    }
     if (op) return 0;
     // A new operation: the solid keeps the tool and records the step.
     m_Tools.push_back(tool);

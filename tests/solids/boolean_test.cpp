@@ -608,3 +608,174 @@ TEST(SolidBoolean, AFailureOnAFaceAwayFromTheToolGivesTheSolidBack)
     EXPECT_TRUE(sink.Saw("Bad dir to trim"));
     ExpectAsBefore(*target, ids, 250000.0 * 2);
 }
+
+namespace {
+
+// An axis-aligned box from its lower and upper corners.
+struct Box {
+    double x0, y0, z0, x1, y1, z1;
+    std::unique_ptr<CSolid> Make() const { return Block(x1 - x0, y1 - y0, z1 - z0, CPoint3d(x0, y0, z0)); }
+};
+
+// The vector sum of the solid's cell areas, each along its outward normal,
+// and the sum of their sizes. A closed surface's sum vanishes: a face too
+// many or too few leaves its area behind.
+struct AreaSums {
+    CPoint3d vector;
+    double total = 0.0;
+};
+
+AreaSums SumOfAreas(const CSolid& s)
+{
+    AreaSums sums;
+    for (const CSurface* f : s.m_Surface)
+        for (const CQuadCell& c : f->m_Face.m_Cells) {
+            const CPoint3d a = (c.V1.P - c.V0.P).Cross(c.V2.P - c.V0.P) * 0.5;
+            const CPoint3d b = (c.V2.P - c.V0.P).Cross(c.V3.P - c.V0.P) * 0.5;
+            CPoint3d n = a + b;
+            if (n.Dot(c.V0.D) < 0) n = n * -1.0;
+            sums.vector = sums.vector + n;
+            sums.total += n.Length();
+        }
+    return sums;
+}
+
+double FaceArea(const CSurface& f)
+{
+    double area = 0.0;
+    for (const CQuadCell& c : f.m_Face.m_Cells) area += c.m_Area1 + c.m_Area2;
+    return area;
+}
+
+// Faces whose cells cover no area, and pairs of faces lying on each other
+// (the same box and area).
+int StrayFaces(const CSolid& s)
+{
+    int stray = 0;
+    std::vector<std::pair<CBoundBox, double>> seen;
+    for (CSurface* f : s.m_Surface) {
+        const double area = FaceArea(*f);
+        if (area < 1e-6) ++stray;
+        CBoundBox box;
+        f->GetBoundBox(box);
+        for (const auto& [b, a] : seen) {
+            double p[6], q[6];
+            b.GetBounds(p);
+            box.GetBounds(q);
+            bool same = std::fabs(a - area) < 1e-6;
+            for (int k = 0; k < 6; ++k) same = same && std::fabs(p[k] - q[k]) < 1e-6;
+            if (same) ++stray;
+        }
+        seen.emplace_back(box, area);
+    }
+    return stray;
+}
+
+}  // namespace
+
+// Blocks whose faces lie in one plane, touch along a face, an edge or a
+// corner, coincide or hold one another: the volume of either operation is
+// the blocks' exact one, the result closed and free of stray faces. Where
+// nothing would be left the operation refuses and the target stays.
+TEST(SolidBoolean, FlushAndTouchingBlocks)
+{
+    MessageCapture sink;
+    constexpr double kCube = 1000000.0, kRefused = -1.0;
+    const Box cube{0, 0, 0, 100, 100, 100};
+    struct Row {
+        const char* name;
+        Box target, tool;
+        double subtracted, united;
+    };
+    const Row rows[] = {
+        {"disjoint", cube, {200, 0, 0, 300, 100, 100}, kCube, 2 * kCube},
+        {"top and bottom flush, overlapping a corner", cube, {50, 50, 0, 150, 150, 100}, kCube - 250000,
+         2 * kCube - 250000},
+        {"pocket flush with the top", cube, {25, 25, 50, 75, 75, 100}, kCube - 125000, kCube},
+        {"notch flush with the top, through", cube, {40, -10, 80, 60, 110, 100}, kCube - 40000, kCube + 8000},
+        {"notch flush with the top and a side", cube, {40, 0, 80, 60, 50, 100}, kCube - 20000, kCube},
+        {"window flush with both faces", {0, 0, 0, 100, 20, 100}, {30, 0, 30, 70, 20, 70}, 200000 - 32000, 200000},
+        {"window reaching the top", {0, 0, 0, 100, 20, 100}, {30, 0, 30, 70, 20, 100}, 200000 - 56000, 200000},
+        {"box standing on top", cube, {25, 25, 100, 75, 75, 150}, kCube, kCube + 125000},
+        {"box on top, partly over the edge", cube, {50, 50, 100, 150, 150, 200}, kCube, 2 * kCube},
+        {"box under, same size", cube, {0, 0, -100, 100, 100, 0}, kCube, 2 * kCube},
+        {"whole face shared", cube, {100, 0, 0, 200, 100, 100}, kCube, 2 * kCube},
+        {"part of a face shared", cube, {100, 50, 0, 200, 150, 100}, kCube, 2 * kCube},
+        {"touching along an edge", cube, {100, 100, 0, 200, 200, 100}, kCube, 2 * kCube},
+        {"touching along part of an edge", cube, {100, 100, 50, 200, 200, 150}, kCube, 2 * kCube},
+        {"touching at a corner", cube, {100, 100, 100, 200, 200, 200}, kCube, 2 * kCube},
+        {"half, sharing five faces", cube, {0, 0, 0, 50, 100, 100}, kCube / 2, kCube},
+        {"slab wider than the top", cube, {-50, -50, 50, 150, 150, 100}, kCube / 2, 2.5 * kCube},
+        {"tool inside, flush with a face", cube, {0, 25, 25, 50, 75, 75}, kCube - 125000, kCube},
+        {"identical", cube, cube, kRefused, kCube},
+        {"target inside the tool", {25, 25, 25, 75, 75, 75}, cube, kRefused, kCube},
+        {"target inside the tool, flush with its top", {25, 25, 50, 75, 75, 100}, cube, kRefused, kCube},
+    };
+    for (const Row& row : rows) {
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? ", subtracted" : ", united"));
+            auto target = row.target.Make();
+            auto tool = row.tool.Make();
+            ASSERT_TRUE(target && tool);
+            const std::vector<DWORD> ids = Ids(*target);
+            const double before = MeshVolume(*target);
+            CSolid* t = tool.release();
+            const int result = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
+            const double expected = subtract ? row.subtracted : row.united;
+            if (expected == kRefused) {
+                EXPECT_EQ(result, 1);
+                EXPECT_TRUE(sink.Saw("После операции от тела ничего не остается!"));
+                ExpectAsBefore(*target, ids, before);
+                delete t;
+                continue;
+            }
+            ASSERT_EQ(result, 0) << Said(sink);
+            EXPECT_NEAR(MeshVolume(*target), expected, 1.0);
+            const AreaSums areas = SumOfAreas(*target);
+            EXPECT_LT(areas.vector.Length(), 1e-6 * areas.total);
+            EXPECT_EQ(StrayFaces(*target), 0);
+        }
+    }
+}
+
+// Flush Booleans kept in a document come back the same after a save and a
+// load, and again when the loaded solid replays its steps.
+TEST_F(SolidSteps, FlushBooleansSurviveASaveAndLoad)
+{
+    MessageCapture sink;
+    struct Row {
+        const char* name;
+        Box tool;
+        int subtract;
+        double volume;  // of the 100 x 20 x 100 wall with the tool
+    };
+    const Row rows[] = {
+        {"window", {30, 0, 30, 70, 20, 70}, 1, 200000 - 32000},
+        {"notch flush with the top", {40, -10, 80, 60, 30, 100}, 1, 200000 - 8000},
+        {"box standing on top", {30, 0, 100, 70, 20, 150}, 0, 200000 + 40000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CVexoDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        CParametr* dz = nullptr;
+        CSolid* wall = AddBlockOfParameters(doc, "100", "20", "100", dz);
+        ASSERT_NE(wall, nullptr);
+        auto tool = row.tool.Make();
+        ASSERT_TRUE(tool);
+        tool->m_ID = doc.m_NextFigureId++;
+        CSolid* t = tool.release();
+        ASSERT_EQ(row.subtract ? wall->Subtract(t, 0) : wall->Unite(t, 0), 0) << Said(sink);
+        EXPECT_NEAR(MeshVolume(*wall), row.volume, 1.0);
+        const std::vector<DWORD> ids = Ids(*wall);
+
+        CVexoDoc loaded;
+        CSolid* back = SavedAndOpened(doc, PathOf("flush.wrk"), loaded, wall->m_ID);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(Ids(*back), ids);
+        EXPECT_NEAR(MeshVolume(*back), row.volume, 1.0);
+        ASSERT_EQ(back->Rebuild(1), 0) << Said(sink);
+        EXPECT_EQ(Ids(*back), ids);
+        EXPECT_NEAR(MeshVolume(*back), row.volume, 1.0);
+    }
+}
