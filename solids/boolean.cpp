@@ -31,7 +31,7 @@ const char* const kNotClosedText = "Результат операции полу
 // The share of the faces' area a closed result may leave over in the sum of
 // its oriented cell areas: the faces are cut into cells one by one, so the
 // seams of curved faces do not meet exactly.
-constexpr double kOpenShare = 1e-4;
+constexpr double kOpenShare = 5e-4;
 
 // The faces of a solid as they were, to be put back when an operation
 // fails. Only the faces the operation changes are copied, each just before

@@ -779,3 +779,87 @@ TEST_F(SolidSteps, FlushBooleansSurviveASaveAndLoad)
         EXPECT_NEAR(MeshVolume(*back), row.volume, 1.0);
     }
 }
+// Flush tools one after another on a 100 x 20 x 100 wall: the second one
+// meets the walls of the first one's opening in one plane.
+TEST(SolidBoolean, FlushToolsOneAfterAnother)
+{
+    MessageCapture sink;
+    const Box wall{0, 0, 0, 100, 20, 100};
+    const Box window{10, 0, 30, 30, 20, 70};  // 20 x 40, through
+    struct Step {
+        Box tool;
+        int subtract;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        double volume;
+    };
+    const Row rows[] = {
+        {"two windows sharing a side", {{window, 1}, {{30, 0, 30, 50, 20, 70}, 1}}, 200000 - 32000},
+        {"a window overlapping the first", {{window, 1}, {{20, 0, 30, 50, 20, 70}, 1}}, 200000 - 32000},
+        {"the same window twice", {{window, 1}, {window, 1}}, 200000 - 16000},
+        {"a window filled again", {{window, 1}, {window, 0}}, 200000},
+        {"a sill in the window", {{window, 1}, {{10, 0, 30, 30, 20, 40}, 0}}, 200000 - 12000},
+        {"a window up to a box on top", {{{0, 0, 100, 100, 20, 150}, 0}, {{30, 0, 30, 70, 20, 100}, 1}},
+         300000 - 56000},
+        {"crossing notches flush with the top",
+         {{{40, -10, 80, 60, 30, 100}, 1}, {{-10, 5, 80, 110, 15, 100}, 1}},
+         200000 - 8000 - 20000 + 4000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto target = wall.Make();
+        ASSERT_TRUE(target);
+        for (const Step& step : row.steps) {
+            auto tool = step.tool.Make();
+            ASSERT_TRUE(tool);
+            CSolid* t = tool.release();
+            ASSERT_EQ(step.subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
+        }
+        EXPECT_NEAR(MeshVolume(*target), row.volume, 1.0);
+        const AreaSums areas = SumOfAreas(*target);
+        EXPECT_LT(areas.vector.Length(), 1e-6 * areas.total);
+        EXPECT_EQ(StrayFaces(*target), 0);
+    }
+}
+
+// A Boolean whose result would have a hole in its skin, here because one
+// of the solids lacks a face, is refused and leaves the target as it was.
+TEST(SolidBoolean, AnOpenResultIsRefused)
+{
+    MessageCapture sink;
+    struct Row {
+        const char* name;
+        bool targetOpen, toolOpen;
+        Box tool;
+    };
+    const Row rows[] = {
+        {"open target, tool apart", true, false, {200, 0, 0, 300, 100, 100}},
+        {"open target, tool across", true, false, {50, 50, 50, 150, 150, 150}},
+        {"open tool across", false, true, {50, 50, 50, 150, 150, 150}},
+    };
+    for (const Row& row : rows)
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? ", subtracted" : ", united"));
+            auto target = Box{0, 0, 0, 100, 100, 100}.Make();
+            auto tool = row.tool.Make();
+            ASSERT_TRUE(target && tool);
+            // The bottom face goes: the target's lies away from the tool,
+            // the tool's partly inside the target and partly outside.
+            if (row.targetOpen) {
+                ASSERT_EQ(target->DeleteSurfaceAt(0), 0);
+            }
+            if (row.toolOpen) {
+                ASSERT_EQ(tool->DeleteSurfaceAt(0), 0);
+            }
+            const std::vector<DWORD> ids = Ids(*target);
+            const double volume = target->GetVolume(0.1);
+            sink.texts.clear();
+            EXPECT_EQ(subtract ? target->Subtract(tool.get(), 0) : target->Unite(tool.get(), 0), 1);
+            EXPECT_TRUE(sink.Saw("Результат операции получается незамкнутым!\n Тело оставлено без изменений."))
+                << Said(sink);
+            ExpectAsBefore(*target, ids, volume);
+            EXPECT_EQ(target->GetNumFunctions(), 1);
+        }
+}
