@@ -1,15 +1,19 @@
 // Boolean subtraction and union of solids made of surface faces.
 //
 // Both work face by face: every face of the solid is crossed with every face
-// of a working copy of the tool, the crossing curves become trims, the pieces
-// on the wrong side of the other solid go, and what is left of the tool's
-// faces is copied into the solid (turned inwards for a subtraction, where it
-// now bounds the hole). The solid keeps the tool so that a replay of the step
-// can cut again after an earlier step changed.
+// of a working copy of the tool, each crossed face is cut along its crossing
+// curves into two pieces, every piece is tested on both of its sides against
+// the other solid and kept or dropped, and what is left of the tool's faces
+// is copied into the solid (turned inwards for a subtraction, where it now
+// bounds the hole). Testing both sides is what makes faces in one plane with
+// the other solid's, and solids that only touch, come out right. The solid
+// keeps the tool so that a replay of the step can cut again after an earlier
+// step changed.
 //
 // A failure half way leaves crossing curves and trimmed faces behind; the
 // operation therefore keeps a copy of the faces it started with and puts them
-// back, so a failed Boolean never leaves a partly cut solid.
+// back, so a failed Boolean never leaves a partly cut solid. A result with
+// nothing left, or with a gap in its skin, is refused the same way.
 #include "solids/solid.h"
 
 #include "platform/messages.h"
