@@ -30,6 +30,7 @@ namespace {
 constexpr double kBooleanTolerance = 0.5;
 const char* const kFacesOnlyText = "Булевские операции только\n для тел образованных поверхностями!";
 const char* const kNothingLeftText = "После операции от тела ничего не остается!";
+const char* const kUndecidedText = "Не удается определить, какие части граней оставить!";
 const char* const kNotClosedText = "Результат операции получается незамкнутым!\n Тело оставлено без изменений.";
 
 // The share of the faces' area a closed result may leave over in the sum of
@@ -277,6 +278,11 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         before.Restore(*this);
         return 1;
     };
+    bool undecided = false;
+    auto refuse = [&] {
+        if (undecided) ErrorBox(kUndecidedText);
+        return fail();
+    };
     // Cells for the crossings and the inside tests; faces whose cells are
     // up to date keep them (a solid with many holes would otherwise cut its
     // big faces' cells again at every operation).
@@ -302,12 +308,20 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             toolBox.AddPoint(CPoint3d(b.XMin, b.YMin, b.ZMin));
             toolBox.AddPoint(CPoint3d(b.XMax, b.YMax, b.ZMax));
         }
+    std::vector<char> ownCrossed(m_Surface.size()), toolCrossed(work->m_Surface.size());
     for (size_t i = 0; i < m_Surface.size(); ++i)
         for (size_t j = 0; j < work->m_Surface.size(); ++j) {
             if (!BoxesMeet(ownBoxes[i], toolBoxes[j])) continue;
             if (!before.Keep(i)) return fail();
             short found = 0;
+            const size_t had = m_Surface[i]->m_TrimLine.size(), toolHad = work->m_Surface[j]->m_TrimLine.size();
             if (m_Surface[i]->IntersectSurface(1, work->m_Surface[j], subtract ? 0 : 1, &found, 1, 1)) return fail();
+            // A line both faces took runs through both of them: there the
+            // solids truly cross rather than touch.
+            if (m_Surface[i]->m_TrimLine.size() > had && work->m_Surface[j]->m_TrimLine.size() > toolHad) {
+                ownCrossed[i] = 1;
+                toolCrossed[j] = 1;
+            }
         }
     // Every face is cut along its crossing lines into the piece the lines
     // keep and the piece they remove, and each piece is judged on its own:
@@ -315,7 +329,12 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     // tell nothing about which side to keep. The tool's pieces are judged
     // against this solid while its faces are still whole, this solid's
     // against the tool.
-    auto decide = [&](CSolid& owner, size_t index, const CSolid& other, bool own, CSurface*& keep) -> int {
+    // Where the solids truly cross a face, one of its two pieces lies inside
+    // the other solid and the other outside, so exactly one stays; anything
+    // else means the crossing curves did not close around a piece, and the
+    // operation is refused rather than guessed.
+    auto decide = [&](CSolid& owner, size_t index, const CSolid& other, bool own, bool crossed,
+                      CSurface*& keep) -> int {
         CSurface* face = owner.m_Surface[index];
         keep = nullptr;
         if (!HasCrossings(face)) {
@@ -330,6 +349,10 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         const bool first = KeepsPiece(SidesOf(*face, other), own, subtract != 0);
         const bool second = KeepsPiece(SidesOf(*rest, other), own, subtract != 0);
         rest->DeleteTrimLines();
+        if (crossed && first == second) {
+            undecided = true;
+            return 1;
+        }
         if (first && second) {
             // Both sides stay: the lines only marked where the solids touch.
             if (whole->EnsureTessellated(kBooleanTolerance)) return 1;
@@ -344,7 +367,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     for (int i = work->GetSurfaceCount() - 1; i >= 0; --i) {
         const size_t k = static_cast<size_t>(i);
         CSurface* keep = nullptr;
-        if (decide(*work, k, *this, false, keep)) return fail();
+        if (decide(*work, k, *this, false, toolCrossed[k] != 0, keep)) return refuse();
         CSurface* face = work->m_Surface[k];
         if (keep == face) continue;
         if (!keep) {
@@ -359,7 +382,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         CSurface* keep = nullptr;
         // Faces away from the tool keep their place without a test.
         if (!HasCrossings(m_Surface[k]) && !BoxesMeet(ownBoxes[k], toolBox)) continue;
-        if (decide(*this, k, *tool, true, keep)) return fail();
+        if (decide(*this, k, *tool, true, ownCrossed[k] != 0, keep)) return refuse();
         CSurface* face = m_Surface[k];
         if (keep == face) continue;
         if (!keep) {

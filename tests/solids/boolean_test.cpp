@@ -825,7 +825,8 @@ TEST(SolidBoolean, FlushToolsOneAfterAnother)
 }
 
 // A Boolean whose result would have a hole in its skin, here because one
-// of the solids lacks a face, is refused and leaves the target as it was.
+// of the solids lacks a face, is refused with a message and leaves the
+// target as it was.
 TEST(SolidBoolean, AnOpenResultIsRefused)
 {
     MessageCapture sink;
@@ -857,7 +858,10 @@ TEST(SolidBoolean, AnOpenResultIsRefused)
             const double volume = target->GetVolume(0.1);
             sink.texts.clear();
             EXPECT_EQ(subtract ? target->Subtract(tool.get(), 0) : target->Unite(tool.get(), 0), 1);
-            EXPECT_TRUE(sink.Saw("Результат операции получается незамкнутым!\n Тело оставлено без изменений."))
+            // Either the skin is found open, or a crossed face of the open
+            // solid has no side to keep.
+            EXPECT_TRUE(sink.Saw("Результат операции получается незамкнутым!\n Тело оставлено без изменений.") ||
+                        sink.Saw("Не удается определить, какие части граней оставить!"))
                 << Said(sink);
             ExpectAsBefore(*target, ids, volume);
             EXPECT_EQ(target->GetNumFunctions(), 1);
