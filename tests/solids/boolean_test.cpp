@@ -711,12 +711,21 @@ TEST(SolidBoolean, FlushAndTouchingBlocks)
         {"target inside the tool", {25, 25, 25, 75, 75, 75}, cube, kRefused, kCube},
         {"target inside the tool, flush with its top", {25, 25, 50, 75, 75, 100}, cube, kRefused, kCube},
     };
+    // As drawn, and both solids turned about an axis along no face or edge.
+    const double turns[] = {0.0, 0.5};
+    for (const double turn : turns)
     for (const Row& row : rows) {
         for (int subtract = 1; subtract >= 0; --subtract) {
-            SCOPED_TRACE(std::string(row.name) + (subtract ? ", subtracted" : ", united"));
+            SCOPED_TRACE(std::string(row.name) + (subtract ? ", subtracted" : ", united") +
+                         (turn != 0.0 ? ", turned" : ""));
             auto target = row.target.Make();
             auto tool = row.tool.Make();
             ASSERT_TRUE(target && tool);
+            if (turn != 0.0) {
+                const CPoint3d a(13, 7, 3), b(14, 9, 6);
+                target->Rotate(a, b, turn);
+                tool->Rotate(a, b, turn);
+            }
             const std::vector<DWORD> ids = Ids(*target);
             const double before = MeshVolume(*target);
             CSolid* t = tool.release();
