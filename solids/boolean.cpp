@@ -138,38 +138,6 @@ bool BoxesMeet(const CBoundBox& a, const CBoundBox& b)
 // How far in front of and behind a piece its test points lie.
 constexpr double kSideStep = 0.01;
 
-// Rays towards directions no axis-aligned edge or face of a drawing lies
-// along, so that a ray grazing an edge or running along a face is unlikely;
-// three of them vote.
-const CPoint3d kRayDirections[] = {CPoint3d(0.5773, 0.6111, 0.5418), CPoint3d(-0.6387, 0.4521, 0.6226),
-                                   CPoint3d(0.3981, -0.7302, 0.5552)};
-constexpr double kRayLength = 1e9;
-
-// 1 when the ray from p along dir crosses the solid's cells an odd number
-// of times; crossings where faces meet count once.
-int CrossesOddly(const CSolid& solid, const CPoint3d& p, const CPoint3d& dir)
-{
-    const CPoint3d far = p + dir * kRayLength;
-    std::vector<CPoint3d> all, hits;
-    for (const CSurface* f : solid.m_Surface) {
-        f->m_Face.RayHits(p, far, hits);
-        for (const CPoint3d& h : hits) {
-            if ((h - p).Dot(dir) < 0.0) continue;
-            const bool known = std::any_of(all.begin(), all.end(),
-                                           [&](const CPoint3d& a) { return a.DistanceTo(h) < CFace::kSameHit; });
-            if (!known) all.push_back(h);
-        }
-    }
-    return static_cast<int>(all.size() % 2);
-}
-
-bool InsideSolid(const CSolid& solid, const CPoint3d& p)
-{
-    int votes = 0;
-    for (const CPoint3d& d : kRayDirections) votes += CrossesOddly(solid, p, d);
-    return 2 * votes > static_cast<int>(std::size(kRayDirections));
-}
-
 struct PieceSides {
     bool valid = false;   // the piece has area to test
     bool front = false;   // the point in front of the piece (along its normal) is inside
@@ -178,7 +146,7 @@ struct PieceSides {
 
 // The centre of the piece's largest triangle, where the piece is widest
 // around it, tested on both sides.
-PieceSides SidesOf(const CSurface& piece, const CSolid& other)
+PieceSides SidesOf(const CSurface& piece, CSolid& other)
 {
     PieceSides sides;
     const CQuadCell* best = nullptr;
@@ -201,8 +169,8 @@ PieceSides SidesOf(const CSurface& piece, const CSolid& other)
     if (!(len > 0.0)) return sides;
     normal = normal * (kSideStep / len);
     sides.valid = true;
-    sides.front = InsideSolid(other, centre + normal);
-    sides.behind = InsideSolid(other, centre - normal);
+    sides.front = other.IsPointInside(centre + normal) != 0;
+    sides.behind = other.IsPointInside(centre - normal) != 0;
     return sides;
 }
 
@@ -333,7 +301,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     // the other solid and the other outside, so exactly one stays; anything
     // else means the crossing curves did not close around a piece, and the
     // operation is refused rather than guessed.
-    auto decide = [&](CSolid& owner, size_t index, const CSolid& other, bool own, bool crossed,
+    auto decide = [&](CSolid& owner, size_t index, CSolid& other, bool own, bool crossed,
                       CSurface*& keep) -> int {
         CSurface* face = owner.m_Surface[index];
         keep = nullptr;

@@ -876,3 +876,28 @@ TEST(SolidBoolean, AnOpenResultIsRefused)
             EXPECT_EQ(target->GetNumFunctions(), 1);
         }
 }
+// The inside test on a stepped block with a pocket, at points of a grid
+// whose offsets from many edges are equal: a ray along the diagonal would
+// graze those edges. Every point agrees with the analytic solid.
+TEST(SolidBoolean, InsideTestAgreesWithTheSolidAtGridPoints)
+{
+    MessageCapture sink;
+    auto solid = Box{0, 0, 0, 100, 100, 100}.Make();
+    ASSERT_TRUE(solid);
+    ASSERT_EQ(solid->Unite(Box{100, 0, 0, 200, 100, 50}.Make().release(), 0), 0) << Said(sink);
+    ASSERT_EQ(solid->Subtract(Box{25, 25, 50, 75, 75, 100}.Make().release(), 0), 0) << Said(sink);
+    auto inside = [](const CPoint3d& p) {
+        auto in = [&](const Box& b) {
+            return p.x > b.x0 && p.x < b.x1 && p.y > b.y0 && p.y < b.y1 && p.z > b.z0 && p.z < b.z1;
+        };
+        return (in({0, 0, 0, 100, 100, 100}) || in({99, 0, 0, 200, 100, 50})) && !in({25, 25, 50, 75, 75, 101});
+    };
+    int wrong = 0;
+    for (int x = -5; x <= 205; x += 10)
+        for (int y = -5; y <= 105; y += 10)
+            for (int z = -5; z <= 105; z += 10) {
+                const CPoint3d p(x + 0.5, y + 0.5, z + 0.5);
+                if (solid->IsPointInside(p) != (inside(p) ? 1 : 0)) ++wrong;
+            }
+    EXPECT_EQ(wrong, 0);
+}
