@@ -747,21 +747,23 @@ TEST(SolidBoolean, FlushAndTouchingBlocks)
     }
 }
 
-// Flush Booleans kept in a document come back the same after a save and a
-// load, and again when the loaded solid replays its steps.
-TEST_F(SolidSteps, FlushBooleansSurviveASaveAndLoad)
+// Flush Booleans kept in a document: replayed after the wall's height
+// changed (the notch flush with the old top then only touches the new top,
+// the box that stood on it floats above), and the same after a save and a
+// load, also when the loaded solid replays its steps.
+TEST_F(SolidSteps, FlushBooleansReplayAndSurviveASaveAndLoad)
 {
     MessageCapture sink;
     struct Row {
         const char* name;
         Box tool;
         int subtract;
-        double volume;  // of the 100 x 20 x 100 wall with the tool
+        double volume, lowered;  // of the 100 x 20 x 100 wall with the tool, then 80 high
     };
     const Row rows[] = {
-        {"window", {30, 0, 30, 70, 20, 70}, 1, 200000 - 32000},
-        {"notch flush with the top", {40, -10, 80, 60, 30, 100}, 1, 200000 - 8000},
-        {"box standing on top", {30, 0, 100, 70, 20, 150}, 0, 200000 + 40000},
+        {"window", {30, 0, 30, 70, 20, 70}, 1, 200000 - 32000, 160000 - 32000},
+        {"notch flush with the top", {40, -10, 80, 60, 30, 100}, 1, 200000 - 8000, 160000},
+        {"box standing on top", {30, 0, 100, 70, 20, 150}, 0, 200000 + 40000, 160000 + 40000},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -786,8 +788,19 @@ TEST_F(SolidSteps, FlushBooleansSurviveASaveAndLoad)
         ASSERT_EQ(back->Rebuild(1), 0) << Said(sink);
         EXPECT_EQ(Ids(*back), ids);
         EXPECT_NEAR(MeshVolume(*back), row.volume, 1.0);
+
+        ChangeParameter(doc, dz, "80");
+        ASSERT_EQ(wall->Rebuild(0), 0) << Said(sink);
+        EXPECT_NEAR(MeshVolume(*wall), row.lowered, 1.0);
+        CVexoDoc again;
+        CSolid* lowered = SavedAndOpened(doc, PathOf("flush-lowered.wrk"), again, wall->m_ID);
+        ASSERT_NE(lowered, nullptr);
+        EXPECT_NEAR(MeshVolume(*lowered), row.lowered, 1.0);
+        ASSERT_EQ(lowered->Rebuild(1), 0) << Said(sink);
+        EXPECT_NEAR(MeshVolume(*lowered), row.lowered, 1.0);
     }
 }
+
 // Flush tools one after another on a 100 x 20 x 100 wall: the second one
 // meets the walls of the first one's opening in one plane.
 TEST(SolidBoolean, FlushToolsOneAfterAnother)
