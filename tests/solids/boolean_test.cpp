@@ -3,6 +3,7 @@
 // recorded steps replayed with the same face ids, and their records.
 #include "../document/doc_fixture.h"
 
+#include "architecture/smartline.h"
 #include "curves/figures/linefig.h"
 #include "document/paramfunc.h"
 #include "history/parametr.h"
@@ -913,4 +914,67 @@ TEST(SolidBoolean, InsideTestAgreesWithTheSolidAtGridPoints)
                 if (solid->IsPointInside(p) != (inside(p) ? 1 : 0)) ++wrong;
             }
     EXPECT_EQ(wrong, 0);
+}
+namespace {
+
+// A prism of the polygon (in a plane z = const, counter-clockwise seen from
+// above) extruded upwards by h, turned about the line through a and b by
+// the angle when one is given.
+std::unique_ptr<CSolid> Prism(std::vector<CPoint3d> points, double h, double angle = 0.0, CPoint3d a = {},
+                              CPoint3d b = {})
+{
+    points.push_back(points.front());
+    CSmartLine outline(points.data(), static_cast<int>(points.size()));
+    outline.RefreshClosed();
+    auto solid = std::make_unique<CSolid>();
+    CParametr d1 = Param("d1", 0), d2 = Param("d2", h);
+    if (solid->ExtrudeContour(&outline, 0, &d1, &d2, 0)) return nullptr;
+    if (angle != 0.0) solid->Rotate(a, b, angle);
+    return solid;
+}
+
+}  // namespace
+
+// Prisms whose faces are flat but not square to the block's: a wedge that
+// is half the block, a roof standing on its top or touching it along an
+// edge, a square turned by 45 degrees flush with the top and bottom.
+TEST(SolidBoolean, FlushAndTouchingPrisms)
+{
+    MessageCapture sink;
+    constexpr double kCube = 1000000.0;
+    const CPoint3d ridgeAxisA(0, 100, 0), ridgeAxisB(1, 100, 0);
+    struct Row {
+        const char* name;
+        std::function<std::unique_ptr<CSolid>()> tool;
+        double subtracted, united;
+    };
+    const Row rows[] = {
+        {"wedge, half the block", [] { return Prism({{0, 0, 0}, {100, 0, 0}, {0, 100, 0}}, 100); }, kCube / 2,
+         kCube},
+        // A gable 100 wide and 50 high drawn upright, laid along y onto the top.
+        {"roof on the top",
+         [&] { return Prism({{0, 200, 0}, {100, 200, 0}, {50, 250, 0}}, 100, kPi / 2, ridgeAxisA, ridgeAxisB); },
+         kCube, kCube + 250000},
+        {"narrow roof on the top",
+         [&] { return Prism({{20, 200, 0}, {80, 200, 0}, {50, 230, 0}}, 100, kPi / 2, ridgeAxisA, ridgeAxisB); },
+         kCube, kCube + 90000},
+        {"roof touching along an edge",
+         [&] { return Prism({{0, 100, 0}, {100, 100, 0}, {50, 150, 0}}, 100, -kPi / 2, ridgeAxisA, ridgeAxisB); },
+         kCube, kCube + 250000},
+        {"square turned by 45 degrees", [] { return Prism({{50, -20, 0}, {120, 50, 0}, {50, 120, 0}, {-20, 50, 0}}, 100); },
+         180000, kCube + 980000 - 820000},
+    };
+    for (const Row& row : rows)
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? ", subtracted" : ", united"));
+            auto target = Box{0, 0, 0, 100, 100, 100}.Make();
+            auto tool = row.tool();
+            ASSERT_TRUE(target && tool);
+            CSolid* t = tool.release();
+            ASSERT_EQ(subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
+            EXPECT_NEAR(MeshVolume(*target), subtract ? row.subtracted : row.united, 1.0);
+            const AreaSums areas = SumOfAreas(*target);
+            EXPECT_LT(areas.vector.Length(), 1e-6 * areas.total);
+            EXPECT_EQ(StrayFaces(*target), 0);
+        }
 }
