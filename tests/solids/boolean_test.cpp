@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -977,4 +978,81 @@ TEST(SolidBoolean, FlushAndTouchingPrisms)
             EXPECT_LT(areas.vector.Length(), 1e-6 * areas.total);
             EXPECT_EQ(StrayFaces(*target), 0);
         }
+}
+
+// Seeded scenes of blocks on a coarse grid, so that flush and touching faces
+// are the rule: a block and one to three blocks subtracted or united in
+// turn. The exact volume comes from the grid's cubes. A single step always
+// gives it; after earlier steps an operation may refuse a configuration it
+// cannot decide, but then leaves the solid as it was: never a wrong solid.
+TEST(SolidBoolean, GridScenesGiveTheExactVolumeOrRefuse)
+{
+    MessageCapture sink;
+    constexpr int kCells = 6;
+    constexpr double kStep = 25.0, kCube = kStep * kStep * kStep;
+    std::mt19937 rng(20261215);
+    auto coord = [&] { return kStep * std::uniform_int_distribution<int>(0, kCells)(rng); };
+    auto randomBox = [&] {
+        for (;;) {
+            const double a = coord(), b = coord(), c = coord(), d = coord(), e = coord(), f = coord();
+            const Box box{std::min(a, b), std::min(c, d), std::min(e, f), std::max(a, b), std::max(c, d), std::max(e, f)};
+            if (box.x1 > box.x0 && box.y1 > box.y0 && box.z1 > box.z0) return box;
+        }
+    };
+    auto holds = [&](const Box& b, int i, int j, int k) {
+        const double x = kStep * (i + 0.5), y = kStep * (j + 0.5), z = kStep * (k + 0.5);
+        return x > b.x0 && x < b.x1 && y > b.y0 && y < b.y1 && z > b.z0 && z < b.z1;
+    };
+    auto describe = [](const Box& b) {
+        return std::string(FormatString("[%g %g %g %g %g %g]", b.x0, b.y0, b.z0, b.x1, b.y1, b.z1).GetString());
+    };
+    for (int scene = 0; scene < 150; ++scene) {
+        const Box first = randomBox();
+        std::vector<bool> cells(kCells * kCells * kCells);
+        for (int i = 0; i < kCells; ++i)
+            for (int j = 0; j < kCells; ++j)
+                for (int k = 0; k < kCells; ++k) cells[(i * kCells + j) * kCells + k] = holds(first, i, j, k);
+        auto solid = first.Make();
+        ASSERT_TRUE(solid);
+        std::string steps = "scene " + std::to_string(scene) + ": " + describe(first);
+        const int count = 1 + scene % 3;
+        for (int step = 0; step < count; ++step) {
+            const Box tool = randomBox();
+            const bool subtract = rng() % 2 == 0;
+            steps += (subtract ? " - " : " + ") + describe(tool);
+            SCOPED_TRACE(steps);
+            std::vector<bool> next(cells.size());
+            int filled = 0;
+            for (int i = 0; i < kCells; ++i)
+                for (int j = 0; j < kCells; ++j)
+                    for (int k = 0; k < kCells; ++k) {
+                        const size_t n = static_cast<size_t>((i * kCells + j) * kCells + k);
+                        next[n] = subtract ? cells[n] && !holds(tool, i, j, k) : cells[n] || holds(tool, i, j, k);
+                        filled += next[n] ? 1 : 0;
+                    }
+            const std::vector<DWORD> ids = Ids(*solid);
+            const double before = MeshVolume(*solid);
+            const size_t tools = solid->m_Tools.size();
+            auto made = tool.Make();
+            ASSERT_TRUE(made);
+            CSolid* t = made.get();
+            const int result = subtract ? solid->Subtract(t, 0) : solid->Unite(t, 0);
+            if (result != 0) {
+                // Nothing left is always refused; otherwise only after
+                // earlier steps.
+                EXPECT_TRUE(filled == 0 || step > 0) << Said(sink);
+                EXPECT_EQ(Ids(*solid), ids);
+                for (const CSurface* f : solid->m_Surface) EXPECT_TRUE(f->m_TrimLine.empty());
+                EXPECT_EQ(solid->m_Tools.size(), tools);
+                EXPECT_NEAR(MeshVolume(*solid), before, 1e-6);
+                break;
+            }
+            made.release();
+            EXPECT_NEAR(MeshVolume(*solid), filled * kCube, 1.0);
+            const AreaSums areas = SumOfAreas(*solid);
+            EXPECT_LT(areas.vector.Length(), 1e-6 * areas.total);
+            EXPECT_EQ(StrayFaces(*solid), 0);
+            cells = next;
+        }
+    }
 }
