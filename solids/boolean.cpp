@@ -20,6 +20,7 @@
 #include "solids/boolean_record.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <unordered_set>
@@ -203,6 +204,34 @@ CSurface* CopyOfFace(const CSurface& face, bool otherSide)
     return copy.release();
 }
 
+// A copy of the face cut by one group of its crossing lines and then by
+// another, each group keeping the side its lines keep or, flipped, the
+// other side; either group may be empty. nullptr when it cannot be made.
+CSurface* PieceOfFace(const CSurface& face, const std::vector<const CTrimLine*>& first, bool flipFirst,
+                      const std::vector<const CTrimLine*>& second, bool flipSecond)
+{
+    std::unique_ptr<CSurface> piece(face.Clone());
+    if (!piece) return nullptr;
+    for (int group = 0; group < 2; ++group) {
+        const std::vector<const CTrimLine*>& lines = group == 0 ? first : second;
+        if (lines.empty()) continue;
+        for (const CTrimLine* line : lines) {
+            auto* twin = new (std::nothrow) CTrimLine;
+            if (!twin || twin->Copy(line)) {
+                delete twin;
+                return nullptr;
+            }
+            if (group == 0 ? flipFirst : flipSecond) twin->ToggleDir();
+            piece->m_TrimLine.push_back(twin);
+        }
+        const int failed = piece->ApplyTrims();
+        piece->DeleteTrimLines();
+        if (failed) return nullptr;
+    }
+    if (piece->EnsureTessellated(kBooleanTolerance)) return nullptr;
+    return piece.release();
+}
+
 // The sum of the cells' areas each along its outward normal, against the
 // sum of their sizes: a closed set of faces adds up to nothing, a missing
 // or doubled face leaves its area over.
@@ -277,6 +306,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             toolBox.AddPoint(CPoint3d(b.XMax, b.YMax, b.ZMax));
         }
     std::vector<char> ownCrossed(m_Surface.size()), toolCrossed(work->m_Surface.size());
+    std::unordered_set<const CTrimLine*> touching;
     for (size_t i = 0; i < m_Surface.size(); ++i)
         for (size_t j = 0; j < work->m_Surface.size(); ++j) {
             if (!BoxesMeet(ownBoxes[i], toolBoxes[j])) continue;
@@ -286,9 +316,16 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             if (m_Surface[i]->IntersectSurface(1, work->m_Surface[j], subtract ? 0 : 1, &found, 1, 1)) return fail();
             // A line both faces took runs through both of them: there the
             // solids truly cross rather than touch.
-            if (m_Surface[i]->m_TrimLine.size() > had && work->m_Surface[j]->m_TrimLine.size() > toolHad) {
+            const CTrimLineList& own = m_Surface[i]->m_TrimLine;
+            const CTrimLineList& theirs = work->m_Surface[j]->m_TrimLine;
+            if (own.size() > had && theirs.size() > toolHad) {
                 ownCrossed[i] = 1;
                 toolCrossed[j] = 1;
+            } else {
+                // A line only one face took runs along the other one's
+                // border: there the solids touch.
+                touching.insert(own.begin() + static_cast<std::ptrdiff_t>(had), own.end());
+                touching.insert(theirs.begin() + static_cast<std::ptrdiff_t>(toolHad), theirs.end());
             }
         }
     // Every face is cut along its crossing lines into the piece the lines
@@ -301,6 +338,63 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     // the other solid and the other outside, so exactly one stays; anything
     // else means the crossing curves did not close around a piece, and the
     // operation is refused rather than guessed.
+    // The four pieces of a face cut by two groups of lines, each side of
+    // each group; what stays must be one piece or one side of one group,
+    // anything else is refused.
+    auto decideFour = [&](CSurface& face, const std::vector<const CTrimLine*>& crossing,
+                          const std::vector<const CTrimLine*>& touches, CSolid& other, bool own, bool crossed,
+                          CSurface*& keep) -> int {
+        std::unique_ptr<CSurface> pieces[2][2];
+        bool valid[2][2] = {}, kept[2][2] = {};
+        int validCount = 0, keptCount = 0;
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) {
+                pieces[a][b].reset(PieceOfFace(face, crossing, a != 0, touches, b != 0));
+                if (!pieces[a][b]) return 1;
+                const PieceSides sides = SidesOf(*pieces[a][b], other);
+                valid[a][b] = sides.valid;
+                kept[a][b] = KeepsPiece(sides, own, subtract != 0);
+                validCount += valid[a][b] ? 1 : 0;
+                keptCount += kept[a][b] ? 1 : 0;
+            }
+        if (crossed) {
+            // Across the crossing lines the two sides must differ somewhere.
+            bool compared = false, differ = false;
+            for (int b = 0; b < 2; ++b)
+                if (valid[0][b] && valid[1][b]) {
+                    compared = true;
+                    differ = differ || kept[0][b] != kept[1][b];
+                }
+            if (compared && !differ) {
+                undecided = true;
+                return 1;
+            }
+        }
+        if (keptCount == 0) return 0;
+        if (keptCount == validCount) {
+            keep = &face;
+            return 0;
+        }
+        if (keptCount == 1) {
+            for (int a = 0; a < 2; ++a)
+                for (int b = 0; b < 2; ++b)
+                    if (kept[a][b]) keep = pieces[a][b].release();
+            return 0;
+        }
+        const std::vector<const CTrimLine*> none;
+        for (int a = 0; a < 2 && keptCount == 2; ++a)
+            if (kept[a][0] && kept[a][1]) {
+                keep = PieceOfFace(face, crossing, a != 0, none, false);
+                return keep ? 0 : 1;
+            }
+        for (int b = 0; b < 2 && keptCount == 2; ++b)
+            if (kept[0][b] && kept[1][b]) {
+                keep = PieceOfFace(face, none, false, touches, b != 0);
+                return keep ? 0 : 1;
+            }
+        undecided = true;
+        return 1;
+    };
     auto decide = [&](CSolid& owner, size_t index, CSolid& other, bool own, bool crossed,
                       CSurface*& keep) -> int {
         CSurface* face = owner.m_Surface[index];
@@ -310,6 +404,13 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             if (KeepsPiece(SidesOf(*face, other), own, subtract != 0)) keep = face;
             return 0;
         }
+        // Lines where the solids cross and lines where they only touch are
+        // applied as two groups when a face has both: the face may then hold
+        // pieces outside the other solid, on its boundary and inside it at
+        // once, which one cut into two could not tell apart.
+        std::vector<const CTrimLine*> crossing, touches;
+        for (const CTrimLine* line : face->m_TrimLine) (touching.count(line) ? touches : crossing).push_back(line);
+        if (!crossing.empty() && !touches.empty()) return decideFour(*face, crossing, touches, other, own, crossed, keep);
         std::unique_ptr<CSurface> whole(CopyOfFace(*face, false)), rest(CopyOfFace(*face, true));
         if (!whole || !rest) return 1;
         if (face->ApplyTrims() || rest->ApplyTrims()) return 1;
