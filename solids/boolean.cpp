@@ -204,6 +204,32 @@ CSurface* CopyOfFace(const CSurface& face, bool otherSide)
     return copy.release();
 }
 
+// Whether the two faces meet at the first point of the line the first one
+// took with their normals along one line: there a face rests against the
+// other (a cylinder on a plane) rather than passing through it.
+bool MeetTangentially(const CSurface& face, const CTrimLine& line, const CSurface& other,
+                      const CTrimLine& otherLine)
+{
+    constexpr double kParallelSine = 0.05;
+    if (line.m_n < 1 || otherLine.m_n < 1) return false;
+    const CTrimPoint& p = line.m_p[0];
+    const CPoint3d at(p.x, p.y, p.z);
+    int nearest = 0;
+    double best = -1.0;
+    for (int k = 0; k < otherLine.m_n; ++k) {
+        const CTrimPoint& q = otherLine.m_p[k];
+        const double d = at.DistanceTo(CPoint3d(q.x, q.y, q.z));
+        if (best < 0.0 || d < best) best = d, nearest = k;
+    }
+    SSurfacePoint a, b;
+    if (face.EvaluateFull(p.s, p.t, a, 3) ||
+        other.EvaluateFull(otherLine.m_p[nearest].s, otherLine.m_p[nearest].t, b, 3))
+        return false;
+    const double la = a.N.Length(), lb = b.N.Length();
+    if (!(la > 0.0) || !(lb > 0.0)) return false;
+    return a.N.Cross(b.N).Length() < kParallelSine * la * lb;
+}
+
 // A copy of the face cut by one group of its crossing lines and then by
 // another, each group keeping the side its lines keep or, flipped, the
 // other side; either group may be empty. nullptr when it cannot be made.
@@ -318,12 +344,14 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             // solids truly cross rather than touch.
             const CTrimLineList& own = m_Surface[i]->m_TrimLine;
             const CTrimLineList& theirs = work->m_Surface[j]->m_TrimLine;
-            if (own.size() > had && theirs.size() > toolHad) {
+            if (own.size() > had && theirs.size() > toolHad &&
+                !MeetTangentially(*m_Surface[i], *own[had], *work->m_Surface[j], *theirs[toolHad])) {
                 ownCrossed[i] = 1;
                 toolCrossed[j] = 1;
             } else {
                 // A line only one face took runs along the other one's
-                // border: there the solids touch.
+                // border, and faces meeting tangentially rest against each
+                // other: there the solids touch.
                 touching.insert(own.begin() + static_cast<std::ptrdiff_t>(had), own.end());
                 touching.insert(theirs.begin() + static_cast<std::ptrdiff_t>(toolHad), theirs.end());
             }

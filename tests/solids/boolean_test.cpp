@@ -1056,3 +1056,26 @@ TEST(SolidBoolean, GridScenesGiveTheExactVolumeOrRefuse)
         }
     }
 }
+
+// A cylinder resting against a side of a block touches it along a line
+// only: a union adds the cylinder, a subtraction leaves the block.
+TEST(SolidBoolean, ACylinderRestingAgainstASide)
+{
+    MessageCapture sink;
+    const double cylinder = kPi * 20 * 20 * 100;
+    struct {
+        int subtract;
+        double volume;
+    } cases[] = {{1, 1000000.0}, {0, 1000000.0 + cylinder}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subtract ? "subtracted" : "united");
+        auto block = Block(100, 100, 100);
+        auto tool = Cylinder(40, 100, CPoint3d(120, 50, 0));
+        ASSERT_TRUE(block && tool);
+        CSolid* t = tool.release();
+        ASSERT_EQ(c.subtract ? block->Subtract(t, 0) : block->Unite(t, 0), 0) << Said(sink);
+        EXPECT_NEAR(MeshVolume(*block), c.volume, c.volume * 1e-3);
+        const AreaSums areas = SumOfAreas(*block);
+        EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+    }
+}
