@@ -1,21 +1,26 @@
 // Boolean subtraction and union of solids made of surface faces.
 //
 // Both work face by face: every face of the solid is crossed with every face
-// of a working copy of the tool, the crossing curves become trims, the pieces
-// on the wrong side of the other solid go, and what is left of the tool's
-// faces is copied into the solid (turned inwards for a subtraction, where it
-// now bounds the hole). The solid keeps the tool so that a replay of the step
-// can cut again after an earlier step changed.
+// of a working copy of the tool, each crossed face is cut along its crossing
+// curves into two pieces, every piece is tested on both of its sides against
+// the other solid and kept or dropped, and what is left of the tool's faces
+// is copied into the solid (turned inwards for a subtraction, where it now
+// bounds the hole). Testing both sides is what makes faces in one plane with
+// the other solid's, and solids that only touch, come out right. The solid
+// keeps the tool so that a replay of the step can cut again after an earlier
+// step changed.
 //
 // A failure half way leaves crossing curves and trimmed faces behind; the
 // operation therefore keeps a copy of the faces it started with and puts them
-// back, so a failed Boolean never leaves a partly cut solid.
+// back, so a failed Boolean never leaves a partly cut solid. A result with
+// nothing left, or with a gap in its skin, is refused the same way.
 #include "solids/solid.h"
 
 #include "platform/messages.h"
 #include "solids/boolean_record.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <unordered_set>
@@ -25,6 +30,14 @@ namespace {
 
 constexpr double kBooleanTolerance = 0.5;
 const char* const kFacesOnlyText = "Булевские операции только\n для тел образованных поверхностями!";
+const char* const kNothingLeftText = "После операции от тела ничего не остается!";
+const char* const kUndecidedText = "Не удается определить, какие части граней оставить!";
+const char* const kNotClosedText = "Результат операции получается незамкнутым!\n Тело оставлено без изменений.";
+
+// The share of the faces' area a closed result may leave over in the sum of
+// its oriented cell areas: the faces are cut into cells one by one, so the
+// seams of curved faces do not meet exactly.
+constexpr double kOpenShare = 5e-4;
 
 // The faces of a solid as they were, to be put back when an operation
 // fails. Only the faces the operation changes are copied, each just before
@@ -59,6 +72,14 @@ public:
     {
         m_Removed.push_back(solid.m_Surface[static_cast<size_t>(index)]);
         solid.m_Surface.erase(solid.m_Surface.begin() + index);
+    }
+
+    // Puts a new face in place of the one at the index; the old one goes for
+    // good when the operation succeeds.
+    void Replace(CSolid& solid, size_t index, CSurface* face)
+    {
+        m_Removed.push_back(solid.m_Surface[index]);
+        solid.m_Surface[index] = face;
     }
 
     // Gives the solid its old faces back (ids kept).
@@ -104,6 +125,156 @@ bool BoxesMeet(const CBoundBox& a, const CBoundBox& b)
            b.YMin <= a.YMax + kGap && a.ZMin <= b.ZMax + kGap && b.ZMin <= a.ZMax + kGap;
 }
 
+// ---- Where a piece of a face lies against the other solid ------------------------------------
+//
+// A piece is tested at one point inside it, a little in front of it and a
+// little behind it. Both points inside the other solid: the piece lies in
+// it; neither: outside; only one: the piece lies on the other solid's
+// boundary, in one plane with one of its faces, and the side tells whether
+// the two faces look the same way or opposite ways. Which pieces stay then
+// follows from where the result has material: a face bounds the result
+// only where there is material on exactly one side of it, and where both
+// solids have a face in one place only one of them is kept.
+
+// How far in front of and behind a piece its test points lie.
+constexpr double kSideStep = 0.01;
+
+struct PieceSides {
+    bool valid = false;   // the piece has area to test
+    bool front = false;   // the point in front of the piece (along its normal) is inside
+    bool behind = false;  // the point behind it is inside
+};
+
+// The centre of the piece's largest triangle, where the piece is widest
+// around it, tested on both sides.
+PieceSides SidesOf(const CSurface& piece, CSolid& other)
+{
+    PieceSides sides;
+    const CQuadCell* best = nullptr;
+    bool secondHalf = false;
+    double largest = 0.0;
+    for (const CQuadCell& c : piece.m_Face.m_Cells) {
+        if (c.m_Area1 > largest) largest = c.m_Area1, best = &c, secondHalf = false;
+        if (c.m_Area2 > largest) largest = c.m_Area2, best = &c, secondHalf = true;
+    }
+    if (!best || largest < 1e-8) return sides;
+    const CQuadVertex& a = best->V0;
+    const CQuadVertex& b = secondHalf ? best->V2 : best->V1;
+    const CQuadVertex& c = secondHalf ? best->V3 : best->V2;
+    const CPoint3d centre = (a.P + b.P + c.P) * (1.0 / 3.0);
+    CPoint3d normal = (b.P - a.P).Cross(c.P - a.P);
+    CPoint3d mean;
+    best->GetMeanNormal(mean);
+    if (normal.Dot(mean) < 0.0) normal = normal * -1.0;
+    const double len = normal.Length();
+    if (!(len > 0.0)) return sides;
+    normal = normal * (kSideStep / len);
+    sides.valid = true;
+    sides.front = other.IsPointInside(centre + normal) != 0;
+    sides.behind = other.IsPointInside(centre - normal) != 0;
+    return sides;
+}
+
+// Whether a piece of the target (own) or of the tool stays. The target's
+// material lies behind its faces, the tool's behind the tool's.
+bool KeepsPiece(const PieceSides& s, bool own, bool subtract)
+{
+    if (!s.valid) return false;
+    if (own) return subtract ? !s.behind : !s.front;
+    // A tool face where the target's face lies already is left to that face.
+    return subtract ? (s.front && s.behind) : (!s.front && !s.behind);
+}
+
+// A copy of the face as it was before its crossing lines, or with each of
+// them removing the other side; nullptr when it cannot be made.
+CSurface* CopyOfFace(const CSurface& face, bool otherSide)
+{
+    std::unique_ptr<CSurface> copy(face.Clone());
+    if (!copy) return nullptr;
+    if (!otherSide) return copy.release();
+    for (const CTrimLine* line : face.m_TrimLine) {
+        auto* twin = new (std::nothrow) CTrimLine;
+        if (!twin || twin->Copy(line)) {
+            delete twin;
+            return nullptr;
+        }
+        twin->ToggleDir();
+        copy->m_TrimLine.push_back(twin);
+    }
+    return copy.release();
+}
+
+// Whether the two faces meet at the first point of the line the first one
+// took with their normals along one line: there a face rests against the
+// other (a cylinder on a plane) rather than passing through it.
+bool MeetTangentially(const CSurface& face, const CTrimLine& line, const CSurface& other,
+                      const CTrimLine& otherLine)
+{
+    constexpr double kParallelSine = 0.05;
+    if (line.m_n < 1 || otherLine.m_n < 1) return false;
+    const CTrimPoint& p = line.m_p[0];
+    const CPoint3d at(p.x, p.y, p.z);
+    int nearest = 0;
+    double best = -1.0;
+    for (int k = 0; k < otherLine.m_n; ++k) {
+        const CTrimPoint& q = otherLine.m_p[k];
+        const double d = at.DistanceTo(CPoint3d(q.x, q.y, q.z));
+        if (best < 0.0 || d < best) best = d, nearest = k;
+    }
+    SSurfacePoint a, b;
+    if (face.EvaluateFull(p.s, p.t, a, 3) ||
+        other.EvaluateFull(otherLine.m_p[nearest].s, otherLine.m_p[nearest].t, b, 3))
+        return false;
+    const double la = a.N.Length(), lb = b.N.Length();
+    if (!(la > 0.0) || !(lb > 0.0)) return false;
+    return a.N.Cross(b.N).Length() < kParallelSine * la * lb;
+}
+
+// A copy of the face cut by one group of its crossing lines and then by
+// another, each group keeping the side its lines keep or, flipped, the
+// other side; either group may be empty. nullptr when it cannot be made.
+CSurface* PieceOfFace(const CSurface& face, const std::vector<const CTrimLine*>& first, bool flipFirst,
+                      const std::vector<const CTrimLine*>& second, bool flipSecond)
+{
+    std::unique_ptr<CSurface> piece(face.Clone());
+    if (!piece) return nullptr;
+    for (int group = 0; group < 2; ++group) {
+        const std::vector<const CTrimLine*>& lines = group == 0 ? first : second;
+        if (lines.empty()) continue;
+        for (const CTrimLine* line : lines) {
+            auto* twin = new (std::nothrow) CTrimLine;
+            if (!twin || twin->Copy(line)) {
+                delete twin;
+                return nullptr;
+            }
+            if (group == 0 ? flipFirst : flipSecond) twin->ToggleDir();
+            piece->m_TrimLine.push_back(twin);
+        }
+        const int failed = piece->ApplyTrims();
+        piece->DeleteTrimLines();
+        if (failed) return nullptr;
+    }
+    if (piece->EnsureTessellated(kBooleanTolerance)) return nullptr;
+    return piece.release();
+}
+
+// The sum of the cells' areas each along its outward normal, against the
+// sum of their sizes: a closed set of faces adds up to nothing, a missing
+// or doubled face leaves its area over.
+bool LooksClosed(const std::vector<CSurface*>& faces)
+{
+    CPoint3d sum;
+    double total = 0.0;
+    for (const CSurface* f : faces)
+        for (const CQuadCell& c : f->m_Face.m_Cells) {
+            CPoint3d n = (c.V1.P - c.V0.P).Cross(c.V2.P - c.V0.P) + (c.V2.P - c.V0.P).Cross(c.V3.P - c.V0.P);
+            if (n.Dot(c.V0.D) < 0.0) n = n * -1.0;
+            sum = sum + n * 0.5;
+            total += 0.5 * n.Length();
+        }
+    return total > 0.0 && sum.Length() <= kOpenShare * total;
+}
+
 }  // namespace
 
 int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
@@ -130,6 +301,11 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         before.Restore(*this);
         return 1;
     };
+    bool undecided = false;
+    auto refuse = [&] {
+        if (undecided) ErrorBox(kUndecidedText);
+        return fail();
+    };
     // Cells for the crossings and the inside tests; faces whose cells are
     // up to date keep them (a solid with many holes would otherwise cut its
     // big faces' cells again at every operation).
@@ -149,32 +325,168 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     for (size_t i = 0; i < m_Surface.size(); ++i)
         if (HasCrossings(m_Surface[i]) && !before.Keep(i)) return fail();
     const std::vector<CBoundBox> ownBoxes = FaceBoxes(m_Surface), toolBoxes = FaceBoxes(work->m_Surface);
+    CBoundBox toolBox;
+    for (const CBoundBox& b : toolBoxes)
+        if (!b.IsEmpty()) {
+            toolBox.AddPoint(CPoint3d(b.XMin, b.YMin, b.ZMin));
+            toolBox.AddPoint(CPoint3d(b.XMax, b.YMax, b.ZMax));
+        }
+    std::vector<char> ownCrossed(m_Surface.size()), toolCrossed(work->m_Surface.size());
+    std::unordered_set<const CTrimLine*> touching;
     for (size_t i = 0; i < m_Surface.size(); ++i)
         for (size_t j = 0; j < work->m_Surface.size(); ++j) {
             if (!BoxesMeet(ownBoxes[i], toolBoxes[j])) continue;
             if (!before.Keep(i)) return fail();
             short found = 0;
+            const size_t had = m_Surface[i]->m_TrimLine.size(), toolHad = work->m_Surface[j]->m_TrimLine.size();
             if (m_Surface[i]->IntersectSurface(1, work->m_Surface[j], subtract ? 0 : 1, &found, 1, 1)) return fail();
+            // A line both faces took runs through both of them: there the
+            // solids truly cross rather than touch.
+            const CTrimLineList& own = m_Surface[i]->m_TrimLine;
+            const CTrimLineList& theirs = work->m_Surface[j]->m_TrimLine;
+            if (own.size() > had && theirs.size() > toolHad &&
+                !MeetTangentially(*m_Surface[i], *own[had], *work->m_Surface[j], *theirs[toolHad])) {
+                ownCrossed[i] = 1;
+                toolCrossed[j] = 1;
+            } else {
+                // A line only one face took runs along the other one's
+                // border, and faces meeting tangentially rest against each
+                // other: there the solids touch.
+                touching.insert(own.begin() + static_cast<std::ptrdiff_t>(had), own.end());
+                touching.insert(theirs.begin() + static_cast<std::ptrdiff_t>(toolHad), theirs.end());
+            }
         }
-    std::vector<char> toolCut(work->m_Surface.size()), ownCut(m_Surface.size());
-    for (size_t i = 0; i < work->m_Surface.size(); ++i) {
-        toolCut[i] = HasCrossings(work->m_Surface[i]);
-        if (work->m_Surface[i]->ApplyTrims()) return fail();
-    }
-    // An uncut tool face lies wholly on one side of this solid.
+    // Every face is cut along its crossing lines into the piece the lines
+    // keep and the piece they remove, and each piece is judged on its own:
+    // lines where the solids only touch, or where faces lie in one plane,
+    // tell nothing about which side to keep. The tool's pieces are judged
+    // against this solid while its faces are still whole, this solid's
+    // against the tool.
+    // Where the solids truly cross a face, one of its two pieces lies inside
+    // the other solid and the other outside, so exactly one stays; anything
+    // else means the crossing curves did not close around a piece, and the
+    // operation is refused rather than guessed.
+    // The four pieces of a face cut by two groups of lines, each side of
+    // each group; what stays must be one piece or one side of one group,
+    // anything else is refused.
+    auto decideFour = [&](CSurface& face, const std::vector<const CTrimLine*>& crossing,
+                          const std::vector<const CTrimLine*>& touches, CSolid& other, bool own, bool crossed,
+                          CSurface*& keep) -> int {
+        std::unique_ptr<CSurface> pieces[2][2];
+        bool valid[2][2] = {}, kept[2][2] = {};
+        int validCount = 0, keptCount = 0;
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) {
+                pieces[a][b].reset(PieceOfFace(face, crossing, a != 0, touches, b != 0));
+                if (!pieces[a][b]) return 1;
+                const PieceSides sides = SidesOf(*pieces[a][b], other);
+                valid[a][b] = sides.valid;
+                kept[a][b] = KeepsPiece(sides, own, subtract != 0);
+                validCount += valid[a][b] ? 1 : 0;
+                keptCount += kept[a][b] ? 1 : 0;
+            }
+        if (crossed) {
+            // Across the crossing lines the two sides must differ somewhere.
+            bool compared = false, differ = false;
+            for (int b = 0; b < 2; ++b)
+                if (valid[0][b] && valid[1][b]) {
+                    compared = true;
+                    differ = differ || kept[0][b] != kept[1][b];
+                }
+            if (compared && !differ) {
+                undecided = true;
+                return 1;
+            }
+        }
+        if (keptCount == 0) return 0;
+        if (keptCount == validCount) {
+            keep = &face;
+            return 0;
+        }
+        if (keptCount == 1) {
+            for (int a = 0; a < 2; ++a)
+                for (int b = 0; b < 2; ++b)
+                    if (kept[a][b]) keep = pieces[a][b].release();
+            return 0;
+        }
+        const std::vector<const CTrimLine*> none;
+        for (int a = 0; a < 2 && keptCount == 2; ++a)
+            if (kept[a][0] && kept[a][1]) {
+                keep = PieceOfFace(face, crossing, a != 0, none, false);
+                return keep ? 0 : 1;
+            }
+        for (int b = 0; b < 2 && keptCount == 2; ++b)
+            if (kept[0][b] && kept[1][b]) {
+                keep = PieceOfFace(face, none, false, touches, b != 0);
+                return keep ? 0 : 1;
+            }
+        undecided = true;
+        return 1;
+    };
+    auto decide = [&](CSolid& owner, size_t index, CSolid& other, bool own, bool crossed,
+                      CSurface*& keep) -> int {
+        CSurface* face = owner.m_Surface[index];
+        keep = nullptr;
+        if (!HasCrossings(face)) {
+            if (face->EnsureTessellated(kBooleanTolerance)) return 1;
+            if (KeepsPiece(SidesOf(*face, other), own, subtract != 0)) keep = face;
+            return 0;
+        }
+        // Lines where the solids cross and lines where they only touch are
+        // applied as two groups when a face has both: the face may then hold
+        // pieces outside the other solid, on its boundary and inside it at
+        // once, which one cut into two could not tell apart.
+        std::vector<const CTrimLine*> crossing, touches;
+        for (const CTrimLine* line : face->m_TrimLine) (touching.count(line) ? touches : crossing).push_back(line);
+        if (!crossing.empty() && !touches.empty()) return decideFour(*face, crossing, touches, other, own, crossed, keep);
+        std::unique_ptr<CSurface> whole(CopyOfFace(*face, false)), rest(CopyOfFace(*face, true));
+        if (!whole || !rest) return 1;
+        if (face->ApplyTrims() || rest->ApplyTrims()) return 1;
+        if (face->EnsureTessellated(kBooleanTolerance) || rest->EnsureTessellated(kBooleanTolerance)) return 1;
+        const bool first = KeepsPiece(SidesOf(*face, other), own, subtract != 0);
+        const bool second = KeepsPiece(SidesOf(*rest, other), own, subtract != 0);
+        rest->DeleteTrimLines();
+        if (crossed && first == second) {
+            undecided = true;
+            return 1;
+        }
+        if (first && second) {
+            // Both sides stay: the lines only marked where the solids touch.
+            if (whole->EnsureTessellated(kBooleanTolerance)) return 1;
+            keep = whole.release();
+        } else if (first) {
+            keep = face;
+        } else if (second) {
+            keep = rest.release();
+        }
+        return 0;
+    };
     for (int i = work->GetSurfaceCount() - 1; i >= 0; --i) {
-        if (toolCut[static_cast<size_t>(i)]) continue;
-        const int inside = IsFaceInside(work->m_Surface[static_cast<size_t>(i)], 1);
-        if (subtract ? !inside : inside) work->DeleteSurfaceAt(i);
+        const size_t k = static_cast<size_t>(i);
+        CSurface* keep = nullptr;
+        if (decide(*work, k, *this, false, toolCrossed[k] != 0, keep)) return refuse();
+        CSurface* face = work->m_Surface[k];
+        if (keep == face) continue;
+        if (!keep) {
+            work->DeleteSurfaceAt(i);
+            continue;
+        }
+        work->m_Surface[k] = keep;
+        delete face;
     }
-    for (size_t i = 0; i < m_Surface.size(); ++i) {
-        ownCut[i] = HasCrossings(m_Surface[i]);
-        if (m_Surface[i]->ApplyTrims()) return fail();
-    }
-    // An uncut face of this solid inside the tool goes, for either operation.
     for (int i = GetSurfaceCount() - 1; i >= 0; --i) {
-        if (ownCut[static_cast<size_t>(i)]) continue;
-        if (tool->IsFaceInside(m_Surface[static_cast<size_t>(i)], 1)) before.Remove(*this, i);
+        const size_t k = static_cast<size_t>(i);
+        CSurface* keep = nullptr;
+        // Faces away from the tool keep their place without a test.
+        if (!HasCrossings(m_Surface[k]) && !BoxesMeet(ownBoxes[k], toolBox)) continue;
+        if (decide(*this, k, *tool, true, ownCrossed[k] != 0, keep)) return refuse();
+        CSurface* face = m_Surface[k];
+        if (keep == face) continue;
+        if (!keep) {
+            before.Remove(*this, i);
+            continue;
+        }
+        before.Replace(*this, k, keep);
     }
     for (CSurface* b : work->m_Surface) {
         b->DeleteTrimLines();
@@ -187,6 +499,18 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     }
     for (CSurface* a : m_Surface) a->DeleteTrimLines();
     m_Tessellated = 0;
+    // Nothing left, or a result with a hole in its skin, is refused: a
+    // partly cut solid is worse than none.
+    if (m_Surface.empty()) {
+        ErrorBox(kNothingLeftText);
+        return fail();
+    }
+    for (CSurface* f : m_Surface)
+        if (f->EnsureTessellated(kBooleanTolerance)) return fail();
+    if (!LooksClosed(m_Surface)) {
+        ErrorBox(kNotClosedText);
+        return fail();
+    }
     if (op) return 0;
     // A new operation: the solid keeps the tool and records the step.
     m_Tools.push_back(tool);

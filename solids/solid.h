@@ -173,7 +173,8 @@ public:
     void SetCellPoint(int vertex, int cell, const CPoint3d& p);
 
     // ---- Queries of the construction operations -------------------------------
-    // Odd number of crossings of the ray towards (1e9, 1e9, 1e9): 1.
+    // 1 when most of three rays along skew directions cross the faces (or
+    // the cells) an odd number of times.
     int IsPointInside(const CPoint3d& p);
     // The first cell's centre nudged out (or in) by 0.01 along its normal.
     int IsFaceInside(CSurface* face, int outside);

@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -722,32 +724,47 @@ void CSolid::CollectFacePrims(CArray<CSelectPrim>* prims)
 
 // ---- Inside tests ---------------------------------------------------------------------------
 
+namespace {
+
+// Rays along directions no axis-aligned edge or face lies along, so that a
+// ray grazing an edge, running along a face or through a corner (where it
+// may touch the solid without entering it) is unlikely; three of them vote.
+// A single ray towards a fixed far corner grazed the edges of drawn blocks
+// for whole families of points.
+const CPoint3d kInsideRays[] = {CPoint3d(0.5773, 0.6111, 0.5418), CPoint3d(-0.6387, 0.4521, 0.6226),
+                                CPoint3d(0.3981, -0.7302, 0.5552)};
+constexpr double kInsideRayLength = 1e9;
+
+}  // namespace
+
 int CSolid::IsPointInside(const CPoint3d& p)
 {
-    const CPoint3d far(1e9, 1e9, 1e9);
-    // Crossings are gathered over every face together: where the ray passes
-    // through an edge or a corner that faces share, the crossing counts once.
-    std::vector<CPoint3d> all;
-    auto take = [&](const CFace& face) {
-        std::vector<CPoint3d> hits;
-        face.RayHits(p, far, hits);
-        for (const CPoint3d& h : hits) {
-            // Only crossings on the segment from the point outwards count.
-            const CPoint3d d = far - p;
-            const double u = (h - p).Dot(d) / d.Dot(d);
-            if (u < -0.001 / std::sqrt(d.Dot(d))) continue;
-            bool known = false;
-            for (const CPoint3d& a : all)
-                if (a.DistanceTo(h) < CFace::kSameHit) {
-                    known = true;
-                    break;
-                }
-            if (!known) all.push_back(h);
-        }
-    };
-    if (m_CellFace.GetCellCount() > 0) take(m_CellFace);
-    for (CSurface* f : m_Surface) take(f->GetFace());
-    return (all.size() % 2) == 1 ? 1 : 0;
+    int votes = 0;
+    for (const CPoint3d& dir : kInsideRays) {
+        const CPoint3d far = p + dir * kInsideRayLength;
+        // Crossings are gathered over every face together: where the ray
+        // passes through an edge or a corner that faces share, the crossing
+        // counts once.
+        std::vector<CPoint3d> all, hits;
+        auto take = [&](const CFace& face) {
+            face.RayHits(p, far, hits);
+            for (const CPoint3d& h : hits) {
+                // Only crossings on the ray from the point outwards count.
+                if ((h - p).Dot(dir) < -0.001) continue;
+                bool known = false;
+                for (const CPoint3d& a : all)
+                    if (a.DistanceTo(h) < CFace::kSameHit) {
+                        known = true;
+                        break;
+                    }
+                if (!known) all.push_back(h);
+            }
+        };
+        if (m_CellFace.GetCellCount() > 0) take(m_CellFace);
+        for (CSurface* f : m_Surface) take(f->GetFace());
+        votes += static_cast<int>(all.size() % 2);
+    }
+    return 2 * votes > static_cast<int>(std::size(kInsideRays)) ? 1 : 0;
 }
 
 int CSolid::IsFaceInside(CSurface* face, int outside)

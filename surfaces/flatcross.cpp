@@ -9,6 +9,8 @@
 #include "curves/segments/spline.h"
 #include "surfaces/paramline.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -162,37 +164,91 @@ int CSurface::CrossSegmentFlat(const CPoint3d* p, const CPoint3d* q, CPoint3d* x
     return 1;
 }
 
+namespace {
+
+// The corners of a flat surface's quadrilateral, in order around it.
+std::array<CPoint3d, 4> QuadCorners(const CSurface& s)
+{
+    return {s.GetNodeAt(0, 0)->Point(), s.GetNodeAt(1, 0)->Point(), s.GetNodeAt(1, 1)->Point(),
+            s.GetNodeAt(0, 1)->Point()};
+}
+
+// The unit normal of the quadrilateral (Newell's sum, so that any three of
+// its corners may lie in a line); false for a degenerate one.
+bool QuadNormal(const std::array<CPoint3d, 4>& c, CPoint3d& n)
+{
+    n = CPoint3d();
+    for (size_t i = 0; i < 4; ++i) n = n + c[i].Cross(c[(i + 1) % 4]);
+    const double len = n.Length();
+    if (!(len > 1e-12)) return false;
+    n = n * (1.0 / len);
+    return true;
+}
+
+// Where the quadrilateral meets the plane through `on` with unit normal n,
+// as the stretch [from, to] along dir from `origin`, with its end points.
+// A corner within kInPlane of the plane counts as lying in it, so a side
+// that lies in the plane, or a quadrilateral that only reaches the plane,
+// gives its stretch exactly. False when the quadrilateral misses the plane.
+struct Stretch {
+    double from = 0.0, to = 0.0;
+    CPoint3d start, end;
+};
+
+bool QuadMeetsPlane(const std::array<CPoint3d, 4>& c, const CPoint3d& on, const CPoint3d& n, const CPoint3d& origin,
+                    const CPoint3d& dir, Stretch& out)
+{
+    double d[4];
+    for (size_t i = 0; i < 4; ++i) {
+        d[i] = (c[i] - on).Dot(n);
+        if (std::fabs(d[i]) <= kInPlane) d[i] = 0.0;
+    }
+    bool any = false;
+    auto take = [&](const CPoint3d& p) {
+        const double u = (p - origin).Dot(dir);
+        if (!any || u < out.from) out.from = u, out.start = p;
+        if (!any || u > out.to) out.to = u, out.end = p;
+        any = true;
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        const size_t j = (i + 1) % 4;
+        if (d[i] == 0.0) take(c[i]);
+        if ((d[i] < 0.0 && d[j] > 0.0) || (d[i] > 0.0 && d[j] < 0.0)) {
+            const double k = d[i] / (d[i] - d[j]);
+            take(c[i] + (c[j] - c[i]) * k);
+        }
+    }
+    return any;
+}
+
+}  // namespace
+
 int CSurface::IntersectFlatFlat(const CSurface& other, std::vector<CPoint3d>& line) const
 {
     line.clear();
     if (!m_Nodes || !other.m_Nodes || m_np < 2 || m_nl < 2 || other.m_np < 2 || other.m_nl < 2) return 1;
-    std::vector<CPoint3d> found;
-    auto add = [&](const CPoint3d& p) {
-        for (const CPoint3d& f : found)
-            if (f.DistanceTo(p) < kSameCrossing) return;
-        found.push_back(p);
-    };
-    // Each border of one quadrilateral against the other.
-    auto crossBorders = [&](const CSurface& a, const CSurface& b) {
-        const CPoint3d c[4] = {a.GetNodeAt(0, 0)->Point(), a.GetNodeAt(1, 0)->Point(), a.GetNodeAt(1, 1)->Point(),
-                               a.GetNodeAt(0, 1)->Point()};
-        for (int i = 0; i < 4; ++i) {
-            CPoint3d x;
-            if (b.CrossSegmentFlat(&c[i], &c[(i + 1) % 4], &x) == 0) add(x);
-        }
-    };
-    crossBorders(*this, other);
-    crossBorders(other, *this);
-    if (found.size() < 2) return 1;
-    // The two crossings farthest apart bound the common stretch.
-    size_t bi = 0, bj = 1;
-    double best = -1.0;
-    for (size_t i = 0; i < found.size(); ++i)
-        for (size_t j = i + 1; j < found.size(); ++j)
-            if (found[i].DistanceTo(found[j]) > best) {
-                best = found[i].DistanceTo(found[j]);
-                bi = i, bj = j;
-            }
-    line = {found[bi], found[bj]};
+    // Each quadrilateral meets the other's plane in a stretch of the line
+    // the two planes share; the two stretches overlap where the surfaces
+    // meet. Working with stretches along that line rather than with sides
+    // hitting triangles keeps a side lying in the other plane, or a corner
+    // just reaching it, from being lost to rounding when the surfaces only
+    // touch.
+    const std::array<CPoint3d, 4> a = QuadCorners(*this), b = QuadCorners(other);
+    CPoint3d na, nb;
+    if (!QuadNormal(a, na) || !QuadNormal(b, nb)) return 1;
+    CPoint3d dir = na.Cross(nb);
+    const double sine = dir.Length();
+    // Planes in one plane, or parallel: no line (faces lying on each other
+    // are split by their neighbours' crossings instead).
+    if (sine < 1e-9) return 1;
+    dir = dir * (1.0 / sine);
+    const CPoint3d origin = a[0];
+    Stretch sa, sb;
+    if (!QuadMeetsPlane(a, b[0], nb, origin, dir, sa) || !QuadMeetsPlane(b, a[0], na, origin, dir, sb)) return 1;
+    const CPoint3d& start = sa.from >= sb.from ? sa.start : sb.start;
+    const CPoint3d& end = sa.to <= sb.to ? sa.end : sb.end;
+    const double from = std::max(sa.from, sb.from), to = std::min(sa.to, sb.to);
+    if (to - from < kSameCrossing) return 1;
+    line = {start, end};
     return 0;
 }

@@ -518,6 +518,17 @@ int CTrimLine::ProjectCopy(const CSurface& surface, const CTrimLine* source, dou
         p.s = sp.s;
         p.t = sp.t;
     }
+    // The source's end is a point of the surface already (often where this
+    // line meets another one); re-projecting it within the tolerance would
+    // open a gap there through which a region test could slip.
+    if (m_n >= 2 && source->m_n >= 2) {
+        const CTrimPoint& end = source->m_p[source->m_n - 1];
+        CTrimPoint& last = m_p[m_n - 1];
+        if (CPoint3d(last.x, last.y, last.z).DistanceTo(CPoint3d(end.x, end.y, end.z)) < 2.0 * tolerance) {
+            last.x = end.x, last.y = end.y, last.z = end.z;
+            last.s = end.s, last.t = end.t;
+        }
+    }
     // The outline was the source's curve; the points have moved since.
     m_outlineValid = 0;
     return 0;

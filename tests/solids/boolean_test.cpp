@@ -3,6 +3,7 @@
 // recorded steps replayed with the same face ids, and their records.
 #include "../document/doc_fixture.h"
 
+#include "architecture/smartline.h"
 #include "curves/figures/linefig.h"
 #include "document/paramfunc.h"
 #include "history/parametr.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -607,4 +609,473 @@ TEST(SolidBoolean, AFailureOnAFaceAwayFromTheToolGivesTheSolidBack)
     EXPECT_EQ(target->Subtract(tool.get(), 0), 1);
     EXPECT_TRUE(sink.Saw("Bad dir to trim"));
     ExpectAsBefore(*target, ids, 250000.0 * 2);
+}
+
+namespace {
+
+// An axis-aligned box from its lower and upper corners.
+struct Box {
+    double x0, y0, z0, x1, y1, z1;
+    std::unique_ptr<CSolid> Make() const { return Block(x1 - x0, y1 - y0, z1 - z0, CPoint3d(x0, y0, z0)); }
+};
+
+// The vector sum of the solid's cell areas, each along its outward normal,
+// and the sum of their sizes. A closed surface's sum vanishes: a face too
+// many or too few leaves its area behind.
+struct AreaSums {
+    CPoint3d vector;
+    double total = 0.0;
+};
+
+AreaSums SumOfAreas(const CSolid& s)
+{
+    AreaSums sums;
+    for (const CSurface* f : s.m_Surface)
+        for (const CQuadCell& c : f->m_Face.m_Cells) {
+            const CPoint3d a = (c.V1.P - c.V0.P).Cross(c.V2.P - c.V0.P) * 0.5;
+            const CPoint3d b = (c.V2.P - c.V0.P).Cross(c.V3.P - c.V0.P) * 0.5;
+            CPoint3d n = a + b;
+            if (n.Dot(c.V0.D) < 0) n = n * -1.0;
+            sums.vector = sums.vector + n;
+            sums.total += n.Length();
+        }
+    return sums;
+}
+
+double FaceArea(const CSurface& f)
+{
+    double area = 0.0;
+    for (const CQuadCell& c : f.m_Face.m_Cells) area += c.m_Area1 + c.m_Area2;
+    return area;
+}
+
+// Faces whose cells cover no area, and pairs of faces lying on each other
+// (the same box and area).
+int StrayFaces(const CSolid& s)
+{
+    int stray = 0;
+    std::vector<std::pair<CBoundBox, double>> seen;
+    for (CSurface* f : s.m_Surface) {
+        const double area = FaceArea(*f);
+        if (area < 1e-6) ++stray;
+        CBoundBox box;
+        f->GetBoundBox(box);
+        for (const auto& [b, a] : seen) {
+            double p[6], q[6];
+            b.GetBounds(p);
+            box.GetBounds(q);
+            bool same = std::fabs(a - area) < 1e-6;
+            for (int k = 0; k < 6; ++k) same = same && std::fabs(p[k] - q[k]) < 1e-6;
+            if (same) ++stray;
+        }
+        seen.emplace_back(box, area);
+    }
+    return stray;
+}
+
+}  // namespace
+
+// Blocks whose faces lie in one plane, touch along a face, an edge or a
+// corner, coincide or hold one another: the volume of either operation is
+// the blocks' exact one, the result closed and free of stray faces. Where
+// nothing would be left the operation refuses and the target stays.
+TEST(SolidBoolean, FlushAndTouchingBlocks)
+{
+    MessageCapture sink;
+    constexpr double kCube = 1000000.0, kRefused = -1.0;
+    const Box cube{0, 0, 0, 100, 100, 100};
+    struct Row {
+        const char* name;
+        Box target, tool;
+        double subtracted, united;
+    };
+    const Row rows[] = {
+        {"disjoint", cube, {200, 0, 0, 300, 100, 100}, kCube, 2 * kCube},
+        {"top and bottom flush, overlapping a corner", cube, {50, 50, 0, 150, 150, 100}, kCube - 250000,
+         2 * kCube - 250000},
+        {"pocket flush with the top", cube, {25, 25, 50, 75, 75, 100}, kCube - 125000, kCube},
+        {"notch flush with the top, through", cube, {40, -10, 80, 60, 110, 100}, kCube - 40000, kCube + 8000},
+        {"notch flush with the top and a side", cube, {40, 0, 80, 60, 50, 100}, kCube - 20000, kCube},
+        {"window flush with both faces", {0, 0, 0, 100, 20, 100}, {30, 0, 30, 70, 20, 70}, 200000 - 32000, 200000},
+        {"window reaching the top", {0, 0, 0, 100, 20, 100}, {30, 0, 30, 70, 20, 100}, 200000 - 56000, 200000},
+        {"box standing on top", cube, {25, 25, 100, 75, 75, 150}, kCube, kCube + 125000},
+        {"box on top, partly over the edge", cube, {50, 50, 100, 150, 150, 200}, kCube, 2 * kCube},
+        {"box under, same size", cube, {0, 0, -100, 100, 100, 0}, kCube, 2 * kCube},
+        {"whole face shared", cube, {100, 0, 0, 200, 100, 100}, kCube, 2 * kCube},
+        {"part of a face shared", cube, {100, 50, 0, 200, 150, 100}, kCube, 2 * kCube},
+        {"touching along an edge", cube, {100, 100, 0, 200, 200, 100}, kCube, 2 * kCube},
+        {"touching along part of an edge", cube, {100, 100, 50, 200, 200, 150}, kCube, 2 * kCube},
+        {"touching at a corner", cube, {100, 100, 100, 200, 200, 200}, kCube, 2 * kCube},
+        {"half, sharing five faces", cube, {0, 0, 0, 50, 100, 100}, kCube / 2, kCube},
+        {"slab wider than the top", cube, {-50, -50, 50, 150, 150, 100}, kCube / 2, 2.5 * kCube},
+        {"tool inside, flush with a face", cube, {0, 25, 25, 50, 75, 75}, kCube - 125000, kCube},
+        {"identical", cube, cube, kRefused, kCube},
+        {"target inside the tool", {25, 25, 25, 75, 75, 75}, cube, kRefused, kCube},
+        {"target inside the tool, flush with its top", {25, 25, 50, 75, 75, 100}, cube, kRefused, kCube},
+    };
+    // As drawn, and both solids turned about an axis along no face or edge.
+    const double turns[] = {0.0, 0.5};
+    for (const double turn : turns)
+    for (const Row& row : rows) {
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? ", subtracted" : ", united") +
+                         (turn != 0.0 ? ", turned" : ""));
+            auto target = row.target.Make();
+            auto tool = row.tool.Make();
+            ASSERT_TRUE(target && tool);
+            if (turn != 0.0) {
+                const CPoint3d a(13, 7, 3), b(14, 9, 6);
+                target->Rotate(a, b, turn);
+                tool->Rotate(a, b, turn);
+            }
+            const std::vector<DWORD> ids = Ids(*target);
+            const double before = MeshVolume(*target);
+            CSolid* t = tool.release();
+            const int result = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
+            const double expected = subtract ? row.subtracted : row.united;
+            if (expected == kRefused) {
+                EXPECT_EQ(result, 1);
+                EXPECT_TRUE(sink.Saw("После операции от тела ничего не остается!"));
+                ExpectAsBefore(*target, ids, before);
+                delete t;
+                continue;
+            }
+            ASSERT_EQ(result, 0) << Said(sink);
+            EXPECT_NEAR(MeshVolume(*target), expected, 1.0);
+            const AreaSums areas = SumOfAreas(*target);
+            EXPECT_LT(areas.vector.Length(), 1e-6 * areas.total);
+            EXPECT_EQ(StrayFaces(*target), 0);
+        }
+    }
+}
+
+// Flush Booleans kept in a document: replayed after the wall's height
+// changed (the notch flush with the old top then only touches the new top,
+// the box that stood on it floats above), and the same after a save and a
+// load, also when the loaded solid replays its steps.
+TEST_F(SolidSteps, FlushBooleansReplayAndSurviveASaveAndLoad)
+{
+    MessageCapture sink;
+    struct Row {
+        const char* name;
+        Box tool;
+        int subtract;
+        double volume, lowered;  // of the 100 x 20 x 100 wall with the tool, then 80 high
+    };
+    const Row rows[] = {
+        {"window", {30, 0, 30, 70, 20, 70}, 1, 200000 - 32000, 160000 - 32000},
+        {"notch flush with the top", {40, -10, 80, 60, 30, 100}, 1, 200000 - 8000, 160000},
+        {"box standing on top", {30, 0, 100, 70, 20, 150}, 0, 200000 + 40000, 160000 + 40000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CVexoDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        CParametr* dz = nullptr;
+        CSolid* wall = AddBlockOfParameters(doc, "100", "20", "100", dz);
+        ASSERT_NE(wall, nullptr);
+        auto tool = row.tool.Make();
+        ASSERT_TRUE(tool);
+        tool->m_ID = doc.m_NextFigureId++;
+        CSolid* t = tool.release();
+        ASSERT_EQ(row.subtract ? wall->Subtract(t, 0) : wall->Unite(t, 0), 0) << Said(sink);
+        EXPECT_NEAR(MeshVolume(*wall), row.volume, 1.0);
+        const std::vector<DWORD> ids = Ids(*wall);
+
+        CVexoDoc loaded;
+        CSolid* back = SavedAndOpened(doc, PathOf("flush.wrk"), loaded, wall->m_ID);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(Ids(*back), ids);
+        EXPECT_NEAR(MeshVolume(*back), row.volume, 1.0);
+        ASSERT_EQ(back->Rebuild(1), 0) << Said(sink);
+        EXPECT_EQ(Ids(*back), ids);
+        EXPECT_NEAR(MeshVolume(*back), row.volume, 1.0);
+
+        ChangeParameter(doc, dz, "80");
+        ASSERT_EQ(wall->Rebuild(0), 0) << Said(sink);
+        EXPECT_NEAR(MeshVolume(*wall), row.lowered, 1.0);
+        CVexoDoc again;
+        CSolid* lowered = SavedAndOpened(doc, PathOf("flush-lowered.wrk"), again, wall->m_ID);
+        ASSERT_NE(lowered, nullptr);
+        EXPECT_NEAR(MeshVolume(*lowered), row.lowered, 1.0);
+        ASSERT_EQ(lowered->Rebuild(1), 0) << Said(sink);
+        EXPECT_NEAR(MeshVolume(*lowered), row.lowered, 1.0);
+    }
+}
+
+// Flush tools one after another on a 100 x 20 x 100 wall: the second one
+// meets the walls of the first one's opening in one plane.
+TEST(SolidBoolean, FlushToolsOneAfterAnother)
+{
+    MessageCapture sink;
+    const Box wall{0, 0, 0, 100, 20, 100};
+    const Box window{10, 0, 30, 30, 20, 70};  // 20 x 40, through
+    struct Step {
+        Box tool;
+        int subtract;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        double volume;
+    };
+    const Row rows[] = {
+        {"two windows sharing a side", {{window, 1}, {{30, 0, 30, 50, 20, 70}, 1}}, 200000 - 32000},
+        {"a window overlapping the first", {{window, 1}, {{20, 0, 30, 50, 20, 70}, 1}}, 200000 - 32000},
+        {"the same window twice", {{window, 1}, {window, 1}}, 200000 - 16000},
+        {"a window filled again", {{window, 1}, {window, 0}}, 200000},
+        {"a sill in the window", {{window, 1}, {{10, 0, 30, 30, 20, 40}, 0}}, 200000 - 12000},
+        {"a window up to a box on top", {{{0, 0, 100, 100, 20, 150}, 0}, {{30, 0, 30, 70, 20, 100}, 1}},
+         300000 - 56000},
+        {"crossing notches flush with the top",
+         {{{40, -10, 80, 60, 30, 100}, 1}, {{-10, 5, 80, 110, 15, 100}, 1}},
+         200000 - 8000 - 20000 + 4000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto target = wall.Make();
+        ASSERT_TRUE(target);
+        for (const Step& step : row.steps) {
+            auto tool = step.tool.Make();
+            ASSERT_TRUE(tool);
+            CSolid* t = tool.release();
+            ASSERT_EQ(step.subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
+        }
+        EXPECT_NEAR(MeshVolume(*target), row.volume, 1.0);
+        const AreaSums areas = SumOfAreas(*target);
+        EXPECT_LT(areas.vector.Length(), 1e-6 * areas.total);
+        EXPECT_EQ(StrayFaces(*target), 0);
+    }
+}
+
+// A Boolean whose result would have a hole in its skin, here because one
+// of the solids lacks a face, is refused with a message and leaves the
+// target as it was.
+TEST(SolidBoolean, AnOpenResultIsRefused)
+{
+    MessageCapture sink;
+    struct Row {
+        const char* name;
+        bool targetOpen, toolOpen;
+        Box tool;
+    };
+    const Row rows[] = {
+        {"open target, tool apart", true, false, {200, 0, 0, 300, 100, 100}},
+        {"open target, tool across", true, false, {50, 50, 50, 150, 150, 150}},
+        {"open tool across", false, true, {50, 50, 50, 150, 150, 150}},
+    };
+    for (const Row& row : rows)
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? ", subtracted" : ", united"));
+            auto target = Box{0, 0, 0, 100, 100, 100}.Make();
+            auto tool = row.tool.Make();
+            ASSERT_TRUE(target && tool);
+            // The bottom face goes: the target's lies away from the tool,
+            // the tool's partly inside the target and partly outside.
+            if (row.targetOpen) {
+                ASSERT_EQ(target->DeleteSurfaceAt(0), 0);
+            }
+            if (row.toolOpen) {
+                ASSERT_EQ(tool->DeleteSurfaceAt(0), 0);
+            }
+            const std::vector<DWORD> ids = Ids(*target);
+            const double volume = target->GetVolume(0.1);
+            sink.texts.clear();
+            EXPECT_EQ(subtract ? target->Subtract(tool.get(), 0) : target->Unite(tool.get(), 0), 1);
+            // Either the skin is found open, or a crossed face of the open
+            // solid has no side to keep.
+            EXPECT_TRUE(sink.Saw("Результат операции получается незамкнутым!\n Тело оставлено без изменений.") ||
+                        sink.Saw("Не удается определить, какие части граней оставить!"))
+                << Said(sink);
+            ExpectAsBefore(*target, ids, volume);
+            EXPECT_EQ(target->GetNumFunctions(), 1);
+        }
+}
+// The inside test on a stepped block with a pocket, at points of a grid
+// whose offsets from many edges are equal: a ray along the diagonal would
+// graze those edges. Every point agrees with the analytic solid.
+TEST(SolidBoolean, InsideTestAgreesWithTheSolidAtGridPoints)
+{
+    MessageCapture sink;
+    auto solid = Box{0, 0, 0, 100, 100, 100}.Make();
+    ASSERT_TRUE(solid);
+    ASSERT_EQ(solid->Unite(Box{100, 0, 0, 200, 100, 50}.Make().release(), 0), 0) << Said(sink);
+    ASSERT_EQ(solid->Subtract(Box{25, 25, 50, 75, 75, 100}.Make().release(), 0), 0) << Said(sink);
+    auto inside = [](const CPoint3d& p) {
+        auto in = [&](const Box& b) {
+            return p.x > b.x0 && p.x < b.x1 && p.y > b.y0 && p.y < b.y1 && p.z > b.z0 && p.z < b.z1;
+        };
+        return (in({0, 0, 0, 100, 100, 100}) || in({99, 0, 0, 200, 100, 50})) && !in({25, 25, 50, 75, 75, 101});
+    };
+    int wrong = 0;
+    for (int x = -5; x <= 205; x += 10)
+        for (int y = -5; y <= 105; y += 10)
+            for (int z = -5; z <= 105; z += 10) {
+                const CPoint3d p(x + 0.5, y + 0.5, z + 0.5);
+                if (solid->IsPointInside(p) != (inside(p) ? 1 : 0)) ++wrong;
+            }
+    EXPECT_EQ(wrong, 0);
+}
+namespace {
+
+// A prism of the polygon (in a plane z = const, counter-clockwise seen from
+// above) extruded upwards by h, turned about the line through a and b by
+// the angle when one is given.
+std::unique_ptr<CSolid> Prism(std::vector<CPoint3d> points, double h, double angle = 0.0, CPoint3d a = {},
+                              CPoint3d b = {})
+{
+    points.push_back(points.front());
+    CSmartLine outline(points.data(), static_cast<int>(points.size()));
+    outline.RefreshClosed();
+    auto solid = std::make_unique<CSolid>();
+    CParametr d1 = Param("d1", 0), d2 = Param("d2", h);
+    if (solid->ExtrudeContour(&outline, 0, &d1, &d2, 0)) return nullptr;
+    if (angle != 0.0) solid->Rotate(a, b, angle);
+    return solid;
+}
+
+}  // namespace
+
+// Prisms whose faces are flat but not square to the block's: a wedge that
+// is half the block, a roof standing on its top or touching it along an
+// edge, a square turned by 45 degrees flush with the top and bottom.
+TEST(SolidBoolean, FlushAndTouchingPrisms)
+{
+    MessageCapture sink;
+    constexpr double kCube = 1000000.0;
+    const CPoint3d ridgeAxisA(0, 100, 0), ridgeAxisB(1, 100, 0);
+    struct Row {
+        const char* name;
+        std::function<std::unique_ptr<CSolid>()> tool;
+        double subtracted, united;
+    };
+    const Row rows[] = {
+        {"wedge, half the block", [] { return Prism({{0, 0, 0}, {100, 0, 0}, {0, 100, 0}}, 100); }, kCube / 2,
+         kCube},
+        // A gable 100 wide and 50 high drawn upright, laid along y onto the top.
+        {"roof on the top",
+         [&] { return Prism({{0, 200, 0}, {100, 200, 0}, {50, 250, 0}}, 100, kPi / 2, ridgeAxisA, ridgeAxisB); },
+         kCube, kCube + 250000},
+        {"narrow roof on the top",
+         [&] { return Prism({{20, 200, 0}, {80, 200, 0}, {50, 230, 0}}, 100, kPi / 2, ridgeAxisA, ridgeAxisB); },
+         kCube, kCube + 90000},
+        {"roof touching along an edge",
+         [&] { return Prism({{0, 100, 0}, {100, 100, 0}, {50, 150, 0}}, 100, -kPi / 2, ridgeAxisA, ridgeAxisB); },
+         kCube, kCube + 250000},
+        {"square turned by 45 degrees", [] { return Prism({{50, -20, 0}, {120, 50, 0}, {50, 120, 0}, {-20, 50, 0}}, 100); },
+         180000, kCube + 980000 - 820000},
+    };
+    for (const Row& row : rows)
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? ", subtracted" : ", united"));
+            auto target = Box{0, 0, 0, 100, 100, 100}.Make();
+            auto tool = row.tool();
+            ASSERT_TRUE(target && tool);
+            CSolid* t = tool.release();
+            ASSERT_EQ(subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
+            EXPECT_NEAR(MeshVolume(*target), subtract ? row.subtracted : row.united, 1.0);
+            const AreaSums areas = SumOfAreas(*target);
+            EXPECT_LT(areas.vector.Length(), 1e-6 * areas.total);
+            EXPECT_EQ(StrayFaces(*target), 0);
+        }
+}
+
+// Seeded scenes of blocks on a coarse grid, so that flush and touching faces
+// are the rule: a block and one to three blocks subtracted or united in
+// turn. The exact volume comes from the grid's cubes. A single step always
+// gives it; after earlier steps an operation may refuse a configuration it
+// cannot decide, but then leaves the solid as it was: never a wrong solid.
+TEST(SolidBoolean, GridScenesGiveTheExactVolumeOrRefuse)
+{
+    MessageCapture sink;
+    constexpr int kCells = 6;
+    constexpr double kStep = 25.0, kCube = kStep * kStep * kStep;
+    std::mt19937 rng(20261215);
+    auto coord = [&] { return kStep * std::uniform_int_distribution<int>(0, kCells)(rng); };
+    auto randomBox = [&] {
+        for (;;) {
+            const double a = coord(), b = coord(), c = coord(), d = coord(), e = coord(), f = coord();
+            const Box box{std::min(a, b), std::min(c, d), std::min(e, f), std::max(a, b), std::max(c, d), std::max(e, f)};
+            if (box.x1 > box.x0 && box.y1 > box.y0 && box.z1 > box.z0) return box;
+        }
+    };
+    auto holds = [&](const Box& b, int i, int j, int k) {
+        const double x = kStep * (i + 0.5), y = kStep * (j + 0.5), z = kStep * (k + 0.5);
+        return x > b.x0 && x < b.x1 && y > b.y0 && y < b.y1 && z > b.z0 && z < b.z1;
+    };
+    auto describe = [](const Box& b) {
+        return std::string(FormatString("[%g %g %g %g %g %g]", b.x0, b.y0, b.z0, b.x1, b.y1, b.z1).GetString());
+    };
+    for (int scene = 0; scene < 150; ++scene) {
+        const Box first = randomBox();
+        std::vector<bool> cells(kCells * kCells * kCells);
+        for (int i = 0; i < kCells; ++i)
+            for (int j = 0; j < kCells; ++j)
+                for (int k = 0; k < kCells; ++k) cells[(i * kCells + j) * kCells + k] = holds(first, i, j, k);
+        auto solid = first.Make();
+        ASSERT_TRUE(solid);
+        std::string steps = "scene " + std::to_string(scene) + ": " + describe(first);
+        const int count = 1 + scene % 3;
+        for (int step = 0; step < count; ++step) {
+            const Box tool = randomBox();
+            const bool subtract = rng() % 2 == 0;
+            steps += (subtract ? " - " : " + ") + describe(tool);
+            SCOPED_TRACE(steps);
+            std::vector<bool> next(cells.size());
+            int filled = 0;
+            for (int i = 0; i < kCells; ++i)
+                for (int j = 0; j < kCells; ++j)
+                    for (int k = 0; k < kCells; ++k) {
+                        const size_t n = static_cast<size_t>((i * kCells + j) * kCells + k);
+                        next[n] = subtract ? cells[n] && !holds(tool, i, j, k) : cells[n] || holds(tool, i, j, k);
+                        filled += next[n] ? 1 : 0;
+                    }
+            const std::vector<DWORD> ids = Ids(*solid);
+            const double before = MeshVolume(*solid);
+            const size_t tools = solid->m_Tools.size();
+            auto made = tool.Make();
+            ASSERT_TRUE(made);
+            CSolid* t = made.get();
+            const int result = subtract ? solid->Subtract(t, 0) : solid->Unite(t, 0);
+            if (result != 0) {
+                // Nothing left is always refused; otherwise only after
+                // earlier steps.
+                EXPECT_TRUE(filled == 0 || step > 0) << Said(sink);
+                EXPECT_EQ(Ids(*solid), ids);
+                for (const CSurface* f : solid->m_Surface) EXPECT_TRUE(f->m_TrimLine.empty());
+                EXPECT_EQ(solid->m_Tools.size(), tools);
+                EXPECT_NEAR(MeshVolume(*solid), before, 1e-6);
+                break;
+            }
+            made.release();
+            EXPECT_NEAR(MeshVolume(*solid), filled * kCube, 1.0);
+            const AreaSums areas = SumOfAreas(*solid);
+            EXPECT_LT(areas.vector.Length(), 1e-6 * areas.total);
+            EXPECT_EQ(StrayFaces(*solid), 0);
+            cells = next;
+        }
+    }
+}
+
+// A cylinder resting against a side of a block touches it along a line
+// only: a union adds the cylinder, a subtraction leaves the block.
+TEST(SolidBoolean, ACylinderRestingAgainstASide)
+{
+    MessageCapture sink;
+    const double cylinder = kPi * 20 * 20 * 100;
+    struct {
+        int subtract;
+        double volume;
+    } cases[] = {{1, 1000000.0}, {0, 1000000.0 + cylinder}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subtract ? "subtracted" : "united");
+        auto block = Block(100, 100, 100);
+        auto tool = Cylinder(40, 100, CPoint3d(120, 50, 0));
+        ASSERT_TRUE(block && tool);
+        CSolid* t = tool.release();
+        ASSERT_EQ(c.subtract ? block->Subtract(t, 0) : block->Unite(t, 0), 0) << Said(sink);
+        EXPECT_NEAR(MeshVolume(*block), c.volume, c.volume * 1e-3);
+        const AreaSums areas = SumOfAreas(*block);
+        EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+    }
 }

@@ -10,8 +10,10 @@
 #include "curves/segments/spline.h"
 #include "surfaces/paramline.h"
 
+#include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -305,6 +307,61 @@ TEST(FlatCrossing, PerpendicularPlanesMeetInOneStraightLine)
     MakeQuad(b, {15, 0, -5}, {15, 10, -5}, {15, 0, 5}, {15, 10, 5});
     EXPECT_EQ(a.IntersectFlatFlat(b, line), 1);
     EXPECT_TRUE(line.empty());
+}
+
+// Faces that stand on, hang from or lie against a flat face: the line is
+// the stretch both share, also when a side lies in the other's plane or a
+// corner just reaches it; faces in one plane, parallel ones and a touch at
+// a corner give none. Each case again turned about an oblique axis, where
+// rounding puts the touching sides a hair off the plane.
+TEST(FlatCrossing, TouchingQuadrilateralsShareTheirCommonStretch)
+{
+    struct Case {
+        const char* name;
+        CPoint3d b[4];
+        bool meets;
+        CPoint3d from, to;
+    };
+    const Case cases[] = {
+        {"standing inside", {{5, 2, 0}, {5, 8, 0}, {5, 2, 5}, {5, 8, 5}}, true, {5, 2, 0}, {5, 8, 0}},
+        {"standing on a side", {{10, 0, 0}, {10, 10, 0}, {10, 0, 5}, {10, 10, 5}}, true, {10, 0, 0}, {10, 10, 0}},
+        {"standing across", {{5, -5, 0}, {5, 15, 0}, {5, -5, 5}, {5, 15, 5}}, true, {5, 0, 0}, {5, 10, 0}},
+        {"hanging below", {{5, 2, -5}, {5, 8, -5}, {5, 2, 0}, {5, 8, 0}}, true, {5, 2, 0}, {5, 8, 0}},
+        {"crossing", {{5, 0, -5}, {5, 10, -5}, {5, 0, 5}, {5, 10, 5}}, true, {5, 0, 0}, {5, 10, 0}},
+        {"tilted, a corner on the face", {{3, 3, 0}, {8, 3, 5}, {3, 8, 0}, {8, 8, 5}}, true, {3, 3, 0}, {3, 8, 0}},
+        {"a corner on a corner", {{10, 10, 0}, {15, 5, 0}, {10, 10, 5}, {15, 5, 5}}, false, {}, {}},
+        {"in one plane", {{5, 5, 0}, {15, 5, 0}, {5, 15, 0}, {15, 15, 0}}, false, {}, {}},
+        {"parallel", {{0, 0, 1}, {10, 0, 1}, {0, 10, 1}, {10, 10, 1}}, false, {}, {}},
+        {"beside, reaching the plane", {{12, 0, 0}, {12, 10, 0}, {12, 0, 5}, {12, 10, 5}}, false, {}, {}},
+    };
+    // Turning by the angle about the unit axis through the origin.
+    auto turned = [](const CPoint3d& p, double angle) {
+        const CPoint3d k = CPoint3d(1, 2, 3) * (1.0 / std::sqrt(14.0));
+        const double c = std::cos(angle), s = std::sin(angle);
+        return p * c + k.Cross(p) * s + k * (k.Dot(p) * (1 - c));
+    };
+    for (const double angle : {0.0, 0.7})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (angle != 0.0 ? ", turned" : ""));
+            auto at = [&](const CPoint3d& p) { return turned(p, angle); };
+            CSurface a, b;
+            MakeQuad(a, at({0, 0, 0}), at({10, 0, 0}), at({0, 10, 0}), at({10, 10, 0}));
+            MakeQuad(b, at(c.b[0]), at(c.b[1]), at(c.b[2]), at(c.b[3]));
+            for (int order = 0; order < 2; ++order) {
+                std::vector<CPoint3d> line;
+                const int result = order == 0 ? a.IntersectFlatFlat(b, line) : b.IntersectFlatFlat(a, line);
+                if (!c.meets) {
+                    EXPECT_EQ(result, 1);
+                    EXPECT_TRUE(line.empty());
+                    continue;
+                }
+                ASSERT_EQ(result, 0);
+                ASSERT_EQ(line.size(), 2u);
+                const bool forward = line[0].DistanceTo(at(c.from)) < line[1].DistanceTo(at(c.from));
+                EXPECT_TRUE(NearPoint(line[forward ? 0 : 1], at(c.from), 1e-6));
+                EXPECT_TRUE(NearPoint(line[forward ? 1 : 0], at(c.to), 1e-6));
+            }
+        }
 }
 
 TEST(FlatCrossing, CurveOfASurfaceWithAFlatOne)
