@@ -27,5 +27,5 @@ void DocumentClosing(CVexoDoc* doc)
 }  // namespace
 
 const AppArea kSketchArea = {
-    "sketch", nullptr, nullptr, &RegisterSketchCommands, nullptr, &DocumentClosing, nullptr, nullptr,
+    "sketch", nullptr, nullptr, &RegisterSketchCommands, &CloseCornerBoxes, &DocumentClosing, nullptr, nullptr,
 };
