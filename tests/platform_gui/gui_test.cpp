@@ -206,9 +206,10 @@ TEST(GuiDialogs, LabelsInARowAreShownWhole)
                 auto* label = qobject_cast<QLabel*>(row->itemAt(i)->widget());
                 if (!label || label->isHidden() || label->text().isEmpty()) continue;
                 const int needed = label->fontMetrics().horizontalAdvance(label->text());
-                EXPECT_GE(label->contentsRect().width(), needed)
-                    << "dialog " << id << " label \"" << label->text().toStdString() << "\"";
-                EXPECT_FALSE(label->wordWrap()) << "dialog " << id << " label \"" << label->text().toStdString() << "\"";
+                const std::string what =
+                    "dialog " + std::to_string(id) + " label \"" + label->text().toStdString() + "\"";
+                EXPECT_GE(label->contentsRect().width(), needed) << what;
+                EXPECT_FALSE(label->wordWrap()) << what;
             }
         }
     }

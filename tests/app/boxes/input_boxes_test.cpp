@@ -661,8 +661,10 @@ TEST_F(InputBoxes, PlaneBoxConstructionsFromALine)
         std::vector<CPoint3d> inPlane;  // directions lying in the plane
     };
     const Case cases[] = {
-        {CPlaneBox::IDC_LINE_UPRIGHT, nullptr, "10 0 0", "10 100 0", {{10, 0, 0}, {10, 100, 0}, {10, 0, 50}}, {{0, 0, 1}}},
-        {CPlaneBox::IDC_LINE_UPRIGHT, nullptr, "0 0 3", "100 100 3", {{0, 0, 3}, {50, 50, 3}, {0, 0, -40}}, {{0, 0, 1}}},
+        {CPlaneBox::IDC_LINE_UPRIGHT, nullptr, "10 0 0", "10 100 0",
+         {{10, 0, 0}, {10, 100, 0}, {10, 0, 50}}, {{0, 0, 1}}},
+        {CPlaneBox::IDC_LINE_UPRIGHT, nullptr, "0 0 3", "100 100 3",
+         {{0, 0, 3}, {50, 50, 3}, {0, 0, -40}}, {{0, 0, 1}}},
         {CPlaneBox::IDC_POINT_NORMAL_LINE, "0 0 7", "0 0 0", "0 0 1", {{0, 0, 7}, {5, -3, 7}}, {{1, 0, 0}, {0, 1, 0}}},
         {CPlaneBox::IDC_POINT_NORMAL_LINE, "1 2 3", "0 0 0", "3 0 4", {{1, 2, 3}, {1 + 4, 2, 3 - 3}}, {{0, 1, 0}}},
     };
@@ -685,7 +687,8 @@ TEST_F(InputBoxes, PlaneBoxConstructionsFromALine)
         EXPECT_NEAR(std::sqrt(plane.a * plane.a + plane.b * plane.b + plane.c * plane.c), 1.0, 1e-9) << what;
         for (const CPoint3d& p : c.onPlane)
             EXPECT_NEAR(plane.a * p.x + plane.b * p.y + plane.c * p.z + plane.d, 0.0, 1e-9) << what;
-        for (const CPoint3d& d : c.inPlane) EXPECT_NEAR(plane.a * d.x + plane.b * d.y + plane.c * d.z, 0.0, 1e-9) << what;
+        for (const CPoint3d& d : c.inPlane)
+            EXPECT_NEAR(plane.a * d.x + plane.b * d.y + plane.c * d.z, 0.0, 1e-9) << what;
     }
 }
 

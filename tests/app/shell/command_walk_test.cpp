@@ -112,7 +112,8 @@ TEST_F(CommandWalk, PageButtonsThatShowEnabledHaveHandlers)
                                     [this](UINT id) {
                                         for (int k = 0; k < CLine3DModellPage::kButtonCount; ++k) {
                                             const CLine3DModellPage::Button& b = CLine3DModellPage::kButtons[k];
-                                            if (b.id == id) return b.command ? Handled(b.command) : IsLines3DCommand(id);
+                                            if (b.id != id) continue;
+                                            return b.command ? Handled(b.command) : IsLines3DCommand(id);
                                         }
                                         return false;
                                     }),
