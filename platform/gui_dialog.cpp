@@ -179,7 +179,10 @@ void BuildControls(CDialog* dlg, QDialog* box, const CDialogTemplate& t)
         QWidget* made = nullptr;
         if (c.kind == "label") {
             auto* l = new QLabel(Q(c.text.c_str()));
-            l->setWordWrap(true);
+            // A label on a line of its own wraps with the box; one beside
+            // other controls keeps its text on one line, else the row
+            // squeezes it into a clipped column.
+            l->setWordWrap(!row);
             made = l;
             place(l);
         } else if (c.kind == "edit" && c.multiline) {

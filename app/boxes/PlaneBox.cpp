@@ -2,6 +2,7 @@
 
 #include "app/boxes/BoxInput.h"
 #include "app/boxes/DirectionBox.h"
+#include "app/boxes/LineBox.h"
 #include "app/boxes/PointBox.h"
 #include "app/shell/MainFrm.h"
 #include "document/figure.h"
@@ -25,6 +26,8 @@ CPlaneBox* g_PickBox = nullptr;    // the box that installed the click pick last
 
 // The constructions' inputs, offered again by the next use.
 CPoint3d g_Points[3];
+CPoint3d g_LinePoint(0, 0, 0);
+CPoint3d g_LineDir(1, 0, 0);
 CPlane g_SecondPlane(1, 0, 0, 0);
 CString g_DistanceText = "10";
 int g_Step = 1;
@@ -65,6 +68,36 @@ void PointParallelWork(int flag, CVexoDoc* doc, void*)
     } else {
         CPlane plane;
         plane.Set(g_Points[0], g_SecondPlane.Normal());
+        DeliverToFirst(plane);
+    }
+}
+
+// "Прямая перпенд. пл. XY": a line; the plane that holds it and stands
+// upright on the XY plane.
+void LineUprightWork(int flag, CVexoDoc* doc, void*)
+{
+    if (flag & 0xFFFF) {
+        ShowLineBox(&g_LinePoint, &g_LineDir, doc, &LineUprightWork);
+        return;
+    }
+    CPlane plane;
+    plane.SetFrom3Dirs(g_LinePoint, g_LineDir, CPoint3d(0, 0, 1));
+    DeliverToFirst(plane);
+}
+
+// "Точка перпенд. прямой": a point, then a line; the plane through the
+// point square to the line.
+void PointNormalLineWork(int flag, CVexoDoc* doc, void*)
+{
+    if (flag & 0xFFFF) {
+        g_Step = 1;
+        ShowPoint3dBox(&g_Points[0], doc, &PointNormalLineWork);
+    } else if (g_Step == 1) {
+        g_Step = 2;
+        ShowLineBox(&g_LinePoint, &g_LineDir, doc, &PointNormalLineWork);
+    } else {
+        CPlane plane;
+        plane.Set(g_Points[0], g_LineDir);
         DeliverToFirst(plane);
     }
 }
@@ -230,9 +263,10 @@ void CPlaneBox::OnButton(UINT id)
         if (m_pDoc) ParallelWork(1, m_pDoc, this);
         break;
     case IDC_POINT_NORMAL_LINE:
+        if (m_pDoc) PointNormalLineWork(1, m_pDoc, this);
+        break;
     case IDC_LINE_UPRIGHT:
-        // Both need a line from the line box, which the program does not
-        // have yet; the buttons do nothing until it comes.
+        if (m_pDoc) LineUprightWork(1, m_pDoc, this);
         break;
     default: CDialog::OnButton(id);
     }

@@ -54,9 +54,11 @@ void CChampferBox::ShowFor(CVexoDoc* doc)
     }
     m_pDoc = doc;
     UpdateData(false);
+    // The pick first: installing a command closes the input boxes, this one
+    // too when it is already shown.
+    doc->MouseInputById(&ChamferPickCallback, IDS_PICK_CORNER, this);
     ShowWindow(SW_SHOW);
     FocusAndSelect(this, IDC_LENGTH);
-    doc->MouseInputById(&ChamferPickCallback, IDS_PICK_CORNER, this);
 }
 
 void CChampferBox::ChamferAtCursor(CView3d* view)
@@ -212,6 +214,14 @@ void CKvaziOffsetBox::GetDistances(double& start, double& end) const
 }
 
 // ---- Openers ------------------------------------------------------------------
+
+void CloseCornerBoxes(CVexoDoc* doc)
+{
+    // Hidden only: the command that closes them ends the input itself.
+    if (CFilletBox* fillet = GetFilletBox(doc, false); fillet && fillet->GetSafeHwnd()) fillet->ShowWindow(SW_HIDE);
+    CChampferBox* chamfer = GetChampferBox();
+    if (chamfer->m_pDoc == doc && chamfer->GetSafeHwnd()) chamfer->ShowWindow(SW_HIDE);
+}
 
 int CmdChamferTool(CVexoDoc* doc)
 {

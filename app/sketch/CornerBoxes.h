@@ -75,6 +75,10 @@ CFilletBox* GetFilletBox(CVexoDoc* doc, bool make);
 // The document is closing: its fillet box goes, and the chamfer box lets it go.
 void ForgetFilletBox(CVexoDoc* doc);
 
+// The input boxes close (Esc in the view, a new command): the document's
+// fillet box and the chamfer box while it works for the document hide.
+void CloseCornerBoxes(CVexoDoc* doc);
+
 // The work functions the boxes install (flag 1 remembers the box, flag 0
 // is a click in a view).
 void ChamferPickCallback(int flag, CVexoDoc* doc, void* argument);

@@ -5,6 +5,7 @@
 #include "app/sketch/KnotCommands.h"
 #include "app/sketch/PanelCommands.h"
 #include "app/sketch/PolylineOps.h"
+#include "app/sketch/RectangleSketch.h"
 #include "app/sketch/SketchBox.h"
 
 namespace {
@@ -17,6 +18,7 @@ void RegisterSketchCommands(CVexoDoc* doc)
     RegisterCornerBoxCommands(doc);
     RegisterSketchBox(doc);
     RegisterPanelCommands(doc);
+    RegisterRectangleSketch(doc);
 }
 
 void DocumentClosing(CVexoDoc* doc)
@@ -27,5 +29,5 @@ void DocumentClosing(CVexoDoc* doc)
 }  // namespace
 
 const AppArea kSketchArea = {
-    "sketch", nullptr, nullptr, &RegisterSketchCommands, nullptr, &DocumentClosing, nullptr, nullptr,
+    "sketch", nullptr, nullptr, &RegisterSketchCommands, &CloseCornerBoxes, &DocumentClosing, nullptr, nullptr,
 };

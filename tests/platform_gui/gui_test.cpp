@@ -15,6 +15,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
@@ -34,6 +37,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -129,6 +133,86 @@ TEST(GuiResources, DialogTemplatesParse)
     EXPECT_FALSE(data.count(1267));
     EXPECT_TRUE(data.count(1355));
     EXPECT_FALSE(data.count(0xFFFF));
+}
+
+// Every box shows a caption of its own; the plain word "Dialog" stays only
+// on the three boxes whose templates were drawn with it (the password box,
+// the punch box and the macro listing). Pages of the tab bar and the 2D
+// panel have none.
+TEST(GuiResources, DialogCaptionsAreTheBoxesOwn)
+{
+    const std::set<UINT> plainWord = {293, 404, 732};
+    const std::set<UINT> pages = {177, 280, 281, 372};
+    for (UINT id : AllDialogTemplateIds()) {
+        const CDialogTemplate* t = FindDialogTemplate(id);
+        ASSERT_NE(t, nullptr) << id;
+        std::string trimmed = t->caption;
+        trimmed.erase(0, trimmed.find_first_not_of(' '));
+        if (pages.count(id)) {
+            EXPECT_EQ(trimmed, "") << "page " << id;
+        } else if (plainWord.count(id)) {
+            EXPECT_EQ(trimmed, "Dialog") << "dialog " << id;
+        } else {
+            EXPECT_NE(trimmed, "") << "dialog " << id;
+            EXPECT_NE(trimmed, "Dialog") << "dialog " << id;
+        }
+    }
+}
+
+// Every box built from a template goes on Esc, as its Cancel (or close
+// box) would; a box that asks for a value has a Cancel button.
+TEST(GuiDialogs, EveryBoxClosesOnEscAndValueBoxesHaveCancel)
+{
+    AfxEnsureToolkit();
+    const std::set<UINT> pages = {177, 280, 281, 372};
+    for (UINT id : AllDialogTemplateIds()) {
+        if (pages.count(id)) continue;
+        const CDialogTemplate* t = FindDialogTemplate(id);
+        ASSERT_NE(t, nullptr) << id;
+        // A box that only asks for one typed value and has OK.
+        int edits = 0;
+        bool plain = true;
+        for (const CDialogControl& c : t->controls) {
+            if (c.kind == "edit" && !c.multiline) ++edits;
+            else if (c.kind == "button" && (c.id == IDOK || c.id == IDCANCEL) && !c.hidden) continue;
+            else if (c.kind != "label") plain = false;
+        }
+        if (plain && edits == 1 && t->Find(IDOK)) {
+            EXPECT_NE(t->Find(IDCANCEL), nullptr) << "dialog " << id << " asks for a value without Cancel";
+        }
+        CDialog box(id);
+        ASSERT_TRUE(box.Create()) << id;
+        box.ShowWindow(SW_SHOW);
+        auto* w = reinterpret_cast<QWidget*>(box.m_hWnd);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w, &esc);
+        EXPECT_FALSE(box.IsWindowVisible()) << "dialog " << id << " stays after Esc";
+    }
+}
+
+// A label that stands in a row beside other controls shows its whole text
+// on one line, however narrow the row leaves it.
+TEST(GuiDialogs, LabelsInARowAreShownWhole)
+{
+    AfxEnsureToolkit();
+    for (UINT id : AllDialogTemplateIds()) {
+        CDialog box(id);
+        ASSERT_TRUE(box.Create()) << id;
+        auto* w = reinterpret_cast<QWidget*>(box.m_hWnd);
+        w->adjustSize();
+        if (QLayout* top = w->layout()) top->activate();
+        for (QHBoxLayout* row : w->findChildren<QHBoxLayout*>()) {
+            for (int i = 0; i < row->count(); ++i) {
+                auto* label = qobject_cast<QLabel*>(row->itemAt(i)->widget());
+                if (!label || label->isHidden() || label->text().isEmpty()) continue;
+                const int needed = label->fontMetrics().horizontalAdvance(label->text());
+                const std::string what =
+                    "dialog " + std::to_string(id) + " label \"" + label->text().toStdString() + "\"";
+                EXPECT_GE(label->contentsRect().width(), needed) << what;
+                EXPECT_FALSE(label->wordWrap()) << what;
+            }
+        }
+    }
 }
 
 TEST(GuiRouting, HandlersEnableAndRun)

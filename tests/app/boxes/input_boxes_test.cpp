@@ -6,6 +6,7 @@
 #include "view3d_window/app_view_fixture.h"
 
 #include "app/boxes/DirectionBox.h"
+#include "app/boxes/LineBox.h"
 #include "app/boxes/PlaneBox.h"
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/PointBox.h"
@@ -643,6 +644,52 @@ TEST_F(InputBoxes, PlaneBoxConstructions)
     EXPECT_EQ(offered, "10");
     EXPECT_TRUE(g_Calls.empty());
     EXPECT_FALSE(box->IsWindowVisible());
+}
+
+// The two constructions from a line: the line typed into the line box as two
+// points, a point (when asked) through the point box. The plane must hold
+// the points it is built through and have a unit normal square to the
+// directions it is built from.
+TEST_F(InputBoxes, PlaneBoxConstructionsFromALine)
+{
+    struct Case {
+        UINT button;
+        const char* point;  // typed first, or null
+        const char* from;
+        const char* to;
+        std::vector<CPoint3d> onPlane;
+        std::vector<CPoint3d> inPlane;  // directions lying in the plane
+    };
+    const Case cases[] = {
+        {CPlaneBox::IDC_LINE_UPRIGHT, nullptr, "10 0 0", "10 100 0",
+         {{10, 0, 0}, {10, 100, 0}, {10, 0, 50}}, {{0, 0, 1}}},
+        {CPlaneBox::IDC_LINE_UPRIGHT, nullptr, "0 0 3", "100 100 3",
+         {{0, 0, 3}, {50, 50, 3}, {0, 0, -40}}, {{0, 0, 1}}},
+        {CPlaneBox::IDC_POINT_NORMAL_LINE, "0 0 7", "0 0 0", "0 0 1", {{0, 0, 7}, {5, -3, 7}}, {{1, 0, 0}, {0, 1, 0}}},
+        {CPlaneBox::IDC_POINT_NORMAL_LINE, "1 2 3", "0 0 0", "3 0 4", {{1, 2, 3}, {1 + 4, 2, 3 - 3}}, {{0, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.from) + " -> " + c.to;
+        g_Calls.clear();
+        CPlane plane(9, 9, 9, 9);
+        ShowPlaneBox(&plane, doc, &RecordingCaller);
+        GetPlaneBox()->ClickDlgButton(c.button);
+        if (c.point) TypePoint(c.point);
+        CLineBox* line = GetLineBox();
+        ASSERT_NE(line, nullptr) << what;
+        ASSERT_TRUE(line->IsWindowVisible()) << what;
+        EXPECT_TRUE(g_Calls.empty()) << what;
+        line->SetDlgItemText(CLineBox::IDC_POINT1, c.from);
+        line->SetDlgItemText(CLineBox::IDC_POINT2, c.to);
+        line->ClickDlgButton(IDOK);
+        ASSERT_EQ(g_Calls.size(), 1u) << what;
+        EXPECT_FALSE(GetPlaneBox()->IsWindowVisible()) << what;
+        EXPECT_NEAR(std::sqrt(plane.a * plane.a + plane.b * plane.b + plane.c * plane.c), 1.0, 1e-9) << what;
+        for (const CPoint3d& p : c.onPlane)
+            EXPECT_NEAR(plane.a * p.x + plane.b * p.y + plane.c * p.z + plane.d, 0.0, 1e-9) << what;
+        for (const CPoint3d& d : c.inPlane)
+            EXPECT_NEAR(plane.a * d.x + plane.b * d.y + plane.c * d.z, 0.0, 1e-9) << what;
+    }
 }
 
 // ---- 2D point -----------------------------------------------------------------------

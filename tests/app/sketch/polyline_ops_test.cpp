@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,37 @@ TEST_F(PolylineOps, FilletToolRoundsCornersAndARefusalLeavesNoStep)
     // The typed radius stays in the box for the next use.
     Frame()->SendCommand(cmd::kFilletTool);
     EXPECT_EQ(box->GetDlgItemText(CFilletBox::IDC_RADIUS), "30");
+}
+
+// Esc in the view (the stop command) closes the corner boxes and ends their
+// pick, as Esc or Cancel in the box itself does; the tool opens again after.
+TEST_F(PolylineOps, EscClosesTheCornerBoxes)
+{
+    struct Case {
+        const char* what;
+        UINT command;
+        std::function<CDialog*()> box;
+        UINT close;  // the stop command, or the box's own Cancel
+    };
+    const Case cases[] = {
+        {"fillet, Esc in the view", cmd::kFilletTool, [this] { return GetFilletBox(doc, false); }, cmd::kStopMultiStep},
+        {"fillet, Cancel", cmd::kFilletTool, [this] { return GetFilletBox(doc, false); }, IDCANCEL},
+        {"chamfer, Esc in the view", cmd::kChamferTool, [] { return GetChampferBox(); }, cmd::kStopMultiStep},
+        {"chamfer, Cancel", cmd::kChamferTool, [] { return GetChampferBox(); }, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            Frame()->SendCommand(c.command);
+            CDialog* box = c.box();
+            ASSERT_NE(box, nullptr) << c.what;
+            EXPECT_TRUE(box->IsWindowVisible()) << c.what << " round " << round;
+            EXPECT_NE(doc->work_function, nullptr) << c.what;
+            if (c.close == IDCANCEL) box->ClickDlgButton(IDCANCEL);
+            else Frame()->SendCommand(c.close);
+            EXPECT_FALSE(box->IsWindowVisible()) << c.what << " round " << round;
+            EXPECT_EQ(doc->work_function, nullptr) << c.what;
+        }
+    }
 }
 
 TEST_F(PolylineOps, QuasiOffsetBoxShowsAndReadsTwoDistances)

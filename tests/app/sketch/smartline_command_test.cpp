@@ -7,6 +7,7 @@
 
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/PolylineBox.h"
+#include "app/sketch/RectangleSketch.h"
 #include "architecture/smartline.h"
 #include "curves/segments/linkline.h"
 #include "document/undo.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -173,3 +175,52 @@ TEST_F(SmartLineCommand, AGripDragKeepsTheDimensionsAndUndoesInOneStep)
 }
 
 }  // namespace
+
+// The rectangle sketch: two corners typed into the 2D point box, either
+// diagonal, give a closed sketch line around the rectangle (perimeter and
+// extent from the corners), one undo step; the next corner is asked at once.
+TEST_F(SmartLineCommand, RectangleSketchFromTwoCorners)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        double minX, minY, maxX, maxY;
+    };
+    const Case cases[] = {
+        {"100 100", "300 200", 100, 100, 300, 200},
+        {"300 200", "100 100", 100, 100, 300, 200},
+        {"-50 40", "25 -10", -50, -10, 25, 40},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.first) + " / " + c.second;
+        const size_t before = Lines().size();
+        const int steps = Steps();
+        app->GetMainFrame()->SendCommand(cmd::kRectangleSketch);
+        CPoint2DBox* box = GetPoint2DBox();
+        ASSERT_NE(box, nullptr) << what;
+        ASSERT_TRUE(box->IsWindowVisible()) << what;
+        box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, c.first);
+        box->ClickDlgButton(IDOK);
+        EXPECT_EQ(Lines().size(), before) << what;
+        box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, c.second);
+        box->ClickDlgButton(IDOK);
+        ASSERT_EQ(Lines().size(), before + 1) << what;
+        CSmartLine* line = Lines().back();
+        EXPECT_TRUE(line->m_Closed) << what;
+        EXPECT_EQ(line->GetNumLines(), 4) << what;
+        EXPECT_NEAR(line->GetLength(), 2 * ((c.maxX - c.minX) + (c.maxY - c.minY)), 1e-9) << what;
+        for (int i = 0; i < line->GetNumLines(); ++i) {
+            const CPoint5d* a = line->GetLink(i)->GetPoint(0);
+            ASSERT_NE(a, nullptr) << what;
+            EXPECT_TRUE((std::abs(a->x - c.minX) < 1e-9 || std::abs(a->x - c.maxX) < 1e-9) &&
+                        (std::abs(a->y - c.minY) < 1e-9 || std::abs(a->y - c.maxY) < 1e-9))
+                << what << " link " << i << " starts at " << a->x << " " << a->y;
+        }
+        EXPECT_EQ(Steps(), steps + 1) << what;
+        // The command goes on: the box waits for the next first corner.
+        EXPECT_TRUE(box->IsWindowVisible()) << what;
+        EXPECT_NE(doc->work_function, nullptr) << what;
+    }
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(Lines().size(), 2u);
+}
