@@ -48,7 +48,7 @@ public:
     CString m_Text;
 };
 
-// One number as text; OK, or Cancel (its button, Esc or the close box).
+// One number as text; OK only (the close box or Esc cancels).
 class CValueBox : public CDialog {
 public:
     static constexpr UINT IDD = 271;
