@@ -285,9 +285,12 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
     }
     if (unresolved) *unresolved = lost;
     // Where the two only touch, neither is cut: each keeps lying wholly on
-    // its side of the other there.
+    // its side of the other there. Two flat faces give their lines from the
+    // overlap of their sides, and a line along an edge there is where a
+    // flush face is cut, so it stays.
+    const bool bothFlat = IsFlatKind(*this) && IsFlatKind(*other);
     for (size_t k = own.size(); k-- > 0;)
-        if (IsTouchingLine(*this, *other, *own[k])) {
+        if (!bothFlat && IsTouchingLine(*this, *other, *own[k])) {
             delete own[k];
             own.erase(own.begin() + static_cast<std::ptrdiff_t>(k));
         }
@@ -321,8 +324,10 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
     };
     if (clipOwn && ClipParamLines(own, *other)) return fail();
     if (clipOther && other->ClipParamLines(theirs, *this)) return fail();
-    dropGrazing(*this, *other, own);
-    dropGrazing(*other, *this, theirs);
+    if (!bothFlat) {
+        dropGrazing(*this, *other, own);
+        dropGrazing(*other, *this, theirs);
+    }
     if (AddIntersectionLines(*other, own, invertOwn)) return fail();
     if (other->AddIntersectionLines(*this, theirs, invertOther)) return fail();
     DeleteLineParamsList(own);

@@ -170,7 +170,9 @@ TEST(GuiDialogs, EveryBoxClosesOnEsc)
         if (pages.count(id)) continue;
         const CDialogTemplate* t = FindDialogTemplate(id);
         ASSERT_NE(t, nullptr) << id;
-        if (id == 271) EXPECT_EQ(t->Find(IDCANCEL), nullptr);
+        if (id == 271) {
+            EXPECT_EQ(t->Find(IDCANCEL), nullptr);
+        }
         CDialog box(id);
         ASSERT_TRUE(box.Create()) << id;
         box.ShowWindow(SW_SHOW);
