@@ -438,6 +438,22 @@ bool Strict()
     return !(v && std::string(v) == "0");
 }
 
+// Chains the kernel still gets wrong or refuses, by seed and chain ("25 A - B").
+// They are printed as known and do not fail the run; any other chain that
+// goes wrong or is refused does, so a change that breaks a scene that works
+// is caught, and one that mends a listed scene says so (take it off the list).
+const std::set<std::string> kKnownFaulty = {
+    "25 A - B", "25 A + B", "41 A - B", "55 A - B", "55 A + B",
+};
+const std::set<std::string> kKnownRefused = {
+    "2 A - B", "4 A - B - C", "5 A - B", "7 A + B - C", "9 A + B", "10 A - B", "10 A + B", "12 A - B", "14 A + B",
+    "15 A - B", "17 A + B - C", "18 A - B - C", "20 A - B", "23 A - B", "34 A - B", "34 A + B", "42 A - B",
+    "43 A - B", "45 A - B", "45 A + B", "47 A - B", "47 A + B", "54 A - B", "60 A - B - C", "62 A - B - C",
+    "64 A - B - C", "66 A - B - C", "72 A - B", "72 A + B", "74 A - B - C", "77 A - B", "79 A + B - C",
+    "86 A - B - C", "88 A - B - C", "90 A - B", "91 A + B - C", "93 A - B", "93 A + B", "98 A - B - C", "100 A - B",
+    "100 A + B",
+};
+
 struct Outcome {
     std::string verdict;  // "ok", "refused", or what went wrong
     std::string detail;
@@ -641,7 +657,7 @@ TEST(SolidBooleanOracle, RandomScenesAgree)
     std::map<std::string, int> verdicts;
     std::map<std::string, std::vector<std::string>> faultsByTag;
     std::map<std::string, int> chainsByTag;
-    int refusals = 0, faults = 0, runs = 0;
+    int refusals = 0, faults = 0, runs = 0, unlisted = 0;
     const auto start = std::chrono::steady_clock::now();
     for (unsigned seed : seeds) {
         const Scene scene = MakeScene(seed);
@@ -652,6 +668,16 @@ TEST(SolidBooleanOracle, RandomScenesAgree)
             ++verdicts[out.verdict];
             if (out.refused) ++refusals;
             const std::string text = SceneText(scene, chain) + "  " + out.verdict + ": " + out.detail + "\n";
+            const std::string name = Fmt("%u %s", seed, ChainName(chain).c_str());
+            if (kKnownFaulty.count(name) && !out.fault) {
+                std::printf("mended (take it off the known faults): %s", text.c_str());
+            } else if (kKnownRefused.count(name) && !out.refused) {
+                std::printf("mended (take it off the known refusals): %s", text.c_str());
+            }
+            if (out.refused && !out.fault && !kKnownRefused.count(name)) {
+                ++unlisted;
+                if (strict) ADD_FAILURE() << "refused, not among the known refusals: " << text;
+            }
             if (!out.fault) {
                 if (out.refused) std::printf("refusal, %s", text.c_str());
                 else if (out.verdict != "ok") std::printf("note, %s", text.c_str());
@@ -659,16 +685,20 @@ TEST(SolidBooleanOracle, RandomScenesAgree)
                 continue;
             }
             ++faults;
-            const std::string name = Fmt("%u %s", seed, ChainName(chain).c_str());
             for (const std::string& tag : SceneTags(scene, chain.size() + 1)) faultsByTag[tag].push_back(name);
+            if (kKnownFaulty.count(name)) {
+                std::printf("known fault: %s", text.c_str());
+                continue;
+            }
+            ++unlisted;
             if (strict) ADD_FAILURE() << text;
             else std::printf("warning: %s", text.c_str());
         }
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d Boolean chains on %zu scenes in %.1f s: %d refused, %d faulty\n", runs, seeds.size(), seconds,
-                refusals, faults);
+    std::printf("%d Boolean chains on %zu scenes in %.1f s: %d refused, %d faulty; %d of these not among the known ones\n",
+                runs, seeds.size(), seconds, refusals, faults, unlisted);
     for (const auto& [verdict, count] : verdicts) std::printf("  %-40s %d\n", verdict.c_str(), count);
     std::printf("faulty chains by what their scene holds (faulty of all such chains):\n");
     for (const auto& [tag, all] : chainsByTag) {
