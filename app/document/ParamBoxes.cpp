@@ -165,6 +165,8 @@ void CParametrsBox::OnApply()
 {
     if (CVexoDoc* doc = ActiveVexoDoc()) {
         doc->UpdateByParams();
+        // The knots moved: the grips of an edited sketch follow them.
+        doc->UpdateGrips();
         doc->RedrawActiveView();
     }
 }

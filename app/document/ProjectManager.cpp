@@ -297,6 +297,7 @@ void CPartManager::OnTreeDblClk()
         if (box.m_bEdited) undo.Write();
         if (answer != IDOK) return;
         doc->UpdateByParams();
+        doc->UpdateGrips();
         doc->RedrawActiveView();
     } else if (auto* step = DynamicDowncast<CParamFunction>(m_pSelected)) {
         EditStep(doc, step);
@@ -323,6 +324,7 @@ void CPartManager::EditStep(CVexoDoc* doc, CParamFunction* step)
     owner->UpdateByParams();
     if (owner->Grouped())
         if (CGroup* top = owner->GetTopGroup()) top->UpdateByParams();
+    doc->UpdateGrips();
     doc->SetModifiedFlag(true);
     doc->RedrawActiveView();
 }

@@ -297,6 +297,16 @@ TEST_F(SketchDims, AParameterChangeIsOneUndoStep)
     SetParametrsBoxScript(nullptr);
     EXPECT_NEAR(right(), 400.0, 1e-6);
     EXPECT_EQ(Steps(), steps + 1);
+    // The grips of the edited sketch moved with the corners (100, 100) and
+    // (400, 100): pixels (100, 500) and (400, 500).
+    auto gripAt = [this](int x, int y) {
+        for (INT_PTR i = 0; i < doc->GetGripCount(); ++i)
+            if (doc->GripAt(i)->HitTest(view, 0, x, y)) return true;
+        return false;
+    };
+    ASSERT_GT(doc->GetGripCount(), 0);
+    EXPECT_TRUE(gripAt(400, 500));
+    EXPECT_FALSE(gripAt(350, 500));
 
     doc->GetUndo()->Undo();
     EXPECT_EQ(Steps(), steps);
