@@ -153,6 +153,11 @@ void CSolidEditBox::RecordBefore(CFigure* figure)
 {
     if (m_Before || !figure || !m_Doc) return;
     m_Before.reset(figure->Clone(TRUE));
+    if (!m_Before) return;
+    // The copy is kept as the solid is shown normally, without the faces
+    // the editor highlights.
+    if (auto* copy = dynamic_cast<CSolid*>(m_Before.get())) copy->ClearOperationHighlight();
+    m_Before->Unmark();
     m_BeforeDoc = m_Doc;
     m_ParamsBefore = RecordParams(m_Doc, figure->m_PartID);
 }

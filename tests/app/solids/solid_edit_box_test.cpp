@@ -200,6 +200,9 @@ TEST_F(SolidEditor, AnEditedStepIsOneUndoStepOnOkAndPutBackOnCancel)
         EXPECT_NEAR(MaxX(), 600.0, 1e-6);
         EXPECT_NEAR(MinX(), 500.0, 1e-6);
         EXPECT_DOUBLE_EQ(doc->GetParamByName(CPartID(), "bx")->m_Value, 100.0);
+        // The solid put back is shown as before, not with the faces the
+        // editor highlighted.
+        for (int i = 0; i < solid->GetSurfaceCount(); ++i) EXPECT_NE(solid->GetSurface(i)->m_RenderMode, 4);
         // A rebuild from the parameters gives the same solid.
         solid->Rebuild(1);
         EXPECT_NEAR(MaxX(), 600.0, 1e-6);
