@@ -262,6 +262,40 @@ TEST_F(SketchDims, ADoubleClickOnADimensionDuringTheCommandMakesNoDimension)
     EXPECT_NEAR(dynamic_cast<CDimens*>(Line()->m_Dimens[1])->m_Value, 200.0, 1e-6);
 }
 
+// The dimension's box asks with its prompt while it is open; once it is
+// closed, either way, the prompt goes: the waiting dimension command gets
+// its own back, and without a command the status bar says "Готово.".
+TEST_F(SketchDims, TheEditPromptEndsWithTheDimensionsBox)
+{
+    DrawRectangle();
+    ASSERT_NE(PlaceWidth(), nullptr);
+    const std::string commandPrompt = Status();
+    ASSERT_NE(doc->work_function, nullptr);
+    const struct {
+        bool endCommandFirst;
+        UINT button;
+        const char* after;
+    } cases[] = {
+        {false, IDCANCEL, commandPrompt.c_str()},
+        {false, IDOK, commandPrompt.c_str()},
+        {true, IDCANCEL, "Готово."},
+        {true, IDOK, "Готово."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.endCommandFirst ? "no command, " : "command waits, ") +
+                     (c.button == IDOK ? "OK" : "Cancel"));
+        if (c.endCommandFirst) doc->end_scan();
+        std::string whileOpen;
+        SetDimensBoxScript([&](CDimensBox& box) {
+            whileOpen = Status();
+            box.ClickDlgButton(c.button);
+        });
+        view->OnLButtonDblClk(MK_LBUTTON, CPoint(200, 518));
+        EXPECT_EQ(whileOpen, "Редактируйте, пожалуйста параметры.");
+        EXPECT_EQ(Status(), c.after);
+    }
+}
+
 // "Параметры" changing the bound parameter re-solves the sketch; the change
 // is one undo step that brings back the parameter and the corners.
 TEST_F(SketchDims, AParameterChangeIsOneUndoStep)
