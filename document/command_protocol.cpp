@@ -297,3 +297,12 @@ bool CVexoDoc::DeliverClick(CView3d* view, int x, int y, int keyFlags)
     DeliverButtonUp(view, x, y, keyFlags);
     return taken;
 }
+
+CModalEditPrompt::CModalEditPrompt(UINT promptId) : m_Before(LastStatusText()) { SetStatusTextId(promptId); }
+
+CModalEditPrompt::~CModalEditPrompt()
+{
+    const CVexoDoc* doc = GetActiveVexoDoc(false);
+    if (doc && doc->work_function) SetStatusText(m_Before.c_str());
+    else SetStatusTextId(IDS_DONE);
+}

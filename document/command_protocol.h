@@ -20,6 +20,7 @@
 #include "geometry/selectprim.h"
 #include "platform/types.h"
 
+#include <string>
 #include <vector>
 
 class CCommandLast;
@@ -168,3 +169,18 @@ private:
 // document's named parameters; a decimal comma counts as a decimal point.
 // Installed at start-up by the document code itself.
 void InstallDocumentParamEvaluator();
+
+// The prompt of a modal edit (a figure's or a dimension's own dialog) for as
+// long as the edit runs. When it is over, accepted or not, the prompt goes:
+// a command still waiting in the active document gets its own prompt back,
+// otherwise the status bar says "Готово.".
+class CModalEditPrompt {
+public:
+    explicit CModalEditPrompt(UINT promptId);
+    ~CModalEditPrompt();
+    CModalEditPrompt(const CModalEditPrompt&) = delete;
+    CModalEditPrompt& operator=(const CModalEditPrompt&) = delete;
+
+private:
+    std::string m_Before;
+};

@@ -2,10 +2,12 @@
 
 #include "document/group.h"
 #include "document/vexodoc.h"
+#include "history/parametr.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 struct StepHandler {
@@ -38,6 +40,35 @@ CSelectPrim RefOf(const CFigure* f)
     return r;
 }
 }  // namespace
+
+CParamsRecord RecordParams(CVexoDoc* doc, const CPartID& part)
+{
+    CParamsRecord record;
+    record.m_Part = part;
+    CTableParams* table = doc ? doc->GetParamTable(part) : nullptr;
+    if (!table) return record;
+    for (int i = 0; i < table->GetCount(); ++i)
+        if (const CParametr* p = table->GetParam(i))
+            record.m_Params.push_back({p->m_Id, p->m_Name, p->m_Expression, p->m_Value});
+    return record;
+}
+
+int RestoreParams(CVexoDoc* doc, const CParamsRecord& record)
+{
+    CTableParams* table = doc ? doc->GetParamTable(record.m_Part) : nullptr;
+    if (!table) return 1;
+    // The values are put back as they were, not evaluated again: they are
+    // what the recorded figures were built with.
+    for (const CParamState& state : record.m_Params) {
+        CParametr* p = table->FindById(state.m_Id);
+        if (!p) continue;
+        p->m_Name = state.m_Name;
+        p->m_Expression = state.m_Expression;
+        p->m_Value = state.m_Value;
+        p->m_Changed = 0;
+    }
+    return 0;
+}
 
 CRestoreList::~CRestoreList()
 {
@@ -277,6 +308,8 @@ void CUndoRedo::EndUndoGroup()
     step->m_pData->m_Refs = m_Added;
     step->m_pData->m_Figures = m_Deleted;
     step->m_pData->m_ChangedCopies = m_Changed;
+    step->m_pData->m_ParamTables = std::move(m_ParamTables);
+    m_ParamTables.clear();
     m_Added.clear();
     m_Deleted.clear();
     m_Changed.clear();
@@ -365,6 +398,8 @@ int CUndoRedo::UndoCollectChanged(CFigure* copy)
     m_Changed.push_back(copy);
     return 0;
 }
+
+void CUndoRedo::UndoCollectParams(CParamsRecord record) { m_ParamTables.push_back(std::move(record)); }
 
 int CUndoRedo::UndoCollectMoved(CFigure* figure)
 {
@@ -603,6 +638,9 @@ int CUndoRedo::UndoGroupStep(CRestoreData* step)
 {
     CRestoreList* data = step->m_pData;
     if (!data) return 1;
+    int result = 0;
+    for (const CParamsRecord& record : data->m_ParamTables)
+        if (RestoreParams(m_pDoc, record) != 0) result = 1;
     for (auto it = data->m_Figures.rbegin(); it != data->m_Figures.rend(); ++it) {
         CFigure* f = *it;
         *it = nullptr;
@@ -618,7 +656,7 @@ int CUndoRedo::UndoGroupStep(CRestoreData* step)
         if (f) m_pDoc->ReplaceFigure(f);
     }
     data->m_ChangedCopies.clear();
-    return 0;
+    return result;
 }
 
 int CUndoRedo::UndoGroup(CRestoreData* step)

@@ -38,6 +38,25 @@ enum UndoKind : WORD {
     UNDO_KIND_COUNT = 13,
 };
 
+// The parameters of one table (the document's, or a part's) as they stood
+// before a change, put back by id when the step is undone. A parameter
+// added since stays; one deleted since is not brought back.
+struct CParamState {
+    DWORD m_Id = 0;
+    CString m_Name;
+    CString m_Expression;
+    double m_Value = 0.0;
+};
+struct CParamsRecord {
+    CPartID m_Part;
+    std::vector<CParamState> m_Params;
+};
+// The parameters of the table of the part (the document's own for an empty
+// part id) as they stand now.
+CParamsRecord RecordParams(CVexoDoc* doc, const CPartID& part);
+// Puts the recorded values back; 0, or 1 when the table is gone.
+int RestoreParams(CVexoDoc* doc, const CParamsRecord& record);
+
 // What happened to a figure of a one- or two-figure step.
 enum UndoMode : WORD { UNDO_CHANGED = 0, UNDO_REMOVED = 1, UNDO_ADDED = 2 };
 
@@ -57,6 +76,7 @@ public:
     CPoint3d m_Origin, m_AxisX, m_AxisY, m_AxisZ;
     double m_ViewMatrix[16] = {};
     double m_ViewBox[4] = {};
+    std::vector<CParamsRecord> m_ParamTables;  // group steps: put back first
 };
 
 class CRestoreData : public CObject {
@@ -107,6 +127,9 @@ public:
     int UndoCollectChanged(CFigure* copy);
     int UndoCollectMoved(CFigure* figure);
     int UndoCollectAttributes(CFigure* figure);
+    // The parameters a change of the open group edits, recorded before it:
+    // undoing the group step puts them back before its figure copies.
+    void UndoCollectParams(CParamsRecord record);
 
     // List operations.
     void Undo();
@@ -144,6 +167,7 @@ public:
     // Parallel to m_Added: saved frames (moves) or attribute records.
     std::vector<CSystemCoord*> m_ExtraFrames;
     std::vector<CFigureAttributes*> m_ExtraAttributes;
+    std::vector<CParamsRecord> m_ParamTables;
 
 private:
     void Append(CRestoreData* step);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -57,10 +58,17 @@ int InfoBoxId(UINT id, UINT flags)
     return InfoBox(LoadResString(id), flags);
 }
 
+namespace {
+std::string g_LastStatus;
+}  // namespace
+
 void SetStatusText(const char* text)
 {
-    if (IsStatusReady()) GetMessageSink()->ShowStatus(text ? text : "");
+    g_LastStatus = text ? text : "";
+    if (IsStatusReady()) GetMessageSink()->ShowStatus(g_LastStatus.c_str());
 }
+
+std::string LastStatusText() { return g_LastStatus; }
 
 void SetStatusTextId(UINT id) { SetStatusText(LoadResString(id)); }
 

@@ -5,6 +5,8 @@
 
 #include "platform/types.h"
 
+#include <string>
+
 enum : UINT {
     MB_OK = 0x0,
     MB_OKCANCEL = 0x1,
@@ -57,6 +59,8 @@ int InfoBox(const char* text, UINT flags = MB_OK);
 int InfoBoxId(UINT id, UINT flags = MB_OK);
 void SetStatusText(const char* text);
 void SetStatusTextId(UINT id);
+// The text the status bar was last given (empty before the first).
+std::string LastStatusText();
 // A message box with the program's name as caption.
 int AfxMessageBox(const char* text, UINT flags = MB_OK);
 int AfxMessageBox(UINT id, UINT flags = MB_OK);

@@ -1,6 +1,7 @@
 #include "sketch/dimens.h"
 
 #include "curves/segments/linkline.h"
+#include "document/command_protocol.h"
 #include "document/figure.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -381,7 +382,7 @@ void CDimens::GetDialogTexts(CString& name, CString& value) const
 
 int CDimens::Edit()
 {
-    SetStatusTextId(183);
+    const CModalEditPrompt prompt(183);  // "Редактируйте, пожалуйста параметры."
     if (!g_EditDialog) return 1;
     CString name, value;
     GetDialogTexts(name, value);

@@ -1,4 +1,5 @@
 // The 3D driving dimension of solids, assemblies and furniture.
+#include "document/command_protocol.h"
 #include "document/figure.h"
 #include "document/text_output.h"
 #include "document/vexodoc.h"
@@ -175,7 +176,7 @@ int CDimens3D::Edit()
         p->SetExpression(text.GetString(), doc->GetParamOwner(p));
         return 0;
     }
-    SetStatusTextId(183);
+    const CModalEditPrompt prompt(183);  // "Редактируйте, пожалуйста параметры."
     DimensEditDialog dialog = GetDimensEditDialog();
     if (!dialog) return 1;
     CString name, value;

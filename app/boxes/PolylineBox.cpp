@@ -385,6 +385,8 @@ void CPolylineBox::OnOK()
     CView3d* view = LiveView3d(doc->GetView3d());
     if (!m_Finished && view) TakePoint(view);
     if (view) {
+        // The tracking lines and marks served this line's input only.
+        view->ClearTemporaries();
         view->Redraw();
         view->SetFocus();
     }
@@ -439,6 +441,7 @@ void CPolylineBox::OnButton(UINT id)
         if (CSmartLine* line = SmartLine(); line && line->IsClosedGeometry()) line->Close(1);
         m_Polyline.Reset();
         if (CView3d* view = doc ? LiveView3d(doc->GetView3d()) : nullptr) {
+            view->ClearTemporaries();
             view->Redraw();
             view->SetFocus();
         }

@@ -3,6 +3,7 @@
 #include "app/boxes/BoxInput.h"
 #include "app/document/ParamDataBoxes.h"
 #include "app/shell/VexoApp.h"
+#include "document/group.h"
 #include "document/param_ask.h"
 #include "document/vexodoc.h"
 #include "geometry/partid.h"
@@ -164,6 +165,8 @@ void CParametrsBox::OnApply()
 {
     if (CVexoDoc* doc = ActiveVexoDoc()) {
         doc->UpdateByParams();
+        // The knots moved: the grips of an edited sketch follow them.
+        doc->UpdateGrips();
         doc->RedrawActiveView();
     }
 }
@@ -177,6 +180,33 @@ void CParametrsBox::OnOK()
 void CParametrsBox::OnButton(UINT id)
 {
     if (id == IDC_APPLY) OnApply();
+}
+
+// ---------------------------------------------------------------- undo
+
+CParamChangeUndo::CParamChangeUndo(CVexoDoc* doc, const CPartID& part) : m_Doc(doc)
+{
+    if (!doc) return;
+    m_Params = RecordParams(doc, part);
+    // Any figure may be rebuilt from a parameter (a sketch's dimension, a
+    // construction step); groups own no geometry, their members are listed
+    // on their own.
+    for (int i = 0; i < doc->GetNumFigure(0); ++i) {
+        CFigure* f = doc->Get_Figure_by_index(i);
+        if (!f || DynamicDowncast<CGroup>(f)) continue;
+        if (CFigure* copy = f->Clone(TRUE)) m_Copies.emplace_back(copy);
+    }
+}
+
+void CParamChangeUndo::Write()
+{
+    if (!m_Doc) return;
+    m_Doc->BeginUndoGroup();
+    for (auto& copy : m_Copies) m_Doc->UndoCollectChanged(copy.release());
+    m_Copies.clear();
+    m_Doc->GetUndo()->UndoCollectParams(std::move(m_Params));
+    m_Doc->EndUndoGroup();
+    m_Doc = nullptr;
 }
 
 // ---------------------------------------------------------------- the commands
@@ -211,10 +241,15 @@ int CmdEditParams(CVexoDoc* doc)
         InfoBoxId(291);
         return 0;
     }
+    CParamChangeUndo undo(doc, CPartID());
     CParametrsBox box(doc->m_ParamTable);
     box.DoModal();
-    // Edits stay in the table even when the list was cancelled.
-    if (box.m_bEdited) doc->SetModifiedFlag();
+    // Edits stay in the table even when the list was cancelled; either way
+    // they are one step to undo.
+    if (box.m_bEdited) {
+        undo.Write();
+        doc->SetModifiedFlag();
+    }
     return 0;
 }
 

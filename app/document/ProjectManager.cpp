@@ -283,9 +283,21 @@ void CPartManager::OnTreeDblClk()
         CLayerEditBox box(doc, layer);
         if (RunModalBox(box) == IDOK) RefillTree();
     } else if (auto* table = DynamicDowncast<CTableParams>(m_pSelected)) {
+        // A part's table is recorded through its part; the document's own
+        // table answers an empty part id.
+        CPartID part;
+        for (int i = 0; i < doc->GetNumFigure(0); ++i)
+            if (CFigure* f = doc->Get_Figure_by_index(i); f && doc->GetParamTable(f->m_PartID) == table) {
+                part = f->m_PartID;
+                break;
+            }
+        CParamChangeUndo undo(doc, part);
         CParametrsBox box(table);
-        if (RunModalBox(box) != IDOK) return;
+        const INT_PTR answer = RunModalBox(box);
+        if (box.m_bEdited) undo.Write();
+        if (answer != IDOK) return;
         doc->UpdateByParams();
+        doc->UpdateGrips();
         doc->RedrawActiveView();
     } else if (auto* step = DynamicDowncast<CParamFunction>(m_pSelected)) {
         EditStep(doc, step);
@@ -303,10 +315,16 @@ void CPartManager::OnTreeDblClk()
 void CPartManager::EditStep(CVexoDoc* doc, CParamFunction* step)
 {
     CFigure* owner = step->m_Owner;
-    if (step->EditData() != 0 || !owner) return;
+    if (!owner) return;
+    // The step's dialog may change the step and the parameters it uses:
+    // both, and the figures rebuilt from them, are one step to undo.
+    CParamChangeUndo undo(doc, owner->m_PartID);
+    if (step->EditData() != 0) return;
+    undo.Write();
     owner->UpdateByParams();
     if (owner->Grouped())
         if (CGroup* top = owner->GetTopGroup()) top->UpdateByParams();
+    doc->UpdateGrips();
     doc->SetModifiedFlag(true);
     doc->RedrawActiveView();
 }

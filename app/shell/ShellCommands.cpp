@@ -13,6 +13,9 @@ void StopDocumentCommand(CVexoDoc* doc, bool dropTemporaries)
     if (!doc) return;
     doc->CloseModelessBoxes();
     doc->end_scan();
+    // The selection goes with its highlight: a selection the user no longer
+    // sees must not be what the next command works on.
+    doc->FreeSelected();
     if (dropTemporaries) doc->ClearViewTemporaries();
     if (CVexoApp* app = GetVexoApp()) app->RequestStop();
     doc->RedrawActiveView();

@@ -371,6 +371,17 @@ void CSketchBox::OnCancel()
 
 // ---- The dimension commands --------------------------------------------------------------------------
 
+namespace {
+
+bool SamePoint(CVexoDoc* doc, const CSelectPrim& a, const CSelectPrim& b)
+{
+    CPoint3d pa, pb;
+    if (doc->GetPointOfPrim(&a, &pa) != 0 || doc->GetPointOfPrim(&b, &pb) != 0) return false;
+    return pa.DistanceTo(pb) == 0.0;
+}
+
+}  // namespace
+
 void SketchDimLinearWork(int flag, CVexoDoc* doc, void* argument)
 {
     if (!doc) return;
@@ -394,6 +405,14 @@ void SketchDimLinearWork(int flag, CVexoDoc* doc, void* argument)
     case 2: {
         if (doc->PickPoint(view, &g_Dim.second, kSketches) != 0) {
             doc->end_scan();
+            return;
+        }
+        // The same point again is the second press of a double click (which
+        // edits the dimension under it) or a repeated click: nothing is
+        // measured and the command waits for a first point again.
+        if (SamePoint(doc, g_Dim.first, g_Dim.second)) {
+            g_Dim.step = 1;
+            SetStatusTextId(185);
             return;
         }
         CDimens* d = nullptr;

@@ -44,8 +44,10 @@ void CSolidEditBox::ShowForSolid(CFigure* figure)
 {
     if (!figure) return;
     // A new figure starts a new edit: what was pending for another is gone.
-    if (CFigure* previous = FindFigure(); previous && previous != figure) ClearHighlight(previous);
-    m_Pending.clear();
+    if (CFigure* previous = FindFigure(); previous != figure) {
+        if (previous) ClearHighlight(previous);
+        PutBack();
+    }
     m_Ref = CSelectPrim(figure);
     if (!FindFigure()) return;
     if (dynamic_cast<CSolid*>(figure))
@@ -121,7 +123,10 @@ void CSolidEditBox::OnListDblClk(UINT id)
     CParamFunction* step = SelectedStep();
     if (!step || !FindFigure()) return;
     ShowWindow(SW_HIDE);
-    step->EditData();
+    RecordBefore(FindFigure());
+    // The step's dialog changes the step or its parameters at once; the
+    // solid follows on OK, and Cancel puts them back.
+    if (step->EditData() == 0) m_Edited = true;
     ShowWindow(SW_SHOW);
 }
 
@@ -144,13 +149,47 @@ void CSolidEditBox::ClearHighlight(CFigure* figure)
         if (CView3d* view = m_Doc->GetView3d()) view->ClearTemporaries();
 }
 
-void CSolidEditBox::ApplyDeletions(CFigure* figure)
+void CSolidEditBox::RecordBefore(CFigure* figure)
 {
-    if (m_Pending.empty() || !m_Doc) return;
-    std::unique_ptr<CFigure> before(figure->Clone(TRUE));
-    if (!before) return;
+    if (m_Before || !figure || !m_Doc) return;
+    m_Before.reset(figure->Clone(TRUE));
+    if (!m_Before) return;
+    // The copy is kept as the solid is shown normally, without the faces
+    // the editor highlights.
+    if (auto* copy = dynamic_cast<CSolid*>(m_Before.get())) copy->ClearOperationHighlight();
+    m_Before->Unmark();
+    m_BeforeDoc = m_Doc;
+    m_ParamsBefore = RecordParams(m_Doc, figure->m_PartID);
+}
+
+void CSolidEditBox::Forget()
+{
+    m_Pending.clear();
+    m_Before.reset();
+    m_ParamsBefore = CParamsRecord();
+    m_Edited = false;
+    m_BeforeDoc = nullptr;
+}
+
+void CSolidEditBox::PutBack()
+{
+    // Only into the document the copy was taken from.
+    if (m_Edited && m_Before && m_Doc && m_Doc == m_BeforeDoc) {
+        RestoreParams(m_Doc, m_ParamsBefore);
+        m_Doc->ReplaceFigure(m_Before.release());
+    }
+    Forget();
+}
+
+void CSolidEditBox::ApplyChanges(CFigure* figure)
+{
+    if ((m_Pending.empty() && !m_Edited) || !m_Doc) return Forget();
+    if (m_BeforeDoc && m_BeforeDoc != m_Doc) return Forget();
+    RecordBefore(figure);
+    if (!m_Before) return Forget();
     m_Doc->BeginUndoGroup();
-    m_Doc->UndoCollectChanged(before.release());
+    m_Doc->UndoCollectChanged(m_Before.release());
+    m_Doc->GetUndo()->UndoCollectParams(m_ParamsBefore);
     auto* solid = dynamic_cast<CSolid*>(figure);
     for (CParamFunction* step : m_Pending) {
         if (solid && (step->m_Code == kStepSubtract || step->m_Code == kStepUnite)) {
@@ -160,7 +199,7 @@ void CSolidEditBox::ApplyDeletions(CFigure* figure)
         figure->DeleteParamFunction(step);
     }
     m_Doc->EndUndoGroup();
-    m_Pending.clear();
+    Forget();
 }
 
 void CSolidEditBox::OnOK()
@@ -169,8 +208,8 @@ void CSolidEditBox::OnOK()
     // The highlight goes first, so the undo copy keeps the faces as they
     // are shown normally.
     if (figure) ClearHighlight(figure);
-    if (figure) ApplyDeletions(figure);
-    m_Pending.clear();
+    if (figure) ApplyChanges(figure);
+    Forget();
     if (m_hWnd) ShowWindow(SW_HIDE);
     if (IsModal()) CDialog::OnOK();
     auto* solid = dynamic_cast<CSolid*>(figure);
@@ -182,11 +221,12 @@ void CSolidEditBox::OnOK()
 
 void CSolidEditBox::OnCancel()
 {
-    m_Pending.clear();
     if (CFigure* figure = FindFigure()) {
         ClearHighlight(figure);
+        PutBack();
         if (m_Doc) m_Doc->RedrawActiveView();
     }
+    Forget();
     if (m_hWnd) ShowWindow(SW_HIDE);
     if (IsModal()) CDialog::OnCancel();
 }

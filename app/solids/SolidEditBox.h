@@ -2,16 +2,19 @@
 // the construction steps of one figure, one line each. Selecting a line
 // highlights the faces its step made, a double click edits the step's
 // parameters, "Удалить операцию" takes the step out of the list. OK applies
-// the deletions as one undo step (a Boolean step gives its tool back to the
-// document) and rebuilds the solid; Cancel forgets them, so the steps stay.
+// the edits and deletions as one undo step (a Boolean step gives its tool
+// back to the document) and rebuilds the solid; Cancel forgets them: the
+// steps stay and an edited step and the parameters it changed are put back.
 //
 // The figure is looked up again through its reference at every use; a
 // figure deleted meanwhile is simply not found.
 #pragma once
 
+#include "document/undo.h"
 #include "geometry/selectprim.h"
 #include "platform/dialog.h"
 
+#include <memory>
 #include <vector>
 
 class CFigure;
@@ -52,13 +55,25 @@ private:
     CVexoDoc* m_Doc = nullptr;
     CFigure* FindFigure();
     CParamFunction* SelectedStep();
-    // Applies the pending deletions to the figure as one undo step.
-    void ApplyDeletions(CFigure* figure);
+    // Applies the pending edits and deletions to the figure as one undo step.
+    void ApplyChanges(CFigure* figure);
     void ClearHighlight(CFigure* figure);
+    // Keeps the figure and its parameters as they are before the first
+    // change of this edit.
+    void RecordBefore(CFigure* figure);
+    // Puts the figure and its parameters back after a cancelled edit.
+    void PutBack();
+    void Forget();
 
     CSelectPrim m_Ref;
     std::vector<CParamFunction*> m_Listed;
     std::vector<CParamFunction*> m_Pending;
+    // The figure and its part's parameters before the first change; a step
+    // edited since (and accepted in its own dialog) sets m_Edited.
+    std::unique_ptr<CFigure> m_Before;
+    CParamsRecord m_ParamsBefore;
+    CVexoDoc* m_BeforeDoc = nullptr;  // compared only, never used
+    bool m_Edited = false;
 };
 
 // The program's one editor (made on first use).

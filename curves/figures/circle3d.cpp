@@ -5,6 +5,7 @@
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/line.h"
 #include "curves/pointlist/lineenv.h"
+#include "document/command_protocol.h"
 #include "document/radiusdata.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -782,7 +783,7 @@ int CCircle3D::WriteDXF(CDxfFile* file)
 
 void CCircle3D::EditProperties()
 {
-    SetStatusTextId(IDS_EDIT_PROMPT);
+    const CModalEditPrompt prompt(IDS_EDIT_PROMPT);
     CurveEditFigure(this);
 }
 

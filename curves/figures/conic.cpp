@@ -6,6 +6,7 @@
 #include "curves/segments/spline.h"
 #include "curves/pointlist/line.h"
 #include "curves/pointlist/lineenv.h"
+#include "document/command_protocol.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
 #include "geometry/geomfunc.h"
@@ -628,7 +629,7 @@ int CConic::SetFromTexts(const char* pa, const char* pb, const char* pc, const c
 
 void CConic::EditProperties()
 {
-    SetStatusTextId(IDS_EDIT_PROMPT);
+    const CModalEditPrompt prompt(IDS_EDIT_PROMPT);
     CurveEditFigure(this);
 }
 

@@ -1,5 +1,6 @@
 #include "curves/figures/linerect.h"
 
+#include "document/command_protocol.h"
 #include "document/vexodoc.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
@@ -84,7 +85,7 @@ int CLineRect::CopyFrom(const CFigure* src)
 
 void CLineRect::EditProperties()
 {
-    SetStatusTextId(IDS_EDIT_PARAMETERS);
+    const CModalEditPrompt prompt(IDS_EDIT_PARAMETERS);
     if (!g_SizeEditor) return;
     const CString text = FormatString("%6.2f  %6.2f", m_Width, m_Height);
     if (g_SizeEditor(this, text.GetString())) TakeSizeFromVertices();

@@ -145,6 +145,32 @@ TEST_F(PolylineBox, TheSecondPointAddsThePolylineAsOneStepAndBackTakesPointsAway
     EXPECT_EQ(Status(), "Готово.");
 }
 
+// The tracking marks and lines gathered while a line is drawn leave the
+// view with its input, however it ends.
+TEST_F(PolylineBox, TrackingLinesEndWithTheInput)
+{
+    for (UINT button : {CPolylineBox::IDC_FINISH, static_cast<UINT>(IDOK), CPolylineBox::IDC_CLOSE}) {
+        SCOPED_TRACE(button);
+        CPolylineBox* box = Start(cmd::kPolyline2d, "100 100");
+        ASSERT_NE(box, nullptr);
+        Click(300, 500);
+        Click(300, 300);
+        EXPECT_EQ(view->AddTrackingMark(CPoint3d(500, 150, 0)), 0);
+        LINE_2P slanted;
+        ASSERT_EQ(slanted.Set(CPoint3d(400, 100, 0), CPoint3d(500, 200, 0)), 0);
+        EXPECT_EQ(view->AddTrackingLine(slanted), 0);
+        std::vector<CView3dPicker::Segment> lines, crosshairs;
+        view->GetTrackingOverlays(lines, crosshairs);
+        ASSERT_FALSE(lines.empty());
+        ASSERT_FALSE(crosshairs.empty());
+        box->ClickDlgButton(button);
+        EXPECT_EQ(doc->work_function, nullptr);
+        view->GetTrackingOverlays(lines, crosshairs);
+        EXPECT_TRUE(lines.empty());
+        EXPECT_TRUE(crosshairs.empty());
+    }
+}
+
 TEST_F(PolylineBox, AFixedLengthShortensTheSegmentTowardsTheClick)
 {
     CPolylineBox* box = Start(cmd::kPolyline2d, "0 100");

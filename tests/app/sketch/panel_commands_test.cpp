@@ -174,6 +174,35 @@ TEST_F(PanelCommands, OffsetOnTheClickedSide)
     EXPECT_EQ(doc->work_function, nullptr);
 }
 
+// Select-all (Ctrl+A) then either stop command (Esc is the second): the
+// selection goes with its highlight, so the offset then takes only the
+// clicked line.
+TEST_F(PanelCommands, StopEmptiesTheSelectionItHides)
+{
+    constexpr UINT kSelectAll = 33023;
+    for (UINT stop : {cmd::kStop, cmd::kStopMultiStep}) {
+        SCOPED_TRACE(stop);
+        AnswerDistance("10");
+        const int start = Figures();
+        std::vector<CLineFig*> lines;
+        for (double y : {100.0, 200.0, 300.0}) lines.push_back(AddLine({{100, y, 0}, {300, y, 0}}));
+        Panel()->ClickDlgButton(cmd::kPanelOffset);
+        Frame()->SendCommand(kSelectAll);
+        ASSERT_EQ(doc->GetNumSelection(), 3);
+        Frame()->SendCommand(stop);
+        EXPECT_EQ(doc->GetNumSelection(), 0);
+        for (CLineFig* l : lines) EXPECT_EQ(l->m_Flags & FIG_HIGHLIGHTED, 0u);
+        const int figures = Figures();
+        Panel()->ClickDlgButton(cmd::kPanelOffset);
+        ClickAt(200, 104);
+        ASSERT_EQ(Figures(), figures + 1) << "only the clicked line is offset";
+        ExpectVertices(Line(figures), {{100, 110, 0}, {300, 110, 0}}, "offset");
+        Frame()->SendCommand(cmd::kStop);
+        doc->FreeSelected();
+        for (int i = Figures() - 1; i >= start; --i) doc->DeleteFigure(doc->Get_Figure_by_index(i), 0);
+    }
+}
+
 // The shared offset routines on plain point lists.
 TEST(PanelOffsets, OffsetLongestKeepsTheOffsetAtTheFullDistance)
 {

@@ -9,6 +9,7 @@
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/PolylineBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/document/ParamBoxes.h"
 #include "app/sketch/CornerBoxes.h"
 #include "app/sketch/KnotCommands.h"
 #include "app/sketch/SketchBox.h"
@@ -227,6 +228,128 @@ TEST_F(SketchDims, ADoubleClickOnTheDimensionBindsItAndResolvesTheSketch)
     const int steps = doc->GetUndo()->GetNumSteps();
     view->OnLButtonDblClk(MK_LBUTTON, CPoint(250, 518));
     EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps);
+}
+
+// A double click on a dimension while the horizontal dimension command waits
+// edits that dimension (as the view delivers it: press, release, press,
+// double click, release) and makes no dimension of its own; the command then
+// waits for a first point as before.
+TEST_F(SketchDims, ADoubleClickOnADimensionDuringTheCommandMakesNoDimension)
+{
+    DrawRectangle();
+    ASSERT_NE(PlaceWidth(), nullptr);
+    ASSERT_EQ(doc->work_function, &SketchDimLinearWork);
+    bool edited = false;
+    SetDimensBoxScript([&edited](CDimensBox& box) {
+        edited = true;
+        box.ClickDlgButton(IDCANCEL);
+    });
+    MessageCapture sink;
+    const CPoint onDimension(200, 518);
+    view->OnLButtonDown(MK_LBUTTON, onDimension);
+    view->OnLButtonUp(0, onDimension);
+    view->OnLButtonDown(MK_LBUTTON, onDimension);
+    view->OnLButtonDblClk(MK_LBUTTON, onDimension);
+    view->OnLButtonUp(0, onDimension);
+    EXPECT_TRUE(edited);
+    EXPECT_FALSE(sink.Saw("Размер =0?!"));
+    EXPECT_EQ(Line()->m_Dimens.size(), 1u);
+    EXPECT_EQ(doc->work_function, &SketchDimLinearWork);
+    // Two corners still make the next dimension: the top edge, 200 long.
+    Click(100, 400);
+    Click(300, 400);
+    ASSERT_EQ(Line()->m_Dimens.size(), 2u);
+    EXPECT_NEAR(dynamic_cast<CDimens*>(Line()->m_Dimens[1])->m_Value, 200.0, 1e-6);
+}
+
+// The dimension's box asks with its prompt while it is open; once it is
+// closed, either way, the prompt goes: the waiting dimension command gets
+// its own back, and without a command the status bar says "Готово.".
+TEST_F(SketchDims, TheEditPromptEndsWithTheDimensionsBox)
+{
+    DrawRectangle();
+    ASSERT_NE(PlaceWidth(), nullptr);
+    const std::string commandPrompt = Status();
+    ASSERT_NE(doc->work_function, nullptr);
+    const struct {
+        bool endCommandFirst;
+        UINT button;
+        const char* after;
+    } cases[] = {
+        {false, IDCANCEL, commandPrompt.c_str()},
+        {false, IDOK, commandPrompt.c_str()},
+        {true, IDCANCEL, "Готово."},
+        {true, IDOK, "Готово."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.endCommandFirst ? "no command, " : "command waits, ") +
+                     (c.button == IDOK ? "OK" : "Cancel"));
+        if (c.endCommandFirst) doc->end_scan();
+        std::string whileOpen;
+        SetDimensBoxScript([&](CDimensBox& box) {
+            whileOpen = Status();
+            box.ClickDlgButton(c.button);
+        });
+        view->OnLButtonDblClk(MK_LBUTTON, CPoint(200, 518));
+        EXPECT_EQ(whileOpen, "Редактируйте, пожалуйста параметры.");
+        EXPECT_EQ(Status(), c.after);
+    }
+}
+
+// "Параметры" changing the bound parameter re-solves the sketch; the change
+// is one undo step that brings back the parameter and the corners.
+TEST_F(SketchDims, AParameterChangeIsOneUndoStep)
+{
+    DrawRectangle();
+    ASSERT_NE(PlaceWidth(), nullptr);
+    SetDimensBoxScript([](CDimensBox& box) {
+        box.SetDlgItemText(CDimensBox::IDC_NAME, "width");
+        box.SetDlgItemText(CDimensBox::IDC_VALUE, "250");
+        box.ClickDlgButton(IDOK);
+    });
+    view->OnLButtonDblClk(MK_LBUTTON, CPoint(200, 518));
+    auto right = [this] {
+        double r = -1e9;
+        CSmartLine* line = Line();
+        for (int i = 0; line && i < line->GetNumLines(); ++i)
+            for (int k = 0; k < line->GetLink(i)->m_num; ++k) r = std::max(r, line->GetLink(i)->PointXYZ(k).x);
+        return r;
+    };
+    ASSERT_NEAR(right(), 350.0, 1e-6);
+    const int steps = Steps();
+    SetParametrBoxScript([](CParametrBox& box) {
+        box.SetDlgItemText(CParametrBox::IDC_VALUE, "300");
+        box.ClickDlgButton(IDOK);
+    });
+    SetParametrsBoxScript([](CParametrsBox& box) {
+        static_cast<CListBox*>(box.GetDlgItem(CParametrsBox::IDC_LIST))->SetCurSel(0);
+        box.OnListDblClk(CParametrsBox::IDC_LIST);
+        box.ClickDlgButton(IDOK);
+    });
+    app->GetMainFrame()->SendCommand(cmd::kEditParams);
+    SetParametrBoxScript(nullptr);
+    SetParametrsBoxScript(nullptr);
+    EXPECT_NEAR(right(), 400.0, 1e-6);
+    EXPECT_EQ(Steps(), steps + 1);
+    // The grips of the edited sketch moved with the corners (100, 100) and
+    // (400, 100): pixels (100, 500) and (400, 500).
+    auto gripAt = [this](int x, int y) {
+        for (INT_PTR i = 0; i < doc->GetGripCount(); ++i)
+            if (doc->GripAt(i)->HitTest(view, 0, x, y)) return true;
+        return false;
+    };
+    ASSERT_GT(doc->GetGripCount(), 0);
+    EXPECT_TRUE(gripAt(400, 500));
+    EXPECT_FALSE(gripAt(350, 500));
+
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_NEAR(right(), 350.0, 1e-6);
+    EXPECT_DOUBLE_EQ(doc->GetParamByName(CPartID(), "width")->m_Value, 250.0);
+    EXPECT_EQ(doc->GetParamByName(CPartID(), "width")->m_Expression, "250");
+    // The sketch solves to the same place from the parameter put back.
+    ASSERT_EQ(doc->UpdateByParams(), 0);
+    EXPECT_NEAR(right(), 350.0, 1e-6);
 }
 
 TEST_F(SketchDims, CloseEndsTheCommandAndTheEditing)

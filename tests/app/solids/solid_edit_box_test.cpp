@@ -1,6 +1,9 @@
 // The solid history editor: listing steps, highlighting a step's faces,
 // deleting steps on OK as one undo step (a Boolean step's tool comes back),
-// and Cancel keeping every step.
+// and Cancel keeping every step; a step edited from the list is one undo
+// step on OK and is put back on Cancel.
+#include "app/boxes/ValueBoxes.h"
+#include "app/solids/SolidBoxes.h"
 #include "app/solids/SolidEditBox.h"
 #include "document/paramfunc.h"
 #include "document/undo.h"
@@ -33,8 +36,22 @@ protected:
     }
     void TearDown() override
     {
+        SetModalBoxScript(nullptr);
         SolidEditBox().OnCancel();
         AppViewTest::TearDown();
+    }
+    double MaxX()
+    {
+        CBoundBox box;
+        solid->GetBoundBox(box);
+        return box.XMax;
+    }
+    // The solid as the document has it now (an undo or a cancelled edit
+    // puts a copy in its place).
+    void FindSolidAgain(const CSelectPrim& ref)
+    {
+        solid = dynamic_cast<CSolid*>(doc->GetFigureOfPrim(&ref));
+        ASSERT_NE(solid, nullptr);
     }
     double MinX()
     {
@@ -135,6 +152,61 @@ TEST_F(SolidEditor, DeletingABooleanStepGivesItsToolBack)
     EXPECT_EQ(back->GetNumFunctions(), 3);
     ASSERT_EQ(back->m_Tools.size(), 1u);
     EXPECT_EQ(back->m_Tools[0]->m_ID, 4242u);
+}
+
+// A double click on the block step edits its X size in the block's dialog;
+// the solid follows on OK. OK is one undo step that brings back both the
+// solid and the parameter; Cancel puts them back at once.
+TEST_F(SolidEditor, AnEditedStepIsOneUndoStepOnOkAndPutBackOnCancel)
+{
+    const struct {
+        UINT closeWith;
+        double maxXAfterClose;  // the block 0..bx moved by 500
+        int newUndoSteps;
+    } cases[] = {
+        {IDOK, 700.0, 1},
+        {IDCANCEL, 600.0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closeWith == IDOK ? "OK" : "Cancel");
+        const CSelectPrim ref(solid);
+        const int undoBefore = doc->GetUndo()->GetNumSteps();
+        ASSERT_NEAR(MaxX(), 600.0, 1e-6);
+        bool asked = false;
+        SetModalBoxScript([&asked](CDialog& box) -> INT_PTR {
+            asked = box.HasControl(CBlockBox::IDC_X);
+            box.SetDlgItemText(CBlockBox::IDC_X, "200");
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+        CSolidEditBox& box = SolidEditBox();
+        box.ShowForSolid(solid);
+        box.SelectLine(0);
+        box.OnListDblClk(CSolidEditBox::IDC_STEPS);
+        EXPECT_TRUE(asked);
+        EXPECT_DOUBLE_EQ(doc->GetParamByName(CPartID(), "bx")->m_Value, 200.0);
+        if (c.closeWith == IDOK) box.OnOK();
+        else box.OnCancel();
+        FindSolidAgain(ref);
+        EXPECT_NEAR(MaxX(), c.maxXAfterClose, 1e-6);
+        EXPECT_EQ(doc->GetUndo()->GetNumSteps(), undoBefore + c.newUndoSteps);
+        if (c.newUndoSteps) {
+            // One Ctrl+Z takes back exactly the edit: the move stays.
+            doc->GetUndo()->Undo();
+            FindSolidAgain(ref);
+            EXPECT_EQ(doc->GetUndo()->GetNumSteps(), undoBefore);
+            EXPECT_EQ(solid->GetNumFunctions(), 2);
+        }
+        EXPECT_NEAR(MaxX(), 600.0, 1e-6);
+        EXPECT_NEAR(MinX(), 500.0, 1e-6);
+        EXPECT_DOUBLE_EQ(doc->GetParamByName(CPartID(), "bx")->m_Value, 100.0);
+        // The solid put back is shown as before, not with the faces the
+        // editor highlighted.
+        for (int i = 0; i < solid->GetSurfaceCount(); ++i) EXPECT_NE(solid->GetSurface(i)->m_RenderMode, 4);
+        // A rebuild from the parameters gives the same solid.
+        solid->Rebuild(1);
+        EXPECT_NEAR(MaxX(), 600.0, 1e-6);
+    }
 }
 
 }  // namespace
