@@ -1054,6 +1054,8 @@ bool IsDanglingAlongAnEdge(const CSurface& a, const CSurface& b, const CLinePara
     // About the chord tolerance of the grids and trims: a circle touching
     // another from inside stays this close over a millimetre or two.
     constexpr double kHair = 0.02;
+    // Sine of the angle above which a surface ending on another stands on it.
+    constexpr double kStanding = 0.3;
     if (line.m_p.size() < 2) return false;
     auto point = [](const CSurface& s, double u, double v) {
         CPoint3d P;
@@ -1090,7 +1092,18 @@ bool IsDanglingAlongAnEdge(const CSurface& a, const CSurface& b, const CLinePara
                 break;
             }
         }
-        if (hugs) return true;
+        if (hugs) {
+            // b ends on a there, standing on it at a clear angle (a
+            // cylinder's side on the face its cap lies in): the line is
+            // where b's solid meets a, and a flush face is cut along it.
+            bool standing = true;
+            for (const P2_ST& p : line.m_p)
+                if (SineAt(a, b, p) < kStanding) {
+                    standing = false;
+                    break;
+                }
+            return !standing;
+        }
     }
     // The edges a trim of b made, kept as chords of their curves.
     constexpr double kTrimHair = 2.5 * kHair;
