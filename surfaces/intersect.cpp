@@ -30,6 +30,16 @@ int EnsureCells(CSurface& s, double tolerance, int texture)
 
 bool IsFlatKind(const CSurface& s) { return s.m_Type == SURFACE_PLANE; }
 
+// Two flat faces are met side by side only when both are single
+// quadrilaterals: a flat face of many cells (a cylinder's cap, ruled from
+// its rim towards its centre) is crossed as a general face against the
+// other one's plane, or only its first cell would be looked at.
+bool BothFlatQuads(const CSurface& a, const CSurface& b)
+{
+    auto quad = [](const CSurface& s) { return IsFlatKind(s) && s.m_np == 2 && s.m_nl == 2; };
+    return quad(a) && quad(b);
+}
+
 }  // namespace
 
 int CSurface::IsApart(CSurface& other)
@@ -119,7 +129,7 @@ int CSurface::Intersect(CSurface& other, CLineParams& line, int* further)
     if (IsApart(other)) return 0;
     const bool flatHere = IsFlatKind(*this), flatThere = IsFlatKind(other);
     int status = 0;
-    if (flatHere && flatThere) {
+    if (flatHere && flatThere && BothFlatQuads(*this, other)) {
         status = IntersectFlatFlat(other, line);
     } else if (flatThere) {
         status = IntersectFlat(&other, &line);
@@ -208,7 +218,7 @@ int CSurface::IntersectToSpline(CSurface* otherSurface, CSpline* spline, int* fu
     if (IsApart(other)) return 0;
     const bool flatHere = IsFlatKind(*this), flatThere = IsFlatKind(other);
     int status;
-    if (flatHere && flatThere)
+    if (flatHere && flatThere && BothFlatQuads(*this, other))
         return IntersectFlatFlatToSpline(&other, &out);
     if (flatThere)
         status = IntersectFlatToNodes(&other, &out);
