@@ -2,6 +2,7 @@
 // their analytic values, untouched solids after misses and failures, the
 // recorded steps replayed with the same face ids, and their records.
 #include "../document/doc_fixture.h"
+#include "solid_shapes.h"
 
 #include "architecture/smartline.h"
 #include "curves/figures/linefig.h"
@@ -25,24 +26,6 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-CParametr Param(const char* name, double value) { return CParametr(0, name, value, FormatString("%g", value)); }
-
-std::unique_ptr<CSolid> Block(double x, double y, double z, CPoint3d corner = CPoint3d())
-{
-    auto solid = std::make_unique<CSolid>();
-    CParametr dx = Param("dx", x), dy = Param("dy", y), dz = Param("dz", z);
-    if (solid->CreateBlock(&corner, &dx, &dy, &dz, 0)) return nullptr;
-    return solid;
-}
-
-std::unique_ptr<CSolid> Cylinder(double d, double h, CPoint3d base)
-{
-    auto solid = std::make_unique<CSolid>();
-    CParametr pd = Param("d", d), ph = Param("h", h);
-    if (solid->CreateCylinder(&base, &pd, &ph, 0)) return nullptr;
-    return solid;
-}
 
 std::string Said(const MessageCapture& sink)
 {

@@ -3,6 +3,7 @@
 // of a solid as segments and as document polylines, the crossing curves
 // with a surface, and bending and bulging refused for solids of faces.
 #include "../document/doc_fixture.h"
+#include "solid_shapes.h"
 
 #include "curves/figures/cubspline.h"
 #include "curves/figures/linefig.h"
@@ -25,15 +26,6 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-std::unique_ptr<CSolid> Block(double x, double y, double z, CPoint3d corner = CPoint3d())
-{
-    auto solid = std::make_unique<CSolid>();
-    CParametr dx(0, "dx", x, FormatString("%g", x)), dy(0, "dy", y, FormatString("%g", y)),
-        dz(0, "dz", z, FormatString("%g", z));
-    if (solid->CreateBlock(&corner, &dx, &dy, &dz, 0)) return nullptr;
-    return solid;
-}
 
 CLine Polyline(std::initializer_list<CPoint3d> points)
 {

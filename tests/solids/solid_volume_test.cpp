@@ -2,6 +2,7 @@
 // surfaces that enclose none, and volumes, areas and face counts that a save
 // and a reopen of the document leave as they were.
 #include "../document/doc_fixture.h"
+#include "solid_shapes.h"
 
 #include "document/reports.h"
 #include "history/parametr.h"
@@ -22,24 +23,6 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-CParametr Param(const char* name, double value) { return CParametr(0, name, value, FormatString("%g", value)); }
-
-std::unique_ptr<CSolid> Block(double x, double y, double z, CPoint3d corner = CPoint3d())
-{
-    auto solid = std::make_unique<CSolid>();
-    CParametr dx = Param("dx", x), dy = Param("dy", y), dz = Param("dz", z);
-    if (solid->CreateBlock(&corner, &dx, &dy, &dz, 0)) return nullptr;
-    return solid;
-}
-
-std::unique_ptr<CSolid> Cylinder(double d, double h, CPoint3d base = CPoint3d())
-{
-    auto solid = std::make_unique<CSolid>();
-    CParametr pd = Param("d", d), ph = Param("h", h);
-    if (solid->CreateCylinder(&base, &pd, &ph, 0)) return nullptr;
-    return solid;
-}
 
 // A mesh solid of the solid's faces (those the filter keeps), each
 // tessellated with the tolerance, as the mesh command makes one.
