@@ -656,6 +656,16 @@ int StrayFaces(const CSolid& s)
     return stray;
 }
 
+// The solid has the volume (within 1 mm3), a closed skin (its oriented
+// areas sum to nothing) and no stray faces.
+void ExpectExactAndClosed(CSolid& s, double volume)
+{
+    EXPECT_NEAR(MeshVolume(s), volume, 1.0);
+    const AreaSums areas = SumOfAreas(s);
+    EXPECT_LT(areas.vector.Length(), 1e-6 * areas.total);
+    EXPECT_EQ(StrayFaces(s), 0);
+}
+
 }  // namespace
 
 // Blocks whose faces lie in one plane, touch along a face, an edge or a
@@ -724,10 +734,7 @@ TEST(SolidBoolean, FlushAndTouchingBlocks)
                 continue;
             }
             ASSERT_EQ(result, 0) << Said(sink);
-            EXPECT_NEAR(MeshVolume(*target), expected, 1.0);
-            const AreaSums areas = SumOfAreas(*target);
-            EXPECT_LT(areas.vector.Length(), 1e-6 * areas.total);
-            EXPECT_EQ(StrayFaces(*target), 0);
+            ExpectExactAndClosed(*target, expected);
         }
     }
 }
@@ -824,10 +831,7 @@ TEST(SolidBoolean, FlushToolsOneAfterAnother)
             CSolid* t = tool.release();
             ASSERT_EQ(step.subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
         }
-        EXPECT_NEAR(MeshVolume(*target), row.volume, 1.0);
-        const AreaSums areas = SumOfAreas(*target);
-        EXPECT_LT(areas.vector.Length(), 1e-6 * areas.total);
-        EXPECT_EQ(StrayFaces(*target), 0);
+        ExpectExactAndClosed(*target, row.volume);
     }
 }
 
@@ -956,10 +960,7 @@ TEST(SolidBoolean, FlushAndTouchingPrisms)
             ASSERT_TRUE(target && tool);
             CSolid* t = tool.release();
             ASSERT_EQ(subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
-            EXPECT_NEAR(MeshVolume(*target), subtract ? row.subtracted : row.united, 1.0);
-            const AreaSums areas = SumOfAreas(*target);
-            EXPECT_LT(areas.vector.Length(), 1e-6 * areas.total);
-            EXPECT_EQ(StrayFaces(*target), 0);
+            ExpectExactAndClosed(*target, subtract ? row.subtracted : row.united);
         }
 }
 
