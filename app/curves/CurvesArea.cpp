@@ -2,6 +2,7 @@
 
 #include "app/curves/ArcCommands.h"
 #include "app/curves/CircleCommands.h"
+#include "app/curves/CurveConvertCommands.h"
 #include "app/curves/Lines3DCommands.h"
 #include "app/curves/PointCommands.h"
 #include "app/curves/PolylineCommand.h"
@@ -15,6 +16,7 @@ void RegisterCurveCommands(CVexoDoc* doc)
     RegisterArcCommands(doc);
     RegisterPolylineCommand(doc);
     RegisterLines3DCommands(doc);
+    RegisterCurveConvertCommands(doc);
 }
 
 }  // namespace

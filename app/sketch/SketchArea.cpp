@@ -7,6 +7,7 @@
 #include "app/sketch/PolylineOps.h"
 #include "app/sketch/RectangleSketch.h"
 #include "app/sketch/SketchBox.h"
+#include "app/sketch/SketchFromCurves.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void RegisterSketchCommands(CVexoDoc* doc)
     RegisterSketchBox(doc);
     RegisterPanelCommands(doc);
     RegisterRectangleSketch(doc);
+    RegisterSketchFromCurves(doc);
 }
 
 void DocumentClosing(CVexoDoc* doc)

@@ -3,6 +3,7 @@
 #include "curves/figures/curve_dialogs.h"
 #include "curves/figures/curveview.h"
 #include "curves/figures/linefig.h"
+#include "curves/segments/bezier.h"
 #include "curves/segments/spline.h"
 #include "curves/pointlist/line.h"
 #include "curves/pointlist/lineenv.h"
@@ -631,6 +632,21 @@ void CConic::EditProperties()
 {
     const CModalEditPrompt prompt(IDS_EDIT_PROMPT);
     CurveEditFigure(this);
+}
+
+CBezierSpline* CConic::ToBezier() const
+{
+    if (m_f <= 0 || m_f > 1) return nullptr;
+    // Only the parabola is a polynomial quadratic (middle weight 1); raised
+    // to degree three its inner control points lie two thirds of the way
+    // from each end towards the pole.
+    if (std::fabs(m_f - 0.5) > 1e-12) {
+        ErrorBox("Discriminant!=0.5!");
+        return nullptr;
+    }
+    const CPoint3d p1 = m_PA + (m_PB - m_PA) * (2.0 / 3.0);
+    const CPoint3d p2 = m_PC + (m_PB - m_PC) * (2.0 / 3.0);
+    return new (std::nothrow) CBezierSpline(m_PA, p1, p2, m_PC);
 }
 
 CSpline* CConic::ToSpline()

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CBezierSpline;
 class CLine;
 
 class CConic : public CContour {
@@ -88,6 +89,10 @@ public:
     // A new spline segment through the points at t = 0, 1/8, ..., 1 with
     // their directions; null for an empty conic or coinciding ends.
     CSpline* ToSpline() override;
+    // The parabolic conic (f = 0.5) as the cubic Bezier segment that traces
+    // it exactly; any other shape has no exact cubic form and gives null
+    // (said so), as does an empty conic.
+    CBezierSpline* ToBezier() const;
 
     CPoint3d m_PA;
     CPoint3d m_PB;

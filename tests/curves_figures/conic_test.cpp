@@ -5,8 +5,10 @@
 
 #include "curves/figures/conic.h"
 #include "curves/figures/cubspline.h"
+#include "curves/segments/bezier.h"
 #include "geometry/geomfunc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -54,6 +56,61 @@ TEST(ConicFigure, MiddlePointAndEnds)
     EXPECT_EQ(empty.Approximate(0.1), nullptr);
     EXPECT_TRUE(CConic(A, B, C, 1.5).IsEmpty());
     EXPECT_FALSE(legs.IsEmpty());
+}
+
+// A parabolic conic becomes one cubic Bezier segment that is the same
+// curve: at every parameter the cubic of its control points equals the
+// quadratic Bezier curve of PA, PB, PC, and lies on the conic itself.
+TEST(ConicFigure, ParabolaToBezierTracesTheSameCurve)
+{
+    struct Case {
+        CPoint3d a, b, c;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {50, 100, 0}, {100, 0, 0}},     // symmetric
+        {{0, 0, 0}, {10, 80, 0}, {100, 20, 0}},     // pole near one end
+        {{-30, 5, 2}, {40, 60, 30}, {90, -10, 8}},  // off the plan
+    };
+    for (const Case& k : cases) {
+        CConic parabola(k.a, k.b, k.c, 0.5);
+        std::unique_ptr<CBezierSpline> bezier(parabola.ToBezier());
+        ASSERT_NE(bezier, nullptr);
+        CPoint3d P[4];
+        bezier->Controls(P);
+        ExpectNear(P[0], k.a, 1e-12);
+        ExpectNear(P[3], k.c, 1e-12);
+        // Dense samples of the conic by its own evaluation.
+        std::vector<CPoint3d> onConic;
+        for (int i = 0; i <= 4000; ++i) {
+            CPoint3d q;
+            ASSERT_EQ(parabola.PointAt(i / 4000.0, q), 0);
+            onConic.push_back(q);
+        }
+        for (double u : {0.0, 0.1, 0.25, 0.5, 0.7, 0.9, 1.0}) {
+            const double v = 1 - u;
+            const CPoint3d cubic = P[0] * (v * v * v) + P[1] * (3 * u * v * v) + P[2] * (3 * u * u * v) + P[3] * (u * u * u);
+            const CPoint3d quadratic = k.a * (v * v) + k.b * (2 * u * v) + k.c * (u * u);
+            ExpectNear(cubic, quadratic, 1e-9);
+            double nearest = 1e300;
+            for (const CPoint3d& q : onConic) nearest = std::min(nearest, q.DistanceTo(cubic));
+            EXPECT_LT(nearest, 0.05) << "u " << u;
+        }
+    }
+}
+
+// Elliptic and hyperbolic conics have no exact cubic form: refused with
+// the message, and an empty conic gives nothing either.
+TEST(ConicFigure, OnlyTheParabolaTurnsIntoBezier)
+{
+    const CPoint3d A(0, 0, 0), B(50, 100, 0), C(100, 0, 0);
+    for (double f : {0.2, 0.4999, 0.5001, 0.8, 1.0}) {
+        Messages messages;
+        CConic k(A, B, C, f);
+        EXPECT_EQ(std::unique_ptr<CBezierSpline>(k.ToBezier()), nullptr) << f;
+        EXPECT_TRUE(messages.Saw("Discriminant!=0.5!")) << f;
+    }
+    Messages messages;
+    EXPECT_EQ(std::unique_ptr<CBezierSpline>(CConic(A, B, C, 0.0).ToBezier()), nullptr);
 }
 
 TEST(ConicFigure, SplineThroughNineOfItsPoints)
