@@ -56,8 +56,11 @@ void RegisterCommandEnabling(CVexoDoc* doc)
             doc->OnUpdateCommand(id, [doc](CCmdUI* ui) { ui->Enable(doc->GetNumFigure(0) > 0 && HasPlainView(doc)); });
     if (doc->HasCommand(32961))
         doc->OnUpdateCommand(32961, [doc](CCmdUI* ui) { ui->Enable(doc->CountDimensions() > 0); });
+    // Polyline to sketch takes cubic splines as well: a document holding
+    // only splines must be able to start it.
     if (doc->HasCommand(32963))
-        doc->OnUpdateCommand(32963, [doc](CCmdUI* ui) { ui->Enable(doc->CountPolylines() > 0); });
+        doc->OnUpdateCommand(32963,
+                             [doc](CCmdUI* ui) { ui->Enable(doc->CountPolylines() + doc->CountSplines() > 0); });
     if (doc->HasCommand(33033))
         doc->OnUpdateCommand(33033,
                              [doc](CCmdUI* ui) { ui->Enable(doc->CountTexts() > 0 && doc->GetNumSelection() > 0); });
