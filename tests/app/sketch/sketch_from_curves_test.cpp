@@ -74,8 +74,8 @@ TEST_F(SketchFromCurves, PolylineOrSplineBecomesASketch)
         UINT keys;
     };
     const Case cases[] = {{false, 0}, {false, MK_CONTROL}, {true, 0}, {true, MK_CONTROL}};
-    // The entry waits for a polyline in the document.
-    AddLine({{600, 500, 0}, {700, 500, 0}});
+    // Each case starts on a document holding only its source: the entry
+    // shows enabled for a lone spline as for a lone polyline.
     const std::vector<CPoint3d> pts = {{100, 100, 0}, {200, 200, 0}, {300, 100, 0}, {400, 200, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "spline " << c.spline << " keys " << c.keys);
