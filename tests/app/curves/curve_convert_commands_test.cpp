@@ -6,6 +6,7 @@
 
 #include "app/curves/CurveConvertCommands.h"
 #include "architecture/smartline.h"
+#include "curves/figures/circle3d.h"
 #include "curves/figures/conic.h"
 #include "curves/segments/bezier.h"
 #include "document/undo.h"
@@ -232,4 +233,43 @@ TEST_F(CurveConvert, ProjectionOntoABlockLandsOnItsFaces)
     EXPECT_EQ(heights, (std::set<long>{-50, 30}));
     doc->GetUndo()->Undo();
     EXPECT_EQ(Figures(), figures);
+}
+
+// Only conics answer the pick: a click on a circle makes nothing, and the
+// command keeps waiting.
+TEST_F(CurveConvert, ToBezierIgnoresACircle)
+{
+    ASSERT_EQ(doc->AddFigure(new CCircle3D(CPoint3d(300, 300, 0), 100), 1), 0);
+    const int figures = Figures(), steps = Steps();
+    Menu(cmd::kConicToBezier);
+    ClickAt(400, 300);
+    EXPECT_EQ(Figures(), figures);
+    EXPECT_EQ(Steps(), steps);
+}
+
+// With no polyline in the document the click after the body finds none:
+// nothing is made and the command still waits for a line.
+TEST_F(CurveConvert, ProjectionKeepsWaitingForALine)
+{
+    auto* net = new CNet(3, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) net->P(j, i)->P = CPoint3d(100 + 100 * j, 100 + 100 * i, 20);
+    net->RecomputeNormals();
+    ASSERT_EQ(doc->AddFigure(net), 0);
+    const int figures = Figures(), steps = Steps();
+    Menu(cmd::kProjectLinesOnBody);
+    ClickAt(250, 280);
+    EXPECT_EQ(Status(), "Укажите Линию, пожалуйста");
+    ClickAt(160, 200);
+    EXPECT_EQ(Figures(), figures);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(doc->work_function, &WorkProjectLinesOnBody);
+    // A line drawn meanwhile is taken by the next click.
+    AddLine({{150, 150, 0}, {250, 250, 0}});
+    ClickAt(200, 200);
+    ASSERT_EQ(Figures(), figures + 2);
+    EXPECT_EQ(Steps(), steps + 1);
+    auto* projected = dynamic_cast<CLineFig*>(Nth(figures + 1));
+    ASSERT_NE(projected, nullptr);
+    EXPECT_NEAR(projected->GetPoint(0)->z, 20, 1e-6);
 }
