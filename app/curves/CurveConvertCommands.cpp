@@ -51,8 +51,7 @@ void WorkConicToBezier(int flag, CVexoDoc* doc, void* view)
     }
     segment.release();  // the sketch owns it now
     sketch->m_Layer = conic->m_Layer;
-    if (!AddBuiltFigure(doc, sketch)) return;
-    doc->MouseInputById(&WorkConicToBezier, IDS_PICK_STRAIGHT, nullptr);
+    AddBuiltFigure(doc, sketch);
 }
 
 int CmdConicToBezier(CVexoDoc* doc)
@@ -90,9 +89,10 @@ void WorkLineParallel(int flag, CVexoDoc* doc, void* view)
         SetStatusText("Point 2 Line");
         return;
     }
-    g_Parallel.step = 1;
+    // A miss keeps waiting for the second line.
     CSelectPrim target;
     if (doc->PickLine(ViewOf(view), &target, MASK_ALL_BUT_21) != 0) return;
+    g_Parallel.step = 1;
     doc->end_scan();
     CPoint3d a1, b1, a2, b2;
     CFigure* figure = doc->GetFigure(g_Parallel.first.PartID, g_Parallel.first.ID);
@@ -108,7 +108,6 @@ void WorkLineParallel(int flag, CVexoDoc* doc, void* view)
         figure->Rotate(a1, a1 + normal * 100.0, angle);
     }
     doc->RedrawActiveView();
-    doc->MouseInputById(&WorkLineParallel, IDS_PICK_STRAIGHT, nullptr);
 }
 
 int CmdLineParallel(CVexoDoc* doc)

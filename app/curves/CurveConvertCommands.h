@@ -5,8 +5,9 @@
 //         line runs parallel to a second picked line (one undo step);
 //   32969 polylines dropped vertically onto the faces of a picked solid or
 //         net, each projection a new polyline, all one undo step.
-// Each command starts again after it, until it is cancelled or another
-// command starts.
+// The projection starts again after each run, until it is cancelled or
+// another command starts; the other two end after one result (Repeat runs
+// them again).
 #pragma once
 
 #include "platform/types.h"

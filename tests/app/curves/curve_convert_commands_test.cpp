@@ -108,8 +108,8 @@ TEST_F(CurveConvert, ToBezierMakesASketchOnlyFromAParabola)
         ExpectNear(P[1], CPoint3d(100 + 200.0 / 3, 100 + 400.0 / 3, 0), 1e-9);
         ExpectNear(P[2], CPoint3d(300 - 200.0 / 3, 100 + 400.0 / 3, 0), 1e-9);
         ExpectNear(P[3], C, 1e-9);
-        // The conic stays; the command waits for the next one.
-        EXPECT_NE(doc->work_function, nullptr);
+        // The conic stays; the command has ended.
+        EXPECT_EQ(doc->work_function, nullptr);
         doc->GetUndo()->Undo();
         EXPECT_EQ(Figures(), figures);
         doc->end_scan();
@@ -140,7 +140,7 @@ TEST_F(CurveConvert, ParallelTurnsTheFirstLineToTheSecondsDirection)
         ExpectNear(*second->GetPoint(0), s, 1e-9);
         ExpectNear(*second->GetPoint(1), e, 1e-9);
         EXPECT_EQ(Steps(), steps + (deg == 0 ? 0 : 1));
-        EXPECT_NE(doc->work_function, nullptr);
+        EXPECT_EQ(doc->work_function, nullptr);
         // Undo puts the figure's state before the turn back in its place.
         const CPartID part = first->m_PartID;
         const DWORD id = first->m_ID;
