@@ -88,7 +88,8 @@ TEST(ConicFigure, ParabolaToBezierTracesTheSameCurve)
         }
         for (double u : {0.0, 0.1, 0.25, 0.5, 0.7, 0.9, 1.0}) {
             const double v = 1 - u;
-            const CPoint3d cubic = P[0] * (v * v * v) + P[1] * (3 * u * v * v) + P[2] * (3 * u * u * v) + P[3] * (u * u * u);
+            const CPoint3d cubic =
+                P[0] * (v * v * v) + P[1] * (3 * u * v * v) + P[2] * (3 * u * u * v) + P[3] * (u * u * u);
             const CPoint3d quadratic = k.a * (v * v) + k.b * (2 * u * v) + k.c * (u * u);
             ExpectNear(cubic, quadratic, 1e-9);
             double nearest = 1e300;
