@@ -115,21 +115,27 @@ struct alignas(64) WideNode {
     uint32_t count[kWide];
 };
 
-// Memory for the arrays the ray queries walk. A ray in a random direction
-// reads a few cache lines on each of several pages scattered over megabytes,
-// and on 4 KB pages many of those reads also miss the address translation
-// cache, so a lookup of the page tables comes before the memory itself.
-// Arrays of 2 MB and more are therefore mapped on their own, aligned to
-// 2 MB, so that SettleWalkMemory can later have the kernel move them onto
-// huge pages (transparent huge pages, gathered at once; where the kernel
-// cannot, the block stays as it is and works the same). That is not done
-// while the arrays are first written: fresh huge pages can cost more than
-// the whole compile (on a virtual machine the host may have to supply
-// every one of them), which only a long render pays back. Smaller arrays
-// come from the heap.
+// Memory for the large arrays of a scene: the triangle blocks, the
+// compiler's working lists and the arrays the ray queries walk. Every page
+// a process touches for the first time costs a fault, and on a virtual
+// machine a fault on a 4 KB page can cost tens of microseconds, more than
+// the compile's own work on the triangles that page holds. Arrays of 2 MB
+// and more are therefore mapped on their own, aligned to 2 MB, with the
+// kernel asked for transparent huge pages before anything is written: one
+// fault for every 2 MB instead of 512. Where the kernel has no huge pages
+// the block works the same on small ones. A ray in a random direction
+// gains too: it reads a few cache lines on each of several pages far
+// apart, and on small pages waits on the address translation as well.
+// Smaller arrays come from the heap.
 void* AllocateWalkMemory(size_t bytes);
 void FreeWalkMemory(void* p, size_t bytes) noexcept;
+// Asks again for huge pages where the first request could not be met
+// (the kernel gathers the block's small pages into huge ones).
 void SettleWalkMemory(void* p, size_t bytes) noexcept;
+// A triangle block of n triangles and one spare, all zero; freed with
+// FreeTriangles and the same n.
+RtTriangle* AllocateTriangles(size_t n) noexcept;
+void FreeTriangles(RtTriangle* t, size_t n) noexcept;
 
 template <class T>
 struct WalkAllocator {
@@ -155,7 +161,7 @@ public:
     Octree(const Octree&) = delete;
     Octree& operator=(const Octree&) = delete;
 
-    std::vector<Node> nodes;          // nodes[0] is the root once built
+    WalkVector<Node> nodes;           // nodes[0] is the root once built
     WalkVector<WideNode> wide;        // the inner cells as the queries walk them
     // A record no ray can hit (zero normal), then every triangle's test
     // data once, in the order the leaves first meet them (so a leaf's own
@@ -189,7 +195,7 @@ public:
         const Octree& o_;
     };
     const LeafFours leafPacks{*this};
-    std::vector<RtTriangle*> tris;    // accepted triangles in creation order
+    WalkVector<RtTriangle*> tris;     // accepted triangles in creation order
     RtCompilerStats stats{0, 0};
     RtProgressFunc progress = nullptr;
     void* user = nullptr;
@@ -243,16 +249,16 @@ public:
     bool Build();
 
 private:
-    std::vector<Box> boxes_;            // triangle boxes, while building
-    std::vector<uint32_t> leafRefs_;    // leaf lists, while building
-    std::vector<uint32_t> lists_;       // lists of the cells being split, while building
+    WalkVector<Box> boxes_;             // triangle boxes, while building
+    WalkVector<uint32_t> leafRefs_;     // leaf lists, while building
+    WalkVector<uint32_t> lists_;        // lists of the cells being split, while building
     std::vector<uint8_t> masks_;        // children each triangle of a cell overlaps, while building
-    std::vector<uint32_t> cellTris_;    // triangles of each inner cell when it was split, while building
+    WalkVector<uint32_t> cellTris_;     // triangles of each inner cell when it was split, while building
     bool settled_ = false;              // SettleForLongRuns done for this build
     struct Corners {
         Vec3 v[3];
     };
-    std::vector<Corners> verts_;        // triangle corners side by side, while building
+    WalkVector<Corners> verts_;         // triangle corners side by side, while building
     bool Subdivide(uint32_t node, size_t off, uint32_t count, unsigned level);
     void ListLeaves();
     void FindRuns();
@@ -261,6 +267,16 @@ private:
     uint32_t WidenCell(uint32_t node);
     void SubtreeSlots(uint32_t node, std::vector<uint32_t>& out) const;
 };
+
+// Separating-axis overlap of a triangle, its vertices relative to the cube
+// centre, with the cube of half edge h; touching counts as overlap.
+bool TriangleOverlapsCube(const Vec3 v[3], float h);
+// The children of a split cell (bit i for child i, of those in `which`)
+// that the triangle overlaps: a corner inside the child's cube, or else
+// TriangleOverlapsCube on the vertices taken relative to its centre.
+// cc[a] holds the low and high child centre on axis a; h is the children's
+// half edge. Gives the same bits as that test child by child.
+unsigned ChildrenOverlapped(const Vec3 v[3], const float cc[3][2], float h, unsigned which);
 
 // Sets a triangle up for intersection; false when it is degenerate.
 bool SetUpTriangle(RtTriangle* t);

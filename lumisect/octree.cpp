@@ -50,7 +50,9 @@ constexpr uint32_t kMergeLimit = 32;
 // project to the same value, so only two projections are needed.
 inline bool Outside(float p, float q, float r) { return std::min(p, q) > r || std::max(p, q) < -r; }
 
-bool TriangleOverlapsCube(const Vec3 v[3], float h)
+}  // namespace
+
+bool lumisect::TriangleOverlapsCube(const Vec3 v[3], float h)
 {
     const Vec3& v0 = v[0];
     const Vec3& v1 = v[1];
@@ -83,6 +85,104 @@ bool TriangleOverlapsCube(const Vec3 v[3], float h)
     return true;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The same test for four cubes of one half edge at once, one to a lane: the
+// corner test that settles most cases cheaply, then every axis of
+// TriangleOverlapsCube with the same operations in the same order, so each
+// lane decides exactly as the one-cube test does. Returns the lanes that
+// overlap as bits 0-3. cx, cy, cz are the four cube centres.
+inline __m128 Abs4(__m128 a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
+inline __m128 Min4(__m128 a, __m128 b) { return _mm_min_ps(a, b); }
+inline __m128 Max4(__m128 a, __m128 b) { return _mm_max_ps(a, b); }
+
+unsigned TriangleOverlapsCubes4(const Vec3 v[3], __m128 cx, __m128 cy, __m128 cz, float h)
+{
+    const __m128 hv = _mm_set1_ps(h), nh = _mm_set1_ps(-h);
+    __m128 x[3], y[3], z[3];
+    for (int k = 0; k < 3; ++k) {
+        x[k] = _mm_sub_ps(_mm_set1_ps(v[k].x), cx);
+        y[k] = _mm_sub_ps(_mm_set1_ps(v[k].y), cy);
+        z[k] = _mm_sub_ps(_mm_set1_ps(v[k].z), cz);
+    }
+    // A corner inside the cube.
+    __m128 corner = _mm_setzero_ps();
+    for (int k = 0; k < 3; ++k)
+        corner = _mm_or_ps(corner, _mm_and_ps(_mm_and_ps(_mm_cmple_ps(Abs4(x[k]), hv), _mm_cmple_ps(Abs4(y[k]), hv)),
+                                               _mm_cmple_ps(Abs4(z[k]), hv)));
+    // Separated: lanes some axis rejects.
+    auto outside = [&](__m128 p, __m128 q, __m128 r) {
+        return _mm_or_ps(_mm_cmpgt_ps(Min4(p, q), r), _mm_cmplt_ps(Max4(p, q), _mm_sub_ps(_mm_setzero_ps(), r)));
+    };
+    __m128 out = _mm_or_ps(_mm_cmpgt_ps(Min4(x[0], Min4(x[1], x[2])), hv), _mm_cmplt_ps(Max4(x[0], Max4(x[1], x[2])), nh));
+    out = _mm_or_ps(out, _mm_or_ps(_mm_cmpgt_ps(Min4(y[0], Min4(y[1], y[2])), hv), _mm_cmplt_ps(Max4(y[0], Max4(y[1], y[2])), nh)));
+    out = _mm_or_ps(out, _mm_or_ps(_mm_cmpgt_ps(Min4(z[0], Min4(z[1], z[2])), hv), _mm_cmplt_ps(Max4(z[0], Max4(z[1], z[2])), nh)));
+    // Edges e0 = v1 - v0, e1 = v2 - v1, e2 = v0 - v2.
+    __m128 ex[3], ey[3], ez[3];
+    for (int k = 0; k < 3; ++k) {
+        const int a = k, b = (k + 1) % 3;
+        ex[k] = _mm_sub_ps(x[b], x[a]);
+        ey[k] = _mm_sub_ps(y[b], y[a]);
+        ez[k] = _mm_sub_ps(z[b], z[a]);
+    }
+    // The plane: m = e0 x e1, o = -m . v0.
+    const __m128 mx = _mm_sub_ps(_mm_mul_ps(ey[0], ez[1]), _mm_mul_ps(ez[0], ey[1]));
+    const __m128 my = _mm_sub_ps(_mm_mul_ps(ez[0], ex[1]), _mm_mul_ps(ex[0], ez[1]));
+    const __m128 mz = _mm_sub_ps(_mm_mul_ps(ex[0], ey[1]), _mm_mul_ps(ey[0], ex[1]));
+    const __m128 dot0 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(mx, x[0]), _mm_mul_ps(my, y[0])), _mm_mul_ps(mz, z[0]));
+    const __m128 o = _mm_sub_ps(_mm_setzero_ps(), dot0);
+    auto pick = [&](__m128 m) {
+        const __m128 pos = _mm_cmpgt_ps(m, _mm_setzero_ps());
+        return _mm_or_ps(_mm_and_ps(pos, nh), _mm_andnot_ps(pos, hv));
+    };
+    const __m128 dmin = _mm_add_ps(_mm_add_ps(_mm_mul_ps(mx, pick(mx)), _mm_mul_ps(my, pick(my))), _mm_mul_ps(mz, pick(mz)));
+    out = _mm_or_ps(out, _mm_cmpgt_ps(_mm_add_ps(dmin, o), _mm_setzero_ps()));
+    out = _mm_or_ps(out, _mm_cmplt_ps(_mm_add_ps(_mm_sub_ps(_mm_setzero_ps(), dmin), o), _mm_setzero_ps()));
+    // The nine edge axes; for edge k vertices k and k + 1 project alike.
+    for (int k = 0; k < 3; ++k) {
+        const int f = k, t = (k + 2) % 3;
+        const __m128 ax = Abs4(ex[k]), ay = Abs4(ey[k]), az = Abs4(ez[k]);
+        // x: -e.z p.y + e.y p.z; y: e.z p.x - e.x p.z; z: -e.y p.x + e.x p.y.
+        auto px = [&](int i) { return _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_setzero_ps(), ez[k]), y[i]), _mm_mul_ps(ey[k], z[i])); };
+        auto py = [&](int i) { return _mm_sub_ps(_mm_mul_ps(ez[k], x[i]), _mm_mul_ps(ex[k], z[i])); };
+        auto pz = [&](int i) { return _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_setzero_ps(), ey[k]), x[i]), _mm_mul_ps(ex[k], y[i])); };
+        out = _mm_or_ps(out, outside(px(f), px(t), _mm_mul_ps(hv, _mm_add_ps(az, ay))));
+        out = _mm_or_ps(out, outside(py(f), py(t), _mm_mul_ps(hv, _mm_add_ps(az, ax))));
+        out = _mm_or_ps(out, outside(pz(f), pz(t), _mm_mul_ps(hv, _mm_add_ps(ay, ax))));
+    }
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_or_ps(corner, _mm_andnot_ps(out, _mm_castsi128_ps(_mm_set1_epi32(-1))))));
+}
+#endif
+
+}  // namespace
+
+unsigned lumisect::ChildrenOverlapped(const Vec3 v[3], const float cc[3][2], float h, unsigned which)
+{
+#if defined(__SSE2__)
+    // Children 0-3 and 4-7 differ only in z.
+    const __m128 x = _mm_setr_ps(cc[0][0], cc[0][1], cc[0][0], cc[0][1]);
+    const __m128 y = _mm_setr_ps(cc[1][0], cc[1][0], cc[1][1], cc[1][1]);
+    unsigned mask = 0;
+    if (which & 0x0Fu) mask |= TriangleOverlapsCubes4(v, x, y, _mm_set1_ps(cc[2][0]), h);
+    if (which & 0xF0u) mask |= TriangleOverlapsCubes4(v, x, y, _mm_set1_ps(cc[2][1]), h) << 4;
+    return mask & which;
+#else
+    unsigned mask = 0;
+    for (unsigned left = which & 0xFFu; left; left &= left - 1) {
+        const int i = __builtin_ctz(left);
+        const Vec3 c{cc[0][i & 1], cc[1][(i >> 1) & 1], cc[2][(i >> 2) & 1]};
+        const Vec3 rel[3] = {v[0] - c, v[1] - c, v[2] - c};
+        // A corner inside the cube settles it without the full test.
+        auto in = [h](const Vec3& q) { return std::fabs(q.x) <= h && std::fabs(q.y) <= h && std::fabs(q.z) <= h; };
+        if (in(rel[0]) || in(rel[1]) || in(rel[2]) || TriangleOverlapsCube(rel, h)) mask |= 1u << i;
+    }
+    return mask;
+#endif
+}
+
+namespace {
+
 inline Vec3 VertexPos(const RtVertex& v) { return {v.x, v.y, v.z}; }
 
 bool CpuHasWide16()
@@ -101,6 +201,9 @@ namespace lumisect {
 
 namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
+// Arrays from this size up get a mapping of their own: one huge page
+// costs less to fault in than the sixty-four small ones of 256 KB.
+constexpr size_t kMapFrom = size_t(256) << 10;
 // Every block below this comes from the heap, aligned for the widest record.
 constexpr size_t kWalkAlign = 64;
 #if defined(__linux__)
@@ -112,32 +215,66 @@ constexpr int kCollapse = 25;  // Linux 6.1 and later; older kernels refuse it
 #endif
 }  // namespace
 
-void* AllocateWalkMemory(size_t bytes)
+namespace {
+
+// A block of at least `bytes` (a whole number of huge pages) on a 2 MB
+// boundary, with huge pages asked for; NULL when the system has no room.
+void* MapHuge(size_t bytes) noexcept
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (bytes >= kHugePage) {
-        const size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-        // Mapped one huge page longer than needed, then trimmed to a 2 MB
-        // boundary on both sides, so every 2 MB of the block can be one page.
-        void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED) throw std::bad_alloc();
-        char* const start = static_cast<char*>(raw);
-        char* const p = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~uintptr_t(kHugePage - 1));
-        if (p > start) munmap(start, size_t(p - start));
-        if (start + kHugePage > p) munmap(p + size, size_t(start + kHugePage - p));
+    const size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    // Mapped one huge page longer than needed, then trimmed to a 2 MB
+    // boundary on both sides, so every 2 MB of the block can be one page.
+    void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    char* const start = static_cast<char*>(raw);
+    char* const p = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~uintptr_t(kHugePage - 1));
+    if (p > start) munmap(start, size_t(p - start));
+    if (start + kHugePage > p) munmap(p + size, size_t(start + kHugePage - p));
+    // Only advice, given before the first write so the first fault on each
+    // 2 MB already brings a huge page.
+    madvise(p, size, MADV_HUGEPAGE);
+    return p;
+#else
+    (void)bytes;
+    return nullptr;
+#endif
+}
+
+void UnmapHuge(void* p, size_t bytes) noexcept
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    munmap(p, (bytes + kHugePage - 1) & ~(kHugePage - 1));
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+constexpr bool kHaveHugeMaps =
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    true;
+#else
+    false;
+#endif
+
+}  // namespace
+
+void* AllocateWalkMemory(size_t bytes)
+{
+    if (kHaveHugeMaps && bytes >= kMapFrom) {
+        void* p = MapHuge(bytes);
+        if (!p) throw std::bad_alloc();
         return p;
     }
-#endif
     return ::operator new(bytes, std::align_val_t(kWalkAlign));
 }
 
 void SettleWalkMemory(void* p, size_t bytes) noexcept
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (!p || bytes < kHugePage) return;
+    if (!p || bytes < kMapFrom) return;
     const size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-    // Only advice: without huge pages the block works the same.
-    madvise(p, size, MADV_HUGEPAGE);
     madvise(p, size, kCollapse);
 #else
     (void)p;
@@ -148,13 +285,28 @@ void SettleWalkMemory(void* p, size_t bytes) noexcept
 void FreeWalkMemory(void* p, size_t bytes) noexcept
 {
     if (!p) return;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (bytes >= kHugePage) {
-        munmap(p, (bytes + kHugePage - 1) & ~(kHugePage - 1));
+    if (kHaveHugeMaps && bytes >= kMapFrom) {
+        UnmapHuge(p, bytes);
         return;
     }
-#endif
     ::operator delete(p, std::align_val_t(kWalkAlign));
+}
+
+RtTriangle* AllocateTriangles(size_t n) noexcept
+{
+    if (n >= SIZE_MAX / sizeof(RtTriangle) - 1) return nullptr;
+    const size_t bytes = (n + 1) * sizeof(RtTriangle);
+    // A fresh mapping reads as zero, like calloc's.
+    if (kHaveHugeMaps && bytes >= kHugePage) return static_cast<RtTriangle*>(MapHuge(bytes));
+    return static_cast<RtTriangle*>(std::calloc(n + 1, sizeof(RtTriangle)));
+}
+
+void FreeTriangles(RtTriangle* t, size_t n) noexcept
+{
+    if (!t) return;
+    const size_t bytes = (n + 1) * sizeof(RtTriangle);
+    if (kHaveHugeMaps && bytes >= kHugePage) UnmapHuge(t, bytes);
+    else std::free(t);
 }
 
 bool SetUpTriangle(RtTriangle* t)
@@ -397,15 +549,7 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
             inside &= kSides[a][in];
         }
         unsigned mask = inside;
-        for (unsigned partial = touch & ~inside; partial; partial &= partial - 1) {
-            const int i = __builtin_ctz(partial);
-            const Vec3 c{cc[0][i & 1], cc[1][(i >> 1) & 1], cc[2][(i >> 2) & 1]};
-            const Vec3* tv = verts_[list[k]].v;
-            const Vec3 rel[3] = {tv[0] - c, tv[1] - c, tv[2] - c};
-            // A corner inside the cube settles it without the full test.
-            auto in = [ch](const Vec3& q) { return std::fabs(q.x) <= ch && std::fabs(q.y) <= ch && std::fabs(q.z) <= ch; };
-            if (in(rel[0]) || in(rel[1]) || in(rel[2]) || TriangleOverlapsCube(rel, ch)) mask |= 1u << i;
-        }
+        if (const unsigned partial = touch & ~inside) mask |= partial & ChildrenOverlapped(verts_[list[k]].v, cc, ch, partial);
         masks_[k] = static_cast<uint8_t>(mask);
         for (unsigned m = mask; m; m &= m - 1) ++counts[__builtin_ctz(m)];
     }
@@ -570,7 +714,7 @@ void Octree::ListLeaves()
         recs.push_back(z);
     }
     // Each triangle's record, once made; the split lists' memory is free now.
-    std::vector<uint32_t>& slotOf = lists_;
+    WalkVector<uint32_t>& slotOf = lists_;
     slotOf.assign(tris.size(), UINT32_MAX);
     uint32_t next = 0;
     for (Node& n : nodes) {
