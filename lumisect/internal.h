@@ -54,6 +54,15 @@ struct Hit {
     uint32_t index;
 };
 
+// Up to sixteen rays traced together, one to a lane; lanes outside
+// `active` are left alone.
+struct RayPacket {
+    float ox[16], oy[16], oz[16];
+    float dx[16], dy[16], dz[16];
+    float tmax[16];
+    uint32_t active;
+};
+
 struct Box {
     float lo[3], hi[3];
 };
@@ -243,6 +252,11 @@ public:
     Hit Nearest(const Ray& ray, float tmax = FLT_MAX) const;
     // True when any triangle is hit with kMinT < t < tmax.
     bool Occluded(const Ray& ray, float tmax) const;
+    // The same for the rays of a packet, each answered exactly as alone:
+    // out[k] for every active lane k; the lanes Occluded answers true.
+    // Quicker than one by one when the rays travel together.
+    void Nearest16(const RayPacket& packet, Hit out[16]) const;
+    uint32_t Occluded16(const RayPacket& packet) const;
 
     // Builds from the triangles (already set up) in tris. Returns false on
     // cancellation or when memory runs out.

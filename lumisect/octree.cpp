@@ -809,6 +809,27 @@ bool Octree::Occluded(const Ray& ray, float tmax) const
     return walk_base::Occluded(*this, ray, tmax);
 }
 
+void Octree::Nearest16(const RayPacket& p, Hit out[16]) const
+{
+#if defined(LUMISECT_HAVE_WIDE16)
+    if (wide16) return walk_wide16::Nearest16(*this, p, out);
+#endif
+    for (int k = 0; k < 16; ++k)
+        if (p.active & (1u << k)) out[k] = walk_base::Nearest(*this, Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}}, p.tmax[k]);
+}
+
+uint32_t Octree::Occluded16(const RayPacket& p) const
+{
+#if defined(LUMISECT_HAVE_WIDE16)
+    if (wide16) return walk_wide16::Occluded16(*this, p);
+#endif
+    uint32_t hit = 0;
+    for (int k = 0; k < 16; ++k)
+        if ((p.active & (1u << k)) && walk_base::Occluded(*this, Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}}, p.tmax[k]))
+            hit |= 1u << k;
+    return hit;
+}
+
 }  // namespace lumisect
 
 extern "C" int rtCompile(RtContext* ctx, RtProgressFunc progress, void* user)

@@ -86,6 +86,95 @@ TEST_P(LumisectWalks, BothWalksGiveTheSameAnswers)
     }
 }
 
+// Rays traced sixteen at a time get, each of them, the answer the one-ray
+// query gives: a tile's primary rays (4 x 4 pixels), their shadow rays to
+// the light, random rays grouped as they come, and packets with lanes left
+// out. Both walks, where the processor has the wider one.
+TEST_P(LumisectWalks, PacketsAnswerAsOneRayAtATime)
+{
+    const Mesh m = SceneNamed(GetParam());
+    const Bounds b = BoundsOf(m);
+    Ctx ctx;
+    FillContext(ctx.c, m);
+    ASSERT_EQ(rtCompile(ctx.c, nullptr, nullptr), 1);
+    lumisect::Octree& oct = ctx.c->octree;
+    const bool haveWide = oct.wide16;
+    const int w = 64, h = 48;
+    struct Source {
+        std::vector<QueryRay> rays;
+        bool tiles;  // in rows of w, grouped as 4 x 4 tiles
+    };
+    const Source sources[] = {{PrimaryRays(b, w, h), true}, {PrimaryRays(b, w, h, true), true}, {RandomRays(b, 4096), false}};
+    const Vec3 light = LightFor(b);
+    size_t differences = 0, hits = 0, shadowed = 0, packets = 0;
+    for (const bool wide : {false, true}) {
+        if (wide && !haveWide) continue;
+        oct.wide16 = wide;
+        for (const Source& src : sources) {
+            const size_t groups = src.rays.size() / 16;
+            for (size_t g = 0; g < groups; ++g) {
+                lumisect::RayPacket p{};
+                const QueryRay* lane[16];
+                for (int k = 0; k < 16; ++k) {
+                    const size_t i = src.tiles ? size_t((g / (w / 4)) * 4 + k / 4) * w + (g % (w / 4)) * 4 + k % 4 : g * 16 + k;
+                    lane[k] = &src.rays[i];
+                    p.ox[k] = lane[k]->ray.origin.x;
+                    p.oy[k] = lane[k]->ray.origin.y;
+                    p.oz[k] = lane[k]->ray.origin.z;
+                    p.dx[k] = lane[k]->ray.dir.x;
+                    p.dy[k] = lane[k]->ray.dir.y;
+                    p.dz[k] = lane[k]->ray.dir.z;
+                    p.tmax[k] = lane[k]->tmax;
+                }
+                // Every seventh packet with some lanes left out.
+                p.active = g % 7 == 3 ? 0x5A3Cu : 0xFFFFu;
+                lumisect::Hit got[16];
+                oct.Nearest16(p, got);
+                ++packets;
+                lumisect::RayPacket shadow{};
+                for (int k = 0; k < 16; ++k) {
+                    if (!(p.active & (1u << k))) continue;
+                    const lumisect::Hit one = oct.Nearest(lane[k]->ray, lane[k]->tmax);
+                    const bool same = got[k].tri == one.tri && SameBits(got[k].t, one.t) && SameBits(got[k].u, one.u) &&
+                                      SameBits(got[k].v, one.v) && SameBits(got[k].point.x, one.point.x) &&
+                                      SameBits(got[k].point.y, one.point.y) && SameBits(got[k].point.z, one.point.z);
+                    if (!same && ++differences <= 5) ADD_FAILURE() << "packet hit differs: t " << got[k].t << " against " << one.t;
+                    if (!one.tri) continue;
+                    ++hits;
+                    const Vec3 d = light - one.point;
+                    const float dist = std::sqrt(lumisect::Dot(d, d));
+                    const Vec3 dir = d * (1.0f / dist);
+                    shadow.ox[k] = one.point.x;
+                    shadow.oy[k] = one.point.y;
+                    shadow.oz[k] = one.point.z;
+                    shadow.dx[k] = dir.x;
+                    shadow.dy[k] = dir.y;
+                    shadow.dz[k] = dir.z;
+                    shadow.tmax[k] = dist;
+                    shadow.active |= 1u << k;
+                }
+                const uint32_t blocked = oct.Occluded16(shadow);
+                for (int k = 0; k < 16; ++k) {
+                    if (!(shadow.active & (1u << k))) {
+                        if (blocked & (1u << k)) ++differences;
+                        continue;
+                    }
+                    const bool one = oct.Occluded({{shadow.ox[k], shadow.oy[k], shadow.oz[k]}, {shadow.dx[k], shadow.dy[k], shadow.dz[k]}},
+                                                  shadow.tmax[k]);
+                    shadowed += one;
+                    if (one != ((blocked >> k) & 1u) && ++differences <= 5) ADD_FAILURE() << "packet occlusion differs";
+                }
+            }
+        }
+    }
+    oct.wide16 = haveWide;
+    EXPECT_EQ(differences, 0u);
+    EXPECT_GT(hits, packets * 16 / 10);
+    if (std::string(GetParam()) != "box") {
+        EXPECT_GT(shadowed, 0u);
+    }
+}
+
 // A hit names its triangle through runs of triangles that lie side by side
 // in memory, or through the table of all accepted triangles when there are
 // too many runs. Blocks of their own and degenerate triangles left out both
