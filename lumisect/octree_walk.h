@@ -671,6 +671,12 @@ inline bool Occluded(const Octree& o, const Ray& ray, float tmax)
 struct PacketLanes {
     __m512 o[3], d[3], inv[3];
     __mmask16 negative[3];  // lanes that enter a box by its high side
+    // The packet as a whole, over the lanes it started with: on each axis
+    // the range of the origins and of the inverse directions, and whether
+    // all of them enter boxes by the same side (else the axis does not
+    // narrow the whole-packet test).
+    __m512 oLo[3], oHi[3], iLo[3], iHi[3];
+    bool oneSide[3], highSide[3];
 };
 
 inline PacketLanes LoadPacket(const RayPacket& p)
@@ -691,6 +697,21 @@ inline PacketLanes LoadPacket(const RayPacket& p)
         }
         l.inv[a] = _mm512_load_ps(inv);
         l.negative[a] = _mm512_cmp_ps_mask(l.inv[a], _mm512_setzero_ps(), _CMP_LT_OQ);
+        float oLo = FLT_MAX, oHi = -FLT_MAX, iLo = FLT_MAX, iHi = -FLT_MAX;
+        for (int k = 0; k < 16; ++k) {
+            if (!(p.active & (1u << k))) continue;
+            oLo = std::min(oLo, org[a][k]);
+            oHi = std::max(oHi, org[a][k]);
+            iLo = std::min(iLo, inv[k]);
+            iHi = std::max(iHi, inv[k]);
+        }
+        const __mmask16 neg = l.negative[a] & static_cast<__mmask16>(p.active);
+        l.oneSide[a] = neg == 0 || neg == static_cast<__mmask16>(p.active);
+        l.highSide[a] = neg != 0;
+        l.oLo[a] = _mm512_set1_ps(oLo);
+        l.oHi[a] = _mm512_set1_ps(oHi);
+        l.iLo[a] = _mm512_set1_ps(iLo);
+        l.iHi[a] = _mm512_set1_ps(iHi);
     }
     return l;
 }
@@ -703,12 +724,47 @@ struct PacketEntry {
 };
 
 // The cells of entry w that the lanes in `active` meet within kMinT < t <=
-// their limit, nearest last (so popped first); returns how many were
-// pushed onto stack.
-inline int PushMetCells(const WideNode& w, const PacketLanes& l, __mmask16 active, __m512 limit, PacketEntry* stack, int top)
+// their limit, pushed onto the stack; with kNearestFirst the nearest last
+// (so popped first), each with the nearest of its lanes' entry distances.
+// Returns the new top.
+template <bool kNearestFirst>
+inline int PushMetCells(const Octree& o, const WideNode& w, const PacketLanes& l, __mmask16 active, __m512 limit, PacketEntry* stack,
+                        int top)
 {
+    // First the whole packet against all sixteen cells: bounds on every
+    // lane's entry and exit distances from the ranges of the origins and
+    // inverse directions (rounding is monotonic, so a bound computed with
+    // the same operations holds for each lane's own figure). A cell outside
+    // them is met by no lane; the others are tested lane by lane.
+    __mmask16 candidates;
+    {
+        const float limitMax = -SmallestLane(_mm512_mask_blend_ps(active, _mm512_set1_ps(INFINITY), _mm512_sub_ps(_mm512_setzero_ps(), limit)));
+        __m512 t0 = _mm512_set1_ps(kMinT), t1 = _mm512_set1_ps(limitMax);
+        for (int a = 0; a < 3; ++a) {
+            if (!l.oneSide[a]) continue;
+            const __m512 nearPlane = _mm512_load_ps(l.highSide[a] ? w.hi[a] : w.lo[a]);
+            const __m512 farPlane = _mm512_load_ps(l.highSide[a] ? w.lo[a] : w.hi[a]);
+            const __m512 n1 = _mm512_sub_ps(nearPlane, l.oHi[a]), n2 = _mm512_sub_ps(nearPlane, l.oLo[a]);
+            const __m512 f1 = _mm512_sub_ps(farPlane, l.oHi[a]), f2 = _mm512_sub_ps(farPlane, l.oLo[a]);
+            const __m512 tn = _mm512_maskz_min_ps(0xFFFF, _mm512_maskz_min_ps(0xFFFF, _mm512_mul_ps(n1, l.iLo[a]), _mm512_mul_ps(n1, l.iHi[a])),
+                                                  _mm512_maskz_min_ps(0xFFFF, _mm512_mul_ps(n2, l.iLo[a]), _mm512_mul_ps(n2, l.iHi[a])));
+            const __m512 tf = _mm512_maskz_max_ps(0xFFFF, _mm512_maskz_max_ps(0xFFFF, _mm512_mul_ps(f1, l.iLo[a]), _mm512_mul_ps(f1, l.iHi[a])),
+                                                  _mm512_maskz_max_ps(0xFFFF, _mm512_mul_ps(f2, l.iLo[a]), _mm512_mul_ps(f2, l.iHi[a])));
+            t0 = _mm512_maskz_max_ps(0xFFFF, t0, tn);
+            t1 = _mm512_maskz_min_ps(0xFFFF, t1, tf);
+        }
+        t0 = _mm512_mul_ps(t0, _mm512_set1_ps(kSlackBelow));
+        t1 = _mm512_mul_ps(t1, _mm512_set1_ps(kSlackAbove));
+        const __mmask16 used = _mm512_cmpneq_epi32_mask(_mm512_load_si512(w.count), _mm512_setzero_si512());
+        candidates = _mm512_mask_cmp_ps_mask(used, t0, t1, _CMP_LE_OQ);
+    }
     const int first = top;
-    for (unsigned k = 0; k < kWide && w.count[k] != 0; ++k) {
+    // Without an order, leaves are taken before the inner cells: a blocked
+    // ray is done sooner.
+    PacketEntry leaves[kWide];
+    int leafCount = 0;
+    for (unsigned left = candidates; left; left &= left - 1) {
+        const unsigned k = static_cast<unsigned>(__builtin_ctz(left));
         __m512 t0 = _mm512_set1_ps(kMinT), t1 = limit;
         for (int a = 0; a < 3; ++a) {
             const __m512 lo = _mm512_set1_ps(w.lo[a][k]), hi = _mm512_set1_ps(w.hi[a][k]);
@@ -723,6 +779,14 @@ inline int PushMetCells(const WideNode& w, const PacketLanes& l, __mmask16 activ
         t1 = _mm512_mul_ps(t1, _mm512_set1_ps(kSlackAbove));
         const __mmask16 met = _mm512_mask_cmp_ps_mask(active, t0, t1, _CMP_LE_OQ);
         if (!met) continue;
+        // Its memory asked for now, so the misses overlap.
+        const Entry cell{w.child[k], w.count[k], 0.0f};
+        Prefetch(&cell, 1, o.wide.data(), o.slots.data());
+        if (!kNearestFirst) {
+            if (w.count[k] == kInner) stack[top++] = {w.child[k], w.count[k], met, 0.0f};
+            else leaves[leafCount++] = {w.child[k], w.count[k], met, 0.0f};
+            continue;
+        }
         const float near = SmallestLane(_mm512_mask_blend_ps(met, _mm512_set1_ps(FLT_MAX), t0));
         // Farther cells below nearer ones.
         int at = top++;
@@ -732,6 +796,7 @@ inline int PushMetCells(const WideNode& w, const PacketLanes& l, __mmask16 activ
         }
         stack[at] = {w.child[k], w.count[k], met, near};
     }
+    for (int i = 0; i < leafCount; ++i) stack[top++] = leaves[i];
     return top;
 }
 
@@ -772,6 +837,14 @@ inline __mmask16 TestTriangle16(const TriRec& rec, const PacketLanes& l, __mmask
     return ok;
 }
 
+// A leaf entered by few of the lanes is quicker tested ray by ray, sixteen
+// triangles to a test, than triangle by triangle against all lanes: a test
+// of sixteen triangles costs about two of one triangle.
+inline bool FewLanes(__mmask16 active, uint32_t count)
+{
+    return static_cast<uint32_t>(__builtin_popcount(active)) * ((count + 15) / 16) * 2 < count;
+}
+
 inline void Nearest16(const Octree& o, const RayPacket& p, Hit* out)
 {
     for (int k = 0; k < 16; ++k)
@@ -810,10 +883,45 @@ inline void Nearest16(const Octree& o, const RayPacket& p, Hit* out)
                         out[k] = Nearest(o, Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}}, p.tmax[k]);
                 return;
             }
-            top = PushMetCells(o.wide[e.child], l, active, h.best, stack, top);
+            top = PushMetCells<true>(o, o.wide[e.child], l, active, h.best, stack, top);
             continue;
         }
         const uint32_t* s = slots + 4 * size_t(e.child);
+        if (FewLanes(active, e.count)) {
+            alignas(64) float bt[16], bu[16], bv[16], bx[16], by[16], bz[16];
+            alignas(64) uint32_t bi[16];
+            _mm512_store_ps(bt, h.best);
+            _mm512_store_ps(bu, h.u);
+            _mm512_store_ps(bv, h.v);
+            _mm512_store_ps(bx, h.px);
+            _mm512_store_ps(by, h.py);
+            _mm512_store_ps(bz, h.pz);
+            _mm512_store_si512(bi, h.index);
+            for (unsigned m = active; m; m &= m - 1) {
+                const int k = __builtin_ctz(m);
+                const RayConsts rc(Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}});
+                Hit hit{bt[k], nullptr, {bx[k], by[k], bz[k]}, bu[k], bv[k], bi[k]};
+                float best = bt[k];
+                if (!TestLeafSlots(recs, s, e.count, rc, hit, best, (h.found >> k) & 1u)) continue;
+                bt[k] = hit.t;
+                bu[k] = hit.u;
+                bv[k] = hit.v;
+                bx[k] = hit.point.x;
+                by[k] = hit.point.y;
+                bz[k] = hit.point.z;
+                bi[k] = hit.index;
+                h.found |= static_cast<__mmask16>(1u << k);
+            }
+            h.best = _mm512_load_ps(bt);
+            h.u = _mm512_load_ps(bu);
+            h.v = _mm512_load_ps(bv);
+            h.px = _mm512_load_ps(bx);
+            h.py = _mm512_load_ps(by);
+            h.pz = _mm512_load_ps(bz);
+            h.index = _mm512_load_si512(bi);
+            continue;
+        }
+        PrefetchRecs(recs, s, e.count);
         for (uint32_t i = 0; i < e.count; ++i) {
             const TriRec& rec = recs[s[i]];
             __m512 t, u, v, px, py, pz;
@@ -880,14 +988,23 @@ inline uint32_t Occluded16(const Octree& o, const RayPacket& p)
                         hit |= 1u << k;
                 return hit;
             }
-            top = PushMetCells(o.wide[e.child], l, active, limit, stack, top);
+            top = PushMetCells<false>(o, o.wide[e.child], l, active, limit, stack, top);
             continue;
         }
         const uint32_t* s = slots + 4 * size_t(e.child);
         __mmask16 left = active;
-        for (uint32_t i = 0; i < e.count && left; ++i) {
-            __m512 t, u, v, px, py, pz;
-            left &= ~TestTriangle16<false>(recs[s[i]], l, left, limit, t, u, v, px, py, pz);
+        if (FewLanes(active, e.count)) {
+            for (unsigned m = active; m; m &= m - 1) {
+                const int k = __builtin_ctz(m);
+                const RayConsts rc(Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}});
+                if (AnyInLeafSlots(recs, s, e.count, rc, p.tmax[k])) left &= static_cast<__mmask16>(~(1u << k));
+            }
+        } else {
+            PrefetchRecs(recs, s, e.count);
+            for (uint32_t i = 0; i < e.count && left; ++i) {
+                __m512 t, u, v, px, py, pz;
+                left &= ~TestTriangle16<false>(recs[s[i]], l, left, limit, t, u, v, px, py, pz);
+            }
         }
         open &= ~(active & ~left);
     }
