@@ -360,7 +360,10 @@ bool Unproject(const float inverse[16], const int viewport[4], double wx, double
 // Shading.
 bool BuildSampleSets(RtContext* c);
 void ReleaseSampleSets(RtContext* c);
-Vec3 Trace(RtContext* c, const Ray& ray, unsigned depth);
+// The colour a ray brings back. `first`, when given, is the ray's nearest
+// hit already found (as Octree::Nearest gives it), so it is not looked for
+// again.
+Vec3 Trace(RtContext* c, const Ray& ray, unsigned depth, const Hit* first = nullptr);
 unsigned PackPixel(Vec3 colour);
 unsigned PackColorRef(const float* colour);
 

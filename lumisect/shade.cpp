@@ -218,10 +218,10 @@ bool BuildSampleSets(RtContext* c)
     return true;
 }
 
-Vec3 Trace(RtContext* c, const Ray& ray, unsigned depth)
+Vec3 Trace(RtContext* c, const Ray& ray, unsigned depth, const Hit* first)
 {
     Renderer& r = c->renderer;
-    Hit hit = c->octree.Nearest(ray);
+    const Hit hit = first ? *first : c->octree.Nearest(ray);
     if (!hit.tri) {
         r.stats.lumisectd++;
         return Load3(c->back);

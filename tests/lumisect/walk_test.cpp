@@ -175,6 +175,73 @@ TEST_P(LumisectWalks, PacketsAnswerAsOneRayAtATime)
     }
 }
 
+// rtRender finds its primary rays' hits sixteen at a time, ahead of the
+// pixels; the picture must be the one tracing each sample on its own gives,
+// at every anti-aliasing level (1 to 16 samples a side, so packets hold
+// several pixels, one pixel, or part of one) and with a pixel count that
+// leaves a packet part-filled at the end of each row.
+TEST(LumisectRender, PacketsGiveThePictureOfOneRayAtATime)
+{
+    const Mesh m = SphereScene();
+    const Bounds b = BoundsOf(m);
+    for (const unsigned aa : {1u, 2u, 3u, 5u}) {
+        SCOPED_TRACE("anti-aliasing " + std::to_string(aa));
+        Ctx ctx;
+        FillContext(ctx.c, m);
+        rtuCalcNormals(ctx.c->groups[0].faces[0].blocks[0].tris, unsigned(m.Triangles()));
+        RtLight* l = rtLight(ctx.c);
+        rtLightType(l, RT_POINT);
+        const Vec3 lp = LightFor(b);
+        rtLightPos(l, lp.x, lp.y, lp.z);
+        rtLightColor(l, 0.8f, 0.8f, 0.8f, RT_DIFFUSE);
+        const Camera cam = CameraFor(b);
+        const Vec3 f = cam.fwd, sd = cam.right, u = cam.up, e = cam.eye;
+        const float mv[16] = {sd.x, u.x, -f.x, 0, sd.y, u.y, -f.y, 0, sd.z, u.z, -f.z, 0,
+                              -lumisect::Dot(sd, e), -lumisect::Dot(u, e), lumisect::Dot(f, e), 1};
+        rtLoadModelView(ctx.c, mv);
+        float pr[16];
+        rtIdentity(pr);
+        const int w = 37, h = 23;
+        rtuPerspective(pr, 50.0f * float(M_PI) / 180.0f, float(w) / float(h), 1.0f, 2000.0f);
+        rtLoadProjection(ctx.c, pr);
+        rtViewport(ctx.c, 0, 0, w, h);
+        rtNumPasses(ctx.c, 1);
+        rtAntiAliasLevel(ctx.c, aa);
+        ASSERT_EQ(rtCompile(ctx.c, nullptr, nullptr), 1);
+        ASSERT_EQ(rtRender(ctx.c, nullptr, nullptr), 1);
+        const RtPixelBuffer* pb = rtPixelBuffer(ctx.c);
+        std::vector<unsigned> picture(pb->pixels, pb->pixels + size_t(w) * h);
+
+        // The same samples, each traced alone.
+        RtContext* c = ctx.c;
+        ASSERT_TRUE(lumisect::BuildSampleSets(c));
+        const unsigned n = c->model.antiAliasLevel;
+        ASSERT_EQ(n, aa);
+        size_t differ = 0, lit = 0;
+        const unsigned back = lumisect::PackPixel(lumisect::Load3(c->back));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double step = 1.0 / n;
+                Vec3 sum{0, 0, 0};
+                for (unsigned i = 0; i < n; ++i)
+                    for (unsigned j = 0; j < n; ++j) {
+                        const double sx = x - (0.5 - step / 2.0) + j * step, sy = y - (0.5 - step / 2.0) + i * step;
+                        Vec3 nearP, farP;
+                        if (!lumisect::Unproject(c->renderer.inverse, c->viewport, sx, sy, 0.0, nearP) ||
+                            !lumisect::Unproject(c->renderer.inverse, c->viewport, sx, sy, 1.0, farP))
+                            continue;
+                        sum = sum + lumisect::Trace(c, lumisect::Ray{nearP, lumisect::Normalized(farP - nearP)}, 1);
+                    }
+                const unsigned want = lumisect::PackPixel(sum * (1.0f / static_cast<float>(n * n)));
+                differ += picture[size_t(y) * w + x] != want;
+                lit += want != back;
+            }
+        lumisect::ReleaseSampleSets(c);
+        EXPECT_EQ(differ, 0u);
+        EXPECT_GT(lit, size_t(w) * h / 5);
+    }
+}
+
 // A hit names its triangle through runs of triangles that lie side by side
 // in memory, or through the table of all accepted triangles when there are
 // too many runs. Blocks of their own and degenerate triangles left out both
