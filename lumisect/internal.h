@@ -266,7 +266,7 @@ private:
     WalkVector<Box> boxes_;             // triangle boxes, while building
     WalkVector<uint32_t> leafRefs_;     // leaf lists, while building
     WalkVector<uint32_t> lists_;        // lists of the cells being split, while building
-    std::vector<uint8_t> masks_;        // children each triangle of a cell overlaps, while building
+    WalkVector<uint8_t> masks_;         // children each triangle of a cell overlaps, while building
     WalkVector<uint32_t> cellTris_;     // triangles of each inner cell when it was split, while building
     bool settled_ = false;              // SettleForLongRuns done for this build
     struct Corners {
@@ -289,8 +289,10 @@ bool TriangleOverlapsCube(const Vec3 v[3], float h);
 // that the triangle overlaps: a corner inside the child's cube, or else
 // TriangleOverlapsCube on the vertices taken relative to its centre.
 // cc[a] holds the low and high child centre on axis a; h is the children's
-// half edge. Gives the same bits as that test child by child.
-unsigned ChildrenOverlapped(const Vec3 v[3], const float cc[3][2], float h, unsigned which);
+// half edge. Gives the same bits as that test child by child. All eight
+// children are tested at once where the processor allows (widest), else
+// four at a time.
+unsigned ChildrenOverlapped(const Vec3 v[3], const float cc[3][2], float h, unsigned which, bool widest = true);
 
 // Sets a triangle up for intersection; false when it is degenerate.
 bool SetUpTriangle(RtTriangle* t);

@@ -88,84 +88,97 @@ bool lumisect::TriangleOverlapsCube(const Vec3 v[3], float h)
 namespace {
 
 #if defined(__SSE2__)
-// The same test for four cubes of one half edge at once, one to a lane: the
-// corner test that settles most cases cheaply, then every axis of
-// TriangleOverlapsCube with the same operations in the same order, so each
-// lane decides exactly as the one-cube test does. Returns the lanes that
-// overlap as bits 0-3. cx, cy, cz are the four cube centres.
-inline __m128 Abs4(__m128 a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
-inline __m128 Min4(__m128 a, __m128 b) { return _mm_min_ps(a, b); }
-inline __m128 Max4(__m128 a, __m128 b) { return _mm_max_ps(a, b); }
+// The cubes' test four at a time, with SSE2.
+namespace lanes4 {
+using V = __m128;
+inline V Set1(float f) { return _mm_set1_ps(f); }
+inline V Zero() { return _mm_setzero_ps(); }
+inline V AllOnes() { return _mm_castsi128_ps(_mm_set1_epi32(-1)); }
+inline V Add(V a, V b) { return _mm_add_ps(a, b); }
+inline V Sub(V a, V b) { return _mm_sub_ps(a, b); }
+inline V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+inline V Min(V a, V b) { return _mm_min_ps(a, b); }
+inline V Max(V a, V b) { return _mm_max_ps(a, b); }
+inline V And(V a, V b) { return _mm_and_ps(a, b); }
+inline V Or(V a, V b) { return _mm_or_ps(a, b); }
+inline V AndNot(V a, V b) { return _mm_andnot_ps(a, b); }
+inline V Abs(V a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
+inline V CmpLe(V a, V b) { return _mm_cmple_ps(a, b); }
+inline V CmpLt(V a, V b) { return _mm_cmplt_ps(a, b); }
+inline V CmpGt(V a, V b) { return _mm_cmpgt_ps(a, b); }
+inline int MoveMask(V a) { return _mm_movemask_ps(a); }
+#include "lumisect/overlap_lanes.h"
+}  // namespace lanes4
+#endif
 
-unsigned TriangleOverlapsCubes4(const Vec3 v[3], __m128 cx, __m128 cy, __m128 cz, float h)
+#if defined(LUMISECT_HAVE_WIDE16)
+// Eight at a time (all the children of a cell in one go) where the
+// processor has AVX; the same operations lane by lane.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx")
+#endif
+namespace lanes8 {
+using V = __m256;
+inline V Set1(float f) { return _mm256_set1_ps(f); }
+inline V Zero() { return _mm256_setzero_ps(); }
+inline V AllOnes() { return _mm256_castsi256_ps(_mm256_set1_epi32(-1)); }
+inline V Add(V a, V b) { return _mm256_add_ps(a, b); }
+inline V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
+inline V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
+inline V Min(V a, V b) { return _mm256_min_ps(a, b); }
+inline V Max(V a, V b) { return _mm256_max_ps(a, b); }
+inline V And(V a, V b) { return _mm256_and_ps(a, b); }
+inline V Or(V a, V b) { return _mm256_or_ps(a, b); }
+inline V AndNot(V a, V b) { return _mm256_andnot_ps(a, b); }
+inline V Abs(V a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
+inline V CmpLe(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LE_OS); }
+inline V CmpLt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OS); }
+inline V CmpGt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OS); }
+inline int MoveMask(V a) { return _mm256_movemask_ps(a); }
+#include "lumisect/overlap_lanes.h"
+
+unsigned EightChildren(const Vec3 v[3], const float cc[3][2], float h)
 {
-    const __m128 hv = _mm_set1_ps(h), nh = _mm_set1_ps(-h);
-    __m128 x[3], y[3], z[3];
-    for (int k = 0; k < 3; ++k) {
-        x[k] = _mm_sub_ps(_mm_set1_ps(v[k].x), cx);
-        y[k] = _mm_sub_ps(_mm_set1_ps(v[k].y), cy);
-        z[k] = _mm_sub_ps(_mm_set1_ps(v[k].z), cz);
-    }
-    // A corner inside the cube.
-    __m128 corner = _mm_setzero_ps();
-    for (int k = 0; k < 3; ++k)
-        corner = _mm_or_ps(corner, _mm_and_ps(_mm_and_ps(_mm_cmple_ps(Abs4(x[k]), hv), _mm_cmple_ps(Abs4(y[k]), hv)),
-                                               _mm_cmple_ps(Abs4(z[k]), hv)));
-    // Separated: lanes some axis rejects.
-    auto outside = [&](__m128 p, __m128 q, __m128 r) {
-        return _mm_or_ps(_mm_cmpgt_ps(Min4(p, q), r), _mm_cmplt_ps(Max4(p, q), _mm_sub_ps(_mm_setzero_ps(), r)));
-    };
-    __m128 out = _mm_or_ps(_mm_cmpgt_ps(Min4(x[0], Min4(x[1], x[2])), hv), _mm_cmplt_ps(Max4(x[0], Max4(x[1], x[2])), nh));
-    out = _mm_or_ps(out, _mm_or_ps(_mm_cmpgt_ps(Min4(y[0], Min4(y[1], y[2])), hv), _mm_cmplt_ps(Max4(y[0], Max4(y[1], y[2])), nh)));
-    out = _mm_or_ps(out, _mm_or_ps(_mm_cmpgt_ps(Min4(z[0], Min4(z[1], z[2])), hv), _mm_cmplt_ps(Max4(z[0], Max4(z[1], z[2])), nh)));
-    // Edges e0 = v1 - v0, e1 = v2 - v1, e2 = v0 - v2.
-    __m128 ex[3], ey[3], ez[3];
-    for (int k = 0; k < 3; ++k) {
-        const int a = k, b = (k + 1) % 3;
-        ex[k] = _mm_sub_ps(x[b], x[a]);
-        ey[k] = _mm_sub_ps(y[b], y[a]);
-        ez[k] = _mm_sub_ps(z[b], z[a]);
-    }
-    // The plane: m = e0 x e1, o = -m . v0.
-    const __m128 mx = _mm_sub_ps(_mm_mul_ps(ey[0], ez[1]), _mm_mul_ps(ez[0], ey[1]));
-    const __m128 my = _mm_sub_ps(_mm_mul_ps(ez[0], ex[1]), _mm_mul_ps(ex[0], ez[1]));
-    const __m128 mz = _mm_sub_ps(_mm_mul_ps(ex[0], ey[1]), _mm_mul_ps(ey[0], ex[1]));
-    const __m128 dot0 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(mx, x[0]), _mm_mul_ps(my, y[0])), _mm_mul_ps(mz, z[0]));
-    const __m128 o = _mm_sub_ps(_mm_setzero_ps(), dot0);
-    auto pick = [&](__m128 m) {
-        const __m128 pos = _mm_cmpgt_ps(m, _mm_setzero_ps());
-        return _mm_or_ps(_mm_and_ps(pos, nh), _mm_andnot_ps(pos, hv));
-    };
-    const __m128 dmin = _mm_add_ps(_mm_add_ps(_mm_mul_ps(mx, pick(mx)), _mm_mul_ps(my, pick(my))), _mm_mul_ps(mz, pick(mz)));
-    out = _mm_or_ps(out, _mm_cmpgt_ps(_mm_add_ps(dmin, o), _mm_setzero_ps()));
-    out = _mm_or_ps(out, _mm_cmplt_ps(_mm_add_ps(_mm_sub_ps(_mm_setzero_ps(), dmin), o), _mm_setzero_ps()));
-    // The nine edge axes; for edge k vertices k and k + 1 project alike.
-    for (int k = 0; k < 3; ++k) {
-        const int f = k, t = (k + 2) % 3;
-        const __m128 ax = Abs4(ex[k]), ay = Abs4(ey[k]), az = Abs4(ez[k]);
-        // x: -e.z p.y + e.y p.z; y: e.z p.x - e.x p.z; z: -e.y p.x + e.x p.y.
-        auto px = [&](int i) { return _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_setzero_ps(), ez[k]), y[i]), _mm_mul_ps(ey[k], z[i])); };
-        auto py = [&](int i) { return _mm_sub_ps(_mm_mul_ps(ez[k], x[i]), _mm_mul_ps(ex[k], z[i])); };
-        auto pz = [&](int i) { return _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_setzero_ps(), ey[k]), x[i]), _mm_mul_ps(ex[k], y[i])); };
-        out = _mm_or_ps(out, outside(px(f), px(t), _mm_mul_ps(hv, _mm_add_ps(az, ay))));
-        out = _mm_or_ps(out, outside(py(f), py(t), _mm_mul_ps(hv, _mm_add_ps(az, ax))));
-        out = _mm_or_ps(out, outside(pz(f), pz(t), _mm_mul_ps(hv, _mm_add_ps(ay, ax))));
-    }
-    return static_cast<unsigned>(_mm_movemask_ps(_mm_or_ps(corner, _mm_andnot_ps(out, _mm_castsi128_ps(_mm_set1_epi32(-1))))));
+    const V x = _mm256_setr_ps(cc[0][0], cc[0][1], cc[0][0], cc[0][1], cc[0][0], cc[0][1], cc[0][0], cc[0][1]);
+    const V y = _mm256_setr_ps(cc[1][0], cc[1][0], cc[1][1], cc[1][1], cc[1][0], cc[1][0], cc[1][1], cc[1][1]);
+    const V z = _mm256_setr_ps(cc[2][0], cc[2][0], cc[2][0], cc[2][0], cc[2][1], cc[2][1], cc[2][1], cc[2][1]);
+    return OverlapLanes(v, x, y, z, h);
+}
+}  // namespace lanes8
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+bool CpuHasAvx()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
 }
 #endif
 
 }  // namespace
 
-unsigned lumisect::ChildrenOverlapped(const Vec3 v[3], const float cc[3][2], float h, unsigned which)
+unsigned lumisect::ChildrenOverlapped(const Vec3 v[3], const float cc[3][2], float h, unsigned which, bool widest)
 {
+#if defined(LUMISECT_HAVE_WIDE16)
+    // A constant of the processor, found out once.
+    static const bool eightAtOnce = CpuHasAvx();
+    if (widest && eightAtOnce) return lanes8::EightChildren(v, cc, h) & which;
+#else
+    (void)widest;
+#endif
 #if defined(__SSE2__)
     // Children 0-3 and 4-7 differ only in z.
     const __m128 x = _mm_setr_ps(cc[0][0], cc[0][1], cc[0][0], cc[0][1]);
     const __m128 y = _mm_setr_ps(cc[1][0], cc[1][0], cc[1][1], cc[1][1]);
     unsigned mask = 0;
-    if (which & 0x0Fu) mask |= TriangleOverlapsCubes4(v, x, y, _mm_set1_ps(cc[2][0]), h);
-    if (which & 0xF0u) mask |= TriangleOverlapsCubes4(v, x, y, _mm_set1_ps(cc[2][1]), h) << 4;
+    if (which & 0x0Fu) mask |= lanes4::OverlapLanes(v, x, y, _mm_set1_ps(cc[2][0]), h);
+    if (which & 0xF0u) mask |= lanes4::OverlapLanes(v, x, y, _mm_set1_ps(cc[2][1]), h) << 4;
     return mask & which;
 #else
     unsigned mask = 0;
@@ -403,13 +416,24 @@ bool Octree::Build()
     root.cy = centre[1];
     root.cz = centre[2];
     root.h = half;
-    nodes.reserve(tris.size() + 64);  // inner nodes come in eights; about one node per triangle
+    // Long triangles make many more cells and references than the triangle
+    // count suggests, and each time an array outgrows its room it is moved
+    // to fresh memory, page faults and all. From a few thousand triangles
+    // on, every working array therefore starts with room enough to be a
+    // mapping of its own (see AllocateWalkMemory), so its growth costs one
+    // fault per 2 MB.
+    auto room = [this](size_t n, size_t bytesEach) {
+        return tris.size() >= 4096 ? std::max(n, kMapFrom / bytesEach + 1) : n;
+    };
+    nodes.reserve(room(tris.size() + 64, sizeof(Node)));  // inner nodes come in eights; about one node per triangle
+    cellTris_.reserve(nodes.capacity());
+    masks_.reserve(room(tris.size(), 1));
     nodes.push_back(root);
-    leafRefs_.reserve(tris.size() * 4);
+    leafRefs_.reserve(room(tris.size() * 4, sizeof(uint32_t)));
     // The lists of the cells being split, stacked: a cell's children's
     // lists follow its own and are dropped once the children are done.
     lists_.clear();
-    lists_.reserve(tris.size() * 3);
+    lists_.reserve(room(tris.size() * 3, sizeof(uint32_t)));
     lists_.resize(tris.size());
     for (uint32_t i = 0; i < tris.size(); ++i) lists_[i] = i;
     bool ok = Subdivide(0, 0, static_cast<uint32_t>(tris.size()), 1);
@@ -703,7 +727,9 @@ void Octree::ListLeaves()
     // The record no ray can hit comes first, so the padding's slot is known
     // before the others are made; the rest are appended as leaves meet them.
     recs.clear();
-    recs.reserve(tris.size() + 1);
+    // As the working arrays (see Build): a mapping of its own from a few
+    // thousand triangles on.
+    recs.reserve(tris.size() >= 4096 ? std::max(tris.size() + 1, kMapFrom / sizeof(TriRec) + 1) : tris.size() + 1);
     constexpr uint32_t zero = 0;
     {
         TriRec z;

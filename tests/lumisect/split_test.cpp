@@ -1,5 +1,6 @@
 // The compiler decides which children of a split cell a triangle goes into
-// with a test that takes several children at once. It must decide exactly
+// with a test that takes several children at once (all eight, or four at a
+// time, as the processor allows; both are checked here). It must decide exactly
 // as the separating-axis test of one triangle against one cube (with a
 // corner inside the cube as a shortcut), or the octree's leaves change.
 // Here both answer the same triangles: random ones of every size, long thin
@@ -84,8 +85,11 @@ TEST(LumisectSplit, ChildrenAreDecidedAsOneByOne)
             if (kind == 3) v[2] = v[0] + Vec3{u(rng), u(rng), u(rng)} * (cell.half * 1e-3f);
             for (unsigned which : {0xFFu, 0x0Fu, 0xF0u, 0x5Au}) {
                 const unsigned want = OneByOne(v, s.cc, s.ch, which);
-                const unsigned got = lumisect::ChildrenOverlapped(v, s.cc, s.ch, which);
-                ASSERT_EQ(got, want) << "cell " << cell.centre[0] << " triangle " << n << " children 0x" << std::hex << which;
+                for (const bool widest : {true, false}) {
+                    const unsigned got = lumisect::ChildrenOverlapped(v, s.cc, s.ch, which, widest);
+                    ASSERT_EQ(got, want) << "cell " << cell.centre[0] << " triangle " << n << " children 0x" << std::hex << which
+                                         << (widest ? " (widest)" : " (four at a time)");
+                }
                 ++tested;
                 partial += want != 0 && want != which;
             }
