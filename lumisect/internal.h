@@ -362,10 +362,25 @@ bool Unproject(const float inverse[16], const int viewport[4], double wx, double
 // Shading.
 bool BuildSampleSets(RtContext* c);
 void ReleaseSampleSets(RtContext* c);
+// A nearest hit found ahead of the shading that asks for it: it serves a
+// query only for the very same ray and limit.
+struct FoundAhead {
+    Ray ray;
+    float tmax;
+    Hit hit;
+    bool ready;
+    bool Serves(const Ray& r, float t) const;
+};
+
 // The colour a ray brings back. `first`, when given, is the ray's nearest
 // hit already found (as Octree::Nearest gives it), so it is not looked for
-// again.
-Vec3 Trace(RtContext* c, const Ray& ray, unsigned depth, const Hit* first = nullptr);
+// again; `shadows`, when given, holds for each light a shadow query from
+// that hit found ahead.
+Vec3 Trace(RtContext* c, const Ray& ray, unsigned depth, const Hit* first = nullptr, const FoundAhead* shadows = nullptr);
+// The first shadow query Trace asks for a light of one sample (no size)
+// from hit point p, as ray and limit; false for a light that asks none
+// from there (no shadows, or the surface turns away from it).
+bool FirstShadowQuery(const RtContext* c, const RtLight& l, const Ray& primary, const Hit& hit, Ray& ray, float& tmax);
 unsigned PackPixel(Vec3 colour);
 unsigned PackColorRef(const float* colour);
 

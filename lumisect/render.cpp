@@ -71,9 +71,12 @@ struct PrimaryHits {
         bool ready = false;
     };
     std::vector<Sample> samples;  // pixel by pixel, sample by sample
+    // For each sample, for each light, the first shadow query from its hit.
+    std::vector<FoundAhead> shadows;
+    unsigned lights = 0;
 };
 
-Vec3 PixelColour(RtContext* c, double wx, double wy, const PrimaryHits::Sample* ahead)
+Vec3 PixelColour(RtContext* c, double wx, double wy, const PrimaryHits::Sample* ahead, const FoundAhead* shadows)
 {
     const PixelSamples ps(Clamp(c->model.antiAliasLevel, 16), wx, wy);
     const unsigned n = ps.n;
@@ -83,13 +86,14 @@ Vec3 PixelColour(RtContext* c, double wx, double wy, const PrimaryHits::Sample* 
         if (!SampleRay(c, ps.X(k), ps.Y(k), ray)) continue;  // a black sample
         // The hit found ahead serves when it was found for this very ray.
         const bool known = ahead && ahead[k].ready && std::memcmp(&ahead[k].ray, &ray, sizeof ray) == 0;
-        sum = sum + Trace(c, ray, 1, known ? &ahead[k].hit : nullptr);
+        sum = sum + Trace(c, ray, 1, known ? &ahead[k].hit : nullptr, known && shadows ? shadows + size_t(k) * c->lightCount : nullptr);
     }
     return sum * (1.0f / static_cast<float>(n * n));
 }
 
 // Finds the primary hits of the given pixels' samples, sixteen rays to a
-// packet, into hits (sample k of pixel i at i * n * n + k).
+// packet, into hits (sample k of pixel i at i * n * n + k); then, light by
+// light, the first shadow query from each hit, sixteen to a packet too.
 void TraceAhead(RtContext* c, const std::vector<std::pair<double, double>>& pixels, PrimaryHits& hits)
 {
     const unsigned n = Clamp(c->model.antiAliasLevel, 16);
@@ -127,6 +131,40 @@ void TraceAhead(RtContext* c, const std::vector<std::pair<double, double>>& pixe
         }
     }
     flush();
+
+    hits.lights = c->lightCount;
+    hits.shadows.resize(hits.samples.size() * hits.lights);
+    for (FoundAhead& f : hits.shadows) f.ready = false;
+    FoundAhead* pending[16];
+    auto flushShadows = [&]() {
+        if (used == 0) return;
+        packet.active = (used == 16) ? 0xFFFFu : ((1u << used) - 1u);
+        Hit out[16];
+        c->octree.Nearest16(packet, out);
+        for (int i = 0; i < used; ++i) {
+            pending[i]->hit = out[i];
+            pending[i]->ready = true;
+        }
+        used = 0;
+    };
+    for (unsigned li = 0; li < hits.lights; ++li) {
+        const RtLight& l = c->lights[li];
+        for (size_t i = 0; i < hits.samples.size(); ++i) {
+            const PrimaryHits::Sample& smp = hits.samples[i];
+            FoundAhead& f = hits.shadows[i * hits.lights + li];
+            if (!smp.ready || !FirstShadowQuery(c, l, smp.ray, smp.hit, f.ray, f.tmax)) continue;
+            packet.ox[used] = f.ray.origin.x;
+            packet.oy[used] = f.ray.origin.y;
+            packet.oz[used] = f.ray.origin.z;
+            packet.dx[used] = f.ray.dir.x;
+            packet.dy[used] = f.ray.dir.y;
+            packet.dz[used] = f.ray.dir.z;
+            packet.tmax[used] = f.tmax;
+            pending[used++] = &f;
+            if (used == 16) flushShadows();
+        }
+        flushShadows();
+    }
 }
 
 void FillBlock(RtPixelBuffer& pb, unsigned x, unsigned y, unsigned size, unsigned colour)
@@ -232,7 +270,9 @@ extern "C" int rtRender(RtContext* ctx, RtProgressFunc progress, void* user)
                     // The samples found ahead serve only while the level
                     // they were found for holds.
                     const bool same = Clamp(ctx->model.antiAliasLevel, 16) == aa;
-                    Vec3 colour = PixelColour(ctx, pending[i].first, pending[i].second, same ? &ahead.samples[i * per] : nullptr);
+                    const bool lightsSame = ahead.lights == ctx->lightCount && ahead.lights > 0;
+                    Vec3 colour = PixelColour(ctx, pending[i].first, pending[i].second, same ? &ahead.samples[i * per] : nullptr,
+                                              same && lightsSame ? &ahead.shadows[i * per * ahead.lights] : nullptr);
                     r.stats.pixTraced++;
                     FillBlock(r.pixbuf, pendingX[i], y, block, PackPixel(colour));
                 }

@@ -176,13 +176,15 @@ TEST_P(LumisectWalks, PacketsAnswerAsOneRayAtATime)
 }
 
 // rtRender finds its primary rays' hits sixteen at a time, ahead of the
-// pixels; the picture must be the one tracing each sample on its own gives,
+// pixels, and then the first shadow query towards each light from those
+// hits; the picture must be the one tracing each sample on its own gives,
 // at every anti-aliasing level (1 to 16 samples a side, so packets hold
 // several pixels, one pixel, or part of one) and with a pixel count that
 // leaves a packet part-filled at the end of each row.
 TEST(LumisectRender, PacketsGiveThePictureOfOneRayAtATime)
 {
-    const Mesh m = SphereScene();
+    // Spheres on a terrain: shadow rays that are blocked and ones that are not.
+    const Mesh m = BigScene(1);
     const Bounds b = BoundsOf(m);
     for (const unsigned aa : {1u, 2u, 3u, 5u}) {
         SCOPED_TRACE("anti-aliasing " + std::to_string(aa));
@@ -194,6 +196,12 @@ TEST(LumisectRender, PacketsGiveThePictureOfOneRayAtATime)
         const Vec3 lp = LightFor(b);
         rtLightPos(l, lp.x, lp.y, lp.z);
         rtLightColor(l, 0.8f, 0.8f, 0.8f, RT_DIFFUSE);
+        // A second light from a direction, which casts its shadows the
+        // other way round (from the surface along its direction).
+        RtLight* d = rtLight(ctx.c);
+        rtLightType(d, RT_DIRECTIONAL);
+        rtLightDir(d, 0.3f, -0.8f, 0.5f);
+        rtLightColor(d, 0.3f, 0.3f, 0.4f, RT_DIFFUSE);
         const Camera cam = CameraFor(b);
         const Vec3 f = cam.fwd, sd = cam.right, u = cam.up, e = cam.eye;
         const float mv[16] = {sd.x, u.x, -f.x, 0, sd.y, u.y, -f.y, 0, sd.z, u.z, -f.z, 0,
