@@ -380,7 +380,7 @@ Vec3 Trace(RtContext* c, const Ray& ray, unsigned depth, const Hit* first = null
 // The first shadow query Trace asks for a light of one sample (no size)
 // from hit point p, as ray and limit; false for a light that asks none
 // from there (no shadows, or the surface turns away from it).
-bool FirstShadowQuery(const RtContext* c, const RtLight& l, const Ray& primary, const Hit& hit, Ray& ray, float& tmax);
+bool FirstShadowQuery(const RtLight& l, const Ray& primary, const Hit& hit, Ray& ray, float& tmax);
 unsigned PackPixel(Vec3 colour);
 unsigned PackColorRef(const float* colour);
 

@@ -152,7 +152,7 @@ void TraceAhead(RtContext* c, const std::vector<std::pair<double, double>>& pixe
         for (size_t i = 0; i < hits.samples.size(); ++i) {
             const PrimaryHits::Sample& smp = hits.samples[i];
             FoundAhead& f = hits.shadows[i * hits.lights + li];
-            if (!smp.ready || !FirstShadowQuery(c, l, smp.ray, smp.hit, f.ray, f.tmax)) continue;
+            if (!smp.ready || !FirstShadowQuery(l, smp.ray, smp.hit, f.ray, f.tmax)) continue;
             packet.ox[used] = f.ray.origin.x;
             packet.oy[used] = f.ray.origin.y;
             packet.oz[used] = f.ray.origin.z;

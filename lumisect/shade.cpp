@@ -226,10 +226,9 @@ bool FoundAhead::Serves(const Ray& r, float t) const
     return ready && std::memcmp(&ray, &r, sizeof r) == 0 && std::memcmp(&tmax, &t, sizeof t) == 0;
 }
 
-bool FirstShadowQuery(const RtContext* c, const RtLight& l, const Ray& primary, const Hit& hit, Ray& ray, float& tmax)
+bool FirstShadowQuery(const RtLight& l, const Ray& primary, const Hit& hit, Ray& ray, float& tmax)
 {
     if (!hit.tri || (l.flags & RT_NO_SHADOW) || l.size >= kEpsilon) return false;
-    (void)c;
     const RtTriangle* tri = hit.tri;
     const Vec3 p = hit.point;
     const bool directional = (l.flags & RT_DIRECTIONAL) != 0;
