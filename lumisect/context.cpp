@@ -24,7 +24,7 @@ void ReleaseTexture(RtTexture* t)
 
 void ReleaseFace(RtFace* f)
 {
-    for (unsigned i = 0; i < f->blockNum; ++i) std::free(f->blocks[i].tris);
+    for (unsigned i = 0; i < f->blockNum; ++i) FreeTriangles(f->blocks[i].tris, f->blocks[i].count);
     std::free(f->blocks);
     f->blocks = nullptr;
     f->blockNum = 0;
@@ -251,11 +251,11 @@ RtTriangle* rtTriangles(RtFace* face, unsigned n)
 {
     RtContext* ctx = face->context;
     if (Busy(ctx)) return nullptr;
-    RtTriangle* tris = static_cast<RtTriangle*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(RtTriangle)));
+    RtTriangle* tris = AllocateTriangles(n);
     if (!tris) return nullptr;
     void* grown = std::realloc(face->blocks, sizeof(RtTriBlock) * (face->blockNum + 1));
     if (!grown) {
-        std::free(tris);
+        FreeTriangles(tris, n);
         return nullptr;
     }
     face->blocks = static_cast<RtTriBlock*>(grown);

@@ -319,12 +319,12 @@ bool LoadFace(Stream& s, RtContext* c, RtFace& f)
         } catch (const std::bad_alloc&) {
             return false;
         }
-        RtTriangle* arr = static_cast<RtTriangle*>(std::calloc(tris.size() + 1, sizeof(RtTriangle)));
+        RtTriangle* arr = AllocateTriangles(tris.size());
         if (!arr) return false;
         if (!tris.empty()) std::memcpy(arr, tris.data(), tris.size() * sizeof(RtTriangle));
         void* grown = std::realloc(f.blocks, sizeof(RtTriBlock) * (f.blockNum + 1));
         if (!grown) {
-            std::free(arr);
+            FreeTriangles(arr, tris.size());
             return false;
         }
         f.blocks = static_cast<RtTriBlock*>(grown);

@@ -54,6 +54,15 @@ struct Hit {
     uint32_t index;
 };
 
+// Up to sixteen rays traced together, one to a lane; lanes outside
+// `active` are left alone.
+struct RayPacket {
+    float ox[16], oy[16], oz[16];
+    float dx[16], dy[16], dz[16];
+    float tmax[16];
+    uint32_t active;
+};
+
 struct Box {
     float lo[3], hi[3];
 };
@@ -115,21 +124,27 @@ struct alignas(64) WideNode {
     uint32_t count[kWide];
 };
 
-// Memory for the arrays the ray queries walk. A ray in a random direction
-// reads a few cache lines on each of several pages scattered over megabytes,
-// and on 4 KB pages many of those reads also miss the address translation
-// cache, so a lookup of the page tables comes before the memory itself.
-// Arrays of 2 MB and more are therefore mapped on their own, aligned to
-// 2 MB, so that SettleWalkMemory can later have the kernel move them onto
-// huge pages (transparent huge pages, gathered at once; where the kernel
-// cannot, the block stays as it is and works the same). That is not done
-// while the arrays are first written: fresh huge pages can cost more than
-// the whole compile (on a virtual machine the host may have to supply
-// every one of them), which only a long render pays back. Smaller arrays
-// come from the heap.
+// Memory for the large arrays of a scene: the triangle blocks, the
+// compiler's working lists and the arrays the ray queries walk. Every page
+// a process touches for the first time costs a fault, and on a virtual
+// machine a fault on a 4 KB page can cost tens of microseconds, more than
+// the compile's own work on the triangles that page holds. Arrays of 2 MB
+// and more are therefore mapped on their own, aligned to 2 MB, with the
+// kernel asked for transparent huge pages before anything is written: one
+// fault for every 2 MB instead of 512. Where the kernel has no huge pages
+// the block works the same on small ones. A ray in a random direction
+// gains too: it reads a few cache lines on each of several pages far
+// apart, and on small pages waits on the address translation as well.
+// Smaller arrays come from the heap.
 void* AllocateWalkMemory(size_t bytes);
 void FreeWalkMemory(void* p, size_t bytes) noexcept;
+// Asks again for huge pages where the first request could not be met
+// (the kernel gathers the block's small pages into huge ones).
 void SettleWalkMemory(void* p, size_t bytes) noexcept;
+// A triangle block of n triangles and one spare, all zero; freed with
+// FreeTriangles and the same n.
+RtTriangle* AllocateTriangles(size_t n) noexcept;
+void FreeTriangles(RtTriangle* t, size_t n) noexcept;
 
 template <class T>
 struct WalkAllocator {
@@ -155,7 +170,7 @@ public:
     Octree(const Octree&) = delete;
     Octree& operator=(const Octree&) = delete;
 
-    std::vector<Node> nodes;          // nodes[0] is the root once built
+    WalkVector<Node> nodes;           // nodes[0] is the root once built
     WalkVector<WideNode> wide;        // the inner cells as the queries walk them
     // A record no ray can hit (zero normal), then every triangle's test
     // data once, in the order the leaves first meet them (so a leaf's own
@@ -189,7 +204,7 @@ public:
         const Octree& o_;
     };
     const LeafFours leafPacks{*this};
-    std::vector<RtTriangle*> tris;    // accepted triangles in creation order
+    WalkVector<RtTriangle*> tris;     // accepted triangles in creation order
     RtCompilerStats stats{0, 0};
     RtProgressFunc progress = nullptr;
     void* user = nullptr;
@@ -237,22 +252,27 @@ public:
     Hit Nearest(const Ray& ray, float tmax = FLT_MAX) const;
     // True when any triangle is hit with kMinT < t < tmax.
     bool Occluded(const Ray& ray, float tmax) const;
+    // The same for the rays of a packet, each answered exactly as alone:
+    // out[k] for every active lane k; the lanes Occluded answers true.
+    // Quicker than one by one when the rays travel together.
+    void Nearest16(const RayPacket& packet, Hit out[16]) const;
+    uint32_t Occluded16(const RayPacket& packet) const;
 
     // Builds from the triangles (already set up) in tris. Returns false on
     // cancellation or when memory runs out.
     bool Build();
 
 private:
-    std::vector<Box> boxes_;            // triangle boxes, while building
-    std::vector<uint32_t> leafRefs_;    // leaf lists, while building
-    std::vector<uint32_t> lists_;       // lists of the cells being split, while building
-    std::vector<uint8_t> masks_;        // children each triangle of a cell overlaps, while building
-    std::vector<uint32_t> cellTris_;    // triangles of each inner cell when it was split, while building
+    WalkVector<Box> boxes_;             // triangle boxes, while building
+    WalkVector<uint32_t> leafRefs_;     // leaf lists, while building
+    WalkVector<uint32_t> lists_;        // lists of the cells being split, while building
+    WalkVector<uint8_t> masks_;         // children each triangle of a cell overlaps, while building
+    WalkVector<uint32_t> cellTris_;     // triangles of each inner cell when it was split, while building
     bool settled_ = false;              // SettleForLongRuns done for this build
     struct Corners {
         Vec3 v[3];
     };
-    std::vector<Corners> verts_;        // triangle corners side by side, while building
+    WalkVector<Corners> verts_;         // triangle corners side by side, while building
     bool Subdivide(uint32_t node, size_t off, uint32_t count, unsigned level);
     void ListLeaves();
     void FindRuns();
@@ -261,6 +281,18 @@ private:
     uint32_t WidenCell(uint32_t node);
     void SubtreeSlots(uint32_t node, std::vector<uint32_t>& out) const;
 };
+
+// Separating-axis overlap of a triangle, its vertices relative to the cube
+// centre, with the cube of half edge h; touching counts as overlap.
+bool TriangleOverlapsCube(const Vec3 v[3], float h);
+// The children of a split cell (bit i for child i, of those in `which`)
+// that the triangle overlaps: a corner inside the child's cube, or else
+// TriangleOverlapsCube on the vertices taken relative to its centre.
+// cc[a] holds the low and high child centre on axis a; h is the children's
+// half edge. Gives the same bits as that test child by child. All eight
+// children are tested at once where the processor allows (widest), else
+// four at a time.
+unsigned ChildrenOverlapped(const Vec3 v[3], const float cc[3][2], float h, unsigned which, bool widest = true);
 
 // Sets a triangle up for intersection; false when it is degenerate.
 bool SetUpTriangle(RtTriangle* t);
@@ -330,7 +362,25 @@ bool Unproject(const float inverse[16], const int viewport[4], double wx, double
 // Shading.
 bool BuildSampleSets(RtContext* c);
 void ReleaseSampleSets(RtContext* c);
-Vec3 Trace(RtContext* c, const Ray& ray, unsigned depth);
+// A nearest hit found ahead of the shading that asks for it: it serves a
+// query only for the very same ray and limit.
+struct FoundAhead {
+    Ray ray;
+    float tmax;
+    Hit hit;
+    bool ready;
+    bool Serves(const Ray& r, float t) const;
+};
+
+// The colour a ray brings back. `first`, when given, is the ray's nearest
+// hit already found (as Octree::Nearest gives it), so it is not looked for
+// again; `shadows`, when given, holds for each light a shadow query from
+// that hit found ahead.
+Vec3 Trace(RtContext* c, const Ray& ray, unsigned depth, const Hit* first = nullptr, const FoundAhead* shadows = nullptr);
+// The first shadow query Trace asks for a light of one sample (no size)
+// from hit point p, as ray and limit; false for a light that asks none
+// from there (no shadows, or the surface turns away from it).
+bool FirstShadowQuery(const RtLight& l, const Ray& primary, const Hit& hit, Ray& ray, float& tmax);
 unsigned PackPixel(Vec3 colour);
 unsigned PackColorRef(const float* colour);
 

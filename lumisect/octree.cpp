@@ -50,7 +50,9 @@ constexpr uint32_t kMergeLimit = 32;
 // project to the same value, so only two projections are needed.
 inline bool Outside(float p, float q, float r) { return std::min(p, q) > r || std::max(p, q) < -r; }
 
-bool TriangleOverlapsCube(const Vec3 v[3], float h)
+}  // namespace
+
+bool lumisect::TriangleOverlapsCube(const Vec3 v[3], float h)
 {
     const Vec3& v0 = v[0];
     const Vec3& v1 = v[1];
@@ -83,6 +85,117 @@ bool TriangleOverlapsCube(const Vec3 v[3], float h)
     return true;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The cubes' test four at a time, with SSE2.
+namespace lanes4 {
+using V = __m128;
+inline V Set1(float f) { return _mm_set1_ps(f); }
+inline V Zero() { return _mm_setzero_ps(); }
+inline V AllOnes() { return _mm_castsi128_ps(_mm_set1_epi32(-1)); }
+inline V Add(V a, V b) { return _mm_add_ps(a, b); }
+inline V Sub(V a, V b) { return _mm_sub_ps(a, b); }
+inline V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+inline V Min(V a, V b) { return _mm_min_ps(a, b); }
+inline V Max(V a, V b) { return _mm_max_ps(a, b); }
+inline V And(V a, V b) { return _mm_and_ps(a, b); }
+inline V Or(V a, V b) { return _mm_or_ps(a, b); }
+inline V AndNot(V a, V b) { return _mm_andnot_ps(a, b); }
+inline V Abs(V a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
+inline V CmpLe(V a, V b) { return _mm_cmple_ps(a, b); }
+inline V CmpLt(V a, V b) { return _mm_cmplt_ps(a, b); }
+inline V CmpGt(V a, V b) { return _mm_cmpgt_ps(a, b); }
+inline int MoveMask(V a) { return _mm_movemask_ps(a); }
+#include "lumisect/overlap_lanes.h"
+}  // namespace lanes4
+#endif
+
+#if defined(LUMISECT_HAVE_WIDE16)
+// Eight at a time (all the children of a cell in one go) where the
+// processor has AVX; the same operations lane by lane.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx")
+#endif
+namespace lanes8 {
+using V = __m256;
+inline V Set1(float f) { return _mm256_set1_ps(f); }
+inline V Zero() { return _mm256_setzero_ps(); }
+inline V AllOnes() { return _mm256_castsi256_ps(_mm256_set1_epi32(-1)); }
+inline V Add(V a, V b) { return _mm256_add_ps(a, b); }
+inline V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
+inline V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
+inline V Min(V a, V b) { return _mm256_min_ps(a, b); }
+inline V Max(V a, V b) { return _mm256_max_ps(a, b); }
+inline V And(V a, V b) { return _mm256_and_ps(a, b); }
+inline V Or(V a, V b) { return _mm256_or_ps(a, b); }
+inline V AndNot(V a, V b) { return _mm256_andnot_ps(a, b); }
+inline V Abs(V a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
+inline V CmpLe(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LE_OS); }
+inline V CmpLt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OS); }
+inline V CmpGt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OS); }
+inline int MoveMask(V a) { return _mm256_movemask_ps(a); }
+#include "lumisect/overlap_lanes.h"
+
+unsigned EightChildren(const Vec3 v[3], const float cc[3][2], float h)
+{
+    const V x = _mm256_setr_ps(cc[0][0], cc[0][1], cc[0][0], cc[0][1], cc[0][0], cc[0][1], cc[0][0], cc[0][1]);
+    const V y = _mm256_setr_ps(cc[1][0], cc[1][0], cc[1][1], cc[1][1], cc[1][0], cc[1][0], cc[1][1], cc[1][1]);
+    const V z = _mm256_setr_ps(cc[2][0], cc[2][0], cc[2][0], cc[2][0], cc[2][1], cc[2][1], cc[2][1], cc[2][1]);
+    return OverlapLanes(v, x, y, z, h);
+}
+}  // namespace lanes8
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+bool CpuHasAvx()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+#endif
+
+}  // namespace
+
+unsigned lumisect::ChildrenOverlapped(const Vec3 v[3], const float cc[3][2], float h, unsigned which, bool widest)
+{
+#if defined(LUMISECT_HAVE_WIDE16)
+    // A constant of the processor, found out once.
+    static const bool eightAtOnce = CpuHasAvx();
+    if (widest && eightAtOnce) return lanes8::EightChildren(v, cc, h) & which;
+#else
+    (void)widest;
+#endif
+#if defined(__SSE2__)
+    // Children 0-3 and 4-7 differ only in z.
+    const __m128 x = _mm_setr_ps(cc[0][0], cc[0][1], cc[0][0], cc[0][1]);
+    const __m128 y = _mm_setr_ps(cc[1][0], cc[1][0], cc[1][1], cc[1][1]);
+    unsigned mask = 0;
+    if (which & 0x0Fu) mask |= lanes4::OverlapLanes(v, x, y, _mm_set1_ps(cc[2][0]), h);
+    if (which & 0xF0u) mask |= lanes4::OverlapLanes(v, x, y, _mm_set1_ps(cc[2][1]), h) << 4;
+    return mask & which;
+#else
+    unsigned mask = 0;
+    for (unsigned left = which & 0xFFu; left; left &= left - 1) {
+        const int i = __builtin_ctz(left);
+        const Vec3 c{cc[0][i & 1], cc[1][(i >> 1) & 1], cc[2][(i >> 2) & 1]};
+        const Vec3 rel[3] = {v[0] - c, v[1] - c, v[2] - c};
+        // A corner inside the cube settles it without the full test.
+        auto in = [h](const Vec3& q) { return std::fabs(q.x) <= h && std::fabs(q.y) <= h && std::fabs(q.z) <= h; };
+        if (in(rel[0]) || in(rel[1]) || in(rel[2]) || TriangleOverlapsCube(rel, h)) mask |= 1u << i;
+    }
+    return mask;
+#endif
+}
+
+namespace {
+
 inline Vec3 VertexPos(const RtVertex& v) { return {v.x, v.y, v.z}; }
 
 bool CpuHasWide16()
@@ -101,6 +214,9 @@ namespace lumisect {
 
 namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
+// Arrays from this size up get a mapping of their own: one huge page
+// costs less to fault in than the sixty-four small ones of 256 KB.
+constexpr size_t kMapFrom = size_t(256) << 10;
 // Every block below this comes from the heap, aligned for the widest record.
 constexpr size_t kWalkAlign = 64;
 #if defined(__linux__)
@@ -112,32 +228,66 @@ constexpr int kCollapse = 25;  // Linux 6.1 and later; older kernels refuse it
 #endif
 }  // namespace
 
-void* AllocateWalkMemory(size_t bytes)
+namespace {
+
+// A block of at least `bytes` (a whole number of huge pages) on a 2 MB
+// boundary, with huge pages asked for; NULL when the system has no room.
+void* MapHuge(size_t bytes) noexcept
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (bytes >= kHugePage) {
-        const size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-        // Mapped one huge page longer than needed, then trimmed to a 2 MB
-        // boundary on both sides, so every 2 MB of the block can be one page.
-        void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED) throw std::bad_alloc();
-        char* const start = static_cast<char*>(raw);
-        char* const p = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~uintptr_t(kHugePage - 1));
-        if (p > start) munmap(start, size_t(p - start));
-        if (start + kHugePage > p) munmap(p + size, size_t(start + kHugePage - p));
+    const size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    // Mapped one huge page longer than needed, then trimmed to a 2 MB
+    // boundary on both sides, so every 2 MB of the block can be one page.
+    void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    char* const start = static_cast<char*>(raw);
+    char* const p = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~uintptr_t(kHugePage - 1));
+    if (p > start) munmap(start, size_t(p - start));
+    if (start + kHugePage > p) munmap(p + size, size_t(start + kHugePage - p));
+    // Only advice, given before the first write so the first fault on each
+    // 2 MB already brings a huge page.
+    madvise(p, size, MADV_HUGEPAGE);
+    return p;
+#else
+    (void)bytes;
+    return nullptr;
+#endif
+}
+
+void UnmapHuge(void* p, size_t bytes) noexcept
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    munmap(p, (bytes + kHugePage - 1) & ~(kHugePage - 1));
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+constexpr bool kHaveHugeMaps =
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    true;
+#else
+    false;
+#endif
+
+}  // namespace
+
+void* AllocateWalkMemory(size_t bytes)
+{
+    if (kHaveHugeMaps && bytes >= kMapFrom) {
+        void* p = MapHuge(bytes);
+        if (!p) throw std::bad_alloc();
         return p;
     }
-#endif
     return ::operator new(bytes, std::align_val_t(kWalkAlign));
 }
 
 void SettleWalkMemory(void* p, size_t bytes) noexcept
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (!p || bytes < kHugePage) return;
+    if (!p || bytes < kMapFrom) return;
     const size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-    // Only advice: without huge pages the block works the same.
-    madvise(p, size, MADV_HUGEPAGE);
     madvise(p, size, kCollapse);
 #else
     (void)p;
@@ -148,13 +298,28 @@ void SettleWalkMemory(void* p, size_t bytes) noexcept
 void FreeWalkMemory(void* p, size_t bytes) noexcept
 {
     if (!p) return;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (bytes >= kHugePage) {
-        munmap(p, (bytes + kHugePage - 1) & ~(kHugePage - 1));
+    if (kHaveHugeMaps && bytes >= kMapFrom) {
+        UnmapHuge(p, bytes);
         return;
     }
-#endif
     ::operator delete(p, std::align_val_t(kWalkAlign));
+}
+
+RtTriangle* AllocateTriangles(size_t n) noexcept
+{
+    if (n >= SIZE_MAX / sizeof(RtTriangle) - 1) return nullptr;
+    const size_t bytes = (n + 1) * sizeof(RtTriangle);
+    // A fresh mapping reads as zero, like calloc's.
+    if (kHaveHugeMaps && bytes >= kHugePage) return static_cast<RtTriangle*>(MapHuge(bytes));
+    return static_cast<RtTriangle*>(std::calloc(n + 1, sizeof(RtTriangle)));
+}
+
+void FreeTriangles(RtTriangle* t, size_t n) noexcept
+{
+    if (!t) return;
+    const size_t bytes = (n + 1) * sizeof(RtTriangle);
+    if (kHaveHugeMaps && bytes >= kHugePage) UnmapHuge(t, bytes);
+    else std::free(t);
 }
 
 bool SetUpTriangle(RtTriangle* t)
@@ -251,13 +416,24 @@ bool Octree::Build()
     root.cy = centre[1];
     root.cz = centre[2];
     root.h = half;
-    nodes.reserve(tris.size() + 64);  // inner nodes come in eights; about one node per triangle
+    // Long triangles make many more cells and references than the triangle
+    // count suggests, and each time an array outgrows its room it is moved
+    // to fresh memory, page faults and all. From a few thousand triangles
+    // on, every working array therefore starts with room enough to be a
+    // mapping of its own (see AllocateWalkMemory), so its growth costs one
+    // fault per 2 MB.
+    auto room = [this](size_t n, size_t bytesEach) {
+        return tris.size() >= 4096 ? std::max(n, kMapFrom / bytesEach + 1) : n;
+    };
+    nodes.reserve(room(tris.size() + 64, sizeof(Node)));  // inner nodes come in eights; about one node per triangle
+    cellTris_.reserve(nodes.capacity());
+    masks_.reserve(room(tris.size(), 1));
     nodes.push_back(root);
-    leafRefs_.reserve(tris.size() * 4);
+    leafRefs_.reserve(room(tris.size() * 4, sizeof(uint32_t)));
     // The lists of the cells being split, stacked: a cell's children's
     // lists follow its own and are dropped once the children are done.
     lists_.clear();
-    lists_.reserve(tris.size() * 3);
+    lists_.reserve(room(tris.size() * 3, sizeof(uint32_t)));
     lists_.resize(tris.size());
     for (uint32_t i = 0; i < tris.size(); ++i) lists_[i] = i;
     bool ok = Subdivide(0, 0, static_cast<uint32_t>(tris.size()), 1);
@@ -397,15 +573,7 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
             inside &= kSides[a][in];
         }
         unsigned mask = inside;
-        for (unsigned partial = touch & ~inside; partial; partial &= partial - 1) {
-            const int i = __builtin_ctz(partial);
-            const Vec3 c{cc[0][i & 1], cc[1][(i >> 1) & 1], cc[2][(i >> 2) & 1]};
-            const Vec3* tv = verts_[list[k]].v;
-            const Vec3 rel[3] = {tv[0] - c, tv[1] - c, tv[2] - c};
-            // A corner inside the cube settles it without the full test.
-            auto in = [ch](const Vec3& q) { return std::fabs(q.x) <= ch && std::fabs(q.y) <= ch && std::fabs(q.z) <= ch; };
-            if (in(rel[0]) || in(rel[1]) || in(rel[2]) || TriangleOverlapsCube(rel, ch)) mask |= 1u << i;
-        }
+        if (const unsigned partial = touch & ~inside) mask |= partial & ChildrenOverlapped(verts_[list[k]].v, cc, ch, partial);
         masks_[k] = static_cast<uint8_t>(mask);
         for (unsigned m = mask; m; m &= m - 1) ++counts[__builtin_ctz(m)];
     }
@@ -559,7 +727,9 @@ void Octree::ListLeaves()
     // The record no ray can hit comes first, so the padding's slot is known
     // before the others are made; the rest are appended as leaves meet them.
     recs.clear();
-    recs.reserve(tris.size() + 1);
+    // As the working arrays (see Build): a mapping of its own from a few
+    // thousand triangles on.
+    recs.reserve(tris.size() >= 4096 ? std::max(tris.size() + 1, kMapFrom / sizeof(TriRec) + 1) : tris.size() + 1);
     constexpr uint32_t zero = 0;
     {
         TriRec z;
@@ -570,7 +740,7 @@ void Octree::ListLeaves()
         recs.push_back(z);
     }
     // Each triangle's record, once made; the split lists' memory is free now.
-    std::vector<uint32_t>& slotOf = lists_;
+    WalkVector<uint32_t>& slotOf = lists_;
     slotOf.assign(tris.size(), UINT32_MAX);
     uint32_t next = 0;
     for (Node& n : nodes) {
@@ -663,6 +833,27 @@ bool Octree::Occluded(const Ray& ray, float tmax) const
     if (wide16) return walk_wide16::Occluded(*this, ray, tmax);
 #endif
     return walk_base::Occluded(*this, ray, tmax);
+}
+
+void Octree::Nearest16(const RayPacket& p, Hit out[16]) const
+{
+#if defined(LUMISECT_HAVE_WIDE16)
+    if (wide16) return walk_wide16::Nearest16(*this, p, out);
+#endif
+    for (int k = 0; k < 16; ++k)
+        if (p.active & (1u << k)) out[k] = walk_base::Nearest(*this, Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}}, p.tmax[k]);
+}
+
+uint32_t Octree::Occluded16(const RayPacket& p) const
+{
+#if defined(LUMISECT_HAVE_WIDE16)
+    if (wide16) return walk_wide16::Occluded16(*this, p);
+#endif
+    uint32_t hit = 0;
+    for (int k = 0; k < 16; ++k)
+        if ((p.active & (1u << k)) && walk_base::Occluded(*this, Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}}, p.tmax[k]))
+            hit |= 1u << k;
+    return hit;
 }
 
 }  // namespace lumisect

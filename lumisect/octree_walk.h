@@ -657,3 +657,357 @@ inline bool Occluded(const Octree& o, const Ray& ray, float tmax)
     }
 }
 
+
+// Sixteen rays at once, for rays that travel together (a tile's primary
+// rays, or their shadow rays towards one light): each cell box is tested
+// against all of them in one go and the walk enters a cell when any of them
+// meets it; a leaf's triangles are tested one at a time against all the
+// rays that entered. Every ray's answer is the one Nearest or Occluded
+// gives it: a lane computes its box and triangle tests with the same
+// operations as the one-ray walk, a ray is tested in every cell it meets
+// (and perhaps in more), and of hits at the same distance the triangle made
+// first wins.
+#if defined(LUMISECT_WALK_WIDE16)
+struct PacketLanes {
+    __m512 o[3], d[3], inv[3];
+    __mmask16 negative[3];  // lanes that enter a box by its high side
+    // The packet as a whole, over the lanes it started with: on each axis
+    // the range of the origins and of the inverse directions, and whether
+    // all of them enter boxes by the same side (else the axis does not
+    // narrow the whole-packet test).
+    __m512 oLo[3], oHi[3], iLo[3], iHi[3];
+    bool oneSide[3], highSide[3];
+};
+
+inline PacketLanes LoadPacket(const RayPacket& p)
+{
+    PacketLanes l;
+    const float* org[3] = {p.ox, p.oy, p.oz};
+    const float* dir[3] = {p.dx, p.dy, p.dz};
+    for (int a = 0; a < 3; ++a) {
+        l.o[a] = _mm512_loadu_ps(org[a]);
+        l.d[a] = _mm512_loadu_ps(dir[a]);
+        // As BoxRay: a direction component too small to invert becomes a
+        // tiny one of the same sign.
+        alignas(64) float inv[16];
+        for (int k = 0; k < 16; ++k) {
+            float v = dir[a][k];
+            if (std::fabs(v) < 1e-30f) v = std::copysign(1e-30f, v);
+            inv[k] = 1.0f / v;
+        }
+        l.inv[a] = _mm512_load_ps(inv);
+        l.negative[a] = _mm512_cmp_ps_mask(l.inv[a], _mm512_setzero_ps(), _CMP_LT_OQ);
+        float oLo = FLT_MAX, oHi = -FLT_MAX, iLo = FLT_MAX, iHi = -FLT_MAX;
+        for (int k = 0; k < 16; ++k) {
+            if (!(p.active & (1u << k))) continue;
+            oLo = std::min(oLo, org[a][k]);
+            oHi = std::max(oHi, org[a][k]);
+            iLo = std::min(iLo, inv[k]);
+            iHi = std::max(iHi, inv[k]);
+        }
+        const __mmask16 neg = l.negative[a] & static_cast<__mmask16>(p.active);
+        l.oneSide[a] = neg == 0 || neg == static_cast<__mmask16>(p.active);
+        l.highSide[a] = neg != 0;
+        l.oLo[a] = _mm512_set1_ps(oLo);
+        l.oHi[a] = _mm512_set1_ps(oHi);
+        l.iLo[a] = _mm512_set1_ps(iLo);
+        l.iHi[a] = _mm512_set1_ps(iHi);
+    }
+    return l;
+}
+
+struct PacketEntry {
+    uint32_t child;
+    uint32_t count;
+    __mmask16 lanes;
+    float t0;  // the nearest of the lanes' entry distances
+};
+
+// The cells of entry w that the lanes in `active` meet within kMinT < t <=
+// their limit, pushed onto the stack; with kNearestFirst the nearest last
+// (so popped first), each with the nearest of its lanes' entry distances.
+// Returns the new top.
+template <bool kNearestFirst>
+inline int PushMetCells(const Octree& o, const WideNode& w, const PacketLanes& l, __mmask16 active, __m512 limit, PacketEntry* stack,
+                        int top)
+{
+    // First the whole packet against all sixteen cells: bounds on every
+    // lane's entry and exit distances from the ranges of the origins and
+    // inverse directions (rounding is monotonic, so a bound computed with
+    // the same operations holds for each lane's own figure). A cell outside
+    // them is met by no lane; the others are tested lane by lane.
+    __mmask16 candidates;
+    {
+        const float limitMax = -SmallestLane(_mm512_mask_blend_ps(active, _mm512_set1_ps(INFINITY), _mm512_sub_ps(_mm512_setzero_ps(), limit)));
+        __m512 t0 = _mm512_set1_ps(kMinT), t1 = _mm512_set1_ps(limitMax);
+        for (int a = 0; a < 3; ++a) {
+            if (!l.oneSide[a]) continue;
+            const __m512 nearPlane = _mm512_load_ps(l.highSide[a] ? w.hi[a] : w.lo[a]);
+            const __m512 farPlane = _mm512_load_ps(l.highSide[a] ? w.lo[a] : w.hi[a]);
+            const __m512 n1 = _mm512_sub_ps(nearPlane, l.oHi[a]), n2 = _mm512_sub_ps(nearPlane, l.oLo[a]);
+            const __m512 f1 = _mm512_sub_ps(farPlane, l.oHi[a]), f2 = _mm512_sub_ps(farPlane, l.oLo[a]);
+            const __m512 tn = _mm512_maskz_min_ps(0xFFFF, _mm512_maskz_min_ps(0xFFFF, _mm512_mul_ps(n1, l.iLo[a]), _mm512_mul_ps(n1, l.iHi[a])),
+                                                  _mm512_maskz_min_ps(0xFFFF, _mm512_mul_ps(n2, l.iLo[a]), _mm512_mul_ps(n2, l.iHi[a])));
+            const __m512 tf = _mm512_maskz_max_ps(0xFFFF, _mm512_maskz_max_ps(0xFFFF, _mm512_mul_ps(f1, l.iLo[a]), _mm512_mul_ps(f1, l.iHi[a])),
+                                                  _mm512_maskz_max_ps(0xFFFF, _mm512_mul_ps(f2, l.iLo[a]), _mm512_mul_ps(f2, l.iHi[a])));
+            t0 = _mm512_maskz_max_ps(0xFFFF, t0, tn);
+            t1 = _mm512_maskz_min_ps(0xFFFF, t1, tf);
+        }
+        t0 = _mm512_mul_ps(t0, _mm512_set1_ps(kSlackBelow));
+        t1 = _mm512_mul_ps(t1, _mm512_set1_ps(kSlackAbove));
+        const __mmask16 used = _mm512_cmpneq_epi32_mask(_mm512_load_si512(w.count), _mm512_setzero_si512());
+        candidates = _mm512_mask_cmp_ps_mask(used, t0, t1, _CMP_LE_OQ);
+    }
+    const int first = top;
+    // Without an order, leaves are taken before the inner cells: a blocked
+    // ray is done sooner.
+    PacketEntry leaves[kWide];
+    int leafCount = 0;
+    for (unsigned left = candidates; left; left &= left - 1) {
+        const unsigned k = static_cast<unsigned>(__builtin_ctz(left));
+        __m512 t0 = _mm512_set1_ps(kMinT), t1 = limit;
+        for (int a = 0; a < 3; ++a) {
+            const __m512 lo = _mm512_set1_ps(w.lo[a][k]), hi = _mm512_set1_ps(w.hi[a][k]);
+            const __m512 nearPlane = _mm512_mask_blend_ps(l.negative[a], lo, hi);
+            const __m512 farPlane = _mm512_mask_blend_ps(l.negative[a], hi, lo);
+            const __m512 tn = _mm512_mul_ps(_mm512_sub_ps(nearPlane, l.o[a]), l.inv[a]);
+            const __m512 tf = _mm512_mul_ps(_mm512_sub_ps(farPlane, l.o[a]), l.inv[a]);
+            t0 = _mm512_maskz_max_ps(0xFFFF, t0, tn);
+            t1 = _mm512_maskz_min_ps(0xFFFF, t1, tf);
+        }
+        t0 = _mm512_mul_ps(t0, _mm512_set1_ps(kSlackBelow));
+        t1 = _mm512_mul_ps(t1, _mm512_set1_ps(kSlackAbove));
+        const __mmask16 met = _mm512_mask_cmp_ps_mask(active, t0, t1, _CMP_LE_OQ);
+        if (!met) continue;
+        // Its memory asked for now, so the misses overlap.
+        const Entry cell{w.child[k], w.count[k], 0.0f};
+        Prefetch(&cell, 1, o.wide.data(), o.slots.data());
+        if (!kNearestFirst) {
+            if (w.count[k] == kInner) stack[top++] = {w.child[k], w.count[k], met, 0.0f};
+            else leaves[leafCount++] = {w.child[k], w.count[k], met, 0.0f};
+            continue;
+        }
+        const float near = SmallestLane(_mm512_mask_blend_ps(met, _mm512_set1_ps(FLT_MAX), t0));
+        // Farther cells below nearer ones.
+        int at = top++;
+        while (at > first && stack[at - 1].t0 < near) {
+            stack[at] = stack[at - 1];
+            --at;
+        }
+        stack[at] = {w.child[k], w.count[k], met, near};
+    }
+    for (int i = 0; i < leafCount; ++i) stack[top++] = leaves[i];
+    return top;
+}
+
+struct PacketHits {
+    __m512 best, u, v, px, py, pz;
+    __m512i index;
+    __mmask16 found;
+};
+
+// One triangle's test against the lanes in `active`, as TestSixteen does it
+// lane by lane; `inclusive` keeps hits at exactly the limit.
+template <bool kInclusive>
+inline __mmask16 TestTriangle16(const TriRec& rec, const PacketLanes& l, __mmask16 active, __m512 limit, __m512& t, __m512& u,
+                                __m512& v, __m512& px, __m512& py, __m512& pz)
+{
+    const __m512 nx = _mm512_set1_ps(rec.n[0]), ny = _mm512_set1_ps(rec.n[1]), nz = _mm512_set1_ps(rec.n[2]);
+    const __m512 den = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(nx, l.d[0]), _mm512_mul_ps(ny, l.d[1])), _mm512_mul_ps(nz, l.d[2]));
+    __mmask16 ok = _mm512_mask_cmp_ps_mask(active, _mm512_abs_ps(den), _mm512_set1_ps(kFltEpsilon), _CMP_NLT_US);
+    const __m512 no = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(nx, l.o[0]), _mm512_mul_ps(ny, l.o[1])), _mm512_mul_ps(nz, l.o[2]));
+    t = _mm512_div_ps(_mm512_sub_ps(_mm512_set1_ps(rec.n[3]), no), den);
+    ok = _mm512_mask_cmp_ps_mask(ok, t, _mm512_set1_ps(kMinT), _CMP_GT_OS);
+    ok = _mm512_mask_cmp_ps_mask(ok, t, limit, kInclusive ? _CMP_LE_OS : _CMP_LT_OS);
+    if (ok == 0) return 0;
+    px = _mm512_add_ps(l.o[0], _mm512_mul_ps(t, l.d[0]));
+    py = _mm512_add_ps(l.o[1], _mm512_mul_ps(t, l.d[1]));
+    pz = _mm512_add_ps(l.o[2], _mm512_mul_ps(t, l.d[2]));
+    const uint32_t code = rec.index >> kPackAxisShift;
+    const __m512 first = code == 1 ? px : code == 2 ? py : pz;
+    const __m512 second = code == 1 ? py : code == 2 ? pz : px;
+    const __m512 ddx = _mm512_sub_ps(first, _mm512_set1_ps(rec.p[0]));
+    const __m512 ddy = _mm512_sub_ps(second, _mm512_set1_ps(rec.p[1]));
+    u = _mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(rec.inv[0]), ddx), _mm512_mul_ps(_mm512_set1_ps(rec.inv[1]), ddy));
+    v = _mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(rec.inv[2]), ddx), _mm512_mul_ps(_mm512_set1_ps(rec.inv[3]), ddy));
+    const __m512 zero = _mm512_setzero_ps();
+    ok = _mm512_mask_cmp_ps_mask(ok, u, zero, _CMP_GE_OS);
+    ok = _mm512_mask_cmp_ps_mask(ok, v, zero, _CMP_GE_OS);
+    ok = _mm512_mask_cmp_ps_mask(ok, _mm512_add_ps(u, v), _mm512_set1_ps(1.0f), _CMP_LE_OS);
+    return ok;
+}
+
+// A leaf entered by few of the lanes is quicker tested ray by ray, sixteen
+// triangles to a test, than triangle by triangle against all lanes: a test
+// of sixteen triangles costs about two of one triangle.
+inline bool FewLanes(__mmask16 active, uint32_t count)
+{
+    return static_cast<uint32_t>(__builtin_popcount(active)) * ((count + 15) / 16) * 2 < count;
+}
+
+inline void Nearest16(const Octree& o, const RayPacket& p, Hit* out)
+{
+    for (int k = 0; k < 16; ++k)
+        if (p.active & (1u << k)) out[k] = Hit{FLT_MAX, nullptr, {0, 0, 0}, 0, 0, 0};
+    if (o.Empty() || !p.active) return;
+    if (o.wide.empty()) {
+        for (int k = 0; k < 16; ++k)
+            if (p.active & (1u << k))
+                out[k] = Nearest(o, Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}}, p.tmax[k]);
+        return;
+    }
+    const PacketLanes l = LoadPacket(p);
+    const uint32_t* slots = o.slots.data();
+    const TriRec* recs = o.recs.data();
+    PacketHits h;
+    h.best = _mm512_loadu_ps(p.tmax);
+    h.u = h.v = h.px = h.py = h.pz = _mm512_setzero_ps();
+    h.index = _mm512_setzero_si512();
+    h.found = 0;
+    PacketEntry stack[kStack * 2];
+    int top = 0;
+    stack[top++] = {0, kInner, static_cast<__mmask16>(p.active), kMinT};
+    while (top > 0) {
+        const PacketEntry e = stack[--top];
+        // Lanes whose best hit lies before this cell need not enter it.
+        // (e.t0 is the nearest of its lanes' entry distances.)
+        const __mmask16 active =
+            _mm512_mask_cmp_ps_mask(e.lanes, _mm512_set1_ps(e.t0), _mm512_mul_ps(h.best, _mm512_set1_ps(kSlackAbove)), _CMP_LE_OQ);
+        if (!active) continue;
+        if (e.count == kInner) {
+            if (top + static_cast<int>(kWide) > static_cast<int>(sizeof stack / sizeof stack[0])) {
+                // Deeper than the stack holds (it cannot be: entries nest
+                // at most kMaxLevel deep); answer those lanes one by one.
+                for (int k = 0; k < 16; ++k)
+                    if (active & (1u << k))
+                        out[k] = Nearest(o, Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}}, p.tmax[k]);
+                return;
+            }
+            top = PushMetCells<true>(o, o.wide[e.child], l, active, h.best, stack, top);
+            continue;
+        }
+        const uint32_t* s = slots + 4 * size_t(e.child);
+        if (FewLanes(active, e.count)) {
+            alignas(64) float bt[16], bu[16], bv[16], bx[16], by[16], bz[16];
+            alignas(64) uint32_t bi[16];
+            _mm512_store_ps(bt, h.best);
+            _mm512_store_ps(bu, h.u);
+            _mm512_store_ps(bv, h.v);
+            _mm512_store_ps(bx, h.px);
+            _mm512_store_ps(by, h.py);
+            _mm512_store_ps(bz, h.pz);
+            _mm512_store_si512(bi, h.index);
+            for (unsigned m = active; m; m &= m - 1) {
+                const int k = __builtin_ctz(m);
+                const RayConsts rc(Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}});
+                Hit hit{bt[k], nullptr, {bx[k], by[k], bz[k]}, bu[k], bv[k], bi[k]};
+                float best = bt[k];
+                if (!TestLeafSlots(recs, s, e.count, rc, hit, best, (h.found >> k) & 1u)) continue;
+                bt[k] = hit.t;
+                bu[k] = hit.u;
+                bv[k] = hit.v;
+                bx[k] = hit.point.x;
+                by[k] = hit.point.y;
+                bz[k] = hit.point.z;
+                bi[k] = hit.index;
+                h.found |= static_cast<__mmask16>(1u << k);
+            }
+            h.best = _mm512_load_ps(bt);
+            h.u = _mm512_load_ps(bu);
+            h.v = _mm512_load_ps(bv);
+            h.px = _mm512_load_ps(bx);
+            h.py = _mm512_load_ps(by);
+            h.pz = _mm512_load_ps(bz);
+            h.index = _mm512_load_si512(bi);
+            continue;
+        }
+        PrefetchRecs(recs, s, e.count);
+        for (uint32_t i = 0; i < e.count; ++i) {
+            const TriRec& rec = recs[s[i]];
+            __m512 t, u, v, px, py, pz;
+            const __mmask16 ok = TestTriangle16<true>(rec, l, active, h.best, t, u, v, px, py, pz);
+            if (!ok) continue;
+            const __m512i idx = _mm512_set1_epi32(static_cast<int>(rec.index & kPackIndexMask));
+            const __mmask16 nearer = _mm512_mask_cmp_ps_mask(ok, t, h.best, _CMP_LT_OS);
+            const __mmask16 tie = _mm512_mask_cmp_ps_mask(ok & h.found, t, h.best, _CMP_EQ_OQ) &
+                                  _mm512_cmp_epu32_mask(idx, h.index, _MM_CMPINT_LT);
+            const __mmask16 take = nearer | tie;
+            if (!take) continue;
+            h.best = _mm512_mask_blend_ps(take, h.best, t);
+            h.u = _mm512_mask_blend_ps(take, h.u, u);
+            h.v = _mm512_mask_blend_ps(take, h.v, v);
+            h.px = _mm512_mask_blend_ps(take, h.px, px);
+            h.py = _mm512_mask_blend_ps(take, h.py, py);
+            h.pz = _mm512_mask_blend_ps(take, h.pz, pz);
+            h.index = _mm512_mask_blend_epi32(take, h.index, idx);
+            h.found |= take;
+        }
+    }
+    alignas(64) float bt[16], bu[16], bv[16], bx[16], by[16], bz[16];
+    alignas(64) uint32_t bi[16];
+    _mm512_store_ps(bt, h.best);
+    _mm512_store_ps(bu, h.u);
+    _mm512_store_ps(bv, h.v);
+    _mm512_store_ps(bx, h.px);
+    _mm512_store_ps(by, h.py);
+    _mm512_store_ps(bz, h.pz);
+    _mm512_store_si512(bi, h.index);
+    for (int k = 0; k < 16; ++k) {
+        if (!(h.found & (1u << k))) continue;
+        out[k] = Hit{bt[k], o.Triangle(bi[k]), {bx[k], by[k], bz[k]}, bu[k], bv[k], bi[k]};
+    }
+}
+
+inline uint32_t Occluded16(const Octree& o, const RayPacket& p)
+{
+    if (o.Empty() || !p.active) return 0;
+    if (o.wide.empty()) {
+        uint32_t hit = 0;
+        for (int k = 0; k < 16; ++k)
+            if ((p.active & (1u << k)) && Occluded(o, Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}}, p.tmax[k]))
+                hit |= 1u << k;
+        return hit;
+    }
+    const PacketLanes l = LoadPacket(p);
+    const __m512 limit = _mm512_loadu_ps(p.tmax);
+    const uint32_t* slots = o.slots.data();
+    const TriRec* recs = o.recs.data();
+    __mmask16 open = static_cast<__mmask16>(p.active);  // lanes not yet blocked
+    PacketEntry stack[kStack * 2];
+    int top = 0;
+    stack[top++] = {0, kInner, open, kMinT};
+    while (top > 0 && open) {
+        const PacketEntry e = stack[--top];
+        const __mmask16 active = e.lanes & open;
+        if (!active) continue;
+        if (e.count == kInner) {
+            if (top + static_cast<int>(kWide) > static_cast<int>(sizeof stack / sizeof stack[0])) {
+                uint32_t hit = static_cast<uint32_t>(p.active & ~open);
+                for (int k = 0; k < 16; ++k)
+                    if ((open & (1u << k)) && Occluded(o, Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}}, p.tmax[k]))
+                        hit |= 1u << k;
+                return hit;
+            }
+            top = PushMetCells<false>(o, o.wide[e.child], l, active, limit, stack, top);
+            continue;
+        }
+        const uint32_t* s = slots + 4 * size_t(e.child);
+        __mmask16 left = active;
+        if (FewLanes(active, e.count)) {
+            for (unsigned m = active; m; m &= m - 1) {
+                const int k = __builtin_ctz(m);
+                const RayConsts rc(Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}});
+                if (AnyInLeafSlots(recs, s, e.count, rc, p.tmax[k])) left &= static_cast<__mmask16>(~(1u << k));
+            }
+        } else {
+            PrefetchRecs(recs, s, e.count);
+            for (uint32_t i = 0; i < e.count && left; ++i) {
+                __m512 t, u, v, px, py, pz;
+                left &= ~TestTriangle16<false>(recs[s[i]], l, left, limit, t, u, v, px, py, pz);
+            }
+        }
+        open &= ~(active & ~left);
+    }
+    return static_cast<uint32_t>(p.active & ~open);
+}
+#endif

@@ -4,6 +4,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace lumisect {
 
@@ -33,22 +36,135 @@ inline int ToInt(float v)
     return static_cast<int>(v);
 }
 
-Vec3 PixelColour(RtContext* c, double wx, double wy)
+// The primary ray of the sample at window position (sx, sy); false when
+// the camera gives none there (the sample stays black).
+bool SampleRay(const RtContext* c, double sx, double sy, Ray& ray)
+{
+    Vec3 nearP, farP;
+    if (!Unproject(c->renderer.inverse, c->viewport, sx, sy, 0.0, nearP) ||
+        !Unproject(c->renderer.inverse, c->viewport, sx, sy, 1.0, farP))
+        return false;
+    ray = Ray{nearP, Normalized(farP - nearP)};
+    return true;
+}
+
+// The sample positions of the pixel at (wx, wy): n x n, row by row.
+struct PixelSamples {
+    unsigned n;
+    double step, sx0, sy0;
+    PixelSamples(unsigned level, double wx, double wy) : n(level), step(1.0 / level)
+    {
+        sx0 = wx - (0.5 - step / 2.0);
+        sy0 = wy - (0.5 - step / 2.0);
+    }
+    double X(unsigned k) const { return sx0 + (k % n) * step; }
+    double Y(unsigned k) const { return sy0 + (k / n) * step; }
+};
+
+// Primary rays found ahead of the pixels that use them, sixteen to a
+// packet: rays that leave one camera side by side mostly meet the same
+// cells, and the packet walk answers each of them as Nearest would.
+struct PrimaryHits {
+    struct Sample {
+        Ray ray;
+        Hit hit;
+        bool ready = false;
+    };
+    std::vector<Sample> samples;  // pixel by pixel, sample by sample
+    // For each sample, for each light, the first shadow query from its hit.
+    std::vector<FoundAhead> shadows;
+    unsigned lights = 0;
+};
+
+Vec3 PixelColour(RtContext* c, double wx, double wy, const PrimaryHits::Sample* ahead, const FoundAhead* shadows)
+{
+    const PixelSamples ps(Clamp(c->model.antiAliasLevel, 16), wx, wy);
+    const unsigned n = ps.n;
+    Vec3 sum{0, 0, 0};
+    for (unsigned k = 0; k < n * n; ++k) {
+        Ray ray;
+        if (!SampleRay(c, ps.X(k), ps.Y(k), ray)) continue;  // a black sample
+        // The hit found ahead serves when it was found for this very ray.
+        const bool known = ahead && ahead[k].ready && std::memcmp(&ahead[k].ray, &ray, sizeof ray) == 0;
+        sum = sum + Trace(c, ray, 1, known ? &ahead[k].hit : nullptr, known && shadows ? shadows + size_t(k) * c->lightCount : nullptr);
+    }
+    return sum * (1.0f / static_cast<float>(n * n));
+}
+
+// Finds the primary hits of the given pixels' samples, sixteen rays to a
+// packet, into hits (sample k of pixel i at i * n * n + k); then, light by
+// light, the first shadow query from each hit, sixteen to a packet too.
+void TraceAhead(RtContext* c, const std::vector<std::pair<double, double>>& pixels, PrimaryHits& hits)
 {
     const unsigned n = Clamp(c->model.antiAliasLevel, 16);
-    const double step = 1.0 / n;
-    const double sx0 = wx - (0.5 - step / 2.0), sy0 = wy - (0.5 - step / 2.0);
-    Vec3 sum{0, 0, 0};
-    for (unsigned i = 0; i < n; ++i)
-        for (unsigned j = 0; j < n; ++j) {
-            double sx = sx0 + j * step, sy = sy0 + i * step;
-            Vec3 nearP, farP;
-            if (!Unproject(c->renderer.inverse, c->viewport, sx, sy, 0.0, nearP) ||
-                !Unproject(c->renderer.inverse, c->viewport, sx, sy, 1.0, farP))
-                continue;  // a black sample
-            sum = sum + Trace(c, Ray{nearP, Normalized(farP - nearP)}, 1);
+    const size_t per = static_cast<size_t>(n) * n;
+    hits.samples.resize(pixels.size() * per);
+    RayPacket packet{};
+    size_t lane[16];
+    int used = 0;
+    auto flush = [&]() {
+        if (used == 0) return;
+        packet.active = (used == 16) ? 0xFFFFu : ((1u << used) - 1u);
+        Hit out[16];
+        c->octree.Nearest16(packet, out);
+        for (int i = 0; i < used; ++i) {
+            hits.samples[lane[i]].hit = out[i];
+            hits.samples[lane[i]].ready = true;
         }
-    return sum * (1.0f / static_cast<float>(n * n));
+        used = 0;
+    };
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const PixelSamples ps(n, pixels[i].first, pixels[i].second);
+        for (unsigned k = 0; k < per; ++k) {
+            PrimaryHits::Sample& s = hits.samples[i * per + k];
+            s.ready = false;
+            if (!SampleRay(c, ps.X(k), ps.Y(k), s.ray)) continue;
+            packet.ox[used] = s.ray.origin.x;
+            packet.oy[used] = s.ray.origin.y;
+            packet.oz[used] = s.ray.origin.z;
+            packet.dx[used] = s.ray.dir.x;
+            packet.dy[used] = s.ray.dir.y;
+            packet.dz[used] = s.ray.dir.z;
+            packet.tmax[used] = FLT_MAX;
+            lane[used++] = i * per + k;
+            if (used == 16) flush();
+        }
+    }
+    flush();
+
+    hits.lights = c->lightCount;
+    hits.shadows.resize(hits.samples.size() * hits.lights);
+    for (FoundAhead& f : hits.shadows) f.ready = false;
+    FoundAhead* pending[16];
+    auto flushShadows = [&]() {
+        if (used == 0) return;
+        packet.active = (used == 16) ? 0xFFFFu : ((1u << used) - 1u);
+        Hit out[16];
+        c->octree.Nearest16(packet, out);
+        for (int i = 0; i < used; ++i) {
+            pending[i]->hit = out[i];
+            pending[i]->ready = true;
+        }
+        used = 0;
+    };
+    for (unsigned li = 0; li < hits.lights; ++li) {
+        const RtLight& l = c->lights[li];
+        for (size_t i = 0; i < hits.samples.size(); ++i) {
+            const PrimaryHits::Sample& smp = hits.samples[i];
+            FoundAhead& f = hits.shadows[i * hits.lights + li];
+            if (!smp.ready || !FirstShadowQuery(l, smp.ray, smp.hit, f.ray, f.tmax)) continue;
+            packet.ox[used] = f.ray.origin.x;
+            packet.oy[used] = f.ray.origin.y;
+            packet.oz[used] = f.ray.origin.z;
+            packet.dx[used] = f.ray.dir.x;
+            packet.dy[used] = f.ray.dir.y;
+            packet.dz[used] = f.ray.dir.z;
+            packet.tmax[used] = f.tmax;
+            pending[used++] = &f;
+            if (used == 16) flushShadows();
+        }
+        flushShadows();
+    }
 }
 
 void FillBlock(RtPixelBuffer& pb, unsigned x, unsigned y, unsigned size, unsigned colour)
@@ -124,18 +240,42 @@ extern "C" int rtRender(RtContext* ctx, RtProgressFunc progress, void* user)
     // in range here rather than trust them.
     unsigned block = 1u << (Clamp(ctx->model.numPasses, 16) - 1);
     bool first = true;
+    // The pixels of a row are taken a few at a time: their primary rays are
+    // traced together first (at least sixteen samples' worth), then each
+    // pixel is computed in turn, the progress callback before each as ever.
+    std::vector<std::pair<double, double>> pending;
+    std::vector<unsigned> pendingX;
+    PrimaryHits ahead;
     while (!cancelled) {
         for (unsigned y = 0, row = 0; y < height && !cancelled; y += block, ++row) {
-            for (unsigned x = 0, col = 0; x < width; x += block, ++col) {
-                if (!first && !(row & 1) && !(col & 1)) continue;
-                if (progress && progress(user) == 0) {
-                    cancelled = true;
-                    break;
+            const double wy = static_cast<double>(ctx->viewport[1]) + y;
+            for (unsigned x = 0, col = 0; x < width && !cancelled;) {
+                const unsigned aa = Clamp(ctx->model.antiAliasLevel, 16);
+                const size_t want = aa * aa >= 16 ? 1 : 16 / (aa * aa);
+                pending.clear();
+                pendingX.clear();
+                for (; x < width && pending.size() < want; x += block, ++col) {
+                    if (!first && !(row & 1) && !(col & 1)) continue;
+                    pending.emplace_back(static_cast<double>(ctx->viewport[0]) + x, wy);
+                    pendingX.push_back(x);
                 }
-                Vec3 colour = PixelColour(ctx, static_cast<double>(ctx->viewport[0]) + x,
-                                          static_cast<double>(ctx->viewport[1]) + y);
-                r.stats.pixTraced++;
-                FillBlock(r.pixbuf, x, y, block, PackPixel(colour));
+                if (pending.empty()) break;
+                TraceAhead(ctx, pending, ahead);
+                const size_t per = static_cast<size_t>(aa) * aa;
+                for (size_t i = 0; i < pending.size(); ++i) {
+                    if (progress && progress(user) == 0) {
+                        cancelled = true;
+                        break;
+                    }
+                    // The samples found ahead serve only while the level
+                    // they were found for holds.
+                    const bool same = Clamp(ctx->model.antiAliasLevel, 16) == aa;
+                    const bool lightsSame = ahead.lights == ctx->lightCount && ahead.lights > 0;
+                    Vec3 colour = PixelColour(ctx, pending[i].first, pending[i].second, same ? &ahead.samples[i * per] : nullptr,
+                                              same && lightsSame ? &ahead.shadows[i * per * ahead.lights] : nullptr);
+                    r.stats.pixTraced++;
+                    FillBlock(r.pixbuf, pendingX[i], y, block, PackPixel(colour));
+                }
             }
         }
         if (block == 1) break;

@@ -2,6 +2,8 @@
 // shadows through transparent faces, reflection and straight transmission.
 #include "lumisect/internal.h"
 
+#include <cstring>
+
 #include <ctime>
 #include <new>
 
@@ -153,7 +155,7 @@ void PrepareSamples(RtContext* c, const RtLight& l, Vec3 p, const RtTriangle* tr
 }
 
 // Follows one shadow ray through transparent occluders, tinting t.
-void ShadowRay(RtContext* c, const RtLight& l, const Sample& s, Vec3 p, Vec3& t)
+void ShadowRay(RtContext* c, const RtLight& l, const Sample& s, Vec3 p, Vec3& t, const FoundAhead* ahead)
 {
     const bool positional = !(l.flags & RT_DIRECTIONAL);
     Ray ray{positional ? p : s.pos, s.dir};
@@ -168,7 +170,8 @@ void ShadowRay(RtContext* c, const RtLight& l, const Sample& s, Vec3 p, Vec3& t)
     // against coordinates so large that a step no longer moves the point.
     size_t guard = c->octree.tris.size() + 2;
     while (guard-- > 0) {
-        Hit h = c->octree.Nearest(ray, tmax);
+        const Hit h = ahead && ahead->Serves(ray, tmax) ? ahead->hit : c->octree.Nearest(ray, tmax);
+        ahead = nullptr;
         if (!h.tri) return;
         if (positional && PlaneSide(h.tri, s.pos) == PlaneSide(h.tri, p)) return;
         float st, tt;
@@ -218,10 +221,39 @@ bool BuildSampleSets(RtContext* c)
     return true;
 }
 
-Vec3 Trace(RtContext* c, const Ray& ray, unsigned depth)
+bool FoundAhead::Serves(const Ray& r, float t) const
+{
+    return ready && std::memcmp(&ray, &r, sizeof r) == 0 && std::memcmp(&tmax, &t, sizeof t) == 0;
+}
+
+bool FirstShadowQuery(const RtLight& l, const Ray& primary, const Hit& hit, Ray& ray, float& tmax)
+{
+    if (!hit.tri || (l.flags & RT_NO_SHADOW) || l.size >= kEpsilon) return false;
+    const RtTriangle* tri = hit.tri;
+    const Vec3 p = hit.point;
+    const bool directional = (l.flags & RT_DIRECTIONAL) != 0;
+    // As Trace and PrepareSamples and ShadowRay work it out.
+    const Vec3 nt = Load3(tri->normal);
+    const Vec3 ldir = Load3(l.dir), lpos = Load3(l.pos);
+    bool faces;
+    if (directional) faces = (Dot(ldir, nt) < 0.0f) != (Dot(primary.dir, nt) < 0.0f);
+    else faces = PlaneSide(tri, lpos) == PlaneSide(tri, primary.origin);
+    if (!faces) return false;
+    if (directional) {
+        ray = Ray{p, ldir};
+        tmax = FLT_MAX;
+    } else {
+        ray = Ray{p, Normalized(lpos - p)};
+        const Vec3 d = lpos - p;
+        tmax = std::sqrt(Dot(d, d)) * 1.001f + kMinT;
+    }
+    return true;
+}
+
+Vec3 Trace(RtContext* c, const Ray& ray, unsigned depth, const Hit* first, const FoundAhead* shadows)
 {
     Renderer& r = c->renderer;
-    Hit hit = c->octree.Nearest(ray);
+    const Hit hit = first ? *first : c->octree.Nearest(ray);
     if (!hit.tri) {
         r.stats.lumisectd++;
         return Load3(c->back);
@@ -272,7 +304,7 @@ Vec3 Trace(RtContext* c, const Ray& ray, unsigned depth)
                     tr = {f, f, f};
                 }
             }
-            if (!IsBlack(tr) && !(l.flags & RT_NO_SHADOW)) ShadowRay(c, l, smp, p, tr);
+            if (!IsBlack(tr) && !(l.flags & RT_NO_SHADOW)) ShadowRay(c, l, smp, p, tr, shadows && k == 0 ? &shadows[li] : nullptr);
             sum = sum + tr;
         }
         Vec3 g = r.inUse ? sum * (1.0f / static_cast<float>(r.inUse)) : Vec3{0, 0, 0};

@@ -5,8 +5,15 @@
 // miss and on the distance for every ray, then time each query kind:
 // primary rays of a 1024 x 768 pinhole camera, shadow rays from the primary
 // hits to a point light (Embree's occlusion query against lumisect's
-// any-hit query), and incoherent random rays. Everything is seeded, so every
-// run traces the same rays. Without Embree only lumisect is measured.
+// any-hit query), and incoherent random rays, each one ray to a call; then
+// the primary rays in 4 x 4 tiles and their shadow rays sixteen to a call
+// (lumisect's packet queries against Embree's rtcIntersect16 and
+// rtcOccluded16 with the coherent flag, Embree's own recommendation for
+// coherent rays). Everything is seeded, so every run traces the same rays.
+// Without Embree only lumisect is measured. The machine's load average is
+// printed beside the figures, and the GOAL lines at the end say for each
+// target whether this run met it (first builds by the median of five fresh
+// processes, not the best).
 //
 // The build figure that counts is the first build in a fresh process: the
 // program starts itself again for each one, and both timers cover the same
@@ -164,7 +171,127 @@ bool EmbreeOccluded(RTCScene scene, const QueryRay& q)
     return r.tfar < 0;
 }
 
+// Sixteen rays to the call, as Embree's documentation recommends for rays
+// that travel together: the packet form, with the context marked coherent.
+struct alignas(64) EmbreePacket {
+    int valid[16];
+    RTCRayHit16 rh;
+};
+
+void FillEmbreePacket(EmbreePacket& e, const lumisect::RayPacket& p)
+{
+    for (int k = 0; k < 16; ++k) {
+        e.valid[k] = (p.active >> k) & 1u ? -1 : 0;
+        e.rh.ray.org_x[k] = p.ox[k];
+        e.rh.ray.org_y[k] = p.oy[k];
+        e.rh.ray.org_z[k] = p.oz[k];
+        e.rh.ray.dir_x[k] = p.dx[k];
+        e.rh.ray.dir_y[k] = p.dy[k];
+        e.rh.ray.dir_z[k] = p.dz[k];
+        e.rh.ray.tnear[k] = lumisect::kMinT;
+        e.rh.ray.tfar[k] = p.tmax[k];
+        e.rh.ray.mask[k] = 0xFFFFFFFFu;
+        e.rh.ray.flags[k] = 0;
+        e.rh.ray.time[k] = 0;
+        e.rh.hit.geomID[k] = RTC_INVALID_GEOMETRY_ID;
+        e.rh.hit.instID[0][k] = RTC_INVALID_GEOMETRY_ID;
+    }
+}
+
+// The nearest distances of a packet, summed (a miss counts as 0).
+double EmbreeNearest16(RTCScene scene, const lumisect::RayPacket& p)
+{
+    EmbreePacket e;
+    FillEmbreePacket(e, p);
+    RTCIntersectContext ic;
+    rtcInitIntersectContext(&ic);
+    ic.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+    rtcIntersect16(e.valid, scene, &ic, &e.rh);
+    double sum = 0;
+    for (int k = 0; k < 16; ++k)
+        if (e.valid[k] && e.rh.hit.geomID[k] != RTC_INVALID_GEOMETRY_ID) sum += e.rh.ray.tfar[k];
+    return sum;
+}
+
+double EmbreeOccluded16(RTCScene scene, const lumisect::RayPacket& p)
+{
+    EmbreePacket e;
+    FillEmbreePacket(e, p);
+    RTCIntersectContext ic;
+    rtcInitIntersectContext(&ic);
+    ic.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+    RTCRay16 r = e.rh.ray;
+    rtcOccluded16(e.valid, scene, &ic, &r);
+    int blocked = 0;
+    for (int k = 0; k < 16; ++k) blocked += e.valid[k] && r.tfar[k] < 0;
+    return blocked;
+}
+
 #endif
+
+// The primary rays of a w x h picture (rows of w) as packets of 4 x 4
+// pixels, and the shadow rays of their hits as packets of the same tiles.
+struct Packets {
+    std::vector<lumisect::RayPacket> primary, shadow;
+    size_t primaryRays = 0, shadowRays = 0;
+};
+
+Packets MakePackets(const lumisect::Octree& oct, const std::vector<QueryRay>& primary, int w, int h, Vec3 light)
+{
+    Packets out;
+    for (int ty = 0; ty + 4 <= h; ty += 4)
+        for (int tx = 0; tx + 4 <= w; tx += 4) {
+            lumisect::RayPacket p{}, s{};
+            for (int k = 0; k < 16; ++k) {
+                const QueryRay& q = primary[size_t(ty + k / 4) * w + tx + k % 4];
+                p.ox[k] = q.ray.origin.x;
+                p.oy[k] = q.ray.origin.y;
+                p.oz[k] = q.ray.origin.z;
+                p.dx[k] = q.ray.dir.x;
+                p.dy[k] = q.ray.dir.y;
+                p.dz[k] = q.ray.dir.z;
+                p.tmax[k] = q.tmax;
+                const Hit hit = oct.Nearest(q.ray, q.tmax);
+                if (!hit.tri) continue;
+                Vec3 d = light - hit.point;
+                float dist = std::sqrt(lumisect::Dot(d, d));
+                d = d * (1.0f / dist);
+                s.ox[k] = hit.point.x;
+                s.oy[k] = hit.point.y;
+                s.oz[k] = hit.point.z;
+                s.dx[k] = d.x;
+                s.dy[k] = d.y;
+                s.dz[k] = d.z;
+                s.tmax[k] = dist;
+                s.active |= 1u << k;
+            }
+            p.active = 0xFFFFu;
+            out.primary.push_back(p);
+            out.primaryRays += 16;
+            if (s.active) {
+                out.shadow.push_back(s);
+                out.shadowRays += size_t(__builtin_popcount(s.active));
+            }
+        }
+    return out;
+}
+
+double LumisectNearest16(const lumisect::Octree& oct, const lumisect::RayPacket& p)
+{
+    Hit hits[16];
+    oct.Nearest16(p, hits);
+    double sum = 0;
+    for (int k = 0; k < 16; ++k)
+        if ((p.active >> k) & 1u && hits[k].tri) sum += hits[k].t;
+    return sum;
+}
+
+// The load of the machine while the figures were taken.
+void PrintLoad(const char* when)
+{
+    double l[3];
+    if (getloadavg(l, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", when, l[0], l[1], l[2]);
+}
 
 // Seconds per ray, best of a few runs, so a busy machine disturbs the
 // figure less (CPU time of the process: nothing else runs in it meanwhile).
@@ -205,6 +332,28 @@ std::pair<double, double> SecondsPerRayBoth(const std::vector<QueryRay>& rays, L
             best[which] = std::min(best[which], s);
         }
     return {best[0] / double(rays.size()), best[1] / double(rays.size())};
+}
+
+// The same over packets: seconds per ray (rays the packets hold).
+template <class L, class E>
+std::pair<double, double> SecondsPerRayPackets(const std::vector<lumisect::RayPacket>& packets, size_t rays, L&& lumi, E&& other,
+                                               int repeats = 5)
+{
+    double best[2] = {1e30, 1e30};
+    volatile double sink = 0;
+    for (int r = 0; r < repeats; ++r)
+        for (int which = 0; which < 2; ++which) {
+            double a = ProcessCpuSeconds();
+            double acc = 0;
+            if (which == 0)
+                for (const lumisect::RayPacket& p : packets) acc += lumi(p);
+            else
+                for (const lumisect::RayPacket& p : packets) acc += other(p);
+            double s = ProcessCpuSeconds() - a;
+            sink = sink + acc;
+            best[which] = std::min(best[which], s);
+        }
+    return {best[0] / double(rays), best[1] / double(rays)};
 }
 
 // The first build in a fresh process: this program started again with
@@ -310,6 +459,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--", 2) != 0) only = argv[i];
     std::printf("lumisect octree against Embree 3, one thread; times are CPU time of the process\n");
+    PrintLoad("at the start");
 #ifdef LUMISECT_BENCH_EMBREE
     RTCDevice dev = rtcNewDevice("threads=1");
     if (!dev) {
@@ -350,6 +500,7 @@ int main(int argc, char** argv)
 
         std::printf("\n== %s: %zu triangles%s\n", m.name.c_str(), tris,
                     inside ? " (camera inside the enclosing box, so primary and shadow rays meet the thin triangles)" : "");
+        PrintLoad("now");
         {
             size_t leaves = 0, inner = 0, refs = 0, maxLeaf = 0;
             for (const lumisect::Node& n : oct.nodes) {
@@ -376,7 +527,13 @@ int main(int argc, char** argv)
         std::printf("  rebuild in the same process (best of 5)      lumisect %8.2f ms   embree %8.2f ms   ratio %.2f\n",
                     lumiRebuild * 1e3, embRebuild * 1e3, lumiRebuild / embRebuild);
         RTCScene es = BuildEmbree(dev, m);
-        if (big) goals.push_back({"first build, lumisect / Embree, " + m.name, lumiFirst / embFirst, false, 2.0});
+        // The goals take the median of the five fresh processes, not the best.
+        if (big)
+            goals.push_back({"first build (fresh process, median of five), lumisect / Embree, " + m.name,
+                             medianFirst.lumisect / medianFirst.embree, false, 1.5});
+        if (inside)
+            goals.push_back({"first build (fresh process, median of five), lumisect / Embree, " + m.name,
+                             medianFirst.lumisect / medianFirst.embree, false, 3.0});
 
         // Agreement first: hit or miss and the distance of every ray.
         auto compare = [&](const char* what, const std::vector<QueryRay>& rays) {
@@ -442,7 +599,9 @@ int main(int argc, char** argv)
             const auto [l, e] = occlusion ? SecondsPerRayBoth(rays, lumiOcc, embOcc) : SecondsPerRayBoth(rays, lumiNear, embNear);
             std::printf("  %-8s   lumisect %8.2f Mrays/s", what, 1e-6 / l);
             std::printf("   embree %8.2f Mrays/s   ratio %.2f\n", 1e-6 / e, e / l);
-            if (big) goals.push_back({std::string(what) + " rays, lumisect / Embree speed, " + m.name, e / l, true, 0.5});
+            if (big)
+                goals.push_back({std::string(what) + " rays, lumisect / Embree single-ray speed, " + m.name, e / l, true,
+                                 std::strcmp(what, "random") == 0 ? 0.75 : 1.0});
 #else
             const double l = occlusion ? SecondsPerRay(rays, lumiOcc) : SecondsPerRay(rays, lumiNear);
             std::printf("  %-8s   lumisect %8.2f Mrays/s\n", what, 1e-6 / l);
@@ -451,6 +610,34 @@ int main(int argc, char** argv)
         row("primary", primary, false);
         row("shadow", shadow, true);
         row("random", random, false);
+        // Coherent rays sixteen at a time: the picture's 4 x 4 tiles, and
+        // the shadow rays of each tile's hits. Embree in its packet call
+        // with the coherent flag (its recommended mode for such rays).
+        {
+            const Packets packets = MakePackets(oct, primary, 1024, 768, light);
+            auto lumiNear16 = [&](const lumisect::RayPacket& p) { return LumisectNearest16(oct, p); };
+            auto lumiOcc16 = [&](const lumisect::RayPacket& p) { return double(__builtin_popcount(oct.Occluded16(p))); };
+#ifdef LUMISECT_BENCH_EMBREE
+            auto packetRow = [&](const char* what, const std::vector<lumisect::RayPacket>& ps, size_t n, bool occlusion) {
+                const auto [l, e] = occlusion
+                    ? SecondsPerRayPackets(ps, n, lumiOcc16, [&](const lumisect::RayPacket& p) { return EmbreeOccluded16(es, p); })
+                    : SecondsPerRayPackets(ps, n, lumiNear16, [&](const lumisect::RayPacket& p) { return EmbreeNearest16(es, p); });
+                std::printf("  %-8s   lumisect %8.2f Mrays/s   embree %8.2f Mrays/s   ratio %.2f   (16-ray packets; Embree %s)\n", what,
+                            1e-6 / l, 1e-6 / e, e / l, occlusion ? "rtcOccluded16" : "rtcIntersect16");
+                if (big)
+                    goals.push_back({std::string(what) + " rays in 16-ray packets, lumisect / Embree " +
+                                         (occlusion ? "rtcOccluded16, " : "rtcIntersect16, ") + m.name,
+                                     e / l, true, 0.5});
+            };
+            packetRow("primary", packets.primary, packets.primaryRays, false);
+            packetRow("shadow", packets.shadow, packets.shadowRays, true);
+#else
+            const auto [l, unused] = SecondsPerRayPackets(packets.primary, packets.primaryRays, lumiNear16, lumiNear16, 3);
+            std::printf("  %-8s   lumisect %8.2f Mrays/s   (16-ray packets)\n", "primary", 1e-6 / l);
+            (void)unused;
+            (void)lumiOcc16;
+#endif
+        }
 #ifdef LUMISECT_BENCH_EMBREE
         rtcReleaseScene(es);
 #endif
@@ -460,7 +647,8 @@ int main(int argc, char** argv)
     // Scaling: the terrain scene at four sizes; per-ray time of the primary
     // rays (a quarter of the picture) and the first build in a fresh process.
     if (only.empty() || only == "scaling") {
-        std::printf("\n== scaling: terrain + spheres at four sizes (primary rays 512 x 384; first build best of 3 fresh processes)\n");
+        std::printf("\n== scaling: terrain + spheres at four sizes (primary rays 512 x 384; first build median of 5 fresh processes)\n");
+        PrintLoad("now");
         std::printf("  %10s | %14s %14s %7s | %14s %14s %7s\n", "triangles", "lumisect ns/ray", "embree ns/ray", "ratio",
                     "lumisect build", "embree build", "ratio");
         for (int detail : {1, 2, 4, 8}) {
@@ -476,13 +664,19 @@ int main(int argc, char** argv)
             const auto [l, e] = SecondsPerRayBoth(rays, lumiNear, [&](const QueryRay& q) { return double(EmbreeNearest(es, q)); }, 3);
             rtcReleaseScene(es);
             rtDeleteContext(ctx);
-            const auto [lb, eb] = FirstBuildSecondsBoth("terrain", detail, 3);
+            BuildTimes median;
+            FirstBuildSecondsBoth("terrain", detail, 5, &median);
+            const double lb = median.lumisect, eb = median.embree;
+            if (detail == 8)
+                goals.push_back({"first build (fresh process, median of five), lumisect / Embree, " + std::to_string(m.Triangles()) +
+                                     " triangles",
+                                 lb / eb, false, 2.0});
             std::printf("  %10zu | %14.1f", m.Triangles(), l * 1e9);
             std::printf(" %14.1f %7.2f | %11.1f ms %11.1f ms %7.2f\n", e * 1e9, e / l, lb * 1e3, eb * 1e3, lb / eb);
 #else
             const double l = SecondsPerRay(rays, lumiNear);
             rtDeleteContext(ctx);
-            const double lb = FirstBuildSeconds("lumisect", "terrain", detail, 3);
+            const double lb = FirstBuildSeconds("lumisect", "terrain", detail, 5);
             std::printf("  %10zu | %14.1f | %11.1f ms\n", m.Triangles(), l * 1e9, lb * 1e3);
 #endif
         }
@@ -490,6 +684,7 @@ int main(int argc, char** argv)
 #ifdef LUMISECT_BENCH_EMBREE
     rtcReleaseDevice(dev);
     std::printf("\n");
+    PrintLoad("at the end");
     for (const Goal& g : goals) PrintGoal(g);
     std::printf("agreement: %s\n", allAgree ? "ok" : "FAILED");
 #endif

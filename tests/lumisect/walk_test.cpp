@@ -86,6 +86,170 @@ TEST_P(LumisectWalks, BothWalksGiveTheSameAnswers)
     }
 }
 
+// Rays traced sixteen at a time get, each of them, the answer the one-ray
+// query gives: a tile's primary rays (4 x 4 pixels), their shadow rays to
+// the light, random rays grouped as they come, and packets with lanes left
+// out. Both walks, where the processor has the wider one.
+TEST_P(LumisectWalks, PacketsAnswerAsOneRayAtATime)
+{
+    const Mesh m = SceneNamed(GetParam());
+    const Bounds b = BoundsOf(m);
+    Ctx ctx;
+    FillContext(ctx.c, m);
+    ASSERT_EQ(rtCompile(ctx.c, nullptr, nullptr), 1);
+    lumisect::Octree& oct = ctx.c->octree;
+    const bool haveWide = oct.wide16;
+    const int w = 64, h = 48;
+    struct Source {
+        std::vector<QueryRay> rays;
+        bool tiles;  // in rows of w, grouped as 4 x 4 tiles
+    };
+    const Source sources[] = {{PrimaryRays(b, w, h), true}, {PrimaryRays(b, w, h, true), true}, {RandomRays(b, 4096), false}};
+    const Vec3 light = LightFor(b);
+    size_t differences = 0, hits = 0, shadowed = 0, packets = 0;
+    for (const bool wide : {false, true}) {
+        if (wide && !haveWide) continue;
+        oct.wide16 = wide;
+        for (const Source& src : sources) {
+            const size_t groups = src.rays.size() / 16;
+            for (size_t g = 0; g < groups; ++g) {
+                lumisect::RayPacket p{};
+                const QueryRay* lane[16];
+                for (int k = 0; k < 16; ++k) {
+                    const size_t i = src.tiles ? size_t((g / (w / 4)) * 4 + k / 4) * w + (g % (w / 4)) * 4 + k % 4 : g * 16 + k;
+                    lane[k] = &src.rays[i];
+                    p.ox[k] = lane[k]->ray.origin.x;
+                    p.oy[k] = lane[k]->ray.origin.y;
+                    p.oz[k] = lane[k]->ray.origin.z;
+                    p.dx[k] = lane[k]->ray.dir.x;
+                    p.dy[k] = lane[k]->ray.dir.y;
+                    p.dz[k] = lane[k]->ray.dir.z;
+                    p.tmax[k] = lane[k]->tmax;
+                }
+                // Every seventh packet with some lanes left out.
+                p.active = g % 7 == 3 ? 0x5A3Cu : 0xFFFFu;
+                lumisect::Hit got[16];
+                oct.Nearest16(p, got);
+                ++packets;
+                lumisect::RayPacket shadow{};
+                for (int k = 0; k < 16; ++k) {
+                    if (!(p.active & (1u << k))) continue;
+                    const lumisect::Hit one = oct.Nearest(lane[k]->ray, lane[k]->tmax);
+                    const bool same = got[k].tri == one.tri && SameBits(got[k].t, one.t) && SameBits(got[k].u, one.u) &&
+                                      SameBits(got[k].v, one.v) && SameBits(got[k].point.x, one.point.x) &&
+                                      SameBits(got[k].point.y, one.point.y) && SameBits(got[k].point.z, one.point.z);
+                    if (!same && ++differences <= 5) ADD_FAILURE() << "packet hit differs: t " << got[k].t << " against " << one.t;
+                    if (!one.tri) continue;
+                    ++hits;
+                    const Vec3 d = light - one.point;
+                    const float dist = std::sqrt(lumisect::Dot(d, d));
+                    const Vec3 dir = d * (1.0f / dist);
+                    shadow.ox[k] = one.point.x;
+                    shadow.oy[k] = one.point.y;
+                    shadow.oz[k] = one.point.z;
+                    shadow.dx[k] = dir.x;
+                    shadow.dy[k] = dir.y;
+                    shadow.dz[k] = dir.z;
+                    shadow.tmax[k] = dist;
+                    shadow.active |= 1u << k;
+                }
+                const uint32_t blocked = oct.Occluded16(shadow);
+                for (int k = 0; k < 16; ++k) {
+                    if (!(shadow.active & (1u << k))) {
+                        if (blocked & (1u << k)) ++differences;
+                        continue;
+                    }
+                    const bool one = oct.Occluded({{shadow.ox[k], shadow.oy[k], shadow.oz[k]}, {shadow.dx[k], shadow.dy[k], shadow.dz[k]}},
+                                                  shadow.tmax[k]);
+                    shadowed += one;
+                    if (one != ((blocked >> k) & 1u) && ++differences <= 5) ADD_FAILURE() << "packet occlusion differs";
+                }
+            }
+        }
+    }
+    oct.wide16 = haveWide;
+    EXPECT_EQ(differences, 0u);
+    EXPECT_GT(hits, packets * 16 / 10);
+    if (std::string(GetParam()) != "box") {
+        EXPECT_GT(shadowed, 0u);
+    }
+}
+
+// rtRender finds its primary rays' hits sixteen at a time, ahead of the
+// pixels, and then the first shadow query towards each light from those
+// hits; the picture must be the one tracing each sample on its own gives,
+// at every anti-aliasing level (1 to 16 samples a side, so packets hold
+// several pixels, one pixel, or part of one) and with a pixel count that
+// leaves a packet part-filled at the end of each row.
+TEST(LumisectRender, PacketsGiveThePictureOfOneRayAtATime)
+{
+    // Spheres on a terrain: shadow rays that are blocked and ones that are not.
+    const Mesh m = BigScene(1);
+    const Bounds b = BoundsOf(m);
+    for (const unsigned aa : {1u, 2u, 3u, 5u}) {
+        SCOPED_TRACE("anti-aliasing " + std::to_string(aa));
+        Ctx ctx;
+        FillContext(ctx.c, m);
+        rtuCalcNormals(ctx.c->groups[0].faces[0].blocks[0].tris, unsigned(m.Triangles()));
+        RtLight* l = rtLight(ctx.c);
+        rtLightType(l, RT_POINT);
+        const Vec3 lp = LightFor(b);
+        rtLightPos(l, lp.x, lp.y, lp.z);
+        rtLightColor(l, 0.8f, 0.8f, 0.8f, RT_DIFFUSE);
+        // A second light from a direction, which casts its shadows the
+        // other way round (from the surface along its direction).
+        RtLight* d = rtLight(ctx.c);
+        rtLightType(d, RT_DIRECTIONAL);
+        rtLightDir(d, 0.3f, -0.8f, 0.5f);
+        rtLightColor(d, 0.3f, 0.3f, 0.4f, RT_DIFFUSE);
+        const Camera cam = CameraFor(b);
+        const Vec3 f = cam.fwd, sd = cam.right, u = cam.up, e = cam.eye;
+        const float mv[16] = {sd.x, u.x, -f.x, 0, sd.y, u.y, -f.y, 0, sd.z, u.z, -f.z, 0,
+                              -lumisect::Dot(sd, e), -lumisect::Dot(u, e), lumisect::Dot(f, e), 1};
+        rtLoadModelView(ctx.c, mv);
+        float pr[16];
+        rtIdentity(pr);
+        const int w = 37, h = 23;
+        rtuPerspective(pr, 50.0f * float(M_PI) / 180.0f, float(w) / float(h), 1.0f, 2000.0f);
+        rtLoadProjection(ctx.c, pr);
+        rtViewport(ctx.c, 0, 0, w, h);
+        rtNumPasses(ctx.c, 1);
+        rtAntiAliasLevel(ctx.c, aa);
+        ASSERT_EQ(rtCompile(ctx.c, nullptr, nullptr), 1);
+        ASSERT_EQ(rtRender(ctx.c, nullptr, nullptr), 1);
+        const RtPixelBuffer* pb = rtPixelBuffer(ctx.c);
+        std::vector<unsigned> picture(pb->pixels, pb->pixels + size_t(w) * h);
+
+        // The same samples, each traced alone.
+        RtContext* c = ctx.c;
+        ASSERT_TRUE(lumisect::BuildSampleSets(c));
+        const unsigned n = c->model.antiAliasLevel;
+        ASSERT_EQ(n, aa);
+        size_t differ = 0, lit = 0;
+        const unsigned back = lumisect::PackPixel(lumisect::Load3(c->back));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double step = 1.0 / n;
+                Vec3 sum{0, 0, 0};
+                for (unsigned i = 0; i < n; ++i)
+                    for (unsigned j = 0; j < n; ++j) {
+                        const double sx = x - (0.5 - step / 2.0) + j * step, sy = y - (0.5 - step / 2.0) + i * step;
+                        Vec3 nearP, farP;
+                        if (!lumisect::Unproject(c->renderer.inverse, c->viewport, sx, sy, 0.0, nearP) ||
+                            !lumisect::Unproject(c->renderer.inverse, c->viewport, sx, sy, 1.0, farP))
+                            continue;
+                        sum = sum + lumisect::Trace(c, lumisect::Ray{nearP, lumisect::Normalized(farP - nearP)}, 1);
+                    }
+                const unsigned want = lumisect::PackPixel(sum * (1.0f / static_cast<float>(n * n)));
+                differ += picture[size_t(y) * w + x] != want;
+                lit += want != back;
+            }
+        lumisect::ReleaseSampleSets(c);
+        EXPECT_EQ(differ, 0u);
+        EXPECT_GT(lit, size_t(w) * h / 5);
+    }
+}
+
 // A hit names its triangle through runs of triangles that lie side by side
 // in memory, or through the table of all accepted triangles when there are
 // too many runs. Blocks of their own and degenerate triangles left out both

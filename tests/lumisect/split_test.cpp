@@ -1,0 +1,139 @@
+// The compiler decides which children of a split cell a triangle goes into
+// with a test that takes several children at once (all eight, or four at a
+// time, as the processor allows; both are checked here). It must decide exactly
+// as the separating-axis test of one triangle against one cube (with a
+// corner inside the cube as a shortcut), or the octree's leaves change.
+// Here both answer the same triangles: random ones of every size, long thin
+// ones, and ones whose vertices or edges lie exactly on a child's faces,
+// where rounding decides.
+#include "lumisect/internal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+using lumisect::Vec3;
+
+namespace {
+
+// Child by child, the way the decision is written down.
+unsigned OneByOne(const Vec3 v[3], const float cc[3][2], float h, unsigned which)
+{
+    unsigned mask = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!(which & (1u << i))) continue;
+        const Vec3 c{cc[0][i & 1], cc[1][(i >> 1) & 1], cc[2][(i >> 2) & 1]};
+        const Vec3 rel[3] = {v[0] - c, v[1] - c, v[2] - c};
+        auto in = [h](const Vec3& q) { return std::fabs(q.x) <= h && std::fabs(q.y) <= h && std::fabs(q.z) <= h; };
+        if (in(rel[0]) || in(rel[1]) || in(rel[2]) || lumisect::TriangleOverlapsCube(rel, h)) mask |= 1u << i;
+    }
+    return mask;
+}
+
+struct Cell {
+    float centre[3];
+    float half;  // of the parent
+};
+
+struct Split {
+    float cc[3][2];
+    float ch;
+};
+
+Split SplitOf(const Cell& c)
+{
+    Split s;
+    const float h = c.half / 2.0f;
+    for (int a = 0; a < 3; ++a) {
+        s.cc[a][0] = c.centre[a] - h;
+        s.cc[a][1] = c.centre[a] + h;
+    }
+    s.ch = h + lumisect::kEpsilon;
+    return s;
+}
+
+TEST(LumisectSplit, ChildrenAreDecidedAsOneByOne)
+{
+    const Cell cells[] = {{{0, 0, 0}, 1.0f}, {{12.5f, -3.25f, 700.0f}, 0.0625f}, {{-1000, 1000, 250}, 977.0f}};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1.5f, 1.5f);
+    std::uniform_int_distribution<int> pick(0, 7);
+    size_t tested = 0, partial = 0;
+    for (const Cell& cell : cells) {
+        const Split s = SplitOf(cell);
+        // Vertices near the cell, on a child's faces or on the split planes.
+        auto onGrid = [&](int axis) {
+            const float choices[5] = {s.cc[axis][0] - s.ch, s.cc[axis][0] + s.ch, cell.centre[axis], s.cc[axis][1] - s.ch,
+                                      s.cc[axis][1] + s.ch};
+            return choices[pick(rng) % 5];
+        };
+        for (int n = 0; n < 20000; ++n) {
+            Vec3 v[3];
+            const int kind = n % 4;
+            for (int k = 0; k < 3; ++k) {
+                float p[3];
+                for (int a = 0; a < 3; ++a) {
+                    if (kind == 0) p[a] = cell.centre[a] + u(rng) * cell.half;               // anywhere near
+                    else if (kind == 1) p[a] = onGrid(a);                                       // on faces
+                    else if (kind == 2) p[a] = k == 2 && a == 0 ? onGrid(a) : cell.centre[a] + u(rng) * cell.half;
+                    else p[a] = cell.centre[a] + u(rng) * cell.half * (k == 1 ? 4.0f : 0.01f);  // long and thin
+                }
+                v[k] = {p[0], p[1], p[2]};
+            }
+            if (kind == 3) v[2] = v[0] + Vec3{u(rng), u(rng), u(rng)} * (cell.half * 1e-3f);
+            for (unsigned which : {0xFFu, 0x0Fu, 0xF0u, 0x5Au}) {
+                const unsigned want = OneByOne(v, s.cc, s.ch, which);
+                for (const bool widest : {true, false}) {
+                    const unsigned got = lumisect::ChildrenOverlapped(v, s.cc, s.ch, which, widest);
+                    ASSERT_EQ(got, want) << "cell " << cell.centre[0] << " triangle " << n << " children 0x" << std::hex << which
+                                         << (widest ? " (widest)" : " (four at a time)");
+                }
+                ++tested;
+                partial += want != 0 && want != which;
+            }
+        }
+    }
+    // The cases do reach both answers, not only "all" or "none".
+    EXPECT_GT(partial, tested / 4);
+}
+
+// Analytic cases for the one-cube test itself: touching counts, a gap of a
+// hair does not, and a triangle across the cube with no corner inside it
+// is found by the edge and plane axes.
+TEST(LumisectSplit, OneCubeTestCases)
+{
+    struct Case {
+        const char* what;
+        Vec3 v[3];
+        bool overlaps;
+    };
+    const Case cases[] = {
+        {"inside", {{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}}, true},
+        {"touching a face", {{1, -5, -5}, {1, 5, -5}, {1, 0, 5}}, true},
+        {"just off a face", {{1.001f, -5, -5}, {1.001f, 5, -5}, {1.001f, 0, 5}}, false},
+        {"across, no corner inside", {{-5, -5, 0}, {5, -5, 0}, {0, 5, 0}}, true},
+        {"past a corner, box axes overlap", {{1.5f, 0, 0}, {0, 1.5f, 0}, {0, 0, 1.5f}}, true},
+        {"beyond a corner's diagonal plane", {{1.6f, 1.6f, -3}, {1.6f, 1.6f, 3}, {3, 0.2f, 0}}, false},
+        {"edge grazing an edge of the cube", {{2, 0, 0}, {0, 2, 0}, {2, 0, 5}}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lumisect::TriangleOverlapsCube(c.v, 1.0f), c.overlaps) << c.what;
+}
+
+// Triangle blocks come zeroed, whatever their size, and go back whole.
+TEST(LumisectSplit, TriangleBlocksStartZero)
+{
+    for (size_t n : {size_t(1), size_t(100), size_t(20000), size_t(100000)}) {
+        RtTriangle* t = lumisect::AllocateTriangles(n);
+        ASSERT_NE(t, nullptr);
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(t);
+        size_t nonzero = 0;
+        for (size_t i = 0; i < (n + 1) * sizeof(RtTriangle); ++i) nonzero += b[i] != 0;
+        EXPECT_EQ(nonzero, 0u) << n;
+        t[n].v[2].t = 1.0f;  // the spare one is writable too
+        lumisect::FreeTriangles(t, n);
+    }
+}
+
+}  // namespace
