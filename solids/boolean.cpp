@@ -20,7 +20,9 @@
 #include "solids/boolean_record.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <new>
 #include <unordered_set>
@@ -238,9 +240,15 @@ CSurface* PieceOfFace(const CSurface& face, const std::vector<const CTrimLine*>&
 {
     std::unique_ptr<CSurface> piece(face.Clone());
     if (!piece) return nullptr;
+    // A single line right across an untrimmed face regrids it rather than
+    // trimming it; the second group's lines, drawn in the old grid's
+    // parameters, would then cut the wrong place. While a second group
+    // follows, the first one trims.
+    const short cuttable = piece->m_Cuttable;
     for (int group = 0; group < 2; ++group) {
         const std::vector<const CTrimLine*>& lines = group == 0 ? first : second;
         if (lines.empty()) continue;
+        piece->m_Cuttable = group == 0 && !second.empty() ? 0 : cuttable;
         for (const CTrimLine* line : lines) {
             auto* twin = new (std::nothrow) CTrimLine;
             if (!twin || twin->Copy(line)) {
@@ -254,8 +262,70 @@ CSurface* PieceOfFace(const CSurface& face, const std::vector<const CTrimLine*>&
         piece->DeleteTrimLines();
         if (failed) return nullptr;
     }
+    piece->m_Cuttable = cuttable;
     if (piece->EnsureTessellated(kBooleanTolerance)) return nullptr;
     return piece.release();
+}
+
+// A copy of the face cut by all the lines at once as one region, the
+// crossing lines flipped or not and the touching lines flipped or not;
+// nullptr when it cannot be made.
+CSurface* RegionOfFace(const CSurface& face, const std::vector<const CTrimLine*>& crossing, bool flipCrossing,
+                       const std::vector<const CTrimLine*>& touches, bool flipTouches)
+{
+    std::unique_ptr<CSurface> piece(face.Clone());
+    if (!piece) return nullptr;
+    for (int group = 0; group < 2; ++group)
+        for (const CTrimLine* line : group == 0 ? crossing : touches) {
+            auto* twin = new (std::nothrow) CTrimLine;
+            if (!twin || twin->Copy(line)) {
+                delete twin;
+                return nullptr;
+            }
+            if (group == 0 ? flipCrossing : flipTouches) twin->ToggleDir();
+            piece->m_TrimLine.push_back(twin);
+        }
+    const int failed = piece->ApplyTrims();
+    piece->DeleteTrimLines();
+    if (failed || piece->EnsureTessellated(kBooleanTolerance)) return nullptr;
+    return piece.release();
+}
+
+// A face cut by two groups of lines of which one piece of the four is
+// empty: the side one group keeps then lies wholly on one side of the
+// other group. The face has three pieces, the two next to the empty one
+// and the one across from it. Where a group is not closed on its own (a
+// touching line bounds the region the crossing lines leave open, or the
+// grid closes on a seam, as a cylinder's side does, and one piece wraps
+// across it into two cells of the four), cutting by one group after the
+// other gives pieces of the wrong size; cut by all lines as one region,
+// with the flips of the empty piece, the face falls into the two pieces
+// next to it together and the piece across. That split is used when the
+// kept pieces are either the two next to the empty one or the one across:
+// it is taken when its two parts share the face's area between them and
+// the one meant to stay stays while the other goes. nullptr otherwise.
+CSurface* KeptOfThree(const CSurface& face, const std::vector<const CTrimLine*>& crossing,
+                      const std::vector<const CTrimLine*>& touches, const bool (&valid)[2][2],
+                      const bool (&kept)[2][2], const std::function<bool(const CSurface&)>& stays)
+{
+    constexpr double kSameArea = 1e-3;
+    int ea = -1, eb = -1;
+    for (int a = 0; a < 2 && ea < 0; ++a)
+        for (int b = 0; b < 2 && ea < 0; ++b)
+            if (!kept[a][b] && !valid[a][b]) ea = a, eb = b;
+    const double whole = face.m_Face.GetArea();
+    if (ea < 0 || !(whole > 0.0)) return nullptr;
+    const bool besides = kept[ea][1 - eb] && kept[1 - ea][eb] && !kept[1 - ea][1 - eb];
+    const bool across = !kept[ea][1 - eb] && !kept[1 - ea][eb] && kept[1 - ea][1 - eb];
+    if (!besides && !across) return nullptr;
+    std::unique_ptr<CSurface> both(RegionOfFace(face, crossing, ea != 0, touches, eb != 0));
+    std::unique_ptr<CSurface> opposite(RegionOfFace(face, crossing, ea == 0, touches, eb == 0));
+    if (!both || !opposite) return nullptr;
+    if (std::fabs(both->m_Face.GetArea() + opposite->m_Face.GetArea() - whole) > kSameArea * whole) return nullptr;
+    std::unique_ptr<CSurface>& keep = besides ? both : opposite;
+    std::unique_ptr<CSurface>& drop = besides ? opposite : both;
+    if (!stays(*keep) || stays(*drop)) return nullptr;
+    return keep.release();
 }
 
 // The sum of the cells' areas each along its outward normal, against the
@@ -402,6 +472,11 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         if (keptCount == validCount) {
             keep = &face;
             return 0;
+        }
+        auto stays = [&](const CSurface& piece) { return KeepsPiece(SidesOf(piece, other), own, subtract != 0); };
+        if (validCount == 3 && (keptCount == 1 || keptCount == 2)) {
+            keep = KeptOfThree(face, crossing, touches, valid, kept, stays);
+            if (keep) return 0;
         }
         if (keptCount == 1) {
             for (int a = 0; a < 2; ++a)
