@@ -1156,3 +1156,32 @@ TEST(SolidBoolean, CylindersAcrossABlock)
         }
     }
 }
+
+// Two equal cylinders at right angles whose axes pass each other at the
+// radius' distance, the upright one ending in the plane of the other's
+// axis: their sides meet in one arc from rim to rim, and the flat end
+// crosses the lying one along a line of its side. At each y the common part
+// is a rectangle of the lying cylinder's chord below its axis by the
+// upright one's chord.
+TEST(SolidBoolean, EqualCylindersWithAxesOffsetByTheRadius)
+{
+    MessageCapture sink;
+    const double r = 100.0, length = 200.0;
+    const double lying = kPi * r * r * length;
+    auto chord = [r](double off) { return std::sqrt(std::max(0.0, r * r - off * off)); };
+    // Lying along x through (y 500, z 300); upright about (x 100, y 400) from z 100 to 300.
+    const double common = Simpson([&](double y) { return chord(y - 500) * 2.0 * chord(y - 400); }, 400, 500);
+    for (int subtract = 1; subtract >= 0; --subtract) {
+        SCOPED_TRACE(subtract ? "subtracted" : "united");
+        auto target = CylinderAlong(0, 2 * r, length, CPoint3d(0, 500, 300));
+        auto tool = CylinderAlong(2, 2 * r, length, CPoint3d(100, 400, 100));
+        ASSERT_TRUE(target && tool);
+        CSolid* t = tool.release();
+        ASSERT_EQ(subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
+        const double expected = subtract ? lying - common : 2 * lying - common;
+        EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * lying);
+        const AreaSums areas = SumOfAreas(*target);
+        EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+        EXPECT_EQ(StrayFaces(*target), 0);
+    }
+}
