@@ -345,6 +345,104 @@ bool LooksClosed(const std::vector<CSurface*>& faces)
     return total > 0.0 && sum.Length() <= kOpenShare * total;
 }
 
+// ---- Flat neighbours in one plane ------------------------------------------------------------
+//
+// Faces that the operation left side by side in one plane, facing the same
+// way, are pieces of one face: the side of two blocks united flush comes
+// out as two faces where one block would have one. Plain quadrilaterals
+// (a grid of 2 x 2 nodes without cut-outs) that share a whole side, whose
+// sides at both ends of it run on in one straight line, are joined into
+// one quadrilateral: the first face keeps its place and its id and takes
+// the other's far corners. Anything else (trimmed faces, faces of many
+// cells, an L-shaped union) stays as it is.
+
+constexpr double kSamePoint = 1e-6;
+
+bool IsPlainQuad(const CSurface& f)
+{
+    return f.m_Type == SURFACE_PLANE && f.m_np == 2 && f.m_nl == 2 && f.m_Nodes && f.m_Cutout.empty() &&
+           f.m_TrimLine.empty() && f.m_Face.GetCellCount() > 0;
+}
+
+// The corners as grid nodes (i, j) round the quadrilateral.
+constexpr int kRound[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+CPoint3d CornerOf(const CSurface& f, int k) { return f.GetNodeAt(kRound[k][0], kRound[k][1])->Point(); }
+
+// Whether b lies on the segment from a to c, strictly between them, with
+// the three in one straight line.
+bool StraightThrough(const CPoint3d& a, const CPoint3d& b, const CPoint3d& c)
+{
+    const CPoint3d u = b - a, v = c - b;
+    const double lu = u.Length(), lv = v.Length();
+    if (!(lu > kSamePoint) || !(lv > kSamePoint)) return false;
+    return u.Cross(v).Length() <= 1e-9 * lu * lv && u.Dot(v) > 0.0;
+}
+
+// Where f would take g in: the two corners of f on the side they share and
+// g's corners that take their places. False when the two are not flush
+// plain quadrilaterals sharing a side whose neighbour sides run on straight.
+struct SJoin {
+    int a = 0, a1 = 0;
+    CPoint3d to, to1;
+};
+
+bool FindJoin(const CSurface& f, const CSurface& g, SJoin& join)
+{
+    if (!IsPlainQuad(f) || !IsPlainQuad(g)) return false;
+    // The same way out, in one plane.
+    const CPoint3d nf = f.m_Face.m_Cells[0].V0.D, ng = g.m_Face.m_Cells[0].V0.D;
+    if (!(nf.Length() > 0.0) || nf.Dot(ng) < (1.0 - 1e-9) * nf.Length() * ng.Length()) return false;
+    CPoint3d pf[4], pg[4];
+    for (int k = 0; k < 4; ++k) pf[k] = CornerOf(f, k), pg[k] = CornerOf(g, k);
+    const CPoint3d unit = nf * (1.0 / nf.Length());
+    for (const CPoint3d& p : pg)
+        if (std::fabs((p - pf[0]).Dot(unit)) > kSamePoint) return false;
+    for (int a = 0; a < 4; ++a) {
+        const int a1 = (a + 1) % 4;
+        for (int b = 0; b < 4; ++b) {
+            const int b1 = (b + 1) % 4;
+            // Facing the same way, the shared side runs the other way round g.
+            if (pf[a].DistanceTo(pg[b1]) > kSamePoint || pf[a1].DistanceTo(pg[b]) > kSamePoint) continue;
+            // f's corner before a and g's corner after b1 sit on one line
+            // through the shared corner, and so at the other end.
+            const CPoint3d& gAfter = pg[(b1 + 1) % 4];
+            const CPoint3d& gBefore = pg[(b + 3) % 4];
+            if (!StraightThrough(pf[(a + 3) % 4], pf[a], gAfter) || !StraightThrough(pf[(a1 + 1) % 4], pf[a1], gBefore))
+                return false;
+            join = {a, a1, gAfter, gBefore};
+            return true;
+        }
+    }
+    return false;
+}
+
+// Joins the solid's flush plain quadrilaterals; faces the operation
+// replaced are kept aside in the snapshot so that a later failure can
+// still put the old ones back. 1 when a joined face cannot be rebuilt.
+int JoinFlushQuads(CSolid& solid, CFaceSnapshot& before)
+{
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < solid.m_Surface.size() && !joined; ++i)
+            for (size_t j = i + 1; j < solid.m_Surface.size() && !joined; ++j) {
+                SJoin join;
+                if (!FindJoin(*solid.m_Surface[i], *solid.m_Surface[j], join)) continue;
+                std::unique_ptr<CSurface> copy(solid.m_Surface[i]->Clone());
+                if (!copy) return 1;
+                copy->GetNodeAt(kRound[join.a][0], kRound[join.a][1])->SetPoint(join.to);
+                copy->GetNodeAt(kRound[join.a1][0], kRound[join.a1][1])->SetPoint(join.to1);
+                copy->ClearEdges();
+                copy->ClearOutline();
+                if (copy->Rebuild(1) || copy->EnsureTessellated(kBooleanTolerance)) return 1;
+                before.Replace(solid, i, copy.release());
+                before.Remove(solid, static_cast<int>(j));
+                joined = true;
+            }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
@@ -586,6 +684,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         ErrorBox(kNotClosedText);
         return fail();
     }
+    if (JoinFlushQuads(*this, before)) return fail();
     if (op) return 0;
     // A new operation: the solid keeps the tool and records the step.
     m_Tools.push_back(tool);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -1183,5 +1184,52 @@ TEST(SolidBoolean, EqualCylindersWithAxesOffsetByTheRadius)
         const AreaSums areas = SumOfAreas(*target);
         EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
         EXPECT_EQ(StrayFaces(*target), 0);
+    }
+}
+
+// Faces left side by side in one plane, facing the same way, are joined
+// where they are plain pieces of one rectangle: two blocks united flush
+// have the six faces of one block, the joined faces keeping the target's
+// ids. Pieces whose union is no rectangle stay apart.
+TEST(SolidBoolean, FlushNeighboursBecomeOneFace)
+{
+    MessageCapture sink;
+    struct {
+        const char* name;
+        Box target;
+        std::vector<Box> tools;
+        int subtract;
+        double volume;
+        int faces;
+        int targetFaces;  // faces with the target's ids
+    } rows[] = {
+        {"side by side", {0, 0, 0, 100, 100, 100}, {{100, 0, 0, 200, 100, 100}}, 0, 2e6, 6, 5},
+        {"three in a row",
+         {0, 0, 0, 100, 100, 100},
+         {{100, 0, 0, 200, 100, 100}, {200, 0, 0, 300, 100, 100}},
+         0,
+         3e6,
+         6,
+         5},
+        {"a slab on top", {0, 0, 0, 100, 200, 100}, {{0, 0, 100, 100, 200, 150}}, 0, 3e6, 6, 5},
+        {"the end cut off", {0, 0, 0, 200, 100, 100}, {{100, 0, 0, 200, 100, 100}}, 1, 1e6, 6, 5},
+        {"a narrower block beside", {0, 0, 0, 100, 100, 100}, {{100, 0, 0, 200, 50, 100}}, 0, 1.5e6, 10, 6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto target = row.target.Make();
+        ASSERT_TRUE(target);
+        const std::vector<DWORD> ids = Ids(*target);
+        for (const Box& box : row.tools) {
+            auto tool = box.Make();
+            ASSERT_TRUE(tool);
+            CSolid* t = tool.release();
+            ASSERT_EQ(row.subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
+        }
+        EXPECT_EQ(target->GetSurfaceCount(), row.faces);
+        ExpectExactAndClosed(*target, row.volume);
+        int kept = 0;
+        for (const DWORD id : Ids(*target)) kept += std::count(ids.begin(), ids.end(), id) > 0 ? 1 : 0;
+        EXPECT_EQ(kept, row.targetFaces);
     }
 }
