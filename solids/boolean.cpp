@@ -20,7 +20,9 @@
 #include "solids/boolean_record.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <new>
 #include <unordered_set>
@@ -238,9 +240,15 @@ CSurface* PieceOfFace(const CSurface& face, const std::vector<const CTrimLine*>&
 {
     std::unique_ptr<CSurface> piece(face.Clone());
     if (!piece) return nullptr;
+    // A single line right across an untrimmed face regrids it rather than
+    // trimming it; the second group's lines, drawn in the old grid's
+    // parameters, would then cut the wrong place. While a second group
+    // follows, the first one trims.
+    const short cuttable = piece->m_Cuttable;
     for (int group = 0; group < 2; ++group) {
         const std::vector<const CTrimLine*>& lines = group == 0 ? first : second;
         if (lines.empty()) continue;
+        piece->m_Cuttable = group == 0 && !second.empty() ? 0 : cuttable;
         for (const CTrimLine* line : lines) {
             auto* twin = new (std::nothrow) CTrimLine;
             if (!twin || twin->Copy(line)) {
@@ -254,8 +262,70 @@ CSurface* PieceOfFace(const CSurface& face, const std::vector<const CTrimLine*>&
         piece->DeleteTrimLines();
         if (failed) return nullptr;
     }
+    piece->m_Cuttable = cuttable;
     if (piece->EnsureTessellated(kBooleanTolerance)) return nullptr;
     return piece.release();
+}
+
+// A copy of the face cut by all the lines at once as one region, the
+// crossing lines flipped or not and the touching lines flipped or not;
+// nullptr when it cannot be made.
+CSurface* RegionOfFace(const CSurface& face, const std::vector<const CTrimLine*>& crossing, bool flipCrossing,
+                       const std::vector<const CTrimLine*>& touches, bool flipTouches)
+{
+    std::unique_ptr<CSurface> piece(face.Clone());
+    if (!piece) return nullptr;
+    for (int group = 0; group < 2; ++group)
+        for (const CTrimLine* line : group == 0 ? crossing : touches) {
+            auto* twin = new (std::nothrow) CTrimLine;
+            if (!twin || twin->Copy(line)) {
+                delete twin;
+                return nullptr;
+            }
+            if (group == 0 ? flipCrossing : flipTouches) twin->ToggleDir();
+            piece->m_TrimLine.push_back(twin);
+        }
+    const int failed = piece->ApplyTrims();
+    piece->DeleteTrimLines();
+    if (failed || piece->EnsureTessellated(kBooleanTolerance)) return nullptr;
+    return piece.release();
+}
+
+// A face cut by two groups of lines of which one piece of the four is
+// empty: the side one group keeps then lies wholly on one side of the
+// other group. The face has three pieces, the two next to the empty one
+// and the one across from it. Where a group is not closed on its own (a
+// touching line bounds the region the crossing lines leave open, or the
+// grid closes on a seam, as a cylinder's side does, and one piece wraps
+// across it into two cells of the four), cutting by one group after the
+// other gives pieces of the wrong size; cut by all lines as one region,
+// with the flips of the empty piece, the face falls into the two pieces
+// next to it together and the piece across. That split is used when the
+// kept pieces are either the two next to the empty one or the one across:
+// it is taken when its two parts share the face's area between them and
+// the one meant to stay stays while the other goes. nullptr otherwise.
+CSurface* KeptOfThree(const CSurface& face, const std::vector<const CTrimLine*>& crossing,
+                      const std::vector<const CTrimLine*>& touches, const bool (&valid)[2][2],
+                      const bool (&kept)[2][2], const std::function<bool(const CSurface&)>& stays)
+{
+    constexpr double kSameArea = 1e-3;
+    int ea = -1, eb = -1;
+    for (int a = 0; a < 2 && ea < 0; ++a)
+        for (int b = 0; b < 2 && ea < 0; ++b)
+            if (!kept[a][b] && !valid[a][b]) ea = a, eb = b;
+    const double whole = face.m_Face.GetArea();
+    if (ea < 0 || !(whole > 0.0)) return nullptr;
+    const bool besides = kept[ea][1 - eb] && kept[1 - ea][eb] && !kept[1 - ea][1 - eb];
+    const bool across = !kept[ea][1 - eb] && !kept[1 - ea][eb] && kept[1 - ea][1 - eb];
+    if (!besides && !across) return nullptr;
+    std::unique_ptr<CSurface> both(RegionOfFace(face, crossing, ea != 0, touches, eb != 0));
+    std::unique_ptr<CSurface> opposite(RegionOfFace(face, crossing, ea == 0, touches, eb == 0));
+    if (!both || !opposite) return nullptr;
+    if (std::fabs(both->m_Face.GetArea() + opposite->m_Face.GetArea() - whole) > kSameArea * whole) return nullptr;
+    std::unique_ptr<CSurface>& keep = besides ? both : opposite;
+    std::unique_ptr<CSurface>& drop = besides ? opposite : both;
+    if (!stays(*keep) || stays(*drop)) return nullptr;
+    return keep.release();
 }
 
 // The sum of the cells' areas each along its outward normal, against the
@@ -273,6 +343,104 @@ bool LooksClosed(const std::vector<CSurface*>& faces)
             total += 0.5 * n.Length();
         }
     return total > 0.0 && sum.Length() <= kOpenShare * total;
+}
+
+// ---- Flat neighbours in one plane ------------------------------------------------------------
+//
+// Faces that the operation left side by side in one plane, facing the same
+// way, are pieces of one face: the side of two blocks united flush comes
+// out as two faces where one block would have one. Plain quadrilaterals
+// (a grid of 2 x 2 nodes without cut-outs) that share a whole side, whose
+// sides at both ends of it run on in one straight line, are joined into
+// one quadrilateral: the first face keeps its place and its id and takes
+// the other's far corners. Anything else (trimmed faces, faces of many
+// cells, an L-shaped union) stays as it is.
+
+constexpr double kSamePoint = 1e-6;
+
+bool IsPlainQuad(const CSurface& f)
+{
+    return f.m_Type == SURFACE_PLANE && f.m_np == 2 && f.m_nl == 2 && f.m_Nodes && f.m_Cutout.empty() &&
+           f.m_TrimLine.empty() && f.m_Face.GetCellCount() > 0;
+}
+
+// The corners as grid nodes (i, j) round the quadrilateral.
+constexpr int kRound[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+CPoint3d CornerOf(const CSurface& f, int k) { return f.GetNodeAt(kRound[k][0], kRound[k][1])->Point(); }
+
+// Whether b lies on the segment from a to c, strictly between them, with
+// the three in one straight line.
+bool StraightThrough(const CPoint3d& a, const CPoint3d& b, const CPoint3d& c)
+{
+    const CPoint3d u = b - a, v = c - b;
+    const double lu = u.Length(), lv = v.Length();
+    if (!(lu > kSamePoint) || !(lv > kSamePoint)) return false;
+    return u.Cross(v).Length() <= 1e-9 * lu * lv && u.Dot(v) > 0.0;
+}
+
+// Where f would take g in: the two corners of f on the side they share and
+// g's corners that take their places. False when the two are not flush
+// plain quadrilaterals sharing a side whose neighbour sides run on straight.
+struct SJoin {
+    int a = 0, a1 = 0;
+    CPoint3d to, to1;
+};
+
+bool FindJoin(const CSurface& f, const CSurface& g, SJoin& join)
+{
+    if (!IsPlainQuad(f) || !IsPlainQuad(g)) return false;
+    // The same way out, in one plane.
+    const CPoint3d nf = f.m_Face.m_Cells[0].V0.D, ng = g.m_Face.m_Cells[0].V0.D;
+    if (!(nf.Length() > 0.0) || nf.Dot(ng) < (1.0 - 1e-9) * nf.Length() * ng.Length()) return false;
+    CPoint3d pf[4], pg[4];
+    for (int k = 0; k < 4; ++k) pf[k] = CornerOf(f, k), pg[k] = CornerOf(g, k);
+    const CPoint3d unit = nf * (1.0 / nf.Length());
+    for (const CPoint3d& p : pg)
+        if (std::fabs((p - pf[0]).Dot(unit)) > kSamePoint) return false;
+    for (int a = 0; a < 4; ++a) {
+        const int a1 = (a + 1) % 4;
+        for (int b = 0; b < 4; ++b) {
+            const int b1 = (b + 1) % 4;
+            // Facing the same way, the shared side runs the other way round g.
+            if (pf[a].DistanceTo(pg[b1]) > kSamePoint || pf[a1].DistanceTo(pg[b]) > kSamePoint) continue;
+            // f's corner before a and g's corner after b1 sit on one line
+            // through the shared corner, and so at the other end.
+            const CPoint3d& gAfter = pg[(b1 + 1) % 4];
+            const CPoint3d& gBefore = pg[(b + 3) % 4];
+            if (!StraightThrough(pf[(a + 3) % 4], pf[a], gAfter) || !StraightThrough(pf[(a1 + 1) % 4], pf[a1], gBefore))
+                return false;
+            join = {a, a1, gAfter, gBefore};
+            return true;
+        }
+    }
+    return false;
+}
+
+// Joins the solid's flush plain quadrilaterals; faces the operation
+// replaced are kept aside in the snapshot so that a later failure can
+// still put the old ones back. 1 when a joined face cannot be rebuilt.
+int JoinFlushQuads(CSolid& solid, CFaceSnapshot& before)
+{
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < solid.m_Surface.size() && !joined; ++i)
+            for (size_t j = i + 1; j < solid.m_Surface.size() && !joined; ++j) {
+                SJoin join;
+                if (!FindJoin(*solid.m_Surface[i], *solid.m_Surface[j], join)) continue;
+                std::unique_ptr<CSurface> copy(solid.m_Surface[i]->Clone());
+                if (!copy) return 1;
+                copy->GetNodeAt(kRound[join.a][0], kRound[join.a][1])->SetPoint(join.to);
+                copy->GetNodeAt(kRound[join.a1][0], kRound[join.a1][1])->SetPoint(join.to1);
+                copy->ClearEdges();
+                copy->ClearOutline();
+                if (copy->Rebuild(1) || copy->EnsureTessellated(kBooleanTolerance)) return 1;
+                before.Replace(solid, i, copy.release());
+                before.Remove(solid, static_cast<int>(j));
+                joined = true;
+            }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -403,6 +571,11 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             keep = &face;
             return 0;
         }
+        auto stays = [&](const CSurface& piece) { return KeepsPiece(SidesOf(piece, other), own, subtract != 0); };
+        if (validCount == 3 && (keptCount == 1 || keptCount == 2)) {
+            keep = KeptOfThree(face, crossing, touches, valid, kept, stays);
+            if (keep) return 0;
+        }
         if (keptCount == 1) {
             for (int a = 0; a < 2; ++a)
                 for (int b = 0; b < 2; ++b)
@@ -511,6 +684,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         ErrorBox(kNotClosedText);
         return fail();
     }
+    if (JoinFlushQuads(*this, before)) return fail();
     if (op) return 0;
     // A new operation: the solid keeps the tool and records the step.
     m_Tools.push_back(tool);

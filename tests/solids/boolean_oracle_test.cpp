@@ -322,6 +322,95 @@ double BoxChainVolume(const std::vector<OracleShape>& shapes, const std::vector<
     return volume;
 }
 
+// ---- A numeric integral --------------------------------------------------------------------------
+
+// Where the oracle and we disagree on a chain with cylinders, a third
+// opinion: every shape here has its axes along the coordinate axes, so at
+// each (x, y) the chain holds an exact set of z intervals (a block's, or a
+// cylinder's chord along or across its axis), combined interval by
+// interval. The lengths are summed over a grid of (x, y) cell centres
+// whose lines run through the scene grid's planes, so that flat sides
+// fall on cell borders and only round sides cost accuracy.
+// At most this many z intervals come out of a chain of three shapes.
+struct Intervals {
+    double lo[8], hi[8];
+    int n = 0;
+    void Add(double a, double b)
+    {
+        if (n < 8 && b > a) lo[n] = a, hi[n] = b, ++n;
+    }
+};
+
+Intervals ZIntervals(const OracleShape& s, double x, double y)
+{
+    Intervals out;
+    if (s.kind == OracleShape::kBlock) {
+        if (x >= s.x && x <= s.x + s.dx && y >= s.y && y <= s.y + s.dy) out.Add(s.z, s.z + s.dz);
+        return out;
+    }
+    const double r = s.d / 2;
+    if (s.axis == 2) {
+        const double dx = x - s.x, dy = y - s.y;
+        if (dx * dx + dy * dy <= r * r) out.Add(s.z, s.z + s.h);
+        return out;
+    }
+    // Along x (or y) the cylinder spans its length, and z by its chord at
+    // the other coordinate.
+    const double along = s.axis == 0 ? x - s.x : y - s.y;
+    const double off = s.axis == 0 ? y - s.y : x - s.x;
+    if (along < 0 || along > s.h || off * off >= r * r) return out;
+    const double c = std::sqrt(r * r - off * off);
+    out.Add(s.z - c, s.z + c);
+    return out;
+}
+
+// The union or difference of two sorted sets of disjoint intervals, by
+// walking their ends in order.
+Intervals Combine(const Intervals& a, const Intervals& b, bool subtract)
+{
+    std::pair<double, int> ends[32];
+    int n = 0;
+    for (int k = 0; k < a.n; ++k) ends[n++] = {a.lo[k], 1}, ends[n++] = {a.hi[k], -1};
+    for (int k = 0; k < b.n; ++k) ends[n++] = {b.lo[k], 2}, ends[n++] = {b.hi[k], -2};
+    std::sort(ends, ends + n);
+    Intervals out;
+    int inA = 0, inB = 0;
+    bool was = false;
+    double from = 0;
+    for (int k = 0; k < n; ++k) {
+        const auto [at, what] = ends[k];
+        (std::abs(what) == 1 ? inA : inB) += what > 0 ? 1 : -1;
+        const bool now = subtract ? inA > 0 && inB == 0 : inA > 0 || inB > 0;
+        if (now && !was) from = at;
+        if (!now && was) out.Add(from, at);
+        was = now;
+    }
+    return out;
+}
+
+double IntegralChainVolume(const std::vector<OracleShape>& shapes, const std::vector<bool>& subtract)
+{
+    Box3 all = BoundsOf(shapes[0]);
+    for (const OracleShape& s : shapes) {
+        const Box3 b = BoundsOf(s);
+        for (int k = 0; k < 2; ++k)
+            all.lo[k] = std::min(all.lo[k], b.lo[k]), all.hi[k] = std::max(all.hi[k], b.hi[k]);
+    }
+    constexpr double kCell = 0.5;
+    const double x0 = std::floor(all.lo[0] / kGrid) * kGrid, y0 = std::floor(all.lo[1] / kGrid) * kGrid;
+    const int nx = static_cast<int>(std::ceil((all.hi[0] - x0) / kCell));
+    const int ny = static_cast<int>(std::ceil((all.hi[1] - y0) / kCell));
+    double volume = 0.0;
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            const double x = x0 + (i + 0.5) * kCell, y = y0 + (j + 0.5) * kCell;
+            Intervals z = ZIntervals(shapes[0], x, y);
+            for (size_t k = 1; k < shapes.size(); ++k) z = Combine(z, ZIntervals(shapes[k], x, y), subtract[k - 1]);
+            for (int k = 0; k < z.n; ++k) volume += (z.hi[k] - z.lo[k]) * kCell * kCell;
+        }
+    return volume;
+}
+
 // ---- Our solids ---------------------------------------------------------------------------------
 
 std::unique_ptr<CSolid> BuildOurs(const OracleShape& s)
@@ -443,14 +532,12 @@ bool Strict()
 // goes wrong or is refused does, so a change that breaks a scene that works
 // is caught, and one that mends a listed scene says so (take it off the list).
 const std::set<std::string> kKnownFaulty = {
-    "25 A + B", "41 A - B", "55 A - B", "55 A + B",
+    "25 A + B", "41 A - B",
 };
 const std::set<std::string> kKnownRefused = {
-    "2 A - B", "4 A - B - C", "5 A - B", "7 A + B - C", "10 A - B", "10 A + B", "12 A - B", "14 A + B", "15 A - B",
-    "17 A + B - C", "18 A - B - C", "20 A - B", "23 A - B", "25 A - B", "42 A - B", "43 A - B", "45 A - B",
-    "45 A + B", "47 A - B", "47 A + B", "54 A - B", "62 A - B - C", "64 A - B - C", "66 A - B - C", "74 A - B - C",
-    "77 A - B", "79 A + B - C", "88 A - B - C", "90 A - B", "91 A + B - C", "93 A - B", "93 A + B", "98 A - B - C",
-    "100 A - B", "100 A + B",
+    "7 A + B - C", "10 A - B", "10 A + B", "14 A + B", "17 A + B - C", "18 A - B - C", "25 A - B", "45 A - B",
+    "45 A + B", "47 A - B", "47 A + B", "62 A - B - C", "79 A + B - C", "88 A - B - C", "91 A + B - C", "93 A - B",
+    "93 A + B", "98 A - B - C", "100 A - B", "100 A + B",
 };
 
 struct Outcome {
@@ -459,6 +546,8 @@ struct Outcome {
     bool fault = false;
     bool refused = false;
 };
+
+const char* const kNothingLeftText = "После операции от тела ничего не остается!";
 
 std::string SceneText(const Scene& scene, const std::vector<bool>& subtract)
 {
@@ -513,6 +602,19 @@ Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
         out.refused = true;
         out.detail = Fmt("refused at step %zu (\"%s\"): faces %d -> %d, volume %.3f -> %.3f", i,
                          Joined(sink.texts).c_str(), faces, target->GetSurfaceCount(), was, now);
+        // Nothing left is refused, a solid cannot be empty: that is the
+        // right answer when nothing is left indeed.
+        const std::vector<OracleShape> upTo(shapes.begin(), shapes.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        const std::vector<bool> stepsUpTo(subtract.begin(), subtract.begin() + static_cast<std::ptrdiff_t>(i));
+        const double left = BoxChainVolume(upTo, stepsUpTo) >= 0 ? BoxChainVolume(upTo, stepsUpTo)
+                                                                  : IntegralChainVolume(upTo, stepsUpTo);
+        const bool nothingLeft = sink.texts.size() == 1 && sink.texts[0] == kNothingLeftText;
+        if (nothingLeft && left <= AllowedError(upTo) && !keptTool && faces == target->GetSurfaceCount() &&
+            std::fabs(now - was) <= 1e-6 * std::fabs(was) + 1e-6) {
+            out.refused = false;
+            out.verdict = "nothing left, refused rightly";
+            return out;
+        }
         if (sink.texts.empty()) out.verdict = "refused without a message";
         else if (keptTool) out.verdict = "refused but kept the tool";
         else if (faces != target->GetSurfaceCount() || std::isnan(now) ||
@@ -535,6 +637,14 @@ Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
     else if ((boxes >= 0 || oracle.ok) && std::fabs(ours - reference) > allowed) out.verdict = "wrong volume";
     else if (!IsClosed(closure, allowed)) out.verdict = "open result";
     else out.verdict = "ok";
+    // A disputed volume with cylinders goes to the numeric integral: when
+    // it sides with us and not with the oracle, the oracle is wrong here.
+    if (out.verdict == "wrong volume" && boxes < 0) {
+        const double integral = IntegralChainVolume(shapes, subtract);
+        out.detail += Fmt(", numeric integral %.3f", integral);
+        if (std::fabs(ours - integral) <= allowed && std::fabs(oracle.volume - integral) > allowed)
+            out.verdict = "oracle wrong, the numeric integral agrees with ours";
+    }
     // Where the references cannot judge, the chain is no fault of ours but
     // is shown.
     if (out.verdict == "ok" && boxes >= 0 && oracle.ok && std::fabs(oracle.volume - boxes) > allowed)
@@ -604,9 +714,10 @@ TEST(SolidBooleanOracle, LoneShapesMatch)
     }
 }
 
-// The oracle's own Booleans where the volume has a closed form: a hole
-// through a plate, two equal cylinders crossing at right angles (their
-// common part is 16 r^3 / 3), a cylinder whose side only touches a block.
+// The oracle's own Booleans, and the numeric integral, where the volume has
+// a closed form: a hole through a plate, two equal cylinders crossing at
+// right angles (their common part is 16 r^3 / 3), a cylinder whose side only
+// touches a block.
 TEST(SolidBooleanOracle, OracleMatchesClosedForms)
 {
     auto block = [](double x, double y, double z, double dx, double dy, double dz) {
@@ -640,6 +751,9 @@ TEST(SolidBooleanOracle, OracleMatchesClosedForms)
         const OracleResult result = OracleBooleanChain({c.a, c.b}, {c.subtract});
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_NEAR(result.volume, c.volume, 1e-6 * c.volume);
+        // The numeric integral that settles disputes with the oracle, well
+        // within the scenes' tolerance.
+        EXPECT_NEAR(IntegralChainVolume({c.a, c.b}, {c.subtract}), c.volume, 2e-4 * c.volume);
     }
 }
 

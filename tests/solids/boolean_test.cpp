@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -1061,5 +1062,174 @@ TEST(SolidBoolean, ACylinderRestingAgainstASide)
         EXPECT_NEAR(MeshVolume(*block), c.volume, c.volume * 1e-3);
         const AreaSums areas = SumOfAreas(*block);
         EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+    }
+}
+
+namespace {
+
+// A cylinder of the diameter and length whose axis starts at the base and
+// runs along +x, +y or +z (axis 0, 1, 2).
+std::unique_ptr<CSolid> CylinderAlong(int axis, double d, double h, CPoint3d base)
+{
+    auto solid = Cylinder(d, h, base);
+    if (!solid) return nullptr;
+    if (axis == 0) solid->Rotate(base, base + CPoint3d(0, 100, 0), kPi / 2);
+    if (axis == 1) solid->Rotate(base, base + CPoint3d(100, 0, 0), -kPi / 2);
+    return solid;
+}
+
+// Simpson's rule on n (even) intervals.
+double Simpson(const std::function<double(double)>& f, double a, double b, int n = 100000)
+{
+    const double h = (b - a) / n;
+    double sum = f(a) + f(b);
+    for (int k = 1; k < n; ++k) sum += f(a + k * h) * (k % 2 ? 4.0 : 2.0);
+    return sum * h / 3.0;
+}
+
+// The area of the disc about (cu, cv) of radius r inside the rectangle
+// [u0, u1] x [v0, v1]: at each u the chord clipped to the rectangle.
+double DiscInRectangle(double cu, double cv, double r, double u0, double u1, double v0, double v1)
+{
+    const double a = std::max(u0, cu - r), b = std::min(u1, cu + r);
+    if (!(b > a)) return 0.0;
+    return Simpson(
+        [=](double u) {
+            const double c = std::sqrt(std::max(0.0, r * r - (u - cu) * (u - cu)));
+            return std::max(0.0, std::min(v1, cv + c) - std::max(v0, cv - c));
+        },
+        a, b);
+}
+
+}  // namespace
+
+// Cylinders that pass right across a block, in at one face and out at the
+// opposite one, as a pipe through a wall or a round window does: through
+// the middle, off the middle, along each axis, through an edge, cutting a
+// groove into a face, touching a face from inside or resting on it from
+// outside, and with the axis in a face's plane while touching the opposite
+// face. The block and cylinder share the disc's part inside the block's
+// section times the block's length; the result is closed with no stray
+// faces.
+TEST(SolidBoolean, CylindersAcrossABlock)
+{
+    MessageCapture sink;
+    struct {
+        const char* name;
+        double corner[3], size[3];  // the block
+        int axis;                   // the cylinder's
+        double base[3], d, h;
+    } rows[] = {
+        {"a round window through a wall", {0, 0, 0}, {1000, 200, 1000}, 1, {500, -50, 500}, 100, 300},
+        {"off the middle", {0, 0, 0}, {600, 200, 400}, 1, {123, -100, 187}, 150, 400},
+        {"along x", {0, 0, 0}, {300, 600, 400}, 0, {-100, 300, 200}, 200, 500},
+        {"along z", {0, 0, 0}, {600, 400, 300}, 2, {300, 200, -100}, 200, 500},
+        {"through an edge", {0, 0, 0}, {600, 200, 400}, 1, {0, -100, 400}, 200, 400},
+        {"a groove in the top", {0, 0, 0}, {600, 200, 400}, 1, {300, -100, 400}, 200, 400},
+        {"touching the top from inside", {0, 0, 0}, {600, 200, 400}, 1, {300, -100, 300}, 200, 400},
+        {"resting on the top", {0, 0, 0}, {600, 200, 400}, 1, {300, -100, 500}, 200, 400},
+        {"axis in a side, touching the top", {0, 100, 200}, {500, 500, 200}, 1, {0, 0, 250}, 300, 700},
+    };
+    for (const auto& row : rows) {
+        const double* lo = row.corner;
+        const double hi[3] = {lo[0] + row.size[0], lo[1] + row.size[1], lo[2] + row.size[2]};
+        const int u = row.axis == 0 ? 1 : 0, v = row.axis == 2 ? 1 : 2;
+        const double along =
+            std::min(hi[row.axis], row.base[row.axis] + row.h) - std::max(lo[row.axis], row.base[row.axis]);
+        const double common = along * DiscInRectangle(row.base[u], row.base[v], row.d / 2, lo[u], hi[u], lo[v], hi[v]);
+        const double block = row.size[0] * row.size[1] * row.size[2];
+        const double cylinder = kPi * row.d * row.d / 4 * row.h;
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? " subtracted" : " united"));
+            auto target = Block(row.size[0], row.size[1], row.size[2], CPoint3d(lo[0], lo[1], lo[2]));
+            auto tool = CylinderAlong(row.axis, row.d, row.h, CPoint3d(row.base[0], row.base[1], row.base[2]));
+            ASSERT_TRUE(target && tool);
+            CSolid* t = tool.release();
+            ASSERT_EQ(subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
+            const double expected = subtract ? block - common : block + cylinder - common;
+            // The cylinder's cells follow its circle to a few parts in a
+            // hundred thousand of its volume; a piece kept or dropped
+            // wrongly is worth far more.
+            EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * cylinder);
+            const AreaSums areas = SumOfAreas(*target);
+            EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+            EXPECT_EQ(StrayFaces(*target), 0);
+        }
+    }
+}
+
+// Two equal cylinders at right angles whose axes pass each other at the
+// radius' distance, the upright one ending in the plane of the other's
+// axis: their sides meet in one arc from rim to rim, and the flat end
+// crosses the lying one along a line of its side. At each y the common part
+// is a rectangle of the lying cylinder's chord below its axis by the
+// upright one's chord.
+TEST(SolidBoolean, EqualCylindersWithAxesOffsetByTheRadius)
+{
+    MessageCapture sink;
+    const double r = 100.0, length = 200.0;
+    const double lying = kPi * r * r * length;
+    auto chord = [r](double off) { return std::sqrt(std::max(0.0, r * r - off * off)); };
+    // Lying along x through (y 500, z 300); upright about (x 100, y 400) from z 100 to 300.
+    const double common = Simpson([&](double y) { return chord(y - 500) * 2.0 * chord(y - 400); }, 400, 500);
+    for (int subtract = 1; subtract >= 0; --subtract) {
+        SCOPED_TRACE(subtract ? "subtracted" : "united");
+        auto target = CylinderAlong(0, 2 * r, length, CPoint3d(0, 500, 300));
+        auto tool = CylinderAlong(2, 2 * r, length, CPoint3d(100, 400, 100));
+        ASSERT_TRUE(target && tool);
+        CSolid* t = tool.release();
+        ASSERT_EQ(subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
+        const double expected = subtract ? lying - common : 2 * lying - common;
+        EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * lying);
+        const AreaSums areas = SumOfAreas(*target);
+        EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+        EXPECT_EQ(StrayFaces(*target), 0);
+    }
+}
+
+// Faces left side by side in one plane, facing the same way, are joined
+// where they are plain pieces of one rectangle: two blocks united flush
+// have the six faces of one block, the joined faces keeping the target's
+// ids. Pieces whose union is no rectangle stay apart.
+TEST(SolidBoolean, FlushNeighboursBecomeOneFace)
+{
+    MessageCapture sink;
+    struct {
+        const char* name;
+        Box target;
+        std::vector<Box> tools;
+        int subtract;
+        double volume;
+        int faces;
+        int targetFaces;  // faces with the target's ids
+    } rows[] = {
+        {"side by side", {0, 0, 0, 100, 100, 100}, {{100, 0, 0, 200, 100, 100}}, 0, 2e6, 6, 5},
+        {"three in a row",
+         {0, 0, 0, 100, 100, 100},
+         {{100, 0, 0, 200, 100, 100}, {200, 0, 0, 300, 100, 100}},
+         0,
+         3e6,
+         6,
+         5},
+        {"a slab on top", {0, 0, 0, 100, 200, 100}, {{0, 0, 100, 100, 200, 150}}, 0, 3e6, 6, 5},
+        {"the end cut off", {0, 0, 0, 200, 100, 100}, {{100, 0, 0, 200, 100, 100}}, 1, 1e6, 6, 5},
+        {"a narrower block beside", {0, 0, 0, 100, 100, 100}, {{100, 0, 0, 200, 50, 100}}, 0, 1.5e6, 10, 6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto target = row.target.Make();
+        ASSERT_TRUE(target);
+        const std::vector<DWORD> ids = Ids(*target);
+        for (const Box& box : row.tools) {
+            auto tool = box.Make();
+            ASSERT_TRUE(tool);
+            CSolid* t = tool.release();
+            ASSERT_EQ(row.subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
+        }
+        EXPECT_EQ(target->GetSurfaceCount(), row.faces);
+        ExpectExactAndClosed(*target, row.volume);
+        int kept = 0;
+        for (const DWORD id : Ids(*target)) kept += std::count(ids.begin(), ids.end(), id) > 0 ? 1 : 0;
+        EXPECT_EQ(kept, row.targetFaces);
     }
 }
