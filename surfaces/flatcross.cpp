@@ -13,6 +13,9 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -250,5 +253,322 @@ int CSurface::IntersectFlatFlat(const CSurface& other, std::vector<CPoint3d>& li
     const double from = std::max(sa.from, sb.from), to = std::min(sa.to, sb.to);
     if (to - from < kSameCrossing) return 1;
     line = {start, end};
+    return 0;
+}
+
+// ---- Two flat faces of any grid ------------------------------------------------------------
+//
+// Two planes share one straight line, and where the two faces meet is the
+// part of it that lies in both. For faces of a single quadrilateral the
+// stretches of the sides give it; a face of many cells (a disc ruled round
+// its centre, whose grid closes on a seam and gathers into the centre) is
+// followed along the line instead of traced across its grid: a tracing
+// stops at the seam and where the line runs along a border of the other
+// face, and leaves the rest to be found again in pieces.
+
+namespace {
+
+// The unit normal of the widest triangle of grid nodes through the first
+// node, with that node; false when the nodes lie in a line.
+bool FlatFrame(const CSurface& s, CPoint3d& origin, CPoint3d& normal)
+{
+    const int n = s.m_np * s.m_nl;
+    if (!s.m_Nodes || n < 3) return false;
+    origin = s.m_Nodes[0].Point();
+    int far = 0;
+    double farthest = 0.0;
+    for (int k = 1; k < n; ++k) {
+        const double d = s.m_Nodes[k].Point().DistanceTo(origin);
+        if (d > farthest) farthest = d, far = k;
+    }
+    if (!(farthest > 1e-9)) return false;
+    const CPoint3d span = s.m_Nodes[far].Point() - origin;
+    double widest = 0.0;
+    for (int k = 1; k < n; ++k) {
+        const CPoint3d c = span.Cross(s.m_Nodes[k].Point() - origin);
+        const double area = c.Length();
+        if (area > widest) widest = area, normal = c;
+    }
+    if (!(widest > 1e-9 * farthest * farthest)) return false;
+    normal = normal * (1.0 / widest);
+    return true;
+}
+
+// A stretch [from, to] of the common line.
+using Span = std::pair<double, double>;
+
+// Joins overlapping and touching stretches.
+std::vector<Span> Merged(std::vector<Span> spans, double gap)
+{
+    std::sort(spans.begin(), spans.end());
+    std::vector<Span> out;
+    for (const Span& s : spans) {
+        if (!out.empty() && s.first <= out.back().second + gap) out.back().second = std::max(out.back().second, s.second);
+        else out.push_back(s);
+    }
+    return out;
+}
+
+class CFlatLine {
+public:
+    CFlatLine(const CSurface& face, const CPoint3d& origin, const CPoint3d& dir, const CPoint3d& across)
+        : m_Face(face), m_Origin(origin), m_Dir(dir), m_Across(across)
+    {
+        face.GetParamRange(m_Range, 0);
+        // A grid that closes on itself (a disc ruled round its centre) is
+        // followed across its seam rather than stopped at it.
+        auto same = [&](double s0, double t0, double s1, double t1) {
+            CPoint3d p, q;
+            return face.Evaluate(s0, t0, p, 3) == 0 && face.Evaluate(s1, t1, q, 3) == 0 && p.DistanceTo(q) < 1e-6;
+        };
+        const double sMid = 0.5 * (m_Range.sFrom + m_Range.sTo), tMid = 0.5 * (m_Range.tFrom + m_Range.tTo);
+        m_ClosedS = same(m_Range.sFrom, m_Range.tFrom, m_Range.sTo, m_Range.tFrom) &&
+                    same(m_Range.sFrom, tMid, m_Range.sTo, tMid);
+        m_ClosedT = same(m_Range.sFrom, m_Range.tFrom, m_Range.sFrom, m_Range.tTo) &&
+                    same(sMid, m_Range.tFrom, sMid, m_Range.tTo);
+    }
+
+    // Where the point at u along the line lies on the face; false when it
+    // lies off the face (beyond its border) or cannot be projected.
+    bool On(double u, SSurfacePoint& at) const
+    {
+        constexpr double kOnFace = 1e-6;
+        const CPoint3d P = Point(u);
+        if (m_Face.ProjectPoint(P, m_Range, 1e-8, at)) return false;
+        // The projection stops short of the foot by its search tolerance;
+        // a few Newton steps in the plane bring it onto the foot, kept
+        // inside the grid.
+        double s = at.s, t = at.t;
+        CPoint3d Q, Ds, Dt;
+        for (int it = 0; it < 12; ++it) {
+            if (m_Face.EvaluateD1(s, t, Q, Ds, Dt, 3)) return false;
+            const CPoint3d r = P - Q;
+            if (r.Length() <= 1e-10) break;
+            const double a11 = Ds.Dot(Ds), a12 = Ds.Dot(Dt), a22 = Dt.Dot(Dt);
+            const double det = a11 * a22 - a12 * a12;
+            if (!(std::fabs(det) > 1e-18 * (a11 * a22 + 1e-300))) break;
+            const double b1 = Ds.Dot(r), b2 = Dt.Dot(r);
+            s = Within(s + (b1 * a22 - b2 * a12) / det, m_Range.sFrom, m_Range.sTo, m_ClosedS);
+            t = Within(t + (a11 * b2 - a12 * b1) / det, m_Range.tFrom, m_Range.tTo, m_ClosedT);
+        }
+        if (m_Face.Evaluate(s, t, Q, 3)) return false;
+        if (Q.DistanceTo(P) <= Q.DistanceTo(at.P)) at.s = s, at.t = t, at.P = Q;
+        return at.P.DistanceTo(P) <= kOnFace;
+    }
+
+    CPoint3d Point(double u) const { return m_Origin + m_Dir * u; }
+
+    // The stretches of the line over the face: first over triangles of a
+    // fine grid of the face (whose border runs inside a curved border by
+    // its sag), then each end pushed out onto the face's true border.
+    std::vector<Span> Spans() const
+    {
+        std::vector<Span> coarse;
+        const int np = m_Face.m_np, nl = m_Face.m_nl;
+        // Finer than the grid, within a bound on the work for big grids.
+        const int sub = np * nl > 4000 ? 1 : (np * nl > 1000 ? 2 : 4);
+        const int ns = (np - 1) * sub + 1, nt = (nl - 1) * sub + 1;
+        std::vector<CPoint3d> grid(static_cast<size_t>(ns) * static_cast<size_t>(nt));
+        for (int j = 0; j < nt; ++j)
+            for (int i = 0; i < ns; ++i)
+                if (m_Face.Evaluate(1.0 + double(i) / sub, 1.0 + double(j) / sub,
+                                    grid[static_cast<size_t>(j) * ns + static_cast<size_t>(i)], 3))
+                    return {};
+        auto at = [&](int i, int j) { return grid[static_cast<size_t>(j) * ns + static_cast<size_t>(i)]; };
+        for (int j = 0; j + 1 < nt; ++j)
+            for (int i = 0; i + 1 < ns; ++i) {
+                const CPoint3d q[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+                Triangle(q[0], q[1], q[2], coarse);
+                Triangle(q[0], q[2], q[3], coarse);
+            }
+        std::vector<Span> spans = Merged(coarse, 1e-9);
+        for (Span& s : spans) {
+            s.first = Border(s.first, s.second, -1.0);
+            s.second = Border(s.second, s.first, 1.0);
+        }
+        return Merged(spans, 1e-7);
+    }
+
+private:
+    // A parameter brought into its range: round a closed grid, or up to
+    // its border.
+    static double Within(double v, double from, double to, bool closed)
+    {
+        if (closed && to > from) {
+            const double period = to - from;
+            while (v < from) v += period;
+            while (v > to) v -= period;
+            return v;
+        }
+        return std::clamp(v, from, to);
+    }
+
+    // The stretch of the line over a triangle lying in the face's plane.
+    void Triangle(const CPoint3d& a, const CPoint3d& b, const CPoint3d& c, std::vector<Span>& out) const
+    {
+        const CPoint3d p[3] = {a, b, c};
+        double w[3], u[3];
+        for (int k = 0; k < 3; ++k) {
+            w[k] = (p[k] - m_Origin).Dot(m_Across);
+            if (std::fabs(w[k]) < 1e-9) w[k] = 0.0;
+            u[k] = (p[k] - m_Origin).Dot(m_Dir);
+        }
+        bool any = false;
+        Span span;
+        auto take = [&](double v) {
+            if (!any) span = {v, v};
+            span.first = std::min(span.first, v), span.second = std::max(span.second, v);
+            any = true;
+        };
+        for (int k = 0; k < 3; ++k) {
+            const int m = (k + 1) % 3;
+            if (w[k] == 0.0) take(u[k]);
+            if ((w[k] < 0.0 && w[m] > 0.0) || (w[k] > 0.0 && w[m] < 0.0))
+                take(u[k] + (u[m] - u[k]) * (w[k] / (w[k] - w[m])));
+        }
+        if (any && span.second > span.first) out.push_back(span);
+    }
+
+    // The face's border near the end `end` of a stretch whose other end is
+    // `other`, found outwards (along sign) from the end.
+    double Border(double end, double other, double sign) const
+    {
+        SSurfacePoint at;
+        const double length = std::fabs(end - other);
+        double in = end - sign * std::min(1e-3, 0.5 * length);
+        if (!On(in, at)) return end;
+        // The grid's triangles lie inside a convex border, and outside a
+        // concave one by up to their sag.
+        double out = end;
+        double step = 1e-3;
+        for (int k = 0; k < 12 && On(out, at); ++k, step *= 2.0) in = out, out = end + sign * step;
+        if (On(out, at)) return out;
+        for (int k = 0; k < 50 && std::fabs(out - in) > 1e-9; ++k) {
+            const double mid = 0.5 * (in + out);
+            (On(mid, at) ? in : out) = mid;
+        }
+        return in;
+    }
+
+    const CSurface& m_Face;
+    CPoint3d m_Origin, m_Dir, m_Across;
+    SParamRange m_Range;
+    bool m_ClosedS = false, m_ClosedT = false;
+};
+
+// Samples of a stretch: the parameters on both faces at points along it,
+// close enough that the parameter polyline follows the line within the
+// chord on both, and broken where the parameters jump (a seam, a point the
+// grid gathers into).
+struct SFlatSample {
+    double u;
+    SSurfacePoint a, b;
+};
+
+class CFlatSampler {
+public:
+    CFlatSampler(const CSurface& a, const CSurface& b, const CFlatLine& la, const CFlatLine& lb)
+        : m_A(a), m_B(b), m_LA(la), m_LB(lb)
+    {
+    }
+
+    // Appends the pieces of [from, to] to lines; false when memory runs out.
+    bool Add(double from, double to, CLineParamsList& lines)
+    {
+        SFlatSample p, q;
+        if (!At(from, p) || !At(to, q)) return true;
+        m_Pieces.clear();
+        m_Pieces.push_back({p});
+        Split(p, q, 0);
+        for (std::vector<SFlatSample>& piece : m_Pieces) {
+            if (piece.size() < 2 || std::fabs(piece.back().u - piece.front().u) < kSameCrossing) continue;
+            auto* line = new (std::nothrow) CLineParams;
+            if (!line || line->Init(static_cast<int>(piece.size()))) {
+                delete line;
+                return false;
+            }
+            for (size_t k = 0; k < piece.size(); ++k)
+                *line->GetPoint(static_cast<int>(k)) = P2_ST{piece[k].a.s, piece[k].a.t, piece[k].b.s, piece[k].b.t, 0};
+            lines.push_back(line);
+        }
+        return true;
+    }
+
+private:
+    static constexpr double kChord = 0.002;
+    static constexpr int kDeepest = 26;
+
+    bool At(double u, SFlatSample& out) const
+    {
+        out.u = u;
+        return m_LA.On(u, out.a) && m_LB.On(u, out.b);
+    }
+
+    // Whether the parameters between two samples follow the line: the mean
+    // of their parameters lands near the mean of their points and no
+    // parameter moves by more than a cell.
+    static bool Follows(const CSurface& face, const CFlatLine& line, const SSurfacePoint& p,
+                        const SSurfacePoint& q, double u)
+    {
+        if (std::fabs(p.s - q.s) > 1.0 || std::fabs(p.t - q.t) > 1.0) return false;
+        CPoint3d M;
+        if (face.Evaluate(0.5 * (p.s + q.s), 0.5 * (p.t + q.t), M, 3)) return false;
+        return M.DistanceTo(line.Point(u)) <= kChord;
+    }
+
+    void Split(const SFlatSample& p, const SFlatSample& q, int depth)
+    {
+        const double mid = 0.5 * (p.u + q.u);
+        if (Follows(m_A, m_LA, p.a, q.a, mid) && Follows(m_B, m_LB, p.b, q.b, mid)) {
+            // Points closing in on a jump come one upon another: one stays.
+            std::vector<SFlatSample>& piece = m_Pieces.back();
+            if (piece.size() > 1 && std::fabs(q.u - piece.back().u) < 1e-6) piece.back() = q;
+            else piece.push_back(q);
+            return;
+        }
+        SFlatSample m;
+        if (depth >= kDeepest || !At(mid, m)) {
+            // The parameters jump here: the line goes on as a new piece.
+            m_Pieces.push_back({q});
+            return;
+        }
+        Split(p, m, depth + 1);
+        Split(m, q, depth + 1);
+    }
+
+    const CSurface& m_A;
+    const CSurface& m_B;
+    const CFlatLine& m_LA;
+    const CFlatLine& m_LB;
+    std::vector<std::vector<SFlatSample>> m_Pieces;
+};
+
+}  // namespace
+
+int CSurface::IntersectFlatFaces(const CSurface& other, CLineParamsList& lines) const
+{
+    CPoint3d pa, na, pb, nb;
+    if (!FlatFrame(*this, pa, na) || !FlatFrame(other, pb, nb)) return 0;
+    CPoint3d dir = na.Cross(nb);
+    const double sine = dir.Length();
+    // Parallel planes share no line; faces in one plane are split by their
+    // neighbours' crossings instead.
+    if (sine < 1e-9) return 0;
+    // The point of the common line nearest the origin of coordinates.
+    const double da = na.Dot(pa), db = nb.Dot(pb);
+    const CPoint3d origin = (nb * da - na * db).Cross(dir) * (1.0 / (sine * sine));
+    dir = dir * (1.0 / sine);
+    const CFlatLine la(*this, origin, dir, na.Cross(dir)), lb(other, origin, dir, nb.Cross(dir));
+    const std::vector<Span> sa = la.Spans(), sb = lb.Spans();
+    CFlatSampler sampler(*this, other, la, lb);
+    for (const Span& x : sa)
+        for (const Span& y : sb) {
+            const double from = std::max(x.first, y.first), to = std::min(x.second, y.second);
+            if (to - from < kSameCrossing) continue;
+            if (!sampler.Add(from, to, lines)) {
+                ErrorBoxId(323);
+                return 1;
+            }
+        }
     return 0;
 }

@@ -168,6 +168,12 @@ int CSurface::Intersect(CSurface& other, CLineParams& line, int* further)
 int CSurface::IntersectAll(CSurface& other, CLineParamsList& lines, int* unresolved)
 {
     if (unresolved) *unresolved = 0;
+    // Two flat faces of which one has many cells meet along stretches of
+    // the line their planes share, found along that line.
+    if (IsFlatKind(*this) && IsFlatKind(other) && !BothFlatQuads(*this, other)) {
+        if (IsApart(other)) return 0;
+        return IntersectFlatFaces(other, lines);
+    }
     auto* first = new (std::nothrow) CLineParams;
     if (!first) {
         ErrorBoxId(323);

@@ -485,6 +485,12 @@ public:
     // cross the other, as one line of (at most) two distinct points in
     // space; 0 with the line, 1 when they do not meet.
     int IntersectFlatFlat(const CSurface& other, std::vector<CPoint3d>& line) const;
+    // Crossing of two flat surfaces of any grid (a disc ruled round its
+    // centre, a planar face of many cells): every stretch of the line the
+    // two planes share that lies in both, added to lines (the caller owns
+    // them), each broken where it passes a seam or a point the grid
+    // gathers into. Nothing for parallel planes. 0, 1 when memory runs out.
+    int IntersectFlatFaces(const CSurface& other, CLineParamsList& lines) const;
     // ---- Surface-surface intersection and projection along a direction ---------------
     // Chord tolerance of the cell faces the intersection tests read.
     static constexpr double kIntersectTolerance = 1.1;
