@@ -443,14 +443,12 @@ bool Strict()
 // goes wrong or is refused does, so a change that breaks a scene that works
 // is caught, and one that mends a listed scene says so (take it off the list).
 const std::set<std::string> kKnownFaulty = {
-    "25 A + B", "41 A - B", "55 A - B", "55 A + B",
+    "55 A - B", "55 A + B",
 };
 const std::set<std::string> kKnownRefused = {
-    "2 A - B", "4 A - B - C", "5 A - B", "7 A + B - C", "10 A - B", "10 A + B", "12 A - B", "14 A + B", "15 A - B",
-    "17 A + B - C", "18 A - B - C", "20 A - B", "23 A - B", "25 A - B", "42 A - B", "43 A - B", "45 A - B",
-    "45 A + B", "47 A - B", "47 A + B", "54 A - B", "62 A - B - C", "64 A - B - C", "66 A - B - C", "74 A - B - C",
-    "77 A - B", "79 A + B - C", "88 A - B - C", "90 A - B", "91 A + B - C", "93 A - B", "93 A + B", "98 A - B - C",
-    "100 A - B", "100 A + B",
+    "2 A - B", "4 A - B - C", "5 A - B", "7 A + B - C", "12 A - B", "15 A - B", "17 A + B - C", "18 A - B - C",
+    "20 A - B", "23 A - B", "25 A - B", "42 A - B", "43 A - B", "54 A - B", "62 A - B - C", "64 A - B - C",
+    "66 A - B - C", "74 A - B - C", "77 A - B", "90 A - B", "100 A - B", "100 A + B",
 };
 
 struct Outcome {
