@@ -330,10 +330,12 @@ public:
 
     // Where the point at u along the line lies on the face; false when it
     // lies off the face (beyond its border) or cannot be projected.
-    bool On(double u, SSurfacePoint& at) const
+    bool On(double u, SSurfacePoint& at) const { return On(Point(u), at); }
+
+    // The same for a point in the face's plane.
+    bool On(const CPoint3d& P, SSurfacePoint& at) const
     {
         constexpr double kOnFace = 1e-6;
-        const CPoint3d P = Point(u);
         if (m_Face.ProjectPoint(P, m_Range, 1e-8, at)) return false;
         // The projection stops short of the foot by its search tolerance;
         // a few Newton steps in the plane bring it onto the foot, kept
@@ -357,6 +359,7 @@ public:
     }
 
     CPoint3d Point(double u) const { return m_Origin + m_Dir * u; }
+    const CSurface& Face() const { return m_Face; }
 
     // The stretches of the line over the face: first over triangles of a
     // fine grid of the face (whose border runs inside a curved border by
@@ -570,5 +573,176 @@ int CSurface::IntersectFlatFaces(const CSurface& other, CLineParamsList& lines) 
                 return 1;
             }
         }
+    return 0;
+}
+
+// ---- A border lying in a flat face's plane ---------------------------------------------------
+//
+// A curved face whose border lies in a flat face's plane (a cylinder standing
+// on a block, its rim in the block's face) meets the flat face along that
+// border wherever the border runs over it. Traced, that line is found in
+// pieces with gaps between them; it is the border itself, so it is taken
+// from the border.
+
+namespace {
+
+// A border of a surface: t fixed (along s) or s fixed (along t).
+struct SBorder {
+    bool alongS = true;
+    double fixed = 1.0, from = 1.0, to = 2.0;
+    void Params(double v, double& s, double& t) const
+    {
+        s = alongS ? v : fixed;
+        t = alongS ? fixed : v;
+    }
+};
+
+class CBorderSampler {
+public:
+    CBorderSampler(const CSurface& face, const SBorder& border, const CFlatLine& flat)
+        : m_Face(face), m_Border(border), m_Flat(flat)
+    {
+    }
+
+    bool At(double v, SFlatSample& out) const
+    {
+        out.u = v;
+        m_Border.Params(v, out.a.s, out.a.t);
+        if (m_Face.Evaluate(out.a.s, out.a.t, out.a.P, 3)) return false;
+        return m_Flat.On(out.a.P, out.b);
+    }
+
+    // The runs of the border that lie on the flat face, each end found to
+    // within a small step of the parameter.
+    std::vector<Span> Runs() const
+    {
+        std::vector<Span> runs;
+        const double step = 0.125;
+        SFlatSample x;
+        bool inside = false;
+        double start = 0.0, last = m_Border.from;
+        for (double v = m_Border.from;; v = std::min(v + step, m_Border.to)) {
+            const bool on = At(v, x);
+            if (on && !inside) start = v > m_Border.from ? Edge(last, v) : v;
+            if (!on && inside) runs.emplace_back(start, Edge(v, last));
+            inside = on;
+            last = v;
+            if (v >= m_Border.to) break;
+        }
+        if (inside) runs.emplace_back(start, m_Border.to);
+        return runs;
+    }
+
+    // Appends the run [from, to] as lines; false when memory runs out.
+    bool Add(double from, double to, CLineParamsList& lines)
+    {
+        SFlatSample p, q;
+        if (!At(from, p) || !At(to, q)) return true;
+        std::vector<SFlatSample> pts{p};
+        Split(p, q, 0, pts);
+        if (pts.size() < 2) return true;
+        auto* line = new (std::nothrow) CLineParams;
+        if (!line || line->Init(static_cast<int>(pts.size()))) {
+            delete line;
+            return false;
+        }
+        for (size_t k = 0; k < pts.size(); ++k)
+            *line->GetPoint(static_cast<int>(k)) = P2_ST{pts[k].a.s, pts[k].a.t, pts[k].b.s, pts[k].b.t, 0};
+        lines.push_back(line);
+        return true;
+    }
+
+private:
+    // Between a parameter off the flat face and one on it, the one on it
+    // nearest the face's border.
+    double Edge(double off, double on) const
+    {
+        SFlatSample x;
+        for (int k = 0; k < 50 && std::fabs(off - on) > 1e-9; ++k) {
+            const double mid = 0.5 * (off + on);
+            (At(mid, x) ? on : off) = mid;
+        }
+        return on;
+    }
+
+    // Samples close enough that the flat face's parameters follow the
+    // border within a small chord, and no more than a cell apart.
+    void Split(const SFlatSample& p, const SFlatSample& q, int depth, std::vector<SFlatSample>& pts) const
+    {
+        constexpr double kChord = 0.002;
+        constexpr int kDeepest = 30;
+        const double mid = 0.5 * (p.u + q.u);
+        bool follows =
+            std::fabs(q.u - p.u) <= 0.5 && std::fabs(p.b.s - q.b.s) <= 1.0 && std::fabs(p.b.t - q.b.t) <= 1.0;
+        if (follows) {
+            double s, t;
+            m_Border.Params(mid, s, t);
+            CPoint3d M, F;
+            follows = m_Face.Evaluate(s, t, M, 3) == 0 &&
+                      m_Flat.Face().Evaluate(0.5 * (p.b.s + q.b.s), 0.5 * (p.b.t + q.b.t), F, 3) == 0 &&
+                      F.DistanceTo(M) <= kChord;
+        }
+        SFlatSample m;
+        if (follows || depth >= kDeepest || !At(mid, m)) {
+            pts.push_back(q);
+            return;
+        }
+        Split(p, m, depth + 1, pts);
+        Split(m, q, depth + 1, pts);
+    }
+
+    const CSurface& m_Face;
+    SBorder m_Border;
+    const CFlatLine& m_Flat;
+};
+
+}  // namespace
+
+int CSurface::BorderInFlatLines(const CSurface& flat, CLineParamsList& lines, std::vector<int>& borders) const
+{
+    constexpr double kBorderInPlane = 0.0003;
+    borders.clear();
+    CPoint3d origin, normal;
+    if (!m_Nodes || m_np < 2 || m_nl < 2 || !FlatFrame(flat, origin, normal)) return 0;
+    SParamRange range;
+    GetParamRange(range, 0);
+    const CFlatLine onFlat(flat, origin, CPoint3d(), CPoint3d());
+    for (int which = 0; which < 4; ++which) {
+        SBorder b;
+        b.alongS = which < 2;
+        b.fixed = which == 0 ? range.tFrom : which == 1 ? range.tTo : which == 2 ? range.sFrom : range.sTo;
+        b.from = b.alongS ? range.sFrom : range.tFrom;
+        b.to = b.alongS ? range.sTo : range.tTo;
+        // A seam (the border where a closed grid meets itself) is a line
+        // inside the surface, traced like any other.
+        const double opposite = which == 0 ? range.tTo : which == 1 ? range.tFrom : which == 2 ? range.sTo : range.sFrom;
+        bool seam = true;
+        for (int k = 0; k <= 4 && seam; ++k) {
+            const double v = b.from + (b.to - b.from) * k / 4.0;
+            double s, t;
+            b.Params(v, s, t);
+            CPoint3d P, Q;
+            if (Evaluate(s, t, P, 3) || Evaluate(b.alongS ? s : opposite, b.alongS ? opposite : t, Q, 3) ||
+                P.DistanceTo(Q) > 1e-6)
+                seam = false;
+        }
+        if (seam) continue;
+        bool inPlane = true;
+        for (double v = b.from; inPlane; v = std::min(v + 0.5, b.to)) {
+            double s, t;
+            b.Params(v, s, t);
+            CPoint3d P;
+            if (Evaluate(s, t, P, 3) || std::fabs((P - origin).Dot(normal)) > kBorderInPlane) inPlane = false;
+            if (v >= b.to) break;
+        }
+        if (!inPlane) continue;
+        borders.push_back(which);
+        CBorderSampler sampler(*this, b, onFlat);
+        for (const Span& run : sampler.Runs())
+            if (!sampler.Add(run.first, run.second, lines)) {
+                ErrorBoxId(323);
+                return 1;
+            }
+    }
     return 0;
 }

@@ -491,6 +491,12 @@ public:
     // them), each broken where it passes a seam or a point the grid
     // gathers into. Nothing for parallel planes. 0, 1 when memory runs out.
     int IntersectFlatFaces(const CSurface& other, CLineParamsList& lines) const;
+    // The lines along each border of this surface that lies in the flat
+    // surface's plane, where the border runs over the flat surface (this
+    // surface's parameters first); borders receives which borders lie in
+    // the plane (0 t first, 1 t last, 2 s first, 3 s last). 0, 1 when
+    // memory runs out.
+    int BorderInFlatLines(const CSurface& flat, CLineParamsList& lines, std::vector<int>& borders) const;
     // ---- Surface-surface intersection and projection along a direction ---------------
     // Chord tolerance of the cell faces the intersection tests read.
     static constexpr double kIntersectTolerance = 1.1;
