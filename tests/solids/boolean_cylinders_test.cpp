@@ -113,6 +113,15 @@ std::vector<SCase> Cases()
     const double thin = kPi * 60 * 60 * H;
     const double block = 200.0 * 200 * 100;
     const double peg = kPi * 40 * 40;  // per unit length
+    // A cap flush with a block face and the block's corner inside the
+    // cap's circle: the part of a circle of radius 100 about (450, 350)
+    // beyond x = 500 and below z = 400.
+    const double cornerPart = Integral(
+        [](double x) {
+            const double h = Chord(100, x - 450) / 2;
+            return std::max(0.0, std::min(400.0, 350 + h) - (350 - h));
+        },
+        500, 550);
     // The segment of a circle of radius 150 cut off 100 from its centre.
     const double segment = 150.0 * 150 * std::acos(100.0 / 150) - 100 * std::sqrt(150.0 * 150 - 100 * 100);
     const double big = 1000.0 * 1000 * 1000, post = kPi * 200 * 200 * 1000;
@@ -177,6 +186,9 @@ std::vector<SCase> Cases()
          [=] { return Cylinder(40, 100, CPoint3d(200, 100, 0)); }, block - peg * 100 / 2, block + peg * 100 / 2},
         {"CapsFlushAtCorner", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
          [=] { return Cylinder(40, 100, CPoint3d(200, 200, 0)); }, block - peg * 100 / 4, block + peg * 100 * 3 / 4},
+        {"CapsFlushOverCorner", [=] { return Block(CPoint3d(500, 100, 200), 100, 100, 200); },
+         [=] { return Cylinder(100, 100, CPoint3d(450, 100, 350), 1); }, 2e6 - cornerPart * 100,
+         2e6 + kPi * 100 * 100 * 100 - cornerPart * 100},
         {"CapsFlushSegment", [=] { return Cylinder(150, 100, CPoint3d(350, 600, 400)); },
          [=] { return Block(CPoint3d(0, 300, 400), 600, 200, 100); }, kPi * 150 * 150 * 100 - segment * 100,
          kPi * 150 * 150 * 100 + 600.0 * 200 * 100 - segment * 100},

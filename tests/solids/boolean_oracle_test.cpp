@@ -447,8 +447,8 @@ const std::set<std::string> kKnownFaulty = {
 };
 const std::set<std::string> kKnownRefused = {
     "2 A - B", "4 A - B - C", "5 A - B", "7 A + B - C", "12 A - B", "15 A - B", "17 A + B - C", "18 A - B - C",
-    "20 A - B", "23 A - B", "25 A - B", "42 A - B", "43 A - B", "54 A - B", "62 A - B - C", "64 A - B - C",
-    "66 A - B - C", "74 A - B - C", "77 A - B", "90 A - B", "100 A - B", "100 A + B",
+    "20 A - B", "23 A - B", "42 A - B", "43 A - B", "54 A - B", "62 A - B - C", "64 A - B - C", "66 A - B - C",
+    "74 A - B - C", "77 A - B", "90 A - B", "100 A - B", "100 A + B",
 };
 
 struct Outcome {
