@@ -309,6 +309,13 @@ std::vector<Span> Merged(std::vector<Span> spans, double gap)
     return out;
 }
 
+// A point lies on a face when its foot on the face is this close to it.
+constexpr double kOnFace = 1e-6;
+// Points known to lie on a face are placed on it this closely: near a
+// point the grid gathers into (a disc's centre) the foot is found less
+// exactly.
+constexpr double kPlacedOnFace = 1e-4;
+
 class CFlatLine {
 public:
     CFlatLine(const CSurface& face, const CPoint3d& origin, const CPoint3d& dir, const CPoint3d& across)
@@ -330,13 +337,22 @@ public:
 
     // Where the point at u along the line lies on the face; false when it
     // lies off the face (beyond its border) or cannot be projected.
-    bool On(double u, SSurfacePoint& at) const { return On(Point(u), at); }
+    bool On(double u, SSurfacePoint& at, double within = kOnFace) const { return On(Point(u), at, within); }
 
     // The same for a point in the face's plane.
-    bool On(const CPoint3d& P, SSurfacePoint& at) const
+    bool On(const CPoint3d& P, SSurfacePoint& at, double within = kOnFace) const
     {
-        constexpr double kOnFace = 1e-6;
-        if (m_Face.ProjectPoint(P, m_Range, 1e-8, at)) return false;
+        if (m_Face.ProjectPoint(P, m_Range, 1e-8, at)) {
+            // The search failed (it may, next to a seam): Newton's steps
+            // below start from the nearest node instead.
+            double best = -1.0;
+            for (int j = 0; j < m_Face.m_nl; ++j)
+                for (int i = 0; i < m_Face.m_np; ++i) {
+                    const double d = m_Face.GetNodeAt(i, j)->Point().DistanceTo(P);
+                    if (best < 0.0 || d < best) best = d, at.s = i + 1.0, at.t = j + 1.0;
+                }
+            if (m_Face.Evaluate(at.s, at.t, at.P, 3)) return false;
+        }
         // The projection stops short of the foot by its search tolerance;
         // a few Newton steps in the plane bring it onto the foot, kept
         // inside the grid.
@@ -346,16 +362,36 @@ public:
             if (m_Face.EvaluateD1(s, t, Q, Ds, Dt, 3)) return false;
             const CPoint3d r = P - Q;
             if (r.Length() <= 1e-10) break;
-            const double a11 = Ds.Dot(Ds), a12 = Ds.Dot(Dt), a22 = Dt.Dot(Dt);
+            // Damped a little, so that where the grid gathers into a point
+            // (one of the two directions has no length) the step still
+            // moves along the other.
+            const double damp = 1e-10 * (Ds.Dot(Ds) + Dt.Dot(Dt));
+            const double a11 = Ds.Dot(Ds) + damp, a12 = Ds.Dot(Dt), a22 = Dt.Dot(Dt) + damp;
             const double det = a11 * a22 - a12 * a12;
-            if (!(std::fabs(det) > 1e-18 * (a11 * a22 + 1e-300))) break;
+            if (!(det > 0.0)) {
+                // No direction to move in, as on the border a grid gathers
+                // into: one step in from that border, where there is.
+                const double in = 1e-3;
+                if (t >= m_Range.tTo) t -= in;
+                else if (t <= m_Range.tFrom) t += in;
+                else if (s >= m_Range.sTo) s -= in;
+                else if (s <= m_Range.sFrom) s += in;
+                else break;
+                continue;
+            }
             const double b1 = Ds.Dot(r), b2 = Dt.Dot(r);
-            s = Within(s + (b1 * a22 - b2 * a12) / det, m_Range.sFrom, m_Range.sTo, m_ClosedS);
-            t = Within(t + (a11 * b2 - a12 * b1) / det, m_Range.tFrom, m_Range.tTo, m_ClosedT);
+            double ds = (b1 * a22 - b2 * a12) / det, dt = (a11 * b2 - a12 * b1) / det;
+            if (!std::isfinite(ds) || !std::isfinite(dt)) break;
+            // No step of more than a cell: the grid's spline is only
+            // followed near where the step starts.
+            const double big = std::max(std::fabs(ds), std::fabs(dt));
+            if (big > 1.0) ds /= big, dt /= big;
+            s = Within(s + ds, m_Range.sFrom, m_Range.sTo, m_ClosedS);
+            t = Within(t + dt, m_Range.tFrom, m_Range.tTo, m_ClosedT);
         }
         if (m_Face.Evaluate(s, t, Q, 3)) return false;
-        if (Q.DistanceTo(P) <= Q.DistanceTo(at.P)) at.s = s, at.t = t, at.P = Q;
-        return at.P.DistanceTo(P) <= kOnFace;
+        if (Q.DistanceTo(P) <= at.P.DistanceTo(P)) at.s = s, at.t = t, at.P = Q;
+        return at.P.DistanceTo(P) <= within;
     }
 
     CPoint3d Point(double u) const { return m_Origin + m_Dir * u; }
@@ -504,7 +540,8 @@ private:
     bool At(double u, SFlatSample& out) const
     {
         out.u = u;
-        return m_LA.On(u, out.a) && m_LB.On(u, out.b);
+        // The stretch lies on both faces: only the parameters are wanted.
+        return m_LA.On(u, out.a, kPlacedOnFace) && m_LB.On(u, out.b, kPlacedOnFace);
     }
 
     // Whether the parameters between two samples follow the line: the mean
