@@ -309,6 +309,12 @@ std::vector<Span> Merged(std::vector<Span> spans, double gap)
     return out;
 }
 
+// The parameter polylines of the lines below follow them within this chord
+// at first, and within a coarser one when that needs more points than a
+// trim line holds.
+constexpr double kFirstChord = 0.002;
+constexpr size_t kMostLinePoints = 500;
+
 // A point lies on a face when its foot on the face is this close to it.
 constexpr double kOnFace = 1e-6;
 // Points known to lie on a face are placed on it this closely: near a
@@ -516,9 +522,14 @@ public:
     {
         SFlatSample p, q;
         if (!At(from, p) || !At(to, q)) return true;
-        m_Pieces.clear();
-        m_Pieces.push_back({p});
-        Split(p, q, 0);
+        for (m_Chord = kFirstChord;; m_Chord *= 4.0) {
+            m_Pieces.clear();
+            m_Pieces.push_back({p});
+            Split(p, q, 0);
+            size_t most = 0;
+            for (const std::vector<SFlatSample>& piece : m_Pieces) most = std::max(most, piece.size());
+            if (most <= kMostLinePoints || m_Chord > 10.0) break;
+        }
         for (std::vector<SFlatSample>& piece : m_Pieces) {
             if (piece.size() < 2 || std::fabs(piece.back().u - piece.front().u) < kSameCrossing) continue;
             auto* line = new (std::nothrow) CLineParams;
@@ -534,7 +545,6 @@ public:
     }
 
 private:
-    static constexpr double kChord = 0.002;
     static constexpr int kDeepest = 26;
 
     bool At(double u, SFlatSample& out) const
@@ -547,13 +557,13 @@ private:
     // Whether the parameters between two samples follow the line: the mean
     // of their parameters lands near the mean of their points and no
     // parameter moves by more than a cell.
-    static bool Follows(const CSurface& face, const CFlatLine& line, const SSurfacePoint& p,
-                        const SSurfacePoint& q, double u)
+    bool Follows(const CSurface& face, const CFlatLine& line, const SSurfacePoint& p, const SSurfacePoint& q,
+                 double u) const
     {
         if (std::fabs(p.s - q.s) > 1.0 || std::fabs(p.t - q.t) > 1.0) return false;
         CPoint3d M;
         if (face.Evaluate(0.5 * (p.s + q.s), 0.5 * (p.t + q.t), M, 3)) return false;
-        return M.DistanceTo(line.Point(u)) <= kChord;
+        return M.DistanceTo(line.Point(u)) <= m_Chord;
     }
 
     void Split(const SFlatSample& p, const SFlatSample& q, int depth)
@@ -581,6 +591,7 @@ private:
     const CFlatLine& m_LA;
     const CFlatLine& m_LB;
     std::vector<std::vector<SFlatSample>> m_Pieces;
+    double m_Chord = kFirstChord;
 };
 
 }  // namespace
@@ -675,8 +686,12 @@ public:
     {
         SFlatSample p, q;
         if (!At(from, p) || !At(to, q)) return true;
-        std::vector<SFlatSample> pts{p};
-        Split(p, q, 0, pts);
+        std::vector<SFlatSample> pts;
+        for (double chord = kFirstChord;; chord *= 4.0) {
+            pts.assign(1, p);
+            Split(p, q, 0, chord, pts);
+            if (pts.size() <= kMostLinePoints || chord > 10.0) break;
+        }
         if (pts.size() < 2) return true;
         auto* line = new (std::nothrow) CLineParams;
         if (!line || line->Init(static_cast<int>(pts.size()))) {
@@ -703,29 +718,28 @@ private:
     }
 
     // Samples close enough that the flat face's parameters follow the
-    // border within a small chord, and no more than a cell apart.
-    void Split(const SFlatSample& p, const SFlatSample& q, int depth, std::vector<SFlatSample>& pts) const
+    // border within the chord, and no more than a cell apart.
+    void Split(const SFlatSample& p, const SFlatSample& q, int depth, double chord,
+               std::vector<SFlatSample>& pts) const
     {
-        constexpr double kChord = 0.002;
         constexpr int kDeepest = 30;
         const double mid = 0.5 * (p.u + q.u);
-        bool follows =
-            std::fabs(q.u - p.u) <= 0.5 && std::fabs(p.b.s - q.b.s) <= 1.0 && std::fabs(p.b.t - q.b.t) <= 1.0;
+        bool follows = std::fabs(p.b.s - q.b.s) <= 1.0 && std::fabs(p.b.t - q.b.t) <= 1.0;
         if (follows) {
             double s, t;
             m_Border.Params(mid, s, t);
             CPoint3d M, F;
             follows = m_Face.Evaluate(s, t, M, 3) == 0 &&
                       m_Flat.Face().Evaluate(0.5 * (p.b.s + q.b.s), 0.5 * (p.b.t + q.b.t), F, 3) == 0 &&
-                      F.DistanceTo(M) <= kChord;
+                      F.DistanceTo(M) <= chord;
         }
         SFlatSample m;
         if (follows || depth >= kDeepest || !At(mid, m)) {
             pts.push_back(q);
             return;
         }
-        Split(p, m, depth + 1, pts);
-        Split(m, q, depth + 1, pts);
+        Split(p, m, depth + 1, chord, pts);
+        Split(m, q, depth + 1, chord, pts);
     }
 
     const CSurface& m_Face;

@@ -196,6 +196,17 @@ std::vector<SCase> Cases()
         // one floor.
         {"CapsFlushBigCorner", [=] { return Block(CPoint3d(0, 0, 0), 1000, 1000, 1000); },
          [=] { return Cylinder(200, 1000, CPoint3d(1000, 1000, 0)); }, big - post / 4, big + post * 3 / 4},
+        // Then a second post standing on that block's top: the rim of its
+        // foot, long at this size, lies in the top face.
+        {"PostOnAPostedBlock",
+         [=] {
+             auto b = Block(CPoint3d(0, 0, 0), 1000, 1000, 1000);
+             auto corner = Cylinder(200, 1000, CPoint3d(1000, 1000, 0));
+             if (b && corner && b->Unite(corner.release(), 0)) b.reset();
+             return b;
+         },
+         [=] { return Cylinder(200, 1000, CPoint3d(500, 500, 1000)); }, big + post * 3 / 4,
+         big + post * 3 / 4 + post},
         // The axis in the plane of a block face: the face cuts the caps
         // through their centres.
         {"AxisInTopFace", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
