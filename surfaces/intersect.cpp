@@ -40,6 +40,54 @@ bool BothFlatQuads(const CSurface& a, const CSurface& b)
     return quad(a) && quad(b);
 }
 
+// Where a border of the curved one of two surfaces lies in the flat one's
+// plane, the traced lines along it (found in pieces, with gaps) give way to
+// the border itself. 0, 1 when memory runs out.
+int TakeBordersInPlane(const CSurface& a, const CSurface& b, CLineParamsList& lines)
+{
+    constexpr double kAlongBorder = 0.01;
+    const bool flatFirst = IsFlatKind(a);
+    const CSurface& curved = flatFirst ? b : a;
+    const CSurface& flat = flatFirst ? a : b;
+    CLineParamsList along;
+    std::vector<int> borders;
+    if (curved.BorderInFlatLines(flat, along, borders)) {
+        DeleteLineParamsList(along);
+        return 1;
+    }
+    if (borders.empty()) return 0;
+    SParamRange range;
+    curved.GetParamRange(range, 0);
+    // Whether every point of a traced line lies on one of those borders.
+    auto onBorder = [&](const CLineParams& line) {
+        for (int border : borders) {
+            bool all = true;
+            for (const P2_ST& p : line.m_p) {
+                const double s = flatFirst ? p.s2 : p.s1, t = flatFirst ? p.t2 : p.t1;
+                const double bs = border == 2 ? range.sFrom : border == 3 ? range.sTo : s;
+                const double bt = border == 0 ? range.tFrom : border == 1 ? range.tTo : t;
+                CPoint3d P, Q;
+                if (curved.Evaluate(s, t, P, 3) || curved.Evaluate(bs, bt, Q, 3) || P.DistanceTo(Q) > kAlongBorder) {
+                    all = false;
+                    break;
+                }
+            }
+            if (all) return true;
+        }
+        return false;
+    };
+    for (size_t k = lines.size(); k-- > 0;)
+        if (onBorder(*lines[k])) {
+            delete lines[k];
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+    for (CLineParams* line : along) {
+        if (flatFirst) line->SwapSurfaces();
+        lines.push_back(line);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int CSurface::IsApart(CSurface& other)
@@ -168,6 +216,12 @@ int CSurface::Intersect(CSurface& other, CLineParams& line, int* further)
 int CSurface::IntersectAll(CSurface& other, CLineParamsList& lines, int* unresolved)
 {
     if (unresolved) *unresolved = 0;
+    // Two flat faces of which one has many cells meet along stretches of
+    // the line their planes share, found along that line.
+    if (IsFlatKind(*this) && IsFlatKind(other) && !BothFlatQuads(*this, other)) {
+        if (IsApart(other)) return 0;
+        return IntersectFlatFaces(other, lines);
+    }
     auto* first = new (std::nothrow) CLineParams;
     if (!first) {
         ErrorBoxId(323);
@@ -191,6 +245,7 @@ int CSurface::IntersectAll(CSurface& other, CLineParamsList& lines, int* unresol
         return 1;
     }
     if (unresolved) *unresolved = lost;
+    if (IsFlatKind(*this) != IsFlatKind(other)) return TakeBordersInPlane(*this, other, lines);
     return 0;
 }
 

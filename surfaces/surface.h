@@ -485,6 +485,18 @@ public:
     // cross the other, as one line of (at most) two distinct points in
     // space; 0 with the line, 1 when they do not meet.
     int IntersectFlatFlat(const CSurface& other, std::vector<CPoint3d>& line) const;
+    // Crossing of two flat surfaces of any grid (a disc ruled round its
+    // centre, a planar face of many cells): every stretch of the line the
+    // two planes share that lies in both, added to lines (the caller owns
+    // them), each broken where it passes a seam or a point the grid
+    // gathers into. Nothing for parallel planes. 0, 1 when memory runs out.
+    int IntersectFlatFaces(const CSurface& other, CLineParamsList& lines) const;
+    // The lines along each border of this surface that lies in the flat
+    // surface's plane, where the border runs over the flat surface (this
+    // surface's parameters first); borders receives which borders lie in
+    // the plane (0 t first, 1 t last, 2 s first, 3 s last). 0, 1 when
+    // memory runs out.
+    int BorderInFlatLines(const CSurface& flat, CLineParamsList& lines, std::vector<int>& borders) const;
     // ---- Surface-surface intersection and projection along a direction ---------------
     // Chord tolerance of the cell faces the intersection tests read.
     static constexpr double kIntersectTolerance = 1.1;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -112,6 +113,18 @@ std::vector<SCase> Cases()
     const double thin = kPi * 60 * 60 * H;
     const double block = 200.0 * 200 * 100;
     const double peg = kPi * 40 * 40;  // per unit length
+    // A cap flush with a block face and the block's corner inside the
+    // cap's circle: the part of a circle of radius 100 about (450, 350)
+    // beyond x = 500 and below z = 400.
+    const double cornerPart = Integral(
+        [](double x) {
+            const double h = Chord(100, x - 450) / 2;
+            return std::max(0.0, std::min(400.0, 350 + h) - (350 - h));
+        },
+        500, 550);
+    // The segment of a circle of radius 150 cut off 100 from its centre.
+    const double segment = 150.0 * 150 * std::acos(100.0 / 150) - 100 * std::sqrt(150.0 * 150 - 100 * 100);
+    const double big = 1000.0 * 1000 * 1000, post = kPi * 200 * 200 * 1000;
     return {
         {"Apart", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
          [=] { return Cylinder(40, 300, CPoint3d(1000, 100, -100)); }, block, block + peg * 300},
@@ -168,6 +181,42 @@ std::vector<SCase> Cases()
          [=] { return Cylinder(50, 100, CPoint3d(100, 100, 100)); }, block, block + kPi * 50 * 50 * 100},
         {"TangentCylinders", [=] { return Cylinder(R, 300, CPoint3d(0, 0, 0)); },
          [=] { return Cylinder(R, 300, CPoint3d(2 * R, 0, 0)); }, kPi * R * R * 300, 2 * kPi * R * R * 300},
+        // Caps flush with the block's bottom and top faces.
+        {"CapsFlushHalfIn", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
+         [=] { return Cylinder(40, 100, CPoint3d(200, 100, 0)); }, block - peg * 100 / 2, block + peg * 100 / 2},
+        {"CapsFlushAtCorner", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
+         [=] { return Cylinder(40, 100, CPoint3d(200, 200, 0)); }, block - peg * 100 / 4, block + peg * 100 * 3 / 4},
+        {"CapsFlushOverCorner", [=] { return Block(CPoint3d(500, 100, 200), 100, 100, 200); },
+         [=] { return Cylinder(100, 100, CPoint3d(450, 100, 350), 1); }, 2e6 - cornerPart * 100,
+         2e6 + kPi * 100 * 100 * 100 - cornerPart * 100},
+        {"CapsFlushSegment", [=] { return Cylinder(150, 100, CPoint3d(350, 600, 400)); },
+         [=] { return Block(CPoint3d(0, 300, 400), 600, 200, 100); }, kPi * 150 * 150 * 100 - segment * 100,
+         kPi * 150 * 150 * 100 + 600.0 * 200 * 100 - segment * 100},
+        // A post at the corner of a block as tall as it, both standing on
+        // one floor.
+        {"CapsFlushBigCorner", [=] { return Block(CPoint3d(0, 0, 0), 1000, 1000, 1000); },
+         [=] { return Cylinder(200, 1000, CPoint3d(1000, 1000, 0)); }, big - post / 4, big + post * 3 / 4},
+        // Then a second post standing on that block's top: the rim of its
+        // foot, long at this size, lies in the top face.
+        {"PostOnAPostedBlock",
+         [=] {
+             auto b = Block(CPoint3d(0, 0, 0), 1000, 1000, 1000);
+             auto corner = Cylinder(200, 1000, CPoint3d(1000, 1000, 0));
+             if (b && corner && b->Unite(corner.release(), 0)) b.reset();
+             return b;
+         },
+         [=] { return Cylinder(200, 1000, CPoint3d(500, 500, 1000)); }, big + post * 3 / 4,
+         big + post * 3 / 4 + post},
+        // The axis in the plane of a block face: the face cuts the caps
+        // through their centres.
+        {"AxisInTopFace", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
+         [=] { return Cylinder(40, 400, CPoint3d(-100, 100, 100), 0); }, block - peg * 200 / 2,
+         block + peg * 400 - peg * 200 / 2},
+        {"AxisInTopFaceCapsFlush", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
+         [=] { return Cylinder(40, 200, CPoint3d(0, 100, 100), 0); }, block - peg * 200 / 2, block + peg * 200 / 2},
+        {"AxisInSideFaceOutAtTop", [=] { return Block(CPoint3d(0, 0, 0), 200, 200, 100); },
+         [=] { return Cylinder(40, 200, CPoint3d(200, 100, 50)); }, block - peg * 50 / 2,
+         block + peg * 200 - peg * 50 / 2},
         {"CoaxialInside", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
          [=] { return Cylinder(50, 600, CPoint3d(0, 0, 200)); }, cyl - kPi * 50 * 50 * 600, cyl},
         {"CoaxialThrough", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },

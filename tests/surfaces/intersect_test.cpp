@@ -649,3 +649,65 @@ TEST(SurfaceIntersection, SurfacesThatOnlyTouchOrGrazeAnEdgeCutNothing)
         EXPECT_EQ(plane.m_TrimLine.size(), c.lines);
     }
 }
+
+// A flat disc of many cells (ruled round its centre, its grid closing on a
+// seam from the centre to (r, 0, 0)) against a flat wall x = d: the line
+// the two planes share, over the chord of the disc that lies on the wall,
+// whatever the seam, the centre or the wall's border lying in the disc's
+// plane does to the grid parameters.
+TEST(SurfaceIntersection, AFlatDiscMeetsAWallAlongTheWholeChord)
+{
+    constexpr double r = 100.0;
+    struct Case {
+        const char* name;
+        double d;                   // the wall's plane x = d
+        double yFrom, zFrom, zTo;  // the wall's extent (y up to 200)
+        double length;              // of the crossing
+        double slack;               // of the crossing's length
+    };
+    const double chord50 = std::sqrt(r * r - 50.0 * 50.0);
+    const Case cases[] = {
+        {"across the seam", 50, -200, -50, 50, 2 * chord50, 0.05},
+        {"away from the seam", -50, -200, -50, 50, 2 * chord50, 0.05},
+        // The line stops 0.05 short of the centre on each side: there the
+        // grid gathers into a point and its parameters are not found again.
+        {"through the centre", 0, -200, -50, 50, 2 * r, 0.15},
+        {"wall ending on the disc", 50, 0, -50, 50, chord50, 0.05},
+        {"wall standing on the disc", 50, -200, 0, 50, 2 * chord50, 0.05},
+        {"wall hanging from the disc", -70, -200, -50, 0, 2 * std::sqrt(r * r - 70.0 * 70.0), 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSurface disc, wall;
+        const int np = 61;
+        MakeGrid(disc, np, 2, [=](int i, int j) {
+            const double a = 2 * kPi * i / (np - 1);
+            return j == 1 ? CPoint3d() : CPoint3d(r * std::cos(a), r * std::sin(a), 0);
+        });
+        disc.m_Type = SURFACE_PLANE;
+        MakeFlat(wall, CPoint3d(c.d, c.yFrom, c.zFrom), CPoint3d(c.d, 200, c.zFrom), CPoint3d(c.d, c.yFrom, c.zTo),
+                 CPoint3d(c.d, 200, c.zTo));
+        for (int order = 0; order < 2; ++order) {
+            CSurface& a = order ? wall : disc;
+            CSurface& b = order ? disc : wall;
+            Lines all;
+            ASSERT_EQ(a.IntersectAll(b, all.list), 0);
+            ASSERT_FALSE(all.list.empty());
+            double length = 0.0;
+            for (const CLineParams* line : all.list) {
+                ASSERT_GE(line->GetCount(), 2);
+                ExpectOnBoth(a, b, *line, 1e-5);
+                for (size_t k = 0; k < line->m_p.size(); ++k) {
+                    const CPoint3d p = At(a, line->m_p[k].s1, line->m_p[k].t1);
+                    EXPECT_NEAR(p.x, c.d, 1e-5);
+                    EXPECT_NEAR(p.z, 0.0, 1e-5);
+                    EXPECT_LE(std::hypot(p.x, p.y), r + 1e-3);
+                    if (k > 0) length += p.DistanceTo(At(a, line->m_p[k - 1].s1, line->m_p[k - 1].t1));
+                }
+            }
+            // The disc's rim is a spline through its nodes; between them it
+            // strays from the circle by far less than this.
+            EXPECT_NEAR(length, c.length, c.slack);
+        }
+    }
+}
