@@ -157,7 +157,12 @@ CFace* FaceUnderCursor(CFigure* figure, CView3d* view)
     return figure->GetFaceOfPrim(prim);
 }
 
-CMaterial* FaceMaterial(CFace* face) { return face ? face->GetMaterial(1) : nullptr; }
+CMaterial* FaceMaterial(CFace* face)
+{
+    // Id 0 is a face that was never given a material; the document may hold
+    // a material numbered 0 too (one added by name), which is not its.
+    return face && face->m_MaterialID ? face->GetMaterial(1) : nullptr;
+}
 
 CMaterial* FigureMaterial(CFigure* figure)
 {

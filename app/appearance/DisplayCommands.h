@@ -33,7 +33,8 @@ inline constexpr UINT kMergeMaterials = 33243;
 // solid's picked face, a mesh solid's cell face, a free surface's face);
 // null for another figure or nothing under the cursor.
 CFace* FaceUnderCursor(CFigure* figure, CView3d* view);
-// The material a face shows, null when it refers to none of the document's.
+// The material a face was given, null when it was given none or the
+// document no longer has it.
 CMaterial* FaceMaterial(CFace* face);
 // A figure's own material: that of its first face that has one (a solid's,
 // a free surface's, a group member's); null when none has.

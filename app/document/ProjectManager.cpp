@@ -59,7 +59,9 @@ CMaterial* ClickedFaceMaterial(CVexoDoc* doc, void* view)
     CSelectPrim prim;
     picked->PickFaceInView(CurveCursorViewPoint(v), v, &prim);
     CFace* face = picked->GetFaceOfPrim(prim);
-    CMaterial* material = face ? face->GetMaterial(1) : nullptr;
+    // Id 0 is a face never given a material (not a document material that
+    // happens to be numbered 0).
+    CMaterial* material = face && face->m_MaterialID ? face->GetMaterial(1) : nullptr;
     if (!material) InfoBox("Selected figure No Material");
     return material;
 }
