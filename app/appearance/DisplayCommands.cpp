@@ -140,6 +140,17 @@ MergeState& Merge()
     return state;
 }
 
+// Whether the document holds a figure of one of the types in the pick mask
+// (bit n - 1 for type n), the figures a command can be given.
+bool HoldsAny(CVexoDoc* doc, DWORD mask)
+{
+    const int n = doc->GetNumFigure(0);
+    for (int i = 0; i < n; ++i)
+        if (CFigure* f = doc->Get_Figure_by_index(i); f && f->m_Type >= 1 && f->m_Type <= 32 && (mask >> (f->m_Type - 1)) & 1)
+            return true;
+    return false;
+}
+
 int StartWork(CVexoDoc* doc, WorkFunction work, UINT prompt)
 {
     doc->MouseInputById(work, prompt, nullptr);
@@ -215,24 +226,26 @@ void RegisterDisplayCommands(CVexoDoc* doc)
         UINT id;
         WorkFunction work;
         UINT prompt;
+        DWORD picks;  // the figures the command can be given; offered only while there is one
     };
     static const Entry kEntries[] = {
-        {cmd::kFigureWire, &WorkRenderMode<0>, kPickSurfacePrompt},
-        {cmd::kFigureShaded, &WorkRenderMode<1>, kPickSurfacePrompt},
-        {cmd::kFigureColoured, &WorkRenderMode<3>, kPickSurfacePrompt},
-        {cmd::kFigureTextured, &WorkRenderMode<5>, kPickSurfacePrompt},
-        {cmd::kFigureAsView, &WorkRenderMode<7>, kPickSurfacePrompt},
-        {cmd::kFigureCells, &WorkRenderMode<8>, kPickSurfacePrompt},
-        {cmd::kTextureSize, &WorkTextureSize, kPickSurfacePrompt},
-        {cmd::kSurfaceTexture255, &WorkSurfaceTexture<255>, kPickSurfacePrompt},
-        {cmd::kSurfaceTexture0, &WorkSurfaceTexture<0>, kPickSurfacePrompt},
-        {cmd::kSmoothNormals, &WorkSmoothNormals, IDS_PICK_OBJECT},
-        {cmd::kOrientation, &WorkOrientation, IDS_PICK_OBJECT},
-        {cmd::kDensity, &WorkDensity, IDS_PICK_OBJECT},
-        {cmd::kMergeMaterials, &WorkMergeMaterials, kPickSurfacePrompt},
+        {cmd::kFigureWire, &WorkRenderMode<0>, kPickSurfacePrompt, kSurfacesAndSolids},
+        {cmd::kFigureShaded, &WorkRenderMode<1>, kPickSurfacePrompt, kSurfacesAndSolids},
+        {cmd::kFigureColoured, &WorkRenderMode<3>, kPickSurfacePrompt, kSurfacesAndSolids},
+        {cmd::kFigureTextured, &WorkRenderMode<5>, kPickSurfacePrompt, kSurfacesAndSolids},
+        {cmd::kFigureAsView, &WorkRenderMode<7>, kPickSurfacePrompt, kSurfacesAndSolids},
+        {cmd::kFigureCells, &WorkRenderMode<8>, kPickSurfacePrompt, kSurfacesAndSolids},
+        {cmd::kTextureSize, &WorkTextureSize, kPickSurfacePrompt, kSurfacesAndSolids},
+        {cmd::kSurfaceTexture255, &WorkSurfaceTexture<255>, kPickSurfacePrompt, kFreeSurfacesOnly},
+        {cmd::kSurfaceTexture0, &WorkSurfaceTexture<0>, kPickSurfacePrompt, kFreeSurfacesOnly},
+        {cmd::kSmoothNormals, &WorkSmoothNormals, IDS_PICK_OBJECT, kSolidsOnly},
+        {cmd::kOrientation, &WorkOrientation, IDS_PICK_OBJECT, MASK_PICK},
+        {cmd::kDensity, &WorkDensity, IDS_PICK_OBJECT, kSolidsOnly},
+        {cmd::kMergeMaterials, &WorkMergeMaterials, kPickSurfacePrompt, kSurfacesAndSolids},
     };
     for (const Entry& e : kEntries) {
         const Entry entry = e;
         doc->OnCommand(entry.id, [doc, entry] { StartWork(doc, entry.work, entry.prompt); });
+        doc->OnUpdateCommand(entry.id, [doc, entry](CCmdUI* ui) { ui->Enable(HoldsAny(doc, entry.picks)); });
     }
 }

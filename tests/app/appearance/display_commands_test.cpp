@@ -101,8 +101,15 @@ protected:
 
 TEST_F(DisplayCommands, EachRenderModeCommandSetsItsModeOnEveryClickedFigureAndStays)
 {
-    CSolid* block = AddBlock(100);
+    // Offered only while there is a surface or solid to give a mode to.
+    AddLine({{0, 300, 0}, {100, 300, 0}});
+    EXPECT_FALSE(app->GetMainFrame()->IsCommandEnabled(cmd::kFigureWire));
+    EXPECT_FALSE(app->GetMainFrame()->IsCommandEnabled(cmd::kDensity));
     CFreeSurface* flat = AddFlat(300, 400, 0, 100);
+    EXPECT_TRUE(app->GetMainFrame()->IsCommandEnabled(cmd::kFigureWire));
+    EXPECT_FALSE(app->GetMainFrame()->IsCommandEnabled(cmd::kDensity));
+    CSolid* block = AddBlock(100);
+    EXPECT_TRUE(app->GetMainFrame()->IsCommandEnabled(cmd::kDensity));
     struct Row {
         UINT command;
         BYTE mode;
