@@ -143,6 +143,14 @@ void CVexoDoc::BuildFigureIndex()
     m_FigureIndexEpoch = GetFigureListEpoch();
 }
 
+void CVexoDoc::SetActiveSketch(CFigure* sketch)
+{
+    m_ActiveSketchPart = sketch ? sketch->m_PartID : CPartID();
+    m_ActiveSketch = sketch ? sketch->m_ID : 0;
+}
+
+CFigure* CVexoDoc::GetActiveSketch() { return m_ActiveSketch ? GetFigure(m_ActiveSketchPart, m_ActiveSketch) : nullptr; }
+
 CFigure* CVexoDoc::GetFigure(const CPartID& part, DWORD id)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {

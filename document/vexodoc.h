@@ -140,6 +140,12 @@ public:
     CFigure* Get_Figure_by_index(int index);
     CFigure* GetFigure(const CPartID& part, DWORD id);
     CFigure* GetFigureOfPrim(const CSelectPrim* prim);
+    // The sketch being edited: while there is one the views draw it alone.
+    // Kept by identity, so a sketch deleted meanwhile is simply no longer
+    // found (null).
+    void SetActiveSketch(CFigure* sketch);
+    void ClearActiveSketch() { SetActiveSketch(nullptr); }
+    CFigure* GetActiveSketch();
     int GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b);
     int AddFigure(CFigure* figure, int newFigure = 1);
     int RestoreFigure(CFigure* figure);
@@ -454,6 +460,8 @@ public:
     CPoint3d m_PickPoint;
     DWORD m_CurrentLayer = 0;
     DWORD m_ShowLocalCS = 1;
+    CPartID m_ActiveSketchPart;
+    DWORD m_ActiveSketch = 0;  // figure id of the sketch being edited; 0 for none
     DWORD m_ImportInches = 0;
     CUndoRedo* m_UndoRedo = nullptr;
     DWORD m_CreateYear = 0;

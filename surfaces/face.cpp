@@ -283,3 +283,27 @@ int CFace::LoadArchive(CArchive& ar)
     UpdateCells();
     return 0;
 }
+
+int ReplaceMaterialEverywhere(CVexoDoc* doc, const CMaterial* oldMaterial, const CMaterial* newMaterial)
+{
+    if (!oldMaterial || !newMaterial) {
+        ErrorBox("Selected figure No Material");
+        return 1;
+    }
+    if (oldMaterial == newMaterial) {
+        InfoBox("Selected figure Has Same Material");
+        return 0;
+    }
+    if (!doc) return 0;
+    // A group's faces are its members', which the walk meets on their own.
+    const int n = doc->GetNumFigure(0);
+    for (int i = 0; i < n; ++i) {
+        CFigure* f = doc->Get_Figure_by_index(i);
+        if (!f || f->m_Type == FIG_TYPE_GROUP) continue;
+        CPtrArray faces;
+        f->CollectFaces(&faces);
+        for (INT_PTR k = 0; k < faces.GetSize(); ++k)
+            static_cast<CFace*>(faces[k])->ReplaceMaterial(newMaterial, oldMaterial);
+    }
+    return 0;
+}

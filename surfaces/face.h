@@ -292,6 +292,14 @@ private:
     void UpdateBounds(const CPoint3d& sum);
 };
 
+class CVexoDoc;
+
+// Every face of every figure of the document (its parts' included, hidden
+// ones too) that uses the old material takes the new one. 1 with the error
+// "Selected figure No Material" when either is missing; 0 with the notice
+// "Selected figure Has Same Material" when they are one; 0 otherwise.
+int ReplaceMaterialEverywhere(CVexoDoc* doc, const CMaterial* oldMaterial, const CMaterial* newMaterial);
+
 // The file WriteInfo appends to when no file is passed: the program's debug
 // dump file unless set here.
 void SetFaceDebugFile(const char* path);

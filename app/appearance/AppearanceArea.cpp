@@ -1,5 +1,6 @@
 #include "app/appearance/AppearanceArea.h"
 
+#include "app/appearance/DisplayCommands.h"
 #include "app/appearance/LightCommands.h"
 #include "app/appearance/MaterialBoxes.h"
 #include "app/appearance/MaterialEditor.h"
@@ -18,6 +19,7 @@ void RegisterAppearanceCommands(CVexoDoc* doc)
     RegisterTextureCommands(doc);
     RegisterMaterialCommands(doc);
     RegisterMaterialBoxCommands(doc);
+    RegisterDisplayCommands(doc);
 }
 
 void DocumentClosing(CVexoDoc* doc)

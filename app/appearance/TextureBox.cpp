@@ -1,12 +1,17 @@
 #include "app/appearance/TextureBox.h"
 
+#include "app/appearance/DisplayCommands.h"
 #include "document/figure.h"
 #include "materials/material.h"
+#include "curves/figures/curveview.h"
 #include "materials/texture.h"
 #include "platform/image.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
 #include "platform/winapp.h"
+#include "solids/solid.h"
+#include "surfaces/face.h"
+#include "surfaces/freesurf.h"
 #include "view3d/core/dib.h"
 #include "view3d/window/View3d.h"
 
@@ -54,7 +59,46 @@ void AddUnique(std::vector<CSelectPrim>& list, CFigure* f)
     list.emplace_back(f);
 }
 
+// The face of the solid under the cursor, named by the solid and its pick
+// record; false when the solid shows no face there.
+bool AddUniqueFace(std::vector<CollectedFace>& list, CFigure* solid, CView3d* view)
+{
+    if (!solid || !view || solid->m_Type != FIG_TYPE_SOLID) return false;
+    CSelectPrim prim;
+    solid->PickFaceInView(CurveCursorViewPoint(view), view, &prim);
+    if (!solid->GetFaceOfPrim(prim)) return false;
+    for (const CollectedFace& c : list)
+        if (c.prim.ID == prim.ID && c.prim.PartID == prim.PartID && c.prim.Kind == prim.Kind &&
+            c.prim.SubKind == prim.SubKind)
+            return true;
+    list.push_back({prim});
+    return true;
+}
+
+// A picked figure lights up for a moment; the box's timer puts it back.
+void Flash(CDialog* box, CSelectPrim& flashed, CVexoDoc* doc, CFigure* f)
+{
+    f->Highlight();
+    flashed = CSelectPrim(f);
+    doc->RedrawActiveView();
+    if (box->GetSafeHwnd()) box->SetTimer(kFlashTimer, kFlashMs);
+}
+
+void EndFlash(CDialog* box, CSelectPrim& flashed, CVexoDoc* doc)
+{
+    if (box->GetSafeHwnd()) box->KillTimer(kFlashTimer);
+    if (flashed.ID && doc)
+        if (CFigure* f = doc->GetFigure(flashed.PartID, flashed.ID)) f->Unhighlight();
+    flashed = CSelectPrim();
+}
+
 }  // namespace
+
+CFace* CollectedFace::Resolve(CVexoDoc* doc) const
+{
+    CFigure* f = doc ? doc->GetFigure(prim.PartID, prim.ID) : nullptr;
+    return f ? f->GetFaceOfPrim(prim) : nullptr;
+}
 
 // ---------------------------------------------------------------- picture
 
@@ -260,21 +304,41 @@ void CTextureBox::AddFigure(CFigure* figure)
     if (Collectable(figure)) AddUnique(m_Figures, figure);
 }
 
-void CTextureBox::ClearLists() { m_Figures.clear(); }
+void CTextureBox::ClearLists()
+{
+    m_Figures.clear();
+    m_Faces.clear();
+}
+
+bool CTextureBox::AddFace(CFigure* solid, CView3d* view) { return AddUniqueFace(m_Faces, solid, view); }
+
+CMaterial* CTextureBox::FindMaterial()
+{
+    if (!m_pDoc) return nullptr;
+    for (const CSelectPrim& p : m_Figures)
+        if (CMaterial* m = FigureMaterial(m_pDoc->GetFigure(p.PartID, p.ID))) return m;
+    for (const CollectedFace& c : m_Faces)
+        if (CMaterial* m = FaceMaterial(c.Resolve(m_pDoc))) return m;
+    return nullptr;
+}
 
 CMaterial* CTextureBox::Apply()
 {
     if (!m_StartedByCommand || !m_pDoc) return nullptr;
     CVexoDoc* doc = m_pDoc;
-    // The texture goes to a new material of the document: no figure of the
-    // program reports a material of its own yet (solids and free surfaces
-    // will), so there is none among the collected ones to reuse.
-    auto* material = new CMaterial;
-    material->m_Name.Format("Materual-%d", doc->GetNumMaterial(0) + 1);
-    doc->AddMaterial(material);
+    // The figures' own material takes the texture; only when none of them
+    // has one is a material made for them.
+    CMaterial* material = FindMaterial();
+    if (!material) {
+        material = new CMaterial;
+        material->m_Name.Format("Materual-%d", doc->GetNumMaterial(0) + 1);
+        doc->AddMaterial(material);
+    }
     material->m_Texture.SetFileName(m_Chosen, m_Relative);
     for (const CSelectPrim& p : m_Figures)
         if (CFigure* f = doc->GetFigure(p.PartID, p.ID)) f->SetMaterial(material);
+    for (const CollectedFace& c : m_Faces)
+        if (CFace* face = c.Resolve(doc)) face->SetMaterial(material);
     doc->SetModifiedFlag(TRUE);
     doc->RedrawActiveView();
     return material;
@@ -298,9 +362,7 @@ void CTextureBox::OnCancel()
         CDialog::OnCancel();
         return;
     }
-    if (m_Flashed.ID && m_pDoc)
-        if (CFigure* f = m_pDoc->GetFigure(m_Flashed.PartID, m_Flashed.ID)) f->Unhighlight();
-    m_Flashed = CSelectPrim();
+    EndFlash(this, m_Flashed, m_pDoc);
     if (m_pDoc && m_StartedByCommand) m_pDoc->end_scan();
     ClearLists();
     m_StartedByCommand = 0;
@@ -310,10 +372,7 @@ void CTextureBox::OnCancel()
 void CTextureBox::OnTimer(UINT_PTR id)
 {
     if (id != kFlashTimer) return;
-    KillTimer(kFlashTimer);
-    if (m_Flashed.ID && m_pDoc)
-        if (CFigure* f = m_pDoc->GetFigure(m_Flashed.PartID, m_Flashed.ID)) f->Unhighlight();
-    m_Flashed = CSelectPrim();
+    EndFlash(this, m_Flashed, m_pDoc);
     if (m_pDoc) m_pDoc->RedrawActiveView();
 }
 
@@ -321,14 +380,19 @@ void CTextureBox::OnPick(int flag, CVexoDoc* doc, void* view)
 {
     CTextureBox* box = GetTextureBox();
     if (flag != 0 || !doc || !view) return;
-    CFigure* f = doc->PickFigureNoFlash(static_cast<CView3d*>(view), kSurfaceMask);
+    auto* v = static_cast<CView3d*>(view);
+    CFigure* f = doc->PickFigureNoFlash(v, kSurfaceMask);
     if (!f) return;
-    box->AddFigure(f);
+    // A click on a solid takes the one face under it; a free surface is one
+    // face and goes whole.
+    if (f->m_Type == FIG_TYPE_SOLID) {
+        if (!box->AddFace(f, v)) return;
+    } else {
+        box->AddFigure(f);
+    }
     // The pick shows for a moment; the command stays.
-    f->Highlight();
-    box->m_Flashed = CSelectPrim(f);
-    doc->RedrawActiveView();
-    if (box->GetSafeHwnd()) box->SetTimer(kFlashTimer, kFlashMs);
+    EndFlash(box, box->m_Flashed, doc);
+    Flash(box, box->m_Flashed, doc, f);
 }
 
 void CTextureBox::ShowForSelection(CVexoDoc* doc)
@@ -390,10 +454,40 @@ int CTextureEditBox::Apply()
     m_Angle = angle;
     m_OffsetU = du / 100.0;
     m_OffsetV = dv / 100.0;
-    // The placement belongs to the faces of solids and free surfaces; the
-    // collected figures take it when they have faces to carry it.
-    if (m_pDoc) m_pDoc->RedrawActiveView();
+    if (!m_pDoc) return 0;
+    for (const CSelectPrim& p : m_Figures) {
+        CFigure* f = m_pDoc->GetFigure(p.PartID, p.ID);
+        if (auto* solid = DynamicDowncast<CSolid>(f))
+            solid->EditTextureMatrix(m_OffsetU, m_OffsetV, m_ScaleU, m_ScaleV, m_Angle);
+        else if (auto* surface = DynamicDowncast<CFreeSurface>(f))
+            surface->EditTextureMatrix(m_OffsetU, m_OffsetV, m_ScaleU, m_ScaleV, m_Angle);
+    }
+    for (const CollectedFace& c : m_Faces)
+        if (CFace* face = c.Resolve(m_pDoc))
+            face->EditTextureMatrix(static_cast<float>(m_OffsetU), static_cast<float>(m_OffsetV),
+                                    static_cast<float>(m_ScaleU), static_cast<float>(m_ScaleV),
+                                    static_cast<float>(m_Angle), 1);
+    m_pDoc->SetModifiedFlag(TRUE);
+    m_pDoc->RedrawActiveView();
     return 0;
+}
+
+void CTextureEditBox::ShowFace(const CFace* face)
+{
+    if (!face) return;
+    CString text;
+    text.Format("%5.1f", face->m_TexScaleX);
+    SetDlgItemText(IDC_SCALE_U, text);
+    text.Format("%5.1f", face->m_TexScaleY);
+    SetDlgItemText(IDC_SCALE_V, text);
+    const int angle = static_cast<int>(face->m_TexAngle);
+    const int du = static_cast<int>(face->m_TexOffsetX * 100.0f);
+    const int dv = static_cast<int>(face->m_TexOffsetY * 100.0f);
+    SetDlgItemInt(IDC_ANGLE, angle);
+    SetDlgItemInt(IDC_DU, du);
+    SetDlgItemInt(IDC_DV, dv);
+    SetDlgItemInt(IDC_SLIDER_U, du + 100);
+    SetDlgItemInt(IDC_SLIDER_V, dv + 100);
 }
 
 void CTextureEditBox::OnDefault()
@@ -407,7 +501,15 @@ void CTextureEditBox::OnDefault()
     SetDlgItemInt(IDC_SLIDER_V, 100);
     m_ScaleU = m_ScaleV = 1;
     m_Angle = m_OffsetU = m_OffsetV = 0;
-    if (m_pDoc) m_pDoc->RedrawActiveView();
+    if (!m_pDoc) return;
+    for (const CSelectPrim& p : m_Figures) {
+        CFigure* f = m_pDoc->GetFigure(p.PartID, p.ID);
+        if (auto* solid = DynamicDowncast<CSolid>(f)) solid->ResetTextureMatrix();
+        else if (auto* surface = DynamicDowncast<CFreeSurface>(f)) surface->ResetTextureMatrix();
+    }
+    for (const CollectedFace& c : m_Faces)
+        if (CFace* face = c.Resolve(m_pDoc)) face->ResetTextureMatrix();
+    m_pDoc->RedrawActiveView();
 }
 
 void CTextureEditBox::OnSlider(UINT id)
@@ -434,7 +536,11 @@ void CTextureEditBox::OnButton(UINT id)
     else CDialog::OnButton(id);
 }
 
-void CTextureEditBox::ClearLists() { m_Figures.clear(); }
+void CTextureEditBox::ClearLists()
+{
+    m_Figures.clear();
+    m_Faces.clear();
+}
 
 void CTextureEditBox::OnOK()
 {
@@ -444,16 +550,39 @@ void CTextureEditBox::OnOK()
 
 void CTextureEditBox::OnCancel()
 {
+    EndFlash(this, m_Flashed, m_pDoc);
     if (m_pDoc) m_pDoc->end_scan();
     ClearLists();
     if (GetSafeHwnd()) ShowWindow(SW_HIDE);
 }
 
+void CTextureEditBox::OnTimer(UINT_PTR id)
+{
+    if (id != kFlashTimer) return;
+    EndFlash(this, m_Flashed, m_pDoc);
+    if (m_pDoc) m_pDoc->RedrawActiveView();
+}
+
 void CTextureEditBox::OnPick(int flag, CVexoDoc* doc, void* view)
 {
     if (flag != 0 || !doc || !view) return;
-    CFigure* f = doc->PickFigureNoFlash(static_cast<CView3d*>(view), kSurfaceMask);
-    if (f && Collectable(f)) AddUnique(GetTextureEditBox()->m_Figures, f);
+    CTextureEditBox* box = GetTextureEditBox();
+    auto* v = static_cast<CView3d*>(view);
+    CFigure* f = doc->PickFigureNoFlash(v, kSurfaceMask);
+    if (!f) return;
+    // A solid gives the one face under the cursor, a free surface its face;
+    // either shows its placement in the fields.
+    if (f->m_Type == FIG_TYPE_SOLID) {
+        if (!AddUniqueFace(box->m_Faces, f, v)) return;
+        box->ShowFace(FaceUnderCursor(f, v));
+    } else if (auto* surface = DynamicDowncast<CFreeSurface>(f)) {
+        box->ShowFace(&surface->GetFace());
+        AddUnique(box->m_Figures, f);
+    } else {
+        return;
+    }
+    EndFlash(box, box->m_Flashed, doc);
+    Flash(box, box->m_Flashed, doc, f);
 }
 
 void CTextureEditBox::ShowForSelection(CVexoDoc* doc)
@@ -464,7 +593,7 @@ void CTextureEditBox::ShowForSelection(CVexoDoc* doc)
     std::vector<CFigure*> selected;
     doc->GetSelectedFigures(selected);
     for (CFigure* f : selected)
-        if (Collectable(f)) AddUnique(m_Figures, f);
+        if (f->m_Type == FIG_TYPE_SOLID || f->m_Type == FIG_TYPE_FREE_SURFACE) AddUnique(m_Figures, f);
     doc->FreeSelected();
     doc->MouseInputById(&CTextureEditBox::OnPick, kPickPrompt, nullptr);
     SwitchToTextures(doc);
@@ -541,6 +670,8 @@ void TextureBoxesDocumentClosing(CVexoDoc* doc)
     }
     CTextureEditBox* edit = GetTextureEditBox();
     if (edit->m_pDoc == doc) {
+        if (edit->GetSafeHwnd()) edit->KillTimer(kFlashTimer);
+        edit->m_Flashed = CSelectPrim();
         edit->ClearLists();
         edit->m_pDoc = nullptr;
         if (edit->GetSafeHwnd()) edit->ShowWindow(SW_HIDE);

@@ -12,7 +12,17 @@
 
 #include <vector>
 
+class CFace;
 class CMaterial;
+class CView3d;
+
+// One face of a solid collected by a texture box, named by its solid and
+// the pick record that found it (the face itself could be rebuilt between
+// the click and Apply).
+struct CollectedFace {
+    CSelectPrim prim;
+    CFace* Resolve(CVexoDoc* doc) const;
+};
 
 // A picture file loaded for painting (the texture box's preview).
 class CIPicture {
@@ -77,6 +87,11 @@ public:
     CMaterial* Apply();
     void ClearLists();
     void AddFigure(CFigure* figure);
+    // The face of a solid under the cursor of the view joins the faces.
+    bool AddFace(CFigure* solid, CView3d* view);
+    // The material Apply changes: that of the first collected figure that
+    // has one, else of the first collected face that has one; null for none.
+    CMaterial* FindMaterial();
     CString GetChosenFile() const { return m_Chosen; }
     int GetChosenRelative() const { return m_Relative; }
     // The work function of the pick.
@@ -89,6 +104,7 @@ public:
     std::vector<CString> m_FolderPaths;
     std::vector<CString> m_FileNames;  // relative names of the list's entries
     std::vector<CSelectPrim> m_Figures;  // collected, by identity
+    std::vector<CollectedFace> m_Faces;  // single faces of solids
     BYTE m_StartedByCommand = 0;
     CTexturePreview m_Preview;
     CSelectPrim m_Flashed;  // the figure highlighted for a moment after a pick
@@ -106,11 +122,14 @@ public:
     void OnButton(UINT id) override;
     void OnOK() override;
     void OnCancel() override;
+    void OnTimer(UINT_PTR id) override;
 
     void ShowForSelection(CVexoDoc* doc);
     // Reads the fields; a zero scale is refused with its message. 0 applied
-    // to every collected figure, 1 refused.
+    // to every collected solid, free surface and face, 1 refused.
     int Apply();
+    // The face's placement into the fields and sliders.
+    void ShowFace(const CFace* face);
     void OnDefault();
     // A slider moved: its offset (position - 100) into its field, then Apply.
     void OnSlider(UINT id);
@@ -119,6 +138,8 @@ public:
 
     CVexoDoc* m_pDoc = nullptr;
     std::vector<CSelectPrim> m_Figures;
+    std::vector<CollectedFace> m_Faces;
+    CSelectPrim m_Flashed;  // the figure highlighted for a moment after a pick
     // The values Apply read last.
     double m_ScaleU = 1, m_ScaleV = 1, m_Angle = 0, m_OffsetU = 0, m_OffsetV = 0;
 };

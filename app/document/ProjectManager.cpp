@@ -5,19 +5,23 @@
 #include "app/document/ParamBoxes.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/ObjectEditors.h"
+#include "curves/figures/curveview.h"
 #include "document/figure.h"
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/lightsrc.h"
 #include "document/paramfunc.h"
 #include "document/part.h"
+#include "document/pick_view.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"
+#include "materials/material.h"
 #include "platform/frame.h"
 #include "platform/messages.h"
 #include "platform/winapp.h"
 #include "platform/wnd.h"
+#include "surfaces/face.h"
 #include "view3d/window/View3d.h"
 
 #include <algorithm>
@@ -30,6 +34,48 @@ constexpr UINT IDS_NO_ACTIVE_DOC = 296;  // "Нет Активного Доку�
 constexpr UINT IDS_MEMORY = 323;
 constexpr UINT IDS_NOTHING_CHOSEN = 245;
 constexpr UINT IDS_NO_LAYER_CHOSEN = 402;
+constexpr UINT IDS_PICK_SURFACE = 272;  // "Укажите  пожалуйста, Поверхность."
+constexpr DWORD MASK_SURFACES_AND_SOLIDS = 0x10800;
+
+// What the tree's material commands wait to apply: the figure chosen for
+// "Set Material" (by identity) or the material double-clicked in the tree.
+struct TreeMaterialPick {
+    CSelectPrim figure;
+    CMaterial* material = nullptr;
+};
+TreeMaterialPick& PendingPick()
+{
+    static TreeMaterialPick pick;
+    return pick;
+}
+
+// The material of the face under the cursor of a clicked solid or free
+// surface; null (with the message) when it has none of the document's.
+CMaterial* ClickedFaceMaterial(CVexoDoc* doc, void* view)
+{
+    auto* v = static_cast<CView3d*>(view);
+    CFigure* picked = doc->PickFigure(v, MASK_SURFACES_AND_SOLIDS);
+    if (!picked) return nullptr;
+    CSelectPrim prim;
+    picked->PickFaceInView(CurveCursorViewPoint(v), v, &prim);
+    CFace* face = picked->GetFaceOfPrim(prim);
+    // Id 0 is a face never given a material (not a document material that
+    // happens to be numbered 0).
+    CMaterial* material = face && face->m_MaterialID ? face->GetMaterial(1) : nullptr;
+    if (!material) InfoBox("Selected figure No Material");
+    return material;
+}
+
+// Whether the material still belongs to one of the document's colour
+// schemes (the tree may have been refilled, a scheme deleted, since).
+bool IsSchemeMaterial(CVexoDoc* doc, const CMaterial* material)
+{
+    for (INT_PTR i = 0; i < doc->m_ColorSchemes.GetSize(); ++i)
+        if (auto* scheme = DynamicDowncast<CColorScheme>(doc->m_ColorSchemes.GetAt(i)))
+            for (int slot = 0; slot < scheme->GetCount(); ++slot)
+                if (scheme->GetMaterial(slot) == material) return true;
+    return false;
+}
 
 struct ProjectBoxes {
     std::unique_ptr<CPartManager> manager;
@@ -304,12 +350,62 @@ void CPartManager::OnTreeDblClk()
     } else if (auto* f = DynamicDowncast<CFigure>(m_pSelected)) {
         f->EditProperties();
         doc->RedrawActiveView();
+    } else if (auto* material = DynamicDowncast<CMaterial>(m_pSelected)) {
+        PendingPick() = TreeMaterialPick();
+        PendingPick().material = material;
+        doc->MouseInputById(&WorkAssignMaterialToFace, IDS_PICK_SURFACE, nullptr);
     } else if (ObjectEditor edit = FindObjectEditor(m_pSelected)) {
         // A colour scheme, say, in the dialog of the area that owns it.
         if (!edit(doc, m_pSelected)) return;
         doc->SetModifiedFlag(true);
         RefillTree();
     }
+}
+
+void CPartManager::TakeMaterialForSelected()
+{
+    CVexoDoc* doc = ActiveDoc();
+    auto* figure = DynamicDowncast<CFigure>(m_pSelected);
+    if (!doc || !figure) return;
+    PendingPick() = TreeMaterialPick();
+    PendingPick().figure = CSelectPrim(figure);
+    doc->MouseInputById(&WorkTakeMaterialFromFace, IDS_PICK_SURFACE, nullptr);
+}
+
+void WorkTakeMaterialFromFace(int flag, CVexoDoc* doc, void* view)
+{
+    if ((flag & 0xFFFF) || !doc || !view) return;
+    CMaterial* material = ClickedFaceMaterial(doc, view);
+    if (!material) return;
+    doc->end_scan();
+    const CSelectPrim chosen = PendingPick().figure;
+    PendingPick() = TreeMaterialPick();
+    CFigure* figure = doc->GetFigure(chosen.PartID, chosen.ID);
+    if (!figure) return;
+    doc->WriteUndo(figure, 0);
+    figure->SetMaterial(material);
+    doc->SetModifiedFlag(true);
+    doc->RedrawActiveView();
+}
+
+void WorkAssignMaterialToFace(int flag, CVexoDoc* doc, void* view)
+{
+    if ((flag & 0xFFFF) || !doc || !view) return;
+    CMaterial* faceMaterial = ClickedFaceMaterial(doc, view);
+    if (!faceMaterial) return;
+    doc->end_scan();
+    CMaterial* treeMaterial = PendingPick().material;
+    PendingPick() = TreeMaterialPick();
+    if (!treeMaterial || !IsSchemeMaterial(doc, treeMaterial) || treeMaterial == faceMaterial) return;
+    CPickView* picker = GetInteractionHooks().GetPicker(static_cast<CView3d*>(view));
+    const bool ctrl = picker && (picker->m_DownFlags & MK_CONTROL);
+    // The face's material joins the scheme slot of the tree's. A plain
+    // click shows the face's look in the scheme; with Ctrl the face takes
+    // the scheme's look.
+    faceMaterial->CopyRefs(treeMaterial, ctrl ? 0 : 1);
+    if (ctrl) faceMaterial->CopyLook(treeMaterial);
+    doc->SetModifiedFlag(true);
+    doc->RedrawActiveView();
 }
 
 void CPartManager::EditStep(CVexoDoc* doc, CParamFunction* step)
@@ -601,6 +697,7 @@ void RegisterProjectCommands(CVexoDoc* doc)
     doc->OnCommand(cmd::kTreeSetInvisible, [doc] { GetPartManager(doc)->SetSelectedVisible(false); });
     doc->OnCommand(cmd::kTreeSetVisible, [doc] { GetPartManager(doc)->SetSelectedVisible(true); });
     doc->OnCommand(cmd::kTreeEdit, [doc] { GetPartManager(doc)->EditSelected(); });
+    doc->OnCommand(cmd::kTreeSetMaterial, [doc] { GetPartManager(doc)->TakeMaterialForSelected(); });
     auto canShowHide = [selected](CCmdUI* ui) {
         CObject* o = selected();
         ui->Enable(DynamicDowncast<CFigure>(o) || DynamicDowncast<CPart>(o) || DynamicDowncast<CLayer>(o));
@@ -608,4 +705,6 @@ void RegisterProjectCommands(CVexoDoc* doc)
     doc->OnUpdateCommand(cmd::kTreeSetInvisible, canShowHide);
     doc->OnUpdateCommand(cmd::kTreeSetVisible, canShowHide);
     doc->OnUpdateCommand(cmd::kTreeEdit, [selected](CCmdUI* ui) { ui->Enable(DynamicDowncast<CFigure>(selected()) != nullptr); });
+    doc->OnUpdateCommand(cmd::kTreeSetMaterial,
+                         [selected](CCmdUI* ui) { ui->Enable(DynamicDowncast<CFigure>(selected()) != nullptr); });
 }

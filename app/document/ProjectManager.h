@@ -70,6 +70,9 @@ public:
     // The context menu's commands on the selected item.
     void SetSelectedVisible(bool visible);
     void EditSelected();
+    // "Set Material": the selected figure takes the material of the face
+    // the user clicks next.
+    void TakeMaterialForSelected();
     // What the selected item's object is (none, figure, part, layer).
     CObject* GetSelectedObject() const { return m_pSelected; }
 
@@ -127,6 +130,12 @@ CPartListBox* GetPartListBox(CVexoDoc* doc, bool make = true);
 void ProjectBoxesDocumentClosing(CVexoDoc* doc);
 // The document's hook: refills the tree of the document's open manager.
 void RefillProjectTreeOf(CVexoDoc* doc);
+
+// The clicks of the tree's material commands: the figure chosen in the tree
+// takes the clicked face's material; the material chosen in the tree and
+// the clicked face's material share their references and look.
+void WorkTakeMaterialFromFace(int flag, CVexoDoc* doc, void* view);
+void WorkAssignMaterialToFace(int flag, CVexoDoc* doc, void* view);
 
 // The part list's rubber band and single picks.
 void WorkPartListTake(int flag, CVexoDoc* doc, void* view);

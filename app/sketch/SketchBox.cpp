@@ -44,6 +44,7 @@ bool RunDimensBox(CDimens* dimension, CString& name, CString& value)
 
 void OpenSketchEditor(CSmartLine* line)
 {
+    if (CVexoDoc* doc = GetActiveVexoDoc(false)) doc->SetActiveSketch(line);
     if (CMainFrame* frame = GetMainFrame()) frame->SetSketchModule(line);
     if (CSketchBox* box = MakeSketchBox()) box->ShowForSketch(line);
 }
@@ -359,6 +360,7 @@ void CSketchBox::OnCancel()
     if (CVexoDoc* doc = GetActiveVexoDoc(false)) {
         doc->end_scan();
         doc->ClearGrips();
+        doc->ClearActiveSketch();
         // No sketch stays marked or edited.
         const int n = doc->GetNumFigure(0);
         for (int i = 0; i < n; ++i)

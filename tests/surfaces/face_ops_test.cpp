@@ -6,11 +6,13 @@
 
 #include "curves/pointlist/line.h"
 #include "document/figure.h"
+#include "document/part.h"
 #include "document/vexodoc.h"
 #include "geometry/selectprim.h"
 #include "geometry/viewbridge.h"
 #include "materials/material.h"
 #include "platform/exceptions.h"
+#include "surfaces/freesurf.h"
 #include "surfaces/surfview.h"
 
 #include <cstring>
@@ -593,4 +595,53 @@ TEST(FaceRecord, CountsBeyondTheRecordAreRefusedBeforeAllocating)
     CArchive ar(&in, CArchive::load);
     CFace face;
     EXPECT_THROW(face.LoadArchive(ar), CArchiveException);
+}
+
+// Replacing one material by another reaches every face that uses it: the
+// document's own figures, hidden ones, and figures inside a part; other
+// faces keep theirs. Either material missing, or both the same, changes
+// nothing.
+TEST(FaceMaterial, ReplacingAMaterialEverywhereReachesEveryFaceThatUsesIt)
+{
+    MessageCapture sink;
+    CVexoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    g_FaceDoc = &doc;
+    SetActiveDocumentProvider([] { return g_FaceDoc; });
+    auto* kept = new CMaterial;
+    auto* gone = new CMaterial;
+    auto* other = new CMaterial;
+    for (CMaterial* m : {kept, gone, other}) doc.AddMaterial(m);
+    const auto flat = [](double x) {
+        auto* s = new CFreeSurface;
+        s->Create(2, 2);
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i) s->GetNodeAt(i, j)->SetPoint(CPoint3d(x + i, j, 0));
+        s->Rebuild(1);
+        return s;
+    };
+    CFreeSurface* own = flat(0);
+    CFreeSurface* hidden = flat(2);
+    CFreeSurface* unrelated = flat(4);
+    CFreeSurface* inPart = flat(6);
+    ASSERT_EQ(doc.AddFigure(own, 1), 0);
+    ASSERT_EQ(doc.AddFigure(hidden, 1), 0);
+    ASSERT_EQ(doc.AddFigure(unrelated, 1), 0);
+    ASSERT_GT(doc.GetNumPart(1), 0);
+    ASSERT_EQ(doc.GetPartByIndex(0)->AddFigure(inPart, 1), 0);
+    hidden->Hide();
+    for (CFreeSurface* s : {own, hidden, inPart}) s->SetMaterial(gone);
+    unrelated->SetMaterial(other);
+
+    EXPECT_EQ(ReplaceMaterialEverywhere(&doc, gone, kept), 0);
+    for (CFreeSurface* s : {own, hidden, inPart}) EXPECT_EQ(s->GetFace().GetMaterial(1), kept);
+    EXPECT_EQ(unrelated->GetFace().GetMaterial(1), other);
+
+    EXPECT_EQ(ReplaceMaterialEverywhere(&doc, nullptr, kept), 1);
+    EXPECT_TRUE(sink.Saw("Selected figure No Material"));
+    EXPECT_EQ(ReplaceMaterialEverywhere(&doc, other, other), 0);
+    EXPECT_TRUE(sink.Saw("Selected figure Has Same Material"));
+    EXPECT_EQ(unrelated->GetFace().GetMaterial(1), other);
+    SetActiveDocumentProvider(nullptr);
+    g_FaceDoc = nullptr;
 }

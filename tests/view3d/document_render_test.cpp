@@ -223,3 +223,46 @@ TEST_F(DocumentRender, PerspectiveCameraSeesTheSceneAtItsTarget)
     EXPECT_GT(lit, W / 3);
     EXPECT_FALSE(Lit(W / 2, 10));
 }
+
+TEST_F(DocumentRender, WhileASketchIsEditedOnlyItIsDrawnUntilItIsLetGoOrDeleted)
+{
+    std::vector<CPoint3d> low = {CPoint3d(20, 30, 0), CPoint3d(180, 30, 0)};
+    std::vector<CPoint3d> high = {CPoint3d(20, 120, 0), CPoint3d(180, 120, 0)};
+    auto* scene = new CLineFig(low.data(), 2);
+    auto* edited = new CLineFig(high.data(), 2);
+    ASSERT_EQ(doc.AddFigure(scene, 0), 0);
+    ASSERT_EQ(doc.AddFigure(edited, 0), 0);
+    const auto shows = [&](int y) {
+        RenderDocumentFrame(camera, Handle(), &doc);
+        glFinish();
+        return Lit(100, y) || Lit(100, y - 1) || Lit(100, y + 1);
+    };
+    ASSERT_TRUE(shows(30));
+    ASSERT_TRUE(shows(120));
+
+    doc.SetActiveSketch(edited);
+    EXPECT_EQ(doc.GetActiveSketch(), edited);
+    EXPECT_FALSE(shows(30));
+    EXPECT_TRUE(shows(120));
+    // The hidden-line modes too.
+    camera.m_RenderMode = 10;
+    EXPECT_FALSE(shows(30));
+    EXPECT_TRUE(shows(120));
+    camera.m_RenderMode = 0;
+
+    doc.ClearActiveSketch();
+    EXPECT_TRUE(shows(30));
+    EXPECT_TRUE(shows(120));
+
+    // A sketch deleted while edited leaves the whole scene drawn, not an
+    // empty view or a dangling figure.
+    doc.SetActiveSketch(edited);
+    for (int i = 0; i < doc.GetNumFigure(1); ++i)
+        if (doc.Get_Figure_by_index(i) == edited) {
+            ASSERT_EQ(doc.RemoveFigureAt(i), 0);
+            break;
+        }
+    delete edited;
+    EXPECT_EQ(doc.GetActiveSketch(), nullptr);
+    EXPECT_TRUE(shows(30));
+}

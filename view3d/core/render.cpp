@@ -34,9 +34,15 @@ void CollectPart(CPart* part, std::vector<CFigure*>& out)
 }
 
 // Visible figures in the document's global order: its own list, then parts.
+// While a sketch is edited it is the only one: the rest of the scene would
+// hide the sketch the user works on.
 void VisibleFigures(CVexoDoc* doc, std::vector<CFigure*>& out)
 {
     out.clear();
+    if (CFigure* sketch = doc->GetActiveSketch()) {
+        out.push_back(sketch);
+        return;
+    }
     out.reserve(static_cast<size_t>(doc->m_Figures.GetSize()));
     std::vector<CFigure*> all;
     for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i) all.push_back(doc->FigureAt(i));
