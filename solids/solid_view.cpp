@@ -739,8 +739,12 @@ constexpr double kInsideRayLength = 1e9;
 
 int CSolid::IsPointInside(const CPoint3d& p)
 {
-    int votes = 0;
+    constexpr int kRays = static_cast<int>(std::size(kInsideRays));
+    int votes = 0, cast = 0;
     for (const CPoint3d& dir : kInsideRays) {
+        // Once the rays left cannot turn the vote, they are not cast.
+        if (2 * votes > kRays || 2 * (votes + kRays - cast) <= kRays) break;
+        ++cast;
         const CPoint3d far = p + dir * kInsideRayLength;
         // Crossings are gathered over every face together: where the ray
         // passes through an edge or a corner that faces share, the crossing
@@ -764,7 +768,7 @@ int CSolid::IsPointInside(const CPoint3d& p)
         for (CSurface* f : m_Surface) take(f->GetFace());
         votes += static_cast<int>(all.size() % 2);
     }
-    return 2 * votes > static_cast<int>(std::size(kInsideRays)) ? 1 : 0;
+    return 2 * votes > kRays ? 1 : 0;
 }
 
 int CSolid::IsFaceInside(CSurface* face, int outside)

@@ -647,13 +647,32 @@ CLine* CFace::ProjectLine(const CLine& line) const
 
 // ---- Crossings ------------------------------------------------------------------------------
 
+namespace {
+
+// Whether the line through p along dir passes well clear of the cell's
+// bounding sphere: a cheap square-distance test, with a margin far above
+// its rounding, in front of the cell's own test (which it leaves to decide
+// every line that comes near). dirLength2 is dir's squared length.
+bool ClearlyMissesCell(const CQuadCell& c, const CPoint3d& p, const CPoint3d& dir, double dirLength2)
+{
+    if (!(dirLength2 < 1e200)) return false;  // squares that could overflow: the cell's test decides
+    const CPoint3d v = p - c.m_Center;
+    const double cx = v.y * dir.z - v.z * dir.y, cy = v.z * dir.x - v.x * dir.z, cz = v.x * dir.y - v.y * dir.x;
+    const double reach = c.m_Radius * (1.0 + 1e-6) + 1e-9;
+    return cx * cx + cy * cy + cz * cz > reach * reach * dirLength2;
+}
+
+}  // namespace
+
 int CFace::RayHits(const CPoint3d& p1, const CPoint3d& p2, std::vector<CPoint3d>& out) const
 {
     out.clear();
     const CPoint3d dir = p2 - p1;
     if (!(dir.Length() > 0.0) || m_Cells.empty()) return 0;
     if (!(DistPointLine3d(m_Center, p1, dir) <= m_Radius)) return 0;
+    const double dirLength2 = dir.Dot(dir);
     for (const CQuadCell& c : m_Cells) {
+        if (ClearlyMissesCell(c, p1, dir, dirLength2)) continue;
         CPoint3d hit;
         if (!c.HitRay(p1, dir, hit)) continue;
         const bool known =
@@ -669,7 +688,9 @@ int CFace::RayHitsWithTex(const CPoint3d& p1, const CPoint3d& p2, std::vector<CF
     const CPoint3d dir = p2 - p1;
     if (!(dir.Length() > 0.0) || m_Cells.empty()) return 0;
     if (!(DistPointLine3d(m_Center, p1, dir) <= m_Radius)) return 0;
+    const double dirLength2 = dir.Dot(dir);
     for (const CQuadCell& c : m_Cells) {
+        if (ClearlyMissesCell(c, p1, dir, dirLength2)) continue;
         CFaceHit hit;
         if (!c.HitRayWithTex(p1, dir, hit)) continue;
         const bool known =

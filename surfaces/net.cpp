@@ -6,6 +6,8 @@
 #include "surfaces/surface.h"
 
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 #include <algorithm>
 #include <new>
 
@@ -133,7 +135,46 @@ int RefineSpans(std::vector<double>& values, size_t limit, Deviates deviates)
 
 }  // namespace
 
-// The net starts at the grid lines of the surface. Columns are then added
+namespace {
+
+// The nets sampled last, with what they were sampled from: a plain grid
+// surface's points depend only on its nodes, its size and its flip flag, so
+// a face tessellated again and again while it is cut (and its copies) gets
+// the same net back without sampling its surface again.
+struct SSampledNet {
+    std::vector<unsigned char> input;
+    std::vector<SSurfacePoint> nodes;
+    int np = 0, nl = 0;
+};
+constexpr size_t kSampledNets = 16;
+constexpr size_t kSampledNodesAtMost = 4096;
+
+// What the net of a plain grid surface is made from, as bytes; false for
+// other kinds of surface (which may evaluate themselves from more) and for
+// large grids.
+bool SampleInput(const CSurface& surface, double tolerance, std::vector<unsigned char>& out)
+{
+    if (typeid(surface) != typeid(CSurface) || !surface.m_Nodes || surface.m_np < 2 || surface.m_nl < 2) return false;
+    const size_t nodes = static_cast<size_t>(surface.m_np) * static_cast<size_t>(surface.m_nl);
+    if (nodes > kSampledNodesAtMost) return false;
+    const int sizes[2] = {surface.m_np, surface.m_nl};
+    const unsigned char flip = surface.m_Flip;
+    out.resize(sizeof tolerance + sizeof sizes + sizeof flip + nodes * sizeof(SSurfaceNode));
+    unsigned char* at = out.data();
+    std::memcpy(at, &tolerance, sizeof tolerance), at += sizeof tolerance;
+    std::memcpy(at, sizes, sizeof sizes), at += sizeof sizes;
+    std::memcpy(at, &flip, sizeof flip), at += sizeof flip;
+    std::memcpy(at, surface.m_Nodes, nodes * sizeof(SSurfaceNode));
+    return true;
+}
+
+std::vector<SSampledNet>& SampledNets()
+{
+    thread_local std::vector<SSampledNet> nets;
+    return nets;
+}
+
+// The net of the surface sampled afresh to the chord tolerance x. It starts at the grid lines of the surface. Columns are then added
 // by halving spans along s until no line's chord strays from the surface,
 // lines likewise along t until no column's chord does, and finally every
 // cell whose diagonals pass farther apart than the tolerance is split by a
@@ -141,7 +182,7 @@ int RefineSpans(std::vector<double>& values, size_t limit, Deviates deviates)
 // until none is left. Each decision depends only on the span's own ends, so
 // a span is settled once; only points are evaluated while deciding and the
 // nodes (points with normals) once at the end of each stage.
-int CNet::Sample(const CSurface& surface, double x)
+int SampleFresh(CNet& net, const CSurface& surface, double x)
 {
     double s0, s1, t0, t1, ds, dt;
     surface.GetGridDomain(s0, s1, t0, t1, ds, dt);
@@ -149,7 +190,7 @@ int CNet::Sample(const CSurface& surface, double x)
     const int np0 = static_cast<int>(std::ceil((s1 - s0) / ds)) + 1;
     const int nl0 = static_cast<int>(std::ceil((t1 - t0) / dt)) + 1;
     if (TooLarge(np0, nl0)) return 1;
-    m_Tolerance = 0.0;
+    net.m_Tolerance = 0.0;
     std::vector<double> S = GridValues(s0, s1, ds, np0);
     std::vector<double> T = GridValues(t0, t1, dt, nl0);
     constexpr double kFractions[3] = {0.33, 0.5, 0.76};
@@ -227,10 +268,10 @@ int CNet::Sample(const CSurface& surface, double x)
     // The nodes, then the twisted cells.
     for (;;) {
         const int np = static_cast<int>(S.size()), nl = static_cast<int>(T.size());
-        if (TooLarge(np, nl) || Resize(np, nl)) return 1;
+        if (TooLarge(np, nl) || net.Resize(np, nl)) return 1;
         for (int i = 0; i < nl; ++i)
             for (int j = 0; j < np; ++j)
-                if (surface.EvaluateFull(S[static_cast<size_t>(j)], T[static_cast<size_t>(i)], *P(j, i), 3)) return 1;
+                if (surface.EvaluateFull(S[static_cast<size_t>(j)], T[static_cast<size_t>(i)], *net.P(j, i), 3)) return 1;
         struct Twisted {
             double d;
             int j, i;
@@ -238,7 +279,7 @@ int CNet::Sample(const CSurface& surface, double x)
         std::vector<Twisted> twisted;
         for (int i = 0; i + 1 < nl; ++i)
             for (int j = 0; j + 1 < np; ++j) {
-                const double d = DistLineLine3d(P(j, i)->P, P(j + 1, i + 1)->P, P(j, i + 1)->P, P(j + 1, i)->P);
+                const double d = DistLineLine3d(net.P(j, i)->P, net.P(j + 1, i + 1)->P, net.P(j, i + 1)->P, net.P(j + 1, i)->P);
                 if (d > x) twisted.push_back({d, j, i});
             }
         if (twisted.empty()) break;
@@ -268,7 +309,38 @@ int CNet::Sample(const CSurface& surface, double x)
         const bool grewT = split(T, splitT);
         if (!grewS && !grewT) return 1;  // cells too small to split further
     }
-    m_Tolerance = x;
+    net.m_Tolerance = x;
+    return 0;
+}
+
+}  // namespace
+
+int CNet::Sample(const CSurface& surface, double x)
+{
+    std::vector<unsigned char> input;
+    if (SampleInput(surface, x, input)) {
+        auto& nets = SampledNets();
+        for (size_t k = 0; k < nets.size(); ++k)
+            if (nets[k].input == input) {
+                std::rotate(nets.begin(), nets.begin() + static_cast<std::ptrdiff_t>(k),
+                            nets.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+                m_Tolerance = 0.0;
+                if (Resize(nets[0].np, nets[0].nl)) return 1;
+                m_Nodes = nets[0].nodes;
+                m_Tolerance = x;
+                return 0;
+            }
+    }
+    if (SampleFresh(*this, surface, x)) return 1;
+    if (!input.empty()) {
+        auto& nets = SampledNets();
+        SSampledNet kept;
+        kept.input = std::move(input);
+        kept.nodes = m_Nodes;
+        kept.np = m_np, kept.nl = m_nl;
+        nets.insert(nets.begin(), std::move(kept));
+        if (nets.size() > kSampledNets) nets.pop_back();
+    }
     return 0;
 }
 

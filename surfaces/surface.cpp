@@ -62,6 +62,8 @@ CSurface::CSurface(const CSurface& src)
     m_MapOffsetT = src.m_MapOffsetT;
     m_MapRectangle = src.m_MapRectangle;
     m_KeptCells = src.m_KeptCells;
+    // Its answers hold for whatever face has the same grid and cut-outs.
+    m_GroupOutside = src.m_GroupOutside;
 }
 
 CSurface::~CSurface()

@@ -670,8 +670,8 @@ public:
     // group is cut into them instead of into fresh cells; shared by copies.
     std::vector<std::shared_ptr<const SKeptCutCells>> m_KeptCells;
     // What each closed cut-out group answers beyond its box, worked out
-    // once (see trimregion.cpp); checked against the group before use, and
-    // not copied.
+    // once (see trimregion.cpp); checked against the group and the grid
+    // before use, and shared by copies.
     mutable std::shared_ptr<SGroupOutsideCache> m_GroupOutside;
 
 private:

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,9 +47,57 @@ struct SBox2d {
 // coordinates), so lines whose boxes stay apart by more than that have
 // none. A face with many cut-outs then breaks a new line only at the few
 // near it instead of crossing every segment of every one.
+// Bounds of the natural parameters over a box of grid coordinates: the map
+// is linear between whole grid coordinates along each direction, so the
+// box's sides and the whole coordinates between them bound it. False where
+// that would take many steps (the caller then maps every point).
+bool NaturalBoundsOfGridBox(const CSurface& surface, const SBox2d& grid, SBox2d& out)
+{
+    constexpr double kMaxSteps = 64.0;
+    if (!std::isfinite(grid.xmin) || !std::isfinite(grid.xmax) || !std::isfinite(grid.ymin) ||
+        !std::isfinite(grid.ymax) || grid.xmax - grid.xmin > kMaxSteps || grid.ymax - grid.ymin > kMaxSteps)
+        return false;
+    auto along = [&](double lo, double hi, bool s) {
+        auto at = [&](double g) {
+            double x = 0.0, y = 0.0;
+            surface.GridToParam(s ? g : 1.0, s ? 1.0 : g, x, y);
+            return s ? x : y;
+        };
+        double a = at(lo), b = a;
+        auto add = [&](double g) {
+            const double v = at(g);
+            a = std::min(a, v), b = std::max(b, v);
+        };
+        add(hi);
+        for (double k = std::ceil(lo); k < hi; k += 1.0) add(k);
+        // Room for the rounding of points mapped one by one.
+        const double room = 1e-9 * (1.0 + std::fabs(a) + std::fabs(b));
+        return std::pair(a - room, b + room);
+    };
+    const auto [xmin, xmax] = along(grid.xmin, grid.xmax, true);
+    const auto [ymin, ymax] = along(grid.ymin, grid.ymax, false);
+    out.xmin = xmin, out.xmax = xmax, out.ymin = ymin, out.ymax = ymax;
+    return true;
+}
+
 bool LinesApart(const CSurface& surface, const CTrimLine& line, const CTrimLine& trim)
 {
     if (line.m_n < 1 || trim.m_n < 1) return false;
+    constexpr double kCrossMargin = 0.01, kEndMargin = 0.001;
+    {
+        // First from the grid boxes alone: natural bounds of each box hold
+        // the natural box of its points, so bounds apart mean boxes apart.
+        SBox2d lineGrid, trimGrid, lineBounds, trimBounds;
+        for (int i = 0; i < line.m_n; ++i) lineGrid.Add(line.m_p[i].s, line.m_p[i].t);
+        for (int i = 0; i < trim.m_n; ++i) trimGrid.Add(trim.m_p[i].s, trim.m_p[i].t);
+        bool endsApart = true;
+        for (int end : {0, trim.m_n - 1})
+            if (lineGrid.Reaches(trim.m_p[end].s, trim.m_p[end].t, kEndMargin)) endsApart = false;
+        if (!endsApart) return false;
+        if (NaturalBoundsOfGridBox(surface, lineGrid, lineBounds) &&
+            NaturalBoundsOfGridBox(surface, trimGrid, trimBounds) && !lineBounds.Meets(trimBounds, kCrossMargin))
+            return true;
+    }
     SBox2d lineGrid, lineNatural, trimNatural;
     for (int i = 0; i < line.m_n; ++i) {
         double x, y;
@@ -61,7 +110,6 @@ bool LinesApart(const CSurface& surface, const CTrimLine& line, const CTrimLine&
         surface.GridToParam(trim.m_p[i].s, trim.m_p[i].t, x, y);
         trimNatural.Add(x, y);
     }
-    constexpr double kCrossMargin = 0.01, kEndMargin = 0.001;
     if (lineNatural.Meets(trimNatural, kCrossMargin)) return false;
     for (int end : {0, trim.m_n - 1})
         if (lineGrid.Reaches(trim.m_p[end].s, trim.m_p[end].t, kEndMargin)) return false;

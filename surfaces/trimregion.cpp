@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -181,49 +182,56 @@ int CSurface::DropLinesOnCutSide(std::vector<CLineParams*>& lines, const CTrimLi
     return 0;
 }
 
-// The answers of the face's closed cut-out groups beyond their boxes, by
-// each group's first line. A new line on a face with many holes is tested
-// against every group, and it lies beyond the boxes of nearly all of them:
-// with the answer kept, such a group costs a pass over its points instead
-// of a region test. The key covers everything the answer depends on (the
-// group's lines, their points, sides and numbers, and the grid's
-// parameters), so a line freed and another made at its address is told
-// apart.
+// The answers of the face's closed cut-out groups beyond their boxes. A new
+// line on a face with many holes is tested against every group, and it lies
+// beyond the boxes of nearly all of them: with the answer kept, such a group
+// costs a pass over its points instead of a region test. An answer is kept
+// with everything it depends on (the grid's parameter values along its
+// first row and column, and the group's lines: their points, sides and
+// numbers) and used only where all of that is equal, so the copies of a
+// face made for a Boolean operation share the answers of their cut-outs.
 struct SGroupOutsideCache {
     struct Entry {
-        uint64_t key = 0;
+        std::vector<double> content;
         STrimFarSide far;
     };
-    std::unordered_map<const CTrimLine*, Entry> entries;
+    std::unordered_map<uint64_t, Entry> entries;
 };
 
 namespace {
 
-uint64_t GroupKey(const CSurface& surface, const CTrimLineList& group)
+void GroupContent(const CSurface& surface, const CTrimLineList& group, std::vector<double>& out)
+{
+    out.clear();
+    const int np = surface.m_np, nl = surface.m_nl;
+    out.push_back(np), out.push_back(nl);
+    if (surface.m_Nodes && np > 0 && nl > 0) {
+        for (int i = 0; i < np; ++i) out.push_back(surface.m_Nodes[i].s);
+        for (int j = 0; j < nl; ++j) out.push_back(surface.m_Nodes[static_cast<ptrdiff_t>(j) * np].t);
+    }
+    out.push_back(static_cast<double>(group.size()));
+    for (const CTrimLine* line : group) {
+        out.push_back(line->m_n), out.push_back(line->m_dir), out.push_back(line->m_trimNo);
+        for (int k = 0; k < line->m_n; ++k) out.push_back(line->m_p[k].s), out.push_back(line->m_p[k].t);
+    }
+}
+
+uint64_t ContentHash(const std::vector<double>& content)
 {
     uint64_t h = 1469598103934665603ull;
-    auto word = [&h](uint64_t v) {
-        h = (h ^ v) * 0x100000001b3ull;
-        h ^= h >> 29;
-    };
-    auto value = [&word](double v) {
+    for (double v : content) {
         uint64_t w = 0;
         std::memcpy(&w, &v, sizeof v);
-        word(w);
-    };
-    word(static_cast<uint64_t>(surface.m_np)), word(static_cast<uint64_t>(surface.m_nl));
-    const int np = surface.m_np, nl = surface.m_nl;
-    if (surface.m_Nodes && np > 0 && nl > 0)
-        for (const SSurfaceNode* n : {&surface.m_Nodes[0], &surface.m_Nodes[np - 1], &surface.m_Nodes[np * (nl - 1)],
-                                      &surface.m_Nodes[np * nl - 1]})
-            value(n->s), value(n->t);
-    word(group.size());
-    for (const CTrimLine* line : group) {
-        word(reinterpret_cast<uintptr_t>(line));
-        word(static_cast<uint64_t>(line->m_n)), word(line->m_dir), word(static_cast<uint64_t>(line->m_trimNo));
-        for (int k = 0; k < line->m_n; ++k) value(line->m_p[k].s), value(line->m_p[k].t);
+        h = (h ^ w) * 0x100000001b3ull;
+        h ^= h >> 29;
     }
     return h;
+}
+
+// Bitwise equal, so that a kept answer is used only for the very same input.
+bool SameContent(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 // The group's answer beyond its box (not known for open groups).
@@ -232,17 +240,19 @@ STrimFarSide GroupOutside(const CSurface& surface, const CTrimLineList& group)
     if (group.empty() || !group.front()) return {};
     if (!surface.m_GroupOutside) surface.m_GroupOutside = std::make_shared<SGroupOutsideCache>();
     auto& entries = surface.m_GroupOutside->entries;
-    const uint64_t key = GroupKey(surface, group);
-    auto it = entries.find(group.front());
-    if (it != entries.end() && it->second.key == key) return it->second.far;
-    // Entries of lines gone since are dropped now and then.
-    if (entries.size() > 2 * surface.m_Cutout.size() + 64) entries.clear();
+    std::vector<double> content;
+    GroupContent(surface, group, content);
+    const uint64_t key = ContentHash(content);
+    auto it = entries.find(key);
+    if (it != entries.end() && SameContent(it->second.content, content)) return it->second.far;
+    // Entries of groups gone since are dropped now and then.
+    if (entries.size() > 4 * surface.m_Cutout.size() + 64) entries.clear();
     std::unique_ptr<CTrimRegionTest> region;
     const STrimFarSide far = TrimFarSideOf(group, [&](double s, double t) {
         if (!region) region = std::make_unique<CTrimRegionTest>(surface, group);
         return region->IsKept(s, t);
     });
-    entries[group.front()] = {key, far};
+    entries[key] = {std::move(content), far};
     return far;
 }
 

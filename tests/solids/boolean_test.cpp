@@ -466,11 +466,12 @@ TEST(SolidBoolean, CopiesKeepTheToolsOnceEach)
 namespace {
 
 // The cells a face gets when cut from scratch, without the cut cells it
-// keeps from earlier tessellations.
+// keeps from earlier tessellations nor its cut-outs' answers kept.
 std::vector<CQuadCell> FreshCells(const CSurface& face, double tolerance)
 {
     CSurface copy(face);
     copy.m_KeptCells.clear();
+    copy.m_GroupOutside.reset();
     if (copy.BuildNet(tolerance, 1)) return {};
     return copy.m_Face.m_Cells;
 }

@@ -229,3 +229,66 @@ TEST(SurfaceNet, EverySpanIsRefinedWhereverItsLineLies)
     }
     EXPECT_EQ(checked, 3);
 }
+
+// Sampling again after the surface changed, or for another surface with the
+// same nodes, gives the net of the surface as it is then: its points lie on
+// the surface, its normals follow the flip flag, and going back gives the
+// first net again, node for node.
+TEST(SurfaceNet, SamplingAgainFollowsTheSurfaceAsItIsNow)
+{
+    CSurface s;
+    MakeFlatGrid(s, 3, 3);
+    auto sampled = [](const CSurface& surface) {
+        CNet net;
+        EXPECT_EQ(net.Sample(surface, 0.1), 0);
+        return net;
+    };
+    auto sameNodes = [](const CNet& a, const CNet& b) {
+        if (a.m_np != b.m_np || a.m_nl != b.m_nl || a.m_Nodes.size() != b.m_Nodes.size()) return false;
+        for (size_t k = 0; k < a.m_Nodes.size(); ++k) {
+            const SSurfacePoint &p = a.m_Nodes[k], &q = b.m_Nodes[k];
+            if (p.P.x != q.P.x || p.P.y != q.P.y || p.P.z != q.P.z || p.N.x != q.N.x || p.N.y != q.N.y ||
+                p.N.z != q.N.z || p.s != q.s || p.t != q.t)
+                return false;
+        }
+        return true;
+    };
+    auto onSurface = [](const CNet& net, const CSurface& surface) {
+        for (const SSurfacePoint& p : net.m_Nodes) {
+            CPoint3d at;
+            if (surface.Evaluate(p.s, p.t, at, 3) || !(at.DistanceTo(p.P) == 0.0)) return false;
+        }
+        return true;
+    };
+    const CNet flat = sampled(s);
+    EXPECT_EQ(flat.m_Tolerance, 0.1);
+    EXPECT_TRUE(onSurface(flat, s));
+
+    CSurface copy(s);
+    EXPECT_TRUE(sameNodes(sampled(copy), flat));
+
+    // The middle node lifted: a curved surface needs more nodes.
+    const CPoint3d middle = s.GetNodeAt(1, 1)->Point();
+    s.GetNodeAt(1, 1)->SetPoint(middle + CPoint3d(0, 0, 8));
+    const CNet lifted = sampled(s);
+    EXPECT_GT(lifted.m_Nodes.size(), flat.m_Nodes.size());
+    EXPECT_TRUE(onSurface(lifted, s));
+    EXPECT_TRUE(sameNodes(sampled(copy), flat));  // the copy kept its flat nodes
+
+    // Flipped, the normals turn round.
+    s.m_Flip = 1;
+    const CNet flipped = sampled(s);
+    ASSERT_EQ(flipped.m_Nodes.size(), lifted.m_Nodes.size());
+    for (size_t k = 0; k < flipped.m_Nodes.size(); ++k) {
+        EXPECT_EQ(flipped.m_Nodes[k].N.z, -lifted.m_Nodes[k].N.z) << k;
+        EXPECT_EQ(flipped.m_Nodes[k].P.z, lifted.m_Nodes[k].P.z) << k;
+    }
+
+    s.m_Flip = 0;
+    s.GetNodeAt(1, 1)->SetPoint(middle);
+    EXPECT_TRUE(sameNodes(sampled(s), flat));
+    // A finer tolerance samples to that tolerance.
+    CNet finer;
+    ASSERT_EQ(finer.Sample(s, 0.05), 0);
+    EXPECT_EQ(finer.m_Tolerance, 0.05);
+}
