@@ -532,12 +532,9 @@ bool Strict()
 // goes wrong or is refused does, so a change that breaks a scene that works
 // is caught, and one that mends a listed scene says so (take it off the list).
 const std::set<std::string> kKnownFaulty = {
-    "25 A + B", "41 A - B",
 };
 const std::set<std::string> kKnownRefused = {
-    "7 A + B - C", "10 A - B", "10 A + B", "14 A + B", "17 A + B - C", "18 A - B - C", "25 A - B", "45 A - B",
-    "45 A + B", "47 A - B", "47 A + B", "62 A - B - C", "79 A + B - C", "88 A - B - C", "91 A + B - C", "93 A - B",
-    "93 A + B", "98 A - B - C", "100 A - B", "100 A + B",
+    "7 A + B - C", "18 A - B - C", "62 A - B - C",
 };
 
 struct Outcome {
