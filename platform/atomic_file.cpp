@@ -92,6 +92,18 @@ bool IsReadOnlyFile(const std::string& path)
     return ::access(target.c_str(), W_OK) != 0 && errno == EACCES;
 }
 
+bool CanReplaceFile(const std::string& path)
+{
+    if (path.empty()) return false;
+    std::string target;
+    if (!FollowLinks(path, target)) return false;
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || IsReadOnlyFile(target))) return false;
+    fs::path folder = fs::path(target).parent_path();
+    if (folder.empty()) folder = ".";
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 int RemoveStaleTemporaries(const std::string& folder, long minAgeSeconds)
 {
     const std::string where = folder.empty() ? std::string(".") : folder;

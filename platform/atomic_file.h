@@ -36,6 +36,12 @@ std::string ResolveWriteTarget(const std::string& path);
 // file is replaced only after the user agrees.
 bool IsReadOnlyFile(const std::string& path);
 
+// Whether a write to the path may succeed, judged without touching it: the
+// folder (of a link's target) exists and takes new files, and the file, if
+// there is one, is not read-only. For asking before work that ends in a
+// write; the write itself still reports its own failures.
+bool CanReplaceFile(const std::string& path);
+
 // Removes the temporaries ("<name>.tmp-XXXXXX") that writers which died left
 // in the folder: regular files of this user, older than the given age and
 // not locked by a writer still at work. Returns how many were removed.

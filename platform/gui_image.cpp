@@ -3,9 +3,14 @@
 #include "platform/winapp.h"
 #include "platform/qt_internal.h"
 
+#include "platform/atomic_file.h"
+
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 
 #include <cstring>
 #include <limits>
@@ -60,4 +65,19 @@ void AfxInstallImageCodec()
 {
     static ToolkitCodec codec;
     SetImageCodec(&codec);
+}
+
+bool vexo_qt::SaveImageAtomically(const QImage& image, const char* path, std::string* error)
+{
+    QByteArray format = QFileInfo(vexo_qt::Q(path)).suffix().toLower().toLatin1();
+    if (format == "jpg") format = "jpeg";
+    if (!QImageWriter::supportedImageFormats().contains(format)) format = "png";
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, format.constData())) {
+        if (error) *error = std::string("cannot encode the picture as ") + format.constData();
+        return false;
+    }
+    return WriteFileAtomically(path ? path : "", bytes.constData(), static_cast<size_t>(bytes.size()), error);
 }

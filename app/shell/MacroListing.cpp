@@ -4,6 +4,7 @@
 #include "document/part.h"
 #include "document/vexodoc.h"
 #include "geometry/partid.h"
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
@@ -198,10 +199,10 @@ bool CListingBox::LoadFile(const char* path)
 
 bool CListingBox::SaveFile(const char* path)
 {
-    std::ofstream out(path ? path : "", std::ios::binary | std::ios::trunc);
     const std::string bytes = Utf8ToCp1251(m_Listing.GetString());
-    if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
-        ErrorBox(FormatString("Не удалось записать файл\n%s", path ? path : "").GetString());
+    std::string why;
+    if (!path || !WriteFileAtomically(path, bytes, &why)) {
+        ErrorBox(FormatString("Не удалось записать файл\n%s\n%s", path ? path : "", why.c_str()).GetString());
         return false;
     }
     return true;
