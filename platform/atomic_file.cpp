@@ -147,9 +147,9 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
     if (replacing && readOnly == ReadOnlyTarget::Refuse && IsReadOnlyFile(target))
         return fail("cannot write " + path + ": the file is read-only");
 
-    fs::path folder = fs::path(target).parent_path();
-    std::error_code ec;
-    if (!folder.empty()) fs::create_directories(folder, ec);
+    // A folder that is not there is an error like any other: a caller that
+    // keeps its files in a folder of its own makes it first.
+    const fs::path folder = fs::path(target).parent_path();
     RemoveStaleTemporaries(folder.string(), kStaleAfterSeconds);
 
     std::string pattern = target + kTempMarker + "XXXXXX";

@@ -106,6 +106,10 @@ bool CProfile::Save()
         out << '\n';
     }
     std::string text = out.str();
+    // The settings folder is the program's own: made on the first write.
+    const fs::path folder = fs::path(m_Path).parent_path();
+    std::error_code ec;
+    if (!folder.empty()) fs::create_directories(folder, ec);
     return WriteFileAtomically(m_Path, text.data(), text.size());
 }
 

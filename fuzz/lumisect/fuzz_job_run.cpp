@@ -57,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     if (!lumiview::ParseJob(job, jobSize, folder, parsed, &error)) return 0;
     if (!Inside(parsed.model, folder) || !Inside(parsed.pixbuf, folder) || !Inside(parsed.image, folder)) return 0;
+    // Each input starts from an empty folder: an earlier job may have left
+    // files or folders under any name.
     std::error_code ec;
-    for (const fs::path& p : {parsed.model, parsed.pixbuf, parsed.image}) fs::remove_all(p, ec);
+    for (const auto& entry : fs::directory_iterator(folder, ec)) fs::remove_all(entry.path(), ec);
     fuzz_files::Write("model.rtm", model, modelSize);
     const std::string jobPath = fuzz_files::Write("job.rtjob", job, jobSize);
 
