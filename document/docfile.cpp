@@ -394,14 +394,7 @@ bool CVexoDoc::OnSaveDocument(const char* path)
         Serialize(ar);
         if (!m_SerializeFailed) {
             ar.Close();
-            std::string why;
-            const auto& bytes = memory.Data();
-            if (WriteFileAtomically(path, bytes.data(), bytes.size(), &why)) {
-                ok = true;
-            } else {
-                CFileException e(CFileException::genericException, -1, why);
-                ReportSaveLoadException(path, &e, true);
-            }
+            ok = WriteSavedBytes(path, memory.Data());
         } else {
             ar.Abort();
         }

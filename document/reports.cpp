@@ -4,6 +4,7 @@
 #include "document/vexodoc.h"
 #include "geometry/textfunc.h"
 #include "materials/material.h"
+#include "platform/atomic_file.h"
 #include "platform/file.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
@@ -253,20 +254,12 @@ bool WriteCp1251(const char* path, const std::string& text, bool& encoded)
         ErrorBox(FormatString("Символ \"%s\" не записывается в файл", problem.c_str()).GetString());
         return true;
     }
-    std::FILE* out = path ? std::fopen(path, "wb") : nullptr;
-    if (!out) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    return std::fclose(out) == 0 && written;
+    return path && WriteFileAtomically(path, bytes);
 }
 
-// Whether the file can be created (the exports create it before writing).
-bool CanCreate(const char* path)
-{
-    std::FILE* f = path ? std::fopen(path, "w+") : nullptr;
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
+// Whether the export can write its file; asked before the figures are
+// collected, without touching an existing file.
+bool CanCreate(const char* path) { return path && CanReplaceFile(path); }
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// lumiview: the render monitor. Renders one rendering job:
+// lumiview: the render monitor's job runner. Renders one rendering job:
 //
 //   lumiview JOB.rtjob
 //
@@ -9,6 +9,7 @@
 // terminal. Exit status 0 on success, 1 when the job fails, 2 on bad usage.
 #include "lumisect/lumisect.h"
 #include "lumisect/lumiview_job.h"
+#include "platform/atomic_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -34,37 +35,6 @@ bool ReadFile(const fs::path& path, std::vector<unsigned char>& out, std::string
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
         error = "cannot read " + path.string();
-        return false;
-    }
-    return true;
-}
-
-// Writes beside the target and renames, so a failed write never destroys
-// an earlier result.
-bool WriteFileSafely(const fs::path& path, const std::vector<unsigned char>& data, std::string& error)
-{
-    fs::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot create " + tmp.string() + ": " + std::strerror(errno);
-            return false;
-        }
-        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        out.close();
-        if (!out) {
-            error = "cannot write " + tmp.string();
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        error = "cannot replace " + path.string() + ": " + ec.message();
-        fs::remove(tmp, ec);
         return false;
     }
     return true;
@@ -177,7 +147,9 @@ int Fail(const std::string& message)
     return 1;
 }
 
-int RunJob(const fs::path& jobFile, RtContext* ctx)
+}  // namespace
+
+int lumiview::RunJob(const fs::path& jobFile, RtContext* ctx, unsigned long long maxPixels)
 {
     std::string error;
     std::error_code sizeError;
@@ -217,7 +189,7 @@ int RunJob(const fs::path& jobFile, RtContext* ctx)
     };
     const unsigned long long width = word(at + 8), height = word(at + 12);
     if (width == 0 || height == 0) return Fail("the model's viewport is empty; there is no image to write");
-    if (width * height * 3 > 0x7FFF0000ull)
+    if (width * height > maxPixels)
         return Fail("the model's viewport (" + std::to_string(width) + " x " + std::to_string(height) +
                     ") is too large for an image");
 
@@ -242,29 +214,11 @@ int RunJob(const fs::path& jobFile, RtContext* ctx)
 
     std::vector<unsigned char> pix;
     if (rtSave(ctx, WriteBytes, &pix, RT_PIXBUF) < 0) return Fail("cannot store the pixel buffer");
-    if (!WriteFileSafely(pixPath, pix, error)) return Fail(error);
-    if (!WriteFileSafely(imagePath, MakeBmp(*pb), error)) return Fail(error);
+    // All or nothing, so a failed write never destroys an earlier result.
+    if (!WriteFileAtomically(pixPath.string(), pix.data(), pix.size(), &error)) return Fail(error);
+    const std::vector<unsigned char> bmp = MakeBmp(*pb);
+    if (!WriteFileAtomically(imagePath.string(), bmp.data(), bmp.size(), &error)) return Fail(error);
     const RtRenderStats* s = rtRenderStats(ctx);
     std::printf("%u x %u pixels, %u rays: %s\n", pb->width, pb->height, s->lumisectd, imagePath.string().c_str());
     return 0;
-}
-
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: lumiview JOB.rtjob\n");
-        return 2;
-    }
-    RtContext* ctx = rtCreateContext();
-    if (!ctx) return Fail("out of memory");
-    int rc;
-    try {
-        rc = RunJob(fs::path(argv[1]), ctx);
-    } catch (const std::exception& e) {
-        rc = Fail(e.what());
-    }
-    rtDeleteContext(ctx);
-    return rc;
 }

@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+struct RtContext;
+
 namespace lumiview {
 
 // Sections and keys in lower case, values trimmed; lines before the first
@@ -30,5 +32,14 @@ struct Job {
 // large or a section lacks its "file".
 bool ParseJob(const unsigned char* bytes, size_t size, const std::filesystem::path& jobDir, Job& job,
               std::string* error);
+
+// The largest image the monitor makes, in pixels (three bytes each).
+constexpr unsigned long long kMaxImagePixels = 0x7FFF0000ull / 3;
+
+// Runs the job in the file with the context: reads the model it names,
+// renders it (refused past maxPixels) and writes the pixel buffer and the
+// image. Progress goes to the terminal, failures to stderr. Returns the
+// exit status: 0 done, 1 failed.
+int RunJob(const std::filesystem::path& jobFile, RtContext* ctx, unsigned long long maxPixels);
 
 }  // namespace lumiview

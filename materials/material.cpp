@@ -2,6 +2,7 @@
 
 #include "materials/c_locale.h"
 #include "platform/archive.h"
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/messages.h"
@@ -159,14 +160,12 @@ CString CMaterial::InventorText() const
 
 int CMaterial::WriteInventor(const char* path) const
 {
-    FILE* f = path ? std::fopen(path, "w+") : nullptr;
-    if (!f) {
+    // All or nothing: a failed export leaves an earlier file as it was.
+    const CString text = InventorText();
+    if (!path || !WriteFileAtomically(path, text.GetString(), static_cast<size_t>(text.GetLength()))) {
         ErrorBox("Problem to open file !");
         return 1;
     }
-    CString text = InventorText();
-    std::fwrite(text.GetString(), 1, static_cast<size_t>(text.GetLength()), f);
-    std::fclose(f);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/document.h"
 
 #include "platform/archive.h"
+#include "platform/atomic_file.h"
 #include "platform/file.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
@@ -79,19 +80,30 @@ bool CDocument::OnSaveDocument(const char* path)
         ar.m_pDocument = this;
         Serialize(ar);
         ar.Close();
-        std::string why;
-        const auto& bytes = memory.Data();
-        if (!WriteFileAtomically(path, bytes.data(), bytes.size(), &why)) {
-            CFileException error(CFileException::genericException, -1, why);
-            ReportSaveLoadException(path, &error, true);
-            return false;
-        }
+        if (!WriteSavedBytes(path, memory.Data())) return false;
     } catch (const std::exception& e) {
         ReportSaveLoadException(path, &e, true);
         return false;
     }
     SetModifiedFlag(false);
     return true;
+}
+
+bool CDocument::WriteSavedBytes(const char* path, const std::vector<BYTE>& bytes)
+{
+    const std::string target(path ? path : "");
+    ReadOnlyTarget readOnly = ReadOnlyTarget::Refuse;
+    if (IsReadOnlyFile(target)) {
+        const CString question =
+            FormatString("Файл %s доступен только для чтения.\nЗаменить его?", target.c_str());
+        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+        readOnly = ReadOnlyTarget::Replace;
+    }
+    std::string why;
+    if (WriteFileAtomically(target, bytes.data(), bytes.size(), &why, readOnly)) return true;
+    CFileException error(CFileException::genericException, -1, why);
+    ReportSaveLoadException(path, &error, true);
+    return false;
 }
 
 void CDocument::OnCloseDocument()

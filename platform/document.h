@@ -62,6 +62,12 @@ public:
     // the file is abandoned, the contents deleted, the failure reported and
     // false returned.
     bool ReadFromFile(CFile& file, const char* path);
+    // Writes the stored bytes of the document to the path through the
+    // atomic writer (a link's target receives them, the link stays). A
+    // read-only file is replaced only when the user agrees. False when the
+    // user declined or the write failed (then reported); the old file is
+    // untouched either way.
+    bool WriteSavedBytes(const char* path, const std::vector<BYTE>& bytes);
 
     // Views.
     void AddView(CView* view);

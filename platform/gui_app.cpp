@@ -448,8 +448,9 @@ void TakeScreenshot(const CString& path)
         img = screen->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
     }
     if (img.isNull()) img = w->grab().toImage();
-    if (img.save(Q(path))) std::printf("Screenshot: %s\n", path.GetString());
-    else std::fprintf(stderr, "Vexo: could not write %s\n", path.GetString());
+    std::string why;
+    if (SaveImageAtomically(img, path.GetString(), &why)) std::printf("Screenshot: %s\n", path.GetString());
+    else std::fprintf(stderr, "Vexo: could not write %s: %s\n", path.GetString(), why.c_str());
     std::fflush(stdout);
 }
 

@@ -672,7 +672,7 @@ COLORREF CBitmap::GetPixel(int x, int y) const
     return Ref(m_pImpl->image.pixelColor(x, y));
 }
 
-bool CBitmap::SaveFile(const char* path) const { return m_pImpl->image.save(Q(path)); }
+bool CBitmap::SaveFile(const char* path) const { return SaveImageAtomically(m_pImpl->image, path); }
 void CBitmap::DeleteObject() { m_pImpl->image = QImage(); }
 
 // ---------------------------------------------------------------- CDC

@@ -1,11 +1,9 @@
 #include "platform/profile.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,8 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::atomic<long> g_FailAfter{-1};
 
 std::string Escape(const std::string& v)
 {
@@ -76,65 +72,6 @@ std::string DefaultProfilePath()
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* error)
-{
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
-    fs::path target(path);
-    std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    std::string tmp = path + ".tmp-XXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return fail(std::string("cannot create a temporary file beside ") + path + ": " + std::strerror(errno));
-    const char* bytes = static_cast<const char*>(data);
-    size_t limit = size;
-    long failAfter = g_FailAfter.load();
-    if (failAfter >= 0 && static_cast<size_t>(failAfter) < size) limit = static_cast<size_t>(failAfter);
-    size_t done = 0;
-    bool ok = true;
-    std::string why;
-    while (done < limit) {
-        ssize_t n = ::write(fd, bytes + done, limit - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            why = std::strerror(errno);
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (ok && done < size) {
-        ok = false;
-        why = "write interrupted";
-    }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    // Keep the permissions of the file being replaced.
-    struct stat st;
-    if (ok && ::stat(path.c_str(), &st) == 0) ::chmod(name.data(), st.st_mode & 07777);
-    else if (ok) ::chmod(name.data(), 0644);
-    if (ok && std::rename(name.data(), path.c_str()) != 0) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (!ok) {
-        ::unlink(name.data());
-        return fail("cannot write " + path + ": " + why);
-    }
-    return true;
-}
-
-void vexo_testing::FailAtomicWritesAfter(long bytes) { g_FailAfter = bytes; }
 
 CProfile::CProfile(std::string path) : m_Path(std::move(path)) { Reload(); }
 
@@ -169,6 +106,10 @@ bool CProfile::Save()
         out << '\n';
     }
     std::string text = out.str();
+    // The settings folder is the program's own: made on the first write.
+    const fs::path folder = fs::path(m_Path).parent_path();
+    std::error_code ec;
+    if (!folder.empty()) fs::create_directories(folder, ec);
     return WriteFileAtomically(m_Path, text.data(), text.size());
 }
 

@@ -4,6 +4,7 @@
 // crash while writing leaves the previous settings intact.
 #pragma once
 
+#include "platform/atomic_file.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -51,14 +52,3 @@ CString GetInstallFolder();
 // Per-user cache folder of the program ($XDG_CACHE_HOME/vexo or ~/.cache/vexo).
 CString GetUserCacheFolder();
 
-// Writes a whole file so that readers see either the old or the new
-// contents: a temporary file beside it, flushed, then renamed over it.
-// Returns false (and removes the temporary) when anything fails; *error
-// receives the reason.
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
-
-namespace vexo_testing {
-// Makes the next atomic writes fail after the given number of bytes
-// (-1: never), to show that a failed write leaves the old file intact.
-void FailAtomicWritesAfter(long bytes);
-}  // namespace vexo_testing

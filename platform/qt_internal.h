@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <map>
+#include <string>
 
 namespace vexo_qt {
 
@@ -84,6 +85,10 @@ QIcon CommandIcon(UINT id);
 QIcon ResourceIcon(UINT id);
 QImage ResourceImage(UINT id);
 QImage& BitmapImage(const CBitmap& b);
+// Encodes the image in the format its file name asks for (PNG when the name
+// says none the toolkit writes) and writes it through the atomic writer;
+// false with *error set when encoding or writing fails.
+bool SaveImageAtomically(const QImage& image, const char* path, std::string* error = nullptr);
 QWidget* MainWidget();
 // A modal window opened while a view holds the mouse (a command that opens a
 // dialog from its click) would never receive a click, so the grab ends

@@ -3,6 +3,7 @@
 #include "app/shell/ChildFrm.h"
 #include "app/shell/DocBinding.h"
 #include "app/shell/OptionSystem.h"
+#include "app/shell/SettingsText.h"
 #include "app/shell/Splash.h"
 #include "app/shell/VexoApp.h"
 #include "app/shell/Views.h"
@@ -443,15 +444,11 @@ CString CMainFrame::GetPlacementText() const
 
 bool CMainFrame::ApplyPlacementText(const char* text)
 {
-    unsigned flags = 0, show = 0;
-    int v[8] = {};
-    if (!text || std::sscanf(text, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", &flags, &show, &v[0], &v[1], &v[2], &v[3], &v[4],
-                             &v[5], &v[6], &v[7]) != 10)
-        return false;
-    CRect r(v[4], v[5], v[6], v[7]);
-    if (r.Width() < 100 || r.Height() < 100 || r.Width() > 20000 || r.Height() > 20000) return false;
+    CRect r;
+    bool maximised = false;
+    if (!settings::ParsePlacement(text, r, maximised)) return false;
     SetNormalRect(r);
-    if ((flags & 2) || show == SW_SHOWMAXIMIZED) ShowMaximized();
+    if (maximised) ShowMaximized();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/OptionSystem.h"
 
 #include "app/shell/DocBinding.h"
+#include "app/shell/SettingsText.h"
 #include "app/shell/VexoApp.h"
 #include "app/shell/resource.h"
 #include "document/figure.h"
@@ -36,8 +37,6 @@ const bool g_ViewOptionsInstalled = (SetView3dOptions(&g_ViewOptions), true);
 CProfile& Profile() { return AfxGetProfile(); }
 
 // The leading integer of a text, as C's atoi reads it (0 when none).
-int LeadingInt(const char* s) { return s ? std::atoi(s) : 0; }
-
 // The new step text of the options for the active document's grid.
 void ApplyGridStepOption(const CString& text)
 {
@@ -76,21 +75,7 @@ void CPrintPage::SaveSettings()
 
 // ---------------------------------------------------------------- modelling page
 
-float CModellPage::ToleranceFromText(const char* text)
-{
-    // A decimal number with a point, whatever the user's locale; reading
-    // stops at the first character that does not belong to it.
-    const char* p = text ? text : "";
-    while (*p == ' ' || *p == '\t') ++p;
-    if (*p == '+') ++p;
-    double value = 0.0;
-    const char* end = p + std::char_traits<char>::length(p);
-    auto r = std::from_chars(p, end, value, std::chars_format::general);
-    if (r.ec != std::errc()) value = 0.0;
-    float f = static_cast<float>(value);
-    if (!(f >= 0.0003f)) f = 0.02f;
-    return f;
-}
+float CModellPage::ToleranceFromText(const char* text) { return settings::ToleranceFromText(text); }
 
 void CModellPage::UpdateDerived(bool report)
 {
@@ -98,8 +83,8 @@ void CModellPage::UpdateDerived(bool report)
     // Figures ask the switch whether an operation on a group member acts
     // on the member's outermost group.
     g_bChangeGroup = m_bChangeGroup != 0;
-    m_nCatchDist = LeadingInt(m_strCatchDist);
-    m_nAngleAlignment = LeadingInt(m_strAngleAlignment);
+    m_nCatchDist = settings::LeadingInt(m_strCatchDist);
+    m_nAngleAlignment = settings::LeadingInt(m_strAngleAlignment);
     if (!report) return;
     if (m_nCatchDist <= 0) ErrorBox("CatchDist<1");
     if (m_nAngleAlignment < 0) ErrorBox("AngleAlignment<0");

@@ -10,6 +10,7 @@
 #include "curves/figures/linefig.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
+#include "platform/atomic_file.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
 #include "solids/solid.h"
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -407,12 +409,15 @@ void WorkSectionsByPlanes(int flag, CVexoDoc* doc, void* view)
     else if (auto* net = dynamic_cast<CNet*>(picked)) body = SolidOfNet(*net);
     if (!body) return;
 
+    // The table is gathered in memory and written as a whole at the end, so
+    // an earlier file of that name survives a failure on the way.
     std::FILE* table = nullptr;
+    char* tableText = nullptr;
+    size_t tableSize = 0;
+    CString tablePath;
     if (m.toTable) {
-        CString path;
-        if (!AskTablePath(path)) return;
-        table = std::fopen(path.GetString(), "w+");
-        if (!table) {
+        if (!AskTablePath(tablePath)) return;
+        if (!CanReplaceFile(tablePath.GetString()) || !(table = open_memstream(&tableText, &tableSize))) {
             ErrorBox("Problem to open file!!!");
             return;
         }
@@ -426,7 +431,13 @@ void WorkSectionsByPlanes(int flag, CVexoDoc* doc, void* view)
         if (failed) break;
         doc->RedrawActiveView();
     }
-    if (table) std::fclose(table);
+    if (table) {
+        const bool closed = std::fclose(table) == 0;
+        std::string why = "out of memory";
+        if (!closed || !WriteFileAtomically(tablePath.GetString(), tableText, tableSize, &why))
+            ErrorBox(FormatString("Не удалось записать файл\n%s\n%s", tablePath.GetString(), why.c_str()).GetString());
+        std::free(tableText);
+    }
     WriteCollected(doc, added);
     doc->RedrawActiveView();
 }

@@ -1,0 +1,224 @@
+#include "platform/atomic_file.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<long> g_FailAfter{-1};
+std::mutex g_ProgressMutex;
+std::function<void(size_t)> g_Progress;
+
+// A temporary younger than this may belong to a writer that has created it
+// but not yet locked it; older ones are judged by their lock alone.
+constexpr long kStaleAfterSeconds = 60;
+constexpr const char* kTempMarker = ".tmp-";
+constexpr size_t kTempSuffix = 6;  // the characters mkstemp fills in
+
+bool IsTemporaryName(const char* name)
+{
+    const size_t len = std::strlen(name);
+    const size_t marker = std::strlen(kTempMarker);
+    if (len < marker + kTempSuffix + 1) return false;
+    const char* tail = name + len - kTempSuffix;
+    if (std::strncmp(tail - marker, kTempMarker, marker) != 0) return false;
+    for (size_t i = 0; i < kTempSuffix; ++i) {
+        const char c = tail[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+// Follows symbolic links up to a sane depth; false for a loop.
+bool FollowLinks(const std::string& path, std::string& out)
+{
+    fs::path cur(path);
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (::lstat(cur.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            out = cur.string();
+            return true;
+        }
+        std::error_code ec;
+        fs::path link = fs::read_symlink(cur, ec);
+        if (ec) {
+            out = cur.string();
+            return true;
+        }
+        cur = link.is_absolute() ? link : (cur.parent_path() / link).lexically_normal();
+    }
+    out = cur.string();
+    return false;
+}
+
+void SyncFolder(const std::string& folder)
+{
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    ::fsync(dfd);
+    ::close(dfd);
+}
+
+}  // namespace
+
+std::string ResolveWriteTarget(const std::string& path)
+{
+    std::string out;
+    FollowLinks(path, out);
+    return out;
+}
+
+bool IsReadOnlyFile(const std::string& path)
+{
+    const std::string target = ResolveWriteTarget(path);
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // The permission bits decide even for a process that could ignore them:
+    // somebody made the file read-only on purpose.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return ::access(target.c_str(), W_OK) != 0 && errno == EACCES;
+}
+
+bool CanReplaceFile(const std::string& path)
+{
+    if (path.empty()) return false;
+    std::string target;
+    if (!FollowLinks(path, target)) return false;
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || IsReadOnlyFile(target))) return false;
+    fs::path folder = fs::path(target).parent_path();
+    if (folder.empty()) folder = ".";
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+int RemoveStaleTemporaries(const std::string& folder, long minAgeSeconds)
+{
+    const std::string where = folder.empty() ? std::string(".") : folder;
+    DIR* dir = ::opendir(where.c_str());
+    if (!dir) return 0;
+    const int dfd = ::dirfd(dir);
+    const time_t now = std::time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryName(entry->d_name)) continue;
+        struct stat st;
+        if (::fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (now - st.st_mtime < minAgeSeconds) continue;
+        const int fd = ::openat(dfd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        // A writer holds its temporary locked until it is renamed or removed.
+        struct stat held;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_ino == st.st_ino &&
+            held.st_dev == st.st_dev && ::unlinkat(dfd, entry->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* error,
+                         ReadOnlyTarget readOnly)
+{
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (path.empty()) return fail("cannot write a file without a name");
+    std::string target;
+    if (!FollowLinks(path, target)) return fail("cannot write " + path + ": too many levels of symbolic links");
+    struct stat old;
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) return fail("cannot write " + path + ": it is a folder");
+    if (replacing && readOnly == ReadOnlyTarget::Refuse && IsReadOnlyFile(target))
+        return fail("cannot write " + path + ": the file is read-only");
+
+    // A folder that is not there is an error like any other: a caller that
+    // keeps its files in a folder of its own makes it first.
+    const fs::path folder = fs::path(target).parent_path();
+    RemoveStaleTemporaries(folder.string(), kStaleAfterSeconds);
+
+    std::string pattern = target + kTempMarker + "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return fail("cannot create a temporary file beside " + path + ": " + std::strerror(errno));
+    // The lock tells a later writer that this temporary is still in use.
+    ::flock(fd, LOCK_EX);
+
+    std::function<void(size_t)> progress;
+    {
+        std::lock_guard lock(g_ProgressMutex);
+        progress = g_Progress;
+    }
+    const char* bytes = static_cast<const char*>(data);
+    size_t limit = size;
+    const long failAfter = g_FailAfter.load();
+    if (failAfter >= 0 && static_cast<size_t>(failAfter) < size) limit = static_cast<size_t>(failAfter);
+    const size_t chunk = progress ? size_t(64) << 10 : size_t(8) << 20;
+    size_t done = 0;
+    bool ok = true;
+    std::string why;
+    while (done < limit) {
+        const ssize_t n = ::write(fd, bytes + done, std::min(chunk, limit - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            why = std::strerror(errno);
+            break;
+        }
+        if (n == 0) {
+            ok = false;
+            why = std::strerror(ENOSPC);
+            break;
+        }
+        done += static_cast<size_t>(n);
+        if (progress) progress(done);
+    }
+    if (ok && done < size) {
+        ok = false;
+        why = "write interrupted";
+    }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    // Keep the permissions of the file being replaced.
+    if (ok) ::fchmod(fd, replacing ? (old.st_mode & 07777) : 0644);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (ok && std::rename(name.data(), target.c_str()) != 0) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (!ok) {
+        ::unlink(name.data());
+        return fail("cannot write " + path + ": " + why);
+    }
+    SyncFolder(folder.empty() ? std::string(".") : folder.string());
+    return true;
+}
+
+void vexo_testing::FailAtomicWritesAfter(long bytes) { g_FailAfter = bytes; }
+
+void vexo_testing::SetAtomicWriteProgress(std::function<void(size_t)> hook)
+{
+    std::lock_guard lock(g_ProgressMutex);
+    g_Progress = std::move(hook);
+}
