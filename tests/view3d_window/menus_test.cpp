@@ -10,6 +10,8 @@
 #include "document/vexodoc.h"
 #include "platform/frame.h"
 #include "platform/resources.h"
+#include "../solids/solid_shapes.h"
+#include "surfaces/freesurf.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,15 @@ TEST_F(StartUpMenus, EveryMainMenuEntryIsEnabledButThoseWaitingForTheirSubsystem
     frame->SendCommand(cmd::kMakeGroup);
     ASSERT_EQ(doc->CountGroups(), 1);
     doc->FreeSelected();
+    // A block and a free surface, so the display commands that are given a
+    // solid or a surface have something to be given.
+    ASSERT_EQ(doc->AddFigure(Block(100, 100, 100, CPoint3d(800, 800, 0)).release(), 0), 0);
+    auto* surface = new CFreeSurface;
+    surface->Create(3, 3);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) surface->GetNodeAt(i, j)->SetPoint(CPoint3d(1000 + 50 * i, 1000 + 50 * j, 0));
+    surface->Rebuild(1);
+    ASSERT_EQ(doc->AddFigure(surface, 0), 0);
     CLineFig* line = AddLine({CPoint3d(100, 100, 0), CPoint3d(300, 100, 0), CPoint3d(300, 250, 0)});
     doc->m_Selection.AddFigure(line);
     ASSERT_EQ(doc->GetNumSelection(), 1);
