@@ -20,6 +20,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <unordered_set>
 
 namespace {
 // A file refused on purpose (newer version, password): not a read error.
@@ -315,6 +316,7 @@ void CVexoDoc::LoadDocument(CArchive& ar)
                                       static_cast<unsigned long long>(left)));
     // New figures must not take an id a loaded one already has.
     RecountIds();
+    CheckLoadedReferences();
 
     m_WorldCS.Axes().m_LengthX = m_LocalCS.Axes().m_LengthX;
     m_WorldCS.Axes().m_LengthY = m_LocalCS.Axes().m_LengthY;
@@ -323,6 +325,30 @@ void CVexoDoc::LoadDocument(CArchive& ar)
     // the common end (load log, loaded flag) runs either way.
     if (GetDocumentHooks().HasMainWindow()) GetDocumentHooks().AfterLoad(this);
     CommonEnd();
+}
+
+void CVexoDoc::CheckLoadedReferences()
+{
+    std::vector<std::string> told;
+    const int n = GetNumFigure(0);
+    for (int i = 0; i < n; ++i)
+        if (CFigure* f = Get_Figure_by_index(i)) f->CheckReferences(this, told);
+    // A member whose group lost it is a plain figure again, not one that
+    // answers for a group that does not hold it.
+    std::unordered_set<const CFigure*> held;
+    for (int i = 0; i < n; ++i)
+        if (auto* g = DynamicDowncast<CGroup>(Get_Figure_by_index(i)))
+            for (int k = 0; k < g->GetNumElements(); ++k)
+                if (CFigure* m = GetFigure(g->GetElementRecord(k).PartID, g->GetElementRecord(k).ID)) held.insert(m);
+    for (int i = 0; i < n; ++i) {
+        CFigure* f = Get_Figure_by_index(i);
+        if (!f || !(f->m_Flags & FIG_GROUPED) || held.count(f)) continue;
+        f->m_Flags &= ~FIG_GROUPED;
+        told.push_back(FormatString("%s: no group holds it; it is a figure of its own again",
+                                    DescribeFigureForLog(*f).GetString())
+                           .GetString());
+    }
+    for (const std::string& line : told) ReportLoadDamage(line.c_str());
 }
 
 void CVexoDoc::RepairAfterFailedLoad()
