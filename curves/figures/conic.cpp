@@ -9,6 +9,7 @@
 #include "document/command_protocol.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
+#include "geometry/file_version.h"
 #include "geometry/geomfunc.h"
 #include "geometry/line2p.h"
 #include "platform/archive.h"
@@ -282,7 +283,10 @@ void CConic::Serialize(CArchive& ar)
         // points are not numbers: nothing of it could be drawn or picked.
         if (!std::isfinite(m_f)) m_f = 0;
         for (const CPoint3d* p : {&m_PA, &m_PB, &m_PC})
-            if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z)) m_f = 0;
+            if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z)) {
+                if (m_f != 0) ReportArchiveDamage(ar, "A conic whose points are not numbers is dropped");
+                m_f = 0;
+            }
     }
 }
 

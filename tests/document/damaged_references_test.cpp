@@ -6,6 +6,7 @@
 
 #include "curves/figures/apoint3d.h"
 #include "curves/figures/circle3d.h"
+#include "curves/figures/conic.h"
 #include "document/group.h"
 #include "history/parametr.h"
 #include "materials/material.h"
@@ -13,6 +14,7 @@
 #include "../solids/solid_shapes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -217,4 +219,28 @@ TEST_F(DamagedReferences, EachKindIsReportedAndItsFigureKept)
         }
         active = nullptr;
     }
+}
+
+// A conic whose stored point is no number cannot be drawn or measured: it
+// is told in the load log and the document opens as changed.
+TEST_F(DamagedReferences, ConicWithPointsThatAreNoNumbersIsTold)
+{
+    constexpr double kMarkedX = 12345.678;
+    CVexoDoc made;
+    ASSERT_TRUE(made.OnNewDocument());
+    active = &made;
+    ASSERT_EQ(made.AddFigure(new CConic(CPoint3d(kMarkedX, 0, 0), CPoint3d(50, 100, 0), CPoint3d(100, 0, 0), 0.5), 1), 0);
+    Bytes bytes = StoreBytes(made);
+    BYTE marked[8];
+    std::memcpy(marked, &kMarkedX, 8);
+    auto at = std::search(bytes.begin(), bytes.end(), marked, marked + 8);
+    ASSERT_NE(at, bytes.end());
+    const double nan = std::nan("");
+    std::memcpy(&*at, &nan, 8);
+
+    CVexoDoc back;
+    ASSERT_TRUE(Open(back, bytes));
+    EXPECT_TRUE(hooks.LogSaid("A conic whose points are not numbers is dropped"));
+    EXPECT_TRUE(back.IsModified());
+    EXPECT_FALSE(sink.Saw("Problem to read file!"));
 }
