@@ -20,7 +20,6 @@
 
 #include <ctime>
 #include <filesystem>
-#include <unordered_set>
 
 namespace {
 // A file refused on purpose (newer version, password): not a read error.
@@ -333,21 +332,10 @@ void CVexoDoc::CheckLoadedReferences()
     const int n = GetNumFigure(0);
     for (int i = 0; i < n; ++i)
         if (CFigure* f = Get_Figure_by_index(i)) f->CheckReferences(this, told);
-    // A member whose group lost it is a plain figure again, not one that
-    // answers for a group that does not hold it.
-    std::unordered_set<const CFigure*> held;
-    for (int i = 0; i < n; ++i)
-        if (auto* g = DynamicDowncast<CGroup>(Get_Figure_by_index(i)))
-            for (int k = 0; k < g->GetNumElements(); ++k)
-                if (CFigure* m = GetFigure(g->GetElementRecord(k).PartID, g->GetElementRecord(k).ID)) held.insert(m);
-    for (int i = 0; i < n; ++i) {
-        CFigure* f = Get_Figure_by_index(i);
-        if (!f || !(f->m_Flags & FIG_GROUPED) || held.count(f)) continue;
-        f->m_Flags &= ~FIG_GROUPED;
-        told.push_back(FormatString("%s: no group holds it; it is a figure of its own again",
-                                    DescribeFigureForLog(*f).GetString())
-                           .GetString());
-    }
+    // A member whose group lost its reference keeps its group flag: the
+    // flag is cleared the first time the figure looks for its group (as for
+    // a member whose group the user deleted), so it acts as a figure of its
+    // own.
     for (const std::string& line : told) ReportLoadDamage(line.c_str());
 }
 

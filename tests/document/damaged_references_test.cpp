@@ -127,7 +127,8 @@ TEST_F(DamagedReferences, EachKindIsReportedAndItsFigureKept)
          [](CVexoDoc& d) {
              auto* point = DynamicDowncast<CAPoint3d>(d.GetFigure(CPartID(), kMarkedId));
              ASSERT_NE(point, nullptr);
-             EXPECT_EQ(point->m_Flags & FIG_GROUPED, 0u) << "a figure of its own again";
+             EXPECT_EQ(point->GetGroup(), nullptr) << "a figure of its own again";
+             EXPECT_FALSE(point->Grouped());
          }},
         {"clone source",
          [](CVexoDoc& d) {
