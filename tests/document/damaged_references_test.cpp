@@ -4,12 +4,15 @@
 // there after the next save and load.
 #include "doc_fixture.h"
 
+#include "architecture/smartline.h"
+#include "curves/segments/linkline.h"
 #include "curves/figures/apoint3d.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/conic.h"
 #include "document/group.h"
 #include "history/parametr.h"
 #include "materials/material.h"
+#include "sketch/constraint.h"
 #include "solids/clone.h"
 #include "../solids/solid_shapes.h"
 
@@ -138,6 +141,27 @@ TEST_F(DamagedReferences, EachKindIsReportedAndItsFigureKept)
              ASSERT_EQ(d.AddFigure(new CClone(*source), 1), 0);
          },
          [](Bytes& b) { Redirect(b, -1); }, "its source solid 1592594191 is not in the document", true, false, nullptr},
+        {"sketch owner of a condition",
+         [](CVexoDoc& d) {
+             d.m_NextFigureId = kMarkedId;
+             const CPoint3d corners[] = {CPoint3d(0, 0, 0), CPoint3d(100, 0, 0), CPoint3d(100, 50, 0),
+                                         CPoint3d(0, 50, 0), CPoint3d(0, 0, 0)};
+             auto* sketch = new CSmartLine(corners, 5);
+             ASSERT_EQ(d.AddFigure(sketch, 1), 0);
+             auto* condition = new CConstraint;
+             condition->SetFigure(sketch);
+             condition->m_Prim.SubIndex = sketch->GetLink(0, 0)->m_id;
+             ASSERT_EQ(sketch->AddConstraint(condition), 0);
+         },
+         // The sketch's own record, then its condition's reference.
+         [](Bytes& b) { Redirect(b, -1); }, "condition 1 names sketch 1592594191, which is not in the document",
+         true, true,
+         [](CVexoDoc& d) {
+             auto* sketch = DynamicDowncast<CSmartLine>(d.GetFigure(CPartID(), kMarkedId));
+             ASSERT_NE(sketch, nullptr);
+             ASSERT_EQ(sketch->m_Constraints.size(), 1u);
+             EXPECT_EQ(sketch->m_Constraints[0]->GetFigure(), sketch) << "the condition's owner again";
+         }},
         {"material of a face",
          [](CVexoDoc& d) {
              auto* material = new CMaterial;
