@@ -61,6 +61,7 @@ int CParamDataWall::ReplaceParamId(DWORD oldId, DWORD newId)
 {
     return ReplaceFirst({&m_IdThick, &m_IdHeight}, oldId, newId);
 }
+std::vector<DWORD*> CParamDataWall::BoundParamIds() { return {&m_IdThick, &m_IdHeight}; }
 
 void CParamDataWall::SetAxisOfWall(AxisOfWall resolver) { g_AxisOfWall = resolver; }
 
@@ -106,6 +107,7 @@ int CParamDataWindow::ReplaceParamId(DWORD oldId, DWORD newId)
 {
     return ReplaceFirst({&m_IdDist, &m_IdHeight, &m_IdWidth}, oldId, newId);
 }
+std::vector<DWORD*> CParamDataWindow::BoundParamIds() { return {&m_IdDist, &m_IdHeight, &m_IdWidth}; }
 
 void CParamDataWindow::SetReferencedFigure(CFigure* figure) { m_WindowFigure = CSelectPrim(figure); }
 
@@ -141,6 +143,7 @@ int CParamDataDoor::ReplaceParamId(DWORD oldId, DWORD newId)
 {
     return ReplaceFirst({&m_IdDist, &m_IdHeight, &m_IdWidth}, oldId, newId);
 }
+std::vector<DWORD*> CParamDataDoor::BoundParamIds() { return {&m_IdDist, &m_IdHeight, &m_IdWidth}; }
 
 void CParamDataDoor::SetReferencedFigure(CFigure* figure) { m_DoorFigure = CSelectPrim(figure); }
 
@@ -163,3 +166,4 @@ int CParamEmbrasure::ReplaceParamId(DWORD oldId, DWORD newId)
 {
     return ReplaceFirst({&m_IdWidth, &m_IdHeight, &m_IdDist}, oldId, newId);
 }
+std::vector<DWORD*> CParamEmbrasure::BoundParamIds() { return {&m_IdWidth, &m_IdHeight, &m_IdDist}; }

@@ -30,6 +30,7 @@ public:
     CParamData* Clone() const override { return CloneParamRecord(*this); }
     int Edit(CFigure* owner) override { return EditWithDialog(owner); }
     int ReplaceParamId(DWORD oldId, DWORD newId) override;
+    std::vector<DWORD*> BoundParamIds() override;
     int PushPartLevel(WORD level) override { return PushReference(m_Gener, level); }
     // The wall's axis line: through the smart wall the generator names when
     // the flag is set, otherwise the generator itself.
@@ -70,6 +71,7 @@ public:
     CParamData* Clone() const override { return CloneParamRecord(*this); }
     int Edit(CFigure* owner) override { return EditWithDialog(owner); }
     int ReplaceParamId(DWORD oldId, DWORD newId) override;
+    std::vector<DWORD*> BoundParamIds() override;
     void SetReferencedFigure(CFigure* figure) override;
 
     WORD m_WindowType = 1;
@@ -103,6 +105,7 @@ public:
     CParamData* Clone() const override { return CloneParamRecord(*this); }
     int Edit(CFigure* owner) override { return EditWithDialog(owner); }
     int ReplaceParamId(DWORD oldId, DWORD newId) override;
+    std::vector<DWORD*> BoundParamIds() override;
     void SetReferencedFigure(CFigure* figure) override;
 
     DWORD m_DoorType = 0;
@@ -142,6 +145,7 @@ public:
     CParamData* Clone() const override { return CloneParamRecord(*this); }
     int Edit(CFigure* owner) override { return EditWithDialog(owner); }
     int ReplaceParamId(DWORD oldId, DWORD newId) override;
+    std::vector<DWORD*> BoundParamIds() override;
     int PushPartLevel(WORD level) override { return PushReference(m_AxisSegment, level); }
 
     WORD m_OpeningShape = 0;

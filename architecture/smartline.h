@@ -265,6 +265,9 @@ public:
     void MirrorLocalZ() override;
     int RefreshForView(CView3d* view) override;
     BOOL PushPartLevel(WORD level) override;
+    // A constraint or dimension whose first reference names a sketch that
+    // is not in the document is given back to this sketch, its owner.
+    void CheckReferences(CVexoDoc* doc, std::vector<std::string>& told) override;
     double DistanceInDraftView(const CPoint3d& p, const CDraftProjection* frame) override;
     double PickLineInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim) override;
     double PickPointInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim) override;

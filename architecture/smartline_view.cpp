@@ -227,6 +227,27 @@ BOOL CSmartLine::PushPartLevel(WORD level)
     return failed;
 }
 
+void CSmartLine::CheckReferences(CVexoDoc* doc, std::vector<std::string>& told)
+{
+    CContour::CheckReferences(doc, told);
+    if (!doc) return;
+    // The sketch owns its conditions, so the owner a damaged reference
+    // lost is known; a mirror's reference names its axis instead.
+    int number = 0;
+    for (auto* list : {&m_Constraints, &m_Dimens})
+        for (CConstraint* c : *list) {
+            ++number;
+            if (c->GetKind() == CONSTR_MIRROR || c->m_Prim.ID == 0) continue;
+            if (doc->GetFigure(c->m_Prim.PartID, c->m_Prim.ID)) continue;
+            told.push_back(FormatString("%s: condition %d names sketch %u, which is not in the document; it is given "
+                                        "back to this sketch",
+                                        DescribeFigureForLog(*this).GetString(), number,
+                                        static_cast<unsigned>(c->m_Prim.ID))
+                               .GetString());
+            c->SetFigure(this);
+        }
+}
+
 void CSmartLine::ToggleDirection() { m_dir = m_dir != 1 ? 1 : 0; }
 
 // ---- Distances and bounds -------------------------------------------------------------------------

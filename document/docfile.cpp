@@ -315,6 +315,7 @@ void CVexoDoc::LoadDocument(CArchive& ar)
                                       static_cast<unsigned long long>(left)));
     // New figures must not take an id a loaded one already has.
     RecountIds();
+    CheckLoadedReferences();
 
     m_WorldCS.Axes().m_LengthX = m_LocalCS.Axes().m_LengthX;
     m_WorldCS.Axes().m_LengthY = m_LocalCS.Axes().m_LengthY;
@@ -323,6 +324,19 @@ void CVexoDoc::LoadDocument(CArchive& ar)
     // the common end (load log, loaded flag) runs either way.
     if (GetDocumentHooks().HasMainWindow()) GetDocumentHooks().AfterLoad(this);
     CommonEnd();
+}
+
+void CVexoDoc::CheckLoadedReferences()
+{
+    std::vector<std::string> told;
+    const int n = GetNumFigure(0);
+    for (int i = 0; i < n; ++i)
+        if (CFigure* f = Get_Figure_by_index(i)) f->CheckReferences(this, told);
+    // A member whose group lost its reference keeps its group flag: the
+    // flag is cleared the first time the figure looks for its group (as for
+    // a member whose group the user deleted), so it acts as a figure of its
+    // own.
+    for (const std::string& line : told) ReportLoadDamage(line.c_str());
 }
 
 void CVexoDoc::RepairAfterFailedLoad()

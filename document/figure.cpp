@@ -3,6 +3,7 @@
 #include "geometry/file_version.h"
 #include "document/group.h"
 #include "document/layer.h"
+#include "document/paramfunc.h"
 #include "document/part.h"
 #include "document/text_output.h"
 #include "document/undo.h"
@@ -834,4 +835,32 @@ int CFigure::Accept(CUndoRedo* undo)
 {
     if (!undo) return 1;
     return undo->UndoCollectAttributes(this);
+}
+
+// ---------------------------------------------------------------------------
+// References after a load
+
+CString DescribeFigureForLog(const CFigure& figure)
+{
+    CString text = FormatString("%s %u", figure.GetRuntimeClass()->m_lpszClassName, static_cast<unsigned>(figure.m_ID));
+    if (!figure.m_Name.IsEmpty()) text += CString(" \"") + figure.m_Name + "\"";
+    return text;
+}
+
+void CFigure::CheckReferences(CVexoDoc* doc, std::vector<std::string>& told)
+{
+    if (!doc) return;
+    // A bound parameter that is gone leaves the step's values as they were
+    // stored: the figure keeps its shape, and only a rebuild would fail.
+    for (INT_PTR i = 0; i < m_ParamFunctions.GetSize(); ++i) {
+        auto* step = dynamic_cast<CParamFunction*>(m_ParamFunctions[i]);
+        CParamData* data = step ? step->GetParamData() : nullptr;
+        if (!data) continue;
+        for (const DWORD* id : data->BoundParamIds())
+            if (*id != 0 && !doc->GetParamById(m_PartID, *id))
+                told.push_back(FormatString("%s: step %d is bound to parameter %u, which is not in the document",
+                                            DescribeFigureForLog(*this).GetString(), static_cast<int>(i + 1),
+                                            static_cast<unsigned>(*id))
+                                   .GetString());
+    }
 }

@@ -20,6 +20,8 @@
 #include "platform/types.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 class CArchive;
 class CBoundBox;
@@ -267,6 +269,14 @@ public:
     virtual void Draw3DDepth(CView3d* view);
     // ---- End of the fixed interface --------------------------------------
 
+    // After a document is read: every reference of the figure to another
+    // object of the document (a member, a source, a material, a bound
+    // parameter) that points nowhere adds one line to `told`, and is cleared
+    // where keeping it would cost the figure itself at the next save. The
+    // base checks the parameters its construction steps are bound to and
+    // the figures they name.
+    virtual void CheckReferences(CVexoDoc* doc, std::vector<std::string>& told);
+
     // Non-virtual operations.
     CPartID GetPartID() const { return m_PartID; }
     void GetSystemCoord(CSystemCoord& cs) const;
@@ -342,6 +352,9 @@ struct FigureHistoryServices {
 // The plane with a unit normal (the mirror's system needs one); false when
 // the plane has no normal.
 bool UnitPlane(const CPlane& plane, CPlane& out);
+
+// "CSolid 12 "Solid 12"": how the load log names a figure.
+CString DescribeFigureForLog(const CFigure& figure);
 
 void SetFigureHistoryServices(const FigureHistoryServices& services);
 const FigureHistoryServices& GetFigureHistoryServices();

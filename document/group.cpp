@@ -305,6 +305,21 @@ BOOL CGroup::IsEmpty()
     return m_Elements.IsEmpty();
 }
 
+void CGroup::CheckReferences(CVexoDoc* doc, std::vector<std::string>& told)
+{
+    CFigure::CheckReferences(doc, told);
+    if (!doc) return;
+    for (INT_PTR i = m_Elements.GetSize() - 1; i >= 0; --i) {
+        const CElementGroup r = m_Elements[i];
+        CFigure* f = doc->GetFigure(r.PartID, r.ID);
+        if (f && f != this) continue;
+        told.push_back(FormatString("%s: member %u is not in the document; the reference is removed",
+                                    DescribeFigureForLog(*this).GetString(), static_cast<unsigned>(r.ID))
+                           .GetString());
+        m_Elements.RemoveAt(i);
+    }
+}
+
 int CGroup::UpdateByParams()
 {
     ForEachMember([](CFigure* f) { f->UpdateByParams(); });

@@ -61,6 +61,9 @@ public:
     void BeforeTransform() override;
     void EndTransform() override;
     void CollectFaces(CPtrArray* faces) override;
+    // A member reference that names no figure of the document is removed
+    // (the saving would drop it anyway, and silently).
+    void CheckReferences(CVexoDoc* doc, std::vector<std::string>& told) override;
 
     // The group's own virtual operations, in this order.
     virtual CGroup* CreateNew();

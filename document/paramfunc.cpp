@@ -132,6 +132,8 @@ CFigure* CParamData::GetReferencedFigure(CVexoDoc*) { return nullptr; }
 void CParamData::SetReferencedFigure(CFigure*) {}
 int CParamData::ReplaceParamId(DWORD, DWORD) { return 0; }
 
+std::vector<DWORD*> CParamData::BoundParamIds() { return {}; }
+
 int CParamData::AddSource(const CSelectPrim& prim)
 {
     m_Sources.Add(prim);

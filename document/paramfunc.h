@@ -24,6 +24,7 @@
 #include "platform/types.h"
 
 #include <new>
+#include <vector>
 
 class CArchive;
 class CFigure;
@@ -120,6 +121,10 @@ public:
     // when one was replaced, 1 when none matched. Records without parameter
     // ids answer 0.
     virtual int ReplaceParamId(DWORD oldId, DWORD newId);
+    // Where the record keeps the ids of the parameters it is bound to, in
+    // the order ReplaceParamId tests them (an id 0 is bound to none). None
+    // here.
+    virtual std::vector<DWORD*> BoundParamIds();
 
     int AddSource(const CSelectPrim& prim);
     // A reference to the whole figure; null reports and answers 1.

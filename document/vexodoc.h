@@ -522,6 +522,10 @@ private:
     void LoadDocument(CArchive& ar);
     // Consistency after a failed load.
     void RepairAfterFailedLoad();
+    // After a load: references between the objects of the document that
+    // point nowhere go to the load log (as damage) and are repaired so that
+    // no figure is lost at the next save.
+    void CheckLoadedReferences();
     void CommonEnd();
     void BuildFigureIndex();
     bool IndexIsCurrent();

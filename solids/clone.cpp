@@ -203,8 +203,20 @@ BOOL CClone::IsEmpty()
 {
     // Without a document to ask the source cannot be looked for: a clone is
     // then kept rather than dropped.
-    if (!Document()) return FALSE;
+    if (!Document() || m_SourceMissingOnLoad) return FALSE;
     return FindSource() ? FALSE : TRUE;
+}
+
+void CClone::CheckReferences(CVexoDoc* doc, std::vector<std::string>& told)
+{
+    CSolid::CheckReferences(doc, told);
+    if (!doc) return;
+    auto* source = dynamic_cast<CSolid*>(doc->GetFigureOfPrim(&m_Source));
+    m_SourceMissingOnLoad = !source || source == this;
+    if (m_SourceMissingOnLoad)
+        told.push_back(FormatString("%s: its source solid %u is not in the document; the clone is kept empty",
+                                    DescribeFigureForLog(*this).GetString(), static_cast<unsigned>(m_Source.ID))
+                           .GetString());
 }
 
 BOOL CClone::PushPartLevel(WORD level)

@@ -48,8 +48,12 @@ public:
     void GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
     // The solid's move, then the frame's origin along.
     void Move(const CPoint3d& dir, double t) override;
-    // True when the source is no figure of the document any more.
+    // True when the source is no figure of the document any more, except
+    // for a clone whose source was already missing when it was read: that
+    // one is kept, reference and all, rather than lost at the next save.
     BOOL IsEmpty() override;
+    // A source that is not in the document is reported.
+    void CheckReferences(CVexoDoc* doc, std::vector<std::string>& told) override;
     void EditProperties() override {}
     BOOL PushPartLevel(WORD level) override;
     // A clone has no construction history of its own: nothing, 0.
@@ -75,5 +79,6 @@ private:
     // its face count and next operation, and each face's id and corner nodes.
     static std::vector<double> StampOf(const CSolid& source);
     const CSolid* m_BuiltFrom = nullptr;
+    bool m_SourceMissingOnLoad = false;  // never stored
     std::vector<double> m_Stamp;
 };

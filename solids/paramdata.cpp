@@ -110,6 +110,7 @@ int CParamDataBlock::ReplaceParamId(DWORD oldId, DWORD newId)
 {
     return ReplaceFirst({&m_IdDx, &m_IdDy, &m_IdDz}, oldId, newId);
 }
+std::vector<DWORD*> CParamDataBlock::BoundParamIds() { return {&m_IdDx, &m_IdDy, &m_IdDz}; }
 
 CParamDataCylinder::CParamDataCylinder(const CPoint3d& base, DWORD idDiameter, DWORD idHeight)
     : m_IdDiameter(idDiameter), m_IdHeight(idHeight)
@@ -128,6 +129,7 @@ int CParamDataCylinder::ReplaceParamId(DWORD oldId, DWORD newId)
 {
     return ReplaceFirst({&m_IdDiameter, &m_IdHeight}, oldId, newId);
 }
+std::vector<DWORD*> CParamDataCylinder::BoundParamIds() { return {&m_IdDiameter, &m_IdHeight}; }
 
 // ---------------------------------------------------------------------------
 // Conic
@@ -178,6 +180,7 @@ int CParamDataExtrude::ReplaceParamId(DWORD oldId, DWORD newId)
 {
     return ReplaceFirst({&m_IdDist1, &m_IdDist2, &m_IdSlopeAngle}, oldId, newId);
 }
+std::vector<DWORD*> CParamDataExtrude::BoundParamIds() { return {&m_IdDist1, &m_IdDist2, &m_IdSlopeAngle}; }
 
 CFigure* CParamDataExtrude::GetReferencedFigure(CVexoDoc* doc)
 {
@@ -204,6 +207,7 @@ int CParamDataExtrude2::ReplaceParamId(DWORD oldId, DWORD newId)
 {
     return ReplaceFirst({&m_IdDist1, &m_IdDist2, &m_IdSlopeAngle}, oldId, newId);
 }
+std::vector<DWORD*> CParamDataExtrude2::BoundParamIds() { return {&m_IdDist1, &m_IdDist2, &m_IdSlopeAngle}; }
 
 // ---------------------------------------------------------------------------
 // Fillet and wire
@@ -218,6 +222,7 @@ void CParamDataFillet::Serialize(CArchive& ar)
 }
 
 int CParamDataFillet::ReplaceParamId(DWORD oldId, DWORD newId) { return ReplaceFirst({&m_IdRadius}, oldId, newId); }
+std::vector<DWORD*> CParamDataFillet::BoundParamIds() { return {&m_IdRadius}; }
 
 CParamDataWire::CParamDataWire(const CSelectPrim& guide, DWORD idDiameter) : m_IdDiameter(idDiameter), m_Guide(guide) {}
 
@@ -229,6 +234,7 @@ void CParamDataWire::Serialize(CArchive& ar)
 }
 
 int CParamDataWire::ReplaceParamId(DWORD oldId, DWORD newId) { return ReplaceFirst({&m_IdDiameter}, oldId, newId); }
+std::vector<DWORD*> CParamDataWire::BoundParamIds() { return {&m_IdDiameter}; }
 
 // ---------------------------------------------------------------------------
 // Frame
@@ -249,6 +255,7 @@ int CParamDataFrame::ReplaceParamId(DWORD oldId, DWORD newId)
 {
     return ReplaceFirst({&m_IdWidth, &m_IdHeight}, oldId, newId);
 }
+std::vector<DWORD*> CParamDataFrame::BoundParamIds() { return {&m_IdWidth, &m_IdHeight}; }
 
 // ---------------------------------------------------------------------------
 // Hole
@@ -271,6 +278,7 @@ int CParamDataHole::ReplaceParamId(DWORD oldId, DWORD newId)
 {
     return ReplaceFirst({&m_IdDist1, &m_IdDist2, &m_IdDiameter, &m_IdDepth}, oldId, newId);
 }
+std::vector<DWORD*> CParamDataHole::BoundParamIds() { return {&m_IdDist1, &m_IdDist2, &m_IdDiameter, &m_IdDepth}; }
 
 // ---------------------------------------------------------------------------
 // Profiles
@@ -291,6 +299,7 @@ int CParamDataProfile::ReplaceParamId(DWORD oldId, DWORD newId)
 {
     return ReplaceFirst({&m_IdParamA, &m_IdParamB, &m_IdParamLen, &m_IdParamT}, oldId, newId);
 }
+std::vector<DWORD*> CParamDataProfile::BoundParamIds() { return {&m_IdParamA, &m_IdParamB, &m_IdParamLen, &m_IdParamT}; }
 
 CParamDataProfileEx::CParamDataProfileEx(DWORD kind, DWORD idA, DWORD idB, DWORD idLen, DWORD idT, BYTE placement)
     : CParamDataProfile(kind, idA, idB, idLen, idT), m_Placement(placement)
@@ -339,6 +348,7 @@ int CParamDataProfileLine::ReplaceParamId(DWORD oldId, DWORD newId)
 {
     return ReplaceFirst({&m_IdSize1, &m_IdSize2, &m_IdSize3}, oldId, newId);
 }
+std::vector<DWORD*> CParamDataProfileLine::BoundParamIds() { return {&m_IdSize1, &m_IdSize2, &m_IdSize3}; }
 
 CParamDataProfileLineEx::CParamDataProfileLineEx(const CSelectPrim& line, WORD kind, DWORD idSize1, DWORD idSize2,
                                                  DWORD idSize3, BYTE placement)
@@ -481,3 +491,4 @@ int CParamDataSheet::ReplaceParamId(DWORD oldId, DWORD newId)
 {
     return ReplaceFirst({&m_IdThick, &m_IdDepth}, oldId, newId);
 }
+std::vector<DWORD*> CParamDataSheet::BoundParamIds() { return {&m_IdThick, &m_IdDepth}; }

@@ -25,6 +25,7 @@ public:
     CParamData* Clone() const override { return CloneParamRecord(*this); }
     int Edit(CFigure* owner) override { return EditWithDialog(owner); }
     int ReplaceParamId(DWORD oldId, DWORD newId) override;
+    std::vector<DWORD*> BoundParamIds() override;
 
     DWORD m_IdDx = 0;
     DWORD m_IdDy = 0;
@@ -45,6 +46,7 @@ public:
     CParamData* Clone() const override { return CloneParamRecord(*this); }
     int Edit(CFigure* owner) override { return EditWithDialog(owner); }
     int ReplaceParamId(DWORD oldId, DWORD newId) override;
+    std::vector<DWORD*> BoundParamIds() override;
 
     DWORD m_IdDiameter = 0;
     DWORD m_IdHeight = 0;
@@ -91,6 +93,7 @@ public:
     CParamData* Clone() const override { return CloneParamRecord(*this); }
     int Edit(CFigure* owner) override { return EditWithDialog(owner); }
     int ReplaceParamId(DWORD oldId, DWORD newId) override;
+    std::vector<DWORD*> BoundParamIds() override;
     int PushPartLevel(WORD level) override { return PushReference(m_Sketch, level); }
     CFigure* GetReferencedFigure(CVexoDoc* doc) override;
 
@@ -114,6 +117,7 @@ public:
     CParamData* Clone() const override { return CloneParamRecord(*this); }
     int Edit(CFigure* owner) override { return EditWithDialog(owner); }
     int ReplaceParamId(DWORD oldId, DWORD newId) override;
+    std::vector<DWORD*> BoundParamIds() override;
 
     DWORD m_IdDist1 = 0;
     DWORD m_IdDist2 = 0;
@@ -134,6 +138,7 @@ public:
     CParamData* Clone() const override { return CloneParamRecord(*this); }
     int Edit(CFigure* owner) override { return EditWithDialog(owner); }
     int ReplaceParamId(DWORD oldId, DWORD newId) override;
+    std::vector<DWORD*> BoundParamIds() override;
     int PushPartLevel(WORD level) override { return PushReference(m_Edge, level); }
 
     DWORD m_IdRadius = 0;
@@ -153,6 +158,7 @@ public:
     CParamData* Clone() const override { return CloneParamRecord(*this); }
     int Edit(CFigure* owner) override { return EditWithDialog(owner); }
     int ReplaceParamId(DWORD oldId, DWORD newId) override;
+    std::vector<DWORD*> BoundParamIds() override;
     int PushPartLevel(WORD level) override { return PushReference(m_Guide, level); }
 
     DWORD m_IdDiameter = 0;
@@ -172,6 +178,7 @@ public:
     CParamData* Clone() const override { return CloneParamRecord(*this); }
     int Edit(CFigure* owner) override { return EditWithDialog(owner); }
     int ReplaceParamId(DWORD oldId, DWORD newId) override;
+    std::vector<DWORD*> BoundParamIds() override;
     int PushPartLevel(WORD level) override { return PushReference(m_Gener, level); }
 
     CSelectPrim m_Gener;
@@ -196,6 +203,7 @@ public:
     // The two distances, the diameter and the depth; the thread length and
     // the steps are not rebound.
     int ReplaceParamId(DWORD oldId, DWORD newId) override;
+    std::vector<DWORD*> BoundParamIds() override;
 
     BYTE m_HoleLead = 0;
     DWORD m_FaceId = 0;
@@ -227,6 +235,7 @@ public:
     CParamData* Clone() const override { return CloneParamRecord(*this); }
     int Edit(CFigure* owner) override { return EditWithDialog(owner); }
     int ReplaceParamId(DWORD oldId, DWORD newId) override;
+    std::vector<DWORD*> BoundParamIds() override;
 
     DWORD m_ProfileKind = 0;
     DWORD m_IdParamA = 0;
@@ -309,6 +318,7 @@ public:
     // No dialog: nothing to apply.
     int Edit(CFigure*) override { return 0; }
     int ReplaceParamId(DWORD oldId, DWORD newId) override;
+    std::vector<DWORD*> BoundParamIds() override;
     int PushPartLevel(WORD level) override { return PushReference(m_Line, level); }
 
     CSelectPrim m_Line;
@@ -351,6 +361,7 @@ public:
     CParamData* Clone() const override { return CloneParamRecord(*this); }
     int Edit(CFigure* owner) override { return EditWithDialog(owner); }
     int ReplaceParamId(DWORD oldId, DWORD newId) override;
+    std::vector<DWORD*> BoundParamIds() override;
     int PushPartLevel(WORD level) override { return PushReference(m_Gener, level); }
 
     CSelectPrim m_Gener;

@@ -43,6 +43,9 @@ public:
     int MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d* view) override;
     // The contour, else the other figure, whose id is the record's Index.
     CFigure* GetSubFigure(const CSelectPrim* prim) override;
+    // Empty only when it holds no figure at all: a container with members
+    // is kept by every save, whatever its members are.
+    BOOL IsEmpty() override { return m_Contours.empty() && m_Others.empty(); }
 
     // Takes the figure (null is ignored).
     void AddContour(CSmartLine* contour);

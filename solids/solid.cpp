@@ -271,6 +271,24 @@ int CSolid::GetCellCount()
 
 BOOL CSolid::IsEmpty() { return m_Surface.empty() && m_CellFace.GetCellCount() == 0; }
 
+void CSolid::CheckReferences(CVexoDoc* doc, std::vector<std::string>& told)
+{
+    CFigure::CheckReferences(doc, told);
+    if (!doc) return;
+    // Face 0 is the solid's own cell face, then the faces in order.
+    auto check = [&](CFace& face, int number) {
+        if (face.m_MaterialID == 0 || doc->GetMaterialById(face.m_MaterialPartID, face.m_MaterialID)) return;
+        told.push_back(FormatString("%s: face %d has material %u, which is not in the document; it takes the default",
+                                    DescribeFigureForLog(*this).GetString(), number,
+                                    static_cast<unsigned>(face.m_MaterialID))
+                           .GetString());
+        face.m_MaterialID = 0;
+        face.m_MaterialPartID = CPartID();
+    };
+    check(m_CellFace, 0);
+    for (size_t i = 0; i < m_Surface.size(); ++i) check(m_Surface[i]->m_Face, static_cast<int>(i + 1));
+}
+
 // ---- Contours, dimensions, tools -------------------------------------------------
 
 int CSolid::AddContour(CContour* contour)

@@ -87,6 +87,9 @@ public:
     double PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
     BOOL IsEmpty() override;
+    // A face material that is not in the document is reported and the face
+    // takes the default material (as it is drawn already).
+    void CheckReferences(CVexoDoc* doc, std::vector<std::string>& told) override;
     void GetPlane(CPlane& plane) override;
     int MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d* view) override;
     // Every grid node of every face inside the view rectangle, as a knot whose

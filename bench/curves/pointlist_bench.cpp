@@ -163,4 +163,30 @@ void bench_PickSegmentXY(benchmark::State& state)
 }
 BENCHMARK(bench_PickSegmentXY)->Unit(benchmark::kMillisecond);
 
+// Snapping to the nearest segment in plan: many questions on an unchanged
+// list (the boxes are made once), and one question after each change (the
+// boxes are made again every time).
+void bench_NearestSegmentXY(benchmark::State& state)
+{
+    CLine& l = BigLine();
+    double x = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(l.NearestSegmentXY(CPoint3d(x, 0.3, 0)));
+        x = x > 1000 ? 0 : x + 7.3;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(bench_NearestSegmentXY)->Unit(benchmark::kMicrosecond);
+
+void bench_NearestSegmentXYAfterChange(benchmark::State& state)
+{
+    CLine& l = BigLine();
+    for (auto _ : state) {
+        l.PointsChanged();
+        benchmark::DoNotOptimize(l.NearestSegmentXY(CPoint3d(500, 0.3, 0)));
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+BENCHMARK(bench_NearestSegmentXYAfterChange)->Unit(benchmark::kMillisecond);
+
 }  // namespace

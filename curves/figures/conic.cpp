@@ -10,6 +10,7 @@
 #include "document/command_protocol.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
+#include "geometry/file_version.h"
 #include "geometry/geomfunc.h"
 #include "geometry/line2p.h"
 #include "platform/archive.h"
@@ -140,6 +141,14 @@ CPoint3d* CConic::GetKnotPoint(int index)
     return &m_PA;
 }
 
+namespace {
+// The finest step the sampling takes: a conic close to its corner (f near
+// 1) or far larger than the tolerance would otherwise halve the step down
+// to a million points, and every pick and snap on it would walk them all.
+// 20 481 points still follow a conic of a few kilometres to 0.001.
+constexpr double kFinestConicStep = 1.0 / 16384;
+}  // namespace
+
 int CConic::SampleSteps(double tol, std::vector<CPoint3d>& out) const
 {
     out.clear();
@@ -149,7 +158,7 @@ int CConic::SampleSteps(double tol, std::vector<CPoint3d>& out) const
     for (;;) {
         CPoint3d q;
         if (PointAt(0.5 + step, q) != 0) return 0;
-        if (!(DistPointLine3d(q, P0, D0) > tol) || step <= 1e-6) break;
+        if (!(DistPointLine3d(q, P0, D0) > tol) || step <= kFinestConicStep) break;
         step /= 2;
     }
     const int n = static_cast<int>(1 / step + 1e-9);
@@ -271,8 +280,14 @@ void CConic::Serialize(CArchive& ar)
         ar << m_PA.x << m_PA.y << m_PA.z << m_PB.x << m_PB.y << m_PB.z << m_PC.x << m_PC.y << m_PC.z << m_f;
     } else {
         ar >> m_PA.x >> m_PA.y >> m_PA.z >> m_PB.x >> m_PB.y >> m_PB.z >> m_PC.x >> m_PC.y >> m_PC.z >> m_f;
-        // A factor that is no number is an empty conic.
+        // A factor that is no number is an empty conic, and so is one whose
+        // points are not numbers: nothing of it could be drawn or picked.
         if (!std::isfinite(m_f)) m_f = 0;
+        for (const CPoint3d* p : {&m_PA, &m_PB, &m_PC})
+            if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z)) {
+                if (m_f != 0) ReportArchiveDamage(ar, "A conic whose points are not numbers is dropped");
+                m_f = 0;
+            }
     }
 }
 

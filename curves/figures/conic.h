@@ -38,7 +38,8 @@ public:
     // In the conic's own coordinates: the x where it reaches height y; 1
     // when it does not.
     int XAtHeight(double y, double& x) const;
-    // The samples of the step search at the chord tolerance: n + 1 points.
+    // The samples of the step search at the chord tolerance: n + 1 points,
+    // never more than 20 481 (the step stops halving at 1/16384).
     int SampleSteps(double tol, std::vector<CPoint3d>& out) const;
     // The texts of the conic box: each point as "%8.4f %8.4f %8.4f " and f.
     void FormatTexts(CString& pa, CString& pb, CString& pc, CString& f) const;

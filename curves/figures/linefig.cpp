@@ -649,6 +649,7 @@ int CLineFig::MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d*)
     }
     if (prim->Index < 0 || prim->Index >= m_n) return 1;
     m_Points[prim->Index] = p;
+    PointsChanged();
     UpdateFillets();
     return 0;
 }

@@ -29,6 +29,7 @@ CLinePoints::~CLinePoints() { FreePoints(); }
 
 void CLinePoints::FreePoints()
 {
+    PointsChanged();
     std::free(m_Points);
     m_Points = nullptr;
     m_n = 0;
@@ -37,6 +38,7 @@ void CLinePoints::FreePoints()
 
 void CLinePoints::AdoptBlock(CPoint3d* block, int n)
 {
+    PointsChanged();
     std::free(m_Points);
     m_Points = block;
     m_n = block ? n : 0;
@@ -45,6 +47,7 @@ void CLinePoints::AdoptBlock(CPoint3d* block, int n)
 
 int CLinePoints::AllocateZeroed(int n)
 {
+    PointsChanged();
     if (n <= 0) return 0;
     void* q = std::calloc(static_cast<size_t>(n), sizeof(CPoint3d));
     if (!q) {
@@ -57,6 +60,7 @@ int CLinePoints::AllocateZeroed(int n)
 
 bool CLinePoints::Realloc(int n)
 {
+    PointsChanged();
     if (n <= 0) {
         FreePoints();
         return true;
@@ -94,6 +98,7 @@ bool CLinePoints::Realloc(int n)
 
 int CLinePoints::ResizeTo(int n)
 {
+    PointsChanged();
     if (n <= 0) return 1;
     if (!Realloc(n)) {
         NoMemory();
@@ -104,6 +109,7 @@ int CLinePoints::ResizeTo(int n)
 
 int CLinePoints::InsertPointAfter(int i, const CPoint3d& pt)
 {
+    PointsChanged();
     if (i < 0 || i >= m_n) return 1;
     const CPoint3d p = pt;  // pt may be one of our own points
     int n = m_n;
@@ -118,12 +124,14 @@ int CLinePoints::InsertPointAfter(int i, const CPoint3d& pt)
 
 void CLinePoints::Move(const CPoint3d& dir, double dist)
 {
+    PointsChanged();
     const CPoint3d v = dir * dist;
     for (int i = 0; i < m_n; ++i) m_Points[i] += v;
 }
 
 void CLinePoints::Scale(const CPoint3d& c, double kx, double ky, double kz)
 {
+    PointsChanged();
     for (int i = 0; i < m_n; ++i) {
         CPoint3d& p = m_Points[i];
         p.x = c.x + kx * (p.x - c.x);
@@ -134,11 +142,13 @@ void CLinePoints::Scale(const CPoint3d& c, double kx, double ky, double kz)
 
 void CLinePoints::MirrorZ()
 {
+    PointsChanged();
     for (int i = 0; i < m_n; ++i) m_Points[i].z = -m_Points[i].z;
 }
 
 void CLinePoints::PointsFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
 {
+    PointsChanged();
     for (int i = 0; i < m_n; ++i) {
         const CPoint3d p = m_Points[i];
         m_Points[i] = o + X * p.x + Y * p.y + Z * p.z;
@@ -147,6 +157,7 @@ void CLinePoints::PointsFromCS(const CPoint3d& o, const CPoint3d& X, const CPoin
 
 void CLinePoints::PointsToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
 {
+    PointsChanged();
     for (int i = 0; i < m_n; ++i) {
         const CPoint3d v = m_Points[i] - o;
         m_Points[i] = CPoint3d(v.Dot(X), v.Dot(Y), v.Dot(Z));
@@ -169,9 +180,50 @@ void CLinePoints::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoi
     }
 }
 
+namespace {
+// Below this many segments a walk over all of them is as quick as the boxes.
+constexpr int kTreeSegments = 1024;
+// Points of the list that the stamp of the segment tree samples.
+constexpr int kStampSamples = 257;
+}  // namespace
+
+CLinePoints::TreeStamp CLinePoints::CurrentStamp() const
+{
+    TreeStamp stamp;
+    stamp.points = m_Points;
+    stamp.n = m_n;
+    stamp.version = m_PointsVersion;
+    if (m_n > 0) {
+        for (int k = 0; k < kStampSamples; ++k) {
+            const CPoint3d& q = m_Points[static_cast<long long>(m_n - 1) * k / (kStampSamples - 1)];
+            stamp.sample += q.x * (k + 1) + q.y * (2 * k + 3);
+        }
+    }
+    return stamp;
+}
+
+const CSegmentTreeXY* CLinePoints::SegmentTree() const
+{
+    if (m_n - 1 < kTreeSegments) {
+        m_SegmentTree.reset();
+        return nullptr;
+    }
+    const TreeStamp stamp = CurrentStamp();
+    if (!m_SegmentTree || !(stamp == m_TreeStamp)) {
+        if (!m_SegmentTree) m_SegmentTree = std::make_unique<CSegmentTreeXY>();
+        m_SegmentTree->Build(m_Points, m_n);
+        m_TreeStamp = stamp;
+    }
+    return m_SegmentTree.get();
+}
+
 double CLinePoints::DistanceXY(const CPoint3d& p) const
 {
     if (m_n < 2) return kFar;
+    if (const CSegmentTreeXY* tree = SegmentTree()) {
+        double d = kFar;
+        if (tree->NearestSegment(m_Points, p, d) >= 0) return std::min(d, kFar);
+    }
     double best = kFar;
     for (int i = 0; i + 1 < m_n; ++i) {
         const CPoint3d& a = m_Points[i];
@@ -295,6 +347,7 @@ int CLine::SetPoint(int i, const CPoint3d& p, int keepClosed)
     bool wasClosed = IsClosed();
     m_Points[i] = p;
     if (keepClosed && wasClosed) m_Points[m_n - 1] = m_Points[0];
+    PointsChanged();
     return 0;
 }
 
@@ -898,6 +951,11 @@ double CLine::NearestVertexXY(const CPoint3d& p, int& index) const
 
 int CLine::NearestSegmentXY(const CPoint3d& p) const
 {
+    if (const CSegmentTreeXY* tree = SegmentTree()) {
+        double d = 0.0;
+        const int found = tree->NearestSegment(m_Points, p, d);
+        if (found >= 0) return found;
+    }
     int best = 0;
     double bestD = 1e300;
     for (int i = 0; i + 1 < m_n; ++i) {

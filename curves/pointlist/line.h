@@ -21,6 +21,7 @@
 #pragma once
 
 #include "curves/pointlist/lineenv.h"
+#include "curves/pointlist/segment_tree.h"
 #include "geometry/line2p.h"
 #include "geometry/plane.h"
 #include "geometry/point3d.h"
@@ -30,6 +31,7 @@
 #include "platform/types.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 class CArchive;
@@ -80,6 +82,10 @@ public:
 
     // Plan distance to the polyline; 1e15 below 2 points.
     double DistanceXY(const CPoint3d& p) const;
+    // Code that writes m_Points directly calls this afterwards: the search
+    // boxes over a long list are then made again before their next use.
+    // (The operations of the list call it themselves.)
+    void PointsChanged() { ++m_PointsVersion; }
     // One GL_LINE_STRIP through the points in the current colour. With a
     // positive merge distance, inner points closer than it to the last point
     // sent are left out (the ends always stay): a caller passes half a
@@ -117,6 +123,26 @@ protected:
     int AllocateZeroed(int n);
     // Points the block can hold before it must grow.
     int m_Capacity = 0;
+    // The plan boxes over the segments of a list long enough to need them
+    // (null otherwise), made on the first nearest-segment question and made
+    // again when the points changed since.
+    const CSegmentTreeXY* SegmentTree() const;
+
+private:
+    // What the segment tree was made from: the block, the count, the change
+    // counter and a sample of the points (which also sees most writes that
+    // forgot to call PointsChanged).
+    struct TreeStamp {
+        const CPoint3d* points = nullptr;
+        int n = 0;
+        unsigned version = 0;
+        double sample = 0.0;
+        bool operator==(const TreeStamp&) const = default;
+    };
+    TreeStamp CurrentStamp() const;
+    unsigned m_PointsVersion = 0;
+    mutable std::unique_ptr<CSegmentTreeXY> m_SegmentTree;
+    mutable TreeStamp m_TreeStamp;
 };
 
 // ---------------------------------------------------------------------------

@@ -248,3 +248,59 @@ TEST(ConicFigure, RecordMatchesItsLayout)
 }
 
 }  // namespace
+
+// The samples stay bounded whatever the conic: a sharp corner (f next to
+// 1) or a conic far larger than the tolerance stops at 20 481 points, while
+// a plain conic keeps the count its tolerance asks for. Each sample lies on
+// the curve either way.
+TEST(ConicFigure, SamplesAreBounded)
+{
+    struct Case {
+        const char* what;
+        double scale, f, tol;
+        size_t atMost;
+    } cases[] = {
+        {"plain parabola", 1, 0.5, 0.01, 200},
+        {"corner f = 1 - 1e-12", 1, 1 - 1e-12, 0.001, 20481},
+        {"f = 1 - 1e-9", 1, 1 - 1e-9, 0.001, 20481},
+        {"a conic of 1e9 mm", 1e7, 0.7, 0.001, 20481},
+    };
+    for (const Case& c : cases) {
+        const CPoint3d A(0, 0, 0), B(50 * c.scale, 100 * c.scale, 0), C(100 * c.scale, 0, 0);
+        CConic k(A, B, C, c.f);
+        std::vector<CPoint3d> s;
+        const int n = k.SampleSteps(c.tol, s);
+        EXPECT_GE(n, 2) << c.what;
+        EXPECT_LE(s.size(), c.atMost) << c.what;
+        // Every sample is the conic's point at its chord parameter: its
+        // place along the chord (A and C lie on the x axis).
+        for (size_t i = 0; i < s.size(); i += 97) {
+            CPoint3d on;
+            ASSERT_EQ(k.PointAt(s[i].x / (100 * c.scale), on), 0);
+            EXPECT_NEAR(s[i].y, on.y, 1e-6 * c.scale) << c.what << " sample " << i;
+        }
+    }
+}
+
+// A stored conic whose points are no numbers reads as an empty conic,
+// which nothing draws or picks.
+TEST(ConicFigure, PointsThatAreNoNumbersMakeAnEmptyConic)
+{
+    for (int corner = 0; corner < 3; ++corner) {
+        CConic k(CPoint3d(0, 0, 0), CPoint3d(50, 100, 0), CPoint3d(100, 0, 0), 0.5);
+        CPoint3d* p = k.GetKnotPoint(corner);
+        p->y = std::nan("");
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            k.Serialize(ar);
+        }
+        file.SeekToBegin();
+        CConic back;
+        {
+            CArchive ar(&file, CArchive::load);
+            back.Serialize(ar);
+        }
+        EXPECT_TRUE(back.IsEmpty()) << corner;
+    }
+}
