@@ -337,35 +337,38 @@ size_t CArchive::CStoreMap::SlotOf(const void* key) const
 DWORD CArchive::CStoreMap::Find(const void* key) const
 {
     if (m_Count == 0) return 0;
-    const size_t mask = m_Slots.size() - 1;
+    const size_t mask = m_Keys.size() - 1;
     for (size_t i = SlotOf(key);; i = (i + 1) & mask) {
-        const Slot& s = m_Slots[i];
-        if (s.key == key) return s.index;
-        if (!s.key) return 0;
+        if (m_Keys[i] == key) return m_Indices[i];
+        if (!m_Keys[i]) return 0;
     }
 }
 
 void CArchive::CStoreMap::Insert(const void* key, DWORD index)
 {
     // At most half full, so every probe sequence soon meets an empty slot.
-    if ((m_Count + 1) * 2 > m_Slots.size()) Grow();
-    const size_t mask = m_Slots.size() - 1;
+    if ((m_Count + 1) * 2 > m_Keys.size()) Grow();
+    const size_t mask = m_Keys.size() - 1;
     size_t i = SlotOf(key);
-    while (m_Slots[i].key) i = (i + 1) & mask;
-    m_Slots[i] = {key, index};
+    while (m_Keys[i]) i = (i + 1) & mask;
+    m_Keys[i] = key;
+    m_Indices[i] = index;
     ++m_Count;
 }
 
 void CArchive::CStoreMap::Grow()
 {
-    std::vector<Slot> old;
-    old.swap(m_Slots);
-    const size_t size = old.empty() ? 1024 : old.size() * 2;
-    m_Slots.assign(size, Slot{nullptr, 0});
+    std::vector<const void*> keys;
+    std::vector<DWORD> indices;
+    keys.swap(m_Keys);
+    indices.swap(m_Indices);
+    const size_t size = keys.empty() ? 1024 : keys.size() * 2;
+    m_Keys.assign(size, nullptr);
+    m_Indices.assign(size, 0);
     m_Shift = 64 - std::countr_zero(size);
     m_Count = 0;
-    for (const Slot& s : old)
-        if (s.key) Insert(s.key, s.index);
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i]) Insert(keys[i], indices[i]);
 }
 
 void CArchive::WriteClass(const CRuntimeClass* cls)

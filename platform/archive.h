@@ -195,13 +195,13 @@ private:
         void Insert(const void* key, DWORD index);
 
     private:
-        struct Slot {
-            const void* key;
-            DWORD index;
-        };
         size_t SlotOf(const void* key) const;
         void Grow();
-        std::vector<Slot> m_Slots;
+        // Keys and indices in two arrays: each stays below the size the heap
+        // maps apart (and returns) for a save of a million objects, so the
+        // next save finds its pages already there.
+        std::vector<const void*> m_Keys;
+        std::vector<DWORD> m_Indices;
         size_t m_Count = 0;
         int m_Shift = 64;
     };

@@ -205,7 +205,7 @@ namespace {
 // bytes. Taking back the pages of the last save avoids it; the process keeps
 // at most one such buffer, no larger than kSpareMost.
 constexpr size_t kSpareLeast = size_t(1) << 20;
-constexpr size_t kSpareMost = size_t(512) << 20;
+constexpr size_t kSpareMost = size_t(1) << 30;
 std::mutex g_SpareMutex;
 std::vector<BYTE> g_Spare;
 
