@@ -82,10 +82,22 @@ size_t SaveToMemory(CVexoDoc& doc)
     return static_cast<size_t>(file.GetLength());
 }
 
+// CPU ms of the first save of each size, made before the timed ones. The
+// first save of a size touches every page of its memory file for the first
+// time; later saves reuse them (see CMemFile). It is shown apart, since on
+// a virtual machine first touches can cost more than the save itself.
+std::map<int, double> g_FirstSave;
+
 void bench_document_save(benchmark::State& state)
 {
-    auto doc = MakeDocument(static_cast<int>(state.range(0)));
+    const int figures = static_cast<int>(state.range(0));
+    auto doc = MakeDocument(figures);
     size_t bytes = 0;
+    if (!g_FirstSave.count(figures)) {
+        const std::clock_t start = std::clock();
+        SaveToMemory(*doc);
+        g_FirstSave[figures] = 1e3 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    }
     for (auto _ : state) {
         bytes = SaveToMemory(*doc);
         benchmark::DoNotOptimize(bytes);
@@ -158,20 +170,6 @@ void PrintGoal(const char* what, double value, bool atLeast, double target)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    {
-        // The first save of a process touches every page of its memory file
-        // for the first time; later saves reuse them (see CMemFile). Shown
-        // apart, since on a virtual machine first touches can cost more
-        // than the save itself.
-        auto doc = MakeDocument();
-        std::clock_t start = std::clock();
-        SaveToMemory(*doc);
-        const double first = 1e3 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-        start = std::clock();
-        SaveToMemory(*doc);
-        const double second = 1e3 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-        std::printf("100 000 figures: first save of the process %.1f CPU ms, the next %.1f CPU ms\n", first, second);
-    }
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto find = [&](const std::string& name) {
@@ -182,6 +180,8 @@ int main(int argc, char** argv)
     const double load = find("bench_document_load/100000"), loadMany = find("bench_document_load/1000000/iterations:3");
     std::printf("\nCPU ms: save %.1f (100 000 figures), %.1f (1 000 000); load %.1f, %.1f\n", save, saveMany, load,
                 loadMany);
+    for (const auto& [figures, ms] : g_FirstSave)
+        std::printf("CPU ms of the first save of %d figures (not in the figures above): %.1f\n", figures, ms);
     // A benchmark left out by a filter prints no goal; one that failed (a
     // load that lost figures) prints it as missed.
     if (save >= 0) PrintGoal("document save, 100 000 figures, CPU ms", save, false, 100);
