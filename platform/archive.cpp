@@ -4,6 +4,7 @@
 #include "platform/file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -326,14 +327,56 @@ ULONGLONG CArchive::ReadCount()
 
 // ------------------------------------------------------------------ objects
 
+size_t CArchive::CStoreMap::SlotOf(const void* key) const
+{
+    // Fibonacci hashing: the multiplication spreads addresses that differ in
+    // their low bits only (objects from one allocator) over the whole table.
+    return static_cast<size_t>((reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> m_Shift);
+}
+
+DWORD CArchive::CStoreMap::Find(const void* key) const
+{
+    if (m_Count == 0) return 0;
+    const size_t mask = m_Keys.size() - 1;
+    for (size_t i = SlotOf(key);; i = (i + 1) & mask) {
+        if (m_Keys[i] == key) return m_Indices[i];
+        if (!m_Keys[i]) return 0;
+    }
+}
+
+void CArchive::CStoreMap::Insert(const void* key, DWORD index)
+{
+    // At most half full, so every probe sequence soon meets an empty slot.
+    if ((m_Count + 1) * 2 > m_Keys.size()) Grow();
+    const size_t mask = m_Keys.size() - 1;
+    size_t i = SlotOf(key);
+    while (m_Keys[i]) i = (i + 1) & mask;
+    m_Keys[i] = key;
+    m_Indices[i] = index;
+    ++m_Count;
+}
+
+void CArchive::CStoreMap::Grow()
+{
+    std::vector<const void*> keys;
+    std::vector<DWORD> indices;
+    keys.swap(m_Keys);
+    indices.swap(m_Indices);
+    const size_t size = keys.empty() ? 1024 : keys.size() * 2;
+    m_Keys.assign(size, nullptr);
+    m_Indices.assign(size, 0);
+    m_Shift = 64 - std::countr_zero(size);
+    m_Count = 0;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i]) Insert(keys[i], indices[i]);
+}
+
 void CArchive::WriteClass(const CRuntimeClass* cls)
 {
     if (m_Loading) ThrowNotStoring();
     if (!cls || !cls->IsSerializable())
         throw CArchiveException(CArchiveException::badClass, cls ? cls->m_lpszClassName : "null class");
-    auto it = m_StoreMap.find(cls);
-    if (it != m_StoreMap.end()) {
-        DWORD index = it->second;
+    if (const DWORD index = m_StoreMap.Find(cls)) {
         if (index < kBigObjectTag) {
             *this << static_cast<WORD>(kClassTag | index);
         } else {
@@ -345,7 +388,7 @@ void CArchive::WriteClass(const CRuntimeClass* cls)
     *this << kNewClassTag << static_cast<WORD>(cls->m_wSchema) << len;
     Write(cls->m_lpszClassName, len);
     if (m_MapCount > kMaxMapCount) throw CArchiveException(CArchiveException::badIndex, "too many objects");
-    m_StoreMap.emplace(cls, m_MapCount++);
+    m_StoreMap.Insert(cls, m_MapCount++);
 }
 
 void CArchive::WriteObject(const CObject* obj)
@@ -355,9 +398,7 @@ void CArchive::WriteObject(const CObject* obj)
         *this << kNullTag;
         return;
     }
-    auto it = m_StoreMap.find(obj);
-    if (it != m_StoreMap.end()) {
-        DWORD index = it->second;
+    if (const DWORD index = m_StoreMap.Find(obj)) {
         if (index < kBigObjectTag) {
             *this << static_cast<WORD>(index);
         } else {
@@ -367,7 +408,7 @@ void CArchive::WriteObject(const CObject* obj)
     }
     WriteClass(obj->GetRuntimeClass());
     if (m_MapCount > kMaxMapCount) throw CArchiveException(CArchiveException::badIndex, "too many objects");
-    m_StoreMap.emplace(obj, m_MapCount++);
+    m_StoreMap.Insert(obj, m_MapCount++);
     const_cast<CObject*>(obj)->Serialize(*this);
 }
 
@@ -375,8 +416,8 @@ void CArchive::MapObject(const CObject* obj)
 {
     if (m_Loading) {
         AddLoadEntry({nullptr, const_cast<CObject*>(obj)});
-    } else if (obj && !m_StoreMap.count(obj)) {
-        m_StoreMap.emplace(obj, m_MapCount++);
+    } else if (obj && !m_StoreMap.Find(obj)) {
+        m_StoreMap.Insert(obj, m_MapCount++);
     }
 }
 

@@ -184,8 +184,28 @@ private:
     size_t m_Pos = 0;  // next byte to read or write
     size_t m_End = 0;  // loading: end of valid buffered data
 
-    // Storing: index of each class and object written.
-    std::unordered_map<const void*, DWORD> m_StoreMap;
+    // Storing: index of each class and object written, by address. Open
+    // addressing in one array: a store of many objects allocates a few times
+    // in all instead of once an object, and a look-up reads one slot.
+    class CStoreMap {
+    public:
+        // The index kept for `key`, or 0 when it has none (indices start at 1).
+        DWORD Find(const void* key) const;
+        // `key` must not be there yet; `index` is not 0.
+        void Insert(const void* key, DWORD index);
+
+    private:
+        size_t SlotOf(const void* key) const;
+        void Grow();
+        // Keys and indices in two arrays: each stays below the size the heap
+        // maps apart (and returns) for a save of a million objects, so the
+        // next save finds its pages already there.
+        std::vector<const void*> m_Keys;
+        std::vector<DWORD> m_Indices;
+        size_t m_Count = 0;
+        int m_Shift = 64;
+    };
+    CStoreMap m_StoreMap;
     DWORD m_MapCount = 1;
     // Loading: entries by index (0 is the null pointer).
     std::vector<LoadEntry> m_LoadArray;

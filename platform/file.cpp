@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,11 +196,49 @@ void CFile::Rename(const char* from, const char* to)
 
 // ---------------------------------------------------------------- CMemFile
 
+namespace {
+
+// The storage of the last large memory file let go of, kept for the next one
+// that grows large. A save builds the whole file in memory first, and fresh
+// pages cost a fault each on their first touch: on a virtual machine that
+// made touching the pages of a 30 MB save cost several times writing its
+// bytes. Taking back the pages of the last save avoids it; the process keeps
+// at most one such buffer, no larger than kSpareMost.
+constexpr size_t kSpareLeast = size_t(1) << 20;
+constexpr size_t kSpareMost = size_t(1) << 30;
+std::mutex g_SpareMutex;
+std::vector<BYTE> g_Spare;
+
+// A kept buffer holding at least `bytes`, or an empty one.
+std::vector<BYTE> TakeSpare(size_t bytes)
+{
+    std::vector<BYTE> out;
+    if (bytes < kSpareLeast) return out;
+    std::lock_guard<std::mutex> lock(g_SpareMutex);
+    if (g_Spare.capacity() >= bytes) out.swap(g_Spare);
+    return out;
+}
+
+void KeepSpare(std::vector<BYTE>& data)
+{
+    if (data.capacity() < kSpareLeast || data.capacity() > kSpareMost) return;
+    data.clear();
+    std::lock_guard<std::mutex> lock(g_SpareMutex);
+    if (data.capacity() > g_Spare.capacity()) g_Spare.swap(data);
+}
+
+}  // namespace
+
 CMemFile::CMemFile(UINT growBytes) : m_GrowBytes(growBytes ? growBytes : 1024) {}
 
 CMemFile::CMemFile(const BYTE* data, UINT size, UINT growBytes)
     : m_Data(data, data + size), m_GrowBytes(growBytes), m_ReadOnly(growBytes == 0)
 {
+}
+
+CMemFile::~CMemFile()
+{
+    if (!m_ReadOnly) KeepSpare(m_Data);
 }
 
 UINT CMemFile::Read(void* buffer, UINT count)
@@ -215,17 +254,25 @@ void CMemFile::Write(const void* buffer, UINT count)
 {
     if (m_ReadOnly) throw CFileException(CFileException::accessDenied, -1, "memory file");
     if (count == 0) return;
+    const BYTE* in = static_cast<const BYTE*>(buffer);
     size_t needed = m_Position + count;
-    if (needed > m_Data.size()) {
-        if (needed > m_Data.capacity()) {
-            size_t step = m_GrowBytes;
-            size_t cap = std::max(needed, m_Data.capacity() * 2);
-            cap = (cap + step - 1) / step * step;
+    if (needed > m_Data.capacity()) {
+        size_t step = m_GrowBytes;
+        size_t cap = std::max(needed, m_Data.capacity() * 2);
+        cap = (cap + step - 1) / step * step;
+        std::vector<BYTE> spare = TakeSpare(cap);
+        if (spare.capacity() >= cap) {
+            spare.assign(m_Data.begin(), m_Data.end());
+            m_Data.swap(spare);
+        } else {
             m_Data.reserve(cap);
         }
-        m_Data.resize(needed);
     }
-    std::memcpy(m_Data.data() + m_Position, buffer, count);
+    // Bytes over the end are appended, not first cleared and then copied.
+    if (m_Position > m_Data.size()) m_Data.resize(m_Position);
+    const size_t over = std::min<size_t>(count, m_Data.size() - m_Position);
+    if (over) std::memcpy(m_Data.data() + m_Position, in, over);
+    m_Data.insert(m_Data.end(), in + over, in + count);
     m_Position = needed;
 }
 
@@ -247,6 +294,7 @@ void CMemFile::SetLength(ULONGLONG length)
 
 void CMemFile::Close()
 {
+    if (!m_ReadOnly) KeepSpare(m_Data);
     m_Data.clear();
     m_Data.shrink_to_fit();
     m_Position = 0;

@@ -71,6 +71,7 @@ class CMemFile : public CFile {
 public:
     explicit CMemFile(UINT growBytes = 1024);
     CMemFile(const BYTE* data, UINT size, UINT growBytes = 0);
+    ~CMemFile() override;
 
     bool Open(const char*, UINT, CFileException* = nullptr) override { return false; }
     UINT Read(void* buffer, UINT count) override;

@@ -13,6 +13,10 @@ namespace {
 
 // A line stops growing here: trim lines hold fewer than 1024 points.
 constexpr int kMaxLinePoints = 1000;
+// A refined line is asked for a chord, not for a trim line, so it grows until
+// every chord keeps within it; this bound only stops a runaway (a chord below
+// what the surfaces' rounding allows), far above any real line's need.
+constexpr size_t kMaxRefinedPoints = size_t(1) << 22;
 // Corrections stop when the two surface points are this close.
 constexpr double kOnBoth = 1e-7;
 // A start point whose corrected position lies this close to a line already
@@ -1164,7 +1168,7 @@ int RefineLine(const CSurface& a, const CSurface& b, CLineParams& line, double c
                     (span.p.t2 + span.q.t2) / 2, 0};
             PolishPoint(tracer, m);
             const double off = Len(point(m) - (point(span.p) + point(span.q)) * 0.5);
-            if (off > chord && span.depth < 12 && out.size() + stack.size() + 2 < static_cast<size_t>(kMaxLinePoints)) {
+            if (off > chord && span.depth < 12 && out.size() + stack.size() + 2 < kMaxRefinedPoints) {
                 stack.push_back(SSpan{m, span.q, span.depth + 1});
                 stack.push_back(SSpan{span.p, m, span.depth + 1});
                 ++inserted;

@@ -74,6 +74,7 @@ void PolishLine(const CSurface& a, const CSurface& b, CLineParams& line);
 
 // Inserts, between neighbouring points whose chord strays from the curve by
 // more than chord, the curve point at the middle of their parameters, until
-// every chord keeps within it (at most 1000 points in all). The number of
-// points inserted.
+// every chord keeps within it (each segment halved at most 12 times; unlike
+// a traced line, not held to a trim line's size). The number of points
+// inserted.
 int RefineLine(const CSurface& a, const CSurface& b, CLineParams& line, double chord);

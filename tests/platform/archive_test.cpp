@@ -365,3 +365,53 @@ TEST(Archive, FileRoundTripThroughCFile)
     EXPECT_EQ(static_cast<TNode*>(root)->m_Name, "Корень");
     for (CObject* o : ar.LoadedObjects()) delete o;
 }
+
+// A memory file writes at its position: over what is there, appended at the
+// end, and after a seek past the end with zeros in the gap. The large files
+// below take the storage an earlier large file let go of; none may see that
+// file's bytes, and each holds exactly what it was given.
+TEST(MemFile, WritesOverAppendsAndFillsGapsAlsoInReusedStorage)
+{
+    auto pattern = [](size_t n, BYTE seed) {
+        Bytes b(n);
+        for (size_t i = 0; i < n; ++i) b[i] = static_cast<BYTE>(seed + i * 7);
+        return b;
+    };
+    struct Case {
+        size_t first, overAt, over, gap, last;
+    };
+    const Case cases[] = {
+        {10, 2, 3, 0, 4},                    // small, no reuse
+        {3 << 20, 1000, 5000, 0, 2 << 20},   // large: grows past the kept storage's threshold
+        {5 << 20, 0, 7, 4096, 100},          // large again, with a gap of zeros
+        {1 << 20, (1 << 20) - 3, 10, 0, 1},  // an overwrite running over the end
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.first);
+            Bytes expected = pattern(c.first, 1);
+            CMemFile file(64 * 1024);
+            file.Write(expected.data(), static_cast<UINT>(expected.size()));
+            // Overwrite from c.overAt.
+            const Bytes over = pattern(c.over, 101);
+            file.Seek(static_cast<LONGLONG>(c.overAt), CFile::begin);
+            file.Write(over.data(), static_cast<UINT>(over.size()));
+            if (c.overAt + c.over > expected.size()) expected.resize(c.overAt + c.over);
+            std::copy(over.begin(), over.end(), expected.begin() + static_cast<long>(c.overAt));
+            // Then past the end by c.gap and append.
+            const Bytes last = pattern(c.last, 55);
+            file.Seek(static_cast<LONGLONG>(c.gap), CFile::end);
+            file.Write(last.data(), static_cast<UINT>(last.size()));
+            expected.resize(expected.size() + c.gap, 0);
+            expected.insert(expected.end(), last.begin(), last.end());
+            ASSERT_EQ(file.GetLength(), expected.size());
+            EXPECT_TRUE(file.Data() == expected);
+            EXPECT_EQ(file.GetPosition(), expected.size());
+            if (round == 1) {
+                // A detached buffer belongs to the caller, not to the next file.
+                const Bytes taken = file.Detach();
+                EXPECT_TRUE(taken == expected);
+            }
+        }
+    }
+}

@@ -434,6 +434,40 @@ TEST(SurfaceIntersection, ALineRefinedToAChordKeepsItsEndsAndEveryChordWithinIt)
     }
 }
 
+// A long wavy crossing needs more points than a traced line may hold: the
+// refinement still brings every chord within the tolerance.
+TEST(SurfaceIntersection, ARefinedLineGrowsPastATracedLinesSizeToKeepItsChords)
+{
+    constexpr int n = 64;
+    CSurface wavy, wall;
+    MakeWavy(wavy, n);
+    const double middle = 10.0 * (n - 1) / 2.0;
+    MakeGrid(wall, n, 4, [&](int i, int j) {
+        return CPoint3d(10.0 * i, middle + 8.0 * std::sin(0.5 * i) + 1.5 * j, -15.0 + 10.0 * j);
+    });
+    Lines all;
+    ASSERT_EQ(wavy.IntersectAll(wall, all.list), 0);
+    ASSERT_EQ(all.list.size(), 1u);
+    CLineParams& line = *all.list[0];
+    const double chord = 1e-3;
+    RefineLine(wavy, wall, line, chord);
+    EXPECT_GT(line.GetCount(), 1024);
+    ExpectOnBoth(wavy, wall, line, 1e-6);
+    CLineParams middles;
+    for (int k = 0; k + 1 < line.GetCount(); ++k) {
+        const P2_ST& p = line.m_p[k];
+        const P2_ST& q = line.m_p[k + 1];
+        middles.m_p.push_back(P2_ST{(p.s1 + q.s1) / 2, (p.t1 + q.t1) / 2, (p.s2 + q.s2) / 2, (p.t2 + q.t2) / 2, 0});
+    }
+    PolishLine(wavy, wall, middles);
+    double worst = 0.0;
+    for (int k = 0; k + 1 < line.GetCount(); ++k) {
+        const CPoint3d mid = (At(wavy, line.m_p[k].s1, line.m_p[k].t1) + At(wavy, line.m_p[k + 1].s1, line.m_p[k + 1].t1)) * 0.5;
+        worst = std::max(worst, At(wavy, middles.m_p[k].s1, middles.m_p[k].t1).DistanceTo(mid));
+    }
+    EXPECT_LE(worst, chord * 1.01);
+}
+
 TEST(SurfaceIntersection, AWallAcrossAFloorHalvesItThroughTheCrossingLine)
 {
     // The wall x = 5 faces +x: without inverting, the floor loses the side

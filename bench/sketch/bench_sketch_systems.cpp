@@ -1,0 +1,320 @@
+// Sketches whose constraints must be met together, ours beside SolveSpace's
+// solver library.
+//
+// The figure: a closed polygon of N segments whose target is the regular
+// N-gon of side 10. Every segment keeps its length and the corners at nodes
+// 1 .. N - 3 keep their angles (the interior angle of the regular polygon);
+// the last three corners follow from the closure. Where the polygon lies
+// and how it is turned is left free (the library keeps the start node put).
+// The sketch starts from the regular polygon with every node but the first
+// moved off it (up to half a percent of the side along x and y), so nothing
+// holds until the solver has placed every node: the two closing segments
+// meet at a node that only both lengths together determine. At N = 4 this is a four-bar linkage (ground, crank at a driven
+// angle, coupler, rocker).
+//
+// Ours: a sketch figure (CSmartLine) in a document with its own dimension
+// kinds, bound to numbers as the program binds them: CDimensPar on each
+// segment (the end moves), CDimensAngle between neighbouring segments (the
+// later segment turns); one UpdateByParams is one solve. The library: 2D points in one workplane, a line per segment,
+// SLVS_C_PT_PT_DISTANCE, SLVS_C_ANGLE;
+// one Slvs_Solve per solve. Both sides are started from the same moved
+// nodes, and both answers are measured by the same residual: the largest
+// error of a length, an angle (in radians) or the closure.
+#include "architecture/smartline.h"
+#include "curves/segments/linkline.h"
+#include "document/vexodoc.h"
+#include "sketch/dimens.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifdef VEXO_BENCH_SLVS
+#include <slvs.h>
+#endif
+
+namespace {
+
+constexpr double kSide = 10.0;
+// How far the start moves each node (up to half this along x and along y).
+constexpr double kJitter = 0.1;
+constexpr double kPi = 3.14159265358979323846;
+
+double InteriorAngle(int n) { return kPi - 2 * kPi / n; }
+
+// The regular polygon's nodes, node 0 at the origin, segment 0 along +x,
+// turning left.
+std::vector<CPoint3d> RegularNodes(int n)
+{
+    std::vector<CPoint3d> out;
+    CPoint3d p(0, 0, 0);
+    for (int i = 0; i < n; ++i) {
+        out.push_back(p);
+        const double a = 2 * kPi * i / n;
+        p = p + CPoint3d(kSide * std::cos(a), kSide * std::sin(a), 0);
+    }
+    return out;
+}
+
+// The start: every node but the first moved off the polygon by up to
+// half a percent of the side along x and y (the same on both sides).
+std::vector<CPoint3d> StartNodes(int n)
+{
+    std::vector<CPoint3d> out = RegularNodes(n);
+    unsigned r = 2024;
+    auto next = [&r] {
+        r = r * 1103515245u + 12345u;
+        return ((r >> 8) & 0xFFFF) / 65536.0 - 0.5;
+    };
+    for (size_t i = 1; i < out.size(); ++i) out[i] = out[i] + CPoint3d(kJitter * next(), kJitter * next(), 0);
+    return out;
+}
+
+// The left turn from direction a to direction b, in (-pi, pi].
+double Turn(const CPoint3d& a, const CPoint3d& b) { return std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y); }
+
+// The largest error of the polygon's constraints at these nodes.
+double PolygonResidual(const std::vector<CPoint3d>& nodes)
+{
+    const int n = static_cast<int>(nodes.size());
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i)
+        worst = std::max(worst, std::fabs(nodes[static_cast<size_t>(i)].DistanceTo(nodes[static_cast<size_t>((i + 1) % n)]) - kSide));
+    for (int k = 1; k <= n - 3; ++k) {
+        const CPoint3d in = nodes[static_cast<size_t>(k)] - nodes[static_cast<size_t>(k - 1)];
+        const CPoint3d out = nodes[static_cast<size_t>(k + 1)] - nodes[static_cast<size_t>(k)];
+        // Interior angle = pi - the left turn.
+        worst = std::max(worst, std::fabs(kPi - Turn(in, out) - InteriorAngle(n)));
+    }
+    return worst;
+}
+
+CVexoDoc* g_Active = nullptr;
+
+CSelectPrim Knot(const CSmartLine* line, int segment, int index)
+{
+    CSelectPrim prim;
+    prim.SetFigure(static_cast<const CFigure*>(line));
+    prim.SubIndex = line->GetLink(segment)->m_id;
+    prim.Index = index;
+    prim.Kind = 10;
+    return prim;
+}
+
+std::string Number(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.12g", v);
+    return text;
+}
+
+// Our polygon: a smart line through the start nodes, closed, with its
+// dimensions bound to the targets.
+struct OurPolygon {
+    std::unique_ptr<CVexoDoc> doc;
+    CSmartLine* line = nullptr;
+    int n;
+
+    explicit OurPolygon(int count) : n(count)
+    {
+        doc = std::make_unique<CVexoDoc>();
+        doc->OnNewDocument();
+        g_Active = doc.get();
+        SetActiveDocumentProvider([] { return g_Active; });
+        std::vector<CPoint3d> pts = StartNodes(n);
+        pts.push_back(pts.front());
+        line = new CSmartLine(pts.data(), static_cast<int>(pts.size()));
+        doc->AddFigure(line);
+        for (int i = 0; i < n; ++i) {
+            auto* d = new CDimensPar(Knot(line, i, 0), Knot(line, i, 1));
+            line->AddDimension(d);
+            d->m_Name = Number(kSide).c_str();
+        }
+        for (int k = 1; k <= n - 3; ++k) {
+            const CPoint3d a = line->GetLink(k - 1)->PointXYZ(0), b = line->GetLink(k)->PointXYZ(0),
+                           c = line->GetLink(k)->PointXYZ(1);
+            auto* d = new CDimensAngle(Knot(line, k - 1, 0), Knot(line, k, 0), (a + b) * 0.5, (b + c) * 0.5);
+            line->AddDimension(d);
+            d->m_Name = Number(InteriorAngle(n) * 180 / kPi).c_str();
+        }
+    }
+    ~OurPolygon()
+    {
+        SetActiveDocumentProvider(nullptr);
+        g_Active = nullptr;
+    }
+    // Back to the start nodes.
+    void Reset()
+    {
+        const std::vector<CPoint3d> pts = StartNodes(n);
+        for (int i = 0; i < n; ++i) {
+            line->GetLink(i)->SetPoint(0, pts[static_cast<size_t>(i)], 0);
+            line->GetLink(i)->SetPoint(1, pts[static_cast<size_t>((i + 1) % n)], 0);
+        }
+    }
+    int Solve() { return line->UpdateByParams(); }
+    std::vector<CPoint3d> Nodes() const
+    {
+        std::vector<CPoint3d> out;
+        for (int i = 0; i < n; ++i) out.push_back(line->GetLink(i)->PointXYZ(0));
+        return out;
+    }
+    // The closure is part of the residual: the last segment's end against node 0.
+    double Residual() const
+    {
+        return std::max(PolygonResidual(Nodes()), line->GetLink(n - 1)->PointXYZ(1).DistanceTo(line->GetLink(0)->PointXYZ(0)));
+    }
+};
+
+#ifdef VEXO_BENCH_SLVS
+constexpr Slvs_hGroup kFixed = 1;
+constexpr Slvs_hGroup kSolved = 2;
+
+struct LibraryPolygon {
+    std::vector<Slvs_Param> params;
+    std::vector<Slvs_Entity> entities;
+    std::vector<Slvs_Constraint> constraints;
+    std::vector<Slvs_hConstraint> failed;
+    Slvs_System sys{};
+    std::vector<size_t> nodeParam;
+    int n;
+
+    explicit LibraryPolygon(int count) : n(count)
+    {
+        auto param = [&](Slvs_hGroup g, double v) {
+            const Slvs_hParam h = static_cast<Slvs_hParam>(params.size() + 1);
+            params.push_back(Slvs_MakeParam(h, g, v));
+            return h;
+        };
+        const Slvs_hParam o0 = param(kFixed, 0), o1 = param(kFixed, 0), o2 = param(kFixed, 0);
+        entities.push_back(Slvs_MakePoint3d(1, kFixed, o0, o1, o2));
+        double qw, qx, qy, qz;
+        Slvs_MakeQuaternion(1, 0, 0, 0, 1, 0, &qw, &qx, &qy, &qz);
+        const Slvs_hParam q0 = param(kFixed, qw), q1 = param(kFixed, qx), q2 = param(kFixed, qy), q3 = param(kFixed, qz);
+        entities.push_back(Slvs_MakeNormal3d(2, kFixed, q0, q1, q2, q3));
+        entities.push_back(Slvs_MakeWorkplane(3, kFixed, 1, 2));
+        const Slvs_hEntity plane = 3;
+        const std::vector<CPoint3d> pts = StartNodes(n);
+        auto node = [&](int i) { return static_cast<Slvs_hEntity>(100 + (i % n)); };
+        auto segment = [&](int i) { return static_cast<Slvs_hEntity>(100 + n + i); };
+        for (int i = 0; i < n; ++i) {
+            const Slvs_hGroup g = i == 0 ? kFixed : kSolved;  // the start node stays put
+            nodeParam.push_back(params.size());
+            const Slvs_hParam u = param(g, pts[static_cast<size_t>(i)].x), v = param(g, pts[static_cast<size_t>(i)].y);
+            entities.push_back(Slvs_MakePoint2d(node(i), kSolved, plane, u, v));
+        }
+        Slvs_hConstraint hc = 1;
+        for (int i = 0; i < n; ++i) {
+            entities.push_back(Slvs_MakeLineSegment(segment(i), kSolved, plane, node(i), node(i + 1)));
+            constraints.push_back(
+                Slvs_MakeConstraint(hc++, kSolved, SLVS_C_PT_PT_DISTANCE, plane, kSide, node(i), node(i + 1), 0, 0));
+        }
+        // The library's angle between two lines is taken between their
+        // directions: for a segment and the next one that is the turn, the
+        // supplement of the interior angle.
+        for (int k = 1; k <= n - 3; ++k)
+            constraints.push_back(Slvs_MakeConstraint(hc++, kSolved, SLVS_C_ANGLE, plane,
+                                                      180.0 - InteriorAngle(n) * 180 / kPi, 0, 0, segment(k - 1),
+                                                      segment(k)));
+        failed.resize(constraints.size());
+        sys.param = params.data();
+        sys.params = static_cast<int>(params.size());
+        sys.entity = entities.data();
+        sys.entities = static_cast<int>(entities.size());
+        sys.constraint = constraints.data();
+        sys.constraints = static_cast<int>(constraints.size());
+        sys.failed = failed.data();
+        sys.faileds = static_cast<int>(failed.size());
+        sys.calculateFaileds = 0;
+    }
+    void Reset()
+    {
+        const std::vector<CPoint3d> pts = StartNodes(n);
+        for (int i = 0; i < n; ++i) {
+            params[nodeParam[static_cast<size_t>(i)]].val = pts[static_cast<size_t>(i)].x;
+            params[nodeParam[static_cast<size_t>(i)] + 1].val = pts[static_cast<size_t>(i)].y;
+        }
+    }
+    int Solve()
+    {
+        Slvs_Solve(&sys, kSolved);
+        return sys.result;
+    }
+    std::vector<CPoint3d> Nodes() const
+    {
+        std::vector<CPoint3d> out;
+        for (size_t i : nodeParam) out.emplace_back(params[i].val, params[i + 1].val, 0.0);
+        return out;
+    }
+    double Residual() const { return PolygonResidual(Nodes()); }
+};
+#endif
+
+struct Outcome {
+    bool solved = false;
+    double residual = 0.0;
+    double us = -1.0;  // CPU time per solve, from the start nodes
+};
+
+// Solves from the start nodes until about half a second of CPU time is
+// spent (at least three times) and keeps the time per solve.
+template <class System>
+Outcome Measure(int n)
+{
+    System s(n);
+    Outcome out;
+    s.Reset();
+    const int result = s.Solve();
+    out.residual = s.Residual();
+    out.solved = result == 0 && out.residual < 1e-6;
+    if (!out.solved) return out;
+    long runs = 0;
+    const std::clock_t start = std::clock();
+    std::clock_t now = start;
+    while (runs < 3 || now - start < CLOCKS_PER_SEC / 2) {
+        s.Reset();
+        s.Solve();
+        ++runs;
+        now = std::clock();
+    }
+    out.us = 1e6 * static_cast<double>(now - start) / CLOCKS_PER_SEC / static_cast<double>(runs);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    std::printf("Closed polygon of N segments: lengths, angles at nodes 1 .. N - 3, solved from moved nodes\n");
+    std::printf("  %5s | %-8s %12s %12s | %-8s %12s %12s\n", "N", "ours", "residual", "us/solve", "library", "residual",
+                "us/solve");
+    for (int n : {4, 10, 100, 1000}) {
+        const Outcome ours = Measure<OurPolygon>(n);
+        std::printf("  %5d | %-8s %12.3g %12.1f |", n, ours.solved ? "solved" : "FAILED", ours.residual, ours.us);
+#ifdef VEXO_BENCH_SLVS
+        const Outcome lib = Measure<LibraryPolygon>(n);
+        std::printf(" %-8s %12.3g %12.1f\n", lib.solved ? "solved" : "FAILED", lib.residual, lib.us);
+        char what[160];
+        std::snprintf(what, sizeof what, "sketch polygon of %d segments%s, library time / ours", n,
+                      n == 4 ? " (a four-bar linkage)" : "");
+        if (!ours.solved && lib.solved)
+            std::printf("GOAL %s: ours does not solve it (residual %.3g): MISSED\n", what, ours.residual);
+        else if (ours.solved && lib.solved)
+            std::printf("GOAL %s: %.2f (goal >= 1.00): %s\n", what, lib.us / ours.us, lib.us >= ours.us ? "MET" : "MISSED");
+        else
+            std::printf("GOAL %s: the library does not solve it (residual %.3g): %s\n", what, lib.residual,
+                        ours.solved ? "MET" : "MISSED");
+#else
+        std::printf("\n");
+#endif
+    }
+    benchmark::Shutdown();
+    return 0;
+}
