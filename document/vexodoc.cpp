@@ -845,6 +845,10 @@ CMaterial* CVexoDoc::AddMaterialIfNew(const char* name, CMaterial* material)
     if (CMaterial* own = FindMaterial(name, 1)) return own;
     if (!material) return nullptr;
     material->m_Name = name ? name : "";
+    // Id 0 is what a face without a material holds; a material registered
+    // with it would be taken for every bare face's material. Any other id
+    // the caller gave is kept.
+    if (material->m_ID == 0) material->m_ID = ++m_MaterialCounter;
     m_Materials.Add(material);
     return material;
 }

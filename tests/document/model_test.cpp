@@ -6,6 +6,7 @@
 #include "document/layer.h"
 #include "document/lightsrc.h"
 #include "document/part.h"
+#include "materials/material.h"
 #include "curves/figures/systemcoordf.h"
 #include "geometry/bits.h"
 
@@ -469,6 +470,23 @@ TEST_F(Model, SceneExtentSkipsOversizedFiguresAndKeepsThem)
     EXPECT_EQ(x1, 100.0);
     EXPECT_EQ(y1, 100.0);
     EXPECT_EQ(doc.GetNumFigure(1), 5);  // nothing deleted
+}
+
+TEST_F(Model, MaterialsRegisteredByNameNeverTakeTheBareFacesId)
+{
+    // A new document's own materials (registered by name, as a storey does)
+    // are not what a face without a material (id 0) finds.
+    EXPECT_EQ(doc.GetMaterialById(CPartID(), 0), nullptr);
+    CMaterial* added = doc.AddMaterialIfNew("Plaster", new CMaterial);
+    ASSERT_NE(added, nullptr);
+    EXPECT_NE(added->m_ID, 0u);
+    EXPECT_EQ(doc.GetMaterialById(CPartID(), added->m_ID), added);
+    EXPECT_EQ(doc.GetMaterialById(CPartID(), 0), nullptr);
+    // A second registration of the name returns the first; a given id stays.
+    EXPECT_EQ(doc.AddMaterialIfNew("Plaster", nullptr), added);
+    auto* numbered = new CMaterial;
+    numbered->m_ID = 4000;
+    EXPECT_EQ(doc.AddMaterialIfNew("Numbered", numbered)->m_ID, 4000u);
 }
 
 TEST(FigureMask, BitTests)
