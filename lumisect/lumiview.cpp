@@ -27,12 +27,24 @@ namespace {
 
 bool ReadFile(const fs::path& path, std::vector<unsigned char>& out, std::string& error)
 {
+    // A job may name a folder or a device; reading one of those makes the
+    // stream buffer throw instead of failing, so only plain files are read.
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        error = "cannot open " + path.string() + ": not a file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open " + path.string() + ": " + std::strerror(errno);
         return false;
     }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        error = "cannot read " + path.string();
+        return false;
+    }
     if (in.bad()) {
         error = "cannot read " + path.string();
         return false;

@@ -29,15 +29,24 @@ struct GridKey {
 struct GridKeyHash {
     size_t operator()(const GridKey& k) const
     {
-        return static_cast<size_t>(k.x * 73856093LL) ^ static_cast<size_t>(k.y * 19349663LL) ^
-               static_cast<size_t>(k.z * 83492791LL);
+        // Unsigned products: a far point's cell index times the factor wraps
+        // instead of overflowing.
+        return static_cast<size_t>(static_cast<std::uint64_t>(k.x) * 73856093ULL) ^
+               static_cast<size_t>(static_cast<std::uint64_t>(k.y) * 19349663ULL) ^
+               static_cast<size_t>(static_cast<std::uint64_t>(k.z) * 83492791ULL);
     }
 };
 
 GridKey KeyOf(const CPoint3d& p, double step)
 {
-    return {static_cast<std::int64_t>(std::floor(p.x / step)), static_cast<std::int64_t>(std::floor(p.y / step)),
-            static_cast<std::int64_t>(std::floor(p.z / step))};
+    // Coordinates from a damaged file can be huge or not numbers: the cell
+    // index is clamped so the conversion stays defined.
+    auto cell = [step](double v) {
+        const double c = std::floor(v / step);
+        if (!(c == c)) return std::int64_t{0};
+        return static_cast<std::int64_t>(std::clamp(c, -9.0e18, 9.0e18));
+    };
+    return {cell(p.x), cell(p.y), cell(p.z)};
 }
 
 double DistanceToLine(const CPoint3d& p, const CPoint3d& a, const CPoint3d& b)
