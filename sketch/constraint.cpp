@@ -97,6 +97,8 @@ CSelectPrim CConstraint::GetPrim() { return m_Prim; }
 int CConstraint::RefersTo(const CSelectPrim& prim) { return SameReference(m_Prim, prim) ? 1 : 0; }
 
 int CConstraint::Enforce(const CSystemCoord* /*frame*/) { return 0; }
+
+int CConstraint::AddEquations(CSketchSystem& /*system*/) { return GetKind() == 0 ? 0 : 1; }
 int CConstraint::GetPointIndex() { return m_Prim.Index; }
 int CConstraint::Check(const CSystemCoord* /*frame*/) { return 0; }
 void CConstraint::SetPartID(const CPartID& id) { m_Prim.PartID = id; }

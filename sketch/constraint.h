@@ -17,6 +17,7 @@
 
 class CArchive;
 class CFigure;
+class CSketchSystem;
 class CFile;
 class CLinkLine;
 class CSystemCoord;
@@ -67,6 +68,12 @@ public:
     virtual void SetPartID(const CPartID& id);
     virtual int PushPartLevel(WORD level);
     void WriteText(CFile* file) override;
+    // Writes the condition as equations over the nodes of the sketch the
+    // system is built for (CSketchSystem), so that the sketch can be solved
+    // at once. 0 when written (or when the condition asks nothing, kind 0);
+    // 1 when this kind cannot be written so, which keeps the sketch to
+    // solving one segment after another. The base answers by its kind.
+    virtual int AddEquations(CSketchSystem& system);
 
     // ---- What segments use besides ------------------------------------------
     void SetUpdated(int updated) override { Updated = updated; }

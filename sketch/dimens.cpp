@@ -16,6 +16,7 @@
 #include "sketch/constraint_kinds.h"
 #include "sketch/dimens_draw.h"
 #include "sketch/linksketch.h"
+#include "sketch/sketch_system.h"
 
 #include <cmath>
 #include <new>
@@ -174,6 +175,27 @@ int CDimens::PlanePointOfRef(const CSelectPrim& prim, CPoint3d& out) const
     CSelectPrim copy = prim;
     if (!doc || doc->GetPointOfPrim(&copy, &p) != 0) return 1;
     out = DocToPlane(p);
+    return 0;
+}
+
+int CDimens::EquationPoint(const CSelectPrim& prim, const CSketchSystem& system, SketchPoint& out) const
+{
+    if (prim.ID == 0) {
+        out = SketchPoint::Fixed(0.0, 0.0);
+        return 0;
+    }
+    CLinkOwner* sketch = GetSketch();
+    if (!sketch || sketch != system.m_Owner) return 1;
+    if (NamesFigure(prim, sketch->GetOwnerFigure()) && (prim.Kind == 10 || prim.Kind == 30 || prim.Kind == 0)) {
+        const int node = system.NodeOf(prim.SubIndex, prim.Index);
+        if (node < 0) return 1;
+        out = SketchPoint::Node(node);
+        return 0;
+    }
+    // A point of another figure stays where it is while the sketch solves.
+    CPoint3d p;
+    if (PlanePointOfRef(prim, p) != 0) return 1;
+    out = SketchPoint::Fixed(p.x, p.y);
     return 0;
 }
 

@@ -26,7 +26,9 @@
 #include <vector>
 
 class CConstraintMirror;
+class CSketchSystem;
 class CVexoDoc;
+struct SketchPoint;
 class CView3d;
 class CWnd;
 
@@ -154,6 +156,10 @@ protected:
     // the sketch, a point of another figure, or the origin for an empty
     // reference. 1 when it cannot be read.
     int PlanePointOfRef(const CSelectPrim& prim, CPoint3d& out) const;
+    // The same point as an equation reads it: a node of the system's sketch
+    // or a fixed point. 1 when it names a point of that sketch that is no
+    // node of the system, or cannot be read.
+    int EquationPoint(const CSelectPrim& prim, const CSketchSystem& system, SketchPoint& out) const;
     // Plane point to the document's current system and back.
     CPoint3d PlaneToDoc(const CPoint3d& q) const;
     CPoint3d DocToPlane(const CPoint3d& p) const;
@@ -180,6 +186,7 @@ public:
     int GetLocusLine(LINE_2P& out, const CSystemCoord* frame) override;
     int Enforce(const CSystemCoord* frame) override;
     int Check(const CSystemCoord* frame) override;
+    int AddEquations(CSketchSystem& system) override;
     int GetDimensionLine(CPoint3d& e1, CPoint3d& e2, double extension) override;
     void DragTo(const CPoint3d& from, const CPoint3d& to) override;
     void DrawLines3D(CView3d* view, COLORREF colour, CVexoDoc* doc, const CPartID& part) override;
@@ -273,6 +280,7 @@ public:
     int Enforce(const CSystemCoord* frame) override;
     int Check(const CSystemCoord* frame) override;
     int GetLocusLine(LINE_2P& out, const CSystemCoord* frame) override;
+    int AddEquations(CSketchSystem& system) override;
     double GetValue() const override;
     double DistanceInView(const CPoint3d& cursor, CView3d* view) override;
     void ToWorldAxes(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;

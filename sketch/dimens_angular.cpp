@@ -11,6 +11,7 @@
 #include "platform/messages.h"
 #include "sketch/dimens.h"
 #include "sketch/dimens_draw.h"
+#include "sketch/sketch_system.h"
 
 #include <GL/gl.h>
 
@@ -445,6 +446,44 @@ int CDimensAngle::GetLocusLine(LINE_2P& out, const CSystemCoord* /*frame*/)
     int moving = 1;
     if (Rotated(pivot, q, moving) != 0) return 1;
     out.Set(pivot, q);
+    return 0;
+}
+
+int CDimensAngle::AddEquations(CSketchSystem& system)
+{
+    if (m_Name.IsEmpty()) return 0;
+    CLinkOwner* sketch = GetSketch();
+    if (!sketch || sketch != system.m_Owner) return 1;
+    const CFigure* figure = sketch->GetOwnerFigure();
+    // A line of the sketch is its two end nodes; a line of another figure
+    // stays where it is.
+    auto ends = [&](const CSelectPrim& prim, SketchPoint& a, SketchPoint& b) -> int {
+        if (figure && prim.ID == figure->m_ID && prim.PartID == figure->m_PartID) {
+            a = SketchPoint::Node(system.NodeOf(prim.SubIndex, 0));
+            b = SketchPoint::Node(system.NodeOf(prim.SubIndex, 1));
+            return a.node < 0 || b.node < 0 ? 1 : 0;
+        }
+        return 2;
+    };
+    SketchPoint b0, b1, m0, m1;
+    if (ends(m_Prim, m0, m1) != 0) return 1;
+    const int base = ends(m_BasePrim, b0, b1);
+    if (base == 1) return 1;
+    if (base == 2) {
+        CPoint3d p0, p1, q0, q1;
+        if (PlaneLines(p0, p1, q0, q1) != 0) return 1;
+        b0 = SketchPoint::Fixed(p0.x, p0.y);
+        b1 = SketchPoint::Fixed(p1.x, p1.y);
+    }
+    // As Enforce turns it: the moved line's direction from its pivot is the
+    // base direction turned by the value (the other way with the side flag).
+    if (m_DirFlags & 1) std::swap(b0, b1);
+    double x = GetValue();
+    if (m_Side) x = -x;
+    if (m_DirFlags & 2)
+        system.AddTurn(b0, b1, m1, m0, x);
+    else
+        system.AddTurn(b0, b1, m0, m1, x);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "sketch/constraint_kinds.h"
 #include "sketch/dimens.h"
 #include "sketch/dimens_draw.h"
+#include "sketch/sketch_system.h"
 
 #include <GL/gl.h>
 
@@ -187,6 +188,31 @@ int CDimensLinear::Enforce(const CSystemCoord* frame)
     }
     (m_Kind == CONSTR_X_CONST ? p.x : p.y) = t;
     return link->SetPoint(m_Prim.Index, p, 1);
+}
+
+int CDimensLinear::AddEquations(CSketchSystem& system)
+{
+    if (m_Name.IsEmpty()) return 0;
+    // A dimension measured to a mirrored image keeps its node at half the
+    // value from the axis: a rule of its own, not one of these equations.
+    if (GetMirrorConstraint()) return 1;
+    SketchPoint base, node;
+    if (EquationPoint(m_BasePrim, system, base) != 0 || EquationPoint(m_Prim, system, node) != 0) return 1;
+    if (node.node < 0) return 1;
+    const double v = GetValue();
+    switch (m_Kind) {
+    case CONSTR_X_CONST:
+        system.AddOffset(0, base, node, m_Side ? -v : v);
+        return 0;
+    case CONSTR_Y_CONST:
+        system.AddOffset(1, base, node, m_Side ? -v : v);
+        return 0;
+    case CONSTR_LENGTH_CONST:
+        system.AddDistance(base, node, std::fabs(v));
+        return 0;
+    default:
+        return 1;
+    }
 }
 
 int CDimensLinear::Check(const CSystemCoord* /*frame*/)

@@ -1,12 +1,17 @@
 #include "sketch/linksketch.h"
 
 #include "curves/segments/linkline.h"
+#include "curves/segments/linkline_hv.h"
 #include "platform/messages.h"
 #include "sketch/constraint.h"
 #include "sketch/constraint_kinds.h"
+#include "sketch/sketch_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
+#include <typeinfo>
 
 CLinkSketch::~CLinkSketch()
 {
@@ -441,20 +446,238 @@ int CLinkSketch::CheckAll(const CSystemCoord* frame)
     return 0;
 }
 
+namespace {
+
+// Every point record of every segment, to put a sketch back as it was.
+using Snapshot = std::vector<std::vector<CPoint5d>>;
+
+Snapshot TakeSnapshot(const std::vector<CLinkLine*>& links)
+{
+    Snapshot out;
+    out.reserve(links.size());
+    for (const CLinkLine* l : links) out.emplace_back(l->m_points, l->m_points + l->m_num);
+    return out;
+}
+
+void PutBack(const std::vector<CLinkLine*>& links, const Snapshot& snap)
+{
+    for (size_t i = 0; i < links.size() && i < snap.size(); ++i)
+        if (static_cast<size_t>(links[i]->m_num) == snap[i].size())
+            std::copy(snap[i].begin(), snap[i].end(), links[i]->m_points);
+}
+
+// Holds the messages of the passes while another way may still solve the
+// sketch: the user sees them only when it does not.
+class HeldMessages : public CMessageSink {
+public:
+    HeldMessages() : m_Previous(SetMessageSink(this)) {}
+    ~HeldMessages() override { Release(); }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+    int ShowMessage(const char* text, const char* caption, UINT flags) override
+    {
+        m_Held.push_back({true, text ? text : "", caption ? caption : "", flags});
+        return DefaultAnswer(flags);
+    }
+    void ShowStatus(const char* text) override { m_Held.push_back({false, text ? text : "", "", 0}); }
+
+    // Passes on what was held.
+    void Release()
+    {
+        if (!Restore()) return;
+        for (const Held& h : m_Held) {
+            if (h.box)
+                m_Previous->ShowMessage(h.text.c_str(), h.caption.c_str(), h.flags);
+            else
+                m_Previous->ShowStatus(h.text.c_str());
+        }
+        m_Held.clear();
+    }
+    // Forgets it: the sketch was solved after all.
+    void Drop()
+    {
+        Restore();
+        m_Held.clear();
+    }
+
+private:
+    struct Held {
+        bool box;
+        std::string text, caption;
+        UINT flags;
+    };
+    CMessageSink* m_Previous;
+    std::vector<Held> m_Held;
+    bool m_Done = false;
+
+    bool Restore()
+    {
+        if (m_Done) return false;
+        SetMessageSink(m_Previous);
+        m_Done = true;
+        return true;
+    }
+};
+
+// A straight segment of two points, of the plain, horizontal or vertical
+// kind: the only segments the equations know.
+bool IsPlainStraight(const CLinkLine* l)
+{
+    if (l->m_num != 2) return false;
+    return typeid(*l) == typeid(CLinkLine) || typeid(*l) == typeid(CLinkLineHor) || typeid(*l) == typeid(CLinkLineVert);
+}
+
+}  // namespace
+
+bool CLinkSketch::BuildSystem(CSketchSystem& system)
+{
+    const size_t n = m_Links.size();
+    if (n == 0) return false;
+    for (const CLinkLine* l : m_Links) {
+        if (!IsPlainStraight(l)) return false;
+        // The conditions read the nodes in the sketch's plane; the equations
+        // use the segments' own coordinates, which must be the same.
+        double s = 0.0, t = 0.0;
+        const CPoint3d p = l->PointXYZ(0);
+        PointTo2D(p, s, t);
+        if (std::fabs(s - p.x) > 1e-9 * (1.0 + std::fabs(p.x)) || std::fabs(t - p.y) > 1e-9 * (1.0 + std::fabs(p.y)))
+            return false;
+    }
+    system.m_Owner = this;
+    // Node k is the start of segment k; an open chain has one more, the
+    // last segment's end. A closed chain's last segment ends at node 0.
+    const bool closed = m_Closed && n > 1;
+    const size_t nodes = closed ? n : n + 1;
+    for (size_t k = 0; k < n; ++k) {
+        const CPoint3d p = m_Links[k]->PointXYZ(0);
+        system.AddNode(p.x, p.y);
+    }
+    if (!closed) {
+        const CPoint3d p = m_Links.back()->PointXYZ(1);
+        system.AddNode(p.x, p.y);
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const int a = static_cast<int>(k), b = static_cast<int>((k + 1) % nodes);
+        system.SetSegmentNodes(m_Links[k]->m_id, a, b);
+        if (typeid(*m_Links[k]) == typeid(CLinkLineHor))
+            system.AddOffset(1, SketchPoint::Node(a), SketchPoint::Node(b), 0.0);
+        else if (typeid(*m_Links[k]) == typeid(CLinkLineVert))
+            system.AddOffset(0, SketchPoint::Node(a), SketchPoint::Node(b), 0.0);
+    }
+    for (auto* list : {&m_Constraints, &m_Dimens})
+        for (CConstraint* c : *list)
+            if (c->AddEquations(system) != 0) return false;
+    return true;
+}
+
+void CLinkSketch::ReadNodes(CSketchSystem& system) const
+{
+    const size_t n = m_Links.size();
+    for (size_t k = 0; k < n && static_cast<int>(k) < system.NodeCount(); ++k) {
+        const CPoint3d p = m_Links[k]->PointXYZ(0);
+        system.SetNode(static_cast<int>(k), p.x, p.y);
+    }
+    if (static_cast<size_t>(system.NodeCount()) > n) {
+        const CPoint3d p = m_Links.back()->PointXYZ(1);
+        system.SetNode(static_cast<int>(n), p.x, p.y);
+    }
+}
+
+void CLinkSketch::WriteNodes(const CSketchSystem& system)
+{
+    const int nodes = system.NodeCount();
+    for (size_t k = 0; k < m_Links.size(); ++k) {
+        CLinkLine* l = m_Links[k];
+        for (int i = 0; i < 2; ++i) {
+            const int node = (static_cast<int>(k) + i) % nodes;
+            CPoint3d p = l->PointXYZ(i);
+            p.x = system.NodeX(node);
+            p.y = system.NodeY(node);
+            l->AssignPoint(i, p);
+        }
+    }
+}
+
+int CLinkSketch::SolveAtOnce(const CSystemCoord* frame)
+{
+    CSketchSystem system;
+    if (!BuildSystem(system)) return 1;
+    // The tolerance follows the sketch's size: about a millionth of the
+    // modelling tolerance on a sketch a thousand units across.
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (int i = 0; i < system.NodeCount(); ++i) {
+        lo[0] = std::min(lo[0], system.NodeX(i));
+        hi[0] = std::max(hi[0], system.NodeX(i));
+        lo[1] = std::min(lo[1], system.NodeY(i));
+        hi[1] = std::max(hi[1], system.NodeY(i));
+    }
+    const double extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+    if (system.Solve(1e-10 * std::max(1.0, extent)) != 0) return 1;
+    // A segment never becomes shorter than the modelling tolerance: an
+    // answer that folds one up (a length of 0) is no answer.
+    for (size_t k = 0; k < m_Links.size(); ++k) {
+        const int a = static_cast<int>(k), b = static_cast<int>((k + 1) % static_cast<size_t>(system.NodeCount()));
+        if (std::hypot(system.NodeX(b) - system.NodeX(a), system.NodeY(b) - system.NodeY(a)) < kLinkMinLength)
+            return 1;
+    }
+    WriteNodes(system);
+    ClearSolveFlags();
+    return CheckAll(frame) == 0 ? 0 : 1;
+}
+
+int CLinkSketch::SolveInTurn(const CSystemCoord* frame, CSketchSystem* system)
+{
+    int check = 2;
+    double before[2] = {-1.0, -1.0};  // the errors after the two passes before
+    for (size_t pass = 0; pass < 2 * m_Links.size() && check == 2; ++pass) {
+        if (Rebuild(frame) != 0) return 1;
+        check = CheckAll(frame);
+        if (check == 1) return 1;
+        if (check == 0 || !system) continue;
+        // The passes gain on a sketch whose conditions follow one from
+        // another; on one whose nodes several conditions fix together they
+        // creep, and at once is quicker and exact.
+        ReadNodes(*system);
+        const double error = system->Residual();
+        if (before[0] >= 0.0 && error > 0.5 * before[0]) return 1;
+        before[0] = before[1];
+        before[1] = error;
+    }
+    return check != 0 ? 1 : 0;
+}
+
 int CLinkSketch::Solve(const CSystemCoord* frame)
 {
     m_Unmet = nullptr;
     m_UnmetText.Empty();
     m_DroppedText.Empty();
     if (m_Links.empty()) return 1;
+    const Snapshot start = TakeSnapshot(m_Links);
     EnforceAll(frame);
-    int check = 2;
-    for (size_t pass = 0; pass < 2 * m_Links.size() && check == 2; ++pass) {
-        if (Rebuild(frame) != 0) return 1;
-        check = CheckAll(frame);
-        if (check == 1) return 1;
+    CSketchSystem system;
+    if (!BuildSystem(system)) {
+        if (SolveInTurn(frame, nullptr) != 0) return 1;
+        return JoinAllLinks();
     }
-    if (check != 0) return 1;
+    HeldMessages held;
+    if (SolveInTurn(frame, &system) == 0) {
+        held.Release();
+        return JoinAllLinks();
+    }
+    // The least move from where the sketch stood; failing that, from where
+    // the passes left it.
+    const Snapshot turned = TakeSnapshot(m_Links);
+    PutBack(m_Links, start);
+    if (SolveAtOnce(frame) != 0) {
+        PutBack(m_Links, turned);
+        if (SolveAtOnce(frame) != 0) {
+            PutBack(m_Links, start);
+            held.Release();
+            return 1;
+        }
+    }
+    held.Drop();
     return JoinAllLinks();
 }
 

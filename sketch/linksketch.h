@@ -15,6 +15,7 @@
 
 class CConstraint;
 class CLinkLine;
+class CSketchSystem;
 
 class CLinkSketch : public CLinkOwner {
 public:
@@ -97,8 +98,19 @@ public:
     // first non-zero answer.
     int CheckAll(const CSystemCoord* frame);
     // EnforceAll, then Rebuild and CheckAll until the checks hold (at most
-    // twice the number of segments); 0 on success.
+    // twice the number of segments); 0 on success. When the sketch can be
+    // written as equations (BuildSystem) and the passes leave it unmet or
+    // stop gaining on it, it is solved at once instead (SolveAtOnce); a
+    // sketch that neither way can meet is put back as it was.
     int Solve(const CSystemCoord* frame);
+    // The sketch as equations over its nodes: the ends of its straight
+    // segments, horizontal and vertical segments as equal y or x, and every
+    // condition's own equations (CConstraint::AddEquations). false when a
+    // segment (an arc, a curve) or a condition cannot be written so.
+    bool BuildSystem(CSketchSystem& system);
+    // Solves the equations at once from the present nodes and puts the
+    // answer into the segments; 0 when afterwards every check holds.
+    int SolveAtOnce(const CSystemCoord* frame);
     // Joins every segment to the next (and the last to the first when closed).
     int JoinAllLinks();
 
@@ -119,6 +131,12 @@ public:
 
 private:
     void ReportUnmet(CConstraint* c);
+    // The passes of Rebuild and CheckAll. With the sketch's equations they
+    // also stop (1) once two passes no longer halve the largest error.
+    int SolveInTurn(const CSystemCoord* frame, CSketchSystem* system);
+    // The system's nodes from the segments, and back.
+    void ReadNodes(CSketchSystem& system) const;
+    void WriteNodes(const CSketchSystem& system);
 
     // Where each segment was last seen in m_Links. A hint only: every answer
     // is checked against m_Links, so a chain edited directly stays right, and

@@ -1,0 +1,288 @@
+// Sketches whose nodes several conditions fix together: a closed polygon
+// given its lengths and angles, a four-bar linkage driven by one angle, a
+// rectangle sized by its diagonal. Placing one segment after another cannot
+// close them; the sketch solves them at once. Every answer is held against
+// the geometry worked out by hand: a regular polygon's sides and angles, the
+// crossing of the coupler's and the rocker's circles, the rectangle's side
+// from Pythagoras.
+#include "../document/doc_fixture.h"
+
+#include "architecture/smartline.h"
+#include "curves/segments/linkline.h"
+#include "curves/segments/linkline_hv.h"
+#include "sketch/dimens.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+CPoint3d P(double x, double y) { return CPoint3d(x, y, 0.0); }
+
+std::string Number(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+// The left turn from direction a to direction b, in (-pi, pi].
+double Turn(const CPoint3d& a, const CPoint3d& b) { return std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y); }
+
+class SolveAtOnce : public doctest::ActiveDocTest {
+protected:
+    // A sketch figure of the given segments, in the document.
+    CSmartLine* AddSketch(const std::vector<CLinkLine*>& links)
+    {
+        auto* line = new CSmartLine;
+        for (CLinkLine* l : links) EXPECT_EQ(line->AddLink(l), 0);
+        EXPECT_EQ(doc.AddFigure(line), 0);
+        return line;
+    }
+    // A closed sketch of plain segments through the nodes.
+    CSmartLine* AddPolygon(const std::vector<CPoint3d>& nodes)
+    {
+        std::vector<CLinkLine*> links;
+        for (size_t i = 0; i < nodes.size(); ++i) links.push_back(new CLinkLine(nodes[i], nodes[(i + 1) % nodes.size()]));
+        CSmartLine* line = AddSketch(links);
+        EXPECT_TRUE(line->IsClosed());
+        return line;
+    }
+    static CSelectPrim Knot(const CSmartLine* line, int segment, int index)
+    {
+        CSelectPrim prim;
+        prim.SetFigure(static_cast<const CFigure*>(line));
+        prim.SubIndex = line->GetLink(segment)->m_id;
+        prim.Index = index;
+        prim.Kind = 10;
+        return prim;
+    }
+    // A length from one node to another, bound to the text.
+    static void Length(CSmartLine* line, const CSelectPrim& base, const CSelectPrim& node, const std::string& value)
+    {
+        auto* d = new CDimensPar(base, node);
+        ASSERT_EQ(line->AddDimension(d), 0);
+        d->m_Name = value.c_str();
+    }
+    // The angle at the node where segment `base` ends and segment `moved`
+    // starts, in degrees, picked as the command picks it: a point on each.
+    static void Angle(CSmartLine* line, int base, int moved, const std::string& degrees)
+    {
+        const CLinkLine* b = line->GetLink(base);
+        const CLinkLine* m = line->GetLink(moved);
+        auto* d = new CDimensAngle(Knot(line, base, 0), Knot(line, moved, 0), (b->PointXYZ(0) + b->PointXYZ(1)) * 0.5,
+                                   (m->PointXYZ(0) + m->PointXYZ(1)) * 0.5);
+        ASSERT_EQ(line->AddDimension(d), 0);
+        d->m_Name = degrees.c_str();
+    }
+    static std::vector<CPoint3d> Nodes(const CSmartLine* line)
+    {
+        std::vector<CPoint3d> out;
+        for (int i = 0; i < line->GetLinkCount(); ++i) out.push_back(line->GetLink(i)->PointXYZ(0));
+        return out;
+    }
+    // Every segment's end is the next one's start (the last one's is the first's).
+    static double LargestGap(const CSmartLine* line)
+    {
+        double worst = 0.0;
+        const int n = line->GetLinkCount();
+        for (int i = 0; i < n; ++i)
+            worst = std::max(worst, line->GetLink(i)->PointXYZ(1).DistanceTo(line->GetLink((i + 1) % n)->PointXYZ(0)));
+        return worst;
+    }
+};
+
+// The regular N-gon of the side, node 0 at the origin, turning left, every
+// node but the first moved by up to `jitter` along x and y.
+std::vector<CPoint3d> RegularPolygon(int n, double side, double jitter)
+{
+    std::vector<CPoint3d> out;
+    CPoint3d p(0, 0, 0);
+    unsigned r = 7u;
+    auto next = [&r] {
+        r = r * 1103515245u + 12345u;
+        return ((r >> 8) & 0xFFFF) / 65536.0 - 0.5;
+    };
+    for (int i = 0; i < n; ++i) {
+        out.push_back(i == 0 ? p : p + P(jitter * next(), jitter * next()));
+        const double a = 2 * kPi * i / n;
+        p = p + P(side * std::cos(a), side * std::sin(a));
+    }
+    return out;
+}
+
+}  // namespace
+
+// A closed polygon with every length and the angles at nodes 1 .. N - 3:
+// the last three corners only the closure fixes. The answer is the regular
+// polygon of the required side, every interior angle pi - 2 pi / N (the
+// three free ones too), and, the least move being asked for, no farther
+// from the start than the regular polygon the start was made from.
+TEST_F(SolveAtOnce, AClosedPolygonOfLengthsAndAnglesBecomesTheRegularPolygon)
+{
+    struct Case {
+        int n;
+        double startSide;  // the polygon the start was moved off
+        double jitter;
+        double side;       // the required side
+    } cases[] = {
+        {6, 10.0, 0.1, 10.0},
+        {5, 10.0, 0.0, 11.0},
+        {10, 10.0, 0.1, 10.0},
+        {10, 10.0, 0.0, 12.5},  // a parameter edit: every side longer
+        {100, 10.0, 0.1, 10.0},
+        {100, 10.0, 0.0, 9.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("N = " + std::to_string(c.n) + ", side " + Number(c.side));
+        const std::vector<CPoint3d> start = RegularPolygon(c.n, c.startSide, c.jitter);
+        CSmartLine* line = AddPolygon(start);
+        const double interior = kPi - 2 * kPi / c.n;
+        for (int i = 0; i < c.n; ++i) Length(line, Knot(line, i, 0), Knot(line, i, 1), Number(c.side));
+        for (int k = 1; k <= c.n - 3; ++k) Angle(line, k - 1, k, Number(interior * 180 / kPi));
+        ASSERT_EQ(line->UpdateByParams(), 0);
+        const std::vector<CPoint3d> nodes = Nodes(line);
+        EXPECT_LT(LargestGap(line), 1e-9);
+        for (int i = 0; i < c.n; ++i) {
+            const CPoint3d& a = nodes[static_cast<size_t>(i)];
+            const CPoint3d& b = nodes[static_cast<size_t>((i + 1) % c.n)];
+            const CPoint3d& d = nodes[static_cast<size_t>((i + 2) % c.n)];
+            EXPECT_NEAR(a.DistanceTo(b), c.side, 1e-9) << "side " << i;
+            // The three corners the closure fixes sit nearly straight in a
+            // large polygon, where a length's roundoff turns them most.
+            EXPECT_NEAR(kPi - Turn(b - a, d - b), interior, 1e-8) << "corner " << i + 1;
+        }
+        if (c.startSide == c.side) {
+            double moved = 0.0, known = 0.0;
+            const std::vector<CPoint3d> regular = RegularPolygon(c.n, c.side, 0.0);
+            for (size_t i = 0; i < start.size(); ++i) {
+                moved += std::pow(nodes[i].DistanceTo(start[i]), 2);
+                known += std::pow(regular[i].DistanceTo(start[i]), 2);
+            }
+            EXPECT_LE(std::sqrt(moved), std::sqrt(known) * 1.05);
+        }
+    }
+}
+
+// A four-bar linkage: the ground A-B horizontal with A on the origin, the
+// crank D-A, the coupler C-D and the rocker B-C of fixed lengths, driven by
+// the angle at A between the ground and the crank. D lies on the crank's
+// circle at the angle; C is where the coupler's circle about D meets the
+// rocker's about B, on the side the linkage started on.
+TEST_F(SolveAtOnce, AFourBarLinkageFollowsItsDrivingAngle)
+{
+    const double ground = 40, crank = 15, coupler = 35, rocker = 25;
+    const double startAngle = 70;
+    auto place = [&](double degrees, CPoint3d& c, CPoint3d& d) {
+        const double t = degrees * kPi / 180;
+        d = P(crank * std::cos(t), crank * std::sin(t));
+        const CPoint3d b = P(ground, 0);
+        const double e = d.DistanceTo(b);
+        // Along d -> b to the chord, then up across it (the upper crossing).
+        const double along = (coupler * coupler - rocker * rocker + e * e) / (2 * e);
+        const double across = std::sqrt(coupler * coupler - along * along);
+        const CPoint3d u = (b - d) * (1.0 / e);
+        c = d + u * along + P(-u.y, u.x) * across;
+    };
+    for (double drive : {70.0, 60.0, 85.0, 110.0, 45.0}) {
+        SCOPED_TRACE("angle " + Number(drive));
+        CPoint3d c0, d0;
+        place(startAngle, c0, d0);
+        const CPoint3d a = P(0, 0), b = P(ground, 0);
+        CSmartLine* line =
+            AddSketch({new CLinkLineHor(a, b), new CLinkLine(b, c0), new CLinkLine(c0, d0), new CLinkLine(d0, a)});
+        ASSERT_TRUE(line->IsClosed());
+        auto* x = new CDimensHor(CSelectPrim(), Knot(line, 0, 0));
+        auto* y = new CDimensVert(CSelectPrim(), Knot(line, 0, 0));
+        for (CDimens* d : {static_cast<CDimens*>(x), static_cast<CDimens*>(y)}) {
+            ASSERT_EQ(line->AddDimension(d), 0);
+            d->m_Name = "0";
+        }
+        Length(line, Knot(line, 0, 0), Knot(line, 0, 1), Number(ground));
+        Length(line, Knot(line, 1, 0), Knot(line, 1, 1), Number(rocker));
+        Length(line, Knot(line, 2, 1), Knot(line, 2, 0), Number(coupler));
+        Length(line, Knot(line, 3, 1), Knot(line, 3, 0), Number(crank));
+        Angle(line, 0, 3, Number(drive));
+        ASSERT_EQ(line->UpdateByParams(), 0);
+        CPoint3d c, d;
+        place(drive, c, d);
+        const std::vector<CPoint3d> nodes = Nodes(line);
+        EXPECT_LT(nodes[0].DistanceTo(a), 1e-9);
+        EXPECT_LT(nodes[1].DistanceTo(b), 1e-9);
+        EXPECT_LT(nodes[2].DistanceTo(c), 1e-9);
+        EXPECT_LT(nodes[3].DistanceTo(d), 1e-9);
+        EXPECT_LT(LargestGap(line), 1e-9);
+    }
+}
+
+// A rectangle of horizontal and vertical segments, its width and its
+// diagonal given: the height is the square root of d^2 - w^2, and the
+// corners stay square.
+TEST_F(SolveAtOnce, ARectangleTakesItsHeightFromTheDiagonal)
+{
+    struct Case {
+        double width, diagonal, height;
+    } cases[] = {
+        {30, 50, 40},
+        {5, 13, 12},
+        {24, 25, 7},
+        {20, 20 * std::sqrt(2.0), 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("w " + Number(c.width) + ", d " + Number(c.diagonal));
+        // The start: 30 by 20.
+        CSmartLine* line = AddSketch({new CLinkLineHor(P(0, 0), P(30, 0)), new CLinkLineVert(P(30, 0), P(30, 20)),
+                                      new CLinkLineHor(P(30, 20), P(0, 20)), new CLinkLineVert(P(0, 20), P(0, 0))});
+        ASSERT_TRUE(line->IsClosed());
+        Length(line, Knot(line, 0, 0), Knot(line, 0, 1), Number(c.width));
+        Length(line, Knot(line, 0, 0), Knot(line, 1, 1), Number(c.diagonal));
+        ASSERT_EQ(line->UpdateByParams(), 0);
+        const std::vector<CPoint3d> n = Nodes(line);
+        EXPECT_NEAR(n[0].DistanceTo(n[1]), c.width, 1e-9);
+        EXPECT_NEAR(n[1].DistanceTo(n[2]), c.height, 1e-9);
+        EXPECT_NEAR(n[2].DistanceTo(n[3]), c.width, 1e-9);
+        EXPECT_NEAR(n[3].DistanceTo(n[0]), c.height, 1e-9);
+        EXPECT_NEAR(n[0].DistanceTo(n[2]), c.diagonal, 1e-9);
+        EXPECT_NEAR(n[0].y, n[1].y, 1e-12);
+        EXPECT_NEAR(n[1].x, n[2].x, 1e-12);
+        EXPECT_NEAR(n[2].y, n[3].y, 1e-12);
+        EXPECT_NEAR(n[3].x, n[0].x, 1e-12);
+        EXPECT_LT(LargestGap(line), 1e-9);
+    }
+}
+
+// What no placement can meet is reported, and the sketch stays as it was.
+TEST_F(SolveAtOnce, AnImpossibleSystemFailsAndLeavesTheSketchAsItWas)
+{
+    struct Case {
+        const char* what;
+        double width, diagonal;
+    } cases[] = {
+        {"a diagonal shorter than the side", 30, 20},
+        {"a flat rectangle: the diagonal equal to the side", 30, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSmartLine* line = AddSketch({new CLinkLineHor(P(0, 0), P(30, 0)), new CLinkLineVert(P(30, 0), P(30, 20)),
+                                      new CLinkLineHor(P(30, 20), P(0, 20)), new CLinkLineVert(P(0, 20), P(0, 0))});
+        Length(line, Knot(line, 0, 0), Knot(line, 0, 1), Number(c.width));
+        Length(line, Knot(line, 0, 0), Knot(line, 1, 1), Number(c.diagonal));
+        const std::vector<CPoint3d> before = Nodes(line);
+        EXPECT_EQ(line->UpdateByParams(), 1);
+        const std::vector<CPoint3d> after = Nodes(line);
+        for (size_t i = 0; i < before.size(); ++i) EXPECT_LT(after[i].DistanceTo(before[i]), 1e-12) << "node " << i;
+    }
+    // A triangle whose one side is longer than the other two together.
+    CSmartLine* line = AddPolygon({P(0, 0), P(10, 0), P(5, 8)});
+    Length(line, Knot(line, 0, 0), Knot(line, 0, 1), "10");
+    Length(line, Knot(line, 1, 0), Knot(line, 1, 1), "3");
+    Length(line, Knot(line, 2, 0), Knot(line, 2, 1), "4");
+    const std::vector<CPoint3d> before = Nodes(line);
+    EXPECT_EQ(line->UpdateByParams(), 1);
+    const std::vector<CPoint3d> after = Nodes(line);
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_LT(after[i].DistanceTo(before[i]), 1e-12) << "node " << i;
+}
