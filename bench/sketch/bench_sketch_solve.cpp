@@ -51,9 +51,7 @@
 
 #include <unistd.h>
 
-#ifdef VEXO_BENCH_SLVS
-#include <slvs.h>
-#endif
+#include "slvs_system.h"
 
 namespace {
 
@@ -443,84 +441,48 @@ struct OurTangentChain {
 
 #ifdef VEXO_BENCH_SLVS
 
-// Groups: 1 holds the workplane and everything held constant, 2 is solved.
-constexpr Slvs_hGroup kFixed = 1;
-constexpr Slvs_hGroup kSolved = 2;
+using slvsbench::kFixed;
+using slvsbench::kSolved;
 
 struct LibraryChain {
-    std::vector<Slvs_Param> params;
-    std::vector<Slvs_Entity> entities;
-    std::vector<Slvs_Constraint> constraints;
-    std::vector<Slvs_hConstraint> failed;
-    Slvs_System sys{};
+    slvsbench::System s;
     int n = 0;
     size_t dragU = 0, dragV = 0;  // indexes of the dragged node's parameters
 
     explicit LibraryChain(int count) : n(count)
     {
         const std::vector<CPoint3d> nodes = StaircaseNodes(n);
-        params.reserve(static_cast<size_t>(2 * n + 8));
-        auto param = [&](Slvs_hGroup g, double v) {
-            const Slvs_hParam h = static_cast<Slvs_hParam>(params.size() + 1);
-            params.push_back(Slvs_MakeParam(h, g, v));
-            return h;
-        };
-        // The workplane: the xy plane through the origin.
-        const Slvs_hParam o0 = param(kFixed, 0), o1 = param(kFixed, 0), o2 = param(kFixed, 0);
-        entities.push_back(Slvs_MakePoint3d(1, kFixed, o0, o1, o2));
-        double qw, qx, qy, qz;
-        Slvs_MakeQuaternion(1, 0, 0, 0, 1, 0, &qw, &qx, &qy, &qz);
-        const Slvs_hParam q0 = param(kFixed, qw), q1 = param(kFixed, qx), q2 = param(kFixed, qy),
-                          q3 = param(kFixed, qz);
-        entities.push_back(Slvs_MakeNormal3d(2, kFixed, q0, q1, q2, q3));
-        entities.push_back(Slvs_MakeWorkplane(3, kFixed, 1, 2));
-        const Slvs_hEntity plane = 3;
-
+        s.params.reserve(static_cast<size_t>(2 * n + 8));
         // Node i is entity 100 + i; segment i is entity 100 + n + i.
         for (int i = 0; i < n; ++i) {
             const CPoint3d& p = nodes[static_cast<size_t>(i)];
             // The dragged node is constant; so is the x of the first segment's end.
             const Slvs_hGroup gu = (i == 0 || i == 1) ? kFixed : kSolved;
             const Slvs_hGroup gv = i == 0 ? kFixed : kSolved;
-            if (i == 0) dragU = params.size();
-            const Slvs_hParam u = param(gu, p.x);
-            if (i == 0) dragV = params.size();
-            const Slvs_hParam v = param(gv, p.y);
-            entities.push_back(Slvs_MakePoint2d(static_cast<Slvs_hEntity>(100 + i), kSolved, plane, u, v));
+            const size_t at = s.Point(static_cast<Slvs_hEntity>(100 + i), gu, gv, p.x, p.y);
+            if (i == 0) {
+                dragU = at;
+                dragV = at + 1;
+            }
         }
         for (int i = 0; i < n; ++i)
-            entities.push_back(Slvs_MakeLineSegment(static_cast<Slvs_hEntity>(100 + n + i), kSolved, plane,
-                                                    static_cast<Slvs_hEntity>(100 + i),
-                                                    static_cast<Slvs_hEntity>(100 + (i + 1) % n)));
-        Slvs_hConstraint hc = 1;
+            s.Line(static_cast<Slvs_hEntity>(100 + n + i), static_cast<Slvs_hEntity>(100 + i),
+                   static_cast<Slvs_hEntity>(100 + (i + 1) % n));
         for (int i = 0; i < n; ++i) {
             const Slvs_hEntity line = static_cast<Slvs_hEntity>(100 + n + i);
-            constraints.push_back(Slvs_MakeConstraint(hc++, kSolved,
-                                                      IsHorizontal(i) ? SLVS_C_HORIZONTAL : SLVS_C_VERTICAL, plane,
-                                                      0.0, 0, 0, line, 0));
+            s.Constrain(IsHorizontal(i) ? SLVS_C_HORIZONTAL : SLVS_C_VERTICAL, 0.0, 0, 0, line, 0);
             if (KeepsLength(i, n))
-                constraints.push_back(Slvs_MakeConstraint(hc++, kSolved, SLVS_C_PT_PT_DISTANCE, plane, 1.0,
-                                                          static_cast<Slvs_hEntity>(100 + i),
-                                                          static_cast<Slvs_hEntity>(100 + (i + 1) % n), 0, 0));
+                s.Constrain(SLVS_C_PT_PT_DISTANCE, 1.0, static_cast<Slvs_hEntity>(100 + i),
+                            static_cast<Slvs_hEntity>(100 + (i + 1) % n), 0, 0);
         }
-        failed.resize(constraints.size());
-        sys.param = params.data();
-        sys.params = static_cast<int>(params.size());
-        sys.entity = entities.data();
-        sys.entities = static_cast<int>(entities.size());
-        sys.constraint = constraints.data();
-        sys.constraints = static_cast<int>(constraints.size());
-        sys.failed = failed.data();
-        sys.faileds = static_cast<int>(failed.size());
-        sys.calculateFaileds = 0;
+        s.Finish();
     }
 
     int Drag(const CPoint3d& to)
     {
-        params[dragU].val = to.x;
-        params[dragV].val = to.y;
-        Slvs_Solve(&sys, kSolved);
-        return sys.result;
+        s.params[dragU].val = to.x;
+        s.params[dragV].val = to.y;
+        return s.Solve();
     }
 
     std::vector<CPoint3d> Nodes() const
@@ -528,12 +490,11 @@ struct LibraryChain {
         std::vector<CPoint3d> out;
         // The nodes' parameters follow the workplane's seven, two per node.
         for (int i = 0; i < n; ++i)
-            out.emplace_back(params[static_cast<size_t>(7 + 2 * i)].val, params[static_cast<size_t>(8 + 2 * i)].val,
+            out.emplace_back(s.params[static_cast<size_t>(7 + 2 * i)].val, s.params[static_cast<size_t>(8 + 2 * i)].val,
                              0.0);
         return out;
     }
 };
-
 
 // The chain with tangent arcs: a 2D point per node (node i is the start of
 // segment i) and per arc centre, a line or an arc of circle per segment.
@@ -541,11 +502,7 @@ struct LibraryChain {
 // keeps its diameter, and each arc is tangent to both straight neighbours.
 // The dragged node and the centres are constants.
 struct LibraryTangentChain {
-    std::vector<Slvs_Param> params;
-    std::vector<Slvs_Entity> entities;
-    std::vector<Slvs_Constraint> constraints;
-    std::vector<Slvs_hConstraint> failed;
-    Slvs_System sys{};
+    slvsbench::System s;
     RoundedStaircase shape;
     int n = 0;
     std::vector<size_t> nodeParam;    // index of node i's u; v follows
@@ -553,21 +510,8 @@ struct LibraryTangentChain {
 
     explicit LibraryTangentChain(int count) : shape(count), n(shape.Count())
     {
-        params.reserve(static_cast<size_t>(2 * n + 2 * shape.arcs + 8));
-        auto param = [&](Slvs_hGroup g, double v) {
-            const Slvs_hParam h = static_cast<Slvs_hParam>(params.size() + 1);
-            params.push_back(Slvs_MakeParam(h, g, v));
-            return h;
-        };
-        const Slvs_hParam o0 = param(kFixed, 0), o1 = param(kFixed, 0), o2 = param(kFixed, 0);
-        entities.push_back(Slvs_MakePoint3d(1, kFixed, o0, o1, o2));
-        double qw, qx, qy, qz;
-        Slvs_MakeQuaternion(1, 0, 0, 0, 1, 0, &qw, &qx, &qy, &qz);
-        const Slvs_hParam q0 = param(kFixed, qw), q1 = param(kFixed, qx), q2 = param(kFixed, qy),
-                          q3 = param(kFixed, qz);
-        entities.push_back(Slvs_MakeNormal3d(2, kFixed, q0, q1, q2, q3));
-        entities.push_back(Slvs_MakeWorkplane(3, kFixed, 1, 2));
-        const Slvs_hEntity plane = 3, normal = 2;
+        s.params.reserve(static_cast<size_t>(2 * n + 2 * shape.arcs + 8));
+        const Slvs_hEntity plane = slvsbench::System::kPlane, normal = slvsbench::System::kNormal;
 
         // The nodes in chain order, as our side builds them.
         std::vector<CPoint3d> nodes;
@@ -580,81 +524,57 @@ struct LibraryTangentChain {
         auto node = [&](int i) { return static_cast<Slvs_hEntity>(100 + (i % n)); };
         for (int i = 0; i < n; ++i) {
             const Slvs_hGroup g = i == 0 ? kFixed : kSolved;
-            nodeParam.push_back(params.size());
-            const Slvs_hParam u = param(g, nodes[static_cast<size_t>(i)].x);
-            const Slvs_hParam v = param(g, nodes[static_cast<size_t>(i)].y);
-            entities.push_back(Slvs_MakePoint2d(node(i), kSolved, plane, u, v));
+            nodeParam.push_back(
+                s.Point(node(i), g, g, nodes[static_cast<size_t>(i)].x, nodes[static_cast<size_t>(i)].y));
         }
         for (int k = 1; k <= shape.arcs; ++k) {
             const CPoint3d c = shape.ArcCentre(k);
-            centreParam.push_back(params.size());
-            const Slvs_hParam u = param(kFixed, c.x), v = param(kFixed, c.y);
-            entities.push_back(Slvs_MakePoint2d(static_cast<Slvs_hEntity>(100 + n + k), kSolved, plane, u, v));
+            centreParam.push_back(s.Point(static_cast<Slvs_hEntity>(100 + n + k), kFixed, kFixed, c.x, c.y));
         }
-        Slvs_hConstraint hc = 1;
         auto segment = [&](int i) { return static_cast<Slvs_hEntity>(100 + 2 * n + i); };
         for (int j = 0; j < shape.lines; ++j) {
             const int i = shape.LinePos(j);
-            entities.push_back(Slvs_MakeLineSegment(segment(i), kSolved, plane, node(i), node(i + 1)));
+            s.Line(segment(i), node(i), node(i + 1));
             // Between two arcs a segment's direction follows from its two
             // tangencies (the centres are constant); a horizontal or
             // vertical constraint there would be redundant, which the
             // library reports as a failure.
             if (j == shape.lines - 2)
-                constraints.push_back(Slvs_MakeConstraint(hc++, kSolved, j % 2 ? SLVS_C_VERTICAL : SLVS_C_HORIZONTAL,
-                                                          plane, 0.0, 0, 0, segment(i), 0));
+                s.Constrain(j % 2 ? SLVS_C_VERTICAL : SLVS_C_HORIZONTAL, 0.0, 0, 0, segment(i), 0);
         }
         const int closing = shape.lines - 2;
-        constraints.push_back(Slvs_MakeConstraint(hc++, kSolved, SLVS_C_PT_PT_DISTANCE, plane, shape.Length(closing),
-                                                  node(shape.LinePos(closing)), node(shape.LinePos(closing) + 1), 0,
-                                                  0));
+        s.Constrain(SLVS_C_PT_PT_DISTANCE, shape.Length(closing), node(shape.LinePos(closing)),
+                    node(shape.LinePos(closing) + 1), 0, 0);
         for (int k = 1; k <= shape.arcs; ++k) {
             const int i = shape.ArcPos(k);
             // The library's arcs run counter-clockwise: a right turn is the
             // arc from the chain's later node to the earlier.
             const bool left = shape.ArcTurnsLeft(k);
             const Slvs_hEntity centre = static_cast<Slvs_hEntity>(100 + n + k);
-            entities.push_back(Slvs_MakeArcOfCircle(segment(i), kSolved, plane, normal, centre,
-                                                    left ? node(i) : node(i + 1), left ? node(i + 1) : node(i)));
-            constraints.push_back(Slvs_MakeConstraint(hc++, kSolved, SLVS_C_DIAMETER, plane, 2 * kArcRadius, 0, 0,
-                                                      segment(i), 0));
+            s.entities.push_back(Slvs_MakeArcOfCircle(segment(i), kSolved, plane, normal, centre,
+                                                      left ? node(i) : node(i + 1), left ? node(i + 1) : node(i)));
+            s.Constrain(SLVS_C_DIAMETER, 2 * kArcRadius, 0, 0, segment(i), 0);
             // Tangent to the segment before at the chain's start of the arc
             // and to the one after at its end.
-            Slvs_Constraint before = Slvs_MakeConstraint(hc++, kSolved, SLVS_C_ARC_LINE_TANGENT, plane, 0.0, 0, 0,
-                                                         segment(i), segment(i - 1));
-            before.other = left ? 0 : 1;
-            constraints.push_back(before);
-            Slvs_Constraint after = Slvs_MakeConstraint(hc++, kSolved, SLVS_C_ARC_LINE_TANGENT, plane, 0.0, 0, 0,
-                                                        segment(i), segment(i + 1));
-            after.other = left ? 1 : 0;
-            constraints.push_back(after);
+            s.Constrain(SLVS_C_ARC_LINE_TANGENT, 0.0, 0, 0, segment(i), segment(i - 1)).other = left ? 0 : 1;
+            s.Constrain(SLVS_C_ARC_LINE_TANGENT, 0.0, 0, 0, segment(i), segment(i + 1)).other = left ? 1 : 0;
         }
-        failed.resize(constraints.size());
-        sys.param = params.data();
-        sys.params = static_cast<int>(params.size());
-        sys.entity = entities.data();
-        sys.entities = static_cast<int>(entities.size());
-        sys.constraint = constraints.data();
-        sys.constraints = static_cast<int>(constraints.size());
-        sys.failed = failed.data();
-        sys.faileds = static_cast<int>(failed.size());
-        sys.calculateFaileds = 0;
+        s.Finish();
     }
 
     int Drag(const CPoint3d& to)
     {
-        params[nodeParam[0]].val = to.x;
-        params[nodeParam[0] + 1].val = to.y;
-        Slvs_Solve(&sys, kSolved);
-        return sys.result;
+        s.params[nodeParam[0]].val = to.x;
+        s.params[nodeParam[0] + 1].val = to.y;
+        return s.Solve();
     }
 
     // Every node, then every arc's centre.
     std::vector<CPoint3d> Nodes() const
     {
         std::vector<CPoint3d> out;
-        for (size_t i : nodeParam) out.emplace_back(params[i].val, params[i + 1].val, 0.0);
-        for (size_t i : centreParam) out.emplace_back(params[i].val, params[i + 1].val, 0.0);
+        for (size_t i : nodeParam) out.emplace_back(s.params[i].val, s.params[i + 1].val, 0.0);
+        for (size_t i : centreParam) out.emplace_back(s.params[i].val, s.params[i + 1].val, 0.0);
         return out;
     }
 };
@@ -779,7 +699,7 @@ int main(int argc, char** argv)
         double worst = a.size() == b.size() ? 0.0 : 1e300;
         for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) worst = std::max(worst, a[i].DistanceTo(b[i]));
         std::printf(", library %s (result %d), largest node difference %.3g", libFailures ? "FAILED" : "solved",
-                    lib.sys.result, worst);
+                    lib.s.sys.result, worst);
         // The library stops within its own convergence tolerance (about
         // 1e-9 here); ours lands on the tangent points exactly.
         if (libFailures || !(worst < 1e-6)) {

@@ -20,8 +20,18 @@
 // one Slvs_Solve per solve. Both sides are started from the same moved
 // nodes, and both answers are measured by the same residual: the largest
 // error of a length, an angle (in radians) or the closure.
+//
+// The second figure: a rectangle of horizontal and vertical segments whose
+// width (30) and diagonal (50) are given, solved from a 30 by 20 start: the
+// height (40) follows only from both together. Ours: CLinkLineHor and
+// CLinkLineVert segments, CDimensPar on the first segment and from node 0 to
+// node 2. The library: lines with SLVS_C_HORIZONTAL and SLVS_C_VERTICAL, two
+// SLVS_C_PT_PT_DISTANCE; node 0 held.
+#include "slvs_system.h"
+
 #include "architecture/smartline.h"
 #include "curves/segments/linkline.h"
+#include "curves/segments/linkline_hv.h"
 #include "document/vexodoc.h"
 #include "sketch/dimens.h"
 
@@ -34,10 +44,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#ifdef VEXO_BENCH_SLVS
-#include <slvs.h>
-#endif
 
 namespace {
 
@@ -172,87 +178,158 @@ struct OurPolygon {
     }
 };
 
+// Our rectangle: four axis segments, the width on the first, the diagonal
+// from node 0 to node 2.
+constexpr double kWidth = 30, kDiagonal = 50, kStartHeight = 20;
+
+std::vector<CPoint3d> RectangleStart()
+{
+    return {CPoint3d(0, 0, 0), CPoint3d(kWidth, 0, 0), CPoint3d(kWidth, kStartHeight, 0), CPoint3d(0, kStartHeight, 0)};
+}
+
+// The largest error of the rectangle's conditions at these nodes (the
+// height is checked against Pythagoras too).
+double RectangleResidual(const std::vector<CPoint3d>& n)
+{
+    const double height = std::sqrt(kDiagonal * kDiagonal - kWidth * kWidth);
+    return std::max({std::fabs(n[0].DistanceTo(n[1]) - kWidth), std::fabs(n[0].DistanceTo(n[2]) - kDiagonal),
+                     std::fabs(n[1].DistanceTo(n[2]) - height), std::fabs(n[0].y - n[1].y), std::fabs(n[1].x - n[2].x),
+                     std::fabs(n[2].y - n[3].y), std::fabs(n[3].x - n[0].x)});
+}
+
+struct OurRectangle {
+    std::unique_ptr<CVexoDoc> doc;
+    CSmartLine* line = nullptr;
+
+    explicit OurRectangle(int)
+    {
+        doc = std::make_unique<CVexoDoc>();
+        doc->OnNewDocument();
+        g_Active = doc.get();
+        SetActiveDocumentProvider([] { return g_Active; });
+        const std::vector<CPoint3d> p = RectangleStart();
+        line = new CSmartLine;
+        line->AddLink(new CLinkLineHor(p[0], p[1]));
+        line->AddLink(new CLinkLineVert(p[1], p[2]));
+        line->AddLink(new CLinkLineHor(p[2], p[3]));
+        line->AddLink(new CLinkLineVert(p[3], p[0]));
+        doc->AddFigure(line);
+        auto* width = new CDimensPar(Knot(line, 0, 0), Knot(line, 0, 1));
+        line->AddDimension(width);
+        width->m_Name = Number(kWidth).c_str();
+        auto* diagonal = new CDimensPar(Knot(line, 0, 0), Knot(line, 1, 1));
+        line->AddDimension(diagonal);
+        diagonal->m_Name = Number(kDiagonal).c_str();
+    }
+    ~OurRectangle()
+    {
+        SetActiveDocumentProvider(nullptr);
+        g_Active = nullptr;
+    }
+    void Reset()
+    {
+        const std::vector<CPoint3d> p = RectangleStart();
+        for (int i = 0; i < 4; ++i) {
+            line->GetLink(i)->AssignPoint(0, p[static_cast<size_t>(i)]);
+            line->GetLink(i)->AssignPoint(1, p[static_cast<size_t>((i + 1) % 4)]);
+        }
+    }
+    int Solve() { return line->UpdateByParams(); }
+    std::vector<CPoint3d> Nodes() const
+    {
+        std::vector<CPoint3d> out;
+        for (int i = 0; i < 4; ++i) out.push_back(line->GetLink(i)->PointXYZ(0));
+        return out;
+    }
+    double Residual() const
+    {
+        return std::max(RectangleResidual(Nodes()), line->GetLink(3)->PointXYZ(1).DistanceTo(line->GetLink(0)->PointXYZ(0)));
+    }
+};
+
 #ifdef VEXO_BENCH_SLVS
-constexpr Slvs_hGroup kFixed = 1;
-constexpr Slvs_hGroup kSolved = 2;
+using slvsbench::kFixed;
+using slvsbench::kSolved;
 
 struct LibraryPolygon {
-    std::vector<Slvs_Param> params;
-    std::vector<Slvs_Entity> entities;
-    std::vector<Slvs_Constraint> constraints;
-    std::vector<Slvs_hConstraint> failed;
-    Slvs_System sys{};
+    slvsbench::System s;
     std::vector<size_t> nodeParam;
     int n;
 
     explicit LibraryPolygon(int count) : n(count)
     {
-        auto param = [&](Slvs_hGroup g, double v) {
-            const Slvs_hParam h = static_cast<Slvs_hParam>(params.size() + 1);
-            params.push_back(Slvs_MakeParam(h, g, v));
-            return h;
-        };
-        const Slvs_hParam o0 = param(kFixed, 0), o1 = param(kFixed, 0), o2 = param(kFixed, 0);
-        entities.push_back(Slvs_MakePoint3d(1, kFixed, o0, o1, o2));
-        double qw, qx, qy, qz;
-        Slvs_MakeQuaternion(1, 0, 0, 0, 1, 0, &qw, &qx, &qy, &qz);
-        const Slvs_hParam q0 = param(kFixed, qw), q1 = param(kFixed, qx), q2 = param(kFixed, qy), q3 = param(kFixed, qz);
-        entities.push_back(Slvs_MakeNormal3d(2, kFixed, q0, q1, q2, q3));
-        entities.push_back(Slvs_MakeWorkplane(3, kFixed, 1, 2));
-        const Slvs_hEntity plane = 3;
         const std::vector<CPoint3d> pts = StartNodes(n);
         auto node = [&](int i) { return static_cast<Slvs_hEntity>(100 + (i % n)); };
         auto segment = [&](int i) { return static_cast<Slvs_hEntity>(100 + n + i); };
         for (int i = 0; i < n; ++i) {
             const Slvs_hGroup g = i == 0 ? kFixed : kSolved;  // the start node stays put
-            nodeParam.push_back(params.size());
-            const Slvs_hParam u = param(g, pts[static_cast<size_t>(i)].x), v = param(g, pts[static_cast<size_t>(i)].y);
-            entities.push_back(Slvs_MakePoint2d(node(i), kSolved, plane, u, v));
+            nodeParam.push_back(s.Point(node(i), g, g, pts[static_cast<size_t>(i)].x, pts[static_cast<size_t>(i)].y));
         }
-        Slvs_hConstraint hc = 1;
         for (int i = 0; i < n; ++i) {
-            entities.push_back(Slvs_MakeLineSegment(segment(i), kSolved, plane, node(i), node(i + 1)));
-            constraints.push_back(
-                Slvs_MakeConstraint(hc++, kSolved, SLVS_C_PT_PT_DISTANCE, plane, kSide, node(i), node(i + 1), 0, 0));
+            s.Line(segment(i), node(i), node(i + 1));
+            s.Constrain(SLVS_C_PT_PT_DISTANCE, kSide, node(i), node(i + 1), 0, 0);
         }
         // The library's angle between two lines is taken between their
         // directions: for a segment and the next one that is the turn, the
         // supplement of the interior angle.
         for (int k = 1; k <= n - 3; ++k)
-            constraints.push_back(Slvs_MakeConstraint(hc++, kSolved, SLVS_C_ANGLE, plane,
-                                                      180.0 - InteriorAngle(n) * 180 / kPi, 0, 0, segment(k - 1),
-                                                      segment(k)));
-        failed.resize(constraints.size());
-        sys.param = params.data();
-        sys.params = static_cast<int>(params.size());
-        sys.entity = entities.data();
-        sys.entities = static_cast<int>(entities.size());
-        sys.constraint = constraints.data();
-        sys.constraints = static_cast<int>(constraints.size());
-        sys.failed = failed.data();
-        sys.faileds = static_cast<int>(failed.size());
-        sys.calculateFaileds = 0;
+            s.Constrain(SLVS_C_ANGLE, 180.0 - InteriorAngle(n) * 180 / kPi, 0, 0, segment(k - 1), segment(k));
+        s.Finish();
     }
     void Reset()
     {
         const std::vector<CPoint3d> pts = StartNodes(n);
         for (int i = 0; i < n; ++i) {
-            params[nodeParam[static_cast<size_t>(i)]].val = pts[static_cast<size_t>(i)].x;
-            params[nodeParam[static_cast<size_t>(i)] + 1].val = pts[static_cast<size_t>(i)].y;
+            s.params[nodeParam[static_cast<size_t>(i)]].val = pts[static_cast<size_t>(i)].x;
+            s.params[nodeParam[static_cast<size_t>(i)] + 1].val = pts[static_cast<size_t>(i)].y;
         }
     }
-    int Solve()
-    {
-        Slvs_Solve(&sys, kSolved);
-        return sys.result;
-    }
+    int Solve() { return s.Solve(); }
     std::vector<CPoint3d> Nodes() const
     {
         std::vector<CPoint3d> out;
-        for (size_t i : nodeParam) out.emplace_back(params[i].val, params[i + 1].val, 0.0);
+        for (size_t i : nodeParam) out.emplace_back(s.params[i].val, s.params[i + 1].val, 0.0);
         return out;
     }
     double Residual() const { return PolygonResidual(Nodes()); }
+};
+
+struct LibraryRectangle {
+    slvsbench::System s;
+    std::vector<size_t> nodeParam;
+
+    explicit LibraryRectangle(int)
+    {
+        const std::vector<CPoint3d> p = RectangleStart();
+        for (int i = 0; i < 4; ++i) {
+            const Slvs_hGroup g = i == 0 ? kFixed : kSolved;  // node 0 stays put
+            nodeParam.push_back(
+                s.Point(static_cast<Slvs_hEntity>(100 + i), g, g, p[static_cast<size_t>(i)].x, p[static_cast<size_t>(i)].y));
+        }
+        for (int i = 0; i < 4; ++i) {
+            const Slvs_hEntity line = static_cast<Slvs_hEntity>(110 + i);
+            s.Line(line, static_cast<Slvs_hEntity>(100 + i), static_cast<Slvs_hEntity>(100 + (i + 1) % 4));
+            s.Constrain(i % 2 == 0 ? SLVS_C_HORIZONTAL : SLVS_C_VERTICAL, 0.0, 0, 0, line, 0);
+        }
+        s.Constrain(SLVS_C_PT_PT_DISTANCE, kWidth, 100, 101, 0, 0);
+        s.Constrain(SLVS_C_PT_PT_DISTANCE, kDiagonal, 100, 102, 0, 0);
+        s.Finish();
+    }
+    void Reset()
+    {
+        const std::vector<CPoint3d> p = RectangleStart();
+        for (size_t i = 0; i < 4; ++i) {
+            s.params[nodeParam[i]].val = p[i].x;
+            s.params[nodeParam[i] + 1].val = p[i].y;
+        }
+    }
+    int Solve() { return s.Solve(); }
+    double Residual() const
+    {
+        std::vector<CPoint3d> out;
+        for (size_t i : nodeParam) out.emplace_back(s.params[i].val, s.params[i + 1].val, 0.0);
+        return RectangleResidual(out);
+    }
 };
 #endif
 
@@ -287,34 +364,52 @@ Outcome Measure(int n)
     return out;
 }
 
+// One table row: both sides, the residuals, and the goal line.
+template <class Ours, class Library>
+void Row(int n, const char* what)
+{
+    const Outcome ours = Measure<Ours>(n);
+    std::printf("  %-34s | %-8s %12.3g %12.1f |", what, ours.solved ? "solved" : "FAILED", ours.residual, ours.us);
+#ifdef VEXO_BENCH_SLVS
+    const Outcome lib = Measure<Library>(n);
+    std::printf(" %-8s %12.3g %12.1f\n", lib.solved ? "solved" : "FAILED", lib.residual, lib.us);
+    char goal[200];
+    std::snprintf(goal, sizeof goal, "sketch %s, library time / ours", what);
+    if (!ours.solved && lib.solved)
+        std::printf("GOAL %s: ours does not solve it (residual %.3g): MISSED\n", goal, ours.residual);
+    else if (ours.solved && lib.solved)
+        std::printf("GOAL %s: %.2f (goal >= 1.00): %s\n", goal, lib.us / ours.us, lib.us >= ours.us ? "MET" : "MISSED");
+    else if (ours.solved)
+        std::printf("GOAL %s: the library does not solve it (residual %.3g), ours does: MET\n", goal, lib.residual);
+    else
+        std::printf("GOAL %s: neither side solves it (ours residual %.3g, the library's %.3g): MISSED\n", goal,
+                    ours.residual, lib.residual);
+#else
+    (void)sizeof(Library*);
+    std::printf("\n");
+#endif
+}
+
+#ifndef VEXO_BENCH_SLVS
+// Without the library only our side runs.
+struct LibraryPolygon;
+struct LibraryRectangle;
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    std::printf("Closed polygon of N segments: lengths, angles at nodes 1 .. N - 3, solved from moved nodes\n");
-    std::printf("  %5s | %-8s %12s %12s | %-8s %12s %12s\n", "N", "ours", "residual", "us/solve", "library", "residual",
-                "us/solve");
+    std::printf("Systems solved at once, from moved nodes (residual: the largest error of a condition)\n");
+    std::printf("  %-34s | %-8s %12s %12s | %-8s %12s %12s\n", "system", "ours", "residual", "us/solve", "library",
+                "residual", "us/solve");
     for (int n : {4, 10, 100, 1000}) {
-        const Outcome ours = Measure<OurPolygon>(n);
-        std::printf("  %5d | %-8s %12.3g %12.1f |", n, ours.solved ? "solved" : "FAILED", ours.residual, ours.us);
-#ifdef VEXO_BENCH_SLVS
-        const Outcome lib = Measure<LibraryPolygon>(n);
-        std::printf(" %-8s %12.3g %12.1f\n", lib.solved ? "solved" : "FAILED", lib.residual, lib.us);
-        char what[160];
-        std::snprintf(what, sizeof what, "sketch polygon of %d segments%s, library time / ours", n,
-                      n == 4 ? " (a four-bar linkage)" : "");
-        if (!ours.solved && lib.solved)
-            std::printf("GOAL %s: ours does not solve it (residual %.3g): MISSED\n", what, ours.residual);
-        else if (ours.solved && lib.solved)
-            std::printf("GOAL %s: %.2f (goal >= 1.00): %s\n", what, lib.us / ours.us, lib.us >= ours.us ? "MET" : "MISSED");
-        else
-            std::printf("GOAL %s: the library does not solve it (residual %.3g): %s\n", what, lib.residual,
-                        ours.solved ? "MET" : "MISSED");
-#else
-        std::printf("\n");
-#endif
+        char what[80];
+        std::snprintf(what, sizeof what, "polygon of %d segments%s", n, n == 4 ? " (a four-bar linkage)" : "");
+        Row<OurPolygon, LibraryPolygon>(n, what);
     }
+    Row<OurRectangle, LibraryRectangle>(4, "rectangle with a driving diagonal");
     benchmark::Shutdown();
     return 0;
 }
