@@ -5,11 +5,13 @@
 #include "platform/messages.h"
 #include "sketch/constraint.h"
 #include "sketch/constraint_kinds.h"
+#include "sketch/dimens.h"
 #include "sketch/sketch_system.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <typeinfo>
 
@@ -660,6 +662,20 @@ int CLinkSketch::Solve(const CSystemCoord* frame)
         if (SolveInTurn(frame, nullptr) != 0) return 1;
         return JoinAllLinks();
     }
+    // What the dimensions remember of their drawing: an angle measures on
+    // the side its arc was drawn, and a pass over a corner that turns the
+    // other way for a while moves the arc across; the answer found at once
+    // is judged by the arcs the sketch had.
+    std::vector<std::unique_ptr<CConstraint>> drawn;
+    drawn.reserve(m_Dimens.size());
+    for (CConstraint* d : m_Dimens) drawn.emplace_back(d->Clone());
+    auto redraw = [&] {
+        for (size_t i = 0; i < m_Dimens.size() && i < drawn.size(); ++i) {
+            auto* now = dynamic_cast<CDimens*>(m_Dimens[i]);
+            const auto* then = dynamic_cast<const CDimens*>(drawn[i].get());
+            if (now && then) now->CopyDimens(*then);
+        }
+    };
     HeldMessages held;
     if (SolveInTurn(frame, &system) == 0) {
         held.Release();
@@ -669,10 +685,13 @@ int CLinkSketch::Solve(const CSystemCoord* frame)
     // the passes left it.
     const Snapshot turned = TakeSnapshot(m_Links);
     PutBack(m_Links, start);
+    redraw();
     if (SolveAtOnce(frame) != 0) {
         PutBack(m_Links, turned);
+        redraw();
         if (SolveAtOnce(frame) != 0) {
             PutBack(m_Links, start);
+            redraw();
             held.Release();
             return 1;
         }

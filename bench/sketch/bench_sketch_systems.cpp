@@ -133,7 +133,13 @@ struct OurPolygon {
         doc->OnNewDocument();
         g_Active = doc.get();
         SetActiveDocumentProvider([] { return g_Active; });
-        std::vector<CPoint3d> pts = StartNodes(n);
+        // The dimensions are made on the polygon as it was meant, as a user
+        // makes them on the shape drawn, and the nodes moved afterwards: an
+        // angle dimension takes its sense (which way the corner turns) from
+        // the lines it is made on, and at 1000 segments the start's moves
+        // exceed the turn per corner (0.36 degrees), so 188 corners of the
+        // start turn the other way.
+        std::vector<CPoint3d> pts = RegularNodes(n);
         pts.push_back(pts.front());
         line = new CSmartLine(pts.data(), static_cast<int>(pts.size()));
         doc->AddFigure(line);
@@ -149,6 +155,7 @@ struct OurPolygon {
             line->AddDimension(d);
             d->m_Name = Number(InteriorAngle(n) * 180 / kPi).c_str();
         }
+        Reset();
     }
     ~OurPolygon()
     {

@@ -12,6 +12,7 @@
 #include "curves/segments/linkline_hv.h"
 #include "sketch/dimens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -124,39 +125,61 @@ std::vector<CPoint3d> RegularPolygon(int n, double side, double jitter)
 // from the start than the regular polygon the start was made from.
 TEST_F(SolveAtOnce, AClosedPolygonOfLengthsAndAnglesBecomesTheRegularPolygon)
 {
+    // Lengths and angles within `within`. Where the passes that place one
+    // segment after another finish the sketch (the 1000-gon from its small
+    // moves), they stop once every check holds, the angles within 1e-6 and
+    // the lengths within the modelling tolerance, and keep that answer; at
+    // once the answer is exact to the roundoff.
     struct Case {
         int n;
         double startSide;  // the polygon the start was moved off
         double jitter;
         double side;       // the required side
+        double within;     // lengths, and angles in radians
     } cases[] = {
-        {6, 10.0, 0.1, 10.0},
-        {5, 10.0, 0.0, 11.0},
-        {10, 10.0, 0.1, 10.0},
-        {10, 10.0, 0.0, 12.5},  // a parameter edit: every side longer
-        {100, 10.0, 0.1, 10.0},
-        {100, 10.0, 0.0, 9.0},
+        {6, 10.0, 0.1, 10.0, 1e-9},
+        {5, 10.0, 0.0, 11.0, 1e-9},
+        {10, 10.0, 0.1, 10.0, 1e-9},
+        {10, 10.0, 0.0, 12.5, 1e-9},  // a parameter edit: every side longer
+        {100, 10.0, 0.1, 10.0, 1e-9},
+        {100, 10.0, 0.0, 9.0, 1e-9},
+        {1000, 10.0, 0.1, 10.0, 1e-4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("N = " + std::to_string(c.n) + ", side " + Number(c.side));
-        const std::vector<CPoint3d> start = RegularPolygon(c.n, c.startSide, c.jitter);
-        CSmartLine* line = AddPolygon(start);
+        // Dimensioned on the polygon as drawn, then every node moved: the
+        // angles keep the sense of the drawn corners even where a moved
+        // corner turns the other way (at 1000 segments the moves exceed the
+        // turn per corner).
+        CSmartLine* line = AddPolygon(RegularPolygon(c.n, c.startSide, 0.0));
         const double interior = kPi - 2 * kPi / c.n;
         for (int i = 0; i < c.n; ++i) Length(line, Knot(line, i, 0), Knot(line, i, 1), Number(c.side));
         for (int k = 1; k <= c.n - 3; ++k) Angle(line, k - 1, k, Number(interior * 180 / kPi));
+        const std::vector<CPoint3d> start = RegularPolygon(c.n, c.startSide, c.jitter);
+        for (int i = 0; i < c.n; ++i) {
+            line->GetLink(i)->AssignPoint(0, start[static_cast<size_t>(i)]);
+            line->GetLink(i)->AssignPoint(1, start[static_cast<size_t>((i + 1) % c.n)]);
+        }
         ASSERT_EQ(line->UpdateByParams(), 0);
         const std::vector<CPoint3d> nodes = Nodes(line);
-        EXPECT_LT(LargestGap(line), 1e-9);
+        EXPECT_LT(LargestGap(line), c.within);
         for (int i = 0; i < c.n; ++i) {
             const CPoint3d& a = nodes[static_cast<size_t>(i)];
             const CPoint3d& b = nodes[static_cast<size_t>((i + 1) % c.n)];
             const CPoint3d& d = nodes[static_cast<size_t>((i + 2) % c.n)];
-            EXPECT_NEAR(a.DistanceTo(b), c.side, 1e-9) << "side " << i;
-            // The three corners the closure fixes sit nearly straight in a
-            // large polygon, where a length's roundoff turns them most.
-            EXPECT_NEAR(kPi - Turn(b - a, d - b), interior, 1e-8) << "corner " << i + 1;
+            EXPECT_NEAR(a.DistanceTo(b), c.side, c.within) << "side " << i;
+            // The three corners the closure fixes (nodes N - 2, N - 1, 0) sit
+            // nearly straight in a large polygon, where a length's error
+            // turns them most: a thousandth of the lengths' tolerance turns
+            // them by a thousandth of a radian, so they are held only to an
+            // exact answer, and there a little looser.
+            const bool free = i + 1 >= c.n - 2;
+            if (!free || c.within < 1e-6) {
+                EXPECT_NEAR(kPi - Turn(b - a, d - b), interior, free ? 1e-8 : std::max(1e-9, c.within))
+                    << "corner " << i + 1;
+            }
         }
-        if (c.startSide == c.side) {
+        if (c.startSide == c.side && c.within < 1e-6) {
             double moved = 0.0, known = 0.0;
             const std::vector<CPoint3d> regular = RegularPolygon(c.n, c.side, 0.0);
             for (size_t i = 0; i < start.size(); ++i) {
