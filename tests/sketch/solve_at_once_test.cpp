@@ -230,7 +230,10 @@ TEST_F(SolveAtOnce, AFourBarLinkageFollowsItsDrivingAngle)
         Length(line, Knot(line, 2, 1), Knot(line, 2, 0), Number(coupler));
         Length(line, Knot(line, 3, 1), Knot(line, 3, 0), Number(crank));
         Angle(line, 0, 3, Number(drive));
+        sink.texts.clear();  // a dimension of 0 says so when it is made
         ASSERT_EQ(line->UpdateByParams(), 0);
+        // What the passes said before the sketch was solved at once is not shown.
+        EXPECT_TRUE(sink.texts.empty()) << sink.texts.front();
         CPoint3d c, d;
         place(drive, c, d);
         const std::vector<CPoint3d> nodes = Nodes(line);
@@ -247,13 +250,18 @@ TEST_F(SolveAtOnce, AFourBarLinkageFollowsItsDrivingAngle)
 // corners stay square.
 TEST_F(SolveAtOnce, ARectangleTakesItsHeightFromTheDiagonal)
 {
+    // `across`: both dimensions measured towards node 0 (base on the far
+    // node), which leaves the passes no segment to place first.
     struct Case {
         double width, diagonal, height;
+        bool across;
     } cases[] = {
-        {30, 50, 40},
-        {5, 13, 12},
-        {24, 25, 7},
-        {20, 20 * std::sqrt(2.0), 20},
+        {30, 50, 40, false},
+        {5, 13, 12, false},
+        {24, 25, 7, false},
+        {20, 20 * std::sqrt(2.0), 20, false},
+        {30, 50, 40, true},
+        {8, 17, 15, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("w " + Number(c.width) + ", d " + Number(c.diagonal));
@@ -261,9 +269,16 @@ TEST_F(SolveAtOnce, ARectangleTakesItsHeightFromTheDiagonal)
         CSmartLine* line = AddSketch({new CLinkLineHor(P(0, 0), P(30, 0)), new CLinkLineVert(P(30, 0), P(30, 20)),
                                       new CLinkLineHor(P(30, 20), P(0, 20)), new CLinkLineVert(P(0, 20), P(0, 0))});
         ASSERT_TRUE(line->IsClosed());
-        Length(line, Knot(line, 0, 0), Knot(line, 0, 1), Number(c.width));
-        Length(line, Knot(line, 0, 0), Knot(line, 1, 1), Number(c.diagonal));
+        if (c.across) {
+            Length(line, Knot(line, 0, 1), Knot(line, 0, 0), Number(c.width));
+            Length(line, Knot(line, 1, 1), Knot(line, 0, 0), Number(c.diagonal));
+        } else {
+            Length(line, Knot(line, 0, 0), Knot(line, 0, 1), Number(c.width));
+            Length(line, Knot(line, 0, 0), Knot(line, 1, 1), Number(c.diagonal));
+        }
+        sink.texts.clear();
         ASSERT_EQ(line->UpdateByParams(), 0);
+        EXPECT_TRUE(sink.texts.empty()) << sink.texts.front();
         const std::vector<CPoint3d> n = Nodes(line);
         EXPECT_NEAR(n[0].DistanceTo(n[1]), c.width, 1e-9);
         EXPECT_NEAR(n[1].DistanceTo(n[2]), c.height, 1e-9);
