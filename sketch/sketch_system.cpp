@@ -65,10 +65,12 @@ struct Envelope {
     std::vector<size_t> start;  // where row p's column first[p] is kept
     std::vector<double> a;
 
-    double& At(int p, int q) { return a[start[static_cast<size_t>(p)] + static_cast<size_t>(q - first[static_cast<size_t>(p)])]; }
-    double At(int p, int q) const
+    // Row p, column q (first[p] <= q <= p).
+    double& At(int p, int q) { return a[Index(p, q)]; }
+    double At(int p, int q) const { return a[Index(p, q)]; }
+    size_t Index(int p, int q) const
     {
-        return a[start[static_cast<size_t>(p)] + static_cast<size_t>(q - first[static_cast<size_t>(p)])];
+        return start[static_cast<size_t>(p)] + static_cast<size_t>(q - first[static_cast<size_t>(p)]);
     }
     int Size() const { return static_cast<int>(first.size()); }
 
@@ -78,18 +80,19 @@ struct Envelope {
         const int n = Size();
         for (int p = 0; p < n; ++p) {
             const int fp = first[static_cast<size_t>(p)];
-            double* rp = &a[start[static_cast<size_t>(p)]] - fp;
             for (int q = fp; q < p; ++q) {
-                const int fq = first[static_cast<size_t>(q)];
-                const double* rq = &a[start[static_cast<size_t>(q)]] - fq;
-                double s = rp[q];
-                for (int k = std::max(fp, fq); k < q; ++k) s -= rp[k] * rq[k];
-                rp[q] = s / rq[q];
+                const int k0 = std::max(fp, first[static_cast<size_t>(q)]);
+                const double* lp = &a[Index(p, k0)];
+                const double* lq = &a[Index(q, k0)];
+                double s = At(p, q);
+                for (int k = 0; k < q - k0; ++k) s -= lp[k] * lq[k];
+                At(p, q) = s / At(q, q);
             }
-            double s = rp[p];
-            for (int k = fp; k < p; ++k) s -= rp[k] * rp[k];
+            const double* lp = &a[Index(p, fp)];
+            double s = At(p, p);
+            for (int k = 0; k < p - fp; ++k) s -= lp[k] * lp[k];
             if (!(s > floor)) return false;
-            rp[p] = std::sqrt(s);
+            At(p, p) = std::sqrt(s);
         }
         return true;
     }
@@ -100,17 +103,15 @@ struct Envelope {
         const int n = Size();
         for (int p = 0; p < n; ++p) {
             const int fp = first[static_cast<size_t>(p)];
-            const double* rp = &a[start[static_cast<size_t>(p)]] - fp;
             double s = b[static_cast<size_t>(p)];
-            for (int k = fp; k < p; ++k) s -= rp[k] * b[static_cast<size_t>(k)];
-            b[static_cast<size_t>(p)] = s / rp[p];
+            for (int k = fp; k < p; ++k) s -= At(p, k) * b[static_cast<size_t>(k)];
+            b[static_cast<size_t>(p)] = s / At(p, p);
         }
         for (int p = n - 1; p >= 0; --p) {
             const int fp = first[static_cast<size_t>(p)];
-            const double* rp = &a[start[static_cast<size_t>(p)]] - fp;
-            const double y = b[static_cast<size_t>(p)] / rp[p];
+            const double y = b[static_cast<size_t>(p)] / At(p, p);
             b[static_cast<size_t>(p)] = y;
-            for (int k = fp; k < p; ++k) b[static_cast<size_t>(k)] -= rp[k] * y;
+            for (int k = fp; k < p; ++k) b[static_cast<size_t>(k)] -= At(p, k) * y;
         }
     }
 };
