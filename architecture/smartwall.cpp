@@ -298,8 +298,9 @@ double CSmartWall::GetBaseLevel()
 
 CFloor* CSmartWall::GetFloor()
 {
-    if (!m_pDoc) return nullptr;
-    CPart* part = m_pDoc->GetPartById(m_PartID);
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    if (!doc) return nullptr;
+    CPart* part = doc->GetPartById(m_PartID);
     if (!part) return nullptr;
     auto* floor = dynamic_cast<CFloor*>(part);
     if (!floor) ErrorBox("CSmartWall Is haven't CFloor!");
