@@ -1,0 +1,119 @@
+// Wall joins, face lines and corner mitres, touches, and the regenerated
+// solids of joined walls against analytic volumes.
+#include "wall_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace wall_fixture;
+
+namespace {
+
+class WallJoins : public WallDocTest {};
+
+TEST_F(WallJoins, EndsJoinWithinTheirTolerances)
+{
+    // Thickness 400 both: the start tolerance is 1.2 * sqrt(200^2 + 200^2)
+    // (about 339.4), the end tolerance 400 / 5 = 80.
+    struct Case {
+        const char* name;
+        std::vector<CPoint3d> first, second;
+        int secondBeg, secondEnd, firstBeg, firstEnd;
+    };
+    const Case cases[] = {
+        {"start 300 from the other's end: joined", {P(0, 0), P(3000, 0)}, {P(3000, 300), P(3000, 3000)}, 4, 0, 0, 1},
+        {"start 480 from the other's end: not joined", {P(0, 0), P(3000, 0)}, {P(3000, 480), P(3000, 3000)}, 0, 0, 0,
+         0},
+        {"start 300 from the other's start: joined start to start", {P(0, 0), P(3000, 0)},
+         {P(0, -300), P(0, -3000)}, 3, 0, 3, 0},
+        {"end 70 from the other's start: joined", {P(3000, 0), P(3000, 3000)}, {P(0, -3000), P(0, 0), P(2930, 0)}, 0,
+         1, 4, 0},
+        {"end 90 from the other's start: not joined", {P(3000, 0), P(3000, 3000)},
+         {P(0, -3000), P(0, 0), P(2910, 0)}, 0, 0, 0, 0},
+        {"end 70 from the other's end: joined end to end", {P(3000, 3000), P(3000, 0)},
+         {P(0, -3000), P(0, 0), P(2930, 0)}, 0, 2, 0, 2},
+    };
+    for (const Case& c : cases) {
+        floor = doc.AddFloor(c.name);
+        CSmartWall* first = Draw(c.first, 400);
+        CSmartWall* second = Draw(c.second, 400);
+        EXPECT_EQ(second->m_JoinKindBeg, c.secondBeg) << c.name;
+        EXPECT_EQ(second->m_JoinKindEnd, c.secondEnd) << c.name;
+        EXPECT_EQ(first->m_JoinKindBeg, c.firstBeg) << c.name;
+        EXPECT_EQ(first->m_JoinKindEnd, c.firstEnd) << c.name;
+        if (c.secondBeg) {
+            EXPECT_EQ(second->m_JoinedWallBeg, first) << c.name;
+        }
+        if (c.secondEnd) EXPECT_EQ(second->m_JoinedWallEnd, first) << c.name;
+    }
+}
+
+TEST_F(WallJoins, AClosedRectangleIsMitredAtEveryCorner)
+{
+    const std::vector<CPoint3d> corners{P(0, 0), P(6000, 0), P(6000, 4000), P(0, 4000)};
+    std::vector<CSmartWall*> walls;
+    for (size_t i = 0; i < 4; ++i) walls.push_back(Draw({corners[i], corners[(i + 1) % 4]}, 300));
+    Regenerate();
+    double total = 0.0;
+    for (size_t i = 0; i < 4; ++i) {
+        CSmartWall* w = walls[i];
+        CSmartWall* next = walls[(i + 1) % 4];
+        EXPECT_EQ(w->m_JoinKindEnd, 1) << i;
+        EXPECT_EQ(next->m_JoinKindBeg, 4) << i;
+        EXPECT_EQ(w->m_JoinedWallEnd, next) << i;
+        // The drawing runs anticlockwise: the left faces are inside. The
+        // face lines meet at the mitred corners 150 in and out of the axis
+        // corner.
+        const CPoint3d c = corners[(i + 1) % 4];
+        EXPECT_LT(End(w->m_OffsetLeft).DistanceTo(Start(next->m_OffsetLeft)), 1e-6) << i;
+        EXPECT_LT(End(w->m_OffsetRight).DistanceTo(Start(next->m_OffsetRight)), 1e-6) << i;
+        const double sx = c.x > 0 ? 1 : -1, sy = c.y > 0 ? 1 : -1;
+        EXPECT_LT(End(w->m_OffsetRight).DistanceTo(CPoint3d(c.x + 150 * sx, c.y + 150 * sy, 0)), 1e-6) << i;
+        EXPECT_LT(End(w->m_OffsetLeft).DistanceTo(CPoint3d(c.x - 150 * sx, c.y - 150 * sy, 0)), 1e-6) << i;
+        CSolid* s = w->GetSolid();
+        ASSERT_NE(s, nullptr) << i;
+        EXPECT_TRUE(Closed(*s)) << i;
+        total += Volume(*s);
+    }
+    // (6300 x 4300 - 5700 x 3700) x 2700: mitres neither overlap nor gap.
+    EXPECT_NEAR(total, 1.62e10, 1.62e4);
+}
+
+TEST_F(WallJoins, ATStartTouchesTheLeftFace)
+{
+    CSmartWall* a = Draw({P(0, 0), P(6000, 0)}, 300);
+    Regenerate();
+    CSmartWall* b = Draw({P(3000, 0), P(3000, 3000)}, 300);
+    EXPECT_EQ(b->m_JoinKindBeg, 0);
+    EXPECT_TRUE(b->TestTouchBeg(a) || (b->CreateOffsets() == 0 && b->TestTouchBeg(a)));
+    // The touch holds the start on A's left face (y = 150).
+    EXPECT_NEAR(Start(b->m_Gener).y, 150.0, 1e-6);
+    EXPECT_NEAR(Start(b->m_Gener).x, 3000.0, 1e-6);
+    Regenerate();
+    EXPECT_EQ(b->m_IsTouchBeg, 1);
+    EXPECT_NEAR(Start(b->m_OffsetLeft).y, 150.0, 1e-6);
+    EXPECT_NEAR(Start(b->m_OffsetRight).y, 150.0, 1e-6);
+}
+
+TEST_F(WallJoins, AThreeSegmentAxisWithNearEndsCloses)
+{
+    struct Case {
+        const char* name;
+        CPoint3d last;
+        bool closed;
+    };
+    // Thickness 400: ends nearer than 200 close.
+    const Case cases[] = {
+        {"ends 150 apart", P(0, 150), true},
+        {"ends 250 apart", P(0, 250), false},
+    };
+    for (const Case& c : cases) {
+        floor = doc.AddFloor(c.name);
+        CSmartWall* w = Draw({P(0, 0), P(4000, 0), P(4000, 3000), c.last}, 400);
+        EXPECT_EQ(w->m_Gener->IsClosed() != 0, c.closed) << c.name;
+        if (c.closed) {
+            EXPECT_LT(End(w->m_Gener).DistanceTo(P(0, 0)), 1e-6) << c.name;
+        }
+    }
+}
+
+}  // namespace
