@@ -43,7 +43,9 @@ TEST_F(WallJoins, EndsJoinWithinTheirTolerances)
         if (c.secondBeg) {
             EXPECT_EQ(second->m_JoinedWallBeg, first) << c.name;
         }
-        if (c.secondEnd) EXPECT_EQ(second->m_JoinedWallEnd, first) << c.name;
+        if (c.secondEnd) {
+            EXPECT_EQ(second->m_JoinedWallEnd, first) << c.name;
+        }
     }
 }
 
