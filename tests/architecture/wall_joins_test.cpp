@@ -119,3 +119,70 @@ TEST_F(WallJoins, AThreeSegmentAxisWithNearEndsCloses)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Butt joints and face spans ---------------------------------------------------------------------------
+
+class WallSpans : public WallDocTest {};
+
+TEST_F(WallSpans, AButtingWallCutsTheFaceItEndsOn)
+{
+    struct Case {
+        const char* name;
+        std::vector<CPoint3d> butting;
+        size_t rightSpans, rightRecords;
+        double gapFrom, gapTo;  // x of the gap on B's right face
+    };
+    // B along x, 300 thick, its right face at y = -150; A 200 thick.
+    const Case cases[] = {
+        {"A ends on B's right face", {P(3000, -3000), P(3000, -150)}, 2, 1, 2900, 3100},
+        {"A ends inside B", {P(4000, -3000), P(4000, -100)}, 2, 1, 3900, 4100},
+        {"A joined at B's start: a corner, no butt", {P(0, -3000), P(0, 0)}, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        floor = doc.AddFloor(c.name);
+        CSmartWall* b = Draw({P(0, 0), P(6000, 0)}, 300);
+        Regenerate();
+        CSmartWall* a = Draw(c.butting, 200);
+        Regenerate();
+        EXPECT_EQ(b->m_ButtsRight.size(), c.rightRecords) << c.name;
+        EXPECT_TRUE(b->m_ButtsLeft.empty()) << c.name;
+        ASSERT_EQ(b->m_RightSpans.size(), c.rightSpans) << c.name;
+        EXPECT_EQ(b->m_LeftSpans.size(), 1u) << c.name;
+        if (c.rightSpans == 2) {
+            // Ordered along the face: the first keeps the face's start.
+            CSmartLine* first = b->m_RightSpans[0];
+            CSmartLine* second = b->m_RightSpans[1];
+            EXPECT_NEAR(End(first).x, c.gapFrom, 1e-6) << c.name;
+            EXPECT_NEAR(Start(second).x, c.gapTo, 1e-6) << c.name;
+            EXPECT_NEAR(Start(second).x - End(first).x, 200.0, 1e-6) << c.name;
+            EXPECT_EQ(first->m_Dimens.size(), 1u) << c.name;
+            EXPECT_EQ(second->m_Dimens.size(), 1u) << c.name;
+            EXPECT_EQ(a->m_IsTouchEnd, 1) << c.name;
+        } else {
+            EXPECT_EQ(a->m_JoinKindEnd, 3 - 2) << c.name;
+            EXPECT_TRUE(b->m_RightSpans[0]->m_Dimens.empty()) << c.name;
+        }
+        // The solids stay closed: the plan spans do not open the faces.
+        ASSERT_NE(b->GetSolid(), nullptr) << c.name;
+        EXPECT_TRUE(Closed(*b->GetSolid())) << c.name;
+    }
+}
+
+TEST_F(WallSpans, RecordsSortByKeyDescending)
+{
+    CSmartWall* b = Draw({P(0, 0), P(6000, 0)}, 300);
+    Regenerate();
+    Draw({P(1000, -3000), P(1000, -150)}, 200);
+    Draw({P(4000, -3000), P(4000, -150)}, 200);
+    Regenerate();
+    ASSERT_EQ(b->m_ButtsRight.size(), 2u);
+    EXPECT_GT(b->m_ButtsRight[0].key, b->m_ButtsRight[1].key);
+    ASSERT_EQ(b->m_RightSpans.size(), 3u);
+    double spans = 0.0;
+    for (CSmartLine* s : b->m_RightSpans) spans += s->GetLength();
+    EXPECT_NEAR(spans, 6000.0 - 400.0, 1e-6);
+}
+
+}  // namespace
