@@ -582,6 +582,7 @@ void CSmartWall::InstallServices()
 {
     RegisterParamRebuild(kStepWallByLine, &RebuildWallByLineStep);
     RegisterParamRebuild(kStepWall, &RebuildWallStep);
+    RegisterParamRebuild(kStepEmbrasure, &RebuildEmbrasureStep);
     CParamDataWall::SetAxisOfWall([](CFigure* f) -> CFigure* {
         auto* wall = dynamic_cast<CSmartWall*>(f);
         return wall ? wall->GetGener() : nullptr;

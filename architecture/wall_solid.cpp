@@ -225,3 +225,121 @@ int RebuildWallStep(CFigure* figure, CParamFunction* step)
     return CreateWall(solid, wall, rec->m_BaseLevel, thick, height, static_cast<int>(rec->m_Alignment),
                       static_cast<int>(rec->m_Material), step->m_IdPf);
 }
+
+// ---- Openings -------------------------------------------------------------------------------------------------
+
+namespace {
+
+// How far the cutting prism reaches past the wall's faces (and below its
+// floor for an opening that stands on it).
+constexpr double kToolMargin = 50.0;
+
+// The opening's outline in its own plane (x along the wall, y up), from
+// y0 to the shape's top; counter-clockwise, bottom edge first.
+std::unique_ptr<CSmartLine> OpeningOutline(int shape, double w, double h, double y0)
+{
+    std::vector<CPoint3d> pts;
+    CPoint3d through;
+    switch (shape) {
+    case kOpeningRoundArch:
+        if (h < w / 2.0) return nullptr;
+        pts = {CPoint3d(0, y0, 0), CPoint3d(w, y0, 0), CPoint3d(w, h - w / 2.0, 0), CPoint3d(0, h - w / 2.0, 0),
+               CPoint3d(0, y0, 0)};
+        through = CPoint3d(w / 2.0, h, 0);
+        break;
+    case kOpeningFlatArch:
+        pts = {CPoint3d(0, y0, 0), CPoint3d(w, y0, 0), CPoint3d(w, h - w / 4.0, 0), CPoint3d(0, h - w / 4.0, 0),
+               CPoint3d(0, y0, 0)};
+        through = CPoint3d(w / 2.0, h, 0);
+        break;
+    default:
+        pts = {CPoint3d(0, y0, 0), CPoint3d(w, y0, 0), CPoint3d(w, h, 0), CPoint3d(0, h, 0), CPoint3d(0, y0, 0)};
+        break;
+    }
+    auto line = std::make_unique<CSmartLine>(pts.data(), static_cast<int>(pts.size()));
+    if (line->GetLinkCount() != 4) return nullptr;
+    line->RefreshClosed();
+    if (shape == kOpeningRoundArch || shape == kOpeningFlatArch)
+        if (line->LinkToArc(2, through) != 0) return nullptr;
+    return line;
+}
+
+// The wall's axis as the solid's first step names it.
+CSmartLine* AxisOfWallSolid(CSolid& solid, CParamDataWall* wallData)
+{
+    if (solid.m_SmartWall) return solid.m_SmartWall->GetGener();
+    CVexoDoc* doc = solid.m_pDoc ? solid.m_pDoc : GetActiveDocumentForFigures();
+    return wallData && doc ? dynamic_cast<CSmartLine*>(wallData->GetReferencedFigure(doc)) : nullptr;
+}
+
+}  // namespace
+
+int OpeningShapeOfWindow(int windowKind) { return windowKind > 5 ? kOpeningRoundArch : kOpeningRectangle; }
+
+int CutOpening(CSolid* solid, const CSelectPrim* axisSegment, CParametr* dist, double sill, CParamDataWall* wallData,
+               CParametr* width, CParametr* height, int shape, CSystemCoord* out, int op)
+{
+    if (!solid || !axisSegment) return 1;
+    CSmartLine* axis = AxisOfWallSolid(*solid, wallData);
+    if (!axis) return ErrorBox("gener not found"), 1;
+    CLinkLine* link = axis->GetLinkById(axisSegment->SubIndex);
+    if (!link) return ErrorBox("link not found"), 1;
+    if (!wallData) return ErrorBox("CParamDataWall == NULL"), 1;
+    if (!height) return ErrorBox("Parameter Height==NULL"), 1;
+    if (height->m_Value <= 0.0) return ErrorBox("Height<=0"), 1;
+    if (!width) return ErrorBox("Parameter Width==NULL"), 1;
+    if (width->m_Value <= 0.0) return ErrorBox("Width<=0"), 1;
+    if (!dist) return ErrorBox("Parameter pDist==NULL"), 1;
+    CParametr* thick = solid->GetParametr(wallData->m_IdThick);
+    if (!thick) return ErrorBox("No CParametr*  pThick of Wall!"), 1;
+    const double d = dist->m_Value, w = width->m_Value, h = height->m_Value, t = thick->m_Value;
+    const double level = wallData->m_BaseLevel;
+
+    CPoint3d H, H2;
+    if (link->PointAtLength(d, H) != 0 || link->PointAtLength(d + 0.0003, H2) != 0) return ErrorBoxId(363), 1;
+    CPoint3d m = H2 - H;
+    m.z = 0.0;
+    if (m.Normalize()) return ErrorBoxId(363), 1;
+    const CPoint3d up(0, 0, 1);
+    const CPoint3d left(-m.y, m.x, 0.0);
+    const double centre = wallData->m_Alignment == 0 ? t / 2.0 : wallData->m_Alignment == 1 ? -t / 2.0 : 0.0;
+    // The opening's frame: X along the wall, Y up, Z across it (to the
+    // right of the axis), origin on the axis at the sill.
+    CPoint3d origin = H + left * centre;
+    origin.z = level + sill;
+    const CPoint3d X = m, Y = up, Z = m.Cross(up);
+    if (out) *out = CSystemCoord(CPoint3d(H.x, H.y, level + sill), X, Y, Z);
+
+    const double y0 = sill <= 0.0 ? -kToolMargin : 0.0;
+    std::unique_ptr<CSmartLine> outline = OpeningOutline(shape, w, h, y0);
+    if (!outline) return ErrorBoxId(363), 1;
+    auto tool = std::make_unique<CSolid>();
+    CParametr from(0, "", -(t / 2.0 + kToolMargin), ""), to(0, "", t / 2.0 + kToolMargin, "");
+    if (tool->ExtrudeContour(outline.get(), 0, &from, &to, 1) != 0) return 1;
+    tool->GeometryFromCS(origin, X, Y, Z);
+    const int number = op ? op : solid->GetNextOperation();
+    return solid->Subtract(tool.get(), number);
+}
+
+int CreateEmbrasure(CSolid* solid, const CSelectPrim* axisSegment, CParametr* dist, double sill,
+                    CParamDataWall* wallData, CParametr* width, CParametr* height, int shape, CSystemCoord* out, int op)
+{
+    if (CutOpening(solid, axisSegment, dist, sill, wallData, width, height, shape, out, op) != 0) return 1;
+    if (op != 0) return 0;
+    auto* record = new CParamEmbrasure(*axisSegment, width->m_Id, height->m_Id, dist->m_Id, sill);
+    record->m_OpeningShape = static_cast<WORD>(shape);
+    return AddStepWithRecord(*solid, kStepEmbrasure, record);
+}
+
+int RebuildEmbrasureStep(CFigure* figure, CParamFunction* step)
+{
+    if (!CheckRebuildArguments(figure, step)) return 1;
+    auto* solid = dynamic_cast<CSolid*>(figure);
+    auto* rec = dynamic_cast<CParamEmbrasure*>(step->GetParamData());
+    if (!solid || !rec) return 1;
+    auto* first = solid->GetNumFunctions() ? dynamic_cast<CParamFunction*>(solid->GetFunction(0)) : nullptr;
+    auto* wallData = first ? dynamic_cast<CParamDataWall*>(first->GetParamData()) : nullptr;
+    return CutOpening(solid, &rec->m_AxisSegment, solid->GetParametr(rec->m_IdDist), rec->m_SillLevel, wallData,
+                      solid->GetParametr(rec->m_IdWidth), solid->GetParametr(rec->m_IdHeight), rec->m_OpeningShape,
+                      nullptr, step->m_IdPf);
+}

@@ -32,6 +32,15 @@ int CreateWall(CSolid* solid, CSmartWall* wall, double level, CParametr* thick, 
 int CutOpening(CSolid* solid, const CSelectPrim* axisSegment, CParametr* dist, double sill, CParamDataWall* wallData,
                CParametr* width, CParametr* height, int shape, CSystemCoord* out, int op);
 
+// The opening shape a window kind asks for: kinds above 5 have a
+// semicircular head, the others a rectangle.
+int OpeningShapeOfWindow(int windowKind);
+
+// An embrasure: the opening alone, recorded as step 20 for a new operation.
+int CreateEmbrasure(CSolid* solid, const CSelectPrim* axisSegment, CParametr* dist, double sill,
+                    CParamDataWall* wallData, CParametr* width, CParametr* height, int shape, CSystemCoord* out, int op);
+
 // The rebuild functions of the wall steps (installed by CSmartWall::InstallServices).
 int RebuildWallByLineStep(CFigure* figure, CParamFunction* step);
 int RebuildWallStep(CFigure* figure, CParamFunction* step);
+int RebuildEmbrasureStep(CFigure* figure, CParamFunction* step);

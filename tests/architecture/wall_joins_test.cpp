@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 using namespace wall_fixture;
 
 namespace {
@@ -183,6 +185,93 @@ TEST_F(WallSpans, RecordsSortByKeyDescending)
     double spans = 0.0;
     for (CSmartLine* s : b->m_RightSpans) spans += s->GetLength();
     EXPECT_NEAR(spans, 6000.0 - 400.0, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Grips and axis editing -----------------------------------------------------------------------------
+
+class WallGrips : public WallDocTest {};
+
+TEST_F(WallGrips, AReleasedEndSnapsOntoANearFaceCorner)
+{
+    // A's face corner (5000, 150); B runs towards it, its right face at
+    // y = 150. Thickness 300: the snap reaches 300 / 1.8 (about 166.7).
+    struct Case {
+        const char* name;
+        double endX;
+        double afterX;
+    };
+    const Case cases[] = {
+        {"150 away: snaps", 5150, 5000},
+        {"170 away: stays", 5170, 5170},
+    };
+    for (const Case& c : cases) {
+        floor = doc.AddFloor(c.name);
+        Draw({P(0, 0), P(5000, 0)}, 300);
+        CSmartWall* b = Draw({P(10000, 0), P(c.endX, 0)}, 300);
+        Regenerate();
+        ASSERT_EQ(b->m_JoinKindEnd, 0) << c.name;
+        CLinkLine* last = b->m_Gener->GetLink(0, 0);
+        CSelectPrim knot;
+        knot.SetFigure(static_cast<const CFigure*>(b));
+        knot.Kind = 10;
+        knot.IsSubFigure = 1;
+        knot.SubIndex = last->m_id;
+        knot.Index = last->m_num - 1;
+        b->SnapEndAfterDrag(&knot);
+        EXPECT_NEAR(End(b->m_Gener).x, c.afterX, 1e-6) << c.name;
+        EXPECT_NEAR(End(b->m_Gener).y, 0.0, 1e-6) << c.name;
+    }
+}
+
+TEST_F(WallGrips, AClosingSegmentNearTheVerticalIsStraightened)
+{
+    struct Case {
+        const char* name;
+        double degrees;
+        int type;
+    };
+    const Case cases[] = {
+        {"4 degrees off: vertical", 4.0, LINK_VERT},
+        {"6 degrees off: stays slanted", 6.0, LINK_STRAIGHT},
+    };
+    for (const Case& c : cases) {
+        floor = doc.AddFloor(c.name);
+        const double x = 3000.0 * std::tan(c.degrees * std::numbers::pi / 180.0);
+        CSmartWall* w = Draw({P(0, 0), P(4000, 0), P(4000, 3000), P(x, 3000), P(0, 0)}, 300);
+        ASSERT_EQ(w->m_Gener->GetLinkCount(), 4) << c.name;
+        EXPECT_TRUE(w->m_Gener->IsClosed()) << c.name;
+        CLinkLine* closing = w->m_Gener->GetLink(3, 0);
+        EXPECT_EQ(closing->GetType(), c.type) << c.name;
+        if (c.type == LINK_VERT) {
+            EXPECT_NEAR(closing->PointXYZ(0).x, closing->PointXYZ(1).x, 1e-6) << c.name;
+        }
+    }
+}
+
+TEST_F(WallGrips, DraggingAnEndCarriesTheJoinedWall)
+{
+    CSmartWall* a = Draw({P(0, 0), P(5000, 0)}, 300);
+    CSmartWall* b = Draw({P(5000, 0), P(5000, 3000)}, 300);
+    Regenerate();
+    ASSERT_EQ(a->m_JoinKindEnd, 1);
+    CLinkLine* last = a->m_Gener->GetLink(0, 0);
+    CSelectPrim knot;
+    knot.SetFigure(static_cast<const CFigure*>(a));
+    knot.Kind = 10;
+    knot.IsSubFigure = 1;
+    knot.SubIndex = last->m_id;
+    knot.Index = last->m_num - 1;
+    ASSERT_TRUE(a->MoveAxisKnot(&knot, CPoint3d(1, 0, 0), 500.0));
+    EXPECT_NEAR(End(a->m_Gener).x, 5500.0, 1e-6);
+    EXPECT_NEAR(Start(b->m_Gener).x, 5500.0, 1e-6);
+    EXPECT_NEAR(Start(b->m_Gener).y, 0.0, 1e-6);
+    // The faces follow at once (the short regeneration).
+    EXPECT_NEAR(End(a->m_OffsetLeft).x, 5350.0, 1e-6);
+    EXPECT_NEAR(Start(b->m_OffsetLeft).x, 5350.0, 1e-6);
 }
 
 }  // namespace
