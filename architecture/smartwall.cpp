@@ -190,14 +190,21 @@ int CSmartWall::Relink()
     std::vector<CFigure*> windows, doors;
     const CRuntimeClass* windowClass = CRuntimeClass::FromName("CWindow1");
     const CRuntimeClass* doorClass = CRuntimeClass::FromName("CDoor");
+    const WallOpeningHooks& hooks = GetWallOpeningHooks();
     for (int i = 0; i < GetNumElements(); ++i) {
         CFigure* f = GetElement(i);
         if (!f) continue;
-        if (windowClass && f->IsKindOf(windowClass)) windows.push_back(f);
-        if (doorClass && f->IsKindOf(doorClass)) doors.push_back(f);
+        const bool window = hooks.isWindow ? hooks.isWindow(f) : windowClass && f->IsKindOf(windowClass);
+        const bool door = hooks.isDoor ? hooks.isDoor(f) : doorClass && f->IsKindOf(doorClass);
+        if (window) windows.push_back(f);
+        if (door) doors.push_back(f);
     }
     CSolid* solid = GetSolid();
     if (!solid) return 1;
+    // The copy's solid belongs to the copy.
+    solid->SetSmartWall(this);
+    if (CParamDataWall* rec = WallRecord(); rec && rec->m_SmartWall)
+        rec->m_Gener.SetFigure(static_cast<const CFigure*>(this));
     size_t nextWindow = 0, nextDoor = 0;
     int failed = 0;
     for (int i = 0; i < solid->GetNumFunctions(); ++i) {

@@ -275,9 +275,13 @@ private:
 // What the wall needs of the window and door figures, installed by them:
 // placing the figure on the wall's axis and its plan opening outline (owned
 // by the figure; null when it has none).
+// Which members are windows and which doors: by default the figures of the
+// classes "CWindow1" and "CDoor".
 struct WallOpeningHooks {
     void (*placeInWall)(CFigure* opening, CSmartWall* wall) = nullptr;
     CLine* (*openingOutline)(CFigure* opening, CSmartWall* wall) = nullptr;
+    bool (*isWindow)(CFigure* figure) = nullptr;
+    bool (*isDoor)(CFigure* figure) = nullptr;
 };
 void SetWallOpeningHooks(const WallOpeningHooks& hooks);
 const WallOpeningHooks& GetWallOpeningHooks();
