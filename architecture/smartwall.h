@@ -263,8 +263,15 @@ public:
     int m_AxisSide = 1;  // 0 axis on the right face, 1 on the left, 2 middle
     std::vector<CLine*> m_PlanOutlines;  // owned
 
+    // Whether the two walls' plan boxes (each grown by its thickness) meet:
+    // walls whose boxes stay apart cannot join, touch, cross or butt.
+    bool MayMeet(const CSmartWall* other) const;
+
 private:
     void Init();
+    void RefreshPlanBox();
+    bool m_HasPlanBox = false;
+    double m_PlanBox[4] = {0, 0, 0, 0};  // x min, y min, x max, y max
     void DeleteSpans();
     void DeleteOutlines();
     // The solid's first step's wall record, or null (without messages).

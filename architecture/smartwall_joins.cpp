@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "solids/solid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -78,11 +79,62 @@ std::vector<CSmartWall*> CSmartWall::WallsOf(CFloor* floor)
     return walls;
 }
 
+namespace {
+
+// The storey's walls while a regeneration runs its passes: every wall asks
+// for the others in every pass, and the storey's list does not change
+// meanwhile.
+thread_local const std::vector<CSmartWall*>* t_PassWalls = nullptr;
+
+class PassWalls {
+public:
+    explicit PassWalls(const std::vector<CSmartWall*>& walls) : m_Saved(t_PassWalls) { t_PassWalls = &walls; }
+    ~PassWalls() { t_PassWalls = m_Saved; }
+    PassWalls(const PassWalls&) = delete;
+    PassWalls& operator=(const PassWalls&) = delete;
+
+private:
+    const std::vector<CSmartWall*>* m_Saved;
+};
+
+}  // namespace
+
 std::vector<CSmartWall*> CSmartWall::OtherWalls()
 {
-    std::vector<CSmartWall*> walls = WallsOf(GetFloor());
+    std::vector<CSmartWall*> walls;
+    if (t_PassWalls && std::find(t_PassWalls->begin(), t_PassWalls->end(), this) != t_PassWalls->end()) {
+        walls.reserve(t_PassWalls->size());
+        for (CSmartWall* w : *t_PassWalls)
+            if (w != this) walls.push_back(w);
+        return walls;
+    }
+    walls = WallsOf(GetFloor());
     std::erase(walls, this);
     return walls;
+}
+
+void CSmartWall::RefreshPlanBox()
+{
+    m_HasPlanBox = false;
+    CBoundBox box;
+    const CPoint3d X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+    for (CSmartLine* line : {m_Gener, m_OffsetRight, m_OffsetLeft})
+        if (line && line->GetLinkCount() > 0) line->GetBoundBoxCS(X, Y, Z, box);
+    if (box.XMin > box.XMax || box.YMin > box.YMax) return;
+    const double grow = std::fabs(m_Thickness) + 1.0;
+    m_PlanBox[0] = box.XMin - grow;
+    m_PlanBox[1] = box.YMin - grow;
+    m_PlanBox[2] = box.XMax + grow;
+    m_PlanBox[3] = box.YMax + grow;
+    m_HasPlanBox = true;
+}
+
+bool CSmartWall::MayMeet(const CSmartWall* other) const
+{
+    if (!other || !m_HasPlanBox || !other->m_HasPlanBox) return true;
+    const double* a = m_PlanBox;
+    const double* b = other->m_PlanBox;
+    return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
 }
 
 // ---- Joins --------------------------------------------------------------------------------------------
@@ -289,6 +341,7 @@ void CSmartWall::ClearDerived()
 int CSmartWall::CreateOffsets()
 {
     ClearDerived();
+    m_HasPlanBox = false;
     if (GetNumElements() > 0) {
         CParamDataWall* rec = WallRecord();
         CSolid* solid = GetSolid();
@@ -314,6 +367,7 @@ int CSmartWall::CreateOffsets()
     // The face lines are the wall's own, never document figures.
     m_OffsetRight->m_ID = m_OffsetLeft->m_ID = 0;
     m_OffsetRight->m_PartID = m_OffsetLeft->m_PartID = m_PartID;
+    RefreshPlanBox();
     return 0;
 }
 
@@ -327,6 +381,7 @@ void CSmartWall::FindCoincidentJoins()
     for (CSmartWall* w : others) {
         CSmartLine* o = w->GetGener();
         if (!o || o->GetLinkCount() == 0 || m_JoinKindBeg != 0) break;
+        if (!MayMeet(w)) continue;
         const CPoint3d s = StartOf(*axis);
         const bool atStart = near(s, StartOf(*o)) && w->m_JoinKindBeg == 0;
         const bool atEnd = near(s, EndOf(*o)) && w->m_JoinKindEnd == 0;
@@ -341,6 +396,7 @@ void CSmartWall::FindCoincidentJoins()
     for (CSmartWall* w : others) {
         CSmartLine* o = w->GetGener();
         if (!o || o->GetLinkCount() == 0 || m_JoinKindEnd != 0) break;
+        if (!MayMeet(w)) continue;
         const CPoint3d e = EndOf(*axis);
         const bool atStart = near(e, StartOf(*o)) && w->m_JoinKindBeg == 0;
         const bool atEnd = near(e, EndOf(*o)) && w->m_JoinKindEnd == 0;
@@ -409,7 +465,7 @@ int CSmartWall::ExtendToTouchedWalls()
     if (!axis || !m_OffsetRight || !m_OffsetLeft) return 0;
     auto extend = [&](bool atEnd) {
         for (CSmartWall* w : OtherWalls()) {
-            if (!(atEnd ? TestTouchEnd(w) : TestTouchBeg(w))) continue;
+            if (!MayMeet(w) || !(atEnd ? TestTouchEnd(w) : TestTouchBeg(w))) continue;
             CSmartLine* face = nullptr;
             if (CountCrossings(axis, w->m_OffsetLeft) > 0) face = w->m_OffsetLeft;
             else if (CountCrossings(axis, w->m_OffsetRight) > 0) face = w->m_OffsetRight;
@@ -463,6 +519,7 @@ void CSmartWall::TrimByCrossingWalls()
     if (!axis) return;
     for (CSmartWall* w : OtherWalls()) {
         if (!w->m_OffsetRight || !w->m_OffsetLeft) break;
+        if (!MayMeet(w)) continue;
         if (CountCrossings(w->m_OffsetRight, axis) > 0) TrimOffsetsTo(w->m_OffsetRight);
         if (CountCrossings(w->m_OffsetLeft, axis) > 0) TrimOffsetsTo(w->m_OffsetLeft);
     }
@@ -506,6 +563,7 @@ int CSmartWall::RegenerateWalls(CFloor* floor)
 {
     RemoveDeletedWalls(floor);
     std::vector<CSmartWall*> walls = WallsOf(floor);
+    PassWalls pass(walls);
     for (CSmartWall* w : walls) w->UpdateAxisAndOpenings();
     for (CSmartWall* w : walls) w->ClearTouches();
     for (CSmartWall* w : walls) w->CreateOffsets();
@@ -519,6 +577,7 @@ int CSmartWall::RegenerateWalls(CFloor* floor)
 bool CSmartWall::RegenerateWallsShort(CFloor* floor, bool faceDetail)
 {
     std::vector<CSmartWall*> walls = WallsOf(floor);
+    PassWalls pass(walls);
     for (CSmartWall* w : walls) w->UpdateAxisAndOpenings();
     for (CSmartWall* w : walls) w->ClearTouches();
     for (CSmartWall* w : walls)

@@ -54,7 +54,7 @@ void CSmartWall::RecordButtJoints()
     const bool single = axis->GetLinkCount() == 1;
     for (CSmartWall* w : OtherWalls()) {
         if (w == m_JoinedWallBeg || w == m_JoinedWallEnd) continue;
-        if (!w->m_OffsetRight || !w->m_OffsetLeft) continue;
+        if (!w->m_OffsetRight || !w->m_OffsetLeft || !MayMeet(w)) continue;
         for (int side = 0; side < 2; ++side) {
             CSmartLine* F = side == 0 ? w->m_OffsetRight : w->m_OffsetLeft;
             std::vector<BUTT_JOINT>& target = side == 0 ? w->m_ButtsRight : w->m_ButtsLeft;
