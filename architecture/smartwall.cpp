@@ -243,6 +243,7 @@ int CSmartWall::Relink()
 
 CSolid* CSmartWall::GetSolid()
 {
+    if (m_SolidCached) return m_CachedSolid;
     if (GetNumElements() == 0) return nullptr;
     return dynamic_cast<CSolid*>(GetElement(0));
 }

@@ -271,6 +271,12 @@ private:
     void Init();
     void RefreshPlanBox();
     bool m_HasPlanBox = false;
+    // While the storey's passes run, the solid found once (a look-up by id
+    // costs a rebuild of the document's index after every face line the
+    // passes delete).
+    friend class WallPassScope;
+    bool m_SolidCached = false;
+    CSolid* m_CachedSolid = nullptr;
     double m_PlanBox[4] = {0, 0, 0, 0};  // x min, y min, x max, y max
     void DeleteSpans();
     void DeleteOutlines();

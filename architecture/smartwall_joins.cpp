@@ -86,18 +86,36 @@ namespace {
 // meanwhile.
 thread_local const std::vector<CSmartWall*>* t_PassWalls = nullptr;
 
-class PassWalls {
+}  // namespace
+
+// The passes' shared state: the wall list and each wall's solid.
+class WallPassScope {
 public:
-    explicit PassWalls(const std::vector<CSmartWall*>& walls) : m_Saved(t_PassWalls) { t_PassWalls = &walls; }
-    ~PassWalls() { t_PassWalls = m_Saved; }
-    PassWalls(const PassWalls&) = delete;
-    PassWalls& operator=(const PassWalls&) = delete;
+    explicit WallPassScope(const std::vector<CSmartWall*>& walls) : m_Saved(t_PassWalls)
+    {
+        t_PassWalls = &walls;
+        for (CSmartWall* w : walls) {
+            if (w->m_SolidCached) continue;
+            w->m_CachedSolid = w->GetSolid();
+            w->m_SolidCached = true;
+            m_Cached.push_back(w);
+        }
+    }
+    ~WallPassScope()
+    {
+        t_PassWalls = m_Saved;
+        for (CSmartWall* w : m_Cached) {
+            w->m_SolidCached = false;
+            w->m_CachedSolid = nullptr;
+        }
+    }
+    WallPassScope(const WallPassScope&) = delete;
+    WallPassScope& operator=(const WallPassScope&) = delete;
 
 private:
     const std::vector<CSmartWall*>* m_Saved;
+    std::vector<CSmartWall*> m_Cached;
 };
-
-}  // namespace
 
 std::vector<CSmartWall*> CSmartWall::OtherWalls()
 {
@@ -320,7 +338,17 @@ bool CSmartWall::ContinueFrom(CSmartWall* previous)
 
 void CSmartWall::UpdateAxisAndOpenings()
 {
-    if (CSmartLine* axis = GetGener()) axis->UpdateByParams();
+    if (CSmartLine* axis = GetGener()) {
+        // A wall's own axis re-solves without telling the document's
+        // sketches: walls follow each other through these passes, and the
+        // document-wide notice for every wall made each regeneration grow
+        // with the square of the storey. A generator line of the document
+        // (a wall made around a solid) still tells them.
+        CVexoDoc* doc = axis->m_pDoc;
+        if (axis == m_Gener) axis->m_pDoc = nullptr;
+        axis->UpdateByParams();
+        axis->m_pDoc = doc;
+    }
     CollectDoors();
     CollectWindows();
 }
@@ -563,7 +591,7 @@ int CSmartWall::RegenerateWalls(CFloor* floor)
 {
     RemoveDeletedWalls(floor);
     std::vector<CSmartWall*> walls = WallsOf(floor);
-    PassWalls pass(walls);
+    WallPassScope pass(walls);
     for (CSmartWall* w : walls) w->UpdateAxisAndOpenings();
     for (CSmartWall* w : walls) w->ClearTouches();
     for (CSmartWall* w : walls) w->CreateOffsets();
@@ -577,7 +605,7 @@ int CSmartWall::RegenerateWalls(CFloor* floor)
 bool CSmartWall::RegenerateWallsShort(CFloor* floor, bool faceDetail)
 {
     std::vector<CSmartWall*> walls = WallsOf(floor);
-    PassWalls pass(walls);
+    WallPassScope pass(walls);
     for (CSmartWall* w : walls) w->UpdateAxisAndOpenings();
     for (CSmartWall* w : walls) w->ClearTouches();
     for (CSmartWall* w : walls)
