@@ -392,8 +392,10 @@ int CSmartWall::CreateOffsets()
         m_OffsetRight = m_OffsetLeft = nullptr;
         return 1;
     }
-    // The face lines are the wall's own, never document figures.
+    // The face lines are the wall's own, never document figures: their
+    // edits tell no document sketch (walls follow walls through the passes).
     m_OffsetRight->m_ID = m_OffsetLeft->m_ID = 0;
+    m_OffsetRight->m_pDoc = m_OffsetLeft->m_pDoc = nullptr;
     m_OffsetRight->m_PartID = m_OffsetLeft->m_PartID = m_PartID;
     RefreshPlanBox();
     return 0;
@@ -559,8 +561,11 @@ void CSmartWall::UpdateOffsets()
     ExtendToTouchedWalls();
     TrimByCrossingWalls();
     if (m_OffsetRight && m_OffsetLeft) {
-        if (auto* r = static_cast<CSmartLine*>(m_OffsetRight->Clone(FALSE))) m_RightSpans.push_back(r);
-        if (auto* l = static_cast<CSmartLine*>(m_OffsetLeft->Clone(FALSE))) m_LeftSpans.push_back(l);
+        for (auto [face, spans] : {std::pair{m_OffsetRight, &m_RightSpans}, std::pair{m_OffsetLeft, &m_LeftSpans}})
+            if (auto* copy = static_cast<CSmartLine*>(face->Clone(FALSE))) {
+                copy->m_pDoc = nullptr;
+                spans->push_back(copy);
+            }
     }
     UpdatePlanOutline();
 }

@@ -379,15 +379,30 @@ void CSmartWall::ShowAxisAndGrips()
 
 void CSmartWall::HideAxisAndMarks() { m_ShowAxis = 0; }
 
+namespace {
+
+// A knot of a wall's own axis moved without the document-wide notice to
+// sketches: the walls follow each other through the storey's passes.
+int MoveOwnKnot(CSmartLine* axis, const CSelectPrim* prim, const CPoint3d& p, CView3d* view)
+{
+    CVexoDoc* doc = axis->m_pDoc;
+    axis->m_pDoc = nullptr;
+    const int r = axis->MoveKnot(prim, p, view);
+    axis->m_pDoc = doc;
+    return r;
+}
+
+}  // namespace
+
 int CSmartWall::MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d* view)
 {
     if (!m_Gener || !prim) return 1;
-    if (m_Gener->MoveKnot(prim, p, view) != 0) return 1;
+    if (MoveOwnKnot(m_Gener, prim, p, view) != 0) return 1;
     if (prim->Index == 0) {
         if (m_JoinedWallEnd && m_JoinedWallEnd->m_Gener && m_Gener->GetLastPoint())
-            m_JoinedWallEnd->m_Gener->MoveKnot(&m_JoinRefEnd, *m_Gener->GetLastPoint(), view);
+            MoveOwnKnot(m_JoinedWallEnd->m_Gener, &m_JoinRefEnd, *m_Gener->GetLastPoint(), view);
     } else if (m_JoinedWallBeg && m_JoinedWallBeg->m_Gener && m_Gener->GetPoints()) {
-        m_JoinedWallBeg->m_Gener->MoveKnot(&m_JoinRefBeg, *m_Gener->GetPoints(), view);
+        MoveOwnKnot(m_JoinedWallBeg->m_Gener, &m_JoinRefBeg, *m_Gener->GetPoints(), view);
     }
     return 0;
 }
@@ -398,7 +413,7 @@ bool CSmartWall::MoveAxisKnot(const CSelectPrim* knot, const CPoint3d& direction
     CPoint3d at;
     if (m_Gener->GetPoint(knot, at) != 0) return false;
     const CPoint3d to = at + direction * distance;
-    if (m_Gener->MoveKnot(knot, to, nullptr) != 0) return false;
+    if (MoveOwnKnot(m_Gener, knot, to, nullptr) != 0) return false;
     const CPoint3d start = *m_Gener->GetPoints(), end = *m_Gener->GetLastPoint();
     if (knot->Index != 0) {
         if (m_JoinedWallEnd) m_JoinedWallEnd->MoveKnot(&m_JoinRefEnd, to, nullptr);
