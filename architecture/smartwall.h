@@ -269,6 +269,11 @@ public:
 
 private:
     void Init();
+    // BuildFaceSpans without the span dimensions (the storey's passes cut
+    // every wall's spans first and dimension them afterwards: a dimension
+    // looks its wall up, which after every cut span rebuilt the document's
+    // index).
+    void CutFaceSpans();
     void RefreshPlanBox();
     bool m_HasPlanBox = false;
     // While the storey's passes run, the solid found once (a look-up by id

@@ -409,9 +409,10 @@ void CSmartWall::FindCoincidentJoins()
     if (!axis || axis->GetLinkCount() == 0 || axis->IsClosedGeometry()) return;
     auto near = [](const CPoint3d& a, const CPoint3d& b) { return PlanDistance(a, b) < kPointTolerance; };
     for (CSmartWall* w : others) {
-        CSmartLine* o = w->GetGener();
-        if (!o || o->GetLinkCount() == 0 || m_JoinKindBeg != 0) break;
+        if (m_JoinKindBeg != 0) break;
         if (!MayMeet(w)) continue;
+        CSmartLine* o = w->GetGener();
+        if (!o || o->GetLinkCount() == 0) continue;
         const CPoint3d s = StartOf(*axis);
         const bool atStart = near(s, StartOf(*o)) && w->m_JoinKindBeg == 0;
         const bool atEnd = near(s, EndOf(*o)) && w->m_JoinKindEnd == 0;
@@ -424,9 +425,10 @@ void CSmartWall::FindCoincidentJoins()
         }
     }
     for (CSmartWall* w : others) {
-        CSmartLine* o = w->GetGener();
-        if (!o || o->GetLinkCount() == 0 || m_JoinKindEnd != 0) break;
+        if (m_JoinKindEnd != 0) break;
         if (!MayMeet(w)) continue;
+        CSmartLine* o = w->GetGener();
+        if (!o || o->GetLinkCount() == 0) continue;
         const CPoint3d e = EndOf(*axis);
         const bool atStart = near(e, StartOf(*o)) && w->m_JoinKindBeg == 0;
         const bool atEnd = near(e, EndOf(*o)) && w->m_JoinKindEnd == 0;
@@ -603,7 +605,8 @@ int CSmartWall::RegenerateWalls(CFloor* floor)
     for (CSmartWall* w : walls) w->UpdateOffsets();
     for (CSmartWall* w : walls) w->RecordButtJoints();
     for (CSmartWall* w : walls) w->SortButts();
-    for (CSmartWall* w : walls) w->BuildFaceSpans();
+    for (CSmartWall* w : walls) w->CutFaceSpans();
+    for (CSmartWall* w : walls) w->AddSpanDimensions();
     return 0;
 }
 
@@ -619,7 +622,8 @@ bool CSmartWall::RegenerateWallsShort(CFloor* floor, bool faceDetail)
     if (!faceDetail) return true;
     for (CSmartWall* w : walls) w->RecordButtJoints();
     for (CSmartWall* w : walls) w->SortButts();
-    for (CSmartWall* w : walls) w->BuildFaceSpans();
+    for (CSmartWall* w : walls) w->CutFaceSpans();
+    for (CSmartWall* w : walls) w->AddSpanDimensions();
     return true;
 }
 

@@ -141,6 +141,13 @@ void CutGap(std::vector<CSmartLine*>& spans, const CPoint3d& a, const CPoint3d& 
 
 int CSmartWall::BuildFaceSpans()
 {
+    CutFaceSpans();
+    AddSpanDimensions();
+    return 0;
+}
+
+void CSmartWall::CutFaceSpans()
+{
     for (const BUTT_JOINT& b : m_ButtsLeft) CutGap(m_LeftSpans, b.left, b.right);
     for (const BUTT_JOINT& b : m_ButtsRight) CutGap(m_RightSpans, b.left, b.right);
     for (std::vector<CSmartLine*>* spans : {&m_LeftSpans, &m_RightSpans}) {
@@ -153,8 +160,6 @@ int CSmartWall::BuildFaceSpans()
             }
         }
     }
-    AddSpanDimensions();
-    return 0;
 }
 
 void CSmartWall::AddSpanDimensions()
