@@ -124,6 +124,13 @@ public:
     // there is no solid or more opening steps than members of their kind.
     int Relink() override;
 
+    // After the document is loaded (the storey runs it for each wall): the
+    // thickness, side and base level from the solid's wall record, the
+    // solid told it belongs to this wall, the joined walls found by their
+    // references, the openings collected, the axis re-solved and the plan
+    // outline made.
+    void RelinkAfterLoad();
+
     // ---- Accessors -------------------------------------------------------------
     CSmartLine* GetGener();
     CSolid* GetSolid();
