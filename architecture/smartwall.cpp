@@ -15,6 +15,7 @@
 #include "platform/archive.h"
 #include "platform/messages.h"
 #include "solids/solid.h"
+#include "solids/solid_edit.h"
 
 #include <cmath>
 #include <memory>
@@ -423,7 +424,7 @@ int CSmartWall::EditParams()
     CSolid* solid = GetSolid();
     if (!solid) return 1;
     SetStatusText("Редактируйте, пожалуйста параметры.");
-    solid->CFigure::EditProperties();
+    SolidEditFigure(solid);
     return 0;
 }
 

@@ -18,6 +18,9 @@
 #include "sketch/dimens.h"
 #include "solids/solid.h"
 
+#include <GL/gl.h>
+
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -83,9 +86,27 @@ void CSmartWall::Draw3D(CView3d* view)
 
 void CSmartWall::DrawPlanOutline3D(CLine* outline)
 {
-    if (outline) outline->Draw3D(nullptr);
+    if (!outline) return;
+    // Diagonal hatching of period 8, the same 32 x 32 pattern on every wall.
+    static const std::array<GLubyte, 128> stipple = [] {
+        std::array<GLubyte, 128> rows{};
+        const GLubyte cycle[8] = {0x08, 0x04, 0x02, 0x01, 0x80, 0x40, 0x20, 0x10};
+        for (int r = 0; r < 32; ++r)
+            for (int b = 0; b < 4; ++b) rows[static_cast<size_t>(r * 4 + b)] = cycle[r % 8];
+        return rows;
+    }();
+    const COLORREF colour = (m_Flags & 0x20) ? (~m_Color & 0xFFFFFF) : m_Color;
+    glDisable(GL_LIGHTING);
+    glEnable(GL_POLYGON_STIPPLE);
+    glPolygonStipple(stipple.data());
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    outline->DrawFilled(colour);
+    glDisable(GL_POLYGON_STIPPLE);
+    glEnable(GL_LIGHTING);
 }
 
+// The 2D drawing context has no hatched fill yet: the outline is drawn by
+// its spans (Draw2D) until it has.
 void CSmartWall::DrawPlanOutline2D(CLine*, CDC*, double, double, double) {}
 
 void CSmartWall::DrawName(CWnd* window)
