@@ -139,6 +139,10 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     {"solids", "sketch"},
     // They are extruded and revolved from smart lines, the section lines.
     {"solids", "architecture"},
+    // Walls (and the storey's slabs) are solids built along smart lines: a
+    // wall keeps its solid as its first member, builds its body and cuts its
+    // openings, and reads its thickness from the solid's history.
+    {"architecture", "solids"},
 };
 
 // The ray tracer is a library on its own: its own headers and the platform's.
