@@ -32,6 +32,13 @@ struct FileVersionScope {
     FileVersionScope(DWORD& t, DWORD v) : target(t), saved(t) { target = v; }
     ~FileVersionScope() { target = saved; }
 };
+
+bool HoldsFloor(const CObArray& parts)
+{
+    for (CObject* o : parts)
+        if (DynamicDowncast<CFloor>(o)) return true;
+    return false;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -305,6 +312,9 @@ void CVexoDoc::LoadDocument(CArchive& ar)
     for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
         if (CPart* p = PartAt(i)) p->SetDocument(this);
     ReadOwnedList(ar, m_Materials, MaterialClass());
+    // A storey needs its two materials in its own document; a file written
+    // without them gets them after its own list, never in front of it.
+    if (HoldsFloor(m_Parts)) RegisterFloorMaterials(this);
     m_MaterialManager.Serialize(ar);
     ReadOwnedList(ar, m_Operations, OperationClass());
     ReadOwnedList(ar, m_Drafts, DraftClass());
@@ -573,6 +583,8 @@ int CVexoDoc::MergeFile(CArchive& ar)
     }
     parts.RemoveAll();
     ReadOwnedList(ar, part->m_Materials, MaterialClass());
+    // Storeys merged into this document find their materials in it.
+    if (HoldsFloor(part->m_SubParts)) RegisterFloorMaterials(this);
 
     // The whole new part moves one level down, under its new number.
     part->PushPartLevel(m_PartCounter);
