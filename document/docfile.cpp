@@ -313,8 +313,17 @@ void CVexoDoc::LoadDocument(CArchive& ar)
         if (CPart* p = PartAt(i)) p->SetDocument(this);
     ReadOwnedList(ar, m_Materials, MaterialClass());
     // A storey needs its two materials in its own document; a file written
-    // without them gets them after its own list, never in front of it.
-    if (HoldsFloor(m_Parts)) RegisterFloorMaterials(this);
+    // without them gets them after its own list, never in front of it. The
+    // document then differs from its file: the log says so and it opens as
+    // changed.
+    if (HoldsFloor(m_Parts)) {
+        const int before = GetNumMaterial(1);
+        RegisterFloorMaterials(this);
+        if (const int added = GetNumMaterial(1) - before; added > 0 && m_LoadLog) {
+            AddLoadMessage(FormatString("Materials of the storeys added: %d", added));
+            m_LoadDamaged = true;
+        }
+    }
     m_MaterialManager.Serialize(ar);
     ReadOwnedList(ar, m_Operations, OperationClass());
     ReadOwnedList(ar, m_Drafts, DraftClass());
