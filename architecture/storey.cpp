@@ -15,6 +15,7 @@
 namespace {
 
 WallPiecesSource g_WallPieces = nullptr;
+const StoreyWallModel* g_WallModel = nullptr;
 
 // Width plus depth of the line's box in world axes: how the outer loop is
 // told from the rooms.
@@ -218,3 +219,7 @@ int UpdateSlabs(CFloor& floor, CVexoDoc* doc)
     if (walls == 0) return 0;
     return UpdateSlabsFromPieces(floor, doc, std::move(pieces));
 }
+
+void SetStoreyWallModel(const StoreyWallModel* model) { g_WallModel = model; }
+
+const StoreyWallModel* GetStoreyWallModel() { return g_WallModel; }

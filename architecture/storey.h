@@ -13,7 +13,9 @@
 #include <memory>
 #include <vector>
 
+class CFigure;
 class CFloor;
+class CPoint3d;
 class CSmartLine;
 class CSolid;
 class CVexoDoc;
@@ -67,3 +69,34 @@ void SetWallPiecesSource(WallPiecesSource source);
 
 // The storey's slabs from its walls: with no wall, nothing changes.
 int UpdateSlabs(CFloor& floor, CVexoDoc* doc);
+
+// What the floor panel asks of the wall model, which installs it. Without
+// it the panel edits storeys but draws no walls.
+struct StoreyWallModel {
+    // A new wall of the storey for the next segment of a chain (added to the
+    // storey, marked for rebuilding); null when none can be made.
+    CFigure* (*startWall)(CFloor& floor, CVexoDoc* doc, double height, double thickness, int side);
+    // Gives the wall its axis segment: 0 added, 1 added and the chain ends
+    // there (the axis closed or the end met another wall), -1 refused (the
+    // points coincide).
+    int (*addSegment)(CFigure* wall, const CPoint3d& from, const CPoint3d& to, bool dimensions);
+    // After a segment was added: the wall is centred, joined to the previous
+    // wall of the chain (null for the first), gets its grips, and the
+    // storey's walls follow.
+    void (*segmentAdded)(CFloor& floor, CVexoDoc* doc, CFigure* wall, CFigure* previous);
+    // Drawing ended: the last wall of the chain is finished (grips).
+    void (*finishWall)(CFigure* wall);
+    // Walls without a segment leave the storey.
+    void (*removeEmptyWalls)(CFloor& floor);
+    // The full regeneration of the storey's walls.
+    void (*updateWalls)(CFloor& floor, CVexoDoc* doc);
+    // The walls enter or leave their editing state (grips, plan display).
+    void (*setEditing)(CFloor& floor, CVexoDoc* doc, bool editing);
+    // One wall per segment of a polyline or smart line; 0 when made.
+    int (*wallsFromLine)(CFloor& floor, CVexoDoc* doc, CFigure* line, double height, double thickness, int side);
+    // The wall's axis segment nearest to the picked point becomes an arc
+    // through the second point; 0 when done.
+    int (*segmentToArc)(CVexoDoc* doc, CFigure* wall, const CPoint3d& picked, const CPoint3d& through);
+};
+void SetStoreyWallModel(const StoreyWallModel* model);
+const StoreyWallModel* GetStoreyWallModel();

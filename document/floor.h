@@ -18,6 +18,17 @@ public:
     BOOL IsFigureHidden(CFigure* figure) override;
 
     void RestoreVisibility();
+    // Wall mode brackets the editing of the storey in the floor panel: only
+    // its walls count as visible, drawn in plan. Leaving it hides the part;
+    // the panel gives it its earlier visibility back when it closes.
+    void BeginWallMode(BYTE joinWalls);
+    void EndWallMode();
+    void ShowWallPlans() { m_PlanShown = 1; }
+    void HideWallPlans() { m_PlanShown = 0; }
+    // The ceiling slab shown or hidden; nothing without one.
+    void SetCeilingVisible(bool visible);
+    // The hidden flag of the ceiling slab; false without one.
+    bool IsCeilingHidden();
 
     double m_Level = 0.0;
     BYTE m_WallsOnly = 0;
