@@ -63,8 +63,9 @@ CView3d* ViewOf(CVexoDoc* doc, void* view) { return view ? static_cast<CView3d*>
 
 // The picked polyline or sketch as a smart line: a polyline is replaced by
 // a new smart line on its layer (both changes go to the open undo group).
-CSmartLine* PickSketch(CVexoDoc* doc, CView3d* view)
+CSmartLine* PickSketch(CVexoDoc* doc, CView3d* view, bool* converted = nullptr)
 {
+    if (converted) *converted = false;
     CFigure* picked = doc->PickFigure(view, kMaskSketchOrPolyline);
     if (auto* line = dynamic_cast<CSmartLine*>(picked)) return line;
     auto* polyline = dynamic_cast<CLineFig*>(picked);
@@ -79,16 +80,18 @@ CSmartLine* PickSketch(CVexoDoc* doc, CView3d* view)
     polyline->Unhighlight();
     doc->UndoCollectDeleted(polyline);
     doc->RemoveFigure(polyline);
+    if (converted) *converted = true;
     return line;
 }
 
-// An open line is closed with a segment when the user agrees.
-bool EnsureClosed(CVexoDoc* doc, CSmartLine* line)
+// An open line is closed with a segment when the user agrees. A line made
+// by this command needs no copy for undo: undoing the command removes it.
+bool EnsureClosed(CVexoDoc* doc, CSmartLine* line, bool madeHere)
 {
     if (line->IsClosed()) return true;
     if (InfoBox("Указанный контур не замкнутый\n Сделать контур замкнутым?", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return false;
-    doc->UndoCollectChanged(line->Clone(TRUE));
+    if (!madeHere) doc->UndoCollectChanged(line->Clone(TRUE));
     line->Close(1);
     doc->RedrawActiveView();
     return line->IsClosed() != 0;
@@ -239,8 +242,9 @@ void WorkArchitectFloorSlab(int flag, CVexoDoc* doc, void* view)
     // The conversion, the closing segment and the slab are one undo step;
     // a failure ends the group too, so one undo removes what was done.
     doc->BeginUndoGroup();
-    CSmartLine* line = PickSketch(doc, v);
-    if (!line || !EnsureClosed(doc, line)) {
+    bool converted = false;
+    CSmartLine* line = PickSketch(doc, v, &converted);
+    if (!line || !EnsureClosed(doc, line, converted)) {
         doc->EndUndoGroup();
         doc->RedrawActiveView();
         return;
@@ -254,21 +258,16 @@ void WorkArchitectFloorSlab(int flag, CVexoDoc* doc, void* view)
     }
     FloorSlabThickness() = box.m_Text;
     CParametr* thickness = doc->AddParamAutoName(box.m_Text, nullptr);
-    auto* slab = new CSolid;
-    if (!thickness || doc->AddFigure(slab, 1) != 0) {
-        delete slab;
-        doc->EndUndoGroup();
-        return;
-    }
-    if (slab->ExtrudeContour(line, 0, nullptr, thickness, 0) != 0) {
-        doc->RemoveFigure(slab);
-        delete slab;
+    auto slab = std::make_unique<CSolid>();
+    if (!thickness || slab->ExtrudeContour(line, 0, nullptr, thickness, 0) != 0 ||
+        doc->AddFigure(slab.get(), 1) != 0) {
         doc->EndUndoGroup();
         doc->RedrawActiveView();
         return;
     }
-    slab->SetTextureMapping(2000.0f, 3);
-    if (v) slab->RefreshForView(v);
+    CSolid* added = slab.release();
+    added->SetTextureMapping(2000.0f, 3);
+    if (v) added->RefreshForView(v);
     doc->EndUndoGroup();
     doc->RedrawActiveView();
 }

@@ -177,6 +177,7 @@ void CFloorBox::DoDataExchange(CDataExchange* dx)
 bool CFloorBox::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    SetDialogButtonImage(this, IDC_NEW_WALL, 584);
     SetWindowToolTip(GetDlgItem(IDC_NEW_WALL), LoadResString(519));
     for (UINT id : {IDC_CURRENT, IDC_VISIBLE, IDC_NEW_FLOOR, IDC_PROPERTIES, IDC_DIMENSIONS, IDC_WALL_FROM_LINE,
                     IDC_WALL_PARAMS, IDC_TO_ARC})
