@@ -1,0 +1,105 @@
+// Openings cut into wall solids and the walls' plan outlines, against
+// analytic volumes and hand-computed corners.
+#include "wall_fixture.h"
+
+#include "architecture/paramdata.h"
+#include "curves/pointlist/line.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+using namespace wall_fixture;
+
+namespace {
+
+class WallOutline : public WallDocTest {};
+
+TEST_F(WallOutline, APlainWallHasOneQuadrilateralAtItsBase)
+{
+    for (double level : {0.0, 3000.0}) {
+        floor = doc.AddFloor("F");
+        floor->m_Level = level;
+        CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 300);
+        Regenerate();
+        ASSERT_EQ(w->m_PlanOutlines.size(), 1u) << level;
+        CLine* o = w->m_PlanOutlines[0];
+        EXPECT_TRUE(o->IsClosed()) << level;
+        // Closed: the first corner again at the end.
+        ASSERT_EQ(o->np(), 5) << level;
+        const CPoint3d expected[] = {CPoint3d(0, -150, level), CPoint3d(5000, -150, level),
+                                     CPoint3d(5000, 150, level), CPoint3d(0, 150, level)};
+        for (int i = 0; i < 4; ++i) EXPECT_LT(o->GetPoint(i)->DistanceTo(expected[i]), 1e-3) << level << " " << i;
+        EXPECT_NEAR(std::fabs(o->GetArea()), 5000.0 * 300.0, 1e-3) << level;
+    }
+}
+
+class WallOpenings : public WallDocTest {
+protected:
+    // An opening in the wall's first axis segment; 0 when cut.
+    int Open(CSmartWall* w, double dist, double width, double height, double sill, int shape)
+    {
+        CSolid* s = w->GetSolid();
+        auto* first = static_cast<CParamFunction*>(s->GetFunction(0));
+        auto* wallData = static_cast<CParamDataWall*>(first->GetParamData());
+        CSelectPrim segment;
+        segment.SetFigure(static_cast<const CFigure*>(w));
+        segment.SubIndex = w->m_Gener->GetLink(0, 0)->m_id;
+        return CreateEmbrasure(s, &segment, doc.AddParamAutoName(FormatString("%g", dist), s), sill, wallData,
+                               doc.AddParamAutoName(FormatString("%g", width), s),
+                               doc.AddParamAutoName(FormatString("%g", height), s), shape, nullptr, 0);
+    }
+};
+
+TEST_F(WallOpenings, OpeningsRemoveTheirShapeThroughTheThickness)
+{
+    const double wall = 5000.0 * 300.0 * 2700.0;
+    const double arch = 900.0 * (1200.0 - 450.0) + std::numbers::pi * 450.0 * 450.0 / 2.0;
+    struct Case {
+        const char* name;
+        double sill;
+        int shape;
+        double removed;
+        bool bottomOpen;
+    };
+    const Case cases[] = {
+        {"window 900 x 1200 at sill 900", 900, kOpeningRectangle, 3.24e8, false},
+        {"door at sill 0 opens the bottom", 0, kOpeningRectangle, 3.24e8, true},
+        {"semicircular head", 900, kOpeningRoundArch, arch * 300.0, false},
+    };
+    for (const Case& c : cases) {
+        floor = doc.AddFloor(c.name);
+        CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 300);
+        Regenerate();
+        ASSERT_EQ(Open(w, 1000, 900, 1200, c.sill, c.shape), 0) << c.name;
+        CSolid* s = w->GetSolid();
+        EXPECT_NEAR(Volume(*s), wall - c.removed, wall * 1e-4) << c.name;
+        // Inside the opening is outside the wall, above it the wall again.
+        EXPECT_EQ(s->IsPointInside(CPoint3d(1450, 0, c.sill + 600)), 0) << c.name;
+        EXPECT_EQ(s->IsPointInside(CPoint3d(1450, 0, c.sill + 1250)), 1) << c.name;
+        EXPECT_EQ(s->IsPointInside(CPoint3d(1450, 0, 10)), c.bottomOpen ? 0 : 1) << c.name;
+        EXPECT_EQ(s->IsPointInside(CPoint3d(800, 0, c.sill + 600)), 1) << c.name;
+    }
+}
+
+TEST(WallOpeningShapes, WindowKindsAboveFiveHaveARoundHead)
+{
+    for (int kind = 0; kind <= 9; ++kind)
+        EXPECT_EQ(OpeningShapeOfWindow(kind), kind >= 6 ? kOpeningRoundArch : kOpeningRectangle) << kind;
+}
+
+TEST_F(WallOpenings, AnOpeningIsCutAgainAfterAThicknessChange)
+{
+    CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 300);
+    Regenerate();
+    ASSERT_EQ(Open(w, 1000, 900, 1200, 900, kOpeningRectangle), 0);
+    CSolid* s = w->GetSolid();
+    auto* rec = static_cast<CParamDataWall*>(static_cast<CParamFunction*>(s->GetFunction(0))->GetParamData());
+    s->GetParametr(rec->m_IdThick)->m_Value = 400.0;
+    w->m_NeedsRebuild = 1;
+    Regenerate();
+    EXPECT_NEAR(Volume(*w->GetSolid()), 5000.0 * 400 * 2700 - 900.0 * 1200 * 400, 1e5);
+    EXPECT_EQ(w->GetSolid()->IsPointInside(CPoint3d(1450, 180, 1500)), 0);
+}
+
+}  // namespace
