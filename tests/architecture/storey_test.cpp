@@ -2,8 +2,10 @@
 // of four walls around a room, of one free wall, of none; levels, a ceiling
 // the user deleted, a changed plan, and an extrusion that fails.
 #include "../document/doc_fixture.h"
+#include "wall_fixture.h"
 #include "architecture/smartline.h"
 #include "architecture/storey.h"
+#include "architecture/storey_walls.h"
 #include "document/floor.h"
 #include "document/layer.h"
 #include "materials/material.h"
@@ -273,5 +275,64 @@ TEST(StoreyOutlines, TheLargestLoopIsOuterAndEqualOnesKeepTheFirst)
         EXPECT_NEAR(b.XMax - b.XMin, c.outerX, 1e-6) << c.name;
         EXPECT_NEAR(b.XMin, c.outerXMin, 1e-6) << c.name;
         EXPECT_EQ(static_cast<int>(out.loops.size()), c.loops) << c.name;
+    }
+}
+
+// ---- From the storey's walls -----------------------------------------------------------------
+
+namespace {
+
+class StoreyWalls : public wall_fixture::WallDocTest {
+protected:
+    void SetUp() override
+    {
+        wall_fixture::WallDocTest::SetUp();
+        InstallStoreyWalls();
+    }
+};
+
+}  // namespace
+
+TEST_F(StoreyWalls, WallsGiveTheirStoreyItsSlabsAndCeiling)
+{
+    using wall_fixture::P;
+    struct Case {
+        const char* name;
+        std::vector<std::vector<CPoint3d>> walls;
+        bool ceiling;
+        double ceilingX, ceilingY;
+        int slabs;
+        double slabVolume;
+    };
+    const Case cases[] = {
+        {"four walls around a room",
+         {{P(0, 0), P(6000, 0)}, {P(6000, 0), P(6000, 4000)}, {P(6000, 4000), P(0, 4000)}, {P(0, 4000), P(0, 0)}},
+         true, 6320, 4320, 1, 5700.0 * 3700 * 100},
+        {"one straight wall", {{P(0, 0), P(5000, 0)}}, true, 5020, 320, 0, 0},
+        {"no walls", {}, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        for (const auto& pts : c.walls) Draw(pts, 300, 2700);
+        CSmartWall::RegenerateWalls(floor);
+        EXPECT_EQ(UpdateSlabs(*floor, &doc), 0) << c.name;
+        CSolid* ceiling = GetCeiling(*floor, &doc);
+        ASSERT_EQ(ceiling != nullptr, c.ceiling) << c.name;
+        if (ceiling) {
+            const Box b = BoxOf(*ceiling);
+            EXPECT_NEAR(b.dx, c.ceilingX, 1e-6) << c.name;
+            EXPECT_NEAR(b.dy, c.ceilingY, 1e-6) << c.name;
+            EXPECT_NEAR(b.z0, 2650, 1e-6) << c.name;
+            EXPECT_NEAR(b.z1, 2700, 1e-6) << c.name;
+        }
+        const std::vector<CSolid*> slabs = GetSlabs(*floor, &doc);
+        ASSERT_EQ(static_cast<int>(slabs.size()), c.slabs) << c.name;
+        for (CSolid* s : slabs) {
+            EXPECT_NEAR(s->GetVolume(0.1), c.slabVolume, 1.0) << c.name;
+            EXPECT_EQ(LayerName(*floor, *s), "Floor") << c.name;
+        }
+        // Every wall has its solid.
+        for (CSmartWall* w : CSmartWall::WallsOf(floor)) EXPECT_NE(w->GetSolid(), nullptr) << c.name;
+        TearDown();
     }
 }

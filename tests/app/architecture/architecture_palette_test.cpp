@@ -31,9 +31,10 @@ protected:
     void TearDown() override
     {
         SetModalBoxScript(nullptr);
-        SetStoreyWallModel(nullptr);
+        SetStoreyWallModel(m_Model);
         AppViewTest::TearDown();
     }
+    const StoreyWallModel* m_Model = GetStoreyWallModel();
     CArchitectBox* Page() { return dynamic_cast<CArchitectBox*>(app->GetMainFrame()->m_wndTabBar.GetPage(0)); }
     std::vector<CSolid*> Solids()
     {
