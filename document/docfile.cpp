@@ -335,6 +335,8 @@ void CVexoDoc::LoadDocument(CArchive& ar)
     // New figures must not take an id a loaded one already has.
     RecountIds();
     CheckLoadedReferences();
+    for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
+        if (auto* floor = DynamicDowncast<CFloor>(m_Parts[i])) RunFloorLoadedHook(*floor, this);
 
     m_WorldCS.Axes().m_LengthX = m_LocalCS.Axes().m_LengthX;
     m_WorldCS.Axes().m_LengthY = m_LocalCS.Axes().m_LengthY;

@@ -109,3 +109,14 @@ bool CFloor::IsCeilingHidden()
     CFigure* ceiling = GetFigureOfPrim(&m_Ceiling);
     return ceiling && ceiling->IsHiddenFlag();
 }
+
+namespace {
+FloorLoadedHook g_FloorLoaded = nullptr;
+}
+
+void SetFloorLoadedHook(FloorLoadedHook hook) { g_FloorLoaded = hook; }
+
+void RunFloorLoadedHook(CFloor& floor, CVexoDoc* doc)
+{
+    if (g_FloorLoaded) g_FloorLoaded(floor, doc);
+}

@@ -6,6 +6,8 @@
 #include "document/part.h"
 #include "geometry/selectprim.h"
 
+class CVexoDoc;
+
 class CFloor : public CPart {
     DECLARE_SERIAL(CFloor)
 public:
@@ -42,3 +44,9 @@ public:
     BYTE m_CeilingVisible = 1;
     BYTE m_PlanShown = 0;
 };
+
+// What each storey needs once its document has been read: its walls relink
+// and regenerate. The wall model installs it; without it nothing happens.
+using FloorLoadedHook = void (*)(CFloor& floor, CVexoDoc* doc);
+void SetFloorLoadedHook(FloorLoadedHook hook);
+void RunFloorLoadedHook(CFloor& floor, CVexoDoc* doc);

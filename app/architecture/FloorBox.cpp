@@ -265,6 +265,8 @@ void CFloorBox::Close()
         UpdateSlabs(*f, doc);
         f->RestoreVisibility();
     }
+    // The walls' grips belong to the editing; they go with it.
+    doc->ClearGrips();
     if (CView3d* view = doc->GetView3d()) view->LeavePlaneMode();
     doc->RedrawActiveView();
     if (CMainFrame* frame = GetMainFrame()) frame->RestoreModule();

@@ -336,3 +336,45 @@ TEST_F(StoreyWalls, WallsGiveTheirStoreyItsSlabsAndCeiling)
         TearDown();
     }
 }
+
+TEST_F(StoreyWalls, ASavedHouseReopensWithItsJoinsSpansSlabsAndCeiling)
+{
+    using wall_fixture::P;
+    const std::vector<CPoint3d> corners{P(0, 0), P(6000, 0), P(6000, 4000), P(0, 4000)};
+    for (size_t i = 0; i < 4; ++i) Draw({corners[i], corners[(i + 1) % 4]}, 300, 2700);
+    CSmartWall::RegenerateWalls(floor);
+    ASSERT_EQ(UpdateSlabs(*floor, &doc), 0);
+    const int figures = floor->GetNumFigure(1);
+    const doctest::Bytes bytes = doctest::StoreBytes(doc);
+
+    CVexoDoc back;
+    doctest::LoadBytes(back, bytes);
+    CArray<CFloor*> floors;
+    back.GetFloors(floors);
+    ASSERT_EQ(floors.GetSize(), 4);
+    CFloor* loaded = floors[3];
+    const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(loaded);
+    ASSERT_EQ(walls.size(), 4u);
+    double total = 0.0;
+    for (size_t i = 0; i < walls.size(); ++i) {
+        CSmartWall* w = walls[i];
+        EXPECT_EQ(w->m_JoinedWallEnd, walls[(i + 1) % 4]) << i;
+        EXPECT_EQ(w->m_JoinedWallBeg, walls[(i + 3) % 4]) << i;
+        EXPECT_EQ(w->GetAxisSide(), 2) << i;
+        EXPECT_NEAR(w->GetThickness(), 300.0, 1e-9) << i;
+        EXPECT_EQ(w->m_RightSpans.size(), 1u) << i;
+        EXPECT_EQ(w->m_LeftSpans.size(), 1u) << i;
+        EXPECT_FALSE(w->m_PlanOutlines.empty()) << i;
+        ASSERT_NE(w->GetSolid(), nullptr) << i;
+        total += w->GetSolid()->GetVolume(0.5);
+    }
+    EXPECT_NEAR(total, 1.62e10, 1.62e4);
+    // The slabs are found again by their references and a new update
+    // reshapes them instead of adding more.
+    ASSERT_NE(GetCeiling(*loaded, &back), nullptr);
+    ASSERT_EQ(GetSlabs(*loaded, &back).size(), 1u);
+    EXPECT_EQ(UpdateSlabs(*loaded, &back), 0);
+    EXPECT_EQ(loaded->GetNumFigure(1), figures);
+    EXPECT_NEAR(GetCeiling(*loaded, &back)->GetVolume(0.1), 6320.0 * 4320 * 50, 1.0);
+    EXPECT_NEAR(GetSlabs(*loaded, &back)[0]->GetVolume(0.1), 5700.0 * 3700 * 100, 1.0);
+}
