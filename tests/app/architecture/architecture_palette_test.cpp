@@ -16,6 +16,7 @@
 #include "document/undo.h"
 #include "history/parametr.h"
 #include "solids/solid.h"
+#include "support/dialog_templates.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -360,4 +361,89 @@ TEST_F(ArchitecturePalette, WallsDrawnFromTypedPointsChainUntilARepeatedOrClosin
     EXPECT_EQ(sink.statuses.empty() ? std::string() : sink.statuses.back(), "Введите, пожалуйста Начальную точку.");
     EXPECT_EQ(floor->GetNumFigure(1), 4);
     box->ClickDlgButton(IDCANCEL);
+}
+
+TEST_F(ArchitecturePalette, DialogsMatchTheirTemplatesAndTakeParameters)
+{
+    {
+        CFloorBox panel(doc);
+        ExpectMatchesTemplate(panel, "Окно редактирования этажа", {1777, 1871, 1778, 1779, 1861, 1032, 1781, 1851, 1790});
+        CFloorEditBox edit(nullptr);
+        ExpectMatchesTemplate(edit, "Свойства Этажа", {1080, 1847, 1238, 1860});
+        CWallBox wall;
+        ExpectMatchesTemplate(wall, "Параметры стены", {1336, 1337, 1428, 1425, 1482, 1238, 1632, 1686, 1124});
+        CWallHoleBox hole;
+        ExpectMatchesTemplate(hole, "Проем в стене или Арка", {1149, 1127, 1635, 1238, 1632, 1150, 1298});
+    }
+    CParametr t(1, "T300", 300, "300"), h(2, "H3000", 3000, "3000"), w(3, "W900", 900, "900"),
+        d(4, "D1500", 1500, "1500");
+    // The wall box takes both parameters or nothing.
+    struct WallCase {
+        const char* name;
+        CParametr* thickness;
+        CParametr* height;
+        const char* thicknessText;
+        const char* thicknessName;
+        const char* heightText;
+        const char* heightName;
+        int side;
+    };
+    const WallCase wallCases[] = {
+        {"both", &t, &h, "300", "T300", "3000", "H3000", 0},
+        {"height missing", &t, nullptr, "400", "T400", "2700", "H2700", 2},
+        {"none", nullptr, nullptr, "400", "T400", "2700", "H2700", 2},
+    };
+    for (const WallCase& c : wallCases) {
+        CWallBox box;
+        box.ReadParam(c.thickness, c.height, 0, 1);
+        EXPECT_EQ(box.m_Thickness, CString(c.thicknessText)) << c.name;
+        EXPECT_EQ(box.m_ThicknessName, CString(c.thicknessName)) << c.name;
+        EXPECT_EQ(box.m_Height, CString(c.heightText)) << c.name;
+        EXPECT_EQ(box.m_HeightName, CString(c.heightName)) << c.name;
+        EXPECT_EQ(box.m_Side, c.side) << c.name;
+    }
+    // The opening box always shows the level; the rest only with all three.
+    struct HoleCase {
+        const char* name;
+        CParametr* distance;
+        const char* width;
+        const char* distanceText;
+        int type;
+    };
+    const HoleCase holeCases[] = {
+        {"all three", &d, "900", "1500", 1},
+        {"distance missing", nullptr, "800", "1000", 0},
+    };
+    for (const HoleCase& c : holeCases) {
+        CWallHoleBox box;
+        box.ReadParam(&w, &h, c.distance, 100.0, 1);
+        EXPECT_EQ(box.m_Level, CString("100.00")) << c.name;
+        EXPECT_EQ(box.m_Width, CString(c.width)) << c.name;
+        EXPECT_EQ(box.m_Distance, CString(c.distanceText)) << c.name;
+        EXPECT_EQ(box.m_Type, c.type) << c.name;
+    }
+    // A wall step's editor locks the side; the floor panel's box does not.
+    for (bool locked : {false, true}) {
+        CWallBox box;
+        if (locked) box.LockSide();
+        bool enabled = !locked;
+        SetModalBoxScript([&enabled](CDialog& d) -> INT_PTR {
+            for (UINT id : {CWallBox::IDC_RIGHT, CWallBox::IDC_LEFT, CWallBox::IDC_MIDDLE})
+                EXPECT_EQ(d.GetDlgItem(id)->IsWindowEnabled(), enabled) << id;
+            EXPECT_FALSE(d.GetDlgItem(CWallBox::IDC_MATERIAL)->IsWindowEnabled());
+            d.ClickDlgButton(IDOK);
+            return d.m_nModalResult;
+        });
+        EXPECT_EQ(RunModalBox(box), IDOK);
+    }
+    // Cancelling the wall box ends the running command.
+    doc->MouseInputById([](int, CVexoDoc*, void*) {}, 265, nullptr);
+    ASSERT_NE(doc->work_function, nullptr);
+    CWallBox box;
+    SetModalBoxScript([](CDialog& d) -> INT_PTR {
+        d.ClickDlgButton(IDCANCEL);
+        return d.m_nModalResult;
+    });
+    EXPECT_EQ(RunModalBox(box), IDCANCEL);
+    EXPECT_EQ(doc->work_function, nullptr);
 }
