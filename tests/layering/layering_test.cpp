@@ -139,6 +139,9 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     {"solids", "sketch"},
     // They are extruded and revolved from smart lines, the section lines.
     {"solids", "architecture"},
+    // Walls, and a storey's floor slabs and ceiling, are solids the
+    // architecture builds and rebuilds.
+    {"architecture", "solids"},
 };
 
 // The ray tracer is a library on its own: its own headers and the platform's.
