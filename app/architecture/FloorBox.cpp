@@ -84,14 +84,16 @@ void ArcClick(int flag, CVexoDoc* doc, void* view)
         SetStatusText("Insert midle point, please");
         return;
     }
-    doc->end_scan();
+    // Taken before the input ends: ending it starts the command afresh.
     CFigure* wall = panel->m_ArcWall;
+    const CPoint3d picked = panel->m_ArcPick;
     panel->m_ArcWall = nullptr;
+    doc->end_scan();
     const StoreyWallModel* model = GetStoreyWallModel();
     if (!model || !model->segmentToArc) return;
     const CPoint3d through = v ? v->GetCursorPoint() : doc->m_PickPoint;
     doc->WriteUndo(wall, 0);
-    if (model->segmentToArc(doc, wall, panel->m_ArcPick, through) != 0) doc->DropLastUndo();
+    if (model->segmentToArc(doc, wall, picked, through) != 0) doc->DropLastUndo();
     if (CFloor* floor = panel->GetCurrentFloor()) {
         doc->ClearGrips();
         floor->BeginWallMode(0);

@@ -11,7 +11,9 @@
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "architecture/smartline.h"
+#include "architecture/smartwall.h"
 #include "architecture/storey.h"
+#include "architecture/storey_walls.h"
 #include "document/floor.h"
 #include "document/undo.h"
 #include "history/parametr.h"
@@ -32,10 +34,10 @@ protected:
     void TearDown() override
     {
         SetModalBoxScript(nullptr);
-        SetStoreyWallModel(m_Model);
+        // The program's own wall model again, whatever a test put in its place.
+        InstallStoreyWalls();
         AppViewTest::TearDown();
     }
-    const StoreyWallModel* m_Model = GetStoreyWallModel();
     CArchitectBox* Page() { return dynamic_cast<CArchitectBox*>(app->GetMainFrame()->m_wndTabBar.GetPage(0)); }
     std::vector<CSolid*> Solids()
     {
@@ -446,4 +448,69 @@ TEST_F(ArchitecturePalette, DialogsMatchTheirTemplatesAndTakeParameters)
     });
     EXPECT_EQ(RunModalBox(box), IDCANCEL);
     EXPECT_EQ(doc->work_function, nullptr);
+}
+
+TEST_F(ArchitecturePalette, RepeatRunsTheLastCommandButTheSketchPanelLeavesIt)
+{
+    MessageCapture sink;
+    Page()->Press(CArchitectBox::IDC_FLOOR);
+    doc->end_scan();
+    // "Эскиз" only opens the panel: Repeat still starts the floor command.
+    Page()->Press(CArchitectBox::IDC_SKETCH);
+    GetFloorBox(doc)->ClickDlgButton(IDOK);
+    sink.statuses.clear();
+    doc->RunRepeat();
+    EXPECT_EQ(doc->work_function, &WorkArchitectFloorSlab);
+    doc->end_scan();
+    Page()->Press(CArchitectBox::IDC_HOLE_CONTOUR);
+    doc->end_scan();
+    doc->RunRepeat();
+    EXPECT_EQ(doc->work_function, &WorkArchitectHoleByContour);
+    doc->end_scan();
+}
+
+TEST_F(ArchitecturePalette, RealWallsFromTypedPointsBendAndGiveSlabsOnClose)
+{
+    MessageCapture sink;
+    Page()->Press(CArchitectBox::IDC_WALL);
+    CFloorBox* panel = GetFloorBox(doc);
+    ASSERT_NE(panel, nullptr);
+    // The view shows about 8000 x 6000.
+    view->SetViewBox(0, 8000, 0, 6000);
+    view->CaptureMatrices(-20000, 200000);
+    CPoint2DBox* box = GetPoint2DBox();
+    ASSERT_NE(box, nullptr);
+    for (const char* p : {"1000 1000", "7000 1000", "7000 5000", "1000 5000", "1000 1000"}) {
+        ASSERT_TRUE(box->IsWindowVisible()) << p;
+        box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, p);
+        box->ClickDlgButton(IDOK);
+    }
+    // The closing point ended the chain and started the next one.
+    box->ClickDlgButton(IDCANCEL);
+    CFloor* floor = Floors()[0];
+    ASSERT_EQ(floor->GetNumFigure(1), 4);
+
+    // "Прямая->Дуга": the bottom wall, then the point its axis passes.
+    panel->ClickDlgButton(CFloorBox::IDC_TO_ARC);
+    Click(400, 500);  // on the bottom wall, y = 1000
+    EXPECT_EQ(sink.statuses.empty() ? std::string() : sink.statuses.back(), "Insert midle point, please");
+    Click(400, 590);  // below it, half way along
+    const CPoint3d through = view->GetCursorPoint();
+    ASSERT_NEAR(through.x, 4000.0, 1.0);
+    ASSERT_LT(through.y, 900.0);
+    auto* bottom = dynamic_cast<CSmartWall*>(floor->Get_Figure_by_index(0));
+    ASSERT_NE(bottom, nullptr);
+    ASSERT_NE(bottom->GetGener(), nullptr);
+    CBoundBox axisBox;
+    bottom->GetGener()->GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), axisBox);
+    // The axis from (1000, 1000) to (7000, 1000) now bulges down to the
+    // point given half way along.
+    EXPECT_NEAR(axisBox.YMin, through.y, 1.0);
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+
+    // Closing the panel builds the walls' solids, the room's slab and the
+    // ceiling.
+    panel->ClickDlgButton(IDOK);
+    EXPECT_NE(GetCeiling(*floor, doc), nullptr);
+    ASSERT_EQ(GetSlabs(*floor, doc).size(), 1u);
 }
