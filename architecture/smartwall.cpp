@@ -15,6 +15,7 @@
 #include "platform/archive.h"
 #include "platform/messages.h"
 #include "solids/solid.h"
+#include "solids/solid_edit.h"
 
 #include <cmath>
 #include <memory>
@@ -239,10 +240,43 @@ int CSmartWall::Relink()
     return failed;
 }
 
+void CSmartWall::RelinkAfterLoad()
+{
+    if (GetNumElements() > 0) {
+        CSolid* solid = GetSolid();
+        CParamDataWall* rec = WallRecord();
+        CParametr* thick = rec ? solid->GetParametr(rec->m_IdThick) : nullptr;
+        if (!thick) return;
+        m_Thickness = thick->m_Value;
+        m_AxisSide = static_cast<int>(rec->m_Alignment);
+        m_BaseLevel = rec->m_BaseLevel;
+        if (CParametr* height = solid->GetParametr(rec->m_IdHeight)) m_Height = height->m_Value;
+        solid->SetSmartWall(this);
+    }
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    auto joined = [&](const CSelectPrim& ref) -> CSmartWall* {
+        if (!doc || ref.ID == 0) return nullptr;
+        CSelectPrim whole = ref;
+        whole.IsSubFigure = 0;
+        auto* w = dynamic_cast<CSmartWall*>(doc->GetFigureOfPrim(&whole));
+        return w == this ? nullptr : w;
+    };
+    m_JoinedWallBeg = m_JoinKindBeg ? joined(m_JoinRefBeg) : nullptr;
+    m_JoinedWallEnd = m_JoinKindEnd ? joined(m_JoinRefEnd) : nullptr;
+    // A join whose wall is gone is no join.
+    if (!m_JoinedWallBeg) m_JoinKindBeg = 0;
+    if (!m_JoinedWallEnd) m_JoinKindEnd = 0;
+    CollectWindows();
+    CollectDoors();
+    UpdateAxisAndOpenings();
+    UpdatePlanOutline();
+}
+
 // ---- Accessors ------------------------------------------------------------------------------------------
 
 CSolid* CSmartWall::GetSolid()
 {
+    if (m_SolidCached) return m_CachedSolid;
     if (GetNumElements() == 0) return nullptr;
     return dynamic_cast<CSolid*>(GetElement(0));
 }
@@ -390,7 +424,7 @@ int CSmartWall::EditParams()
     CSolid* solid = GetSolid();
     if (!solid) return 1;
     SetStatusText("Редактируйте, пожалуйста параметры.");
-    solid->CFigure::EditProperties();
+    SolidEditFigure(solid);
     return 0;
 }
 

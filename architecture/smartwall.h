@@ -124,6 +124,13 @@ public:
     // there is no solid or more opening steps than members of their kind.
     int Relink() override;
 
+    // After the document is loaded (the storey runs it for each wall): the
+    // thickness, side and base level from the solid's wall record, the
+    // solid told it belongs to this wall, the joined walls found by their
+    // references, the openings collected, the axis re-solved and the plan
+    // outline made.
+    void RelinkAfterLoad();
+
     // ---- Accessors -------------------------------------------------------------
     CSmartLine* GetGener();
     CSolid* GetSolid();
@@ -263,8 +270,26 @@ public:
     int m_AxisSide = 1;  // 0 axis on the right face, 1 on the left, 2 middle
     std::vector<CLine*> m_PlanOutlines;  // owned
 
+    // Whether the two walls' plan boxes (each grown by its thickness) meet:
+    // walls whose boxes stay apart cannot join, touch, cross or butt.
+    bool MayMeet(const CSmartWall* other) const;
+
 private:
     void Init();
+    // BuildFaceSpans without the span dimensions (the storey's passes cut
+    // every wall's spans first and dimension them afterwards: a dimension
+    // looks its wall up, which after every cut span rebuilt the document's
+    // index).
+    void CutFaceSpans();
+    void RefreshPlanBox();
+    bool m_HasPlanBox = false;
+    // While the storey's passes run, the solid found once (a look-up by id
+    // costs a rebuild of the document's index after every face line the
+    // passes delete).
+    friend class WallPassScope;
+    bool m_SolidCached = false;
+    CSolid* m_CachedSolid = nullptr;
+    double m_PlanBox[4] = {0, 0, 0, 0};  // x min, y min, x max, y max
     void DeleteSpans();
     void DeleteOutlines();
     // The solid's first step's wall record, or null (without messages).

@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "solids/solid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -78,11 +79,80 @@ std::vector<CSmartWall*> CSmartWall::WallsOf(CFloor* floor)
     return walls;
 }
 
+namespace {
+
+// The storey's walls while a regeneration runs its passes: every wall asks
+// for the others in every pass, and the storey's list does not change
+// meanwhile.
+thread_local const std::vector<CSmartWall*>* t_PassWalls = nullptr;
+
+}  // namespace
+
+// The passes' shared state: the wall list and each wall's solid.
+class WallPassScope {
+public:
+    explicit WallPassScope(const std::vector<CSmartWall*>& walls) : m_Saved(t_PassWalls)
+    {
+        t_PassWalls = &walls;
+        for (CSmartWall* w : walls) {
+            if (w->m_SolidCached) continue;
+            w->m_CachedSolid = w->GetSolid();
+            w->m_SolidCached = true;
+            m_Cached.push_back(w);
+        }
+    }
+    ~WallPassScope()
+    {
+        t_PassWalls = m_Saved;
+        for (CSmartWall* w : m_Cached) {
+            w->m_SolidCached = false;
+            w->m_CachedSolid = nullptr;
+        }
+    }
+    WallPassScope(const WallPassScope&) = delete;
+    WallPassScope& operator=(const WallPassScope&) = delete;
+
+private:
+    const std::vector<CSmartWall*>* m_Saved;
+    std::vector<CSmartWall*> m_Cached;
+};
+
 std::vector<CSmartWall*> CSmartWall::OtherWalls()
 {
-    std::vector<CSmartWall*> walls = WallsOf(GetFloor());
+    std::vector<CSmartWall*> walls;
+    if (t_PassWalls && std::find(t_PassWalls->begin(), t_PassWalls->end(), this) != t_PassWalls->end()) {
+        walls.reserve(t_PassWalls->size());
+        for (CSmartWall* w : *t_PassWalls)
+            if (w != this) walls.push_back(w);
+        return walls;
+    }
+    walls = WallsOf(GetFloor());
     std::erase(walls, this);
     return walls;
+}
+
+void CSmartWall::RefreshPlanBox()
+{
+    m_HasPlanBox = false;
+    CBoundBox box;
+    const CPoint3d X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+    for (CSmartLine* line : {m_Gener, m_OffsetRight, m_OffsetLeft})
+        if (line && line->GetLinkCount() > 0) line->GetBoundBoxCS(X, Y, Z, box);
+    if (box.XMin > box.XMax || box.YMin > box.YMax) return;
+    const double grow = std::fabs(m_Thickness) + 1.0;
+    m_PlanBox[0] = box.XMin - grow;
+    m_PlanBox[1] = box.YMin - grow;
+    m_PlanBox[2] = box.XMax + grow;
+    m_PlanBox[3] = box.YMax + grow;
+    m_HasPlanBox = true;
+}
+
+bool CSmartWall::MayMeet(const CSmartWall* other) const
+{
+    if (!other || !m_HasPlanBox || !other->m_HasPlanBox) return true;
+    const double* a = m_PlanBox;
+    const double* b = other->m_PlanBox;
+    return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
 }
 
 // ---- Joins --------------------------------------------------------------------------------------------
@@ -268,7 +338,17 @@ bool CSmartWall::ContinueFrom(CSmartWall* previous)
 
 void CSmartWall::UpdateAxisAndOpenings()
 {
-    if (CSmartLine* axis = GetGener()) axis->UpdateByParams();
+    if (CSmartLine* axis = GetGener()) {
+        // A wall's own axis re-solves without telling the document's
+        // sketches: walls follow each other through these passes, and the
+        // document-wide notice for every wall made each regeneration grow
+        // with the square of the storey. A generator line of the document
+        // (a wall made around a solid) still tells them.
+        CVexoDoc* doc = axis->m_pDoc;
+        if (axis == m_Gener) axis->m_pDoc = nullptr;
+        axis->UpdateByParams();
+        axis->m_pDoc = doc;
+    }
     CollectDoors();
     CollectWindows();
 }
@@ -289,6 +369,7 @@ void CSmartWall::ClearDerived()
 int CSmartWall::CreateOffsets()
 {
     ClearDerived();
+    m_HasPlanBox = false;
     if (GetNumElements() > 0) {
         CParamDataWall* rec = WallRecord();
         CSolid* solid = GetSolid();
@@ -311,9 +392,12 @@ int CSmartWall::CreateOffsets()
         m_OffsetRight = m_OffsetLeft = nullptr;
         return 1;
     }
-    // The face lines are the wall's own, never document figures.
+    // The face lines are the wall's own, never document figures: their
+    // edits tell no document sketch (walls follow walls through the passes).
     m_OffsetRight->m_ID = m_OffsetLeft->m_ID = 0;
+    m_OffsetRight->m_pDoc = m_OffsetLeft->m_pDoc = nullptr;
     m_OffsetRight->m_PartID = m_OffsetLeft->m_PartID = m_PartID;
+    RefreshPlanBox();
     return 0;
 }
 
@@ -325,8 +409,10 @@ void CSmartWall::FindCoincidentJoins()
     if (!axis || axis->GetLinkCount() == 0 || axis->IsClosedGeometry()) return;
     auto near = [](const CPoint3d& a, const CPoint3d& b) { return PlanDistance(a, b) < kPointTolerance; };
     for (CSmartWall* w : others) {
+        if (m_JoinKindBeg != 0) break;
+        if (!MayMeet(w)) continue;
         CSmartLine* o = w->GetGener();
-        if (!o || o->GetLinkCount() == 0 || m_JoinKindBeg != 0) break;
+        if (!o || o->GetLinkCount() == 0) continue;
         const CPoint3d s = StartOf(*axis);
         const bool atStart = near(s, StartOf(*o)) && w->m_JoinKindBeg == 0;
         const bool atEnd = near(s, EndOf(*o)) && w->m_JoinKindEnd == 0;
@@ -339,8 +425,10 @@ void CSmartWall::FindCoincidentJoins()
         }
     }
     for (CSmartWall* w : others) {
+        if (m_JoinKindEnd != 0) break;
+        if (!MayMeet(w)) continue;
         CSmartLine* o = w->GetGener();
-        if (!o || o->GetLinkCount() == 0 || m_JoinKindEnd != 0) break;
+        if (!o || o->GetLinkCount() == 0) continue;
         const CPoint3d e = EndOf(*axis);
         const bool atStart = near(e, StartOf(*o)) && w->m_JoinKindBeg == 0;
         const bool atEnd = near(e, EndOf(*o)) && w->m_JoinKindEnd == 0;
@@ -409,7 +497,7 @@ int CSmartWall::ExtendToTouchedWalls()
     if (!axis || !m_OffsetRight || !m_OffsetLeft) return 0;
     auto extend = [&](bool atEnd) {
         for (CSmartWall* w : OtherWalls()) {
-            if (!(atEnd ? TestTouchEnd(w) : TestTouchBeg(w))) continue;
+            if (!MayMeet(w) || !(atEnd ? TestTouchEnd(w) : TestTouchBeg(w))) continue;
             CSmartLine* face = nullptr;
             if (CountCrossings(axis, w->m_OffsetLeft) > 0) face = w->m_OffsetLeft;
             else if (CountCrossings(axis, w->m_OffsetRight) > 0) face = w->m_OffsetRight;
@@ -463,6 +551,7 @@ void CSmartWall::TrimByCrossingWalls()
     if (!axis) return;
     for (CSmartWall* w : OtherWalls()) {
         if (!w->m_OffsetRight || !w->m_OffsetLeft) break;
+        if (!MayMeet(w)) continue;
         if (CountCrossings(w->m_OffsetRight, axis) > 0) TrimOffsetsTo(w->m_OffsetRight);
         if (CountCrossings(w->m_OffsetLeft, axis) > 0) TrimOffsetsTo(w->m_OffsetLeft);
     }
@@ -474,8 +563,11 @@ void CSmartWall::UpdateOffsets()
     ExtendToTouchedWalls();
     TrimByCrossingWalls();
     if (m_OffsetRight && m_OffsetLeft) {
-        if (auto* r = static_cast<CSmartLine*>(m_OffsetRight->Clone(FALSE))) m_RightSpans.push_back(r);
-        if (auto* l = static_cast<CSmartLine*>(m_OffsetLeft->Clone(FALSE))) m_LeftSpans.push_back(l);
+        for (auto [face, spans] : {std::pair{m_OffsetRight, &m_RightSpans}, std::pair{m_OffsetLeft, &m_LeftSpans}})
+            if (auto* copy = static_cast<CSmartLine*>(face->Clone(FALSE))) {
+                copy->m_pDoc = nullptr;
+                spans->push_back(copy);
+            }
     }
     UpdatePlanOutline();
 }
@@ -506,19 +598,22 @@ int CSmartWall::RegenerateWalls(CFloor* floor)
 {
     RemoveDeletedWalls(floor);
     std::vector<CSmartWall*> walls = WallsOf(floor);
+    WallPassScope pass(walls);
     for (CSmartWall* w : walls) w->UpdateAxisAndOpenings();
     for (CSmartWall* w : walls) w->ClearTouches();
     for (CSmartWall* w : walls) w->CreateOffsets();
     for (CSmartWall* w : walls) w->UpdateOffsets();
     for (CSmartWall* w : walls) w->RecordButtJoints();
     for (CSmartWall* w : walls) w->SortButts();
-    for (CSmartWall* w : walls) w->BuildFaceSpans();
+    for (CSmartWall* w : walls) w->CutFaceSpans();
+    for (CSmartWall* w : walls) w->AddSpanDimensions();
     return 0;
 }
 
 bool CSmartWall::RegenerateWallsShort(CFloor* floor, bool faceDetail)
 {
     std::vector<CSmartWall*> walls = WallsOf(floor);
+    WallPassScope pass(walls);
     for (CSmartWall* w : walls) w->UpdateAxisAndOpenings();
     for (CSmartWall* w : walls) w->ClearTouches();
     for (CSmartWall* w : walls)
@@ -527,7 +622,8 @@ bool CSmartWall::RegenerateWallsShort(CFloor* floor, bool faceDetail)
     if (!faceDetail) return true;
     for (CSmartWall* w : walls) w->RecordButtJoints();
     for (CSmartWall* w : walls) w->SortButts();
-    for (CSmartWall* w : walls) w->BuildFaceSpans();
+    for (CSmartWall* w : walls) w->CutFaceSpans();
+    for (CSmartWall* w : walls) w->AddSpanDimensions();
     return true;
 }
 

@@ -54,7 +54,7 @@ void CSmartWall::RecordButtJoints()
     const bool single = axis->GetLinkCount() == 1;
     for (CSmartWall* w : OtherWalls()) {
         if (w == m_JoinedWallBeg || w == m_JoinedWallEnd) continue;
-        if (!w->m_OffsetRight || !w->m_OffsetLeft) continue;
+        if (!w->m_OffsetRight || !w->m_OffsetLeft || !MayMeet(w)) continue;
         for (int side = 0; side < 2; ++side) {
             CSmartLine* F = side == 0 ? w->m_OffsetRight : w->m_OffsetLeft;
             std::vector<BUTT_JOINT>& target = side == 0 ? w->m_ButtsRight : w->m_ButtsLeft;
@@ -141,6 +141,13 @@ void CutGap(std::vector<CSmartLine*>& spans, const CPoint3d& a, const CPoint3d& 
 
 int CSmartWall::BuildFaceSpans()
 {
+    CutFaceSpans();
+    AddSpanDimensions();
+    return 0;
+}
+
+void CSmartWall::CutFaceSpans()
+{
     for (const BUTT_JOINT& b : m_ButtsLeft) CutGap(m_LeftSpans, b.left, b.right);
     for (const BUTT_JOINT& b : m_ButtsRight) CutGap(m_RightSpans, b.left, b.right);
     for (std::vector<CSmartLine*>* spans : {&m_LeftSpans, &m_RightSpans}) {
@@ -153,8 +160,6 @@ int CSmartWall::BuildFaceSpans()
             }
         }
     }
-    AddSpanDimensions();
-    return 0;
 }
 
 void CSmartWall::AddSpanDimensions()

@@ -18,6 +18,9 @@
 #include "sketch/dimens.h"
 #include "solids/solid.h"
 
+#include <GL/gl.h>
+
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -83,9 +86,27 @@ void CSmartWall::Draw3D(CView3d* view)
 
 void CSmartWall::DrawPlanOutline3D(CLine* outline)
 {
-    if (outline) outline->Draw3D(nullptr);
+    if (!outline) return;
+    // Diagonal hatching of period 8, the same 32 x 32 pattern on every wall.
+    static const std::array<GLubyte, 128> stipple = [] {
+        std::array<GLubyte, 128> rows{};
+        const GLubyte cycle[8] = {0x08, 0x04, 0x02, 0x01, 0x80, 0x40, 0x20, 0x10};
+        for (int r = 0; r < 32; ++r)
+            for (int b = 0; b < 4; ++b) rows[static_cast<size_t>(r * 4 + b)] = cycle[r % 8];
+        return rows;
+    }();
+    const COLORREF colour = (m_Flags & 0x20) ? (~m_Color & 0xFFFFFF) : m_Color;
+    glDisable(GL_LIGHTING);
+    glEnable(GL_POLYGON_STIPPLE);
+    glPolygonStipple(stipple.data());
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    outline->DrawFilled(colour);
+    glDisable(GL_POLYGON_STIPPLE);
+    glEnable(GL_LIGHTING);
 }
 
+// The 2D drawing context has no hatched fill yet: the outline is drawn by
+// its spans (Draw2D) until it has.
 void CSmartWall::DrawPlanOutline2D(CLine*, CDC*, double, double, double) {}
 
 void CSmartWall::DrawName(CWnd* window)
@@ -379,15 +400,30 @@ void CSmartWall::ShowAxisAndGrips()
 
 void CSmartWall::HideAxisAndMarks() { m_ShowAxis = 0; }
 
+namespace {
+
+// A knot of a wall's own axis moved without the document-wide notice to
+// sketches: the walls follow each other through the storey's passes.
+int MoveOwnKnot(CSmartLine* axis, const CSelectPrim* prim, const CPoint3d& p, CView3d* view)
+{
+    CVexoDoc* doc = axis->m_pDoc;
+    axis->m_pDoc = nullptr;
+    const int r = axis->MoveKnot(prim, p, view);
+    axis->m_pDoc = doc;
+    return r;
+}
+
+}  // namespace
+
 int CSmartWall::MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d* view)
 {
     if (!m_Gener || !prim) return 1;
-    if (m_Gener->MoveKnot(prim, p, view) != 0) return 1;
+    if (MoveOwnKnot(m_Gener, prim, p, view) != 0) return 1;
     if (prim->Index == 0) {
         if (m_JoinedWallEnd && m_JoinedWallEnd->m_Gener && m_Gener->GetLastPoint())
-            m_JoinedWallEnd->m_Gener->MoveKnot(&m_JoinRefEnd, *m_Gener->GetLastPoint(), view);
+            MoveOwnKnot(m_JoinedWallEnd->m_Gener, &m_JoinRefEnd, *m_Gener->GetLastPoint(), view);
     } else if (m_JoinedWallBeg && m_JoinedWallBeg->m_Gener && m_Gener->GetPoints()) {
-        m_JoinedWallBeg->m_Gener->MoveKnot(&m_JoinRefBeg, *m_Gener->GetPoints(), view);
+        MoveOwnKnot(m_JoinedWallBeg->m_Gener, &m_JoinRefBeg, *m_Gener->GetPoints(), view);
     }
     return 0;
 }
@@ -398,7 +434,7 @@ bool CSmartWall::MoveAxisKnot(const CSelectPrim* knot, const CPoint3d& direction
     CPoint3d at;
     if (m_Gener->GetPoint(knot, at) != 0) return false;
     const CPoint3d to = at + direction * distance;
-    if (m_Gener->MoveKnot(knot, to, nullptr) != 0) return false;
+    if (MoveOwnKnot(m_Gener, knot, to, nullptr) != 0) return false;
     const CPoint3d start = *m_Gener->GetPoints(), end = *m_Gener->GetLastPoint();
     if (knot->Index != 0) {
         if (m_JoinedWallEnd) m_JoinedWallEnd->MoveKnot(&m_JoinRefEnd, to, nullptr);

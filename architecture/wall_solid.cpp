@@ -11,6 +11,7 @@
 #include "sketch/dimens.h"
 #include "solids/solid.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -216,10 +217,12 @@ int RebuildWallStep(CFigure* figure, CParamFunction* step)
         CVexoDoc* doc = solid->m_pDoc;
         wall = dynamic_cast<CSmartWall*>(doc ? doc->GetFigureOfPrim(&rec->m_Gener) : nullptr);
     }
-    // The face lines follow the parameters before the body is made again.
+    // The face lines follow a changed thickness before the body is made
+    // again (a storey's regeneration has remade them already).
     if (wall && thick) {
-        wall->m_Thickness = thick->m_Value;
-        if (!wall->m_OffsetRight || !wall->m_OffsetLeft || wall->m_OffsetRight->GetLinkCount() == 0) wall->CreateOffsets();
+        const bool stale = std::fabs(thick->m_Value - wall->m_Thickness) > 1e-9 || !wall->m_OffsetRight ||
+                           !wall->m_OffsetLeft || wall->m_OffsetRight->GetLinkCount() == 0;
+        if (stale && wall->CreateOffsets() == 0) wall->UpdateOffsets();
     }
     solid->ClearGeometry();
     return CreateWall(solid, wall, rec->m_BaseLevel, thick, height, static_cast<int>(rec->m_Alignment),

@@ -178,3 +178,51 @@ TEST_F(WallFigure, AMoveCarriesAxisSpansOutlinesAndSolid)
 }
 
 }  // namespace
+
+namespace {
+
+class WallSaveLoad : public WallDocTest {};
+
+TEST_F(WallSaveLoad, AReopenedHouseHasItsJoinsSpansAndOutlinesAgain)
+{
+    const std::vector<CPoint3d> c{P(0, 0), P(6000, 0), P(6000, 4000), P(0, 4000)};
+    for (size_t i = 0; i < 4; ++i) Draw({c[i], c[(i + 1) % 4]}, 300);
+    Draw({P(3000, 150), P(3000, 2000)}, 200);
+    Regenerate();
+    const doctest::Bytes bytes = doctest::StoreBytes(doc);
+
+    CVexoDoc other;
+    MakeActive(&other);
+    doctest::LoadBytes(other, bytes);
+    CArray<CFloor*> floors;
+    other.GetFloors(floors);
+    // A new document brings storeys of its own; the walls' is the last.
+    ASSERT_GE(floors.GetSize(), 1);
+    CFloor* storey = floors[floors.GetSize() - 1];
+    std::vector<CSmartWall*> walls = CSmartWall::WallsOf(storey);
+    ASSERT_EQ(walls.size(), 5u);
+    for (CSmartWall* w : walls) EXPECT_EQ(w->m_ShowAxis, 0);
+    for (CSmartWall* w : walls) w->RelinkAfterLoad();
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(walls[i]->m_JoinKindEnd, 1) << i;
+        EXPECT_EQ(walls[i]->m_JoinedWallEnd, walls[(i + 1) % 4]) << i;
+        EXPECT_EQ(walls[(i + 1) % 4]->m_JoinedWallBeg, walls[i]) << i;
+        EXPECT_DOUBLE_EQ(walls[i]->m_Thickness, 300.0) << i;
+        EXPECT_EQ(walls[i]->GetSolid()->m_SmartWall, walls[i]) << i;
+        EXPECT_EQ(walls[i]->m_PlanOutlines.size(), 1u) << i;
+    }
+    EXPECT_DOUBLE_EQ(walls[4]->m_Thickness, 200.0);
+    CSmartWall::RegenerateWalls(storey);
+    // The partition butts into the bottom wall's left (inner) face.
+    EXPECT_EQ(walls[0]->m_LeftSpans.size(), 2u);
+    EXPECT_EQ(walls[0]->m_RightSpans.size(), 1u);
+    for (CSmartWall* w : walls) EXPECT_EQ(w->m_PlanOutlines.size(), 1u);
+    for (CSmartWall* w : walls) w->m_NeedsRebuild = 1;
+    EXPECT_EQ(CSmartWall::RebuildMarkedWalls(storey), 0);
+    double total = 0.0;
+    for (size_t i = 0; i < 4; ++i) total += Volume(*walls[i]->GetSolid());
+    EXPECT_NEAR(total, 1.62e10, 1.62e4);
+    MakeActive(&doc);
+}
+
+}  // namespace

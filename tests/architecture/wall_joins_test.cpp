@@ -82,6 +82,25 @@ TEST_F(WallJoins, AClosedRectangleIsMitredAtEveryCorner)
     EXPECT_NEAR(total, 1.62e10, 1.62e4);
 }
 
+TEST_F(WallJoins, OneWallAroundAClosedAxisHasTheSameVolume)
+{
+    // Drawn both ways round: the faces swap sides, the body is the same.
+    const std::vector<std::vector<CPoint3d>> axes = {
+        {P(0, 0), P(6000, 0), P(6000, 4000), P(0, 4000), P(0, 0)},
+        {P(0, 0), P(0, 4000), P(6000, 4000), P(6000, 0), P(0, 0)},
+    };
+    for (const auto& axis : axes) {
+        floor = doc.AddFloor("F");
+        CSmartWall* w = Draw(axis, 300);
+        ASSERT_TRUE(w->m_Gener->IsClosed());
+        Regenerate();
+        ASSERT_NE(w->GetSolid(), nullptr);
+        EXPECT_TRUE(Closed(*w->GetSolid()));
+        EXPECT_NEAR(Volume(*w->GetSolid()), 1.62e10, 1.62e4);
+        EXPECT_EQ(w->m_PlanOutlines.size(), 4u);
+    }
+}
+
 TEST_F(WallJoins, ATStartTouchesTheLeftFace)
 {
     CSmartWall* a = Draw({P(0, 0), P(6000, 0)}, 300);

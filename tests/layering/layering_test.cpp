@@ -139,8 +139,9 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     {"solids", "sketch"},
     // They are extruded and revolved from smart lines, the section lines.
     {"solids", "architecture"},
-    // Walls, and a storey's floor slabs and ceiling, are solids the
-    // architecture builds and rebuilds.
+    // Walls (and the storey's slabs) are solids built along smart lines: a
+    // wall keeps its solid as its first member, builds its body and cuts its
+    // openings, and reads its thickness from the solid's history.
     {"architecture", "solids"},
 };
 
