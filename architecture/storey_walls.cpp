@@ -1,12 +1,10 @@
 #include "architecture/storey_walls.h"
 
 #include "architecture/smartline.h"
-#include "architecture/paramdata.h"
 #include "architecture/smartwall.h"
 #include "curves/figures/linefig.h"
 #include "curves/segments/linkline.h"
 #include "document/floor.h"
-#include "document/paramfunc.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 #include "solids/solid.h"
@@ -171,24 +169,11 @@ int WallsFromLine(CFloor& floor, CVexoDoc* doc, CFigure* figure, double height, 
     return 0;
 }
 
-void RelinkStoreyWalls(CFloor& floor, CVexoDoc* doc)
+void RelinkStoreyWalls(CFloor& floor, CVexoDoc*)
 {
     const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(&floor);
     if (walls.empty()) return;
-    for (CSmartWall* w : walls) {
-        // Thickness, side and level live in the solid's wall step.
-        if (CSolid* solid = w->GetSolid()) {
-            auto* step = dynamic_cast<CParamFunction*>(solid->GetNumFunctions() > 0 ? solid->GetFunction(0) : nullptr);
-            if (auto* record = step ? dynamic_cast<CParamDataWall*>(step->GetParamData()) : nullptr) {
-                w->m_Thickness = w->GetThickness();
-                w->m_AxisSide = static_cast<int>(record->m_Alignment);
-                w->m_BaseLevel = record->m_BaseLevel;
-                solid->SetSmartWall(w);
-            }
-        }
-        w->m_JoinedWallBeg = doc ? dynamic_cast<CSmartWall*>(doc->GetFigureOfPrim(&w->m_JoinRefBeg)) : nullptr;
-        w->m_JoinedWallEnd = doc ? dynamic_cast<CSmartWall*>(doc->GetFigureOfPrim(&w->m_JoinRefEnd)) : nullptr;
-    }
+    for (CSmartWall* w : walls) w->RelinkAfterLoad();
     CSmartWall::RegenerateWalls(&floor);
 }
 

@@ -21,7 +21,6 @@ OutlinePieces StoreyWallPieces(CFloor& floor, CVexoDoc* doc, int& wallCount);
 // that is no line: "Bad Type of Line!".
 int WallsFromLine(CFloor& floor, CVexoDoc* doc, CFigure* line, double height, double thickness, int side);
 
-// After loading: each wall takes thickness, side and level from its solid's
-// wall step and its joined walls from its join references, then the
-// storey's walls regenerate (face lines, spans, outlines).
+// After loading: every wall relinks (its record's values, its joined walls)
+// and the storey's walls regenerate (face lines, spans, outlines).
 void RelinkStoreyWalls(CFloor& floor, CVexoDoc* doc);
