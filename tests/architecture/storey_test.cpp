@@ -373,6 +373,13 @@ TEST_F(StoreyWalls, ASavedHouseReopensWithItsJoinsSpansSlabsAndCeiling)
     // reshapes them instead of adding more.
     ASSERT_NE(GetCeiling(*loaded, &back), nullptr);
     ASSERT_EQ(GetSlabs(*loaded, &back).size(), 1u);
+    // The ceiling's faces still name the storey's material "Ceiling".
+    CMaterial* ceilingMaterial = back.FindMaterial("Ceiling", 1);
+    ASSERT_NE(ceilingMaterial, nullptr);
+    EXPECT_EQ(back.GetNumMaterial(1), doc.GetNumMaterial(1));
+    CSolid* loadedCeiling = GetCeiling(*loaded, &back);
+    for (int i = 0; i < loadedCeiling->GetSurfaceCount(); ++i)
+        EXPECT_EQ(loadedCeiling->GetSurface(i)->m_Face.m_MaterialID, ceilingMaterial->m_ID) << i;
     EXPECT_EQ(UpdateSlabs(*loaded, &back), 0);
     EXPECT_EQ(loaded->GetNumFigure(1), figures);
     EXPECT_NEAR(GetCeiling(*loaded, &back)->GetVolume(0.1), 6320.0 * 4320 * 50, 1.0);
