@@ -265,6 +265,8 @@ void CFloorBox::Close()
         if (model && model->setEditing) model->setEditing(*f, doc, false);
         if (model && model->updateWalls) model->updateWalls(*f, doc);
         UpdateSlabs(*f, doc);
+        // The ceiling shows as its storey's properties say.
+        f->SetCeilingVisible(f->m_CeilingVisible != 0);
         f->RestoreVisibility();
     }
     // The walls' grips belong to the editing; they go with it.

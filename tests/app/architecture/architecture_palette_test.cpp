@@ -511,6 +511,28 @@ TEST_F(ArchitecturePalette, RealWallsFromTypedPointsBendAndGiveSlabsOnClose)
     // Closing the panel builds the walls' solids, the room's slab and the
     // ceiling.
     panel->ClickDlgButton(IDOK);
-    EXPECT_NE(GetCeiling(*floor, doc), nullptr);
+    CSolid* ceiling = GetCeiling(*floor, doc);
+    ASSERT_NE(ceiling, nullptr);
+    EXPECT_FALSE(ceiling->IsHiddenFlag());
     ASSERT_EQ(GetSlabs(*floor, doc).size(), 1u);
+
+    // "Потолок невидимый" hides the ceiling at once, and it stays hidden
+    // when the panel closes; unticked it shows again.
+    for (bool hidden : {true, false}) {
+        Page()->Press(CArchitectBox::IDC_SKETCH);
+        bool hiddenAtOnce = !hidden;
+        SetModalBoxScript([&hiddenAtOnce, ceiling](CDialog& d) -> INT_PTR {
+            d.ClickDlgButton(CFloorEditBox::IDC_CEILING_HIDDEN);
+            hiddenAtOnce = ceiling->IsHiddenFlag() != 0;
+            d.ClickDlgButton(IDOK);
+            return d.m_nModalResult;
+        });
+        panel->ClickDlgButton(CFloorBox::IDC_PROPERTIES);
+        EXPECT_EQ(hiddenAtOnce, hidden);
+        EXPECT_EQ(floor->m_CeilingVisible, hidden ? 0 : 1);
+        panel->ClickDlgButton(IDOK);
+        ceiling = GetCeiling(*floor, doc);
+        ASSERT_NE(ceiling, nullptr);
+        EXPECT_EQ(ceiling->IsHiddenFlag() != 0, hidden);
+    }
 }
