@@ -129,9 +129,14 @@ void CSmartWall::Serialize(CArchive& ar)
         ar << static_cast<DWORD>(1) << m_SourceRef << m_JoinRefEnd << m_JoinRefBeg
            << static_cast<DWORD>(m_JoinKindBeg) << static_cast<DWORD>(m_JoinKindEnd);
         // Face lines are derived; a wall never regenerated stores them empty.
-        CSmartLine empty;
-        (m_OffsetRight ? m_OffsetRight : &empty)->Serialize(ar);
-        (m_OffsetLeft ? m_OffsetLeft : &empty)->Serialize(ar);
+        for (CSmartLine** face : {&m_OffsetRight, &m_OffsetLeft})
+            if (!*face) {
+                *face = new CSmartLine;
+                (*face)->m_ID = 0;
+                (*face)->m_pDoc = nullptr;
+            }
+        m_OffsetRight->Serialize(ar);
+        m_OffsetLeft->Serialize(ar);
         return;
     }
     m_ShowAxis = 0;

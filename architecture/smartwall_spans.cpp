@@ -51,6 +51,7 @@ void CSmartWall::RecordButtJoints()
     CSmartLine* axis = GetGener();
     if (!axis || axis->GetLinkCount() == 0 || axis->IsClosedGeometry()) return;
     if (!GetFloor() || !m_OffsetLeft || !m_OffsetRight) return;
+    if (m_OffsetLeft->GetLinkCount() == 0 || m_OffsetRight->GetLinkCount() == 0) return;
     const bool single = axis->GetLinkCount() == 1;
     for (CSmartWall* w : OtherWalls()) {
         if (w == m_JoinedWallBeg || w == m_JoinedWallEnd) continue;
@@ -168,7 +169,7 @@ void CSmartWall::AddSpanDimensions()
         if (spans.size() < 2) return;
         for (size_t i = 0; i < spans.size(); ++i) {
             CSmartLine* s = spans[i];
-            if (!s->m_Dimens.empty()) continue;
+            if (!s->m_Dimens.empty() || s->GetLinkCount() == 0) continue;
             CSelectPrim from;
             from.SetFigure(static_cast<const CFigure*>(this));
             from.IsSubFigure = 1;

@@ -490,7 +490,8 @@ void CSmartWall::SnapEndAfterDrag(const CSelectPrim* ref)
     const CPoint3d start = *axis->GetPoints(), end = *axis->GetLastPoint();
     const bool atStart = p.DistanceTo(start) < kPointTolerance;
     if (!atStart && p.DistanceTo(end) >= kPointTolerance) return;
-    if (!m_OffsetRight || !m_OffsetLeft) return;
+    if (!m_OffsetRight || !m_OffsetLeft || m_OffsetRight->GetLinkCount() == 0 || m_OffsetLeft->GetLinkCount() == 0)
+        return;
     const CPoint3d right = atStart ? *m_OffsetRight->GetPoints() : *m_OffsetRight->GetLastPoint();
     const CPoint3d left = atStart ? *m_OffsetLeft->GetPoints() : *m_OffsetLeft->GetLastPoint();
     double best = 1e300;

@@ -101,6 +101,37 @@ TEST_F(WallJoins, OneWallAroundAClosedAxisHasTheSameVolume)
     }
 }
 
+TEST_F(WallJoins, AWallContinuesThePreviousOneAtTheirLinesCrossing)
+{
+    struct Case {
+        const char* name;
+        std::vector<CPoint3d> next;
+        bool joined;
+        CPoint3d corner;
+    };
+    const Case cases[] = {
+        {"off the end: both ends meet where the lines cross", {P(5100, 100), P(5100, 3000)}, true, P(5100, 0)},
+        {"already at the end", {P(5000, 0), P(5000, 3000)}, true, P(5000, 0)},
+        {"parallel: nothing moves", {P(5100, 100), P(8000, 100)}, false, P(5000, 0)},
+    };
+    for (const Case& c : cases) {
+        floor = doc.AddFloor(c.name);
+        CSmartWall* prev = Draw({P(0, 0), P(5000, 0)}, 300);
+        auto* next = new CSmartWall(2700, 300, 0, 2);
+        ASSERT_EQ(floor->AddFigure(next, 1), 0);
+        CPoint3d a = c.next[0], b = c.next[1];
+        next->m_Gener->AddLink(CSmartLine::MakeStraight(a, b));
+        next->CreateOffsets();
+        EXPECT_EQ(next->ContinueFrom(prev), c.joined) << c.name;
+        EXPECT_LT(End(prev->m_Gener).DistanceTo(c.corner), 1e-6) << c.name;
+        if (c.joined) {
+            EXPECT_LT(Start(next->m_Gener).DistanceTo(c.corner), 1e-6) << c.name;
+            EXPECT_EQ(next->m_JoinKindBeg, 4) << c.name;
+            EXPECT_EQ(prev->m_JoinKindEnd, 1) << c.name;
+        }
+    }
+}
+
 TEST_F(WallJoins, ATStartTouchesTheLeftFace)
 {
     CSmartWall* a = Draw({P(0, 0), P(6000, 0)}, 300);
