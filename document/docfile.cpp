@@ -32,6 +32,13 @@ struct FileVersionScope {
     FileVersionScope(DWORD& t, DWORD v) : target(t), saved(t) { target = v; }
     ~FileVersionScope() { target = saved; }
 };
+
+bool HoldsFloor(const CObArray& parts)
+{
+    for (CObject* o : parts)
+        if (DynamicDowncast<CFloor>(o)) return true;
+    return false;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -305,6 +312,18 @@ void CVexoDoc::LoadDocument(CArchive& ar)
     for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
         if (CPart* p = PartAt(i)) p->SetDocument(this);
     ReadOwnedList(ar, m_Materials, MaterialClass());
+    // A storey needs its two materials in its own document; a file written
+    // without them gets them after its own list, never in front of it. The
+    // document then differs from its file: the log says so and it opens as
+    // changed.
+    if (HoldsFloor(m_Parts)) {
+        const int before = GetNumMaterial(1);
+        RegisterFloorMaterials(this);
+        if (const int added = GetNumMaterial(1) - before; added > 0 && m_LoadLog) {
+            AddLoadMessage(FormatString("Materials of the storeys added: %d", added));
+            m_LoadDamaged = true;
+        }
+    }
     m_MaterialManager.Serialize(ar);
     ReadOwnedList(ar, m_Operations, OperationClass());
     ReadOwnedList(ar, m_Drafts, DraftClass());
@@ -316,6 +335,8 @@ void CVexoDoc::LoadDocument(CArchive& ar)
     // New figures must not take an id a loaded one already has.
     RecountIds();
     CheckLoadedReferences();
+    for (INT_PTR i = 0; i < m_Parts.GetSize(); ++i)
+        if (auto* floor = DynamicDowncast<CFloor>(m_Parts[i])) RunFloorLoadedHook(*floor, this);
 
     m_WorldCS.Axes().m_LengthX = m_LocalCS.Axes().m_LengthX;
     m_WorldCS.Axes().m_LengthY = m_LocalCS.Axes().m_LengthY;
@@ -573,6 +594,8 @@ int CVexoDoc::MergeFile(CArchive& ar)
     }
     parts.RemoveAll();
     ReadOwnedList(ar, part->m_Materials, MaterialClass());
+    // Storeys merged into this document find their materials in it.
+    if (HoldsFloor(part->m_SubParts)) RegisterFloorMaterials(this);
 
     // The whole new part moves one level down, under its new number.
     part->PushPartLevel(m_PartCounter);

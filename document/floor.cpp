@@ -77,3 +77,46 @@ void CFloor::RestoreVisibility()
     else
         Show();
 }
+
+void CFloor::BeginWallMode(BYTE joinWalls)
+{
+    m_WallsOnly = 1;
+    m_JoinWalls = joinWalls;
+    ShowWallPlans();
+}
+
+void CFloor::EndWallMode()
+{
+    m_WallsOnly = 0;
+    Hide();
+    HideWallPlans();
+}
+
+void CFloor::SetCeilingVisible(bool visible)
+{
+    if (m_Ceiling.ID == 0) return;
+    CFigure* ceiling = GetFigureOfPrim(&m_Ceiling);
+    if (!ceiling) return;
+    if (visible)
+        ceiling->Show();
+    else
+        ceiling->Hide();
+}
+
+bool CFloor::IsCeilingHidden()
+{
+    if (m_Ceiling.ID == 0) return false;
+    CFigure* ceiling = GetFigureOfPrim(&m_Ceiling);
+    return ceiling && ceiling->IsHiddenFlag();
+}
+
+namespace {
+FloorLoadedHook g_FloorLoaded = nullptr;
+}
+
+void SetFloorLoadedHook(FloorLoadedHook hook) { g_FloorLoaded = hook; }
+
+void RunFloorLoadedHook(CFloor& floor, CVexoDoc* doc)
+{
+    if (g_FloorLoaded) g_FloorLoaded(floor, doc);
+}

@@ -6,6 +6,8 @@
 #include "document/part.h"
 #include "geometry/selectprim.h"
 
+class CVexoDoc;
+
 class CFloor : public CPart {
     DECLARE_SERIAL(CFloor)
 public:
@@ -18,6 +20,17 @@ public:
     BOOL IsFigureHidden(CFigure* figure) override;
 
     void RestoreVisibility();
+    // Wall mode brackets the editing of the storey in the floor panel: only
+    // its walls count as visible, drawn in plan. Leaving it hides the part;
+    // the panel gives it its earlier visibility back when it closes.
+    void BeginWallMode(BYTE joinWalls);
+    void EndWallMode();
+    void ShowWallPlans() { m_PlanShown = 1; }
+    void HideWallPlans() { m_PlanShown = 0; }
+    // The ceiling slab shown or hidden; nothing without one.
+    void SetCeilingVisible(bool visible);
+    // The hidden flag of the ceiling slab; false without one.
+    bool IsCeilingHidden();
 
     double m_Level = 0.0;
     BYTE m_WallsOnly = 0;
@@ -31,3 +44,9 @@ public:
     BYTE m_CeilingVisible = 1;
     BYTE m_PlanShown = 0;
 };
+
+// What each storey needs once its document has been read: its walls relink
+// and regenerate. The wall model installs it; without it nothing happens.
+using FloorLoadedHook = void (*)(CFloor& floor, CVexoDoc* doc);
+void SetFloorLoadedHook(FloorLoadedHook hook);
+void RunFloorLoadedHook(CFloor& floor, CVexoDoc* doc);

@@ -265,3 +265,38 @@ pic 503 "${SB[@]}" -draw 'polygon 2,11 14,11 14,22 2,22' "${SL[@]}" -draw 'polyg
 pic 688 -fill none -stroke '#2a7a2a' -strokewidth 2.2 -draw 'arc 4,4 20,20 200 350' -draw 'arc 4,4 20,20 20 170' -fill '#2a7a2a' -stroke none -draw 'polygon 20,4 22,11 15,9' -draw 'polygon 4,20 2,13 9,15'
 pic 684 "${SB[@]}" -draw 'polygon 2,12 10,12 10,21 2,21' "${SL[@]}" -draw 'polygon 2,12 6,8 14,8 10,12' "${SD[@]}" -draw 'polygon 10,12 14,8 14,17 10,21' -fill none -stroke '#d02020' -strokewidth 2 -draw 'line 12,5 22,5' -draw 'line 18,2 22,5' -draw 'line 18,8 22,5'
 pic 692 -stroke '#3a4a66' -fill '#d3bcd2' -strokewidth 1 -draw 'polygon 11,7 19,7 19,15 11,15' -draw 'polygon 19,7 22,4 22,12 19,15' -fill '#eee0ee' -draw 'polygon 11,7 14,4 22,4 19,7' "${SB[@]}" -draw 'polygon 2,13 10,13 10,21 2,21' "${SL[@]}" -draw 'polygon 2,13 5,10 13,10 10,13' "${SD[@]}" -draw 'polygon 10,13 13,10 13,18 10,21'
+
+# The architecture palette: walls in plan and in section, openings, stairs,
+# roofs, furniture and the rest of the house.
+W=(-fill '#e8d8c0' -stroke '#7a5a3a' -strokewidth 1)
+G=(-fill '#9cc3e6' -stroke '#2b5d9b' -strokewidth 1)
+D=(-fill '#c89a5a' -stroke '#6a4a20' -strokewidth 1)
+T=(-fill '#c04a3a' -stroke '#702a20' -strokewidth 1)
+pic 584 "${W[@]}" -draw 'polygon 2,4 22,4 22,8 6,8 6,20 2,20' -fill none -stroke '#d02020' -strokewidth 1 -draw 'line 4,6 20,6' -draw 'line 4,6 4,18'
+pic 585 "${W[@]}" -draw 'rectangle 2,3 22,21' -fill white -draw 'rectangle 8,8 16,21'
+pic 610 "${W[@]}" -draw 'rectangle 2,3 22,21' "${G[@]}" -draw 'rectangle 7,7 17,15' -stroke '#2b5d9b' -draw 'line 12,7 12,15'
+pic 615 "${D[@]}" -draw 'polygon 2,21 2,17 7,17 7,13 12,13 12,9 17,9 17,5 22,5 22,21'
+pic 586 -fill white -stroke '#3a4a66' -strokewidth 1 -draw 'rectangle 2,2 22,22' -fill '#e8d8c0' -stroke '#7a5a3a' -draw 'polygon 5,5 19,5 19,19 5,19 5,5 7,7 7,17 17,17 17,7 7,7'
+pic 630 "${W[@]}" -draw 'rectangle 2,3 22,21' -fill white -draw 'path "M 8,21 L 8,12 A 4,4 0 0 1 16,12 L 16,21 Z"'
+pic 629 "${W[@]}" -draw 'rectangle 2,3 22,21' -fill white -stroke '#d02020' -draw 'polygon 6,8 14,6 18,12 12,18 7,15'
+pic 744 "${W[@]}" -draw 'rectangle 2,3 22,21' "${D[@]}" -draw 'rectangle 8,7 16,21' -fill '#333' -stroke none -draw 'circle 14,14 15,14'
+pic 822 "${D[@]}" -draw 'rectangle 3,4 21,21' -draw 'line 12,4 12,21' -fill '#eee' -draw 'rectangle 2,2 22,4'
+pic 823 "${D[@]}" -draw 'rectangle 3,2 21,12' -draw 'line 12,2 12,12' -stroke '#888' -draw 'line 2,22 22,22'
+pic 824 "${D[@]}" -draw 'rectangle 2,7 22,10' -draw 'rectangle 4,10 6,21' -draw 'rectangle 18,10 20,21'
+pic 864 "${D[@]}" -draw 'rectangle 3,3 21,21' -draw 'line 3,9 21,9' -draw 'line 3,15 21,15' -fill '#333' -stroke none -draw 'rectangle 10,5 14,7' -draw 'rectangle 10,11 14,13' -draw 'rectangle 10,17 14,19'
+pic 616 "${D[@]}" -draw 'rectangle 6,2 18,22' -fill '#333' -stroke none -draw 'circle 15,12 16,12'
+pic 745 "${G[@]}" -draw 'rectangle 4,4 20,20' -draw 'line 12,4 12,20' -draw 'line 4,12 20,12'
+pic 810 -fill '#dfe8ef' -stroke '#6a7d96' -strokewidth 1 -draw 'rectangle 2,2 11,11' -draw 'rectangle 13,2 22,11' -draw 'rectangle 2,13 11,22' -draw 'rectangle 13,13 22,22'
+pic 763 "${T[@]}" -draw 'polygon 2,14 12,4 22,14' "${W[@]}" -draw 'rectangle 5,14 19,22'
+pic 764 "${T[@]}" -draw 'polygon 2,14 8,5 16,5 22,14' "${W[@]}" -draw 'rectangle 5,14 19,22'
+pic 786 "${T[@]}" -draw 'polygon 2,20 12,4 22,20' "${W[@]}" -draw 'rectangle 9,11 15,17' "${T[@]}" -draw 'polygon 8,11 12,7 16,11'
+pic 825 "${D[@]}" -draw 'polygon 2,15 16,5 22,9 8,19'
+pic 843 "${D[@]}" -draw 'polygon 3,21 3,6 5,3 7,6 7,21' -draw 'polygon 10,21 10,6 12,3 14,6 14,21' -draw 'polygon 17,21 17,6 19,3 21,6 21,21' -draw 'line 2,10 22,10' -draw 'line 2,17 22,17'
+pic 2 -fill '#dcdcdc' -stroke '#555' -strokewidth 1 -draw 'rectangle 8,5 16,19' -draw 'rectangle 5,2 19,5' -draw 'rectangle 5,19 19,22'
+pic 817 "${W[@]}" -draw 'rectangle 2,2 8,22' "${D[@]}" -draw 'polygon 8,22 8,16 11,16 14,19 14,22'
+pic 818 -fill '#c8b89a' -stroke '#6a5a3a' -strokewidth 1 -draw 'polygon 2,14 12,9 22,14 12,19' -fill '#a8987a' -draw 'polygon 2,14 12,19 12,22 2,17' -fill '#8a7a5a' -draw 'polygon 12,19 22,14 22,17 12,22'
+pic 813 "${T[@]}" -draw 'polygon 2,16 7,7 12,12 17,5 22,16'
+pic 821 "${T[@]}" -draw 'polygon 2,18 8,6 16,6 22,18' -fill none -stroke '#d02020' -draw 'polygon 2,18 22,18 22,21 2,21'
+pic 842 "${D[@]}" -draw 'circle 12,12 12,3' -fill '#f3e3c3' -draw 'polygon 12,12 12,3 19,6' -draw 'polygon 12,12 19,6 21,13' -draw 'polygon 12,12 21,13 18,19'
+pic 858 "${D[@]}" -draw 'rectangle 2,5 22,7' -draw 'line 5,7 5,21' -draw 'line 10,7 10,21' -draw 'line 15,7 15,21' -draw 'line 20,7 20,21'
+pic 589 "${W[@]}" -draw 'rectangle 2,3 22,21' -fill white -draw 'rectangle 8,8 16,21' -fill none -stroke '#d02020' -draw 'line 2,22 8,22' -draw 'line 8,5 16,5'

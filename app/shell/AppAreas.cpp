@@ -1,6 +1,7 @@
 #include "app/shell/AppArea.h"
 
 #include "app/appearance/AppearanceArea.h"
+#include "app/architecture/ArchitectureArea.h"
 #include "app/boxes/BoxesArea.h"
 #include "app/curves/CurvesArea.h"
 #include "app/document/DocumentArea.h"
@@ -16,6 +17,7 @@ namespace {
 // The shell's own commands, the input boxes every area uses, then the areas.
 const AppArea* const kAreas[] = {
     &kShellArea, &kBoxesArea, &kDocumentArea, &kAppearanceArea, &kSketchArea, &kCurvesArea, &kSurfacesArea, &kSolidsArea,
+    &kArchitectureArea,
 };
 
 template <typename Event, typename... Args>

@@ -571,21 +571,39 @@ TEST_F(DocFile, OpeningAndSavingAgainKeepsTheFileExactly)
 
 // The file's materials are the document's, exactly: storeys read from a file
 // without materials add none of their own.
-TEST_F(DocFile, StoreysReadFromAFileAddNoMaterials)
+TEST_F(DocFile, StoreysReadFromAFileFindTheirMaterialsInTheirOwnDocument)
 {
-    CVexoDoc doc;
-    ASSERT_TRUE(doc.OnNewDocument());
-    while (doc.GetNumMaterial(1) > 0) {
-        CMaterial* m = doc.GetMaterialByIndex(0, 0);
-        ASSERT_EQ(doc.RemoveMaterialAt(0), 0);
-        delete m;
+    // A file written with the storeys' materials reads back byte for byte
+    // (nothing doubled); one written without them gets them after its own
+    // list. Either way they go into the document being read, never into the
+    // one that happens to be active.
+    struct Case {
+        const char* name;
+        bool stripped;
+    };
+    for (const Case c : {Case{"with materials", false}, Case{"without materials", true}}) {
+        CVexoDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        if (c.stripped) {
+            while (doc.GetNumMaterial(1) > 0) {
+                CMaterial* m = doc.GetMaterialByIndex(0, 0);
+                ASSERT_EQ(doc.RemoveMaterialAt(0), 0);
+                delete m;
+            }
+        }
+        const std::string path = PathOf("storeys.wrk");
+        ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+        CVexoDoc other;
+        ActiveDocScope active(&other);
+        CVexoDoc loaded;
+        ASSERT_TRUE(loaded.OnOpenDocument(path.c_str()));
+        EXPECT_EQ(loaded.GetNumPart(1), 3) << c.name;
+        EXPECT_EQ(loaded.GetNumMaterial(1), 2) << c.name;
+        EXPECT_NE(loaded.FindMaterial("Ceiling", 1), nullptr) << c.name;
+        EXPECT_NE(loaded.FindMaterial("Wall antiquewhite", 1), nullptr) << c.name;
+        EXPECT_EQ(other.GetNumMaterial(1), 0) << c.name;
+        // A document that got them differs from its file and says so.
+        EXPECT_EQ(loaded.IsModified(), c.stripped) << c.name;
+        if (!c.stripped) EXPECT_EQ(StoreBytes(loaded), StoreBytes(doc)) << c.name;
     }
-    const std::string path = PathOf("bare.wrk");
-    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
-    CVexoDoc loaded;
-    ActiveDocScope active(&loaded);
-    ASSERT_TRUE(loaded.OnOpenDocument(path.c_str()));
-    EXPECT_EQ(loaded.GetNumPart(1), 3);
-    EXPECT_EQ(loaded.GetNumMaterial(1), 0);
-    EXPECT_EQ(StoreBytes(loaded), StoreBytes(doc));
 }

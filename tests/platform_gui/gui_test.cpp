@@ -142,7 +142,7 @@ TEST(GuiResources, DialogTemplatesParse)
 TEST(GuiResources, DialogCaptionsAreTheBoxesOwn)
 {
     const std::set<UINT> plainWord = {293, 404, 732};
-    const std::set<UINT> pages = {177, 280, 281, 372};
+    const std::set<UINT> pages = {177, 280, 281, 372, 580};
     for (UINT id : AllDialogTemplateIds()) {
         const CDialogTemplate* t = FindDialogTemplate(id);
         ASSERT_NE(t, nullptr) << id;
@@ -165,7 +165,7 @@ TEST(GuiResources, DialogCaptionsAreTheBoxesOwn)
 TEST(GuiDialogs, EveryBoxClosesOnEsc)
 {
     AfxEnsureToolkit();
-    const std::set<UINT> pages = {177, 280, 281, 372};
+    const std::set<UINT> pages = {177, 280, 281, 372, 580};
     for (UINT id : AllDialogTemplateIds()) {
         if (pages.count(id)) continue;
         const CDialogTemplate* t = FindDialogTemplate(id);

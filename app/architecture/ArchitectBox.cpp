@@ -1,0 +1,340 @@
+#include "app/architecture/ArchitectBox.h"
+
+#include "app/architecture/FloorBox.h"
+#include "app/boxes/ValueBoxes.h"
+#include "app/shell/CommandIds.h"
+#include "app/shell/MainFrm.h"
+#include "architecture/smartline.h"
+#include "curves/figures/linefig.h"
+#include "document/vexodoc.h"
+#include "history/parametr.h"
+#include "platform/messages.h"
+#include "platform/picture_button.h"
+#include "platform/resources.h"
+#include "solids/solid.h"
+#include "view3d/window/View3d.h"
+
+#include <cmath>
+#include <memory>
+
+IMPLEMENT_DYNCREATE(CArchitectBox, CDialog)
+
+const CArchitectBox::Button CArchitectBox::kButtons[29] = {
+    {1631, 519, nullptr, 584},
+    {1633, 520, nullptr, 585},
+    {1634, 522, nullptr, 610},
+    {1491, 508, nullptr, 0},
+    {1647, 521, nullptr, 615},
+    {1651, 549, nullptr, 586},
+    {1676, 523, nullptr, 630},
+    {1677, 524, nullptr, 629},
+    {1723, 525, nullptr, 744},
+    {1704, 0, "Создать Кухонный шкаф", 822},
+    {1714, 0, "Architector Page", 0},
+    {1715, 0, "Создать Стол", 824},
+    {1652, 545, nullptr, 616},
+    {1724, 546, nullptr, 745},
+    {1772, 130, nullptr, 810},
+    {1773, 547, nullptr, 763},
+    {1786, 0, "Создать Кухонный шкаф подвесной", 823},
+    {1774, 548, nullptr, 764},
+    {1794, 550, nullptr, 786},
+    {1830, 0, "Создать доску", 825},
+    {1833, 0, "Создать забор", 843},
+    {1801, 0, "Создать Колонну", 2},
+    {1846, 0, "Создать Плинтус", 817},
+    {1848, 0, "Создать Пол", 818},
+    {1849, 0, "Крыша многоскатная", 813},
+    {1850, 0, "Создать Крышу по контуру", 821},
+    {1877, 0, "Создать лестницу", 842},
+    {1887, 0, "Создать перила", 858},
+    {1896, 0, "Создать Кухонный шкаф c ящиками", 864},
+};
+
+namespace {
+
+constexpr UINT IDS_PICK_SOLID = 265;   // "Укажите, пожалуйста Тело."
+constexpr UINT IDS_PICK_SKETCH = 281;  // "Укажите, пожалуйста Эскиз."
+constexpr UINT IDS_PICK_SKETCH2 = 425; // "Укажите Эскиз, пожалуйста"
+constexpr DWORD kMaskSolid = 0x10000;
+constexpr DWORD kMaskSketchOrPolyline = 0x44;
+
+CView3d* ViewOf(CVexoDoc* doc, void* view) { return view ? static_cast<CView3d*>(view) : doc->GetView3d(); }
+
+// The picked polyline or sketch as a smart line: a polyline is replaced by
+// a new smart line on its layer (both changes go to the open undo group).
+CSmartLine* PickSketch(CVexoDoc* doc, CView3d* view, bool* converted = nullptr)
+{
+    if (converted) *converted = false;
+    CFigure* picked = doc->PickFigure(view, kMaskSketchOrPolyline);
+    if (auto* line = dynamic_cast<CSmartLine*>(picked)) return line;
+    auto* polyline = dynamic_cast<CLineFig*>(picked);
+    if (!polyline) return nullptr;
+    auto* line = new CSmartLine(static_cast<CLine*>(polyline));
+    if (line->GetNumLines() == 0 || doc->AddFigure(line, 1) != 0) {
+        delete line;
+        ErrorBox("Bad Line to Create Sketch");
+        return nullptr;
+    }
+    line->SetLayer(polyline->m_Layer);
+    polyline->Unhighlight();
+    doc->UndoCollectDeleted(polyline);
+    doc->RemoveFigure(polyline);
+    if (converted) *converted = true;
+    return line;
+}
+
+// An open line is closed with a segment when the user agrees. A line made
+// by this command needs no copy for undo: undoing the command removes it.
+bool EnsureClosed(CVexoDoc* doc, CSmartLine* line, bool madeHere)
+{
+    if (line->IsClosed()) return true;
+    if (InfoBox("Указанный контур не замкнутый\n Сделать контур замкнутым?", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return false;
+    if (!madeHere) doc->UndoCollectChanged(line->Clone(TRUE));
+    line->Close(1);
+    doc->RedrawActiveView();
+    return line->IsClosed() != 0;
+}
+
+struct HoleState {
+    int step = 1;
+    CFigureRef solid;
+};
+HoleState g_Hole;
+
+}  // namespace
+
+CString& FloorSlabThickness()
+{
+    static CString text = "100";
+    return text;
+}
+
+ArchitectCommand FindArchitectCommand(UINT id)
+{
+    switch (id) {
+    case CArchitectBox::IDC_WALL: return &CmdArchitectWall;
+    case CArchitectBox::IDC_SKETCH: return &CmdArchitectFloorPanel;
+    case CArchitectBox::IDC_UPDATE: return &CmdArchitectUpdate;
+    case CArchitectBox::IDC_FLOOR: return &CmdArchitectFloorSlab;
+    case CArchitectBox::IDC_HOLE_CONTOUR: return &CmdArchitectHoleByContour;
+    default: return nullptr;
+    }
+}
+
+CString CArchitectBox::ToolTipText(UINT id)
+{
+    for (const Button& b : kButtons) {
+        if (b.id != id) continue;
+        if (b.tip) return LoadResString(b.tip);
+        if (b.literal) return b.literal;
+    }
+    return "Architector Page";
+}
+
+bool CArchitectBox::IsWorking(UINT id) { return FindArchitectCommand(id) != nullptr; }
+
+CArchitectBox::CArchitectBox() : CDialog(IDD, nullptr) { CreateAsChild(nullptr); }
+
+CArchitectBox::~CArchitectBox() = default;
+
+bool CArchitectBox::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (!m_Initialised) InitButtons();
+    return false;
+}
+
+void CArchitectBox::InitButtons()
+{
+    m_Initialised = 1;
+    for (const Button& b : kButtons) {
+        CWnd* w = GetDlgItem(b.id);
+        if (!w) continue;
+        if (b.bitmap) SetDialogButtonImage(this, b.id, b.bitmap);
+        SetWindowToolTip(w, ToolTipText(b.id));
+        w->EnableWindow(IsWorking(b.id));
+    }
+}
+
+void CArchitectBox::OnCancel()
+{
+    if (CMainFrame* frame = GetMainFrame()) frame->RunCommand(cmd::kStop);
+}
+
+void CArchitectBox::OnButton(UINT id) { Press(id); }
+
+void CArchitectBox::Press(UINT id)
+{
+    const ArchitectCommand command = FindArchitectCommand(id);
+    if (!command) return;
+    // "Эскиз" only opens the panel and leaves Repeat as it was.
+    if (id != IDC_SKETCH) {
+        m_LastButton = id;
+        SetRepeat(this, [](CObject* target) {
+            if (auto* page = dynamic_cast<CArchitectBox*>(target)) page->Press(page->m_LastButton);
+        });
+    }
+    CVexoDoc* doc = GetActiveVexoDoc(true);
+    if (!doc) return;
+    command(doc);
+}
+
+// ---- The commands ------------------------------------------------------------------------------
+
+int CmdArchitectWall(CVexoDoc* doc)
+{
+    CFloorBox* panel = OpenFloorBox(doc);
+    if (!panel) return 1;
+    panel->NewWall();
+    return 0;
+}
+
+int CmdArchitectFloorPanel(CVexoDoc* doc) { return OpenFloorBox(doc) ? 0 : 1; }
+
+int CmdArchitectUpdate(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    std::vector<CFigure*> selected;
+    doc->GetSelectedFigures(selected);
+    if (selected.empty()) return doc->MouseInputById(&WorkArchitectUpdate, IDS_PICK_SOLID, nullptr);
+    CView3d* view = doc->GetView3d();
+    for (CFigure* f : selected) {
+        auto* solid = dynamic_cast<CSolid*>(f);
+        if (!solid) continue;
+        int failing = 0;
+        if (solid->UpdateFunction(&failing) != 0) {
+            doc->FreeSelected();
+            doc->RedrawActiveView();
+            return 1;
+        }
+        solid->Unmark();
+        if (view) solid->RefreshForView(view);
+        doc->RedrawActiveView();
+    }
+    doc->FreeSelected();
+    doc->RedrawActiveView();
+    return 0;
+}
+
+void WorkArchitectUpdate(int flag, CVexoDoc* doc, void* view)
+{
+    if ((flag & 0xFFFF) || !doc || !view) return;
+    auto* solid = dynamic_cast<CSolid*>(doc->PickFigure(ViewOf(doc, view), kMaskSolid));
+    if (!solid) return;
+    int failing = 0;
+    if (solid->UpdateFunction(&failing) == 0) solid->RefreshForView(ViewOf(doc, view));
+    doc->RedrawActiveView();
+}
+
+int CmdArchitectFloorSlab(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    return doc->MouseInputById(&WorkArchitectFloorSlab, IDS_PICK_SKETCH, nullptr);
+}
+
+void WorkArchitectFloorSlab(int flag, CVexoDoc* doc, void* view)
+{
+    if ((flag & 0xFFFF) || !doc || !view) return;
+    doc->end_scan();
+    CView3d* v = ViewOf(doc, view);
+    // The conversion, the closing segment and the slab are one undo step;
+    // a failure ends the group too, so one undo removes what was done.
+    doc->BeginUndoGroup();
+    bool converted = false;
+    CSmartLine* line = PickSketch(doc, v, &converted);
+    if (!line || !EnsureClosed(doc, line, converted)) {
+        doc->EndUndoGroup();
+        doc->RedrawActiveView();
+        return;
+    }
+    SetStatusText("Укажите тощину пола");
+    CValueBox box(FloorSlabThickness());
+    if (RunModalBox(box) != IDOK) {
+        doc->EndUndoGroup();
+        doc->RedrawActiveView();
+        return;
+    }
+    FloorSlabThickness() = box.m_Text;
+    CParametr* thickness = doc->AddParamAutoName(box.m_Text, nullptr);
+    auto slab = std::make_unique<CSolid>();
+    if (!thickness || slab->ExtrudeContour(line, 0, nullptr, thickness, 0) != 0 ||
+        doc->AddFigure(slab.get(), 1) != 0) {
+        doc->EndUndoGroup();
+        doc->RedrawActiveView();
+        return;
+    }
+    CSolid* added = slab.release();
+    added->SetTextureMapping(2000.0f, 3);
+    if (v) added->RefreshForView(v);
+    doc->EndUndoGroup();
+    doc->RedrawActiveView();
+}
+
+int CmdArchitectHoleByContour(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    g_Hole.step = 1;
+    g_Hole.solid.Reset();
+    return doc->MouseInputById(&WorkArchitectHoleByContour, IDS_PICK_SOLID, nullptr);
+}
+
+void WorkArchitectHoleByContour(int flag, CVexoDoc* doc, void* view)
+{
+    if (flag & 0xFFFF) {
+        g_Hole.step = 1;
+        g_Hole.solid.Reset();
+        return;
+    }
+    if (!doc || !view) return;
+    CView3d* v = ViewOf(doc, view);
+    if (g_Hole.step == 1) {
+        auto* solid = dynamic_cast<CSolid*>(doc->PickFigure(v, kMaskSolid));
+        if (!solid) return;
+        g_Hole.solid.Set(solid);
+        g_Hole.step = 2;
+        SetStatusTextId(IDS_PICK_SKETCH2);
+        return;
+    }
+    g_Hole.step = 1;
+    doc->end_scan();
+    auto* solid = dynamic_cast<CSolid*>(g_Hole.solid.Get(doc));
+    if (!solid) return;
+    doc->BeginUndoGroup();
+    CSmartLine* contour = PickSketch(doc, v);
+    if (!contour) {
+        doc->EndUndoGroup();
+        return;
+    }
+    if (!contour->IsClosed()) {
+        doc->EndUndoGroup();
+        ErrorBox("Указанный контур не замкнутый");
+        return;
+    }
+    // The hole: a prism along the contour, square to its plane and longer
+    // than the solid is across in either direction, is taken away.
+    CBoundBox box;
+    solid->GetBoundBox(box);
+    CBoundBox lineBox;
+    contour->GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), lineBox);
+    const double reach = std::hypot(box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin) +
+                         std::hypot(lineBox.XMax - box.XMin, lineBox.YMax - box.YMin, lineBox.ZMax - box.ZMin) + 10.0;
+    CParametr from(0, "hole_from", -reach, FormatString("%g", -reach));
+    CParametr to(0, "hole_to", reach, FormatString("%g", reach));
+    auto tool = std::make_unique<CSolid>();
+    if (tool->ExtrudeContour(contour, 0, &from, &to, 0) != 0) {
+        doc->EndUndoGroup();
+        return;
+    }
+    doc->UndoCollectChanged(solid->Clone(TRUE));
+    if (solid->Subtract(tool.get(), 0) != 0) {
+        doc->EndUndoGroup();
+        doc->RedrawActiveView();
+        return;
+    }
+    tool.release();
+    solid->RefreshForView(v);
+    doc->EndUndoGroup();
+    doc->RedrawActiveView();
+}

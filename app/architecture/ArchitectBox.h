@@ -1,0 +1,72 @@
+// The architecture palette CArchitectBox (dialog 580), the first page of the
+// docked tab bar: a column of bitmap buttons from which every building
+// command starts. Each button's command comes from the palette's table; a
+// button without one stays disabled until its command is built.
+#pragma once
+
+#include "app/shell/ModellForm.h"
+#include "platform/dialog.h"
+
+class CVexoDoc;
+
+class CArchitectBox : public CDialog, public CModellForm {
+    DECLARE_DYNCREATE(CArchitectBox)
+public:
+    static constexpr UINT IDD = 580;
+    static constexpr UINT IDC_WALL = 1631;
+    static constexpr UINT IDC_SKETCH = 1651;
+    static constexpr UINT IDC_UPDATE = 1491;
+    static constexpr UINT IDC_FLOOR = 1848;
+    static constexpr UINT IDC_HOLE_CONTOUR = 1677;
+
+    struct Button {
+        UINT id;
+        UINT tip;             // string-table id of the tool tip, 0: literal
+        const char* literal;  // tool tip when tip is 0
+        UINT bitmap;          // 0: the caption shows
+    };
+    static const Button kButtons[29];
+    // The tool tip of a control ("Architector Page" for one without its own).
+    static CString ToolTipText(UINT id);
+    static bool IsWorking(UINT id);
+
+    CArchitectBox();
+    ~CArchitectBox() override;
+
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override;
+    void OnButton(UINT id) override;
+    // Presses a button as the user would. Every command but "Эскиз" becomes
+    // the document's Repeat action.
+    void Press(UINT id);
+
+    short m_OpeningKind = 0;
+    BYTE m_Initialised = 0;
+    UINT m_LastButton = 0;
+
+private:
+    void InitButtons();
+};
+
+// The palette's commands on a document; 0 when started or done.
+using ArchitectCommand = int (*)(CVexoDoc* doc);
+ArchitectCommand FindArchitectCommand(UINT id);
+
+// "Нар. Стена": the floor panel opens and wall drawing starts.
+int CmdArchitectWall(CVexoDoc* doc);
+// "Эскиз": the floor panel opens.
+int CmdArchitectFloorPanel(CVexoDoc* doc);
+// "Update": the selected solids re-run their history; without a selection
+// the next click names the solid.
+int CmdArchitectUpdate(CVexoDoc* doc);
+void WorkArchitectUpdate(int flag, CVexoDoc* doc, void* view);
+// "Пол": a slab extruded from a closed polyline or sketch.
+int CmdArchitectFloorSlab(CVexoDoc* doc);
+void WorkArchitectFloorSlab(int flag, CVexoDoc* doc, void* view);
+// "Hole SL": a click on a solid's face, then one on a closed contour: the
+// solid gets a hole through it along the contour.
+int CmdArchitectHoleByContour(CVexoDoc* doc);
+void WorkArchitectHoleByContour(int flag, CVexoDoc* doc, void* view);
+// The thickness "Пол" offers (the last one given, first "100").
+CString& FloorSlabThickness();

@@ -1,0 +1,387 @@
+// A storey's slabs and ceiling from the plan pieces of its walls: the plan
+// of four walls around a room, of one free wall, of none; levels, a ceiling
+// the user deleted, a changed plan, and an extrusion that fails.
+#include "../document/doc_fixture.h"
+#include "wall_fixture.h"
+#include "architecture/smartline.h"
+#include "architecture/storey.h"
+#include "architecture/storey_walls.h"
+#include "document/floor.h"
+#include "document/layer.h"
+#include "materials/material.h"
+#include "solids/solid.h"
+#include "surfaces/surface.h"
+#include "support/message_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class StoreySlabs : public doctest::DocTest {};
+
+std::unique_ptr<CSmartLine> Piece(double x0, double y0, double x1, double y1)
+{
+    const CPoint3d pts[2] = {{x0, y0, 0}, {x1, y1, 0}};
+    return std::make_unique<CSmartLine>(pts, 2);
+}
+
+// Four walls of thickness t centred on the w x h rectangle from the origin,
+// mitred at the corners, drawn anticlockwise: each hands in its outer
+// (right) face and then its inner (left) face.
+OutlinePieces Room(double w, double h, double t)
+{
+    const double a = t / 2;
+    OutlinePieces p;
+    p.push_back(Piece(-a, -a, w + a, -a));
+    p.push_back(Piece(a, a, w - a, a));
+    p.push_back(Piece(w + a, -a, w + a, h + a));
+    p.push_back(Piece(w - a, a, w - a, h - a));
+    p.push_back(Piece(w + a, h + a, -a, h + a));
+    p.push_back(Piece(w - a, h - a, a, h - a));
+    p.push_back(Piece(-a, h + a, -a, -a));
+    p.push_back(Piece(a, h - a, a, a));
+    return p;
+}
+
+// A square from (x, 0), in four pieces.
+OutlinePieces Square(double x, double side)
+{
+    OutlinePieces p;
+    p.push_back(Piece(x, 0, x + side, 0));
+    p.push_back(Piece(x + side, 0, x + side, side));
+    p.push_back(Piece(x + side, side, x, side));
+    p.push_back(Piece(x, side, x, 0));
+    return p;
+}
+
+// One free wall along the x axis: both faces and a cap across each end.
+OutlinePieces FreeWall(double length, double t)
+{
+    const double a = t / 2;
+    OutlinePieces p;
+    p.push_back(Piece(0, -a, length, -a));
+    p.push_back(Piece(0, a, length, a));
+    p.push_back(Piece(length, a, length, -a));
+    p.push_back(Piece(0, a, 0, -a));
+    return p;
+}
+
+CFloor* FirstFloor(CVexoDoc& doc, int index = 0)
+{
+    CArray<CFloor*> floors;
+    doc.GetFloors(floors);
+    return index < floors.GetSize() ? floors[index] : nullptr;
+}
+
+struct Box {
+    double dx, dy, z0, z1;
+};
+
+Box BoxOf(CSolid& s)
+{
+    CBoundBox b;
+    s.GetBoundBox(b);
+    return {b.XMax - b.XMin, b.YMax - b.YMin, b.ZMin, b.ZMax};
+}
+
+std::string LayerName(CFloor& floor, CFigure& f)
+{
+    CLayer* l = floor.Get_Layer_by_ID(f.m_Layer);
+    return l ? std::string(l->m_Name.GetString()) : std::string();
+}
+
+}  // namespace
+
+TEST_F(StoreySlabs, PlansGiveTheirSlabsAndCeiling)
+{
+    struct Case {
+        const char* name;
+        std::function<OutlinePieces()> plan;
+        int storey;  // 0 ground floor (level 0), 1 the one above (2700)
+        bool ceiling;
+        double ceilingX, ceilingY;
+        int slabs;
+        double slabX, slabY;
+    };
+    const Case cases[] = {
+        {"room", [] { return Room(6000, 4000, 300); }, 0, true, 6320, 4320, 1, 5700, 3700},
+        {"room upstairs", [] { return Room(6000, 4000, 300); }, 1, true, 6320, 4320, 1, 5700, 3700},
+        {"free wall", [] { return FreeWall(5000, 300); }, 0, true, 5020, 320, 0, 0, 0},
+        {"no walls", [] { return OutlinePieces(); }, 0, false, 0, 0, 0, 0, 0},
+        {"open plan", [] {
+             OutlinePieces p;
+             p.push_back(Piece(0, 0, 1000, 0));
+             p.push_back(Piece(1000, 0, 1000, 1000));
+             return p;
+         }, 0, false, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CVexoDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        CFloor* floor = FirstFloor(doc, c.storey);
+        ASSERT_NE(floor, nullptr);
+        const double level = floor->m_Level, top = floor->m_Level + floor->m_Height;
+        const int before = floor->GetNumFigure(1);
+        EXPECT_EQ(UpdateSlabsFromPieces(*floor, &doc, c.plan()), 0) << c.name;
+
+        CSolid* ceiling = GetCeiling(*floor, &doc);
+        ASSERT_EQ(ceiling != nullptr, c.ceiling) << c.name;
+        if (ceiling) {
+            const Box b = BoxOf(*ceiling);
+            EXPECT_NEAR(b.dx, c.ceilingX, 1e-6) << c.name;
+            EXPECT_NEAR(b.dy, c.ceilingY, 1e-6) << c.name;
+            EXPECT_NEAR(b.z1, top, 1e-6) << c.name;
+            EXPECT_NEAR(b.z0, top - 50, 1e-6) << c.name;
+            EXPECT_NEAR(ceiling->GetVolume(0.1), c.ceilingX * c.ceilingY * 50, 1.0) << c.name;
+            EXPECT_EQ(LayerName(*floor, *ceiling), "Ceiling") << c.name;
+            EXPECT_EQ(std::string(ceiling->m_Name.GetString()), "Ceiling ID=" + std::to_string(ceiling->m_ID));
+            CMaterial* material = doc.FindMaterial("Ceiling", 0);
+            ASSERT_NE(material, nullptr) << c.name;
+            ASSERT_GT(ceiling->GetSurfaceCount(), 0) << c.name;
+            for (int i = 0; i < ceiling->GetSurfaceCount(); ++i)
+                EXPECT_EQ(ceiling->GetSurface(i)->m_Face.m_MaterialID, material->m_ID) << c.name;
+            auto* source = dynamic_cast<CSmartLine*>(ceiling->GetSourceSketch(&doc));
+            ASSERT_NE(source, nullptr) << c.name;
+            EXPECT_TRUE(source->IsHiddenFlag()) << c.name;
+        }
+        const std::vector<CSolid*> slabs = GetSlabs(*floor, &doc);
+        ASSERT_EQ(static_cast<int>(slabs.size()), c.slabs) << c.name;
+        for (CSolid* slab : slabs) {
+            const Box b = BoxOf(*slab);
+            EXPECT_NEAR(b.dx, c.slabX, 1e-6) << c.name;
+            EXPECT_NEAR(b.dy, c.slabY, 1e-6) << c.name;
+            EXPECT_NEAR(b.z0, level, 1e-6) << c.name;
+            EXPECT_NEAR(b.z1, level + 100, 1e-6) << c.name;
+            EXPECT_NEAR(slab->GetVolume(0.1), c.slabX * c.slabY * 100, 1.0) << c.name;
+            EXPECT_EQ(LayerName(*floor, *slab), "Floor") << c.name;
+            EXPECT_EQ(std::string(slab->m_Name.GetString()), "Floor-1  ID=" + std::to_string(slab->m_ID));
+        }
+        // Each slab and the ceiling come with their hidden source line.
+        EXPECT_EQ(floor->GetNumFigure(1) - before, 2 * (c.slabs + (c.ceiling ? 1 : 0))) << c.name;
+    }
+}
+
+TEST_F(StoreySlabs, LaterUpdatesReshapeOrRebuild)
+{
+    CVexoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    CFloor* floor = FirstFloor(doc);
+    ASSERT_NE(floor, nullptr);
+    ASSERT_EQ(UpdateSlabsFromPieces(*floor, &doc, Room(6000, 4000, 300)), 0);
+    CSolid* ceiling = GetCeiling(*floor, &doc);
+    ASSERT_NE(ceiling, nullptr);
+    const DWORD ceilingId = ceiling->m_ID;
+    const DWORD slabId = GetSlabs(*floor, &doc).at(0)->m_ID;
+    const int figures = floor->GetNumFigure(1);
+
+    // A longer room: the same solids take the new shape.
+    ASSERT_EQ(UpdateSlabsFromPieces(*floor, &doc, Room(8000, 4000, 300)), 0);
+    EXPECT_EQ(floor->GetNumFigure(1), figures);
+    ceiling = GetCeiling(*floor, &doc);
+    ASSERT_NE(ceiling, nullptr);
+    EXPECT_EQ(ceiling->m_ID, ceilingId);
+    EXPECT_NEAR(BoxOf(*ceiling).dx, 8320, 1e-6);
+    EXPECT_NEAR(BoxOf(*ceiling).z1, 2700, 1e-6);
+    CSolid* slab = GetSlabs(*floor, &doc).at(0);
+    EXPECT_EQ(slab->m_ID, slabId);
+    EXPECT_NEAR(slab->GetVolume(0.1), 7700.0 * 3700 * 100, 1.0);
+
+    // The user deletes the ceiling: the next update builds a new one.
+    for (INT_PTR i = 0; i < floor->m_Figures.GetSize(); ++i)
+        if (floor->m_Figures[i] == ceiling) {
+            floor->RemoveFigureAt(static_cast<int>(i));
+            break;
+        }
+    delete ceiling;
+    EXPECT_EQ(GetCeiling(*floor, &doc), nullptr);
+    ASSERT_EQ(UpdateSlabsFromPieces(*floor, &doc, Room(8000, 4000, 300)), 0);
+    ceiling = GetCeiling(*floor, &doc);
+    ASSERT_NE(ceiling, nullptr);
+    EXPECT_NE(ceiling->m_ID, ceilingId);
+    EXPECT_NEAR(ceiling->GetVolume(0.1), 8320.0 * 4320 * 50, 1.0);
+}
+
+TEST_F(StoreySlabs, AFailedExtrusionLeavesNothingBehind)
+{
+    // A thickness of 0 cannot be extruded: the update reports it and keeps
+    // neither an empty solid nor its line nor a reference, so a later update
+    // with a sound thickness builds as if nothing had happened.
+    struct Case {
+        const char* name;
+        double floorThick, ceilingThick;
+        bool ceiling;
+        int slabs;
+    };
+    const Case cases[] = {
+        {"ceiling fails", 100, 0, false, 1},
+        {"slab fails", 0, 50, true, 0},
+    };
+    for (const Case& c : cases) {
+        CVexoDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        CFloor* floor = FirstFloor(doc);
+        ASSERT_NE(floor, nullptr);
+        floor->m_FloorThick = c.floorThick;
+        floor->m_CeilingThick = c.ceilingThick;
+        const int before = floor->GetNumFigure(1);
+        MessageCapture sink;
+        EXPECT_EQ(UpdateSlabsFromPieces(*floor, &doc, Room(6000, 4000, 300)), 1) << c.name;
+        EXPECT_FALSE(sink.messages.empty()) << c.name;
+        EXPECT_EQ(GetCeiling(*floor, &doc) != nullptr, c.ceiling) << c.name;
+        EXPECT_EQ(c.ceiling, floor->m_Ceiling.ID != 0) << c.name;
+        EXPECT_EQ(static_cast<int>(floor->m_Slabs.GetSize()), c.slabs) << c.name;
+        EXPECT_EQ(floor->GetNumFigure(1) - before, 2 * (c.slabs + (c.ceiling ? 1 : 0))) << c.name;
+
+        floor->m_FloorThick = 100;
+        floor->m_CeilingThick = 50;
+        EXPECT_EQ(UpdateSlabsFromPieces(*floor, &doc, Room(6000, 4000, 300)), 0) << c.name;
+        ASSERT_NE(GetCeiling(*floor, &doc), nullptr) << c.name;
+        EXPECT_NEAR(GetCeiling(*floor, &doc)->GetVolume(0.1), 6320.0 * 4320 * 50, 1.0) << c.name;
+        ASSERT_EQ(GetSlabs(*floor, &doc).size(), 1u) << c.name;
+        EXPECT_NEAR(GetSlabs(*floor, &doc)[0]->GetVolume(0.1), 5700.0 * 3700 * 100, 1.0) << c.name;
+    }
+}
+
+TEST(StoreyOutlines, TheLargestLoopIsOuterAndEqualOnesKeepTheFirst)
+{
+    struct Case {
+        const char* name;
+        std::function<OutlinePieces()> plan;
+        double outerX;  // 0: no outer outline
+        double outerXMin;
+        int loops;
+    };
+    const Case cases[] = {
+        {"room", [] { return Room(6000, 4000, 300); }, 6300, -150, 1},
+        {"free wall", [] { return FreeWall(5000, 300); }, 5000, 0, 0},
+        {"two equal squares", [] {
+             OutlinePieces p = Square(0, 1000);
+             for (auto& l : Square(5000, 1000)) p.push_back(std::move(l));
+             return p;
+         }, 1000, 0, 1},
+        {"nothing", [] { return OutlinePieces(); }, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        StoreyOutlines out = CollectOutlines(c.plan());
+        ASSERT_EQ(out.outer != nullptr, c.outerX > 0) << c.name;
+        if (!out.outer) continue;
+        CBoundBox b;
+        out.outer->GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), b);
+        EXPECT_NEAR(b.XMax - b.XMin, c.outerX, 1e-6) << c.name;
+        EXPECT_NEAR(b.XMin, c.outerXMin, 1e-6) << c.name;
+        EXPECT_EQ(static_cast<int>(out.loops.size()), c.loops) << c.name;
+    }
+}
+
+// ---- From the storey's walls -----------------------------------------------------------------
+
+namespace {
+
+class StoreyWalls : public wall_fixture::WallDocTest {
+protected:
+    void SetUp() override
+    {
+        wall_fixture::WallDocTest::SetUp();
+        InstallStoreyWalls();
+    }
+};
+
+}  // namespace
+
+TEST_F(StoreyWalls, WallsGiveTheirStoreyItsSlabsAndCeiling)
+{
+    using wall_fixture::P;
+    struct Case {
+        const char* name;
+        std::vector<std::vector<CPoint3d>> walls;
+        bool ceiling;
+        double ceilingX, ceilingY;
+        int slabs;
+        double slabVolume;
+    };
+    const Case cases[] = {
+        {"four walls around a room",
+         {{P(0, 0), P(6000, 0)}, {P(6000, 0), P(6000, 4000)}, {P(6000, 4000), P(0, 4000)}, {P(0, 4000), P(0, 0)}},
+         true, 6320, 4320, 1, 5700.0 * 3700 * 100},
+        {"one straight wall", {{P(0, 0), P(5000, 0)}}, true, 5020, 320, 0, 0},
+        {"no walls", {}, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        for (const auto& pts : c.walls) Draw(pts, 300, 2700);
+        CSmartWall::RegenerateWalls(floor);
+        EXPECT_EQ(UpdateSlabs(*floor, &doc), 0) << c.name;
+        CSolid* ceiling = GetCeiling(*floor, &doc);
+        ASSERT_EQ(ceiling != nullptr, c.ceiling) << c.name;
+        if (ceiling) {
+            const Box b = BoxOf(*ceiling);
+            EXPECT_NEAR(b.dx, c.ceilingX, 1e-6) << c.name;
+            EXPECT_NEAR(b.dy, c.ceilingY, 1e-6) << c.name;
+            EXPECT_NEAR(b.z0, 2650, 1e-6) << c.name;
+            EXPECT_NEAR(b.z1, 2700, 1e-6) << c.name;
+        }
+        const std::vector<CSolid*> slabs = GetSlabs(*floor, &doc);
+        ASSERT_EQ(static_cast<int>(slabs.size()), c.slabs) << c.name;
+        for (CSolid* s : slabs) {
+            EXPECT_NEAR(s->GetVolume(0.1), c.slabVolume, 1.0) << c.name;
+            EXPECT_EQ(LayerName(*floor, *s), "Floor") << c.name;
+        }
+        // Every wall has its solid.
+        for (CSmartWall* w : CSmartWall::WallsOf(floor)) EXPECT_NE(w->GetSolid(), nullptr) << c.name;
+        TearDown();
+    }
+}
+
+TEST_F(StoreyWalls, ASavedHouseReopensWithItsJoinsSpansSlabsAndCeiling)
+{
+    using wall_fixture::P;
+    const std::vector<CPoint3d> corners{P(0, 0), P(6000, 0), P(6000, 4000), P(0, 4000)};
+    for (size_t i = 0; i < 4; ++i) Draw({corners[i], corners[(i + 1) % 4]}, 300, 2700);
+    CSmartWall::RegenerateWalls(floor);
+    ASSERT_EQ(UpdateSlabs(*floor, &doc), 0);
+    const int figures = floor->GetNumFigure(1);
+    const doctest::Bytes bytes = doctest::StoreBytes(doc);
+
+    CVexoDoc back;
+    doctest::LoadBytes(back, bytes);
+    CArray<CFloor*> floors;
+    back.GetFloors(floors);
+    ASSERT_EQ(floors.GetSize(), 4);
+    CFloor* loaded = floors[3];
+    const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(loaded);
+    ASSERT_EQ(walls.size(), 4u);
+    double total = 0.0;
+    for (size_t i = 0; i < walls.size(); ++i) {
+        CSmartWall* w = walls[i];
+        EXPECT_EQ(w->m_JoinedWallEnd, walls[(i + 1) % 4]) << i;
+        EXPECT_EQ(w->m_JoinedWallBeg, walls[(i + 3) % 4]) << i;
+        EXPECT_EQ(w->GetAxisSide(), 2) << i;
+        EXPECT_NEAR(w->GetThickness(), 300.0, 1e-9) << i;
+        EXPECT_EQ(w->m_RightSpans.size(), 1u) << i;
+        EXPECT_EQ(w->m_LeftSpans.size(), 1u) << i;
+        EXPECT_FALSE(w->m_PlanOutlines.empty()) << i;
+        ASSERT_NE(w->GetSolid(), nullptr) << i;
+        total += w->GetSolid()->GetVolume(0.5);
+    }
+    EXPECT_NEAR(total, 1.62e10, 1.62e4);
+    // The slabs are found again by their references and a new update
+    // reshapes them instead of adding more.
+    ASSERT_NE(GetCeiling(*loaded, &back), nullptr);
+    ASSERT_EQ(GetSlabs(*loaded, &back).size(), 1u);
+    // The ceiling's faces still name the storey's material "Ceiling".
+    CMaterial* ceilingMaterial = back.FindMaterial("Ceiling", 1);
+    ASSERT_NE(ceilingMaterial, nullptr);
+    EXPECT_EQ(back.GetNumMaterial(1), doc.GetNumMaterial(1));
+    CSolid* loadedCeiling = GetCeiling(*loaded, &back);
+    for (int i = 0; i < loadedCeiling->GetSurfaceCount(); ++i)
+        EXPECT_EQ(loadedCeiling->GetSurface(i)->m_Face.m_MaterialID, ceilingMaterial->m_ID) << i;
+    EXPECT_EQ(UpdateSlabs(*loaded, &back), 0);
+    EXPECT_EQ(loaded->GetNumFigure(1), figures);
+    EXPECT_NEAR(GetCeiling(*loaded, &back)->GetVolume(0.1), 6320.0 * 4320 * 50, 1.0);
+    EXPECT_NEAR(GetSlabs(*loaded, &back)[0]->GetVolume(0.1), 5700.0 * 3700 * 100, 1.0);
+}
