@@ -604,6 +604,8 @@ TEST_F(DocFile, StoreysReadFromAFileFindTheirMaterialsInTheirOwnDocument)
         EXPECT_EQ(other.GetNumMaterial(1), 0) << c.name;
         // A document that got them differs from its file and says so.
         EXPECT_EQ(loaded.IsModified(), c.stripped) << c.name;
-        if (!c.stripped) EXPECT_EQ(StoreBytes(loaded), StoreBytes(doc)) << c.name;
+        if (!c.stripped) {
+            EXPECT_EQ(StoreBytes(loaded), StoreBytes(doc)) << c.name;
+        }
     }
 }
