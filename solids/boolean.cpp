@@ -328,6 +328,55 @@ CSurface* KeptOfThree(const CSurface& face, const std::vector<const CTrimLine*>&
     return keep.release();
 }
 
+// Whether the lines, the crossing ones flipped or not and the touching ones
+// flipped or not, join end to end into paths along which every line
+// removes the same side, with at least one path made of lines of both
+// kinds. Where they do, cutting by all of them as one region follows the
+// paths: the crossing lines alone stop where the touching lines go on (a
+// cylinder whose side a block's face crosses just where the block's top
+// rests on it), so cutting by one kind after the other guesses across the
+// gaps. An end met by two other ends is not followed: false.
+bool ChainsAgree(const std::vector<const CTrimLine*>& crossing, bool flipCrossing,
+                 const std::vector<const CTrimLine*>& touches, bool flipTouches)
+{
+    constexpr double kSameEnd = 0.02;
+    struct SLine {
+        const CTrimLine* line;
+        int kind;
+        int dir;
+    };
+    std::vector<SLine> lines;
+    for (const CTrimLine* l : crossing) lines.push_back({l, 0, l->m_dir ^ (flipCrossing ? 1 : 0)});
+    for (const CTrimLine* l : touches) lines.push_back({l, 1, l->m_dir ^ (flipTouches ? 1 : 0)});
+    auto end = [&](size_t k, int e) {
+        const CTrimLine& l = *lines[k].line;
+        const CTrimPoint& p = l.m_p[e == 0 ? 0 : l.m_n - 1];
+        return CPoint3d(p.x, p.y, p.z);
+    };
+    for (const SLine& l : lines)
+        if (l.line->m_n < 2 || l.dir > 1) return false;
+    bool mixed = false;
+    for (size_t k = 0; k < lines.size(); ++k)
+        for (int e = 0; e < 2; ++e) {
+            const CPoint3d at = end(k, e);
+            int met = 0;
+            for (size_t m = 0; m < lines.size(); ++m) {
+                if (m == k) continue;
+                for (int f = 0; f < 2; ++f) {
+                    if (at.DistanceTo(end(m, f)) > kSameEnd) continue;
+                    if (++met > 1) return false;
+                    // Joined end to start the two run the same way and must
+                    // remove the same side; end to end or start to start
+                    // one of them runs backwards.
+                    const bool same = (lines[k].dir == lines[m].dir) == (e != f);
+                    if (!same) return false;
+                    mixed = mixed || lines[k].kind != lines[m].kind;
+                }
+            }
+        }
+    return mixed;
+}
+
 // The sum of the cells' areas each along its outward normal, against the
 // sum of their sizes: a closed set of faces adds up to nothing, a missing
 // or doubled face leaves its area over.
@@ -540,6 +589,24 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     auto decideFour = [&](CSurface& face, const std::vector<const CTrimLine*>& crossing,
                           const std::vector<const CTrimLine*>& touches, CSolid& other, bool own, bool crossed,
                           CSurface*& keep) -> int {
+        auto stays = [&](const CSurface& piece) { return KeepsPiece(SidesOf(piece, other), own, subtract != 0); };
+        // Lines of both kinds that bound regions together: one cut by all of
+        // them parts the face in two, of which exactly one must stay.
+        for (int b = 0; b < 2; ++b) {
+            if (!ChainsAgree(crossing, false, touches, b != 0)) continue;
+            std::unique_ptr<CSurface> region(RegionOfFace(face, crossing, false, touches, b != 0));
+            std::unique_ptr<CSurface> rest(RegionOfFace(face, crossing, true, touches, b == 0));
+            if (!region || !rest) return 1;
+            const double whole = face.m_Face.GetArea();
+            constexpr double kSameArea = 1e-3;
+            if (!(whole > 0.0) ||
+                std::fabs(region->m_Face.GetArea() + rest->m_Face.GetArea() - whole) > kSameArea * whole)
+                break;
+            const bool first = stays(*region), second = stays(*rest);
+            if (first == second) break;
+            keep = (first ? region : rest).release();
+            return 0;
+        }
         std::unique_ptr<CSurface> pieces[2][2];
         bool valid[2][2] = {}, kept[2][2] = {};
         int validCount = 0, keptCount = 0;
@@ -571,7 +638,6 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             keep = &face;
             return 0;
         }
-        auto stays = [&](const CSurface& piece) { return KeepsPiece(SidesOf(piece, other), own, subtract != 0); };
         if (validCount == 3 && (keptCount == 1 || keptCount == 2)) {
             keep = KeptOfThree(face, crossing, touches, valid, kept, stays);
             if (keep) return 0;

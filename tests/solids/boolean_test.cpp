@@ -1130,13 +1130,28 @@ TEST(SolidBoolean, CylindersAcrossABlock)
         {"touching the top from inside", {0, 0, 0}, {600, 200, 400}, 1, {300, -100, 300}, 200, 400},
         {"resting on the top", {0, 0, 0}, {600, 200, 400}, 1, {300, -100, 500}, 200, 400},
         {"axis in a side, touching the top", {0, 100, 200}, {500, 500, 200}, 1, {0, 0, 250}, 300, 700},
+        {"axis in a side, touching the top and the bottom", {0, 100, 200}, {500, 500, 200}, 1, {0, 0, 300}, 200, 700},
+        {"axis in a side, touching the top and the bottom, ends inside", {0, 100, 200}, {500, 500, 200}, 1,
+         {0, 200, 300}, 200, 300},
+        {"touching the top and the bottom", {0, 0, 0}, {600, 200, 200}, 1, {300, -100, 100}, 200, 400},
+        {"touching a side from inside", {0, 0, 0}, {600, 200, 400}, 1, {100, -100, 200}, 200, 400},
+        {"touching a side from outside", {0, 0, 0}, {600, 200, 400}, 1, {-100, -100, 200}, 200, 400},
+        {"touching a side from inside, ends inside", {0, 0, 0}, {600, 400, 400}, 1, {100, 100, 200}, 200, 200},
+        {"touching a side from outside, shorter", {0, 0, 0}, {600, 400, 400}, 1, {-100, 100, 200}, 200, 200},
+        {"standing on the top, the rim touching a side", {0, 0, 0}, {600, 400, 400}, 2, {100, 200, 400}, 200, 300},
+        {"standing on the top, the rim touching two sides", {0, 0, 0}, {600, 400, 400}, 2, {100, 100, 400}, 200, 300},
+        {"standing on the top, the rim touching three sides", {0, 0, 0}, {600, 200, 400}, 2, {100, 100, 400}, 200,
+         300},
+        {"hanging from the bottom, the rim touching a side", {0, 0, 0}, {600, 400, 400}, 2, {500, 200, -300}, 200, 300},
+        {"upright inside, touching a side", {0, 0, 0}, {600, 400, 400}, 2, {100, 200, 100}, 200, 200},
+        {"upright through, touching a side", {0, 0, 0}, {600, 400, 400}, 2, {100, 200, -100}, 200, 600},
     };
     for (const auto& row : rows) {
         const double* lo = row.corner;
         const double hi[3] = {lo[0] + row.size[0], lo[1] + row.size[1], lo[2] + row.size[2]};
         const int u = row.axis == 0 ? 1 : 0, v = row.axis == 2 ? 1 : 2;
-        const double along =
-            std::min(hi[row.axis], row.base[row.axis] + row.h) - std::max(lo[row.axis], row.base[row.axis]);
+        const double along = std::max(
+            0.0, std::min(hi[row.axis], row.base[row.axis] + row.h) - std::max(lo[row.axis], row.base[row.axis]));
         const double common = along * DiscInRectangle(row.base[u], row.base[v], row.d / 2, lo[u], hi[u], lo[v], hi[v]);
         const double block = row.size[0] * row.size[1] * row.size[2];
         const double cylinder = kPi * row.d * row.d / 4 * row.h;
