@@ -232,6 +232,98 @@ bool MeetTangentially(const CSurface& face, const CTrimLine& line, const CSurfac
     return a.N.Cross(b.N).Length() < kParallelSine * la * lb;
 }
 
+// Whether the face keeps its grid point: inside the grid and on the kept
+// side of every group of its cut-outs.
+bool FaceHolds(const CSurface& face, const std::vector<CTrimLineList>& groups, double s, double t)
+{
+    if (s < 1.0 || s > face.m_np || t < 1.0 || t > face.m_nl) return false;
+    for (const CTrimLineList& group : groups)
+        if (face.IsKeptByTrims(s, t, group) == 0) return false;
+    return true;
+}
+
+// Whether the line runs along an edge of what the face keeps: beside the
+// middle of its middle segment the face holds one side only. Such a line
+// marks where an edge of one solid lies in the other's face, which parts
+// nothing on the face it borders.
+bool AlongItsEdge(const CSurface& face, const CTrimLine& line)
+{
+    constexpr double kAside = 0.05;
+    if (line.m_n < 2) return false;
+    const int k = (line.m_n - 1) / 2;
+    const CTrimPoint& p = line.m_p[k];
+    const CTrimPoint& q = line.m_p[k + 1];
+    const double s = (p.s + q.s) / 2, t = (p.t + q.t) / 2;
+    CPoint3d at, ds, dt;
+    if (face.EvaluateD1(s, t, at, ds, dt, 3)) return false;
+    // Across the segment in the parameters, scaled to kAside in space.
+    const double us = -(q.t - p.t), ut = q.s - p.s;
+    const double len = (ds * us + dt * ut).Length();
+    if (!(len > 0.0)) return false;
+    const double step = kAside / len;
+    const std::vector<CTrimLineList> groups = face.GetCutoutGroups();
+    return FaceHolds(face, groups, s + us * step, t + ut * step) !=
+           FaceHolds(face, groups, s - us * step, t - ut * step);
+}
+
+// Whether two lines a face took run along one another, end to end.
+bool SameLine(const CTrimLine& a, const CTrimLine& b, bool& reversed)
+{
+    constexpr double kSame = 0.02;
+    if (a.m_n < 2 || b.m_n < 2) return false;
+    auto at = [](const CTrimLine& l, int k) { return CPoint3d(l.m_p[k].x, l.m_p[k].y, l.m_p[k].z); };
+    const CPoint3d a0 = at(a, 0), a1 = at(a, a.m_n - 1), b0 = at(b, 0), b1 = at(b, b.m_n - 1);
+    if (a0.DistanceTo(b0) <= kSame && a1.DistanceTo(b1) <= kSame)
+        reversed = false;
+    else if (a0.DistanceTo(b1) <= kSame && a1.DistanceTo(b0) <= kSame)
+        reversed = true;
+    else
+        return false;
+    // Every point of each lies on the other.
+    auto near = [&](const CTrimLine& l, const CTrimLine& m) {
+        std::vector<CPoint3d> poly(static_cast<size_t>(m.m_n));
+        for (int k = 0; k < m.m_n; ++k) poly[static_cast<size_t>(k)] = at(m, k);
+        for (int k = 0; k < l.m_n; ++k) {
+            const CPoint3d p = at(l, k);
+            double best = 1e300;
+            for (size_t q = 0; q + 1 < poly.size(); ++q) {
+                const CPoint3d d = poly[q + 1] - poly[q];
+                const double len2 = d.Dot(d);
+                double u = len2 > 0.0 ? (p - poly[q]).Dot(d) / len2 : 0.0;
+                u = std::clamp(u, 0.0, 1.0);
+                best = std::min(best, p.DistanceTo(poly[q] + d * u));
+            }
+            if (best > kSame) return false;
+        }
+        return true;
+    };
+    return near(a, b) && near(b, a);
+}
+
+// Two lines a face took in one place that remove opposite sides come from
+// two faces of the other solid meeting there with their outsides turned
+// away from each other: that solid thins to nothing along the line (the
+// wall of a hole that touches a face from inside), so the line parts
+// nothing here and both go. The lines from `from` on are looked at.
+void DropCancellingLines(CSurface& face, size_t from, std::unordered_set<const CTrimLine*>& touching)
+{
+    CTrimLineList& lines = face.m_TrimLine;
+    for (size_t k = from; k < lines.size(); ++k)
+        for (size_t m = k + 1; m < lines.size(); ++m) {
+            bool reversed = false;
+            if (!SameLine(*lines[k], *lines[m], reversed)) continue;
+            if ((lines[k]->m_dir == lines[m]->m_dir) != reversed) continue;
+            touching.erase(lines[m]);
+            touching.erase(lines[k]);
+            delete lines[m];
+            delete lines[k];
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(m));
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
+            --k;
+            break;
+        }
+}
+
 // A copy of the face cut by one group of its crossing lines and then by
 // another, each group keeping the side its lines keep or, flipped, the
 // other side; either group may be empty. nullptr when it cannot be made.
@@ -549,6 +641,8 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             toolBox.AddPoint(CPoint3d(b.XMax, b.YMax, b.ZMax));
         }
     std::vector<char> ownCrossed(m_Surface.size()), toolCrossed(work->m_Surface.size());
+    std::vector<size_t> ownHad(m_Surface.size());
+    for (size_t i = 0; i < m_Surface.size(); ++i) ownHad[i] = m_Surface[i]->m_TrimLine.size();
     std::unordered_set<const CTrimLine*> touching;
     for (size_t i = 0; i < m_Surface.size(); ++i)
         for (size_t j = 0; j < work->m_Surface.size(); ++j) {
@@ -563,8 +657,13 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             const CTrimLineList& theirs = work->m_Surface[j]->m_TrimLine;
             if (own.size() > had && theirs.size() > toolHad &&
                 !MeetTangentially(*m_Surface[i], *own[had], *work->m_Surface[j], *theirs[toolHad])) {
-                ownCrossed[i] = 1;
-                toolCrossed[j] = 1;
+                // Where the line runs along an edge of one of the two faces,
+                // an edge of one solid lies in the other's face: the pieces
+                // on its two sides may then both stay or both go.
+                if (!AlongItsEdge(*m_Surface[i], *own[had]) && !AlongItsEdge(*work->m_Surface[j], *theirs[toolHad])) {
+                    ownCrossed[i] = 1;
+                    toolCrossed[j] = 1;
+                }
             } else {
                 // A line only one face took runs along the other one's
                 // border, and faces meeting tangentially rest against each
@@ -573,6 +672,8 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
                 touching.insert(theirs.begin() + static_cast<std::ptrdiff_t>(toolHad), theirs.end());
             }
         }
+    for (size_t i = 0; i < m_Surface.size(); ++i) DropCancellingLines(*m_Surface[i], ownHad[i], touching);
+    for (CSurface* f : work->m_Surface) DropCancellingLines(*f, 0, touching);
     // Every face is cut along its crossing lines into the piece the lines
     // keep and the piece they remove, and each piece is judged on its own:
     // lines where the solids only touch, or where faces lie in one plane,
