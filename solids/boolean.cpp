@@ -610,9 +610,11 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         before.Restore(*this);
         return 1;
     };
-    bool undecided = false;
+    // A face whose pieces cannot be cut or told apart refuses the whole
+    // operation, and the user is told so even where cutting a piece failed
+    // without a word of its own.
     auto refuse = [&] {
-        if (undecided) ErrorBox(kUndecidedText);
+        ErrorBox(kUndecidedText);
         return fail();
     };
     // Cells for the crossings and the inside tests; faces whose cells are
@@ -729,10 +731,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
                     compared = true;
                     differ = differ || kept[0][b] != kept[1][b];
                 }
-            if (compared && !differ) {
-                undecided = true;
-                return 1;
-            }
+            if (compared && !differ) return 1;
         }
         if (keptCount == 0) return 0;
         if (keptCount == validCount) {
@@ -760,7 +759,6 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
                 keep = PieceOfFace(face, none, false, touches, b != 0);
                 return keep ? 0 : 1;
             }
-        undecided = true;
         return 1;
     };
     auto decide = [&](CSolid& owner, size_t index, CSolid& other, bool own, bool crossed,
@@ -787,7 +785,6 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         const bool second = KeepsPiece(SidesOf(*rest, other), own, subtract != 0);
         rest->DeleteTrimLines();
         if (crossed && first == second) {
-            undecided = true;
             return 1;
         }
         if (first && second) {

@@ -1174,6 +1174,58 @@ TEST(SolidBoolean, CylindersAcrossABlock)
     }
 }
 
+// Cylinders resting against three or four faces of a block at once (a
+// pipe in a channel as wide and deep as it): the operation either gives
+// the right closed solid or refuses with a message and leaves the target
+// as it was; it never fails without a word.
+TEST(SolidBoolean, CylindersInAChannelAreRightOrRefusedAloud)
+{
+    MessageCapture sink;
+    const double peg = kPi * 50 * 50;  // the section of a cylinder of radius 50
+    struct {
+        const char* name;
+        bool cylinderFirst;  // the cylinder is the target, the block the tool
+        double corner[3], size[3];
+        int axis;
+        double base[3], d, h;
+        double subtracted, united;  // -1: nothing is left
+    } rows[] = {
+        {"touching the top, the bottom and a side, caps flush", false, {500, 300, 0}, {100, 200, 100}, 0,
+         {500, 450, 50}, 100, 100, 2e6 - peg * 100, 2e6},
+        {"touching both sides and the top, one cap flush", true, {500, 400, 0}, {100, 200, 200}, 1,
+         {550, 500, 150}, 100, 100, -1, 4e6},
+        {"touching both sides, one cap flush", true, {500, 300, 0}, {100, 300, 600}, 1, {550, 300, 300}, 100,
+         200, -1, 18e6},
+    };
+    for (const auto& row : rows)
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? " subtracted" : " united"));
+            auto block = Block(row.size[0], row.size[1], row.size[2],
+                               CPoint3d(row.corner[0], row.corner[1], row.corner[2]));
+            auto cylinder = CylinderAlong(row.axis, row.d, row.h, CPoint3d(row.base[0], row.base[1], row.base[2]));
+            ASSERT_TRUE(block && cylinder);
+            std::unique_ptr<CSolid>& target = row.cylinderFirst ? cylinder : block;
+            std::unique_ptr<CSolid>& tool = row.cylinderFirst ? block : cylinder;
+            const std::vector<DWORD> ids = Ids(*target);
+            const double before = target->GetVolume(0.1);
+            sink.texts.clear();
+            CSolid* t = tool.release();
+            const int failed = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
+            const double expected = subtract ? row.subtracted : row.united;
+            if (failed) {
+                delete t;
+                EXPECT_FALSE(sink.texts.empty()) << "refused without a message";
+                ExpectAsBefore(*target, ids, before);
+                continue;
+            }
+            ASSERT_GT(expected, 0.0) << "nothing should be left";
+            EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * expected);
+            const AreaSums areas = SumOfAreas(*target);
+            EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+            EXPECT_EQ(StrayFaces(*target), 0);
+        }
+}
+
 // Two equal cylinders at right angles whose axes pass each other at the
 // radius' distance, the upright one ending in the plane of the other's
 // axis: their sides meet in one arc from rim to rim, and the flat end
