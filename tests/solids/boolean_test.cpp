@@ -1226,6 +1226,59 @@ TEST(SolidBoolean, CylindersInAChannelAreRightOrRefusedAloud)
         }
 }
 
+// Chains of three solids whose second step meets what the first one left
+// along an edge or at a line where it thins to nothing: a block's edge
+// lying in the third solid's face, and a cylinder's wall touching the
+// block's side just where the third block's top passes. Each volume is the
+// solids' own arithmetic.
+TEST(SolidBoolean, ThirdSolidOnWhatTheSecondLeft)
+{
+    MessageCapture sink;
+    const double halfDisc = kPi * 100 * 100 / 2;
+    struct {
+        const char* name;
+        Box a, b;
+        bool cylinder;  // b is a cylinder along y instead of a block
+        double base[3], d, h;
+        Box c;
+        double volume;
+    } rows[] = {
+        // A's rest after B ends at y 400, flush with C's side, and its top
+        // lies in C's top: C's side is crossed along an edge of the rest.
+        {"blocks, an edge in the third one's side", {100, 300, 400, 400, 400, 600}, {200, 200, 0, 400, 600, 600},
+         false, {}, 0, 0, {0, 100, 500, 500, 400, 600}, 100.0 * 100 * 100},
+        // The hole's wall touches A's side x = 500 along z = 500, where C's
+        // top passes: A's rest meets C's top there only along that line.
+        {"a half cylinder out of a side, then a block", {500, 200, 400, 600, 600, 600}, {}, true, {600, 100, 500}, 200,
+         400, {0, 300, 400, 600, 400, 500},
+         100.0 * 400 * 200 - halfDisc * 300 - (100.0 * 100 - halfDisc / 2) * 100},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto target = row.a.Make();
+        auto second = row.cylinder ? CylinderAlong(1, row.d, row.h, CPoint3d(row.base[0], row.base[1], row.base[2]))
+                                   : row.b.Make();
+        auto third = row.c.Make();
+        ASSERT_TRUE(target && second && third);
+        CSolid* tool = second.release();
+        if (target->Subtract(tool, 0)) {
+            delete tool;
+            ADD_FAILURE() << "the second step was refused: " << Said(sink);
+            continue;
+        }
+        tool = third.release();
+        if (target->Subtract(tool, 0)) {
+            delete tool;
+            ADD_FAILURE() << "the third step was refused: " << Said(sink);
+            continue;
+        }
+        EXPECT_NEAR(MeshVolume(*target), row.volume, 2e-4 * row.volume);
+        const AreaSums areas = SumOfAreas(*target);
+        EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+        EXPECT_EQ(StrayFaces(*target), 0);
+    }
+}
+
 // Two equal cylinders at right angles whose axes pass each other at the
 // radius' distance, the upright one ending in the plane of the other's
 // axis: their sides meet in one arc from rim to rim, and the flat end
