@@ -232,6 +232,98 @@ bool MeetTangentially(const CSurface& face, const CTrimLine& line, const CSurfac
     return a.N.Cross(b.N).Length() < kParallelSine * la * lb;
 }
 
+// Whether the face keeps its grid point: inside the grid and on the kept
+// side of every group of its cut-outs.
+bool FaceHolds(const CSurface& face, const std::vector<CTrimLineList>& groups, double s, double t)
+{
+    if (s < 1.0 || s > face.m_np || t < 1.0 || t > face.m_nl) return false;
+    for (const CTrimLineList& group : groups)
+        if (face.IsKeptByTrims(s, t, group) == 0) return false;
+    return true;
+}
+
+// Whether the line runs along an edge of what the face keeps: beside the
+// middle of its middle segment the face holds one side only. Such a line
+// marks where an edge of one solid lies in the other's face, which parts
+// nothing on the face it borders.
+bool AlongItsEdge(const CSurface& face, const CTrimLine& line)
+{
+    constexpr double kAside = 0.05;
+    if (line.m_n < 2) return false;
+    const int k = (line.m_n - 1) / 2;
+    const CTrimPoint& p = line.m_p[k];
+    const CTrimPoint& q = line.m_p[k + 1];
+    const double s = (p.s + q.s) / 2, t = (p.t + q.t) / 2;
+    CPoint3d at, ds, dt;
+    if (face.EvaluateD1(s, t, at, ds, dt, 3)) return false;
+    // Across the segment in the parameters, scaled to kAside in space.
+    const double us = -(q.t - p.t), ut = q.s - p.s;
+    const double len = (ds * us + dt * ut).Length();
+    if (!(len > 0.0)) return false;
+    const double step = kAside / len;
+    const std::vector<CTrimLineList> groups = face.GetCutoutGroups();
+    return FaceHolds(face, groups, s + us * step, t + ut * step) !=
+           FaceHolds(face, groups, s - us * step, t - ut * step);
+}
+
+// Whether two lines a face took run along one another, end to end.
+bool SameLine(const CTrimLine& a, const CTrimLine& b, bool& reversed)
+{
+    constexpr double kSame = 0.02;
+    if (a.m_n < 2 || b.m_n < 2) return false;
+    auto at = [](const CTrimLine& l, int k) { return CPoint3d(l.m_p[k].x, l.m_p[k].y, l.m_p[k].z); };
+    const CPoint3d a0 = at(a, 0), a1 = at(a, a.m_n - 1), b0 = at(b, 0), b1 = at(b, b.m_n - 1);
+    if (a0.DistanceTo(b0) <= kSame && a1.DistanceTo(b1) <= kSame)
+        reversed = false;
+    else if (a0.DistanceTo(b1) <= kSame && a1.DistanceTo(b0) <= kSame)
+        reversed = true;
+    else
+        return false;
+    // Every point of each lies on the other.
+    auto near = [&](const CTrimLine& l, const CTrimLine& m) {
+        std::vector<CPoint3d> poly(static_cast<size_t>(m.m_n));
+        for (int k = 0; k < m.m_n; ++k) poly[static_cast<size_t>(k)] = at(m, k);
+        for (int k = 0; k < l.m_n; ++k) {
+            const CPoint3d p = at(l, k);
+            double best = 1e300;
+            for (size_t q = 0; q + 1 < poly.size(); ++q) {
+                const CPoint3d d = poly[q + 1] - poly[q];
+                const double len2 = d.Dot(d);
+                double u = len2 > 0.0 ? (p - poly[q]).Dot(d) / len2 : 0.0;
+                u = std::clamp(u, 0.0, 1.0);
+                best = std::min(best, p.DistanceTo(poly[q] + d * u));
+            }
+            if (best > kSame) return false;
+        }
+        return true;
+    };
+    return near(a, b) && near(b, a);
+}
+
+// Two lines a face took in one place that remove opposite sides come from
+// two faces of the other solid meeting there with their outsides turned
+// away from each other: that solid thins to nothing along the line (the
+// wall of a hole that touches a face from inside), so the line parts
+// nothing here and both go. The lines from `from` on are looked at.
+void DropCancellingLines(CSurface& face, size_t from, std::unordered_set<const CTrimLine*>& touching)
+{
+    CTrimLineList& lines = face.m_TrimLine;
+    for (size_t k = from; k < lines.size(); ++k)
+        for (size_t m = k + 1; m < lines.size(); ++m) {
+            bool reversed = false;
+            if (!SameLine(*lines[k], *lines[m], reversed)) continue;
+            if ((lines[k]->m_dir == lines[m]->m_dir) != reversed) continue;
+            touching.erase(lines[m]);
+            touching.erase(lines[k]);
+            delete lines[m];
+            delete lines[k];
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(m));
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
+            --k;
+            break;
+        }
+}
+
 // A copy of the face cut by one group of its crossing lines and then by
 // another, each group keeping the side its lines keep or, flipped, the
 // other side; either group may be empty. nullptr when it cannot be made.
@@ -326,6 +418,55 @@ CSurface* KeptOfThree(const CSurface& face, const std::vector<const CTrimLine*>&
     std::unique_ptr<CSurface>& drop = besides ? opposite : both;
     if (!stays(*keep) || stays(*drop)) return nullptr;
     return keep.release();
+}
+
+// Whether the lines, the crossing ones flipped or not and the touching ones
+// flipped or not, join end to end into paths along which every line
+// removes the same side, with at least one path made of lines of both
+// kinds. Where they do, cutting by all of them as one region follows the
+// paths: the crossing lines alone stop where the touching lines go on (a
+// cylinder whose side a block's face crosses just where the block's top
+// rests on it), so cutting by one kind after the other guesses across the
+// gaps. An end met by two other ends is not followed: false.
+bool ChainsAgree(const std::vector<const CTrimLine*>& crossing, bool flipCrossing,
+                 const std::vector<const CTrimLine*>& touches, bool flipTouches)
+{
+    constexpr double kSameEnd = 0.02;
+    struct SLine {
+        const CTrimLine* line;
+        int kind;
+        int dir;
+    };
+    std::vector<SLine> lines;
+    for (const CTrimLine* l : crossing) lines.push_back({l, 0, l->m_dir ^ (flipCrossing ? 1 : 0)});
+    for (const CTrimLine* l : touches) lines.push_back({l, 1, l->m_dir ^ (flipTouches ? 1 : 0)});
+    auto end = [&](size_t k, int e) {
+        const CTrimLine& l = *lines[k].line;
+        const CTrimPoint& p = l.m_p[e == 0 ? 0 : l.m_n - 1];
+        return CPoint3d(p.x, p.y, p.z);
+    };
+    for (const SLine& l : lines)
+        if (l.line->m_n < 2 || l.dir > 1) return false;
+    bool mixed = false;
+    for (size_t k = 0; k < lines.size(); ++k)
+        for (int e = 0; e < 2; ++e) {
+            const CPoint3d at = end(k, e);
+            int met = 0;
+            for (size_t m = 0; m < lines.size(); ++m) {
+                if (m == k) continue;
+                for (int f = 0; f < 2; ++f) {
+                    if (at.DistanceTo(end(m, f)) > kSameEnd) continue;
+                    if (++met > 1) return false;
+                    // Joined end to start the two run the same way and must
+                    // remove the same side; end to end or start to start
+                    // one of them runs backwards.
+                    const bool same = (lines[k].dir == lines[m].dir) == (e != f);
+                    if (!same) return false;
+                    mixed = mixed || lines[k].kind != lines[m].kind;
+                }
+            }
+        }
+    return mixed;
 }
 
 // The sum of the cells' areas each along its outward normal, against the
@@ -469,9 +610,11 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         before.Restore(*this);
         return 1;
     };
-    bool undecided = false;
+    // A face whose pieces cannot be cut or told apart refuses the whole
+    // operation, and the user is told so even where cutting a piece failed
+    // without a word of its own.
     auto refuse = [&] {
-        if (undecided) ErrorBox(kUndecidedText);
+        ErrorBox(kUndecidedText);
         return fail();
     };
     // Cells for the crossings and the inside tests; faces whose cells are
@@ -500,6 +643,8 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             toolBox.AddPoint(CPoint3d(b.XMax, b.YMax, b.ZMax));
         }
     std::vector<char> ownCrossed(m_Surface.size()), toolCrossed(work->m_Surface.size());
+    std::vector<size_t> ownHad(m_Surface.size());
+    for (size_t i = 0; i < m_Surface.size(); ++i) ownHad[i] = m_Surface[i]->m_TrimLine.size();
     std::unordered_set<const CTrimLine*> touching;
     for (size_t i = 0; i < m_Surface.size(); ++i)
         for (size_t j = 0; j < work->m_Surface.size(); ++j) {
@@ -514,8 +659,13 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             const CTrimLineList& theirs = work->m_Surface[j]->m_TrimLine;
             if (own.size() > had && theirs.size() > toolHad &&
                 !MeetTangentially(*m_Surface[i], *own[had], *work->m_Surface[j], *theirs[toolHad])) {
-                ownCrossed[i] = 1;
-                toolCrossed[j] = 1;
+                // Where the line runs along an edge of one of the two faces,
+                // an edge of one solid lies in the other's face: the pieces
+                // on its two sides may then both stay or both go.
+                if (!AlongItsEdge(*m_Surface[i], *own[had]) && !AlongItsEdge(*work->m_Surface[j], *theirs[toolHad])) {
+                    ownCrossed[i] = 1;
+                    toolCrossed[j] = 1;
+                }
             } else {
                 // A line only one face took runs along the other one's
                 // border, and faces meeting tangentially rest against each
@@ -524,6 +674,8 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
                 touching.insert(theirs.begin() + static_cast<std::ptrdiff_t>(toolHad), theirs.end());
             }
         }
+    for (size_t i = 0; i < m_Surface.size(); ++i) DropCancellingLines(*m_Surface[i], ownHad[i], touching);
+    for (CSurface* f : work->m_Surface) DropCancellingLines(*f, 0, touching);
     // Every face is cut along its crossing lines into the piece the lines
     // keep and the piece they remove, and each piece is judged on its own:
     // lines where the solids only touch, or where faces lie in one plane,
@@ -540,6 +692,24 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     auto decideFour = [&](CSurface& face, const std::vector<const CTrimLine*>& crossing,
                           const std::vector<const CTrimLine*>& touches, CSolid& other, bool own, bool crossed,
                           CSurface*& keep) -> int {
+        auto stays = [&](const CSurface& piece) { return KeepsPiece(SidesOf(piece, other), own, subtract != 0); };
+        // Lines of both kinds that bound regions together: one cut by all of
+        // them parts the face in two, of which exactly one must stay.
+        for (int b = 0; b < 2; ++b) {
+            if (!ChainsAgree(crossing, false, touches, b != 0)) continue;
+            std::unique_ptr<CSurface> region(RegionOfFace(face, crossing, false, touches, b != 0));
+            std::unique_ptr<CSurface> rest(RegionOfFace(face, crossing, true, touches, b == 0));
+            if (!region || !rest) return 1;
+            const double whole = face.m_Face.GetArea();
+            constexpr double kSameArea = 1e-3;
+            if (!(whole > 0.0) ||
+                std::fabs(region->m_Face.GetArea() + rest->m_Face.GetArea() - whole) > kSameArea * whole)
+                break;
+            const bool first = stays(*region), second = stays(*rest);
+            if (first == second) break;
+            keep = (first ? region : rest).release();
+            return 0;
+        }
         std::unique_ptr<CSurface> pieces[2][2];
         bool valid[2][2] = {}, kept[2][2] = {};
         int validCount = 0, keptCount = 0;
@@ -561,17 +731,13 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
                     compared = true;
                     differ = differ || kept[0][b] != kept[1][b];
                 }
-            if (compared && !differ) {
-                undecided = true;
-                return 1;
-            }
+            if (compared && !differ) return 1;
         }
         if (keptCount == 0) return 0;
         if (keptCount == validCount) {
             keep = &face;
             return 0;
         }
-        auto stays = [&](const CSurface& piece) { return KeepsPiece(SidesOf(piece, other), own, subtract != 0); };
         if (validCount == 3 && (keptCount == 1 || keptCount == 2)) {
             keep = KeptOfThree(face, crossing, touches, valid, kept, stays);
             if (keep) return 0;
@@ -593,7 +759,6 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
                 keep = PieceOfFace(face, none, false, touches, b != 0);
                 return keep ? 0 : 1;
             }
-        undecided = true;
         return 1;
     };
     auto decide = [&](CSolid& owner, size_t index, CSolid& other, bool own, bool crossed,
@@ -620,7 +785,6 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         const bool second = KeepsPiece(SidesOf(*rest, other), own, subtract != 0);
         rest->DeleteTrimLines();
         if (crossed && first == second) {
-            undecided = true;
             return 1;
         }
         if (first && second) {

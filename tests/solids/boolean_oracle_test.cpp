@@ -38,7 +38,7 @@ constexpr double kMeshChord = 0.01;
 
 // The scenes of one run: seeds kFirstSeed .. kFirstSeed + kSceneCount - 1.
 constexpr unsigned kFirstSeed = 1;
-constexpr unsigned kSceneCount = 100;
+constexpr unsigned kSceneCount = 200;
 // The grid every position and size sits on, inside a cube of kCube.
 constexpr int kGrid = 100;
 constexpr int kCube = 600;
@@ -534,7 +534,8 @@ bool Strict()
 const std::set<std::string> kKnownFaulty = {
 };
 const std::set<std::string> kKnownRefused = {
-    "7 A + B - C", "18 A - B - C", "62 A - B - C",
+    "7 A + B - C", "107 A - B", "107 A + B", "115 A + B - C", "139 A + B - C", "159 A + B - C", "163 A - B",
+    "186 A - B", "186 A + B", "192 A - B", "192 A + B", "195 A - B", "195 A + B",
 };
 
 struct Outcome {

@@ -1130,13 +1130,28 @@ TEST(SolidBoolean, CylindersAcrossABlock)
         {"touching the top from inside", {0, 0, 0}, {600, 200, 400}, 1, {300, -100, 300}, 200, 400},
         {"resting on the top", {0, 0, 0}, {600, 200, 400}, 1, {300, -100, 500}, 200, 400},
         {"axis in a side, touching the top", {0, 100, 200}, {500, 500, 200}, 1, {0, 0, 250}, 300, 700},
+        {"axis in a side, touching the top and the bottom", {0, 100, 200}, {500, 500, 200}, 1, {0, 0, 300}, 200, 700},
+        {"axis in a side, touching the top and the bottom, ends inside", {0, 100, 200}, {500, 500, 200}, 1,
+         {0, 200, 300}, 200, 300},
+        {"touching the top and the bottom", {0, 0, 0}, {600, 200, 200}, 1, {300, -100, 100}, 200, 400},
+        {"touching a side from inside", {0, 0, 0}, {600, 200, 400}, 1, {100, -100, 200}, 200, 400},
+        {"touching a side from outside", {0, 0, 0}, {600, 200, 400}, 1, {-100, -100, 200}, 200, 400},
+        {"touching a side from inside, ends inside", {0, 0, 0}, {600, 400, 400}, 1, {100, 100, 200}, 200, 200},
+        {"touching a side from outside, shorter", {0, 0, 0}, {600, 400, 400}, 1, {-100, 100, 200}, 200, 200},
+        {"standing on the top, the rim touching a side", {0, 0, 0}, {600, 400, 400}, 2, {100, 200, 400}, 200, 300},
+        {"standing on the top, the rim touching two sides", {0, 0, 0}, {600, 400, 400}, 2, {100, 100, 400}, 200, 300},
+        {"standing on the top, the rim touching three sides", {0, 0, 0}, {600, 200, 400}, 2, {100, 100, 400}, 200,
+         300},
+        {"hanging from the bottom, the rim touching a side", {0, 0, 0}, {600, 400, 400}, 2, {500, 200, -300}, 200, 300},
+        {"upright inside, touching a side", {0, 0, 0}, {600, 400, 400}, 2, {100, 200, 100}, 200, 200},
+        {"upright through, touching a side", {0, 0, 0}, {600, 400, 400}, 2, {100, 200, -100}, 200, 600},
     };
     for (const auto& row : rows) {
         const double* lo = row.corner;
         const double hi[3] = {lo[0] + row.size[0], lo[1] + row.size[1], lo[2] + row.size[2]};
         const int u = row.axis == 0 ? 1 : 0, v = row.axis == 2 ? 1 : 2;
-        const double along =
-            std::min(hi[row.axis], row.base[row.axis] + row.h) - std::max(lo[row.axis], row.base[row.axis]);
+        const double along = std::max(
+            0.0, std::min(hi[row.axis], row.base[row.axis] + row.h) - std::max(lo[row.axis], row.base[row.axis]));
         const double common = along * DiscInRectangle(row.base[u], row.base[v], row.d / 2, lo[u], hi[u], lo[v], hi[v]);
         const double block = row.size[0] * row.size[1] * row.size[2];
         const double cylinder = kPi * row.d * row.d / 4 * row.h;
@@ -1156,6 +1171,111 @@ TEST(SolidBoolean, CylindersAcrossABlock)
             EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
             EXPECT_EQ(StrayFaces(*target), 0);
         }
+    }
+}
+
+// Cylinders resting against three or four faces of a block at once (a
+// pipe in a channel as wide and deep as it): the operation either gives
+// the right closed solid or refuses with a message and leaves the target
+// as it was; it never fails without a word.
+TEST(SolidBoolean, CylindersInAChannelAreRightOrRefusedAloud)
+{
+    MessageCapture sink;
+    const double peg = kPi * 50 * 50;  // the section of a cylinder of radius 50
+    struct {
+        const char* name;
+        bool cylinderFirst;  // the cylinder is the target, the block the tool
+        double corner[3], size[3];
+        int axis;
+        double base[3], d, h;
+        double subtracted, united;  // -1: nothing is left
+    } rows[] = {
+        {"touching the top, the bottom and a side, caps flush", false, {500, 300, 0}, {100, 200, 100}, 0,
+         {500, 450, 50}, 100, 100, 2e6 - peg * 100, 2e6},
+        {"touching both sides and the top, one cap flush", true, {500, 400, 0}, {100, 200, 200}, 1,
+         {550, 500, 150}, 100, 100, -1, 4e6},
+        {"touching both sides, one cap flush", true, {500, 300, 0}, {100, 300, 600}, 1, {550, 300, 300}, 100,
+         200, -1, 18e6},
+    };
+    for (const auto& row : rows)
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? " subtracted" : " united"));
+            auto block = Block(row.size[0], row.size[1], row.size[2],
+                               CPoint3d(row.corner[0], row.corner[1], row.corner[2]));
+            auto cylinder = CylinderAlong(row.axis, row.d, row.h, CPoint3d(row.base[0], row.base[1], row.base[2]));
+            ASSERT_TRUE(block && cylinder);
+            std::unique_ptr<CSolid>& target = row.cylinderFirst ? cylinder : block;
+            std::unique_ptr<CSolid>& tool = row.cylinderFirst ? block : cylinder;
+            const std::vector<DWORD> ids = Ids(*target);
+            const double before = target->GetVolume(0.1);
+            sink.texts.clear();
+            CSolid* t = tool.release();
+            const int failed = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
+            const double expected = subtract ? row.subtracted : row.united;
+            if (failed) {
+                delete t;
+                EXPECT_FALSE(sink.texts.empty()) << "refused without a message";
+                ExpectAsBefore(*target, ids, before);
+                continue;
+            }
+            ASSERT_GT(expected, 0.0) << "nothing should be left";
+            EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * expected);
+            const AreaSums areas = SumOfAreas(*target);
+            EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+            EXPECT_EQ(StrayFaces(*target), 0);
+        }
+}
+
+// Chains of three solids whose second step meets what the first one left
+// along an edge or at a line where it thins to nothing: a block's edge
+// lying in the third solid's face, and a cylinder's wall touching the
+// block's side just where the third block's top passes. Each volume is the
+// solids' own arithmetic.
+TEST(SolidBoolean, ThirdSolidOnWhatTheSecondLeft)
+{
+    MessageCapture sink;
+    const double halfDisc = kPi * 100 * 100 / 2;
+    struct {
+        const char* name;
+        Box a, b;
+        bool cylinder;  // b is a cylinder along y instead of a block
+        double base[3], d, h;
+        Box c;
+        double volume;
+    } rows[] = {
+        // A's rest after B ends at y 400, flush with C's side, and its top
+        // lies in C's top: C's side is crossed along an edge of the rest.
+        {"blocks, an edge in the third one's side", {100, 300, 400, 400, 400, 600}, {200, 200, 0, 400, 600, 600},
+         false, {}, 0, 0, {0, 100, 500, 500, 400, 600}, 100.0 * 100 * 100},
+        // The hole's wall touches A's side x = 500 along z = 500, where C's
+        // top passes: A's rest meets C's top there only along that line.
+        {"a half cylinder out of a side, then a block", {500, 200, 400, 600, 600, 600}, {}, true, {600, 100, 500}, 200,
+         400, {0, 300, 400, 600, 400, 500},
+         100.0 * 400 * 200 - halfDisc * 300 - (100.0 * 100 - halfDisc / 2) * 100},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto target = row.a.Make();
+        auto second = row.cylinder ? CylinderAlong(1, row.d, row.h, CPoint3d(row.base[0], row.base[1], row.base[2]))
+                                   : row.b.Make();
+        auto third = row.c.Make();
+        ASSERT_TRUE(target && second && third);
+        CSolid* tool = second.release();
+        if (target->Subtract(tool, 0)) {
+            delete tool;
+            ADD_FAILURE() << "the second step was refused: " << Said(sink);
+            continue;
+        }
+        tool = third.release();
+        if (target->Subtract(tool, 0)) {
+            delete tool;
+            ADD_FAILURE() << "the third step was refused: " << Said(sink);
+            continue;
+        }
+        EXPECT_NEAR(MeshVolume(*target), row.volume, 2e-4 * row.volume);
+        const AreaSums areas = SumOfAreas(*target);
+        EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+        EXPECT_EQ(StrayFaces(*target), 0);
     }
 }
 
