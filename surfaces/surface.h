@@ -65,6 +65,12 @@ public:
     ~CSurface() override;
 
     virtual CSurface* Clone() const { return new CSurface(*this); }
+    // A copy that is about to be cut again and so gets new cells anyway:
+    // everything but the cells (their tolerance, material and texture
+    // placement are kept), left untessellated. A face with many holes is
+    // not copied cell by cell only to throw the copies away. A kind of
+    // surface of its own is copied whole (Clone). Null when memory runs out.
+    CSurface* CloneWithoutCells() const;
     // s from, s to, t from, t to, s step, t step.
     virtual void GetGridDomain(double& sFrom, double& sTo, double& tFrom, double& tTo, double& sStep,
                                double& tStep) const;
@@ -684,6 +690,8 @@ private:
     size_t TakeKeptCutCells(double tolerance);
     // Keeps the face's cells as cut by every cut-out at the tolerance.
     void KeepCutCells(double tolerance);
+    // The copy, with or without the cells.
+    CSurface(const CSurface& src, bool withCells);
     int RebuildNodes(int keepTangents, int clearTwist);
     void FixDegenerateBorders();
     int EvaluateRaw(double s, double t, int code, double* out, bool pointOnly = false) const;
