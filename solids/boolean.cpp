@@ -191,7 +191,10 @@ bool KeepsPiece(const PieceSides& s, bool own, bool subtract)
 // them removing the other side; nullptr when it cannot be made.
 CSurface* CopyOfFace(const CSurface& face, bool otherSide)
 {
-    std::unique_ptr<CSurface> copy(face.Clone());
+    // The other side is cut at once, which builds its cells anew at the
+    // tolerance of the face's: its copy leaves the old cells out.
+    const bool recut = otherSide && face.m_Face.m_Step == kBooleanTolerance;
+    std::unique_ptr<CSurface> copy(recut ? face.CloneWithoutCells() : face.Clone());
     if (!copy) return nullptr;
     if (!otherSide) return copy.release();
     for (const CTrimLine* line : face.m_TrimLine) {
@@ -612,12 +615,17 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         std::vector<const CTrimLine*> crossing, touches;
         for (const CTrimLine* line : face->m_TrimLine) (touching.count(line) ? touches : crossing).push_back(line);
         if (!crossing.empty() && !touches.empty()) return decideFour(*face, crossing, touches, other, own, crossed, keep);
-        std::unique_ptr<CSurface> whole(CopyOfFace(*face, false)), rest(CopyOfFace(*face, true));
-        if (!whole || !rest) return 1;
-        if (face->ApplyTrims() || rest->ApplyTrims()) return 1;
-        if (face->EnsureTessellated(kBooleanTolerance) || rest->EnsureTessellated(kBooleanTolerance)) return 1;
-        const bool first = KeepsPiece(SidesOf(*face, other), own, subtract != 0);
+        // The face as it was is needed only when both sides stay, which
+        // the other side tells first.
+        std::unique_ptr<CSurface> rest(CopyOfFace(*face, true)), whole;
+        if (!rest || rest->ApplyTrims() || rest->EnsureTessellated(kBooleanTolerance)) return 1;
         const bool second = KeepsPiece(SidesOf(*rest, other), own, subtract != 0);
+        if (second) {
+            whole.reset(CopyOfFace(*face, false));
+            if (!whole) return 1;
+        }
+        if (face->ApplyTrims() || face->EnsureTessellated(kBooleanTolerance)) return 1;
+        const bool first = KeepsPiece(SidesOf(*face, other), own, subtract != 0);
         rest->DeleteTrimLines();
         if (crossed && first == second) {
             undecided = true;
