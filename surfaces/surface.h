@@ -52,6 +52,8 @@ inline constexpr short SURFACE_PLANE = 7;
 
 using CTrimLineList = std::vector<CTrimLine*>;
 
+class CGroupCut;
+
 class CSurface : public CCellSurface {
 public:
     // Grid limits of the spline fit in each direction.
@@ -416,7 +418,8 @@ public:
     int ApplyTrimsToCells(double tolerance);
     // The same from the group starting at cut-out line first on, the cells
     // already holding every line before it.
-    int ApplyTrimsToCellsFrom(size_t first, double tolerance);
+    // last, when given, is the last group made ready already.
+    int ApplyTrimsToCellsFrom(size_t first, double tolerance, CGroupCut* last = nullptr);
     // After a new cut-out: a surface that has cells gets them rebuilt at
     // their own tolerance with every cut-out applied; one without is left
     // to be tessellated on its next use. 0, or BuildNet's failure.
@@ -426,6 +429,7 @@ public:
     int TrimCellsByTrim(const CTrimLine* trim, double tolerance);
     // The same for a group of lines bounding one region.
     int TrimCellsByGroup(const CTrimLineList& group, double tolerance);
+    int TrimCellsByGroup(CGroupCut& cut);
     // Splits the cells so that no straight stretch of the line runs inside one.
     int SplitCellsByTrim(const CTrimLine& trim);
     // Makes every point of the line a vertex of the cell it falls in.
@@ -686,8 +690,10 @@ private:
     uint64_t CutCellsKey(double tolerance, size_t lines) const;
     // Puts kept cells matching the tolerance and a leading run of the
     // cut-outs into the face; the number of cut-out lines they hold, or 0
-    // when none match (the face is left alone then).
-    size_t TakeKeptCutCells(double tolerance);
+    // when none match (the face is left alone then). When one group is left
+    // to cut after them, it is made ready in last, and the cells it would
+    // only delete are not taken.
+    size_t TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& last);
     // Keeps the face's cells as cut by every cut-out at the tolerance.
     void KeepCutCells(double tolerance);
     // The copy, with or without the cells.

@@ -5,6 +5,7 @@
 
 #include "curves/pointlist/line.h"
 #include "geometry/selectprim.h"
+#include "surfaces/trim_groupcut.h"
 
 #include <cmath>
 
@@ -27,12 +28,13 @@ int CSurface::BuildNet(double tolerance, int texture)
     m_Face.InvalidateList();
     // Cells cut by the leading cut-outs already, kept from an earlier
     // tessellation of the same grid, save cutting those again.
-    const size_t done = TakeKeptCutCells(tolerance);
+    std::unique_ptr<CGroupCut> last;
+    const size_t done = TakeKeptCutCells(tolerance, last);
     if (done == 0)
         for (CQuadCell& cell : m_Face.m_Cells) cell.UpdateFromSurface(*this);
     // While the vertices still hold grid coordinates: mapping the texture
     // writes its own coordinates into the same slots.
-    if (ApplyTrimsToCellsFrom(done, tolerance)) return fail();
+    if (ApplyTrimsToCellsFrom(done, tolerance, last.get())) return fail();
     KeepCutCells(tolerance);
     if (texture) MapTexture();
     m_Tessellated = 1;
