@@ -133,16 +133,27 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
             }
         }
         m_Face.m_Cells.clear();
+        const size_t lines = kept->lines;
         if (last && last->Drops()) {
             for (const CQuadCell& cell : kept->cells)
                 if (!last->DropsUncut(cell)) m_Face.m_Cells.push_back(cell);
-            return kept->lines;
+            return lines;
+        }
+        if (kept.use_count() == 1) {
+            // Held by this face alone (no copy of it shares them): the cells
+            // move into the face instead of being copied, and the emptied
+            // entry goes. They come with room for the cells the next groups
+            // split off (see KeepCutCells).
+            const SKeptCutCells* entry = kept.get();
+            m_Face.m_Cells = std::move(const_cast<SKeptCutCells*>(entry)->cells);
+            std::erase_if(m_KeptCells, [entry](const auto& k) { return k.get() == entry; });
+            return lines;
         }
         // Room for the cells the next groups split off, so that appending
         // them does not move every cell at once.
         m_Face.m_Cells.reserve(kept->cells.size() + kept->cells.size() / 4 + 64);
         m_Face.m_Cells.insert(m_Face.m_Cells.end(), kept->cells.begin(), kept->cells.end());
-        return kept->lines;
+        return lines;
     }
     return 0;
 }
@@ -155,7 +166,10 @@ void CSurface::KeepCutCells(double tolerance)
     kept->tolerance = tolerance;
     kept->lines = m_Cutout.size();
     kept->key = CutCellsKey(tolerance, kept->lines);
-    kept->cells = m_Face.m_Cells;
+    // With room for the cells a next group splits off, should they move
+    // into the face (see TakeKeptCutCells).
+    kept->cells.reserve(m_Face.m_Cells.size() + m_Face.m_Cells.size() / 4 + 64);
+    kept->cells.assign(m_Face.m_Cells.begin(), m_Face.m_Cells.end());
     std::erase_if(m_KeptCells, [&](const auto& k) { return k->tolerance == tolerance; });
     m_KeptCells.insert(m_KeptCells.begin(), std::move(kept));
     if (m_KeptCells.size() > kKeptTolerances) m_KeptCells.resize(kKeptTolerances);
