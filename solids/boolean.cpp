@@ -65,6 +65,10 @@ public:
     {
         if (i >= m_Order.size() || m_Saved[i]) return true;
         m_Saved[i] = m_Order[i]->Clone();
+        // The cut cells stay the face's own, so that its next cut takes
+        // them over rather than copying them; a face put back after a
+        // failure is cut afresh the next time.
+        if (m_Saved[i]) m_Saved[i]->m_KeptCells.clear();
         return m_Saved[i] != nullptr;
     }
 
