@@ -158,7 +158,7 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
     return 0;
 }
 
-void CSurface::KeepCutCells(double tolerance)
+void CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare)
 {
     if (typeid(*this) != typeid(CSurface)) return;
     if (m_Cutout.size() < kFewestKeptLines || m_Face.GetCellCount() == 0) return;
@@ -167,8 +167,11 @@ void CSurface::KeepCutCells(double tolerance)
     kept->lines = m_Cutout.size();
     kept->key = CutCellsKey(tolerance, kept->lines);
     // With room for the cells a next group splits off, should they move
-    // into the face (see TakeKeptCutCells).
-    kept->cells.reserve(m_Face.m_Cells.size() + m_Face.m_Cells.size() / 4 + 64);
+    // into the face (see TakeKeptCutCells). A face cut again and again
+    // passes its old block on here, so the two blocks take turns.
+    const size_t count = m_Face.m_Cells.size();
+    if (spare.capacity() >= count + count / 8 + 64) kept->cells = std::move(spare);
+    else kept->cells.reserve(count + count / 4 + 64);
     kept->cells.assign(m_Face.m_Cells.begin(), m_Face.m_Cells.end());
     std::erase_if(m_KeptCells, [&](const auto& k) { return k->tolerance == tolerance; });
     m_KeptCells.insert(m_KeptCells.begin(), std::move(kept));

@@ -695,7 +695,9 @@ private:
     // only delete are not taken.
     size_t TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& last);
     // Keeps the face's cells as cut by every cut-out at the tolerance.
-    void KeepCutCells(double tolerance);
+    // spare: a block of cells no longer needed, whose room the kept cells
+    // may take over instead of a new block.
+    void KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare);
     // The copy, with or without the cells.
     CSurface(const CSurface& src, bool withCells);
     int RebuildNodes(int keepTangents, int clearTwist);
