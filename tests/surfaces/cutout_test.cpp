@@ -262,6 +262,8 @@ TEST(CutoutCells, AGroupKeepingItsInsideCutIntoAFaceWithManyHoles)
     CSurface plate;
     MakeFlatGrid(plate, 2, 2, 100.0, 100.0);
     ASSERT_EQ(plate.BuildNet(kTolerance, 1), 0);
+    plate.m_Face.m_MaterialID = 7;
+    plate.m_Face.SetTexturePlacement(0.25f, 0.5f, 2.0f, 3.0f, 30.0f);
     for (const CPoint3d& c : holes) ASSERT_EQ(plate.CutHole(c, CPoint3d(0, 0, 1), kRadius), 0);
     ASSERT_EQ(plate.m_Face.m_Step, kTolerance);
     ASSERT_FALSE(plate.m_KeptCells.empty());
@@ -285,6 +287,10 @@ TEST(CutoutCells, AGroupKeepingItsInsideCutIntoAFaceWithManyHoles)
                 std::unique_ptr<CSurface> piece(withCells ? plate.Clone() : plate.CloneWithoutCells());
                 ASSERT_TRUE(piece);
                 EXPECT_EQ(piece->m_Face.GetCellCount() > 0, withCells);
+                // The face's material and texture placement come along either way.
+                EXPECT_EQ(piece->m_Face.m_MaterialID, plate.m_Face.m_MaterialID);
+                EXPECT_EQ(piece->m_Face.m_TexOffsetX, plate.m_Face.m_TexOffsetX);
+                EXPECT_EQ(piece->m_Face.m_TexAngle, plate.m_Face.m_TexAngle);
                 ASSERT_EQ(piece->AddCrossingLines(line, toggle), FALSE);
                 ASSERT_EQ(piece->EnsureTessellated(kTolerance), 0);
                 EXPECT_EQ(piece->m_Face.m_Step, kTolerance);
