@@ -153,7 +153,10 @@ struct PieceSides {
 
 // The centre of the piece's largest triangle, where the piece is widest
 // around it, tested on both sides.
-PieceSides SidesOf(const CSurface& piece, CSolid& other)
+// otherBox, when given, holds every cell of the other solid: a point
+// beyond it is outside without casting rays (a tool's pieces outside a
+// target with many holes are most of them).
+PieceSides SidesOf(const CSurface& piece, CSolid& other, const CBoundBox* otherBox = nullptr)
 {
     PieceSides sides;
     const CQuadCell* best = nullptr;
@@ -176,8 +179,16 @@ PieceSides SidesOf(const CSurface& piece, CSolid& other)
     if (!(len > 0.0)) return sides;
     normal = normal * (kSideStep / len);
     sides.valid = true;
-    sides.front = other.IsPointInside(centre + normal) != 0;
-    sides.behind = other.IsPointInside(centre - normal) != 0;
+    auto inside = [&](const CPoint3d& p) {
+        constexpr double kBeyond = 1e-3;
+        if (otherBox && (p.x < otherBox->XMin - kBeyond || p.x > otherBox->XMax + kBeyond ||
+                         p.y < otherBox->YMin - kBeyond || p.y > otherBox->YMax + kBeyond ||
+                         p.z < otherBox->ZMin - kBeyond || p.z > otherBox->ZMax + kBeyond))
+            return false;
+        return other.IsPointInside(p) != 0;
+    };
+    sides.front = inside(centre + normal);
+    sides.behind = inside(centre - normal);
     return sides;
 }
 
@@ -506,6 +517,18 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             toolBox.AddPoint(CPoint3d(b.XMin, b.YMin, b.ZMin));
             toolBox.AddPoint(CPoint3d(b.XMax, b.YMax, b.ZMax));
         }
+    // The box of every cell of this solid, for the tests of the tool's
+    // pieces; none when a face has no cells or the solid has a cell face.
+    CBoundBox ownBox;
+    bool ownBoxHolds = m_CellFace.GetCellCount() == 0 && !ownBoxes.empty();
+    for (const CBoundBox& b : ownBoxes) {
+        ownBoxHolds = ownBoxHolds && !b.IsEmpty();
+        ownBox.AddPoint(CPoint3d(b.XMin, b.YMin, b.ZMin));
+        ownBox.AddPoint(CPoint3d(b.XMax, b.YMax, b.ZMax));
+    }
+    auto sidesOf = [&](const CSurface& piece, CSolid& other) {
+        return SidesOf(piece, other, &other == this && ownBoxHolds ? &ownBox : nullptr);
+    };
     std::vector<char> ownCrossed(m_Surface.size()), toolCrossed(work->m_Surface.size());
     std::unordered_set<const CTrimLine*> touching;
     for (size_t i = 0; i < m_Surface.size(); ++i)
@@ -554,7 +577,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             for (int b = 0; b < 2; ++b) {
                 pieces[a][b].reset(PieceOfFace(face, crossing, a != 0, touches, b != 0));
                 if (!pieces[a][b]) return 1;
-                const PieceSides sides = SidesOf(*pieces[a][b], other);
+                const PieceSides sides = sidesOf(*pieces[a][b], other);
                 valid[a][b] = sides.valid;
                 kept[a][b] = KeepsPiece(sides, own, subtract != 0);
                 validCount += valid[a][b] ? 1 : 0;
@@ -578,7 +601,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             keep = &face;
             return 0;
         }
-        auto stays = [&](const CSurface& piece) { return KeepsPiece(SidesOf(piece, other), own, subtract != 0); };
+        auto stays = [&](const CSurface& piece) { return KeepsPiece(sidesOf(piece, other), own, subtract != 0); };
         if (validCount == 3 && (keptCount == 1 || keptCount == 2)) {
             keep = KeptOfThree(face, crossing, touches, valid, kept, stays);
             if (keep) return 0;
@@ -609,7 +632,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         keep = nullptr;
         if (!HasCrossings(face)) {
             if (face->EnsureTessellated(kBooleanTolerance)) return 1;
-            if (KeepsPiece(SidesOf(*face, other), own, subtract != 0)) keep = face;
+            if (KeepsPiece(sidesOf(*face, other), own, subtract != 0)) keep = face;
             return 0;
         }
         // Lines where the solids cross and lines where they only touch are
@@ -623,13 +646,13 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         // the other side tells first.
         std::unique_ptr<CSurface> rest(CopyOfFace(*face, true)), whole;
         if (!rest || rest->ApplyTrims() || rest->EnsureTessellated(kBooleanTolerance)) return 1;
-        const bool second = KeepsPiece(SidesOf(*rest, other), own, subtract != 0);
+        const bool second = KeepsPiece(sidesOf(*rest, other), own, subtract != 0);
         if (second) {
             whole.reset(CopyOfFace(*face, false));
             if (!whole) return 1;
         }
         if (face->ApplyTrims() || face->EnsureTessellated(kBooleanTolerance)) return 1;
-        const bool first = KeepsPiece(SidesOf(*face, other), own, subtract != 0);
+        const bool first = KeepsPiece(sidesOf(*face, other), own, subtract != 0);
         rest->DeleteTrimLines();
         if (crossed && first == second) {
             undecided = true;
