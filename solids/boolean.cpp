@@ -65,6 +65,10 @@ public:
     {
         if (i >= m_Order.size() || m_Saved[i]) return true;
         m_Saved[i] = m_Order[i]->Clone();
+        // The cut cells stay the face's own, so that its next cut takes
+        // them over rather than copying them; a face put back after a
+        // failure is cut afresh the next time.
+        if (m_Saved[i]) m_Saved[i]->m_KeptCells.clear();
         return m_Saved[i] != nullptr;
     }
 
@@ -149,7 +153,10 @@ struct PieceSides {
 
 // The centre of the piece's largest triangle, where the piece is widest
 // around it, tested on both sides.
-PieceSides SidesOf(const CSurface& piece, CSolid& other)
+// otherBox, when given, holds every cell of the other solid: a point
+// beyond it is outside without casting rays (a tool's pieces outside a
+// target with many holes are most of them).
+PieceSides SidesOf(const CSurface& piece, CSolid& other, const CBoundBox* otherBox = nullptr)
 {
     PieceSides sides;
     const CQuadCell* best = nullptr;
@@ -172,8 +179,16 @@ PieceSides SidesOf(const CSurface& piece, CSolid& other)
     if (!(len > 0.0)) return sides;
     normal = normal * (kSideStep / len);
     sides.valid = true;
-    sides.front = other.IsPointInside(centre + normal) != 0;
-    sides.behind = other.IsPointInside(centre - normal) != 0;
+    auto inside = [&](const CPoint3d& p) {
+        constexpr double kBeyond = 1e-3;
+        if (otherBox && (p.x < otherBox->XMin - kBeyond || p.x > otherBox->XMax + kBeyond ||
+                         p.y < otherBox->YMin - kBeyond || p.y > otherBox->YMax + kBeyond ||
+                         p.z < otherBox->ZMin - kBeyond || p.z > otherBox->ZMax + kBeyond))
+            return false;
+        return other.IsPointInside(p) != 0;
+    };
+    sides.front = inside(centre + normal);
+    sides.behind = inside(centre - normal);
     return sides;
 }
 
@@ -191,7 +206,10 @@ bool KeepsPiece(const PieceSides& s, bool own, bool subtract)
 // them removing the other side; nullptr when it cannot be made.
 CSurface* CopyOfFace(const CSurface& face, bool otherSide)
 {
-    std::unique_ptr<CSurface> copy(face.Clone());
+    // The other side is cut at once, which builds its cells anew at the
+    // tolerance of the face's: its copy leaves the old cells out.
+    const bool recut = otherSide && face.m_Face.m_Step == kBooleanTolerance;
+    std::unique_ptr<CSurface> copy(recut ? face.CloneWithoutCells() : face.Clone());
     if (!copy) return nullptr;
     if (!otherSide) return copy.release();
     for (const CTrimLine* line : face.m_TrimLine) {
@@ -642,6 +660,18 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             toolBox.AddPoint(CPoint3d(b.XMin, b.YMin, b.ZMin));
             toolBox.AddPoint(CPoint3d(b.XMax, b.YMax, b.ZMax));
         }
+    // The box of every cell of this solid, for the tests of the tool's
+    // pieces; none when a face has no cells or the solid has a cell face.
+    CBoundBox ownBox;
+    bool ownBoxHolds = m_CellFace.GetCellCount() == 0 && !ownBoxes.empty();
+    for (const CBoundBox& b : ownBoxes) {
+        ownBoxHolds = ownBoxHolds && !b.IsEmpty();
+        ownBox.AddPoint(CPoint3d(b.XMin, b.YMin, b.ZMin));
+        ownBox.AddPoint(CPoint3d(b.XMax, b.YMax, b.ZMax));
+    }
+    auto sidesOf = [&](const CSurface& piece, CSolid& other) {
+        return SidesOf(piece, other, &other == this && ownBoxHolds ? &ownBox : nullptr);
+    };
     std::vector<char> ownCrossed(m_Surface.size()), toolCrossed(work->m_Surface.size());
     std::vector<size_t> ownHad(m_Surface.size());
     for (size_t i = 0; i < m_Surface.size(); ++i) ownHad[i] = m_Surface[i]->m_TrimLine.size();
@@ -692,7 +722,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     auto decideFour = [&](CSurface& face, const std::vector<const CTrimLine*>& crossing,
                           const std::vector<const CTrimLine*>& touches, CSolid& other, bool own, bool crossed,
                           CSurface*& keep) -> int {
-        auto stays = [&](const CSurface& piece) { return KeepsPiece(SidesOf(piece, other), own, subtract != 0); };
+        auto stays = [&](const CSurface& piece) { return KeepsPiece(sidesOf(piece, other), own, subtract != 0); };
         // Lines of both kinds that bound regions together: one cut by all of
         // them parts the face in two, of which exactly one must stay.
         for (int b = 0; b < 2; ++b) {
@@ -717,7 +747,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             for (int b = 0; b < 2; ++b) {
                 pieces[a][b].reset(PieceOfFace(face, crossing, a != 0, touches, b != 0));
                 if (!pieces[a][b]) return 1;
-                const PieceSides sides = SidesOf(*pieces[a][b], other);
+                const PieceSides sides = sidesOf(*pieces[a][b], other);
                 valid[a][b] = sides.valid;
                 kept[a][b] = KeepsPiece(sides, own, subtract != 0);
                 validCount += valid[a][b] ? 1 : 0;
@@ -767,7 +797,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         keep = nullptr;
         if (!HasCrossings(face)) {
             if (face->EnsureTessellated(kBooleanTolerance)) return 1;
-            if (KeepsPiece(SidesOf(*face, other), own, subtract != 0)) keep = face;
+            if (KeepsPiece(sidesOf(*face, other), own, subtract != 0)) keep = face;
             return 0;
         }
         // Lines where the solids cross and lines where they only touch are
@@ -777,12 +807,17 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         std::vector<const CTrimLine*> crossing, touches;
         for (const CTrimLine* line : face->m_TrimLine) (touching.count(line) ? touches : crossing).push_back(line);
         if (!crossing.empty() && !touches.empty()) return decideFour(*face, crossing, touches, other, own, crossed, keep);
-        std::unique_ptr<CSurface> whole(CopyOfFace(*face, false)), rest(CopyOfFace(*face, true));
-        if (!whole || !rest) return 1;
-        if (face->ApplyTrims() || rest->ApplyTrims()) return 1;
-        if (face->EnsureTessellated(kBooleanTolerance) || rest->EnsureTessellated(kBooleanTolerance)) return 1;
-        const bool first = KeepsPiece(SidesOf(*face, other), own, subtract != 0);
-        const bool second = KeepsPiece(SidesOf(*rest, other), own, subtract != 0);
+        // The face as it was is needed only when both sides stay, which
+        // the other side tells first.
+        std::unique_ptr<CSurface> rest(CopyOfFace(*face, true)), whole;
+        if (!rest || rest->ApplyTrims() || rest->EnsureTessellated(kBooleanTolerance)) return 1;
+        const bool second = KeepsPiece(sidesOf(*rest, other), own, subtract != 0);
+        if (second) {
+            whole.reset(CopyOfFace(*face, false));
+            if (!whole) return 1;
+        }
+        if (face->ApplyTrims() || face->EnsureTessellated(kBooleanTolerance)) return 1;
+        const bool first = KeepsPiece(sidesOf(*face, other), own, subtract != 0);
         rest->DeleteTrimLines();
         if (crossed && first == second) {
             return 1;

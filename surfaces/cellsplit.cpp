@@ -50,39 +50,46 @@ bool CellContains(const CQuadCell& cell, double s, double t)
     return cell.m_Area2 > 0.0 && IsOutsideTriangle2d(p, A, C, D, kBorder) == 0;
 }
 
-// The grid box of each cell, widened well beyond the containment test's
-// reach (it accepts points at most kBorder beyond a triangle): a point
-// outside a cell's box cannot lie in the cell, and the boxes are read far
-// faster than the cells themselves.
-class CCellBoxes {
+// The grid boxes of the cells near a trim line, widened well beyond the
+// containment test's reach (it accepts points at most kBorder beyond a
+// triangle): a point outside a cell's box cannot lie in the cell, and the
+// boxes are read far faster than the cells themselves. Only the cells whose
+// box meets the line's box are kept, with the cells split off them, in the
+// face's order: a face with many cut-outs then looks at the cells near the
+// new line only.
+class CNearCells {
 public:
-    explicit CCellBoxes(const CFace& face)
+    CNearCells(const CFace& face, double smin, double smax, double tmin, double tmax)
     {
-        m_Boxes.reserve(face.m_Cells.size() + face.m_Cells.size() / 4);
-        for (const CQuadCell& cell : face.m_Cells) m_Boxes.push_back(BoxOf(cell));
+        for (size_t i = 0; i < face.m_Cells.size(); ++i) {
+            const Box b = BoxOf(face.m_Cells[i]);
+            if (smin <= b.smax && b.smin <= smax && tmin <= b.tmax && b.tmin <= tmax) Add(static_cast<int>(i), b);
+        }
     }
-    // After cell i changed and cells were appended.
-    void Update(const CFace& face, int i)
+    size_t Count() const { return m_Index.size(); }
+    int Index(size_t k) const { return m_Index[k]; }
+    bool Near(size_t k, double s, double t) const
     {
-        m_Boxes[static_cast<size_t>(i)] = BoxOf(face.m_Cells[static_cast<size_t>(i)]);
-        for (size_t k = m_Boxes.size(); k < face.m_Cells.size(); ++k) m_Boxes.push_back(BoxOf(face.m_Cells[k]));
-    }
-    bool Near(int i, double s, double t) const
-    {
-        const Box& b = m_Boxes[static_cast<size_t>(i)];
+        const Box& b = m_Boxes[k];
         return s >= b.smin && s <= b.smax && t >= b.tmin && t <= b.tmax;
     }
-    // Whether cell i's box meets the grid box from (smin, tmin) to (smax, tmax).
-    bool Meets(int i, double smin, double smax, double tmin, double tmax) const
+    // After the cell at place k changed and cells from first on were
+    // appended to the face.
+    void Update(const CFace& face, size_t k, int first)
     {
-        const Box& b = m_Boxes[static_cast<size_t>(i)];
-        return smin <= b.smax && b.smin <= smax && tmin <= b.tmax && b.tmin <= tmax;
+        m_Boxes[k] = BoxOf(face.m_Cells[static_cast<size_t>(m_Index[k])]);
+        for (int i = first; i < face.GetCellCount(); ++i) Add(i, BoxOf(face.m_Cells[static_cast<size_t>(i)]));
     }
 
 private:
     struct Box {
         double smin, smax, tmin, tmax;
     };
+    void Add(int i, const Box& b)
+    {
+        m_Index.push_back(i);
+        m_Boxes.push_back(b);
+    }
     static Box BoxOf(const CQuadCell& cell)
     {
         constexpr double kMargin = 100 * kBorder;
@@ -91,6 +98,7 @@ private:
                 std::min({cell.V0.t, cell.V1.t, cell.V2.t, cell.V3.t}) - kMargin,
                 std::max({cell.V0.t, cell.V1.t, cell.V2.t, cell.V3.t}) + kMargin};
     }
+    std::vector<int> m_Index;
     std::vector<Box> m_Boxes;
 };
 
@@ -229,26 +237,24 @@ static int SplitCellsAlongTrim(CSurface& surface, const CTrimLine& trim, bool tF
 {
     const int count = IsClosedLine(trim) ? trim.m_n - 1 : trim.m_n;
     if (count < 1) return 0;
-    CCellBoxes boxes(surface.m_Face);
     // A cell that holds one of the line's points has a box that meets the
     // line's box: only those cells, and the cells split off them, are
     // searched, in the order of the face, so the first one found is the
-    // one a search of every cell would find. A face with many cut-outs then
-    // looks at the cells near the new line only.
+    // one a search of every cell would find.
     double smin = trim.m_p[0].s, smax = smin, tmin = trim.m_p[0].t, tmax = tmin;
     for (int k = 1; k < count; ++k) {
         smin = std::min(smin, trim.m_p[k].s), smax = std::max(smax, trim.m_p[k].s);
         tmin = std::min(tmin, trim.m_p[k].t), tmax = std::max(tmax, trim.m_p[k].t);
     }
-    std::vector<int> near;
-    for (int i = 0; i < surface.m_Face.GetCellCount(); ++i)
-        if (boxes.Meets(i, smin, smax, tmin, tmax)) near.push_back(i);
+    CNearCells near(surface.m_Face, smin, smax, tmin, tmax);
     for (int k = 0; k < count; ++k) {
         const CTrimPoint& pt = trim.m_p[k];
         int found = -1;
-        for (int i : near)
-            if (boxes.Near(i, pt.s, pt.t) && CellContains(*surface.m_Face.GetCell(i), pt.s, pt.t)) {
-                found = i;
+        size_t place = 0;
+        for (size_t n = 0; n < near.Count(); ++n)
+            if (near.Near(n, pt.s, pt.t) && CellContains(*surface.m_Face.GetCell(near.Index(n)), pt.s, pt.t)) {
+                found = near.Index(n);
+                place = n;
                 break;
             }
         if (found < 0) continue;
@@ -263,8 +269,7 @@ static int SplitCellsAlongTrim(CSurface& surface, const CTrimLine& trim, bool tF
         } else {
             if (surface.insert_FACES_paramS(found, pt.s)) surface.insert_FACES_paramT(found, pt.t);
         }
-        boxes.Update(surface.m_Face, found);
-        for (int i = before; i < surface.m_Face.GetCellCount(); ++i) near.push_back(i);
+        near.Update(surface.m_Face, place, before);
     }
     return 0;
 }

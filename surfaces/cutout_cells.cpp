@@ -23,6 +23,7 @@
 #include "platform/messages.h"
 #include "surfaces/paramline.h"
 #include "surfaces/trim_farside.h"
+#include "surfaces/trim_groupcut.h"
 #include "surfaces/trimregion.h"
 
 #include <algorithm>
@@ -110,8 +111,9 @@ uint64_t CSurface::CutCellsKey(double tolerance, size_t lines) const
     return h.Get();
 }
 
-size_t CSurface::TakeKeptCutCells(double tolerance)
+size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& last)
 {
+    last.reset();
     // Another kind of surface may evaluate itself from more than the grid.
     if (typeid(*this) != typeid(CSurface)) return 0;
     for (const auto& kept : m_KeptCells) {
@@ -120,17 +122,43 @@ size_t CSurface::TakeKeptCutCells(double tolerance)
         if (kept->lines < m_Cutout.size() && m_Cutout[kept->lines - 1]->m_trimNo == m_Cutout[kept->lines]->m_trimNo)
             continue;
         if (kept->key != CutCellsKey(tolerance, kept->lines)) continue;
+        // One group left to cut: the cells it would only delete stay out.
+        if (kept->lines < m_Cutout.size() &&
+            m_Cutout[kept->lines]->m_trimNo == m_Cutout.back()->m_trimNo) {
+            std::vector<CTrimLineList> groups = GetCutoutGroups();
+            if (!groups.empty() && groups.back().size() == m_Cutout.size() - kept->lines) {
+                // A group that cannot be made ready fails the cut.
+                last = std::make_unique<CGroupCut>();
+                last->Prepare(*this, groups.back(), tolerance);
+            }
+        }
+        m_Face.m_Cells.clear();
+        const size_t lines = kept->lines;
+        if (last && last->Drops()) {
+            for (const CQuadCell& cell : kept->cells)
+                if (!last->DropsUncut(cell)) m_Face.m_Cells.push_back(cell);
+            return lines;
+        }
+        if (kept.use_count() == 1) {
+            // Held by this face alone (no copy of it shares them): the cells
+            // move into the face instead of being copied, and the emptied
+            // entry goes. They come with room for the cells the next groups
+            // split off (see KeepCutCells).
+            const SKeptCutCells* entry = kept.get();
+            m_Face.m_Cells = std::move(const_cast<SKeptCutCells*>(entry)->cells);
+            std::erase_if(m_KeptCells, [entry](const auto& k) { return k.get() == entry; });
+            return lines;
+        }
         // Room for the cells the next groups split off, so that appending
         // them does not move every cell at once.
-        m_Face.m_Cells.clear();
         m_Face.m_Cells.reserve(kept->cells.size() + kept->cells.size() / 4 + 64);
         m_Face.m_Cells.insert(m_Face.m_Cells.end(), kept->cells.begin(), kept->cells.end());
-        return kept->lines;
+        return lines;
     }
     return 0;
 }
 
-void CSurface::KeepCutCells(double tolerance)
+void CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare)
 {
     if (typeid(*this) != typeid(CSurface)) return;
     if (m_Cutout.size() < kFewestKeptLines || m_Face.GetCellCount() == 0) return;
@@ -138,7 +166,13 @@ void CSurface::KeepCutCells(double tolerance)
     kept->tolerance = tolerance;
     kept->lines = m_Cutout.size();
     kept->key = CutCellsKey(tolerance, kept->lines);
-    kept->cells = m_Face.m_Cells;
+    // With room for the cells a next group splits off, should they move
+    // into the face (see TakeKeptCutCells). A face cut again and again
+    // passes its old block on here, so the two blocks take turns.
+    const size_t count = m_Face.m_Cells.size();
+    if (spare.capacity() >= count + count / 8 + 64) kept->cells = std::move(spare);
+    else kept->cells.reserve(count + count / 4 + 64);
+    kept->cells.assign(m_Face.m_Cells.begin(), m_Face.m_Cells.end());
     std::erase_if(m_KeptCells, [&](const auto& k) { return k->tolerance == tolerance; });
     m_KeptCells.insert(m_KeptCells.begin(), std::move(kept));
     if (m_KeptCells.size() > kKeptTolerances) m_KeptCells.resize(kKeptTolerances);
@@ -170,7 +204,107 @@ bool CellMeetsBox(const CQuadCell& cell, double smin, double smax, double tmin, 
     return lo[0] <= smax && smin <= hi[0] && lo[1] <= tmax && tmin <= hi[1];
 }
 
+// The straight stretches of the line between its points (those with a
+// length), as the cells are split along them.
+std::vector<CLineSurface> StretchesOf(const CSurface& surface, const CTrimLine& trim)
+{
+    std::vector<CLineSurface> segs;
+    segs.reserve(trim.m_n > 1 ? static_cast<size_t>(trim.m_n - 1) : 0);
+    for (int k = 0; k + 1 < trim.m_n; ++k) {
+        CLineSurface seg;
+        if (!seg.Set(surface, trim.m_p[k], trim.m_p[k + 1])) segs.push_back(std::move(seg));
+    }
+    return segs;
+}
+
+// The box (node parameter values) of the cells the stretches can cut: the
+// stretches' box widened by its own size and by ten times the reach of a
+// stretch's end onto a cell's edge line, so the cells beyond it lie far from
+// every stretch; on a face with many cut-outs they are most of its cells.
+// segs is not empty.
+void SplitReach(const std::vector<CLineSurface>& segs, double& smin, double& smax, double& tmin, double& tmax)
+{
+    smin = smax = segs[0].S1, tmin = tmax = segs[0].T1;
+    for (const CLineSurface& seg : segs)
+        for (const auto& [u, v] : {std::pair(seg.S1, seg.T1), std::pair(seg.S2, seg.T2)}) {
+            smin = std::min(smin, u), smax = std::max(smax, u);
+            tmin = std::min(tmin, v), tmax = std::max(tmax, v);
+        }
+    const double margin = 1.0 + std::max(smax - smin, tmax - tmin);
+    smin -= margin, smax += margin, tmin -= margin, tmax += margin;
+}
+
 }  // namespace
+
+// ---- A group of cut-out lines made ready to cut into cells ------------------------------------
+//
+// The lines projected at the tolerance, the test of the region they bound
+// and the side that every point beyond their box lies on. Where that side
+// is removed (the inside of a hole kept, say), a cell beyond the reach of
+// every step of the cut (its grid box clear of the far side's box with room
+// for the point searches' tolerance, its parameter box clear of every
+// line's splitting box) is never split and goes at the end; such cells are
+// left out when the cells are taken, which is the same as cutting them and
+// deleting them, but spares copying a face's cells only to drop nearly all.
+
+CGroupCut::~CGroupCut() { DeleteTrimLineList(m_Work); }
+
+int CGroupCut::Prepare(const CSurface& surface, const CTrimLineList& group, double tolerance)
+{
+    m_Failed = true;
+    for (const CTrimLine* line : group) {
+        if (!line) return 1;
+        auto copy = std::make_unique<CTrimLine>();
+        if (copy->ProjectCopy(surface, line, tolerance)) return 1;
+        m_Work.push_back(copy.release());
+    }
+    m_Failed = false;
+    m_Region = std::make_unique<CTrimRegionTest>(surface, m_Work);
+    m_Far = TrimFarSideOf(m_Work, [&](double s, double t) { return m_Region->IsKept(s, t); });
+    m_Drops = m_Far.known && m_Far.answer == 0;
+    if (!m_Drops) return 0;
+    // The point searches accept points a little beyond a cell (relative to
+    // its size, which the grid bounds).
+    const double reach = 1e-4 * (surface.m_np + surface.m_nl);
+    m_Clear[0] = m_Far.smin - reach, m_Clear[1] = m_Far.smax + reach;
+    m_Clear[2] = m_Far.tmin - reach, m_Clear[3] = m_Far.tmax + reach;
+    bool first = true;
+    for (const CTrimLine* line : m_Work) {
+        const std::vector<CLineSurface> segs = StretchesOf(surface, *line);
+        if (segs.empty()) continue;
+        double b[4];
+        SplitReach(segs, b[0], b[1], b[2], b[3]);
+        if (first) std::copy(b, b + 4, m_Split);
+        first = false;
+        m_Split[0] = std::min(m_Split[0], b[0]), m_Split[1] = std::max(m_Split[1], b[1]);
+        m_Split[2] = std::min(m_Split[2], b[2]), m_Split[3] = std::max(m_Split[3], b[3]);
+    }
+    m_HasSplit = !first;
+    return 0;
+}
+
+bool CGroupCut::Removes(const CQuadCell& cell) const
+{
+    CQuadVertex centre;
+    cell.GetCenterVertex(centre);
+    if (m_Far.Holds(centre.s, centre.t)) return m_Far.answer == 0;
+    return m_Region->IsKept(centre.s, centre.t) == 0;
+}
+
+bool CGroupCut::DropsUncut(const CQuadCell& cell) const
+{
+    if (!m_Drops) return false;
+    const CQuadVertex* v[4] = {&cell.V0, &cell.V1, &cell.V2, &cell.V3};
+    double lo[2] = {v[0]->s, v[0]->t}, hi[2] = {lo[0], lo[1]};
+    for (const CQuadVertex* p : v) {
+        lo[0] = std::min(lo[0], p->s), hi[0] = std::max(hi[0], p->s);
+        lo[1] = std::min(lo[1], p->t), hi[1] = std::max(hi[1], p->t);
+    }
+    const bool clear = hi[0] < m_Clear[0] || lo[0] > m_Clear[1] || hi[1] < m_Clear[2] || lo[1] > m_Clear[3];
+    if (!clear) return false;
+    if (m_HasSplit && CellMeetsBox(cell, m_Split[0], m_Split[1], m_Split[2], m_Split[3])) return false;
+    return Removes(cell);
+}
 
 int CSurface::InsertTrimPoints(const CTrimLine& trim)
 {
@@ -197,26 +331,10 @@ int CSurface::SplitCellsByTrim(const CTrimLine& trim)
     } else if (InsertTrimPoints(trim)) {
         return 1;
     }
-    std::vector<CLineSurface> segs;
-    segs.reserve(trim.m_n > 1 ? static_cast<size_t>(trim.m_n - 1) : 0);
-    for (int k = 0; k + 1 < trim.m_n; ++k) {
-        CLineSurface seg;
-        if (!seg.Set(*this, trim.m_p[k], trim.m_p[k + 1])) segs.push_back(std::move(seg));
-    }
+    const std::vector<CLineSurface> segs = StretchesOf(*this, trim);
     if (segs.empty()) return 0;
-    // The cells the line can cut: those near its box, and the cells split
-    // off them. The box is widened by its own size and by ten times the
-    // reach of a stretch's end onto a cell's edge line, so the cells left
-    // out lie far from every stretch; on a face with many cut-outs they are
-    // most of its cells.
-    double smin = segs[0].S1, smax = smin, tmin = segs[0].T1, tmax = tmin;
-    for (const CLineSurface& seg : segs)
-        for (const auto& [u, v] : {std::pair(seg.S1, seg.T1), std::pair(seg.S2, seg.T2)}) {
-            smin = std::min(smin, u), smax = std::max(smax, u);
-            tmin = std::min(tmin, v), tmax = std::max(tmax, v);
-        }
-    const double margin = 1.0 + std::max(smax - smin, tmax - tmin);
-    smin -= margin, smax += margin, tmin -= margin, tmax += margin;
+    double smin = 0.0, smax = 0.0, tmin = 0.0, tmax = 0.0;
+    SplitReach(segs, smin, smax, tmin, tmax);
     std::vector<int> near;
     for (int i = 0; i < m_Face.GetCellCount(); ++i)
         if (CellMeetsBox(m_Face.m_Cells[static_cast<size_t>(i)], smin, smax, tmin, tmax)) near.push_back(i);
@@ -265,29 +383,22 @@ int CSurface::TrimCellsByGroup(const CTrimLineList& group, double tolerance)
     if (group.empty() || m_Face.GetCellCount() == 0) return 0;
     for (const CTrimLine* line : group)
         if (!line) return 1;
-    CTrimLineList work;
-    auto fail = [&work] {
-        DeleteTrimLineList(work);
-        return 1;
-    };
-    for (const CTrimLine* line : group) {
-        auto copy = std::make_unique<CTrimLine>();
-        if (copy->ProjectCopy(*this, line, tolerance)) return fail();
-        work.push_back(copy.release());
-        if (SplitCellsByTrim(*work.back())) return fail();
-    }
+    CGroupCut cut;
+    if (cut.Prepare(*this, group, tolerance)) return 1;
+    return TrimCellsByGroup(cut);
+}
+
+int CSurface::TrimCellsByGroup(CGroupCut& cut)
+{
+    // The cells may all have been left out already (see TakeKeptCutCells):
+    // the face's centre and radius are still worked out afresh.
+    if (cut.Failed()) return 1;
+    for (const CTrimLine* line : cut.Lines())
+        if (SplitCellsByTrim(*line)) return 1;
     // Each cell's test reads only that cell, so the removed ones go in one
     // pass, the others keeping their order.
-    CTrimRegionTest region(*this, work);
-    const STrimFarSide far = TrimFarSideOf(work, [&](double s, double t) { return region.IsKept(s, t); });
-    std::erase_if(m_Face.m_Cells, [&](const CQuadCell& cell) {
-        CQuadVertex centre;
-        cell.GetCenterVertex(centre);
-        if (far.Holds(centre.s, centre.t)) return far.answer == 0;
-        return region.IsKept(centre.s, centre.t) == 0;
-    });
+    std::erase_if(m_Face.m_Cells, [&](const CQuadCell& cell) { return cut.Removes(cell); });
     m_Face.InvalidateList();
-    DeleteTrimLineList(work);
     // Every cell split above was updated from the surface at once.
     m_Face.UpdateCellsAfterCut();
     return 0;
@@ -295,7 +406,7 @@ int CSurface::TrimCellsByGroup(const CTrimLineList& group, double tolerance)
 
 int CSurface::ApplyTrimsToCells(double tolerance) { return ApplyTrimsToCellsFrom(0, tolerance); }
 
-int CSurface::ApplyTrimsToCellsFrom(size_t first, double tolerance)
+int CSurface::ApplyTrimsToCellsFrom(size_t first, double tolerance, CGroupCut* last)
 {
     if (m_Cutout.empty()) return 0;
     if (first == 0 && m_Cutout.size() == 1) return TrimCellsByTrim(m_Cutout.front(), tolerance);
@@ -309,7 +420,8 @@ int CSurface::ApplyTrimsToCellsFrom(size_t first, double tolerance)
     for (const CTrimLineList& group : GetCutoutGroups()) {
         at += group.size();
         if (at <= first) continue;
-        if (TrimCellsByGroup(group, tolerance)) return 1;
+        // The last group may come made ready already (see BuildNet).
+        if (last && at == m_Cutout.size() ? TrimCellsByGroup(*last) : TrimCellsByGroup(group, tolerance)) return 1;
     }
     return 0;
 }

@@ -113,6 +113,13 @@ int CFace::CopyFrom(const CFace& other)
         ErrorBoxId(kStrNoMemory);
         return 1;
     }
+    CopyAllButCells(other);
+    return 0;
+}
+
+void CFace::CopyAllButCells(const CFace& other)
+{
+    if (&other == this) return;
     m_Center = other.m_Center;
     m_Radius = other.m_Radius;
     m_MaterialPartID = other.m_MaterialPartID;
@@ -125,7 +132,6 @@ int CFace::CopyFrom(const CFace& other)
     m_TexScaleX = other.m_TexScaleX;
     m_TexScaleY = other.m_TexScaleY;
     m_TexAngle = other.m_TexAngle;
-    return 0;
 }
 
 CQuadCell* CFace::GetCell(int i)

@@ -72,6 +72,9 @@ public:
     // edge-lines flag nor the step).
     int CopyFrom(const CFace& other);
     int CopyFrom(const CFace* other) { return other ? CopyFrom(*other) : 1; }
+    // The same without the cells: centre, radius, material and texture
+    // placement; the cells stay as they are.
+    void CopyAllButCells(const CFace& other);
 
     int GetCellCount() const { return static_cast<int>(m_Cells.size()); }
     CQuadCell* GetCell(int i);

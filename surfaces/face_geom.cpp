@@ -162,8 +162,16 @@ int CFace::GetNearestCell(const CPoint3d& p) const
 
 void CFace::GetBoundBox(CBoundBox& box) const
 {
+    // The bounds gathered in locals (the same comparisons as adding each
+    // vertex to the box): a face with many holes has thousands of cells.
+    double lo[3] = {box.XMin, box.YMin, box.ZMin}, hi[3] = {box.XMax, box.YMax, box.ZMax};
     for (const CQuadCell& c : m_Cells)
-        for (int k = 0; k < 4; ++k) box.AddPoint(c.GetVertex(k).P);
+        for (const CQuadVertex* v : {&c.V0, &c.V1, &c.V2, &c.V3}) {
+            const double p[3] = {v->P.x, v->P.y, v->P.z};
+            for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+        }
+    box.XMin = lo[0], box.YMin = lo[1], box.ZMin = lo[2];
+    box.XMax = hi[0], box.YMax = hi[1], box.ZMax = hi[2];
     box.UpdateCorners();
 }
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -31,7 +33,15 @@ void DeleteTrimLineList(CTrimLineList& list)
 
 CSurface::CSurface() { Create(0, 0); }
 
-CSurface::CSurface(const CSurface& src)
+CSurface::CSurface(const CSurface& src) : CSurface(src, true) {}
+
+CSurface* CSurface::CloneWithoutCells() const
+{
+    if (typeid(*this) != typeid(CSurface)) return Clone();
+    return new (std::nothrow) CSurface(*this, false);
+}
+
+CSurface::CSurface(const CSurface& src, bool withCells)
 {
     if (Create(src.m_np, src.m_nl)) return;
     if (m_Nodes && src.m_Nodes)
@@ -40,7 +50,11 @@ CSurface::CSurface(const CSurface& src)
     m_Color = src.m_Color;
     m_Flip = src.m_Flip;
     m_RenderMode = src.m_RenderMode;
-    m_Face.CopyFrom(src.m_Face);
+    if (withCells) {
+        m_Face.CopyFrom(src.m_Face);
+    } else {
+        m_Face.CopyAllButCells(src.m_Face);
+    }
     // The cells come with the tolerance they were made at, so that re-cutting
     // the copy for a new cut-out keeps them as fine as the source's.
     m_Face.m_Step = src.m_Face.m_Step;
@@ -55,7 +69,7 @@ CSurface::CSurface(const CSurface& src)
     }
     m_TrimCounter = src.m_TrimCounter;
     m_Type = src.m_Type;
-    m_Tessellated = src.m_Tessellated;
+    m_Tessellated = withCells ? src.m_Tessellated : 0;
     m_MapSize = src.m_MapSize;
     m_Cuttable = src.m_Cuttable;
     m_MapOffsetS = src.m_MapOffsetS;

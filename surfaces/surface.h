@@ -52,6 +52,8 @@ inline constexpr short SURFACE_PLANE = 7;
 
 using CTrimLineList = std::vector<CTrimLine*>;
 
+class CGroupCut;
+
 class CSurface : public CCellSurface {
 public:
     // Grid limits of the spline fit in each direction.
@@ -65,6 +67,12 @@ public:
     ~CSurface() override;
 
     virtual CSurface* Clone() const { return new CSurface(*this); }
+    // A copy that is about to be cut again and so gets new cells anyway:
+    // everything but the cells (their tolerance, material and texture
+    // placement are kept), left untessellated. A face with many holes is
+    // not copied cell by cell only to throw the copies away. A kind of
+    // surface of its own is copied whole (Clone). Null when memory runs out.
+    CSurface* CloneWithoutCells() const;
     // s from, s to, t from, t to, s step, t step.
     virtual void GetGridDomain(double& sFrom, double& sTo, double& tFrom, double& tTo, double& sStep,
                                double& tStep) const;
@@ -410,7 +418,8 @@ public:
     int ApplyTrimsToCells(double tolerance);
     // The same from the group starting at cut-out line first on, the cells
     // already holding every line before it.
-    int ApplyTrimsToCellsFrom(size_t first, double tolerance);
+    // last, when given, is the last group made ready already.
+    int ApplyTrimsToCellsFrom(size_t first, double tolerance, CGroupCut* last = nullptr);
     // After a new cut-out: a surface that has cells gets them rebuilt at
     // their own tolerance with every cut-out applied; one without is left
     // to be tessellated on its next use. 0, or BuildNet's failure.
@@ -420,6 +429,7 @@ public:
     int TrimCellsByTrim(const CTrimLine* trim, double tolerance);
     // The same for a group of lines bounding one region.
     int TrimCellsByGroup(const CTrimLineList& group, double tolerance);
+    int TrimCellsByGroup(CGroupCut& cut);
     // Splits the cells so that no straight stretch of the line runs inside one.
     int SplitCellsByTrim(const CTrimLine& trim);
     // Makes every point of the line a vertex of the cell it falls in.
@@ -680,10 +690,16 @@ private:
     uint64_t CutCellsKey(double tolerance, size_t lines) const;
     // Puts kept cells matching the tolerance and a leading run of the
     // cut-outs into the face; the number of cut-out lines they hold, or 0
-    // when none match (the face is left alone then).
-    size_t TakeKeptCutCells(double tolerance);
+    // when none match (the face is left alone then). When one group is left
+    // to cut after them, it is made ready in last, and the cells it would
+    // only delete are not taken.
+    size_t TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& last);
     // Keeps the face's cells as cut by every cut-out at the tolerance.
-    void KeepCutCells(double tolerance);
+    // spare: a block of cells no longer needed, whose room the kept cells
+    // may take over instead of a new block.
+    void KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare);
+    // The copy, with or without the cells.
+    CSurface(const CSurface& src, bool withCells);
     int RebuildNodes(int keepTangents, int clearTwist);
     void FixDegenerateBorders();
     int EvaluateRaw(double s, double t, int code, double* out, bool pointOnly = false) const;

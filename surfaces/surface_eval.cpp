@@ -141,6 +141,15 @@ template <class Value>
 double GridToParam1(double g, int n, Value value)
 {
     if (n < 2) return 0.0;
+    if (n == 2) {
+        // The same sums as below without the floor, which a grid of two
+        // nodes (a plane's) does not need: mapping the texture of a face
+        // with many holes asks this for every corner of every cell.
+        const double d = value(1) - value(0);
+        if (g < 1.0) return d * (g - 1.0);
+        if (g < 2.0) return value(0) + (g - 1.0) * d;
+        return value(1) + (g - 2.0) * d;
+    }
     if (g < 1.0) return (value(1) - value(0)) * (g - 1.0);
     const double k = std::floor(g);
     if (k < n) {

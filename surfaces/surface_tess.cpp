@@ -5,8 +5,11 @@
 
 #include "curves/pointlist/line.h"
 #include "geometry/selectprim.h"
+#include "surfaces/trim_groupcut.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 int CSurface::BuildNet(double tolerance, int texture)
 {
@@ -23,17 +26,21 @@ int CSurface::BuildNet(double tolerance, int texture)
     m_Net.Clear();
     if (m_Net.Sample(*this, tolerance)) return fail();
     if (!m_Cutout.empty() && (m_Net.m_np == 2 || m_Net.m_nl == 2) && RefineNetForCutouts(m_Net)) return fail();
+    // The old cells' block may hold the cut cells kept below.
+    std::vector<CQuadCell> spare;
+    spare.swap(m_Face.m_Cells);
     if (m_Net.MakeFace(m_Face) || m_Face.GetCellCount() == 0) return fail();
     m_Face.InvalidateList();
     // Cells cut by the leading cut-outs already, kept from an earlier
     // tessellation of the same grid, save cutting those again.
-    const size_t done = TakeKeptCutCells(tolerance);
+    std::unique_ptr<CGroupCut> last;
+    const size_t done = TakeKeptCutCells(tolerance, last);
     if (done == 0)
         for (CQuadCell& cell : m_Face.m_Cells) cell.UpdateFromSurface(*this);
     // While the vertices still hold grid coordinates: mapping the texture
     // writes its own coordinates into the same slots.
-    if (ApplyTrimsToCellsFrom(done, tolerance)) return fail();
-    KeepCutCells(tolerance);
+    if (ApplyTrimsToCellsFrom(done, tolerance, last.get())) return fail();
+    KeepCutCells(tolerance, std::move(spare));
     if (texture) MapTexture();
     m_Tessellated = 1;
     return 0;

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -201,6 +202,109 @@ TEST(CutoutCells, CrossingLinesBoundOneRegionAndTheToggleTakesTheOtherSide)
     }
     EXPECT_NEAR(areas[0], 60.0, 0.01);
     EXPECT_NEAR(areas[1], 40.0, 0.01);
+}
+
+namespace {
+
+// The cells a face gets when cut from scratch: without the cut cells it
+// keeps from earlier tessellations nor its cut-outs' answers kept.
+std::vector<CQuadCell> CellsCutAfresh(const CSurface& face, double tolerance)
+{
+    CSurface copy(face);
+    copy.m_KeptCells.clear();
+    copy.m_GroupOutside.reset();
+    if (copy.BuildNet(tolerance, 1)) return {};
+    return copy.m_Face.m_Cells;
+}
+
+// Bit for bit: the corners and what the cells work out from them.
+bool SameCells(const std::vector<CQuadCell>& a, const std::vector<CQuadCell>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (int k = 0; k < 4; ++k) {
+            const CQuadVertex& p = a[i].GetVertex(k);
+            const CQuadVertex& q = b[i].GetVertex(k);
+            if (p.P.x != q.P.x || p.P.y != q.P.y || p.P.z != q.P.z || p.s != q.s || p.t != q.t) return false;
+        }
+        if (a[i].m_Area1 != b[i].m_Area1 || a[i].m_Area2 != b[i].m_Area2 || a[i].m_Radius != b[i].m_Radius ||
+            a[i].m_Plane.d != b[i].m_Plane.d || a[i].m_Edge[3].c != b[i].m_Edge[3].c)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A face with many holes keeps its cut cells, and a new group of lines is
+// cut into those. Where the group keeps its inside (the other side of a new
+// hole, which a Boolean tests), the kept cells it would only delete are
+// left out, and the copy it is cut into may come without cells at all: the
+// cells must still be those of a cut from scratch, at the face's tolerance,
+// and the area that of the new hole's disc less the earlier holes in it.
+TEST(CutoutCells, AGroupKeepingItsInsideCutIntoAFaceWithManyHoles)
+{
+    constexpr double kTolerance = 0.5, kRadius = 4.0;
+    const CPoint3d holes[] = {{20, 20, 0}, {40, 20, 0}, {60, 20, 0}, {20, 60, 0}, {40, 60, 0}, {60, 60, 0}};
+    struct SCase {
+        const char* what;
+        CPoint3d centre;
+        double radius;
+        double area;  // of the cells kept, < 0: not checked
+    };
+    const SCase cases[] = {
+        {"far from the holes", {80, 85, 0}, 3.0, kPi * 9.0},
+        {"beside a hole", {29, 20, 0}, 3.0, kPi * 9.0},
+        {"round a hole", {40, 20, 0}, 6.0, kPi * (36.0 - 16.0)},
+        {"across a hole", {24, 60, 0}, 4.0, -1.0},
+        {"between four holes", {30, 40, 0}, 5.0, kPi * 25.0},
+    };
+    CSurface plate;
+    MakeFlatGrid(plate, 2, 2, 100.0, 100.0);
+    ASSERT_EQ(plate.BuildNet(kTolerance, 1), 0);
+    plate.m_Face.m_MaterialID = 7;
+    plate.m_Face.SetTexturePlacement(0.25f, 0.5f, 2.0f, 3.0f, 30.0f);
+    for (const CPoint3d& c : holes) ASSERT_EQ(plate.CutHole(c, CPoint3d(0, 0, 1), kRadius), 0);
+    ASSERT_EQ(plate.m_Face.m_Step, kTolerance);
+    ASSERT_FALSE(plate.m_KeptCells.empty());
+    EXPECT_TRUE(SameCells(plate.m_Face.m_Cells, CellsCutAfresh(plate, kTolerance)));
+
+    const double plateArea = plate.m_Face.GetArea();
+    for (const SCase& c : cases) {
+        // The new hole's line, removing its inside, from a copy; closed
+        // exactly, as a crossing line round a tool is.
+        CSurface drilled(plate);
+        ASSERT_EQ(drilled.CutHole(c.centre, CPoint3d(0, 0, 1), c.radius), 0) << c.what;
+        CTrimLine ring;
+        ASSERT_EQ(ring.Copy(drilled.m_Cutout.back()), 0);
+        ring.m_p[ring.m_n - 1] = ring.m_p[0];
+        const CTrimLineList line = {&ring};
+        double areas[2] = {};
+        for (int toggle : {0, 1})
+            for (bool withCells : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) + (toggle ? " inside" : " outside") +
+                             (withCells ? "" : ", copied without cells"));
+                std::unique_ptr<CSurface> piece(withCells ? plate.Clone() : plate.CloneWithoutCells());
+                ASSERT_TRUE(piece);
+                EXPECT_EQ(piece->m_Face.GetCellCount() > 0, withCells);
+                // The face's material and texture placement come along either way.
+                EXPECT_EQ(piece->m_Face.m_MaterialID, plate.m_Face.m_MaterialID);
+                EXPECT_EQ(piece->m_Face.m_TexOffsetX, plate.m_Face.m_TexOffsetX);
+                EXPECT_EQ(piece->m_Face.m_TexAngle, plate.m_Face.m_TexAngle);
+                ASSERT_EQ(piece->AddCrossingLines(line, toggle), FALSE);
+                ASSERT_EQ(piece->EnsureTessellated(kTolerance), 0);
+                EXPECT_EQ(piece->m_Face.m_Step, kTolerance);
+                EXPECT_TRUE(SameCells(piece->m_Face.m_Cells, CellsCutAfresh(*piece, kTolerance)));
+                areas[toggle] = piece->m_Face.GetArea();
+            }
+        // The two sides share the face between them (but for specks of
+        // cells along the line, decided at their centres); the walls are
+        // polygons at the chord, a few sides to a small hole.
+        EXPECT_NEAR(areas[0] + areas[1], plateArea, 1e-6 * plateArea) << c.what;
+        if (c.area >= 0.0) {
+            EXPECT_NEAR(areas[1], c.area, 0.15 * c.area) << c.what;
+        }
+    }
 }
 
 TEST(CutoutCells, UndeterminedSideIsRefused)

@@ -168,6 +168,35 @@ TEST(SurfaceEval, GridAndParameterValuesMapBothWays)
     }
 }
 
+// A grid of two nodes each way (a plane's), as a face with many holes maps
+// the texture of every cell corner by it: straight between the nodes and
+// on beyond them either way.
+TEST(SurfaceEval, GridOfTwoNodesMapsStraightAndBeyond)
+{
+    CSurface s;
+    ASSERT_EQ(s.Create(2, 2), 0);
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) {
+            s.GetNodeAt(i, j)->s = 400.0 * i;
+            s.GetNodeAt(i, j)->t = 200.0 * j;
+        }
+    struct Case {
+        double gs, gt, ps, pt;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0},           {2, 2, 400, 200},        {1.25, 1.5, 100, 100},
+        {1.999, 1.001, 399.6, 0.2}, {2.5, 3, 600, 400},   {0.5, 0.75, -200, -50},
+    };
+    for (const Case& c : cases) {
+        double ps = 0, pt = 0;
+        s.GridToParam(c.gs, c.gt, ps, pt);
+        EXPECT_NEAR(ps, c.ps, 1e-9) << c.gs;
+        EXPECT_NEAR(pt, c.pt, 1e-9) << c.gt;
+        EXPECT_NEAR(s.ParamToGridS(c.ps), c.gs, 1e-12);
+        EXPECT_NEAR(s.ParamToGridT(c.pt), c.gt, 1e-12);
+    }
+}
+
 TEST(SurfaceEval, NearestNodeTakesTheFirstOfEqualDistances)
 {
     CSurface s;
