@@ -269,6 +269,7 @@ private:
     WalkVector<uint8_t> masks_;         // children each triangle of a cell overlaps, while building
     WalkVector<uint32_t> cellTris_;     // triangles of each inner cell when it was split, while building
     bool settled_ = false;              // SettleForLongRuns done for this build
+    uint32_t mark_ = 0;                 // the merged cell being listed (see SubtreeSlots)
     struct Corners {
         Vec3 v[3];
     };
@@ -279,7 +280,7 @@ private:
     void BoundNodes(const Box& scene);
     void Widen();
     uint32_t WidenCell(uint32_t node);
-    void SubtreeSlots(uint32_t node, std::vector<uint32_t>& out) const;
+    void SubtreeSlots(uint32_t node);
 };
 
 // Separating-axis overlap of a triangle, its vertices relative to the cube

@@ -40,6 +40,17 @@ namespace {
 
 constexpr unsigned kLeafLimit = 16;
 constexpr unsigned kMaxLevel = 9;
+// kSpread[m] has byte i set to bit i of m: eight counters in one word.
+constexpr auto kSpread = [] {
+    struct Table {
+        uint64_t v[256];
+        constexpr uint64_t operator[](unsigned m) const { return v[m]; }
+    } t{};
+    for (unsigned m = 0; m < 256; ++m)
+        for (unsigned i = 0; i < 8; ++i)
+            if (m & (1u << i)) t.v[m] |= uint64_t(1) << (8 * i);
+    return t;
+}();
 // Small inner cells the walk takes as one leaf (see WidenCell).
 constexpr uint32_t kMergeLimit = 32;
 
@@ -558,6 +569,17 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
     const uint32_t* list = &lists_[off];
     // The children on each side of a split plane, as masks of child numbers.
     static const uint8_t kSides[3][4] = {{0x00, 0x55, 0xAA, 0xFF}, {0x00, 0x33, 0xCC, 0xFF}, {0x00, 0x0F, 0xF0, 0xFF}};
+    // Per child, how many triangles it takes, eight byte-wide counters side
+    // by side: a mask's bits spread to bytes and added, flushed before a
+    // byte can overflow. No branch on the mask's bits, which vary from one
+    // triangle to the next.
+    uint64_t packedCounts = 0;
+    unsigned sinceFlush = 0;
+    auto flush = [&] {
+        for (int i = 0; i < 8; ++i) counts[i] += static_cast<uint32_t>((packedCounts >> (8 * i)) & 0xFFu);
+        packedCounts = 0;
+        sinceFlush = 0;
+    };
     for (uint32_t k = 0; k < count; ++k) {
         const Box& bb = boxes_[list[k]];
         unsigned touch = 0xFF, inside = 0xFF;
@@ -565,9 +587,12 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
             unsigned t = 0, in = 0;
             for (int side = 0; side < 2; ++side) {
                 const float lo = bb.lo[a] - cc[a][side], hi = bb.hi[a] - cc[a][side];
-                if (lo > ch || hi < -ch) continue;
-                t |= 1u << side;
-                if (!(lo < -ch || hi > ch)) in |= 1u << side;
+                // Bitwise, not short-circuit: which side a box falls on is
+                // data, and a branch on it is mispredicted half the time.
+                const unsigned meets = static_cast<unsigned>(!((lo > ch) | (hi < -ch)));
+                const unsigned within = static_cast<unsigned>(!((lo < -ch) | (hi > ch)));
+                t |= meets << side;
+                in |= (meets & within) << side;
             }
             touch &= kSides[a][t];
             inside &= kSides[a][in];
@@ -575,8 +600,10 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
         unsigned mask = inside;
         if (const unsigned partial = touch & ~inside) mask |= partial & ChildrenOverlapped(verts_[list[k]].v, cc, ch, partial);
         masks_[k] = static_cast<uint8_t>(mask);
-        for (unsigned m = mask; m; m &= m - 1) ++counts[__builtin_ctz(m)];
+        packedCounts += kSpread[mask];
+        if (++sinceFlush == 255) flush();
     }
+    flush();
     // The children's lists, one after another past the end of the stack.
     const size_t top = lists_.size();
     size_t at[8];
@@ -585,15 +612,23 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
         at[i] = top + total;
         total += counts[i];
     }
-    lists_.resize(top + total);
+    // One spare element: each child's pass below writes once past its list
+    // (into the next child's first, which that child's pass then writes).
+    lists_.resize(top + total + 1);
     {
-        size_t fill[8];
-        std::copy(at, at + 8, fill);
         uint32_t* out = lists_.data();
         const uint32_t* in = lists_.data() + off;
-        for (uint32_t k = 0; k < count; ++k)
-            for (unsigned m = masks_[k]; m; m &= m - 1) out[fill[__builtin_ctz(m)]++] = in[k];
+        const uint8_t* masks = masks_.data();
+        for (int i = 0; i < 8; ++i) {
+            if (!counts[i]) continue;
+            size_t f = at[i];
+            for (uint32_t k = 0; k < count; ++k) {
+                out[f] = in[k];
+                f += (masks[k] >> i) & 1u;
+            }
+        }
     }
+    lists_.resize(top + total);
     uint32_t occupied = 0;
     for (int i = 0; i < 8; ++i)
         if (counts[i]) occupied |= 1u << i;
@@ -611,19 +646,31 @@ void Octree::Widen()
 {
     wide.clear();
     wide.reserve(nodes.size() / 8 + 1);
+    // The split lists' memory, free again, marks the slots a merged cell
+    // already lists (see SubtreeSlots).
+    lists_.assign(recs.size(), 0);
+    mark_ = 0;
     if (IsInner(nodes[0])) WidenCell(0);
 }
 
-// The slots of every leaf below `node`, repeats included.
-void Octree::SubtreeSlots(uint32_t node, std::vector<uint32_t>& out) const
+// Appends to slots the slots of every leaf below `node` not yet marked
+// with mark_, and marks them: each triangle once, however many of the
+// leaves hold it (long triangles lie in dozens).
+void Octree::SubtreeSlots(uint32_t node)
 {
     const Node& n = nodes[node];
     if (!IsInner(n)) {
-        for (uint32_t i = 0; i < n.count; ++i) out.push_back(slots[4 * size_t(n.first) + i]);
+        const size_t first = 4 * size_t(n.first);
+        for (uint32_t i = 0; i < n.count; ++i) {
+            const uint32_t s = slots[first + i];
+            if (lists_[s] == mark_) continue;
+            lists_[s] = mark_;
+            slots.push_back(s);
+        }
         return;
     }
     for (unsigned j = 0; j < 8; ++j)
-        if (n.count & (1u << j)) SubtreeSlots(n.first + j, out);
+        if (n.count & (1u << j)) SubtreeSlots(n.first + j);
 }
 
 // The entry for inner cell `node`; returns its index. Its children that
@@ -644,21 +691,19 @@ uint32_t Octree::WidenCell(uint32_t node)
     uint32_t cells[kWide];
     uint32_t mergedFirst[kWide], mergedCount[kWide];
     unsigned n = 0;
-    std::vector<uint32_t> list;
     auto add = [&](const Node& parent) {
         for (unsigned j = 0; j < 8; ++j) {
             const uint32_t c = parent.first + j;
             if (!(parent.count & (1u << j)) || (!IsInner(nodes[c]) && nodes[c].count == 0)) continue;
             mergedCount[n] = 0;
             if (IsInner(nodes[c]) && cellTris_[c] <= kMergeLimit) {
-                list.clear();
-                SubtreeSlots(c, list);
-                std::sort(list.begin(), list.end());
-                list.erase(std::unique(list.begin(), list.end()), list.end());
-                mergedFirst[n] = static_cast<uint32_t>(slots.size() / 4);
-                mergedCount[n] = static_cast<uint32_t>(list.size());
-                while (list.size() % 4) list.push_back(0);
-                slots.insert(slots.end(), list.begin(), list.end());
+                const size_t start = slots.size();
+                ++mark_;
+                SubtreeSlots(c);
+                std::sort(slots.begin() + static_cast<ptrdiff_t>(start), slots.end());
+                mergedFirst[n] = static_cast<uint32_t>(start / 4);
+                mergedCount[n] = static_cast<uint32_t>(slots.size() - start);
+                while (slots.size() % 4) slots.push_back(0);
             }
             cells[n++] = c;
         }
