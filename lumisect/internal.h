@@ -294,6 +294,10 @@ bool TriangleOverlapsCube(const Vec3 v[3], float h);
 // children are tested at once where the processor allows (widest), else
 // four at a time.
 unsigned ChildrenOverlapped(const Vec3 v[3], const float cc[3][2], float h, unsigned which, bool widest = true);
+// The same for two triangles a and b at once (sixteen lanes where the
+// processor has AVX-512): a's children in bits 0-7, b's in bits 8-15.
+unsigned ChildrenOverlappedPair(const Vec3 a[3], const Vec3 b[3], const float cc[3][2], float h, unsigned whichA, unsigned whichB,
+                                bool widest = true);
 
 // Sets a triangle up for intersection; false when it is degenerate.
 bool SetUpTriangle(RtTriangle* t);

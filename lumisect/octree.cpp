@@ -118,6 +118,7 @@ inline V CmpLe(V a, V b) { return _mm_cmple_ps(a, b); }
 inline V CmpLt(V a, V b) { return _mm_cmplt_ps(a, b); }
 inline V CmpGt(V a, V b) { return _mm_cmpgt_ps(a, b); }
 inline int MoveMask(V a) { return _mm_movemask_ps(a); }
+inline V Coord(const Vec3* v, int k, int a) { return Set1(a == 0 ? v[k].x : a == 1 ? v[k].y : v[k].z); }
 #include "lumisect/overlap_lanes.h"
 }  // namespace lanes4
 #endif
@@ -149,6 +150,7 @@ inline V CmpLe(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LE_OS); }
 inline V CmpLt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OS); }
 inline V CmpGt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OS); }
 inline int MoveMask(V a) { return _mm256_movemask_ps(a); }
+inline V Coord(const Vec3* v, int k, int a) { return Set1(a == 0 ? v[k].x : a == 1 ? v[k].y : v[k].z); }
 #include "lumisect/overlap_lanes.h"
 
 unsigned EightChildren(const Vec3 v[3], const float cc[3][2], float h)
@@ -165,10 +167,75 @@ unsigned EightChildren(const Vec3 v[3], const float cc[3][2], float h)
 #pragma GCC pop_options
 #endif
 
+// Two triangles at once, each against all eight children, where the
+// processor has AVX-512 (with its DQ part for the logic on float lanes):
+// lanes 0-7 the first triangle, 8-15 the second, the same operations lane
+// by lane as above.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512dq"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq")
+#endif
+namespace lanes16 {
+using V = __m512;
+inline V Set1(float f) { return _mm512_set1_ps(f); }
+inline V Zero() { return _mm512_setzero_ps(); }
+inline V AllOnes() { return _mm512_castsi512_ps(_mm512_set1_epi32(-1)); }
+inline V Add(V a, V b) { return _mm512_add_ps(a, b); }
+inline V Sub(V a, V b) { return _mm512_sub_ps(a, b); }
+inline V Mul(V a, V b) { return _mm512_mul_ps(a, b); }
+// The zero-masked forms with every lane kept: the plain ones leave an
+// operand undefined, which the compiler warns about.
+inline V Min(V a, V b) { return _mm512_maskz_min_ps(0xFFFF, a, b); }
+inline V Max(V a, V b) { return _mm512_maskz_max_ps(0xFFFF, a, b); }
+inline V And(V a, V b) { return _mm512_and_ps(a, b); }
+inline V Or(V a, V b) { return _mm512_or_ps(a, b); }
+inline V AndNot(V a, V b) { return _mm512_andnot_ps(a, b); }
+inline V Abs(V a) { return _mm512_andnot_ps(_mm512_set1_ps(-0.0f), a); }
+inline V FromMask(__mmask16 m) { return _mm512_castsi512_ps(_mm512_movm_epi32(m)); }
+inline V CmpLe(V a, V b) { return FromMask(_mm512_cmp_ps_mask(a, b, _CMP_LE_OS)); }
+inline V CmpLt(V a, V b) { return FromMask(_mm512_cmp_ps_mask(a, b, _CMP_LT_OS)); }
+inline V CmpGt(V a, V b) { return FromMask(_mm512_cmp_ps_mask(a, b, _CMP_GT_OS)); }
+inline int MoveMask(V a) { return _mm512_movepi32_mask(_mm512_castps_si512(a)); }
+struct TwoTriangles {
+    const Vec3* first;
+    const Vec3* second;
+};
+inline V Coord(const TwoTriangles& t, int k, int a)
+{
+    auto c = [a](const Vec3& p) { return a == 0 ? p.x : a == 1 ? p.y : p.z; };
+    return _mm512_mask_blend_ps(0xFF00, _mm512_set1_ps(c(t.first[k])), _mm512_set1_ps(c(t.second[k])));
+}
+#include "lumisect/overlap_lanes.h"
+
+unsigned EightChildrenTwice(const Vec3 a[3], const Vec3 b[3], const float cc[3][2], float h)
+{
+    const V x = _mm512_setr_ps(cc[0][0], cc[0][1], cc[0][0], cc[0][1], cc[0][0], cc[0][1], cc[0][0], cc[0][1], cc[0][0], cc[0][1], cc[0][0],
+                               cc[0][1], cc[0][0], cc[0][1], cc[0][0], cc[0][1]);
+    const V y = _mm512_setr_ps(cc[1][0], cc[1][0], cc[1][1], cc[1][1], cc[1][0], cc[1][0], cc[1][1], cc[1][1], cc[1][0], cc[1][0], cc[1][1],
+                               cc[1][1], cc[1][0], cc[1][0], cc[1][1], cc[1][1]);
+    const V z = _mm512_setr_ps(cc[2][0], cc[2][0], cc[2][0], cc[2][0], cc[2][1], cc[2][1], cc[2][1], cc[2][1], cc[2][0], cc[2][0], cc[2][0],
+                               cc[2][0], cc[2][1], cc[2][1], cc[2][1], cc[2][1]);
+    return OverlapLanes(TwoTriangles{a, b}, x, y, z, h);
+}
+}  // namespace lanes16
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
 bool CpuHasAvx()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx");
+}
+
+bool CpuHasAvx512Dq()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
 }
 #endif
 
@@ -203,6 +270,16 @@ unsigned lumisect::ChildrenOverlapped(const Vec3 v[3], const float cc[3][2], flo
     }
     return mask;
 #endif
+}
+
+unsigned lumisect::ChildrenOverlappedPair(const Vec3 a[3], const Vec3 b[3], const float cc[3][2], float h, unsigned whichA, unsigned whichB,
+                                          bool widest)
+{
+#if defined(LUMISECT_HAVE_WIDE16)
+    static const bool sixteenAtOnce = CpuHasAvx512Dq();
+    if (widest && sixteenAtOnce) return lanes16::EightChildrenTwice(a, b, cc, h) & (whichA | whichB << 8);
+#endif
+    return ChildrenOverlapped(a, cc, h, whichA, widest) | ChildrenOverlapped(b, cc, h, whichB, widest) << 8;
 }
 
 namespace {
@@ -580,6 +657,13 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
         packedCounts = 0;
         sinceFlush = 0;
     };
+    auto settle = [&](uint32_t k, unsigned mask) {
+        masks_[k] = static_cast<uint8_t>(mask);
+        packedCounts += kSpread[mask];
+        if (++sinceFlush == 255) flush();
+    };
+    uint32_t waiting = UINT32_MAX;  // a triangle whose exact test waits for a second one
+    unsigned waitingPartial = 0;
     for (uint32_t k = 0; k < count; ++k) {
         const Box& bb = boxes_[list[k]];
         unsigned touch = 0xFF, inside = 0xFF;
@@ -597,12 +681,25 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
             touch &= kSides[a][t];
             inside &= kSides[a][in];
         }
-        unsigned mask = inside;
-        if (const unsigned partial = touch & ~inside) mask |= partial & ChildrenOverlapped(verts_[list[k]].v, cc, ch, partial);
-        masks_[k] = static_cast<uint8_t>(mask);
-        packedCounts += kSpread[mask];
-        if (++sinceFlush == 255) flush();
+        const unsigned partial = touch & ~inside;
+        if (!partial) {
+            settle(k, inside);
+            continue;
+        }
+        // The exact test for the children that hold part of the box, two
+        // triangles at a time (sixteen lanes where the processor has them).
+        masks_[k] = static_cast<uint8_t>(inside);
+        if (waiting == UINT32_MAX) {
+            waiting = k;
+            waitingPartial = partial;
+            continue;
+        }
+        const unsigned both = ChildrenOverlappedPair(verts_[list[waiting]].v, verts_[list[k]].v, cc, ch, waitingPartial, partial);
+        settle(waiting, masks_[waiting] | (both & 0xFFu));
+        settle(k, inside | (both >> 8));
+        waiting = UINT32_MAX;
     }
+    if (waiting != UINT32_MAX) settle(waiting, masks_[waiting] | ChildrenOverlapped(verts_[list[waiting]].v, cc, ch, waitingPartial));
     flush();
     // The children's lists, one after another past the end of the stack.
     const size_t top = lists_.size();
