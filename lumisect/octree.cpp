@@ -398,7 +398,7 @@ RtTriangle* AllocateTriangles(size_t n) noexcept
     if (n >= SIZE_MAX / sizeof(RtTriangle) - 1) return nullptr;
     const size_t bytes = (n + 1) * sizeof(RtTriangle);
     // A fresh mapping reads as zero, like calloc's.
-    if (kHaveHugeMaps && bytes >= kHugePage) return static_cast<RtTriangle*>(MapHuge(bytes));
+    if (kHaveHugeMaps && bytes >= kMapFrom) return static_cast<RtTriangle*>(MapHuge(bytes));
     return static_cast<RtTriangle*>(std::calloc(n + 1, sizeof(RtTriangle)));
 }
 
@@ -406,7 +406,7 @@ void FreeTriangles(RtTriangle* t, size_t n) noexcept
 {
     if (!t) return;
     const size_t bytes = (n + 1) * sizeof(RtTriangle);
-    if (kHaveHugeMaps && bytes >= kHugePage) UnmapHuge(t, bytes);
+    if (kHaveHugeMaps && bytes >= kMapFrom) UnmapHuge(t, bytes);
     else std::free(t);
 }
 
@@ -507,15 +507,19 @@ bool Octree::Build()
     // Long triangles make many more cells and references than the triangle
     // count suggests, and each time an array outgrows its room it is moved
     // to fresh memory, page faults and all. From a few thousand triangles
-    // on, every working array therefore starts with room enough to be a
-    // mapping of its own (see AllocateWalkMemory), so its growth costs one
-    // fault per 2 MB.
+    // on, the arrays whose size the split decides start with the room of a
+    // whole huge page at least (a mapping of its own is one anyway, see
+    // AllocateWalkMemory), so they grow without moving while they fit it.
+    // The arrays whose size is known (one entry per triangle) take just
+    // that: on a virtual machine every page touched for the first time
+    // costs, a huge one as much as many small ones when the host is slow to
+    // supply it, and a huge page for a few kilobytes is the dearest way.
     auto room = [this](size_t n, size_t bytesEach) {
-        return tris.size() >= 4096 ? std::max(n, kMapFrom / bytesEach + 1) : n;
+        return tris.size() >= 4096 ? std::max(n, kHugePage / bytesEach) : n;
     };
     nodes.reserve(room(tris.size() + 64, sizeof(Node)));  // inner nodes come in eights; about one node per triangle
     cellTris_.reserve(nodes.capacity());
-    masks_.reserve(room(tris.size(), 1));
+    masks_.reserve(tris.size());
     nodes.push_back(root);
     leafRefs_.reserve(room(tris.size() * 4, sizeof(uint32_t)));
     // The lists of the cells being split, stacked: a cell's children's
@@ -869,9 +873,9 @@ void Octree::ListLeaves()
     // The record no ray can hit comes first, so the padding's slot is known
     // before the others are made; the rest are appended as leaves meet them.
     recs.clear();
-    // As the working arrays (see Build): a mapping of its own from a few
-    // thousand triangles on.
-    recs.reserve(tris.size() >= 4096 ? std::max(tris.size() + 1, kMapFrom / sizeof(TriRec) + 1) : tris.size() + 1);
+    // One record per triangle and the unhittable one: its size is known
+    // (see Build on the room the arrays take).
+    recs.reserve(tris.size() + 1);
     constexpr uint32_t zero = 0;
     {
         TriRec z;
