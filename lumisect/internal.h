@@ -264,7 +264,6 @@ public:
 
 private:
     WalkVector<Box> boxes_;             // triangle boxes, while building
-    WalkVector<uint32_t> leafRefs_;     // leaf lists, while building
     WalkVector<uint32_t> lists_;        // lists of the cells being split, while building
     WalkVector<uint8_t> masks_;         // children each triangle of a cell overlaps, while building
     WalkVector<uint32_t> cellTris_;     // triangles of each inner cell when it was split, while building

@@ -454,7 +454,6 @@ void Octree::Release(bool keepMemory)
     tris.clear();
     runs.clear();
     boxes_.clear();
-    leafRefs_.clear();
     lists_.clear();
     verts_.clear();
     if (!keepMemory) {
@@ -465,7 +464,6 @@ void Octree::Release(bool keepMemory)
         tris.shrink_to_fit();
         runs.shrink_to_fit();
         boxes_.shrink_to_fit();
-        leafRefs_.shrink_to_fit();
         lists_.shrink_to_fit();
         verts_.shrink_to_fit();
         masks_.shrink_to_fit();
@@ -521,7 +519,9 @@ bool Octree::Build()
     cellTris_.reserve(nodes.capacity());
     masks_.reserve(tris.size());
     nodes.push_back(root);
-    leafRefs_.reserve(room(tris.size() * 4, sizeof(uint32_t)));
+    // The leaves' lists, and after them the merged ones (see WidenCell).
+    slots.clear();
+    slots.reserve(room(tris.size() * 6, sizeof(uint32_t)));
     // The lists of the cells being split, stacked: a cell's children's
     // lists follow its own and are dropped once the children are done.
     lists_.clear();
@@ -537,7 +537,6 @@ bool Octree::Build()
         FindRuns();
     }
     boxes_.clear();
-    leafRefs_.clear();
     lists_.clear();
     verts_.clear();
     cellTris_.clear();
@@ -608,11 +607,12 @@ void Octree::BoundNodes(const Box& scene)
 bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned level)
 {
     if (count <= kLeafLimit || level + 1 > kMaxLevel) {
-        // Leaves first point into the reference list; ListLeaves() repoints them.
-        nodes[index].first = static_cast<uint32_t>(leafRefs_.size());
+        // A leaf's triangles go where its slots will be, padded to fours;
+        // ListLeaves() turns them into slots in place.
+        nodes[index].first = static_cast<uint32_t>(slots.size() / 4);
         nodes[index].count = count;
-        leafRefs_.insert(leafRefs_.end(), lists_.begin() + static_cast<ptrdiff_t>(off),
-                         lists_.begin() + static_cast<ptrdiff_t>(off + count));
+        slots.insert(slots.end(), lists_.begin() + static_cast<ptrdiff_t>(off), lists_.begin() + static_cast<ptrdiff_t>(off + count));
+        slots.resize((slots.size() + 3) / 4 * 4, 0);
         return true;
     }
     if (progress) {
@@ -861,15 +861,12 @@ uint32_t Octree::WidenCell(uint32_t node)
 }
 
 // Gives every triangle its record, the first time a leaf meets it, and
-// turns the leaf lists into slots; also bounds each leaf by its triangles.
+// turns the leaf lists into slots where they lie; also bounds each leaf by
+// its triangles.
 void Octree::ListLeaves()
 {
-    size_t listed = 0;
-    for (const Node& n : nodes)
-        if (!IsInner(n)) listed += (n.count + 3) / 4 * 4;
     // Room for the merged lists of small cells as well (see WidenCell).
-    slots.reserve(listed + listed / 2);
-    slots.resize(listed);
+    slots.reserve(slots.size() + slots.size() / 2);
     // The record no ray can hit comes first, so the padding's slot is known
     // before the others are made; the rest are appended as leaves meet them.
     recs.clear();
@@ -888,39 +885,35 @@ void Octree::ListLeaves()
     // Each triangle's record, once made; the split lists' memory is free now.
     WalkVector<uint32_t>& slotOf = lists_;
     slotOf.assign(tris.size(), UINT32_MAX);
-    uint32_t next = 0;
     for (Node& n : nodes) {
         if (IsInner(n)) continue;
-        const uint32_t* refs = &leafRefs_[n.first];
-        n.first = next / 4;
-        for (int a = 0; a < 3; ++a) {
-            n.lo[a] = FLT_MAX;
-            n.hi[a] = -FLT_MAX;
-        }
+        uint32_t* const refs = &slots[4 * size_t(n.first)];
+        float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
         for (uint32_t i = 0; i < n.count; ++i) {
             const Box& b = boxes_[refs[i]];
             for (int a = 0; a < 3; ++a) {
-                n.lo[a] = std::min(n.lo[a], b.lo[a]);
-                n.hi[a] = std::max(n.hi[a], b.hi[a]);
+                lo[a] = std::min(lo[a], b.lo[a]);
+                hi[a] = std::max(hi[a], b.hi[a]);
             }
         }
         // Only the part inside the cell: a hit outside it lies in another
         // cell that holds the same triangle, and is found there.
         const float c[3] = {n.cx, n.cy, n.cz};
         for (int a = 0; a < 3; ++a) {
-            n.lo[a] = std::max(n.lo[a], c[a] - n.h);
-            n.hi[a] = std::min(n.hi[a], c[a] + n.h);
+            n.lo[a] = std::max(lo[a], c[a] - n.h);
+            n.hi[a] = std::min(hi[a], c[a] + n.h);
         }
         const uint32_t padded = (n.count + 3) / 4 * 4;
         for (uint32_t i = 0; i < padded; ++i) {
             if (i >= n.count) {
-                slots[next + i] = zero;
+                refs[i] = zero;
                 continue;
             }
-            uint32_t& s = slotOf[refs[i]];
+            const uint32_t ref = refs[i];
+            uint32_t& s = slotOf[ref];
             if (s == UINT32_MAX) {
                 s = static_cast<uint32_t>(recs.size());
-                const RtTriangle* t = tris[refs[i]];
+                const RtTriangle* t = tris[ref];
                 TriRec& r = recs.emplace_back();
                 r.n[0] = t->normal[0];
                 r.n[1] = t->normal[1];
@@ -931,12 +924,11 @@ void Octree::ListLeaves()
                 static const uint8_t axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
                 r.p[0] = v0[axes[t->axis][0]];
                 r.p[1] = v0[axes[t->axis][1]];
-                r.index = refs[i] | (t->axis << kPackAxisShift);
+                r.index = ref | (t->axis << kPackAxisShift);
                 r.pad = 0;
             }
-            slots[next + i] = s;
+            refs[i] = s;
         }
-        next += padded;
     }
 }
 
