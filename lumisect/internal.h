@@ -264,11 +264,11 @@ public:
 
 private:
     WalkVector<Box> boxes_;             // triangle boxes, while building
-    WalkVector<uint32_t> leafRefs_;     // leaf lists, while building
     WalkVector<uint32_t> lists_;        // lists of the cells being split, while building
     WalkVector<uint8_t> masks_;         // children each triangle of a cell overlaps, while building
     WalkVector<uint32_t> cellTris_;     // triangles of each inner cell when it was split, while building
     bool settled_ = false;              // SettleForLongRuns done for this build
+    uint32_t mark_ = 0;                 // the merged cell being listed (see SubtreeSlots)
     struct Corners {
         Vec3 v[3];
     };
@@ -279,7 +279,7 @@ private:
     void BoundNodes(const Box& scene);
     void Widen();
     uint32_t WidenCell(uint32_t node);
-    void SubtreeSlots(uint32_t node, std::vector<uint32_t>& out) const;
+    void SubtreeSlots(uint32_t node);
 };
 
 // Separating-axis overlap of a triangle, its vertices relative to the cube
@@ -293,6 +293,10 @@ bool TriangleOverlapsCube(const Vec3 v[3], float h);
 // children are tested at once where the processor allows (widest), else
 // four at a time.
 unsigned ChildrenOverlapped(const Vec3 v[3], const float cc[3][2], float h, unsigned which, bool widest = true);
+// The same for two triangles a and b at once (sixteen lanes where the
+// processor has AVX-512): a's children in bits 0-7, b's in bits 8-15.
+unsigned ChildrenOverlappedPair(const Vec3 a[3], const Vec3 b[3], const float cc[3][2], float h, unsigned whichA, unsigned whichB,
+                                bool widest = true);
 
 // Sets a triangle up for intersection; false when it is degenerate.
 bool SetUpTriangle(RtTriangle* t);

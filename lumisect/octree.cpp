@@ -40,6 +40,17 @@ namespace {
 
 constexpr unsigned kLeafLimit = 16;
 constexpr unsigned kMaxLevel = 9;
+// kSpread[m] has byte i set to bit i of m: eight counters in one word.
+constexpr auto kSpread = [] {
+    struct Table {
+        uint64_t v[256];
+        constexpr uint64_t operator[](unsigned m) const { return v[m]; }
+    } t{};
+    for (unsigned m = 0; m < 256; ++m)
+        for (unsigned i = 0; i < 8; ++i)
+            if (m & (1u << i)) t.v[m] |= uint64_t(1) << (8 * i);
+    return t;
+}();
 // Small inner cells the walk takes as one leaf (see WidenCell).
 constexpr uint32_t kMergeLimit = 32;
 
@@ -107,6 +118,7 @@ inline V CmpLe(V a, V b) { return _mm_cmple_ps(a, b); }
 inline V CmpLt(V a, V b) { return _mm_cmplt_ps(a, b); }
 inline V CmpGt(V a, V b) { return _mm_cmpgt_ps(a, b); }
 inline int MoveMask(V a) { return _mm_movemask_ps(a); }
+inline V Coord(const Vec3* v, int k, int a) { return Set1(a == 0 ? v[k].x : a == 1 ? v[k].y : v[k].z); }
 #include "lumisect/overlap_lanes.h"
 }  // namespace lanes4
 #endif
@@ -138,6 +150,7 @@ inline V CmpLe(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LE_OS); }
 inline V CmpLt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OS); }
 inline V CmpGt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OS); }
 inline int MoveMask(V a) { return _mm256_movemask_ps(a); }
+inline V Coord(const Vec3* v, int k, int a) { return Set1(a == 0 ? v[k].x : a == 1 ? v[k].y : v[k].z); }
 #include "lumisect/overlap_lanes.h"
 
 unsigned EightChildren(const Vec3 v[3], const float cc[3][2], float h)
@@ -154,10 +167,75 @@ unsigned EightChildren(const Vec3 v[3], const float cc[3][2], float h)
 #pragma GCC pop_options
 #endif
 
+// Two triangles at once, each against all eight children, where the
+// processor has AVX-512 (with its DQ part for the logic on float lanes):
+// lanes 0-7 the first triangle, 8-15 the second, the same operations lane
+// by lane as above.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512dq"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq")
+#endif
+namespace lanes16 {
+using V = __m512;
+inline V Set1(float f) { return _mm512_set1_ps(f); }
+inline V Zero() { return _mm512_setzero_ps(); }
+inline V AllOnes() { return _mm512_castsi512_ps(_mm512_set1_epi32(-1)); }
+inline V Add(V a, V b) { return _mm512_add_ps(a, b); }
+inline V Sub(V a, V b) { return _mm512_sub_ps(a, b); }
+inline V Mul(V a, V b) { return _mm512_mul_ps(a, b); }
+// The zero-masked forms with every lane kept: the plain ones leave an
+// operand undefined, which the compiler warns about.
+inline V Min(V a, V b) { return _mm512_maskz_min_ps(0xFFFF, a, b); }
+inline V Max(V a, V b) { return _mm512_maskz_max_ps(0xFFFF, a, b); }
+inline V And(V a, V b) { return _mm512_and_ps(a, b); }
+inline V Or(V a, V b) { return _mm512_or_ps(a, b); }
+inline V AndNot(V a, V b) { return _mm512_andnot_ps(a, b); }
+inline V Abs(V a) { return _mm512_andnot_ps(_mm512_set1_ps(-0.0f), a); }
+inline V FromMask(__mmask16 m) { return _mm512_castsi512_ps(_mm512_movm_epi32(m)); }
+inline V CmpLe(V a, V b) { return FromMask(_mm512_cmp_ps_mask(a, b, _CMP_LE_OS)); }
+inline V CmpLt(V a, V b) { return FromMask(_mm512_cmp_ps_mask(a, b, _CMP_LT_OS)); }
+inline V CmpGt(V a, V b) { return FromMask(_mm512_cmp_ps_mask(a, b, _CMP_GT_OS)); }
+inline int MoveMask(V a) { return _mm512_movepi32_mask(_mm512_castps_si512(a)); }
+struct TwoTriangles {
+    const Vec3* first;
+    const Vec3* second;
+};
+inline V Coord(const TwoTriangles& t, int k, int a)
+{
+    auto c = [a](const Vec3& p) { return a == 0 ? p.x : a == 1 ? p.y : p.z; };
+    return _mm512_mask_blend_ps(0xFF00, _mm512_set1_ps(c(t.first[k])), _mm512_set1_ps(c(t.second[k])));
+}
+#include "lumisect/overlap_lanes.h"
+
+unsigned EightChildrenTwice(const Vec3 a[3], const Vec3 b[3], const float cc[3][2], float h)
+{
+    const V x = _mm512_setr_ps(cc[0][0], cc[0][1], cc[0][0], cc[0][1], cc[0][0], cc[0][1], cc[0][0], cc[0][1], cc[0][0], cc[0][1], cc[0][0],
+                               cc[0][1], cc[0][0], cc[0][1], cc[0][0], cc[0][1]);
+    const V y = _mm512_setr_ps(cc[1][0], cc[1][0], cc[1][1], cc[1][1], cc[1][0], cc[1][0], cc[1][1], cc[1][1], cc[1][0], cc[1][0], cc[1][1],
+                               cc[1][1], cc[1][0], cc[1][0], cc[1][1], cc[1][1]);
+    const V z = _mm512_setr_ps(cc[2][0], cc[2][0], cc[2][0], cc[2][0], cc[2][1], cc[2][1], cc[2][1], cc[2][1], cc[2][0], cc[2][0], cc[2][0],
+                               cc[2][0], cc[2][1], cc[2][1], cc[2][1], cc[2][1]);
+    return OverlapLanes(TwoTriangles{a, b}, x, y, z, h);
+}
+}  // namespace lanes16
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
 bool CpuHasAvx()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx");
+}
+
+bool CpuHasAvx512Dq()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
 }
 #endif
 
@@ -192,6 +270,16 @@ unsigned lumisect::ChildrenOverlapped(const Vec3 v[3], const float cc[3][2], flo
     }
     return mask;
 #endif
+}
+
+unsigned lumisect::ChildrenOverlappedPair(const Vec3 a[3], const Vec3 b[3], const float cc[3][2], float h, unsigned whichA, unsigned whichB,
+                                          bool widest)
+{
+#if defined(LUMISECT_HAVE_WIDE16)
+    static const bool sixteenAtOnce = CpuHasAvx512Dq();
+    if (widest && sixteenAtOnce) return lanes16::EightChildrenTwice(a, b, cc, h) & (whichA | whichB << 8);
+#endif
+    return ChildrenOverlapped(a, cc, h, whichA, widest) | ChildrenOverlapped(b, cc, h, whichB, widest) << 8;
 }
 
 namespace {
@@ -310,7 +398,7 @@ RtTriangle* AllocateTriangles(size_t n) noexcept
     if (n >= SIZE_MAX / sizeof(RtTriangle) - 1) return nullptr;
     const size_t bytes = (n + 1) * sizeof(RtTriangle);
     // A fresh mapping reads as zero, like calloc's.
-    if (kHaveHugeMaps && bytes >= kHugePage) return static_cast<RtTriangle*>(MapHuge(bytes));
+    if (kHaveHugeMaps && bytes >= kMapFrom) return static_cast<RtTriangle*>(MapHuge(bytes));
     return static_cast<RtTriangle*>(std::calloc(n + 1, sizeof(RtTriangle)));
 }
 
@@ -318,7 +406,7 @@ void FreeTriangles(RtTriangle* t, size_t n) noexcept
 {
     if (!t) return;
     const size_t bytes = (n + 1) * sizeof(RtTriangle);
-    if (kHaveHugeMaps && bytes >= kHugePage) UnmapHuge(t, bytes);
+    if (kHaveHugeMaps && bytes >= kMapFrom) UnmapHuge(t, bytes);
     else std::free(t);
 }
 
@@ -366,7 +454,6 @@ void Octree::Release(bool keepMemory)
     tris.clear();
     runs.clear();
     boxes_.clear();
-    leafRefs_.clear();
     lists_.clear();
     verts_.clear();
     if (!keepMemory) {
@@ -377,7 +464,6 @@ void Octree::Release(bool keepMemory)
         tris.shrink_to_fit();
         runs.shrink_to_fit();
         boxes_.shrink_to_fit();
-        leafRefs_.shrink_to_fit();
         lists_.shrink_to_fit();
         verts_.shrink_to_fit();
         masks_.shrink_to_fit();
@@ -419,17 +505,23 @@ bool Octree::Build()
     // Long triangles make many more cells and references than the triangle
     // count suggests, and each time an array outgrows its room it is moved
     // to fresh memory, page faults and all. From a few thousand triangles
-    // on, every working array therefore starts with room enough to be a
-    // mapping of its own (see AllocateWalkMemory), so its growth costs one
-    // fault per 2 MB.
+    // on, the arrays whose size the split decides start with the room of a
+    // whole huge page at least (a mapping of its own is one anyway, see
+    // AllocateWalkMemory), so they grow without moving while they fit it.
+    // The arrays whose size is known (one entry per triangle) take just
+    // that: on a virtual machine every page touched for the first time
+    // costs, a huge one as much as many small ones when the host is slow to
+    // supply it, and a huge page for a few kilobytes is the dearest way.
     auto room = [this](size_t n, size_t bytesEach) {
-        return tris.size() >= 4096 ? std::max(n, kMapFrom / bytesEach + 1) : n;
+        return tris.size() >= 4096 ? std::max(n, kHugePage / bytesEach) : n;
     };
     nodes.reserve(room(tris.size() + 64, sizeof(Node)));  // inner nodes come in eights; about one node per triangle
     cellTris_.reserve(nodes.capacity());
-    masks_.reserve(room(tris.size(), 1));
+    masks_.reserve(tris.size());
     nodes.push_back(root);
-    leafRefs_.reserve(room(tris.size() * 4, sizeof(uint32_t)));
+    // The leaves' lists, and after them the merged ones (see WidenCell).
+    slots.clear();
+    slots.reserve(room(tris.size() * 6, sizeof(uint32_t)));
     // The lists of the cells being split, stacked: a cell's children's
     // lists follow its own and are dropped once the children are done.
     lists_.clear();
@@ -445,7 +537,6 @@ bool Octree::Build()
         FindRuns();
     }
     boxes_.clear();
-    leafRefs_.clear();
     lists_.clear();
     verts_.clear();
     cellTris_.clear();
@@ -516,11 +607,12 @@ void Octree::BoundNodes(const Box& scene)
 bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned level)
 {
     if (count <= kLeafLimit || level + 1 > kMaxLevel) {
-        // Leaves first point into the reference list; ListLeaves() repoints them.
-        nodes[index].first = static_cast<uint32_t>(leafRefs_.size());
+        // A leaf's triangles go where its slots will be, padded to fours;
+        // ListLeaves() turns them into slots in place.
+        nodes[index].first = static_cast<uint32_t>(slots.size() / 4);
         nodes[index].count = count;
-        leafRefs_.insert(leafRefs_.end(), lists_.begin() + static_cast<ptrdiff_t>(off),
-                         lists_.begin() + static_cast<ptrdiff_t>(off + count));
+        slots.insert(slots.end(), lists_.begin() + static_cast<ptrdiff_t>(off), lists_.begin() + static_cast<ptrdiff_t>(off + count));
+        slots.resize((slots.size() + 3) / 4 * 4, 0);
         return true;
     }
     if (progress) {
@@ -558,6 +650,24 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
     const uint32_t* list = &lists_[off];
     // The children on each side of a split plane, as masks of child numbers.
     static const uint8_t kSides[3][4] = {{0x00, 0x55, 0xAA, 0xFF}, {0x00, 0x33, 0xCC, 0xFF}, {0x00, 0x0F, 0xF0, 0xFF}};
+    // Per child, how many triangles it takes, eight byte-wide counters side
+    // by side: a mask's bits spread to bytes and added, flushed before a
+    // byte can overflow. No branch on the mask's bits, which vary from one
+    // triangle to the next.
+    uint64_t packedCounts = 0;
+    unsigned sinceFlush = 0;
+    auto flush = [&] {
+        for (int i = 0; i < 8; ++i) counts[i] += static_cast<uint32_t>((packedCounts >> (8 * i)) & 0xFFu);
+        packedCounts = 0;
+        sinceFlush = 0;
+    };
+    auto settle = [&](uint32_t k, unsigned mask) {
+        masks_[k] = static_cast<uint8_t>(mask);
+        packedCounts += kSpread[mask];
+        if (++sinceFlush == 255) flush();
+    };
+    uint32_t waiting = UINT32_MAX;  // a triangle whose exact test waits for a second one
+    unsigned waitingPartial = 0;
     for (uint32_t k = 0; k < count; ++k) {
         const Box& bb = boxes_[list[k]];
         unsigned touch = 0xFF, inside = 0xFF;
@@ -565,18 +675,36 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
             unsigned t = 0, in = 0;
             for (int side = 0; side < 2; ++side) {
                 const float lo = bb.lo[a] - cc[a][side], hi = bb.hi[a] - cc[a][side];
-                if (lo > ch || hi < -ch) continue;
-                t |= 1u << side;
-                if (!(lo < -ch || hi > ch)) in |= 1u << side;
+                // Bitwise, not short-circuit: which side a box falls on is
+                // data, and a branch on it is mispredicted half the time.
+                const unsigned meets = static_cast<unsigned>(!((lo > ch) | (hi < -ch)));
+                const unsigned within = static_cast<unsigned>(!((lo < -ch) | (hi > ch)));
+                t |= meets << side;
+                in |= (meets & within) << side;
             }
             touch &= kSides[a][t];
             inside &= kSides[a][in];
         }
-        unsigned mask = inside;
-        if (const unsigned partial = touch & ~inside) mask |= partial & ChildrenOverlapped(verts_[list[k]].v, cc, ch, partial);
-        masks_[k] = static_cast<uint8_t>(mask);
-        for (unsigned m = mask; m; m &= m - 1) ++counts[__builtin_ctz(m)];
+        const unsigned partial = touch & ~inside;
+        if (!partial) {
+            settle(k, inside);
+            continue;
+        }
+        // The exact test for the children that hold part of the box, two
+        // triangles at a time (sixteen lanes where the processor has them).
+        masks_[k] = static_cast<uint8_t>(inside);
+        if (waiting == UINT32_MAX) {
+            waiting = k;
+            waitingPartial = partial;
+            continue;
+        }
+        const unsigned both = ChildrenOverlappedPair(verts_[list[waiting]].v, verts_[list[k]].v, cc, ch, waitingPartial, partial);
+        settle(waiting, masks_[waiting] | (both & 0xFFu));
+        settle(k, inside | (both >> 8));
+        waiting = UINT32_MAX;
     }
+    if (waiting != UINT32_MAX) settle(waiting, masks_[waiting] | ChildrenOverlapped(verts_[list[waiting]].v, cc, ch, waitingPartial));
+    flush();
     // The children's lists, one after another past the end of the stack.
     const size_t top = lists_.size();
     size_t at[8];
@@ -585,15 +713,23 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
         at[i] = top + total;
         total += counts[i];
     }
-    lists_.resize(top + total);
+    // One spare element: each child's pass below writes once past its list
+    // (into the next child's first, which that child's pass then writes).
+    lists_.resize(top + total + 1);
     {
-        size_t fill[8];
-        std::copy(at, at + 8, fill);
         uint32_t* out = lists_.data();
         const uint32_t* in = lists_.data() + off;
-        for (uint32_t k = 0; k < count; ++k)
-            for (unsigned m = masks_[k]; m; m &= m - 1) out[fill[__builtin_ctz(m)]++] = in[k];
+        const uint8_t* masks = masks_.data();
+        for (int i = 0; i < 8; ++i) {
+            if (!counts[i]) continue;
+            size_t f = at[i];
+            for (uint32_t k = 0; k < count; ++k) {
+                out[f] = in[k];
+                f += (masks[k] >> i) & 1u;
+            }
+        }
     }
+    lists_.resize(top + total);
     uint32_t occupied = 0;
     for (int i = 0; i < 8; ++i)
         if (counts[i]) occupied |= 1u << i;
@@ -611,19 +747,31 @@ void Octree::Widen()
 {
     wide.clear();
     wide.reserve(nodes.size() / 8 + 1);
+    // The split lists' memory, free again, marks the slots a merged cell
+    // already lists (see SubtreeSlots).
+    lists_.assign(recs.size(), 0);
+    mark_ = 0;
     if (IsInner(nodes[0])) WidenCell(0);
 }
 
-// The slots of every leaf below `node`, repeats included.
-void Octree::SubtreeSlots(uint32_t node, std::vector<uint32_t>& out) const
+// Appends to slots the slots of every leaf below `node` not yet marked
+// with mark_, and marks them: each triangle once, however many of the
+// leaves hold it (long triangles lie in dozens).
+void Octree::SubtreeSlots(uint32_t node)
 {
     const Node& n = nodes[node];
     if (!IsInner(n)) {
-        for (uint32_t i = 0; i < n.count; ++i) out.push_back(slots[4 * size_t(n.first) + i]);
+        const size_t first = 4 * size_t(n.first);
+        for (uint32_t i = 0; i < n.count; ++i) {
+            const uint32_t s = slots[first + i];
+            if (lists_[s] == mark_) continue;
+            lists_[s] = mark_;
+            slots.push_back(s);
+        }
         return;
     }
     for (unsigned j = 0; j < 8; ++j)
-        if (n.count & (1u << j)) SubtreeSlots(n.first + j, out);
+        if (n.count & (1u << j)) SubtreeSlots(n.first + j);
 }
 
 // The entry for inner cell `node`; returns its index. Its children that
@@ -644,21 +792,19 @@ uint32_t Octree::WidenCell(uint32_t node)
     uint32_t cells[kWide];
     uint32_t mergedFirst[kWide], mergedCount[kWide];
     unsigned n = 0;
-    std::vector<uint32_t> list;
     auto add = [&](const Node& parent) {
         for (unsigned j = 0; j < 8; ++j) {
             const uint32_t c = parent.first + j;
             if (!(parent.count & (1u << j)) || (!IsInner(nodes[c]) && nodes[c].count == 0)) continue;
             mergedCount[n] = 0;
             if (IsInner(nodes[c]) && cellTris_[c] <= kMergeLimit) {
-                list.clear();
-                SubtreeSlots(c, list);
-                std::sort(list.begin(), list.end());
-                list.erase(std::unique(list.begin(), list.end()), list.end());
-                mergedFirst[n] = static_cast<uint32_t>(slots.size() / 4);
-                mergedCount[n] = static_cast<uint32_t>(list.size());
-                while (list.size() % 4) list.push_back(0);
-                slots.insert(slots.end(), list.begin(), list.end());
+                const size_t start = slots.size();
+                ++mark_;
+                SubtreeSlots(c);
+                std::sort(slots.begin() + static_cast<ptrdiff_t>(start), slots.end());
+                mergedFirst[n] = static_cast<uint32_t>(start / 4);
+                mergedCount[n] = static_cast<uint32_t>(slots.size() - start);
+                while (slots.size() % 4) slots.push_back(0);
             }
             cells[n++] = c;
         }
@@ -715,21 +861,18 @@ uint32_t Octree::WidenCell(uint32_t node)
 }
 
 // Gives every triangle its record, the first time a leaf meets it, and
-// turns the leaf lists into slots; also bounds each leaf by its triangles.
+// turns the leaf lists into slots where they lie; also bounds each leaf by
+// its triangles.
 void Octree::ListLeaves()
 {
-    size_t listed = 0;
-    for (const Node& n : nodes)
-        if (!IsInner(n)) listed += (n.count + 3) / 4 * 4;
     // Room for the merged lists of small cells as well (see WidenCell).
-    slots.reserve(listed + listed / 2);
-    slots.resize(listed);
+    slots.reserve(slots.size() + slots.size() / 2);
     // The record no ray can hit comes first, so the padding's slot is known
     // before the others are made; the rest are appended as leaves meet them.
     recs.clear();
-    // As the working arrays (see Build): a mapping of its own from a few
-    // thousand triangles on.
-    recs.reserve(tris.size() >= 4096 ? std::max(tris.size() + 1, kMapFrom / sizeof(TriRec) + 1) : tris.size() + 1);
+    // One record per triangle and the unhittable one: its size is known
+    // (see Build on the room the arrays take).
+    recs.reserve(tris.size() + 1);
     constexpr uint32_t zero = 0;
     {
         TriRec z;
@@ -742,39 +885,35 @@ void Octree::ListLeaves()
     // Each triangle's record, once made; the split lists' memory is free now.
     WalkVector<uint32_t>& slotOf = lists_;
     slotOf.assign(tris.size(), UINT32_MAX);
-    uint32_t next = 0;
     for (Node& n : nodes) {
         if (IsInner(n)) continue;
-        const uint32_t* refs = &leafRefs_[n.first];
-        n.first = next / 4;
-        for (int a = 0; a < 3; ++a) {
-            n.lo[a] = FLT_MAX;
-            n.hi[a] = -FLT_MAX;
-        }
+        uint32_t* const refs = &slots[4 * size_t(n.first)];
+        float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
         for (uint32_t i = 0; i < n.count; ++i) {
             const Box& b = boxes_[refs[i]];
             for (int a = 0; a < 3; ++a) {
-                n.lo[a] = std::min(n.lo[a], b.lo[a]);
-                n.hi[a] = std::max(n.hi[a], b.hi[a]);
+                lo[a] = std::min(lo[a], b.lo[a]);
+                hi[a] = std::max(hi[a], b.hi[a]);
             }
         }
         // Only the part inside the cell: a hit outside it lies in another
         // cell that holds the same triangle, and is found there.
         const float c[3] = {n.cx, n.cy, n.cz};
         for (int a = 0; a < 3; ++a) {
-            n.lo[a] = std::max(n.lo[a], c[a] - n.h);
-            n.hi[a] = std::min(n.hi[a], c[a] + n.h);
+            n.lo[a] = std::max(lo[a], c[a] - n.h);
+            n.hi[a] = std::min(hi[a], c[a] + n.h);
         }
         const uint32_t padded = (n.count + 3) / 4 * 4;
         for (uint32_t i = 0; i < padded; ++i) {
             if (i >= n.count) {
-                slots[next + i] = zero;
+                refs[i] = zero;
                 continue;
             }
-            uint32_t& s = slotOf[refs[i]];
+            const uint32_t ref = refs[i];
+            uint32_t& s = slotOf[ref];
             if (s == UINT32_MAX) {
                 s = static_cast<uint32_t>(recs.size());
-                const RtTriangle* t = tris[refs[i]];
+                const RtTriangle* t = tris[ref];
                 TriRec& r = recs.emplace_back();
                 r.n[0] = t->normal[0];
                 r.n[1] = t->normal[1];
@@ -785,12 +924,11 @@ void Octree::ListLeaves()
                 static const uint8_t axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
                 r.p[0] = v0[axes[t->axis][0]];
                 r.p[1] = v0[axes[t->axis][1]];
-                r.index = refs[i] | (t->axis << kPackAxisShift);
+                r.index = ref | (t->axis << kPackAxisShift);
                 r.pad = 0;
             }
-            slots[next + i] = s;
+            refs[i] = s;
         }
-        next += padded;
     }
 }
 

@@ -12,37 +12,29 @@
 
 struct RayConsts {
     float org[3], dir[3];
-#if defined(__SSE2__)
-    __m128 ox, oy, oz, dx, dy, dz;
-#endif
+    // The ray in every lane of the width the leaf test uses.
 #if defined(LUMISECT_WALK_WIDE16)
-    __m256 ox8, oy8, oz8, dx8, dy8, dz8;
     __m512 ox16, oy16, oz16, dx16, dy16, dz16;
+#elif defined(__SSE2__)
+    __m128 ox, oy, oz, dx, dy, dz;
 #endif
     explicit RayConsts(const Ray& r)
         : org{r.origin.x, r.origin.y, r.origin.z}, dir{r.dir.x, r.dir.y, r.dir.z}
     {
-#if defined(__SSE2__)
-        ox = _mm_set1_ps(org[0]);
-        oy = _mm_set1_ps(org[1]);
-        oz = _mm_set1_ps(org[2]);
-        dx = _mm_set1_ps(dir[0]);
-        dy = _mm_set1_ps(dir[1]);
-        dz = _mm_set1_ps(dir[2]);
-#endif
 #if defined(LUMISECT_WALK_WIDE16)
-        ox8 = _mm256_set1_ps(org[0]);
-        oy8 = _mm256_set1_ps(org[1]);
-        oz8 = _mm256_set1_ps(org[2]);
-        dx8 = _mm256_set1_ps(dir[0]);
-        dy8 = _mm256_set1_ps(dir[1]);
-        dz8 = _mm256_set1_ps(dir[2]);
         ox16 = _mm512_set1_ps(org[0]);
         oy16 = _mm512_set1_ps(org[1]);
         oz16 = _mm512_set1_ps(org[2]);
         dx16 = _mm512_set1_ps(dir[0]);
         dy16 = _mm512_set1_ps(dir[1]);
         dz16 = _mm512_set1_ps(dir[2]);
+#elif defined(__SSE2__)
+        ox = _mm_set1_ps(org[0]);
+        oy = _mm_set1_ps(org[1]);
+        oz = _mm_set1_ps(org[2]);
+        dx = _mm_set1_ps(dir[0]);
+        dy = _mm_set1_ps(dir[1]);
+        dz = _mm_set1_ps(dir[2]);
 #endif
     }
 };
@@ -58,7 +50,9 @@ struct LaneHits {
     alignas(64) float t[16], u[16], v[16], px[16], py[16], pz[16];
 };
 
-#if defined(__SSE2__)
+#if defined(LUMISECT_WALK_WIDE16)
+// (The sixteen-lane walk tests leaves with TestSixteen below.)
+#elif defined(__SSE2__)
 template <bool kInclusive>
 inline int TestPack(const TriPack& p, const RayConsts& r, float best, LaneHits& out)
 {
@@ -327,14 +321,36 @@ inline bool TestLeafSlots(const TriRec* recs, const uint32_t* s, uint32_t count,
     const uint32_t n = (count + 3) / 4 * 4;
     PrefetchRecs(recs, s, n);
 #if defined(LUMISECT_WALK_WIDE16)
+    // Every group of sixteen is tested against the best hit from before
+    // the leaf, so the groups' tests do not wait for one another; lane by
+    // lane the nearer of the groups' hits is kept (of equal ones the
+    // triangle made first), then the nearest lane is taken: what taking
+    // the triangles one by one would leave. (A group with no hit leaves its
+    // lanes as they were, hence the zeros.)
+    LaneVecs lv{};
+    __m512i index;
+    __mmask16 mask = static_cast<__mmask16>(TestSlots16<true>(recs, s, std::min(n, 16u), r, best, lv, &index));
+    for (uint32_t i = 16; i < n; i += 16) {
+        LaneVecs more;
+        __m512i moreIndex;
+        const __mmask16 got = static_cast<__mmask16>(TestSlots16<true>(recs, s + i, std::min(n - i, 16u), r, best, more, &moreIndex));
+        if (!got) continue;
+        const __mmask16 nearer = _mm512_mask_cmp_ps_mask(got & mask, more.t, lv.t, _CMP_LT_OQ);
+        const __mmask16 tie = _mm512_mask_cmp_ps_mask(got & mask, more.t, lv.t, _CMP_EQ_OQ) &
+                              _mm512_mask_cmplt_epu32_mask(got & mask, moreIndex, index);
+        const __mmask16 take = (got & ~mask) | nearer | tie;
+        lv.t = _mm512_mask_blend_ps(take, lv.t, more.t);
+        lv.u = _mm512_mask_blend_ps(take, lv.u, more.u);
+        lv.v = _mm512_mask_blend_ps(take, lv.v, more.v);
+        lv.px = _mm512_mask_blend_ps(take, lv.px, more.px);
+        lv.py = _mm512_mask_blend_ps(take, lv.py, more.py);
+        lv.pz = _mm512_mask_blend_ps(take, lv.pz, more.pz);
+        index = _mm512_mask_blend_epi32(take, index, moreIndex);
+        mask |= got;
+    }
+    if (!mask) return false;
     bool any = false;
-    for (uint32_t i = 0; i < n; i += 16) {
-        LaneVecs lv;
-        __m512i index;
-        const __mmask16 mask = static_cast<__mmask16>(TestSlots16<true>(recs, s + i, std::min(n - i, 16u), r, best, lv, &index));
-        if (!mask) continue;
-        // Of the lanes hit, the nearest, and of those at the same distance
-        // the triangle made first: what taking them one by one would leave.
+    {
         int l = __builtin_ctz(mask);
         if (mask & (mask - 1)) {
             const float tmin = SmallestLane(_mm512_mask_blend_ps(mask, _mm512_set1_ps(FLT_MAX), lv.t));
@@ -346,14 +362,14 @@ inline bool TestLeafSlots(const TriRec* recs, const uint32_t* s, uint32_t count,
         auto lane = [&](__m512 v) { return _mm512_cvtss_f32(_mm512_maskz_permutexvar_ps(0xFFFF, sel, v)); };
         const float t = lane(lv.t);
         const uint32_t idx = static_cast<uint32_t>(_mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi32(0xFFFF, sel, index)));
-        if (!(t < best || (found && t == best && idx < hit.index))) continue;
+        if (!(t < best || (found && t == best && idx < hit.index))) return false;
         best = t;
         hit.t = t;
         hit.index = idx;
         hit.point = {lane(lv.px), lane(lv.py), lane(lv.pz)};
         hit.u = lane(lv.u);
         hit.v = lane(lv.v);
-        found = any = true;
+        any = true;
     }
     return any;
 #else

@@ -4,18 +4,21 @@
 // so each lane decides exactly as the one-cube test does. Returns the lanes
 // that overlap as bits; cx, cy, cz are the cube centres.
 //
-// No include guard: octree.cpp includes it once for four lanes (SSE2) and
-// once for eight (AVX), into namespaces that define the vector type V and
-// the operations on it.
+// No include guard: octree.cpp includes it once for four lanes (SSE2), once
+// for eight (AVX) and once for sixteen (AVX-512: two triangles, eight lanes
+// each), into namespaces that define the vector type V, the operations on
+// it, and Coord(v, k, a): coordinate a of corner k of the triangle (or
+// triangles) v, in every lane.
 
-inline unsigned OverlapLanes(const Vec3 v[3], V cx, V cy, V cz, float h)
+template <class Corners>
+inline unsigned OverlapLanes(const Corners& v, V cx, V cy, V cz, float h)
 {
     const V hv = Set1(h), nh = Set1(-h);
     V x[3], y[3], z[3];
     for (int k = 0; k < 3; ++k) {
-        x[k] = Sub(Set1(v[k].x), cx);
-        y[k] = Sub(Set1(v[k].y), cy);
-        z[k] = Sub(Set1(v[k].z), cz);
+        x[k] = Sub(Coord(v, k, 0), cx);
+        y[k] = Sub(Coord(v, k, 1), cy);
+        z[k] = Sub(Coord(v, k, 2), cz);
     }
     // A corner inside the cube.
     V corner = Zero();

@@ -1,8 +1,9 @@
 // The compiler decides which children of a split cell a triangle goes into
 // with a test that takes several children at once (all eight, or four at a
-// time, as the processor allows; both are checked here). It must decide exactly
-// as the separating-axis test of one triangle against one cube (with a
-// corner inside the cube as a shortcut), or the octree's leaves change.
+// time, as the processor allows, or two triangles at once; all are checked
+// here). It must decide exactly as the separating-axis test of one triangle
+// against one cube (with a corner inside the cube as a shortcut), or the
+// octree's leaves change.
 // Here both answer the same triangles: random ones of every size, long thin
 // ones, and ones whose vertices or edges lie exactly on a child's faces,
 // where rounding decides.
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -69,6 +71,7 @@ TEST(LumisectSplit, ChildrenAreDecidedAsOneByOne)
                                       s.cc[axis][1] + s.ch};
             return choices[pick(rng) % 5];
         };
+        Vec3 prev[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
         for (int n = 0; n < 20000; ++n) {
             Vec3 v[3];
             const int kind = n % 4;
@@ -85,14 +88,22 @@ TEST(LumisectSplit, ChildrenAreDecidedAsOneByOne)
             if (kind == 3) v[2] = v[0] + Vec3{u(rng), u(rng), u(rng)} * (cell.half * 1e-3f);
             for (unsigned which : {0xFFu, 0x0Fu, 0xF0u, 0x5Au}) {
                 const unsigned want = OneByOne(v, s.cc, s.ch, which);
+                // Two triangles at once: this one beside the one before,
+                // asked for other children.
+                const unsigned whichPrev = which ^ 0x3Cu;
+                const unsigned wantPair = OneByOne(prev, s.cc, s.ch, whichPrev) | want << 8;
                 for (const bool widest : {true, false}) {
                     const unsigned got = lumisect::ChildrenOverlapped(v, s.cc, s.ch, which, widest);
                     ASSERT_EQ(got, want) << "cell " << cell.centre[0] << " triangle " << n << " children 0x" << std::hex << which
                                          << (widest ? " (widest)" : " (four at a time)");
+                    const unsigned gotPair = lumisect::ChildrenOverlappedPair(prev, v, s.cc, s.ch, whichPrev, which, widest);
+                    ASSERT_EQ(gotPair, wantPair) << "cell " << cell.centre[0] << " triangles " << n - 1 << " and " << n << " children 0x"
+                                                 << std::hex << which << (widest ? " (widest)" : " (four at a time)");
                 }
                 ++tested;
                 partial += want != 0 && want != which;
             }
+            std::copy(v, v + 3, prev);
         }
     }
     // The cases do reach both answers, not only "all" or "none".
