@@ -198,8 +198,19 @@ void PrintGoal(const char* what, double value, bool atLeast, double target)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // The machine is shared: the load average goes beside the figures.
+    auto printLoad = [](const char* when) {
+        double load[3] = {-1, -1, -1};
+        if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+            if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = -1;
+            std::fclose(f);
+        }
+        std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+    };
+    printLoad("at the start");
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    printLoad("at the end");
     auto find = [&](const std::string& name) {
         auto it = reporter.ms.find(name);
         return it == reporter.ms.end() ? -1.0 : it->second;
