@@ -599,8 +599,11 @@ std::string ReadOcctMesh(const TopoDS_Face& face, STriMesh& m)
 
 // Our cell face as the view draws it: each quadrilateral cell as two
 // triangles (one for a cell whose last corner is its first), corners at
-// their grid coordinates turned into knot parameters.
-void OurMesh(const CSurface& s, STriMesh& m)
+// their grid coordinates turned into knot parameters. The view hands the
+// cells to OpenGL as quadrilaterals, which may divide them along either
+// diagonal: with bothDiagonals the mesh holds the two triangles of each
+// division, for measuring the deviation (the count is of one division).
+void OurMesh(const CSurface& s, STriMesh& m, bool bothDiagonals = false)
 {
     m = STriMesh();
     for (const CQuadCell& c : s.m_Face.m_Cells) {
@@ -615,6 +618,10 @@ void OurMesh(const CSurface& s, STriMesh& m)
         }
         m.tri.push_back({first, first + 1, first + 2});
         if (corners == 4) m.tri.push_back({first, first + 2, first + 3});
+        if (corners == 4 && bothDiagonals) {
+            m.tri.push_back({first, first + 1, first + 3});
+            m.tri.push_back({first + 1, first + 2, first + 3});
+        }
     }
 }
 
@@ -639,15 +646,20 @@ const SFairMesh& Calibrate(int n, bool ours)
     Handle(Geom_BSplineSurface) exact = OcctSurface(Surface(n));
     CSurface surface(Surface(n));
     TopoDS_Face face = BRepBuilderAPI_MakeFace(exact, Precision::Confusion());
+    long count = 0;
     auto measure = [&](double tolerance, STriMesh& m) -> std::string {
         if (ours) {
             if (OurFaceBuild(surface, tolerance)) return "tessellation failed";
             OurMesh(surface, m);
+            count = long(m.tri.size());
+            OurMesh(surface, m, true);
             return "";
         }
         BRepTools::Clean(face);
         BRepMesh_IncrementalMesh mesh(face, tolerance, Standard_False, 1.5, Standard_False);
-        return ReadOcctMesh(face, m);
+        const std::string problem = ReadOcctMesh(face, m);
+        count = long(m.tri.size());
+        return problem;
     };
     // Down from eight times the target in steps of 2^(1/4) to the first
     // tolerance within it, then halving the step between that and the one
@@ -662,7 +674,7 @@ const SFairMesh& Calibrate(int n, bool ours)
         if (d <= kTargetDeviation) {
             r.tolerance = tolerance;
             r.deviation = d;
-            r.triangles = long(m.tri.size());
+            r.triangles = count;
             for (int half = 0; half < 4 && fail > 0.0; ++half) {
                 const double mid = std::sqrt(r.tolerance * fail);
                 r.problem = measure(mid, m);
@@ -671,7 +683,7 @@ const SFairMesh& Calibrate(int n, bool ours)
                 if (dm <= kTargetDeviation) {
                     r.tolerance = mid;
                     r.deviation = dm;
-                    r.triangles = long(m.tri.size());
+                    r.triangles = count;
                 } else {
                     fail = mid;
                 }
