@@ -22,7 +22,6 @@
 #include "platform/resources.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <ctime>
 
 IMPLEMENT_DYNCREATE(CVexoDoc, CDocument)
@@ -129,86 +128,19 @@ CFigure* CVexoDoc::Get_Figure_by_index(int index)
 
 void CVexoDoc::BuildFigureIndex()
 {
-    m_FigureIndex.Clear(static_cast<size_t>(GetNumFigure(0)));
-    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i)
-        if (CFigure* f = FigureAt(i)) m_FigureIndex.Add(f);
+    m_FigureIndex.clear();
+    auto add = [this](CFigure* f) {
+        if (f) m_FigureIndex.emplace(FigureKey{f->m_PartID, f->m_ID}, f);
+    };
+    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i) add(FigureAt(i));
     for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
         CPart* p = PartAt(k);
         if (!p) continue;
         const int n = p->GetNumFigure(0);
-        for (int i = 0; i < n; ++i)
-            if (CFigure* f = p->Get_Figure_by_index(i)) m_FigureIndex.Add(f);
+        for (int i = 0; i < n; ++i) add(p->Get_Figure_by_index(i));
     }
     m_FigureIndexValid = true;
     m_FigureIndexEpoch = GetFigureListEpoch();
-}
-
-unsigned CVexoDoc::FigureIndex::Hash(const CPartID& part, DWORD id)
-{
-    std::uint64_t h = FigureKeyHash()(FigureKey{part, id});
-    // Spread every bit of the key over the upper half, which the slots use.
-    h ^= h >> 31;
-    h *= 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-    return static_cast<unsigned>(h >> 32);
-}
-
-void CVexoDoc::FigureIndex::Clear(size_t expected)
-{
-    size_t slots = 16;
-    while (slots < 2 * expected) slots *= 2;
-    hashes.assign(slots, 0u);
-    figures.assign(slots, nullptr);
-    count = 0;
-}
-
-void CVexoDoc::FigureIndex::Add(CFigure* figure)
-{
-    if (figures.empty() || 2 * (count + 1) > figures.size()) {
-        // Twice the slots; the entries move by their kept hashes.
-        std::vector<unsigned> oldHashes;
-        std::vector<CFigure*> oldFigures;
-        oldHashes.swap(hashes);
-        oldFigures.swap(figures);
-        Clear(std::max<size_t>(count + 1, oldFigures.size()));
-        const size_t mask = figures.size() - 1;
-        for (size_t k = 0; k < oldFigures.size(); ++k)
-            if (oldFigures[k]) {
-                size_t at = oldHashes[k] & mask;
-                while (figures[at]) at = (at + 1) & mask;
-                figures[at] = oldFigures[k];
-                hashes[at] = oldHashes[k];
-                ++count;
-            }
-    }
-    const unsigned h = Hash(figure->m_PartID, figure->m_ID);
-    const size_t mask = figures.size() - 1;
-    size_t at = h & mask;
-    for (; figures[at]; at = (at + 1) & mask)
-        if (hashes[at] == h && figures[at]->m_ID == figure->m_ID &&
-            CPartID::IsEqual(figures[at]->m_PartID, figure->m_PartID))
-            return;
-    figures[at] = figure;
-    hashes[at] = h;
-    ++count;
-}
-
-CFigure* CVexoDoc::FigureIndex::Find(const CPartID& part, DWORD id, bool& stale) const
-{
-    stale = false;
-    if (figures.empty()) return nullptr;
-    const unsigned h = Hash(part, id);
-    const size_t mask = figures.size() - 1;
-    for (size_t at = h & mask; figures[at]; at = (at + 1) & mask) {
-        if (hashes[at] != h) continue;
-        CFigure* f = figures[at];
-        if (f->m_ID == id && CPartID::IsEqual(f->m_PartID, part)) return f;
-        if (Hash(f->m_PartID, f->m_ID) != h) {
-            stale = true;
-            return nullptr;
-        }
-    }
-    return nullptr;
 }
 
 void CVexoDoc::SetActiveSketch(CFigure* sketch)
@@ -223,9 +155,10 @@ CFigure* CVexoDoc::GetFigure(const CPartID& part, DWORD id)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!m_FigureIndexValid || m_FigureIndexEpoch != GetFigureListEpoch()) BuildFigureIndex();
-        bool stale = false;
-        if (CFigure* f = m_FigureIndex.Find(part, id, stale)) return f;
-        if (!stale) return nullptr;
+        auto it = m_FigureIndex.find(FigureKey{part, id});
+        if (it == m_FigureIndex.end()) return nullptr;
+        CFigure* f = it->second;
+        if (f->m_ID == id && CPartID::IsEqual(f->m_PartID, part)) return f;
         // An identity changed behind the index's back: look again.
         m_FigureIndexValid = false;
     }
@@ -238,7 +171,7 @@ void CVexoDoc::IndexAdded(CFigure* figure, bool indexWasCurrent)
 {
     TouchFigureLists();
     if (!indexWasCurrent) return;
-    m_FigureIndex.Add(figure);
+    m_FigureIndex.emplace(FigureKey{figure->m_PartID, figure->m_ID}, figure);
     m_FigureIndexEpoch = GetFigureListEpoch();
 }
 

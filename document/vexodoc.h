@@ -556,27 +556,7 @@ private:
     struct FigureKeyEq {
         bool operator()(const FigureKey& a, const FigureKey& b) const;
     };
-    // The look-up index of figures by (part, id): open addressing over two
-    // flat arrays (a 32-bit hash and the figure per slot, a null figure for
-    // a free slot), at most half full. The key is read from the figure
-    // itself, so a figure whose identity changed since it was entered is
-    // recognised by its hash no longer matching the slot's. Two arrays, not
-    // a node per figure: a document of a million figures loads without a
-    // million small allocations, and both stay below the size the C library
-    // maps apart.
-    struct FigureIndex {
-        std::vector<unsigned> hashes;
-        std::vector<CFigure*> figures;
-        size_t count = 0;
-        static unsigned Hash(const CPartID& part, DWORD id);
-        void Clear(size_t expected);
-        // Enters the figure unless one with its key is there (the first stays).
-        void Add(CFigure* figure);
-        // The figure of this key; null when there is none. Sets stale when a
-        // slot with the key's hash holds a figure whose identity changed.
-        CFigure* Find(const CPartID& part, DWORD id, bool& stale) const;
-    };
-    FigureIndex m_FigureIndex;
+    std::unordered_map<FigureKey, CFigure*, FigureKeyHash, FigureKeyEq> m_FigureIndex;
     // Figures being changed by the running command, and the chain of
     // figures whose change is being announced.
     std::vector<FigureKey> m_ChangingFigures;
