@@ -119,11 +119,12 @@ void bench_document_save(benchmark::State& state)
 BENCHMARK(bench_document_save)->Arg(kFigures)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(bench_document_save)->Arg(kManyFigures)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// warm: the load reuses the heap the last one freed, as far as the C
-// library kept it (up to the trim threshold the program sets: a load of
-// 100 000 figures fits, one of a million does not). cold: every free page
-// of the heap is handed back before each load, as in a process that has
-// loaded nothing yet, so every size pays its first touches alike.
+// warm: the load reuses the heap the last one freed as far as it can (a
+// load of 100 000 figures touches no fresh page; one of a million still
+// takes tens of thousands from the system each time: the faults column).
+// cold: every free page of the heap is handed back before each load, as in
+// a process that has loaded nothing yet, so every size pays its first
+// touches alike.
 void DocumentLoad(benchmark::State& state, bool cold)
 {
     std::vector<BYTE> data;
@@ -239,8 +240,7 @@ int main(int argc, char** argv)
             PrintGoal("document load, 1 000 000 figures, failed or not measured", 0, true, 1);
     }
     // The same growth with every page fresh at both sizes: the warm pair
-    // above reuses the last load's heap at 100 000 figures but takes most
-    // pages of a million back from the system (see the faults column).
+    // above sets a load without fresh pages beside one with many.
     const double cold = find("bench_document_load_cold/100000/iterations:10"),
                  coldMany = find("bench_document_load_cold/1000000/iterations:3");
     if (cold > 0 && coldMany >= 0) {
