@@ -68,6 +68,9 @@ public:
     // Fills the net from the surface so that no chord of a line or column,
     // and no cell's twist, strays farther than tolerance from the surface.
     int Sample(const CSurface& surface, double tolerance);
+    // Forgets the nets kept from earlier samplings of this thread, so that
+    // the next Sample samples afresh (for measuring the sampling itself).
+    static void ForgetSampledNets();
     // A column between k and k + 1 / a line between k and k + 1.
     int InsertPoint(const CSurface& surface, int k);
     int InsertLine(const CSurface& surface, int k);

@@ -14,6 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <ctime>
 #include <map>
 #include <memory>
@@ -58,6 +62,13 @@ std::unique_ptr<CVexoDoc> MakeDocument(int figures = kFigures)
         ++made;
     }
     return doc;
+}
+
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 std::vector<BYTE> Store(CVexoDoc& doc)
@@ -108,7 +119,13 @@ void bench_document_save(benchmark::State& state)
 BENCHMARK(bench_document_save)->Arg(kFigures)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(bench_document_save)->Arg(kManyFigures)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void bench_document_load(benchmark::State& state)
+// warm: the load reuses the heap the last one freed as far as it can (a
+// load of 100 000 figures touches no fresh page; one of a million still
+// takes tens of thousands from the system each time: the faults column).
+// cold: every free page of the heap is handed back before each load, as in
+// a process that has loaded nothing yet, so every size pays its first
+// touches alike.
+void DocumentLoad(benchmark::State& state, bool cold)
 {
     std::vector<BYTE> data;
     int stored = 0;
@@ -118,7 +135,9 @@ void bench_document_load(benchmark::State& state)
         data = Store(*doc);
     }
     int figures = 0;
+    long faults = 0;
     for (auto _ : state) {
+        const long before = MinorFaults();
         CVexoDoc doc;
         CMemFile file(data.data(), static_cast<UINT>(data.size()));
         CArchive ar(&file, CArchive::load);
@@ -126,16 +145,26 @@ void bench_document_load(benchmark::State& state)
         doc.Serialize(ar);
         ar.Close();
         figures = doc.GetNumFigure(0);
+        faults += MinorFaults() - before;
         state.PauseTiming();
         doc.DeleteContents();
+#if defined(__GLIBC__)
+        if (cold) malloc_trim(0);
+#endif
         state.ResumeTiming();
     }
     state.counters["figures"] = figures;
+    // Pages touched for the first time while loading (each costs a fault).
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
     // A load that lost figures is not a load.
     if (figures != stored) state.SkipWithError("the loaded document has another number of figures");
 }
+void bench_document_load(benchmark::State& state) { DocumentLoad(state, false); }
+void bench_document_load_cold(benchmark::State& state) { DocumentLoad(state, true); }
 BENCHMARK(bench_document_load)->Arg(kFigures)->Unit(benchmark::kMillisecond);
 BENCHMARK(bench_document_load)->Arg(kManyFigures)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_document_load_cold)->Arg(kFigures)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_document_load_cold)->Arg(kManyFigures)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void bench_document_save_to_disk(benchmark::State& state)
 {
@@ -170,8 +199,19 @@ void PrintGoal(const char* what, double value, bool atLeast, double target)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // The machine is shared: the load average goes beside the figures.
+    auto printLoad = [](const char* when) {
+        double load[3] = {-1, -1, -1};
+        if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+            if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = -1;
+            std::fclose(f);
+        }
+        std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+    };
+    printLoad("at the start");
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    printLoad("at the end");
     auto find = [&](const std::string& name) {
         auto it = reporter.ms.find(name);
         return it == reporter.ms.end() ? -1.0 : it->second;
@@ -198,6 +238,15 @@ int main(int argc, char** argv)
                       1.25);
         else
             PrintGoal("document load, 1 000 000 figures, failed or not measured", 0, true, 1);
+    }
+    // The same growth with every page fresh at both sizes: the warm pair
+    // above sets a load without fresh pages beside one with many.
+    const double cold = find("bench_document_load_cold/100000/iterations:10"),
+                 coldMany = find("bench_document_load_cold/1000000/iterations:3");
+    if (cold > 0 && coldMany >= 0) {
+        std::printf("CPU ms of a load with fresh pages: %.1f (100 000 figures), %.1f (1 000 000)\n", cold, coldMany);
+        PrintGoal("document load with fresh pages, 1 000 000 figures, time / (10 x time at 100 000)",
+                  coldMany / (10 * cold), false, 1.25);
     }
     benchmark::Shutdown();
     return 0;

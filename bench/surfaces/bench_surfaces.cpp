@@ -12,7 +12,12 @@
 // and the intersection of a wavy surface with a wavy wall standing across
 // it (CSurface::Intersect, one traced line; CSurface::IntersectAll, every
 // line, which also searches the cell faces' crossings) against
-// GeomAPI_IntSS on the same two B-spline surfaces.
+// GeomAPI_IntSS on the same two B-spline surfaces, ours refined to its
+// tolerance (RefineLine) and both checked for it.
+//
+// The fair tessellation rows set our cell face (what the view draws) beside
+// BRepMesh with both meshes measured against the exact surface and each
+// meshed at the tolerance that gives the same measured deviation.
 #include "surfaces/intersect_trace.h"
 #include "surfaces/net.h"
 #include "surfaces/paramline.h"
@@ -20,6 +25,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -33,9 +40,11 @@
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
 #include <GeomAPI_IntSS.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <gp_Pnt2d.hxx>
 #include <Precision.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -169,6 +178,10 @@ void bench_face_build(benchmark::State& state)
     CSurface surface(Surface(n));
     long triangles = 0;
     for (auto _ : state) {
+        // Sampled afresh each time, not taken from the nets kept.
+        state.PauseTiming();
+        CNet::ForgetSampledNets();
+        state.ResumeTiming();
         if (surface.BuildNet(kFaceChord, 0)) {
             state.SkipWithError("tessellation failed");
             return;
@@ -282,7 +295,9 @@ void bench_intersect_fine_cold(benchmark::State& state) { IntersectRun(state, tr
 BENCHMARK(bench_intersect_one_warm)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(bench_intersect_all_warm)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(bench_intersect_all_cold)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
+#ifndef VEXO_BENCH_OCCT
 BENCHMARK(bench_intersect_fine_cold)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
+#endif
 
 #ifdef VEXO_BENCH_OCCT
 // --- the same surface in OpenCASCADE --------------------------------------------
@@ -432,11 +447,300 @@ void occt_intersect(benchmark::State& state)
         }
         benchmark::DoNotOptimize(c);
     }
+    // How far OpenCASCADE's curves stray from the two surfaces: each curve
+    // sampled at 200 parameters, every point projected onto both.
+    {
+        GeomAPI_IntSS inter(a, b, kIntersectChord);
+        for (int k = 1; inter.IsDone() && k <= inter.NbLines(); ++k) {
+            const Handle(Geom_Curve) curve = inter.Line(k);
+            const double f = curve->FirstParameter(), l = curve->LastParameter();
+            for (int i = 0; i <= 200; ++i) {
+                const gp_Pnt p = curve->Value(f + (l - f) * i / 200.0);
+                for (const Handle(Geom_BSplineSurface)& s : {a, b}) {
+                    GeomAPI_ProjectPointOnSurf on(p, s);
+                    if (on.NbPoints() > 0) c.worstGap = std::max(c.worstGap, on.LowerDistance());
+                }
+            }
+        }
+    }
     g_OcctCrossings[n] = c;
     state.counters["lines"] = static_cast<double>(c.lines);
     state.counters["points"] = static_cast<double>(c.points);
 }
-BENCHMARK(occt_intersect)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
+// Ours refined to the same tolerance and theirs in turn at each size.
+BENCHMARK(bench_intersect_fine_cold)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(occt_intersect)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_intersect_fine_cold)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(occt_intersect)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_intersect_fine_cold)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(occt_intersect)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_intersect_fine_cold)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(occt_intersect)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// ---- Tessellation at the same measured deviation ------------------------------------
+//
+// Both meshes are judged by one measure, taken on the exact B-spline: every
+// triangle is sampled at its edges and inside (barycentric steps of a
+// quarter) and each sample is pulled onto the surface by Gauss-Newton from
+// the parameters the triangle's corners give it; the largest distance is the
+// mesh's deviation. Each side is then meshed at the largest nominal
+// tolerance (found in steps of 2^(1/4) down from eight times the target,
+// then by halving the last step four times) whose mesh keeps within the
+// target, and timed there.
+
+struct STriMesh {
+    std::vector<gp_Pnt> p;
+    std::vector<gp_Pnt2d> uv;  // knot parameters
+    std::vector<std::array<int, 3>> tri;
+};
+
+double WorstDeviation(const Handle(Geom_BSplineSurface) & s, const STriMesh& m)
+{
+    double u0, u1, v0, v1;
+    s->Bounds(u0, u1, v0, v1);
+    double worst = 0.0;
+    constexpr int kSteps = 4;
+    for (const auto& t : m.tri)
+        for (int a = 0; a <= kSteps; ++a)
+            for (int b = 0; a + b <= kSteps; ++b) {
+                const int c = kSteps - a - b;
+                if (a == kSteps || b == kSteps || c == kSteps) continue;  // the corners lie on the surface
+                const double wa = double(a) / kSteps, wb = double(b) / kSteps, wc = double(c) / kSteps;
+                const gp_Pnt& A = m.p[size_t(t[0])];
+                const gp_Pnt& B = m.p[size_t(t[1])];
+                const gp_Pnt& C = m.p[size_t(t[2])];
+                const gp_Pnt q(wa * A.X() + wb * B.X() + wc * C.X(), wa * A.Y() + wb * B.Y() + wc * C.Y(),
+                               wa * A.Z() + wb * B.Z() + wc * C.Z());
+                double u = wa * m.uv[size_t(t[0])].X() + wb * m.uv[size_t(t[1])].X() + wc * m.uv[size_t(t[2])].X();
+                double v = wa * m.uv[size_t(t[0])].Y() + wb * m.uv[size_t(t[1])].Y() + wc * m.uv[size_t(t[2])].Y();
+                gp_Pnt S;
+                gp_Vec Su, Sv;
+                for (int it = 0; it < 8; ++it) {
+                    s->D1(u, v, S, Su, Sv);
+                    const gp_Vec r(q, S);
+                    const double a11 = Su.Dot(Su), a12 = Su.Dot(Sv), a22 = Sv.Dot(Sv);
+                    const double b1 = -Su.Dot(r), b2 = -Sv.Dot(r);
+                    const double det = a11 * a22 - a12 * a12;
+                    if (!(std::fabs(det) > 1e-300)) break;
+                    const double du = (b1 * a22 - b2 * a12) / det, dv = (a11 * b2 - a12 * b1) / det;
+                    u = std::clamp(u + du, u0, u1);
+                    v = std::clamp(v + dv, v0, v1);
+                    if (std::fabs(du) + std::fabs(dv) < 1e-12) break;
+                }
+                worst = std::max(worst, q.Distance(s->Value(u, v)));
+            }
+    return worst;
+}
+
+// OpenCASCADE's mesh of the face, read from the shape's text form (the
+// header set lacks what its triangulation class needs). The form gives the
+// node and triangle counts, then the points, the parameters (when kept),
+// the normals (when kept) and the triangles by node; the reading is checked
+// by the counts and by Euler's formula for a disc (nodes - edges +
+// triangles = 1), which a misread list would break. Empty when it fails.
+std::string ReadOcctMesh(const TopoDS_Face& face, STriMesh& m)
+{
+    m = STriMesh();
+    std::ostringstream text;
+    BRepTools::Write(face, text);
+    std::istringstream in(text.str());
+    std::string word;
+    while (in >> word && word != "Triangulations") {
+    }
+    long count = 0;
+    if (!(in >> count) || count != 1) return "not one triangulation";
+    std::string header;
+    std::getline(in, header);
+    std::getline(in, header);
+    std::istringstream h(header);
+    std::vector<double> fields;
+    for (double x; h >> x;) fields.push_back(x);
+    // nodes, triangles, parameters kept, [normals kept,] deflection
+    if (fields.size() < 4) return "bad header";
+    const long nodes = long(fields[0]), triangles = long(fields[1]);
+    const bool hasUV = fields[2] != 0.0, hasNormals = fields.size() >= 5 && fields[3] != 0.0;
+    if (!hasUV) return "no parameters";
+    m.p.resize(size_t(nodes));
+    m.uv.resize(size_t(nodes));
+    for (gp_Pnt& p : m.p) {
+        double x, y, z;
+        in >> x >> y >> z;
+        p.SetCoord(x, y, z);
+    }
+    for (gp_Pnt2d& p : m.uv) {
+        double x, y;
+        in >> x >> y;
+        p.SetCoord(x, y);
+    }
+    if (hasNormals)
+        for (long k = 0; k < 3 * nodes; ++k) {
+            double x;
+            in >> x;
+        }
+    m.tri.resize(size_t(triangles));
+    std::map<std::pair<int, int>, int> edges;
+    for (auto& t : m.tri) {
+        in >> t[0] >> t[1] >> t[2];
+        for (int& i : t) {
+            if (i < 1 || i > nodes) return "triangle names no node";
+            --i;
+        }
+        for (int e = 0; e < 3; ++e) {
+            const int a = t[size_t(e)], b = t[size_t((e + 1) % 3)];
+            ++edges[{std::min(a, b), std::max(a, b)}];
+        }
+    }
+    if (!in) return "text ends early";
+    if (nodes - long(edges.size()) + triangles != 1) return "not a disc (Euler's formula fails)";
+    for (const auto& [e, uses] : edges)
+        if (uses > 2) return "an edge of three triangles";
+    return "";
+}
+
+// Our cell face as the view draws it: each quadrilateral cell as two
+// triangles (one for a cell whose last corner is its first), corners at
+// their grid coordinates turned into knot parameters. The view hands the
+// cells to OpenGL as quadrilaterals, which may divide them along either
+// diagonal: with bothDiagonals the mesh holds the two triangles of each
+// division, for measuring the deviation (the count is of one division).
+void OurMesh(const CSurface& s, STriMesh& m, bool bothDiagonals = false)
+{
+    m = STriMesh();
+    for (const CQuadCell& c : s.m_Face.m_Cells) {
+        const int first = int(m.p.size());
+        const int corners = c.V3.P == c.V0.P ? 3 : 4;
+        for (int k = 0; k < corners; ++k) {
+            const CQuadVertex& v = c.GetVertex(k);
+            double u, w;
+            s.GridToParam(v.s, v.t, u, w);
+            m.p.emplace_back(v.P.x, v.P.y, v.P.z);
+            m.uv.emplace_back(u, w);
+        }
+        m.tri.push_back({first, first + 1, first + 2});
+        if (corners == 4) m.tri.push_back({first, first + 2, first + 3});
+        if (corners == 4 && bothDiagonals) {
+            m.tri.push_back({first, first + 1, first + 3});
+            m.tri.push_back({first + 1, first + 2, first + 3});
+        }
+    }
+}
+
+struct SFairMesh {
+    double tolerance = 0.0, deviation = 0.0;
+    long triangles = 0;
+    std::string problem;
+};
+constexpr double kTargetDeviation = 0.05;
+std::map<std::pair<int, bool>, SFairMesh> g_Fair;
+
+int OurFaceBuild(CSurface& s, double tolerance)
+{
+    return s.BuildNet(tolerance, 0);
+}
+
+const SFairMesh& Calibrate(int n, bool ours)
+{
+    auto found = g_Fair.find({n, ours});
+    if (found != g_Fair.end()) return found->second;
+    SFairMesh& r = g_Fair[{n, ours}];
+    Handle(Geom_BSplineSurface) exact = OcctSurface(Surface(n));
+    CSurface surface(Surface(n));
+    TopoDS_Face face = BRepBuilderAPI_MakeFace(exact, Precision::Confusion());
+    long count = 0;
+    auto measure = [&](double tolerance, STriMesh& m) -> std::string {
+        if (ours) {
+            if (OurFaceBuild(surface, tolerance)) return "tessellation failed";
+            OurMesh(surface, m);
+            count = long(m.tri.size());
+            OurMesh(surface, m, true);
+            return "";
+        }
+        BRepTools::Clean(face);
+        BRepMesh_IncrementalMesh mesh(face, tolerance, Standard_False, 1.5, Standard_False);
+        const std::string problem = ReadOcctMesh(face, m);
+        count = long(m.tri.size());
+        return problem;
+    };
+    // Down from eight times the target in steps of 2^(1/4) to the first
+    // tolerance within it, then halving the step between that and the one
+    // above it four times.
+    double fail = 0.0;
+    for (int k = 12; k >= -16; --k) {
+        const double tolerance = kTargetDeviation * std::pow(2.0, k / 4.0);
+        STriMesh m;
+        r.problem = measure(tolerance, m);
+        if (!r.problem.empty()) return r;
+        const double d = WorstDeviation(exact, m);
+        if (d <= kTargetDeviation) {
+            r.tolerance = tolerance;
+            r.deviation = d;
+            r.triangles = count;
+            for (int half = 0; half < 4 && fail > 0.0; ++half) {
+                const double mid = std::sqrt(r.tolerance * fail);
+                r.problem = measure(mid, m);
+                if (!r.problem.empty()) return r;
+                const double dm = WorstDeviation(exact, m);
+                if (dm <= kTargetDeviation) {
+                    r.tolerance = mid;
+                    r.deviation = dm;
+                    r.triangles = count;
+                } else {
+                    fail = mid;
+                }
+            }
+            return r;
+        }
+        fail = tolerance;
+    }
+    r.problem = "never within the target";
+    return r;
+}
+
+void fair_mesh_ours(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const SFairMesh& f = Calibrate(n, true);
+    if (!f.problem.empty()) {
+        state.SkipWithError(f.problem.c_str());
+        return;
+    }
+    CSurface surface(Surface(n));
+    for (auto _ : state) {
+        // Sampled afresh each time, not taken from the nets kept.
+        state.PauseTiming();
+        CNet::ForgetSampledNets();
+        state.ResumeTiming();
+        if (OurFaceBuild(surface, f.tolerance)) state.SkipWithError("tessellation failed");
+        benchmark::DoNotOptimize(surface.m_Face.m_Cells.data());
+    }
+    state.counters["triangles"] = double(f.triangles);
+}
+
+void fair_mesh_occt(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const SFairMesh& f = Calibrate(n, false);
+    if (!f.problem.empty()) {
+        state.SkipWithError(f.problem.c_str());
+        return;
+    }
+    TopoDS_Face face = BRepBuilderAPI_MakeFace(OcctSurface(Surface(n)), Precision::Confusion());
+    for (auto _ : state) {
+        BRepTools::Clean(face);
+        BRepMesh_IncrementalMesh mesh(face, f.tolerance, Standard_False, 1.5, Standard_False);
+        benchmark::DoNotOptimize(mesh.IsDone());
+    }
+    state.counters["triangles"] = double(f.triangles);
+}
+// The two sides in turn at each size.
+BENCHMARK(fair_mesh_ours)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(fair_mesh_occt)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(fair_mesh_ours)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(fair_mesh_occt)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(fair_mesh_ours)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(fair_mesh_occt)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(fair_mesh_ours)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(fair_mesh_occt)->Arg(64)->Unit(benchmark::kMillisecond);
 #endif
 
 // Console output plus a record of each run's time per iteration.
@@ -453,17 +757,30 @@ public:
     }
 };
 
+// The machine is shared: the load average goes beside the figures.
+void PrintLoad(const char* when)
+{
+    double load[3] = {0, 0, 0};
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = load[1] = load[2] = -1;
+        std::fclose(f);
+    }
+    std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    PrintLoad("at the start");
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto find = [&](const std::string& name) {
         auto it = reporter.ns.find(name);
         return it == reporter.ns.end() ? -1.0 : it->second;
     };
+    PrintLoad("at the end");
 #ifdef VEXO_BENCH_OCCT
     std::printf("\nPer-call CPU time against OpenCASCADE (the same bicubic surface, %d x %d nodes):\n", kEvalSide,
                 kEvalSide);
@@ -509,7 +826,42 @@ int main(int argc, char** argv)
         cell("bench_intersect_all_cold/", "all/cold/");
         cell("bench_intersect_fine_cold/", "all/cold/fine/");
         const SIntersectCount& o = g_OcctCrossings[n];
-        std::printf(" %8.3f %3ld/%-4ld\n", find("occt_intersect/" + k) / 1e6, o.lines, o.points);
+        std::printf(" %8.3f %3ld/%-4ld %5.0e\n", find("occt_intersect/" + k) / 1e6, o.lines, o.points, o.worstGap);
+    }
+    std::printf("  (GeomAPI_IntSS: ms, lines/points (poles), worst distance of its curves from either surface)\n");
+    for (int n : kGrowSides) {
+        const std::string k = std::to_string(n);
+        const double ours = find("bench_intersect_fine_cold/" + k), theirs = find("occt_intersect/" + k);
+        const auto found = g_Crossings.find("all/cold/fine/" + k);
+        if (ours <= 0 || theirs <= 0 || found == g_Crossings.end()) continue;
+        const SIntersectCount& c = found->second;
+        const bool reached = c.lines > 0 && c.worstChord <= kIntersectChord && c.worstGap <= kIntersectChord;
+        std::printf("GOAL surface intersection at 0.001, %dx%d: our worst chord %.1e and gap %.0e (goal <= 1e-3), "
+                    "OCCT time / ours %.1f (goal >= 1): %s\n",
+                    n, n, c.worstChord, c.worstGap, theirs / ours, reached && theirs >= ours ? "MET" : "MISSED");
+    }
+
+    std::printf("\nTessellation at the same measured deviation (at most %.3f on the exact surface, measured on both "
+                "meshes; nominal tolerance, measured deviation, triangles, CPU ms):\n", kTargetDeviation);
+    std::printf("  %7s | %8s %8s %9s %9s | %8s %8s %9s %9s | %9s %9s\n", "grid", "ours tol", "dev", "triangles",
+                "ms", "OCCT tol", "dev", "triangles", "ms", "OCCT/ours", "tri ratio");
+    for (int n : kGrowSides) {
+        const std::string k = std::to_string(n);
+        const auto o = g_Fair.find({n, true}), t = g_Fair.find({n, false});
+        if (o == g_Fair.end() || t == g_Fair.end()) continue;
+        const double a = find("fair_mesh_ours/" + k) / 1e6, b = find("fair_mesh_occt/" + k) / 1e6;
+        if (!o->second.problem.empty() || !t->second.problem.empty() || a <= 0 || b <= 0) {
+            std::printf("  %3dx%-3d | ours: %s; OCCT: %s\n", n, n, o->second.problem.c_str(), t->second.problem.c_str());
+            std::printf("GOAL tessellation at the same measured deviation, %dx%d: not measured: MISSED\n", n, n);
+            continue;
+        }
+        const double speed = b / a, ratio = double(o->second.triangles) / double(t->second.triangles);
+        std::printf("  %3dx%-3d | %8.4f %8.4f %9ld %9.3f | %8.4f %8.4f %9ld %9.3f | %8.1fx %9.2f\n", n, n,
+                    o->second.tolerance, o->second.deviation, o->second.triangles, a, t->second.tolerance,
+                    t->second.deviation, t->second.triangles, b, speed, ratio);
+        std::printf("GOAL tessellation at the same measured deviation, %dx%d: OCCT time / ours %.1f (goal >= 1), "
+                    "triangles ours / OCCT %.2f (goal <= 1.20): %s\n",
+                    n, n, speed, ratio, speed >= 1.0 && ratio <= 1.2 ? "MET" : "MISSED");
     }
 #else
     for (int n : kSides)

@@ -10,6 +10,7 @@
 #include "curves/figures/systemcoordf.h"
 #include "geometry/bits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include "geometry/line2p.h"
@@ -576,4 +577,46 @@ TEST(SystemCoordFigure, PointsLinesAndCrossings)
     std::free(points);
     EXPECT_EQ(cs.CopyFrom(&cs), 0);
     EXPECT_FALSE(cs.IsEmpty());
+}
+
+// The look-up by (part, id) as the index grows one figure at a time, over
+// the document's own figures and a storey's, and after an identity changed
+// behind the index's back (a figure renumbered in place).
+TEST_F(Model, FiguresAreFoundByPartAndIdAsTheIndexGrowsAndIdsChange)
+{
+    CPart* floor = doc.GetPartByIndex(1);
+    ASSERT_NE(floor, nullptr);
+    std::vector<CSystemCoordF*> own, inFloor;
+    // Enough figures for the index to grow many times over.
+    for (int i = 0; i < 3000; ++i) {
+        CSystemCoordF* f = Axes(doc, i);
+        const bool toFloor = i % 3 == 2;
+        if (toFloor) f->SetPartID(floor->m_PartID);
+        ASSERT_EQ(doc.AddFigure(f, 1), 0);
+        (toFloor ? inFloor : own).push_back(f);
+        // Looked up at once, as the next add does.
+        ASSERT_EQ(doc.GetFigure(f->m_PartID, f->m_ID), f) << i;
+    }
+    for (CSystemCoordF* f : own) EXPECT_EQ(doc.GetFigure(CPartID(), f->m_ID), f);
+    for (CSystemCoordF* f : inFloor) EXPECT_EQ(doc.GetFigure(floor->m_PartID, f->m_ID), f);
+    // An own figure's id is not a storey figure's, and ids nobody has find nothing.
+    const struct {
+        bool floorPart;
+        DWORD id;
+    } absent[] = {{false, 0x7FFFFFF0u}, {true, 0x7FFFFFF0u}, {true, own.front()->m_ID}, {false, inFloor.back()->m_ID}};
+    for (const auto& c : absent) {
+        const DWORD id = c.id;
+        const bool taken = std::any_of(c.floorPart ? inFloor.begin() : own.begin(), c.floorPart ? inFloor.end() : own.end(),
+                                       [id](const CSystemCoordF* f) { return f->m_ID == id; });
+        if (!taken) {
+            EXPECT_EQ(doc.GetFigure(c.floorPart ? floor->m_PartID : CPartID(), id), nullptr) << id;
+        }
+    }
+    // Renumbered in place: found under the new id only, the others unchanged.
+    CSystemCoordF* moved = own[own.size() / 2];
+    const DWORD oldId = moved->m_ID;
+    moved->m_ID = 0x7FFFFF00u;
+    EXPECT_EQ(doc.GetFigure(CPartID(), oldId), nullptr);
+    EXPECT_EQ(doc.GetFigure(CPartID(), 0x7FFFFF00u), moved);
+    for (CSystemCoordF* f : own) EXPECT_EQ(doc.GetFigure(CPartID(), f->m_ID), f);
 }

@@ -3,6 +3,10 @@
 #include "support/message_capture.h"
 
 #include "geometry/geomfunc.h"
+#include "surfaces/face.h"
+#include "surfaces/net.h"
+
+#include <algorithm>
 
 TEST(SurfaceNet, FlatGridNeedsNoRefinement)
 {
@@ -291,4 +295,83 @@ TEST(SurfaceNet, SamplingAgainFollowsTheSurfaceAsItIsNow)
     CNet finer;
     ASSERT_EQ(finer.Sample(s, 0.05), 0);
     EXPECT_EQ(finer.m_Tolerance, 0.05);
+}
+
+namespace {
+
+// The largest distance from the triangles of the cell face to the surface:
+// every cell as two triangles, divided along either diagonal (the view may
+// take either), each triangle sampled at its edges and inside (barycentric
+// steps of a sixth) and every sample pulled onto the surface by
+// Gauss-Newton from the grid position its corners give it.
+double WorstMeshDeviation(const CSurface& s)
+{
+    double s0, s1, t0, t1, ds, dt;
+    s.GetGridDomain(s0, s1, t0, t1, ds, dt);
+    double worst = 0.0;
+    auto triangle = [&](const CQuadVertex& a, const CQuadVertex& b, const CQuadVertex& c) {
+        constexpr int kSteps = 6;
+        for (int i = 0; i <= kSteps; ++i)
+            for (int j = 0; i + j <= kSteps; ++j) {
+                const double wa = double(i) / kSteps, wb = double(j) / kSteps, wc = 1.0 - wa - wb;
+                const CPoint3d q = a.P * wa + b.P * wb + c.P * wc;
+                double u = a.s * wa + b.s * wb + c.s * wc, v = a.t * wa + b.t * wb + c.t * wc;
+                CPoint3d p, pu, pv;
+                for (int it = 0; it < 20; ++it) {
+                    if (s.EvaluateD1(u, v, p, pu, pv, 3)) return;
+                    const CPoint3d r = p - q;
+                    const double a11 = pu.Dot(pu), a12 = pu.Dot(pv), a22 = pv.Dot(pv);
+                    const double det = a11 * a22 - a12 * a12;
+                    if (!(std::fabs(det) > 1e-300)) break;
+                    const double b1 = -pu.Dot(r), b2 = -pv.Dot(r);
+                    const double du = (b1 * a22 - b2 * a12) / det, dv = (a11 * b2 - a12 * b1) / det;
+                    u = std::clamp(u + du, s0, s1);
+                    v = std::clamp(v + dv, t0, t1);
+                    if (std::fabs(du) + std::fabs(dv) < 1e-13) break;
+                }
+                if (s.Evaluate(u, v, p, 3)) return;
+                worst = std::max(worst, p.DistanceTo(q));
+            }
+    };
+    for (const CQuadCell& c : s.m_Face.m_Cells) {
+        triangle(c.V0, c.V1, c.V2);
+        triangle(c.V0, c.V2, c.V3);
+        triangle(c.V0, c.V1, c.V3);
+        triangle(c.V1, c.V2, c.V3);
+    }
+    return worst;
+}
+
+}  // namespace
+
+// The cell face keeps within the chord tolerance of the surface wherever
+// its cells' triangles lie, on surfaces curved along one direction, along
+// both, twisted (a saddle, whose cells' diagonals pass apart), waving and
+// steep, at coarse and fine tolerances.
+TEST(SurfaceNet, TheCellFaceKeepsWithinTheToleranceOfTheSurface)
+{
+    struct Case {
+        const char* name;
+        int np, nl;
+        std::function<CPoint3d(int, int)> node;
+        double tolerance;
+    } cases[] = {
+        {"cylinder-like", 6, 3, [](int i, int j) { return CPoint3d(20 * std::cos(0.5 * i), j * 10.0, 20 * std::sin(0.5 * i)); }, 0.05},
+        {"paraboloid", 5, 5, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, (i - 2) * (i - 2) * 2.0 + (j - 2) * (j - 2)); }, 0.1},
+        {"saddle", 5, 5, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, (i - 2) * (j - 2) * 3.0); }, 0.05},
+        {"saddle, fine", 5, 5, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, (i - 2) * (j - 2) * 3.0); }, 0.005},
+        {"waves", 10, 10, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, 6 * std::sin(0.35 * i) * std::cos(0.3 * j)); }, 0.05},
+        {"waves, coarse", 10, 10, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, 6 * std::sin(0.35 * i) * std::cos(0.3 * j)); }, 0.5},
+        {"steep bump", 7, 7, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, (i == 3 && j == 3) ? 40.0 : 0.0); }, 0.1},
+        {"skewed twist", 4, 6, [](int i, int j) { return CPoint3d(i * 10.0 + j * 4.0, j * 7.0, i * j * (i - j) * 0.8); }, 0.02},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSurface s;
+        MakeGrid(s, c.np, c.nl, c.node);
+        CNet::ForgetSampledNets();
+        ASSERT_EQ(s.BuildNet(c.tolerance, 0), 0);
+        ASSERT_GT(s.m_Face.GetCellCount(), 0);
+        EXPECT_LE(WorstMeshDeviation(s), c.tolerance);
+    }
 }
