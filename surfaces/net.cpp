@@ -17,9 +17,13 @@ constexpr UINT kMemoryText = 323;
 constexpr UINT kPointCountsDifferText = 389;
 
 // Sizes past which sampling gives up rather than exhaust memory: a surface
-// with damaged (enormous) nodes never satisfies any tolerance.
+// with damaged (enormous) nodes never satisfies any tolerance. A cell of
+// the face made from a net takes about a kilobyte, so the node limit keeps
+// one face (and each copy of it) to a quarter of a gigabyte and its
+// sampling to a second; a net of 512 by 512 nodes still follows any surface
+// a model is drawn from.
 constexpr int kMaxNetSide = 4096;
-constexpr long long kMaxNetNodes = 1 << 20;
+constexpr long long kMaxNetNodes = 1 << 18;
 
 bool TooLarge(int np, int nl)
 {
