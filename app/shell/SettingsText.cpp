@@ -68,7 +68,6 @@ namespace {
 
 LogFunction g_Log = nullptr;
 
-
 bool Blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The text less the blanks around it.
@@ -103,8 +102,9 @@ int CheckedInt(const char* section, const char* entry, const char* text, int low
     if (*begin == '+') ++begin;
     long long value = 0;
     const auto r = std::from_chars(begin, s.c_str() + s.size(), value);
-    const bool number = r.ec == std::errc();
-    if (number && value >= low && value <= high) return static_cast<int>(value);
+    // Digits past the range of any integer are a number outside the range.
+    const bool number = r.ec == std::errc() || r.ec == std::errc::result_out_of_range;
+    if (r.ec == std::errc() && value >= low && value <= high) return static_cast<int>(value);
     const std::string range = (number ? "outside " : "no integer in ") + std::to_string(low) + ".." + std::to_string(high);
     ReportUnused(section, entry, s.c_str(), range.c_str(), ("the default " + std::to_string(fallback)).c_str());
     return fallback;
