@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -29,7 +30,12 @@ constexpr long long kMaxPixels = 64LL << 20;
 
 bool TooLarge(const QSize& size)
 {
-    return size.isValid() && static_cast<long long>(size.width()) * size.height() > kMaxPixels;
+    // A bitmap stored top down gives its height as a negative number, and
+    // the toolkit passes that on: the size is then "not valid" but the
+    // picture is read all the same.
+    const long long width = std::llabs(static_cast<long long>(size.width()));
+    const long long height = std::llabs(static_cast<long long>(size.height()));
+    return width * height > kMaxPixels;
 }
 
 bool Convert(const QImage& image, CImagePixels& out)

@@ -574,6 +574,14 @@ CSize GetScreenSize()
     return {r.width(), r.height()};
 }
 
+CRect GetDesktopRect()
+{
+    QRect all;
+    for (QScreen* s : QGuiApplication::screens()) all = all.united(s->availableGeometry());
+    if (all.isEmpty()) return {0, 0, 1280, 1024};
+    return {all.x(), all.y(), all.x() + all.width(), all.y() + all.height()};
+}
+
 void PumpWaitingMessages()
 {
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -302,6 +302,9 @@ bool SetClipboardBitmap(const CBitmap& bitmap);
 
 // The size of the screen's work area (the desktop less its panels).
 CSize GetScreenSize();
+// The smallest rectangle holding every screen's available area, in the
+// coordinates windows are placed in; 0, 0 to 1280, 1024 without screens.
+CRect GetDesktopRect();
 
 // Runs pending window events once (long operations stay responsive).
 void PumpWaitingMessages();

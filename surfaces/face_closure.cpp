@@ -135,21 +135,28 @@ bool CFace::EnclosesVolume() const
     std::unordered_map<GridKey, std::vector<int>, GridKeyHash> grid;
     // Each edge is filed under every grid cell its box, grown by the largest
     // gap any partner may leave, touches; a midpoint then looks in its own.
+    // Positions are taken from the body's corner: a body far from the
+    // origin would otherwise have coordinates whose rounding spans many
+    // cells, and an edge filed under millions of them.
     const double reach = 0.25 * step + weld;
     const CPoint3d r(reach, reach, reach);
+    // A box is at most 1.5 steps wide: it touches 3 cells along an axis,
+    // one more when rounding puts it on a boundary.
+    constexpr std::int64_t kSpan = 3;
     for (size_t i = 0; i < loose.size(); ++i) {
         const LooseEdge& e = loose[i];
         const CPoint3d a(std::min(e.a.x, e.b.x), std::min(e.a.y, e.b.y), std::min(e.a.z, e.b.z));
         const CPoint3d b(std::max(e.a.x, e.b.x), std::max(e.a.y, e.b.y), std::max(e.a.z, e.b.z));
-        const GridKey k0 = KeyOf(a - r, step), k1 = KeyOf(b + r, step);
-        for (std::int64_t x = k0.x; x <= k1.x; ++x)
-            for (std::int64_t y = k0.y; y <= k1.y; ++y)
-                for (std::int64_t z = k0.z; z <= k1.z; ++z) grid[{x, y, z}].push_back(static_cast<int>(i));
+        const GridKey k0 = KeyOf(a - lo - r, step), k1 = KeyOf(b - lo + r, step);
+        for (std::int64_t x = k0.x; x <= std::min(k1.x, k0.x + kSpan); ++x)
+            for (std::int64_t y = k0.y; y <= std::min(k1.y, k0.y + kSpan); ++y)
+                for (std::int64_t z = k0.z; z <= std::min(k1.z, k0.z + kSpan); ++z)
+                    grid[{x, y, z}].push_back(static_cast<int>(i));
     }
     std::vector<size_t> unpaired;
     for (size_t i = 0; i < loose.size(); ++i) {
         const LooseEdge& e = loose[i];
-        const auto cell = grid.find(KeyOf((e.a + e.b) * 0.5, step));
+        const auto cell = grid.find(KeyOf((e.a + e.b) * 0.5 - lo, step));
         bool found = false;
         if (cell != grid.end())
             for (int j : cell->second)

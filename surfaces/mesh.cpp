@@ -204,6 +204,18 @@ void CMesh3D::SetMaterial(CMaterial* material)
     m_MaterialPart = material->m_PartID;
 }
 
+void CMesh3D::CheckReferences(CVexoDoc* doc, std::vector<std::string>& told)
+{
+    CFigure::CheckReferences(doc, told);
+    if (!doc || m_MaterialId == 0 || doc->GetMaterialById(m_MaterialPart, static_cast<DWORD>(m_MaterialId))) return;
+    told.push_back(FormatString("%s: the mesh has material %u, which is not in the document; it takes the default",
+                                DescribeFigureForLog(*this).GetString(), static_cast<unsigned>(m_MaterialId))
+                       .GetString());
+    m_MaterialId = 0;
+    m_MaterialPart = CPartID();
+    m_Material = nullptr;
+}
+
 CMaterial* CMesh3D::GetMaterial(int flag)
 {
     // The document is asked every time: a remembered pointer would outlive

@@ -94,6 +94,9 @@ public:
     int CopyFrom(const CFigure* src) override;
     void Draw3D(CView3d* view) override;
     void SetMaterial(CMaterial* material) override;
+    // A material the document does not have is told and cleared: the mesh
+    // then draws with the default material and the next save is whole.
+    void CheckReferences(CVexoDoc* doc, std::vector<std::string>& told) override;
     BOOL IsEmpty() override { return m_Faces.empty(); }
     void GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box) override;
     double DistanceInView(const CPoint3d& p, CView3d* view) override;

@@ -17,9 +17,13 @@ constexpr UINT kMemoryText = 323;
 constexpr UINT kPointCountsDifferText = 389;
 
 // Sizes past which sampling gives up rather than exhaust memory: a surface
-// with damaged (enormous) nodes never satisfies any tolerance.
+// with damaged (enormous) nodes never satisfies any tolerance. A cell of
+// the face made from a net takes about a kilobyte, so the node limit keeps
+// one face (and each copy of it) to half a gigabyte; the finest net a
+// model surface needs (200 x 200 wavy nodes at a chord of 0.05: 313 000
+// cells) still fits.
 constexpr int kMaxNetSide = 4096;
-constexpr long long kMaxNetNodes = 1 << 20;
+constexpr long long kMaxNetNodes = 1 << 19;
 
 bool TooLarge(int np, int nl)
 {

@@ -409,6 +409,10 @@ void CMainFrame::LoadModule()
 {
     int stored = static_cast<int>(AfxGetProfile().GetProfileInt("Main Frame", "Current Modul", 0));
     if (stored == MODULE_SKETCH) stored = MODULE_3D;
+    if (stored != MODULE_3D && stored != MODULE_2D && stored != MODULE_DRAWINGS && stored != MODULE_FLOOR) {
+        settings::ReportUnused("Main Frame", "Current Modul", FormatString("%d", stored), "no module", "3D modelling");
+        stored = MODULE_3D;
+    }
     m_nModule = m_nPrevModule = static_cast<short>(stored);
     SetModule(stored);
 }
@@ -446,7 +450,19 @@ bool CMainFrame::ApplyPlacementText(const char* text)
 {
     CRect r;
     bool maximised = false;
-    if (!settings::ParsePlacement(text, r, maximised)) return false;
+    if (!settings::ParsePlacement(text, r, maximised)) {
+        settings::ReportUnused("Settings", "WindowPos", text, "no window placement", "the whole screen");
+        return false;
+    }
+    // A placement on a screen that is no longer there (or never was) would
+    // open the program out of reach.
+    const CRect desktop = GetDesktopRect();
+    if (!settings::PlacementOnDesktop(r, desktop)) {
+        const CString why = FormatString("off the screens (%d,%d to %d,%d)", desktop.left, desktop.top, desktop.right,
+                                         desktop.bottom);
+        settings::ReportUnused("Settings", "WindowPos", text, why, "the whole screen");
+        return false;
+    }
     SetNormalRect(r);
     if (maximised) ShowMaximized();
     return true;

@@ -36,6 +36,22 @@ const bool g_ViewOptionsInstalled = (SetView3dOptions(&g_ViewOptions), true);
 
 CProfile& Profile() { return AfxGetProfile(); }
 
+// An integer option held to the range the options dialog allows.
+int StoredInt(const char* section, const char* entry, int low, int high, int fallback)
+{
+    return settings::CheckedInt(section, entry, Profile().GetProfileString(section, entry, ""), low, high, fallback);
+}
+
+CString IntText(int value) { return FormatString("%d", value); }
+
+// A number option that keeps its text: the stored text, or the default text
+// when the number it begins with is outside low..high.
+CString StoredNumberText(const char* section, const char* entry, double low, double high, const char* fallback)
+{
+    const CString text = Profile().GetProfileString(section, entry, "");
+    return settings::CheckedNumberText(section, entry, text, low, high, fallback);
+}
+
 // The leading integer of a text, as C's atoi reads it (0 when none).
 // The new step text of the options for the active document's grid.
 void ApplyGridStepOption(const CString& text)
@@ -105,9 +121,12 @@ void CModellPage::DoDataExchange(CDataExchange* dx)
 
 void CModellPage::LoadSettings()
 {
-    m_strTolerance = Profile().GetProfileString("Modell Page", "Dopusk Modelling", "0.02");
-    m_strAngleAlignment = Profile().GetProfileString("Modell Page", "Angle Alignment", "7");
-    m_strCatchDist = Profile().GetProfileString("Modell Page", "Catch Dist", "6");
+    // A file edited by hand may hold anything: values the views and the
+    // modelling cannot work with are replaced by the defaults, and logged.
+    const char* s = "Modell Page";
+    m_strTolerance = StoredNumberText(s, "Dopusk Modelling", settings::kMinTolerance, settings::kMaxTolerance, "0.02");
+    m_strAngleAlignment = IntText(StoredInt(s, "Angle Alignment", 0, 90, 7));
+    m_strCatchDist = IntText(StoredInt(s, "Catch Dist", 1, 100, 6));
     UpdateDerived(false);
 }
 
@@ -136,9 +155,10 @@ void CDraftPage::LoadSettings()
     m_strArrowLength = Profile().GetProfileString("Draft Page", "Arrow Length", "4");
     m_strFontName = Profile().GetProfileString("Draft Page", "Font Name", "isocpeur");
     m_bLayerDimension = static_cast<BOOL>(Profile().GetProfileInt("Draft Page", "LayerDimension", 1));
-    m_strStepGrid = Profile().GetProfileString("Draft Page", "Step Grid", "100");
-    m_nSizeTextDefault = static_cast<int>(Profile().GetProfileInt("Draft Page", "SizeTextDefaut", 5));
-    m_nSizeDimensText = static_cast<int>(Profile().GetProfileInt("Draft Page", "Size Dimens Text", 5));
+    // A grid step of 0 or less would draw a grid without end.
+    m_strStepGrid = StoredNumberText("Draft Page", "Step Grid", 0.001, 1e6, "100");
+    m_nSizeTextDefault = StoredInt("Draft Page", "SizeTextDefaut", 1, 100, 5);
+    m_nSizeDimensText = StoredInt("Draft Page", "Size Dimens Text", 1, 100, 5);
     m_bHeightTextDimensAuto = static_cast<BOOL>(Profile().GetProfileInt("Draft Page", "Height Text Dimens Auto", 1));
 }
 
@@ -191,11 +211,11 @@ void CDrawingPage::LoadSettings()
     const char* s = "Drawing Page";
     m_bShowNames = static_cast<BOOL>(Profile().GetProfileInt(s, "Name", 0));
     m_bAutoTextHeight = static_cast<BOOL>(Profile().GetProfileInt(s, "Text Size", 1));
-    m_strTextSize = Profile().GetProfileString(s, "Size Text", "20");
+    m_strTextSize = IntText(StoredInt(s, "Size Text", 1, 80, 20));
     m_bWheelReverse = static_cast<BOOL>(Profile().GetProfileInt(s, "Whell Revers", 0));
-    m_nWheelSpeed = Profile().GetProfileInt(s, "Wheel Speed", 50);
+    m_nWheelSpeed = static_cast<UINT>(StoredInt(s, "Wheel Speed", 7, 500, 50));
     m_bAxesLengthVariable = static_cast<BOOL>(Profile().GetProfileInt(s, "Length Axis Var", 0));
-    m_nRotateViewSpeed = static_cast<int>(Profile().GetProfileInt(s, "Rotate View Speed", 50));
+    m_nRotateViewSpeed = StoredInt(s, "Rotate View Speed", 1, 1000, 50);
 }
 
 void CDrawingPage::SaveSettings()

@@ -45,6 +45,14 @@ void CheckValues(const std::string& text)
     const float tolerance = settings::ToleranceFromText(text.c_str());
     Check(std::isfinite(tolerance) && tolerance >= 0.0003f);
     Check(settings::LeadingInt(text.c_str()) == LeadingOracle(text));
+    // A checked value is in its range or the default, the default exactly
+    // when the leading integer is out of range.
+    const int n = settings::CheckedInt("Fuzz", "Int", text.c_str(), 1, 100, 6);
+    Check(n >= 1 && n <= 100);
+    const long long lead = LeadingOracle(text);
+    if (lead >= 1 && lead <= 100 && n != lead) std::abort();
+    const char* kept = settings::CheckedNumberText("Fuzz", "Number", text.c_str(), 0.001, 1e6, "100");
+    Check(kept == text.c_str() || std::string(kept) == "100");
 }
 
 const char* const kStrings[][2] = {
@@ -61,6 +69,8 @@ const char* const kInts[][2] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool quiet = (settings::SetLog([](const char*) {}), true);
+    (void)quiet;
     // The bytes as one value, then as a whole settings file.
     CheckValues(std::string(reinterpret_cast<const char*>(data), size).c_str());
     CProfile profile(fuzz_files::Write("Vexo.ini", data, size));

@@ -14,6 +14,7 @@
 #include "materials/material.h"
 #include "sketch/constraint.h"
 #include "solids/clone.h"
+#include "surfaces/mesh.h"
 #include "../solids/solid_shapes.h"
 
 #include <algorithm>
@@ -178,6 +179,30 @@ TEST_F(DamagedReferences, EachKindIsReportedAndItsFigureKept)
              // The other faces still name the material.
              auto* material = d.GetMaterialById(CPartID(), kMarkedId);
              ASSERT_NE(material, nullptr);
+         }},
+        {"material of a mesh",
+         [](CVexoDoc& d) {
+             auto* material = new CMaterial;
+             d.AddMaterial(material);
+             material->m_ID = kMarkedId;
+             auto* mesh = new CMesh3D;
+             ASSERT_TRUE(mesh->BuildExtrudedSegment(CPoint3d(0, 0, 0), CPoint3d(10, 0, 0), CPoint3d(0, 0, 1), 5));
+             mesh->SetMaterial(material);
+             ASSERT_EQ(d.AddFigure(mesh, 1), 0);
+         },
+         // The mesh's reference (the materials follow the figures).
+         [](Bytes& b) { Redirect(b, 0); }, "the mesh has material 1592594191, which is not in the document", true,
+         true,
+         [](CVexoDoc& d) {
+             CMesh3D* mesh = nullptr;
+             for (int i = 0; i < d.GetNumFigure(0) && !mesh; ++i)
+                 mesh = DynamicDowncast<CMesh3D>(d.Get_Figure_by_index(i));
+             ASSERT_NE(mesh, nullptr);
+             EXPECT_EQ(mesh->m_MaterialId, 0) << "the reference is cleared";
+             EXPECT_EQ(mesh->m_Faces.size(), 2u) << "the figure is whole";
+             EXPECT_EQ(mesh->GetMaterial(1), nullptr);
+             EXPECT_NE(mesh->GetMaterial(0), nullptr) << "it draws with the default material";
+             EXPECT_NE(d.GetMaterialById(CPartID(), kMarkedId), nullptr) << "the material itself stays";
          }},
         {"bound parameter",
          [](CVexoDoc& d) {

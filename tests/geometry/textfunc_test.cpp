@@ -180,3 +180,37 @@ TEST(DebugDump, DefaultsToTheCacheFolderAndAppends)
     DebugLog("lost");
     fs::remove_all(dir);
 }
+
+// Writing the debug dump fails in many ways; none of them stops the program
+// or throws, and a good path afterwards is written as usual.
+TEST(DebugDump, FailingWritesAreSkipped)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vexo_geom_dump_fail_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder");
+    std::ofstream(dir / "plain.txt") << "x";
+    AfxSetProfilePath((dir / "Vexo.ini").string());
+    const std::string places[] = {
+        (dir / "folder").string(),               // a folder, not a file
+        (dir / "plain.txt" / "x.txt").string(),  // below a plain file
+        "/dev/full",                             // every write fails
+        "/proc/self/no-such-entry",              // a place no file can be made
+        std::string(5000, 'a'),                  // a name past the system's limit
+    };
+    for (const std::string& place : places) {
+        SCOPED_TRACE(place.substr(0, 60));
+        SetDebugDumpFile(place);
+        EXPECT_NO_THROW(DebugLog("lost"));
+        EXPECT_NO_THROW(CPoint3d(1, 2, 3).DebugPrint("P"));
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    const std::string good = (dir / "good.txt").string();
+    SetDebugDumpFile(good);
+    DebugLog("kept");
+    std::ifstream in(good);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "kept\n");
+    SetDebugDumpFile("");
+    fs::remove_all(dir);
+}

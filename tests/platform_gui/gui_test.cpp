@@ -3,6 +3,7 @@
 // line and the recent-file list.
 #include "platform/dialog.h"
 #include "platform/frame.h"
+#include "platform/image.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/resources.h"
@@ -876,5 +877,43 @@ TEST(GuiDialogs, EditStylesApplyToTyping)
             QApplication::sendEvent(w, &press);
         }
         EXPECT_EQ(box.GetDlgItemText(c.edit), c.shown) << c.dialog;
+    }
+}
+
+// A picture's header may claim any size. Sizes past what the program shows
+// are refused before a pixel is read, whichever way the rows run (a
+// negative height stores them top down), from memory and from a file alike.
+TEST(GuiBitmap, PicturesClaimingHugeSizesAreRefused)
+{
+    AfxInstallImageCodec();
+    struct Case {
+        int width, height;
+        bool read;
+    } cases[] = {
+        {2, 1, true},        {2, -1, true},        {4, 33553920, false},  {4, -33553920, false},
+        {9000, 9000, false}, {9000, -9000, false}, {-9000, 9000, false}, {1, 67108865, false},
+    };
+    const TestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        // Two pixels of data (red, blue) whatever the header claims.
+        const std::vector<BYTE> bytes = Bmp(c.width, c.height, 24, {}, {0, 0, 255, 255, 0, 0, 0, 0});
+        const std::string path = folder.File("vexo_gui_claims.bmp");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        CImagePixels fromMemory, fromFile;
+        EXPECT_EQ(DecodeImageData(bytes.data(), bytes.size(), nullptr, fromMemory), c.read);
+        EXPECT_EQ(DecodeImageFile(path.c_str(), fromFile), c.read);
+        std::filesystem::remove(path);
+        for (const CImagePixels* p : {&fromMemory, &fromFile}) {
+            if (!c.read) {
+                EXPECT_TRUE(p->IsEmpty());
+                continue;
+            }
+            ASSERT_EQ(p->width, 2);
+            ASSERT_EQ(p->height, 1);
+            EXPECT_EQ(p->rgba[0], 255);  // the first pixel red
+            EXPECT_EQ(p->rgba[6], 255);  // the second blue
+        }
     }
 }

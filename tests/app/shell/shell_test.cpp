@@ -11,6 +11,7 @@
 #include "app/shell/Splash.h"
 #include "app/shell/VexoApp.h"
 #include "app/shell/Views.h"
+#include "app/shell/SettingsText.h"
 #include "app/shell/resource.h"
 #include "document/vexodoc.h"
 #include "platform/file.h"
@@ -24,9 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -230,7 +233,8 @@ TEST_F(Shell, StoredModuleComesBack)
     struct Case {
         int stored;
         short expected;
-    } cases[] = {{0, MODULE_3D}, {1, MODULE_2D}, {2, MODULE_DRAWINGS}, {5, MODULE_3D}, {8, MODULE_FLOOR}};
+    } cases[] = {{0, MODULE_3D},  {1, MODULE_2D},    {2, MODULE_DRAWINGS}, {5, MODULE_3D},
+                 {8, MODULE_FLOOR}, {-3, MODULE_3D}, {3, MODULE_3D},       {1000, MODULE_3D}};
     for (const auto& c : cases) {
         AfxGetProfile().WriteProfileInt("Main Frame", "Current Modul", c.stored);
         ASSERT_TRUE(Start());
@@ -585,7 +589,125 @@ TEST_F(Shell, WindowPlacementRoundTrip)
     EXPECT_EQ(f->GetPlacementText(), "0,1,-1,-1,-1,-1,10,20,810,620");
     EXPECT_FALSE(f->ApplyPlacementText("garbage"));
     EXPECT_FALSE(f->ApplyPlacementText("0,1,-1,-1,-1,-1,10,20,11,21"));
+    // A window on a screen that is not there keeps the window where it is.
+    const CRect desktop = GetDesktopRect();
+    const std::string beyond = "0,1,-1,-1,-1,-1," + std::to_string(desktop.right + 50) + ",10," +
+                               std::to_string(desktop.right + 850) + ",610";
+    EXPECT_FALSE(f->ApplyPlacementText(beyond.c_str()));
+    EXPECT_FALSE(f->ApplyPlacementText("2,3,-1,-1,-1,-1,-30000,-30000,-29000,-29000"));
     EXPECT_EQ(f->GetNormalRect(), CRect(10, 20, 810, 620));
+}
+
+TEST(SettingsText, PlacementOnDesktop)
+{
+    // One screen 1920 by 1080, and a second one of 1280 by 1024 left of it.
+    const CRect one(0, 0, 1920, 1080), two(-1280, 0, 1920, 1080);
+    struct Case {
+        CRect window;
+        bool onOne, onTwo;
+    } cases[] = {
+        {CRect(10, 20, 810, 620), true, true},
+        {CRect(-1200, 100, -400, 700), false, true},         // on the second screen only
+        {CRect(1870, 100, 2670, 700), false, false},         // 50 pixels on the screen: out of reach
+        {CRect(1800, 100, 2600, 700), true, true},           // 120 pixels on it
+        {CRect(100, -20, 900, 580), false, false},           // its title above the screens
+        {CRect(100, 1040, 900, 1640), false, false},         // 40 pixels high on the screen
+        {CRect(100, 1000, 900, 1600), true, true},           // 80 pixels high on it
+        {CRect(-30000, -30000, -29000, -29000), false, false},
+        {CRect(INT_MAX - 1000, 10, INT_MAX, 600), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(settings::PlacementOnDesktop(c.window, one), c.onOne) << c.window.left << "," << c.window.top;
+        EXPECT_EQ(settings::PlacementOnDesktop(c.window, two), c.onTwo) << c.window.left << "," << c.window.top;
+    }
+}
+
+namespace {
+std::vector<std::string> g_SettingsLog;
+void KeepSettingsLine(const char* line) { g_SettingsLog.emplace_back(line); }
+}  // namespace
+
+// A settings file edited by hand may hold anything. A value the program
+// cannot work with (a grid step of 0, a negative catch distance, a
+// tolerance of a billion) gives the option's default and one log line that
+// names it; a usable one is taken as it is, silently.
+TEST_F(Shell, StoredOptionValuesAreHeldToTheirRanges)
+{
+    auto modell = [] {
+        CModellPage page;
+        page.LoadSettings();
+        return std::string(page.m_strTolerance) + " " + std::to_string(g_ModellTolerance) + " " +
+               std::string(page.m_strAngleAlignment) + "/" + std::to_string(page.m_nAngleAlignment) + " " +
+               std::string(page.m_strCatchDist) + "/" + std::to_string(page.m_nCatchDist);
+    };
+    auto draft = [] {
+        CDraftPage page;
+        page.LoadSettings();
+        return std::string(page.m_strStepGrid) + " " + std::to_string(page.m_nSizeTextDefault) + " " +
+               std::to_string(page.m_nSizeDimensText);
+    };
+    auto drawing = [] {
+        CDrawingPage page;
+        page.LoadSettings();
+        return std::string(page.m_strTextSize) + " " + std::to_string(page.m_nWheelSpeed) + " " +
+               std::to_string(page.m_nRotateViewSpeed);
+    };
+    struct Case {
+        const char* section;
+        const char* entry;
+        const char* stored;
+        std::function<std::string()> read;
+        const char* expected;
+        bool logged;
+    } cases[] = {
+        {"Modell Page", "Dopusk Modelling", "0.5", modell, "0.5 0.500000 7/7 6/6", false},
+        {"Modell Page", "Dopusk Modelling", "2.5mm", modell, "2.5mm 2.500000 7/7 6/6", false},
+        {"Modell Page", "Dopusk Modelling", "-1", modell, "0.02 0.020000 7/7 6/6", true},
+        {"Modell Page", "Dopusk Modelling", "0", modell, "0.02 0.020000 7/7 6/6", true},
+        {"Modell Page", "Dopusk Modelling", "1e9", modell, "0.02 0.020000 7/7 6/6", true},
+        {"Modell Page", "Dopusk Modelling", "nan", modell, "0.02 0.020000 7/7 6/6", true},
+        {"Modell Page", "Dopusk Modelling", "abc", modell, "0.02 0.020000 7/7 6/6", true},
+        {"Modell Page", "Angle Alignment", "45", modell, "0.02 0.020000 45/45 6/6", false},
+        {"Modell Page", "Angle Alignment", "-1", modell, "0.02 0.020000 7/7 6/6", true},
+        {"Modell Page", "Angle Alignment", "360", modell, "0.02 0.020000 7/7 6/6", true},
+        {"Modell Page", "Catch Dist", " 12", modell, "0.02 0.020000 7/7 12/12", false},
+        {"Modell Page", "Catch Dist", "0", modell, "0.02 0.020000 7/7 6/6", true},
+        {"Modell Page", "Catch Dist", "-5", modell, "0.02 0.020000 7/7 6/6", true},
+        {"Modell Page", "Catch Dist", "99999999999999999999", modell, "0.02 0.020000 7/7 6/6", true},
+        {"Draft Page", "Step Grid", "25", draft, "25 5 5", false},
+        {"Draft Page", "Step Grid", "0", draft, "100 5 5", true},
+        {"Draft Page", "Step Grid", "-10", draft, "100 5 5", true},
+        {"Draft Page", "Step Grid", "1e300", draft, "100 5 5", true},
+        {"Draft Page", "SizeTextDefaut", "12", draft, "100 12 5", false},
+        {"Draft Page", "SizeTextDefaut", "0", draft, "100 5 5", true},
+        {"Draft Page", "Size Dimens Text", "-4", draft, "100 5 5", true},
+        {"Drawing Page", "Size Text", "200", drawing, "20 50 50", true},
+        {"Drawing Page", "Size Text", "abc", drawing, "20 50 50", true},
+        {"Drawing Page", "Wheel Speed", "120", drawing, "20 120 50", false},
+        {"Drawing Page", "Wheel Speed", "3", drawing, "20 50 50", true},
+        {"Drawing Page", "Wheel Speed", "4294967295", drawing, "20 50 50", true},
+        {"Drawing Page", "Rotate View Speed", "1000", drawing, "20 50 1000", false},
+        {"Drawing Page", "Rotate View Speed", "0", drawing, "20 50 50", true},
+    };
+    settings::SetLog(KeepSettingsLine);
+    const float tolerance = g_ModellTolerance;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.entry + " = " + c.stored);
+        fs::remove(dir / "Vexo.ini");
+        AfxSetProfilePath((dir / "Vexo.ini").string());
+        AfxGetProfile().WriteProfileString(c.section, c.entry, c.stored);
+        g_SettingsLog.clear();
+        EXPECT_EQ(c.read(), c.expected);
+        if (c.logged) {
+            ASSERT_EQ(g_SettingsLog.size(), 1u);
+            EXPECT_NE(g_SettingsLog[0].find(std::string("[") + c.section + "] " + c.entry), std::string::npos)
+                << g_SettingsLog[0];
+        } else {
+            EXPECT_TRUE(g_SettingsLog.empty()) << g_SettingsLog[0];
+        }
+    }
+    settings::SetLog(nullptr);
+    g_ModellTolerance = tolerance;
 }
 
 // The 3D views reach the program only through hooks: the option pages answer
