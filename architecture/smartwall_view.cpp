@@ -4,6 +4,7 @@
 #include "architecture/smartwall.h"
 
 #include "architecture/smartline.h"
+#include "architecture/storey.h"
 #include "curves/pointlist/line.h"
 #include "curves/segments/linkline.h"
 #include "curves/segments/linkline_hv.h"
@@ -368,6 +369,24 @@ BYTE EndGripMoved(CSelectPrim& prim, const CPoint3d& dir, double dist)
     return CSmartWall::OnAxisGripMoved(&prim, dir, dist) ? 1 : 0;
 }
 
+// The release of an end grip: the end snaps, then the solids of the walls
+// the drag moved are rebuilt and the storey's slabs and ceiling follow them
+// (during the drag only the plan lines were regenerated).
+int EndGripReleased(CSelectPrim& prim)
+{
+    CSmartWall::OnAxisGripReleased(&prim);
+    CVexoDoc* doc = GetActiveDocumentForFigures();
+    if (!doc) return 0;
+    if (auto* wall = dynamic_cast<CSmartWall*>(doc->GetFigure(prim.PartID, prim.ID))) {
+        wall->m_NeedsRebuild = 1;
+        for (CSmartWall* joined : {wall->m_JoinedWallBeg, wall->m_JoinedWallEnd})
+            if (joined) joined->m_NeedsRebuild = 1;
+        if (CFloor* floor = wall->GetFloor()) UpdateSlabs(*floor, doc);
+    }
+    doc->UpdateGrips();
+    return 0;
+}
+
 }  // namespace
 
 void CSmartWall::AddGrips()
@@ -375,6 +394,7 @@ void CSmartWall::AddGrips()
     if (!m_Gener || m_Gener->GetLinkCount() == 0) return;
     LinkGripMaker maker = GetLinkGripMaker();
     if (!maker) return;
+    SetLinkGripEnd(&EndGripMoved, &EndGripReleased);
     CLinkLine* first = m_Gener->GetLink(0, 0);
     CLinkLine* last = m_Gener->GetLink(m_Gener->GetLinkCount() - 1, 0);
     CSelectPrim ref;

@@ -84,7 +84,8 @@ struct StoreyWallModel {
     // wall of the chain (null for the first), gets its grips, and the
     // storey's walls follow.
     void (*segmentAdded)(CFloor& floor, CVexoDoc* doc, CFigure* wall, CFigure* previous);
-    // Drawing ended: the last wall of the chain is finished (grips).
+    // Drawing ended: the last wall of the chain is finished (grips), the
+    // storey's walls regenerate and the walls without a current solid get one.
     void (*finishWall)(CFigure* wall);
     // Walls without a segment leave the storey.
     void (*removeEmptyWalls)(CFloor& floor);

@@ -63,9 +63,18 @@ void SegmentAdded(CFloor& floor, CVexoDoc*, CFigure* figure, CFigure* previous)
     CSmartWall::RegenerateWallsShort(&floor, floor.m_JoinWalls != 0);
 }
 
+// The chain's last wall gets its grips; the storey's walls regenerate and
+// every wall the chain made or touched gets its solid, so a chain ended
+// anywhere (closed, Esc, the panel closed) leaves no wall half made.
 void FinishWall(CFigure* figure)
 {
-    if (auto* wall = dynamic_cast<CSmartWall*>(figure)) wall->CenterAxis(true);
+    auto* wall = dynamic_cast<CSmartWall*>(figure);
+    if (!wall) return;
+    wall->CenterAxis(true);
+    if (CFloor* floor = wall->GetFloor()) {
+        CSmartWall::RegenerateWalls(floor);
+        CSmartWall::RebuildMarkedWalls(floor);
+    }
 }
 
 void RemoveEmptyWalls(CFloor& floor) { CSmartWall::RemoveDeletedWalls(&floor); }

@@ -51,6 +51,13 @@ void NextPointArrived(int flag, CVexoDoc* doc, void* view)
     if (CFloorBox* panel = GetFloorBox(doc)) panel->AddWallPoint(static_cast<CView3d*>(view));
 }
 
+// Esc while the next point of a chain is asked: the walls drawn so far stay
+// and are finished.
+void ChainCancelled(int, CVexoDoc* doc, void*)
+{
+    if (CFloorBox* panel = GetFloorBox(doc)) panel->EndChain();
+}
+
 void WallFromLineClick(int flag, CVexoDoc* doc, void* view)
 {
     if ((flag & 0xFFFF) || !doc) return;
@@ -376,7 +383,7 @@ void CFloorBox::StartChain(CView3d* view)
 
 void CFloorBox::AskNextPoint(CView3d* view)
 {
-    ShowPoint2DBox(&m_Point, m_pDoc, &NextPointArrived, 1);
+    ShowPoint2DBox(&m_Point, m_pDoc, &NextPointArrived, 1, &ChainCancelled);
     SetStatusTextId(IDS_NEXT_POINT);
     if (view) view->StartRubberLine(&m_PrevPoint);
 }
@@ -424,6 +431,16 @@ void CFloorBox::AddWallPoint(CView3d* view)
         return;
     }
     AskNextPoint(view);
+}
+
+void CFloorBox::EndChain()
+{
+    CVexoDoc* doc = m_pDoc;
+    if (!doc) return;
+    if (CView3d* view = doc->GetView3d()) view->EndRubberLine();
+    FinishWallInput();
+    doc->UpdateGrips();
+    doc->RedrawActiveView();
 }
 
 void CFloorBox::FinishWallInput()

@@ -93,6 +93,9 @@ public:
     void StartChain(CView3d* view);
     // A wall being drawn is finished and forgotten; the parameter box hides.
     void FinishWallInput();
+    // The chain's point request was cancelled (Esc): the walls drawn so far
+    // stay, the last one is finished and the storey's walls get their solids.
+    void EndChain();
 
     CVexoDoc* m_pDoc = nullptr;
     int m_CurrentFloor = 0;

@@ -42,14 +42,14 @@ void CancelPoint2DBox()
     if (g_Box) g_Box->Cancel();
 }
 
-void ShowPoint2DBox(CPoint3d* point, CVexoDoc* doc, WorkFunction caller, BYTE show)
+void ShowPoint2DBox(CPoint3d* point, CVexoDoc* doc, WorkFunction caller, BYTE show, WorkFunction onCancel)
 {
     if (!g_Box) g_Box = new CPoint2DBox;
     if (!g_Box->GetSafeHwnd()) {
         if (!g_Box->Create(nullptr)) return;
         g_Placed = false;
     }
-    g_Box->Begin(point, doc, caller, show);
+    g_Box->Begin(point, doc, caller, show, onCancel);
     if (!g_Placed) g_Placed = PlaceBoxInViewCorner(g_Box, doc);
 }
 
@@ -91,8 +91,9 @@ void CPoint2DBox::OnButton(UINT id)
     if (view) view->m_ViewMode = view3d::kModeIdle;
 }
 
-void CPoint2DBox::Begin(CPoint3d* point, CVexoDoc* doc, WorkFunction caller, BYTE show)
+void CPoint2DBox::Begin(CPoint3d* point, CVexoDoc* doc, WorkFunction caller, BYTE show, WorkFunction onCancel)
 {
+    m_OnCancel = nullptr;
     if (!point) {
         ErrorBox("p=NULL!\nPoint2DBox");
         return;
@@ -104,6 +105,7 @@ void CPoint2DBox::Begin(CPoint3d* point, CVexoDoc* doc, WorkFunction caller, BYT
     doc->MouseInputById(&Point2DBoxWork, 172, this);
     m_pDoc = doc;
     m_Caller = caller;
+    m_OnCancel = onCancel;
     m_pPoint = point;
     char text[96];
     std::snprintf(text, sizeof text, "%10.4lf %10.4lf", point->x, point->y);
@@ -234,19 +236,26 @@ void CPoint2DBox::OnOK()
 void CPoint2DBox::OnCancel()
 {
     ShowWindow(SW_HIDE);
-    if (m_pDoc) {
-        m_pDoc->end_scan();
-        if (CView3d* view = LiveView3d(m_pDoc->GetView3d())) {
+    CVexoDoc* doc = m_pDoc;
+    CView3d* view = nullptr;
+    if (doc) {
+        doc->end_scan();
+        if ((view = LiveView3d(doc->GetView3d()))) {
             view->SetFocus();
             view->ClearTemporaries();
             view->Redraw();
         }
     }
     m_pDoc = nullptr;
+    // Once only: the caller's notice may ask for a new point.
+    const WorkFunction onCancel = m_OnCancel;
+    m_OnCancel = nullptr;
+    if (onCancel && doc) onCancel(0, doc, view);
 }
 
 void CPoint2DBox::Cancel()
 {
+    m_OnCancel = nullptr;
     if (GetSafeHwnd()) ShowWindow(SW_HIDE);
     m_pDoc = nullptr;
 }

@@ -42,7 +42,9 @@ public:
     void OnCancel() override;
     void OnButton(UINT id) override;
 
-    void Begin(CPoint3d* point, CVexoDoc* doc, WorkFunction caller, BYTE show);
+    // onCancel: called (flag 0, the document, its view) when the user
+    // cancels this request with Esc or the box's Cancel button.
+    void Begin(CPoint3d* point, CVexoDoc* doc, WorkFunction caller, BYTE show, WorkFunction onCancel = nullptr);
     // A click in a 3D view. altDown: whether Alt is held now (the keys of
     // the press come from the view).
     void TakeClick(CView3d* view, bool altDown);
@@ -54,9 +56,10 @@ public:
     CVexoDoc* m_pDoc = nullptr;
     CPoint3d* m_pPoint = nullptr;
     WorkFunction m_Caller = nullptr;
+    WorkFunction m_OnCancel = nullptr;
 };
 
-void ShowPoint2DBox(CPoint3d* point, CVexoDoc* doc, WorkFunction caller, BYTE show);
+void ShowPoint2DBox(CPoint3d* point, CVexoDoc* doc, WorkFunction caller, BYTE show, WorkFunction onCancel = nullptr);
 void Point2DBoxWork(int flag, CVexoDoc* doc, void* argument);
 // The second step of the distance mode: the click on the line.
 void Point2DDistanceWork(int flag, CVexoDoc* doc, void* argument);

@@ -1,3 +1,4 @@
+#include "app/boxes/Point2DBox.h"
 #include "app/boxes/PointBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/shell/AppArea.h"
@@ -87,12 +88,24 @@ public:
     // Each area's boxes in the order of the areas. Only the boxes go: none
     // of them ends a command or calls its caller.
     void CloseInputBoxes(CVexoDoc* doc) override { AreasCloseInputBoxes(doc); }
+    // Esc in the view cancels the point box that waits, as its Cancel
+    // button would (the command that asked then hears of it).
     bool CancelPointInput(CVexoDoc* doc) override
     {
-        CPoint3dBox* box = GetPoint3dBox();
-        if (!box || !doc || doc->work_function != &Point3dBoxWork) return false;
-        box->OnCancel();
-        return true;
+        if (!doc) return false;
+        if (doc->work_function == &Point3dBoxWork) {
+            CPoint3dBox* box = GetPoint3dBox();
+            if (!box) return false;
+            box->OnCancel();
+            return true;
+        }
+        if (doc->work_function == &Point2DBoxWork || doc->work_function == &Point2DDistanceWork) {
+            CPoint2DBox* box = GetPoint2DBox();
+            if (!box || box->m_pDoc != doc) return false;
+            box->OnCancel();
+            return true;
+        }
+        return false;
     }
     void ClearStop() override
     {

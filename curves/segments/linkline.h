@@ -80,6 +80,15 @@ void SetLinkGripMaker(LinkGripMaker maker);
 // The installed grip maker (null when none), for segment kinds that place
 // grips of their own.
 LinkGripMaker GetLinkGripMaker();
+// What a grip calls once when its drag ends (the button released), with the
+// reference it shows; its answer is the drag's result.
+using LinkGripEndFn = int (*)(CSelectPrim& prim);
+// The end callback of the grips whose move callback is onMove: an owner
+// whose grips must act after the drag (snap, rebuild what follows) registers
+// it once; null removes it. The grip maker asks for it with each grip.
+void SetLinkGripEnd(LinkGripFn onMove, LinkGripEndFn onEnd);
+// The registered end callback of onMove, or null.
+LinkGripEndFn GetLinkGripEnd(LinkGripFn onMove);
 // The free callback of a segment's grips.
 BYTE LinkGripMoved(CSelectPrim& prim, const CPoint3d& dir, double dist);
 // The end of a grip drag begun through LinkGripMoved; the grips re-read their points.

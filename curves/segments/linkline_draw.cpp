@@ -19,6 +19,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -236,6 +238,30 @@ void CLinkLine::RemoveKnotsInRect(CFigure* sketch, const CPoint3d& a, const CPoi
 
 void SetLinkGripMaker(LinkGripMaker maker) { g_gripMaker = maker; }
 LinkGripMaker GetLinkGripMaker() { return g_gripMaker; }
+
+namespace {
+// Move callback -> end callback; the segments' own pair is there from the start.
+std::vector<std::pair<LinkGripFn, LinkGripEndFn>>& GripEnds()
+{
+    static std::vector<std::pair<LinkGripFn, LinkGripEndFn>> ends{{&LinkGripMoved, &LinkGripEnded}};
+    return ends;
+}
+}  // namespace
+
+void SetLinkGripEnd(LinkGripFn onMove, LinkGripEndFn onEnd)
+{
+    if (!onMove) return;
+    auto& ends = GripEnds();
+    std::erase_if(ends, [onMove](const auto& e) { return e.first == onMove; });
+    if (onEnd) ends.emplace_back(onMove, onEnd);
+}
+
+LinkGripEndFn GetLinkGripEnd(LinkGripFn onMove)
+{
+    for (const auto& [move, end] : GripEnds())
+        if (move == onMove) return end;
+    return nullptr;
+}
 
 int CLinkLine::AddGrips(CLinkGripRequest request)
 {

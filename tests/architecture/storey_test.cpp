@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -384,4 +385,170 @@ TEST_F(StoreyWalls, ASavedHouseReopensWithItsJoinsSpansSlabsAndCeiling)
     EXPECT_EQ(loaded->GetNumFigure(1), figures);
     EXPECT_NEAR(GetCeiling(*loaded, &back)->GetVolume(0.1), 6320.0 * 4320 * 50, 1.0);
     EXPECT_NEAR(GetSlabs(*loaded, &back)[0]->GetVolume(0.1), 5700.0 * 3700 * 100, 1.0);
+}
+
+// The floor panel's chain: each typed point makes the next wall, and only a
+// closing point (or one meeting another wall's end) ends the chain. The
+// join tolerances follow the thickness, so thin and thick walls behave alike.
+TEST_F(StoreyWalls, ATypedChainEndsOnlyWhereItCloses)
+{
+    using wall_fixture::P;
+    struct Case {
+        const char* name;
+        double thickness;
+        int side;
+        std::vector<CPoint3d> points;
+        std::vector<int> answers;  // what each added segment answers: 0 goes on, 1 ends
+    };
+    const Case cases[] = {
+        {"a thin small room", 20, 2, {P(0, 0), P(400, 0), P(400, 400), P(0, 400), P(0, 0)}, {0, 0, 0, 1}},
+        {"a thin small room, axis on the right face", 20, 0,
+         {P(0, 0), P(400, 0), P(400, 400), P(0, 400), P(0, 0)}, {0, 0, 0, 1}},
+        {"a very thin narrow room", 5, 2, {P(0, 0), P(400, 0), P(400, 60), P(0, 60), P(0, 0)}, {0, 0, 0, 1}},
+        {"a usual room", 300, 2, {P(0, 0), P(6000, 0), P(6000, 4000), P(0, 4000), P(0, 0)}, {0, 0, 0, 1}},
+        {"an open thin run", 20, 2, {P(0, 0), P(400, 0), P(400, 400), P(800, 400)}, {0, 0, 0}},
+    };
+    const StoreyWallModel* model = GetStoreyWallModel();
+    ASSERT_NE(model, nullptr);
+    for (const Case& c : cases) {
+        SetUp();
+        CFigure* previous = nullptr;
+        std::vector<int> answers;
+        for (size_t i = 0; i + 1 < c.points.size(); ++i) {
+            CFigure* wall = model->startWall(*floor, &doc, 2700, c.thickness, c.side);
+            ASSERT_NE(wall, nullptr) << c.name;
+            const int added = model->addSegment(wall, c.points[i], c.points[i + 1], false);
+            answers.push_back(added);
+            if (added < 0) break;
+            model->segmentAdded(*floor, &doc, wall, previous);
+            previous = wall;
+            if (added == 1) break;
+        }
+        EXPECT_EQ(answers, c.answers) << c.name;
+        TearDown();
+    }
+}
+
+// ---- An end grip dragged and released -----------------------------------------------------------
+
+namespace {
+
+struct MadeGrip {
+    CPoint3d point;
+    LinkGripFn onMove;
+    CSelectPrim prim;
+};
+std::vector<MadeGrip> g_madeGrips;
+
+// The polygon whose edges are the lines of the closed polygon pts shifted
+// by d to the left of each edge (negative: to the right), corner by corner.
+std::vector<CPoint3d> ShiftedPolygon(const std::vector<CPoint3d>& pts, double d)
+{
+    const size_t n = pts.size();
+    auto shifted = [&](size_t i, CPoint3d& a, CPoint3d& dir) {
+        const CPoint3d p = pts[i], q = pts[(i + 1) % n];
+        const double len = std::hypot(q.x - p.x, q.y - p.y);
+        dir = CPoint3d((q.x - p.x) / len, (q.y - p.y) / len, 0);
+        a = CPoint3d(p.x - dir.y * d, p.y + dir.x * d, 0);
+    };
+    std::vector<CPoint3d> out;
+    for (size_t i = 0; i < n; ++i) {
+        CPoint3d a, u, b, v;
+        shifted((i + n - 1) % n, a, u);
+        shifted(i, b, v);
+        const double det = u.x * v.y - u.y * v.x;
+        const double s = ((b.x - a.x) * v.y - (b.y - a.y) * v.x) / det;
+        out.emplace_back(a.x + u.x * s, a.y + u.y * s, 0);
+    }
+    return out;
+}
+
+double Area(const std::vector<CPoint3d>& pts)
+{
+    double twice = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const CPoint3d& p = pts[i];
+        const CPoint3d& q = pts[(i + 1) % pts.size()];
+        twice += p.x * q.y - q.x * p.y;
+    }
+    return std::fabs(twice) / 2;
+}
+
+}  // namespace
+
+TEST_F(StoreyWalls, AReleasedEndGripBringsTheJoinedWallAndTheSlabAlong)
+{
+    using wall_fixture::P;
+    // A room of four walls 300 thick and 2700 high, one wall per side drawn
+    // anticlockwise; the first wall's end grip (the room's second corner) is
+    // dragged in ten equal steps, then released. An upright or level side
+    // keeps its direction, so a neighbour of that kind moves across whole.
+    struct Case {
+        const char* name;
+        std::vector<CPoint3d> room;
+        CPoint3d step;                // one of the ten drag steps
+        std::vector<CPoint3d> after;  // the axes' corners after the drag
+    };
+    const Case cases[] = {
+        {"a rectangle stretched along its level side",
+         {P(0, 0), P(6000, 0), P(6000, 4000), P(0, 4000)},
+         CPoint3d(100, 0, 0),
+         {P(0, 0), P(7000, 0), P(7000, 4000), P(0, 4000)}},
+        {"a slanted corner dragged outwards",
+         {P(0, 0), P(6000, 500), P(5500, 4000), P(0, 4000)},
+         CPoint3d(30, 20, 0),
+         {P(0, 0), P(6300, 700), P(5500, 4000), P(0, 4000)}},
+        {"a slanted corner dragged into the room",
+         {P(0, 0), P(6000, 500), P(5500, 4000), P(0, 4000)},
+         CPoint3d(-40, 30, 0),
+         {P(0, 0), P(5600, 800), P(5500, 4000), P(0, 4000)}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::vector<CSmartWall*> walls;
+        for (size_t i = 0; i < c.room.size(); ++i)
+            walls.push_back(Draw({c.room[i], c.room[(i + 1) % c.room.size()]}, 300, 2700));
+        CSmartWall::RegenerateWalls(floor);
+        ASSERT_EQ(UpdateSlabs(*floor, &doc), 0) << c.name;
+        ASSERT_EQ(GetSlabs(*floor, &doc).size(), 1u) << c.name;
+
+        g_madeGrips.clear();
+        SetLinkGripMaker([](const CPoint3d& p, LinkGripFn fn, const CSelectPrim& prim, void*) {
+            g_madeGrips.push_back({p, fn, prim});
+        });
+        walls[0]->AddGrips();
+        SetLinkGripMaker(nullptr);
+        const MadeGrip* corner = nullptr;
+        for (const MadeGrip& g : g_madeGrips)
+            if (g.point.DistanceTo(c.room[1]) < 1e-9) corner = &g;
+        ASSERT_NE(corner, nullptr) << c.name;
+        const LinkGripEndFn onEnd = GetLinkGripEnd(corner->onMove);
+        ASSERT_NE(onEnd, nullptr) << c.name;  // the release must reach the wall
+
+        CSelectPrim prim = corner->prim;
+        const double stepLength = c.step.Length();
+        const CPoint3d dir = c.step * (1.0 / stepLength);
+        for (int i = 0; i < 10; ++i) ASSERT_EQ(corner->onMove(prim, dir, stepLength), 1) << c.name;
+        EXPECT_EQ(onEnd(prim), 0) << c.name;
+
+        for (size_t i = 0; i < walls.size(); ++i) {
+            EXPECT_NEAR(wall_fixture::Start(walls[i]->m_Gener).DistanceTo(c.after[i]), 0.0, 1e-6) << c.name << i;
+            EXPECT_NEAR(wall_fixture::End(walls[i]->m_Gener).DistanceTo(c.after[(i + 1) % c.after.size()]), 0.0,
+                        1e-6)
+                << c.name << i;
+        }
+        // The faces lie 150 to either side of the axes.
+        const double inner = Area(ShiftedPolygon(c.after, 150));
+        const double outer = Area(ShiftedPolygon(c.after, -150));
+        const std::vector<CSolid*> slabs = GetSlabs(*floor, &doc);
+        ASSERT_EQ(slabs.size(), 1u) << c.name;
+        EXPECT_NEAR(slabs[0]->GetVolume(0.1), inner * 100, 1e-6 * inner * 100) << c.name;
+        double volume = 0;
+        for (CSmartWall* w : walls) {
+            ASSERT_NE(w->GetSolid(), nullptr) << c.name;
+            volume += w->GetSolid()->GetVolume(0.1);
+        }
+        EXPECT_NEAR(volume, (outer - inner) * 2700, 1e-6 * outer * 2700) << c.name;
+        TearDown();
+    }
 }

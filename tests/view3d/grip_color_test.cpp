@@ -1,6 +1,10 @@
 // Grips (hit test and drag maths with a scripted message loop) and the
 // COLORREF and normal-colour rules that need no context.
 #include "view3d_test_support.h"
+#include "../document/doc_fixture.h"
+
+#include "curves/segments/linkline.h"
+#include "document/vexodoc.h"
 
 #include "view3d/core/glcolor.h"
 #include "view3d/core/grip.h"
@@ -116,6 +120,48 @@ TEST(Grip, MoveCallbackAnsweringZeroEndsTheDragAfterOneStep)
     EXPECT_EQ(g_EndCalls, 1);
     EXPECT_EQ(g.m_Point, CPoint3d(30, 40, 0));
     EXPECT_EQ(v.messages.size(), 2u) << "the drag ended before the button release";
+}
+
+// Grips that segments and figures ask for through the segment grip maker:
+// the drag reaches the move callback and the release reaches the end
+// callback registered for it (none registered: the drag answers 0).
+class LinkGrips : public doctest::ActiveDocTest {};
+
+BYTE OnMoveWithoutEnd(CSelectPrim& prim, const CPoint3d& dir, double dist) { return OnMove(prim, dir, dist); }
+
+TEST_F(LinkGrips, TheReleaseReachesTheRegisteredEndCallback)
+{
+    SetLinkGripEnd(&OnMove, &OnEnd);
+    SetLinkGripEnd(&OnMoveWithoutEnd, nullptr);
+    struct Case {
+        const char* name;
+        LinkGripFn onMove;
+        int result;
+        int endCalls;
+    };
+    const Case cases[] = {
+        {"registered end", &OnMove, 7, 1},
+        {"no end registered", &OnMoveWithoutEnd, 0, 0},
+    };
+    const LinkGripMaker maker = GetLinkGripMaker();
+    ASSERT_NE(maker, nullptr) << "the 3D view installs the segment grip maker";
+    for (const Case& c : cases) {
+        doc.ClearGrips();
+        CSelectPrim prim;
+        prim.ID = 7;
+        maker(CPoint3d(10, 10, 0), c.onMove, prim, nullptr);
+        ASSERT_EQ(doc.GetGripCount(), 1) << c.name;
+        auto* grip = dynamic_cast<CGrip*>(doc.GripAt(0));
+        ASSERT_NE(grip, nullptr) << c.name;
+        TestView v = MakeView();
+        ResetCallbacks(1);
+        v.messages = {{false, 20, 90}, {true, 20, 90}};
+        EXPECT_EQ(grip->Drag(&v, 0, 10, 90), c.result) << c.name;
+        EXPECT_EQ(g_MoveCalls, 1) << c.name;
+        EXPECT_EQ(g_EndCalls, c.endCalls) << c.name;
+    }
+    doc.ClearGrips();
+    SetLinkGripEnd(&OnMove, nullptr);
 }
 
 TEST(Grip, UpdateFromPickTakesThePrimitivesPoint)

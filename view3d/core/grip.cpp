@@ -133,13 +133,14 @@ int CGrip::Drag(CPickView* view, int keyFlags, int x, int y)
 namespace {
 
 // A segment asks for one grip per point; the grip goes to the active
-// document and reports its drags to the segment's callback.
+// document, reports its drags to the segment's callback and its release to
+// the end callback registered for that callback.
 void MakeLinkGrip(const CPoint3d& point, LinkGripFn onMove, const CSelectPrim& prim, void* /*user*/)
 {
     CVexoDoc* doc = GetActiveDocumentForFigures();
     if (!doc) return;
     auto* grip = new CGrip(point);
-    grip->SetTarget(onMove, prim, nullptr, prim.Index, onMove == LinkGripMoved ? LinkGripEnded : nullptr);
+    grip->SetTarget(onMove, prim, nullptr, prim.Index, GetLinkGripEnd(onMove));
     doc->AddGrip(grip);
 }
 

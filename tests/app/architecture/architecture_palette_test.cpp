@@ -488,7 +488,9 @@ TEST_F(ArchitecturePalette, RealWallsFromTypedPointsBendAndGiveSlabsOnClose)
     // The closing point ended the chain and started the next one.
     box->ClickDlgButton(IDCANCEL);
     CFloor* floor = Floors()[0];
-    ASSERT_EQ(floor->GetNumFigure(1), 4);
+    // Four walls, each with its solid from the closed chain.
+    ASSERT_EQ(CSmartWall::WallsOf(floor).size(), 4u);
+    for (CSmartWall* w : CSmartWall::WallsOf(floor)) EXPECT_NE(w->GetSolid(), nullptr);
 
     // "Прямая->Дуга": the bottom wall, then the point its axis passes.
     panel->ClickDlgButton(CFloorBox::IDC_TO_ARC);
@@ -534,5 +536,66 @@ TEST_F(ArchitecturePalette, RealWallsFromTypedPointsBendAndGiveSlabsOnClose)
         ceiling = GetCeiling(*floor, doc);
         ASSERT_NE(ceiling, nullptr);
         EXPECT_EQ(ceiling->IsHiddenFlag() != 0, hidden);
+    }
+}
+
+// Esc while the next point is asked (in the view or the point box's
+// Cancel): the walls drawn so far stay, each with its solid, and the chain
+// is over. Typed thin walls chain on like thick ones.
+TEST_F(ArchitecturePalette, EscKeepsTheWallsDrawnSoFarFinished)
+{
+    struct Case {
+        const char* name;
+        const char* thickness;
+        std::vector<std::pair<double, double>> points;
+        bool escInView;  // else the point box's Cancel
+        int walls;
+        double volume;  // of all the walls' solids
+    };
+    // An open run of walls t thick and 2700 high along the axis, mitred at
+    // its inner corners: the axis length times t times 2700.
+    const Case cases[] = {
+        {"two walls, Esc in the view", "300", {{0, 0}, {6000, 0}, {6000, 4000}}, true, 2, 10000.0 * 300 * 2700},
+        {"three walls, Cancel in the box", "300", {{0, 0}, {6000, 0}, {6000, 4000}, {0, 4000}}, false, 3,
+         16000.0 * 300 * 2700},
+        {"thin small walls, Esc in the view", "20", {{0, 0}, {400, 0}, {400, 400}, {0, 400}}, true, 3,
+         1200.0 * 20 * 2700},
+    };
+    double x0 = 0;  // each case draws apart from the others
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x0 += 100000;
+        Page()->Press(CArchitectBox::IDC_WALL);
+        CFloorBox* panel = GetFloorBox(doc);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->GetWallBox(), nullptr);
+        panel->GetWallBox()->SetDlgItemText(CWallBox::IDC_THICKNESS, c.thickness);
+        CFloor* floor = panel->GetCurrentFloor();
+        ASSERT_NE(floor, nullptr);
+        const std::vector<CSmartWall*> before = CSmartWall::WallsOf(floor);
+        CPoint2DBox* box = GetPoint2DBox();
+        ASSERT_NE(box, nullptr);
+        for (const auto& [x, y] : c.points) {
+            ASSERT_TRUE(box->IsWindowVisible()) << x << " " << y;
+            box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, FormatString("%g %g", x0 + x, y));
+            box->ClickDlgButton(IDOK);
+        }
+        ASSERT_TRUE(box->IsWindowVisible()) << "the chain goes on after its last point";
+        if (c.escInView)
+            view->OnKeyDown(VK_ESCAPE, 1, 0);
+        else
+            box->ClickDlgButton(IDCANCEL);
+        EXPECT_FALSE(box->IsWindowVisible());
+        EXPECT_EQ(panel->m_Previous, nullptr);
+        std::vector<CSmartWall*> walls = CSmartWall::WallsOf(floor);
+        std::erase_if(walls, [&](CSmartWall* w) { return std::find(before.begin(), before.end(), w) != before.end(); });
+        ASSERT_EQ(static_cast<int>(walls.size()), c.walls);
+        double volume = 0;
+        for (CSmartWall* w : walls) {
+            ASSERT_NE(w->GetSolid(), nullptr) << "a wall left without its solid";
+            volume += w->GetSolid()->GetVolume(0.1);
+        }
+        EXPECT_NEAR(volume, c.volume, 1e-6 * c.volume);
+        panel->ClickDlgButton(IDOK);
     }
 }
