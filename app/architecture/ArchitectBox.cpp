@@ -15,6 +15,7 @@
 #include "view3d/window/View3d.h"
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 IMPLEMENT_DYNCREATE(CArchitectBox, CDialog)
@@ -125,12 +126,7 @@ ArchitectCommand FindArchitectCommand(UINT id)
 
 CString CArchitectBox::ToolTipText(UINT id)
 {
-    for (const Button& b : kButtons) {
-        if (b.id != id) continue;
-        if (b.tip) return LoadResString(b.tip);
-        if (b.literal) return b.literal;
-    }
-    return "Architector Page";
+    return PageButtonTip(kButtons, std::size(kButtons), id, "Architector Page");
 }
 
 bool CArchitectBox::IsWorking(UINT id) { return FindArchitectCommand(id) != nullptr; }
@@ -149,13 +145,7 @@ bool CArchitectBox::OnInitDialog()
 void CArchitectBox::InitButtons()
 {
     m_Initialised = 1;
-    for (const Button& b : kButtons) {
-        CWnd* w = GetDlgItem(b.id);
-        if (!w) continue;
-        if (b.bitmap) SetDialogButtonImage(this, b.id, b.bitmap);
-        SetWindowToolTip(w, ToolTipText(b.id));
-        w->EnableWindow(IsWorking(b.id));
-    }
+    InitPageButtons(this, kButtons, std::size(kButtons), &ToolTipText, &IsWorking);
 }
 
 void CArchitectBox::OnCancel()

@@ -19,12 +19,7 @@ public:
     static constexpr UINT IDC_FLOOR = 1848;
     static constexpr UINT IDC_HOLE_CONTOUR = 1677;
 
-    struct Button {
-        UINT id;
-        UINT tip;             // string-table id of the tool tip, 0: literal
-        const char* literal;  // tool tip when tip is 0
-        UINT bitmap;          // 0: the caption shows
-    };
+    using Button = PageButton;
     static const Button kButtons[29];
     // The tool tip of a control ("Architector Page" for one without its own).
     static CString ToolTipText(UINT id);

@@ -2,7 +2,9 @@
 
 #include "app/shell/MainFrm.h"
 #include "document/vexodoc.h"
+#include "platform/dialog.h"
 #include "platform/messages.h"
+#include "platform/picture_button.h"
 #include "platform/resources.h"
 
 int CModellForm::MouseInput(WorkFunction fn, const char* prompt, void* argument)
@@ -43,4 +45,28 @@ CView3d* CModellForm::GetActiveView3d()
 {
     CMainFrame* frame = GetMainFrame();
     return frame ? frame->GetActiveView3d() : nullptr;
+}
+
+CString PageButtonTip(const PageButton* buttons, size_t count, UINT id, const char* fallback)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const PageButton& b = buttons[i];
+        if (b.id != id) continue;
+        if (b.tip) return LoadResString(b.tip);
+        if (b.literal) return b.literal;
+    }
+    return fallback;
+}
+
+void InitPageButtons(CDialog* page, const PageButton* buttons, size_t count, CString (*tip)(UINT),
+                     bool (*working)(UINT))
+{
+    for (size_t i = 0; i < count; ++i) {
+        const PageButton& b = buttons[i];
+        CWnd* w = page->GetDlgItem(b.id);
+        if (!w) continue;
+        if (b.bitmap) SetDialogButtonImage(page, b.id, b.bitmap);
+        SetWindowToolTip(w, tip(b.id));
+        w->EnableWindow(working(b.id));
+    }
 }

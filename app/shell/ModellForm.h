@@ -7,7 +7,26 @@
 #include "app/shell/VexoApp.h"
 #include "document/command_protocol.h"
 
+class CDialog;
 class CView3d;
+
+// A button of a command page: its control, its tool tip (a string-table id,
+// else a literal) and its picture.
+struct PageButton {
+    UINT id;
+    UINT tip;             // string-table id of the tool tip, 0: literal
+    const char* literal;  // tool tip when tip is 0
+    UINT bitmap;          // 0: the caption shows
+};
+
+// The tool tip of control id among the page's buttons; fallback for a
+// control without its own.
+CString PageButtonTip(const PageButton* buttons, size_t count, UINT id, const char* fallback);
+// Gives every button of the page its picture and tool tip, and enables only
+// those whose command works (a button without one is disabled, never
+// silent).
+void InitPageButtons(CDialog* page, const PageButton* buttons, size_t count, CString (*tip)(UINT),
+                     bool (*working)(UINT));
 
 class CModellForm {
 public:

@@ -23,6 +23,7 @@
 #include "solids/solid.h"
 #include "view3d/window/View3d.h"
 
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -42,12 +43,7 @@ const CSolidPage::Button CSolidPage::kButtons[32] = {
 
 CString CSolidPage::ToolTipText(UINT id)
 {
-    for (const Button& b : kButtons) {
-        if (b.id != id) continue;
-        if (b.tip) return LoadResString(b.tip);
-        if (b.literal) return b.literal;
-    }
-    return "Solid Page";
+    return PageButtonTip(kButtons, std::size(kButtons), id, "Solid Page");
 }
 
 bool CSolidPage::IsWorking(UINT id) { return FindSolidPageCommand(id) != nullptr; }
@@ -134,14 +130,7 @@ bool CSolidPage::OnInitDialog()
 void CSolidPage::InitButtons()
 {
     m_Initialised = 1;
-    for (const Button& b : kButtons) {
-        CWnd* w = GetDlgItem(b.id);
-        if (!w) continue;
-        if (b.bitmap) SetDialogButtonImage(this, b.id, b.bitmap);
-        SetWindowToolTip(w, ToolTipText(b.id));
-        // A button without a working command is disabled, never silent.
-        w->EnableWindow(IsWorking(b.id));
-    }
+    InitPageButtons(this, kButtons, std::size(kButtons), &ToolTipText, &IsWorking);
 }
 
 void CSolidPage::OnCancel()

@@ -25,12 +25,7 @@ public:
     static constexpr UINT IDC_CYLINDER = 1133;
     static constexpr UINT IDC_UPDATE = 1491;
 
-    struct Button {
-        UINT id;
-        UINT tip;             // string-table id of the tool tip, 0: literal
-        const char* literal;  // tool tip when tip is 0
-        UINT bitmap;          // 0: the caption shows
-    };
+    using Button = PageButton;
     static const Button kButtons[32];
     // The tool tip of a control ("Solid Page" for one without its own).
     static CString ToolTipText(UINT id);
