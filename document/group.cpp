@@ -36,6 +36,9 @@ CGroup::CGroup() : CFigure(FIG_TYPE_GROUP, kDefaultColor) { m_Name.Format("Group
 CGroup::~CGroup()
 {
     m_Elements.RemoveAll();
+    // Copies of the members that never went back into a document (an undo
+    // copy whose step was dropped, a copy thrown away) belong to this copy.
+    for (CObject* o : m_MemberCopies) delete o;
     m_MemberCopies.RemoveAll();
     m_MemberCache.RemoveAll();
 }
