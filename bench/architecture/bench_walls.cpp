@@ -18,6 +18,8 @@
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 
+#include "bench/goal_lines.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -121,25 +123,6 @@ void bench_walls_full_regeneration(benchmark::State& state)
 }
 BENCHMARK(bench_walls_full_regeneration)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's CPU time per iteration (ms) by its name.
-class GoalReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                ms[r.benchmark_name()] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void PrintGoal(const char* what, double value, bool atLeast, double target)
-{
-    const bool met = atLeast ? value >= target : value <= target;
-    std::printf("GOAL %s: %.2f (goal %s %.2f): %s\n", what, value, atLeast ? ">=" : "<=", target, met ? "MET" : "MISSED");
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -147,10 +130,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto find = [&](const std::string& name) {
-        auto it = reporter.ms.find(name);
-        return it == reporter.ms.end() ? -1.0 : it->second;
-    };
+    auto find = [&](const std::string& name) { return reporter.Find(name); };
     for (const char* row : {"bench_walls_grip_step", "bench_walls_full_regeneration"}) {
         const double a = find(std::string(row) + "/50"), b = find(std::string(row) + "/200"),
                      c = find(std::string(row) + "/800");

@@ -11,6 +11,8 @@
 #include "platform/file.h"
 #include "platform/messages.h"
 
+#include "bench/goal_lines.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -175,25 +177,6 @@ void bench_document_save_to_disk(benchmark::State& state)
 }
 BENCHMARK(bench_document_save_to_disk)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's CPU time per iteration (ms) by its name.
-class GoalReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                ms[r.benchmark_name()] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void PrintGoal(const char* what, double value, bool atLeast, double target)
-{
-    const bool met = atLeast ? value >= target : value <= target;
-    std::printf("GOAL %s: %.2f (goal %s %.2f): %s\n", what, value, atLeast ? ">=" : "<=", target, met ? "MET" : "MISSED");
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -212,10 +195,7 @@ int main(int argc, char** argv)
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printLoad("at the end");
-    auto find = [&](const std::string& name) {
-        auto it = reporter.ms.find(name);
-        return it == reporter.ms.end() ? -1.0 : it->second;
-    };
+    auto find = [&](const std::string& name) { return reporter.Find(name); };
     const double save = find("bench_document_save/100000/iterations:10"), saveMany = find("bench_document_save/1000000/iterations:3");
     const double load = find("bench_document_load/100000"), loadMany = find("bench_document_load/1000000/iterations:3");
     std::printf("\nCPU ms: save %.1f (100 000 figures), %.1f (1 000 000); load %.1f, %.1f\n", save, saveMany, load,
