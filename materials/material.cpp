@@ -3,7 +3,6 @@
 #include "materials/c_locale.h"
 #include "platform/archive.h"
 #include "platform/atomic_file.h"
-#include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/messages.h"
 
@@ -381,12 +380,8 @@ void CMaterial::DumpAsSource(CFile* file) const
     line("Diffuse", m_Diffuse);
     line("Emission", m_Emission);
     s += FormatC("float Shininess= %5.4ff ;\r\n", m_Shininess);
-    // Reports are 8-bit text; a character without a Windows-1251 form is
-    // written as "?" rather than failing the report.
-    std::string out;
-    if (!TryUtf8ToCp1251(s.str(), out)) {
-        out.clear();
-        for (char c : s.str()) out += (static_cast<unsigned char>(c) < 0x80) ? c : '?';
-    }
-    file->Write(out.data(), static_cast<UINT>(out.size()));
+    // The listing joins a figure's report, which is held and shown as UTF-8
+    // like every other string in memory; a file it ends up in is converted
+    // where that file is written.
+    file->Write(s.GetString(), static_cast<UINT>(s.GetLength()));
 }

@@ -253,7 +253,7 @@ TEST(MaterialReport, SourceListingLines)
     m.DumpAsSource(nullptr);
     std::string text(file.Data().begin(), file.Data().end());
     EXPECT_EQ(text,
-              "Material Name= \xC4\xF3\xE1, Part= 12, m_ID=4\r\n"
+              "Material Name= Дуб, Part= 12, m_ID=4\r\n"
               "Texture= oak.jpg ;\r\n"
               "float Specular[4]={0.7676f, 0.7568f, 0.7650f, 1.0000f};\r\n"
               "float Ambient[4]={0.1405f, 0.1405f, 0.1405f, 1.0000f};\r\n"
