@@ -63,6 +63,8 @@ void CSpiralStairs::Generate(CVexoDoc* doc)
 {
     m_LastGroup = nullptr;
     if (!doc) return;
+    // For a document opened since the dialog was made.
+    CreateBuildingMaterials();
     // The turn of each step; the next check computes it afresh from the text.
     if (m_Clockwise) m_Angle = -m_Angle;
     m_H = Number(m_StepHeight);

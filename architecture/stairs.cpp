@@ -77,6 +77,9 @@ char CStairs::Generate(CVexoDoc* doc)
     m_LastFlight = nullptr;
     m_LastGroup = nullptr;
     if (!doc || !Validate()) return 0;
+    // The dialog made the materials for the document active at its first
+    // use; a document opened since needs them too.
+    CreateBuildingMaterials();
     switch (m_Type) {
     case kConcrete: return BuildConcreteFlight(doc) == 0;
     case kMetal: return BuildMetalStair(doc) == 0;

@@ -413,3 +413,28 @@ TEST_F(StairsTest, SpiralStepsTurnAndRiseOneStepEach)
         }
     }
 }
+
+// ---- Materials ---------------------------------------------------------------------
+
+TEST_F(StairsTest, AStairBuiltInALaterDocumentIsStillDressed)
+{
+    // The dialogs are made once, for the document active at that moment;
+    // a stair built later in another document still finds its materials.
+    MakeActive(nullptr);
+    CStairs straight;
+    CSpiralStairs spiral;
+    MakeActive(&doc);
+    ASSERT_EQ(doc.FindMaterial("Wood", 1), nullptr);
+    ASSERT_EQ(straight.Generate(&doc), 1);
+    CMaterial* wood = doc.FindMaterial("Wood", 1);
+    ASSERT_NE(wood, nullptr);
+    int dressed = 0;
+    for (CFigure* f : Members(straight.m_LastGroup)) {
+        auto* s = dynamic_cast<CSolid*>(f);
+        if (s && f->m_Name == "Ступенька" && s->GetSurface(0)->m_Face.m_MaterialID == wood->m_ID) ++dressed;
+    }
+    EXPECT_EQ(dressed, 9);
+    ASSERT_TRUE(spiral.CheckValues());
+    spiral.Generate(&doc);
+    EXPECT_NE(doc.FindMaterial("Steel", 1), nullptr);
+}
