@@ -25,7 +25,7 @@ convert -size 256x256 pattern:hs_diagcross -scale 200% -crop 256x256+0+0 +repage
 # stairs and rails, weathered brick, flaking white paint for concrete and
 # roof tiles.
 mkdir -p surfaces natura
-wood 17 60 '#4a1f0c' '#b0603a' "wood/Oak Red FC.jpg"
+wood 17 60 '#b06a3c' '#ffd8a8' "wood/Oak Red FC.jpg"
 convert -size 256x256 pattern:bricks -scale 400% -crop 256x256+0+0 +repage -type TrueColor \
     +level-colors '#c8c0b0','#8a4a30' \( -seed 21 -size 256x256 plasma:fractal -colorspace gray -blur 0x1 \) \
     -compose multiply -composite -quality 80 surfaces/BRKWEA_B_4.jpg
