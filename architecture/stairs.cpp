@@ -161,10 +161,11 @@ int CStairs::BuildMetalStair(CVexoDoc* doc)
         stringer->RotateAndRecord(CPoint3d(a, 0, 0), kY, kPi / 2 - m_Pitch);
         stringer->Move(kX, m_B - a);
         CFigure* near = stringer->Clone(FALSE);
-        if (near && AddTo(doc, near, nullptr)) near->Mirror(CPlane(0, 1, 0, 0));
+        const bool nearAdded = near && AddTo(doc, near, nullptr);
+        if (nearAdded) near->Mirror(CPlane(0, 1, 0, 0));
         stringer->Move(kY, m_W);
         group->AddFigure(stringer);
-        if (near && doc->GetFigure(near->m_PartID, near->m_ID) == near) group->AddFigure(near);
+        if (nearAdded) group->AddFigure(near);
     }
 
     AddPosts(doc, group);
