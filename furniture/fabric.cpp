@@ -146,7 +146,8 @@ CProfileConstruction* CFurnitureFabric::CreateProfileAlong(CFigure* guide, CFigu
     if (!guide || !profile) return nullptr;
     CParamDataProfileConstruction rec;
     if (rec.AddFigure(guide) != 0 || rec.AddFigure(profile) != 0) return nullptr;
-    rec.m_Origin = CPoint3d(dx, dy, 0);
+    rec.m_DeltaX = dx;
+    rec.m_DeltaY = dy;
     auto construction = std::make_unique<CProfileConstruction>();
     if (construction->Build(&rec, 0) != 0) return nullptr;
     return construction.release();

@@ -8,11 +8,13 @@
 #include "document/group.h"
 #include "document/layer.h"
 #include "history/parametr.h"
+#include "solids/profile_construction.h"
 
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using fabric_fixture::Box;
 using fabric_fixture::FabricTest;
@@ -191,4 +193,39 @@ TEST_F(FabricTest, HandlesOfUnknownKindsAreNoneAndTheBarSharesItsSketch)
     ASSERT_NE(bar, nullptr);
     EXPECT_NEAR(Volume(bar), (4500.0 - 3128.0) * 10, 5);
     ExpectBox(bar, {-75, -26, -10, 75, 4, 0}, "bar");
+}
+
+TEST_F(FabricTest, AProfileAlongAGuideHasOneMemberPerSegment)
+{
+    struct Case {
+        const char* what;
+        std::vector<CPoint3d> guide;
+        double shift;   // of the section along X and Y before the sweep
+        double length;  // of the path of the section's centre
+    };
+    // The 10 x 10 section starts at the guide: its centre runs 5 beside it,
+    // on the outside of a right-angle turn 2 x 5 longer than the guide
+    // (Pappus: volume = area x the centre's path); shifted by -5 it runs on it.
+    const Case cases[] = {
+        {"straight", {{0, 0, 0}, {300, 0, 0}}, 0, 300},
+        {"one right angle", {{0, 0, 0}, {100, 0, 0}, {100, 200, 0}}, 0, 310},
+        {"one right angle, centred", {{0, 0, 0}, {100, 0, 0}, {100, 200, 0}}, -5, 300},
+    };
+    for (const Case& c : cases) {
+        auto* guide = new CSmartLine(c.guide.data(), static_cast<int>(c.guide.size()));
+        ASSERT_EQ(doc.AddFigure(guide, 1), 0);
+        auto* section = new CSmartLine(10, 10);
+        ASSERT_EQ(doc.AddFigure(section, 1), 0);
+        std::unique_ptr<CProfileConstruction> construction(CFurnitureFabric::CreateProfileAlong(guide, section, c.shift, c.shift));
+        ASSERT_NE(construction, nullptr) << c.what;
+        ASSERT_EQ(construction->GetNumElements(), static_cast<int>(c.guide.size()) - 1) << c.what;
+        double volume = 0;
+        for (int i = 0; i < construction->GetNumElements(); ++i) {
+            auto* member = dynamic_cast<CSolid*>(construction->GetElement(i));
+            ASSERT_NE(member, nullptr);
+            volume += member->GetVolume(0.05);
+        }
+        EXPECT_NEAR(volume, 100 * c.length, 2) << c.what;
+    }
+    EXPECT_EQ(CFurnitureFabric::CreateProfileAlong(nullptr, nullptr, 0, 0), nullptr);
 }
