@@ -5,6 +5,7 @@
 #include "architecture/smartline.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/line.h"
+#include "curves/segments/bezier.h"
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/vexodoc.h"
@@ -14,7 +15,9 @@
 #include "solids/profile_construction.h"
 #include "solids/solid.h"
 
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -170,8 +173,75 @@ CFigure* CFurnitureFabric::AddShared(CFigure* figure)
     return figure;
 }
 
+namespace {
+
+// A shared sketch of straight and cubic Bezier segments, each given by its
+// points in the plane z = 0 (two for a straight one, four for a Bezier).
+CSmartLine* SharedProfile(const char* name, std::initializer_list<std::vector<CPoint3d>> segments)
+{
+    auto* sketch = new CSmartLine;
+    sketch->m_Name = name;
+    for (const std::vector<CPoint3d>& p : segments) {
+        CLinkLine* link = p.size() == 4 ? static_cast<CLinkLine*>(new CBezierSpline(p[0], p[1], p[2], p[3]))
+                                        : CSmartLine::MakeStraight(p[0], p[1]);
+        if (link && sketch->AddLink(link) != 0) delete link;
+    }
+    sketch->Recalc();
+    return dynamic_cast<CSmartLine*>(CFurnitureFabric::AddShared(sketch));
+}
+
+}  // namespace
+
+// The turned knob: a revolved body and its cap, a mesh of the revolved
+// cap's cells, in a group turned upside down. The result is the body.
+CFigure* CFurnitureFabric::CreateKnob()
+{
+    CVexoDoc* doc = FabricDoc();
+    if (!doc) return nullptr;
+    CreateBronzeMaterial();
+    CSmartLine* profile = SharedProfile(
+        "Gener Furniture3 1", {{{7, 0, 0}, {7, 2.222, 0}},
+                               {{7, 2.222, 0}, {4.8254, 2.8271, 0}, {2.5715, 4.0085, 0}, {2.2982, 12.6224, 0}},
+                               {{2.2982, 12.6224, 0}, {9.0503, 14.5744, 0}, {14.8327, 15.2707, 0}, {15, 19.5561, 0}},
+                               {{15, 19.5561, 0}, {13.6823, 19.5561, 0}}});
+    if (!profile) return nullptr;
+    CPoint3d axisPoint = m_Origin, axisDir = m_AxisY;
+    auto body = std::make_unique<CSolid>();
+    if (body->Revolve(profile, &axisPoint, &axisDir, 0) != 0) return nullptr;
+    if (doc->AddFigure(body.get(), 1) != 0) return nullptr;
+    CSolid* knob = body.release();
+    ApplyMaterial(knob, "Bronze");
+    auto* group = new CGroup;
+    if (doc->AddFigure(group, 0) != 0) {
+        delete group;
+        return knob;
+    }
+    group->AddFigure(knob);
+
+    CSmartLine* capProfile = SharedProfile(
+        "Gener Furniture3 2",
+        {{{13.6823, 19.5561, 0}, {13.4555, 20.7793, 0}, {11.2219, 21.6065, 0}, {0.0243, 21.6371, 0}}});
+    if (!capProfile) return nullptr;
+    CSolid turned;
+    if (turned.Revolve(capProfile, &axisPoint, &axisDir, 0) != 0) return nullptr;
+    auto cap = std::make_unique<CSolid>();
+    for (int i = 0; i < turned.GetSurfaceCount(); ++i) {
+        CSurface* face = turned.GetSurface(i);
+        if (face && face->BuildNet(0.2, 1) == 0) cap->m_CellFace.Append(face->m_Face);
+    }
+    cap->m_CellFace.FitTextureToBox(CPoint3d(0, 1, 0));
+    if (doc->AddFigure(cap.get(), 1) == 0) {
+        CSolid* added = cap.release();
+        ApplyMaterial(added, "Bronze");
+        group->AddFigure(added);
+    }
+    group->Rotate(m_Origin, m_PointX, 3.14159265358979323846);
+    return knob;
+}
+
 CFigure* CFurnitureFabric::CreateHandle(int kind)
 {
+    if (kind == 2) return CreateKnob();
     if (kind != 1) return nullptr;
     CVexoDoc* doc = FabricDoc();
     if (!doc) return nullptr;

@@ -86,13 +86,18 @@ public:
     // The document's sketch of the figure's name (the figure is then
     // destroyed), or the figure itself added on the layer "Sketch".
     static CFigure* AddShared(CFigure* figure);
-    // Handle kinds 0 (bent bar), 1 (bar "Furniture 2"), 2 (turned knob);
-    // added to the document. Null for any other kind or on failure.
+    // Handle kinds 1 (bar "Furniture 2") and 2 (turned knob: the body,
+    // whose group with its cap is in the document too); added to the
+    // document. Null for any other kind or on failure.
     CFigure* CreateHandle(int kind);
     // Four steel legs under a cabinet of width by depth, added to the
     // document and to the group.
     void CreateLegs(CGroup* group, double width, double depth);
 
+private:
+    CFigure* CreateKnob();
+
+public:
     // The factory's fixed frame.
     CPoint3d m_Origin{0, 0, 0};
     CPoint3d m_PointX{10, 0, 0};

@@ -229,3 +229,36 @@ TEST_F(FabricTest, AProfileAlongAGuideHasOneMemberPerSegment)
     }
     EXPECT_EQ(CFurnitureFabric::CreateProfileAlong(nullptr, nullptr, 0, 0), nullptr);
 }
+
+TEST_F(FabricTest, TheTurnedKnobIsABodyAndACapInAGroupUpsideDown)
+{
+    CFigure* first = fabric.CreateHandle(2);
+    CFigure* second = fabric.CreateHandle(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto* body = dynamic_cast<CSolid*>(first);
+    ASSERT_NE(body, nullptr);
+    // The profile reaches radius 15 at the height 19.5561 and is turned
+    // about Y; the group turned about X puts it below the origin.
+    ExpectBox(body, {-15, -19.5561, -15, 15, 0, 15}, "body");
+    EXPECT_TRUE(body->m_Flags & FIG_GROUPED);
+    // Each knob: its body and its cap in one group; the two profiles shared.
+    EXPECT_EQ(doc.CountGroups(), 2);
+    EXPECT_EQ(doc.CountSolids(), 4);
+    EXPECT_EQ(doc.CountSketches(), 2);
+    CGroup* group = nullptr;
+    for (int i = 0; i < doc.GetNumFigure(1); ++i)
+        if (auto* g = dynamic_cast<CGroup*>(doc.Get_Figure_by_index(i))) {
+            group = g;
+            break;
+        }
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->m_Elements.GetSize(), 2);
+    CFigure* cap = doc.GetFigure(group->m_Elements[1].PartID, group->m_Elements[1].ID);
+    ASSERT_NE(cap, nullptr);
+    // The cap closes the top, from radius 13.68 at 19.56 to the axis at 21.64.
+    const CBoundBox b = Box(cap);
+    EXPECT_NEAR(b.YMin, -21.6371, 0.05);
+    EXPECT_NEAR(b.YMax, -19.5561, 0.05);
+    EXPECT_NEAR(b.XMax, 13.6823, 0.2);
+}
