@@ -6,6 +6,9 @@
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/line.h"
 #include "curves/segments/bezier.h"
+#include "curves/segments/spline.h"
+#include "geometry/point7d.h"
+#include "surfaces/freesurf.h"
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/vexodoc.h"
@@ -239,8 +242,33 @@ CFigure* CFurnitureFabric::CreateKnob()
     return knob;
 }
 
+// The bent bar: a free surface ruled from an ellipse 15 x 8 at x = -50
+// through a circle of radius 2.5 raised 20 above the middle to the mirror
+// ellipse at x = 50, stood up about X.
+CFigure* CFurnitureFabric::CreateBentBar()
+{
+    CVexoDoc* doc = FabricDoc();
+    if (!doc) return nullptr;
+    CMaterial* bronze = CreateBronzeMaterial();
+    // The circle square to X: the XY circle turned a right angle about Y.
+    CSpline middle(CPoint7d(CPoint3d(0, 0, 20), CPoint3d(1, 0, 0), 1.0), 2.5);
+    CSpline left(CPoint3d(-50, 0, 0), 4, 0.1);
+    left.Scale(CPoint3d(-50, 0, 0), 1.875, 1, 1);
+    CSpline right(CPoint3d(50, 0, 0), 4, 0.1);
+    right.Scale(CPoint3d(50, 0, 0), 1.875, 1, 1);
+    auto bar = std::make_unique<CFreeSurface>();
+    std::vector<CSpline*> sections = {&left, &middle, &right};
+    if (bar->MakeRuled(sections, 1) != 0) return nullptr;
+    static_cast<CFigure*>(bar.get())->Rotate(m_Origin, m_PointX, 3.14159265358979323846 / 2);
+    if (doc->AddFigure(bar.get(), 1) != 0) return nullptr;
+    CFreeSurface* added = bar.release();
+    if (bronze) static_cast<CFigure*>(added)->SetMaterial(bronze);
+    return added;
+}
+
 CFigure* CFurnitureFabric::CreateHandle(int kind)
 {
+    if (kind == 0) return CreateBentBar();
     if (kind == 2) return CreateKnob();
     if (kind != 1) return nullptr;
     CVexoDoc* doc = FabricDoc();

@@ -86,7 +86,8 @@ public:
     // The document's sketch of the figure's name (the figure is then
     // destroyed), or the figure itself added on the layer "Sketch".
     static CFigure* AddShared(CFigure* figure);
-    // Handle kinds 1 (bar "Furniture 2") and 2 (turned knob: the body,
+    // Handle kinds 0 (bent bar, a free surface), 1 (bar "Furniture 2") and
+    // 2 (turned knob: the body,
     // whose group with its cap is in the document too); added to the
     // document. Null for any other kind or on failure.
     CFigure* CreateHandle(int kind);
@@ -96,6 +97,7 @@ public:
 
 private:
     CFigure* CreateKnob();
+    CFigure* CreateBentBar();
 
 public:
     // The factory's fixed frame.

@@ -28,16 +28,18 @@ struct Extent {
     double x0, y0, z0, x1, y1, z1;
 };
 
-void ExpectBox(CFigure* f, const Extent& e, const std::string& what)
+void ExpectBoxNear(CFigure* f, const Extent& e, double tolerance, const std::string& what)
 {
     const CBoundBox b = Box(f);
-    EXPECT_NEAR(b.XMin, e.x0, 0.05) << what;
-    EXPECT_NEAR(b.YMin, e.y0, 0.05) << what;
-    EXPECT_NEAR(b.ZMin, e.z0, 0.05) << what;
-    EXPECT_NEAR(b.XMax, e.x1, 0.05) << what;
-    EXPECT_NEAR(b.YMax, e.y1, 0.05) << what;
-    EXPECT_NEAR(b.ZMax, e.z1, 0.05) << what;
+    EXPECT_NEAR(b.XMin, e.x0, tolerance) << what;
+    EXPECT_NEAR(b.YMin, e.y0, tolerance) << what;
+    EXPECT_NEAR(b.ZMin, e.z0, tolerance) << what;
+    EXPECT_NEAR(b.XMax, e.x1, tolerance) << what;
+    EXPECT_NEAR(b.YMax, e.y1, tolerance) << what;
+    EXPECT_NEAR(b.ZMax, e.z1, tolerance) << what;
 }
+
+void ExpectBox(CFigure* f, const Extent& e, const std::string& what) { ExpectBoxNear(f, e, 0.05, what); }
 
 }  // namespace
 
@@ -261,4 +263,15 @@ TEST_F(FabricTest, TheTurnedKnobIsABodyAndACapInAGroupUpsideDown)
     EXPECT_NEAR(b.YMin, -21.6371, 0.05);
     EXPECT_NEAR(b.YMax, -19.5561, 0.05);
     EXPECT_NEAR(b.XMax, 13.6823, 0.2);
+}
+
+TEST_F(FabricTest, TheBentBarRunsFromEllipseToEllipseOverItsRaisedMiddle)
+{
+    CFigure* bar = fabric.CreateHandle(0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(doc.CountSurfaces(), 1);
+    // Ellipses 15 x 8 about x = -50 and 50 and a circle of radius 2.5
+    // raised 20, stood up about X: the middle hangs to y = -22.5.
+    ExpectBoxNear(bar, {-57.5, -22.5, -4, 57.5, 0, 4}, 0.3, "bent bar");
+    EXPECT_NE(doc.FindMaterial("Bronze", 1), nullptr);
 }
