@@ -85,7 +85,13 @@ CString CTexture::GetImagePath() const
 {
     CString name = m_FileName;
     name.Replace('\\', '/');
-    return m_Relative ? GetTextureFolder() + name : name;
+    // Names written on systems whose file names cannot end in blanks (they
+    // drop them) may carry some; the file on disk has none.
+    while (!name.IsEmpty() && name[name.GetLength() - 1] == ' ') name = name.Left(name.GetLength() - 1);
+    if (!m_Relative) return name;
+    // A relative name may start with a separator of its own ("\wood\oak.jpg").
+    while (!name.IsEmpty() && name[0] == '/') name = name.Mid(1);
+    return GetTextureFolder() + name;
 }
 
 void CTexture::FreeImage()

@@ -53,7 +53,8 @@ public:
     void CopyFrom(const CTexture* other);
     // The image file's path: the texture folder followed by the name when it
     // is relative, the name itself otherwise; backslashes of names written
-    // on other systems become slashes.
+    // on other systems become slashes, and trailing blanks and (for a
+    // relative name) leading separators are left out.
     CString GetImagePath() const;
     // Forgets the made texture: pixels freed, both textures to be remade.
     void FreeImage();

@@ -300,3 +300,27 @@ pic 821 "${T[@]}" -draw 'polygon 2,18 8,6 16,6 22,18' -fill none -stroke '#d0202
 pic 842 "${D[@]}" -draw 'circle 12,12 12,3' -fill '#f3e3c3' -draw 'polygon 12,12 12,3 19,6' -draw 'polygon 12,12 19,6 21,13' -draw 'polygon 12,12 21,13 18,19'
 pic 858 "${D[@]}" -draw 'rectangle 2,5 22,7' -draw 'line 5,7 5,21' -draw 'line 10,7 10,21' -draw 'line 15,7 15,21' -draw 'line 20,7 20,21'
 pic 589 "${W[@]}" -draw 'rectangle 2,3 22,21' -fill white -draw 'rectangle 8,8 16,21' -fill none -stroke '#d02020' -draw 'line 2,22 8,22' -draw 'line 8,5 16,5'
+
+# Pictures of the stair and board dialogs (larger, for the dialog itself).
+dlgpic() {  # id, then -draw primitives
+    local id=$1; shift
+    convert -size 160x120 xc:white -fill none -strokewidth 1.5 "$@" "images/$id.png"
+}
+DS=(-fill '#e8d8c0' -stroke '#7a5a3a')
+# The straight stair: treads on a stringer, posts and the handrail, with W, B and H.
+dlgpic 614 "${DS[@]}" -draw 'polygon 10,105 10,95 35,95 35,80 60,80 60,65 85,65 85,50 110,50 110,35 135,35 135,50 35,105' \
+    -fill none -stroke '#555' -draw 'line 30,93 30,50' -draw 'line 55,78 55,35' -draw 'line 80,63 80,20' -draw 'line 105,48 105,10' \
+    -stroke '#7a5a3a' -strokewidth 3 -draw 'line 25,55 115,8' \
+    -stroke '#d02020' -strokewidth 1 -draw 'line 35,112 60,112' -draw 'line 145,65 145,80' -fill '#d02020' -stroke none \
+    -font "$F" -pointsize 11 -annotate +44+110 'B' -annotate +148+76 'H'
+# The spiral stair from above: sector steps round the column.
+dlgpic 838 -fill '#e8d8c0' -stroke '#7a5a3a' -draw 'circle 80,60 80,8' \
+    -draw 'line 80,60 132,60' -draw 'line 80,60 125,34' -draw 'line 80,60 106,15' -draw 'line 80,60 80,8' \
+    -draw 'line 80,60 54,15' -draw 'line 80,60 35,34' -draw 'line 80,60 28,60' -draw 'line 80,60 35,86' \
+    -draw 'line 80,60 54,105' -draw 'line 80,60 80,112' -draw 'line 80,60 106,105' -draw 'line 80,60 125,86' \
+    -fill '#9aa3ad' -stroke '#444' -draw 'circle 80,60 80,52' \
+    -fill none -stroke '#d02020' -draw 'line 80,60 132,60' -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +100+56 'R1'
+# The board: a panel with its length, width and thickness.
+dlgpic 795 -fill '#e8d8c0' -stroke '#7a5a3a' -draw 'polygon 20,80 100,80 140,50 60,50' -draw 'polygon 20,80 100,80 100,88 20,88' \
+    -draw 'polygon 100,80 140,50 140,58 100,88' -fill '#d02020' -stroke none -font "$F" -pointsize 11 \
+    -annotate +55+102 'Длина' -annotate +104+44 'Ширина'

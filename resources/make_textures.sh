@@ -20,3 +20,18 @@ convert -size 256x256 pattern:checkerboard -scale 200% -crop 256x256+0+0 +repage
     +level-colors '#203a70','#c0d0f0' -quality 85 fabric/check.jpg
 convert -size 256x256 pattern:hs_diagcross -scale 200% -crop 256x256+0+0 +repage \
     +level-colors '#204020','#a0c090' fabric/canvas.png
+
+# The pictures the building materials of the parts factory name: oak for
+# stairs and rails, weathered brick, flaking white paint for concrete and
+# roof tiles.
+mkdir -p surfaces natura
+wood 17 60 '#b06a3c' '#ffd8a8' "wood/Oak Red FC.jpg"
+convert -size 256x256 pattern:bricks -scale 400% -crop 256x256+0+0 +repage -type TrueColor \
+    +level-colors '#c8c0b0','#8a4a30' \( -seed 21 -size 256x256 plasma:fractal -colorspace gray -blur 0x1 \) \
+    -compose multiply -composite -quality 80 surfaces/BRKWEA_B_4.jpg
+convert -seed 23 -size 256x256 plasma:fractal -colorspace gray -blur 0x2 -auto-level -threshold 55% \
+    -colorspace sRGB -type TrueColor +level-colors '#a8a49c','#f4f2ee' -quality 80 \
+    surfaces/Finishes.Painting.Paint.White.Flaking.jpg
+convert -size 64x32 xc:'#a04028' -fill '#702818' -draw 'rectangle 0,28 63,31' -draw 'line 31,0 31,31' \
+    -fill '#c05a38' -draw 'ellipse 15,14 12,10 180,360' -draw 'ellipse 47,14 12,10 180,360' \
+    -write mpr:tile +delete -size 256x256 tile:mpr:tile -quality 80 "natura/Roof Tiles.jpg"

@@ -1,6 +1,7 @@
 #include "app/architecture/ArchitectBox.h"
 
 #include "app/architecture/FloorBox.h"
+#include "app/architecture/StairBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/MainFrm.h"
@@ -120,6 +121,9 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_UPDATE: return &CmdArchitectUpdate;
     case CArchitectBox::IDC_FLOOR: return &CmdArchitectFloorSlab;
     case CArchitectBox::IDC_HOLE_CONTOUR: return &CmdArchitectHoleByContour;
+    case CArchitectBox::IDC_STAIRS: return &CmdArchitectStairs;
+    case CArchitectBox::IDC_SPIRAL_STAIRS: return &CmdArchitectSpiralStairs;
+    case CArchitectBox::IDC_BOARD: return &CmdArchitectBoard;
     default: return nullptr;
     }
 }
@@ -216,6 +220,14 @@ void WorkArchitectUpdate(int flag, CVexoDoc* doc, void* view)
     int failing = 0;
     if (solid->UpdateFunction(&failing) == 0) solid->RefreshForView(ViewOf(doc, view));
     doc->RedrawActiveView();
+}
+
+int CmdArchitectBoard(CVexoDoc* doc)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!doc || !frame) return 1;
+    frame->RouteCommand(cmd::ArchitectPageCommand(CArchitectBox::IDC_BOARD), nullptr);
+    return 0;
 }
 
 int CmdArchitectFloorSlab(CVexoDoc* doc)

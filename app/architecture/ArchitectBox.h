@@ -18,6 +18,9 @@ public:
     static constexpr UINT IDC_UPDATE = 1491;
     static constexpr UINT IDC_FLOOR = 1848;
     static constexpr UINT IDC_HOLE_CONTOUR = 1677;
+    static constexpr UINT IDC_STAIRS = 1647;
+    static constexpr UINT IDC_SPIRAL_STAIRS = 1877;
+    static constexpr UINT IDC_BOARD = 1830;
 
     using Button = PageButton;
     static const Button kButtons[29];
@@ -63,5 +66,7 @@ void WorkArchitectFloorSlab(int flag, CVexoDoc* doc, void* view);
 // solid gets a hole through it along the contour.
 int CmdArchitectHoleByContour(CVexoDoc* doc);
 void WorkArchitectHoleByContour(int flag, CVexoDoc* doc, void* view);
+// "Доска": the board dialog of the furniture area, through its command.
+int CmdArchitectBoard(CVexoDoc* doc);
 // The thickness "Пол" offers (the last one given, first "100").
 CString& FloorSlabThickness();

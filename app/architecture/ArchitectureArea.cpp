@@ -1,6 +1,7 @@
 #include "app/architecture/ArchitectureArea.h"
 
 #include "app/architecture/FloorBox.h"
+#include "app/architecture/StairBoxes.h"
 #include "architecture/storey_walls.h"
 
 namespace {
@@ -11,8 +12,11 @@ void DocumentClosing(CVexoDoc* doc) { DropFloorBox(doc); }
 // The storeys build their slabs from, and the floor panel draws, the walls.
 void Install() { InstallStoreyWalls(); }
 
+// The stair dialogs live for the program's run.
+void Exit() { DropStairBoxes(); }
+
 }  // namespace
 
 const AppArea kArchitectureArea = {
-    "architecture", &Install, nullptr, nullptr, nullptr, &DocumentClosing, nullptr, nullptr,
+    "architecture", &Install, nullptr, nullptr, nullptr, &DocumentClosing, nullptr, &Exit,
 };

@@ -42,4 +42,9 @@ inline constexpr UINT kEqualParamLines = kSurfacePageBase + 1033;
 inline constexpr UINT kLinesSurfaceCommandBase = 45000;
 constexpr UINT LinesSurfaceCommand(UINT id) { return kLinesSurfaceCommandBase + id; }
 
+// The command of an architecture palette button whose dialog belongs to
+// another area (the board of the furniture area), in a range of its own.
+inline constexpr UINT kArchitectPageBase = 46000;
+constexpr UINT ArchitectPageCommand(UINT button) { return kArchitectPageBase + button; }
+
 }  // namespace cmd

@@ -143,6 +143,14 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     // wall keeps its solid as its first member, builds its body and cuts its
     // openings, and reads its thickness from the solid's history.
     {"architecture", "solids"},
+    // The parts factory builds its parts as solids, from curve outlines and
+    // smart-line sketches, and dresses their faces.
+    {"furniture", "solids"},
+    {"furniture", "surfaces"},
+    {"furniture", "curves"},
+    {"furniture", "architecture"},
+    // Stairs are built from the factory's parts and named materials.
+    {"architecture", "furniture"},
 };
 
 // The ray tracer is a library on its own: its own headers and the platform's.

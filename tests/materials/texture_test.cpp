@@ -56,6 +56,29 @@ Writer TextureBytes(const std::string& name, WORD relative, DWORD version = 1)
 
 }  // namespace
 
+TEST_F(TextureFolder, NamesFromOtherSystemsResolveInTheTextureFolder)
+{
+    struct Case {
+        const char* name;
+        int relative;
+        std::string path;
+    };
+    const std::string folder = (home / "texture").string() + "/";
+    const Case cases[] = {
+        {"\\wood\\Oak Red FC.jpg", 1, folder + "wood/Oak Red FC.jpg"},
+        {"\\natura\\Roof Tiles.jpg ", 1, folder + "natura/Roof Tiles.jpg"},
+        {"stone/granite.jpg", 1, folder + "stone/granite.jpg"},
+        {"/tmp/pictures/oak.jpg  ", 0, "/tmp/pictures/oak.jpg"},
+    };
+    for (const Case& c : cases) {
+        CTexture t;
+        t.SetFileName(c.name, c.relative);
+        EXPECT_EQ(std::string(t.GetImagePath().GetString()), c.path) << c.name;
+        // The stored name is kept as it was given.
+        EXPECT_EQ(std::string(t.GetFileName().GetString()), c.name);
+    }
+}
+
 TEST_F(TextureFolder, RecordMatchesTheHandWrittenBytes)
 {
     CTexture t;
