@@ -2,6 +2,7 @@
 
 #include "architecture/opening_build.h"
 #include "architecture/paramdata.h"
+#include "architecture/smartwall.h"
 #include "curves/pointlist/line.h"
 #include "document/paramfunc.h"
 #include "document/part.h"
@@ -154,10 +155,28 @@ CParamDataDoor* CDoor::GetRecord()
 int CDoor::EditParams()
 {
     CParamDataDoor* rec = GetRecord();
-    if (!rec || !g_DoorDialog) return 0;
-    if (!g_DoorDialog(*rec, this)) return 0;
-    CSystemCoord identity;
-    return Create(rec, &identity, true);
+    if (!rec || !g_DoorDialog || rec->m_OpeningOnly) return 0;
+    if (rec->m_DoorFlag) {
+        if (!g_DoorDialog(*rec, this)) return 0;
+        return Create(rec, nullptr, true);
+    }
+    // A door in a wall is edited on the wall's step, which cuts the opening
+    // again and builds the door in it (rebuilt here in place it would lose
+    // its frame in the wall).
+    CSmartWall* wall = FindWall(rec);
+    CSolid* solid = wall ? wall->GetSolid() : nullptr;
+    if (!solid) return 0;
+    for (int i = 0; i < solid->GetNumFunctions(); ++i) {
+        auto* step = dynamic_cast<CParamFunction*>(solid->GetFunction(i));
+        auto* wallRec = step && step->m_Code == kStepDoorInWall ? dynamic_cast<CParamDataDoor*>(step->GetParamData())
+                                                                : nullptr;
+        if (!wallRec || !m_pDoc || m_pDoc->GetFigureOfPrim(&wallRec->m_DoorFigure) != this) continue;
+        if (!g_DoorDialog(*wallRec, solid)) return 0;
+        // Type, sides and options change no parameter: the whole history
+        // runs again.
+        return solid->Rebuild(1);
+    }
+    return 0;
 }
 
 int CDoor::UpdateByParams()

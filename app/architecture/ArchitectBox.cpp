@@ -1,5 +1,6 @@
 #include "app/architecture/ArchitectBox.h"
 
+#include "app/architecture/DoorBoxes.h"
 #include "app/architecture/FloorBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/shell/CommandIds.h"
@@ -120,6 +121,10 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_UPDATE: return &CmdArchitectUpdate;
     case CArchitectBox::IDC_FLOOR: return &CmdArchitectFloorSlab;
     case CArchitectBox::IDC_HOLE_CONTOUR: return &CmdArchitectHoleByContour;
+    case CArchitectBox::IDC_HOLE: return &CmdArchitectHole;
+    case CArchitectBox::IDC_HOLE_ARCH: return &CmdArchitectArch;
+    case CArchitectBox::IDC_DOOR_WALL: return &CmdArchitectDoorInWall;
+    case CArchitectBox::IDC_DOOR: return &CmdArchitectDoor;
     default: return nullptr;
     }
 }

@@ -18,6 +18,10 @@ public:
     static constexpr UINT IDC_UPDATE = 1491;
     static constexpr UINT IDC_FLOOR = 1848;
     static constexpr UINT IDC_HOLE_CONTOUR = 1677;
+    static constexpr UINT IDC_HOLE = 1633;
+    static constexpr UINT IDC_HOLE_ARCH = 1676;
+    static constexpr UINT IDC_DOOR_WALL = 1723;
+    static constexpr UINT IDC_DOOR = 1652;
 
     using Button = PageButton;
     static const Button kButtons[29];

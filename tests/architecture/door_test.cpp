@@ -337,11 +337,12 @@ protected:
         if (step) *step = rec;
         return dynamic_cast<CDoor*>(doc.GetFigureOfPrim(&rec->m_DoorFigure));
     }
-    int Counts(int& figures, int& params)
+    // Figures of the whole document; parameters of the document and of the
+    // storey the figure lies in.
+    void Counts(CFigure* inFloor, int& figures, int& params)
     {
         figures = doc.GetNumFigure(0);
-        params = doc.GetNumParam(nullptr);
-        return 0;
+        params = doc.GetNumParam(nullptr) + doc.GetNumParam(inFloor);
     }
 };
 
@@ -456,7 +457,7 @@ TEST_F(DoorInWall, RebuildsAddNothingToTheDocument)
     ASSERT_NE(Insert(w, 1000, 900, 2000, 0, true), nullptr);
     ASSERT_NE(Insert(w, 3000, 900, 2000, 3, true), nullptr);
     int figures = 0, params = 0;
-    Counts(figures, params);
+    Counts(w->GetSolid(), figures, params);
     const int steps = w->GetSolid()->GetNumFunctions();
     const int materials = doc.GetNumMaterial(1);
     const double volume = Volume(*w->GetSolid());
@@ -465,7 +466,7 @@ TEST_F(DoorInWall, RebuildsAddNothingToTheDocument)
         Regenerate();
     }
     int figuresAfter = 0, paramsAfter = 0;
-    Counts(figuresAfter, paramsAfter);
+    Counts(w->GetSolid(), figuresAfter, paramsAfter);
     EXPECT_EQ(figuresAfter, figures);
     EXPECT_EQ(paramsAfter, params);
     EXPECT_EQ(w->GetSolid()->GetNumFunctions(), steps);
