@@ -133,6 +133,23 @@ CSelectPrim SegmentRef(CSmartWall* wall, CLinkLine* link)
     return ref;
 }
 
+// The wall a solid belongs to. A solid that came back through undo is a
+// copy that has not been told its wall yet: the wall is found by its first
+// member and tells it again.
+CSmartWall* WallOfSolid(CVexoDoc* doc, CSolid* solid)
+{
+    if (!solid) return nullptr;
+    if (solid->m_SmartWall) return solid->m_SmartWall;
+    for (int i = 0; i < doc->GetNumFigure(0); ++i) {
+        auto* wall = dynamic_cast<CSmartWall*>(doc->Get_Figure_by_index(i));
+        if (wall && wall->GetSolid() == solid) {
+            solid->SetSmartWall(wall);
+            return wall;
+        }
+    }
+    return nullptr;
+}
+
 bool g_DoorTurned = false;
 bool g_OpeningTurned = false;
 int g_OpeningKind = 0;
@@ -189,7 +206,7 @@ void WorkArchitectDoorInWall(int flag, CVexoDoc* doc, void* view)
     p.solid = dynamic_cast<CSolid*>(doc->PickSolid(v, 0));
     if (!p.solid) return;  // the command keeps waiting
     doc->end_scan();
-    p.wall = p.solid->m_SmartWall;
+    p.wall = WallOfSolid(doc, p.solid);
     if (!p.wall) {
         ErrorBox("Указанное тело не стена!\nДвери можно сделать только в стене.");
         return;
@@ -255,7 +272,7 @@ void WorkArchitectOpening(int flag, CVexoDoc* doc, void* view)
     Placement p;
     p.solid = dynamic_cast<CSolid*>(doc->PickSolid(v, 0));
     if (!p.solid) return;
-    p.wall = p.solid->m_SmartWall;
+    p.wall = WallOfSolid(doc, p.solid);
     if (!p.wall) {
         ErrorBox("Указанное тело не стена!\nПроем можно сделать только в стене.");
         return;
