@@ -212,6 +212,18 @@ CLine* OutlineOfOpening(CFigure* opening, CSmartWall* wall)
 
 bool IsDoorFigure(CFigure* figure) { return dynamic_cast<CDoor*>(figure) != nullptr; }
 
+void AddOpeningGrip(CFigure* opening)
+{
+    if (auto* door = dynamic_cast<CDoor*>(opening)) door->AddSwingGrip();
+    else if (g_Previous.addGrip) g_Previous.addGrip(opening);
+}
+
+void ClearOpeningGrip(CFigure* opening)
+{
+    if (auto* door = dynamic_cast<CDoor*>(opening)) door->ClearGripShown();
+    else if (g_Previous.clearGrip) g_Previous.clearGrip(opening);
+}
+
 }  // namespace
 
 void InstallDoorOpeningSteps()
@@ -225,6 +237,8 @@ void InstallDoorOpeningSteps()
     hooks.placeInWall = &PlaceOpening;
     hooks.openingOutline = &OutlineOfOpening;
     hooks.isDoor = &IsDoorFigure;
+    hooks.addGrip = &AddOpeningGrip;
+    hooks.clearGrip = &ClearOpeningGrip;
     SetWallOpeningHooks(hooks);
 }
 

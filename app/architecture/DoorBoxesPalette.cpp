@@ -167,6 +167,8 @@ int CmdArchitectDoor(CVexoDoc* doc)
     box.FillNewRecord(rec.get());
     box.WriteParam(rec.get(), nullptr);
     rec->m_DoorFlag = 1;
+    // A free-standing door has no distance along a wall: bound to none.
+    rec->m_IdDist = 0;
     doc->BeginUndoGroup();
     auto* door = new CDoor;
     if (doc->AddFigure(door, 0) != 0) {

@@ -450,6 +450,47 @@ TEST_F(DoorInWall, TheGripSlidesTheDoorByItsDistance)
     }
 }
 
+struct MadeGrip {
+    CPoint3d point;
+    LinkGripFn onMove;
+    CSelectPrim prim;
+};
+std::vector<MadeGrip> g_madeGrips;
+
+// Editing the wall offers the door's grip at its base point; dragging it
+// and letting go cuts the opening at the new distance; ending the edit hides
+// the distance dimension again.
+TEST_F(DoorInWall, TheWallOffersTheDoorGripWhileItIsEdited)
+{
+    CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 300);
+    Regenerate();
+    CParamDataDoor* rec = nullptr;
+    CDoor* door = Insert(w, 1000, 900, 2000, 0, true, &rec);
+    ASSERT_NE(door, nullptr);
+    g_madeGrips.clear();
+    SetLinkGripMaker([](const CPoint3d& p, LinkGripFn fn, const CSelectPrim& prim, void*) {
+        g_madeGrips.push_back({p, fn, prim});
+    });
+    w->ShowAxisAndGrips();
+    SetLinkGripMaker(nullptr);
+    const MadeGrip* grip = nullptr;
+    for (const MadeGrip& g : g_madeGrips)
+        if (g.prim.ID == door->m_ID) grip = &g;
+    ASSERT_NE(grip, nullptr);
+    EXPECT_NEAR(grip->point.x, 1000.0, 1e-6);
+    EXPECT_EQ(door->m_ShowDimensions, 1);
+    CSelectPrim prim = grip->prim;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(grip->onMove(prim, CPoint3d(1, 0, 0), 100.0), 1);
+    const LinkGripEndFn onEnd = GetLinkGripEnd(grip->onMove);
+    ASSERT_NE(onEnd, nullptr);
+    onEnd(prim);
+    EXPECT_DOUBLE_EQ(doc.GetParamById(floor->m_PartID, rec->m_IdDist)->m_Value, 1500.0);
+    EXPECT_EQ(w->GetSolid()->IsPointInside(CPoint3d(1100, 0, 1000)), 1);
+    EXPECT_EQ(w->GetSolid()->IsPointInside(CPoint3d(2300, 0, 1000)), 0);
+    w->HideAxisAndMarks();
+    EXPECT_EQ(door->m_ShowDimensions, 0);
+}
+
 TEST_F(DoorInWall, RebuildsAddNothingToTheDocument)
 {
     CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 300);
