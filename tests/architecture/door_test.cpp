@@ -275,6 +275,11 @@ TEST_F(DoorTest, HingeAndKnobsStandOnOppositeSides)
         EXPECT_LT(k.ZMin, 0.0);
         EXPECT_GT(k.ZMax, 60.0);
     }
+    // Every door found the knob profile sketch the first one made.
+    int profiles = 0;
+    for (int i = 0; i < doc.GetNumFigure(0); ++i)
+        if (doc.Get_Figure_by_index(i)->m_Name == "GenerKnobs") ++profiles;
+    EXPECT_EQ(profiles, 1);
 }
 
 TEST_F(DoorTest, ADoubleDoorMirrorsItsLeafAboutTheMiddle)
