@@ -307,6 +307,10 @@ struct WallOpeningHooks {
     CLine* (*openingOutline)(CFigure* opening, CSmartWall* wall) = nullptr;
     bool (*isWindow)(CFigure* figure) = nullptr;
     bool (*isDoor)(CFigure* figure) = nullptr;
+    // The grip with which an opening slides along the wall, offered while
+    // the wall is edited, and taken back (its dimension hidden) after.
+    void (*addGrip)(CFigure* opening) = nullptr;
+    void (*clearGrip)(CFigure* opening) = nullptr;
 };
 void SetWallOpeningHooks(const WallOpeningHooks& hooks);
 const WallOpeningHooks& GetWallOpeningHooks();

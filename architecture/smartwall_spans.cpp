@@ -323,13 +323,13 @@ bool CSmartWall::UpdatePlanOutline()
         for (size_t k = 0; k < m_PlanOutlines.size(); ++k) {
             CLineList list;
             if (!m_PlanOutlines[k]->Subtract(tool.get(), list)) continue;
+            // The outline itself keeps its first remaining part; the list
+            // holds the further ones.
             std::vector<CLine*> parts;
             while (!list.IsEmpty()) parts.push_back(list.RemoveHead());
             if (parts.empty()) continue;
-            delete m_PlanOutlines[k];
-            m_PlanOutlines[k] = parts.front();
-            for (size_t j = 1; j < parts.size(); ++j) m_PlanOutlines.push_back(parts[j]);
-            if (parts.size() > 1) break;
+            for (CLine* part : parts) m_PlanOutlines.push_back(part);
+            break;
         }
     };
     const WallOpeningHooks& hooks = GetWallOpeningHooks();

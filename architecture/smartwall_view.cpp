@@ -408,6 +408,10 @@ void CSmartWall::AddGrips()
     ref.SubIndex = last->m_id;
     ref.Index = last->m_num - 1;
     maker(last->PointXYZ(last->m_num - 1), &EndGripMoved, ref, nullptr);
+    if (const auto addGrip = GetWallOpeningHooks().addGrip) {
+        for (CFigure* d : m_Doors) addGrip(d);
+        for (CFigure* w : m_Windows) addGrip(w);
+    }
 }
 
 void CSmartWall::ShowAxisAndGrips()
@@ -418,7 +422,14 @@ void CSmartWall::ShowAxisAndGrips()
     AddGrips();
 }
 
-void CSmartWall::HideAxisAndMarks() { m_ShowAxis = 0; }
+void CSmartWall::HideAxisAndMarks()
+{
+    m_ShowAxis = 0;
+    if (const auto clearGrip = GetWallOpeningHooks().clearGrip) {
+        for (CFigure* d : m_Doors) clearGrip(d);
+        for (CFigure* w : m_Windows) clearGrip(w);
+    }
+}
 
 namespace {
 

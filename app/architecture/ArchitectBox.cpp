@@ -1,5 +1,6 @@
 #include "app/architecture/ArchitectBox.h"
 
+#include "app/architecture/DoorBoxes.h"
 #include "app/architecture/FloorBox.h"
 #include "app/architecture/StairBoxes.h"
 #include "app/boxes/ValueBoxes.h"
@@ -124,6 +125,10 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_STAIRS: return &CmdArchitectStairs;
     case CArchitectBox::IDC_SPIRAL_STAIRS: return &CmdArchitectSpiralStairs;
     case CArchitectBox::IDC_BOARD: return &CmdArchitectBoard;
+    case CArchitectBox::IDC_HOLE: return &CmdArchitectHole;
+    case CArchitectBox::IDC_HOLE_ARCH: return &CmdArchitectArch;
+    case CArchitectBox::IDC_DOOR_WALL: return &CmdArchitectDoorInWall;
+    case CArchitectBox::IDC_DOOR: return &CmdArchitectDoor;
     default: return nullptr;
     }
 }

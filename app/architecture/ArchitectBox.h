@@ -21,6 +21,10 @@ public:
     static constexpr UINT IDC_STAIRS = 1647;
     static constexpr UINT IDC_SPIRAL_STAIRS = 1877;
     static constexpr UINT IDC_BOARD = 1830;
+    static constexpr UINT IDC_HOLE = 1633;
+    static constexpr UINT IDC_HOLE_ARCH = 1676;
+    static constexpr UINT IDC_DOOR_WALL = 1723;
+    static constexpr UINT IDC_DOOR = 1652;
 
     using Button = PageButton;
     static const Button kButtons[29];

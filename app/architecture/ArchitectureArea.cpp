@@ -1,5 +1,6 @@
 #include "app/architecture/ArchitectureArea.h"
 
+#include "app/architecture/DoorBoxes.h"
 #include "app/architecture/FloorBox.h"
 #include "app/architecture/StairBoxes.h"
 #include "architecture/storey_walls.h"
@@ -9,8 +10,13 @@ namespace {
 // The floor panel belongs to its document and goes with it.
 void DocumentClosing(CVexoDoc* doc) { DropFloorBox(doc); }
 
-// The storeys build their slabs from, and the floor panel draws, the walls.
-void Install() { InstallStoreyWalls(); }
+// The storeys build their slabs from, and the floor panel draws, the walls;
+// doors have their dialog and their steps.
+void Install()
+{
+    InstallStoreyWalls();
+    InstallDoorBoxes();
+}
 
 // The stair dialogs live for the program's run.
 void Exit() { DropStairBoxes(); }

@@ -1,0 +1,191 @@
+#include "app/architecture/DoorBoxes.h"
+
+#include "app/boxes/ValueBoxes.h"
+#include "architecture/door.h"
+#include "architecture/paramdata.h"
+#include "architecture/wall_openings.h"
+#include "document/paramfunc.h"
+#include "document/vexodoc.h"
+#include "history/parametr.h"
+#include "platform/messages.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr UINT IDS_NO_ACTIVE_DOCUMENT = 296;
+
+}  // namespace
+
+CDoorBox::CDoorBox(CWnd* parent) : CDialog(IDD, parent) {}
+
+void CDoorBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_CBIndex(dx, IDC_TYPE, m_Type);
+    DDX_Text(dx, IDC_WIDTH_NAME, m_WidthName);
+    DDX_Text(dx, IDC_WIDTH, m_Width);
+    DDX_Text(dx, IDC_HEIGHT_NAME, m_HeightName);
+    DDX_Text(dx, IDC_HEIGHT, m_Height);
+    DDX_Text(dx, IDC_DISTANCE, m_Distance);
+    DDX_Check(dx, IDC_FLIP, m_Flip);
+    DDX_Text(dx, IDC_LEVEL, m_Level);
+    DDX_Radio(dx, IDC_HANDLE_RIGHT, m_HandleSide);
+    DDX_CBIndex(dx, IDC_HANDLE_KIND, m_HandleKind);
+    DDX_Check(dx, IDC_DOUBLE, m_Double);
+    DDX_Check(dx, IDC_FRAME, m_Frame);
+    DDX_CBIndex(dx, IDC_MATERIAL, m_Material);
+}
+
+bool CDoorBox::OnInitDialog()
+{
+    auto fill = [this](UINT id, std::initializer_list<const char*> items) {
+        if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(id))) {
+            combo->ResetContent();
+            for (const char* item : items) combo->AddString(item);
+        }
+    };
+    fill(IDC_TYPE, {"Дереваная", "Стекляная", "Стекляная c плосками", "Стекляная  2", "Стекляная  2 c плосками",
+                    "Стекляная  3", "Стекляная  3 c плосками", "Euro1"});
+    fill(IDC_HANDLE_KIND, {"Круглая", " Тип2", " Тип3", "Тип4"});
+    fill(IDC_MATERIAL, {"Белый", "Бук", "Ольха", "Дуб", "Красное дерево"});
+    return CDialog::OnInitDialog();
+}
+
+void CDoorBox::ReadSizes(CParamDataDoor* rec, CFigure* figure)
+{
+    CVexoDoc* doc = GetActiveVexoDoc(false);
+    const int n = doc->GetNumParam(figure);
+    if (!figure) return;
+    const CPartID part = figure->m_PartID;
+    if (CParametr* width = doc->GetParamById(part, rec->m_IdWidth)) {
+        m_WidthName = width->GetName();
+        m_Width = width->GetExpression();
+    } else {
+        m_WidthName = FormatString("p%d", n + 1);
+    }
+    if (CParametr* height = doc->GetParamById(part, rec->m_IdHeight)) {
+        m_HeightName = height->GetName();
+        m_Height = height->GetExpression();
+    } else {
+        m_HeightName = FormatString("p%d", n + 2);
+    }
+    if (CParametr* dist = doc->GetParamById(part, rec->m_IdDist)) {
+        m_Distance = FormatString("%6.1f", dist->m_Value);
+        m_ShownDistance = m_Distance;
+    }
+}
+
+void CDoorBox::ReadParam(CParamDataDoor* rec, CFigure* figure)
+{
+    if (!GetActiveVexoDoc(false)) {
+        InfoBoxId(IDS_NO_ACTIVE_DOCUMENT);
+        return;
+    }
+    if (!rec) {
+        InfoBox("CParamDataDoor==NULL\nCDoorBox::ReadParam");
+        return;
+    }
+    ReadSizes(rec, figure);
+    m_Type = static_cast<int>(rec->m_DoorType);
+    m_Material = static_cast<int>(rec->m_Material);
+    m_Flip = rec->m_Flip ? TRUE : FALSE;
+    m_HandleSide = static_cast<int>(rec->m_HandleSide);
+    m_Double = rec->m_DoubleDoor ? TRUE : FALSE;
+    m_HandleKind = static_cast<int>(rec->m_HandleType);
+    m_Frame = rec->m_WithFrame ? TRUE : FALSE;
+    m_Level = FormatString("%6.1f", rec->m_SillLevel);
+}
+
+void CDoorBox::ReadParamSizes(CParamDataDoor* rec, CFigure* figure)
+{
+    if (!GetActiveVexoDoc(false)) {
+        InfoBoxId(IDS_NO_ACTIVE_DOCUMENT);
+        return;
+    }
+    if (!rec) {
+        InfoBox("CParamDataDoor==NULL\nCDoorBox::ReadParam");
+        return;
+    }
+    ReadSizes(rec, figure);
+    m_Flip = rec->m_Flip ? TRUE : FALSE;
+    m_HandleSide = static_cast<int>(rec->m_HandleSide);
+}
+
+void CDoorBox::WriteParam(CParamDataDoor* rec, CFigure* figure)
+{
+    CVexoDoc* doc = GetActiveVexoDoc(false);
+    if (!doc) {
+        InfoBoxId(IDS_NO_ACTIVE_DOCUMENT);
+        return;
+    }
+    if (!rec) {
+        InfoBox("CParamDataDoor==NULL\nCDoorBox::WriteParam");
+        return;
+    }
+    if (figure) {
+        ApplyOpeningParam(figure, rec->m_IdWidth, m_WidthName, m_Width);
+        ApplyOpeningParam(figure, rec->m_IdHeight, m_HeightName, m_Height);
+        // The distance field shows the value; only a text the user changed
+        // replaces the parameter's expression (which may be a formula).
+        if (CParametr* dist = doc->GetParamById(figure->m_PartID, rec->m_IdDist)) {
+            CString now = m_Distance, shown = m_ShownDistance;
+            if (!(now.Trim() == shown.Trim()))
+                ApplyOpeningParam(figure, rec->m_IdDist, dist->GetName(), m_Distance);
+        }
+    }
+    rec->m_DoorType = static_cast<DWORD>(m_Type);
+    rec->m_Material = static_cast<DWORD>(m_Material);
+    rec->m_Flip = m_Flip ? 1 : 0;
+    rec->m_HandleSide = static_cast<DWORD>(m_HandleSide);
+    rec->m_DoubleDoor = m_Double ? 1 : 0;
+    rec->m_HandleType = static_cast<DWORD>(m_HandleKind);
+    rec->m_WithFrame = m_Frame ? 1 : 0;
+    rec->m_SillLevel = std::atof(m_Level);
+}
+
+void CDoorBox::FillNewRecord(CParamDataDoor* rec)
+{
+    CVexoDoc* doc = GetActiveVexoDoc(false);
+    if (!doc || !rec) return;
+    CParametr* width = doc->AddParam(m_WidthName, m_Width, nullptr, 1);
+    CParametr* height = doc->AddParam(m_HeightName, m_Height, nullptr, 1);
+    if (!width || !height) return;
+    rec->m_IdWidth = width->m_Id;
+    rec->m_IdHeight = height->m_Id;
+    rec->m_Flip = m_Flip ? 1 : 0;
+    rec->m_HandleSide = static_cast<DWORD>(m_HandleSide);
+    rec->m_DoubleDoor = m_Double ? 1 : 0;
+    rec->m_HandleType = static_cast<DWORD>(m_HandleKind);
+    rec->m_SillLevel = std::atof(m_Level);
+}
+
+// ---- Editors ------------------------------------------------------------------------------------------
+
+bool RunDoorDialog(CParamDataDoor& rec, CFigure* owner)
+{
+    CDoorBox box;
+    box.ReadParam(&rec, owner);
+    if (RunModalBox(box) != IDOK) return false;
+    box.WriteParam(&rec, owner);
+    return true;
+}
+
+namespace {
+
+int EditDoorRecord(CParamData& record, CFigure* owner)
+{
+    auto* rec = dynamic_cast<CParamDataDoor*>(&record);
+    // A bare opening's record belongs to the opening dialog.
+    if (!rec || rec->m_OpeningOnly) return 1;
+    return RunDoorDialog(*rec, owner) ? 0 : 1;
+}
+
+}  // namespace
+
+void InstallDoorBoxes()
+{
+    InstallDoorServices();
+    InstallDoorOpeningSteps();
+    RegisterParamDataEditor(RUNTIME_CLASS(CParamDataDoor), &EditDoorRecord);
+    SetDoorDialogRunner(&RunDoorDialog);
+}

@@ -1,0 +1,60 @@
+#include "architecture/opening_build.h"
+
+#include "document/figure.h"
+#include "document/part.h"
+#include "document/vexodoc.h"
+#include "materials/material.h"
+#include "platform/messages.h"
+
+namespace {
+
+CVexoDoc* DocOf(const CFigure* figure)
+{
+    if (figure && figure->m_pDoc) return figure->m_pDoc;
+    return GetActiveDocumentForFigures();
+}
+
+} // namespace
+
+int AddFigureToOwnerPart(CFigure* owner, CFigure* figure)
+{
+    if (!figure) {
+        ErrorBox("fig==NULL");
+        return 1;
+    }
+    CVexoDoc* doc = DocOf(owner);
+    if (!doc) return 1;
+    if (owner) {
+        if (CPart* part = doc->GetPartById(owner->m_PartID)) {
+            // The part's own adding gives the id within the part (a storey
+            // also tags the name with it); the document still owns it.
+            figure->m_pDoc = doc;
+            return part->AddFigure(figure, 1);
+        }
+    }
+    figure->SetPartID(CPartID());
+    return doc->AddFigure(figure, 0);
+}
+
+CMaterial* ApplyNamedMaterial(CFigure* figure, const CMaterial* preset)
+{
+    if (!figure || !preset) return nullptr;
+    CVexoDoc* doc = DocOf(figure);
+    if (!doc) return nullptr;
+    const CString name = preset->m_Name;
+    CMaterial* material = doc->FindMaterial(name, 1);
+    if (!material) {
+        auto* copy = new CMaterial;
+        *copy = *preset;
+        // Assignment leaves the textures out; the preset's look carries them.
+        copy->CopyLook(preset);
+        // A copy keeps the preset's identity only in its name: the document
+        // numbers its own materials.
+        copy->m_ID = 0;
+        copy->m_PartID = CPartID();
+        material = doc->AddMaterialIfNew(name, copy);
+        if (material != copy) delete copy;
+    }
+    if (material) figure->SetMaterial(material);
+    return material;
+}

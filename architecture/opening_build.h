@@ -1,0 +1,20 @@
+// What the door and window builders share: putting a generated figure where
+// its owner lives, and dressing a figure with a preset material held once
+// per document under the preset's name.
+#pragma once
+
+class CFigure;
+class CMaterial;
+class CVexoDoc;
+
+// The new figure goes into the part (storey) the owner lies in, with an id
+// of that part, or into the document's own list when the owner lies in no
+// part. A null figure says "fig==NULL" and answers 1; otherwise the adding
+// operation's answer (0 when added).
+int AddFigureToOwnerPart(CFigure* owner, CFigure* figure);
+
+// Gives the figure the document material named as the preset: the one the
+// document's own list already holds under that name, or a copy of the
+// preset added under it. The material set, or null without a figure, preset
+// or document.
+CMaterial* ApplyNamedMaterial(CFigure* figure, const CMaterial* preset);

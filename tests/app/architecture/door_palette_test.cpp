@@ -1,0 +1,265 @@
+// The door dialog and the palette's door and opening commands in the
+// running program without a display: the dialog against its template and
+// records, a free-standing door from the dialog's defaults, a door and bare
+// openings set into a wall by a click, each one undo step, and saving.
+#include "view3d_window/app_view_fixture.h"
+
+#include "app/architecture/ArchitectBox.h"
+#include "app/architecture/DoorBoxes.h"
+#include "app/architecture/WallBoxes.h"
+#include "app/boxes/ValueBoxes.h"
+#include "architecture/door.h"
+#include "architecture/paramdata.h"
+#include "architecture/smartline.h"
+#include "architecture/smartwall.h"
+#include "document/floor.h"
+#include "document/paramfunc.h"
+#include "document/undo.h"
+#include "history/parametr.h"
+#include "solids/solid.h"
+#include "support/dialog_templates.h"
+#include "support/message_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class DoorPalette : public AppViewTest {
+protected:
+    void TearDown() override
+    {
+        SetModalBoxScript(nullptr);
+        AppViewTest::TearDown();
+    }
+    CArchitectBox* Page() { return dynamic_cast<CArchitectBox*>(app->GetMainFrame()->m_wndTabBar.GetPage(0)); }
+    void Answer(std::vector<std::pair<UINT, const char*>> fields, bool ok = true)
+    {
+        SetModalBoxScript([fields, ok](CDialog& box) -> INT_PTR {
+            for (const auto& [id, text] : fields) box.SetDlgItemText(id, text);
+            box.ClickDlgButton(ok ? IDOK : IDCANCEL);
+            return box.m_nModalResult;
+        });
+    }
+    std::vector<CDoor*> Doors()
+    {
+        std::vector<CDoor*> out;
+        for (int i = 0; i < doc->GetNumFigure(0); ++i)
+            if (auto* d = dynamic_cast<CDoor*>(doc->Get_Figure_by_index(i))) out.push_back(d);
+        return out;
+    }
+    // A straight wall of a new storey along y from x = 0 to 8000;
+    // the view shows 8000 x 6000 in its 800 x 600 pixels, so the client
+    // pixel (x, y) is the world point (10 x, 6000 - 10 y).
+    CSmartWall* Wall(double t, double y = 3000.0)
+    {
+        CFloor* floor = doc->AddFloor("Floor-1");
+        auto* wall = new CSmartWall(2700.0, t, floor->m_Level, 2);
+        wall->m_PlanMode = 1;
+        wall->m_NeedsRebuild = 1;
+        EXPECT_EQ(floor->AddFigure(wall, 1), 0);
+        CPoint3d a(0, y, 0), b(8000, y, 0);
+        wall->AddAxisSegment(&a, &b, false);
+        CSmartWall::RegenerateWalls(floor);
+        EXPECT_EQ(CSmartWall::RebuildMarkedWalls(floor), 0);
+        return wall;
+    }
+    void WideView()
+    {
+        view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
+        view->SetViewBox(0, 8000, 0, 6000);
+        view->CaptureMatrices(-20000, 200000);
+    }
+    // A press at (x0, y0) dragged to (x1, y1) and released, as the user does.
+    void Drag(int x0, int y0, int x1, int y1)
+    {
+        auto input = [](UINT message, int x, int y, UINT keys) {
+            MSG m;
+            m.message = message;
+            m.wParam = keys;
+            m.pt = CPoint(x, y);
+            return m;
+        };
+        PostInputMessage(view, input(WM_LBUTTONDOWN, x0, y0, MK_LBUTTON));
+        PostInputMessage(view, input(WM_MOUSEMOVE, (x0 + x1) / 2, (y0 + y1) / 2, MK_LBUTTON));
+        PostInputMessage(view, input(WM_MOUSEMOVE, x1, y1, MK_LBUTTON));
+        PostInputMessage(view, input(WM_LBUTTONUP, x1, y1, 0));
+        PumpWaitingMessages();
+    }
+    CParametr* Param(const CFigure* in, DWORD id) { return doc->GetParamById(in ? in->m_PartID : CPartID(), id); }
+};
+
+}  // namespace
+
+TEST_F(DoorPalette, DialogMatchesItsTemplateAndShowsTheRecord)
+{
+    CDoorBox box;
+    ExpectMatchesTemplate(box, "Двери", {1018, 1635, 1127, 1632, 1238, 1149, 1107, 1686, 1337, 1336, 1845, 1844, 1899, 1505});
+    // Defaults.
+    EXPECT_EQ(box.m_Type, 1);
+    EXPECT_EQ(box.m_WidthName, CString("WD"));
+    EXPECT_EQ(box.m_Width, CString("900"));
+    EXPECT_EQ(box.m_HeightName, CString("HD"));
+    EXPECT_EQ(box.m_Height, CString("2000"));
+    EXPECT_EQ(box.m_Level, CString("95"));
+    EXPECT_TRUE(box.m_Frame);
+
+    // A record whose width parameter is gone offers "p<n+1>".
+    CSolid* owner = new CSolid;
+    ASSERT_EQ(doc->AddFigure(owner, 0), 0);
+    const int n = doc->GetNumParam(owner);
+    CParametr* height = doc->AddParam("H1", "2100", owner, 0);
+    CParametr* dist = doc->AddParam("D1", "250+250", owner, 0);
+    ASSERT_NE(height, nullptr);
+    ASSERT_NE(dist, nullptr);
+    CParamDataDoor rec;
+    rec.m_IdWidth = 999;
+    rec.m_IdHeight = height->m_Id;
+    rec.m_IdDist = dist->m_Id;
+    rec.m_DoorType = 4;
+    rec.m_SillLevel = 120.0;
+    rec.m_HandleSide = 1;
+    box.ReadParam(&rec, owner);
+    EXPECT_EQ(box.m_WidthName, CString(FormatString("p%d", n + 3)));  // two more were added above
+    EXPECT_EQ(box.m_HeightName, CString("H1"));
+    EXPECT_EQ(box.m_Height, CString("2100"));
+    EXPECT_EQ(box.m_Distance, CString(" 500.0"));
+    EXPECT_EQ(box.m_Type, 4);
+    EXPECT_EQ(box.m_Level, CString(" 120.0"));
+    EXPECT_EQ(box.m_HandleSide, 1);
+
+    // OK with the distance as shown keeps its expression; a changed one
+    // takes the new text; a level that is no number stores 0.
+    struct Case {
+        const char* name;
+        const char* distance;
+        const char* level;
+        const char* expression;
+        double sill;
+    };
+    const Case cases[] = {
+        {"distance unchanged", " 500.0", "95", "250+250", 95.0},
+        {"distance changed", "600", "abc", "600", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDoorBox edit;
+        edit.ReadParam(&rec, owner);
+        edit.m_Distance = c.distance;
+        edit.m_Level = c.level;
+        edit.WriteParam(&rec, owner);
+        EXPECT_EQ(Param(owner, rec.m_IdDist)->GetExpression(), CString(c.expression));
+        EXPECT_DOUBLE_EQ(rec.m_SillLevel, c.sill);
+    }
+}
+
+TEST_F(DoorPalette, AFreeDoorFromTheDefaultsIsOneUndoStep)
+{
+    MessageCapture sink;
+    const int steps = doc->GetUndo()->GetNumSteps();
+    const int figures = doc->GetNumFigure(0);
+    Answer({});
+    Page()->Press(CArchitectBox::IDC_DOOR);
+    ASSERT_EQ(Doors().size(), 1u);
+    CDoor* door = Doors()[0];
+    CParamDataDoor* rec = door->GetRecord();
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->m_DoorType, 1u);
+    EXPECT_DOUBLE_EQ(rec->m_SillLevel, 95.0);
+    EXPECT_EQ(rec->m_WithFrame, 1u);
+    EXPECT_EQ(rec->m_DoorFlag, 1u);
+    EXPECT_DOUBLE_EQ(Param(nullptr, rec->m_IdWidth)->m_Value, 900.0);
+    EXPECT_STREQ(Param(nullptr, rec->m_IdWidth)->GetName().GetString(), "WD");
+    EXPECT_DOUBLE_EQ(Param(nullptr, rec->m_IdHeight)->m_Value, 2000.0);
+    EXPECT_STREQ(Param(nullptr, rec->m_IdHeight)->GetName().GetString(), "HD");
+    EXPECT_GT(door->GetNumElements(), 0);
+    EXPECT_EQ(doc->m_UndoCollecting, 0);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+    doc->GetUndo()->Undo();
+    EXPECT_TRUE(Doors().empty());
+    EXPECT_EQ(doc->GetNumFigure(0), figures);
+}
+
+TEST_F(DoorPalette, DoorAndOpeningsInAWallByAClick)
+{
+    MessageCapture sink;
+    const double t = 300.0;
+    struct Case {
+        const char* name;
+        UINT button;
+        std::vector<std::pair<UINT, const char*>> answers;
+        double removed;
+        bool builds;  // a door with members
+        int pixelY;   // of the wall
+    };
+    const Case cases[] = {
+        {"door in wall", CArchitectBox::IDC_DOOR_WALL, {{CDoorBox::IDC_WIDTH, "1000"}}, 1000.0 * 2000 * t, true, 300},
+        {"opening", CArchitectBox::IDC_HOLE, {{CWallHoleBox::IDC_WIDTH, "800"}, {CWallHoleBox::IDC_HEIGHT, "2000"}},
+         800.0 * 2000 * t, false, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSmartWall* wall = Wall(t, 6000.0 - 10.0 * c.pixelY);
+        CSolid* solid = wall->GetSolid();
+        ASSERT_NE(solid, nullptr);
+        const double full = solid->GetVolume(0.5);
+        ASSERT_NEAR(full, 8000.0 * t * 2700, full * 1e-6);
+        const size_t doorsBefore = Doors().size();
+        const int steps = doc->GetUndo()->GetNumSteps();
+        Answer(c.answers);
+        Page()->Press(c.button);
+        WideView();
+        Drag(300, c.pixelY, 400, c.pixelY);  // from x = 3000 to the wall's middle, x = 4000
+        doc->end_scan();
+        EXPECT_EQ(doc->m_UndoCollecting, 0);
+        EXPECT_NEAR(solid->GetVolume(0.5), full - c.removed, full * 1e-4);
+        ASSERT_EQ(Doors().size(), doorsBefore + 1);
+        ASSERT_EQ(wall->m_Doors.size(), 1u);
+        auto* door = dynamic_cast<CDoor*>(wall->m_Doors[0]);
+        ASSERT_NE(door, nullptr);
+        EXPECT_EQ(door->GetNumElements() > 0, c.builds);
+        EXPECT_EQ(wall->m_PlanOutlines.size(), 2u);
+        EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+        doc->GetUndo()->Undo();
+        EXPECT_NEAR(wall->GetSolid()->GetVolume(0.5), full, full * 1e-6);
+        EXPECT_EQ(Doors().size(), doorsBefore);
+    }
+}
+
+TEST_F(DoorPalette, ADoorInAWallIsSavedAndOpenedAgain)
+{
+    MessageCapture sink;
+    const double t = 250.0;
+    CSmartWall* wall = Wall(t);
+    const double full = wall->GetSolid()->GetVolume(0.5);
+    Answer({{CDoorBox::IDC_WIDTH, "900"}});
+    Page()->Press(CArchitectBox::IDC_DOOR_WALL);
+    WideView();
+    Drag(300, 300, 400, 300);
+    doc->end_scan();
+    ASSERT_EQ(Doors().size(), 1u);
+    const double cut = wall->GetSolid()->GetVolume(0.5);
+    ASSERT_NEAR(cut, full - 900.0 * 2000 * t, full * 1e-4);
+    const std::string path = (dir / "door.vxo").string();
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+
+    CVexoDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(path.c_str()));
+    int doors = 0, walls = 0;
+    for (int i = 0; i < again.GetNumFigure(0); ++i) {
+        CFigure* f = again.Get_Figure_by_index(i);
+        if (auto* d = dynamic_cast<CDoor*>(f)) {
+            ++doors;
+            ASSERT_NE(d->GetRecord(), nullptr);
+            EXPECT_GT(d->GetNumElements(), 0);
+        }
+        if (auto* w = dynamic_cast<CSmartWall*>(f)) {
+            ++walls;
+            ASSERT_NE(w->GetSolid(), nullptr);
+            EXPECT_NEAR(w->GetSolid()->GetVolume(0.5), cut, full * 1e-4);
+        }
+    }
+    EXPECT_EQ(doors, 1);
+    EXPECT_EQ(walls, 1);
+}
