@@ -1226,6 +1226,49 @@ TEST(SolidBoolean, CylindersInAChannelAreRightOrRefusedAloud)
         }
 }
 
+// A cylinder lying in a slot exactly its width, the slot's floor through
+// its axis: its sides touch the slot's walls along the floor's edges, and
+// the floor crosses both caps through their centres, where a cap's grid
+// gathers in. Subtracted, the upper half of the cylinder is left; united,
+// the block with the half standing on it.
+TEST(SolidBoolean, ACylinderHalfSunkInASlotOfItsWidth)
+{
+    MessageCapture sink;
+    struct {
+        const char* name;
+        Box block;
+        int axis;
+        double base[3];
+    } rows[] = {
+        {"lying along x", {0, 400, 300, 500, 500, 600}, 0, {100, 450, 600}},
+        {"lying along y", {400, 0, 300, 500, 500, 600}, 1, {450, 100, 600}},
+    };
+    for (const auto& row : rows)
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? " subtracted" : " united"));
+            auto target = CylinderAlong(row.axis, 100, 100, CPoint3d(row.base[0], row.base[1], row.base[2]));
+            auto tool = row.block.Make();
+            ASSERT_TRUE(target && tool);
+            // Half of the cylinder as modelled (its rim a spline through
+            // points of the circle, a little inside it), within the
+            // tessellation.
+            const double half = MeshVolume(*target) / 2;
+            EXPECT_NEAR(half, kPi * 50 * 50 * 100 / 2, 2e-4 * half);
+            sink.texts.clear();
+            CSolid* t = tool.release();
+            const int failed = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
+            if (failed) delete t;
+            ASSERT_EQ(failed, 0) << Said(sink);
+            EXPECT_TRUE(sink.texts.empty()) << Said(sink);
+            const Box& b = row.block;
+            const double expected = subtract ? half : (b.x1 - b.x0) * (b.y1 - b.y0) * (b.z1 - b.z0) + half;
+            EXPECT_NEAR(MeshVolume(*target), expected, 2e-5 * half);
+            const AreaSums areas = SumOfAreas(*target);
+            EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+            EXPECT_EQ(StrayFaces(*target), 0);
+        }
+}
+
 // Chains of three solids whose second step meets what the first one left
 // along an edge or at a line where it thins to nothing: a block's edge
 // lying in the third solid's face, and a cylinder's wall touching the
