@@ -644,6 +644,18 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         return true;
     };
     if (!cells(*this) || !cells(*work) || !cells(*tool)) return fail();
+    // Faces of the two solids that lie on each other are told apart by
+    // points a little in front of and behind them, which only works when
+    // both have cells of one tolerance: a face meshed finer (for a volume,
+    // for the view) lies outside its twin's chords by far more than that
+    // step. Such faces near the tool are cut into cells again.
+    auto sameCells = [](CSurface& f) {
+        return f.m_Face.m_Step == kBooleanTolerance || f.BuildNet(kBooleanTolerance, 1) == 0;
+    };
+    for (CSurface* f : work->m_Surface)
+        if (!sameCells(*f)) return fail();
+    for (CSurface* f : tool->m_Surface)
+        if (!sameCells(*f)) return fail();
     // The step's number, taken before the step is recorded.
     const int number = op ? op : m_NextOperation;
 
@@ -669,6 +681,8 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         ownBox.AddPoint(CPoint3d(b.XMin, b.YMin, b.ZMin));
         ownBox.AddPoint(CPoint3d(b.XMax, b.YMax, b.ZMax));
     }
+    for (size_t i = 0; i < m_Surface.size(); ++i)
+        if (BoxesMeet(ownBoxes[i], toolBox) && !sameCells(*m_Surface[i])) return fail();
     auto sidesOf = [&](const CSurface& piece, CSolid& other) {
         return SidesOf(piece, other, &other == this && ownBoxHolds ? &ownBox : nullptr);
     };

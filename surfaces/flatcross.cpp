@@ -315,6 +315,11 @@ std::vector<Span> Merged(std::vector<Span> spans, double gap)
 constexpr double kFirstChord = 0.002;
 constexpr size_t kMostLinePoints = 500;
 
+// A flat grid whose border gathers into a point (a disc's centre) is pulled
+// open there by the grid's fitting, into a ring this small: the common line
+// is taken on across such a hole rather than broken at it.
+constexpr double kGridHole = 0.5;
+
 // A point lies on a face when its foot on the face is this close to it.
 constexpr double kOnFace = 1e-6;
 // Points known to lie on a face are placed on it this closely: near a
@@ -512,8 +517,9 @@ struct SFlatSample {
 
 class CFlatSampler {
 public:
-    CFlatSampler(const CSurface& a, const CSurface& b, const CFlatLine& la, const CFlatLine& lb)
-        : m_A(a), m_B(b), m_LA(la), m_LB(lb)
+    CFlatSampler(const CSurface& a, const CSurface& b, const CFlatLine& la, const CFlatLine& lb,
+                 const std::vector<Span>& holesA, const std::vector<Span>& holesB)
+        : m_A(a), m_B(b), m_LA(la), m_LB(lb), m_HolesA(holesA), m_HolesB(holesB)
     {
     }
 
@@ -524,6 +530,7 @@ public:
         if (!At(from, p) || !At(to, q)) return true;
         for (m_Chord = kFirstChord;; m_Chord *= 4.0) {
             m_Pieces.clear();
+            m_Samples = 0;
             m_Pieces.push_back({p});
             Split(p, q, 0);
             size_t most = 0;
@@ -546,30 +553,44 @@ public:
 
 private:
     static constexpr int kDeepest = 26;
+    static constexpr long kMostSamples = 1L << 18;
 
     bool At(double u, SFlatSample& out) const
     {
         out.u = u;
         // The stretch lies on both faces: only the parameters are wanted.
-        return m_LA.On(u, out.a, kPlacedOnFace) && m_LB.On(u, out.b, kPlacedOnFace);
+        // Over a hole a grid's fitting left, the nearest place on the
+        // hole's rim stands in.
+        auto in = [u](const std::vector<Span>& holes) {
+            for (const Span& h : holes)
+                if (u >= h.first && u <= h.second) return true;
+            return false;
+        };
+        return (m_LA.On(u, out.a, kPlacedOnFace) || (in(m_HolesA) && m_LA.On(u, out.a, kGridHole))) &&
+               (m_LB.On(u, out.b, kPlacedOnFace) || (in(m_HolesB) && m_LB.On(u, out.b, kGridHole)));
     }
 
     // Whether the parameters between two samples follow the line: the mean
     // of their parameters lands near the mean of their points and no
     // parameter moves by more than a cell.
     bool Follows(const CSurface& face, const CFlatLine& line, const SSurfacePoint& p, const SSurfacePoint& q,
-                 double u) const
+                 double pu, double qu) const
     {
+        const double u = 0.5 * (pu + qu);
         if (std::fabs(p.s - q.s) > 1.0 || std::fabs(p.t - q.t) > 1.0) return false;
         CPoint3d M;
         if (face.Evaluate(0.5 * (p.s + q.s), 0.5 * (p.t + q.t), M, 3)) return false;
+        // Samples standing in on a hole's rim lie off the line: between
+        // them the rim stands in too, and only the step is looked at.
+        if (p.P.DistanceTo(line.Point(pu)) > kPlacedOnFace || q.P.DistanceTo(line.Point(qu)) > kPlacedOnFace)
+            return true;
         return M.DistanceTo(line.Point(u)) <= m_Chord;
     }
 
     void Split(const SFlatSample& p, const SFlatSample& q, int depth)
     {
         const double mid = 0.5 * (p.u + q.u);
-        if (Follows(m_A, m_LA, p.a, q.a, mid) && Follows(m_B, m_LB, p.b, q.b, mid)) {
+        if (Follows(m_A, m_LA, p.a, q.a, p.u, q.u) && Follows(m_B, m_LB, p.b, q.b, p.u, q.u)) {
             // Points closing in on a jump come one upon another: one stays.
             std::vector<SFlatSample>& piece = m_Pieces.back();
             if (piece.size() > 1 && std::fabs(q.u - piece.back().u) < 1e-6) piece.back() = q;
@@ -577,7 +598,10 @@ private:
             return;
         }
         SFlatSample m;
-        if (depth >= kDeepest || !At(mid, m)) {
+        // A stretch the parameters never follow would be halved down to
+        // the deepest level all along; past a bound on the samples the
+        // line is broken where it stands instead.
+        if (depth >= kDeepest || ++m_Samples > kMostSamples || !At(mid, m)) {
             // The parameters jump here: the line goes on as a new piece.
             m_Pieces.push_back({q});
             return;
@@ -590,9 +614,29 @@ private:
     const CSurface& m_B;
     const CFlatLine& m_LA;
     const CFlatLine& m_LB;
+    const std::vector<Span>& m_HolesA;
+    const std::vector<Span>& m_HolesB;
     std::vector<std::vector<SFlatSample>> m_Pieces;
     double m_Chord = kFirstChord;
+    long m_Samples = 0;
 };
+
+// The stretches of a face's grid with the small holes its fitting left
+// between them bridged; the bridged gaps go to `holes`. The stretches come
+// from the untrimmed grid, so a gap this small is no cut-out of the face.
+std::vector<Span> Bridged(const std::vector<Span>& spans, std::vector<Span>& holes)
+{
+    std::vector<Span> out;
+    for (const Span& s : spans) {
+        if (!out.empty() && s.first - out.back().second < kGridHole) {
+            holes.emplace_back(out.back().second, s.first);
+            out.back().second = std::max(out.back().second, s.second);
+        } else {
+            out.push_back(s);
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -610,8 +654,9 @@ int CSurface::IntersectFlatFaces(const CSurface& other, CLineParamsList& lines) 
     const CPoint3d origin = (nb * da - na * db).Cross(dir) * (1.0 / (sine * sine));
     dir = dir * (1.0 / sine);
     const CFlatLine la(*this, origin, dir, na.Cross(dir)), lb(other, origin, dir, nb.Cross(dir));
-    const std::vector<Span> sa = la.Spans(), sb = lb.Spans();
-    CFlatSampler sampler(*this, other, la, lb);
+    std::vector<Span> holesA, holesB;
+    const std::vector<Span> sa = Bridged(la.Spans(), holesA), sb = Bridged(lb.Spans(), holesB);
+    CFlatSampler sampler(*this, other, la, lb, holesA, holesB);
     for (const Span& x : sa)
         for (const Span& y : sb) {
             const double from = std::max(x.first, y.first), to = std::min(x.second, y.second);

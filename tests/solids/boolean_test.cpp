@@ -705,6 +705,8 @@ TEST(SolidBoolean, FlushAndTouchingBlocks)
         {"slab wider than the top", cube, {-50, -50, 50, 150, 150, 100}, kCube / 2, 2.5 * kCube},
         {"tool inside, flush with a face", cube, {0, 25, 25, 50, 75, 75}, kCube - 125000, kCube},
         {"identical", cube, cube, kRefused, kCube},
+        {"box filling a slot right across", {0, 0, 0, 1000, 200, 200}, {400, 0, 0, 600, 200, 200}, 32e6, 40e6},
+        {"box filling a slot open at the top", {0, 0, 0, 1000, 200, 200}, {400, 0, 100, 600, 200, 200}, 36e6, 40e6},
         {"target inside the tool", {25, 25, 25, 75, 75, 75}, cube, kRefused, kCube},
         {"target inside the tool, flush with its top", {25, 25, 50, 75, 75, 100}, cube, kRefused, kCube},
     };
@@ -1220,6 +1222,96 @@ TEST(SolidBoolean, CylindersInAChannelAreRightOrRefusedAloud)
             }
             ASSERT_GT(expected, 0.0) << "nothing should be left";
             EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * expected);
+            const AreaSums areas = SumOfAreas(*target);
+            EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+            EXPECT_EQ(StrayFaces(*target), 0);
+        }
+}
+
+// A cylinder lying in a slot exactly its width, the slot's floor through
+// its axis: its sides touch the slot's walls along the floor's edges, and
+// the floor crosses both caps through their centres, where a cap's grid
+// gathers in. Subtracted, the upper half of the cylinder is left; united,
+// the block with the half standing on it.
+TEST(SolidBoolean, ACylinderHalfSunkInASlotOfItsWidth)
+{
+    MessageCapture sink;
+    struct {
+        const char* name;
+        Box block;
+        int axis;
+        double base[3];
+    } rows[] = {
+        {"lying along x", {0, 400, 300, 500, 500, 600}, 0, {100, 450, 600}},
+        {"lying along y", {400, 0, 300, 500, 500, 600}, 1, {450, 100, 600}},
+    };
+    for (const auto& row : rows)
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? " subtracted" : " united"));
+            auto target = CylinderAlong(row.axis, 100, 100, CPoint3d(row.base[0], row.base[1], row.base[2]));
+            auto tool = row.block.Make();
+            ASSERT_TRUE(target && tool);
+            // Half of the cylinder as modelled (its rim a spline through
+            // points of the circle, a little inside it), within the
+            // tessellation.
+            const double half = MeshVolume(*target) / 2;
+            EXPECT_NEAR(half, kPi * 50 * 50 * 100 / 2, 2e-4 * half);
+            sink.texts.clear();
+            CSolid* t = tool.release();
+            const int failed = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
+            if (failed) delete t;
+            ASSERT_EQ(failed, 0) << Said(sink);
+            EXPECT_TRUE(sink.texts.empty()) << Said(sink);
+            const Box& b = row.block;
+            const double expected = subtract ? half : (b.x1 - b.x0) * (b.y1 - b.y0) * (b.z1 - b.z0) + half;
+            EXPECT_NEAR(MeshVolume(*target), expected, 2e-5 * half);
+            const AreaSums areas = SumOfAreas(*target);
+            EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+            EXPECT_EQ(StrayFaces(*target), 0);
+        }
+}
+
+// A solid and an identical copy of it: nothing is left of the subtraction,
+// which refuses and leaves the target as it was; the union is the solid
+// itself, closed, with no face doubled.
+TEST(SolidBoolean, IdenticalSolids)
+{
+    MessageCapture sink;
+    struct {
+        const char* name;
+        std::function<std::unique_ptr<CSolid>()> make;
+        double volume;
+    } rows[] = {
+        {"block", [] { return Box{100, 200, 300, 400, 300, 400}.Make(); }, 300.0 * 100 * 100},
+        {"upright cylinder", [] { return CylinderAlong(2, 200, 300, CPoint3d(50, 60, 70)); }, kPi * 100 * 100 * 300},
+        {"cylinder lying along x", [] { return CylinderAlong(0, 100, 400, CPoint3d(0, 450, 600)); },
+         kPi * 50 * 50 * 400},
+    };
+    for (const auto& row : rows)
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? " subtracted" : " united"));
+            auto target = row.make();
+            auto tool = row.make();
+            ASSERT_TRUE(target && tool);
+            const std::vector<DWORD> ids = Ids(*target);
+            const double before = target->GetVolume(0.1);
+            // The solid as modelled, within its tessellation.
+            const double own = MeshVolume(*target);
+            EXPECT_NEAR(own, row.volume, 2e-4 * row.volume);
+            sink.texts.clear();
+            CSolid* t = tool.release();
+            const int failed = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
+            if (subtract) {
+                EXPECT_EQ(failed, 1);
+                EXPECT_TRUE(sink.Saw("После операции от тела ничего не остается!")) << Said(sink);
+                delete t;
+                ExpectAsBefore(*target, ids, before);
+                continue;
+            }
+            if (failed) delete t;
+            ASSERT_EQ(failed, 0) << Said(sink);
+            EXPECT_EQ(target->GetSurfaceCount(), static_cast<int>(ids.size()));
+            EXPECT_NEAR(MeshVolume(*target), own, 1e-6 * own);
             const AreaSums areas = SumOfAreas(*target);
             EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
             EXPECT_EQ(StrayFaces(*target), 0);

@@ -688,7 +688,9 @@ TEST(SurfaceIntersection, SurfacesThatOnlyTouchOrGrazeAnEdgeCutNothing)
 // seam from the centre to (r, 0, 0)) against a flat wall x = d: the line
 // the two planes share, over the chord of the disc that lies on the wall,
 // whatever the seam, the centre or the wall's border lying in the disc's
-// plane does to the grid parameters.
+// plane does to the grid parameters. The grid's fitting opens the centre
+// into a ring of about 0.05 (its nodes would coincide): the line runs on
+// across that hole, the disc's side of it standing on the ring there.
 TEST(SurfaceIntersection, AFlatDiscMeetsAWallAlongTheWholeChord)
 {
     constexpr double r = 100.0;
@@ -698,17 +700,16 @@ TEST(SurfaceIntersection, AFlatDiscMeetsAWallAlongTheWholeChord)
         double yFrom, zFrom, zTo;  // the wall's extent (y up to 200)
         double length;              // of the crossing
         double slack;               // of the crossing's length
+        double hole;                // how far the disc's points may stand off near the centre
     };
     const double chord50 = std::sqrt(r * r - 50.0 * 50.0);
     const Case cases[] = {
-        {"across the seam", 50, -200, -50, 50, 2 * chord50, 0.05},
-        {"away from the seam", -50, -200, -50, 50, 2 * chord50, 0.05},
-        // The line stops 0.05 short of the centre on each side: there the
-        // grid gathers into a point and its parameters are not found again.
-        {"through the centre", 0, -200, -50, 50, 2 * r, 0.15},
-        {"wall ending on the disc", 50, 0, -50, 50, chord50, 0.05},
-        {"wall standing on the disc", 50, -200, 0, 50, 2 * chord50, 0.05},
-        {"wall hanging from the disc", -70, -200, -50, 0, 2 * std::sqrt(r * r - 70.0 * 70.0), 0.05},
+        {"across the seam", 50, -200, -50, 50, 2 * chord50, 0.05, 0.0},
+        {"away from the seam", -50, -200, -50, 50, 2 * chord50, 0.05, 0.0},
+        {"through the centre", 0, -200, -50, 50, 2 * r, 0.05, 0.06},
+        {"wall ending on the disc", 50, 0, -50, 50, chord50, 0.05, 0.0},
+        {"wall standing on the disc", 50, -200, 0, 50, 2 * chord50, 0.05, 0.0},
+        {"wall hanging from the disc", -70, -200, -50, 0, 2 * std::sqrt(r * r - 70.0 * 70.0), 0.05, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -730,13 +731,20 @@ TEST(SurfaceIntersection, AFlatDiscMeetsAWallAlongTheWholeChord)
             double length = 0.0;
             for (const CLineParams* line : all.list) {
                 ASSERT_GE(line->GetCount(), 2);
-                ExpectOnBoth(a, b, *line, 1e-5);
                 for (size_t k = 0; k < line->m_p.size(); ++k) {
                     const CPoint3d p = At(a, line->m_p[k].s1, line->m_p[k].t1);
-                    EXPECT_NEAR(p.x, c.d, 1e-5);
+                    const CPoint3d q = At(b, line->m_p[k].s2, line->m_p[k].t2);
+                    const CPoint3d& onWall = order ? p : q;
+                    const double tol = std::hypot(onWall.x, onWall.y) < 2 * c.hole ? c.hole : 1e-5;
+                    EXPECT_LE(p.DistanceTo(q), tol) << line->m_p[k].s1 << " " << line->m_p[k].t1;
+                    EXPECT_NEAR(onWall.x, c.d, 1e-5);
+                    EXPECT_NEAR(p.x, c.d, tol);
                     EXPECT_NEAR(p.z, 0.0, 1e-5);
                     EXPECT_LE(std::hypot(p.x, p.y), r + 1e-3);
-                    if (k > 0) length += p.DistanceTo(At(a, line->m_p[k - 1].s1, line->m_p[k - 1].t1));
+                    // Measured on the wall, which has no hole.
+                    if (k > 0)
+                        length += onWall.DistanceTo(order ? At(a, line->m_p[k - 1].s1, line->m_p[k - 1].t1)
+                                                          : At(b, line->m_p[k - 1].s2, line->m_p[k - 1].t2));
                 }
             }
             // The disc's rim is a spline through its nodes; between them it
