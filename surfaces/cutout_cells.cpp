@@ -168,10 +168,13 @@ void CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare)
     kept->key = CutCellsKey(tolerance, kept->lines);
     // With room for the cells a next group splits off, should they move
     // into the face (see TakeKeptCutCells). A face cut again and again
-    // passes its old block on here, so the two blocks take turns.
+    // passes its old block on here, so the two blocks take turns; a new
+    // block comes with room for half as many cells again, so that a face
+    // growing by a few cells a cut seldom needs one (each is fresh memory
+    // the system has to hand over page by page).
     const size_t count = m_Face.m_Cells.size();
-    if (spare.capacity() >= count + count / 8 + 64) kept->cells = std::move(spare);
-    else kept->cells.reserve(count + count / 4 + 64);
+    if (spare.capacity() >= count + count / 16 + 64) kept->cells = std::move(spare);
+    else kept->cells.reserve(count + count / 2 + 64);
     kept->cells.assign(m_Face.m_Cells.begin(), m_Face.m_Cells.end());
     std::erase_if(m_KeptCells, [&](const auto& k) { return k->tolerance == tolerance; });
     m_KeptCells.insert(m_KeptCells.begin(), std::move(kept));
