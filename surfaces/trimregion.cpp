@@ -163,12 +163,6 @@ int CTrimRegionTest::IsKept(double s, double t)
     return side == decisiveLine->m_dir ? 0 : 1;
 }
 
-int CSurface::IsKeptByTrims(double s, double t, const CTrimLineList& group) const
-{
-    CTrimRegionTest test(*this, group);
-    return test.IsKept(s, t);
-}
-
 int CSurface::DropLinesOnCutSide(std::vector<CLineParams*>& lines, const CTrimLine& trim) const
 {
     for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i) {
@@ -257,6 +251,16 @@ STrimFarSide GroupOutside(const CSurface& surface, const CTrimLineList& group)
 }
 
 }  // namespace
+
+int CSurface::IsKeptByTrims(double s, double t, const CTrimLineList& group) const
+{
+    // A point beyond the group's box (a face with many holes is asked about
+    // every hole at once) takes the group's kept answer there.
+    const STrimFarSide far = GroupOutside(*this, group);
+    if (far.Holds(s, t)) return far.answer;
+    CTrimRegionTest test(*this, group);
+    return test.IsKept(s, t);
+}
 
 int CSurface::DropLinesOutsideTrims(std::vector<CLineParams*>& lines, const CTrimLineList& group) const
 {
