@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <numbers>
 
 namespace {
 
+constexpr UINT kStrNoMemory = 323;  // "Проблемма с памятью!"
 constexpr UINT kStrNoCommonEdge = 382;  // "Клетки не имеют общих границ!"
 constexpr double kZeroDistance = 0.0003;
 
@@ -120,8 +122,15 @@ int CFace::DeleteCell(int i)
 int CFace::AddCellCopy(const CQuadCell* cell)
 {
     if (!cell) return 1;
-    if (Resize(GetCellCount() + 1)) return 1;
-    m_Cells.back() = *cell;
+    // Copied straight into place: a cell is about a kilobyte, and a face
+    // cut by many holes gets thousands of them one by one.
+    try {
+        m_Cells.push_back(*cell);
+    } catch (const std::bad_alloc&) {
+        ErrorBoxId(kStrNoMemory);
+        return 1;
+    }
+    m_ListDirty = 1;
     m_Cells.back().m_Index = GetCellCount() - 1;
     return 0;
 }
