@@ -84,6 +84,7 @@ public:
         for (size_t i = 0; i < n; ++i) Value(p[i]);
     }
     uint64_t Get() const { return m_Hash; }
+    void Set(uint64_t v) { m_Hash = v; }
 
 private:
     uint64_t m_Hash = 1469598103934665603ull;
@@ -164,25 +165,34 @@ void CSurface::CopyKeptCells(const CSurface& src, bool withCells)
 
 uint64_t CSurface::CutCellsKey(double tolerance, size_t lines) const
 {
+    uint64_t prefix = 0;
+    return CutCellsKey(tolerance, lines, 0, 0, prefix);
+}
+
+uint64_t CSurface::CutCellsKey(double tolerance, size_t lines, size_t from, uint64_t start, uint64_t& prefix) const
+{
     static_assert(sizeof(SSurfaceNode) == 14 * sizeof(double), "the nodes are hashed as plain doubles");
     CKeyHash h;
-    h.Value(tolerance);
-    h.Value(g_ModellTolerance);
-    h.Value(m_np);
-    h.Value(m_nl);
-    h.Value(m_Type);
-    h.Value(m_Flip);
-    h.Value(m_HalfS);
-    h.Value(m_HalfT);
-    h.Value(m_Face.m_Edges);
-    const size_t nodes = m_Nodes ? static_cast<size_t>(m_np) * static_cast<size_t>(m_nl) : 0;
-    for (size_t i = 0; i < nodes; ++i) {
-        double d[14];
-        std::memcpy(d, &m_Nodes[i], sizeof d);
-        h.Doubles(d, 14);
+    if (from == 0) {
+        h.Value(tolerance);
+        h.Value(g_ModellTolerance);
+        h.Value(m_np);
+        h.Value(m_nl);
+        h.Value(m_Type);
+        h.Value(m_Flip);
+        h.Value(m_HalfS);
+        h.Value(m_HalfT);
+        h.Value(m_Face.m_Edges);
+        const size_t nodes = m_Nodes ? static_cast<size_t>(m_np) * static_cast<size_t>(m_nl) : 0;
+        for (size_t i = 0; i < nodes; ++i) {
+            double d[14];
+            std::memcpy(d, &m_Nodes[i], sizeof d);
+            h.Doubles(d, 14);
+        }
+    } else {
+        h.Set(start);
     }
-    h.Value(lines);
-    for (size_t i = 0; i < lines && i < m_Cutout.size(); ++i) {
+    for (size_t i = from; i < lines && i < m_Cutout.size(); ++i) {
         const CTrimLine* line = m_Cutout[i];
         h.Value(line->m_n);
         h.Value(line->m_type);
@@ -194,6 +204,9 @@ uint64_t CSurface::CutCellsKey(double tolerance, size_t lines) const
             h.Value(q.iz);
         }
     }
+    // Everything up to the lines, from which a key of more lines goes on.
+    prefix = h.Get();
+    h.Value(lines);
     return h.Get();
 }
 
@@ -201,6 +214,7 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
 {
     last.reset();
     // Another kind of surface may evaluate itself from more than the grid.
+    m_KeyOfTaken = {};
     if (typeid(*this) != typeid(CSurface)) return 0;
     for (const auto& kept : m_KeptCells) {
         if (kept->tolerance != tolerance || kept->lines < kFewestKeptLines || kept->lines > m_Cutout.size()) continue;
@@ -215,7 +229,11 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
         const std::vector<CQuadCell>& from =
             !kept->grid ? kept->cells : source ? *source : (*owner)->m_Face.m_Cells;
         if (kept->grid && from.size() != kept->count) continue;
-        if (kept->key != CutCellsKey(tolerance, kept->lines)) continue;
+        uint64_t prefix = 0;
+        if (kept->key != CutCellsKey(tolerance, kept->lines, 0, 0, prefix)) continue;
+        // Within this tessellation the lines the cells hold stay as they
+        // are: the key of the cells it ends with goes on from here.
+        m_KeyOfTaken = {tolerance, kept->lines, prefix};
         // One group left to cut: the cells it would only delete stay out.
         std::unique_ptr<CGroupCut> group;
         if (kept->lines < m_Cutout.size() &&
@@ -304,7 +322,12 @@ void CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare)
     auto kept = std::make_shared<SKeptCutCells>();
     kept->tolerance = tolerance;
     kept->lines = m_Cutout.size();
-    kept->key = CutCellsKey(tolerance, kept->lines);
+    uint64_t prefix = 0;
+    const SCutKeyPrefix taken = std::exchange(m_KeyOfTaken, {});
+    if (taken.lines > 0 && taken.tolerance == tolerance && taken.lines <= kept->lines)
+        kept->key = CutCellsKey(tolerance, kept->lines, taken.lines, taken.prefix, prefix);
+    else
+        kept->key = CutCellsKey(tolerance, kept->lines);
     const size_t count = m_Face.m_Cells.size();
     // The mapping along a plane moves the cells to its axes and back (not
     // exactly): there the cells are copied aside whole.

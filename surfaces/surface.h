@@ -690,6 +690,17 @@ private:
     // What the cut cells depend on: the grid, the settings read while
     // cutting, the tolerance and the first lines cut-out lines.
     uint64_t CutCellsKey(double tolerance, size_t lines) const;
+    // The same going on from the hash of the grid and the first `from`
+    // lines (start, when from > 0); prefix: the hash before the count.
+    uint64_t CutCellsKey(double tolerance, size_t lines, size_t from, uint64_t start, uint64_t& prefix) const;
+    // The key of the cells the tessellation under way started from (lines 0
+    // when it started afresh), for the key of the cells it ends with.
+    struct SCutKeyPrefix {
+        double tolerance = 0.0;
+        size_t lines = 0;
+        uint64_t prefix = 0;
+    };
+    SCutKeyPrefix m_KeyOfTaken;
     // Puts kept cells matching the tolerance and a leading run of the
     // cut-outs into the face; the number of cut-out lines they hold, or 0
     // when none match (the face is left alone then). When one group is left
