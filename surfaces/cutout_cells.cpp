@@ -469,10 +469,11 @@ int CGroupCut::Prepare(const CSurface& surface, const CTrimLineList& group, doub
 
 bool CGroupCut::Removes(const CQuadCell& cell) const
 {
-    CQuadVertex centre;
-    cell.GetCenterVertex(centre);
-    if (m_Far.Holds(centre.s, centre.t)) return m_Far.answer == 0;
-    return m_Region->IsKept(centre.s, centre.t) == 0;
+    // At the centre's (s, t), as the cell's centre vertex has them.
+    const double s = (cell.V0.s + cell.V1.s + cell.V2.s + cell.V3.s) * 0.25;
+    const double t = (cell.V0.t + cell.V1.t + cell.V2.t + cell.V3.t) * 0.25;
+    if (m_Far.Holds(s, t)) return m_Far.answer == 0;
+    return m_Region->IsKept(s, t) == 0;
 }
 
 bool CGroupCut::DropsUncut(const CQuadCell& cell, const double* grid) const
