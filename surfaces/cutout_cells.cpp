@@ -35,6 +35,7 @@
 #include "surfaces/trimregion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -92,9 +93,10 @@ private:
 
 // What a cell holds but for its vertices' (s, t): a change to any of it
 // (positions, normals, the corners in the parameter plane, the measures
-// worked out from them, the marks) changes the digest all but surely. A sum
-// of products, each number by a constant of its own place, so that a pass
-// over a big face costs little beside reading it.
+// worked out from them, the marks) changes the digest all but surely. Each
+// number turned by a distance of its own place and folded in, the cells
+// mixed in order, so that a pass over a big face costs little beside
+// reading it.
 class CCellDigest {
 public:
     void Add(const CQuadCell& c)
@@ -107,19 +109,18 @@ public:
                             c.m_Corner2d[2][0], c.m_Corner2d[2][1], c.m_Corner2d[3][0], c.m_Corner2d[3][1],
                             c.m_Area1, c.m_Area2, c.m_Plane.a, c.m_Plane.b, c.m_Plane.c, c.m_Plane.d,
                             c.m_Center.x, c.m_Center.y, c.m_Center.z, c.m_Radius};
-        constexpr size_t n = std::size(v);
-        uint64_t sum = static_cast<uint32_t>(c.m_Cut) * 0x8E3C2F27ull + static_cast<uint32_t>(c.m_Tag) * 0xA2F1B6Dull +
-                       static_cast<uint32_t>(c.m_Index) * 0x3C6EF372FE94F82Bull;
-        for (size_t i = 0; i < n; ++i) {
+        uint64_t fold[2] = {static_cast<uint32_t>(c.m_Cut) ^ (static_cast<uint64_t>(static_cast<uint32_t>(c.m_Tag)) << 32),
+                            static_cast<uint32_t>(c.m_Index)};
+        for (size_t i = 0; i < std::size(v); ++i) {
             uint64_t w = 0;
             std::memcpy(&w, &v[i], sizeof w);
-            sum += (w ^ (w >> 32)) * (0x9E3779B97F4A7C15ull + 2 * i * 0x632BE59BD9B4E019ull);
+            fold[i % 2] ^= std::rotl(w, static_cast<int>((i * 23) % 64));
         }
         // The cell's place counts too: cells in another order differ.
-        m_Sum = (m_Sum ^ sum) * 0xD6E8FEB86659FD93ull;
-        m_Sum ^= m_Sum >> 32;
+        m_Sum = (m_Sum ^ fold[0]) * 0xD6E8FEB86659FD93ull;
+        m_Sum = (m_Sum ^ fold[1] ^ (m_Sum >> 32)) * 0x9E3779B97F4A7C15ull;
     }
-    uint64_t Get() const { return m_Sum; }
+    uint64_t Get() const { return m_Sum ^ (m_Sum >> 29); }
 
 private:
     uint64_t m_Sum = 0x243F6A8885A308D3ull;
