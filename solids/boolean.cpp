@@ -46,10 +46,18 @@ constexpr double kOpenShare = 5e-4;
 // its first change; the faces it takes out are kept aside until the end.
 // A solid with many holes then copies the few faces near a new tool, not
 // all of them.
+//
+// The copies leave the cells out: a big face with many holes holds
+// megabytes of them, copied at every operation and nearly always thrown
+// away. A face put back is cut into cells again at the tolerance its
+// cells had, which gives the same cells.
 class CFaceSnapshot {
 public:
     explicit CFaceSnapshot(const CSolid& solid)
-        : m_Order(solid.m_Surface), m_Saved(solid.m_Surface.size(), nullptr), m_LastFaceID(solid.m_LastFaceID)
+        : m_Order(solid.m_Surface),
+          m_Saved(solid.m_Surface.size(), nullptr),
+          m_Step(solid.m_Surface.size(), 0.0),
+          m_LastFaceID(solid.m_LastFaceID)
     {
     }
     ~CFaceSnapshot()
@@ -64,7 +72,10 @@ public:
     bool Keep(size_t i)
     {
         if (i >= m_Order.size() || m_Saved[i]) return true;
-        m_Saved[i] = m_Order[i]->Clone();
+        const CSurface& face = *m_Order[i];
+        const bool cells = face.m_Tessellated && face.m_Face.GetCellCount() > 0;
+        m_Saved[i] = cells ? face.CloneWithoutCells() : face.Clone();
+        if (cells && m_Saved[i] && m_Saved[i]->m_Face.GetCellCount() == 0) m_Step[i] = face.m_Face.m_Step;
         // The cut cells stay the face's own, so that its next cut takes
         // them over rather than copying them; a face put back after a
         // failure is cut afresh the next time.
@@ -93,6 +104,10 @@ public:
     {
         std::vector<CSurface*> back(m_Order.size());
         for (size_t i = 0; i < m_Order.size(); ++i) back[i] = m_Saved[i] ? m_Saved[i] : m_Order[i];
+        // A face that cannot be cut again here is left to be cut on its
+        // next use.
+        for (size_t i = 0; i < m_Order.size(); ++i)
+            if (m_Saved[i] && m_Step[i] > 0.0) m_Saved[i]->EnsureTessellated(m_Step[i]);
         const std::unordered_set<CSurface*> returning(back.begin(), back.end());
         for (CSurface* f : solid.m_Surface)
             if (!returning.count(f)) delete f;
@@ -108,6 +123,7 @@ public:
 private:
     std::vector<CSurface*> m_Order;    // the solid's faces as they were, borrowed
     std::vector<CSurface*> m_Saved;    // copies of those changed since, owned
+    std::vector<double> m_Step;        // the tolerance of the cells a copy left out, or 0
     std::vector<CSurface*> m_Removed;  // faces taken out, owned
     DWORD m_LastFaceID;
 };

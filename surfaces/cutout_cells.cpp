@@ -17,6 +17,14 @@
 // themselves); the next rebuild whose key matches starts from them and cuts
 // only the groups added since. Cutting group by group from the same cells
 // gives the same cells as cutting them all again.
+//
+// Mapping the texture writes only the vertices' (s, t) (but for the mapping
+// along a plane, which moves the cells to its axes and back), so the cut
+// cells need not be copied aside whole: they stay in the face, and only
+// their grid coordinates are kept, with a digest of everything else in the
+// cells. The next rebuild checks the digest and writes the grid
+// coordinates back; cells changed in any other way since (their normals
+// smoothed, say) fail the check and are cut afresh.
 #include "surfaces/surface.h"
 
 #include "geometry/quadcell.h"
@@ -27,6 +35,7 @@
 #include "surfaces/trimregion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -39,6 +48,13 @@ struct SKeptCutCells {
     size_t lines = 0;  // leading cut-out lines the cells hold
     uint64_t key = 0;
     std::vector<CQuadCell> cells;
+    // Or the cells stay in the face of this surface while it lives: their
+    // vertices' grid (s, t), eight numbers a cell, their count and the
+    // digest of the rest.
+    std::weak_ptr<const CSurface*> owner;
+    std::shared_ptr<const std::vector<double>> grid;
+    size_t count = 0;
+    uint64_t digest = 0;
 };
 
 namespace {
@@ -69,34 +85,115 @@ public:
         for (size_t i = 0; i < n; ++i) Value(p[i]);
     }
     uint64_t Get() const { return m_Hash; }
+    void Set(uint64_t v) { m_Hash = v; }
 
 private:
     uint64_t m_Hash = 1469598103934665603ull;
 };
 
+// What a cell holds but for its vertices' (s, t): a change to any of it
+// (positions, normals, the corners in the parameter plane, the measures
+// worked out from them, the marks) changes the digest all but surely. Each
+// number turned by a distance of its own place and folded in, the cells
+// mixed in order, so that a pass over a big face costs little beside
+// reading it.
+class CCellDigest {
+public:
+    void Add(const CQuadCell& c)
+    {
+        const double v[] = {c.V0.P.x, c.V0.P.y, c.V0.P.z, c.V0.D.x, c.V0.D.y, c.V0.D.z,
+                            c.V1.P.x, c.V1.P.y, c.V1.P.z, c.V1.D.x, c.V1.D.y, c.V1.D.z,
+                            c.V2.P.x, c.V2.P.y, c.V2.P.z, c.V2.D.x, c.V2.D.y, c.V2.D.z,
+                            c.V3.P.x, c.V3.P.y, c.V3.P.z, c.V3.D.x, c.V3.D.y, c.V3.D.z,
+                            c.m_Corner2d[0][0], c.m_Corner2d[0][1], c.m_Corner2d[1][0], c.m_Corner2d[1][1],
+                            c.m_Corner2d[2][0], c.m_Corner2d[2][1], c.m_Corner2d[3][0], c.m_Corner2d[3][1],
+                            c.m_Area1, c.m_Area2, c.m_Plane.a, c.m_Plane.b, c.m_Plane.c, c.m_Plane.d,
+                            c.m_Center.x, c.m_Center.y, c.m_Center.z, c.m_Radius};
+        uint64_t fold[2] = {static_cast<uint32_t>(c.m_Cut) ^ (static_cast<uint64_t>(static_cast<uint32_t>(c.m_Tag)) << 32),
+                            static_cast<uint32_t>(c.m_Index)};
+        for (size_t i = 0; i < std::size(v); ++i) {
+            uint64_t w = 0;
+            std::memcpy(&w, &v[i], sizeof w);
+            fold[i % 2] ^= std::rotl(w, static_cast<int>((i * 23) % 64));
+        }
+        // The cell's place counts too: cells in another order differ.
+        m_Sum = (m_Sum ^ fold[0]) * 0xD6E8FEB86659FD93ull;
+        m_Sum = (m_Sum ^ fold[1] ^ (m_Sum >> 32)) * 0x9E3779B97F4A7C15ull;
+    }
+    uint64_t Get() const { return m_Sum ^ (m_Sum >> 29); }
+
+private:
+    uint64_t m_Sum = 0x243F6A8885A308D3ull;
+};
+
+void ReadGrid(const CQuadCell& c, double* g)
+{
+    const CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
+    for (int k = 0; k < 4; ++k) g[2 * k] = v[k]->s, g[2 * k + 1] = v[k]->t;
+}
+
+void WriteGrid(CQuadCell& c, const double* g)
+{
+    CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
+    for (int k = 0; k < 4; ++k) v[k]->s = g[2 * k], v[k]->t = g[2 * k + 1];
+}
+
 }  // namespace
+
+void CSurface::CopyKeptCells(const CSurface& src, bool withCells)
+{
+    m_KeptCells.clear();
+    for (const auto& kept : src.m_KeptCells) {
+        const auto owner = kept->owner.lock();
+        if (!kept->grid || !withCells || !owner || *owner != &src) {
+            m_KeptCells.push_back(kept);
+            continue;
+        }
+        // The copy's cells are the source's: what stays in the source's
+        // face stays in the copy's too.
+        if (!m_CellsOwner) m_CellsOwner = std::make_shared<const CSurface*>(this);
+        auto mine = std::make_shared<SKeptCutCells>();
+        mine->tolerance = kept->tolerance;
+        mine->lines = kept->lines;
+        mine->key = kept->key;
+        mine->owner = m_CellsOwner;
+        mine->grid = kept->grid;
+        mine->count = kept->count;
+        mine->digest = kept->digest;
+        m_KeptCells.push_back(std::move(mine));
+    }
+}
 
 uint64_t CSurface::CutCellsKey(double tolerance, size_t lines) const
 {
+    uint64_t prefix = 0;
+    return CutCellsKey(tolerance, lines, 0, 0, prefix);
+}
+
+uint64_t CSurface::CutCellsKey(double tolerance, size_t lines, size_t from, uint64_t start, uint64_t& prefix) const
+{
     static_assert(sizeof(SSurfaceNode) == 14 * sizeof(double), "the nodes are hashed as plain doubles");
     CKeyHash h;
-    h.Value(tolerance);
-    h.Value(g_ModellTolerance);
-    h.Value(m_np);
-    h.Value(m_nl);
-    h.Value(m_Type);
-    h.Value(m_Flip);
-    h.Value(m_HalfS);
-    h.Value(m_HalfT);
-    h.Value(m_Face.m_Edges);
-    const size_t nodes = m_Nodes ? static_cast<size_t>(m_np) * static_cast<size_t>(m_nl) : 0;
-    for (size_t i = 0; i < nodes; ++i) {
-        double d[14];
-        std::memcpy(d, &m_Nodes[i], sizeof d);
-        h.Doubles(d, 14);
+    if (from == 0) {
+        h.Value(tolerance);
+        h.Value(g_ModellTolerance);
+        h.Value(m_np);
+        h.Value(m_nl);
+        h.Value(m_Type);
+        h.Value(m_Flip);
+        h.Value(m_HalfS);
+        h.Value(m_HalfT);
+        h.Value(m_Face.m_Edges);
+        const size_t nodes = m_Nodes ? static_cast<size_t>(m_np) * static_cast<size_t>(m_nl) : 0;
+        for (size_t i = 0; i < nodes; ++i) {
+            double d[14];
+            std::memcpy(d, &m_Nodes[i], sizeof d);
+            h.Doubles(d, 14);
+        }
+    } else {
+        h.Set(start);
     }
-    h.Value(lines);
-    for (size_t i = 0; i < lines && i < m_Cutout.size(); ++i) {
+    for (size_t i = from; i < lines && i < m_Cutout.size(); ++i) {
         const CTrimLine* line = m_Cutout[i];
         h.Value(line->m_n);
         h.Value(line->m_type);
@@ -108,51 +205,112 @@ uint64_t CSurface::CutCellsKey(double tolerance, size_t lines) const
             h.Value(q.iz);
         }
     }
+    // Everything up to the lines, from which a key of more lines goes on.
+    prefix = h.Get();
+    h.Value(lines);
     return h.Get();
 }
 
-size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& last)
+size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& last, std::vector<CQuadCell>& spare)
 {
     last.reset();
     // Another kind of surface may evaluate itself from more than the grid.
+    m_KeyOfTaken = {};
     if (typeid(*this) != typeid(CSurface)) return 0;
     for (const auto& kept : m_KeptCells) {
         if (kept->tolerance != tolerance || kept->lines < kFewestKeptLines || kept->lines > m_Cutout.size()) continue;
         // The kept cells must end at a whole group.
         if (kept->lines < m_Cutout.size() && m_Cutout[kept->lines - 1]->m_trimNo == m_Cutout[kept->lines]->m_trimNo)
             continue;
-        if (kept->key != CutCellsKey(tolerance, kept->lines)) continue;
+        // Cells left in a face: that face must still be there, with as
+        // many cells as it had.
+        const std::shared_ptr<const CSurface*> owner = kept->grid ? kept->owner.lock() : nullptr;
+        if (kept->grid && !owner) continue;
+        std::vector<CQuadCell>* source = owner && *owner == this ? &spare : nullptr;
+        const std::vector<CQuadCell>& from =
+            !kept->grid ? kept->cells : source ? *source : (*owner)->m_Face.m_Cells;
+        if (kept->grid && from.size() != kept->count) continue;
+        uint64_t prefix = 0;
+        if (kept->key != CutCellsKey(tolerance, kept->lines, 0, 0, prefix)) continue;
+        // Within this tessellation the lines the cells hold stay as they
+        // are: the key of the cells it ends with goes on from here.
+        m_KeyOfTaken = {tolerance, kept->lines, prefix};
         // One group left to cut: the cells it would only delete stay out.
+        std::unique_ptr<CGroupCut> group;
         if (kept->lines < m_Cutout.size() &&
             m_Cutout[kept->lines]->m_trimNo == m_Cutout.back()->m_trimNo) {
             std::vector<CTrimLineList> groups = GetCutoutGroups();
             if (!groups.empty() && groups.back().size() == m_Cutout.size() - kept->lines) {
                 // A group that cannot be made ready fails the cut.
-                last = std::make_unique<CGroupCut>();
-                last->Prepare(*this, groups.back(), tolerance);
+                group = std::make_unique<CGroupCut>();
+                group->Prepare(*this, groups.back(), tolerance);
             }
         }
-        m_Face.m_Cells.clear();
         const size_t lines = kept->lines;
-        if (last && last->Drops()) {
-            for (const CQuadCell& cell : kept->cells)
-                if (!last->DropsUncut(cell)) m_Face.m_Cells.push_back(cell);
+        const bool drops = group && group->Drops();
+        if (!kept->grid) {
+            last = std::move(group);
+            m_Face.m_Cells.clear();
+            if (drops) {
+                for (const CQuadCell& cell : kept->cells)
+                    if (!last->DropsUncut(cell)) m_Face.m_Cells.push_back(cell);
+                return lines;
+            }
+            if (kept.use_count() == 1) {
+                // Held by this face alone (no copy of it shares them): the
+                // cells move into the face instead of being copied, and the
+                // emptied entry goes. They come with room for the cells the
+                // next groups split off (see KeepCutCells).
+                const SKeptCutCells* entry = kept.get();
+                m_Face.m_Cells = std::move(const_cast<SKeptCutCells*>(entry)->cells);
+                std::erase_if(m_KeptCells, [entry](const auto& k) { return k.get() == entry; });
+                return lines;
+            }
+            // Room for the cells the next groups split off, so that
+            // appending them does not move every cell at once.
+            m_Face.m_Cells.reserve(kept->cells.size() + kept->cells.size() / 4 + 64);
+            m_Face.m_Cells.insert(m_Face.m_Cells.end(), kept->cells.begin(), kept->cells.end());
             return lines;
         }
-        if (kept.use_count() == 1) {
-            // Held by this face alone (no copy of it shares them): the cells
-            // move into the face instead of being copied, and the emptied
-            // entry goes. They come with room for the cells the next groups
-            // split off (see KeepCutCells).
-            const SKeptCutCells* entry = kept.get();
-            m_Face.m_Cells = std::move(const_cast<SKeptCutCells*>(entry)->cells);
-            std::erase_if(m_KeptCells, [entry](const auto& k) { return k.get() == entry; });
+        // The cells in a face, with texture coordinates in their (s, t):
+        // the grid coordinates go back in as the digest is checked.
+        const double* grid = kept->grid->data();
+        CCellDigest digest;
+        std::vector<CQuadCell> cells;
+        if (drops) {
+            for (size_t i = 0; i < from.size(); ++i) {
+                digest.Add(from[i]);
+                if (group->DropsUncut(from[i], grid + 8 * i)) continue;
+                cells.push_back(from[i]);
+                WriteGrid(cells.back(), grid + 8 * i);
+            }
+        } else if (source) {
+            // This face's own cells, which it had just set aside: they come
+            // back with their room for the cells the next groups split off.
+            for (size_t i = 0; i < source->size(); ++i) {
+                digest.Add((*source)[i]);
+                WriteGrid((*source)[i], grid + 8 * i);
+            }
+            if (digest.Get() != kept->digest) continue;
+            // Grown by half again at least, so that a face gaining a few
+            // cells a cut seldom needs a new block (each is fresh memory
+            // the system hands over page by page).
+            if (source->capacity() < source->size() + source->size() / 16 + 64)
+                source->reserve(source->size() * 2 + 64);
+            m_Face.m_Cells = std::move(*source);
+            last = std::move(group);
             return lines;
+        } else {
+            cells.reserve(from.size() + from.size() / 2 + 64);
+            for (size_t i = 0; i < from.size(); ++i) {
+                digest.Add(from[i]);
+                cells.push_back(from[i]);
+                WriteGrid(cells.back(), grid + 8 * i);
+            }
         }
-        // Room for the cells the next groups split off, so that appending
-        // them does not move every cell at once.
-        m_Face.m_Cells.reserve(kept->cells.size() + kept->cells.size() / 4 + 64);
-        m_Face.m_Cells.insert(m_Face.m_Cells.end(), kept->cells.begin(), kept->cells.end());
+        if (digest.Get() != kept->digest) continue;
+        m_Face.m_Cells = std::move(cells);
+        last = std::move(group);
         return lines;
     }
     return 0;
@@ -165,14 +323,41 @@ void CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare)
     auto kept = std::make_shared<SKeptCutCells>();
     kept->tolerance = tolerance;
     kept->lines = m_Cutout.size();
-    kept->key = CutCellsKey(tolerance, kept->lines);
-    // With room for the cells a next group splits off, should they move
-    // into the face (see TakeKeptCutCells). A face cut again and again
-    // passes its old block on here, so the two blocks take turns.
+    uint64_t prefix = 0;
+    const SCutKeyPrefix taken = std::exchange(m_KeyOfTaken, {});
+    if (taken.lines > 0 && taken.tolerance == tolerance && taken.lines <= kept->lines)
+        kept->key = CutCellsKey(tolerance, kept->lines, taken.lines, taken.prefix, prefix);
+    else
+        kept->key = CutCellsKey(tolerance, kept->lines);
     const size_t count = m_Face.m_Cells.size();
-    if (spare.capacity() >= count + count / 8 + 64) kept->cells = std::move(spare);
-    else kept->cells.reserve(count + count / 4 + 64);
-    kept->cells.assign(m_Face.m_Cells.begin(), m_Face.m_Cells.end());
+    // The mapping along a plane moves the cells to its axes and back (not
+    // exactly): there the cells are copied aside whole.
+    if (m_MapRectangle != 3 && m_MapRectangle != 4) {
+        if (!m_CellsOwner) m_CellsOwner = std::make_shared<const CSurface*>(this);
+        auto grid = std::make_shared<std::vector<double>>();
+        grid->reserve(8 * count);
+        CCellDigest digest;
+        for (const CQuadCell& cell : m_Face.m_Cells) {
+            digest.Add(cell);
+            double st[8];
+            ReadGrid(cell, st);
+            grid->insert(grid->end(), st, st + 8);
+        }
+        kept->owner = m_CellsOwner;
+        kept->grid = std::move(grid);
+        kept->count = count;
+        kept->digest = digest.Get();
+    } else {
+        // With room for the cells a next group splits off (see
+        // TakeKeptCutCells). A face cut again and again passes its old
+        // block on here, so the two blocks take turns; a new block comes
+        // with room for half as many cells again, so that a face growing by
+        // a few cells a cut seldom needs one (each is fresh memory the
+        // system has to hand over page by page).
+        if (spare.capacity() >= count + count / 16 + 64) kept->cells = std::move(spare);
+        else kept->cells.reserve(count + count / 2 + 64);
+        kept->cells.assign(m_Face.m_Cells.begin(), m_Face.m_Cells.end());
+    }
     std::erase_if(m_KeptCells, [&](const auto& k) { return k->tolerance == tolerance; });
     m_KeptCells.insert(m_KeptCells.begin(), std::move(kept));
     if (m_KeptCells.size() > kKeptTolerances) m_KeptCells.resize(kKeptTolerances);
@@ -285,25 +470,31 @@ int CGroupCut::Prepare(const CSurface& surface, const CTrimLineList& group, doub
 
 bool CGroupCut::Removes(const CQuadCell& cell) const
 {
-    CQuadVertex centre;
-    cell.GetCenterVertex(centre);
-    if (m_Far.Holds(centre.s, centre.t)) return m_Far.answer == 0;
-    return m_Region->IsKept(centre.s, centre.t) == 0;
+    // At the centre's (s, t), as the cell's centre vertex has them.
+    const double s = (cell.V0.s + cell.V1.s + cell.V2.s + cell.V3.s) * 0.25;
+    const double t = (cell.V0.t + cell.V1.t + cell.V2.t + cell.V3.t) * 0.25;
+    if (m_Far.Holds(s, t)) return m_Far.answer == 0;
+    return m_Region->IsKept(s, t) == 0;
 }
 
-bool CGroupCut::DropsUncut(const CQuadCell& cell) const
+bool CGroupCut::DropsUncut(const CQuadCell& cell, const double* grid) const
 {
     if (!m_Drops) return false;
-    const CQuadVertex* v[4] = {&cell.V0, &cell.V1, &cell.V2, &cell.V3};
-    double lo[2] = {v[0]->s, v[0]->t}, hi[2] = {lo[0], lo[1]};
-    for (const CQuadVertex* p : v) {
-        lo[0] = std::min(lo[0], p->s), hi[0] = std::max(hi[0], p->s);
-        lo[1] = std::min(lo[1], p->t), hi[1] = std::max(hi[1], p->t);
+    double st[8];
+    if (grid) std::copy(grid, grid + 8, st);
+    else ReadGrid(cell, st);
+    double lo[2] = {st[0], st[1]}, hi[2] = {lo[0], lo[1]};
+    for (int k = 0; k < 4; ++k) {
+        lo[0] = std::min(lo[0], st[2 * k]), hi[0] = std::max(hi[0], st[2 * k]);
+        lo[1] = std::min(lo[1], st[2 * k + 1]), hi[1] = std::max(hi[1], st[2 * k + 1]);
     }
     const bool clear = hi[0] < m_Clear[0] || lo[0] > m_Clear[1] || hi[1] < m_Clear[2] || lo[1] > m_Clear[3];
     if (!clear) return false;
     if (m_HasSplit && CellMeetsBox(cell, m_Split[0], m_Split[1], m_Split[2], m_Split[3])) return false;
-    return Removes(cell);
+    // Tested at the centre, as Removes does.
+    const double s = (st[0] + st[2] + st[4] + st[6]) * 0.25, t = (st[1] + st[3] + st[5] + st[7]) * 0.25;
+    if (m_Far.Holds(s, t)) return m_Far.answer == 0;
+    return m_Region->IsKept(s, t) == 0;
 }
 
 int CSurface::InsertTrimPoints(const CTrimLine& trim)

@@ -8,12 +8,15 @@
 #include "platform/messages.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <numbers>
 
 namespace {
 
+constexpr UINT kStrNoMemory = 323;  // "Проблемма с памятью!"
 constexpr UINT kStrNoCommonEdge = 382;  // "Клетки не имеют общих границ!"
 constexpr double kZeroDistance = 0.0003;
 
@@ -73,9 +76,20 @@ void CFace::UpdateCellsAfterCut()
 void CFace::UpdateBounds(const CPoint3d& sum)
 {
     m_Center = m_Cells.empty() ? CPoint3d() : sum * (1.0 / static_cast<double>(m_Cells.size()));
-    m_Radius = 0.0;
+    // The largest square of a distance, rooted once: the root keeps the
+    // order of the squares, so this is the largest distance as each vertex's
+    // own would give it (those whose square leaves the normal range are
+    // measured on their own, as the distance does).
+    double radius = 0.0, most = -1.0;
+    const CPoint3d o = m_Center;
     for (const CQuadCell& c : m_Cells)
-        for (int k = 0; k < 4; ++k) m_Radius = std::max(m_Radius, c.GetVertex(k).P.DistanceTo(m_Center));
+        for (const CQuadVertex* v : {&c.V0, &c.V1, &c.V2, &c.V3}) {
+            const double dx = o.x - v->P.x, dy = o.y - v->P.y, dz = o.z - v->P.z;
+            const double sq = dx * dx + dy * dy + dz * dz;
+            if (sq >= DBL_MIN && sq <= DBL_MAX) most = std::max(most, sq);
+            else radius = std::max(radius, VectorLength(dx, dy, dz));
+        }
+    m_Radius = most >= 0.0 ? std::max(radius, std::sqrt(most)) : radius;
     m_ListDirty = 1;
 }
 
@@ -120,8 +134,15 @@ int CFace::DeleteCell(int i)
 int CFace::AddCellCopy(const CQuadCell* cell)
 {
     if (!cell) return 1;
-    if (Resize(GetCellCount() + 1)) return 1;
-    m_Cells.back() = *cell;
+    // Copied straight into place: a cell is about a kilobyte, and a face
+    // cut by many holes gets thousands of them one by one.
+    try {
+        m_Cells.push_back(*cell);
+    } catch (const std::bad_alloc&) {
+        ErrorBoxId(kStrNoMemory);
+        return 1;
+    }
+    m_ListDirty = 1;
     m_Cells.back().m_Index = GetCellCount() - 1;
     return 0;
 }

@@ -75,7 +75,7 @@ CSurface::CSurface(const CSurface& src, bool withCells)
     m_MapOffsetS = src.m_MapOffsetS;
     m_MapOffsetT = src.m_MapOffsetT;
     m_MapRectangle = src.m_MapRectangle;
-    m_KeptCells = src.m_KeptCells;
+    CopyKeptCells(src, withCells);
     // Its answers hold for whatever face has the same grid and cut-outs.
     m_GroupOutside = src.m_GroupOutside;
 }

@@ -678,6 +678,8 @@ public:
     // The cut cells of the last tessellations (grid coordinates, before the
     // texture is mapped) with the cut-outs they hold, so that a new cut-out
     // group is cut into them instead of into fresh cells; shared by copies.
+    // Cells that stay in the face that cut them are kept as their grid
+    // coordinates alone (see cutout_cells.cpp).
     std::vector<std::shared_ptr<const SKeptCutCells>> m_KeptCells;
     // What each closed cut-out group answers beyond its box, worked out
     // once (see trimregion.cpp); checked against the group and the grid
@@ -688,16 +690,34 @@ private:
     // What the cut cells depend on: the grid, the settings read while
     // cutting, the tolerance and the first lines cut-out lines.
     uint64_t CutCellsKey(double tolerance, size_t lines) const;
+    // The same going on from the hash of the grid and the first `from`
+    // lines (start, when from > 0); prefix: the hash before the count.
+    uint64_t CutCellsKey(double tolerance, size_t lines, size_t from, uint64_t start, uint64_t& prefix) const;
+    // The key of the cells the tessellation under way started from (lines 0
+    // when it started afresh), for the key of the cells it ends with.
+    struct SCutKeyPrefix {
+        double tolerance = 0.0;
+        size_t lines = 0;
+        uint64_t prefix = 0;
+    };
+    SCutKeyPrefix m_KeyOfTaken;
     // Puts kept cells matching the tolerance and a leading run of the
     // cut-outs into the face; the number of cut-out lines they hold, or 0
     // when none match (the face is left alone then). When one group is left
     // to cut after them, it is made ready in last, and the cells it would
     // only delete are not taken.
-    size_t TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& last);
+    // spare: the face's cells as they were before this tessellation.
+    size_t TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& last, std::vector<CQuadCell>& spare);
     // Keeps the face's cells as cut by every cut-out at the tolerance.
     // spare: a block of cells no longer needed, whose room the kept cells
     // may take over instead of a new block.
     void KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare);
+    // Lives as long as the surface: kept cells that stay in this face hold
+    // it weakly, so a copy sharing them can tell whether the face is there.
+    std::shared_ptr<const CSurface*> m_CellsOwner;
+    // A copy's kept cells: the source's, those that stay in the source's
+    // face taken over as the copy's own when its cells came along.
+    void CopyKeptCells(const CSurface& src, bool withCells);
     // The copy, with or without the cells.
     CSurface(const CSurface& src, bool withCells);
     int RebuildNodes(int keepTangents, int clearTwist);

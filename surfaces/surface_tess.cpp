@@ -34,7 +34,7 @@ int CSurface::BuildNet(double tolerance, int texture)
     // Cells cut by the leading cut-outs already, kept from an earlier
     // tessellation of the same grid, save cutting those again.
     std::unique_ptr<CGroupCut> last;
-    const size_t done = TakeKeptCutCells(tolerance, last);
+    const size_t done = TakeKeptCutCells(tolerance, last, spare);
     if (done == 0)
         for (CQuadCell& cell : m_Face.m_Cells) cell.UpdateFromSurface(*this);
     // While the vertices still hold grid coordinates: mapping the texture

@@ -28,7 +28,9 @@ public:
     bool Removes(const CQuadCell& cell) const;
     // Whether the cell lies beyond the reach of every split the cut makes
     // and is removed by it: leaving it out before the cut changes nothing.
-    bool DropsUncut(const CQuadCell& cell) const;
+    // grid: the (s, t) of its four vertices in grid coordinates when the
+    // cell holds texture coordinates there, or nullptr.
+    bool DropsUncut(const CQuadCell& cell, const double* grid = nullptr) const;
     // Whether any cell can be left out so.
     bool Drops() const { return m_Drops; }
 

@@ -163,12 +163,6 @@ int CTrimRegionTest::IsKept(double s, double t)
     return side == decisiveLine->m_dir ? 0 : 1;
 }
 
-int CSurface::IsKeptByTrims(double s, double t, const CTrimLineList& group) const
-{
-    CTrimRegionTest test(*this, group);
-    return test.IsKept(s, t);
-}
-
 int CSurface::DropLinesOnCutSide(std::vector<CLineParams*>& lines, const CTrimLine& trim) const
 {
     for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i) {
@@ -200,38 +194,52 @@ struct SGroupOutsideCache {
 
 namespace {
 
-void GroupContent(const CSurface& surface, const CTrimLineList& group, std::vector<double>& out)
+// Hands what a group's answer depends on to `take`, number by number.
+template <class Take>
+void VisitGroupContent(const CSurface& surface, const CTrimLineList& group, Take&& take)
 {
-    out.clear();
     const int np = surface.m_np, nl = surface.m_nl;
-    out.push_back(np), out.push_back(nl);
+    take(np), take(nl);
     if (surface.m_Nodes && np > 0 && nl > 0) {
-        for (int i = 0; i < np; ++i) out.push_back(surface.m_Nodes[i].s);
-        for (int j = 0; j < nl; ++j) out.push_back(surface.m_Nodes[static_cast<ptrdiff_t>(j) * np].t);
+        for (int i = 0; i < np; ++i) take(surface.m_Nodes[i].s);
+        for (int j = 0; j < nl; ++j) take(surface.m_Nodes[static_cast<ptrdiff_t>(j) * np].t);
     }
-    out.push_back(static_cast<double>(group.size()));
+    take(static_cast<double>(group.size()));
     for (const CTrimLine* line : group) {
-        out.push_back(line->m_n), out.push_back(line->m_dir), out.push_back(line->m_trimNo);
-        for (int k = 0; k < line->m_n; ++k) out.push_back(line->m_p[k].s), out.push_back(line->m_p[k].t);
+        take(line->m_n), take(line->m_dir), take(line->m_trimNo);
+        for (int k = 0; k < line->m_n; ++k) take(line->m_p[k].s), take(line->m_p[k].t);
     }
 }
 
-uint64_t ContentHash(const std::vector<double>& content)
+uint64_t Bits(double v)
+{
+    uint64_t w = 0;
+    std::memcpy(&w, &v, sizeof v);
+    return w;
+}
+
+// The hash of the content, read straight from the group: a face with many
+// holes asks for the answers of all of them at every new line.
+uint64_t ContentHash(const CSurface& surface, const CTrimLineList& group)
 {
     uint64_t h = 1469598103934665603ull;
-    for (double v : content) {
-        uint64_t w = 0;
-        std::memcpy(&w, &v, sizeof v);
-        h = (h ^ w) * 0x100000001b3ull;
+    VisitGroupContent(surface, group, [&](double v) {
+        h = (h ^ Bits(v)) * 0x100000001b3ull;
         h ^= h >> 29;
-    }
+    });
     return h;
 }
 
 // Bitwise equal, so that a kept answer is used only for the very same input.
-bool SameContent(const std::vector<double>& a, const std::vector<double>& b)
+bool SameContent(const std::vector<double>& kept, const CSurface& surface, const CTrimLineList& group)
 {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+    size_t at = 0;
+    bool same = true;
+    VisitGroupContent(surface, group, [&](double v) {
+        same = same && at < kept.size() && Bits(kept[at]) == Bits(v);
+        ++at;
+    });
+    return same && at == kept.size();
 }
 
 // The group's answer beyond its box (not known for open groups).
@@ -240,11 +248,9 @@ STrimFarSide GroupOutside(const CSurface& surface, const CTrimLineList& group)
     if (group.empty() || !group.front()) return {};
     if (!surface.m_GroupOutside) surface.m_GroupOutside = std::make_shared<SGroupOutsideCache>();
     auto& entries = surface.m_GroupOutside->entries;
-    std::vector<double> content;
-    GroupContent(surface, group, content);
-    const uint64_t key = ContentHash(content);
+    const uint64_t key = ContentHash(surface, group);
     auto it = entries.find(key);
-    if (it != entries.end() && SameContent(it->second.content, content)) return it->second.far;
+    if (it != entries.end() && SameContent(it->second.content, surface, group)) return it->second.far;
     // Entries of groups gone since are dropped now and then.
     if (entries.size() > 4 * surface.m_Cutout.size() + 64) entries.clear();
     std::unique_ptr<CTrimRegionTest> region;
@@ -252,11 +258,23 @@ STrimFarSide GroupOutside(const CSurface& surface, const CTrimLineList& group)
         if (!region) region = std::make_unique<CTrimRegionTest>(surface, group);
         return region->IsKept(s, t);
     });
+    std::vector<double> content;
+    VisitGroupContent(surface, group, [&](double v) { content.push_back(v); });
     entries[key] = {std::move(content), far};
     return far;
 }
 
 }  // namespace
+
+int CSurface::IsKeptByTrims(double s, double t, const CTrimLineList& group) const
+{
+    // A point beyond the group's box (a face with many holes is asked about
+    // every hole at once) takes the group's kept answer there.
+    const STrimFarSide far = GroupOutside(*this, group);
+    if (far.Holds(s, t)) return far.answer;
+    CTrimRegionTest test(*this, group);
+    return test.IsKept(s, t);
+}
 
 int CSurface::DropLinesOutsideTrims(std::vector<CLineParams*>& lines, const CTrimLineList& group) const
 {

@@ -115,3 +115,79 @@ TEST(SolidBooleanManyTools, EveryHoleGoesThroughInAnyOrder)
 }
 
 }  // namespace
+
+namespace {
+
+// Bit for bit: the corners and what the cells work out from them.
+bool SameCells(const std::vector<CQuadCell>& a, const std::vector<CQuadCell>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (int k = 0; k < 4; ++k) {
+            const CQuadVertex& p = a[i].GetVertex(k);
+            const CQuadVertex& q = b[i].GetVertex(k);
+            if (p.P.x != q.P.x || p.P.y != q.P.y || p.P.z != q.P.z || p.s != q.s || p.t != q.t) return false;
+        }
+        if (a[i].m_Area1 != b[i].m_Area1 || a[i].m_Area2 != b[i].m_Area2 || a[i].m_Radius != b[i].m_Radius ||
+            a[i].m_Plane.d != b[i].m_Plane.d || a[i].m_Edge[3].c != b[i].m_Edge[3].c)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A refused subtraction from a plate with many holes puts back the faces it
+// had started to cut, with the very cells they had (the copies kept for a
+// failure leave the cells out and cut them again), and the next hole is
+// cut into them as before.
+TEST(SolidBooleanManyTools, ARefusedCutPutsBackTheCellsAndTheNextHoleStillGoes)
+{
+    const SLayout& l = kLayouts[0];
+    const double width = l.columns * l.pitch, depth = l.rows * l.pitch;
+    struct SCase {
+        const char* what;
+        CPoint3d corner;
+        double dx, dy, dz;
+    } cases[] = {
+        {"the block itself", {0, 0, 0}, width, depth, kHeight},
+        {"a wider block flush with both faces", {-5, -5, 0}, width + 10, depth + 10, kHeight},
+        {"a block flush with the top, below the plate", {-5, -5, -10}, width + 10, depth + 10, kHeight + 10},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageCapture sink;
+        auto plate = Plate(l);
+        ASSERT_TRUE(plate);
+        std::vector<CPoint3d> centres = Centres(l, Order::Forward);
+        const CPoint3d last = centres.back();
+        centres.pop_back();
+        for (const CPoint3d& at : centres) ASSERT_EQ(plate->Subtract(Tool(at), 0), 0);
+        // The volume first: it measures on cells of its own tolerance.
+        const double volume = plate->GetVolume(0.01);
+        std::vector<std::vector<CQuadCell>> cells;
+        for (CSurface* f : plate->m_Surface) cells.push_back(f->m_Face.m_Cells);
+
+        auto cover = std::make_unique<CSolid>();
+        CParametr dx = Param("dx", c.dx), dy = Param("dy", c.dy), dz = Param("dz", c.dz);
+        CPoint3d corner = c.corner;
+        ASSERT_EQ(cover->CreateBlock(&corner, &dx, &dy, &dz, 0), 0);
+        ASSERT_NE(plate->Subtract(cover.get(), 0), 0) << "nothing is left: the cut must be refused";
+        EXPECT_FALSE(sink.texts.empty()) << "refused without a message";
+        ASSERT_EQ(plate->m_Surface.size(), cells.size());
+        for (size_t i = 0; i < cells.size(); ++i) {
+            CSurface* f = plate->m_Surface[i];
+            EXPECT_TRUE(f->m_TrimLine.empty()) << "face " << i;
+            EXPECT_TRUE(SameCells(f->m_Face.m_Cells, cells[i])) << "face " << i;
+        }
+        EXPECT_EQ(plate->GetVolume(0.01), volume);
+        EXPECT_EQ(plate->m_Tools.size(), centres.size());
+
+        ASSERT_EQ(plate->Subtract(Tool(last), 0), 0);
+        const double r = kDiameter / 2;
+        const double block = width * depth * kHeight, round = block - l.columns * l.rows * kPi * r * r * kHeight;
+        EXPECT_GE(plate->GetVolume(0.01), round - 1e-6 * block);
+        EXPECT_LT(plate->GetVolume(0.01), volume - 0.9 * kPi * r * r * kHeight);
+        EXPECT_EQ(plate->IsPointInside(CPoint3d(last.x + 1.1, last.y + 0.7, last.z + 0.3)), 0);
+    }
+}

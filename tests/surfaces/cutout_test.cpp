@@ -10,6 +10,7 @@
 #include "surfaces/paramline.h"
 #include "surfaces/trimline_curves.h"
 
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -217,7 +218,8 @@ std::vector<CQuadCell> CellsCutAfresh(const CSurface& face, double tolerance)
     return copy.m_Face.m_Cells;
 }
 
-// Bit for bit: the corners and what the cells work out from them.
+// Bit for bit: the corners, their normals and parameter-plane places, and
+// what the cells work out from them.
 bool SameCells(const std::vector<CQuadCell>& a, const std::vector<CQuadCell>& b)
 {
     if (a.size() != b.size()) return false;
@@ -226,6 +228,9 @@ bool SameCells(const std::vector<CQuadCell>& a, const std::vector<CQuadCell>& b)
             const CQuadVertex& p = a[i].GetVertex(k);
             const CQuadVertex& q = b[i].GetVertex(k);
             if (p.P.x != q.P.x || p.P.y != q.P.y || p.P.z != q.P.z || p.s != q.s || p.t != q.t) return false;
+            if (p.D.x != q.D.x || p.D.y != q.D.y || p.D.z != q.D.z) return false;
+            if (a[i].m_Corner2d[k][0] != b[i].m_Corner2d[k][0] || a[i].m_Corner2d[k][1] != b[i].m_Corner2d[k][1])
+                return false;
         }
         if (a[i].m_Area1 != b[i].m_Area1 || a[i].m_Area2 != b[i].m_Area2 || a[i].m_Radius != b[i].m_Radius ||
             a[i].m_Plane.d != b[i].m_Plane.d || a[i].m_Edge[3].c != b[i].m_Edge[3].c)
@@ -304,6 +309,65 @@ TEST(CutoutCells, AGroupKeepingItsInsideCutIntoAFaceWithManyHoles)
         if (c.area >= 0.0) {
             EXPECT_NEAR(areas[1], c.area, 0.15 * c.area) << c.what;
         }
+    }
+}
+
+// The cut cells stay in the face that cut them, with their grid
+// coordinates kept aside; the next hole is cut into them only when they are
+// as that face left them, and copies of the face use them only while it is
+// there. Whatever happened to the cells or the face in between, the face
+// with one more hole has the cells of a cut from scratch.
+TEST(CutoutCells, TheNextHoleIsCutIntoTheKeptCellsOnlyWhereTheyAreUnchanged)
+{
+    constexpr double kTolerance = 0.5, kRadius = 4.0;
+    const CPoint3d holes[] = {{20, 20, 0}, {40, 20, 0}, {60, 20, 0}, {20, 60, 0}, {40, 60, 0}};
+    const CPoint3d next(60, 60, 0);
+    enum class Copy { None, WithCells, WithoutCells };
+    struct SCase {
+        const char* what;
+        std::function<void(CSurface&)> change;  // done to the face after its holes
+        Copy copy;                              // the next hole goes into a copy
+        bool sourceGone;                        // the face is deleted before the copy is cut
+        short mapping;                          // how the texture is mapped
+    };
+    const SCase cases[] = {
+        {"left alone", [](CSurface&) {}, Copy::None, false, 1},
+        {"normals turned round in place", [](CSurface& f) { f.m_Face.FlipNormals(); }, Copy::None, false, 1},
+        {"one vertex moved a little", [](CSurface& f) { f.m_Face.m_Cells[7].V2.P.y += 1e-9; },
+         Copy::None, false, 1},
+        {"a cell's corner in the parameter plane moved",
+         [](CSurface& f) { f.m_Face.m_Cells[3].m_Corner2d[1][0] += 1e-9; }, Copy::None, false, 1},
+        {"cells dropped", [](CSurface& f) { f.m_Face.m_Cells.pop_back(); }, Copy::None, false, 1},
+        {"texture mapped along a plane", [](CSurface&) {}, Copy::None, false, 3},
+        {"a copy with the cells", [](CSurface&) {}, Copy::WithCells, false, 1},
+        {"a copy with the cells, the face gone", [](CSurface&) {}, Copy::WithCells, true, 1},
+        {"a copy without the cells", [](CSurface&) {}, Copy::WithoutCells, false, 1},
+        {"a copy without the cells, the face gone", [](CSurface&) {}, Copy::WithoutCells, true, 1},
+        {"a copy with changed cells", [](CSurface& f) { f.m_Face.m_Cells[0].m_Area1 *= 2.0; }, Copy::WithCells,
+         false, 1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plate = std::make_unique<CSurface>();
+        MakeFlatGrid(*plate, 2, 2, 100.0, 100.0);
+        plate->m_MapRectangle = c.mapping;
+        plate->m_MapSize = 50.0f;
+        ASSERT_EQ(plate->BuildNet(kTolerance, 1), 0);
+        for (const CPoint3d& h : holes) ASSERT_EQ(plate->CutHole(h, CPoint3d(0, 0, 1), kRadius), 0);
+        ASSERT_FALSE(plate->m_KeptCells.empty());
+        c.change(*plate);
+        std::unique_ptr<CSurface> copy;
+        if (c.copy != Copy::None) copy.reset(c.copy == Copy::WithCells ? plate->Clone() : plate->CloneWithoutCells());
+        if (c.sourceGone) plate.reset();
+        CSurface& cut = copy ? *copy : *plate;
+        ASSERT_EQ(cut.CutHole(next, CPoint3d(0, 0, 1), kRadius), 0);
+        ASSERT_EQ(cut.EnsureTessellated(kTolerance), 0);
+        EXPECT_EQ(cut.m_Face.m_Step, kTolerance);
+        EXPECT_TRUE(SameCells(cut.m_Face.m_Cells, CellsCutAfresh(cut, kTolerance)));
+        // Five holes and the next one in a 100 x 100 face, their walls
+        // polygons at the chord.
+        const double area = 1e4 - 6 * kPi * kRadius * kRadius;
+        EXPECT_NEAR(cut.m_Face.GetArea(), area, 0.01 * area);
     }
 }
 

@@ -68,6 +68,49 @@ TEST(TrimRegion, SquareGroupKeepsItsInside)
         EXPECT_EQ(surface.IsKeptByTrims(c.s, c.t, cwGroup), c.kept) << c.s << ", " << c.t;
 }
 
+// A face with many groups answers for a point beyond a group's box from
+// the answer it keeps for that group. For squares the answer is known: the
+// inside is kept when a counter-clockwise square removes its right side
+// (dir 0) or a clockwise one its left (dir 1), the outside otherwise. Asked
+// over the whole face and a little beyond it, once and again (the second
+// time from the kept answers), and in line with a square's side far from
+// it, where the path of the region test runs along that side.
+TEST(TrimRegion, SquaresAnswerAlikeNearAndFarAndInLineWithTheirSides)
+{
+    CSurface surface;
+    MakeFlatGrid(surface, 12, 12);
+    struct SGroup {
+        double lo, hi;
+        bool ccw;
+        int dir;
+    } groups[] = {
+        {2.0, 3.0, true, 0}, {2.0, 3.0, false, 1}, {5.0, 8.5, true, 1}, {5.0, 8.5, false, 0}, {9.0, 9.5, true, 0},
+    };
+    std::vector<std::unique_ptr<CTrimLine>> lines;
+    for (size_t g = 0; g < std::size(groups); ++g) {
+        const SGroup& c = groups[g];
+        lines.push_back(Square(surface, c.lo, c.hi, c.ccw, c.dir, static_cast<int>(g)));
+        const CTrimLineList group{lines.back().get()};
+        const int insideKept = c.ccw == (c.dir == 0) ? 1 : 0;
+        auto expected = [&](double s, double t) {
+            const bool inside = s > c.lo && s < c.hi && t > c.lo && t < c.hi;
+            return inside ? insideKept : 1 - insideKept;
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            // Never on a side: the sides lie on whole and half values.
+            for (double s = 0.55; s <= 12.5; s += 0.25)
+                for (double t = 0.6; t <= 12.5; t += 0.25)
+                    ASSERT_EQ(surface.IsKeptByTrims(s, t, group), expected(s, t))
+                        << "group " << g << " at " << s << ", " << t << " pass " << pass;
+            const double far = c.hi + 2.0, before = c.lo - 1.45;
+            const double inLine[][2] = {{c.lo, before}, {c.hi, far}, {before, c.lo}, {far, c.hi}};
+            for (const auto& p : inLine)
+                EXPECT_EQ(surface.IsKeptByTrims(p[0], p[1], group), 1 - insideKept)
+                    << "group " << g << " in line at " << p[0] << ", " << p[1] << " pass " << pass;
+        }
+    }
+}
+
 TEST(TrimRegion, HoleInTheSameGroupIsRemoved)
 {
     CSurface surface;
