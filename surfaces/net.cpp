@@ -106,10 +106,13 @@ std::vector<double> GridValues(double from, double to, double step, int count)
     return v;
 }
 
-// Refines the spans of `values` (grid values along one direction) by
-// halving each while `deviates(a, b)` says a chord between them strays; the
-// spans are settled left to right, so the result is sorted. 1 when a span
-// cannot be settled (evaluation failure, or the count limit).
+// Refines the spans of `values` (grid values along one direction) while
+// `deviates(a, b)` says a chord between them strays: it answers the largest
+// deviation over the tolerance (negative when it cannot tell), and a span
+// that strays is cut into as many equal parts as that ratio asks for (the
+// chord's deviation falls with the square of its length), each part checked
+// again. The spans are settled left to right, so the result is sorted. 1
+// when a span cannot be settled (evaluation failure, or the count limit).
 template <class Deviates>
 int RefineSpans(std::vector<double>& values, size_t limit, Deviates deviates)
 {
@@ -121,16 +124,20 @@ int RefineSpans(std::vector<double>& values, size_t limit, Deviates deviates)
         pending.assign(1, values[k]);
         while (!pending.empty()) {
             const double a = out.back(), b = pending.back();
-            const int d = deviates(a, b);
-            if (d < 0) return 1;
+            const double d = deviates(a, b);
+            if (d < 0.0) return 1;
             const double mid = (a + b) / 2;
-            if (d == 0 || !(mid > a && mid < b)) {
+            if (d <= 1.0 || !(mid > a && mid < b)) {
                 out.push_back(b);
                 pending.pop_back();
                 continue;
             }
-            if (out.size() + pending.size() >= limit) return 1;
-            pending.push_back(mid);
+            const int parts = static_cast<int>(std::min(16.0, std::max(2.0, std::ceil(std::sqrt(d)))));
+            if (out.size() + pending.size() + static_cast<size_t>(parts) > limit) return 1;
+            for (int m = parts - 1; m >= 1; --m) {
+                const double at = a + (b - a) * m / parts;
+                if (at > a && at < pending.back()) pending.push_back(at);
+            }
         }
     }
     values.swap(out);
@@ -178,12 +185,67 @@ std::vector<SSampledNet>& SampledNets()
     return nets;
 }
 
+// Distance from p to the triangle abc (its nearest point may lie inside,
+// on an edge or at a corner; a triangle fallen to a segment or a point is
+// measured as such).
+double DistToTriangle(const CPoint3d& p, const CPoint3d& a, const CPoint3d& b, const CPoint3d& c)
+{
+    auto toSegment = [&p](const CPoint3d& u, const CPoint3d& v) {
+        const CPoint3d uv = v - u;
+        const double len2 = uv.Dot(uv);
+        const double f = len2 > 0.0 ? std::clamp((p - u).Dot(uv) / len2, 0.0, 1.0) : 0.0;
+        return p.DistanceTo(u + uv * f);
+    };
+    const CPoint3d ab = b - a, ac = c - a;
+    const CPoint3d n = ab.Cross(ac);
+    const double n2 = n.Dot(n);
+    const double scale = std::max(ab.Dot(ab), ac.Dot(ac));
+    if (!(n2 > 1e-24 * scale * scale)) return std::min({toSegment(a, b), toSegment(b, c), toSegment(c, a)});
+    // Barycentric place of p's foot on the plane; inside, the distance is
+    // the height over the plane, outside the nearest edge is the nearest.
+    const CPoint3d ap = p - a;
+    const double v = ap.Cross(ac).Dot(n) / n2, w = ab.Cross(ap).Dot(n) / n2;
+    if (v >= 0.0 && w >= 0.0 && v + w <= 1.0) return std::fabs(ap.Dot(n)) / std::sqrt(n2);
+    return std::min({toSegment(a, b), toSegment(b, c), toSegment(c, a)});
+}
+
+// How far the surface inside a cell strays from the two triangles the
+// cell is drawn as, whichever diagonal divides it: points of the surface
+// inside the cell against the nearer of the two triangles. A cell within
+// the tolerance here is within it however it is drawn. The distance is
+// taken to the triangles themselves, not to the point with the same
+// parameters in them, so a flat cell whose parameters run unevenly (a
+// disc's cells about its centre) is flat. The cell's edges are the chords
+// the columns and lines were settled by. 1 when the surface cannot be
+// evaluated.
+// The share of the tolerance a cell's samples may reach: the worst point of
+// a cell lies between the samples and, seen from the triangles, up to a few
+// per cent farther than the nearest sample shows (a long skewed cell's).
+constexpr double kCellShare = 0.9;
+
+int CellDeviation(const CSurface& surface, const SSurfacePoint& p00, const SSurfacePoint& p10,
+                  const SSurfacePoint& p01, const SSurfacePoint& p11, double& d)
+{
+    d = 0.0;
+    static constexpr double kAt[3] = {0.25, 0.5, 0.75};
+    for (double fs : kAt)
+        for (double ft : kAt) {
+            CPoint3d q;
+            if (surface.Evaluate(p00.s + fs * (p10.s - p00.s), p00.t + ft * (p01.t - p00.t), q, 3)) return 1;
+            // Divided along 00-11, then along 10-01.
+            const double a = std::min(DistToTriangle(q, p00.P, p10.P, p11.P), DistToTriangle(q, p00.P, p11.P, p01.P));
+            const double b = std::min(DistToTriangle(q, p00.P, p10.P, p01.P), DistToTriangle(q, p10.P, p11.P, p01.P));
+            d = std::max({d, a, b});
+        }
+    return 0;
+}
+
 // The net of the surface sampled afresh to the chord tolerance x. It starts at the grid lines of the surface. Columns are then added
-// by halving spans along s until no line's chord strays from the surface,
+// by cutting spans along s until no line's chord strays from the surface,
 // lines likewise along t until no column's chord does, and finally every
-// cell whose diagonals pass farther apart than the tolerance is split by a
-// column and a line through its middle (all such cells of a round at once)
-// until none is left. Each decision depends only on the span's own ends, so
+// cell whose triangles stray farther than the tolerance inside it
+// (CellDeviation) is split by a column and a line through its middle (all
+// such cells of a round at once) until none is left. Each decision depends only on the span's own ends, so
 // a span is settled once; only points are evaluated while deciding and the
 // nodes (points with normals) once at the end of each stage.
 int SampleFresh(CNet& net, const CSurface& surface, double x)
@@ -210,25 +272,26 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
     };
     double known = std::nan("");
     std::vector<CPoint3d> atA, atB;
-    auto deviatesAlongS = [&](double a, double b) -> int {
+    auto deviatesAlongS = [&](double a, double b) -> double {
         if (!(a == known)) {
-            if (!column(a, atA)) return -1;
+            if (!column(a, atA)) return -1.0;
             known = a;
         }
-        if (!column(b, atB)) return -1;
+        if (!column(b, atB)) return -1.0;
+        double worst = 0.0;
         for (size_t i = 0; i < T.size(); ++i)
             for (double f : kFractions) {
                 CPoint3d on;
-                if (surface.Evaluate(a + f * (b - a), T[i], on, 3)) return -1;
-                if (on.DistToLine(atA[i], atB[i]) > x) return 1;
+                if (surface.Evaluate(a + f * (b - a), T[i], on, 3)) return -1.0;
+                worst = std::max(worst, on.DistToLine(atA[i], atB[i]) / x);
             }
         // b becomes the left end of the next span only when it is settled.
-        return 0;
+        return worst;
     };
     const size_t limitS = static_cast<size_t>(std::min<long long>(kMaxNetSide, kMaxNetNodes / static_cast<long long>(T.size())));
     if (RefineSpans(S, limitS + 1, [&](double a, double b) {
-            const int d = deviatesAlongS(a, b);
-            if (d == 0) {
+            const double d = deviatesAlongS(a, b);
+            if (d >= 0.0 && d <= 1.0) {
                 atA.swap(atB);
                 known = b;
             }
@@ -244,24 +307,25 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
         return true;
     };
     known = std::nan("");
-    auto deviatesAlongT = [&](double a, double b) -> int {
+    auto deviatesAlongT = [&](double a, double b) -> double {
         if (!(a == known)) {
-            if (!line(a, atA)) return -1;
+            if (!line(a, atA)) return -1.0;
             known = a;
         }
-        if (!line(b, atB)) return -1;
+        if (!line(b, atB)) return -1.0;
+        double worst = 0.0;
         for (size_t j = 0; j < S.size(); ++j)
             for (double f : kFractions) {
                 CPoint3d on;
-                if (surface.Evaluate(S[j], a + f * (b - a), on, 3)) return -1;
-                if (on.DistToLine(atA[j], atB[j]) > x) return 1;
+                if (surface.Evaluate(S[j], a + f * (b - a), on, 3)) return -1.0;
+                worst = std::max(worst, on.DistToLine(atA[j], atB[j]) / x);
             }
-        return 0;
+        return worst;
     };
     const size_t limitT = static_cast<size_t>(std::min<long long>(kMaxNetSide, kMaxNetNodes / static_cast<long long>(S.size())));
     if (RefineSpans(T, limitT + 1, [&](double a, double b) {
-            const int d = deviatesAlongT(a, b);
-            if (d == 0) {
+            const double d = deviatesAlongT(a, b);
+            if (d >= 0.0 && d <= 1.0) {
                 atA.swap(atB);
                 known = b;
             }
@@ -283,8 +347,10 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
         std::vector<Twisted> twisted;
         for (int i = 0; i + 1 < nl; ++i)
             for (int j = 0; j + 1 < np; ++j) {
-                const double d = DistLineLine3d(net.P(j, i)->P, net.P(j + 1, i + 1)->P, net.P(j, i + 1)->P, net.P(j + 1, i)->P);
-                if (d > x) twisted.push_back({d, j, i});
+                double d = 0.0;
+                if (CellDeviation(surface, *net.P(j, i), *net.P(j + 1, i), *net.P(j, i + 1), *net.P(j + 1, i + 1), d))
+                    return 1;
+                if (d > kCellShare * x) twisted.push_back({d, j, i});
             }
         if (twisted.empty()) break;
         // Worst first; a cell whose column or line is split already this
@@ -318,6 +384,8 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
 }
 
 }  // namespace
+
+void CNet::ForgetSampledNets() { SampledNets().clear(); }
 
 int CNet::Sample(const CSurface& surface, double x)
 {
@@ -527,5 +595,3 @@ int CNet::SectionSegments(const CPlane& plane, std::vector<std::pair<CPoint3d, C
         }
     return out.empty() ? 1 : 0;
 }
-
-void CNet::ForgetSampledNets() { SampledNets().clear(); }
