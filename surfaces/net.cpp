@@ -185,29 +185,46 @@ std::vector<SSampledNet>& SampledNets()
     return nets;
 }
 
-// Distance from p to the triangle abc (its nearest point may lie inside,
-// on an edge or at a corner; a triangle fallen to a segment or a point is
-// measured as such).
-double DistToTriangle(const CPoint3d& p, const CPoint3d& a, const CPoint3d& b, const CPoint3d& c)
-{
-    auto toSegment = [&p](const CPoint3d& u, const CPoint3d& v) {
+// A triangle made ready for measuring many points' distances to it: its
+// unit normal and the two vectors that give a point's barycentric place.
+struct STriangleGauge {
+    CPoint3d a, b, c;
+    CPoint3d n, du, dv;  // unit normal; place (v, w) = ((p - a) du, (p - a) dv)
+    bool flat = false;   // fallen to a segment or a point
+
+    STriangleGauge(const CPoint3d& a_, const CPoint3d& b_, const CPoint3d& c_) : a(a_), b(b_), c(c_)
+    {
+        const CPoint3d ab = b - a, ac = c - a;
+        const CPoint3d m = ab.Cross(ac);
+        const double m2 = m.Dot(m);
+        const double scale = std::max(ab.Dot(ab), ac.Dot(ac));
+        flat = !(m2 > 1e-24 * scale * scale);
+        if (flat) return;
+        n = m * (1.0 / std::sqrt(m2));
+        du = ac.Cross(m) * (1.0 / m2);
+        dv = m.Cross(ab) * (1.0 / m2);
+    }
+
+    // The distance from p: its height over the plane when its foot lies
+    // inside, otherwise the distance to the nearest edge.
+    double Distance(const CPoint3d& p) const
+    {
+        if (!flat) {
+            const CPoint3d ap = p - a;
+            const double v = ap.Dot(du), w = ap.Dot(dv);
+            if (v >= 0.0 && w >= 0.0 && v + w <= 1.0) return std::fabs(ap.Dot(n));
+        }
+        return std::min({ToSegment(p, a, b), ToSegment(p, b, c), ToSegment(p, c, a)});
+    }
+
+    static double ToSegment(const CPoint3d& p, const CPoint3d& u, const CPoint3d& v)
+    {
         const CPoint3d uv = v - u;
         const double len2 = uv.Dot(uv);
         const double f = len2 > 0.0 ? std::clamp((p - u).Dot(uv) / len2, 0.0, 1.0) : 0.0;
         return p.DistanceTo(u + uv * f);
-    };
-    const CPoint3d ab = b - a, ac = c - a;
-    const CPoint3d n = ab.Cross(ac);
-    const double n2 = n.Dot(n);
-    const double scale = std::max(ab.Dot(ab), ac.Dot(ac));
-    if (!(n2 > 1e-24 * scale * scale)) return std::min({toSegment(a, b), toSegment(b, c), toSegment(c, a)});
-    // Barycentric place of p's foot on the plane; inside, the distance is
-    // the height over the plane, outside the nearest edge is the nearest.
-    const CPoint3d ap = p - a;
-    const double v = ap.Cross(ac).Dot(n) / n2, w = ab.Cross(ap).Dot(n) / n2;
-    if (v >= 0.0 && w >= 0.0 && v + w <= 1.0) return std::fabs(ap.Dot(n)) / std::sqrt(n2);
-    return std::min({toSegment(a, b), toSegment(b, c), toSegment(c, a)});
-}
+    }
+};
 
 // How far the surface inside a cell strays from the two triangles the
 // cell is drawn as, whichever diagonal divides it: points of the surface
@@ -218,24 +235,32 @@ double DistToTriangle(const CPoint3d& p, const CPoint3d& a, const CPoint3d& b, c
 // disc's cells about its centre) is flat. The cell's edges are the chords
 // the columns and lines were settled by. 1 when the surface cannot be
 // evaluated.
-// The share of the tolerance a cell's samples may reach: the worst point of
-// a cell lies between the samples and, seen from the triangles, up to a few
-// per cent farther than the nearest sample shows (a long skewed cell's).
-constexpr double kCellShare = 0.9;
-
 int CellDeviation(const CSurface& surface, const SSurfacePoint& p00, const SSurfacePoint& p10,
                   const SSurfacePoint& p01, const SSurfacePoint& p11, double& d)
 {
     d = 0.0;
+    // Divided along 00-11, then along 10-01.
+    const STriangleGauge a1(p00.P, p10.P, p11.P), a2(p00.P, p11.P, p01.P);
+    const STriangleGauge b1(p00.P, p10.P, p01.P), b2(p10.P, p11.P, p01.P);
+    CPoint3d n = p00.N + p10.N + p01.N + p11.N;
+    const double length = n.Length();
+    const bool middleNormal = length > 1e-9;
+    if (middleNormal) n = n * (1.0 / length);
     static constexpr double kAt[3] = {0.25, 0.5, 0.75};
     for (double fs : kAt)
         for (double ft : kAt) {
             CPoint3d q;
             if (surface.Evaluate(p00.s + fs * (p10.s - p00.s), p00.t + ft * (p01.t - p00.t), q, 3)) return 1;
-            // Divided along 00-11, then along 10-01.
-            const double a = std::min(DistToTriangle(q, p00.P, p10.P, p11.P), DistToTriangle(q, p00.P, p11.P, p01.P));
-            const double b = std::min(DistToTriangle(q, p00.P, p10.P, p01.P), DistToTriangle(q, p10.P, p11.P, p01.P));
-            d = std::max({d, a, b});
+            d = std::max({d, std::min(a1.Distance(q), a2.Distance(q)), std::min(b1.Distance(q), b2.Distance(q))});
+            // Seen from the triangles, the worst point of a twisted cell
+            // is a diagonal's middle, whose nearest point of the surface
+            // may lie away from the middle sample (a long skewed cell's):
+            // the middles' heights over the surface there, along the
+            // corners' mean normal (flat cells stay flat).
+            if (fs == 0.5 && ft == 0.5 && middleNormal) {
+                const CPoint3d m1 = (p00.P + p11.P) * 0.5, m2 = (p10.P + p01.P) * 0.5;
+                d = std::max({d, std::fabs(n.Dot(m1 - q)), std::fabs(n.Dot(m2 - q))});
+            }
         }
     return 0;
 }
@@ -333,52 +358,81 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
         }))
         return 1;
 
-    // The nodes, then the twisted cells.
+    // The nodes, then the cells that stray, split by rounds. After a round
+    // only the nodes of new columns and lines are evaluated, and only the
+    // cells they cross measured again: the others have not changed.
+    std::vector<SSurfacePoint> nodes, before;
+    std::vector<double> dev, devBefore;  // each cell's deviation
+    std::vector<int> fromS(S.size(), -1), fromT(T.size(), -1);  // a value's index in the round before, -1 if new
+    int npBefore = 0;
     for (;;) {
         const int np = static_cast<int>(S.size()), nl = static_cast<int>(T.size());
-        if (TooLarge(np, nl) || net.Resize(np, nl)) return 1;
+        if (TooLarge(np, nl)) return 1;
+        try {
+            nodes.resize(static_cast<size_t>(np) * static_cast<size_t>(nl));
+            dev.resize(static_cast<size_t>(np - 1) * static_cast<size_t>(nl - 1));
+        } catch (const std::bad_alloc&) {
+            return 1;
+        }
+        auto node = [&](int j, int i) -> SSurfacePoint& { return nodes[static_cast<size_t>(j) + static_cast<size_t>(i) * np]; };
         for (int i = 0; i < nl; ++i)
-            for (int j = 0; j < np; ++j)
-                if (surface.EvaluateFull(S[static_cast<size_t>(j)], T[static_cast<size_t>(i)], *net.P(j, i), 3)) return 1;
-        struct Twisted {
+            for (int j = 0; j < np; ++j) {
+                const int js = fromS[static_cast<size_t>(j)], it = fromT[static_cast<size_t>(i)];
+                if (js >= 0 && it >= 0) node(j, i) = before[static_cast<size_t>(js) + static_cast<size_t>(it) * npBefore];
+                else if (surface.EvaluateFull(S[static_cast<size_t>(j)], T[static_cast<size_t>(i)], node(j, i), 3)) return 1;
+            }
+        struct Straying {
             double d;
             int j, i;
         };
-        std::vector<Twisted> twisted;
+        std::vector<Straying> straying;
         for (int i = 0; i + 1 < nl; ++i)
             for (int j = 0; j + 1 < np; ++j) {
-                double d = 0.0;
-                if (CellDeviation(surface, *net.P(j, i), *net.P(j + 1, i), *net.P(j, i + 1), *net.P(j + 1, i + 1), d))
-                    return 1;
-                if (d > kCellShare * x) twisted.push_back({d, j, i});
+                const int js = fromS[static_cast<size_t>(j)], it = fromT[static_cast<size_t>(i)];
+                const bool kept = js >= 0 && it >= 0 && fromS[static_cast<size_t>(j) + 1] == js + 1 &&
+                                  fromT[static_cast<size_t>(i) + 1] == it + 1;
+                double& d = dev[static_cast<size_t>(j) + static_cast<size_t>(i) * (np - 1)];
+                if (kept) d = devBefore[static_cast<size_t>(js) + static_cast<size_t>(it) * (npBefore - 1)];
+                else if (CellDeviation(surface, node(j, i), node(j + 1, i), node(j, i + 1), node(j + 1, i + 1), d)) return 1;
+                if (d > x) straying.push_back({d, j, i});
             }
-        if (twisted.empty()) break;
+        if (straying.empty()) break;
         // Worst first; a cell whose column or line is split already this
         // round waits for the next one, as that split may settle it.
-        std::stable_sort(twisted.begin(), twisted.end(), [](const Twisted& a, const Twisted& b) { return a.d > b.d; });
+        std::stable_sort(straying.begin(), straying.end(), [](const Straying& a, const Straying& b) { return a.d > b.d; });
         std::vector<char> splitS(static_cast<size_t>(np), 0), splitT(static_cast<size_t>(nl), 0);
-        for (const Twisted& c : twisted) {
+        for (const Straying& c : straying) {
             if (splitS[static_cast<size_t>(c.j)] || splitT[static_cast<size_t>(c.i)]) continue;
             splitS[static_cast<size_t>(c.j)] = splitT[static_cast<size_t>(c.i)] = 1;
         }
-        auto split = [](std::vector<double>& v, const std::vector<char>& marks) {
+        auto split = [](std::vector<double>& v, const std::vector<char>& marks, std::vector<int>& from) {
             std::vector<double> out;
             out.reserve(v.size() * 2);
+            from.clear();
             for (size_t k = 0; k < v.size(); ++k) {
                 out.push_back(v[k]);
+                from.push_back(static_cast<int>(k));
                 if (k + 1 < v.size() && marks[k]) {
                     const double mid = (v[k] + v[k + 1]) / 2;
-                    if (mid > v[k] && mid < v[k + 1]) out.push_back(mid);
+                    if (mid > v[k] && mid < v[k + 1]) {
+                        out.push_back(mid);
+                        from.push_back(-1);
+                    }
                 }
             }
             const bool grew = out.size() > v.size();
             v.swap(out);
             return grew;
         };
-        const bool grewS = split(S, splitS);
-        const bool grewT = split(T, splitT);
+        const bool grewS = split(S, splitS, fromS);
+        const bool grewT = split(T, splitT, fromT);
         if (!grewS && !grewT) return 1;  // cells too small to split further
+        nodes.swap(before);
+        dev.swap(devBefore);
+        npBefore = np;
     }
+    if (net.Resize(static_cast<int>(S.size()), static_cast<int>(T.size()))) return 1;
+    net.m_Nodes.swap(nodes);
     net.m_Tolerance = x;
     return 0;
 }
