@@ -226,6 +226,10 @@ struct STriangleGauge {
     }
 };
 
+// How much longer one way than the other a straying cell must be to be
+// split across its length alone.
+constexpr double kLongSide = 1.5;
+
 // How far the surface inside a cell strays from the two triangles the
 // cell is drawn as, whichever diagonal divides it: points of the surface
 // inside the cell against the nearer of the two triangles. A cell within
@@ -403,7 +407,16 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
         std::vector<char> splitS(static_cast<size_t>(np), 0), splitT(static_cast<size_t>(nl), 0);
         for (const Straying& c : straying) {
             if (splitS[static_cast<size_t>(c.j)] || splitT[static_cast<size_t>(c.i)]) continue;
-            splitS[static_cast<size_t>(c.j)] = splitT[static_cast<size_t>(c.i)] = 1;
+            // A cell much longer one way than the other is split across its
+            // length only: its middle's bulge and twist shrink with either
+            // side, and a column or line through the whole net is spared.
+            const SSurfacePoint &q00 = node(c.j, c.i), &q10 = node(c.j + 1, c.i);
+            const SSurfacePoint &q01 = node(c.j, c.i + 1), &q11 = node(c.j + 1, c.i + 1);
+            const double alongS = q00.P.DistanceTo(q10.P) + q01.P.DistanceTo(q11.P);
+            const double alongT = q00.P.DistanceTo(q01.P) + q10.P.DistanceTo(q11.P);
+            if (alongS > kLongSide * alongT) splitS[static_cast<size_t>(c.j)] = 1;
+            else if (alongT > kLongSide * alongS) splitT[static_cast<size_t>(c.i)] = 1;
+            else splitS[static_cast<size_t>(c.j)] = splitT[static_cast<size_t>(c.i)] = 1;
         }
         auto split = [](std::vector<double>& v, const std::vector<char>& marks, std::vector<int>& from) {
             std::vector<double> out;
