@@ -106,10 +106,13 @@ std::vector<double> GridValues(double from, double to, double step, int count)
     return v;
 }
 
-// Refines the spans of `values` (grid values along one direction) by
-// halving each while `deviates(a, b)` says a chord between them strays; the
-// spans are settled left to right, so the result is sorted. 1 when a span
-// cannot be settled (evaluation failure, or the count limit).
+// Refines the spans of `values` (grid values along one direction) while
+// `deviates(a, b)` says a chord between them strays: it answers the largest
+// deviation over the tolerance (negative when it cannot tell), and a span
+// that strays is cut into as many equal parts as that ratio asks for (the
+// chord's deviation falls with the square of its length), each part checked
+// again. The spans are settled left to right, so the result is sorted. 1
+// when a span cannot be settled (evaluation failure, or the count limit).
 template <class Deviates>
 int RefineSpans(std::vector<double>& values, size_t limit, Deviates deviates)
 {
@@ -121,16 +124,20 @@ int RefineSpans(std::vector<double>& values, size_t limit, Deviates deviates)
         pending.assign(1, values[k]);
         while (!pending.empty()) {
             const double a = out.back(), b = pending.back();
-            const int d = deviates(a, b);
-            if (d < 0) return 1;
+            const double d = deviates(a, b);
+            if (d < 0.0) return 1;
             const double mid = (a + b) / 2;
-            if (d == 0 || !(mid > a && mid < b)) {
+            if (d <= 1.0 || !(mid > a && mid < b)) {
                 out.push_back(b);
                 pending.pop_back();
                 continue;
             }
-            if (out.size() + pending.size() >= limit) return 1;
-            pending.push_back(mid);
+            const int parts = static_cast<int>(std::min(16.0, std::max(2.0, std::ceil(std::sqrt(d)))));
+            if (out.size() + pending.size() + static_cast<size_t>(parts) > limit) return 1;
+            for (int m = parts - 1; m >= 1; --m) {
+                const double at = a + (b - a) * m / parts;
+                if (at > a && at < pending.back()) pending.push_back(at);
+            }
         }
     }
     values.swap(out);
@@ -178,12 +185,96 @@ std::vector<SSampledNet>& SampledNets()
     return nets;
 }
 
+// A triangle made ready for measuring many points' distances to it: its
+// unit normal and the two vectors that give a point's barycentric place.
+struct STriangleGauge {
+    CPoint3d a, b, c;
+    CPoint3d n, du, dv;  // unit normal; place (v, w) = ((p - a) du, (p - a) dv)
+    bool flat = false;   // fallen to a segment or a point
+
+    STriangleGauge(const CPoint3d& a_, const CPoint3d& b_, const CPoint3d& c_) : a(a_), b(b_), c(c_)
+    {
+        const CPoint3d ab = b - a, ac = c - a;
+        const CPoint3d m = ab.Cross(ac);
+        const double m2 = m.Dot(m);
+        const double scale = std::max(ab.Dot(ab), ac.Dot(ac));
+        flat = !(m2 > 1e-24 * scale * scale);
+        if (flat) return;
+        n = m * (1.0 / std::sqrt(m2));
+        du = ac.Cross(m) * (1.0 / m2);
+        dv = m.Cross(ab) * (1.0 / m2);
+    }
+
+    // The distance from p: its height over the plane when its foot lies
+    // inside, otherwise the distance to the nearest edge.
+    double Distance(const CPoint3d& p) const
+    {
+        if (!flat) {
+            const CPoint3d ap = p - a;
+            const double v = ap.Dot(du), w = ap.Dot(dv);
+            if (v >= 0.0 && w >= 0.0 && v + w <= 1.0) return std::fabs(ap.Dot(n));
+        }
+        return std::min({ToSegment(p, a, b), ToSegment(p, b, c), ToSegment(p, c, a)});
+    }
+
+    static double ToSegment(const CPoint3d& p, const CPoint3d& u, const CPoint3d& v)
+    {
+        const CPoint3d uv = v - u;
+        const double len2 = uv.Dot(uv);
+        const double f = len2 > 0.0 ? std::clamp((p - u).Dot(uv) / len2, 0.0, 1.0) : 0.0;
+        return p.DistanceTo(u + uv * f);
+    }
+};
+
+// How much longer one way than the other a straying cell must be to be
+// split across its length alone.
+constexpr double kLongSide = 1.5;
+
+// How far the surface inside a cell strays from the two triangles the
+// cell is drawn as, whichever diagonal divides it: points of the surface
+// inside the cell against the nearer of the two triangles. A cell within
+// the tolerance here is within it however it is drawn. The distance is
+// taken to the triangles themselves, not to the point with the same
+// parameters in them, so a flat cell whose parameters run unevenly (a
+// disc's cells about its centre) is flat. The cell's edges are the chords
+// the columns and lines were settled by. 1 when the surface cannot be
+// evaluated.
+int CellDeviation(const CSurface& surface, const SSurfacePoint& p00, const SSurfacePoint& p10,
+                  const SSurfacePoint& p01, const SSurfacePoint& p11, double& d)
+{
+    d = 0.0;
+    // Divided along 00-11, then along 10-01.
+    const STriangleGauge a1(p00.P, p10.P, p11.P), a2(p00.P, p11.P, p01.P);
+    const STriangleGauge b1(p00.P, p10.P, p01.P), b2(p10.P, p11.P, p01.P);
+    CPoint3d n = p00.N + p10.N + p01.N + p11.N;
+    const double length = n.Length();
+    const bool middleNormal = length > 1e-9;
+    if (middleNormal) n = n * (1.0 / length);
+    static constexpr double kAt[3] = {0.25, 0.5, 0.75};
+    for (double fs : kAt)
+        for (double ft : kAt) {
+            CPoint3d q;
+            if (surface.Evaluate(p00.s + fs * (p10.s - p00.s), p00.t + ft * (p01.t - p00.t), q, 3)) return 1;
+            d = std::max({d, std::min(a1.Distance(q), a2.Distance(q)), std::min(b1.Distance(q), b2.Distance(q))});
+            // Seen from the triangles, the worst point of a twisted cell
+            // is a diagonal's middle, whose nearest point of the surface
+            // may lie away from the middle sample (a long skewed cell's):
+            // the middles' heights over the surface there, along the
+            // corners' mean normal (flat cells stay flat).
+            if (fs == 0.5 && ft == 0.5 && middleNormal) {
+                const CPoint3d m1 = (p00.P + p11.P) * 0.5, m2 = (p10.P + p01.P) * 0.5;
+                d = std::max({d, std::fabs(n.Dot(m1 - q)), std::fabs(n.Dot(m2 - q))});
+            }
+        }
+    return 0;
+}
+
 // The net of the surface sampled afresh to the chord tolerance x. It starts at the grid lines of the surface. Columns are then added
-// by halving spans along s until no line's chord strays from the surface,
+// by cutting spans along s until no line's chord strays from the surface,
 // lines likewise along t until no column's chord does, and finally every
-// cell whose diagonals pass farther apart than the tolerance is split by a
-// column and a line through its middle (all such cells of a round at once)
-// until none is left. Each decision depends only on the span's own ends, so
+// cell whose triangles stray farther than the tolerance inside it
+// (CellDeviation) is split by a column and a line through its middle (all
+// such cells of a round at once) until none is left. Each decision depends only on the span's own ends, so
 // a span is settled once; only points are evaluated while deciding and the
 // nodes (points with normals) once at the end of each stage.
 int SampleFresh(CNet& net, const CSurface& surface, double x)
@@ -210,25 +301,26 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
     };
     double known = std::nan("");
     std::vector<CPoint3d> atA, atB;
-    auto deviatesAlongS = [&](double a, double b) -> int {
+    auto deviatesAlongS = [&](double a, double b) -> double {
         if (!(a == known)) {
-            if (!column(a, atA)) return -1;
+            if (!column(a, atA)) return -1.0;
             known = a;
         }
-        if (!column(b, atB)) return -1;
+        if (!column(b, atB)) return -1.0;
+        double worst = 0.0;
         for (size_t i = 0; i < T.size(); ++i)
             for (double f : kFractions) {
                 CPoint3d on;
-                if (surface.Evaluate(a + f * (b - a), T[i], on, 3)) return -1;
-                if (on.DistToLine(atA[i], atB[i]) > x) return 1;
+                if (surface.Evaluate(a + f * (b - a), T[i], on, 3)) return -1.0;
+                worst = std::max(worst, on.DistToLine(atA[i], atB[i]) / x);
             }
         // b becomes the left end of the next span only when it is settled.
-        return 0;
+        return worst;
     };
     const size_t limitS = static_cast<size_t>(std::min<long long>(kMaxNetSide, kMaxNetNodes / static_cast<long long>(T.size())));
     if (RefineSpans(S, limitS + 1, [&](double a, double b) {
-            const int d = deviatesAlongS(a, b);
-            if (d == 0) {
+            const double d = deviatesAlongS(a, b);
+            if (d >= 0.0 && d <= 1.0) {
                 atA.swap(atB);
                 known = b;
             }
@@ -244,24 +336,25 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
         return true;
     };
     known = std::nan("");
-    auto deviatesAlongT = [&](double a, double b) -> int {
+    auto deviatesAlongT = [&](double a, double b) -> double {
         if (!(a == known)) {
-            if (!line(a, atA)) return -1;
+            if (!line(a, atA)) return -1.0;
             known = a;
         }
-        if (!line(b, atB)) return -1;
+        if (!line(b, atB)) return -1.0;
+        double worst = 0.0;
         for (size_t j = 0; j < S.size(); ++j)
             for (double f : kFractions) {
                 CPoint3d on;
-                if (surface.Evaluate(S[j], a + f * (b - a), on, 3)) return -1;
-                if (on.DistToLine(atA[j], atB[j]) > x) return 1;
+                if (surface.Evaluate(S[j], a + f * (b - a), on, 3)) return -1.0;
+                worst = std::max(worst, on.DistToLine(atA[j], atB[j]) / x);
             }
-        return 0;
+        return worst;
     };
     const size_t limitT = static_cast<size_t>(std::min<long long>(kMaxNetSide, kMaxNetNodes / static_cast<long long>(S.size())));
     if (RefineSpans(T, limitT + 1, [&](double a, double b) {
-            const int d = deviatesAlongT(a, b);
-            if (d == 0) {
+            const double d = deviatesAlongT(a, b);
+            if (d >= 0.0 && d <= 1.0) {
                 atA.swap(atB);
                 known = b;
             }
@@ -269,55 +362,97 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
         }))
         return 1;
 
-    // The nodes, then the twisted cells.
+    // The nodes, then the cells that stray, split by rounds. After a round
+    // only the nodes of new columns and lines are evaluated, and only the
+    // cells they cross measured again: the others have not changed.
+    std::vector<SSurfacePoint> nodes, before;
+    std::vector<double> dev, devBefore;  // each cell's deviation
+    std::vector<int> fromS(S.size(), -1), fromT(T.size(), -1);  // a value's index in the round before, -1 if new
+    int npBefore = 0;
     for (;;) {
         const int np = static_cast<int>(S.size()), nl = static_cast<int>(T.size());
-        if (TooLarge(np, nl) || net.Resize(np, nl)) return 1;
+        if (TooLarge(np, nl)) return 1;
+        try {
+            nodes.resize(static_cast<size_t>(np) * static_cast<size_t>(nl));
+            dev.resize(static_cast<size_t>(np - 1) * static_cast<size_t>(nl - 1));
+        } catch (const std::bad_alloc&) {
+            return 1;
+        }
+        auto node = [&](int j, int i) -> SSurfacePoint& { return nodes[static_cast<size_t>(j) + static_cast<size_t>(i) * np]; };
         for (int i = 0; i < nl; ++i)
-            for (int j = 0; j < np; ++j)
-                if (surface.EvaluateFull(S[static_cast<size_t>(j)], T[static_cast<size_t>(i)], *net.P(j, i), 3)) return 1;
-        struct Twisted {
+            for (int j = 0; j < np; ++j) {
+                const int js = fromS[static_cast<size_t>(j)], it = fromT[static_cast<size_t>(i)];
+                if (js >= 0 && it >= 0) node(j, i) = before[static_cast<size_t>(js) + static_cast<size_t>(it) * npBefore];
+                else if (surface.EvaluateFull(S[static_cast<size_t>(j)], T[static_cast<size_t>(i)], node(j, i), 3)) return 1;
+            }
+        struct Straying {
             double d;
             int j, i;
         };
-        std::vector<Twisted> twisted;
+        std::vector<Straying> straying;
         for (int i = 0; i + 1 < nl; ++i)
             for (int j = 0; j + 1 < np; ++j) {
-                const double d = DistLineLine3d(net.P(j, i)->P, net.P(j + 1, i + 1)->P, net.P(j, i + 1)->P, net.P(j + 1, i)->P);
-                if (d > x) twisted.push_back({d, j, i});
+                const int js = fromS[static_cast<size_t>(j)], it = fromT[static_cast<size_t>(i)];
+                const bool kept = js >= 0 && it >= 0 && fromS[static_cast<size_t>(j) + 1] == js + 1 &&
+                                  fromT[static_cast<size_t>(i) + 1] == it + 1;
+                double& d = dev[static_cast<size_t>(j) + static_cast<size_t>(i) * (np - 1)];
+                if (kept) d = devBefore[static_cast<size_t>(js) + static_cast<size_t>(it) * (npBefore - 1)];
+                else if (CellDeviation(surface, node(j, i), node(j + 1, i), node(j, i + 1), node(j + 1, i + 1), d)) return 1;
+                if (d > x) straying.push_back({d, j, i});
             }
-        if (twisted.empty()) break;
+        if (straying.empty()) break;
         // Worst first; a cell whose column or line is split already this
         // round waits for the next one, as that split may settle it.
-        std::stable_sort(twisted.begin(), twisted.end(), [](const Twisted& a, const Twisted& b) { return a.d > b.d; });
+        std::stable_sort(straying.begin(), straying.end(), [](const Straying& a, const Straying& b) { return a.d > b.d; });
         std::vector<char> splitS(static_cast<size_t>(np), 0), splitT(static_cast<size_t>(nl), 0);
-        for (const Twisted& c : twisted) {
+        for (const Straying& c : straying) {
             if (splitS[static_cast<size_t>(c.j)] || splitT[static_cast<size_t>(c.i)]) continue;
-            splitS[static_cast<size_t>(c.j)] = splitT[static_cast<size_t>(c.i)] = 1;
+            // A cell much longer one way than the other is split across its
+            // length only: its middle's bulge and twist shrink with either
+            // side, and a column or line through the whole net is spared.
+            const SSurfacePoint &q00 = node(c.j, c.i), &q10 = node(c.j + 1, c.i);
+            const SSurfacePoint &q01 = node(c.j, c.i + 1), &q11 = node(c.j + 1, c.i + 1);
+            const double alongS = q00.P.DistanceTo(q10.P) + q01.P.DistanceTo(q11.P);
+            const double alongT = q00.P.DistanceTo(q01.P) + q10.P.DistanceTo(q11.P);
+            if (alongS > kLongSide * alongT) splitS[static_cast<size_t>(c.j)] = 1;
+            else if (alongT > kLongSide * alongS) splitT[static_cast<size_t>(c.i)] = 1;
+            else splitS[static_cast<size_t>(c.j)] = splitT[static_cast<size_t>(c.i)] = 1;
         }
-        auto split = [](std::vector<double>& v, const std::vector<char>& marks) {
+        auto split = [](std::vector<double>& v, const std::vector<char>& marks, std::vector<int>& from) {
             std::vector<double> out;
             out.reserve(v.size() * 2);
+            from.clear();
             for (size_t k = 0; k < v.size(); ++k) {
                 out.push_back(v[k]);
+                from.push_back(static_cast<int>(k));
                 if (k + 1 < v.size() && marks[k]) {
                     const double mid = (v[k] + v[k + 1]) / 2;
-                    if (mid > v[k] && mid < v[k + 1]) out.push_back(mid);
+                    if (mid > v[k] && mid < v[k + 1]) {
+                        out.push_back(mid);
+                        from.push_back(-1);
+                    }
                 }
             }
             const bool grew = out.size() > v.size();
             v.swap(out);
             return grew;
         };
-        const bool grewS = split(S, splitS);
-        const bool grewT = split(T, splitT);
+        const bool grewS = split(S, splitS, fromS);
+        const bool grewT = split(T, splitT, fromT);
         if (!grewS && !grewT) return 1;  // cells too small to split further
+        nodes.swap(before);
+        dev.swap(devBefore);
+        npBefore = np;
     }
+    if (net.Resize(static_cast<int>(S.size()), static_cast<int>(T.size()))) return 1;
+    net.m_Nodes.swap(nodes);
     net.m_Tolerance = x;
     return 0;
 }
 
 }  // namespace
+
+void CNet::ForgetSampledNets() { SampledNets().clear(); }
 
 int CNet::Sample(const CSurface& surface, double x)
 {
@@ -527,5 +662,3 @@ int CNet::SectionSegments(const CPlane& plane, std::vector<std::pair<CPoint3d, C
         }
     return out.empty() ? 1 : 0;
 }
-
-void CNet::ForgetSampledNets() { SampledNets().clear(); }

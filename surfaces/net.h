@@ -66,7 +66,8 @@ public:
     const SSurfacePoint* P(int j, int i) const { return const_cast<CNet*>(this)->P(j, i); }
 
     // Fills the net from the surface so that no chord of a line or column,
-    // and no cell's twist, strays farther than tolerance from the surface.
+    // and no cell's pair of triangles (whichever diagonal divides it),
+    // strays farther than tolerance from the surface.
     int Sample(const CSurface& surface, double tolerance);
     // Forgets the nets kept from earlier samplings of this thread, so that
     // the next Sample samples afresh (for measuring the sampling itself).

@@ -121,9 +121,13 @@ void bench_document_save(benchmark::State& state)
 BENCHMARK(bench_document_save)->Arg(kFigures)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(bench_document_save)->Arg(kManyFigures)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// warm: the load reuses the heap the last one freed as far as it can (a
-// load of 100 000 figures touches no fresh page; one of a million still
-// takes tens of thousands from the system each time: the faults column).
+// warm: the load reuses the heap the last one freed. A loaded document
+// takes more heap than the one made for storing it (a million figures:
+// about 850 MB against 545 MB), so the first load of each size grows the
+// heap; it is made once before the timed ones (otherwise one of the three
+// timed loads of a million figures paid 68 000 first touches, the faults
+// column read 23 000 a load, and the million looked 1.6 to 4.9 times
+// slower than ten times the 100 000, whose first load was one of many).
 // cold: every free page of the heap is handed back before each load, as in
 // a process that has loaded nothing yet, so every size pays its first
 // touches alike.
@@ -136,16 +140,24 @@ void DocumentLoad(benchmark::State& state, bool cold)
         stored = doc->GetNumFigure(0);
         data = Store(*doc);
     }
-    int figures = 0;
-    long faults = 0;
-    for (auto _ : state) {
-        const long before = MinorFaults();
-        CVexoDoc doc;
+    auto load = [&data](CVexoDoc& doc) {
         CMemFile file(data.data(), static_cast<UINT>(data.size()));
         CArchive ar(&file, CArchive::load);
         ar.m_pDocument = &doc;
         doc.Serialize(ar);
         ar.Close();
+    };
+    if (!cold) {
+        CVexoDoc doc;
+        load(doc);
+        doc.DeleteContents();
+    }
+    int figures = 0;
+    long faults = 0;
+    for (auto _ : state) {
+        const long before = MinorFaults();
+        CVexoDoc doc;
+        load(doc);
         figures = doc.GetNumFigure(0);
         faults += MinorFaults() - before;
         state.PauseTiming();

@@ -7,6 +7,7 @@
 #include "surfaces/net.h"
 
 #include <algorithm>
+#include <numbers>
 
 TEST(SurfaceNet, FlatGridNeedsNoRefinement)
 {
@@ -25,6 +26,46 @@ TEST(SurfaceNet, FlatGridNeedsNoRefinement)
     EXPECT_EQ(s.m_Net.P(0, 0)->P.z, 99);
     ASSERT_EQ(s.EnsureNet(0.5), 0);
     EXPECT_EQ(s.m_Net.P(0, 0)->P.z, 0);
+}
+
+// A flat surface whose grid lines are straight needs no nodes beyond those
+// its lines' chords ask for, however unevenly its parameters run across
+// it: its cells lie in its plane wherever a parameter puts their points.
+// Nodes spaced unevenly along straight lines, sheared, and a disc about a
+// centre where a whole line of nodes meets (its rim needs more columns,
+// its straight spokes no more lines).
+TEST(SurfaceNet, FlatSurfacesWithUnevenParametersKeepTheirLines)
+{
+    struct Case {
+        const char* name;
+        int np, nl;
+        std::function<CPoint3d(int, int)> node;
+        bool curvedRim;
+    } cases[] = {
+        {"uneven spacing", 5, 4, [](int i, int j) { return CPoint3d(3.0 * i * i + i, 2.0 * j * j * j + j, 5.0); }, false},
+        {"uneven and sheared", 5, 4,
+         [](int i, int j) {
+             const double u = 3.0 * i * i + i, v = 2.0 * j * j * j + j;
+             return CPoint3d(u + 0.7 * v, v, 0.5 * u - 0.2 * v);
+         },
+         false},
+        {"disc", 13, 3,
+         [](int i, int j) {
+             const double r = j == 0 ? 0.0 : (j == 1 ? 3.0 : 20.0), a = i * std::numbers::pi / 6;
+             return CPoint3d(r * std::cos(a), r * std::sin(a), 1.0);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSurface s;
+        MakeGrid(s, c.np, c.nl, c.node);
+        CNet::ForgetSampledNets();
+        ASSERT_EQ(s.BuildNet(0.001, 0), 0);
+        EXPECT_EQ(s.m_Net.m_nl, c.nl);
+        if (c.curvedRim) EXPECT_GT(s.m_Net.m_np, c.np);
+        else EXPECT_EQ(s.m_Net.m_np, c.np);
+    }
 }
 
 TEST(SurfaceNet, CurvedSurfaceIsSampledWithinTheTolerance)
@@ -347,13 +388,9 @@ double WorstMeshDeviation(const CSurface& s)
 // The cell face keeps within the chord tolerance of the surface wherever
 // its cells' triangles lie, on surfaces curved along one direction, along
 // both, twisted (a saddle, whose cells' diagonals pass apart), waving and
-// steep, at coarse and fine tolerances. A cell is split when its diagonals
-// pass apart, and its edges follow their chords; a cell curved alike along
-// both directions (a paraboloid's, a bump's) bulges away from its flat
-// triangles in its middle by up to about one and a half times the
-// tolerance. Checking every cell's interior against the surface keeps it
-// within the tolerance but made every Boolean an order of magnitude slower,
-// so those two rows carry the excess the sampling has today.
+// steep, at coarse and fine tolerances. A cell curved alike along both
+// directions (a paraboloid's, a bump's) has edges that follow their chords
+// while its middle bulges away from its flat triangles: it is split too.
 TEST(SurfaceNet, TheCellFaceKeepsWithinTheToleranceOfTheSurface)
 {
     struct Case {
@@ -361,15 +398,14 @@ TEST(SurfaceNet, TheCellFaceKeepsWithinTheToleranceOfTheSurface)
         int np, nl;
         std::function<CPoint3d(int, int)> node;
         double tolerance;
-        double bulge = 1.0;  // how far past the tolerance a cell's middle may lie
     } cases[] = {
         {"cylinder-like", 6, 3, [](int i, int j) { return CPoint3d(20 * std::cos(0.5 * i), j * 10.0, 20 * std::sin(0.5 * i)); }, 0.05},
-        {"paraboloid", 5, 5, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, (i - 2) * (i - 2) * 2.0 + (j - 2) * (j - 2)); }, 0.1, 1.6},
+        {"paraboloid", 5, 5, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, (i - 2) * (i - 2) * 2.0 + (j - 2) * (j - 2)); }, 0.1},
         {"saddle", 5, 5, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, (i - 2) * (j - 2) * 3.0); }, 0.05},
         {"saddle, fine", 5, 5, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, (i - 2) * (j - 2) * 3.0); }, 0.005},
         {"waves", 10, 10, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, 6 * std::sin(0.35 * i) * std::cos(0.3 * j)); }, 0.05},
         {"waves, coarse", 10, 10, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, 6 * std::sin(0.35 * i) * std::cos(0.3 * j)); }, 0.5},
-        {"steep bump", 7, 7, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, (i == 3 && j == 3) ? 40.0 : 0.0); }, 0.1, 1.4},
+        {"steep bump", 7, 7, [](int i, int j) { return CPoint3d(i * 10.0, j * 10.0, (i == 3 && j == 3) ? 40.0 : 0.0); }, 0.1},
         {"skewed twist", 4, 6, [](int i, int j) { return CPoint3d(i * 10.0 + j * 4.0, j * 7.0, i * j * (i - j) * 0.8); }, 0.02},
     };
     for (const Case& c : cases) {
@@ -379,6 +415,6 @@ TEST(SurfaceNet, TheCellFaceKeepsWithinTheToleranceOfTheSurface)
         CNet::ForgetSampledNets();
         ASSERT_EQ(s.BuildNet(c.tolerance, 0), 0);
         ASSERT_GT(s.m_Face.GetCellCount(), 0);
-        EXPECT_LE(WorstMeshDeviation(s), c.tolerance * c.bulge);
+        EXPECT_LE(WorstMeshDeviation(s), c.tolerance);
     }
 }
