@@ -2,9 +2,9 @@
 // octree.cpp after octree_walk.h, in the same two namespaces: with
 // LUMISECT_WALK_WIDE16 defined a node's eight boxes are one AVX test and the
 // children met are taken out of the registers with AVX-512; else two SSE2
-// tests of four. A leaf's triangles (at most four, consecutive records) are
-// tested together with SSE2, with the operations of the octree walk's leaf
-// test in the same order, so every hit has the same bits.
+// tests of four. A leaf's triangles (at most four, in one pack) are tested
+// together with SSE2, with the operations of the octree walk's leaf test in
+// the same order, so every hit has the same bits.
 //
 // No include guard: it is meant to be included more than once.
 
@@ -56,54 +56,48 @@ struct FourHits {
     __m128i index;
 };
 
-// Four consecutive records against the ray, lane by lane the library's
-// ray/triangle test (see TestPack): the mask of the lanes that hit with
-// kMinT < t < best (t <= best when kInclusive).
+// A leaf's pack against the ray, lane by lane the library's ray/triangle
+// test (see TestPack): the mask of the lanes that hit with kMinT < t < best
+// (t <= best when kInclusive). Padding lanes never hit.
 template <bool kInclusive>
-inline int TestFourRecords(const TriRec* rec, const BvhRay& r, float best, FourHits& out)
+inline int TestLeafPack(const TriPack& p, const BvhRay& r, float best, FourHits& out)
 {
-    __m128 nx = _mm_load_ps(rec[0].n), ny = _mm_load_ps(rec[1].n), nz = _mm_load_ps(rec[2].n), d = _mm_load_ps(rec[3].n);
-    _MM_TRANSPOSE4_PS(nx, ny, nz, d);
+    const __m128 nx = _mm_load_ps(p.nx), ny = _mm_load_ps(p.ny), nz = _mm_load_ps(p.nz);
     const __m128 den = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, r.d4[0]), _mm_mul_ps(ny, r.d4[1])), _mm_mul_ps(nz, r.d4[2]));
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     __m128 ok = _mm_cmpnlt_ps(_mm_and_ps(den, absMask), _mm_set1_ps(kFltEpsilon));
     const __m128 no = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, r.o4[0]), _mm_mul_ps(ny, r.o4[1])), _mm_mul_ps(nz, r.o4[2]));
-    const __m128 t = _mm_div_ps(_mm_sub_ps(d, no), den);
+    const __m128 t = _mm_div_ps(_mm_sub_ps(_mm_load_ps(p.d), no), den);
     ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpgt_ps(t, _mm_set1_ps(kMinT)), kInclusive ? _mm_cmple_ps(t, _mm_set1_ps(best)) : _mm_cmplt_ps(t, _mm_set1_ps(best))));
     if (_mm_movemask_ps(ok) == 0) return 0;
-    __m128 a = _mm_load_ps(rec[0].inv), b = _mm_load_ps(rec[1].inv), c = _mm_load_ps(rec[2].inv), e = _mm_load_ps(rec[3].inv);
-    _MM_TRANSPOSE4_PS(a, b, c, e);
-    // p0, p1, index and pad of each record, as rows.
-    auto tail = [](const TriRec& x) { return _mm_loadu_ps(x.p); };
-    __m128 p0 = tail(rec[0]), p1 = tail(rec[1]), ix = tail(rec[2]), pad = tail(rec[3]);
-    _MM_TRANSPOSE4_PS(p0, p1, ix, pad);
     const __m128 px = _mm_add_ps(r.o4[0], _mm_mul_ps(t, r.d4[0]));
     const __m128 py = _mm_add_ps(r.o4[1], _mm_mul_ps(t, r.d4[1]));
     const __m128 pz = _mm_add_ps(r.o4[2], _mm_mul_ps(t, r.d4[2]));
     // Axis code 1 projects onto (x, y), 2 onto (y, z), 3 onto (z, x).
-    const __m128i code = _mm_srli_epi32(_mm_castps_si128(ix), kPackAxisShift);
+    const __m128i ix = _mm_load_si128(reinterpret_cast<const __m128i*>(p.index));
+    const __m128i code = _mm_srli_epi32(ix, kPackAxisShift);
     const __m128 k1 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(1)));
     const __m128 k2 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(2)));
     const __m128 k3 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(3)));
     const __m128 first = _mm_or_ps(_mm_or_ps(_mm_and_ps(k1, px), _mm_and_ps(k2, py)), _mm_and_ps(k3, pz));
     const __m128 second = _mm_or_ps(_mm_or_ps(_mm_and_ps(k1, py), _mm_and_ps(k2, pz)), _mm_and_ps(k3, px));
-    const __m128 ddx = _mm_sub_ps(first, p0);
-    const __m128 ddy = _mm_sub_ps(second, p1);
-    const __m128 u = _mm_add_ps(_mm_mul_ps(a, ddx), _mm_mul_ps(b, ddy));
-    const __m128 v = _mm_add_ps(_mm_mul_ps(c, ddx), _mm_mul_ps(e, ddy));
+    const __m128 ddx = _mm_sub_ps(first, _mm_load_ps(p.p0));
+    const __m128 ddy = _mm_sub_ps(second, _mm_load_ps(p.p1));
+    const __m128 u = _mm_add_ps(_mm_mul_ps(_mm_load_ps(p.a), ddx), _mm_mul_ps(_mm_load_ps(p.b), ddy));
+    const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_load_ps(p.c), ddx), _mm_mul_ps(_mm_load_ps(p.e), ddy));
     const __m128 zero = _mm_setzero_ps();
     ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmpge_ps(v, zero)));
     ok = _mm_and_ps(ok, _mm_cmple_ps(_mm_add_ps(u, v), _mm_set1_ps(1.0f)));
-    out = {t, u, v, px, py, pz, _mm_and_si128(_mm_castps_si128(ix), _mm_set1_epi32(static_cast<int>(kPackIndexMask)))};
+    out = {t, u, v, px, py, pz, _mm_and_si128(ix, _mm_set1_epi32(static_cast<int>(kPackIndexMask)))};
     return _mm_movemask_ps(ok);
 }
 
-// A leaf of `count` records from `rec`: the nearest hit wins, and of hits at
-// the same distance the triangle made first.
-inline bool TestBvhLeaf(const TriRec* rec, uint32_t count, const BvhRay& r, Hit& hit, float& best, bool found)
+// A leaf's pack: the nearest hit wins, and of hits at the same distance the
+// triangle made first.
+inline bool TestBvhLeaf(const TriPack& pack, const BvhRay& r, Hit& hit, float& best, bool found)
 {
     FourHits h;
-    int mask = TestFourRecords<true>(rec, r, best, h) & ((1 << count) - 1);
+    int mask = TestLeafPack<true>(pack, r, best, h);
     if (!mask) return false;
     alignas(16) float t[4], u[4], v[4], px[4], py[4], pz[4];
     alignas(16) uint32_t index[4];
@@ -131,21 +125,21 @@ inline bool TestBvhLeaf(const TriRec* rec, uint32_t count, const BvhRay& r, Hit&
     return true;
 }
 
-inline bool AnyInBvhLeaf(const TriRec* rec, uint32_t count, const BvhRay& r, float tmax)
+inline bool AnyInBvhLeaf(const TriPack& pack, const BvhRay& r, float tmax)
 {
     FourHits h;
-    return (TestFourRecords<false>(rec, r, tmax, h) & ((1 << count) - 1)) != 0;
+    return TestLeafPack<false>(pack, r, tmax, h) != 0;
 }
 
 // Asks for the memory of every child met: a node's four lines, a leaf's
-// records.
-inline void PrefetchBvh(const BvhEntry* kids, int n, const BvhNode* nodes, const TriRec* recs)
+// pack.
+inline void PrefetchBvh(const BvhEntry* kids, int n, const BvhNode* nodes, const TriPack* packs)
 {
     for (int i = 0; i < n; ++i) {
-        const char* p = kids[i].count ? reinterpret_cast<const char*>(recs + kids[i].child) : reinterpret_cast<const char*>(nodes + kids[i].child);
-        const int lines = kids[i].count ? static_cast<int>((kids[i].count * sizeof(TriRec) + 63) / 64) : static_cast<int>(sizeof(BvhNode) / 64);
-        for (int k = 0; k < lines; ++k) __builtin_prefetch(p + 64 * k);
-        if (kids[i].count) __builtin_prefetch(p + kids[i].count * sizeof(TriRec) - 1);
+        const char* p = kids[i].count ? reinterpret_cast<const char*>(packs + kids[i].child) : reinterpret_cast<const char*>(nodes + kids[i].child);
+        const size_t size = kids[i].count ? sizeof(TriPack) : sizeof(BvhNode);
+        for (size_t at = 0; at < size; at += 64) __builtin_prefetch(p + at);
+        __builtin_prefetch(p + size - 1);
     }
 }
 
@@ -228,7 +222,7 @@ inline Hit NearestBvh(const Octree& o, const Ray& ray, float tmax)
     Hit hit{FLT_MAX, nullptr, {0, 0, 0}, 0, 0, 0};
     const BvhRay r(ray);
     const BvhNode* nodes = o.bvh.data();
-    const TriRec* recs = o.recs.data();
+    const TriPack* packs = o.bvhPacks.data();
     float best = tmax;
     bool found = false;
     BvhEntry stack[kBvhStack];
@@ -239,13 +233,13 @@ inline Hit NearestBvh(const Octree& o, const Ray& ray, float tmax)
             BvhEntry kids[kBvhWide];
             const int k = MetBvhChildren<true>(nodes[cur.child], r, best, kids);
             if (k > 0) {
-                PrefetchBvh(kids, k, nodes, recs);
+                PrefetchBvh(kids, k, nodes, packs);
                 for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
                 cur = kids[0];
                 continue;
             }
         } else {
-            found |= TestBvhLeaf(recs + cur.child, cur.count, r, hit, best, found);
+            found |= TestBvhLeaf(packs[cur.child], r, hit, best, found);
         }
         // Only a child whose box starts after the best hit can be dropped: a
         // hit at the same distance may still come from an earlier triangle.
@@ -264,7 +258,7 @@ inline bool OccludedBvh(const Octree& o, const Ray& ray, float tmax)
 {
     const BvhRay r(ray);
     const BvhNode* nodes = o.bvh.data();
-    const TriRec* recs = o.recs.data();
+    const TriPack* packs = o.bvhPacks.data();
     BvhEntry stack[kBvhStack];
     int top = 0;
     BvhEntry cur{0, 0, kMinT};
@@ -273,12 +267,12 @@ inline bool OccludedBvh(const Octree& o, const Ray& ray, float tmax)
             BvhEntry kids[kBvhWide];
             const int k = MetBvhChildren<false>(nodes[cur.child], r, tmax, kids);
             if (k > 0) {
-                PrefetchBvh(kids, k, nodes, recs);
+                PrefetchBvh(kids, k, nodes, packs);
                 for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
                 cur = kids[0];
                 continue;
             }
-        } else if (AnyInBvhLeaf(recs + cur.child, cur.count, r, tmax)) {
+        } else if (AnyInBvhLeaf(packs[cur.child], r, tmax)) {
             return true;
         }
         if (top == 0) return false;

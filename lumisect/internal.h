@@ -131,7 +131,7 @@ struct alignas(64) WideNode {
 // chain of entries and then tests a whole leaf; here every triangle lies in
 // one leaf of at most four, the boxes fit the triangles, and a ray tests
 // fewer of them. A leaf's triangles are consecutive records (see
-// Octree::recs), so the leaf is a first record and a count. The answers
+// Octree::recs), and the leaf is tested from their pack. The answers
 // are those of the octree walk: the same record, the same test, the
 // nearest hit and of equal ones the triangle made first; the boxes only
 // decide which leaves are visited.
@@ -142,7 +142,7 @@ struct alignas(64) BvhNode {
     // child has a NaN box.
     float lo[3][kBvhWide];
     float hi[3][kBvhWide];
-    uint32_t child[kBvhWide];  // an inner child's node, or a leaf's first record
+    uint32_t child[kBvhWide];  // an inner child's node, or a leaf's pack (Octree::bvhPacks)
     uint32_t count[kBvhWide];  // a leaf's triangles; 0 for an inner (or unused) child
 };
 // Deeper hierarchies are not kept (the octree walk answers instead), so the
@@ -236,10 +236,15 @@ public:
         const Octree& o_;
     };
     const LeafFours leafPacks{*this};
-    // The hierarchy the one-ray queries walk (bvh[0] its root); empty when
-    // it could not be built, and then they walk the octree. bvhWalk lets a
-    // test or a benchmark set it aside.
+    // The hierarchy the one-ray queries walk (bvh[0] its root) when bvhWalk
+    // is set; empty when it could not be built. Each build sets bvhWalk when
+    // the hierarchy promises a ray less work than the octree (see
+    // BvhCost); a test or a benchmark may set it either way.
     WalkVector<BvhNode> bvh;
+    // The hierarchy's leaves, each the pack of its triangles (a leaf's
+    // child in bvh is its pack), padded with records no ray can hit: the
+    // walk tests a leaf without gathering it from the records.
+    WalkVector<TriPack> bvhPacks;
     bool bvhWalk = true;
     WalkVector<RtTriangle*> tris;     // accepted triangles in creation order
     RtCompilerStats stats{0, 0};
@@ -313,6 +318,9 @@ private:
     bool Subdivide(uint32_t node, size_t off, uint32_t count, unsigned level);
     void ListLeaves();
     bool BuildBvh(float margin);
+    double BvhCost() const;
+    double OctreeCost() const;
+    void PackBvhLeaves();
     uint32_t BvhNodeOf(const BvhPart& whole, unsigned depth, Box& box);
     unsigned bvhDepth_ = 0;             // deepest node made, while building
     float bvhMargin_ = 0.0f;            // the boxes' widening for rounding, while building

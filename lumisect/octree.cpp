@@ -450,6 +450,7 @@ void Octree::Release(bool keepMemory)
     nodes.clear();
     wide.clear();
     bvh.clear();
+    bvhPacks.clear();
     recs.clear();
     slots.clear();
     tris.clear();
@@ -461,6 +462,7 @@ void Octree::Release(bool keepMemory)
         nodes.shrink_to_fit();
         wide.shrink_to_fit();
         bvh.shrink_to_fit();
+        bvhPacks.shrink_to_fit();
         recs.shrink_to_fit();
         slots.shrink_to_fit();
         tris.shrink_to_fit();
@@ -538,10 +540,12 @@ bool Octree::Build()
     if (ok) {
         BuildBvh(BoxMargin(box));
         ListLeaves();
+        PackBvhLeaves();
         BoundNodes(box);
         Widen();
         wide16 = CpuHasWide16();
         FindRuns();
+        bvhWalk = !bvh.empty() && BvhCost() <= OctreeCost();
     }
     boxes_.clear();
     lists_.clear();
@@ -556,6 +560,7 @@ void Octree::SettleForLongRuns()
     settled_ = true;
     SettleWalkMemory(wide.data(), wide.size() * sizeof(WideNode));
     SettleWalkMemory(bvh.data(), bvh.size() * sizeof(BvhNode));
+    SettleWalkMemory(bvhPacks.data(), bvhPacks.size() * sizeof(TriPack));
     SettleWalkMemory(recs.data(), recs.size() * sizeof(TriRec));
     SettleWalkMemory(slots.data(), slots.size() * sizeof(uint32_t));
 }
@@ -987,6 +992,81 @@ void Octree::ListLeaves()
         }
     }
     if (ordered && met != count) bvh.clear();
+}
+
+// Gives every leaf of the hierarchy the pack of its records (in the order
+// of the nodes, so the leaves of a node lie together) and makes its child
+// that pack.
+void Octree::PackBvhLeaves()
+{
+    bvhPacks.clear();
+    if (bvh.empty()) return;
+    size_t leaves = 0;
+    for (const BvhNode& n : bvh)
+        for (unsigned k = 0; k < kBvhWide; ++k) leaves += n.count[k] != 0;
+    bvhPacks.reserve(leaves);
+    const TriRec none = Unhittable();
+    for (BvhNode& n : bvh)
+        for (unsigned k = 0; k < kBvhWide; ++k) {
+            if (!n.count[k]) continue;
+            TriPack& p = bvhPacks.emplace_back();
+            for (unsigned l = 0; l < 4; ++l) {
+                const TriRec& r = l < n.count[k] ? recs[n.child[k] + l] : none;
+                p.nx[l] = r.n[0];
+                p.ny[l] = r.n[1];
+                p.nz[l] = r.n[2];
+                p.d[l] = r.n[3];
+                p.a[l] = r.inv[0];
+                p.b[l] = r.inv[1];
+                p.c[l] = r.inv[2];
+                p.e[l] = r.inv[3];
+                p.p0[l] = r.p[0];
+                p.p1[l] = r.p[1];
+                p.index[l] = r.index;
+            }
+            n.child[k] = static_cast<uint32_t>(bvhPacks.size() - 1);
+        }
+}
+
+// What a ray in a random direction is expected to pay in each structure,
+// in tests of a node's boxes or of four triangles: the chance it meets a
+// box grows with the box's surface, so each test is weighed by the surface
+// of the box that leads to it. (The scale is the same for both, so neither
+// is divided by the scene's.) Long triangles that cross the scene give the
+// hierarchy boxes as large as the scene, where the octree clips them to
+// its cells; elsewhere the hierarchy's smaller leaves win.
+namespace {
+inline float HalfArea(float lx, float ly, float lz, float hx, float hy, float hz)
+{
+    const float dx = hx - lx, dy = hy - ly, dz = hz - lz;
+    return dx * dy + dy * dz + dz * dx;
+}
+}  // namespace
+
+double Octree::BvhCost() const
+{
+    double cost = 0.0;
+    for (const BvhNode& n : bvh)
+        for (unsigned k = 0; k < kBvhWide; ++k) {
+            if (n.lo[0][k] != n.lo[0][k]) continue;  // unused
+            cost += HalfArea(n.lo[0][k], n.lo[1][k], n.lo[2][k], n.hi[0][k], n.hi[1][k], n.hi[2][k]);
+        }
+    return cost;
+}
+
+double Octree::OctreeCost() const
+{
+    if (wide.empty()) return 0.0;
+    double cost = 0.0;
+    for (const WideNode& w : wide)
+        for (unsigned k = 0; k < kWide; ++k) {
+            if (!w.count[k]) continue;
+            // An entry is one test (two on the SSE2 walk); a leaf's test
+            // takes sixteen triangles at once, about two tests of four.
+            const double tests = w.count[k] == kInner ? 1.0 : 2.0 * ((w.count[k] + 15) / 16);
+            cost += tests * HalfArea(w.lo[0][k], w.lo[1][k], w.lo[2][k], w.hi[0][k], w.hi[1][k], w.hi[2][k]);
+        }
+    return cost;
 }
 
 // The walk, twice: the SSE2 baseline, and the same with sixteen boxes to an
