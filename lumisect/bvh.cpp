@@ -478,8 +478,10 @@ bool Octree::BuildBvh(float margin)
         it.id = lists_[i];
         it.bin = 0;
     }
-    // About one node for every twenty triangles.
-    bvh.reserve(n / 16 + 16);
+    // About one node for every ten triangles: room for more, so the array
+    // never moves while it grows (a move would fault in fresh memory twice
+    // its size; room not written costs nothing).
+    bvh.reserve(n / 6 + 16);
     Box all;
     BvhNodeOf(Part{0, n, box, centres, true}, 1, all);
     bvhItems_ = nullptr;
