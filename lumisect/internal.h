@@ -148,6 +148,8 @@ struct alignas(64) BvhNode {
 // Deeper hierarchies are not kept (the octree walk answers instead), so the
 // walk's stack has a known size.
 constexpr unsigned kBvhMaxDepth = 48;
+// Scenes with more triangles get no hierarchy (see Octree::Build).
+constexpr size_t kBvhMostTriangles = size_t(2) << 20;
 
 // Memory for the large arrays of a scene: the triangle blocks, the
 // compiler's working lists and the arrays the ray queries walk. Every page

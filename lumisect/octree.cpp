@@ -538,7 +538,12 @@ bool Octree::Build()
     for (uint32_t i = 0; i < tris.size(); ++i) lists_[i] = i;
     bool ok = Subdivide(0, 0, static_cast<uint32_t>(tris.size()), 1);
     if (ok) {
-        BuildBvh(BoxMargin(box));
+        // The hierarchy costs about 75 bytes a triangle more, and on a
+        // scene of millions of triangles a first compile spends more time
+        // faulting that memory in than building the octree: there the
+        // octree answers every query.
+        if (tris.size() <= kBvhMostTriangles) BuildBvh(BoxMargin(box));
+        else bvh.clear();
         ListLeaves();
         PackBvhLeaves();
         BoundNodes(box);
