@@ -124,6 +124,33 @@ struct alignas(64) WideNode {
     uint32_t count[kWide];
 };
 
+// A second structure over the same triangles, for rays traced one at a
+// time: a bounding volume hierarchy of eight children to a node, built with
+// the octree at each compile. An octree leaf holds about sixteen triangles
+// and a triangle lies in three leaves on average, so a lone ray walks a
+// chain of entries and then tests a whole leaf; here every triangle lies in
+// one leaf of at most four, the boxes fit the triangles, and a ray tests
+// fewer of them. A leaf's triangles are consecutive records (see
+// Octree::recs), and the leaf is tested from their pack. The answers
+// are those of the octree walk: the same record, the same test, the
+// nearest hit and of equal ones the triangle made first; the boxes only
+// decide which leaves are visited.
+constexpr unsigned kBvhWide = 8;
+constexpr unsigned kBvhLeafMost = 4;
+struct alignas(64) BvhNode {
+    // One plane of the eight children to half a cache line. An unused
+    // child has a NaN box.
+    float lo[3][kBvhWide];
+    float hi[3][kBvhWide];
+    uint32_t child[kBvhWide];  // an inner child's node, or a leaf's pack (Octree::bvhPacks)
+    uint32_t count[kBvhWide];  // a leaf's triangles; 0 for an inner (or unused) child
+};
+// Deeper hierarchies are not kept (the octree walk answers instead), so the
+// walk's stack has a known size.
+constexpr unsigned kBvhMaxDepth = 48;
+// Scenes with more triangles get no hierarchy (see Octree::Build).
+constexpr size_t kBvhMostTriangles = size_t(2) << 20;
+
 // Memory for the large arrays of a scene: the triangle blocks, the
 // compiler's working lists and the arrays the ray queries walk. Every page
 // a process touches for the first time costs a fault, and on a virtual
@@ -164,6 +191,10 @@ struct WalkAllocator {
 template <class T>
 using WalkVector = std::vector<T, WalkAllocator<T>>;
 
+struct BvhItem;   // a triangle being sorted into the hierarchy
+struct BvhCurve;  // the order the hierarchy's build sorts them in first
+struct BvhPart;   // a run of them the build splits
+
 class Octree {
 public:
     Octree() = default;
@@ -173,8 +204,11 @@ public:
     WalkVector<Node> nodes;           // nodes[0] is the root once built
     WalkVector<WideNode> wide;        // the inner cells as the queries walk them
     // A record no ray can hit (zero normal), then every triangle's test
-    // data once, in the order the leaves first meet them (so a leaf's own
-    // triangles and its neighbours' lie together). A leaf lists its
+    // data once, in the order of the hierarchy's leaves (bvh) or, without
+    // one, the order the octree's leaves first meet them (either way a
+    // leaf's own triangles and its neighbours' lie together); with the
+    // hierarchy, three more unhittable records at the end, so four records
+    // can be read from any leaf's first. An octree leaf lists its
     // triangles as slots into recs, padded to fours with slot 0; after the
     // leaves' lists come those of the small inner cells the walk takes as
     // one leaf.
@@ -204,6 +238,16 @@ public:
         const Octree& o_;
     };
     const LeafFours leafPacks{*this};
+    // The hierarchy the one-ray queries walk (bvh[0] its root) when bvhWalk
+    // is set; empty when it could not be built. Each build sets bvhWalk when
+    // the hierarchy promises a ray less work than the octree (see
+    // BvhCost); a test or a benchmark may set it either way.
+    WalkVector<BvhNode> bvh;
+    // The hierarchy's leaves, each the pack of its triangles (a leaf's
+    // child in bvh is its pack), padded with records no ray can hit: the
+    // walk tests a leaf without gathering it from the records.
+    WalkVector<TriPack> bvhPacks;
+    bool bvhWalk = true;
     WalkVector<RtTriangle*> tris;     // accepted triangles in creation order
     RtCompilerStats stats{0, 0};
     RtProgressFunc progress = nullptr;
@@ -275,6 +319,15 @@ private:
     WalkVector<Corners> verts_;         // triangle corners side by side, while building
     bool Subdivide(uint32_t node, size_t off, uint32_t count, unsigned level);
     void ListLeaves();
+    bool BuildBvh(float margin);
+    double BvhCost() const;
+    double OctreeCost() const;
+    void PackBvhLeaves();
+    uint32_t BvhNodeOf(const BvhPart& whole, unsigned depth, Box& box);
+    unsigned bvhDepth_ = 0;             // deepest node made, while building
+    float bvhMargin_ = 0.0f;            // the boxes' widening for rounding, while building
+    BvhItem* bvhItems_ = nullptr;       // the triangles being split, while building
+    const BvhCurve* bvhCurve_ = nullptr;  // the order they were sorted in, while building
     void FindRuns();
     void BoundNodes(const Box& scene);
     void Widen();

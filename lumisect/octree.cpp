@@ -449,6 +449,8 @@ void Octree::Release(bool keepMemory)
     settled_ = false;
     nodes.clear();
     wide.clear();
+    bvh.clear();
+    bvhPacks.clear();
     recs.clear();
     slots.clear();
     tris.clear();
@@ -459,6 +461,8 @@ void Octree::Release(bool keepMemory)
     if (!keepMemory) {
         nodes.shrink_to_fit();
         wide.shrink_to_fit();
+        bvh.shrink_to_fit();
+        bvhPacks.shrink_to_fit();
         recs.shrink_to_fit();
         slots.shrink_to_fit();
         tris.shrink_to_fit();
@@ -470,6 +474,10 @@ void Octree::Release(bool keepMemory)
         cellTris_.shrink_to_fit();
     }
 }
+
+namespace {
+float BoxMargin(const Box& scene);
+}  // namespace
 
 bool Octree::Build()
 {
@@ -530,11 +538,19 @@ bool Octree::Build()
     for (uint32_t i = 0; i < tris.size(); ++i) lists_[i] = i;
     bool ok = Subdivide(0, 0, static_cast<uint32_t>(tris.size()), 1);
     if (ok) {
+        // The hierarchy costs about 75 bytes a triangle more, and on a
+        // scene of millions of triangles a first compile spends more time
+        // faulting that memory in than building the octree: there the
+        // octree answers every query.
+        if (tris.size() <= kBvhMostTriangles) BuildBvh(BoxMargin(box));
+        else bvh.clear();
         ListLeaves();
+        PackBvhLeaves();
         BoundNodes(box);
         Widen();
         wide16 = CpuHasWide16();
         FindRuns();
+        bvhWalk = !bvh.empty() && BvhCost() <= OctreeCost();
     }
     boxes_.clear();
     lists_.clear();
@@ -548,6 +564,8 @@ void Octree::SettleForLongRuns()
     if (settled_) return;
     settled_ = true;
     SettleWalkMemory(wide.data(), wide.size() * sizeof(WideNode));
+    SettleWalkMemory(bvh.data(), bvh.size() * sizeof(BvhNode));
+    SettleWalkMemory(bvhPacks.data(), bvhPacks.size() * sizeof(TriPack));
     SettleWalkMemory(recs.data(), recs.size() * sizeof(TriRec));
     SettleWalkMemory(slots.data(), slots.size() * sizeof(uint32_t));
 }
@@ -575,11 +593,19 @@ void Octree::FindRuns()
 // computed as origin + t direction and accepted by its projection, so it
 // lies within a few units in the last place of the scene's coordinates from
 // its triangle; the margin is far wider than that.
-void Octree::BoundNodes(const Box& scene)
+namespace {
+// How far the walk's boxes are widened around their triangles.
+float BoxMargin(const Box& scene)
 {
     float extent = 0.0f;
     for (int a = 0; a < 3; ++a) extent = std::max(extent, std::max(std::fabs(scene.lo[a]), std::fabs(scene.hi[a])));
-    const float margin = extent * 1e-5f + 1e-6f;
+    return extent * 1e-5f + 1e-6f;
+}
+}  // namespace
+
+void Octree::BoundNodes(const Box& scene)
+{
+    const float margin = BoxMargin(scene);
     for (size_t i = nodes.size(); i-- > 0;) {
         Node& n = nodes[i];
         if (!IsInner(n)) continue;
@@ -860,7 +886,38 @@ uint32_t Octree::WidenCell(uint32_t node)
     return index;
 }
 
-// Gives every triangle its record, the first time a leaf meets it, and
+namespace {
+
+// A triangle's record (see TriRec) from its set-up data.
+void MakeRecord(TriRec& r, const RtTriangle* t, uint32_t number)
+{
+    r.n[0] = t->normal[0];
+    r.n[1] = t->normal[1];
+    r.n[2] = t->normal[2];
+    r.n[3] = t->dist;
+    for (int k = 0; k < 4; ++k) r.inv[k] = t->inv[k];
+    const float v0[3] = {t->v[0].x, t->v[0].y, t->v[0].z};
+    static const uint8_t axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
+    r.p[0] = v0[axes[t->axis][0]];
+    r.p[1] = v0[axes[t->axis][1]];
+    r.index = number | (t->axis << kPackAxisShift);
+    r.pad = 0;
+}
+
+TriRec Unhittable()
+{
+    TriRec z;
+    for (int k = 0; k < 4; ++k) z.n[k] = z.inv[k] = 0.0f;
+    z.p[0] = z.p[1] = 0.0f;
+    z.index = 1u << kPackAxisShift;
+    z.pad = 0;
+    return z;
+}
+
+}  // namespace
+
+// Gives every triangle its record (in the order of the hierarchy's leaves
+// when there is one, else the first time an octree leaf meets it), and
 // turns the leaf lists into slots where they lie; also bounds each leaf by
 // its triangles.
 void Octree::ListLeaves()
@@ -868,23 +925,36 @@ void Octree::ListLeaves()
     // Room for the merged lists of small cells as well (see WidenCell).
     slots.reserve(slots.size() + slots.size() / 2);
     // The record no ray can hit comes first, so the padding's slot is known
-    // before the others are made; the rest are appended as leaves meet them.
+    // before the others are made.
     recs.clear();
-    // One record per triangle and the unhittable one: its size is known
+    // One record per triangle and the unhittable ones: its size is known
     // (see Build on the room the arrays take).
-    recs.reserve(tris.size() + 1);
+    recs.reserve(tris.size() + 4);
     constexpr uint32_t zero = 0;
-    {
-        TriRec z;
-        for (int k = 0; k < 4; ++k) z.n[k] = z.inv[k] = 0.0f;
-        z.p[0] = z.p[1] = 0.0f;
-        z.index = 1u << kPackAxisShift;
-        z.pad = 0;
-        recs.push_back(z);
+    recs.push_back(Unhittable());
+    const size_t count = tris.size();
+    const bool ordered = !bvh.empty();
+    // Each triangle's record, once made; the split lists' memory is free
+    // now (with the hierarchy, its order comes first there).
+    uint32_t* slotOf = lists_.data();
+    if (ordered) {
+        const uint32_t* order = lists_.data();
+        slotOf = lists_.data() + count;
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t ref = order[i];
+            slotOf[ref] = static_cast<uint32_t>(i + 1);
+            MakeRecord(recs.emplace_back(), tris[ref], ref);
+        }
+        for (int k = 0; k < 3; ++k) recs.push_back(Unhittable());
+    } else {
+        lists_.assign(count, UINT32_MAX);
+        slotOf = lists_.data();
     }
-    // Each triangle's record, once made; the split lists' memory is free now.
-    WalkVector<uint32_t>& slotOf = lists_;
-    slotOf.assign(tris.size(), UINT32_MAX);
+    // With the hierarchy, a triangle no octree leaf holds would be found
+    // by the one walk and not by the other: counted, and then the
+    // hierarchy is given up. (The top bit marks a triangle met.)
+    constexpr uint32_t kMet = 0x80000000u;
+    size_t met = 0;
     for (Node& n : nodes) {
         if (IsInner(n)) continue;
         uint32_t* const refs = &slots[4 * size_t(n.first)];
@@ -911,31 +981,104 @@ void Octree::ListLeaves()
             }
             const uint32_t ref = refs[i];
             uint32_t& s = slotOf[ref];
+            if (ordered) {
+                if (!(s & kMet)) {
+                    s |= kMet;
+                    ++met;
+                }
+                refs[i] = s & ~kMet;
+                continue;
+            }
             if (s == UINT32_MAX) {
                 s = static_cast<uint32_t>(recs.size());
-                const RtTriangle* t = tris[ref];
-                TriRec& r = recs.emplace_back();
-                r.n[0] = t->normal[0];
-                r.n[1] = t->normal[1];
-                r.n[2] = t->normal[2];
-                r.n[3] = t->dist;
-                for (int k = 0; k < 4; ++k) r.inv[k] = t->inv[k];
-                const float v0[3] = {t->v[0].x, t->v[0].y, t->v[0].z};
-                static const uint8_t axes[4][2] = {{0, 1}, {0, 1}, {1, 2}, {2, 0}};
-                r.p[0] = v0[axes[t->axis][0]];
-                r.p[1] = v0[axes[t->axis][1]];
-                r.index = ref | (t->axis << kPackAxisShift);
-                r.pad = 0;
+                MakeRecord(recs.emplace_back(), tris[ref], ref);
             }
             refs[i] = s;
         }
     }
+    if (ordered && met != count) bvh.clear();
+}
+
+// Gives every leaf of the hierarchy the pack of its records (in the order
+// of the nodes, so the leaves of a node lie together) and makes its child
+// that pack.
+void Octree::PackBvhLeaves()
+{
+    bvhPacks.clear();
+    if (bvh.empty()) return;
+    size_t leaves = 0;
+    for (const BvhNode& n : bvh)
+        for (unsigned k = 0; k < kBvhWide; ++k) leaves += n.count[k] != 0;
+    bvhPacks.reserve(leaves);
+    const TriRec none = Unhittable();
+    for (BvhNode& n : bvh)
+        for (unsigned k = 0; k < kBvhWide; ++k) {
+            if (!n.count[k]) continue;
+            TriPack& p = bvhPacks.emplace_back();
+            for (unsigned l = 0; l < 4; ++l) {
+                const TriRec& r = l < n.count[k] ? recs[n.child[k] + l] : none;
+                p.nx[l] = r.n[0];
+                p.ny[l] = r.n[1];
+                p.nz[l] = r.n[2];
+                p.d[l] = r.n[3];
+                p.a[l] = r.inv[0];
+                p.b[l] = r.inv[1];
+                p.c[l] = r.inv[2];
+                p.e[l] = r.inv[3];
+                p.p0[l] = r.p[0];
+                p.p1[l] = r.p[1];
+                p.index[l] = r.index;
+            }
+            n.child[k] = static_cast<uint32_t>(bvhPacks.size() - 1);
+        }
+}
+
+// What a ray in a random direction is expected to pay in each structure,
+// in tests of a node's boxes or of four triangles: the chance it meets a
+// box grows with the box's surface, so each test is weighed by the surface
+// of the box that leads to it. (The scale is the same for both, so neither
+// is divided by the scene's.) Long triangles that cross the scene give the
+// hierarchy boxes as large as the scene, where the octree clips them to
+// its cells; elsewhere the hierarchy's smaller leaves win.
+namespace {
+inline float HalfArea(float lx, float ly, float lz, float hx, float hy, float hz)
+{
+    const float dx = hx - lx, dy = hy - ly, dz = hz - lz;
+    return dx * dy + dy * dz + dz * dx;
+}
+}  // namespace
+
+double Octree::BvhCost() const
+{
+    double cost = 0.0;
+    for (const BvhNode& n : bvh)
+        for (unsigned k = 0; k < kBvhWide; ++k) {
+            if (n.lo[0][k] != n.lo[0][k]) continue;  // unused
+            cost += HalfArea(n.lo[0][k], n.lo[1][k], n.lo[2][k], n.hi[0][k], n.hi[1][k], n.hi[2][k]);
+        }
+    return cost;
+}
+
+double Octree::OctreeCost() const
+{
+    if (wide.empty()) return 0.0;
+    double cost = 0.0;
+    for (const WideNode& w : wide)
+        for (unsigned k = 0; k < kWide; ++k) {
+            if (!w.count[k]) continue;
+            // An entry is one test (two on the SSE2 walk); a leaf's test
+            // takes sixteen triangles at once, about two tests of four.
+            const double tests = w.count[k] == kInner ? 1.0 : 2.0 * ((w.count[k] + 15) / 16);
+            cost += tests * HalfArea(w.lo[0][k], w.lo[1][k], w.lo[2][k], w.hi[0][k], w.hi[1][k], w.hi[2][k]);
+        }
+    return cost;
 }
 
 // The walk, twice: the SSE2 baseline, and the same with sixteen boxes to an
 // AVX-512 test for processors that have it.
 namespace walk_base {
 #include "lumisect/octree_walk.h"
+#include "lumisect/bvh_walk.h"
 }  // namespace walk_base
 
 #if defined(LUMISECT_HAVE_WIDE16)
@@ -948,6 +1091,7 @@ namespace walk_base {
 #define LUMISECT_WALK_WIDE16 1
 namespace walk_wide16 {
 #include "lumisect/octree_walk.h"
+#include "lumisect/bvh_walk.h"
 }  // namespace walk_wide16
 #undef LUMISECT_WALK_WIDE16
 #if defined(__clang__)
@@ -959,6 +1103,14 @@ namespace walk_wide16 {
 
 Hit Octree::Nearest(const Ray& ray, float tmax) const
 {
+#if defined(__SSE2__)
+    if (bvhWalk && !bvh.empty()) {
+#if defined(LUMISECT_HAVE_WIDE16)
+        if (wide16) return walk_wide16::NearestBvh(*this, ray, tmax);
+#endif
+        return walk_base::NearestBvh(*this, ray, tmax);
+    }
+#endif
 #if defined(LUMISECT_HAVE_WIDE16)
     if (wide16) return walk_wide16::Nearest(*this, ray, tmax);
 #endif
@@ -967,6 +1119,14 @@ Hit Octree::Nearest(const Ray& ray, float tmax) const
 
 bool Octree::Occluded(const Ray& ray, float tmax) const
 {
+#if defined(__SSE2__)
+    if (bvhWalk && !bvh.empty()) {
+#if defined(LUMISECT_HAVE_WIDE16)
+        if (wide16) return walk_wide16::OccludedBvh(*this, ray, tmax);
+#endif
+        return walk_base::OccludedBvh(*this, ray, tmax);
+    }
+#endif
 #if defined(LUMISECT_HAVE_WIDE16)
     if (wide16) return walk_wide16::Occluded(*this, ray, tmax);
 #endif

@@ -1,19 +1,22 @@
-// The octree has two walks: the SSE2 one every x86-64 processor runs, and
-// one that tests sixteen cell boxes and up to sixteen triangles at a time where the
-// processor has AVX-512. Which one runs is decided at each compile, so on a
-// given machine the other would go untested; here both answer the same rays
-// and must agree to the bit (triangle, distance, point, barycentrics,
-// occlusion), from inside and outside the scenes, including rays that leave
-// a surface the way shadow rays do.
+// The queries have several walks: over the octree or over the hierarchy
+// built beside it (which rays traced one at a time walk), each with SSE2,
+// which every x86-64 processor runs, and with AVX-512 where the processor
+// has it. Which one runs is decided at each compile, so on a given machine
+// the others would go untested; here all answer the same rays and must
+// agree to the bit (triangle, distance, point, barycentrics, occlusion),
+// from inside and outside the scenes, including rays that leave a surface
+// the way shadow rays do.
 #include "bench/lumisect/scenes.h"
 #include "lumisect/internal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace benchscenes;
@@ -37,7 +40,63 @@ Mesh SceneNamed(const std::string& name)
 
 class LumisectWalks : public testing::TestWithParam<const char*> {};
 
-TEST_P(LumisectWalks, BothWalksGiveTheSameAnswers)
+// One of the ways the one-ray queries can walk: the octree or the
+// hierarchy, with SSE2 or AVX-512.
+struct Walk {
+    const char* name;
+    bool bvh;
+    bool wide;
+};
+
+// Every walk the processor can run answers every ray as the octree's SSE2
+// walk does, to the bit: nearest hits of the rays, and occlusion of a ray
+// from each hit towards the light, as a shadow ray leaves a surface.
+// Returns how many rays hit and how many shadow rays were blocked.
+std::pair<size_t, size_t> ExpectWalksAgree(lumisect::Octree& oct, const std::vector<QueryRay>& rays, Vec3 light)
+{
+    const bool haveWide = oct.wide16;
+    const bool haveBvh = oct.bvhWalk;
+    std::vector<Walk> walks = {{"hierarchy, SSE2", true, false}};
+    if (haveWide) {
+        walks.push_back({"octree, AVX-512", false, true});
+        walks.push_back({"hierarchy, AVX-512", true, true});
+    }
+    auto use = [&](bool bvh, bool wide) {
+        oct.bvhWalk = bvh;
+        oct.wide16 = wide;
+    };
+    size_t hits = 0, shadowed = 0, differences = 0;
+    for (const QueryRay& q : rays) {
+        use(false, false);
+        const lumisect::Hit want = oct.Nearest(q.ray, q.tmax);
+        lumisect::Ray s{};
+        float dist = 0.0f;
+        bool wantOcc = false;
+        if (want.tri) {
+            const Vec3 d = light - want.point;
+            dist = std::sqrt(lumisect::Dot(d, d));
+            s = {want.point, d * (1.0f / dist)};
+            wantOcc = oct.Occluded(s, dist);
+            ++hits;
+            shadowed += wantOcc;
+        }
+        for (const Walk& w : walks) {
+            use(w.bvh, w.wide);
+            const lumisect::Hit got = oct.Nearest(q.ray, q.tmax);
+            const bool same = got.tri == want.tri && got.index == want.index && SameBits(got.t, want.t) && SameBits(got.u, want.u) &&
+                              SameBits(got.v, want.v) && SameBits(got.point.x, want.point.x) &&
+                              SameBits(got.point.y, want.point.y) && SameBits(got.point.z, want.point.z);
+            if (!same && ++differences <= 5)
+                ADD_FAILURE() << w.name << ": nearest hit differs: t " << got.t << " against " << want.t;
+            if (want.tri && oct.Occluded(s, dist) != wantOcc && ++differences <= 5) ADD_FAILURE() << w.name << ": occlusion differs";
+        }
+    }
+    use(haveBvh, haveWide);
+    EXPECT_EQ(differences, 0u);
+    return {hits, shadowed};
+}
+
+TEST_P(LumisectWalks, EveryWalkGivesTheSameAnswers)
 {
     const Mesh m = SceneNamed(GetParam());
     const Bounds b = BoundsOf(m);
@@ -45,44 +104,82 @@ TEST_P(LumisectWalks, BothWalksGiveTheSameAnswers)
     FillContext(ctx.c, m);
     ASSERT_EQ(rtCompile(ctx.c, nullptr, nullptr), 1);
     lumisect::Octree& oct = ctx.c->octree;
-    if (!oct.wide16) GTEST_SKIP() << "this processor has no AVX-512: only the SSE2 walk can run";
+    // The hierarchy was built, so its walk is the one compared.
+    ASSERT_FALSE(oct.bvh.empty());
 
     std::vector<QueryRay> rays = PrimaryRays(b, 96, 72);
     const std::vector<QueryRay> inside = PrimaryRays(b, 64, 48, true);
     const std::vector<QueryRay> random = RandomRays(b, 20000);
     rays.insert(rays.end(), inside.begin(), inside.end());
     rays.insert(rays.end(), random.begin(), random.end());
-    const Vec3 light = LightFor(b);
-    size_t hits = 0, shadowed = 0, differences = 0;
-    for (const QueryRay& q : rays) {
-        oct.wide16 = true;
-        const lumisect::Hit wide = oct.Nearest(q.ray, q.tmax);
-        oct.wide16 = false;
-        const lumisect::Hit base = oct.Nearest(q.ray, q.tmax);
-        const bool same = wide.tri == base.tri && SameBits(wide.t, base.t) && SameBits(wide.u, base.u) &&
-                          SameBits(wide.v, base.v) && SameBits(wide.point.x, base.point.x) &&
-                          SameBits(wide.point.y, base.point.y) && SameBits(wide.point.z, base.point.z);
-        if (!same && ++differences <= 5)
-            ADD_FAILURE() << "nearest hit differs: t " << wide.t << " against " << base.t;
-        if (!base.tri) continue;
-        ++hits;
-        // From the hit towards the light, as a shadow ray leaves a surface.
-        const Vec3 d = light - base.point;
-        const float dist = std::sqrt(lumisect::Dot(d, d));
-        const lumisect::Ray s{base.point, d * (1.0f / dist)};
-        oct.wide16 = true;
-        const bool wideOcc = oct.Occluded(s, dist);
-        oct.wide16 = false;
-        const bool baseOcc = oct.Occluded(s, dist);
-        shadowed += baseOcc;
-        if (wideOcc != baseOcc && ++differences <= 5) ADD_FAILURE() << "occlusion differs";
-    }
-    EXPECT_EQ(differences, 0u);
-    // The rays do reach triangles, and some shadow rays are blocked, so both
+    const auto [hits, shadowed] = ExpectWalksAgree(oct, rays, LightFor(b));
+    // The rays do reach triangles, and some shadow rays are blocked, so the
     // walks' leaf tests and both queries were exercised.
     EXPECT_GT(hits, rays.size() / 10);
     if (std::string(GetParam()) != "box") {
         EXPECT_GT(shadowed, 0u);
+    }
+}
+
+// Scenes that push the hierarchy's build to its corners, each answered by
+// every walk as by the octree: triangles stacked on one another (equal
+// distances, where the triangle made first must win, and centres in one
+// point, which no plane separates), a grid of quads whose halves meet on
+// their diagonals (rays along the edges), far-apart clusters with empty
+// space between them, and a few triangles long enough to cross the whole
+// scene among many small ones.
+TEST(LumisectWalks, TheHierarchyAnswersAsTheOctreeOnAwkwardScenes)
+{
+    auto stacked = [] {
+        Mesh m;
+        m.name = "stacked";
+        for (int i = 0; i < 300; ++i) AddTri(m, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+        for (int i = 0; i < 300; ++i) AddTri(m, {0, 0, 0.5f}, {1, 0, 0.5f}, {0, 1, 0.5f});
+        return m;
+    };
+    auto grid = [] {
+        Mesh m;
+        m.name = "grid";
+        for (int i = 0; i < 60; ++i)
+            for (int j = 0; j < 60; ++j) {
+                const float x = float(i), z = float(j);
+                AddTri(m, {x, 0, z}, {x + 1, 0, z}, {x + 1, 0, z + 1});
+                AddTri(m, {x, 0, z}, {x + 1, 0, z + 1}, {x, 0, z + 1});
+            }
+        return m;
+    };
+    auto clusters = [] {
+        Mesh m;
+        m.name = "clusters";
+        const Vec3 centres[] = {{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}, {0, 0, -1000}, {700, 700, 700}};
+        for (const Vec3& c : centres) AddSphere(m, c, 100.0f, 24, 48);
+        return m;
+    };
+    auto crossing = [] {
+        Mesh m = SphereScene();
+        m.name = "crossing";
+        for (int i = 0; i < 12; ++i) {
+            const float a = float(i) * 0.5f;
+            AddTri(m, {-40 * std::cos(a), -40, -40 * std::sin(a)}, {40 * std::cos(a), 40, 40 * std::sin(a)}, {40 * std::sin(a), -40, 40 * std::cos(a)});
+        }
+        return m;
+    };
+    for (const Mesh& m : {stacked(), grid(), clusters(), crossing()}) {
+        SCOPED_TRACE(m.name);
+        const Bounds b = BoundsOf(m);
+        Ctx ctx;
+        FillContext(ctx.c, m);
+        ASSERT_EQ(rtCompile(ctx.c, nullptr, nullptr), 1);
+        lumisect::Octree& oct = ctx.c->octree;
+        ASSERT_FALSE(oct.bvh.empty());
+        std::vector<QueryRay> rays = PrimaryRays(b, 80, 60);
+        const std::vector<QueryRay> inside = PrimaryRays(b, 40, 30, true);
+        const std::vector<QueryRay> random = RandomRays(b, 5000);
+        rays.insert(rays.end(), inside.begin(), inside.end());
+        rays.insert(rays.end(), random.begin(), random.end());
+        const auto [hits, shadowed] = ExpectWalksAgree(oct, rays, LightFor(b));
+        EXPECT_GT(hits, 0u);
+        (void)shadowed;
     }
 }
 

@@ -1,0 +1,283 @@
+// The one-ray queries' walk over the hierarchy (see BvhNode). Included by
+// octree.cpp after octree_walk.h, in the same two namespaces: with
+// LUMISECT_WALK_WIDE16 defined a node's eight boxes are one AVX test and the
+// children met are taken out of the registers with AVX-512; else two SSE2
+// tests of four. A leaf's triangles (at most four, in one pack) are tested
+// together with SSE2, with the operations of the octree walk's leaf test in
+// the same order, so every hit has the same bits.
+//
+// No include guard: it is meant to be included more than once.
+
+#if defined(__SSE2__)
+
+struct BvhRay {
+    // The ray for the leaf test, in every lane.
+    __m128 o4[3], d4[3];
+    // For the box tests, as BoxRay has it.
+    int nearSide[3];
+#if defined(LUMISECT_WALK_WIDE16)
+    __m256 o8[3], i8[3];
+#else
+    __m128 oBox[3], iBox[3];
+#endif
+    explicit BvhRay(const Ray& r)
+    {
+        const float org[3] = {r.origin.x, r.origin.y, r.origin.z};
+        const float d[3] = {r.dir.x, r.dir.y, r.dir.z};
+        for (int a = 0; a < 3; ++a) {
+            o4[a] = _mm_set1_ps(org[a]);
+            d4[a] = _mm_set1_ps(d[a]);
+            float v = d[a];
+            if (std::fabs(v) < 1e-30f) v = std::copysign(1e-30f, v);
+            const float inv = 1.0f / v;
+            nearSide[a] = inv >= 0.0f ? 0 : 1;
+#if defined(LUMISECT_WALK_WIDE16)
+            o8[a] = _mm256_set1_ps(org[a]);
+            i8[a] = _mm256_set1_ps(inv);
+#else
+            oBox[a] = _mm_set1_ps(org[a]);
+            iBox[a] = _mm_set1_ps(inv);
+#endif
+        }
+    }
+};
+
+struct BvhEntry {
+    uint32_t child;
+    uint32_t count;  // 0 for a node
+    float t0;        // where the ray enters its box
+};
+
+constexpr int kBvhStack = static_cast<int>((kBvhWide - 1) * kBvhMaxDepth + 8);
+
+// The lanes' results of a leaf test.
+struct FourHits {
+    __m128 t, u, v, px, py, pz;
+    __m128i index;
+};
+
+// A leaf's pack against the ray, lane by lane the library's ray/triangle
+// test (see TestPack): the mask of the lanes that hit with kMinT < t < best
+// (t <= best when kInclusive). Padding lanes never hit.
+template <bool kInclusive>
+inline int TestLeafPack(const TriPack& p, const BvhRay& r, float best, FourHits& out)
+{
+    const __m128 nx = _mm_load_ps(p.nx), ny = _mm_load_ps(p.ny), nz = _mm_load_ps(p.nz);
+    const __m128 den = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, r.d4[0]), _mm_mul_ps(ny, r.d4[1])), _mm_mul_ps(nz, r.d4[2]));
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 ok = _mm_cmpnlt_ps(_mm_and_ps(den, absMask), _mm_set1_ps(kFltEpsilon));
+    const __m128 no = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, r.o4[0]), _mm_mul_ps(ny, r.o4[1])), _mm_mul_ps(nz, r.o4[2]));
+    const __m128 t = _mm_div_ps(_mm_sub_ps(_mm_load_ps(p.d), no), den);
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpgt_ps(t, _mm_set1_ps(kMinT)), kInclusive ? _mm_cmple_ps(t, _mm_set1_ps(best)) : _mm_cmplt_ps(t, _mm_set1_ps(best))));
+    if (_mm_movemask_ps(ok) == 0) return 0;
+    const __m128 px = _mm_add_ps(r.o4[0], _mm_mul_ps(t, r.d4[0]));
+    const __m128 py = _mm_add_ps(r.o4[1], _mm_mul_ps(t, r.d4[1]));
+    const __m128 pz = _mm_add_ps(r.o4[2], _mm_mul_ps(t, r.d4[2]));
+    // Axis code 1 projects onto (x, y), 2 onto (y, z), 3 onto (z, x).
+    const __m128i ix = _mm_load_si128(reinterpret_cast<const __m128i*>(p.index));
+    const __m128i code = _mm_srli_epi32(ix, kPackAxisShift);
+    const __m128 k1 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(1)));
+    const __m128 k2 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(2)));
+    const __m128 k3 = _mm_castsi128_ps(_mm_cmpeq_epi32(code, _mm_set1_epi32(3)));
+    const __m128 first = _mm_or_ps(_mm_or_ps(_mm_and_ps(k1, px), _mm_and_ps(k2, py)), _mm_and_ps(k3, pz));
+    const __m128 second = _mm_or_ps(_mm_or_ps(_mm_and_ps(k1, py), _mm_and_ps(k2, pz)), _mm_and_ps(k3, px));
+    const __m128 ddx = _mm_sub_ps(first, _mm_load_ps(p.p0));
+    const __m128 ddy = _mm_sub_ps(second, _mm_load_ps(p.p1));
+    const __m128 u = _mm_add_ps(_mm_mul_ps(_mm_load_ps(p.a), ddx), _mm_mul_ps(_mm_load_ps(p.b), ddy));
+    const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_load_ps(p.c), ddx), _mm_mul_ps(_mm_load_ps(p.e), ddy));
+    const __m128 zero = _mm_setzero_ps();
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmpge_ps(v, zero)));
+    ok = _mm_and_ps(ok, _mm_cmple_ps(_mm_add_ps(u, v), _mm_set1_ps(1.0f)));
+    out = {t, u, v, px, py, pz, _mm_and_si128(ix, _mm_set1_epi32(static_cast<int>(kPackIndexMask)))};
+    return _mm_movemask_ps(ok);
+}
+
+// A leaf's pack: the nearest hit wins, and of hits at the same distance the
+// triangle made first.
+inline bool TestBvhLeaf(const TriPack& pack, const BvhRay& r, Hit& hit, float& best, bool found)
+{
+    FourHits h;
+    int mask = TestLeafPack<true>(pack, r, best, h);
+    if (!mask) return false;
+    alignas(16) float t[4], u[4], v[4], px[4], py[4], pz[4];
+    alignas(16) uint32_t index[4];
+    _mm_store_ps(t, h.t);
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), h.index);
+    int take = -1;
+    for (; mask; mask &= mask - 1) {
+        const int l = __builtin_ctz(mask);
+        if (!(t[l] < best || (found && t[l] == best && index[l] < hit.index))) continue;
+        best = t[l];
+        hit.index = index[l];
+        found = true;
+        take = l;
+    }
+    if (take < 0) return false;
+    _mm_store_ps(u, h.u);
+    _mm_store_ps(v, h.v);
+    _mm_store_ps(px, h.px);
+    _mm_store_ps(py, h.py);
+    _mm_store_ps(pz, h.pz);
+    hit.t = t[take];
+    hit.point = {px[take], py[take], pz[take]};
+    hit.u = u[take];
+    hit.v = v[take];
+    return true;
+}
+
+inline bool AnyInBvhLeaf(const TriPack& pack, const BvhRay& r, float tmax)
+{
+    FourHits h;
+    return TestLeafPack<false>(pack, r, tmax, h) != 0;
+}
+
+// Asks for the memory of every child met: a node's four lines, a leaf's
+// pack.
+inline void PrefetchBvh(const BvhEntry* kids, int n, const BvhNode* nodes, const TriPack* packs)
+{
+    for (int i = 0; i < n; ++i) {
+        const char* p = kids[i].count ? reinterpret_cast<const char*>(packs + kids[i].child) : reinterpret_cast<const char*>(nodes + kids[i].child);
+        const size_t size = kids[i].count ? sizeof(TriPack) : sizeof(BvhNode);
+        for (size_t at = 0; at < size; at += 64) __builtin_prefetch(p + at);
+        __builtin_prefetch(p + size - 1);
+    }
+}
+
+// The children of node w the ray meets with kMinT < t <= tmax (boxes
+// widened by the octree walk's slack), in out[], nearest first when asked;
+// returns how many. An unused child's NaN box fails the comparison.
+template <bool kNearestFirst>
+__attribute__((always_inline)) inline int MetBvhChildren(const BvhNode& w, const BvhRay& r, float tmax, BvhEntry out[kBvhWide])
+{
+    static_assert(kBvhWide == 8, "a node is tested in one go of eight lanes");
+#if defined(LUMISECT_WALK_WIDE16)
+    __m256 t0 = _mm256_set1_ps(kMinT), t1 = _mm256_set1_ps(tmax);
+    for (int a = 0; a < 3; ++a) {
+        const float* nearPlane = r.nearSide[a] ? w.hi[a] : w.lo[a];
+        const float* farPlane = r.nearSide[a] ? w.lo[a] : w.hi[a];
+        const __m256 tn = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(nearPlane), r.o8[a]), r.i8[a]);
+        const __m256 tf = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(farPlane), r.o8[a]), r.i8[a]);
+        t0 = _mm256_max_ps(t0, tn);
+        t1 = _mm256_min_ps(t1, tf);
+    }
+    t0 = _mm256_mul_ps(t0, _mm256_set1_ps(kSlackBelow));
+    t1 = _mm256_mul_ps(t1, _mm256_set1_ps(kSlackAbove));
+    const __mmask16 met = static_cast<__mmask16>(_mm256_movemask_ps(_mm256_cmp_ps(t0, t1, _CMP_LE_OQ)));
+    if (!met) return 0;
+    // Packed to the low lanes and taken out of the registers lane by lane:
+    // reading single lanes back from a store would wait for it.
+    const __m512 dist = _mm512_maskz_compress_ps(met, _mm512_castps256_ps512(t0));
+    const __m512i child = _mm512_maskz_compress_epi32(met, _mm512_castsi256_si512(_mm256_load_si256(reinterpret_cast<const __m256i*>(w.child))));
+    const __m512i count = _mm512_maskz_compress_epi32(met, _mm512_castsi256_si512(_mm256_load_si256(reinterpret_cast<const __m256i*>(w.count))));
+    const int k = __builtin_popcount(met);
+    out[0] = {static_cast<uint32_t>(_mm512_cvtsi512_si32(child)), static_cast<uint32_t>(_mm512_cvtsi512_si32(count)), _mm512_cvtss_f32(dist)};
+    for (int i = 1; i < k; ++i) {
+        const __m512i lane = _mm512_set1_epi32(i);
+        BvhEntry e{static_cast<uint32_t>(_mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi32(0xFFFF, lane, child))),
+                   static_cast<uint32_t>(_mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi32(0xFFFF, lane, count))),
+                   _mm512_cvtss_f32(_mm512_maskz_permutexvar_ps(0xFFFF, lane, dist))};
+        int at = i;
+        while (kNearestFirst && at > 0 && out[at - 1].t0 > e.t0) {
+            out[at] = out[at - 1];
+            --at;
+        }
+        out[at] = e;
+    }
+    return k;
+#else
+    alignas(16) float t0s[kBvhWide];
+    int mask = 0;
+    for (unsigned o = 0; o < kBvhWide; o += 4) {
+        __m128 t0 = _mm_set1_ps(kMinT), t1 = _mm_set1_ps(tmax);
+        for (int a = 0; a < 3; ++a) {
+            const float* nearPlane = (r.nearSide[a] ? w.hi[a] : w.lo[a]) + o;
+            const float* farPlane = (r.nearSide[a] ? w.lo[a] : w.hi[a]) + o;
+            const __m128 tn = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(nearPlane), r.oBox[a]), r.iBox[a]);
+            const __m128 tf = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(farPlane), r.oBox[a]), r.iBox[a]);
+            t0 = _mm_max_ps(t0, tn);
+            t1 = _mm_min_ps(t1, tf);
+        }
+        t0 = _mm_mul_ps(t0, _mm_set1_ps(kSlackBelow));
+        t1 = _mm_mul_ps(t1, _mm_set1_ps(kSlackAbove));
+        mask |= _mm_movemask_ps(_mm_cmple_ps(t0, t1)) << o;
+        _mm_store_ps(t0s + o, t0);
+    }
+    int n = 0;
+    for (; mask; mask &= mask - 1) {
+        const int k = __builtin_ctz(mask);
+        const BvhEntry e{w.child[k], w.count[k], t0s[k]};
+        int at = n++;
+        while (kNearestFirst && at > 0 && out[at - 1].t0 > e.t0) {
+            out[at] = out[at - 1];
+            --at;
+        }
+        out[at] = e;
+    }
+    return n;
+#endif
+}
+
+inline Hit NearestBvh(const Octree& o, const Ray& ray, float tmax)
+{
+    Hit hit{FLT_MAX, nullptr, {0, 0, 0}, 0, 0, 0};
+    const BvhRay r(ray);
+    const BvhNode* nodes = o.bvh.data();
+    const TriPack* packs = o.bvhPacks.data();
+    float best = tmax;
+    bool found = false;
+    BvhEntry stack[kBvhStack];
+    int top = 0;
+    BvhEntry cur{0, 0, kMinT};
+    for (;;) {
+        if (cur.count == 0) {
+            BvhEntry kids[kBvhWide];
+            const int k = MetBvhChildren<true>(nodes[cur.child], r, best, kids);
+            if (k > 0) {
+                PrefetchBvh(kids, k, nodes, packs);
+                for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
+                cur = kids[0];
+                continue;
+            }
+        } else {
+            found |= TestBvhLeaf(packs[cur.child], r, hit, best, found);
+        }
+        // Only a child whose box starts after the best hit can be dropped: a
+        // hit at the same distance may still come from an earlier triangle.
+        do {
+            if (top == 0) goto done;
+            cur = stack[--top];
+        } while (cur.t0 > best);
+    }
+done:
+    if (found) hit.tri = o.Triangle(hit.index);
+    else hit.t = FLT_MAX;
+    return hit;
+}
+
+inline bool OccludedBvh(const Octree& o, const Ray& ray, float tmax)
+{
+    const BvhRay r(ray);
+    const BvhNode* nodes = o.bvh.data();
+    const TriPack* packs = o.bvhPacks.data();
+    BvhEntry stack[kBvhStack];
+    int top = 0;
+    BvhEntry cur{0, 0, kMinT};
+    for (;;) {
+        if (cur.count == 0) {
+            BvhEntry kids[kBvhWide];
+            const int k = MetBvhChildren<false>(nodes[cur.child], r, tmax, kids);
+            if (k > 0) {
+                PrefetchBvh(kids, k, nodes, packs);
+                for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
+                cur = kids[0];
+                continue;
+            }
+        } else if (AnyInBvhLeaf(packs[cur.child], r, tmax)) {
+            return true;
+        }
+        if (top == 0) return false;
+        cur = stack[--top];
+    }
+}
+
+#endif  // __SSE2__
