@@ -186,9 +186,19 @@ void RelinkStoreyWalls(CFloor& floor, CVexoDoc*)
     CSmartWall::RegenerateWalls(&floor);
 }
 
+void StoreyUndone(CFloor& floor, CVexoDoc* doc)
+{
+    const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(&floor);
+    for (CSmartWall* w : walls) w->RelinkAfterLoad();
+    if (!walls.empty()) CSmartWall::RegenerateWalls(&floor);
+    UpdateSlabs(floor, doc);
+    if (doc) doc->UpdateGrips();
+}
+
 void InstallStoreyWalls()
 {
     SetFloorLoadedHook(&RelinkStoreyWalls);
+    SetFloorUndoneHook(&StoreyUndone);
     SetWallPiecesSource(&StoreyWallPieces);
     SetStoreyWallModel(&kWallModel);
 }
