@@ -18,6 +18,7 @@ public:
     static constexpr UINT IDC_UPDATE = 1491;
     static constexpr UINT IDC_FLOOR = 1848;
     static constexpr UINT IDC_HOLE_CONTOUR = 1677;
+    static constexpr UINT IDC_COLUMN = 1801;
 
     using Button = PageButton;
     static const Button kButtons[29];

@@ -1,6 +1,7 @@
 #include "app/architecture/ArchitectureArea.h"
 
 #include "app/architecture/FloorBox.h"
+#include "app/architecture/RoomBoxes.h"
 #include "architecture/storey_walls.h"
 
 namespace {
@@ -14,5 +15,5 @@ void Install() { InstallStoreyWalls(); }
 }  // namespace
 
 const AppArea kArchitectureArea = {
-    "architecture", &Install, nullptr, nullptr, nullptr, &DocumentClosing, nullptr, nullptr,
+    "architecture", &Install, nullptr, &RegisterRoomCommands, nullptr, &DocumentClosing, nullptr, nullptr,
 };
