@@ -452,6 +452,22 @@ int ArcGripReleased(CSelectPrim& prim)
     return 0;
 }
 
+int MoveOwnKnot(CSmartLine* axis, const CSelectPrim* prim, const CPoint3d& p, CView3d* view);
+
+// The grips on the two control points of a Bezier segment of a wall's
+// axis: the control point moves and the storey's walls follow.
+BYTE BezierGripMoved(CSelectPrim& prim, const CPoint3d& dir, double dist)
+{
+    CVexoDoc* doc = GetActiveDocumentForFigures();
+    auto* wall = doc ? dynamic_cast<CSmartWall*>(doc->GetFigure(prim.PartID, prim.ID)) : nullptr;
+    CLinkLine* link = wall && wall->m_Gener ? wall->m_Gener->GetLinkById(prim.SubIndex) : nullptr;
+    if (!link || link->GetType() != LINK_BEZIER || prim.Index <= 0 || prim.Index >= link->m_num - 1) return 0;
+    BeginDragUndo(prim);
+    if (MoveOwnKnot(wall->m_Gener, &prim, link->PointXYZ(prim.Index) + dir * dist, nullptr) != 0) return 0;
+    wall->m_NeedsRebuild = 1;
+    return CSmartWall::OnArcGripMoved(&prim) ? 1 : 0;
+}
+
 }  // namespace
 
 void CSmartWall::AddGrips()
@@ -484,6 +500,18 @@ void CSmartWall::AddGrips()
         arc.Index = 1;
         arc.Kind = 11;
         maker(mid, &ArcGripMoved, arc, nullptr);
+    }
+    // Grips on the control points of every Bezier segment.
+    SetLinkGripEnd(&BezierGripMoved, &ArcGripReleased);
+    for (int i = 0; i < m_Gener->GetLinkCount(); ++i) {
+        CLinkLine* link = m_Gener->GetLink(i, 0);
+        if (!link || link->GetType() != LINK_BEZIER) continue;
+        for (int k = 1; k + 1 < link->m_num; ++k) {
+            CSelectPrim control = ref;
+            control.SubIndex = link->m_id;
+            control.Index = k;
+            maker(link->PointXYZ(k), &BezierGripMoved, control, nullptr);
+        }
     }
 }
 

@@ -106,9 +106,24 @@ int SegmentToArc(CVexoDoc*, CFigure* figure, const CPoint3d& picked, const CPoin
     return 0;
 }
 
+int SegmentToBezier(CVexoDoc*, CFigure* figure, const CPoint3d& picked)
+{
+    auto* wall = dynamic_cast<CSmartWall*>(figure);
+    CSmartLine* axis = wall ? wall->GetGener() : nullptr;
+    if (!axis || axis->GetLinkCount() == 0) return 1;
+    const int index = axis->NearestLinkXY(picked);
+    if (index < 0 || axis->LinkToBezier(index) != 0) return 1;
+    // The faces follow the new segment at once, as after a bend into an arc.
+    wall->CreateOffsets();
+    wall->UpdatePlanOutline();
+    wall->m_NeedsRebuild = 1;
+    if (CFloor* floor = wall->GetFloor()) CSmartWall::RegenerateWallsShort(floor, floor->m_JoinWalls != 0);
+    return 0;
+}
+
 const StoreyWallModel kWallModel = {
-    &StartWall, &AddSegment, &SegmentAdded, &FinishWall, &RemoveEmptyWalls,
-    &UpdateWalls, &SetEditing, &WallsFromLine, &SegmentToArc,
+    &StartWall,    &AddSegment,     &SegmentAdded, &FinishWall,   &RemoveEmptyWalls,
+    &UpdateWalls,  &SetEditing,     &WallsFromLine, &SegmentToArc, &SegmentToBezier,
 };
 
 }  // namespace

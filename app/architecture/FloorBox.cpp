@@ -109,6 +109,27 @@ void ArcClick(int flag, CVexoDoc* doc, void* view)
     doc->RedrawActiveView();
 }
 
+// "Прямая->Безье": the click names the wall; its nearest axis segment
+// becomes a Bezier curve whose control points the wall's grips then drag.
+void BezierClick(int flag, CVexoDoc* doc, void* view)
+{
+    if ((flag & 0xFFFF) || !doc) return;
+    doc->end_scan();
+    CFloorBox* panel = GetFloorBox(doc);
+    CFigure* wall = doc->PickFigure(static_cast<CView3d*>(view), kMaskGroups);
+    if (!panel || !wall || !wall->IsKindOf(CRuntimeClass::FromName("CSmartWall"))) return;
+    const StoreyWallModel* model = GetStoreyWallModel();
+    if (!model || !model->segmentToBezier) return;
+    doc->WriteUndo(wall, 0);
+    if (model->segmentToBezier(doc, wall, doc->m_PickPoint) != 0) doc->DropLastUndo();
+    if (CFloor* floor = panel->GetCurrentFloor()) {
+        doc->ClearGrips();
+        floor->BeginWallMode(0);
+        if (model->setEditing) model->setEditing(*floor, doc, true);
+    }
+    doc->RedrawActiveView();
+}
+
 }  // namespace
 
 // ---- CFloorEditBox ---------------------------------------------------------------------------
@@ -189,8 +210,11 @@ bool CFloorBox::OnInitDialog()
     SetDialogButtonImage(this, IDC_NEW_WALL, 584);
     SetWindowToolTip(GetDlgItem(IDC_NEW_WALL), LoadResString(519));
     for (UINT id : {IDC_CURRENT, IDC_VISIBLE, IDC_NEW_FLOOR, IDC_PROPERTIES, IDC_DIMENSIONS, IDC_WALL_FROM_LINE,
-                    IDC_WALL_PARAMS, IDC_TO_ARC})
+                    IDC_WALL_PARAMS, IDC_TO_ARC, IDC_TO_BEZIER})
         SetWindowToolTip(GetDlgItem(id), "CFloorBox");
+    // A wall's axis segment made a Bezier curve is shaped by its control
+    // point grips, so the button is offered.
+    if (CWnd* bezier = GetDlgItem(IDC_TO_BEZIER)) bezier->ShowWindow(SW_SHOW);
     return true;
 }
 
@@ -337,6 +361,7 @@ void CFloorBox::OnButton(UINT id)
     case IDC_NEW_WALL: NewWall(); return;
     case IDC_WALL_FROM_LINE: WallFromLine(); return;
     case IDC_TO_ARC: SegmentToArc(); return;
+    case IDC_TO_BEZIER: SegmentToBezier(); return;
     default: CDialog::OnButton(id);
     }
 }
@@ -454,6 +479,11 @@ void CFloorBox::FinishWallInput()
 void CFloorBox::WallFromLine()
 {
     if (m_pDoc) m_pDoc->MouseInputById(&WallFromLineClick, IDS_PICK_LINE, nullptr);
+}
+
+void CFloorBox::SegmentToBezier()
+{
+    if (m_pDoc) m_pDoc->MouseInputById(&BezierClick, IDS_PICK_LINE, nullptr);
 }
 
 void CFloorBox::SegmentToArc()

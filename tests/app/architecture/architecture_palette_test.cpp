@@ -311,6 +311,7 @@ const StoreyWallModel kRecordingModel = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,
 };
 
 }  // namespace

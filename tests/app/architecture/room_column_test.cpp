@@ -1,7 +1,7 @@
 // Rooms, columns and the undo of wall edits in the running program without
 // a display: "Создать" > "Комнату" builds four walls with the storey's slab
 // and ceiling as one undo step, the palette's "Колонна" a block or a
-// cylinder from two parameters, and a wall's end or arc grip dragged is one
+// cylinder from two parameters, and a wall's end, arc or Bezier grip dragged is one
 // undo step that puts the walls, the slab and the ceiling back.
 #include "view3d_window/app_view_fixture.h"
 
@@ -320,5 +320,40 @@ TEST_F(RoomsAndColumns, GripDragsAreOneUndoStepEach)
     // And the bend itself is one step too.
     doc->GetUndo()->Undo();
     ExpectSame(Measure(floor), built, "after the bend's undo");
+
+    // "Прямая->Безье" on the wall from (6000, 4000) down to (6000, 0): the
+    // segment is a straight cubic whose control points at a third and two
+    // thirds get grips. The first dragged 1000 out bulges the axis by
+    // 3 t (1 - t)^2 x 1000 at most, 4000 / 9 at t = 1/3.
+    CFloorBox* panel = GetFloorBox(doc);
+    ASSERT_TRUE(panel->GetDlgItem(CFloorBox::IDC_TO_BEZIER)->IsWindowVisible());
+    panel->ClickDlgButton(CFloorBox::IDC_TO_BEZIER);
+    view->SetViewBox(-1000, 7000, -1500, 4500);
+    view->CaptureMatrices(-20000, 200000);
+    const int bezierSteps = doc->GetUndo()->GetNumSteps();
+    Click(700, 250);  // (6000, 2000)
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), bezierSteps + 1);
+    CSmartWall* right = CSmartWall::WallsOf(floor)[2];
+    ASSERT_EQ(right->GetGener()->GetLink(0, 0)->GetType(), LINK_BEZIER);
+    CGrip* control = GripNear(CPoint3d(6000, 4000 - 4000.0 / 3, 0), 10);
+    ASSERT_NE(control, nullptr);
+    ASSERT_NEAR(control->m_Point.DistanceTo(CPoint3d(6000, 4000 - 4000.0 / 3, 0)), 0.0, 1e-6);
+    Drag(control, {CPoint3d(6500, 4000 - 4000.0 / 3, 0), CPoint3d(7000, 4000 - 4000.0 / 3, 0)});
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), bezierSteps + 2);
+    right = CSmartWall::WallsOf(floor)[2];
+    CLinkLine* curve = right->GetGener()->GetLink(0, 0);
+    EXPECT_NEAR(curve->PointXYZ(1).DistanceTo(CPoint3d(7000, 4000 - 4000.0 / 3, 0)), 0.0, 1e-6);
+    CPoint3d third;
+    ASSERT_EQ(curve->EvaluateAt(1.0 / 3, third), 0);
+    EXPECT_NEAR(third.x, 6000 + 4000.0 / 9, 1e-6);
+    const Storey curved = Measure(floor);
+    // The slab gains about the area under the bulge, 4000 x 1000 x 1/4
+    // (the inner face runs a little inside the axis), times 100.
+    EXPECT_NEAR(curved.slabVolume - built.slabVolume, 1e6 * 100, 0.05 * 1e8);
+    EXPECT_GT(curved.wallVolume, built.wallVolume);
+    doc->GetUndo()->Undo();
+    ExpectSame(Measure(floor), built, "after the control point's undo");
+    doc->GetUndo()->Undo();
+    EXPECT_NE(CSmartWall::WallsOf(floor)[2]->GetGener()->GetLink(0, 0)->GetType(), LINK_BEZIER);
     GetFloorBox(doc)->ClickDlgButton(IDOK);
 }
