@@ -688,6 +688,9 @@ void CSmartWall::InstallServices()
     RegisterParamRebuild(kStepWallByLine, &RebuildWallByLineStep);
     RegisterParamRebuild(kStepWall, &RebuildWallStep);
     RegisterParamRebuild(kStepEmbrasure, &RebuildEmbrasureStep);
+    CSolid::SetWallReportHook([](CSolid* solid) {
+        if (CSmartWall* wall = solid ? solid->GetSmartWall() : nullptr) wall->DumpToLog();
+    });
     CParamDataWall::SetAxisOfWall([](CFigure* f) -> CFigure* {
         auto* wall = dynamic_cast<CSmartWall*>(f);
         return wall ? wall->GetGener() : nullptr;
