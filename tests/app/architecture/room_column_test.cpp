@@ -31,6 +31,13 @@ namespace {
 
 class RoomsAndColumns : public AppViewTest {
 protected:
+    void SetUp() override
+    {
+        AppViewTest::SetUp();
+        if (CArchitectBox* page = Page()) page->Activate();
+        view->SetViewBox(0, 800, 0, 600);
+        view->CaptureMatrices(-20000, 200000);
+    }
     void TearDown() override
     {
         SetModalBoxScript(nullptr);
