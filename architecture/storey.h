@@ -102,6 +102,9 @@ struct StoreyWallModel {
     // curve (straight at first; its two control points get grips); 0 when
     // done.
     int (*segmentToBezier)(CVexoDoc* doc, CFigure* wall, const CPoint3d& picked);
+    // The storey's walls show (or stop showing) their plans: outlines, axes
+    // and face lines, without grips (a reference storey's walls).
+    void (*showPlans)(CFloor& floor, bool show);
 };
 void SetStoreyWallModel(const StoreyWallModel* model);
 const StoreyWallModel* GetStoreyWallModel();

@@ -121,9 +121,15 @@ int SegmentToBezier(CVexoDoc*, CFigure* figure, const CPoint3d& picked)
     return 0;
 }
 
+void ShowPlans(CFloor& floor, bool show)
+{
+    for (CSmartWall* w : CSmartWall::WallsOf(&floor)) w->m_PlanMode = show ? 1 : 0;
+}
+
 const StoreyWallModel kWallModel = {
     &StartWall,    &AddSegment,     &SegmentAdded, &FinishWall,   &RemoveEmptyWalls,
     &UpdateWalls,  &SetEditing,     &WallsFromLine, &SegmentToArc, &SegmentToBezier,
+    &ShowPlans,
 };
 
 }  // namespace

@@ -339,14 +339,23 @@ void CFloorBox::OnControlChange(UINT id)
         const int current = m_CurrentFloor;
         UpdateData(true);
         m_CurrentFloor = current;
-        for (CFloor* f : FloorsOf(doc)) f->HideWallPlans();
+        const StoreyWallModel* model = GetStoreyWallModel();
+        for (CFloor* f : FloorsOf(doc)) {
+            f->HideWallPlans();
+            if (model && model->showPlans) model->showPlans(*f, false);
+        }
         CFloor* floor = GetCurrentFloor();
         if (!floor) {
             ErrorBox("CurrentFloor == NULL");
             return;
         }
-        floor->ShowWallPlans();
-        if (CFloor* reference = GetVisibleFloor()) reference->ShowWallPlans();
+        // The current storey's walls and those of the reference storey show
+        // their plans; only the current ones keep their grips.
+        for (CFloor* f : {floor, GetVisibleFloor()}) {
+            if (!f) continue;
+            f->ShowWallPlans();
+            if (model && model->showPlans) model->showPlans(*f, true);
+        }
         doc->RedrawActiveView();
     }
 }

@@ -410,6 +410,7 @@ const StoreyWallModel kRecordingModel = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,
 };
 
 }  // namespace

@@ -364,3 +364,45 @@ TEST_F(RoomsAndColumns, GripDragsAreOneUndoStepEach)
     EXPECT_NE(CSmartWall::WallsOf(floor)[2]->GetGener()->GetLink(0, 0)->GetType(), LINK_BEZIER);
     GetFloorBox(doc)->ClickDlgButton(IDOK);
 }
+
+// The floor panel's reference storey: its walls show their plans (without
+// grips) beside the current storey's, and stop when another is chosen.
+TEST_F(RoomsAndColumns, TheReferenceStoreysWallsShowTheirPlans)
+{
+    MessageCapture sink;
+    Answer({});
+    app->GetMainFrame()->RunCommand(33250);
+    CArray<CFloor*> floors;
+    doc->GetFloors(floors);
+    ASSERT_GE(floors.GetSize(), 3);
+    CFloor* ground = floors[0];
+    ASSERT_EQ(CSmartWall::WallsOf(ground).size(), 4u);
+    Page()->Press(CArchitectBox::IDC_SKETCH);
+    CFloorBox* panel = GetFloorBox(doc);
+    auto choose = [&](UINT list, int index) {
+        auto* combo = dynamic_cast<CComboBox*>(panel->GetDlgItem(list));
+        ASSERT_NE(combo, nullptr);
+        combo->SetCurSel(index);
+        panel->OnControlChange(list);
+    };
+    // The second storey is edited; the reference list shows it too.
+    choose(CFloorBox::IDC_CURRENT, 1);
+    struct Case {
+        const char* name;
+        int reference;
+        bool groundShown;
+    };
+    for (const Case& c : {Case{"the ground storey as reference", 0, true}, Case{"the third storey instead", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        choose(CFloorBox::IDC_VISIBLE, c.reference);
+        EXPECT_EQ(panel->m_CurrentFloor, 1);
+        EXPECT_EQ(ground->IsHidden(), !c.groundShown);
+        for (CSmartWall* w : CSmartWall::WallsOf(ground)) {
+            EXPECT_EQ(w->m_PlanMode != 0, c.groundShown);
+            EXPECT_EQ(w->m_ShowAxis, 0);
+        }
+        EXPECT_FALSE(floors[1]->IsHidden());
+    }
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+    panel->ClickDlgButton(IDOK);
+}
