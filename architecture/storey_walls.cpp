@@ -213,7 +213,17 @@ void StoreyUndone(CFloor& floor, CVexoDoc* doc)
     for (CSmartWall* w : walls) w->RelinkAfterLoad();
     if (!walls.empty()) CSmartWall::RegenerateWalls(&floor);
     UpdateSlabs(floor, doc);
-    if (doc) doc->UpdateGrips();
+    if (!doc) return;
+    // Walls being edited get their grips again (the undo may have taken the
+    // document's grips with the figures they named).
+    bool editing = false;
+    for (CSmartWall* w : CSmartWall::WallsOf(&floor)) editing = editing || w->m_ShowAxis;
+    if (editing) {
+        doc->ClearGrips();
+        for (CSmartWall* w : CSmartWall::WallsOf(&floor))
+            if (w->m_ShowAxis) w->AddGrips();
+    }
+    doc->UpdateGrips();
 }
 
 void InstallStoreyWalls()

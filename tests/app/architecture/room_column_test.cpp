@@ -61,6 +61,8 @@ protected:
         return floors.IsEmpty() ? nullptr : floors[0];
     }
     static double Volume(CSolid* s) { return s ? s->GetVolume(0.1) : 0.0; }
+    // Ctrl+Z: the program's undo command.
+    void UndoAsTheUserDoes() { app->GetMainFrame()->RunCommand(view3d::kCmdUndo); }
     static CBoundBox Box(CSolid* s)
     {
         CBoundBox box;
@@ -200,11 +202,31 @@ TEST_F(RoomsAndColumns, RoomFromTheCreateMenuIsFourWallsSlabAndCeilingInOneUndoS
         EXPECT_FALSE(floor->IsHidden());
         // One step takes the room away again.
         EXPECT_EQ(doc->GetUndo()->GetNumSteps(), stepsBefore + 1);
-        doc->GetUndo()->Undo();
+        UndoAsTheUserDoes();
         EXPECT_TRUE(CSmartWall::WallsOf(floor).empty());
         EXPECT_TRUE(GetSlabs(*floor, doc).empty());
         EXPECT_EQ(GetCeiling(*floor, doc), nullptr);
     }
+}
+
+// A second room on a storey that already has one: undoing it puts the
+// storey back as it was (the first room's walls, slab and ceiling).
+TEST_F(RoomsAndColumns, UndoingASecondRoomLeavesTheFirst)
+{
+    // The second room lies on the first one's walls; what the walls report
+    // about that is not this test's concern.
+    MessageCapture sink;
+    Answer({});
+    app->GetMainFrame()->RunCommand(33250);
+    CFloor* floor = FirstFloor();
+    ASSERT_NE(floor, nullptr);
+    const Storey first = Measure(floor);
+    ASSERT_EQ(first.walls, 4u);
+    Answer({{CRoomBox::IDC_LENGTH, "3000"}, {CRoomBox::IDC_WIDTH, "2000"}});
+    app->GetMainFrame()->RunCommand(33250);
+    EXPECT_EQ(CSmartWall::WallsOf(floor).size(), 8u);
+    UndoAsTheUserDoes();
+    ExpectSame(Measure(floor), first, "after undoing the second room");
 }
 
 // "Колонна": a block thickness x thickness x height or a cylinder of
@@ -250,7 +272,7 @@ TEST_F(RoomsAndColumns, ColumnIsABlockOrACylinderFromTwoParameters)
         EXPECT_EQ(ProgramColumnBox().m_Section, c.section);
         EXPECT_EQ(ProgramColumnBox().m_Thickness, CString(c.thickness));
         EXPECT_EQ(doc->GetUndo()->GetNumSteps(), stepsBefore + 1);
-        doc->GetUndo()->Undo();
+        UndoAsTheUserDoes();
         EXPECT_EQ(doc->GetNumFigure(0), before);
     }
 }
@@ -282,7 +304,7 @@ TEST_F(RoomsAndColumns, GripDragsAreOneUndoStepEach)
     EXPECT_EQ(dragged.walls, 4u);
     EXPECT_GT(dragged.slabVolume, built.slabVolume * 1.05);
     EXPECT_GT(dragged.ceilingVolume, built.ceilingVolume * 1.05);
-    doc->GetUndo()->Undo();
+    UndoAsTheUserDoes();
     ExpectSame(Measure(floor), built, "after the end grip's undo");
     // The walls are joined again: a second drag moves both walls at the corner.
     corner = GripNear(CPoint3d(6000, 4000, 0), 10);
@@ -322,10 +344,10 @@ TEST_F(RoomsAndColumns, GripDragsAreOneUndoStepEach)
     EXPECT_NEAR(axisBox.YMin, -900.0, 1.0);
     const Storey further = Measure(floor);
     EXPECT_GT(further.slabVolume, bent.slabVolume);
-    doc->GetUndo()->Undo();
+    UndoAsTheUserDoes();
     ExpectSame(Measure(floor), bent, "after the arc grip's undo");
     // And the bend itself is one step too.
-    doc->GetUndo()->Undo();
+    UndoAsTheUserDoes();
     ExpectSame(Measure(floor), built, "after the bend's undo");
 
     // "Прямая->Безье" on the wall from (6000, 4000) down to (6000, 0): the
@@ -358,9 +380,9 @@ TEST_F(RoomsAndColumns, GripDragsAreOneUndoStepEach)
     // (the inner face runs a little inside the axis), times 100.
     EXPECT_NEAR(curved.slabVolume - built.slabVolume, 1e6 * 100, 0.05 * 1e8);
     EXPECT_GT(curved.wallVolume, built.wallVolume);
-    doc->GetUndo()->Undo();
+    UndoAsTheUserDoes();
     ExpectSame(Measure(floor), built, "after the control point's undo");
-    doc->GetUndo()->Undo();
+    UndoAsTheUserDoes();
     EXPECT_NE(CSmartWall::WallsOf(floor)[2]->GetGener()->GetLink(0, 0)->GetType(), LINK_BEZIER);
     GetFloorBox(doc)->ClickDlgButton(IDOK);
 }
