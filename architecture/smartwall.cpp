@@ -191,6 +191,17 @@ int CSmartWall::CopyFrom(const CFigure* src)
     return 0;
 }
 
+CFigure* CSmartWall::Clone(BOOL keepId)
+{
+    auto* copy = static_cast<CSmartWall*>(CGroup::Clone(keepId));
+    if (!copy || !keepId) return copy;
+    copy->m_JoinRefBeg = m_JoinRefBeg;
+    copy->m_JoinRefEnd = m_JoinRefEnd;
+    copy->m_JoinKindBeg = m_JoinKindBeg;
+    copy->m_JoinKindEnd = m_JoinKindEnd;
+    return copy;
+}
+
 int CSmartWall::Relink()
 {
     std::vector<CFigure*> windows, doors;

@@ -94,6 +94,9 @@ public:
     // ---- Figure interface ----------------------------------------------------
     void Serialize(CArchive& ar) override;
     int CopyFrom(const CFigure* src) override;
+    // A copy that keeps the id stands for this very wall (an undo copy): it
+    // keeps the joins too, so that the storey relinks it as it was.
+    CFigure* Clone(BOOL keepId) override;
     void Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, double k2) override;
     void Draw3D(CView3d* view) override;
     void DrawName(CWnd* window) override;

@@ -452,6 +452,15 @@ void CSmartWall::JoinOffsetsAtCorner(const CCornerParameter& corner)
         if (reverseA) a->Reverse();
         if (reverseB) b->Reverse();
         const int r = a->JoinTo(b);
+        // The join takes ends within 0.01 as met; a curved face (the offset
+        // of an arc or Bezier axis) can leave them that far apart, which
+        // would keep the storey's outline from closing: a's end goes
+        // exactly onto b's start.
+        if (r == 0) {
+            const CPoint3d end = a->PointXYZ(a->m_num - 1), start = b->PointXYZ(0);
+            if (end.DistanceTo(start) > 0.0 && end.DistanceTo(start) < kMitreTolerance)
+                a->SetPoint(a->m_num - 1, start, 0);
+        }
         if (reverseA) a->Reverse();
         if (reverseB) b->Reverse();
         if (r == 0) m_NeedsRebuild = 1;
@@ -679,6 +688,9 @@ void CSmartWall::InstallServices()
     RegisterParamRebuild(kStepWallByLine, &RebuildWallByLineStep);
     RegisterParamRebuild(kStepWall, &RebuildWallStep);
     RegisterParamRebuild(kStepEmbrasure, &RebuildEmbrasureStep);
+    CSolid::SetWallReportHook([](CSolid* solid) {
+        if (CSmartWall* wall = solid ? solid->GetSmartWall() : nullptr) wall->DumpToLog();
+    });
     CParamDataWall::SetAxisOfWall([](CFigure* f) -> CFigure* {
         auto* wall = dynamic_cast<CSmartWall*>(f);
         return wall ? wall->GetGener() : nullptr;

@@ -364,8 +364,39 @@ void CSmartWall::DumpToLog()
 
 namespace {
 
+// A drag of a wall's end grip is one undo step: at its first move every
+// wall of the storey is remembered as it stands (with its solid), and the
+// release closes the step. Undoing it puts the walls back; the storey then
+// relinks them and its slabs follow.
+struct GripDragUndo {
+    CVexoDoc* doc = nullptr;
+};
+GripDragUndo g_DragUndo;
+
+void BeginDragUndo(CSelectPrim& prim)
+{
+    if (g_DragUndo.doc) return;
+    CVexoDoc* doc = GetActiveDocumentForFigures();
+    if (!doc) return;
+    auto* wall = dynamic_cast<CSmartWall*>(doc->GetFigure(prim.PartID, prim.ID));
+    CFloor* floor = wall ? wall->GetFloor() : nullptr;
+    if (!floor) return;
+    g_DragUndo.doc = doc;
+    doc->BeginUndoGroup();
+    for (CSmartWall* w : CSmartWall::WallsOf(floor))
+        if (CFigure* copy = w->Clone(TRUE)) doc->UndoCollectChanged(copy);
+}
+
+void EndDragUndo()
+{
+    if (!g_DragUndo.doc) return;
+    g_DragUndo.doc->EndUndoGroup();
+    g_DragUndo.doc = nullptr;
+}
+
 BYTE EndGripMoved(CSelectPrim& prim, const CPoint3d& dir, double dist)
 {
+    BeginDragUndo(prim);
     return CSmartWall::OnAxisGripMoved(&prim, dir, dist) ? 1 : 0;
 }
 
@@ -376,15 +407,65 @@ int EndGripReleased(CSelectPrim& prim)
 {
     CSmartWall::OnAxisGripReleased(&prim);
     CVexoDoc* doc = GetActiveDocumentForFigures();
-    if (!doc) return 0;
+    if (!doc) {
+        EndDragUndo();
+        return 0;
+    }
     if (auto* wall = dynamic_cast<CSmartWall*>(doc->GetFigure(prim.PartID, prim.ID))) {
         wall->m_NeedsRebuild = 1;
         for (CSmartWall* joined : {wall->m_JoinedWallBeg, wall->m_JoinedWallEnd})
             if (joined) joined->m_NeedsRebuild = 1;
         if (CFloor* floor = wall->GetFloor()) UpdateSlabs(*floor, doc);
     }
+    EndDragUndo();
     doc->UpdateGrips();
     return 0;
+}
+
+// The grip in the middle of an arc of a wall's axis: the arc is bent
+// through the dragged point and the storey's walls follow.
+BYTE ArcGripMoved(CSelectPrim& prim, const CPoint3d& dir, double dist)
+{
+    CVexoDoc* doc = GetActiveDocumentForFigures();
+    auto* wall = doc ? dynamic_cast<CSmartWall*>(doc->GetFigure(prim.PartID, prim.ID)) : nullptr;
+    CLinkLine* link = wall && wall->m_Gener ? wall->m_Gener->GetLinkById(prim.SubIndex) : nullptr;
+    if (!link || link->GetType() != LINK_ARC) return 0;
+    CPoint3d mid;
+    if (link->PointAtLength(link->GetLength() / 2, mid) != 0) return 0;
+    BeginDragUndo(prim);
+    link->ReshapeThroughPoint(0, mid + dir * dist);
+    wall->m_NeedsRebuild = 1;
+    return CSmartWall::OnArcGripMoved(&prim) ? 1 : 0;
+}
+
+// The arc's drag ends: the bent wall's solid and the storey's slabs follow.
+int ArcGripReleased(CSelectPrim& prim)
+{
+    CVexoDoc* doc = GetActiveDocumentForFigures();
+    auto* wall = doc ? dynamic_cast<CSmartWall*>(doc->GetFigure(prim.PartID, prim.ID)) : nullptr;
+    if (wall) {
+        wall->m_NeedsRebuild = 1;
+        if (CFloor* floor = wall->GetFloor()) UpdateSlabs(*floor, doc);
+    }
+    EndDragUndo();
+    if (doc) doc->UpdateGrips();
+    return 0;
+}
+
+int MoveOwnKnot(CSmartLine* axis, const CSelectPrim* prim, const CPoint3d& p, CView3d* view);
+
+// The grips on the two control points of a Bezier segment of a wall's
+// axis: the control point moves and the storey's walls follow.
+BYTE BezierGripMoved(CSelectPrim& prim, const CPoint3d& dir, double dist)
+{
+    CVexoDoc* doc = GetActiveDocumentForFigures();
+    auto* wall = doc ? dynamic_cast<CSmartWall*>(doc->GetFigure(prim.PartID, prim.ID)) : nullptr;
+    CLinkLine* link = wall && wall->m_Gener ? wall->m_Gener->GetLinkById(prim.SubIndex) : nullptr;
+    if (!link || link->GetType() != LINK_BEZIER || prim.Index <= 0 || prim.Index >= link->m_num - 1) return 0;
+    BeginDragUndo(prim);
+    if (MoveOwnKnot(wall->m_Gener, &prim, link->PointXYZ(prim.Index) + dir * dist, nullptr) != 0) return 0;
+    wall->m_NeedsRebuild = 1;
+    return CSmartWall::OnArcGripMoved(&prim) ? 1 : 0;
 }
 
 }  // namespace
@@ -408,6 +489,30 @@ void CSmartWall::AddGrips()
     ref.SubIndex = last->m_id;
     ref.Index = last->m_num - 1;
     maker(last->PointXYZ(last->m_num - 1), &EndGripMoved, ref, nullptr);
+    // A grip in the middle of every arc of the axis.
+    SetLinkGripEnd(&ArcGripMoved, &ArcGripReleased);
+    for (int i = 0; i < m_Gener->GetLinkCount(); ++i) {
+        CLinkLine* link = m_Gener->GetLink(i, 0);
+        CPoint3d mid;
+        if (!link || link->GetType() != LINK_ARC || link->PointAtLength(link->GetLength() / 2, mid) != 0) continue;
+        CSelectPrim arc = ref;
+        arc.SubIndex = link->m_id;
+        arc.Index = 1;
+        arc.Kind = 11;
+        maker(mid, &ArcGripMoved, arc, nullptr);
+    }
+    // Grips on the control points of every Bezier segment.
+    SetLinkGripEnd(&BezierGripMoved, &ArcGripReleased);
+    for (int i = 0; i < m_Gener->GetLinkCount(); ++i) {
+        CLinkLine* link = m_Gener->GetLink(i, 0);
+        if (!link || link->GetType() != LINK_BEZIER) continue;
+        for (int k = 1; k + 1 < link->m_num; ++k) {
+            CSelectPrim control = ref;
+            control.SubIndex = link->m_id;
+            control.Index = k;
+            maker(link->PointXYZ(k), &BezierGripMoved, control, nullptr);
+        }
+    }
     if (const auto addGrip = GetWallOpeningHooks().addGrip) {
         for (CFigure* d : m_Doors) addGrip(d);
         for (CFigure* w : m_Windows) addGrip(w);
@@ -496,8 +601,13 @@ bool CSmartWall::OnArcGripMoved(const CSelectPrim* ref)
     if (!doc || !ref) return false;
     auto* wall = dynamic_cast<CSmartWall*>(doc->GetFigure(ref->PartID, ref->ID));
     if (!wall || !wall->m_Gener) return false;
+    // An arc's middle is no stored point: the segment's first knot tells
+    // that the segment is still there.
+    CSelectPrim knot = *ref;
+    knot.Kind = 10;
+    knot.Index = 0;
     CPoint3d at;
-    if (wall->m_Gener->GetPoint(ref, at) != 0) return false;
+    if (wall->m_Gener->GetPoint(&knot, at) != 0) return false;
     wall->FindJoins();
     CFloor* floor = wall->GetFloor();
     return floor ? RegenerateWallsShort(floor, floor->m_JoinWalls != 0) : true;

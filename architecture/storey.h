@@ -98,6 +98,13 @@ struct StoreyWallModel {
     // The wall's axis segment nearest to the picked point becomes an arc
     // through the second point; 0 when done.
     int (*segmentToArc)(CVexoDoc* doc, CFigure* wall, const CPoint3d& picked, const CPoint3d& through);
+    // The wall's axis segment nearest to the picked point becomes a Bezier
+    // curve (straight at first; its two control points get grips); 0 when
+    // done.
+    int (*segmentToBezier)(CVexoDoc* doc, CFigure* wall, const CPoint3d& picked);
+    // The storey's walls show (or stop showing) their plans: outlines, axes
+    // and face lines, without grips (a reference storey's walls).
+    void (*showPlans)(CFloor& floor, bool show);
 };
 void SetStoreyWallModel(const StoreyWallModel* model);
 const StoreyWallModel* GetStoreyWallModel();

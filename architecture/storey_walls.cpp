@@ -106,9 +106,30 @@ int SegmentToArc(CVexoDoc*, CFigure* figure, const CPoint3d& picked, const CPoin
     return 0;
 }
 
+int SegmentToBezier(CVexoDoc*, CFigure* figure, const CPoint3d& picked)
+{
+    auto* wall = dynamic_cast<CSmartWall*>(figure);
+    CSmartLine* axis = wall ? wall->GetGener() : nullptr;
+    if (!axis || axis->GetLinkCount() == 0) return 1;
+    const int index = axis->NearestLinkXY(picked);
+    if (index < 0 || axis->LinkToBezier(index) != 0) return 1;
+    // The faces follow the new segment at once, as after a bend into an arc.
+    wall->CreateOffsets();
+    wall->UpdatePlanOutline();
+    wall->m_NeedsRebuild = 1;
+    if (CFloor* floor = wall->GetFloor()) CSmartWall::RegenerateWallsShort(floor, floor->m_JoinWalls != 0);
+    return 0;
+}
+
+void ShowPlans(CFloor& floor, bool show)
+{
+    for (CSmartWall* w : CSmartWall::WallsOf(&floor)) w->m_PlanMode = show ? 1 : 0;
+}
+
 const StoreyWallModel kWallModel = {
-    &StartWall, &AddSegment, &SegmentAdded, &FinishWall, &RemoveEmptyWalls,
-    &UpdateWalls, &SetEditing, &WallsFromLine, &SegmentToArc,
+    &StartWall,    &AddSegment,     &SegmentAdded, &FinishWall,   &RemoveEmptyWalls,
+    &UpdateWalls,  &SetEditing,     &WallsFromLine, &SegmentToArc, &SegmentToBezier,
+    &ShowPlans,
 };
 
 }  // namespace
@@ -186,9 +207,29 @@ void RelinkStoreyWalls(CFloor& floor, CVexoDoc*)
     CSmartWall::RegenerateWalls(&floor);
 }
 
+void StoreyUndone(CFloor& floor, CVexoDoc* doc)
+{
+    const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(&floor);
+    for (CSmartWall* w : walls) w->RelinkAfterLoad();
+    if (!walls.empty()) CSmartWall::RegenerateWalls(&floor);
+    UpdateSlabs(floor, doc);
+    if (!doc) return;
+    // Walls being edited get their grips again (the undo may have taken the
+    // document's grips with the figures they named).
+    bool editing = false;
+    for (CSmartWall* w : CSmartWall::WallsOf(&floor)) editing = editing || w->m_ShowAxis;
+    if (editing) {
+        doc->ClearGrips();
+        for (CSmartWall* w : CSmartWall::WallsOf(&floor))
+            if (w->m_ShowAxis) w->AddGrips();
+    }
+    doc->UpdateGrips();
+}
+
 void InstallStoreyWalls()
 {
     SetFloorLoadedHook(&RelinkStoreyWalls);
+    SetFloorUndoneHook(&StoreyUndone);
     SetWallPiecesSource(&StoreyWallPieces);
     SetStoreyWallModel(&kWallModel);
 }

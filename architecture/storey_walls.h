@@ -24,3 +24,8 @@ int WallsFromLine(CFloor& floor, CVexoDoc* doc, CFigure* line, double height, do
 // After loading: every wall relinks (its record's values, its joined walls)
 // and the storey's walls regenerate (face lines, spans, outlines).
 void RelinkStoreyWalls(CFloor& floor, CVexoDoc* doc);
+
+// After an undo step put figures of the storey back: the walls relink and
+// regenerate, their solids and the storey's slabs follow, the grips re-read
+// their points.
+void StoreyUndone(CFloor& floor, CVexoDoc* doc);

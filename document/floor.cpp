@@ -112,6 +112,14 @@ bool CFloor::IsCeilingHidden()
 
 namespace {
 FloorLoadedHook g_FloorLoaded = nullptr;
+FloorLoadedHook g_FloorUndone = nullptr;
+}  // namespace
+
+void SetFloorUndoneHook(FloorLoadedHook hook) { g_FloorUndone = hook; }
+
+void RunFloorUndoneHook(CFloor& floor, CVexoDoc* doc)
+{
+    if (g_FloorUndone) g_FloorUndone(floor, doc);
 }
 
 void SetFloorLoadedHook(FloorLoadedHook hook) { g_FloorLoaded = hook; }

@@ -50,3 +50,9 @@ public:
 using FloorLoadedHook = void (*)(CFloor& floor, CVexoDoc* doc);
 void SetFloorLoadedHook(FloorLoadedHook hook);
 void RunFloorLoadedHook(CFloor& floor, CVexoDoc* doc);
+
+// What a storey needs after an undo step put some of its figures back (its
+// walls are new objects then): the walls relink and regenerate, their
+// solids and the storey's slabs follow. The wall model installs it.
+void SetFloorUndoneHook(FloorLoadedHook hook);
+void RunFloorUndoneHook(CFloor& floor, CVexoDoc* doc);

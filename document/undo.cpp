@@ -1,11 +1,13 @@
 #include "document/undo.h"
 
+#include "document/floor.h"
 #include "document/group.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -457,6 +459,14 @@ void CUndoRedo::Undo()
     }
     const int result = kHandlers[step->m_Kind].handler(*this, step);
     for (const CSelectPrim& r : restored) m_pDoc->NotifySketches(m_pDoc->GetFigureOfPrim(&r));
+    // A storey whose figures came back brings its walls' links, solids and
+    // slabs up to date with them, once per storey.
+    std::vector<CFloor*> floors;
+    for (const CSelectPrim& r : restored) {
+        auto* floor = DynamicDowncast<CFloor>(m_pDoc->GetPartById(r.PartID));
+        if (floor && std::find(floors.begin(), floors.end(), floor) == floors.end()) floors.push_back(floor);
+    }
+    for (CFloor* floor : floors) RunFloorUndoneHook(*floor, m_pDoc);
     if (result == 0)
         SetStatusTextId(258);
     else

@@ -413,6 +413,28 @@ int CVexoDoc::ReplaceFigure(CFigure* figure)
 int CVexoDoc::ReplaceGroup(CGroup* group)
 {
     if (!group) return 1;
+    // A group a part keeps (a storey's wall) takes its old self's place in
+    // that part's list: the order of a part's figures can matter.
+    if (CPart* part = GetPartById(group->m_PartID)) {
+        auto* old = DynamicDowncast<CGroup>(GetFigure(group->m_PartID, group->m_ID));
+        if (old && old != group) {
+            std::vector<CElementGroup> refs(old->m_Elements.begin(), old->m_Elements.end());
+            for (const CElementGroup& r : refs) {
+                CFigure* member = GetFigure(r.PartID, r.ID);
+                if (member && member != old) DeleteFigure(member, 0);
+            }
+            group->m_pDoc = this;
+            if (part->ReplaceFigure(group) == 0) {
+                TouchFigureLists();
+                group->RestoreMemberCopies(this);
+                return 0;
+            }
+        }
+        if (!old) {
+            group->RestoreMemberCopies(this);
+            return RestoreFigure(group);
+        }
+    }
     for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i) {
         auto* old = DynamicDowncast<CGroup>(FigureAt(i));
         if (old && old != group && old->m_ID == group->m_ID && CPartID::IsEqual(old->m_PartID, group->m_PartID)) {

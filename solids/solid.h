@@ -155,6 +155,11 @@ public:
     int ReleaseTool(const CParamData* record, CVexoDoc* doc = nullptr, CSolid** released = nullptr);
     bool HasSmartWall() const { return m_SmartWall != nullptr; }
     void SetSmartWall(CSmartWall* wall) { m_SmartWall = wall; }
+    CSmartWall* GetSmartWall() const { return m_SmartWall; }
+    // What a wall solid's report adds (the wall's listing in the debug
+    // log); the walls install it.
+    using WallReportHook = void (*)(CSolid* solid);
+    static void SetWallReportHook(WallReportHook hook);
     void SetRenderMode(BYTE mode);
     int GetContourCount() const { return static_cast<int>(m_Contours.size()); }
     int GetDimCount() const { return static_cast<int>(m_Dimensions.size()); }

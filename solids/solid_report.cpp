@@ -224,9 +224,16 @@ double CSolid::GetArea2D()
     return area;
 }
 
+namespace {
+CSolid::WallReportHook g_WallReport = nullptr;
+}  // namespace
+
+void CSolid::SetWallReportHook(WallReportHook hook) { g_WallReport = hook; }
+
 void CSolid::AppendInfo(CMemFile* file)
 {
     if (!file) return;
+    if (m_SmartWall && g_WallReport) g_WallReport(this);
     AppendReportLine(file, FormatString("Solid %s", kEol));
     CFigure::AppendInfo(file);
     if (HasVolume()) {

@@ -3,11 +3,13 @@
 #include "app/architecture/DoorBoxes.h"
 #include "app/architecture/FloorBox.h"
 #include "app/architecture/StairBoxes.h"
+#include "app/architecture/RoomBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/MainFrm.h"
 #include "architecture/smartline.h"
 #include "curves/figures/linefig.h"
+#include "document/group.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
 #include "platform/messages.h"
@@ -129,6 +131,7 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_HOLE_ARCH: return &CmdArchitectArch;
     case CArchitectBox::IDC_DOOR_WALL: return &CmdArchitectDoorInWall;
     case CArchitectBox::IDC_DOOR: return &CmdArchitectDoor;
+    case CArchitectBox::IDC_COLUMN: return &CmdArchitectColumn;
     default: return nullptr;
     }
 }
@@ -164,8 +167,22 @@ void CArchitectBox::OnCancel()
 
 void CArchitectBox::OnButton(UINT id) { Press(id); }
 
+void CArchitectBox::Activate()
+{
+    if (m_ViewPrepared) return;
+    CVexoDoc* doc = GetActiveVexoDoc(true);
+    if (!doc) return;
+    m_ViewPrepared = true;
+    doc->SetAxisLength(1500.0);
+    if (CView3d* view = GetActiveView3d()) {
+        view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
+        view->SetViewBoxAndRedraw(-1000.0, 9000.0, -1000.0, 9000.0);
+    }
+}
+
 void CArchitectBox::Press(UINT id)
 {
+    Activate();
     const ArchitectCommand command = FindArchitectCommand(id);
     if (!command) return;
     // "Эскиз" only opens the panel and leaves Repeat as it was.
@@ -200,16 +217,23 @@ int CmdArchitectUpdate(CVexoDoc* doc)
     if (selected.empty()) return doc->MouseInputById(&WorkArchitectUpdate, IDS_PICK_SOLID, nullptr);
     CView3d* view = doc->GetView3d();
     for (CFigure* f : selected) {
-        auto* solid = dynamic_cast<CSolid*>(f);
-        if (!solid) continue;
-        int failing = 0;
-        if (solid->UpdateFunction(&failing) != 0) {
-            doc->FreeSelected();
-            doc->RedrawActiveView();
-            return 1;
+        if (auto* solid = dynamic_cast<CSolid*>(f)) {
+            int failing = 0;
+            if (solid->UpdateFunction(&failing) != 0) {
+                doc->FreeSelected();
+                doc->RedrawActiveView();
+                return 1;
+            }
+            solid->Unmark();
+            if (view) solid->RefreshForView(view);
+        } else if (auto* group = dynamic_cast<CGroup*>(f)) {
+            // A group rebuilds its members; a broken one stops the command.
+            if (group->UpdateMembers() != 0) {
+                doc->FreeSelected();
+                doc->RedrawActiveView();
+                return 1;
+            }
         }
-        solid->Unmark();
-        if (view) solid->RefreshForView(view);
         doc->RedrawActiveView();
     }
     doc->FreeSelected();
@@ -223,7 +247,13 @@ void WorkArchitectUpdate(int flag, CVexoDoc* doc, void* view)
     auto* solid = dynamic_cast<CSolid*>(doc->PickFigure(ViewOf(doc, view), kMaskSolid));
     if (!solid) return;
     int failing = 0;
-    if (solid->UpdateFunction(&failing) == 0) solid->RefreshForView(ViewOf(doc, view));
+    if (solid->UpdateFunction(&failing) == 0) {
+        solid->Unmark();
+        solid->RefreshForView(ViewOf(doc, view));
+        // A member of a group: the whole group's members follow.
+        if (solid->Grouped())
+            if (CGroup* top = solid->GetTopGroup()) top->UpdateMembers();
+    }
     doc->RedrawActiveView();
 }
 

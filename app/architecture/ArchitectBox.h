@@ -25,6 +25,7 @@ public:
     static constexpr UINT IDC_HOLE_ARCH = 1676;
     static constexpr UINT IDC_DOOR_WALL = 1723;
     static constexpr UINT IDC_DOOR = 1652;
+    static constexpr UINT IDC_COLUMN = 1801;
 
     using Button = PageButton;
     static const Button kButtons[29];
@@ -40,12 +41,17 @@ public:
     void OnCancel() override;
     void OnButton(UINT id) override;
     // Presses a button as the user would. Every command but "Эскиз" becomes
-    // the document's Repeat action.
+    // the document's Repeat action. The first press activates the palette.
     void Press(UINT id);
+    // The palette's activation: the first one with a document lengthens the
+    // document's axes to 1500 and shows the view from above over x and y
+    // from -1000 to 9000, where a house is drawn; later ones change nothing.
+    void Activate();
 
     short m_OpeningKind = 0;
     BYTE m_Initialised = 0;
     UINT m_LastButton = 0;
+    bool m_ViewPrepared = false;
 
 private:
     void InitButtons();

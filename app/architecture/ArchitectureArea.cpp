@@ -3,6 +3,7 @@
 #include "app/architecture/DoorBoxes.h"
 #include "app/architecture/FloorBox.h"
 #include "app/architecture/StairBoxes.h"
+#include "app/architecture/RoomBoxes.h"
 #include "architecture/storey_walls.h"
 
 namespace {
@@ -24,5 +25,5 @@ void Exit() { DropStairBoxes(); }
 }  // namespace
 
 const AppArea kArchitectureArea = {
-    "architecture", &Install, nullptr, nullptr, nullptr, &DocumentClosing, nullptr, &Exit,
+    "architecture", &Install, nullptr, &RegisterRoomCommands, nullptr, &DocumentClosing, nullptr, &Exit,
 };

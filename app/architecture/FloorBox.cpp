@@ -109,6 +109,27 @@ void ArcClick(int flag, CVexoDoc* doc, void* view)
     doc->RedrawActiveView();
 }
 
+// "Прямая->Безье": the click names the wall; its nearest axis segment
+// becomes a Bezier curve whose control points the wall's grips then drag.
+void BezierClick(int flag, CVexoDoc* doc, void* view)
+{
+    if ((flag & 0xFFFF) || !doc) return;
+    doc->end_scan();
+    CFloorBox* panel = GetFloorBox(doc);
+    CFigure* wall = doc->PickFigure(static_cast<CView3d*>(view), kMaskGroups);
+    if (!panel || !wall || !wall->IsKindOf(CRuntimeClass::FromName("CSmartWall"))) return;
+    const StoreyWallModel* model = GetStoreyWallModel();
+    if (!model || !model->segmentToBezier) return;
+    doc->WriteUndo(wall, 0);
+    if (model->segmentToBezier(doc, wall, doc->m_PickPoint) != 0) doc->DropLastUndo();
+    if (CFloor* floor = panel->GetCurrentFloor()) {
+        doc->ClearGrips();
+        floor->BeginWallMode(0);
+        if (model->setEditing) model->setEditing(*floor, doc, true);
+    }
+    doc->RedrawActiveView();
+}
+
 }  // namespace
 
 // ---- CFloorEditBox ---------------------------------------------------------------------------
@@ -189,8 +210,11 @@ bool CFloorBox::OnInitDialog()
     SetDialogButtonImage(this, IDC_NEW_WALL, 584);
     SetWindowToolTip(GetDlgItem(IDC_NEW_WALL), LoadResString(519));
     for (UINT id : {IDC_CURRENT, IDC_VISIBLE, IDC_NEW_FLOOR, IDC_PROPERTIES, IDC_DIMENSIONS, IDC_WALL_FROM_LINE,
-                    IDC_WALL_PARAMS, IDC_TO_ARC})
+                    IDC_WALL_PARAMS, IDC_TO_ARC, IDC_TO_BEZIER})
         SetWindowToolTip(GetDlgItem(id), "CFloorBox");
+    // A wall's axis segment made a Bezier curve is shaped by its control
+    // point grips, so the button is offered.
+    if (CWnd* bezier = GetDlgItem(IDC_TO_BEZIER)) bezier->ShowWindow(SW_SHOW);
     return true;
 }
 
@@ -315,14 +339,23 @@ void CFloorBox::OnControlChange(UINT id)
         const int current = m_CurrentFloor;
         UpdateData(true);
         m_CurrentFloor = current;
-        for (CFloor* f : FloorsOf(doc)) f->HideWallPlans();
+        const StoreyWallModel* model = GetStoreyWallModel();
+        for (CFloor* f : FloorsOf(doc)) {
+            f->HideWallPlans();
+            if (model && model->showPlans) model->showPlans(*f, false);
+        }
         CFloor* floor = GetCurrentFloor();
         if (!floor) {
             ErrorBox("CurrentFloor == NULL");
             return;
         }
-        floor->ShowWallPlans();
-        if (CFloor* reference = GetVisibleFloor()) reference->ShowWallPlans();
+        // The current storey's walls and those of the reference storey show
+        // their plans; only the current ones keep their grips.
+        for (CFloor* f : {floor, GetVisibleFloor()}) {
+            if (!f) continue;
+            f->ShowWallPlans();
+            if (model && model->showPlans) model->showPlans(*f, true);
+        }
         doc->RedrawActiveView();
     }
 }
@@ -337,6 +370,7 @@ void CFloorBox::OnButton(UINT id)
     case IDC_NEW_WALL: NewWall(); return;
     case IDC_WALL_FROM_LINE: WallFromLine(); return;
     case IDC_TO_ARC: SegmentToArc(); return;
+    case IDC_TO_BEZIER: SegmentToBezier(); return;
     default: CDialog::OnButton(id);
     }
 }
@@ -454,6 +488,11 @@ void CFloorBox::FinishWallInput()
 void CFloorBox::WallFromLine()
 {
     if (m_pDoc) m_pDoc->MouseInputById(&WallFromLineClick, IDS_PICK_LINE, nullptr);
+}
+
+void CFloorBox::SegmentToBezier()
+{
+    if (m_pDoc) m_pDoc->MouseInputById(&BezierClick, IDS_PICK_LINE, nullptr);
 }
 
 void CFloorBox::SegmentToArc()

@@ -87,6 +87,7 @@ public:
     void NewWall();
     void WallFromLine();
     void SegmentToArc();
+    void SegmentToBezier();
     // A point of the wall chain arrived (typed or clicked).
     void AddWallPoint(CView3d* view);
     // The first point of a chain arrived.

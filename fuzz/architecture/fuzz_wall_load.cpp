@@ -1,8 +1,9 @@
-// Loads hostile bytes as a smart wall or a storey record (class tag and
-// record) and runs what the document does with a loaded wall: its face
+// Loads hostile bytes as a smart wall, a storey or a room record (class tag
+// and record) and runs what the document does with a loaded wall: its face
 // lines from the axis, their plan outline, picks and references of every
 // line selector, a copy, a move, storing it again. Nothing may crash, leak,
 // read outside a list or loop without end.
+#include "architecture/room.h"
 #include "architecture/smartline.h"
 #include "architecture/smartwall.h"
 #include "curves/pointlist/line.h"
@@ -108,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::unique_ptr<CObject> owned(obj);
     if (auto* wall = dynamic_cast<CSmartWall*>(obj)) Exercise(*wall);
+    if (auto* room = dynamic_cast<CRoom*>(obj)) StoreAgain(room);
     if (auto* floor = dynamic_cast<CFloor*>(obj)) {
         StoreAgain(floor);
         floor->IsHidden();

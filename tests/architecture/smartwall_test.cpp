@@ -3,9 +3,14 @@
 #include "wall_fixture.h"
 
 #include "architecture/paramdata.h"
+#include "geometry/textfunc.h"
 #include "materials/technology.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 using namespace wall_fixture;
 using fixtures::Bytes;
@@ -178,6 +183,44 @@ TEST_F(SmartWallBuild, ReportLinesKeepLongNames)
     const std::string lines = wall->InfoLines();
     EXPECT_NE(lines.find(longName), std::string::npos);
     EXPECT_NE(lines.find("\r\n"), std::string::npos);
+}
+
+// "О фигуре": the wall's report names it, its layer, id and joins; the wall
+// solid's report gives the solid's volume (5000 x 300 x 2700 = 4050 dm3)
+// and writes the wall's listing (its header, axis and face lines) to the
+// debug log.
+TEST_F(SmartWallBuild, ReportsOfTheWallAndOfItsSolid)
+{
+    CSmartWall* wall = Draw({P(0, 0), P(5000, 0)});
+    CSmartWall* next = Draw({P(5000, 0), P(5000, 3000)});
+    Regenerate();
+    ASSERT_NE(wall->GetSolid(), nullptr);
+    const std::string log = GetDebugDumpFile();
+    std::remove(log.c_str());
+    auto text = [](CFigure* f) {
+        CMemFile file;
+        f->AppendInfo(&file);
+        return std::string(reinterpret_cast<const char*>(file.Data().data()), file.Data().size());
+    };
+    struct Line {
+        const char* what;
+        std::string text;
+    };
+    const std::string wallText = text(wall);
+    const std::string solidText = text(wall->GetSolid());
+    for (const Line& l : {Line{"name", "CSmartWall   Имя=" + std::string(wall->m_Name.GetString()) + "\r\n"},
+                          Line{"id", FormatString("ID=%d\r\n", static_cast<int>(wall->m_ID)).GetString()},
+                          Line{"join at the end", FormatString("  m_JoinedWallEnd ID = %d \r\n",
+                                                               static_cast<int>(next->m_ID)).GetString()}})
+        EXPECT_NE(wallText.find(l.text), std::string::npos) << l.what << "\n" << wallText;
+    EXPECT_NE(solidText.find("Volume= 4050.00 dm3\r\n"), std::string::npos) << solidText;
+    std::ifstream in(log);
+    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* part : {"==============CSmartWall=====ID=", "-------------------m_Gener-------------------",
+                             "==============m_OffsetLeft============", "==============m_OffsetRight============"})
+        EXPECT_NE(logged.find(part), std::string::npos) << part;
+    EXPECT_NE(logged.find(FormatString("=============m_JoinedWallEnd ID = %d", static_cast<int>(next->m_ID)).GetString()),
+              std::string::npos);
 }
 
 // ---- Wall solids ---------------------------------------------------------------------------------------

@@ -2,6 +2,9 @@
 // solids of joined walls against analytic volumes.
 #include "wall_fixture.h"
 
+#include "architecture/storey.h"
+#include "architecture/storey_walls.h"
+
 #include <gtest/gtest.h>
 
 #include <numbers>
@@ -80,6 +83,50 @@ TEST_F(WallJoins, AClosedRectangleIsMitredAtEveryCorner)
     }
     // (6300 x 4300 - 5700 x 3700) x 2700: mitres neither overlap nor gap.
     EXPECT_NEAR(total, 1.62e10, 1.62e4);
+}
+
+// A room whose third wall is curved (its axis bent into an arc, or made a
+// Bezier curve with a control point pulled out): the curved faces meet the
+// straight neighbours' faces exactly at the corners, so the storey's inner
+// and outer outlines still close and the slab and ceiling are made.
+TEST_F(WallJoins, CurvedWallsMeetTheirNeighboursExactly)
+{
+    struct Case {
+        const char* name;
+        bool arc;  // else a Bezier
+    };
+    InstallStoreyWalls();
+    for (const Case& c : {Case{"arc", true}, Case{"Bezier", false}}) {
+        SCOPED_TRACE(c.name);
+        for (CSmartWall* w : CSmartWall::WallsOf(floor)) w->GetGener()->DeleteLinksAndFillets();
+        CSmartWall::RemoveDeletedWalls(floor);
+        const std::vector<CPoint3d> corners{P(0, 0), P(0, 4000), P(6000, 4000), P(6000, 0)};
+        std::vector<CSmartWall*> walls;
+        for (size_t i = 0; i < 4; ++i) walls.push_back(Draw({corners[i], corners[(i + 1) % 4]}, 300));
+        Regenerate();
+        CSmartLine* axis = walls[2]->GetGener();
+        if (c.arc) {
+            ASSERT_EQ(axis->LinkToArc(0, P(6800, 2000)), 0);
+        } else {
+            ASSERT_EQ(axis->LinkToBezier(0), 0);
+            CSelectPrim knot;
+            knot.Kind = 10;
+            knot.SubIndex = axis->GetLink(0, 0)->m_id;
+            knot.Index = 1;
+            ASSERT_EQ(axis->MoveKnot(&knot, P(7000, 4000 - 4000.0 / 3), nullptr), 0);
+        }
+        walls[2]->m_NeedsRebuild = 1;
+        Regenerate();
+        for (size_t i = 0; i < 4; ++i) {
+            CSmartWall* w = walls[i];
+            CSmartWall* next = walls[(i + 1) % 4];
+            EXPECT_LT(End(w->m_OffsetLeft).DistanceTo(Start(next->m_OffsetLeft)), 0.0003) << i;
+            EXPECT_LT(End(w->m_OffsetRight).DistanceTo(Start(next->m_OffsetRight)), 0.0003) << i;
+        }
+        ASSERT_EQ(UpdateSlabs(*floor, &doc), 0);
+        EXPECT_EQ(GetSlabs(*floor, &doc).size(), 1u);
+        EXPECT_NE(GetCeiling(*floor, &doc), nullptr);
+    }
 }
 
 TEST_F(WallJoins, OneWallAroundAClosedAxisHasTheSameVolume)

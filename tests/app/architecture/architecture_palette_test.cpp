@@ -31,6 +31,16 @@ namespace {
 
 class ArchitecturePalette : public AppViewTest {
 protected:
+    // The palette is activated first (it prepares the view for a house);
+    // the tests then look at the 800 x 600 rectangle again.
+    void SetUp() override
+    {
+        AppViewTest::SetUp();
+        if (CArchitectBox* page = Page()) page->Activate();
+        view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
+        view->SetViewBox(0, 800, 0, 600);
+        view->CaptureMatrices(-20000, 200000);
+    }
     void TearDown() override
     {
         SetModalBoxScript(nullptr);
@@ -86,7 +96,7 @@ TEST_F(ArchitecturePalette, FirstTabWithItsWorkingCommandsEnabledAndTheRestDisab
 {
     CArchitectBox* page = Page();
     ASSERT_NE(page, nullptr);
-    const UINT working[] = {1631, 1651, 1491, 1848, 1677, 1647, 1877, 1830, 1633, 1676, 1723, 1652};
+    const UINT working[] = {1631, 1651, 1491, 1848, 1677, 1647, 1877, 1830, 1633, 1676, 1723, 1652, 1801};
     for (const CArchitectBox::Button& b : CArchitectBox::kButtons) {
         CWnd* w = page->GetDlgItem(b.id);
         ASSERT_NE(w, nullptr) << b.id;
@@ -105,6 +115,94 @@ TEST_F(ArchitecturePalette, FirstTabWithItsWorkingCommandsEnabledAndTheRestDisab
                          Tip{1848, "Создать Пол"}, Tip{1491, "Перестроить тело"}, Tip{1714, "Architector Page"},
                          Tip{9999, "Architector Page"}})
         EXPECT_EQ(CArchitectBox::ToolTipText(t.id), CString(t.text)) << t.id;
+}
+
+// The palette's first activation lengthens the document's axes to 1500
+// and shows the plan from -1000 to 9000; a later one changes neither.
+TEST_F(ArchitecturePalette, FirstActivationPreparesThePlanViewOnce)
+{
+    CArchitectBox* page = Page();
+    ASSERT_NE(page, nullptr);
+    page->m_ViewPrepared = false;
+    doc->SetAxisLength(100.0);
+    view->SetViewAxes(CPoint3d(1, 0, 1), CPoint3d(0, 1, 0));
+    struct Case {
+        const char* name;
+        double axisLength;
+        double box[4];
+    };
+    const Case cases[] = {
+        {"first activation", 1500.0, {-1000, 9000, -1000, 9000}},
+        {"a later one keeps what the user set", 700.0, {0, 800, 0, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->Activate();
+        EXPECT_DOUBLE_EQ(doc->m_WorldCS.Axes().m_LengthX, c.axisLength);
+        EXPECT_DOUBLE_EQ(doc->m_LocalCS.Axes().m_LengthX, c.axisLength);
+        // The box is kept to the window's proportions about its middle.
+        EXPECT_NEAR((view->m_ViewBox[0] + view->m_ViewBox[1]) / 2, (c.box[0] + c.box[1]) / 2, 1e-6);
+        EXPECT_NEAR((view->m_ViewBox[2] + view->m_ViewBox[3]) / 2, (c.box[2] + c.box[3]) / 2, 1e-6);
+        CPoint3d X, Y, Z;
+        view->GetViewAxes(X, Y, Z);
+        EXPECT_NEAR(Z.DistanceTo(CPoint3d(0, 0, 1)), 0.0, 1e-9);
+        // What the user does next: other axes and another view.
+        doc->SetAxisLength(700.0);
+        view->SetViewBox(0, 800, 0, 600);
+    }
+}
+
+// "Update" with a selection: each solid replays its history; a group
+// rebuilds its members, and a broken member stops the command there (the
+// figures after it are left as they were); the selection is emptied.
+TEST_F(ArchitecturePalette, UpdateRebuildsSolidsAndGroupsAndStopsAtABrokenMember)
+{
+    // A block side x side x 1000 on its own side parameter.
+    struct Column {
+        CSolid* solid;
+        CParametr* side;
+    };
+    auto column = [&]() {
+        CParametr* side = doc->AddParamAutoName("100", nullptr);
+        CParametr* height = doc->AddParamAutoName("1000", nullptr);
+        auto* solid = new CSolid;
+        CPoint3d origin(0, 0, 0);
+        EXPECT_EQ(solid->CreateBlock(&origin, side, side, height, 0), 0);
+        EXPECT_EQ(doc->AddFigure(solid, 1), 0);
+        return Column{solid, side};
+    };
+    struct Case {
+        const char* name;
+        const char* groupSide;  // the new side of the grouped block
+        int result;
+        double lastVolume;      // of the block selected after the group
+    };
+    const Case cases[] = {
+        {"a sound group: everything rebuilt", "200", 0, 300.0 * 300 * 1000},
+        {"a broken member stops the command", "-50", 1, 100.0 * 100 * 1000},
+    };
+    MessageCapture sink;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Column first = column(), inGroup = column(), last = column();
+        auto* group = new CGroup;
+        ASSERT_EQ(doc->AddFigure(group, 0), 0);
+        group->AddFigure(inGroup.solid);
+        first.side->SetExpression("150", doc->m_ParamTable);
+        inGroup.side->SetExpression(c.groupSide, doc->m_ParamTable);
+        last.side->SetExpression("300", doc->m_ParamTable);
+        doc->m_Selection.AddFigure(first.solid);
+        doc->m_Selection.AddGroup(group);
+        doc->m_Selection.AddFigure(last.solid);
+        ASSERT_EQ(doc->GetNumSelection(), 3);
+        EXPECT_EQ(CmdArchitectUpdate(doc), c.result);
+        EXPECT_EQ(doc->GetNumSelection(), 0);
+        EXPECT_NEAR(first.solid->GetVolume(0.1), 150.0 * 150 * 1000, 1e-3);
+        if (c.result == 0) {
+            EXPECT_NEAR(inGroup.solid->GetVolume(0.1), 200.0 * 200 * 1000, 1e-3);
+        }
+        EXPECT_NEAR(last.solid->GetVolume(0.1), c.lastVolume, 1e-3);
+    }
 }
 
 TEST_F(ArchitecturePalette, FloorFromAContourAsTheUserAnswers)
@@ -307,6 +405,8 @@ const StoreyWallModel kRecordingModel = {
             }
         }
     },
+    nullptr,
+    nullptr,
     nullptr,
     nullptr,
     nullptr,
