@@ -422,3 +422,175 @@ TEST_F(WindowBuild, ProfileSketchesAreMadeOnceAndFoundByName)
 }
 
 }  // namespace
+
+// ---- In a wall ------------------------------------------------------------------------------------------------
+
+namespace {
+
+class WindowInWall : public WindowBuild {
+protected:
+    // A window of the type at the distance along the wall's first axis
+    // segment, sill 900; the step's record (the solid keeps it).
+    CParamDataWindow* Insert(CSmartWall* w, int type, double dist, double W, double H, int& result)
+    {
+        CSolid* s = w->GetSolid();
+        CParamDataWindow rec(w, w->GetThickness(), doc.AddParam("WW", FormatString("%g", W), s, 0)->m_Id,
+                             doc.AddParam("HW", FormatString("%g", H), s, 0)->m_Id, static_cast<WORD>(type));
+        rec.m_IdDist = doc.AddParamAutoName(FormatString("%g", dist), s)->m_Id;
+        rec.m_AxisSegment.SetFigure(static_cast<const CFigure*>(w));
+        rec.m_AxisSegment.SubIndex = w->m_Gener->GetLink(0, 0)->m_id;
+        result = InsertWindowInWall(s, &rec, 0);
+        auto* step = static_cast<CParamFunction*>(s->GetFunction(s->GetNumFunctions() - 1));
+        return dynamic_cast<CParamDataWindow*>(step->GetParamData());
+    }
+    CWindow1* WindowOf(CParamDataWindow* rec)
+    {
+        CSelectPrim ref = rec->m_WindowFigure;
+        return dynamic_cast<CWindow1*>(doc.GetFigureOfPrim(&ref));
+    }
+    int ParamCount()
+    {
+        return doc.GetNumParam(nullptr) + doc.GetNumParam(floor->FigureAt(0));
+    }
+};
+
+TEST_F(WindowInWall, SillAndSlopeFitTheWallAndFollowItsThickness)
+{
+    CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 400);
+    Regenerate();
+    int r = 1;
+    CParamDataWindow* rec = Insert(w, 1, 1000, 950, 1200, r);
+    ASSERT_EQ(r, 0);
+    ASSERT_NE(rec, nullptr);
+    CWindow1* win = WindowOf(rec);
+    ASSERT_NE(win, nullptr);
+    ASSERT_GE(win->GetNumElements(), 3);
+    struct Case {
+        const char* name;
+        double thickness;
+        double sillDepth;  // half the wall + 50
+    };
+    const Case cases[] = {{"400 wall", 400, 250}, {"300 wall after a change", 300, 200}};
+    for (const Case& c : cases) {
+        if (c.thickness != w->GetThickness()) {
+            auto* wallRec =
+                static_cast<CParamDataWall*>(static_cast<CParamFunction*>(w->GetSolid()->GetFunction(0))->GetParamData());
+            w->GetSolid()->GetParametr(wallRec->m_IdThick)->m_Value = c.thickness;
+            w->m_Thickness = c.thickness;
+            w->m_NeedsRebuild = 1;
+            Regenerate();
+        }
+        CFigure* sill = win->GetElement(1);
+        CFigure* slope = win->GetElement(2);
+        ASSERT_NE(sill, nullptr) << c.name;
+        EXPECT_EQ(std::string(sill->m_Name.GetString()).rfind("Sill", 0), 0u) << c.name;
+        EXPECT_EQ(std::string(slope->m_Name.GetString()).rfind("Slope", 0), 0u) << c.name;
+        // The wall runs along +X from the origin, its axis in the middle:
+        // the sill 1000 long from x 1000 - 25, a deep across the wall.
+        const CBoundBox b = Box(sill);
+        EXPECT_NEAR(b.XMin, 975, 1e-3) << c.name;
+        EXPECT_NEAR(b.XMax, 1975, 1e-3) << c.name;
+        EXPECT_NEAR(b.YMax - b.YMin, c.sillDepth, 1e-3) << c.name;
+        EXPECT_NEAR(b.ZMax - b.ZMin, 50, 1e-3) << c.name;
+        // 45 below the sill level to 5 above it.
+        EXPECT_NEAR(b.ZMin, 900 - 45, 1e-3) << c.name;
+        // The slope lines the reveal from the frame's back to the face.
+        const CBoundBox sl = Box(slope);
+        EXPECT_NEAR(sl.XMax - sl.XMin, 950, 1e-3) << c.name;
+        EXPECT_NEAR(std::max(std::fabs(sl.YMin), std::fabs(sl.YMax)), c.thickness / 2 + 10, 1.0) << c.name;
+    }
+}
+
+TEST_F(WindowInWall, TheOpeningOutlineIsDeepAsTheWallAndOnItsSide)
+{
+    struct Case {
+        const char* name;
+        int side;
+        double centre;  // across the wall, on the left of the axis
+    };
+    const Case cases[] = {{"axis on the right face", 0, 200}, {"on the left face", 1, -200}, {"middle", 2, 0}};
+    for (const Case& c : cases) {
+        floor = doc.AddFloor(c.name);
+        CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 400, 2700, c.side);
+        Regenerate();
+        int r = 1;
+        CParamDataWindow* rec = Insert(w, 4, 1000, 600, 1200, r);
+        ASSERT_EQ(r, 0) << c.name;
+        CWindow1* win = WindowOf(rec);
+        CLine* o = win->GetOpeningOutline();
+        ASSERT_NE(o, nullptr) << c.name;
+        CBoundBox b;
+        o->GetBoundBox(b);
+        EXPECT_NEAR(b.XMin, 1000, 1e-6) << c.name;
+        EXPECT_NEAR(b.XMax, 1600, 1e-6) << c.name;
+        EXPECT_NEAR(b.YMax - b.YMin, 440, 1e-6) << c.name;
+        EXPECT_NEAR((b.YMax + b.YMin) / 2, c.centre, 1e-6) << c.name;
+        // Raised once, to the sill.
+        EXPECT_NEAR(b.ZMin, 900, 1e-6) << c.name;
+        // The wall volume lost the opening: 600 x 1200 through 400.
+        EXPECT_NEAR(Volume(*w->GetSolid()), 5000.0 * 400 * 2700 - 600.0 * 1200 * 400, 5000.0 * 400 * 2700 * 1e-4)
+            << c.name;
+    }
+}
+
+TEST_F(WindowInWall, TheGripTurnsTheDistanceIntoTheMovedValue)
+{
+    struct Case {
+        const char* name;
+        CPoint3d direction;
+        const char* expression;
+    };
+    const Case cases[] = {{"against the axis", CPoint3d(-1, 0, 0), "400.00"},
+                          {"along the axis", CPoint3d(1, 0, 0), "600.00"}};
+    for (const Case& c : cases) {
+        floor = doc.AddFloor(c.name);
+        CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 300);
+        Regenerate();
+        int r = 1;
+        CParamDataWindow* rec = Insert(w, 4, 500, 600, 1200, r);
+        ASSERT_EQ(r, 0) << c.name;
+        CWindow1* win = WindowOf(rec);
+        win->PlaceInWall();
+        CSelectPrim ref(static_cast<const CFigure*>(win));
+        EXPECT_TRUE(CWindow1::OnWindowGripMoved(&ref, c.direction, 100.0)) << c.name;
+        CParametr* d = w->GetSolid()->GetParametr(rec->m_IdDist);
+        EXPECT_STREQ(d->GetExpression().GetString(), c.expression) << c.name;
+        EXPECT_EQ(w->m_NeedsRebuild, 1) << c.name;
+    }
+}
+
+TEST_F(WindowInWall, RebuildsAddNothingToTheDocument)
+{
+    CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 400);
+    Regenerate();
+    int r = 1;
+    CParamDataWindow* rec = Insert(w, 1, 1000, 950, 1200, r);
+    ASSERT_EQ(r, 0);
+    rec->m_WinCounts[kWinHorBars] = 1;
+    rec->m_WinCounts[kWinVertBars] = 2;
+    CSolid* s = w->GetSolid();
+    ASSERT_EQ(s->Rebuild(1), 0);
+    CWindow1* win = WindowOf(rec);
+    auto steps = [&] {
+        int n = s->GetNumFunctions() + win->GetNumFunctions();
+        for (int i = 1; i < win->GetNumElements(); ++i)
+            if (CFigure* f = win->GetElement(i)) n += f->GetNumFunctions();
+        return n;
+    };
+    const int figures = floor->GetNumFigure(1) + doc.GetNumFigure(1);
+    const int params = ParamCount();
+    const int stepCount = steps();
+    const double volume = Volume(*s);
+    for (int i = 0; i < 10; ++i) {
+        w->m_NeedsRebuild = 1;
+        Regenerate();
+        ASSERT_EQ(s->Rebuild(1), 0) << i;
+    }
+    EXPECT_EQ(floor->GetNumFigure(1) + doc.GetNumFigure(1), figures);
+    EXPECT_EQ(ParamCount(), params);
+    EXPECT_EQ(steps(), stepCount);
+    EXPECT_NEAR(Volume(*s), volume, volume * 1e-6);
+    EXPECT_EQ(WindowOf(rec), win);
+}
+
+}  // namespace
