@@ -300,3 +300,17 @@ pic 821 "${T[@]}" -draw 'polygon 2,18 8,6 16,6 22,18' -fill none -stroke '#d0202
 pic 842 "${D[@]}" -draw 'circle 12,12 12,3' -fill '#f3e3c3' -draw 'polygon 12,12 12,3 19,6' -draw 'polygon 12,12 19,6 21,13' -draw 'polygon 12,12 21,13 18,19'
 pic 858 "${D[@]}" -draw 'rectangle 2,5 22,7' -draw 'line 5,7 5,21' -draw 'line 10,7 10,21' -draw 'line 15,7 15,21' -draw 'line 20,7 20,21'
 pic 589 "${W[@]}" -draw 'rectangle 2,3 22,21' -fill white -draw 'rectangle 8,8 16,21' -fill none -stroke '#d02020' -draw 'line 2,22 8,22' -draw 'line 8,5 16,5'
+
+# The window layouts shown by the window dialog, one picture per type.
+preview() {  # id, then -draw primitives over a frame
+    local id=$1; shift
+    convert -size 125x85 xc:white -fill '#e8e8e8' -stroke '#505860' -strokewidth 1.5 "$@" "images/$id.png"
+}
+P=(-fill '#cfe3f5' -stroke '#2b5d9b' -strokewidth 1)
+preview 597 -draw 'rectangle 37,5 87,80' "${P[@]}" -draw 'rectangle 41,9 60,76' -draw 'rectangle 64,9 83,76' -stroke '#a03020' -draw 'polyline 64,9 83,42 64,76'
+preview 593 -draw 'rectangle 22,5 102,80' "${P[@]}" -draw 'rectangle 26,9 47,76' -draw 'rectangle 52,9 73,76' -draw 'rectangle 77,9 98,76' -stroke '#a03020' -draw 'polyline 52,9 73,42 52,76'
+preview 608 -draw 'rectangle 37,5 87,80' "${P[@]}" -draw 'rectangle 41,9 64,76' -draw 'rectangle 68,9 83,28' -draw 'rectangle 68,32 83,76'
+preview 609 -draw 'rectangle 42,10 82,75' "${P[@]}" -draw 'rectangle 46,14 78,71' -stroke '#a03020' -draw 'polyline 46,14 78,42 46,71'
+preview 611 -draw 'rectangle 27,10 97,75' "${P[@]}" -draw 'rectangle 31,14 93,40' -draw 'rectangle 31,45 93,71' -stroke '#a03020' -draw 'polyline 31,71 62,45 93,71'
+preview 612 -draw 'path "M 37,80 L 37,30 A 25,25 0 0 1 87,30 L 87,80 Z"' "${P[@]}" -draw 'path "M 41,76 L 41,30 A 21,21 0 0 1 83,30 L 83,76 Z"'
+preview 628 -draw 'path "M 37,80 L 37,30 A 25,25 0 0 1 87,30 L 87,80 Z"' "${P[@]}" -draw 'path "M 41,26 A 21,21 0 0 1 83,26 Z"' -draw 'rectangle 41,34 83,76'

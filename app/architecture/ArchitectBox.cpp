@@ -1,6 +1,7 @@
 #include "app/architecture/ArchitectBox.h"
 
 #include "app/architecture/FloorBox.h"
+#include "app/architecture/WindowBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/MainFrm.h"
@@ -120,6 +121,8 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_UPDATE: return &CmdArchitectUpdate;
     case CArchitectBox::IDC_FLOOR: return &CmdArchitectFloorSlab;
     case CArchitectBox::IDC_HOLE_CONTOUR: return &CmdArchitectHoleByContour;
+    case CArchitectBox::IDC_WINDOW_IN_WALL: return &CmdArchitectWindowInWall;
+    case CArchitectBox::IDC_WINDOW: return &CmdArchitectWindow;
     default: return nullptr;
     }
 }

@@ -18,6 +18,8 @@ public:
     static constexpr UINT IDC_UPDATE = 1491;
     static constexpr UINT IDC_FLOOR = 1848;
     static constexpr UINT IDC_HOLE_CONTOUR = 1677;
+    static constexpr UINT IDC_WINDOW_IN_WALL = 1634;
+    static constexpr UINT IDC_WINDOW = 1724;
 
     using Button = PageButton;
     static const Button kButtons[29];

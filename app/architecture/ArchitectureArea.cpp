@@ -1,6 +1,7 @@
 #include "app/architecture/ArchitectureArea.h"
 
 #include "app/architecture/FloorBox.h"
+#include "app/architecture/WindowBoxes.h"
 #include "architecture/storey_walls.h"
 
 namespace {
@@ -9,7 +10,11 @@ namespace {
 void DocumentClosing(CVexoDoc* doc) { DropFloorBox(doc); }
 
 // The storeys build their slabs from, and the floor panel draws, the walls.
-void Install() { InstallStoreyWalls(); }
+void Install()
+{
+    InstallStoreyWalls();
+    InstallWindowEditors();
+}
 
 }  // namespace
 
