@@ -78,6 +78,9 @@ public:
     CGroup* CreateNew() override;
     int EditParams() override;
     int Relink() override;
+    // A window in a wall opens its step's dialog and the wall's solid is
+    // built again; a free-standing one edits its width and height.
+    void EditProperties() override;
     // The frame the window is built in: the world frame.
     virtual int GetBuildSystem(CSystemCoord* cs);
 

@@ -107,6 +107,32 @@ int InsertWindowInWall(CSolid* solid, CParamDataWindow* data, int op)
     return 0;
 }
 
+void CWindow1::EditProperties()
+{
+    CParamDataWindow* own = Record();
+    CSmartWall* wall = own && !own->m_WinWord ? Wall(own) : nullptr;
+    CSolid* solid = wall ? wall->GetSolid() : nullptr;
+    if (!solid) {
+        if (EditParams() && m_pDoc) m_pDoc->RedrawActiveView();
+        return;
+    }
+    CVexoDoc* doc = solid->m_pDoc ? solid->m_pDoc : m_pDoc;
+    for (int i = 0; i < solid->GetNumFunctions(); ++i) {
+        auto* step = dynamic_cast<CParamFunction*>(solid->GetFunction(i));
+        auto* rec = step ? dynamic_cast<CParamDataWindow*>(step->GetParamData()) : nullptr;
+        if (!rec || step->m_Code != kStepWindowInWall) continue;
+        CSelectPrim ref = rec->m_WindowFigure;
+        if (!doc || doc->GetFigureOfPrim(&ref) != this) continue;
+        if (rec->Edit(solid) != 0) return;
+        // Type, bars or sill may have changed without any parameter: the
+        // solid is built again whatever changed.
+        solid->Rebuild(1);
+        solid->Tessellate(2.0, 0);
+        doc->RedrawActiveView();
+        return;
+    }
+}
+
 // ---- Placement ----------------------------------------------------------------------------------------------
 
 bool CWindow1::PlaceInWall()
