@@ -229,7 +229,8 @@ CSolid* CWindow1::NewSolid(CGroup* group, const char* name)
 
 bool CWindow1::Create(CParamDataWindow* data, int rebuild)
 {
-    if (!data) return true;
+    // Nothing to build from is a failure, not a window built.
+    if (!data) return false;
     m_NextDerived = 0;
     if (!WidthParam(data)) return ErrorBox("Width==NULL"), false;
     if (!BuildBody(data, rebuild)) return false;

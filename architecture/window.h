@@ -87,7 +87,7 @@ public:
     // ---- Building -----------------------------------------------------------------
     // 1 built, 0 failed (reported). rebuild 0 is a first build, which records
     // the window's "Window" step owning data; otherwise data stays the caller's.
-    // A null record answers 1 and builds nothing.
+    // A null record builds nothing and answers 0.
     bool Create(CParamDataWindow* data, int rebuild);
     bool BuildBody(CParamDataWindow* data, int rebuild);
     bool BuildByType(CParamDataWindow* data, CGroup* body);

@@ -387,11 +387,11 @@ TEST_F(WindowBuild, FlippedWindowKeepsItsSpan)
     EXPECT_NEAR(b.ZMax, 60, 1e-6);
 }
 
-TEST_F(WindowBuild, NullRecordBuildsNothingAndAMissingWidthIsAFailure)
+TEST_F(WindowBuild, ANullRecordOrAMissingWidthIsAFailureThatBuildsNothing)
 {
     CWindow1* w = new CWindow1;
     ASSERT_EQ(doc.AddFigure(w, 0), 0);
-    EXPECT_TRUE(w->Create(nullptr, 0));
+    EXPECT_FALSE(w->Create(nullptr, 0));
     EXPECT_EQ(w->GetNumElements(), 0);
     MessageCapture messages;
     CParamDataWindow r;
@@ -530,6 +530,33 @@ TEST_F(WindowInWall, TheOpeningOutlineIsDeepAsTheWallAndOnItsSide)
         // The wall volume lost the opening: 600 x 1200 through 400.
         EXPECT_NEAR(Volume(*w->GetSolid()), 5000.0 * 400 * 2700 - 600.0 * 1200 * 400, 5000.0 * 400 * 2700 * 1e-4)
             << c.name;
+    }
+}
+
+TEST_F(WindowInWall, TheOpeningOutlineIsDeeperInAnArchedSegment)
+{
+    struct Case {
+        const char* name;
+        bool arc;
+        double depth;  // 1.1 t straight, 1.4 t in an arc, t = 400
+    };
+    const Case cases[] = {{"straight", false, 440}, {"arc", true, 560}};
+    for (const Case& c : cases) {
+        floor = doc.AddFloor(c.name);
+        CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 400);
+        if (c.arc) {
+            ASSERT_EQ(w->m_Gener->LinkToArc(0, P(2500, 800)), 0) << c.name;
+        }
+        w->m_NeedsRebuild = 1;
+        Regenerate();
+        int r = 1;
+        CParamDataWindow* rec = Insert(w, 4, 1000, 600, 1200, r);
+        ASSERT_EQ(r, 0) << c.name;
+        CLine* o = WindowOf(rec)->GetOpeningOutline();
+        ASSERT_NE(o, nullptr) << c.name;
+        ASSERT_GE(o->np(), 4) << c.name;
+        EXPECT_NEAR(o->GetPoint(0)->DistanceTo(*o->GetPoint(1)), 600, 1e-6) << c.name;
+        EXPECT_NEAR(o->GetPoint(1)->DistanceTo(*o->GetPoint(2)), c.depth, 1e-6) << c.name;
     }
 }
 

@@ -82,11 +82,11 @@ protected:
 
 }  // namespace
 
-TEST_F(ArchitecturePalette, FirstTabWithItsFiveCommandsWorkingAndTheRestDisabled)
+TEST_F(ArchitecturePalette, FirstTabWithItsWorkingCommandsEnabledAndTheRestDisabled)
 {
     CArchitectBox* page = Page();
     ASSERT_NE(page, nullptr);
-    const UINT working[] = {1631, 1651, 1491, 1848, 1677};
+    const UINT working[] = {1631, 1651, 1491, 1848, 1677, 1634, 1724};
     for (const CArchitectBox::Button& b : CArchitectBox::kButtons) {
         CWnd* w = page->GetDlgItem(b.id);
         ASSERT_NE(w, nullptr) << b.id;
