@@ -324,3 +324,16 @@ dlgpic 838 -fill '#e8d8c0' -stroke '#7a5a3a' -draw 'circle 80,60 80,8' \
 dlgpic 795 -fill '#e8d8c0' -stroke '#7a5a3a' -draw 'polygon 20,80 100,80 140,50 60,50' -draw 'polygon 20,80 100,80 100,88 20,88' \
     -draw 'polygon 100,80 140,50 140,58 100,88' -fill '#d02020' -stroke none -font "$F" -pointsize 11 \
     -annotate +55+102 'Длина' -annotate +104+44 'Ширина'
+# The window layouts shown by the window dialog, one picture per type.
+preview() {  # id, then -draw primitives over a frame
+    local id=$1; shift
+    convert -size 125x85 xc:white -fill '#e8e8e8' -stroke '#505860' -strokewidth 1.5 "$@" "images/$id.png"
+}
+P=(-fill '#cfe3f5' -stroke '#2b5d9b' -strokewidth 1)
+preview 597 -draw 'rectangle 37,5 87,80' "${P[@]}" -draw 'rectangle 41,9 60,76' -draw 'rectangle 64,9 83,76' -stroke '#a03020' -draw 'polyline 64,9 83,42 64,76'
+preview 593 -draw 'rectangle 22,5 102,80' "${P[@]}" -draw 'rectangle 26,9 47,76' -draw 'rectangle 52,9 73,76' -draw 'rectangle 77,9 98,76' -stroke '#a03020' -draw 'polyline 52,9 73,42 52,76'
+preview 608 -draw 'rectangle 37,5 87,80' "${P[@]}" -draw 'rectangle 41,9 64,76' -draw 'rectangle 68,9 83,28' -draw 'rectangle 68,32 83,76'
+preview 609 -draw 'rectangle 42,10 82,75' "${P[@]}" -draw 'rectangle 46,14 78,71' -stroke '#a03020' -draw 'polyline 46,14 78,42 46,71'
+preview 611 -draw 'rectangle 27,10 97,75' "${P[@]}" -draw 'rectangle 31,14 93,40' -draw 'rectangle 31,45 93,71' -stroke '#a03020' -draw 'polyline 31,71 62,45 93,71'
+preview 612 -draw 'path "M 37,80 L 37,30 A 25,25 0 0 1 87,30 L 87,80 Z"' "${P[@]}" -draw 'path "M 41,76 L 41,30 A 21,21 0 0 1 83,30 L 83,76 Z"'
+preview 628 -draw 'path "M 37,80 L 37,30 A 25,25 0 0 1 87,30 L 87,80 Z"' "${P[@]}" -draw 'path "M 41,26 A 21,21 0 0 1 83,26 Z"' -draw 'rectangle 41,34 83,76'

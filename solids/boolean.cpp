@@ -697,8 +697,12 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         ownBox.AddPoint(CPoint3d(b.XMin, b.YMin, b.ZMin));
         ownBox.AddPoint(CPoint3d(b.XMax, b.YMax, b.ZMax));
     }
-    for (size_t i = 0; i < m_Surface.size(); ++i)
-        if (BoxesMeet(ownBoxes[i], toolBox) && !sameCells(*m_Surface[i])) return fail();
+    // This solid's faces are kept first, so that a refused operation puts
+    // them back with the cells they had rather than the re-cut ones.
+    for (size_t i = 0; i < m_Surface.size(); ++i) {
+        if (!BoxesMeet(ownBoxes[i], toolBox) || m_Surface[i]->m_Face.m_Step == kBooleanTolerance) continue;
+        if (!before.Keep(i) || !sameCells(*m_Surface[i])) return fail();
+    }
     auto sidesOf = [&](const CSurface& piece, CSolid& other) {
         return SidesOf(piece, other, &other == this && ownBoxHolds ? &ownBox : nullptr);
     };

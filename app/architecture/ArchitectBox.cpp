@@ -4,6 +4,7 @@
 #include "app/architecture/FloorBox.h"
 #include "app/architecture/StairBoxes.h"
 #include "app/architecture/RoomBoxes.h"
+#include "app/architecture/WindowBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/MainFrm.h"
@@ -132,6 +133,8 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_DOOR_WALL: return &CmdArchitectDoorInWall;
     case CArchitectBox::IDC_DOOR: return &CmdArchitectDoor;
     case CArchitectBox::IDC_COLUMN: return &CmdArchitectColumn;
+    case CArchitectBox::IDC_WINDOW_IN_WALL: return &CmdArchitectWindowInWall;
+    case CArchitectBox::IDC_WINDOW: return &CmdArchitectWindow;
     default: return nullptr;
     }
 }

@@ -26,6 +26,8 @@ public:
     static constexpr UINT IDC_DOOR_WALL = 1723;
     static constexpr UINT IDC_DOOR = 1652;
     static constexpr UINT IDC_COLUMN = 1801;
+    static constexpr UINT IDC_WINDOW_IN_WALL = 1634;
+    static constexpr UINT IDC_WINDOW = 1724;
 
     using Button = PageButton;
     static const Button kButtons[29];

@@ -4,6 +4,7 @@
 #include "app/architecture/FloorBox.h"
 #include "app/architecture/StairBoxes.h"
 #include "app/architecture/RoomBoxes.h"
+#include "app/architecture/WindowBoxes.h"
 #include "architecture/storey_walls.h"
 
 namespace {
@@ -12,11 +13,12 @@ namespace {
 void DocumentClosing(CVexoDoc* doc) { DropFloorBox(doc); }
 
 // The storeys build their slabs from, and the floor panel draws, the walls;
-// doors have their dialog and their steps.
+// doors and windows have their dialogs and their steps.
 void Install()
 {
     InstallStoreyWalls();
     InstallDoorBoxes();
+    InstallWindowEditors();
 }
 
 // The stair dialogs live for the program's run.

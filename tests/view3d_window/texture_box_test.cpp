@@ -77,15 +77,19 @@ TEST_F(TextureBoxTest, DefaultTexturesFillTheBoxAndAChosenOneBecomesAMaterialsTe
     auto* list = static_cast<CListBox*>(box->GetDlgItem(CTextureBox::IDC_FILES));
     ASSERT_NE(combo, nullptr);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(combo->GetCount(), 4);
+    // The shipped groups: brick, fabric, natura, stone, surfaces, wood.
+    ASSERT_EQ(combo->GetCount(), 6);
     EXPECT_EQ(combo->GetLBText(0), "brick");
     EXPECT_EQ(list->GetCount(), 2);
     combo->SetCurSel(combo->FindStringExact("wood"));
     box->OnControlChange(CTextureBox::IDC_FOLDER);
-    ASSERT_EQ(list->GetCount(), 2);
-    EXPECT_EQ(list->GetText(0), "oak");
+    ASSERT_EQ(list->GetCount(), 3);
+    int oak = -1;
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (list->GetText(i) == "oak") oak = i;
+    ASSERT_GE(oak, 0);
 
-    list->SetCurSel(0);
+    list->SetCurSel(oak);
     box->OnControlChange(CTextureBox::IDC_FILES);
     EXPECT_EQ(box->GetChosenFile(), "\\wood\\oak.jpg");
     EXPECT_EQ(box->GetChosenRelative(), 1);

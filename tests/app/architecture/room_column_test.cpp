@@ -8,6 +8,7 @@
 #include "app/architecture/ArchitectBox.h"
 #include "app/architecture/FloorBox.h"
 #include "app/architecture/RoomBoxes.h"
+#include "app/architecture/WindowBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "architecture/smartline.h"
 #include "architecture/smartwall.h"
@@ -43,10 +44,21 @@ protected:
         SetModalBoxScript(nullptr);
         AppViewTest::TearDown();
     }
+    std::string shownDistance;
     CArchitectBox* Page() { return dynamic_cast<CArchitectBox*>(app->GetMainFrame()->m_wndTabBar.GetPage(0)); }
-    void Answer(std::vector<std::pair<UINT, const char*>> fields, int listIndex = -1, UINT listId = 0)
+    // Fills and accepts the command's dialog; the window the room offers
+    // afterwards is refused unless windowOk, and the distance it showed is
+    // kept in shownDistance.
+    void Answer(std::vector<std::pair<UINT, const char*>> fields, int listIndex = -1, UINT listId = 0,
+                bool windowOk = false)
     {
-        SetModalBoxScript([fields, listIndex, listId](CDialog& box) -> INT_PTR {
+        shownDistance.clear();
+        SetModalBoxScript([this, fields, listIndex, listId, windowOk](CDialog& box) -> INT_PTR {
+            if (box.GetTemplateId() == CWindowWallBox::IDD) {
+                shownDistance = box.GetDlgItemText(CWindowWallBox::IDC_DISTANCE).GetString();
+                box.ClickDlgButton(windowOk ? IDOK : IDCANCEL);
+                return box.m_nModalResult;
+            }
             for (const auto& [id, text] : fields) box.SetDlgItemText(id, text);
             if (listIndex >= 0)
                 if (auto* combo = dynamic_cast<CComboBox*>(box.GetDlgItem(listId))) combo->SetCurSel(listIndex);
@@ -207,6 +219,29 @@ TEST_F(RoomsAndColumns, RoomFromTheCreateMenuIsFourWallsSlabAndCeilingInOneUndoS
         EXPECT_TRUE(GetSlabs(*floor, doc).empty());
         EXPECT_EQ(GetCeiling(*floor, doc), nullptr);
     }
+}
+
+// The room offers a window in its fourth wall, centred on it (distance
+// 3000.00 for a wall of 6000): accepted, the default 950 x 1200 window at
+// sill 900 is cut through the 300 wall as a step of its own, and one undo
+// takes the window away and leaves the room.
+TEST_F(RoomsAndColumns, RoomOffersAWindowInItsFourthWall)
+{
+    MessageCapture sink;
+    Answer({}, -1, 0, true);
+    app->GetMainFrame()->RunCommand(33250);
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+    EXPECT_NEAR(std::atof(shownDistance.c_str()), 3000.0, 1e-9) << shownDistance;
+    CFloor* floor = FirstFloor();
+    ASSERT_NE(floor, nullptr);
+    const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(floor);
+    ASSERT_EQ(walls.size(), 4u);
+    const double full = 6000.0 * 300 * 2700, opening = 950.0 * 1200 * 300;
+    EXPECT_NEAR(Volume(walls[3]->GetSolid()), full - opening, 1e-6 * full);
+    EXPECT_NEAR(WallsVolume(floor), 2 * (6000.0 + 4000.0) * 300 * 2700 - opening, 1e-6 * full);
+    UndoAsTheUserDoes();
+    ASSERT_EQ(CSmartWall::WallsOf(floor).size(), 4u);
+    EXPECT_NEAR(WallsVolume(floor), 2 * (6000.0 + 4000.0) * 300 * 2700, 1e-6 * full);
 }
 
 // A second room on a storey that already has one: undoing it puts the

@@ -1,0 +1,198 @@
+// The palette's window commands in the running program without a display:
+// a free-standing window from the dialog, a window put into a wall by a
+// click on it, each one undo step, and the window dialog's exchange with a
+// window record (the frame of a thin wall, names of missing parameters).
+#include "view3d_window/app_view_fixture.h"
+
+#include "app/architecture/ArchitectBox.h"
+#include "app/architecture/FloorBox.h"
+#include "app/architecture/WindowBoxes.h"
+#include "app/boxes/Point2DBox.h"
+#include "app/boxes/ValueBoxes.h"
+#include "architecture/paramdata.h"
+#include "architecture/smartwall.h"
+#include "architecture/storey_walls.h"
+#include "architecture/window.h"
+#include "document/floor.h"
+#include "document/undo.h"
+#include "history/parametr.h"
+#include "solids/solid.h"
+#include "support/message_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+MSG Input(UINT message, int x, int y, UINT wParam = 0)
+{
+    MSG m;
+    m.message = message;
+    m.wParam = wParam;
+    m.pt = CPoint(x, y);
+    return m;
+}
+
+class WindowCommands : public AppViewTest {
+protected:
+    void TearDown() override
+    {
+        SetModalBoxScript(nullptr);
+        InstallStoreyWalls();
+        AppViewTest::TearDown();
+    }
+    CArchitectBox* Page() { return dynamic_cast<CArchitectBox*>(app->GetMainFrame()->m_wndTabBar.GetPage(0)); }
+    void Answer(std::vector<std::pair<UINT, const char*>> fields, bool ok = true)
+    {
+        SetModalBoxScript([fields, ok](CDialog& box) -> INT_PTR {
+            for (const auto& [id, text] : fields) box.SetDlgItemText(id, text);
+            box.ClickDlgButton(ok ? IDOK : IDCANCEL);
+            return box.m_nModalResult;
+        });
+    }
+    int Windows()
+    {
+        int n = 0;
+        for (int i = 0; i < doc->GetNumFigure(0); ++i)
+            if (dynamic_cast<CWindow1*>(doc->Get_Figure_by_index(i))) ++n;
+        return n;
+    }
+    // A closed room of four walls 400 thick drawn from typed points, the
+    // panel closed (the solids built).
+    CFloor* Room()
+    {
+        Page()->Press(CArchitectBox::IDC_WALL);
+        CFloorBox* panel = GetFloorBox(doc);
+        view->SetViewBox(0, 8000, 0, 6000);
+        view->CaptureMatrices(-20000, 200000);
+        CPoint2DBox* box = GetPoint2DBox();
+        for (const char* p : {"1000 1000", "7000 1000", "7000 5000", "1000 5000", "1000 1000"}) {
+            box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, p);
+            box->ClickDlgButton(IDOK);
+        }
+        box->ClickDlgButton(IDCANCEL);
+        panel->ClickDlgButton(IDOK);
+        CArray<CFloor*> floors;
+        doc->GetFloors(floors);
+        return floors[0];
+    }
+};
+
+TEST_F(WindowCommands, AFreeStandingWindowIsOneUndoStep)
+{
+    MessageCapture sink;
+    const int steps = doc->GetUndo()->GetNumSteps();
+    Answer({{CWindowWallBox::IDC_WIDTH, "950"},
+            {CWindowWallBox::IDC_WIDTH_NAME, "WW"},
+            {CWindowWallBox::IDC_HEIGHT, "1200"},
+            {CWindowWallBox::IDC_HEIGHT_NAME, "HW"}});
+    Page()->Press(CArchitectBox::IDC_WINDOW);
+    ASSERT_EQ(Windows(), 1);
+    CWindow1* w = nullptr;
+    for (int i = 0; i < doc->GetNumFigure(0) && !w; ++i) w = dynamic_cast<CWindow1*>(doc->Get_Figure_by_index(i));
+    ASSERT_NE(w->Record(), nullptr);
+    EXPECT_EQ(w->Record()->m_WinWord, 1);  // free-standing: no sill, no slope
+    EXPECT_EQ(w->GetNumElements(), 1);
+    CBoundBox box;
+    w->GetBoundBox(box);
+    EXPECT_NEAR(box.XMax - box.XMin, 950, 1e-6);
+    EXPECT_NEAR(box.YMax - box.YMin, 1200, 1e-6);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(Windows(), 0);
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+}
+
+TEST_F(WindowCommands, AWindowInAWallCutsItsOpeningAndIsOneUndoStep)
+{
+    MessageCapture sink;
+    CFloor* floor = Room();
+    auto walls = CSmartWall::WallsOf(floor);
+    ASSERT_EQ(walls.size(), 4u);
+    CSmartWall* bottom = walls[0];
+    CSolid* solid = bottom->GetSolid();
+    ASSERT_NE(solid, nullptr);
+    const double before = solid->GetVolume(0.5);
+    const int steps = doc->GetUndo()->GetNumSteps();
+
+    Answer({{CWindowWallBox::IDC_WIDTH, "950"},
+            {CWindowWallBox::IDC_WIDTH_NAME, "WW"},
+            {CWindowWallBox::IDC_HEIGHT, "1200"},
+            {CWindowWallBox::IDC_HEIGHT_NAME, "HW"},
+            {CWindowWallBox::IDC_DISTANCE, "2000"}});
+    Page()->Press(CArchitectBox::IDC_WINDOW_IN_WALL);
+    // Pressed on the bottom wall (y = 1000), the marker dragged along it,
+    // released.
+    PostInputMessage(view, Input(WM_LBUTTONDOWN, 400, 500, MK_LBUTTON));
+    PostInputMessage(view, Input(WM_MOUSEMOVE, 420, 500, MK_LBUTTON));
+    PostInputMessage(view, Input(WM_LBUTTONUP, 420, 500));
+    PumpWaitingMessages();
+    ASSERT_EQ(solid->GetNumFunctions(), 2);
+    EXPECT_EQ(static_cast<CParamFunction*>(solid->GetFunction(1))->m_Code, DWORD(kStepWindowInWall));
+    bottom->CollectWindows();
+    ASSERT_EQ(bottom->m_Windows.size(), 1u);
+    EXPECT_NEAR(solid->GetVolume(0.5), before - 950.0 * 1200 * 400, before * 1e-4);
+    // The distance typed in the dialog: the window starts 2000 along the axis.
+    auto* w = dynamic_cast<CWindow1*>(bottom->m_Windows[0]);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(w->m_Position.x, 1000 + 2000, 1e-6);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+
+    doc->GetUndo()->Undo();
+    // The wall as it was before the window comes back in its place.
+    walls = CSmartWall::WallsOf(floor);
+    ASSERT_EQ(walls.size(), 4u);
+    solid = walls[0]->GetSolid();
+    ASSERT_NE(solid, nullptr);
+    EXPECT_NEAR(solid->GetVolume(0.5), before, before * 1e-4);
+    EXPECT_EQ(Windows(), 0);
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+}
+
+TEST_F(WindowCommands, TheDialogWritesAThinWallsFrameAndNamesMissingParameters)
+{
+    MessageCapture sink;
+    CFloor* floor = Room();
+    CSmartWall* wall = CSmartWall::WallsOf(floor)[0];
+    CSolid* solid = wall->GetSolid();
+    struct Case {
+        const char* name;
+        double thickness;
+        const char* frameShown;
+    };
+    // Shown "%5.1f".
+    const Case cases[] = {{"150 thick: the thin frame", 150, " 50.0"}, {"400 thick: as typed", 400, " 60.0"}};
+    for (const Case& c : cases) {
+        auto* wallRec =
+            static_cast<CParamDataWall*>(static_cast<CParamFunction*>(solid->GetFunction(0))->GetParamData());
+        solid->GetParametr(wallRec->m_IdThick)->m_Value = c.thickness;
+        CParamDataWindow rec(wall, c.thickness, 0, 0, 1);
+        rec.m_IdDist = doc->AddParamAutoName("1000", solid)->m_Id;
+        CWindowWallBox box;
+        box.m_FrameThick = "60";
+        box.m_Width = "900";
+        box.m_WidthName = FormatString("W%d", static_cast<int>(c.thickness));
+        box.m_Height = "1100";
+        box.m_HeightName = FormatString("H%d", static_cast<int>(c.thickness));
+        box.WriteParam(&rec, solid);
+        CWindowWallBox back;
+        back.ReadParam(&rec, solid);
+        EXPECT_STREQ(back.m_FrameThick.GetString(), c.frameShown) << c.name;
+        EXPECT_STREQ(back.m_Width.GetString(), "900") << c.name;
+        EXPECT_STREQ(back.m_Sill.GetString(), "900.00") << c.name;
+
+        // The width parameter gone: the next free generated names.
+        rec.m_IdWidth = 99999;
+        rec.m_IdHeight = 99998;
+        const int n = doc->GetNumParam(wall);
+        CWindowWallBox missing;
+        missing.ReadParam(&rec, solid);
+        EXPECT_EQ(std::string(missing.m_WidthName.GetString()), FormatString("p%d", n + 1).GetString()) << c.name;
+        EXPECT_EQ(std::string(missing.m_HeightName.GetString()), FormatString("p%d", n + 2).GetString()) << c.name;
+    }
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+}
+
+}  // namespace
