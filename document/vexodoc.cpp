@@ -227,7 +227,11 @@ int CVexoDoc::RestoreFigure(CFigure* figure)
     }
     figure->m_pDoc = this;
     if (CPart* part = GetPartById(figure->m_PartID)) {
+        // A figure coming back keeps its name: a storey's adding names a
+        // new figure after its id, which would grow the name at every undo.
+        const CString name = figure->m_Name;
         const int result = part->AddFigure(figure, 0);
+        figure->m_Name = name;
         TouchFigureLists();
         return result;
     }

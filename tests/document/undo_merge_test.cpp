@@ -1,6 +1,7 @@
 // The undo list and merging another file into the document.
 #include "doc_fixture.h"
 
+#include "document/floor.h"
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/lightsrc.h"
@@ -329,4 +330,30 @@ TEST_F(UndoMerge, CopyingAGroupLeavesDimensionsOutAndRelinksDynamicGroups)
     const int count = doc.CountGroups();
     EXPECT_EQ(doc.CopyGroup(outside), nullptr);
     EXPECT_EQ(doc.CountGroups(), count);
+}
+
+// A storey names the figures added to it after their ids; a figure of a
+// storey deleted and brought back by undo, again and again, keeps the name
+// it had.
+TEST_F(UndoMerge, AStoreysFigureComesBackWithItsName)
+{
+    CFloor* floor = nullptr;
+    for (int i = 0; i < doc.GetNumPart(1) && !floor; ++i) floor = DynamicDowncast<CFloor>(doc.PartAt(i));
+    ASSERT_NE(floor, nullptr);
+    auto* f = Axes(doc);
+    ASSERT_EQ(floor->AddFigure(f, 1), 0);
+    const CString name = f->m_Name;
+    EXPECT_NE(std::string(name.GetString()).find(" ID="), std::string::npos) << name.GetString();
+    const CPartID part = f->m_PartID;
+    const DWORD id = f->m_ID;
+    for (int round = 0; round < 3; ++round) {
+        CFigure* current = doc.GetFigure(part, id);
+        ASSERT_NE(current, nullptr);
+        doc.DeleteFiguresUndoable({current});
+        EXPECT_EQ(doc.GetFigure(part, id), nullptr);
+        doc.GetUndo()->Undo();
+        CFigure* back = doc.GetFigure(part, id);
+        ASSERT_NE(back, nullptr) << "round " << round;
+        EXPECT_EQ(back->m_Name, name) << "round " << round;
+    }
 }
