@@ -4,36 +4,16 @@
 // leak or loop without end.
 #include "architecture/door.h"
 #include "architecture/paramdata.h"
-#include "platform/archive.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
-#include "platform/messages.h"
+#include "fuzz/record_harness.h"
 
 #include <cstdint>
 #include <memory>
 
 namespace {
 
-class QuietSink : public CMessageSink {
-public:
-    int ShowMessage(const char*, const char*, UINT) override { return IDOK; }
-    void ShowStatus(const char*) override {}
-};
-
-void StoreAgain(const CObject* obj)
-{
-    try {
-        CMemFile out;
-        CArchive ar(&out, CArchive::store);
-        ar.WriteObject(obj);
-        ar.Close();
-    } catch (CException&) {
-    }
-}
-
 void Exercise(CDoor& door)
 {
-    StoreAgain(&door);
+    fuzzing::StoreAgain(&door);
     CPoint3d p;
     door.GetPoint(nullptr, p);
     CDoor copy;
@@ -46,32 +26,17 @@ void Exercise(CDoor& door)
     CParamDataDoor rec;
     door.CreateKorob(&rec);
     door.Orientation(&rec, nullptr);
-    StoreAgain(&copy);
+    fuzzing::StoreAgain(&copy);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QuietSink sink;
-    static bool ready = [] {
-        SetMessageSink(&sink);
-        return true;
-    }();
-    (void)ready;
-    CMemFile file(data, static_cast<UINT>(size));
-    CObject* obj = nullptr;
-    try {
-        CArchive ar(&file, CArchive::load);
-        ar.SetRejectSharedObjects(true);
-        obj = ar.ReadObject(nullptr);
-        ar.Close();
-    } catch (CException&) {
-        delete obj;
-        return 0;
-    }
-    std::unique_ptr<CObject> owned(obj);
+    fuzzing::QuietMessages();
+    const std::unique_ptr<CObject> owned = fuzzing::ReadStoredObject(data, size);
+    CObject* obj = owned.get();
     if (auto* door = dynamic_cast<CDoor*>(obj)) Exercise(*door);
-    if (auto* rec = dynamic_cast<CParamDataDoor*>(obj)) StoreAgain(rec);
+    if (auto* rec = dynamic_cast<CParamDataDoor*>(obj)) fuzzing::StoreAgain(rec);
     return 0;
 }

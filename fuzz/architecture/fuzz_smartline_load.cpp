@@ -7,10 +7,7 @@
 #include "architecture/smartline.h"
 #include "curves/pointlist/line.h"
 #include "curves/segments/linkline.h"
-#include "platform/archive.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
-#include "platform/messages.h"
+#include "fuzz/record_harness.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,31 +15,12 @@
 
 namespace {
 
-class QuietSink : public CMessageSink {
-public:
-    int ShowMessage(const char*, const char*, UINT) override { return IDOK; }
-    void ShowStatus(const char*) override {}
-};
-
-// Storing may refuse a text the file's code page cannot hold (the saver
-// reports it); it must not do anything worse.
-void StoreAgain(const CObject* obj)
-{
-    try {
-        CMemFile out;
-        CArchive ar(&out, CArchive::store);
-        ar.WriteObject(obj);
-        ar.Close();
-    } catch (CException&) {
-    }
-}
-
 void Exercise(CSmartLine& line)
 {
     if (line.GetNumLines() > 64) return;
     for (int i = 0; i < line.GetNumLines(); ++i)
         if (line.GetLink(i)->m_num > 64) return;
-    StoreAgain(&line);
+    fuzzing::StoreAgain(&line);
     line.GetLength();
     line.GetArea2D();
     std::unique_ptr<CLine> approx(line.Approximate(0.5));
@@ -66,7 +44,7 @@ void Exercise(CSmartLine& line)
     line.ApplyAllFillets();
     line.Close(1);
     line.AddFilletByRadius(0.5, 0, 1);
-    StoreAgain(&line);
+    fuzzing::StoreAgain(&line);
     if (line.GetNumLines() > 0) line.DeleteLink(0);
 }
 
@@ -74,24 +52,9 @@ void Exercise(CSmartLine& line)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QuietSink sink;
-    static bool ready = [] {
-        SetMessageSink(&sink);
-        return true;
-    }();
-    (void)ready;
-    CMemFile file(data, static_cast<UINT>(size));
-    CObject* obj = nullptr;
-    try {
-        CArchive ar(&file, CArchive::load);
-        ar.SetRejectSharedObjects(true);
-        obj = ar.ReadObject(RUNTIME_CLASS(CSmartLine));
-        ar.Close();
-    } catch (CException&) {
-        delete obj;
-        return 0;
-    }
-    std::unique_ptr<CObject> owned(obj);
+    fuzzing::QuietMessages();
+    const std::unique_ptr<CObject> owned = fuzzing::ReadStoredObject(data, size, RUNTIME_CLASS(CSmartLine));
+    CObject* obj = owned.get();
     if (auto* line = dynamic_cast<CSmartLine*>(obj)) Exercise(*line);
     return 0;
 }

@@ -9,33 +9,13 @@
 #include "curves/pointlist/line.h"
 #include "curves/segments/linkline.h"
 #include "document/floor.h"
-#include "platform/archive.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
-#include "platform/messages.h"
+#include "fuzz/record_harness.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
 namespace {
-
-class QuietSink : public CMessageSink {
-public:
-    int ShowMessage(const char*, const char*, UINT) override { return IDOK; }
-    void ShowStatus(const char*) override {}
-};
-
-void StoreAgain(const CObject* obj)
-{
-    try {
-        CMemFile out;
-        CArchive ar(&out, CArchive::store);
-        ar.WriteObject(obj);
-        ar.Close();
-    } catch (CException&) {
-    }
-}
 
 bool Small(CSmartLine* line)
 {
@@ -50,7 +30,7 @@ void Exercise(CSmartWall& wall)
 {
     if (!Small(wall.m_Gener) || !Small(wall.m_OffsetRight) || !Small(wall.m_OffsetLeft)) return;
     if (wall.m_RightSpans.size() + wall.m_LeftSpans.size() > 64) return;
-    StoreAgain(&wall);
+    fuzzing::StoreAgain(&wall);
     wall.m_ShowAxis = 1;
     for (int selector = 0; selector <= 5; ++selector) {
         CSelectPrim prim;
@@ -83,35 +63,20 @@ void Exercise(CSmartWall& wall)
     CSmartWall copy;
     copy.CopyFrom(&wall);
     wall.Move(CPoint3d(1, 0, 0), 5.0);
-    StoreAgain(&wall);
+    fuzzing::StoreAgain(&wall);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QuietSink sink;
-    static bool ready = [] {
-        SetMessageSink(&sink);
-        return true;
-    }();
-    (void)ready;
-    CMemFile file(data, static_cast<UINT>(size));
-    CObject* obj = nullptr;
-    try {
-        CArchive ar(&file, CArchive::load);
-        ar.SetRejectSharedObjects(true);
-        obj = ar.ReadObject(nullptr);
-        ar.Close();
-    } catch (CException&) {
-        delete obj;
-        return 0;
-    }
-    std::unique_ptr<CObject> owned(obj);
+    fuzzing::QuietMessages();
+    const std::unique_ptr<CObject> owned = fuzzing::ReadStoredObject(data, size);
+    CObject* obj = owned.get();
     if (auto* wall = dynamic_cast<CSmartWall*>(obj)) Exercise(*wall);
-    if (auto* room = dynamic_cast<CRoom*>(obj)) StoreAgain(room);
+    if (auto* room = dynamic_cast<CRoom*>(obj)) fuzzing::StoreAgain(room);
     if (auto* floor = dynamic_cast<CFloor*>(obj)) {
-        StoreAgain(floor);
+        fuzzing::StoreAgain(floor);
         floor->IsHidden();
         floor->IsFigureHidden(nullptr);
     }
