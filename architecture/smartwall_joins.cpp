@@ -596,7 +596,8 @@ void CSmartWall::RemoveDeletedWalls(CFloor* floor)
     for (int i = 0; i < floor->GetNumFigure(1);) {
         auto* w = dynamic_cast<CSmartWall*>(floor->Get_Figure_by_index(i));
         if (w && w->HasNoAxis()) {
-            floor->RemoveFigureAt(i);
+            if (floor->RemoveFigureAt(i) != 0) break;
+            floor->KeepDropped(w);
             continue;
         }
         ++i;

@@ -43,6 +43,16 @@ void CFloor::Serialize(CArchive& ar)
     }
 }
 
+CFloor::~CFloor()
+{
+    for (CFigure* f : m_Dropped) delete f;
+}
+
+void CFloor::KeepDropped(CFigure* figure)
+{
+    if (figure) m_Dropped.push_back(figure);
+}
+
 int CFloor::AddFigure(CFigure* figure, BYTE assignId)
 {
     if (!figure) return 1;

@@ -6,6 +6,8 @@
 #include "document/part.h"
 #include "geometry/selectprim.h"
 
+#include <vector>
+
 class CVexoDoc;
 
 class CFloor : public CPart {
@@ -13,6 +15,7 @@ class CFloor : public CPart {
 public:
     CFloor();
     CFloor(const char* name, WORD number);
+    ~CFloor() override;
 
     void Serialize(CArchive& ar) override;
     int AddFigure(CFigure* figure, BYTE assignId) override;
@@ -43,6 +46,14 @@ public:
     CSelectPrim m_Ceiling;
     BYTE m_CeilingVisible = 1;
     BYTE m_PlanShown = 0;
+
+    // A figure the storey took out of its list (a wall whose axis lost every
+    // segment) lives on until the storey goes: other walls may point at it
+    // until their joins are found again.
+    void KeepDropped(CFigure* figure);
+
+private:
+    std::vector<CFigure*> m_Dropped;  // owned
 };
 
 // What each storey needs once its document has been read: its walls relink
