@@ -10,11 +10,18 @@
 #include "document/paramfunc.h"
 #include "geometry/quadcell.h"
 #include "geometry/systemcoord.h"
+#include "materials/material.h"
+#include "solids/solid.h"
+#include "surfaces/face.h"
+#include "surfaces/freesurf.h"
+#include "surfaces/surface.h"
 #include "solids/profile_construction.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <numbers>
 
 using namespace wall_fixture;
 using fixtures::Bytes;
@@ -566,3 +573,139 @@ TEST_F(DoorInWall, AHoleIsListedWithItsStandInDoor)
 }
 
 }  // namespace
+
+// ---- The PVC door ---------------------------------------------------------------------------------------
+
+namespace {
+CGroupDynamic* DoorGroup(CDoor* door)
+{
+    return door->GetNumElements() > 0 ? dynamic_cast<CGroupDynamic*>(door->GetElement(0)) : nullptr;
+}
+}  // namespace
+
+TEST_F(DoorTest, PvcDoorHandlesAndHingeFollowTheHandleSide)
+{
+    // The handle's legs stand q = 85 in from the handle's edge of the leaf
+    // (its bend reaching 150 further in), at the knob height 1000 with the
+    // legs 300 apart; the tube is 15 thick. The hinge is the sash frame's
+    // face on the other side.
+    struct Case {
+        const char* name;
+        DWORD handleSide;
+        double legX;     // x of the legs
+        double bendX;    // x of the far side of the bend
+        int hingeFace;
+        double hingeX;
+        double angle;
+    };
+    const double W = 900.0;
+    const Case cases[] = {
+        {"handle on the left", 1, 85.0, 85.0 + 150.0, 0x10005, W - 40.0, std::numbers::pi / 3.0},
+        {"handle on the right", 0, W - 85.0, W - 85.0 - 150.0, 0x10004, 40.0, -std::numbers::pi / 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rec = Record(W, 2000, 7, true, false);
+        rec->m_HandleSide = c.handleSide;
+        CDoor* door = NewDoor();
+        ASSERT_EQ(door->Create(rec.release(), nullptr, false), 0);
+        CGroupDynamic* group = DoorGroup(door);
+        ASSERT_NE(group, nullptr);
+        // Sash, impost, two packages, two handles; no wooden leaf.
+        ASSERT_EQ(group->GetNumElements(), 6);
+        EXPECT_EQ(group->GetElement(0)->m_Name, "Door Sash");
+        for (int i = 0; i < group->GetNumElements(); ++i) EXPECT_NE(group->GetElement(i)->m_Name, "Door Frame");
+        for (int i : {4, 5}) {
+            SCOPED_TRACE(i);
+            auto* handle = dynamic_cast<CFreeSurface*>(group->GetElement(i));
+            ASSERT_NE(handle, nullptr);
+            const CBoundBox h = Box(handle);
+            EXPECT_NEAR(std::min(h.XMin, h.XMax), std::min(c.legX, c.bendX) - 15.0, 1.0);
+            EXPECT_NEAR(std::max(h.XMin, h.XMax), std::max(c.legX, c.bendX) + 15.0, 1.0);
+            EXPECT_NEAR(h.YMin, 1000.0 - 150.0 - 15.0, 1.0);
+            EXPECT_NEAR(h.YMax, 1000.0 + 150.0 + 15.0, 1.0);
+        }
+        // One handle on each face: the front one reaching to z = 80 + 15,
+        // its mirror image to -95.
+        EXPECT_NEAR(Box(group->GetElement(4)).ZMax, 95.0, 1.0);
+        EXPECT_NEAR(Box(group->GetElement(5)).ZMin, -95.0, 1.0);
+        EXPECT_EQ(door->m_SwingAxis.ID, group->GetElement(0)->m_ID);
+        EXPECT_EQ(door->m_SwingAxis.Kind, 2);
+        EXPECT_EQ(door->m_SwingAxis.SubKind, c.hingeFace);
+        // The hinge is the sash's outer vertical edge on the other side: the
+        // sash W - 80 wide stands 40 in.
+        CPoint3d a, b;
+        ASSERT_EQ(doc.GetLine(&door->m_SwingAxis, a, b), 0);
+        EXPECT_NEAR(a.x, c.hingeX, 1e-6);
+        EXPECT_NEAR(b.x, c.hingeX, 1e-6);
+        EXPECT_NEAR(std::min(a.y, b.y), 0.0, 1e-6);
+        EXPECT_NEAR(std::max(a.y, b.y), 2000.0 - 40.0, 1e-6);
+        EXPECT_NEAR(group->m_Value, c.angle, 1e-12);
+        EXPECT_EQ(group->GetDrivenFigure(), group->GetElement(4));
+    }
+}
+
+TEST_F(DoorTest, PvcDoorGlassPackagesHoldTheirSixMembersInOrder)
+{
+    CDoor* door = NewDoor();
+    ASSERT_EQ(door->Create(Record(900, 2000, 7, true, false).release(), nullptr, false), 0);
+    CGroupDynamic* group = DoorGroup(door);
+    ASSERT_NE(group, nullptr);
+    // Package heights 0.4 H + 59 and 0.6 H + 20 on the sash width W - 80;
+    // the panes 170 smaller, their corner 85 in and 40 along X with the
+    // sash; the upper package raised by 0.4 H - 60.
+    struct Case {
+        const char* name;
+        int index;
+        double height;
+        double raised;
+    };
+    const Case cases[] = {{"lower", 2, 0.4 * 2000 + 59, 0.0}, {"upper", 3, 0.6 * 2000 + 20, 0.4 * 2000 - 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* package = dynamic_cast<CGroup*>(group->GetElement(c.index));
+        ASSERT_NE(package, nullptr);
+        EXPECT_EQ(package->m_Name, "Casement");
+        ASSERT_EQ(package->GetNumElements(), 6);
+        const char* names[] = {"Bead", nullptr, nullptr, nullptr, "Glass", nullptr};
+        const char* materials[] = {"Window", "Steel", "Rubber", "Rubber", "", ""};
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            auto* member = dynamic_cast<CSolid*>(package->GetElement(i));
+            ASSERT_NE(member, nullptr);
+            if (names[i]) {
+                EXPECT_EQ(member->m_Name, names[i]);
+            }
+            const CMaterial* preset = doc.FindMaterial(materials[i], 1);
+            ASSERT_NE(preset, nullptr);
+            const CFace& face = member->m_Surface.empty() ? member->m_CellFace : member->m_Surface[0]->m_Face;
+            EXPECT_EQ(face.m_MaterialID, preset->m_ID);
+        }
+        const CBoundBox pane = Box(package->GetElement(4)), copy = Box(package->GetElement(5));
+        EXPECT_NEAR(pane.XMin, 40.0 + 85.0, 1e-6);
+        EXPECT_NEAR(pane.XMax - pane.XMin, 900.0 - 80.0 - 170.0, 1e-6);
+        EXPECT_NEAR(pane.YMin, c.raised + 85.0, 1e-6);
+        EXPECT_NEAR(pane.YMax - pane.YMin, c.height - 170.0, 1e-6);
+        EXPECT_NEAR(pane.ZMax - pane.ZMin, 4.0, 1e-6);
+        EXPECT_NEAR(copy.ZMin, pane.ZMin - 20.0, 1e-6);
+        EXPECT_NEAR(copy.XMin, pane.XMin, 1e-6);
+    }
+}
+
+TEST_F(DoorTest, ASecondPvcDoorReusesTheProfileSketches)
+{
+    for (DWORD side : {0u, 1u}) {
+        auto rec = Record(900, 2000, 7, true, false);
+        rec->m_HandleSide = side;
+        ASSERT_EQ(NewDoor()->Create(rec.release(), nullptr, false), 0);
+    }
+    const char* sketches[] = {"Gener Door Sash",          "Door Impost Profile",  "Door Salamander Profile3",
+                              "Door Salamander Profile4", "Door Ruber Profile 1", "Door Ruber Profile 2"};
+    for (const char* name : sketches) {
+        SCOPED_TRACE(name);
+        int found = 0;
+        for (int i = 0; i < doc.GetNumFigure(0); ++i)
+            if (doc.Get_Figure_by_index(i)->m_Name == name) ++found;
+        EXPECT_EQ(found, 1);
+    }
+}
