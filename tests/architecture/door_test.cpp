@@ -7,6 +7,7 @@
 #include "architecture/door.h"
 #include "architecture/paramdata.h"
 #include "architecture/wall_openings.h"
+#include "architecture/window.h"
 #include "document/paramfunc.h"
 #include "geometry/quadcell.h"
 #include "geometry/systemcoord.h"
@@ -708,4 +709,57 @@ TEST_F(DoorTest, ASecondPvcDoorReusesTheProfileSketches)
             if (doc.Get_Figure_by_index(i)->m_Name == name) ++found;
         EXPECT_EQ(found, 1);
     }
+}
+
+namespace {
+// Steps of the figure and of every member below it.
+int StepsBelow(CFigure* f)
+{
+    if (!f) return 0;
+    int n = f->GetNumFunctions();
+    if (auto* g = dynamic_cast<CGroup*>(f))
+        for (int i = 0; i < g->GetNumElements(); ++i) n += StepsBelow(g->GetElement(i));
+    return n;
+}
+}  // namespace
+
+TEST_F(DoorInWall, RebuildsOfAPvcDoorBesideAWindowAddNothing)
+{
+    CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 400);
+    Regenerate();
+    CSolid* s = w->GetSolid();
+    CDoor* door = Insert(w, 800, 900, 2000, 7, true);
+    ASSERT_NE(door, nullptr);
+    CParamDataWindow winRec(w, w->GetThickness(), doc.AddParam("WW", "950", s, 0)->m_Id,
+                            doc.AddParam("HW", "1200", s, 0)->m_Id, 1);
+    winRec.m_IdDist = doc.AddParamAutoName("3000", s)->m_Id;
+    winRec.m_AxisSegment.SetFigure(static_cast<const CFigure*>(w));
+    winRec.m_AxisSegment.SubIndex = w->m_Gener->GetLink(0, 0)->m_id;
+    ASSERT_EQ(InsertWindowInWall(s, &winRec, 0), 0);
+    auto* winStep = static_cast<CParamFunction*>(s->GetFunction(s->GetNumFunctions() - 1));
+    auto* stored = dynamic_cast<CParamDataWindow*>(winStep->GetParamData());
+    ASSERT_NE(stored, nullptr);
+    CSelectPrim winRef = stored->m_WindowFigure;
+    auto* win = dynamic_cast<CWindow1*>(doc.GetFigureOfPrim(&winRef));
+    ASSERT_NE(win, nullptr);
+    // The PVC frame stands in the door beside the swinging group.
+    ASSERT_EQ(door->GetNumElements(), 2);
+    EXPECT_NE(dynamic_cast<CSolid*>(door->GetElement(1)), nullptr);
+
+    auto figures = [&] { return floor->GetNumFigure(1) + doc.GetNumFigure(1); };
+    auto params = [&] { return doc.GetNumParam(nullptr) + doc.GetNumParam(s); };
+    auto steps = [&] { return StepsBelow(s) + StepsBelow(door) + StepsBelow(win); };
+    const int figureCount = figures(), paramCount = params(), stepCount = steps();
+    for (int i = 0; i < 10; ++i) {
+        w->m_NeedsRebuild = 1;
+        Regenerate();
+    }
+    EXPECT_EQ(figures(), figureCount);
+    EXPECT_EQ(params(), paramCount);
+    EXPECT_EQ(steps(), stepCount);
+    EXPECT_EQ(doc.GetFigureOfPrim(&winRef), win);
+    ASSERT_EQ(door->GetNumElements(), 2);
+    auto* group = dynamic_cast<CGroupDynamic*>(door->GetElement(0));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetNumElements(), 6);
 }
