@@ -242,7 +242,9 @@ bool CDoor::CreateEuroSash(double W, double H, CGroupDynamic* group, CParamDataD
 
     CFigure* handle = CreateBarHandles(rec, W, group);
 
-    const bool left = rec->m_HandleSide == 1;
+    // A double door's handles stand at its middle whatever the handle side
+    // says, so each leaf hinges on its outer side, as the other types do.
+    const bool left = rec->m_HandleSide == 1 && !twin;
     m_SwingAxis = CSelectPrim();
     m_SwingAxis.SetFigure(static_cast<const CFigure*>(sash));
     m_SwingAxis.Kind = 2;

@@ -593,6 +593,7 @@ TEST_F(DoorTest, PvcDoorHandlesAndHingeFollowTheHandleSide)
     struct Case {
         const char* name;
         DWORD handleSide;
+        DWORD twin;
         double legX;     // x of the legs
         double bendX;    // x of the far side of the bend
         int hingeFace;
@@ -601,15 +602,22 @@ TEST_F(DoorTest, PvcDoorHandlesAndHingeFollowTheHandleSide)
     };
     const double W = 900.0;
     const Case cases[] = {
-        {"handle on the left", 1, 85.0, 85.0 + 150.0, 0x10005, W - 40.0, std::numbers::pi / 3.0},
-        {"handle on the right", 0, W - 85.0, W - 85.0 - 150.0, 0x10004, 40.0, -std::numbers::pi / 3.0},
+        {"handle on the left", 1, 0, 85.0, 85.0 + 150.0, 0x10005, W - 40.0, std::numbers::pi / 3.0},
+        {"handle on the right", 0, 0, W - 85.0, W - 85.0 - 150.0, 0x10004, 40.0, -std::numbers::pi / 3.0},
+        // Each leaf W / 2 wide, its handles 40 in from the middle whatever
+        // the side says, the sash W / 2 - 40 wide hinged on the outer side.
+        {"double door, left asked", 1, 1, W / 2 - 40.0, W / 2 - 40.0 - 150.0, 0x10004, 40.0,
+         -std::numbers::pi / 3.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto rec = Record(W, 2000, 7, true, false);
         rec->m_HandleSide = c.handleSide;
+        rec->m_DoubleDoor = c.twin;
         CDoor* door = NewDoor();
         ASSERT_EQ(door->Create(rec.release(), nullptr, false), 0);
+        // A double door adds the mirrored copy of the group.
+        ASSERT_EQ(door->GetNumElements(), c.twin ? 2 : 1);
         CGroupDynamic* group = DoorGroup(door);
         ASSERT_NE(group, nullptr);
         // Sash, impost, two packages, two handles; no wooden leaf.
