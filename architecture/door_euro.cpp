@@ -1,5 +1,6 @@
 // The PVC door ("Euro1", type 7): a sash frame with an impost, two
-// double-glazed packages and a bar handle on each face, and the PVC frame
+// double-glazed packages and a bar handle (a tube along a spline) on each
+// face, and the PVC frame
 // round it in a wall. Every member is built from a named profile sketch of
 // the document (found by name, made on first use, shared by every door) and
 // from parameters of the door's part, so the members' own construction
@@ -19,7 +20,6 @@
 #include "materials/material.h"
 #include "platform/messages.h"
 #include "solids/solid.h"
-#include "surfaces/freesurf.h"
 
 #include <algorithm>
 #include <iterator>
@@ -314,11 +314,20 @@ CFigure* CDoor::CreateBarHandles(CParamDataDoor* rec, double W, CGroupDynamic* g
     for (size_t i = 0; i < std::size(kHandleSpline); ++i)
         pts[i] = CPoint3d(kHandleSpline[i][0], kHandleSpline[i][1], kHandleSpline[i][2]);
     CCubSpline spline(pts, static_cast<int>(std::size(pts)));
-    CSurface tube;
-    if (tube.MakePipe(&spline, 15.0) != 0) return nullptr;
-    auto* first = new CFreeSurface(tube);
-    if (AddFigureToOwnerPart(this, first) != 0) {
-        delete first;
+    // The tube is the one face of a solid named "Handle", which moves,
+    // mirrors and copies with the door like its other members.
+    auto* tube = new CSurface;
+    if (tube->MakePipe(&spline, 15.0) != 0) {
+        delete tube;
+        return nullptr;
+    }
+    CSolid* first = NewMember(nullptr, "Handle");
+    if (!first) {
+        delete tube;
+        return nullptr;
+    }
+    if (first->AddSurface(tube, 1) != 0) {
+        delete tube;
         return nullptr;
     }
     ApplyNamedMaterial(first, &WindowPreset());

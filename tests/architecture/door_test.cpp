@@ -14,7 +14,6 @@
 #include "materials/material.h"
 #include "solids/solid.h"
 #include "surfaces/face.h"
-#include "surfaces/freesurf.h"
 #include "surfaces/surface.h"
 #include "solids/profile_construction.h"
 
@@ -626,8 +625,9 @@ TEST_F(DoorTest, PvcDoorHandlesAndHingeFollowTheHandleSide)
         for (int i = 0; i < group->GetNumElements(); ++i) EXPECT_NE(group->GetElement(i)->m_Name, "Door Frame");
         for (int i : {4, 5}) {
             SCOPED_TRACE(i);
-            auto* handle = dynamic_cast<CFreeSurface*>(group->GetElement(i));
+            auto* handle = dynamic_cast<CSolid*>(group->GetElement(i));
             ASSERT_NE(handle, nullptr);
+            EXPECT_EQ(handle->m_Name, "Handle");
             const CBoundBox h = Box(handle);
             EXPECT_NEAR(std::min(h.XMin, h.XMax), std::min(c.legX, c.bendX) - 15.0, 1.0);
             EXPECT_NEAR(std::max(h.XMin, h.XMax), std::max(c.legX, c.bendX) + 15.0, 1.0);
