@@ -753,6 +753,21 @@ TEST_F(DoorInWall, RebuildsOfAPvcDoorBesideAWindowAddNothing)
     // The PVC frame stands in the door beside the swinging group.
     ASSERT_EQ(door->GetNumElements(), 2);
     EXPECT_NE(dynamic_cast<CSolid*>(door->GetElement(1)), nullptr);
+    {
+        // The wall runs along +X: the frame fills the opening 900 wide from
+        // the distance 800, 2000 high from the level 95; the sash stands 40
+        // in at each side and 40 below the frame's head (the swinging group
+        // holds it with the handles, which stay within it across the door).
+        const CBoundBox frame = Box(door->GetElement(1)), sash = Box(door->GetElement(0));
+        EXPECT_NEAR(frame.XMin, 800.0, 1e-6);
+        EXPECT_NEAR(frame.XMax, 1700.0, 1e-6);
+        EXPECT_NEAR(frame.ZMin, 95.0, 1e-6);
+        EXPECT_NEAR(frame.ZMax, 2095.0, 1e-6);
+        EXPECT_NEAR(sash.XMin, 840.0, 1e-6);
+        EXPECT_NEAR(sash.XMax, 1660.0, 1e-6);
+        EXPECT_NEAR(sash.ZMin, 95.0, 1e-6);
+        EXPECT_NEAR(sash.ZMax, 95.0 + 1960.0, 1e-6);
+    }
 
     auto figures = [&] { return floor->GetNumFigure(1) + doc.GetNumFigure(1); };
     auto params = [&] { return doc.GetNumParam(nullptr) + doc.GetNumParam(s); };
@@ -770,4 +785,8 @@ TEST_F(DoorInWall, RebuildsOfAPvcDoorBesideAWindowAddNothing)
     auto* group = dynamic_cast<CGroupDynamic*>(door->GetElement(0));
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->GetNumElements(), 6);
+    // Rebuilt in the same place.
+    const CBoundBox frame = Box(door->GetElement(1));
+    EXPECT_NEAR(frame.XMin, 800.0, 1e-6);
+    EXPECT_NEAR(frame.ZMax, 2095.0, 1e-6);
 }
