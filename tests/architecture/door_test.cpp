@@ -703,6 +703,12 @@ TEST_F(DoorTest, PvcDoorGlassPackagesHoldTheirSixMembersInOrder)
 
 TEST_F(DoorTest, ASecondPvcDoorReusesTheProfileSketches)
 {
+    auto count = [&](const char* name) {
+        int found = 0;
+        for (int i = 0; i < doc.GetNumFigure(0); ++i)
+            if (doc.Get_Figure_by_index(i)->m_Name == name) ++found;
+        return found;
+    };
     for (DWORD side : {0u, 1u}) {
         auto rec = Record(900, 2000, 7, true, false);
         rec->m_HandleSide = side;
@@ -712,11 +718,17 @@ TEST_F(DoorTest, ASecondPvcDoorReusesTheProfileSketches)
                               "Door Salamander Profile4", "Door Ruber Profile 1", "Door Ruber Profile 2"};
     for (const char* name : sketches) {
         SCOPED_TRACE(name);
-        int found = 0;
-        for (int i = 0; i < doc.GetNumFigure(0); ++i)
-            if (doc.Get_Figure_by_index(i)->m_Name == name) ++found;
-        EXPECT_EQ(found, 1);
+        EXPECT_EQ(count(name), 1);
     }
+    // A sketch the user renamed is no longer found: the next door makes a
+    // new one under the fixed name and leaves the renamed one alone.
+    CFigure* sash = doc.FindFigureByName("Gener Door Sash", 1u << 6);
+    ASSERT_NE(sash, nullptr);
+    sash->m_Name = "My sash";
+    ASSERT_EQ(NewDoor()->Create(Record(900, 2000, 7, true, false).release(), nullptr, false), 0);
+    EXPECT_EQ(count("Gener Door Sash"), 1);
+    EXPECT_EQ(count("My sash"), 1);
+    EXPECT_EQ(count("Door Impost Profile"), 1);
 }
 
 namespace {
