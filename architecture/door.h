@@ -10,7 +10,9 @@
 //
 // Members, in the order Create adds them: the swinging "Door Group" (the
 // leaf "Door Frame", its knobs "Knobs" and for glazed leaves the pane
-// "Glass"), for a door in a wall with the frame option the lining "Korob",
+// "Glass"; for the PVC type 7 instead the sash "Door Sash", the impost,
+// two glass packages "Casement" and the two handles), for a door in a wall
+// with the frame option the lining "Korob" (type 7: the PVC frame solid),
 // and for a double door a mirrored copy of the "Door Group".
 #pragma once
 
