@@ -292,10 +292,7 @@ bool CDoor::CreateLeaf(CParamDataDoor* rec, CGroupDynamic* group)
     // Leaves narrower than 400 are refused (the message keeps its old text).
     if (m_Door_W < 400.0) return ErrorBox("m_Door_W<500"), false;
     m_DoorType = static_cast<WORD>(type);
-    if (type == kEuro) {
-        ErrorBox("Euro1: not available yet");
-        return false;
-    }
+    if (type == kEuro) return CreateEuroSash(m_Door_W, m_Door_H, group, rec);
 
     CSolid* leaf = nullptr;
     {

@@ -10,13 +10,17 @@
 //
 // Members, in the order Create adds them: the swinging "Door Group" (the
 // leaf "Door Frame", its knobs "Knobs" and for glazed leaves the pane
-// "Glass"), for a door in a wall with the frame option the lining "Korob",
+// "Glass"; for the PVC type 7 instead the sash "Door Sash", the impost,
+// two glass packages "Casement" and the two handles), for a door in a wall
+// with the frame option the lining "Korob" (type 7: the PVC frame solid),
 // and for a double door a mirrored copy of the "Door Group".
 #pragma once
 
 #include "document/group.h"
 #include "geometry/point3d.h"
 #include "geometry/selectprim.h"
+
+#include <vector>
 
 class CDimens3D;
 class CGroupDynamic;
@@ -29,6 +33,7 @@ class CSmartWall;
 class CSolid;
 class CSystemCoord;
 class CView3d;
+class CVexoDoc;
 
 class CDoor : public CGroup {
     DECLARE_SERIAL(CDoor)
@@ -103,6 +108,28 @@ public:
     CSolid* CreateGlassPane(CGroupDynamic* group);
     CSolid* CreateDoorKnobs(CParamDataDoor* rec, CGroupDynamic* group);
 
+    // ---- The PVC door, type 7 (door_euro.cpp) -------------------------------------------
+    // The sash frame, impost, two glass packages and the handles into the
+    // group, and the group's swing about the sash's hinge edge. True when
+    // built.
+    bool CreateEuroSash(double W, double H, CGroupDynamic* group, CParamDataDoor* rec);
+    // A "Casement" of the bead, steel insert, two seals, the pane "Glass"
+    // and its copy 20 behind it, in that order; null on failure.
+    CGroup* CreateGlassPackage(CParametr* w, CParametr* h);
+    // A bar handle on each face at the height of the knobs; the first one.
+    CFigure* CreateBarHandles(CParamDataDoor* rec, double W, CGroupDynamic* group);
+    // The PVC frame of a type-7 door in a wall. True when built or not
+    // wanted.
+    bool CreateKorobSolid(CParamDataDoor* rec);
+    // The profile sketches, found by name or made on first use.
+    CFigure* GetSashProfile();
+    CFigure* GetImpostProfile();
+    CFigure* GetBeadProfile();
+    CFigure* GetReinforcementProfile();
+    CFigure* GetRubberProfile1();
+    CFigure* GetRubberProfile2();
+    CFigure* GetFrameProfile();
+
     // ---- Lining and placement (door_wall.cpp) ---------------------------------------
     // The frame lining "Korob" round a door in a wall with the frame option:
     // 1 when done or nothing to do, 0 on failure.
@@ -133,6 +160,8 @@ public:
     static const CMaterial& DoorMaterialPreset(int kind);
     static const CMaterial& GlassPreset();
     static const CMaterial& SteelPreset();
+    static const CMaterial& WindowPreset();
+    static const CMaterial& RubberPreset();
 
     WORD m_DoorType = 0;
     WORD m_HasGlass = 0;
@@ -155,6 +184,14 @@ public:
 private:
     CFigure* AddGenerated(CFigure* figure);
     CParametr* FindParam(DWORD id);
+    CVexoDoc* Doc();
+    // Generated parameters of the type-7 members, made at the first build
+    // and updated in place afterwards; m_NextDerived counts the ones taken
+    // by the build under way.
+    CParametr* DerivedParam(const char* expression);
+    CSolid* NewMember(CGroup* group, const char* name);
+    std::vector<DWORD> m_DerivedParams;
+    size_t m_NextDerived = 0;
     // The lining of the last build, taken out of the members while the
     // others are made again, and updated in place (with its sketches and
     // record) so that a rebuild adds nothing to the document.

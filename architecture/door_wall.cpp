@@ -134,6 +134,7 @@ int CDoor::CreateKorob(CParamDataDoor* rec)
     };
     if (rec->m_DoorFlag || !rec->m_WithFrame || static_cast<int>(rec->m_DoorType) == kEuro) {
         drop();
+        if (!rec->m_DoorFlag && rec->m_WithFrame) return CreateKorobSolid(rec) ? 1 : 0;
         return 1;
     }
     CSmartWall* wall = FindWall(rec);

@@ -7,14 +7,21 @@
 #include "architecture/door.h"
 #include "architecture/paramdata.h"
 #include "architecture/wall_openings.h"
+#include "architecture/window.h"
 #include "document/paramfunc.h"
 #include "geometry/quadcell.h"
 #include "geometry/systemcoord.h"
+#include "materials/material.h"
+#include "solids/solid.h"
+#include "surfaces/face.h"
+#include "surfaces/surface.h"
 #include "solids/profile_construction.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <numbers>
 
 using namespace wall_fixture;
 using fixtures::Bytes;
@@ -566,3 +573,232 @@ TEST_F(DoorInWall, AHoleIsListedWithItsStandInDoor)
 }
 
 }  // namespace
+
+// ---- The PVC door ---------------------------------------------------------------------------------------
+
+namespace {
+CGroupDynamic* DoorGroup(CDoor* door)
+{
+    return door->GetNumElements() > 0 ? dynamic_cast<CGroupDynamic*>(door->GetElement(0)) : nullptr;
+}
+}  // namespace
+
+TEST_F(DoorTest, PvcDoorHandlesAndHingeFollowTheHandleSide)
+{
+    // The handle's legs stand q = 85 in from the handle's edge of the leaf
+    // (its bend reaching 150 further in), at the knob height 1000 with the
+    // legs 300 apart; the tube is 15 thick. The hinge is the sash frame's
+    // face on the other side.
+    struct Case {
+        const char* name;
+        DWORD handleSide;
+        DWORD twin;
+        double legX;     // x of the legs
+        double bendX;    // x of the far side of the bend
+        int hingeFace;
+        double hingeX;
+        double angle;
+    };
+    const double W = 900.0;
+    const Case cases[] = {
+        {"handle on the left", 1, 0, 85.0, 85.0 + 150.0, 0x10005, W - 40.0, std::numbers::pi / 3.0},
+        {"handle on the right", 0, 0, W - 85.0, W - 85.0 - 150.0, 0x10004, 40.0, -std::numbers::pi / 3.0},
+        // Each leaf W / 2 wide, its handles 40 in from the middle whatever
+        // the side says, the sash W / 2 - 40 wide hinged on the outer side.
+        {"double door, left asked", 1, 1, W / 2 - 40.0, W / 2 - 40.0 - 150.0, 0x10004, 40.0,
+         -std::numbers::pi / 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rec = Record(W, 2000, 7, true, false);
+        rec->m_HandleSide = c.handleSide;
+        rec->m_DoubleDoor = c.twin;
+        CDoor* door = NewDoor();
+        ASSERT_EQ(door->Create(rec.release(), nullptr, false), 0);
+        // A double door adds the mirrored copy of the group.
+        ASSERT_EQ(door->GetNumElements(), c.twin ? 2 : 1);
+        CGroupDynamic* group = DoorGroup(door);
+        ASSERT_NE(group, nullptr);
+        // Sash, impost, two packages, two handles; no wooden leaf.
+        ASSERT_EQ(group->GetNumElements(), 6);
+        EXPECT_EQ(group->GetElement(0)->m_Name, "Door Sash");
+        for (int i = 0; i < group->GetNumElements(); ++i) EXPECT_NE(group->GetElement(i)->m_Name, "Door Frame");
+        for (int i : {4, 5}) {
+            SCOPED_TRACE(i);
+            auto* handle = dynamic_cast<CSolid*>(group->GetElement(i));
+            ASSERT_NE(handle, nullptr);
+            EXPECT_EQ(handle->m_Name, "Handle");
+            const CBoundBox h = Box(handle);
+            EXPECT_NEAR(std::min(h.XMin, h.XMax), std::min(c.legX, c.bendX) - 15.0, 1.0);
+            EXPECT_NEAR(std::max(h.XMin, h.XMax), std::max(c.legX, c.bendX) + 15.0, 1.0);
+            EXPECT_NEAR(h.YMin, 1000.0 - 150.0 - 15.0, 1.0);
+            EXPECT_NEAR(h.YMax, 1000.0 + 150.0 + 15.0, 1.0);
+        }
+        // One handle on each face: the front one reaching to z = 80 + 15,
+        // its mirror image to -95.
+        EXPECT_NEAR(Box(group->GetElement(4)).ZMax, 95.0, 1.0);
+        EXPECT_NEAR(Box(group->GetElement(5)).ZMin, -95.0, 1.0);
+        EXPECT_EQ(door->m_SwingAxis.ID, group->GetElement(0)->m_ID);
+        EXPECT_EQ(door->m_SwingAxis.Kind, 2);
+        EXPECT_EQ(door->m_SwingAxis.SubKind, c.hingeFace);
+        // The hinge is the sash's outer vertical edge on the other side: the
+        // sash W - 80 wide stands 40 in.
+        CPoint3d a, b;
+        ASSERT_EQ(doc.GetLine(&door->m_SwingAxis, a, b), 0);
+        EXPECT_NEAR(a.x, c.hingeX, 1e-6);
+        EXPECT_NEAR(b.x, c.hingeX, 1e-6);
+        EXPECT_NEAR(std::min(a.y, b.y), 0.0, 1e-6);
+        EXPECT_NEAR(std::max(a.y, b.y), 2000.0 - 40.0, 1e-6);
+        EXPECT_NEAR(group->m_Value, c.angle, 1e-12);
+        EXPECT_EQ(group->GetDrivenFigure(), group->GetElement(4));
+    }
+}
+
+TEST_F(DoorTest, PvcDoorGlassPackagesHoldTheirSixMembersInOrder)
+{
+    CDoor* door = NewDoor();
+    ASSERT_EQ(door->Create(Record(900, 2000, 7, true, false).release(), nullptr, false), 0);
+    CGroupDynamic* group = DoorGroup(door);
+    ASSERT_NE(group, nullptr);
+    // Package heights 0.4 H + 59 and 0.6 H + 20 on the sash width W - 80;
+    // the panes 170 smaller, their corner 85 in and 40 along X with the
+    // sash; the upper package raised by 0.4 H - 60.
+    struct Case {
+        const char* name;
+        int index;
+        double height;
+        double raised;
+    };
+    const Case cases[] = {{"lower", 2, 0.4 * 2000 + 59, 0.0}, {"upper", 3, 0.6 * 2000 + 20, 0.4 * 2000 - 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* package = dynamic_cast<CGroup*>(group->GetElement(c.index));
+        ASSERT_NE(package, nullptr);
+        EXPECT_EQ(package->m_Name, "Casement");
+        ASSERT_EQ(package->GetNumElements(), 6);
+        const char* names[] = {"Bead", nullptr, nullptr, nullptr, "Glass", nullptr};
+        const char* materials[] = {"Window", "Steel", "Rubber", "Rubber", "", ""};
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            auto* member = dynamic_cast<CSolid*>(package->GetElement(i));
+            ASSERT_NE(member, nullptr);
+            if (names[i]) {
+                EXPECT_EQ(member->m_Name, names[i]);
+            }
+            const CMaterial* preset = doc.FindMaterial(materials[i], 1);
+            ASSERT_NE(preset, nullptr);
+            const CFace& face = member->m_Surface.empty() ? member->m_CellFace : member->m_Surface[0]->m_Face;
+            EXPECT_EQ(face.m_MaterialID, preset->m_ID);
+        }
+        const CBoundBox pane = Box(package->GetElement(4)), copy = Box(package->GetElement(5));
+        EXPECT_NEAR(pane.XMin, 40.0 + 85.0, 1e-6);
+        EXPECT_NEAR(pane.XMax - pane.XMin, 900.0 - 80.0 - 170.0, 1e-6);
+        EXPECT_NEAR(pane.YMin, c.raised + 85.0, 1e-6);
+        EXPECT_NEAR(pane.YMax - pane.YMin, c.height - 170.0, 1e-6);
+        EXPECT_NEAR(pane.ZMax - pane.ZMin, 4.0, 1e-6);
+        EXPECT_NEAR(copy.ZMin, pane.ZMin - 20.0, 1e-6);
+        EXPECT_NEAR(copy.XMin, pane.XMin, 1e-6);
+    }
+}
+
+TEST_F(DoorTest, ASecondPvcDoorReusesTheProfileSketches)
+{
+    auto count = [&](const char* name) {
+        int found = 0;
+        for (int i = 0; i < doc.GetNumFigure(0); ++i)
+            if (doc.Get_Figure_by_index(i)->m_Name == name) ++found;
+        return found;
+    };
+    for (DWORD side : {0u, 1u}) {
+        auto rec = Record(900, 2000, 7, true, false);
+        rec->m_HandleSide = side;
+        ASSERT_EQ(NewDoor()->Create(rec.release(), nullptr, false), 0);
+    }
+    const char* sketches[] = {"Gener Door Sash",          "Door Impost Profile",  "Door Salamander Profile3",
+                              "Door Salamander Profile4", "Door Ruber Profile 1", "Door Ruber Profile 2"};
+    for (const char* name : sketches) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(count(name), 1);
+    }
+    // A sketch the user renamed is no longer found: the next door makes a
+    // new one under the fixed name and leaves the renamed one alone.
+    CFigure* sash = doc.FindFigureByName("Gener Door Sash", 1u << 6);
+    ASSERT_NE(sash, nullptr);
+    sash->m_Name = "My sash";
+    ASSERT_EQ(NewDoor()->Create(Record(900, 2000, 7, true, false).release(), nullptr, false), 0);
+    EXPECT_EQ(count("Gener Door Sash"), 1);
+    EXPECT_EQ(count("My sash"), 1);
+    EXPECT_EQ(count("Door Impost Profile"), 1);
+}
+
+namespace {
+// Steps of the figure and of every member below it.
+int StepsBelow(CFigure* f)
+{
+    if (!f) return 0;
+    int n = f->GetNumFunctions();
+    if (auto* g = dynamic_cast<CGroup*>(f))
+        for (int i = 0; i < g->GetNumElements(); ++i) n += StepsBelow(g->GetElement(i));
+    return n;
+}
+}  // namespace
+
+TEST_F(DoorInWall, RebuildsOfAPvcDoorBesideAWindowAddNothing)
+{
+    CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 400);
+    Regenerate();
+    CSolid* s = w->GetSolid();
+    CDoor* door = Insert(w, 800, 900, 2000, 7, true);
+    ASSERT_NE(door, nullptr);
+    CParamDataWindow winRec(w, w->GetThickness(), doc.AddParam("WW", "950", s, 0)->m_Id,
+                            doc.AddParam("HW", "1200", s, 0)->m_Id, 1);
+    winRec.m_IdDist = doc.AddParamAutoName("3000", s)->m_Id;
+    winRec.m_AxisSegment.SetFigure(static_cast<const CFigure*>(w));
+    winRec.m_AxisSegment.SubIndex = w->m_Gener->GetLink(0, 0)->m_id;
+    ASSERT_EQ(InsertWindowInWall(s, &winRec, 0), 0);
+    auto* winStep = static_cast<CParamFunction*>(s->GetFunction(s->GetNumFunctions() - 1));
+    auto* stored = dynamic_cast<CParamDataWindow*>(winStep->GetParamData());
+    ASSERT_NE(stored, nullptr);
+    CSelectPrim winRef = stored->m_WindowFigure;
+    auto* win = dynamic_cast<CWindow1*>(doc.GetFigureOfPrim(&winRef));
+    ASSERT_NE(win, nullptr);
+    // The PVC frame stands in the door beside the swinging group.
+    ASSERT_EQ(door->GetNumElements(), 2);
+    EXPECT_NE(dynamic_cast<CSolid*>(door->GetElement(1)), nullptr);
+    {
+        // The wall runs along +X: the frame fills the opening 900 wide from
+        // the distance 800, 2000 high from the level 95; the sash stands 40
+        // in at each side and 40 below the frame's head (the swinging group
+        // holds it with the handles, which stay within it across the door).
+        const CBoundBox frame = Box(door->GetElement(1)), sash = Box(door->GetElement(0));
+        EXPECT_NEAR(frame.XMin, 800.0, 1e-6);
+        EXPECT_NEAR(frame.XMax, 1700.0, 1e-6);
+        EXPECT_NEAR(frame.ZMin, 95.0, 1e-6);
+        EXPECT_NEAR(frame.ZMax, 2095.0, 1e-6);
+        EXPECT_NEAR(sash.XMin, 840.0, 1e-6);
+        EXPECT_NEAR(sash.XMax, 1660.0, 1e-6);
+        EXPECT_NEAR(sash.ZMin, 95.0, 1e-6);
+        EXPECT_NEAR(sash.ZMax, 95.0 + 1960.0, 1e-6);
+    }
+
+    auto figures = [&] { return floor->GetNumFigure(1) + doc.GetNumFigure(1); };
+    auto params = [&] { return doc.GetNumParam(nullptr) + doc.GetNumParam(s); };
+    auto steps = [&] { return StepsBelow(s) + StepsBelow(door) + StepsBelow(win); };
+    const int figureCount = figures(), paramCount = params(), stepCount = steps();
+    for (int i = 0; i < 10; ++i) {
+        w->m_NeedsRebuild = 1;
+        Regenerate();
+    }
+    EXPECT_EQ(figures(), figureCount);
+    EXPECT_EQ(params(), paramCount);
+    EXPECT_EQ(steps(), stepCount);
+    EXPECT_EQ(doc.GetFigureOfPrim(&winRef), win);
+    ASSERT_EQ(door->GetNumElements(), 2);
+    auto* group = dynamic_cast<CGroupDynamic*>(door->GetElement(0));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetNumElements(), 6);
+    // Rebuilt in the same place.
+    const CBoundBox frame = Box(door->GetElement(1));
+    EXPECT_NEAR(frame.XMin, 800.0, 1e-6);
+    EXPECT_NEAR(frame.ZMax, 2095.0, 1e-6);
+}
