@@ -20,6 +20,7 @@
 #include "document/undo.h"
 #include "history/parametr.h"
 #include "solids/solid.h"
+#include "view3d/core/camera.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -353,6 +354,36 @@ TEST_F(WindowCommands, EditingAWindowInAWallIsOneUndoStep)
     bottom = CSmartWall::WallsOf(floor)[0];
     EXPECT_NEAR(width(), 950, 1e-6);
     EXPECT_NEAR(bottom->GetSolid()->GetVolume(0.5), before, before * 1e-4);
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+}
+
+TEST_F(WindowCommands, ADoubleClickOnAWindowInTheViewOpensItsDialog)
+{
+    MessageCapture sink;
+    CFloor* floor = Room();
+    CSmartWall* bottom = CSmartWall::WallsOf(floor)[0];
+    CWindow1* win = PutWindow(bottom);
+    ASSERT_NE(win, nullptr);
+    // The placing command ends, as by Esc: the double click is the view's.
+    doc->end_scan();
+    // Seen from the front, the window's middle: 2000 + 475 along the wall
+    // from x 1000, the sill at 900 and the window 1200 high.
+    view->SetStandardView(view3d::kCmdViewFront);
+    view->SetViewBox(0, 8000, -500, 5500);
+    view->CaptureMatrices(-200000, 200000);
+    int x = 0, y = 0;
+    view->WorldToScreen(CPoint3d(3475, 1000, 1500), x, y);
+    std::string opened;
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        opened = dynamic_cast<CWindowWallBox*>(&box) ? "window" : "other";
+        box.ClickDlgButton(IDCANCEL);
+        return box.m_nModalResult;
+    });
+    PostInputMessage(view, Input(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON));
+    PostInputMessage(view, Input(WM_LBUTTONUP, x, y));
+    PumpWaitingMessages();
+    SetModalBoxScript(nullptr);
+    EXPECT_EQ(opened, "window");
     for (const std::string& t : sink.texts) ADD_FAILURE() << t;
 }
 
