@@ -115,6 +115,10 @@ public:
     int CrossPointsXY(const LINE_2P& segment, CPoint3d** points) override;
     int CrossPointsLine(const LINE_2P& line, CPoint3d** points) override;
     int UpdateFunction(int* failingStep) override;
+    // A thickness, height or axis side changed in the wall step's
+    // parameters: the storey's walls join again and the solids, with
+    // the openings and what hangs in them, are built anew.
+    int UpdateByParams() override;
     CFigure* GetSubFigure(const CSelectPrim* prim) override;
     void NearestPoint(const CPoint3d& p, CPoint3d& out) override;
 

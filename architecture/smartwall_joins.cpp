@@ -684,6 +684,35 @@ int CSmartWall::RebuildIfDirty(CFloor* floor)
     return 0;
 }
 
+int CSmartWall::UpdateByParams()
+{
+    CSolid* solid = GetSolid();
+    CParamDataWall* rec = WallRecord();
+    if (!solid || !rec) return CGroup::UpdateByParams();
+    CParametr* thick = solid->GetParametr(rec->m_IdThick);
+    CParametr* height = solid->GetParametr(rec->m_IdHeight);
+    const double t = thick ? thick->m_Value : m_Thickness;
+    const double h = height ? height->m_Value : m_Height;
+    const int side = static_cast<int>(rec->m_Alignment);
+    if (t == m_Thickness && h == m_Height && side == m_AxisSide && rec->m_BaseLevel == m_BaseLevel)
+        return CGroup::UpdateByParams();
+    m_Thickness = t;
+    m_Height = h;
+    m_AxisSide = side;
+    m_BaseLevel = rec->m_BaseLevel;
+    CFloor* floor = GetFloor();
+    if (!floor) {
+        int failing = 0;
+        const int r = solid->UpdateFunction(&failing);
+        solid->Tessellate(2.0, 0);
+        return r;
+    }
+    // The faces moved: every wall joined to this one is trimmed again.
+    for (CSmartWall* w : WallsOf(floor)) w->m_NeedsRebuild = 1;
+    RegenerateWalls(floor);
+    return RebuildMarkedWalls(floor);
+}
+
 void CSmartWall::InstallServices()
 {
     RegisterParamRebuild(kStepWallByLine, &RebuildWallByLineStep);

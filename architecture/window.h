@@ -81,6 +81,7 @@ public:
     // A window in a wall opens its step's dialog and the wall's solid is
     // built again; a free-standing one edits its width and height.
     void EditProperties() override;
+    bool EditsForMembers() const override { return true; }
     // The frame the window is built in: the world frame.
     virtual int GetBuildSystem(CSystemCoord* cs);
 

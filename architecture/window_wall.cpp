@@ -12,6 +12,7 @@
 #include "curves/segments/arc.h"
 #include "curves/segments/linkline.h"
 #include "document/paramfunc.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "geometry/systemcoord.h"
 #include "history/parametr.h"
@@ -123,11 +124,16 @@ void CWindow1::EditProperties()
         if (!rec || step->m_Code != kStepWindowInWall) continue;
         CSelectPrim ref = rec->m_WindowFigure;
         if (!doc || doc->GetFigureOfPrim(&ref) != this) continue;
+        // The dialog changes the record and the parameters; both, and
+        // the wall and window rebuilt from them, are one step to undo.
+        CParamChangeUndo undo(doc, solid->m_PartID);
         if (rec->Edit(solid) != 0) return;
+        undo.Write();
         // Type, bars or sill may have changed without any parameter: the
         // solid is built again whatever changed.
         solid->Rebuild(1);
         solid->Tessellate(2.0, 0);
+        doc->SetModifiedFlag(true);
         doc->RedrawActiveView();
         return;
     }

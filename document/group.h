@@ -50,6 +50,9 @@ public:
     CQuadCell* GetCell(int index) override;
     BOOL IsEmpty() override;
     int UpdateByParams() override;
+    // A group that is one thing to the user (a window) answers a double
+    // click on any of its members with its own dialog.
+    virtual bool EditsForMembers() const { return false; }
     void InsertIntoTree(CTreeCtrl* tree, HTREEITEM parent, CPartManager* manager) override;
     BOOL PushPartLevel(WORD level) override;
     int AddParamFunction(CObject* step) override;

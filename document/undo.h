@@ -16,6 +16,7 @@
 #include "platform/cstring.h"
 #include "platform/object.h"
 
+#include <memory>
 #include <vector>
 
 class CVexoDoc;
@@ -56,6 +57,24 @@ struct CParamsRecord {
 CParamsRecord RecordParams(CVexoDoc* doc, const CPartID& part);
 // Puts the recorded values back; 0, or 1 when the table is gone.
 int RestoreParams(CVexoDoc* doc, const CParamsRecord& record);
+
+// A parameter change as one undo step: made before the change, it keeps the
+// table's parameters and a copy of every figure a rebuild from them can
+// touch; Write puts them into the document's undo list as one step (undoing
+// it restores the parameters and the figures as they were). Copies not
+// written are dropped with the record.
+class CParamChangeUndo {
+public:
+    CParamChangeUndo(CVexoDoc* doc, const CPartID& part);
+    CParamChangeUndo(const CParamChangeUndo&) = delete;
+    CParamChangeUndo& operator=(const CParamChangeUndo&) = delete;
+    void Write();
+
+private:
+    CVexoDoc* m_Doc;
+    CParamsRecord m_Params;
+    std::vector<std::unique_ptr<CFigure>> m_Copies;
+};
 
 // What happened to a figure of a one- or two-figure step.
 enum UndoMode : WORD { UNDO_CHANGED = 0, UNDO_REMOVED = 1, UNDO_ADDED = 2 };

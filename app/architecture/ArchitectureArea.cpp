@@ -3,6 +3,7 @@
 #include "app/architecture/DoorBoxes.h"
 #include "app/architecture/FloorBox.h"
 #include "app/architecture/StairBoxes.h"
+#include "app/architecture/WallBoxes.h"
 #include "app/architecture/RoomBoxes.h"
 #include "app/architecture/WindowBoxes.h"
 #include "architecture/storey_walls.h"
@@ -19,6 +20,7 @@ void Install()
     InstallStoreyWalls();
     InstallDoorBoxes();
     InstallWindowEditors();
+    InstallWallEditor();
 }
 
 // The stair dialogs live for the program's run.

@@ -1,7 +1,12 @@
 #include "app/architecture/WallBoxes.h"
 
+#include "app/boxes/ValueBoxes.h"
+#include "architecture/paramdata.h"
+#include "document/paramfunc.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
+
+#include <cstdlib>
 
 // ---- CWallBox -------------------------------------------------------------------------------
 
@@ -105,3 +110,34 @@ void CWallHoleBox::ReadParam(const CParametr* width, const CParametr* height, co
     m_Distance = distance->GetExpression();
     m_Type = type;
 }
+
+// ---- The wall step's editor -------------------------------------------------------------------
+
+namespace {
+
+// An existing wall: thickness, height and base level change, the side in
+// the thickness stays (the joins were made for it). The caller rebuilds.
+int EditWallRecord(CParamData& record, CFigure* owner)
+{
+    auto* data = dynamic_cast<CParamDataWall*>(&record);
+    if (!data) return 1;
+    CVexoDoc* doc = owner ? owner->GetDocument() : nullptr;
+    if (!doc) return 1;
+    CWallBox box;
+    box.ReadParam(doc->GetParamById(owner->GetPartID(), data->m_IdThick),
+                  doc->GetParamById(owner->GetPartID(), data->m_IdHeight), static_cast<int>(data->m_Alignment),
+                  static_cast<int>(data->m_Material));
+    box.m_Level = FormatString("%6.2f", data->m_BaseLevel);
+    box.LockSide();
+    if (RunModalBox(box) != IDOK) return 1;
+    if (ApplyOpeningParam(owner, data->m_IdHeight, box.m_HeightName, box.m_Height) != 0) return 1;
+    if (ApplyOpeningParam(owner, data->m_IdThick, box.m_ThicknessName, box.m_Thickness) != 0) return 1;
+    data->m_Alignment = static_cast<DWORD>(box.m_Side);
+    data->m_Material = static_cast<DWORD>(box.m_Material);
+    data->m_BaseLevel = std::atof(box.m_Level.GetString());
+    return 0;
+}
+
+}  // namespace
+
+void InstallWallEditor() { RegisterParamDataEditor(RUNTIME_CLASS(CParamDataWall), &EditWallRecord); }

@@ -80,3 +80,7 @@ public:
     CString m_Level;
     int m_Type = 0;
 };
+
+// The wall step's editor: the modal wall box over an existing wall's
+// parameters, the side locked.
+void InstallWallEditor();

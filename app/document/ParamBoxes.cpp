@@ -184,31 +184,6 @@ void CParametrsBox::OnButton(UINT id)
 
 // ---------------------------------------------------------------- undo
 
-CParamChangeUndo::CParamChangeUndo(CVexoDoc* doc, const CPartID& part) : m_Doc(doc)
-{
-    if (!doc) return;
-    m_Params = RecordParams(doc, part);
-    // Any figure may be rebuilt from a parameter (a sketch's dimension, a
-    // construction step); groups own no geometry, their members are listed
-    // on their own.
-    for (int i = 0; i < doc->GetNumFigure(0); ++i) {
-        CFigure* f = doc->Get_Figure_by_index(i);
-        if (!f || DynamicDowncast<CGroup>(f)) continue;
-        if (CFigure* copy = f->Clone(TRUE)) m_Copies.emplace_back(copy);
-    }
-}
-
-void CParamChangeUndo::Write()
-{
-    if (!m_Doc) return;
-    m_Doc->BeginUndoGroup();
-    for (auto& copy : m_Copies) m_Doc->UndoCollectChanged(copy.release());
-    m_Copies.clear();
-    m_Doc->GetUndo()->UndoCollectParams(std::move(m_Params));
-    m_Doc->EndUndoGroup();
-    m_Doc = nullptr;
-}
-
 // ---------------------------------------------------------------- the commands
 
 int CmdAddParam(CVexoDoc* doc)

@@ -70,24 +70,6 @@ public:
     bool m_bEdited = false;
 };
 
-// A parameter change as one undo step: made before the change, it keeps the
-// table's parameters and a copy of every figure a rebuild from them can
-// touch; Write puts them into the document's undo list as one step (undoing
-// it restores the parameters and the figures as they were). Copies not
-// written are dropped with the record.
-class CParamChangeUndo {
-public:
-    CParamChangeUndo(CVexoDoc* doc, const CPartID& part);
-    CParamChangeUndo(const CParamChangeUndo&) = delete;
-    CParamChangeUndo& operator=(const CParamChangeUndo&) = delete;
-    void Write();
-
-private:
-    CVexoDoc* m_Doc;
-    CParamsRecord m_Params;
-    std::vector<std::unique_ptr<CFigure>> m_Copies;
-};
-
 // Tests stand in for the user: while a script is set, DoModal builds the
 // box's window without showing it, runs the script (which types and
 // presses buttons) and returns the result the buttons gave (Cancel when

@@ -5,6 +5,7 @@
 
 #include "architecture/smartline.h"
 #include "document/figure.h"
+#include "document/group.h"
 #include "sketch/dimens.h"
 #include "document/vexodoc.h"
 #include "view3d/core/grid3d.h"
@@ -306,7 +307,17 @@ void CView3d::OnLButtonDblClk(UINT, CPoint p)
         }
         return;
     }
-    if (CFigure* f = doc->PickFigure(this, kPropertiesMask)) f->EditProperties();
+    CFigure* f = doc->PickFigure(this, kPropertiesMask);
+    // A member of a window is the window to the user: its dialog opens,
+    // not the member's own history.
+    const int limit = doc->GetNumFigure(0) + 1;
+    int climbed = 0;
+    for (CGroup* g = f ? f->GetGroup() : nullptr; g && climbed < limit; g = g->GetGroup(), ++climbed)
+        if (g->EditsForMembers()) {
+            f = g;
+            break;
+        }
+    if (f) f->EditProperties();
     Redraw();
 }
 

@@ -6,21 +6,27 @@
 
 #include "app/architecture/ArchitectBox.h"
 #include "app/architecture/FloorBox.h"
+#include "app/architecture/WallBoxes.h"
 #include "app/architecture/WindowBoxes.h"
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/document/ProjectManager.h"
 #include "architecture/paramdata.h"
 #include "architecture/smartwall.h"
 #include "architecture/storey_walls.h"
 #include "architecture/window.h"
 #include "document/floor.h"
+#include "document/paramfunc.h"
 #include "document/undo.h"
 #include "history/parametr.h"
 #include "solids/solid.h"
+#include "view3d/core/camera.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -77,6 +83,53 @@ protected:
         CArray<CFloor*> floors;
         doc->GetFloors(floors);
         return floors[0];
+    }
+    // A window 950 x 1200 put 2000 along the bottom wall (y = 1000) by the
+    // palette's command, as the user does it.
+    CWindow1* PutWindow(CSmartWall* bottom)
+    {
+        Answer({{CWindowWallBox::IDC_WIDTH, "950"},
+                {CWindowWallBox::IDC_WIDTH_NAME, "WW"},
+                {CWindowWallBox::IDC_HEIGHT, "1200"},
+                {CWindowWallBox::IDC_HEIGHT_NAME, "HW"},
+                {CWindowWallBox::IDC_DISTANCE, "2000"}});
+        Page()->Press(CArchitectBox::IDC_WINDOW_IN_WALL);
+        PostInputMessage(view, Input(WM_LBUTTONDOWN, 400, 500, MK_LBUTTON));
+        PostInputMessage(view, Input(WM_MOUSEMOVE, 420, 500, MK_LBUTTON));
+        PostInputMessage(view, Input(WM_LBUTTONUP, 420, 500));
+        PumpWaitingMessages();
+        SetModalBoxScript(nullptr);
+        bottom->CollectWindows();
+        if (bottom->m_Windows.size() != 1) return nullptr;
+        return dynamic_cast<CWindow1*>(bottom->m_Windows[0]);
+    }
+    // Double-clicks the object's item in the project tree (figures shown).
+    bool DoubleClickInTree(CObject* target)
+    {
+        app->GetMainFrame()->SendCommand(cmd::kProjectManager);
+        CPartManager* manager = GetPartManager(doc, false);
+        if (!manager) return false;
+        if (!manager->m_ShowFigures) manager->ClickDlgButton(CPartManager::IDC_SHOW_FIGURES);
+        CTreeCtrl& t = manager->m_Tree;
+        HTREEITEM hit = nullptr;
+        auto walk = [&](const auto& self, HTREEITEM item) -> void {
+            for (; item && !hit; item = t.GetNextSiblingItem(item)) {
+                if (reinterpret_cast<CObject*>(t.GetItemData(item)) == target) hit = item;
+                else self(self, t.GetChildItem(item));
+            }
+        };
+        walk(walk, t.GetRootItem());
+        if (!hit) return false;
+        t.SelectItem(hit);
+        manager->OnTreeSelChanged(hit);
+        manager->OnTreeDblClk();
+        return true;
+    }
+    static CBoundBox Box(CFigure* f)
+    {
+        CBoundBox b;
+        if (f) f->GetBoundBox(b);
+        return b;
     }
 };
 
@@ -192,6 +245,145 @@ TEST_F(WindowCommands, TheDialogWritesAThinWallsFrameAndNamesMissingParameters)
         EXPECT_EQ(std::string(missing.m_WidthName.GetString()), FormatString("p%d", n + 1).GetString()) << c.name;
         EXPECT_EQ(std::string(missing.m_HeightName.GetString()), FormatString("p%d", n + 2).GetString()) << c.name;
     }
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+}
+
+TEST_F(WindowCommands, AThicknessChangeRebuildsTheWallWithItsSillAndSlope)
+{
+    MessageCapture sink;
+    CFloor* floor = Room();
+    CSmartWall* bottom = CSmartWall::WallsOf(floor)[0];
+    CWindow1* win = PutWindow(bottom);
+    ASSERT_NE(win, nullptr);
+    ASSERT_GE(win->GetNumElements(), 3);
+    CSolid* solid = bottom->GetSolid();
+    auto* step = static_cast<CParamFunction*>(solid->GetFunction(0));
+    auto* rec = static_cast<CParamDataWall*>(step->GetParamData());
+    // The sill reaches 50 past the wall's half, the slope lines the reveal
+    // to the face (10 proud), the opening outline is 1.1 of the thickness.
+    auto expectFits = [&](double t, const char* name) {
+        EXPECT_NEAR(bottom->GetThickness(), t, 1e-9) << name;
+        const CBoundBox sill = Box(win->GetElement(1));
+        EXPECT_NEAR(sill.YMax - sill.YMin, t / 2 + 50, 1e-3) << name;
+        EXPECT_NEAR(sill.XMax - sill.XMin, 1000, 1e-3) << name;
+        const CBoundBox slope = Box(win->GetElement(2));
+        EXPECT_NEAR(std::max(std::fabs(slope.YMin - 1000), std::fabs(slope.YMax - 1000)), t / 2 + 10, 1.0) << name;
+        CLine* outline = win->GetOpeningOutline();
+        ASSERT_NE(outline, nullptr) << name;
+        CBoundBox o;
+        outline->GetBoundBox(o);
+        EXPECT_NEAR(o.YMax - o.YMin, 1.1 * t, 1e-6) << name;
+    };
+    expectFits(400, "as drawn");
+
+    struct Case {
+        const char* name;
+        bool byDialog;  // the wall step's dialog, else the parameter table
+        const char* thickness;
+        double t;
+    };
+    const Case cases[] = {{"the wall step's dialog", true, "300", 300}, {"the parameter table", false, "250", 250}};
+    for (const Case& c : cases) {
+        if (c.byDialog) {
+            bool locked = false;
+            SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+                auto* wall = dynamic_cast<CWallBox*>(&box);
+                if (!wall) {
+                    box.ClickDlgButton(IDCANCEL);
+                    return box.m_nModalResult;
+                }
+                // The side of an existing wall stays as its joins were made.
+                CWnd* right = box.GetDlgItem(CWallBox::IDC_RIGHT);
+                locked = right && !right->IsWindowEnabled();
+                box.SetDlgItemText(CWallBox::IDC_THICKNESS, c.thickness);
+                box.ClickDlgButton(IDOK);
+                return box.m_nModalResult;
+            });
+            ASSERT_TRUE(DoubleClickInTree(step)) << c.name;
+            SetModalBoxScript(nullptr);
+            EXPECT_TRUE(locked) << c.name;
+        } else {
+            CParametr* thick = solid->GetParametr(rec->m_IdThick);
+            ASSERT_NE(thick, nullptr);
+            thick->SetExpression(c.thickness, doc->GetParamOwner(thick));
+            ASSERT_EQ(doc->UpdateByParams(), 0) << c.name;
+        }
+        EXPECT_NEAR(solid->GetParametr(rec->m_IdThick)->m_Value, c.t, 1e-9) << c.name;
+        expectFits(c.t, c.name);
+    }
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+}
+
+TEST_F(WindowCommands, EditingAWindowInAWallIsOneUndoStep)
+{
+    MessageCapture sink;
+    CFloor* floor = Room();
+    CSmartWall* bottom = CSmartWall::WallsOf(floor)[0];
+    CWindow1* win = PutWindow(bottom);
+    ASSERT_NE(win, nullptr);
+    CSolid* solid = bottom->GetSolid();
+    const double before = solid->GetVolume(0.5);
+    const int steps = doc->GetUndo()->GetNumSteps();
+    auto width = [&]() {
+        bottom->CollectWindows();
+        auto* w = bottom->m_Windows.size() == 1 ? dynamic_cast<CWindow1*>(bottom->m_Windows[0]) : nullptr;
+        CLine* outline = w ? w->GetOpeningOutline() : nullptr;
+        if (!outline) return 0.0;
+        CBoundBox b;
+        outline->GetBoundBox(b);
+        return b.XMax - b.XMin;
+    };
+    EXPECT_NEAR(width(), 950, 1e-6);
+
+    // Cancelled: nothing to undo.
+    Answer({{CWindowWallBox::IDC_WIDTH, "1100"}}, false);
+    ASSERT_TRUE(DoubleClickInTree(win));
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps);
+    EXPECT_NEAR(width(), 950, 1e-6);
+
+    Answer({{CWindowWallBox::IDC_WIDTH, "1100"}});
+    ASSERT_TRUE(DoubleClickInTree(win));
+    SetModalBoxScript(nullptr);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+    EXPECT_NEAR(width(), 1100, 1e-6);
+    // 150 more of opening, 1200 high through 400.
+    solid = CSmartWall::WallsOf(floor)[0]->GetSolid();
+    EXPECT_NEAR(solid->GetVolume(0.5), before - 150.0 * 1200 * 400, before * 1e-4);
+
+    doc->GetUndo()->Undo();
+    bottom = CSmartWall::WallsOf(floor)[0];
+    EXPECT_NEAR(width(), 950, 1e-6);
+    EXPECT_NEAR(bottom->GetSolid()->GetVolume(0.5), before, before * 1e-4);
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+}
+
+TEST_F(WindowCommands, ADoubleClickOnAWindowInTheViewOpensItsDialog)
+{
+    MessageCapture sink;
+    CFloor* floor = Room();
+    CSmartWall* bottom = CSmartWall::WallsOf(floor)[0];
+    CWindow1* win = PutWindow(bottom);
+    ASSERT_NE(win, nullptr);
+    // The placing command ends, as by Esc: the double click is the view's.
+    doc->end_scan();
+    // Seen from the front, the window's middle: 2000 + 475 along the wall
+    // from x 1000, the sill at 900 and the window 1200 high.
+    view->SetStandardView(view3d::kCmdViewFront);
+    view->SetViewBox(0, 8000, -500, 5500);
+    view->CaptureMatrices(-200000, 200000);
+    int x = 0, y = 0;
+    view->WorldToScreen(CPoint3d(3475, 1000, 1500), x, y);
+    std::string opened;
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        opened = dynamic_cast<CWindowWallBox*>(&box) ? "window" : "other";
+        box.ClickDlgButton(IDCANCEL);
+        return box.m_nModalResult;
+    });
+    PostInputMessage(view, Input(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON));
+    PostInputMessage(view, Input(WM_LBUTTONUP, x, y));
+    PumpWaitingMessages();
+    SetModalBoxScript(nullptr);
+    EXPECT_EQ(opened, "window");
     for (const std::string& t : sink.texts) ADD_FAILURE() << t;
 }
 
