@@ -169,18 +169,7 @@ CParametr* CDoor::DerivedParam(const char* expression)
 {
     CVexoDoc* doc = Doc();
     if (!doc) return nullptr;
-    const size_t at = m_NextDerived++;
-    if (at < m_DerivedParams.size()) {
-        if (CParametr* p = doc->GetParamById(m_PartID, m_DerivedParams[at])) {
-            p->SetExpression(expression, doc->GetParamOwner(p));
-            return p;
-        }
-    }
-    CParametr* p = doc->AddParamAutoName(expression, this);
-    if (!p) return nullptr;
-    if (at < m_DerivedParams.size()) m_DerivedParams[at] = p->m_Id;
-    else m_DerivedParams.push_back(p->m_Id);
-    return p;
+    return ReuseDerivedParam(doc, this, m_DerivedParams, m_NextDerived, expression);
 }
 
 CSolid* CDoor::NewMember(CGroup* group, const char* name)

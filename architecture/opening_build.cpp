@@ -3,6 +3,7 @@
 #include "document/figure.h"
 #include "document/part.h"
 #include "document/vexodoc.h"
+#include "history/parametr.h"
 #include "materials/material.h"
 #include "platform/messages.h"
 
@@ -57,4 +58,22 @@ CMaterial* ApplyNamedMaterial(CFigure* figure, const CMaterial* preset)
     }
     if (material) figure->SetMaterial(material);
     return material;
+}
+
+CParametr* ReuseDerivedParam(CVexoDoc* doc, CFigure* owner, std::vector<DWORD>& ids, size_t& next,
+                             const char* expression)
+{
+    if (!doc || !owner) return nullptr;
+    const size_t at = next++;
+    if (at < ids.size()) {
+        if (CParametr* p = doc->GetParamById(owner->m_PartID, ids[at])) {
+            p->SetExpression(expression, doc->GetParamOwner(p));
+            return p;
+        }
+    }
+    CParametr* p = doc->AddParamAutoName(expression, owner);
+    if (!p) return nullptr;
+    if (at < ids.size()) ids[at] = p->m_Id;
+    else ids.push_back(p->m_Id);
+    return p;
 }

@@ -3,7 +3,13 @@
 // per document under the preset's name.
 #pragma once
 
+#include "platform/types.h"
+
+#include <cstddef>
+#include <vector>
+
 class CFigure;
+class CParametr;
 class CMaterial;
 class CVexoDoc;
 
@@ -18,3 +24,11 @@ int AddFigureToOwnerPart(CFigure* owner, CFigure* figure);
 // preset added under it. The material set, or null without a figure, preset
 // or document.
 CMaterial* ApplyNamedMaterial(CFigure* figure, const CMaterial* preset);
+
+// A parameter the owner generates at every build (a pane's width, a sash's
+// height), kept across rebuilds so that a rebuild adds nothing to the table:
+// the next entry of ids (counted by next) has its expression updated, or,
+// when there is none or it is gone, a parameter with a generated name is
+// made and remembered there. Null without a document or when adding fails.
+CParametr* ReuseDerivedParam(CVexoDoc* doc, CFigure* owner, std::vector<DWORD>& ids, size_t& next,
+                             const char* expression);
