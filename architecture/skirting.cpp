@@ -12,8 +12,8 @@
 #include "solids/paramdata.h"
 #include "solids/profile_construction.h"
 
-#include <initializer_list>
 #include <memory>
+#include <new>
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include "app/boxes/ValueBoxes.h"
 #include "architecture/smartline.h"
 #include "document/vexodoc.h"
-#include "platform/messages.h"
 #include "solids/profile_construction.h"
 #include "solids/solid.h"
 #include "view3d/window/View3d.h"
 
+#include <initializer_list>
 #include <memory>
 
 namespace {
