@@ -33,8 +33,9 @@ public:
     static CSmartLine* GuideSketch(CVexoDoc* doc, CFigure* picked);
 
     // The board along the guide: a profile construction added to the
-    // document, or null when the profile or the sweep failed (nothing of
-    // the construction is left in the document then).
+    // document, or null when the profile or the sweep failed. The board's
+    // back runs on the guide and its face looks to the right of the
+    // guide's direction: a room's contour walked clockwise gets it inside.
     CProfileConstruction* Build(CVexoDoc* doc, CFigure* guide);
 
     int m_Section = kType1;

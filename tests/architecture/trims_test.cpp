@@ -210,6 +210,42 @@ TEST_F(TrimsTest, TheProfileSketchIsSharedByNameAndMadeAgainWhenRenamed)
     EXPECT_EQ(board.Build(&doc, guide), nullptr);
 }
 
+TEST_F(TrimsTest, TheBoardStandsOnTheRightOfTheContoursDirection)
+{
+    struct Case {
+        const char* what;
+        std::vector<CPoint3d> guide;
+        double xMin, yMin, xMax, yMax;  // of the board, its back on the contour
+    };
+    // Section "Type1" is 19 deep: a room walked clockwise gets its board
+    // inside, walked the other way outside; a wall along +X on its -Y side.
+    const Case cases[] = {
+        {"clockwise room", {{0, 0, 0}, {0, 1000, 0}, {1000, 1000, 0}, {1000, 0, 0}, {0, 0, 0}}, 0, 0, 1000, 1000},
+        {"counter-clockwise room",
+         {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}, {0, 0, 0}},
+         -19,
+         -19,
+         1019,
+         1019},
+        {"along +X", {{0, 0, 0}, {1000, 0, 0}}, 0, -19, 1000, 0},
+    };
+    for (const Case& c : cases) {
+        auto* guide = new CSmartLine(c.guide.data(), static_cast<int>(c.guide.size()));
+        guide->RefreshClosed();
+        ASSERT_EQ(doc.AddFigure(guide, 1), 0);
+        CSkirtingBoard board;
+        CProfileConstruction* built = board.Build(&doc, guide);
+        ASSERT_NE(built, nullptr) << c.what;
+        const CBoundBox b = Box(built);
+        EXPECT_NEAR(b.XMin, c.xMin, 0.05) << c.what;
+        EXPECT_NEAR(b.YMin, c.yMin, 0.05) << c.what;
+        EXPECT_NEAR(b.XMax, c.xMax, 0.05) << c.what;
+        EXPECT_NEAR(b.YMax, c.yMax, 0.05) << c.what;
+        EXPECT_NEAR(b.ZMin, 0, 0.05) << c.what;
+        EXPECT_NEAR(b.ZMax, 48, 0.05) << c.what;
+    }
+}
+
 TEST_F(TrimsTest, APolylineOrASplineGuideBecomesASketchInItsPlace)
 {
     const CPoint3d pts[] = {{0, 0, 0}, {1000, 0, 0}, {1000, 800, 0}};
