@@ -130,7 +130,12 @@ bool CTiles::Validate()
     const double gap = Number(m_Gap);
     const double count = Columns(Number(m_SurfaceLength), m_Length, gap) * Columns(Number(m_SurfaceWidth), m_Width, gap);
     // Every tile is a solid of its own: very many of them take long to lay
-    // and make the document heavy, so the user decides.
+    // and make the document heavy, so the user decides; far too many would
+    // not fit in memory at all.
+    if (count > kMostTiles) {
+        ErrorBox(FormatString("Слишком много плиток: %.0f", count).GetString());
+        return false;
+    }
     if (count > kAskAbove) {
         const CString question = FormatString("Будет уложено %.0f плиток.\nПродолжить?", count);
         if (InfoBox(question.GetString(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;

@@ -18,8 +18,10 @@ class CVexoDoc;
 class CTiles {
 public:
     enum Count { kOne = 0, kFour = 1, kFill = 2 };
-    // Above this many tiles the user is asked first.
+    // Above this many tiles the user is asked first; above the second
+    // bound they are refused (a solid each: the memory would run out).
     static constexpr double kAskAbove = 10000;
+    static constexpr double kMostTiles = 1000000;
 
     // "Tile1" and "Tile2" of the document (any of its lists), made when
     // missing; null without a document.
@@ -33,7 +35,8 @@ public:
     static double Columns(double surface, double size, double gap);
 
     // Reads the texts: false (reported) for a tile size that is not
-    // positive, or when the user declines to lay more than kAskAbove tiles.
+    // positive or more than kMostTiles tiles, or when the user declines to
+    // lay more than kAskAbove.
     bool Validate();
     // Builds what m_TileCount says from the values Validate read; the tiles
     // made. The caller holds the undo group.

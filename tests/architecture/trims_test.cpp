@@ -458,15 +458,17 @@ TEST_F(TrimsTest, MoreThanTenThousandTilesAreLaidOnlyWhenTheUserAgrees)
         const char* surfaceWidth;
         int answer;
         bool asked, go;
-        const char* count;  // as the question gives it
+        const char* said;  // what the message gives, the count with it
     };
     // Tiles 10 x 10 without a gap: 990 takes 100 columns, 1000 takes 101,
-    // 10^7 takes 10^6 + 1.
+    // 980 takes 99, 10^5 takes 10^4 + 1 and 10^7 10^6 + 1.
     const Case cases[] = {
         {"990", "990", IDCANCEL, false, true, ""},
         {"1000", "990", IDCANCEL, true, false, " 10100 "},
         {"1000", "990", IDOK, true, true, " 10100 "},
-        {"1e7", "1e7", IDCANCEL, true, false, " 1000002000001 "},
+        {"1e5", "980", IDOK, true, true, " 990099 "},
+        {"1e5", "1000", IDOK, false, false, "Слишком много плиток: 1010101"},
+        {"1e7", "1e7", IDOK, false, false, "Слишком много плиток: 1000002000001"},
     };
     for (const Case& c : cases) {
         sink.texts.clear();
@@ -478,9 +480,9 @@ TEST_F(TrimsTest, MoreThanTenThousandTilesAreLaidOnlyWhenTheUserAgrees)
         tiles.m_SurfaceLength = c.surfaceLength;
         tiles.m_SurfaceWidth = c.surfaceWidth;
         EXPECT_EQ(tiles.Validate(), c.go) << c.surfaceLength;
-        EXPECT_EQ(sink.Saw("плиток"), c.asked) << c.surfaceLength;
-        if (c.asked) {
-            EXPECT_TRUE(sink.Saw(c.count)) << sink.texts.back();
+        EXPECT_EQ(sink.Saw("Продолжить?"), c.asked) << c.surfaceLength;
+        if (*c.said) {
+            EXPECT_TRUE(sink.Saw(c.said)) << sink.texts.back();
         }
     }
     // Four tiles or one never ask.
