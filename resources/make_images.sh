@@ -324,6 +324,17 @@ dlgpic 838 -fill '#e8d8c0' -stroke '#7a5a3a' -draw 'circle 80,60 80,8' \
 dlgpic 795 -fill '#e8d8c0' -stroke '#7a5a3a' -draw 'polygon 20,80 100,80 140,50 60,50' -draw 'polygon 20,80 100,80 100,88 20,88' \
     -draw 'polygon 100,80 140,50 140,58 100,88' -fill '#d02020' -stroke none -font "$F" -pointsize 11 \
     -annotate +55+102 'Длина' -annotate +104+44 'Ширина'
+# The skirting board: the two sections side by side, on the wall and the floor.
+dlgpic 807 -stroke '#999' -draw 'line 10,100 150,100' -draw 'line 20,10 20,100' -draw 'line 90,10 90,100' \
+    "${DS[@]}" -draw 'path "M 20,100 L 20,40 C 36,40 39,58 39,75 C 39,90 40,96 52,97 L 52,100 Z"' \
+    -draw 'path "M 90,100 L 90,40 L 99,40 L 99,47 A 11,11 0 0 0 112,58 L 120,58 A 34,34 0 0 1 148,83 L 148,92 A 11,11 0 0 0 160,100 Z"' \
+    -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +22+116 'Type1' -annotate +96+116 'Type2'
+# The tiles: a chessboard of two glazes with the joints, the sizes marked.
+dlgpic 755 -fill '#c87838' -stroke '#702a10' -draw 'rectangle 20,20 50,50' -draw 'rectangle 84,20 114,50' \
+    -draw 'rectangle 52,52 82,82' -draw 'rectangle 116,52 146,82' -draw 'rectangle 20,84 50,114' -draw 'rectangle 84,84 114,114' \
+    -fill '#f0c070' -draw 'rectangle 52,20 82,50' -draw 'rectangle 116,20 146,50' -draw 'rectangle 20,52 50,82' \
+    -draw 'rectangle 84,52 114,82' -draw 'rectangle 52,84 82,114' -draw 'rectangle 116,84 146,114' \
+    -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +26+14 'X' -annotate +4+40 'Y'
 # The window layouts shown by the window dialog, one picture per type.
 preview() {  # id, then -draw primitives over a frame
     local id=$1; shift

@@ -35,3 +35,15 @@ convert -seed 23 -size 256x256 plasma:fractal -colorspace gray -blur 0x2 -auto-l
 convert -size 64x32 xc:'#a04028' -fill '#702818' -draw 'rectangle 0,28 63,31' -draw 'line 31,0 31,31' \
     -fill '#c05a38' -draw 'ellipse 15,14 12,10 180,360' -draw 'ellipse 47,14 12,10 180,360' \
     -write mpr:tile +delete -size 256x256 tile:mpr:tile -quality 80 "natura/Roof Tiles.jpg"
+
+# The glazes of the tile generator's two colours: a crackled glaze with a
+# flower in one corner, so that a tile turned by a quarter shows it.
+mkdir -p tiles
+glaze() {  # seed, dark, light, name
+    convert -seed "$1" -size 256x256 plasma:fractal -colorspace gray -blur 0x4 -auto-level -colorspace sRGB \
+        -type TrueColor +level-colors "$2","$3" -fill none -stroke "$2" -strokewidth 6 -draw 'rectangle 3,3 252,252' \
+        -fill "$2" -stroke none -draw 'circle 48,48 48,30' -draw 'circle 24,48 24,40' -draw 'circle 48,24 56,24' \
+        -fill "$3" -draw 'circle 48,48 48,40' -quality 85 "$4"
+}
+glaze 31 '#8a3a10' '#e8a070' tiles/Tile1.jpg
+glaze 37 '#a07020' '#f8e0a8' tiles/Tile2.jpg

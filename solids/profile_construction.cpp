@@ -332,7 +332,9 @@ int CProfileConstruction::Build(CParamDataProfileConstruction* rec, int rebuild)
         if (!outline) return ErrorBoxId(kImpossibleGeometry), 1;
         for (int i = 0; i < outline->np(); ++i) h = std::max(h, std::fabs(outline->GetPoint(i)->x));
     }
-    section->FromCS(start);
+    // The frame goes with the points: arcs are drawn in their line's own
+    // plane, which must stand across the guide as the points do.
+    section->TransformFromCS(start);
 
     double u = 0.0;
     CPlane startPlane;

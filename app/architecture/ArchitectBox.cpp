@@ -3,6 +3,7 @@
 #include "app/architecture/DoorBoxes.h"
 #include "app/architecture/FloorBox.h"
 #include "app/architecture/StairBoxes.h"
+#include "app/architecture/TrimBoxes.h"
 #include "app/architecture/RoomBoxes.h"
 #include "app/architecture/WindowBoxes.h"
 #include "app/boxes/ValueBoxes.h"
@@ -135,6 +136,8 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_COLUMN: return &CmdArchitectColumn;
     case CArchitectBox::IDC_WINDOW_IN_WALL: return &CmdArchitectWindowInWall;
     case CArchitectBox::IDC_WINDOW: return &CmdArchitectWindow;
+    case CArchitectBox::IDC_SKIRTING: return &CmdArchitectSkirting;
+    case CArchitectBox::IDC_TILE: return &CmdArchitectTile;
     default: return nullptr;
     }
 }

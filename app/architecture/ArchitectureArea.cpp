@@ -3,6 +3,7 @@
 #include "app/architecture/DoorBoxes.h"
 #include "app/architecture/FloorBox.h"
 #include "app/architecture/StairBoxes.h"
+#include "app/architecture/TrimBoxes.h"
 #include "app/architecture/WallBoxes.h"
 #include "app/architecture/RoomBoxes.h"
 #include "app/architecture/WindowBoxes.h"
@@ -23,8 +24,12 @@ void Install()
     InstallWallEditor();
 }
 
-// The stair dialogs live for the program's run.
-void Exit() { DropStairBoxes(); }
+// The stair, skirting and tile dialogs live for the program's run.
+void Exit()
+{
+    DropStairBoxes();
+    DropTrimBoxes();
+}
 
 }  // namespace
 

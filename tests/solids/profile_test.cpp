@@ -7,6 +7,7 @@
 #include "architecture/smartline.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/linefig.h"
+#include "curves/segments/arc.h"
 #include "curves/segments/linkline.h"
 #include "document/paramfunc.h"
 #include "geometry/plane.h"
@@ -458,4 +459,46 @@ TEST_F(ProfileDoc, ARoundedCornerJoinsItsSegmentsIntoOneMember)
     // crosses the axis) and a quarter circle of radius 20 between them.
     const double axis = 80 + 80 + 20 * kPi / 2;
     EXPECT_NEAR(first->GetVolume(0.05), 100 * axis, 0.02 * 100 * axis);
+}
+
+TEST_F(ProfileDoc, ArcsOfTheSectionStandAcrossTheGuideWithTheirLine)
+{
+    // A disc sector of radius 10 about the origin: out along X, round the
+    // arc to the Y axis, back to the centre. Clockwise the arc takes three
+    // quarters of the disc, turned round the one quarter.
+    struct Row {
+        const char* name;
+        bool toggled;
+        double quarters;
+    };
+    const Row rows[] = {{"three quarters", false, 3}, {"one quarter", true, 1}};
+    for (const Row& row : rows) {
+        auto* section = new CSmartLine;
+        ASSERT_EQ(section->AddLink(CSmartLine::MakeStraight({0, 0, 0}, {10, 0, 0})), 0);
+        auto* arc = new CArc(10, 0, 0, 0, 0, 10);
+        if (row.toggled) arc->ToggleDirection();
+        ASSERT_EQ(section->AddLink(arc), 0);
+        ASSERT_EQ(section->AddLink(CSmartLine::MakeStraight({0, 10, 0}, {0, 0, 0})), 0);
+        Add(section);
+        CSmartLine* guide = Polygon({{0, 0, 0}, {200, 0, 0}}, false);
+        auto* construction = new CProfileConstruction;
+        CParamDataProfileConstruction rec;
+        rec.AddFigure(guide);
+        rec.AddFigure(section);
+        ASSERT_EQ(construction->Build(&rec, 0), 0) << row.name;
+        Add(construction);
+        ASSERT_EQ(construction->GetNumElements(), 1);
+        auto* member = dynamic_cast<CSolid*>(construction->GetElement(0));
+        ASSERT_NE(member, nullptr);
+        // The sector swept square to it: its area times the length, and no
+        // wider than the disc in any direction across the guide.
+        const double area = row.quarters * kPi * 100 / 4;
+        EXPECT_NEAR(member->GetVolume(0.05), area * 200, area * 200 * 0.01) << row.name;
+        CBoundBox box;
+        member->GetBoundBox(box);
+        EXPECT_NEAR(box.XMin, 0, 0.01) << row.name;
+        EXPECT_NEAR(box.XMax, 200, 0.01) << row.name;
+        for (double extent : {box.YMax - box.YMin, box.ZMax - box.ZMin})
+            EXPECT_NEAR(extent, row.quarters > 1 ? 20 : 10, 0.05) << row.name;
+    }
 }
