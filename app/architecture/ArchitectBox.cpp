@@ -4,6 +4,7 @@
 #include "app/architecture/FloorBox.h"
 #include "app/architecture/StairBoxes.h"
 #include "app/architecture/RoomBoxes.h"
+#include "app/architecture/SmartRoofBox.h"
 #include "app/architecture/WindowBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/shell/CommandIds.h"
@@ -135,6 +136,7 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_COLUMN: return &CmdArchitectColumn;
     case CArchitectBox::IDC_WINDOW_IN_WALL: return &CmdArchitectWindowInWall;
     case CArchitectBox::IDC_WINDOW: return &CmdArchitectWindow;
+    case kIdcRoofByContour: return &CmdArchitectRoofByContour;
     default: return nullptr;
     }
 }

@@ -5,6 +5,7 @@
 #include "app/architecture/StairBoxes.h"
 #include "app/architecture/WallBoxes.h"
 #include "app/architecture/RoomBoxes.h"
+#include "app/architecture/SmartRoofBox.h"
 #include "app/architecture/WindowBoxes.h"
 #include "architecture/storey_walls.h"
 
@@ -24,7 +25,11 @@ void Install()
 }
 
 // The stair dialogs live for the program's run.
-void Exit() { DropStairBoxes(); }
+void Exit()
+{
+    DropStairBoxes();
+    DropSmartRoofBox();
+}
 
 }  // namespace
 
