@@ -242,6 +242,40 @@ TEST_F(SmartRoofTest, FacetReferencesAndMoves)
     EXPECT_EQ(copy.GetNumElements(), 0);
 }
 
+// Saved and opened again, the roof keeps its type, slope, frame, every
+// facet's plane, normal and reference, and its members.
+TEST_F(SmartRoofTest, SaveAndOpenKeepTheRoof)
+{
+    CSmartLine* outline = Outline({{0, 0}, {10000, 0}, {10000, 4000}, {4000, 4000}, {4000, 8000}, {0, 8000}});
+    CSmartRoof* roof = NewRoof();
+    ASSERT_TRUE(roof->Build(outline, SmartRoofTexts{}));
+    ASSERT_EQ(doc.AddFigure(roof), 0);
+    owned.back().release();
+    ASSERT_EQ(roof->m_RoofType, 1);
+    const std::string path = PathOf("roof.wrk");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+
+    CVexoDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+    CSmartRoof* loaded = nullptr;
+    for (INT_PTR i = 0; i < back.m_Figures.GetSize(); ++i)
+        if (auto* r = dynamic_cast<CSmartRoof*>(back.FigureAt(i))) loaded = r;
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->m_RoofType, 1);
+    EXPECT_EQ(loaded->m_SlopeAngle, roof->m_SlopeAngle);
+    EXPECT_EQ(loaded->m_RoofFrame.m_Origin.x, roof->m_RoofFrame.m_Origin.x);
+    EXPECT_EQ(loaded->GetNumElements(), roof->GetNumElements());
+    ASSERT_EQ(loaded->GetFacetCount(), 6);
+    for (size_t k = 0; k < 6; ++k) {
+        const RoofFacet& a = roof->m_Facets[k];
+        const RoofFacet& b = loaded->m_Facets[k];
+        EXPECT_EQ(b.m_Plane.d, a.m_Plane.d) << k;
+        EXPECT_EQ(b.m_Normal.z, a.m_Normal.z) << k;
+        EXPECT_EQ(b.m_FaceRef, a.m_FaceRef) << k;
+        EXPECT_NE(dynamic_cast<CSolid*>(back.GetFigureOfPrim(&b.m_FaceRef)), nullptr) << k;
+    }
+}
+
 // Copying a facet never shares its working lines (each build frees its
 // own once).
 TEST_F(SmartRoofTest, FacetCopiesKeepTheirOwnLines)
