@@ -267,6 +267,9 @@ bool CSmartRoof::CheckAndBuild(CSmartLine* eaveLine, double slope)
         ErrorBox("Bad Angle of Roof!");
         return false;
     }
+    // A hand-drawn outline is seldom exactly square to the axes; a roof
+    // over it would get skewed ridges.
+    if (m_AlignDegrees > 0) eaveLine->StraightenNearAxis(m_AlignDegrees);
     m_SlopeAngle = slope;
     std::unique_ptr<CLine> polyline(eaveLine->Approximate(0.1));
     if (!polyline) return false;
@@ -421,6 +424,7 @@ bool CSmartRoof::Build(CSmartLine* outline, const SmartRoofTexts& texts)
     const double boardDist = clockwise ? -90.0 : 90.0;
     std::unique_ptr<CSmartLine> eave(outline->MakeOffset(eaveDist, 0));
     if (!eave) return false;
+    m_AlignDegrees = texts.alignDegrees;
     if (!CheckAndBuild(eave.get(), slope)) return false;
     CParametr* bottom = m_pDoc->AddParamValue(0.0);
     CParametr* top = m_pDoc->AddParamValue(50.0);

@@ -64,6 +64,10 @@ struct SmartRoofTexts {
     std::string offset = "500";   // eaves overhang
     std::string height = "2700";  // lift of the finished roof; none when not positive
     bool gabled = false;          // kept, not read by the build
+    // Straight eave segments within this many degrees of the X or Y axis
+    // are made exactly horizontal or vertical (the alignment angle of the
+    // modelling options); 0 leaves them as drawn.
+    double alignDegrees = 0;
 };
 
 class CSmartRoof : public CGroup {
@@ -114,6 +118,8 @@ public:
     double m_Reserved = 0;
     CObArray m_ExtraObjects;  // owned
     CTechnology* m_Technology = nullptr;  // owned
+    // The alignment the next CheckAndBuild straightens the eave line by.
+    double m_AlignDegrees = 0;
     // The caps and their ends made by the last build (for the checks of a
     // caller; not stored).
     std::vector<CFigure*> m_BuiltCaps;

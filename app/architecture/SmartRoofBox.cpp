@@ -90,7 +90,11 @@ void WorkArchitectRoofByContour(int flag, CVexoDoc* doc, void* view)
     }
     line->Unhighlight();
     CSmartRoofBox* box = GetSmartRoofBox();
-    if (RunModalBox(*box) == IDOK) BuildSmartRoof(doc, line, box->Texts());
+    if (RunModalBox(*box) == IDOK) {
+        SmartRoofTexts texts = box->Texts();
+        texts.alignDegrees = static_cast<CView3d*>(view)->ReadAngleAlignmentOption();
+        BuildSmartRoof(doc, line, texts);
+    }
     doc->EndUndoGroup();
     doc->RedrawActiveView();
 }

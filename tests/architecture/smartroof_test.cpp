@@ -202,6 +202,29 @@ TEST_F(SmartRoofTest, AHipRoofOverARectangleInBothWindings)
     }
 }
 
+// An outline drawn by hand with a corner 5 off: with the alignment angle
+// the eave segments are squared to the axes, so every facet faces along an
+// axis; without it the facets follow the skew.
+TEST_F(SmartRoofTest, TheAlignmentAngleSquaresAHandDrawnOutline)
+{
+    struct Case {
+        double align;
+        bool square;
+    };
+    for (const Case c : {Case{0, false}, Case{7, true}}) {
+        CSmartLine* outline = Outline({{500, 500}, {5500, 505}, {5500, 9500}, {500, 9500}});
+        CSmartRoof* roof = NewRoof();
+        SmartRoofTexts texts;
+        texts.alignDegrees = c.align;
+        ASSERT_TRUE(roof->Build(outline, texts)) << c.align;
+        ASSERT_EQ(roof->GetFacetCount(), 4) << c.align;
+        int square = 0;
+        for (const RoofFacet& f : roof->m_Facets)
+            square += std::abs(f.m_Normal.x) < 1e-12 || std::abs(f.m_Normal.y) < 1e-12;
+        EXPECT_EQ(square, c.square ? 4 : 3) << c.align;
+    }
+}
+
 TEST_F(SmartRoofTest, FacetReferencesAndMoves)
 {
     CSmartLine* eave = Outline({{0, 0}, {6000, 0}, {6000, 10000}, {0, 10000}});
