@@ -10,6 +10,7 @@
 #include "architecture/smartroof.h"
 #include "curves/pointlist/line.h"
 #include "curves/segments/linkline.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "materials/technology.h"
 #include "solids/solid.h"
@@ -297,6 +298,26 @@ TEST_F(SmartRoofTest, SaveAndOpenKeepTheRoof)
         EXPECT_EQ(b.m_FaceRef, a.m_FaceRef) << k;
         EXPECT_NE(dynamic_cast<CSolid*>(back.GetFigureOfPrim(&b.m_FaceRef)), nullptr) << k;
     }
+}
+
+// A deleted roof comes back whole with the undo: its facet records too.
+TEST_F(SmartRoofTest, UndoOfADeleteBringsTheFacetsBack)
+{
+    CSmartLine* outline = Outline({{0, 0}, {6000, 0}, {6000, 10000}, {0, 10000}});
+    CSmartRoof* roof = NewRoof();
+    ASSERT_TRUE(roof->Build(outline, SmartRoofTexts{}));
+    ASSERT_EQ(doc.AddFigure(roof), 0);
+    owned.back().release();
+    const DWORD id = roof->m_ID;
+    doc.DeleteFiguresUndoable({roof});
+    CSelectPrim ref;
+    ref.ID = id;
+    EXPECT_EQ(doc.GetFigureOfPrim(&ref), nullptr);
+    doc.GetUndo()->Undo();
+    auto* back = dynamic_cast<CSmartRoof*>(doc.GetFigureOfPrim(&ref));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetFacetCount(), 4);
+    EXPECT_EQ(back->m_RoofType, 0);
 }
 
 // Copying a facet never shares its working lines (each build frees its
