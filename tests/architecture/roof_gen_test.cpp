@@ -118,10 +118,19 @@ TEST(RoofGenerators, HipRoofsOverTheOutlineShapes)
          45, roof::kSixSided, 'C', 6, 8, {{8500, 1500, 1500}, {2000, 6000, 2000}, {2000, 2000, 2000}}},
         {"L, narrower y wing", Closed({{0, 0}, {10000, 0}, {10000, 4000}, {3000, 4000}, {3000, 8000}, {0, 8000}}),
          45, roof::kSixSided, 'B', 6, 8, {{8000, 2000, 2000}, {1500, 6500, 1500}, {2000, 2000, 2000}}},
+        // The x wing shorter than it is wide: its ridge would run backwards,
+        // so the hips of its end meet the far side's plane instead.
+        {"L, squat wide wing", Closed({{0, 0}, {6000, 0}, {6000, 7000}, {3000, 7000}, {3000, 12000}, {0, 12000}}), 45,
+         roof::kSixSided, 'D', 6, 8, {{3000, 3000, 3000}, {3000, 4000, 3000}, {1500, 10500, 1500}, {1500, 5500, 1500}}},
         // Seven facets: the bar's underside edges form one facet.
         {"T, equal bar ends", tee, 45, roof::kEightT, 'S', 7, 8,
          {{10000, 5000, 2000}, {2000, 5000, 2000}, {5500, 1500, 1500}, {5500, 4500, 1500}}},
         {"T, deeper left end", teeDeeper, 45, roof::kEightT, 'B', 8, 11, {{2500, 4500, 2500}, {10000, 5000, 2000}}},
+        {"T, deeper right end",
+         Closed({{12000, 7000}, {0, 7000}, {0, 3000}, {4000, 3000}, {4000, 0}, {7000, 0}, {7000, 2000}, {12000, 2000}}),
+         45, roof::kEightT, 'A', 8, 11,
+         {{9500, 4500, 2500}, {2000, 5000, 2000}, {6500, 4500, 2500}, {6000, 5000, 2000}, {5500, 1500, 1500},
+          {5500, 3500, 1500}}},
         // Base 4000 deep, arms 4000 wide: E meets J and F meets K.
         {"U, base as deep as the arms are wide",
          Closed({{0, 0}, {12000, 0}, {12000, 10000}, {8000, 10000}, {8000, 4000}, {4000, 4000}, {4000, 10000},
@@ -133,6 +142,20 @@ TEST(RoofGenerators, HipRoofsOverTheOutlineShapes)
          Closed({{0, 0}, {12000, 0}, {12000, 10000}, {8000, 10000}, {8000, 3000}, {2500, 3000}, {2500, 10000},
                  {0, 10000}}),
          45, roof::kEightU, 'B', 8, 11, {{10000, 8000, 2000}, {1250, 8750, 1250}, {1500, 1500, 1500}}},
+        // The same shallow base under a 5000 left arm.
+        {"U, shallow base, wide left arm",
+         Closed({{0, 0}, {12000, 0}, {12000, 10000}, {8000, 10000}, {8000, 3000}, {5000, 3000}, {5000, 10000},
+                 {0, 10000}}),
+         45, roof::kEightU, 'C', 8, 11,
+         {{10000, 8000, 2000}, {2500, 7500, 2500}, {3500, 1500, 1500}, {9500, 1500, 1500}, {2500, 2500, 2500},
+          {10000, 2000, 2000}}},
+        // A 4000 base under a 3000 right arm and a 5000 left arm.
+        {"U, deep base, wide left arm",
+         Closed({{0, 0}, {12000, 0}, {12000, 10000}, {9000, 10000}, {9000, 4000}, {5000, 4000}, {5000, 10000},
+                 {0, 10000}}),
+         45, roof::kEightU, 'A', 8, 11,
+         {{10500, 8500, 1500}, {2500, 7500, 2500}, {10000, 2000, 2000}, {3000, 2000, 2000}, {2500, 2500, 2500},
+          {10500, 2500, 1500}}},
     };
     for (const Case& c : cases) {
         const double slope = c.slopeDeg * kDeg;
