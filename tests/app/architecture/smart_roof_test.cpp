@@ -126,6 +126,37 @@ TEST_F(SmartRoofCommand, TheSmartLineBoxTakesEachPointByItsKeysAtZeroHeight)
     }
 }
 
+// "Угол к оси" with "30 15": 30 degrees 15 minutes from X, or from Y (59
+// degrees 45 minutes from X); a click off the ray lands on it.
+TEST_F(SmartRoofCommand, AnAngleToAnAxisHoldsTheNextSegment)
+{
+    const double degree = M_PI / 180;
+    const struct {
+        UINT axis;
+        double want;
+    } cases[] = {{CAngleBox::IDC_AXIS_X, 30.25 * degree}, {CAngleBox::IDC_AXIS_Y, 59.75 * degree}};
+    for (const auto& c : cases) {
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            box.SetDlgItemText(CAngleBox::IDC_ANGLE, "30 15");
+            box.ClickDlgButton(c.axis);
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+        const size_t before = All<CSmartLine>().size();
+        CPolylineBox* box = StartSketch("3000 3000", CPolylineBox::IDC_MODE_AUTO);
+        ASSERT_NE(box, nullptr);
+        box->ClickDlgButton(CPolylineBox::IDC_ANGLE);
+        ClickAt(14000, 10000);
+        std::vector<CSmartLine*> lines = All<CSmartLine>();
+        ASSERT_EQ(lines.size(), before + 1) << c.axis;
+        CLinkLine* first = lines.back()->GetLink(0);
+        ASSERT_NE(first, nullptr);
+        const CPoint3d d = first->PointXYZ(1) - first->PointXYZ(0);
+        EXPECT_NEAR(std::atan2(d.y, d.x), c.want, 1e-9) << c.axis;
+        box->ClickDlgButton(CPolylineBox::IDC_FINISH);
+    }
+}
+
 // An outline 5000 x 9000 drawn with the box and closed, then "Roof" over
 // it with the dialog's defaults (40 degrees, overhang 500, height 2700):
 // the eaves 6000 x 10000 at z 2700, the ridge 3000 tan 40 above them, all
