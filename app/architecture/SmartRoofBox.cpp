@@ -77,24 +77,30 @@ void WorkArchitectRoofByContour(int flag, CVexoDoc* doc, void* view)
     auto* line = dynamic_cast<CSmartLine*>(doc->PickFigure(static_cast<CView3d*>(view), kMaskSmartLine));
     if (!line) return;
     doc->end_scan();
-    // The closing segment and the roof are one undo step; a refusal ends
-    // the group too, so one undo takes back what was done.
-    doc->BeginUndoGroup();
-    if (!line->IsClosedGeometry()) {
-        if (InfoBox("Указанный контур не замкнутый\n Сделать контур замкнутым?", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
-            doc->EndUndoGroup();
-            return;
-        }
-        doc->UndoCollectChanged(line->Clone(TRUE));
-        line->Close(1);
+    // Refused, the outline stays open and no step is written.
+    const bool open = !line->IsClosedGeometry();
+    if (open && InfoBox("Указанный контур не замкнутый\n Сделать контур замкнутым?", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+        line->Unhighlight();
+        doc->RedrawActiveView();
+        return;
     }
     line->Unhighlight();
     CSmartRoofBox* box = GetSmartRoofBox();
-    if (RunModalBox(*box) == IDOK) {
-        SmartRoofTexts texts = box->Texts();
-        texts.alignDegrees = static_cast<CView3d*>(view)->ReadAngleAlignmentOption();
-        BuildSmartRoof(doc, line, texts);
+    // Cancel leaves the outline as it was.
+    if (RunModalBox(*box) != IDOK) {
+        doc->RedrawActiveView();
+        return;
     }
+    SmartRoofTexts texts = box->Texts();
+    texts.alignDegrees = static_cast<CView3d*>(view)->ReadAngleAlignmentOption();
+    // The closing segment and the roof are one undo step; a refused build
+    // ends the group too, so one undo takes back what was done.
+    doc->BeginUndoGroup();
+    if (open) {
+        doc->UndoCollectChanged(line->Clone(TRUE));
+        line->Close(1);
+    }
+    BuildSmartRoof(doc, line, texts);
     doc->EndUndoGroup();
     doc->RedrawActiveView();
 }

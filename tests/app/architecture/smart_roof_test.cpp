@@ -221,3 +221,50 @@ TEST_F(SmartRoofCommand, AClosedOutlineGetsAHipRoofInOneUndoStep)
 }
 
 }  // namespace
+
+namespace {
+
+// An open outline: "Roof" asks to close it. Agreed and built, the closing
+// segment and the roof are one undo step; refused, or the dialog
+// cancelled, nothing changes.
+TEST_F(SmartRoofCommand, AnOpenOutlineIsClosedWhenTheUserAgrees)
+{
+    struct Case {
+        int answer;
+        INT_PTR dialog;
+        bool built;
+        double dx;  // each outline apart from the others
+    };
+    for (const Case c : {Case{IDCANCEL, IDOK, false, 0}, Case{IDOK, IDCANCEL, false, 4000}, Case{IDOK, IDOK, true, 8000}}) {
+        const std::string start = std::to_string(500 + c.dx) + " 500";
+        CPolylineBox* box = StartSketch(start.c_str(), CPolylineBox::IDC_MODE_CURSOR);
+        ASSERT_NE(box, nullptr);
+        ClickAt(c.dx + 5500, 500);
+        ClickAt(c.dx + 5500, 9500);
+        ClickAt(c.dx + 500, 9500);
+        box->ClickDlgButton(CPolylineBox::IDC_FINISH);
+        CSmartLine* outline = All<CSmartLine>().back();
+        ASSERT_FALSE(outline->IsClosedGeometry()) << c.answer;
+        const int steps = Steps();
+        MessageCapture capture;
+        capture.answers.push_back(c.answer);
+        SetModalBoxScript([&](CDialog& dialog) -> INT_PTR {
+            dialog.ClickDlgButton(static_cast<UINT>(c.dialog));
+            return dialog.m_nModalResult;
+        });
+        Page()->Press(kIdcRoofByContour);
+        Fit();
+        ClickAt(c.dx + 3000, 500);
+        EXPECT_TRUE(capture.Saw("Указанный контур не замкнутый")) << c.answer;
+        EXPECT_EQ(All<CSmartRoof>().size(), c.built ? 1u : 0u) << c.answer;
+        EXPECT_EQ(outline->IsClosedGeometry(), c.built) << c.answer;
+        EXPECT_EQ(Steps(), steps + (c.built ? 1 : 0)) << c.answer;
+        if (!c.built) continue;
+        EXPECT_EQ(All<CSmartRoof>()[0]->GetFacetCount(), 4);
+        app->GetMainFrame()->RunCommand(view3d::kCmdUndo);
+        EXPECT_TRUE(All<CSmartRoof>().empty());
+        EXPECT_FALSE(outline->IsClosedGeometry());
+    }
+}
+
+}  // namespace
