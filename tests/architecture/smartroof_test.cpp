@@ -226,6 +226,49 @@ TEST_F(SmartRoofTest, TheAlignmentAngleSquaresAHandDrawnOutline)
     }
 }
 
+// Whole builds over the L, the T and the U with the overhang 500: the eaves
+// of a right-angled outline of area A and perimeter P cover
+// A + 500 P + 4 * 500^2, and the facets cover that / cos(40 degrees).
+TEST_F(SmartRoofTest, BuildsOverEightAndSixCorners)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> corners;
+        int type;
+        int facets;
+    };
+    const Case cases[] = {
+        {"L", {{0, 0}, {10000, 0}, {10000, 4000}, {4000, 4000}, {4000, 8000}, {0, 8000}}, 1, 6},
+        {"T", {{12000, 7000}, {0, 7000}, {0, 3000}, {4000, 3000}, {4000, 0}, {7000, 0}, {7000, 3000}, {12000, 3000}}, 2, 7},
+        {"U", {{0, 0}, {12000, 0}, {12000, 10000}, {8000, 10000}, {8000, 4000}, {4000, 4000}, {4000, 10000}, {0, 10000}},
+         3, 8},
+    };
+    for (const Case& c : cases) {
+        double area = 0, perimeter = 0;
+        for (size_t i = 0; i < c.corners.size(); ++i) {
+            const auto [x0, y0] = c.corners[i];
+            const auto [x1, y1] = c.corners[(i + 1) % c.corners.size()];
+            area += (x0 * y1 - x1 * y0) / 2;
+            perimeter += std::hypot(x1 - x0, y1 - y0);
+        }
+        const double eaves = std::abs(area) + 500 * perimeter + 4 * 500.0 * 500.0;
+        CSmartRoof* roof = NewRoof();
+        MessageCapture capture;
+        ASSERT_TRUE(roof->Build(Outline(c.corners), SmartRoofTexts{})) << c.name;
+        EXPECT_TRUE(capture.texts.empty()) << c.name;
+        EXPECT_EQ(roof->m_RoofType, c.type) << c.name;
+        ASSERT_EQ(roof->GetFacetCount(), c.facets) << c.name;
+        double sum = 0;
+        for (RoofFacet& f : roof->m_Facets) {
+            ASSERT_NE(f.m_Outline, nullptr) << c.name;
+            sum += LineArea(f.m_Outline);
+            EXPECT_NE(dynamic_cast<CSolid*>(doc.GetFigureOfPrim(&f.m_FaceRef)), nullptr) << c.name;
+        }
+        EXPECT_NEAR(sum, eaves / std::cos(40 * kDeg), 1.0) << c.name;
+        EXPECT_FALSE(roof->m_BuiltCaps.empty()) << c.name;
+    }
+}
+
 TEST_F(SmartRoofTest, FacetReferencesAndMoves)
 {
     CSmartLine* eave = Outline({{0, 0}, {6000, 0}, {6000, 10000}, {0, 10000}});
