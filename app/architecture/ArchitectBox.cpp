@@ -5,6 +5,7 @@
 #include "app/architecture/StairBoxes.h"
 #include "app/architecture/TrimBoxes.h"
 #include "app/architecture/RoomBoxes.h"
+#include "app/architecture/SmartRoofBox.h"
 #include "app/architecture/WindowBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/shell/CommandIds.h"
@@ -138,6 +139,7 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_WINDOW: return &CmdArchitectWindow;
     case CArchitectBox::IDC_SKIRTING: return &CmdArchitectSkirting;
     case CArchitectBox::IDC_TILE: return &CmdArchitectTile;
+    case kIdcRoofByContour: return &CmdArchitectRoofByContour;
     default: return nullptr;
     }
 }

@@ -6,6 +6,7 @@
 #include "app/architecture/TrimBoxes.h"
 #include "app/architecture/WallBoxes.h"
 #include "app/architecture/RoomBoxes.h"
+#include "app/architecture/SmartRoofBox.h"
 #include "app/architecture/WindowBoxes.h"
 #include "architecture/storey_walls.h"
 
@@ -24,11 +25,12 @@ void Install()
     InstallWallEditor();
 }
 
-// The stair, skirting and tile dialogs live for the program's run.
+// The stair, skirting, tile and roof dialogs live for the program's run.
 void Exit()
 {
     DropStairBoxes();
     DropTrimBoxes();
+    DropSmartRoofBox();
 }
 
 }  // namespace

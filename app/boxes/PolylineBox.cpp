@@ -83,97 +83,18 @@ void CancelPolylineBox(CVexoDoc* doc)
     g_Box->Release();
 }
 
-void CAngleBox::DoDataExchange(CDataExchange* dx)
-{
-    DDX_Text(dx, IDC_ANGLE, m_Text);
-    DDV_MaxChars(dx, m_Text, kMaxText);
-    DDX_Radio(dx, IDC_AXIS_X, m_Axis);
-}
-
-bool CAngleBox::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    FocusEditSelectAll(this, IDC_ANGLE);
-    return false;
-}
-
-double CAngleBox::AngleToX() const
-{
-    double parts[3] = {0, 0, 0};
-    std::istringstream in(m_Text.GetString());
-    for (double& v : parts)
-        if (!(in >> v)) break;
-    // Minutes and seconds count whole; they follow the degrees' sign.
-    const double minutes = std::trunc(parts[1]) / 60.0 + std::trunc(parts[2]) / 3600.0;
-    const double degrees = parts[0] < 0 ? parts[0] - minutes : parts[0] + minutes;
-    const double angle = degrees * M_PI / 180.0;
-    return m_Axis == AXIS_Y ? M_PI / 2 - angle : angle;
-}
-
-CPolylineBox::CPolylineBox() : CDialog(IDD, nullptr) {}
-
-void CPolylineBox::DoDataExchange(CDataExchange* dx)
-{
-    DDX_Radio(dx, IDC_MODE_AUTO, m_Mode);
-    DDX_Check(dx, IDC_FIXED, m_FixedLength);
-    DDX_Text(dx, IDC_LENGTH, m_LengthText);
-}
+CPolylineBox::CPolylineBox() = default;
 
 CLineFig* CPolylineBox::Polyline()
 {
-    if (!m_pDoc || !m_Polyline.IsSet()) return nullptr;
-    return dynamic_cast<CLineFig*>(m_Polyline.Get(m_pDoc));
-}
-
-CSmartLine* CPolylineBox::SmartLine()
-{
-    if (!m_pDoc || !m_Polyline.IsSet()) return nullptr;
-    return dynamic_cast<CSmartLine*>(m_Polyline.Get(m_pDoc));
-}
-
-void CPolylineBox::AddSmartLineSegment(const CPoint3d& p)
-{
-    CSmartLine* line = SmartLine();
-    const bool fresh = !line;
-    if (fresh) {
-        line = new (std::nothrow) CSmartLine();
-        if (!line) {
-            ErrorBoxId(323);
-            return;
-        }
-    }
-    CLinkLine* segment = CSmartLine::MakeStraight(m_LastPoint, p);
-    if (!segment || line->AddLink(segment) != 0) {
-        // Too short: the last point stays where it was.
-        delete segment;
-        if (fresh) delete line;
-        return;
-    }
-    line->AfterTransform();
-    if (fresh) {
-        // The line enters the document with its first segment.
-        if (m_pDoc->AddFigure(line) != 0) {
-            delete line;
-            return;
-        }
-        m_pDoc->WriteUndo(line, UNDO_ADDED);
-        m_Polyline.Set(line);
-    } else {
-        m_pDoc->SetModifiedFlag();
-    }
-    if (const CPoint3d* end = line->GetEndPoint()) m_LastPoint = *end;
+    if (!m_pDoc || !m_Line.IsSet()) return nullptr;
+    return dynamic_cast<CLineFig*>(m_Line.Get(m_pDoc));
 }
 
 void CPolylineBox::DropPending()
 {
     delete m_Pending;
     m_Pending = nullptr;
-}
-
-void CPolylineBox::RestartRubberLine()
-{
-    CView3d* view = m_pDoc ? LiveView3d(m_pDoc->GetView3d()) : nullptr;
-    if (view) view->StartRubberLine(&m_LastPoint);
 }
 
 void CPolylineBox::Begin(CVexoDoc* doc, int runMode, const Result* result)
@@ -185,7 +106,7 @@ void CPolylineBox::Begin(CVexoDoc* doc, int runMode, const Result* result)
     if (!GetSafeHwnd() && !Create(nullptr)) return;
     m_pDoc = doc;
     DropPending();
-    m_Polyline.Reset();
+    m_Line.Reset();
     m_Result = result ? *result : Result();
     m_FixedLength = 0;
     m_Finished = 0;
@@ -206,60 +127,11 @@ void CPolylineBox::Begin(CVexoDoc* doc, int runMode, const Result* result)
     }
 }
 
-bool CPolylineBox::PickPoint(CView3d* view, CPoint3d& out)
-{
-    CPickView* picker = Picker(view);
-    if (!m_pDoc || !picker) return false;
-    int mode = m_Mode;
-    if (picker->m_DownFlags & view3d::kKeyShift) mode = MODE_CURSOR;
-    if (picker->m_DownFlags & view3d::kKeyControl) mode = MODE_SCAN;
-    if (GetKeyState(VK_MENU)) mode = MODE_CROSSING;
-    switch (mode) {
-    case MODE_AUTO:
-        // The snap answers the kind of point it found; without one it
-        // leaves the cursor point.
-        m_pDoc->SnapPoint(view, &out);
-        return true;
-    case MODE_CURSOR: out = picker->GetCursorPoint(); return true;
-    case MODE_SCAN: {
-        CSelectPrim prim;
-        return m_pDoc->PickPoint(view, &prim, MASK_ALL_BUT_21) == 0 && m_pDoc->GetPointOfPrim(&prim, &out) == 0;
-    }
-    case MODE_CROSSING: return m_pDoc->PickIntersectionPoint(view, &out) == 0;
-    default: return false;
-    }
-}
-
-void CPolylineBox::TakePoint(CView3d* view)
-{
-    if (!m_pDoc) return;
-    if (GetSafeHwnd()) UpdateData(true);
-    CPoint3d p;
-    if (!PickPoint(view, p)) return;
-    p.z = 0;
-    if (m_FixedLength) {
-        const double length = EvalTypedValue(m_pDoc, m_LengthText.GetString());
-        CPoint3d dir;
-        if (length > 0 && UnitAndLength(p - m_LastPoint, dir) > 0) p = m_LastPoint + dir * length;
-    }
-    // A point on the last one (a repeated click, Enter without a move)
-    // would only add a zero-length segment.
-    if (Distance3d(p, m_LastPoint) < kSamePoint) return;
-    m_Point = p;
-    AddPoint(m_Point);
-    RestartRubberLine();
-    if (CView3d* live = LiveView3d(view)) {
-        live->ClearTemporaries();
-        live->Redraw();
-    }
-    if (GetSafeHwnd() && IsWindowVisible()) FocusEditSelectAll(this, IDC_LENGTH);
-}
-
 void CPolylineBox::AddPoint(const CPoint3d& p)
 {
     if (!m_pDoc) return;
     if (m_RunMode == RUN_SMARTLINE) {
-        AddSmartLineSegment(p);
+        CSmartLineBox::AddPoint(p);
         return;
     }
     CLineFig* polyline = Polyline();
@@ -283,7 +155,7 @@ void CPolylineBox::AddPoint(const CPoint3d& p)
             return;
         }
         m_pDoc->WriteUndo(made, UNDO_ADDED);
-        m_Polyline.Set(made);
+        m_Line.Set(made);
     } else {
         m_pDoc->SetModifiedFlag();
     }
@@ -293,37 +165,14 @@ void CPolylineBox::AddPoint(const CPoint3d& p)
 void CPolylineBox::Close()
 {
     if (CLineFig* polyline = Polyline()) polyline->Close();
-    if (CSmartLine* line = SmartLine()) {
-        line->Close(1);
-        line->AfterTransform();
-    }
-    m_Finished = 1;
-    CVexoDoc* doc = m_pDoc;
-    OnOK();
-    if (!doc) return;
-    if (CView3d* view = LiveView3d(doc->GetView3d())) {
-        view->ClearTemporaries();
-        view->Redraw();
-        view->SetFocus();
-    }
+    // The smart line's closing, then the end of the command.
+    CSmartLineBox::Close();
 }
 
 void CPolylineBox::Back()
 {
-    if (CSmartLine* line = SmartLine()) {
-        if (line->GetNumLines() <= 1) {
-            // The line was one undo step; both go.
-            m_pDoc->RemoveFigure(line);
-            m_pDoc->DropLastUndo();
-            m_Polyline.Reset();
-            delete line;
-            OnCancel();
-            return;
-        }
-        line->DeleteLink(line->GetNumLines() - 1);
-        if (const CPoint3d* end = line->GetEndPoint()) m_LastPoint = *end;
-        RestartRubberLine();
-        m_pDoc->RedrawActiveView();
+    if (SmartLine()) {
+        CSmartLineBox::Back();
         return;
     }
     CLineFig* polyline = Polyline();
@@ -332,7 +181,7 @@ void CPolylineBox::Back()
         // The polyline was one undo step; both go.
         m_pDoc->RemoveFigure(polyline);
         m_pDoc->DropLastUndo();
-        m_Polyline.Reset();
+        m_Line.Reset();
         delete polyline;
         OnCancel();
         return;
@@ -341,22 +190,6 @@ void CPolylineBox::Back()
     m_LastPoint = *polyline->GetPoint(polyline->np() - 1);
     RestartRubberLine();
     m_pDoc->RedrawActiveView();
-}
-
-void CPolylineBox::AngleToAxis()
-{
-    CView3d* view = m_pDoc ? LiveView3d(m_pDoc->GetView3d()) : nullptr;
-    if (!view) return;
-    CAngleBox box(m_AngleText.GetString());
-    box.m_Axis = m_AngleAxis;
-    if (RunModalBox(box) == IDOK) {
-        m_AngleText = box.m_Text;
-        m_AngleAxis = box.m_Axis;
-        // Until the rubber line restarts at the next point, it keeps this
-        // angle; a click in "Авто" that snaps to nothing lands on it.
-        view->SetFixedAngle(box.AngleToX());
-    }
-    if (GetSafeHwnd() && IsWindowVisible()) FocusEditSelectAll(this, IDC_LENGTH);
 }
 
 void CPolylineBox::DistanceFromPoint()
@@ -372,7 +205,7 @@ void CPolylineBox::Release()
 {
     if (GetSafeHwnd()) ShowWindow(SW_HIDE);
     DropPending();
-    m_Polyline.Reset();
+    m_Line.Reset();
     m_pDoc = nullptr;
 }
 
@@ -392,7 +225,7 @@ void CPolylineBox::OnOK()
     }
     doc->end_scan();
     DropPending();
-    m_Polyline.Reset();
+    m_Line.Reset();
 }
 
 void CPolylineBox::OnCancel()
@@ -439,7 +272,7 @@ void CPolylineBox::OnButton(UINT id)
         ShowWindow(SW_HIDE);
         DropPending();
         if (CSmartLine* line = SmartLine(); line && line->IsClosedGeometry()) line->Close(1);
-        m_Polyline.Reset();
+        m_Line.Reset();
         if (CView3d* view = doc ? LiveView3d(doc->GetView3d()) : nullptr) {
             view->ClearTemporaries();
             view->Redraw();
@@ -449,14 +282,6 @@ void CPolylineBox::OnButton(UINT id)
     }
     default: CDialog::OnButton(id);
     }
-}
-
-void CPolylineBox::OnControlChange(UINT id)
-{
-    if (id != IDC_LENGTH) return CDialog::OnControlChange(id);
-    // Typing a length other than 0 fixes the next segments to it.
-    const CString text = GetDlgItemText(IDC_LENGTH);
-    CheckDlgButton(IDC_FIXED, EvalTypedValue(m_pDoc, text.GetString()) != 0 ? 1 : 0);
 }
 
 void PolylineFirstPointWork(int flag, CVexoDoc* doc, void*)

@@ -1,0 +1,106 @@
+#include "app/architecture/SmartRoofBox.h"
+
+#include "app/boxes/BoxInput.h"
+#include "app/boxes/ValueBoxes.h"
+#include "architecture/smartline.h"
+#include "document/vexodoc.h"
+#include "furniture/fabric.h"
+#include "platform/messages.h"
+#include "solids/solid.h"
+#include "view3d/window/View3d.h"
+
+#include <memory>
+
+namespace {
+
+constexpr UINT IDS_PICK_SKETCH = 281;  // "Укажите, пожалуйста Эскиз."
+constexpr DWORD kMaskSmartLine = 0x40;
+
+std::unique_ptr<CSmartRoofBox> g_Box;
+
+}  // namespace
+
+CSmartRoofBox::CSmartRoofBox(CWnd* parent) : CDialog(IDD, parent) { CFurnitureFabric::CreateRoofMaterial(); }
+
+void CSmartRoofBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_ANGLE, m_Angle);
+    DDX_Text(dx, IDC_OFFSET, m_Offset);
+    DDX_Text(dx, IDC_HEIGHT, m_Height);
+    DDX_Check(dx, IDC_GABLED, m_Gabled);
+}
+
+SmartRoofTexts CSmartRoofBox::Texts() const
+{
+    SmartRoofTexts t;
+    t.angle = m_Angle.GetString();
+    t.offset = m_Offset.GetString();
+    t.height = m_Height.GetString();
+    t.gabled = m_Gabled != 0;
+    return t;
+}
+
+CSmartRoofBox* GetSmartRoofBox()
+{
+    if (!g_Box) g_Box = std::make_unique<CSmartRoofBox>();
+    return g_Box.get();
+}
+
+void DropSmartRoofBox() { g_Box.reset(); }
+
+CSmartRoof* BuildSmartRoof(CVexoDoc* doc, CSmartLine* outline, const SmartRoofTexts& texts)
+{
+    if (!doc || !outline) return nullptr;
+    CFurnitureFabric::CreateRoofMaterial();
+    auto roof = std::make_unique<CSmartRoof>();
+    roof->m_pDoc = doc;
+    if (!roof->Build(outline, texts)) return nullptr;
+    if (doc->AddFigure(roof.get()) != 0) return nullptr;
+    CSmartRoof* added = roof.release();
+    // The name carries the id the document gave.
+    added->m_Name.Format("Smart Roof %lu", static_cast<unsigned long>(added->m_ID));
+    if (CView3d* view = LiveView3d(doc->GetView3d()))
+        for (int i = 0; i < added->GetNumElements(); ++i)
+            if (auto* solid = dynamic_cast<CSolid*>(added->GetElement(i))) solid->RefreshForView(view);
+    return added;
+}
+
+int CmdArchitectRoofByContour(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    return doc->MouseInputById(&WorkArchitectRoofByContour, IDS_PICK_SKETCH, nullptr);
+}
+
+void WorkArchitectRoofByContour(int flag, CVexoDoc* doc, void* view)
+{
+    if ((flag & 0xFFFF) || !doc || !view) return;
+    auto* line = dynamic_cast<CSmartLine*>(doc->PickFigure(static_cast<CView3d*>(view), kMaskSmartLine));
+    if (!line) return;
+    doc->end_scan();
+    // Refused, the outline stays open and no step is written.
+    const bool open = !line->IsClosedGeometry();
+    if (open && InfoBox("Указанный контур не замкнутый\n Сделать контур замкнутым?", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+        line->Unhighlight();
+        doc->RedrawActiveView();
+        return;
+    }
+    line->Unhighlight();
+    CSmartRoofBox* box = GetSmartRoofBox();
+    // Cancel leaves the outline as it was.
+    if (RunModalBox(*box) != IDOK) {
+        doc->RedrawActiveView();
+        return;
+    }
+    SmartRoofTexts texts = box->Texts();
+    texts.alignDegrees = static_cast<CView3d*>(view)->ReadAngleAlignmentOption();
+    // The closing segment and the roof are one undo step; a refused build
+    // ends the group too, so one undo takes back what was done.
+    doc->BeginUndoGroup();
+    if (open) {
+        doc->UndoCollectChanged(line->Clone(TRUE));
+        line->Close(1);
+    }
+    BuildSmartRoof(doc, line, texts);
+    doc->EndUndoGroup();
+    doc->RedrawActiveView();
+}
