@@ -1,6 +1,7 @@
 #include "app/architecture/ArchitectBox.h"
 
 #include "app/architecture/DoorBoxes.h"
+#include "app/architecture/FenceBoxes.h"
 #include "app/architecture/FloorBox.h"
 #include "app/architecture/StairBoxes.h"
 #include "app/architecture/RoomBoxes.h"
@@ -135,6 +136,8 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_COLUMN: return &CmdArchitectColumn;
     case CArchitectBox::IDC_WINDOW_IN_WALL: return &CmdArchitectWindowInWall;
     case CArchitectBox::IDC_WINDOW: return &CmdArchitectWindow;
+    case CArchitectBox::IDC_FENCE: return &CmdArchitectFence;
+    case CArchitectBox::IDC_RAILING: return &CmdArchitectRailing;
     default: return nullptr;
     }
 }

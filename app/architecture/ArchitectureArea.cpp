@@ -1,6 +1,7 @@
 #include "app/architecture/ArchitectureArea.h"
 
 #include "app/architecture/DoorBoxes.h"
+#include "app/architecture/FenceBoxes.h"
 #include "app/architecture/FloorBox.h"
 #include "app/architecture/StairBoxes.h"
 #include "app/architecture/WallBoxes.h"
@@ -23,8 +24,12 @@ void Install()
     InstallWallEditor();
 }
 
-// The stair dialogs live for the program's run.
-void Exit() { DropStairBoxes(); }
+// The stair, fence and railing dialogs live for the program's run.
+void Exit()
+{
+    DropStairBoxes();
+    DropFenceBoxes();
+}
 
 }  // namespace
 
