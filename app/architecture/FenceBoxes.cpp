@@ -69,14 +69,17 @@ bool CFenceBox::OnInitDialog()
     FillCombo(*this, IDC_TOP,
               {"Profile", "Flat Top", "Gothic", "Rod Top", "Gothic Plain", "Gothic Cross", "Gothic Ring", "Prestige",
                "Loop Top", "Pressed Spear", "Loop and Spear", "Gothic Scroll"});
+    // Filling the combos reports their changes: those are not the user's.
+    m_Ready = false;
     CDialog::OnInitDialog();
+    m_Ready = true;
     ShowChoices();
     return true;
 }
 
 void CFenceBox::OnControlChange(UINT id)
 {
-    if (id != IDC_TYPE && id != IDC_TOP) return;
+    if (!m_Ready || (id != IDC_TYPE && id != IDC_TOP)) return;
     m_Type = ComboChoice(*this, IDC_TYPE, m_Type);
     m_Top = ComboChoice(*this, IDC_TOP, m_Top);
     ShowChoices();

@@ -37,6 +37,9 @@ public:
     // Lattice types choose a pattern, the others a top style; the pictures
     // of the type and style follow.
     void ShowChoices();
+
+private:
+    bool m_Ready = false;
 };
 
 class CRailingBox : public CDialog, public CRailing {

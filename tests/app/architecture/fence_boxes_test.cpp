@@ -41,6 +41,9 @@ protected:
             shown.clear();
             for (UINT id : {1299u, 1882u, 1883u, 1238u})
                 if (box.HasControl(id)) shown.emplace_back(id, box.GetDlgItemText(id).GetString());
+            choices.clear();
+            for (UINT id : {1880u, 1881u, 1884u, 1886u})
+                if (auto* combo = dynamic_cast<CComboBox*>(box.GetDlgItem(id))) choices.emplace_back(id, combo->GetCurSel());
             for (const auto& [id, choice] : combos)
                 if (auto* combo = dynamic_cast<CComboBox*>(box.GetDlgItem(id))) {
                     combo->SetCurSel(choice);
@@ -75,6 +78,13 @@ protected:
     }
     std::vector<std::pair<UINT, std::string>> shown;
     std::vector<std::pair<UINT, bool>> visible;
+    std::vector<std::pair<UINT, int>> choices;  // what the combos showed first
+    int Choice(UINT id)
+    {
+        for (const auto& [i, v] : choices)
+            if (i == id) return v;
+        return -2;
+    }
 };
 
 }  // namespace
@@ -138,7 +148,12 @@ TEST_F(FenceButtons, TheDialogKeepsItsValuesAndShowsTheChoicesOfItsType)
     Page()->Press(CArchitectBox::IDC_FENCE);
     Point(0, 0);
     Point(6000, 0);
+    // The program's first values: "Металл 2", brick posts, "Тип1", "Flat Top".
     EXPECT_EQ(Shown(1299), "3000");
+    EXPECT_EQ(Choice(1880), 2);
+    EXPECT_EQ(Choice(1881), 0);
+    EXPECT_EQ(Choice(1884), 0);
+    EXPECT_EQ(Choice(1886), 1);
     // A lattice type chooses a pattern; its picture is the second.
     EXPECT_EQ(Visible(1884), 1);
     EXPECT_EQ(Visible(1886), 0);
@@ -154,6 +169,7 @@ TEST_F(FenceButtons, TheDialogKeepsItsValuesAndShowsTheChoicesOfItsType)
     EXPECT_EQ(Shown(1299), "2500");
     EXPECT_EQ(Shown(1882), "1500");
     EXPECT_EQ(Shown(1883), "1100");
+    EXPECT_EQ(Choice(1880), 1);
     // Shaped tops choose a style, "Profile" shows the pickets' picture.
     EXPECT_EQ(Visible(1884), 0);
     EXPECT_EQ(Visible(1886), 1);
