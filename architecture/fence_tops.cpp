@@ -16,6 +16,7 @@
 #include "solids/solid.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -293,6 +294,30 @@ void CFence::AddLongRails(CVexoDoc* doc, double a, double h, double c, CGroup* g
     }
 }
 
+// A copy of the leaf's solids mirrored in the plane, as a new group. A
+// swept member would sweep itself again along its guide when mirrored, so
+// the solids of such a construction are copied one by one.
+static CGroup* MirroredLeaf(CVexoDoc* doc, CGroup* leaf, const CPlane& plane)
+{
+    CGroup* copy = NewFenceGroup(doc);
+    if (!copy) return nullptr;
+    std::function<void(CGroup*)> take = [&](CGroup* group) {
+        for (INT_PTR i = 0; i < group->m_Elements.GetSize(); ++i) {
+            CFigure* f = doc->GetFigure(group->m_Elements[i].PartID, group->m_Elements[i].ID);
+            if (auto* sub = dynamic_cast<CGroup*>(f)) {
+                take(sub);
+                continue;
+            }
+            CFigure* mirrored = f ? f->Clone(FALSE) : nullptr;
+            if (!mirrored) continue;
+            mirrored->Mirror(plane);
+            if (!AddFencePart(doc, mirrored, copy)) delete mirrored;
+        }
+    };
+    take(leaf);
+    return copy;
+}
+
 // ---- Panels -------------------------------------------------------------------------------------
 
 CGroup* CFence::CreateShapedPanel(CVexoDoc* doc, double a, double b, double c)
@@ -347,11 +372,8 @@ CGroup* CFence::CreateShapedGate(CVexoDoc* doc, double a, double b, double c)
     if (!CreateTopFrame(doc, leaf)) return gate;
     CreateTopBars(doc, leaf, step, a / 2 - 10, b);
     // The second leaf is the first one mirrored about the opening's middle.
-    CGroup* other = doc->CopyGroup(leaf);
-    if (other) {
-        other->Mirror(CPlane(1, 0, 0, -a / 2));
-        gate->AddFigure(other);
-    }
+    CGroup* other = MirroredLeaf(doc, leaf, CPlane(1, 0, 0, -a / 2));
+    if (other) gate->AddFigure(other);
     AddHingeStubs(doc, a, m_TopStart, c, leaf, other ? other : leaf);
     leaf->Move(CPoint3d(1, 0, 0), -10);
     if (other) other->Move(CPoint3d(1, 0, 0), 10);

@@ -278,12 +278,18 @@ TEST_F(FenceTest, ShapedTopsAndPickets)
         double step;
         int bars, pickets;
         double apex;
+        double below = 0;  // how far the panel's top stays under the apex
     };
     const Case cases[] = {
         // band 200, k = ceil(2514 / 200)
         {CFence::kMetal2, CFence::kFlatTop, 13, 2514.0 / 13, 12, 0, 1200},
         {CFence::kMetal3, CFence::kFlatTop, 13, 2514.0 / 13, 12, 0, 1200 + 2580 / 13.333},
         {CFence::kMetal3, CFence::kGothicPlain, 13, 2514.0 / 13, 12, 0, 1200 + 2580 / 13.333},
+        {CFence::kMetal3, CFence::kGothicCross, 13, 2514.0 / 13, 12, 0, 1200 + 2580 / 13.333},
+        {CFence::kMetal2, CFence::kGothicRing, 13, 2514.0 / 13, 12, 0, 1200},
+        // The frame closes along the band's lower line; the bars stop T1
+        // under the top line.
+        {CFence::kMetal3, CFence::kRodTop, 13, 2514.0 / 13, 12, 0, 1200 + 2580 / 13.333, 33},
         // o = 2580 - 4 step (6 step < a), apex b + o / 9
         {CFence::kMetal4, CFence::kGothic, 13, 2514.0 / 13, 12, 0, 1200 + (2580 - 4 * 2514.0 / 13) / 9},
         // band 160, k = ceil(2514 / 160)
@@ -306,7 +312,35 @@ TEST_F(FenceTest, ShapedTopsAndPickets)
         EXPECT_NEAR(fence.TopY(1290), c.apex, 0.05) << c.type << " " << c.top;
         EXPECT_NEAR(fence.TopY(0), 1200, 1e-6) << c.type << " " << c.top;
         const CBoundBox box = Box(panel);
-        EXPECT_NEAR(box.YMax, c.apex, 2) << c.type << " " << c.top;
+        EXPECT_NEAR(box.YMax, c.apex - c.below, 2) << c.type << " " << c.top;
+    }
+}
+
+TEST_F(FenceTest, ShapedGateIsTwoMirroredLeaves)
+{
+    struct Case {
+        int type;
+        double middle;  // the top at the opening's middle
+    };
+    const Case cases[] = {{CFence::kMetal2, 1200}, {CFence::kMetal3, 1200 + 3580 / 13.333}};
+    for (const Case& c : cases) {
+        CFence fence;
+        fence.m_Type = c.type;
+        fence.m_Top = CFence::kFlatTop;
+        fence.m_Gate = 1;
+        Prepare(fence, 3580);
+        CGroup* gate = fence.CreateFragment(&doc, 3580, 1200, 60);
+        ASSERT_NE(gate, nullptr) << c.type;
+        const std::vector<CFigure*> leaves = Members(gate);
+        ASSERT_EQ(leaves.size(), 2u) << c.type;
+        const CBoundBox left = Box(leaves[0]), right = Box(leaves[1]);
+        // Each leaf half the opening, 20 apart in the middle, hinged across the gaps.
+        EXPECT_NEAR(left.XMax, 1780, 1) << c.type;
+        EXPECT_NEAR(right.XMin, 1800, 1) << c.type;
+        EXPECT_NEAR(left.XMin, -70, 1) << c.type;
+        EXPECT_NEAR(right.XMax, 3650, 1) << c.type;
+        EXPECT_NEAR(left.YMax, c.middle, 1) << c.type;
+        EXPECT_NEAR(right.YMax, c.middle, 1) << c.type;
     }
 }
 
@@ -423,4 +457,43 @@ TEST_F(FenceTest, ShortFirstRunLowersTheSpacingAndUndoRemovesOneRun)
     EXPECT_EQ(doc.GetNumFigure(1), afterFirst);
     doc.GetUndo()->Undo();
     EXPECT_EQ(doc.GetNumFigure(1), empty);
+}
+
+TEST_F(FenceTest, RunsSurviveSavingAndReopening)
+{
+    struct Case {
+        int type, top, pattern;
+    };
+    const Case cases[] = {
+        {CFence::kMetal1, CFence::kFlatTop, CFence::kType4},
+        {CFence::kMetal3, CFence::kGothicRing, CFence::kType1},
+        {CFence::kMetal4, CFence::kRodTop, CFence::kType1},
+        {CFence::kMetal2, CFence::kProfile, CFence::kType1},
+    };
+    for (const Case& c : cases) {
+        CVexoDoc built;
+        ASSERT_TRUE(built.OnNewDocument());
+        MakeActive(&built);
+        CFence fence;
+        fence.m_Type = c.type;
+        fence.m_Top = c.top;
+        fence.m_Pattern = c.pattern;
+        ASSERT_TRUE(fence.CheckValues());
+        // Two runs, the second undone: what stays must read back whole.
+        for (const CPoint3d& to : {CPoint3d(10000, 0, 0), CPoint3d(10000, 5000, 0)}) {
+            built.BeginUndoGroup();
+            ASSERT_EQ(fence.BuildSegment(&built, to.y > 0 ? CPoint3d(10000, 0, 0) : CPoint3d(0, 0, 0), to, to.y == 0),
+                      0);
+            built.EndUndoGroup();
+        }
+        built.GetUndo()->Undo();
+        const std::string path = PathOf("fence.wrk");
+        ASSERT_TRUE(built.OnSaveDocument(path.c_str())) << c.type << " " << c.top;
+        CVexoDoc back;
+        MakeActive(&back);
+        EXPECT_TRUE(back.OnOpenDocument(path.c_str())) << c.type << " " << c.top;
+        EXPECT_EQ(back.GetNumFigure(1), built.GetNumFigure(1)) << c.type << " " << c.top;
+        EXPECT_EQ(back.CountOfClass("CGroup"), built.CountOfClass("CGroup")) << c.type << " " << c.top;
+        MakeActive(&doc);
+    }
 }
