@@ -335,6 +335,61 @@ dlgpic 755 -fill '#c87838' -stroke '#702a10' -draw 'rectangle 20,20 50,50' -draw
     -fill '#f0c070' -draw 'rectangle 52,20 82,50' -draw 'rectangle 116,20 146,50' -draw 'rectangle 20,52 50,82' \
     -draw 'rectangle 84,52 114,82' -draw 'rectangle 52,84 82,114' -draw 'rectangle 116,84 146,114' \
     -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +26+14 'X' -annotate +4+40 'Y'
+# The fence dialog's pictures: one per fence type (posts and a panel), one
+# per top style (a piece of the panel under its top), and the railing's.
+FP=(-fill '#c04a3a' -stroke '#702a20' -strokewidth 1)
+FS=(-fill none -stroke '#505860' -strokewidth 2)
+fencepic() {  # id, then -draw primitives between two brick posts
+    local id=$1; shift
+    dlgpic "$id" "${FP[@]}" -draw 'rectangle 8,30 22,110' -draw 'rectangle 138,30 152,110' \
+        -fill '#bbbbbb' -stroke '#666' -draw 'polygon 6,30 15,20 24,30' -draw 'polygon 136,30 145,20 154,30' "$@"
+}
+fencepic 848 "${D[@]}" -draw 'rectangle 30,45 40,105' -draw 'rectangle 46,45 56,105' -draw 'rectangle 62,45 72,105' \
+    -draw 'rectangle 78,45 88,105' -draw 'rectangle 94,45 104,105' -draw 'rectangle 110,45 120,105' \
+    -fill none -stroke '#d02020' -strokewidth 2 -draw 'line 40,60 120,95' -draw 'line 40,95 120,60'
+fencepic 844 "${FS[@]}" -draw 'rectangle 28,45 132,105' -draw 'line 62,45 62,105' -draw 'line 98,45 98,105' \
+    -strokewidth 1 -draw 'line 28,45 62,105' -draw 'line 62,45 28,105' -draw 'line 62,45 98,105' \
+    -draw 'line 98,45 62,105' -draw 'line 98,45 132,105' -draw 'line 132,45 98,105'
+bars='line 40,40 40,105 line 52,40 52,105 line 64,40 64,105 line 76,40 76,105 line 88,40 88,105 line 100,40 100,105 line 112,40 112,105 line 124,40 124,105'
+fencepic 845 "${FS[@]}" -draw 'rectangle 28,40 132,105' -strokewidth 1 -draw "$bars"
+fencepic 846 "${FS[@]}" -draw 'path "M 28,105 L 28,45 Q 80,15 132,45 L 132,105 Z"' -strokewidth 1 \
+    -draw 'line 45,39 45,105' -draw 'line 62,34 62,105' -draw 'line 80,32 80,105' -draw 'line 98,34 98,105' -draw 'line 115,39 115,105'
+fencepic 847 "${FS[@]}" -draw 'path "M 28,105 L 28,50 L 55,50 Q 80,20 105,50 L 132,50 L 132,105 Z"' -strokewidth 1 \
+    -draw 'line 42,50 42,105' -draw 'line 68,38 68,105' -draw 'line 80,35 80,105' -draw 'line 92,38 92,105' -draw 'line 118,50 118,105'
+toppic() {  # id, then -draw primitives of a piece of panel
+    local id=$1; shift
+    dlgpic "$id" "${FS[@]}" "$@"
+}
+toppic 851 -fill '#b9c2cc' -stroke '#505860' -strokewidth 1 \
+    -draw 'rectangle 20,20 36,110' -draw 'rectangle 42,20 58,110' -draw 'rectangle 64,20 80,110' \
+    -draw 'rectangle 86,20 102,110' -draw 'rectangle 108,20 124,110' -draw 'rectangle 130,20 146,110' \
+    -fill none -stroke '#505860' -strokewidth 3 -draw 'line 10,45 155,45' -draw 'line 10,90 155,90'
+toppic 852 -draw 'rectangle 15,20 145,110' -strokewidth 1.5 -draw 'line 37,20 37,110' -draw 'line 59,20 59,110' \
+    -draw 'line 81,20 81,110' -draw 'line 103,20 103,110' -draw 'line 125,20 125,110'
+toppic 853 -draw 'rectangle 15,20 145,110' -draw 'line 15,42 145,42' -strokewidth 1.5 -draw 'line 37,20 37,110' \
+    -draw 'line 59,20 59,110' -draw 'line 81,20 81,110' -draw 'line 103,20 103,110' -draw 'line 125,20 125,110'
+toppic 854 -draw 'rectangle 15,42 145,110' -strokewidth 1.5 -draw 'line 37,15 37,110' -draw 'line 59,15 59,110' \
+    -draw 'line 81,15 81,110' -draw 'line 103,15 103,110' -draw 'line 125,15 125,110' \
+    -fill '#505860' -draw 'polygon 33,18 37,8 41,18' -draw 'polygon 55,18 59,8 63,18' -draw 'polygon 77,18 81,8 85,18' \
+    -draw 'polygon 99,18 103,8 107,18' -draw 'polygon 121,18 125,8 129,18'
+toppic 855 -draw 'rectangle 15,20 145,110' -draw 'line 15,42 145,42' -strokewidth 1.5 -draw 'line 37,42 37,110' \
+    -draw 'line 59,20 59,110' -draw 'line 81,42 81,110' -draw 'line 103,20 103,110' -draw 'line 125,42 125,110'
+toppic 856 -draw 'rectangle 15,20 145,110' -draw 'line 15,42 145,42' -strokewidth 1.5 -draw 'line 37,20 37,110' \
+    -draw 'line 59,20 59,110' -draw 'line 81,20 81,110' -draw 'line 103,20 103,110' -draw 'line 125,20 125,110' \
+    -strokewidth 1 -draw 'line 15,20 37,42' -draw 'line 15,42 37,20' -draw 'line 37,20 59,42' -draw 'line 37,42 59,20' \
+    -draw 'line 59,20 81,42' -draw 'line 59,42 81,20' -draw 'line 81,20 103,42' -draw 'line 81,42 103,20' \
+    -draw 'line 103,20 125,42' -draw 'line 103,42 125,20' -draw 'line 125,20 145,42' -draw 'line 125,42 145,20'
+toppic 857 -draw 'rectangle 15,20 145,110' -draw 'line 15,42 145,42' -strokewidth 1.5 -draw 'line 37,20 37,110' \
+    -draw 'line 59,20 59,110' -draw 'line 81,20 81,110' -draw 'line 103,20 103,110' -draw 'line 125,20 125,110' \
+    -strokewidth 1 -draw 'circle 26,31 26,23' -draw 'circle 48,31 48,23' -draw 'circle 70,31 70,23' \
+    -draw 'circle 92,31 92,23' -draw 'circle 114,31 114,23' -draw 'circle 135,31 135,23'
+# The railing: turned balusters under a handrail, with the height and step.
+dlgpic 850 "${D[@]}" -draw 'roundrectangle 10,18 150,30 5,5' \
+    -draw 'path "M 28,30 L 34,30 L 33,40 Q 38,70 33,95 L 36,105 L 26,105 L 29,95 Q 24,70 29,40 Z"' \
+    -draw 'path "M 68,30 L 74,30 L 73,40 Q 78,70 73,95 L 76,105 L 66,105 L 69,95 Q 64,70 69,40 Z"' \
+    -draw 'path "M 108,30 L 114,30 L 113,40 Q 118,70 113,95 L 116,105 L 106,105 L 109,95 Q 104,70 109,40 Z"' \
+    -fill none -stroke '#d02020' -strokewidth 1 -draw 'line 31,112 71,112' -draw 'line 150,30 150,105' \
+    -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +42+111 'Шаг' -annotate +126+70 'H'
 # The window layouts shown by the window dialog, one picture per type.
 preview() {  # id, then -draw primitives over a frame
     local id=$1; shift

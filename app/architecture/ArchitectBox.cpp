@@ -1,6 +1,7 @@
 #include "app/architecture/ArchitectBox.h"
 
 #include "app/architecture/DoorBoxes.h"
+#include "app/architecture/FenceBoxes.h"
 #include "app/architecture/FloorBox.h"
 #include "app/architecture/StairBoxes.h"
 #include "app/architecture/TrimBoxes.h"
@@ -140,6 +141,8 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_SKIRTING: return &CmdArchitectSkirting;
     case CArchitectBox::IDC_TILE: return &CmdArchitectTile;
     case kIdcRoofByContour: return &CmdArchitectRoofByContour;
+    case CArchitectBox::IDC_FENCE: return &CmdArchitectFence;
+    case CArchitectBox::IDC_RAILING: return &CmdArchitectRailing;
     default: return nullptr;
     }
 }

@@ -30,6 +30,8 @@ public:
     static constexpr UINT IDC_WINDOW = 1724;
     static constexpr UINT IDC_SKIRTING = 1846;
     static constexpr UINT IDC_TILE = 1772;
+    static constexpr UINT IDC_FENCE = 1833;
+    static constexpr UINT IDC_RAILING = 1887;
 
     using Button = PageButton;
     static const Button kButtons[29];

@@ -1,6 +1,7 @@
 #include "app/architecture/ArchitectureArea.h"
 
 #include "app/architecture/DoorBoxes.h"
+#include "app/architecture/FenceBoxes.h"
 #include "app/architecture/FloorBox.h"
 #include "app/architecture/StairBoxes.h"
 #include "app/architecture/TrimBoxes.h"
@@ -25,12 +26,14 @@ void Install()
     InstallWallEditor();
 }
 
-// The stair, skirting, tile and roof dialogs live for the program's run.
+// The stair, skirting, tile, roof, fence and railing dialogs live for the
+// program's run.
 void Exit()
 {
     DropStairBoxes();
     DropTrimBoxes();
     DropSmartRoofBox();
+    DropFenceBoxes();
 }
 
 }  // namespace
