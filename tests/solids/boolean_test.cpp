@@ -1400,6 +1400,68 @@ TEST(SolidBoolean, EqualCylindersWithAxesOffsetByTheRadius)
     }
 }
 
+// Two cylinders side by side with parallel axes closer than the sum of
+// their radii, as two pipes laid across each other's ends or a rod pushed
+// into a round post: their sides cross along two straight lines, and where
+// their ends lie in one plane one cap is cut by the other's rim. The rim's
+// arc on a cap may pass across the seam where the cap's grid closes on
+// itself, and the end of the shorter one may cut the other's side along an
+// arc. At every height both sections are discs, so the common part is the
+// lens of two circles times the common height.
+TEST(SolidBoolean, ParallelCylindersCrossing)
+{
+    MessageCapture sink;
+    // The area two circles of radii r1 and r2, centres d apart, share.
+    auto lens = [](double r1, double r2, double d) {
+        const double a1 = std::acos((d * d + r1 * r1 - r2 * r2) / (2 * d * r1));
+        const double a2 = std::acos((d * d + r2 * r2 - r1 * r1) / (2 * d * r2));
+        return r1 * r1 * (a1 - std::sin(2 * a1) / 2) + r2 * r2 * (a2 - std::sin(2 * a2) / 2);
+    };
+    struct {
+        const char* name;
+        int axis;  // both run along it (2 z, 1 y, 0 x)
+        double d1, h1, base1[3];
+        double d2, h2, base2[3];
+    } rows[] = {
+        {"equal, both ends in one plane, axes a radius apart", 2, 200, 1000, {0, 0, 0}, 200, 1000, {100, 0, 0}},
+        {"unequal, both ends in one plane, the seam of a cap inside the other", 2, 200, 300, {0, 0, 0}, 120, 300,
+         {120, 30, 0}},
+        {"only the tops in one plane", 2, 200, 100, {50, 600, 500}, 300, 300, {250, 500, 300}},
+        {"upright, the shorter one ends inside the other", 2, 200, 200, {0, 0, 200}, 300, 100, {-100, 150, 300}},
+        {"lying along y, the shorter one ends inside the other", 1, 200, 200, {500, 200, 400}, 300, 100,
+         {400, 300, 550}},
+        {"lying along x, ends in one plane and one end inside", 0, 200, 500, {0, 300, 300}, 160, 300,
+         {200, 370, 250}},
+    };
+    for (const auto& row : rows)
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? " subtracted" : " united"));
+            auto target = CylinderAlong(row.axis, row.d1, row.h1, CPoint3d(row.base1[0], row.base1[1], row.base1[2]));
+            auto tool = CylinderAlong(row.axis, row.d2, row.h2, CPoint3d(row.base2[0], row.base2[1], row.base2[2]));
+            ASSERT_TRUE(target && tool);
+            const double r1 = row.d1 / 2, r2 = row.d2 / 2;
+            double across2 = 0.0;
+            for (int a = 0; a < 3; ++a)
+                if (a != row.axis) across2 += (row.base2[a] - row.base1[a]) * (row.base2[a] - row.base1[a]);
+            const double from = std::max(row.base1[row.axis], row.base2[row.axis]);
+            const double to = std::min(row.base1[row.axis] + row.h1, row.base2[row.axis] + row.h2);
+            const double common = lens(r1, r2, std::sqrt(across2)) * (to - from);
+            const double v1 = kPi * r1 * r1 * row.h1, v2 = kPi * r2 * r2 * row.h2;
+            const double expected = subtract ? v1 - common : v1 + v2 - common;
+            sink.texts.clear();
+            CSolid* t = tool.release();
+            const int failed = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
+            if (failed) delete t;
+            ASSERT_EQ(failed, 0) << Said(sink);
+            // The rims are splines through points of the circles, a little
+            // inside them.
+            EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * expected);
+            const AreaSums areas = SumOfAreas(*target);
+            EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+            EXPECT_EQ(StrayFaces(*target), 0);
+        }
+}
+
 // Faces left side by side in one plane, facing the same way, are joined
 // where they are plain pieces of one rectangle: two blocks united flush
 // have the six faces of one block, the joined faces keeping the target's
