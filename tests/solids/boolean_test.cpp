@@ -1081,6 +1081,10 @@ std::unique_ptr<CSolid> CylinderAlong(int axis, double d, double h, CPoint3d bas
     return solid;
 }
 
+// The area of the segment a chord c from the centre cuts off a circle of
+// radius r (the smaller part).
+double Segment(double r, double c) { return r * r * std::acos(c / r) - c * std::sqrt(r * r - c * c); }
+
 // Simpson's rule on n (even) intervals.
 double Simpson(const std::function<double(double)>& f, double a, double b, int n = 100000)
 {
@@ -1176,11 +1180,13 @@ TEST(SolidBoolean, CylindersAcrossABlock)
     }
 }
 
-// Cylinders resting against three or four faces of a block at once (a
-// pipe in a channel as wide and deep as it): the operation either gives
-// the right closed solid or refuses with a message and leaves the target
-// as it was; it never fails without a word.
-TEST(SolidBoolean, CylindersInAChannelAreRightOrRefusedAloud)
+// Cylinders resting against two, three or four faces of a block at once (a
+// pipe in a channel as wide and deep as it, a rod through a slot of its
+// width): the rim of a cap flush with a block's face touches the face's
+// sides, and the face keeps its outline. The volume is the solids' own
+// arithmetic, the result closed; where nothing is left the operation
+// refuses with that message and leaves the target as it was.
+TEST(SolidBoolean, CylindersInAChannel)
 {
     MessageCapture sink;
     const double peg = kPi * 50 * 50;  // the section of a cylinder of radius 50
@@ -1198,6 +1204,10 @@ TEST(SolidBoolean, CylindersInAChannelAreRightOrRefusedAloud)
          {550, 500, 150}, 100, 100, -1, 4e6},
         {"touching both sides, one cap flush", true, {500, 300, 0}, {100, 300, 600}, 1, {550, 300, 300}, 100,
          200, -1, 18e6},
+        {"through a block its width and height, out at both ends", false, {500, 300, 0}, {100, 300, 100}, 1,
+         {550, 200, 50}, 100, 500, 3e6 - peg * 300, 3e6 + peg * 200},
+        {"through a slot its width, out at the top", false, {500, 300, 0}, {100, 300, 80}, 1, {550, 200, 50}, 100,
+         500, 2.4e6 - peg * 300 + 300 * Segment(50, 30), 2.4e6 + peg * 500 - peg * 300 + 300 * Segment(50, 30)},
     };
     for (const auto& row : rows)
         for (int subtract = 1; subtract >= 0; --subtract) {
@@ -1214,14 +1224,20 @@ TEST(SolidBoolean, CylindersInAChannelAreRightOrRefusedAloud)
             CSolid* t = tool.release();
             const int failed = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
             const double expected = subtract ? row.subtracted : row.united;
-            if (failed) {
-                delete t;
-                EXPECT_FALSE(sink.texts.empty()) << "refused without a message";
+            if (expected < 0.0) {
+                EXPECT_EQ(failed, 1);
+                EXPECT_TRUE(sink.Saw("После операции от тела ничего не остается!")) << Said(sink);
+                if (failed) delete t;
                 ExpectAsBefore(*target, ids, before);
                 continue;
             }
-            ASSERT_GT(expected, 0.0) << "nothing should be left";
-            EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * expected);
+            if (failed) delete t;
+            ASSERT_EQ(failed, 0) << Said(sink);
+            // The cylinder's rim is a spline through points of its circle, a
+            // little inside it: a share of both solids' volumes, which is
+            // much of what a subtraction leaves.
+            const double solids = row.size[0] * row.size[1] * row.size[2] + peg * row.h;
+            EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * solids);
             const AreaSums areas = SumOfAreas(*target);
             EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
             EXPECT_EQ(StrayFaces(*target), 0);
