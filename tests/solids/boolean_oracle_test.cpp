@@ -534,7 +534,7 @@ bool Strict()
 const std::set<std::string> kKnownFaulty = {
 };
 const std::set<std::string> kKnownRefused = {
-    "7 A + B - C", "115 A + B - C", "159 A + B - C",
+    "7 A + B - C",
 };
 
 struct Outcome {

@@ -1478,6 +1478,56 @@ TEST(SolidBoolean, ParallelCylindersCrossing)
         }
 }
 
+// A copy of the first solid taken away again, or added again, after a
+// second solid was added to it: every face of the copy lies on a face of
+// what the union left or on the line where the second solid's wall was cut
+// off, so the copy's faces are cut there where the wall stands on them.
+// The results are the second solid less the first, and the union itself.
+TEST(SolidBoolean, TheFirstSolidAgainAfterAUnion)
+{
+    MessageCapture sink;
+    struct {
+        const char* name;
+        std::function<std::unique_ptr<CSolid>()> first, second;
+        double firstVolume, secondVolume, common;  // the two's volumes and their common part's
+    } rows[] = {
+        {"a block, a lying cylinder through its bottom and side",
+         [] { return Box{0, 0, 100, 300, 200, 200}.Make(); },
+         [] { return CylinderAlong(0, 200, 100, CPoint3d(100, 250, 50)); }, 300.0 * 200 * 100, kPi * 100 * 100 * 100,
+         100 * DiscInRectangle(250, 50, 100, 0, 200, 100, 200)},
+        {"a lying cylinder, a block through its end",
+         [] { return CylinderAlong(0, 300, 200, CPoint3d(400, 500, 400)); },
+         [] { return Box{0, 500, 300, 500, 600, 600}.Make(); }, kPi * 150 * 150 * 200, 500.0 * 100 * 300,
+         100 * DiscInRectangle(500, 400, 150, 500, 600, 300, 600)},
+    };
+    for (const auto& row : rows)
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? ", the first subtracted" : ", the first added"));
+            auto target = row.first();
+            auto second = row.second();
+            auto again = row.first();
+            ASSERT_TRUE(target && second && again);
+            sink.texts.clear();
+            CSolid* t = second.release();
+            if (target->Unite(t, 0)) {
+                delete t;
+                FAIL() << "the union was refused: " << Said(sink);
+            }
+            t = again.release();
+            const int failed = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
+            if (failed) delete t;
+            ASSERT_EQ(failed, 0) << Said(sink);
+            const double expected =
+                subtract ? row.secondVolume - row.common : row.firstVolume + row.secondVolume - row.common;
+            // The cylinders' rims are splines through points of their
+            // circles, a little inside them.
+            EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * (row.firstVolume + row.secondVolume));
+            const AreaSums areas = SumOfAreas(*target);
+            EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+            EXPECT_EQ(StrayFaces(*target), 0);
+        }
+}
+
 // Faces left side by side in one plane, facing the same way, are joined
 // where they are plain pieces of one rectangle: two blocks united flush
 // have the six faces of one block, the joined faces keeping the target's
