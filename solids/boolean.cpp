@@ -845,15 +845,22 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         // the other side tells first.
         std::unique_ptr<CSurface> rest(CopyOfFace(*face, true)), whole;
         if (!rest || rest->ApplyTrims() || rest->EnsureTessellated(kBooleanTolerance)) return 1;
-        const bool second = KeepsPiece(sidesOf(*rest, other), own, subtract != 0);
+        const PieceSides restSides = sidesOf(*rest, other);
+        const bool second = KeepsPiece(restSides, own, subtract != 0);
         if (second) {
             whole.reset(CopyOfFace(*face, false));
             if (!whole) return 1;
         }
         if (face->ApplyTrims() || face->EnsureTessellated(kBooleanTolerance)) return 1;
-        const bool first = KeepsPiece(sidesOf(*face, other), own, subtract != 0);
+        const PieceSides faceSides = sidesOf(*face, other);
+        const bool first = KeepsPiece(faceSides, own, subtract != 0);
         rest->DeleteTrimLines();
-        if (crossed && first == second) {
+        // A piece lying on the other solid's face is decided by the faces
+        // in one plane, not by the crossing: the lines then bound where a
+        // face of the other solid stands on that face (a copy of a solid
+        // added again after a union), and both pieces may go or stay.
+        auto onBoundary = [](const PieceSides& p) { return p.valid && p.front != p.behind; };
+        if (crossed && first == second && !onBoundary(faceSides) && !onBoundary(restSides)) {
             return 1;
         }
         if (first && second) {

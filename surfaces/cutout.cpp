@@ -13,6 +13,7 @@
 #include "surfaces/cutout_chain.h"
 #include "surfaces/trimline_curves.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -143,7 +144,12 @@ int CSurface::ApplyTrims()
 
     if (m_TrimLine.size() == 1) {
         CTrimLine& line = *m_TrimLine.front();
-        if (m_Cutout.empty()) {
+        // A loop closed in the parameters bounds a region inside the face
+        // even where it touches the borders (a cylinder's rim in a slot's
+        // end face, touching both walls): it never ends the surface.
+        const bool loop = line.m_n > 2 && std::fabs(line.m_p[0].s - line.m_p[line.m_n - 1].s) < 1e-9 &&
+                          std::fabs(line.m_p[0].t - line.m_p[line.m_n - 1].t) < 1e-9;
+        if (m_Cutout.empty() && !loop) {
             // A line from border to opposite border ends the surface there.
             const int kind = ClassifyCut(line);
             if (kind == 3) return CutAcrossS(&line) ? 1 : 0;

@@ -10,7 +10,9 @@
 #include "surfaces/intersect_trace.h"
 #include "surfaces/paramline.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <new>
 
@@ -29,6 +31,71 @@ int EnsureCells(CSurface& s, double tolerance, int texture)
 }
 
 bool IsFlatKind(const CSurface& s) { return s.m_Type == SURFACE_PLANE; }
+
+// Whether the grid closes on itself along s (alongS) or t: its first and
+// last lines are one line in space.
+bool ClosesAlong(const CSurface& s, bool alongS)
+{
+    if (!s.m_Nodes || s.m_np < 2 || s.m_nl < 2) return false;
+    const int across = alongS ? s.m_nl : s.m_np;
+    for (int k = 0; k <= 4; ++k) {
+        const double u = 1.0 + (across - 1.0) * k / 4.0;
+        CPoint3d P, Q;
+        const int failed = alongS ? s.Evaluate(1.0, u, P, 3) | s.Evaluate(s.m_np, u, Q, 3)
+                                  : s.Evaluate(u, 1.0, P, 3) | s.Evaluate(u, s.m_nl, Q, 3);
+        if (failed || P.DistanceTo(Q) > 1e-6) return false;
+    }
+    return true;
+}
+
+// A line that passes across the seam of a grid closing on itself (a disc
+// ruled round its centre, a cylinder's side) jumps there from one end of
+// the grid's parameters to the other; read as one line it would run back
+// right across the grid. Such lines are broken at the seam into pieces
+// that end on it, each on its own side. `first` picks the surface whose
+// parameters (s1, t1) or (s2, t2) are looked at. 1 when memory runs out.
+int BreakAtSeams(const CSurface& surface, bool first, CLineParamsList& lines)
+{
+    for (int along = 0; along < 2; ++along) {
+        const bool alongS = along == 0;
+        if (!ClosesAlong(surface, alongS)) continue;
+        const double lo = 1.0, hi = alongS ? surface.m_np : surface.m_nl, span = hi - lo;
+        auto coord = [&](P2_ST& p) -> double& {
+            if (first) return alongS ? p.s1 : p.t1;
+            return alongS ? p.s2 : p.t2;
+        };
+        for (size_t li = 0; li < lines.size(); ++li) {
+            std::vector<P2_ST>& pts = lines[li]->m_p;
+            for (size_t k = 0; k + 1 < pts.size(); ++k) {
+                const double a = coord(pts[k]), b = coord(pts[k + 1]);
+                if (std::fabs(b - a) <= span / 2) continue;
+                // Across the seam the next point lies just beyond the end.
+                const bool up = b < a;
+                const double beyond = up ? b + span : b - span, seam = up ? hi : lo;
+                const double f = std::fabs(beyond - a) > 0.0 ? std::clamp((seam - a) / (beyond - a), 0.0, 1.0) : 0.0;
+                P2_ST at;
+                at.s1 = pts[k].s1 + f * (pts[k + 1].s1 - pts[k].s1);
+                at.t1 = pts[k].t1 + f * (pts[k + 1].t1 - pts[k].t1);
+                at.s2 = pts[k].s2 + f * (pts[k + 1].s2 - pts[k].s2);
+                at.t2 = pts[k].t2 + f * (pts[k + 1].t2 - pts[k].t2);
+                at.mark = 0;
+                P2_ST end = at, start = at;
+                coord(end) = seam;
+                coord(start) = up ? lo : hi;
+                auto* rest = new (std::nothrow) CLineParams;
+                if (!rest) return 1;
+                rest->m_p.reserve(pts.size() - k);
+                rest->m_p.push_back(start);
+                rest->m_p.insert(rest->m_p.end(), pts.begin() + static_cast<std::ptrdiff_t>(k + 1), pts.end());
+                pts.resize(k + 1);
+                pts.push_back(end);
+                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(li + 1), rest);
+                break;
+            }
+        }
+    }
+    return 0;
+}
 
 // Two flat faces are met side by side only when both are single
 // quadrilaterals: a flat face of many cells (a cylinder's cap, ruled from
@@ -349,6 +416,11 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
         return 1;
     }
     if (unresolved) *unresolved = lost;
+    if (BreakAtSeams(*this, true, own) || BreakAtSeams(*other, false, own)) {
+        DeleteLineParamsList(own);
+        ErrorBoxId(323);
+        return 1;
+    }
     // Where the two only touch, neither is cut: each keeps lying wholly on
     // its side of the other there. Two flat faces give their lines from the
     // overlap of their sides, and a line along an edge there is where a

@@ -1061,6 +1061,15 @@ bool IsDanglingAlongAnEdge(const CSurface& a, const CSurface& b, const CLinePara
     // Sine of the angle above which a surface ending on another stands on it.
     constexpr double kStanding = 0.3;
     if (line.m_p.size() < 2) return false;
+    // b ends on a there, standing on it at a clear angle (a cylinder's
+    // side on the face its cap lies in, or cut off by a trim along a's
+    // plane): the line is where b's solid meets a, and a flush face is cut
+    // along it.
+    auto standing = [&] {
+        for (const P2_ST& p : line.m_p)
+            if (SineAt(a, b, p) < kStanding) return false;
+        return true;
+    };
     auto point = [](const CSurface& s, double u, double v) {
         CPoint3d P;
         s.Evaluate(u, v, P, 3);
@@ -1096,18 +1105,7 @@ bool IsDanglingAlongAnEdge(const CSurface& a, const CSurface& b, const CLinePara
                 break;
             }
         }
-        if (hugs) {
-            // b ends on a there, standing on it at a clear angle (a
-            // cylinder's side on the face its cap lies in): the line is
-            // where b's solid meets a, and a flush face is cut along it.
-            bool standing = true;
-            for (const P2_ST& p : line.m_p)
-                if (SineAt(a, b, p) < kStanding) {
-                    standing = false;
-                    break;
-                }
-            return !standing;
-        }
+        if (hugs) return !standing();
     }
     // The edges a trim of b made, kept as chords of their curves.
     constexpr double kTrimHair = 2.5 * kHair;
@@ -1130,7 +1128,7 @@ bool IsDanglingAlongAnEdge(const CSurface& a, const CSurface& b, const CLinePara
                 hugs = false;
                 break;
             }
-        if (hugs) return true;
+        if (hugs) return !standing();
     }
     return false;
 }

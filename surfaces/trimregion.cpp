@@ -81,14 +81,14 @@ CTrimRegionTest::CTrimRegionTest(const CSurface& surface, const CTrimLineList& g
     }
 }
 
-int CTrimRegionTest::Cross(Line& l, double S1, double T1, double a, double b, double c, SCrossST* out,
-                           int capacity) const
+int CTrimRegionTest::Cross(Line& l, double S1, double T1, double midX, double midY, double a, double b, double c,
+                           SCrossST* out, int capacity) const
 {
     const int n = l.line->m_n;
     if (capacity <= 0 || n < 1) return 0;
     for (int k = 0; k < n; ++k) l.along[static_cast<size_t>(k)] = a * l.x[static_cast<size_t>(k)] + b * l.y[static_cast<size_t>(k)] + c;
     int count = 0;
-    if (std::fabs(l.along[0]) < 0.001 && ProjectsOntoSegment2d(l.x[0], l.y[0], S1, T1, m_MidX, m_MidY, 0.001)) {
+    if (std::fabs(l.along[0]) < 0.001 && ProjectsOntoSegment2d(l.x[0], l.y[0], S1, T1, midX, midY, 0.001)) {
         out[0].index = 0;
         out[0].s = l.x[0];
         out[0].t = l.y[0];
@@ -110,7 +110,7 @@ int CTrimRegionTest::Cross(Line& l, double S1, double T1, double a, double b, do
         if (!endOn && !((dA > 0.0 && dB < 0.0) || (dA < 0.0 && dB > 0.0))) continue;
         double x = 0, y = 0;
         if (IntersectLines2d(a, b, c, l.a[K], l.b[K], l.c[K], x, y)) continue;
-        if (SegmentCrossesPath(dA, dB, k + 2 < n, [&] { return l.along[K + 2]; }, x, y, S1, T1, m_MidX, m_MidY)) {
+        if (SegmentCrossesPath(dA, dB, k + 2 < n, [&] { return l.along[K + 2]; }, x, y, S1, T1, midX, midY)) {
             out[count].index = k;
             out[count].s = x;
             out[count].t = y;
@@ -132,18 +132,44 @@ int CTrimRegionTest::IsKept(double s, double t)
     if (m_Buffer.empty()) m_Buffer.resize(kMaxCrossings);
     double u, v;
     m_Surface.GridToParam(s, t, u, v);
+    const int side = SideVia(s, t, u, v, m_LongLine, m_LongSeg, m_MidX, m_MidY);
+    if (side != 2) return side;
+    // The point lies on the line of the segment that decided, away from
+    // the segment: the path ran along the lines (a cell's centre on the
+    // run of a straight crossing line), which says nothing. Other
+    // segments, not in line with the point, decide instead; a few of them
+    // at most, the first ones that are.
+    constexpr int kMostTries = 8;
+    int tries = 0;
+    for (const Line& l : m_Lines)
+        for (size_t k = 0; k + 1 < l.x.size() && tries < kMostTries; ++k)
+            if (l.usable[k] && std::fabs(l.a[k] * u + l.b[k] * v + l.c[k]) > 1e-6 && ++tries &&
+                Distance2d(l.x[k], l.y[k], l.x[k + 1], l.y[k + 1]) > 1e-3) {
+                const int k2 = static_cast<int>(k);
+                double ms, mt, mx, my;
+                SegmentMidpoint2d(l.line->m_p[k2].s, l.line->m_p[k2].t, l.line->m_p[k2 + 1].s, l.line->m_p[k2 + 1].t, ms,
+                                  mt);
+                m_Surface.GridToParam(ms, mt, mx, my);
+                const int other = SideVia(s, t, u, v, l.line, k2, mx, my);
+                if (other != 2) return other;
+            }
+    return 1;
+}
 
+int CTrimRegionTest::SideVia(double s, double t, double u, double v, const CTrimLine* refLine, int refSeg, double midX,
+                             double midY)
+{
     // The boundary crossed first on the way from the point to the midpoint
     // is the one the point sees.
-    const CTrimLine* decisiveLine = m_LongLine;
-    int decisiveSeg = m_LongSeg;
+    const CTrimLine* decisiveLine = refLine;
+    int decisiveSeg = refSeg;
     double a = 0, b = 0, c = 0;
-    const bool path = !(Distance2d(u, v, m_MidX, m_MidY) < 1e-6 || LineEquation2d(u, v, m_MidX, m_MidY, a, b, c));
+    const bool path = !(Distance2d(u, v, midX, midY) < 1e-6 || LineEquation2d(u, v, midX, midY, a, b, c));
     int held = 0;
     double nearest = 0.0;
     for (Line& line : m_Lines) {
         if (held >= kMaxCrossings) break;
-        const int got = path ? Cross(line, u, v, a, b, c, m_Buffer.data(), kMaxCrossings) : 0;
+        const int got = path ? Cross(line, u, v, midX, midY, a, b, c, m_Buffer.data(), kMaxCrossings) : 0;
         for (int i = 0; i < got && held < kMaxCrossings; ++i, ++held) {
             const double d = Distance2d(s, t, m_Buffer[static_cast<size_t>(i)].s, m_Buffer[static_cast<size_t>(i)].t);
             if (held == 0 || d < nearest) {
@@ -160,6 +186,9 @@ int CTrimRegionTest::IsKept(double s, double t)
     m_Surface.GridToParam(p.s, p.t, a1, b1);
     m_Surface.GridToParam(q.s, q.t, a2, b2);
     const int side = SideOfLine2d(a1, b1, a2, b2, u, v);
+    // A point on the segment itself stays, as the side test has it; only
+    // one in line with it but beyond its ends is left undecided.
+    if (side == 2 && !ProjectsOntoSegment2d(u, v, a1, b1, a2, b2, 1e-9)) return 2;
     return side == decisiveLine->m_dir ? 0 : 1;
 }
 

@@ -52,7 +52,12 @@ private:
     };
     // The crossings of the segment from the query point to the midpoint with
     // one line, as CTrimLine::CrossSegmentST finds them.
-    int Cross(Line& line, double S1, double T1, double a, double b, double c, SCrossST* out, int capacity) const;
+    int Cross(Line& line, double S1, double T1, double midX, double midY, double a, double b, double c, SCrossST* out,
+              int capacity) const;
+    // The answer of IsKept by the path to the midpoint (midX, midY) of the
+    // reference segment; 2 when the point lies in line with the segment
+    // that decided, beyond its ends.
+    int SideVia(double s, double t, double u, double v, const CTrimLine* refLine, int refSeg, double midX, double midY);
 
     const CSurface& m_Surface;
     std::vector<Line> m_Lines;

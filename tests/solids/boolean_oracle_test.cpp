@@ -534,8 +534,7 @@ bool Strict()
 const std::set<std::string> kKnownFaulty = {
 };
 const std::set<std::string> kKnownRefused = {
-    "7 A + B - C", "107 A - B", "107 A + B", "115 A + B - C", "139 A + B - C", "159 A + B - C", "163 A - B",
-    "186 A - B", "186 A + B", "192 A - B", "192 A + B",
+    "7 A + B - C",
 };
 
 struct Outcome {

@@ -1081,6 +1081,10 @@ std::unique_ptr<CSolid> CylinderAlong(int axis, double d, double h, CPoint3d bas
     return solid;
 }
 
+// The area of the segment a chord c from the centre cuts off a circle of
+// radius r (the smaller part).
+double Segment(double r, double c) { return r * r * std::acos(c / r) - c * std::sqrt(r * r - c * c); }
+
 // Simpson's rule on n (even) intervals.
 double Simpson(const std::function<double(double)>& f, double a, double b, int n = 100000)
 {
@@ -1176,11 +1180,13 @@ TEST(SolidBoolean, CylindersAcrossABlock)
     }
 }
 
-// Cylinders resting against three or four faces of a block at once (a
-// pipe in a channel as wide and deep as it): the operation either gives
-// the right closed solid or refuses with a message and leaves the target
-// as it was; it never fails without a word.
-TEST(SolidBoolean, CylindersInAChannelAreRightOrRefusedAloud)
+// Cylinders resting against two, three or four faces of a block at once (a
+// pipe in a channel as wide and deep as it, a rod through a slot of its
+// width): the rim of a cap flush with a block's face touches the face's
+// sides, and the face keeps its outline. The volume is the solids' own
+// arithmetic, the result closed; where nothing is left the operation
+// refuses with that message and leaves the target as it was.
+TEST(SolidBoolean, CylindersInAChannel)
 {
     MessageCapture sink;
     const double peg = kPi * 50 * 50;  // the section of a cylinder of radius 50
@@ -1198,6 +1204,10 @@ TEST(SolidBoolean, CylindersInAChannelAreRightOrRefusedAloud)
          {550, 500, 150}, 100, 100, -1, 4e6},
         {"touching both sides, one cap flush", true, {500, 300, 0}, {100, 300, 600}, 1, {550, 300, 300}, 100,
          200, -1, 18e6},
+        {"through a block its width and height, out at both ends", false, {500, 300, 0}, {100, 300, 100}, 1,
+         {550, 200, 50}, 100, 500, 3e6 - peg * 300, 3e6 + peg * 200},
+        {"through a slot its width, out at the top", false, {500, 300, 0}, {100, 300, 80}, 1, {550, 200, 50}, 100,
+         500, 2.4e6 - peg * 300 + 300 * Segment(50, 30), 2.4e6 + peg * 500 - peg * 300 + 300 * Segment(50, 30)},
     };
     for (const auto& row : rows)
         for (int subtract = 1; subtract >= 0; --subtract) {
@@ -1214,14 +1224,20 @@ TEST(SolidBoolean, CylindersInAChannelAreRightOrRefusedAloud)
             CSolid* t = tool.release();
             const int failed = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
             const double expected = subtract ? row.subtracted : row.united;
-            if (failed) {
-                delete t;
-                EXPECT_FALSE(sink.texts.empty()) << "refused without a message";
+            if (expected < 0.0) {
+                EXPECT_EQ(failed, 1);
+                EXPECT_TRUE(sink.Saw("После операции от тела ничего не остается!")) << Said(sink);
+                if (failed) delete t;
                 ExpectAsBefore(*target, ids, before);
                 continue;
             }
-            ASSERT_GT(expected, 0.0) << "nothing should be left";
-            EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * expected);
+            if (failed) delete t;
+            ASSERT_EQ(failed, 0) << Said(sink);
+            // The cylinder's rim is a spline through points of its circle, a
+            // little inside it: a share of both solids' volumes, which is
+            // much of what a subtraction leaves.
+            const double solids = row.size[0] * row.size[1] * row.size[2] + peg * row.h;
+            EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * solids);
             const AreaSums areas = SumOfAreas(*target);
             EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
             EXPECT_EQ(StrayFaces(*target), 0);
@@ -1398,6 +1414,118 @@ TEST(SolidBoolean, EqualCylindersWithAxesOffsetByTheRadius)
         EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
         EXPECT_EQ(StrayFaces(*target), 0);
     }
+}
+
+// Two cylinders side by side with parallel axes closer than the sum of
+// their radii, as two pipes laid across each other's ends or a rod pushed
+// into a round post: their sides cross along two straight lines, and where
+// their ends lie in one plane one cap is cut by the other's rim. The rim's
+// arc on a cap may pass across the seam where the cap's grid closes on
+// itself, and the end of the shorter one may cut the other's side along an
+// arc. At every height both sections are discs, so the common part is the
+// lens of two circles times the common height.
+TEST(SolidBoolean, ParallelCylindersCrossing)
+{
+    MessageCapture sink;
+    // The area two circles of radii r1 and r2, centres d apart, share.
+    auto lens = [](double r1, double r2, double d) {
+        const double a1 = std::acos((d * d + r1 * r1 - r2 * r2) / (2 * d * r1));
+        const double a2 = std::acos((d * d + r2 * r2 - r1 * r1) / (2 * d * r2));
+        return r1 * r1 * (a1 - std::sin(2 * a1) / 2) + r2 * r2 * (a2 - std::sin(2 * a2) / 2);
+    };
+    struct {
+        const char* name;
+        int axis;  // both run along it (2 z, 1 y, 0 x)
+        double d1, h1, base1[3];
+        double d2, h2, base2[3];
+    } rows[] = {
+        {"equal, both ends in one plane, axes a radius apart", 2, 200, 1000, {0, 0, 0}, 200, 1000, {100, 0, 0}},
+        {"unequal, both ends in one plane, the seam of a cap inside the other", 2, 200, 300, {0, 0, 0}, 120, 300,
+         {120, 30, 0}},
+        {"only the tops in one plane", 2, 200, 100, {50, 600, 500}, 300, 300, {250, 500, 300}},
+        {"upright, the shorter one ends inside the other", 2, 200, 200, {0, 0, 200}, 300, 100, {-100, 150, 300}},
+        {"lying along y, the shorter one ends inside the other", 1, 200, 200, {500, 200, 400}, 300, 100,
+         {400, 300, 550}},
+        {"lying along x, ends in one plane and one end inside", 0, 200, 500, {0, 300, 300}, 160, 300,
+         {200, 370, 250}},
+    };
+    for (const auto& row : rows)
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? " subtracted" : " united"));
+            auto target = CylinderAlong(row.axis, row.d1, row.h1, CPoint3d(row.base1[0], row.base1[1], row.base1[2]));
+            auto tool = CylinderAlong(row.axis, row.d2, row.h2, CPoint3d(row.base2[0], row.base2[1], row.base2[2]));
+            ASSERT_TRUE(target && tool);
+            const double r1 = row.d1 / 2, r2 = row.d2 / 2;
+            double across2 = 0.0;
+            for (int a = 0; a < 3; ++a)
+                if (a != row.axis) across2 += (row.base2[a] - row.base1[a]) * (row.base2[a] - row.base1[a]);
+            const double from = std::max(row.base1[row.axis], row.base2[row.axis]);
+            const double to = std::min(row.base1[row.axis] + row.h1, row.base2[row.axis] + row.h2);
+            const double common = lens(r1, r2, std::sqrt(across2)) * (to - from);
+            const double v1 = kPi * r1 * r1 * row.h1, v2 = kPi * r2 * r2 * row.h2;
+            const double expected = subtract ? v1 - common : v1 + v2 - common;
+            sink.texts.clear();
+            CSolid* t = tool.release();
+            const int failed = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
+            if (failed) delete t;
+            ASSERT_EQ(failed, 0) << Said(sink);
+            // The rims are splines through points of the circles, a little
+            // inside them.
+            EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * expected);
+            const AreaSums areas = SumOfAreas(*target);
+            EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+            EXPECT_EQ(StrayFaces(*target), 0);
+        }
+}
+
+// A copy of the first solid taken away again, or added again, after a
+// second solid was added to it: every face of the copy lies on a face of
+// what the union left or on the line where the second solid's wall was cut
+// off, so the copy's faces are cut there where the wall stands on them.
+// The results are the second solid less the first, and the union itself.
+TEST(SolidBoolean, TheFirstSolidAgainAfterAUnion)
+{
+    MessageCapture sink;
+    struct {
+        const char* name;
+        std::function<std::unique_ptr<CSolid>()> first, second;
+        double firstVolume, secondVolume, common;  // the two's volumes and their common part's
+    } rows[] = {
+        {"a block, a lying cylinder through its bottom and side",
+         [] { return Box{0, 0, 100, 300, 200, 200}.Make(); },
+         [] { return CylinderAlong(0, 200, 100, CPoint3d(100, 250, 50)); }, 300.0 * 200 * 100, kPi * 100 * 100 * 100,
+         100 * DiscInRectangle(250, 50, 100, 0, 200, 100, 200)},
+        {"a lying cylinder, a block through its end",
+         [] { return CylinderAlong(0, 300, 200, CPoint3d(400, 500, 400)); },
+         [] { return Box{0, 500, 300, 500, 600, 600}.Make(); }, kPi * 150 * 150 * 200, 500.0 * 100 * 300,
+         100 * DiscInRectangle(500, 400, 150, 500, 600, 300, 600)},
+    };
+    for (const auto& row : rows)
+        for (int subtract = 1; subtract >= 0; --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? ", the first subtracted" : ", the first added"));
+            auto target = row.first();
+            auto second = row.second();
+            auto again = row.first();
+            ASSERT_TRUE(target && second && again);
+            sink.texts.clear();
+            CSolid* t = second.release();
+            if (target->Unite(t, 0)) {
+                delete t;
+                FAIL() << "the union was refused: " << Said(sink);
+            }
+            t = again.release();
+            const int failed = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
+            if (failed) delete t;
+            ASSERT_EQ(failed, 0) << Said(sink);
+            const double expected =
+                subtract ? row.secondVolume - row.common : row.firstVolume + row.secondVolume - row.common;
+            // The cylinders' rims are splines through points of their
+            // circles, a little inside them.
+            EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * (row.firstVolume + row.secondVolume));
+            const AreaSums areas = SumOfAreas(*target);
+            EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+            EXPECT_EQ(StrayFaces(*target), 0);
+        }
 }
 
 // Faces left side by side in one plane, facing the same way, are joined
