@@ -544,7 +544,28 @@ int MoveOwnKnot(CSmartLine* axis, const CSelectPrim* prim, const CPoint3d& p, CV
 {
     CVexoDoc* doc = axis->m_pDoc;
     axis->m_pDoc = nullptr;
-    const int r = axis->MoveKnot(prim, p, view);
+    int r = 0;
+    // A level or upright segment keeps its direction, and its solve keeps
+    // its end in line with its start: an end moved across the segment would
+    // spring back. So the start goes across by as much first (carrying the
+    // whole segment, and the segment before it, along), and the end then
+    // reaches the point; a dragged corner goes where it is dragged.
+    CLinkLine* link = prim && prim->Kind == 10 ? axis->GetLinkById(prim->SubIndex) : nullptr;
+    if (link && prim->Index > 0 && prim->Index == link->m_num - 1 &&
+        (link->GetType() == LINK_HOR || link->GetType() == LINK_VERT)) {
+        const CPoint3d end = link->PointXYZ(prim->Index);
+        CPoint3d start = link->PointXYZ(0);
+        const double across = link->GetType() == LINK_VERT ? p.x - end.x : p.y - end.y;
+        if (std::fabs(across) >= CSmartWall::kPointTolerance) {
+            (link->GetType() == LINK_VERT ? start.x : start.y) += across;
+            CSelectPrim first = *prim;
+            first.Index = 0;
+            r = axis->MoveKnot(&first, start, view);
+        }
+    }
+    if (r == 0) r = axis->MoveKnot(prim, p, view);
+    // Dimensions that only measure show the lengths the move left.
+    axis->RemeasureFreeDimensions();
     axis->m_pDoc = doc;
     return r;
 }
