@@ -525,11 +525,14 @@ void CSmartWall::ShowAxisAndGrips()
     CollectDoors();
     CollectWindows();
     AddGrips();
+    // The axis line draws its dimensions while it is marked.
+    if (m_Gener) m_Gener->m_Marked = 1;
 }
 
 void CSmartWall::HideAxisAndMarks()
 {
     m_ShowAxis = 0;
+    if (m_Gener) m_Gener->m_Marked = 0;
     if (const auto clearGrip = GetWallOpeningHooks().clearGrip) {
         for (CFigure* d : m_Doors) clearGrip(d);
         for (CFigure* w : m_Windows) clearGrip(w);
@@ -722,5 +725,7 @@ void CSmartWall::AddAxisLengthDimension()
     dim->m_Value = dim->m_P1.DistanceTo(dim->m_P2);
     if (dim->GetValue() == 0.0) return;
     dim->m_Offset = 2.0 * m_Thickness;
-    if (m_Gener->AddDimension(dim.get()) == 0) dim.release();
+    if (m_Gener->AddDimension(dim.get()) != 0) return;
+    dim.release();
+    m_Gener->m_Marked = 1;
 }

@@ -643,6 +643,8 @@ TEST_F(StoreyWalls, ADraggedCornerOfATypedRoomGoesWhereItIsDragged)
             });
             model->setEditing(*floor, &doc, true);
             SetLinkGripMaker(nullptr);
+            // While the walls are edited their axes show their dimensions.
+            for (CSmartWall* w : walls) EXPECT_EQ(w->m_Gener->m_Marked, 1) << name;
             const MadeGrip* corner = nullptr;
             for (const MadeGrip& g : g_madeGrips)
                 if (g.prim.ID == walls[c.wall]->m_ID && g.point.DistanceTo(room[2]) < 1e-9) corner = &g;
@@ -682,6 +684,8 @@ TEST_F(StoreyWalls, ADraggedCornerOfATypedRoomGoesWhereItIsDragged)
                     }
                 }
             }
+            model->setEditing(*floor, &doc, false);
+            for (CSmartWall* w : CSmartWall::WallsOf(floor)) EXPECT_EQ(w->m_Gener->m_Marked, 0) << name;
             TearDown();
         }
     }
