@@ -717,15 +717,24 @@ void CSmartWall::AddAxisLengthDimension()
     from.SubKind = kWallAxis;
     from.SubIndex = link->m_id;
     from.Index = 0;
-    CSelectPrim to = from;
-    to.Index = 1;
-    auto dim = std::make_unique<CDimensPar>(from, to);
-    dim->m_P1 = link->PointXYZ(0);
-    dim->m_P2 = link->PointXYZ(link->m_num - 1);
-    dim->m_Value = dim->m_P1.DistanceTo(dim->m_P2);
-    if (dim->GetValue() == 0.0) return;
+    if (AddLengthDimension(m_Gener, from, link->PointXYZ(0), link->PointXYZ(link->m_num - 1)) == 0)
+        m_Gener->m_Marked = 1;
+}
+
+int CSmartWall::AddLengthDimension(CSmartLine* line, const CSelectPrim& from, const CPoint3d& a, const CPoint3d& b)
+{
+    if (!line) return 1;
+    auto dim = std::make_unique<CDimensPar>();
+    dim->m_Prim = from;
+    dim->m_Prim.Index = 1;
+    dim->m_BasePrim = from;
+    dim->m_BasePrim.Index = 0;
+    dim->m_P1 = a;
+    dim->m_P2 = b;
+    dim->m_Value = a.DistanceTo(b);
+    if (dim->GetValue() == 0.0) return 1;
     dim->m_Offset = 2.0 * m_Thickness;
-    if (m_Gener->AddDimension(dim.get()) != 0) return;
+    if (line->AddDimension(dim.get()) != 0) return 1;
     dim.release();
-    m_Gener->m_Marked = 1;
+    return 0;
 }
