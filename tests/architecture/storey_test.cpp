@@ -311,6 +311,13 @@ TEST_F(StoreyWalls, WallsGiveTheirStoreyItsSlabsAndCeiling)
         {"four walls around a room",
          {{P(0, 0), P(6000, 0)}, {P(6000, 0), P(6000, 4000)}, {P(6000, 4000), P(0, 4000)}, {P(0, 4000), P(0, 0)}},
          true, 6320, 4320, 1, 5700.0 * 3700 * 100},
+        {"a room parted in two halves by a wall butting into both long sides",
+         {{P(0, 0), P(6000, 0)},
+          {P(6000, 0), P(6000, 4000)},
+          {P(6000, 4000), P(0, 4000)},
+          {P(0, 4000), P(0, 0)},
+          {P(3000, 0), P(3000, 4000)}},
+         true, 6320, 4320, 2, 2700.0 * 3700 * 100},
         {"one straight wall", {{P(0, 0), P(5000, 0)}}, true, 5020, 320, 0, 0},
         {"no walls", {}, false, 0, 0, 0, 0},
     };
