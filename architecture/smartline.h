@@ -315,6 +315,9 @@ public:
     double PickDimension(const CPoint3d& cursor, CView3d* view, int& index);
     // Removes and destroys the dimension; 0 when the line held it.
     int DeleteDimension(CConstraint* d);
+    // The linear dimensions bound to no name drive nothing; they take the
+    // lengths the line has now (after a knot was dragged, say).
+    void RemeasureFreeDimensions();
 
     // ---- CLinkOwner ------------------------------------------------------------------------
     CFigure* GetOwnerFigure() override { return this; }

@@ -56,6 +56,18 @@ double CSmartLine::PickDimension(const CPoint3d& cursor, CView3d* view, int& ind
     return best;
 }
 
+void CSmartLine::RemeasureFreeDimensions()
+{
+    for (CConstraint* c : m_Dimens) {
+        auto* d = dynamic_cast<CDimensLinear*>(c);
+        if (!d || !d->m_Name.IsEmpty()) continue;
+        // The dimension line runs parallel to what is measured, between the
+        // two measured points' feet: its length is the measure.
+        CPoint3d e1, e2;
+        if (d->GetDimensionLine(e1, e2, 0.0) == 0) d->m_Value = e1.DistanceTo(e2);
+    }
+}
+
 int CSmartLine::DeleteDimension(CConstraint* d)
 {
     if (!TakeConstraint(d)) return 1;

@@ -283,6 +283,12 @@ public:
 
 private:
     void Init();
+    // A length dimension from the node `from` (point index 0) to the same
+    // segment's point 1, measuring a to b and standing at twice the
+    // thickness; added to the line (0) or dropped (1). It is made from the
+    // two points the wall already knows: measured through its references
+    // before it belongs to the line, it could read neither and said so.
+    int AddLengthDimension(CSmartLine* line, const CSelectPrim& from, const CPoint3d& a, const CPoint3d& b);
     // BuildFaceSpans without the span dimensions (the storey's passes cut
     // every wall's spans first and dimension them afterwards: a dimension
     // looks its wall up, which after every cut span rebuilt the document's

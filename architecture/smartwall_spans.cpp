@@ -177,16 +177,7 @@ void CSmartWall::AddSpanDimensions()
             from.SubKind = selector;
             from.SubIndex = static_cast<int>(i);
             from.Index = 0;
-            CSelectPrim to = from;
-            to.Index = 1;
-            auto dim = std::make_unique<CDimensPar>(from, to);
-            const CPoint3d a = *s->GetPoints(), b = *s->GetLastPoint();
-            dim->m_P1 = a;
-            dim->m_P2 = b;
-            dim->m_Value = a.DistanceTo(b);
-            if (dim->GetValue() == 0.0) continue;
-            dim->m_Offset = 2.0 * m_Thickness;
-            if (s->AddDimension(dim.get()) == 0) dim.release();
+            AddLengthDimension(s, from, *s->GetPoints(), *s->GetLastPoint());
         }
     };
     dimension(m_LeftSpans, kWallLeftSpan);

@@ -525,11 +525,14 @@ void CSmartWall::ShowAxisAndGrips()
     CollectDoors();
     CollectWindows();
     AddGrips();
+    // The axis line draws its dimensions while it is marked.
+    if (m_Gener) m_Gener->m_Marked = 1;
 }
 
 void CSmartWall::HideAxisAndMarks()
 {
     m_ShowAxis = 0;
+    if (m_Gener) m_Gener->m_Marked = 0;
     if (const auto clearGrip = GetWallOpeningHooks().clearGrip) {
         for (CFigure* d : m_Doors) clearGrip(d);
         for (CFigure* w : m_Windows) clearGrip(w);
@@ -544,7 +547,28 @@ int MoveOwnKnot(CSmartLine* axis, const CSelectPrim* prim, const CPoint3d& p, CV
 {
     CVexoDoc* doc = axis->m_pDoc;
     axis->m_pDoc = nullptr;
-    const int r = axis->MoveKnot(prim, p, view);
+    int r = 0;
+    // A level or upright segment keeps its direction, and its solve keeps
+    // its end in line with its start: an end moved across the segment would
+    // spring back. So the start goes across by as much first (carrying the
+    // whole segment, and the segment before it, along), and the end then
+    // reaches the point; a dragged corner goes where it is dragged.
+    CLinkLine* link = prim && prim->Kind == 10 ? axis->GetLinkById(prim->SubIndex) : nullptr;
+    if (link && prim->Index > 0 && prim->Index == link->m_num - 1 &&
+        (link->GetType() == LINK_HOR || link->GetType() == LINK_VERT)) {
+        const CPoint3d end = link->PointXYZ(prim->Index);
+        CPoint3d start = link->PointXYZ(0);
+        const double across = link->GetType() == LINK_VERT ? p.x - end.x : p.y - end.y;
+        if (std::fabs(across) >= CSmartWall::kPointTolerance) {
+            (link->GetType() == LINK_VERT ? start.x : start.y) += across;
+            CSelectPrim first = *prim;
+            first.Index = 0;
+            r = axis->MoveKnot(&first, start, view);
+        }
+    }
+    if (r == 0) r = axis->MoveKnot(prim, p, view);
+    // Dimensions that only measure show the lengths the move left.
+    axis->RemeasureFreeDimensions();
     axis->m_pDoc = doc;
     return r;
 }
@@ -693,13 +717,24 @@ void CSmartWall::AddAxisLengthDimension()
     from.SubKind = kWallAxis;
     from.SubIndex = link->m_id;
     from.Index = 0;
-    CSelectPrim to = from;
-    to.Index = 1;
-    auto dim = std::make_unique<CDimensPar>(from, to);
-    dim->m_P1 = link->PointXYZ(0);
-    dim->m_P2 = link->PointXYZ(link->m_num - 1);
-    dim->m_Value = dim->m_P1.DistanceTo(dim->m_P2);
-    if (dim->GetValue() == 0.0) return;
+    if (AddLengthDimension(m_Gener, from, link->PointXYZ(0), link->PointXYZ(link->m_num - 1)) == 0)
+        m_Gener->m_Marked = 1;
+}
+
+int CSmartWall::AddLengthDimension(CSmartLine* line, const CSelectPrim& from, const CPoint3d& a, const CPoint3d& b)
+{
+    if (!line) return 1;
+    auto dim = std::make_unique<CDimensPar>();
+    dim->m_Prim = from;
+    dim->m_Prim.Index = 1;
+    dim->m_BasePrim = from;
+    dim->m_BasePrim.Index = 0;
+    dim->m_P1 = a;
+    dim->m_P2 = b;
+    dim->m_Value = a.DistanceTo(b);
+    if (dim->GetValue() == 0.0) return 1;
     dim->m_Offset = 2.0 * m_Thickness;
-    if (m_Gener->AddDimension(dim.get()) == 0) dim.release();
+    if (line->AddDimension(dim.get()) != 0) return 1;
+    dim.release();
+    return 0;
 }

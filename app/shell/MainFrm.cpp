@@ -373,12 +373,17 @@ void CMainFrame::SetSketchModule(CObject* sketch)
 void CMainFrame::SetFloorModule()
 {
     if (m_nModule != MODULE_FLOOR) m_nPrevModule = m_nModule;
+    // Hiding the bar whose button started this takes the keyboard focus
+    // away, and the focus may land in another document's window, which then
+    // becomes the active one: the storey being edited must stay in front.
+    CMDIChildWnd* editing = MDIGetActive();
     ShowControlBar(m_p2DPanelBar, false);
     ShowControlBar(&m_wndTabBar, false);
     SwitchChildView(1);
     ShowControlBar(m_pModell3DBar, false);
     ShowControlBar(m_pModell2DBar, false);
     ShowControlBar(m_pDraftingBar, false);
+    if (editing && MDIGetActive() != editing) MDIActivate(editing);
     RecalcLayout();
     m_nModule = MODULE_FLOOR;
     WriteChildModule();

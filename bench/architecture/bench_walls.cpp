@@ -7,6 +7,8 @@
 //   drag runs it: the wall's knot and its joined neighbour move, the joins
 //   are found again and the storey runs its short regeneration (passes 1 to
 //   4, and the butt-joint passes because the storey's face detail is on);
+// - corner step: a room's corner dragged across its upright wall, which
+//   moves whole;
 // - full regeneration: every pass over every wall, then every wall's solid
 //   rebuilt (the storey's full update after an edit of a parameter).
 // No peer program exists to compare with; the growth from 50 to 800 walls
@@ -83,7 +85,7 @@ std::unique_ptr<Storey> MakeStorey(int walls)
     return s;
 }
 
-// The end knot of the first partition.
+// The end knot of a wall's last segment.
 CSelectPrim EndKnot(CSmartWall* w)
 {
     CLinkLine* last = w->m_Gener->GetLink(w->m_Gener->GetLinkCount() - 1, 0);
@@ -111,6 +113,24 @@ void bench_walls_grip_step(benchmark::State& state)
 }
 BENCHMARK(bench_walls_grip_step)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
+// A room's corner dragged across its upright wall (the end grip of the
+// room's second wall moved along x): the upright wall moves across whole,
+// its start first, so each step moves two knots before the regeneration.
+void bench_walls_corner_step(benchmark::State& state)
+{
+    auto s = MakeStorey(static_cast<int>(state.range(0)));
+    CSmartWall* wall = s->walls[1];
+    const CSelectPrim knot = EndKnot(wall);
+    double sign = 1.0;
+    for (auto _ : state) {
+        const bool ok = wall->MoveAxisKnot(&knot, CPoint3d(sign, 0, 0), 10.0);
+        if (!ok) state.SkipWithError("the short regeneration failed");
+        sign = -sign;
+    }
+    SetActiveDocumentProvider(nullptr);
+}
+BENCHMARK(bench_walls_corner_step)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
+
 void bench_walls_full_regeneration(benchmark::State& state)
 {
     auto s = MakeStorey(static_cast<int>(state.range(0)));
@@ -131,7 +151,7 @@ int main(int argc, char** argv)
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto find = [&](const std::string& name) { return reporter.Find(name); };
-    for (const char* row : {"bench_walls_grip_step", "bench_walls_full_regeneration"}) {
+    for (const char* row : {"bench_walls_grip_step", "bench_walls_corner_step", "bench_walls_full_regeneration"}) {
         const double a = find(std::string(row) + "/50"), b = find(std::string(row) + "/200"),
                      c = find(std::string(row) + "/800");
         if (a > 0 && b > 0 && c > 0)

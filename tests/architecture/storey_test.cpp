@@ -8,7 +8,9 @@
 #include "architecture/storey_walls.h"
 #include "document/floor.h"
 #include "document/layer.h"
+#include "document/undo.h"
 #include "materials/material.h"
+#include "sketch/dimens.h"
 #include "solids/solid.h"
 #include "surfaces/surface.h"
 #include "support/message_capture.h"
@@ -309,6 +311,13 @@ TEST_F(StoreyWalls, WallsGiveTheirStoreyItsSlabsAndCeiling)
         {"four walls around a room",
          {{P(0, 0), P(6000, 0)}, {P(6000, 0), P(6000, 4000)}, {P(6000, 4000), P(0, 4000)}, {P(0, 4000), P(0, 0)}},
          true, 6320, 4320, 1, 5700.0 * 3700 * 100},
+        {"a room parted in two halves by a wall butting into both long sides",
+         {{P(0, 0), P(6000, 0)},
+          {P(6000, 0), P(6000, 4000)},
+          {P(6000, 4000), P(0, 4000)},
+          {P(0, 4000), P(0, 0)},
+          {P(3000, 0), P(3000, 4000)}},
+         true, 6320, 4320, 2, 2700.0 * 3700 * 100},
         {"one straight wall", {{P(0, 0), P(5000, 0)}}, true, 5020, 320, 0, 0},
         {"no walls", {}, false, 0, 0, 0, 0},
     };
@@ -503,52 +512,188 @@ TEST_F(StoreyWalls, AReleasedEndGripBringsTheJoinedWallAndTheSlabAlong)
          CPoint3d(-40, 30, 0),
          {P(0, 0), P(5600, 800), P(5500, 4000), P(0, 4000)}},
     };
+    // Each case is drawn without and with the length dimensions the panel's
+    // "Добавлять размеры" box adds: a drag edits the plan, so the corner goes
+    // where it is dragged either way and a dimension takes the new length.
     for (const Case& c : cases) {
-        SetUp();
-        std::vector<CSmartWall*> walls;
-        for (size_t i = 0; i < c.room.size(); ++i)
-            walls.push_back(Draw({c.room[i], c.room[(i + 1) % c.room.size()]}, 300, 2700));
-        CSmartWall::RegenerateWalls(floor);
-        ASSERT_EQ(UpdateSlabs(*floor, &doc), 0) << c.name;
-        ASSERT_EQ(GetSlabs(*floor, &doc).size(), 1u) << c.name;
+            for (const bool dimensions : {false, true}) {
+            SetUp();
+            const std::string name = std::string(c.name) + (dimensions ? ", with dimensions" : "");
+            std::vector<CSmartWall*> walls;
+            for (size_t i = 0; i < c.room.size(); ++i)
+                walls.push_back(Draw({c.room[i], c.room[(i + 1) % c.room.size()]}, 300, 2700, 2, dimensions));
+            CSmartWall::RegenerateWalls(floor);
+            ASSERT_EQ(UpdateSlabs(*floor, &doc), 0) << name;
+            ASSERT_EQ(GetSlabs(*floor, &doc).size(), 1u) << name;
 
-        g_madeGrips.clear();
-        SetLinkGripMaker([](const CPoint3d& p, LinkGripFn fn, const CSelectPrim& prim, void*) {
-            g_madeGrips.push_back({p, fn, prim});
-        });
-        walls[0]->AddGrips();
-        SetLinkGripMaker(nullptr);
-        const MadeGrip* corner = nullptr;
-        for (const MadeGrip& g : g_madeGrips)
-            if (g.point.DistanceTo(c.room[1]) < 1e-9) corner = &g;
-        ASSERT_NE(corner, nullptr) << c.name;
-        const LinkGripEndFn onEnd = GetLinkGripEnd(corner->onMove);
-        ASSERT_NE(onEnd, nullptr) << c.name;  // the release must reach the wall
+            g_madeGrips.clear();
+            SetLinkGripMaker([](const CPoint3d& p, LinkGripFn fn, const CSelectPrim& prim, void*) {
+                g_madeGrips.push_back({p, fn, prim});
+            });
+            walls[0]->AddGrips();
+            SetLinkGripMaker(nullptr);
+            const MadeGrip* corner = nullptr;
+            for (const MadeGrip& g : g_madeGrips)
+                if (g.point.DistanceTo(c.room[1]) < 1e-9) corner = &g;
+            ASSERT_NE(corner, nullptr) << name;
+            const LinkGripEndFn onEnd = GetLinkGripEnd(corner->onMove);
+            ASSERT_NE(onEnd, nullptr) << name;  // the release must reach the wall
 
-        CSelectPrim prim = corner->prim;
-        const double stepLength = c.step.Length();
-        const CPoint3d dir = c.step * (1.0 / stepLength);
-        for (int i = 0; i < 10; ++i) ASSERT_EQ(corner->onMove(prim, dir, stepLength), 1) << c.name;
-        EXPECT_EQ(onEnd(prim), 0) << c.name;
+            CSelectPrim prim = corner->prim;
+            const double stepLength = c.step.Length();
+            const CPoint3d dir = c.step * (1.0 / stepLength);
+            for (int i = 0; i < 10; ++i) ASSERT_EQ(corner->onMove(prim, dir, stepLength), 1) << name;
+            EXPECT_EQ(onEnd(prim), 0) << name;
 
-        for (size_t i = 0; i < walls.size(); ++i) {
-            EXPECT_NEAR(wall_fixture::Start(walls[i]->m_Gener).DistanceTo(c.after[i]), 0.0, 1e-6) << c.name << i;
-            EXPECT_NEAR(wall_fixture::End(walls[i]->m_Gener).DistanceTo(c.after[(i + 1) % c.after.size()]), 0.0,
-                        1e-6)
-                << c.name << i;
+            for (size_t i = 0; i < walls.size(); ++i) {
+                EXPECT_NEAR(wall_fixture::Start(walls[i]->m_Gener).DistanceTo(c.after[i]), 0.0, 1e-6) << name << i;
+                EXPECT_NEAR(wall_fixture::End(walls[i]->m_Gener).DistanceTo(c.after[(i + 1) % c.after.size()]), 0.0,
+                            1e-6)
+                    << name << i;
+            }
+            // The faces lie 150 to either side of the axes.
+            const double inner = Area(ShiftedPolygon(c.after, 150));
+            const double outer = Area(ShiftedPolygon(c.after, -150));
+            const std::vector<CSolid*> slabs = GetSlabs(*floor, &doc);
+            ASSERT_EQ(slabs.size(), 1u) << name;
+            EXPECT_NEAR(slabs[0]->GetVolume(0.1), inner * 100, 1e-6 * inner * 100) << name;
+            double volume = 0;
+            for (CSmartWall* w : walls) {
+                ASSERT_NE(w->GetSolid(), nullptr) << name;
+                volume += w->GetSolid()->GetVolume(0.1);
+            }
+            EXPECT_NEAR(volume, (outer - inner) * 2700, 1e-6 * outer * 2700) << name;
+            for (size_t i = 0; i < walls.size(); ++i) {
+                const std::vector<CConstraint*>& dims = walls[i]->m_Gener->m_Dimens;
+                ASSERT_EQ(dims.size(), dimensions ? 1u : 0u) << name << i;
+                if (!dimensions) continue;
+                auto* length = dynamic_cast<CDimens*>(dims[0]);
+                ASSERT_NE(length, nullptr) << name << i;
+                EXPECT_NEAR(length->GetValue(), c.after[i].DistanceTo(c.after[(i + 1) % c.after.size()]), 1e-6)
+                    << name << i;
+            }
+
+            // One undo takes the whole drag back: every corner, every dimension.
+            std::vector<DWORD> ids;
+            for (CSmartWall* w : walls) ids.push_back(w->m_ID);
+            const CPartID part = walls[0]->m_PartID;
+            doc.GetUndo()->Undo();
+            for (size_t i = 0; i < ids.size(); ++i) {
+                auto* w = dynamic_cast<CSmartWall*>(doc.GetFigure(part, ids[i]));
+                ASSERT_NE(w, nullptr) << name << i;
+                const CPoint3d& from = c.room[i];
+                const CPoint3d& to = c.room[(i + 1) % c.room.size()];
+                EXPECT_NEAR(wall_fixture::Start(w->m_Gener).DistanceTo(from), 0.0, 1e-6) << name << i;
+                EXPECT_NEAR(wall_fixture::End(w->m_Gener).DistanceTo(to), 0.0, 1e-6) << name << i;
+                for (CConstraint* d : w->m_Gener->m_Dimens) {
+                    if (auto* length = dynamic_cast<CDimens*>(d)) {
+                        EXPECT_NEAR(length->GetValue(), from.DistanceTo(to), 1e-6) << name << i;
+                    }
+                }
+            }
+            TearDown();
         }
-        // The faces lie 150 to either side of the axes.
-        const double inner = Area(ShiftedPolygon(c.after, 150));
-        const double outer = Area(ShiftedPolygon(c.after, -150));
-        const std::vector<CSolid*> slabs = GetSlabs(*floor, &doc);
-        ASSERT_EQ(slabs.size(), 1u) << c.name;
-        EXPECT_NEAR(slabs[0]->GetVolume(0.1), inner * 100, 1e-6 * inner * 100) << c.name;
-        double volume = 0;
-        for (CSmartWall* w : walls) {
-            ASSERT_NE(w->GetSolid(), nullptr) << c.name;
-            volume += w->GetSolid()->GetVolume(0.1);
+    }
+}
+
+// A room typed into the floor panel, one wall per side, with or without the
+// length dimensions of "Добавлять размеры"; a corner's grip is dragged in ten
+// steps and released. Either grip at the corner may be the one picked: the
+// end of the upright wall or the start of the level one. The corner goes
+// where it is dragged, upright and level walls keep their direction (so a
+// wall dragged across moves whole), a dimension shows its wall's new
+// length, and one undo takes the whole drag back.
+TEST_F(StoreyWalls, ADraggedCornerOfATypedRoomGoesWhereItIsDragged)
+{
+    using wall_fixture::P;
+    const std::vector<CPoint3d> room = {P(0, 0), P(6000, 0), P(6000, 4000), P(0, 4000)};
+    struct Case {
+        const char* name;
+        size_t wall;  // the wall whose grip at the corner (6000, 4000) is dragged
+        CPoint3d step;
+        std::vector<CPoint3d> after;
+    };
+    const Case cases[] = {
+        {"the upright wall's end dragged across it", 1, CPoint3d(100, 0, 0),
+         {P(0, 0), P(7000, 0), P(7000, 4000), P(0, 4000)}},
+        {"the upright wall's end dragged askew", 1, CPoint3d(30, 40, 0),
+         {P(0, 0), P(6300, 0), P(6300, 4400), P(0, 4400)}},
+        {"the upright wall's end dragged inwards along it", 1, CPoint3d(0, -50, 0),
+         {P(0, 0), P(6000, 0), P(6000, 3500), P(0, 3500)}},
+        {"the level wall's start dragged across it", 2, CPoint3d(0, 100, 0),
+         {P(0, 0), P(6000, 0), P(6000, 5000), P(0, 5000)}},
+        {"the level wall's start dragged askew", 2, CPoint3d(30, 40, 0),
+         {P(0, 0), P(6300, 0), P(6300, 4400), P(0, 4400)}},
+    };
+    const StoreyWallModel* model = GetStoreyWallModel();
+    ASSERT_NE(model, nullptr);
+    for (const Case& c : cases) {
+        for (const bool dimensions : {false, true}) {
+            SetUp();
+            const std::string name = std::string(c.name) + (dimensions ? ", with dimensions" : "");
+            CFigure* previous = nullptr;
+            std::vector<CSmartWall*> walls;
+            for (size_t i = 0; i < room.size(); ++i) {
+                CFigure* wall = model->startWall(*floor, &doc, 2700, 300, 2);
+                ASSERT_NE(wall, nullptr) << name;
+                const int added = model->addSegment(wall, room[i], room[(i + 1) % room.size()], dimensions);
+                ASSERT_EQ(added, i + 1 == room.size() ? 1 : 0) << name << i;
+                model->segmentAdded(*floor, &doc, wall, previous);
+                walls.push_back(dynamic_cast<CSmartWall*>(wall));
+                previous = wall;
+            }
+            model->finishWall(previous);
+
+            g_madeGrips.clear();
+            SetLinkGripMaker([](const CPoint3d& p, LinkGripFn fn, const CSelectPrim& prim, void*) {
+                g_madeGrips.push_back({p, fn, prim});
+            });
+            model->setEditing(*floor, &doc, true);
+            SetLinkGripMaker(nullptr);
+            // While the walls are edited their axes show their dimensions.
+            for (CSmartWall* w : walls) EXPECT_EQ(w->m_Gener->m_Marked, 1) << name;
+            const MadeGrip* corner = nullptr;
+            for (const MadeGrip& g : g_madeGrips)
+                if (g.prim.ID == walls[c.wall]->m_ID && g.point.DistanceTo(room[2]) < 1e-9) corner = &g;
+            ASSERT_NE(corner, nullptr) << name;
+            CSelectPrim prim = corner->prim;
+            const double stepLength = c.step.Length();
+            const CPoint3d dir = c.step * (1.0 / stepLength);
+            for (int i = 0; i < 10; ++i) ASSERT_EQ(corner->onMove(prim, dir, stepLength), 1) << name;
+            EXPECT_EQ(GetLinkGripEnd(corner->onMove)(prim), 0) << name;
+
+            for (size_t i = 0; i < walls.size(); ++i) {
+                const CPoint3d& from = c.after[i];
+                const CPoint3d& to = c.after[(i + 1) % c.after.size()];
+                EXPECT_NEAR(wall_fixture::Start(walls[i]->m_Gener).DistanceTo(from), 0.0, 1e-6) << name << i;
+                EXPECT_NEAR(wall_fixture::End(walls[i]->m_Gener).DistanceTo(to), 0.0, 1e-6) << name << i;
+                const std::vector<CConstraint*>& dims = walls[i]->m_Gener->m_Dimens;
+                ASSERT_EQ(dims.size(), dimensions ? 1u : 0u) << name << i;
+                if (auto* length = dimensions ? dynamic_cast<CDimens*>(dims[0]) : nullptr) {
+                    EXPECT_NEAR(length->GetValue(), from.DistanceTo(to), 1e-6) << name << i;
+                }
+            }
+
+            std::vector<DWORD> ids;
+            for (CSmartWall* w : walls) ids.push_back(w->m_ID);
+            const CPartID part = walls[0]->m_PartID;
+            doc.GetUndo()->Undo();
+            for (size_t i = 0; i < ids.size(); ++i) {
+                auto* w = dynamic_cast<CSmartWall*>(doc.GetFigure(part, ids[i]));
+                ASSERT_NE(w, nullptr) << name << i;
+                const CPoint3d& from = room[i];
+                const CPoint3d& to = room[(i + 1) % room.size()];
+                EXPECT_NEAR(wall_fixture::Start(w->m_Gener).DistanceTo(from), 0.0, 1e-6) << name << i;
+                EXPECT_NEAR(wall_fixture::End(w->m_Gener).DistanceTo(to), 0.0, 1e-6) << name << i;
+                for (CConstraint* d : w->m_Gener->m_Dimens) {
+                    if (auto* length = dynamic_cast<CDimens*>(d)) {
+                        EXPECT_NEAR(length->GetValue(), from.DistanceTo(to), 1e-6) << name << i;
+                    }
+                }
+            }
+            model->setEditing(*floor, &doc, false);
+            for (CSmartWall* w : CSmartWall::WallsOf(floor)) EXPECT_EQ(w->m_Gener->m_Marked, 0) << name;
+            TearDown();
         }
-        EXPECT_NEAR(volume, (outer - inner) * 2700, 1e-6 * outer * 2700) << c.name;
-        TearDown();
     }
 }

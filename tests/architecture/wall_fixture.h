@@ -32,13 +32,16 @@ protected:
 
     // A wall of the storey along the points (one axis segment per pair),
     // its joins found as the drawing command finds them after each click.
-    CSmartWall* Draw(std::vector<CPoint3d> pts, double thickness = 300.0, double height = 2700.0, int side = 2)
+    // With `dimensions` every segment gets its length dimension, as the
+    // panel's "Добавлять размеры" box gives it.
+    CSmartWall* Draw(std::vector<CPoint3d> pts, double thickness = 300.0, double height = 2700.0, int side = 2,
+                     bool dimensions = false)
     {
         auto* wall = new CSmartWall(height, thickness, floor->m_Level, side);
         wall->m_PlanMode = 1;
         wall->m_NeedsRebuild = 1;
         EXPECT_EQ(floor->AddFigure(wall, 1), 0);
-        for (size_t i = 0; i + 1 < pts.size(); ++i) wall->AddAxisSegment(&pts[i], &pts[i + 1], false);
+        for (size_t i = 0; i + 1 < pts.size(); ++i) wall->AddAxisSegment(&pts[i], &pts[i + 1], dimensions);
         return wall;
     }
     // The storey's full regeneration and the walls' solids.

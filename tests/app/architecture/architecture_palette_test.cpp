@@ -700,3 +700,60 @@ TEST_F(ArchitecturePalette, EscKeepsTheWallsDrawnSoFarFinished)
         panel->ClickDlgButton(IDOK);
     }
 }
+
+// A saved house opened beside the document the program started with: the
+// palette's "Нар. Стена" edits the house in its own window, which stays the
+// active one while the panel is open (hiding the modelling bar took the
+// focus away into the other window before), and the walls read back with
+// their joins move together when a corner is dragged.
+TEST_F(ArchitecturePalette, AnOpenedHouseStaysInFrontWhileItsStoreysAreEdited)
+{
+    MessageCapture sink;
+    Page()->Press(CArchitectBox::IDC_WALL);
+    CPoint2DBox* box = GetPoint2DBox();
+    ASSERT_NE(box, nullptr);
+    for (const char* p : {"0 0", "6000 0", "6000 4000", "0 4000", "0 0"}) {
+        box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, p);
+        box->ClickDlgButton(IDOK);
+    }
+    box->ClickDlgButton(IDCANCEL);
+    GetFloorBox(doc)->ClickDlgButton(IDOK);
+    const std::string saved = (dir / "house_saved.wrk").string();
+    const std::string copy = (dir / "house.wrk").string();
+    ASSERT_TRUE(doc->OnSaveDocument(saved.c_str()));
+    std::filesystem::copy_file(saved, copy);
+
+    auto* house = DynamicDowncast<CVexoDoc>(app->OpenDocumentFile(copy.c_str()));
+    PumpWaitingMessages();
+    ASSERT_NE(house, nullptr);
+    ASSERT_NE(house, doc);
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_EQ(frame->GetActiveDocument(), house);
+
+    // The button is clicked, so it holds the keyboard focus.
+    CWnd* button = Page()->GetDlgItem(CArchitectBox::IDC_WALL);
+    ASSERT_NE(button, nullptr);
+    button->SetFocus();
+    PumpWaitingMessages();
+    Page()->Press(CArchitectBox::IDC_WALL);
+    PumpWaitingMessages();
+    CFloorBox* panel = GetFloorBox(house);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->m_Active, 1);
+    EXPECT_EQ(frame->GetActiveDocument(), house);
+    EXPECT_EQ(FindView3d(house), frame->GetActiveView3d());
+    if (CPoint2DBox* points = GetPoint2DBox()) points->ClickDlgButton(IDCANCEL);
+
+    CArray<CFloor*> floors;
+    house->GetFloors(floors);
+    ASSERT_GT(floors.GetSize(), 0);
+    const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(floors[0]);
+    ASSERT_EQ(walls.size(), 4u);
+    for (CSmartWall* w : walls) {
+        EXPECT_NE(w->m_JoinedWallBeg, nullptr);
+        EXPECT_NE(w->m_JoinedWallEnd, nullptr);
+    }
+    panel->ClickDlgButton(IDOK);
+    EXPECT_EQ(frame->GetActiveDocument(), house);
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+}

@@ -248,8 +248,8 @@ TEST_F(RoomsAndColumns, RoomOffersAWindowInItsFourthWall)
 // storey back as it was (the first room's walls, slab and ceiling).
 TEST_F(RoomsAndColumns, UndoingASecondRoomLeavesTheFirst)
 {
-    // The second room lies on the first one's walls; what the walls report
-    // about that is not this test's concern.
+    // The second room lies on the first one's walls: its walls butt into
+    // them and get their span dimensions without a word to the user.
     MessageCapture sink;
     Answer({});
     app->GetMainFrame()->RunCommand(33250);
@@ -260,6 +260,7 @@ TEST_F(RoomsAndColumns, UndoingASecondRoomLeavesTheFirst)
     Answer({{CRoomBox::IDC_LENGTH, "3000"}, {CRoomBox::IDC_WIDTH, "2000"}});
     app->GetMainFrame()->RunCommand(33250);
     EXPECT_EQ(CSmartWall::WallsOf(floor).size(), 8u);
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
     UndoAsTheUserDoes();
     ExpectSame(Measure(floor), first, "after undoing the second room");
 }
