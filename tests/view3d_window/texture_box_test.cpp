@@ -77,8 +77,8 @@ TEST_F(TextureBoxTest, DefaultTexturesFillTheBoxAndAChosenOneBecomesAMaterialsTe
     auto* list = static_cast<CListBox*>(box->GetDlgItem(CTextureBox::IDC_FILES));
     ASSERT_NE(combo, nullptr);
     ASSERT_NE(list, nullptr);
-    // The shipped groups: brick, fabric, natura, stone, surfaces, wood.
-    ASSERT_EQ(combo->GetCount(), 6);
+    // The shipped groups: brick, fabric, natura, stone, surfaces, tiles, wood.
+    ASSERT_EQ(combo->GetCount(), 7);
     EXPECT_EQ(combo->GetLBText(0), "brick");
     EXPECT_EQ(list->GetCount(), 2);
     combo->SetCurSel(combo->FindStringExact("wood"));
