@@ -16,9 +16,10 @@ uint64_t Mix(uint64_t x)
 
 DWORD CFigureIndex::PartNumber(const CPartID& part, bool add) const
 {
+    if (m_LastPart != kNoPart && std::equal(m_LastLevels.begin(), m_LastLevels.end(), part.m_Level))
+        return m_LastPart;
     Levels levels;
     std::copy(std::begin(part.m_Level), std::end(part.m_Level), levels.begin());
-    if (m_LastPart != kNoPart && levels == m_LastLevels) return m_LastPart;
     auto it = m_Parts.find(levels);
     if (it == m_Parts.end()) {
         if (!add) return kNoPart;
