@@ -10,6 +10,7 @@
 #include <cctype>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -32,6 +33,7 @@ struct KeySet {
     const char* name;
     std::function<std::vector<Key>()> make;
 };
+void PrintTo(const KeySet& set, std::ostream* out) { *out << set.name; }
 
 std::vector<Key> Consecutive(const CPartID& part, DWORD first, DWORD count, DWORD step = 1)
 {
