@@ -142,6 +142,7 @@ void CVexoDoc::DeleteContents()
     FreeSelected();
     // Grips stand for points of the figures about to go.
     ClearGrips();
+    m_FigureIndex.Release();
     DeleteOwnedList(m_Figures);
     DeleteOwnedList(m_Layers);
     if (m_ParamTable) m_ParamTable->DeleteAll();

@@ -88,6 +88,7 @@ void CGroup::Serialize(CArchive& ar)
     DWORD n = 0;
     ar >> n;
     ar.CheckAvailable(n, 25);
+    m_Elements.Vector().reserve(m_Elements.Vector().size() + n);
     for (DWORD i = 0; i < n; ++i) {
         CElementGroup r;
         ar >> r.PartID >> r.ID;

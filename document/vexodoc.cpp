@@ -56,13 +56,6 @@ CVexoDoc* GetActiveVexoDoc(bool warn)
     return doc;
 }
 
-size_t CVexoDoc::FigureKeyHash::operator()(const FigureKey& k) const
-{
-    size_t h = k.id;
-    for (WORD level : k.part.m_Level) h = h * 131 + level;
-    return h;
-}
-
 bool CVexoDoc::FigureKeyEq::operator()(const FigureKey& a, const FigureKey& b) const
 {
     return a.id == b.id && CPartID::IsEqual(a.part, b.part);
@@ -128,9 +121,10 @@ CFigure* CVexoDoc::Get_Figure_by_index(int index)
 
 void CVexoDoc::BuildFigureIndex()
 {
-    m_FigureIndex.clear();
+    m_FigureIndex.Clear();
+    m_FigureIndex.Reserve(static_cast<size_t>(GetNumFigure(0)));
     auto add = [this](CFigure* f) {
-        if (f) m_FigureIndex.emplace(FigureKey{f->m_PartID, f->m_ID}, f);
+        if (f) m_FigureIndex.Insert(f->m_PartID, f->m_ID, f);
     };
     for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i) add(FigureAt(i));
     for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
@@ -155,9 +149,8 @@ CFigure* CVexoDoc::GetFigure(const CPartID& part, DWORD id)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!m_FigureIndexValid || m_FigureIndexEpoch != GetFigureListEpoch()) BuildFigureIndex();
-        auto it = m_FigureIndex.find(FigureKey{part, id});
-        if (it == m_FigureIndex.end()) return nullptr;
-        CFigure* f = it->second;
+        CFigure* f = m_FigureIndex.Find(part, id);
+        if (!f) return nullptr;
         if (f->m_ID == id && CPartID::IsEqual(f->m_PartID, part)) return f;
         // An identity changed behind the index's back: look again.
         m_FigureIndexValid = false;
@@ -171,7 +164,7 @@ void CVexoDoc::IndexAdded(CFigure* figure, bool indexWasCurrent)
 {
     TouchFigureLists();
     if (!indexWasCurrent) return;
-    m_FigureIndex.emplace(FigureKey{figure->m_PartID, figure->m_ID}, figure);
+    m_FigureIndex.Insert(figure->m_PartID, figure->m_ID, figure);
     m_FigureIndexEpoch = GetFigureListEpoch();
 }
 

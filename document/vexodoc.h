@@ -17,6 +17,7 @@
 
 #include "document/command_protocol.h"
 #include "document/figure.h"
+#include "document/figure_index.h"
 #include "document/selection.h"
 #include "document/system_figure.h"
 #include "document/view2d_state.h"
@@ -550,13 +551,10 @@ private:
         CPartID part;
         DWORD id;
     };
-    struct FigureKeyHash {
-        size_t operator()(const FigureKey& k) const;
-    };
     struct FigureKeyEq {
         bool operator()(const FigureKey& a, const FigureKey& b) const;
     };
-    std::unordered_map<FigureKey, CFigure*, FigureKeyHash, FigureKeyEq> m_FigureIndex;
+    CFigureIndex m_FigureIndex;
     // Figures being changed by the running command, and the chain of
     // figures whose change is being announced.
     std::vector<FigureKey> m_ChangingFigures;

@@ -552,10 +552,13 @@ CObject* CArchive::ReadObject(const CRuntimeClass* required)
 // the system after every load or save (the trim threshold follows the mmap
 // threshold, a few hundred kilobytes to start with), and the next one takes
 // every page back with a fault: on a 100 000-figure document that cost more
-// than the work itself. Chosen once, at start-up: up to 128 MB of freed heap
-// stays with the process for the next load or save, and blocks of 32 MB or
-// more (the largest the library would choose itself) are still mapped apart
-// and returned as soon as they are freed. VEXO_MALLOC_DEFAULTS=1 in the
+// than the work itself. Chosen once, at start-up: up to 1 GB of freed heap
+// stays with the process for the next load or save (as the memory file keeps
+// one spare buffer of up to 1 GB), and blocks of 32 MB or more (the largest
+// the library would choose itself) are still mapped apart and returned as
+// soon as they are freed. With 128 MB, closing a document of a million
+// figures (about 500 MB) gave back whatever part of it happened to lie at
+// the top of the heap, and the next load faulted it in again page by page. VEXO_MALLOC_DEFAULTS=1 in the
 // environment keeps the library's defaults, so the two can be measured.
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -569,7 +572,7 @@ struct ArchiveMemorySettings {
         const char* keep = std::getenv("VEXO_MALLOC_DEFAULTS");
         if (keep && *keep && *keep != '0') return;
         mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     }
 };
 const ArchiveMemorySettings g_ArchiveMemorySettings;
