@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -95,6 +96,105 @@ int BreakAtSeams(const CSurface& surface, bool first, CLineParamsList& lines)
         }
     }
     return 0;
+}
+
+// A cap's grid is ruled round its centre, and the fit leaves the row at
+// the centre a ring a fraction of a millimetre across instead of a point.
+// A line crossing the cap through its centre is traced up to that ring
+// from both sides and comes out as two pieces; on the cap itself the ring
+// is a border of the grid, so each piece ends there as it should, but on
+// the other surface the pieces leave a gap the size of the ring, and the
+// region they bound leaks through it once that face is meshed finely.
+struct SCentreRing {
+    bool alongS = true;  // the grid closes on itself along s; the ring is a row of t
+    double at = 0.0;     // the ring's row
+    double across = 0.0; // its widest span in space
+};
+
+bool FindCentreRing(const CSurface& s, SCentreRing& ring)
+{
+    // Wider than any fitted cap leaves, far below any face a user draws.
+    constexpr double kRingSpan = 0.5;
+    for (int along = 0; along < 2; ++along) {
+        const bool alongS = along == 0;
+        if (!ClosesAlong(s, alongS)) continue;
+        const double rowEnd = alongS ? s.m_nl : s.m_np, runEnd = alongS ? s.m_np : s.m_nl;
+        for (const double row : {1.0, rowEnd}) {
+            std::vector<CPoint3d> pts;
+            for (int k = 0; k < 8; ++k) {
+                const double u = 1.0 + (runEnd - 1.0) * k / 8.0;
+                CPoint3d P;
+                if (alongS ? s.Evaluate(u, row, P, 3) : s.Evaluate(row, u, P, 3)) return false;
+                pts.push_back(P);
+            }
+            double span = 0.0;
+            for (size_t i = 0; i < pts.size(); ++i)
+                for (size_t j = i + 1; j < pts.size(); ++j) span = std::max(span, pts[i].DistanceTo(pts[j]));
+            if (span < kRingSpan) {
+                ring.alongS = alongS;
+                ring.at = row;
+                ring.across = span;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Joins, in lines read on another surface, the pieces that end on the
+// cap's centre ring (the cap's parameters are the second pair) two by two,
+// nearest ends first, straight across the ring: the cap's true surface has
+// no hole there. Ends farther apart than the ring are left alone. 1 when
+// memory runs out.
+int JoinAcrossCentreRing(CLineParamsList& lines, const CSurface& cap, const SCentreRing& ring)
+{
+    constexpr double kOnRing = 1e-6;
+    auto onRing = [&](const P2_ST& p) { return std::fabs((ring.alongS ? p.t2 : p.s2) - ring.at) < kOnRing; };
+    // How far apart two ends are in space; an end that cannot be evaluated
+    // is joined to nothing.
+    auto apart = [&](const P2_ST& p, const P2_ST& q) {
+        CPoint3d P, Q;
+        if (cap.Evaluate(p.s2, p.t2, P, 3) || cap.Evaluate(q.s2, q.t2, Q, 3)) return 1e300;
+        return P.DistanceTo(Q);
+    };
+    for (;;) {
+        size_t bi = 0, bj = 0;
+        bool biFront = false, bjFront = false, found = false;
+        double best = 2.0 * ring.across + 1e-3;
+        for (size_t i = 0; i < lines.size(); ++i)
+            for (size_t j = i + 1; j < lines.size(); ++j)
+                for (int ei = 0; ei < 2; ++ei)
+                    for (int ej = 0; ej < 2; ++ej) {
+                        const std::vector<P2_ST>& a = lines[i]->m_p;
+                        const std::vector<P2_ST>& b = lines[j]->m_p;
+                        if (a.size() < 2 || b.size() < 2) continue;
+                        const P2_ST& pa = ei ? a.front() : a.back();
+                        const P2_ST& pb = ej ? b.front() : b.back();
+                        if (!onRing(pa) || !onRing(pb)) continue;
+                        const double d = apart(pa, pb);
+                        if (d < best) {
+                            best = d;
+                            bi = i;
+                            bj = j;
+                            biFront = ei != 0;
+                            bjFront = ej != 0;
+                            found = true;
+                        }
+                    }
+        if (!found) return 0;
+        std::vector<P2_ST>& a = lines[bi]->m_p;
+        std::vector<P2_ST>& b = lines[bj]->m_p;
+        // The first runs into the ring, the second away from it.
+        if (biFront) std::reverse(a.begin(), a.end());
+        if (!bjFront) std::reverse(b.begin(), b.end());
+        try {
+            a.insert(a.end(), b.begin(), b.end());
+        } catch (const std::bad_alloc&) {
+            return 1;
+        }
+        delete lines[bj];
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(bj));
+    }
 }
 
 // Two flat faces are met side by side only when both are single
@@ -449,6 +549,18 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
         }
         copy->SwapSurfaces();
         theirs.push_back(copy);
+    }
+    // A cap crossed through its centre: the other surface takes the two
+    // pieces as one line (the cap keeps them, each ending on its ring). The
+    // joined line may pass that surface's own seam there, where it is
+    // broken again, end on end.
+    SCentreRing ownRing, otherRing;
+    const bool ownCap = FindCentreRing(*this, ownRing), otherCap = FindCentreRing(*other, otherRing);
+    if ((otherCap && !ownCap && (JoinAcrossCentreRing(own, *other, otherRing) || BreakAtSeams(*this, true, own))) ||
+        (ownCap && !otherCap &&
+         (JoinAcrossCentreRing(theirs, *this, ownRing) || BreakAtSeams(*other, true, theirs)))) {
+        ErrorBoxId(323);
+        return fail();
     }
     // Arcs that only graze an edge of the other surface (a border of its
     // grid or of its trims) cut nothing.

@@ -1448,6 +1448,15 @@ TEST(SolidBoolean, ParallelCylindersCrossing)
          {400, 300, 550}},
         {"lying along x, ends in one plane and one end inside", 0, 200, 500, {0, 300, 300}, 160, 300,
          {200, 370, 250}},
+        // The bigger one's wall runs through the centre of the smaller one's
+        // inner cap, where the cap's grid closes on a tiny ring, and the
+        // smaller one sticks out past an end of the bigger one.
+        {"lying along x, the axis on the other's wall, out past its far end", 0, 200, 500, {0, 0, 0}, 160, 300,
+         {250, 100, 0}},
+        {"lying along x, the axis on the other's wall, out past its near end", 0, 200, 500, {0, 0, 0}, 160, 300,
+         {-200, 0, 100}},
+        {"upright, the axis on the other's wall where its grid closes, out past the top", 2, 200, 500, {0, 0, 0},
+         160, 300, {100, 0, 250}},
     };
     for (const auto& row : rows)
         for (int subtract = 1; subtract >= 0; --subtract) {
