@@ -87,6 +87,12 @@ protected:
         PostInputMessage(view, input(WM_LBUTTONUP, x1, y1, 0));
         PumpWaitingMessages();
     }
+    static bool HasMember(CGroup* group, CFigure* f)
+    {
+        for (int i = 0; i < group->GetNumElements(); ++i)
+            if (group->GetElement(i) == f) return true;
+        return false;
+    }
     CParametr* Param(const CFigure* in, DWORD id) { return doc->GetParamById(in ? in->m_PartID : CPartID(), id); }
 };
 
@@ -192,11 +198,13 @@ TEST_F(DoorPalette, DoorAndOpeningsInAWallByAClick)
         double removed;
         bool builds;  // a door with members
         int pixelY;   // of the wall
+        DWORD step;   // the wall solid's step that holds it
     };
     const Case cases[] = {
-        {"door in wall", CArchitectBox::IDC_DOOR_WALL, {{CDoorBox::IDC_WIDTH, "1000"}}, 1000.0 * 2000 * t, true, 300},
+        {"door in wall", CArchitectBox::IDC_DOOR_WALL, {{CDoorBox::IDC_WIDTH, "1000"}}, 1000.0 * 2000 * t, true, 300,
+         DWORD(kStepDoorInWall)},
         {"opening", CArchitectBox::IDC_HOLE, {{CWallHoleBox::IDC_WIDTH, "800"}, {CWallHoleBox::IDC_HEIGHT, "2000"}},
-         800.0 * 2000 * t, false, 400},
+         800.0 * 2000 * t, false, 400, DWORD(kStepDoorOpening)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,8 +213,12 @@ TEST_F(DoorPalette, DoorAndOpeningsInAWallByAClick)
         ASSERT_NE(solid, nullptr);
         const double full = solid->GetVolume(0.5);
         ASSERT_NEAR(full, 8000.0 * t * 2700, full * 1e-6);
+        CFloor* floor = wall->GetFloor();
+        ASSERT_NE(floor, nullptr);
         const size_t doorsBefore = Doors().size();
         const int steps = doc->GetUndo()->GetNumSteps();
+        const int solidSteps = solid->GetNumFunctions();
+        const int members = wall->GetNumElements();
         Answer(c.answers);
         Page()->Press(c.button);
         WideView();
@@ -220,10 +232,31 @@ TEST_F(DoorPalette, DoorAndOpeningsInAWallByAClick)
         ASSERT_NE(door, nullptr);
         EXPECT_EQ(door->GetNumElements() > 0, c.builds);
         EXPECT_EQ(wall->m_PlanOutlines.size(), 2u);
+        ASSERT_EQ(solid->GetNumFunctions(), solidSteps + 1);
+        EXPECT_EQ(static_cast<CParamFunction*>(solid->GetFunction(solidSteps))->m_Code, c.step);
+        EXPECT_TRUE(HasMember(wall, door));
         EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
         doc->GetUndo()->Undo();
+        // One undo takes the door, the wall's step that holds it and the
+        // wall's reference to it away: the wall is as it was.
+        const auto walls = CSmartWall::WallsOf(floor);
+        ASSERT_EQ(walls.size(), 1u);
+        wall = walls[0];
+        ASSERT_NE(wall->GetSolid(), nullptr);
+        EXPECT_NEAR(wall->GetSolid()->GetVolume(0.5), full, full * 1e-6);
+        EXPECT_EQ(wall->GetSolid()->GetNumFunctions(), solidSteps);
+        EXPECT_EQ(Doors().size(), doorsBefore);
+        EXPECT_EQ(wall->GetNumElements(), members);
+        wall->CollectDoors();
+        EXPECT_TRUE(wall->m_Doors.empty());
+        EXPECT_EQ(wall->m_PlanOutlines.size(), 1u);
+        // Rebuilding the wall brings nothing of the door back.
+        wall->m_NeedsRebuild = 1;
+        EXPECT_EQ(CSmartWall::RebuildMarkedWalls(floor), 0);
         EXPECT_NEAR(wall->GetSolid()->GetVolume(0.5), full, full * 1e-6);
         EXPECT_EQ(Doors().size(), doorsBefore);
+        for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+        sink.texts.clear();
     }
 }
 
