@@ -6,6 +6,7 @@
 #include "curves/pointlist/line.h"
 #include "document/paramfunc.h"
 #include "document/part.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "geometry/plane.h"
 #include "geometry/systemcoord.h"
@@ -17,7 +18,9 @@
 #include "solids/profile_construction.h"
 #include "solids/solid.h"
 
+#include <memory>
 #include <numbers>
+#include <set>
 
 IMPLEMENT_SERIAL(CDoor, CGroup, VERSIONABLE_SCHEMA | 1)
 
@@ -154,10 +157,70 @@ CParamDataDoor* CDoor::GetRecord()
 
 int CDoor::EditParams()
 {
+    bool applied = false;
+    return RunEdit(applied);
+}
+
+namespace {
+
+// Every figure of the document's own list and of its parts.
+std::set<CFigure*> AllFigures(CVexoDoc* doc)
+{
+    std::set<CFigure*> all;
+    for (int i = 0; i < doc->GetNumFigure(1); ++i)
+        if (CFigure* f = doc->FigureAt(i)) all.insert(f);
+    for (int p = 0; p < doc->GetNumPart(0); ++p)
+        if (CPart* part = doc->GetPartByIndex(p))
+            for (int i = 0; i < part->GetNumFigure(1); ++i)
+                if (CFigure* f = part->FigureAt(i)) all.insert(f);
+    return all;
+}
+
+}  // namespace
+
+void CDoor::EditProperties()
+{
+    CParamDataDoor* rec = GetRecord();
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    if (!rec || rec->m_OpeningOnly || !doc) return;
+    // What the edit can change, kept as it stands: the parameters of the
+    // door's table, every figure a rebuild may touch (the lining's sketches
+    // lie outside the door), and the group the door is rebuilt in with all
+    // its members (the wall for a door in a wall: its solid's step holds
+    // the record the dialog edits).
+    CSmartWall* wall = rec->m_DoorFlag ? nullptr : FindWall(rec);
+    CGroup* top = wall ? static_cast<CGroup*>(wall) : this;
+    const CPartID table = wall && wall->GetSolid() ? wall->GetSolid()->m_PartID : m_PartID;
+    CParamsRecord params = RecordParams(doc, table);
+    std::vector<std::unique_ptr<CFigure>> copies;
+    for (int i = 0; i < doc->GetNumFigure(0); ++i) {
+        CFigure* f = doc->Get_Figure_by_index(i);
+        if (!f || DynamicDowncast<CGroup>(f)) continue;
+        if (CFigure* copy = f->Clone(TRUE)) copies.emplace_back(copy);
+    }
+    if (CFigure* copy = top->Clone(TRUE)) copies.emplace_back(copy);
+    const std::set<CFigure*> before = AllFigures(doc);
+    bool applied = false;
+    RunEdit(applied);
+    if (!applied) return;  // Cancel: the copies go, nothing to undo
+    doc->BeginUndoGroup();
+    for (CFigure* f : AllFigures(doc))
+        if (!before.count(f)) doc->UndoCollectAdded(f);
+    for (auto& copy : copies) doc->UndoCollectChanged(copy.release());
+    doc->GetUndo()->UndoCollectParams(std::move(params));
+    doc->EndUndoGroup();
+    doc->SetModifiedFlag(true);
+    doc->RedrawActiveView();
+}
+
+int CDoor::RunEdit(bool& applied)
+{
+    applied = false;
     CParamDataDoor* rec = GetRecord();
     if (!rec || !g_DoorDialog || rec->m_OpeningOnly) return 0;
     if (rec->m_DoorFlag) {
         if (!g_DoorDialog(*rec, this)) return 0;
+        applied = true;
         return Create(rec, nullptr, true);
     }
     // A door in a wall is edited on the wall's step, which cuts the opening
@@ -172,6 +235,7 @@ int CDoor::EditParams()
                                                                 : nullptr;
         if (!wallRec || !m_pDoc || m_pDoc->GetFigureOfPrim(&wallRec->m_DoorFigure) != this) continue;
         if (!g_DoorDialog(*wallRec, solid)) return 0;
+        applied = true;
         // Type, sides and options change no parameter: the whole history
         // runs again.
         return solid->Rebuild(1);

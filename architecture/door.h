@@ -69,6 +69,10 @@ public:
     // The door dialog on the record of the door's first step, then a
     // rebuild; 0 when nothing was done or the rebuild succeeded.
     int EditParams() override;
+    // The door dialog on a double click (on the door or any member of it),
+    // the door built again from it; one undo step takes the edit back.
+    void EditProperties() override;
+    bool EditsForMembers() const override { return true; }
     void DrawName(CWnd* view) override;
     // The door's own history (its "Door" step), not its members'.
     int AddParamFunction(CObject* step) override { return CFigure::AddParamFunction(step); }
@@ -182,6 +186,8 @@ public:
     CSelectPrim m_SwingAxis;
 
 private:
+    // EditParams, telling whether the dialog's OK applied anything.
+    int RunEdit(bool& applied);
     CFigure* AddGenerated(CFigure* figure);
     CParametr* FindParam(DWORD id);
     CVexoDoc* Doc();

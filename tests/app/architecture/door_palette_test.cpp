@@ -19,12 +19,23 @@
 #include "solids/solid.h"
 #include "support/dialog_templates.h"
 #include "support/message_capture.h"
+#include "view3d/core/camera.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
+
+MSG Input(UINT message, int x, int y, UINT keys)
+{
+    MSG m;
+    m.message = message;
+    m.wParam = keys;
+    m.pt = CPoint(x, y);
+    return m;
+}
 
 class DoorPalette : public AppViewTest {
 protected:
@@ -74,17 +85,10 @@ protected:
     // A press at (x0, y0) dragged to (x1, y1) and released, as the user does.
     void Drag(int x0, int y0, int x1, int y1)
     {
-        auto input = [](UINT message, int x, int y, UINT keys) {
-            MSG m;
-            m.message = message;
-            m.wParam = keys;
-            m.pt = CPoint(x, y);
-            return m;
-        };
-        PostInputMessage(view, input(WM_LBUTTONDOWN, x0, y0, MK_LBUTTON));
-        PostInputMessage(view, input(WM_MOUSEMOVE, (x0 + x1) / 2, (y0 + y1) / 2, MK_LBUTTON));
-        PostInputMessage(view, input(WM_MOUSEMOVE, x1, y1, MK_LBUTTON));
-        PostInputMessage(view, input(WM_LBUTTONUP, x1, y1, 0));
+        PostInputMessage(view, Input(WM_LBUTTONDOWN, x0, y0, MK_LBUTTON));
+        PostInputMessage(view, Input(WM_MOUSEMOVE, (x0 + x1) / 2, (y0 + y1) / 2, MK_LBUTTON));
+        PostInputMessage(view, Input(WM_MOUSEMOVE, x1, y1, MK_LBUTTON));
+        PostInputMessage(view, Input(WM_LBUTTONUP, x1, y1, 0));
         PumpWaitingMessages();
     }
     static bool HasMember(CGroup* group, CFigure* f)
@@ -295,4 +299,97 @@ TEST_F(DoorPalette, ADoorInAWallIsSavedAndOpenedAgain)
     }
     EXPECT_EQ(doors, 1);
     EXPECT_EQ(walls, 1);
+}
+
+// A double click on any member of a door opens the door's dialog (not the
+// member's history); OK builds the door again from it, and one undo takes
+// the edit back. Cancel leaves nothing to undo.
+TEST_F(DoorPalette, ADoubleClickOnADoorsMemberEditsTheDoor)
+{
+    MessageCapture sink;
+    struct Case {
+        const char* name;
+        bool inWall;
+    };
+    const Case cases[] = {{"free-standing door", false}, {"door in a wall", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSmartWall* wall = nullptr;
+        if (c.inWall) {
+            wall = Wall(300.0);
+            Answer({{CDoorBox::IDC_WIDTH, "900"}});
+            Page()->Press(CArchitectBox::IDC_DOOR_WALL);
+            WideView();
+            Drag(300, 300, 400, 300);
+        } else {
+            Answer({{CDoorBox::IDC_WIDTH, "900"}});
+            Page()->Press(CArchitectBox::IDC_DOOR);
+        }
+        SetModalBoxScript(nullptr);
+        doc->end_scan();
+        CDoor* door = Doors().back();
+        ASSERT_GT(door->GetNumElements(), 0);
+        auto across = [&]() {
+            CDoor* d = Doors().back();
+            CBoundBox b;
+            d->GetBoundBox(b);
+            return b.XMax - b.XMin;
+        };
+        const double before = across();
+        const double volume = wall ? wall->GetSolid()->GetVolume(0.5) : 0.0;
+        const int steps = doc->GetUndo()->GetNumSteps();
+        const int params = doc->GetNumParam(nullptr) + (wall ? doc->GetNumParam(wall->GetSolid()) : 0);
+
+        // The door's middle, seen from the front (in the wall's opening) or
+        // from above (the free door's leaf lies in the plane z = 0..60).
+        CBoundBox box;
+        door->GetBoundBox(box);
+        const CPoint3d middle((box.XMin + box.XMax) / 2, (box.YMin + box.YMax) / 2, (box.ZMin + box.ZMax) / 2);
+        view->SetStandardView(c.inWall ? view3d::kCmdViewFront : view3d::kCmdViewTop);
+        view->SetViewBox(middle.x - 3000, middle.x + 3000, (c.inWall ? middle.z : middle.y) - 2250,
+                         (c.inWall ? middle.z : middle.y) + 2250);
+        view->CaptureMatrices(-200000, 200000);
+        int x = 0, y = 0;
+        view->WorldToScreen(middle, x, y);
+        auto doubleClick = [&](const char* width, bool ok) {
+            std::string opened;
+            SetModalBoxScript([&](CDialog& b) -> INT_PTR {
+                opened = dynamic_cast<CDoorBox*>(&b) ? "door" : "other";
+                b.SetDlgItemText(CDoorBox::IDC_WIDTH, width);
+                b.ClickDlgButton(ok ? IDOK : IDCANCEL);
+                return b.m_nModalResult;
+            });
+            PostInputMessage(view, Input(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON));
+            PostInputMessage(view, Input(WM_LBUTTONUP, x, y, 0));
+            PumpWaitingMessages();
+            SetModalBoxScript(nullptr);
+            return opened;
+        };
+        EXPECT_EQ(doubleClick("1100", false), "door");
+        EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps);
+        EXPECT_NEAR(across(), before, 1e-6);
+
+        EXPECT_EQ(doubleClick("1100", true), "door");
+        EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+        // 200 wider, leaf and lining alike; the opening 200 x 2000 more.
+        EXPECT_NEAR(across(), before + 200.0, 1e-6);
+        if (wall) {
+            EXPECT_NEAR(wall->GetSolid()->GetVolume(0.5), volume - 200.0 * 2000 * 300, volume * 1e-4);
+        }
+        EXPECT_EQ(doc->GetNumParam(nullptr) + (wall ? doc->GetNumParam(wall->GetSolid()) : 0), params);
+
+        doc->GetUndo()->Undo();
+        EXPECT_NEAR(across(), before, 1e-6);
+        if (wall) {
+            wall = CSmartWall::WallsOf(wall->GetFloor())[0];
+            EXPECT_NEAR(wall->GetSolid()->GetVolume(0.5), volume, volume * 1e-4);
+            // The record came back too: a rebuild keeps the old width.
+            wall->m_NeedsRebuild = 1;
+            EXPECT_EQ(CSmartWall::RebuildMarkedWalls(wall->GetFloor()), 0);
+            EXPECT_NEAR(wall->GetSolid()->GetVolume(0.5), volume, volume * 1e-4);
+            EXPECT_NEAR(across(), before, 1e-6);
+        }
+        for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+        sink.texts.clear();
+    }
 }
