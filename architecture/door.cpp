@@ -114,11 +114,14 @@ void CDoor::Serialize(CArchive& ar)
     CGroup::Serialize(ar);
     if (ar.IsStoring()) {
         ar << kVersion << m_DoorType << m_HasGlass << m_Door_H << m_Door_W << m_Thickness << m_OptionWord;
+        SerializeDerivedParams(ar, m_DerivedParams);
         return;
     }
     DWORD version = 0;
     ar >> version >> m_DoorType >> m_HasGlass >> m_Door_H >> m_Door_W >> m_Thickness;
     if (version != 0) ar >> m_OptionWord;
+    m_DerivedParams.clear();
+    if (version >= 2) SerializeDerivedParams(ar, m_DerivedParams);
 }
 
 int CDoor::CopyFrom(const CFigure* src)
@@ -133,6 +136,8 @@ int CDoor::CopyFrom(const CFigure* src)
     m_DoorType = door->m_DoorType;
     m_HasGlass = door->m_HasGlass;
     m_OptionWord = door->m_OptionWord;
+    // An undo copy put back must find the parameters its members use.
+    m_DerivedParams = door->m_DerivedParams;
     return 0;
 }
 

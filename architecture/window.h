@@ -51,7 +51,7 @@ enum WindowCount : int {
 class CWindow1 : public CGroup {
     DECLARE_SERIAL(CWindow1)
 public:
-    static constexpr DWORD kVersion = 1;
+    static constexpr DWORD kVersion = 2;
     // Profile sizes the layouts rely on: the frame profile's face width and
     // the impost profile's half width.
     static constexpr double kFrameFace = 48.0;

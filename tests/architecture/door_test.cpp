@@ -58,7 +58,7 @@ protected:
 
 // ---- The record -------------------------------------------------------------------------------------------
 
-TEST_F(DoorTest, RecordVersionsOneAndZeroMatchHandMadeBytes)
+TEST_F(DoorTest, RecordVersionsTwoOneAndZeroMatchHandMadeBytes)
 {
     CDoor door;
     door.m_ID = 9;
@@ -68,16 +68,22 @@ TEST_F(DoorTest, RecordVersionsOneAndZeroMatchHandMadeBytes)
     door.m_Door_W = 860.0;
     door.m_Thickness = 60.0;
     door.m_OptionWord = 5;
+    door.m_DerivedParams = {12, 13, 0x0A0B0C0D};
     // The group part goes by its own rule (it has fixtures of its own).
     const Bytes head = fixtures::Store([&](CArchive& ar) {
         ar.WriteClass(RUNTIME_CLASS(CDoor));
         ar.MapObject(&door);
         door.CGroup::Serialize(ar);
     });
+    // Version 2 adds the ids of the parameters the builds generated: a
+    // count, then the ids.
+    Writer v2;
+    v2.append(head).dw(2).w(3).w(1).d(1890.0).d(860.0).d(60.0).dw(5).dw(3).dw(12).dw(13).dw(0x0A0B0C0D);
+    const Bytes stored = fixtures::Store([&](CArchive& ar) { ar.WriteObject(&door); });
+    ASSERT_EQ(stored, v2.bytes());
+
     Writer v1;
     v1.append(head).dw(1).w(3).w(1).d(1890.0).d(860.0).d(60.0).dw(5);
-    const Bytes stored = fixtures::Store([&](CArchive& ar) { ar.WriteObject(&door); });
-    ASSERT_EQ(stored, v1.bytes());
 
     Writer v0;
     v0.append(head).dw(0).w(3).w(1).d(1890.0).d(860.0).d(60.0);
@@ -85,10 +91,12 @@ TEST_F(DoorTest, RecordVersionsOneAndZeroMatchHandMadeBytes)
         const char* name;
         Bytes bytes;
         DWORD option;
+        std::vector<DWORD> derived;
     };
     const Case cases[] = {
-        {"version 1", v1.bytes(), 5},
-        {"version 0 keeps the default option word", v0.bytes(), 1},
+        {"version 2", v2.bytes(), 5, {12, 13, 0x0A0B0C0D}},
+        {"version 1", v1.bytes(), 5, {}},
+        {"version 0 keeps the default option word", v0.bytes(), 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,6 +109,7 @@ TEST_F(DoorTest, RecordVersionsOneAndZeroMatchHandMadeBytes)
         EXPECT_DOUBLE_EQ(back->m_Door_W, 860.0);
         EXPECT_DOUBLE_EQ(back->m_Thickness, 60.0);
         EXPECT_EQ(back->m_OptionWord, c.option);
+        EXPECT_EQ(back->m_DerivedParams, c.derived);
     }
 }
 
@@ -801,4 +810,59 @@ TEST_F(DoorInWall, RebuildsOfAPvcDoorBesideAWindowAddNothing)
     const CBoundBox frame = Box(door->GetElement(1));
     EXPECT_NEAR(frame.XMin, 800.0, 1e-6);
     EXPECT_NEAR(frame.ZMax, 2095.0, 1e-6);
+}
+
+// The parameters a build generates (the PVC door's sash, impost and pane
+// sizes, the window's impost, pane and casement sizes) are found again
+// after saving and opening: rebuilding the opened walls updates them
+// instead of adding a new set each.
+TEST_F(DoorInWall, RebuildsAfterOpeningTheFileAddNoParameters)
+{
+    CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 400);
+    Regenerate();
+    CSolid* s = w->GetSolid();
+    ASSERT_NE(Insert(w, 800, 900, 2000, 7, true), nullptr);
+    CParamDataWindow winRec(w, w->GetThickness(), doc.AddParam("WW", "950", s, 0)->m_Id,
+                            doc.AddParam("HW", "1200", s, 0)->m_Id, 1);
+    winRec.m_IdDist = doc.AddParamAutoName("3000", s)->m_Id;
+    winRec.m_AxisSegment.SetFigure(static_cast<const CFigure*>(w));
+    winRec.m_AxisSegment.SubIndex = w->m_Gener->GetLink(0, 0)->m_id;
+    ASSERT_EQ(InsertWindowInWall(s, &winRec, 0), 0);
+    const std::string path = PathOf("openings.vxo");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+
+    CVexoDoc back;
+    MakeActive(&back);
+    ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+    CArray<CFloor*> all;
+    back.GetFloors(all);
+    std::vector<CFloor*> floors;
+    for (INT_PTR i = 0; i < all.GetSize(); ++i)
+        if (!CSmartWall::WallsOf(all[i]).empty()) floors.push_back(all[i]);
+    ASSERT_EQ(floors.size(), 1u);
+    const auto walls = CSmartWall::WallsOf(floors[0]);
+    ASSERT_EQ(walls.size(), 1u);
+    CSolid* solid = walls[0]->GetSolid();
+    ASSERT_NE(solid, nullptr);
+    auto params = [&] { return back.GetNumParam(nullptr) + back.GetNumParam(solid); };
+    auto figures = [&] { return floors[0]->GetNumFigure(1) + back.GetNumFigure(1); };
+    const int paramCount = params(), figureCount = figures();
+    const double volume = Volume(*solid);
+    for (int i = 0; i < 3; ++i) {
+        walls[0]->m_NeedsRebuild = 1;
+        CSmartWall::RegenerateWalls(floors[0]);
+        ASSERT_EQ(CSmartWall::RebuildMarkedWalls(floors[0]), 0);
+        solid = walls[0]->GetSolid();
+        EXPECT_EQ(params(), paramCount) << "rebuild " << i;
+        EXPECT_EQ(figures(), figureCount) << "rebuild " << i;
+    }
+    EXPECT_NEAR(Volume(*solid), volume, volume * 1e-6);
+    // The opened doors and windows still know their generated parameters.
+    walls[0]->CollectDoors();
+    walls[0]->CollectWindows();
+    ASSERT_EQ(walls[0]->m_Doors.size(), 1u);
+    ASSERT_EQ(walls[0]->m_Windows.size(), 1u);
+    EXPECT_FALSE(static_cast<CDoor*>(walls[0]->m_Doors[0])->m_DerivedParams.empty());
+    EXPECT_FALSE(static_cast<CWindow1*>(walls[0]->m_Windows[0])->m_DerivedParams.empty());
+    MakeActive(&doc);
 }
