@@ -33,6 +33,7 @@ class CSmartLine;
 class CSmartWall;
 class CSolid;
 class CSystemCoord;
+class CView3d;
 
 // Where the record keeps the window's values (its value and count arrays).
 enum WindowValue : int {
@@ -135,6 +136,9 @@ public:
     void MoveAlongWall(const CPoint3d& direction, double distance);
     static bool OnWindowGripMoved(const CSelectPrim* ref, const CPoint3d& direction, double distance);
     void AddGrip();
+    // The window's marks in its wall's plan drawing: the opening outline
+    // and the distance dimension's lines.
+    void DrawInWall(CView3d* view);
     void SetGripShown() { m_ShowDimensions = 1; }
     void ClearGripShown() { m_ShowDimensions = 0; }
 

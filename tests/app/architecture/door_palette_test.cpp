@@ -12,6 +12,8 @@
 #include "architecture/paramdata.h"
 #include "architecture/smartline.h"
 #include "architecture/smartwall.h"
+#include "architecture/window.h"
+#include "curves/segments/linkline.h"
 #include "document/floor.h"
 #include "document/paramfunc.h"
 #include "document/undo.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -392,4 +395,78 @@ TEST_F(DoorPalette, ADoubleClickOnADoorsMemberEditsTheDoor)
         for (const std::string& t : sink.texts) ADD_FAILURE() << t;
         sink.texts.clear();
     }
+}
+
+namespace {
+// Which openings the walls asked to draw their marks, by the hook the wall
+// calls (what was installed is still called).
+std::vector<CFigure*> g_DrawnInWall;
+void (*g_DrawBefore)(CFigure*, CView3d*) = nullptr;
+void RecordDrawInWall(CFigure* opening, CView3d* view)
+{
+    g_DrawnInWall.push_back(opening);
+    if (g_DrawBefore) g_DrawBefore(opening, view);
+}
+}  // namespace
+
+// The wall's plan drawing draws its doors' and windows' marks (the opening
+// outline and the distance dimension).
+TEST_F(DoorPalette, AWallInPlanDrawsItsDoorsAndWindowsMarks)
+{
+    MessageCapture sink;
+    CSmartWall* wall = Wall(300.0);
+    Answer({{CDoorBox::IDC_WIDTH, "900"}});
+    Page()->Press(CArchitectBox::IDC_DOOR_WALL);
+    WideView();
+    Drag(300, 300, 400, 300);
+    SetModalBoxScript(nullptr);
+    doc->end_scan();
+    CSolid* s = wall->GetSolid();
+    CParamDataWindow winRec(wall, wall->GetThickness(), doc->AddParam("WW", "950", s, 0)->m_Id,
+                            doc->AddParam("HW", "1200", s, 0)->m_Id, 1);
+    winRec.m_IdDist = doc->AddParamAutoName("6000", s)->m_Id;
+    winRec.m_AxisSegment.SetFigure(static_cast<const CFigure*>(wall));
+    winRec.m_AxisSegment.SubIndex = wall->m_Gener->GetLink(0, 0)->m_id;
+    ASSERT_EQ(InsertWindowInWall(s, &winRec, 0), 0);
+    wall->CollectDoors();
+    wall->CollectWindows();
+    ASSERT_EQ(wall->m_Doors.size(), 1u);
+    ASSERT_EQ(wall->m_Windows.size(), 1u);
+    auto* door = dynamic_cast<CDoor*>(wall->m_Doors[0]);
+    auto* window = dynamic_cast<CWindow1*>(wall->m_Windows[0]);
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(door->GetOpeningOutline(), nullptr);
+    EXPECT_NE(window->GetOpeningOutline(), nullptr);
+
+    const WallOpeningHooks installed = GetWallOpeningHooks();
+    ASSERT_NE(installed.drawInWall, nullptr);
+    WallOpeningHooks recording = installed;
+    g_DrawBefore = installed.drawInWall;
+    recording.drawInWall = &RecordDrawInWall;
+    SetWallOpeningHooks(recording);
+    g_DrawnInWall.clear();
+    struct Case {
+        const char* name;
+        BYTE planMode;
+        size_t drawn;
+    };
+    const Case cases[] = {{"in plan", 1, 2}, {"not in plan", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_DrawnInWall.clear();
+        wall->m_PlanMode = c.planMode;
+        view->RenderScene();
+        std::vector<CFigure*> once(g_DrawnInWall);
+        std::sort(once.begin(), once.end());
+        once.erase(std::unique(once.begin(), once.end()), once.end());
+        EXPECT_EQ(once.size(), c.drawn);
+        if (c.drawn) {
+            EXPECT_NE(std::find(once.begin(), once.end(), door), once.end());
+            EXPECT_NE(std::find(once.begin(), once.end(), window), once.end());
+        }
+    }
+    SetWallOpeningHooks(installed);
+    g_DrawBefore = nullptr;
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
 }
