@@ -167,6 +167,61 @@ TEST_F(DoorPalette, DialogMatchesItsTemplateAndShowsTheRecord)
     }
 }
 
+// Each door type shows its own picture (bitmaps 620-626, and 805 for the PVC
+// door), the chosen type's alone, from the dialog's opening on and as soon
+// as the list's choice changes.
+TEST_F(DoorPalette, EachDoorTypeShowsItsPicture)
+{
+    const CDialogTemplate* t = CDoorBox().GetTemplate();
+    ASSERT_NE(t, nullptr);
+    const UINT images[CDoor::kTypeCount] = {620, 621, 622, 623, 624, 625, 626, 805};
+    for (int i = 0; i < CDoor::kTypeCount; ++i) {
+        const CDialogControl* c = t->Find(CDoorBox::IDC_PICTURE_FIRST + static_cast<UINT>(i));
+        ASSERT_NE(c, nullptr) << i;
+        EXPECT_EQ(c->kind, "bitmap") << i;
+        EXPECT_EQ(c->image, images[i]) << i;
+        CBitmap picture;
+        EXPECT_TRUE(picture.LoadBitmap(images[i])) << images[i];
+    }
+    auto shown = [](CDoorBox& box) {
+        std::vector<int> out;
+        for (int i = 0; i < CDoor::kTypeCount; ++i)
+            if (CWnd* w = box.GetDlgItem(CDoorBox::IDC_PICTURE_FIRST + static_cast<UINT>(i)); w && w->IsWindowVisible())
+                out.push_back(i);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        int opened;  // the type the dialog opens with
+        int chosen;  // then chosen in the list
+    };
+    const Case cases[] = {{"default glass door, then wooden", 1, 0},
+                          {"panel and glass, then the PVC door", 3, 7},
+                          {"arched with bars, then arched", 6, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDoorBox box;
+        box.m_Type = c.opened;
+        std::vector<int> atOpen, afterChoice;
+        SetModalBoxScript([&](CDialog& b) -> INT_PTR {
+            auto& door = static_cast<CDoorBox&>(b);
+            atOpen = shown(door);
+            auto* combo = dynamic_cast<CComboBox*>(door.GetDlgItem(CDoorBox::IDC_TYPE));
+            if (combo) {
+                combo->SetCurSel(c.chosen);
+                door.OnControlChange(CDoorBox::IDC_TYPE);
+            }
+            afterChoice = shown(door);
+            b.ClickDlgButton(IDCANCEL);
+            return b.m_nModalResult;
+        });
+        RunModalBox(box);
+        SetModalBoxScript(nullptr);
+        EXPECT_EQ(atOpen, std::vector<int>{c.opened});
+        EXPECT_EQ(afterChoice, std::vector<int>{c.chosen});
+    }
+}
+
 TEST_F(DoorPalette, AFreeDoorFromTheDefaultsIsOneUndoStep)
 {
     MessageCapture sink;
