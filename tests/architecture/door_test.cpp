@@ -866,3 +866,138 @@ TEST_F(DoorInWall, RebuildsAfterOpeningTheFileAddNoParameters)
     EXPECT_FALSE(static_cast<CWindow1*>(walls[0]->m_Windows[0])->m_DerivedParams.empty());
     MakeActive(&doc);
 }
+
+// The PVC door's depth in the wall, from its two profiles: the frame's
+// section runs 60 deep from its face (profile y 0 to -60), the sash's from
+// 17.6 in front of that face to 42.4 behind it (profile y 17.6 to -42.4),
+// the two mapped alike. So the sash's body stands in the frame's rebate,
+// 17.6 short of the frame's back, and its lip lies 17.6 proud of the
+// frame's face. The frame's face is the middle of the wall whatever side
+// the axis runs on; a turned door ("Развернуть") has it all mirrored.
+TEST_F(DoorInWall, ThePvcSashStandsInItsFramesDepth)
+{
+    struct Case {
+        const char* name;
+        int side;     // axis side of the wall
+        int flip;
+        double y;     // of the axis
+        double middle;  // of the wall, across it
+    };
+    const Case cases[] = {
+        {"axis in the middle", 2, 0, 0.0, 0.0},
+        {"axis in the middle, turned", 2, 1, 1000.0, 1000.0},
+        {"axis on the right face", 0, 0, 2000.0, 2200.0},
+        {"axis on the left face, turned", 1, 1, 4000.0, 3800.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSmartWall* w = Draw({P(0, c.y), P(5000, c.y)}, 400, 2700, c.side);
+        Regenerate();
+        CSolid* s = w->GetSolid();
+        auto* rec = new CParamDataDoor;
+        rec->m_AxisSegment.SetFigure(static_cast<const CFigure*>(w));
+        rec->m_AxisSegment.SubIndex = w->m_Gener->GetLink(0, 0)->m_id;
+        rec->m_Wall = CSelectPrim(static_cast<const CFigure*>(w));
+        rec->m_IdWidth = doc.AddParamAutoName("900", s)->m_Id;
+        rec->m_IdHeight = doc.AddParamAutoName("2000", s)->m_Id;
+        rec->m_IdDist = doc.AddParamAutoName("800", s)->m_Id;
+        rec->m_DoorType = CDoor::kEuro;
+        rec->m_WithFrame = 1;
+        rec->m_Flip = static_cast<DWORD>(c.flip);
+        ASSERT_EQ(InsertDoorInWall(s, rec, 0), 0);
+        auto* door = dynamic_cast<CDoor*>(doc.GetFigureOfPrim(&rec->m_DoorFigure));
+        ASSERT_NE(door, nullptr);
+        ASSERT_EQ(door->GetNumElements(), 2);
+        const CBoundBox wall = Box(s);
+        EXPECT_NEAR((wall.YMin + wall.YMax) / 2, c.middle, 1e-6);
+        auto* group = dynamic_cast<CGroup*>(door->GetElement(0));
+        ASSERT_NE(group, nullptr);
+        ASSERT_GT(group->GetNumElements(), 0);
+        const CBoundBox frame = Box(door->GetElement(1)), sash = Box(group->GetElement(0));
+        const double k = c.flip ? -1.0 : 1.0;  // the way the frame runs from its face
+        EXPECT_NEAR(std::min(frame.YMin, frame.YMax), std::min(c.middle, c.middle + 60 * k), 1e-6);
+        EXPECT_NEAR(std::max(frame.YMin, frame.YMax), std::max(c.middle, c.middle + 60 * k), 1e-6);
+        // The lip's outer corner is rounded (radius 2): its box comes from
+        // the arc's chords, within hundredths.
+        EXPECT_NEAR(sash.YMin, std::min(c.middle - 17.6 * k, c.middle + 42.4 * k), 0.01);
+        EXPECT_NEAR(sash.YMax, std::max(c.middle - 17.6 * k, c.middle + 42.4 * k), 0.01);
+        // Along the wall and up, 40 in from the jambs and the head.
+        EXPECT_NEAR(frame.XMin, 800.0, 1e-6);
+        EXPECT_NEAR(frame.XMax, 1700.0, 1e-6);
+        EXPECT_NEAR(sash.XMin, 840.0, 1e-6);
+        EXPECT_NEAR(sash.XMax, 1660.0, 1e-6);
+        EXPECT_NEAR(sash.ZMax, 95.0 + 1960.0, 1e-6);
+    }
+}
+
+// A PVC door in a wall, saved and opened again, follows each of its driving
+// parameters (width, height, distance) when it is changed in the opened
+// file; the rebuilds add no parameter and no figure.
+TEST_F(DoorInWall, AnOpenedPvcDoorFollowsEachDrivingParameter)
+{
+    CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 400);
+    Regenerate();
+    CParamDataDoor* step = nullptr;
+    ASSERT_NE(Insert(w, 800, 900, 2000, CDoor::kEuro, true, &step), nullptr);
+    const DWORD ids[3] = {step->m_IdWidth, step->m_IdHeight, step->m_IdDist};
+    const std::string path = PathOf("pvc.vxo");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+
+    enum Driver { kWidth, kHeight, kDist };
+    struct Case {
+        const char* name;
+        Driver driver;
+        const char* expression;
+        double x0, x1, top;  // the frame: along the wall, and its head
+    };
+    const Case cases[] = {
+        {"width", kWidth, "1000", 800, 1800, 2095},
+        {"height", kHeight, "2100", 800, 1700, 2195},
+        {"distance", kDist, "1500", 1500, 2400, 2095},
+        {"nothing changed", kWidth, "900", 800, 1700, 2095},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVexoDoc back;
+        MakeActive(&back);
+        ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+        CArray<CFloor*> all;
+        back.GetFloors(all);
+        CSmartWall* wall = nullptr;
+        CFloor* floor = nullptr;
+        for (INT_PTR i = 0; i < all.GetSize(); ++i)
+            if (const auto walls = CSmartWall::WallsOf(all[i]); walls.size() == 1) {
+                wall = walls[0];
+                floor = all[i];
+            }
+        ASSERT_NE(wall, nullptr);
+        CSolid* s = wall->GetSolid();
+        ASSERT_NE(s, nullptr);
+        const int params = back.GetNumParam(nullptr) + back.GetNumParam(s);
+        const int figures = floor->GetNumFigure(1) + back.GetNumFigure(1);
+        CParametr* p = back.GetParamById(s->m_PartID, ids[c.driver]);
+        ASSERT_NE(p, nullptr);
+        p->SetExpression(c.expression, back.GetParamOwner(p));
+        wall->m_NeedsRebuild = 1;
+        CSmartWall::RegenerateWalls(floor);
+        ASSERT_EQ(CSmartWall::RebuildMarkedWalls(floor), 0);
+        wall->CollectDoors();
+        ASSERT_EQ(wall->m_Doors.size(), 1u);
+        auto* door = dynamic_cast<CDoor*>(wall->m_Doors[0]);
+        ASSERT_NE(door, nullptr);
+        ASSERT_EQ(door->GetNumElements(), 2);
+        const CBoundBox frame = Box(door->GetElement(1));
+        EXPECT_NEAR(frame.XMin, c.x0, 1e-6);
+        EXPECT_NEAR(frame.XMax, c.x1, 1e-6);
+        EXPECT_NEAR(frame.ZMin, 95.0, 1e-6);
+        EXPECT_NEAR(frame.ZMax, c.top, 1e-6);
+        // The sash 40 in from each jamb and the head.
+        const CBoundBox sash = Box(door->GetElement(0));
+        EXPECT_NEAR(sash.XMin, c.x0 + 40, 1e-6);
+        EXPECT_NEAR(sash.XMax, c.x1 - 40, 1e-6);
+        EXPECT_NEAR(sash.ZMax, c.top - 40, 1e-6);
+        EXPECT_EQ(back.GetNumParam(nullptr) + back.GetNumParam(wall->GetSolid()), params);
+        EXPECT_EQ(floor->GetNumFigure(1) + back.GetNumFigure(1), figures);
+        MakeActive(&doc);
+    }
+}
