@@ -197,10 +197,24 @@ void CDoor::EditProperties()
     CGroup* top = wall ? static_cast<CGroup*>(wall) : this;
     const CPartID table = wall && wall->GetSolid() ? wall->GetSolid()->m_PartID : m_PartID;
     CParamsRecord params = RecordParams(doc, table);
+    // The group's copy brings its members back with it; a copy of a member
+    // of its own would come back beside them (the rebuild gives the door
+    // new members, so there is no old one for it to replace).
+    std::set<const CFigure*> inTop;
+    const int limit = doc->GetNumFigure(0) + 1;
+    auto collect = [&](const auto& self, CGroup* g, int depth) -> void {
+        if (!g || depth > limit) return;
+        for (int i = 0; i < g->GetNumElements(); ++i) {
+            CFigure* m = g->GetElement(i);
+            if (!m || !inTop.insert(m).second) continue;
+            self(self, DynamicDowncast<CGroup>(m), depth + 1);
+        }
+    };
+    collect(collect, top, 0);
     std::vector<std::unique_ptr<CFigure>> copies;
     for (int i = 0; i < doc->GetNumFigure(0); ++i) {
         CFigure* f = doc->Get_Figure_by_index(i);
-        if (!f || DynamicDowncast<CGroup>(f)) continue;
+        if (!f || DynamicDowncast<CGroup>(f) || inTop.count(f)) continue;
         if (CFigure* copy = f->Clone(TRUE)) copies.emplace_back(copy);
     }
     if (CFigure* copy = top->Clone(TRUE)) copies.emplace_back(copy);

@@ -12,6 +12,7 @@
 #include "architecture/paramdata.h"
 #include "architecture/smartline.h"
 #include "architecture/smartwall.h"
+#include "architecture/storey.h"
 #include "architecture/window.h"
 #include "curves/segments/linkline.h"
 #include "document/floor.h"
@@ -93,6 +94,15 @@ protected:
         PostInputMessage(view, Input(WM_MOUSEMOVE, x1, y1, MK_LBUTTON));
         PostInputMessage(view, Input(WM_LBUTTONUP, x1, y1, 0));
         PumpWaitingMessages();
+    }
+    // Figures of the document's own list and of its storeys.
+    int FigureCount()
+    {
+        int n = doc->GetNumFigure(1);
+        CArray<CFloor*> floors;
+        doc->GetFloors(floors);
+        for (INT_PTR i = 0; i < floors.GetSize(); ++i) n += floors[i]->GetNumFigure(1);
+        return n;
     }
     static bool HasMember(CGroup* group, CFigure* f)
     {
@@ -373,12 +383,17 @@ TEST_F(DoorPalette, ADoubleClickOnADoorsMemberEditsTheDoor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CSmartWall* wall = nullptr;
+        CFloor* floor = nullptr;
         if (c.inWall) {
             wall = Wall(300.0);
+            floor = wall->GetFloor();
             Answer({{CDoorBox::IDC_WIDTH, "900"}});
             Page()->Press(CArchitectBox::IDC_DOOR_WALL);
             WideView();
             Drag(300, 300, 400, 300);
+            // The storey's slabs and ceiling, as the wall panel makes them
+            // (an undo in a storey brings them up to date).
+            EXPECT_EQ(UpdateSlabs(*floor, doc), 0);
         } else {
             Answer({{CDoorBox::IDC_WIDTH, "900"}});
             Page()->Press(CArchitectBox::IDC_DOOR);
@@ -397,6 +412,7 @@ TEST_F(DoorPalette, ADoubleClickOnADoorsMemberEditsTheDoor)
         const double volume = wall ? wall->GetSolid()->GetVolume(0.5) : 0.0;
         const int steps = doc->GetUndo()->GetNumSteps();
         const int params = doc->GetNumParam(nullptr) + (wall ? doc->GetNumParam(wall->GetSolid()) : 0);
+        const int figures = FigureCount();
 
         // The door's middle, seen from the front (in the wall's opening) or
         // from above (the free door's leaf lies in the plane z = 0..60).
@@ -438,12 +454,17 @@ TEST_F(DoorPalette, ADoubleClickOnADoorsMemberEditsTheDoor)
 
         doc->GetUndo()->Undo();
         EXPECT_NEAR(across(), before, 1e-6);
+        // Nothing of the edit stays beside what came back, and the door that
+        // came back is edited by a double click again.
+        EXPECT_EQ(FigureCount(), figures);
+        EXPECT_EQ(doubleClick("1100", false), "door");
         if (wall) {
-            wall = CSmartWall::WallsOf(wall->GetFloor())[0];
+            // The wall that came back is a copy of the one edited.
+            wall = CSmartWall::WallsOf(floor)[0];
             EXPECT_NEAR(wall->GetSolid()->GetVolume(0.5), volume, volume * 1e-4);
             // The record came back too: a rebuild keeps the old width.
             wall->m_NeedsRebuild = 1;
-            EXPECT_EQ(CSmartWall::RebuildMarkedWalls(wall->GetFloor()), 0);
+            EXPECT_EQ(CSmartWall::RebuildMarkedWalls(floor), 0);
             EXPECT_NEAR(wall->GetSolid()->GetVolume(0.5), volume, volume * 1e-4);
             EXPECT_NEAR(across(), before, 1e-6);
         }
