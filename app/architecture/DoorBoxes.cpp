@@ -63,7 +63,8 @@ void CDoorBox::OnControlChange(UINT id)
 void CDoorBox::ShowTypePicture()
 {
     for (int i = 0; i < CDoor::kTypeCount; ++i)
-        if (CWnd* w = GetDlgItem(IDC_PICTURE_FIRST + static_cast<UINT>(i))) w->ShowWindow(i == m_Type ? SW_SHOW : SW_HIDE);
+        if (CWnd* w = GetDlgItem(IDC_PICTURE_FIRST + static_cast<UINT>(i)))
+            w->ShowWindow(i == m_Type ? SW_SHOW : SW_HIDE);
 }
 
 void CDoorBox::ReadSizes(CParamDataDoor* rec, CFigure* figure)

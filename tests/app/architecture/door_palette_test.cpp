@@ -1,7 +1,9 @@
 // The door dialog and the palette's door and opening commands in the
 // running program without a display: the dialog against its template and
 // records, a free-standing door from the dialog's defaults, a door and bare
-// openings set into a wall by a click, each one undo step, and saving.
+// openings set into a wall by a click, each one undo step, and saving; the
+// picture of each door type, a door edited by a double click on any of its
+// members, and the door's and window's marks in their wall's plan.
 #include "view3d_window/app_view_fixture.h"
 
 #include "app/architecture/ArchitectBox.h"
