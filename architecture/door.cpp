@@ -136,9 +136,17 @@ int CDoor::CopyFrom(const CFigure* src)
     m_DoorType = door->m_DoorType;
     m_HasGlass = door->m_HasGlass;
     m_OptionWord = door->m_OptionWord;
-    // An undo copy put back must find the parameters its members use.
-    m_DerivedParams = door->m_DerivedParams;
     return 0;
+}
+
+CFigure* CDoor::Clone(BOOL keepId)
+{
+    CFigure* copy = CGroup::Clone(keepId);
+    // A copy that stands for this door (an undo copy keeps its id) finds the
+    // parameters its members use; a new door makes its own at its first
+    // build, so that its sizes never drive this door's members.
+    if (auto* door = dynamic_cast<CDoor*>(copy); door && keepId) door->m_DerivedParams = m_DerivedParams;
+    return copy;
 }
 
 int CDoor::GetPoint(const CSelectPrim*, CPoint3d& out)

@@ -61,9 +61,12 @@ public:
     // of the parameters the builds generated, so that the first rebuild
     // after loading updates them instead of adding new ones.
     void Serialize(CArchive& ar) override;
-    // The group part, type, glass flag, option word and the generated
-    // parameters' ids; the sizes come back with the next build. Not a door: "Bad src to Copy!" and 1.
+    // The group part, type, glass flag and option word; the sizes come back
+    // with the next build. Not a door: "Bad src to Copy!" and 1.
     int CopyFrom(const CFigure* src) override;
+    // A copy keeping the id (an undo copy) keeps the generated parameters'
+    // ids too.
+    CFigure* Clone(BOOL keepId) override;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
     // A door is never dropped as empty: its members come from its record.
     BOOL IsEmpty() override { return FALSE; }

@@ -114,8 +114,16 @@ int CWindow1::CopyFrom(const CFigure* src)
     m_BarsRef = w->m_BarsRef;
     m_HasBars = w->m_HasBars;
     m_Revision = w->m_Revision;
-    m_DerivedParams = w->m_DerivedParams;
     return 0;
+}
+
+CFigure* CWindow1::Clone(BOOL keepId)
+{
+    CFigure* copy = CGroup::Clone(keepId);
+    // An undo copy (it keeps the id) finds the parameters its members use;
+    // a new window makes its own.
+    if (auto* w = dynamic_cast<CWindow1*>(copy); w && keepId) w->m_DerivedParams = m_DerivedParams;
+    return copy;
 }
 
 void CWindow1::DrawName(CWnd* window)

@@ -74,6 +74,9 @@ public:
     // ---- Figure and group interface -------------------------------------------
     void Serialize(CArchive& ar) override;
     int CopyFrom(const CFigure* src) override;
+    // A copy keeping the id (an undo copy) keeps the generated parameters'
+    // ids too.
+    CFigure* Clone(BOOL keepId) override;
     void DrawName(CWnd* window) override;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
     CGroup* CreateNew() override;

@@ -113,6 +113,47 @@ TEST_F(DoorTest, RecordVersionsTwoOneAndZeroMatchHandMadeBytes)
     }
 }
 
+// An undo copy (it keeps the id) stands for the same door or window and
+// finds the parameters its builds generated; a new copy or a copy of the
+// fields makes its own at its first build, so that its sizes never drive
+// the original's members.
+TEST_F(DoorTest, OnlyACopyKeepingTheIdKeepsTheGeneratedParameters)
+{
+    const std::vector<DWORD> ids = {21, 22, 23};
+    struct Case {
+        const char* name;
+        int how;  // 0 Clone keeping the id, 1 Clone with a new id, 2 CopyFrom
+        std::vector<DWORD> kept;
+    };
+    const Case cases[] = {
+        {"undo copy", 0, ids},
+        {"new copy", 1, {}},
+        {"fields copied", 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto copyOf = [&](auto& source) -> std::unique_ptr<CFigure> {
+            if (c.how == 2) {
+                auto fresh = std::unique_ptr<CFigure>(source.CreateNew());
+                EXPECT_EQ(fresh->CopyFrom(&source), 0);
+                return fresh;
+            }
+            return std::unique_ptr<CFigure>(source.Clone(c.how == 0 ? TRUE : FALSE));
+        };
+        auto* door = NewDoor();
+        door->m_DerivedParams = ids;
+        auto doorCopy = copyOf(*door);
+        ASSERT_NE(dynamic_cast<CDoor*>(doorCopy.get()), nullptr);
+        EXPECT_EQ(static_cast<CDoor*>(doorCopy.get())->m_DerivedParams, c.kept);
+        auto* window = new CWindow1;
+        ASSERT_EQ(doc.AddFigure(window, 0), 0);
+        window->m_DerivedParams = ids;
+        auto windowCopy = copyOf(*window);
+        ASSERT_NE(dynamic_cast<CWindow1*>(windowCopy.get()), nullptr);
+        EXPECT_EQ(static_cast<CWindow1*>(windowCopy.get())->m_DerivedParams, c.kept);
+    }
+}
+
 TEST_F(DoorTest, CopyTakesTypeAndFlagsAndRefusesOtherGroups)
 {
     CDoor a, b;

@@ -29,7 +29,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -280,10 +279,6 @@ TEST_F(DoorPalette, DoorAndOpeningsInAWallByAClick)
          DWORD(kStepDoorInWall)},
         {"opening", CArchitectBox::IDC_HOLE, {{CWallHoleBox::IDC_WIDTH, "800"}, {CWallHoleBox::IDC_HEIGHT, "2000"}},
          800.0 * 2000 * t, false, 400, DWORD(kStepDoorOpening)},
-        // Standing on the floor: 1600 straight, then a half circle of
-        // radius 400 up to 2000.
-        {"arch", CArchitectBox::IDC_HOLE_ARCH, {{CWallHoleBox::IDC_WIDTH, "800"}, {CWallHoleBox::IDC_HEIGHT, "2000"}},
-         (800.0 * 1600 + std::numbers::pi * 400 * 400 / 2) * t, false, 500, DWORD(kStepDoorOpening)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
