@@ -6,6 +6,7 @@
 #include "curves/pointlist/line.h"
 #include "document/paramfunc.h"
 #include "document/part.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "geometry/plane.h"
 #include "geometry/systemcoord.h"
@@ -17,7 +18,9 @@
 #include "solids/profile_construction.h"
 #include "solids/solid.h"
 
+#include <memory>
 #include <numbers>
+#include <set>
 
 IMPLEMENT_SERIAL(CDoor, CGroup, VERSIONABLE_SCHEMA | 1)
 
@@ -111,11 +114,14 @@ void CDoor::Serialize(CArchive& ar)
     CGroup::Serialize(ar);
     if (ar.IsStoring()) {
         ar << kVersion << m_DoorType << m_HasGlass << m_Door_H << m_Door_W << m_Thickness << m_OptionWord;
+        SerializeDerivedParams(ar, m_DerivedParams);
         return;
     }
     DWORD version = 0;
     ar >> version >> m_DoorType >> m_HasGlass >> m_Door_H >> m_Door_W >> m_Thickness;
     if (version != 0) ar >> m_OptionWord;
+    m_DerivedParams.clear();
+    if (version >= 2) SerializeDerivedParams(ar, m_DerivedParams);
 }
 
 int CDoor::CopyFrom(const CFigure* src)
@@ -131,6 +137,16 @@ int CDoor::CopyFrom(const CFigure* src)
     m_HasGlass = door->m_HasGlass;
     m_OptionWord = door->m_OptionWord;
     return 0;
+}
+
+CFigure* CDoor::Clone(BOOL keepId)
+{
+    CFigure* copy = CGroup::Clone(keepId);
+    // A copy that stands for this door (an undo copy keeps its id) finds the
+    // parameters its members use; a new door makes its own at its first
+    // build, so that its sizes never drive this door's members.
+    if (auto* door = dynamic_cast<CDoor*>(copy); door && keepId) door->m_DerivedParams = m_DerivedParams;
+    return copy;
 }
 
 int CDoor::GetPoint(const CSelectPrim*, CPoint3d& out)
@@ -154,10 +170,84 @@ CParamDataDoor* CDoor::GetRecord()
 
 int CDoor::EditParams()
 {
+    bool applied = false;
+    return RunEdit(applied);
+}
+
+namespace {
+
+// Every figure of the document's own list and of its parts.
+std::set<CFigure*> AllFigures(CVexoDoc* doc)
+{
+    std::set<CFigure*> all;
+    for (int i = 0; i < doc->GetNumFigure(1); ++i)
+        if (CFigure* f = doc->FigureAt(i)) all.insert(f);
+    for (int p = 0; p < doc->GetNumPart(0); ++p)
+        if (CPart* part = doc->GetPartByIndex(p))
+            for (int i = 0; i < part->GetNumFigure(1); ++i)
+                if (CFigure* f = part->FigureAt(i)) all.insert(f);
+    return all;
+}
+
+}  // namespace
+
+void CDoor::EditProperties()
+{
+    CParamDataDoor* rec = GetRecord();
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    if (!rec || rec->m_OpeningOnly || !doc) return;
+    // What the edit can change, kept as it stands: the parameters of the
+    // door's table, every figure a rebuild may touch (the lining's sketches
+    // lie outside the door), and the group the door is rebuilt in with all
+    // its members (the wall for a door in a wall: its solid's step holds
+    // the record the dialog edits).
+    CSmartWall* wall = rec->m_DoorFlag ? nullptr : FindWall(rec);
+    CGroup* top = wall ? static_cast<CGroup*>(wall) : this;
+    const CPartID table = wall && wall->GetSolid() ? wall->GetSolid()->m_PartID : m_PartID;
+    CParamsRecord params = RecordParams(doc, table);
+    // The group's copy brings its members back with it; a copy of a member
+    // of its own would come back beside them (the rebuild gives the door
+    // new members, so there is no old one for it to replace).
+    std::set<const CFigure*> inTop;
+    const int limit = doc->GetNumFigure(0) + 1;
+    auto collect = [&](const auto& self, CGroup* g, int depth) -> void {
+        if (!g || depth > limit) return;
+        for (int i = 0; i < g->GetNumElements(); ++i) {
+            CFigure* m = g->GetElement(i);
+            if (!m || !inTop.insert(m).second) continue;
+            self(self, DynamicDowncast<CGroup>(m), depth + 1);
+        }
+    };
+    collect(collect, top, 0);
+    std::vector<std::unique_ptr<CFigure>> copies;
+    for (int i = 0; i < doc->GetNumFigure(0); ++i) {
+        CFigure* f = doc->Get_Figure_by_index(i);
+        if (!f || DynamicDowncast<CGroup>(f) || inTop.count(f)) continue;
+        if (CFigure* copy = f->Clone(TRUE)) copies.emplace_back(copy);
+    }
+    if (CFigure* copy = top->Clone(TRUE)) copies.emplace_back(copy);
+    const std::set<CFigure*> before = AllFigures(doc);
+    bool applied = false;
+    RunEdit(applied);
+    if (!applied) return;  // Cancel: the copies go, nothing to undo
+    doc->BeginUndoGroup();
+    for (CFigure* f : AllFigures(doc))
+        if (!before.count(f)) doc->UndoCollectAdded(f);
+    for (auto& copy : copies) doc->UndoCollectChanged(copy.release());
+    doc->GetUndo()->UndoCollectParams(std::move(params));
+    doc->EndUndoGroup();
+    doc->SetModifiedFlag(true);
+    doc->RedrawActiveView();
+}
+
+int CDoor::RunEdit(bool& applied)
+{
+    applied = false;
     CParamDataDoor* rec = GetRecord();
     if (!rec || !g_DoorDialog || rec->m_OpeningOnly) return 0;
     if (rec->m_DoorFlag) {
         if (!g_DoorDialog(*rec, this)) return 0;
+        applied = true;
         return Create(rec, nullptr, true);
     }
     // A door in a wall is edited on the wall's step, which cuts the opening
@@ -172,6 +262,7 @@ int CDoor::EditParams()
                                                                 : nullptr;
         if (!wallRec || !m_pDoc || m_pDoc->GetFigureOfPrim(&wallRec->m_DoorFigure) != this) continue;
         if (!g_DoorDialog(*wallRec, solid)) return 0;
+        applied = true;
         // Type, sides and options change no parameter: the whole history
         // runs again.
         return solid->Rebuild(1);

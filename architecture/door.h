@@ -38,7 +38,7 @@ class CVexoDoc;
 class CDoor : public CGroup {
     DECLARE_SERIAL(CDoor)
 public:
-    static constexpr DWORD kVersion = 1;
+    static constexpr DWORD kVersion = 2;
     // Door types (the record's m_DoorType).
     enum Type : int {
         kWooden = 0,
@@ -57,11 +57,16 @@ public:
     ~CDoor() override;
 
     // The group part, then version, type, glass flag, height, width,
-    // thickness and (version 1 on) the option word.
+    // thickness, (version 1 on) the option word and (version 2 on) the ids
+    // of the parameters the builds generated, so that the first rebuild
+    // after loading updates them instead of adding new ones.
     void Serialize(CArchive& ar) override;
     // The group part, type, glass flag and option word; the sizes come back
     // with the next build. Not a door: "Bad src to Copy!" and 1.
     int CopyFrom(const CFigure* src) override;
+    // A copy keeping the id (an undo copy) keeps the generated parameters'
+    // ids too.
+    CFigure* Clone(BOOL keepId) override;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
     // A door is never dropped as empty: its members come from its record.
     BOOL IsEmpty() override { return FALSE; }
@@ -69,6 +74,10 @@ public:
     // The door dialog on the record of the door's first step, then a
     // rebuild; 0 when nothing was done or the rebuild succeeded.
     int EditParams() override;
+    // The door dialog on a double click (on the door or any member of it),
+    // the door built again from it; one undo step takes the edit back.
+    void EditProperties() override;
+    bool EditsForMembers() const override { return true; }
     void DrawName(CWnd* view) override;
     // The door's own history (its "Door" step), not its members'.
     int AddParamFunction(CObject* step) override { return CFigure::AddParamFunction(step); }
@@ -180,8 +189,14 @@ public:
     CPoint3d m_BasePoint;
     CPoint3d m_AxisDir{1.0, 0.0, 0.0};
     CSelectPrim m_SwingAxis;
+    // The ids of the parameters the type-7 builds generated (sash, impost
+    // and pane sizes), in the order a build makes them; stored with the
+    // door.
+    std::vector<DWORD> m_DerivedParams;
 
 private:
+    // EditParams, telling whether the dialog's OK applied anything.
+    int RunEdit(bool& applied);
     CFigure* AddGenerated(CFigure* figure);
     CParametr* FindParam(DWORD id);
     CVexoDoc* Doc();
@@ -190,7 +205,6 @@ private:
     // by the build under way.
     CParametr* DerivedParam(const char* expression);
     CSolid* NewMember(CGroup* group, const char* name);
-    std::vector<DWORD> m_DerivedParams;
     size_t m_NextDerived = 0;
     // The lining of the last build, taken out of the members while the
     // others are made again, and updated in place (with its sketches and

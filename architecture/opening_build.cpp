@@ -5,6 +5,7 @@
 #include "document/vexodoc.h"
 #include "history/parametr.h"
 #include "materials/material.h"
+#include "platform/archive.h"
 #include "platform/messages.h"
 
 namespace {
@@ -76,4 +77,23 @@ CParametr* ReuseDerivedParam(CVexoDoc* doc, CFigure* owner, std::vector<DWORD>& 
     if (at < ids.size()) ids[at] = p->m_Id;
     else ids.push_back(p->m_Id);
     return p;
+}
+
+void SerializeDerivedParams(CArchive& ar, std::vector<DWORD>& ids)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<DWORD>(ids.size());
+        for (DWORD id : ids) ar << id;
+        return;
+    }
+    DWORD n = 0;
+    ar >> n;
+    ids.clear();
+    // No room is taken ahead for the count: a damaged one runs into the end
+    // of the stream, which the archive reports, before it can ask for much.
+    for (DWORD i = 0; i < n; ++i) {
+        DWORD id = 0;
+        ar >> id;
+        ids.push_back(id);
+    }
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+class CArchive;
 class CFigure;
 class CParametr;
 class CMaterial;
@@ -30,5 +31,9 @@ CMaterial* ApplyNamedMaterial(CFigure* figure, const CMaterial* preset);
 // the next entry of ids (counted by next) has its expression updated, or,
 // when there is none or it is gone, a parameter with a generated name is
 // made and remembered there. Null without a document or when adding fails.
+// The ids of such parameters in a stored record: a count, then the ids
+// (DWORDs). Loading replaces the list.
+void SerializeDerivedParams(CArchive& ar, std::vector<DWORD>& ids);
+
 CParametr* ReuseDerivedParam(CVexoDoc* doc, CFigure* owner, std::vector<DWORD>& ids, size_t& next,
                              const char* expression);

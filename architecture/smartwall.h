@@ -324,6 +324,9 @@ struct WallOpeningHooks {
     // the wall is edited, and taken back (its dimension hidden) after.
     void (*addGrip)(CFigure* opening) = nullptr;
     void (*clearGrip)(CFigure* opening) = nullptr;
+    // The opening's marks in the wall's plan drawing: its outline through
+    // the wall and its distance dimension.
+    void (*drawInWall)(CFigure* opening, CView3d* view) = nullptr;
 };
 void SetWallOpeningHooks(const WallOpeningHooks& hooks);
 const WallOpeningHooks& GetWallOpeningHooks();

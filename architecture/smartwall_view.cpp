@@ -83,6 +83,10 @@ void CSmartWall::Draw3D(CView3d* view)
     if (m_Gener) m_Gener->Draw3D(view);
     for (CSmartLine* s : m_RightSpans) s->Draw3D(view);
     for (CSmartLine* s : m_LeftSpans) s->Draw3D(view);
+    if (const auto draw = GetWallOpeningHooks().drawInWall) {
+        for (CFigure* d : m_Doors) draw(d, view);
+        for (CFigure* w : m_Windows) draw(w, view);
+    }
 }
 
 void CSmartWall::DrawPlanOutline3D(CLine* outline)

@@ -224,6 +224,12 @@ void ClearOpeningGrip(CFigure* opening)
     else if (g_Previous.clearGrip) g_Previous.clearGrip(opening);
 }
 
+void DrawOpeningInWall(CFigure* opening, CView3d* view)
+{
+    if (auto* door = dynamic_cast<CDoor*>(opening)) door->DrawInWall(view);
+    else if (g_Previous.drawInWall) g_Previous.drawInWall(opening, view);
+}
+
 }  // namespace
 
 void InstallDoorOpeningSteps()
@@ -239,6 +245,7 @@ void InstallDoorOpeningSteps()
     hooks.isDoor = &IsDoorFigure;
     hooks.addGrip = &AddOpeningGrip;
     hooks.clearGrip = &ClearOpeningGrip;
+    hooks.drawInWall = &DrawOpeningInWall;
     SetWallOpeningHooks(hooks);
 }
 

@@ -88,12 +88,16 @@ void CWindow1::Serialize(CArchive& ar)
     CGroup::Serialize(ar);
     if (ar.IsStoring()) {
         ar << kVersion << m_Variant << m_SplitRatio << m_BarsRef << m_HasBars << m_Revision;
+        SerializeDerivedParams(ar, m_DerivedParams);
         return;
     }
     DWORD version = 0;
     ar >> version >> m_Variant >> m_SplitRatio >> m_BarsRef >> m_HasBars;
     m_Revision = 1;
     if (version != 0) ar >> m_Revision;
+    // Version 2 keeps the ids of the parameters the builds generated.
+    m_DerivedParams.clear();
+    if (version >= 2) SerializeDerivedParams(ar, m_DerivedParams);
 }
 
 int CWindow1::CopyFrom(const CFigure* src)
@@ -111,6 +115,15 @@ int CWindow1::CopyFrom(const CFigure* src)
     m_HasBars = w->m_HasBars;
     m_Revision = w->m_Revision;
     return 0;
+}
+
+CFigure* CWindow1::Clone(BOOL keepId)
+{
+    CFigure* copy = CGroup::Clone(keepId);
+    // An undo copy (it keeps the id) finds the parameters its members use;
+    // a new window makes its own.
+    if (auto* w = dynamic_cast<CWindow1*>(copy); w && keepId) w->m_DerivedParams = m_DerivedParams;
+    return copy;
 }
 
 void CWindow1::DrawName(CWnd* window)

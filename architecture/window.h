@@ -33,6 +33,7 @@ class CSmartLine;
 class CSmartWall;
 class CSolid;
 class CSystemCoord;
+class CView3d;
 
 // Where the record keeps the window's values (its value and count arrays).
 enum WindowValue : int {
@@ -51,7 +52,7 @@ enum WindowCount : int {
 class CWindow1 : public CGroup {
     DECLARE_SERIAL(CWindow1)
 public:
-    static constexpr DWORD kVersion = 1;
+    static constexpr DWORD kVersion = 2;
     // Profile sizes the layouts rely on: the frame profile's face width and
     // the impost profile's half width.
     static constexpr double kFrameFace = 48.0;
@@ -73,6 +74,9 @@ public:
     // ---- Figure and group interface -------------------------------------------
     void Serialize(CArchive& ar) override;
     int CopyFrom(const CFigure* src) override;
+    // A copy keeping the id (an undo copy) keeps the generated parameters'
+    // ids too.
+    CFigure* Clone(BOOL keepId) override;
     void DrawName(CWnd* window) override;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
     CGroup* CreateNew() override;
@@ -135,6 +139,9 @@ public:
     void MoveAlongWall(const CPoint3d& direction, double distance);
     static bool OnWindowGripMoved(const CSelectPrim* ref, const CPoint3d& direction, double distance);
     void AddGrip();
+    // The window's marks in its wall's plan drawing: the opening outline
+    // and the distance dimension's lines.
+    void DrawInWall(CView3d* view);
     void SetGripShown() { m_ShowDimensions = 1; }
     void ClearGripShown() { m_ShowDimensions = 0; }
 

@@ -193,6 +193,13 @@ bool CWindow1::UpdateDistanceDimension()
     return true;
 }
 
+void CWindow1::DrawInWall(CView3d* view)
+{
+    if (m_OpeningOutline) m_OpeningOutline->Draw3D(view);
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    if (m_DistDimension && doc) m_DistDimension->DrawLines3D(view, m_Color, doc, m_PartID);
+}
+
 CLine* CWindow1::GetOpeningOutline()
 {
     if (!m_OpeningOutline) PlaceInWall();
@@ -293,6 +300,12 @@ void ClearOpeningGrip(CFigure* opening)
     else if (g_Before.clearGrip) g_Before.clearGrip(opening);
 }
 
+void DrawOpeningInWall(CFigure* opening, CView3d* view)
+{
+    if (auto* w = dynamic_cast<CWindow1*>(opening)) w->DrawInWall(view);
+    else if (g_Before.drawInWall) g_Before.drawInWall(opening, view);
+}
+
 }  // namespace
 
 void InstallWindowWallHooks()
@@ -305,5 +318,6 @@ void InstallWindowWallHooks()
     hooks.openingOutline = &OutlineOfOpening;
     hooks.addGrip = &AddOpeningGrip;
     hooks.clearGrip = &ClearOpeningGrip;
+    hooks.drawInWall = &DrawOpeningInWall;
     SetWallOpeningHooks(hooks);
 }

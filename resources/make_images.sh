@@ -403,3 +403,29 @@ preview 609 -draw 'rectangle 42,10 82,75' "${P[@]}" -draw 'rectangle 46,14 78,71
 preview 611 -draw 'rectangle 27,10 97,75' "${P[@]}" -draw 'rectangle 31,14 93,40' -draw 'rectangle 31,45 93,71' -stroke '#a03020' -draw 'polyline 31,71 62,45 93,71'
 preview 612 -draw 'path "M 37,80 L 37,30 A 25,25 0 0 1 87,30 L 87,80 Z"' "${P[@]}" -draw 'path "M 41,76 L 41,30 A 21,21 0 0 1 83,30 L 83,76 Z"'
 preview 628 -draw 'path "M 37,80 L 37,30 A 25,25 0 0 1 87,30 L 87,80 Z"' "${P[@]}" -draw 'path "M 41,26 A 21,21 0 0 1 83,26 Z"' -draw 'rectangle 41,34 83,76'
+# The door types shown by the door dialog, one picture per type: the leaf
+# in wood, its raised panels, the glass (with bars where the type has them)
+# and the knob; the PVC door in white with its impost and bar handle.
+door() {  # id, then -draw primitives over the leaf
+    local id=$1; shift
+    convert -size 125x85 xc:white -fill '#c8a070' -stroke '#6a4a2a' -strokewidth 1.5 -draw 'rectangle 40,3 85,82' "$@" \
+        -fill '#505860' -stroke none -draw 'circle 80,45 82,45' "images/$id.png"
+}
+PANEL=(-fill '#b58a58' -stroke '#6a4a2a' -strokewidth 1)
+GL=(-fill '#cfe3f5' -stroke '#2b5d9b' -strokewidth 1)
+BARS=(-stroke '#6a4a2a' -strokewidth 1.5)
+lower=(-draw 'rectangle 50,56 75,76' -draw 'rectangle 53,59 72,73')
+door 620 "${PANEL[@]}" -draw 'rectangle 50,10 75,46' -draw 'rectangle 53,13 72,43' "${lower[@]}"
+door 621 "${GL[@]}" -draw 'rectangle 50,10 75,76'
+door 622 "${GL[@]}" -draw 'rectangle 50,10 75,76' "${BARS[@]}" -draw 'line 50,32 75,32' -draw 'line 50,54 75,54' -draw 'line 62.5,10 62.5,76'
+door 623 "${PANEL[@]}" "${lower[@]}" "${GL[@]}" -draw 'rectangle 50,10 75,50'
+door 624 "${PANEL[@]}" "${lower[@]}" "${GL[@]}" -draw 'rectangle 50,10 75,50' "${BARS[@]}" -draw 'line 50,23 75,23' -draw 'line 50,37 75,37' -draw 'line 62.5,10 62.5,50'
+arch='path "M 50,50 L 50,24 A 12.5,12.5 0 0 1 75,24 L 75,50 Z"'
+door 625 "${PANEL[@]}" "${lower[@]}" "${GL[@]}" -draw "$arch"
+door 626 "${PANEL[@]}" "${lower[@]}" "${GL[@]}" -draw "$arch" "${BARS[@]}" -draw 'line 50,30 75,30' -draw 'line 50,40 75,40' -draw 'line 62.5,11.5 62.5,50'
+# The PVC door: frame, sash, two panes over and under the impost, and the
+# bar handle.
+convert -size 125x85 xc:white -fill '#f4f4f4' -stroke '#505860' -strokewidth 1.5 -draw 'rectangle 38,2 87,83' \
+    -draw 'rectangle 43,6 82,79' -fill '#e8e8e8' -draw 'rectangle 43,46 82,51' \
+    -fill '#cfe3f5' -stroke '#2b5d9b' -strokewidth 1 -draw 'rectangle 48,11 77,43' -draw 'rectangle 48,54 77,74' \
+    -fill '#9aa3ad' -stroke '#444' -draw 'roundrectangle 78,30 81,62 1,1' images/805.png

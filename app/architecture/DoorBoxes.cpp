@@ -48,7 +48,23 @@ bool CDoorBox::OnInitDialog()
                     "Стекляная  3", "Стекляная  3 c плосками", "Euro1"});
     fill(IDC_HANDLE_KIND, {"Круглая", " Тип2", " Тип3", "Тип4"});
     fill(IDC_MATERIAL, {"Белый", "Бук", "Ольха", "Дуб", "Красное дерево"});
-    return CDialog::OnInitDialog();
+    const bool result = CDialog::OnInitDialog();
+    ShowTypePicture();
+    return result;
+}
+
+void CDoorBox::OnControlChange(UINT id)
+{
+    if (id != IDC_TYPE) return;
+    if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_TYPE))) m_Type = combo->GetCurSel();
+    ShowTypePicture();
+}
+
+void CDoorBox::ShowTypePicture()
+{
+    for (int i = 0; i < CDoor::kTypeCount; ++i)
+        if (CWnd* w = GetDlgItem(IDC_PICTURE_FIRST + static_cast<UINT>(i)))
+            w->ShowWindow(i == m_Type ? SW_SHOW : SW_HIDE);
 }
 
 void CDoorBox::ReadSizes(CParamDataDoor* rec, CFigure* figure)

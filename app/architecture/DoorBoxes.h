@@ -30,10 +30,16 @@ public:
     static constexpr UINT IDC_DOUBLE = 1844;
     static constexpr UINT IDC_FRAME = 1899;
     static constexpr UINT IDC_MATERIAL = 1505;
+    // The pictures of the door types, one per type, only the chosen one
+    // shown.
+    static constexpr UINT IDC_PICTURE_FIRST = 1970;
+    static constexpr UINT kTypePictures[8] = {620, 621, 622, 623, 624, 625, 626, 805};
 
     explicit CDoorBox(CWnd* parent = nullptr);
     void DoDataExchange(CDataExchange* dx) override;
     bool OnInitDialog() override;
+    // A new type in the list shows its picture at once.
+    void OnControlChange(UINT id) override;
 
     // The fields from the record and the parameters it names in the
     // figure's part: names and expressions of width and height (a missing
@@ -64,6 +70,8 @@ public:
     int m_Material = 0;
 
 private:
+    // Shows the picture of m_Type; a type outside the list shows none.
+    void ShowTypePicture();
     void ReadSizes(CParamDataDoor* rec, CFigure* figure);
     // The distance text as it was shown (the parameter's value); OK with the
     // same text leaves the parameter alone.

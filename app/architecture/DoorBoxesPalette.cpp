@@ -150,6 +150,17 @@ CSmartWall* WallOfSolid(CVexoDoc* doc, CSolid* solid)
     return nullptr;
 }
 
+// Opens the undo group of a change to the picked wall: the wall solid
+// (whose history gets the opening's step) and the wall itself (whose
+// members get the door) are both kept as they were, so that one undo takes
+// the door, its step and the wall's reference to it away together.
+void BeginWallChange(CVexoDoc* doc, const Placement& p)
+{
+    doc->BeginUndoGroup();
+    doc->UndoCollectChanged(p.solid->Clone(TRUE));
+    doc->UndoCollectChanged(p.wall->Clone(TRUE));
+}
+
 bool g_DoorTurned = false;
 bool g_OpeningTurned = false;
 int g_OpeningKind = 0;
@@ -234,8 +245,7 @@ void WorkArchitectDoorInWall(int flag, CVexoDoc* doc, void* view)
     }
     box.WriteParam(rec.get(), p.solid);
     rec->m_AxisSegment = SegmentRef(p.wall, p.link);
-    doc->BeginUndoGroup();
-    doc->UndoCollectChanged(p.solid->Clone(TRUE));
+    BeginWallChange(doc, p);
     if (InsertDoorInWall(p.solid, rec.release(), 0) != 0) {
         // A failed door leaves no cut behind.
         p.solid->Rebuild(1);
@@ -302,8 +312,7 @@ void WorkArchitectOpening(int flag, CVexoDoc* doc, void* view)
     CParamDataWall* wallData = WallRecordOfSolid(p.solid);
     if (!wallData || !width || !height) return;
     const CSelectPrim segment = SegmentRef(p.wall, p.link);
-    doc->BeginUndoGroup();
-    doc->UndoCollectChanged(p.solid->Clone(TRUE));
+    BeginWallChange(doc, p);
     if (CutDoorOpening(p.solid, p.wall, &segment, dist, level, nullptr, wallData, width, height, g_OpeningKind, 0) != 0)
         p.solid->Rebuild(1);
     doc->EndUndoGroup();

@@ -58,7 +58,7 @@ protected:
 
 // ---- The record -------------------------------------------------------------------------------------------
 
-TEST_F(DoorTest, RecordVersionsOneAndZeroMatchHandMadeBytes)
+TEST_F(DoorTest, RecordVersionsTwoOneAndZeroMatchHandMadeBytes)
 {
     CDoor door;
     door.m_ID = 9;
@@ -68,16 +68,22 @@ TEST_F(DoorTest, RecordVersionsOneAndZeroMatchHandMadeBytes)
     door.m_Door_W = 860.0;
     door.m_Thickness = 60.0;
     door.m_OptionWord = 5;
+    door.m_DerivedParams = {12, 13, 0x0A0B0C0D};
     // The group part goes by its own rule (it has fixtures of its own).
     const Bytes head = fixtures::Store([&](CArchive& ar) {
         ar.WriteClass(RUNTIME_CLASS(CDoor));
         ar.MapObject(&door);
         door.CGroup::Serialize(ar);
     });
+    // Version 2 adds the ids of the parameters the builds generated: a
+    // count, then the ids.
+    Writer v2;
+    v2.append(head).dw(2).w(3).w(1).d(1890.0).d(860.0).d(60.0).dw(5).dw(3).dw(12).dw(13).dw(0x0A0B0C0D);
+    const Bytes stored = fixtures::Store([&](CArchive& ar) { ar.WriteObject(&door); });
+    ASSERT_EQ(stored, v2.bytes());
+
     Writer v1;
     v1.append(head).dw(1).w(3).w(1).d(1890.0).d(860.0).d(60.0).dw(5);
-    const Bytes stored = fixtures::Store([&](CArchive& ar) { ar.WriteObject(&door); });
-    ASSERT_EQ(stored, v1.bytes());
 
     Writer v0;
     v0.append(head).dw(0).w(3).w(1).d(1890.0).d(860.0).d(60.0);
@@ -85,10 +91,12 @@ TEST_F(DoorTest, RecordVersionsOneAndZeroMatchHandMadeBytes)
         const char* name;
         Bytes bytes;
         DWORD option;
+        std::vector<DWORD> derived;
     };
     const Case cases[] = {
-        {"version 1", v1.bytes(), 5},
-        {"version 0 keeps the default option word", v0.bytes(), 1},
+        {"version 2", v2.bytes(), 5, {12, 13, 0x0A0B0C0D}},
+        {"version 1", v1.bytes(), 5, {}},
+        {"version 0 keeps the default option word", v0.bytes(), 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,6 +109,48 @@ TEST_F(DoorTest, RecordVersionsOneAndZeroMatchHandMadeBytes)
         EXPECT_DOUBLE_EQ(back->m_Door_W, 860.0);
         EXPECT_DOUBLE_EQ(back->m_Thickness, 60.0);
         EXPECT_EQ(back->m_OptionWord, c.option);
+        EXPECT_EQ(back->m_DerivedParams, c.derived);
+    }
+}
+
+// An undo copy (it keeps the id) stands for the same door or window and
+// finds the parameters its builds generated; a new copy or a copy of the
+// fields makes its own at its first build, so that its sizes never drive
+// the original's members.
+TEST_F(DoorTest, OnlyACopyKeepingTheIdKeepsTheGeneratedParameters)
+{
+    const std::vector<DWORD> ids = {21, 22, 23};
+    struct Case {
+        const char* name;
+        int how;  // 0 Clone keeping the id, 1 Clone with a new id, 2 CopyFrom
+        std::vector<DWORD> kept;
+    };
+    const Case cases[] = {
+        {"undo copy", 0, ids},
+        {"new copy", 1, {}},
+        {"fields copied", 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto copyOf = [&](auto& source) -> std::unique_ptr<CFigure> {
+            if (c.how == 2) {
+                auto fresh = std::unique_ptr<CFigure>(source.CreateNew());
+                EXPECT_EQ(fresh->CopyFrom(&source), 0);
+                return fresh;
+            }
+            return std::unique_ptr<CFigure>(source.Clone(c.how == 0 ? TRUE : FALSE));
+        };
+        auto* door = NewDoor();
+        door->m_DerivedParams = ids;
+        auto doorCopy = copyOf(*door);
+        ASSERT_NE(dynamic_cast<CDoor*>(doorCopy.get()), nullptr);
+        EXPECT_EQ(static_cast<CDoor*>(doorCopy.get())->m_DerivedParams, c.kept);
+        auto* window = new CWindow1;
+        ASSERT_EQ(doc.AddFigure(window, 0), 0);
+        window->m_DerivedParams = ids;
+        auto windowCopy = copyOf(*window);
+        ASSERT_NE(dynamic_cast<CWindow1*>(windowCopy.get()), nullptr);
+        EXPECT_EQ(static_cast<CWindow1*>(windowCopy.get())->m_DerivedParams, c.kept);
     }
 }
 
@@ -801,4 +851,194 @@ TEST_F(DoorInWall, RebuildsOfAPvcDoorBesideAWindowAddNothing)
     const CBoundBox frame = Box(door->GetElement(1));
     EXPECT_NEAR(frame.XMin, 800.0, 1e-6);
     EXPECT_NEAR(frame.ZMax, 2095.0, 1e-6);
+}
+
+// The parameters a build generates (the PVC door's sash, impost and pane
+// sizes, the window's impost, pane and casement sizes) are found again
+// after saving and opening: rebuilding the opened walls updates them
+// instead of adding a new set each.
+TEST_F(DoorInWall, RebuildsAfterOpeningTheFileAddNoParameters)
+{
+    CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 400);
+    Regenerate();
+    CSolid* s = w->GetSolid();
+    ASSERT_NE(Insert(w, 800, 900, 2000, 7, true), nullptr);
+    CParamDataWindow winRec(w, w->GetThickness(), doc.AddParam("WW", "950", s, 0)->m_Id,
+                            doc.AddParam("HW", "1200", s, 0)->m_Id, 1);
+    winRec.m_IdDist = doc.AddParamAutoName("3000", s)->m_Id;
+    winRec.m_AxisSegment.SetFigure(static_cast<const CFigure*>(w));
+    winRec.m_AxisSegment.SubIndex = w->m_Gener->GetLink(0, 0)->m_id;
+    ASSERT_EQ(InsertWindowInWall(s, &winRec, 0), 0);
+    const std::string path = PathOf("openings.vxo");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+
+    CVexoDoc back;
+    MakeActive(&back);
+    ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+    CArray<CFloor*> all;
+    back.GetFloors(all);
+    std::vector<CFloor*> floors;
+    for (INT_PTR i = 0; i < all.GetSize(); ++i)
+        if (!CSmartWall::WallsOf(all[i]).empty()) floors.push_back(all[i]);
+    ASSERT_EQ(floors.size(), 1u);
+    const auto walls = CSmartWall::WallsOf(floors[0]);
+    ASSERT_EQ(walls.size(), 1u);
+    CSolid* solid = walls[0]->GetSolid();
+    ASSERT_NE(solid, nullptr);
+    auto params = [&] { return back.GetNumParam(nullptr) + back.GetNumParam(solid); };
+    auto figures = [&] { return floors[0]->GetNumFigure(1) + back.GetNumFigure(1); };
+    const int paramCount = params(), figureCount = figures();
+    const double volume = Volume(*solid);
+    for (int i = 0; i < 3; ++i) {
+        walls[0]->m_NeedsRebuild = 1;
+        CSmartWall::RegenerateWalls(floors[0]);
+        ASSERT_EQ(CSmartWall::RebuildMarkedWalls(floors[0]), 0);
+        solid = walls[0]->GetSolid();
+        EXPECT_EQ(params(), paramCount) << "rebuild " << i;
+        EXPECT_EQ(figures(), figureCount) << "rebuild " << i;
+    }
+    EXPECT_NEAR(Volume(*solid), volume, volume * 1e-6);
+    // The opened doors and windows still know their generated parameters.
+    walls[0]->CollectDoors();
+    walls[0]->CollectWindows();
+    ASSERT_EQ(walls[0]->m_Doors.size(), 1u);
+    ASSERT_EQ(walls[0]->m_Windows.size(), 1u);
+    EXPECT_FALSE(static_cast<CDoor*>(walls[0]->m_Doors[0])->m_DerivedParams.empty());
+    EXPECT_FALSE(static_cast<CWindow1*>(walls[0]->m_Windows[0])->m_DerivedParams.empty());
+    MakeActive(&doc);
+}
+
+// The PVC door's depth in the wall, from its two profiles: the frame's
+// section runs 60 deep from its face (profile y 0 to -60), the sash's from
+// 17.6 in front of that face to 42.4 behind it (profile y 17.6 to -42.4),
+// the two mapped alike. So the sash's body stands in the frame's rebate,
+// 17.6 short of the frame's back, and its lip lies 17.6 proud of the
+// frame's face. The frame's face is the middle of the wall whatever side
+// the axis runs on; a turned door ("Развернуть") has it all mirrored.
+TEST_F(DoorInWall, ThePvcSashStandsInItsFramesDepth)
+{
+    struct Case {
+        const char* name;
+        int side;     // axis side of the wall
+        int flip;
+        double y;     // of the axis
+        double middle;  // of the wall, across it
+    };
+    const Case cases[] = {
+        {"axis in the middle", 2, 0, 0.0, 0.0},
+        {"axis in the middle, turned", 2, 1, 1000.0, 1000.0},
+        {"axis on the right face", 0, 0, 2000.0, 2200.0},
+        {"axis on the left face, turned", 1, 1, 4000.0, 3800.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSmartWall* w = Draw({P(0, c.y), P(5000, c.y)}, 400, 2700, c.side);
+        Regenerate();
+        CSolid* s = w->GetSolid();
+        auto* rec = new CParamDataDoor;
+        rec->m_AxisSegment.SetFigure(static_cast<const CFigure*>(w));
+        rec->m_AxisSegment.SubIndex = w->m_Gener->GetLink(0, 0)->m_id;
+        rec->m_Wall = CSelectPrim(static_cast<const CFigure*>(w));
+        rec->m_IdWidth = doc.AddParamAutoName("900", s)->m_Id;
+        rec->m_IdHeight = doc.AddParamAutoName("2000", s)->m_Id;
+        rec->m_IdDist = doc.AddParamAutoName("800", s)->m_Id;
+        rec->m_DoorType = CDoor::kEuro;
+        rec->m_WithFrame = 1;
+        rec->m_Flip = static_cast<DWORD>(c.flip);
+        ASSERT_EQ(InsertDoorInWall(s, rec, 0), 0);
+        auto* door = dynamic_cast<CDoor*>(doc.GetFigureOfPrim(&rec->m_DoorFigure));
+        ASSERT_NE(door, nullptr);
+        ASSERT_EQ(door->GetNumElements(), 2);
+        const CBoundBox wall = Box(s);
+        EXPECT_NEAR((wall.YMin + wall.YMax) / 2, c.middle, 1e-6);
+        auto* group = dynamic_cast<CGroup*>(door->GetElement(0));
+        ASSERT_NE(group, nullptr);
+        ASSERT_GT(group->GetNumElements(), 0);
+        const CBoundBox frame = Box(door->GetElement(1)), sash = Box(group->GetElement(0));
+        const double k = c.flip ? -1.0 : 1.0;  // the way the frame runs from its face
+        EXPECT_NEAR(std::min(frame.YMin, frame.YMax), std::min(c.middle, c.middle + 60 * k), 1e-6);
+        EXPECT_NEAR(std::max(frame.YMin, frame.YMax), std::max(c.middle, c.middle + 60 * k), 1e-6);
+        // The lip's outer corner is rounded (radius 2): its box comes from
+        // the arc's chords, within hundredths.
+        EXPECT_NEAR(sash.YMin, std::min(c.middle - 17.6 * k, c.middle + 42.4 * k), 0.01);
+        EXPECT_NEAR(sash.YMax, std::max(c.middle - 17.6 * k, c.middle + 42.4 * k), 0.01);
+        // Along the wall and up, 40 in from the jambs and the head.
+        EXPECT_NEAR(frame.XMin, 800.0, 1e-6);
+        EXPECT_NEAR(frame.XMax, 1700.0, 1e-6);
+        EXPECT_NEAR(sash.XMin, 840.0, 1e-6);
+        EXPECT_NEAR(sash.XMax, 1660.0, 1e-6);
+        EXPECT_NEAR(sash.ZMax, 95.0 + 1960.0, 1e-6);
+    }
+}
+
+// A PVC door in a wall, saved and opened again, follows each of its driving
+// parameters (width, height, distance) when it is changed in the opened
+// file; the rebuilds add no parameter and no figure.
+TEST_F(DoorInWall, AnOpenedPvcDoorFollowsEachDrivingParameter)
+{
+    CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 400);
+    Regenerate();
+    CParamDataDoor* step = nullptr;
+    ASSERT_NE(Insert(w, 800, 900, 2000, CDoor::kEuro, true, &step), nullptr);
+    const DWORD ids[3] = {step->m_IdWidth, step->m_IdHeight, step->m_IdDist};
+    const std::string path = PathOf("pvc.vxo");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+
+    enum Driver { kWidth, kHeight, kDist };
+    struct Case {
+        const char* name;
+        Driver driver;
+        const char* expression;
+        double x0, x1, top;  // the frame: along the wall, and its head
+    };
+    const Case cases[] = {
+        {"width", kWidth, "1000", 800, 1800, 2095},
+        {"height", kHeight, "2100", 800, 1700, 2195},
+        {"distance", kDist, "1500", 1500, 2400, 2095},
+        {"nothing changed", kWidth, "900", 800, 1700, 2095},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVexoDoc back;
+        MakeActive(&back);
+        ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+        CArray<CFloor*> all;
+        back.GetFloors(all);
+        CSmartWall* wall = nullptr;
+        CFloor* floor = nullptr;
+        for (INT_PTR i = 0; i < all.GetSize(); ++i)
+            if (const auto walls = CSmartWall::WallsOf(all[i]); walls.size() == 1) {
+                wall = walls[0];
+                floor = all[i];
+            }
+        ASSERT_NE(wall, nullptr);
+        CSolid* s = wall->GetSolid();
+        ASSERT_NE(s, nullptr);
+        const int params = back.GetNumParam(nullptr) + back.GetNumParam(s);
+        const int figures = floor->GetNumFigure(1) + back.GetNumFigure(1);
+        CParametr* p = back.GetParamById(s->m_PartID, ids[c.driver]);
+        ASSERT_NE(p, nullptr);
+        p->SetExpression(c.expression, back.GetParamOwner(p));
+        wall->m_NeedsRebuild = 1;
+        CSmartWall::RegenerateWalls(floor);
+        ASSERT_EQ(CSmartWall::RebuildMarkedWalls(floor), 0);
+        wall->CollectDoors();
+        ASSERT_EQ(wall->m_Doors.size(), 1u);
+        auto* door = dynamic_cast<CDoor*>(wall->m_Doors[0]);
+        ASSERT_NE(door, nullptr);
+        ASSERT_EQ(door->GetNumElements(), 2);
+        const CBoundBox frame = Box(door->GetElement(1));
+        EXPECT_NEAR(frame.XMin, c.x0, 1e-6);
+        EXPECT_NEAR(frame.XMax, c.x1, 1e-6);
+        EXPECT_NEAR(frame.ZMin, 95.0, 1e-6);
+        EXPECT_NEAR(frame.ZMax, c.top, 1e-6);
+        // The sash 40 in from each jamb and the head.
+        const CBoundBox sash = Box(door->GetElement(0));
+        EXPECT_NEAR(sash.XMin, c.x0 + 40, 1e-6);
+        EXPECT_NEAR(sash.XMax, c.x1 - 40, 1e-6);
+        EXPECT_NEAR(sash.ZMax, c.top - 40, 1e-6);
+        EXPECT_EQ(back.GetNumParam(nullptr) + back.GetNumParam(wall->GetSolid()), params);
+        EXPECT_EQ(floor->GetNumFigure(1) + back.GetNumFigure(1), figures);
+        MakeActive(&doc);
+    }
 }

@@ -28,7 +28,7 @@ Writer& Prim(Writer& w, DWORD id, int index, int subIndex, int subKind, WORD kin
     return w;
 }
 
-TEST(WindowRecord, VersionOneAndZeroMatchHandMadeBytes)
+TEST(WindowRecord, VersionsTwoOneAndZeroMatchHandMadeBytes)
 {
     CWindow1 window;
     window.m_ID = 21;
@@ -38,6 +38,7 @@ TEST(WindowRecord, VersionOneAndZeroMatchHandMadeBytes)
     window.m_BarsRef.Index = 2;
     window.m_HasBars = 1;
     window.m_Revision = 7;
+    window.m_DerivedParams = {31, 0x01020304};
 
     // The group part goes by its own rule (it has fixtures of its own).
     const Bytes head = fixtures::Store([&](CArchive& ar) {
@@ -45,13 +46,20 @@ TEST(WindowRecord, VersionOneAndZeroMatchHandMadeBytes)
         ar.MapObject(&window);
         window.CGroup::Serialize(ar);
     });
+    // Version 2 adds the generated parameters' ids: a count, then the ids.
+    Writer v2;
+    v2.append(head);
+    v2.dw(2).w(3).f(0.25f);
+    Prim(v2, 44, 2, 0, 0, 0, 0);
+    v2.b(1).dw(7).dw(2).dw(31).dw(0x01020304);
+    const Bytes stored = fixtures::Store([&](CArchive& ar) { ar.WriteObject(&window); });
+    ASSERT_EQ(stored, v2.bytes());
+
     Writer v1;
     v1.append(head);
     v1.dw(1).w(3).f(0.25f);
     Prim(v1, 44, 2, 0, 0, 0, 0);
     v1.b(1).dw(7);
-    const Bytes stored = fixtures::Store([&](CArchive& ar) { ar.WriteObject(&window); });
-    ASSERT_EQ(stored, v1.bytes());
 
     Writer v0;
     v0.append(head);
@@ -62,10 +70,12 @@ TEST(WindowRecord, VersionOneAndZeroMatchHandMadeBytes)
         const char* name;
         Bytes bytes;
         DWORD revision;
+        std::vector<DWORD> derived;
     };
     const Case cases[] = {
-        {"version 1 keeps the revision", v1.bytes(), 7},
-        {"version 0 has none: 1", v0.bytes(), 1},
+        {"version 2 keeps the generated parameters", v2.bytes(), 7, {31, 0x01020304}},
+        {"version 1 keeps the revision", v1.bytes(), 7, {}},
+        {"version 0 has none: 1", v0.bytes(), 1, {}},
     };
     for (const Case& c : cases) {
         std::unique_ptr<CWindow1> back;
@@ -79,6 +89,7 @@ TEST(WindowRecord, VersionOneAndZeroMatchHandMadeBytes)
         EXPECT_EQ(back->m_BarsRef.Index, 2) << c.name;
         EXPECT_EQ(back->m_HasBars, 1) << c.name;
         EXPECT_EQ(back->m_Revision, c.revision) << c.name;
+        EXPECT_EQ(back->m_DerivedParams, c.derived) << c.name;
         // Placement is not stored.
         EXPECT_EQ(back->m_OpeningOutline, nullptr) << c.name;
     }

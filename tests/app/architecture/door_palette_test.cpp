@@ -1,7 +1,9 @@
 // The door dialog and the palette's door and opening commands in the
 // running program without a display: the dialog against its template and
 // records, a free-standing door from the dialog's defaults, a door and bare
-// openings set into a wall by a click, each one undo step, and saving.
+// openings set into a wall by a click, each one undo step, and saving; the
+// picture of each door type, a door edited by a double click on any of its
+// members, and the door's and window's marks in their wall's plan.
 #include "view3d_window/app_view_fixture.h"
 
 #include "app/architecture/ArchitectBox.h"
@@ -12,6 +14,9 @@
 #include "architecture/paramdata.h"
 #include "architecture/smartline.h"
 #include "architecture/smartwall.h"
+#include "architecture/storey.h"
+#include "architecture/window.h"
+#include "curves/segments/linkline.h"
 #include "document/floor.h"
 #include "document/paramfunc.h"
 #include "document/undo.h"
@@ -19,12 +24,24 @@
 #include "solids/solid.h"
 #include "support/dialog_templates.h"
 #include "support/message_capture.h"
+#include "view3d/core/camera.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
+
+MSG Input(UINT message, int x, int y, UINT keys)
+{
+    MSG m;
+    m.message = message;
+    m.wParam = keys;
+    m.pt = CPoint(x, y);
+    return m;
+}
 
 class DoorPalette : public AppViewTest {
 protected:
@@ -74,18 +91,26 @@ protected:
     // A press at (x0, y0) dragged to (x1, y1) and released, as the user does.
     void Drag(int x0, int y0, int x1, int y1)
     {
-        auto input = [](UINT message, int x, int y, UINT keys) {
-            MSG m;
-            m.message = message;
-            m.wParam = keys;
-            m.pt = CPoint(x, y);
-            return m;
-        };
-        PostInputMessage(view, input(WM_LBUTTONDOWN, x0, y0, MK_LBUTTON));
-        PostInputMessage(view, input(WM_MOUSEMOVE, (x0 + x1) / 2, (y0 + y1) / 2, MK_LBUTTON));
-        PostInputMessage(view, input(WM_MOUSEMOVE, x1, y1, MK_LBUTTON));
-        PostInputMessage(view, input(WM_LBUTTONUP, x1, y1, 0));
+        PostInputMessage(view, Input(WM_LBUTTONDOWN, x0, y0, MK_LBUTTON));
+        PostInputMessage(view, Input(WM_MOUSEMOVE, (x0 + x1) / 2, (y0 + y1) / 2, MK_LBUTTON));
+        PostInputMessage(view, Input(WM_MOUSEMOVE, x1, y1, MK_LBUTTON));
+        PostInputMessage(view, Input(WM_LBUTTONUP, x1, y1, 0));
         PumpWaitingMessages();
+    }
+    // Figures of the document's own list and of its storeys.
+    int FigureCount()
+    {
+        int n = doc->GetNumFigure(1);
+        CArray<CFloor*> floors;
+        doc->GetFloors(floors);
+        for (INT_PTR i = 0; i < floors.GetSize(); ++i) n += floors[i]->GetNumFigure(1);
+        return n;
+    }
+    static bool HasMember(CGroup* group, CFigure* f)
+    {
+        for (int i = 0; i < group->GetNumElements(); ++i)
+            if (group->GetElement(i) == f) return true;
+        return false;
     }
     CParametr* Param(const CFigure* in, DWORD id) { return doc->GetParamById(in ? in->m_PartID : CPartID(), id); }
 };
@@ -154,6 +179,61 @@ TEST_F(DoorPalette, DialogMatchesItsTemplateAndShowsTheRecord)
     }
 }
 
+// Each door type shows its own picture (bitmaps 620-626, and 805 for the PVC
+// door), the chosen type's alone, from the dialog's opening on and as soon
+// as the list's choice changes.
+TEST_F(DoorPalette, EachDoorTypeShowsItsPicture)
+{
+    const CDialogTemplate* t = CDoorBox().GetTemplate();
+    ASSERT_NE(t, nullptr);
+    const UINT images[CDoor::kTypeCount] = {620, 621, 622, 623, 624, 625, 626, 805};
+    for (int i = 0; i < CDoor::kTypeCount; ++i) {
+        const CDialogControl* c = t->Find(CDoorBox::IDC_PICTURE_FIRST + static_cast<UINT>(i));
+        ASSERT_NE(c, nullptr) << i;
+        EXPECT_EQ(c->kind, "bitmap") << i;
+        EXPECT_EQ(c->image, images[i]) << i;
+        CBitmap picture;
+        EXPECT_TRUE(picture.LoadBitmap(images[i])) << images[i];
+    }
+    auto shown = [](CDoorBox& box) {
+        std::vector<int> out;
+        for (int i = 0; i < CDoor::kTypeCount; ++i)
+            if (CWnd* w = box.GetDlgItem(CDoorBox::IDC_PICTURE_FIRST + static_cast<UINT>(i)); w && w->IsWindowVisible())
+                out.push_back(i);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        int opened;  // the type the dialog opens with
+        int chosen;  // then chosen in the list
+    };
+    const Case cases[] = {{"default glass door, then wooden", 1, 0},
+                          {"panel and glass, then the PVC door", 3, 7},
+                          {"arched with bars, then arched", 6, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDoorBox box;
+        box.m_Type = c.opened;
+        std::vector<int> atOpen, afterChoice;
+        SetModalBoxScript([&](CDialog& b) -> INT_PTR {
+            auto& door = static_cast<CDoorBox&>(b);
+            atOpen = shown(door);
+            auto* combo = dynamic_cast<CComboBox*>(door.GetDlgItem(CDoorBox::IDC_TYPE));
+            if (combo) {
+                combo->SetCurSel(c.chosen);
+                door.OnControlChange(CDoorBox::IDC_TYPE);
+            }
+            afterChoice = shown(door);
+            b.ClickDlgButton(IDCANCEL);
+            return b.m_nModalResult;
+        });
+        RunModalBox(box);
+        SetModalBoxScript(nullptr);
+        EXPECT_EQ(atOpen, std::vector<int>{c.opened});
+        EXPECT_EQ(afterChoice, std::vector<int>{c.chosen});
+    }
+}
+
 TEST_F(DoorPalette, AFreeDoorFromTheDefaultsIsOneUndoStep)
 {
     MessageCapture sink;
@@ -192,11 +272,13 @@ TEST_F(DoorPalette, DoorAndOpeningsInAWallByAClick)
         double removed;
         bool builds;  // a door with members
         int pixelY;   // of the wall
+        DWORD step;   // the wall solid's step that holds it
     };
     const Case cases[] = {
-        {"door in wall", CArchitectBox::IDC_DOOR_WALL, {{CDoorBox::IDC_WIDTH, "1000"}}, 1000.0 * 2000 * t, true, 300},
+        {"door in wall", CArchitectBox::IDC_DOOR_WALL, {{CDoorBox::IDC_WIDTH, "1000"}}, 1000.0 * 2000 * t, true, 300,
+         DWORD(kStepDoorInWall)},
         {"opening", CArchitectBox::IDC_HOLE, {{CWallHoleBox::IDC_WIDTH, "800"}, {CWallHoleBox::IDC_HEIGHT, "2000"}},
-         800.0 * 2000 * t, false, 400},
+         800.0 * 2000 * t, false, 400, DWORD(kStepDoorOpening)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,8 +287,12 @@ TEST_F(DoorPalette, DoorAndOpeningsInAWallByAClick)
         ASSERT_NE(solid, nullptr);
         const double full = solid->GetVolume(0.5);
         ASSERT_NEAR(full, 8000.0 * t * 2700, full * 1e-6);
+        CFloor* floor = wall->GetFloor();
+        ASSERT_NE(floor, nullptr);
         const size_t doorsBefore = Doors().size();
         const int steps = doc->GetUndo()->GetNumSteps();
+        const int solidSteps = solid->GetNumFunctions();
+        const int members = wall->GetNumElements();
         Answer(c.answers);
         Page()->Press(c.button);
         WideView();
@@ -220,10 +306,31 @@ TEST_F(DoorPalette, DoorAndOpeningsInAWallByAClick)
         ASSERT_NE(door, nullptr);
         EXPECT_EQ(door->GetNumElements() > 0, c.builds);
         EXPECT_EQ(wall->m_PlanOutlines.size(), 2u);
+        ASSERT_EQ(solid->GetNumFunctions(), solidSteps + 1);
+        EXPECT_EQ(static_cast<CParamFunction*>(solid->GetFunction(solidSteps))->m_Code, c.step);
+        EXPECT_TRUE(HasMember(wall, door));
         EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
         doc->GetUndo()->Undo();
+        // One undo takes the door, the wall's step that holds it and the
+        // wall's reference to it away: the wall is as it was.
+        const auto walls = CSmartWall::WallsOf(floor);
+        ASSERT_EQ(walls.size(), 1u);
+        wall = walls[0];
+        ASSERT_NE(wall->GetSolid(), nullptr);
+        EXPECT_NEAR(wall->GetSolid()->GetVolume(0.5), full, full * 1e-6);
+        EXPECT_EQ(wall->GetSolid()->GetNumFunctions(), solidSteps);
+        EXPECT_EQ(Doors().size(), doorsBefore);
+        EXPECT_EQ(wall->GetNumElements(), members);
+        wall->CollectDoors();
+        EXPECT_TRUE(wall->m_Doors.empty());
+        EXPECT_EQ(wall->m_PlanOutlines.size(), 1u);
+        // Rebuilding the wall brings nothing of the door back.
+        wall->m_NeedsRebuild = 1;
+        EXPECT_EQ(CSmartWall::RebuildMarkedWalls(floor), 0);
         EXPECT_NEAR(wall->GetSolid()->GetVolume(0.5), full, full * 1e-6);
         EXPECT_EQ(Doors().size(), doorsBefore);
+        for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+        sink.texts.clear();
     }
 }
 
@@ -262,4 +369,182 @@ TEST_F(DoorPalette, ADoorInAWallIsSavedAndOpenedAgain)
     }
     EXPECT_EQ(doors, 1);
     EXPECT_EQ(walls, 1);
+}
+
+// A double click on any member of a door opens the door's dialog (not the
+// member's history); OK builds the door again from it, and one undo takes
+// the edit back. Cancel leaves nothing to undo.
+TEST_F(DoorPalette, ADoubleClickOnADoorsMemberEditsTheDoor)
+{
+    MessageCapture sink;
+    struct Case {
+        const char* name;
+        bool inWall;
+    };
+    const Case cases[] = {{"free-standing door", false}, {"door in a wall", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSmartWall* wall = nullptr;
+        CFloor* floor = nullptr;
+        if (c.inWall) {
+            wall = Wall(300.0);
+            floor = wall->GetFloor();
+            Answer({{CDoorBox::IDC_WIDTH, "900"}});
+            Page()->Press(CArchitectBox::IDC_DOOR_WALL);
+            WideView();
+            Drag(300, 300, 400, 300);
+            // The storey's slabs and ceiling, as the wall panel makes them
+            // (an undo in a storey brings them up to date).
+            EXPECT_EQ(UpdateSlabs(*floor, doc), 0);
+        } else {
+            Answer({{CDoorBox::IDC_WIDTH, "900"}});
+            Page()->Press(CArchitectBox::IDC_DOOR);
+        }
+        SetModalBoxScript(nullptr);
+        doc->end_scan();
+        CDoor* door = Doors().back();
+        ASSERT_GT(door->GetNumElements(), 0);
+        auto across = [&]() {
+            CDoor* d = Doors().back();
+            CBoundBox b;
+            d->GetBoundBox(b);
+            return b.XMax - b.XMin;
+        };
+        const double before = across();
+        const double volume = wall ? wall->GetSolid()->GetVolume(0.5) : 0.0;
+        const int steps = doc->GetUndo()->GetNumSteps();
+        const int params = doc->GetNumParam(nullptr) + (wall ? doc->GetNumParam(wall->GetSolid()) : 0);
+        const int figures = FigureCount();
+
+        // The door's middle, seen from the front (in the wall's opening) or
+        // from above (the free door's leaf lies in the plane z = 0..60).
+        CBoundBox box;
+        door->GetBoundBox(box);
+        const CPoint3d middle((box.XMin + box.XMax) / 2, (box.YMin + box.YMax) / 2, (box.ZMin + box.ZMax) / 2);
+        view->SetStandardView(c.inWall ? view3d::kCmdViewFront : view3d::kCmdViewTop);
+        view->SetViewBox(middle.x - 3000, middle.x + 3000, (c.inWall ? middle.z : middle.y) - 2250,
+                         (c.inWall ? middle.z : middle.y) + 2250);
+        view->CaptureMatrices(-200000, 200000);
+        int x = 0, y = 0;
+        view->WorldToScreen(middle, x, y);
+        auto doubleClick = [&](const char* width, bool ok) {
+            std::string opened;
+            SetModalBoxScript([&](CDialog& b) -> INT_PTR {
+                opened = dynamic_cast<CDoorBox*>(&b) ? "door" : "other";
+                b.SetDlgItemText(CDoorBox::IDC_WIDTH, width);
+                b.ClickDlgButton(ok ? IDOK : IDCANCEL);
+                return b.m_nModalResult;
+            });
+            PostInputMessage(view, Input(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON));
+            PostInputMessage(view, Input(WM_LBUTTONUP, x, y, 0));
+            PumpWaitingMessages();
+            SetModalBoxScript(nullptr);
+            return opened;
+        };
+        EXPECT_EQ(doubleClick("1100", false), "door");
+        EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps);
+        EXPECT_NEAR(across(), before, 1e-6);
+
+        EXPECT_EQ(doubleClick("1100", true), "door");
+        EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+        // 200 wider, leaf and lining alike; the opening 200 x 2000 more.
+        EXPECT_NEAR(across(), before + 200.0, 1e-6);
+        if (wall) {
+            EXPECT_NEAR(wall->GetSolid()->GetVolume(0.5), volume - 200.0 * 2000 * 300, volume * 1e-4);
+        }
+        EXPECT_EQ(doc->GetNumParam(nullptr) + (wall ? doc->GetNumParam(wall->GetSolid()) : 0), params);
+
+        doc->GetUndo()->Undo();
+        EXPECT_NEAR(across(), before, 1e-6);
+        // Nothing of the edit stays beside what came back, and the door that
+        // came back is edited by a double click again.
+        EXPECT_EQ(FigureCount(), figures);
+        EXPECT_EQ(doubleClick("1100", false), "door");
+        if (wall) {
+            // The wall that came back is a copy of the one edited.
+            wall = CSmartWall::WallsOf(floor)[0];
+            EXPECT_NEAR(wall->GetSolid()->GetVolume(0.5), volume, volume * 1e-4);
+            // The record came back too: a rebuild keeps the old width.
+            wall->m_NeedsRebuild = 1;
+            EXPECT_EQ(CSmartWall::RebuildMarkedWalls(floor), 0);
+            EXPECT_NEAR(wall->GetSolid()->GetVolume(0.5), volume, volume * 1e-4);
+            EXPECT_NEAR(across(), before, 1e-6);
+        }
+        for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+        sink.texts.clear();
+    }
+}
+
+namespace {
+// Which openings the walls asked to draw their marks, by the hook the wall
+// calls (what was installed is still called).
+std::vector<CFigure*> g_DrawnInWall;
+void (*g_DrawBefore)(CFigure*, CView3d*) = nullptr;
+void RecordDrawInWall(CFigure* opening, CView3d* view)
+{
+    g_DrawnInWall.push_back(opening);
+    if (g_DrawBefore) g_DrawBefore(opening, view);
+}
+}  // namespace
+
+// The wall's plan drawing draws its doors' and windows' marks (the opening
+// outline and the distance dimension).
+TEST_F(DoorPalette, AWallInPlanDrawsItsDoorsAndWindowsMarks)
+{
+    MessageCapture sink;
+    CSmartWall* wall = Wall(300.0);
+    Answer({{CDoorBox::IDC_WIDTH, "900"}});
+    Page()->Press(CArchitectBox::IDC_DOOR_WALL);
+    WideView();
+    Drag(300, 300, 400, 300);
+    SetModalBoxScript(nullptr);
+    doc->end_scan();
+    CSolid* s = wall->GetSolid();
+    CParamDataWindow winRec(wall, wall->GetThickness(), doc->AddParam("WW", "950", s, 0)->m_Id,
+                            doc->AddParam("HW", "1200", s, 0)->m_Id, 1);
+    winRec.m_IdDist = doc->AddParamAutoName("6000", s)->m_Id;
+    winRec.m_AxisSegment.SetFigure(static_cast<const CFigure*>(wall));
+    winRec.m_AxisSegment.SubIndex = wall->m_Gener->GetLink(0, 0)->m_id;
+    ASSERT_EQ(InsertWindowInWall(s, &winRec, 0), 0);
+    wall->CollectDoors();
+    wall->CollectWindows();
+    ASSERT_EQ(wall->m_Doors.size(), 1u);
+    ASSERT_EQ(wall->m_Windows.size(), 1u);
+    auto* door = dynamic_cast<CDoor*>(wall->m_Doors[0]);
+    auto* window = dynamic_cast<CWindow1*>(wall->m_Windows[0]);
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(door->GetOpeningOutline(), nullptr);
+    EXPECT_NE(window->GetOpeningOutline(), nullptr);
+
+    const WallOpeningHooks installed = GetWallOpeningHooks();
+    ASSERT_NE(installed.drawInWall, nullptr);
+    WallOpeningHooks recording = installed;
+    g_DrawBefore = installed.drawInWall;
+    recording.drawInWall = &RecordDrawInWall;
+    SetWallOpeningHooks(recording);
+    g_DrawnInWall.clear();
+    struct Case {
+        const char* name;
+        BYTE planMode;
+        size_t drawn;
+    };
+    const Case cases[] = {{"in plan", 1, 2}, {"not in plan", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_DrawnInWall.clear();
+        wall->m_PlanMode = c.planMode;
+        view->RenderScene();
+        std::vector<CFigure*> once(g_DrawnInWall);
+        std::sort(once.begin(), once.end());
+        once.erase(std::unique(once.begin(), once.end()), once.end());
+        EXPECT_EQ(once.size(), c.drawn);
+        if (c.drawn) {
+            EXPECT_NE(std::find(once.begin(), once.end(), door), once.end());
+            EXPECT_NE(std::find(once.begin(), once.end(), window), once.end());
+        }
+    }
+    SetWallOpeningHooks(installed);
+    g_DrawBefore = nullptr;
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
 }
