@@ -210,9 +210,15 @@ void RelinkStoreyWalls(CFloor& floor, CVexoDoc*)
 void StoreyUndone(CFloor& floor, CVexoDoc* doc)
 {
     const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(&floor);
-    for (CSmartWall* w : walls) w->RelinkAfterLoad();
+    for (CSmartWall* w : walls) {
+        w->RelinkAfterLoad();
+        // A wall put back as it stood before its solid was made gets one.
+        if (!w->GetSolid()) w->m_NeedsRebuild = 1;
+    }
     if (!walls.empty()) CSmartWall::RegenerateWalls(&floor);
-    UpdateSlabs(floor, doc);
+    // Walls taken back take the rooms they closed, and the last of them
+    // the ceiling, with them.
+    FitSlabsToWalls(floor, doc);
     if (!doc) return;
     // Walls being edited get their grips again (the undo may have taken the
     // document's grips with the figures they named).
