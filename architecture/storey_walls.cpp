@@ -220,6 +220,15 @@ void StoreyUndone(CFloor& floor, CVexoDoc* doc)
     // the ceiling, with them.
     FitSlabsToWalls(floor, doc);
     if (!doc) return;
+    // Walls put back as they stood while the floor panel edited them come
+    // back out of that state when the storey is no longer edited.
+    if (!floor.m_WallsOnly) {
+        for (CSmartWall* w : CSmartWall::WallsOf(&floor)) {
+            if (!w->m_ShowAxis && !w->m_PlanMode) continue;
+            w->m_PlanMode = 0;
+            w->HideAxisAndMarks();
+        }
+    }
     // Walls being edited get their grips again (the undo may have taken the
     // document's grips with the figures they named).
     bool editing = false;

@@ -830,6 +830,9 @@ TEST_F(ArchitecturePalette, TypedWallsAreTakenBackOneWallPerUndo)
         for (CSmartWall* w : walls) {
             ASSERT_NE(w->GetSolid(), nullptr) << "a wall left without its solid";
             volume += w->GetSolid()->GetVolume(0.1);
+            // Out of the panel, a wall put back shows no plan, axis or grips.
+            EXPECT_EQ(w->m_PlanMode, 0);
+            EXPECT_EQ(w->m_ShowAxis, 0);
         }
         EXPECT_NEAR(volume, c.volume, 1e-6 * c.volume + 1e-6);
         // No solid is left over: every solid of the storey is a wall's, a
