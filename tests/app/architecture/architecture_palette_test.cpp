@@ -774,6 +774,8 @@ TEST_F(ArchitecturePalette, TypedWallsAreTakenBackOneWallPerUndo)
         double volume;     // of the walls left
         size_t slabs;      // once the panel is closed
         bool ceiling;
+        // Typed after the undos, the chain left running (no Esc before them).
+        std::vector<const char*> after = {};
     };
     const Case cases[] = {
         {"one wall, undone in the panel", {"0 0", "6000 0"}, false, 1, 0, 0.0, 0, false},
@@ -789,6 +791,10 @@ TEST_F(ArchitecturePalette, TypedWallsAreTakenBackOneWallPerUndo)
          10000.0 * 300 * 2700, 0, true},
         {"a room, every wall undone after closing", {"0 0", "6000 0", "6000 4000", "0 4000", "0 0"}, true, 4, 0,
          0.0, 0, false},
+        // The undo ends the chain: the next point typed starts a new one,
+        // whose wall ending on the first wall's start joins it there.
+        {"undone while drawing, then drawn on", {"0 0", "6000 0", "6000 4000"}, false, 1, 2, 10000.0 * 300 * 2700, 0,
+         true, {"0 4000", "0 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -810,7 +816,7 @@ TEST_F(ArchitecturePalette, TypedWallsAreTakenBackOneWallPerUndo)
             box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, p);
             box->ClickDlgButton(IDOK);
         }
-        box->ClickDlgButton(IDCANCEL);
+        if (c.after.empty()) box->ClickDlgButton(IDCANCEL);
         const size_t drawn = c.points.size() - 1;
         ASSERT_EQ(CSmartWall::WallsOf(floor).size(), drawn);
         // One step per wall.
@@ -822,6 +828,12 @@ TEST_F(ArchitecturePalette, TypedWallsAreTakenBackOneWallPerUndo)
         }
         for (int i = 0; i < c.undos; ++i) app->GetMainFrame()->RunCommand(view3d::kCmdUndo);
         EXPECT_EQ(doc->GetUndo()->GetNumSteps(), stepsBefore + static_cast<int>(drawn) - c.undos);
+        for (const char* p : c.after) {
+            ASSERT_TRUE(box->IsWindowVisible()) << p;
+            box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, p);
+            box->ClickDlgButton(IDOK);
+        }
+        if (!c.after.empty()) box->ClickDlgButton(IDCANCEL);
         if (!c.closeFirst) panel->ClickDlgButton(IDOK);
 
         const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(floor);
