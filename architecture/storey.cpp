@@ -191,9 +191,11 @@ int UpdateFloor(CFloor& floor, CVexoDoc* doc, CSolid* slab, const CSmartLine& ou
     return 0;
 }
 
-int UpdateSlabsFromPieces(CFloor& floor, CVexoDoc* doc, OutlinePieces pieces)
+namespace {
+
+// The ceiling over the outer outline grown by 10 and a slab per room loop.
+int BuildFromOutlines(CFloor& floor, CVexoDoc* doc, StoreyOutlines& outlines)
 {
-    StoreyOutlines outlines = CollectOutlines(std::move(pieces));
     if (!outlines.outer) return 0;
     // Grown outwards: to the left of a line that runs clockwise.
     const double d = outlines.outer->GetWinding() == 1 ? 10.0 : -10.0;
@@ -207,6 +209,48 @@ int UpdateSlabsFromPieces(CFloor& floor, CVexoDoc* doc, OutlinePieces pieces)
         if (UpdateFloor(floor, doc, slab, *outlines.loops[i], static_cast<int>(i)) != 0) failed = 1;
     }
     return failed;
+}
+
+// A slab or the ceiling leaves the storey with its hidden source line.
+void DropSlab(CFloor& floor, CVexoDoc* doc, CSolid* solid)
+{
+    if (!solid) return;
+    CFigure* line = dynamic_cast<CSmartLine*>(solid->GetSourceSketch(doc));
+    DropFigure(floor, solid);
+    DropFigure(floor, line);
+}
+
+}  // namespace
+
+int UpdateSlabsFromPieces(CFloor& floor, CVexoDoc* doc, OutlinePieces pieces)
+{
+    StoreyOutlines outlines = CollectOutlines(std::move(pieces));
+    return BuildFromOutlines(floor, doc, outlines);
+}
+
+int FitSlabsToWalls(CFloor& floor, CVexoDoc* doc)
+{
+    int walls = 0;
+    OutlinePieces pieces;
+    if (g_WallPieces) pieces = g_WallPieces(floor, doc, walls);
+    StoreyOutlines outlines;
+    if (walls > 0) outlines = CollectOutlines(std::move(pieces));
+    const size_t rooms = outlines.outer ? outlines.loops.size() : 0;
+    // Slabs past the rooms there are now go, their references with them;
+    // references of slabs the user deleted stay as they are.
+    const std::vector<CSolid*> slabs = GetSlabs(floor, doc);
+    for (size_t i = rooms; i < slabs.size(); ++i) {
+        const CSelectPrim ref(slabs[i]);
+        for (INT_PTR k = floor.m_Slabs.GetSize() - 1; k >= 0; --k)
+            if (floor.m_Slabs[k].ID == ref.ID && floor.m_Slabs[k].PartID == ref.PartID) floor.m_Slabs.RemoveAt(k);
+        DropSlab(floor, doc, slabs[i]);
+    }
+    if (!outlines.outer) {
+        DropSlab(floor, doc, GetCeiling(floor, doc));
+        floor.m_Ceiling = CSelectPrim();
+        return 0;
+    }
+    return BuildFromOutlines(floor, doc, outlines);
 }
 
 void SetWallPiecesSource(WallPiecesSource source) { g_WallPieces = source; }

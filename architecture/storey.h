@@ -70,6 +70,12 @@ void SetWallPiecesSource(WallPiecesSource source);
 // The storey's slabs from its walls: with no wall, nothing changes.
 int UpdateSlabs(CFloor& floor, CVexoDoc* doc);
 
+// The storey's slabs made to fit its walls as they stand after walls were
+// taken back: as UpdateSlabs, but slabs beyond the rooms the walls now
+// enclose go with their lines, and with no closed outline (no walls left)
+// the ceiling goes too. 0 when every slab left was made.
+int FitSlabsToWalls(CFloor& floor, CVexoDoc* doc);
+
 // What the floor panel asks of the wall model, which installs it. Without
 // it the panel edits storeys but draws no walls.
 struct StoreyWallModel {

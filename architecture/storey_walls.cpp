@@ -210,10 +210,25 @@ void RelinkStoreyWalls(CFloor& floor, CVexoDoc*)
 void StoreyUndone(CFloor& floor, CVexoDoc* doc)
 {
     const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(&floor);
-    for (CSmartWall* w : walls) w->RelinkAfterLoad();
+    for (CSmartWall* w : walls) {
+        w->RelinkAfterLoad();
+        // A wall put back as it stood before its solid was made gets one.
+        if (!w->GetSolid()) w->m_NeedsRebuild = 1;
+    }
     if (!walls.empty()) CSmartWall::RegenerateWalls(&floor);
-    UpdateSlabs(floor, doc);
+    // Walls taken back take the rooms they closed, and the last of them
+    // the ceiling, with them.
+    FitSlabsToWalls(floor, doc);
     if (!doc) return;
+    // Walls put back as they stood while the floor panel edited them come
+    // back out of that state when the storey is no longer edited.
+    if (!floor.m_WallsOnly) {
+        for (CSmartWall* w : CSmartWall::WallsOf(&floor)) {
+            if (!w->m_ShowAxis && !w->m_PlanMode) continue;
+            w->m_PlanMode = 0;
+            w->HideAxisAndMarks();
+        }
+    }
     // Walls being edited get their grips again (the undo may have taken the
     // document's grips with the figures they named).
     bool editing = false;

@@ -26,6 +26,7 @@ int WallsFromLine(CFloor& floor, CVexoDoc* doc, CFigure* line, double height, do
 void RelinkStoreyWalls(CFloor& floor, CVexoDoc* doc);
 
 // After an undo step put figures of the storey back: the walls relink and
-// regenerate, their solids and the storey's slabs follow, the grips re-read
-// their points.
+// regenerate, their solids and the storey's slabs follow (slabs of rooms the
+// walls no longer close go, and the ceiling with the last wall), the grips
+// re-read their points.
 void StoreyUndone(CFloor& floor, CVexoDoc* doc);

@@ -58,6 +58,19 @@ void ChainCancelled(int, CVexoDoc* doc, void*)
     if (CFloorBox* panel = GetFloorBox(doc)) panel->EndChain();
 }
 
+// A copy of every wall of the storey, as it stands, into the undo group
+// being collected.
+void CollectStoreyWalls(CVexoDoc* doc, CFloor& floor)
+{
+    const CRuntimeClass* wallClass = CRuntimeClass::FromName("CSmartWall");
+    if (!wallClass) return;
+    for (INT_PTR i = 0; i < floor.m_Figures.GetSize(); ++i) {
+        auto* f = static_cast<CFigure*>(floor.m_Figures[i]);
+        if (f && f->IsKindOf(wallClass))
+            if (CFigure* copy = f->Clone(TRUE)) doc->UndoCollectChanged(copy);
+    }
+}
+
 void WallFromLineClick(int flag, CVexoDoc* doc, void* view)
 {
     if ((flag & 0xFFFF) || !doc) return;
@@ -70,8 +83,17 @@ void WallFromLineClick(int flag, CVexoDoc* doc, void* view)
     if (!model || !model->wallsFromLine || !floor) return;
     CWallBox box;
     if (RunModalBox(box) != IDOK) return;
-    if (model->wallsFromLine(*floor, doc, line, Number(box.m_Height), Number(box.m_Thickness), box.m_Side) == 0)
-        doc->RedrawActiveView();
+    // The walls made along the line are one undo step, with the storey's
+    // walls as they stood (the new ones may join them).
+    doc->BeginUndoGroup();
+    CollectStoreyWalls(doc, *floor);
+    const int made = model->wallsFromLine(*floor, doc, line, Number(box.m_Height), Number(box.m_Thickness), box.m_Side);
+    doc->EndUndoGroup();
+    if (made != 0) {
+        doc->DropLastUndo();
+        return;
+    }
+    doc->RedrawActiveView();
 }
 
 void ArcClick(int flag, CVexoDoc* doc, void* view)
@@ -440,22 +462,41 @@ void CFloorBox::AddWallPoint(CView3d* view)
     }
     if (box->GetSafeHwnd()) box->UpdateData(true);
     m_WallHeight = Number(box->m_Height);
+    if (m_Previous && !ChainWall()) {
+        // An undo took the chain's last wall back (and ended the chain): the
+        // point starts a new chain rather than a wall hanging off nothing.
+        m_PrevPoint = m_Point;
+        AskNextPoint(view);
+        return;
+    }
+    // Each wall drawn is one undo step: the storey's walls as they stood
+    // (the new wall is joined to the previous one, and its ends may join
+    // others) and the new wall itself. Undoing it puts them back; the
+    // storey then relinks them and its slabs follow.
+    doc->BeginUndoGroup();
+    CollectStoreyWalls(doc, *floor);
     CFigure* wall = model->startWall(*floor, doc, m_WallHeight, Number(box->m_Thickness), box->m_Side);
-    if (!wall) return;
-    const int added = m_PrevPoint.DistanceTo(m_Point) < 0.0003
+    const int added = !wall || m_PrevPoint.DistanceTo(m_Point) < 0.0003
                           ? -1
                           : model->addSegment(wall, m_PrevPoint, m_Point, m_AddDimensions != 0);
+    if (added >= 0 && model->segmentAdded) model->segmentAdded(*floor, doc, wall, ChainWall());
+    doc->EndUndoGroup();
+    if (!wall) {
+        doc->DropLastUndo();
+        return;
+    }
     if (added < 0) {
-        // A repeated point ends the chain; only the wall started for it goes.
+        // A repeated point ends the chain; only the wall started for it goes
+        // (and with it the step, which drew nothing).
+        doc->DropLastUndo();
         doc->end_scan();
         FinishWallInput();
         if (model->removeEmptyWalls) model->removeEmptyWalls(*floor);
         doc->RedrawActiveView();
         return;
     }
-    if (model->segmentAdded) model->segmentAdded(*floor, doc, wall, m_Previous);
     doc->UpdateGrips();
-    m_Previous = wall;
+    SetChainWall(wall);
     m_PrevPoint = m_Point;
     doc->RedrawActiveView();
     if (added == 1) {
@@ -465,6 +506,22 @@ void CFloorBox::AddWallPoint(CView3d* view)
         return;
     }
     AskNextPoint(view);
+}
+
+CFigure* CFloorBox::ChainWall()
+{
+    if (!m_Previous) return nullptr;
+    // Looked up by its id: an undo deletes the wall object (or puts a copy
+    // in its place), which the stored pointer cannot tell.
+    if (!m_pDoc || m_pDoc->GetFigure(m_PreviousPart, m_PreviousId) != m_Previous) m_Previous = nullptr;
+    return m_Previous;
+}
+
+void CFloorBox::SetChainWall(CFigure* wall)
+{
+    m_Previous = wall;
+    m_PreviousPart = wall ? wall->m_PartID : CPartID();
+    m_PreviousId = wall ? wall->m_ID : 0;
 }
 
 void CFloorBox::EndChain()
@@ -480,7 +537,7 @@ void CFloorBox::EndChain()
 void CFloorBox::FinishWallInput()
 {
     const StoreyWallModel* model = GetStoreyWallModel();
-    if (m_Previous && model && model->finishWall) model->finishWall(m_Previous);
+    if (CFigure* last = ChainWall(); last && model && model->finishWall) model->finishWall(last);
     m_Previous = nullptr;
     CWallBox::HideWindowIfOpen(m_WallBox.get());
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "geometry/point3d.h"
+#include "geometry/selectprim.h"
 #include "platform/dialog.h"
 
 #include <memory>
@@ -104,7 +105,9 @@ public:
     CPoint3d m_PrevPoint;
     CPoint3d m_Point;
     double m_WallHeight = 2700.0;
-    CFigure* m_Previous = nullptr;  // the previous wall of the chain
+    // The previous wall of the chain; an undo may take it away, so it is
+    // used only while the storey still holds it (ChainWall).
+    CFigure* m_Previous = nullptr;
     BYTE m_Active = 0;
     BOOL m_AddDimensions = 1;
     // The wall and point picked by the first click of "Прямая->Дуга".
@@ -113,8 +116,14 @@ public:
 
 private:
     void Close();
+    // m_Previous while it is still a wall of the document; null (and the
+    // chain forgotten) once an undo took it away.
+    CFigure* ChainWall();
+    void SetChainWall(CFigure* wall);
     void AskNextPoint(CView3d* view);
     std::unique_ptr<CWallBox> m_WallBox;
+    CPartID m_PreviousPart;
+    DWORD m_PreviousId = 0;
 };
 
 // The document's floor panel, made on first use and kept while the document

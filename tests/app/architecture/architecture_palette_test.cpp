@@ -757,3 +757,106 @@ TEST_F(ArchitecturePalette, AnOpenedHouseStaysInFrontWhileItsStoreysAreEdited)
     EXPECT_EQ(frame->GetActiveDocument(), house);
     for (const std::string& t : sink.texts) ADD_FAILURE() << t;
 }
+
+// Walls typed into the floor panel are taken back one wall per undo (the
+// program's Undo command, as Ctrl+Z gives it), while the panel is open or
+// after it closed: the walls left get back their free ends, and the slab and
+// ceiling follow the walls that are left. Walls 300 thick and 2700 high; an
+// open run mitred at its inner corners holds its axis length x 300 x 2700.
+TEST_F(ArchitecturePalette, TypedWallsAreTakenBackOneWallPerUndo)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> points;  // typed; a closing point ends the chain by itself
+        bool closeFirst;                  // the panel is closed before the undos
+        int undos;
+        size_t walls;      // left after the undos
+        double volume;     // of the walls left
+        size_t slabs;      // once the panel is closed
+        bool ceiling;
+        // Typed after the undos, the chain left running (no Esc before them).
+        std::vector<const char*> after = {};
+    };
+    const Case cases[] = {
+        {"one wall, undone in the panel", {"0 0", "6000 0"}, false, 1, 0, 0.0, 0, false},
+        {"two walls, the last undone in the panel", {"0 0", "6000 0", "6000 4000"}, false, 1, 1,
+         6000.0 * 300 * 2700, 0, true},
+        {"two walls, the last undone after closing", {"0 0", "6000 0", "6000 4000"}, true, 1, 1,
+         6000.0 * 300 * 2700, 0, true},
+        {"a room, its closing wall undone in the panel", {"0 0", "6000 0", "6000 4000", "0 4000", "0 0"}, false, 1,
+         3, 16000.0 * 300 * 2700, 0, true},
+        {"a room, its closing wall undone after closing", {"0 0", "6000 0", "6000 4000", "0 4000", "0 0"}, true, 1,
+         3, 16000.0 * 300 * 2700, 0, true},
+        {"a room, two walls undone after closing", {"0 0", "6000 0", "6000 4000", "0 4000", "0 0"}, true, 2, 2,
+         10000.0 * 300 * 2700, 0, true},
+        {"a room, every wall undone after closing", {"0 0", "6000 0", "6000 4000", "0 4000", "0 0"}, true, 4, 0,
+         0.0, 0, false},
+        // The undo ends the chain: the next point typed starts a new one,
+        // whose wall ending on the first wall's start joins it there.
+        {"undone while drawing, then drawn on", {"0 0", "6000 0", "6000 4000"}, false, 1, 2, 10000.0 * 300 * 2700, 0,
+         true, {"0 4000", "0 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        MessageCapture sink;
+        Page()->Press(CArchitectBox::IDC_WALL);
+        CFloorBox* panel = GetFloorBox(doc);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->GetWallBox(), nullptr);
+        panel->GetWallBox()->SetDlgItemText(CWallBox::IDC_THICKNESS, "300");
+        CFloor* floor = panel->GetCurrentFloor();
+        ASSERT_NE(floor, nullptr);
+        const int stepsBefore = doc->GetUndo()->GetNumSteps();
+        CPoint2DBox* box = GetPoint2DBox();
+        ASSERT_NE(box, nullptr);
+        for (const char* p : c.points) {
+            ASSERT_TRUE(box->IsWindowVisible()) << p;
+            box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, p);
+            box->ClickDlgButton(IDOK);
+        }
+        if (c.after.empty()) box->ClickDlgButton(IDCANCEL);
+        const size_t drawn = c.points.size() - 1;
+        ASSERT_EQ(CSmartWall::WallsOf(floor).size(), drawn);
+        // One step per wall.
+        EXPECT_EQ(doc->GetUndo()->GetNumSteps(), stepsBefore + static_cast<int>(drawn));
+        if (c.closeFirst) {
+            panel->ClickDlgButton(IDOK);
+            EXPECT_EQ(GetSlabs(*floor, doc).size(), drawn == 4 ? 1u : 0u);
+            EXPECT_NE(GetCeiling(*floor, doc), nullptr);
+        }
+        for (int i = 0; i < c.undos; ++i) app->GetMainFrame()->RunCommand(view3d::kCmdUndo);
+        EXPECT_EQ(doc->GetUndo()->GetNumSteps(), stepsBefore + static_cast<int>(drawn) - c.undos);
+        for (const char* p : c.after) {
+            ASSERT_TRUE(box->IsWindowVisible()) << p;
+            box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, p);
+            box->ClickDlgButton(IDOK);
+        }
+        if (!c.after.empty()) box->ClickDlgButton(IDCANCEL);
+        if (!c.closeFirst) panel->ClickDlgButton(IDOK);
+
+        const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(floor);
+        ASSERT_EQ(walls.size(), c.walls);
+        double volume = 0;
+        for (CSmartWall* w : walls) {
+            ASSERT_NE(w->GetSolid(), nullptr) << "a wall left without its solid";
+            volume += w->GetSolid()->GetVolume(0.1);
+            // Out of the panel, a wall put back shows no plan, axis or grips.
+            EXPECT_EQ(w->m_PlanMode, 0);
+            EXPECT_EQ(w->m_ShowAxis, 0);
+        }
+        EXPECT_NEAR(volume, c.volume, 1e-6 * c.volume + 1e-6);
+        // No solid is left over: every solid of the storey is a wall's, a
+        // slab or the ceiling.
+        size_t solids = 0;
+        for (int i = 0; i < floor->GetNumFigure(1); ++i)
+            if (dynamic_cast<CSolid*>(floor->Get_Figure_by_index(i))) ++solids;
+        const std::vector<CSolid*> slabs = GetSlabs(*floor, doc);
+        CSolid* ceiling = GetCeiling(*floor, doc);
+        EXPECT_EQ(slabs.size(), c.slabs);
+        EXPECT_EQ(ceiling != nullptr, c.ceiling);
+        EXPECT_EQ(solids, walls.size() + slabs.size() + (ceiling ? 1 : 0));
+        for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+    }
+}
