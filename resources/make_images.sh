@@ -337,3 +337,15 @@ preview 609 -draw 'rectangle 42,10 82,75' "${P[@]}" -draw 'rectangle 46,14 78,71
 preview 611 -draw 'rectangle 27,10 97,75' "${P[@]}" -draw 'rectangle 31,14 93,40' -draw 'rectangle 31,45 93,71' -stroke '#a03020' -draw 'polyline 31,71 62,45 93,71'
 preview 612 -draw 'path "M 37,80 L 37,30 A 25,25 0 0 1 87,30 L 87,80 Z"' "${P[@]}" -draw 'path "M 41,76 L 41,30 A 21,21 0 0 1 83,30 L 83,76 Z"'
 preview 628 -draw 'path "M 37,80 L 37,30 A 25,25 0 0 1 87,30 L 87,80 Z"' "${P[@]}" -draw 'path "M 41,26 A 21,21 0 0 1 83,26 Z"' -draw 'rectangle 41,34 83,76'
+
+# Pictures of the roof dialogs: the gable and the mansard section with the
+# span W, the slope angle and the mansard's knee height.
+RS=(-fill '#d8c8b0' -stroke '#7a3a2a')
+dlgpic 761 "${RS[@]}" -draw 'polygon 10,90 80,15 150,90 140,90 80,27 20,90' \
+    -fill '#eeeeee' -stroke '#555' -draw 'polygon 25,90 80,31 135,90' \
+    -fill none -stroke '#d02020' -strokewidth 1 -draw 'line 25,108 135,108' -draw 'arc 5,70 45,110 300,360' \
+    -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +76+104 'W' -annotate +42+86 'A'
+dlgpic 829 "${RS[@]}" -draw 'polygon 10,95 40,45 80,25 120,45 150,95 140,95 116,54 80,36 44,54 20,95' \
+    -fill '#eeeeee' -stroke '#555' -draw 'polygon 25,95 48,57 80,41 112,57 135,95' \
+    -fill none -stroke '#d02020' -strokewidth 1 -draw 'line 25,110 135,110' -draw 'line 150,57 150,95' \
+    -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +76+106 'W' -annotate +138+80 'H'

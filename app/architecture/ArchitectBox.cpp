@@ -2,6 +2,7 @@
 
 #include "app/architecture/DoorBoxes.h"
 #include "app/architecture/FloorBox.h"
+#include "app/architecture/RoofBoxes.h"
 #include "app/architecture/StairBoxes.h"
 #include "app/architecture/RoomBoxes.h"
 #include "app/architecture/WindowBoxes.h"
@@ -135,6 +136,7 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_COLUMN: return &CmdArchitectColumn;
     case CArchitectBox::IDC_WINDOW_IN_WALL: return &CmdArchitectWindowInWall;
     case CArchitectBox::IDC_WINDOW: return &CmdArchitectWindow;
+    case CArchitectBox::IDC_ROOF: return &CmdArchitectRoof;
     default: return nullptr;
     }
 }

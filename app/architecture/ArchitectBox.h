@@ -28,6 +28,7 @@ public:
     static constexpr UINT IDC_COLUMN = 1801;
     static constexpr UINT IDC_WINDOW_IN_WALL = 1634;
     static constexpr UINT IDC_WINDOW = 1724;
+    static constexpr UINT IDC_ROOF = 1773;
 
     using Button = PageButton;
     static const Button kButtons[29];

@@ -2,6 +2,7 @@
 
 #include "app/architecture/DoorBoxes.h"
 #include "app/architecture/FloorBox.h"
+#include "app/architecture/RoofBoxes.h"
 #include "app/architecture/StairBoxes.h"
 #include "app/architecture/WallBoxes.h"
 #include "app/architecture/RoomBoxes.h"
@@ -23,8 +24,12 @@ void Install()
     InstallWallEditor();
 }
 
-// The stair dialogs live for the program's run.
-void Exit() { DropStairBoxes(); }
+// The stair and roof dialogs live for the program's run.
+void Exit()
+{
+    DropStairBoxes();
+    DropRoofBoxes();
+}
 
 }  // namespace
 

@@ -1,0 +1,47 @@
+// The roof dialogs of the architecture palette. CRoofBox (dialog 760) takes
+// a gable or mansard roof over a rectangular plan; its picture and the
+// mansard's own fields follow the chosen type. Each dialog is made on first
+// use and kept for the program's run, so it shows the values of its last
+// use; its generator builds after it closed, as one undo step.
+#pragma once
+
+#include "architecture/roof_gable.h"
+#include "platform/dialog.h"
+
+class CVexoDoc;
+
+class CRoofBox : public CDialog, public CRoofGable {
+public:
+    static constexpr UINT IDD = 760;
+    static constexpr UINT IDC_TYPE = 1854;
+    static constexpr UINT IDC_WIDTH = 1127;
+    static constexpr UINT IDC_LENGTH = 1236;
+    static constexpr UINT IDC_ANGLE = 1079;
+    static constexpr UINT IDC_ANGLE2 = 1859;
+    static constexpr UINT IDC_HEIGHT = 1238;
+    static constexpr UINT IDC_THICK = 1425;
+    static constexpr UINT IDC_EXTEND = 1130;
+    static constexpr UINT IDC_EXTEND2 = 1792;
+    static constexpr UINT IDC_T2 = 1788;
+    static constexpr UINT IDC_Z = 1791;
+    static constexpr UINT IDC_ALONG_X = 1793;
+    static constexpr UINT IDC_PICTURE_GABLE = 1856;
+    static constexpr UINT IDC_PICTURE_MANSARD = 1855;
+    static constexpr UINT IDC_HEIGHT_LABEL = 1857;
+    static constexpr UINT IDC_ANGLE2_LABEL = 1858;
+
+    explicit CRoofBox(CWnd* parent = nullptr);
+    void DoDataExchange(CDataExchange* dx) override;
+    bool OnInitDialog() override;
+    void OnControlChange(UINT id) override;
+    // The picture of the chosen type, and the mansard's height and upper
+    // angle shown only for it. 0 when a picture control is missing.
+    int ShowTypeControls();
+};
+
+// The program's instances (made on first use), and their end.
+CRoofBox* GetRoofBox();
+void DropRoofBoxes();
+
+// "Roof": the dialog, then on OK the roof as one undo step.
+int CmdArchitectRoof(CVexoDoc* doc);

@@ -1,0 +1,131 @@
+// The palette's roof buttons in the running program without a display: the
+// dialog against its template, the mansard's own fields shown only for it,
+// a roof built from the dialog's values as one undo step, the dialog's last
+// values shown again, and a refused angle leaving no undo step.
+#include "view3d_window/app_view_fixture.h"
+
+#include "app/architecture/ArchitectBox.h"
+#include "app/architecture/RoofBoxes.h"
+#include "app/boxes/ValueBoxes.h"
+#include "architecture/smartroof.h"
+#include "document/undo.h"
+#include "support/dialog_templates.h"
+#include "support/message_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class RoofButtons : public AppViewTest {
+protected:
+    void TearDown() override
+    {
+        SetModalBoxScript(nullptr);
+        DropRoofBoxes();
+        AppViewTest::TearDown();
+    }
+    CArchitectBox* Page() { return dynamic_cast<CArchitectBox*>(app->GetMainFrame()->m_wndTabBar.GetPage(0)); }
+    int Count(const char* className) { return doc->CountOfClass(className); }
+    // The box gets the type and the texts, then OK; what it showed first,
+    // and which of the mansard's fields were visible after the type, is kept.
+    void Answer(std::vector<std::pair<UINT, const char*>> fields, int type = -1)
+    {
+        SetModalBoxScript([this, fields, type](CDialog& box) -> INT_PTR {
+            shown.clear();
+            for (UINT id : {1127u, 1236u, 1079u, 1859u, 1238u, 1425u, 1130u, 1792u, 1788u, 1791u})
+                if (box.HasControl(id)) shown.emplace_back(id, box.GetDlgItemText(id).GetString());
+            if (type >= 0)
+                if (auto* combo = dynamic_cast<CComboBox*>(box.GetDlgItem(CRoofBox::IDC_TYPE))) {
+                    combo->SetCurSel(type);
+                    box.OnControlChange(CRoofBox::IDC_TYPE);
+                }
+            visible.clear();
+            for (UINT id : {1856u, 1855u, 1857u, 1238u, 1859u, 1858u})
+                if (CWnd* w = box.GetDlgItem(id)) visible.emplace_back(id, w->IsWindowVisible());
+            for (const auto& [id, text] : fields) box.SetDlgItemText(id, text);
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+    }
+    std::string Shown(UINT id)
+    {
+        for (const auto& [i, text] : shown)
+            if (i == id) return text;
+        return "(none)";
+    }
+    int Visible(UINT id)
+    {
+        for (const auto& [i, v] : visible)
+            if (i == id) return v ? 1 : 0;
+        return -1;
+    }
+    std::vector<std::pair<UINT, std::string>> shown;
+    std::vector<std::pair<UINT, bool>> visible;
+};
+
+}  // namespace
+
+TEST_F(RoofButtons, TheDialogMatchesItsTemplate)
+{
+    CRoofBox box;
+    ExpectMatchesTemplate(box, "Roof",
+                          {1854, 1127, 1236, 1079, 1859, 1238, 1425, 1130, 1792, 1788, 1791, 1793, 1856, 1855, 1857, 1858});
+}
+
+TEST_F(RoofButtons, EachRoofIsOneUndoStepAndTheTypeShowsItsFields)
+{
+    struct Case {
+        const char* what;
+        int type;
+        int facets;
+        int mansardShown;
+    };
+    const Case cases[] = {
+        {"gable", 0, 2, 0},
+        {"mansard", 1, 4, 1},
+    };
+    for (const Case& c : cases) {
+        const int roofs = Count("CSmartRoof"), walls = Count("CSmartWall");
+        const int steps = doc->GetUndo()->GetNumSteps();
+        Answer({}, c.type);
+        Page()->Press(CArchitectBox::IDC_ROOF);
+        EXPECT_EQ(Visible(1856), 1 - c.mansardShown) << c.what;
+        for (UINT id : {1855u, 1857u, 1238u, 1859u, 1858u}) EXPECT_EQ(Visible(id), c.mansardShown) << c.what << " " << id;
+        EXPECT_EQ(doc->m_UndoCollecting, 0) << c.what;
+        ASSERT_EQ(Count("CSmartRoof"), roofs + 1) << c.what;
+        EXPECT_EQ(Count("CSmartWall"), walls + 2) << c.what;
+        EXPECT_EQ(GetRoofBox()->m_LastRoof->GetFacetCount(), c.facets) << c.what;
+        EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1) << c.what;
+        // The outer slopes wear the roof material.
+        EXPECT_NE(doc->FindMaterial("Roof", 1), nullptr) << c.what;
+        doc->GetUndo()->Undo();
+        EXPECT_EQ(Count("CSmartRoof"), roofs) << c.what;
+        EXPECT_EQ(Count("CSmartWall"), walls) << c.what;
+    }
+}
+
+TEST_F(RoofButtons, TheDialogShowsItsLastValuesAndARefusedAngleLeavesNoStep)
+{
+    Answer({{1127, "5000"}, {1236, "7000"}, {1791, "3000"}});
+    Page()->Press(CArchitectBox::IDC_ROOF);
+    EXPECT_EQ(Shown(1127), "6000");  // the program's first values
+    EXPECT_EQ(Shown(1236), "8000");
+    EXPECT_EQ(Shown(1079), "60");
+    EXPECT_EQ(Shown(1791), "2700");
+    MessageCapture sink;
+    const int steps = doc->GetUndo()->GetNumSteps();
+    const int roofs = Count("CSmartRoof");
+    Answer({{1079, "90"}});
+    Page()->Press(CArchitectBox::IDC_ROOF);
+    EXPECT_EQ(Shown(1127), "5000");
+    EXPECT_EQ(Shown(1236), "7000");
+    EXPECT_EQ(Shown(1791), "3000");
+    EXPECT_TRUE(sink.Saw("angle<=0"));
+    EXPECT_EQ(Count("CSmartRoof"), roofs);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps);
+    EXPECT_EQ(doc->m_UndoCollecting, 0);
+}
