@@ -44,7 +44,7 @@ void AddFacetOfFace(CSmartRoof* roof, CSolid* slab, DWORD faceId)
     if (!face) return;
     RoofFacet facet;
     facet.m_FaceRef = CSelectPrim(static_cast<const CFigure*>(slab));
-    facet.m_FaceRef.Index = static_cast<int>(faceId);
+    facet.m_FaceRef.SubKind = static_cast<int>(faceId);
     face->GetMainPlane(facet.m_Plane);
     face->GetFirstNormal(facet.m_Normal);
     roof->AddFacet(facet);

@@ -34,7 +34,7 @@ CSelectPrim CSmartRoof::FindFacetPrim(CFigure* solid, int faceId)
 {
     for (size_t i = 0; i < m_Facets.size(); ++i) {
         const CSelectPrim& ref = m_Facets[i].m_FaceRef;
-        if (!solid || ref.ID != solid->m_ID || !ref.PartID.IsEqual(solid->m_PartID) || ref.Index != faceId) continue;
+        if (!solid || ref.ID != solid->m_ID || !ref.PartID.IsEqual(solid->m_PartID) || ref.SubKind != faceId) continue;
         CSelectPrim out = ref;
         SetFacetNumber(out, static_cast<int>(i));
         return out;

@@ -14,7 +14,7 @@ class CSmartLine;
 class CTechnology;
 
 // One roof plane: its plane, the normal of its face, and the solid that
-// carries it (the reference's Index holds the face id).
+// carries it (the reference's SubKind holds the face id, as face picks do).
 class RoofFacet {
 public:
     RoofFacet() = default;

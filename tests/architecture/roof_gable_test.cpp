@@ -155,7 +155,7 @@ TEST_F(RoofGableTest, BuildsTheRoofsOfTheDialogsValues)
         for (int i = 0; i < c.facets; ++i) {
             const RoofFacet& f = g.m_LastRoof->m_Facets[static_cast<size_t>(i)];
             EXPECT_EQ(f.m_FaceRef.ID, g.m_LastSlab->m_ID) << c.name;
-            EXPECT_EQ(f.m_FaceRef.Index, (c.facets == 2 ? 0x10002 : 0x10004) + i) << c.name;
+            EXPECT_EQ(f.m_FaceRef.SubKind, (c.facets == 2 ? 0x10002 : 0x10004) + i) << c.name;
             EXPECT_GT(f.m_Normal.z, 0.0) << c.name << " facet " << i;
             EXPECT_LT(f.m_Normal.x * (i < c.facets / 2 ? 1 : -1), 0.0) << c.name << " facet " << i;
         }
