@@ -349,3 +349,9 @@ dlgpic 829 "${RS[@]}" -draw 'polygon 10,95 40,45 80,25 120,45 150,95 140,95 116,
     -fill '#eeeeee' -stroke '#555' -draw 'polygon 25,95 48,57 80,41 112,57 135,95' \
     -fill none -stroke '#d02020' -strokewidth 1 -draw 'line 25,110 135,110' -draw 'line 150,57 150,95' \
     -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +76+106 'W' -annotate +138+80 'H'
+# The portal roof: the slopes, the tilted end portal and the ridge, with A.
+dlgpic 765 "${RS[@]}" -draw 'polygon 10,95 45,30 115,30 150,95' \
+    -fill '#eeeeee' -stroke '#555' -draw 'polygon 10,95 45,30 80,95' \
+    -fill none -stroke '#7a3a2a' -strokewidth 3 -draw 'line 45,30 115,30' \
+    -stroke '#d02020' -strokewidth 1 -draw 'line 10,110 150,110' -draw 'arc -10,75 30,115 300,360' \
+    -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +76+106 'L' -annotate +24+90 'A'

@@ -137,6 +137,7 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_WINDOW_IN_WALL: return &CmdArchitectWindowInWall;
     case CArchitectBox::IDC_WINDOW: return &CmdArchitectWindow;
     case CArchitectBox::IDC_ROOF: return &CmdArchitectRoof;
+    case CArchitectBox::IDC_PORTAL_ROOF: return &CmdArchitectPortalRoof;
     default: return nullptr;
     }
 }

@@ -29,6 +29,7 @@ public:
     static constexpr UINT IDC_WINDOW_IN_WALL = 1634;
     static constexpr UINT IDC_WINDOW = 1724;
     static constexpr UINT IDC_ROOF = 1773;
+    static constexpr UINT IDC_PORTAL_ROOF = 1774;
 
     using Button = PageButton;
     static const Button kButtons[29];

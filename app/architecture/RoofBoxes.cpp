@@ -9,6 +9,7 @@
 namespace {
 
 std::unique_ptr<CRoofBox> g_RoofBox;
+std::unique_ptr<CRoofBox2> g_RoofBox2;
 
 // What was just built is shown whole.
 void ShowBuilt(CVexoDoc* doc)
@@ -73,6 +74,24 @@ int CRoofBox::ShowTypeControls()
     return 1;
 }
 
+// ---- CRoofBox2 ----------------------------------------------------------------------------------
+
+CRoofBox2::CRoofBox2(CWnd* parent) : CDialog(IDD, parent) {}
+
+void CRoofBox2::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_HEIGHT, m_Height);
+    DDX_Text(dx, IDC_LENGTH, m_Length);
+    DDX_Text(dx, IDC_THICK, m_Thick);
+    DDX_Text(dx, IDC_WIDTH, m_Width);
+    DDX_Text(dx, IDC_ANGLE, m_Angle);
+    DDX_Text(dx, IDC_Z, m_Z);
+    DDX_Check(dx, IDC_LEFT, m_LeftSide);
+    DDX_Check(dx, IDC_RIGHT, m_RightSide);
+    DDX_Check(dx, IDC_ALONG_X, m_AlongX);
+    DDX_Check(dx, IDC_ANGLE_CONSTANT, m_AngleConstant);
+}
+
 // ---- The palette's commands ---------------------------------------------------------------------
 
 CRoofBox* GetRoofBox()
@@ -81,12 +100,32 @@ CRoofBox* GetRoofBox()
     return g_RoofBox.get();
 }
 
-void DropRoofBoxes() { g_RoofBox.reset(); }
+CRoofBox2* GetRoofBox2()
+{
+    if (!g_RoofBox2) g_RoofBox2 = std::make_unique<CRoofBox2>();
+    return g_RoofBox2.get();
+}
+
+void DropRoofBoxes()
+{
+    g_RoofBox.reset();
+    g_RoofBox2.reset();
+}
 
 int CmdArchitectRoof(CVexoDoc* doc)
 {
     if (!doc) return 1;
     CRoofBox* box = GetRoofBox();
+    if (RunModalBox(*box) != IDOK) return 1;
+    const int built = box->Generate(doc);
+    if (built != 1) ShowBuilt(doc);
+    return built == 0 ? 0 : 1;
+}
+
+int CmdArchitectPortalRoof(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    CRoofBox2* box = GetRoofBox2();
     if (RunModalBox(*box) != IDOK) return 1;
     const int built = box->Generate(doc);
     if (built != 1) ShowBuilt(doc);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "architecture/roof_gable.h"
+#include "architecture/roof_portal.h"
 #include "platform/dialog.h"
 
 class CVexoDoc;
@@ -39,9 +40,32 @@ public:
     int ShowTypeControls();
 };
 
+// CRoofBox2 (dialog 762) takes the portal roof; a length shorter than the
+// width is exchanged with it, and the dialog keeps the exchange.
+class CRoofBox2 : public CDialog, public CRoofPortal {
+public:
+    static constexpr UINT IDD = 762;
+    static constexpr UINT IDC_HEIGHT = 1238;
+    static constexpr UINT IDC_LENGTH = 1236;
+    static constexpr UINT IDC_THICK = 1425;
+    static constexpr UINT IDC_WIDTH = 1127;
+    static constexpr UINT IDC_ANGLE = 1079;
+    static constexpr UINT IDC_Z = 1791;
+    static constexpr UINT IDC_LEFT = 1789;
+    static constexpr UINT IDC_RIGHT = 1061;
+    static constexpr UINT IDC_ALONG_X = 1793;
+    static constexpr UINT IDC_ANGLE_CONSTANT = 1839;
+
+    explicit CRoofBox2(CWnd* parent = nullptr);
+    void DoDataExchange(CDataExchange* dx) override;
+};
+
 // The program's instances (made on first use), and their end.
 CRoofBox* GetRoofBox();
+CRoofBox2* GetRoofBox2();
 void DropRoofBoxes();
 
 // "Roof": the dialog, then on OK the roof as one undo step.
 int CmdArchitectRoof(CVexoDoc* doc);
+// "Roof-2": the portal roof dialog, then the roof as one undo step.
+int CmdArchitectPortalRoof(CVexoDoc* doc);

@@ -74,6 +74,32 @@ TEST_F(RoofButtons, TheDialogMatchesItsTemplate)
     CRoofBox box;
     ExpectMatchesTemplate(box, "Roof",
                           {1854, 1127, 1236, 1079, 1859, 1238, 1425, 1130, 1792, 1788, 1791, 1793, 1856, 1855, 1857, 1858});
+    CRoofBox2 portal;
+    ExpectMatchesTemplate(portal, "Roof", {1000, 1127, 1236, 1238, 1425, 1079, 1839, 1789, 1061, 1793, 1791});
+}
+
+TEST_F(RoofButtons, ThePortalRoofIsOneUndoStepAndTheDialogKeepsTheExchange)
+{
+    const int roofs = Count("CSmartRoof"), surfaces = Count("CFreeSurface");
+    const int steps = doc->GetUndo()->GetNumSteps();
+    Answer({{1127, "12000"}, {1236, "8000"}});
+    Page()->Press(CArchitectBox::IDC_PORTAL_ROOF);
+    EXPECT_EQ(Shown(1127), "8000");
+    EXPECT_EQ(Shown(1236), "10000");
+    EXPECT_EQ(doc->m_UndoCollecting, 0);
+    EXPECT_EQ(Count("CSmartRoof"), roofs + 1);
+    EXPECT_EQ(Count("CFreeSurface"), surfaces + 5);  // four portal edges and the ridge
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+    EXPECT_EQ(GetRoofBox2()->m_LastRoof->GetFacetCount(), 4);
+    // The next opening shows the exchanged width and length.
+    Answer({});
+    Page()->Press(CArchitectBox::IDC_PORTAL_ROOF);
+    EXPECT_EQ(Shown(1127), "8000");
+    EXPECT_EQ(Shown(1236), "12000");
+    doc->GetUndo()->Undo();
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(Count("CSmartRoof"), roofs);
+    EXPECT_EQ(Count("CFreeSurface"), surfaces);
 }
 
 TEST_F(RoofButtons, EachRoofIsOneUndoStepAndTheTypeShowsItsFields)
