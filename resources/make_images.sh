@@ -355,3 +355,6 @@ dlgpic 765 "${RS[@]}" -draw 'polygon 10,95 45,30 115,30 150,95' \
     -fill none -stroke '#7a3a2a' -strokewidth 3 -draw 'line 45,30 115,30' \
     -stroke '#d02020' -strokewidth 1 -draw 'line 10,110 150,110' -draw 'arc -10,75 30,115 300,360' \
     -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +76+106 'L' -annotate +24+90 'A'
+# The roof by points in plan: the top A and the eave corners B, C.
+dlgpic 833 -fill '#d8c8b0' -stroke '#7a3a2a' -draw 'polygon 20,100 140,100 80,40' -fill '#c8b8a0' -draw 'polygon 140,100 140,20 80,40' \
+    -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +76+36 'A' -annotate +10+112 'B' -annotate +142+112 'C'

@@ -138,6 +138,7 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_WINDOW: return &CmdArchitectWindow;
     case CArchitectBox::IDC_ROOF: return &CmdArchitectRoof;
     case CArchitectBox::IDC_PORTAL_ROOF: return &CmdArchitectPortalRoof;
+    case CArchitectBox::IDC_ROOF_BY_POINTS: return &CmdArchitectRoofByPoints;
     default: return nullptr;
     }
 }

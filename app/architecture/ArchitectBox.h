@@ -30,6 +30,7 @@ public:
     static constexpr UINT IDC_WINDOW = 1724;
     static constexpr UINT IDC_ROOF = 1773;
     static constexpr UINT IDC_PORTAL_ROOF = 1774;
+    static constexpr UINT IDC_ROOF_BY_POINTS = 1849;
 
     using Button = PageButton;
     static const Button kButtons[29];

@@ -1,6 +1,8 @@
 #include "app/architecture/RoofBoxes.h"
 
+#include "app/boxes/Point2DBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "platform/messages.h"
 #include "document/vexodoc.h"
 #include "view3d/window/View3d.h"
 
@@ -10,6 +12,9 @@ namespace {
 
 std::unique_ptr<CRoofBox> g_RoofBox;
 std::unique_ptr<CRoofBox2> g_RoofBox2;
+std::unique_ptr<CRoof3Box> g_Roof3Box;
+CRoofByPoints g_RoofByPoints;
+CPoint3d g_RoofPoint;
 
 // What was just built is shown whole.
 void ShowBuilt(CVexoDoc* doc)
@@ -92,6 +97,24 @@ void CRoofBox2::DoDataExchange(CDataExchange* dx)
     DDX_Check(dx, IDC_ANGLE_CONSTANT, m_AngleConstant);
 }
 
+// ---- CRoof3Box -----------------------------------------------------------------------------------
+
+CRoof3Box::CRoof3Box(CWnd* parent) : CDialog(IDD, parent) {}
+
+void CRoof3Box::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_ANGLE, m_Angle);
+    DDX_Text(dx, IDC_HEIGHT, m_Height);
+    DDX_Text(dx, IDC_OFFSET, m_Offset);
+}
+
+bool CRoof3Box::OnInitDialog()
+{
+    const bool r = CDialog::OnInitDialog();
+    if (CWnd* offset = GetDlgItem(IDC_OFFSET)) offset->EnableWindow(false);
+    return r;
+}
+
 // ---- The palette's commands ---------------------------------------------------------------------
 
 CRoofBox* GetRoofBox()
@@ -106,10 +129,19 @@ CRoofBox2* GetRoofBox2()
     return g_RoofBox2.get();
 }
 
+CRoof3Box* GetRoof3Box()
+{
+    if (!g_Roof3Box) g_Roof3Box = std::make_unique<CRoof3Box>();
+    return g_Roof3Box.get();
+}
+
+CRoofByPoints& RoofByPointsState() { return g_RoofByPoints; }
+
 void DropRoofBoxes()
 {
     g_RoofBox.reset();
     g_RoofBox2.reset();
+    g_Roof3Box.reset();
 }
 
 int CmdArchitectRoof(CVexoDoc* doc)
@@ -130,4 +162,31 @@ int CmdArchitectPortalRoof(CVexoDoc* doc)
     const int built = box->Generate(doc);
     if (built != 1) ShowBuilt(doc);
     return built == 0 ? 0 : 1;
+}
+
+int CmdArchitectRoofByPoints(CVexoDoc* doc)
+{
+    if (!doc || !doc->GetView3d()) return 1;
+    CRoof3Box* box = GetRoof3Box();
+    if (RunModalBox(*box) != IDOK) return 1;
+    g_RoofByPoints.Start(TextValue(doc, box->m_Angle), TextValue(doc, box->m_Height));
+    // Every point, the top and then the eave corners, comes from the point
+    // box, which hands on click after click.
+    ShowPoint2DBox(&g_RoofPoint, doc, &WorkArchitectRoofByPoints, 1);
+    SetStatusTextId(242);
+    return 0;
+}
+
+void WorkArchitectRoofByPoints(int flag, CVexoDoc* doc, void*)
+{
+    if ((flag & 0xFFFF) || !doc) return;
+    const CRoofByPoints::Result r = g_RoofByPoints.TakePoint(doc, g_RoofPoint);
+    switch (g_RoofByPoints.Step()) {
+    case 1: SetStatusText("Next Point of Roof"); break;
+    case 2: SetStatusText(g_RoofByPoints.m_Planes == 0 ? "2-d Point of Roof" : "3-d Point of Roof"); break;
+    default: break;
+    }
+    if (r == CRoofByPoints::kPlaneLaid) doc->RedrawActiveView();
+    // The box asks again (a typed point closes it); clicks keep coming.
+    ShowPoint2DBox(&g_RoofPoint, doc, &WorkArchitectRoofByPoints, 1);
 }

@@ -6,7 +6,9 @@
 #pragma once
 
 #include "architecture/roof_gable.h"
+#include "architecture/roof_points.h"
 #include "architecture/roof_portal.h"
+#include "document/command_protocol.h"
 #include "platform/dialog.h"
 
 class CVexoDoc;
@@ -60,12 +62,37 @@ public:
     void DoDataExchange(CDataExchange* dx) override;
 };
 
+// CRoof3Box (dialog 866) asks the roof by points for its slope and height;
+// the offset is shown and never editable.
+class CRoof3Box : public CDialog {
+public:
+    static constexpr UINT IDD = 866;
+    static constexpr UINT IDC_ANGLE = 1863;
+    static constexpr UINT IDC_HEIGHT = 1791;
+    static constexpr UINT IDC_OFFSET = 1109;
+
+    explicit CRoof3Box(CWnd* parent = nullptr);
+    void DoDataExchange(CDataExchange* dx) override;
+    bool OnInitDialog() override;
+
+    CString m_Angle = "30";
+    CString m_Height = "2700";
+    CString m_Offset = "0";
+};
+
 // The program's instances (made on first use), and their end.
 CRoofBox* GetRoofBox();
 CRoofBox2* GetRoofBox2();
+CRoof3Box* GetRoof3Box();
+// The roof being laid by points (for the tests).
+CRoofByPoints& RoofByPointsState();
 void DropRoofBoxes();
 
 // "Roof": the dialog, then on OK the roof as one undo step.
 int CmdArchitectRoof(CVexoDoc* doc);
 // "Roof-2": the portal roof dialog, then the roof as one undo step.
 int CmdArchitectPortalRoof(CVexoDoc* doc);
+// "Roof-3": the slope and height, then the top and the eave corners through
+// the point box, a roof plane per corner until the command is ended.
+int CmdArchitectRoofByPoints(CVexoDoc* doc);
+void WorkArchitectRoofByPoints(int flag, CVexoDoc* doc, void* view);

@@ -6,7 +6,9 @@
 
 #include "app/architecture/ArchitectBox.h"
 #include "app/architecture/RoofBoxes.h"
+#include "app/boxes/Point2DBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "document/group.h"
 #include "architecture/smartroof.h"
 #include "document/undo.h"
 #include "support/dialog_templates.h"
@@ -25,6 +27,8 @@ protected:
     void TearDown() override
     {
         SetModalBoxScript(nullptr);
+        if (CPoint2DBox* box = GetPoint2DBox(); box && box->GetSafeHwnd()) box->ShowWindow(SW_HIDE);
+        doc->end_scan();
         DropRoofBoxes();
         AppViewTest::TearDown();
     }
@@ -62,6 +66,14 @@ protected:
         for (const auto& [i, v] : visible)
             if (i == id) return v ? 1 : 0;
         return -1;
+    }
+    void Type2D(const char* text)
+    {
+        CPoint2DBox* box = GetPoint2DBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->IsWindowVisible());
+        box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, text);
+        box->ClickDlgButton(IDOK);
     }
     std::vector<std::pair<UINT, std::string>> shown;
     std::vector<std::pair<UINT, bool>> visible;
@@ -153,5 +165,30 @@ TEST_F(RoofButtons, TheDialogShowsItsLastValuesAndARefusedAngleLeavesNoStep)
     EXPECT_TRUE(sink.Saw("angle<=0"));
     EXPECT_EQ(Count("CSmartRoof"), roofs);
     EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps);
+    EXPECT_EQ(doc->m_UndoCollecting, 0);
+}
+
+TEST_F(RoofButtons, TheRoofByPointsLaysAPlanePerCornerAndChecksTheFirstOnce)
+{
+    CRoof3Box box;
+    ExpectMatchesTemplate(box, "Свойства крыши", {1000, 1863, 1791, 1109});
+    MessageCapture sink;
+    const int steps = doc->GetUndo()->GetNumSteps();
+    Answer({{1863, "30"}, {1791, "3000"}});
+    Page()->Press(CArchitectBox::IDC_ROOF_BY_POINTS);
+    EXPECT_EQ(Shown(1791), "2700");
+    EXPECT_FALSE(GetRoof3Box()->GetDlgItem(CRoof3Box::IDC_OFFSET)->IsWindowEnabled());
+    // The top, the first eave corner, that corner again (zero width, once),
+    // then two more corners.
+    for (const char* p : {"3000 2000", "0 0", "0 0", "6000 0", "6000 4000"}) Type2D(p);
+    EXPECT_EQ(sink.texts.size(), 1u);
+    EXPECT_TRUE(sink.Saw("Ширина крыши=0"));
+    const CRoofByPoints& r = RoofByPointsState();
+    EXPECT_EQ(r.m_Planes, 2);
+    EXPECT_DOUBLE_EQ(r.m_Height, 3000);
+    ASSERT_NE(r.m_Group, nullptr);
+    EXPECT_EQ(r.m_Group->GetNumElements(), 3);
+    EXPECT_EQ(Count("CFreeSurface"), 1);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 2);
     EXPECT_EQ(doc->m_UndoCollecting, 0);
 }
