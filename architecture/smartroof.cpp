@@ -35,7 +35,10 @@ CSelectPrim CSmartRoof::FindFacetPrim(CFigure* solid, int faceId)
     for (size_t i = 0; i < m_Facets.size(); ++i) {
         const CSelectPrim& ref = m_Facets[i].m_FaceRef;
         if (!solid || ref.ID != solid->m_ID || !ref.PartID.IsEqual(solid->m_PartID) || ref.SubKind != faceId) continue;
-        CSelectPrim out = ref;
+        // A reference to the roof itself (a dormer looks the roof up by it)
+        // carrying the facet number and the face id.
+        CSelectPrim out(static_cast<const CFigure*>(this));
+        out.SubKind = faceId;
         SetFacetNumber(out, static_cast<int>(i));
         return out;
     }

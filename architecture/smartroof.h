@@ -52,8 +52,8 @@ public:
     int GetFacetCount() const { return static_cast<int>(m_Facets.size()); }
     // The facet a reference names by its facet number; null when out of range.
     RoofFacet* GetFacet(const CSelectPrim& prim);
-    // The reference of the facet on that face of the solid, carrying the
-    // facet number; a reference to the roof itself when none matches.
+    // A reference to the roof carrying the number of the facet on that face
+    // of the solid (and the face id); the roof alone when none matches.
     CSelectPrim FindFacetPrim(CFigure* solid, int faceId);
     // Where a reference keeps the facet number.
     static int FacetNumberOf(const CSelectPrim& prim) { return prim.SubIndex; }
