@@ -28,6 +28,7 @@ namespace {
 
 constexpr double kDegree = 0.017453292519943295;
 const char* const kNoRoof = "Not found CSmartRoof to Update ";
+CSmartDormer::Editor g_Editor = nullptr;
 
 CPoint3d Unit(const CPoint3d& v)
 {
@@ -50,6 +51,19 @@ CSmartDormer::~CSmartDormer()
     for (INT_PTR i = m_Objects.GetSize() - 1; i >= 0; --i) delete m_Objects[i];
     m_Objects.RemoveAll();
     delete m_Technology;
+}
+
+void CSmartDormer::SetEditor(Editor editor) { g_Editor = editor; }
+
+void CSmartDormer::EditProperties()
+{
+    if (g_Editor) g_Editor(*this, true);
+}
+
+int CSmartDormer::EditParams()
+{
+    if (g_Editor) g_Editor(*this, false);
+    return 0;
 }
 
 // ---- Record ---------------------------------------------------------------------------------------

@@ -58,6 +58,12 @@ public:
     // point computation.
     void Move(const CPoint3d& dir, double t) override;
     BOOL IsEmpty() override { return FALSE; }
+    // The dormer's dialog: modal (Properties) or modeless (the group's
+    // parameters); both go through the editor the program installs.
+    void EditProperties() override;
+    int EditParams() override;
+    using Editor = void (*)(CSmartDormer& dormer, bool modal);
+    static void SetEditor(Editor editor);
     // After loading: the points and the outline are worked out at once, so
     // a loaded dormer is drawn and picked before its next edit.
     void CheckReferences(CVexoDoc* doc, std::vector<std::string>& told) override;

@@ -139,6 +139,7 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_ROOF: return &CmdArchitectRoof;
     case CArchitectBox::IDC_PORTAL_ROOF: return &CmdArchitectPortalRoof;
     case CArchitectBox::IDC_ROOF_BY_POINTS: return &CmdArchitectRoofByPoints;
+    case CArchitectBox::IDC_DORMER: return &CmdArchitectDormer;
     default: return nullptr;
     }
 }

@@ -31,6 +31,7 @@ public:
     static constexpr UINT IDC_ROOF = 1773;
     static constexpr UINT IDC_PORTAL_ROOF = 1774;
     static constexpr UINT IDC_ROOF_BY_POINTS = 1849;
+    static constexpr UINT IDC_DORMER = 1794;
 
     using Button = PageButton;
     static const Button kButtons[29];

@@ -22,6 +22,7 @@ void Install()
     InstallDoorBoxes();
     InstallWindowEditors();
     InstallWallEditor();
+    InstallDormerEditor();
 }
 
 // The stair and roof dialogs live for the program's run.

@@ -3,7 +3,13 @@
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "platform/messages.h"
+#include "architecture/smartroof.h"
+#include "document/command_protocol.h"
+#include "document/pick_view.h"
 #include "document/vexodoc.h"
+#include "solids/solid.h"
+#include "surfaces/surface.h"
+#include "surfaces/surfrecords.h"
 #include "view3d/window/View3d.h"
 
 #include <memory>
@@ -14,6 +20,13 @@ std::unique_ptr<CRoofBox> g_RoofBox;
 std::unique_ptr<CRoofBox2> g_RoofBox2;
 std::unique_ptr<CRoof3Box> g_Roof3Box;
 CRoofByPoints g_RoofByPoints;
+std::unique_ptr<CDormerDataBox> g_DormerBox;
+std::unique_ptr<CDormerDataBox> g_DormerEditBox;
+struct DormerPick {
+    int step = 1;
+    CFigureRef solid;
+    CFigureRef roof;
+} g_DormerPick;
 CPoint3d g_RoofPoint;
 
 // What was just built is shown whole.
@@ -31,7 +44,6 @@ CRoofBox::CRoofBox(CWnd* parent) : CDialog(IDD, parent) {}
 
 void CRoofBox::DoDataExchange(CDataExchange* dx)
 {
-    DDX_CBIndex(dx, IDC_TYPE, m_Type);
     DDX_Text(dx, IDC_WIDTH, m_Width);
     DDX_Text(dx, IDC_LENGTH, m_Length);
     DDX_Text(dx, IDC_ANGLE, m_Angle);
@@ -43,6 +55,9 @@ void CRoofBox::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, IDC_T2, m_T2);
     DDX_Text(dx, IDC_Z, m_Z);
     DDX_Check(dx, IDC_ALONG_X, m_AlongX);
+    // The type last: choosing it in the combo reads the texts back, which
+    // must be in their edits by then.
+    DDX_CBIndex(dx, IDC_TYPE, m_Type);
 }
 
 bool CRoofBox::OnInitDialog()
@@ -115,6 +130,93 @@ bool CRoof3Box::OnInitDialog()
     return r;
 }
 
+// ---- CDormerDataBox ------------------------------------------------------------------------------
+
+CDormerDataBox::CDormerDataBox(CWnd* parent) : CDialog(IDD, parent) {}
+
+void CDormerDataBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_WIDTH, m_Width);
+    DDX_Text(dx, IDC_HEIGHT, m_Height);
+    DDX_Text(dx, IDC_ANGLE, m_Angle);
+    DDX_Text(dx, IDC_SHED_ANGLE, m_ShedAngle);
+    DDX_Text(dx, IDC_E1, m_E1);
+    DDX_Text(dx, IDC_E2, m_E2);
+    DDX_Text(dx, IDC_THICK_WALL, m_ThickWall);
+    DDX_Text(dx, IDC_THICK_ROOF, m_ThickRoof);
+    // The kind last (see CRoofBox).
+    DDX_CBIndex(dx, IDC_TYPE, m_Type);
+}
+
+bool CDormerDataBox::OnInitDialog()
+{
+    if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_TYPE))) {
+        combo->ResetContent();
+        for (const char* item : {"Тип1", "Тип2", "Тип3"}) combo->AddString(item);
+    }
+    CDialog::OnInitDialog();
+    ShowTypeControls();
+    return true;
+}
+
+void CDormerDataBox::OnControlChange(UINT id)
+{
+    if (id != IDC_TYPE) return;
+    UpdateData(true);
+    ShowTypeControls();
+}
+
+int CDormerDataBox::ShowTypeControls()
+{
+    CWnd* angle = GetDlgItem(IDC_ANGLE);
+    CWnd* shed = GetDlgItem(IDC_SHED_ANGLE);
+    CWnd* label = GetDlgItem(IDC_HEIGHT_LABEL);
+    CWnd* height = GetDlgItem(IDC_HEIGHT);
+    if (!angle || !shed || !label || !height) return 0;
+    int type = m_Type;
+    if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_TYPE))) type = combo->GetCurSel();
+    angle->ShowWindow(type == 2 ? SW_HIDE : SW_SHOW);
+    shed->ShowWindow(type == 2 ? SW_SHOW : SW_HIDE);
+    label->ShowWindow(type == 0 ? SW_HIDE : SW_SHOW);
+    height->ShowWindow(type == 0 ? SW_HIDE : SW_SHOW);
+    RedrawWindow();
+    return 1;
+}
+
+bool CDormerDataBox::SetDormer(CSmartDormer* dormer)
+{
+    if (dormer) m_Dormer.Set(dormer);
+    else m_Dormer.Reset();
+    return dormer != nullptr;
+}
+
+void CDormerDataBox::Apply()
+{
+    CVexoDoc* doc = GetActiveDocumentForFigures();
+    auto* dormer = doc ? dynamic_cast<CSmartDormer*>(m_Dormer.Get(doc)) : nullptr;
+    if (dormer && dormer->ReadParams(*this)) {
+        doc->BeginUndoGroup();
+        doc->UndoCollectChanged(dormer->Clone(TRUE));
+        dormer->Build(true);
+        doc->EndUndoGroup();
+    }
+    if (doc) doc->RedrawActiveView();
+}
+
+void CDormerDataBox::OnButton(UINT id)
+{
+    if (id != IDC_APPLY) return;
+    UpdateData(true);
+    Apply();
+}
+
+void CDormerDataBox::OnOK()
+{
+    if (!UpdateData(true)) return;
+    CDialog::OnOK();
+    if (m_ApplyOnOk) Apply();
+}
+
 // ---- The palette's commands ---------------------------------------------------------------------
 
 CRoofBox* GetRoofBox()
@@ -137,11 +239,62 @@ CRoof3Box* GetRoof3Box()
 
 CRoofByPoints& RoofByPointsState() { return g_RoofByPoints; }
 
+CDormerDataBox* GetDormerBox()
+{
+    if (!g_DormerBox) {
+        g_DormerBox = std::make_unique<CDormerDataBox>();
+        g_DormerBox->m_ApplyOnOk = false;
+    }
+    return g_DormerBox.get();
+}
+
+CDormerDataBox* GetDormerEditBox()
+{
+    if (!g_DormerEditBox) g_DormerEditBox = std::make_unique<CDormerDataBox>();
+    return g_DormerEditBox.get();
+}
+
+namespace {
+
+// The dormer's Properties and parameters: the editing dialog on the dormer,
+// its values rebuilding it on OK or Apply.
+void EditDormer(CSmartDormer& dormer, bool)
+{
+    SetStatusTextId(183);
+    CDormerDataBox* box = GetDormerEditBox();
+    box->SetDormer(&dormer);
+    box->m_Type = dormer.m_Type;
+    box->m_Width = FormatString("%g", dormer.m_Width);
+    box->m_Height = FormatString("%g", dormer.m_Height);
+    box->m_Angle = FormatString("%g", dormer.m_SlopeAngle);
+    box->m_ShedAngle = FormatString("%g", dormer.m_ShedAngle);
+    box->m_E1 = FormatString("%g", dormer.m_E1);
+    box->m_E2 = FormatString("%g", dormer.m_E2);
+    box->m_ThickWall = FormatString("%g", dormer.m_ThickWall);
+    box->m_ThickRoof = FormatString("%g", dormer.m_ThickRoof);
+    RunModalBox(*box);
+}
+
+// The roof group that holds the solid.
+CSmartRoof* RoofOfSolid(CVexoDoc* doc, CFigure* solid)
+{
+    for (int i = 0; i < doc->GetNumFigure(1); ++i)
+        if (auto* roof = dynamic_cast<CSmartRoof*>(doc->Get_Figure_by_index(i)))
+            if (roof->HasFigure(solid)) return roof;
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallDormerEditor() { CSmartDormer::SetEditor(&EditDormer); }
+
 void DropRoofBoxes()
 {
     g_RoofBox.reset();
     g_RoofBox2.reset();
     g_Roof3Box.reset();
+    g_DormerBox.reset();
+    g_DormerEditBox.reset();
 }
 
 int CmdArchitectRoof(CVexoDoc* doc)
@@ -189,4 +342,64 @@ void WorkArchitectRoofByPoints(int flag, CVexoDoc* doc, void*)
     if (r == CRoofByPoints::kPlaneLaid) doc->RedrawActiveView();
     // The box asks again (a typed point closes it); clicks keep coming.
     ShowPoint2DBox(&g_RoofPoint, doc, &WorkArchitectRoofByPoints, 1);
+}
+
+int CmdArchitectDormer(CVexoDoc* doc)
+{
+    if (!doc || !doc->GetView3d()) return 1;
+    return doc->mouse_input(&WorkArchitectDormer, "Укажите крышу", nullptr);
+}
+
+void WorkArchitectDormer(int flag, CVexoDoc* doc, void* view)
+{
+    if (flag & 0xFFFF) {
+        g_DormerPick.step = 1;
+        g_DormerPick.solid.Reset();
+        g_DormerPick.roof.Reset();
+        return;
+    }
+    auto* v = static_cast<CView3d*>(view ? view : doc->GetView3d());
+    if (!doc || !v) return;
+    if (g_DormerPick.step == 1) {
+        auto* solid = dynamic_cast<CSolid*>(doc->PickSolid(v, 0));
+        if (!solid) return;
+        CSmartRoof* roof = RoofOfSolid(doc, solid);
+        if (!roof) {
+            ErrorBox("Указанное тело не Крыша!\nЛюкарну  можно сделать только на Крыше.");
+            return;
+        }
+        g_DormerPick.solid.Set(solid);
+        g_DormerPick.roof.Set(roof);
+        g_DormerPick.step = 2;
+        SetStatusText("Укажите, пожалуйста, точку привязки Люкарны на грани крыши");
+        return;
+    }
+    auto* solid = dynamic_cast<CSolid*>(g_DormerPick.solid.Get(doc));
+    auto* roof = dynamic_cast<CSmartRoof*>(g_DormerPick.roof.Get(doc));
+    CPickView* picker = GetInteractionHooks().GetPicker(v);
+    if (!solid || !roof || !picker) return;
+    const CPoint3d cursor = picker->GetCursorViewPoint();
+    CSurface* face = solid->FindSurfaceInView(cursor, v);
+    SSurfacePoint anchor;
+    if (!face || face->PickSurfacePoint(v, cursor, anchor) != 0) {
+        InfoBox("Bad control Point");
+        return;
+    }
+    const int faceId = static_cast<int>(solid->GetSurfaceIdOf(face));
+    doc->end_scan();
+    g_DormerPick.step = 1;
+    const CSelectPrim ref = roof->FindFacetPrim(solid, faceId);
+    CDormerDataBox* box = GetDormerBox();
+    if (RunModalBox(*box) != IDOK) return;
+    doc->BeginUndoGroup();
+    auto dormer = std::make_unique<CSmartDormer>();
+    dormer->m_pDoc = doc;
+    if (!dormer->Init(anchor.P, ref, faceId, *box) || !dormer->Build(false) || doc->AddFigure(dormer.get(), 0) != 0) {
+        doc->EndUndoGroup();
+        doc->RedrawActiveView();
+        return;
+    }
+    dormer.release();
+    doc->EndUndoGroup();
+    doc->RedrawActiveView();
 }

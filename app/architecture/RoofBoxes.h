@@ -5,6 +5,7 @@
 // use; its generator builds after it closed, as one undo step.
 #pragma once
 
+#include "architecture/dormer.h"
 #include "architecture/roof_gable.h"
 #include "architecture/roof_points.h"
 #include "architecture/roof_portal.h"
@@ -80,10 +81,48 @@ public:
     CString m_Offset = "0";
 };
 
+// CDormerDataBox (dialog 830) takes a dormer's kind and sizes; the kind
+// shows its own fields. Apply (and OK) rebuild the attached dormer.
+class CDormerDataBox : public CDialog, public CDormerValues {
+public:
+    static constexpr UINT IDD = 830;
+    static constexpr UINT IDC_TYPE = 1862;
+    static constexpr UINT IDC_WIDTH = 1127;
+    static constexpr UINT IDC_HEIGHT = 1238;
+    static constexpr UINT IDC_HEIGHT_LABEL = 1870;
+    static constexpr UINT IDC_ANGLE = 1079;
+    static constexpr UINT IDC_SHED_ANGLE = 1865;
+    static constexpr UINT IDC_E1 = 1866;
+    static constexpr UINT IDC_E2 = 1867;
+    static constexpr UINT IDC_THICK_WALL = 1868;
+    static constexpr UINT IDC_THICK_ROOF = 1869;
+    static constexpr UINT IDC_APPLY = 1030;
+
+    explicit CDormerDataBox(CWnd* parent = nullptr);
+    void DoDataExchange(CDataExchange* dx) override;
+    bool OnInitDialog() override;
+    void OnControlChange(UINT id) override;
+    void OnButton(UINT id) override;
+    void OnOK() override;
+    int ShowTypeControls();
+    // Rebuilds the attached dormer from the values (one undo step).
+    void Apply();
+    bool SetDormer(CSmartDormer* dormer);
+
+    CFigureRef m_Dormer;
+    // Whether OK applies to the attached dormer (not for a new one).
+    bool m_ApplyOnOk = true;
+};
+
 // The program's instances (made on first use), and their end.
 CRoofBox* GetRoofBox();
 CRoofBox2* GetRoofBox2();
 CRoof3Box* GetRoof3Box();
+// The placement command's dialog and the one dormers are edited in.
+CDormerDataBox* GetDormerBox();
+CDormerDataBox* GetDormerEditBox();
+// The dormer's dialog for its Properties and parameters.
+void InstallDormerEditor();
 // The roof being laid by points (for the tests).
 CRoofByPoints& RoofByPointsState();
 void DropRoofBoxes();
@@ -96,3 +135,7 @@ int CmdArchitectPortalRoof(CVexoDoc* doc);
 // the point box, a roof plane per corner until the command is ended.
 int CmdArchitectRoofByPoints(CVexoDoc* doc);
 void WorkArchitectRoofByPoints(int flag, CVexoDoc* doc, void* view);
+// "Lucarne": a roof slab, then the point of the facet the dormer stands
+// on, then its dialog; the dormer is one undo step.
+int CmdArchitectDormer(CVexoDoc* doc);
+void WorkArchitectDormer(int flag, CVexoDoc* doc, void* view);

@@ -9,7 +9,9 @@
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "document/group.h"
+#include "architecture/dormer.h"
 #include "architecture/smartroof.h"
+#include "solids/solid.h"
 #include "document/undo.h"
 #include "support/dialog_templates.h"
 #include "support/message_capture.h"
@@ -148,6 +150,17 @@ TEST_F(RoofButtons, EachRoofIsOneUndoStepAndTheTypeShowsItsFields)
 
 TEST_F(RoofButtons, TheDialogShowsItsLastValuesAndARefusedAngleLeavesNoStep)
 {
+    // Reopened on the mansard, the dialog still shows its texts (choosing
+    // the type in the combo reads the edits back).
+    Answer({}, 1);
+    Page()->Press(CArchitectBox::IDC_ROOF);
+    Answer({});
+    Page()->Press(CArchitectBox::IDC_ROOF);
+    EXPECT_EQ(Shown(1238), "2500");
+    EXPECT_EQ(Visible(1238), 1);
+    Answer({}, 0);
+    Page()->Press(CArchitectBox::IDC_ROOF);
+    DropRoofBoxes();
     Answer({{1127, "5000"}, {1236, "7000"}, {1791, "3000"}});
     Page()->Press(CArchitectBox::IDC_ROOF);
     EXPECT_EQ(Shown(1127), "6000");  // the program's first values
@@ -190,5 +203,39 @@ TEST_F(RoofButtons, TheRoofByPointsLaysAPlanePerCornerAndChecksTheFirstOnce)
     EXPECT_EQ(r.m_Group->GetNumElements(), 3);
     EXPECT_EQ(Count("CFreeSurface"), 1);
     EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 2);
+    EXPECT_EQ(doc->m_UndoCollecting, 0);
+}
+
+TEST_F(RoofButtons, ADormerIsEditedFromItsDialogAsOneUndoStep)
+{
+    CDormerDataBox box;
+    ExpectMatchesTemplate(box, "Люкарна", {1862, 1127, 1870, 1238, 1079, 1865, 1866, 1867, 1868, 1869, 1030});
+    // A gable roof from the button, a dormer of the second kind on its
+    // first slope (as the placement command makes it).
+    Answer({});
+    Page()->Press(CArchitectBox::IDC_ROOF);
+    CRoofBox* roofBox = GetRoofBox();
+    CSmartRoof* roof = roofBox->m_LastRoof;
+    ASSERT_NE(roof, nullptr);
+    CDormerValues v;
+    auto owned = std::make_unique<CSmartDormer>();
+    CSmartDormer* dormer = owned.get();
+    dormer->m_pDoc = doc;
+    ASSERT_TRUE(dormer->Init(CPoint3d(1500, 4000, 0), roof->FindFacetPrim(roofBox->m_LastSlab, 0x10002), 0x10002, v));
+    ASSERT_TRUE(dormer->Build(false));
+    ASSERT_EQ(doc->AddFigure(owned.release(), 0), 0);
+    const int figures = doc->GetNumFigure(1);
+    const int steps = doc->GetUndo()->GetNumSteps();
+    // Properties: the dialog shows the dormer's values; a narrower front
+    // rebuilds it in place.
+    MessageCapture sink;
+    Answer({{1127, "2000"}});
+    dormer->EditProperties();
+    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
+    EXPECT_EQ(Shown(1127), "2500");
+    EXPECT_DOUBLE_EQ(dormer->m_Width, 2000);
+    EXPECT_NEAR(dormer->m_P[1].DistanceTo(dormer->m_P[2]), 2000, 1e-6);
+    EXPECT_EQ(doc->GetNumFigure(1), figures);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
     EXPECT_EQ(doc->m_UndoCollecting, 0);
 }
