@@ -218,7 +218,7 @@ bool CSmartRoof::AddFacetLine(int facet, const CPoint3d& a, const CPoint3d& b)
 
 RoofFacet* CSmartRoof::GetFacet(const CSelectPrim& prim)
 {
-    const int k = prim.SubIndex;
+    const int k = FacetNumberOf(prim);
     if (k < 0 || k >= GetFacetCount()) return nullptr;
     return &m_Facets[static_cast<size_t>(k)];
 }
@@ -228,8 +228,11 @@ CSelectPrim CSmartRoof::FindFacetPrim(const CFigure* solid, DWORD faceId)
     for (size_t k = 0; k < m_Facets.size(); ++k) {
         const CSelectPrim& ref = m_Facets[k].m_FaceRef;
         if (solid && ref.ID == solid->m_ID && ref.PartID == solid->m_PartID && ref.Index == static_cast<int>(faceId)) {
-            CSelectPrim out = ref;
-            out.SubIndex = static_cast<int>(k);
+            // A reference to the roof itself (a dormer finds its roof by it)
+            // carrying the facet's number and the face id.
+            CSelectPrim out(static_cast<const CFigure*>(this));
+            out.SubKind = static_cast<int>(faceId);
+            SetFacetNumber(out, static_cast<int>(k));
             return out;
         }
     }

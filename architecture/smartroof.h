@@ -101,6 +101,9 @@ public:
     bool AddFacetLine(int facet, const CPoint3d& a, const CPoint3d& b);
     RoofFacet* GetFacet(const CSelectPrim& prim);
     CSelectPrim FindFacetPrim(const CFigure* solid, DWORD faceId);
+    // A reference handed out for a facet carries the facet's number here.
+    static int FacetNumberOf(const CSelectPrim& prim) { return prim.SubIndex; }
+    static void SetFacetNumber(CSelectPrim& prim, int n) { prim.SubIndex = n; }
     int GetFacetCount() const { return static_cast<int>(m_Facets.size()); }
     // The cap section: the document's smart line of kProfileName, or a new
     // arc of radius 80 added on the layer "Sketch".

@@ -429,3 +429,24 @@ convert -size 125x85 xc:white -fill '#f4f4f4' -stroke '#505860' -strokewidth 1.5
     -draw 'rectangle 43,6 82,79' -fill '#e8e8e8' -draw 'rectangle 43,46 82,51' \
     -fill '#cfe3f5' -stroke '#2b5d9b' -strokewidth 1 -draw 'rectangle 48,11 77,43' -draw 'rectangle 48,54 77,74' \
     -fill '#9aa3ad' -stroke '#444' -draw 'roundrectangle 78,30 81,62 1,1' images/805.png
+
+# Pictures of the roof dialogs: the gable and the mansard section with the
+# span W, the slope angle and the mansard's knee height.
+RS=(-fill '#d8c8b0' -stroke '#7a3a2a')
+dlgpic 761 "${RS[@]}" -draw 'polygon 10,90 80,15 150,90 140,90 80,27 20,90' \
+    -fill '#eeeeee' -stroke '#555' -draw 'polygon 25,90 80,31 135,90' \
+    -fill none -stroke '#d02020' -strokewidth 1 -draw 'line 25,108 135,108' -draw 'arc 5,70 45,110 300,360' \
+    -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +76+104 'W' -annotate +42+86 'A'
+dlgpic 829 "${RS[@]}" -draw 'polygon 10,95 40,45 80,25 120,45 150,95 140,95 116,54 80,36 44,54 20,95' \
+    -fill '#eeeeee' -stroke '#555' -draw 'polygon 25,95 48,57 80,41 112,57 135,95' \
+    -fill none -stroke '#d02020' -strokewidth 1 -draw 'line 25,110 135,110' -draw 'line 150,57 150,95' \
+    -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +76+106 'W' -annotate +138+80 'H'
+# The portal roof: the slopes, the tilted end portal and the ridge, with A.
+dlgpic 765 "${RS[@]}" -draw 'polygon 10,95 45,30 115,30 150,95' \
+    -fill '#eeeeee' -stroke '#555' -draw 'polygon 10,95 45,30 80,95' \
+    -fill none -stroke '#7a3a2a' -strokewidth 3 -draw 'line 45,30 115,30' \
+    -stroke '#d02020' -strokewidth 1 -draw 'line 10,110 150,110' -draw 'arc -10,75 30,115 300,360' \
+    -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +76+106 'L' -annotate +24+90 'A'
+# The roof by points in plan: the top A and the eave corners B, C.
+dlgpic 833 -fill '#d8c8b0' -stroke '#7a3a2a' -draw 'polygon 20,100 140,100 80,40' -fill '#c8b8a0' -draw 'polygon 140,100 140,20 80,40' \
+    -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +76+36 'A' -annotate +10+112 'B' -annotate +142+112 'C'

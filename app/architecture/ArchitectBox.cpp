@@ -3,6 +3,7 @@
 #include "app/architecture/DoorBoxes.h"
 #include "app/architecture/FenceBoxes.h"
 #include "app/architecture/FloorBox.h"
+#include "app/architecture/RoofBoxes.h"
 #include "app/architecture/StairBoxes.h"
 #include "app/architecture/TrimBoxes.h"
 #include "app/architecture/RoomBoxes.h"
@@ -143,6 +144,10 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case kIdcRoofByContour: return &CmdArchitectRoofByContour;
     case CArchitectBox::IDC_FENCE: return &CmdArchitectFence;
     case CArchitectBox::IDC_RAILING: return &CmdArchitectRailing;
+    case CArchitectBox::IDC_ROOF: return &CmdArchitectRoof;
+    case CArchitectBox::IDC_PORTAL_ROOF: return &CmdArchitectPortalRoof;
+    case CArchitectBox::IDC_ROOF_BY_POINTS: return &CmdArchitectRoofByPoints;
+    case CArchitectBox::IDC_DORMER: return &CmdArchitectDormer;
     default: return nullptr;
     }
 }

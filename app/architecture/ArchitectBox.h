@@ -32,6 +32,10 @@ public:
     static constexpr UINT IDC_TILE = 1772;
     static constexpr UINT IDC_FENCE = 1833;
     static constexpr UINT IDC_RAILING = 1887;
+    static constexpr UINT IDC_ROOF = 1773;
+    static constexpr UINT IDC_PORTAL_ROOF = 1774;
+    static constexpr UINT IDC_ROOF_BY_POINTS = 1849;
+    static constexpr UINT IDC_DORMER = 1794;
 
     using Button = PageButton;
     static const Button kButtons[29];

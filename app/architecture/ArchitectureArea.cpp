@@ -3,6 +3,7 @@
 #include "app/architecture/DoorBoxes.h"
 #include "app/architecture/FenceBoxes.h"
 #include "app/architecture/FloorBox.h"
+#include "app/architecture/RoofBoxes.h"
 #include "app/architecture/StairBoxes.h"
 #include "app/architecture/TrimBoxes.h"
 #include "app/architecture/WallBoxes.h"
@@ -24,6 +25,7 @@ void Install()
     InstallDoorBoxes();
     InstallWindowEditors();
     InstallWallEditor();
+    InstallDormerEditor();
 }
 
 // The stair, skirting, tile, roof, fence and railing dialogs live for the
@@ -34,6 +36,7 @@ void Exit()
     DropTrimBoxes();
     DropSmartRoofBox();
     DropFenceBoxes();
+    DropRoofBoxes();
 }
 
 }  // namespace

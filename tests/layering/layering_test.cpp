@@ -151,6 +151,9 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     {"furniture", "architecture"},
     // Stairs are built from the factory's parts and named materials.
     {"architecture", "furniture"},
+    // Roofs place the texture on their slabs' faces and read a facet's plane
+    // from its face; ridge tiles are free surfaces.
+    {"architecture", "surfaces"},
 };
 
 // The ray tracer is a library on its own: its own headers and the platform's.

@@ -1,0 +1,405 @@
+#include "app/architecture/RoofBoxes.h"
+
+#include "app/boxes/Point2DBox.h"
+#include "app/boxes/ValueBoxes.h"
+#include "platform/messages.h"
+#include "architecture/smartroof.h"
+#include "document/command_protocol.h"
+#include "document/pick_view.h"
+#include "document/vexodoc.h"
+#include "solids/solid.h"
+#include "surfaces/surface.h"
+#include "surfaces/surfrecords.h"
+#include "view3d/window/View3d.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CRoofBox> g_RoofBox;
+std::unique_ptr<CRoofBox2> g_RoofBox2;
+std::unique_ptr<CRoof3Box> g_Roof3Box;
+CRoofByPoints g_RoofByPoints;
+std::unique_ptr<CDormerDataBox> g_DormerBox;
+std::unique_ptr<CDormerDataBox> g_DormerEditBox;
+struct DormerPick {
+    int step = 1;
+    CFigureRef solid;
+    CFigureRef roof;
+} g_DormerPick;
+CPoint3d g_RoofPoint;
+
+// What was just built is shown whole.
+void ShowBuilt(CVexoDoc* doc)
+{
+    if (CView3d* view = doc->GetView3d()) view->FitToScene();
+    doc->RedrawActiveView();
+}
+
+}  // namespace
+
+// ---- CRoofBox -----------------------------------------------------------------------------------
+
+CRoofBox::CRoofBox(CWnd* parent) : CDialog(IDD, parent) {}
+
+void CRoofBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_WIDTH, m_Width);
+    DDX_Text(dx, IDC_LENGTH, m_Length);
+    DDX_Text(dx, IDC_ANGLE, m_Angle);
+    DDX_Text(dx, IDC_ANGLE2, m_Angle2);
+    DDX_Text(dx, IDC_HEIGHT, m_Height);
+    DDX_Text(dx, IDC_THICK, m_Thick);
+    DDX_Text(dx, IDC_EXTEND, m_Extend);
+    DDX_Text(dx, IDC_EXTEND2, m_Extend2);
+    DDX_Text(dx, IDC_T2, m_T2);
+    DDX_Text(dx, IDC_Z, m_Z);
+    DDX_Check(dx, IDC_ALONG_X, m_AlongX);
+    // The type last: choosing it in the combo reads the texts back, which
+    // must be in their edits by then.
+    DDX_CBIndex(dx, IDC_TYPE, m_Type);
+}
+
+bool CRoofBox::OnInitDialog()
+{
+    if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_TYPE))) {
+        combo->ResetContent();
+        for (const char* item : {"2-х скатная", "Мансардная"}) combo->AddString(item);
+    }
+    const bool r = CDialog::OnInitDialog();
+    ShowTypeControls();
+    return r;
+}
+
+void CRoofBox::OnControlChange(UINT id)
+{
+    if (id != IDC_TYPE) return;
+    UpdateData(true);
+    ShowTypeControls();
+}
+
+int CRoofBox::ShowTypeControls()
+{
+    CWnd* gable = GetDlgItem(IDC_PICTURE_GABLE);
+    CWnd* mansard = GetDlgItem(IDC_PICTURE_MANSARD);
+    if (!gable || !mansard) return 0;
+    int type = m_Type;
+    if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_TYPE))) type = combo->GetCurSel();
+    const bool isMansard = type == kMansard;
+    gable->ShowWindow(isMansard ? SW_HIDE : SW_SHOW);
+    mansard->ShowWindow(isMansard ? SW_SHOW : SW_HIDE);
+    for (UINT id : {IDC_HEIGHT_LABEL, IDC_HEIGHT, IDC_ANGLE2, IDC_ANGLE2_LABEL})
+        if (CWnd* w = GetDlgItem(id)) w->ShowWindow(isMansard ? SW_SHOW : SW_HIDE);
+    RedrawWindow();
+    return 1;
+}
+
+// ---- CRoofBox2 ----------------------------------------------------------------------------------
+
+CRoofBox2::CRoofBox2(CWnd* parent) : CDialog(IDD, parent) {}
+
+void CRoofBox2::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_HEIGHT, m_Height);
+    DDX_Text(dx, IDC_LENGTH, m_Length);
+    DDX_Text(dx, IDC_THICK, m_Thick);
+    DDX_Text(dx, IDC_WIDTH, m_Width);
+    DDX_Text(dx, IDC_ANGLE, m_Angle);
+    DDX_Text(dx, IDC_Z, m_Z);
+    DDX_Check(dx, IDC_LEFT, m_LeftSide);
+    DDX_Check(dx, IDC_RIGHT, m_RightSide);
+    DDX_Check(dx, IDC_ALONG_X, m_AlongX);
+    DDX_Check(dx, IDC_ANGLE_CONSTANT, m_AngleConstant);
+}
+
+// ---- CRoof3Box -----------------------------------------------------------------------------------
+
+CRoof3Box::CRoof3Box(CWnd* parent) : CDialog(IDD, parent) {}
+
+void CRoof3Box::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_ANGLE, m_Angle);
+    DDX_Text(dx, IDC_HEIGHT, m_Height);
+    DDX_Text(dx, IDC_OFFSET, m_Offset);
+}
+
+bool CRoof3Box::OnInitDialog()
+{
+    const bool r = CDialog::OnInitDialog();
+    if (CWnd* offset = GetDlgItem(IDC_OFFSET)) offset->EnableWindow(false);
+    return r;
+}
+
+// ---- CDormerDataBox ------------------------------------------------------------------------------
+
+CDormerDataBox::CDormerDataBox(CWnd* parent) : CDialog(IDD, parent) {}
+
+void CDormerDataBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_WIDTH, m_Width);
+    DDX_Text(dx, IDC_HEIGHT, m_Height);
+    DDX_Text(dx, IDC_ANGLE, m_Angle);
+    DDX_Text(dx, IDC_SHED_ANGLE, m_ShedAngle);
+    DDX_Text(dx, IDC_E1, m_E1);
+    DDX_Text(dx, IDC_E2, m_E2);
+    DDX_Text(dx, IDC_THICK_WALL, m_ThickWall);
+    DDX_Text(dx, IDC_THICK_ROOF, m_ThickRoof);
+    // The kind last (see CRoofBox).
+    DDX_CBIndex(dx, IDC_TYPE, m_Type);
+}
+
+bool CDormerDataBox::OnInitDialog()
+{
+    if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_TYPE))) {
+        combo->ResetContent();
+        for (const char* item : {"Тип1", "Тип2", "Тип3"}) combo->AddString(item);
+    }
+    CDialog::OnInitDialog();
+    ShowTypeControls();
+    return true;
+}
+
+void CDormerDataBox::OnControlChange(UINT id)
+{
+    if (id != IDC_TYPE) return;
+    UpdateData(true);
+    ShowTypeControls();
+}
+
+int CDormerDataBox::ShowTypeControls()
+{
+    CWnd* angle = GetDlgItem(IDC_ANGLE);
+    CWnd* shed = GetDlgItem(IDC_SHED_ANGLE);
+    CWnd* label = GetDlgItem(IDC_HEIGHT_LABEL);
+    CWnd* height = GetDlgItem(IDC_HEIGHT);
+    if (!angle || !shed || !label || !height) return 0;
+    int type = m_Type;
+    if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_TYPE))) type = combo->GetCurSel();
+    angle->ShowWindow(type == 2 ? SW_HIDE : SW_SHOW);
+    shed->ShowWindow(type == 2 ? SW_SHOW : SW_HIDE);
+    label->ShowWindow(type == 0 ? SW_HIDE : SW_SHOW);
+    height->ShowWindow(type == 0 ? SW_HIDE : SW_SHOW);
+    RedrawWindow();
+    return 1;
+}
+
+bool CDormerDataBox::SetDormer(CSmartDormer* dormer)
+{
+    if (dormer) m_Dormer.Set(dormer);
+    else m_Dormer.Reset();
+    return dormer != nullptr;
+}
+
+void CDormerDataBox::Apply()
+{
+    CVexoDoc* doc = GetActiveDocumentForFigures();
+    auto* dormer = doc ? dynamic_cast<CSmartDormer*>(m_Dormer.Get(doc)) : nullptr;
+    if (dormer && dormer->ReadParams(*this)) {
+        doc->BeginUndoGroup();
+        doc->UndoCollectChanged(dormer->Clone(TRUE));
+        dormer->Build(true);
+        doc->EndUndoGroup();
+    }
+    if (doc) doc->RedrawActiveView();
+}
+
+void CDormerDataBox::OnButton(UINT id)
+{
+    if (id != IDC_APPLY) return;
+    UpdateData(true);
+    Apply();
+}
+
+void CDormerDataBox::OnOK()
+{
+    if (!UpdateData(true)) return;
+    CDialog::OnOK();
+    if (m_ApplyOnOk) Apply();
+}
+
+// ---- The palette's commands ---------------------------------------------------------------------
+
+CRoofBox* GetRoofBox()
+{
+    if (!g_RoofBox) g_RoofBox = std::make_unique<CRoofBox>();
+    return g_RoofBox.get();
+}
+
+CRoofBox2* GetRoofBox2()
+{
+    if (!g_RoofBox2) g_RoofBox2 = std::make_unique<CRoofBox2>();
+    return g_RoofBox2.get();
+}
+
+CRoof3Box* GetRoof3Box()
+{
+    if (!g_Roof3Box) g_Roof3Box = std::make_unique<CRoof3Box>();
+    return g_Roof3Box.get();
+}
+
+CRoofByPoints& RoofByPointsState() { return g_RoofByPoints; }
+
+CDormerDataBox* GetDormerBox()
+{
+    if (!g_DormerBox) {
+        g_DormerBox = std::make_unique<CDormerDataBox>();
+        g_DormerBox->m_ApplyOnOk = false;
+    }
+    return g_DormerBox.get();
+}
+
+CDormerDataBox* GetDormerEditBox()
+{
+    if (!g_DormerEditBox) g_DormerEditBox = std::make_unique<CDormerDataBox>();
+    return g_DormerEditBox.get();
+}
+
+namespace {
+
+// The dormer's Properties and parameters: the editing dialog on the dormer,
+// its values rebuilding it on OK or Apply.
+void EditDormer(CSmartDormer& dormer, bool)
+{
+    SetStatusTextId(183);
+    CDormerDataBox* box = GetDormerEditBox();
+    box->SetDormer(&dormer);
+    box->m_Type = dormer.m_Type;
+    box->m_Width = FormatString("%g", dormer.m_Width);
+    box->m_Height = FormatString("%g", dormer.m_Height);
+    box->m_Angle = FormatString("%g", dormer.m_SlopeAngle);
+    box->m_ShedAngle = FormatString("%g", dormer.m_ShedAngle);
+    box->m_E1 = FormatString("%g", dormer.m_E1);
+    box->m_E2 = FormatString("%g", dormer.m_E2);
+    box->m_ThickWall = FormatString("%g", dormer.m_ThickWall);
+    box->m_ThickRoof = FormatString("%g", dormer.m_ThickRoof);
+    RunModalBox(*box);
+}
+
+// The roof group that holds the solid.
+CSmartRoof* RoofOfSolid(CVexoDoc* doc, CFigure* solid)
+{
+    for (int i = 0; i < doc->GetNumFigure(1); ++i)
+        if (auto* roof = dynamic_cast<CSmartRoof*>(doc->Get_Figure_by_index(i)))
+            if (roof->HasFigure(solid)) return roof;
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallDormerEditor() { CSmartDormer::SetEditor(&EditDormer); }
+
+void DropRoofBoxes()
+{
+    g_RoofBox.reset();
+    g_RoofBox2.reset();
+    g_Roof3Box.reset();
+    g_DormerBox.reset();
+    g_DormerEditBox.reset();
+}
+
+int CmdArchitectRoof(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    CRoofBox* box = GetRoofBox();
+    if (RunModalBox(*box) != IDOK) return 1;
+    const int built = box->Generate(doc);
+    if (built != 1) ShowBuilt(doc);
+    return built == 0 ? 0 : 1;
+}
+
+int CmdArchitectPortalRoof(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    CRoofBox2* box = GetRoofBox2();
+    if (RunModalBox(*box) != IDOK) return 1;
+    const int built = box->Generate(doc);
+    if (built != 1) ShowBuilt(doc);
+    return built == 0 ? 0 : 1;
+}
+
+int CmdArchitectRoofByPoints(CVexoDoc* doc)
+{
+    if (!doc || !doc->GetView3d()) return 1;
+    CRoof3Box* box = GetRoof3Box();
+    if (RunModalBox(*box) != IDOK) return 1;
+    g_RoofByPoints.Start(TextValue(doc, box->m_Angle), TextValue(doc, box->m_Height));
+    // Every point, the top and then the eave corners, comes from the point
+    // box, which hands on click after click.
+    ShowPoint2DBox(&g_RoofPoint, doc, &WorkArchitectRoofByPoints, 1);
+    SetStatusTextId(242);
+    return 0;
+}
+
+void WorkArchitectRoofByPoints(int flag, CVexoDoc* doc, void*)
+{
+    if ((flag & 0xFFFF) || !doc) return;
+    const CRoofByPoints::Result r = g_RoofByPoints.TakePoint(doc, g_RoofPoint);
+    switch (g_RoofByPoints.Step()) {
+    case 1: SetStatusText("Next Point of Roof"); break;
+    case 2: SetStatusText(g_RoofByPoints.m_Planes == 0 ? "2-d Point of Roof" : "3-d Point of Roof"); break;
+    default: break;
+    }
+    if (r == CRoofByPoints::kPlaneLaid) doc->RedrawActiveView();
+    // The box asks again (a typed point closes it); clicks keep coming.
+    ShowPoint2DBox(&g_RoofPoint, doc, &WorkArchitectRoofByPoints, 1);
+}
+
+int CmdArchitectDormer(CVexoDoc* doc)
+{
+    if (!doc || !doc->GetView3d()) return 1;
+    return doc->mouse_input(&WorkArchitectDormer, "Укажите крышу", nullptr);
+}
+
+void WorkArchitectDormer(int flag, CVexoDoc* doc, void* view)
+{
+    if (flag & 0xFFFF) {
+        g_DormerPick.step = 1;
+        g_DormerPick.solid.Reset();
+        g_DormerPick.roof.Reset();
+        return;
+    }
+    auto* v = static_cast<CView3d*>(view ? view : doc->GetView3d());
+    if (!doc || !v) return;
+    if (g_DormerPick.step == 1) {
+        auto* solid = dynamic_cast<CSolid*>(doc->PickSolid(v, 0));
+        if (!solid) return;
+        CSmartRoof* roof = RoofOfSolid(doc, solid);
+        if (!roof) {
+            ErrorBox("Указанное тело не Крыша!\nЛюкарну  можно сделать только на Крыше.");
+            return;
+        }
+        g_DormerPick.solid.Set(solid);
+        g_DormerPick.roof.Set(roof);
+        g_DormerPick.step = 2;
+        SetStatusText("Укажите, пожалуйста, точку привязки Люкарны на грани крыши");
+        return;
+    }
+    auto* solid = dynamic_cast<CSolid*>(g_DormerPick.solid.Get(doc));
+    auto* roof = dynamic_cast<CSmartRoof*>(g_DormerPick.roof.Get(doc));
+    CPickView* picker = GetInteractionHooks().GetPicker(v);
+    if (!solid || !roof || !picker) return;
+    const CPoint3d cursor = picker->GetCursorViewPoint();
+    CSurface* face = solid->FindSurfaceInView(cursor, v);
+    SSurfacePoint anchor;
+    if (!face || face->PickSurfacePoint(v, cursor, anchor) != 0) {
+        InfoBox("Bad control Point");
+        return;
+    }
+    const int faceId = static_cast<int>(solid->GetSurfaceIdOf(face));
+    doc->end_scan();
+    g_DormerPick.step = 1;
+    const CSelectPrim ref = roof->FindFacetPrim(solid, faceId);
+    CDormerDataBox* box = GetDormerBox();
+    if (RunModalBox(*box) != IDOK) return;
+    doc->BeginUndoGroup();
+    auto dormer = std::make_unique<CSmartDormer>();
+    dormer->m_pDoc = doc;
+    if (!dormer->Init(anchor.P, ref, faceId, *box) || !dormer->Build(false) || doc->AddFigure(dormer.get(), 0) != 0) {
+        doc->EndUndoGroup();
+        doc->RedrawActiveView();
+        return;
+    }
+    dormer.release();
+    doc->EndUndoGroup();
+    doc->RedrawActiveView();
+}

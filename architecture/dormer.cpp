@@ -1,0 +1,463 @@
+#include "architecture/dormer.h"
+
+#include "architecture/roof_gable.h"
+#include "architecture/smartline.h"
+#include "architecture/smartroof.h"
+#include "architecture/smartwall.h"
+#include "architecture/wall_solid.h"
+#include "curves/pointlist/line.h"
+#include "curves/pointlist/lineenv.h"
+#include "curves/segments/linkline.h"
+#include "document/vexodoc.h"
+#include "furniture/fabric.h"
+#include "history/parametr.h"
+#include "materials/technology.h"
+#include "platform/archive.h"
+#include "platform/messages.h"
+#include "solids/solid.h"
+#include "surfaces/surface.h"
+
+#include <cmath>
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+IMPLEMENT_SERIAL(CSmartDormer, CGroup, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;
+const char* const kNoRoof = "Not found CSmartRoof to Update ";
+CSmartDormer::Editor g_Editor = nullptr;
+
+CPoint3d Unit(const CPoint3d& v)
+{
+    CPoint3d u = v;
+    if (u.Normalize()) return CPoint3d(0, 0, 0);
+    return u;
+}
+
+}  // namespace
+
+CSmartDormer::CSmartDormer() : m_Technology(new CTechnology)
+{
+    m_Name = FormatString("Smart Dormer %d", static_cast<int>(m_ID));
+}
+
+CSmartDormer::~CSmartDormer()
+{
+    ClearOutline();
+    delete m_TrimOutline;
+    for (INT_PTR i = m_Objects.GetSize() - 1; i >= 0; --i) delete m_Objects[i];
+    m_Objects.RemoveAll();
+    delete m_Technology;
+}
+
+void CSmartDormer::SetEditor(Editor editor) { g_Editor = editor; }
+
+void CSmartDormer::EditProperties()
+{
+    if (g_Editor) g_Editor(*this, true);
+}
+
+int CSmartDormer::EditParams()
+{
+    if (g_Editor) g_Editor(*this, false);
+    return 0;
+}
+
+// ---- Record ---------------------------------------------------------------------------------------
+
+void CSmartDormer::Serialize(CArchive& ar)
+{
+    CGroup::Serialize(ar);
+    m_Objects.Serialize(ar);
+    m_Technology->Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << static_cast<DWORD>(m_Type) << static_cast<DWORD>(0);
+        ar << m_Width << m_Height << m_SlopeAngle << m_ShedAngle;
+        ar << m_RoofRef << m_FacetPlane;
+        for (int i = 0; i < 5; ++i) ar << m_P[i];
+        ar << static_cast<DWORD>(m_FaceId);
+        ar << m_E1 << m_E2 << m_ThickWall << m_ThickRoof;
+        ar << m_TrimRef << m_RoofGenRef << m_RoofSolidRef << m_WallGenRef << m_WallSolidRef << m_FasciaRef;
+        return;
+    }
+    DWORD type = 0, ignored = 0, face = 0;
+    ar >> type >> ignored;
+    m_Type = static_cast<int>(type);
+    ar >> m_Width >> m_Height >> m_SlopeAngle >> m_ShedAngle;
+    ar >> m_RoofRef >> m_FacetPlane;
+    for (int i = 0; i < 5; ++i) ar >> m_P[i];
+    ar >> face;
+    m_FaceId = static_cast<int>(face);
+    ar >> m_E1 >> m_E2 >> m_ThickWall >> m_ThickRoof;
+    ar >> m_TrimRef >> m_RoofGenRef >> m_RoofSolidRef >> m_WallGenRef >> m_WallSolidRef >> m_FasciaRef;
+    for (int i = 5; i < 9; ++i) m_P[i] = CPoint3d();
+    m_RoofGen = m_WallGen = nullptr;
+    m_Shown = 1;
+    m_ListShown = 0;
+    ClearOutline();
+    // The points and outline are not stored: they are worked out when the
+    // roof is there (the roof may come later in the file; the document's
+    // load check runs the points again then).
+}
+
+void CSmartDormer::CheckReferences(CVexoDoc* doc, std::vector<std::string>& told)
+{
+    CGroup::CheckReferences(doc, told);
+    if (!doc || !FindFacet(false)) return;
+    BuildMainPoints();
+    m_RoofGen = doc->GetFigureOfPrim(&m_RoofGenRef);
+    m_WallGen = doc->GetFigureOfPrim(&m_WallGenRef);
+}
+
+// ---- Drawing and picking ---------------------------------------------------------------------------
+
+void CSmartDormer::Draw3D(CView3d* view)
+{
+    if (!m_Shown) return;
+    for (CLine* l : m_Outline) l->Draw3D(view);
+}
+
+double CSmartDormer::DistanceInView(const CPoint3d& p, CView3d* view)
+{
+    if (!m_Shown || m_Outline.empty()) return 1e15;
+    const CViewProjection proj = CViewProjection::OfView(view);
+    double best = 1e15;
+    for (CLine* l : m_Outline) best = std::min(best, l->PickDistance(p, proj));
+    return best;
+}
+
+void CSmartDormer::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box)
+{
+    for (CLine* l : m_Outline) l->GetBoundBoxCS(X, Y, Z, box);
+}
+
+void CSmartDormer::Move(const CPoint3d& dir, double t)
+{
+    CGroup::Move(dir, t);
+    m_P[0] = m_P[0] + dir * t;
+}
+
+// ---- Points -----------------------------------------------------------------------------------------
+
+CSmartRoof* CSmartDormer::FindRoof(bool report)
+{
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    auto* roof = doc ? dynamic_cast<CSmartRoof*>(doc->GetFigureOfPrim(&m_RoofRef)) : nullptr;
+    if (!roof && report) ErrorBox(kNoRoof);
+    return roof;
+}
+
+RoofFacet* CSmartDormer::FindFacet(bool report)
+{
+    CSmartRoof* roof = FindRoof(report);
+    return roof ? roof->GetFacet(m_RoofRef) : nullptr;
+}
+
+CSolid* CSmartDormer::FindRoofSlab(bool report)
+{
+    RoofFacet* facet = FindFacet(report);
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    return facet && doc ? dynamic_cast<CSolid*>(doc->GetFigureOfPrim(&facet->m_FaceRef)) : nullptr;
+}
+
+CSolid* CSmartDormer::GetWallSolid()
+{
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    return doc ? dynamic_cast<CSolid*>(doc->GetFigureOfPrim(&m_WallSolidRef)) : nullptr;
+}
+
+CSolid* CSmartDormer::GetRoofSolid()
+{
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    return doc ? dynamic_cast<CSolid*>(doc->GetFigureOfPrim(&m_RoofSolidRef)) : nullptr;
+}
+
+void CSmartDormer::ProjectAnchor()
+{
+    CPoint3d out;
+    if (m_FacetPlane.IntersectLineDir(m_P[0], m_FacetPlane.Normal(), out) == 0) m_P[0] = out;
+}
+
+bool CSmartDormer::UpdateMainPoints()
+{
+    RoofFacet* facet = FindFacet(true);
+    if (!facet) return false;
+    m_FacetPlane = facet->m_Plane;
+    CPoint3d out;
+    if (m_FacetPlane.IntersectLineDir(m_P[0], facet->m_Normal, out) == 0) m_P[0] = out;
+    CPoint3d R;
+    R.MakeUnitCross(facet->m_Normal, CPoint3d(0, 0, 1));
+    if (m_Width < kDelta) {
+        ErrorBox("m_Width<DELTA\n CSmartDormer::UpdateMainPoints");
+        return false;
+    }
+    const double hw = m_Width / 2.0;
+    m_P[1] = m_P[0] + R * hw;
+    m_P[2] = m_P[0] - R * hw;
+    m_P[4] = m_P[0] + CPoint3d(0, 0, std::tan(m_SlopeAngle * kDegree) * hw);
+    if (m_Type == 1) m_P[4] = m_P[4] + CPoint3d(0, 0, m_Height);
+    if (m_Type == 2) m_P[4] = m_P[0] + CPoint3d(0, 0, m_Height);
+    const CPoint3d across = Unit(m_P[2] - m_P[1]);
+    const CPlane front(across.x, across.y, across.z, -across.Dot(m_P[0]));
+    const CPlane level(0, 0, 1, -m_P[4].z);
+    if (IntersectPlanes3(m_FacetPlane, front, level, m_P[3]) != 0) {
+        ErrorBox("IDC_IMPOSIBLE_GEOMETRY");
+        return false;
+    }
+    return true;
+}
+
+void CSmartDormer::ClearOutline()
+{
+    for (CLine* l : m_Outline) delete l;
+    m_Outline.clear();
+}
+
+void CSmartDormer::AddOutline(int a, int b)
+{
+    const CPoint3d p[2] = {m_P[a], m_P[b]};
+    auto* line = new CLine(p, 2);
+    line->m_Color = kOutlineColour;
+    m_Outline.push_back(line);
+}
+
+void CSmartDormer::SetTrimOutline(std::initializer_list<int> corners)
+{
+    std::vector<CPoint3d> p;
+    for (int i : corners) p.push_back(m_P[i]);
+    delete m_TrimOutline;
+    m_TrimOutline = new CLine(p.data(), static_cast<int>(p.size()));
+}
+
+bool CSmartDormer::BuildMainPoints()
+{
+    if (m_Type < 0 || m_Type > 2) return true;
+    if (!UpdateMainPoints()) return false;
+    const CPoint3d up(0, 0, m_Height);
+    if (m_Type == 0) {
+        ClearOutline();
+        for (auto [a, b] : {std::pair{1, 2}, {1, 4}, {2, 4}, {1, 3}, {2, 3}, {4, 3}}) AddOutline(a, b);
+        SetTrimOutline({1, 2, 3, 1});
+        return true;
+    }
+    if (m_Height < kDelta) {
+        ErrorBox("m_Height<DELTA");
+        return false;
+    }
+    m_P[5] = m_P[1] + up;
+    m_P[6] = m_P[2] + up;
+    if (m_Type == 1) {
+        const CPoint3d F = Unit(m_P[3] - m_P[4]);
+        CPoint3d out;
+        if (m_FacetPlane.IntersectLineDir(m_P[5], F, out) == 0) m_P[7] = out;
+        if (m_FacetPlane.IntersectLineDir(m_P[6], F, out) == 0) m_P[8] = out;
+        ClearOutline();
+        for (auto [a, b] : {std::pair{1, 2}, {1, 5}, {5, 4}, {4, 6}, {6, 2}, {1, 7}, {2, 8}, {5, 7}, {6, 8}, {7, 3},
+                            {8, 3}, {4, 3}})
+            AddOutline(a, b);
+        SetTrimOutline({1, 2, 8, 3, 7, 1});
+        return true;
+    }
+    const double d = m_P[3].DistanceTo(m_P[4]);
+    const CPoint3d q = m_P[3] + CPoint3d(0, 0, std::tan(m_ShedAngle * kDegree) * d);
+    CPoint3d top;
+    if (m_FacetPlane.IntersectLineDir(q, Unit(m_P[4] - q), top) != 0) {
+        ErrorBox("IDC_IMPOSIBLE_GEOMETRY");
+        return false;
+    }
+    m_P[3] = top;
+    const CPoint3d U = Unit(m_P[2] - m_P[1]);
+    m_P[7] = m_P[3] - U * (m_Width / 2.0);
+    m_P[8] = m_P[3] + U * (m_Width / 2.0);
+    ClearOutline();
+    for (auto [a, b] : {std::pair{1, 2}, {1, 5}, {5, 6}, {2, 6}, {1, 7}, {2, 8}, {5, 7}, {6, 8}, {7, 8}}) AddOutline(a, b);
+    SetTrimOutline({1, 2, 8, 7, 1});
+    return true;
+}
+
+bool CSmartDormer::ReadParams(const CDormerValues& v)
+{
+    m_Type = v.m_Type;
+    m_Width = LeadingNumber(v.m_Width);
+    if (m_Width < kDelta) return ErrorBox("m_Width<DELTA"), false;
+    m_Height = LeadingNumber(v.m_Height);
+    if (m_Height < kDelta && m_Type != 0) return ErrorBox("m_Height<DELTA"), false;
+    m_SlopeAngle = LeadingNumber(v.m_Angle);
+    m_ShedAngle = LeadingNumber(v.m_ShedAngle);
+    m_E1 = LeadingNumber(v.m_E1);
+    m_E2 = LeadingNumber(v.m_E2);
+    m_ThickWall = LeadingNumber(v.m_ThickWall);
+    if (m_ThickWall < kDelta) return ErrorBox("m_ThickWall<DELTA"), false;
+    m_ThickRoof = LeadingNumber(v.m_ThickRoof);
+    if (m_ThickRoof < kDelta) return ErrorBox("m_ThickRoof<DELTA"), false;
+    return BuildMainPoints();
+}
+
+bool CSmartDormer::Init(const CPoint3d& anchor, const CSelectPrim& roofRef, int faceId, const CDormerValues& values)
+{
+    m_P[0] = anchor;
+    m_RoofRef = roofRef;
+    m_FaceId = faceId;
+    return ReadParams(values);
+}
+
+void CSmartDormer::DragAnchor(const CPoint3d& from, const CPoint3d& to)
+{
+    if (from.DistanceTo(to) < 1e-6) return;
+    const CPoint3d old = m_P[0];
+    m_P[0] = m_P[0] + (to - from);
+    ProjectAnchor();
+    for (CLine* l : m_Outline) l->MoveTo(old, m_P[0]);
+}
+
+// ---- Parts ---------------------------------------------------------------------------------------------
+
+CSmartLine* CSmartDormer::UpdateGenerator(CSelectPrim& ref, const std::vector<CPoint3d>& points, const char* name)
+{
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    if (!doc) return nullptr;
+    auto* existing = dynamic_cast<CSmartLine*>(doc->GetFigureOfPrim(&ref));
+    if (existing && ref.ID != 0) {
+        // The line keeps its identity: the steps that use it see the new shape.
+        existing->DeleteLinksAndFillets();
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            CLinkLine* link = CSmartLine::MakeStraight(points[i], points[i + 1]);
+            if (link && existing->AddLink(link) != 0) delete link;
+        }
+        existing->RefreshClosed();
+        return existing;
+    }
+    auto* line = new CSmartLine(points.data(), static_cast<int>(points.size()));
+    if (doc->AddFigure(line, 1) != 0) {
+        delete line;
+        return nullptr;
+    }
+    line->m_Name = name;
+    ref.SetFigure(static_cast<const CFigure*>(line));
+    AddFigure(line);
+    line->Hide();
+    return line;
+}
+
+bool CSmartDormer::BuildRoof(bool rebuild)
+{
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    CSolid* slab = FindRoofSlab(true);
+    if (!doc || !slab) return false;
+    CSmartLine* gen = nullptr;
+    if (m_Type == 2) {
+        std::vector<CPoint3d> p = {m_P[5], m_P[6], m_P[8], m_P[7], m_P[5]};
+        const CPoint3d U = Unit(m_P[6] - m_P[5]), V = Unit(m_P[5] - m_P[7]);
+        for (int i : {0, 3, 4}) p[static_cast<size_t>(i)] = p[static_cast<size_t>(i)] - U * m_E1;
+        for (int i : {1, 2}) p[static_cast<size_t>(i)] = p[static_cast<size_t>(i)] + U * m_E1;
+        for (int i : {0, 1, 4}) p[static_cast<size_t>(i)] = p[static_cast<size_t>(i)] + V * m_E2;
+        gen = UpdateGenerator(m_RoofGenRef, p, "Gener Dormer Roof");
+    } else {
+        gen = UpdateGenerator(m_RoofGenRef, m_Type == 0 ? std::vector<CPoint3d>{m_P[1], m_P[4], m_P[2]}
+                                                        : std::vector<CPoint3d>{m_P[5], m_P[4], m_P[6]},
+                              "Gener Dormer Roof");
+        // The side overhang of the second kind, at every build: a rebuild
+        // with the same values gives the same roof.
+        if (gen && m_Type == 1) {
+            gen->ExtendBy(m_E1, 0);
+            gen->ExtendBy(m_E1, 1);
+        }
+    }
+    m_RoofGen = gen;
+    if (!gen) return false;
+    if (CSolid* existing = GetRoofSolid(); existing && rebuild) {
+        int failing = 0;
+        return existing->UpdateFunction(&failing) == 0;
+    }
+    auto solid = std::make_unique<CSolid>();
+    CParametr* thick = doc->AddParamAutoName(FormatString("%7.2f", m_ThickRoof), solid.get());
+    int r = 0;
+    if (m_Type == 2) {
+        r = solid->ExtrudeContour(gen, 1, nullptr, thick, 0);
+    } else {
+        CParametr* length =
+            doc->AddParamAutoName(FormatString("%7.2f", m_P[3].DistanceTo(m_P[4]) + 200.0 + m_E2), solid.get());
+        r = CreateWallByLine(solid.get(), gen, -m_E2, thick, length, 2, 0, 0);
+        for (DWORD id : {0x10000u, 0x10001u})
+            if (CSurface* f = solid->GetSurfaceById(id)) f->EditTextureMatrix(0, 0, 1, 1, 90);
+    }
+    if (r != 0) return false;
+    CSolid* s = solid.get();
+    s->m_Name = "Lucarna Roof";
+    if (doc->AddFigure(solid.release(), 1) != 0) return false;
+    m_RoofSolidRef.SetFigure(static_cast<const CFigure*>(s));
+    AddFigure(s);
+    CSelectPrim face(static_cast<const CFigure*>(slab));
+    face.SubKind = m_FaceId;
+    s->TrimByFace(face, 1.0f, 0);
+    CFurnitureFabric::ApplyMaterial(s, "Roof");
+    return true;
+}
+
+bool CSmartDormer::BuildWall(bool rebuild)
+{
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    CSolid* slab = FindRoofSlab(true);
+    if (!doc || !slab) return false;
+    std::vector<CPoint3d> p = m_Type == 0 ? std::vector<CPoint3d>{m_P[1], m_P[2]}
+                                          : std::vector<CPoint3d>{m_P[7], m_P[1], m_P[2], m_P[8]};
+    for (CPoint3d& q : p) q.z = 0.0;
+    CSmartLine* gen = UpdateGenerator(m_WallGenRef, p, "Gener Dormer Wall");
+    m_WallGen = gen;
+    if (!gen) return false;
+    if (CSolid* existing = GetWallSolid(); existing && rebuild) {
+        int failing = 0;
+        return existing->UpdateFunction(&failing) == 0;
+    }
+    auto solid = std::make_unique<CSolid>();
+    const double top = (m_Type == 2 ? m_P[7].z : m_P[4].z) - m_P[0].z;
+    CParametr* height = doc->AddParamAutoName(FormatString("%6.1f", top), solid.get());
+    CParametr* thick = doc->AddParamAutoName(FormatString("%6.1f", m_ThickWall), solid.get());
+    if (CreateWallByLine(solid.get(), gen, m_P[0].z, thick, height, 0, 0, 0) != 0) return false;
+    CSolid* s = solid.get();
+    s->m_Name = "Lucarna Wall";
+    if (doc->AddFigure(solid.release(), 1) != 0) return false;
+    m_WallSolidRef.SetFigure(static_cast<const CFigure*>(s));
+    auto* wall = new CSmartWall(s);
+    if (doc->AddFigure(wall, 0) != 0) {
+        delete wall;
+        return false;
+    }
+    AddFigure(wall);
+    CSelectPrim face(static_cast<const CFigure*>(slab));
+    face.SubKind = m_FaceId;
+    s->TrimByFace(face, 1.0f, 0);
+    return true;
+}
+
+bool CSmartDormer::BuildOpening(bool rebuild)
+{
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    if (!doc || !m_TrimOutline) return false;
+    std::vector<CPoint3d> p(m_TrimOutline->GetPoint(0), m_TrimOutline->GetPoint(0) + m_TrimOutline->np());
+    CSmartLine* trim = UpdateGenerator(m_TrimRef, p, "Dormer Trimming Line");
+    CSolid* slab = FindRoofSlab(true);
+    if (!trim || !slab) return false;
+    if (rebuild) return true;
+    doc->UndoCollectChanged(slab->Clone(TRUE));
+    // The opening: a prism on the outline square to the facet, longer than
+    // the slab is thick on either side, taken away.
+    CParametr from(0, "dormer_from", -2000.0, "-2000");
+    CParametr to(0, "dormer_to", 2000.0, "2000");
+    auto tool = std::make_unique<CSolid>();
+    if (tool->ExtrudeContour(trim, 0, &from, &to, 0) != 0) return false;
+    if (slab->Subtract(tool.get(), 0) != 0) return false;
+    tool.release();
+    return true;
+}
+
+bool CSmartDormer::Build(bool rebuild)
+{
+    if (!BuildMainPoints()) return false;
+    if (!BuildRoof(rebuild)) return false;
+    if (!BuildWall(rebuild)) return false;
+    return BuildOpening(rebuild);
+}

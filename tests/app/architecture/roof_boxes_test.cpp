@@ -1,0 +1,241 @@
+// The palette's roof buttons in the running program without a display: the
+// dialog against its template, the mansard's own fields shown only for it,
+// a roof built from the dialog's values as one undo step, the dialog's last
+// values shown again, and a refused angle leaving no undo step.
+#include "view3d_window/app_view_fixture.h"
+
+#include "app/architecture/ArchitectBox.h"
+#include "app/architecture/RoofBoxes.h"
+#include "app/boxes/Point2DBox.h"
+#include "app/boxes/ValueBoxes.h"
+#include "document/group.h"
+#include "architecture/dormer.h"
+#include "architecture/smartroof.h"
+#include "solids/solid.h"
+#include "document/undo.h"
+#include "support/dialog_templates.h"
+#include "support/message_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class RoofButtons : public AppViewTest {
+protected:
+    void TearDown() override
+    {
+        SetModalBoxScript(nullptr);
+        if (CPoint2DBox* box = GetPoint2DBox(); box && box->GetSafeHwnd()) box->ShowWindow(SW_HIDE);
+        doc->end_scan();
+        DropRoofBoxes();
+        AppViewTest::TearDown();
+    }
+    CArchitectBox* Page() { return dynamic_cast<CArchitectBox*>(app->GetMainFrame()->m_wndTabBar.GetPage(0)); }
+    int Count(const char* className) { return doc->CountOfClass(className); }
+    // The box gets the type and the texts, then OK; what it showed first,
+    // and which of the mansard's fields were visible after the type, is kept.
+    void Answer(std::vector<std::pair<UINT, const char*>> fields, int type = -1)
+    {
+        SetModalBoxScript([this, fields, type](CDialog& box) -> INT_PTR {
+            shown.clear();
+            for (UINT id : {1127u, 1236u, 1079u, 1859u, 1238u, 1425u, 1130u, 1792u, 1788u, 1791u})
+                if (box.HasControl(id)) shown.emplace_back(id, box.GetDlgItemText(id).GetString());
+            if (type >= 0)
+                if (auto* combo = dynamic_cast<CComboBox*>(box.GetDlgItem(CRoofBox::IDC_TYPE))) {
+                    combo->SetCurSel(type);
+                    box.OnControlChange(CRoofBox::IDC_TYPE);
+                }
+            visible.clear();
+            for (UINT id : {1856u, 1855u, 1857u, 1238u, 1859u, 1858u})
+                if (CWnd* w = box.GetDlgItem(id)) visible.emplace_back(id, w->IsWindowVisible());
+            for (const auto& [id, text] : fields) box.SetDlgItemText(id, text);
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+    }
+    std::string Shown(UINT id)
+    {
+        for (const auto& [i, text] : shown)
+            if (i == id) return text;
+        return "(none)";
+    }
+    int Visible(UINT id)
+    {
+        for (const auto& [i, v] : visible)
+            if (i == id) return v ? 1 : 0;
+        return -1;
+    }
+    void Type2D(const char* text)
+    {
+        CPoint2DBox* box = GetPoint2DBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->IsWindowVisible());
+        box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, text);
+        box->ClickDlgButton(IDOK);
+    }
+    std::vector<std::pair<UINT, std::string>> shown;
+    std::vector<std::pair<UINT, bool>> visible;
+};
+
+}  // namespace
+
+TEST_F(RoofButtons, TheDialogMatchesItsTemplate)
+{
+    CRoofBox box;
+    ExpectMatchesTemplate(box, "Roof",
+                          {1854, 1127, 1236, 1079, 1859, 1238, 1425, 1130, 1792, 1788, 1791, 1793, 1856, 1855, 1857, 1858});
+    CRoofBox2 portal;
+    ExpectMatchesTemplate(portal, "Roof", {1000, 1127, 1236, 1238, 1425, 1079, 1839, 1789, 1061, 1793, 1791});
+}
+
+TEST_F(RoofButtons, ThePortalRoofIsOneUndoStepAndTheDialogKeepsTheExchange)
+{
+    const int roofs = Count("CSmartRoof"), surfaces = Count("CFreeSurface");
+    const int steps = doc->GetUndo()->GetNumSteps();
+    Answer({{1127, "12000"}, {1236, "8000"}});
+    Page()->Press(CArchitectBox::IDC_PORTAL_ROOF);
+    EXPECT_EQ(Shown(1127), "8000");
+    EXPECT_EQ(Shown(1236), "10000");
+    EXPECT_EQ(doc->m_UndoCollecting, 0);
+    EXPECT_EQ(Count("CSmartRoof"), roofs + 1);
+    EXPECT_EQ(Count("CFreeSurface"), surfaces + 5);  // four portal edges and the ridge
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+    EXPECT_EQ(GetRoofBox2()->m_LastRoof->GetFacetCount(), 4);
+    // The next opening shows the exchanged width and length.
+    Answer({});
+    Page()->Press(CArchitectBox::IDC_PORTAL_ROOF);
+    EXPECT_EQ(Shown(1127), "8000");
+    EXPECT_EQ(Shown(1236), "12000");
+    doc->GetUndo()->Undo();
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(Count("CSmartRoof"), roofs);
+    EXPECT_EQ(Count("CFreeSurface"), surfaces);
+}
+
+TEST_F(RoofButtons, EachRoofIsOneUndoStepAndTheTypeShowsItsFields)
+{
+    struct Case {
+        const char* what;
+        int type;
+        int facets;
+        int mansardShown;
+    };
+    const Case cases[] = {
+        {"gable", 0, 2, 0},
+        {"mansard", 1, 4, 1},
+    };
+    for (const Case& c : cases) {
+        const int roofs = Count("CSmartRoof"), walls = Count("CSmartWall");
+        const int steps = doc->GetUndo()->GetNumSteps();
+        Answer({}, c.type);
+        Page()->Press(CArchitectBox::IDC_ROOF);
+        EXPECT_EQ(Visible(1856), 1 - c.mansardShown) << c.what;
+        for (UINT id : {1855u, 1857u, 1238u, 1859u, 1858u}) EXPECT_EQ(Visible(id), c.mansardShown) << c.what << " " << id;
+        EXPECT_EQ(doc->m_UndoCollecting, 0) << c.what;
+        ASSERT_EQ(Count("CSmartRoof"), roofs + 1) << c.what;
+        EXPECT_EQ(Count("CSmartWall"), walls + 2) << c.what;
+        EXPECT_EQ(GetRoofBox()->m_LastRoof->GetFacetCount(), c.facets) << c.what;
+        EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1) << c.what;
+        // The outer slopes wear the roof material.
+        EXPECT_NE(doc->FindMaterial("Roof", 1), nullptr) << c.what;
+        doc->GetUndo()->Undo();
+        EXPECT_EQ(Count("CSmartRoof"), roofs) << c.what;
+        EXPECT_EQ(Count("CSmartWall"), walls) << c.what;
+    }
+}
+
+TEST_F(RoofButtons, TheDialogShowsItsLastValuesAndARefusedAngleLeavesNoStep)
+{
+    // Reopened on the mansard, the dialog still shows its texts (choosing
+    // the type in the combo reads the edits back).
+    Answer({}, 1);
+    Page()->Press(CArchitectBox::IDC_ROOF);
+    Answer({});
+    Page()->Press(CArchitectBox::IDC_ROOF);
+    EXPECT_EQ(Shown(1238), "2500");
+    EXPECT_EQ(Visible(1238), 1);
+    Answer({}, 0);
+    Page()->Press(CArchitectBox::IDC_ROOF);
+    DropRoofBoxes();
+    Answer({{1127, "5000"}, {1236, "7000"}, {1791, "3000"}});
+    Page()->Press(CArchitectBox::IDC_ROOF);
+    EXPECT_EQ(Shown(1127), "6000");  // the program's first values
+    EXPECT_EQ(Shown(1236), "8000");
+    EXPECT_EQ(Shown(1079), "60");
+    EXPECT_EQ(Shown(1791), "2700");
+    MessageCapture sink;
+    const int steps = doc->GetUndo()->GetNumSteps();
+    const int roofs = Count("CSmartRoof");
+    Answer({{1079, "90"}});
+    Page()->Press(CArchitectBox::IDC_ROOF);
+    EXPECT_EQ(Shown(1127), "5000");
+    EXPECT_EQ(Shown(1236), "7000");
+    EXPECT_EQ(Shown(1791), "3000");
+    EXPECT_TRUE(sink.Saw("angle<=0"));
+    EXPECT_EQ(Count("CSmartRoof"), roofs);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps);
+    EXPECT_EQ(doc->m_UndoCollecting, 0);
+}
+
+TEST_F(RoofButtons, TheRoofByPointsLaysAPlanePerCornerAndChecksTheFirstOnce)
+{
+    CRoof3Box box;
+    ExpectMatchesTemplate(box, "Свойства крыши", {1000, 1863, 1791, 1109});
+    MessageCapture sink;
+    const int steps = doc->GetUndo()->GetNumSteps();
+    Answer({{1863, "30"}, {1791, "3000"}});
+    Page()->Press(CArchitectBox::IDC_ROOF_BY_POINTS);
+    EXPECT_EQ(Shown(1791), "2700");
+    EXPECT_FALSE(GetRoof3Box()->GetDlgItem(CRoof3Box::IDC_OFFSET)->IsWindowEnabled());
+    // The top, the first eave corner, that corner again (zero width, once),
+    // then two more corners.
+    for (const char* p : {"3000 2000", "0 0", "0 0", "6000 0", "6000 4000"}) Type2D(p);
+    EXPECT_EQ(sink.texts.size(), 1u);
+    EXPECT_TRUE(sink.Saw("Ширина крыши=0"));
+    const CRoofByPoints& r = RoofByPointsState();
+    EXPECT_EQ(r.m_Planes, 2);
+    EXPECT_DOUBLE_EQ(r.m_Height, 3000);
+    ASSERT_NE(r.m_Group, nullptr);
+    EXPECT_EQ(r.m_Group->GetNumElements(), 3);
+    EXPECT_EQ(Count("CFreeSurface"), 1);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 2);
+    EXPECT_EQ(doc->m_UndoCollecting, 0);
+}
+
+TEST_F(RoofButtons, ADormerIsEditedFromItsDialogAsOneUndoStep)
+{
+    CDormerDataBox box;
+    ExpectMatchesTemplate(box, "Люкарна", {1862, 1127, 1870, 1238, 1079, 1865, 1866, 1867, 1868, 1869, 1030});
+    // A gable roof from the button, a dormer of the second kind on its
+    // first slope (as the placement command makes it).
+    Answer({});
+    Page()->Press(CArchitectBox::IDC_ROOF);
+    CRoofBox* roofBox = GetRoofBox();
+    CSmartRoof* roof = roofBox->m_LastRoof;
+    ASSERT_NE(roof, nullptr);
+    CDormerValues v;
+    auto owned = std::make_unique<CSmartDormer>();
+    CSmartDormer* dormer = owned.get();
+    dormer->m_pDoc = doc;
+    ASSERT_TRUE(dormer->Init(CPoint3d(1500, 4000, 0), roof->FindFacetPrim(roofBox->m_LastSlab, 0x10002), 0x10002, v));
+    ASSERT_TRUE(dormer->Build(false));
+    ASSERT_EQ(doc->AddFigure(owned.release(), 0), 0);
+    const int figures = doc->GetNumFigure(1);
+    const int steps = doc->GetUndo()->GetNumSteps();
+    // Properties: the dialog shows the dormer's values; a narrower front
+    // rebuilds it in place.
+    MessageCapture sink;
+    Answer({{1127, "2000"}});
+    dormer->EditProperties();
+    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
+    EXPECT_EQ(Shown(1127), "2500");
+    EXPECT_DOUBLE_EQ(dormer->m_Width, 2000);
+    EXPECT_NEAR(dormer->m_P[1].DistanceTo(dormer->m_P[2]), 2000, 1e-6);
+    EXPECT_EQ(doc->GetNumFigure(1), figures);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+    EXPECT_EQ(doc->m_UndoCollecting, 0);
+}

@@ -1,0 +1,318 @@
+// The dormer against hand-computed points on the default gable roof's
+// first slope (60 degrees, its outer face 120 above the eaves line), the
+// refusals of its values, its build and unchanged rebuild, its move, its
+// stored record and its points after loading.
+#include "../document/doc_fixture.h"
+#include "../record_fixtures/bytes.h"
+
+#include "architecture/dormer.h"
+#include "architecture/roof_gable.h"
+#include "architecture/smartline.h"
+#include "architecture/smartroof.h"
+#include "architecture/smartwall.h"
+#include "curves/pointlist/line.h"
+#include "document/group.h"
+#include "materials/technology.h"
+#include "solids/solid.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::Writer;
+
+constexpr double kPi = 3.14159265358979323846;
+const double kT60 = std::tan(kPi / 3);
+
+CBoundBox Box(CFigure* f)
+{
+    CBoundBox b;
+    f->GetBoundBox(b);
+    return b;
+}
+
+void ExpectNear(const CPoint3d& a, const CPoint3d& b, const std::string& what)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-6) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-6) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-6) << what;
+}
+
+class DormerTest : public doctest::ActiveDocTest {
+protected:
+    void SetUp() override
+    {
+        doctest::ActiveDocTest::SetUp();
+        ASSERT_EQ(gable.Generate(&doc), 0);
+        roof = gable.m_LastRoof;
+        ref = roof->FindFacetPrim(gable.m_LastSlab, 0x10002);
+    }
+    // The dormer on the first slope, anchored over (1500, 4000).
+    std::unique_ptr<CSmartDormer> Make(const CDormerValues& v, bool* ok = nullptr)
+    {
+        auto d = std::make_unique<CSmartDormer>();
+        d->m_pDoc = &doc;
+        const bool r = d->Init(CPoint3d(1500, 4000, 0), ref, 0x10002, v);
+        if (ok) *ok = r;
+        return d;
+    }
+    // The anchor: on the outer face -0.866 x + 0.5 z = 1470 (60 deg, 120
+    // out), reached from (1500, 4000, 0) along the face's normal.
+    CPoint3d Anchor()
+    {
+        const CPoint3d n(-std::sin(kPi / 3), 0, 0.5);
+        const double t = (1470 - n.Dot(CPoint3d(1500, 4000, 0))) / n.Dot(n);
+        return CPoint3d(1500, 4000, 0) + n * t;
+    }
+    int Figures() { return doc.GetNumFigure(1); }
+
+    CRoofGable gable;
+    CSmartRoof* roof = nullptr;
+    CSelectPrim ref;
+};
+
+TEST_F(DormerTest, TheMainPointsOfEachKind)
+{
+    // w 2500, h 1000, roof slopes 40, shed 10. Across the slope runs along
+    // Y; up the slope z rises by tan 60 per x.
+    const double hw = 1250, rise = std::tan(40 * kPi / 180) * hw, h = 1000;
+    const double shedX = h / (kT60 - std::tan(10 * kPi / 180));
+    struct Case {
+        int type;
+        CPoint3d p3, p4;      // from P0
+        CPoint3d p5, p7;      // from P0 (types 1 and 2)
+        size_t outline;
+    };
+    const Case cases[] = {
+        {0, {rise / kT60, 0, rise}, {0, 0, rise}, {}, {}, 6},
+        {1, {(rise + h) / kT60, 0, rise + h}, {0, 0, rise + h}, {0, hw, h}, {h / kT60, hw, h}, 12},
+        {2, {shedX, 0, shedX * kT60}, {0, 0, h}, {0, hw, h}, {shedX, hw, shedX * kT60}, 9},
+    };
+    for (const Case& c : cases) {
+        CDormerValues v;
+        v.m_Type = c.type;
+        bool ok = false;
+        auto d = Make(v, &ok);
+        ASSERT_TRUE(ok) << c.type;
+        const CPoint3d p0 = Anchor();
+        const std::string what = "type " + std::to_string(c.type);
+        ExpectNear(d->m_P[0], p0, what + " P0");
+        ExpectNear(d->m_P[1], p0 + CPoint3d(0, hw, 0), what + " P1");
+        ExpectNear(d->m_P[2], p0 - CPoint3d(0, hw, 0), what + " P2");
+        ExpectNear(d->m_P[3], p0 + c.p3, what + " P3");
+        ExpectNear(d->m_P[4], p0 + c.p4, what + " P4");
+        if (c.type > 0) {
+            ExpectNear(d->m_P[5], p0 + c.p5, what + " P5");
+            ExpectNear(d->m_P[7], p0 + c.p7, what + " P7");
+            ExpectNear(d->m_P[8], p0 + CPoint3d(c.p7.x, -c.p7.y, c.p7.z), what + " P8");
+        }
+        EXPECT_EQ(d->m_Outline.size(), c.outline) << what;
+        ASSERT_NE(d->m_TrimOutline, nullptr) << what;
+        EXPECT_EQ(d->m_Outline.front()->m_Color, CSmartDormer::kOutlineColour) << what;
+    }
+}
+
+TEST_F(DormerTest, ValuesAreRefusedByKind)
+{
+    struct Case {
+        const char* name;
+        int type;
+        const char* width;
+        const char* height;
+        const char* wall;
+        const char* roofThick;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"kind 0 ignores a zero height", 0, "2500", "0", "120", "50", nullptr},
+        {"kind 1 refuses it", 1, "2500", "0", "120", "50", "m_Height<DELTA"},
+        {"kind 2 refuses it", 2, "2500", "0", "120", "50", "m_Height<DELTA"},
+        {"a zero width", 1, "0", "1000", "120", "50", "m_Width<DELTA"},
+        {"a thin wall", 1, "2500", "1000", "0.0002", "50", "m_ThickWall<DELTA"},
+        {"a thin roof, the wall good", 0, "2500", "1000", "120", "0.0002", "m_ThickRoof<DELTA"},
+        {"the thinnest roof taken", 0, "2500", "1000", "120", "0.0003", nullptr},
+    };
+    for (const Case& c : cases) {
+        CDormerValues v;
+        v.m_Type = c.type;
+        v.m_Width = c.width;
+        v.m_Height = c.height;
+        v.m_ThickWall = c.wall;
+        v.m_ThickRoof = c.roofThick;
+        sink.texts.clear();
+        bool ok = false;
+        Make(v, &ok);
+        EXPECT_EQ(ok, c.message == nullptr) << c.name;
+        if (c.message) {
+            ASSERT_EQ(sink.texts.size(), 1u) << c.name;
+            EXPECT_EQ(sink.texts[0], c.message) << c.name;
+        } else {
+            EXPECT_TRUE(sink.texts.empty()) << c.name;
+        }
+    }
+}
+
+TEST_F(DormerTest, ARoofThatIsGoneIsReported)
+{
+    CDormerValues v;
+    auto d = std::make_unique<CSmartDormer>();
+    d->m_pDoc = &doc;
+    CSelectPrim nowhere = ref;
+    nowhere.ID = 99999;
+    EXPECT_FALSE(d->Init(CPoint3d(1500, 4000, 0), nowhere, 0x10002, v));
+    EXPECT_TRUE(sink.Saw("Not found CSmartRoof to Update "));
+    // A facet number beyond the roof's facets: no points, no message.
+    sink.texts.clear();
+    CSelectPrim beyond = ref;
+    CSmartRoof::SetFacetNumber(beyond, 2);
+    EXPECT_FALSE(d->Init(CPoint3d(1500, 4000, 0), beyond, 0x10002, v));
+    EXPECT_TRUE(sink.texts.empty());
+}
+
+TEST_F(DormerTest, ABuildAndARebuildWithTheSameValues)
+{
+    for (int type : {0, 1, 2}) {
+        CDormerValues v;
+        v.m_Type = type;
+        auto owned = Make(v);
+        CSmartDormer* d = owned.get();
+        ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+        ASSERT_TRUE(d->Build(false)) << type;
+        CSolid* roofSolid = d->GetRoofSolid();
+        CSolid* wallSolid = d->GetWallSolid();
+        ASSERT_NE(roofSolid, nullptr) << type;
+        ASSERT_NE(wallSolid, nullptr) << type;
+        EXPECT_EQ(roofSolid->m_Name, "Lucarna Roof");
+        EXPECT_EQ(wallSolid->m_Name, "Lucarna Wall");
+        const int figures = Figures();
+        const double roofVolume = roofSolid->GetVolume(0.5), wallVolume = wallSolid->GetVolume(0.5);
+        const CBoundBox roofBox = Box(roofSolid);
+        EXPECT_GT(roofVolume, 0) << type;
+        EXPECT_GT(wallVolume, 0) << type;
+        ASSERT_TRUE(d->Build(true)) << type;
+        EXPECT_EQ(Figures(), figures) << type;
+        EXPECT_NEAR(d->GetRoofSolid()->GetVolume(0.5), roofVolume, roofVolume * 1e-9) << type;
+        EXPECT_NEAR(d->GetWallSolid()->GetVolume(0.5), wallVolume, wallVolume * 1e-9) << type;
+        const CBoundBox again = Box(d->GetRoofSolid());
+        EXPECT_NEAR(again.YMin, roofBox.YMin, 1e-6) << type;
+        EXPECT_NEAR(again.YMax, roofBox.YMax, 1e-6) << type;
+        // The second kind keeps its side overhang after the rebuild: its
+        // slopes run on by E1 = 200 at 40 degrees past both walls.
+        if (type == 1) {
+            EXPECT_NEAR(again.YMax - again.YMin, 2500 + 2 * 200 * std::cos(40 * kPi / 180), 1e-3) << type;
+        }
+        doc.DeleteGroup(d);
+    }
+}
+
+TEST_F(DormerTest, MovingTakesTheMembersAndTheAnchorOnly)
+{
+    CDormerValues v;
+    auto owned = Make(v);
+    CSmartDormer* d = owned.get();
+    ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+    ASSERT_TRUE(d->Build(false));
+    const CPoint3d p0 = d->m_P[0], p1 = d->m_P[1];
+    const CBoundBox before = Box(d->GetWallSolid());
+    d->Move(CPoint3d(0, 1, 0), 500);
+    ExpectNear(d->m_P[0], p0 + CPoint3d(0, 500, 0), "P0");
+    ExpectNear(d->m_P[1], p1, "P1 waits for the next computation");
+    const CBoundBox after = Box(d->GetWallSolid());
+    EXPECT_NEAR(after.YMin - before.YMin, 500, 1e-6);
+    ASSERT_TRUE(d->BuildMainPoints());
+    ExpectNear(d->m_P[1], p1 + CPoint3d(0, 500, 0), "P1 after");
+}
+
+TEST_F(DormerTest, TheRecordMatchesHandMadeBytes)
+{
+    CSmartDormer d;
+    d.m_ID = 40;
+    d.m_Type = 2;
+    d.m_Width = 2500;
+    d.m_Height = 1000;
+    d.m_SlopeAngle = 40;
+    d.m_ShedAngle = 10;
+    d.m_RoofRef.ID = 4;
+    d.m_RoofRef.SubIndex = 1;
+    d.m_FacetPlane = CPlane(0.5, 0, -0.25, 1470);
+    for (int i = 0; i < 9; ++i) d.m_P[i] = CPoint3d(i, 10 * i, 100 * i);
+    d.m_FaceId = 0x10003;
+    d.m_E1 = 150;
+    d.m_E2 = 250;
+    d.m_ThickWall = 120;
+    d.m_ThickRoof = 50;
+    d.m_TrimRef.ID = 41;
+    d.m_RoofGenRef.ID = 42;
+    d.m_RoofSolidRef.ID = 43;
+    d.m_WallGenRef.ID = 44;
+    d.m_WallSolidRef.ID = 45;
+    d.m_FasciaRef.ID = 46;
+    // The group part and the technology record go by their own rules.
+    const Bytes head = fixtures::Store([&](CArchive& ar) {
+        ar.WriteClass(RUNTIME_CLASS(CSmartDormer));
+        ar.MapObject(&d);
+        d.CGroup::Serialize(ar);
+        d.m_Objects.Serialize(ar);
+        d.m_Technology->Serialize(ar);
+    });
+    auto prim = [](Writer& w, DWORD id, DWORD subIndex) {
+        w.append(Bytes(21, 0));  // the root part
+        w.dw(id).dw(0).dw(0).dw(0).dw(subIndex).dw(0).w(0).b(0);
+    };
+    Writer w;
+    w.append(head);
+    w.dw(2).dw(0);
+    w.d(2500).d(1000).d(40).d(10);
+    prim(w, 4, 1);
+    w.d(0.5).d(0).d(-0.25).d(1470);
+    for (int i = 0; i < 5; ++i) w.d(i).d(10 * i).d(100 * i);
+    w.dw(0x10003);
+    w.d(150).d(250).d(120).d(50);
+    for (DWORD id : {41u, 42u, 43u, 44u, 45u, 46u}) prim(w, id, 0);
+    const Bytes stored = fixtures::Store([&](CArchive& ar) { ar.WriteObject(&d); });
+    ASSERT_EQ(stored.size(), w.bytes().size());
+    for (size_t i = 0; i < stored.size(); ++i) ASSERT_EQ(stored[i], w.bytes()[i]) << "byte " << i;
+
+    std::unique_ptr<CSmartDormer> back;
+    fixtures::Load(w.bytes(), [&](CArchive& ar) {
+        back.reset(static_cast<CSmartDormer*>(ar.ReadObject(RUNTIME_CLASS(CSmartDormer))));
+    });
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_Type, 2);
+    EXPECT_DOUBLE_EQ(back->m_ShedAngle, 10);
+    EXPECT_EQ(back->m_RoofRef.SubIndex, 1);
+    EXPECT_EQ(back->m_FaceId, 0x10003);
+    ExpectNear(back->m_P[4], CPoint3d(4, 40, 400), "P4");
+    ExpectNear(back->m_P[5], CPoint3d(), "P5 is not stored");
+    EXPECT_EQ(back->m_FasciaRef.ID, 46u);
+    EXPECT_DOUBLE_EQ(back->m_ThickRoof, 50);
+    // Cut short anywhere: an archive error, never a half dormer.
+    for (size_t cut : {head.size() + 3, w.bytes().size() / 2, w.bytes().size() - 1}) {
+        Bytes part(w.bytes().begin(), w.bytes().begin() + static_cast<long>(cut));
+        EXPECT_ANY_THROW(fixtures::Load(part, [](CArchive& ar) { delete ar.ReadObject(RUNTIME_CLASS(CSmartDormer)); }))
+            << cut;
+    }
+}
+
+TEST_F(DormerTest, ALoadedDormerIsDrawnAtOnce)
+{
+    CDormerValues v;
+    auto owned = Make(v);
+    CSmartDormer* d = owned.get();
+    ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+    ASSERT_TRUE(d->Build(false));
+    const DWORD id = d->m_ID;
+    const CPoint3d p1 = d->m_P[1];
+    const Bytes bytes = doctest::StoreBytes(doc);
+    doctest::LoadBytes(doc, bytes);
+    auto* back = dynamic_cast<CSmartDormer*>(doc.GetFigure(CPartID(), id));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_Outline.size(), 12u);
+    ExpectNear(back->m_P[1], p1, "P1 after loading");
+    EXPECT_NE(back->GetWallSolid(), nullptr);
+}
+
+}  // namespace
