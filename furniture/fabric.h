@@ -22,6 +22,7 @@
 #include "geometry/point3d.h"
 #include "platform/types.h"
 
+class CAssembled;
 class CFigure;
 class CGroup;
 class CMaterial;
@@ -94,6 +95,14 @@ public:
     // Four steel legs under a cabinet of width by depth, added to the
     // document and to the group.
     void CreateLegs(CGroup* group, double width, double depth);
+
+    // ---- Compound builders ---------------------------------------------------
+    // A cabinet box over the width, height, depth and board thickness
+    // parameters: bottom and top between two sides, n evenly spaced
+    // shelves and a 6 mm fibreboard back, all placed by matings of an
+    // assembly group in the active document, so a new width or height
+    // re-places them. Null at the first refusal (what was made stays).
+    CAssembled* CreateCarcass(CParametr* W, CParametr* H, CParametr* D, CParametr* T, int n, int outline);
 
 private:
     CFigure* CreateKnob();
