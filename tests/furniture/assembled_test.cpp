@@ -422,3 +422,4 @@ TEST_F(AssembledTest, CarcassShelfCountAndRefusals)
               nullptr);
     EXPECT_TRUE(sink.Saw("dx<=0"));
 }
+
