@@ -26,9 +26,10 @@ bool Keep(CVexoDoc* doc, CGroup* group, std::unique_ptr<CSolid>& solid)
 
 CFigure* CFurnitureFabric::CreateDrawerFront(CParametr* W, CParametr* H, int kind)
 {
-    // Only the plain panel front is built here; the other kinds are the
-    // facade figure's.
-    if (kind != 0) return nullptr;
+    // The fronts are the plain panel of facade kind 0 for every kind of
+    // the facade list (0 to 14) until the facade figure builds the others;
+    // a kind past the list is refused.
+    if (kind < 0 || kind > 14) return nullptr;
     CVexoDoc* doc = GetActiveDocumentForFigures();
     if (!doc) return nullptr;
     CSolid* panel = CreatePanel(m_Origin, W, H, doc->AddParamValue(18), "Лицевая", "Фасад", 0);

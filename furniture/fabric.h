@@ -113,9 +113,9 @@ public:
                                 int handleKind, int outline);
 
 private:
-    // The drawer's front W x H of the kind, standing in the XZ plane with
-    // its thickness towards -Y; added to the document. Null for a kind
-    // this factory cannot build.
+    // The drawer's front W x H of a facade kind (0 to 14), standing in the
+    // XZ plane with its thickness towards -Y; added to the document. Null
+    // for a kind past the list.
     CFigure* CreateDrawerFront(CParametr* W, CParametr* H, int kind);
     CFigure* CreateKnob();
     CFigure* CreateBentBar();

@@ -1,9 +1,12 @@
 // The drawer builder: each board of a 600/200/500/16 drawer against its
 // hand-computed extent, the front, the handle's offset, the sliding
-// group, and a refused handle that leaves the plain group behind.
+// group, and a refused handle that leaves the plain group behind; the
+// cabinet with drawers stacked on its bottom board.
 #include "fabric_fixture.h"
 
 #include "document/group.h"
+#include "furniture/assembled.h"
+#include "furniture/tumba.h"
 #include "history/parametr.h"
 
 #include <map>
@@ -89,7 +92,7 @@ TEST_F(DrawerTest, ARefusedHandleOrFrontLeavesThePlainGroupWithWhatWasMade)
     };
     const Case cases[] = {
         {"handle kind 5", 0, 5, 5},
-        {"a front this factory cannot build", 3, 1, 4},
+        {"a facade kind past the list", 15, 1, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,5 +110,52 @@ TEST_F(DrawerTest, ARefusedHandleOrFrontLeavesThePlainGroupWithWhatWasMade)
                 plain = g;
         ASSERT_NE(plain, nullptr);
         EXPECT_EQ(plain->GetNumElements(), c.members);
+    }
+}
+
+TEST_F(FabricTest, ACabinetWithDrawersStacksThemFromTheBottomBoardUp)
+{
+    struct Case {
+        const char* what;
+        int legs;
+        double lift;  // of the whole cabinet
+        int members;  // carcass boards (no shelves), drawers, legs
+    };
+    const Case cases[] = {
+        {"on legs", 1, 100, 5 + 3 + 4},
+        {"without legs", 0, 0, 5 + 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTumba tumba;
+        tumba.m_MakeLegs = c.legs;
+        for (double h : {200.0, 200.0, 300.0}) {
+            DRAWER_ITEM item;
+            item.m_Height = h;
+            tumba.m_Drawers.push_back(item);
+        }
+        CAssembled* carcass = tumba.Generate(&doc);
+        ASSERT_NE(carcass, nullptr);
+        ASSERT_EQ(carcass->GetNumElements(), c.members);
+        // The carcass 600 x 800 x 500 of 18 boards: bottom 564 wide.
+        const CBoundBox bottom = Box(carcass->GetElement(0));
+        EXPECT_NEAR(bottom.XMax - bottom.XMin, 564, 0.01);
+        EXPECT_NEAR(bottom.ZMin, c.lift, 0.01);
+        // Drawers of 200, 200 and 300 at T, T + 201 and T + 402: each
+        // drawer's own bottom board there, its box 500 - 2 x 18 deep.
+        const double at[3] = {18, 18 + 201, 18 + 402};
+        for (int k = 0; k < 3; ++k) {
+            auto* drawer = dynamic_cast<CGroupDynamic*>(carcass->GetElement(5 + k));
+            ASSERT_NE(drawer, nullptr) << k;
+            const CBoundBox b = Box(drawer->GetElement(0));
+            EXPECT_NEAR(b.ZMin, c.lift + at[k], 0.01) << k;
+            EXPECT_NEAR(b.YMax - b.YMin, 464, 0.01) << k;
+        }
+        if (c.legs) {
+            const CBoundBox leg = Box(carcass->GetElement(8));
+            EXPECT_EQ(std::string(carcass->GetElement(8)->m_Name.GetString()), "Leg");
+            EXPECT_NEAR(leg.ZMin, 0, 0.01);
+            EXPECT_NEAR(leg.ZMax, 100, 0.01);
+        }
     }
 }
