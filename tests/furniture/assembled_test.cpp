@@ -423,3 +423,39 @@ TEST_F(AssembledTest, CarcassShelfCountAndRefusals)
     EXPECT_TRUE(sink.Saw("dx<=0"));
 }
 
+
+TEST_F(AssembledTest, ASavedCarcassLoadsWithItsMatingsAndStillFollowsItsWidth)
+{
+    fabric.CreateDefaultMaterials();
+    CParametr* W = doc.AddParamValue("W", 600);
+    CAssembled* made = fabric.CreateCarcass(W, doc.AddParamValue("H", 800), doc.AddParamValue("D", 500),
+                                            doc.AddParamValue("T", 18), 2, 0);
+    ASSERT_NE(made, nullptr);
+    const Bytes bytes = doctest::StoreBytes(doc);
+
+    CVexoDoc loaded;
+    ASSERT_TRUE(loaded.OnNewDocument());
+    doctest::LoadBytes(loaded, bytes);
+    MakeActive(&loaded);
+    CAssembled* carcass = nullptr;
+    for (int i = 0; i < loaded.GetNumFigure(0) && !carcass; ++i)
+        carcass = dynamic_cast<CAssembled*>(loaded.Get_Figure_by_index(i));
+    ASSERT_NE(carcass, nullptr);
+    ASSERT_EQ(carcass->GetItemCount(), 6);
+    ASSERT_EQ(carcass->GetNumElements(), 7);
+    EXPECT_EQ(carcass->m_Technology->m_Kind, CTechnology::kBoard);
+    EXPECT_FLOAT_EQ(carcass->GetItem(5).m_Offset3, 18.0f);
+    EXPECT_FLOAT_EQ(carcass->GetItem(3).m_Offset3, static_cast<float>(-800.0 / 3));
+    // Nothing is applied on loading: side 2 still stands at 564.
+    ExpectExtent(carcass->GetElement(2), {564, 0, 0, 582, 476, 800}, "loaded side 2");
+
+    CParametr* w = loaded.GetParamByName(CPartID(), "W");
+    ASSERT_NE(w, nullptr);
+    w->SetExpression("700", loaded.GetParamOwner(w));
+    w->m_Changed = 1;
+    ASSERT_EQ(loaded.GetParamOwner(w)->Recalculate(), 0);
+    ASSERT_EQ(loaded.UpdateByParams(), 0);
+    ExpectExtent(carcass->GetElement(2), {664, 0, 0, 682, 476, 800}, "side 2 at W 700");
+    ExpectExtent(carcass->GetElement(6), {-18, 476, 0, 682, 482, 800}, "back at W 700");
+    MakeActive(&doc);
+}
