@@ -22,8 +22,10 @@
 #include "geometry/point3d.h"
 #include "platform/types.h"
 
+class CAssembled;
 class CFigure;
 class CGroup;
+class CGroupDynamic;
 class CMaterial;
 class CParametr;
 class CSolid;
@@ -95,7 +97,26 @@ public:
     // document and to the group.
     void CreateLegs(CGroup* group, double width, double depth);
 
+    // ---- Compound builders ---------------------------------------------------
+    // A cabinet box over the width, height, depth and board thickness
+    // parameters: bottom and top between two sides, n evenly spaced
+    // shelves and a 6 mm fibreboard back, all placed by matings of an
+    // assembly group in the active document, so a new width or height
+    // re-places them. Null at the first refusal (what was made stays).
+    CAssembled* CreateCarcass(CParametr* W, CParametr* H, CParametr* D, CParametr* T, int n, int outline);
+    // A drawer for a cabinet opening W x H, depth D, boards T: a box of
+    // bottom (W - 2T - 60 by D - 2T), sides H - 40 high and a back, behind
+    // a front dropped 20 below the box and a handle, as a dynamic group
+    // that slides along its second side. Null at the first refusal (the
+    // plain group and what was made stay in the document).
+    CGroupDynamic* CreateDrawer(CParametr* W, CParametr* H, CParametr* D, CParametr* T, int facadeKind,
+                                int handleKind, int outline);
+
 private:
+    // The drawer's front W x H of a facade kind (0 to 14), standing in the
+    // XZ plane with its thickness towards -Y; added to the document. Null
+    // for a kind past the list.
+    CFigure* CreateDrawerFront(CParametr* W, CParametr* H, int kind);
     CFigure* CreateKnob();
     CFigure* CreateBentBar();
 

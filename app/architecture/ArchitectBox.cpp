@@ -132,6 +132,7 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_STAIRS: return &CmdArchitectStairs;
     case CArchitectBox::IDC_SPIRAL_STAIRS: return &CmdArchitectSpiralStairs;
     case CArchitectBox::IDC_BOARD: return &CmdArchitectBoard;
+    case CArchitectBox::IDC_TUMBA: return &CmdArchitectTumba;
     case CArchitectBox::IDC_HOLE: return &CmdArchitectHole;
     case CArchitectBox::IDC_HOLE_ARCH: return &CmdArchitectArch;
     case CArchitectBox::IDC_DOOR_WALL: return &CmdArchitectDoorInWall;
@@ -278,6 +279,15 @@ int CmdArchitectBoard(CVexoDoc* doc)
     CMainFrame* frame = GetMainFrame();
     if (!doc || !frame) return 1;
     frame->RouteCommand(cmd::ArchitectPageCommand(CArchitectBox::IDC_BOARD), nullptr);
+    return 0;
+}
+
+// The cabinet with drawers is the furniture area's command.
+int CmdArchitectTumba(CVexoDoc* doc)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!doc || !frame) return 1;
+    frame->RouteCommand(cmd::ArchitectPageCommand(CArchitectBox::IDC_TUMBA), nullptr);
     return 0;
 }
 

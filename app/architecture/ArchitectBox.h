@@ -21,6 +21,7 @@ public:
     static constexpr UINT IDC_STAIRS = 1647;
     static constexpr UINT IDC_SPIRAL_STAIRS = 1877;
     static constexpr UINT IDC_BOARD = 1830;
+    static constexpr UINT IDC_TUMBA = 1896;
     static constexpr UINT IDC_HOLE = 1633;
     static constexpr UINT IDC_HOLE_ARCH = 1676;
     static constexpr UINT IDC_DOOR_WALL = 1723;
@@ -88,5 +89,6 @@ int CmdArchitectHoleByContour(CVexoDoc* doc);
 void WorkArchitectHoleByContour(int flag, CVexoDoc* doc, void* view);
 // "Доска": the board dialog of the furniture area, through its command.
 int CmdArchitectBoard(CVexoDoc* doc);
+int CmdArchitectTumba(CVexoDoc* doc);
 // The thickness "Пол" offers (the last one given, first "100").
 CString& FloorSlabThickness();

@@ -1,21 +1,28 @@
 #include "app/furniture/FurnitureArea.h"
 
 #include "app/furniture/DescBox.h"
+#include "app/furniture/TumbaBox.h"
 #include "app/shell/CommandIds.h"
 #include "document/vexodoc.h"
 
 namespace {
 
-// The palette's "Доска" arrives as the command of its button.
+// The palette's "Доска" and "Tumba" arrive as the commands of their buttons.
 void RegisterCommands(CVexoDoc* doc)
 {
+    if (!doc) return;
     const UINT board = cmd::ArchitectPageCommand(1830);
-    if (!doc || doc->HasCommand(board)) return;
-    doc->OnCommand(board, [doc] { CmdFurnitureBoard(doc); });
+    if (!doc->HasCommand(board)) doc->OnCommand(board, [doc] { CmdFurnitureBoard(doc); });
+    const UINT tumba = cmd::ArchitectPageCommand(1896);
+    if (!doc->HasCommand(tumba)) doc->OnCommand(tumba, [doc] { CmdFurnitureTumba(doc); });
 }
 
-// The dialog lives for the program's run.
-void Exit() { DropDescBox(); }
+// The dialogs live for the program's run.
+void Exit()
+{
+    DropDescBox();
+    DropTumbaBox();
+}
 
 }  // namespace
 

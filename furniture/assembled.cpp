@@ -1,0 +1,427 @@
+// The assembly group and its matings.
+#include "furniture/assembled.h"
+
+#include "document/vexodoc.h"
+#include "geometry/plane.h"
+#include "geometry/quadcell.h"
+#include "materials/technology.h"
+#include "platform/archive.h"
+#include "platform/messages.h"
+#include "sketch/dimens.h"
+#include "solids/solid.h"
+#include "surfaces/face.h"
+
+#include <cmath>
+
+IMPLEMENT_SERIAL(CAssembled, CGroup, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A face of a solid with the plane of its largest cell, the normal of the
+// first vertex of its first cell, its centre and that vertex.
+struct FaceFrame {
+    CSolid* solid = nullptr;
+    CPlane plane;
+    CPoint3d normal;
+    CPoint3d centre;
+    CPoint3d vertex;
+};
+
+// 0 when the reference names a solid's face that has cells. The message is
+// given only when the figure itself is missing.
+int ResolveFace(CVexoDoc* doc, const CSelectPrim& ref, const char* missing, FaceFrame& out)
+{
+    CFigure* figure = doc ? doc->GetFigureOfPrim(&ref) : nullptr;
+    if (!figure) {
+        ErrorBox(missing);
+        return 1;
+    }
+    auto* solid = dynamic_cast<CSolid*>(figure);
+    if (!solid) return 1;
+    CFace* face = solid->GetFaceOfPrim(ref);
+    if (!face || face->GetCellCount() == 0) return 1;
+    if (face->GetMainPlane(out.plane) != 0) return 1;
+    const CQuadCell* cell = face->GetCell(0);
+    if (!cell) return 1;
+    out.solid = solid;
+    out.normal = cell->V0.D;
+    out.vertex = cell->V0.P;
+    CPoint3d sum;
+    const int n = face->GetCellCount();
+    for (int i = 0; i < n; ++i) sum = sum + face->GetCell(i)->m_Center;
+    out.centre = sum * (1.0 / n);
+    return 0;
+}
+
+// One face mating: the moved face is turned to the master's normal (and a
+// half turn more when asked), laid on the master's plane and moved off it
+// by the offset. When the two normals are parallel the turn axis is not
+// fixed by them; a hint axis square to the moved normal then takes its
+// place, so that a second mating turns the part about the first master's
+// normal and does not tip it off the plane of the first mating.
+int MateFaces(CVexoDoc* doc, const CSelectPrim& masterRef, const CSelectPrim& movedRef, const char* noMaster,
+              const char* noMoved, bool halfTurn, double offset, const CPoint3d* hint)
+{
+    FaceFrame master, moved;
+    if (ResolveFace(doc, masterRef, noMaster, master) != 0) return 1;
+    if (ResolveFace(doc, movedRef, noMoved, moved) != 0) return 1;
+    CPoint3d axis(1, 0, 0);
+    double angle = axis.SignedAngle(moved.normal, master.normal);
+    const bool parallel = std::fabs(moved.normal.Dot(master.normal)) > 0.9999;
+    if (parallel && hint && std::fabs(hint->Dot(moved.normal)) < 1e-4 && hint->Length() > 0.5) axis = *hint;
+    CPoint3d tip = moved.centre + axis * 100.0;
+    moved.solid->Rotate(moved.centre, tip, angle);
+    if (halfTurn) moved.solid->Rotate(moved.centre, tip, kPi);
+    // The plane is met where the turned face's first vertex projects.
+    FaceFrame turned;
+    if (ResolveFace(doc, movedRef, noMoved, turned) != 0) return 1;
+    CPoint3d onPlane;
+    if (master.plane.Project(turned.vertex, onPlane) != 0) return 1;
+    moved.solid->MoveTo(turned.vertex, onPlane);
+    if (offset != 0.0) moved.solid->Move(master.normal, offset);
+    return 0;
+}
+
+}  // namespace
+
+CSelectPrim FaceRef(const CFigure* solid, DWORD faceId)
+{
+    CSelectPrim ref(solid);
+    ref.SubKind = static_cast<int>(faceId);
+    return ref;
+}
+
+// ---- The mating record --------------------------------------------------------------------------------
+
+CAssemblyItem::CAssemblyItem(const CFigure* master, const CFigure* moved, DWORD baseFace, DWORD secondFace,
+                             DWORD thirdFace, DWORD baseFace2, DWORD secondFace2, DWORD basePoint2)
+    : m_Kind(3),
+      m_BaseFace(FaceRef(master, baseFace)),
+      m_SecondFace(FaceRef(master, secondFace)),
+      m_ThirdFace(FaceRef(master, thirdFace)),
+      m_BaseFace2(FaceRef(moved, baseFace2)),
+      m_SecondFace2(FaceRef(moved, secondFace2)),
+      m_BasePoint2(FaceRef(moved, basePoint2))
+{
+}
+
+CAssemblyItem::CAssemblyItem(const CFigure* master1, DWORD baseFace, const CFigure* moved, DWORD baseFace2,
+                             const CFigure* master2, DWORD secondFace, DWORD secondFace2, const CFigure* master3,
+                             DWORD thirdFace, DWORD basePoint2)
+    : m_Kind(3),
+      m_BaseFace(FaceRef(master1, baseFace)),
+      m_SecondFace(FaceRef(master2, secondFace)),
+      m_ThirdFace(FaceRef(master3, thirdFace)),
+      m_BaseFace2(FaceRef(moved, baseFace2)),
+      m_SecondFace2(FaceRef(moved, secondFace2)),
+      m_BasePoint2(FaceRef(moved, basePoint2))
+{
+}
+
+int CAssemblyItem::Check() const
+{
+    if (m_BaseFace == m_SecondFace) {
+        ErrorBox("m_BaseFace==m_SecondFace!");
+        return 1;
+    }
+    if (m_Kind != 1) {
+        if (m_SecondFace == m_SecondFace2) {
+            ErrorBox("m_SecondFace==m_SecondFace2!");
+            return 1;
+        }
+        if (m_BaseFace2 == m_SecondFace2) {
+            ErrorBox("m_BaseFace2==m_SecondFace2!");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CAssemblyItem::ApplyFirst(CVexoDoc* doc) const
+{
+    if (Check() != 0) return 1;
+    return MateFaces(doc, m_BaseFace, m_BaseFace2, "Not Found Master Face!", "Not Found Base Face!", m_Turn1 == 0,
+                     m_Offset1, nullptr);
+}
+
+int CAssemblyItem::ApplySecond(CVexoDoc* doc) const
+{
+    // Opposite second normals turn about the first master's normal.
+    FaceFrame first;
+    CFigure* master = doc ? doc->GetFigureOfPrim(&m_BaseFace) : nullptr;
+    const bool hasHint = master && dynamic_cast<CSolid*>(master) &&
+                         ResolveFace(doc, m_BaseFace, "Not Found Master Face!", first) == 0;
+    return MateFaces(doc, m_SecondFace, m_SecondFace2, "Not Found Second Master Face!", "Not Found Second Face!",
+                     m_Turn2 != 0, m_Offset2, hasHint ? &first.normal : nullptr);
+}
+
+int CAssemblyItem::ApplyThird(CVexoDoc* doc) const
+{
+    FaceFrame master;
+    if (ResolveFace(doc, m_ThirdFace, "Not Found Third Master Face!", master) != 0) return 1;
+    CFigure* figure = doc ? doc->GetFigureOfPrim(&m_BasePoint2) : nullptr;
+    if (!figure) {
+        ErrorBox("Not Found BasePoint2!");
+        return 1;
+    }
+    auto* solid = dynamic_cast<CSolid*>(figure);
+    if (!solid) return 1;
+    CPoint3d b, onPlane;
+    if (solid->GetPoint(&m_BasePoint2, b) != 0) return 1;
+    if (master.plane.Project(b, onPlane) != 0) return 1;
+    solid->MoveTo(b, onPlane);
+    if (m_Offset3 != 0.0f) solid->Move(master.normal, m_Offset3);
+    return 0;
+}
+
+int CAssemblyItem::Apply(CVexoDoc* doc) const
+{
+    if (m_Kind == 0) return 0;
+    if (ApplyFirst(doc) != 0) return 1;
+    if (m_Kind == 1) return 0;
+    if (ApplySecond(doc) != 0) return 1;
+    return ApplyThird(doc);
+}
+
+void CAssemblyItem::Store(CArchive& ar) const
+{
+    ar << m_Reserved << m_Kind << m_BaseFace << m_SecondFace << m_ThirdFace << m_BaseFace2 << m_SecondFace2
+       << m_BasePoint2 << m_Offset1 << m_Offset2 << m_Offset3 << m_Turn1 << m_Turn2;
+}
+
+void CAssemblyItem::Load(CArchive& ar)
+{
+    ar >> m_Reserved >> m_Kind >> m_BaseFace >> m_SecondFace >> m_ThirdFace >> m_BaseFace2 >> m_SecondFace2 >>
+        m_BasePoint2 >> m_Offset1 >> m_Offset2 >> m_Offset3 >> m_Turn1 >> m_Turn2;
+}
+
+// ---- The group -----------------------------------------------------------------------------------------
+
+CAssembled::CAssembled() : m_Technology(new CTechnology) {}
+
+CAssembled::~CAssembled()
+{
+    delete m_Technology;
+    ClearDimensions();
+}
+
+void CAssembled::ClearDimensions()
+{
+    for (CDimens3D* d : m_Dimensions) delete d;
+    m_Dimensions.clear();
+}
+
+CVexoDoc* CAssembled::Doc() const { return m_pDoc ? m_pDoc : GetActiveDocumentForFigures(); }
+
+void CAssembled::Serialize(CArchive& ar)
+{
+    CGroup::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteCount(m_Dimensions.size());
+        for (const CDimens3D* d : m_Dimensions) ar.WriteObject(d);
+        m_Technology->Serialize(ar);
+        ar << m_NextDimension;
+        ar << static_cast<DWORD>(m_Items.size());
+        for (const CAssemblyItem& item : m_Items) item.Store(ar);
+        return;
+    }
+    ClearDimensions();
+    m_Items.clear();
+    {
+        // The group destroys what it loads: nothing may be shared.
+        CRejectSharedObjects owner(ar);
+        const ULONGLONG n = ar.ReadCount();
+        ar.CheckAvailable(n, 2);
+        for (ULONGLONG i = 0; i < n; ++i)
+            if (CObject* o = ar.ReadObject(RUNTIME_CLASS(CDimens3D))) m_Dimensions.push_back(static_cast<CDimens3D*>(o));
+    }
+    m_Technology->Serialize(ar);
+    ar >> m_NextDimension;
+    DWORD count = 0;
+    ar >> count;
+    ar.CheckAvailable(count, kAssemblyItemBytes);
+    m_Items.reserve(count);
+    for (DWORD i = 0; i < count; ++i) {
+        CAssemblyItem item;
+        item.Load(ar);
+        m_Items.push_back(item);
+    }
+}
+
+void CAssembled::Draw3D(CView3d* view)
+{
+    // The members are document figures drawn by the document.
+    if (!m_ShowDimensions || !m_pDoc) return;
+    const COLORREF colour = (m_Flags & FIG_HIGHLIGHTED) ? g_HighlightColor : m_Color;
+    for (CDimens3D* d : m_Dimensions) d->DrawLines3D(view, colour, m_pDoc, m_PartID);
+}
+
+int CAssembled::CopyFrom(const CFigure* src)
+{
+    auto* s = DynamicDowncast<CAssembled>(src);
+    if (!s) {
+        ErrorBox("Bad src to Copy!");
+        return 1;
+    }
+    CGroup::CopyFrom(src);
+    m_Technology->Copy(*s->m_Technology);
+    ClearDimensions();
+    for (const CDimens3D* d : s->m_Dimensions)
+        if (auto* c = static_cast<CDimens3D*>(d->Clone())) AddDimension(c);
+    m_NextDimension = s->m_NextDimension;
+    for (const CAssemblyItem& item : s->m_Items) m_Items.push_back(item);
+    return 0;
+}
+
+void CAssembled::MarkInView(CView3d*) { m_ShowDimensions = 1; }
+void CAssembled::Unmark() { m_ShowDimensions = 0; }
+int CAssembled::EditParams()
+{
+    m_ShowDimensions = 1;
+    return 0;
+}
+
+void CAssembled::GeometryToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
+{
+    CGroup::GeometryToCS(o, X, Y, Z);
+    for (CDimens3D* d : m_Dimensions) d->ToLocalAxes(o, X, Y, Z);
+}
+
+void CAssembled::GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
+{
+    CGroup::GeometryFromCS(o, X, Y, Z);
+    for (CDimens3D* d : m_Dimensions) d->ToWorldAxes(o, X, Y, Z);
+}
+
+void CAssembled::Move(const CPoint3d& dir, double t)
+{
+    CGroup::Move(dir, t);
+    for (CDimens3D* d : m_Dimensions) d->Move(dir, t);
+}
+
+void CAssembled::MoveTo(const CPoint3d& from, const CPoint3d& to)
+{
+    CPoint3d d;
+    const double t = d.SetUnitDirectionLen(from, to);
+    Move(d, t);
+}
+
+void CAssembled::Rotate(const CPoint3d& a, const CPoint3d& b, double angle)
+{
+    if (angle == 0.0 || Distance3d(a, b) < 1e-6) return;
+    CGroup::Rotate(a, b, angle);
+    for (CDimens3D* d : m_Dimensions) d->RotatePoints(a, b, angle);
+}
+
+int CAssembled::UpdateByParams()
+{
+    CVexoDoc* doc = Doc();
+    // The boards take their new sizes first: a solid re-runs its history
+    // only when asked, and only when one of its parameters changed.
+    for (int i = 0; i < GetNumElements(); ++i)
+        if (auto* solid = dynamic_cast<CSolid*>(GetElement(i))) solid->Rebuild(0);
+    for (const CAssemblyItem& item : m_Items)
+        if (item.Apply(doc) != 0) return 1;
+    return 0;
+}
+
+CGroup* CAssembled::CreateNew() { return new CAssembled; }
+
+int CAssembled::AddItem(const CAssemblyItem& item, BYTE update)
+{
+    if (item.Check() != 0) return 1;
+    m_Items.push_back(item);
+    return update == 1 ? UpdateByParams() : 0;
+}
+
+int CAssembled::AddMate(const CSelectPrim& masterFace, const CSelectPrim& movedFace)
+{
+    CVexoDoc* doc = Doc();
+    CFigure* master = doc ? doc->GetFigureOfPrim(&masterFace) : nullptr;
+    CFigure* moved = doc ? doc->GetFigureOfPrim(&movedFace) : nullptr;
+    if (!master || !moved) return 1;
+    if (!HasFigure(master) && AddFigure(master) != 0) return 1;
+    if (!HasFigure(moved) && AddFigure(moved) != 0) return 1;
+    CAssemblyItem item;
+    item.m_BaseFace = masterFace;
+    item.m_BaseFace2 = movedFace;
+    item.m_Kind = 1;
+    item.Apply(doc);
+    m_Items.push_back(item);
+    return 0;
+}
+
+int CAssembled::SetSecondMate(const CSelectPrim& masterFace, const CSelectPrim& movedFace)
+{
+    CVexoDoc* doc = Doc();
+    if (!doc || !doc->GetFigureOfPrim(&masterFace)) {
+        ErrorBox("Figure1 Not Found!");
+        return 1;
+    }
+    if (!doc->GetFigureOfPrim(&movedFace)) {
+        ErrorBox("Figure2 Not Found!");
+        return 1;
+    }
+    if (m_Items.empty()) return 1;
+    CAssemblyItem& item = m_Items[0];
+    item.m_SecondFace = masterFace;
+    item.m_SecondFace2 = movedFace;
+    item.m_Kind = 2;
+    item.ApplySecond(doc);
+    return 0;
+}
+
+int CAssembled::SetThirdMate(const CSelectPrim& masterFace, const CSelectPrim& movedPoint)
+{
+    CVexoDoc* doc = Doc();
+    if (!doc || !doc->GetFigureOfPrim(&masterFace)) {
+        ErrorBox("Figure1 Not Found!");
+        return 1;
+    }
+    if (!doc->GetFigureOfPrim(&movedPoint)) {
+        ErrorBox("Figure2 Not Found!");
+        return 1;
+    }
+    if (m_Items.empty()) return 1;
+    CAssemblyItem& item = m_Items[0];
+    item.m_ThirdFace = masterFace;
+    item.m_BasePoint2 = movedPoint;
+    item.m_Kind = 3;
+    item.ApplyThird(doc);
+    return 0;
+}
+
+int CAssembled::AddDimension(CDimens3D* dimension)
+{
+    if (!dimension) {
+        ErrorBox("dim==NULL");
+        return 1;
+    }
+    m_Dimensions.push_back(dimension);
+    dimension->SetFigure(this);
+    dimension->m_Number = m_NextDimension++;
+    return 0;
+}
+
+CDimens3D* CAssembled::GetMemberDimension(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_Dimensions.size())) return nullptr;
+    return m_Dimensions[static_cast<size_t>(index)];
+}
+
+double CAssembled::FindDimensionInView(const CPoint3d& cursor, CView3d* view, int& index) const
+{
+    index = -1;
+    double best = 1e15;
+    if (!m_ShowDimensions) return best;
+    for (size_t i = 0; i < m_Dimensions.size(); ++i) {
+        const double d = m_Dimensions[i]->DistanceInView(cursor, view);
+        if (d < best) {
+            best = d;
+            index = static_cast<int>(i);
+        }
+    }
+    return best;
+}
