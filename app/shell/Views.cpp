@@ -16,6 +16,11 @@ IMPLEMENT_DYNCREATE(CView2d, CView)
 
 namespace {
 
+// The background of the drawing being made: a figure of that very colour
+// (white figures, as the dark 3D view shows them) is drawn in its inverse
+// so that it stays visible.
+COLORREF g_DrawBack = RGB(255, 255, 255);
+
 // The plan device context of curve figures over a window's, bitmap's or
 // printer's drawing context.
 class CPlanDC : public CDrawDC {
@@ -26,6 +31,7 @@ public:
     int SelectPen(int /*style*/, int /*width*/, COLORREF colour) override
     {
         // Thin solid lines until the line types of the drawing options come.
+        if (colour == g_DrawBack) colour = ~colour & 0xFFFFFF;
         m_Pens.push_back(m_DC->SelectPen(CPen(PS_SOLID, 0, colour)));
         return static_cast<int>(m_Pens.size());
     }
@@ -37,6 +43,7 @@ public:
     }
     int SelectBrush(COLORREF colour) override
     {
+        if (colour == g_DrawBack) colour = ~colour & 0xFFFFFF;
         m_DC->SelectBrush(colour);
         return 0;
     }
@@ -158,6 +165,7 @@ void CView2d::OnDraw(CDC* dc)
     if (!dc) return;
     if (dc->GetMapMode() != MM_LOMETRIC) dc->SetMapMode(MM_LOMETRIC);
     dc->FillSolidRect(dc->GetClipBox(), m_State.m_BackColor);
+    g_DrawBack = m_State.m_BackColor;
     m_OffsetX = m_State.m_OriginX;
     m_OffsetY = m_State.m_OriginY - dc->GetDeviceCaps(VERTSIZE);
     m_DrawScale = m_State.m_ScaleY * 10.0;
