@@ -703,6 +703,11 @@ struct CDC::Impl {
     int escapement = 0;
 
     bool Mapped() const { return map.mode != MM_TEXT; }
+    // The selected font's height in device pixels.
+    int FontPixels() const
+    {
+        return std::max(1, static_cast<int>(std::lround(std::abs(fontHeight * map.ScaleY()))));
+    }
     void Apply()
     {
         const QTransform m(map.ScaleX(), 0, 0, map.ScaleY(), map.viewportOrgX, map.viewportOrgY);
@@ -834,8 +839,7 @@ void CDC::TextOut(int x, int y, const char* text)
         p->save();
         p->setWorldTransform(m_pImpl->base);
         QFont f = m_pImpl->font;
-        if (m_pImpl->fontHeight != 0)
-            f.setPixelSize(std::max(1, static_cast<int>(std::lround(std::abs(m_pImpl->fontHeight * m_pImpl->map.ScaleY())))));
+        if (m_pImpl->fontHeight != 0) f.setPixelSize(m_pImpl->FontPixels());
         p->setFont(f);
         QFontMetrics fm(f);
         p->translate(at);
@@ -871,8 +875,7 @@ CSize CDC::GetTextExtent(const char* text) const
 {
     if (m_pImpl->Mapped()) {
         QFont f = m_pImpl->font;
-        if (m_pImpl->fontHeight != 0)
-            f.setPixelSize(std::max(1, static_cast<int>(std::lround(std::abs(m_pImpl->fontHeight * m_pImpl->map.ScaleY())))));
+        if (m_pImpl->fontHeight != 0) f.setPixelSize(m_pImpl->FontPixels());
         QFontMetrics fm(f);
         return {static_cast<int>(std::lround(fm.horizontalAdvance(Q(text)) / std::abs(m_pImpl->map.ScaleX()))),
                 static_cast<int>(std::lround(fm.height() / std::abs(m_pImpl->map.ScaleY())))};
@@ -1008,14 +1011,16 @@ void CDC::LPtoDP(CPoint* pts, int count) const
 {
     const CDCMapping& m = m_pImpl->map;
     for (int i = 0; i < count; ++i)
-        pts[i] = {static_cast<int>(std::lround(m.ToDeviceX(pts[i].x))), static_cast<int>(std::lround(m.ToDeviceY(pts[i].y)))};
+        pts[i] = {static_cast<int>(std::lround(m.ToDeviceX(pts[i].x))),
+                  static_cast<int>(std::lround(m.ToDeviceY(pts[i].y)))};
 }
 
 void CDC::DPtoLP(CPoint* pts, int count) const
 {
     const CDCMapping& m = m_pImpl->map;
     for (int i = 0; i < count; ++i)
-        pts[i] = {static_cast<int>(std::lround(m.ToLogicalX(pts[i].x))), static_cast<int>(std::lround(m.ToLogicalY(pts[i].y)))};
+        pts[i] = {static_cast<int>(std::lround(m.ToLogicalX(pts[i].x))),
+                  static_cast<int>(std::lround(m.ToLogicalY(pts[i].y)))};
 }
 
 // ---------------------------------------------------------------- clipboard
