@@ -24,6 +24,8 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace vexo_qt;
@@ -692,20 +694,76 @@ struct CDC::Impl {
     QColor back = Qt::white;
     bool transparent = false;
     CPen pen;
+    CDCMapping map;
+    QTransform base;  // the painter's own transform, under the mapping
+    // The font selected in logical units (SelectFont); height 0 when the
+    // font was set in points (SetFont).
+    QFont font;
+    int fontHeight = 0;
+    int escapement = 0;
+
+    bool Mapped() const { return map.mode != MM_TEXT; }
+    // The selected font's height in device pixels.
+    int FontPixels() const
+    {
+        return std::max(1, static_cast<int>(std::lround(std::abs(fontHeight * map.ScaleY()))));
+    }
+    void Apply()
+    {
+        const QTransform m(map.ScaleX(), 0, 0, map.ScaleY(), map.viewportOrgX, map.viewportOrgY);
+        painter->setWorldTransform(m * base);
+    }
+    // The metrics of the device a painter draws on: a widget stands for its
+    // whole screen, anything else for itself.
+    void TakeDevice()
+    {
+        QPaintDevice* dev = painter ? painter->device() : nullptr;
+        if (!dev) return;
+        map.device.dpiX = dev->logicalDpiX() > 0 ? dev->logicalDpiX() : 96.0;
+        map.device.dpiY = dev->logicalDpiY() > 0 ? dev->logicalDpiY() : 96.0;
+        map.device.widthPx = dev->width();
+        map.device.heightPx = dev->height();
+        if (dev->devType() == QInternal::Widget) {
+            const QWidget* w = static_cast<const QWidget*>(dev);
+            if (const QScreen* screen = w->screen()) {
+                map.device.widthPx = screen->geometry().width();
+                map.device.heightPx = screen->geometry().height();
+                map.device.dpiX = screen->logicalDotsPerInchX();
+                map.device.dpiY = screen->logicalDotsPerInchY();
+            }
+        }
+        base = painter->worldTransform();
+    }
 };
 
 CDC::CDC(void* painter) : m_pImpl(std::make_unique<Impl>())
 {
     m_pImpl->painter = static_cast<QPainter*>(painter);
+    m_pImpl->TakeDevice();
 }
 
 CDC::CDC(CBitmap& target) : m_pImpl(std::make_unique<Impl>())
 {
     m_pImpl->own = std::make_unique<QPainter>(&BitmapImage(target));
     m_pImpl->painter = m_pImpl->own.get();
+    m_pImpl->TakeDevice();
 }
 
 CDC::~CDC() = default;
+
+// The brush of filled shapes: none, solid or hatched.
+static QBrush MakeBrush(COLORREF colour, bool none, int hatch, const CDCMapping& m)
+{
+    if (none) return QBrush(Qt::NoBrush);
+    if (hatch < 0) return QBrush(Color(colour));
+    static const Qt::BrushStyle kStyles[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                             Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+    QBrush b(Color(colour), kStyles[hatch]);
+    // The hatch keeps its pixel spacing and its slant whatever the mapping:
+    // the pattern undoes the mapping's scale and mirror.
+    b.setTransform(QTransform(1.0 / m.ScaleX(), 0, 0, 1.0 / m.ScaleY(), 0, 0));
+    return b;
+}
 
 static QPen MakePen(const CPen& p)
 {
@@ -727,16 +785,18 @@ void CDC::Rectangle(const CRect& r)
 {
     QPainter* p = m_pImpl->painter;
     p->setPen(MakePen(m_pImpl->pen));
-    p->setBrush(m_bNullBrush ? QBrush(Qt::NoBrush) : QBrush(Color(m_Brush)));
-    p->drawRect(r.left, r.top, r.Width() - 1, r.Height() - 1);
+    p->setBrush(MakeBrush(m_Brush, m_bNullBrush, m_Hatch, m_pImpl->map));
+    if (m_pImpl->Mapped()) p->drawRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized());
+    else p->drawRect(r.left, r.top, r.Width() - 1, r.Height() - 1);
 }
 
 void CDC::Ellipse(const CRect& r)
 {
     QPainter* p = m_pImpl->painter;
     p->setPen(MakePen(m_pImpl->pen));
-    p->setBrush(m_bNullBrush ? QBrush(Qt::NoBrush) : QBrush(Color(m_Brush)));
-    p->drawEllipse(r.left, r.top, r.Width() - 1, r.Height() - 1);
+    p->setBrush(MakeBrush(m_Brush, m_bNullBrush, m_Hatch, m_pImpl->map));
+    if (m_pImpl->Mapped()) p->drawEllipse(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized());
+    else p->drawEllipse(r.left, r.top, r.Width() - 1, r.Height() - 1);
 }
 
 void CDC::Polyline(const CPoint* pts, int count)
@@ -751,7 +811,10 @@ void CDC::Polyline(const CPoint* pts, int count)
 
 void CDC::FillSolidRect(const CRect& r, COLORREF c)
 {
-    m_pImpl->painter->fillRect(r.left, r.top, r.Width(), r.Height(), Color(c));
+    if (m_pImpl->Mapped())
+        m_pImpl->painter->fillRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized(), Color(c));
+    else
+        m_pImpl->painter->fillRect(r.left, r.top, r.Width(), r.Height(), Color(c));
 }
 
 void CDC::Draw3dRect(const CRect& r, COLORREF tl, COLORREF br)
@@ -768,8 +831,26 @@ void CDC::Draw3dRect(const CRect& r, COLORREF tl, COLORREF br)
 void CDC::TextOut(int x, int y, const char* text)
 {
     QPainter* p = m_pImpl->painter;
-    QFontMetrics fm(p->font());
     QString s = Q(text);
+    if (m_pImpl->Mapped()) {
+        // Text is drawn in device pixels at the mapped point, never mirrored
+        // by the upward y of the mapping.
+        const QPointF at = p->worldTransform().map(QPointF(x, y));
+        p->save();
+        p->setWorldTransform(m_pImpl->base);
+        QFont f = m_pImpl->font;
+        if (m_pImpl->fontHeight != 0) f.setPixelSize(m_pImpl->FontPixels());
+        p->setFont(f);
+        QFontMetrics fm(f);
+        p->translate(at);
+        p->rotate(-m_pImpl->escapement / 10.0);
+        if (!m_pImpl->transparent) p->fillRect(0, 0, fm.horizontalAdvance(s), fm.height(), m_pImpl->back);
+        p->setPen(m_pImpl->text);
+        p->drawText(0, fm.ascent(), s);
+        p->restore();
+        return;
+    }
+    QFontMetrics fm(p->font());
     if (!m_pImpl->transparent)
         p->fillRect(x, y, fm.horizontalAdvance(s), fm.height(), m_pImpl->back);
     p->setPen(m_pImpl->text);
@@ -792,6 +873,13 @@ int CDC::DrawText(const char* text, CRect r, UINT flags)
 
 CSize CDC::GetTextExtent(const char* text) const
 {
+    if (m_pImpl->Mapped()) {
+        QFont f = m_pImpl->font;
+        if (m_pImpl->fontHeight != 0) f.setPixelSize(m_pImpl->FontPixels());
+        QFontMetrics fm(f);
+        return {static_cast<int>(std::lround(fm.horizontalAdvance(Q(text)) / std::abs(m_pImpl->map.ScaleX()))),
+                static_cast<int>(std::lround(fm.height() / std::abs(m_pImpl->map.ScaleY())))};
+    }
     QFontMetrics fm(m_pImpl->painter->font());
     return {fm.horizontalAdvance(Q(text)), fm.height()};
 }
@@ -840,6 +928,99 @@ void CDC::SetFont(const char* family, int pointSize, bool bold)
     QFont f(Q(family), pointSize);
     f.setBold(bold);
     m_pImpl->painter->setFont(f);
+    m_pImpl->font = f;
+    m_pImpl->fontHeight = 0;
+    m_pImpl->escapement = 0;
+}
+
+void CDC::SelectFont(const char* family, int height, int escapement, bool bold, bool italic)
+{
+    QFont f(Q(family));
+    f.setBold(bold);
+    f.setItalic(italic);
+    m_pImpl->font = f;
+    m_pImpl->fontHeight = height;
+    m_pImpl->escapement = escapement;
+    if (!m_pImpl->Mapped() && height != 0) {
+        f.setPixelSize(std::max(1, std::abs(height)));
+        m_pImpl->painter->setFont(f);
+        m_pImpl->font = f;
+    }
+}
+
+
+void CDC::SelectHatchBrush(int style, COLORREF c)
+{
+    m_Brush = c;
+    m_bNullBrush = false;
+    m_Hatch = (style >= HS_HORIZONTAL && style <= HS_DIAGCROSS) ? style : -1;
+}
+
+void CDC::Polygon(const CPoint* pts, int count)
+{
+    if (!pts || count < 2) return;
+    QPainter* p = m_pImpl->painter;
+    p->setPen(MakePen(m_pImpl->pen));
+    p->setBrush(MakeBrush(m_Brush, m_bNullBrush, m_Hatch, m_pImpl->map));
+    QPolygon poly;
+    poly.reserve(count);
+    for (int i = 0; i < count; ++i) poly << QPoint(pts[i].x, pts[i].y);
+    p->drawPolygon(poly);
+}
+
+int CDC::SetMapMode(int mode)
+{
+    const int old = m_pImpl->map.mode;
+    m_pImpl->map.mode = (mode == MM_LOMETRIC) ? MM_LOMETRIC : MM_TEXT;
+    m_pImpl->Apply();
+    return old;
+}
+
+int CDC::GetMapMode() const { return m_pImpl->map.mode; }
+const CDeviceMetrics& CDC::GetDeviceMetrics() const { return m_pImpl->map.device; }
+
+void CDC::SetDeviceMetrics(const CDeviceMetrics& metrics)
+{
+    m_pImpl->map.device = metrics;
+    m_pImpl->Apply();
+}
+
+int CDC::GetDeviceCaps(int index) const { return m_pImpl->map.device.GetDeviceCaps(index); }
+
+CSize CDC::GetWindowExt() const
+{
+    return {static_cast<int>(m_pImpl->map.WindowExtX()), static_cast<int>(m_pImpl->map.WindowExtY())};
+}
+
+void CDC::SetViewportOrg(int x, int y)
+{
+    m_pImpl->map.viewportOrgX = x;
+    m_pImpl->map.viewportOrgY = y;
+    m_pImpl->Apply();
+}
+
+CRect CDC::GetClipBox() const
+{
+    QPaintDevice* dev = m_pImpl->painter->device();
+    CPoint corners[2] = {{0, 0}, {dev ? dev->width() : 0, dev ? dev->height() : 0}};
+    DPtoLP(corners, 2);
+    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+void CDC::LPtoDP(CPoint* pts, int count) const
+{
+    const CDCMapping& m = m_pImpl->map;
+    for (int i = 0; i < count; ++i)
+        pts[i] = {static_cast<int>(std::lround(m.ToDeviceX(pts[i].x))),
+                  static_cast<int>(std::lround(m.ToDeviceY(pts[i].y)))};
+}
+
+void CDC::DPtoLP(CPoint* pts, int count) const
+{
+    const CDCMapping& m = m_pImpl->map;
+    for (int i = 0; i < count; ++i)
+        pts[i] = {static_cast<int>(std::lround(m.ToLogicalX(pts[i].x))),
+                  static_cast<int>(std::lround(m.ToLogicalY(pts[i].y)))};
 }
 
 // ---------------------------------------------------------------- clipboard

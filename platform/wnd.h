@@ -5,6 +5,7 @@
 
 #include "platform/cmdtarget.h"
 #include "platform/cstring.h"
+#include "platform/dcmapping.h"
 #include "platform/messages.h"
 #include "platform/types.h"
 
@@ -67,6 +68,8 @@ enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMI
 enum : UINT { DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER = 4, DT_BOTTOM = 8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20 };
 enum : int { TRANSPARENT = 1, OPAQUE = 2 };
 enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2 };
+// Hatch styles of hatched brushes.
+enum : int { HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4, HS_DIAGCROSS = 5 };
 
 bool GetKeyState(UINT virtualKey);  // true while the key is held
 void SetCursor(HCURSOR cursor);      // for the window under the mouse
@@ -162,9 +165,39 @@ public:
     COLORREF SetTextColor(COLORREF c);
     COLORREF SetBkColor(COLORREF c);
     int SetBkMode(int mode);
-    void SelectBrush(COLORREF c) { m_Brush = c; m_bNullBrush = false; }
+    void SelectBrush(COLORREF c) { m_Brush = c; m_bNullBrush = false; m_Hatch = -1; }
     void SelectNullBrush() { m_bNullBrush = true; }
     void SetFont(const char* family, int pointSize, bool bold = false);
+
+    // ---- Mapped drawing ----------------------------------------------------
+    // Coordinates of every call above are logical units of the mapping: the
+    // text mapping (pixels, the default) or the metric one (0.1 mm, y up).
+    // Pen widths other than 0 are logical units too; 0 is one pixel.
+    int SetMapMode(int mode);  // the previous mode
+    int GetMapMode() const;
+    // The device behind the context. A window's context describes its
+    // screen; a bitmap's its picture until told to stand in for another
+    // device (a drawing rendered off screen and copied to a window).
+    const CDeviceMetrics& GetDeviceMetrics() const;
+    void SetDeviceMetrics(const CDeviceMetrics& metrics);
+    int GetDeviceCaps(int index) const;
+    // Logical extents of the whole device (the mapping's window extents).
+    CSize GetWindowExt() const;
+    // Device position of the logical origin (0, 0 at first).
+    void SetViewportOrg(int x, int y);
+    // The drawing surface (window client, bitmap, page) in logical units:
+    // left and top are its top-left corner, right and bottom the opposite.
+    CRect GetClipBox() const;
+    void LPtoDP(CPoint* pts, int count) const;
+    void DPtoLP(CPoint* pts, int count) const;
+    // A closed outline filled with the brush.
+    void Polygon(const CPoint* pts, int count);
+    // A hatched brush (HS_...) of lines in the colour; the spaces stay open.
+    void SelectHatchBrush(int style, COLORREF c);
+    // A font of a height in logical units, its baseline turned by an angle
+    // in tenths of a degree counterclockwise. TextOut places the top-left
+    // corner of the (turned) text at the point.
+    void SelectFont(const char* family, int height, int escapement = 0, bool bold = false, bool italic = false);
 
 private:
     struct Impl;
@@ -172,6 +205,7 @@ private:
     CPoint m_Pos;
     COLORREF m_Brush = RGB(255, 255, 255);
     bool m_bNullBrush = false;
+    int m_Hatch = -1;  // HS_... of the selected brush, -1 for solid
 };
 
 // A window. A CWnd either owns the toolkit widget it made (Create...) or is

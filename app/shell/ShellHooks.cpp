@@ -49,6 +49,15 @@ public:
         CView3d* view = FindView3d(doc);
         return view ? static_cast<CView3dState*>(view) : nullptr;
     }
+    // Likewise the first 2D view.
+    CView2dState* GetView2dState(CVexoDoc* doc) override
+    {
+        if (!doc) return nullptr;
+        POSITION pos = doc->GetFirstViewPosition();
+        while (pos)
+            if (auto* view = DynamicDowncast<CView2d>(doc->GetNextView(pos))) return &view->m_State;
+        return nullptr;
+    }
     // What a load had to say (skipped records, repairs) in the long-text box.
     void ShowLoadLog(CVexoDoc*, const CString& text) override
     {

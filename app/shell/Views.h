@@ -1,13 +1,56 @@
 // The document's views as the shell makes them: the 3D view (OpenGL) of
-// the "Modell" tab and the 2D drawing views of the drawing tabs. The 2D
-// view is still the shell's own plain view: it clears to white.
+// the "Modell" tab and the 2D drawing views of the drawing tabs. A 2D view
+// shows the document's figures in their XY plane, in millimetres, through
+// each figure's 2D drawing, in the metric mapping (0.1 mm, y up).
 #pragma once
 
+#include "document/view2d_state.h"
+#include "drafting/view2d_mapping.h"
 #include "platform/frame.h"
 #include "view3d/window/View3d.h"
+
+class CVexoDoc;
 
 class CView2d : public CView {
     DECLARE_DYNCREATE(CView2d)
 public:
+    CView2d();
+    ~CView2d() override;
+
+    // What the document file stores of the view.
+    CView2dState m_State;
+    // Offsets and logical units per model millimetre of the last drawing:
+    // a model point (x, y) went to ((x + m_OffsetX)·m_DrawScale,
+    // (y + m_OffsetY)·m_DrawScale).
+    double m_OffsetX = 0.0, m_OffsetY = 0.0;
+    double m_DrawScale = 10.0;
+    // Knot markers: the switch and their size in logical units (1.5 mm).
+    BYTE m_DrawKnots = 0;
+    double m_KnotSize = 15.0;
+
+    // The conversions and zoom steps over the stored state and the screen
+    // the view was last painted on.
+    CView2dMapping& Mapping() { return m_Mapping; }
+    CPoint3d ScreenToModel(int x, int y) const { return m_Mapping.ScreenToModel(x, y, true); }
+
+    void ZoomIn();
+    void ZoomOut();
+    // Fits the document's figures in XY; nothing without a document or
+    // figures.
+    void ZoomAll();
+
     void OnDraw(CDC* dc) override;
+    void OnPaint(CDC* dc) override;
+    void OnSize(int cx, int cy) override;
+    bool OnMouseWheel(UINT flags, short delta, CPoint p) override;
+
+    // A knot marker of a figure: a circle (shape 0) or filled square
+    // (shape 1) of m_KnotSize logical units around the model point; nothing
+    // when its radius in model units exceeds the limit.
+    void DrawKnot(CDC* dc, const CPoint3d& p, double x0, double y0, double k, double limit, COLORREF colour,
+                  int shape);
+
+private:
+    CVexoDoc* Doc() const;
+    CView2dMapping m_Mapping;
 };
