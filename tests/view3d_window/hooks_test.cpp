@@ -73,7 +73,6 @@ std::vector<HookState> InteractionHooks()
 
 // Hooks the program does not install yet, with what each waits for.
 const std::map<std::string, std::string> kWaiting = {
-    {"GetView2dState", "the 2D view"},
     {"EndViewCommands2d", "the 2D view"},
     {"GetCursorModelPoint2d", "the 2D view"},
     {"Redraw2d", "the 2D view"},
