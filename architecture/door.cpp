@@ -174,23 +174,6 @@ int CDoor::EditParams()
     return RunEdit(applied);
 }
 
-namespace {
-
-// Every figure of the document's own list and of its parts.
-std::set<CFigure*> AllFigures(CVexoDoc* doc)
-{
-    std::set<CFigure*> all;
-    for (int i = 0; i < doc->GetNumFigure(1); ++i)
-        if (CFigure* f = doc->FigureAt(i)) all.insert(f);
-    for (int p = 0; p < doc->GetNumPart(0); ++p)
-        if (CPart* part = doc->GetPartByIndex(p))
-            for (int i = 0; i < part->GetNumFigure(1); ++i)
-                if (CFigure* f = part->FigureAt(i)) all.insert(f);
-    return all;
-}
-
-}  // namespace
-
 void CDoor::EditProperties()
 {
     CParamDataDoor* rec = GetRecord();

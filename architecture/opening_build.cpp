@@ -97,3 +97,15 @@ void SerializeDerivedParams(CArchive& ar, std::vector<DWORD>& ids)
         ids.push_back(id);
     }
 }
+
+std::set<CFigure*> AllFigures(CVexoDoc* doc)
+{
+    std::set<CFigure*> all;
+    for (int i = 0; i < doc->GetNumFigure(1); ++i)
+        if (CFigure* f = doc->FigureAt(i)) all.insert(f);
+    for (int p = 0; p < doc->GetNumPart(0); ++p)
+        if (CPart* part = doc->GetPartByIndex(p))
+            for (int i = 0; i < part->GetNumFigure(1); ++i)
+                if (CFigure* f = part->FigureAt(i)) all.insert(f);
+    return all;
+}

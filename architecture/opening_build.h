@@ -6,6 +6,7 @@
 #include "platform/types.h"
 
 #include <cstddef>
+#include <set>
 #include <vector>
 
 class CArchive;
@@ -25,6 +26,10 @@ int AddFigureToOwnerPart(CFigure* owner, CFigure* figure);
 // preset added under it. The material set, or null without a figure, preset
 // or document.
 CMaterial* ApplyNamedMaterial(CFigure* figure, const CMaterial* preset);
+
+// Every figure of the document's own list and of its parts: a build compares
+// the set before and after to find what it added.
+std::set<CFigure*> AllFigures(CVexoDoc* doc);
 
 // A parameter the owner generates at every build (a pane's width, a sash's
 // height), kept across rebuilds so that a rebuild adds nothing to the table:

@@ -38,18 +38,6 @@ CSmartLine* PolylineSketch(const std::vector<CPoint3d>& p)
     return line;
 }
 
-void AddFacetOfFace(CSmartRoof* roof, CSolid* slab, DWORD faceId)
-{
-    CSurface* face = slab->GetSurfaceById(faceId);
-    if (!face) return;
-    RoofFacet facet;
-    facet.m_FaceRef = CSelectPrim(static_cast<const CFigure*>(slab));
-    facet.m_FaceRef.Index = static_cast<int>(faceId);
-    face->GetMainPlane(facet.m_Plane);
-    face->GetFirstNormal(facet.m_Normal);
-    roof->AddFacet(facet);
-}
-
 }  // namespace
 
 double LeadingNumber(const char* text) { return LeadingNumber(text, nullptr); }
@@ -282,6 +270,6 @@ int CRoofGable::BuildParts(CVexoDoc* doc)
 
     // The facets: one per outer slope, in the order of the outer faces.
     s->m_ElementKind = 2;
-    for (DWORD id : outer) AddFacetOfFace(roof, s, id);
+    for (DWORD id : outer) roof->AddFacetOfFace(s, id);
     return 0;
 }

@@ -28,18 +28,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void AddFacetOfFace(CSmartRoof* roof, CSolid* solid, DWORD faceId)
-{
-    CSurface* face = solid->GetSurfaceById(faceId);
-    if (!face) return;
-    RoofFacet facet;
-    facet.m_FaceRef = CSelectPrim(static_cast<const CFigure*>(solid));
-    facet.m_FaceRef.Index = static_cast<int>(faceId);
-    face->GetMainPlane(facet.m_Plane);
-    face->GetFirstNormal(facet.m_Normal);
-    roof->AddFacet(facet);
-}
-
 // The ends of the ridge: the slab's vertices on the ridge line (x = W/2 at
 // the ridge height) farthest apart along it.
 bool FindRidge(CSolid* slab, double x, double z, CPoint3d& a, CPoint3d& b)
@@ -184,7 +172,7 @@ CSolid* CRoofPortal::AddPortal(CVexoDoc* doc, CSolid* slab, CSmartLine* tile, do
         if (AddRidgeTile(doc, m_LastRoof, tile, apex, last)) ++m_LastTiles;
     }
     p->m_ElementKind = 2;
-    AddFacetOfFace(m_LastRoof, p, 0x10000);
+    m_LastRoof->AddFacetOfFace(p, 0x10000);
     return p;
 }
 
@@ -225,8 +213,8 @@ int CRoofPortal::BuildParts(CVexoDoc* doc, double W, double Lg, double a, double
     if (CMaterial* m = doc->FindMaterial("Roof", 1))
         for (DWORD id : {0x10000u, 0x10001u})
             if (CSurface* f = s->GetSurfaceById(id)) f->SetMaterial(m);
-    AddFacetOfFace(roof, s, 0x10000);
-    AddFacetOfFace(roof, s, 0x10001);
+    roof->AddFacetOfFace(s, 0x10000);
+    roof->AddFacetOfFace(s, 0x10001);
 
     CSmartLine* tile = MakeRidgeTileProfile();
     if (doc->AddFigure(tile, 1) != 0) {

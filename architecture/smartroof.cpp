@@ -12,6 +12,7 @@
 #include "platform/archive.h"
 #include "platform/messages.h"
 #include "solids/solid.h"
+#include "surfaces/surface.h"
 
 #include <cmath>
 #include <cstdio>
@@ -221,6 +222,18 @@ RoofFacet* CSmartRoof::GetFacet(const CSelectPrim& prim)
     const int k = FacetNumberOf(prim);
     if (k < 0 || k >= GetFacetCount()) return nullptr;
     return &m_Facets[static_cast<size_t>(k)];
+}
+
+void CSmartRoof::AddFacetOfFace(CSolid* solid, DWORD faceId)
+{
+    CSurface* face = solid ? solid->GetSurfaceById(faceId) : nullptr;
+    if (!face) return;
+    RoofFacet facet;
+    facet.m_FaceRef = CSelectPrim(static_cast<const CFigure*>(solid));
+    facet.m_FaceRef.Index = static_cast<int>(faceId);
+    face->GetMainPlane(facet.m_Plane);
+    face->GetFirstNormal(facet.m_Normal);
+    AddFacet(facet);
 }
 
 CSelectPrim CSmartRoof::FindFacetPrim(const CFigure* solid, DWORD faceId)

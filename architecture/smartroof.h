@@ -98,6 +98,9 @@ public:
     // Turns the polyline anticlockwise, sets the frame and the type.
     bool SetupFrame(CLine* polyline);
     bool AddFacet(const RoofFacet& facet);
+    // A facet for the face of the solid: its plane, its first normal and the
+    // reference to the face (nothing for a face the solid does not have).
+    void AddFacetOfFace(CSolid* solid, DWORD faceId);
     bool AddFacetLine(int facet, const CPoint3d& a, const CPoint3d& b);
     RoofFacet* GetFacet(const CSelectPrim& prim);
     CSelectPrim FindFacetPrim(const CFigure* solid, DWORD faceId);

@@ -1,6 +1,7 @@
 #include "app/architecture/WindowBoxes.h"
 
 #include "app/boxes/ValueBoxes.h"
+#include "architecture/opening_build.h"
 #include "architecture/paramdata.h"
 #include "architecture/smartwall.h"
 #include "architecture/window.h"
@@ -251,19 +252,6 @@ void InstallWindowEditors()
 namespace {
 
 constexpr UINT IDS_PICK_SOLID = 265;  // "Укажите, пожалуйста Тело."
-
-// Every figure of the document's own list and of its parts.
-std::set<CFigure*> AllFigures(CVexoDoc* doc)
-{
-    std::set<CFigure*> all;
-    for (int i = 0; i < doc->GetNumFigure(1); ++i)
-        if (CFigure* f = doc->FigureAt(i)) all.insert(f);
-    for (int p = 0; p < doc->GetNumPart(0); ++p)
-        if (CPart* part = doc->GetPartByIndex(p))
-            for (int i = 0; i < part->GetNumFigure(1); ++i)
-                if (CFigure* f = part->FigureAt(i)) all.insert(f);
-    return all;
-}
 
 // The figures a build added go into the open undo group, so that one undo
 // takes them away again.
