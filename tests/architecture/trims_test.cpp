@@ -356,7 +356,10 @@ TEST_F(TrimsTest, FillingASurfaceLaysAChessboardPastItsEdges)
         }
         EXPECT_NEAR(xEnd, (c.columns - 1) * step + 400, 1e-6) << c.what;
         EXPECT_NEAR(yEnd, (c.rows - 1) * step + 400, 1e-6) << c.what;
-        for (CSolid* t : tiles.m_LastTiles) doc.RemoveFigure(t);
+        for (CSolid* t : tiles.m_LastTiles) {
+            doc.RemoveFigure(t);
+            delete t;
+        }
     }
     // The defaults end at 3214 and 2008.
     CTiles tiles;

@@ -244,6 +244,7 @@ TEST_F(SmartRoofCommand, AnOpenOutlineIsClosedWhenTheUserAgrees)
         ClickAt(c.dx + 500, 9500);
         box->ClickDlgButton(CPolylineBox::IDC_FINISH);
         CSmartLine* outline = All<CSmartLine>().back();
+        const DWORD outlineId = outline->m_ID;
         ASSERT_FALSE(outline->IsClosedGeometry()) << c.answer;
         const int steps = Steps();
         MessageCapture capture;
@@ -263,6 +264,11 @@ TEST_F(SmartRoofCommand, AnOpenOutlineIsClosedWhenTheUserAgrees)
         EXPECT_EQ(All<CSmartRoof>()[0]->GetFacetCount(), 4);
         app->GetMainFrame()->RunCommand(view3d::kCmdUndo);
         EXPECT_TRUE(All<CSmartRoof>().empty());
+        // Undo puts the line's saved copy back in place of the closed one.
+        outline = nullptr;
+        for (CSmartLine* l : All<CSmartLine>())
+            if (l->m_ID == outlineId) outline = l;
+        ASSERT_NE(outline, nullptr);
         EXPECT_FALSE(outline->IsClosedGeometry());
     }
 }
