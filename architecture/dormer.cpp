@@ -315,13 +315,56 @@ void CSmartDormer::DragAnchor(const CPoint3d& from, const CPoint3d& to)
 
 // ---- Parts ---------------------------------------------------------------------------------------------
 
-CSmartLine* CSmartDormer::UpdateGenerator(CSelectPrim& ref, const std::vector<CPoint3d>& points, const char* name)
+namespace {
+
+// Lays the line's segments through the points with its frame set to
+// (o, X, Y, Z): the segments are made in the frame's plane and carried out,
+// so the line's plane is the one the points lie in. A line left with the
+// level frame would be offset in plan and swept upright by the wall
+// builder, which is wrong for a profile standing in an upright plane.
+void LayInFrame(CSmartLine& line, const std::vector<CPoint3d>& points, const CPoint3d& o, const CPoint3d& X,
+                const CPoint3d& Y, const CPoint3d& Z)
+{
+    line.DeleteLinksAndFillets();
+    line.m_Origin = CPoint3d(0, 0, 0);
+    line.m_AxisX = CPoint3d(1, 0, 0);
+    line.m_AxisY = CPoint3d(0, 1, 0);
+    line.m_AxisZ = CPoint3d(0, 0, 1);
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        CPoint3d a = points[i], b = points[i + 1];
+        a.ToLocalAxes(o, X, Y, Z);
+        b.ToLocalAxes(o, X, Y, Z);
+        CLinkLine* link = CSmartLine::MakeStraight(a, b);
+        if (link && line.AddLink(link) != 0) delete link;
+    }
+    line.GeometryFromCS(o, X, Y, Z);
+    line.FrameFromCS(o, X, Y, Z);
+    line.AfterTransform();
+    line.RefreshClosed();
+}
+
+}  // namespace
+
+CSmartLine* CSmartDormer::UpdateGenerator(CSelectPrim& ref, const std::vector<CPoint3d>& points, const char* name,
+                                          const CPoint3d* sweep)
 {
     CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
     if (!doc) return nullptr;
+    // The frame of a profile standing across the dormer: X along the
+    // profile's ends, Z the given sweep direction, Y = Z x X.
+    CPoint3d X, Y, Z;
+    if (sweep && points.size() > 1) {
+        Z = Unit(*sweep);
+        X = Unit(points.back() - points.front());
+        Y = Unit(Z.Cross(X));
+    }
     auto* existing = dynamic_cast<CSmartLine*>(doc->GetFigureOfPrim(&ref));
     if (existing && ref.ID != 0) {
         // The line keeps its identity: the steps that use it see the new shape.
+        if (sweep) {
+            LayInFrame(*existing, points, points.front(), X, Y, Z);
+            return existing;
+        }
         existing->DeleteLinksAndFillets();
         for (size_t i = 0; i + 1 < points.size(); ++i) {
             CLinkLine* link = CSmartLine::MakeStraight(points[i], points[i + 1]);
@@ -330,7 +373,13 @@ CSmartLine* CSmartDormer::UpdateGenerator(CSelectPrim& ref, const std::vector<CP
         existing->RefreshClosed();
         return existing;
     }
-    auto* line = new CSmartLine(points.data(), static_cast<int>(points.size()));
+    CSmartLine* line = nullptr;
+    if (sweep) {
+        line = new CSmartLine;
+        LayInFrame(*line, points, points.front(), X, Y, Z);
+    } else {
+        line = new CSmartLine(points.data(), static_cast<int>(points.size()));
+    }
     if (doc->AddFigure(line, 1) != 0) {
         delete line;
         return nullptr;
@@ -356,9 +405,13 @@ bool CSmartDormer::BuildRoof(bool rebuild)
         for (int i : {0, 1, 4}) p[static_cast<size_t>(i)] = p[static_cast<size_t>(i)] + V * m_E2;
         gen = UpdateGenerator(m_RoofGenRef, p, "Gener Dormer Roof");
     } else {
+        // The gable profile stands in the dormer's front plane; the slab runs
+        // level from the front back into the main roof, along the ridge.
+        CPoint3d back = m_P[3] - m_P[4];
+        back.z = 0.0;
         gen = UpdateGenerator(m_RoofGenRef, m_Type == 0 ? std::vector<CPoint3d>{m_P[1], m_P[4], m_P[2]}
                                                         : std::vector<CPoint3d>{m_P[5], m_P[4], m_P[6]},
-                              "Gener Dormer Roof");
+                              "Gener Dormer Roof", &back);
         // The side overhang of the second kind, at every build: a rebuild
         // with the same values gives the same roof.
         if (gen && m_Type == 1) {

@@ -126,8 +126,12 @@ private:
     void AddOutline(int a, int b);
     void SetTrimOutline(std::initializer_list<int> corners);
     // The generator line named by ref takes the polyline's segments (the
-    // line keeps its identity), or a new hidden member line is made.
-    CSmartLine* UpdateGenerator(CSelectPrim& ref, const std::vector<CPoint3d>& points, const char* name);
+    // line keeps its identity), or a new hidden member line is made. With a
+    // sweep direction the line's frame is the plane across it (Z the sweep,
+    // X from the first point to the last), so a wall built on the line
+    // runs along the sweep.
+    CSmartLine* UpdateGenerator(CSelectPrim& ref, const std::vector<CPoint3d>& points, const char* name,
+                                const CPoint3d* sweep = nullptr);
     bool BuildRoof(bool rebuild);
     bool BuildWall(bool rebuild);
     bool BuildOpening(bool rebuild);

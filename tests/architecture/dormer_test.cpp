@@ -200,9 +200,63 @@ TEST_F(DormerTest, ABuildAndARebuildWithTheSameValues)
         EXPECT_NEAR(again.YMin, roofBox.YMin, 1e-6) << type;
         EXPECT_NEAR(again.YMax, roofBox.YMax, 1e-6) << type;
         // The second kind keeps its side overhang after the rebuild: its
-        // slopes run on by E1 = 200 at 40 degrees past both walls.
+        // slopes run on by E1 = 200 at 40 degrees past both walls, and the
+        // slab of 50 centred on them reaches 25 sin 40 further out.
         if (type == 1) {
-            EXPECT_NEAR(again.YMax - again.YMin, 2500 + 2 * 200 * std::cos(40 * kPi / 180), 1e-3) << type;
+            const double a = 40 * kPi / 180;
+            EXPECT_NEAR(again.YMax - again.YMin, 2500 + 2 * (200 * std::cos(a) + 25 * std::sin(a)), 1e-3) << type;
+        }
+        doc.DeleteGroup(d);
+    }
+}
+
+TEST_F(DormerTest, TheGableRoofSitsOnItsWallsAndRunsBackIntoTheSlope)
+{
+    // The profile stands across the dormer (along Y) and the slab of 50,
+    // centred on it, runs level up the slope (+X) from E2 = 200 in front of
+    // P0 until the trim 1 off the outer face, -0.866 x + 0.5 z = 1471 (the
+    // outer face itself at 1470, the anchor on it). w 2500,
+    // slopes 40: the apex rises 1048.86 over the eaves; the top face's
+    // ridge is 25 / cos 40 above the apex; a slope end drops 25 cos 40 and
+    // runs 25 sin 40 further out.
+    const double a = 40 * kPi / 180, hw = 1250, rise = std::tan(a) * hw, half = 25, e1 = 200;
+    const double ridgeTop = half / std::cos(a);
+    struct Case {
+        int type;
+        double apex;   // P4 above P0
+        double eaves;  // the profile's ends above P0
+        double run;    // the slope's run past the walls (E1 for the second kind)
+    };
+    const Case cases[] = {
+        {0, rise, 0, 0},
+        {1, rise + 1000, 1000, e1},
+    };
+    for (const Case& c : cases) {
+        CDormerValues v;
+        v.m_Type = c.type;
+        auto owned = Make(v);
+        CSmartDormer* d = owned.get();
+        ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+        ASSERT_TRUE(d->Build(false)) << c.type;
+        EXPECT_FALSE(sink.Saw("No Crossing Solid & Plane")) << c.type;
+        const CPoint3d p0 = Anchor();
+        const CBoundBox b = Box(d->GetRoofSolid());
+        const double top = p0.z + c.apex + ridgeTop;
+        const double low = p0.z + c.eaves - c.run * std::sin(a) - half * std::cos(a);
+        const double side = hw + c.run * std::cos(a) + half * std::sin(a);
+        const std::string what = "type " + std::to_string(c.type);
+        EXPECT_NEAR(b.XMin, p0.x - 200, 1e-3) << what;
+        EXPECT_NEAR(b.XMax, p0.x + (c.apex + ridgeTop) / kT60 - 1 / std::sin(kPi / 3), 1e-3) << what;
+        EXPECT_NEAR(b.YMin, p0.y - side, 1e-3) << what;
+        EXPECT_NEAR(b.YMax, p0.y + side, 1e-3) << what;
+        EXPECT_NEAR(b.ZMin, low, 1e-3) << what;
+        EXPECT_NEAR(b.ZMax, top, 1e-3) << what;
+        // The back of the ridge lies on the trimming plane, 1 off the main
+        // roof's outer face.
+        EXPECT_NEAR(-std::sin(kPi / 3) * b.XMax + 0.5 * b.ZMax, 1471, 1e-3) << what;
+        // Its ridge stands over the walls' top.
+        if (c.type == 1) {
+            EXPECT_GT(b.ZMax, Box(d->GetWallSolid()).ZMax) << what;
         }
         doc.DeleteGroup(d);
     }
