@@ -39,9 +39,11 @@ std::vector<CPlane> Planes(const Outline& v, double slope, double lift)
 
 using Points = std::map<char, CPoint3d>;
 
-bool RidgePoints(const std::vector<CPlane>& planes, const char* spec, Points& out)
+// Each token names a point and the three facet planes it lies on ("A067": A
+// where planes 0, 6 and 7 meet); false when three planes do not meet.
+bool RidgePoints(const std::vector<CPlane>& planes, const char* tokens, Points& out)
 {
-    for (const std::string& t : Tokens(spec)) {
+    for (const std::string& t : Tokens(tokens)) {
         CPoint3d p;
         const auto plane = [&](int k) -> const CPlane& { return planes[static_cast<size_t>(t[static_cast<size_t>(k)] - '0')]; };
         if (IntersectPlanes3(plane(1), plane(2), plane(3), p) != 0) return false;
@@ -326,9 +328,11 @@ bool BuildHip6(const Outline& closed, double slope, Plan& plan, std::string& err
     return true;
 }
 
-bool BuildHipT(const Outline& closed, double slope, Plan& plan, std::string& error)
+// An eight-sided outline (closed, so nine points) started again at the
+// vertex the table gives for its first and last inside corners; false with
+// the error set.
+bool RestartEightSided(const Outline& closed, const int (*table)[3], int rows, Outline& v, std::string& error)
 {
-    Reset(plan, kEightT);
     if (closed.size() != 9) {
         error = kBadPolygon;
         return false;
@@ -338,8 +342,16 @@ bool BuildHipT(const Outline& closed, double slope, Plan& plan, std::string& err
         error = kNoCorners;
         return false;
     }
+    v = Restart(closed, RestartVertex(inside.front(), inside.back(), table, rows));
+    return true;
+}
+
+bool BuildHipT(const Outline& closed, double slope, Plan& plan, std::string& error)
+{
+    Reset(plan, kEightT);
     static const int kTable[][3] = {{1, 6, 3}, {1, 4, 6}, {2, 7, 4}, {2, 5, 7}, {3, 8, 5}, {3, 6, 0}, {4, 7, 1}, {5, 8, 2}};
-    const Outline v = Restart(closed, RestartVertex(inside.front(), inside.back(), kTable, 8));
+    Outline v;
+    if (!RestartEightSided(closed, kTable, 8, v, error)) return false;
     plan.outline = v;
     const std::vector<CPlane> P = Planes(v, slope, 1000.0);
     static const Config kS = {"A067 B012 C235 D345", "01BA 12B 23C67AB 34DC 45D 56CD 70A",
@@ -357,17 +369,9 @@ bool BuildHipT(const Outline& closed, double slope, Plan& plan, std::string& err
 bool BuildHipU(const Outline& closed, double slope, Plan& plan, std::string& error)
 {
     Reset(plan, kEightU);
-    if (closed.size() != 9) {
-        error = kBadPolygon;
-        return false;
-    }
-    const std::vector<int> inside = InsideCorners(closed);
-    if (inside.empty()) {
-        error = kNoCorners;
-        return false;
-    }
     static const int kTable[][3] = {{7, 8, 3}, {1, 8, 4}, {1, 2, 5}, {2, 3, 6}, {3, 4, 7}, {5, 6, 1}, {6, 7, 2}};
-    const Outline v = Restart(closed, RestartVertex(inside.front(), inside.back(), kTable, 7));
+    Outline v;
+    if (!RestartEightSided(closed, kTable, 7, v, error)) return false;
     plan.outline = v;
     const std::vector<CPlane> P = Planes(v, slope, 1000.0);
     static const char* kCommon = "E047 F014 G123 H567 J457 K134";
