@@ -154,6 +154,10 @@ private:
     // b high, over [0, a], or its left half when leaf is set; false for a
     // type without a top line.
     bool CreateTopLine(double a, double b, double step, bool leaf);
+    // Splits the panel's width between its frame sides into steps of about
+    // band (at least one), remembers them and sets the top line; false when
+    // no step fits or the type has no top line.
+    bool LayTopSteps(double a, double b, double band, bool leaf, double& step);
     // The top line's pieces, and the sampled line band below it, from x0
     // to x1 (either way), appended to the line.
     bool AppendTop(CSmartLine& line, double x0, double x1) const;

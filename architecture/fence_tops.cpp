@@ -320,17 +320,23 @@ static CGroup* MirroredLeaf(CVexoDoc* doc, CGroup* leaf, const CPlane& plane)
 
 // ---- Panels -------------------------------------------------------------------------------------
 
+bool CFence::LayTopSteps(double a, double b, double band, bool leaf, double& step)
+{
+    m_Band = band;
+    const int k = static_cast<int>(std::ceil((a - 2 * m_T1) / m_Band));
+    if (k < 1) return false;
+    step = (a - 2 * m_T1) / k;
+    m_LastSteps = k;
+    m_LastStep = step;
+    return CreateTopLine(a, b, step, leaf);
+}
+
 CGroup* CFence::CreateShapedPanel(CVexoDoc* doc, double a, double b, double c)
 {
     if (m_Top == kProfile) return CreatePicketPanel(doc, a, b, c);
     if (m_Gate) return CreateShapedGate(doc, a, b, c);
-    m_Band = b / 6;
-    const int k = static_cast<int>(std::ceil((a - 2 * m_T1) / m_Band));
-    if (k < 1) return nullptr;
-    const double step = (a - 2 * m_T1) / k;
-    m_LastSteps = k;
-    m_LastStep = step;
-    if (!CreateTopLine(a, b, step, false)) return nullptr;
+    double step = 0;
+    if (!LayTopSteps(a, b, b / 6, false, step)) return nullptr;
     CGroup* panel = NewFenceGroup(doc);
     if (!panel) return nullptr;
     if (!CreateTopFrame(doc, panel)) return panel;
@@ -342,13 +348,8 @@ CGroup* CFence::CreateShapedPanel(CVexoDoc* doc, double a, double b, double c)
 CGroup* CFence::CreatePicketPanel(CVexoDoc* doc, double a, double b, double c)
 {
     if (m_Gate) return nullptr;
-    m_Band = 160;
-    const int k = static_cast<int>(std::ceil((a - 2 * m_T1) / m_Band));
-    if (k < 1) return nullptr;
-    const double step = (a - 2 * m_T1) / k;
-    m_LastSteps = k;
-    m_LastStep = step;
-    if (!CreateTopLine(a, b, step, false)) return nullptr;
+    double step = 0;
+    if (!LayTopSteps(a, b, 160, false, step)) return nullptr;
     CGroup* panel = NewFenceGroup(doc);
     if (!panel) return nullptr;
     CreatePickets(doc, panel, step, a);
@@ -358,13 +359,8 @@ CGroup* CFence::CreatePicketPanel(CVexoDoc* doc, double a, double b, double c)
 
 CGroup* CFence::CreateShapedGate(CVexoDoc* doc, double a, double b, double c)
 {
-    m_Band = b / 6;
-    const int k = static_cast<int>(std::ceil((a - 2 * m_T1) / m_Band));
-    if (k < 1) return nullptr;
-    const double step = (a - 2 * m_T1) / k;
-    m_LastSteps = k;
-    m_LastStep = step;
-    if (!CreateTopLine(a, b, step, true)) return nullptr;
+    double step = 0;
+    if (!LayTopSteps(a, b, b / 6, true, step)) return nullptr;
     CGroup* gate = NewFenceGroup(doc);
     CGroup* leaf = gate ? NewFenceGroup(doc) : nullptr;
     if (!leaf) return gate;

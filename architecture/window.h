@@ -96,6 +96,7 @@ public:
     bool Create(CParamDataWindow* data, int rebuild);
     bool BuildBody(CParamDataWindow* data, int rebuild);
     bool BuildByType(CParamDataWindow* data, CGroup* body);
+    CSolid* BuildFrameAndImpost(CParametr* width, CParametr* height, double x, CGroup* body);
     bool BuildTwoPart(CParametr* width, CParametr* height, double coef, CGroup* body);
     bool BuildThreePart(CParamDataWindow* data, CGroup* body);
     bool BuildSingleCasement(CParamDataWindow* data, CGroup* body);

@@ -75,6 +75,28 @@ bool DoubleGlass(CWindow1& w, CSolid* glass, CGroup* group)
 }
 }  // namespace
 
+// The frame and the upright impost standing at x, both dressed in the
+// window's material (the impost's two parameters are made in this order,
+// which the reuse of generated parameters relies on); the impost, or null
+// when a step fails.
+CSolid* CWindow1::BuildFrameAndImpost(CParametr* width, CParametr* height, double x, CGroup* body)
+{
+    CSolid* frame = MakeMember(*this, body, nullptr);
+    if (!frame || frame->CreateFrame(AsContour(GetFrameProfile()), width, height, 1) != 0) return nullptr;
+    ApplyNamedMaterial(frame, WindowPreset());
+
+    CParametr* p1 = AutoParam(FormatString("%s-%6.1f", height->GetExpression().GetString(), 96.0));
+    CParametr* p0 = AutoParam("0");
+    CSolid* impost = MakeMember(*this, body, nullptr);
+    if (!impost || !p0 || !p1 || impost->ExtrudeContour(AsContour(GetImpostProfile()), 0, p0, p1, 0) != 0)
+        return nullptr;
+    impost->Rotate(kO, CPoint3d(100, 0, 0), std::numbers::pi / 2.0);
+    impost->Move(kX, x);
+    impost->Move(kY, p1->m_Value + kFrameFace);
+    ApplyNamedMaterial(impost, WindowPreset());
+    return impost;
+}
+
 bool CWindow1::BuildTwoPart(CParametr* width, CParametr* height, double c, CGroup* body)
 {
     if (!width) return ErrorBox("Width==NULL"), false;
@@ -85,20 +107,8 @@ bool CWindow1::BuildTwoPart(CParametr* width, CParametr* height, double c, CGrou
     const double w2 = W * c - kFrameFace - kImpostHalf;
     if (w2 < 120.0) ErrorBox(" w2< 120\nProbably little coeff");
 
-    CSolid* frame = MakeMember(*this, body, nullptr);
-    if (!frame || frame->CreateFrame(AsContour(GetFrameProfile()), width, height, 1) != 0) return false;
-    ApplyNamedMaterial(frame, WindowPreset());
-
+    if (!BuildFrameAndImpost(width, height, W * c, body)) return false;
     const CString hExpr = height->GetExpression();
-    CParametr* p1 = AutoParam(FormatString("%s-%6.1f", hExpr.GetString(), 96.0));
-    CParametr* p0 = AutoParam("0");
-    CSolid* impost = MakeMember(*this, body, nullptr);
-    if (!impost || !p0 || !p1 || impost->ExtrudeContour(AsContour(GetImpostProfile()), 0, p0, p1, 0) != 0)
-        return false;
-    impost->Rotate(kO, CPoint3d(100, 0, 0), std::numbers::pi / 2.0);
-    impost->Move(kX, W * c);
-    impost->Move(kY, p1->m_Value + kFrameFace);
-    ApplyNamedMaterial(impost, WindowPreset());
 
     CParametr* p2 = AutoParam(FormatString("%s-96", hExpr.GetString()));
     CParametr* p3 = AutoParam(FormatString("%6.1f", w2));
@@ -132,20 +142,9 @@ bool CWindow1::BuildThreePart(CParamDataWindow* data, CGroup* body)
     const double w2 = W * 0.333 - kFrameFace - kImpostHalf;
     if (w2 < 300.0) return ErrorBox(" w2< 300\nprobably little coeff"), false;
 
-    CSolid* frame = MakeMember(*this, body, nullptr);
-    if (!frame || frame->CreateFrame(AsContour(GetFrameProfile()), width, height, 1) != 0) return false;
-    ApplyNamedMaterial(frame, WindowPreset());
-
+    CSolid* impost = BuildFrameAndImpost(width, height, W * 0.333, body);
+    if (!impost) return false;
     const CString hExpr = height->GetExpression();
-    CParametr* p1 = AutoParam(FormatString("%s-%6.1f", hExpr.GetString(), 96.0));
-    CParametr* p0 = AutoParam("0");
-    CSolid* impost = MakeMember(*this, body, nullptr);
-    if (!impost || !p0 || !p1 || impost->ExtrudeContour(AsContour(GetImpostProfile()), 0, p0, p1, 0) != 0)
-        return false;
-    impost->Rotate(kO, CPoint3d(100, 0, 0), std::numbers::pi / 2.0);
-    impost->Move(kX, W * 0.333);
-    impost->Move(kY, p1->m_Value + kFrameFace);
-    ApplyNamedMaterial(impost, WindowPreset());
     CFigure* second = impost->Clone(FALSE);
     if (!second) return false;
     second->Move(kX, W * 0.333);
