@@ -37,6 +37,26 @@ CPoint3d Unit(const CPoint3d& v)
     return u;
 }
 
+// The faces of the dormer roof that look down: the shed roof's cap at the
+// thickness distance, the gable roof's two slope undersides (which of the
+// profile's two offsets lies below follows the way the profile runs).
+std::vector<DWORD> UndersideFaces(CSolid& roof, int type)
+{
+    if (type == 2) return {0x10001u};
+    std::vector<DWORD> ids;
+    for (DWORD id : {0x10000u, 0x10001u, 0x10002u, 0x10003u}) {
+        CSurface* f = roof.GetSurfaceById(id);
+        if (!f) continue;
+        if (f->GetFace().GetCellCount() == 0) roof.Tessellate(0.5, 1);
+        const CQuadCell* cell = f->GetFace().GetCell(0);
+        if (!cell) continue;
+        CPoint3d n;
+        cell->GetMeanNormal(n);
+        if (n.Normalize() == 0 && n.z < -1e-3) ids.push_back(id);
+    }
+    return ids;
+}
+
 }  // namespace
 
 CSmartDormer::CSmartDormer() : m_Technology(new CTechnology)
@@ -346,16 +366,17 @@ void LayInFrame(CSmartLine& line, const std::vector<CPoint3d>& points, const CPo
 }  // namespace
 
 CSmartLine* CSmartDormer::UpdateGenerator(CSelectPrim& ref, const std::vector<CPoint3d>& points, const char* name,
-                                          const CPoint3d* sweep)
+                                          const CPoint3d* sweep, const CPoint3d* across)
 {
     CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
     if (!doc) return nullptr;
-    // The frame of a profile standing across the dormer: X along the
-    // profile's ends, Z the given sweep direction, Y = Z x X.
+    // The frame of a line laid in its own plane: Z the given sweep
+    // direction, X the given direction across it or else from the line's
+    // first point to its last, Y = Z x X.
     CPoint3d X, Y, Z;
     if (sweep && points.size() > 1) {
         Z = Unit(*sweep);
-        X = Unit(points.back() - points.front());
+        X = across ? Unit(*across) : Unit(points.back() - points.front());
         Y = Unit(Z.Cross(X));
     }
     auto* existing = dynamic_cast<CSmartLine*>(doc->GetFigureOfPrim(&ref));
@@ -403,7 +424,12 @@ bool CSmartDormer::BuildRoof(bool rebuild)
         for (int i : {0, 3, 4}) p[static_cast<size_t>(i)] = p[static_cast<size_t>(i)] - U * m_E1;
         for (int i : {1, 2}) p[static_cast<size_t>(i)] = p[static_cast<size_t>(i)] + U * m_E1;
         for (int i : {0, 1, 4}) p[static_cast<size_t>(i)] = p[static_cast<size_t>(i)] + V * m_E2;
-        gen = UpdateGenerator(m_RoofGenRef, p, "Gener Dormer Roof");
+        // The outline lies in the sloping plane of the roof's top; the line
+        // takes that plane as its own, so the slab is pushed square to it
+        // (down, reversed) rather than upright.
+        CPoint3d up = Unit((m_P[6] - m_P[5]).Cross(m_P[7] - m_P[5]));
+        if (up.z < 0) up = up * -1.0;
+        gen = UpdateGenerator(m_RoofGenRef, p, "Gener Dormer Roof", &up, &U);
     } else {
         // The gable profile stands in the dormer's front plane; the slab runs
         // level from the front back into the main roof, along the ridge.
@@ -480,6 +506,18 @@ bool CSmartDormer::BuildWall(bool rebuild)
         return false;
     }
     AddFigure(wall);
+    // The walls end under the dormer roof: the shed kind's at its
+    // underside (the cap at the thickness distance), the gable kinds' under
+    // both slopes. A cut by the roof profile closed along its ends would
+    // keep only the gable triangle of the second kind, whose profile starts
+    // at the top of its walls and reaches out past them.
+    CSolid* roofSolid = GetRoofSolid();
+    if (!roofSolid) return false;
+    for (DWORD id : UndersideFaces(*roofSolid, m_Type)) {
+        CSelectPrim under(static_cast<const CFigure*>(roofSolid));
+        under.SubKind = id;
+        if (s->TrimByFace(under, 1.0f, 0) != 0) return false;
+    }
     CSelectPrim face(static_cast<const CFigure*>(slab));
     face.SubKind = m_FaceId;
     s->TrimByFace(face, 1.0f, 0);

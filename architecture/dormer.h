@@ -128,10 +128,11 @@ private:
     // The generator line named by ref takes the polyline's segments (the
     // line keeps its identity), or a new hidden member line is made. With a
     // sweep direction the line's frame is the plane across it (Z the sweep,
-    // X from the first point to the last), so a wall built on the line
-    // runs along the sweep.
+    // X from the first point to the last, or across when given), so a wall
+    // built on the line runs along the sweep and an extrusion goes square
+    // to the line's plane.
     CSmartLine* UpdateGenerator(CSelectPrim& ref, const std::vector<CPoint3d>& points, const char* name,
-                                const CPoint3d* sweep = nullptr);
+                                const CPoint3d* sweep = nullptr, const CPoint3d* across = nullptr);
     bool BuildRoof(bool rebuild);
     bool BuildWall(bool rebuild);
     bool BuildOpening(bool rebuild);

@@ -262,6 +262,69 @@ TEST_F(DormerTest, TheGableRoofSitsOnItsWallsAndRunsBackIntoTheSlope)
     }
 }
 
+TEST_F(DormerTest, TheShedRoofLiesOnItsSlopeAndEveryKindsWallsStandUnderTheRoof)
+{
+    // The shed roof's top runs from the front wall's top (h = 1000 above
+    // P0) back at 10 degrees, z = h + x tan 10 (x up the main slope from
+    // P0), to the main roof's outer face z = x tan 60; its outline reaches
+    // E1 = 200 past the sides and E2 = 200 down its slope in front, and its
+    // 50 lie below that plane. Trimmed 1 off the main roof's outer face
+    // (z = 2 + x tan 60 from P0), the top's back edge ends where
+    // x (sin 60 - tan 10 / 2) = h / 2 - 1.
+    const double a = 40 * kPi / 180, s = 10 * kPi / 180, h = 1000, t10 = std::tan(s);
+    const double xTop = (h / 2 - 1) / (std::sin(kPi / 3) - t10 / 2);
+    {
+        CDormerValues v;
+        v.m_Type = 2;
+        auto owned = Make(v);
+        CSmartDormer* d = owned.get();
+        ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+        ASSERT_TRUE(d->Build(false));
+        const CPoint3d p0 = Anchor();
+        const CBoundBox b = Box(d->GetRoofSolid());
+        EXPECT_NEAR(b.XMin - p0.x, -200 * std::cos(s), 1e-3);
+        EXPECT_NEAR(b.XMax - p0.x, xTop, 1e-3);
+        EXPECT_NEAR(b.YMin - p0.y, -1450, 1e-3);
+        EXPECT_NEAR(b.YMax - p0.y, 1450, 1e-3);
+        EXPECT_NEAR(b.ZMin - p0.z, h - 200 * std::sin(s) - 50 * std::cos(s), 1e-3);
+        EXPECT_NEAR(b.ZMax - p0.z, h + xTop * t10, 1e-3);
+        doc.DeleteGroup(d);
+    }
+    // The walls: their feet 1 above the main roof (z 2 at the front wall,
+    // P0's foot), their tops 1 under the roof's underside: the gable
+    // kinds' highest under the apex, 26 / cos 40 below the profile's apex;
+    // the shed kind's where its underside, h - 51 / cos 10 + x tan 10,
+    // meets the main roof's trim plane at the back.
+    const double rise = std::tan(a) * 1250, under = 26 / std::cos(a);
+    const double xBack = (h - 51 / std::cos(s) - 2) / (kT60 - t10);
+    struct Case {
+        int type;
+        double top;    // above P0
+        double width;  // across at the widest
+    };
+    const Case cases[] = {
+        {0, rise - under, 2 * (1250 - 26 / std::sin(a))},
+        {1, rise + h - under, 2500},
+        {2, 2 + xBack * kT60, 2500},
+    };
+    for (const Case& c : cases) {
+        CDormerValues v;
+        v.m_Type = c.type;
+        auto owned = Make(v);
+        CSmartDormer* d = owned.get();
+        ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+        ASSERT_TRUE(d->Build(false)) << c.type;
+        const CPoint3d p0 = Anchor();
+        const CBoundBox b = Box(d->GetWallSolid());
+        const std::string what = "type " + std::to_string(c.type);
+        EXPECT_NEAR(b.ZMin - p0.z, 2, 1e-3) << what;
+        EXPECT_NEAR(b.ZMax - p0.z, c.top, 0.5) << what;
+        EXPECT_NEAR(b.YMax - b.YMin, c.width, 5) << what;
+        EXPECT_LT(b.ZMax, Box(d->GetRoofSolid()).ZMax) << what;
+        doc.DeleteGroup(d);
+    }
+}
+
 TEST_F(DormerTest, MovingTakesTheMembersAndTheAnchorOnly)
 {
     CDormerValues v;
