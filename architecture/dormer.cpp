@@ -1,19 +1,24 @@
 #include "architecture/dormer.h"
 
+#include "architecture/paramdata.h"
 #include "architecture/roof_gable.h"
 #include "architecture/smartline.h"
 #include "architecture/smartroof.h"
 #include "architecture/smartwall.h"
 #include "architecture/wall_solid.h"
+#include "architecture/window.h"
 #include "curves/pointlist/line.h"
 #include "curves/pointlist/lineenv.h"
 #include "curves/segments/linkline.h"
+#include "document/paramfunc.h"
 #include "document/vexodoc.h"
 #include "furniture/fabric.h"
 #include "history/parametr.h"
 #include "materials/technology.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
+#include "solids/paramdata.h"
+#include "solids/profile_construction.h"
 #include "solids/solid.h"
 #include "surfaces/surface.h"
 
@@ -29,6 +34,7 @@ namespace {
 constexpr double kDegree = 0.017453292519943295;
 const char* const kNoRoof = "Not found CSmartRoof to Update ";
 CSmartDormer::Editor g_Editor = nullptr;
+CSmartDormer::WindowAsker g_WindowAsker = nullptr;
 
 CPoint3d Unit(const CPoint3d& v)
 {
@@ -57,7 +63,50 @@ std::vector<DWORD> UndersideFaces(CSolid& roof, int type)
     return ids;
 }
 
+// The hole: a prism on the closed line, square to its plane and longer
+// than the solid and the line are across together in either direction,
+// taken away. A new hole (op 0) records the step with the line as its
+// source and the face id as its kind.
+int CutHole(CSolid& solid, CContour& line, DWORD faceId, int op)
+{
+    if (!line.IsClosed()) return ErrorBox("Указанный контур не замкнутый"), 1;
+    CBoundBox box;
+    solid.GetBoundBox(box);
+    line.GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
+    const double reach = std::hypot(box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin) + 10.0;
+    CParametr from(0, "hole_from", -reach, FormatString("%g", -reach));
+    CParametr to(0, "hole_to", reach, FormatString("%g", reach));
+    CSolid tool;
+    if (tool.ExtrudeContour(&line, 0, &from, &to, 1) != 0) return 1;
+    const int number = op ? op : solid.GetNextOperation();
+    if (solid.Subtract(&tool, number) != 0) return 1;
+    if (op) return 0;
+    auto record = std::make_unique<CParamData>();
+    if (record->AddFigure(&line)) return 1;
+    record->m_Kind = faceId;
+    return AddStepWithRecord(solid, kStepHoleByContour, record.release());
+}
+
+int RebuildHoleByContour(CFigure* figure, CParamFunction* step)
+{
+    if (!CheckRebuildArguments(figure, step)) return 1;
+    auto* solid = dynamic_cast<CSolid*>(figure);
+    if (!solid) return ErrorBox("fig==NULL"), 1;
+    // A line that is gone (its dormer was deleted) leaves no hole: the roof
+    // closes again instead of refusing every later rebuild.
+    auto* line = dynamic_cast<CContour*>(step->m_Data->GetFirstSourceFigure(solid->GetDocument()));
+    if (!line) return 0;
+    return CutHole(*solid, *line, step->m_Data->m_Kind, step->m_IdPf ? step->m_IdPf : 1);
+}
+
+const bool g_HoleRegistered = RegisterParamRebuild(kStepHoleByContour, &RebuildHoleByContour) == 0;
+
 }  // namespace
+
+int MakeHoleByContour(CSolid& solid, CContour& line, int faceId, int op)
+{
+    return CutHole(solid, line, static_cast<DWORD>(faceId), op);
+}
 
 CSmartDormer::CSmartDormer() : m_Technology(new CTechnology)
 {
@@ -74,6 +123,8 @@ CSmartDormer::~CSmartDormer()
 }
 
 void CSmartDormer::SetEditor(Editor editor) { g_Editor = editor; }
+
+void CSmartDormer::SetWindowAsker(WindowAsker asker) { g_WindowAsker = asker; }
 
 void CSmartDormer::EditProperties()
 {
@@ -381,17 +432,27 @@ CSmartLine* CSmartDormer::UpdateGenerator(CSelectPrim& ref, const std::vector<CP
     }
     auto* existing = dynamic_cast<CSmartLine*>(doc->GetFigureOfPrim(&ref));
     if (existing && ref.ID != 0) {
-        // The line keeps its identity: the steps that use it see the new shape.
+        // The line keeps its identity and its segments their ids: the steps
+        // and members bound to them see the new shape.
+        std::vector<int> ids;
+        for (int i = 0; i < existing->GetLinkCount(); ++i)
+            if (CLinkLine* l = existing->GetLink(i, 0)) ids.push_back(l->m_id);
+        const int nextId = existing->m_NextLinkId;
         if (sweep) {
             LayInFrame(*existing, points, points.front(), X, Y, Z);
-            return existing;
+        } else {
+            existing->DeleteLinksAndFillets();
+            for (size_t i = 0; i + 1 < points.size(); ++i) {
+                CLinkLine* link = CSmartLine::MakeStraight(points[i], points[i + 1]);
+                if (link && existing->AddLink(link) != 0) delete link;
+            }
+            existing->RefreshClosed();
         }
-        existing->DeleteLinksAndFillets();
-        for (size_t i = 0; i + 1 < points.size(); ++i) {
-            CLinkLine* link = CSmartLine::MakeStraight(points[i], points[i + 1]);
-            if (link && existing->AddLink(link) != 0) delete link;
+        if (static_cast<int>(ids.size()) == existing->GetLinkCount()) {
+            for (int i = 0; i < existing->GetLinkCount(); ++i)
+                if (CLinkLine* l = existing->GetLink(i, 0)) l->m_id = ids[static_cast<size_t>(i)];
+            existing->m_NextLinkId = nextId;
         }
-        existing->RefreshClosed();
         return existing;
     }
     CSmartLine* line = nullptr;
@@ -506,17 +567,24 @@ bool CSmartDormer::BuildWall(bool rebuild)
         return false;
     }
     AddFigure(wall);
-    // The walls end under the dormer roof: the shed kind's at its
-    // underside (the cap at the thickness distance), the gable kinds' under
-    // both slopes. A cut by the roof profile closed along its ends would
-    // keep only the gable triangle of the second kind, whose profile starts
-    // at the top of its walls and reaches out past them.
-    CSolid* roofSolid = GetRoofSolid();
-    if (!roofSolid) return false;
-    for (DWORD id : UndersideFaces(*roofSolid, m_Type)) {
-        CSelectPrim under(static_cast<const CFigure*>(roofSolid));
-        under.SubKind = id;
-        if (s->TrimByFace(under, 1.0f, 0) != 0) return false;
+    // The walls end under the dormer roof. The first kind's gable is cut
+    // along the roof profile, which closes along its ends at the foot of
+    // the wall. The second kind's profile starts at the top of its walls
+    // and reaches out past them, so a cut along it would keep the gable
+    // triangle alone: its walls end under both slopes' undersides instead.
+    // The shed kind's end under the roof's underside (the cap at the
+    // thickness distance).
+    if (m_Type == 0) {
+        auto* profile = dynamic_cast<CContour*>(m_RoofGen);
+        if (!profile || s->CutBySketch(profile, 1, 0) != 0) return false;
+    } else {
+        CSolid* roofSolid = GetRoofSolid();
+        if (!roofSolid) return false;
+        for (DWORD id : UndersideFaces(*roofSolid, m_Type)) {
+            CSelectPrim under(static_cast<const CFigure*>(roofSolid));
+            under.SubKind = id;
+            if (s->TrimByFace(under, 1.0f, 0) != 0) return false;
+        }
     }
     CSelectPrim face(static_cast<const CFigure*>(slab));
     face.SubKind = m_FaceId;
@@ -529,20 +597,81 @@ bool CSmartDormer::BuildOpening(bool rebuild)
     CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
     if (!doc || !m_TrimOutline) return false;
     std::vector<CPoint3d> p(m_TrimOutline->GetPoint(0), m_TrimOutline->GetPoint(0) + m_TrimOutline->np());
-    CSmartLine* trim = UpdateGenerator(m_TrimRef, p, "Dormer Trimming Line");
+    // The line lies in the facet's plane (its frame's Z the facet's
+    // normal), so the hole is cut square through the slab.
+    const CPoint3d normal = m_FacetPlane.Normal(), across = m_P[2] - m_P[1];
+    CSmartLine* trim = UpdateGenerator(m_TrimRef, p, "Dormer Trimming Line", &normal, &across);
     CSolid* slab = FindRoofSlab(true);
     if (!trim || !slab) return false;
-    if (rebuild) return true;
     doc->UndoCollectChanged(slab->Clone(TRUE));
-    // The opening: a prism on the outline square to the facet, longer than
-    // the slab is thick on either side, taken away.
-    CParametr from(0, "dormer_from", -2000.0, "-2000");
-    CParametr to(0, "dormer_to", 2000.0, "2000");
-    auto tool = std::make_unique<CSolid>();
-    if (tool->ExtrudeContour(trim, 0, &from, &to, 0) != 0) return false;
-    if (slab->Subtract(tool.get(), 0) != 0) return false;
-    tool.release();
+    // A rebuild replays the slab's history, whose hole step takes the
+    // trimming line's new shape; a first build adds that step.
+    if (rebuild) return slab->Rebuild(1) == 0;
+    return MakeHoleByContour(*slab, *trim, m_FaceId, 0) == 0;
+}
+
+bool CSmartDormer::BuildWindow(bool rebuild)
+{
+    if (rebuild || !g_WindowAsker) return true;
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    auto* gen = doc ? dynamic_cast<CSmartLine*>(doc->GetFigureOfPrim(&m_WallGenRef)) : nullptr;
+    CSolid* solid = GetWallSolid();
+    // The wall group whose solid it is, among the dormer's members.
+    CSmartWall* wall = nullptr;
+    for (int i = 0; solid && !wall && i < GetNumElements(); ++i)
+        if (auto* w = dynamic_cast<CSmartWall*>(GetElement(i)); w && w->GetSolid() == solid) wall = w;
+    if (!gen || !solid || !wall) return true;
+    // The front segment: the only one of the first kind's wall, the middle
+    // one of the others'.
+    CLinkLine* front = gen->GetLink(m_Type == 0 ? 0 : 1, 1);
+    if (!front) return true;
+    CSelectPrim axis = m_WallGenRef;
+    axis.SubIndex = front->m_id;
+    CParamDataWindow record(wall, wall->GetThickness(), 0, 0, 1);
+    record.m_Flip = 1;
+    // The window is centred for the width the dialog offers: 600, or for
+    // the first kind the narrowest window the builder takes, 500.
+    const double opening = m_Type == 0 ? 500.0 : 600.0;
+    CParametr* dist = doc->AddParamAutoName(FormatString("%6.2f", (front->GetLength() - opening) / 2.0), solid);
+    if (!dist) return true;
+    record.m_IdDist = dist->m_Id;
+    if (!g_WindowAsker(*this, record, *solid)) return true;
+    record.m_AxisSegment = axis;
+    InsertWindowInWall(solid, &record, 0);
     return true;
+}
+
+void CSmartDormer::BuildFascia(bool rebuild)
+{
+    if (m_Type == 2) return;
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    if (!doc) return;
+    if (rebuild) {
+        if (auto* fascia = dynamic_cast<CProfileConstruction*>(doc->GetFigureOfPrim(&m_FasciaRef)))
+            fascia->UpdateByParams();
+        return;
+    }
+    auto* guide = dynamic_cast<CSmartLine*>(doc->GetFigureOfPrim(&m_RoofGenRef));
+    if (!guide) return;
+    // A 100 by 20 board along the roof's front edges, set off 70 across
+    // the slope and E2 + 20 in front of the dormer's face.
+    CParamDataProfileConstruction rec;
+    rec.m_DeltaX = -70.0;
+    rec.m_DeltaY = -(m_E2 + 20.0);
+    rec.AddFigure(guide);
+    CLine rectangle(CPoint3d(0, 0, 0), 100.0, 20.0);
+    auto* board = new CSmartLine(&rectangle);
+    if (doc->AddFigure(board, 1) != 0) {
+        delete board;
+        return;
+    }
+    doc->PutOnSketchLayer(board);
+    rec.AddFigure(board);
+    auto fascia = std::make_unique<CProfileConstruction>();
+    if (fascia->Build(&rec, 0) != 0) return;
+    if (doc->AddFigure(fascia.get(), 0) != 0) return;
+    m_FasciaRef.SetFigure(static_cast<const CFigure*>(fascia.get()));
+    AddFigure(fascia.release());
 }
 
 bool CSmartDormer::Build(bool rebuild)
@@ -550,5 +679,8 @@ bool CSmartDormer::Build(bool rebuild)
     if (!BuildMainPoints()) return false;
     if (!BuildRoof(rebuild)) return false;
     if (!BuildWall(rebuild)) return false;
-    return BuildOpening(rebuild);
+    if (!BuildOpening(rebuild)) return false;
+    BuildWindow(rebuild);
+    BuildFascia(rebuild);
+    return true;
 }

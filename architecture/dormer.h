@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+class CContour;
 class CLine;
+class CParamDataWindow;
 class CSmartLine;
 class CSmartRoof;
 class CSolid;
@@ -64,6 +66,11 @@ public:
     int EditParams() override;
     using Editor = void (*)(CSmartDormer& dormer, bool modal);
     static void SetEditor(Editor editor);
+    // The window of a first build: the program asks for its sizes (the
+    // record holds its distance along the front wall and takes the sizes);
+    // false when the user declined, and the dormer is left without one.
+    using WindowAsker = bool (*)(CSmartDormer& dormer, CParamDataWindow& record, CSolid& wallSolid);
+    static void SetWindowAsker(WindowAsker asker);
     // After loading: the points and the outline are worked out at once, so
     // a loaded dormer is drawn and picked before its next edit.
     void CheckReferences(CVexoDoc* doc, std::vector<std::string>& told) override;
@@ -136,4 +143,13 @@ private:
     bool BuildRoof(bool rebuild);
     bool BuildWall(bool rebuild);
     bool BuildOpening(bool rebuild);
+    // Always succeed: a window the user declined or a board that could not
+    // be laid leaves the dormer built.
+    bool BuildWindow(bool rebuild);
+    void BuildFascia(bool rebuild);
 };
+
+// The "Hole SL" step: the closed line (in its plane, square to it) cut
+// through the solid; op 0 records the step (the line its source, the face
+// id its kind), a rebuild passes the step's number. 0 / 1.
+int MakeHoleByContour(CSolid& solid, CContour& line, int faceId, int op);

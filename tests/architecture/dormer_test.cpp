@@ -6,13 +6,17 @@
 #include "../record_fixtures/bytes.h"
 
 #include "architecture/dormer.h"
+#include "architecture/paramdata.h"
 #include "architecture/roof_gable.h"
 #include "architecture/smartline.h"
 #include "architecture/smartroof.h"
 #include "architecture/smartwall.h"
 #include "curves/pointlist/line.h"
 #include "document/group.h"
+#include "document/paramfunc.h"
+#include "history/parametr.h"
 #include "materials/technology.h"
+#include "solids/profile_construction.h"
 #include "solids/solid.h"
 
 #include <cmath>
@@ -50,12 +54,14 @@ protected:
         roof = gable.m_LastRoof;
         ref = roof->FindFacetPrim(gable.m_LastSlab, 0x10002);
     }
-    // The dormer on the first slope, anchored over (1500, 4000).
-    std::unique_ptr<CSmartDormer> Make(const CDormerValues& v, bool* ok = nullptr)
+    // The dormer on the first slope, anchored over (1500, 4000), or at the
+    // given point.
+    std::unique_ptr<CSmartDormer> Make(const CDormerValues& v, bool* ok = nullptr,
+                                       const CPoint3d& at = CPoint3d(1500, 4000, 0))
     {
         auto d = std::make_unique<CSmartDormer>();
         d->m_pDoc = &doc;
-        const bool r = d->Init(CPoint3d(1500, 4000, 0), ref, 0x10002, v);
+        const bool r = d->Init(at, ref, 0x10002, v);
         if (ok) *ok = r;
         return d;
     }
@@ -67,6 +73,8 @@ protected:
         const double t = (1470 - n.Dot(CPoint3d(1500, 4000, 0))) / n.Dot(n);
         return CPoint3d(1500, 4000, 0) + n * t;
     }
+    // A point of the outer face, well inside the slope.
+    static CPoint3d OnTheSlope() { return CPoint3d(1500, 4000, (1470 + std::sin(kPi / 3) * 1500) / 0.5); }
     int Figures() { return doc.GetNumFigure(1); }
 
     CRoofGable gable;
@@ -291,10 +299,12 @@ TEST_F(DormerTest, TheShedRoofLiesOnItsSlopeAndEveryKindsWallsStandUnderTheRoof)
         doc.DeleteGroup(d);
     }
     // The walls: their feet 1 above the main roof (z 2 at the front wall,
-    // P0's foot), their tops 1 under the roof's underside: the gable
-    // kinds' highest under the apex, 26 / cos 40 below the profile's apex;
-    // the shed kind's where its underside, h - 51 / cos 10 + x tan 10,
-    // meets the main roof's trim plane at the back.
+    // P0's foot). The first kind's gable is cut along the roof profile (the
+    // roof's middle), its apex up to the profile's and 2 / tan 40 in at its
+    // feet; the second kind's walls end 1 under the slopes' undersides,
+    // highest 26 / cos 40 below the profile's apex; the shed kind's where
+    // its underside, h - 51 / cos 10 + x tan 10, meets the main roof's trim
+    // plane at the back.
     const double rise = std::tan(a) * 1250, under = 26 / std::cos(a);
     const double xBack = (h - 51 / std::cos(s) - 2) / (kT60 - t10);
     struct Case {
@@ -303,7 +313,7 @@ TEST_F(DormerTest, TheShedRoofLiesOnItsSlopeAndEveryKindsWallsStandUnderTheRoof)
         double width;  // across at the widest
     };
     const Case cases[] = {
-        {0, rise - under, 2 * (1250 - 26 / std::sin(a))},
+        {0, rise, 2 * (1250 - 2 / std::tan(a))},
         {1, rise + h - under, 2500},
         {2, 2 + xBack * kT60, 2500},
     };
@@ -323,6 +333,106 @@ TEST_F(DormerTest, TheShedRoofLiesOnItsSlopeAndEveryKindsWallsStandUnderTheRoof)
         EXPECT_LT(b.ZMax, Box(d->GetRoofSolid()).ZMax) << what;
         doc.DeleteGroup(d);
     }
+}
+
+TEST_F(DormerTest, TheOpeningIsAHoleStepThatFollowsTheDormer)
+{
+    // The first kind's opening is the triangle P1 P2 P3 on the slope: w
+    // 2500 across, its apex rise / sin 60 up the slope (rise = 1250 tan 40);
+    // cut square through the slab of 120 it takes area x 120 away. The
+    // dormer stands on the slope's outer face at x 1500 (z 5538.1).
+    const double rise = std::tan(40 * kPi / 180) * 1250;
+    const double area = 0.5 * 2500 * rise / std::sin(kPi / 3);
+    CSolid* slab = gable.m_LastSlab;
+    const double whole = slab->GetVolume(0.5);
+    CDormerValues v;
+    v.m_Type = 0;
+    auto owned = Make(v, nullptr, OnTheSlope());
+    CSmartDormer* d = owned.get();
+    ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+    ASSERT_TRUE(d->Build(false));
+    EXPECT_NEAR(whole - slab->GetVolume(0.5), area * 120, area * 120 * 1e-6);
+    auto* step = static_cast<CParamFunction*>(slab->GetFunction(slab->GetNumFunctions() - 1));
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->m_Code, static_cast<int>(kStepHoleByContour));
+    CFigure* line = step->GetParamData()->GetFirstSourceFigure(&doc);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->m_Name, "Dormer Trimming Line");
+    // Moved along the eaves and rebuilt, the hole goes with the dormer: the
+    // slab loses the same volume and the line stands 700 further on.
+    const CBoundBox before = Box(line);
+    d->Move(CPoint3d(0, 1, 0), 700);
+    ASSERT_TRUE(d->Build(true));
+    EXPECT_NEAR(whole - slab->GetVolume(0.5), area * 120, area * 120 * 1e-6);
+    EXPECT_NEAR(Box(line).YMin - before.YMin, 700, 1e-6);
+    // A dormer deleted, its hole closes at the slab's next rebuild.
+    doc.DeleteGroup(d);
+    EXPECT_EQ(slab->Rebuild(1), 0);
+    EXPECT_NEAR(slab->GetVolume(0.5), whole, whole * 1e-9);
+}
+
+TEST_F(DormerTest, AWindowInTheFrontWallWhenTheSizesAreGivenAndBoardsOnTheGableKinds)
+{
+    // The program's window dialog stands in: the first kind's window 500
+    // wide and 300 high on a sill of 300 (its gable is the whole wall, its
+    // foot rises 120 tan 60 across the wall on this slope), the others' 600
+    // by 700 on 200; or declined.
+    static bool give = true;
+    CSmartDormer::SetWindowAsker([](CSmartDormer& dormer, CParamDataWindow& rec, CSolid& wall) {
+        if (!give) return false;
+        const bool small = dormer.m_Type == 0;
+        rec.m_IdWidth = wall.GetDocument()->AddParam("WD", small ? "500" : "600", &wall, 0)->m_Id;
+        rec.m_IdHeight = wall.GetDocument()->AddParam("HD", small ? "300" : "700", &wall, 0)->m_Id;
+        rec.m_SillLevel = small ? 300 : 200;
+        return true;
+    });
+    struct Case {
+        int type;
+        bool given;
+        double distance;  // the window's distance along the front: (2500 - 500 or 600) / 2
+        bool boards;
+    };
+    const Case cases[] = {
+        {0, true, 1000, true},
+        {1, true, 950, true},
+        {2, true, 950, false},
+        {1, false, 950, true},
+    };
+    for (const Case& c : cases) {
+        give = c.given;
+        CDormerValues v;
+        v.m_Type = c.type;
+        v.m_Height = "1200";
+        auto owned = Make(v, nullptr, OnTheSlope());
+        CSmartDormer* d = owned.get();
+        ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+        const std::string what = "type " + std::to_string(c.type) + (c.given ? "" : " declined");
+        ASSERT_TRUE(d->Build(false)) << what;
+        EXPECT_TRUE(sink.texts.empty()) << what;
+        CSolid* wall = d->GetWallSolid();
+        auto* last = static_cast<CParamFunction*>(wall->GetFunction(wall->GetNumFunctions() - 1));
+        EXPECT_EQ(last->m_Code == static_cast<int>(kStepWindowInWall), c.given) << what;
+        if (c.given) {
+            auto* rec = dynamic_cast<CParamDataWindow*>(last->GetParamData());
+            ASSERT_NE(rec, nullptr) << what;
+            EXPECT_EQ(rec->m_Flip, 1u) << what;
+            EXPECT_NEAR(wall->GetParametr(rec->m_IdDist)->m_Value, c.distance, 0.01) << what;
+            CSelectPrim ref = rec->m_WindowFigure;
+            EXPECT_NE(doc.GetFigureOfPrim(&ref), nullptr) << what;
+        }
+        auto* fascia = dynamic_cast<CProfileConstruction*>(doc.GetFigureOfPrim(&d->m_FasciaRef));
+        EXPECT_EQ(fascia != nullptr, c.boards) << what;
+        if (fascia) {
+            // Its boards run along the roof's front edges, in front of the
+            // roof's front face.
+            EXPECT_LT(Box(fascia).XMin, Box(d->GetRoofSolid()).XMin) << what;
+            const int figures = Figures();
+            ASSERT_TRUE(d->Build(true)) << what;
+            EXPECT_EQ(Figures(), figures) << what;
+        }
+        doc.DeleteGroup(d);
+    }
+    CSmartDormer::SetWindowAsker(nullptr);
 }
 
 TEST_F(DormerTest, MovingTakesTheMembersAndTheAnchorOnly)
