@@ -63,17 +63,50 @@ std::vector<DWORD> UndersideFaces(CSolid& roof, int type)
     return ids;
 }
 
-// The hole: a prism on the closed line, square to its plane and longer
-// than the solid and the line are across together in either direction,
-// taken away. A new hole (op 0) records the step with the line as its
-// source and the face id as its kind.
+// How deep a hole through the solid's face must go: the distance to the
+// nearest face parallel to it behind it (a slab's thickness), or 0 when the
+// solid has none.
+double DepthBehind(CSolid& solid, DWORD faceId)
+{
+    CSurface* face = solid.GetSurfaceById(faceId);
+    CPlane outer;
+    if (!face || face->GetMainPlane(outer) != 0) return 0.0;
+    CPoint3d n = outer.Normal();
+    if (n.Normalize()) return 0.0;
+    const double d0 = outer.d / outer.Normal().Length();
+    double depth = 0.0;
+    for (int i = 0; i < solid.GetSurfaceCount(); ++i) {
+        CSurface* f = solid.GetSurface(i);
+        CPlane p;
+        if (!f || f == face || f->GetMainPlane(p) != 0) continue;
+        CPoint3d m = p.Normal();
+        const double len = m.Length();
+        if (len < 1e-12 || std::fabs(m.Dot(n)) < len * (1 - 1e-9)) continue;
+        // Both planes as n.x + d = 0: their distance apart.
+        const double d = m.Dot(n) > 0 ? p.d / len : -p.d / len;
+        const double apart = std::fabs(d - d0);
+        if (apart > 1e-3 && (depth == 0.0 || apart < depth)) depth = apart;
+    }
+    return depth;
+}
+
+// The hole: a prism on the closed line, square to its plane, taken away.
+// It goes through the face's slab and no further (a prism through the whole
+// roof would open the far slope under the ridge too); a solid without a
+// parallel face behind is cut right through. A new hole (op 0) records the
+// step with the line as its source and the face id as its kind.
 int CutHole(CSolid& solid, CContour& line, DWORD faceId, int op)
 {
     if (!line.IsClosed()) return ErrorBox("Указанный контур не замкнутый"), 1;
-    CBoundBox box;
-    solid.GetBoundBox(box);
-    line.GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
-    const double reach = std::hypot(box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin) + 10.0;
+    double reach = DepthBehind(solid, faceId);
+    if (reach > 0.0) {
+        reach += 1.0;
+    } else {
+        CBoundBox box;
+        solid.GetBoundBox(box);
+        line.GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
+        reach = std::hypot(box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin) + 10.0;
+    }
     CParametr from(0, "hole_from", -reach, FormatString("%g", -reach));
     CParametr to(0, "hole_to", reach, FormatString("%g", reach));
     CSolid tool;
@@ -203,6 +236,65 @@ double CSmartDormer::DistanceInView(const CPoint3d& p, CView3d* view)
 void CSmartDormer::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box)
 {
     for (CLine* l : m_Outline) l->GetBoundBoxCS(X, Y, Z, box);
+}
+
+CFigure* CSmartDormer::Clone(BOOL keepId)
+{
+    auto* copy = new CSmartDormer;
+    CopyMembersInto(copy, keepId);
+    copy->CopyFrom(this);
+    copy->m_ID = m_ID;
+    copy->m_Name = m_Name;
+    copy->m_Type = m_Type;
+    copy->m_Shown = m_Shown;
+    copy->m_ListShown = m_ListShown;
+    copy->m_Width = m_Width;
+    copy->m_Height = m_Height;
+    copy->m_SlopeAngle = m_SlopeAngle;
+    copy->m_ShedAngle = m_ShedAngle;
+    copy->m_RoofRef = m_RoofRef;
+    copy->m_FacetPlane = m_FacetPlane;
+    copy->m_E1 = m_E1;
+    copy->m_E2 = m_E2;
+    copy->m_ThickWall = m_ThickWall;
+    copy->m_ThickRoof = m_ThickRoof;
+    for (int i = 0; i < 9; ++i) copy->m_P[i] = m_P[i];
+    for (CLine* l : m_Outline) copy->m_Outline.push_back(new CLine(*l));
+    copy->m_Technology->Copy(*m_Technology);
+    copy->m_TrimRef = m_TrimRef;
+    if (m_TrimOutline) copy->m_TrimOutline = new CLine(*m_TrimOutline);
+    copy->m_FaceId = m_FaceId;
+    copy->m_RoofGenRef = m_RoofGenRef;
+    copy->m_RoofSolidRef = m_RoofSolidRef;
+    copy->m_WallGenRef = m_WallGenRef;
+    copy->m_WallSolidRef = m_WallSolidRef;
+    copy->m_FasciaRef = m_FasciaRef;
+    return copy;
+}
+
+void CSmartDormer::CollectUndo()
+{
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    if (!doc) return;
+    doc->UndoCollectChanged(Clone(TRUE));
+    if (CSolid* slab = FindRoofSlab(false)) doc->UndoCollectChanged(slab->Clone(TRUE));
+}
+
+void CSmartDormer::Replace()
+{
+    const CPoint3d before = m_P[0];
+    ProjectAnchor();
+    const CPoint3d shift = m_P[0] - before;
+    const double d = shift.Length();
+    // The anchor was moved with the dormer; the projection took it back
+    // onto the facet: the rest follows it there.
+    m_P[0] = before;
+    if (d > 1e-9) Move(shift * (1.0 / d), d);
+    ProjectAnchor();
+    if (!BuildMainPoints()) return;
+    CSolid* slab = FindRoofSlab(false);
+    if (!slab) return;
+    slab->Rebuild(1);
 }
 
 void CSmartDormer::Move(const CPoint3d& dir, double t)

@@ -60,6 +60,9 @@ public:
     // point computation.
     void Move(const CPoint3d& dir, double t) override;
     BOOL IsEmpty() override { return FALSE; }
+    // A dormer with its values, points, outline and copies of its members
+    // (the undo's record of a change); a group copy stays a plain group.
+    CFigure* Clone(BOOL keepId) override;
     // The dormer's dialog: modal (Properties) or modeless (the group's
     // parameters); both go through the editor the program installs.
     void EditProperties() override;
@@ -89,6 +92,13 @@ public:
     // Drags the preview: P0 moves by to - from onto the facet, the outline
     // follows.
     void DragAnchor(const CPoint3d& from, const CPoint3d& to);
+    // After the dormer was moved: the anchor back onto the facet plane, the
+    // whole dormer moved to it, and the roof slab rebuilt, so the opening
+    // follows. Stops silently at anything it cannot find.
+    void Replace();
+    // Records the dormer (with its members) and its roof slab as changed
+    // in the document's open undo group, before a change of either.
+    void CollectUndo();
     void ClearOutline();
     CSmartRoof* FindRoof(bool report);
     RoofFacet* FindFacet(bool report);

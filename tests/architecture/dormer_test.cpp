@@ -435,6 +435,65 @@ TEST_F(DormerTest, AWindowInTheFrontWallWhenTheSizesAreGivenAndBoardsOnTheGableK
     CSmartDormer::SetWindowAsker(nullptr);
 }
 
+TEST_F(DormerTest, ReplacingSlidesItOnTheFacetAndOneUndoTakesItBack)
+{
+    // Dragged 600 along X (up the slope in plan), the anchor leaves the
+    // facet; Replace takes it back square onto the facet, so the dormer
+    // slides along the slope: by 600 minus the normal's share, i.e. 600
+    // cos^2 60 = 150 in X and 600 sin 60 cos 60 up. The hole goes along:
+    // the outline P1 P2 P8 P3 P7 on the slope, 2500 wide, its back corners
+    // h / sin 60 and its apex (rise + h) / sin 60 up the slope, cut through
+    // the slab of 120 and not into the far slope under the ridge.
+    CSolid* slab = gable.m_LastSlab;
+    const double whole = slab->GetVolume(0.5);
+    CDormerValues v;
+    v.m_Type = 1;
+    auto owned = Make(v, nullptr, OnTheSlope());
+    CSmartDormer* d = owned.get();
+    doc.BeginUndoGroup();
+    ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+    ASSERT_TRUE(d->Build(false));
+    doc.EndUndoGroup();
+    const double cut = whole - slab->GetVolume(0.5);
+    const double rise = std::tan(40 * kPi / 180) * 1250, up = 1000 / std::sin(kPi / 3);
+    const double area = 2500 * up + 0.5 * 2500 * ((rise + 1000) / std::sin(kPi / 3) - up);
+    EXPECT_NEAR(cut, area * 120, area * 120 * 1e-6);
+    const DWORD id = d->m_ID;
+    const CPoint3d p0 = d->m_P[0], p7 = d->m_P[7];
+    const CBoundBox roofBox = Box(d->GetRoofSolid());
+    auto* line = doc.GetFigureOfPrim(&d->m_TrimRef);
+    const CBoundBox lineBox = Box(line);
+    const int figures = Figures();
+
+    doc.BeginUndoGroup();
+    d->CollectUndo();
+    d->Move(CPoint3d(1, 0, 0), 600);
+    d->Replace();
+    doc.EndUndoGroup();
+    const CPoint3d slide(150, 0, 600 * std::sin(kPi / 3) * 0.5);
+    ExpectNear(d->m_P[0], p0 + slide, "P0");
+    ExpectNear(d->m_P[7], p7 + slide, "P7 follows");
+    EXPECT_NEAR(Box(d->GetRoofSolid()).XMin - roofBox.XMin, 150, 1e-6);
+    EXPECT_NEAR(Box(line).ZMin - lineBox.ZMin, slide.z, 1e-6);
+    EXPECT_NEAR(whole - slab->GetVolume(0.5), cut, cut * 1e-6);
+    EXPECT_EQ(Figures(), figures);
+
+    doc.GetUndo()->Undo();
+    auto* back = dynamic_cast<CSmartDormer*>(doc.GetFigure(CPartID(), id));
+    ASSERT_NE(back, nullptr);
+    ExpectNear(back->m_P[0], p0, "P0 after undo");
+    ASSERT_NE(back->GetRoofSolid(), nullptr);
+    EXPECT_NEAR(Box(back->GetRoofSolid()).XMin, roofBox.XMin, 1e-6);
+    EXPECT_NEAR(Box(doc.GetFigureOfPrim(&back->m_TrimRef)).ZMin, lineBox.ZMin, 1e-6);
+    CSolid* slabBack = back->FindRoofSlab(false);
+    ASSERT_NE(slabBack, nullptr);
+    EXPECT_NEAR(whole - slabBack->GetVolume(0.5), cut, cut * 1e-6);
+    EXPECT_EQ(Figures(), figures);
+    // The slab that came back still rebuilds with the hole where it was.
+    EXPECT_EQ(slabBack->Rebuild(1), 0);
+    EXPECT_NEAR(whole - slabBack->GetVolume(0.5), cut, cut * 1e-6);
+}
+
 TEST_F(DormerTest, MovingTakesTheMembersAndTheAnchorOnly)
 {
     CDormerValues v;
