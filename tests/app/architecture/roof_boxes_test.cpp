@@ -50,7 +50,7 @@ protected:
                     box.OnControlChange(CRoofBox::IDC_TYPE);
                 }
             visible.clear();
-            for (UINT id : {1856u, 1855u, 1857u, 1238u, 1859u, 1858u})
+            for (UINT id : {1856u, 1855u, 1857u, 1238u, 1859u, 1858u, 1000u, 1001u, 1002u})
                 if (CWnd* w = box.GetDlgItem(id)) visible.emplace_back(id, w->IsWindowVisible());
             for (const auto& [id, text] : fields) box.SetDlgItemText(id, text);
             box.ClickDlgButton(IDOK);
@@ -209,7 +209,8 @@ TEST_F(RoofButtons, TheRoofByPointsLaysAPlanePerCornerAndChecksTheFirstOnce)
 TEST_F(RoofButtons, ADormerIsEditedFromItsDialogAsOneUndoStep)
 {
     CDormerDataBox box;
-    ExpectMatchesTemplate(box, "Люкарна", {1862, 1127, 1870, 1238, 1079, 1865, 1866, 1867, 1868, 1869, 1030});
+    ExpectMatchesTemplate(box, "Люкарна",
+                          {1000, 1001, 1002, 1862, 1127, 1870, 1238, 1079, 1865, 1866, 1867, 1868, 1869, 1030});
     // A gable roof from the button, a dormer of the second kind on its
     // first slope (as the placement command makes it).
     Answer({});
@@ -233,9 +234,23 @@ TEST_F(RoofButtons, ADormerIsEditedFromItsDialogAsOneUndoStep)
     dormer->EditProperties();
     EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
     EXPECT_EQ(Shown(1127), "2500");
+    // The second kind's picture only.
+    EXPECT_EQ(Visible(1000), 0);
+    EXPECT_EQ(Visible(1001), 1);
+    EXPECT_EQ(Visible(1002), 0);
     EXPECT_DOUBLE_EQ(dormer->m_Width, 2000);
     EXPECT_NEAR(dormer->m_P[1].DistanceTo(dormer->m_P[2]), 2000, 1e-6);
     EXPECT_EQ(doc->GetNumFigure(1), figures);
     EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
     EXPECT_EQ(doc->m_UndoCollecting, 0);
+    // Undone, the dormer is the one it was, with its parts, not a plain
+    // group of copies.
+    const DWORD id = dormer->m_ID;
+    doc->GetUndo()->Undo();
+    auto* back = dynamic_cast<CSmartDormer*>(doc->GetFigure(CPartID(), id));
+    ASSERT_NE(back, nullptr);
+    EXPECT_DOUBLE_EQ(back->m_Width, 2500);
+    EXPECT_NEAR(back->m_P[1].DistanceTo(back->m_P[2]), 2500, 1e-6);
+    EXPECT_NE(back->GetRoofSolid(), nullptr);
+    EXPECT_EQ(doc->GetNumFigure(1), figures);
 }
