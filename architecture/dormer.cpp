@@ -238,11 +238,25 @@ void CSmartDormer::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPo
     for (CLine* l : m_Outline) l->GetBoundBoxCS(X, Y, Z, box);
 }
 
+namespace {
+
+// A copy taken while the figure is picked comes back unmarked, members too.
+void ClearPickMark(CFigure* f)
+{
+    if (!f) return;
+    f->m_Flags &= ~FIG_HIGHLIGHTED;
+    if (auto* g = dynamic_cast<CGroup*>(f))
+        for (INT_PTR i = 0; i < g->m_MemberCopies.GetSize(); ++i) ClearPickMark(dynamic_cast<CFigure*>(g->m_MemberCopies[i]));
+}
+
+}  // namespace
+
 CFigure* CSmartDormer::Clone(BOOL keepId)
 {
     auto* copy = new CSmartDormer;
     CopyMembersInto(copy, keepId);
     copy->CopyFrom(this);
+    ClearPickMark(copy);
     copy->m_ID = m_ID;
     copy->m_Name = m_Name;
     copy->m_Type = m_Type;

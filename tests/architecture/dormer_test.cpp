@@ -465,6 +465,8 @@ TEST_F(DormerTest, ReplacingSlidesItOnTheFacetAndOneUndoTakesItBack)
     const CBoundBox lineBox = Box(line);
     const int figures = Figures();
 
+    // Picked for the move: the undo's copy comes back unmarked.
+    d->Highlight();
     doc.BeginUndoGroup();
     d->CollectUndo();
     d->Move(CPoint3d(1, 0, 0), 600);
@@ -483,6 +485,8 @@ TEST_F(DormerTest, ReplacingSlidesItOnTheFacetAndOneUndoTakesItBack)
     ASSERT_NE(back, nullptr);
     ExpectNear(back->m_P[0], p0, "P0 after undo");
     ASSERT_NE(back->GetRoofSolid(), nullptr);
+    EXPECT_EQ(back->m_Flags & FIG_HIGHLIGHTED, 0u);
+    EXPECT_EQ(back->GetRoofSolid()->m_Flags & FIG_HIGHLIGHTED, 0u);
     EXPECT_NEAR(Box(back->GetRoofSolid()).XMin, roofBox.XMin, 1e-6);
     EXPECT_NEAR(Box(doc.GetFigureOfPrim(&back->m_TrimRef)).ZMin, lineBox.ZMin, 1e-6);
     CSolid* slabBack = back->FindRoofSlab(false);
