@@ -1,19 +1,24 @@
 #include "architecture/dormer.h"
 
+#include "architecture/paramdata.h"
 #include "architecture/roof_gable.h"
 #include "architecture/smartline.h"
 #include "architecture/smartroof.h"
 #include "architecture/smartwall.h"
 #include "architecture/wall_solid.h"
+#include "architecture/window.h"
 #include "curves/pointlist/line.h"
 #include "curves/pointlist/lineenv.h"
 #include "curves/segments/linkline.h"
+#include "document/paramfunc.h"
 #include "document/vexodoc.h"
 #include "furniture/fabric.h"
 #include "history/parametr.h"
 #include "materials/technology.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
+#include "solids/paramdata.h"
+#include "solids/profile_construction.h"
 #include "solids/solid.h"
 #include "surfaces/surface.h"
 
@@ -29,6 +34,7 @@ namespace {
 constexpr double kDegree = 0.017453292519943295;
 const char* const kNoRoof = "Not found CSmartRoof to Update ";
 CSmartDormer::Editor g_Editor = nullptr;
+CSmartDormer::WindowAsker g_WindowAsker = nullptr;
 
 CPoint3d Unit(const CPoint3d& v)
 {
@@ -37,7 +43,103 @@ CPoint3d Unit(const CPoint3d& v)
     return u;
 }
 
+// The faces of the dormer roof that look down: the shed roof's cap at the
+// thickness distance, the gable roof's two slope undersides (which of the
+// profile's two offsets lies below follows the way the profile runs).
+std::vector<DWORD> UndersideFaces(CSolid& roof, int type)
+{
+    if (type == 2) return {0x10001u};
+    std::vector<DWORD> ids;
+    for (DWORD id : {0x10000u, 0x10001u, 0x10002u, 0x10003u}) {
+        CSurface* f = roof.GetSurfaceById(id);
+        if (!f) continue;
+        if (f->GetFace().GetCellCount() == 0) roof.Tessellate(0.5, 1);
+        const CQuadCell* cell = f->GetFace().GetCell(0);
+        if (!cell) continue;
+        CPoint3d n;
+        cell->GetMeanNormal(n);
+        if (n.Normalize() == 0 && n.z < -1e-3) ids.push_back(id);
+    }
+    return ids;
+}
+
+// How deep a hole through the solid's face must go: the distance to the
+// nearest face parallel to it behind it (a slab's thickness), or 0 when the
+// solid has none.
+double DepthBehind(CSolid& solid, DWORD faceId)
+{
+    CSurface* face = solid.GetSurfaceById(faceId);
+    CPlane outer;
+    if (!face || face->GetMainPlane(outer) != 0) return 0.0;
+    CPoint3d n = outer.Normal();
+    if (n.Normalize()) return 0.0;
+    const double d0 = outer.d / outer.Normal().Length();
+    double depth = 0.0;
+    for (int i = 0; i < solid.GetSurfaceCount(); ++i) {
+        CSurface* f = solid.GetSurface(i);
+        CPlane p;
+        if (!f || f == face || f->GetMainPlane(p) != 0) continue;
+        CPoint3d m = p.Normal();
+        const double len = m.Length();
+        if (len < 1e-12 || std::fabs(m.Dot(n)) < len * (1 - 1e-9)) continue;
+        // Both planes as n.x + d = 0: their distance apart.
+        const double d = m.Dot(n) > 0 ? p.d / len : -p.d / len;
+        const double apart = std::fabs(d - d0);
+        if (apart > 1e-3 && (depth == 0.0 || apart < depth)) depth = apart;
+    }
+    return depth;
+}
+
+// The hole: a prism on the closed line, square to its plane, taken away.
+// It goes through the face's slab and no further (a prism through the whole
+// roof would open the far slope under the ridge too); a solid without a
+// parallel face behind is cut right through. A new hole (op 0) records the
+// step with the line as its source and the face id as its kind.
+int CutHole(CSolid& solid, CContour& line, DWORD faceId, int op)
+{
+    if (!line.IsClosed()) return ErrorBox("Указанный контур не замкнутый"), 1;
+    double reach = DepthBehind(solid, faceId);
+    if (reach > 0.0) {
+        reach += 1.0;
+    } else {
+        CBoundBox box;
+        solid.GetBoundBox(box);
+        line.GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
+        reach = std::hypot(box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin) + 10.0;
+    }
+    CParametr from(0, "hole_from", -reach, FormatString("%g", -reach));
+    CParametr to(0, "hole_to", reach, FormatString("%g", reach));
+    CSolid tool;
+    if (tool.ExtrudeContour(&line, 0, &from, &to, 1) != 0) return 1;
+    const int number = op ? op : solid.GetNextOperation();
+    if (solid.Subtract(&tool, number) != 0) return 1;
+    if (op) return 0;
+    auto record = std::make_unique<CParamData>();
+    if (record->AddFigure(&line)) return 1;
+    record->m_Kind = faceId;
+    return AddStepWithRecord(solid, kStepHoleByContour, record.release());
+}
+
+int RebuildHoleByContour(CFigure* figure, CParamFunction* step)
+{
+    if (!CheckRebuildArguments(figure, step)) return 1;
+    auto* solid = dynamic_cast<CSolid*>(figure);
+    if (!solid) return ErrorBox("fig==NULL"), 1;
+    // A line that is gone (its dormer was deleted) leaves no hole: the roof
+    // closes again instead of refusing every later rebuild.
+    auto* line = dynamic_cast<CContour*>(step->m_Data->GetFirstSourceFigure(solid->GetDocument()));
+    if (!line) return 0;
+    return CutHole(*solid, *line, step->m_Data->m_Kind, step->m_IdPf ? step->m_IdPf : 1);
+}
+
+const bool g_HoleRegistered = RegisterParamRebuild(kStepHoleByContour, &RebuildHoleByContour) == 0;
+
 }  // namespace
+
+int MakeHoleByContour(CSolid& solid, CContour& line, int faceId, int op)
+{
+    return CutHole(solid, line, static_cast<DWORD>(faceId), op);
+}
 
 CSmartDormer::CSmartDormer() : m_Technology(new CTechnology)
 {
@@ -54,6 +156,8 @@ CSmartDormer::~CSmartDormer()
 }
 
 void CSmartDormer::SetEditor(Editor editor) { g_Editor = editor; }
+
+void CSmartDormer::SetWindowAsker(WindowAsker asker) { g_WindowAsker = asker; }
 
 void CSmartDormer::EditProperties()
 {
@@ -132,6 +236,79 @@ double CSmartDormer::DistanceInView(const CPoint3d& p, CView3d* view)
 void CSmartDormer::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box)
 {
     for (CLine* l : m_Outline) l->GetBoundBoxCS(X, Y, Z, box);
+}
+
+namespace {
+
+// A copy taken while the figure is picked comes back unmarked, members too.
+void ClearPickMark(CFigure* f)
+{
+    if (!f) return;
+    f->m_Flags &= ~FIG_HIGHLIGHTED;
+    if (auto* g = dynamic_cast<CGroup*>(f))
+        for (INT_PTR i = 0; i < g->m_MemberCopies.GetSize(); ++i) ClearPickMark(dynamic_cast<CFigure*>(g->m_MemberCopies[i]));
+}
+
+}  // namespace
+
+CFigure* CSmartDormer::Clone(BOOL keepId)
+{
+    auto* copy = new CSmartDormer;
+    CopyMembersInto(copy, keepId);
+    copy->CopyFrom(this);
+    ClearPickMark(copy);
+    copy->m_ID = m_ID;
+    copy->m_Name = m_Name;
+    copy->m_Type = m_Type;
+    copy->m_Shown = m_Shown;
+    copy->m_ListShown = m_ListShown;
+    copy->m_Width = m_Width;
+    copy->m_Height = m_Height;
+    copy->m_SlopeAngle = m_SlopeAngle;
+    copy->m_ShedAngle = m_ShedAngle;
+    copy->m_RoofRef = m_RoofRef;
+    copy->m_FacetPlane = m_FacetPlane;
+    copy->m_E1 = m_E1;
+    copy->m_E2 = m_E2;
+    copy->m_ThickWall = m_ThickWall;
+    copy->m_ThickRoof = m_ThickRoof;
+    for (int i = 0; i < 9; ++i) copy->m_P[i] = m_P[i];
+    for (CLine* l : m_Outline) copy->m_Outline.push_back(new CLine(*l));
+    copy->m_Technology->Copy(*m_Technology);
+    copy->m_TrimRef = m_TrimRef;
+    if (m_TrimOutline) copy->m_TrimOutline = new CLine(*m_TrimOutline);
+    copy->m_FaceId = m_FaceId;
+    copy->m_RoofGenRef = m_RoofGenRef;
+    copy->m_RoofSolidRef = m_RoofSolidRef;
+    copy->m_WallGenRef = m_WallGenRef;
+    copy->m_WallSolidRef = m_WallSolidRef;
+    copy->m_FasciaRef = m_FasciaRef;
+    return copy;
+}
+
+void CSmartDormer::CollectUndo()
+{
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    if (!doc) return;
+    doc->UndoCollectChanged(Clone(TRUE));
+    if (CSolid* slab = FindRoofSlab(false)) doc->UndoCollectChanged(slab->Clone(TRUE));
+}
+
+void CSmartDormer::Replace()
+{
+    const CPoint3d before = m_P[0];
+    ProjectAnchor();
+    const CPoint3d shift = m_P[0] - before;
+    const double d = shift.Length();
+    // The anchor was moved with the dormer; the projection took it back
+    // onto the facet: the rest follows it there.
+    m_P[0] = before;
+    if (d > 1e-9) Move(shift * (1.0 / d), d);
+    ProjectAnchor();
+    if (!BuildMainPoints()) return;
+    CSolid* slab = FindRoofSlab(false);
+    if (!slab) return;
+    slab->Rebuild(1);
 }
 
 void CSmartDormer::Move(const CPoint3d& dir, double t)
@@ -346,31 +523,42 @@ void LayInFrame(CSmartLine& line, const std::vector<CPoint3d>& points, const CPo
 }  // namespace
 
 CSmartLine* CSmartDormer::UpdateGenerator(CSelectPrim& ref, const std::vector<CPoint3d>& points, const char* name,
-                                          const CPoint3d* sweep)
+                                          const CPoint3d* sweep, const CPoint3d* across)
 {
     CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
     if (!doc) return nullptr;
-    // The frame of a profile standing across the dormer: X along the
-    // profile's ends, Z the given sweep direction, Y = Z x X.
+    // The frame of a line laid in its own plane: Z the given sweep
+    // direction, X the given direction across it or else from the line's
+    // first point to its last, Y = Z x X.
     CPoint3d X, Y, Z;
     if (sweep && points.size() > 1) {
         Z = Unit(*sweep);
-        X = Unit(points.back() - points.front());
+        X = across ? Unit(*across) : Unit(points.back() - points.front());
         Y = Unit(Z.Cross(X));
     }
     auto* existing = dynamic_cast<CSmartLine*>(doc->GetFigureOfPrim(&ref));
     if (existing && ref.ID != 0) {
-        // The line keeps its identity: the steps that use it see the new shape.
+        // The line keeps its identity and its segments their ids: the steps
+        // and members bound to them see the new shape.
+        std::vector<int> ids;
+        for (int i = 0; i < existing->GetLinkCount(); ++i)
+            if (CLinkLine* l = existing->GetLink(i, 0)) ids.push_back(l->m_id);
+        const int nextId = existing->m_NextLinkId;
         if (sweep) {
             LayInFrame(*existing, points, points.front(), X, Y, Z);
-            return existing;
+        } else {
+            existing->DeleteLinksAndFillets();
+            for (size_t i = 0; i + 1 < points.size(); ++i) {
+                CLinkLine* link = CSmartLine::MakeStraight(points[i], points[i + 1]);
+                if (link && existing->AddLink(link) != 0) delete link;
+            }
+            existing->RefreshClosed();
         }
-        existing->DeleteLinksAndFillets();
-        for (size_t i = 0; i + 1 < points.size(); ++i) {
-            CLinkLine* link = CSmartLine::MakeStraight(points[i], points[i + 1]);
-            if (link && existing->AddLink(link) != 0) delete link;
+        if (static_cast<int>(ids.size()) == existing->GetLinkCount()) {
+            for (int i = 0; i < existing->GetLinkCount(); ++i)
+                if (CLinkLine* l = existing->GetLink(i, 0)) l->m_id = ids[static_cast<size_t>(i)];
+            existing->m_NextLinkId = nextId;
         }
-        existing->RefreshClosed();
         return existing;
     }
     CSmartLine* line = nullptr;
@@ -403,7 +591,12 @@ bool CSmartDormer::BuildRoof(bool rebuild)
         for (int i : {0, 3, 4}) p[static_cast<size_t>(i)] = p[static_cast<size_t>(i)] - U * m_E1;
         for (int i : {1, 2}) p[static_cast<size_t>(i)] = p[static_cast<size_t>(i)] + U * m_E1;
         for (int i : {0, 1, 4}) p[static_cast<size_t>(i)] = p[static_cast<size_t>(i)] + V * m_E2;
-        gen = UpdateGenerator(m_RoofGenRef, p, "Gener Dormer Roof");
+        // The outline lies in the sloping plane of the roof's top; the line
+        // takes that plane as its own, so the slab is pushed square to it
+        // (down, reversed) rather than upright.
+        CPoint3d up = Unit((m_P[6] - m_P[5]).Cross(m_P[7] - m_P[5]));
+        if (up.z < 0) up = up * -1.0;
+        gen = UpdateGenerator(m_RoofGenRef, p, "Gener Dormer Roof", &up, &U);
     } else {
         // The gable profile stands in the dormer's front plane; the slab runs
         // level from the front back into the main roof, along the ridge.
@@ -480,6 +673,25 @@ bool CSmartDormer::BuildWall(bool rebuild)
         return false;
     }
     AddFigure(wall);
+    // The walls end under the dormer roof. The first kind's gable is cut
+    // along the roof profile, which closes along its ends at the foot of
+    // the wall. The second kind's profile starts at the top of its walls
+    // and reaches out past them, so a cut along it would keep the gable
+    // triangle alone: its walls end under both slopes' undersides instead.
+    // The shed kind's end under the roof's underside (the cap at the
+    // thickness distance).
+    if (m_Type == 0) {
+        auto* profile = dynamic_cast<CContour*>(m_RoofGen);
+        if (!profile || s->CutBySketch(profile, 1, 0) != 0) return false;
+    } else {
+        CSolid* roofSolid = GetRoofSolid();
+        if (!roofSolid) return false;
+        for (DWORD id : UndersideFaces(*roofSolid, m_Type)) {
+            CSelectPrim under(static_cast<const CFigure*>(roofSolid));
+            under.SubKind = id;
+            if (s->TrimByFace(under, 1.0f, 0) != 0) return false;
+        }
+    }
     CSelectPrim face(static_cast<const CFigure*>(slab));
     face.SubKind = m_FaceId;
     s->TrimByFace(face, 1.0f, 0);
@@ -491,20 +703,81 @@ bool CSmartDormer::BuildOpening(bool rebuild)
     CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
     if (!doc || !m_TrimOutline) return false;
     std::vector<CPoint3d> p(m_TrimOutline->GetPoint(0), m_TrimOutline->GetPoint(0) + m_TrimOutline->np());
-    CSmartLine* trim = UpdateGenerator(m_TrimRef, p, "Dormer Trimming Line");
+    // The line lies in the facet's plane (its frame's Z the facet's
+    // normal), so the hole is cut square through the slab.
+    const CPoint3d normal = m_FacetPlane.Normal(), across = m_P[2] - m_P[1];
+    CSmartLine* trim = UpdateGenerator(m_TrimRef, p, "Dormer Trimming Line", &normal, &across);
     CSolid* slab = FindRoofSlab(true);
     if (!trim || !slab) return false;
-    if (rebuild) return true;
     doc->UndoCollectChanged(slab->Clone(TRUE));
-    // The opening: a prism on the outline square to the facet, longer than
-    // the slab is thick on either side, taken away.
-    CParametr from(0, "dormer_from", -2000.0, "-2000");
-    CParametr to(0, "dormer_to", 2000.0, "2000");
-    auto tool = std::make_unique<CSolid>();
-    if (tool->ExtrudeContour(trim, 0, &from, &to, 0) != 0) return false;
-    if (slab->Subtract(tool.get(), 0) != 0) return false;
-    tool.release();
+    // A rebuild replays the slab's history, whose hole step takes the
+    // trimming line's new shape; a first build adds that step.
+    if (rebuild) return slab->Rebuild(1) == 0;
+    return MakeHoleByContour(*slab, *trim, m_FaceId, 0) == 0;
+}
+
+bool CSmartDormer::BuildWindow(bool rebuild)
+{
+    if (rebuild || !g_WindowAsker) return true;
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    auto* gen = doc ? dynamic_cast<CSmartLine*>(doc->GetFigureOfPrim(&m_WallGenRef)) : nullptr;
+    CSolid* solid = GetWallSolid();
+    // The wall group whose solid it is, among the dormer's members.
+    CSmartWall* wall = nullptr;
+    for (int i = 0; solid && !wall && i < GetNumElements(); ++i)
+        if (auto* w = dynamic_cast<CSmartWall*>(GetElement(i)); w && w->GetSolid() == solid) wall = w;
+    if (!gen || !solid || !wall) return true;
+    // The front segment: the only one of the first kind's wall, the middle
+    // one of the others'.
+    CLinkLine* front = gen->GetLink(m_Type == 0 ? 0 : 1, 1);
+    if (!front) return true;
+    CSelectPrim axis = m_WallGenRef;
+    axis.SubIndex = front->m_id;
+    CParamDataWindow record(wall, wall->GetThickness(), 0, 0, 1);
+    record.m_Flip = 1;
+    // The window is centred for the width the dialog offers: 600, or for
+    // the first kind the narrowest window the builder takes, 500.
+    const double opening = m_Type == 0 ? 500.0 : 600.0;
+    CParametr* dist = doc->AddParamAutoName(FormatString("%6.2f", (front->GetLength() - opening) / 2.0), solid);
+    if (!dist) return true;
+    record.m_IdDist = dist->m_Id;
+    if (!g_WindowAsker(*this, record, *solid)) return true;
+    record.m_AxisSegment = axis;
+    InsertWindowInWall(solid, &record, 0);
     return true;
+}
+
+void CSmartDormer::BuildFascia(bool rebuild)
+{
+    if (m_Type == 2) return;
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    if (!doc) return;
+    if (rebuild) {
+        if (auto* fascia = dynamic_cast<CProfileConstruction*>(doc->GetFigureOfPrim(&m_FasciaRef)))
+            fascia->UpdateByParams();
+        return;
+    }
+    auto* guide = dynamic_cast<CSmartLine*>(doc->GetFigureOfPrim(&m_RoofGenRef));
+    if (!guide) return;
+    // A 100 by 20 board along the roof's front edges, set off 70 across
+    // the slope and E2 + 20 in front of the dormer's face.
+    CParamDataProfileConstruction rec;
+    rec.m_DeltaX = -70.0;
+    rec.m_DeltaY = -(m_E2 + 20.0);
+    rec.AddFigure(guide);
+    CLine rectangle(CPoint3d(0, 0, 0), 100.0, 20.0);
+    auto* board = new CSmartLine(&rectangle);
+    if (doc->AddFigure(board, 1) != 0) {
+        delete board;
+        return;
+    }
+    doc->PutOnSketchLayer(board);
+    rec.AddFigure(board);
+    auto fascia = std::make_unique<CProfileConstruction>();
+    if (fascia->Build(&rec, 0) != 0) return;
+    if (doc->AddFigure(fascia.get(), 0) != 0) return;
+    m_FasciaRef.SetFigure(static_cast<const CFigure*>(fascia.get()));
+    AddFigure(fascia.release());
 }
 
 bool CSmartDormer::Build(bool rebuild)
@@ -512,5 +785,8 @@ bool CSmartDormer::Build(bool rebuild)
     if (!BuildMainPoints()) return false;
     if (!BuildRoof(rebuild)) return false;
     if (!BuildWall(rebuild)) return false;
-    return BuildOpening(rebuild);
+    if (!BuildOpening(rebuild)) return false;
+    BuildWindow(rebuild);
+    BuildFascia(rebuild);
+    return true;
 }

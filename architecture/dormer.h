@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+class CContour;
 class CLine;
+class CParamDataWindow;
 class CSmartLine;
 class CSmartRoof;
 class CSolid;
@@ -58,12 +60,20 @@ public:
     // point computation.
     void Move(const CPoint3d& dir, double t) override;
     BOOL IsEmpty() override { return FALSE; }
+    // A dormer with its values, points, outline and copies of its members
+    // (the undo's record of a change); a group copy stays a plain group.
+    CFigure* Clone(BOOL keepId) override;
     // The dormer's dialog: modal (Properties) or modeless (the group's
     // parameters); both go through the editor the program installs.
     void EditProperties() override;
     int EditParams() override;
     using Editor = void (*)(CSmartDormer& dormer, bool modal);
     static void SetEditor(Editor editor);
+    // The window of a first build: the program asks for its sizes (the
+    // record holds its distance along the front wall and takes the sizes);
+    // false when the user declined, and the dormer is left without one.
+    using WindowAsker = bool (*)(CSmartDormer& dormer, CParamDataWindow& record, CSolid& wallSolid);
+    static void SetWindowAsker(WindowAsker asker);
     // After loading: the points and the outline are worked out at once, so
     // a loaded dormer is drawn and picked before its next edit.
     void CheckReferences(CVexoDoc* doc, std::vector<std::string>& told) override;
@@ -82,6 +92,13 @@ public:
     // Drags the preview: P0 moves by to - from onto the facet, the outline
     // follows.
     void DragAnchor(const CPoint3d& from, const CPoint3d& to);
+    // After the dormer was moved: the anchor back onto the facet plane, the
+    // whole dormer moved to it, and the roof slab rebuilt, so the opening
+    // follows. Stops silently at anything it cannot find.
+    void Replace();
+    // Records the dormer (with its members) and its roof slab as changed
+    // in the document's open undo group, before a change of either.
+    void CollectUndo();
     void ClearOutline();
     CSmartRoof* FindRoof(bool report);
     RoofFacet* FindFacet(bool report);
@@ -128,11 +145,21 @@ private:
     // The generator line named by ref takes the polyline's segments (the
     // line keeps its identity), or a new hidden member line is made. With a
     // sweep direction the line's frame is the plane across it (Z the sweep,
-    // X from the first point to the last), so a wall built on the line
-    // runs along the sweep.
+    // X from the first point to the last, or across when given), so a wall
+    // built on the line runs along the sweep and an extrusion goes square
+    // to the line's plane.
     CSmartLine* UpdateGenerator(CSelectPrim& ref, const std::vector<CPoint3d>& points, const char* name,
-                                const CPoint3d* sweep = nullptr);
+                                const CPoint3d* sweep = nullptr, const CPoint3d* across = nullptr);
     bool BuildRoof(bool rebuild);
     bool BuildWall(bool rebuild);
     bool BuildOpening(bool rebuild);
+    // Always succeed: a window the user declined or a board that could not
+    // be laid leaves the dormer built.
+    bool BuildWindow(bool rebuild);
+    void BuildFascia(bool rebuild);
 };
+
+// The "Hole SL" step: the closed line (in its plane, square to it) cut
+// through the solid; op 0 records the step (the line its source, the face
+// id its kind), a rebuild passes the step's number. 0 / 1.
+int MakeHoleByContour(CSolid& solid, CContour& line, int faceId, int op);

@@ -98,7 +98,7 @@ CFreeSurface* AddRidgeTile(CVexoDoc* doc, CGroup* group, CSmartLine* profile, co
     if (group) group->AddFigure(t);
     t->SetMapSize(2000.0f, 3);
     t->CFreeSurface::EditTextureMatrix(0, 0, 1, 6, 10);
-    if (CMaterial* m = doc->FindMaterial("Roof", 1)) t->CFigure::SetMaterial(m);
+    if (CMaterial* m = doc->FindMaterial("Roof", 1)) t->SetMaterial(m);
     return t;
 }
 

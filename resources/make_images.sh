@@ -450,3 +450,21 @@ dlgpic 765 "${RS[@]}" -draw 'polygon 10,95 45,30 115,30 150,95' \
 # The roof by points in plan: the top A and the eave corners B, C.
 dlgpic 833 -fill '#d8c8b0' -stroke '#7a3a2a' -draw 'polygon 20,100 140,100 80,40' -fill '#c8b8a0' -draw 'polygon 140,100 140,20 80,40' \
     -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +76+36 'A' -annotate +10+112 'B' -annotate +142+112 'C'
+# Pictures of the dormer dialog, one per kind, the main roof's slope behind
+# the dormer's front: the gable from the roof, the gable on walls of height
+# H, the shed rising back to the roof; W the front's width.
+DR=(-fill '#d8c8b0' -stroke '#7a3a2a')
+DW=(-fill '#eeeeee' -stroke '#555')
+DG=(-fill '#cfe3f5' -stroke '#2b5d9b')
+dlgpic 835 "${DR[@]}" -draw 'polygon 5,110 155,110 155,20' "${DW[@]}" -draw 'polygon 45,95 115,95 80,55' \
+    "${DR[@]}" -draw 'polygon 38,99 80,50 122,99 114,99 80,60 46,99' "${DG[@]}" -draw 'rectangle 72,78 88,93' \
+    -fill none -stroke '#d02020' -strokewidth 1 -draw 'line 45,114 115,114' \
+    -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +76+112 'W'
+dlgpic 834 "${DR[@]}" -draw 'polygon 5,110 155,110 155,20' "${DW[@]}" -draw 'polygon 45,100 115,100 115,65 80,35 45,65' \
+    "${DR[@]}" -draw 'polygon 36,72 80,30 124,72 116,72 80,40 44,72' "${DG[@]}" -draw 'rectangle 68,62 92,92' \
+    -fill none -stroke '#d02020' -strokewidth 1 -draw 'line 45,114 115,114' -draw 'line 130,100 130,65' \
+    -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +76+112 'W' -annotate +134+86 'H'
+dlgpic 836 "${DR[@]}" -draw 'polygon 5,110 155,110 155,20' "${DW[@]}" -draw 'polygon 30,100 90,100 90,62 30,62' \
+    "${DR[@]}" -draw 'polygon 22,66 122,44 124,50 24,72' "${DG[@]}" -draw 'rectangle 45,70 75,92' \
+    -fill none -stroke '#d02020' -strokewidth 1 -draw 'line 100,100 100,62' \
+    -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +104+86 'H'

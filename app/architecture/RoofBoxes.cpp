@@ -1,8 +1,10 @@
 #include "app/architecture/RoofBoxes.h"
 
 #include "app/boxes/Point2DBox.h"
+#include "app/architecture/WindowBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "platform/messages.h"
+#include "architecture/paramdata.h"
 #include "architecture/smartroof.h"
 #include "document/command_protocol.h"
 #include "document/pick_view.h"
@@ -175,6 +177,9 @@ int CDormerDataBox::ShowTypeControls()
     if (!angle || !shed || !label || !height) return 0;
     int type = m_Type;
     if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_TYPE))) type = combo->GetCurSel();
+    for (int i = 0; i < 3; ++i)
+        if (CWnd* picture = GetDlgItem(IDC_PICTURE_FIRST + static_cast<UINT>(i)))
+            picture->ShowWindow(i == type ? SW_SHOW : SW_HIDE);
     angle->ShowWindow(type == 2 ? SW_HIDE : SW_SHOW);
     shed->ShowWindow(type == 2 ? SW_SHOW : SW_HIDE);
     label->ShowWindow(type == 0 ? SW_HIDE : SW_SHOW);
@@ -194,9 +199,11 @@ void CDormerDataBox::Apply()
 {
     CVexoDoc* doc = GetActiveDocumentForFigures();
     auto* dormer = doc ? dynamic_cast<CSmartDormer*>(m_Dormer.Get(doc)) : nullptr;
+    // The undo keeps the dormer as it was before the values were read.
+    std::unique_ptr<CFigure> before(dormer ? dormer->Clone(TRUE) : nullptr);
     if (dormer && dormer->ReadParams(*this)) {
         doc->BeginUndoGroup();
-        doc->UndoCollectChanged(dormer->Clone(TRUE));
+        doc->UndoCollectChanged(before.release());
         dormer->Build(true);
         doc->EndUndoGroup();
     }
@@ -286,7 +293,36 @@ CSmartRoof* RoofOfSolid(CVexoDoc* doc, CFigure* solid)
 
 }  // namespace
 
-void InstallDormerEditor() { CSmartDormer::SetEditor(&EditDormer); }
+namespace {
+
+// The window of a new dormer: the wall window dialog, kept for dormers.
+// Its first use sets the rectangular type and the sizes that suit the
+// dormer's kind; later dormers show the last values entered. The first
+// kind's width is the narrowest the window builder takes.
+bool AskDormerWindow(CSmartDormer& dormer, CParamDataWindow& record, CSolid& wall)
+{
+    static CWindowWallBox* box = nullptr;
+    if (!box) {
+        box = new CWindowWallBox;
+        box->m_Type = 3;
+        const bool small = dormer.m_Type == 0;
+        box->m_Height = small ? "400" : "700";
+        box->m_Width = small ? "500" : "600";
+        box->m_Sill = small ? "150" : dormer.m_Type == 1 ? "500" : "200";
+    }
+    box->ReadParamSizes(&record, &wall);
+    if (RunModalBox(*box) != IDOK) return false;
+    box->WriteParam(&record, &wall);
+    return true;
+}
+
+}  // namespace
+
+void InstallDormerEditor()
+{
+    CSmartDormer::SetEditor(&EditDormer);
+    CSmartDormer::SetWindowAsker(&AskDormerWindow);
+}
 
 void DropRoofBoxes()
 {
@@ -390,11 +426,36 @@ void WorkArchitectDormer(int flag, CVexoDoc* doc, void* view)
     g_DormerPick.step = 1;
     const CSelectPrim ref = roof->FindFacetPrim(solid, faceId);
     CDormerDataBox* box = GetDormerBox();
+    // The preview: the dormer of the dialog's last values follows the
+    // cursor over the face while the button is held.
+    CPoint3d at = anchor.P;
+    {
+        auto preview = std::make_unique<CSmartDormer>();
+        preview->m_pDoc = doc;
+        if (preview->Init(anchor.P, ref, faceId, *box)) {
+            CSmartDormer* shown = preview.get();
+            if (v->AddTempFigure(preview.get()) == 0) preview.release();
+            SetStatusText("Двигайте, пожалуйста, люкарну");
+            v->Redraw();
+            CPoint3d last = anchor.P;
+            int keys = 0, x = 0, y = 0;
+            while (!v->TrackInput(view3d::kMsgLButtonUp, keys, x, y)) {
+                SSurfacePoint under;
+                if (face->PickSurfacePoint(v, picker->GetCursorViewPoint(), under) != 0) continue;
+                shown->DragAnchor(last, under.P);
+                last = under.P;
+                v->Redraw();
+            }
+            at = shown->m_P[0];
+        }
+    }
+    v->ClearTemporaries();
+    v->Redraw();
     if (RunModalBox(*box) != IDOK) return;
     doc->BeginUndoGroup();
     auto dormer = std::make_unique<CSmartDormer>();
     dormer->m_pDoc = doc;
-    if (!dormer->Init(anchor.P, ref, faceId, *box) || !dormer->Build(false) || doc->AddFigure(dormer.get(), 0) != 0) {
+    if (!dormer->Init(at, ref, faceId, *box) || !dormer->Build(false) || doc->AddFigure(dormer.get(), 0) != 0) {
         doc->EndUndoGroup();
         doc->RedrawActiveView();
         return;

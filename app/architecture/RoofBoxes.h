@@ -97,6 +97,8 @@ public:
     static constexpr UINT IDC_THICK_WALL = 1868;
     static constexpr UINT IDC_THICK_ROOF = 1869;
     static constexpr UINT IDC_APPLY = 1030;
+    // The pictures of the kinds, only the chosen one shown.
+    static constexpr UINT IDC_PICTURE_FIRST = 1000;
 
     explicit CDormerDataBox(CWnd* parent = nullptr);
     void DoDataExchange(CDataExchange* dx) override;

@@ -11,6 +11,7 @@
 #include "app/boxes/ValueBoxes.h"
 #include "app/boxes/Zoom2DBox.h"
 #include "app/boxes/ZoomBox.h"
+#include "architecture/dormer.h"
 #include "document/figure.h"
 #include "document/group.h"
 #include "document/pick_view.h"
@@ -301,12 +302,30 @@ struct DragState {
     CPoint3d last;
     int axisLock = 0;  // 0 free, 1 undecided, 2 horizontal, 3 vertical
     bool horizontalOnly = false;
+    bool dormers = false;  // the selection is dormers only: one undo group
 };
 DragState g_Drag;
+
+// Whether every selected figure is a dormer.
+bool OnlyDormers(CVexoDoc* doc)
+{
+    const std::vector<CFigure*> figures = Selected(doc);
+    for (CFigure* f : figures)
+        if (!dynamic_cast<CSmartDormer*>(f)) return false;
+    return !figures.empty();
+}
 
 void MoveRestart(int flag, CVexoDoc* doc, void*)
 {
     if ((flag & 0xFFFF) || !doc) return;
+    // A moved dormer goes back onto its roof facet, and the roof's opening
+    // follows it.
+    for (CFigure* f : Selected(doc))
+        if (auto* dormer = dynamic_cast<CSmartDormer*>(f)) dormer->Replace();
+    if (g_Drag.dormers) {
+        doc->EndUndoGroup();
+        g_Drag.dormers = false;
+    }
     doc->FreeSelected();
     doc->RedrawActiveView();
     doc->MouseMoveById(g_Drag.horizontalOnly ? &WorkMoveHorizontal : &WorkMoveDrag, IDS_MOVE_OBJECT, nullptr);
@@ -327,7 +346,15 @@ void DragMoveWork(int flag, CVexoDoc* doc, void* view, bool horizontal)
         g_Drag.horizontalOnly = horizontal;
         g_Drag.axisLock = !horizontal && (DownKeys(view) & MK_SHIFT) ? 1 : 0;
         DownPoint(view, g_Drag.last);
-        if (!RecordTransform(doc)) return;
+        // Dormers are recorded with their members and roof slabs, so that
+        // the move and their re-placing at its end are one undo step.
+        g_Drag.dormers = OnlyDormers(doc);
+        if (g_Drag.dormers) {
+            doc->BeginUndoGroup();
+            for (CFigure* f : Selected(doc)) static_cast<CSmartDormer*>(f)->CollectUndo();
+        } else if (!RecordTransform(doc)) {
+            return;
+        }
         doc->m_DragEndCallback = &MoveRestart;
         return;
     }

@@ -6,13 +6,17 @@
 #include "../record_fixtures/bytes.h"
 
 #include "architecture/dormer.h"
+#include "architecture/paramdata.h"
 #include "architecture/roof_gable.h"
 #include "architecture/smartline.h"
 #include "architecture/smartroof.h"
 #include "architecture/smartwall.h"
 #include "curves/pointlist/line.h"
 #include "document/group.h"
+#include "document/paramfunc.h"
+#include "history/parametr.h"
 #include "materials/technology.h"
+#include "solids/profile_construction.h"
 #include "solids/solid.h"
 
 #include <cmath>
@@ -50,12 +54,14 @@ protected:
         roof = gable.m_LastRoof;
         ref = roof->FindFacetPrim(gable.m_LastSlab, 0x10002);
     }
-    // The dormer on the first slope, anchored over (1500, 4000).
-    std::unique_ptr<CSmartDormer> Make(const CDormerValues& v, bool* ok = nullptr)
+    // The dormer on the first slope, anchored over (1500, 4000), or at the
+    // given point.
+    std::unique_ptr<CSmartDormer> Make(const CDormerValues& v, bool* ok = nullptr,
+                                       const CPoint3d& at = CPoint3d(1500, 4000, 0))
     {
         auto d = std::make_unique<CSmartDormer>();
         d->m_pDoc = &doc;
-        const bool r = d->Init(CPoint3d(1500, 4000, 0), ref, 0x10002, v);
+        const bool r = d->Init(at, ref, 0x10002, v);
         if (ok) *ok = r;
         return d;
     }
@@ -67,6 +73,8 @@ protected:
         const double t = (1470 - n.Dot(CPoint3d(1500, 4000, 0))) / n.Dot(n);
         return CPoint3d(1500, 4000, 0) + n * t;
     }
+    // A point of the outer face, well inside the slope.
+    static CPoint3d OnTheSlope() { return CPoint3d(1500, 4000, (1470 + std::sin(kPi / 3) * 1500) / 0.5); }
     int Figures() { return doc.GetNumFigure(1); }
 
     CRoofGable gable;
@@ -260,6 +268,234 @@ TEST_F(DormerTest, TheGableRoofSitsOnItsWallsAndRunsBackIntoTheSlope)
         }
         doc.DeleteGroup(d);
     }
+}
+
+TEST_F(DormerTest, TheShedRoofLiesOnItsSlopeAndEveryKindsWallsStandUnderTheRoof)
+{
+    // The shed roof's top runs from the front wall's top (h = 1000 above
+    // P0) back at 10 degrees, z = h + x tan 10 (x up the main slope from
+    // P0), to the main roof's outer face z = x tan 60; its outline reaches
+    // E1 = 200 past the sides and E2 = 200 down its slope in front, and its
+    // 50 lie below that plane. Trimmed 1 off the main roof's outer face
+    // (z = 2 + x tan 60 from P0), the top's back edge ends where
+    // x (sin 60 - tan 10 / 2) = h / 2 - 1.
+    const double a = 40 * kPi / 180, s = 10 * kPi / 180, h = 1000, t10 = std::tan(s);
+    const double xTop = (h / 2 - 1) / (std::sin(kPi / 3) - t10 / 2);
+    {
+        CDormerValues v;
+        v.m_Type = 2;
+        auto owned = Make(v);
+        CSmartDormer* d = owned.get();
+        ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+        ASSERT_TRUE(d->Build(false));
+        const CPoint3d p0 = Anchor();
+        const CBoundBox b = Box(d->GetRoofSolid());
+        EXPECT_NEAR(b.XMin - p0.x, -200 * std::cos(s), 1e-3);
+        EXPECT_NEAR(b.XMax - p0.x, xTop, 1e-3);
+        EXPECT_NEAR(b.YMin - p0.y, -1450, 1e-3);
+        EXPECT_NEAR(b.YMax - p0.y, 1450, 1e-3);
+        EXPECT_NEAR(b.ZMin - p0.z, h - 200 * std::sin(s) - 50 * std::cos(s), 1e-3);
+        EXPECT_NEAR(b.ZMax - p0.z, h + xTop * t10, 1e-3);
+        doc.DeleteGroup(d);
+    }
+    // The walls: their feet 1 above the main roof (z 2 at the front wall,
+    // P0's foot). The first kind's gable is cut along the roof profile (the
+    // roof's middle), its apex up to the profile's and 2 / tan 40 in at its
+    // feet; the second kind's walls end 1 under the slopes' undersides,
+    // highest 26 / cos 40 below the profile's apex; the shed kind's where
+    // its underside, h - 51 / cos 10 + x tan 10, meets the main roof's trim
+    // plane at the back.
+    const double rise = std::tan(a) * 1250, under = 26 / std::cos(a);
+    const double xBack = (h - 51 / std::cos(s) - 2) / (kT60 - t10);
+    struct Case {
+        int type;
+        double top;    // above P0
+        double width;  // across at the widest
+    };
+    const Case cases[] = {
+        {0, rise, 2 * (1250 - 2 / std::tan(a))},
+        {1, rise + h - under, 2500},
+        {2, 2 + xBack * kT60, 2500},
+    };
+    for (const Case& c : cases) {
+        CDormerValues v;
+        v.m_Type = c.type;
+        auto owned = Make(v);
+        CSmartDormer* d = owned.get();
+        ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+        ASSERT_TRUE(d->Build(false)) << c.type;
+        const CPoint3d p0 = Anchor();
+        const CBoundBox b = Box(d->GetWallSolid());
+        const std::string what = "type " + std::to_string(c.type);
+        EXPECT_NEAR(b.ZMin - p0.z, 2, 1e-3) << what;
+        EXPECT_NEAR(b.ZMax - p0.z, c.top, 0.5) << what;
+        EXPECT_NEAR(b.YMax - b.YMin, c.width, 5) << what;
+        EXPECT_LT(b.ZMax, Box(d->GetRoofSolid()).ZMax) << what;
+        doc.DeleteGroup(d);
+    }
+}
+
+TEST_F(DormerTest, TheOpeningIsAHoleStepThatFollowsTheDormer)
+{
+    // The first kind's opening is the triangle P1 P2 P3 on the slope: w
+    // 2500 across, its apex rise / sin 60 up the slope (rise = 1250 tan 40);
+    // cut square through the slab of 120 it takes area x 120 away. The
+    // dormer stands on the slope's outer face at x 1500 (z 5538.1).
+    const double rise = std::tan(40 * kPi / 180) * 1250;
+    const double area = 0.5 * 2500 * rise / std::sin(kPi / 3);
+    CSolid* slab = gable.m_LastSlab;
+    const double whole = slab->GetVolume(0.5);
+    CDormerValues v;
+    v.m_Type = 0;
+    auto owned = Make(v, nullptr, OnTheSlope());
+    CSmartDormer* d = owned.get();
+    ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+    ASSERT_TRUE(d->Build(false));
+    EXPECT_NEAR(whole - slab->GetVolume(0.5), area * 120, area * 120 * 1e-6);
+    auto* step = static_cast<CParamFunction*>(slab->GetFunction(slab->GetNumFunctions() - 1));
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->m_Code, static_cast<int>(kStepHoleByContour));
+    CFigure* line = step->GetParamData()->GetFirstSourceFigure(&doc);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->m_Name, "Dormer Trimming Line");
+    // Moved along the eaves and rebuilt, the hole goes with the dormer: the
+    // slab loses the same volume and the line stands 700 further on.
+    const CBoundBox before = Box(line);
+    d->Move(CPoint3d(0, 1, 0), 700);
+    ASSERT_TRUE(d->Build(true));
+    EXPECT_NEAR(whole - slab->GetVolume(0.5), area * 120, area * 120 * 1e-6);
+    EXPECT_NEAR(Box(line).YMin - before.YMin, 700, 1e-6);
+    // A dormer deleted, its hole closes at the slab's next rebuild.
+    doc.DeleteGroup(d);
+    EXPECT_EQ(slab->Rebuild(1), 0);
+    EXPECT_NEAR(slab->GetVolume(0.5), whole, whole * 1e-9);
+}
+
+TEST_F(DormerTest, AWindowInTheFrontWallWhenTheSizesAreGivenAndBoardsOnTheGableKinds)
+{
+    // The program's window dialog stands in: the first kind's window 500
+    // wide and 300 high on a sill of 300 (its gable is the whole wall, its
+    // foot rises 120 tan 60 across the wall on this slope), the others' 600
+    // by 700 on 200; or declined.
+    static bool give = true;
+    CSmartDormer::SetWindowAsker([](CSmartDormer& dormer, CParamDataWindow& rec, CSolid& wall) {
+        if (!give) return false;
+        const bool small = dormer.m_Type == 0;
+        rec.m_IdWidth = wall.GetDocument()->AddParam("WD", small ? "500" : "600", &wall, 0)->m_Id;
+        rec.m_IdHeight = wall.GetDocument()->AddParam("HD", small ? "300" : "700", &wall, 0)->m_Id;
+        rec.m_SillLevel = small ? 300 : 200;
+        return true;
+    });
+    struct Case {
+        int type;
+        bool given;
+        double distance;  // the window's distance along the front: (2500 - 500 or 600) / 2
+        bool boards;
+    };
+    const Case cases[] = {
+        {0, true, 1000, true},
+        {1, true, 950, true},
+        {2, true, 950, false},
+        {1, false, 950, true},
+    };
+    for (const Case& c : cases) {
+        give = c.given;
+        CDormerValues v;
+        v.m_Type = c.type;
+        v.m_Height = "1200";
+        auto owned = Make(v, nullptr, OnTheSlope());
+        CSmartDormer* d = owned.get();
+        ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+        const std::string what = "type " + std::to_string(c.type) + (c.given ? "" : " declined");
+        ASSERT_TRUE(d->Build(false)) << what;
+        EXPECT_TRUE(sink.texts.empty()) << what;
+        CSolid* wall = d->GetWallSolid();
+        auto* last = static_cast<CParamFunction*>(wall->GetFunction(wall->GetNumFunctions() - 1));
+        EXPECT_EQ(last->m_Code == static_cast<int>(kStepWindowInWall), c.given) << what;
+        if (c.given) {
+            auto* rec = dynamic_cast<CParamDataWindow*>(last->GetParamData());
+            ASSERT_NE(rec, nullptr) << what;
+            EXPECT_EQ(rec->m_Flip, 1u) << what;
+            EXPECT_NEAR(wall->GetParametr(rec->m_IdDist)->m_Value, c.distance, 0.01) << what;
+            CSelectPrim ref = rec->m_WindowFigure;
+            EXPECT_NE(doc.GetFigureOfPrim(&ref), nullptr) << what;
+        }
+        auto* fascia = dynamic_cast<CProfileConstruction*>(doc.GetFigureOfPrim(&d->m_FasciaRef));
+        EXPECT_EQ(fascia != nullptr, c.boards) << what;
+        if (fascia) {
+            // Its boards run along the roof's front edges, in front of the
+            // roof's front face.
+            EXPECT_LT(Box(fascia).XMin, Box(d->GetRoofSolid()).XMin) << what;
+            const int figures = Figures();
+            ASSERT_TRUE(d->Build(true)) << what;
+            EXPECT_EQ(Figures(), figures) << what;
+        }
+        doc.DeleteGroup(d);
+    }
+    CSmartDormer::SetWindowAsker(nullptr);
+}
+
+TEST_F(DormerTest, ReplacingSlidesItOnTheFacetAndOneUndoTakesItBack)
+{
+    // Dragged 600 along X (up the slope in plan), the anchor leaves the
+    // facet; Replace takes it back square onto the facet, so the dormer
+    // slides along the slope: by 600 minus the normal's share, i.e. 600
+    // cos^2 60 = 150 in X and 600 sin 60 cos 60 up. The hole goes along:
+    // the outline P1 P2 P8 P3 P7 on the slope, 2500 wide, its back corners
+    // h / sin 60 and its apex (rise + h) / sin 60 up the slope, cut through
+    // the slab of 120 and not into the far slope under the ridge.
+    CSolid* slab = gable.m_LastSlab;
+    const double whole = slab->GetVolume(0.5);
+    CDormerValues v;
+    v.m_Type = 1;
+    auto owned = Make(v, nullptr, OnTheSlope());
+    CSmartDormer* d = owned.get();
+    doc.BeginUndoGroup();
+    ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+    ASSERT_TRUE(d->Build(false));
+    doc.EndUndoGroup();
+    const double cut = whole - slab->GetVolume(0.5);
+    const double rise = std::tan(40 * kPi / 180) * 1250, up = 1000 / std::sin(kPi / 3);
+    const double area = 2500 * up + 0.5 * 2500 * ((rise + 1000) / std::sin(kPi / 3) - up);
+    EXPECT_NEAR(cut, area * 120, area * 120 * 1e-6);
+    const DWORD id = d->m_ID;
+    const CPoint3d p0 = d->m_P[0], p7 = d->m_P[7];
+    const CBoundBox roofBox = Box(d->GetRoofSolid());
+    auto* line = doc.GetFigureOfPrim(&d->m_TrimRef);
+    const CBoundBox lineBox = Box(line);
+    const int figures = Figures();
+
+    // Picked for the move: the undo's copy comes back unmarked.
+    d->Highlight();
+    doc.BeginUndoGroup();
+    d->CollectUndo();
+    d->Move(CPoint3d(1, 0, 0), 600);
+    d->Replace();
+    doc.EndUndoGroup();
+    const CPoint3d slide(150, 0, 600 * std::sin(kPi / 3) * 0.5);
+    ExpectNear(d->m_P[0], p0 + slide, "P0");
+    ExpectNear(d->m_P[7], p7 + slide, "P7 follows");
+    EXPECT_NEAR(Box(d->GetRoofSolid()).XMin - roofBox.XMin, 150, 1e-6);
+    EXPECT_NEAR(Box(line).ZMin - lineBox.ZMin, slide.z, 1e-6);
+    EXPECT_NEAR(whole - slab->GetVolume(0.5), cut, cut * 1e-6);
+    EXPECT_EQ(Figures(), figures);
+
+    doc.GetUndo()->Undo();
+    auto* back = dynamic_cast<CSmartDormer*>(doc.GetFigure(CPartID(), id));
+    ASSERT_NE(back, nullptr);
+    ExpectNear(back->m_P[0], p0, "P0 after undo");
+    ASSERT_NE(back->GetRoofSolid(), nullptr);
+    EXPECT_EQ(back->m_Flags & FIG_HIGHLIGHTED, 0u);
+    EXPECT_EQ(back->GetRoofSolid()->m_Flags & FIG_HIGHLIGHTED, 0u);
+    EXPECT_NEAR(Box(back->GetRoofSolid()).XMin, roofBox.XMin, 1e-6);
+    EXPECT_NEAR(Box(doc.GetFigureOfPrim(&back->m_TrimRef)).ZMin, lineBox.ZMin, 1e-6);
+    CSolid* slabBack = back->FindRoofSlab(false);
+    ASSERT_NE(slabBack, nullptr);
+    EXPECT_NEAR(whole - slabBack->GetVolume(0.5), cut, cut * 1e-6);
+    EXPECT_EQ(Figures(), figures);
+    // The slab that came back still rebuilds with the hole where it was.
+    EXPECT_EQ(slabBack->Rebuild(1), 0);
+    EXPECT_NEAR(whole - slabBack->GetVolume(0.5), cut, cut * 1e-6);
 }
 
 TEST_F(DormerTest, MovingTakesTheMembersAndTheAnchorOnly)

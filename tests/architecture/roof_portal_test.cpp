@@ -6,6 +6,8 @@
 #include "architecture/roof_portal.h"
 #include "architecture/smartline.h"
 #include "architecture/smartroof.h"
+#include "furniture/fabric.h"
+#include "materials/material.h"
 #include "curves/segments/linkline.h"
 #include "document/group.h"
 #include "document/undo.h"
@@ -183,7 +185,9 @@ TEST_F(RoofPortalTest, AlongXTurnsTheRoofOntoThePlan)
 TEST_F(RoofPortalTest, ARidgeTileStandsOnItsSegment)
 {
     // From a to b: 60 short at a, the arc's crown 20 above the segment and
-    // its ends 40 below it, 77.46 to either side; along any direction.
+    // its ends 40 below it, 77.46 to either side; along any direction. It
+    // wears the roof's material as the slopes do.
+    CFurnitureFabric::CreateRoofMaterial();
     CSmartLine* profile = MakeRidgeTileProfile();
     ASSERT_EQ(doc.AddFigure(profile, 1), 0);
     struct Case {
@@ -206,6 +210,9 @@ TEST_F(RoofPortalTest, ARidgeTileStandsOnItsSegment)
         EXPECT_NEAR(b.YMax, c.yMax, 1e-3);
         EXPECT_NEAR(b.ZMin, c.zMin, 1e-3);
         EXPECT_NEAR(b.ZMax, c.zMax, 1e-3);
+        CMaterial* m = FreeSurfaceMaterial(t);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->m_Name, "Roof");
     }
     // Shorter than its 60 overlap: no tile.
     EXPECT_EQ(AddRidgeTile(&doc, nullptr, profile, CPoint3d(0, 0, 0), CPoint3d(50, 0, 0)), nullptr);

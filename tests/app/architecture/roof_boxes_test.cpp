@@ -12,12 +12,15 @@
 #include "architecture/dormer.h"
 #include "architecture/smartroof.h"
 #include "solids/solid.h"
+#include "document/paramfunc.h"
 #include "document/undo.h"
+#include "platform/wnd.h"
 #include "support/dialog_templates.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,7 +53,7 @@ protected:
                     box.OnControlChange(CRoofBox::IDC_TYPE);
                 }
             visible.clear();
-            for (UINT id : {1856u, 1855u, 1857u, 1238u, 1859u, 1858u})
+            for (UINT id : {1856u, 1855u, 1857u, 1238u, 1859u, 1858u, 1000u, 1001u, 1002u})
                 if (CWnd* w = box.GetDlgItem(id)) visible.emplace_back(id, w->IsWindowVisible());
             for (const auto& [id, text] : fields) box.SetDlgItemText(id, text);
             box.ClickDlgButton(IDOK);
@@ -209,7 +212,8 @@ TEST_F(RoofButtons, TheRoofByPointsLaysAPlanePerCornerAndChecksTheFirstOnce)
 TEST_F(RoofButtons, ADormerIsEditedFromItsDialogAsOneUndoStep)
 {
     CDormerDataBox box;
-    ExpectMatchesTemplate(box, "Люкарна", {1862, 1127, 1870, 1238, 1079, 1865, 1866, 1867, 1868, 1869, 1030});
+    ExpectMatchesTemplate(box, "Люкарна",
+                          {1000, 1001, 1002, 1862, 1127, 1870, 1238, 1079, 1865, 1866, 1867, 1868, 1869, 1030});
     // A gable roof from the button, a dormer of the second kind on its
     // first slope (as the placement command makes it).
     Answer({});
@@ -233,9 +237,91 @@ TEST_F(RoofButtons, ADormerIsEditedFromItsDialogAsOneUndoStep)
     dormer->EditProperties();
     EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
     EXPECT_EQ(Shown(1127), "2500");
+    // The second kind's picture only.
+    EXPECT_EQ(Visible(1000), 0);
+    EXPECT_EQ(Visible(1001), 1);
+    EXPECT_EQ(Visible(1002), 0);
     EXPECT_DOUBLE_EQ(dormer->m_Width, 2000);
     EXPECT_NEAR(dormer->m_P[1].DistanceTo(dormer->m_P[2]), 2000, 1e-6);
     EXPECT_EQ(doc->GetNumFigure(1), figures);
     EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
     EXPECT_EQ(doc->m_UndoCollecting, 0);
+    // Undone, the dormer is the one it was, with its parts, not a plain
+    // group of copies.
+    const DWORD id = dormer->m_ID;
+    doc->GetUndo()->Undo();
+    auto* back = dynamic_cast<CSmartDormer*>(doc->GetFigure(CPartID(), id));
+    ASSERT_NE(back, nullptr);
+    EXPECT_DOUBLE_EQ(back->m_Width, 2500);
+    EXPECT_NEAR(back->m_P[1].DistanceTo(back->m_P[2]), 2500, 1e-6);
+    EXPECT_NE(back->GetRoofSolid(), nullptr);
+    EXPECT_EQ(doc->GetNumFigure(1), figures);
+}
+
+namespace {
+
+MSG Input(UINT message, int x, int y, UINT wParam = 0)
+{
+    MSG m;
+    m.message = message;
+    m.wParam = wParam;
+    m.pt = CPoint(x, y);
+    return m;
+}
+
+}  // namespace
+
+TEST_F(RoofButtons, ADormerIsPlacedByDraggingItOverAFacetAndIsOneUndoStep)
+{
+    // The plan from above, 12.5 to a pixel: client (x, y) is the world
+    // point (-1000 + 12.5 x, 7000 - 12.5 y). A gable roof 6000 by 6000 with
+    // its ridge along Y at x 3000.
+    Answer({{1236, "6000"}});
+    Page()->Press(CArchitectBox::IDC_ROOF);
+    ASSERT_NE(GetRoofBox()->m_LastRoof, nullptr);
+    view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
+    view->SetViewBox(-1000, 9000, -500, 7000);
+    view->CaptureMatrices(-20000, 200000);
+    // Drawn shaded, the slab is picked by its face nearest the eye.
+    GetRoofBox()->m_LastSlab->SetRenderMode(3);
+    const int steps = doc->GetUndo()->GetNumSteps();
+    const int dormers = Count("CSmartDormer");
+    // The dormer's dialog as it stands (the second kind), then the window
+    // dialog with its first sizes.
+    std::vector<UINT> asked;
+    SetModalBoxScript([&asked](CDialog& box) -> INT_PTR {
+        asked.push_back(box.GetTemplateId());
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    MessageCapture sink;
+    Page()->Press(CArchitectBox::IDC_DORMER);
+    // The roof slab at (1500, 3000); then pressed there on the slope,
+    // dragged 800 along the eaves to (1500, 3800) and released.
+    Click(200, 320);
+    PostInputMessage(view, Input(WM_LBUTTONDOWN, 200, 320, MK_LBUTTON));
+    PostInputMessage(view, Input(WM_MOUSEMOVE, 200, 288, MK_LBUTTON));
+    PostInputMessage(view, Input(WM_MOUSEMOVE, 200, 256, MK_LBUTTON));
+    PostInputMessage(view, Input(WM_LBUTTONUP, 200, 256));
+    PumpWaitingMessages();
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+    EXPECT_EQ(asked, (std::vector<UINT>{CDormerDataBox::IDD, 606}));
+    ASSERT_EQ(Count("CSmartDormer"), dormers + 1);
+    CSmartDormer* dormer = nullptr;
+    for (int i = 0; i < doc->GetNumFigure(1); ++i)
+        if (auto* d = dynamic_cast<CSmartDormer*>(doc->Get_Figure_by_index(i))) dormer = d;
+    ASSERT_NE(dormer, nullptr);
+    EXPECT_NEAR(dormer->m_P[0].x, 1500, 12.5);
+    EXPECT_NEAR(dormer->m_P[0].y, 3800, 12.5);
+    // On the slope's outer face: 120 out from the eaves line's plane at 60
+    // degrees, its eaves at z 2700.
+    EXPECT_NEAR(-std::sin(M_PI / 3) * dormer->m_P[0].x + 0.5 * (dormer->m_P[0].z - 2700), 120, 1e-6);
+    CSolid* wall = dormer->GetWallSolid();
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(static_cast<CParamFunction*>(wall->GetFunction(wall->GetNumFunctions() - 1))->m_Code,
+              DWORD(kStepWindowInWall));
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+    EXPECT_EQ(doc->m_UndoCollecting, 0);
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(Count("CSmartDormer"), dormers);
 }
