@@ -1,6 +1,7 @@
 #include "app/furniture/FurnitureArea.h"
 
 #include "app/furniture/DescBox.h"
+#include "app/furniture/TableBox.h"
 #include "app/furniture/TumbaBox.h"
 #include "app/shell/CommandIds.h"
 #include "document/vexodoc.h"
@@ -15,6 +16,8 @@ void RegisterCommands(CVexoDoc* doc)
     if (!doc->HasCommand(board)) doc->OnCommand(board, [doc] { CmdFurnitureBoard(doc); });
     const UINT tumba = cmd::ArchitectPageCommand(1896);
     if (!doc->HasCommand(tumba)) doc->OnCommand(tumba, [doc] { CmdFurnitureTumba(doc); });
+    const UINT table = cmd::ArchitectPageCommand(1715);
+    if (!doc->HasCommand(table)) doc->OnCommand(table, [doc] { CmdFurnitureTable(doc); });
 }
 
 // The dialogs live for the program's run.
@@ -22,6 +25,7 @@ void Exit()
 {
     DropDescBox();
     DropTumbaBox();
+    DropTableBox();
 }
 
 }  // namespace
