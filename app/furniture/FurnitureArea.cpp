@@ -1,5 +1,7 @@
 #include "app/furniture/FurnitureArea.h"
 
+#include "app/furniture/AssemblyBoxes.h"
+#include "app/furniture/AssemblyPage.h"
 #include "app/furniture/DescBox.h"
 #include "app/furniture/TableBox.h"
 #include "app/furniture/TumbaBox.h"
@@ -8,7 +10,7 @@
 
 namespace {
 
-// The palette's "Доска" and "Tumba" arrive as the commands of their buttons.
+// The palette's "Доска", "Tumba", "Стол" and "Assembly" arrive as the commands of their buttons.
 void RegisterCommands(CVexoDoc* doc)
 {
     if (!doc) return;
@@ -18,6 +20,8 @@ void RegisterCommands(CVexoDoc* doc)
     if (!doc->HasCommand(tumba)) doc->OnCommand(tumba, [doc] { CmdFurnitureTumba(doc); });
     const UINT table = cmd::ArchitectPageCommand(1715);
     if (!doc->HasCommand(table)) doc->OnCommand(table, [doc] { CmdFurnitureTable(doc); });
+    const UINT assembly = cmd::ArchitectPageCommand(1714);
+    if (!doc->HasCommand(assembly)) doc->OnCommand(assembly, [doc] { CmdFurnitureAssemble(doc); });
 }
 
 // The dialogs live for the program's run.
@@ -26,6 +30,7 @@ void Exit()
     DropDescBox();
     DropTumbaBox();
     DropTableBox();
+    DropAssemblyBoxes();
 }
 
 }  // namespace
