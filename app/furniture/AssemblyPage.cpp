@@ -2,6 +2,7 @@
 
 #include "app/boxes/ValueBoxes.h"
 #include "app/furniture/AssemblyBoxes.h"
+#include "app/furniture/BasketBox.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/MainFrm.h"
 #include "document/group.h"
@@ -47,6 +48,7 @@ PageCommand FindAssemblyPageCommand(UINT id)
     switch (id) {
     case CAssemblyPage::IDC_ASSEMBLE: return &CmdFurnitureAssemble;
     case CAssemblyPage::IDC_FRAME: return &CmdFurnitureFramePosts;
+    case CAssemblyPage::IDC_BASKET: return &CmdFurnitureBasket;
     case CAssemblyPage::IDC_CASSETTE: return &CmdFurnitureCassette;
     case CAssemblyPage::IDC_REVEAL: return &CmdFurnitureReveal;
     case CAssemblyPage::IDC_COLUMNS: return &CmdNothing;

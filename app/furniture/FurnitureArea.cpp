@@ -2,6 +2,7 @@
 
 #include "app/furniture/AssemblyBoxes.h"
 #include "app/furniture/AssemblyPage.h"
+#include "app/furniture/BasketBox.h"
 #include "app/furniture/DescBox.h"
 #include "app/furniture/TableBox.h"
 #include "app/furniture/TumbaBox.h"
@@ -10,7 +11,11 @@
 
 namespace {
 
-// The palette's "Доска", "Tumba", "Стол" and "Assembly" arrive as the commands of their buttons.
+// A basket's report opens the technology report dialog.
+void Install() { SetBasketReportHook(&ShowBasketReport); }
+
+// The palette's "Доска", "Tumba", "Стол" and "Assembly" arrive as the
+// commands of their buttons.
 void RegisterCommands(CVexoDoc* doc)
 {
     if (!doc) return;
@@ -31,10 +36,11 @@ void Exit()
     DropTumbaBox();
     DropTableBox();
     DropAssemblyBoxes();
+    DropBasketBox();
 }
 
 }  // namespace
 
 const AppArea kFurnitureArea = {
-    "furniture", nullptr, nullptr, &RegisterCommands, nullptr, nullptr, nullptr, &Exit,
+    "furniture", &Install, nullptr, &RegisterCommands, nullptr, nullptr, nullptr, &Exit,
 };

@@ -6,6 +6,7 @@
 #include "app/boxes/ValueBoxes.h"
 #include "app/furniture/AssemblyBoxes.h"
 #include "app/furniture/AssemblyPage.h"
+#include "app/furniture/BasketBox.h"
 #include "document/group.h"
 #include "document/undo.h"
 #include "furniture/assembled.h"
@@ -46,13 +47,17 @@ TEST_F(AssemblyPage, IsTheLastTabWithItsWorkingButtonsEnabled)
         ASSERT_NE(button, nullptr) << b.id;
         EXPECT_EQ(button->IsWindowEnabled(), CAssemblyPage::IsWorking(b.id)) << b.id;
     }
-    for (UINT id : {1799u, 1796u, 1033u, 1034u, 1801u, 1234u, 1827u, 1829u}) EXPECT_TRUE(CAssemblyPage::IsWorking(id)) << id;
+    for (UINT id : {1799u, 1796u, 1032u, 1033u, 1034u, 1801u, 1234u, 1827u, 1829u}) EXPECT_TRUE(CAssemblyPage::IsWorking(id)) << id;
 }
 
 TEST_F(AssemblyPage, DialogsMatchTheirTemplates)
 {
     CSkeletonBox frame;
     ExpectMatchesTemplate(frame, "Каркас", {1236, 1127, 1797, 1798, 1799, 1800, 1299, 1802, 1427, 1298});
+    CBasketBox basket;
+    ExpectMatchesTemplate(basket, "Проектирование Корзины", {1180, 1178, 1179, 1348, 1478, 1479, 1480, 1481, 1507, 1508});
+    CTechnologyReportBox report;
+    ExpectMatchesTemplate(report, "   Отчет по технологии", {1354, 1350, 1501, 1505, 1161, 1349, 1504, 1351, 1352, 1506});
     CKassetaBox cassette;
     ExpectMatchesTemplate(cassette, "Kasseta", {1236, 1127, 1807, 1808, 1803, 1804, 1805, 1806, 1809, 1353});
     COtkosyBox reveal;
@@ -93,5 +98,72 @@ TEST_F(AssemblyPage, GeneratorsBuildAsOneUndoStepEach)
         EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1) << c.button;
         doc->GetUndo()->Undo();
         EXPECT_EQ(Groups(), groups) << c.button;
+    }
+}
+
+// "Basket": the dialog's sizes make the basket as one undo step; its
+// report opens the technology report dialog with its counts.
+TEST_F(AssemblyPage, BasketFromItsDialogAndItsReport)
+{
+    CString welds;
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        if (box.GetTemplateId() == CTechnologyReportBox::IDD) welds = box.GetDlgItemText(CTechnologyReportBox::IDC_WELDS);
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    const int groups = Groups();
+    const int steps = doc->GetUndo()->GetNumSteps();
+    Page()->Press(CAssemblyPage::IDC_BASKET);
+    CBasket1* basket = nullptr;
+    for (int i = doc->GetNumFigure(0) - 1; i >= 0 && !basket; --i)
+        basket = dynamic_cast<CBasket1*>(doc->Get_Figure_by_index(i));
+    ASSERT_NE(basket, nullptr);
+    EXPECT_EQ(basket->CountWelds(), 120);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+    // Its own parameter operation shows the report.
+    basket->EditParams();
+    EXPECT_EQ(std::string(welds.GetString()), "120");
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(Groups(), groups);
+}
+
+// The report dialog: a coating colour sets its price, the coefficient and
+// the counts give the work, the texts the total.
+TEST_F(AssemblyPage, TechnologyReportWorksOutPriceWorkAndTotal)
+{
+    struct Case {
+        int colour;
+        const char* complexity;
+        BasketReport report;
+        const char* price;
+        const char* work;
+        CString total;
+    };
+    const Case cases[] = {
+        // Black: 21.2 / 5.3; one part: 1.2 x 0.004.
+        {5, "0.2", {0, 0, 1, 0, 0}, "4.000", "0.005", "0.005"},
+        // White: 16.5 / 5.3 = 3.113; (1 + 1) x (10 x 0.004 + 4 x 0.004 + 20
+        // x 0.006) = 0.352; area 2 + 0.156 x 3.113 x 2 + 0.352 + 1.5.
+        {7, "1", {1.5, 2, 10, 4, 20}, "3.113", "0.352", FormatString("%5.3f", 2 + 0.156 * (16.5 / 5.3) * 2 + 0.352 + 1.5)},
+    };
+    for (const Case& c : cases) {
+        CString price, work, total;
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            auto& report = dynamic_cast<CTechnologyReportBox&>(box);
+            if (auto* combo = dynamic_cast<CComboBox*>(box.GetDlgItem(CTechnologyReportBox::IDC_COLOUR)))
+                combo->SetCurSel(c.colour);
+            report.OnControlChange(CTechnologyReportBox::IDC_COLOUR);
+            box.SetDlgItemText(CTechnologyReportBox::IDC_COMPLEXITY, c.complexity);
+            report.OnControlChange(CTechnologyReportBox::IDC_COMPLEXITY);
+            price = box.GetDlgItemText(CTechnologyReportBox::IDC_COATING_PRICE);
+            work = box.GetDlgItemText(CTechnologyReportBox::IDC_WORK);
+            total = box.GetDlgItemText(CTechnologyReportBox::IDC_TOTAL);
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+        ShowBasketReport(c.report);
+        EXPECT_EQ(std::string(price.GetString()), c.price) << c.colour;
+        EXPECT_EQ(std::string(work.GetString()), c.work) << c.colour;
+        EXPECT_EQ(std::string(total.GetString()), c.total) << c.colour;
     }
 }
