@@ -8,6 +8,7 @@
 #include <memory>
 
 namespace {
+std::unique_ptr<CKarkasBox> g_KarkasBox;
 std::unique_ptr<CSkeletonBox> g_SkeletonBox;
 std::unique_ptr<CKassetaBox> g_KassetaBox;
 std::unique_ptr<COtkosyBox> g_OtkosyBox;
@@ -27,6 +28,33 @@ int BuildGroup(CVexoDoc* doc, Build build)
     return 0;
 }
 }  // namespace
+
+void CKarkasBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_BASE_LENGTH, m_BaseLength);
+    DDX_Text(dx, IDC_HEIGHT, m_Height);
+    DDX_Text(dx, IDC_WIDTH, m_Width);
+    DDX_Text(dx, IDC_BACK_OFFSET, m_BackOffset);
+    DDX_Text(dx, IDC_HOLE_STEP, m_HoleStep);
+    DDX_Text(dx, IDC_POST_SECTION, m_PostSection);
+    DDX_Text(dx, IDC_POST_WALL, m_PostWall);
+    DDX_Text(dx, IDC_POST_PRICE, m_PostPrice);
+    DDX_Text(dx, IDC_TIE_PRICE, m_TiePrice);
+    DDX_Text(dx, IDC_POST_MATERIAL, m_PostMaterial);
+    DDX_Text(dx, IDC_TIE_MATERIAL, m_TieMaterial);
+    DDX_Text(dx, IDC_TIE_SECTION, m_TieSection);
+    DDX_Text(dx, IDC_TIE_WALL, m_TieWall);
+}
+
+bool CKarkasBox::OnInitDialog()
+{
+    const bool done = CDialog::OnInitDialog();
+    // The construction-material chooser is not within this dialog's reach
+    // yet: its buttons stay off.
+    for (UINT id : {IDC_PICK_POST, IDC_PICK_TIE})
+        if (CWnd* button = GetDlgItem(id)) button->EnableWindow(false);
+    return done;
+}
 
 void CSkeletonBox::DoDataExchange(CDataExchange* dx)
 {
@@ -74,6 +102,12 @@ void COtkosyBox::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, IDC_WIDTH2, m_Width2);
 }
 
+CKarkasBox* GetKarkasBox()
+{
+    if (!g_KarkasBox) g_KarkasBox = std::make_unique<CKarkasBox>();
+    return g_KarkasBox.get();
+}
+
 CSkeletonBox* GetSkeletonBox()
 {
     if (!g_SkeletonBox) g_SkeletonBox = std::make_unique<CSkeletonBox>();
@@ -94,9 +128,23 @@ COtkosyBox* GetOtkosyBox()
 
 void DropAssemblyBoxes()
 {
+    g_KarkasBox.reset();
     g_SkeletonBox.reset();
     g_KassetaBox.reset();
     g_OtkosyBox.reset();
+}
+
+int CmdFurnitureRack(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    CKarkasBox* box = GetKarkasBox();
+    if (RunModalBox(*box) != IDOK) return 1;
+    doc->BeginUndoGroup();
+    const int failed = box->Generate(doc);
+    doc->EndUndoGroup();
+    if (CView3d* view = doc->GetView3d()) view->FitToScene();
+    doc->RedrawActiveView();
+    return failed;
 }
 
 int CmdFurnitureFramePosts(CVexoDoc* doc)

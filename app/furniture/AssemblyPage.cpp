@@ -47,6 +47,7 @@ PageCommand FindAssemblyPageCommand(UINT id)
 {
     switch (id) {
     case CAssemblyPage::IDC_ASSEMBLE: return &CmdFurnitureAssemble;
+    case CAssemblyPage::IDC_RACK: return &CmdFurnitureRack;
     case CAssemblyPage::IDC_FRAME: return &CmdFurnitureFramePosts;
     case CAssemblyPage::IDC_BASKET: return &CmdFurnitureBasket;
     case CAssemblyPage::IDC_CASSETTE: return &CmdFurnitureCassette;

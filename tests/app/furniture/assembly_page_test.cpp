@@ -47,11 +47,14 @@ TEST_F(AssemblyPage, IsTheLastTabWithItsWorkingButtonsEnabled)
         ASSERT_NE(button, nullptr) << b.id;
         EXPECT_EQ(button->IsWindowEnabled(), CAssemblyPage::IsWorking(b.id)) << b.id;
     }
-    for (UINT id : {1799u, 1796u, 1032u, 1033u, 1034u, 1801u, 1234u, 1827u, 1829u}) EXPECT_TRUE(CAssemblyPage::IsWorking(id)) << id;
+    for (UINT id : {1799u, 1800u, 1796u, 1032u, 1033u, 1034u, 1801u, 1234u, 1827u, 1829u}) EXPECT_TRUE(CAssemblyPage::IsWorking(id)) << id;
 }
 
 TEST_F(AssemblyPage, DialogsMatchTheirTemplates)
 {
+    CKarkasBox rack;
+    ExpectMatchesTemplate(rack, "Моделирование Стойки",
+                          {1547, 1521, 1520, 1549, 1548, 1565, 1515, 1509, 1510, 1080, 1081, 1550, 1551, 1492, 1493});
     CSkeletonBox frame;
     ExpectMatchesTemplate(frame, "Каркас", {1236, 1127, 1797, 1798, 1799, 1800, 1299, 1802, 1427, 1298});
     CBasketBox basket;
@@ -69,14 +72,17 @@ TEST_F(AssemblyPage, GeneratorsBuildAsOneUndoStepEach)
     struct Case {
         UINT button;
         UINT dialog;
-        int members;  // of the group made
+        int members;  // of the last group made
+        int groupsMade;
     };
     // The flat frame: two rails, two end members, two posts; the cassette:
     // eight dashed lines and the outline; the reveal: three lines.
     const Case cases[] = {
-        {CAssemblyPage::IDC_FRAME, CSkeletonBox::IDD, 6},
-        {CAssemblyPage::IDC_CASSETTE, CKassetaBox::IDD, 9},
-        {CAssemblyPage::IDC_REVEAL, COtkosyBox::IDD, 3},
+        {CAssemblyPage::IDC_FRAME, CSkeletonBox::IDD, 6, 1},
+        // The rack's two tie groups, each a bar and its two brackets.
+        {CAssemblyPage::IDC_RACK, CKarkasBox::IDD, 3, 2},
+        {CAssemblyPage::IDC_CASSETTE, CKassetaBox::IDD, 9, 1},
+        {CAssemblyPage::IDC_REVEAL, COtkosyBox::IDD, 3, 1},
     };
     for (const Case& c : cases) {
         UINT shown = 0;
@@ -89,7 +95,7 @@ TEST_F(AssemblyPage, GeneratorsBuildAsOneUndoStepEach)
         const int steps = doc->GetUndo()->GetNumSteps();
         Page()->Press(c.button);
         EXPECT_EQ(shown, c.dialog) << c.button;
-        ASSERT_EQ(Groups(), groups + 1) << c.button;
+        ASSERT_EQ(Groups(), groups + c.groupsMade) << c.button;
         CGroup* made = nullptr;
         for (int i = doc->GetNumFigure(0) - 1; i >= 0 && !made; --i)
             made = dynamic_cast<CGroup*>(doc->Get_Figure_by_index(i));
