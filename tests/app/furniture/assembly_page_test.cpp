@@ -10,6 +10,7 @@
 #include "document/group.h"
 #include "document/undo.h"
 #include "furniture/assembled.h"
+#include "solids/solid.h"
 #include "support/dialog_templates.h"
 
 #include <gtest/gtest.h>
@@ -172,4 +173,59 @@ TEST_F(AssemblyPage, TechnologyReportWorksOutPriceWorkAndTotal)
         EXPECT_EQ(std::string(work.GetString()), c.work) << c.colour;
         EXPECT_EQ(std::string(total.GetString()), c.total) << c.colour;
     }
+}
+
+// "Assamble1" in the top view: the master and the second block picked,
+// then the top face of each; the second block turns over onto the
+// master's top plane in a new assembly group of both. One undo step takes
+// the group away and the block back.
+TEST_F(AssemblyPage, AssembleTwoDetailsByTheirFirstPlanes)
+{
+    auto block = [&](double x, double size) {
+        auto* solid = new CSolid;
+        CPoint3d corner(x, 0, 0);
+        EXPECT_EQ(solid->CreateBlock(&corner, doc->AddParamValue(size), doc->AddParamValue(size),
+                                     doc->AddParamValue(size), 0),
+                  0);
+        EXPECT_EQ(doc->AddFigure(solid, 1), 0);
+        return solid;
+    };
+    CSolid* master = block(0, 100);
+    CSolid* second = block(300, 50);
+    const int groups = Groups();
+    const int steps = doc->GetUndo()->GetNumSteps();
+    Page()->Press(CAssemblyPage::IDC_ASSEMBLE);
+    Click(50, 550);   // the master
+    EXPECT_EQ(Status(), "Укажите деталь");
+    Click(325, 575);  // the second block
+    Click(50, 550);   // the master's top face
+    Click(325, 575);  // the second block's top face
+    EXPECT_EQ(Status(), "Point Second Base Plane in master detal");
+    ASSERT_EQ(Groups(), groups + 1);
+    CAssembled* group = nullptr;
+    for (int i = doc->GetNumFigure(0) - 1; i >= 0 && !group; --i)
+        group = dynamic_cast<CAssembled*>(doc->Get_Figure_by_index(i));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetNumElements(), 2);
+    EXPECT_TRUE(group->HasFigure(master));
+    EXPECT_TRUE(group->HasFigure(second));
+    // The faces end facing each other: the block stands on the plane z = 100.
+    CBoundBox moved;
+    second->GetBoundBox(moved);
+    EXPECT_NEAR(moved.ZMin, 100, 1e-6);
+    EXPECT_NEAR(moved.ZMax, 150, 1e-6);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+
+    doc->end_scan();
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(Groups(), groups);
+    CSolid* back = nullptr;
+    for (int i = 0; i < doc->GetNumFigure(0); ++i)
+        if (auto* s = dynamic_cast<CSolid*>(doc->Get_Figure_by_index(i)); s && s->m_ID == second->m_ID) back = s;
+    ASSERT_NE(back, nullptr);
+    CBoundBox restored;
+    back->GetBoundBox(restored);
+    EXPECT_NEAR(restored.ZMin, 0, 1e-6);
+    EXPECT_NEAR(restored.ZMax, 50, 1e-6);
+    EXPECT_NEAR(restored.XMin, 300, 1e-6);
 }
