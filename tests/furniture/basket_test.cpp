@@ -201,6 +201,13 @@ TEST_F(BasketTest, ALoadedBasketRecountsItsRods)
     EXPECT_EQ(basket->CountPosts(), 4);
     EXPECT_EQ(basket->CountLongRods(), 3);
     EXPECT_EQ(basket->CountWelds(), 120);
+    // The rods stand where they were saved.
+    const std::vector<double> z = Centres(basket, basket->m_MeshRods, 2);
+    ASSERT_EQ(z.size(), 20u);
+    for (size_t k = 0; k < z.size(); ++k) EXPECT_NEAR(z[k], 12.5 + 25.0 * k, 1e-6) << k;
+    const std::vector<double> x = Centres(basket, basket->m_Posts, 0);
+    ASSERT_EQ(x.size(), 4u);
+    for (size_t k = 0; k < x.size(); ++k) EXPECT_NEAR(x[k], k < 2 ? 75.0 : 175.0, 1e-6) << k;
     g_Reports = 0;
     basket->EditParams();
     EXPECT_EQ(g_Reports, 1);

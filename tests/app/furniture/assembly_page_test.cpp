@@ -188,6 +188,9 @@ TEST_F(AssemblyPage, AssembleTwoDetailsByTheirFirstPlanes)
                                      doc->AddParamValue(size), 0),
                   0);
         EXPECT_EQ(doc->AddFigure(solid, 1), 0);
+        // Shaded, a click finds the face nearest the eye (the top face in
+        // the top view), as the user sees it.
+        solid->SetRenderMode(3);
         return solid;
     };
     CSolid* master = block(0, 100);
