@@ -220,11 +220,13 @@ TEST_F(AssemblyPage, AssembleTwoDetailsByTheirFirstPlanes)
     EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
 
     doc->end_scan();
+    // Undo puts the saved copy of the block in its place.
+    const DWORD secondId = second->m_ID;
     doc->GetUndo()->Undo();
     EXPECT_EQ(Groups(), groups);
     CSolid* back = nullptr;
     for (int i = 0; i < doc->GetNumFigure(0); ++i)
-        if (auto* s = dynamic_cast<CSolid*>(doc->Get_Figure_by_index(i)); s && s->m_ID == second->m_ID) back = s;
+        if (auto* s = dynamic_cast<CSolid*>(doc->Get_Figure_by_index(i)); s && s->m_ID == secondId) back = s;
     ASSERT_NE(back, nullptr);
     CBoundBox restored;
     back->GetBoundBox(restored);
