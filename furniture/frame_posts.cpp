@@ -62,7 +62,8 @@ CGroup* CFramePosts::Generate(CVexoDoc* doc)
     CParametr* B = doc->AddParamAutoName(m_FrameB, nullptr);
     CParametr* wall = doc->AddParamAutoName("2", nullptr);
     CParametr* length = doc->AddParamAutoName(m_Length, nullptr);
-    CParametr* inner = doc->AddParamAutoName(FormatString("%s-2*%s", m_Width.GetString(), m_FrameB.GetString()), nullptr);
+    CParametr* inner =
+        doc->AddParamAutoName(FormatString("%s-2*%s", m_Width.GetString(), m_FrameB.GetString()), nullptr);
     if (!A || !B || !wall || !length || !inner) return frame;
 
     // A tube added to the document and made a member of the group.

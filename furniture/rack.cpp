@@ -82,7 +82,9 @@ int CRack::Generate(CVexoDoc* doc)
     if (!doc) return 1;
     const CPoint3d O(0, 0, 0), X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
     // A name in use with another value makes the document ask the user.
-    auto param = [&](const char* name, const CString& expression) { return doc->AddParam(name, expression, nullptr, 1); };
+    auto param = [&](const char* name, const CString& expression) {
+        return doc->AddParam(name, expression, nullptr, 1);
+    };
     auto number = [&](const char* name, double value) { return param(name, FormatString("%6.2f", value)); };
     auto add = [&](CSolid* solid) -> CSolid* {
         if (!solid || doc->AddFigure(solid, 1) != 0) {

@@ -3,6 +3,7 @@
 #include "app/boxes/ValueBoxes.h"
 #include "app/furniture/AssemblyBoxes.h"
 #include "app/furniture/BasketBox.h"
+#include "app/boxes/PointBox.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/MainFrm.h"
 #include "document/group.h"
@@ -10,6 +11,7 @@
 #include "document/undo.h"
 #include "document/vexodoc.h"
 #include "furniture/assembled.h"
+#include "geometry/systemcoord.h"
 #include "platform/messages.h"
 #include "solids/solid.h"
 #include "view3d/window/View3d.h"
@@ -38,6 +40,9 @@ CView3d* ViewOf(CVexoDoc* doc, void* view) { return view ? static_cast<CView3d*>
 int CmdUpdateGroup(CVexoDoc* doc) { return doc->MouseInputById(&WorkUpdateGroup, kPromptPickSolid, nullptr); }
 int CmdAddToGroup(CVexoDoc* doc) { return doc->MouseInputById(&WorkAddToGroup, kPromptPickObject, nullptr); }
 int CmdReverseDynamic(CVexoDoc* doc) { return doc->MouseInputById(&WorkReverseDynamic, kPromptPickObject, nullptr); }
+int CmdSetLocalCS(CVexoDoc* doc) { return doc->MouseInputById(&WorkSetLocalCS, kPromptPickSolid, nullptr); }
+int CmdEdgeProbe(CVexoDoc* doc) { return doc->MouseInputById(&WorkEdgeProbe, kPromptPickSolid, nullptr); }
+int CmdEdgePick(CVexoDoc* doc) { return doc->MouseInputById(&WorkEdgePick, kPromptPickSolid, nullptr); }
 // Kept on the page for columns that are not built here.
 int CmdNothing(CVexoDoc*) { return 0; }
 
@@ -56,6 +61,9 @@ PageCommand FindAssemblyPageCommand(UINT id)
     case CAssemblyPage::IDC_UPDATE: return &CmdUpdateGroup;
     case CAssemblyPage::IDC_ADD_TO_GROUP: return &CmdAddToGroup;
     case CAssemblyPage::IDC_REVERSE: return &CmdReverseDynamic;
+    case CAssemblyPage::IDC_LOCAL_CS: return &CmdSetLocalCS;
+    case CAssemblyPage::IDC_EDGE_PROBE: return &CmdEdgeProbe;
+    case CAssemblyPage::IDC_EDGE: return &CmdEdgePick;
     default: return nullptr;
     }
 }
@@ -87,6 +95,24 @@ struct AssembleState {
     CSelectPrim planes[5];
 };
 AssembleState g_Assemble;
+
+struct LocalCSState {
+    int step = 1;
+    CFigureRef figure;
+    CPoint3d points[3];
+};
+LocalCSState g_LocalCS;
+
+struct EdgeState {
+    int step = 1;
+    CFigureRef solid;
+};
+EdgeState g_EdgeProbe, g_EdgePick;
+
+constexpr UINT kPromptOrigin = 255;   // "Введите пожалуйста Точку Начала Системы Координат."
+constexpr UINT kPromptPickEdge = 273;  // "Укажите Кромку Поверхности, пожалуйста."
+constexpr UINT kPromptPickVertex = 440;  // "Укажите Вершину, пожалуйста"
+constexpr UINT kPromptPickFace = 272;  // "Укажите  пожалуйста, Поверхность."
 
 struct AddToGroupState {
     int step = 1;
@@ -308,5 +334,111 @@ void WorkReverseDynamic(int flag, CVexoDoc* doc, void* view)
         return;
     }
     dynamic->Reverse();
+    doc->RedrawActiveView();
+}
+
+// ---- A figure's own coordinate system --------------------------------------------------------
+
+void WorkSetLocalCS(int flag, CVexoDoc* doc, void* view)
+{
+    LocalCSState& s = g_LocalCS;
+    if (flag & 0xFFFF) {
+        s = LocalCSState();
+        return;
+    }
+    if (!doc) return;
+    if (s.step == 1) {
+        CFigure* picked = doc->PickFigure(ViewOf(doc, view), kMaskMost);
+        if (!picked) return;
+        s.figure.Set(picked);
+        s.step = 2;
+        SetStatusTextId(kPromptOrigin);
+        ShowPoint3dBox(&s.points[0], doc, &WorkSetLocalCS);
+        return;
+    }
+    // The point box delivers the points in turn, each with its prompt.
+    if (s.step < 4) {
+        SetStatusTextId(kPromptOrigin + static_cast<UINT>(s.step - 1));
+        ShowPoint3dBox(&s.points[s.step - 1], doc, &WorkSetLocalCS);
+        ++s.step;
+        return;
+    }
+    doc->end_scan();
+    s.step = 1;
+    CFigure* figure = s.figure.Get(doc);
+    CSystemCoord cs;
+    if (!figure || cs.SetFrom3Points(s.points[0], s.points[1], s.points[2]) != 0) return;
+    doc->WriteUndo(figure, 0);
+    figure->ResetCS(cs);
+    doc->RedrawActiveView();
+}
+
+// ---- Edge picking that changes nothing ---------------------------------------------------------
+
+void WorkEdgeProbe(int flag, CVexoDoc* doc, void* view)
+{
+    EdgeState& s = g_EdgeProbe;
+    if (flag & 0xFFFF) {
+        s = EdgeState();
+        return;
+    }
+    if (!doc) return;
+    CView3d* v = ViewOf(doc, view);
+    CPickView* picker = GetInteractionHooks().GetPicker(v);
+    CSelectPrim prim;
+    // Odd steps pick a solid; then its edge and its vertex.
+    switch (s.step % 3) {
+    case 1: {
+        CFigure* picked = doc->PickFigure(v, kMaskSolid);
+        if (!picked) return;
+        s.solid.Set(picked);
+        SetStatusTextId(kPromptPickEdge);
+        break;
+    }
+    case 2: {
+        CFigure* solid = s.solid.Get(doc);
+        if (!solid || !picker || solid->PickLineInView(picker->GetCursorViewPoint(), v, &prim) >= NO_HIT) return;
+        SetStatusTextId(kPromptPickVertex);
+        break;
+    }
+    default: {
+        CFigure* solid = s.solid.Get(doc);
+        if (!solid || !picker || solid->PickPointInView(picker->GetCursorViewPoint(), v, &prim) >= NO_HIT) return;
+        if (s.step == 6) {
+            doc->end_scan();
+            s.step = 1;
+            doc->RedrawActiveView();
+            return;
+        }
+        SetStatusTextId(kPromptPickFace);
+        break;
+    }
+    }
+    ++s.step;
+}
+
+void WorkEdgePick(int flag, CVexoDoc* doc, void* view)
+{
+    EdgeState& s = g_EdgePick;
+    if (flag & 0xFFFF) {
+        s = EdgeState();
+        return;
+    }
+    if (!doc) return;
+    CView3d* v = ViewOf(doc, view);
+    if (s.step == 1) {
+        CFigure* picked = doc->PickFigure(v, kMaskSolid);
+        if (!picked) return;
+        s.solid.Set(picked);
+        s.step = 2;
+        SetStatusTextId(kPromptPickEdge);
+        return;
+    }
+    CFigure* solid = s.solid.Get(doc);
+    CPickView* picker = GetInteractionHooks().GetPicker(v);
+    CSelectPrim prim;
+    if (!solid || !picker || solid->PickLineInView(picker->GetCursorViewPoint(), v, &prim) >= NO_HIT) return;
+    doc->end_scan();
+    s.step = 1;
     doc->RedrawActiveView();
 }

@@ -61,3 +61,11 @@ void WorkUpdateGroup(int flag, CVexoDoc* doc, void* view);
 void WorkAddToGroup(int flag, CVexoDoc* doc, void* view);
 // A picked figure's top dynamic group runs its motion the other way.
 void WorkReverseDynamic(int flag, CVexoDoc* doc, void* view);
+// A picked figure gets the coordinate system of three points typed or
+// clicked in the point box: the origin, a point on X, a point in XY.
+void WorkSetLocalCS(int flag, CVexoDoc* doc, void* view);
+// Pick sequences that show what the picking finds and change nothing: a
+// solid, its edge and vertex, then the same on a second solid ("Edge P");
+// a solid and its edge ("Edge").
+void WorkEdgeProbe(int flag, CVexoDoc* doc, void* view);
+void WorkEdgePick(int flag, CVexoDoc* doc, void* view);

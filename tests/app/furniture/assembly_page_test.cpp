@@ -10,6 +10,7 @@
 #include "document/group.h"
 #include "document/undo.h"
 #include "furniture/assembled.h"
+#include "history/parametr.h"
 #include "solids/solid.h"
 #include "support/dialog_templates.h"
 
@@ -48,7 +49,8 @@ TEST_F(AssemblyPage, IsTheLastTabWithItsWorkingButtonsEnabled)
         ASSERT_NE(button, nullptr) << b.id;
         EXPECT_EQ(button->IsWindowEnabled(), CAssemblyPage::IsWorking(b.id)) << b.id;
     }
-    for (UINT id : {1799u, 1800u, 1796u, 1032u, 1033u, 1034u, 1801u, 1234u, 1827u, 1829u}) EXPECT_TRUE(CAssemblyPage::IsWorking(id)) << id;
+    for (UINT id : {1799u, 1800u, 1796u, 1032u, 1033u, 1034u, 1801u, 1234u, 1827u, 1829u, 1496u, 1497u, 1616u})
+        EXPECT_TRUE(CAssemblyPage::IsWorking(id)) << id;
 }
 
 TEST_F(AssemblyPage, DialogsMatchTheirTemplates)
@@ -59,9 +61,11 @@ TEST_F(AssemblyPage, DialogsMatchTheirTemplates)
     CSkeletonBox frame;
     ExpectMatchesTemplate(frame, "Каркас", {1236, 1127, 1797, 1798, 1799, 1800, 1299, 1802, 1427, 1298});
     CBasketBox basket;
-    ExpectMatchesTemplate(basket, "Проектирование Корзины", {1180, 1178, 1179, 1348, 1478, 1479, 1480, 1481, 1507, 1508});
+    ExpectMatchesTemplate(basket, "Проектирование Корзины",
+                          {1180, 1178, 1179, 1348, 1478, 1479, 1480, 1481, 1507, 1508});
     CTechnologyReportBox report;
-    ExpectMatchesTemplate(report, "   Отчет по технологии", {1354, 1350, 1501, 1505, 1161, 1349, 1504, 1351, 1352, 1506});
+    ExpectMatchesTemplate(report, "   Отчет по технологии",
+                          {1354, 1350, 1501, 1505, 1161, 1349, 1504, 1351, 1352, 1506});
     CKassetaBox cassette;
     ExpectMatchesTemplate(cassette, "Kasseta", {1236, 1127, 1807, 1808, 1803, 1804, 1805, 1806, 1809, 1353});
     COtkosyBox reveal;
@@ -114,7 +118,8 @@ TEST_F(AssemblyPage, BasketFromItsDialogAndItsReport)
 {
     CString welds;
     SetModalBoxScript([&](CDialog& box) -> INT_PTR {
-        if (box.GetTemplateId() == CTechnologyReportBox::IDD) welds = box.GetDlgItemText(CTechnologyReportBox::IDC_WELDS);
+        if (box.GetTemplateId() == CTechnologyReportBox::IDD)
+            welds = box.GetDlgItemText(CTechnologyReportBox::IDC_WELDS);
         box.ClickDlgButton(IDOK);
         return box.m_nModalResult;
     });
@@ -146,12 +151,13 @@ TEST_F(AssemblyPage, TechnologyReportWorksOutPriceWorkAndTotal)
         const char* work;
         CString total;
     };
+    const CString whiteTotal = FormatString("%5.3f", 2 + 0.156 * (16.5 / 5.3) * 2 + 0.352 + 1.5);
     const Case cases[] = {
         // Black: 21.2 / 5.3; one part: 1.2 x 0.004.
         {5, "0.2", {0, 0, 1, 0, 0}, "4.000", "0.005", "0.005"},
         // White: 16.5 / 5.3 = 3.113; (1 + 1) x (10 x 0.004 + 4 x 0.004 + 20
         // x 0.006) = 0.352; area 2 + 0.156 x 3.113 x 2 + 0.352 + 1.5.
-        {7, "1", {1.5, 2, 10, 4, 20}, "3.113", "0.352", FormatString("%5.3f", 2 + 0.156 * (16.5 / 5.3) * 2 + 0.352 + 1.5)},
+        {7, "1", {1.5, 2, 10, 4, 20}, "3.113", "0.352", whiteTotal},
     };
     for (const Case& c : cases) {
         CString price, work, total;
@@ -233,4 +239,29 @@ TEST_F(AssemblyPage, AssembleTwoDetailsByTheirFirstPlanes)
     EXPECT_NEAR(restored.ZMin, 0, 1e-6);
     EXPECT_NEAR(restored.ZMax, 50, 1e-6);
     EXPECT_NEAR(restored.XMin, 300, 1e-6);
+}
+
+// "MSK": a picked block takes the system of three typed points as its own
+// frame (origin, a point on X, a point in XY), as one undo step.
+TEST_F(AssemblyPage, LocalSystemFromThreePoints)
+{
+    auto* solid = new CSolid;
+    CPoint3d corner(0, 0, 0);
+    CParametr* size = doc->AddParamValue(100);
+    ASSERT_EQ(solid->CreateBlock(&corner, size, size, size, 0), 0);
+    ASSERT_EQ(doc->AddFigure(solid, 1), 0);
+    solid->SetRenderMode(3);
+    const int steps = doc->GetUndo()->GetNumSteps();
+    Page()->Press(CAssemblyPage::IDC_LOCAL_CS);
+    Click(50, 550);
+    TypePoint("10 20 0");
+    TypePoint("10 30 0");
+    TypePoint("0 20 0");
+    // X along +Y, Y along -X: the frame turned a quarter about Z at (10, 20).
+    EXPECT_NEAR(solid->m_Origin.x, 10, 1e-9);
+    EXPECT_NEAR(solid->m_Origin.y, 20, 1e-9);
+    EXPECT_NEAR(solid->m_AxisX.y, 1, 1e-9);
+    EXPECT_NEAR(solid->m_AxisY.x, -1, 1e-9);
+    EXPECT_NEAR(solid->m_AxisZ.z, 1, 1e-9);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
 }
