@@ -3,6 +3,7 @@
 // generator built from its button as one undo step that takes it back.
 #include "view3d_window/app_view_fixture.h"
 
+#include "app/architecture/ArchitectBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/furniture/AssemblyBoxes.h"
 #include "app/furniture/AssemblyPage.h"
@@ -181,10 +182,10 @@ TEST_F(AssemblyPage, TechnologyReportWorksOutPriceWorkAndTotal)
     }
 }
 
-// "Assamble1" in the top view: the master and the second block picked,
-// then the top face of each; the second block turns over onto the
-// master's top plane in a new assembly group of both. One undo step takes
-// the group away and the block back.
+// "Assamble1" (and the palette's "Assembly") in the top view: the master
+// and the second block picked, then the top face of each; the second block
+// turns over onto the master's top plane in a new assembly group of both.
+// One undo step takes the group away and the block back.
 TEST_F(AssemblyPage, AssembleTwoDetailsByTheirFirstPlanes)
 {
     auto block = [&](double x, double size) {
@@ -203,6 +204,18 @@ TEST_F(AssemblyPage, AssembleTwoDetailsByTheirFirstPlanes)
     CSolid* second = block(300, 50);
     const int groups = Groups();
     const int steps = doc->GetUndo()->GetNumSteps();
+    // The palette's hidden "Assembly" starts the same command (the
+    // palette's first use moves the view: the test's view is put back).
+    auto* palette = dynamic_cast<CArchitectBox*>(app->GetMainFrame()->m_wndTabBar.GetPage(0));
+    ASSERT_NE(palette, nullptr);
+    palette->Activate();
+    view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
+    view->SetViewBox(0, 800, 0, 600);
+    view->CaptureMatrices(-20000, 200000);
+    palette->Press(CArchitectBox::IDC_ASSEMBLY);
+    Click(50, 550);
+    EXPECT_EQ(Status(), "Укажите деталь");
+    doc->end_scan();
     Page()->Press(CAssemblyPage::IDC_ASSEMBLE);
     Click(50, 550);   // the master
     EXPECT_EQ(Status(), "Укажите деталь");
