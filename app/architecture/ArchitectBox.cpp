@@ -133,6 +133,8 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_SPIRAL_STAIRS: return &CmdArchitectSpiralStairs;
     case CArchitectBox::IDC_BOARD: return &CmdArchitectBoard;
     case CArchitectBox::IDC_TUMBA: return &CmdArchitectTumba;
+    case CArchitectBox::IDC_TABLE: return &CmdArchitectTable;
+    case CArchitectBox::IDC_ASSEMBLY: return &CmdArchitectAssembly;
     case CArchitectBox::IDC_HOLE: return &CmdArchitectHole;
     case CArchitectBox::IDC_HOLE_ARCH: return &CmdArchitectArch;
     case CArchitectBox::IDC_DOOR_WALL: return &CmdArchitectDoorInWall;
@@ -288,6 +290,22 @@ int CmdArchitectTumba(CVexoDoc* doc)
     CMainFrame* frame = GetMainFrame();
     if (!doc || !frame) return 1;
     frame->RouteCommand(cmd::ArchitectPageCommand(CArchitectBox::IDC_TUMBA), nullptr);
+    return 0;
+}
+
+int CmdArchitectTable(CVexoDoc* doc)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!doc || !frame) return 1;
+    frame->RouteCommand(cmd::ArchitectPageCommand(CArchitectBox::IDC_TABLE), nullptr);
+    return 0;
+}
+
+int CmdArchitectAssembly(CVexoDoc* doc)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!doc || !frame) return 1;
+    frame->RouteCommand(cmd::ArchitectPageCommand(CArchitectBox::IDC_ASSEMBLY), nullptr);
     return 0;
 }
 

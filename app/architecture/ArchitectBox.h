@@ -22,6 +22,8 @@ public:
     static constexpr UINT IDC_SPIRAL_STAIRS = 1877;
     static constexpr UINT IDC_BOARD = 1830;
     static constexpr UINT IDC_TUMBA = 1896;
+    static constexpr UINT IDC_TABLE = 1715;
+    static constexpr UINT IDC_ASSEMBLY = 1714;
     static constexpr UINT IDC_HOLE = 1633;
     static constexpr UINT IDC_HOLE_ARCH = 1676;
     static constexpr UINT IDC_DOOR_WALL = 1723;
@@ -90,5 +92,9 @@ void WorkArchitectHoleByContour(int flag, CVexoDoc* doc, void* view);
 // "Доска": the board dialog of the furniture area, through its command.
 int CmdArchitectBoard(CVexoDoc* doc);
 int CmdArchitectTumba(CVexoDoc* doc);
+// The desk and the assembly of two details by base planes are the
+// furniture area's commands.
+int CmdArchitectTable(CVexoDoc* doc);
+int CmdArchitectAssembly(CVexoDoc* doc);
 // The thickness "Пол" offers (the last one given, first "100").
 CString& FloorSlabThickness();

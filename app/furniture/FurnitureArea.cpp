@@ -1,13 +1,21 @@
 #include "app/furniture/FurnitureArea.h"
 
+#include "app/furniture/AssemblyBoxes.h"
+#include "app/furniture/AssemblyPage.h"
+#include "app/furniture/BasketBox.h"
 #include "app/furniture/DescBox.h"
+#include "app/furniture/TableBox.h"
 #include "app/furniture/TumbaBox.h"
 #include "app/shell/CommandIds.h"
 #include "document/vexodoc.h"
 
 namespace {
 
-// The palette's "Доска" and "Tumba" arrive as the commands of their buttons.
+// A basket's report opens the technology report dialog.
+void Install() { SetBasketReportHook(&ShowBasketReport); }
+
+// The palette's "Доска", "Tumba", "Стол" and "Assembly" arrive as the
+// commands of their buttons.
 void RegisterCommands(CVexoDoc* doc)
 {
     if (!doc) return;
@@ -15,6 +23,10 @@ void RegisterCommands(CVexoDoc* doc)
     if (!doc->HasCommand(board)) doc->OnCommand(board, [doc] { CmdFurnitureBoard(doc); });
     const UINT tumba = cmd::ArchitectPageCommand(1896);
     if (!doc->HasCommand(tumba)) doc->OnCommand(tumba, [doc] { CmdFurnitureTumba(doc); });
+    const UINT table = cmd::ArchitectPageCommand(1715);
+    if (!doc->HasCommand(table)) doc->OnCommand(table, [doc] { CmdFurnitureTable(doc); });
+    const UINT assembly = cmd::ArchitectPageCommand(1714);
+    if (!doc->HasCommand(assembly)) doc->OnCommand(assembly, [doc] { CmdFurnitureAssemble(doc); });
 }
 
 // The dialogs live for the program's run.
@@ -22,10 +34,13 @@ void Exit()
 {
     DropDescBox();
     DropTumbaBox();
+    DropTableBox();
+    DropAssemblyBoxes();
+    DropBasketBox();
 }
 
 }  // namespace
 
 const AppArea kFurnitureArea = {
-    "furniture", nullptr, nullptr, &RegisterCommands, nullptr, nullptr, nullptr, &Exit,
+    "furniture", &Install, nullptr, &RegisterCommands, nullptr, nullptr, nullptr, &Exit,
 };

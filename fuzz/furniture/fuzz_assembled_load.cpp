@@ -1,8 +1,9 @@
-// Loads hostile bytes as an assembly group (class tag and record) and runs
-// what the document does with a loaded group outside a document: a copy,
-// the matings (no document: every part is missing), its dimensions, moves
-// and storing it again. Nothing may crash, leak or loop without end.
+// Loads hostile bytes as an assembly group or a wire basket (class tag and
+// record) and runs what the document does with a loaded group outside a
+// document: a copy, the matings (no document: every part is missing), its
+// dimensions, moves, a basket's counts and storing it again. Nothing may crash, leak or loop without end.
 #include "furniture/assembled.h"
+#include "furniture/basket.h"
 #include "fuzz/record_harness.h"
 
 #include <cstdint>
@@ -27,6 +28,11 @@ void Exercise(CAssembled& group)
     group.FindDimensionInView(CPoint3d(0, 0, 0), nullptr, index);
     group.GetMemberDimension(0);
     group.Unmark();
+    // A basket finds its rods among its members and counts its welds.
+    if (auto* basket = dynamic_cast<CBasket1*>(&group)) {
+        basket->CountWelds();
+        basket->MakeReport();
+    }
     fuzzing::StoreAgain(&copy);
 }
 

@@ -1,0 +1,280 @@
+// The assembly page in the running program without a display: its
+// buttons, the generator dialogs against their templates, and each
+// generator built from its button as one undo step that takes it back.
+#include "view3d_window/app_view_fixture.h"
+
+#include "app/architecture/ArchitectBox.h"
+#include "app/boxes/ValueBoxes.h"
+#include "app/furniture/AssemblyBoxes.h"
+#include "app/furniture/AssemblyPage.h"
+#include "app/furniture/BasketBox.h"
+#include "document/group.h"
+#include "document/undo.h"
+#include "furniture/assembled.h"
+#include "history/parametr.h"
+#include "solids/solid.h"
+#include "support/dialog_templates.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+class AssemblyPage : public AppViewTest {
+protected:
+    void TearDown() override
+    {
+        SetModalBoxScript(nullptr);
+        DropAssemblyBoxes();
+        AppViewTest::TearDown();
+    }
+    CAssemblyPage* Page() { return dynamic_cast<CAssemblyPage*>(app->GetMainFrame()->m_wndTabBar.GetPage(4)); }
+    int Groups()
+    {
+        int n = 0;
+        for (int i = 0; i < doc->GetNumFigure(0); ++i)
+            if (dynamic_cast<CGroup*>(doc->Get_Figure_by_index(i))) ++n;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(AssemblyPage, IsTheLastTabWithItsWorkingButtonsEnabled)
+{
+    ASSERT_NE(Page(), nullptr);
+    for (const CAssemblyPage::Button& b : CAssemblyPage::kButtons) {
+        CWnd* button = Page()->GetDlgItem(b.id);
+        ASSERT_NE(button, nullptr) << b.id;
+        EXPECT_EQ(button->IsWindowEnabled(), CAssemblyPage::IsWorking(b.id)) << b.id;
+    }
+    for (UINT id : {1799u, 1800u, 1796u, 1032u, 1033u, 1034u, 1801u, 1234u, 1827u, 1829u, 1496u, 1497u, 1616u})
+        EXPECT_TRUE(CAssemblyPage::IsWorking(id)) << id;
+}
+
+TEST_F(AssemblyPage, DialogsMatchTheirTemplates)
+{
+    CKarkasBox rack;
+    ExpectMatchesTemplate(rack, "Моделирование Стойки",
+                          {1547, 1521, 1520, 1549, 1548, 1565, 1515, 1509, 1510, 1080, 1081, 1550, 1551, 1492, 1493});
+    CSkeletonBox frame;
+    ExpectMatchesTemplate(frame, "Каркас", {1236, 1127, 1797, 1798, 1799, 1800, 1299, 1802, 1427, 1298});
+    CBasketBox basket;
+    ExpectMatchesTemplate(basket, "Проектирование Корзины",
+                          {1180, 1178, 1179, 1348, 1478, 1479, 1480, 1481, 1507, 1508});
+    CTechnologyReportBox report;
+    ExpectMatchesTemplate(report, "   Отчет по технологии",
+                          {1354, 1350, 1501, 1505, 1161, 1349, 1504, 1351, 1352, 1506});
+    CKassetaBox cassette;
+    ExpectMatchesTemplate(cassette, "Kasseta", {1236, 1127, 1807, 1808, 1803, 1804, 1805, 1806, 1809, 1353});
+    COtkosyBox reveal;
+    ExpectMatchesTemplate(reveal, "Otkos", {1236, 1818, 1819, 1820, 1800});
+}
+
+TEST_F(AssemblyPage, GeneratorsBuildAsOneUndoStepEach)
+{
+    struct Case {
+        UINT button;
+        UINT dialog;
+        int members;  // of the last group made
+        int groupsMade;
+    };
+    // The flat frame: two rails, two end members, two posts; the cassette:
+    // eight dashed lines and the outline; the reveal: three lines.
+    const Case cases[] = {
+        {CAssemblyPage::IDC_FRAME, CSkeletonBox::IDD, 6, 1},
+        // The rack's two tie groups, each a bar and its two brackets.
+        {CAssemblyPage::IDC_RACK, CKarkasBox::IDD, 3, 2},
+        {CAssemblyPage::IDC_CASSETTE, CKassetaBox::IDD, 9, 1},
+        {CAssemblyPage::IDC_REVEAL, COtkosyBox::IDD, 3, 1},
+    };
+    for (const Case& c : cases) {
+        UINT shown = 0;
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            shown = box.GetTemplateId();
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+        const int groups = Groups();
+        const int steps = doc->GetUndo()->GetNumSteps();
+        Page()->Press(c.button);
+        EXPECT_EQ(shown, c.dialog) << c.button;
+        ASSERT_EQ(Groups(), groups + c.groupsMade) << c.button;
+        CGroup* made = nullptr;
+        for (int i = doc->GetNumFigure(0) - 1; i >= 0 && !made; --i)
+            made = dynamic_cast<CGroup*>(doc->Get_Figure_by_index(i));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetNumElements(), c.members) << c.button;
+        EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1) << c.button;
+        doc->GetUndo()->Undo();
+        EXPECT_EQ(Groups(), groups) << c.button;
+    }
+}
+
+// "Basket": the dialog's sizes make the basket as one undo step; its
+// report opens the technology report dialog with its counts.
+TEST_F(AssemblyPage, BasketFromItsDialogAndItsReport)
+{
+    CString welds;
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        if (box.GetTemplateId() == CTechnologyReportBox::IDD)
+            welds = box.GetDlgItemText(CTechnologyReportBox::IDC_WELDS);
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    const int groups = Groups();
+    const int steps = doc->GetUndo()->GetNumSteps();
+    Page()->Press(CAssemblyPage::IDC_BASKET);
+    CBasket1* basket = nullptr;
+    for (int i = doc->GetNumFigure(0) - 1; i >= 0 && !basket; --i)
+        basket = dynamic_cast<CBasket1*>(doc->Get_Figure_by_index(i));
+    ASSERT_NE(basket, nullptr);
+    EXPECT_EQ(basket->CountWelds(), 120);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+    // Its own parameter operation shows the report.
+    basket->EditParams();
+    EXPECT_EQ(std::string(welds.GetString()), "120");
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(Groups(), groups);
+}
+
+// The report dialog: a coating colour sets its price, the coefficient and
+// the counts give the work, the texts the total.
+TEST_F(AssemblyPage, TechnologyReportWorksOutPriceWorkAndTotal)
+{
+    struct Case {
+        int colour;
+        const char* complexity;
+        BasketReport report;
+        const char* price;
+        const char* work;
+        CString total;
+    };
+    const CString whiteTotal = FormatString("%5.3f", 2 + 0.156 * (16.5 / 5.3) * 2 + 0.352 + 1.5);
+    const Case cases[] = {
+        // Black: 21.2 / 5.3; one part: 1.2 x 0.004.
+        {5, "0.2", {0, 0, 1, 0, 0}, "4.000", "0.005", "0.005"},
+        // White: 16.5 / 5.3 = 3.113; (1 + 1) x (10 x 0.004 + 4 x 0.004 + 20
+        // x 0.006) = 0.352; area 2 + 0.156 x 3.113 x 2 + 0.352 + 1.5.
+        {7, "1", {1.5, 2, 10, 4, 20}, "3.113", "0.352", whiteTotal},
+    };
+    for (const Case& c : cases) {
+        CString price, work, total;
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            auto& report = dynamic_cast<CTechnologyReportBox&>(box);
+            if (auto* combo = dynamic_cast<CComboBox*>(box.GetDlgItem(CTechnologyReportBox::IDC_COLOUR)))
+                combo->SetCurSel(c.colour);
+            report.OnControlChange(CTechnologyReportBox::IDC_COLOUR);
+            box.SetDlgItemText(CTechnologyReportBox::IDC_COMPLEXITY, c.complexity);
+            report.OnControlChange(CTechnologyReportBox::IDC_COMPLEXITY);
+            price = box.GetDlgItemText(CTechnologyReportBox::IDC_COATING_PRICE);
+            work = box.GetDlgItemText(CTechnologyReportBox::IDC_WORK);
+            total = box.GetDlgItemText(CTechnologyReportBox::IDC_TOTAL);
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+        ShowBasketReport(c.report);
+        EXPECT_EQ(std::string(price.GetString()), c.price) << c.colour;
+        EXPECT_EQ(std::string(work.GetString()), c.work) << c.colour;
+        EXPECT_EQ(std::string(total.GetString()), c.total) << c.colour;
+    }
+}
+
+// "Assamble1" (and the palette's "Assembly") in the top view: the master
+// and the second block picked, then the top face of each; the second block
+// turns over onto the master's top plane in a new assembly group of both.
+// One undo step takes the group away and the block back.
+TEST_F(AssemblyPage, AssembleTwoDetailsByTheirFirstPlanes)
+{
+    auto block = [&](double x, double size) {
+        auto* solid = new CSolid;
+        CPoint3d corner(x, 0, 0);
+        EXPECT_EQ(solid->CreateBlock(&corner, doc->AddParamValue(size), doc->AddParamValue(size),
+                                     doc->AddParamValue(size), 0),
+                  0);
+        EXPECT_EQ(doc->AddFigure(solid, 1), 0);
+        // Shaded, a click finds the face nearest the eye (the top face in
+        // the top view), as the user sees it.
+        solid->SetRenderMode(3);
+        return solid;
+    };
+    CSolid* master = block(0, 100);
+    CSolid* second = block(300, 50);
+    const int groups = Groups();
+    const int steps = doc->GetUndo()->GetNumSteps();
+    // The palette's hidden "Assembly" starts the same command (the
+    // palette's first use moves the view: the test's view is put back).
+    auto* palette = dynamic_cast<CArchitectBox*>(app->GetMainFrame()->m_wndTabBar.GetPage(0));
+    ASSERT_NE(palette, nullptr);
+    palette->Activate();
+    view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
+    view->SetViewBox(0, 800, 0, 600);
+    view->CaptureMatrices(-20000, 200000);
+    palette->Press(CArchitectBox::IDC_ASSEMBLY);
+    Click(50, 550);
+    EXPECT_EQ(Status(), "Укажите деталь");
+    doc->end_scan();
+    Page()->Press(CAssemblyPage::IDC_ASSEMBLE);
+    Click(50, 550);   // the master
+    EXPECT_EQ(Status(), "Укажите деталь");
+    Click(325, 575);  // the second block
+    Click(50, 550);   // the master's top face
+    Click(325, 575);  // the second block's top face
+    EXPECT_EQ(Status(), "Point Second Base Plane in master detal");
+    ASSERT_EQ(Groups(), groups + 1);
+    CAssembled* group = nullptr;
+    for (int i = doc->GetNumFigure(0) - 1; i >= 0 && !group; --i)
+        group = dynamic_cast<CAssembled*>(doc->Get_Figure_by_index(i));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetNumElements(), 2);
+    EXPECT_TRUE(group->HasFigure(master));
+    EXPECT_TRUE(group->HasFigure(second));
+    // The faces end facing each other: the block stands on the plane z = 100.
+    CBoundBox moved;
+    second->GetBoundBox(moved);
+    EXPECT_NEAR(moved.ZMin, 100, 1e-6);
+    EXPECT_NEAR(moved.ZMax, 150, 1e-6);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+
+    doc->end_scan();
+    // Undo puts the saved copy of the block in its place.
+    const DWORD secondId = second->m_ID;
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(Groups(), groups);
+    CSolid* back = nullptr;
+    for (int i = 0; i < doc->GetNumFigure(0); ++i)
+        if (auto* s = dynamic_cast<CSolid*>(doc->Get_Figure_by_index(i)); s && s->m_ID == secondId) back = s;
+    ASSERT_NE(back, nullptr);
+    CBoundBox restored;
+    back->GetBoundBox(restored);
+    EXPECT_NEAR(restored.ZMin, 0, 1e-6);
+    EXPECT_NEAR(restored.ZMax, 50, 1e-6);
+    EXPECT_NEAR(restored.XMin, 300, 1e-6);
+}
+
+// "MSK": a picked block takes the system of three typed points as its own
+// frame (origin, a point on X, a point in XY), as one undo step.
+TEST_F(AssemblyPage, LocalSystemFromThreePoints)
+{
+    auto* solid = new CSolid;
+    CPoint3d corner(0, 0, 0);
+    CParametr* size = doc->AddParamValue(100);
+    ASSERT_EQ(solid->CreateBlock(&corner, size, size, size, 0), 0);
+    ASSERT_EQ(doc->AddFigure(solid, 1), 0);
+    solid->SetRenderMode(3);
+    const int steps = doc->GetUndo()->GetNumSteps();
+    Page()->Press(CAssemblyPage::IDC_LOCAL_CS);
+    Click(50, 550);
+    TypePoint("10 20 0");
+    TypePoint("10 30 0");
+    TypePoint("0 20 0");
+    // X along +Y, Y along -X: the frame turned a quarter about Z at (10, 20).
+    EXPECT_NEAR(solid->m_Origin.x, 10, 1e-9);
+    EXPECT_NEAR(solid->m_Origin.y, 20, 1e-9);
+    EXPECT_NEAR(solid->m_AxisX.y, 1, 1e-9);
+    EXPECT_NEAR(solid->m_AxisY.x, -1, 1e-9);
+    EXPECT_NEAR(solid->m_AxisZ.z, 1, 1e-9);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+}
