@@ -118,6 +118,7 @@ void CArchive::Refill(size_t need)
 UINT CArchive::Read(void* buffer, UINT count)
 {
     RequireLoading();
+    if (count == 0) return 0;
     BYTE* out = static_cast<BYTE*>(buffer);
     UINT done = 0;
     size_t buffered = std::min<size_t>(m_End - m_Pos, count);
@@ -143,6 +144,8 @@ void CArchive::EnsureRead(void* buffer, UINT count)
 void CArchive::Write(const void* buffer, UINT count)
 {
     if (m_Loading) ThrowNotStoring();
+    // An empty array hands a null buffer; nothing to copy.
+    if (count == 0) return;
     const BYTE* in = static_cast<const BYTE*>(buffer);
     if (count <= m_Buffer.size() - m_Pos) {
         std::memcpy(m_Buffer.data() + m_Pos, in, count);

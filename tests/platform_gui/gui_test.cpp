@@ -139,11 +139,11 @@ TEST(GuiResources, DialogTemplatesParse)
 // Every box shows a caption of its own; the plain word "Dialog" stays only
 // on the three boxes whose templates were drawn with it (the password box,
 // the punch box and the macro listing). Pages of the tab bar and the 2D
-// panel have none.
+// panel (and the assembly page) have none.
 TEST(GuiResources, DialogCaptionsAreTheBoxesOwn)
 {
     const std::set<UINT> plainWord = {293, 404, 732};
-    const std::set<UINT> pages = {177, 280, 281, 372, 580};
+    const std::set<UINT> pages = {177, 280, 281, 372, 480, 580};
     for (UINT id : AllDialogTemplateIds()) {
         const CDialogTemplate* t = FindDialogTemplate(id);
         ASSERT_NE(t, nullptr) << id;
@@ -166,7 +166,7 @@ TEST(GuiResources, DialogCaptionsAreTheBoxesOwn)
 TEST(GuiDialogs, EveryBoxClosesOnEsc)
 {
     AfxEnsureToolkit();
-    const std::set<UINT> pages = {177, 280, 281, 372, 580};
+    const std::set<UINT> pages = {177, 280, 281, 372, 480, 580};
     for (UINT id : AllDialogTemplateIds()) {
         if (pages.count(id)) continue;
         const CDialogTemplate* t = FindDialogTemplate(id);
