@@ -156,6 +156,11 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     // Roofs place the texture on their slabs' faces and read a facet's plane
     // from its face; ridge tiles are free surfaces.
     {"architecture", "surfaces"},
+    // The exchange readers make curve figures, the arcs of smart lines and
+    // cell solids.
+    {"exchange", "curves"},
+    {"exchange", "architecture"},
+    {"exchange", "solids"},
 };
 
 // The ray tracer is a library on its own: its own headers and the platform's.
