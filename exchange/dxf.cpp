@@ -9,6 +9,7 @@
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/vexodoc.h"
+#include "document/view3d_state.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/cstring.h"
@@ -35,7 +36,6 @@ public:
 namespace {
 
 DxfTextMaker g_TextMaker = nullptr;
-DxfExtentsSource g_Extents = nullptr;
 
 constexpr COLORREF kLineColor = 0xFF3E40;
 constexpr size_t kMaxLine = 1022;
@@ -128,7 +128,6 @@ long CountCopy(CVexoDoc* doc, CGroup* group, long limit, int depth)
 
 void SetDxfTextMaker(DxfTextMaker maker) { g_TextMaker = maker; }
 DxfTextMaker GetDxfTextMaker() { return g_TextMaker; }
-void SetDxfExtentsSource(DxfExtentsSource source) { g_Extents = source; }
 
 // ---------------------------------------------------------------------------
 // Reading
@@ -613,9 +612,11 @@ int CDxf::ExportText(CVexoDoc* doc, std::string& out)
     }
     m_pDoc = doc;
     double x0 = 0, y0 = 0, x1 = 100, y1 = 100;
-    if (!g_Extents || !g_Extents(doc, x0, y0, x1, y1)) {
-        x0 = y0 = 0;
-        x1 = y1 = 100;
+    if (const CView3dState* view = GetDocumentHooks().GetView3dState(doc)) {
+        x0 = view->m_ViewBox[0];
+        x1 = view->m_ViewBox[1];
+        y0 = view->m_ViewBox[2];
+        y1 = view->m_ViewBox[3];
     }
     out.clear();
     for (const char* s : {"0", "SECTION", "  2", "HEADER", "  9", "$ACADVER", "  1", "AC1006", " 9", "$EXTMIN", " 10"})

@@ -26,12 +26,6 @@ using DxfTextMaker = CFigure* (*)(const char* text, const CPoint3d& point, int h
 void SetDxfTextMaker(DxfTextMaker maker);
 DxfTextMaker GetDxfTextMaker();
 
-// The extents the header names: the active 3D view's rectangle (left,
-// bottom, right, top). Without a source, or when it answers false, (0, 0)
-// and (100, 100).
-using DxfExtentsSource = bool (*)(CVexoDoc* doc, double& xmin, double& ymin, double& xmax, double& ymax);
-void SetDxfExtentsSource(DxfExtentsSource source);
-
 class CDxf {
 public:
     // 0 when the file was read to its end (or to "EOF"), 1 on a failure.
@@ -42,7 +36,8 @@ public:
     // 0 on success; 1 without a document or when the file cannot be written
     // (the previous file is then left as it was).
     int Export(const char* path, CVexoDoc* doc);
-    // The whole file's text (UTF-8; Windows-1251 only on disk).
+    // The whole file's text (UTF-8; Windows-1251 only on disk). The header's
+    // extents are the 3D view's rectangle, (0, 0) to (100, 100) without one.
     int ExportText(CVexoDoc* doc, std::string& out);
 
     const double m_dInchFactor = 25.4;

@@ -1,0 +1,149 @@
+// Import and Export in the running program without a display: the choice
+// of reader or writer by extension, the export lock, the inch switch of the
+// Import dialog and the one undo step an import leaves.
+#include "view3d_window/app_view_fixture.h"
+
+#include "app/exchange/ExportCommand.h"
+#include "app/shell/ImportCommand.h"
+#include "curves/figures/linefig.h"
+#include "document/undo.h"
+#include "platform/shell.h"
+#include "support/message_capture.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const char* const kLine = "0\nLINE\n10\n1\n20\n0\n11\n2\n21\n0\n0\nEOF\n";
+
+class Exchange : public AppViewTest {
+protected:
+    void SetUp() override
+    {
+        AppViewTest::SetUp();
+        sink = std::make_unique<MessageCapture>();
+    }
+    void TearDown() override
+    {
+        SetFileDialogScript(nullptr);
+        sink.reset();
+        AppViewTest::TearDown();
+    }
+    std::string Write(const char* name, const std::string& text)
+    {
+        const std::string path = folder.File(name);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    int Polylines() { return doc->CountPolylines(); }
+    std::unique_ptr<MessageCapture> sink;
+    TestFolder folder{"vexo_exchange"};
+};
+
+// Import by extension, in any case; "dwg" goes to the DXF reader; a kind
+// without a reader changes nothing, undo list included; any import that
+// ran leaves only "File Import".
+TEST_F(Exchange, ImportByExtension)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int added;
+        bool refused;
+    } cases[] = {
+        {"plain.dxf", kLine, 1, false},
+        {"UPPER.DXF", kLine, 1, false},
+        {"drawing.dwg", kLine, 1, false},
+        {"plot.plt", "PU 0 0\nPD 1000 0\n", 1, false},
+        {"korvel.txt", "POLYLINE\n2\n0 0 0\n5 5 5\n", 1, false},
+        {"other.xyz", kLine, 0, true},
+        {"noextension", kLine, 0, true},
+    };
+    for (const Case& c : cases) {
+        doc->WriteUndoCommand("before");
+        const int steps = doc->GetUndo()->GetNumSteps();
+        const int before = Polylines();
+        sink->texts.clear();
+        ImportFile(doc, Write(c.name, c.text).c_str());
+        EXPECT_EQ(Polylines() - before, c.added) << c.name;
+        EXPECT_EQ(!sink->texts.empty(), c.refused) << c.name;
+        if (c.refused) {
+            EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps) << c.name;
+        } else {
+            ASSERT_EQ(doc->GetUndo()->GetNumSteps(), 1) << c.name;
+            EXPECT_EQ(doc->GetUndo()->GetStep(0)->m_strCommand, "File Import") << c.name;
+        }
+    }
+}
+
+// A Korvel file that fails names its line in the status bar.
+TEST_F(Exchange, KorvelFailureNamesTheLine)
+{
+    ImportFile(doc, Write("short.txt", "POLYLINE\n2\n0 0 0\n").c_str());
+    ASSERT_FALSE(sink->statuses.empty());
+    EXPECT_EQ(sink->statuses.back(), "Ошибка чтения файла на 1-й строке!");
+    EXPECT_TRUE(sink->Saw("Неожидаемый конец файла"));
+}
+
+// The Import dialog's check box is the DXF reader's inch switch, kept by
+// the document.
+TEST_F(Exchange, InchSwitchOfTheImportDialog)
+{
+    const std::string path = Write("inch.dxf", kLine);
+    for (int inches : {1, 0}) {
+        int shownChecked = -1;
+        SetFileDialogScript([&](CFileDialog& dialog) -> INT_PTR {
+            EXPECT_EQ(dialog.m_CheckBoxText, "Преобразовать Дюймы в Миллиметры");
+            shownChecked = dialog.m_bCheckBox;
+            dialog.m_bCheckBox = inches;
+            dialog.SetPathName(path.c_str());
+            return IDOK;
+        });
+        EXPECT_TRUE(doc->OnCmdMsg(cmd::kImport, nullptr));
+        EXPECT_EQ(doc->m_ImportInches, static_cast<DWORD>(inches));
+        EXPECT_EQ(shownChecked, inches ? 0 : 1) << "the dialog shows the last state";
+        auto* line = dynamic_cast<CLineFig*>(doc->GetLastFigure());
+        ASSERT_NE(line, nullptr);
+        EXPECT_NEAR(line->GetPoint(1)->x, inches ? 50.8 : 2.0, 1e-9);
+    }
+}
+
+// Export compares extensions without case and refuses unknown kinds; a
+// protected document shows its lock even to whoever knows the password.
+TEST_F(Exchange, ExportByExtensionAndLock)
+{
+    AddLine({CPoint3d(0, 0, 0), CPoint3d(10, 0, 0)});
+    struct Case {
+        const char* name;
+        bool written;
+    } cases[] = {{"out.dxf", true}, {"OUT2.DXF", true}, {"list.txt", true}, {"odd.xyz", false}};
+    for (const Case& c : cases) {
+        sink->texts.clear();
+        const std::string path = folder.File(c.name);
+        ExportFile(doc, path.c_str());
+        EXPECT_EQ(std::filesystem::exists(path), c.written) << c.name;
+        EXPECT_EQ(sink->texts.empty(), c.written) << c.name;
+    }
+    std::ifstream in(folder.File("OUT2.DXF"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("LINE"), std::string::npos);
+
+    doc->m_ExportPassword = "secret";
+    int dialogs = 0;
+    SetFileDialogScript([&](CFileDialog&) -> INT_PTR {
+        ++dialogs;
+        return IDCANCEL;
+    });
+    sink->texts.clear();
+    EXPECT_TRUE(doc->OnCmdMsg(cmd::kExport, nullptr));
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(sink->texts.size(), 1u);
+    EXPECT_EQ(sink->texts[0], "File is protected to Export!\n Access Denied.");
+}
+
+}  // namespace
