@@ -1,6 +1,7 @@
 #include "app/exchange/ExchangeArea.h"
 
 #include "app/exchange/ExportCommand.h"
+#include "app/exchange/RayTracingBox.h"
 #include "document/vexodoc.h"
 
 namespace {
@@ -9,6 +10,8 @@ void RegisterCommands(CVexoDoc* doc)
 {
     if (!doc) return;
     if (!doc->HasCommand(cmd::kExport)) doc->OnCommand(cmd::kExport, [doc] { CmdExport(doc); });
+    if (!doc->HasCommand(cmd::kPhotorealistic))
+        doc->OnCommand(cmd::kPhotorealistic, [doc] { CmdPhotorealistic(doc); });
 }
 
 }  // namespace

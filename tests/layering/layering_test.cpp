@@ -166,6 +166,8 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
 // The ray tracer is a library on its own: its own headers and the platform's.
 const char* const kStandalone = "lumisect";
 const std::set<std::string> kStandaloneMayInclude = {"lumisect", "platform"};
+// Who may use it through its C interface: the rendering job.
+const std::set<std::string> kRayTracerUsers = {"exchange"};
 
 // tests/, bench/, fuzz/ and resources/ are outside the order: they may
 // include anything, and the scan does not look at them.
@@ -208,6 +210,7 @@ std::string OrderViolation(const std::string& includerRel, const std::string& he
     if (to.empty() || to == from) return {};
     if (from == kStandalone)
         return kStandaloneMayInclude.count(to) ? std::string() : "the ray tracer includes " + to + "/";
+    if (to == kStandalone) return kRayTracerUsers.count(from) ? std::string() : from + "/ includes the ray tracer";
     const int fromRank = RankOf(from), toRank = RankOf(to);
     if (fromRank < 0) return {};  // outside the order
     if (toRank < 0) return from + "/ includes " + to + "/, which is outside the order";

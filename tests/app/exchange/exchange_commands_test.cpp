@@ -3,7 +3,9 @@
 // Import dialog and the one undo step an import leaves.
 #include "view3d_window/app_view_fixture.h"
 
+#include "app/boxes/ValueBoxes.h"
 #include "app/exchange/ExportCommand.h"
+#include "app/exchange/RayTracingBox.h"
 #include "app/shell/ImportCommand.h"
 #include "curves/figures/linefig.h"
 #include "document/undo.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -144,6 +147,58 @@ TEST_F(Exchange, ExportByExtensionAndLock)
     EXPECT_EQ(dialogs, 0);
     ASSERT_EQ(sink->texts.size(), 1u);
     EXPECT_EQ(sink->texts[0], "File is protected to Export!\n Access Denied.");
+}
+
+// "Фотореалистика...": the dialog proposes the document's name, half the
+// view's size, and the zoom's share of it; OK writes the job into the jobs
+// folder, and the next job of the same document takes the suffix _1.
+TEST_F(Exchange, RenderingDialogWritesJobs)
+{
+    const CDialogTemplate* t = CRayTracingBox(doc).GetTemplate();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->caption, "Фотореалистика");
+    for (UINT id : {1711u, 1127u, 1238u, 1736u, 1607u, 1427u, 1709u, 1710u, 1740u}) EXPECT_NE(t->Find(id), nullptr) << id;
+
+    const char* home = std::getenv("VEXO_HOME");
+    const std::string saved = home ? home : "";
+    setenv("VEXO_HOME", folder.Path().c_str(), 1);
+    doc->SetPathName((folder.Path() / "v1.0" / "house.wrk").c_str(), false);
+    view->SetClientSize(1000, 600);
+    view->CaptureMatrices(-20000, 200000);
+    AddLine({CPoint3d(0, 0, 0), CPoint3d(10, 0, 0)});
+    struct Shown {
+        std::string title, width, height, zoomed;
+    };
+    std::vector<Shown> shown;
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        Shown s{box.GetDlgItemText(1711).GetString(), box.GetDlgItemText(1127).GetString(),
+                box.GetDlgItemText(1238).GetString(), ""};
+        if (auto* zoom = dynamic_cast<CComboBox*>(box.GetDlgItem(1736))) zoom->SetCurSel(5);
+        box.OnControlChange(1736);
+        s.zoomed = std::string(box.GetDlgItemText(1127).GetString()) + " x " + box.GetDlgItemText(1238).GetString();
+        shown.push_back(s);
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    EXPECT_TRUE(doc->OnCmdMsg(cmd::kPhotorealistic, nullptr));
+    EXPECT_TRUE(doc->OnCmdMsg(cmd::kPhotorealistic, nullptr));
+    SetModalBoxScript(nullptr);
+    if (home) setenv("VEXO_HOME", saved.c_str(), 1);
+    else unsetenv("VEXO_HOME");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, "house");
+    EXPECT_EQ(shown[1].title, "house_1");
+    EXPECT_EQ(shown[0].width, "500");
+    EXPECT_EQ(shown[0].height, "300");
+    EXPECT_EQ(shown[0].zoomed, "330 x 198");
+    const std::filesystem::path jobs = folder.Path() / "lumisect" / "jobs";
+    for (const char* name : {"house.rtm", "house.rtjob", "house_1.rtm", "house_1.rtjob"})
+        EXPECT_TRUE(std::filesystem::exists(jobs / name)) << name;
+    std::ifstream in(jobs / "house_1.rtjob");
+    const std::string job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(job.find("width=330\nheight=198\n"), std::string::npos) << job;
+    // No monitor in this folder: said, not silent.
+    EXPECT_TRUE(sink->Saw("lumiview"));
 }
 
 }  // namespace
