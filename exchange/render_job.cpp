@@ -70,15 +70,35 @@ bool Writable(const fs::path& folder)
 
 void Color3(RtFace* face, const float* c, unsigned mask) { rtFaceColor(face, c[0], c[1], c[2], mask); }
 
-void AddLights(RtContext* ctx, CVexoDoc* doc)
+// A scene without a shining light would render black where the 3D view
+// shows it lit: it gets a light from the viewer, along the view's axis.
+void AddHeadLight(RtContext* ctx, const RenderCamera& camera)
 {
+    const double* m = camera.modelView;
+    const double length = std::sqrt(m[2] * m[2] + m[6] * m[6] + m[10] * m[10]);
+    if (!(length > 0)) return;
+    RtLight* l = rtLight(ctx);
+    if (!l) return;
+    rtLightType(l, RT_DIRECTIONAL);
+    // The light shines the way the viewer looks: against the view's z axis.
+    rtLightDir(l, static_cast<float>(-m[2] / length), static_cast<float>(-m[6] / length),
+               static_cast<float>(-m[10] / length));
+    rtLightColor(l, 0.2f, 0.2f, 0.2f, RT_AMBIENT);
+    rtLightColor(l, 0.8f, 0.8f, 0.8f, RT_DIFFUSE);
+    rtLightColor(l, 0.5f, 0.5f, 0.5f, RT_SPECULAR);
+}
+
+int AddLights(RtContext* ctx, CVexoDoc* doc)
+{
+    int added = 0;
     CArray<CFigure*> figures;
     doc->GetLightSources(figures);
     for (INT_PTR i = 0; i < figures.GetSize(); ++i) {
         auto* light = DynamicDowncast<CLightSrc>(figures[i]);
         if (!light || !light->IsOn()) continue;
         RtLight* l = rtLight(ctx);
-        if (!l) return;
+        if (!l) return added;
+        ++added;
         const DWORD kind = light->m_Kind;
         rtLightType(l, kind);
         const CPoint3d& p = light->m_Position;
@@ -99,6 +119,7 @@ void AddLights(RtContext* ctx, CVexoDoc* doc)
         rtLightSize(l, light->m_Size);
         rtLightDensity(l, light->m_ShadowDensity);
     }
+    return added;
 }
 
 void AddFace(RtFace* target, CFace* face)
@@ -191,7 +212,7 @@ void BuildRenderScene(RtContext* ctx, CVexoDoc* doc, const RenderCamera& camera,
 {
     if (!ctx || !doc) return;
     rtBackColor(ctx, camera.background[0] / 255.0f, camera.background[1] / 255.0f, camera.background[2] / 255.0f);
-    AddLights(ctx, doc);
+    if (AddLights(ctx, doc) == 0) AddHeadLight(ctx, camera);
     AddFaces(ctx, doc);
     float modelView[16], projection[16];
     for (int i = 0; i < 16; ++i) {

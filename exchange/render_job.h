@@ -46,8 +46,9 @@ std::string RenderJobsFolder();
 // when there are none.
 int RenderNumber(const char* text);
 
-// Fills the context: background, lights that are on, faces of the visible
-// figures with their materials, the camera and the settings.
+// Fills the context: background, lights that are on (without any, one
+// light from the viewer), faces of the visible figures with their
+// materials, the camera and the settings.
 void BuildRenderScene(RtContext* ctx, CVexoDoc* doc, const RenderCamera& camera, const RenderSettings& settings);
 
 enum class RenderJobResult {

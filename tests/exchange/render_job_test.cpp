@@ -186,37 +186,45 @@ TEST_F(RenderJob, FailedModelWriteLeavesNoJob)
 }
 
 // The monitor renders the job: the box's top is lit where the camera
-// shows it, the background around it stays black.
+// shows it, the background around it stays black. A document whose lights
+// are all off is lit from the viewer, as the 3D view shows it.
 TEST_F(RenderJob, MonitorRendersALitBox)
 {
-    std::string job;
-    ASSERT_EQ(WriteRenderJob(&doc, camera, settings, dir, "house", &job), RenderJobResult::Written);
-    const std::string command = std::string(LUMIVIEW_PATH) + " '" + job + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string bmp = ReadAll(dir + "house.bmp");
-    ASSERT_GT(bmp.size(), 54u);
-    ASSERT_EQ(bmp.substr(0, 2), "BM");
-    auto u32 = [&bmp](size_t at) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(bmp[at])) |
-               static_cast<uint32_t>(static_cast<uint8_t>(bmp[at + 1])) << 8 |
-               static_cast<uint32_t>(static_cast<uint8_t>(bmp[at + 2])) << 16 |
-               static_cast<uint32_t>(static_cast<uint8_t>(bmp[at + 3])) << 24;
-    };
-    const uint32_t offset = u32(10), width = u32(18), height = u32(22);
-    ASSERT_EQ(width, 400u);
-    ASSERT_EQ(height, 300u);
-    const size_t row = (width * 3 + 3) / 4 * 4;
-    ASSERT_GE(bmp.size(), offset + row * height);
-    // Brightness of the pixel x, y counted from the bottom left.
-    auto bright = [&](unsigned x, unsigned y) {
-        const size_t at = offset + y * row + x * 3;
-        return static_cast<uint8_t>(bmp[at]) + static_cast<uint8_t>(bmp[at + 1]) + static_cast<uint8_t>(bmp[at + 2]);
-    };
-    // The top face spans x 150..250 and y 100..200 of the picture.
-    for (unsigned x : {160u, 200u, 240u})
-        for (unsigned y : {110u, 150u, 190u}) EXPECT_GT(bright(x, y), 60) << x << ", " << y;
-    for (unsigned x : {20u, 140u, 260u, 380u})
-        for (unsigned y : {20u, 90u, 210u, 280u}) EXPECT_EQ(bright(x, y), 0) << x << ", " << y;
+    for (const char* base : {"lamp", "headlight"}) {
+        if (std::string(base) == "headlight") {
+            CArray<CFigure*> lights;
+            doc.GetLightSources(lights);
+            for (INT_PTR i = 0; i < lights.GetSize(); ++i) lights[i]->Hide();
+        }
+        std::string job;
+        ASSERT_EQ(WriteRenderJob(&doc, camera, settings, dir, base, &job), RenderJobResult::Written);
+        const std::string command = std::string(LUMIVIEW_PATH) + " '" + job + "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << base;
+        const std::string bmp = ReadAll(dir + base + ".bmp");
+        ASSERT_GT(bmp.size(), 54u);
+        ASSERT_EQ(bmp.substr(0, 2), "BM");
+        auto u32 = [&bmp](size_t at) {
+            return static_cast<uint32_t>(static_cast<uint8_t>(bmp[at])) |
+                   static_cast<uint32_t>(static_cast<uint8_t>(bmp[at + 1])) << 8 |
+                   static_cast<uint32_t>(static_cast<uint8_t>(bmp[at + 2])) << 16 |
+                   static_cast<uint32_t>(static_cast<uint8_t>(bmp[at + 3])) << 24;
+        };
+        const uint32_t offset = u32(10), width = u32(18), height = u32(22);
+        ASSERT_EQ(width, 400u);
+        ASSERT_EQ(height, 300u);
+        const size_t row = (width * 3 + 3) / 4 * 4;
+        ASSERT_GE(bmp.size(), offset + row * height);
+        // Brightness of the pixel x, y counted from the bottom left.
+        auto bright = [&](unsigned x, unsigned y) {
+            const size_t at = offset + y * row + x * 3;
+            return static_cast<uint8_t>(bmp[at]) + static_cast<uint8_t>(bmp[at + 1]) + static_cast<uint8_t>(bmp[at + 2]);
+        };
+        // The top face spans x 150..250 and y 100..200 of the picture.
+        for (unsigned x : {160u, 200u, 240u})
+            for (unsigned y : {110u, 150u, 190u}) EXPECT_GT(bright(x, y), 60) << base << " " << x << ", " << y;
+        for (unsigned x : {20u, 140u, 260u, 380u})
+            for (unsigned y : {20u, 90u, 210u, 280u}) EXPECT_EQ(bright(x, y), 0) << base << " " << x << ", " << y;
+    }
 }
 
 }  // namespace
