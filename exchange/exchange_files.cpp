@@ -5,6 +5,7 @@
 #include "exchange/dxf.h"
 #include "exchange/hpgl.h"
 #include "exchange/korvel.h"
+#include "exchange/studio3ds.h"
 #include "platform/cstring.h"
 #include "platform/messages.h"
 
@@ -22,10 +23,13 @@ std::string ExchangeExtension(const char* path)
 
 bool CanImportExtension(const std::string& ext)
 {
-    return ext == "dxf" || ext == "dwg" || ext == "plt" || ext == "txt";
+    return ext == "dxf" || ext == "dwg" || ext == "plt" || ext == "txt" || ext == "3ds";
 }
 
-bool CanExportExtension(const std::string& ext) { return ext == "dxf" || ext == "dat" || ext == "txt"; }
+bool CanExportExtension(const std::string& ext)
+{
+    return ext == "dxf" || ext == "dat" || ext == "txt" || ext == "3ds";
+}
 
 ExchangeResult ImportExchangeFile(CVexoDoc* doc, const char* path, int* failedLine, bool* fitView)
 {
@@ -48,6 +52,8 @@ ExchangeResult ImportExchangeFile(CVexoDoc* doc, const char* path, int* failedLi
         if (result && failedLine) *failedLine = line;
         // A solid that could not be read is said, not only logged.
         if (skipped) ErrorBox(FormatString("Не прочитано тел: %d", skipped).GetString());
+    } else if (ext == "3ds") {
+        result = Import3ds(path, doc);
     }
     return result ? ExchangeResult::Failed : ExchangeResult::Done;
 }
@@ -64,6 +70,8 @@ ExchangeResult ExportExchangeFile(CVexoDoc* doc, const char* path)
         result = ExportTesmarDat(doc, path);
     } else if (ext == "txt") {
         result = ExportFigureText(doc, path);
+    } else if (ext == "3ds") {
+        result = Export3ds(path, doc);
     }
     return result ? ExchangeResult::Failed : ExchangeResult::Done;
 }
