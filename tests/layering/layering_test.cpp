@@ -157,10 +157,12 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     // from its face; ridge tiles are free surfaces.
     {"architecture", "surfaces"},
     // The exchange readers make curve figures, the arcs of smart lines and
-    // cell solids.
+    // cell solids; the 3D Studio files and the rendering job carry the
+    // cell faces of every figure.
     {"exchange", "curves"},
     {"exchange", "architecture"},
     {"exchange", "solids"},
+    {"exchange", "surfaces"},
 };
 
 // The ray tracer is a library on its own: its own headers and the platform's.
