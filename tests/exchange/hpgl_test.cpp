@@ -4,9 +4,14 @@
 #include "document/vexodoc.h"
 #include "exchange/hpgl.h"
 #include "support/message_capture.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +71,50 @@ TEST(Hpgl, PenMovesBecomePolylines)
     const auto first = Read("PU 0 0\nPD 1000 0\nPD 1000 1000\n");
     EXPECT_NEAR(first[0][2].x, 25.4015, 1e-12);
     EXPECT_NEAR(first[0][2].y, 25.4015, 1e-12);
+}
+
+// hp2xx draws the same fixtures at true size: its picture has the same
+// proportions, and its size differs only by the unit: hp2xx takes 40
+// plotter units to the millimetre, this reader 0.0254015 mm a unit.
+TEST(Hpgl, SameExtentsAsHp2xx)
+{
+    if (std::system("command -v hp2xx > /dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
+    MessageCapture sink;
+    TestFolder folder("vexo_hp2xx");
+    const char* fixtures[] = {
+        "IN;\nPU 0 0\nPD 10000 0\nPD 10000 5000\n",
+        "IN;\nPU 2000 1000\nPD 12000 1000\nPD 12000 9000\nPD 2000 9000\nPD 2000 1000\nPU 4000 3000\nPD 8000 7000\n",
+    };
+    for (const char* text : fixtures) {
+        const auto lines = Read(text);
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const auto& l : lines)
+            for (const CPoint3d& p : l) {
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
+            }
+        const std::string plt = folder.File("fixture.plt"), eps = folder.File("fixture.eps");
+        std::ofstream(plt) << text;
+        ASSERT_EQ(std::system(("hp2xx -q -m eps -t -f '" + eps + "' '" + plt + "' > /dev/null 2>&1").c_str()), 0);
+        std::ifstream in(eps);
+        std::string line;
+        double bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+        bool found = false;
+        while (std::getline(in, line))
+            if (line.rfind("%%BoundingBox:", 0) == 0) {
+                std::istringstream(line.substr(14)) >> bx0 >> by0 >> bx1 >> by1;
+                found = true;
+                break;
+            }
+        ASSERT_TRUE(found) << text;
+        // Points to millimetres; the box is rounded out to whole points.
+        const double w = (bx1 - bx0) * 25.4 / 72, h = (by1 - by0) * 25.4 / 72;
+        const double unit = 0.0254015 / 0.025;
+        EXPECT_NEAR((x1 - x0) / unit, w, 0.7) << text;
+        EXPECT_NEAR((y1 - y0) / unit, h, 0.7) << text;
+    }
 }
 
 }  // namespace
