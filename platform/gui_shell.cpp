@@ -4,6 +4,7 @@
 #include "platform/qt_internal.h"
 #include "platform/winapp.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDir>
@@ -80,8 +81,19 @@ void CFileDialog::RepaintPreview()
     if (m_pPreviewWidget) static_cast<QWidget*>(m_pPreviewWidget)->update();
 }
 
+namespace {
+std::function<INT_PTR(CFileDialog&)>& FileScript()
+{
+    static std::function<INT_PTR(CFileDialog&)> script;
+    return script;
+}
+}  // namespace
+
+void SetFileDialogScript(std::function<INT_PTR(CFileDialog& dialog)> script) { FileScript() = std::move(script); }
+
 INT_PTR CFileDialog::DoModal()
 {
+    if (FileScript()) return FileScript()(*this) == IDOK ? IDOK : IDCANCEL;
     AfxEnsureToolkit();
     QWidget* parent = m_pParent && m_pParent->m_hWnd ? W(m_pParent->m_hWnd) : MainWidget();
     QFileDialog dlg(parent, Q(m_strTitle));
@@ -111,9 +123,16 @@ INT_PTR CFileDialog::DoModal()
             OnFolderChange(C(dir).GetString());
         });
     }
+    QCheckBox* check = nullptr;
+    if (!m_CheckBoxText.IsEmpty()) {
+        check = new QCheckBox(Q(m_CheckBoxText));
+        check->setChecked(m_bCheckBox != 0);
+        if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) grid->addWidget(check, grid->rowCount(), 0, 1, -1);
+    }
     OnInitDialog();
     ReleaseMouseGrab();
     int r = dlg.exec();
+    if (check) m_bCheckBox = check->isChecked() ? 1 : 0;
     m_pPreviewWidget = nullptr;
     if (r != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return IDCANCEL;
     m_strPath = C(dlg.selectedFiles().front());

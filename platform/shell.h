@@ -21,7 +21,13 @@ public:
     CFileDialog& operator=(const CFileDialog&) = delete;
     virtual INT_PTR DoModal();
     CString GetPathName() const { return m_strPath; }
+    // What a script answering in place of the user chose.
+    void SetPathName(const char* path) { m_strPath = path; }
     CString GetFileName() const;
+    // An optional check box below the standard controls (none while its
+    // text is empty); its state goes in and comes out in m_bCheckBox.
+    CString m_CheckBoxText;
+    int m_bCheckBox = 0;
     CString m_strTitle;
     CString m_strInitialDir;
     int m_nFilterIndex = 1;
@@ -47,6 +53,11 @@ protected:
     CWnd* m_pParent;
     void* m_pPreviewWidget = nullptr;
 };
+
+// Answers file dialogs in place of the user (programs driven without a
+// display): the script sets the path and the check box; an empty function
+// restores the real dialog.
+void SetFileDialogScript(std::function<INT_PTR(CFileDialog& dialog)> script);
 
 // Colour: IDOK with the chosen colour.
 INT_PTR ChooseColorDialog(COLORREF& color, CWnd* parent = nullptr);

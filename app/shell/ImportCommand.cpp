@@ -1,6 +1,9 @@
 #include "app/shell/ImportCommand.h"
 
 #include "document/undo.h"
+#include "exchange/exchange_files.h"
+#include "platform/wnd.h"
+#include "view3d/window/View3d.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
@@ -66,14 +69,20 @@ bool AskMergeOptionsInBox(CDocumentHooks::MergeOptions& options)
 void ImportFile(CVexoDoc* doc, const char* path)
 {
     if (!doc || !path) return;
-    CString ext(std::filesystem::path(path).extension().string().c_str());
-    if (!ext.IsEmpty() && ext[0] == '.') ext = ext.Mid(1);
-    ext.MakeLower();
+    const std::string ext = ExchangeExtension(path);
+    int failedLine = 0;
     if (ext == "wrk") {
         doc->OpenAndMerge(path);
-    } else if (ext == "dxf" || ext == "dwg" || ext == "plt" || ext == "igs" || ext == "txt" || ext == "3ds") {
-        // The readers of the exchange formats are not part of the program yet.
-        ErrorBox(CString("Import of \"") + ext + "\" files is not available.");
+    } else if (CanImportExtension(ext)) {
+        CWaitCursor wait;
+        bool fitView = false;
+        ImportExchangeFile(doc, path, &failedLine, &fitView);
+        if (CView3d* view = fitView ? doc->GetView3d() : nullptr) view->FitToScene();
+    } else {
+        // A kind without a reader changes nothing: no clean-up, the undo
+        // list stays as it was.
+        ErrorBox(FormatString("Импорт файлов \"%s\" не поддерживается.", ext.c_str()));
+        return;
     }
     // Whatever was read, the document is tidied and can no longer be undone
     // to before the import.
@@ -82,6 +91,8 @@ void ImportFile(CVexoDoc* doc, const char* path)
     doc->RedrawActiveView();
     if (CUndoRedo* undo = doc->GetUndo()) undo->Clear();
     doc->WriteUndoCommand("File Import");
+    // Said last, so the undo step's own status text does not hide it.
+    if (failedLine > 0) SetStatusText(FormatString("Ошибка чтения файла на %d-й строке!", failedLine));
 }
 
 int CmdImport(CVexoDoc* doc)
@@ -91,7 +102,11 @@ int CmdImport(CVexoDoc* doc)
     CFileDialog dialog(true, nullptr, nullptr, CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT,
                        kImportFilter);
     dialog.m_strTitle = "Импорт файла";
+    // The DXF reader's inch switch, kept from the last import.
+    dialog.m_CheckBoxText = "Преобразовать Дюймы в Миллиметры";
+    dialog.m_bCheckBox = doc->m_ImportInches ? 1 : 0;
     if (dialog.DoModal() != IDOK) return 0;
+    doc->m_ImportInches = dialog.m_bCheckBox ? 1 : 0;
     ImportFile(doc, dialog.GetPathName());
     return 0;
 }

@@ -41,6 +41,7 @@ inline constexpr UINT kImport = 32780;
 int CmdImport(CVexoDoc* doc);
 // Reads the chosen file by its extension (any case) and then, whatever
 // the file held, drops empty figures and empty layers, redraws and leaves
-// one undo step "File Import" that cannot be undone.
+// one undo step "File Import" that cannot be undone. A kind without a
+// reader is refused with a message and changes nothing.
 void ImportFile(CVexoDoc* doc, const char* path);
 void RegisterImportCommand(CVexoDoc* doc);

@@ -156,11 +156,20 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     // Roofs place the texture on their slabs' faces and read a facet's plane
     // from its face; ridge tiles are free surfaces.
     {"architecture", "surfaces"},
+    // The exchange readers make curve figures, the arcs of smart lines and
+    // cell solids; the 3D Studio files and the rendering job carry the
+    // cell faces of every figure.
+    {"exchange", "curves"},
+    {"exchange", "architecture"},
+    {"exchange", "solids"},
+    {"exchange", "surfaces"},
 };
 
 // The ray tracer is a library on its own: its own headers and the platform's.
 const char* const kStandalone = "lumisect";
 const std::set<std::string> kStandaloneMayInclude = {"lumisect", "platform"};
+// Who may use it through its C interface: the rendering job.
+const std::set<std::string> kRayTracerUsers = {"exchange"};
 
 // tests/, bench/, fuzz/ and resources/ are outside the order: they may
 // include anything, and the scan does not look at them.
@@ -203,6 +212,7 @@ std::string OrderViolation(const std::string& includerRel, const std::string& he
     if (to.empty() || to == from) return {};
     if (from == kStandalone)
         return kStandaloneMayInclude.count(to) ? std::string() : "the ray tracer includes " + to + "/";
+    if (to == kStandalone) return kRayTracerUsers.count(from) ? std::string() : from + "/ includes the ray tracer";
     const int fromRank = RankOf(from), toRank = RankOf(to);
     if (fromRank < 0) return {};  // outside the order
     if (toRank < 0) return from + "/ includes " + to + "/, which is outside the order";

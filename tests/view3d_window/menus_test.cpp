@@ -39,7 +39,6 @@ void Collect(const std::vector<CMenu::Item>& items, const std::string& path, std
 
 // Menu commands still disabled, with what each waits for.
 const std::map<UINT, std::string> kWaiting = {
-    {32782, "the export writers"},
     {57607, "printing, which the 3D view never does"},
     {57609, "printing, which the 3D view never does"},
     {57635, "cutting figures to the clipboard"},
@@ -54,7 +53,6 @@ const std::map<UINT, std::string> kWaiting = {
     {32984, "dimension figures"},
     {33087, "dimension figures"},
     {33163, "dimension figures"},
-    {33205, "photorealistic rendering"},
     {33292, "facades"},
     {33101, "solids and assemblies"},
 };

@@ -1,0 +1,701 @@
+#include "exchange/dxf.h"
+
+#include "architecture/smartline.h"
+#include "curves/figures/circle3d.h"
+#include "curves/figures/linefig.h"
+#include "curves/pointlist/lineutil.h"
+#include "curves/segments/arc.h"
+#include "document/figure.h"
+#include "document/group.h"
+#include "document/layer.h"
+#include "document/vexodoc.h"
+#include "document/view3d_state.h"
+#include "platform/atomic_file.h"
+#include "platform/codepage.h"
+#include "platform/cstring.h"
+#include "platform/messages.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <numbers>
+#include <set>
+
+// The file the figures write their entities into: the export's text.
+class CDxfFile {
+public:
+    std::string text;
+};
+
+namespace {
+
+DxfTextMaker g_TextMaker = nullptr;
+
+constexpr COLORREF kLineColor = 0xFF3E40;
+constexpr size_t kMaxLine = 1022;
+// BLOCK inside BLOCK: deeper nesting is passed over as an unknown entity.
+constexpr int kMaxBlockDepth = 16;
+// A bulge is tan(a / 4); beyond this the arc is a full turn for any purpose.
+constexpr double kMaxBulge = 1e6;
+
+int WriteIntoFile(CDxfFile* file, const char* text)
+{
+    if (!file || !text) return 1;
+    file->text += text;
+    return 0;
+}
+
+// The C library's reading of a number, without its locale: leading blanks,
+// then the longest number the text starts with; 0 when there is none or it
+// is not finite.
+double LeadingNumber(const std::string& s)
+{
+    const char* p = s.c_str();
+    const char* end = p + s.size();
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    if (p < end && *p == '+') ++p;
+    double v = 0;
+    const auto r = std::from_chars(p, end, v);
+    if (r.ec != std::errc() || !std::isfinite(v)) return 0;
+    return v;
+}
+
+short LeadingCode(const char* p, const char* end)
+{
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    long v = 0;
+    while (p < end && *p >= '0' && *p <= '9') {
+        v = v * 10 + (*p++ - '0');
+        if (v > 1000000) break;
+    }
+    return static_cast<short>(negative ? -v : v);
+}
+
+struct LineTypeRow {
+    const char* name;
+    const char* description;
+    int count;
+    double length;
+    double elements[6];
+};
+
+const LineTypeRow kLineTypes[] = {
+    {"CONTINUOUS", "Solid line", 0, 0.0, {}},
+    {"HIDDEN", "__ __ __ __ __ __ __ __ __ __ __ __ __ __ __ __", 2, 8.0, {5.0, -3.0}},
+    {"CENTER", "____ _ ____ _ ____ _ ____ _ ____ _ ____ _ ____", 4, 20.0, {15.0, -2.0, 1.0, -2.0}},
+    {"PHANTOM", "______ _ _ ______ _ _ ______ _ _ ______ _ _ __", 6, 23.0, {15.0, -2.0, 1.0, -2.0, 1.0, -2.0}},
+    {"DASHDOT", "__ . __ . __ . __ . __ . __ . __ . __ . __ . __", 4, 10.0, {5.0, -2.5, 0.0, -2.5}},
+    {"DOT", ". . . . . . . . . . . . . . . . . . . . . . . .", 2, 2.5, {0.5, -2.0}},
+    {"DIVIDE2", "__..__..__..__..__..__..__..__..__..__..__..__.", 6, 6.25, {2.5, -1.25, 0.0, -1.25, 0.0, -1.25}},
+    {"THINK", "Solid line", 0, 0.0, {}},
+};
+
+void Add(std::string& out, const char* line)
+{
+    out += line;
+    out += '\n';
+}
+
+void AddF(std::string& out, const char* format, double v) { Add(out, FormatString(format, v).GetString()); }
+
+// Figures a copy of the group would add (its members, nested groups
+// counted through), stopping once the count passes the limit.
+long CountCopy(CVexoDoc* doc, CGroup* group, long limit, int depth)
+{
+    if (!group || depth > 64) return limit + 1;
+    long n = 1;
+    for (int i = 0; i < group->GetNumElements() && n <= limit; ++i) {
+        const CElementGroup r = group->GetElementRecord(i);
+        CFigure* member = doc->GetFigure(r.PartID, r.ID);
+        if (!member || member == group) continue;
+        if (auto* sub = DynamicDowncast<CGroup>(member))
+            n += CountCopy(doc, sub, limit - n, depth + 1);
+        else
+            ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+void SetDxfTextMaker(DxfTextMaker maker) { g_TextMaker = maker; }
+DxfTextMaker GetDxfTextMaker() { return g_TextMaker; }
+
+// ---------------------------------------------------------------------------
+// Reading
+
+int CDxf::ReadPair()
+{
+    m_nLine += 2;
+    m_Code = 999;
+    // One line of at most kMaxLine characters; a longer one is read as
+    // several. False at the end of the input.
+    auto line = [this](const char*& begin, const char*& end) {
+        if (m_p >= m_End) return false;
+        begin = m_p;
+        const char* stop = m_End - m_p > static_cast<ptrdiff_t>(kMaxLine) ? m_p + kMaxLine : m_End;
+        const char* nl = static_cast<const char*>(std::memchr(m_p, '\n', static_cast<size_t>(stop - m_p)));
+        if (nl) {
+            end = nl;
+            m_p = nl + 1;
+        } else {
+            end = stop;
+            m_p = stop;
+        }
+        if (end > begin && end[-1] == '\r') --end;
+        return true;
+    };
+    const char *b = nullptr, *e = nullptr;
+    if (!line(b, e)) return 1;
+    const short code = LeadingCode(b, e);
+    if (!line(b, e)) return 1;
+    m_Code = code;
+    m_Value.assign(b, e);
+    return 0;
+}
+
+double CDxf::Number() const { return LeadingNumber(m_Value); }
+
+DWORD CDxf::LayerByName(const char* name)
+{
+    DWORD number = 0;
+    if (m_pDoc->FindLayer(Cp1251ToUtf8(name).c_str(), number) != 0) return 0;
+    return number;
+}
+
+bool CDxf::Place(CFigure* figure, DWORD layer)
+{
+    if (m_pDoc->AddFigure(figure, 1) != 0) {
+        delete figure;
+        return false;
+    }
+    figure->SetLayer(layer);
+    if (m_pDoc->m_ImportInches == 1)
+        figure->Scale(CPoint3d(0, 0, 0), m_dInchFactor, m_dInchFactor, m_dInchFactor);
+    return true;
+}
+
+CDxf::Step CDxf::Dispatch(bool inBlock, CFigure** made)
+{
+    static const char* const kSection[] = {"LINE", "POLYLINE", "3DFACE", "CIRCLE", "ARC",
+                                           "TEXT", "LAYER",    "BLOCK",  "INSERT", "SOLID"};
+    static const char* const kBlock[] = {"LINE", "POLYLINE", "CIRCLE", "ARC", "TEXT", "SOLID", "BLOCK", "INSERT", "3DFACE"};
+    if (made) *made = nullptr;
+    const char* name = nullptr;
+    if (inBlock) {
+        for (const char* n : kBlock)
+            if (m_Value == n) name = n;
+    } else {
+        for (const char* n : kSection)
+            if (m_Value == n) name = n;
+    }
+    if (name && !std::strcmp(name, "BLOCK") && m_BlockDepth >= kMaxBlockDepth) name = nullptr;
+    if (!name) {
+        m_Code = 999;
+        return kGo;
+    }
+    CFigure* figure = nullptr;
+    int result = 0;
+    if (!std::strcmp(name, "LINE")) result = ReadLine(&figure);
+    else if (!std::strcmp(name, "POLYLINE")) result = ReadPolyline(&figure);
+    else if (!std::strcmp(name, "3DFACE") || !std::strcmp(name, "SOLID")) result = ReadFace(&figure);
+    else if (!std::strcmp(name, "CIRCLE")) result = ReadCircle(&figure);
+    else if (!std::strcmp(name, "ARC")) result = ReadArc(&figure);
+    else if (!std::strcmp(name, "TEXT")) result = ReadText(&figure);
+    else if (!std::strcmp(name, "LAYER")) result = ReadLayer();
+    else if (!std::strcmp(name, "BLOCK")) result = ReadBlock(&figure);
+    else if (!std::strcmp(name, "INSERT")) result = ReadInsert(&figure);
+    if (made) *made = figure;
+    if (result) return kStop;
+    // "EOF" right after an entity: the file is complete.
+    if (m_Code == 0 && m_Value == "EOF") return kEnd;
+    return kGo;
+}
+
+int CDxf::ReadLine(CFigure** made)
+{
+    CPoint3d a(0, 0, 0), b(0, 0, 0);
+    WORD style = LineTypeByName("CONTINUOUS");
+    DWORD layer = m_pDoc->m_CurrentLayer;
+    while (!ReadPair() && m_Code != 0) {
+        switch (m_Code) {
+        case 10: a.x = Number(); break;
+        case 20: a.y = Number(); break;
+        case 30: a.z = Number(); break;
+        case 11: b.x = Number(); break;
+        case 21: b.y = Number(); break;
+        case 31: b.z = Number(); break;
+        case 6: style = LineTypeByName(m_Value.c_str()); break;
+        case 8: layer = LayerByName(m_Value.c_str()); break;
+        default: break;
+        }
+    }
+    auto* line = new (std::nothrow) CLineFig(a, b);
+    if (!line) {
+        ErrorBoxId(323);
+        return 1;
+    }
+    line->SetColor(kLineColor);
+    line->SetLineStyle(style);
+    if (Place(line, layer)) *made = line;
+    return 0;
+}
+
+int CDxf::ReadFace(CFigure** made)
+{
+    CPoint3d corner[5];
+    WORD style = LineTypeByName("CONTINUOUS");
+    DWORD layer = m_pDoc->m_CurrentLayer;
+    while (!ReadPair() && m_Code != 0) {
+        const int c = m_Code;
+        if (c >= 10 && c <= 13) corner[c - 10].x = Number();
+        else if (c >= 20 && c <= 23) corner[c - 20].y = Number();
+        else if (c >= 30 && c <= 33) corner[c - 30].z = Number();
+        else if (c == 6) style = LineTypeByName(m_Value.c_str());
+        else if (c == 8) layer = LayerByName(m_Value.c_str());
+    }
+    corner[4] = corner[0];
+    auto* outline = new (std::nothrow) CLineFig(corner, 5);
+    if (!outline) {
+        ErrorBoxId(323);
+        return 1;
+    }
+    outline->SetColor(kLineColor);
+    outline->SetLineStyle(style);
+    if (Place(outline, layer)) *made = outline;
+    return 0;
+}
+
+bool CDxf::ReadVertex(CPoint3d& point, double& bulge)
+{
+    bulge = 0;
+    while (!ReadPair()) {
+        if (m_Value == "SEQEND") return false;
+        if (m_Code == 0) {
+            if (m_Value == "VERTEX") return true;
+            // The end of the file ends the vertices too (no SEQEND).
+            if (m_Value == "EOF") return false;
+            continue;
+        }
+        switch (m_Code) {
+        case 10: point.x = Number(); break;
+        case 20: point.y = Number(); break;
+        case 30: point.z = Number(); break;
+        case 42: bulge = std::clamp(Number(), -kMaxBulge, kMaxBulge); break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+int CDxf::ReadPolyline(CFigure** made)
+{
+    CLine list(1);
+    if (list.np() != 1) return 1;
+    list.m_Points[0] = CPoint3d(0, 0, 0);
+    WORD style = LineTypeByName("CONTINUOUS");
+    DWORD layer = m_pDoc->m_CurrentLayer;
+    bool closed = false;
+    bool vertices = false;
+    while (!ReadPair()) {
+        if (m_Value == "SEQEND") break;
+        if (m_Code == 0) {
+            // Any other entity ends a polyline that has no vertices.
+            vertices = m_Value == "VERTEX";
+            break;
+        }
+        switch (m_Code) {
+        case 6: style = LineTypeByName(m_Value.c_str()); break;
+        case 8: layer = LayerByName(m_Value.c_str()); break;
+        case 70: closed = m_Value.find_first_not_of(' ') != std::string::npos && LeadingCode(m_Value.data(), m_Value.data() + m_Value.size()) == 1; break;
+        default: break;
+        }
+    }
+    // A bulge bends the segment from its vertex to the next one; a segment
+    // of no length has no arc.
+    auto bulge = [&list](double g) {
+        if (g == 0.0 || list.np() < 2) return 0;
+        if (lineutil::Dist3d(list.m_Points[list.np() - 2], list.m_Points[list.np() - 1]) <= 1e-9) return 0;
+        return list.BulgeLastSegment(g);
+    };
+    double lastBulge = 0;
+    if (vertices) {
+        bool more = ReadVertex(list.m_Points[0], lastBulge);
+        CPoint3d next(0, 0, 0);
+        while (more) {
+            double b = 0;
+            more = ReadVertex(next, b);
+            if (list.AddPoint(next)) return 1;
+            if (bulge(lastBulge)) return 1;
+            lastBulge = b;
+        }
+    }
+    if (closed) {
+        if (list.Close()) return 1;
+        // The last vertex's bulge bends the closing segment; an open
+        // polyline has no segment after its last vertex.
+        if (bulge(lastBulge)) return 1;
+    }
+    auto* polyline = new (std::nothrow) CLineFig(&list);
+    if (!polyline) {
+        ErrorBoxId(323);
+        return 1;
+    }
+    polyline->SetLineStyle(style);
+    if (!Place(polyline, layer)) return 0;
+    polyline->RemoveShortSegments(0.02);
+    *made = polyline;
+    return 0;
+}
+
+int CDxf::ReadCircle(CFigure** made)
+{
+    CPoint3d centre(0, 0, 0);
+    double radius = 10.0;
+    DWORD layer = m_pDoc->m_CurrentLayer;
+    while (!ReadPair() && m_Code != 0) {
+        switch (m_Code) {
+        case 10: centre.x = Number(); break;
+        case 20: centre.y = Number(); break;
+        case 30: centre.z = Number(); break;
+        case 40: radius = Number(); break;
+        case 8: layer = LayerByName(m_Value.c_str()); break;
+        default: break;
+        }
+    }
+    if (!(radius > 0)) return 0;
+    auto* circle = new (std::nothrow) CCircle3D(centre, radius);
+    if (!circle) {
+        ErrorBoxId(323);
+        return 1;
+    }
+    if (Place(circle, layer)) *made = circle;
+    return 0;
+}
+
+int CDxf::ReadArc(CFigure** made)
+{
+    CPoint3d centre(0, 0, 0);
+    double radius = 10.0, a0 = 0.0, a1 = 90.0;
+    DWORD layer = m_pDoc->m_CurrentLayer;
+    while (!ReadPair() && m_Code != 0) {
+        switch (m_Code) {
+        case 10: centre.x = Number(); break;
+        case 20: centre.y = Number(); break;
+        case 30: centre.z = Number(); break;
+        case 40: radius = Number(); break;
+        case 50: a0 = Number(); break;
+        case 51: a1 = Number(); break;
+        case 8: layer = LayerByName(m_Value.c_str()); break;
+        default: break;
+        }
+    }
+    if (!(radius > 0)) return 0;
+    const double k = std::numbers::pi / 180.0;
+    // The smart line's segments lie in its plane: the arc is made at z 0
+    // and the line lifted to the centre's height.
+    const CPoint3d flat(centre.x, centre.y, 0);
+    const CPoint3d start(centre.x + radius * std::cos(a0 * k), centre.y + radius * std::sin(a0 * k), 0);
+    const CPoint3d end(centre.x + radius * std::cos(a1 * k), centre.y + radius * std::sin(a1 * k), 0);
+    auto* line = new (std::nothrow) CSmartLine();
+    auto* arc = new (std::nothrow) CArc(flat, start, end);
+    if (!line || !arc) {
+        delete line;
+        delete arc;
+        ErrorBoxId(323);
+        return 1;
+    }
+    arc->ToggleDirection();
+    if (line->AddLink(arc) != 0) {
+        delete arc;
+        delete line;
+        return 0;
+    }
+    if (!Place(line, layer)) return 0;
+    if (centre.z != 0) line->Move(CPoint3d(0, 0, 1), centre.z * (m_pDoc->m_ImportInches == 1 ? m_dInchFactor : 1.0));
+    *made = line;
+    return 0;
+}
+
+int CDxf::ReadText(CFigure** made)
+{
+    std::string text;
+    CPoint3d point(0, 0, 0);
+    int height = 10;
+    int angle = 0;
+    DWORD layer = m_pDoc->m_CurrentLayer;
+    while (!ReadPair() && m_Code != 0) {
+        switch (m_Code) {
+        case 1: text = m_Value.substr(0, 1024); break;
+        case 8: layer = LayerByName(m_Value.c_str()); break;
+        case 10: point.x = Number(); break;
+        case 20: point.y = Number(); break;
+        case 30: point.z = Number(); break;
+        case 40: height = static_cast<int>(std::clamp(Number(), -1e6, 1e6)); break;
+        // Whole degrees, in tenths: 45.7 degrees is 450.
+        case 50: angle = static_cast<int>(std::clamp(Number(), -1e6, 1e6)) * 10; break;
+        default: break;
+        }
+    }
+    if (text.empty() || !g_TextMaker) return 0;
+    CFigure* figure = g_TextMaker(Cp1251ToUtf8(text).c_str(), point, height, angle);
+    if (!figure) return 0;
+    if (Place(figure, layer)) *made = figure;
+    return 0;
+}
+
+int CDxf::ReadLayer()
+{
+    std::string name;
+    bool named = false;
+    long colour = 11842740;
+    while (!ReadPair() && m_Code != 0) {
+        if (m_Code == 2) {
+            name = m_Value;
+            named = true;
+        } else if (m_Code == 62) {
+            colour = static_cast<long>(std::clamp(Number(), -1e9, 1e9));
+        }
+    }
+    if (!named) return 0;
+    CLayer* layer = m_pDoc->AddLayerByName(Cp1251ToUtf8(name).c_str());
+    if (!layer) return 1;
+    if (colour < 0)
+        layer->m_Visible = 0;
+    else
+        layer->m_Spare = static_cast<DWORD>(colour);
+    return 0;
+}
+
+int CDxf::ReadBlock(CFigure** made)
+{
+    auto* group = new (std::nothrow) CGroup();
+    if (!group) {
+        ErrorBoxId(323);
+        return 1;
+    }
+    if (m_pDoc->AddFigure(group, 0) != 0) {
+        delete group;
+        return 0;
+    }
+    ++m_BlockDepth;
+    DWORD layer = m_pDoc->m_CurrentLayer;
+    int result = 0;
+    auto ends = [this] { return m_Value == "ENDBLK" || (m_Code == 0 && m_Value == "EOF"); };
+    while (!result && !ReadPair()) {
+        if (ends()) break;
+        if (m_Code == 2) group->m_Name = Cp1251ToUtf8(m_Value).c_str();
+        else if (m_Code == 8) layer = LayerByName(m_Value.c_str());
+        while (m_Code == 0 && !ends()) {
+            CFigure* member = nullptr;
+            if (Dispatch(true, &member) == kStop) {
+                result = 1;
+                break;
+            }
+            if (member) {
+                CElementGroup ref;
+                ref.PartID = member->m_PartID;
+                ref.ID = member->m_ID;
+                if (group->AddElement(ref, 1) != 0) {
+                    result = 1;
+                    break;
+                }
+            }
+        }
+        if (ends()) break;
+    }
+    --m_BlockDepth;
+    if (result) return 1;
+    group->SetLayer(layer);
+    // A block is a hidden template that INSERT copies.
+    group->Hide();
+    *made = group;
+    return 0;
+}
+
+int CDxf::ReadInsert(CFigure** made)
+{
+    std::string name;
+    DWORD layer = 0;
+    CPoint3d at(0, 0, 0);
+    double kx = 1.0, ky = 1.0, kz = 1.0, angle = 0.0;
+    while (!ReadPair() && m_Code != 0) {
+        switch (m_Code) {
+        case 2: name = m_Value.substr(0, 180); break;
+        case 8: layer = LayerByName(m_Value.c_str()); break;
+        case 10: at.x = Number(); break;
+        case 20: at.y = Number(); break;
+        case 30: at.z = Number(); break;
+        case 41: kx = Number(); break;
+        case 42: ky = Number(); break;
+        case 43: kz = Number(); break;
+        case 50: angle = Number(); break;
+        default: break;
+        }
+    }
+    CGroup* group = m_pDoc->FindGroupByName(Cp1251ToUtf8(name).c_str());
+    if (!group) return 0;
+    // Blocks of blocks grow geometrically: beyond the budget an INSERT is
+    // dropped rather than filling the memory.
+    const long size = CountCopy(m_pDoc, group, m_CopyBudget, 0);
+    if (size > m_CopyBudget) return 0;
+    m_CopyBudget -= size;
+    if (layer == 0) layer = group->m_Layer;
+    CGroup* copy = m_pDoc->CopyGroup(group);
+    if (!copy) return 0;
+    copy->Show();
+    copy->SetLayer(layer);
+    if (kx != 1.0 || ky != 1.0 || kz != 1.0) copy->Scale(CPoint3d(0, 0, 0), kx, ky, kz);
+    const CPoint3d origin(0, 0, 0);
+    if (!(at == origin)) copy->MoveTo(origin, at);
+    if (angle != 0.0) copy->Rotate(at, CPoint3d(at.x, at.y, at.z + 100.0), angle * std::numbers::pi / 180.0);
+    *made = copy;
+    return 0;
+}
+
+int CDxf::ImportBytes(const char* data, size_t size, CVexoDoc* doc)
+{
+    if (!doc) {
+        ErrorBox("pDoci==NULL!");
+        return 1;
+    }
+    m_pDoc = doc;
+    m_p = data;
+    m_End = data + size;
+    m_nLine = 0;
+    m_Code = 999;
+    m_Value.clear();
+    m_BlockDepth = 0;
+    m_CopyBudget = 100000 + static_cast<long>(std::min<size_t>(size, 1u << 30) / 4);
+    while (!ReadPair()) {
+        while (m_Code == 0) {
+            const Step step = Dispatch(false, nullptr);
+            if (step == kStop) return 1;
+            if (step == kEnd) return 0;
+        }
+    }
+    GetDocumentHooks().UpdateLayerCombo(doc, 1);
+    return 0;
+}
+
+int CDxf::Import(const char* path, CVexoDoc* doc)
+{
+    if (!doc) {
+        ErrorBox("pDoci==NULL!");
+        return 1;
+    }
+    std::ifstream in(path ? path : "", std::ios::binary);
+    if (!in) {
+        ErrorBox("Problem to open file !");
+        return 1;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ImportBytes(bytes.data(), bytes.size(), doc);
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+int CDxf::ExportText(CVexoDoc* doc, std::string& out)
+{
+    if (!doc) {
+        ErrorBox("pDoci==NULL!");
+        return 1;
+    }
+    m_pDoc = doc;
+    double x0 = 0, y0 = 0, x1 = 100, y1 = 100;
+    if (const CView3dState* view = GetDocumentHooks().GetView3dState(doc)) {
+        x0 = view->m_ViewBox[0];
+        x1 = view->m_ViewBox[1];
+        y0 = view->m_ViewBox[2];
+        y1 = view->m_ViewBox[3];
+    }
+    out.clear();
+    for (const char* s : {"0", "SECTION", "  2", "HEADER", "  9", "$ACADVER", "  1", "AC1006", " 9", "$EXTMIN", " 10"})
+        Add(out, s);
+    AddF(out, "%10.4f", x0);
+    Add(out, " 20");
+    AddF(out, "%10.4f", y0);
+    Add(out, " 9");
+    Add(out, "$EXTMAX");
+    Add(out, " 10");
+    AddF(out, "%10.4f", x1);
+    Add(out, " 20");
+    AddF(out, "%10.4f", y1);
+    for (const char* s : {"0", "ENDSEC", "0", "SECTION", " 2", "TABLES", "  0", "TABLE", "  2", "LTYPE", " 70"})
+        Add(out, s);
+    Add(out, FormatString("%6d", static_cast<int>(std::size(kLineTypes))).GetString());
+    for (const LineTypeRow& t : kLineTypes) {
+        for (const char* s : {"  0", "LTYPE", "  2"}) Add(out, s);
+        Add(out, t.name);
+        for (const char* s : {" 70", "    64", "  3"}) Add(out, s);
+        Add(out, t.description);
+        for (const char* s : {" 72", "    65", " 73"}) Add(out, s);
+        Add(out, FormatString(" %d", t.count).GetString());
+        Add(out, " 40");
+        AddF(out, "%3.1f", t.length);
+        for (int i = 0; i < t.count; ++i) {
+            Add(out, " 49");
+            AddF(out, "%3.1f", t.elements[i]);
+        }
+    }
+    Add(out, "0");
+    Add(out, "ENDTAB");
+    // Layers are named by their numbers; a number that the document and a
+    // part both use is one layer of the file.
+    const int layers = doc->GetNumLayer(0);
+    std::set<DWORD> numbers;
+    std::string table;
+    for (int i = 0; i < layers; ++i) {
+        CLayer* layer = doc->GetLayerByIndex(i);
+        if (!layer) {
+            ErrorBox("layer==NULL!");
+            break;
+        }
+        if (!numbers.insert(layer->m_Number).second) continue;
+        Add(table, "  0");
+        Add(table, "LAYER");
+        Add(table, "  2");
+        Add(table, FormatString("%d", static_cast<int>(layer->m_Number)).GetString());
+        for (const char* s : {"  70", "     0", "  62"}) Add(table, s);
+        Add(table, layer->m_Visible ? "  7" : "  -7");
+        Add(table, "   6");
+        Add(table, "CONTINUOUS");
+    }
+    for (const char* s : {"0", "TABLE", "  2", "LAYER", " 70"}) Add(out, s);
+    Add(out, FormatString("%d", static_cast<int>(numbers.size())).GetString());
+    out += table;
+    for (const char* s : {"0", "ENDTAB", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES"}) Add(out, s);
+    CDxfFile file;
+    SetCurveDxfWriter(&WriteIntoFile);
+    const int n = doc->GetNumFigure(0);
+    for (int i = 0; i < n; ++i) {
+        CFigure* f = doc->Get_Figure_by_index(i);
+        if (!f || f->IsHidden()) continue;
+        f->WriteDXF(&file);
+    }
+    out += file.text;
+    for (const char* s : {"0", "ENDSEC", "0", "EOF"}) Add(out, s);
+    return 0;
+}
+
+int CDxf::Export(const char* path, CVexoDoc* doc)
+{
+    std::string text;
+    if (ExportText(doc, text)) return 1;
+    std::string bytes;
+    if (!TryUtf8ToCp1251(text, bytes)) bytes = Utf8ToCp1251(text);
+    if (!path || !WriteFileAtomically(path, bytes)) {
+        ErrorBox("Problem to open file !");
+        return 1;
+    }
+    return 0;
+}

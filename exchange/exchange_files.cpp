@@ -1,0 +1,77 @@
+#include "exchange/exchange_files.h"
+
+#include "document/reports.h"
+#include "document/vexodoc.h"
+#include "exchange/dxf.h"
+#include "exchange/hpgl.h"
+#include "exchange/korvel.h"
+#include "exchange/studio3ds.h"
+#include "platform/cstring.h"
+#include "platform/messages.h"
+
+#include <filesystem>
+
+std::string ExchangeExtension(const char* path)
+{
+    if (!path) return {};
+    std::string ext = std::filesystem::path(path).extension().string();
+    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+bool CanImportExtension(const std::string& ext)
+{
+    return ext == "dxf" || ext == "dwg" || ext == "plt" || ext == "txt" || ext == "3ds";
+}
+
+bool CanExportExtension(const std::string& ext)
+{
+    return ext == "dxf" || ext == "dat" || ext == "txt" || ext == "3ds";
+}
+
+ExchangeResult ImportExchangeFile(CVexoDoc* doc, const char* path, int* failedLine, bool* fitView)
+{
+    if (failedLine) *failedLine = 0;
+    if (fitView) *fitView = false;
+    const std::string ext = ExchangeExtension(path);
+    if (!doc || !CanImportExtension(ext)) return ExchangeResult::Unknown;
+    int result = 0;
+    if (ext == "dxf" || ext == "dwg") {
+        CDxf dxf;
+        result = dxf.Import(path, doc);
+        if (fitView) *fitView = result == 0;
+    } else if (ext == "plt") {
+        CHPGL hpgl;
+        result = hpgl.Read(path, doc);
+        if (fitView) *fitView = result == 0;
+    } else if (ext == "txt") {
+        int line = 0, skipped = 0;
+        result = ImportKorvelText(path, doc, &line, &skipped);
+        if (result && failedLine) *failedLine = line;
+        // A solid that could not be read is said, not only logged.
+        if (skipped) ErrorBox(FormatString("Не прочитано тел: %d", skipped).GetString());
+    } else if (ext == "3ds") {
+        result = Import3ds(path, doc);
+    }
+    return result ? ExchangeResult::Failed : ExchangeResult::Done;
+}
+
+ExchangeResult ExportExchangeFile(CVexoDoc* doc, const char* path)
+{
+    const std::string ext = ExchangeExtension(path);
+    if (!doc || !CanExportExtension(ext)) return ExchangeResult::Unknown;
+    int result = 0;
+    if (ext == "dxf") {
+        CDxf dxf;
+        result = dxf.Export(path, doc);
+    } else if (ext == "dat") {
+        result = ExportTesmarDat(doc, path);
+    } else if (ext == "txt") {
+        result = ExportFigureText(doc, path);
+    } else if (ext == "3ds") {
+        result = Export3ds(path, doc);
+    }
+    return result ? ExchangeResult::Failed : ExchangeResult::Done;
+}

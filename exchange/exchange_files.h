@@ -1,0 +1,32 @@
+// The Import and Export commands' choice of reader or writer by the file's
+// extension (compared without regard to case).
+#pragma once
+
+#include <string>
+
+class CVexoDoc;
+
+enum class ExchangeResult {
+    Done,     // the reader or writer ran (it reported its own failures)
+    Failed,   // it ran and failed
+    Unknown,  // no reader or writer for the extension: nothing was touched
+};
+
+// The extension of a path without its dot, lower case (ASCII).
+std::string ExchangeExtension(const char* path);
+
+// Import of DXF ("dxf", and "dwg", which holds no text entities), HPGL
+// ("plt"), Korvel text ("txt") and 3D Studio ("3ds"). The document's merge of "wrk" files
+// belongs to the document command and is not handled here. For a failed
+// Korvel read *failedLine gets the line number. *fitView is set when the
+// reader asks the view to show the whole scene afterwards.
+ExchangeResult ImportExchangeFile(CVexoDoc* doc, const char* path, int* failedLine, bool* fitView);
+
+// Export by extension: "dxf", the Tesmar "dat", the figure text "txt" and
+// 3D Studio "3ds".
+ExchangeResult ExportExchangeFile(CVexoDoc* doc, const char* path);
+
+// Whether an extension (as ExchangeExtension gives it) has a reader or a
+// writer.
+bool CanImportExtension(const std::string& ext);
+bool CanExportExtension(const std::string& ext);

@@ -1,0 +1,383 @@
+#include "exchange/studio3ds.h"
+
+#include "document/figure.h"
+#include "document/lightsrc.h"
+#include "document/vexodoc.h"
+#include "document/view3d_state.h"
+#include "geometry/quadcell.h"
+#include "materials/material.h"
+#include "platform/atomic_file.h"
+#include "platform/collections.h"
+#include "platform/cstring.h"
+#include "platform/messages.h"
+#include "solids/solid.h"
+#include "surfaces/face.h"
+
+#include <lib3ds/camera.h>
+#include <lib3ds/file.h>
+#include <lib3ds/io.h>
+#include <lib3ds/light.h>
+#include <lib3ds/material.h>
+#include <lib3ds/mesh.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The file's bytes in memory, behind the library's io callbacks.
+struct Buffer {
+    std::string bytes;
+    long at = 0;
+    bool failed = false;
+};
+
+Lib3dsBool IoError(void* self) { return static_cast<Buffer*>(self)->failed ? LIB3DS_TRUE : LIB3DS_FALSE; }
+
+long IoSeek(void* self, long offset, Lib3dsIoSeek origin)
+{
+    auto* b = static_cast<Buffer*>(self);
+    long base = origin == LIB3DS_SEEK_SET ? 0 : origin == LIB3DS_SEEK_CUR ? b->at : static_cast<long>(b->bytes.size());
+    const long to = base + offset;
+    if (to < 0) {
+        b->failed = true;
+        return -1;
+    }
+    b->at = to;
+    return 0;
+}
+
+long IoTell(void* self) { return static_cast<Buffer*>(self)->at; }
+
+size_t IoRead(void* self, void* buffer, size_t size)
+{
+    auto* b = static_cast<Buffer*>(self);
+    const long total = static_cast<long>(b->bytes.size());
+    if (b->at >= total) {
+        b->failed = true;
+        std::memset(buffer, 0, size);
+        return 0;
+    }
+    const size_t n = std::min<size_t>(size, static_cast<size_t>(total - b->at));
+    std::memcpy(buffer, b->bytes.data() + b->at, n);
+    if (n < size) {
+        std::memset(static_cast<char*>(buffer) + n, 0, size - n);
+        b->failed = true;
+    }
+    b->at += static_cast<long>(n);
+    return n;
+}
+
+size_t IoWrite(void* self, const void* buffer, size_t size)
+{
+    auto* b = static_cast<Buffer*>(self);
+    const size_t at = static_cast<size_t>(b->at);
+    if (b->bytes.size() < at + size) b->bytes.resize(at + size);
+    std::memcpy(b->bytes.data() + at, buffer, size);
+    b->at += static_cast<long>(size);
+    return size;
+}
+
+struct FileFree {
+    void operator()(Lib3dsFile* f) const { lib3ds_file_free(f); }
+};
+using FilePtr = std::unique_ptr<Lib3dsFile, FileFree>;
+
+void CopyName(char (&to)[64], const std::string& name)
+{
+    std::memset(to, 0, sizeof to);
+    std::strncpy(to, name.c_str(), sizeof to - 1);
+}
+
+std::string MaterialName(const CMaterial* m) { return FormatString("M_%08X", m ? m->m_ID : 0u).GetString(); }
+
+// The chunks nest inside each other's lengths down to the leaves the reader
+// takes apart: a file whose lengths lie is refused before the library sees
+// it.
+bool ChunksNest(const std::string& bytes, size_t begin, size_t end, int depth)
+{
+    if (depth > 32) return false;
+    size_t at = begin;
+    while (at + 6 <= end) {
+        const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+        const unsigned id = p[0] | p[1] << 8;
+        const uint32_t length = static_cast<uint32_t>(p[2]) | static_cast<uint32_t>(p[3]) << 8 |
+                                static_cast<uint32_t>(p[4]) << 16 | static_cast<uint32_t>(p[5]) << 24;
+        if (length < 6 || length > end - at) return false;
+        // Lists whose count must fit in their chunk: points and texture
+        // vertices (12 and 8 bytes each), triangles (8 bytes each, the
+        // material groups after them).
+        const size_t body = length - 6;
+        auto count = [&] { return body >= 2 ? static_cast<size_t>(p[6] | p[7] << 8) : 0; };
+        if ((id == 0x4110 || id == 0x4140 || id == 0x4120) && body < 2) return false;
+        if (id == 0x4110 && 2 + 12 * count() > body) return false;
+        if (id == 0x4140 && 2 + 8 * count() > body) return false;
+        if (id == 0x4120) {
+            const size_t list = 2 + 8 * count();
+            if (list > body || !ChunksNest(bytes, at + 6 + list, at + length, depth + 1)) return false;
+        }
+        // Containers whose contents are chunks again.
+        static const unsigned kContainers[] = {0x4D4D, 0x3D3D, 0x4000, 0x4100, 0xAFFF, 0xB000};
+        if (std::find(std::begin(kContainers), std::end(kContainers), id) != std::end(kContainers)) {
+            // An object starts with its NUL-ended name.
+            size_t inner = at + 6;
+            if (id == 0x4000) {
+                const void* nul = std::memchr(bytes.data() + inner, 0, at + length - inner);
+                if (!nul) return false;
+                inner = static_cast<size_t>(static_cast<const char*>(nul) - bytes.data()) + 1;
+            }
+            if (!ChunksNest(bytes, inner, at + length, depth + 1)) return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+void PutMaterials(Lib3dsFile* file, CVexoDoc* doc)
+{
+    const int n = doc->GetNumMaterial(0);
+    for (int i = 0; i < n; ++i) {
+        CMaterial* m = doc->GetMaterialByIndex(i, 0);
+        if (!m) continue;
+        Lib3dsMaterial* out = lib3ds_material_new();
+        if (!out) continue;
+        CopyName(out->name, MaterialName(m));
+        for (int k = 0; k < 4; ++k) {
+            out->ambient[k] = m->m_Ambient[k];
+            out->diffuse[k] = m->m_Diffuse[k];
+            out->specular[k] = m->m_Specular[k];
+        }
+        out->shininess = m->m_Shininess;
+        out->shin_strength = 0.2f;
+        out->transparency = 1.0f - m->m_Specular[3];
+        out->shading = 3;
+        out->soften = LIB3DS_TRUE;
+        out->two_sided = LIB3DS_TRUE;
+        lib3ds_file_insert_material(file, out);
+    }
+}
+
+int PutFace(Lib3dsFile* file, CFace* face, unsigned number)
+{
+    const int cells = face->GetCellCount();
+    if (cells <= 0) return 0;
+    if (4L * cells > 65535) return 1;
+    Lib3dsMesh* mesh = lib3ds_mesh_new(FormatString("F_%08X", number).GetString());
+    if (!mesh) return 1;
+    const unsigned vertices = static_cast<unsigned>(4 * cells);
+    if (!lib3ds_mesh_new_point_list(mesh, vertices) || !lib3ds_mesh_new_texel_list(mesh, vertices) ||
+        !lib3ds_mesh_new_face_list(mesh, static_cast<unsigned>(2 * cells))) {
+        lib3ds_mesh_free(mesh);
+        return 1;
+    }
+    const std::string material = MaterialName(face->GetMaterial(0));
+    for (int j = 0; j < cells; ++j) {
+        CQuadCell cell = *face->GetCell(j);
+        cell.TransformTexCoords(face->m_TexMatrix);
+        const CQuadVertex* v[4] = {&cell.V0, &cell.V1, &cell.V2, &cell.V3};
+        for (int k = 0; k < 4; ++k) {
+            Lib3dsPoint& p = mesh->pointL[4 * j + k];
+            p.pos[0] = static_cast<float>(v[k]->P.x);
+            p.pos[1] = static_cast<float>(v[k]->P.y);
+            p.pos[2] = static_cast<float>(v[k]->P.z);
+            mesh->texelL[4 * j + k][0] = static_cast<float>(v[k]->s);
+            mesh->texelL[4 * j + k][1] = static_cast<float>(v[k]->t);
+        }
+        const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (int half = 0; half < 2; ++half) {
+            Lib3dsFace& f = mesh->faceL[2 * j + half];
+            for (int k = 0; k < 3; ++k) f.points[k] = static_cast<Lib3dsWord>(4 * j + corners[half][k]);
+            f.flags = 7;
+            f.smoothing = 1;
+            CopyName(f.material, material);
+        }
+    }
+    lib3ds_file_insert_mesh(file, mesh);
+    return 0;
+}
+
+}  // namespace
+
+int Export3dsBytes(CVexoDoc* doc, std::string& out)
+{
+    if (!doc) {
+        InfoBoxId(296);
+        return 1;
+    }
+    FilePtr file(lib3ds_file_new());
+    if (!file) return 1;
+    for (int k = 0; k < 3; ++k) file->ambient[k] = 0.3f;
+    const CView3dState* view = GetDocumentHooks().GetView3dState(doc);
+    CView3dState plain;
+    if (!view) view = &plain;
+    file->background.solid.use = LIB3DS_TRUE;
+    for (int k = 0; k < 3; ++k) file->background.solid.col[k] = view->m_Background[k] / 255.0f;
+    file->atmosphere.fog.use = LIB3DS_FALSE;
+    if (Lib3dsCamera* camera = lib3ds_camera_new("Camera1")) {
+        camera->position[0] = static_cast<float>(view->m_Eye.x);
+        camera->position[1] = static_cast<float>(view->m_Eye.y);
+        camera->position[2] = static_cast<float>(view->m_Eye.z);
+        camera->target[0] = static_cast<float>(view->m_Target.x);
+        camera->target[1] = static_cast<float>(view->m_Target.y);
+        camera->target[2] = static_cast<float>(view->m_Target.z);
+        camera->roll = 0;
+        camera->fov = view->m_CameraAngle > 0 ? static_cast<float>(view->m_CameraAngle) : 40.0f;
+        camera->see_cone = LIB3DS_TRUE;
+        camera->near_range = 50.0f;
+        camera->far_range = 300000.0f;
+        lib3ds_file_insert_camera(file.get(), camera);
+    }
+    CArray<CFigure*> lights;
+    doc->GetLightSources(lights);
+    for (INT_PTR i = 0; i < lights.GetSize(); ++i) {
+        auto* light = DynamicDowncast<CLightSrc>(lights[i]);
+        if (!light || !light->IsOn()) continue;
+        Lib3dsLight* out = lib3ds_light_new(light->m_Name.GetString());
+        if (!out) continue;
+        for (int k = 0; k < 3; ++k) out->color[k] = light->m_Diffuse[k];
+        out->position[0] = static_cast<float>(light->m_Position.x);
+        out->position[1] = static_cast<float>(light->m_Position.y);
+        out->position[2] = static_cast<float>(light->m_Position.z);
+        out->inner_range = 10.0f;
+        out->outer_range = 100.0f;
+        lib3ds_file_insert_light(file.get(), out);
+    }
+    PutMaterials(file.get(), doc);
+    unsigned number = 0;
+    const int n = doc->GetNumFigure(0);
+    for (int i = 0; i < n; ++i) {
+        CFigure* f = doc->Get_Figure_by_index(i);
+        if (!f || f->IsHidden()) continue;
+        CPtrArray faces;
+        f->CollectFaces(&faces);
+        for (INT_PTR j = 0; j < faces.GetSize(); ++j) {
+            auto* face = static_cast<CFace*>(faces[j]);
+            if (!face) continue;
+            if (PutFace(file.get(), face, ++number)) {
+                ErrorBox("3DS: a mesh has more than 65535 vertices");
+                return 1;
+            }
+        }
+    }
+    Buffer buffer;
+    Lib3dsIo* io = lib3ds_io_new(&buffer, &IoError, &IoSeek, &IoTell, &IoRead, &IoWrite);
+    if (!io) return 1;
+    const Lib3dsBool written = lib3ds_file_write(file.get(), io);
+    lib3ds_io_free(io);
+    if (!written || buffer.failed) return 1;
+    out = std::move(buffer.bytes);
+    return 0;
+}
+
+int Export3ds(const char* path, CVexoDoc* doc)
+{
+    std::string bytes;
+    if (Export3dsBytes(doc, bytes)) return 1;
+    if (!path || !WriteFileAtomically(path, bytes)) {
+        ErrorBox("Problem to open file !");
+        return 1;
+    }
+    return 0;
+}
+
+int Import3dsBytes(const char* data, size_t size, CVexoDoc* doc)
+{
+    if (!doc) {
+        InfoBoxId(296);
+        return 1;
+    }
+    Buffer buffer;
+    buffer.bytes.assign(data, size);
+    if (size < 6 || static_cast<uint8_t>(data[0]) != 0x4D || static_cast<uint8_t>(data[1]) != 0x4D ||
+        !ChunksNest(buffer.bytes, 0, size, 0)) {
+        ErrorBox("3DS: the file is damaged");
+        return 1;
+    }
+    FilePtr file(lib3ds_file_new());
+    if (!file) return 1;
+    Lib3dsIo* io = lib3ds_io_new(&buffer, &IoError, &IoSeek, &IoTell, &IoRead, &IoWrite);
+    if (!io) return 1;
+    const Lib3dsBool read = lib3ds_file_read(file.get(), io);
+    lib3ds_io_free(io);
+    if (!read) {
+        ErrorBox("3DS: the file is damaged");
+        return 1;
+    }
+    std::map<std::string, CMaterial*> materials;
+    for (Lib3dsMaterial* m = file->materials; m; m = m->next) {
+        auto* made = new CMaterial();
+        for (int k = 0; k < 4; ++k) {
+            made->m_Ambient[k] = m->ambient[k];
+            made->m_Diffuse[k] = m->diffuse[k];
+            made->m_Specular[k] = m->specular[k];
+        }
+        made->m_Ambient[3] = made->m_Diffuse[3] = made->m_Specular[3] = 1.0f - m->transparency;
+        made->m_Shininess = m->shininess;
+        const std::string name(m->name, strnlen(m->name, sizeof m->name));
+        CMaterial* kept = doc->AddMaterialIfNew(name.c_str(), made);
+        if (kept != made) delete made;
+        materials[name] = kept;
+    }
+    for (Lib3dsMesh* mesh = file->meshes; mesh; mesh = mesh->next) {
+        // The material groups in the order they first appear.
+        std::vector<std::string> groups;
+        for (Lib3dsDword i = 0; i < mesh->faces; ++i) {
+            const std::string name(mesh->faceL[i].material, strnlen(mesh->faceL[i].material, 64));
+            if (name.empty()) continue;
+            if (std::find(groups.begin(), groups.end(), name) == groups.end()) groups.push_back(name);
+        }
+        for (const std::string& group : groups) {
+            std::vector<Lib3dsDword> triangles;
+            for (Lib3dsDword i = 0; i < mesh->faces; ++i)
+                if (group == std::string(mesh->faceL[i].material, strnlen(mesh->faceL[i].material, 64)))
+                    triangles.push_back(i);
+            auto solid = std::make_unique<CSolid>();
+            CFace& face = solid->m_CellFace;
+            if (face.Init(static_cast<int>(triangles.size()))) continue;
+            for (size_t c = 0; c < triangles.size(); ++c) {
+                const Lib3dsFace& t = mesh->faceL[triangles[c]];
+                CPoint3d p[3];
+                double s[3] = {}, tt[3] = {};
+                for (int k = 0; k < 3; ++k) {
+                    const Lib3dsWord index = t.points[k];
+                    if (index < mesh->points) p[k] = CPoint3d(mesh->pointL[index].pos[0], mesh->pointL[index].pos[1],
+                                                              mesh->pointL[index].pos[2]);
+                    if (index < mesh->texels) {
+                        s[k] = mesh->texelL[index][0];
+                        tt[k] = mesh->texelL[index][1];
+                    }
+                }
+                // A triangle is a cell whose last corner repeats its third.
+                CQuadCell* cell = face.GetCell(static_cast<int>(c));
+                cell->SetCorners(p[0], p[1], p[2], p[2]);
+                CQuadVertex* v[4] = {&cell->V0, &cell->V1, &cell->V2, &cell->V3};
+                for (int k = 0; k < 4; ++k) {
+                    v[k]->s = s[std::min(k, 2)];
+                    v[k]->t = tt[std::min(k, 2)];
+                }
+            }
+            face.UpdateCells();
+            if (auto it = materials.find(group); it != materials.end() && it->second) solid->SetMaterial(it->second);
+            if (doc->AddFigure(solid.get(), 1) == 0) solid.release();
+        }
+    }
+    return 0;
+}
+
+int Import3ds(const char* path, CVexoDoc* doc)
+{
+    std::ifstream in(path ? path : "", std::ios::binary);
+    if (!in) {
+        ErrorBox("Problem to open file !");
+        return 1;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Import3dsBytes(bytes.data(), bytes.size(), doc);
+}

@@ -1,0 +1,486 @@
+// DXF read and write. Expected values come from the file format: group
+// codes, a positive bulge as a counter-clockwise arc of 4 atan(bulge),
+// angles in degrees; the written files are read back by ezdxf.
+#include "architecture/smartline.h"
+#include "curves/figures/circle3d.h"
+#include "curves/figures/linefig.h"
+#include "document/group.h"
+#include "document/layer.h"
+#include "document/vexodoc.h"
+#include "exchange/dxf.h"
+#include "support/message_capture.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Pairs = std::vector<std::pair<int, std::string>>;
+
+std::string Text(const Pairs& pairs)
+{
+    std::string s;
+    for (const auto& [code, value] : pairs) s += std::to_string(code) + "\n" + value + "\n";
+    return s;
+}
+
+// Visible polylines of the document, as point lists.
+std::vector<std::vector<CPoint3d>> Polylines(CVexoDoc& doc)
+{
+    std::vector<std::vector<CPoint3d>> out;
+    for (int i = 0; i < doc.GetNumFigure(0); ++i) {
+        auto* f = dynamic_cast<CLineFig*>(doc.Get_Figure_by_index(i));
+        if (!f || f->IsHidden()) continue;
+        std::vector<CPoint3d> points;
+        for (int k = 0; k < f->np(); ++k) points.push_back(*f->GetPoint(k));
+        out.push_back(points);
+    }
+    return out;
+}
+
+void ExpectPoint(const CPoint3d& p, double x, double y, double z, const char* what)
+{
+    EXPECT_NEAR(p.x, x, 1e-9) << what;
+    EXPECT_NEAR(p.y, y, 1e-9) << what;
+    EXPECT_NEAR(p.z, z, 1e-9) << what;
+}
+
+struct TextSeen {
+    std::string text;
+    CPoint3d point;
+    int height = 0;
+    int angle = 0;
+};
+std::vector<TextSeen> g_Texts;
+
+// A stand-in for the text figure: a one-point polyline that records what
+// the reader handed over.
+CFigure* RecordText(const char* text, const CPoint3d& point, int height, int angleTenths)
+{
+    g_Texts.push_back({text, point, height, angleTenths});
+    return new CLineFig(&point, 1);
+}
+
+class DxfRead : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(doc.OnNewDocument());
+        // A new document starts with figures of its own.
+        base = doc.GetNumFigure(0);
+        g_Texts.clear();
+        SetDxfTextMaker(&RecordText);
+    }
+    void TearDown() override { SetDxfTextMaker(nullptr); }
+    int Read(const std::string& text)
+    {
+        CDxf dxf;
+        return dxf.ImportBytes(text.data(), text.size(), &doc);
+    }
+    MessageCapture sink;
+    CVexoDoc doc;
+    int base = 0;
+};
+
+Pairs Polyline(int flags, const std::vector<Pairs>& vertices)
+{
+    Pairs p = {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, std::to_string(flags)}};
+    for (const Pairs& v : vertices) {
+        p.push_back({0, "VERTEX"});
+        p.insert(p.end(), v.begin(), v.end());
+    }
+    p.push_back({0, "SEQEND"});
+    p.push_back({0, "EOF"});
+    return p;
+}
+
+TEST_F(DxfRead, OnlyEndOfFileAddsNothing)
+{
+    EXPECT_EQ(Read("0\nEOF\n"), 0);
+    EXPECT_EQ(doc.GetNumFigure(0), base);
+    EXPECT_EQ(Read(""), 0);
+    EXPECT_EQ(doc.GetNumFigure(0), base);
+}
+
+// Flag 70 closes only when it is exactly 1; a coordinate missing from the
+// second vertex is 0, one missing from a later vertex keeps the one before.
+TEST_F(DxfRead, PolylineFlagsAndMissingCoordinates)
+{
+    struct Case {
+        int flags;
+        size_t points;
+        bool closed;
+    } cases[] = {{1, 4, true}, {9, 3, false}, {0, 3, false}};
+    for (const Case& c : cases) {
+        CVexoDoc d;
+        ASSERT_TRUE(d.OnNewDocument());
+        const std::string text = Text(Polyline(c.flags, {{{10, "0"}, {20, "0"}, {30, "5"}},
+                                                         {{10, "10"}, {20, "0"}},
+                                                         {{10, "10"}, {20, "10"}}}));
+        CDxf dxf;
+        EXPECT_EQ(dxf.ImportBytes(text.data(), text.size(), &d), 0);
+        const auto lines = Polylines(d);
+        ASSERT_EQ(lines.size(), 1u) << c.flags;
+        ASSERT_EQ(lines[0].size(), c.points) << c.flags;
+        ExpectPoint(lines[0][0], 0, 0, 5, "first vertex");
+        ExpectPoint(lines[0][1], 10, 0, 0, "second vertex without 30");
+        ExpectPoint(lines[0][2], 10, 10, 0, "third vertex keeps the second's z");
+        if (c.closed) ExpectPoint(lines[0][3], 0, 0, 5, "closing point");
+    }
+}
+
+// A bulge of 1 is a half circle, counter-clockwise from its vertex to the
+// next; on the last vertex of a closed polyline it bends the closing segment.
+TEST_F(DxfRead, BulgeMakesHalfCircles)
+{
+    ASSERT_EQ(Read(Text(Polyline(0, {{{10, "0"}, {20, "0"}, {42, "1.0"}}, {{10, "2"}, {20, "0"}}}))), 0);
+    auto lines = Polylines(doc);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_GT(lines[0].size(), 4u);
+    double lowest = 0;
+    for (const CPoint3d& p : lines[0]) {
+        EXPECT_NEAR(std::hypot(p.x - 1, p.y), 1.0, 1e-6);
+        lowest = std::min(lowest, p.y);
+    }
+    EXPECT_NEAR(lowest, -1.0, 0.01) << "counter-clockwise from (0, 0) to (2, 0) passes (1, -1)";
+    ExpectPoint(lines[0].back(), 2, 0, 0, "end");
+
+    CVexoDoc closed;
+    ASSERT_TRUE(closed.OnNewDocument());
+    const std::string text =
+        Text(Polyline(1, {{{10, "0"}, {20, "0"}}, {{10, "2"}, {20, "0"}}, {{10, "2"}, {20, "2"}, {42, "1"}}}));
+    CDxf dxf;
+    ASSERT_EQ(dxf.ImportBytes(text.data(), text.size(), &closed), 0);
+    lines = Polylines(closed);
+    ASSERT_EQ(lines.size(), 1u);
+    ExpectPoint(lines[0].back(), 0, 0, 0, "closed at the first vertex");
+    // The closing arc from (2, 2) to (0, 0) around (1, 1) passes (0, 2).
+    double farthest = 0;
+    for (size_t i = 2; i < lines[0].size(); ++i) {
+        EXPECT_NEAR(std::hypot(lines[0][i].x - 1, lines[0][i].y - 1), std::sqrt(2.0), 1e-6);
+        farthest = std::max(farthest, lines[0][i].y - lines[0][i].x);
+    }
+    EXPECT_NEAR(farthest, 2.0, 0.01);
+}
+
+TEST_F(DxfRead, TextAngleAndHeightAreWholeNumbers)
+{
+    const Pairs text = {{0, "TEXT"}, {8, "0"}, {10, "3"}, {20, "4"}, {40, "2.5"}, {50, "45.7"}, {1, "Надпись"},
+                        {0, "TEXT"}, {8, "0"}, {40, "2.5"},
+                        {0, "EOF"}};
+    // Windows-1251 on disk.
+    std::string bytes = Text(text);
+    const std::string word = "Надпись";
+    bytes.replace(bytes.find(word), word.size(), "\xCD\xE0\xE4\xEF\xE8\xF1\xFC");
+    EXPECT_EQ(Read(bytes), 0);
+    ASSERT_EQ(g_Texts.size(), 1u) << "a TEXT without code 1 makes nothing";
+    EXPECT_EQ(g_Texts[0].text, "Надпись");
+    EXPECT_EQ(g_Texts[0].angle, 450);
+    EXPECT_EQ(g_Texts[0].height, 2);
+    ExpectPoint(g_Texts[0].point, 3, 4, 0, "insertion point");
+}
+
+TEST_F(DxfRead, ArcDefaultsToQuarterOfRadiusTen)
+{
+    ASSERT_EQ(Read(Text({{0, "ARC"}, {8, "0"}, {10, "5"}, {20, "5"}, {30, "1"}, {0, "EOF"}})), 0);
+    ASSERT_EQ(doc.GetNumFigure(0), base + 1);
+    auto* arc = dynamic_cast<CSmartLine*>(doc.Get_Figure_by_index(base));
+    ASSERT_NE(arc, nullptr);
+    std::unique_ptr<CLine> points(arc->Approximate(0.01));
+    ASSERT_NE(points, nullptr);
+    ASSERT_GT(points->np(), 2);
+    for (int i = 0; i < points->np(); ++i) {
+        const CPoint3d& p = *points->GetPoint(i);
+        EXPECT_NEAR(std::hypot(p.x - 5, p.y - 5), 10.0, 1e-6);
+        EXPECT_GE(p.x, 5 - 1e-9);
+        EXPECT_GE(p.y, 5 - 1e-9);
+        EXPECT_NEAR(p.z, 1, 1e-9);
+    }
+    // The length of the drawn chords, a little under the arc's.
+    EXPECT_NEAR(arc->GetLength(), 10 * std::acos(-1.0) / 2, 0.01);
+}
+
+// A block is a hidden group; INSERT copies it, scales it about the origin,
+// moves it to the insertion point and turns it about the vertical there.
+TEST_F(DxfRead, InsertPlacesACopyOfTheBlock)
+{
+    const Pairs pairs = {{0, "BLOCK"}, {2, "B"}, {8, "0"}, {10, "0"}, {20, "0"},
+                         {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
+                         {0, "ENDBLK"},
+                         {0, "INSERT"}, {2, "NONE"}, {10, "5"}, {20, "5"},
+                         {0, "INSERT"}, {2, "B"}, {8, "0"}, {10, "10"}, {20, "10"}, {41, "2"}, {42, "2"}, {43, "2"}, {50, "90"},
+                         {0, "EOF"}};
+    ASSERT_EQ(Read(Text(pairs)), 0);
+    const auto lines = Polylines(doc);
+    ASSERT_EQ(lines.size(), 1u) << "the block stays hidden; an unknown name inserts nothing";
+    ASSERT_EQ(lines[0].size(), 2u);
+    ExpectPoint(lines[0][0], 10, 10, 0, "start");
+    ExpectPoint(lines[0][1], 10, 12, 0, "end");
+    CGroup* block = doc.FindGroupByName("B");
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(block->IsHiddenFlag());
+}
+
+TEST_F(DxfRead, InchesAreConverted)
+{
+    doc.m_ImportInches = 1;
+    ASSERT_EQ(Read(Text({{0, "LINE"}, {10, "1"}, {11, "2"}, {0, "EOF"}})), 0);
+    const auto lines = Polylines(doc);
+    ASSERT_EQ(lines.size(), 1u);
+    ExpectPoint(lines[0][0], 25.4, 0, 0, "start");
+    ExpectPoint(lines[0][1], 50.8, 0, 0, "end");
+}
+
+TEST_F(DxfRead, LayerTableEntries)
+{
+    const Pairs pairs = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+                         {0, "LAYER"}, {2, "Off"}, {70, "0"}, {62, "-7"},
+                         {0, "LAYER"}, {2, "Plain"}, {70, "0"},
+                         {0, "LAYER"}, {70, "0"}, {62, "-3"},
+                         {0, "ENDTAB"}, {0, "ENDSEC"},
+                         {0, "LINE"}, {8, "Plain"}, {10, "1"}, {11, "2"},
+                         {0, "EOF"}};
+    const int layers = doc.GetNumLayer(0);
+    ASSERT_EQ(Read(Text(pairs)), 0);
+    EXPECT_EQ(doc.GetNumLayer(0), layers + 2) << "an entry without a name makes no layer";
+    DWORD off = 0, plain = 0;
+    ASSERT_EQ(doc.FindLayer("Off", off), 0);
+    ASSERT_EQ(doc.FindLayer("Plain", plain), 0);
+    EXPECT_EQ(doc.Get_Layer_by_ID(off)->m_Visible, 0u);
+    EXPECT_EQ(doc.Get_Layer_by_ID(plain)->m_Visible, 1u);
+    EXPECT_EQ(doc.Get_Layer_by_ID(plain)->m_Spare, 11842740u);
+    ASSERT_EQ(doc.GetNumFigure(0), base + 1);
+    EXPECT_EQ(doc.Get_Figure_by_index(base)->m_Layer, plain);
+}
+
+// Hostile inputs: each reads without harm, with the result and the number
+// of figures given.
+TEST_F(DxfRead, TruncatedAndLyingInputs)
+{
+    std::string deepBlocks;
+    for (int i = 0; i < 200; ++i) deepBlocks += "0\nBLOCK\n";
+    // Each block inserts the one before it twice: 2^40 lines if unchecked.
+    std::string doubling = Text({{0, "BLOCK"}, {2, "B0"}, {0, "LINE"}, {11, "1"}, {0, "ENDBLK"}});
+    for (int i = 1; i <= 40; ++i) {
+        const std::string prev = "B" + std::to_string(i - 1);
+        doubling += Text({{0, "BLOCK"}, {2, "B" + std::to_string(i)}, {0, "INSERT"}, {2, prev}, {0, "INSERT"}, {2, prev},
+                          {0, "ENDBLK"}});
+    }
+    doubling += Text({{0, "INSERT"}, {2, "B40"}, {0, "EOF"}});
+    struct Case {
+        const char* what;
+        std::string text;
+        int result;
+        int maxFigures;
+    } cases[] = {
+        {"value line missing", "0\nLINE\n10\n", 0, 1},
+        {"code line only", "0", 0, 0},
+        {"code not a number reads as 0", "x\nLINE\n10\n1\n0\nEOF\n", 0, 1},
+        {"numbers not numbers", Text({{0, "LINE"}, {10, "nan"}, {20, "1e999"}, {11, "--3"}, {0, "EOF"}}), 0, 1},
+        {"polyline without SEQEND", Text({{0, "POLYLINE"}, {70, "1"}, {0, "VERTEX"}, {10, "1"}, {0, "VERTEX"}, {10, "5"}}), 0, 1},
+        {"polyline without vertices", Text({{0, "POLYLINE"}, {0, "LINE"}, {11, "3"}, {0, "EOF"}}), 0, 1},
+        {"huge bulges", Text(Polyline(1, {{{42, "1e300"}}, {{10, "1"}, {42, "-1e300"}}, {{10, "1"}, {20, "1"}, {42, "inf"}}})), 0, 1},
+        {"zero-length bulged segment", Text(Polyline(0, {{{42, "1"}}, {{42, "1"}}})), 0, 1},
+        {"block never ended", Text({{0, "BLOCK"}, {2, "B"}, {0, "LINE"}, {11, "1"}}), 0, 2},
+        {"blocks nested past any depth", deepBlocks, 0, 200},
+        {"blocks doubling", doubling, 0, 200000},
+        {"circle of no radius", Text({{0, "CIRCLE"}, {40, "0"}, {0, "CIRCLE"}, {40, "-5"}, {0, "EOF"}}), 0, 0},
+        {"a line longer than the reader's lines", "0\nLINE\n8\n" + std::string(5000, '7') + "\n0\nEOF\n", 0, 1},
+        {"binary", std::string("\0\xff\x01\n\n\n\r\r", 8), 0, 0},
+    };
+    for (const Case& c : cases) {
+        CVexoDoc d;
+        ASSERT_TRUE(d.OnNewDocument());
+        const int before = d.GetNumFigure(0);
+        CDxf dxf;
+        EXPECT_EQ(dxf.ImportBytes(c.text.data(), c.text.size(), &d), c.result) << c.what;
+        EXPECT_LE(d.GetNumFigure(0) - before, c.maxFigures) << c.what;
+    }
+}
+
+// "EOF" right after an entity ends a complete file.
+TEST_F(DxfRead, EndOfFileRightAfterAnEntity)
+{
+    EXPECT_EQ(Read(Text({{0, "LINE"}, {10, "1"}, {11, "2"}, {0, "EOF"}, {0, "LINE"}, {11, "9"}})), 0);
+    EXPECT_EQ(Polylines(doc).size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Writing, and reading back with ezdxf
+
+std::string RunPython(const std::string& script, const std::string& argument)
+{
+    TestFolder scratch("vexo_ezdxf");
+    const std::string file = scratch.File("check.py");
+    std::ofstream(file) << script;
+    const std::string command = "/usr/bin/python3 " + file + " '" + argument + "' 2>&1";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+bool HaveEzdxf() { return RunPython("import ezdxf\nprint('yes')\n", "") == "yes\n"; }
+
+class DxfWrite : public DxfRead {};
+
+TEST_F(DxfWrite, EmptyDocumentHasHeaderTablesAndEmptyEntities)
+{
+    CDxf dxf;
+    std::string text;
+    ASSERT_EQ(dxf.ExportText(&doc, text), 0);
+    EXPECT_EQ(text.rfind("0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1006\n 9\n$EXTMIN\n 10\n    0.0000\n 20\n    0.0000\n", 0), 0u);
+    EXPECT_NE(text.find("$EXTMAX\n 10\n  100.0000\n 20\n  100.0000\n"), std::string::npos);
+    EXPECT_NE(text.find("  0\nLTYPE\n  2\nCENTER\n 70\n    64\n  3\n"), std::string::npos);
+    EXPECT_NE(text.find(" 73\n 4\n 40\n20.0\n 49\n15.0\n 49\n-2.0\n 49\n1.0\n 49\n-2.0\n"), std::string::npos);
+    const std::string tail = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+TEST_F(DxfWrite, HiddenFiguresAndHiddenLayersAreLeftOut)
+{
+    auto* shown = new CLineFig(CPoint3d(0, 0, 0), CPoint3d(1, 0, 0));
+    auto* hidden = new CLineFig(CPoint3d(0, 0, 0), CPoint3d(2, 0, 0));
+    auto* onHiddenLayer = new CLineFig(CPoint3d(0, 0, 0), CPoint3d(3, 0, 0));
+    ASSERT_EQ(doc.AddFigure(shown), 0);
+    ASSERT_EQ(doc.AddFigure(hidden), 0);
+    ASSERT_EQ(doc.AddFigure(onHiddenLayer), 0);
+    hidden->Hide();
+    CLayer* off = doc.AddLayerByName("off");
+    ASSERT_NE(off, nullptr);
+    off->m_Visible = 0;
+    onHiddenLayer->SetLayer(off->m_Number);
+    CDxf dxf;
+    std::string text;
+    ASSERT_EQ(dxf.ExportText(&doc, text), 0);
+    EXPECT_NE(text.find("1.00000"), std::string::npos);
+    EXPECT_EQ(text.find("2.00000"), std::string::npos);
+    EXPECT_EQ(text.find("3.00000"), std::string::npos);
+    EXPECT_NE(text.find("  62\n  -7\n"), std::string::npos) << "the hidden layer is written switched off";
+}
+
+const char* const kEzdxfListing = R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+print('errors', len(auditor.errors))
+def p(v):
+    return '%.4f %.4f %.4f' % (v[0], v[1], v[2])
+for e in doc.modelspace():
+    t = e.dxftype()
+    if t == 'LINE':
+        print(t, p(e.dxf.start), p(e.dxf.end))
+    elif t == 'CIRCLE':
+        print(t, p(e.dxf.center), '%.4f' % e.dxf.radius)
+    elif t == 'POLYLINE':
+        print(t, ' '.join(p(v.dxf.location) for v in e.vertices))
+    else:
+        print(t)
+)";
+
+// ezdxf reads an export of every figure kind with no audit error and finds
+// the same entities and coordinates.
+TEST_F(DxfWrite, EzdxfReadsTheExport)
+{
+    if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+    const CPoint3d square[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 2}, {0, 10, 0}, {0, 0, 0}};
+    ASSERT_EQ(doc.AddFigure(new CLineFig(CPoint3d(1, 2, 3), CPoint3d(4, 5, 6))), 0);
+    ASSERT_EQ(doc.AddFigure(new CLineFig(square, 5)), 0);
+    ASSERT_EQ(doc.AddFigure(new CCircle3D(CPoint3d(7, 8, 0), 2.5)), 0);
+    CLayer* second = doc.AddLayerByName("second");
+    ASSERT_NE(second, nullptr);
+    doc.Get_Figure_by_index(2)->SetLayer(second->m_Number);
+    TestFolder folder("vexo_dxf");
+    const std::string path = folder.File("all.dxf");
+    CDxf dxf;
+    ASSERT_EQ(dxf.Export(path.c_str(), &doc), 0);
+    const std::string listing = RunPython(kEzdxfListing, path);
+    EXPECT_EQ(listing,
+              "errors 0\n"
+              "LINE 1.0000 2.0000 3.0000 4.0000 5.0000 6.0000\n"
+              "POLYLINE 0.0000 0.0000 0.0000 10.0000 0.0000 0.0000 10.0000 10.0000 2.0000 0.0000 10.0000 0.0000 "
+              "0.0000 0.0000 0.0000\n"
+              "CIRCLE 7.0000 8.0000 0.0000 2.5000\n");
+}
+
+const char* const kEzdxfWriter = R"(
+import sys, ezdxf
+for version in ('R12', 'R2000'):
+    doc = ezdxf.new(version)
+    doc.layers.add('Walls')
+    block = doc.blocks.new(name='SEG')
+    block.add_line((0, 0), (1, 0))
+    msp = doc.modelspace()
+    msp.add_line((1, 2, 3), (4, 5, 6), dxfattribs={'layer': 'Walls'})
+    msp.add_circle((7, 8), 2.5)
+    msp.add_arc((0, 0), 5, 0, 90)
+    msp.add_polyline3d([(0, 0, 0), (10, 0, 1), (10, 10, 2)], close=True)
+    msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)])
+    msp.add_text('Hello', dxfattribs={'height': 2.5, 'rotation': 45.7, 'insert': (3, 4)})
+    msp.add_blockref('SEG', (10, 10), dxfattribs={'xscale': 2, 'yscale': 2, 'zscale': 2, 'rotation': 90})
+    doc.saveas(sys.argv[1] + '/' + version + '.dxf')
+print('ok')
+)";
+
+// ezdxf's own R12 and R2000 files of the kinds read here give the same
+// figures.
+TEST_F(DxfRead, EzdxfFilesOfBothVersionsImportAlike)
+{
+    if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+    TestFolder folder("vexo_dxf_versions");
+    ASSERT_EQ(RunPython(kEzdxfWriter, folder.Path().string()), "ok\n");
+    std::vector<std::vector<std::vector<CPoint3d>>> found;
+    for (const char* version : {"R12", "R2000"}) {
+        CVexoDoc d;
+        ASSERT_TRUE(d.OnNewDocument());
+        g_Texts.clear();
+        CDxf dxf;
+        EXPECT_EQ(dxf.Import(folder.File((std::string(version) + ".dxf").c_str()).c_str(), &d), 0) << version;
+        int circles = 0, arcs = 0;
+        for (int i = 0; i < d.GetNumFigure(0); ++i) {
+            CFigure* f = d.Get_Figure_by_index(i);
+            if (auto* c = dynamic_cast<CCircle3D*>(f)) {
+                ++circles;
+                EXPECT_NEAR(c->Radius(), 2.5, 1e-9);
+            }
+            if (dynamic_cast<CSmartLine*>(f)) ++arcs;
+        }
+        EXPECT_EQ(circles, 1) << version;
+        EXPECT_EQ(arcs, 1) << version;
+        ASSERT_EQ(g_Texts.size(), 1u) << version;
+        EXPECT_EQ(g_Texts[0].angle, 450);
+        EXPECT_EQ(g_Texts[0].height, 2);
+        DWORD walls = 0;
+        EXPECT_EQ(d.FindLayer("Walls", walls), 0) << version;
+        auto lines = Polylines(d);
+        // The text's stand-in is a one-point polyline: not compared.
+        std::erase_if(lines, [](const std::vector<CPoint3d>& l) { return l.size() < 2; });
+        found.push_back(lines);
+    }
+    ASSERT_EQ(found.size(), 2u);
+    // LINE, closed 3D polyline, 3DFACE outline and the inserted segment.
+    ASSERT_EQ(found[0].size(), 4u);
+    ASSERT_EQ(found[0].size(), found[1].size());
+    for (size_t i = 0; i < found[0].size(); ++i) {
+        ASSERT_EQ(found[0][i].size(), found[1][i].size());
+        for (size_t k = 0; k < found[0][i].size(); ++k)
+            ExpectPoint(found[1][i][k], found[0][i][k].x, found[0][i][k].y, found[0][i][k].z, "R2000 against R12");
+    }
+    ExpectPoint(found[0][0][0], 1, 2, 3, "line start");
+    ExpectPoint(found[0][3][0], 10, 10, 0, "inserted segment start");
+    ExpectPoint(found[0][3][1], 10, 12, 0, "inserted segment end");
+}
+
+}  // namespace

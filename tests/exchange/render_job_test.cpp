@@ -1,0 +1,230 @@
+// The rendering job: its names and sizes, the model and job description it
+// writes, and the render monitor turning them into a picture of a lit box.
+#include "document/lightsrc.h"
+#include "document/vexodoc.h"
+#include "exchange/render_job.h"
+#include "lumisect/lumisect.h"
+#include "solids/solid.h"
+#include "support/message_capture.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(RenderJobNames, BaseNameFromTheFileNameAlone)
+{
+    struct Case {
+        const char* path;
+        const char* title;
+        const char* base;
+    } cases[] = {
+        {"/work/house.wrk", "house.wrk", "house"},
+        {"/work/v1.2/house", "house", "house"},
+        {"/work/house.old.wrk", "house.old.wrk", "house.old"},
+        {"", "Безымянный", "Безымянный"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RenderBaseName(c.path, c.title), c.base) << c.path;
+}
+
+TEST(RenderJobNames, FreeNameTakesTheFirstUnusedSuffix)
+{
+    TestFolder folder("vexo_jobs");
+    const std::string dir = folder.Path().string() + "/";
+    EXPECT_EQ(FreeRenderBaseName(dir, "house"), "house");
+    std::ofstream(dir + "house.rtjob") << "x";
+    EXPECT_EQ(FreeRenderBaseName(dir, "house"), "house_1");
+    std::ofstream(dir + "house_1.rtjob") << "x";
+    std::ofstream(dir + "house.rtm") << "x";
+    EXPECT_EQ(FreeRenderBaseName(dir, "house"), "house_2");
+}
+
+TEST(RenderJobNames, ZoomSizes)
+{
+    struct Case {
+        int index, width, height;
+    } cases[] = {{0, 3000, 1800}, {1, 2000, 1200}, {2, 1500, 900}, {3, 1000, 600}, {4, 500, 300}, {5, 330, 198}};
+    for (const Case& c : cases) {
+        int w = -1, h = -1;
+        RenderZoomSize(c.index, 1000, 600, w, h);
+        EXPECT_EQ(w, c.width) << c.index;
+        EXPECT_EQ(h, c.height) << c.index;
+    }
+    EXPECT_EQ(RenderNumber("12px"), 12);
+    EXPECT_EQ(RenderNumber("wide"), 0);
+}
+
+// A box of 100 on the origin, its top at z 100, lit from above; the camera
+// looks down the z axis onto 400 x 300 units, one pixel each.
+class RenderJob : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(doc.OnNewDocument());
+        auto* box = new CSolid();
+        CFace& face = box->m_CellFace;
+        ASSERT_EQ(face.Init(6), 0);
+        const double a = 50, h = 100;
+        const CPoint3d p[8] = {{-a, -a, 0}, {a, -a, 0}, {a, a, 0}, {-a, a, 0},
+                               {-a, -a, h}, {a, -a, h}, {a, a, h}, {-a, a, h}};
+        const int quads[6][4] = {{4, 5, 6, 7}, {0, 3, 2, 1}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+        for (int i = 0; i < 6; ++i)
+            face.GetCell(i)->SetCorners(p[quads[i][0]], p[quads[i][1]], p[quads[i][2]], p[quads[i][3]]);
+        face.UpdateCells();
+        ASSERT_EQ(doc.AddFigure(box), 0);
+        ASSERT_EQ(doc.AddFigure(new CLightSrc(CPoint3d(0, 0, 1000)), 0), 0);
+        // A new document comes with lights of its own; one more is hidden.
+        auto* off = new CLightSrc(CPoint3d(0, 0, -1000));
+        ASSERT_EQ(doc.AddFigure(off, 0), 0);
+        off->Hide();
+        CArray<CFigure*> lights;
+        doc.GetLightSources(lights);
+        for (INT_PTR i = 0; i < lights.GetSize(); ++i)
+            if (auto* l = DynamicDowncast<CLightSrc>(lights[i]); l && l->IsOn()) ++lightsOn;
+        camera.viewport[2] = 400;
+        camera.viewport[3] = 300;
+        // Identity model-view; orthographic projection of x -200..200,
+        // y -150..150, z -1000..1000.
+        for (int i = 0; i < 16; ++i) camera.modelView[i] = camera.projection[i] = (i % 5 == 0) ? 1.0 : 0.0;
+        camera.projection[0] = 1.0 / 200;
+        camera.projection[5] = 1.0 / 150;
+        camera.projection[10] = -1.0 / 1000;
+        settings.title = "Дом";
+        settings.width = "400";
+        settings.height = "300";
+        settings.comment = "lit box";
+        dir = folder.Path().string() + "/";
+    }
+    MessageCapture sink;
+    CVexoDoc doc;
+    RenderCamera camera;
+    RenderSettings settings;
+    TestFolder folder{"vexo_render"};
+    std::string dir;
+    int lightsOn = 0;
+};
+
+TEST_F(RenderJob, WritesModelAndJobThatReload)
+{
+    std::string job;
+    ASSERT_EQ(WriteRenderJob(&doc, camera, settings, dir, "house", &job), RenderJobResult::Written);
+    EXPECT_EQ(job, dir + "house.rtjob");
+    EXPECT_EQ(ReadAll(job),
+              "[model]\nfile=./house.rtm\ntitle=Дом\nwidth=400\nheight=300\ncomment=lit box\n"
+              "[pixbuf]\nfile=./house.rtp\n[image]\nfile=./house.bmp\n");
+    // The model reloads with the library's own reader.
+    const std::string model = ReadAll(dir + "house.rtm");
+    ASSERT_FALSE(model.empty());
+    struct Source {
+        const std::string* bytes;
+        size_t at = 0;
+    } source{&model};
+    RtContext* ctx = rtCreateContext();
+    ASSERT_NE(ctx, nullptr);
+    const int loaded = rtLoad(
+        ctx,
+        [](void* user, void* data, unsigned size) -> int {
+            auto* s = static_cast<Source*>(user);
+            const size_t n = std::min<size_t>(size, s->bytes->size() - s->at);
+            std::memcpy(data, s->bytes->data() + s->at, n);
+            s->at += n;
+            return static_cast<int>(n);
+        },
+        &source, RT_MODEL);
+    EXPECT_NE(loaded, -1);
+    const RtModelStats* stats = rtModelStats(ctx);
+    EXPECT_EQ(stats->triNum, 12u);
+    EXPECT_EQ(stats->lightNum, static_cast<unsigned>(lightsOn));
+    EXPECT_EQ(stats->depth, 4u);
+    EXPECT_EQ(stats->numPasses, 3u);
+    rtDeleteContext(ctx);
+
+    // The same name again: asked, No keeps the job, Yes writes it anew.
+    sink.answers = {IDNO, IDYES};
+    EXPECT_EQ(WriteRenderJob(&doc, camera, settings, dir, "house", &job), RenderJobResult::Declined);
+    EXPECT_EQ(WriteRenderJob(&doc, camera, settings, dir, "house", &job), RenderJobResult::Written);
+    EXPECT_EQ(sink.messages.size(), 2u);
+}
+
+// A model that cannot be written whole leaves neither model nor job.
+TEST_F(RenderJob, FailedModelWriteLeavesNoJob)
+{
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit old = {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string job;
+    const RenderJobResult result = WriteRenderJob(&doc, camera, settings, dir, "house", &job);
+    setrlimit(RLIMIT_FSIZE, &old);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(result, RenderJobResult::ModelFailed);
+    EXPECT_FALSE(std::filesystem::exists(dir + "house.rtm"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "house.rtjob"));
+    EXPECT_TRUE(sink.Saw("Failed"));
+}
+
+// The monitor renders the job: the box's top is lit where the camera
+// shows it, the background around it stays black. A document whose lights
+// are all off is lit from the viewer, as the 3D view shows it.
+TEST_F(RenderJob, MonitorRendersALitBox)
+{
+    for (const char* base : {"lamp", "headlight"}) {
+        if (std::string(base) == "headlight") {
+            CArray<CFigure*> lights;
+            doc.GetLightSources(lights);
+            for (INT_PTR i = 0; i < lights.GetSize(); ++i) lights[i]->Hide();
+        }
+        std::string job;
+        ASSERT_EQ(WriteRenderJob(&doc, camera, settings, dir, base, &job), RenderJobResult::Written);
+        const std::string command = std::string(LUMIVIEW_PATH) + " '" + job + "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << base;
+        const std::string bmp = ReadAll(dir + base + ".bmp");
+        ASSERT_GT(bmp.size(), 54u);
+        ASSERT_EQ(bmp.substr(0, 2), "BM");
+        auto u32 = [&bmp](size_t at) {
+            return static_cast<uint32_t>(static_cast<uint8_t>(bmp[at])) |
+                   static_cast<uint32_t>(static_cast<uint8_t>(bmp[at + 1])) << 8 |
+                   static_cast<uint32_t>(static_cast<uint8_t>(bmp[at + 2])) << 16 |
+                   static_cast<uint32_t>(static_cast<uint8_t>(bmp[at + 3])) << 24;
+        };
+        const uint32_t offset = u32(10), width = u32(18), height = u32(22);
+        ASSERT_EQ(width, 400u);
+        ASSERT_EQ(height, 300u);
+        const size_t row = (width * 3 + 3) / 4 * 4;
+        ASSERT_GE(bmp.size(), offset + row * height);
+        // Brightness of the pixel x, y counted from the bottom left.
+        auto bright = [&](unsigned x, unsigned y) {
+            const size_t at = offset + y * row + x * 3;
+            return static_cast<uint8_t>(bmp[at]) + static_cast<uint8_t>(bmp[at + 1]) + static_cast<uint8_t>(bmp[at + 2]);
+        };
+        // The top face spans x 150..250 and y 100..200 of the picture.
+        for (unsigned x : {160u, 200u, 240u})
+            for (unsigned y : {110u, 150u, 190u}) EXPECT_GT(bright(x, y), 60) << base << " " << x << ", " << y;
+        for (unsigned x : {20u, 140u, 260u, 380u})
+            for (unsigned y : {20u, 90u, 210u, 280u}) EXPECT_EQ(bright(x, y), 0) << base << " " << x << ", " << y;
+    }
+}
+
+}  // namespace
