@@ -10,7 +10,6 @@
 #include "history/parametr.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
