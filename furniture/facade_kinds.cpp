@@ -23,6 +23,7 @@
 #include "surfaces/surface.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -46,6 +47,30 @@ CSurface* Ruled(const CSurface* a, const CSurface* b, double s)
     if (!la || !lb) return nullptr;
     return new CSurface(la.get(), lb.get());
 }
+
+// Passes every message on but the one a frame swept from an open profile
+// draws from the sweep (it asks for the profile's inner point, which only
+// a closed outline has); the open profiles here are meant, and their
+// frames are closed by end caps.
+class OpenProfileSink : public CMessageSink {
+public:
+    OpenProfileSink() : m_Previous(SetMessageSink(this)) {}
+    ~OpenProfileSink() override { SetMessageSink(m_Previous); }
+    OpenProfileSink(const OpenProfileSink&) = delete;
+    OpenProfileSink& operator=(const OpenProfileSink&) = delete;
+    int ShowMessage(const char* text, const char* caption, UINT flags) override
+    {
+        if (text && std::strcmp(text, "Контур не замкнут!") == 0) return DefaultAnswer(flags);
+        return m_Previous ? m_Previous->ShowMessage(text, caption, flags) : DefaultAnswer(flags);
+    }
+    void ShowStatus(const char* text) override
+    {
+        if (m_Previous) m_Previous->ShowStatus(text);
+    }
+
+private:
+    CMessageSink* m_Previous;
+};
 
 }  // namespace
 
@@ -140,6 +165,8 @@ CSolid* CFacadeFurniture::ProfileFrame(CSmartLine* profile, CParametr* W, CParam
 {
     if (!profile || !W || !H) return nullptr;
     auto frame = std::make_unique<CSolid>();
+    std::unique_ptr<OpenProfileSink> quiet;
+    if (!profile->IsClosed()) quiet = std::make_unique<OpenProfileSink>();
     if (frame->CreateFrame(profile, W, H, op) != 0 || frame->GetSurfaceCount() == 0) return nullptr;
     return frame.release();
 }

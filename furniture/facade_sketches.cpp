@@ -14,6 +14,7 @@
 #include "curves/segments/bezier.h"
 #include "curves/segments/linkline.h"
 #include "document/vexodoc.h"
+#include "platform/messages.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -89,7 +90,27 @@ void Round(CSmartLine* line, const Fillet& f)
     }
 }
 
-CSmartLine* Build(const Profile& p)
+// Counts the messages of the operations it watches instead of showing
+// them.
+class CountingSink : public CMessageSink {
+public:
+    CountingSink() : m_Previous(SetMessageSink(this)) {}
+    ~CountingSink() override { SetMessageSink(m_Previous); }
+    CountingSink(const CountingSink&) = delete;
+    CountingSink& operator=(const CountingSink&) = delete;
+    int ShowMessage(const char*, const char*, UINT flags) override
+    {
+        ++m_Count;
+        return DefaultAnswer(flags);
+    }
+    void ShowStatus(const char*) override {}
+    int m_Count = 0;
+
+private:
+    CMessageSink* m_Previous;
+};
+
+CSmartLine* BuildWith(const Profile& p, const std::vector<Fillet>& fillets)
 {
     auto line = std::make_unique<CSmartLine>();
     CPoint3d at = p.start;
@@ -111,14 +132,32 @@ CSmartLine* Build(const Profile& p)
         at = s.p;
     }
     if (p.filletsBeforeClosing)
-        for (const Fillet& f : p.fillets) Round(line.get(), f);
+        for (const Fillet& f : fillets) Round(line.get(), f);
     if (p.closing) line->Close(1);
     else line->RefreshClosed();
     if (!p.filletsBeforeClosing)
-        for (const Fillet& f : p.fillets) Round(line.get(), f);
+        for (const Fillet& f : fillets) Round(line.get(), f);
     if (p.name) line->m_Name = p.name;
     line->Recalc();
     return line.release();
+}
+
+// A fillet the sketch cannot make leaves its vertex sharp. The sketch
+// would complain again at every recalculation, so each fillet is tried on
+// its own first and only those that fit are made.
+CSmartLine* Build(const Profile& p)
+{
+    std::vector<Fillet> fitting;
+    {
+        CountingSink quiet;
+        for (const Fillet& f : p.fillets) {
+            const int before = quiet.m_Count;
+            std::unique_ptr<CSmartLine> trial(BuildWith(p, {f}));
+            trial->Recalc();
+            if (quiet.m_Count == before) fitting.push_back(f);
+        }
+    }
+    return BuildWith(p, fitting);
 }
 
 const Profile* FrameProfile(unsigned index)

@@ -22,6 +22,8 @@ public:
     static constexpr UINT IDC_SPIRAL_STAIRS = 1877;
     static constexpr UINT IDC_BOARD = 1830;
     static constexpr UINT IDC_TUMBA = 1896;
+    static constexpr UINT IDC_CABINET = 1704;
+    static constexpr UINT IDC_WALL_CABINET = 1786;
     static constexpr UINT IDC_HOLE = 1633;
     static constexpr UINT IDC_HOLE_ARCH = 1676;
     static constexpr UINT IDC_DOOR_WALL = 1723;
@@ -90,5 +92,8 @@ void WorkArchitectHoleByContour(int flag, CVexoDoc* doc, void* view);
 // "Доска": the board dialog of the furniture area, through its command.
 int CmdArchitectBoard(CVexoDoc* doc);
 int CmdArchitectTumba(CVexoDoc* doc);
+// "Шкаф" and "Шкаф 2": the kitchen cabinet dialogs of the furniture area.
+int CmdArchitectCabinet(CVexoDoc* doc);
+int CmdArchitectWallCabinet(CVexoDoc* doc);
 // The thickness "Пол" offers (the last one given, first "100").
 CString& FloorSlabThickness();

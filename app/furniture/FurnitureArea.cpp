@@ -1,13 +1,16 @@
 #include "app/furniture/FurnitureArea.h"
 
 #include "app/furniture/DescBox.h"
+#include "app/furniture/FacadeManagerBox.h"
+#include "app/furniture/KitchenBox.h"
 #include "app/furniture/TumbaBox.h"
 #include "app/shell/CommandIds.h"
 #include "document/vexodoc.h"
 
 namespace {
 
-// The palette's "Доска" and "Tumba" arrive as the commands of their buttons.
+// The palette's "Доска", "Tumba", "Шкаф" and "Шкаф 2" arrive as the commands of
+// their buttons.
 void RegisterCommands(CVexoDoc* doc)
 {
     if (!doc) return;
@@ -15,6 +18,13 @@ void RegisterCommands(CVexoDoc* doc)
     if (!doc->HasCommand(board)) doc->OnCommand(board, [doc] { CmdFurnitureBoard(doc); });
     const UINT tumba = cmd::ArchitectPageCommand(1896);
     if (!doc->HasCommand(tumba)) doc->OnCommand(tumba, [doc] { CmdFurnitureTumba(doc); });
+    const UINT cabinet = cmd::ArchitectPageCommand(1704);
+    if (!doc->HasCommand(cabinet)) doc->OnCommand(cabinet, [doc] { CmdFurnitureKitchen(doc, false); });
+    const UINT wallCabinet = cmd::ArchitectPageCommand(1786);
+    if (!doc->HasCommand(wallCabinet)) doc->OnCommand(wallCabinet, [doc] { CmdFurnitureKitchen(doc, true); });
+    // "Менеджер фасадов..." of the menu "Прочее".
+    constexpr UINT kFacadeManager = 33292;
+    if (!doc->HasCommand(kFacadeManager)) doc->OnCommand(kFacadeManager, [doc] { CmdFacadeManager(doc); });
 }
 
 // The dialogs live for the program's run.
@@ -22,6 +32,8 @@ void Exit()
 {
     DropDescBox();
     DropTumbaBox();
+    DropKitchenBoxes();
+    DropFacadeManagerBox();
 }
 
 }  // namespace
