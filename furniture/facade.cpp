@@ -173,6 +173,7 @@ int CFacadeFurniture::Generate(CParametr* width, CParametr* height, unsigned kin
     default: break;
     }
     m_Building = false;
+    FindHingeEdges();
     // What this build made is what the next rebuild may take again.
     m_MadeParams.swap(m_MadeNow);
     m_MadeNow.clear();

@@ -105,6 +105,8 @@ private:
     // false (the part destroyed) when the document refuses it.
     bool Keep(CFigure* part);
     void SetEdges(CFigure* part, DWORD face1, int edge1, DWORD face2, int edge2);
+    bool EdgeResolves(const CSelectPrim& ref);
+    void FindHingeEdges();
     void RotateMembers(const CPoint3d& a, const CPoint3d& b, double angle);
     void MoveMembers(const CPoint3d& dir, double t);
 

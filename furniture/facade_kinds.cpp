@@ -21,7 +21,9 @@
 #include "platform/messages.h"
 #include "solids/solid.h"
 #include "surfaces/surface.h"
+#include "surfaces/trimline.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -121,6 +123,55 @@ void CFacadeFurniture::SetEdges(CFigure* part, DWORD face1, int edge1, DWORD fac
 {
     m_Edge1 = FacadeEdgeRef(part, face1, edge1);
     m_Edge2 = FacadeEdgeRef(part, face2, edge2);
+}
+
+bool CFacadeFurniture::EdgeResolves(const CSelectPrim& ref)
+{
+    CVexoDoc* doc = Doc();
+    CFigure* part = doc ? doc->GetFigureOfPrim(&ref) : nullptr;
+    CPoint3d a, b;
+    return part && part->GetLine(&ref, a, b) == 0 && a.DistanceTo(b) > 1e-6;
+}
+
+void CFacadeFurniture::FindHingeEdges()
+{
+    const bool first = EdgeResolves(m_Edge1), second = EdgeResolves(m_Edge2);
+    if (first && second) return;
+    // A named edge that the part's faces do not have: the upright edges
+    // furthest left and right of the standing front stand in.
+    double left = 1e300, right = -1e300;
+    CSelectPrim bestLeft, bestRight;
+    for (int i = 0; i < GetNumElements(); ++i) {
+        auto* solid = dynamic_cast<CSolid*>(GetElement(i));
+        if (!solid) continue;
+        for (int k = 0; k < solid->GetSurfaceCount(); ++k) {
+            CSurface* face = solid->GetSurface(k);
+            if (!face) continue;
+            // The look-up builds the face's edges when it has none yet.
+            face->FindEdgeById(-1);
+            for (int e = 0; e < face->GetEdgeCount(); ++e) {
+                const CTrimLine* edge = face->GetEdge(e);
+                if (!edge || edge->GetCount() < 2) continue;
+                const CTrimPoint* p = edge->GetNode(0);
+                const CTrimPoint* q = edge->GetNode(1);
+                const CPoint3d a(p->x, p->y, p->z), b(q->x, q->y, q->z);
+                const CPoint3d d = b - a;
+                const double len = d.Length();
+                if (len < 1e-6 || std::fabs(d.z) < 0.999 * len) continue;
+                const CSelectPrim ref = FacadeEdgeRef(solid, face->ID, edge->ID);
+                if (a.x < left - 1e-6) {
+                    left = a.x;
+                    bestLeft = ref;
+                }
+                if (a.x > right + 1e-6) {
+                    right = a.x;
+                    bestRight = ref;
+                }
+            }
+        }
+    }
+    if (!first && bestLeft.ID) m_Edge1 = bestLeft;
+    if (!second && bestRight.ID) m_Edge2 = bestRight;
 }
 
 void CFacadeFurniture::RotateMembers(const CPoint3d& a, const CPoint3d& b, double angle)

@@ -173,6 +173,29 @@ TEST_F(FacadeTest, CopyAreaAndKindChecks)
 
 // ---- The kinds -----------------------------------------------------------------------------------------
 
+TEST_F(FacadeTest, EveryKindAndInfillBuildsWithoutAMessage)
+{
+    for (unsigned kind = 0; kind < CFacadeFurniture::kKindCount; ++kind)
+        for (int infill : {0, 1, 2})
+            for (double w : {250.0, 600.0}) {
+                const std::string what =
+                    "kind " + std::to_string(kind) + " infill " + std::to_string(infill) + " w " + std::to_string(w);
+                sink.texts.clear();
+                int result = -1;
+                CFacadeFurniture* f = Make(w, 800, kind, infill, &result);
+                EXPECT_EQ(result, 0) << what;
+                EXPECT_GT(f->GetNumElements(), 0) << what;
+                EXPECT_TRUE(sink.texts.empty()) << what << ": " << (sink.texts.empty() ? "" : sink.texts[0]);
+                // Both hinge edges name an edge of one of its parts.
+                CPoint3d a, b;
+                EXPECT_EQ(doc.GetFigureOfPrim(&f->m_Edge1) ? 0 : 1, 0) << what;
+                for (const CSelectPrim* edge : {&f->m_Edge1, &f->m_Edge2}) {
+                    CFigure* part = doc.GetFigureOfPrim(edge);
+                    EXPECT_TRUE(part && part->GetLine(edge, a, b) == 0) << what;
+                }
+            }
+}
+
 TEST_F(FacadeTest, SmallFramesTakeAnInfillAndLargeOnesAMoulding)
 {
     struct Case {
