@@ -143,8 +143,9 @@ CSmartLine* BuildWith(const Profile& p, const std::vector<Fillet>& fillets)
 }
 
 // A fillet the sketch cannot make leaves its vertex sharp. The sketch
-// would complain again at every recalculation, so each fillet is tried on
-// its own first and only those that fit are made.
+// would complain again at every recalculation (and every copy), so each
+// fillet is tried on its own first, in a copy too, and only those that fit
+// are made.
 CSmartLine* Build(const Profile& p)
 {
     std::vector<Fillet> fitting;
@@ -154,6 +155,9 @@ CSmartLine* Build(const Profile& p)
             const int before = quiet.m_Count;
             std::unique_ptr<CSmartLine> trial(BuildWith(p, {f}));
             trial->Recalc();
+            // Copies (undo keeps them) make their fillets again.
+            std::unique_ptr<CFigure> copy(trial->Clone(TRUE));
+            if (copy) copy->Recalc();
             if (quiet.m_Count == before) fitting.push_back(f);
         }
     }

@@ -284,6 +284,16 @@ TEST_F(FacadeTest, FacadesShareTheirProfileSketchInTheirOwnDocument)
     EXPECT_EQ(sketches, 1);
     // Indexes without a profile answer nothing.
     for (unsigned index : {8u, 14u, 20u}) EXPECT_EQ(CFacadeFurniture::GetProfileSketch(index, &doc), nullptr);
+    // Every profile and its copies recalculate without a message.
+    sink.texts.clear();
+    for (unsigned index = 0; index < 14; ++index) {
+        std::unique_ptr<CSmartLine> sketch(CFacadeFurniture::MakeProfileSketch(index));
+        if (!sketch) continue;
+        std::unique_ptr<CFigure> copy(sketch->Clone(TRUE));
+        copy->Recalc();
+        sketch->Recalc();
+    }
+    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
     EXPECT_EQ(CFacadeFurniture::GetPanelSketch(10, &doc), nullptr);
 }
 

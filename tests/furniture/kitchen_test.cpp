@@ -57,6 +57,7 @@ TEST_F(KitchenTest, TwoDoorsShareTheWidthAndSwingApart)
     EXPECT_EQ(kitchen.m_WidthName, "p3");
     kitchen.m_Type = 2;
     ASSERT_NE(kitchen.Generate(&doc), nullptr);
+    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
     CParametr* door = ParamOfExpression("p3/2.0- 1.0");
     ASSERT_NE(door, nullptr);
     EXPECT_NEAR(door->m_Value, 299, 1e-9);
