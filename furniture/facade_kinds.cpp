@@ -130,15 +130,20 @@ bool CFacadeFurniture::EdgeResolves(const CSelectPrim& ref)
     CVexoDoc* doc = Doc();
     CFigure* part = doc ? doc->GetFigureOfPrim(&ref) : nullptr;
     CPoint3d a, b;
-    return part && part->GetLine(&ref, a, b) == 0 && a.DistanceTo(b) > 1e-6;
+    if (!part || part->GetLine(&ref, a, b) != 0) return false;
+    // A hinge runs up the standing front.
+    const CPoint3d d = b - a;
+    const double len = d.Length();
+    return len > 1e-6 && std::fabs(d.z) >= 0.999 * len;
 }
 
 void CFacadeFurniture::FindHingeEdges()
 {
     const bool first = EdgeResolves(m_Edge1), second = EdgeResolves(m_Edge2);
     if (first && second) return;
-    // A named edge that the part's faces do not have: the upright edges
-    // furthest left and right of the standing front stand in.
+    // A named edge that the part's faces do not have, or one that does not
+    // run up the front: the upright edges furthest left and right of the
+    // standing front stand in.
     double left = 1e300, right = -1e300;
     CSelectPrim bestLeft, bestRight;
     for (int i = 0; i < GetNumElements(); ++i) {

@@ -186,13 +186,19 @@ TEST_F(FacadeTest, EveryKindAndInfillBuildsWithoutAMessage)
                 EXPECT_EQ(result, 0) << what;
                 EXPECT_GT(f->GetNumElements(), 0) << what;
                 EXPECT_TRUE(sink.texts.empty()) << what << ": " << (sink.texts.empty() ? "" : sink.texts[0]);
-                // Both hinge edges name an edge of one of its parts.
+                // Both hinge edges name an upright edge of one of its parts,
+                // the first left of the second.
                 CPoint3d a, b;
+                double x[2] = {0, 0};
+                int k = 0;
                 EXPECT_EQ(doc.GetFigureOfPrim(&f->m_Edge1) ? 0 : 1, 0) << what;
                 for (const CSelectPrim* edge : {&f->m_Edge1, &f->m_Edge2}) {
                     CFigure* part = doc.GetFigureOfPrim(edge);
                     EXPECT_TRUE(part && part->GetLine(edge, a, b) == 0) << what;
+                    EXPECT_NEAR(std::fabs(b.z - a.z), a.DistanceTo(b), 1e-3 * a.DistanceTo(b) + 1e-9) << what;
+                    x[k++] = a.x;
                 }
+                EXPECT_LT(x[0], x[1]) << what;
             }
 }
 
