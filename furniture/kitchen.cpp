@@ -62,10 +62,19 @@ double KitchenNumber(const CString& text)
 void CKitchen::RenewNames(CVexoDoc* doc)
 {
     if (!doc) return;
-    const int n = doc->GetNumParam(nullptr);
-    m_DepthName.Format("p%d", n + 1);
-    m_HeightName.Format("p%d", n + 2);
-    m_WidthName.Format("p%d", n + 3);
+    // Numbered after the table's count; a number whose name is taken (a
+    // parameter was deleted before) is passed over, for the generation
+    // would set that parameter's expression and move the figures on it.
+    int k = doc->GetNumParam(nullptr);
+    auto next = [&] {
+        CString name;
+        do name.Format("p%d", ++k);
+        while (doc->GetParamByName(CPartID(), name));
+        return name;
+    };
+    m_DepthName = next();
+    m_HeightName = next();
+    m_WidthName = next();
 }
 
 CFigure* CKitchen::Generate(CVexoDoc* doc)

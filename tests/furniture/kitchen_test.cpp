@@ -79,6 +79,22 @@ TEST_F(KitchenTest, TwoDoorsShareTheWidthAndSwingApart)
     EXPECT_EQ(fronts[1]->m_DoorGroup2.ID, All<CGroupDynamic>()[1]->m_ID);
 }
 
+TEST_F(KitchenTest, ParameterNamesFollowTheTableAndPassOverTakenOnes)
+{
+    kitchen.RenewNames(&doc);
+    EXPECT_EQ(kitchen.m_DepthName, "p1");
+    EXPECT_EQ(kitchen.m_HeightName, "p2");
+    EXPECT_EQ(kitchen.m_WidthName, "p3");
+    // One parameter in the table, already named p3.
+    ASSERT_NE(doc.AddParam("p3", "42", nullptr, 0), nullptr);
+    kitchen.RenewNames(&doc);
+    EXPECT_EQ(kitchen.m_DepthName, "p2");
+    EXPECT_EQ(kitchen.m_HeightName, "p4");
+    EXPECT_EQ(kitchen.m_WidthName, "p5");
+    ASSERT_NE(kitchen.Generate(&doc), nullptr);
+    EXPECT_EQ(doc.GetParamByName(CPartID(), "p3")->m_Value, 42.0);
+}
+
 TEST_F(KitchenTest, StandingCabinetsGetLegsAndHangingOnesTheirHeight)
 {
     struct Case {
