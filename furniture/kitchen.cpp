@@ -92,7 +92,7 @@ CFigure* CKitchen::Generate(CVexoDoc* doc)
     case 3:
         return CreateDrawer(m_ParamWidth, m_ParamHeight, m_ParamDepth, m_ParamThick, m_FacadeKind, m_HandleKind,
                             m_BoardOutlines);
-    case 4:
+    case 4: return CreateRadiusCabinet(doc);
     case 6: return CreateRadiusCarcass(doc);
     case 7: return CreateCornerCabinet(doc);
     default: break;

@@ -42,6 +42,9 @@ public:
     // The carcass with its front left corner rounded by a conic: the outer
     // assembly, or null when the first board was refused.
     CAssembled* CreateRadiusCarcass(CVexoDoc* doc);
+    // The same carcass with a curved 10-thick front panel (the mitred frame
+    // around it is not built yet).
+    CAssembled* CreateRadiusCabinet(CVexoDoc* doc);
 
     CString m_DepthValue = "500";
     CString m_DepthName = "Depth";

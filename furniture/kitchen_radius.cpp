@@ -14,6 +14,7 @@
 #include "history/parametr.h"
 #include "materials/material.h"
 #include "solids/solid.h"
+#include "surfaces/surface.h"
 
 #include <memory>
 #include <utility>
@@ -97,5 +98,44 @@ CAssembled* CKitchen::CreateRadiusCarcass(CVexoDoc* doc)
     carcass->AddFigure(side2);
     CAssemblyItem second(bottom, side2, 0x10003, 0x10000, 0x10004, 0x10000, 0x10003, 0x10005);
     carcass->AddItem(second, 1);
+    return box;
+}
+
+CAssembled* CKitchen::CreateRadiusCabinet(CVexoDoc* doc)
+{
+    CAssembled* box = CreateRadiusCarcass(doc);
+    if (!box) return nullptr;
+    const double W = m_ParamWidth->m_Value, H = m_ParamHeight->m_Value, D = m_ParamDepth->m_Value;
+    auto made = std::make_unique<CAssembled>();
+    if (doc->AddFigure(made.get(), 0) != 0) return box;
+    CAssembled* front = made.release();
+    front->m_Name = "Facade";
+    box->AddFigure(front);
+
+    // The curved panel, 10 thick, inside the frame's reach (a plain front
+    // runs from the side to the front itself, a little fuller).
+    std::unique_ptr<CSmartLine> milano(CFacadeFurniture::MakeProfileSketch(5));
+    CBoundBox reach;
+    if (milano) milano->GetBoundBox(reach);
+    const bool plain = m_FacadeKind == 0;
+    const double inset = plain ? 0.0 : reach.XMax;
+    const double shape = plain ? 0.47 : kRadiusShape;
+    CConic guide(CPoint3d(0, D - inset, 0), m_Origin, CPoint3d(W - inset, 0, 0), shape);
+    std::unique_ptr<CSpline> curve(guide.ToSpline());
+    if (!curve) return box;
+    curve->Offset(-2.0);
+    CSurface face;
+    const CPoint3d up(0, 0, 1);
+    if (face.ExtrudeSpline(curve.get(), &up, 2 - inset, -(H - inset + 2)) != 0) return box;
+    face.FlipNormals();
+    auto panel = std::make_unique<CSolid>();
+    if (panel->CreateCladding(&face, "10", 1) != 0 || panel->GetSurfaceCount() == 0) return box;
+    if (doc->AddFigure(panel.get(), 1) != 0) return box;
+    CSolid* shell = panel.release();
+    ApplyMaterial(shell, "Лицевая");
+    front->AddFigure(shell);
+    // Built downwards from the top: the front rises to the cabinet's top.
+    front->Move(m_AxisZ, H);
+    doc->RedrawActiveView();
     return box;
 }

@@ -165,3 +165,31 @@ TEST_F(KitchenTest, TheCurvedCarcassRunsFromTheSideToTheFront)
     EXPECT_EQ(Named("Leg"), 0);
     EXPECT_TRUE(All<CFacadeFurniture>().empty());
 }
+
+TEST_F(KitchenTest, TheCurvedFrontFollowsTheCarcassCurve)
+{
+    struct Case {
+        int kind;
+        double inset;  // the panel keeps inside the frame's reach
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 60}}) {
+        ASSERT_TRUE(doc.OnNewDocument());
+        CKitchen k;
+        k.m_Type = 4;
+        k.m_FacadeKind = c.kind;
+        auto* box = dynamic_cast<CAssembled*>(k.Generate(&doc));
+        ASSERT_NE(box, nullptr) << c.kind;
+        ASSERT_EQ(box->GetNumElements(), 2) << c.kind;
+        auto* front = dynamic_cast<CAssembled*>(box->GetElement(1));
+        ASSERT_NE(front, nullptr) << c.kind;
+        EXPECT_EQ(front->m_Name, "Facade");
+        ASSERT_EQ(front->GetNumElements(), 1) << c.kind;
+        // From 2 - inset above the top to 2 below the bottom less the inset,
+        // lifted by the height; 10 thick along the curve.
+        const CBoundBox b = Box(front->GetElement(0));
+        EXPECT_NEAR(b.ZMax, 800 + 2 - c.inset, 0.5) << c.kind;
+        EXPECT_NEAR(b.ZMin, c.inset - 2, 0.5) << c.kind;
+        EXPECT_LT(b.XMax, 600 - c.inset + 1) << c.kind;
+        EXPECT_LT(b.YMax, 500 - c.inset + 1) << c.kind;
+    }
+}
