@@ -152,7 +152,6 @@ int CFacadeFurniture::Generate(CParametr* width, CParametr* height, unsigned kin
     m_WidthId = width ? width->m_Id : 0;
     m_HeightId = height ? height->m_Id : 0;
     if (!width || !height || kind >= static_cast<unsigned>(kKindCount)) return 1;
-    m_Building = true;
     int result = 1;
     switch (kind) {
     case 0: result = BuildPlainPanel(width, height); break;
@@ -172,7 +171,6 @@ int CFacadeFurniture::Generate(CParametr* width, CParametr* height, unsigned kin
     case 14: result = BuildMilledFacade(width, height); break;
     default: break;
     }
-    m_Building = false;
     FindHingeEdges();
     // What this build made is what the next rebuild may take again.
     m_MadeParams.swap(m_MadeNow);

@@ -138,7 +138,6 @@ private:
     // 0, or 1 when it could not be milled.
     int MillGroove(double a, double b, double d, CSmartLine* tool, CSolid* target);
 
-    bool m_Building = false;
     std::vector<DWORD> m_MadeParams;  // ids the last build made
     std::vector<DWORD> m_MadeNow;
 };
