@@ -339,6 +339,19 @@ TEST_F(FacadeTest, RebuildFollowsTheSizesAndReportsMissingOnes)
     EXPECT_EQ(f->GetNumElements(), parts);
 }
 
+TEST_F(FacadeTest, AFailedBuildIsReportedByGenerateAndRebuild)
+{
+    // A frame around nothing cannot be swept: the build stops and says so.
+    CParametr* w = doc.AddParamValue(600);
+    CParametr* h = doc.AddParamValue(800);
+    auto* f = new CFacadeFurniture;
+    ASSERT_EQ(f->Generate(w, h, 5, 0), 0);
+    ASSERT_EQ(doc.AddFigure(f, 1), 0);
+    w->m_Value = 0;
+    EXPECT_EQ(f->Rebuild(), 2);
+    EXPECT_EQ(f->Generate(w, h, 1, 0), 1);
+}
+
 // ---- The manager ---------------------------------------------------------------------------------------
 
 TEST_F(FacadeTest, TheManagerSumsAreasAndRebuildsEveryFacadeAsAScreen)
