@@ -135,6 +135,8 @@ ArchitectCommand FindArchitectCommand(UINT id)
     case CArchitectBox::IDC_TUMBA: return &CmdArchitectTumba;
     case CArchitectBox::IDC_TABLE: return &CmdArchitectTable;
     case CArchitectBox::IDC_ASSEMBLY: return &CmdArchitectAssembly;
+    case CArchitectBox::IDC_CABINET: return &CmdArchitectCabinet;
+    case CArchitectBox::IDC_WALL_CABINET: return &CmdArchitectWallCabinet;
     case CArchitectBox::IDC_HOLE: return &CmdArchitectHole;
     case CArchitectBox::IDC_HOLE_ARCH: return &CmdArchitectArch;
     case CArchitectBox::IDC_DOOR_WALL: return &CmdArchitectDoorInWall;
@@ -306,6 +308,23 @@ int CmdArchitectAssembly(CVexoDoc* doc)
     CMainFrame* frame = GetMainFrame();
     if (!doc || !frame) return 1;
     frame->RouteCommand(cmd::ArchitectPageCommand(CArchitectBox::IDC_ASSEMBLY), nullptr);
+    return 0;
+}
+
+// The kitchen cabinets are the furniture area's commands.
+int CmdArchitectCabinet(CVexoDoc* doc)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!doc || !frame) return 1;
+    frame->RouteCommand(cmd::ArchitectPageCommand(CArchitectBox::IDC_CABINET), nullptr);
+    return 0;
+}
+
+int CmdArchitectWallCabinet(CVexoDoc* doc)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!doc || !frame) return 1;
+    frame->RouteCommand(cmd::ArchitectPageCommand(CArchitectBox::IDC_WALL_CABINET), nullptr);
     return 0;
 }
 

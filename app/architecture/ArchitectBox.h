@@ -24,6 +24,8 @@ public:
     static constexpr UINT IDC_TUMBA = 1896;
     static constexpr UINT IDC_TABLE = 1715;
     static constexpr UINT IDC_ASSEMBLY = 1714;
+    static constexpr UINT IDC_CABINET = 1704;
+    static constexpr UINT IDC_WALL_CABINET = 1786;
     static constexpr UINT IDC_HOLE = 1633;
     static constexpr UINT IDC_HOLE_ARCH = 1676;
     static constexpr UINT IDC_DOOR_WALL = 1723;
@@ -96,5 +98,8 @@ int CmdArchitectTumba(CVexoDoc* doc);
 // furniture area's commands.
 int CmdArchitectTable(CVexoDoc* doc);
 int CmdArchitectAssembly(CVexoDoc* doc);
+// "Шкаф" and "Шкаф 2": the kitchen cabinet dialogs of the furniture area.
+int CmdArchitectCabinet(CVexoDoc* doc);
+int CmdArchitectWallCabinet(CVexoDoc* doc);
 // The thickness "Пол" offers (the last one given, first "100").
 CString& FloorSlabThickness();

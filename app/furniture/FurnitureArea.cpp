@@ -5,6 +5,8 @@
 #include "app/furniture/BasketBox.h"
 #include "app/furniture/DescBox.h"
 #include "app/furniture/TableBox.h"
+#include "app/furniture/FacadeManagerBox.h"
+#include "app/furniture/KitchenBox.h"
 #include "app/furniture/TumbaBox.h"
 #include "app/shell/CommandIds.h"
 #include "document/vexodoc.h"
@@ -14,8 +16,8 @@ namespace {
 // A basket's report opens the technology report dialog.
 void Install() { SetBasketReportHook(&ShowBasketReport); }
 
-// The palette's "Доска", "Tumba", "Стол" and "Assembly" arrive as the
-// commands of their buttons.
+// The palette's "Доска", "Tumba", "Стол", "Assembly", "Шкаф" and "Шкаф 2"
+// arrive as the commands of their buttons.
 void RegisterCommands(CVexoDoc* doc)
 {
     if (!doc) return;
@@ -27,6 +29,13 @@ void RegisterCommands(CVexoDoc* doc)
     if (!doc->HasCommand(table)) doc->OnCommand(table, [doc] { CmdFurnitureTable(doc); });
     const UINT assembly = cmd::ArchitectPageCommand(1714);
     if (!doc->HasCommand(assembly)) doc->OnCommand(assembly, [doc] { CmdFurnitureAssemble(doc); });
+    const UINT cabinet = cmd::ArchitectPageCommand(1704);
+    if (!doc->HasCommand(cabinet)) doc->OnCommand(cabinet, [doc] { CmdFurnitureKitchen(doc, false); });
+    const UINT wallCabinet = cmd::ArchitectPageCommand(1786);
+    if (!doc->HasCommand(wallCabinet)) doc->OnCommand(wallCabinet, [doc] { CmdFurnitureKitchen(doc, true); });
+    // "Менеджер фасадов..." of the menu "Прочее".
+    constexpr UINT kFacadeManager = 33292;
+    if (!doc->HasCommand(kFacadeManager)) doc->OnCommand(kFacadeManager, [doc] { CmdFacadeManager(doc); });
 }
 
 // The dialogs live for the program's run.
@@ -37,6 +46,8 @@ void Exit()
     DropTableBox();
     DropAssemblyBoxes();
     DropBasketBox();
+    DropKitchenBoxes();
+    DropFacadeManagerBox();
 }
 
 }  // namespace

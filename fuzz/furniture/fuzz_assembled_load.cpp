@@ -1,9 +1,11 @@
-// Loads hostile bytes as an assembly group or a wire basket (class tag and
-// record) and runs what the document does with a loaded group outside a
-// document: a copy, the matings (no document: every part is missing), its
-// dimensions, moves, a basket's counts and storing it again. Nothing may crash, leak or loop without end.
+// Loads hostile bytes as an assembly group, a wire basket or a facade (class
+// tag and record) and runs what the document does with a loaded group outside
+// a document: a copy, the matings (no document: every part is missing), its
+// dimensions, a basket's counts, a facade's area, kind and rebuild, moves and
+// storing it again. Nothing may crash, leak or loop without end.
 #include "furniture/assembled.h"
 #include "furniture/basket.h"
+#include "furniture/facade.h"
 #include "fuzz/record_harness.h"
 
 #include <cstdint>
@@ -36,6 +38,18 @@ void Exercise(CAssembled& group)
     fuzzing::StoreAgain(&copy);
 }
 
+void Exercise(CFacadeFurniture& facade)
+{
+    fuzzing::StoreAgain(&facade);
+    CFacadeFurniture copy;
+    copy.CopyFrom(&facade);
+    facade.GetArea2D();
+    facade.Rebuild();
+    facade.SetKind(static_cast<int>(facade.m_Kind));
+    facade.Move(CPoint3d(0, 1, 0), 5.0);
+    fuzzing::StoreAgain(&copy);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -43,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzing::QuietMessages();
     const std::unique_ptr<CObject> owned = fuzzing::ReadStoredObject(data, size);
     if (auto* group = dynamic_cast<CAssembled*>(owned.get())) Exercise(*group);
+    if (auto* facade = dynamic_cast<CFacadeFurniture*>(owned.get())) Exercise(*facade);
     return 0;
 }

@@ -151,6 +151,8 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     {"furniture", "architecture"},
     // An assembly group keeps driving 3D dimensions of its own, as solids do.
     {"furniture", "sketch"},
+    // Lattice fronts are cut from cross hatching.
+    {"furniture", "annotation"},
     // Stairs are built from the factory's parts and named materials.
     {"architecture", "furniture"},
     // Roofs place the texture on their slabs' faces and read a facet's plane

@@ -97,7 +97,7 @@ TEST_F(ArchitecturePalette, FirstTabWithItsWorkingCommandsEnabledAndTheRestDisab
     CArchitectBox* page = Page();
     ASSERT_NE(page, nullptr);
     const UINT working[] = {1631, 1651, 1491, 1848, 1677, 1647, 1877, 1830, 1633, 1676, 1723, 1652, 1801, 1634, 1724,
-                            1846, 1772, 1850, 1833, 1887, 1773, 1774, 1849, 1794, 1896, 1715, 1714};
+                            1846, 1772, 1850, 1833, 1887, 1773, 1774, 1849, 1794, 1896, 1715, 1714, 1704, 1786};
     for (const CArchitectBox::Button& b : CArchitectBox::kButtons) {
         CWnd* w = page->GetDlgItem(b.id);
         ASSERT_NE(w, nullptr) << b.id;

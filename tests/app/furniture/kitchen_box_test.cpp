@@ -1,0 +1,157 @@
+// The palette's "Шкаф" and "Шкаф 2" and the facade manager in the running
+// program without a display: the dialogs against their templates, the wall
+// cabinet's forced values, a cabinet as one undo step, and the manager
+// turning every facade into a screen, with Cancel giving the kinds back.
+#include "view3d_window/app_view_fixture.h"
+
+#include "app/architecture/ArchitectBox.h"
+#include "app/boxes/ValueBoxes.h"
+#include "app/furniture/FacadeManagerBox.h"
+#include "app/furniture/KitchenBox.h"
+#include "document/undo.h"
+#include "furniture/assembled.h"
+#include "furniture/facade.h"
+#include "solids/solid.h"
+#include "support/dialog_templates.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class KitchenButtons : public AppViewTest {
+protected:
+    void TearDown() override
+    {
+        SetModalBoxScript(nullptr);
+        DropKitchenBoxes();
+        DropFacadeManagerBox();
+        AppViewTest::TearDown();
+    }
+    CArchitectBox* Page() { return dynamic_cast<CArchitectBox*>(app->GetMainFrame()->m_wndTabBar.GetPage(0)); }
+    std::vector<CFacadeFurniture*> Facades()
+    {
+        std::vector<CFacadeFurniture*> out;
+        for (int i = 0; i < doc->GetNumFigure(0); ++i)
+            if (auto* f = dynamic_cast<CFacadeFurniture*>(doc->Get_Figure_by_index(i))) out.push_back(f);
+        return out;
+    }
+    int Assemblies()
+    {
+        int n = 0;
+        for (int i = 0; i < doc->GetNumFigure(0); ++i)
+            if (dynamic_cast<CAssembled*>(doc->Get_Figure_by_index(i))) ++n;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(KitchenButtons, DialogsMatchTheirTemplates)
+{
+    CKitchenBox box;
+    ExpectMatchesTemplate(box, "Kitchen Box",
+                          {1427, 1483, 1238, 1632, 1127, 1635, 1505, 1298, 1708, 1784, 1785, 1787, 1826, 1832, 1898,
+                           1900, 1901});
+    CFacadeManagerBox manager;
+    ExpectMatchesTemplate(manager, "Менеджер фасадов", {1897});
+}
+
+TEST_F(KitchenButtons, TheWallCabinetAlwaysOpensHangingAndShallow)
+{
+    struct Seen {
+        int hanging;
+        std::string depth;
+        std::string widthName;
+    };
+    std::vector<Seen> seen;
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        seen.push_back({box.IsDlgButtonChecked(CKitchenBox::IDC_HANGING),
+                        box.GetDlgItemText(CKitchenBox::IDC_DEPTH).GetString(),
+                        box.GetDlgItemText(CKitchenBox::IDC_WIDTH_NAME).GetString()});
+        // The user asks for a standing, deep cabinet; the next showing of
+        // "Шкаф 2" forgets it.
+        box.CheckDlgButton(CKitchenBox::IDC_HANGING, 0);
+        box.SetDlgItemText(CKitchenBox::IDC_DEPTH, "550");
+        box.ClickDlgButton(IDCANCEL);
+        return box.m_nModalResult;
+    });
+    Page()->Press(CArchitectBox::IDC_WALL_CABINET);
+    Page()->Press(CArchitectBox::IDC_WALL_CABINET);
+    Page()->Press(CArchitectBox::IDC_CABINET);
+    ASSERT_EQ(seen.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(seen[i].hanging, 1) << i;
+        EXPECT_EQ(seen[i].depth, "300") << i;
+    }
+    // "Шкаф" keeps a dialog of its own, standing and 500 deep.
+    EXPECT_EQ(seen[2].hanging, 0);
+    EXPECT_EQ(seen[2].depth, "500");
+    const int n = doc->GetNumParam(nullptr);
+    EXPECT_EQ(seen[2].widthName, "p" + std::to_string(n + 3));
+}
+
+TEST_F(KitchenButtons, ACabinetIsOneUndoStep)
+{
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    const int solids = doc->CountSolids();
+    const int steps = doc->GetUndo()->GetNumSteps();
+    Page()->Press(CArchitectBox::IDC_CABINET);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+    EXPECT_EQ(Assemblies(), 2);  // the kitchen box and its carcass
+    EXPECT_EQ(Facades().size(), 1u);
+    EXPECT_GT(doc->CountSolids(), solids + 6);
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(doc->CountSolids(), solids);
+    EXPECT_EQ(Assemblies(), 0);
+    EXPECT_TRUE(Facades().empty());
+    EXPECT_TRUE(GetFacadeManager()->Facades().empty());
+}
+
+TEST_F(KitchenButtons, TheManagerTurnsEveryFacadeIntoAScreenAndCancelGivesKindsBack)
+{
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        box.SetDlgItemText(CKitchenBox::IDC_WIDTH, "1200");
+        if (auto* type = dynamic_cast<CComboBox*>(box.GetDlgItem(CKitchenBox::IDC_TYPE))) type->SetCurSel(2);
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    Page()->Press(CArchitectBox::IDC_CABINET);
+    ASSERT_EQ(Facades().size(), 2u);
+    // Two doors of 599 x 800.
+    CFacadeManager* manager = GetFacadeManager();
+    EXPECT_NEAR(manager->GetTotalArea(), 2 * 599.0 * 800.0, 1e-6);
+
+    CFacadeManagerBox* box = GetFacadeManagerBox();
+    app->GetMainFrame()->RunCommand(33292);
+    ASSERT_NE(box->GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(box->IsWindowVisible());
+    auto* kinds = dynamic_cast<CComboBox*>(box->GetDlgItem(CFacadeManagerBox::IDC_KIND));
+    ASSERT_NE(kinds, nullptr);
+    ASSERT_EQ(kinds->GetCount(), 15);
+    // "Экран" chosen, then cancelled: the kinds come back.
+    kinds->SetCurSel(6);
+    box->OnControlChange(CFacadeManagerBox::IDC_KIND);
+    for (CFacadeFurniture* f : Facades()) EXPECT_EQ(f->GetKind(), 6);
+    box->ClickDlgButton(IDCANCEL);
+    EXPECT_FALSE(box->IsWindowVisible());
+    for (CFacadeFurniture* f : Facades()) EXPECT_EQ(f->GetKind(), 1);
+
+    // Chosen and applied: every facade is four bars around a panel.
+    app->GetMainFrame()->RunCommand(33292);
+    kinds->SetCurSel(6);
+    box->OnControlChange(CFacadeManagerBox::IDC_KIND);
+    box->ClickDlgButton(CFacadeManagerBox::IDC_APPLY);
+    EXPECT_TRUE(box->IsWindowVisible());
+    for (CFacadeFurniture* f : Facades()) {
+        EXPECT_EQ(f->GetKind(), 6);
+        EXPECT_EQ(f->GetNumElements(), 5);
+    }
+    box->ClickDlgButton(IDOK);
+    EXPECT_FALSE(box->IsWindowVisible());
+}

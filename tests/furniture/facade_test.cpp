@@ -1,0 +1,383 @@
+// The facade figure: its record against hand-made bytes, copying, area,
+// the kinds' parts against hand-computed sizes, shared profile sketches,
+// rebuilds and the manager that lists every facade.
+#include "fabric_fixture.h"
+
+#include "../record_fixtures/bytes.h"
+
+#include "architecture/smartline.h"
+#include "furniture/facade.h"
+#include "history/parametr.h"
+#include "materials/material.h"
+#include "materials/technology.h"
+#include "surfaces/surface.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using fabric_fixture::Box;
+using fabric_fixture::FabricTest;
+using fixtures::Bytes;
+using fixtures::Writer;
+
+namespace {
+
+CSelectPrim Ref(DWORD id, int subKind)
+{
+    CSelectPrim p;
+    p.ID = id;
+    p.DraftID = id + 1;
+    p.ViaView = id + 2;
+    p.Index = static_cast<int>(id + 3);
+    p.SubIndex = static_cast<int>(id + 4);
+    p.SubKind = subKind;
+    p.Kind = 2;
+    p.IsSubFigure = 1;
+    return p;
+}
+
+void WriteRef(Writer& w, const CSelectPrim& p)
+{
+    w.emptyPartId().dw(p.ID).dw(p.DraftID).dw(p.ViaView).i32(p.Index).i32(p.SubIndex).i32(p.SubKind).w(p.Kind).b(
+        p.IsSubFigure);
+}
+
+class FacadeTest : public FabricTest {
+protected:
+    void SetUp() override
+    {
+        FabricTest::SetUp();
+        fabric.CreateDefaultMaterials();
+    }
+    // A facade of the kind over new width and height parameters, in the
+    // document.
+    CFacadeFurniture* Make(double w, double h, unsigned kind, int infill = 0, int* result = nullptr)
+    {
+        auto* f = new CFacadeFurniture;
+        const int r = f->Generate(doc.AddParamValue(w), doc.AddParamValue(h), kind, infill);
+        if (result) *result = r;
+        EXPECT_EQ(doc.AddFigure(f, 1), 0);
+        return f;
+    }
+    std::vector<CSolid*> Solids(CFacadeFurniture* f)
+    {
+        std::vector<CSolid*> out;
+        for (int i = 0; i < f->GetNumElements(); ++i)
+            if (auto* s = dynamic_cast<CSolid*>(f->GetElement(i))) out.push_back(s);
+        return out;
+    }
+    // The material of the solid's first face, by its name.
+    std::string MaterialOf(CSolid* s)
+    {
+        if (s->GetSurfaceCount() == 0) return {};
+        const DWORD id = s->GetSurface(0)->m_Face.m_MaterialID;
+        for (int i = 0; i < doc.GetNumMaterial(1); ++i)
+            if (CMaterial* m = doc.GetMaterialByIndex(i, 0))
+                if (m->m_ID == id) return m->m_Name.GetString();
+        return {};
+    }
+    // The sizes of a part's box along X, Y and Z.
+    static void Size(CFigure* f, double& x, double& y, double& z)
+    {
+        const CBoundBox b = Box(f);
+        x = b.XMax - b.XMin;
+        y = b.YMax - b.YMin;
+        z = b.ZMax - b.ZMin;
+    }
+};
+
+}  // namespace
+
+// ---- The record ----------------------------------------------------------------------------------------
+
+TEST_F(FacadeTest, RecordMatchesHandMadeBytesAndLoadsBack)
+{
+    CFacadeFurniture f;
+    f.m_ID = 21;
+    f.m_Reserved = 5;
+    f.m_Kind = 9;
+    f.m_WidthId = 31;
+    f.m_HeightId = 32;
+    f.m_Infill = 2;
+    f.m_DoorGroup1 = Ref(100, 7);
+    f.m_DoorGroup2 = Ref(200, 0);
+    f.m_Edge1 = Ref(300, 0x10000);
+    f.m_Technology->m_Area = 2.5f;
+
+    const Bytes head = fixtures::Store([&](CArchive& ar) {
+        ar.WriteClass(RUNTIME_CLASS(CFacadeFurniture));
+        ar.MapObject(&f);
+        f.CGroup::Serialize(ar);
+    });
+    const Bytes technology = fixtures::Store([&](CArchive& ar) { f.m_Technology->Serialize(ar); });
+    Writer expected;
+    // An empty object list is its count alone; the zero DWORD after the
+    // reserved one is kept for the format.
+    expected.append(head).w(0).append(technology).dw(5).dw(0).dw(9).dw(31).dw(32);
+    WriteRef(expected, f.m_DoorGroup1);
+    WriteRef(expected, f.m_DoorGroup2);
+    expected.dw(2);
+    const Bytes stored = fixtures::Store([&](CArchive& ar) { ar.WriteObject(&f); });
+    ASSERT_EQ(stored, expected.bytes());
+
+    std::unique_ptr<CFacadeFurniture> back;
+    fixtures::Load(stored, [&](CArchive& ar) {
+        back.reset(static_cast<CFacadeFurniture*>(ar.ReadObject(RUNTIME_CLASS(CFacadeFurniture))));
+    });
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_Reserved, 5u);
+    EXPECT_EQ(back->GetKind(), 9);
+    EXPECT_EQ(back->m_WidthId, 31u);
+    EXPECT_EQ(back->m_HeightId, 32u);
+    EXPECT_EQ(back->GetInfill(), 2);
+    EXPECT_EQ(back->m_DoorGroup1, f.m_DoorGroup1);
+    EXPECT_EQ(back->m_DoorGroup2, f.m_DoorGroup2);
+    EXPECT_FLOAT_EQ(back->m_Technology->m_Area, 2.5f);
+    // The hinge edges are found again by the next rebuild.
+    EXPECT_EQ(back->m_Edge1, CSelectPrim());
+}
+
+TEST_F(FacadeTest, CopyAreaAndKindChecks)
+{
+    CFacadeFurniture a, b;
+    a.m_Kind = 4;
+    a.m_Infill = 1;
+    a.m_WidthId = 3;
+    a.m_DoorGroup2 = Ref(9, 0);
+    ASSERT_EQ(b.CopyFrom(&a), 0);
+    EXPECT_EQ(b.GetKind(), 4);
+    EXPECT_EQ(b.GetInfill(), 1);
+    EXPECT_EQ(b.m_WidthId, 3u);
+    EXPECT_EQ(b.m_DoorGroup2, a.m_DoorGroup2);
+    EXPECT_EQ(b.CopyFrom(nullptr), 1);
+    CGroup other;
+    EXPECT_EQ(b.CopyFrom(&other), 1);
+    EXPECT_TRUE(sink.Saw("Bad src to Copy!"));
+
+    // A new facade has no sizes yet.
+    EXPECT_EQ(a.GetArea2D(), 0.0);
+    EXPECT_TRUE(sink.Saw("CFacadeFurniture::Rebuild\n !width || !height"));
+
+    // Kinds past the list are refused and build nothing.
+    EXPECT_EQ(b.SetKind(15), 1);
+    EXPECT_EQ(b.GetKind(), 4);
+    EXPECT_EQ(b.SetKind(14), 0);
+    CFacadeFurniture c;
+    EXPECT_EQ(c.Generate(doc.AddParamValue(600), doc.AddParamValue(800), 15, 0), 1);
+    EXPECT_EQ(c.GetNumElements(), 0);
+}
+
+// ---- The kinds -----------------------------------------------------------------------------------------
+
+TEST_F(FacadeTest, EveryKindAndInfillBuildsWithoutAMessage)
+{
+    for (unsigned kind = 0; kind < CFacadeFurniture::kKindCount; ++kind)
+        for (int infill : {0, 1, 2})
+            for (double w : {250.0, 600.0}) {
+                const std::string what =
+                    "kind " + std::to_string(kind) + " infill " + std::to_string(infill) + " w " + std::to_string(w);
+                sink.texts.clear();
+                int result = -1;
+                CFacadeFurniture* f = Make(w, 800, kind, infill, &result);
+                EXPECT_EQ(result, 0) << what;
+                EXPECT_GT(f->GetNumElements(), 0) << what;
+                EXPECT_TRUE(sink.texts.empty()) << what << ": " << (sink.texts.empty() ? "" : sink.texts[0]);
+                // Both hinge edges name an upright edge of one of its parts,
+                // the first left of the second.
+                CPoint3d a, b;
+                double x[2] = {0, 0};
+                int k = 0;
+                EXPECT_EQ(doc.GetFigureOfPrim(&f->m_Edge1) ? 0 : 1, 0) << what;
+                for (const CSelectPrim* edge : {&f->m_Edge1, &f->m_Edge2}) {
+                    CFigure* part = doc.GetFigureOfPrim(edge);
+                    EXPECT_TRUE(part && part->GetLine(edge, a, b) == 0) << what;
+                    EXPECT_NEAR(std::fabs(b.z - a.z), a.DistanceTo(b), 1e-3 * a.DistanceTo(b) + 1e-9) << what;
+                    x[k++] = a.x;
+                }
+                EXPECT_LT(x[0], x[1]) << what;
+            }
+}
+
+TEST_F(FacadeTest, SmallFramesTakeAnInfillAndLargeOnesAMoulding)
+{
+    struct Case {
+        unsigned kind;
+        double w, h;
+        int parts;
+        bool infill4;  // a 4-thick "Лицевая" infill w - 80 wide
+    };
+    const Case cases[] = {
+        {5, 250, 800, 2, true},     // at 250 the frame holds an infill
+        {5, 250.1, 800, 2, false},  // past it: profile frame and moulding
+        {5, 600, 250, 2, true},
+        {9, 600, 800, 2, false},
+        {11, 600, 250, 2, true},  // frame and raised panel kinds fall back too
+    };
+    for (const Case& c : cases) {
+        int result = -1;
+        CFacadeFurniture* f = Make(c.w, c.h, c.kind, 0, &result);
+        const std::string what = "kind " + std::to_string(c.kind) + " at " + std::to_string(c.w);
+        EXPECT_EQ(result, 0) << what;
+        const std::vector<CSolid*> parts = Solids(f);
+        EXPECT_EQ(static_cast<int>(parts.size()), c.parts) << what;
+        bool found = false;
+        for (CSolid* s : parts) {
+            double x, y, z;
+            Size(s, x, y, z);
+            if (std::fabs(y - 4) < 1e-6 && std::fabs(x - (c.w - 80)) < 1e-6 && std::fabs(z - (c.h - 80)) < 1e-6 &&
+                MaterialOf(s) == "Лицевая")
+                found = true;
+        }
+        EXPECT_EQ(found, c.infill4) << what;
+    }
+}
+
+TEST_F(FacadeTest, MilledFrontsInsetTheirGrooveAndHoldGlass)
+{
+    struct Inset {
+        double w, h, d;
+    };
+    for (const Inset& c : {Inset{250, 800, 65}, Inset{260, 800, 95}, Inset{600, 250, 65}, Inset{600, 800, 95}})
+        EXPECT_EQ(CFacadeFurniture::MilledGrooveInset(c.w, c.h), c.d) << c.w << " x " << c.h;
+
+    // With glass at 600 x 800 the pane is 490 x 690 x 4, standing 55 in
+    // from the lower edge.
+    int result = -1;
+    CFacadeFurniture* f = Make(600, 800, 14, 1, &result);
+    EXPECT_EQ(result, 0);
+    CSolid* glass = nullptr;
+    for (CSolid* s : Solids(f))
+        if (MaterialOf(s) == "Glass") glass = s;
+    ASSERT_NE(glass, nullptr);
+    double x, y, z;
+    Size(glass, x, y, z);
+    EXPECT_NEAR(x, 490, 1e-6);
+    EXPECT_NEAR(y, 4, 1e-6);
+    EXPECT_NEAR(z, 690, 1e-6);
+    EXPECT_NEAR(Box(glass).ZMin, 55, 1e-6);
+}
+
+TEST_F(FacadeTest, PlainPanelStandsUpWithItsHingeEdges)
+{
+    CFacadeFurniture* f = Make(600, 800, 0);
+    const std::vector<CSolid*> parts = Solids(f);
+    ASSERT_EQ(parts.size(), 1u);
+    const CBoundBox b = Box(parts[0]);
+    // Lying 600 x 800 x 18, stood up about X and shifted by -18.
+    EXPECT_NEAR(b.XMin, -18, 1e-6);
+    EXPECT_NEAR(b.XMax, 582, 1e-6);
+    EXPECT_NEAR(b.YMin, -18, 1e-6);
+    EXPECT_NEAR(b.YMax, 0, 1e-6);
+    EXPECT_NEAR(b.ZMax, 800, 1e-6);
+    EXPECT_EQ(f->m_Edge1.ID, parts[0]->m_ID);
+    EXPECT_EQ(f->m_Edge1.SubKind, 0x10002);
+    EXPECT_EQ(f->m_Edge2.SubKind, 0x10003);
+    EXPECT_NEAR(f->GetArea2D(), 480000, 1e-6);
+}
+
+TEST_F(FacadeTest, FacadesShareTheirProfileSketchInTheirOwnDocument)
+{
+    Make(600, 800, 1);
+    Make(400, 700, 1);
+    int sketches = 0;
+    for (int i = 0; i < doc.GetNumFigure(0); ++i)
+        if (CFigure* fig = doc.Get_Figure_by_index(i))
+            if (dynamic_cast<CSmartLine*>(fig) && fig->m_Name == "AGT-1004") ++sketches;
+    EXPECT_EQ(sketches, 1);
+    // Indexes without a profile answer nothing.
+    for (unsigned index : {8u, 14u, 20u}) EXPECT_EQ(CFacadeFurniture::GetProfileSketch(index, &doc), nullptr);
+    // Every profile and its copies recalculate without a message.
+    sink.texts.clear();
+    for (unsigned index = 0; index < 14; ++index) {
+        std::unique_ptr<CSmartLine> sketch(CFacadeFurniture::MakeProfileSketch(index));
+        if (!sketch) continue;
+        std::unique_ptr<CFigure> copy(sketch->Clone(TRUE));
+        copy->Recalc();
+        sketch->Recalc();
+    }
+    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
+    EXPECT_EQ(CFacadeFurniture::GetPanelSketch(10, &doc), nullptr);
+}
+
+TEST_F(FacadeTest, RebuildingLeavesOnePartSetAndNoNewParameters)
+{
+    for (unsigned kind : {0u, 2u, 5u, 6u, 14u}) {
+        CFacadeFurniture* f = Make(600, 800, kind);
+        const int parts = f->GetNumElements();
+        ASSERT_GT(parts, 0) << kind;
+        const int figures = doc.GetNumFigure(0);
+        ASSERT_EQ(f->Rebuild(), 0) << kind;
+        const int params = doc.GetNumParam(nullptr);
+        ASSERT_EQ(f->Rebuild(), 0) << kind;
+        EXPECT_EQ(f->GetNumElements(), parts) << kind;
+        EXPECT_EQ(doc.GetNumFigure(0), figures) << kind;
+        EXPECT_EQ(doc.GetNumParam(nullptr), params) << kind;
+        for (int i = 0; i < f->GetNumElements(); ++i) EXPECT_NE(f->GetElement(i), nullptr) << kind;
+    }
+}
+
+TEST_F(FacadeTest, RebuildFollowsTheSizesAndReportsMissingOnes)
+{
+    CParametr* w = doc.AddParamValue(600);
+    CParametr* h = doc.AddParamValue(800);
+    auto* f = new CFacadeFurniture;
+    ASSERT_EQ(f->Generate(w, h, 0, 0), 0);
+    ASSERT_EQ(doc.AddFigure(f, 1), 0);
+    w->m_Value = 500;
+    ASSERT_EQ(f->Rebuild(), 0);
+    ASSERT_EQ(Solids(f).size(), 1u);
+    EXPECT_NEAR(Box(Solids(f)[0]).XMax, 482, 1e-6);
+
+    f->m_WidthId = 99999;
+    const int parts = f->GetNumElements();
+    EXPECT_EQ(f->Rebuild(), 1);
+    EXPECT_TRUE(sink.Saw("CFacadeFurniture::Rebuild\n !width || !height"));
+    EXPECT_EQ(f->GetNumElements(), parts);
+}
+
+TEST_F(FacadeTest, AFailedBuildIsReportedByGenerateAndRebuild)
+{
+    // A frame around nothing cannot be swept: the build stops and says so.
+    CParametr* w = doc.AddParamValue(600);
+    CParametr* h = doc.AddParamValue(800);
+    auto* f = new CFacadeFurniture;
+    ASSERT_EQ(f->Generate(w, h, 5, 0), 0);
+    ASSERT_EQ(doc.AddFigure(f, 1), 0);
+    w->m_Value = 0;
+    EXPECT_EQ(f->Rebuild(), 2);
+    EXPECT_EQ(f->Generate(w, h, 1, 0), 1);
+}
+
+// ---- The manager ---------------------------------------------------------------------------------------
+
+TEST_F(FacadeTest, TheManagerSumsAreasAndRebuildsEveryFacadeAsAScreen)
+{
+    CFacadeManager* manager = GetFacadeManager();
+    ASSERT_NE(manager, nullptr);
+    CFacadeFurniture* a = Make(600, 800, 0);
+    CFacadeFurniture* b = Make(600, 800, 1);
+    {
+        // A facade outside any document is not listed.
+        CFacadeFurniture loose;
+        const std::vector<CFacadeFurniture*> listed = manager->Facades();
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), &loose), 0);
+    }
+    EXPECT_NEAR(manager->GetTotalArea() / 1e6, 0.96, 1e-9);
+    manager->SetKindAll(6);
+    EXPECT_EQ(a->GetKind(), 6);
+    EXPECT_EQ(b->GetKind(), 6);
+    EXPECT_EQ(manager->RebuildAll(), 0);
+    for (CFacadeFurniture* f : {a, b}) {
+        // Four bars and the opaque panel between them.
+        EXPECT_EQ(Solids(f).size(), 5u);
+    }
+    // A deleted facade leaves the list.
+    doc.DeleteFigure(a, 0);
+    const std::vector<CFacadeFurniture*> left = manager->Facades();
+    EXPECT_EQ(left.size(), 1u);
+    EXPECT_NEAR(manager->GetTotalArea(), 480000, 1e-6);
+}

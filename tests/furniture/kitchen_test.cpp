@@ -1,0 +1,195 @@
+// The kitchen cabinet generator: door parameters and swings, standing and
+// wall-hung cabinets, and the curved carcass against hand-computed points.
+#include "fabric_fixture.h"
+
+#include "architecture/smartline.h"
+#include "curves/segments/spline.h"
+#include "furniture/assembled.h"
+#include "furniture/facade.h"
+#include "furniture/kitchen.h"
+#include "history/parametr.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using fabric_fixture::Box;
+using fabric_fixture::FabricTest;
+
+namespace {
+
+constexpr double kHalfPi = 1.5707963267948966;
+
+class KitchenTest : public FabricTest {
+protected:
+    template <typename T>
+    std::vector<T*> All()
+    {
+        std::vector<T*> out;
+        for (int i = 0; i < doc.GetNumFigure(0); ++i)
+            if (auto* f = dynamic_cast<T*>(doc.Get_Figure_by_index(i))) out.push_back(f);
+        return out;
+    }
+    int Named(const char* name)
+    {
+        int n = 0;
+        for (CFigure* f : All<CFigure>())
+            if (f->m_Name == name) ++n;
+        return n;
+    }
+    CParametr* ParamOfExpression(const char* text)
+    {
+        for (DWORD id = 1; id < 400; ++id)
+            if (CParametr* p = doc.GetParamById(CPartID(), id))
+                if (p->GetExpression() == text) return p;
+        return nullptr;
+    }
+    CKitchen kitchen;
+};
+
+bool Near(const CPoint3d& p, double x, double y) { return std::fabs(p.x - x) < 1e-6 && std::fabs(p.y - y) < 1e-6; }
+
+}  // namespace
+
+TEST_F(KitchenTest, TwoDoorsShareTheWidthAndSwingApart)
+{
+    kitchen.RenewNames(&doc);
+    EXPECT_EQ(kitchen.m_WidthName, "p3");
+    kitchen.m_Type = 2;
+    ASSERT_NE(kitchen.Generate(&doc), nullptr);
+    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
+    CParametr* door = ParamOfExpression("p3/2.0- 1.0");
+    ASSERT_NE(door, nullptr);
+    EXPECT_NEAR(door->m_Value, 299, 1e-9);
+
+    std::vector<double> swings;
+    for (CGroupDynamic* g : All<CGroupDynamic>()) swings.push_back(g->m_Value);
+    ASSERT_EQ(swings.size(), 2u);
+    EXPECT_NEAR(swings[0], -kHalfPi, 1e-12);
+    EXPECT_NEAR(swings[1], kHalfPi, 1e-12);
+
+    // The second door stands 300 to the right of the first, both 1 in
+    // front of the carcass.
+    const std::vector<CFacadeFurniture*> fronts = All<CFacadeFurniture>();
+    ASSERT_EQ(fronts.size(), 2u);
+    EXPECT_NEAR(Box(fronts[0]).XMin, -18, 0.01);
+    EXPECT_NEAR(Box(fronts[1]).XMin, 282, 0.01);
+    EXPECT_NEAR(Box(fronts[0]).YMax, -1, 0.01);
+    EXPECT_EQ(fronts[0]->m_DoorGroup1.ID, All<CGroupDynamic>()[0]->m_ID);
+    EXPECT_EQ(fronts[1]->m_DoorGroup2.ID, All<CGroupDynamic>()[1]->m_ID);
+}
+
+TEST_F(KitchenTest, ParameterNamesFollowTheTableAndPassOverTakenOnes)
+{
+    kitchen.RenewNames(&doc);
+    EXPECT_EQ(kitchen.m_DepthName, "p1");
+    EXPECT_EQ(kitchen.m_HeightName, "p2");
+    EXPECT_EQ(kitchen.m_WidthName, "p3");
+    // One parameter in the table, already named p3.
+    ASSERT_NE(doc.AddParam("p3", "42", nullptr, 0), nullptr);
+    kitchen.RenewNames(&doc);
+    EXPECT_EQ(kitchen.m_DepthName, "p2");
+    EXPECT_EQ(kitchen.m_HeightName, "p4");
+    EXPECT_EQ(kitchen.m_WidthName, "p5");
+    ASSERT_NE(kitchen.Generate(&doc), nullptr);
+    EXPECT_EQ(doc.GetParamByName(CPartID(), "p3")->m_Value, 42.0);
+}
+
+TEST_F(KitchenTest, StandingCabinetsGetLegsAndHangingOnesTheirHeight)
+{
+    struct Case {
+        int hanging;
+        const char* hangZ;
+        double bottom;
+        int legs;
+    };
+    for (const Case& c : {Case{0, "1300", 100, 4}, Case{1, "1300", 1300, 0}, Case{1, "high", 0, 0}}) {
+        ASSERT_TRUE(doc.OnNewDocument());
+        CKitchen k;
+        k.m_Type = 0;
+        k.m_Hanging = c.hanging;
+        k.m_HangZ = c.hangZ;
+        auto* box = dynamic_cast<CAssembled*>(k.Generate(&doc));
+        ASSERT_NE(box, nullptr) << c.hangZ;
+        EXPECT_EQ(box->m_Name, FormatString("Kitchen Box %d", static_cast<int>(box->m_ID)));
+        CFigure* carcass = box->GetElement(0);
+        ASSERT_NE(carcass, nullptr);
+        EXPECT_NEAR(Box(carcass).ZMin, c.bottom, 1e-6) << c.hanging << " " << c.hangZ;
+        EXPECT_EQ(Named("Leg"), c.legs) << c.hanging << " " << c.hangZ;
+        EXPECT_TRUE(All<CGroupDynamic>().empty());
+    }
+}
+
+TEST_F(KitchenTest, OnlyTheFrontIsNeitherLiftedNorGivenACarcass)
+{
+    kitchen.m_Type = 5;
+    CFigure* door = kitchen.Generate(&doc);
+    ASSERT_NE(dynamic_cast<CGroupDynamic*>(door), nullptr);
+    EXPECT_TRUE(All<CAssembled>().empty());
+    EXPECT_EQ(Named("Leg"), 0);
+    EXPECT_NEAR(Box(door).ZMin, 0, 1.0);
+}
+
+TEST_F(KitchenTest, TheCurvedCarcassRunsFromTheSideToTheFront)
+{
+    kitchen.m_Type = 6;
+    auto* box = dynamic_cast<CAssembled*>(kitchen.Generate(&doc));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->m_Name, "Kitchen Box");
+    // The conic from (0, 440) to (540, 0), lengthened by 60 - 18 at both
+    // ends and moved 2 into the cabinet, closed along x = 582 and y = 482.
+    const CLinkLine* curve = nullptr;
+    std::vector<CPoint3d> ends;
+    for (CSmartLine* s : All<CSmartLine>())
+        for (int i = 0; i < s->GetLinkCount(); ++i)
+            if (const CLinkLine* link = s->GetLink(i, 0)) {
+                if (dynamic_cast<const CSpline*>(link)) curve = link;
+                if (s->GetLinkCount() == 3) ends.push_back(link->GetLinkEnd());
+            }
+    ASSERT_NE(curve, nullptr);
+    const CPoint3d a = curve->GetLinkStart(), b = curve->GetLinkEnd();
+    EXPECT_TRUE(Near(a, 2, 482) || Near(b, 2, 482)) << a.x << " " << a.y << " / " << b.x << " " << b.y;
+    EXPECT_TRUE(Near(a, 582, 2) || Near(b, 582, 2)) << a.x << " " << a.y << " / " << b.x << " " << b.y;
+    ASSERT_EQ(ends.size(), 3u);
+    int corners = 0;
+    for (const CPoint3d& p : ends) corners += Near(p, 582, 482) ? 1 : 0;
+    EXPECT_EQ(corners, 1);
+
+    auto* carcass = dynamic_cast<CAssembled*>(box->GetElement(0));
+    ASSERT_NE(carcass, nullptr);
+    std::vector<double> lows;
+    for (int i = 0; i < 3; ++i) lows.push_back(Box(carcass->GetElement(i)).ZMin);
+    EXPECT_NEAR(lows[0], 0, 1e-6);
+    EXPECT_NEAR(lows[1], 782, 1e-6);
+    EXPECT_NEAR(lows[2], 382, 1e-6);
+    EXPECT_EQ(Named("Leg"), 0);
+    EXPECT_TRUE(All<CFacadeFurniture>().empty());
+}
+
+TEST_F(KitchenTest, TheCurvedFrontFollowsTheCarcassCurve)
+{
+    struct Case {
+        int kind;
+        double inset;  // the panel keeps inside the frame's reach
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 60}}) {
+        ASSERT_TRUE(doc.OnNewDocument());
+        CKitchen k;
+        k.m_Type = 4;
+        k.m_FacadeKind = c.kind;
+        auto* box = dynamic_cast<CAssembled*>(k.Generate(&doc));
+        ASSERT_NE(box, nullptr) << c.kind;
+        ASSERT_EQ(box->GetNumElements(), 2) << c.kind;
+        auto* front = dynamic_cast<CAssembled*>(box->GetElement(1));
+        ASSERT_NE(front, nullptr) << c.kind;
+        EXPECT_EQ(front->m_Name, "Facade");
+        ASSERT_EQ(front->GetNumElements(), 1) << c.kind;
+        // From 2 - inset above the top to 2 below the bottom less the inset,
+        // lifted by the height; 10 thick along the curve.
+        const CBoundBox b = Box(front->GetElement(0));
+        EXPECT_NEAR(b.ZMax, 800 + 2 - c.inset, 0.5) << c.kind;
+        EXPECT_NEAR(b.ZMin, c.inset - 2, 0.5) << c.kind;
+        EXPECT_LT(b.XMax, 600 - c.inset + 1) << c.kind;
+        EXPECT_LT(b.YMax, 500 - c.inset + 1) << c.kind;
+    }
+}
