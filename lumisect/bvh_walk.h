@@ -131,13 +131,16 @@ inline bool AnyInBvhLeaf(const TriPack& pack, const BvhRay& r, float tmax)
     return TestLeafPack<false>(pack, r, tmax, h) != 0;
 }
 
-// Asks for the memory of a child: a node's four lines, a leaf's pack.
+// Asks for the memory of a child: a node's four lines, or the lines a
+// leaf's pack lies on (at most four, as it is 16-byte aligned).
 inline void PrefetchBvh(uint32_t child, uint32_t count, const BvhNode* nodes, const TriPack* packs)
 {
+    static_assert(sizeof(BvhNode) == 256 && sizeof(TriPack) <= 256 - 48, "four lines hold a node or a pack");
     const char* p = count ? reinterpret_cast<const char*>(packs + child) : reinterpret_cast<const char*>(nodes + child);
-    const size_t size = count ? sizeof(TriPack) : sizeof(BvhNode);
-    for (size_t at = 0; at < size; at += 64) __builtin_prefetch(p + at);
-    __builtin_prefetch(p + size - 1);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + 192);
 }
 
 // The mask of the children of node w the ray meets with kMinT < t <= tmax
@@ -255,12 +258,14 @@ inline bool OccludedBvh(const Octree& o, const Ray& ray, float tmax)
             const BvhNode& w = nodes[cur.child];
             unsigned met = MetBvhChildren<false>(w, r, tmax, nullptr);
             if (met) {
-                for (; met; met &= met - 1) {
+                const int first = __builtin_ctz(met);
+                cur = {w.child[first], w.count[first], kMinT};
+                PrefetchBvh(cur.child, cur.count, nodes, packs);
+                for (met &= met - 1; met; met &= met - 1) {
                     const int c = __builtin_ctz(met);
                     stack[top++] = {w.child[c], w.count[c], kMinT};
                     PrefetchBvh(w.child[c], w.count[c], nodes, packs);
                 }
-                cur = stack[--top];
                 continue;
             }
         } else if (AnyInBvhLeaf(packs[cur.child], r, tmax)) {
