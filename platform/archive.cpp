@@ -356,6 +356,11 @@ void CArchive::CStoreMap::Insert(const void* key, DWORD index)
     ++m_Count;
 }
 
+void CArchive::CStoreMap::Prefetch(const void* key) const
+{
+    if (!m_Keys.empty()) __builtin_prefetch(m_Keys.data() + SlotOf(key));
+}
+
 void CArchive::CStoreMap::Grow()
 {
     std::vector<const void*> keys;
