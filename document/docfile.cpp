@@ -157,7 +157,12 @@ void CVexoDoc::DeleteContents()
 
 void CVexoDoc::PurgeEmptyFigures()
 {
+    // The figure a few places on asked for before this one is checked: in
+    // a large document each figure's first read waits for memory.
+    constexpr int kAhead = 8;
     for (int i = GetNumFigure(0) - 1; i >= 0; --i) {
+        if (i >= kAhead)
+            if (const CFigure* next = Get_Figure_by_index(i - kAhead)) __builtin_prefetch(next);
         CFigure* f = Get_Figure_by_index(i);
         if (!f) {
             RemoveFigureAt(i);

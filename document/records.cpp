@@ -59,8 +59,15 @@ void ReadOwnedList(CArchive& ar, CObArray& owner, const CRuntimeClass* required)
 
 void WriteOwnedList(CArchive& ar, CObArray& list)
 {
-    ar.WriteCount(static_cast<ULONGLONG>(list.GetSize()));
-    for (CObject* o : list) ar.WriteObject(o);
+    const INT_PTR n = list.GetSize();
+    ar.WriteCount(static_cast<ULONGLONG>(n));
+    // Each object's look-up in the archive's table of stored objects asked
+    // for a few objects ahead (see CArchive::ExpectObject).
+    constexpr INT_PTR kAhead = 4;
+    for (INT_PTR i = 0; i < n; ++i) {
+        if (i + kAhead < n) ar.ExpectObject(list[i + kAhead]);
+        ar.WriteObject(list[i]);
+    }
 }
 
 void DeleteOwnedList(CObArray& list)

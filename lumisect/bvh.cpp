@@ -3,13 +3,15 @@
 //
 // Top down: a node takes its triangles and splits the part with the largest
 // box again and again until it has eight parts or every part holds at most
-// four triangles (a part of at most four is a leaf). A large part is split
-// along a Morton curve through the box centres (the triangles are sorted
-// along it first, by radix sort): where the first bit in which its first
-// and last codes differ changes, found by a binary search. A smaller part
-// is split by the surface area heuristic over bins of its box centres along
-// the axis where they spread most, which makes a hierarchy rays walk much
-// faster than the curve alone, at a cost the curve saves on the top levels.
+// four triangles (a part of at most four is a leaf). A part is split by
+// the surface area heuristic over bins of its box centres on all three
+// axes, found in one pass. Only a very large part is split along a Morton
+// curve through the box centres (the triangles are sorted along it first,
+// by radix sort, which also keeps neighbours together in memory): where
+// the first bit in which its first and last codes differ changes, found by
+// a binary search. The heuristic on every level makes rays on the 205k
+// benchmark scene about 5 % faster than the curve above 4 096 triangles,
+// for about a tenth more compile time.
 // The order of the leaves becomes the order of the triangles' records.
 #include "lumisect/internal.h"
 
@@ -70,7 +72,7 @@ namespace {
 
 constexpr int kBins = 16;
 // Parts above this many triangles are split along the curve.
-constexpr uint32_t kCurveAbove = 4096;
+constexpr uint32_t kCurveAbove = 1u << 18;
 
 
 using Item = BvhItem;
@@ -163,22 +165,29 @@ struct Bins {
 };
 
 
-// Sorts the items of p into bins along `axis`, noting each item's bin in
-// it; two sets of bins taken in turn, so an item's update need not wait
-// for the one before, merged into `out`.
-template <int kAxis>
-void BinItems(Item* items, const Part& p, float lo, float scale, int n, Bins& out)
+// Sorts the items of p into bins along all three axes in one pass, noting
+// each item's three bins in it (a byte each, x lowest); an axis whose scale
+// is 0 puts everything in its first bin. Two sets of bins taken in turn, so
+// an item's update need not wait for the one before, merged into `out`.
+void BinItems(Item* items, const Part& p, const float lo[3], const float scale[3], int n, Bins out[3])
 {
-    auto put = [&](Item& it, Bins& b) {
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 lo4 = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f), scale4 = _mm_setr_ps(scale[0], scale[1], scale[2], 0.0f);
+    const __m128 last = _mm_set1_ps(float(n - 1));
+    auto put = [&](Item& it, Bins* b) {
         // The fourth lanes (the number and the bin) cleared: as floats they
         // are tiny, and adding such numbers is slow on many processors.
         // Both read before the bin is written over the second one's last
         // lane: a read across a write still on its way waits for it.
-        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
         const __m128 l = _mm_and_ps(_mm_loadu_ps(it.lo), xyz), h = _mm_and_ps(_mm_loadu_ps(it.hi), xyz);
-        const int k = std::min(std::max(static_cast<int>((it.lo[kAxis] + it.hi[kAxis] - lo) * scale), 0), n - 1);
-        b.Add(k, l, h);
-        it.bin = k;
+        // Clamped before the conversion; a NaN lands in the first bin.
+        const __m128 f = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(_mm_add_ps(l, h), lo4), scale4), _mm_setzero_ps()), last);
+        const __m128i k = _mm_cvttps_epi32(f);
+        const int kx = _mm_cvtsi128_si32(k), ky = _mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1)), kz = _mm_cvtsi128_si32(_mm_shuffle_epi32(k, 2));
+        b[0].Add(kx, l, h);
+        b[1].Add(ky, l, h);
+        b[2].Add(kz, l, h);
+        it.bin = kx | ky << 8 | kz << 16;
     };
     uint32_t i = p.begin;
     // Setting up a second set costs more than it saves on a small part.
@@ -186,17 +195,18 @@ void BinItems(Item* items, const Part& p, float lo, float scale, int n, Bins& ou
         for (; i < p.end; ++i) put(items[i], out);
         return;
     }
-    Bins other(n);
+    Bins other[3] = {Bins(n), Bins(n), Bins(n)};
     for (; i + 1 < p.end; i += 2) {
         put(items[i], out);
         put(items[i + 1], other);
     }
     if (i < p.end) put(items[i], out);
-    for (int k = 0; k < n; ++k) {
-        out.lo[k] = _mm_min_ps(out.lo[k], other.lo[k]);
-        out.hi[k] = _mm_max_ps(out.hi[k], other.hi[k]);
-        out.count[k] += other.count[k];
-    }
+    for (int a = 0; a < 3; ++a)
+        for (int k = 0; k < n; ++k) {
+            out[a].lo[k] = _mm_min_ps(out[a].lo[k], other[a].lo[k]);
+            out[a].hi[k] = _mm_max_ps(out[a].hi[k], other[a].hi[k]);
+            out[a].count[k] += other[a].count[k];
+        }
 }
 
 // Halves p by count, its items as they lie.
@@ -213,48 +223,46 @@ void SplitInTwo(const Item* items, const Part& p, Part& left, Part& right)
 // its items.
 void Split(Item* items, const Part& p, Part& left, Part& right)
 {
-    int axis = 0;
-    float extent = p.centres.hi[0] - p.centres.lo[0];
-    for (int a = 1; a < 3; ++a) {
-        const float e = p.centres.hi[a] - p.centres.lo[a];
-        if (e > extent) {
-            extent = e;
-            axis = a;
-        }
+    float lo[3], scale[3];
+    bool spread = false;
+    // Fewer bins for a small part: setting them up and weighing them would
+    // cost more than binning its few triangles.
+    const int nb = static_cast<int>(std::min<uint32_t>(kBins, std::max<uint32_t>(4, p.Count() / 4)));
+    for (int a = 0; a < 3; ++a) {
+        const float extent = p.centres.hi[a] - p.centres.lo[a];
+        lo[a] = p.centres.lo[a];
+        // Slightly under nb / extent, so the largest centre lands in the
+        // last bin.
+        scale[a] = extent > 0.0f ? float(nb) * 0.99999f / extent : 0.0f;
+        spread |= extent > 0.0f;
     }
-    if (!(extent > 0.0f)) {
+    if (!spread) {
         // Every centre in one point.
         SplitInTwo(items, p, left, right);
         return;
     }
-    const float lo = p.centres.lo[axis];
-    // Fewer bins for a small part: setting them up and weighing them would
-    // cost more than binning its few triangles.
-    const int nb = static_cast<int>(std::min<uint32_t>(kBins, std::max<uint32_t>(4, p.Count() / 4)));
-    // Slightly under nb / extent, so the largest centre lands in the last bin.
-    const float scale = float(nb) * 0.99999f / extent;
-    Bins bins(nb);
-    if (axis == 0) BinItems<0>(items, p, lo, scale, nb, bins);
-    else if (axis == 1) BinItems<1>(items, p, lo, scale, nb, bins);
-    else BinItems<2>(items, p, lo, scale, nb, bins);
+    Bins all[3] = {Bins(nb), Bins(nb), Bins(nb)};
+    BinItems(items, p, lo, scale, nb, all);
     // The cost of splitting before bin k, for k = 1 .. nb - 1, where both
-    // sides hold triangles.
-    float rightArea[kBins];
-    uint32_t rightCount[kBins];
-    {
-        __m128 l = _mm_set1_ps(FLT_MAX), h = _mm_set1_ps(-FLT_MAX);
-        uint32_t n = 0;
-        for (int k = nb - 1; k > 0; --k) {
-            l = _mm_min_ps(l, bins.lo[k]);
-            h = _mm_max_ps(h, bins.hi[k]);
-            n += bins.count[k];
-            rightArea[k] = n ? HalfArea(l, h) : 0.0f;
-            rightCount[k] = n;
-        }
-    }
-    int best = 0;
+    // sides hold triangles, on every axis the centres spread along.
+    int best = 0, axis = 0;
     float bestCost = std::numeric_limits<float>::infinity();
-    {
+    for (int a = 0; a < 3; ++a) {
+        if (scale[a] == 0.0f) continue;
+        const Bins& bins = all[a];
+        float rightArea[kBins];
+        uint32_t rightCount[kBins];
+        {
+            __m128 l = _mm_set1_ps(FLT_MAX), h = _mm_set1_ps(-FLT_MAX);
+            uint32_t n = 0;
+            for (int k = nb - 1; k > 0; --k) {
+                l = _mm_min_ps(l, bins.lo[k]);
+                h = _mm_max_ps(h, bins.hi[k]);
+                n += bins.count[k];
+                rightArea[k] = n ? HalfArea(l, h) : 0.0f;
+                rightCount[k] = n;
+            }
+        }
         __m128 l = _mm_set1_ps(FLT_MAX), h = _mm_set1_ps(-FLT_MAX);
         uint32_t leftCount = 0;
         for (int k = 1; k < nb; ++k) {
@@ -266,14 +274,18 @@ void Split(Item* items, const Part& p, Part& left, Part& right)
             if (cost < bestCost) {
                 bestCost = cost;
                 best = k;
+                axis = a;
             }
         }
     }
     if (best == 0) {
-        // All in one bin (the centres' bounds are loose, see below).
+        // All in one bin on every axis (the centres' bounds are loose, see
+        // below).
         SplitInTwo(items, p, left, right);
         return;
     }
+    const Bins& bins = all[axis];
+    const int shift = 8 * axis;
     // The two sides' boxes from their bins. A box centre lies in its box,
     // so twice a side's box bounds its centres taken twice: looser than
     // the centres' own bounds, but known without another pass.
@@ -288,7 +300,7 @@ void Split(Item* items, const Part& p, Part& left, Part& right)
     // every item is swapped with the first not yet known to go left.
     uint32_t store = p.begin;
     for (uint32_t i = p.begin; i < p.end; ++i) {
-        const bool goesLeft = items[i].bin < best;
+        const bool goesLeft = ((items[i].bin >> shift) & 0xFF) < best;
         const Item moving = items[i];
         items[i] = items[store];
         items[store] = moving;

@@ -131,23 +131,23 @@ inline bool AnyInBvhLeaf(const TriPack& pack, const BvhRay& r, float tmax)
     return TestLeafPack<false>(pack, r, tmax, h) != 0;
 }
 
-// Asks for the memory of every child met: a node's four lines, a leaf's
-// pack.
-inline void PrefetchBvh(const BvhEntry* kids, int n, const BvhNode* nodes, const TriPack* packs)
+// Asks for the memory of a child: a node's four lines, or the lines a
+// leaf's pack lies on (at most four, as it is 16-byte aligned).
+inline void PrefetchBvh(uint32_t child, uint32_t count, const BvhNode* nodes, const TriPack* packs)
 {
-    for (int i = 0; i < n; ++i) {
-        const char* p = kids[i].count ? reinterpret_cast<const char*>(packs + kids[i].child) : reinterpret_cast<const char*>(nodes + kids[i].child);
-        const size_t size = kids[i].count ? sizeof(TriPack) : sizeof(BvhNode);
-        for (size_t at = 0; at < size; at += 64) __builtin_prefetch(p + at);
-        __builtin_prefetch(p + size - 1);
-    }
+    static_assert(sizeof(BvhNode) == 256 && sizeof(TriPack) <= 256 - 48, "four lines hold a node or a pack");
+    const char* p = count ? reinterpret_cast<const char*>(packs + child) : reinterpret_cast<const char*>(nodes + child);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + 192);
 }
 
-// The children of node w the ray meets with kMinT < t <= tmax (boxes
-// widened by the octree walk's slack), in out[], nearest first when asked;
-// returns how many. An unused child's NaN box fails the comparison.
-template <bool kNearestFirst>
-__attribute__((always_inline)) inline int MetBvhChildren(const BvhNode& w, const BvhRay& r, float tmax, BvhEntry out[kBvhWide])
+// The mask of the children of node w the ray meets with kMinT < t <= tmax
+// (boxes widened by the octree walk's slack), with where it enters each in
+// dist[] when asked. An unused child's NaN box fails the comparison.
+template <bool kDistances>
+__attribute__((always_inline)) inline unsigned MetBvhChildren(const BvhNode& w, const BvhRay& r, float tmax, float dist[kBvhWide])
 {
     static_assert(kBvhWide == 8, "a node is tested in one go of eight lanes");
 #if defined(LUMISECT_WALK_WIDE16)
@@ -162,31 +162,10 @@ __attribute__((always_inline)) inline int MetBvhChildren(const BvhNode& w, const
     }
     t0 = _mm256_mul_ps(t0, _mm256_set1_ps(kSlackBelow));
     t1 = _mm256_mul_ps(t1, _mm256_set1_ps(kSlackAbove));
-    const __mmask16 met = static_cast<__mmask16>(_mm256_movemask_ps(_mm256_cmp_ps(t0, t1, _CMP_LE_OQ)));
-    if (!met) return 0;
-    // Packed to the low lanes and taken out of the registers lane by lane:
-    // reading single lanes back from a store would wait for it.
-    const __m512 dist = _mm512_maskz_compress_ps(met, _mm512_castps256_ps512(t0));
-    const __m512i child = _mm512_maskz_compress_epi32(met, _mm512_castsi256_si512(_mm256_load_si256(reinterpret_cast<const __m256i*>(w.child))));
-    const __m512i count = _mm512_maskz_compress_epi32(met, _mm512_castsi256_si512(_mm256_load_si256(reinterpret_cast<const __m256i*>(w.count))));
-    const int k = __builtin_popcount(met);
-    out[0] = {static_cast<uint32_t>(_mm512_cvtsi512_si32(child)), static_cast<uint32_t>(_mm512_cvtsi512_si32(count)), _mm512_cvtss_f32(dist)};
-    for (int i = 1; i < k; ++i) {
-        const __m512i lane = _mm512_set1_epi32(i);
-        BvhEntry e{static_cast<uint32_t>(_mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi32(0xFFFF, lane, child))),
-                   static_cast<uint32_t>(_mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi32(0xFFFF, lane, count))),
-                   _mm512_cvtss_f32(_mm512_maskz_permutexvar_ps(0xFFFF, lane, dist))};
-        int at = i;
-        while (kNearestFirst && at > 0 && out[at - 1].t0 > e.t0) {
-            out[at] = out[at - 1];
-            --at;
-        }
-        out[at] = e;
-    }
-    return k;
+    if (kDistances) _mm256_store_ps(dist, t0);
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(t0, t1, _CMP_LE_OQ)));
 #else
-    alignas(16) float t0s[kBvhWide];
-    int mask = 0;
+    unsigned mask = 0;
     for (unsigned o = 0; o < kBvhWide; o += 4) {
         __m128 t0 = _mm_set1_ps(kMinT), t1 = _mm_set1_ps(tmax);
         for (int a = 0; a < 3; ++a) {
@@ -199,23 +178,17 @@ __attribute__((always_inline)) inline int MetBvhChildren(const BvhNode& w, const
         }
         t0 = _mm_mul_ps(t0, _mm_set1_ps(kSlackBelow));
         t1 = _mm_mul_ps(t1, _mm_set1_ps(kSlackAbove));
-        mask |= _mm_movemask_ps(_mm_cmple_ps(t0, t1)) << o;
-        _mm_store_ps(t0s + o, t0);
+        mask |= static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(t0, t1))) << o;
+        if (kDistances) _mm_store_ps(dist + o, t0);
     }
-    int n = 0;
-    for (; mask; mask &= mask - 1) {
-        const int k = __builtin_ctz(mask);
-        const BvhEntry e{w.child[k], w.count[k], t0s[k]};
-        int at = n++;
-        while (kNearestFirst && at > 0 && out[at - 1].t0 > e.t0) {
-            out[at] = out[at - 1];
-            --at;
-        }
-        out[at] = e;
-    }
-    return n;
+    return mask;
 #endif
 }
+
+// The walks go straight into a node's only child met (most nodes a ray
+// meets), without its distance, which only a child left on the stack needs.
+// Of several, the nearest-hit walk stacks them farthest first and goes into
+// the nearest; the any-hit walk in the node's order.
 
 inline Hit NearestBvh(const Octree& o, const Ray& ray, float tmax)
 {
@@ -230,12 +203,30 @@ inline Hit NearestBvh(const Octree& o, const Ray& ray, float tmax)
     BvhEntry cur{0, 0, kMinT};
     for (;;) {
         if (cur.count == 0) {
-            BvhEntry kids[kBvhWide];
-            const int k = MetBvhChildren<true>(nodes[cur.child], r, best, kids);
-            if (k > 0) {
-                PrefetchBvh(kids, k, nodes, packs);
-                for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
-                cur = kids[0];
+            const BvhNode& w = nodes[cur.child];
+            alignas(32) float dist[kBvhWide];
+            unsigned met = MetBvhChildren<true>(w, r, best, dist);
+            if (met) {
+                const int first = __builtin_ctz(met);
+                met &= met - 1;
+                if (!met) {
+                    cur = {w.child[first], w.count[first], kMinT};
+                    PrefetchBvh(cur.child, cur.count, nodes, packs);
+                    continue;
+                }
+                const int base = top;
+                for (met |= 1u << first; met; met &= met - 1) {
+                    const int c = __builtin_ctz(met);
+                    const BvhEntry e{w.child[c], w.count[c], dist[c]};
+                    PrefetchBvh(e.child, e.count, nodes, packs);
+                    int at = top++;
+                    while (at > base && stack[at - 1].t0 < e.t0) {
+                        stack[at] = stack[at - 1];
+                        --at;
+                    }
+                    stack[at] = e;
+                }
+                cur = stack[--top];
                 continue;
             }
         } else {
@@ -264,12 +255,17 @@ inline bool OccludedBvh(const Octree& o, const Ray& ray, float tmax)
     BvhEntry cur{0, 0, kMinT};
     for (;;) {
         if (cur.count == 0) {
-            BvhEntry kids[kBvhWide];
-            const int k = MetBvhChildren<false>(nodes[cur.child], r, tmax, kids);
-            if (k > 0) {
-                PrefetchBvh(kids, k, nodes, packs);
-                for (int i = k - 1; i > 0; --i) stack[top++] = kids[i];
-                cur = kids[0];
+            const BvhNode& w = nodes[cur.child];
+            unsigned met = MetBvhChildren<false>(w, r, tmax, nullptr);
+            if (met) {
+                const int first = __builtin_ctz(met);
+                cur = {w.child[first], w.count[first], kMinT};
+                PrefetchBvh(cur.child, cur.count, nodes, packs);
+                for (met &= met - 1; met; met &= met - 1) {
+                    const int c = __builtin_ctz(met);
+                    stack[top++] = {w.child[c], w.count[c], kMinT};
+                    PrefetchBvh(w.child[c], w.count[c], nodes, packs);
+                }
                 continue;
             }
         } else if (AnyInBvhLeaf(packs[cur.child], r, tmax)) {

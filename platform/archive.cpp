@@ -190,8 +190,12 @@ void CArchive::CheckAvailable(ULONGLONG count, ULONGLONG elementSize) const
 
 CArchive& CArchive::operator<<(const CString& s)
 {
+    const std::string& text = s.str();
+    // Plain ASCII is the same bytes in Windows-1251: written as it stands,
+    // without a converted copy (most names and texts of a document).
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     std::string bytes;
-    if (!TryUtf8ToCp1251(s.str(), bytes)) {
+    if (!ascii && !TryUtf8ToCp1251(text, bytes)) {
         // A text Windows-1251 cannot hold (a name typed in another script, or a
         // wide string read from a file) is kept whole as a UTF-16 string behind
         // the 0xFF 0xFFFE marker, which every reader of the format understands.
@@ -209,7 +213,8 @@ CArchive& CArchive::operator<<(const CString& s)
         Write(wide.data(), static_cast<UINT>(wide.size()));
         return *this;
     }
-    const ULONGLONG len = bytes.size();
+    const std::string& out = ascii ? text : bytes;
+    const ULONGLONG len = out.size();
     if (len < 0xFF) {
         *this << static_cast<BYTE>(len);
     } else if (len < 0xFFFE) {
@@ -217,7 +222,7 @@ CArchive& CArchive::operator<<(const CString& s)
     } else {
         *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(len);
     }
-    Write(bytes.data(), static_cast<UINT>(len));
+    Write(out.data(), static_cast<UINT>(len));
     return *this;
 }
 
@@ -357,6 +362,11 @@ void CArchive::CStoreMap::Insert(const void* key, DWORD index)
     m_Keys[i] = key;
     m_Indices[i] = index;
     ++m_Count;
+}
+
+void CArchive::CStoreMap::Prefetch(const void* key) const
+{
+    if (!m_Keys.empty()) __builtin_prefetch(m_Keys.data() + SlotOf(key));
 }
 
 void CArchive::CStoreMap::Grow()

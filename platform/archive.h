@@ -108,6 +108,15 @@ public:
 
     // Objects, polymorphically with their run-time class.
     void WriteObject(const CObject* obj);
+    // Asks for the memory that storing `obj` looks it up in. A caller
+    // writing a long list names the object a few places ahead, so that
+    // look-up does not wait for memory: the table of a million objects is
+    // far larger than the cache, and a save spent a quarter of its time
+    // waiting there. Does nothing when loading.
+    void ExpectObject(const CObject* obj) const
+    {
+        if (!m_Loading) m_StoreMap.Prefetch(obj);
+    }
     // The object read must be of the required class or derived from it
     // (null: any class). Returns null for a stored null pointer.
     CObject* ReadObject(const CRuntimeClass* required);
@@ -193,6 +202,8 @@ private:
         DWORD Find(const void* key) const;
         // `key` must not be there yet; `index` is not 0.
         void Insert(const void* key, DWORD index);
+        // Asks for the memory a look-up of `key` starts at.
+        void Prefetch(const void* key) const;
 
     private:
         size_t SlotOf(const void* key) const;
