@@ -109,7 +109,12 @@ private:
 
 struct Scene {
     unsigned seed = 0;
+    // Empty for the short random scenes; else what the scene's name starts
+    // with ("long 12", "house: ...").
+    std::string family;
     std::vector<OracleShape> shapes;
+    // The chains to run; empty: the short scenes' own choice (Chains).
+    std::vector<std::vector<bool>> chains;
 };
 
 OracleShape RandomBlock(SceneRandom& rnd)
@@ -187,6 +192,7 @@ Scene MakeScene(unsigned seed)
 // take one chain, the seed choosing which.
 std::vector<std::vector<bool>> Chains(const Scene& scene)
 {
+    if (!scene.chains.empty()) return scene.chains;
     if (scene.shapes.size() == 2) return {{true}, {false}};
     if (scene.seed % 2 == 0) return {{true, true}};
     return {{false, true}};
@@ -322,6 +328,58 @@ double BoxChainVolume(const std::vector<OracleShape>& shapes, const std::vector<
     return volume;
 }
 
+// The exact area of the chain's skin when every shape is a block: the
+// sides between a filled cell and an empty one (or none). -1 when a shape
+// is not a block.
+double BoxChainArea(const std::vector<OracleShape>& shapes, const std::vector<bool>& subtract)
+{
+    std::vector<Box3> boxes;
+    for (const OracleShape& s : shapes) {
+        if (s.kind != OracleShape::kBlock) return -1.0;
+        boxes.push_back(BoundsOf(s));
+    }
+    std::vector<double> cuts[3];
+    for (int k = 0; k < 3; ++k) {
+        for (const Box3& b : boxes) cuts[k].push_back(b.lo[k]), cuts[k].push_back(b.hi[k]);
+        std::sort(cuts[k].begin(), cuts[k].end());
+        cuts[k].erase(std::unique(cuts[k].begin(), cuts[k].end()), cuts[k].end());
+    }
+    const int n[3] = {static_cast<int>(cuts[0].size()) - 1, static_cast<int>(cuts[1].size()) - 1,
+                      static_cast<int>(cuts[2].size()) - 1};
+    auto filled = [&](const int (&c)[3]) {
+        for (int k = 0; k < 3; ++k)
+            if (c[k] < 0 || c[k] >= n[k]) return false;
+        double m[3];
+        for (int k = 0; k < 3; ++k) m[k] = (cuts[k][static_cast<size_t>(c[k])] + cuts[k][static_cast<size_t>(c[k]) + 1]) / 2;
+        auto in = [&](const Box3& b) {
+            for (int k = 0; k < 3; ++k)
+                if (m[k] < b.lo[k] || m[k] > b.hi[k]) return false;
+            return true;
+        };
+        bool f = in(boxes[0]);
+        for (size_t t = 1; t < boxes.size(); ++t) f = subtract[t - 1] ? f && !in(boxes[t]) : f || in(boxes[t]);
+        return f;
+    };
+    double area = 0.0;
+    int c[3];
+    for (c[0] = 0; c[0] < n[0]; ++c[0])
+        for (c[1] = 0; c[1] < n[1]; ++c[1])
+            for (c[2] = 0; c[2] < n[2]; ++c[2]) {
+                if (!filled(c)) continue;
+                for (int k = 0; k < 3; ++k) {
+                    const int a = (k + 1) % 3, b = (k + 2) % 3;
+                    const double side = (cuts[a][static_cast<size_t>(c[a]) + 1] - cuts[a][static_cast<size_t>(c[a])]) *
+                                        (cuts[b][static_cast<size_t>(c[b]) + 1] - cuts[b][static_cast<size_t>(c[b])]);
+                    for (int step : {-1, 1}) {
+                        int next[3] = {c[0], c[1], c[2]};
+                        next[k] += step;
+                        if (!filled(next)) area += side;
+                    }
+                }
+            }
+    return area;
+}
+
 // ---- A numeric integral --------------------------------------------------------------------------
 
 // Where the oracle and we disagree on a chain with cylinders, a third
@@ -331,13 +389,13 @@ double BoxChainVolume(const std::vector<OracleShape>& shapes, const std::vector<
 // interval. The lengths are summed over a grid of (x, y) cell centres
 // whose lines run through the scene grid's planes, so that flat sides
 // fall on cell borders and only round sides cost accuracy.
-// At most this many z intervals come out of a chain of three shapes.
+// At most this many z intervals come out of a chain of six shapes.
 struct Intervals {
-    double lo[8], hi[8];
+    double lo[16], hi[16];
     int n = 0;
     void Add(double a, double b)
     {
-        if (n < 8 && b > a) lo[n] = a, hi[n] = b, ++n;
+        if (n < 16 && b > a) lo[n] = a, hi[n] = b, ++n;
     }
 };
 
@@ -368,7 +426,7 @@ Intervals ZIntervals(const OracleShape& s, double x, double y)
 // walking their ends in order.
 Intervals Combine(const Intervals& a, const Intervals& b, bool subtract)
 {
-    std::pair<double, int> ends[32];
+    std::pair<double, int> ends[64];
     int n = 0;
     for (int k = 0; k < a.n; ++k) ends[n++] = {a.lo[k], 1}, ends[n++] = {a.hi[k], -1};
     for (int k = 0; k < b.n; ++k) ends[n++] = {b.lo[k], 2}, ends[n++] = {b.hi[k], -2};
@@ -451,6 +509,7 @@ struct Closure {
     double flux[3] = {0, 0, 0};     // of (x,0,0), (0,y,0), (0,0,z) about the middle
     CPoint3d area;                  // the area vectors' sum
     double spread = 0.0;            // largest difference between the fluxes
+    double size = 0.0;              // the cells' area
 };
 
 Closure CheckClosure(const CSolid& solid, const CPoint3d& middle)
@@ -472,6 +531,7 @@ Closure CheckClosure(const CSolid& solid, const CPoint3d& middle)
                 c.flux[1] += g.y * a.y;
                 c.flux[2] += g.z * a.z;
                 c.area += a;
+                c.size += std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
             }
         }
     c.spread = std::max({std::fabs(c.flux[0] - c.flux[1]), std::fabs(c.flux[1] - c.flux[2]),
@@ -482,16 +542,16 @@ Closure CheckClosure(const CSolid& solid, const CPoint3d& middle)
 // Whether the closure holds within the volume's tolerance; the area sum
 // counts at the scene's half size, by which moving the middle would shift
 // the fluxes.
-bool IsClosed(const Closure& c, double allowed)
+bool IsClosed(const Closure& c, double allowed, double halfSize = kCube / 2.0)
 {
     const double area = std::sqrt(c.area.x * c.area.x + c.area.y * c.area.y + c.area.z * c.area.z);
-    return c.spread <= allowed && area * (kCube / 2.0) <= allowed;
+    return c.spread <= allowed && area * halfSize <= allowed;
 }
 
 std::string ClosureText(const Closure& c)
 {
-    return Fmt("fluxes %.3f %.3f %.3f, area sum (%.4f, %.4f, %.4f)", c.flux[0], c.flux[1], c.flux[2], c.area.x,
-               c.area.y, c.area.z);
+    return Fmt("fluxes %.3f %.3f %.3f, area sum (%.4f, %.4f, %.4f), area %.3f", c.flux[0], c.flux[1], c.flux[2],
+               c.area.x, c.area.y, c.area.z, c.size);
 }
 
 // ---- Tolerances ---------------------------------------------------------------------------------
@@ -519,6 +579,38 @@ double AllowedError(const std::vector<OracleShape>& shapes)
     return allowed;
 }
 
+double ExactArea(const OracleShape& s)
+{
+    if (s.kind == OracleShape::kBlock) return 2 * (s.dx * s.dy + s.dy * s.dz + s.dz * s.dx);
+    return kPi * s.d * s.h + kPi * s.d * s.d / 2;
+}
+
+// How far our mesh area may stray from the exact one: as for the volume,
+// half a percent of each cylinder's area for its polygons and crossing
+// curves. A face left over where two solids meet, or one missing, is
+// worth a whole side of a solid.
+double AllowedAreaError(const std::vector<OracleShape>& shapes)
+{
+    double allowed = 1.0;
+    for (const OracleShape& s : shapes) {
+        allowed += 1e-7 * ExactArea(s);
+        if (s.kind == OracleShape::kCylinder) allowed += 5e-3 * ExactArea(s);
+    }
+    return allowed;
+}
+
+// The middle of the box that holds every shape, and half its largest side.
+void SceneMiddle(const std::vector<OracleShape>& shapes, CPoint3d& middle, double& half)
+{
+    Box3 all = BoundsOf(shapes[0]);
+    for (const OracleShape& s : shapes) {
+        const Box3 b = BoundsOf(s);
+        for (int k = 0; k < 3; ++k) all.lo[k] = std::min(all.lo[k], b.lo[k]), all.hi[k] = std::max(all.hi[k], b.hi[k]);
+    }
+    middle = CPoint3d((all.lo[0] + all.hi[0]) / 2, (all.lo[1] + all.hi[1]) / 2, (all.lo[2] + all.hi[2]) / 2);
+    half = std::max({all.hi[0] - all.lo[0], all.hi[1] - all.lo[1], all.hi[2] - all.lo[2]}) / 2;
+}
+
 // ---- Running the scenes -------------------------------------------------------------------------
 
 bool Strict()
@@ -535,6 +627,23 @@ const std::set<std::string> kKnownFaulty = {
 };
 const std::set<std::string> kKnownRefused = {
     "7 A + B - C",
+    "long 6 A + B + C + D - E - F",
+    "long 7 A + B - C + D + E + F",
+    "long 12 A - B + C - D + E",
+    "long 20 A - B + C - D - E - F",
+    "long 30 A - B + C - D - E",
+    "long 31 A - B - C - D + E - F",
+    "long 34 A + B + C - D",
+    "long 39 A - B - C - D + E - F",
+    "long 43 A - B + C - D - E + F",
+    "long 47 A + B + C + D",
+    "long 50 A - B - C - D - E + F",
+    "long 52 A - B - C - D - E + F",
+    "long 59 A - B + C - D - E - F",
+    "house: a niche flush with a wall's face, a sill, a window in the niche A - B + C - D",
+    "house: a round window the wall's thickness, a column against the wall, the window again A - B + C - D",
+    "part: a column standing on a slab, drilled through both A + B - C + D",
+    "part: a cylinder lying on a plate, a slot to its width, cut at its axis A + B + C - D",
 };
 
 struct Outcome {
@@ -546,9 +655,16 @@ struct Outcome {
 
 const char* const kNothingLeftText = "После операции от тела ничего не остается!";
 
+std::string ChainLabel(const Scene& scene, const std::vector<bool>& subtract)
+{
+    if (scene.family.empty()) return Fmt("%u %s", scene.seed, ChainName(subtract).c_str());
+    return scene.family + " " + ChainName(subtract);
+}
+
 std::string SceneText(const Scene& scene, const std::vector<bool>& subtract)
 {
-    std::string text = Fmt("seed %u, %s:\n", scene.seed, ChainName(subtract).c_str());
+    std::string text = scene.family.empty() ? Fmt("seed %u, %s:\n", scene.seed, ChainName(subtract).c_str())
+                                            : ChainLabel(scene, subtract) + ":\n";
     for (size_t i = 0; i < subtract.size() + 1; ++i)
         text += Fmt("  %c: %s\n", static_cast<char>('A' + i), Describe(scene.shapes[i]).c_str());
     return text;
@@ -568,6 +684,10 @@ Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
     const std::vector<OracleShape> shapes(scene.shapes.begin(), scene.shapes.begin() + subtract.size() + 1);
     const OracleResult oracle = OracleBooleanChain(shapes, subtract);
     const double boxes = BoxChainVolume(shapes, subtract);
+    const double boxArea = BoxChainArea(shapes, subtract);
+    CPoint3d middle;
+    double half = 0.0;
+    SceneMiddle(shapes, middle, half);
     auto target = BuildOurs(shapes[0]);
     if (!target) {
         out.verdict = "our solid A not built";
@@ -623,16 +743,23 @@ Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
     }
     const double ours = MeshVolume(*target);
     const double allowed = AllowedError(shapes);
-    const Closure closure = CheckClosure(*target, kMiddle);
+    const Closure closure = CheckClosure(*target, middle);
+    const double allowedArea = AllowedAreaError(shapes);
     out.detail = Fmt("our volume %.3f, oracle %s%.3f", ours,
                      oracle.ok ? "" : ("(failed: " + oracle.error + ") ").c_str(), oracle.volume);
     if (boxes >= 0) out.detail += Fmt(", box arithmetic %.3f", boxes);
-    out.detail += Fmt(", allowed error %.3f; %d faces; ", allowed, target->GetSurfaceCount()) + ClosureText(closure);
+    out.detail += Fmt(", allowed error %.3f; oracle area %.3f", allowed, oracle.area);
+    if (boxArea >= 0) out.detail += Fmt(", box area %.3f", boxArea);
+    out.detail += Fmt(", allowed area error %.3f; %d faces; ", allowedArea, target->GetSurfaceCount()) +
+                  ClosureText(closure);
     if (!sink.texts.empty()) out.detail += Fmt("; said \"%s\"", Joined(sink.texts).c_str());
     const double reference = boxes >= 0 ? boxes : oracle.volume;
+    const double referenceArea = boxArea >= 0 ? boxArea : oracle.area;
     if (std::isnan(ours)) out.verdict = "our result cannot be meshed";
     else if ((boxes >= 0 || oracle.ok) && std::fabs(ours - reference) > allowed) out.verdict = "wrong volume";
-    else if (!IsClosed(closure, allowed)) out.verdict = "open result";
+    else if (!IsClosed(closure, allowed, half)) out.verdict = "open result";
+    else if ((boxArea >= 0 || oracle.ok) && std::fabs(closure.size - referenceArea) > allowedArea)
+        out.verdict = "wrong area";
     else out.verdict = "ok";
     // A disputed volume with cylinders goes to the numeric integral: when
     // it sides with us and not with the oracle, the oracle is wrong here.
@@ -644,7 +771,8 @@ Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
     }
     // Where the references cannot judge, the chain is no fault of ours but
     // is shown.
-    if (out.verdict == "ok" && boxes >= 0 && oracle.ok && std::fabs(oracle.volume - boxes) > allowed)
+    if (out.verdict == "ok" && boxes >= 0 && oracle.ok &&
+        (std::fabs(oracle.volume - boxes) > allowed || std::fabs(oracle.area - boxArea) > allowedArea))
         out.verdict = "oracle disagrees with box arithmetic";
     else if (out.verdict == "ok" && boxes < 0 && !oracle.ok)
         out.verdict = "oracle failed";
@@ -662,6 +790,222 @@ std::vector<unsigned> SeedsToRun(bool& replay)
     std::vector<unsigned> seeds;
     for (unsigned s = 0; s < kSceneCount; ++s) seeds.push_back(kFirstSeed + s);
     return seeds;
+}
+
+// Runs the chains of the scenes, fails on any chain that goes wrong or is
+// refused unless the known lists name it, and prints a summary.
+void RunScenes(const std::vector<Scene>& scenes, bool replay)
+{
+    const char* verbose = std::getenv("VEXO_ORACLE_VERBOSE");
+    if (verbose && std::string(verbose) == "1") replay = true;
+    const bool strict = Strict();
+    std::map<std::string, int> verdicts;
+    std::map<std::string, std::vector<std::string>> faultsByTag;
+    std::map<std::string, int> chainsByTag;
+    int refusals = 0, faults = 0, runs = 0, unlisted = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (const Scene& scene : scenes) {
+        for (const std::vector<bool>& chain : Chains(scene)) {
+            ++runs;
+            const Outcome out = RunChain(scene, chain);
+            for (const std::string& tag : SceneTags(scene, chain.size() + 1)) ++chainsByTag[tag];
+            ++verdicts[out.verdict];
+            if (out.refused) ++refusals;
+            const std::string text = SceneText(scene, chain) + "  " + out.verdict + ": " + out.detail + "\n";
+            const std::string name = ChainLabel(scene, chain);
+            if (kKnownFaulty.count(name) && !out.fault) {
+                std::printf("mended (take it off the known faults): %s", text.c_str());
+            } else if (kKnownRefused.count(name) && !out.refused) {
+                std::printf("mended (take it off the known refusals): %s", text.c_str());
+            }
+            if (out.refused && !out.fault && !kKnownRefused.count(name)) {
+                ++unlisted;
+                if (strict) ADD_FAILURE() << "refused, not among the known refusals: " << text;
+            }
+            if (!out.fault) {
+                if (out.refused) std::printf("refusal, %s", text.c_str());
+                else if (out.verdict != "ok") std::printf("note, %s", text.c_str());
+                else if (replay) std::printf("%s", text.c_str());
+                continue;
+            }
+            ++faults;
+            for (const std::string& tag : SceneTags(scene, chain.size() + 1)) faultsByTag[tag].push_back(name);
+            if (kKnownFaulty.count(name)) {
+                std::printf("known fault: %s", text.c_str());
+                continue;
+            }
+            ++unlisted;
+            if (strict) ADD_FAILURE() << text;
+            else std::printf("warning: %s", text.c_str());
+        }
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%d Boolean chains on %zu scenes in %.1f s: %d refused, %d faulty; %d of these not among the known ones\n",
+                runs, scenes.size(), seconds, refusals, faults, unlisted);
+    for (const auto& [verdict, count] : verdicts) std::printf("  %-40s %d\n", verdict.c_str(), count);
+    std::printf("faulty chains by what their scene holds (faulty of all such chains):\n");
+    for (const auto& [tag, all] : chainsByTag) {
+        std::string list;
+        for (const std::string& n : faultsByTag[tag]) list += (list.empty() ? "" : ", ") + n;
+        std::printf("  %s (%zu of %d): %s\n", tag.c_str(), faultsByTag[tag].size(), all, list.c_str());
+    }
+}
+
+// ---- Longer chains --------------------------------------------------------------------------------
+
+OracleShape Block(double x, double y, double z, double dx, double dy, double dz)
+{
+    OracleShape s;
+    s.kind = OracleShape::kBlock;
+    s.x = x, s.y = y, s.z = z, s.dx = dx, s.dy = dy, s.dz = dz;
+    return s;
+}
+
+OracleShape Cylinder(double x, double y, double z, int axis, double d, double h)
+{
+    OracleShape s;
+    s.kind = OracleShape::kCylinder;
+    s.x = x, s.y = y, s.z = z, s.axis = axis, s.d = d, s.h = h;
+    return s;
+}
+
+// Three to five operations, each on what the ones before left, as a user
+// builds a part: besides shapes drawn anywhere near the part, a shape drawn
+// again, a cylinder on the axis of an earlier one (a hole drilled again or
+// deeper, a wider or narrower step, caps in one plane) and a block whose
+// face runs along an earlier cylinder's side (a cut exactly to a hole's
+// wall).
+Scene MakeLongScene(unsigned seed)
+{
+    SceneRandom rnd(seed + 0x5A5A0000u);
+    Scene scene;
+    scene.seed = seed;
+    scene.family = Fmt("long %u", seed);
+    const int count = 4 + static_cast<int>(rnd.Below(3));
+    scene.shapes.push_back(rnd.Below(3) == 0 ? RandomCylinder(rnd) : RandomBlock(rnd));
+    Box3 reach = BoundsOf(scene.shapes[0]);
+    std::vector<bool> chain;
+    for (int i = 1; i < count; ++i) {
+        std::vector<size_t> cylinders;
+        for (size_t k = 0; k < scene.shapes.size(); ++k)
+            if (scene.shapes[k].kind == OracleShape::kCylinder) cylinders.push_back(k);
+        const unsigned how = rnd.Below(10);
+        OracleShape shape;
+        if (how == 0 && scene.shapes.size() > 1) {
+            // Not the first: taken away, it would leave nothing at once.
+            shape = scene.shapes[1 + rnd.Below(static_cast<unsigned>(scene.shapes.size() - 1))];
+        } else if (how <= 2 && !cylinders.empty()) {
+            // On the axis of an earlier cylinder, its own radius or another.
+            const OracleShape& c = scene.shapes[cylinders[rnd.Below(static_cast<unsigned>(cylinders.size()))]];
+            static constexpr double kRadii[] = {50, 100, 150};
+            shape = c;
+            if (rnd.Below(2)) shape.d = 2 * kRadii[rnd.Below(3)];
+            const unsigned cells = kCube / kGrid;
+            const unsigned begin = rnd.Below(cells);
+            const double along = begin * kGrid;
+            shape.h = (1 + rnd.Below(cells - begin)) * kGrid;
+            (c.axis == 0 ? shape.x : c.axis == 1 ? shape.y : shape.z) = along;
+        } else if (how <= 4 && !cylinders.empty()) {
+            // A block with a face on an earlier cylinder's side.
+            const OracleShape& c = scene.shapes[cylinders[rnd.Below(static_cast<unsigned>(cylinders.size()))]];
+            shape = RandomBlock(rnd);
+            const int across = (c.axis + 1 + static_cast<int>(rnd.Below(2))) % 3;
+            const double centre = across == 0 ? c.x : across == 1 ? c.y : c.z;
+            const double plane = centre + (rnd.Below(2) ? c.d / 2 : -c.d / 2);
+            double* lo = across == 0 ? &shape.x : across == 1 ? &shape.y : &shape.z;
+            double* size = across == 0 ? &shape.dx : across == 1 ? &shape.dy : &shape.dz;
+            // Towards the axis (into the cylinder) or away from it.
+            if (rnd.Below(2)) *lo = plane;
+            else *lo = plane - *size;
+        } else {
+            for (int attempt = 0; attempt < 50; ++attempt) {
+                shape = rnd.Below(2) ? RandomBlock(rnd) : RandomCylinder(rnd);
+                if (Reaches(BoundsOf(shape), reach)) break;
+            }
+        }
+        const Box3 b = BoundsOf(shape);
+        for (int k = 0; k < 3; ++k) reach.lo[k] = std::min(reach.lo[k], b.lo[k]), reach.hi[k] = std::max(reach.hi[k], b.hi[k]);
+        scene.shapes.push_back(shape);
+        chain.push_back(rnd.Below(3) != 0);
+    }
+    scene.chains = {chain};
+    return scene;
+}
+
+// ---- What houses and parts are made of ---------------------------------------------------------
+
+Scene Drawn(const char* name, std::vector<OracleShape> shapes, const char* ops)
+{
+    Scene scene;
+    scene.family = name;
+    scene.shapes = std::move(shapes);
+    std::vector<bool> chain;
+    for (const char* c = ops; *c; ++c) chain.push_back(*c == '-');
+    scene.chains = {chain};
+    return scene;
+}
+
+// Walls on a slab, openings flush with the walls' faces, a niche, a sill,
+// a frame in an opening, round windows and columns; holes drilled again,
+// deeper and narrower, cut to their walls and filled back; cylinders
+// stacked cap on cap; blocks touching along edges. Axis 0 is X, 1 Y, 2 Z.
+std::vector<Scene> DrawnScenes()
+{
+    return {
+        Drawn("house: walls on a slab, a window and a door through a wall",
+              {Block(0, 0, 0, 4000, 3000, 200), Block(0, 0, 200, 4000, 200, 2600), Block(0, 0, 200, 200, 3000, 2600),
+               Block(1000, 0, 900, 1200, 200, 1400), Block(2600, 0, 200, 900, 200, 2100)},
+              "++--"),
+        Drawn("house: a slab under walls added after them, a door in the side wall",
+              {Block(0, 0, 200, 4000, 200, 2600), Block(0, 0, 0, 4000, 3000, 200), Block(3800, 0, 200, 200, 3000, 2600),
+               Block(3800, 1000, 200, 200, 900, 2100)},
+              "++-"),
+        Drawn("house: a niche flush with a wall's face, a sill, a window in the niche",
+              {Block(0, 0, 0, 3000, 300, 2700), Block(1000, 0, 800, 1000, 150, 1200), Block(900, -50, 750, 1200, 350, 50),
+               Block(1200, 150, 1000, 600, 150, 800)},
+              "-+-"),
+        Drawn("house: an opening, a frame flush with the wall's face, the glazing opening",
+              {Block(0, 0, 0, 3000, 200, 2700), Block(1000, 0, 900, 1200, 200, 1200), Block(1000, 0, 900, 1200, 60, 1200),
+               Block(1100, 0, 1000, 1000, 60, 1000)},
+              "-+-"),
+        Drawn("house: a round window the wall's thickness, a column against the wall, the window again",
+              {Block(0, 0, 0, 3000, 250, 2700), Cylinder(1500, 0, 1500, 1, 600, 250), Cylinder(500, -150, 0, 2, 300, 2700),
+               Cylinder(1500, 0, 1500, 1, 600, 250)},
+              "-+-"),
+        Drawn("house: a window box through a wall and out of both faces, a lintel on the opening",
+              {Block(0, 0, 0, 3000, 200, 2700), Block(1000, -100, 900, 1200, 400, 1200), Block(900, 0, 2100, 1400, 200, 200),
+               Block(1000, 0, 900, 1200, 200, 1200)},
+              "-+-"),
+        Drawn("part: a hole, drilled again half way, cut to its wall, filled back",
+              {Block(0, 0, 0, 600, 400, 200), Cylinder(300, 200, 0, 2, 200, 200), Cylinder(300, 200, 100, 2, 200, 100),
+               Block(400, 100, 0, 100, 200, 200), Cylinder(300, 200, -100, 2, 100, 400), Cylinder(300, 200, 0, 2, 200, 200)},
+              "----+"),
+        Drawn("part: blind and stepped holes, one filled back half way",
+              {Block(0, 0, 0, 600, 600, 300), Cylinder(150, 150, 200, 2, 200, 100), Cylinder(150, 150, 100, 2, 100, 100),
+               Cylinder(450, 450, 0, 2, 200, 300), Cylinder(450, 450, 0, 2, 200, 150)},
+              "---+"),
+        Drawn("part: a tool exactly through a hole's wall",
+              {Block(0, 0, 0, 600, 400, 200), Cylinder(300, 200, 0, 2, 200, 200), Block(200, 100, 0, 200, 200, 200),
+               Cylinder(300, 0, 100, 1, 200, 400)},
+              "---"),
+        Drawn("part: cylinders stacked cap on cap, a wider cap, a bore through all",
+              {Cylinder(300, 300, 0, 2, 200, 300), Cylinder(300, 300, 300, 2, 200, 300), Cylinder(300, 300, 600, 2, 400, 100),
+               Cylinder(300, 300, 0, 2, 100, 700)},
+              "++-"),
+        Drawn("part: blocks touching along edges and at a corner, cut through the common edge",
+              {Block(0, 0, 0, 300, 300, 300), Block(300, 300, 0, 300, 300, 300), Block(300, 0, 300, 300, 300, 300),
+               Block(200, 200, 0, 200, 200, 600)},
+              "++-"),
+        Drawn("part: a column standing on a slab, drilled through both",
+              {Block(0, 0, 0, 1000, 1000, 100), Cylinder(500, 500, 100, 2, 300, 500), Cylinder(500, 500, 0, 2, 300, 600),
+               Cylinder(500, 500, 0, 2, 100, 600)},
+              "+-+"),
+        Drawn("part: a cylinder lying on a plate, a slot to its width, cut at its axis",
+              {Block(0, 0, 0, 600, 600, 100), Cylinder(0, 300, 200, 0, 200, 600), Block(0, 200, 100, 600, 200, 100),
+               Block(0, 0, 200, 600, 600, 200)},
+              "++-"),
+    };
 }
 
 }  // namespace
@@ -754,66 +1098,43 @@ TEST(SolidBooleanOracle, OracleMatchesClosedForms)
     }
 }
 
+
 // Random scenes: each subtraction and union has the oracle's volume (box
-// arithmetic's, for blocks alone) within the mesh's tolerance and a closed
-// mesh, or is refused with a message and its target left as it was.
+// arithmetic's, for blocks alone) and area within the mesh's tolerance and
+// a closed mesh, or is refused with a message and its target left as it
+// was.
 TEST(SolidBooleanOracle, RandomScenesAgree)
 {
     bool replay = false;
-    const std::vector<unsigned> seeds = SeedsToRun(replay);
-    const char* verbose = std::getenv("VEXO_ORACLE_VERBOSE");
-    if (verbose && std::string(verbose) == "1") replay = true;
-    const bool strict = Strict();
-    std::map<std::string, int> verdicts;
-    std::map<std::string, std::vector<std::string>> faultsByTag;
-    std::map<std::string, int> chainsByTag;
-    int refusals = 0, faults = 0, runs = 0, unlisted = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (unsigned seed : seeds) {
-        const Scene scene = MakeScene(seed);
-        for (const std::vector<bool>& chain : Chains(scene)) {
-            ++runs;
-            const Outcome out = RunChain(scene, chain);
-            for (const std::string& tag : SceneTags(scene, chain.size() + 1)) ++chainsByTag[tag];
-            ++verdicts[out.verdict];
-            if (out.refused) ++refusals;
-            const std::string text = SceneText(scene, chain) + "  " + out.verdict + ": " + out.detail + "\n";
-            const std::string name = Fmt("%u %s", seed, ChainName(chain).c_str());
-            if (kKnownFaulty.count(name) && !out.fault) {
-                std::printf("mended (take it off the known faults): %s", text.c_str());
-            } else if (kKnownRefused.count(name) && !out.refused) {
-                std::printf("mended (take it off the known refusals): %s", text.c_str());
-            }
-            if (out.refused && !out.fault && !kKnownRefused.count(name)) {
-                ++unlisted;
-                if (strict) ADD_FAILURE() << "refused, not among the known refusals: " << text;
-            }
-            if (!out.fault) {
-                if (out.refused) std::printf("refusal, %s", text.c_str());
-                else if (out.verdict != "ok") std::printf("note, %s", text.c_str());
-                else if (replay) std::printf("%s", text.c_str());
-                continue;
-            }
-            ++faults;
-            for (const std::string& tag : SceneTags(scene, chain.size() + 1)) faultsByTag[tag].push_back(name);
-            if (kKnownFaulty.count(name)) {
-                std::printf("known fault: %s", text.c_str());
-                continue;
-            }
-            ++unlisted;
-            if (strict) ADD_FAILURE() << text;
-            else std::printf("warning: %s", text.c_str());
-        }
+    std::vector<Scene> scenes;
+    for (unsigned seed : SeedsToRun(replay)) scenes.push_back(MakeScene(seed));
+    RunScenes(scenes, replay);
+}
+
+// Chains of three to five operations on random scenes, each on the result
+// of the one before. VEXO_ORACLE_LONG=<n> runs that seed only.
+TEST(SolidBooleanOracle, LongChainsAgree)
+{
+    constexpr unsigned kLongScenes = 60;
+    std::vector<Scene> scenes;
+    bool replay = false;
+    if (const char* one = std::getenv("VEXO_ORACLE_LONG")) {
+        replay = true;
+        scenes.push_back(MakeLongScene(static_cast<unsigned>(std::strtoul(one, nullptr, 10))));
+    } else {
+        for (unsigned seed = 1; seed <= kLongScenes; ++seed) scenes.push_back(MakeLongScene(seed));
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d Boolean chains on %zu scenes in %.1f s: %d refused, %d faulty; %d of these not among the known ones\n",
-                runs, seeds.size(), seconds, refusals, faults, unlisted);
-    for (const auto& [verdict, count] : verdicts) std::printf("  %-40s %d\n", verdict.c_str(), count);
-    std::printf("faulty chains by what their scene holds (faulty of all such chains):\n");
-    for (const auto& [tag, all] : chainsByTag) {
-        std::string list;
-        for (const std::string& n : faultsByTag[tag]) list += (list.empty() ? "" : ", ") + n;
-        std::printf("  %s (%zu of %d): %s\n", tag.c_str(), faultsByTag[tag].size(), all, list.c_str());
-    }
+    RunScenes(scenes, replay);
+}
+
+// The walls, slabs and openings of a house and the holes of a part, drawn
+// as a user draws them. VEXO_ORACLE_DRAWN=<words> runs the scenes whose
+// name holds them.
+TEST(SolidBooleanOracle, DrawnScenesAgree)
+{
+    const char* only = std::getenv("VEXO_ORACLE_DRAWN");
+    std::vector<Scene> scenes;
+    for (Scene& scene : DrawnScenes())
+        if (!only || scene.family.find(only) != std::string::npos) scenes.push_back(std::move(scene));
+    RunScenes(scenes, only != nullptr);
 }

@@ -93,6 +93,13 @@ double Volume(const TopoDS_Shape& shape)
     return props.Mass();
 }
 
+double Area(const TopoDS_Shape& shape)
+{
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(shape, props);
+    return props.Mass();
+}
+
 }  // namespace
 
 OracleResult OracleVolume(const OracleShape& shape)
@@ -105,6 +112,7 @@ OracleResult OracleVolume(const OracleShape& shape)
             return r;
         }
         r.volume = Volume(s);
+        r.area = Area(s);
         r.ok = true;
     } catch (const Standard_Failure& e) {
         r.error = e.GetMessageString() ? e.GetMessageString() : "exception";
@@ -149,6 +157,7 @@ OracleResult OracleBooleanChain(const std::vector<OracleShape>& shapes, const st
             result = next;
         }
         r.volume = result.IsNull() ? 0.0 : Volume(result);
+        r.area = result.IsNull() ? 0.0 : Area(result);
         r.ok = true;
     } catch (const Standard_Failure& e) {
         r.error = e.GetMessageString() ? e.GetMessageString() : "exception";

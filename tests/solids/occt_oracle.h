@@ -23,6 +23,7 @@ struct OracleShape {
 struct OracleResult {
     bool ok = false;
     double volume = 0.0;
+    double area = 0.0;  // of the exact faces
     std::string error;
 };
 
