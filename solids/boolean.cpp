@@ -531,7 +531,7 @@ bool LooksClosed(const std::vector<CSurface*>& faces)
 // (a finer mesh of the faces does not narrow them).
 bool ClosesNearTool(const std::vector<CSurface*>& faces, const CBoundBox& toolBox)
 {
-    constexpr size_t kWholeSkinCells = 1000;
+    constexpr size_t kWholeSkinCells = 4000;
     // Edges within kAround of the tool's box are checked, against the cells
     // within kReach of it.
     constexpr double kAround = 0.01, kReach = 2.0;

@@ -171,90 +171,42 @@ bool CFace::CellsEnclose(const std::vector<const CQuadCell*>& cells, const CBoun
 
     // Where separately tessellated pieces meet, their edges do not coincide
     // but run along each other. Every loose edge needs such a partner.
+    double step = 0.0;
+    for (const LooseEdge& e : loose) step = std::max(step, e.length);
+    std::unordered_map<GridKey, std::vector<int>, GridKeyHash> grid;
+    // Each edge is filed under every grid cell its box, grown by the largest
+    // gap any partner may leave, touches; a midpoint then looks in its own.
+    // Positions are taken from the body's corner: a body far from the
+    // origin would otherwise have coordinates whose rounding spans many
+    // cells, and an edge filed under millions of them.
+    const double reach = 0.25 * step + weld + slack;
+    const CPoint3d r(reach, reach, reach);
+    // A box is at most 1.5 steps wide: it touches 3 cells along an axis,
+    // one more when rounding puts it on a boundary.
+    constexpr std::int64_t kSpan = 3;
+    for (size_t i = 0; i < loose.size(); ++i) {
+        const LooseEdge& e = loose[i];
+        const CPoint3d a(std::min(e.a.x, e.b.x), std::min(e.a.y, e.b.y), std::min(e.a.z, e.b.z));
+        const CPoint3d b(std::max(e.a.x, e.b.x), std::max(e.a.y, e.b.y), std::max(e.a.z, e.b.z));
+        const GridKey k0 = KeyOf(a - lo - r, step), k1 = KeyOf(b - lo + r, step);
+        for (std::int64_t x = k0.x; x <= std::min(k1.x, k0.x + kSpan); ++x)
+            for (std::int64_t y = k0.y; y <= std::min(k1.y, k0.y + kSpan); ++y)
+                for (std::int64_t z = k0.z; z <= std::min(k1.z, k0.z + kSpan); ++z)
+                    grid[{x, y, z}].push_back(static_cast<int>(i));
+    }
     std::vector<size_t> unpaired;
-    if (owners && slack > 0.0) {
-        // Faces cut apart (with owners): a partner runs along the edge as
-        // above, but never farther from its middle than four slacks and
-        // the slack. Points are strewn along every edge at most a step
-        // apart and filed by grid cell; a partner that near then has a
-        // point in one of the 27 cells round the middle's.
-        const double farthest = 5.0 * slack + weld;
-        const double step = 2.0 * farthest;
-        std::unordered_map<GridKey, std::vector<int>, GridKeyHash> grid;
-        for (size_t i = 0; i < loose.size(); ++i) {
-            const LooseEdge& e = loose[i];
-            const int pieces = static_cast<int>(std::min(1e6, std::ceil(e.length / step)));
-            GridKey last{0, 0, 0};
-            for (int k = 0; k <= pieces; ++k) {
-                const GridKey key = KeyOf(e.a + (e.b - e.a) * (static_cast<double>(k) / pieces) - lo, step);
-                if (k > 0 && key == last) continue;
-                last = key;
-                std::vector<int>& here = grid[key];
-                if (here.empty() || here.back() != static_cast<int>(i)) here.push_back(static_cast<int>(i));
-            }
-        }
-        for (size_t i = 0; i < loose.size(); ++i) {
-            const LooseEdge& e = loose[i];
-            const CPoint3d m = (e.a + e.b) * 0.5;
-            if (checked && !Holds(*checked, m)) continue;
-            const GridKey at = KeyOf(m - lo, step);
-            bool found = false;
-            for (std::int64_t x = at.x - 1; x <= at.x + 1 && !found; ++x)
-                for (std::int64_t y = at.y - 1; y <= at.y + 1 && !found; ++y)
-                    for (std::int64_t z = at.z - 1; z <= at.z + 1 && !found; ++z) {
-                        const auto cell = grid.find({x, y, z});
-                        if (cell == grid.end()) continue;
-                        for (int j : cell->second) {
-                            const LooseEdge& f = loose[static_cast<size_t>(j)];
-                            if (static_cast<size_t>(j) == i) continue;
-                            const CPoint3d de = (e.b - e.a) * (1.0 / e.length);
-                            const CPoint3d df = (f.b - f.a) * (1.0 / f.length);
-                            if (std::fabs(de.Dot(df)) < 0.8) continue;
-                            const double gap = DistanceToLine(m, f.a, f.b);
-                            if (gap > farthest || !RunsAlong(e, f, weld, slack)) continue;
-                            found = true;
-                            break;
-                        }
-                    }
-            if (!found) unpaired.push_back(i);
-        }
-    } else {
-        double step = 0.0;
-        for (const LooseEdge& e : loose) step = std::max(step, e.length);
-        std::unordered_map<GridKey, std::vector<int>, GridKeyHash> grid;
-        // Each edge is filed under every grid cell its box, grown by the largest
-        // gap any partner may leave, touches; a midpoint then looks in its own.
-        // Positions are taken from the body's corner: a body far from the
-        // origin would otherwise have coordinates whose rounding spans many
-        // cells, and an edge filed under millions of them.
-        const double reach = 0.25 * step + weld + slack;
-        const CPoint3d r(reach, reach, reach);
-        // A box is at most 1.5 steps wide: it touches 3 cells along an axis,
-        // one more when rounding puts it on a boundary.
-        constexpr std::int64_t kSpan = 3;
-        for (size_t i = 0; i < loose.size(); ++i) {
-            const LooseEdge& e = loose[i];
-            const CPoint3d a(std::min(e.a.x, e.b.x), std::min(e.a.y, e.b.y), std::min(e.a.z, e.b.z));
-            const CPoint3d b(std::max(e.a.x, e.b.x), std::max(e.a.y, e.b.y), std::max(e.a.z, e.b.z));
-            const GridKey k0 = KeyOf(a - lo - r, step), k1 = KeyOf(b - lo + r, step);
-            for (std::int64_t x = k0.x; x <= std::min(k1.x, k0.x + kSpan); ++x)
-                for (std::int64_t y = k0.y; y <= std::min(k1.y, k0.y + kSpan); ++y)
-                    for (std::int64_t z = k0.z; z <= std::min(k1.z, k0.z + kSpan); ++z)
-                        grid[{x, y, z}].push_back(static_cast<int>(i));
-        }
-        for (size_t i = 0; i < loose.size(); ++i) {
-            const LooseEdge& e = loose[i];
-            if (checked && !Holds(*checked, (e.a + e.b) * 0.5)) continue;
-            const auto cell = grid.find(KeyOf((e.a + e.b) * 0.5 - lo, step));
-            bool found = false;
-            if (cell != grid.end())
-                for (int j : cell->second)
-                    if (static_cast<size_t>(j) != i && RunsAlong(e, loose[static_cast<size_t>(j)], weld, slack)) {
-                        found = true;
-                        break;
-                    }
-            if (!found) unpaired.push_back(i);
-        }
+    for (size_t i = 0; i < loose.size(); ++i) {
+        const LooseEdge& e = loose[i];
+        if (checked && !Holds(*checked, (e.a + e.b) * 0.5)) continue;
+        const auto cell = grid.find(KeyOf((e.a + e.b) * 0.5 - lo, step));
+        bool found = false;
+        if (cell != grid.end())
+            for (int j : cell->second)
+                if (static_cast<size_t>(j) != i && RunsAlong(e, loose[static_cast<size_t>(j)], weld, slack)) {
+                    found = true;
+                    break;
+                }
+        if (!found) unpaired.push_back(i);
     }
     // Faces cut into cells apart meet with cracks: an edge whose middle
     // lies within the slack of another face's cells borders that face.
@@ -279,14 +231,6 @@ bool CFace::CellsEnclose(const std::vector<const CQuadCell*>& cells, const CBoun
             for (size_t k = 0; k < cells.size() && !near; ++k) {
                 if ((*owners)[k] == owner) continue;
                 const CQuadCell& c = *cells[k];
-                bool apart = false;
-                for (int axis = 0; axis < 3 && !apart; ++axis) {
-                    auto coord = [axis](const CPoint3d& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
-                    const double v = coord(m);
-                    const double c0 = coord(c.V0.P), c1 = coord(c.V1.P), c2 = coord(c.V2.P), c3 = coord(c.V3.P);
-                    apart = v < std::min({c0, c1, c2, c3}) - slack || v > std::max({c0, c1, c2, c3}) + slack;
-                }
-                if (apart) continue;
                 near = DistanceToTriangle(m, c.V0.P, c.V1.P, c.V2.P) <= slack ||
                        DistanceToTriangle(m, c.V0.P, c.V2.P, c.V3.P) <= slack;
             }
