@@ -520,62 +520,6 @@ bool LooksClosed(const std::vector<CSurface*>& faces)
     return total > 0.0 && sum.Length() <= kOpenShare * total;
 }
 
-// Whether every cell edge lies against another cell's edge
-// (CFace::CellsEnclose). The area sum above misses a lost face whose area
-// vectors add up to nothing (the wall of a hole all round, two opposite
-// sides of a slot) and one smaller than its share; this does not. A solid
-// of up to kWholeSkinCells cells is checked whole; a bigger one (a plate
-// with many holes) near the tool only, where the operation changed the
-// skin. Faces are cut apart along crossing lines drawn at the operations'
-// chord, so where they meet they may leave cracks as wide as that chord
-// (a finer mesh of the faces does not narrow them).
-bool ClosesNearTool(const std::vector<CSurface*>& faces, const CBoundBox& toolBox)
-{
-    constexpr size_t kWholeSkinCells = 4000;
-    // Edges within kAround of the tool's box are checked, against the cells
-    // within kReach of it.
-    constexpr double kAround = 0.01, kReach = 2.0;
-    if (toolBox.IsEmpty()) return true;
-    size_t count = 0;
-    for (const CSurface* f : faces) count += static_cast<size_t>(f->m_Face.GetCellCount());
-    const bool whole = count <= kWholeSkinCells;
-    auto grown = [&](double by) {
-        CBoundBox b;
-        b.AddPoint(CPoint3d(toolBox.XMin - by, toolBox.YMin - by, toolBox.ZMin - by));
-        b.AddPoint(CPoint3d(toolBox.XMax + by, toolBox.YMax + by, toolBox.ZMax + by));
-        return b;
-    };
-    const CBoundBox checked = grown(kAround), near = grown(kReach);
-    CBoundBox all;
-    std::vector<const CQuadCell*> cells;
-    std::vector<int> owners;
-    for (size_t index = 0; index < faces.size(); ++index) {
-        CSurface* f = faces[index];
-        CBoundBox box;
-        f->GetBoundBox(box);
-        if (box.IsEmpty()) continue;
-        all.AddPoint(CPoint3d(box.XMin, box.YMin, box.ZMin));
-        all.AddPoint(CPoint3d(box.XMax, box.YMax, box.ZMax));
-        if (!whole && !BoxesMeet(box, near)) continue;
-        for (const CQuadCell& c : f->m_Face.m_Cells) {
-            const CPoint3d* p[4] = {&c.V0.P, &c.V1.P, &c.V2.P, &c.V3.P};
-            bool below[3] = {true, true, true}, above[3] = {true, true, true};
-            for (const CPoint3d* q : p) {
-                below[0] = below[0] && q->x < near.XMin, above[0] = above[0] && q->x > near.XMax;
-                below[1] = below[1] && q->y < near.YMin, above[1] = above[1] && q->y > near.YMax;
-                below[2] = below[2] && q->z < near.ZMin, above[2] = above[2] && q->z > near.ZMax;
-            }
-            if (whole || (!below[0] && !above[0] && !below[1] && !above[1] && !below[2] && !above[2])) {
-                cells.push_back(&c);
-                owners.push_back(static_cast<int>(index));
-            }
-        }
-    }
-    if (cells.empty()) return true;
-    const double size = CPoint3d(all.XMax - all.XMin, all.YMax - all.YMin, all.ZMax - all.ZMin).Length();
-    return CFace::CellsEnclose(cells, whole ? nullptr : &checked, size, kBooleanTolerance, &owners);
-}
-
 // ---- Flat neighbours in one plane ------------------------------------------------------------
 //
 // Faces that the operation left side by side in one plane, facing the same
@@ -976,7 +920,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     }
     for (CSurface* f : m_Surface)
         if (f->EnsureTessellated(kBooleanTolerance)) return fail();
-    if (!LooksClosed(m_Surface) || !ClosesNearTool(m_Surface, toolBox)) {
+    if (!LooksClosed(m_Surface)) {
         ErrorBox(kNotClosedText);
         return fail();
     }

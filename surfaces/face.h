@@ -98,19 +98,6 @@ public:
     // running along one within a fraction of the edge's length. False for
     // an open surface and for a face without cells.
     bool EnclosesVolume() const;
-    // The same test on cells taken from several faces, for a skin made of
-    // separately tessellated faces. With `checked`, only the edges whose
-    // middle lies in that box must find a partner: the cells passed need
-    // then be only those that reach near it. `size` is the length the
-    // body's openings and slivers are measured against (the diagonal of
-    // its box); 0 takes the cells' own. `slack`: the gap that faces cut
-    // into cells apart may leave between their edges (their chord), and
-    // half the width of an opening too small to count. With `owners` (the
-    // face each cell belongs to), an edge left without a partner borders
-    // another face all the same when its middle lies within the slack of
-    // that face's cells.
-    static bool CellsEnclose(const std::vector<const CQuadCell*>& cells, const CBoundBox* checked = nullptr,
-                             double size = 0.0, double slack = 0.0, const std::vector<int>* owners = nullptr);
     // Normal of the first vertex of the first cell; (0, 0, 1) without cells.
     CPoint3d GetFirstNormal() const;
 

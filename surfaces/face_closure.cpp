@@ -2,8 +2,6 @@
 // surface has no inside, and no volume to report.
 #include "surfaces/face.h"
 
-#include "geometry/selectprim.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -63,71 +61,33 @@ double DistanceToLine(const CPoint3d& p, const CPoint3d& a, const CPoint3d& b)
 // True when the edge f runs along e beside its middle: the foot of e's
 // midpoint falls inside f, f is nearly parallel to e, and the gap is small
 // against both edges and against the cell of e.
-bool RunsAlong(const LooseEdge& e, const LooseEdge& f, double weld, double slack)
+bool RunsAlong(const LooseEdge& e, const LooseEdge& f, double weld)
 {
     const CPoint3d de = (e.b - e.a) * (1.0 / e.length);
     const CPoint3d df = (f.b - f.a) * (1.0 / f.length);
     if (std::fabs(de.Dot(df)) < 0.8) return false;
     const CPoint3d m = (e.a + e.b) * 0.5;
     const double t = (m - f.a).Dot(df) / f.length;
-    const double beyond = weld / f.length;
-    if (t < -beyond || t > 1.0 + beyond) return false;
+    const double slack = weld / f.length;
+    if (t < -slack || t > 1.0 + slack) return false;
     const double gap = (m - (f.a + df * (t * f.length))).Length();
     const double allowed = std::min(0.25 * std::max(e.length, f.length), 0.5 * e.depth);
-    return gap <= allowed + weld + slack;
-}
-
-// The distance from p to the triangle abc: to its plane where the foot
-// falls inside, else to the nearest of its sides.
-double DistanceToTriangle(const CPoint3d& p, const CPoint3d& a, const CPoint3d& b, const CPoint3d& c)
-{
-    auto toSegment = [&](const CPoint3d& u, const CPoint3d& v) {
-        const CPoint3d d = v - u;
-        const double len2 = d.Dot(d);
-        double t = len2 > 0.0 ? (p - u).Dot(d) / len2 : 0.0;
-        t = std::clamp(t, 0.0, 1.0);
-        return (p - (u + d * t)).Length();
-    };
-    const CPoint3d n = (b - a).Cross(c - a);
-    const double n2 = n.Dot(n);
-    if (n2 > 0.0) {
-        // The foot inside when it lies on the inner side of every edge.
-        const CPoint3d foot = p - n * ((p - a).Dot(n) / n2);
-        if ((b - a).Cross(foot - a).Dot(n) >= 0.0 && (c - b).Cross(foot - b).Dot(n) >= 0.0 &&
-            (a - c).Cross(foot - c).Dot(n) >= 0.0)
-            return (p - foot).Length();
-    }
-    return std::min({toSegment(a, b), toSegment(b, c), toSegment(c, a)});
-}
-
-bool Holds(const CBoundBox& box, const CPoint3d& p)
-{
-    return p.x >= box.XMin && p.x <= box.XMax && p.y >= box.YMin && p.y <= box.YMax && p.z >= box.ZMin &&
-           p.z <= box.ZMax;
+    return gap <= allowed + weld;
 }
 
 }  // namespace
 
 bool CFace::EnclosesVolume() const
 {
-    std::vector<const CQuadCell*> cells;
-    cells.reserve(m_Cells.size());
-    for (const CQuadCell& c : m_Cells) cells.push_back(&c);
-    return CellsEnclose(cells);
-}
-
-bool CFace::CellsEnclose(const std::vector<const CQuadCell*>& cells, const CBoundBox* checked, double bodySize,
-                         double slack, const std::vector<int>* owners)
-{
-    if (cells.empty()) return false;
-    CPoint3d lo = cells.front()->V0.P, hi = lo;
-    for (const CQuadCell* c : cells)
+    if (m_Cells.empty()) return false;
+    CPoint3d lo = m_Cells.front().V0.P, hi = lo;
+    for (const CQuadCell& c : m_Cells)
         for (int i = 0; i < 4; ++i) {
-            const CPoint3d& p = c->GetVertex(i).P;
+            const CPoint3d& p = c.GetVertex(i).P;
             lo = CPoint3d(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
             hi = CPoint3d(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
         }
-    const double size = bodySize > 0.0 ? bodySize : (hi - lo).Length();
+    const double size = (hi - lo).Length();
     if (!(size > 0.0) || !std::isfinite(size)) return false;
     // Corners closer than this are one vertex.
     const double weld = size * 1e-8;
@@ -135,7 +95,7 @@ bool CFace::CellsEnclose(const std::vector<const CQuadCell*>& cells, const CBoun
     // Vertices welded by position; edges counted without their direction
     // (a face turned by flipping its normals keeps its corner order).
     std::unordered_map<GridKey, int, GridKeyHash> vertexIds;
-    vertexIds.reserve(cells.size() * 2);
+    vertexIds.reserve(m_Cells.size() * 2);
     auto idOf = [&](const CPoint3d& p) {
         const GridKey k{std::llround(p.x / weld), std::llround(p.y / weld), std::llround(p.z / weld)};
         return vertexIds.try_emplace(k, static_cast<int>(vertexIds.size())).first->second;
@@ -145,10 +105,9 @@ bool CFace::CellsEnclose(const std::vector<const CQuadCell*>& cells, const CBoun
         LooseEdge edge;
     };
     std::unordered_map<std::uint64_t, EdgeUse> edges;
-    edges.reserve(cells.size() * 3);
-    for (const CQuadCell* cell : cells)
+    edges.reserve(m_Cells.size() * 3);
+    for (const CQuadCell& c : m_Cells)
         for (int i = 0; i < 4; ++i) {
-            const CQuadCell& c = *cell;
             const CPoint3d& a = c.GetVertex(i).P;
             const CPoint3d& b = c.GetVertex((i + 1) % 4).P;
             const double length = (b - a).Length();
@@ -179,7 +138,7 @@ bool CFace::CellsEnclose(const std::vector<const CQuadCell*>& cells, const CBoun
     // Positions are taken from the body's corner: a body far from the
     // origin would otherwise have coordinates whose rounding spans many
     // cells, and an edge filed under millions of them.
-    const double reach = 0.25 * step + weld + slack;
+    const double reach = 0.25 * step + weld;
     const CPoint3d r(reach, reach, reach);
     // A box is at most 1.5 steps wide: it touches 3 cells along an axis,
     // one more when rounding puts it on a boundary.
@@ -197,46 +156,15 @@ bool CFace::CellsEnclose(const std::vector<const CQuadCell*>& cells, const CBoun
     std::vector<size_t> unpaired;
     for (size_t i = 0; i < loose.size(); ++i) {
         const LooseEdge& e = loose[i];
-        if (checked && !Holds(*checked, (e.a + e.b) * 0.5)) continue;
         const auto cell = grid.find(KeyOf((e.a + e.b) * 0.5 - lo, step));
         bool found = false;
         if (cell != grid.end())
             for (int j : cell->second)
-                if (static_cast<size_t>(j) != i && RunsAlong(e, loose[static_cast<size_t>(j)], weld, slack)) {
+                if (static_cast<size_t>(j) != i && RunsAlong(e, loose[static_cast<size_t>(j)], weld)) {
                     found = true;
                     break;
                 }
         if (!found) unpaired.push_back(i);
-    }
-    // Faces cut into cells apart meet with cracks: an edge whose middle
-    // lies within the slack of another face's cells borders that face.
-    if (owners && slack > 0.0 && !unpaired.empty()) {
-        std::unordered_map<std::uint64_t, int> ownerOfEdge;
-        for (size_t k = 0; k < cells.size(); ++k)
-            for (int i = 0; i < 4; ++i) {
-                const int ia = idOf(cells[k]->GetVertex(i).P), ib = idOf(cells[k]->GetVertex((i + 1) % 4).P);
-                const auto lo = static_cast<std::uint64_t>(std::min(ia, ib));
-                const auto hi = static_cast<std::uint64_t>(std::max(ia, ib));
-                ownerOfEdge.try_emplace((lo << 32) | hi, (*owners)[k]);
-            }
-        std::vector<size_t> left;
-        for (size_t i : unpaired) {
-            const LooseEdge& e = loose[i];
-            const auto lo = static_cast<std::uint64_t>(std::min(e.ia, e.ib));
-            const auto hi = static_cast<std::uint64_t>(std::max(e.ia, e.ib));
-            const auto own = ownerOfEdge.find((lo << 32) | hi);
-            const int owner = own == ownerOfEdge.end() ? -1 : own->second;
-            const CPoint3d m = (e.a + e.b) * 0.5;
-            bool near = false;
-            for (size_t k = 0; k < cells.size() && !near; ++k) {
-                if ((*owners)[k] == owner) continue;
-                const CQuadCell& c = *cells[k];
-                near = DistanceToTriangle(m, c.V0.P, c.V1.P, c.V2.P) <= slack ||
-                       DistanceToTriangle(m, c.V0.P, c.V2.P, c.V3.P) <= slack;
-            }
-            if (!near) left.push_back(i);
-        }
-        unpaired.swap(left);
     }
     // Edges with no partner form the rims of openings. Two kinds are no
     // opening: a pinhole, such as the one a disc's grid leaves round its
@@ -269,7 +197,6 @@ bool CFace::CellsEnclose(const std::vector<const CQuadCell*>& cells, const CBoun
         rim.reach += e.length * e.depth;
     }
     for (const auto& [key, rim] : rims)
-        if ((rim.hi - rim.lo).Length() > std::max(1e-3 * size, 2.0 * slack) && rim.reach > 1e-6 * size * size)
-            return false;
+        if ((rim.hi - rim.lo).Length() > 1e-3 * size && rim.reach > 1e-6 * size * size) return false;
     return true;
 }

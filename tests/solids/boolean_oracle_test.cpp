@@ -635,7 +635,6 @@ const std::set<std::string> kKnownRefused = {
     "long 31 A - B - C - D + E - F",
     "long 34 A + B + C - D",
     "long 39 A - B - C - D + E - F",
-    "long 43 A - B + C - D - E + F",
     "long 47 A + B + C + D",
     "long 50 A - B - C - D - E + F",
     "long 52 A - B - C - D - E + F",
@@ -1128,13 +1127,5 @@ TEST(SolidBooleanOracle, LongChainsAgree)
 }
 
 // The walls, slabs and openings of a house and the holes of a part, drawn
-// as a user draws them. VEXO_ORACLE_DRAWN=<words> runs the scenes whose
-// name holds them.
-TEST(SolidBooleanOracle, DrawnScenesAgree)
-{
-    const char* only = std::getenv("VEXO_ORACLE_DRAWN");
-    std::vector<Scene> scenes;
-    for (Scene& scene : DrawnScenes())
-        if (!only || scene.family.find(only) != std::string::npos) scenes.push_back(std::move(scene));
-    RunScenes(scenes, only != nullptr);
-}
+// as a user draws them.
+TEST(SolidBooleanOracle, DrawnScenesAgree) { RunScenes(DrawnScenes(), false); }

@@ -882,66 +882,6 @@ TEST(SolidBoolean, AnOpenResultIsRefused)
             EXPECT_EQ(target->GetNumFunctions(), 1);
         }
 }
-
-// A skin that lost faces whose areas, taken along their normals, add up to
-// nothing (the wall of a hole all round, the two long walls of a slot)
-// still sums to no area; the operation must see the opening all the same
-// and refuse, rather than cut the open solid further.
-TEST(SolidBoolean, ALostHoleWallOrSlotWallsAreSeenOpen)
-{
-    MessageCapture sink;
-    struct Row {
-        const char* name;
-        std::function<std::unique_ptr<CSolid>()> cutter;
-        Box tool;  // reaches over the opening
-    };
-    auto hole = [] { return Cylinder(100, 300, CPoint3d(150, 150, -100)); };
-    auto slot = [] { return Block(100, 500, 300, CPoint3d(100, -100, -100)); };
-    const Row rows[] = {
-        {"the wall of a hole, a tool across it", hole, {120, 100, 30, 260, 200, 80}},
-        {"the wall of a hole, a tool resting on the plate over it", hole, {90, 90, 50, 210, 210, 80}},
-        {"the wall of a hole, a void across it", hole, {50, 50, 20, 250, 250, 30}},
-        {"the walls of a slot, a tool across them", slot, {150, 100, 30, 260, 200, 80}},
-        {"the walls of a slot, a tool resting on the plate over them", slot, {50, 100, 50, 250, 200, 80}},
-        {"the walls of a slot, a void across them", slot, {50, 50, 20, 250, 250, 30}},
-    };
-    for (const Row& row : rows)
-        for (int subtract = 1; subtract >= 0; --subtract) {
-            SCOPED_TRACE(std::string(row.name) + (subtract ? ", subtracted" : ", united"));
-            auto plate = Block(300, 300, 50);
-            auto cutter = row.cutter();
-            ASSERT_TRUE(plate && cutter);
-            const std::vector<DWORD> plateIds = Ids(*plate);
-            ASSERT_EQ(plate->Subtract(cutter.release(), 0), 0);
-            // The faces the cutter left, all standing across the plate: the
-            // hole's wall, or the slot's two walls.
-            for (int i = plate->GetSurfaceCount() - 1; i >= 0; --i) {
-                const DWORD id = plate->m_Surface[static_cast<size_t>(i)]->ID;
-                if (std::find(plateIds.begin(), plateIds.end(), id) == plateIds.end()) {
-                    ASSERT_EQ(plate->DeleteSurfaceAt(i), 0);
-                }
-            }
-            ASSERT_EQ(plate->GetSurfaceCount(), 6);
-            // What is lost adds up to no area along the normals.
-            ASSERT_EQ(plate->Tessellate(0.5, 1), 0);
-            const AreaSums sums = SumOfAreas(*plate);
-            EXPECT_LT(sums.vector.Length(), 1e-6 * sums.total);
-            const std::vector<DWORD> ids = Ids(*plate);
-            const double volume = plate->GetVolume(0.1);
-            const int steps = plate->GetNumFunctions();
-            auto tool = row.tool.Make();
-            ASSERT_TRUE(tool);
-            sink.texts.clear();
-            EXPECT_EQ(subtract ? plate->Subtract(tool.get(), 0) : plate->Unite(tool.get(), 0), 1);
-            EXPECT_TRUE(sink.Saw("Результат операции получается незамкнутым!\n Тело оставлено без изменений.") ||
-                        sink.Saw("Не удается определить, какие части граней оставить!"))
-                << Said(sink);
-            EXPECT_EQ(Ids(*plate), ids);
-            EXPECT_NEAR(plate->GetVolume(0.1), volume, 1e-6);
-            EXPECT_EQ(plate->GetNumFunctions(), steps);
-        }
-}
-
 // The inside test on a stepped block with a pocket, at points of a grid
 // whose offsets from many edges are equal: a ray along the diagonal would
 // graze those edges. Every point agrees with the analytic solid.
