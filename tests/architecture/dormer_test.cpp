@@ -408,7 +408,7 @@ TEST_F(DormerTest, AWindowInTheFrontWallWhenTheSizesAreGivenAndBoardsOnTheGableK
         ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
         const std::string what = "type " + std::to_string(c.type) + (c.given ? "" : " declined");
         ASSERT_TRUE(d->Build(false)) << what;
-        EXPECT_TRUE(sink.texts.empty()) << what;
+        EXPECT_TRUE(sink.texts.empty()) << what << ": " << (sink.texts.empty() ? std::string() : std::string(sink.texts[0]));
         CSolid* wall = d->GetWallSolid();
         auto* last = static_cast<CParamFunction*>(wall->GetFunction(wall->GetNumFunctions() - 1));
         EXPECT_EQ(last->m_Code == static_cast<int>(kStepWindowInWall), c.given) << what;

@@ -53,7 +53,6 @@ const std::map<UINT, std::string> kWaiting = {
     {32984, "dimension figures"},
     {33087, "dimension figures"},
     {33163, "dimension figures"},
-    {33292, "facades"},
     {33101, "solids and assemblies"},
 };
 
