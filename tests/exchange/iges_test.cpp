@@ -7,6 +7,7 @@
 #include "exchange/iges.h"
 #include "platform/cstring.h"
 #include "support/message_capture.h"
+#include "solids/solid.h"
 #include "support/test_folder.h"
 #include "surfaces/freesurf.h"
 
@@ -353,6 +354,40 @@ TEST(Iges, ExportedCurvesAndSurfacesReadBack)
                             surf->GetNodeAt(0, surf->m_nl - 1)->Point(),
                             surf->GetNodeAt(surf->m_np - 1, surf->m_nl - 1)->Point()};
     for (int i = 0; i < 4; ++i) EXPECT_LT(got[i].DistanceTo(corners[i]), 1e-4) << i;
+}
+
+TEST(Iges, SolidFacesExportAsSurfaceEntities)
+{
+    MessageCapture sink;
+    CVexoDoc doc;
+    doc.OnNewDocument();
+    auto* solid = new CSolid();
+    // Three faces of 2 x 2, 3 x 2 and 2 x 4 nodes.
+    const int grids[][2] = {{2, 2}, {3, 2}, {2, 4}};
+    for (const auto& g : grids) {
+        auto* face = new CSurface();
+        ASSERT_EQ(face->Create(g[0], g[1]), 0);
+        for (int j = 0; j < g[1]; ++j)
+            for (int i = 0; i < g[0]; ++i) face->GetNodeAt(i, j)->SetPoint(CPoint3d(5.0 * i, 5.0 * j, 1.0 * i));
+        ASSERT_EQ(face->Rebuild(1), 0);
+        ASSERT_EQ(solid->AddSurface(face, 0), 0);
+    }
+    ASSERT_EQ(doc.AddFigure(solid, 0), 0);
+    CIges iges;
+    std::string text;
+    ASSERT_EQ(iges.WriteText(&doc, text), 0);
+    std::vector<std::string> headers;
+    for (const std::string& l : Lines(text))
+        if (l.size() == 80 && l[72] == 'D' && l.substr(0, 8) == "     128" && l.substr(64, 8) == "00000001")
+            headers.push_back(l);
+    EXPECT_EQ(headers.size(), 3u);
+    // K1 = 2 n_s - 1 and K2 = 2 n_t - 1 of each face, in the face list's order.
+    const char* starts[] = {"128,3,3,3,3,0,0,1,0,0,", "128,5,3,3,3,0,0,1,0,0,", "128,3,7,3,3,0,0,1,0,0,"};
+    size_t at = 0;
+    for (const char* start : starts) {
+        at = text.find(start, at);
+        EXPECT_NE(at, std::string::npos) << start;
+    }
 }
 
 TEST(Iges, EntityThatCannotBeWrittenWholeFailsTheExport)
