@@ -4,6 +4,7 @@
 #include "document/vexodoc.h"
 #include "exchange/dxf.h"
 #include "exchange/hpgl.h"
+#include "exchange/iges.h"
 #include "exchange/korvel.h"
 #include "exchange/studio3ds.h"
 #include "platform/cstring.h"
@@ -23,12 +24,13 @@ std::string ExchangeExtension(const char* path)
 
 bool CanImportExtension(const std::string& ext)
 {
-    return ext == "dxf" || ext == "dwg" || ext == "plt" || ext == "txt" || ext == "3ds";
+    return ext == "dxf" || ext == "dwg" || ext == "plt" || ext == "igs" || ext == "iges" || ext == "txt" ||
+           ext == "3ds";
 }
 
 bool CanExportExtension(const std::string& ext)
 {
-    return ext == "dxf" || ext == "dat" || ext == "txt" || ext == "3ds";
+    return ext == "dxf" || ext == "dat" || ext == "igs" || ext == "iges" || ext == "txt" || ext == "3ds";
 }
 
 ExchangeResult ImportExchangeFile(CVexoDoc* doc, const char* path, int* failedLine, bool* fitView)
@@ -45,6 +47,10 @@ ExchangeResult ImportExchangeFile(CVexoDoc* doc, const char* path, int* failedLi
     } else if (ext == "plt") {
         CHPGL hpgl;
         result = hpgl.Read(path, doc);
+        if (fitView) *fitView = result == 0;
+    } else if (ext == "igs" || ext == "iges") {
+        CIges iges;
+        result = iges.Read(path, doc);
         if (fitView) *fitView = result == 0;
     } else if (ext == "txt") {
         int line = 0, skipped = 0;
@@ -68,6 +74,9 @@ ExchangeResult ExportExchangeFile(CVexoDoc* doc, const char* path)
         result = dxf.Export(path, doc);
     } else if (ext == "dat") {
         result = ExportTesmarDat(doc, path);
+    } else if (ext == "igs" || ext == "iges") {
+        CIges iges;
+        result = iges.Write(path, doc);
     } else if (ext == "txt") {
         result = ExportFigureText(doc, path);
     } else if (ext == "3ds") {

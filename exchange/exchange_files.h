@@ -16,13 +16,13 @@ enum class ExchangeResult {
 std::string ExchangeExtension(const char* path);
 
 // Import of DXF ("dxf", and "dwg", which holds no text entities), HPGL
-// ("plt"), Korvel text ("txt") and 3D Studio ("3ds"). The document's merge of "wrk" files
+// ("plt"), IGES ("igs", "iges"), Korvel text ("txt") and 3D Studio ("3ds"). The document's merge of "wrk" files
 // belongs to the document command and is not handled here. For a failed
 // Korvel read *failedLine gets the line number. *fitView is set when the
 // reader asks the view to show the whole scene afterwards.
 ExchangeResult ImportExchangeFile(CVexoDoc* doc, const char* path, int* failedLine, bool* fitView);
 
-// Export by extension: "dxf", the Tesmar "dat", the figure text "txt" and
+// Export by extension: "dxf", the Tesmar "dat", IGES ("igs", "iges"), the figure text "txt" and
 // 3D Studio "3ds".
 ExchangeResult ExportExchangeFile(CVexoDoc* doc, const char* path);
 

@@ -1,0 +1,152 @@
+#include "iges_oracle.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <IGESControl_Controller.hxx>
+#include <IGESControl_Reader.hxx>
+#include <IGESControl_Writer.hxx>
+#include <Standard_Failure.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Pnt.hxx>
+
+#include <algorithm>
+
+namespace {
+
+gp_Pnt P(const OraclePoint& p) { return gp_Pnt(p[0], p[1], p[2]); }
+
+Handle(Geom_BSplineCurve) MakeCurve(const std::vector<OraclePoint>& poles)
+{
+    const int n = static_cast<int>(poles.size());
+    TColgp_Array1OfPnt pts(1, n);
+    for (int i = 0; i < n; ++i) pts.SetValue(i + 1, P(poles[i]));
+    const int spans = n - 3;
+    TColStd_Array1OfReal knots(1, spans + 1);
+    TColStd_Array1OfInteger mults(1, spans + 1);
+    for (int i = 0; i <= spans; ++i) {
+        knots.SetValue(i + 1, i);
+        mults.SetValue(i + 1, i == 0 || i == spans ? 4 : 1);
+    }
+    return new Geom_BSplineCurve(pts, knots, mults, 3);
+}
+
+Handle(Geom_BSplineSurface) MakePatch(const std::vector<OraclePoint>& poles)
+{
+    TColgp_Array2OfPnt pts(1, 4, 1, 4);
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) pts.SetValue(i + 1, j + 1, P(poles[j * 4 + i]));
+    TColStd_Array1OfReal knots(1, 2);
+    TColStd_Array1OfInteger mults(1, 2);
+    knots.SetValue(1, 0);
+    knots.SetValue(2, 1);
+    mults.SetValue(1, 4);
+    mults.SetValue(2, 4);
+    return new Geom_BSplineSurface(pts, knots, knots, mults, mults, 3, 3);
+}
+
+}  // namespace
+
+IgesOracleRead OcctReadIges(const std::string& path, const std::vector<OraclePoint>& curvePoints,
+                            const std::vector<OraclePoint>& surfacePoints)
+{
+    IgesOracleRead r;
+    r.curveDistance.assign(curvePoints.size(), 1e300);
+    r.surfaceDistance.assign(surfacePoints.size(), 1e300);
+    try {
+        IGESControl_Controller::Init();
+        IGESControl_Reader reader;
+        if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return r;
+        r.read = true;
+        r.roots = reader.NbRootsForTransfer();
+        reader.TransferRoots();
+        r.shapes = reader.NbShapes();
+        for (int s = 1; s <= r.shapes; ++s) {
+            const TopoDS_Shape shape = reader.Shape(s);
+            // Free edges only: the faces' boundaries are curves of their own.
+            for (TopExp_Explorer e(shape, TopAbs_EDGE, TopAbs_FACE); e.More(); e.Next()) {
+                double f = 0, l = 0;
+                Handle(Geom_Curve) c = BRep_Tool::Curve(TopoDS::Edge(e.Current()), f, l);
+                if (auto t = Handle(Geom_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
+                auto b = Handle(Geom_BSplineCurve)::DownCast(c);
+                if (b.IsNull()) continue;
+                ++r.bsplineCurves;
+                for (size_t k = 0; k < curvePoints.size(); ++k) {
+                    const gp_Pnt p = P(curvePoints[k]);
+                    double d = std::min(p.Distance(b->StartPoint()), p.Distance(b->EndPoint()));
+                    GeomAPI_ProjectPointOnCurve proj(p, b);
+                    if (proj.NbPoints() > 0) d = std::min(d, proj.LowerDistance());
+                    r.curveDistance[k] = std::min(r.curveDistance[k], d);
+                }
+            }
+            for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next()) {
+                Handle(Geom_Surface) sf = BRep_Tool::Surface(TopoDS::Face(e.Current()));
+                if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(sf)) sf = t->BasisSurface();
+                auto b = Handle(Geom_BSplineSurface)::DownCast(sf);
+                if (b.IsNull()) continue;
+                ++r.bsplineSurfaces;
+                for (size_t k = 0; k < surfacePoints.size(); ++k) {
+                    GeomAPI_ProjectPointOnSurf proj(P(surfacePoints[k]), b);
+                    if (proj.NbPoints() > 0) r.surfaceDistance[k] = std::min(r.surfaceDistance[k], proj.LowerDistance());
+                }
+            }
+        }
+    } catch (const Standard_Failure&) {
+        r.read = false;
+    }
+    return r;
+}
+
+bool OcctWriteIges(const std::string& path, const IgesOracleScene& scene)
+{
+    try {
+        IGESControl_Controller::Init();
+        IGESControl_Writer writer("MM", 0);
+        writer.AddShape(BRepBuilderAPI_MakeEdge(P(scene.lineFrom), P(scene.lineTo)).Edge());
+        writer.AddShape(BRepBuilderAPI_MakeEdge(Handle(Geom_Curve)(MakeCurve(scene.curvePoles))).Edge());
+        writer.AddShape(BRepBuilderAPI_MakeFace(Handle(Geom_Surface)(MakePatch(scene.patchPoles)), 1e-7).Face());
+        writer.ComputeModel();
+        return writer.Write(path.c_str());
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
+std::vector<double> OcctCurveDistances(const IgesOracleScene& scene, const std::vector<OraclePoint>& points)
+{
+    const Handle(Geom_BSplineCurve) c = MakeCurve(scene.curvePoles);
+    std::vector<double> out;
+    for (const OraclePoint& q : points) {
+        const gp_Pnt p = P(q);
+        double d = std::min(p.Distance(c->StartPoint()), p.Distance(c->EndPoint()));
+        GeomAPI_ProjectPointOnCurve proj(p, c);
+        if (proj.NbPoints() > 0) d = std::min(d, proj.LowerDistance());
+        out.push_back(d);
+    }
+    return out;
+}
+
+std::vector<double> OcctPatchDistances(const IgesOracleScene& scene, const std::vector<OraclePoint>& points)
+{
+    const Handle(Geom_BSplineSurface) s = MakePatch(scene.patchPoles);
+    std::vector<double> out;
+    for (const OraclePoint& q : points) {
+        GeomAPI_ProjectPointOnSurf proj(P(q), s);
+        out.push_back(proj.NbPoints() > 0 ? proj.LowerDistance() : 1e300);
+    }
+    return out;
+}

@@ -1,0 +1,39 @@
+// OpenCASCADE's IGES reader and writer as an independent peer of our IGES
+// files. Test-only: only this helper includes or links OpenCASCADE.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+using OraclePoint = std::array<double, 3>;
+
+struct IgesOracleRead {
+    bool read = false;        // the file was parsed
+    int roots = 0;            // entities it offers for transfer
+    int shapes = 0;           // shapes the transfer made
+    int bsplineCurves = 0;    // B-spline curves under the edges
+    int bsplineSurfaces = 0;  // B-spline surfaces under the faces
+    // Per query point: the distance to the nearest of those curves
+    // (surfaces); 1e300 when there is none.
+    std::vector<double> curveDistance;
+    std::vector<double> surfaceDistance;
+};
+
+IgesOracleRead OcctReadIges(const std::string& path, const std::vector<OraclePoint>& curvePoints,
+                            const std::vector<OraclePoint>& surfacePoints);
+
+// A clamped cubic B-spline curve of the poles (uniform knots) and a bicubic
+// Bezier patch of a 4 x 4 pole grid (first index fastest).
+struct IgesOracleScene {
+    OraclePoint lineFrom, lineTo;
+    std::vector<OraclePoint> curvePoles;
+    std::vector<OraclePoint> patchPoles;
+};
+
+// The scene's line edge, curve edge and patch face written by
+// OpenCASCADE's writer; false when it fails.
+bool OcctWriteIges(const std::string& path, const IgesOracleScene& scene);
+// Distances of the points from the scene's curve and from its patch.
+std::vector<double> OcctCurveDistances(const IgesOracleScene& scene, const std::vector<OraclePoint>& points);
+std::vector<double> OcctPatchDistances(const IgesOracleScene& scene, const std::vector<OraclePoint>& points);

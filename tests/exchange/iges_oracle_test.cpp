@@ -1,0 +1,160 @@
+// Our IGES files against OpenCASCADE's reader, and its files against ours.
+#include "curves/figures/cubspline.h"
+#include "curves/figures/linefig.h"
+#include "document/vexodoc.h"
+#include "exchange/iges.h"
+#include "iges_oracle.h"
+#include "support/message_capture.h"
+#include "support/test_folder.h"
+#include "surfaces/freesurf.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+OraclePoint O(const CPoint3d& p) { return {p.x, p.y, p.z}; }
+
+struct Figures {
+    std::vector<CLineFig*> lines;
+    std::vector<CCubSpline*> splines;
+    std::vector<CFreeSurface*> surfaces;
+};
+
+Figures ReadOurs(CVexoDoc& doc, const std::string& path, int* result)
+{
+    const int before = doc.GetNumFigure(0);
+    CIges iges;
+    *result = iges.Read(path.c_str(), &doc);
+    Figures f;
+    for (int i = before; i < doc.GetNumFigure(0); ++i) {
+        CFigure* fig = doc.Get_Figure_by_index(i);
+        if (auto* l = dynamic_cast<CLineFig*>(fig)) f.lines.push_back(l);
+        if (auto* s = dynamic_cast<CCubSpline*>(fig)) f.splines.push_back(s);
+        if (auto* s = dynamic_cast<CFreeSurface*>(fig)) f.surfaces.push_back(s);
+    }
+    return f;
+}
+
+std::vector<OraclePoint> NodesOf(const CCubSpline* s)
+{
+    std::vector<OraclePoint> out;
+    for (int i = 0; i < s->NodeCount(); ++i) out.push_back(O(s->Nodes()[i]));
+    return out;
+}
+
+std::vector<OraclePoint> NodesOf(CFreeSurface* s)
+{
+    std::vector<OraclePoint> out;
+    for (int j = 0; j < s->m_nl; ++j)
+        for (int i = 0; i < s->m_np; ++i) out.push_back(O(s->GetNodeAt(i, j)->Point()));
+    return out;
+}
+
+}  // namespace
+
+// Every exported curve and surface is transferred, and the points our
+// reader takes from the file lie on OpenCASCADE's curves and surfaces.
+TEST(IgesOracle, ReadsEveryExportedCurveAndSurface)
+{
+    MessageCapture sink;
+    sink.answer = IDOK;
+    TestFolder folder("vexo_iges_oracle");
+    const std::string path = folder.File("export.igs");
+    const std::vector<std::vector<CPoint3d>> splines = {
+        {{0, 0, 0}, {10, 5, 0}, {20, 0, 3}},
+        {{-5, 2, 1}, {3, 9, -2}, {12, 4, 6}, {18, -7, 2}, {30, 1, -4}},
+    };
+    const int grids[][2] = {{3, 2}, {4, 3}};
+    {
+        CVexoDoc doc;
+        doc.OnNewDocument();
+        for (const auto& nodes : splines)
+            ASSERT_EQ(doc.AddFigure(new CCubSpline(nodes.data(), static_cast<int>(nodes.size())), 1), 0);
+        for (const auto& g : grids) {
+            auto* s = new CFreeSurface();
+            ASSERT_EQ(s->Create(g[0], g[1]), 0);
+            for (int j = 0; j < g[1]; ++j)
+                for (int i = 0; i < g[0]; ++i)
+                    s->GetNodeAt(i, j)->SetPoint(CPoint3d(12.0 * i, 9.0 * j, 0.8 * i * j - 0.3 * i * i));
+            ASSERT_EQ(s->Rebuild(1), 0);
+            ASSERT_EQ(doc.AddFigure(s, 1), 0);
+        }
+        CIges iges;
+        ASSERT_EQ(iges.Write(path.c_str(), &doc), 0);
+    }
+    CVexoDoc back;
+    back.OnNewDocument();
+    int result = -1;
+    const Figures ours = ReadOurs(back, path, &result);
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(ours.splines.size(), 2u);
+    ASSERT_EQ(ours.surfaces.size(), 2u);
+    std::vector<OraclePoint> curvePoints, surfacePoints;
+    for (const CCubSpline* s : ours.splines)
+        for (const OraclePoint& p : NodesOf(s)) curvePoints.push_back(p);
+    for (CFreeSurface* s : ours.surfaces)
+        for (const OraclePoint& p : NodesOf(s)) surfacePoints.push_back(p);
+    // The original nodes too, within the file's six decimals.
+    std::vector<OraclePoint> original;
+    for (const auto& nodes : splines)
+        for (const CPoint3d& p : nodes) original.push_back(O(p));
+    const size_t ourCurvePoints = curvePoints.size();
+    curvePoints.insert(curvePoints.end(), original.begin(), original.end());
+
+    const IgesOracleRead occt = OcctReadIges(path, curvePoints, surfacePoints);
+    ASSERT_TRUE(occt.read);
+    EXPECT_EQ(occt.roots, 4);
+    EXPECT_EQ(occt.bsplineCurves, 2);
+    EXPECT_GE(occt.bsplineSurfaces, 2);
+    for (size_t k = 0; k < curvePoints.size(); ++k)
+        EXPECT_LT(occt.curveDistance[k], k < ourCurvePoints ? 1e-6 : 1e-4) << "curve point " << k;
+    for (size_t k = 0; k < surfacePoints.size(); ++k)
+        EXPECT_LT(occt.surfaceDistance[k], 1e-6) << "surface point " << k;
+}
+
+// A line, a B-spline curve and a B-spline patch written by OpenCASCADE
+// import as a polyline, a cubic spline and a free surface on the same
+// geometry.
+TEST(IgesOracle, ImportsItsLinesCurvesAndSurfaces)
+{
+    MessageCapture sink;
+    sink.answer = IDOK;
+    TestFolder folder("vexo_iges_oracle");
+    const std::string path = folder.File("occt.igs");
+    IgesOracleScene scene;
+    scene.lineFrom = {1, 2, 3};
+    scene.lineTo = {40.5, -5, 6.25};
+    scene.curvePoles = {{0, 0, 0}, {5, 8, 1}, {12, 10, -2}, {18, 3, 4}, {25, -6, 2}, {31, 0, 0}};
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) scene.patchPoles.push_back({10.0 * i, 7.0 * j, (i == 1 || i == 2) && j > 0 ? 4.0 : 0.0});
+    ASSERT_TRUE(OcctWriteIges(path, scene));
+
+    CVexoDoc doc;
+    doc.OnNewDocument();
+    int result = -1;
+    const Figures ours = ReadOurs(doc, path, &result);
+    ASSERT_EQ(result, 0);
+
+    int lines = 0;
+    for (CLineFig* l : ours.lines)
+        if (l->np() == 2 && l->GetPoint(0)->DistanceTo(CPoint3d(1, 2, 3)) < 1e-9 &&
+            l->GetPoint(1)->DistanceTo(CPoint3d(40.5, -5, 6.25)) < 1e-9)
+            ++lines;
+    EXPECT_EQ(lines, 1);
+
+    const CCubSpline* curve = nullptr;
+    for (const CCubSpline* s : ours.splines)
+        if (s->Nodes()[0].DistanceTo(CPoint3d(0, 0, 0)) < 1e-9 &&
+            s->Nodes()[s->NodeCount() - 1].DistanceTo(CPoint3d(31, 0, 0)) < 1e-9)
+            curve = s;
+    ASSERT_NE(curve, nullptr);
+    for (double d : OcctCurveDistances(scene, NodesOf(curve))) EXPECT_LT(d, 1e-6);
+
+    ASSERT_EQ(ours.surfaces.size(), 1u);
+    // The tabulated nodes lie on its patch.
+    const auto surfaceNodes = NodesOf(ours.surfaces[0]);
+    for (double d : OcctPatchDistances(scene, surfaceNodes)) EXPECT_LT(d, 1e-6);
+}
