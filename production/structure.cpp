@@ -6,7 +6,9 @@
 #include "platform/messages.h"
 #include "production/operation_cost.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <climits>
 #include <string>
 
 IMPLEMENT_SERIAL(CDetail, CObject, VERSIONABLE_SCHEMA | 1)
@@ -84,6 +86,14 @@ bool DeleteOperationAt(std::vector<COperation*>& list, int index, const char* me
     return true;
 }
 
+// Quantities from a damaged file may be anything: products saturate rather
+// than overflow.
+int Times(long long a, long long b)
+{
+    const long long v = a * b;  // both within int: no overflow in 64 bits
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
 // Sub-assemblies are read recursively: a crafted file must not nest them
 // deeper than the stack can take.
 constexpr int kMaxNodeDepth = 200;
@@ -124,10 +134,12 @@ void CDetail::SetCount(int count)
 {
     // A count is never 0 (the dialogs take 1 to 1024), but a loaded record
     // may hold one: the total then starts again from the new count.
-    const int perOne = m_Count != 0 ? m_Total / m_Count : 1;
-    m_Total = perOne * count;
+    const int perOne = m_Count != 0 && !(m_Total == INT_MIN && m_Count == -1) ? m_Total / m_Count : 1;
+    m_Total = Times(perOne, count);
     m_Count = count;
 }
+
+void CDetail::SetAssemblyTotal(int assemblyTotal) { m_Total = Times(assemblyTotal, m_Count); }
 
 void CDetail::SetMaterial(const CMaterialSort& grade)
 {
@@ -266,14 +278,14 @@ bool CNode::DeleteOperation(int index)
 
 void CNode::SetCount(int count)
 {
-    const int parentTotal = m_Count != 0 ? m_Total / m_Count : 1;
+    const int parentTotal = m_Count != 0 && !(m_Total == INT_MIN && m_Count == -1) ? m_Total / m_Count : 1;
     m_Count = count;
     SetTotal(parentTotal);
 }
 
 void CNode::SetTotal(int parentTotal)
 {
-    m_Total = parentTotal * m_Count;
+    m_Total = Times(parentTotal, m_Count);
     for (CNode* node : m_Nodes) node->SetTotal(m_Total);
     for (CDetail* detail : m_Details) detail->SetAssemblyTotal(m_Total);
 }

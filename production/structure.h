@@ -33,7 +33,7 @@ public:
 
     // total := (total / old count) * count, then count := count.
     void SetCount(int count);
-    void SetAssemblyTotal(int assemblyTotal) { m_Total = assemblyTotal * m_Count; }
+    void SetAssemblyTotal(int assemblyTotal);
     void SetTotal(int total) { m_Total = total; }
     // Copies the grade; its group is the sub-folder of "MaterialConstructive"
     // that its list lies in (empty when the list lies in that folder itself).

@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -410,4 +412,27 @@ TEST(ProductionStructure, HostileRecordsAreRefused)
         CNode node;
         EXPECT_ANY_THROW(fixtures::Load(bytes, [&](CArchive& ar) { node.Serialize(ar); }));
     }
+}
+
+TEST(ProductionStructure, FuzzSeedsHoldWholeRecords)
+{
+    // The seeds start with the fuzz target's choice byte.
+    const std::string folder = std::string(VEXO_SOURCE_DIR) + "/fuzz/production/production_corpus/";
+    std::ifstream in(folder + "node", std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1u);
+    std::unique_ptr<CObject> obj;
+    fixtures::Load(Bytes(bytes.begin() + 1, bytes.end()),
+                   [&](CArchive& ar) { obj.reset(ar.ReadObject(RUNTIME_CLASS(CNode))); });
+    auto* node = dynamic_cast<CNode*>(obj.get());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(std::string(node->m_Name), "Frame");
+    EXPECT_EQ(node->m_Total, 4);
+    ASSERT_EQ(node->m_Nodes.size(), 1u);
+    EXPECT_EQ(node->m_Nodes[0]->m_Total, 1);  // version 0
+    ASSERT_EQ(node->m_Details.size(), 1u);
+    ASSERT_EQ(node->m_Details[0]->GetOperationCount(), 2);
+    // Cut: 2 minutes at 30 = 1.0; Bend: 5 x 0.12 minutes = 0.3; detail of 3,
+    // node of 2.
+    EXPECT_NEAR(node->ComputeCost(10, 30), 2 * 3 * 1.3, 1e-5);
 }
