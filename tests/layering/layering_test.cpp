@@ -153,6 +153,8 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     {"furniture", "sketch"},
     // Stairs are built from the factory's parts and named materials.
     {"architecture", "furniture"},
+    // The box blank calculator draws its outline and folds as polylines.
+    {"production", "curves"},
     // Roofs place the texture on their slabs' faces and read a facet's plane
     // from its face; ridge tiles are free surfaces.
     {"architecture", "surfaces"},
