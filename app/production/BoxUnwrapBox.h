@@ -37,7 +37,7 @@ public:
     BOOL m_Half = FALSE;
 };
 
-// Commands 33108 and 1701: the settings, the dialog, on OK the pattern.
+// Command 33108: the settings, the dialog, on OK the pattern.
 int CmdBoxUnwrap(CVexoDoc* doc);
 // The kept dialog (made on first use) and its end with the program.
 CBoxUnwrap& BoxUnwrapBox();
