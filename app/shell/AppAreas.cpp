@@ -7,6 +7,7 @@
 #include "app/document/DocumentArea.h"
 #include "app/exchange/ExchangeArea.h"
 #include "app/furniture/FurnitureArea.h"
+#include "app/production/ProductionArea.h"
 #include "app/shell/ShellCommands.h"
 #include "app/sketch/SketchArea.h"
 #include "app/solids/SolidsArea.h"
@@ -19,7 +20,7 @@ namespace {
 // The shell's own commands, the input boxes every area uses, then the areas.
 const AppArea* const kAreas[] = {
     &kShellArea, &kBoxesArea, &kDocumentArea, &kAppearanceArea, &kSketchArea, &kCurvesArea, &kSurfacesArea, &kSolidsArea,
-    &kArchitectureArea, &kFurnitureArea, &kExchangeArea,
+    &kArchitectureArea, &kFurnitureArea, &kExchangeArea, &kProductionArea,
 };
 
 template <typename Event, typename... Args>

@@ -155,6 +155,11 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     {"furniture", "annotation"},
     // Stairs are built from the factory's parts and named materials.
     {"architecture", "furniture"},
+    // The box blank calculator draws its outline and folds as polylines.
+    {"production", "curves"},
+    // The technology report sums the records of solids and assemblies.
+    {"production", "solids"},
+    {"production", "furniture"},
     // Roofs place the texture on their slabs' faces and read a facet's plane
     // from its face; ridge tiles are free surfaces.
     {"architecture", "surfaces"},

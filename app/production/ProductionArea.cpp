@@ -1,0 +1,38 @@
+#include "app/production/ProductionArea.h"
+
+#include "app/boxes/ValueBoxes.h"
+#include "app/production/BoxUnwrapBox.h"
+#include "document/vexodoc.h"
+#include "platform/file.h"
+#include "production/technology_report.h"
+
+namespace {
+
+// The document command opens the box blank dialog.
+constexpr UINT kCmdBoxUnwrap = 33108;
+// "Технология...": what the document's parts cost, in the long-text box.
+constexpr UINT kCmdTechnology = 33101;
+
+void ReportTechnology(CVexoDoc* doc)
+{
+    if (!doc) return;
+    const std::string text = TechnologyReportText(doc);
+    CMemFile file(reinterpret_cast<const BYTE*>(text.data()), static_cast<UINT>(text.size()));
+    CMessageBox box;
+    box.ShowFile(&file);
+}
+
+void RegisterCommands(CVexoDoc* doc)
+{
+    if (!doc) return;
+    if (!doc->HasCommand(kCmdBoxUnwrap)) doc->OnCommand(kCmdBoxUnwrap, [doc] { CmdBoxUnwrap(doc); });
+    if (!doc->HasCommand(kCmdTechnology)) doc->OnCommand(kCmdTechnology, [doc] { ReportTechnology(doc); });
+}
+
+void Exit() { DropBoxUnwrapBox(); }
+
+}  // namespace
+
+const AppArea kProductionArea = {
+    "production", nullptr, nullptr, &RegisterCommands, nullptr, nullptr, nullptr, &Exit,
+};

@@ -1,0 +1,158 @@
+#include "production/common_operations.h"
+#include "record_fixtures/bytes.h"
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
+// A private ODBC set-up, one for the process (the driver manager reads the
+// lists' places once): the SQLite driver and "ERP_Data" over a file that
+// each test starts afresh.
+const std::filesystem::path& OdbcFolder()
+{
+    static const std::filesystem::path folder = [] {
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("vexo_odbc_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "odbcinst.ini") << "[SQLite3]\nDriver=" << kDriver << "\n";
+        std::ofstream(dir / "odbc.ini") << "[ERP_Data]\nDriver=SQLite3\nDatabase=" << (dir / "erp.db").string()
+                                        << "\n";
+        setenv("ODBCSYSINI", dir.c_str(), 1);
+        setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
+        static struct Cleanup {
+            std::filesystem::path path;
+            ~Cleanup()
+            {
+                std::error_code ec;
+                std::filesystem::remove_all(path, ec);
+            }
+        } cleanup{dir};
+        return dir;
+    }();
+    return folder;
+}
+
+// A record set of the same table on a data source nobody made.
+class MissingSourceRecord : public COperationComRecord {
+public:
+    using COperationComRecord::COperationComRecord;
+    CString GetDefaultConnect() override { return "ODBC;DSN=Missing_Data"; }
+};
+
+class CommonOperations : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Db = (OdbcFolder() / "erp.db").string();
+        std::filesystem::remove(m_Db);
+    }
+
+    // Runs statements on the database file through the driver, named
+    // without a data source. (The SQLite driver takes its values as written:
+    // it does not strip braces.)
+    void Execute(const std::vector<std::string>& statements)
+    {
+        CDatabase db;
+        db.OpenEx(("DRIVER=SQLite3;Database=" + m_Db).c_str());
+        for (const std::string& s : statements) db.ExecuteSQL(s.c_str());
+    }
+
+    void MakeTable()
+    {
+        Execute({"CREATE TABLE OperationCommon (ID INTEGER, Name VARCHAR(255), Coast REAL, CoastService REAL, "
+                 "Notes VARCHAR(255))",
+                 "INSERT INTO OperationCommon VALUES (7, 'Покраска', 3.0, 0, 'x')",
+                 "INSERT INTO OperationCommon VALUES (2, 'Упаковка', 1.5, 4.25, NULL)"});
+    }
+
+    std::string m_Db;
+};
+
+}  // namespace
+
+TEST(ConnectValues, AreBraced)
+{
+    const struct {
+        const char* value;
+        const char* braced;
+    } cases[] = {{"C:\\data\\erp.xls", "{C:\\data\\erp.xls}"},
+                 {"a.db;DSN=other", "{a.db;DSN=other}"},
+                 {"odd}name", "{odd}}name}"},
+                 {"", "{}"}};
+    for (const auto& c : cases) EXPECT_EQ(BraceConnectValue(c.value), c.braced);
+}
+
+TEST_F(CommonOperations, RowsInTableOrderAndTheOrderLine)
+{
+    MakeTable();
+    CString error;
+    const std::vector<CCommonOperationRow> rows = ReadCommonOperations(error);
+    EXPECT_EQ(std::string(error), "");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].id, 7);
+    EXPECT_EQ(std::string(rows[0].name), "Покраска");
+    EXPECT_EQ(std::string(rows[1].name), "Упаковка");
+    EXPECT_FLOAT_EQ(rows[1].coastService, 4.25f);
+
+    CCommonOperationRow chosen;
+    ASSERT_TRUE(FindCommonOperation(7, chosen, error));
+    std::unique_ptr<COperationCommon> line(COperationCommon::FromRow(chosen, 4));
+    EXPECT_FLOAT_EQ(line->m_Total, 12.0f);
+    EXPECT_FALSE(FindCommonOperation(99, chosen, error));
+
+    // Edited: 2.0 x 3 + 1.5
+    line->SetValues("Покраска", 2.0f, 3.0f, 1.5f);
+    EXPECT_FLOAT_EQ(line->m_Total, 7.5f);
+}
+
+TEST_F(CommonOperations, LongNamesAreCut)
+{
+    Execute({"CREATE TABLE OperationCommon (ID INTEGER, Name TEXT, Coast REAL, CoastService REAL, Notes TEXT)",
+             "INSERT INTO OperationCommon VALUES (1, '" + std::string(300, 'n') + "', 1, 0, '')"});
+    CString error;
+    const auto rows = ReadCommonOperations(error);
+    ASSERT_EQ(rows.size(), 1u) << error.GetString();
+    EXPECT_EQ(std::string(rows[0].name), std::string(255, 'n'));
+}
+
+TEST_F(CommonOperations, MissingSourceOrTableGivesTheDriversText)
+{
+    CString error;
+    // No table in the database yet.
+    Execute({"CREATE TABLE Other (ID INTEGER)"});
+    EXPECT_TRUE(ReadCommonOperations(error).empty());
+    EXPECT_THAT(std::string(error), HasSubstr("no such table"));
+
+    CDatabase db;
+    MissingSourceRecord record(&db);
+    try {
+        record.Open();
+        ADD_FAILURE() << "a source nobody made opened";
+    } catch (const CDBException& e) {
+        EXPECT_THAT(e.GetErrorMessage(), HasSubstr("Data source name not found"));
+    }
+    EXPECT_FALSE(db.IsOpen());
+}
+
+TEST(CommonOperationLine, RecordMatchesHandWrittenBytes)
+{
+    COperationCommon line("Paint", 3.0f, 0.5f, 4.0f, 12.5f);
+    fixtures::Writer w;
+    w.dw(0).str("Paint").f(3.0f).f(4.0f).f(0.5f).f(12.5f);
+    EXPECT_EQ(fixtures::Store([&](CArchive& ar) { line.Serialize(ar); }), w.bytes());
+    COperationCommon back;
+    fixtures::Load(w, [&](CArchive& ar) { back.Serialize(ar); });
+    EXPECT_EQ(std::string(back.m_Name), "Paint");
+    EXPECT_FLOAT_EQ(back.m_Total, 12.5f);
+}
