@@ -1,5 +1,6 @@
 // The "*.wrk" file of a document: the stream in both directions, new and
 // emptied documents, the two passwords and the merging of another file.
+#include "document/empty_figures.h"
 #include "document/floor.h"
 #include "document/group.h"
 #include "document/layer.h"
@@ -20,6 +21,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 namespace {
 // A file refused on purpose (newer version, password): not a read error.
@@ -157,20 +159,14 @@ void CVexoDoc::DeleteContents()
 
 void CVexoDoc::PurgeEmptyFigures()
 {
-    // The figure a few places on asked for before this one is checked: in
-    // a large document each figure's first read waits for memory.
-    constexpr int kAhead = 8;
-    for (int i = GetNumFigure(0) - 1; i >= 0; --i) {
-        if (i >= kAhead)
-            if (const CFigure* next = Get_Figure_by_index(i - kAhead)) __builtin_prefetch(next);
-        CFigure* f = Get_Figure_by_index(i);
-        if (!f) {
-            RemoveFigureAt(i);
-        } else if (f->IsEmpty()) {
-            RemoveFigureAt(i);
-            delete f;
-        }
-    }
+    // The last figure of the whole document is checked first and the
+    // document's own first figure last, so a group is checked after the
+    // empty figures behind it were dropped. Each list is walked in place:
+    // finding every figure again by its number in the whole document cost a
+    // count over the parts per figure.
+    for (INT_PTR k = m_Parts.GetSize() - 1; k >= 0; --k)
+        if (CPart* p = PartAt(k)) PurgeEmptyFiguresOfPart(*p);
+    PurgeEmptyFiguresOfList(m_Figures);
 }
 
 void CVexoDoc::RemoveNullFigures()
@@ -231,7 +227,12 @@ void CVexoDoc::CommonEnd()
 
 void CVexoDoc::StoreDocument(CArchive& ar)
 {
+    const unsigned before = GetFigureListEpoch();
     PurgeEmptyFigures();
+    // When the check dropped nothing, storing the parts need not check their
+    // figures again.
+    std::optional<CNoEmptyFiguresScope> checked;
+    if (GetFigureListEpoch() == before) checked.emplace(this);
     m_FileVersion = kFileVersion;
 
     CTNBitmap thumbnail;

@@ -1,5 +1,6 @@
 #include "document/part.h"
 
+#include "document/empty_figures.h"
 #include "document/figure.h"
 #include "document/group.h"
 #include "document/layer.h"
@@ -339,6 +340,59 @@ void CPart::DeleteEmptyFigures()
     }
 }
 
+int PurgeEmptyFiguresOfList(CObArray& figures)
+{
+    // The figure a few places on is asked for before this one is checked:
+    // in a large document each figure's first read waits for memory.
+    constexpr INT_PTR kAhead = 8;
+    int removed = 0;
+    for (INT_PTR i = figures.GetSize() - 1; i >= 0; --i) {
+        // A check may have shortened the list behind this place.
+        if (i >= figures.GetSize()) {
+            i = figures.GetSize();
+            continue;
+        }
+        if (i >= kAhead) __builtin_prefetch(figures[i - kAhead]);
+        auto* f = static_cast<CFigure*>(figures[i]);
+        if (f && !f->IsEmpty()) continue;
+        figures.RemoveAt(i);
+        TouchFigureLists();
+        delete f;
+        ++removed;
+    }
+    return removed;
+}
+
+int PurgeEmptyFiguresOfPart(CPart& part)
+{
+    int removed = 0;
+    for (INT_PTR i = part.m_SubParts.GetSize() - 1; i >= 0; --i)
+        if (CPart* p = part.SubPartAt(i)) removed += PurgeEmptyFiguresOfPart(*p);
+    return removed + PurgeEmptyFiguresOfList(part.m_Figures);
+}
+
+namespace {
+const CDocument* g_CheckedDocument = nullptr;
+unsigned g_CheckedEpoch = 0;
+}  // namespace
+
+CNoEmptyFiguresScope::CNoEmptyFiguresScope(const CDocument* doc) : m_Was(g_CheckedDocument), m_WasEpoch(g_CheckedEpoch)
+{
+    g_CheckedDocument = doc;
+    g_CheckedEpoch = GetFigureListEpoch();
+}
+
+CNoEmptyFiguresScope::~CNoEmptyFiguresScope()
+{
+    g_CheckedDocument = m_Was;
+    g_CheckedEpoch = m_WasEpoch;
+}
+
+bool NoEmptyFiguresKnown(const CDocument* doc)
+{
+    return doc && doc == g_CheckedDocument && g_CheckedEpoch == GetFigureListEpoch();
+}
+
 CPart* CPart::FindPart(const CPartID& id)
 {
     if (CPartID::IsEqual(m_PartID, id)) return this;
@@ -439,7 +493,7 @@ void CPart::SetDocument(CVexoDoc* doc)
 void CPart::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        DeleteEmptyFigures();
+        if (!NoEmptyFiguresKnown(ar.m_pDocument)) DeleteEmptyFigures();
         ar << m_PartID << m_NextFigureID << m_NextLayerNumber << m_Name;
         ar << m_Origin << m_AxisX << m_AxisY << m_AxisZ;
         ar << static_cast<WORD>(1) << m_Text2 << m_Value << m_PartFlags;

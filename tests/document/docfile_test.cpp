@@ -248,6 +248,62 @@ TEST_F(DocFile, SaveLoadSaveGivesTheSameBytes)
     EXPECT_TRUE(sink.texts.empty()) << sink.texts.front();
 }
 
+// Saving drops null and empty figures, the document's last figure checked
+// first: a group checked after its empty members were dropped loses them
+// (and goes when none is left); a storey's group whose member is dropped
+// only after it was checked loses it when the storey is stored.
+TEST_F(DocFile, SavingDropsEmptyFiguresAndTheGroupsLeftEmpty)
+{
+    CVexoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    CPart* floor = doc.GetPartByIndex(0);
+    ASSERT_NE(floor, nullptr);
+    auto add = [&](CFigure* f, bool inFloor) {
+        f->m_pDoc = &doc;
+        if (inFloor) f->SetPartID(floor->m_PartID);
+        EXPECT_EQ(doc.AddFigure(f, 0), 0);
+        return f;
+    };
+    auto group = [&](std::initializer_list<CFigure*> members) {
+        auto* g = new CGroup;
+        g->m_pDoc = &doc;
+        for (CFigure* m : members) EXPECT_EQ(g->AddFigure(m), 0);
+        return g;
+    };
+    CFigure* emptyOwn = add(group({}), false);
+    CFigure* kept = add(NewSystemFigure(1), false);
+    CFigure* emptyInFloor = add(group({}), true);
+    // A member already grouped would bring its group instead.
+    CFigure* otherEmptyInFloor = add(group({}), true);
+    CFigure* keptInFloor = add(NewSystemFigure(2), true);
+    CFigure* partlyEmptied = add(group({kept, emptyInFloor}), false);
+    CFigure* emptied = add(group({otherEmptyInFloor}), false);
+    CFigure* emptiedInFloor = add(group({emptyOwn}), true);
+    floor->m_Figures.Add(nullptr);
+    struct Id {
+        CPartID part;
+        DWORD id;
+    };
+    auto idOf = [](CFigure* f) { return Id{f->m_PartID, f->m_ID}; };
+    const Id keptIds[] = {idOf(kept), idOf(keptInFloor), idOf(partlyEmptied)};
+    const Id goneIds[] = {idOf(emptyOwn), idOf(emptyInFloor), idOf(otherEmptyInFloor), idOf(emptied),
+                          idOf(emptiedInFloor)};
+    const int before = doc.GetNumFigure(0);
+
+    CVexoDoc back;
+    LoadBytes(back, StoreBytes(doc));
+    EXPECT_EQ(back.GetNumFigure(0), before - 6);  // the null entry too
+    for (const Id& k : keptIds) EXPECT_NE(back.GetFigure(k.part, k.id), nullptr) << k.id;
+    for (const Id& g : goneIds) EXPECT_EQ(back.GetFigure(g.part, g.id), nullptr) << g.id;
+    auto* left = DynamicDowncast<CGroup>(back.GetFigure(keptIds[2].part, keptIds[2].id));
+    ASSERT_NE(left, nullptr);
+    ASSERT_EQ(left->GetNumElements(), 1);
+    EXPECT_EQ(left->GetElementRecord(0).ID, keptIds[0].id);
+    // Nothing is left to drop: the next save gives the same bytes.
+    EXPECT_EQ(StoreBytes(back), StoreBytes(back));
+    EXPECT_TRUE(sink.texts.empty()) << sink.texts.front();
+}
+
 // Older files: version 1 has neither export password nor colour schemes,
 // version 3 no export password. They are written here by cutting those rows
 // out of a version-5 stream of a document that has none.
