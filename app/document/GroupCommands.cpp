@@ -6,7 +6,6 @@
 #include "document/undo.h"
 #include "document/vexodoc.h"
 #include "geometry/selectprim.h"
-#include "geometry/textfunc.h"
 #include "platform/messages.h"
 
 #include <vector>
@@ -61,17 +60,6 @@ PickingState& Picking()
 }
 
 }  // namespace
-
-// ----------------------------------------------------------- CGroupDynamicBox
-
-void CGroupDynamicBox::DoDataExchange(CDataExchange* dx)
-{
-    DDX_Radio(dx, IDC_ROTATE, m_MotionType);
-    DDV_MinMaxInt(dx, m_MotionType, 0, 2);
-    DDX_Text(dx, IDC_ANGLE, m_AngleText);
-}
-
-double CGroupDynamicBox::AngleRadians() const { return DmsTextToRadians(m_AngleText.GetString()); }
 
 void SetGroupMembersLineStyle(CGroup* group, short style)
 {

@@ -9,8 +9,8 @@
 // so).
 #pragma once
 
+#include "app/boxes/GroupDynamicBox.h"
 #include "document/command_protocol.h"
-#include "platform/dialog.h"
 
 class CGroup;
 class CVexoDoc;
@@ -20,23 +20,6 @@ inline constexpr UINT kUngroup = 32783;
 inline constexpr UINT kDelete = 32841;
 inline constexpr UINT kMakeGroup = 32866;
 }  // namespace cmd
-
-// How a dynamic group moves: turned about its axis line by the angle, or
-// slid along it (its length).
-class CGroupDynamicBox : public CDialog {
-public:
-    static constexpr UINT IDD = 793;
-    static constexpr UINT IDC_ANGLE = 1079;
-    static constexpr UINT IDC_ROTATE = 1298;
-    static constexpr UINT IDC_MOVE = 1313;
-    explicit CGroupDynamicBox(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
-    void DoDataExchange(CDataExchange* dx) override;
-    // The angle in radians (degrees, minutes and seconds separated by blanks).
-    double AngleRadians() const;
-
-    int m_MotionType = 0;  // 0 rotate, 1 move
-    CString m_AngleText = "90";
-};
 
 // The line style of the group's own curve members (polylines, circles,
 // splines, conics, sketches); nested groups keep theirs. -1 is solid.

@@ -1,5 +1,6 @@
 #include "app/furniture/AssemblyPage.h"
 
+#include "app/boxes/GroupDynamicBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/furniture/AssemblyBoxes.h"
 #include "app/furniture/BasketBox.h"
@@ -39,6 +40,10 @@ CView3d* ViewOf(CVexoDoc* doc, void* view) { return view ? static_cast<CView3d*>
 
 int CmdUpdateGroup(CVexoDoc* doc) { return doc->MouseInputById(&WorkUpdateGroup, kPromptPickSolid, nullptr); }
 int CmdAddToGroup(CVexoDoc* doc) { return doc->MouseInputById(&WorkAddToGroup, kPromptPickObject, nullptr); }
+int CmdMakeDynamicGroup(CVexoDoc* doc)
+{
+    return doc->MouseInputById(&WorkMakeDynamicGroup, kPromptPickSolid, nullptr);
+}
 int CmdReverseDynamic(CVexoDoc* doc) { return doc->MouseInputById(&WorkReverseDynamic, kPromptPickObject, nullptr); }
 int CmdSetLocalCS(CVexoDoc* doc) { return doc->MouseInputById(&WorkSetLocalCS, kPromptPickSolid, nullptr); }
 int CmdEdgeProbe(CVexoDoc* doc) { return doc->MouseInputById(&WorkEdgeProbe, kPromptPickSolid, nullptr); }
@@ -60,6 +65,7 @@ PageCommand FindAssemblyPageCommand(UINT id)
     case CAssemblyPage::IDC_COLUMNS: return &CmdNothing;
     case CAssemblyPage::IDC_UPDATE: return &CmdUpdateGroup;
     case CAssemblyPage::IDC_ADD_TO_GROUP: return &CmdAddToGroup;
+    case CAssemblyPage::IDC_DYNAMIC: return &CmdMakeDynamicGroup;
     case CAssemblyPage::IDC_REVERSE: return &CmdReverseDynamic;
     case CAssemblyPage::IDC_LOCAL_CS: return &CmdSetLocalCS;
     case CAssemblyPage::IDC_EDGE_PROBE: return &CmdEdgeProbe;
@@ -113,6 +119,15 @@ constexpr UINT kPromptOrigin = 255;   // "Введите пожалуйста Т
 constexpr UINT kPromptPickEdge = 273;  // "Укажите Кромку Поверхности, пожалуйста."
 constexpr UINT kPromptPickVertex = 440;  // "Укажите Вершину, пожалуйста"
 constexpr UINT kPromptPickFace = 272;  // "Укажите  пожалуйста, Поверхность."
+
+struct DynamicState {
+    int step = 1;
+    CFigureRef group;
+    CSelectPrim axis;
+};
+DynamicState g_Dynamic;
+constexpr DWORD kMaskSolidOrSurface = 0x10800;
+constexpr DWORD kMaskLine = 0x1fefffff;
 
 struct AddToGroupState {
     int step = 1;
@@ -318,6 +333,80 @@ void WorkAddToGroup(int flag, CVexoDoc* doc, void* view)
     top->AddFigure(other);
     SetStatusText("Figure Added to Group");
     doc->RedrawActiveView();
+}
+
+void WorkMakeDynamicGroup(int flag, CVexoDoc* doc, void* view)
+{
+    DynamicState& s = g_Dynamic;
+    if (flag & 0xFFFF) {
+        s = DynamicState();
+        return;
+    }
+    if (!doc) return;
+    CView3d* v = ViewOf(doc, view);
+    if (s.step == 1) {
+        CFigure* picked = doc->PickFigure(v, kMaskSolidOrSurface);
+        CGroup* top = GroupOf(picked, true, "Figure in not Grouped");
+        if (!top) return;
+        s.group.Set(top);
+        s.step = 2;
+        SetStatusText("Point Line");
+        return;
+    }
+    CGroup* plain = dynamic_cast<CGroup*>(s.group.Get(doc));
+    if (!plain) {  // undone or deleted between the clicks
+        s.step = 1;
+        return;
+    }
+    if (s.step == 2) {
+        if (doc->PickLine(v, &s.axis, kMaskLine) != 0) return;
+        s.step = 3;
+        SetStatusText("Point sens part");
+        return;
+    }
+    CFigure* driven = doc->PickFigure(v, kMaskSolidOrSurface);
+    if (!driven) return;
+    doc->end_scan();
+    s.step = 1;
+    CGroupDynamicBox box;
+    if (RunModalBox(box) != IDOK) return;
+    MakeDynamicGroup(doc, plain, s.axis, box.AngleRadians(), driven, box.m_MotionType == 1 ? 1 : 0);
+    doc->RedrawActiveView();
+}
+
+CGroupDynamic* MakeDynamicGroup(CVexoDoc* doc, CGroup* plain, const CSelectPrim& axis, double value,
+                                CFigure* driven, DWORD kind)
+{
+    if (!doc || !plain) return nullptr;
+    auto dynamic = std::make_unique<CGroupDynamic>(plain);
+    dynamic->SetDocument(doc);
+    dynamic->m_PartID = plain->m_PartID;
+    if (dynamic->SetMotion(axis, value, driven, kind) != 0) return nullptr;
+    if (dynamic->GetNumElements() == 0) return nullptr;
+    // One undo step puts the plain group back: its copy (members included)
+    // replaces what the dynamic group leaves when it is taken away.
+    doc->BeginUndoGroup();
+    CGroupDynamic* made = dynamic.get();
+    if (doc->AddFigure(made, 1) != 0) {
+        doc->EndUndoGroup();
+        doc->DropLastUndo();
+        return nullptr;
+    }
+    dynamic.release();
+    doc->UndoCollectChanged(plain->Clone(TRUE));
+    // The plain group lets its members go, last first, and leaves; the
+    // dynamic one holds them from now on.
+    for (int i = plain->GetNumElements() - 1; i >= 0; --i) {
+        if (CFigure* member = plain->GetElementFigure(plain->GetElementRecord(i)))
+            member->m_Flags &= ~static_cast<DWORD>(FIG_GROUPED);
+        plain->m_Elements.RemoveAt(i);
+    }
+    doc->RemoveFigure(plain);
+    delete plain;
+    for (int i = 0; i < made->GetNumElements(); ++i)
+        if (CFigure* member = made->GetElementFigure(made->GetElementRecord(i))) member->m_Flags |= FIG_GROUPED;
+    doc->EndUndoGroup();
+    return made;
 }
 
 void WorkReverseDynamic(int flag, CVexoDoc* doc, void* view)

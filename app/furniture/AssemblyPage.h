@@ -7,6 +7,10 @@
 #include "app/shell/ModellForm.h"
 #include "platform/dialog.h"
 
+class CFigure;
+class CGroup;
+class CGroupDynamic;
+class CSelectPrim;
 class CVexoDoc;
 
 class CAssemblyPage : public CDialog, public CModellForm {
@@ -59,6 +63,16 @@ void WorkAssembleDetails(int flag, CVexoDoc* doc, void* view);
 void WorkUpdateGroup(int flag, CVexoDoc* doc, void* view);
 // A picked grouped figure, then another figure that joins its top group.
 void WorkAddToGroup(int flag, CVexoDoc* doc, void* view);
+// Turns a plain group into a dynamic one: a grouped solid or surface (its
+// top group), a line as the axis, the driven part, then the motion from
+// the "Group Dynamic" box. One undo step.
+void WorkMakeDynamicGroup(int flag, CVexoDoc* doc, void* view);
+// The group's members under a dynamic group that turns about (kind 0) or
+// slides along (kind 1) the axis line by value; the plain group leaves the
+// document and is destroyed. Null, with nothing changed, when the axis is
+// no line.
+CGroupDynamic* MakeDynamicGroup(CVexoDoc* doc, CGroup* plain, const CSelectPrim& axis, double value,
+                                CFigure* driven, DWORD kind);
 // A picked figure's top dynamic group runs its motion the other way.
 void WorkReverseDynamic(int flag, CVexoDoc* doc, void* view);
 // A picked figure gets the coordinate system of three points typed or

@@ -4,6 +4,7 @@
 #include "view3d_window/app_view_fixture.h"
 
 #include "app/architecture/ArchitectBox.h"
+#include "app/boxes/GroupDynamicBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/furniture/AssemblyBoxes.h"
 #include "app/furniture/AssemblyPage.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -50,7 +53,7 @@ TEST_F(AssemblyPage, IsTheLastTabWithItsWorkingButtonsEnabled)
         ASSERT_NE(button, nullptr) << b.id;
         EXPECT_EQ(button->IsWindowEnabled(), CAssemblyPage::IsWorking(b.id)) << b.id;
     }
-    for (UINT id : {1799u, 1800u, 1796u, 1032u, 1033u, 1034u, 1801u, 1234u, 1827u, 1829u, 1496u, 1497u, 1616u})
+    for (UINT id : {1799u, 1800u, 1796u, 1032u, 1033u, 1034u, 1801u, 1234u, 1827u, 1828u, 1829u, 1496u, 1497u, 1616u})
         EXPECT_TRUE(CAssemblyPage::IsWorking(id)) << id;
 }
 
@@ -277,4 +280,98 @@ TEST_F(AssemblyPage, LocalSystemFromThreePoints)
     EXPECT_NEAR(solid->m_AxisY.x, -1, 1e-9);
     EXPECT_NEAR(solid->m_AxisZ.z, 1, 1e-9);
     EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+}
+
+// "Gr Dyn": a grouped block (its outermost group), a line as the axis and
+// the block as the driven part make a dynamic group of the same members in
+// one undo step; the angle text is degrees, minutes and seconds. The
+// rotating one then swings a quarter turn about the line.
+TEST_F(AssemblyPage, DynamicGroupFromAPlainOneSwingsAboutItsLine)
+{
+    struct Case {
+        const char* angle;
+        UINT radio;
+        DWORD kind;
+        double value;
+        bool nested;  // the block's group sits in another group
+    } cases[] = {
+        {"90", CGroupDynamicBox::IDC_ROTATE, 0, std::numbers::pi / 2, false},
+        {"90 30", CGroupDynamicBox::IDC_ROTATE, 0, 90.5 * std::numbers::pi / 180, true},
+        {"", CGroupDynamicBox::IDC_MOVE, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        // The block stands beside the axis line x = 400 (along Y).
+        auto* block = new CSolid;
+        CPoint3d corner(450, 250, 0);
+        CParametr* size = doc->AddParamValue(100);
+        ASSERT_EQ(block->CreateBlock(&corner, size, size, size, 0), 0);
+        ASSERT_EQ(doc->AddFigure(block, 1), 0);
+        block->SetRenderMode(3);
+        CLineFig* axis = AddLine({{400, 100, 0}, {400, 500, 0}});
+        auto group = [&](CFigure* member) {
+            auto* g = new CGroup;
+            g->SetDocument(doc);
+            EXPECT_EQ(g->AddFigure(member), 0);
+            EXPECT_EQ(doc->AddFigure(g, 1), 0);
+            return g;
+        };
+        CGroup* inner = group(block);
+        CGroup* plain = c.nested ? group(inner) : inner;
+        const DWORD plainId = plain->m_ID;
+        const int steps = doc->GetUndo()->GetNumSteps();
+
+        Page()->Press(CAssemblyPage::IDC_DYNAMIC);
+        Click(500, 300);
+        EXPECT_EQ(Status(), "Point Line") << c.angle;
+        Click(400, 300);
+        EXPECT_EQ(Status(), "Point sens part") << c.angle;
+        SetModalBoxScript([&c](CDialog& b) -> INT_PTR {
+            b.CheckDlgButton(CGroupDynamicBox::IDC_ROTATE, c.radio == CGroupDynamicBox::IDC_ROTATE);
+            b.CheckDlgButton(CGroupDynamicBox::IDC_MOVE, c.radio == CGroupDynamicBox::IDC_MOVE);
+            b.SetDlgItemText(CGroupDynamicBox::IDC_ANGLE, c.angle);
+            b.ClickDlgButton(IDOK);
+            return b.m_nModalResult;
+        });
+        Click(500, 300);
+        SetModalBoxScript(nullptr);
+
+        auto* dynamic = dynamic_cast<CGroupDynamic*>(block->GetTopGroup());
+        ASSERT_NE(dynamic, nullptr) << c.angle;
+        EXPECT_EQ(dynamic->m_MotionKind, c.kind) << c.angle;
+        EXPECT_NEAR(dynamic->m_Value, c.value, 1e-12) << c.angle;
+        EXPECT_EQ(dynamic->GetDrivenFigure(), block) << c.angle;
+        EXPECT_NEAR(dynamic->m_Length, c.kind == 1 ? 400 : 0, 1e-9) << c.angle;
+        EXPECT_EQ(dynamic->GetNumElements(), 1) << c.angle;
+        EXPECT_EQ(doc->GetFigure(CPartID(), plainId), nullptr) << c.angle;  // the plain group is gone
+        EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1) << c.angle;
+
+        if (c.kind == 0 && !c.nested) {
+            // A quarter turn about x = 400, z = 0 takes x 450..550, z 0..100
+            // to x 400..500 with z 50..150 on one side of the line.
+            ASSERT_EQ(dynamic->Animate(), 0);
+            EXPECT_EQ(dynamic->m_Open, 1);
+            CBoundBox open;
+            block->GetBoundBox(open);
+            EXPECT_NEAR(open.XMin, 400, 1e-6);
+            EXPECT_NEAR(open.XMax, 500, 1e-6);
+            EXPECT_NEAR(std::fabs(open.ZMin + open.ZMax) / 2, 100, 1e-6);
+        }
+
+        // Undo brings the plain group back with the block in it as it was.
+        const DWORD blockId = block->m_ID;
+        doc->GetUndo()->Undo();
+        CFigure* back = doc->GetFigure(CPartID(), blockId);
+        ASSERT_NE(back, nullptr) << c.angle;
+        CGroup* top = back->GetTopGroup();
+        ASSERT_NE(top, nullptr) << c.angle;
+        EXPECT_EQ(top->m_ID, plainId) << c.angle;
+        EXPECT_EQ(dynamic_cast<CGroupDynamic*>(top), nullptr) << c.angle;
+        CBoundBox closed;
+        back->GetBoundBox(closed);
+        EXPECT_NEAR(closed.XMin, 450, 1e-6) << c.angle;
+        EXPECT_NEAR(closed.ZMax, 100, 1e-6) << c.angle;
+        // The next case starts from an empty scene.
+        doc->DeleteFigure(top, 0);
+        doc->DeleteFigure(axis, 0);
+    }
 }
