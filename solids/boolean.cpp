@@ -358,6 +358,102 @@ void DropCancellingLines(CSurface& face, size_t from, std::unordered_set<const C
         }
 }
 
+// Where a face of the other solid lies in a flat face's plane, the line
+// along which the other solid's boundary crosses the face breaks off: along
+// the stretch where that boundary runs in the plane itself (a niche's floor
+// in one plane with the top of a sill pushed through the wall), no face of
+// the other solid passes through, and the crossing there is only the border
+// of the face lying flush. Two crossing lines that stop on one straight
+// line, facing each other across such a stretch, are joined by a straight
+// piece: without it the face's pieces run into one another round the gap.
+// A piece is added only where the face holds the whole gap and the other
+// solid's boundary lies in the face's plane beside it. The new lines are
+// the face's own and are returned.
+std::vector<const CTrimLine*> BridgeFlushGaps(CSurface& face, const std::vector<const CTrimLine*>& crossing,
+                                              CSolid& other)
+{
+    constexpr double kSameEnd = 0.02, kStraight = 1e-6, kAside = 0.05;
+    std::vector<const CTrimLine*> bridges;
+    if (face.m_Type != SURFACE_PLANE || crossing.size() < 2) return bridges;
+    auto point = [](const CTrimLine& l, int k) { return CPoint3d(l.m_p[k].x, l.m_p[k].y, l.m_p[k].z); };
+    struct SEnd {
+        const CTrimLine* line;
+        bool last;  // the line's last point, or its first
+        CPoint3d at, out;  // the end, and the unit direction out of the line there
+        bool used = false;
+    };
+    std::vector<SEnd> ends;
+    for (const CTrimLine* l : crossing) {
+        if (l->m_n < 2 || l->m_dir > 1) return bridges;
+        for (int e = 0; e < 2; ++e) {
+            const bool last = e == 1;
+            const CPoint3d at = point(*l, last ? l->m_n - 1 : 0);
+            CPoint3d out = at - point(*l, last ? l->m_n - 2 : 1);
+            const double len = out.Length();
+            if (!(len > 0.0)) return bridges;
+            ends.push_back({l, last, at, out * (1.0 / len)});
+        }
+    }
+    // Ends that meet another line's end are joined already.
+    for (size_t k = 0; k < ends.size(); ++k)
+        for (size_t m = 0; m < ends.size(); ++m)
+            if (m != k && ends[m].line != ends[k].line && ends[k].at.DistanceTo(ends[m].at) <= kSameEnd)
+                ends[k].used = true;
+    const std::vector<CTrimLineList> groups = face.GetCutoutGroups();
+    for (size_t k = 0; k < ends.size(); ++k) {
+        if (ends[k].used) continue;
+        size_t best = ends.size();
+        double nearest = 0.0;
+        for (size_t m = 0; m < ends.size(); ++m) {
+            if (m == k || ends[m].used || ends[m].line == ends[k].line) continue;
+            const CPoint3d gap = ends[m].at - ends[k].at;
+            const double len = gap.Length();
+            if (!(len > kSameEnd)) continue;
+            const CPoint3d u = gap * (1.0 / len);
+            // Straight on out of one line and straight into the other.
+            if (u.Dot(ends[k].out) < 1.0 - kStraight || u.Dot(ends[m].out) > -1.0 + kStraight) continue;
+            if (best == ends.size() || len < nearest) best = m, nearest = len;
+        }
+        if (best == ends.size()) continue;
+        const SEnd& a = ends[k];
+        const SEnd& b = ends[best];
+        // The bridge runs from a to b and removes the side a's line removes
+        // going that way; b's line must remove the same side.
+        const int dir = a.last ? a.line->m_dir : 1 - a.line->m_dir;
+        if ((b.last ? 1 - b.line->m_dir : b.line->m_dir) != dir) continue;
+        const CTrimPoint& pa = a.line->m_p[a.last ? a.line->m_n - 1 : 0];
+        const CTrimPoint& pb = b.line->m_p[b.last ? b.line->m_n - 1 : 0];
+        const double s = (pa.s + pb.s) / 2, t = (pa.t + pb.t) / 2;
+        if (!FaceHolds(face, groups, s, t)) continue;
+        CPoint3d mid, ds, dt;
+        if (face.EvaluateD1(s, t, mid, ds, dt, 3)) continue;
+        CPoint3d normal = ds.Cross(dt);
+        const double nl = normal.Length();
+        if (!(nl > 0.0)) continue;
+        normal = normal * (kSideStep / nl);
+        const CPoint3d across = normal.Cross(b.at - a.at) * (kAside / (kSideStep * nearest));
+        bool flush = false;
+        for (double side : {-1.0, 1.0}) {
+            const CPoint3d q = mid + across * side;
+            flush = flush || (other.IsPointInside(q + normal) != 0) != (other.IsPointInside(q - normal) != 0);
+        }
+        if (!flush) continue;
+        auto* bridge = new (std::nothrow) CTrimLine;
+        if (!bridge || bridge->Copy(a.line) || bridge->Resize(2, 1)) {
+            delete bridge;
+            continue;
+        }
+        bridge->m_p[0] = pa;
+        bridge->m_p[1] = pb;
+        bridge->m_dir = dir;
+        bridge->ResetSpline();
+        face.m_TrimLine.push_back(bridge);
+        bridges.push_back(bridge);
+        ends[k].used = ends[best].used = true;
+    }
+    return bridges;
+}
+
 // A copy of the face cut by one group of its crossing lines and then by
 // another, each group keeping the side its lines keep or, flipped, the
 // other side; either group may be empty. nullptr when it cannot be made.
@@ -840,6 +936,8 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         // once, which one cut into two could not tell apart.
         std::vector<const CTrimLine*> crossing, touches;
         for (const CTrimLine* line : face->m_TrimLine) (touching.count(line) ? touches : crossing).push_back(line);
+        if (!touches.empty())
+            for (const CTrimLine* bridge : BridgeFlushGaps(*face, crossing, other)) crossing.push_back(bridge);
         if (!crossing.empty() && !touches.empty()) return decideFour(*face, crossing, touches, other, own, crossed, keep);
         // The face as it was is needed only when both sides stay, which
         // the other side tells first.

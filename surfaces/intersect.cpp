@@ -313,6 +313,37 @@ CCubSpline* CSurface::CrossingSpline(const SParamRange& rangeA, CSurface& other,
     return spline;
 }
 
+namespace {
+
+// The search behind ProjectPoint stops within its tolerance of the foot; on
+// a flat face the foot is found exactly by a few Newton steps from there.
+// The ends of a line where two flat faces meet then sit on the faces'
+// borders and corners as drawn, and the cells cut along the line close up
+// with the neighbours' cells rather than leaving slivers of a few
+// ten-thousandths beside them.
+void RefineFlatFoot(const CSurface& face, const CPoint3d& P, const SParamRange& range, SSurfacePoint& at)
+{
+    double s = at.s, t = at.t;
+    CPoint3d Q, Ds, Dt;
+    for (int it = 0; it < 8; ++it) {
+        if (face.EvaluateD1(s, t, Q, Ds, Dt, 3)) return;
+        const CPoint3d r = P - Q;
+        if (r.Length() <= 1e-12) break;
+        const double a11 = Ds.Dot(Ds), a12 = Ds.Dot(Dt), a22 = Dt.Dot(Dt);
+        const double det = a11 * a22 - a12 * a12;
+        if (!(det > 1e-12 * a11 * a22)) return;
+        const double b1 = Ds.Dot(r), b2 = Dt.Dot(r);
+        const double ds = (b1 * a22 - b2 * a12) / det, dt = (a11 * b2 - a12 * b1) / det;
+        if (!std::isfinite(ds) || !std::isfinite(dt) || std::max(std::fabs(ds), std::fabs(dt)) > 1e-3) return;
+        s = std::clamp(s + ds, range.sFrom, range.sTo);
+        t = std::clamp(t + dt, range.tFrom, range.tTo);
+    }
+    if (face.Evaluate(s, t, Q, 3)) return;
+    if (Q.DistanceTo(P) < at.P.DistanceTo(P)) at.s = s, at.t = t, at.P = Q;
+}
+
+}  // namespace
+
 int CSurface::IntersectFlatFlat(CSurface& other, CLineParams& line)
 {
     line.Resize(0);
@@ -328,6 +359,12 @@ int CSurface::IntersectFlatFlat(CSurface& other, CLineParams& line)
         if (ProjectPoint(ends[static_cast<size_t>(k)], own, kTraceTolerance, p[k]) ||
             other.ProjectPoint(ends[static_cast<size_t>(k)], theirs, kTraceTolerance, q[k]))
             return 0;
+    const bool quads = m_Type == SURFACE_PLANE && other.m_Type == SURFACE_PLANE && m_np == 2 && m_nl == 2 &&
+                       other.m_np == 2 && other.m_nl == 2;
+    for (int k = 0; k < 2 && quads; ++k) {
+        RefineFlatFoot(*this, ends[static_cast<size_t>(k)], own, p[k]);
+        RefineFlatFoot(other, ends[static_cast<size_t>(k)], theirs, q[k]);
+    }
     if (line.Init(2)) return 1;
     for (int k = 0; k < 2; ++k) {
         P2_ST* r = line.GetPoint(k);

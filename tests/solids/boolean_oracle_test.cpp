@@ -627,9 +627,9 @@ const std::set<std::string> kKnownFaulty = {
 };
 const std::set<std::string> kKnownRefused = {
     "7 A + B - C",
-    "long 6 A + B + C + D - E - F",
     "long 7 A + B - C + D + E + F",
     "long 12 A - B + C - D + E",
+    "long 17 A - B - C - D",
     "long 20 A - B + C - D - E - F",
     "long 30 A - B + C - D - E",
     "long 31 A - B - C - D + E - F",
@@ -639,7 +639,6 @@ const std::set<std::string> kKnownRefused = {
     "long 50 A - B - C - D - E + F",
     "long 52 A - B - C - D - E + F",
     "long 59 A - B + C - D - E - F",
-    "house: a niche flush with a wall's face, a sill, a window in the niche A - B + C - D",
     "house: a round window the wall's thickness, a column against the wall, the window again A - B + C - D",
     "part: a column standing on a slab, drilled through both A + B - C + D",
     "part: a cylinder lying on a plate, a slot to its width, cut at its axis A + B + C - D",

@@ -824,6 +824,11 @@ TEST(SolidBoolean, FlushToolsOneAfterAnother)
         {"crossing notches flush with the top",
          {{{40, -10, 80, 60, 30, 100}, 1}, {{-10, 5, 80, 110, 15, 100}, 1}},
          200000 - 8000 - 20000 + 4000},
+        // The sill's top lies in the niche's floor and runs out of the
+        // wall under the niche's open side.
+        {"a niche, a sill through the wall under it, a window in the niche",
+         {{{30, 0, 30, 70, 10, 70}, 1}, {{25, -5, 25, 75, 20, 30}, 0}, {{40, 10, 40, 60, 20, 60}, 1}},
+         200000 - 16000 + 1250 - 4000},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
