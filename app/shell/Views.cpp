@@ -4,7 +4,15 @@
 #include "curves/pointlist/lineenv.h"
 #include "document/figure.h"
 #include "document/part.h"
+#include "document/draft.h"
+#include "document/plan_canvas.h"
 #include "document/vexodoc.h"
+#include "drafting/print_layout.h"
+#include "drafting/sheet_draw.h"
+#include "app/boxes/ZoomBox.h"
+#include "app/shell/VexoApp.h"
+#include "platform/frame.h"
+#include "platform/printing.h"
 #include "view3d/window/view_shell.h"
 
 #include <cmath>
@@ -56,6 +64,74 @@ private:
     std::vector<CPen> m_Pens;
 };
 
+// The plan canvas of annotation figures and sheets over a drawing context.
+class CCanvasDC : public CPlanCanvas {
+public:
+    explicit CCanvasDC(CDC* dc) : m_DC(dc) {}
+    void SelectPen(int style, int width, COLORREF colour, bool deviceWidth) override
+    {
+        CPen pen(style == 1 ? PS_DASH : (style == 2 ? PS_DOT : PS_SOLID), width, colour);
+        pen.deviceWidth = deviceWidth;
+        m_DC->SelectPen(pen);
+    }
+    void SelectBrush(COLORREF colour, int hatch) override
+    {
+        if (hatch >= 0) m_DC->SelectHatchBrush(hatch, colour);
+        else m_DC->SelectBrush(colour);
+    }
+    void SelectNullBrush() override { m_DC->SelectNullBrush(); }
+    void Polyline(const CPoint* pts, int count) override { m_DC->Polyline(pts, count); }
+    void Polygon(const CPoint* pts, int count) override { m_DC->Polygon(pts, count); }
+    void SelectFont(const char* face, int height, int escapement) override
+    {
+        m_DC->SelectFont(face, height, escapement);
+        m_DC->SetBkMode(TRANSPARENT);
+    }
+    void SetTextColor(COLORREF colour) override { m_DC->SetTextColor(colour); }
+    CSize GetTextExtent(const char* text) override { return m_DC->GetTextExtent(text); }
+    void TextOutBaseline(int x, int y, const char* text) override { m_DC->TextOutBaseline(x, y, text); }
+    bool IsPrinting() const override { return m_DC->IsPrinting(); }
+    bool IsPreview() const override { return m_DC->IsPrinting() && IsPrintingPreview(); }
+    int GetDeviceCaps(int index) const override { return m_DC->GetDeviceCaps(index); }
+    bool GlyphOutline(const char* face, int height, const char* ch, std::vector<CGlyphContour>& contours) override
+    {
+        contours.clear();
+        std::vector<CDC::PathElement> path;
+        if (!CDC::TextPath(face, height, ch, path)) return false;
+        for (size_t i = 0; i < path.size(); ++i) {
+            const CDC::PathElement& e = path[i];
+            if (e.kind == 'M') {
+                contours.emplace_back();
+                contours.back().startX = e.x;
+                contours.back().startY = e.y;
+                continue;
+            }
+            if (contours.empty()) continue;
+            CGlyphContour::Piece piece;
+            if (e.kind == 'C' && i + 2 < path.size()) {
+                piece.degree = 3;
+                piece.c1x = e.x;
+                piece.c1y = e.y;
+                piece.c2x = path[i + 1].x;
+                piece.c2y = path[i + 1].y;
+                piece.x = path[i + 2].x;
+                piece.y = path[i + 2].y;
+                i += 2;
+            } else if (e.kind == 'L') {
+                piece.x = e.x;
+                piece.y = e.y;
+            } else {
+                continue;
+            }
+            contours.back().pieces.push_back(piece);
+        }
+        return !contours.empty();
+    }
+
+private:
+    CDC* m_DC;
+};
+
 void InstallCurveHooks()
 {
     static bool installed = false;
@@ -94,6 +170,16 @@ void InstallCurveHooks()
         dc->RestorePen(pen);
     };
     SetCurveView2dHooks(hooks);
+    SetPlanCanvasOpener([](CDC* dc) -> std::unique_ptr<CPlanCanvas> {
+        if (!dc) return nullptr;
+        return std::make_unique<CCanvasDC>(dc);
+    });
+}
+
+int PaperHeight()
+{
+    CVexoApp* app = GetVexoApp();
+    return app ? app->m_nPaperHeight : 29700;
 }
 
 }  // namespace
@@ -104,6 +190,9 @@ CView2d::CView2d() : m_Mapping(m_State, CView2dScreen())
     OnCommand(view3d::kCmdZoomIn, [this] { ZoomIn(); });
     OnCommand(view3d::kCmdZoomOut, [this] { ZoomOut(); });
     OnCommand(view3d::kCmdFitAll, [this] { ZoomAll(); });
+    OnCommand(57607, [this] { OnFilePrint(); });
+    OnCommand(57608, [this] { OnFilePrint(); });
+    OnCommand(57609, [this] { OnFilePrintPreview(); });
 }
 
 CView2d::~CView2d() = default;
@@ -120,8 +209,50 @@ void CView2d::ZoomOut()
     if (m_Mapping.ZoomOut()) RedrawWindow();
 }
 
+void CView2d::SetDraft(CDraft* sheet)
+{
+    m_Sheet = sheet;
+    m_Mapping.SetSheetScale(sheet ? sheet->m_Scale : 0.0);
+    if (sheet) sheet->m_View2d = this;
+}
+
+void CView2d::SetTabTitle(const char* name)
+{
+    for (CWnd* p = GetParent(); p; p = p->GetParent())
+        if (auto* tabs = DynamicDowncast<CTabWnd>(p)) {
+            const int index = tabs->FindTab(this);
+            if (index >= 0) tabs->SetTabLabel(index, name);
+            return;
+        }
+}
+
+void CView2d::GetExtents(double& xmin, double& xmax, double& ymin, double& ymax)
+{
+    if (m_Sheet) {
+        m_Sheet->GetExtents(xmin, xmax, ymin, ymax);
+        return;
+    }
+    CVexoDoc* doc = Doc();
+    if (!doc) return;
+    double x0 = xmin, x1 = xmax, y0 = ymin, y1 = ymax;
+    if (doc->GetSizeScene(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), 0x1FE7FFFF, &x0, &x1, &y0, &y1) != 0)
+        return;
+    xmin = x0;
+    xmax = x1;
+    ymin = y0;
+    ymax = y1;
+}
+
 void CView2d::ZoomAll()
 {
+    if (m_Sheet) {
+        m_Mapping.SetSheetScale(m_Sheet->m_Scale);
+        double x0 = 0, x1 = 100, y0 = 0, y1 = 100;
+        m_Sheet->GetExtents(x0, x1, y0, y1);
+        m_Mapping.ZoomToBox(x0, x1, y0, y1);
+        RedrawWindow();
+        return;
+    }
     CVexoDoc* doc = Doc();
     if (!doc) return;
     double x0 = 0, x1 = 100, y0 = 0, y1 = 100;
@@ -169,6 +300,16 @@ void CView2d::OnDraw(CDC* dc)
     m_OffsetX = m_State.m_OriginX;
     m_OffsetY = m_State.m_OriginY - dc->GetDeviceCaps(VERTSIZE);
     m_DrawScale = m_State.m_ScaleY * 10.0;
+    if (m_Sheet) {
+        DrawSheet(*m_Sheet, this, dc, m_OffsetX, m_OffsetY, m_DrawScale, m_DrawScale, m_OutlineOnly != 0,
+                  m_State.m_BackColor);
+        return;
+    }
+    DrawFigures(dc);
+}
+
+void CView2d::DrawFigures(CDC* dc)
+{
     CVexoDoc* doc = Doc();
     if (!doc) return;
     const auto drawList = [&](auto figureAt, INT_PTR count) {
@@ -199,4 +340,131 @@ void CView2d::DrawKnot(CDC* dc, const CPoint3d& p, double x0, double y0, double 
 {
     const auto plan = CurveOpenDC(dc);
     CurveDrawKnot2D(this, plan.get(), p, x0, y0, k, limit, colour, shape);
+}
+
+// ---------------------------------------------------------------- printing
+
+int CView2d::GetPrintPageCount(int paperHeight)
+{
+    double xmin = 0, xmax = 100, ymin = 0, ymax = 100;
+    GetExtents(xmin, xmax, ymin, ymax);
+    return PrintPageCount(ymin, ymax, m_PrintScale, paperHeight);
+}
+
+void CView2d::PrintPage(CDC* dc, int page, int paperHeight)
+{
+    if (!dc || !Doc()) return;
+    dc->SetMapMode(MM_LOMETRIC);
+    dc->FillSolidRect(dc->GetClipBox(), m_State.m_BackColor);
+    g_DrawBack = m_State.m_BackColor;
+    PrintPageOffsets(m_PrintOriginX, m_PrintOriginY, dc->GetDeviceCaps(VERTSIZE), paperHeight, page, m_OffsetX,
+                     m_OffsetY);
+    m_DrawScale = m_PrintScale * 10.0;
+    if (m_Sheet) {
+        DrawSheet(*m_Sheet, this, dc, m_OffsetX, m_OffsetY, m_DrawScale, m_DrawScale, m_OutlineOnly != 0,
+                  m_State.m_BackColor);
+        return;
+    }
+    if (m_OutlineOnly) {
+        double xmin = 0, xmax = 100, ymin = 0, ymax = 100;
+        GetExtents(xmin, xmax, ymin, ymax);
+        if (auto canvas = OpenPlanCanvas(dc))
+            DrawExtentsOutline(*canvas, xmin, xmax, ymin, ymax, m_OffsetX, m_OffsetY, m_DrawScale, m_DrawScale);
+        return;
+    }
+    DrawFigures(dc);
+}
+
+CPrintJob CView2d::MakePrintJob()
+{
+    CPrintJob job;
+    MakePrintJobBase(job);
+    const int paperHeight = job.paperHeight;
+    const int stripHeight = job.landscape ? std::min(job.paperWidth, paperHeight) : paperHeight;
+    job.pageCount = GetPrintPageCount(stripHeight);
+    job.drawPage = [this, stripHeight](CDC& dc, int page, bool preview) {
+        SetPrintingPreview(preview);
+        PrintPage(&dc, page, stripHeight);
+        SetPrintingPreview(false);
+    };
+    job.previewButtons.push_back({"Масштаб", [this] {
+                                      CZoomBox box(FormatString("%5.2f", m_PrintScale));
+                                      if (box.DoModal() != IDOK) return false;
+                                      const double s = std::atof(box.m_Text);
+                                      // The page cannot show a drawing at a scale of 0 or below.
+                                      if (!(s > 0.0) || !std::isfinite(s)) return false;
+                                      m_PrintScale = s;
+                                      return true;
+                                  }});
+    job.previewButtons.push_back({"Авто", [this] { return FitPrintToPage(); }});
+    int h = 210, v = 297, dpi = 600;
+    PrintJobPage(job, h, v, dpi);
+    auto zoom = std::make_shared<bool>(false);
+    job.previewPress = [this, zoom](UINT flags) {
+        m_OutlineOnly = 1;
+        *zoom = (flags & (MK_CONTROL | MK_SHIFT)) != 0;
+    };
+    job.previewDrag = [this, zoom, h, v](int dx, int dy, int cw, int ch) {
+        if (*zoom) return PreviewZoomDrag(m_PrintScale, m_PrintOriginX, m_PrintOriginY, dy);
+        PreviewPan(m_PrintOriginX, m_PrintOriginY, m_PrintScale, dx, dy, h, v, cw, ch);
+        return true;
+    };
+    job.previewRelease = [this] { m_OutlineOnly = 0; };
+    // A notch toward the user shows the drawing larger.
+    job.previewWheel = [this](int delta) {
+        m_PrintScale *= delta > 0 ? 1.1 : 1.0 / 1.1;
+        return true;
+    };
+    return job;
+}
+
+void CView2d::MakePrintJobBase(CPrintJob& job)
+{
+    CVexoApp* app = GetVexoApp();
+    const int paperHeight = PaperHeight();
+    job.title = m_Sheet ? m_Sheet->m_Name : CString("Vexo");
+    job.paperWidth = app ? app->m_nPaperWidth : 21000;
+    job.paperHeight = paperHeight;
+    // The orientation of the printer set-up (2 landscape); a sheet wider
+    // than high asks for landscape paper itself.
+    job.landscape = (app && app->m_nOrientation == 2) || (m_Sheet && m_Sheet->m_Width > m_Sheet->m_Height);
+}
+
+bool CView2d::FitPrintToPage()
+{
+    CPrintJob job;
+    MakePrintJobBase(job);
+    int h = 210, v = 297, dpi = 600;
+    PrintJobPage(job, h, v, dpi);
+    double xmin = 0, xmax = 100, ymin = 0, ymax = 100;
+    GetExtents(xmin, xmax, ymin, ymax);
+    CPrintFit fit;
+    if (!FitDrawingToPage(xmin, xmax, ymin, ymax, h, v, fit)) return false;
+    m_PrintScale = fit.scale;
+    m_PrintOriginX = fit.originX;
+    m_PrintOriginY = fit.originY;
+    return true;
+}
+
+void CView2d::OnFilePrint()
+{
+    if (!Doc()) return;
+    PrintWithDialog(MakePrintJob(), this);
+}
+
+void CView2d::OnFilePrintPreview()
+{
+    if (!Doc()) return;
+    PrintPreview(MakePrintJob(), this);
+    m_OutlineOnly = 0;
+    RedrawWindow();
+}
+
+bool CView2d::PrintToFile(const char* path, CString* why)
+{
+    if (!Doc()) {
+        if (why) *why = "no document";
+        return false;
+    }
+    return PrintToPdfFile(MakePrintJob(), path, why);
 }

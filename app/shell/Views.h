@@ -9,7 +9,9 @@
 #include "platform/frame.h"
 #include "view3d/window/View3d.h"
 
+class CDraft;
 class CVexoDoc;
+struct CPrintJob;
 
 class CView2d : public CView {
     DECLARE_DYNCREATE(CView2d)
@@ -27,6 +29,21 @@ public:
     // Knot markers: the switch and their size in logical units (1.5 mm).
     BYTE m_DrawKnots = 0;
     double m_KnotSize = 15.0;
+    // Printing: the origin and scale (paper mm per model mm) the preview
+    // set, and the outline-only switch while the preview is dragged.
+    double m_PrintOriginX = 0.0, m_PrintOriginY = 0.0;
+    double m_PrintScale = 1.0;
+    int m_OutlineOnly = 0;
+
+    // The sheet the view shows (borrowed from the document); null: the
+    // document's figures in plan.
+    void SetDraft(CDraft* sheet);
+    CDraft* GetDraft() const { return m_Sheet; }
+    // The drawing's extents in paper mm (sheet) or model mm (figures); the
+    // values stay when there is neither.
+    void GetExtents(double& xmin, double& xmax, double& ymin, double& ymax);
+    // The label of this view's tab.
+    void SetTabTitle(const char* name);
 
     // The conversions and zoom steps over the stored state and the screen
     // the view was last painted on.
@@ -38,6 +55,18 @@ public:
     // Fits the document's figures in XY; nothing without a document or
     // figures.
     void ZoomAll();
+
+    // Printing: the page count for the paper height (hundredths of a mm),
+    // page n's offsets, one page drawn into a printer's context.
+    CPrintJob MakePrintJob();
+    int GetPrintPageCount(int paperHeight);
+    void PrintPage(CDC* dc, int page, int paperHeight);
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    // The pages into a PDF file without asking; false with the reason.
+    bool PrintToFile(const char* path, CString* why = nullptr);
+    // Fits the drawing onto one page of the printer (the preview's "Авто").
+    bool FitPrintToPage();
 
     void OnDraw(CDC* dc) override;
     void OnPaint(CDC* dc) override;
@@ -52,5 +81,9 @@ public:
 
 private:
     CVexoDoc* Doc() const;
+    void DrawFigures(CDC* dc);
+    // Title, paper and orientation of a print job.
+    void MakePrintJobBase(CPrintJob& job);
     CView2dMapping m_Mapping;
+    CDraft* m_Sheet = nullptr;
 };

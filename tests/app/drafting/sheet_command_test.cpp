@@ -1,0 +1,178 @@
+// "Чертеж" in the running program without a display: the dialog against its
+// template, the sheet it makes in a new drawing tab, and the sheet printed
+// to a PDF file read back by poppler's tools when they are installed.
+#include "view3d_window/app_view_fixture.h"
+
+#include "app/boxes/ValueBoxes.h"
+#include "app/drafting/DraftBox.h"
+#include "document/draft.h"
+#include "support/dialog_templates.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SheetCommand : public AppViewTest {
+protected:
+    void TearDown() override
+    {
+        SetModalBoxScript(nullptr);
+        AppViewTest::TearDown();
+    }
+    // The dialog's answers, then OK.
+    void Answer(const char* name, int format, bool landscape, int scaleItem)
+    {
+        SetModalBoxScript([=](CDialog& box) -> INT_PTR {
+            box.SetDlgItemText(CDraftBox::IDC_NAME, name);
+            static_cast<CComboBox*>(box.GetDlgItem(CDraftBox::IDC_FORMAT))->SetCurSel(format);
+            box.CheckDlgButton(CDraftBox::IDC_PORTRAIT, landscape ? 0 : 1);
+            box.CheckDlgButton(CDraftBox::IDC_LANDSCAPE, landscape ? 1 : 0);
+            auto* scale = static_cast<CComboBox*>(box.GetDlgItem(CDraftBox::IDC_SCALE_LIST));
+            scale->SetCurSel(scaleItem);
+            box.OnControlChange(CDraftBox::IDC_SCALE_LIST);
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+    }
+    static std::string Run(const std::string& command)
+    {
+        std::string out;
+        if (FILE* p = ::popen(command.c_str(), "r")) {
+            char buf[512];
+            while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+            ::pclose(p);
+        }
+        return out;
+    }
+    // The value of a "Name: value" line of pdfinfo.
+    static std::string Field(const std::string& info, const std::string& name)
+    {
+        const size_t at = info.find(name + ":");
+        if (at == std::string::npos) return {};
+        size_t b = info.find_first_not_of(' ', at + name.size() + 1);
+        const size_t e = info.find('\n', b);
+        return info.substr(b, e - b);
+    }
+    static bool HavePoppler() { return std::system("command -v pdfinfo >/dev/null 2>&1") == 0; }
+};
+
+}  // namespace
+
+TEST_F(SheetCommand, DialogMatchesItsTemplate)
+{
+    CDraftBox box;
+    ExpectMatchesTemplate(box, "Параметры чертежа",
+                          {CDraftBox::IDC_NAME, CDraftBox::IDC_FORMAT, CDraftBox::IDC_PORTRAIT,
+                           CDraftBox::IDC_LANDSCAPE, CDraftBox::IDC_STAMP_KIND, CDraftBox::IDC_SHOW_STAMP,
+                           CDraftBox::IDC_SCALE_LIST, CDraftBox::IDC_SCALE});
+}
+
+TEST_F(SheetCommand, MakesASheetInItsOwnTab)
+{
+    Answer("Лист 1", 1, true, 6);  // A3 landscape, 1:75
+    const int tabs = app->GetMainFrame()->GetActiveChild()->m_wndTabs.GetTabCount();
+    app->GetMainFrame()->RunCommand(33060);
+    ASSERT_EQ(doc->m_Drafts.GetSize(), 1);
+    auto* sheet = static_cast<CDraft*>(doc->m_Drafts.GetAt(0));
+    EXPECT_EQ(sheet->m_Width, 420);
+    EXPECT_EQ(sheet->m_Height, 297);
+    EXPECT_DOUBLE_EQ(sheet->m_Scale, 1.0 / 75.0);
+    EXPECT_STREQ(sheet->m_Name.GetString(), "Лист 1");
+    CChildFrame* child = app->GetMainFrame()->GetActiveChild();
+    ASSERT_EQ(child->m_wndTabs.GetTabCount(), tabs + 1);
+    EXPECT_STREQ(child->m_wndTabs.GetTabLabel(tabs).GetString(), "Лист 1");
+    auto* view = DynamicDowncast<CView2d>(child->m_wndTabs.GetTabWnd(tabs));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetDraft(), sheet);
+    EXPECT_EQ(sheet->m_View2d, view);
+}
+
+TEST_F(SheetCommand, WorksFromTheDrawingTab)
+{
+    CChildFrame* child = app->GetMainFrame()->GetActiveChild();
+    child->SwitchView(2);
+    PumpWaitingMessages();
+    ASSERT_NE(DynamicDowncast<CView2d>(app->GetMainFrame()->GetActiveView()), nullptr);
+    EXPECT_TRUE(app->GetMainFrame()->IsCommandEnabled(33060));
+    Answer("B", 0, false, 17);
+    app->GetMainFrame()->RunCommand(33060);
+    EXPECT_EQ(doc->m_Drafts.GetSize(), 1);
+}
+
+TEST_F(SheetCommand, CancelMakesNothing)
+{
+    SetModalBoxScript([](CDialog&) -> INT_PTR { return IDCANCEL; });
+    app->GetMainFrame()->RunCommand(33060);
+    EXPECT_EQ(doc->m_Drafts.GetSize(), 0);
+}
+
+TEST_F(SheetCommand, PrintsTheSheetToAPdfFile)
+{
+    Answer("Sheet A", 1, true, 17);  // A3 landscape 1:1
+    app->GetMainFrame()->RunCommand(33060);
+    CChildFrame* child = app->GetMainFrame()->GetActiveChild();
+    auto* view = DynamicDowncast<CView2d>(child->m_wndTabs.GetActiveWnd());
+    ASSERT_NE(view, nullptr);
+    // A3 paper, landscape: the sheet fits one page at scale 1.
+    app->m_nPaperWidth = 29700;
+    app->m_nPaperHeight = 42000;
+    const std::string pdf = (dir / "sheet.pdf").string();
+    CString why;
+    ASSERT_TRUE(view->PrintToFile(pdf.c_str(), &why)) << why.GetString();
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
+    const std::string info = Run("pdfinfo '" + pdf + "'");
+    EXPECT_EQ(Field(info, "Pages"), "1");
+    // 420 x 297 mm in points.
+    EXPECT_EQ(Field(info, "Page size").substr(0, 10), "1191 x 842");
+    EXPECT_EQ(Field(info, "Title"), "Sheet A");
+
+    // The page at 2 pixels a millimetre: the frame's lines stand where the
+    // sheet puts them (x, y in mm from the sheet's lower left corner).
+    const std::string base = (dir / "page").string();
+    Run("pdftoppm -r 50.8 -gray -singlefile '" + pdf + "' '" + base + "'");
+    std::ifstream pgm(base + ".pgm", std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    pgm >> magic >> w >> h >> maxval;
+    pgm.get();
+    ASSERT_EQ(magic, "P5");
+    EXPECT_NEAR(w, 840, 1);
+    EXPECT_NEAR(h, 594, 1);
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h);
+    pgm.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    // The darkest pixel within half a millimetre of a paper point.
+    const auto darkest = [&](double xmm, double ymm) {
+        const int cx = static_cast<int>(xmm * 2), cy = static_cast<int>((297 - ymm) * 2);
+        int best = 255;
+        for (int y = cy - 1; y <= cy + 1; ++y)
+            for (int x = cx - 1; x <= cx + 1; ++x)
+                if (x >= 0 && y >= 0 && x < w && y < h) best = std::min<int>(best, pixels[static_cast<size_t>(y) * w + x]);
+        return best;
+    };
+    struct Probe {
+        double x, y;
+        bool line;
+    };
+    const Probe probes[] = {
+        {20, 150, true},    // the inner border's left edge
+        {300, 292, true},   // its top edge
+        {230, 30, true},    // the title block's left edge
+        {300, 60, true},    // its top edge
+        {415, 30, true},    // its right edge
+        {100, 150, false},  // the empty field
+        {300, 100, false},  // above the title block
+    };
+    for (const Probe& p : probes)
+        if (p.line) EXPECT_LT(darkest(p.x, p.y), 160) << p.x << ", " << p.y;
+        else EXPECT_EQ(darkest(p.x, p.y), 255) << p.x << ", " << p.y;
+}
