@@ -3,18 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-CPrintOptions g_PrintOptions;
-bool g_PrintingPreview = false;
-
-}  // namespace
-
-const CPrintOptions& GetPrintOptions() { return g_PrintOptions; }
-void SetPrintOptions(const CPrintOptions& options) { g_PrintOptions = options; }
-void SetPrintingPreview(bool preview) { g_PrintingPreview = preview; }
-bool IsPrintingPreview() { return g_PrintingPreview; }
-
 int PrintPageCount(double ymin, double ymax, double printScale, int paperHeight)
 {
     const int strip = paperHeight / 100;

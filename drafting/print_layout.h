@@ -5,23 +5,8 @@
 // any printer.
 #pragma once
 
+#include "document/draw_options.h"
 #include "platform/types.h"
-
-// The settings of the "Print" options page.
-struct CPrintOptions {
-    int colorVar = 0;      // 0 every line black (white on black), 1 the figure's own colour
-    int thicknessVar = 0;  // 0 constant width, 1 the line's own, 2 the own one where it has one
-    int thickness = 60;    // the constant width in hundredths of the unit below
-    int rotateText = 0;    // 1: texts turn the other way on paper (not in preview)
-};
-
-// The program's print options, as the options page last took them.
-const CPrintOptions& GetPrintOptions();
-void SetPrintOptions(const CPrintOptions& options);
-// Set while the pages being printed are a preview, not paper: texts keep
-// their angle in a preview whatever rotateText says.
-void SetPrintingPreview(bool preview);
-bool IsPrintingPreview();
 
 // Pages for a drawing whose height runs from ymin to ymax (model mm) at a
 // print scale (paper mm per model mm) on paper paperHeight hundredths of a

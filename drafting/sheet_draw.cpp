@@ -81,6 +81,6 @@ void DrawSheet(CDraft& sheet, CView2d* view, CDC* dc, double x0, double y0, doub
         if (v) g_ViewDrawer(v, view, dc, x0, y0, kx, ky, showOutline, sheet.m_Scale);
     const double s = sheet.m_Scale;
     for (CObject* o : sheet.m_Figures)
-        if (auto* fig = DynamicDowncast<CFigure>(o); fig && !fig->IsHidden())
+        if (auto* fig = DynamicDowncast<CFigure>(o); fig && !fig->IsHiddenFlag())
             fig->Draw2D(view, dc, x0 / s, y0 / s, s * kx, ky);
 }
