@@ -6,6 +6,8 @@
 #include "app/boxes/ValueBoxes.h"
 #include "app/drafting/DraftBox.h"
 #include "document/draft.h"
+#include "document/draw_options.h"
+#include "support/message_capture.h"
 #include "support/dialog_templates.h"
 
 #include <gtest/gtest.h>
@@ -175,4 +177,48 @@ TEST_F(SheetCommand, PrintsTheSheetToAPdfFile)
     for (const Probe& p : probes)
         if (p.line) EXPECT_LT(darkest(p.x, p.y), 160) << p.x << ", " << p.y;
         else EXPECT_EQ(darkest(p.x, p.y), 255) << p.x << ", " << p.y;
+}
+
+// The "Draft" and "Print" pages of the options: defaults of a fresh
+// profile, what the drawings read after the values are taken, and the
+// range checks.
+TEST_F(SheetCommand, DrawingAndPrintOptionPages)
+{
+    CDraftPage& draft = g_OptionSystem.m_DraftPage;
+    CPrintPage& print = g_OptionSystem.m_PrintPage;
+    draft.LoadSettings();
+    print.LoadSettings();
+    EXPECT_EQ(GetDraftOptions().fontName, "isocpeur");
+    EXPECT_EQ(GetDraftOptions().sizeDimensText, 5u);
+    EXPECT_EQ(GetDraftOptions().sizeTextDefault, 5u);
+    EXPECT_EQ(GetDraftOptions().heightTextDimensAuto, 1);
+    EXPECT_EQ(GetDraftOptions().arrowLength, "4");
+    EXPECT_EQ(GetPrintOptions().colorVar, 0);
+    EXPECT_EQ(GetPrintOptions().thicknessVar, 0);
+    EXPECT_EQ(GetPrintOptions().thickness, 60);
+    EXPECT_EQ(GetPrintOptions().rotateText, 0);
+
+    g_OptionSystem.Show();
+    print.CheckRadioButton(1256, 1257, 1257);
+    print.CheckRadioButton(1258, 1261, 1261);
+    print.SetDlgItemText(1260, "100");
+    print.CheckDlgButton(1304, 1);
+    draft.SetDlgItemText(1437, "12");
+    draft.SetDlgItemText(1262, "1");  // below the range of 2..100: refused
+    {
+        MessageCapture messages;
+        g_OptionSystem.TakeValues();
+    }
+    EXPECT_EQ(GetPrintOptions().colorVar, 1);
+    EXPECT_EQ(GetPrintOptions().thicknessVar, 2);
+    EXPECT_EQ(GetPrintOptions().thickness, 100);
+    EXPECT_EQ(GetPrintOptions().rotateText, 1);
+    EXPECT_EQ(draft.m_nSizeDimensText, 5u);
+    draft.SetDlgItemText(1262, "7");
+    g_OptionSystem.TakeValues();
+    EXPECT_EQ(GetDraftOptions().sizeTextDefault, 12u);
+    EXPECT_EQ(GetDraftOptions().sizeDimensText, 7u);
+    g_OptionSystem.EndDialog(IDCANCEL);
+    print.LoadSettings();
+    draft.LoadSettings();
 }
