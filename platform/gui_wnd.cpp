@@ -793,12 +793,13 @@ static QBrush MakeBrush(COLORREF colour, bool none, int hatch, const CDCMapping&
     return b;
 }
 
-static QPen MakePen(const CPen& p)
+static QPen MakePen(const CPen& p, const CDCMapping& m)
 {
     QPen pen(Color(p.color));
     pen.setWidth(p.width);
-    // A width in the device's own dots does not grow with the mapping.
-    if (p.deviceWidth) pen.setCosmetic(true);
+    // A width in the device's own dots: as many logical units as make them
+    // (a preview then shows the line as wide as the paper will).
+    if (p.deviceWidth && p.width > 0 && m.mode != MM_TEXT) pen.setWidthF(p.width / std::abs(m.ScaleY()));
     pen.setStyle(p.style == PS_DASH ? Qt::DashLine : (p.style == PS_DOT ? Qt::DotLine : Qt::SolidLine));
     return pen;
 }
@@ -806,7 +807,7 @@ static QPen MakePen(const CPen& p)
 void CDC::LineTo(int x, int y)
 {
     QPainter* p = m_pImpl->painter;
-    p->setPen(MakePen(m_pImpl->pen));
+    p->setPen(MakePen(m_pImpl->pen, m_pImpl->map));
     p->drawLine(m_Pos.x, m_Pos.y, x, y);
     m_Pos = {x, y};
 }
@@ -814,7 +815,7 @@ void CDC::LineTo(int x, int y)
 void CDC::Rectangle(const CRect& r)
 {
     QPainter* p = m_pImpl->painter;
-    p->setPen(MakePen(m_pImpl->pen));
+    p->setPen(MakePen(m_pImpl->pen, m_pImpl->map));
     p->setBrush(MakeBrush(m_Brush, m_bNullBrush, m_Hatch, m_pImpl->map));
     if (m_pImpl->Mapped()) p->drawRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized());
     else p->drawRect(r.left, r.top, r.Width() - 1, r.Height() - 1);
@@ -823,7 +824,7 @@ void CDC::Rectangle(const CRect& r)
 void CDC::Ellipse(const CRect& r)
 {
     QPainter* p = m_pImpl->painter;
-    p->setPen(MakePen(m_pImpl->pen));
+    p->setPen(MakePen(m_pImpl->pen, m_pImpl->map));
     p->setBrush(MakeBrush(m_Brush, m_bNullBrush, m_Hatch, m_pImpl->map));
     if (m_pImpl->Mapped()) p->drawEllipse(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized());
     else p->drawEllipse(r.left, r.top, r.Width() - 1, r.Height() - 1);
@@ -833,7 +834,7 @@ void CDC::Polyline(const CPoint* pts, int count)
 {
     if (count < 2) return;
     QPainter* p = m_pImpl->painter;
-    p->setPen(MakePen(m_pImpl->pen));
+    p->setPen(MakePen(m_pImpl->pen, m_pImpl->map));
     QPainterPath path(QPointF(pts[0].x, pts[0].y));
     for (int i = 1; i < count; ++i) path.lineTo(pts[i].x, pts[i].y);
     p->drawPath(path);
@@ -1033,7 +1034,7 @@ void CDC::Polygon(const CPoint* pts, int count)
 {
     if (!pts || count < 2) return;
     QPainter* p = m_pImpl->painter;
-    p->setPen(MakePen(m_pImpl->pen));
+    p->setPen(MakePen(m_pImpl->pen, m_pImpl->map));
     p->setBrush(MakeBrush(m_Brush, m_bNullBrush, m_Hatch, m_pImpl->map));
     QPolygon poly;
     poly.reserve(count);

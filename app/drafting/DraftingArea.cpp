@@ -1,20 +1,70 @@
 #include "app/drafting/DraftingArea.h"
 
 #include "app/drafting/DraftBox.h"
+#include "app/drafting/TextBox.h"
+#include "app/shell/MainFrm.h"
+#include "app/shell/Views.h"
+#include "document/draft.h"
 #include "document/vexodoc.h"
 
 namespace {
 
 constexpr UINT kCmdNewDraft = 33060;  // "Чертеж"
+constexpr UINT kCmdText = 33081;      // "Строка"
+constexpr UINT kCmdKnots = 32905;     // "Рисовать Узлы"
+
+// The 2D view the user works in, when the active view is one.
+CView2d* ActiveView2d()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? DynamicDowncast<CView2d>(frame->GetActiveView()) : nullptr;
+}
 
 void RegisterCommands(CVexoDoc* doc)
 {
     if (!doc) return;
     if (!doc->HasCommand(kCmdNewDraft)) doc->OnCommand(kCmdNewDraft, [doc] { CmdNewDraft(doc); });
+    if (!doc->HasCommand(kCmdText)) {
+        doc->OnCommand(kCmdText, [] { CmdSheetText(ActiveView2d()); });
+        doc->OnUpdateCommand(kCmdText, [](CCmdUI* ui) { ui->Enable(ActiveView2d() != nullptr); });
+    }
+    if (!doc->HasCommand(kCmdKnots)) {
+        doc->OnCommand(kCmdKnots, [] {
+            if (CView2d* v = ActiveView2d()) {
+                v->m_DrawKnots = v->m_DrawKnots ? 0 : 1;
+                v->RedrawWindow();
+            }
+        });
+        doc->OnUpdateCommand(kCmdKnots, [](CCmdUI* ui) {
+            CView2d* v = ActiveView2d();
+            ui->Enable(v != nullptr);
+            ui->SetCheck(v && v->m_DrawKnots ? 1 : 0);
+        });
+    }
 }
+
+// A document read from a file brings its sheets: each gets a drawing tab.
+void ShowSheets(CVexoDoc* doc)
+{
+    if (!doc) return;
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || frame->GetActiveDocument() != doc) return;
+    for (CObject* o : doc->m_Drafts) {
+        auto* sheet = DynamicDowncast<CDraft>(o);
+        if (!sheet || sheet->m_View2d) continue;
+        if (CView2d* view = frame->AddDraftTab(sheet->m_Name)) {
+            view->SetDraft(sheet);
+            view->ZoomAll();
+        }
+    }
+}
+
+void Install() { SetSheetEditor([](CDraft* sheet, CView2d* view) { EditDraft(sheet, view); }); }
+
+void Exit() { DropTextCommandBox(); }
 
 }  // namespace
 
 const AppArea kDraftingArea = {
-    "drafting", nullptr, nullptr, &RegisterCommands, nullptr, nullptr, nullptr, nullptr,
+    "drafting", &Install, nullptr, &RegisterCommands, nullptr, nullptr, &ShowSheets, &Exit,
 };

@@ -67,6 +67,11 @@ CView2d* CChildFrame::AddDraftTab(const char* name)
     int index = m_wndTabs.AddTab(view, name);
     m_wndTabs.ActivateTab(index);
     m_pView2d = DynamicDowncast<CView2d>(m_wndTabs.GetActiveWnd());
+    // The new tab is the one the user works in: commands go to its view.
+    if (m_pView2d) {
+        m_pActiveView = m_pView2d;
+        SetActiveView(m_pView2d);
+    }
     return m_pView2d;
 }
 

@@ -12,6 +12,7 @@
 #include "app/boxes/ZoomBox.h"
 #include "app/shell/VexoApp.h"
 #include "platform/frame.h"
+#include "platform/messages.h"
 #include "platform/printing.h"
 #include "view3d/window/view_shell.h"
 
@@ -23,6 +24,9 @@
 IMPLEMENT_DYNCREATE(CView2d, CView)
 
 namespace {
+
+// The sheet's own dialog, which the drawing area installs.
+void (*g_EditSheet)(CDraft* sheet, CView2d* view) = nullptr;
 
 // The background of the drawing being made: a figure of that very colour
 // (white figures, as the dark 3D view shows them) is drawn in its inverse
@@ -468,3 +472,77 @@ bool CView2d::PrintToFile(const char* path, CString* why)
     }
     return PrintToPdfFile(MakePrintJob(), path, why);
 }
+
+// ---------------------------------------------------------------- commands
+
+void CView2d::StartCommand(Callback fn, UINT promptId)
+{
+    if (!Doc()) {
+        ErrorBox("No active Doc!");
+        return;
+    }
+    if (promptId) SetStatusTextId(promptId);
+    m_Callback = std::move(fn);
+    if (m_Callback) m_Callback(this, 1, 0, 0, 0);
+    m_Mode = 5;
+}
+
+void CView2d::EndCommand()
+{
+    m_Mode = 0;
+    m_Callback = nullptr;
+}
+
+CPoint3d CView2d::GetCursorModelPoint(bool applySheetScale) const
+{
+    return m_Mapping.ScreenToModel(m_LastPoint.x, m_LastPoint.y, applySheetScale);
+}
+
+int CView2d::AddFigure(CFigure* fig, bool refuseEmpty)
+{
+    if (!fig) return 1;
+    if (refuseEmpty && fig->IsEmpty()) return 1;
+    if (m_Sheet) return m_Sheet->AddFigure(fig);
+    CVexoDoc* doc = Doc();
+    if (!doc || doc->AddFigure(fig, refuseEmpty ? 1 : 0) != 0) return 1;
+    doc->WriteUndo(fig, 2);
+    return 0;
+}
+
+void CView2d::OnLButtonDown(UINT flags, CPoint p)
+{
+    CView::OnLButtonDown(flags, p);
+    m_LastPoint = p;
+    if (m_Mode == 5 && m_Callback) {
+        // The callback may end the command and start another one.
+        Callback run = m_Callback;
+        run(this, 0, flags, p.x, p.y);
+    }
+}
+
+void CView2d::OnLButtonDblClk(UINT flags, CPoint p)
+{
+    CView::OnLButtonDblClk(flags, p);
+    m_LastPoint = p;
+    if (!m_Sheet || m_Mode != 0) return;
+    // The sheet's own dialog when the frame is nearer than any figure.
+    const CPoint3d q = GetCursorModelPoint(false);
+    int which = 0;
+    const double frame = m_Sheet->HitFrame(q.x, q.y, which);
+    double nearest = 1e15;
+    CFigure* best = nullptr;
+    const CPoint3d qs = GetCursorModelPoint(true);
+    for (CObject* o : m_Sheet->m_Figures)
+        if (auto* f = DynamicDowncast<CFigure>(o)) {
+            const double d = f->DistanceXY(qs) * m_Sheet->m_Scale;
+            if (d < nearest) {
+                nearest = d;
+                best = f;
+            }
+        }
+    if (best && nearest <= frame) best->EditProperties();
+    else if (g_EditSheet) g_EditSheet(m_Sheet, this);
+    RedrawWindow();
+}
+
+void SetSheetEditor(void (*edit)(CDraft* sheet, CView2d* view)) { g_EditSheet = edit; }

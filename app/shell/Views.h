@@ -9,6 +9,8 @@
 #include "platform/frame.h"
 #include "view3d/window/View3d.h"
 
+#include <functional>
+
 class CDraft;
 class CVexoDoc;
 struct CPrintJob;
@@ -56,6 +58,28 @@ public:
     // figures.
     void ZoomAll();
 
+    // ---- Commands of the view ----------------------------------------------
+    // A command is a callback the view calls with flag 1 when it starts and
+    // flag 0 with the keys and the window position of each click.
+    using Callback = std::function<void(CView2d* view, int flag, UINT keys, int x, int y)>;
+    // Mode 0 idle, 5 a click command running.
+    short m_Mode = 0;
+    Callback m_Callback;
+    // The last mouse press (window pixels).
+    CPoint m_LastPoint;
+    // Starts a click command: the prompt, the start call, then mode 5.
+    // "No active Doc!" and nothing without a document.
+    void StartCommand(Callback fn, UINT promptId);
+    void EndCommand();
+    // The model point of the last press (mm; divided by the sheet scale
+    // with applySheetScale and a sheet).
+    CPoint3d GetCursorModelPoint(bool applySheetScale) const;
+    // A new figure to the sheet shown, else to the document with an undo
+    // record; 1 when refused (and not taken).
+    int AddFigure(CFigure* fig, bool refuseEmpty);
+    void OnLButtonDown(UINT flags, CPoint p) override;
+    void OnLButtonDblClk(UINT flags, CPoint p) override;
+
     // Printing: the page count for the paper height (hundredths of a mm),
     // page n's offsets, one page drawn into a printer's context.
     CPrintJob MakePrintJob();
@@ -87,3 +111,7 @@ private:
     CView2dMapping m_Mapping;
     CDraft* m_Sheet = nullptr;
 };
+
+// The dialog a double click on a sheet's frame opens; the drawing area
+// installs it.
+void SetSheetEditor(void (*edit)(CDraft* sheet, CView2d* view));
