@@ -215,6 +215,7 @@ void CView2d::ZoomOut()
 
 void CView2d::SetDraft(CDraft* sheet)
 {
+    m_Container.Clear();
     m_Sheet = sheet;
     m_Mapping.SetSheetScale(sheet ? sheet->m_Scale : 0.0);
     if (sheet) sheet->m_View2d = this;
@@ -307,9 +308,12 @@ void CView2d::OnDraw(CDC* dc)
     if (m_Sheet) {
         DrawSheet(*m_Sheet, this, dc, m_OffsetX, m_OffsetY, m_DrawScale, m_DrawScale, m_OutlineOnly != 0,
                   m_State.m_BackColor);
+        const double s = m_Sheet->m_Scale;
+        m_Container.Draw2D(dc, m_OffsetX / s, m_OffsetY / s, m_DrawScale * s, true);
         return;
     }
     DrawFigures(dc);
+    m_Container.Draw2D(dc, m_OffsetX, m_OffsetY, m_DrawScale, true);
 }
 
 void CView2d::DrawFigures(CDC* dc)
@@ -491,6 +495,7 @@ void CView2d::EndCommand()
 {
     m_Mode = 0;
     m_Callback = nullptr;
+    m_Container.Clear();
 }
 
 CPoint3d CView2d::GetCursorModelPoint(bool applySheetScale) const
@@ -509,10 +514,55 @@ int CView2d::AddFigure(CFigure* fig, bool refuseEmpty)
     return 0;
 }
 
+double CView2d::GetPickTolerance() const
+{
+    double t = 2.0 * GetView3dOptions().CatchDist() / (m_State.m_ScaleX * 10.0);
+    if (m_Sheet && m_Sheet->m_Scale > 0.0) t /= m_Sheet->m_Scale;
+    return t;
+}
+
+CFigure* CView2d::FigureNear(const CPoint3d& p)
+{
+    const double t = GetPickTolerance();
+    double best = t;
+    CFigure* found = nullptr;
+    const auto consider = [&](CObject* o) {
+        auto* f = DynamicDowncast<CFigure>(o);
+        if (!f || (m_Sheet ? f->IsHiddenFlag() : f->IsHidden())) return;
+        const double d = f->DistanceXY(p);
+        if (d < best) {
+            best = d;
+            found = f;
+        }
+    };
+    if (m_Sheet) {
+        for (CObject* o : m_Sheet->m_Figures) consider(o);
+    } else if (CVexoDoc* doc = Doc()) {
+        for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i) consider(doc->FigureAt(i));
+    }
+    return found;
+}
+
 void CView2d::OnLButtonDown(UINT flags, CPoint p)
 {
     CView::OnLButtonDown(flags, p);
     m_LastPoint = p;
+    if (m_Mode == 0) {
+        const CPoint3d q = GetCursorModelPoint(true);
+        if (m_Container.IsShown() && m_Container.HitTest(q, GetPickTolerance()) != CContainer::kNone) {
+            // One undo record for the whole drag of a document figure.
+            m_Container.m_Dragging = 1;
+            if (!m_Sheet)
+                if (CVexoDoc* doc = Doc())
+                    for (CFigure* f : m_Container.m_Figures) doc->WriteUndo(f, 0);
+            return;
+        }
+        CFigure* f = FigureNear(q);
+        if (f) m_Container.SetFigures({f});
+        else m_Container.Clear();
+        RedrawWindow();
+        return;
+    }
     if (m_Mode == 5 && m_Callback) {
         // The callback may end the command and start another one.
         Callback run = m_Callback;
@@ -546,3 +596,21 @@ void CView2d::OnLButtonDblClk(UINT flags, CPoint p)
 }
 
 void SetSheetEditor(void (*edit)(CDraft* sheet, CView2d* view)) { g_EditSheet = edit; }
+
+void CView2d::OnMouseMove(UINT flags, CPoint p)
+{
+    CView::OnMouseMove(flags, p);
+    if (!m_Container.m_Dragging) return;
+    const CPoint3d from = GetCursorModelPoint(true);
+    m_LastPoint = p;
+    const CPoint3d to = GetCursorModelPoint(true);
+    m_Container.Drag(from, to);
+    if (CVexoDoc* doc = Doc()) doc->SetModifiedFlag(TRUE);
+    RedrawWindow();
+}
+
+void CView2d::OnLButtonUp(UINT flags, CPoint p)
+{
+    CView::OnLButtonUp(flags, p);
+    m_Container.m_Dragging = 0;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "document/view2d_state.h"
+#include "drafting/move_frame.h"
 #include "drafting/view2d_mapping.h"
 #include "platform/frame.h"
 #include "view3d/window/View3d.h"
@@ -78,7 +79,17 @@ public:
     // record; 1 when refused (and not taken).
     int AddFigure(CFigure* fig, bool refuseEmpty);
     void OnLButtonDown(UINT flags, CPoint p) override;
+    void OnLButtonUp(UINT flags, CPoint p) override;
+    void OnMouseMove(UINT flags, CPoint p) override;
     void OnLButtonDblClk(UINT flags, CPoint p) override;
+    // The move-and-rotate frame around the figure a click in idle mode
+    // picked; dragging it moves or scales the figure.
+    CContainer m_Container;
+    // Twice the capture radius in model mm (sheet units with a sheet).
+    double GetPickTolerance() const;
+    // The nearest figure of the sheet or the document within the pick
+    // tolerance of a model point (sheet units with a sheet); null when none.
+    CFigure* FigureNear(const CPoint3d& p);
 
     // Printing: the page count for the paper height (hundredths of a mm),
     // page n's offsets, one page drawn into a printer's context.

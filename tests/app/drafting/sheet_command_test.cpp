@@ -8,6 +8,7 @@
 #include "document/draft.h"
 #include "document/draw_options.h"
 #include "support/message_capture.h"
+#include "document/undo.h"
 #include "support/dialog_templates.h"
 
 #include <gtest/gtest.h>
@@ -174,9 +175,13 @@ TEST_F(SheetCommand, PrintsTheSheetToAPdfFile)
         {100, 150, false},  // the empty field
         {300, 100, false},  // above the title block
     };
-    for (const Probe& p : probes)
-        if (p.line) EXPECT_LT(darkest(p.x, p.y), 160) << p.x << ", " << p.y;
-        else EXPECT_EQ(darkest(p.x, p.y), 255) << p.x << ", " << p.y;
+    for (const Probe& p : probes) {
+        if (p.line) {
+            EXPECT_LT(darkest(p.x, p.y), 160) << p.x << ", " << p.y;
+        } else {
+            EXPECT_EQ(darkest(p.x, p.y), 255) << p.x << ", " << p.y;
+        }
+    }
 }
 
 // The "Draft" and "Print" pages of the options: defaults of a fresh
@@ -221,4 +226,40 @@ TEST_F(SheetCommand, DrawingAndPrintOptionPages)
     g_OptionSystem.EndDialog(IDCANCEL);
     print.LoadSettings();
     draft.LoadSettings();
+}
+
+// The frame in the document's drawing tab: a click on a figure frames it,
+// dragging the frame's right edge from x 100 to 150 stretches the figure by
+// 1.5 about x 0, as one undo step that puts it back.
+TEST_F(SheetCommand, FrameStretchIsOneUndoStep)
+{
+    CLineFig* line = AddLine({{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}, {0, 0, 0}});
+    CChildFrame* child = app->GetMainFrame()->GetActiveChild();
+    child->SwitchView(2);
+    auto* v = DynamicDowncast<CView2d>(app->GetMainFrame()->GetActiveView());
+    ASSERT_NE(v, nullptr);
+    const auto px = [&](double x, double y) { return v->Mapping().ModelToScreen(CPoint3d(x, y, 0)); };
+    // A pixel is about a quarter of a millimetre at scale 1: the tolerance
+    // of twice the capture radius (6) is 1.2 mm.
+    v->OnLButtonDown(0, px(50, 0.3));
+    v->OnLButtonUp(0, px(50, 0.3));
+    ASSERT_TRUE(v->m_Container.IsShown());
+    const int steps = doc->GetUndo()->GetNumSteps();
+    v->OnLButtonDown(MK_LBUTTON, px(100, 25));
+    v->OnMouseMove(MK_LBUTTON, px(150, 25));
+    v->OnLButtonUp(0, px(150, 25));
+    CBoundBox box;
+    line->GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
+    // The pixel grid: within a pixel of the exact 150.
+    EXPECT_NEAR(box.XMax, 150, 0.5);
+    EXPECT_NEAR(box.XMin, 0, 1e-9);
+    EXPECT_NEAR(box.YMax, 50, 1e-9);
+    EXPECT_NEAR(v->m_Container.m_SizeX, box.XMax, 1e-9);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+    doc->GetUndo()->Undo();
+    auto* back = DynamicDowncast<CLineFig>(doc->FigureAt(doc->m_Figures.GetSize() - 1));
+    ASSERT_NE(back, nullptr);
+    CBoundBox undone;
+    back->GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), undone);
+    EXPECT_NEAR(undone.XMax, 100, 1e-9);
 }
