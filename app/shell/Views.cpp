@@ -197,6 +197,57 @@ CView2d::CView2d() : m_Mapping(m_State, CView2dScreen())
     OnCommand(57607, [this] { OnFilePrint(); });
     OnCommand(57608, [this] { OnFilePrint(); });
     OnCommand(57609, [this] { OnFilePrintPreview(); });
+    OnCommand(57643, [this] { OnUndo(); });
+    // "Удалить": one object a click, the command staying on.
+    OnCommand(32841, [this] {
+        StartCommand(
+            [](CView2d* v, int flag, UINT, int, int) {
+                if (flag == 1) return;
+                if (CFigure* f = v->FigureNear(v->GetCursorModelPoint(true)); f && v->DeleteFigure(f) == 0)
+                    v->RedrawWindow();
+                SetStatusTextId(105);
+            },
+            105);
+    });
+    OnUpdateCommand(57643, [this](CCmdUI* ui) {
+        if (m_Sheet && m_SheetUndo.CanUndo()) return ui->Enable(true);
+        CVexoDoc* doc = Doc();
+        ui->Enable(false);
+        if (doc) doc->OnCmdMsg(57643, ui);
+    });
+}
+
+void CView2d::OnUndo()
+{
+    if (m_Sheet && m_SheetUndo.CanUndo()) {
+        m_Container.Clear();
+        m_SheetUndo.Undo(*m_Sheet);
+        RedrawWindow();
+        return;
+    }
+    if (CVexoDoc* doc = Doc()) {
+        m_Container.Clear();
+        doc->OnCmdMsg(57643, nullptr);
+        RedrawWindow();
+    }
+}
+
+int CView2d::DeleteFigure(CFigure* fig)
+{
+    if (!fig) return 1;
+    if (m_Container.IsShown()) m_Container.Clear();
+    if (m_Sheet) {
+        if (!m_Sheet->DetachFigure(fig)) return 1;
+        m_SheetUndo.RecordDeleted(fig);
+        return 0;
+    }
+    CVexoDoc* doc = Doc();
+    if (!doc) return 1;
+    fig->Unhighlight();
+    doc->UndoCollectDeleted(fig);
+    if (doc->RemoveFigure(fig) != 0) return 1;
+    doc->EndUndoGroup();
+    return 0;
 }
 
 CView2d::~CView2d() = default;
@@ -216,6 +267,7 @@ void CView2d::ZoomOut()
 void CView2d::SetDraft(CDraft* sheet)
 {
     m_Container.Clear();
+    if (sheet != m_Sheet) m_SheetUndo.Clear();
     m_Sheet = sheet;
     m_Mapping.SetSheetScale(sheet ? sheet->m_Scale : 0.0);
     if (sheet) sheet->m_View2d = this;
@@ -507,7 +559,11 @@ int CView2d::AddFigure(CFigure* fig, bool refuseEmpty)
 {
     if (!fig) return 1;
     if (refuseEmpty && fig->IsEmpty()) return 1;
-    if (m_Sheet) return m_Sheet->AddFigure(fig);
+    if (m_Sheet) {
+        if (m_Sheet->AddFigure(fig) != 0) return 1;
+        m_SheetUndo.RecordAdded(fig);
+        return 0;
+    }
     CVexoDoc* doc = Doc();
     if (!doc || doc->AddFigure(fig, refuseEmpty ? 1 : 0) != 0) return 1;
     doc->WriteUndo(fig, 2);
@@ -552,9 +608,11 @@ void CView2d::OnLButtonDown(UINT flags, CPoint p)
         if (m_Container.IsShown() && m_Container.HitTest(q, GetPickTolerance()) != CContainer::kNone) {
             // One undo record for the whole drag of a document figure.
             m_Container.m_Dragging = 1;
-            if (!m_Sheet)
-                if (CVexoDoc* doc = Doc())
-                    for (CFigure* f : m_Container.m_Figures) doc->WriteUndo(f, 0);
+            if (m_Sheet) {
+                for (CFigure* f : m_Container.m_Figures) m_SheetUndo.RecordChanged(f);
+            } else if (CVexoDoc* doc = Doc()) {
+                for (CFigure* f : m_Container.m_Figures) doc->WriteUndo(f, 0);
+            }
             return;
         }
         CFigure* f = FigureNear(q);
@@ -613,4 +671,46 @@ void CView2d::OnLButtonUp(UINT flags, CPoint p)
 {
     CView::OnLButtonUp(flags, p);
     m_Container.m_Dragging = 0;
+}
+
+// ---------------------------------------------------------------- thumbnail
+
+bool CView2d::MakeThumbnail(int width, int height, std::vector<BYTE>& pixels)
+{
+    if (!Doc() || width <= 0 || height <= 0) return false;
+    CBitmap picture;
+    picture.CreateBitmap(width, height, m_State.m_BackColor);
+    const CView2dState saved = m_State;
+    const double offX = m_OffsetX, offY = m_OffsetY, drawScale = m_DrawScale;
+    {
+        CDC dc(picture);
+        // The drawing as this window's screen maps it, a sixth as large.
+        const CView2dScreen& screen = m_Mapping.Screen();
+        CDeviceMetrics metrics;
+        metrics.widthPx = screen.screenPixelsX;
+        metrics.heightPx = screen.screenPixelsY;
+        if (screen.horzSize > 0) metrics.dpiX = screen.screenPixelsX * 25.4 / screen.horzSize;
+        if (screen.vertSize > 0) metrics.dpiY = screen.screenPixelsY * 25.4 / screen.vertSize;
+        dc.SetDeviceMetrics(metrics);
+        dc.SetMapMode(MM_LOMETRIC);
+        m_State.m_ScaleY /= 6.0;
+        OnDraw(&dc);
+    }
+    m_State = saved;
+    m_OffsetX = offX;
+    m_OffsetY = offY;
+    m_DrawScale = drawScale;
+    const size_t row = static_cast<size_t>(width) * 3;
+    const size_t stride = (row + 3) & ~size_t{3};
+    pixels.assign(stride * static_cast<size_t>(height), 0);
+    for (int y = 0; y < height; ++y) {
+        BYTE* out = pixels.data() + stride * static_cast<size_t>(height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = picture.GetPixel(x, y);
+            out[3 * x] = GetBValue(c);
+            out[3 * x + 1] = GetGValue(c);
+            out[3 * x + 2] = GetRValue(c);
+        }
+    }
+    return true;
 }

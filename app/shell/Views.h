@@ -6,6 +6,7 @@
 
 #include "document/view2d_state.h"
 #include "drafting/move_frame.h"
+#include "drafting/sheet_undo.h"
 #include "drafting/view2d_mapping.h"
 #include "platform/frame.h"
 #include "view3d/window/View3d.h"
@@ -85,6 +86,14 @@ public:
     // The move-and-rotate frame around the figure a click in idle mode
     // picked; dragging it moves or scales the figure.
     CContainer m_Container;
+    // Undo of the figures of the sheet shown (added, deleted, changed).
+    CSheetUndo m_SheetUndo;
+    // Undo with the view focused: the sheet's last step, else the
+    // document's undo.
+    void OnUndo();
+    // Takes the figure off the sheet or out of the document as one undo
+    // step; 1 when it is in neither.
+    int DeleteFigure(CFigure* fig);
     // Twice the capture radius in model mm (sheet units with a sheet).
     double GetPickTolerance() const;
     // The nearest figure of the sheet or the document within the pick
@@ -102,6 +111,10 @@ public:
     bool PrintToFile(const char* path, CString* why = nullptr);
     // Fits the drawing onto one page of the printer (the preview's "Авто").
     bool FitPrintToPage();
+
+    // The document's preview picture drawn by this view: the drawing at a
+    // sixth of its scale, as 24-bit bottom-up rows (blue, green, red).
+    bool MakeThumbnail(int width, int height, std::vector<BYTE>& pixels);
 
     void OnDraw(CDC* dc) override;
     void OnPaint(CDC* dc) override;

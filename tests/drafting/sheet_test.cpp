@@ -4,6 +4,7 @@
 #include "document/draft.h"
 #include "document/figure.h"
 #include "drafting/sheet_draw.h"
+#include "drafting/sheet_undo.h"
 #include "record_fixtures/bytes.h"
 #include "support/message_capture.h"
 #include "support/recording_canvas.h"
@@ -26,6 +27,13 @@ public:
         box.AddPoint(CPoint3d(10000, 60, 0));
     }
     BOOL IsEmpty() override { return m_Empty ? TRUE : FALSE; }
+    CFigure* Clone(BOOL) override
+    {
+        auto* copy = new ProbeFigure(m_Empty, m_Type);
+        copy->m_Color = m_Color;
+        copy->m_ID = m_ID;
+        return copy;
+    }
     struct Call {
         double x0, y0, k, k2;
     };
@@ -156,4 +164,40 @@ TEST(SheetFigures, EmptyViewsAreDroppedOnSave)
     fixtures::Store([&](CArchive& ar) { sheet.Serialize(ar); });
     ASSERT_EQ(sheet.m_Views.GetSize(), 1);
     EXPECT_EQ(sheet.m_Views.GetAt(0), kept);
+}
+
+TEST(SheetUndo, AddedDeletedAndChangedFiguresComeBack)
+{
+    CDraft sheet("S", 0, 0, 1.0);
+    CSheetUndo undo;
+    auto* a = new ProbeFigure;
+    sheet.AddFigure(a);
+    undo.RecordAdded(a);
+    auto* b = new ProbeFigure;
+    sheet.AddFigure(b);
+    undo.RecordAdded(b);
+    // b deleted, then a changed.
+    ASSERT_TRUE(sheet.DetachFigure(b));
+    undo.RecordDeleted(b);
+    undo.RecordChanged(a);
+    a->m_Color = RGB(1, 2, 3);
+    EXPECT_EQ(sheet.GetObjectCount(), 1);
+
+    struct Step {
+        int objects;
+        bool coloured;
+    };
+    // After each undo: the objects on the sheet and whether the first one
+    // still has the changed colour.
+    const Step steps[] = {{1, false}, {2, false}, {1, false}, {0, false}};
+    for (const Step& s : steps) {
+        ASSERT_TRUE(undo.Undo(sheet));
+        EXPECT_EQ(sheet.GetObjectCount(), s.objects);
+        if (s.objects > 0) {
+            auto* first = static_cast<CFigure*>(sheet.m_Figures.GetAt(0));
+            EXPECT_EQ(first->m_Color == RGB(1, 2, 3), s.coloured);
+        }
+    }
+    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_FALSE(undo.Undo(sheet));
 }

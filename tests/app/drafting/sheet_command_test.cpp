@@ -263,3 +263,64 @@ TEST_F(SheetCommand, FrameStretchIsOneUndoStep)
     back->GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), undone);
     EXPECT_NEAR(undone.XMax, 100, 1e-9);
 }
+
+// On a sheet: a text placed with "Строка" and one deleted with "Удалить"
+// are undone with the drawing tab focused; without steps of the sheet the
+// document's undo runs.
+TEST_F(SheetCommand, SheetFiguresAreUndone)
+{
+    Answer("U", 0, false, 17);
+    app->GetMainFrame()->RunCommand(33060);
+    auto* v = DynamicDowncast<CView2d>(app->GetMainFrame()->GetActiveView());
+    ASSERT_NE(v, nullptr);
+    CDraft* sheet = v->GetDraft();
+    ASSERT_NE(sheet, nullptr);
+    SetModalBoxScript([](CDialog& box) -> INT_PTR {
+        box.SetDlgItemText(1172, "Текст");
+        box.ClickDlgButton(1008);
+        return box.m_nModalResult;
+    });
+    const CPoint at = v->Mapping().ModelToScreen(CPoint3d(100, 150, 0));
+    app->GetMainFrame()->RunCommand(33081);
+    v->OnLButtonDown(MK_LBUTTON, at);
+    v->OnLButtonUp(0, at);
+    ASSERT_EQ(sheet->m_Figures.GetSize(), 1);
+    EXPECT_EQ(v->m_Mode, 0);  // one text a command
+
+    app->GetMainFrame()->RunCommand(32841);
+    v->OnLButtonDown(MK_LBUTTON, at);
+    v->OnLButtonUp(0, at);
+    EXPECT_EQ(sheet->m_Figures.GetSize(), 0);
+    EXPECT_EQ(v->m_Mode, 5);  // the delete command stays on
+    v->EndCommand();
+
+    EXPECT_TRUE(app->GetMainFrame()->IsCommandEnabled(57643));
+    app->GetMainFrame()->RunCommand(57643);
+    EXPECT_EQ(sheet->m_Figures.GetSize(), 1);
+    app->GetMainFrame()->RunCommand(57643);
+    EXPECT_EQ(sheet->m_Figures.GetSize(), 0);
+    EXPECT_FALSE(v->m_SheetUndo.CanUndo());
+}
+
+// The preview picture of a document whose drawing tab is in front: the
+// sheet drawn at a sixth of the view's scale into 180 x 135 pixels.
+TEST_F(SheetCommand, ThumbnailOfTheDrawingTab)
+{
+    Answer("T", 0, false, 17);
+    app->GetMainFrame()->RunCommand(33060);
+    auto* v = DynamicDowncast<CView2d>(app->GetMainFrame()->GetActiveView());
+    ASSERT_NE(v, nullptr);
+    const double scale = v->m_State.m_ScaleY;
+    std::vector<BYTE> pixels;
+    ASSERT_TRUE(v->MakeThumbnail(180, 135, pixels));
+    ASSERT_EQ(pixels.size(), 180u * 3 * 135);
+    int dark = 0, white = 0;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
+        const int sum = pixels[i] + pixels[i + 1] + pixels[i + 2];
+        if (sum < 300) ++dark;
+        if (sum == 765) ++white;
+    }
+    EXPECT_GT(dark, 0);      // the frame's lines
+    EXPECT_GT(white, dark);  // on white paper
+    EXPECT_EQ(v->m_State.m_ScaleY, scale);
+}
