@@ -4,7 +4,6 @@
 #include "app/drafting/TextBox.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/Views.h"
-#include "document/draft.h"
 #include "document/vexodoc.h"
 
 namespace {
@@ -43,22 +42,6 @@ void RegisterCommands(CVexoDoc* doc)
     }
 }
 
-// A document read from a file brings its sheets: each gets a drawing tab.
-void ShowSheets(CVexoDoc* doc)
-{
-    if (!doc) return;
-    CMainFrame* frame = GetMainFrame();
-    if (!frame || frame->GetActiveDocument() != doc) return;
-    for (CObject* o : doc->m_Drafts) {
-        auto* sheet = DynamicDowncast<CDraft>(o);
-        if (!sheet || sheet->m_View2d) continue;
-        if (CView2d* view = frame->AddDraftTab(sheet->m_Name)) {
-            view->SetDraft(sheet);
-            view->ZoomAll();
-        }
-    }
-}
-
 void Install() { SetSheetEditor([](CDraft* sheet, CView2d* view) { EditDraft(sheet, view); }); }
 
 void Exit() { DropTextCommandBox(); }
@@ -66,5 +49,5 @@ void Exit() { DropTextCommandBox(); }
 }  // namespace
 
 const AppArea kDraftingArea = {
-    "drafting", &Install, nullptr, &RegisterCommands, nullptr, nullptr, &ShowSheets, &Exit,
+    "drafting", &Install, nullptr, &RegisterCommands, nullptr, nullptr, nullptr, &Exit,
 };

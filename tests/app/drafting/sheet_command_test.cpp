@@ -4,6 +4,7 @@
 #include "view3d_window/app_view_fixture.h"
 
 #include "app/boxes/ValueBoxes.h"
+#include "annotation/text.h"
 #include "app/drafting/DraftBox.h"
 #include "document/draft.h"
 #include "document/draw_options.h"
@@ -323,4 +324,38 @@ TEST_F(SheetCommand, ThumbnailOfTheDrawingTab)
     EXPECT_GT(dark, 0);      // the frame's lines
     EXPECT_GT(white, dark);  // on white paper
     EXPECT_EQ(v->m_State.m_ScaleY, scale);
+}
+
+// A document saved with a sheet opens with the sheet in its own tab, its
+// text on it, and the model's view in front taking the commands.
+TEST_F(SheetCommand, SheetsComeBackWithTheDocument)
+{
+    Answer("Back", 1, true, 17);
+    app->GetMainFrame()->RunCommand(33060);
+    auto* v = DynamicDowncast<CView2d>(app->GetMainFrame()->GetActiveView());
+    ASSERT_NE(v, nullptr);
+    auto* text = new CText("Надпись", CPoint3d(50, 60, 0), 5, 0);
+    ASSERT_EQ(v->AddFigure(text, true), 0);
+    const auto path = (dir / "sheet.wrk").string();
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    // Twice: a document read again does not keep tabs of the sheets it had.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+        ASSERT_EQ(doc->m_Drafts.GetSize(), 1);
+        auto* sheet = static_cast<CDraft*>(doc->m_Drafts.GetAt(0));
+        ASSERT_EQ(sheet->m_Figures.GetSize(), 1);
+        auto* back = DynamicDowncast<CText>(sheet->m_Figures.GetAt(0));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->m_Text, "Надпись");
+        CChildFrame* child = app->GetMainFrame()->GetActiveChild();
+        int sheets = 0;
+        for (int i = 0; i < child->m_wndTabs.GetTabCount(); ++i)
+            if (auto* tab = DynamicDowncast<CView2d>(child->m_wndTabs.GetTabWnd(i)); tab && tab->GetDraft()) {
+                ++sheets;
+                EXPECT_EQ(tab->GetDraft(), sheet);
+                EXPECT_STREQ(child->m_wndTabs.GetTabLabel(i).GetString(), "Back");
+            }
+        EXPECT_EQ(sheets, 1);
+        EXPECT_NE(DynamicDowncast<CView3d>(app->GetMainFrame()->GetActiveView()), nullptr);
+    }
 }
