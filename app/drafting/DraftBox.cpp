@@ -115,10 +115,9 @@ int CmdNewDraft(CVexoDoc* doc)
         delete sheet;
         return 1;
     }
-    if (view) {
-        view->SetDraft(sheet);
-        view->ZoomAll();
-    }
+    // The view fits the sheet when it is first painted (it may have no
+    // size yet).
+    if (view) view->SetDraft(sheet);
     doc->SetModifiedFlag(TRUE);
     return 0;
 }

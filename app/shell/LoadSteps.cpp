@@ -20,8 +20,8 @@ void AfterDocumentLoad(CVexoDoc* doc)
             auto* draft = DynamicDowncast<CDraft>(doc->m_Drafts[i]);
             if (!draft) continue;
             if (CView2d* view = child->AddDraftTab(draft->m_Name)) {
+                // Fitted to its window when it is first shown.
                 view->SetDraft(draft);
-                view->ZoomAll();
                 added = true;
             }
         }

@@ -268,6 +268,7 @@ void CView2d::SetDraft(CDraft* sheet)
 {
     m_Container.Clear();
     if (sheet != m_Sheet) m_SheetUndo.Clear();
+    m_FitOnPaint = sheet != nullptr;
     m_Sheet = sheet;
     m_Mapping.SetSheetScale(sheet ? sheet->m_Scale : 0.0);
     if (sheet) sheet->m_View2d = this;
@@ -303,6 +304,7 @@ void CView2d::GetExtents(double& xmin, double& xmax, double& ymin, double& ymax)
 void CView2d::ZoomAll()
 {
     if (m_Sheet) {
+        m_FitOnPaint = false;
         m_Mapping.SetSheetScale(m_Sheet->m_Scale);
         double x0 = 0, x1 = 100, y0 = 0, y1 = 100;
         m_Sheet->GetExtents(x0, x1, y0, y1);
@@ -337,6 +339,13 @@ void CView2d::OnPaint(CDC* dc)
     if (client.IsRectEmpty()) return;
     const CDeviceMetrics screen = dc->GetDeviceMetrics();
     m_Mapping.SetScreen(CView2dScreen::FromDevice(screen, client.Width(), client.Height()));
+    // A sheet given to the view before it had a size is fitted now.
+    if (m_FitOnPaint && m_Sheet) {
+        double x0 = 0, x1 = 100, y0 = 0, y1 = 100;
+        m_Sheet->GetExtents(x0, x1, y0, y1);
+        m_Mapping.ZoomToBox(x0, x1, y0, y1);
+    }
+    m_FitOnPaint = false;
     CBitmap buffer;
     buffer.CreateBitmap(client.Width(), client.Height(), m_State.m_BackColor);
     {

@@ -134,6 +134,7 @@ private:
     void MakePrintJobBase(CPrintJob& job);
     CView2dMapping m_Mapping;
     CDraft* m_Sheet = nullptr;
+    bool m_FitOnPaint = false;
 };
 
 // The dialog a double click on a sheet's frame opens; the drawing area

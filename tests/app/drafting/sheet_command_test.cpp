@@ -288,9 +288,11 @@ TEST_F(SheetCommand, SheetFiguresAreUndone)
     ASSERT_EQ(sheet->m_Figures.GetSize(), 1);
     EXPECT_EQ(v->m_Mode, 0);  // one text a command
 
+    // Where the text stands now (the view may have fitted the sheet since).
+    const CPoint on = v->Mapping().ModelToScreen(static_cast<CText*>(sheet->m_Figures.GetAt(0))->m_Point);
     app->GetMainFrame()->RunCommand(32841);
-    v->OnLButtonDown(MK_LBUTTON, at);
-    v->OnLButtonUp(0, at);
+    v->OnLButtonDown(MK_LBUTTON, on);
+    v->OnLButtonUp(0, on);
     EXPECT_EQ(sheet->m_Figures.GetSize(), 0);
     EXPECT_EQ(v->m_Mode, 5);  // the delete command stays on
     v->EndCommand();
