@@ -1,7 +1,10 @@
 #include "document/draft.h"
 
+#include "document/figure.h"
 #include "geometry/file_version.h"
+#include "geometry/selectprim.h"
 #include "platform/archive.h"
+#include "platform/messages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,8 +170,72 @@ double CDraft::HitFrame(double x, double y, int& which) const
 
 void CDraft::PurgeViews()
 {
-    for (INT_PTR i = m_Views.GetSize() - 1; i >= 0; --i)
-        if (!m_Views.GetAt(i)) m_Views.RemoveAt(i);
+    for (INT_PTR i = m_Views.GetSize() - 1; i >= 0; --i) {
+        CObject* o = m_Views.GetAt(i);
+        auto* view = DynamicDowncast<CFigure>(o);
+        if (o && !(view && view->IsEmpty())) continue;
+        m_Views.RemoveAt(i);
+        delete o;
+    }
+}
+
+int CDraft::AddFigure(CFigure* fig)
+{
+    if (!fig) {
+        ErrorBox("fig==NULL");
+        return 1;
+    }
+    if (fig->m_Type == FIG_TYPE_VIEW_DRAFT) return 0;
+    m_Figures.Add(fig);
+    fig->m_ID = m_NextID++;
+    return 0;
+}
+
+bool CDraft::DetachFigure(CFigure* fig)
+{
+    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i)
+        if (m_Figures.GetAt(i) == fig) {
+            m_Figures.RemoveAt(i);
+            return true;
+        }
+    return false;
+}
+
+int CDraft::DeleteFigure(CFigure* fig)
+{
+    if (!fig || !DetachFigure(fig)) {
+        ErrorBox("Bad fig to Remove");
+        return 1;
+    }
+    delete fig;
+    return 0;
+}
+
+void CDraft::GetExtents(double& xmin, double& xmax, double& ymin, double& ymax) const
+{
+    GetPaperExtents(xmin, xmax, ymin, ymax);
+    const CPoint3d X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+    for (CObject* o : m_Figures) {
+        auto* fig = DynamicDowncast<CFigure>(o);
+        if (!fig) continue;
+        CBoundBox box;
+        fig->GetBoundBoxCS(X, Y, Z, box);
+        if (!(box.XMin <= box.XMax && box.YMin <= box.YMax)) continue;
+        xmin = std::min(xmin, box.XMin * m_Scale);
+        xmax = std::max(xmax, box.XMax * m_Scale);
+        ymin = std::min(ymin, box.YMin * m_Scale);
+        ymax = std::max(ymax, box.YMax * m_Scale);
+    }
+}
+
+int CDraft::CountFiguresOfClass(const char* className) const
+{
+    const CRuntimeClass* cls = CRuntimeClass::FromName(className);
+    if (!cls) return 0;
+    int n = 0;
+    for (CObject* o : m_Figures)
+        if (o && o->IsKindOf(cls)) ++n;
+    return n;
 }
 
 void CDraft::Serialize(CArchive& ar)

@@ -1,0 +1,53 @@
+#include "app/drafting/DraftingArea.h"
+
+#include "app/drafting/DraftBox.h"
+#include "app/drafting/TextBox.h"
+#include "app/shell/MainFrm.h"
+#include "app/shell/Views.h"
+#include "document/vexodoc.h"
+
+namespace {
+
+constexpr UINT kCmdNewDraft = 33060;  // "Чертеж"
+constexpr UINT kCmdText = 33081;      // "Строка"
+constexpr UINT kCmdKnots = 32905;     // "Рисовать Узлы"
+
+// The 2D view the user works in, when the active view is one.
+CView2d* ActiveView2d()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? DynamicDowncast<CView2d>(frame->GetActiveView()) : nullptr;
+}
+
+void RegisterCommands(CVexoDoc* doc)
+{
+    if (!doc) return;
+    if (!doc->HasCommand(kCmdNewDraft)) doc->OnCommand(kCmdNewDraft, [doc] { CmdNewDraft(doc); });
+    if (!doc->HasCommand(kCmdText)) {
+        doc->OnCommand(kCmdText, [] { CmdSheetText(ActiveView2d()); });
+        doc->OnUpdateCommand(kCmdText, [](CCmdUI* ui) { ui->Enable(ActiveView2d() != nullptr); });
+    }
+    if (!doc->HasCommand(kCmdKnots)) {
+        doc->OnCommand(kCmdKnots, [] {
+            if (CView2d* v = ActiveView2d()) {
+                v->m_DrawKnots = v->m_DrawKnots ? 0 : 1;
+                v->RedrawWindow();
+            }
+        });
+        doc->OnUpdateCommand(kCmdKnots, [](CCmdUI* ui) {
+            CView2d* v = ActiveView2d();
+            ui->Enable(v != nullptr);
+            ui->SetCheck(v && v->m_DrawKnots ? 1 : 0);
+        });
+    }
+}
+
+void Install() { SetSheetEditor([](CDraft* sheet, CView2d* view) { EditDraft(sheet, view); }); }
+
+void Exit() { DropTextCommandBox(); }
+
+}  // namespace
+
+const AppArea kDraftingArea = {
+    "drafting", &Install, nullptr, &RegisterCommands, nullptr, nullptr, nullptr, &Exit,
+};
