@@ -156,6 +156,13 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     // Roofs place the texture on their slabs' faces and read a facet's plane
     // from its face; ridge tiles are free surfaces.
     {"architecture", "surfaces"},
+    // Drawing views tessellate the solids and free surfaces they project,
+    // keep their visible edges as the curves' plan polylines and cut them by
+    // the hidden-line test of the curves; a detail view is cut from curve
+    // figures, and a callout is a composite figure of curves.
+    {"drafting", "curves"},
+    {"drafting", "solids"},
+    {"drafting", "surfaces"},
 };
 
 // The ray tracer is a library on its own: its own headers and the platform's.
