@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -198,6 +199,9 @@ int RemoveHiddenSegments(const CHlrInput& input, std::vector<CLine2D*>& out)
                             seen[static_cast<size_t>(f)] = stamp;
                             candidates.push_back(f);
                         }
+                // Face order, not the order the cells bring them in: the
+                // visible parts then do not depend on the grid.
+                std::sort(candidates.begin(), candidates.end());
                 frags.assign(1, Fragment{p, q});
                 CutSegment(faces, boxes, candidates, frags);
                 for (const Fragment& fr : frags) {
@@ -213,6 +217,9 @@ int RemoveHiddenSegments(const CHlrInput& input, std::vector<CLine2D*>& out)
         }
         out.reserve(result.size());
     } catch (const std::bad_alloc&) {
+        ErrorBoxId(kNoMemoryText);
+        return 1;
+    } catch (const std::length_error&) {  // a grid larger than memory can address
         ErrorBoxId(kNoMemoryText);
         return 1;
     }

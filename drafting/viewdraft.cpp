@@ -77,6 +77,16 @@ void Widen(double ext[4], const CBoundBox& box)
 
 const CPoint3d kX(1, 0, 0), kY(0, 1, 0), kZ(0, 0, 1);
 
+// What a view shows of the document: shown figures, but not the light
+// sources and coordinate-system marks of the 3D scene, nor other views.
+bool ShownInViews(const CFigure* f, const CFigure* self)
+{
+    if (!f || f == self) return false;
+    if (f->m_Type == FIG_TYPE_VIEW_DRAFT || f->m_Type == FIG_TYPE_LIGHT || f->m_Type == FIG_TYPE_SYSTEM_COORD)
+        return false;
+    return !const_cast<CFigure*>(f)->IsHidden();
+}
+
 }  // namespace
 
 void SetViewProgressHook(std::function<void(int, int)> hook) { ProgressHook() = std::move(hook); }
@@ -235,7 +245,7 @@ int CViewDraft::Project(CVexoDoc* doc)
     const int n = doc->GetNumFigure(0);
     for (int i = 0; i < n; ++i) {
         CFigure* f = doc->Get_Figure_by_index(i);
-        if (!f || f->IsHidden() || f == this || f->m_Type == FIG_TYPE_VIEW_DRAFT) continue;
+        if (!ShownInViews(f, this)) continue;
         f->FromCS(m_ViewCS);
         const int failed = Collect(f, ext);
         f->ToCS(m_ViewCS);
@@ -309,7 +319,7 @@ void CViewDraft::BuildLiveView(CVexoDoc* doc)
     const int n = doc->GetNumFigure(0);
     for (int i = 0; i < n; ++i) {
         CFigure* f = doc->Get_Figure_by_index(i);
-        if (!f || f->IsHidden() || f == this || f->m_Type == FIG_TYPE_VIEW_DRAFT) continue;
+        if (!ShownInViews(f, this)) continue;
         auto* ref = new CDraftFigure(f->m_ID, f->m_PartID);
         ref->m_Figure = f;
         m_LiveFigures.Add(ref);
