@@ -79,16 +79,20 @@ int CmdNewView(CVexoDoc* doc)
     }
     CViewAddBox box;
     if (box.DoModal() != IDOK) return 0;
-    g_NewView = NewViewState{box.m_Kind, nullptr};
-    if (box.m_Kind == CViewDraft::kAxonometric) {
-        PlaceNewView(doc, ActiveSheet(doc, nullptr), box.m_Kind, CPoint3d());
-        return 0;
-    }
-    return doc->MouseInputById(&WorkNewView, box.m_Kind == CViewDraft::kProjected ? IDS_MAIN_VIEW : IDS_ENTER_ANCHOR,
-                               nullptr);
+    return StartNewView(doc, box.m_Kind);
 }
 
 // ---- "Добавить дополнительный вид" --------------------------------------------
+
+bool AskDetailScaleInDialog(double& scale)
+{
+    CAuxViewBox box;
+    if (box.DoModal() != IDOK) return false;
+    scale = box.Scale();
+    return true;
+}
+
+bool (*g_AskDetailScale)(double&) = &AskDetailScaleInDialog;
 
 struct DetailState {
     bool haveCentre = false;
@@ -124,18 +128,21 @@ void WorkDetailView(int flag, CVexoDoc* doc, void* view)
     CCircle3D circle(g_Detail.centre, r);
     // The callout's label goes beside the circle, up and to the right.
     PlaceCallout(sheet, circle, g_Detail.centre + CPoint3d(r * 1.5, r * 1.5, 0));
-    CAuxViewBox box;
-    if (box.DoModal() == IDOK) AddDetailView(sheet, new CCircle3D(circle), box.Scale());
+    double scale = 1.0;
+    if (g_AskDetailScale(scale)) {
+        auto* contour = new CCircle3D(circle);
+        if (!AddDetailView(sheet, contour, scale)) delete contour;
+    }
     GetInteractionHooks().Redraw2d(static_cast<CView2d*>(view));
 }
+
+}  // namespace
 
 int CmdDetailView(CVexoDoc* doc)
 {
     if (!doc) return 1;
     return doc->MouseInputById(&WorkDetailView, IDS_ENTER_POINT, nullptr);
 }
-
-}  // namespace
 
 // ---- Dialogs -------------------------------------------------------------------
 
@@ -185,6 +192,20 @@ double CAuxViewBox::Scale() const
 }
 
 // ---- Work ----------------------------------------------------------------------
+
+int StartNewView(CVexoDoc* doc, int kind)
+{
+    if (!doc) return 1;
+    g_NewView = NewViewState{kind, nullptr};
+    if (kind == CViewDraft::kAxonometric) {
+        PlaceNewView(doc, ActiveSheet(doc, nullptr), kind, CPoint3d());
+        return 0;
+    }
+    return doc->MouseInputById(&WorkNewView, kind == CViewDraft::kProjected ? IDS_MAIN_VIEW : IDS_ENTER_ANCHOR,
+                               nullptr);
+}
+
+void SetDetailScaleQuestion(bool (*ask)(double& scale)) { g_AskDetailScale = ask ? ask : &AskDetailScaleInDialog; }
 
 void SetActiveSheetProvider(CDraft* (*provider)(CVexoDoc*, CView2d*)) { g_SheetProvider = provider; }
 

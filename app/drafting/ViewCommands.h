@@ -59,6 +59,16 @@ CViewDraft* PlaceNewView(CVexoDoc* doc, CDraft* sheet, int kind, const CPoint3d&
 // The callout of a detail circle with its label at the click.
 CLeadView* PlaceCallout(CDraft* sheet, const CCircle3D& circle, const CPoint3d& click);
 
+// "Новый Вид" after its dialog: clicks place a view of the kind (the main
+// view first for a projected view; an axonometric view at once).
+int StartNewView(CVexoDoc* doc, int kind);
+// "Добавить дополнительный вид": a click at the centre, one on the circle;
+// then the callout, the scale question and the detail view.
+int CmdDetailView(CVexoDoc* doc);
+// Who answers the detail view's scale question (null: its dialog); false
+// for Cancel.
+void SetDetailScaleQuestion(bool (*ask)(double& scale));
+
 // Registers the commands in the document's command map.
 void RegisterViewCommands(CVexoDoc* doc);
 // Installs the progress and axes hooks of the drawing views.
