@@ -152,6 +152,12 @@ TEST_F(ViewCommands, ADetailViewComesWithItsCallout)
 TEST_F(ViewCommands, NothingStartsWithoutASheet)
 {
     sheet->m_View2d = nullptr;
+    // The command map answers the toolbar's id before any dialog.
+    RegisterViewCommands(&doc);
+    EXPECT_TRUE(doc.OnCmdMsg(33080, nullptr));
+    EXPECT_TRUE(sink.Saw("Not created Draft"));
+    sink.messages.clear();
+    sink.texts.clear();
     ASSERT_EQ(StartNewView(&doc, CViewDraft::kTop), 0);
     Click(10, 10);
     EXPECT_TRUE(sink.Saw("Not created Draft"));
