@@ -11,6 +11,7 @@
 #include "drafting/viewdraft.h"
 #include "platform/archive.h"
 #include "platform/file.h"
+#include "surfaces/freesurf.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,32 @@ TEST_F(Views, CurvesAloneGiveALiveView)
     EXPECT_EQ(v.m_Sources.GetSize(), 0);
     EXPECT_EQ(v.m_LiveFigures.GetSize(), 2);
     EXPECT_FALSE(v.IsEmpty());
+}
+
+// A free surface hides what lies under it: a plate 20 x 20 at height 10
+// over a line at height 0 leaves the line's two ends in the plan.
+TEST_F(Views, FreeSurfacesHideWhatIsBehindThem)
+{
+    auto* plate = new CFreeSurface;
+    plate->Create(2, 2);
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) plate->GetNodeAt(i, j)->SetPoint(CPoint3d(20.0 * i, 20.0 * j, 10));
+    plate->Rebuild(1);
+    ASSERT_EQ(doc.AddFigure(plate), 0);
+    ASSERT_EQ(doc.AddFigure(new CLineFig(CPoint3d(-10, 10, 0), CPoint3d(30, 10, 0))), 0);
+    CViewDraft v(CViewDraft::kTop, &doc);
+    ASSERT_EQ(v.Project(&doc), 0);
+    EXPECT_EQ(v.m_Live, 0);
+    auto covered = [&](double x, double y) {
+        for (const CLine2D* l : v.m_Lines) {
+            int seg = 0;
+            if (l->PickSegment(x, y, seg) < 1e-3) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(covered(-5, 10));
+    EXPECT_TRUE(covered(25, 10));
+    EXPECT_FALSE(covered(10, 10));
 }
 
 TEST_F(Views, ReprojectingKeepsTheOldLinesWhenNothingIsLeft)
