@@ -493,6 +493,19 @@ void CViewDraft::DrawOn(CDrawDC* dc, double x0, double y0, double kx, double ky,
     for (CLine2D* l : m_Lines) l->Draw2D(dc, ox, oy, f, static_cast<int>(ky), 0);
 }
 
+void CViewDraft::Draw(CView2d* view, CDC* dc, double x0, double y0, double kx, double ky, bool outline)
+{
+    if (!dc) return;
+    if (auto plan = CurveOpenDC(dc)) DrawOn(plan.get(), x0, y0, kx, ky, outline);
+    const double ox = x0 / m_Scale + m_Position.x, oy = y0 / m_Scale + m_Position.y;
+    const double f = m_Scale * kx;
+    for (INT_PTR i = 0; i < m_LiveFigures.GetSize(); ++i)
+        if (CDraftFigure* ref = m_LiveFigures.GetAt(i); ref && ref->m_Figure)
+            ref->m_Figure->Draw2D(view, dc, ox, oy, f, ky);
+    for (INT_PTR i = 0; i < m_OwnFigures.GetSize(); ++i)
+        if (CFigure* fig = m_OwnFigures.GetAt(i)) fig->Draw2D(view, dc, ox, oy, f, ky);
+}
+
 // ---------------------------------------------------------------------------
 // Figure operations
 

@@ -21,9 +21,11 @@
 
 class CBoundBox;
 class CContour;
+class CDC;
 class CDrawDC;
 class CLine;
 class CLine2D;
+class CView2d;
 
 class CViewDraft : public CFigure {
     DECLARE_SERIAL(CViewDraft)
@@ -82,6 +84,10 @@ public:
     // Lines, live figures and own figures on a plan device context at
     // ((x + ox) f, (y + oy) f), ox = x0 / m_Scale + position.x, f = m_Scale kx.
     void DrawOn(CDrawDC* dc, double x0, double y0, double kx, double ky, bool outline);
+    // The same on a 2D view's device context, then every live figure and
+    // every own figure with its own 2D drawing at the same offsets and
+    // factor.
+    void Draw(CView2d* view, CDC* dc, double x0, double y0, double kx, double ky, bool outline);
 
     // The view's part of a detail view: the parent's drawing inside the
     // closed contour (sheet model units); the view owns the contour after

@@ -288,6 +288,47 @@ TEST(ViewRecord, StoresItsFieldsAfterTheFigurePart)
     EXPECT_EQ(StoreRecord(back), w.out);
 }
 
+// Rescaling keeps the centre of the view's extents where it is on the sheet;
+// a zero scale is refused and changes nothing.
+TEST_F(Views, RescalingKeepsTheCentreOnTheSheet)
+{
+    AddTwoBlocks();
+    CDraft* sheet = NewSheet();
+    sheet->m_Scale = 0.5;
+    auto* v = new CViewDraft(CViewDraft::kFront, &doc);
+    ASSERT_EQ(v->Project(&doc), 0);
+    AddViewToSheet(sheet, v);
+    v->m_Position = CPoint2f(30, 40);
+    auto centre = [&] {
+        CPoint3d c[4];
+        v->GetScaledRect(c);
+        return (c[0] + c[2]) * 0.5;
+    };
+    // Front view extents: x 0-100, y 0-50, centre (50, 25), k = 1 at first.
+    EXPECT_NEAR(centre().DistanceTo(CPoint3d(80, 65, 0)), 0, 1e-4);
+    for (double s : {0.25, 2.0, 0.1}) {
+        v->SetScale(s, true);
+        EXPECT_EQ(v->m_Scale, s);
+        EXPECT_NEAR(centre().DistanceTo(CPoint3d(80, 65, 0)), 0, 1e-3) << s;
+    }
+    v->SetScale(0, true);
+    EXPECT_TRUE(sink.Saw("Scale==0"));
+    EXPECT_EQ(v->m_Scale, 0.1);
+}
+
+TEST(ViewRecord, AViewWithoutReferencesIsEmptyEvenWithLines)
+{
+    CViewDraft v;
+    EXPECT_TRUE(v.IsEmpty());
+    const double a[2] = {0, 0}, b[2] = {1, 1};
+    v.AddLine(new CLine2D(a, b));
+    EXPECT_TRUE(v.IsEmpty());
+    EXPECT_EQ(v.m_NextLineID, 2u);
+    MessageCapture sink;
+    EXPECT_EQ(v.AddLine(nullptr), 1);
+    EXPECT_TRUE(sink.Saw("Bad Line To Add!"));
+}
+
 TEST(ViewRecord, RefusesLyingCounts)
 {
     CViewDraft v;
