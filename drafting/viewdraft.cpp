@@ -87,7 +87,15 @@ bool ShownInViews(const CFigure* f, const CFigure* self)
     return !const_cast<CFigure*>(f)->IsHidden();
 }
 
+std::function<bool(const char*, double&)>& ScaleQuestion()
+{
+    static std::function<bool(const char*, double&)> ask;
+    return ask;
+}
+
 }  // namespace
+
+void SetViewScaleQuestion(std::function<bool(const char*, double&)> ask) { ScaleQuestion() = std::move(ask); }
 
 void SetViewProgressHook(std::function<void(int, int)> hook) { ProgressHook() = std::move(hook); }
 
@@ -565,6 +573,16 @@ void CViewDraft::WriteHeader(std::FILE* file)
     const char* names[3] = {"Cx", "Cy", "Cz"};
     for (int i = 0; i < 3; ++i)
         std::fprintf(file, "%s= %6.5f  %6.5f %6.5f \n", names[i], axes[i]->x, axes[i]->y, axes[i]->z);
+}
+
+void CViewDraft::EditProperties()
+{
+    SetStatusText("Input Please Scale.");
+    double scale = m_Scale;
+    if (!ScaleQuestion() || !ScaleQuestion()(FormatString("%7.4f", m_Scale).GetString(), scale)) return;
+    SetScale(scale, true);
+    Reproject();
+    m_ExtentsValid = 0;
 }
 
 BOOL CViewDraft::IsEmpty()

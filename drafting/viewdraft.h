@@ -102,6 +102,9 @@ public:
     void MoveTo(const CPoint3d& from, const CPoint3d& to) override;
     void WriteHeader(std::FILE* file) override;
     BOOL IsEmpty() override;
+    // Asks the scale ("Input Please Scale."); on an answer rescales keeping
+    // the centre and projects again.
+    void EditProperties() override;
     void SetDocument(CVexoDoc* doc) override;
 
     DWORD m_SheetID = 0;
@@ -153,6 +156,9 @@ CViewDraft* AddDetailView(CDraft* sheet, CContour* contour, double scale);
 // Progress of hidden-line removal (done, total); the shell shows it in the
 // status bar. Without one the removal runs all the same.
 void SetViewProgressHook(std::function<void(int done, int total)> hook);
+// Asks a number, shown first as the text; false when cancelled. The shell
+// answers with its number box; without it the properties change nothing.
+void SetViewScaleQuestion(std::function<bool(const char* text, double& value)> ask);
 // The axes of the document's 3D view for the axonometric kinds; false keeps
 // the identity.
 void SetViewAxesHook(std::function<bool(CVexoDoc* doc, CPoint3d& X, CPoint3d& Y, CPoint3d& Z)> hook);

@@ -1,6 +1,7 @@
 #include "app/drafting/ViewCommands.h"
 
 #include "curves/figures/circle3d.h"
+#include "app/boxes/ValueBoxes.h"
 #include "document/command_protocol.h"
 #include "document/draft.h"
 #include "document/vexodoc.h"
@@ -256,6 +257,15 @@ void InstallViewHooks()
         if (tenth == last) return;
         last = tenth;
         SetStatusText(FormatString("Wait, please %d%%", tenth * 10).GetString());
+    });
+    SetViewScaleQuestion([](const char* text, double& value) {
+        CValueBox box(text);
+        if (box.DoModal() != IDOK) return false;
+        char* end = nullptr;
+        const double v = std::strtod(box.m_Text.GetString(), &end);
+        if (end == box.m_Text.GetString()) return false;
+        value = v;
+        return true;
     });
     SetViewAxesHook([](CVexoDoc* doc, CPoint3d& X, CPoint3d& Y, CPoint3d& Z) {
         CView3d* view = doc ? doc->GetView3d() : nullptr;

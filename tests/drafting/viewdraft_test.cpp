@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -314,6 +315,22 @@ TEST_F(Views, RescalingKeepsTheCentreOnTheSheet)
     v->SetScale(0, true);
     EXPECT_TRUE(sink.Saw("Scale==0"));
     EXPECT_EQ(v->m_Scale, 0.1);
+
+    // Through the properties: the scale asked with its text, the view
+    // projected again, the centre still in place.
+    std::string asked;
+    SetViewScaleQuestion([&](const char* text, double& value) {
+        asked = text;
+        value = 1.0;
+        return true;
+    });
+    const size_t lines = v->m_Lines.size();
+    v->EditProperties();
+    SetViewScaleQuestion(nullptr);
+    EXPECT_EQ(asked, " 0.1000");
+    EXPECT_EQ(v->m_Scale, 1.0);
+    EXPECT_EQ(v->m_Lines.size(), lines);
+    EXPECT_NEAR(centre().DistanceTo(CPoint3d(80, 65, 0)), 0, 1e-3);
 }
 
 TEST(ViewRecord, AViewWithoutReferencesIsEmptyEvenWithLines)
