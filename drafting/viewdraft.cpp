@@ -59,6 +59,22 @@ void LoadCS(CArchive& ar, CSystemCoord& cs)
     for (CPoint3d* p : {&cs.m_Origin, &cs.m_AxisX, &cs.m_AxisY, &cs.m_AxisZ}) ar >> p->x >> p->y >> p->z;
 }
 
+// The class library's DWORD array: its count, then the raw values (an empty
+// array writes its count alone).
+void StoreIds(CArchive& ar, const CDWordArray& ids)
+{
+    ar.WriteCount(static_cast<ULONGLONG>(ids.GetSize()));
+    if (ids.GetSize() > 0) ar.Write(ids.Vector().data(), static_cast<UINT>(ids.GetSize() * sizeof(DWORD)));
+}
+
+void LoadIds(CArchive& ar, CDWordArray& ids)
+{
+    const ULONGLONG n = ar.ReadCount();
+    ar.CheckAvailable(n, sizeof(DWORD));
+    ids.Vector().assign(static_cast<size_t>(n), 0);
+    if (n > 0) ar.EnsureRead(ids.Vector().data(), static_cast<UINT>(n * sizeof(DWORD)));
+}
+
 template <class List>
 void DropNulls(List& list)
 {
@@ -617,7 +633,7 @@ void CViewDraft::Serialize(CArchive& ar)
         m_Sources.Serialize(ar);
         m_LiveFigures.Serialize(ar);
         m_OwnFigures.Serialize(ar);
-        m_Dependents.Serialize(ar);
+        StoreIds(ar, m_Dependents);
         ar << m_SheetID << m_Position.x << m_Position.y << m_Scale;
         StoreCS(ar, m_ViewCS);
         StoreCS(ar, m_DocCS);
@@ -640,7 +656,7 @@ void CViewDraft::Serialize(CArchive& ar)
     DropNulls(m_Sources);
     DropNulls(m_LiveFigures);
     DropNulls(m_OwnFigures);
-    m_Dependents.Serialize(ar);
+    LoadIds(ar, m_Dependents);
     ar >> m_SheetID >> m_Position.x >> m_Position.y >> m_Scale;
     // Placement divides by the scale: a damaged one must not make every
     // coordinate infinite.
