@@ -4,6 +4,7 @@
 #include "curves/figures/curveview.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/line.h"
+#include "curves/pointlist/draftprojection.h"
 #include "curves/pointlist/line2d.h"
 #include "document/vexodoc.h"
 #include "drafting/hlr.h"
@@ -528,6 +529,182 @@ void CViewDraft::Draw(CView2d* view, CDC* dc, double x0, double y0, double kx, d
             ref->m_Figure->Draw2D(view, dc, ox, oy, f, ky);
     for (INT_PTR i = 0; i < m_OwnFigures.GetSize(); ++i)
         if (CFigure* fig = m_OwnFigures.GetAt(i)) fig->Draw2D(view, dc, ox, oy, f, ky);
+}
+
+// ---------------------------------------------------------------------------
+// Picking
+
+CSystemCoord CViewDraft::PickSystem() const
+{
+    CSystemCoord now;
+    if (m_pDoc) m_pDoc->GetSystemCoord(now);
+    CSystemCoord cs = m_DocCS;
+    cs.m_Origin.ToLocal(now);
+    for (CPoint3d* axis : {&cs.m_AxisX, &cs.m_AxisY, &cs.m_AxisZ}) axis->DirToLocal(now);
+    return cs;
+}
+
+CPoint3d CViewDraft::Place(const CPoint3d& p, bool direct) const
+{
+    CPoint3d q = p;
+    if (!direct) {
+        q.ToLocal(PickSystem());
+        q.ToWorld(m_ViewCS);
+    }
+    return (q + CPoint3d(m_Position.x, m_Position.y, 0)) * SheetFactor();
+}
+
+CFigure* CViewDraft::FindNearestFigure(const CPoint3d& p, DWORD mask, double& dist)
+{
+    dist = NO_HIT;
+    if (mask != 0x4000000 && m_OutlineShown && IsFigureTypeInMask(FIG_TYPE_VIEW_DRAFT, mask)) {
+        dist = DistanceXY(p);
+        return this;
+    }
+    const CPoint3d offset(m_Position.x, m_Position.y, 0);
+    const CDraftProjection frame(PickSystem(), m_ViewCS, offset, SheetFactor());
+    CFigure* best = nullptr;
+    auto consider = [&](CFigure* f, double d) {
+        if (f && d < dist) {
+            dist = d;
+            best = f;
+        }
+    };
+    for (INT_PTR i = 0; i < m_Sources.GetSize(); ++i)
+        if (CDraftFigure* r = m_Sources.GetAt(i); r && r->m_Figure && r->m_Figure->IsInMask(mask))
+            consider(r->m_Figure, r->m_Figure->DistanceInDraftView(p, &frame));
+    for (INT_PTR i = 0; i < m_LiveFigures.GetSize(); ++i)
+        if (CDraftFigure* r = m_LiveFigures.GetAt(i); r && r->m_Figure && r->m_Figure->IsInMask(mask))
+            consider(r->m_Figure, r->m_Figure->DistanceXYAt(p, offset));
+    return best;
+}
+
+template <class Pick>
+double CViewDraft::PickNearest(const CPoint3d& p, CSelectPrim* prim, Pick inDraftView)
+{
+    if (!prim) return NO_HIT;
+    const CDraftProjection projected(PickSystem(), m_ViewCS, CPoint3d(m_Position.x, m_Position.y, 0), SheetFactor());
+    // Live and own figures are drawn as they are: only moved and scaled.
+    const CDraftProjection direct(CSystemCoord(), CSystemCoord(), CPoint3d(m_Position.x, m_Position.y, 0),
+                                  SheetFactor());
+    double best = NO_HIT;
+    CSelectPrim found;
+    auto consider = [&](CFigure* f, const CDraftProjection& frame, bool own) {
+        if (!f) return;
+        CSelectPrim rec;
+        const double d = inDraftView(f, p, &frame, &rec);
+        if (d < best) {
+            best = d;
+            found = rec;
+            found.IsSubFigure = own ? 1 : 0;
+            if (own) found.ID = f->m_ID;
+        }
+    };
+    for (INT_PTR i = 0; i < m_Sources.GetSize(); ++i)
+        if (CDraftFigure* r = m_Sources.GetAt(i)) consider(r->m_Figure, projected, false);
+    for (INT_PTR i = 0; i < m_LiveFigures.GetSize(); ++i)
+        if (CDraftFigure* r = m_LiveFigures.GetAt(i)) consider(r->m_Figure, direct, false);
+    for (INT_PTR i = 0; i < m_OwnFigures.GetSize(); ++i) consider(m_OwnFigures.GetAt(i), direct, true);
+    if (best < NO_HIT) {
+        *prim = found;
+        prim->ViaView = m_ID;
+    }
+    return best;
+}
+
+double CViewDraft::PickPoint(const CPoint3d& p, CSelectPrim* prim)
+{
+    return PickNearest(
+        p, prim,
+        [](CFigure* f, const CPoint3d& q, const CDraftProjection* fr, CSelectPrim* r) {
+            return f->PickPointInDraftView(q, fr, r);
+        });
+}
+
+double CViewDraft::PickLine(const CPoint3d& p, CSelectPrim* prim)
+{
+    return PickNearest(
+        p, prim,
+        [](CFigure* f, const CPoint3d& q, const CDraftProjection* fr, CSelectPrim* r) {
+            return f->PickLineInDraftView(q, fr, r);
+        });
+}
+
+double CViewDraft::PickRadius(const CPoint3d& p, CSelectPrim* prim)
+{
+    return PickNearest(
+        p, prim,
+        [](CFigure* f, const CPoint3d& q, const CDraftProjection* fr, CSelectPrim* r) {
+            return f->PickRadiusInDraftView(q, fr, r);
+        });
+}
+
+CFigure* CViewDraft::PickedFigure(const CSelectPrim* prim, bool& direct) const
+{
+    direct = true;
+    if (!prim) return nullptr;
+    if (prim->IsSubFigure) {
+        for (INT_PTR i = 0; i < m_OwnFigures.GetSize(); ++i)
+            if (CFigure* f = m_OwnFigures.GetAt(i); f && f->m_ID == prim->ID) return f;
+        ErrorBox("Figure Not Found in CViewDraft!");
+        return nullptr;
+    }
+    direct = m_Live != 0;
+    return m_pDoc ? m_pDoc->GetFigure(prim->PartID, prim->ID) : nullptr;
+}
+
+int CViewDraft::GetPoint(const CSelectPrim* prim, CPoint3d& out)
+{
+    bool direct = true;
+    CFigure* f = PickedFigure(prim, direct);
+    if (!f) return 1;
+    CSelectPrim own = *prim;
+    own.IsSubFigure = 0;
+    const int r = f->GetPoint(&own, out);
+    if (r == 0) out = Place(out, direct);
+    return r;
+}
+
+int CViewDraft::GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b)
+{
+    bool direct = true;
+    CFigure* f = PickedFigure(prim, direct);
+    if (!f) return 1;
+    CSelectPrim own = *prim;
+    own.IsSubFigure = 0;
+    const int r = f->GetLine(&own, a, b);
+    if (r == 0) {
+        a = Place(a, direct);
+        b = Place(b, direct);
+    }
+    return r;
+}
+
+int CViewDraft::ReplaceFigure(CFigure* figure)
+{
+    if (!figure) return 1;
+    for (INT_PTR i = 0; i < m_LiveFigures.GetSize(); ++i)
+        if (CDraftFigure* r = m_LiveFigures.GetAt(i);
+            r && r->m_FigureID == figure->m_ID && CPartID::IsEqual(r->m_PartID, figure->m_PartID)) {
+            r->m_Figure = figure;
+            m_ExtentsValid = 0;
+            return 0;
+        }
+    return 1;
+}
+
+int CViewDraft::RemoveFigure(CFigure* figure)
+{
+    if (!figure) return 1;
+    for (INT_PTR i = 0; i < m_LiveFigures.GetSize(); ++i)
+        if (CDraftFigure* r = m_LiveFigures.GetAt(i);
+            r && r->m_FigureID == figure->m_ID && CPartID::IsEqual(r->m_PartID, figure->m_PartID)) {
+            delete r;
+            m_LiveFigures.RemoveAt(i);
+            m_ExtentsValid = 0;
+            return 0;
+        }
+    return 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -94,6 +94,25 @@ public:
     // success. 0, or 1 (reported; nothing kept).
     int BuildDetailView(CViewDraft* parent, CContour* contour);
 
+    // ---- Picking on the sheet -------------------------------------------------
+    // The view as a whole while it shows its outline (unless only
+    // dimensions are wanted, mask 0x4000000), else the nearest source or
+    // live figure of the mask as the view shows it; null for none.
+    CFigure* FindNearestFigure(const CPoint3d& p, DWORD mask, double& dist);
+    // The nearest point, line or radius over the source, live and own
+    // figures as placed on the sheet; the record names this view (ViaView)
+    // and, for an own figure, is a sub-figure record. 1e15 for nothing.
+    double PickPoint(const CPoint3d& p, CSelectPrim* prim) override;
+    double PickLine(const CPoint3d& p, CSelectPrim* prim) override;
+    double PickRadius(const CPoint3d& p, CSelectPrim* prim) override;
+    // The picked figure's answer placed on the sheet; 1 when there is none.
+    int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
+    int GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b) override;
+    // A live reference to a document figure (same id and part) follows the
+    // new object, or is dropped; 1 when none matches.
+    int ReplaceFigure(CFigure* figure);
+    int RemoveFigure(CFigure* figure);
+
     // ---- Figure operations ----------------------------------------------------
     void Serialize(CArchive& ar) override;
     double DistanceXY(const CPoint3d& p) override;
@@ -133,6 +152,15 @@ private:
     void ClearLines();
     void ClearRefs(CTypedPtrArray<CObArray, CDraftFigure*>& list);
     void ClearOwn();
+    // The document's system at projection, in the current local system.
+    CSystemCoord PickSystem() const;
+    // The figure a record names (own figure or document figure) and whether
+    // it is drawn directly (live or own) rather than projected.
+    CFigure* PickedFigure(const CSelectPrim* prim, bool& direct) const;
+    // A point of the model or a live figure placed on the sheet.
+    CPoint3d Place(const CPoint3d& p, bool direct) const;
+    template <class Pick>
+    double PickNearest(const CPoint3d& p, CSelectPrim* prim, Pick inDraftView);
     double m_Extents[4] = {1e15, -1e15, 1e15, -1e15};
 };
 

@@ -223,6 +223,37 @@ TEST_F(Views, FreeSurfacesHideWhatIsBehindThem)
     EXPECT_FALSE(covered(10, 10));
 }
 
+// Picking on the sheet reaches the figures the view shows, placed where the
+// view puts them, and names the view in the record.
+TEST_F(Views, PicksReachTheFiguresWhereTheViewShowsThem)
+{
+    auto* line = new CLineFig(CPoint3d(0, 0, 0), CPoint3d(10, 0, 0));
+    ASSERT_EQ(doc.AddFigure(line), 0);
+    CDraft* sheet = NewSheet();
+    auto* v = new CViewDraft(CViewDraft::kTop, &doc);
+    ASSERT_EQ(v->Project(&doc), 0);
+    AddViewToSheet(sheet, v);
+    v->m_Position = CPoint2f(5, 5);
+    CSelectPrim prim;
+    EXPECT_LT(v->PickPoint(CPoint3d(15.2, 5.1, 0), &prim), 0.5);
+    EXPECT_EQ(prim.ViaView, v->m_ID);
+    EXPECT_EQ(prim.ID, line->m_ID);
+    CPoint3d at;
+    ASSERT_EQ(v->GetPoint(&prim, at), 0);
+    EXPECT_NEAR(at.x, 15, 1e-9);
+    EXPECT_NEAR(at.y, 5, 1e-9);
+    double dist = 0;
+    v->m_OutlineShown = 0;
+    EXPECT_EQ(v->FindNearestFigure(CPoint3d(10, 5.5, 0), MASK_PICK, dist), line);
+    EXPECT_NEAR(dist, 0.5, 1e-9);
+    v->m_OutlineShown = 1;
+    EXPECT_EQ(v->FindNearestFigure(CPoint3d(10, 5, 0), MASK_PICK, dist), v);
+    // A replaced figure is followed; a removed one is no longer shown.
+    EXPECT_EQ(v->RemoveFigure(line), 0);
+    EXPECT_EQ(v->m_LiveFigures.GetSize(), 0);
+    EXPECT_EQ(v->RemoveFigure(line), 1);
+}
+
 TEST_F(Views, ReprojectingKeepsTheOldLinesWhenNothingIsLeft)
 {
     AddTwoBlocks();
