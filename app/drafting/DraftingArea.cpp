@@ -2,6 +2,7 @@
 
 #include "app/drafting/DraftBox.h"
 #include "app/drafting/TextBox.h"
+#include "app/drafting/ViewCommands.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/Views.h"
 #include "document/vexodoc.h"
@@ -22,6 +23,7 @@ CView2d* ActiveView2d()
 void RegisterCommands(CVexoDoc* doc)
 {
     if (!doc) return;
+    RegisterViewCommands(doc);
     if (!doc->HasCommand(kCmdNewDraft)) doc->OnCommand(kCmdNewDraft, [doc] { CmdNewDraft(doc); });
     if (!doc->HasCommand(kCmdText)) {
         doc->OnCommand(kCmdText, [] { CmdSheetText(ActiveView2d()); });
@@ -42,7 +44,11 @@ void RegisterCommands(CVexoDoc* doc)
     }
 }
 
-void Install() { SetSheetEditor([](CDraft* sheet, CView2d* view) { EditDraft(sheet, view); }); }
+void Install()
+{
+    SetSheetEditor([](CDraft* sheet, CView2d* view) { EditDraft(sheet, view); });
+    InstallViewHooks();
+}
 
 void Exit() { DropTextCommandBox(); }
 
