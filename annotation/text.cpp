@@ -368,3 +368,9 @@ int CText::ToCurves(CPlanCanvas* canvas, CObArray* result)
         if (auto* c = DynamicDowncast<CFigure>(result->GetAt(i))) c->MoveTo(CPoint3d(0, 0, 0), m_Point);
     return failed;
 }
+
+CFigure* MakeTextFigure(const char* text, const CPoint3d& point, int height, int angleTenths)
+{
+    if (!text) return nullptr;
+    return new (std::nothrow) CText(CString(text), point, height, angleTenths);
+}

@@ -74,3 +74,8 @@ public:
     CString m_Text;
     CString m_FontName;
 };
+
+// A new text figure of the text (UTF-8) at the point, height in model units,
+// angle in tenths of a degree: what the file readers and the callouts use.
+// Null for a null text.
+CFigure* MakeTextFigure(const char* text, const CPoint3d& point, int height, int angleTenths);

@@ -41,6 +41,7 @@ double SegmentDistance(double px, double py, double ax, double ay, double bx, do
 
 const CRuntimeClass* g_FigureClass = nullptr;
 const CRuntimeClass* g_ViewClass = nullptr;
+void (*g_ViewJoiner)(CDraft&, CFigure&) = nullptr;
 
 // The class a loaded list must hold: the one set, else the registered class
 // of that name, else the fallback.
@@ -112,6 +113,42 @@ void CDraftFigure::Serialize(CArchive& ar)
         ar >> m_FigureID >> m_PartID;
         m_Figure = nullptr;
     }
+}
+
+void CDraft::SetViewJoiner(void (*joiner)(CDraft&, CFigure&)) { g_ViewJoiner = joiner; }
+
+DWORD CDraft::AddView(CFigure* view)
+{
+    if (!view) return 0;
+    for (CObject* o : m_Views)
+        if (o == view) return 0;
+    view->m_ID = m_NextID++;
+    m_Views.Add(view);
+    if (g_ViewJoiner) g_ViewJoiner(*this, *view);
+    return view->m_ID;
+}
+
+CFigure* CDraft::FindView(DWORD id) const
+{
+    for (CObject* o : m_Views)
+        if (auto* v = DynamicDowncast<CFigure>(o); v && v->m_ID == id) return v;
+    return nullptr;
+}
+
+CFigure* CDraft::FindNearestView(const CPoint3d& p) const
+{
+    CFigure* best = nullptr;
+    double bestDist = NO_HIT_FAR;
+    for (CObject* o : m_Views) {
+        auto* v = DynamicDowncast<CFigure>(o);
+        if (!v) continue;
+        const double d = v->DistanceXY(p);
+        if (d < bestDist) {
+            bestDist = d;
+            best = v;
+        }
+    }
+    return best;
 }
 
 void CDraft::SetListClasses(const CRuntimeClass* figure, const CRuntimeClass* view)
@@ -215,7 +252,8 @@ void CDraft::GetExtents(double& xmin, double& xmax, double& ymin, double& ymax) 
 {
     GetPaperExtents(xmin, xmax, ymin, ymax);
     const CPoint3d X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
-    for (CObject* o : m_Figures) {
+    for (const CObArray* list : {&m_Figures, &m_Views})
+    for (CObject* o : *list) {
         auto* fig = DynamicDowncast<CFigure>(o);
         if (!fig) continue;
         CBoundBox box;

@@ -20,6 +20,7 @@
 #include <vector>
 
 class CArchive;
+class CPoint3d;
 class CFigure;
 class CView2d;
 class CVexoDoc;
@@ -100,6 +101,18 @@ public:
     // themselves empty (CFigure::IsEmpty) are destroyed.
     void PurgeViews();
 
+    // A drawing view joins the sheet: it gets the sheet's next id (the id its
+    // dependents record), then the view joiner tells it its sheet. Returns
+    // the id; 0 for null or for a figure already on the sheet.
+    DWORD AddView(CFigure* view);
+    // The view with the id; null when none.
+    CFigure* FindView(DWORD id) const;
+    // The view nearest to the point by its own distance; null for none.
+    CFigure* FindNearestView(const CPoint3d& p) const;
+    // Who completes a view that joins a sheet (its sheet id and scale): the
+    // views' own folder installs it; null does nothing more.
+    static void SetViewJoiner(void (*joiner)(CDraft& sheet, CFigure& view));
+
     // A sheet figure: appended with the id m_NextID. Null: "fig==NULL" and
     // 1; a drawing view is not a sheet figure and is ignored (0).
     int AddFigure(CFigure* fig);
@@ -108,9 +121,8 @@ public:
     // Takes a figure out of the list without destroying it (undo keeps it);
     // false when it is not there.
     bool DetachFigure(CFigure* fig);
-    // The paper rectangle widened by every sheet figure's box in world axes
-    // times the sheet scale (paper millimetres). The drawing views widen it
-    // where they are drawn.
+    // The paper rectangle widened by every sheet figure's and every drawing
+    // view's box in world axes times the sheet scale (paper millimetres).
     void GetExtents(double& xmin, double& xmax, double& ymin, double& ymax) const;
     // The number of sheet figures whose class is the named one or derives
     // from it.

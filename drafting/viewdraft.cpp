@@ -1,5 +1,7 @@
 #include "drafting/viewdraft.h"
 
+#include "drafting/sheet_draw.h"
+
 #include "curves/figures/contour.h"
 #include "curves/figures/curveview.h"
 #include "curves/figures/linefig.h"
@@ -755,7 +757,7 @@ void CViewDraft::MoveTo(const CPoint3d& from, const CPoint3d& to)
     CDraft* sheet = QuietSheet(m_pDoc, m_SheetID);
     if (!sheet) return;
     for (DWORD id : m_Dependents)
-        if (CViewDraft* v = FindViewOnSheet(sheet, id); v && v != this) v->Move(dir, dist);
+        if (auto* v = dynamic_cast<CViewDraft*>(sheet->FindView(id)); v && v != this) v->Move(dir, dist);
 }
 
 void CViewDraft::WriteHeader(std::FILE* file)
@@ -776,6 +778,14 @@ void CViewDraft::EditProperties()
     SetScale(scale, true);
     Reproject();
     m_ExtentsValid = 0;
+}
+
+void CViewDraft::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box)
+{
+    if (IsEmpty() && m_Lines.empty()) return;
+    CPoint3d c[4];
+    GetScaledRect(c);
+    for (const CPoint3d& p : c) box.AddPoint(CPoint3d(p.Dot(X), p.Dot(Y), p.Dot(Z)));
 }
 
 BOOL CViewDraft::IsEmpty()
@@ -858,40 +868,29 @@ void CViewDraft::Serialize(CArchive& ar)
 // ---------------------------------------------------------------------------
 // Sheets
 
-int AddViewToSheet(CDraft* sheet, CViewDraft* view)
+namespace {
+
+// A view that joins a sheet takes the sheet's id and scale.
+void JoinSheet(CDraft& sheet, CFigure& figure)
 {
-    if (!sheet || !view) return 1;
-    view->m_ID = sheet->m_NextID++;
-    view->m_SheetID = sheet->m_ID;
-    view->m_Scale = sheet->m_Scale;
-    sheet->m_Views.Add(view);
-    return 0;
+    auto* view = dynamic_cast<CViewDraft*>(&figure);
+    if (!view) return;
+    view->m_SheetID = sheet.m_ID;
+    view->m_Scale = sheet.m_Scale;
 }
 
-CViewDraft* FindViewOnSheet(const CDraft* sheet, DWORD id)
+// A sheet draws its drawing views with their lines, live and own figures;
+// the offsets are paper millimetres, as for the frame.
+void DrawOnSheet(CObject* object, CView2d* view2d, CDC* dc, double x0, double y0, double kx, double ky,
+                 int showOutline, double)
 {
-    if (!sheet) return nullptr;
-    for (CObject* o : sheet->m_Views)
-        if (auto* v = dynamic_cast<CViewDraft*>(o); v && v->m_ID == id) return v;
-    return nullptr;
+    if (auto* view = dynamic_cast<CViewDraft*>(object)) view->Draw(view2d, dc, x0, y0, kx, ky, showOutline != 0);
 }
 
-CViewDraft* FindNearestViewOnSheet(const CDraft* sheet, const CPoint3d& p)
-{
-    if (!sheet) return nullptr;
-    CViewDraft* best = nullptr;
-    double bestDist = NO_HIT_FAR;
-    for (CObject* o : sheet->m_Views) {
-        auto* v = dynamic_cast<CViewDraft*>(o);
-        if (!v) continue;
-        const double d = v->DistanceXY(p);
-        if (d < bestDist) {
-            bestDist = d;
-            best = v;
-        }
-    }
-    return best;
-}
+// Linked with the views, a sheet completes and draws them.
+const bool g_SheetHooksInstalled = (CDraft::SetViewJoiner(&JoinSheet), SetSheetViewDrawer(&DrawOnSheet), true);
+
+}  // namespace
 
 CViewDraft* AddAuxiliaryView(CDraft* sheet, CViewDraft* parent, const CPoint3d& click, CVexoDoc* doc)
 {
@@ -900,7 +899,7 @@ CViewDraft* AddAuxiliaryView(CDraft* sheet, CViewDraft* parent, const CPoint3d& 
     view->m_pDoc = doc;
     if (view->Project(doc)) return nullptr;
     CViewDraft* v = view.release();
-    AddViewToSheet(sheet, v);
+    sheet->AddView(v);
     // The parent follows its dependents by the id the sheet gave them.
     parent->m_Dependents.Add(v->m_ID);
     CPoint3d c[4];
@@ -1003,7 +1002,7 @@ CViewDraft* AddDetailView(CDraft* sheet, CContour* contour, double scale)
         contour->GetBoundBoxCS(kX, kY, kZ, box);
         label = CPoint3d((box.XMin + box.XMax) / 2, (box.YMin + box.YMax) / 2, 0);
     }
-    CViewDraft* parent = FindNearestViewOnSheet(sheet, label);
+    CViewDraft* parent = dynamic_cast<CViewDraft*>(sheet->FindNearestView(label));
     if (!parent) {
         ErrorBox("View Not found!");
         return nullptr;
@@ -1011,7 +1010,7 @@ CViewDraft* AddDetailView(CDraft* sheet, CContour* contour, double scale)
     auto view = std::make_unique<CViewDraft>();
     if (view->BuildDetailView(parent, contour)) return nullptr;
     CViewDraft* v = view.release();
-    AddViewToSheet(sheet, v);
+    sheet->AddView(v);
     if (scale > 0.0 && std::isfinite(scale) && v->m_pDoc) v->SetScale(scale, true);
     else if (scale > 0.0 && std::isfinite(scale)) v->m_Scale = scale;
     return v;

@@ -116,6 +116,9 @@ public:
     // ---- Figure operations ----------------------------------------------------
     void Serialize(CArchive& ar) override;
     double DistanceXY(const CPoint3d& p) override;
+    // The view's rectangle on its sheet (sheet model units) in the axes;
+    // nothing for an empty view.
+    void GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box) override;
     BOOL IntersectsBox(const CPoint3d& a, const CPoint3d& b) override;
     void Move(const CPoint3d& dir, double t) override;
     void MoveTo(const CPoint3d& from, const CPoint3d& to) override;
@@ -163,14 +166,6 @@ private:
     double PickNearest(const CPoint3d& p, CSelectPrim* prim, Pick inDraftView);
     double m_Extents[4] = {1e15, -1e15, 1e15, -1e15};
 };
-
-// The sheet takes the view: the view gets the sheet's next id, the sheet's
-// id and scale, and joins its views. 1 for null.
-int AddViewToSheet(CDraft* sheet, CViewDraft* view);
-// The sheet's view with the id; null when none.
-CViewDraft* FindViewOnSheet(const CDraft* sheet, DWORD id);
-// The view whose sheet rectangle lies nearest to the point; null for none.
-CViewDraft* FindNearestViewOnSheet(const CDraft* sheet, const CPoint3d& p);
 
 // The auxiliary view of a parent for a click: projected, added to the sheet,
 // recorded among the parent's dependents by its sheet id and moved from its

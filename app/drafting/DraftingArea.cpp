@@ -5,6 +5,12 @@
 #include "app/drafting/ViewCommands.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/Views.h"
+#include "annotation/text.h"
+#include "document/draft.h"
+#include "drafting/callout.h"
+#include "exchange/dxf.h"
+
+#include <cmath>
 #include "document/vexodoc.h"
 
 namespace {
@@ -44,10 +50,27 @@ void RegisterCommands(CVexoDoc* doc)
     }
 }
 
+// The sheet the drawing commands work on: the one the 2D view shows, else
+// the one of the active 2D view, else the first sheet shown in any.
+CDraft* SheetOfView(CVexoDoc* doc, CView2d* view)
+{
+    if (view && view->GetDraft()) return view->GetDraft();
+    if (CView2d* active = ActiveView2d(); active && active->GetDraft()) return active->GetDraft();
+    if (!doc) return nullptr;
+    for (CObject* o : doc->m_Drafts)
+        if (auto* d = static_cast<CDraft*>(o); d && d->m_View2d) return d;
+    return nullptr;
+}
+
 void Install()
 {
     SetSheetEditor([](CDraft* sheet, CView2d* view) { EditDraft(sheet, view); });
     InstallViewHooks();
+    SetActiveSheetProvider(&SheetOfView);
+    SetCalloutTextFactory([](const CPoint3d& at, const char* text, double height) {
+        return MakeTextFigure(text, at, static_cast<int>(std::lround(height)), 0);
+    });
+    SetDxfTextMaker(&MakeTextFigure);
 }
 
 void Exit() { DropTextCommandBox(); }

@@ -58,7 +58,7 @@ void WorkNewView(int flag, CVexoDoc* doc, void* view)
         return;
     }
     if (g_NewView.kind == CViewDraft::kProjected && !g_NewView.main) {
-        g_NewView.main = FindNearestViewOnSheet(sheet, p);
+        g_NewView.main = dynamic_cast<CViewDraft*>(sheet->FindNearestView(p));
         if (!g_NewView.main) {
             doc->end_scan();
             ErrorBox("Not Founded View!");
@@ -221,7 +221,7 @@ CViewDraft* PlaceNewView(CVexoDoc* doc, CDraft* sheet, int kind, const CPoint3d&
     auto view = std::make_unique<CViewDraft>(kind, doc);
     if (view->Project(doc)) return nullptr;
     CViewDraft* v = view.release();
-    AddViewToSheet(sheet, v);
+    sheet->AddView(v);
     if (kind != CViewDraft::kAxonometric) {
         CPoint3d c[4];
         v->GetScaledRect(c);

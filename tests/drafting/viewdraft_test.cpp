@@ -232,7 +232,7 @@ TEST_F(Views, PicksReachTheFiguresWhereTheViewShowsThem)
     CDraft* sheet = NewSheet();
     auto* v = new CViewDraft(CViewDraft::kTop, &doc);
     ASSERT_EQ(v->Project(&doc), 0);
-    AddViewToSheet(sheet, v);
+    sheet->AddView(v);
     v->m_Position = CPoint2f(5, 5);
     CSelectPrim prim;
     EXPECT_LT(v->PickPoint(CPoint3d(15.2, 5.1, 0), &prim), 0.5);
@@ -329,7 +329,7 @@ TEST_F(Views, RescalingKeepsTheCentreOnTheSheet)
     sheet->m_Scale = 0.5;
     auto* v = new CViewDraft(CViewDraft::kFront, &doc);
     ASSERT_EQ(v->Project(&doc), 0);
-    AddViewToSheet(sheet, v);
+    sheet->AddView(v);
     v->m_Position = CPoint2f(30, 40);
     auto centre = [&] {
         CPoint3d c[4];
@@ -398,11 +398,13 @@ TEST_F(Views, AuxiliaryViewsTakeTheirSideAndFollowTheirParentById)
     CDraft* sheet = NewSheet();
     auto* parent = new CViewDraft(CViewDraft::kFront, &doc);
     ASSERT_EQ(parent->Project(&doc), 0);
-    ASSERT_EQ(AddViewToSheet(sheet, parent), 0);
+    ASSERT_EQ(sheet->AddView(parent), parent->m_ID);
+    EXPECT_EQ(parent->m_SheetID, sheet->m_ID);
+    EXPECT_EQ(parent->m_Scale, sheet->m_Scale);
     // Another view first, so that the sheet's ids and list places differ.
     auto* other = new CViewDraft(CViewDraft::kTop, &doc);
     ASSERT_EQ(other->Project(&doc), 0);
-    AddViewToSheet(sheet, other);
+    sheet->AddView(other);
     other->Move(CPoint3d(1, 0, 0), 300);
 
     struct Case {
@@ -425,7 +427,7 @@ TEST_F(Views, AuxiliaryViewsTakeTheirSideAndFollowTheirParentById)
     EXPECT_EQ(aux->m_Side, 3);
     ASSERT_EQ(parent->m_Dependents.GetSize(), 1);
     EXPECT_EQ(parent->m_Dependents[0], aux->m_ID);
-    EXPECT_EQ(FindViewOnSheet(sheet, aux->m_ID), aux);
+    EXPECT_EQ(sheet->FindView(aux->m_ID), aux);
     // Moved to the click along x only.
     EXPECT_NEAR(aux->m_Position.y, parent->m_Position.y, 1e-5);
     // Dragging it off its axis keeps it there.
@@ -447,7 +449,7 @@ TEST_F(Views, DetailViewsCutTheParentsDrawing)
     CDraft* sheet = NewSheet();
     auto* parent = new CViewDraft(CViewDraft::kFront, &doc);
     ASSERT_EQ(parent->Project(&doc), 0);
-    AddViewToSheet(sheet, parent);
+    sheet->AddView(parent);
 
     // A circle far from every line: nothing to show.
     auto* empty = new CCircle3D(CPoint3d(50, 25, 0), 5);
