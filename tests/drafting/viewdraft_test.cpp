@@ -498,3 +498,38 @@ TEST(Callouts, LeaderAndShelf)
                     0, 1e-9);
     }
 }
+
+// The sheet numbers its views as they join, finds them by that id and by
+// nearness, counts their rectangles in its extents and drops an empty one
+// when stored.
+TEST_F(Views, SheetsOwnTheirViews)
+{
+    AddTwoBlocks();
+    CDraft* sheet = NewSheet();
+    auto* front = new CViewDraft(CViewDraft::kFront, &doc);
+    ASSERT_EQ(front->Project(&doc), 0);
+    const DWORD next = sheet->m_NextID;
+    EXPECT_EQ(sheet->AddView(front), next);
+    EXPECT_EQ(sheet->AddView(front), 0u) << "a view joins once";
+    EXPECT_EQ(sheet->AddView(nullptr), 0u);
+    EXPECT_EQ(sheet->FindView(next), front);
+    EXPECT_EQ(sheet->FindView(next + 1), nullptr);
+    // The front view of the blocks spans x 0..100, y 0..50 of the drawing;
+    // moved 400 to the right it lies past the landscape A4 sheet.
+    front->Move(CPoint3d(1, 0, 0), 400);
+    EXPECT_EQ(sheet->FindNearestView(CPoint3d(450, 25, 0)), front);
+    double xmin, xmax, ymin, ymax;
+    sheet->GetExtents(xmin, xmax, ymin, ymax);
+    EXPECT_NEAR(xmin, 0, 1e-4);
+    EXPECT_NEAR(xmax, 500, 1e-4);
+    EXPECT_NEAR(ymin, 0, 1e-4);
+    EXPECT_NEAR(ymax, 210, 1e-4);
+
+    auto* empty = new CViewDraft;
+    EXPECT_EQ(sheet->AddView(empty), next + 1);
+    sheet->GetExtents(xmin, xmax, ymin, ymax);
+    EXPECT_NEAR(xmax, 500, 1e-4) << "an empty view has no rectangle";
+    StoreRecord(*sheet);
+    ASSERT_EQ(sheet->m_Views.GetSize(), 1);
+    EXPECT_EQ(sheet->m_Views.GetAt(0), front);
+}
