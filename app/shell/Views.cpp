@@ -14,11 +14,13 @@
 #include "platform/frame.h"
 #include "platform/messages.h"
 #include "platform/printing.h"
+#include "view3d/window/View3d.h"
 #include "view3d/window/view_shell.h"
 
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CView2d, CView)
@@ -136,11 +138,31 @@ private:
     CDC* m_DC;
 };
 
+// Every live 2D view: the command road hands views around as bare pointers,
+// and only these may be treated as 2D views.
+std::set<const CView2d*>& LiveViews2d()
+{
+    static std::set<const CView2d*> views;
+    return views;
+}
+
+bool IsLiveView2d(const CView2d* v) { return v && LiveViews2d().count(v) != 0; }
+
 void InstallCurveHooks()
 {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    CView2dAccess access;
+    access.cursor = [](CView2d* v, CPoint3d& p) {
+        if (!IsLiveView2d(v)) return false;
+        p = v->GetCursorModelPoint(true);
+        return true;
+    };
+    access.redraw = [](CView2d* v) {
+        if (IsLiveView2d(v)) v->RedrawWindow();
+    };
+    SetView2dAccess(access);
     CurveView2dHooks hooks;
     hooks.openDC = [](CDC* dc) -> std::unique_ptr<CDrawDC> {
         if (!dc) return nullptr;
@@ -190,6 +212,7 @@ int PaperHeight()
 
 CView2d::CView2d() : m_Mapping(m_State, CView2dScreen())
 {
+    LiveViews2d().insert(this);
     InstallCurveHooks();
     OnCommand(view3d::kCmdZoomIn, [this] { ZoomIn(); });
     OnCommand(view3d::kCmdZoomOut, [this] { ZoomOut(); });
@@ -250,7 +273,7 @@ int CView2d::DeleteFigure(CFigure* fig)
     return 0;
 }
 
-CView2d::~CView2d() = default;
+CView2d::~CView2d() { LiveViews2d().erase(this); }
 
 CVexoDoc* CView2d::Doc() const { return DynamicDowncast<CVexoDoc>(GetDocument()); }
 
@@ -612,6 +635,12 @@ void CView2d::OnLButtonDown(UINT flags, CPoint p)
 {
     CView::OnLButtonDown(flags, p);
     m_LastPoint = p;
+    // A document command waiting for a click (a drawing view's anchor, a
+    // detail circle) takes it with this view.
+    if (CVexoDoc* doc = Doc(); m_Mode == 0 && doc && doc->work_function) {
+        doc->work_function(0, doc, this);
+        return;
+    }
     if (m_Mode == 0) {
         const CPoint3d q = GetCursorModelPoint(true);
         if (m_Container.IsShown() && m_Container.HitTest(q, GetPickTolerance()) != CContainer::kNone) {
