@@ -162,6 +162,11 @@ void InstallCurveHooks()
     access.redraw = [](CView2d* v) {
         if (IsLiveView2d(v)) v->RedrawWindow();
     };
+    access.endCommands = [](CVexoDoc* doc) {
+        if (!doc) return;
+        for (CView* v : doc->Views())
+            if (auto* v2 = DynamicDowncast<CView2d>(v); v2 && IsLiveView2d(v2) && v2->m_Mode != 0) v2->EndCommand();
+    };
     SetView2dAccess(access);
     CurveView2dHooks hooks;
     hooks.openDC = [](CDC* dc) -> std::unique_ptr<CDrawDC> {

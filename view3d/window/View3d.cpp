@@ -58,6 +58,10 @@ public:
     {
         if (g_View2d.redraw) g_View2d.redraw(v);
     }
+    void EndViewCommands2d(CVexoDoc* doc) override
+    {
+        if (g_View2d.endCommands) g_View2d.endCommands(doc);
+    }
     CView3dPicker* GetPicker(CView3d* v) override { return PickerOf(v); }
     CView3d* GetView3d(CVexoDoc* doc) override { return FindView3d(doc); }
     void GetViews3d(CVexoDoc* doc, std::vector<CView3d*>& out) override

@@ -343,10 +343,12 @@ private:
 // is smaller) as a packed 24-bit bottom-up DIB body.
 // What the command road asks of a 2D view, answered by the window that
 // owns 2D views: its cursor in model coordinates (false when the pointer is
-// not a live 2D view) and a repaint.
+// not a live 2D view), a repaint and the end of its commands.
 struct CView2dAccess {
     bool (*cursor)(CView2d* view, CPoint3d& p) = nullptr;
     void (*redraw)(CView2d* view) = nullptr;
+    // Every 2D view of the document ends its own command.
+    void (*endCommands)(CVexoDoc* doc) = nullptr;
 };
 void SetView2dAccess(const CView2dAccess& access);
 
