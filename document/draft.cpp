@@ -1,7 +1,10 @@
 #include "document/draft.h"
 
+#include "document/figure.h"
 #include "geometry/file_version.h"
+#include "geometry/selectprim.h"
 #include "platform/archive.h"
+#include "platform/messages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +41,7 @@ double SegmentDistance(double px, double py, double ax, double ay, double bx, do
 
 const CRuntimeClass* g_FigureClass = nullptr;
 const CRuntimeClass* g_ViewClass = nullptr;
+void (*g_ViewJoiner)(CDraft&, CFigure&) = nullptr;
 
 // The class a loaded list must hold: the one set, else the registered class
 // of that name, else the fallback.
@@ -111,6 +115,42 @@ void CDraftFigure::Serialize(CArchive& ar)
     }
 }
 
+void CDraft::SetViewJoiner(void (*joiner)(CDraft&, CFigure&)) { g_ViewJoiner = joiner; }
+
+DWORD CDraft::AddView(CFigure* view)
+{
+    if (!view) return 0;
+    for (CObject* o : m_Views)
+        if (o == view) return 0;
+    view->m_ID = m_NextID++;
+    m_Views.Add(view);
+    if (g_ViewJoiner) g_ViewJoiner(*this, *view);
+    return view->m_ID;
+}
+
+CFigure* CDraft::FindView(DWORD id) const
+{
+    for (CObject* o : m_Views)
+        if (auto* v = DynamicDowncast<CFigure>(o); v && v->m_ID == id) return v;
+    return nullptr;
+}
+
+CFigure* CDraft::FindNearestView(const CPoint3d& p) const
+{
+    CFigure* best = nullptr;
+    double bestDist = NO_HIT_FAR;
+    for (CObject* o : m_Views) {
+        auto* v = DynamicDowncast<CFigure>(o);
+        if (!v) continue;
+        const double d = v->DistanceXY(p);
+        if (d < bestDist) {
+            bestDist = d;
+            best = v;
+        }
+    }
+    return best;
+}
+
 void CDraft::SetListClasses(const CRuntimeClass* figure, const CRuntimeClass* view)
 {
     g_FigureClass = figure;
@@ -167,8 +207,73 @@ double CDraft::HitFrame(double x, double y, int& which) const
 
 void CDraft::PurgeViews()
 {
-    for (INT_PTR i = m_Views.GetSize() - 1; i >= 0; --i)
-        if (!m_Views.GetAt(i)) m_Views.RemoveAt(i);
+    for (INT_PTR i = m_Views.GetSize() - 1; i >= 0; --i) {
+        CObject* o = m_Views.GetAt(i);
+        auto* view = DynamicDowncast<CFigure>(o);
+        if (o && !(view && view->IsEmpty())) continue;
+        m_Views.RemoveAt(i);
+        delete o;
+    }
+}
+
+int CDraft::AddFigure(CFigure* fig)
+{
+    if (!fig) {
+        ErrorBox("fig==NULL");
+        return 1;
+    }
+    if (fig->m_Type == FIG_TYPE_VIEW_DRAFT) return 0;
+    m_Figures.Add(fig);
+    fig->m_ID = m_NextID++;
+    return 0;
+}
+
+bool CDraft::DetachFigure(CFigure* fig)
+{
+    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i)
+        if (m_Figures.GetAt(i) == fig) {
+            m_Figures.RemoveAt(i);
+            return true;
+        }
+    return false;
+}
+
+int CDraft::DeleteFigure(CFigure* fig)
+{
+    if (!fig || !DetachFigure(fig)) {
+        ErrorBox("Bad fig to Remove");
+        return 1;
+    }
+    delete fig;
+    return 0;
+}
+
+void CDraft::GetExtents(double& xmin, double& xmax, double& ymin, double& ymax) const
+{
+    GetPaperExtents(xmin, xmax, ymin, ymax);
+    const CPoint3d X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+    for (const CObArray* list : {&m_Figures, &m_Views})
+    for (CObject* o : *list) {
+        auto* fig = DynamicDowncast<CFigure>(o);
+        if (!fig) continue;
+        CBoundBox box;
+        fig->GetBoundBoxCS(X, Y, Z, box);
+        if (!(box.XMin <= box.XMax && box.YMin <= box.YMax)) continue;
+        xmin = std::min(xmin, box.XMin * m_Scale);
+        xmax = std::max(xmax, box.XMax * m_Scale);
+        ymin = std::min(ymin, box.YMin * m_Scale);
+        ymax = std::max(ymax, box.YMax * m_Scale);
+    }
+}
+
+int CDraft::CountFiguresOfClass(const char* className) const
+{
+    const CRuntimeClass* cls = CRuntimeClass::FromName(className);
+    if (!cls) return 0;
+    int n = 0;
+    for (CObject* o : m_Figures)
+        if (o && o->IsKindOf(cls)) ++n;
+    return n;
 }
 
 void CDraft::Serialize(CArchive& ar)

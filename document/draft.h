@@ -6,11 +6,8 @@
 // units of the sheet: paper millimetres = m_Scale x model units.
 //
 // The sheet's figure and view lists hold objects of the figure family
-// (CFigure subclasses and CViewDraft). This file needs nothing of those
-// classes but their run-time class names; the operations that ask figures
-// for their id, emptiness, extent or drawing (AddFigure, AddView, the pick
-// operations, GetExtents over figures, Draw, Report) belong with the figure
-// base and are added where it is linked (see CDraft::PurgeViews).
+// (CFigure subclasses and CViewDraft). Drawing a sheet is the drafting
+// folder's (drafting/sheet_draw.h); the sheet itself only keeps its lists.
 #pragma once
 
 #include "geometry/partid.h"
@@ -23,6 +20,7 @@
 #include <vector>
 
 class CArchive;
+class CPoint3d;
 class CFigure;
 class CView2d;
 class CVexoDoc;
@@ -99,10 +97,36 @@ public:
     // sheet has no frame.
     double HitFrame(double x, double y, int& which) const;
 
-    // Before storing: null views are dropped. Views that report themselves
-    // empty (CFigure::IsEmpty) are also destroyed here once the figure base
-    // is linked: the integrator adds that test.
+    // Before storing: null views are dropped, and views that report
+    // themselves empty (CFigure::IsEmpty) are destroyed.
     void PurgeViews();
+
+    // A drawing view joins the sheet: it gets the sheet's next id (the id its
+    // dependents record), then the view joiner tells it its sheet. Returns
+    // the id; 0 for null or for a figure already on the sheet.
+    DWORD AddView(CFigure* view);
+    // The view with the id; null when none.
+    CFigure* FindView(DWORD id) const;
+    // The view nearest to the point by its own distance; null for none.
+    CFigure* FindNearestView(const CPoint3d& p) const;
+    // Who completes a view that joins a sheet (its sheet id and scale): the
+    // views' own folder installs it; null does nothing more.
+    static void SetViewJoiner(void (*joiner)(CDraft& sheet, CFigure& view));
+
+    // A sheet figure: appended with the id m_NextID. Null: "fig==NULL" and
+    // 1; a drawing view is not a sheet figure and is ignored (0).
+    int AddFigure(CFigure* fig);
+    // Destroys a sheet figure; "Bad fig to Remove" and 1 when it is not one.
+    int DeleteFigure(CFigure* fig);
+    // Takes a figure out of the list without destroying it (undo keeps it);
+    // false when it is not there.
+    bool DetachFigure(CFigure* fig);
+    // The paper rectangle widened by every sheet figure's and every drawing
+    // view's box in world axes times the sheet scale (paper millimetres).
+    void GetExtents(double& xmin, double& xmax, double& ymin, double& ymax) const;
+    // The number of sheet figures whose class is the named one or derives
+    // from it.
+    int CountFiguresOfClass(const char* className) const;
 
     // The classes the figure and view lists accept when loading (null: the
     // default). By default the figure list takes the registered class

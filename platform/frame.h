@@ -192,6 +192,7 @@ public:
     int FindTab(const CWnd* window) const;
     CWnd* GetTabWnd(int index) const;
     CString GetTabLabel(int index) const;
+    void SetTabLabel(int index, const char* label);
     void DeleteTab(int index);
     int GetTabCount() const;
     // Called when the user (or ActivateTab) selects a tab.

@@ -358,7 +358,10 @@ public:
         while (up && !qobject_cast<QToolBar*>(up)) up = up->parentWidget();
         auto* qbar = qobject_cast<QToolBar*>(up);
         if (!qbar) return false;
-        int index = static_cast<int>(qbar->actions().indexOf(b->defaultAction()));
+        QAction* action = b->defaultAction();
+        if (action && action->property("vexo_source").isValid())
+            action = qobject_cast<QAction*>(action->property("vexo_source").value<QObject*>());
+        int index = static_cast<int>(qbar->actions().indexOf(action));
         if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
             m_Bar->OnButtonPressed(index);
         else if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
@@ -504,8 +507,21 @@ void CToolBar::SetColumns(int perRow)
             a->setVisible(false);
             continue;
         }
+        // A hidden action is a disabled one: the grid's button shows a
+        // stand-in that runs the command and that the enabling update keeps
+        // in step with the bar's action.
+        auto* proxy = new QAction(a->icon(), a->text(), grid);
+        proxy->setData(a->data());
+        proxy->setToolTip(a->toolTip());
+        proxy->setStatusTip(a->statusTip());
+        proxy->setProperty("vexo_source", QVariant::fromValue<QObject*>(a));
+        a->setProperty("vexo_proxy", QVariant::fromValue<QObject*>(proxy));
+        QObject::connect(proxy, &QAction::triggered, bar, [this, proxy] {
+            if (m_pFrame) m_pFrame->RunCommand(proxy->data().toUInt());
+        });
+        QObject::connect(proxy, &QAction::hovered, bar, [a] { a->hover(); });
         auto* button = new QToolButton(grid);
-        button->setDefaultAction(a);
+        button->setDefaultAction(proxy);
         button->setAutoRaise(true);
         button->setIconSize(bar->iconSize());
         if (watcher) button->installEventFilter(watcher);
@@ -544,6 +560,13 @@ void CToolBar::SetButtonCommand(int index, UINT id, bool marked)
         icon = QIcon(pm);
     }
     a->setIcon(icon);
+    if (auto* proxy = qobject_cast<QAction*>(a->property("vexo_proxy").value<QObject*>())) {
+        proxy->setData(id);
+        proxy->setToolTip(a->toolTip());
+        proxy->setText(a->text());
+        proxy->setStatusTip(a->statusTip());
+        proxy->setIcon(icon);
+    }
 }
 
 int CToolBar::HitTest(CPoint p) const
@@ -560,15 +583,22 @@ void CToolBar::UpdateButtons()
     if (!bar || !m_pFrame || bar->isHidden()) return;
     for (QAction* a : bar->actions()) {
         UINT id = a->data().toUInt();
-        if (!id || a->isSeparator() || bar->widgetForAction(a) == nullptr) continue;
-        if (!qobject_cast<QToolButton*>(bar->widgetForAction(a))) continue;
+        if (!id || a->isSeparator()) continue;
+        // A button of the grid of a bar laid out in columns has a hidden
+        // action and no widget of the bar's own; a widget that is not a
+        // button (a combo) is no command.
+        QWidget* w = bar->widgetForAction(a);
+        if (w ? !qobject_cast<QToolButton*>(w) : a->isVisible()) continue;
         ActionCmdUI ui;
         ui.m_nID = id;
         ui.m_bEnabled = false;
         bool handled = m_pFrame->RouteCommand(id, &ui);
-        a->setEnabled(handled && ui.m_bEnabled);
-        a->setCheckable(ui.m_nCheck >= 0);
-        if (ui.m_nCheck >= 0) a->setChecked(ui.m_nCheck > 0);
+        QAction* target = a;
+        if (QObject* proxy = a->property("vexo_proxy").value<QObject*>()) target = qobject_cast<QAction*>(proxy);
+        if (!target) continue;
+        target->setEnabled(handled && ui.m_bEnabled);
+        target->setCheckable(ui.m_nCheck >= 0);
+        if (ui.m_nCheck >= 0) target->setChecked(ui.m_nCheck > 0);
     }
 }
 
@@ -962,6 +992,11 @@ CString CTabWnd::GetTabLabel(int index) const
 {
     auto* tabs = qobject_cast<QTabWidget*>(W(m_hWnd));
     return tabs ? C(tabs->tabText(index)) : CString();
+}
+
+void CTabWnd::SetTabLabel(int index, const char* label)
+{
+    if (auto* tabs = qobject_cast<QTabWidget*>(W(m_hWnd))) tabs->setTabText(index, Q(label));
 }
 
 void CTabWnd::DeleteTab(int index)

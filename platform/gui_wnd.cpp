@@ -687,6 +687,34 @@ void CBitmap::DeleteObject() { m_pImpl->image = QImage(); }
 
 // ---------------------------------------------------------------- CDC
 
+namespace {
+
+// The drawing faces the documents name, mapped once onto packaged faces
+// that hold Cyrillic letters.
+void SubstituteDrawingFaces()
+{
+    static const bool done = [] {
+        QFont::insertSubstitutions("isocpeur", {"DejaVu Sans Condensed", "DejaVu Sans"});
+        QFont::insertSubstitutions("ISOCPEUR", {"DejaVu Sans Condensed", "DejaVu Sans"});
+        QFont::insertSubstitution("Symbol", "DejaVu Sans");
+        return true;
+    }();
+    (void)done;
+}
+
+// A text in the Symbol face: its 8-bit codes arrive as the Windows-1251
+// letters of those codes; the signs the drawings use become their Unicode
+// signs (diameter, degree, plus-minus).
+QString FaceText(const QFont& font, const QString& text)
+{
+    if (font.family().compare("Symbol", Qt::CaseInsensitive) != 0) return text;
+    QString out = text;
+    out.replace(QChar(0x0416), QChar(0x2300));  // 0xC6: the diameter sign
+    return out;
+}
+
+}  // namespace
+
 struct CDC::Impl {
     QPainter* painter = nullptr;
     std::unique_ptr<QPainter> own;
@@ -765,10 +793,13 @@ static QBrush MakeBrush(COLORREF colour, bool none, int hatch, const CDCMapping&
     return b;
 }
 
-static QPen MakePen(const CPen& p)
+static QPen MakePen(const CPen& p, const CDCMapping& m)
 {
     QPen pen(Color(p.color));
     pen.setWidth(p.width);
+    // A width in the device's own dots: as many logical units as make them
+    // (a preview then shows the line as wide as the paper will).
+    if (p.deviceWidth && p.width > 0 && m.mode != MM_TEXT) pen.setWidthF(p.width / std::abs(m.ScaleY()));
     pen.setStyle(p.style == PS_DASH ? Qt::DashLine : (p.style == PS_DOT ? Qt::DotLine : Qt::SolidLine));
     return pen;
 }
@@ -776,7 +807,7 @@ static QPen MakePen(const CPen& p)
 void CDC::LineTo(int x, int y)
 {
     QPainter* p = m_pImpl->painter;
-    p->setPen(MakePen(m_pImpl->pen));
+    p->setPen(MakePen(m_pImpl->pen, m_pImpl->map));
     p->drawLine(m_Pos.x, m_Pos.y, x, y);
     m_Pos = {x, y};
 }
@@ -784,7 +815,7 @@ void CDC::LineTo(int x, int y)
 void CDC::Rectangle(const CRect& r)
 {
     QPainter* p = m_pImpl->painter;
-    p->setPen(MakePen(m_pImpl->pen));
+    p->setPen(MakePen(m_pImpl->pen, m_pImpl->map));
     p->setBrush(MakeBrush(m_Brush, m_bNullBrush, m_Hatch, m_pImpl->map));
     if (m_pImpl->Mapped()) p->drawRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized());
     else p->drawRect(r.left, r.top, r.Width() - 1, r.Height() - 1);
@@ -793,7 +824,7 @@ void CDC::Rectangle(const CRect& r)
 void CDC::Ellipse(const CRect& r)
 {
     QPainter* p = m_pImpl->painter;
-    p->setPen(MakePen(m_pImpl->pen));
+    p->setPen(MakePen(m_pImpl->pen, m_pImpl->map));
     p->setBrush(MakeBrush(m_Brush, m_bNullBrush, m_Hatch, m_pImpl->map));
     if (m_pImpl->Mapped()) p->drawEllipse(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized());
     else p->drawEllipse(r.left, r.top, r.Width() - 1, r.Height() - 1);
@@ -803,7 +834,7 @@ void CDC::Polyline(const CPoint* pts, int count)
 {
     if (count < 2) return;
     QPainter* p = m_pImpl->painter;
-    p->setPen(MakePen(m_pImpl->pen));
+    p->setPen(MakePen(m_pImpl->pen, m_pImpl->map));
     QPainterPath path(QPointF(pts[0].x, pts[0].y));
     for (int i = 1; i < count; ++i) path.lineTo(pts[i].x, pts[i].y);
     p->drawPath(path);
@@ -855,6 +886,48 @@ void CDC::TextOut(int x, int y, const char* text)
         p->fillRect(x, y, fm.horizontalAdvance(s), fm.height(), m_pImpl->back);
     p->setPen(m_pImpl->text);
     p->drawText(x, y + fm.ascent(), s);
+}
+
+void CDC::TextOutBaseline(int x, int y, const char* text)
+{
+    QPainter* p = m_pImpl->painter;
+    const QString s = Q(text);
+    const QPointF at = p->worldTransform().map(QPointF(x, y));
+    p->save();
+    p->setWorldTransform(m_pImpl->base);
+    QFont f = m_pImpl->font;
+    if (m_pImpl->Mapped() && m_pImpl->fontHeight != 0) f.setPixelSize(m_pImpl->FontPixels());
+    p->setFont(f);
+    p->translate(at);
+    p->rotate(-m_pImpl->escapement / 10.0);
+    if (!m_pImpl->transparent) {
+        QFontMetrics fm(f);
+        p->fillRect(0, -fm.ascent(), fm.horizontalAdvance(s), fm.height(), m_pImpl->back);
+    }
+    p->setPen(m_pImpl->text);
+    p->drawText(0, 0, FaceText(f, s));
+    p->restore();
+}
+
+bool CDC::TextPath(const char* face, int height, const char* text, std::vector<PathElement>& path)
+{
+    path.clear();
+    if (!text || !*text || height <= 0) return false;
+    SubstituteDrawingFaces();
+    QFont f(Q(face));
+    f.setPixelSize(height);
+    f.setStyleStrategy(QFont::PreferOutline);
+    QPainterPath qp;
+    qp.addText(0, 0, f, FaceText(f, Q(text)));
+    for (int i = 0; i < qp.elementCount(); ++i) {
+        const QPainterPath::Element e = qp.elementAt(i);
+        char kind = 'L';
+        if (e.type == QPainterPath::MoveToElement) kind = 'M';
+        else if (e.type == QPainterPath::CurveToElement) kind = 'C';
+        else if (e.type == QPainterPath::CurveToDataElement) kind = 'D';
+        path.push_back({kind, e.x, -e.y});
+    }
+    return !path.empty();
 }
 
 int CDC::DrawText(const char* text, CRect r, UINT flags)
@@ -935,6 +1008,7 @@ void CDC::SetFont(const char* family, int pointSize, bool bold)
 
 void CDC::SelectFont(const char* family, int height, int escapement, bool bold, bool italic)
 {
+    SubstituteDrawingFaces();
     QFont f(Q(family));
     f.setBold(bold);
     f.setItalic(italic);
@@ -960,7 +1034,7 @@ void CDC::Polygon(const CPoint* pts, int count)
 {
     if (!pts || count < 2) return;
     QPainter* p = m_pImpl->painter;
-    p->setPen(MakePen(m_pImpl->pen));
+    p->setPen(MakePen(m_pImpl->pen, m_pImpl->map));
     p->setBrush(MakeBrush(m_Brush, m_bNullBrush, m_Hatch, m_pImpl->map));
     QPolygon poly;
     poly.reserve(count);
@@ -977,6 +1051,12 @@ int CDC::SetMapMode(int mode)
 }
 
 int CDC::GetMapMode() const { return m_pImpl->map.mode; }
+
+bool CDC::IsPrinting() const
+{
+    QPaintDevice* dev = m_pImpl->painter ? m_pImpl->painter->device() : nullptr;
+    return dev && dev->devType() == QInternal::Printer;
+}
 const CDeviceMetrics& CDC::GetDeviceMetrics() const { return m_pImpl->map.device; }
 
 void CDC::SetDeviceMetrics(const CDeviceMetrics& metrics)

@@ -136,6 +136,8 @@ struct CPen {
     int style = PS_SOLID;
     int width = 1;
     COLORREF color = 0;
+    // The width counts device pixels (a printer's dots), not logical units.
+    bool deviceWidth = false;
     CPen() = default;
     CPen(int s, int w, COLORREF c) : style(s), width(w), color(c) {}
 };
@@ -198,6 +200,21 @@ public:
     // in tenths of a degree counterclockwise. TextOut places the top-left
     // corner of the (turned) text at the point.
     void SelectFont(const char* family, int height, int escapement = 0, bool bold = false, bool italic = false);
+    // Drawing a printer's page (also its preview), not a window or picture.
+    bool IsPrinting() const;
+    // Writes the text in the selected font with the left end of its
+    // baseline at the point (turned with the font).
+    void TextOutBaseline(int x, int y, const char* text);
+    // The outline of a text in a face at a pixel height, y up, the start of
+    // the baseline at (0, 0): elements 'M' move, 'L' line, and a cubic as
+    // 'C' (first control point) then two 'D' (second control point, end).
+    // The faces of the drawings ("isocpeur", "Symbol") stand for installed
+    // faces with Cyrillic letters, the Symbol signs for their Unicode signs.
+    struct PathElement {
+        char kind;
+        double x, y;
+    };
+    static bool TextPath(const char* face, int height, const char* text, std::vector<PathElement>& path);
 
 private:
     struct Impl;

@@ -111,6 +111,11 @@ public:
     void AppendBoundBox(CArray<CBoundBox*>* boxes) override;
     void Draw3DEdges(CView3d* view) override;
     void Draw3DDepth(CView3d* view) override;
+    // For a drawing view: the cells of every face that face the viewer, as
+    // owned CFaceRect records (owners: solid id, face index or -1 for the
+    // cell face, 0); the edges of every face as polylines.
+    int AddScreenRects(CPtrArray* rects) override;
+    int AppendApproximation(CPtrArray* lines, double tolerance) override;
     // Opens the history editor (a wall's solid is edited through its wall).
     void EditProperties() override;
     // The sketch the first step was built from is shown (with its layer)

@@ -95,6 +95,9 @@ public:
     void CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* out) override;
     BOOL PushPartLevel(WORD level) override;
     int AppendApproximation(CPtrArray* lines, double tolerance) override;
+    // For a drawing view: the face's cells that face the viewer, as owned
+    // CFaceRect records (owners: the surface's id, 0, 0).
+    int AddScreenRects(CPtrArray* rects) override;
     int RefineForView(CView3d* view) override;
     void CollectFaces(CPtrArray* faces) override;
     void Draw3DEdges(CView3d* view) override;

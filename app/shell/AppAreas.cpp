@@ -5,6 +5,7 @@
 #include "app/boxes/BoxesArea.h"
 #include "app/curves/CurvesArea.h"
 #include "app/document/DocumentArea.h"
+#include "app/drafting/DraftingArea.h"
 #include "app/exchange/ExchangeArea.h"
 #include "app/furniture/FurnitureArea.h"
 #include "app/production/ProductionArea.h"
@@ -20,7 +21,7 @@ namespace {
 // The shell's own commands, the input boxes every area uses, then the areas.
 const AppArea* const kAreas[] = {
     &kShellArea, &kBoxesArea, &kDocumentArea, &kAppearanceArea, &kSketchArea, &kCurvesArea, &kSurfacesArea, &kSolidsArea,
-    &kArchitectureArea, &kFurnitureArea, &kExchangeArea, &kProductionArea,
+    &kArchitectureArea, &kFurnitureArea, &kDraftingArea, &kExchangeArea, &kProductionArea,
 };
 
 template <typename Event, typename... Args>

@@ -67,7 +67,32 @@ CView2d* CChildFrame::AddDraftTab(const char* name)
     int index = m_wndTabs.AddTab(view, name);
     m_wndTabs.ActivateTab(index);
     m_pView2d = DynamicDowncast<CView2d>(m_wndTabs.GetActiveWnd());
+    // The new tab is the one the user works in: commands go to its view.
+    if (m_pView2d) {
+        m_pActiveView = m_pView2d;
+        SetActiveView(m_pView2d);
+    }
     return m_pView2d;
+}
+
+void CChildFrame::RemoveSheetTabs()
+{
+    for (int i = m_wndTabs.GetTabCount() - 1; i > 0; --i) {
+        auto* view = DynamicDowncast<CView2d>(m_wndTabs.GetTabWnd(i));
+        if (!view || !view->GetDraft()) continue;
+        if (view == m_pView2d) m_pView2d = nullptr;
+        if (view == m_pActiveView) m_pActiveView = nullptr;
+        if (view == GetActiveView()) SetActiveView(nullptr);
+        m_wndTabs.DeleteTab(i);
+    }
+    if (!m_pView2d)
+        for (int i = 1; i < m_wndTabs.GetTabCount() && !m_pView2d; ++i)
+            m_pView2d = DynamicDowncast<CView2d>(m_wndTabs.GetTabWnd(i));
+    if (!GetActiveView()) {
+        m_wndTabs.ActivateTab(0);
+        m_pActiveView = m_pView3d;
+        SetActiveView(m_pView3d);
+    }
 }
 
 void CChildFrame::RemoveActiveTab()

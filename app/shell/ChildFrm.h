@@ -33,6 +33,9 @@ public:
     CView3d* GetView3d() const { return m_pView3d; }
     void SwitchView(int tab);
     CView2d* AddDraftTab(const char* name);
+    // The tabs of the document's sheets go (a document read again brings
+    // its sheets anew).
+    void RemoveSheetTabs();
     void RemoveActiveTab();
     int RedrawActiveView();
     // The user selected a tab.

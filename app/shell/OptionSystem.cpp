@@ -4,10 +4,12 @@
 #include "app/shell/SettingsText.h"
 #include "app/shell/VexoApp.h"
 #include "app/shell/resource.h"
+#include "document/draw_options.h"
 #include "document/figure.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "platform/shell.h"
 #include "view3d/core/grid3d.h"
 #include "view3d/window/view_shell.h"
 
@@ -67,26 +69,40 @@ void ApplyGridStepOption(const CString& text)
 
 void CPrintPage::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Check(dx, 1001, m_bColorVar);
-    DDX_Check(dx, 1002, m_bRotateText);
-    DDX_Check(dx, 1003, m_bThicknessVar);
-    DDX_Text(dx, 1004, m_strThickness);
+    DDX_Radio(dx, 1256, m_nColorVar);
+    DDX_Radio(dx, 1258, m_nThicknessVar);
+    DDX_Text(dx, 1260, m_strThickness);
+    DDX_Check(dx, 1304, m_bRotateText);
+    if (dx->m_bSaveAndValidate) Publish();
 }
 
 void CPrintPage::LoadSettings()
 {
-    m_bColorVar = static_cast<BOOL>(Profile().GetProfileInt("Print Page", "ColorVar", 0));
-    m_bRotateText = static_cast<BOOL>(Profile().GetProfileInt("Print Page", "RotateText", 0));
-    m_bThicknessVar = static_cast<BOOL>(Profile().GetProfileInt("Print Page", "ThicknessVar", 0));
-    m_strThickness = Profile().GetProfileString("Print Page", "Thickness", "60");
+    const char* s = "Print Page";
+    m_nColorVar = StoredInt(s, "ColorVar", 0, 1, 0);
+    m_bRotateText = static_cast<BOOL>(StoredInt(s, "RotateText", 0, 1, 0));
+    m_nThicknessVar = StoredInt(s, "ThicknessVar", 0, 2, 0);
+    m_strThickness = Profile().GetProfileString(s, "Thickness", "60");
+    Publish();
 }
 
 void CPrintPage::SaveSettings()
 {
-    Profile().WriteProfileInt("Print Page", "ColorVar", m_bColorVar);
+    Profile().WriteProfileInt("Print Page", "ColorVar", m_nColorVar);
     Profile().WriteProfileInt("Print Page", "RotateText", m_bRotateText);
-    Profile().WriteProfileInt("Print Page", "ThicknessVar", m_bThicknessVar);
+    Profile().WriteProfileInt("Print Page", "ThicknessVar", m_nThicknessVar);
     Profile().WriteProfileString("Print Page", "Thickness", m_strThickness);
+}
+
+void CPrintPage::Publish()
+{
+    m_nThickness = settings::LeadingInt(m_strThickness);
+    CPrintOptions o;
+    o.colorVar = m_nColorVar;
+    o.thicknessVar = m_nThicknessVar;
+    o.thickness = m_nThickness;
+    o.rotateText = m_bRotateText ? 1 : 0;
+    SetPrintOptions(o);
 }
 
 // ---------------------------------------------------------------- modelling page
@@ -141,13 +157,52 @@ void CModellPage::SaveSettings()
 
 void CDraftPage::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, 1001, m_strArrowLength);
-    DDX_Text(dx, 1002, m_strFontName);
-    DDX_Check(dx, 1003, m_bLayerDimension);
-    DDX_Text(dx, 1004, m_strStepGrid);
-    DDX_Text(dx, 1005, m_nSizeTextDefault);
-    DDX_Text(dx, 1006, m_nSizeDimensText);
-    DDX_Check(dx, 1007, m_bHeightTextDimensAuto);
+    DDX_Text(dx, 1263, m_strArrowLength);
+    DDX_Text(dx, 1331, m_strFontName);
+    DDX_Check(dx, 1360, m_bLayerDimension);
+    DDX_Text(dx, 1435, m_strStepGrid);
+    // A height out of its range is refused and the page keeps the old one.
+    UINT textSize = m_nSizeTextDefault, dimensionSize = m_nSizeDimensText;
+    DDX_Text(dx, 1437, textSize);
+    DDV_MinMaxUInt(dx, textSize, 2, 200);
+    DDX_Text(dx, 1262, dimensionSize);
+    DDV_MinMaxUInt(dx, dimensionSize, 2, 100);
+    m_nSizeTextDefault = textSize;
+    m_nSizeDimensText = dimensionSize;
+    DDX_Check(dx, 1495, m_bHeightTextDimensAuto);
+    if (dx->m_bSaveAndValidate) Publish();
+}
+
+void CDraftPage::OnButton(UINT id)
+{
+    if (id != 1329) return CDialog::OnButton(id);
+    CString face = m_strFontName;
+    int size = 10;
+    bool bold = false;
+    if (ChooseFontDialog(face, size, bold, this) != IDOK) return;
+    m_strFontName = FormatString("%s", face.GetString());
+    SetDlgItemText(1331, m_strFontName);
+    Publish();
+}
+
+void CDraftPage::OnControlChange(UINT id)
+{
+    if (id != 1435) return CDialog::OnControlChange(id);
+    m_strStepGrid = GetDlgItemText(1435);
+    ApplyGridStepOption(m_strStepGrid);
+}
+
+void CDraftPage::Publish()
+{
+    CDraftOptions o;
+    o.arrowLength = m_strArrowLength;
+    o.fontName = m_strFontName;
+    o.layerDimension = m_bLayerDimension ? 1 : 0;
+    o.stepGrid = m_strStepGrid;
+    o.sizeTextDefault = m_nSizeTextDefault;
+    o.sizeDimensText = m_nSizeDimensText;
+    o.heightTextDimensAuto = m_bHeightTextDimensAuto ? 1 : 0;
+    SetDraftOptions(o);
 }
 
 void CDraftPage::LoadSettings()
@@ -157,9 +212,10 @@ void CDraftPage::LoadSettings()
     m_bLayerDimension = static_cast<BOOL>(Profile().GetProfileInt("Draft Page", "LayerDimension", 1));
     // A grid step of 0 or less would draw a grid without end.
     m_strStepGrid = StoredNumberText("Draft Page", "Step Grid", 0.001, 1e6, "100");
-    m_nSizeTextDefault = StoredInt("Draft Page", "SizeTextDefaut", 1, 100, 5);
-    m_nSizeDimensText = StoredInt("Draft Page", "Size Dimens Text", 1, 100, 5);
+    m_nSizeTextDefault = static_cast<UINT>(StoredInt("Draft Page", "SizeTextDefaut", 1, 100, 5));
+    m_nSizeDimensText = static_cast<UINT>(StoredInt("Draft Page", "Size Dimens Text", 1, 100, 5));
     m_bHeightTextDimensAuto = static_cast<BOOL>(Profile().GetProfileInt("Draft Page", "Height Text Dimens Auto", 1));
+    Publish();
 }
 
 void CDraftPage::SaveSettings()
@@ -168,8 +224,8 @@ void CDraftPage::SaveSettings()
     Profile().WriteProfileString("Draft Page", "Font Name", m_strFontName);
     Profile().WriteProfileInt("Draft Page", "LayerDimension", m_bLayerDimension);
     Profile().WriteProfileString("Draft Page", "Step Grid", m_strStepGrid);
-    Profile().WriteProfileInt("Draft Page", "SizeTextDefaut", m_nSizeTextDefault);
-    Profile().WriteProfileInt("Draft Page", "Size Dimens Text", m_nSizeDimensText);
+    Profile().WriteProfileInt("Draft Page", "SizeTextDefaut", static_cast<int>(m_nSizeTextDefault));
+    Profile().WriteProfileInt("Draft Page", "Size Dimens Text", static_cast<int>(m_nSizeDimensText));
     Profile().WriteProfileInt("Draft Page", "Height Text Dimens Auto", m_bHeightTextDimensAuto);
 }
 

@@ -12,10 +12,17 @@ public:
     void DoDataExchange(CDataExchange* dx) override;
     void LoadSettings();
     void SaveSettings();
-    BOOL m_bColorVar = 0;
-    BOOL m_bRotateText = 0;
-    BOOL m_bThicknessVar = 0;
+    // The options the plan drawings read, from the members.
+    void Publish();
+    // 0 constant colour, 1 the figures' own.
+    int m_nColorVar = 0;
+    // 0 constant width, 1 the lines' own, 2 mixed.
+    int m_nThicknessVar = 0;
     CString m_strThickness = "60";
+    // The width's number, taken from the text after loading and after
+    // every exchange.
+    int m_nThickness = 150;
+    BOOL m_bRotateText = 0;
 };
 
 class CModellPage : public CDialog {
@@ -48,12 +55,18 @@ public:
     void DoDataExchange(CDataExchange* dx) override;
     void LoadSettings();
     void SaveSettings();
+    // "Font default": the font dialog's face becomes the texts' font.
+    void OnButton(UINT id) override;
+    // A typed grid step changes the active document's grid at once.
+    void OnControlChange(UINT id) override;
+    // The options the figures read, from the members.
+    void Publish();
     CString m_strArrowLength = "4";
     CString m_strFontName = "isocpeur";
     BOOL m_bLayerDimension = 1;
     CString m_strStepGrid = "100";
-    int m_nSizeTextDefault = 5;
-    int m_nSizeDimensText = 5;
+    UINT m_nSizeTextDefault = 5;
+    UINT m_nSizeDimensText = 5;
     BOOL m_bHeightTextDimensAuto = 1;
 };
 

@@ -71,6 +71,10 @@ public:
         // The document's first 3D view shows the scene smaller and gives the
         // middle of its picture; a document without one is drawn offscreen
         // with the camera its file carries.
+        // A drawing tab in front draws its drawing instead.
+        if (CMainFrame* frame = GetMainFrame())
+            if (auto* v2 = DynamicDowncast<CView2d>(frame->GetActiveView()); v2 && v2->GetDocument() == doc)
+                return v2->MakeThumbnail(width, height, pixels);
         if (CView3d* own = FindView3d(doc)) return own->MakeThumbnail(width, height, pixels);
         if (!doc) return false;
         CView3dPicker camera;

@@ -4,17 +4,31 @@
 #include "curves/pointlist/lineenv.h"
 #include "document/figure.h"
 #include "document/part.h"
+#include "document/draft.h"
+#include "document/plan_canvas.h"
 #include "document/vexodoc.h"
+#include "drafting/print_layout.h"
+#include "drafting/sheet_draw.h"
+#include "app/boxes/ZoomBox.h"
+#include "app/shell/VexoApp.h"
+#include "platform/frame.h"
+#include "platform/messages.h"
+#include "platform/printing.h"
+#include "view3d/window/View3d.h"
 #include "view3d/window/view_shell.h"
 
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CView2d, CView)
 
 namespace {
+
+// The sheet's own dialog, which the drawing area installs.
+void (*g_EditSheet)(CDraft* sheet, CView2d* view) = nullptr;
 
 // The background of the drawing being made: a figure of that very colour
 // (white figures, as the dark 3D view shows them) is drawn in its inverse
@@ -56,11 +70,104 @@ private:
     std::vector<CPen> m_Pens;
 };
 
+// The plan canvas of annotation figures and sheets over a drawing context.
+class CCanvasDC : public CPlanCanvas {
+public:
+    explicit CCanvasDC(CDC* dc) : m_DC(dc) {}
+    void SelectPen(int style, int width, COLORREF colour, bool deviceWidth) override
+    {
+        CPen pen(style == 1 ? PS_DASH : (style == 2 ? PS_DOT : PS_SOLID), width, colour);
+        pen.deviceWidth = deviceWidth;
+        m_DC->SelectPen(pen);
+    }
+    void SelectBrush(COLORREF colour, int hatch) override
+    {
+        if (hatch >= 0) m_DC->SelectHatchBrush(hatch, colour);
+        else m_DC->SelectBrush(colour);
+    }
+    void SelectNullBrush() override { m_DC->SelectNullBrush(); }
+    void Polyline(const CPoint* pts, int count) override { m_DC->Polyline(pts, count); }
+    void Polygon(const CPoint* pts, int count) override { m_DC->Polygon(pts, count); }
+    void SelectFont(const char* face, int height, int escapement) override
+    {
+        m_DC->SelectFont(face, height, escapement);
+        m_DC->SetBkMode(TRANSPARENT);
+    }
+    void SetTextColor(COLORREF colour) override { m_DC->SetTextColor(colour); }
+    CSize GetTextExtent(const char* text) override { return m_DC->GetTextExtent(text); }
+    void TextOutBaseline(int x, int y, const char* text) override { m_DC->TextOutBaseline(x, y, text); }
+    bool IsPrinting() const override { return m_DC->IsPrinting(); }
+    bool IsPreview() const override { return m_DC->IsPrinting() && IsPrintingPreview(); }
+    int GetDeviceCaps(int index) const override { return m_DC->GetDeviceCaps(index); }
+    bool GlyphOutline(const char* face, int height, const char* ch, std::vector<CGlyphContour>& contours) override
+    {
+        contours.clear();
+        std::vector<CDC::PathElement> path;
+        if (!CDC::TextPath(face, height, ch, path)) return false;
+        for (size_t i = 0; i < path.size(); ++i) {
+            const CDC::PathElement& e = path[i];
+            if (e.kind == 'M') {
+                contours.emplace_back();
+                contours.back().startX = e.x;
+                contours.back().startY = e.y;
+                continue;
+            }
+            if (contours.empty()) continue;
+            CGlyphContour::Piece piece;
+            if (e.kind == 'C' && i + 2 < path.size()) {
+                piece.degree = 3;
+                piece.c1x = e.x;
+                piece.c1y = e.y;
+                piece.c2x = path[i + 1].x;
+                piece.c2y = path[i + 1].y;
+                piece.x = path[i + 2].x;
+                piece.y = path[i + 2].y;
+                i += 2;
+            } else if (e.kind == 'L') {
+                piece.x = e.x;
+                piece.y = e.y;
+            } else {
+                continue;
+            }
+            contours.back().pieces.push_back(piece);
+        }
+        return !contours.empty();
+    }
+
+private:
+    CDC* m_DC;
+};
+
+// Every live 2D view: the command road hands views around as bare pointers,
+// and only these may be treated as 2D views.
+std::set<const CView2d*>& LiveViews2d()
+{
+    static std::set<const CView2d*> views;
+    return views;
+}
+
+bool IsLiveView2d(const CView2d* v) { return v && LiveViews2d().count(v) != 0; }
+
 void InstallCurveHooks()
 {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    CView2dAccess access;
+    access.cursor = [](CView2d* v, CPoint3d& p) {
+        if (!IsLiveView2d(v)) return false;
+        p = v->GetCursorModelPoint(true);
+        return true;
+    };
+    access.redraw = [](CView2d* v) {
+        if (IsLiveView2d(v)) v->RedrawWindow();
+    };
+    access.endCommands = [](CVexoDoc* doc) {
+        if (!doc) return;
+        for (CView* v : doc->Views())
+            if (auto* v2 = DynamicDowncast<CView2d>(v); v2 && IsLiveView2d(v2) && v2->m_Mode != 0) v2->EndCommand();
+    };
+    SetView2dAccess(access);
     CurveView2dHooks hooks;
     hooks.openDC = [](CDC* dc) -> std::unique_ptr<CDrawDC> {
         if (!dc) return nullptr;
@@ -94,19 +201,84 @@ void InstallCurveHooks()
         dc->RestorePen(pen);
     };
     SetCurveView2dHooks(hooks);
+    SetPlanCanvasOpener([](CDC* dc) -> std::unique_ptr<CPlanCanvas> {
+        if (!dc) return nullptr;
+        return std::make_unique<CCanvasDC>(dc);
+    });
+}
+
+int PaperHeight()
+{
+    CVexoApp* app = GetVexoApp();
+    return app ? app->m_nPaperHeight : 29700;
 }
 
 }  // namespace
 
 CView2d::CView2d() : m_Mapping(m_State, CView2dScreen())
 {
+    LiveViews2d().insert(this);
     InstallCurveHooks();
     OnCommand(view3d::kCmdZoomIn, [this] { ZoomIn(); });
     OnCommand(view3d::kCmdZoomOut, [this] { ZoomOut(); });
     OnCommand(view3d::kCmdFitAll, [this] { ZoomAll(); });
+    OnCommand(57607, [this] { OnFilePrint(); });
+    OnCommand(57608, [this] { OnFilePrint(); });
+    OnCommand(57609, [this] { OnFilePrintPreview(); });
+    OnCommand(57643, [this] { OnUndo(); });
+    // "Удалить": one object a click, the command staying on.
+    OnCommand(32841, [this] {
+        StartCommand(
+            [](CView2d* v, int flag, UINT, int, int) {
+                if (flag == 1) return;
+                if (CFigure* f = v->FigureNear(v->GetCursorModelPoint(true)); f && v->DeleteFigure(f) == 0)
+                    v->RedrawWindow();
+                SetStatusTextId(105);
+            },
+            105);
+    });
+    OnUpdateCommand(57643, [this](CCmdUI* ui) {
+        if (m_Sheet && m_SheetUndo.CanUndo()) return ui->Enable(true);
+        CVexoDoc* doc = Doc();
+        ui->Enable(false);
+        if (doc) doc->OnCmdMsg(57643, ui);
+    });
 }
 
-CView2d::~CView2d() = default;
+void CView2d::OnUndo()
+{
+    if (m_Sheet && m_SheetUndo.CanUndo()) {
+        m_Container.Clear();
+        m_SheetUndo.Undo(*m_Sheet);
+        RedrawWindow();
+        return;
+    }
+    if (CVexoDoc* doc = Doc()) {
+        m_Container.Clear();
+        doc->OnCmdMsg(57643, nullptr);
+        RedrawWindow();
+    }
+}
+
+int CView2d::DeleteFigure(CFigure* fig)
+{
+    if (!fig) return 1;
+    if (m_Container.IsShown()) m_Container.Clear();
+    if (m_Sheet) {
+        if (!m_Sheet->DetachFigure(fig)) return 1;
+        m_SheetUndo.RecordDeleted(fig);
+        return 0;
+    }
+    CVexoDoc* doc = Doc();
+    if (!doc) return 1;
+    fig->Unhighlight();
+    doc->UndoCollectDeleted(fig);
+    if (doc->RemoveFigure(fig) != 0) return 1;
+    doc->EndUndoGroup();
+    return 0;
+}
+
+CView2d::~CView2d() { LiveViews2d().erase(this); }
 
 CVexoDoc* CView2d::Doc() const { return DynamicDowncast<CVexoDoc>(GetDocument()); }
 
@@ -120,8 +292,54 @@ void CView2d::ZoomOut()
     if (m_Mapping.ZoomOut()) RedrawWindow();
 }
 
+void CView2d::SetDraft(CDraft* sheet)
+{
+    m_Container.Clear();
+    if (sheet != m_Sheet) m_SheetUndo.Clear();
+    m_FitOnPaint = sheet != nullptr;
+    m_Sheet = sheet;
+    m_Mapping.SetSheetScale(sheet ? sheet->m_Scale : 0.0);
+    if (sheet) sheet->m_View2d = this;
+}
+
+void CView2d::SetTabTitle(const char* name)
+{
+    for (CWnd* p = GetParent(); p; p = p->GetParent())
+        if (auto* tabs = DynamicDowncast<CTabWnd>(p)) {
+            const int index = tabs->FindTab(this);
+            if (index >= 0) tabs->SetTabLabel(index, name);
+            return;
+        }
+}
+
+void CView2d::GetExtents(double& xmin, double& xmax, double& ymin, double& ymax)
+{
+    if (m_Sheet) {
+        m_Sheet->GetExtents(xmin, xmax, ymin, ymax);
+        return;
+    }
+    CVexoDoc* doc = Doc();
+    if (!doc) return;
+    double x0 = xmin, x1 = xmax, y0 = ymin, y1 = ymax;
+    if (doc->GetSizeScene(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), 0x1FE7FFFF, &x0, &x1, &y0, &y1) != 0)
+        return;
+    xmin = x0;
+    xmax = x1;
+    ymin = y0;
+    ymax = y1;
+}
+
 void CView2d::ZoomAll()
 {
+    if (m_Sheet) {
+        m_FitOnPaint = false;
+        m_Mapping.SetSheetScale(m_Sheet->m_Scale);
+        double x0 = 0, x1 = 100, y0 = 0, y1 = 100;
+        m_Sheet->GetExtents(x0, x1, y0, y1);
+        m_Mapping.ZoomToBox(x0, x1, y0, y1);
+        RedrawWindow();
+        return;
+    }
     CVexoDoc* doc = Doc();
     if (!doc) return;
     double x0 = 0, x1 = 100, y0 = 0, y1 = 100;
@@ -149,6 +367,13 @@ void CView2d::OnPaint(CDC* dc)
     if (client.IsRectEmpty()) return;
     const CDeviceMetrics screen = dc->GetDeviceMetrics();
     m_Mapping.SetScreen(CView2dScreen::FromDevice(screen, client.Width(), client.Height()));
+    // A sheet given to the view before it had a size is fitted now.
+    if (m_FitOnPaint && m_Sheet) {
+        double x0 = 0, x1 = 100, y0 = 0, y1 = 100;
+        m_Sheet->GetExtents(x0, x1, y0, y1);
+        m_Mapping.ZoomToBox(x0, x1, y0, y1);
+    }
+    m_FitOnPaint = false;
     CBitmap buffer;
     buffer.CreateBitmap(client.Width(), client.Height(), m_State.m_BackColor);
     {
@@ -169,6 +394,19 @@ void CView2d::OnDraw(CDC* dc)
     m_OffsetX = m_State.m_OriginX;
     m_OffsetY = m_State.m_OriginY - dc->GetDeviceCaps(VERTSIZE);
     m_DrawScale = m_State.m_ScaleY * 10.0;
+    if (m_Sheet) {
+        DrawSheet(*m_Sheet, this, dc, m_OffsetX, m_OffsetY, m_DrawScale, m_DrawScale, m_OutlineOnly != 0,
+                  m_State.m_BackColor);
+        const double s = m_Sheet->m_Scale;
+        m_Container.Draw2D(dc, m_OffsetX / s, m_OffsetY / s, m_DrawScale * s, true);
+        return;
+    }
+    DrawFigures(dc);
+    m_Container.Draw2D(dc, m_OffsetX, m_OffsetY, m_DrawScale, true);
+}
+
+void CView2d::DrawFigures(CDC* dc)
+{
     CVexoDoc* doc = Doc();
     if (!doc) return;
     const auto drawList = [&](auto figureAt, INT_PTR count) {
@@ -199,4 +437,323 @@ void CView2d::DrawKnot(CDC* dc, const CPoint3d& p, double x0, double y0, double 
 {
     const auto plan = CurveOpenDC(dc);
     CurveDrawKnot2D(this, plan.get(), p, x0, y0, k, limit, colour, shape);
+}
+
+// ---------------------------------------------------------------- printing
+
+int CView2d::GetPrintPageCount(int paperHeight)
+{
+    double xmin = 0, xmax = 100, ymin = 0, ymax = 100;
+    GetExtents(xmin, xmax, ymin, ymax);
+    return PrintPageCount(ymin, ymax, m_PrintScale, paperHeight);
+}
+
+void CView2d::PrintPage(CDC* dc, int page, int paperHeight)
+{
+    if (!dc || !Doc()) return;
+    dc->SetMapMode(MM_LOMETRIC);
+    dc->FillSolidRect(dc->GetClipBox(), m_State.m_BackColor);
+    g_DrawBack = m_State.m_BackColor;
+    PrintPageOffsets(m_PrintOriginX, m_PrintOriginY, dc->GetDeviceCaps(VERTSIZE), paperHeight, page, m_OffsetX,
+                     m_OffsetY);
+    m_DrawScale = m_PrintScale * 10.0;
+    if (m_Sheet) {
+        DrawSheet(*m_Sheet, this, dc, m_OffsetX, m_OffsetY, m_DrawScale, m_DrawScale, m_OutlineOnly != 0,
+                  m_State.m_BackColor);
+        return;
+    }
+    if (m_OutlineOnly) {
+        double xmin = 0, xmax = 100, ymin = 0, ymax = 100;
+        GetExtents(xmin, xmax, ymin, ymax);
+        if (auto canvas = OpenPlanCanvas(dc))
+            DrawExtentsOutline(*canvas, xmin, xmax, ymin, ymax, m_OffsetX, m_OffsetY, m_DrawScale, m_DrawScale);
+        return;
+    }
+    DrawFigures(dc);
+}
+
+CPrintJob CView2d::MakePrintJob()
+{
+    CPrintJob job;
+    MakePrintJobBase(job);
+    const int paperHeight = job.paperHeight;
+    const int stripHeight = job.landscape ? std::min(job.paperWidth, paperHeight) : paperHeight;
+    job.pageCount = GetPrintPageCount(stripHeight);
+    job.drawPage = [this, stripHeight](CDC& dc, int page, bool preview) {
+        SetPrintingPreview(preview);
+        PrintPage(&dc, page, stripHeight);
+        SetPrintingPreview(false);
+    };
+    job.previewButtons.push_back({"Масштаб", [this] {
+                                      CZoomBox box(FormatString("%5.2f", m_PrintScale));
+                                      if (box.DoModal() != IDOK) return false;
+                                      const double s = std::atof(box.m_Text);
+                                      // The page cannot show a drawing at a scale of 0 or below.
+                                      if (!(s > 0.0) || !std::isfinite(s)) return false;
+                                      m_PrintScale = s;
+                                      return true;
+                                  }});
+    job.previewButtons.push_back({"Авто", [this] { return FitPrintToPage(); }});
+    int h = 210, v = 297, dpi = 600;
+    PrintJobPage(job, h, v, dpi);
+    auto zoom = std::make_shared<bool>(false);
+    job.previewPress = [this, zoom](UINT flags) {
+        m_OutlineOnly = 1;
+        *zoom = (flags & (MK_CONTROL | MK_SHIFT)) != 0;
+    };
+    job.previewDrag = [this, zoom, h, v](int dx, int dy, int cw, int ch) {
+        if (*zoom) return PreviewZoomDrag(m_PrintScale, m_PrintOriginX, m_PrintOriginY, dy);
+        PreviewPan(m_PrintOriginX, m_PrintOriginY, m_PrintScale, dx, dy, h, v, cw, ch);
+        return true;
+    };
+    job.previewRelease = [this] { m_OutlineOnly = 0; };
+    // A notch toward the user shows the drawing larger.
+    job.previewWheel = [this](int delta) {
+        m_PrintScale *= delta > 0 ? 1.1 : 1.0 / 1.1;
+        return true;
+    };
+    return job;
+}
+
+void CView2d::MakePrintJobBase(CPrintJob& job)
+{
+    CVexoApp* app = GetVexoApp();
+    const int paperHeight = PaperHeight();
+    job.title = m_Sheet ? m_Sheet->m_Name : CString("Vexo");
+    job.paperWidth = app ? app->m_nPaperWidth : 21000;
+    job.paperHeight = paperHeight;
+    // The orientation of the printer set-up (2 landscape); a sheet wider
+    // than high asks for landscape paper itself.
+    job.landscape = (app && app->m_nOrientation == 2) || (m_Sheet && m_Sheet->m_Width > m_Sheet->m_Height);
+}
+
+bool CView2d::FitPrintToPage()
+{
+    CPrintJob job;
+    MakePrintJobBase(job);
+    int h = 210, v = 297, dpi = 600;
+    PrintJobPage(job, h, v, dpi);
+    double xmin = 0, xmax = 100, ymin = 0, ymax = 100;
+    GetExtents(xmin, xmax, ymin, ymax);
+    CPrintFit fit;
+    if (!FitDrawingToPage(xmin, xmax, ymin, ymax, h, v, fit)) return false;
+    m_PrintScale = fit.scale;
+    m_PrintOriginX = fit.originX;
+    m_PrintOriginY = fit.originY;
+    return true;
+}
+
+void CView2d::OnFilePrint()
+{
+    if (!Doc()) return;
+    PrintWithDialog(MakePrintJob(), this);
+}
+
+void CView2d::OnFilePrintPreview()
+{
+    if (!Doc()) return;
+    PrintPreview(MakePrintJob(), this);
+    m_OutlineOnly = 0;
+    RedrawWindow();
+}
+
+bool CView2d::PrintToFile(const char* path, CString* why)
+{
+    if (!Doc()) {
+        if (why) *why = "no document";
+        return false;
+    }
+    return PrintToPdfFile(MakePrintJob(), path, why);
+}
+
+// ---------------------------------------------------------------- commands
+
+void CView2d::StartCommand(Callback fn, UINT promptId)
+{
+    if (!Doc()) {
+        ErrorBox("No active Doc!");
+        return;
+    }
+    if (promptId) SetStatusTextId(promptId);
+    m_Callback = std::move(fn);
+    if (m_Callback) m_Callback(this, 1, 0, 0, 0);
+    m_Mode = 5;
+}
+
+void CView2d::EndCommand()
+{
+    m_Mode = 0;
+    m_Callback = nullptr;
+    m_Container.Clear();
+}
+
+CPoint3d CView2d::GetCursorModelPoint(bool applySheetScale) const
+{
+    return m_Mapping.ScreenToModel(m_LastPoint.x, m_LastPoint.y, applySheetScale);
+}
+
+int CView2d::AddFigure(CFigure* fig, bool refuseEmpty)
+{
+    if (!fig) return 1;
+    if (refuseEmpty && fig->IsEmpty()) return 1;
+    if (m_Sheet) {
+        if (m_Sheet->AddFigure(fig) != 0) return 1;
+        m_SheetUndo.RecordAdded(fig);
+        return 0;
+    }
+    CVexoDoc* doc = Doc();
+    if (!doc || doc->AddFigure(fig, refuseEmpty ? 1 : 0) != 0) return 1;
+    doc->WriteUndo(fig, 2);
+    return 0;
+}
+
+double CView2d::GetPickTolerance() const
+{
+    double t = 2.0 * GetView3dOptions().CatchDist() / (m_State.m_ScaleX * 10.0);
+    if (m_Sheet && m_Sheet->m_Scale > 0.0) t /= m_Sheet->m_Scale;
+    return t;
+}
+
+CFigure* CView2d::FigureNear(const CPoint3d& p)
+{
+    const double t = GetPickTolerance();
+    double best = t;
+    CFigure* found = nullptr;
+    const auto consider = [&](CObject* o) {
+        auto* f = DynamicDowncast<CFigure>(o);
+        if (!f || (m_Sheet ? f->IsHiddenFlag() : f->IsHidden())) return;
+        const double d = f->DistanceXY(p);
+        if (d < best) {
+            best = d;
+            found = f;
+        }
+    };
+    if (m_Sheet) {
+        for (CObject* o : m_Sheet->m_Figures) consider(o);
+    } else if (CVexoDoc* doc = Doc()) {
+        for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i) consider(doc->FigureAt(i));
+    }
+    return found;
+}
+
+void CView2d::OnLButtonDown(UINT flags, CPoint p)
+{
+    CView::OnLButtonDown(flags, p);
+    m_LastPoint = p;
+    // A document command waiting for a click (a drawing view's anchor, a
+    // detail circle) takes it with this view.
+    if (CVexoDoc* doc = Doc(); m_Mode == 0 && doc && doc->work_function) {
+        doc->work_function(0, doc, this);
+        return;
+    }
+    if (m_Mode == 0) {
+        const CPoint3d q = GetCursorModelPoint(true);
+        if (m_Container.IsShown() && m_Container.HitTest(q, GetPickTolerance()) != CContainer::kNone) {
+            // One undo record for the whole drag of a document figure.
+            m_Container.m_Dragging = 1;
+            if (m_Sheet) {
+                for (CFigure* f : m_Container.m_Figures) m_SheetUndo.RecordChanged(f);
+            } else if (CVexoDoc* doc = Doc()) {
+                for (CFigure* f : m_Container.m_Figures) doc->WriteUndo(f, 0);
+            }
+            return;
+        }
+        CFigure* f = FigureNear(q);
+        if (f) m_Container.SetFigures({f});
+        else m_Container.Clear();
+        RedrawWindow();
+        return;
+    }
+    if (m_Mode == 5 && m_Callback) {
+        // The callback may end the command and start another one.
+        Callback run = m_Callback;
+        run(this, 0, flags, p.x, p.y);
+    }
+}
+
+void CView2d::OnLButtonDblClk(UINT flags, CPoint p)
+{
+    CView::OnLButtonDblClk(flags, p);
+    m_LastPoint = p;
+    if (!m_Sheet || m_Mode != 0) return;
+    // The sheet's own dialog when the frame is nearer than any figure.
+    const CPoint3d q = GetCursorModelPoint(false);
+    int which = 0;
+    const double frame = m_Sheet->HitFrame(q.x, q.y, which);
+    double nearest = 1e15;
+    CFigure* best = nullptr;
+    const CPoint3d qs = GetCursorModelPoint(true);
+    for (CObject* o : m_Sheet->m_Figures)
+        if (auto* f = DynamicDowncast<CFigure>(o)) {
+            const double d = f->DistanceXY(qs) * m_Sheet->m_Scale;
+            if (d < nearest) {
+                nearest = d;
+                best = f;
+            }
+        }
+    if (best && nearest <= frame) best->EditProperties();
+    else if (g_EditSheet) g_EditSheet(m_Sheet, this);
+    RedrawWindow();
+}
+
+void SetSheetEditor(void (*edit)(CDraft* sheet, CView2d* view)) { g_EditSheet = edit; }
+
+void CView2d::OnMouseMove(UINT flags, CPoint p)
+{
+    CView::OnMouseMove(flags, p);
+    if (!m_Container.m_Dragging) return;
+    const CPoint3d from = GetCursorModelPoint(true);
+    m_LastPoint = p;
+    const CPoint3d to = GetCursorModelPoint(true);
+    m_Container.Drag(from, to);
+    if (CVexoDoc* doc = Doc()) doc->SetModifiedFlag(TRUE);
+    RedrawWindow();
+}
+
+void CView2d::OnLButtonUp(UINT flags, CPoint p)
+{
+    CView::OnLButtonUp(flags, p);
+    m_Container.m_Dragging = 0;
+}
+
+// ---------------------------------------------------------------- thumbnail
+
+bool CView2d::MakeThumbnail(int width, int height, std::vector<BYTE>& pixels)
+{
+    if (!Doc() || width <= 0 || height <= 0) return false;
+    CBitmap picture;
+    picture.CreateBitmap(width, height, m_State.m_BackColor);
+    const CView2dState saved = m_State;
+    const double offX = m_OffsetX, offY = m_OffsetY, drawScale = m_DrawScale;
+    {
+        CDC dc(picture);
+        // The drawing as this window's screen maps it, a sixth as large.
+        const CView2dScreen& screen = m_Mapping.Screen();
+        CDeviceMetrics metrics;
+        metrics.widthPx = screen.screenPixelsX;
+        metrics.heightPx = screen.screenPixelsY;
+        if (screen.horzSize > 0) metrics.dpiX = screen.screenPixelsX * 25.4 / screen.horzSize;
+        if (screen.vertSize > 0) metrics.dpiY = screen.screenPixelsY * 25.4 / screen.vertSize;
+        dc.SetDeviceMetrics(metrics);
+        dc.SetMapMode(MM_LOMETRIC);
+        m_State.m_ScaleY /= 6.0;
+        OnDraw(&dc);
+    }
+    m_State = saved;
+    m_OffsetX = offX;
+    m_OffsetY = offY;
+    m_DrawScale = drawScale;
+    const size_t row = static_cast<size_t>(width) * 3;
+    const size_t stride = (row + 3) & ~size_t{3};
+    pixels.assign(stride * static_cast<size_t>(height), 0);
+    for (int y = 0; y < height; ++y) {
+        BYTE* out = pixels.data() + stride * static_cast<size_t>(height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = picture.GetPixel(x, y);
+            out[3 * x] = GetBValue(c);
+            out[3 * x + 1] = GetGValue(c);
+            out[3 * x + 2] = GetRValue(c);
+        }
+    }
+    return true;
 }

@@ -5,11 +5,17 @@
 #pragma once
 
 #include "document/view2d_state.h"
+#include "drafting/move_frame.h"
+#include "drafting/sheet_undo.h"
 #include "drafting/view2d_mapping.h"
 #include "platform/frame.h"
 #include "view3d/window/View3d.h"
 
+#include <functional>
+
+class CDraft;
 class CVexoDoc;
+struct CPrintJob;
 
 class CView2d : public CView {
     DECLARE_DYNCREATE(CView2d)
@@ -27,6 +33,21 @@ public:
     // Knot markers: the switch and their size in logical units (1.5 mm).
     BYTE m_DrawKnots = 0;
     double m_KnotSize = 15.0;
+    // Printing: the origin and scale (paper mm per model mm) the preview
+    // set, and the outline-only switch while the preview is dragged.
+    double m_PrintOriginX = 0.0, m_PrintOriginY = 0.0;
+    double m_PrintScale = 1.0;
+    int m_OutlineOnly = 0;
+
+    // The sheet the view shows (borrowed from the document); null: the
+    // document's figures in plan.
+    void SetDraft(CDraft* sheet);
+    CDraft* GetDraft() const { return m_Sheet; }
+    // The drawing's extents in paper mm (sheet) or model mm (figures); the
+    // values stay when there is neither.
+    void GetExtents(double& xmin, double& xmax, double& ymin, double& ymax);
+    // The label of this view's tab.
+    void SetTabTitle(const char* name);
 
     // The conversions and zoom steps over the stored state and the screen
     // the view was last painted on.
@@ -38,6 +59,62 @@ public:
     // Fits the document's figures in XY; nothing without a document or
     // figures.
     void ZoomAll();
+
+    // ---- Commands of the view ----------------------------------------------
+    // A command is a callback the view calls with flag 1 when it starts and
+    // flag 0 with the keys and the window position of each click.
+    using Callback = std::function<void(CView2d* view, int flag, UINT keys, int x, int y)>;
+    // Mode 0 idle, 5 a click command running.
+    short m_Mode = 0;
+    Callback m_Callback;
+    // The last mouse press (window pixels).
+    CPoint m_LastPoint;
+    // Starts a click command: the prompt, the start call, then mode 5.
+    // "No active Doc!" and nothing without a document.
+    void StartCommand(Callback fn, UINT promptId);
+    void EndCommand();
+    // The model point of the last press (mm; divided by the sheet scale
+    // with applySheetScale and a sheet).
+    CPoint3d GetCursorModelPoint(bool applySheetScale) const;
+    // A new figure to the sheet shown, else to the document with an undo
+    // record; 1 when refused (and not taken).
+    int AddFigure(CFigure* fig, bool refuseEmpty);
+    void OnLButtonDown(UINT flags, CPoint p) override;
+    void OnLButtonUp(UINT flags, CPoint p) override;
+    void OnMouseMove(UINT flags, CPoint p) override;
+    void OnLButtonDblClk(UINT flags, CPoint p) override;
+    // The move-and-rotate frame around the figure a click in idle mode
+    // picked; dragging it moves or scales the figure.
+    CContainer m_Container;
+    // Undo of the figures of the sheet shown (added, deleted, changed).
+    CSheetUndo m_SheetUndo;
+    // Undo with the view focused: the sheet's last step, else the
+    // document's undo.
+    void OnUndo();
+    // Takes the figure off the sheet or out of the document as one undo
+    // step; 1 when it is in neither.
+    int DeleteFigure(CFigure* fig);
+    // Twice the capture radius in model mm (sheet units with a sheet).
+    double GetPickTolerance() const;
+    // The nearest figure of the sheet or the document within the pick
+    // tolerance of a model point (sheet units with a sheet); null when none.
+    CFigure* FigureNear(const CPoint3d& p);
+
+    // Printing: the page count for the paper height (hundredths of a mm),
+    // page n's offsets, one page drawn into a printer's context.
+    CPrintJob MakePrintJob();
+    int GetPrintPageCount(int paperHeight);
+    void PrintPage(CDC* dc, int page, int paperHeight);
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    // The pages into a PDF file without asking; false with the reason.
+    bool PrintToFile(const char* path, CString* why = nullptr);
+    // Fits the drawing onto one page of the printer (the preview's "Авто").
+    bool FitPrintToPage();
+
+    // The document's preview picture drawn by this view: the drawing at a
+    // sixth of its scale, as 24-bit bottom-up rows (blue, green, red).
+    bool MakeThumbnail(int width, int height, std::vector<BYTE>& pixels);
 
     void OnDraw(CDC* dc) override;
     void OnPaint(CDC* dc) override;
@@ -52,5 +129,14 @@ public:
 
 private:
     CVexoDoc* Doc() const;
+    void DrawFigures(CDC* dc);
+    // Title, paper and orientation of a print job.
+    void MakePrintJobBase(CPrintJob& job);
     CView2dMapping m_Mapping;
+    CDraft* m_Sheet = nullptr;
+    bool m_FitOnPaint = false;
 };
+
+// The dialog a double click on a sheet's frame opens; the drawing area
+// installs it.
+void SetSheetEditor(void (*edit)(CDraft* sheet, CView2d* view));

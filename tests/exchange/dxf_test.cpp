@@ -1,6 +1,7 @@
 // DXF read and write. Expected values come from the file format: group
 // codes, a positive bulge as a counter-clockwise arc of 4 atan(bulge),
 // angles in degrees; the written files are read back by ezdxf.
+#include "annotation/text.h"
 #include "architecture/smartline.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/linefig.h"
@@ -186,6 +187,50 @@ TEST_F(DxfRead, TextAngleAndHeightAreWholeNumbers)
     EXPECT_EQ(g_Texts[0].angle, 450);
     EXPECT_EQ(g_Texts[0].height, 2);
     ExpectPoint(g_Texts[0].point, 3, 4, 0, "insertion point");
+}
+
+// A TEXT read into the text figure and written by it reads back the same:
+// text, insertion point, whole height and angle in tenths of a degree.
+TEST_F(DxfRead, TextRoundTripsThroughTheTextFigure)
+{
+    struct Case {
+        const char* text;
+        const char* x;
+        const char* y;
+        const char* height;
+        const char* angle;
+        double px, py;
+        int h, a;
+    } cases[] = {
+        {"AB", "3", "4", "10", "45", 3, 4, 10, 450},
+        {"X 1", "-7.5", "12.25", "2.5", "0", -7.5, 12.25, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SetDxfTextMaker(&MakeTextFigure);
+        CVexoDoc first;
+        ASSERT_TRUE(first.OnNewDocument());
+        const std::string in = Text({{0, "TEXT"}, {8, "0"}, {10, c.x}, {20, c.y}, {40, c.height}, {50, c.angle},
+                                     {1, c.text}, {0, "EOF"}});
+        ASSERT_EQ(CDxf().ImportBytes(in.data(), in.size(), &first), 0) << c.text;
+        CText* made = nullptr;
+        for (int i = 0; i < first.GetNumFigure(0); ++i)
+            if (auto* t = dynamic_cast<CText*>(first.Get_Figure_by_index(i))) made = t;
+        ASSERT_NE(made, nullptr) << c.text;
+        EXPECT_EQ(std::string(made->m_Text.GetString()), c.text);
+        std::string out;
+        ASSERT_EQ(CDxf().ExportText(&first, out), 0) << c.text;
+
+        SetDxfTextMaker(&RecordText);
+        g_Texts.clear();
+        CVexoDoc second;
+        ASSERT_TRUE(second.OnNewDocument());
+        ASSERT_EQ(CDxf().ImportBytes(out.data(), out.size(), &second), 0) << c.text;
+        ASSERT_EQ(g_Texts.size(), 1u) << c.text;
+        EXPECT_EQ(g_Texts[0].text, c.text);
+        EXPECT_EQ(g_Texts[0].height, c.h) << c.text;
+        EXPECT_EQ(g_Texts[0].angle, c.a) << c.text;
+        ExpectPoint(g_Texts[0].point, c.px, c.py, 0, c.text);
+    }
 }
 
 TEST_F(DxfRead, ArcDefaultsToQuarterOfRadiusTen)

@@ -170,6 +170,13 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     {"exchange", "architecture"},
     {"exchange", "solids"},
     {"exchange", "surfaces"},
+    // Drawing views tessellate the solids and free surfaces they project,
+    // keep their visible edges as the curves' plan polylines and cut them by
+    // the hidden-line test of the curves; a detail view is cut from curve
+    // figures, and a callout is a composite figure of curves.
+    {"drafting", "curves"},
+    {"drafting", "solids"},
+    {"drafting", "surfaces"},
 };
 
 // The ray tracer is a library on its own: its own headers and the platform's.
@@ -389,7 +396,8 @@ TEST(Layering, OrderRuleJudgesEachInclude)
         {"history/parametr.cpp", "materials/material.h", false},
         {"curves/figures/linefig.cpp", "document/figure.h", true},
         {"curves/figures/linefig.cpp", "drafting/draft.h", false},  // sideways
-        {"drafting/draft.cpp", "curves/figures/linefig.h", false},
+        {"production/costing.cpp", "curves/figures/linefig.h", false},
+        {"drafting/viewdraft.cpp", "curves/figures/linefig.h", true},  // listed sideways pair
         {"view3d/core/render.cpp", "curves/figures/curveview.h", true},
         {"view3d/window/View3d.cpp", "app/shell/MainFrm.h", false},
         {"view3d/window/View3d.cpp", "../../app/shell/MainFrm.h", false},

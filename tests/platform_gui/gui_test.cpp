@@ -587,8 +587,10 @@ TEST(GuiToolbar, LeavingAButtonBringsBackTheStatusText)
     SetMessageSink(old);
 }
 
-// Two buttons a row: the bar's buttons stand in a grid whose buttons show
-// the bar's actions, so enabling and running go through them unchanged.
+// Two buttons a row: the bar's buttons stand in a grid. The bar keeps its
+// own actions (hidden, so at their indices); an action Qt hides is also a
+// disabled one, so the grid's buttons show stand-ins that name the bar's
+// action, follow the enabling update and run the command.
 TEST(GuiToolbar, TwoColumnsShowTheBarsOwnActions)
 {
     AfxEnsureToolkit();
@@ -603,27 +605,42 @@ TEST(GuiToolbar, TwoColumnsShowTheBarsOwnActions)
     bar.SetColumns(2);
     // The indices of the bar's buttons stay.
     for (int i = 0; i < own.size(); ++i) EXPECT_EQ(qbar->actions()[i], own[i]) << i;
+    const auto sourceOf = [](const QToolButton* b) {
+        QAction* shown = b->defaultAction();
+        return shown ? qobject_cast<QAction*>(shown->property("vexo_source").value<QObject*>()) : nullptr;
+    };
     QList<QToolButton*> buttons;
     for (QToolButton* b : qbar->findChildren<QToolButton*>())
-        if (b->defaultAction() && own.contains(b->defaultAction()) && b->parentWidget() != qbar) buttons.push_back(b);
+        if (own.contains(sourceOf(b)) && b->parentWidget() != qbar) buttons.push_back(b);
     int commands = 0;
     for (QAction* a : own) commands += a->isSeparator() ? 0 : 1;
     ASSERT_EQ(buttons.size(), commands);
     auto* grid = qobject_cast<QGridLayout*>(buttons[0]->parentWidget()->layout());
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->columnCount(), 2);
-    // The first two commands share a row; a disabled action greys its button.
+    // The first two commands share a row.
     int r0, c0, r1, c1, span;
     grid->getItemPosition(grid->indexOf(buttons[0]), &r0, &c0, &span, &span);
     grid->getItemPosition(grid->indexOf(buttons[1]), &r1, &c1, &span, &span);
     EXPECT_EQ(r0, r1);
     EXPECT_NE(c0, c1);
-    own[0]->setEnabled(false);
+    // A command with a handler gets an enabled button that runs it; one
+    // without stays grey.
+    const UINT first = own[0]->data().toUInt(), second = own[1]->data().toUInt();
+    int ran = 0;
+    frame.OnCommand(first, [&ran] { ++ran; });
+    qbar->setVisible(true);
+    bar.UpdateButtons();
     for (QToolButton* b : buttons) {
-        if (b->defaultAction() == own[0]) {
+        const UINT id = sourceOf(b)->data().toUInt();
+        if (id == first) {
+            EXPECT_TRUE(b->isEnabled());
+            b->click();
+        } else if (id == second) {
             EXPECT_FALSE(b->isEnabled());
         }
     }
+    EXPECT_EQ(ran, 1);
 }
 
 // No two buttons of one toolbar or flyout show the same picture: a command

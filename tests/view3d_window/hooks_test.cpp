@@ -73,9 +73,6 @@ std::vector<HookState> InteractionHooks()
 
 // Hooks the program does not install yet, with what each waits for.
 const std::map<std::string, std::string> kWaiting = {
-    {"EndViewCommands2d", "the 2D view"},
-    {"GetCursorModelPoint2d", "the 2D view"},
-    {"Redraw2d", "the 2D view"},
     {"AfterEndScan", "the move-and-rotate frame and the floor box"},
     {"UpdateGrips", "figures with grips"},
     {"FrameTakesRelease", "the move-and-rotate frame"},

@@ -49,8 +49,19 @@ bool IsLiveView(const CView3d* v) { return v && LiveViews().count(v) != 0; }
 
 CView3dPicker* PickerOf(const CView3d* v) { return IsLiveView(v) ? CView3d::FromHandle(v) : nullptr; }
 
+CView2dAccess g_View2d;
+
 class ViewInteraction : public CInteractionHooks {
 public:
+    bool GetCursorModelPoint2d(CView2d* v, CPoint3d& p) override { return g_View2d.cursor && g_View2d.cursor(v, p); }
+    void Redraw2d(CView2d* v) override
+    {
+        if (g_View2d.redraw) g_View2d.redraw(v);
+    }
+    void EndViewCommands2d(CVexoDoc* doc) override
+    {
+        if (g_View2d.endCommands) g_View2d.endCommands(doc);
+    }
     CView3dPicker* GetPicker(CView3d* v) override { return PickerOf(v); }
     CView3d* GetView3d(CVexoDoc* doc) override { return FindView3d(doc); }
     void GetViews3d(CVexoDoc* doc, std::vector<CView3d*>& out) override
@@ -95,6 +106,8 @@ const CView3dOptions* g_Options = nullptr;
 CView3dShell* g_Shell = nullptr;
 
 }  // namespace
+
+void SetView2dAccess(const CView2dAccess& access) { g_View2d = access; }
 
 void SetView3dOptions(const CView3dOptions* options) { g_Options = options; }
 

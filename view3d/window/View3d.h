@@ -17,6 +17,7 @@
 #include <vector>
 
 class CVexoDoc;
+class CView2d;
 class CFigure;
 class CLine;
 struct CFlashMark;
@@ -340,6 +341,17 @@ private:
 
 // The central width x height pixels of a picture (white where the picture
 // is smaller) as a packed 24-bit bottom-up DIB body.
+// What the command road asks of a 2D view, answered by the window that
+// owns 2D views: its cursor in model coordinates (false when the pointer is
+// not a live 2D view), a repaint and the end of its commands.
+struct CView2dAccess {
+    bool (*cursor)(CView2d* view, CPoint3d& p) = nullptr;
+    void (*redraw)(CView2d* view) = nullptr;
+    // Every 2D view of the document ends its own command.
+    void (*endCommands)(CVexoDoc* doc) = nullptr;
+};
+void SetView2dAccess(const CView2dAccess& access);
+
 void CropCentreOfPicture(const CBitmap& picture, int width, int height, std::vector<BYTE>& pixels);
 
 // The first 3D view of a document (null when it has none).

@@ -1,0 +1,219 @@
+#include "annotation/dimension.h"
+
+#include "document/draw_options.h"
+#include "geometry/geomfunc.h"
+#include "geometry/quadcell.h"
+#include "geometry/textfunc.h"
+#include "platform/archive.h"
+#include "platform/messages.h"
+
+#include <cmath>
+#include <cstring>
+
+IMPLEMENT_SERIAL(CDimension, CFigure, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+
+DimensionScaleLookup g_ScaleLookup = nullptr;
+
+CString Trimmed(const CString& s)
+{
+    std::string t = s.GetString();
+    const size_t b = t.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return CString();
+    const size_t e = t.find_last_not_of(" \t\r\n");
+    return CString(t.substr(b, e - b + 1).c_str());
+}
+
+}  // namespace
+
+void SetDimensionScaleLookup(DimensionScaleLookup lookup) { g_ScaleLookup = lookup; }
+
+CDimension::CDimension() : CFigure(FIG_TYPE_DIMENSION, kDimensionColor)
+{
+    m_Name = FormatString("Dimension %d", static_cast<int>(m_ID));
+    m_TextHeight = GetDraftOptions().sizeDimensText;
+}
+
+CDimension::CDimension(const CDimension& src) : CFigure(FIG_TYPE_DIMENSION, src.m_Color)
+{
+    CFigure::CopyFrom(&src);
+    m_Name = src.m_Name;
+    m_Value = src.m_Value;
+    m_UserText = src.m_UserText;
+    m_Prefix = src.m_Prefix;
+    m_Suffix = src.m_Suffix;
+    m_TextUnder = src.m_TextUnder;
+    m_TextMode = src.m_TextMode;
+    m_Ref1 = src.m_Ref1;
+    m_Ref2 = src.m_Ref2;
+    for (int i = 0; i < 7; ++i) m_P[i] = src.m_P[i];
+    m_TextWidth = src.m_TextWidth;
+    m_Spare = src.m_Spare;
+    m_Arrow1 = src.m_Arrow1;
+    m_Arrow2 = src.m_Arrow2;
+    m_TextHeight = src.m_TextHeight;
+    m_Offset = src.m_Offset;
+    m_Spare1 = src.m_Spare1;
+    m_Spare2 = src.m_Spare2;
+    m_ValueKind = src.m_ValueKind;
+    m_Spare3 = src.m_Spare3;
+    m_Spare4 = src.m_Spare4;
+    m_ExtentX = src.m_ExtentX;
+    m_ExtentY = src.m_ExtentY;
+    m_ScaleDivisor = src.m_ScaleDivisor;
+}
+
+void CDimension::Serialize(CArchive& ar)
+{
+    CFigure::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << m_UserText << m_Prefix << m_Suffix << m_TextUnder << m_TextMode << m_Ref1 << m_Ref2;
+        for (int i = 0; i < 7; ++i) ar << m_P[i].x << m_P[i].y << m_P[i].z;
+        ar << m_TextWidth << m_Spare << m_Arrow1 << m_Arrow2 << m_TextHeight << m_Offset << m_Spare1 << m_Spare2
+           << m_ValueKind << m_Spare3 << m_Spare4 << m_ScaleDivisor;
+        return;
+    }
+    ar >> m_UserText >> m_Prefix >> m_Suffix >> m_TextUnder >> m_TextMode >> m_Ref1 >> m_Ref2;
+    for (int i = 0; i < 7; ++i) ar >> m_P[i].x >> m_P[i].y >> m_P[i].z;
+    ar >> m_TextWidth >> m_Spare >> m_Arrow1 >> m_Arrow2 >> m_TextHeight >> m_Offset >> m_Spare1 >> m_Spare2 >>
+        m_ValueKind >> m_Spare3 >> m_Spare4 >> m_ScaleDivisor;
+    m_Value = 0.0;
+    m_P[7] = m_P[8] = CPoint3d();
+    // A divisor of 0 (or no number) would write no value at all.
+    if (!(std::fabs(m_ScaleDivisor) > 0.0) || !std::isfinite(m_ScaleDivisor)) m_ScaleDivisor = 1.0;
+}
+
+CString CDimension::FormatValue(double value, bool withSymbol) const
+{
+    const double v = value / m_ScaleDivisor;
+    const int n = RoundToInt(v);
+    CString number;
+    if (!m_UserText.IsEmpty()) number = m_UserText;
+    else if (std::fabs(v - n) < g_ModellTolerance) number = FormatString("%d", n);
+    else number = FormatString("%-8.2f", v);
+    CString text;
+    if (withSymbol) {
+        switch (m_ValueKind) {
+        case 1: text = CString(" \xD0\x96") + number; break;  // the Symbol face's diameter sign (0xC6)
+        case 2: text = " R" + number; break;
+        case 3: text = " M" + number; break;
+        case 4: text = " ." + number; break;
+        default: text = " " + number; break;
+        }
+    } else {
+        text = " " + number;
+    }
+    return Trimmed(text);
+}
+
+CString CDimension::GetFullText(bool underToo) const
+{
+    CString s;
+    if (!m_Prefix.IsEmpty()) s = m_Prefix + " ";
+    s += FormatValue(m_Value, true);
+    if (!m_Suffix.IsEmpty()) s += " " + m_Suffix;
+    if (underToo && m_TextUnder.GetLength() > s.GetLength()) s = m_TextUnder;
+    return s;
+}
+
+CString CDimension::GetKindSymbol() const
+{
+    switch (m_ValueKind) {
+    case 0: return " ";
+    case 1: return "\xD0\x96";
+    case 2: return "R";
+    case 3: return "M";
+    case 4: return "\xD1\x8F";
+    default: return "";
+    }
+}
+
+void CDimension::SetTextMode(int mode)
+{
+    if (mode == 1) {
+        m_TextMode = 1;
+        return;
+    }
+    if (!(m_TextMode == 2 && mode != 0)) m_P[6] = (m_P[0] + m_P[1]) * 0.5;
+    m_TextMode = static_cast<BYTE>(mode);
+}
+
+void CDimension::UpdateScale()
+{
+    m_ScaleDivisor = 1.0;
+    if (m_Ref1.ViaView == 0 || !g_ScaleLookup) return;
+    const double d = g_ScaleLookup(GetDocument(), m_Ref1.DraftID, m_Ref1.ViaView);
+    if (d > 0.0 && std::isfinite(d)) m_ScaleDivisor = d;
+}
+
+void CDimension::GeometryToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
+{
+    CFigure::GeometryToCS(o, X, Y, Z);
+    for (CPoint3d& p : m_P) p.ToLocalAxes(o, X, Y, Z);
+}
+
+void CDimension::GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
+{
+    CFigure::GeometryFromCS(o, X, Y, Z);
+    for (CPoint3d& p : m_P) p.ToWorldAxes(o, X, Y, Z);
+}
+
+double CDimension::DistanceXY(const CPoint3d& p)
+{
+    const auto seg = [&](const CPoint3d& a, const CPoint3d& b) {
+        return DistPointSegment2d(p.x, p.y, a.x, a.y, b.x, b.y);
+    };
+    double d = std::min({seg(m_P[0], m_P[1]), seg(m_P[2], m_P[4]), seg(m_P[3], m_P[5])});
+    if (m_TextMode != 0) d = std::min(d, seg(m_P[7], m_P[8]));
+    if (m_TextMode == 1) d = std::min(d, seg(m_P[7], (m_P[0] + m_P[1]) * 0.5));
+    return d;
+}
+
+void CDimension::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box)
+{
+    const auto add = [&](const CPoint3d& p) {
+        CPoint3d q = p;
+        q.ToLocalAxes(CPoint3d(0, 0, 0), X, Y, Z);
+        box.AddPoint(q);
+    };
+    for (int i = 2; i <= 5; ++i) add(m_P[i]);
+    if (m_TextMode != 0) {
+        add(m_P[7]);
+        add(m_P[8]);
+    }
+}
+
+void CDimension::Move(const CPoint3d& dir, double t)
+{
+    CFigure::Move(dir, t);
+    for (CPoint3d& p : m_P) p += dir * t;
+}
+
+void CDimension::MoveTo(const CPoint3d& from, const CPoint3d& to)
+{
+    CPoint3d dir;
+    const double d = dir.SetUnitDirectionLen(from, to);
+    if (d < 1e-6) return;
+    Move(dir, d);
+}
+
+int CDimension::GetPoint(const CSelectPrim* prim, CPoint3d& out)
+{
+    if (!prim) return 1;
+    if (prim->ID != m_ID) {
+        ErrorBox("prim->ID!=m_ID!");
+        return 1;
+    }
+    if (prim->Index < 0 || prim->Index > 4) return 1;
+    out = m_P[2 + prim->Index];
+    return 0;
+}
+
+BOOL CDimension::PushPartLevel(WORD level)
+{
+    BOOL failed = CFigure::PushPartLevel(level);
+    if (m_Ref1.PartID.PushLevel(level) != 0) failed = TRUE;
+    if (m_Ref2.PartID.PushLevel(level) != 0) failed = TRUE;
+    return failed;
+}

@@ -1,0 +1,81 @@
+// CText: the single-line text figure (type 26). One line of text whose
+// baseline starts at an anchor point, with a character height, an angle in
+// tenths of a degree and a font face. It draws itself on 2D views and sheets
+// through the plan canvas, writes itself as a DXF TEXT entity and turns into
+// curves through the font's glyph outlines.
+//
+// Its record is the figure record, then the text, the anchor and the frame
+// corner (three doubles each), the face, the height (float), the angle, the
+// flags and a spare int (int32 each), two spare bytes and a spare float.
+#pragma once
+
+#include "document/figure.h"
+#include "platform/collections.h"
+#include "platform/cstring.h"
+
+#include <vector>
+
+class CPlanCanvas;
+
+class CText : public CFigure {
+    DECLARE_SERIAL(CText)
+public:
+    CText();
+    // Height in model units, angle in tenths of a degree; both points at the
+    // anchor, the face the drawing options' one.
+    CText(const CString& text, const CPoint3d& point, int height, int angle);
+    CText(const CText& src);
+    CText& operator=(const CText&) = delete;
+    ~CText() override = default;
+
+    void SetFontName(const CString& name) { m_FontName = name; }
+
+    void Serialize(CArchive& ar) override;
+    CFigure* Clone(BOOL keepId) override;
+    void Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, double k2) override;
+    int CopyFrom(const CFigure* src) override;
+    void GeometryToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
+    void GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
+    double DistanceXY(const CPoint3d& p) override;
+    void GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box) override;
+    BOOL IntersectsBox(const CPoint3d& a, const CPoint3d& b) override;
+    void Move(const CPoint3d& dir, double t) override;
+    void MoveTo(const CPoint3d& from, const CPoint3d& to) override;
+    void Scale(const CPoint3d& c, double kx, double ky, double kz) override;
+    void MirrorLocalZ() override;
+    void WriteInfo(CString title, std::FILE* file) override;
+    int WriteDXF(CDxfFile* file) override;
+    double PickPoint(const CPoint3d& p, CSelectPrim* prim) override;
+    int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
+    BOOL IsEmpty() override { return m_Text.IsEmpty() ? TRUE : FALSE; }
+
+    // The DXF TEXT entity's lines (what WriteDXF writes); none for a hidden
+    // text.
+    std::vector<CString> DxfLines();
+    // The four corners of the text's frame, turned by the angle about the
+    // vertical through the anchor.
+    void FrameCorners(CPoint3d corners[4]) const;
+    // The text as closed curves (polylines) appended to result, each
+    // character's glyph outlines placed after the one before; a blank moves
+    // on by the height. 0, or 1 when a character has no outline.
+    int ToCurves(CPlanCanvas* canvas, CObArray* result);
+
+    CPoint3d m_Point;
+    CPoint3d m_PointEnd;
+    float m_fHeight = 11.0f;
+    int m_nAngle = 0;
+    int m_nFlags = 0;
+    int m_nReserved = 0;
+    BYTE m_bReserved1 = 0;
+    BYTE m_bReserved2 = 0;
+    float m_fReserved = 0.0f;
+    int m_nExtentX = 0;  // device units of the last 2D drawing; not stored
+    int m_nExtentY = 0;
+    CString m_Text;
+    CString m_FontName;
+};
+
+// A new text figure of the text (UTF-8) at the point, height in model units,
+// angle in tenths of a degree: what the file readers and the callouts use.
+// Null for a null text.
+CFigure* MakeTextFigure(const char* text, const CPoint3d& point, int height, int angleTenths);

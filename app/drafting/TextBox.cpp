@@ -1,0 +1,77 @@
+#include "app/drafting/TextBox.h"
+
+#include "annotation/text.h"
+#include "app/boxes/ValueBoxes.h"
+#include "app/shell/Views.h"
+#include "document/draw_options.h"
+#include "platform/shell.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CTextBox> g_Box;
+
+constexpr UINT kPromptAnchor = 178;  // "Введите пожалуйста Точку привязки."
+
+}  // namespace
+
+CTextBox::CTextBox(CWnd* parent) : CDialog(IDD, parent) {}
+
+void CTextBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_TEXT, m_Text);
+    DDX_Text(dx, IDC_ANGLE, m_nAngle);
+    DDV_MinMaxInt(dx, m_nAngle, -360, 360);
+    DDX_Text(dx, IDC_SIZE, m_nSize);
+    DDV_MinMaxUInt(dx, m_nSize, 1, 254);
+    DDX_Text(dx, IDC_FONT, m_FontName);
+}
+
+void CTextBox::OnButton(UINT id)
+{
+    if (id == IDC_OK) {
+        OnOK();
+        return;
+    }
+    if (id != IDC_FONT_BUTTON) return CDialog::OnButton(id);
+    CString face = m_FontName;
+    int size = 10;
+    bool bold = false;
+    if (ChooseFontDialog(face, size, bold, this) != IDOK) return;
+    m_FontName = face;
+    SetDlgItemText(IDC_FONT, m_FontName);
+}
+
+CTextBox* GetTextCommandBox()
+{
+    if (!g_Box) {
+        g_Box = std::make_unique<CTextBox>();
+        g_Box->m_nSize = GetDraftOptions().sizeTextDefault;
+        g_Box->m_FontName = GetDraftOptions().fontName;
+    }
+    return g_Box.get();
+}
+
+void DropTextCommandBox() { g_Box.reset(); }
+
+void CmdSheetText(CView2d* view)
+{
+    if (!view) return;
+    view->StartCommand(
+        [](CView2d* v, int flag, UINT, int, int) {
+            if (flag == 1) return;
+            v->EndCommand();
+            const CPoint3d p = v->GetCursorModelPoint(true);
+            CTextBox* box = GetTextCommandBox();
+            if (RunModalBox(*box) != IDOK) return;
+            auto* text = new CText(box->m_Text, p, static_cast<int>(box->m_nSize), box->m_nAngle * 10);
+            text->SetFontName(box->m_FontName);
+            if (v->AddFigure(text, true) != 0) {
+                delete text;
+                return;
+            }
+            v->RedrawWindow();
+        },
+        kPromptAnchor);
+}

@@ -1,0 +1,77 @@
+#include "drafting/sheet_undo.h"
+
+#include "document/draft.h"
+#include "document/figure.h"
+
+namespace {
+
+INT_PTR IndexOf(const CDraft& sheet, const CFigure* figure)
+{
+    for (INT_PTR i = 0; i < sheet.m_Figures.GetSize(); ++i)
+        if (sheet.m_Figures.GetAt(i) == figure) return i;
+    return -1;
+}
+
+}  // namespace
+
+CSheetUndo::~CSheetUndo() { Clear(); }
+
+void CSheetUndo::RecordAdded(CFigure* figure)
+{
+    if (figure) m_Steps.push_back({Step::kAdded, figure, nullptr});
+}
+
+void CSheetUndo::RecordDeleted(CFigure* figure)
+{
+    if (figure) m_Steps.push_back({Step::kDeleted, figure, nullptr});
+}
+
+void CSheetUndo::RecordChanged(CFigure* figure)
+{
+    if (!figure) return;
+    CFigure* copy = figure->Clone(TRUE);
+    if (copy) m_Steps.push_back({Step::kChanged, figure, copy});
+}
+
+bool CSheetUndo::Undo(CDraft& sheet)
+{
+    if (m_Steps.empty()) return false;
+    const Step step = m_Steps.back();
+    m_Steps.pop_back();
+    switch (step.kind) {
+    case Step::kAdded: {
+        const INT_PTR i = IndexOf(sheet, step.figure);
+        if (i < 0) return false;
+        sheet.m_Figures.RemoveAt(i);
+        delete step.figure;
+        return true;
+    }
+    case Step::kDeleted:
+        // It comes back with the id it had.
+        sheet.m_Figures.Add(step.figure);
+        return true;
+    case Step::kChanged: {
+        const INT_PTR i = IndexOf(sheet, step.figure);
+        if (i < 0) {
+            delete step.before;
+            return false;
+        }
+        sheet.m_Figures.SetAt(i, step.before);
+        // Earlier steps name the figure by its place in memory.
+        for (Step& s : m_Steps)
+            if (s.figure == step.figure) s.figure = step.before;
+        delete step.figure;
+        return true;
+    }
+    }
+    return false;
+}
+
+void CSheetUndo::Clear()
+{
+    for (const Step& s : m_Steps) {
+        if (s.kind == Step::kDeleted) delete s.figure;
+        delete s.before;
+    }
+    m_Steps.clear();
+}

@@ -1,0 +1,363 @@
+// "Чертеж" in the running program without a display: the dialog against its
+// template, the sheet it makes in a new drawing tab, and the sheet printed
+// to a PDF file read back by poppler's tools when they are installed.
+#include "view3d_window/app_view_fixture.h"
+
+#include "app/boxes/ValueBoxes.h"
+#include "annotation/text.h"
+#include "app/drafting/DraftBox.h"
+#include "document/draft.h"
+#include "document/draw_options.h"
+#include "support/message_capture.h"
+#include "document/undo.h"
+#include "support/dialog_templates.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SheetCommand : public AppViewTest {
+protected:
+    void TearDown() override
+    {
+        SetModalBoxScript(nullptr);
+        AppViewTest::TearDown();
+    }
+    // The dialog's answers, then OK.
+    void Answer(const char* name, int format, bool landscape, int scaleItem)
+    {
+        SetModalBoxScript([=](CDialog& box) -> INT_PTR {
+            box.SetDlgItemText(CDraftBox::IDC_NAME, name);
+            static_cast<CComboBox*>(box.GetDlgItem(CDraftBox::IDC_FORMAT))->SetCurSel(format);
+            box.CheckDlgButton(CDraftBox::IDC_PORTRAIT, landscape ? 0 : 1);
+            box.CheckDlgButton(CDraftBox::IDC_LANDSCAPE, landscape ? 1 : 0);
+            auto* scale = static_cast<CComboBox*>(box.GetDlgItem(CDraftBox::IDC_SCALE_LIST));
+            scale->SetCurSel(scaleItem);
+            box.OnControlChange(CDraftBox::IDC_SCALE_LIST);
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+    }
+    static std::string Run(const std::string& command)
+    {
+        std::string out;
+        if (FILE* p = ::popen(command.c_str(), "r")) {
+            char buf[512];
+            while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+            ::pclose(p);
+        }
+        return out;
+    }
+    // The value of a "Name: value" line of pdfinfo.
+    static std::string Field(const std::string& info, const std::string& name)
+    {
+        const size_t at = info.find(name + ":");
+        if (at == std::string::npos) return {};
+        size_t b = info.find_first_not_of(' ', at + name.size() + 1);
+        const size_t e = info.find('\n', b);
+        return info.substr(b, e - b);
+    }
+    static bool HavePoppler() { return std::system("command -v pdfinfo >/dev/null 2>&1") == 0; }
+};
+
+}  // namespace
+
+TEST_F(SheetCommand, DialogMatchesItsTemplate)
+{
+    CDraftBox box;
+    ExpectMatchesTemplate(box, "Параметры чертежа",
+                          {CDraftBox::IDC_NAME, CDraftBox::IDC_FORMAT, CDraftBox::IDC_PORTRAIT,
+                           CDraftBox::IDC_LANDSCAPE, CDraftBox::IDC_STAMP_KIND, CDraftBox::IDC_SHOW_STAMP,
+                           CDraftBox::IDC_SCALE_LIST, CDraftBox::IDC_SCALE});
+}
+
+TEST_F(SheetCommand, MakesASheetInItsOwnTab)
+{
+    Answer("Лист 1", 1, true, 6);  // A3 landscape, 1:75
+    const int tabs = app->GetMainFrame()->GetActiveChild()->m_wndTabs.GetTabCount();
+    app->GetMainFrame()->RunCommand(33060);
+    ASSERT_EQ(doc->m_Drafts.GetSize(), 1);
+    auto* sheet = static_cast<CDraft*>(doc->m_Drafts.GetAt(0));
+    EXPECT_EQ(sheet->m_Width, 420);
+    EXPECT_EQ(sheet->m_Height, 297);
+    EXPECT_DOUBLE_EQ(sheet->m_Scale, 1.0 / 75.0);
+    EXPECT_STREQ(sheet->m_Name.GetString(), "Лист 1");
+    CChildFrame* child = app->GetMainFrame()->GetActiveChild();
+    ASSERT_EQ(child->m_wndTabs.GetTabCount(), tabs + 1);
+    EXPECT_STREQ(child->m_wndTabs.GetTabLabel(tabs).GetString(), "Лист 1");
+    auto* view = DynamicDowncast<CView2d>(child->m_wndTabs.GetTabWnd(tabs));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetDraft(), sheet);
+    EXPECT_EQ(sheet->m_View2d, view);
+}
+
+TEST_F(SheetCommand, WorksFromTheDrawingTab)
+{
+    CChildFrame* child = app->GetMainFrame()->GetActiveChild();
+    child->SwitchView(2);
+    PumpWaitingMessages();
+    ASSERT_NE(DynamicDowncast<CView2d>(app->GetMainFrame()->GetActiveView()), nullptr);
+    EXPECT_TRUE(app->GetMainFrame()->IsCommandEnabled(33060));
+    Answer("B", 0, false, 17);
+    app->GetMainFrame()->RunCommand(33060);
+    EXPECT_EQ(doc->m_Drafts.GetSize(), 1);
+}
+
+TEST_F(SheetCommand, CancelMakesNothing)
+{
+    SetModalBoxScript([](CDialog&) -> INT_PTR { return IDCANCEL; });
+    app->GetMainFrame()->RunCommand(33060);
+    EXPECT_EQ(doc->m_Drafts.GetSize(), 0);
+}
+
+TEST_F(SheetCommand, PrintsTheSheetToAPdfFile)
+{
+    Answer("Sheet A", 1, true, 17);  // A3 landscape 1:1
+    app->GetMainFrame()->RunCommand(33060);
+    CChildFrame* child = app->GetMainFrame()->GetActiveChild();
+    auto* view = DynamicDowncast<CView2d>(child->m_wndTabs.GetActiveWnd());
+    ASSERT_NE(view, nullptr);
+    // A3 paper, landscape: the sheet fits one page at scale 1.
+    app->m_nPaperWidth = 29700;
+    app->m_nPaperHeight = 42000;
+    const std::string pdf = (dir / "sheet.pdf").string();
+    CString why;
+    ASSERT_TRUE(view->PrintToFile(pdf.c_str(), &why)) << why.GetString();
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
+    const std::string info = Run("pdfinfo '" + pdf + "'");
+    EXPECT_EQ(Field(info, "Pages"), "1");
+    // 420 x 297 mm in points.
+    EXPECT_EQ(Field(info, "Page size").substr(0, 10), "1191 x 842");
+    EXPECT_EQ(Field(info, "Title"), "Sheet A");
+
+    // The page at 2 pixels a millimetre: the frame's lines stand where the
+    // sheet puts them (x, y in mm from the sheet's lower left corner).
+    const std::string base = (dir / "page").string();
+    Run("pdftoppm -r 50.8 -gray -singlefile '" + pdf + "' '" + base + "'");
+    std::ifstream pgm(base + ".pgm", std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    pgm >> magic >> w >> h >> maxval;
+    pgm.get();
+    ASSERT_EQ(magic, "P5");
+    EXPECT_NEAR(w, 840, 1);
+    EXPECT_NEAR(h, 594, 1);
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h);
+    pgm.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    // The darkest pixel within half a millimetre of a paper point.
+    const auto darkest = [&](double xmm, double ymm) {
+        const int cx = static_cast<int>(xmm * 2), cy = static_cast<int>((297 - ymm) * 2);
+        int best = 255;
+        for (int y = cy - 1; y <= cy + 1; ++y)
+            for (int x = cx - 1; x <= cx + 1; ++x)
+                if (x >= 0 && y >= 0 && x < w && y < h) best = std::min<int>(best, pixels[static_cast<size_t>(y) * w + x]);
+        return best;
+    };
+    struct Probe {
+        double x, y;
+        bool line;
+    };
+    const Probe probes[] = {
+        {20, 150, true},    // the inner border's left edge
+        {300, 292, true},   // its top edge
+        {230, 30, true},    // the title block's left edge
+        {300, 60, true},    // its top edge
+        {415, 30, true},    // its right edge
+        {100, 150, false},  // the empty field
+        {300, 100, false},  // above the title block
+    };
+    for (const Probe& p : probes) {
+        if (p.line) {
+            EXPECT_LT(darkest(p.x, p.y), 160) << p.x << ", " << p.y;
+        } else {
+            EXPECT_EQ(darkest(p.x, p.y), 255) << p.x << ", " << p.y;
+        }
+    }
+}
+
+// The "Draft" and "Print" pages of the options: defaults of a fresh
+// profile, what the drawings read after the values are taken, and the
+// range checks.
+TEST_F(SheetCommand, DrawingAndPrintOptionPages)
+{
+    CDraftPage& draft = g_OptionSystem.m_DraftPage;
+    CPrintPage& print = g_OptionSystem.m_PrintPage;
+    draft.LoadSettings();
+    print.LoadSettings();
+    EXPECT_EQ(GetDraftOptions().fontName, "isocpeur");
+    EXPECT_EQ(GetDraftOptions().sizeDimensText, 5u);
+    EXPECT_EQ(GetDraftOptions().sizeTextDefault, 5u);
+    EXPECT_EQ(GetDraftOptions().heightTextDimensAuto, 1);
+    EXPECT_EQ(GetDraftOptions().arrowLength, "4");
+    EXPECT_EQ(GetPrintOptions().colorVar, 0);
+    EXPECT_EQ(GetPrintOptions().thicknessVar, 0);
+    EXPECT_EQ(GetPrintOptions().thickness, 60);
+    EXPECT_EQ(GetPrintOptions().rotateText, 0);
+
+    g_OptionSystem.Show();
+    print.CheckRadioButton(1256, 1257, 1257);
+    print.CheckRadioButton(1258, 1261, 1261);
+    print.SetDlgItemText(1260, "100");
+    print.CheckDlgButton(1304, 1);
+    draft.SetDlgItemText(1437, "12");
+    draft.SetDlgItemText(1262, "1");  // below the range of 2..100: refused
+    {
+        MessageCapture messages;
+        g_OptionSystem.TakeValues();
+    }
+    EXPECT_EQ(GetPrintOptions().colorVar, 1);
+    EXPECT_EQ(GetPrintOptions().thicknessVar, 2);
+    EXPECT_EQ(GetPrintOptions().thickness, 100);
+    EXPECT_EQ(GetPrintOptions().rotateText, 1);
+    EXPECT_EQ(draft.m_nSizeDimensText, 5u);
+    draft.SetDlgItemText(1262, "7");
+    g_OptionSystem.TakeValues();
+    EXPECT_EQ(GetDraftOptions().sizeTextDefault, 12u);
+    EXPECT_EQ(GetDraftOptions().sizeDimensText, 7u);
+    g_OptionSystem.EndDialog(IDCANCEL);
+    print.LoadSettings();
+    draft.LoadSettings();
+}
+
+// The frame in the document's drawing tab: a click on a figure frames it,
+// dragging the frame's right edge from x 100 to 150 stretches the figure by
+// 1.5 about x 0, as one undo step that puts it back.
+TEST_F(SheetCommand, FrameStretchIsOneUndoStep)
+{
+    CLineFig* line = AddLine({{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}, {0, 0, 0}});
+    CChildFrame* child = app->GetMainFrame()->GetActiveChild();
+    child->SwitchView(2);
+    auto* v = DynamicDowncast<CView2d>(app->GetMainFrame()->GetActiveView());
+    ASSERT_NE(v, nullptr);
+    const auto px = [&](double x, double y) { return v->Mapping().ModelToScreen(CPoint3d(x, y, 0)); };
+    // A pixel is about a quarter of a millimetre at scale 1: the tolerance
+    // of twice the capture radius (6) is 1.2 mm.
+    v->OnLButtonDown(0, px(50, 0.3));
+    v->OnLButtonUp(0, px(50, 0.3));
+    ASSERT_TRUE(v->m_Container.IsShown());
+    const int steps = doc->GetUndo()->GetNumSteps();
+    v->OnLButtonDown(MK_LBUTTON, px(100, 25));
+    v->OnMouseMove(MK_LBUTTON, px(150, 25));
+    v->OnLButtonUp(0, px(150, 25));
+    CBoundBox box;
+    line->GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
+    // The pixel grid: within a pixel of the exact 150.
+    EXPECT_NEAR(box.XMax, 150, 0.5);
+    EXPECT_NEAR(box.XMin, 0, 1e-9);
+    EXPECT_NEAR(box.YMax, 50, 1e-9);
+    EXPECT_NEAR(v->m_Container.m_SizeX, box.XMax, 1e-9);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+    doc->GetUndo()->Undo();
+    auto* back = DynamicDowncast<CLineFig>(doc->FigureAt(doc->m_Figures.GetSize() - 1));
+    ASSERT_NE(back, nullptr);
+    CBoundBox undone;
+    back->GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), undone);
+    EXPECT_NEAR(undone.XMax, 100, 1e-9);
+}
+
+// On a sheet: a text placed with "Строка" and one deleted with "Удалить"
+// are undone with the drawing tab focused; without steps of the sheet the
+// document's undo runs.
+TEST_F(SheetCommand, SheetFiguresAreUndone)
+{
+    Answer("U", 0, false, 17);
+    app->GetMainFrame()->RunCommand(33060);
+    auto* v = DynamicDowncast<CView2d>(app->GetMainFrame()->GetActiveView());
+    ASSERT_NE(v, nullptr);
+    CDraft* sheet = v->GetDraft();
+    ASSERT_NE(sheet, nullptr);
+    SetModalBoxScript([](CDialog& box) -> INT_PTR {
+        box.SetDlgItemText(1172, "Текст");
+        box.ClickDlgButton(1008);
+        return box.m_nModalResult;
+    });
+    const CPoint at = v->Mapping().ModelToScreen(CPoint3d(100, 150, 0));
+    app->GetMainFrame()->RunCommand(33081);
+    v->OnLButtonDown(MK_LBUTTON, at);
+    v->OnLButtonUp(0, at);
+    ASSERT_EQ(sheet->m_Figures.GetSize(), 1);
+    EXPECT_EQ(v->m_Mode, 0);  // one text a command
+
+    // Where the text stands now (the view may have fitted the sheet since).
+    const CPoint on = v->Mapping().ModelToScreen(static_cast<CText*>(sheet->m_Figures.GetAt(0))->m_Point);
+    app->GetMainFrame()->RunCommand(32841);
+    v->OnLButtonDown(MK_LBUTTON, on);
+    v->OnLButtonUp(0, on);
+    EXPECT_EQ(sheet->m_Figures.GetSize(), 0);
+    EXPECT_EQ(v->m_Mode, 5);  // the delete command stays on
+    v->EndCommand();
+
+    EXPECT_TRUE(app->GetMainFrame()->IsCommandEnabled(57643));
+    app->GetMainFrame()->RunCommand(57643);
+    EXPECT_EQ(sheet->m_Figures.GetSize(), 1);
+    app->GetMainFrame()->RunCommand(57643);
+    EXPECT_EQ(sheet->m_Figures.GetSize(), 0);
+    EXPECT_FALSE(v->m_SheetUndo.CanUndo());
+}
+
+// The preview picture of a document whose drawing tab is in front: the
+// sheet drawn at a sixth of the view's scale into 180 x 135 pixels.
+TEST_F(SheetCommand, ThumbnailOfTheDrawingTab)
+{
+    Answer("T", 0, false, 17);
+    app->GetMainFrame()->RunCommand(33060);
+    auto* v = DynamicDowncast<CView2d>(app->GetMainFrame()->GetActiveView());
+    ASSERT_NE(v, nullptr);
+    const double scale = v->m_State.m_ScaleY;
+    std::vector<BYTE> pixels;
+    ASSERT_TRUE(v->MakeThumbnail(180, 135, pixels));
+    ASSERT_EQ(pixels.size(), 180u * 3 * 135);
+    int dark = 0, white = 0;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
+        const int sum = pixels[i] + pixels[i + 1] + pixels[i + 2];
+        if (sum < 300) ++dark;
+        if (sum == 765) ++white;
+    }
+    EXPECT_GT(dark, 0);      // the frame's lines
+    EXPECT_GT(white, dark);  // on white paper
+    EXPECT_EQ(v->m_State.m_ScaleY, scale);
+}
+
+// A document saved with a sheet opens with the sheet in its own tab, its
+// text on it, and the model's view in front taking the commands.
+TEST_F(SheetCommand, SheetsComeBackWithTheDocument)
+{
+    Answer("Back", 1, true, 17);
+    app->GetMainFrame()->RunCommand(33060);
+    auto* v = DynamicDowncast<CView2d>(app->GetMainFrame()->GetActiveView());
+    ASSERT_NE(v, nullptr);
+    auto* text = new CText("Надпись", CPoint3d(50, 60, 0), 5, 0);
+    ASSERT_EQ(v->AddFigure(text, true), 0);
+    const auto path = (dir / "sheet.wrk").string();
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    // Twice: a document read again does not keep tabs of the sheets it had.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+        ASSERT_EQ(doc->m_Drafts.GetSize(), 1);
+        auto* sheet = static_cast<CDraft*>(doc->m_Drafts.GetAt(0));
+        ASSERT_EQ(sheet->m_Figures.GetSize(), 1);
+        auto* back = DynamicDowncast<CText>(sheet->m_Figures.GetAt(0));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->m_Text, "Надпись");
+        CChildFrame* child = app->GetMainFrame()->GetActiveChild();
+        int sheets = 0;
+        for (int i = 0; i < child->m_wndTabs.GetTabCount(); ++i)
+            if (auto* tab = DynamicDowncast<CView2d>(child->m_wndTabs.GetTabWnd(i)); tab && tab->GetDraft()) {
+                ++sheets;
+                EXPECT_EQ(tab->GetDraft(), sheet);
+                EXPECT_STREQ(child->m_wndTabs.GetTabLabel(i).GetString(), "Back");
+            }
+        EXPECT_EQ(sheets, 1);
+        EXPECT_NE(DynamicDowncast<CView3d>(app->GetMainFrame()->GetActiveView()), nullptr);
+    }
+}
