@@ -239,3 +239,10 @@ void CDimension::DrawShelf2D(CPlanCanvas& c, CView2d*, double x0, double y0, dou
     m_P[8] = m_P[6] + q * (width / 2.0);
     Line(c, m_P[7], m_P[8], x0, y0, k);
 }
+
+CPoint DimensionDevicePoint(const CPoint3d& p, double x0, double y0, double k) { return Dev(p, x0, y0, k); }
+
+void DrawDimensionLine(CPlanCanvas& c, const CPoint3d& a, const CPoint3d& b, double x0, double y0, double k)
+{
+    Line(c, a, b, x0, y0, k);
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "platform/wnd.h"
 
 inline constexpr const char* kDimensionFace = "isocpeur";
 
@@ -26,3 +27,11 @@ DimensionTextAngle GetDimensionTextAngle(double dx, double dy, bool printFlip);
 // dimension's own height at the second factor; 0 when outside 2 to 800
 // (then nothing is written).
 int DimensionFontHeight(unsigned ownHeight, double k2);
+
+class CPlanCanvas;
+class CPoint3d;
+
+// The device point of a model point: ((x0 + x)k, (y0 + y)k), rounded.
+CPoint DimensionDevicePoint(const CPoint3d& p, double x0, double y0, double k);
+// A model segment drawn with the selected pen.
+void DrawDimensionLine(CPlanCanvas& c, const CPoint3d& a, const CPoint3d& b, double x0, double y0, double k);
