@@ -1,5 +1,6 @@
 #include "app/drafting/DraftingArea.h"
 
+#include "app/drafting/DimensionCommands.h"
 #include "app/drafting/DraftBox.h"
 #include "app/drafting/TextBox.h"
 #include "app/shell/MainFrm.h"
@@ -27,6 +28,12 @@ void RegisterCommands(CVexoDoc* doc)
         doc->OnCommand(kCmdText, [] { CmdSheetText(ActiveView2d()); });
         doc->OnUpdateCommand(kCmdText, [](CCmdUI* ui) { ui->Enable(ActiveView2d() != nullptr); });
     }
+    for (UINT id : {kCmdDimHorizontal, kCmdDimVertical, kCmdDimAligned, kCmdDimAngular, kCmdDimMove, kCmdDimRadial,
+                    kCmdDimPerpendicular, kCmdDimDiameter}) {
+        if (doc->HasCommand(id)) continue;
+        doc->OnCommand(id, [id] { CmdDimension(ActiveView2d(), id); });
+        doc->OnUpdateCommand(id, [](CCmdUI* ui) { ui->Enable(ActiveView2d() != nullptr); });
+    }
     if (!doc->HasCommand(kCmdKnots)) {
         doc->OnCommand(kCmdKnots, [] {
             if (CView2d* v = ActiveView2d()) {
@@ -42,7 +49,11 @@ void RegisterCommands(CVexoDoc* doc)
     }
 }
 
-void Install() { SetSheetEditor([](CDraft* sheet, CView2d* view) { EditDraft(sheet, view); }); }
+void Install()
+{
+    SetSheetEditor([](CDraft* sheet, CView2d* view) { EditDraft(sheet, view); });
+    InstallSheetPrimResolver();
+}
 
 void Exit() { DropTextCommandBox(); }
 
