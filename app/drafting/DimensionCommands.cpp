@@ -250,7 +250,11 @@ CFigure* SheetFigure(CVexoDoc* doc, const CSelectPrim* prim)
 
 void CmdDimension(CView2d* view, UINT command)
 {
-    if (!view) return;
+    if (!view) {
+        // The 3D view's own placing of dimensions is still to come.
+        InfoBox("Размеры ставятся в окне чертежа.");
+        return;
+    }
     if (command == kCmdDimMove) RestartMove(view);
     else Restart(view, command);
 }
