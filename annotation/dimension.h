@@ -16,6 +16,8 @@
 #include "geometry/selectprim.h"
 #include "platform/cstring.h"
 
+class CPlanCanvas;
+
 class CDimension : public CFigure {
     DECLARE_SERIAL(CDimension)
 public:
@@ -35,6 +37,9 @@ public:
     void MoveTo(const CPoint3d& from, const CPoint3d& to) override;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
     BOOL PushPartLevel(WORD level) override;
+    // 1 when a measured point no longer resolves or both coincide (with the
+    // reason on the status bar); the document refuses such a dimension.
+    BOOL IsEmpty() override;
 
     double GetValue() const { return m_Value; }
     // The value as the dimension writes it (divided by the scale divisor;
@@ -50,6 +55,39 @@ public:
     // The divisor from the sheet and view of the first reference: a
     // dimension on a drawing view writes the model's size (1 elsewhere).
     void UpdateScale();
+
+    // ---- Layout: the kinds replace these ------------------------------------
+    // Recomputes P0..P5 and the value from the references, with extension
+    // lines running overshoot beyond the dimension line; 0, or 1 when a
+    // reference does not resolve or the geometry is degenerate.
+    virtual int Rebuild(double overshoot);
+    // The user's drag of a placed dimension (slide: move the text along).
+    virtual void Drag(const CPoint3d& from, const CPoint3d& to, int slide);
+    // Moves the text freely (text mode 1).
+    virtual void MoveText(const CPoint3d& from, const CPoint3d& to);
+    // Slides the text along the dimension line (text mode 2).
+    void DragText(const CPoint3d& from, const CPoint3d& to);
+    // Mode 1 remembers where the text stands against the line, mode 0 puts
+    // it back there against the line as it is now.
+    void KeepTextPosition(int mode);
+    // Which linear kind fits two measured points and a cursor: 1 vertical,
+    // 2 horizontal, 0 either (keep the current one).
+    static int GetLinearKind(CVexoDoc* doc, const CSelectPrim& r1, const CSelectPrim& r2, const CPoint3d& c);
+
+    // ---- Drawing on 2D views and sheets (device point ((x0 + x)k, (y0 + y)k))
+    // The arrow length in model units at scale k.
+    static double GetArrowLength2D(double k);
+    // One head with its tip at `to`, pointing from -> to; outside: a pair too
+    // close for two heads turns them outside with a tail.
+    virtual void DrawArrow2D(CPlanCanvas& c, CView2d* view, double x0, double y0, double k, const CPoint3d& from,
+                             const CPoint3d& to, int kind, bool outside);
+    // The text along the direction, then the leader or shelf.
+    virtual void DrawText2D(CPlanCanvas& c, CView2d* view, double x0, double y0, double k, double k2,
+                            const CPoint3d& dir, COLORREF colour);
+    // The horizontal text of text mode 1, then the leader.
+    void DrawFreeText2D(CPlanCanvas& c, CView2d* view, double x0, double y0, double k, double k2, COLORREF colour);
+    virtual void DrawLeader2D(CPlanCanvas& c, CView2d* view, double x0, double y0, double k);
+    virtual void DrawShelf2D(CPlanCanvas& c, CView2d* view, double x0, double y0, double k);
 
     double m_Value = 0.0;  // not stored
     CString m_UserText;

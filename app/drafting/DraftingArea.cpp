@@ -1,5 +1,6 @@
 #include "app/drafting/DraftingArea.h"
 
+#include "app/drafting/DimensionCommands.h"
 #include "app/drafting/DraftBox.h"
 #include "app/drafting/TextBox.h"
 #include "app/drafting/ViewCommands.h"
@@ -34,6 +35,12 @@ void RegisterCommands(CVexoDoc* doc)
     if (!doc->HasCommand(kCmdText)) {
         doc->OnCommand(kCmdText, [] { CmdSheetText(ActiveView2d()); });
         doc->OnUpdateCommand(kCmdText, [](CCmdUI* ui) { ui->Enable(ActiveView2d() != nullptr); });
+    }
+    for (UINT id : {kCmdDimHorizontal, kCmdDimVertical, kCmdDimAligned, kCmdDimAngular, kCmdDimMove, kCmdDimRadial,
+                    kCmdDimPerpendicular, kCmdDimDiameter}) {
+        if (doc->HasCommand(id)) continue;
+        doc->OnCommand(id, [id] { CmdDimension(ActiveView2d(), id); });
+        doc->OnUpdateCommand(id, [](CCmdUI* ui) { ui->Enable(ActiveView2d() != nullptr); });
     }
     if (!doc->HasCommand(kCmdKnots)) {
         doc->OnCommand(kCmdKnots, [] {
@@ -71,6 +78,7 @@ void Install()
         return MakeTextFigure(text, at, static_cast<int>(std::lround(height)), 0);
     });
     SetDxfTextMaker(&MakeTextFigure);
+    InstallSheetPrimResolver();
 }
 
 void Exit() { DropTextCommandBox(); }

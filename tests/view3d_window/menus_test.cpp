@@ -45,13 +45,6 @@ const std::map<UINT, std::string> kWaiting = {
     {57637, "text figures, which pasted text becomes"},
     {32941, "text figures"},
     {32946, "text figures"},
-    {32939, "dimension figures"},
-    {32940, "dimension figures"},
-    {32944, "dimension figures"},
-    {33003, "dimension figures"},
-    {32948, "dimension figures"},
-    {32984, "dimension figures"},
-    {33087, "dimension figures"},
     {33163, "dimension figures"},
     {33101, "solids and assemblies"},
 };

@@ -1,0 +1,262 @@
+#include "app/drafting/DimensionCommands.h"
+
+#include "annotation/dim_angle.h"
+#include "annotation/dim_linear.h"
+#include "annotation/dim_radial.h"
+#include "app/shell/Views.h"
+#include "document/command_protocol.h"
+#include "document/draft.h"
+#include "document/vexodoc.h"
+#include "platform/messages.h"
+
+#include <memory>
+
+namespace {
+
+constexpr UINT kPromptFirstPoint = 185;   // "Укажите 1-ю точку, пожалуйста"
+constexpr UINT kPromptSecondPoint = 186;  // "Укажите 2-ю точку, пожалуйста"
+constexpr UINT kPromptLine = 187;         // "Укажите Прямую, пожалуйста"
+constexpr UINT kPromptRadius = 188;       // "Укажите Радиус, пожалуйста."
+constexpr UINT kPromptPlace = 184;        // "Двигайте положение, пожалуйста!"
+constexpr UINT kPromptFirstLine = 174;    // "Введите, пожалуйста 1-ю прямую."
+constexpr UINT kPromptSecondLine = 175;   // "Введите, пожалуйста 2-ю прямую."
+constexpr UINT kPromptMove = 284;         // "Двигайте размер, пожалуйста."
+constexpr UINT kZeroSize = 372;           // "Размер =0?!"
+
+enum class Pick { Point, Line, Radius };
+
+// The nearest point, line or circle of the sheet's (or the document's)
+// figures within the pick tolerance of a model point; false when none.
+bool PickNear(CView2d* v, const CPoint3d& q, Pick kind, CSelectPrim& out)
+{
+    double best = v->GetPickTolerance();
+    bool found = false;
+    const auto consider = [&](CObject* o) {
+        auto* f = DynamicDowncast<CFigure>(o);
+        if (!f || DynamicDowncast<CDimension>(o) || f->IsHidden()) return;
+        CSelectPrim prim;
+        double d = 1e15;
+        switch (kind) {
+        case Pick::Point: d = f->PickPoint(q, &prim); break;
+        case Pick::Line: d = f->PickLine(q, &prim); break;
+        case Pick::Radius: d = f->PickRadius(q, &prim); break;
+        }
+        if (d < best) {
+            best = d;
+            out = prim;
+            found = true;
+        }
+    };
+    CDraft* sheet = v->GetDraft();
+    if (sheet) {
+        for (CObject* o : sheet->m_Figures) consider(o);
+        if (found) {
+            out.DraftID = sheet->m_ID;
+            out.ViaView = 0;
+        }
+    } else if (CVexoDoc* doc = v->GetDocument() ? DynamicDowncast<CVexoDoc>(v->GetDocument()) : nullptr) {
+        for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i) consider(doc->FigureAt(i));
+    }
+    return found;
+}
+
+// The dimension under a model point, of the sheet or the document.
+CDimension* DimensionNear(CView2d* v, const CPoint3d& q)
+{
+    return DynamicDowncast<CDimension>(v->FigureNear(q));
+}
+
+// What one running dimension command holds between clicks.
+struct DimState {
+    UINT command = 0;
+    int stage = 0;
+    CSelectPrim first, second;
+    CPoint3d firstPoint, lastPoint;
+    std::unique_ptr<CDimension> made;
+};
+
+UINT FirstPrompt(UINT command)
+{
+    switch (command) {
+    case kCmdDimAngular: return kPromptFirstLine;
+    case kCmdDimRadial:
+    case kCmdDimDiameter: return kPromptRadius;
+    default: return kPromptFirstPoint;
+    }
+}
+
+// The dimension of the command from the two picks; null (with the reason
+// shown) when it measures nothing.
+CDimension* Make(DimState& s, const CPoint3d& at)
+{
+    std::unique_ptr<CDimension> d;
+    switch (s.command) {
+    case kCmdDimHorizontal:
+    case kCmdDimVertical: {
+        const bool vertical = s.command == kCmdDimVertical;
+        if (vertical) d = std::make_unique<CDimensionVert>(s.first, s.second);
+        else d = std::make_unique<CDimensionHor>(s.first, s.second);
+        if (d->GetValue() == 0.0) {
+            // Two points one above the other make the other kind.
+            if (vertical) d = std::make_unique<CDimensionHor>(s.first, s.second);
+            else d = std::make_unique<CDimensionVert>(s.first, s.second);
+        }
+        if (d->GetValue() == 0.0) {
+            ErrorBoxId(kZeroSize);
+            return nullptr;
+        }
+        break;
+    }
+    case kCmdDimAligned: d = std::make_unique<CDimensionPar>(s.first, s.second); break;
+    case kCmdDimPerpendicular: d = std::make_unique<CDimensionOrth>(s.first, s.second); break;
+    case kCmdDimAngular: d = std::make_unique<CDimensionAngle>(s.first, s.second, s.firstPoint, at); break;
+    case kCmdDimRadial: d = std::make_unique<CDimensionRad>(s.first, at); break;
+    case kCmdDimDiameter: d = std::make_unique<CDimensionDiam>(s.first, at); break;
+    default: return nullptr;
+    }
+    if (d->GetValue() == 0.0) return nullptr;
+    d->UpdateScale();
+    return d.release();
+}
+
+void Restart(CView2d* v, UINT command);
+
+// Hands the placed dimension to the sheet or the document.
+void Finish(CView2d* v, DimState& s)
+{
+    CDimension* d = s.made.release();
+    if (d && v->AddFigure(d, true) != 0) delete d;
+    v->RedrawWindow();
+    Restart(v, s.command);
+}
+
+void Restart(CView2d* v, UINT command)
+{
+    auto state = std::make_shared<DimState>();
+    state->command = command;
+    v->StartCommand(
+        [state](CView2d* view, int flag, UINT keys, int, int) {
+            DimState& s = *state;
+            if (flag == 1) {
+                s.stage = 1;
+                return;
+            }
+            const CPoint3d q = view->GetCursorModelPoint(true);
+            const bool round = s.command == kCmdDimRadial || s.command == kCmdDimDiameter;
+            switch (s.stage) {
+            case 1: {
+                const Pick kind = s.command == kCmdDimAngular ? Pick::Line : round ? Pick::Radius : Pick::Point;
+                if (!PickNear(view, q, kind, s.first)) {
+                    view->EndCommand();
+                    return;
+                }
+                s.firstPoint = q;
+                s.stage = 2;
+                SetStatusTextId(s.command == kCmdDimAngular        ? kPromptSecondLine
+                                : s.command == kCmdDimPerpendicular ? kPromptLine
+                                                                    : kPromptSecondPoint);
+                return;
+            }
+            case 2: {
+                if (!round) {
+                    const Pick kind = s.command == kCmdDimAngular || s.command == kCmdDimPerpendicular ? Pick::Line
+                                                                                                        : Pick::Point;
+                    if (!PickNear(view, q, kind, s.second)) {
+                        view->EndCommand();
+                        return;
+                    }
+                }
+                s.made.reset(Make(s, q));
+                if (!s.made) {
+                    view->EndCommand();
+                    return;
+                }
+                if (round) {
+                    Finish(view, s);
+                    return;
+                }
+                s.lastPoint = q;
+                s.stage = 3;
+                SetStatusTextId(kPromptPlace);
+                return;
+            }
+            default: {
+                CDimension* d = s.made.get();
+                if (s.command == kCmdDimHorizontal || s.command == kCmdDimVertical) {
+                    // The cursor beside the points asks for the vertical kind,
+                    // above or below them for the horizontal one.
+                    const int kind = CDimension::GetLinearKind(d->GetDocument(), s.first, s.second, q);
+                    const bool isHor = DynamicDowncast<CDimensionHor>(d) != nullptr;
+                    if ((kind == 1 && isHor) || (kind == 2 && !isHor)) {
+                        std::unique_ptr<CDimension> other;
+                        if (kind == 1) other = std::make_unique<CDimensionVert>(s.first, s.second, q);
+                        else other = std::make_unique<CDimensionHor>(s.first, s.second, q);
+                        if (other->GetValue() != 0.0) {
+                            other->UpdateScale();
+                            s.made = std::move(other);
+                            d = s.made.get();
+                        }
+                    }
+                }
+                d->Drag(s.lastPoint, q, (keys & MK_CONTROL) ? 1 : 0);
+                Finish(view, s);
+                return;
+            }
+            }
+        },
+        FirstPrompt(command));
+}
+
+void RestartMove(CView2d* v)
+{
+    auto picked = std::make_shared<CDimension*>(nullptr);
+    auto from = std::make_shared<CPoint3d>();
+    v->StartCommand(
+        [picked, from](CView2d* view, int flag, UINT keys, int, int) {
+            if (flag == 1) return;
+            const CPoint3d q = view->GetCursorModelPoint(true);
+            if (!*picked) {
+                *picked = DimensionNear(view, q);
+                if (!*picked) {
+                    view->EndCommand();
+                    return;
+                }
+                *from = q;
+                if (CDraft* sheet = view->GetDraft(); sheet) view->m_SheetUndo.RecordChanged(*picked);
+                else if (CVexoDoc* doc = (*picked)->GetDocument()) doc->WriteUndo(*picked, 0);
+                return;
+            }
+            // Shift: the text moves freely; Ctrl: it slides along the line.
+            if (keys & MK_SHIFT) (*picked)->MoveText(*from, q);
+            else (*picked)->Drag(*from, q, (keys & MK_CONTROL) ? 1 : 0);
+            if (CVexoDoc* doc = (*picked)->GetDocument()) doc->SetModifiedFlag(TRUE);
+            view->RedrawWindow();
+            RestartMove(view);
+        },
+        kPromptMove);
+}
+
+CFigure* SheetFigure(CVexoDoc* doc, const CSelectPrim* prim)
+{
+    if (!doc || !prim) return nullptr;
+    CDraft* sheet = doc->GetDraft(prim->DraftID);
+    if (!sheet) return nullptr;
+    for (CObject* o : sheet->m_Figures)
+        if (auto* f = DynamicDowncast<CFigure>(o); f && f->m_ID == prim->ID) return f;
+    return nullptr;
+}
+
+}  // namespace
+
+void CmdDimension(CView2d* view, UINT command)
+{
+    if (!view) {
+        // The 3D view's own placing of dimensions is still to come.
+        InfoBox("Размеры ставятся в окне чертежа.");
+        return;
+    }
+    if (command == kCmdDimMove) RestartMove(view);
+    else Restart(view, command);
+}
+
+void InstallSheetPrimResolver() { SetSheetPrimResolver(&SheetFigure); }

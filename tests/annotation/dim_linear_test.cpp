@@ -1,0 +1,220 @@
+// The linear dimensions measured between points of a polyline in a
+// document: values and lines of each kind, the kind a cursor chooses, drags,
+// failures, and their records.
+#include "annotation/dim_linear.h"
+#include "curves/figures/linefig.h"
+#include "../document/doc_fixture.h"
+#include "record_fixtures/bytes.h"
+#include "support/recording_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class LinearDimension : public doctest::ActiveDocTest {
+protected:
+    // A polyline through the points; picks name its vertices.
+    CLineFig* Points(std::vector<CPoint3d> pts)
+    {
+        auto* f = new CLineFig(pts.data(), static_cast<int>(pts.size()));
+        EXPECT_EQ(doc.AddFigure(f, 1), 0);
+        return f;
+    }
+    static CSelectPrim Pick(CLineFig* f, int index)
+    {
+        CSelectPrim p(f);
+        p.Index = index;
+        return p;
+    }
+};
+
+void ExpectNear(const CPoint3d& a, const CPoint3d& b)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-9);
+    EXPECT_NEAR(a.y, b.y, 1e-9);
+}
+
+}  // namespace
+
+TEST_F(LinearDimension, ValuesAndLinesOfEachKind)
+{
+    CLineFig* f = Points({{0, 0, 0}, {30, 40, 0}, {-5, 20, 0}, {5, 20, 0}});
+    struct Case {
+        const char* name;
+        std::function<CDimension*()> make;
+        double offset, value;
+        CPoint3d p0, p1;
+    };
+    const std::vector<Case> cases = {
+        {"horizontal at the second point's y", [&] { return new CDimensionHor(Pick(f, 0), Pick(f, 1)); }, 5, 30,
+         {0, 45, 0}, {30, 45, 0}},
+        {"vertical beside the second point", [&] { return new CDimensionVert(Pick(f, 0), Pick(f, 1)); }, 5, 40,
+         {25, 0, 0}, {25, 40, 0}},
+        {"aligned: the true distance", [&] { return new CDimensionPar(Pick(f, 0), Pick(f, 1)); }, 0, 50, {0, 0, 0},
+         {30, 40, 0}},
+        {"aligned with an offset to the left", [&] { return new CDimensionPar(Pick(f, 0), Pick(f, 1)); }, 5, 50,
+         {-4, 3, 0}, {26, 43, 0}},
+        {"perpendicular from a point to a line", [&] {
+             CSelectPrim line = Pick(f, 2);
+             return new CDimensionOrth(Pick(f, 0), line);
+         },
+         0, 20, {0, 0, 0}, {0, 20, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CDimension> d(c.make());
+        d->m_Offset = c.offset;
+        ASSERT_EQ(d->Rebuild(2.0), 0);
+        EXPECT_NEAR(d->GetValue(), c.value, 1e-9);
+        ExpectNear(d->m_P[0], c.p0);
+        ExpectNear(d->m_P[1], c.p1);
+        // The extension lines run 2 beyond the dimension line.
+        EXPECT_NEAR(d->m_P[4].DistanceTo(d->m_P[0]), 2.0, 1e-9);
+        EXPECT_FALSE(d->IsEmpty());
+    }
+}
+
+TEST_F(LinearDimension, FailuresAndTheKindACursorChooses)
+{
+    CLineFig* f = Points({{10, 0, 0}, {10, 30, 0}, {10, 30, 0}, {40, 50, 0}});
+    // One above the other: no horizontal dimension, a vertical one of 30.
+    CDimensionHor hor(Pick(f, 0), Pick(f, 1));
+    EXPECT_EQ(hor.GetValue(), 0.0);
+    CDimensionVert vert(Pick(f, 0), Pick(f, 1));
+    EXPECT_DOUBLE_EQ(vert.GetValue(), 30.0);
+    // Coinciding points.
+    sink.texts.clear();
+    CDimensionHor same(Pick(f, 1), Pick(f, 2), CPoint3d(0, 0, 0));
+    EXPECT_TRUE(sink.Saw("Размер =0?!"));
+    EXPECT_TRUE(same.IsEmpty());
+    // A missing vertex.
+    sink.texts.clear();
+    CDimensionPar missing(Pick(f, 0), Pick(f, 9));
+    EXPECT_TRUE(sink.Saw("Нет базовой точки!"));
+
+    struct Case {
+        int a, b;
+        CPoint3d cursor;
+        int kind;
+    };
+    const Case cases[] = {
+        {0, 1, {100, 100, 0}, 1},  // one above the other
+        {1, 2, {0, 0, 0}, 0},      // the same point
+        {1, 3, {20, 40, 0}, 0},    // inside the box of the two points
+        {1, 3, {0, 40, 0}, 1},     // left of it
+        {1, 3, {60, 40, 0}, 1},    // right of it
+        {1, 3, {20, 60, 0}, 2},    // above it
+        {1, 3, {20, 10, 0}, 2},    // below it
+        {1, 3, {0, 60, 0}, 0},     // a corner region
+        {1, 3, {0, 50, 0}, 0},     // on the edge's line outside: a corner
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CDimension::GetLinearKind(&doc, Pick(f, c.a), Pick(f, c.b), c.cursor), c.kind)
+            << c.cursor.x << "," << c.cursor.y;
+}
+
+TEST_F(LinearDimension, PlacementOrderAndDrags)
+{
+    CLineFig* f = Points({{0, 0, 0}, {30, 10, 0}});
+    // Placed near the first point's height: it becomes the second pick,
+    // whose y the line stands at.
+    CDimensionHor near(Pick(f, 1), Pick(f, 0), CPoint3d(15, 12, 0));
+    EXPECT_EQ(near.m_Ref2.Index, 1);
+    EXPECT_DOUBLE_EQ(near.m_P[0].y, 10.0);
+    ExpectNear(near.m_P[6], CPoint3d(15, 10, 0));
+
+    // A drag across moves the line and carries the text with it.
+    near.Drag(CPoint3d(15, 10, 0), CPoint3d(17, 14, 0), 0);
+    EXPECT_DOUBLE_EQ(near.m_Offset, 4.0);
+    EXPECT_DOUBLE_EQ(near.m_P[0].y, 14.0);
+    ExpectNear(near.m_P[6], CPoint3d(15, 14, 0));
+
+    // A slid text slides again with a motion along the line.
+    near.DragText(CPoint3d(0, 0, 0), CPoint3d(3, 0, 0));
+    EXPECT_EQ(near.m_TextMode, 2);
+    ExpectNear(near.m_P[6], CPoint3d(18, 14, 0));
+    near.Drag(CPoint3d(0, 0, 0), CPoint3d(5, 1, 0), 0);
+    EXPECT_DOUBLE_EQ(near.m_Offset, 4.0);
+    ExpectNear(near.m_P[6], CPoint3d(23, 14, 0));
+    // A motion mostly across still moves the line.
+    near.Drag(CPoint3d(0, 0, 0), CPoint3d(1, -6, 0), 0);
+    EXPECT_DOUBLE_EQ(near.m_Offset, -2.0);
+    EXPECT_DOUBLE_EQ(near.m_P[0].y, 8.0);
+
+    // The vertical dimension's line moves against x.
+    CDimensionVert vert(Pick(f, 0), Pick(f, 1));
+    vert.Drag(CPoint3d(0, 0, 0), CPoint3d(5, 0, 0), 0);
+    EXPECT_DOUBLE_EQ(vert.m_P[0].x, 35.0);
+
+    // The aligned dimension moves by the motion across its line.
+    CDimensionPar par(Pick(f, 0), Pick(f, 1));
+    const double len = std::sqrt(1000.0);
+    par.Drag(CPoint3d(0, 0, 0), CPoint3d(-10 / len, 30 / len, 0), 0);
+    EXPECT_NEAR(par.m_Offset, 1.0, 1e-9);
+
+    // Free text: moved by the motion, mode 1.
+    par.MoveText(CPoint3d(0, 0, 0), CPoint3d(0, 7, 0));
+    EXPECT_EQ(par.m_TextMode, 1);
+}
+
+TEST_F(LinearDimension, DrawnOnASheetThroughTheCanvas)
+{
+    CLineFig* f = Points({{0, 0, 0}, {30, 0, 0}});
+    CDimensionHor d(Pick(f, 0), Pick(f, 1));
+    d.m_Offset = 10;
+    d.Rebuild(2);
+    d.SetTextMode(0);
+    RecordingCanvas canvas;
+    canvas.printing = true;
+    {
+        RecordingCanvas::Use use(canvas);
+        d.Draw2D(nullptr, nullptr, 0, 0, 10, 10);
+    }
+    ASSERT_EQ(canvas.texts.size(), 1u);
+    EXPECT_EQ(canvas.texts[0].text, "30");
+    EXPECT_EQ(canvas.texts[0].escapement, 0);
+    // The dimension line, two heads, two extension lines running 4 beyond.
+    ASSERT_EQ(canvas.lines.size(), 5u);
+    EXPECT_EQ(canvas.lines[0].points, (std::vector<CPoint>{{0, 100}, {300, 100}}));
+    EXPECT_EQ(canvas.lines[3].points, (std::vector<CPoint>{{0, 0}, {0, 140}}));
+    EXPECT_EQ(canvas.lines[4].points, (std::vector<CPoint>{{300, 0}, {300, 140}}));
+}
+
+TEST(LinearDimensionRecord, EachKindStoresTheDimensionRecordUnderItsClassName)
+{
+    struct Case {
+        const char* name;
+        std::function<CDimension*()> make;
+    };
+    const std::vector<Case> cases = {
+        {"CDimensionHor", [] { return new CDimensionHor; }},
+        {"CDimensionVert", [] { return new CDimensionVert; }},
+        {"CDimensionPar", [] { return new CDimensionPar; }},
+        {"CDimensionOrth", [] { return new CDimensionOrth; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CDimension> d(c.make());
+        d->m_Offset = 7;
+        d->m_P[3] = CPoint3d(1, 2, 3);
+        const auto body = fixtures::Store([&](CArchive& ar) { d->CDimension::Serialize(ar); });
+        const auto whole = fixtures::Store([&](CArchive& ar) { ar.WriteObject(d.get()); });
+        fixtures::Writer w;
+        w.newClass(c.name).append(body);
+        EXPECT_EQ(whole, w.bytes());
+        CObject* back = nullptr;
+        fixtures::Load(whole, [&](CArchive& ar) { back = ar.ReadObject(nullptr); });
+        ASSERT_NE(back, nullptr);
+        std::unique_ptr<CObject> owned(back);
+        auto* dim = dynamic_cast<CDimension*>(back);
+        ASSERT_NE(dim, nullptr);
+        EXPECT_EQ(std::string(back->GetRuntimeClass()->m_lpszClassName), c.name);
+        EXPECT_EQ(dim->m_Offset, 7.0);
+        EXPECT_EQ(dim->m_P[3], CPoint3d(1, 2, 3));
+        std::unique_ptr<CFigure> copy(dim->Clone(TRUE));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(std::string(copy->GetRuntimeClass()->m_lpszClassName), c.name);
+    }
+}
