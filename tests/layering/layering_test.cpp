@@ -396,7 +396,7 @@ TEST(Layering, OrderRuleJudgesEachInclude)
         {"history/parametr.cpp", "materials/material.h", false},
         {"curves/figures/linefig.cpp", "document/figure.h", true},
         {"curves/figures/linefig.cpp", "drafting/draft.h", false},  // sideways
-        {"production/costing.cpp", "curves/figures/linefig.h", false},
+        {"production/costing.cpp", "architecture/smartwall.h", false},  // sideways, not listed
         {"drafting/viewdraft.cpp", "curves/figures/linefig.h", true},  // listed sideways pair
         {"view3d/core/render.cpp", "curves/figures/curveview.h", true},
         {"view3d/window/View3d.cpp", "app/shell/MainFrm.h", false},

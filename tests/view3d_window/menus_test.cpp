@@ -46,7 +46,6 @@ const std::map<UINT, std::string> kWaiting = {
     {32941, "text figures"},
     {32946, "text figures"},
     {33163, "dimension figures"},
-    {33101, "solids and assemblies"},
 };
 
 using StartUpMenus = AppViewTest;
