@@ -121,6 +121,7 @@ private:
     int BuildScreenWithMoulding(CParametr* W, CParametr* H);
     int BuildContourMilling(CParametr* W, CParametr* H);
     int BuildFrameAndPanel(CParametr* W, CParametr* H);
+    int BuildLargeFrame(CParametr* W, CParametr* H, bool raisedField);
     int BuildMilledFacade(CParametr* W, CParametr* H);
     int BuildMilledWithInfill(CParametr* W, CParametr* H);
     // Shared steps.

@@ -435,13 +435,17 @@ int CFacadeFurniture::BuildFacadeBoard(CParametr* W, CParametr* H)
     return 0;
 }
 
-int CFacadeFurniture::BuildMouldedFrame(CParametr* W, CParametr* H)
+// Kinds 9 and 13 differ only in what the profile frame of a large front
+// holds: a moulding or a raised field.
+int CFacadeFurniture::BuildMouldedFrame(CParametr* W, CParametr* H) { return BuildLargeFrame(W, H, false); }
+
+int CFacadeFurniture::BuildLargeFrame(CParametr* W, CParametr* H, bool raisedField)
 {
     if (m_Infill == 0 && (!W || !H)) {
         ErrorBox("Width==NULL || !pHeight==NULL \nCreate_FACADE_FRAME");
         return 1;
     }
-    // A small front has no room for the moulding.
+    // A small front has no room for the moulding or the field.
     if (m_Infill != 0 || W->m_Value <= 250 || H->m_Value <= 250) return BuildInfillAndFrame(W, H);
     CVexoDoc* doc = Doc();
     CSolid* frame = ProfileFrame(GetProfileSketch(m_Kind, doc), W, H, 0);
@@ -451,7 +455,16 @@ int CFacadeFurniture::BuildMouldedFrame(CParametr* W, CParametr* H)
     frame->SetTextureMapping(1000.0f, 1);
     Dress(doc, frame, "Профиль");
     SetEdges(frame, 0x10000, 2, 0x10001, 2);
-    return AddMoulding(W, H);
+    if (!raisedField) return AddMoulding(W, H);
+    // The raised field inside the frame.
+    CSolid* panel = ProfileFrame(GetPanelSketch(static_cast<int>(m_Kind), doc), W, H, 1);
+    if (!panel) return 1;
+    StandUp(panel, false);
+    AddEndCaps(panel);
+    panel->SetTextureMapping(1000.0f, 1);
+    if (!Keep(panel)) return 1;
+    Dress(doc, panel, "Профиль");
+    return 0;
 }
 
 int CFacadeFurniture::AddMoulding(CParametr* W, CParametr* H)
@@ -549,31 +562,7 @@ int CFacadeFurniture::BuildContourMilling(CParametr* W, CParametr* H)
     return 0;
 }
 
-int CFacadeFurniture::BuildFrameAndPanel(CParametr* W, CParametr* H)
-{
-    if (m_Infill == 0 && (!W || !H)) {
-        ErrorBox("Width==NULL || !pHeight==NULL \nCreate_FACADE_FRAME");
-        return 1;
-    }
-    if (m_Infill != 0 || W->m_Value <= 250 || H->m_Value <= 250) return BuildInfillAndFrame(W, H);
-    CVexoDoc* doc = Doc();
-    CSolid* frame = ProfileFrame(GetProfileSketch(m_Kind, doc), W, H, 0);
-    if (!frame) return 1;
-    StandUp(frame, true);
-    if (!Keep(frame)) return 1;
-    frame->SetTextureMapping(1000.0f, 1);
-    Dress(doc, frame, "Профиль");
-    SetEdges(frame, 0x10000, 2, 0x10001, 2);
-    // The raised field inside the frame.
-    CSolid* panel = ProfileFrame(GetPanelSketch(static_cast<int>(m_Kind), doc), W, H, 1);
-    if (!panel) return 1;
-    StandUp(panel, false);
-    AddEndCaps(panel);
-    panel->SetTextureMapping(1000.0f, 1);
-    if (!Keep(panel)) return 1;
-    Dress(doc, panel, "Профиль");
-    return 0;
-}
+int CFacadeFurniture::BuildFrameAndPanel(CParametr* W, CParametr* H) { return BuildLargeFrame(W, H, true); }
 
 double CFacadeFurniture::MilledGrooveInset(double w, double h) { return (w <= 250 || h <= 250) ? 65.0 : 95.0; }
 
