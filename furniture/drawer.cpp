@@ -4,6 +4,7 @@
 
 #include "document/group.h"
 #include "document/vexodoc.h"
+#include "furniture/facade.h"
 #include "history/parametr.h"
 #include "materials/material.h"
 #include "solids/solid.h"
@@ -26,21 +27,20 @@ bool Keep(CVexoDoc* doc, CGroup* group, std::unique_ptr<CSolid>& solid)
 
 CFigure* CFurnitureFabric::CreateDrawerFront(CParametr* W, CParametr* H, int kind)
 {
-    // The fronts are the plain panel of facade kind 0 for every kind of
-    // the facade list (0 to 14) until the facade figure builds the others;
-    // a kind past the list is refused.
-    if (kind < 0 || kind > 14) return nullptr;
+    // The front is a facade like a door's, so the facade manager lists it
+    // and can give it another kind with the rest.
+    if (kind < 0 || kind >= CFacadeFurniture::kKindCount) return nullptr;
     CVexoDoc* doc = GetActiveDocumentForFigures();
-    if (!doc) return nullptr;
-    CSolid* panel = CreatePanel(m_Origin, W, H, doc->AddParamValue(18), "Лицевая", "Фасад", 0);
-    if (!panel) return nullptr;
-    // Built lying in XY, then stood up so that its height runs along Z
-    // and its thickness towards -Y.
-    panel->Rotate(m_Origin, m_PointX, kHalfPi);
-    panel->AddRotateFunction(m_Origin, m_AxisX, kHalfPi);
-    panel->Move(m_AxisX, -18);
-    panel->AddMoveFunction(m_AxisX, -18);
-    return panel;
+    if (!doc || !W || !H) return nullptr;
+    auto facade = std::make_unique<CFacadeFurniture>();
+    if (facade->Generate(W, H, static_cast<unsigned>(kind), 0) != 0) {
+        // A front that could not be finished is no front: its parts go.
+        for (int i = facade->GetNumElements() - 1; i >= 0; --i)
+            if (CFigure* part = facade->GetElement(i)) doc->DeleteFigure(part, 0);
+        return nullptr;
+    }
+    if (doc->AddFigure(facade.get(), 1) != 0) return nullptr;
+    return facade.release();
 }
 
 CGroupDynamic* CFurnitureFabric::CreateDrawer(CParametr* W, CParametr* H, CParametr* D, CParametr* T, int facadeKind,

@@ -113,9 +113,9 @@ public:
                                 int handleKind, int outline);
 
 private:
-    // The drawer's front W x H of a facade kind (0 to 14), standing in the
-    // XZ plane with its thickness towards -Y; added to the document. Null
-    // for a kind past the list.
+    // The drawer's front: a facade W x H of a kind (0 to 14), standing in
+    // the XZ plane with its thickness towards -Y; added to the document.
+    // Null for a kind past the list or a facade that could not be built.
     CFigure* CreateDrawerFront(CParametr* W, CParametr* H, int kind);
     CFigure* CreateKnob();
     CFigure* CreateBentBar();

@@ -6,11 +6,13 @@
 
 #include "document/group.h"
 #include "furniture/assembled.h"
+#include "furniture/facade.h"
 #include "furniture/tumba.h"
 #include "history/parametr.h"
 
 #include <map>
 #include <string>
+#include <vector>
 
 using fabric_fixture::Box;
 using fabric_fixture::FabricTest;
@@ -61,7 +63,7 @@ TEST_F(DrawerTest, BoardsFrontAndHandleStandAtTheirHandComputedPlaces)
         {"Боковина", {14, 0, 0, 30, 468, 160}},
         {"Боковина 2", {538, 0, 0, 554, 468, 160}},
         {"Зад", {14, 468, 0, 554, 484, 160}},
-        {"Фасад", {-18, -18, -20, 582, 0, 180}},
+        {"", {-18, -18, -20, 582, 0, 180}},
         {"Furniture 2", {195, -42, 70, 345, -12, 80}},
     };
     for (int i = 0; i < 6; ++i) {
@@ -73,14 +75,54 @@ TEST_F(DrawerTest, BoardsFrontAndHandleStandAtTheirHandComputedPlaces)
         ExpectExtent(f, members[i].at, std::string("member ") + std::to_string(i));
         EXPECT_TRUE(f->m_Flags & FIG_GROUPED) << i;
     }
+    // The front is a facade of the kind asked for: a plain 18 board.
+    auto* front = dynamic_cast<CFacadeFurniture*>(drawer->GetElement(4));
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->GetKind(), 0);
+    ASSERT_EQ(front->GetNumElements(), 1);
+    EXPECT_EQ(std::string(front->GetElement(0)->m_Name.GetString()), "Фасад");
     // It slides along side 2's top edge, driven by the handle, reversed.
     EXPECT_EQ(drawer->m_MotionKind, 1u);
     EXPECT_EQ(drawer->m_Reversed, 1u);
     EXPECT_EQ(drawer->GetDrivenFigure(), drawer->GetElement(5));
     EXPECT_EQ(drawer->m_Axis.ID, drawer->GetElement(2)->m_ID);
     EXPECT_GT(drawer->m_Length, 0.0);
-    // The plain group is gone: the dynamic group is the only group.
-    EXPECT_EQ(doc.CountGroups(), 1);
+    // The plain group is gone: the dynamic group and the front are the
+    // only groups.
+    EXPECT_EQ(doc.CountGroups(), 2);
+}
+
+TEST_F(DrawerTest, TheFrontIsListedByTheFacadeManagerAndBecomesAScreenInPlace)
+{
+    CGroupDynamic* drawer = Make(1);
+    ASSERT_NE(drawer, nullptr);
+    auto* front = dynamic_cast<CFacadeFurniture*>(drawer->GetElement(4));
+    ASSERT_NE(front, nullptr);
+    CFacadeManager* manager = GetFacadeManager();
+    std::vector<CFacadeFurniture*> listed = manager->Facades();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], front);
+    // 600 x 200 = 0.12 square metres.
+    EXPECT_NEAR(manager->GetTotalArea(), 120000.0, 1e-6);
+
+    // A screen: two stiles of 80 the full height, two rails of 80 between
+    // them and the panel in the opening; the front keeps its place, 18 to
+    // the left and 20 below the box.
+    manager->SetKindAll(6);
+    EXPECT_EQ(manager->RebuildAll(), 0);
+    EXPECT_EQ(front->GetKind(), 6);
+    EXPECT_EQ(front->GetNumElements(), 5);
+    const CBoundBox b = Box(front);
+    EXPECT_NEAR(b.XMin, -18, 0.01);
+    EXPECT_NEAR(b.XMax, 582, 0.01);
+    EXPECT_NEAR(b.ZMin, -20, 0.01);
+    EXPECT_NEAR(b.ZMax, 180, 0.01);
+    EXPECT_NEAR(b.YMax, 0, 0.01);
+    for (int i = 0; i < front->GetNumElements(); ++i) EXPECT_TRUE(front->GetElement(i)->m_Flags & FIG_GROUPED) << i;
+    // Rebuilt again, it is still one front of five parts.
+    EXPECT_EQ(manager->RebuildAll(), 0);
+    EXPECT_EQ(front->GetNumElements(), 5);
+    EXPECT_EQ(manager->Facades().size(), 1u);
 }
 
 TEST_F(DrawerTest, ARefusedHandleOrFrontLeavesThePlainGroupWithWhatWasMade)
@@ -89,10 +131,11 @@ TEST_F(DrawerTest, ARefusedHandleOrFrontLeavesThePlainGroupWithWhatWasMade)
         const char* what;
         int facade, handle;
         int members;  // of the plain group left behind
+        int groups;   // made: the plain group, and the front when it was made
     };
     const Case cases[] = {
-        {"handle kind 5", 0, 5, 5},
-        {"a facade kind past the list", 15, 1, 4},
+        {"handle kind 5", 0, 5, 5, 2},
+        {"a facade kind past the list", 15, 1, 4, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,7 +144,7 @@ TEST_F(DrawerTest, ARefusedHandleOrFrontLeavesThePlainGroupWithWhatWasMade)
         EXPECT_EQ(fabric.CreateDrawer(doc.AddParamValue(600), doc.AddParamValue(200), doc.AddParamValue(500),
                                       doc.AddParamValue(16), c.facade, c.handle, 0),
                   nullptr);
-        ASSERT_EQ(doc.CountGroups(), groups + 1);
+        ASSERT_EQ(doc.CountGroups(), groups + c.groups);
         // The newest "Drawer-<id>" group.
         CGroup* plain = nullptr;
         for (int i = 0; i < doc.GetNumFigure(1); ++i)
