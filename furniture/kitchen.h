@@ -42,9 +42,13 @@ public:
     // The carcass with its front left corner rounded by a conic: the outer
     // assembly, or null when the first board was refused.
     CAssembled* CreateRadiusCarcass(CVexoDoc* doc);
-    // The same carcass with a curved 10-thick front panel (the mitred frame
-    // around it is not built yet).
+    // The same carcass with a curved front: a 10-thick panel, for every
+    // facade kind but the plain one inside a frame of the "Milano" profile
+    // (two rails swept along the curve, two straight stiles, mitred).
     CAssembled* CreateRadiusCabinet(CVexoDoc* doc);
+    // The frame of the curved front, built downwards from z = 0 into the
+    // front group (P is the profile's width); null when a member failed.
+    CAssembled* CreateRadiusFrame(CVexoDoc* doc, CAssembled* front, double P);
 
     CString m_DepthValue = "500";
     CString m_DepthName = "Depth";

@@ -10,12 +10,15 @@
 #include "document/vexodoc.h"
 #include "furniture/assembled.h"
 #include "furniture/facade.h"
+#include "geometry/plane.h"
 #include "geometry/pointrecords.h"
+#include "geometry/systemcoord.h"
 #include "history/parametr.h"
 #include "materials/material.h"
 #include "solids/solid.h"
 #include "surfaces/surface.h"
 
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -101,6 +104,114 @@ CAssembled* CKitchen::CreateRadiusCarcass(CVexoDoc* doc)
     return box;
 }
 
+namespace {
+
+// The "Milano" sketch laid into the world: its x (across the member, from
+// the outer edge) along `across` from `at`, its y (through the front, from
+// the back) along `out`.
+std::unique_ptr<CSmartLine> PlacedProfile(const CPoint3d& at, const CPoint3d& across, const CPoint3d& out)
+{
+    std::unique_ptr<CSmartLine> sketch(CFacadeFurniture::MakeProfileSketch(5));
+    if (sketch) sketch->FromCS(CSystemCoord(at, across, out, across.Cross(out)));
+    return sketch;
+}
+
+// Cuts a frame member by each plane, keeping the side of its point.
+bool Mitre(CSolid* member, std::initializer_list<std::pair<CPlane, CPoint3d>> cuts)
+{
+    for (auto [plane, keep] : cuts)
+        if (member->TrimByPlane(&plane, &keep, 1) != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+CAssembled* CKitchen::CreateRadiusFrame(CVexoDoc* doc, CAssembled* front, double P)
+{
+    const double W = m_ParamWidth->m_Value, H = m_ParamHeight->m_Value, D = m_ParamDepth->m_Value;
+    // The guide is the carcass's curve run on by P + 1 at both ends: along
+    // the left side to just behind the back and along the front to just
+    // past the right side. The front's outer face lies on it.
+    CConic conic(CPoint3d(0, D - P, 0), m_Origin, CPoint3d(W - P, 0, 0), kRadiusShape);
+    CSpline* curve = conic.ToSpline();
+    if (!curve) return nullptr;
+    curve->Extend(P + 1, 0, 1);
+    curve->Extend(P + 1, 1, 1);
+    CSmartLine guide;
+    if (guide.AddLink(curve) != 0) {
+        delete curve;
+        return nullptr;
+    }
+    guide.Recalc();
+
+    // Mitre planes at the corners of the frame, each through the outer
+    // corner line at 45 degrees and kept 0.05 inside the front's height so
+    // that no cut runs along a face: at the back where the rails meet the
+    // stile standing at the left side's rear edge, at the front where they
+    // meet the stile at the right side's front edge.
+    const double gap = 0.05;
+    const CPlane backTop(CPoint3d(0, D, -gap), CPoint3d(0, -1, 1));
+    const CPlane backBottom(CPoint3d(0, D, -H + gap), CPoint3d(0, 1, 1));
+    const CPlane frontTop(CPoint3d(W, 0, -gap), CPoint3d(1, 0, -1));
+    const CPlane frontBottom(CPoint3d(W, 0, -H + gap), CPoint3d(-1, 0, -1));
+    const CPoint3d back(0, D, 0), backLow(0, D, -H), ahead(W, 0, 0), aheadLow(W, 0, -H);
+
+    auto keep = [&](std::unique_ptr<CSolid>& made) -> CSolid* {
+        if (doc->AddFigure(made.get(), 1) != 0) return nullptr;
+        CSolid* member = made.release();
+        front->AddFigure(member);
+        ApplyMaterial(member, "Профиль");
+        return member;
+    };
+    // The rails: the profile stood across the guide's start (its outer
+    // edge at the top or at the bottom of the front, its face outwards,
+    // away from the cabinet) and swept along the curve. Which end the
+    // guide starts from is its own affair.
+    std::unique_ptr<CSpline> path(guide.ToSpline());
+    if (!path || path->m_n7 < 2) return nullptr;
+    const CPoint3d start = path->m_p7[0].Point();
+    CPoint3d along = path->m_p7[0].Tangent();
+    CPoint3d out(along.y, -along.x, 0);
+    if (out.Normalize()) return nullptr;
+    if (out.Dot(CPoint3d(W, D, 0) - start) > 0) out = out * -1.0;
+    auto rail = [&](bool top) -> CSolid* {
+        std::unique_ptr<CSmartLine> section =
+            PlacedProfile(start + CPoint3d(0, 0, top ? 0.0 : -H), CPoint3d(0, 0, top ? -1.0 : 1.0), out);
+        if (!section) return nullptr;
+        CObArray sections;
+        sections.Add(section.get());
+        auto made = std::make_unique<CSolid>();
+        if (made->CreateSwept(&sections, &guide, 1, 1) != 0 || made->GetSurfaceCount() == 0) return nullptr;
+        return keep(made);
+    };
+    // The stiles: the profile lying flat at the top of the front (its
+    // outer edge at the corner, its face outwards) pushed down the height.
+    auto stile = [&](const CPoint3d& at, const CPoint3d& across, const CPoint3d& out) -> CSolid* {
+        std::unique_ptr<CSmartLine> section = PlacedProfile(at, across, out);
+        if (!section) return nullptr;
+        // Pushed downwards, whichever way the sketch's own frame looks.
+        CSystemCoord frame;
+        section->GetSystemCoord(frame);
+        const int reverse = frame.m_AxisZ.z > 0 ? 1 : 0;
+        auto made = std::make_unique<CSolid>();
+        if (made->ExtrudeContour(section.get(), reverse, nullptr, m_ParamHeight, 1) != 0 ||
+            made->GetSurfaceCount() == 0)
+            return nullptr;
+        return keep(made);
+    };
+
+    CSolid* bottomRail = rail(false);
+    if (!bottomRail || !Mitre(bottomRail, {{backBottom, CPoint3d(W, 0, -H)}, {frontBottom, backLow}}))
+        return nullptr;
+    CSolid* topRail = rail(true);
+    if (!topRail || !Mitre(topRail, {{backTop, ahead}, {frontTop, back}})) return nullptr;
+    CSolid* backStile = stile(back, CPoint3d(0, -1, 0), CPoint3d(-1, 0, 0));
+    if (!backStile || !Mitre(backStile, {{backBottom, back}, {backTop, backLow}})) return nullptr;
+    CSolid* frontStile = stile(ahead, CPoint3d(-1, 0, 0), CPoint3d(0, -1, 0));
+    if (!frontStile || !Mitre(frontStile, {{frontBottom, ahead}, {frontTop, aheadLow}})) return nullptr;
+    return front;
+}
+
 CAssembled* CKitchen::CreateRadiusCabinet(CVexoDoc* doc)
 {
     CAssembled* box = CreateRadiusCarcass(doc);
@@ -112,12 +223,15 @@ CAssembled* CKitchen::CreateRadiusCabinet(CVexoDoc* doc)
     front->m_Name = "Facade";
     box->AddFigure(front);
 
-    // The curved panel, 10 thick, inside the frame's reach (a plain front
-    // runs from the side to the front itself, a little fuller).
     std::unique_ptr<CSmartLine> milano(CFacadeFurniture::MakeProfileSketch(5));
     CBoundBox reach;
     if (milano) milano->GetBoundBox(reach);
     const bool plain = m_FacadeKind == 0;
+    // Every kind but the plain one frames the front with the profile.
+    if (!plain && !CreateRadiusFrame(doc, front, reach.XMax)) return box;
+
+    // The curved panel, 10 thick, inside the frame's reach (a plain front
+    // runs from the side to the front itself, a little fuller).
     const double inset = plain ? 0.0 : reach.XMax;
     const double shape = plain ? 0.47 : kRadiusShape;
     CConic guide(CPoint3d(0, D - inset, 0), m_Origin, CPoint3d(W - inset, 0, 0), shape);

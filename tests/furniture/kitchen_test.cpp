@@ -8,6 +8,7 @@
 #include "furniture/facade.h"
 #include "furniture/kitchen.h"
 #include "history/parametr.h"
+#include "solids/solid.h"
 
 #include <cmath>
 #include <string>
@@ -15,6 +16,7 @@
 
 using fabric_fixture::Box;
 using fabric_fixture::FabricTest;
+using fabric_fixture::Volume;
 
 namespace {
 
@@ -171,8 +173,9 @@ TEST_F(KitchenTest, TheCurvedFrontFollowsTheCarcassCurve)
     struct Case {
         int kind;
         double inset;  // the panel keeps inside the frame's reach
+        int members;   // the frame's four and the panel
     };
-    for (const Case& c : {Case{0, 0}, Case{1, 60}}) {
+    for (const Case& c : {Case{0, 0, 1}, Case{1, 60, 5}}) {
         ASSERT_TRUE(doc.OnNewDocument());
         CKitchen k;
         k.m_Type = 4;
@@ -183,13 +186,78 @@ TEST_F(KitchenTest, TheCurvedFrontFollowsTheCarcassCurve)
         auto* front = dynamic_cast<CAssembled*>(box->GetElement(1));
         ASSERT_NE(front, nullptr) << c.kind;
         EXPECT_EQ(front->m_Name, "Facade");
-        ASSERT_EQ(front->GetNumElements(), 1) << c.kind;
+        ASSERT_EQ(front->GetNumElements(), c.members) << c.kind;
         // From 2 - inset above the top to 2 below the bottom less the inset,
         // lifted by the height; 10 thick along the curve.
-        const CBoundBox b = Box(front->GetElement(0));
+        const CBoundBox b = Box(front->GetElement(c.members - 1));
         EXPECT_NEAR(b.ZMax, 800 + 2 - c.inset, 0.5) << c.kind;
         EXPECT_NEAR(b.ZMin, c.inset - 2, 0.5) << c.kind;
         EXPECT_LT(b.XMax, 600 - c.inset + 1) << c.kind;
         EXPECT_LT(b.YMax, 500 - c.inset + 1) << c.kind;
+    }
+}
+
+TEST_F(KitchenTest, TheCurvedFrontsFrameIsMitredAtBothEnds)
+{
+    // 600 x 800 x 500, the "Milano" profile 60 wide and, at the top of its
+    // moulding (the Bezier from y 15 through 20.2226 twice back to 15),
+    // 15 + 0.75 x 5.2226 = 18.917 thick. The rails follow the curve from
+    // the left side's rear edge to the right side's front edge, 60 high at
+    // the bottom and at the top, the profile's back against the carcass;
+    // each ends at a mitre running at 45 degrees from the outer corner,
+    // 0.05 inside the front's height, so 0.05 past the corner line.
+    kitchen.m_Type = 4;
+    kitchen.m_FacadeKind = 5;
+    auto* box = dynamic_cast<CAssembled*>(kitchen.Generate(&doc));
+    ASSERT_NE(box, nullptr);
+    auto* front = dynamic_cast<CAssembled*>(box->GetElement(1));
+    ASSERT_NE(front, nullptr);
+    ASSERT_EQ(front->GetNumElements(), 5);
+    const double s = 18.917;
+    struct Rail {
+        const char* what;
+        double z0, z1;
+    };
+    for (int i = 0; i < 2; ++i) {
+        const Rail rails[] = {{"bottom rail", 0, 60}, {"top rail", 740, 800}};
+        SCOPED_TRACE(rails[i].what);
+        const CBoundBox b = Box(front->GetElement(i));
+        // Across the curve the swept section may lean by a fraction of a
+        // millimetre.
+        EXPECT_NEAR(b.XMin, -s, 0.5);
+        EXPECT_NEAR(b.YMin, -s, 0.5);
+        EXPECT_NEAR(b.XMax, 600.05, 0.01);
+        EXPECT_NEAR(b.YMax, 500.05, 0.01);
+        EXPECT_NEAR(b.ZMin, rails[i].z0, 0.01);
+        EXPECT_NEAR(b.ZMax, rails[i].z1, 0.01);
+    }
+    // The stiles stand in the corners, 60 wide, the full height before
+    // their mitres: at the back behind the left side's rear edge, at the
+    // front before the right side. The profile's area, 1029.813, and the
+    // distance of its centroid from the outer edge, 30.0886, come from
+    // Green's theorem over the outline (the Beziers integrated exactly): a
+    // 45-degree mitre 0.05 inside the corner takes away the area times
+    // (30.0886 + 0.05) at each end.
+    const double area = 1029.813, centroid = 30.0886;
+    const double mitred = area * (800 - 2 * (centroid + 0.05));
+    struct Stile {
+        const char* what;
+        double x0, y0, x1, y1;
+    };
+    const Stile stiles[] = {
+        {"back stile", -s, 440, 0, 500},
+        {"front stile", 540, -s, 600, 0},
+    };
+    for (int i = 0; i < 2; ++i) {
+        const Stile& st = stiles[i];
+        SCOPED_TRACE(st.what);
+        auto* stile = dynamic_cast<CSolid*>(front->GetElement(2 + i));
+        ASSERT_NE(stile, nullptr);
+        const CBoundBox b = Box(stile);
+        EXPECT_NEAR(b.XMin, st.x0, 0.01);
+        EXPECT_NEAR(b.YMin, st.y0, 0.01);
+        EXPECT_NEAR(b.XMax, st.x1, 0.01);
+        EXPECT_NEAR(b.YMax, st.y1, 0.01);
+        EXPECT_NEAR(Volume(stile), mitred, mitred * 0.005);
     }
 }
