@@ -6,6 +6,7 @@
 #include "document/vexodoc.h"
 #include "geometry/textfunc.h"
 #include "history/parametr.h"
+#include "materials/material_sort.h"
 #include "platform/messages.h"
 #include "solids/solid.h"
 
@@ -68,6 +69,23 @@ std::vector<double> SplitSection(const char* text)
     const int n = SplitTokens(text ? text : "", tokens, " xX", 256);
     for (int i = 0; i < n; ++i) out.push_back(std::atof(tokens[i]));
     return out;
+}
+
+int CRack::TakeMaterial(const CMaterialSort& grade, bool posts)
+{
+    char* tokens[256] = {};
+    const int n = SplitTokens(grade.m_Size.GetString(), tokens, " xX", 256);
+    if (n < 3) {
+        InfoBox("Неверный формат сечения профиля\nДолжно быть 3 числа");
+        return 1;
+    }
+    const CString section = FormatString("%s x %s", tokens[0], tokens[1]);
+    const CString wall = tokens[2];
+    (posts ? m_PostMaterial : m_TieMaterial) = grade.m_Name;
+    (posts ? m_PostPrice : m_TiePrice) = FormatString("%6.4f", static_cast<double>(grade.m_Price));
+    (posts ? m_PostSection : m_TieSection) = section;
+    (posts ? m_PostWall : m_TieWall) = wall;
+    return 0;
 }
 
 int CRack::Generate(CVexoDoc* doc)

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CGroup;
+class CMaterialSort;
 class CSolid;
 class CVexoDoc;
 
@@ -24,6 +25,12 @@ public:
     // fewer than two numbers (said, nothing more is built) or a hole or
     // part is refused (what was made stays).
     int Generate(CVexoDoc* doc);
+    // Takes a construction-material grade for the uprights and runners
+    // (posts) or for the ties: its name, its price per running metre
+    // ("%6.4f") and, from its size text ("40x25x2"), the section "40 x 25"
+    // and the wall "2". 0; 1 when the size holds fewer than three numbers
+    // (said; nothing changes).
+    int TakeMaterial(const CMaterialSort& grade, bool posts);
 
     CString m_BaseLength = "500";
     CString m_Height = "500";

@@ -5,13 +5,19 @@
 #include "app/appearance/MaterialBoxes.h"
 #include "app/appearance/MaterialEditor.h"
 #include "app/appearance/TextureBox.h"
+#include "app/boxes/MaterialChooser.h"
 #include "app/shell/ObjectEditors.h"
 #include "materials/color_scheme.h"
 
 namespace {
 
-// The project tree edits a colour scheme in its box.
-void Install() { SetObjectEditor(RUNTIME_CLASS(CColorScheme), &EditColorScheme); }
+// The project tree edits a colour scheme in its box; other areas' dialogs
+// choose construction materials in the browser.
+void Install()
+{
+    SetObjectEditor(RUNTIME_CLASS(CColorScheme), &EditColorScheme);
+    SetConstructionMaterialChooser(&ChooseInConstructionBrowser);
+}
 
 void RegisterAppearanceCommands(CVexoDoc* doc)
 {

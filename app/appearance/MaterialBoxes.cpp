@@ -525,6 +525,15 @@ int CmdConstructionMaterials(CVexoDoc* doc)
     return 0;
 }
 
+MaterialPick ChooseInConstructionBrowser(CMaterialSort& chosen)
+{
+    CMaterialConstrBox box;
+    if (RunModalBox(box) != IDOK) return MaterialPick::Cancelled;
+    if (!box.m_Chosen) return MaterialPick::NoneChosen;
+    chosen = *box.m_Chosen;
+    return MaterialPick::Chosen;
+}
+
 void RegisterMaterialBoxCommands(CVexoDoc* doc)
 {
     if (!doc || doc->HasCommand(cmd::kMaterialManager)) return;

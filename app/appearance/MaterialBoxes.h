@@ -5,6 +5,7 @@
 // and the construction-material browser (dialog 475, command 33102).
 #pragma once
 
+#include "app/boxes/MaterialChooser.h"
 #include "document/command_protocol.h"
 #include "materials/material.h"
 #include "materials/material_sort.h"
@@ -151,4 +152,7 @@ int CmdNewColorScheme(CVexoDoc* doc);
 // user confirmed (the scheme takes the box's name).
 bool EditColorScheme(CVexoDoc* doc, CObject* object);
 int CmdConstructionMaterials(CVexoDoc* doc);
+// The browser shown modally for a dialog that needs a grade: what the
+// user picked, copied into `chosen`.
+MaterialPick ChooseInConstructionBrowser(CMaterialSort& chosen);
 void RegisterMaterialBoxCommands(CVexoDoc* doc);

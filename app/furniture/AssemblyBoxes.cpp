@@ -1,8 +1,11 @@
 #include "app/furniture/AssemblyBoxes.h"
 
+#include "app/boxes/MaterialChooser.h"
 #include "app/boxes/ValueBoxes.h"
 #include "document/group.h"
 #include "document/vexodoc.h"
+#include "materials/material_sort.h"
+#include "platform/messages.h"
 #include "view3d/window/View3d.h"
 
 #include <memory>
@@ -49,11 +52,34 @@ void CKarkasBox::DoDataExchange(CDataExchange* dx)
 bool CKarkasBox::OnInitDialog()
 {
     const bool done = CDialog::OnInitDialog();
-    // The construction-material chooser is not within this dialog's reach
-    // yet: its buttons stay off.
+    // Without a construction-material chooser the buttons have nothing to
+    // offer.
+    const bool chooser = HasConstructionMaterialChooser();
     for (UINT id : {IDC_PICK_POST, IDC_PICK_TIE})
-        if (CWnd* button = GetDlgItem(id)) button->EnableWindow(false);
+        if (CWnd* button = GetDlgItem(id)) button->EnableWindow(chooser);
     return done;
+}
+
+void CKarkasBox::OnButton(UINT id)
+{
+    if (id == IDC_PICK_POST || id == IDC_PICK_TIE) {
+        PickMaterial(id == IDC_PICK_POST);
+        return;
+    }
+    CDialog::OnButton(id);
+}
+
+void CKarkasBox::PickMaterial(bool posts)
+{
+    // What the user typed so far stays when the choice is refused.
+    UpdateData(true);
+    CMaterialSort grade;
+    switch (ChooseConstructionMaterial(grade)) {
+    case MaterialPick::Cancelled: return;
+    case MaterialPick::NoneChosen: ErrorBox("Material Not Foud!"); return;
+    case MaterialPick::Chosen: break;
+    }
+    if (TakeMaterial(grade, posts) == 0) UpdateData(false);
 }
 
 void CSkeletonBox::DoDataExchange(CDataExchange* dx)

@@ -34,6 +34,10 @@ public:
     explicit CKarkasBox(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
     void DoDataExchange(CDataExchange* dx) override;
     bool OnInitDialog() override;
+    void OnButton(UINT id) override;
+    // The "..." buttons: a construction material for the uprights or the
+    // ties, its name, price, section and wall put into the fields.
+    void PickMaterial(bool posts);
 };
 
 class CSkeletonBox : public CDialog, public CFramePosts {

@@ -7,6 +7,7 @@
 #include "document/group.h"
 #include "furniture/rack.h"
 #include "history/parametr.h"
+#include "materials/material_sort.h"
 
 #include <algorithm>
 #include <string>
@@ -26,6 +27,67 @@ TEST(RackSections, TextsSplitAtBlanksAndCrosses)
         {"40", {40}},         {"", {}},                  {"40x25x2", {40, 25, 2}}, {"ax25", {0, 25}},
     };
     for (const Case& c : cases) EXPECT_EQ(SplitSection(c.text), c.numbers) << '"' << c.text << '"';
+}
+
+TEST_F(FabricTest, AChosenMaterialFillsNamePriceSectionAndWall)
+{
+    struct Case {
+        const char* what;
+        bool posts;
+        const char* name;
+        const char* size;
+        float price;
+        // What the fields then hold (the other member's stay as they were).
+        const char* section;
+        const char* wall;
+        const char* priceText;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a rectangular tube for the uprights", true, "Труба профильная", "40x20x2", 10.4f, "40 x 20", "2", "10.4000",
+         false},
+        {"a square tube with a broken wall for the ties", false, "Труба квадратная", "20X20x1.5", 6.2f, "20 x 20",
+         "1.5", "6.2000", false},
+        {"blanks between the numbers", true, "Труба", "25 25 3", 7.0f, "25 x 25", "3", "7.0000", false},
+        {"a round tube has two numbers only", true, "Труба круглая", "25x2", 7.3f, "40 25", "2", "", true},
+        {"no size at all", false, "Лист", "", 1.0f, "25 25", " 2", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink.texts.clear();
+        CRack rack;
+        CMaterialSort grade;
+        grade.m_Name = c.name;
+        grade.m_Size = c.size;
+        grade.m_Price = c.price;
+        EXPECT_EQ(rack.TakeMaterial(grade, c.posts), c.refused ? 1 : 0);
+        const CString& section = c.posts ? rack.m_PostSection : rack.m_TieSection;
+        const CString& wall = c.posts ? rack.m_PostWall : rack.m_TieWall;
+        const CString& price = c.posts ? rack.m_PostPrice : rack.m_TiePrice;
+        const CString& material = c.posts ? rack.m_PostMaterial : rack.m_TieMaterial;
+        EXPECT_EQ(std::string(section.GetString()), c.section);
+        EXPECT_EQ(std::string(wall.GetString()), c.wall);
+        EXPECT_EQ(std::string(price.GetString()), c.priceText);
+        EXPECT_EQ(std::string(material.GetString()), c.refused ? "Труба квадратная" : c.name);
+        // The other member keeps its defaults.
+        EXPECT_EQ(std::string((c.posts ? rack.m_TieSection : rack.m_PostSection).GetString()),
+                  c.posts ? "25 25" : "40 25");
+        if (c.refused) {
+            ASSERT_EQ(sink.texts.size(), 1u);
+            EXPECT_EQ(sink.texts[0], "Неверный формат сечения профиля\nДолжно быть 3 числа");
+        } else {
+            EXPECT_TRUE(sink.texts.empty());
+        }
+    }
+    // A section taken from a grade builds: "40 x 20" is read as 40 and 20.
+    CRack rack;
+    CMaterialSort grade;
+    grade.m_Name = "Труба профильная";
+    grade.m_Size = "40x20x2";
+    ASSERT_EQ(rack.TakeMaterial(grade, true), 0);
+    EXPECT_EQ(rack.Generate(&doc), 0);
+    EXPECT_DOUBLE_EQ(doc.GetParamByName(CPartID(), "A")->m_Value, 40.0);
+    EXPECT_DOUBLE_EQ(doc.GetParamByName(CPartID(), "B")->m_Value, 20.0);
 }
 
 TEST_F(FabricTest, DefaultRackPartsAndHoles)

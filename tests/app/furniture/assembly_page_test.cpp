@@ -5,6 +5,7 @@
 
 #include "app/architecture/ArchitectBox.h"
 #include "app/boxes/GroupDynamicBox.h"
+#include "app/boxes/MaterialChooser.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/furniture/AssemblyBoxes.h"
 #include "app/furniture/AssemblyPage.h"
@@ -13,6 +14,8 @@
 #include "document/undo.h"
 #include "furniture/assembled.h"
 #include "history/parametr.h"
+#include "materials/material_sort.h"
+#include "support/message_capture.h"
 #include "solids/solid.h"
 #include "support/dialog_templates.h"
 
@@ -113,6 +116,84 @@ TEST_F(AssemblyPage, GeneratorsBuildAsOneUndoStepEach)
         EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1) << c.button;
         doc->GetUndo()->Undo();
         EXPECT_EQ(Groups(), groups) << c.button;
+    }
+}
+
+// The rack's "..." buttons choose a construction material in the browser
+// the program registers; the grade's name, price and size fill the
+// uprights' or the ties' fields, a refused choice leaves them.
+TEST_F(AssemblyPage, RackMaterialButtonsFillTheirFieldsFromTheChosenGrade)
+{
+    // The browser is there, so the buttons are on.
+    EXPECT_TRUE(HasConstructionMaterialChooser());
+    struct Case {
+        const char* what;
+        UINT button;
+        MaterialPick answer;
+        const char* size;
+        UINT sectionField, wallField, priceField, materialField;
+        const char* section;  // what the fields show afterwards
+        const char* wall;
+        const char* price;
+        const char* material;
+        const char* message;  // "" when none
+    };
+    const Case cases[] = {
+        {"uprights", CKarkasBox::IDC_PICK_POST, MaterialPick::Chosen, "40x20x2", CKarkasBox::IDC_POST_SECTION,
+         CKarkasBox::IDC_POST_WALL, CKarkasBox::IDC_POST_PRICE, CKarkasBox::IDC_POST_MATERIAL, "40 x 20", "2",
+         "10.4000", "Труба стальная", ""},
+        {"ties", CKarkasBox::IDC_PICK_TIE, MaterialPick::Chosen, "20x20x1.5", CKarkasBox::IDC_TIE_SECTION,
+         CKarkasBox::IDC_TIE_WALL, CKarkasBox::IDC_TIE_PRICE, CKarkasBox::IDC_TIE_MATERIAL, "20 x 20", "1.5",
+         "10.4000", "Труба стальная", ""},
+        {"a size of two numbers", CKarkasBox::IDC_PICK_TIE, MaterialPick::Chosen, "25x2", CKarkasBox::IDC_TIE_SECTION,
+         CKarkasBox::IDC_TIE_WALL, CKarkasBox::IDC_TIE_PRICE, CKarkasBox::IDC_TIE_MATERIAL, "25 25", " 2", "",
+         "Труба квадратная", "Неверный формат сечения профиля\nДолжно быть 3 числа"},
+        {"OK without a grade", CKarkasBox::IDC_PICK_POST, MaterialPick::NoneChosen, "40x20x2",
+         CKarkasBox::IDC_POST_SECTION, CKarkasBox::IDC_POST_WALL, CKarkasBox::IDC_POST_PRICE,
+         CKarkasBox::IDC_POST_MATERIAL, "40 25", "2", "", "Труба квадратная", "Material Not Foud!"},
+        {"cancelled", CKarkasBox::IDC_PICK_POST, MaterialPick::Cancelled, "40x20x2", CKarkasBox::IDC_POST_SECTION,
+         CKarkasBox::IDC_POST_WALL, CKarkasBox::IDC_POST_PRICE, CKarkasBox::IDC_POST_MATERIAL, "40 25", "2", "",
+         "Труба квадратная", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DropAssemblyBoxes();
+        ConstructionMaterialChooser previous =
+            SetConstructionMaterialChooser([&](CMaterialSort& chosen) {
+                chosen.m_Name = "Труба стальная";
+                chosen.m_Size = c.size;
+                chosen.m_Price = 10.4f;
+                return c.answer;
+            });
+        MessageCapture said;
+        std::string section, wall, price, material;
+        bool enabled = false;
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            if (box.GetTemplateId() == CKarkasBox::IDD) {
+                CWnd* button = box.GetDlgItem(c.button);
+                enabled = button && button->IsWindowEnabled();
+                box.ClickDlgButton(c.button);
+                section = box.GetDlgItemText(c.sectionField).GetString();
+                wall = box.GetDlgItemText(c.wallField).GetString();
+                price = box.GetDlgItemText(c.priceField).GetString();
+                material = box.GetDlgItemText(c.materialField).GetString();
+            }
+            box.ClickDlgButton(IDCANCEL);
+            return box.m_nModalResult;
+        });
+        Page()->Press(CAssemblyPage::IDC_RACK);
+        SetConstructionMaterialChooser(previous);
+        EXPECT_TRUE(enabled);
+        EXPECT_EQ(section, c.section);
+        EXPECT_EQ(wall, c.wall);
+        EXPECT_EQ(price, c.price);
+        EXPECT_EQ(material, c.material);
+        if (*c.message) {
+            ASSERT_EQ(said.texts.size(), 1u);
+            EXPECT_EQ(said.texts[0], c.message);
+        } else {
+            EXPECT_TRUE(said.texts.empty()) << (said.texts.empty() ? "" : said.texts[0]);
+        }
     }
 }
 
