@@ -18,9 +18,31 @@
 #include "solids/solid.h"
 #include "surfaces/surface.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <utility>
+
+namespace {
+
+// The id of the solid's flat face lying in the plane x = at (axis 0) or
+// y = at (axis 1); `fallback` when there is none. The extrusion numbers
+// its side faces in the order its contour runs, which the contour may
+// have turned round, so the boards are mated to faces found by place.
+DWORD FlatFaceAt(const CSolid* solid, int axis, double at, DWORD fallback)
+{
+    for (int i = 0; i < solid->GetSurfaceCount(); ++i) {
+        CSurface* face = solid->GetSurface(i);
+        if (!face) continue;
+        CBoundBox b;
+        face->GetBoundBox(b);
+        const double lo = axis == 0 ? b.XMin : b.YMin, hi = axis == 0 ? b.XMax : b.YMax;
+        if (std::fabs(lo - at) < 1e-6 && std::fabs(hi - at) < 1e-6) return face->ID;
+    }
+    return fallback;
+}
+
+}  // namespace
 
 CAssembled* CKitchen::CreateRadiusCarcass(CVexoDoc* doc)
 {
@@ -84,11 +106,14 @@ CAssembled* CKitchen::CreateRadiusCarcass(CVexoDoc* doc)
         carcass->AddFigure(board);
     }
 
+    // The side 1 board closes the back along the bottom's rear face, the
+    // side 2 board the right along its right face.
+    const DWORD rear = FlatFaceAt(bottom, 1, D - T, 0x10004), right = FlatFaceAt(bottom, 0, W - T, 0x10003);
     CSolid* side1 = CreatePanel(m_Origin, m_ParamHeight, m_ParamWidth, m_ParamThick, "Боковина", "Боковина",
                                 m_BoardOutlines);
     if (!side1) return box;
     carcass->AddFigure(side1);
-    CAssemblyItem first(bottom, side1, 0x10004, 0x10000, 0x10003, 0x10000, 0x10003, 0x10004);
+    CAssemblyItem first(bottom, side1, rear, 0x10000, right, 0x10000, 0x10003, 0x10004);
     first.m_Offset3 = static_cast<float>(T);
     if (carcass->AddItem(first, 1) != 0) return box;
 
@@ -99,7 +124,7 @@ CAssembled* CKitchen::CreateRadiusCarcass(CVexoDoc* doc)
               : nullptr;
     if (!side2) return box;
     carcass->AddFigure(side2);
-    CAssemblyItem second(bottom, side2, 0x10003, 0x10000, 0x10004, 0x10000, 0x10003, 0x10005);
+    CAssemblyItem second(bottom, side2, right, 0x10000, rear, 0x10000, 0x10003, 0x10005);
     carcass->AddItem(second, 1);
     return box;
 }

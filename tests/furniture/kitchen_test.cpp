@@ -166,6 +166,23 @@ TEST_F(KitchenTest, TheCurvedCarcassRunsFromTheSideToTheFront)
     EXPECT_NEAR(lows[2], 382, 1e-6);
     EXPECT_EQ(Named("Leg"), 0);
     EXPECT_TRUE(All<CFacadeFurniture>().empty());
+    // Side 1 closes the back: W wide behind the bottom's rear face, from
+    // the right face plus T to x = 0; side 2 closes the right, D - T deep
+    // against the right face up to the rear face; both flush with the
+    // bottom's underside, H high.
+    struct Side {
+        int index;
+        double x0, y0, z0, x1, y1, z1;
+    };
+    for (const Side& side : {Side{3, 0, 482, 0, 600, 500, 800}, Side{4, 582, 0, 0, 600, 482, 800}}) {
+        const CBoundBox b = Box(carcass->GetElement(side.index));
+        EXPECT_NEAR(b.XMin, side.x0, 1e-6) << side.index;
+        EXPECT_NEAR(b.YMin, side.y0, 1e-6) << side.index;
+        EXPECT_NEAR(b.ZMin, side.z0, 1e-6) << side.index;
+        EXPECT_NEAR(b.XMax, side.x1, 1e-6) << side.index;
+        EXPECT_NEAR(b.YMax, side.y1, 1e-6) << side.index;
+        EXPECT_NEAR(b.ZMax, side.z1, 1e-6) << side.index;
+    }
 }
 
 TEST_F(KitchenTest, TheCurvedFrontFollowsTheCarcassCurve)
