@@ -468,3 +468,40 @@ dlgpic 836 "${DR[@]}" -draw 'polygon 5,110 155,110 155,20' "${DW[@]}" -draw 'pol
     "${DR[@]}" -draw 'polygon 22,66 122,44 124,50 24,72' "${DG[@]}" -draw 'rectangle 45,70 75,92' \
     -fill none -stroke '#d02020' -strokewidth 1 -draw 'line 100,100 100,62' \
     -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +104+86 'H'
+
+# Pictures of the assembly page's generator buttons (images named by
+# resource id): the product in outline, wood in tan, steel in grey-blue.
+asm() {  # id, then -draw primitives
+    local id=$1; shift
+    convert -size 72x40 xc:none -strokewidth 1.5 "$@" "images/$id.png"
+}
+ST=(-fill '#b8c4d4' -stroke '#3a4a66'); WD=(-fill '#e8c98f' -stroke '#8a6a3a'); LN=(-fill none -stroke '#3a4a66')
+# The frame with posts: two rails and evenly pitched posts.
+asm 769 "${ST[@]}" -draw 'rectangle 4,4 68,8' -draw 'rectangle 4,32 68,36' -draw 'rectangle 4,8 8,32' \
+    -draw 'rectangle 25,8 29,32' -draw 'rectangle 43,8 47,32' -draw 'rectangle 64,8 68,32'
+# The cassette's flat pattern: the blank with cut corners and its dashed folds.
+asm 771 "${LN[@]}" -draw 'polygon 14,2 58,2 58,10 70,10 70,30 58,30 58,38 14,38 14,30 2,30 2,10 14,10' \
+    -stroke '#d02020' -strokewidth 1 -draw 'stroke-dasharray 3 2 line 14,10 58,10' -draw 'stroke-dasharray 3 2 line 14,30 58,30' \
+    -draw 'stroke-dasharray 3 2 line 14,10 14,30' -draw 'stroke-dasharray 3 2 line 58,10 58,30'
+# Columns: three round posts on a base.
+asm 772 "${ST[@]}" -draw 'rectangle 4,33 68,37' -draw 'rectangle 12,6 20,33' -draw 'rectangle 32,6 40,33' \
+    -draw 'rectangle 52,6 60,33' -draw 'rectangle 10,3 22,6' -draw 'rectangle 30,3 42,6' -draw 'rectangle 50,3 62,6'
+# The window reveal in plan: the wall cut by the splayed opening.
+asm 773 -fill '#d9d0c4' -stroke '#6a5a48' -draw 'polygon 2,6 22,6 30,26 42,26 50,6 70,6 70,36 2,36' \
+    -fill '#9cc3e6' -stroke '#2b5d9b' -draw 'rectangle 30,24 42,28'
+# The steel-tube rack: two uprights with their fixing holes on runners,
+# a tie between them.
+asm 774 "${ST[@]}" -draw 'rectangle 16,4 22,32' -draw 'rectangle 50,4 56,32' -draw 'rectangle 6,32 32,36' \
+    -draw 'rectangle 40,32 66,36' -draw 'rectangle 22,20 50,23' -fill '#3a4a66' -stroke none \
+    -draw 'circle 19,8 20,8' -draw 'circle 19,13 20,13' -draw 'circle 53,8 54,8' -draw 'circle 53,13 54,13'
+# The wire basket: the side frame and the mesh of rods.
+asm 777 "${LN[@]}" -strokewidth 1 -draw 'line 10,8 10,34' -draw 'line 18,8 18,34' -draw 'line 26,8 26,34' \
+    -draw 'line 34,8 34,34' -draw 'line 42,8 42,34' -draw 'line 50,8 50,34' -draw 'line 58,8 58,34' \
+    -draw 'line 4,20 66,20' -strokewidth 2 -draw 'roundrectangle 4,6 66,34 4,4' -stroke '#8a8a8a' -draw 'line 66,6 70,2'
+# The assembly of two parts: a board brought face to face onto another.
+asm 778 "${WD[@]}" -draw 'rectangle 4,24 44,34' -fill '#f3e0b8' -draw 'rectangle 44,6 52,34' \
+    -fill none -stroke '#d02020' -strokewidth 1.5 -draw 'line 60,20 54,20' -draw 'polyline 57,17 54,20 57,23'
+# Adding a figure to a group: the group's outline and a plus.
+asm 792 -fill none -stroke '#3a4a66' -strokewidth 1 -draw 'stroke-dasharray 3 2 rectangle 3,3 48,37' \
+    "${WD[@]}" -draw 'rectangle 8,8 24,20' -draw 'rectangle 20,24 42,32' \
+    -fill none -stroke '#2a7a2a' -strokewidth 3 -draw 'line 60,12 60,28' -draw 'line 52,20 68,20'

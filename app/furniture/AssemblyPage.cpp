@@ -22,11 +22,12 @@
 
 IMPLEMENT_DYNCREATE(CAssemblyPage, CDialog)
 
+// The generators and the assembly show pictures, their names as tips.
 const CAssemblyPage::Button CAssemblyPage::kButtons[14] = {
-    {1799, 0, "Assamble1", 0}, {1800, 0, "Karkas", 0},     {1796, 0, "Каркас", 0},     {1032, 0, "Basket", 0},
-    {1033, 0, "Kasseta", 0},   {1034, 0, "Otkos", 0},      {1801, 0, "Kolony", 0},     {1234, 0, "Update", 0},
-    {1827, 0, "Add to Gr", 0}, {1828, 0, "Gr Dyn", 0},     {1829, 0, "Reverce GD", 0}, {1496, 0, "Edge P", 0},
-    {1497, 0, "Edge", 0},      {1616, 0, "MSK", 0},
+    {1799, 0, "Assamble1", 778}, {1800, 0, "Karkas", 774},   {1796, 0, "Каркас", 769},   {1032, 0, "Basket", 777},
+    {1033, 0, "Kasseta", 771},   {1034, 0, "Otkos", 773},    {1801, 0, "Kolony", 772},   {1234, 0, "Update", 0},
+    {1827, 0, "Add to Gr", 792}, {1828, 0, "Gr Dyn", 0},     {1829, 0, "Reverce GD", 0}, {1496, 0, "Edge P", 0},
+    {1497, 0, "Edge", 0},        {1616, 0, "MSK", 0},
 };
 
 namespace {

@@ -16,6 +16,7 @@
 #include "history/parametr.h"
 #include "materials/material_sort.h"
 #include "support/message_capture.h"
+#include "platform/picture_button.h"
 #include "solids/solid.h"
 #include "support/dialog_templates.h"
 
@@ -58,6 +59,25 @@ TEST_F(AssemblyPage, IsTheLastTabWithItsWorkingButtonsEnabled)
     }
     for (UINT id : {1799u, 1800u, 1796u, 1032u, 1033u, 1034u, 1801u, 1234u, 1827u, 1828u, 1829u, 1496u, 1497u, 1616u})
         EXPECT_TRUE(CAssemblyPage::IsWorking(id)) << id;
+}
+
+TEST_F(AssemblyPage, GeneratorButtonsShowPicturesAndKeepTheirNamesAsTips)
+{
+    ASSERT_NE(Page(), nullptr);
+    struct Case {
+        UINT id;
+        const char* caption;  // "" where a picture stands instead
+        const char* tip;
+    };
+    const Case cases[] = {
+        {1799, "", "Assamble1"}, {1800, "", "Karkas"},       {1796, "", "Каркас"},      {1032, "", "Basket"},
+        {1033, "", "Kasseta"},   {1034, "", "Otkos"},        {1801, "", "Kolony"},      {1827, "", "Add to Gr"},
+        {1234, "Update", "Update"}, {1828, "Gr Dyn", "Gr Dyn"}, {1616, "MSK", "MSK"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(Page()->GetDlgItemText(c.id).GetString()), c.caption) << c.id;
+        EXPECT_EQ(std::string(GetWindowToolTip(Page()->GetDlgItem(c.id)).GetString()), c.tip) << c.id;
+    }
 }
 
 TEST_F(AssemblyPage, DialogsMatchTheirTemplates)
