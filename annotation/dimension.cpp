@@ -2,6 +2,7 @@
 
 #include "document/draw_options.h"
 #include "document/vexodoc.h"
+#include "history/parametr.h"
 #include "geometry/geomfunc.h"
 #include "geometry/quadcell.h"
 #include "geometry/textfunc.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 IMPLEMENT_SERIAL(CDimension, CFigure, VERSIONABLE_SCHEMA | 1)
 
@@ -242,10 +244,16 @@ void CDimension::ApplyEditValues(const DimensionEditValues& v)
     const DimensionEditValues offered = GetEditValues();
     m_ValueKind = static_cast<BYTE>(std::clamp(v.valueKind, 0, 4));
     if (v.text != offered.text) {
+        // Read quietly: a text that is no expression (a note, "2x45") is
+        // simply not the measured number.
         CVexoDoc* doc = GetDocument();
-        const double typed = doc ? doc->GetValueParam(m_PartID, v.text) : 0.0;
-        if (doc && std::fabs(typed - m_Value / m_ScaleDivisor) < g_ModellTolerance) m_UserText.Empty();
-        else m_UserText = v.text;
+        CTableParams* params = doc ? doc->GetParamTable(m_PartID) : nullptr;
+        std::string error;
+        const double typed = params ? params->Evaluate(v.text, &error) : 0.0;
+        if (params && error.empty() && std::fabs(typed - m_Value / m_ScaleDivisor) < g_ModellTolerance)
+            m_UserText.Empty();
+        else
+            m_UserText = v.text;
     }
     m_Prefix = v.prefix;
     m_Suffix = v.suffix;

@@ -4,9 +4,11 @@
 #include "app/boxes/ValueBoxes.h"
 #include "app/shell/Views.h"
 #include "document/draw_options.h"
+#include "document/vexodoc.h"
 #include "platform/shell.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,31 @@ void CTextBox::OnButton(UINT id)
     if (ChooseFontDialog(face, size, bold, this) != IDOK) return;
     m_FontName = face;
     SetDlgItemText(IDC_FONT, m_FontName);
+}
+
+int CTextBox::ApplyToSelectedTexts(CVexoDoc* doc)
+{
+    if (!doc) return 0;
+    CTextBox box;
+    box.m_nSize = 0;
+    box.m_FontName.Empty();
+    if (RunModalBox(box) != IDOK) return 0;
+    std::vector<CFigure*> figures;
+    doc->GetSelectedFigures(figures);
+    int changed = 0;
+    doc->BeginUndoGroup();
+    for (CFigure* f : figures) {
+        auto* text = DynamicDowncast<CText>(f);
+        if (!text) continue;
+        doc->UndoCollectChanged(text->Clone(TRUE));
+        text->m_fHeight = static_cast<float>(box.m_nSize);
+        ++changed;
+    }
+    doc->EndUndoGroup();
+    doc->FreeSelected();
+    if (changed) doc->SetModifiedFlag(TRUE);
+    doc->RedrawActiveView();
+    return changed;
 }
 
 CTextBox* GetTextCommandBox()
