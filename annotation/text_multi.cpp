@@ -3,6 +3,7 @@
 #include "curves/figures/curveview.h"
 #include "document/draw_options.h"
 #include "document/plan_canvas.h"
+#include "document/text_output.h"
 #include "geometry/geomfunc.h"
 #include "geometry/selectprim.h"
 #include "platform/archive.h"
@@ -125,6 +126,19 @@ void CTextMulti::Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, 
         if (m_bFrame == 1) canvas->SelectPen(0, 0, colour, false);
         else canvas->SelectPen(1, 1, RGB(255, 0, 0), false);
         canvas->Polyline(pts, 5);
+    }
+}
+
+void CTextMulti::DrawName(CWnd* window)
+{
+    if (IsHidden() || m_Text.IsEmpty()) return;
+    const COLORREF colour = (m_Flags & FIG_HIGHLIGHTED) ? g_HighlightColor : m_Color;
+    const std::vector<std::string> lines = BreakTextLines(m_Text.GetString(), m_nFlags & ~kWordBreak, 0.0,
+                                                          [](const std::string&) { return 0.0; });
+    CPoint3d at(m_Point.x, m_PointEnd.y, m_Point.z);
+    for (const std::string& line : lines) {
+        if (!line.empty()) DrawNameLabel(window, line.c_str(), at, colour);
+        at.y -= 1.5 * m_fHeight;
     }
 }
 

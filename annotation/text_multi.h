@@ -34,6 +34,9 @@ public:
     CFigure* Clone(BOOL keepId) override;
     int CopyFrom(const CFigure* src) override;
     void Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, double k2) override;
+    // Over the 3D view: the text's own lines from the rectangle's top-left
+    // corner down, a line and a half of the height apart.
+    void DrawName(CWnd* window) override;
     BOOL IntersectsBox(const CPoint3d& a, const CPoint3d& b) override;
     double DistanceXY(const CPoint3d& p) override;
     double PickPoint(const CPoint3d& p, CSelectPrim* prim) override;

@@ -5,6 +5,7 @@
 #include "app/shell/Views.h"
 #include "document/draw_options.h"
 #include "document/vexodoc.h"
+#include "document/command_protocol.h"
 #include "platform/shell.h"
 
 #include <memory>
@@ -101,4 +102,34 @@ void CmdSheetText(CView2d* view)
             v->RedrawWindow();
         },
         kPromptAnchor);
+}
+
+namespace {
+
+void TextLineWork(int flag, CVexoDoc* doc, void*)
+{
+    if (!doc || (flag & 0xFFFF)) return;
+    doc->end_scan();
+    CTextBox* box = GetTextCommandBox();
+    if (RunModalBox(*box) != IDOK) return;
+    auto* text = new CText(box->m_Text, doc->m_PickPoint, static_cast<int>(box->m_nSize), box->m_nAngle * 10);
+    text->SetFontName(box->m_FontName);
+    if (doc->AddFigure(text, 1) != 0) {
+        delete text;
+        return;
+    }
+    doc->WriteUndo(text, 2);
+    doc->RedrawActiveView();
+}
+
+}  // namespace
+
+int CmdTextLine(CVexoDoc* doc, CView2d* view)
+{
+    if (view) {
+        CmdSheetText(view);
+        return 0;
+    }
+    if (!doc) return 1;
+    return doc->MouseInputById(&TextLineWork, kPromptAnchor, nullptr);
 }

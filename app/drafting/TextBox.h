@@ -44,3 +44,8 @@ void DropTextCommandBox();
 void CmdSheetText(CView2d* view);
 
 constexpr UINT kCmdTextSize = 33033;
+constexpr UINT kCmdTextLine = 32941;
+
+// The document's "Текст": in a 2D view as "Строка"; in the 3D view a click
+// gives the anchor (the cursor's model point), then the dialog.
+int CmdTextLine(CVexoDoc* doc, CView2d* view);

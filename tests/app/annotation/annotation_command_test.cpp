@@ -8,6 +8,7 @@
 #include "annotation/dim_mark.h"
 #include "annotation/dim_radial.h"
 #include "annotation/text_multi.h"
+#include "document/command_protocol.h"
 #include "app/annotation/AnnotationBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "curves/figures/circle3d.h"
@@ -295,4 +296,30 @@ TEST_F(AnnotationCommand, DimensionEditedInItsDialog)
     EXPECT_EQ(seen, 458u);
     EXPECT_EQ(r->m_TextMode, 2);
     EXPECT_EQ(r->m_Tail, 1);
+}
+
+TEST_F(AnnotationCommand, SingleLineTextInThe3DView)
+{
+    app->GetMainFrame()->GetActiveChild()->SwitchView(1);
+    ASSERT_TRUE(app->GetMainFrame()->IsCommandEnabled(32941));
+    Answer(
+        [](CDialog& box) {
+            box.SetDlgItemText(1172, "Строка");
+            box.SetDlgItemText(1079, "90");
+            box.SetDlgItemText(1174, "8");
+        },
+        1008);
+    const INT_PTR before = doc->m_Figures.GetSize();
+    app->GetMainFrame()->RunCommand(32941);
+    doc->DeliverClick(view, 400, 300);
+    ASSERT_EQ(doc->m_Figures.GetSize(), before + 1);
+    auto* t = Last<CText>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::string(t->m_Text.GetString()), "Строка");
+    EXPECT_EQ(t->m_nAngle, 900);
+    EXPECT_EQ(t->m_fHeight, 8.0f);
+    EXPECT_EQ(t->m_Point.x, doc->m_PickPoint.x);
+    EXPECT_EQ(t->m_Point.y, doc->m_PickPoint.y);
+    // One text a command.
+    EXPECT_EQ(doc->m_InputMode, INPUT_POINTS);
 }
