@@ -1,11 +1,16 @@
 #include "annotation/dim_mark.h"
 
+#include "annotation/dim_3d.h"
 #include "annotation/dim_draw.h"
+#include "curves/figures/curveview.h"
 #include "document/draw_options.h"
 #include "document/plan_canvas.h"
+#include "document/text_output.h"
 #include "geometry/geomfunc.h"
 #include "geometry/quadcell.h"
 #include "platform/messages.h"
+
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -145,4 +150,36 @@ void CDimensionMark::EditProperties()
     if (!g_Editor) return;
     CString text = m_UserText;
     if (g_Editor(text)) m_UserText = text;
+}
+
+void CDimensionMark::Draw3D(CView3d* view)
+{
+    if (!CurveIsLinePass() || IsHidden()) return;
+    Rebuild(0.0);
+    const COLORREF colour = (m_Flags & FIG_HIGHLIGHTED) ? g_HighlightColor : m_Color;
+    glDisable(GL_LIGHTING);
+    glColor3ub(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    glLineWidth(1.0f);
+    glBegin(GL_LINES);
+    glVertex3d(m_P[2].x, m_P[2].y, m_P[2].z);
+    glVertex3d(m_P[3].x, m_P[3].y, m_P[3].z);
+    glEnd();
+    const double pixel = CurvePixelSize(view);
+    DrawDimensionArrow3D(m_P[3], m_P[2], m_Arrow1, 12.0 * pixel);
+    // The label's font runs about seven pixels a character.
+    LayShelf(7.0 * pixel * static_cast<double>(m_UserText.GetLength()));
+    if (!m_UserText.IsEmpty()) {
+        glBegin(GL_LINES);
+        glVertex3d(m_P[0].x, m_P[0].y, m_P[0].z);
+        glVertex3d(m_P[1].x, m_P[1].y, m_P[1].z);
+        glEnd();
+    }
+    glEnable(GL_LIGHTING);
+}
+
+void CDimensionMark::DrawName(CWnd* window)
+{
+    if (IsHidden() || m_UserText.IsEmpty()) return;
+    const COLORREF colour = (m_Flags & FIG_HIGHLIGHTED) ? g_HighlightColor : m_Color;
+    DrawNameLabel(window, m_UserText, m_P[0], colour);
 }

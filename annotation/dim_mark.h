@@ -23,6 +23,10 @@ public:
 
     CFigure* Clone(BOOL keepId) override;
     void Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, double k2) override;
+    // The 3D view: leader, head and shelf as lines, the text as a label
+    // standing on the shelf's left end.
+    void Draw3D(CView3d* view) override;
+    void DrawName(CWnd* window) override;
     int CopyFrom(const CFigure* src) override;
     double DistanceXY(const CPoint3d& p) override;
     void GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box) override;

@@ -38,6 +38,7 @@ void RegisterCommands(CVexoDoc* doc)
         doc->OnCommand(kCmdSheetTextMulti, [] { CmdSheetTextMulti(ActiveView2d()); });
         doc->OnUpdateCommand(kCmdSheetTextMulti, [](CCmdUI* ui) { ui->Enable(ActiveView2d() != nullptr); });
     }
+    if (!doc->HasCommand(kCmdDimension3D)) doc->OnCommand(kCmdDimension3D, [doc] { CmdDimension3D(doc); });
     if (!doc->HasCommand(kCmdTextMulti)) doc->OnCommand(kCmdTextMulti, [doc] { CmdTextMulti(doc, ActiveView2d()); });
 }
 

@@ -1,5 +1,6 @@
 #include "app/annotation/AnnotationCommands.h"
 
+#include "annotation/dim_3d.h"
 #include "annotation/dim_mark.h"
 #include "annotation/text_multi.h"
 #include "app/annotation/AnnotationBoxes.h"
@@ -116,7 +117,80 @@ void TextMultiWork(int flag, CVexoDoc* doc, void*)
     doc->RedrawActiveView();
 }
 
+// The dimension in space: what the command holds between clicks.
+struct Dim3DState {
+    int stage = 1;
+    CSelectPrim first, second;
+    CPoint3d last;
+    CDimension3D* made = nullptr;  // owned by the document once added
+};
+Dim3DState g_Dim3D;
+
+constexpr UINT kPromptFirstPoint = 185;  // "Укажите 1-ю точку, пожалуйста"
+constexpr UINT kPromptPlace = 184;       // "Двигайте положение, пожалуйста!"
+constexpr DWORD kPointMask = 0x1fe7ffff;
+
+void Dimension3DWork(int flag, CVexoDoc* doc, void* argument)
+{
+    if (!doc) return;
+    Dim3DState& s = g_Dim3D;
+    if (flag & 0xFFFF) {
+        s = Dim3DState();
+        SetStatusTextId(kPromptFirstPoint);
+        return;
+    }
+    auto* view = static_cast<CView3d*>(argument);
+    switch (s.stage) {
+    case 1:
+        if (doc->PickPoint(view, &s.first, kPointMask) != 0) {
+            doc->end_scan();
+            return;
+        }
+        s.stage = 2;
+        SetStatusTextId(kPromptSecondPoint);
+        return;
+    case 2: {
+        if (doc->PickPoint(view, &s.second, kPointMask) != 0) {
+            doc->end_scan();
+            return;
+        }
+        auto dim = std::make_unique<CDimension3D>(s.first, s.second);
+        if (dim->GetValue() < 0.0003) {
+            s.stage = 1;
+            SetStatusTextId(kPromptFirstPoint);
+            return;
+        }
+        if (doc->AddFigure(dim.get(), 1) != 0) {
+            doc->end_scan();
+            return;
+        }
+        s.made = dim.release();
+        doc->WriteUndo(s.made, 2);
+        doc->GetPointOfPrim(&s.second, &s.last);
+        s.stage = 3;
+        doc->RedrawActiveView();
+        SetStatusTextId(kPromptPlace);
+        return;
+    }
+    default:
+        if (s.made) {
+            s.made->Drag(s.last, doc->m_PickPoint, 0);
+            doc->SetModifiedFlag(TRUE);
+        }
+        doc->RedrawActiveView();
+        s = Dim3DState();
+        SetStatusTextId(kPromptFirstPoint);
+        return;
+    }
+}
+
 }  // namespace
+
+int CmdDimension3D(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    return doc->mouse_input(&Dimension3DWork, " ", nullptr);
+}
 
 void CmdLeader(CView2d* view)
 {

@@ -1,6 +1,7 @@
 // The leader note: its record (the dimension's, read back by the plain
 // dimension too), the shelf's side and length against the measured text,
 // what moving it moves, and what an empty text leaves.
+#include "annotation/dim_3d.h"
 #include "annotation/dim_mark.h"
 #include "document/draw_options.h"
 #include "record_fixtures/bytes.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 using fixtures::Writer;
 
@@ -217,4 +219,82 @@ TEST(LeaderNote, MovingAndPicking)
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->m_UserText, "T");
     EXPECT_EQ(c->m_P[3].x, 10.0);
+}
+
+// ---- The dimension in space -----------------------------------------------
+
+TEST(Dimension3D, LayoutKeepsTheHeights)
+{
+    const double r = 0.70710678118655;
+    struct Case {
+        const char* name;
+        CPoint3d p2, p3;
+        double offset;
+        CPoint3d p0, p1, p4;  // P4 with overshoot 2
+        double value;
+    };
+    const Case cases[] = {
+        // The plan normal of (0,0)-(30,40) is (-0.8, 0.6).
+        {"rising across the plan", {0, 0, 0}, {30, 40, 120}, 10, {-8, 6, 0}, {22, 46, 120}, {-9.6, 7.2, 0}, 130},
+        // Drawn the other way the offset turns, so the line stays on its side.
+        {"right to left", {30, 40, 120}, {0, 0, 0}, 10, {22, 46, 120}, {-8, 6, 0}, {20.4, 47.2, 120}, 130},
+        {"one above the other", {5, 5, 0}, {5, 5, 70}, 10, {5 + 10 * r, 5 + 10 * r, 0},
+         {5 + 10 * r, 5 + 10 * r, 70}, {5 + 12 * r, 5 + 12 * r, 0}, 70},
+        // Offset 0: the extension lines run along +y.
+        {"offset 0", {0, 0, 0}, {30, 40, 120}, 0, {0, 0, 0}, {30, 40, 120}, {0, 2, 0}, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDimension3D d;
+        d.m_Offset = c.offset;
+        ASSERT_EQ(d.LayOut(c.p2, c.p3, 2.0), 0);
+        const auto near = [](const CPoint3d& got, const CPoint3d& want, const char* which) {
+            EXPECT_NEAR(got.x, want.x, 1e-9) << which;
+            EXPECT_NEAR(got.y, want.y, 1e-9) << which;
+            EXPECT_NEAR(got.z, want.z, 1e-9) << which;
+        };
+        near(d.m_P[0], c.p0, "P0");
+        near(d.m_P[1], c.p1, "P1");
+        near(d.m_P[4], c.p4, "P4");
+        EXPECT_NEAR(d.GetValue(), c.value, 1e-9);
+    }
+    // A drag changes the offset by the motion across the plan line, not
+    // across the sloping line in space; along the plan line it does nothing.
+    for (auto [dx, dy, grow] : {std::tuple{-8.0, 6.0, 10.0}, {3.0, 4.0, 0.0}, {8.0, -6.0, -10.0}}) {
+        CDimension3D d;
+        ASSERT_EQ(d.LayOut(CPoint3d(0, 0, 0), CPoint3d(30, 40, 120), 2.0), 0);
+        d.Drag(CPoint3d(30, 40, 0), CPoint3d(30 + dx, 40 + dy, 0), 0);
+        EXPECT_NEAR(d.m_Offset, grow, 1e-9) << dx << "," << dy;
+    }
+    CDimension3D same;
+    EXPECT_EQ(same.LayOut(CPoint3d(1, 1, 1), CPoint3d(1, 1, 1.0001), 2.0), 1);
+}
+
+TEST(Dimension3D, RecordIsTheDimensionRecord)
+{
+    CDimension3D d;
+    d.m_ID = 9;
+    d.m_Name = "Dimension 9";
+    d.m_TextHeight = 5;
+    d.m_Offset = 3;
+    d.m_Ref1.ID = 4;
+    d.m_Ref2.ID = 5;
+    Writer w;
+    FigurePart(w, "Dimension 9");
+    w.str("").str("").str("").str("").b(0);
+    for (DWORD id : {4u, 5u}) {
+        w.b(0);
+        for (int i = 0; i < 10; ++i) w.w(0);
+        w.dw(id).dw(0).dw(0).dw(0).dw(0).dw(0).w(0).b(0);
+    }
+    for (int i = 0; i < 7; ++i) w.d(0).d(0).d(0);
+    w.f(10.0f).b(0).b(1).b(1).dw(5).d(3).d(0.1).d(0.1).b(0).b(0).b(0).d(1);
+    const auto bytes = fixtures::Store([&](CArchive& ar) { d.Serialize(ar); });
+    EXPECT_EQ(bytes, w.bytes());
+    CDimension3D back;
+    fixtures::Load(bytes, [&](CArchive& ar) { back.Serialize(ar); });
+    EXPECT_EQ(back.m_Offset, 3.0);
+    EXPECT_EQ(back.m_Ref2.ID, 5u);
+    std::unique_ptr<CFigure> copy(back.Clone(FALSE));
+    ASSERT_NE(DynamicDowncast<CDimension3D>(copy.get()), nullptr);
 }

@@ -4,6 +4,7 @@
 // its dialog.
 #include "view3d_window/app_view_fixture.h"
 
+#include "annotation/dim_3d.h"
 #include "annotation/dim_linear.h"
 #include "annotation/dim_mark.h"
 #include "annotation/dim_radial.h"
@@ -322,4 +323,35 @@ TEST_F(AnnotationCommand, SingleLineTextInThe3DView)
     EXPECT_EQ(t->m_Point.y, doc->m_PickPoint.y);
     // One text a command.
     EXPECT_EQ(doc->m_InputMode, INPUT_POINTS);
+}
+
+// The dimension in space, clicked in the 3D view looking down Z (pixel
+// (x, y) is the point (x, 600 - y)): two vertices of a rising polyline,
+// then a click that sets the offset.
+TEST_F(AnnotationCommand, Dimension3DBetweenTwoPickedPoints)
+{
+    AddLine({{100, 100, 0}, {130, 140, 120}});
+    app->GetMainFrame()->GetActiveChild()->SwitchView(1);
+    ASSERT_TRUE(app->GetMainFrame()->IsCommandEnabled(33163));
+    const INT_PTR before = doc->m_Figures.GetSize();
+    app->GetMainFrame()->RunCommand(33163);
+    doc->DeliverClick(view, 101, 499);
+    doc->DeliverClick(view, 129, 461);
+    ASSERT_EQ(doc->m_Figures.GetSize(), before + 1);
+    auto* d = Last<CDimension3D>();
+    ASSERT_NE(d, nullptr);
+    // sqrt(30² + 40² + 120²)
+    EXPECT_NEAR(d->GetValue(), 130.0, 1e-9);
+    EXPECT_EQ(d->m_P[3].z, 120.0);
+    // 10 across the plan line to its left: the offset grows by 10.
+    doc->DeliverClick(view, 130 - 8, 600 - 140 - 6);
+    EXPECT_NEAR(d->m_Offset, 10.0, 0.5);
+    EXPECT_NEAR(d->GetValue(), 130.0, 1e-9);
+    EXPECT_NEAR(d->m_P[1].z, 120.0, 1e-9);
+    // The command asks for the next first point; a click on nothing ends it.
+    doc->DeliverClick(view, 700, 50);
+    EXPECT_EQ(doc->m_Figures.GetSize(), before + 1);
+    // One undo step takes the dimension away.
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(doc->m_Figures.GetSize(), before);
 }
