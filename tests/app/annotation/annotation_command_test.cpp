@@ -12,13 +12,17 @@
 #include "document/command_protocol.h"
 #include "app/annotation/AnnotationBoxes.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/drafting/DraftBox.h"
 #include "curves/figures/circle3d.h"
+#include "document/draft.h"
 #include "document/undo.h"
 #include "support/dialog_templates.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -354,4 +358,73 @@ TEST_F(AnnotationCommand, Dimension3DBetweenTwoPickedPoints)
     // One undo step takes the dimension away.
     doc->GetUndo()->Undo();
     EXPECT_EQ(doc->m_Figures.GetSize(), before);
+}
+
+// On a sheet: a leader note, a framed multi-line text and a diameter
+// dimension between the text's corners edited in its dialog, printed to a
+// PDF file whose text poppler reads back.
+TEST_F(AnnotationCommand, SheetWithNotesPrintsTheirTexts)
+{
+    SetModalBoxScript([](CDialog& box) -> INT_PTR {
+        box.SetDlgItemText(CDraftBox::IDC_NAME, "A");
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    app->GetMainFrame()->RunCommand(33060);
+    auto* v = DynamicDowncast<CView2d>(app->GetMainFrame()->GetActiveChild()->m_wndTabs.GetActiveWnd());
+    ASSERT_NE(v, nullptr);
+    CDraft* sheet = v->GetDraft();
+    ASSERT_NE(sheet, nullptr);
+
+    Answer([](CDialog& box) { box.SetDlgItemText(CNameBox::IDC_NAME, "Поз. 7"); });
+    app->GetMainFrame()->RunCommand(33142);
+    Click(v, 60, 200);
+    Click(v, 90, 230);
+    v->EndCommand();
+    Answer([](CDialog& box) {
+        box.SetDlgItemText(CTextMultiBox::IDC_TEXT, "Сталь 45\nКромки притупить");
+        box.SetDlgItemText(CTextMultiBox::IDC_SIZE, "5");
+        box.CheckDlgButton(CTextMultiBox::IDC_FRAME, 1);
+    });
+    app->GetMainFrame()->RunCommand(33082);
+    Click(v, 40, 100);
+    Click(v, 140, 140);
+    v->EndCommand();
+    ASSERT_EQ(sheet->m_Figures.GetSize(), 2);
+    auto* text = DynamicDowncast<CTextMulti>(sheet->m_Figures.GetAt(1));
+    ASSERT_NE(text, nullptr);
+
+    // A horizontal dimension between the rectangle's lower corners, given
+    // the diameter symbol in its dialog.
+    app->GetMainFrame()->RunCommand(32939);
+    Click(v, text->m_Point.x, text->m_Point.y);
+    Click(v, text->m_PointEnd.x, text->m_Point.y);
+    Click(v, 90, 80);
+    v->EndCommand();
+    ASSERT_EQ(sheet->m_Figures.GetSize(), 3);
+    auto* dim = DynamicDowncast<CDimension>(sheet->m_Figures.GetAt(2));
+    ASSERT_NE(dim, nullptr);
+    Answer([](CDialog& box) {
+        static_cast<CComboBox*>(box.GetDlgItem(CDimensionBox::IDC_SYMBOL))->SetCurSel(1);
+    });
+    dim->EditProperties();
+    EXPECT_EQ(dim->m_ValueKind, 1);
+    // The value is the clicked width, about 100; the page shows it after
+    // the diameter sign.
+    EXPECT_NEAR(dim->GetValue(), 100.0, 0.5);
+    const std::string shown = "\xC3\x98" + std::string(dim->FormatValue(dim->GetValue(), false).GetString());
+
+    const std::string pdf = (dir / "notes.pdf").string();
+    CString why;
+    ASSERT_TRUE(v->PrintToFile(pdf.c_str(), &why)) << why.GetString();
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils not installed";
+    std::string out;
+    if (FILE* p = ::popen(("pdftotext '" + pdf + "' -").c_str(), "r")) {
+        char buf[512];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        ::pclose(p);
+    }
+    for (const std::string& expected : {std::string("Поз. 7"), std::string("Сталь 45"),
+                                        std::string("Кромки притупить"), shown})
+        EXPECT_NE(out.find(expected), std::string::npos) << expected << " in:\n" << out;
 }
