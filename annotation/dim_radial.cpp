@@ -337,3 +337,22 @@ double CDimensionDiam::DistanceXY(const CPoint3d& p)
 {
     return std::min({SegDist(p, m_P[0], m_P[1]), SegDist(p, m_P[7], m_P[8]), SegDist(p, m_P[0], m_P[7])});
 }
+
+DimensionEditValues CDimensionRad::GetEditValues() const
+{
+    DimensionEditValues v = CDimension::GetEditValues();
+    v.textPosition = m_TextMode == 2 ? 1 : 0;
+    v.centre = m_CentreLine;
+    v.arrowChoice = m_Tail;
+    return v;
+}
+
+void CDimensionRad::ApplyEditValues(const DimensionEditValues& v)
+{
+    DimensionEditValues base = v;
+    base.arrow2 = m_Arrow2;
+    base.textPosition = v.textPosition == 1 ? 2 : 1;
+    CDimension::ApplyEditValues(base);
+    m_CentreLine = v.centre ? 1 : 0;
+    m_Tail = v.arrowChoice ? 1 : 0;
+}

@@ -51,6 +51,10 @@ public:
     void Drag(const CPoint3d& from, const CPoint3d& to, int slide) override;
     void DrawLeader2D(CPlanCanvas& c, CView2d* view, double x0, double y0, double k) override;
     void DrawShelf2D(CPlanCanvas& c, CView2d* view, double x0, double y0, double k) override;
+    // Its own dialog: one arrow kind, two text positions (along the line:
+    // 0, free: 1), the centre line and the tail.
+    DimensionEditValues GetEditValues() const override;
+    void ApplyEditValues(const DimensionEditValues& v) override;
 
     BYTE m_TextSide = 1;   // 1: the arrow on the text's side of the circle
     BYTE m_CentreLine = 0;  // with the text side: a line on to the centre

@@ -1,20 +1,25 @@
 #include "annotation/dimension.h"
 
 #include "document/draw_options.h"
+#include "document/vexodoc.h"
+#include "history/parametr.h"
 #include "geometry/geomfunc.h"
 #include "geometry/quadcell.h"
 #include "geometry/textfunc.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 IMPLEMENT_SERIAL(CDimension, CFigure, VERSIONABLE_SCHEMA | 1)
 
 namespace {
 
 DimensionScaleLookup g_ScaleLookup = nullptr;
+DimensionEditor g_Editor = nullptr;
 
 CString Trimmed(const CString& s)
 {
@@ -28,6 +33,8 @@ CString Trimmed(const CString& s)
 }  // namespace
 
 void SetDimensionScaleLookup(DimensionScaleLookup lookup) { g_ScaleLookup = lookup; }
+void SetDimensionEditor(DimensionEditor editor) { g_Editor = editor; }
+DimensionEditor GetDimensionEditor() { return g_Editor; }
 
 CDimension::CDimension() : CFigure(FIG_TYPE_DIMENSION, kDimensionColor)
 {
@@ -216,4 +223,52 @@ BOOL CDimension::PushPartLevel(WORD level)
     if (m_Ref1.PartID.PushLevel(level) != 0) failed = TRUE;
     if (m_Ref2.PartID.PushLevel(level) != 0) failed = TRUE;
     return failed;
+}
+
+DimensionEditValues CDimension::GetEditValues() const
+{
+    DimensionEditValues v;
+    v.text = m_UserText.IsEmpty() ? FormatValue(m_Value, false) : m_UserText;
+    v.prefix = m_Prefix;
+    v.under = m_TextUnder;
+    v.suffix = m_Suffix;
+    v.textPosition = m_TextMode;
+    v.arrow1 = m_Arrow1;
+    v.arrow2 = m_Arrow2;
+    v.valueKind = m_ValueKind;
+    return v;
+}
+
+void CDimension::ApplyEditValues(const DimensionEditValues& v)
+{
+    const DimensionEditValues offered = GetEditValues();
+    m_ValueKind = static_cast<BYTE>(std::clamp(v.valueKind, 0, 4));
+    if (v.text != offered.text) {
+        // Read quietly: a text that is no expression (a note, "2x45") is
+        // simply not the measured number.
+        CVexoDoc* doc = GetDocument();
+        CTableParams* params = doc ? doc->GetParamTable(m_PartID) : nullptr;
+        std::string error;
+        const double typed = params ? params->Evaluate(v.text, &error) : 0.0;
+        if (params && error.empty() && std::fabs(typed - m_Value / m_ScaleDivisor) < g_ModellTolerance)
+            m_UserText.Empty();
+        else
+            m_UserText = v.text;
+    }
+    m_Prefix = v.prefix;
+    m_Suffix = v.suffix;
+    m_TextUnder = v.under;
+    m_Arrow1 = static_cast<BYTE>(std::clamp(v.arrow1, 0, 4));
+    m_Arrow2 = static_cast<BYTE>(std::clamp(v.arrow2, 0, 4));
+    SetTextMode(std::clamp(v.textPosition, 0, 2));
+}
+
+void CDimension::EditProperties()
+{
+    SetStatusTextId(183);
+    if (!g_Editor) return;
+    DimensionEditValues v = GetEditValues();
+    if (!g_Editor(this, v)) return;
+    ApplyEditValues(v);
+    if (CVexoDoc* doc = GetDocument()) doc->SetModifiedFlag(TRUE);
 }

@@ -18,6 +18,22 @@
 
 class CPlanCanvas;
 
+// What the dimension dialogs show and give back: the texts, the text
+// position, the arrow and value kinds, and for the radial kind the centre
+// line and tail choices.
+struct DimensionEditValues {
+    CString text;
+    CString prefix;
+    CString under;
+    CString suffix;
+    int textPosition = 0;
+    int arrow1 = 1;
+    int arrow2 = 1;
+    int valueKind = 0;
+    int centre = 0;
+    int arrowChoice = 0;
+};
+
 class CDimension : public CFigure {
     DECLARE_SERIAL(CDimension)
 public:
@@ -37,6 +53,8 @@ public:
     void MoveTo(const CPoint3d& from, const CPoint3d& to) override;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
     BOOL PushPartLevel(WORD level) override;
+    // The dimension dialog (status text 183 first); OK applies it.
+    void EditProperties() override;
     // 1 when a measured point no longer resolves or both coincide (with the
     // reason on the status bar); the document refuses such a dimension.
     BOOL IsEmpty() override;
@@ -55,6 +73,16 @@ public:
     // The divisor from the sheet and view of the first reference: a
     // dimension on a drawing view writes the model's size (1 elsewhere).
     void UpdateScale();
+
+    // What the dialog opens with: the user text, or the value as written
+    // (without its symbol) when there is none; the texts, the text mode and
+    // the kinds.
+    virtual DimensionEditValues GetEditValues() const;
+    // The dialog's values applied. The text: a text the dialog offered and
+    // left alone, or one whose value (as an expression of the part's
+    // parameters) equals the measured value, keeps the dimension live (no
+    // user text); any other becomes the user text.
+    virtual void ApplyEditValues(const DimensionEditValues& v);
 
     // ---- Layout: the kinds replace these ------------------------------------
     // Recomputes P0..P5 and the value from the references, with extension
@@ -117,5 +145,11 @@ public:
 // The divisor for a dimension whose first reference names a drawing view:
 // the view's scale over its sheet's. Installed by the drawing views' owner;
 // without it the divisor is 1.
+// How a dimension's dialog is shown: the shell's dialogs, installed at
+// start-up; true on OK with the values changed in place.
+using DimensionEditor = bool (*)(CDimension* dimension, DimensionEditValues& values);
+void SetDimensionEditor(DimensionEditor editor);
+DimensionEditor GetDimensionEditor();
+
 using DimensionScaleLookup = double (*)(CVexoDoc* doc, DWORD sheetId, DWORD viewId);
 void SetDimensionScaleLookup(DimensionScaleLookup lookup);

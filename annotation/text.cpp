@@ -4,6 +4,7 @@
 #include "curves/figures/linefig.h"
 #include "document/draw_options.h"
 #include "document/plan_canvas.h"
+#include "document/text_output.h"
 #include "geometry/geomfunc.h"
 #include "geometry/selectprim.h"
 #include "platform/archive.h"
@@ -164,6 +165,13 @@ void CText::Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, doubl
         canvas->Polyline(pts, 5);
     }
     (void)kLogPixelsY;
+}
+
+void CText::DrawName(CWnd* window)
+{
+    if (IsHidden() || m_Text.IsEmpty()) return;
+    const COLORREF colour = (m_Flags & FIG_HIGHLIGHTED) ? g_HighlightColor : m_Color;
+    DrawNameLabel(window, m_Text, m_Point, colour);
 }
 
 void CText::FrameCorners(CPoint3d c[4]) const

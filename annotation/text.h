@@ -33,6 +33,8 @@ public:
     void Serialize(CArchive& ar) override;
     CFigure* Clone(BOOL keepId) override;
     void Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, double k2) override;
+    // The text over the 3D view at its anchor.
+    void DrawName(CWnd* window) override;
     int CopyFrom(const CFigure* src) override;
     void GeometryToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
     void GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;

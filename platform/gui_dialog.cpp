@@ -23,6 +23,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -32,6 +34,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -745,6 +748,15 @@ void DDV_MaxChars(CDataExchange* dx, const CString& value, int count)
 void CEdit::SetSel(int start, int end)
 {
     QWidget* c = W(m_hWnd);
+    if (auto* p = qobject_cast<QPlainTextEdit*>(c)) {
+        // A multi-line edit: its characters from start to end (all for -1).
+        QTextCursor cursor = p->textCursor();
+        const int length = p->document()->characterCount() - 1;
+        cursor.setPosition(std::clamp(start, 0, length));
+        cursor.setPosition(end < 0 ? length : std::clamp(end, 0, length), QTextCursor::KeepAnchor);
+        p->setTextCursor(cursor);
+        return;
+    }
     QLineEdit* e = qobject_cast<QLineEdit*>(c);
     if (auto* s = qobject_cast<QSpinBox*>(c)) e = s->findChild<QLineEdit*>();
     if (!e) return;

@@ -835,6 +835,9 @@ void CDC::Polyline(const CPoint* pts, int count)
     if (count < 2) return;
     QPainter* p = m_pImpl->painter;
     p->setPen(MakePen(m_pImpl->pen, m_pImpl->map));
+    // A polyline is never filled, whatever brush the last polygon left in
+    // the painter (a closed one would otherwise come out solid).
+    p->setBrush(Qt::NoBrush);
     QPainterPath path(QPointF(pts[0].x, pts[0].y));
     for (int i = 1; i < count; ++i) path.lineTo(pts[i].x, pts[i].y);
     p->drawPath(path);

@@ -36,6 +36,8 @@ void RegisterCommands(CVexoDoc* doc)
         doc->OnCommand(kCmdText, [] { CmdSheetText(ActiveView2d()); });
         doc->OnUpdateCommand(kCmdText, [](CCmdUI* ui) { ui->Enable(ActiveView2d() != nullptr); });
     }
+    if (!doc->HasCommand(kCmdTextLine)) doc->OnCommand(kCmdTextLine, [doc] { CmdTextLine(doc, ActiveView2d()); });
+    if (!doc->HasCommand(kCmdTextSize)) doc->OnCommand(kCmdTextSize, [doc] { CTextBox::ApplyToSelectedTexts(doc); });
     for (UINT id : {kCmdDimHorizontal, kCmdDimVertical, kCmdDimAligned, kCmdDimAngular, kCmdDimMove, kCmdDimRadial,
                     kCmdDimPerpendicular, kCmdDimDiameter}) {
         if (doc->HasCommand(id)) continue;

@@ -4,9 +4,12 @@
 #include "app/boxes/ValueBoxes.h"
 #include "app/shell/Views.h"
 #include "document/draw_options.h"
+#include "document/vexodoc.h"
+#include "document/command_protocol.h"
 #include "platform/shell.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,31 @@ void CTextBox::OnButton(UINT id)
     SetDlgItemText(IDC_FONT, m_FontName);
 }
 
+int CTextBox::ApplyToSelectedTexts(CVexoDoc* doc)
+{
+    if (!doc) return 0;
+    CTextBox box;
+    box.m_nSize = 0;
+    box.m_FontName.Empty();
+    if (RunModalBox(box) != IDOK) return 0;
+    std::vector<CFigure*> figures;
+    doc->GetSelectedFigures(figures);
+    int changed = 0;
+    doc->BeginUndoGroup();
+    for (CFigure* f : figures) {
+        auto* text = DynamicDowncast<CText>(f);
+        if (!text) continue;
+        doc->UndoCollectChanged(text->Clone(TRUE));
+        text->m_fHeight = static_cast<float>(box.m_nSize);
+        ++changed;
+    }
+    doc->EndUndoGroup();
+    doc->FreeSelected();
+    if (changed) doc->SetModifiedFlag(TRUE);
+    doc->RedrawActiveView();
+    return changed;
+}
+
 CTextBox* GetTextCommandBox()
 {
     if (!g_Box) {
@@ -74,4 +102,34 @@ void CmdSheetText(CView2d* view)
             v->RedrawWindow();
         },
         kPromptAnchor);
+}
+
+namespace {
+
+void TextLineWork(int flag, CVexoDoc* doc, void*)
+{
+    if (!doc || (flag & 0xFFFF)) return;
+    doc->end_scan();
+    CTextBox* box = GetTextCommandBox();
+    if (RunModalBox(*box) != IDOK) return;
+    auto* text = new CText(box->m_Text, doc->m_PickPoint, static_cast<int>(box->m_nSize), box->m_nAngle * 10);
+    text->SetFontName(box->m_FontName);
+    if (doc->AddFigure(text, 1) != 0) {
+        delete text;
+        return;
+    }
+    doc->WriteUndo(text, 2);
+    doc->RedrawActiveView();
+}
+
+}  // namespace
+
+int CmdTextLine(CVexoDoc* doc, CView2d* view)
+{
+    if (view) {
+        CmdSheetText(view);
+        return 0;
+    }
+    if (!doc) return 1;
+    return doc->MouseInputById(&TextLineWork, kPromptAnchor, nullptr);
 }

@@ -26,6 +26,12 @@ public:
     int m_nAngle = 0;
     UINT m_nSize = 5;
     CString m_FontName = "isocpeur";
+
+    // "Текст" on the selection: the box opens empty (size 0, which it does
+    // not accept); on OK every selected text, multi-line ones too, takes its
+    // size as the height, all in one undo step. The number of texts changed;
+    // 0 on Cancel.
+    static int ApplyToSelectedTexts(CVexoDoc* doc);
 };
 
 // The kept dialog of the command, first shown with the drawing options'
@@ -36,3 +42,10 @@ void DropTextCommandBox();
 // "Строка": at the click the command ends and the dialog opens; OK places
 // the text at the point (on the sheet shown, else in the document).
 void CmdSheetText(CView2d* view);
+
+constexpr UINT kCmdTextSize = 33033;
+constexpr UINT kCmdTextLine = 32941;
+
+// The document's "Текст": in a 2D view as "Строка"; in the 3D view a click
+// gives the anchor (the cursor's model point), then the dialog.
+int CmdTextLine(CVexoDoc* doc, CView2d* view);

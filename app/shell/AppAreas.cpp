@@ -1,5 +1,6 @@
 #include "app/shell/AppArea.h"
 
+#include "app/annotation/AnnotationArea.h"
 #include "app/appearance/AppearanceArea.h"
 #include "app/architecture/ArchitectureArea.h"
 #include "app/boxes/BoxesArea.h"
@@ -21,7 +22,7 @@ namespace {
 // The shell's own commands, the input boxes every area uses, then the areas.
 const AppArea* const kAreas[] = {
     &kShellArea, &kBoxesArea, &kDocumentArea, &kAppearanceArea, &kSketchArea, &kCurvesArea, &kSurfacesArea, &kSolidsArea,
-    &kArchitectureArea, &kFurnitureArea, &kDraftingArea, &kExchangeArea, &kProductionArea,
+    &kArchitectureArea, &kFurnitureArea, &kDraftingArea, &kExchangeArea, &kProductionArea, &kAnnotationArea,
 };
 
 template <typename Event, typename... Args>

@@ -1,7 +1,9 @@
 // The linear dimensions measured between points of a polyline in a
 // document: values and lines of each kind, the kind a cursor chooses, drags,
 // failures, and their records.
+#include "annotation/dim_3d.h"
 #include "annotation/dim_linear.h"
+#include "annotation/dim_mark.h"
 #include "curves/figures/linefig.h"
 #include "../document/doc_fixture.h"
 #include "record_fixtures/bytes.h"
@@ -193,6 +195,8 @@ TEST(LinearDimensionRecord, EachKindStoresTheDimensionRecordUnderItsClassName)
         {"CDimensionVert", [] { return new CDimensionVert; }},
         {"CDimensionPar", [] { return new CDimensionPar; }},
         {"CDimensionOrth", [] { return new CDimensionOrth; }},
+        {"CDimension3D", [] { return new CDimension3D; }},
+        {"CDimensionMark", [] { return new CDimensionMark; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

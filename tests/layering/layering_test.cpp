@@ -441,6 +441,8 @@ TEST(Layering, AreaRuleJudgesEachInclude)
         {"app/boxes/PlaneBox.cpp", "app/shell/MainFrm.h", true},
         {"app/boxes/BoxInput.cpp", "app/sketch/CornerBoxes.h", false},
         {"app/boxes/BoxesArea.cpp", "app/solids/SolidsArea.h", false},
+        {"app/shell/AppAreas.cpp", "app/annotation/AnnotationArea.h", true},
+        {"app/annotation/AnnotationCommands.cpp", "app/drafting/TextBox.h", false},
         // Nothing stands in app/ itself.
         {"app/solids/SolidPage.cpp", "app/MainFrm.h", false},
         // Below app/ nothing includes it at all.

@@ -116,3 +116,25 @@ TEST(DrawingContext, HatchedBrushKeepsSpaces)
     EXPECT_LT(dark, 180 * 180 / 2);
     EXPECT_EQ(b.bitmap.GetPixel(150, 50), RGB(255, 0, 0));  // the outline on the top edge
 }
+
+// A closed polyline is an outline only, even right after a filled polygon
+// left its brush behind and the brush was put back to none.
+TEST(DrawingContext, PolylineAfterAFilledPolygonIsNotFilled)
+{
+    MetricBitmap b;
+    {
+        CDC dc(b.bitmap);
+        dc.SetDeviceMetrics(MetricBitmap::Metrics());
+        dc.SetMapMode(MM_LOMETRIC);
+        dc.SelectPen(CPen(PS_SOLID, 0, RGB(0, 0, 0)));
+        dc.SelectBrush(RGB(0, 0, 0));
+        const CPoint tri[3] = {{10, -10}, {30, -10}, {20, -30}};
+        dc.Polygon(tri, 3);
+        dc.SelectNullBrush();
+        const CPoint box[5] = {{100, -100}, {300, -100}, {300, -250}, {100, -250}, {100, -100}};
+        dc.Polyline(box, 5);
+    }
+    EXPECT_TRUE(b.Dark(20, 15));                      // the polygon is filled
+    EXPECT_EQ(b.DarkIn(110, 110, 290, 240), 0);       // the box's inside stays white
+    EXPECT_GT(b.DarkIn(95, 95, 305, 105), 100);       // its top edge is drawn
+}

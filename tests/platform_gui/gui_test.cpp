@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QSlider>
@@ -325,6 +326,34 @@ TEST(GuiDialogs, PasswordEditHidesItsText)
     auto* shown = qobject_cast<QLineEdit*>(reinterpret_cast<QWidget*>(plain.GetDlgItem(1080)->GetSafeHwnd()));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->echoMode(), QLineEdit::Normal);
+}
+
+// Selecting in an edit works on multi-line edits too: all of it, or a
+// range, so that typing replaces what was there.
+TEST(GuiDialogs, SelectionInSingleAndMultiLineEdits)
+{
+    AfxEnsureToolkit();
+    CDialog box(30724);
+    ASSERT_TRUE(box.Create());
+    box.SetDlgItemText(1172, "first\nsecond");
+    auto* edit = static_cast<CEdit*>(box.GetDlgItem(1172));
+    auto* text = qobject_cast<QPlainTextEdit*>(reinterpret_cast<QWidget*>(edit->GetSafeHwnd()));
+    ASSERT_NE(text, nullptr);
+    struct Case {
+        int start, end;
+        const char* selected;
+    };
+    const Case cases[] = {{0, -1, "first\u2029second"}, {1, 3, "ir"}, {6, 100, "second"}, {-5, 2, "fi"}};
+    for (const Case& c : cases) {
+        edit->SetSel(c.start, c.end);
+        EXPECT_EQ(text->textCursor().selectedText(), QString::fromUtf8(c.selected)) << c.start << "," << c.end;
+    }
+    NameBox line;
+    ASSERT_TRUE(line.Create());
+    static_cast<CEdit*>(line.GetDlgItem(1080))->SetSel(0, -1);
+    auto* single = qobject_cast<QLineEdit*>(reinterpret_cast<QWidget*>(line.GetDlgItem(1080)->GetSafeHwnd()));
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->selectedText(), "Слой 1");
 }
 
 TEST(GuiDialogs, ValidationKeepsTheDialogOpen)

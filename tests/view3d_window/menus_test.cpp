@@ -43,9 +43,6 @@ const std::map<UINT, std::string> kWaiting = {
     {57609, "printing, which the 3D view never does"},
     {57635, "cutting figures to the clipboard"},
     {57637, "text figures, which pasted text becomes"},
-    {32941, "text figures"},
-    {32946, "text figures"},
-    {33163, "dimension figures"},
 };
 
 using StartUpMenus = AppViewTest;
