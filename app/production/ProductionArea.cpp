@@ -2,6 +2,7 @@
 
 #include "app/boxes/ValueBoxes.h"
 #include "app/production/BoxUnwrapBox.h"
+#include "app/production/TableCommands.h"
 #include "document/vexodoc.h"
 #include "platform/file.h"
 #include "production/technology_report.h"
@@ -27,12 +28,17 @@ void RegisterCommands(CVexoDoc* doc)
     if (!doc) return;
     if (!doc->HasCommand(kCmdBoxUnwrap)) doc->OnCommand(kCmdBoxUnwrap, [doc] { CmdBoxUnwrap(doc); });
     if (!doc->HasCommand(kCmdTechnology)) doc->OnCommand(kCmdTechnology, [doc] { ReportTechnology(doc); });
+    RegisterTableCommands(doc);
 }
 
-void Exit() { DropBoxUnwrapBox(); }
+void Exit()
+{
+    DropBoxUnwrapBox();
+    DropTableBoxes();
+}
 
 }  // namespace
 
 const AppArea kProductionArea = {
-    "production", nullptr, nullptr, &RegisterCommands, nullptr, nullptr, nullptr, &Exit,
+    "production", &InstallTableHooks, nullptr, &RegisterCommands, nullptr, &ForgetTableEditing, nullptr, &Exit,
 };

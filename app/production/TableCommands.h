@@ -1,0 +1,71 @@
+// Tables in the 2D views: "Таблица" places one (two corners, then the table
+// dialog), a press on a table drags its grid lines or selects a range of
+// cells, a click opens the in-place editor on a cell, and the table
+// commands act on the table being edited: "Объединить ячейки", the six
+// alignments and "Формат ячейки" (the cell dialog). A right click on the
+// table offers the same commands.
+#pragma once
+
+#include "annotation/grid2d.h"
+#include "platform/dialog.h"
+
+class CView2d;
+class CVexoDoc;
+
+// The table dialog (535 "Создание Таблицы"): rows, columns, frame, shadow.
+class CGrid2DBox : public CDialog {
+public:
+    enum { IDD = 535, IDC_COLUMNS = 1569, IDC_ROWS = 1570, IDC_FRAME = 1572, IDC_SHADOW = 1573 };
+    explicit CGrid2DBox(CWnd* parent = nullptr);
+    void DoDataExchange(CDataExchange* dx) override;
+    bool OnInitDialog() override;
+    CGridStyle Style() const { return {m_FrameKind, m_Shadow}; }
+
+    int m_Columns = 4;
+    int m_Rows = 8;
+    int m_FrameKind = 0;
+    BOOL m_Shadow = FALSE;
+};
+
+// The cell dialog (540 "Параметры ячейки таблицы").
+class CGridCellBox : public CDialog {
+public:
+    enum {
+        IDD = 540,
+        IDC_HEIGHT = 1174,
+        IDC_FONT_BUTTON = 1329,
+        IDC_FONT = 1331,
+        IDC_LEFT = 1336,
+        IDC_CENTER = 1464,
+        IDC_RIGHT = 1337,
+        IDC_TOP = 1338,
+        IDC_VCENTER = 1575,
+        IDC_BOTTOM = 1339,
+        IDC_BORDER_LEFT = 1594,
+        IDC_BORDER_TOP = 1595,
+        IDC_BORDER_RIGHT = 1596,
+        IDC_BORDER_BOTTOM = 1597,
+        IDC_FILL = 1598,
+        IDC_TEXT_COLOUR = 1599,
+    };
+    // The starting values come from the table's selection.
+    CGridCellBox(const CGrid2D::CellFormat& start, CWnd* parent = nullptr);
+    void DoDataExchange(CDataExchange* dx) override;
+    bool OnInitDialog() override;
+    void OnButton(UINT id) override;
+
+    CGrid2D::CellFormat m_Format;
+};
+
+// Commands of the document (the table commands act in the active 2D view).
+void RegisterTableCommands(CVexoDoc* doc);
+// The view's mouse filter and the rest of what the tables need of the shell.
+void InstallTableHooks();
+// A document closes or the program ends: the editor and the table being
+// edited are forgotten.
+void ForgetTableEditing(CVexoDoc* doc);
+void DropTableBoxes();
+
+// What the view edits: the table and its in-place editor (tests look).
+CGrid2D* EditedTable();
+CCellEditor* OpenCellEditor();
