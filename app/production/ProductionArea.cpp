@@ -40,5 +40,5 @@ void Exit()
 }  // namespace
 
 const AppArea kProductionArea = {
-    "production", &InstallTableHooks, nullptr, &RegisterCommands, nullptr, &ForgetTableEditing, nullptr, &Exit,
+    "production", &InstallTableHooks, nullptr, &RegisterCommands, &CancelTableEditing, &ForgetTableEditing, nullptr, &Exit,
 };

@@ -47,6 +47,8 @@ public:
     void OnChar(UINT ch, UINT repeat, UINT flags) override;
     void OnKillFocus() override;
     void OnTimer(UINT_PTR id) override;
+    // The table's commands are offered over the editor too.
+    void OnContextMenu(CPoint screen) override;
 
     CCellEditor m_Editor;
     CView2d* m_View;
@@ -239,6 +241,13 @@ void CCellEditWnd::OnChar(UINT ch, UINT, UINT)
 }
 
 void CCellEditWnd::OnKillFocus() { m_Editor.LoseFocus(); }
+
+void ShowTableMenu(CView2d* view, CPoint client);
+
+void CCellEditWnd::OnContextMenu(CPoint screen)
+{
+    if (!m_Editor.Ended()) ShowTableMenu(m_View, m_View->ScreenToClient(screen));
+}
 
 void CCellEditWnd::OnTimer(UINT_PTR id)
 {
@@ -542,6 +551,10 @@ void RegisterTableCommands(CVexoDoc* doc)
 }
 
 void InstallTableHooks() { SetView2dMouseFilter(&MouseFilter); }
+
+// Esc reaches the program's input boxes rather than the editor: it cancels
+// the editing, the first text going back into the cell.
+void CancelTableEditing(CVexoDoc*) { CloseEditor(false); }
 
 void ForgetTableEditing(CVexoDoc* doc)
 {

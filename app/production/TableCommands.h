@@ -64,6 +64,8 @@ void InstallTableHooks();
 // A document closes or the program ends: the editor and the table being
 // edited are forgotten.
 void ForgetTableEditing(CVexoDoc* doc);
+// Esc: an open editor is cancelled.
+void CancelTableEditing(CVexoDoc* doc);
 void DropTableBoxes();
 
 // What the view edits: the table and its in-place editor (tests look).
