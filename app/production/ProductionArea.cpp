@@ -2,6 +2,7 @@
 
 #include "app/boxes/ValueBoxes.h"
 #include "app/production/BoxUnwrapBox.h"
+#include "app/production/ProductBox.h"
 #include "app/production/TableCommands.h"
 #include "document/vexodoc.h"
 #include "platform/file.h"
@@ -13,6 +14,8 @@ namespace {
 constexpr UINT kCmdBoxUnwrap = 33108;
 // "Технология...": what the document's parts cost, in the long-text box.
 constexpr UINT kCmdTechnology = 33101;
+// "Изделие...": the document's product in the product dialog.
+constexpr UINT kCmdProduct = 33227;
 
 void ReportTechnology(CVexoDoc* doc)
 {
@@ -28,6 +31,7 @@ void RegisterCommands(CVexoDoc* doc)
     if (!doc) return;
     if (!doc->HasCommand(kCmdBoxUnwrap)) doc->OnCommand(kCmdBoxUnwrap, [doc] { CmdBoxUnwrap(doc); });
     if (!doc->HasCommand(kCmdTechnology)) doc->OnCommand(kCmdTechnology, [doc] { ReportTechnology(doc); });
+    if (!doc->HasCommand(kCmdProduct)) doc->OnCommand(kCmdProduct, [doc] { CmdProduct(doc); });
     RegisterTableCommands(doc);
 }
 
@@ -35,6 +39,7 @@ void Exit()
 {
     DropBoxUnwrapBox();
     DropTableBoxes();
+    DropProductBoxes();
 }
 
 }  // namespace
