@@ -2,6 +2,7 @@
 
 #include "app/boxes/ValueBoxes.h"
 #include "document/vexodoc.h"
+#include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
@@ -47,7 +48,8 @@ void OpenReport(const std::string& path)
         std::ifstream in(path, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
-        const std::string text = s.str();
+        // Reports are Windows-1251 on disk.
+        const std::string text = Cp1251ToUtf8(s.str());
         CMemFile file(reinterpret_cast<const BYTE*>(text.data()), static_cast<UINT>(text.size()));
         CMessageBox box;
         box.ShowFile(&file);
