@@ -9,10 +9,14 @@
 #include "platform/frame.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
+#include "production/plan_chart.h"
+
+#include <cstdio>
 
 #include <algorithm>
 #include <memory>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 #include <optional>
 
@@ -27,6 +31,7 @@ constexpr UINT kCmdAlignTop = 33131;     // "Сверху"
 constexpr UINT kCmdAlignVCenter = 33132; // "По центру" (vertical)
 constexpr UINT kCmdAlignBottom = 33133;  // "Снизу"
 constexpr UINT kCmdCellFormat = 33134;   // "Формат ячейки"
+constexpr UINT kCmdPlanChart = 33136;    // "План-график"
 constexpr UINT kPromptAnchor = 178;      // "Введите пожалуйста Точку привязки."
 constexpr UINT kPromptPoint = 172;       // "Введите пожалуйста Точку"
 constexpr UINT kEditorId = 1576;
@@ -454,9 +459,152 @@ void CmdCellFormat()
     v->RedrawWindow();
 }
 
+// The plan chart: six stages, the chart dialog, then the chart laid out in
+// the view, every row fitted to its text.
+void CmdPlanChart(CView2d* view)
+{
+    if (!view) return;
+    auto chart = std::make_unique<CPlanGraphic>();
+    chart->SeedStages();
+    CPlanGraphicBox box(chart.get());
+    if (RunModalBox(box) != IDOK) return;
+    CTime start, end;
+    const auto parse = [](const CString& text, CTime& out) {
+        int d = 0, m = 0, y = 0;
+        if (std::sscanf(text.GetString(), "%d.%d.%d", &d, &m, &y) != 3 || m < 1 || m > 12 || d < 1 || d > 31 ||
+            y < 1971 || y > 3000)
+            return false;
+        out = CTime(y, m, d, 9, 0, 0);
+        return true;
+    };
+    if (!parse(box.m_Start, start) || !parse(box.m_End, end)) {
+        ErrorBox("Дата: дд.мм.гггг");
+        return;
+    }
+    if (chart->FillTable(box.m_Products, start, end) != 0) return;
+    for (int r = chart->m_Rows - 1; r >= 0; --r) FitRow(view, chart.get(), r, 0);
+    CGrid2D* added = chart.get();
+    if (view->AddFigure(added, true) != 0) return;
+    chart.release();
+    view->ZoomAll();
+    view->RedrawWindow();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- dialogs
+
+void CWorkStageBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_NAME, m_Name);
+    DDX_Text(dx, IDC_DURATION, m_Duration);
+    DDV_MinMaxInt(dx, m_Duration, 0, 100000);
+    DDX_Text(dx, IDC_SHIFT, m_Shift);
+    DDV_MinMaxInt(dx, m_Shift, 0, 100000);
+    DDX_Text(dx, IDC_LABOUR, m_Labour);
+    DDX_Check(dx, IDC_ONE_OFF, m_OneOff);
+    DDX_Check(dx, IDC_DONE, m_Done);
+}
+
+void CWorkStageBox::From(const CWorkStage& s)
+{
+    m_Name = s.m_Name;
+    m_Duration = static_cast<int>(s.m_Duration);
+    m_Shift = s.m_Shift;
+    m_Labour = FormatString("%6.2f", static_cast<double>(s.m_Labour));
+    m_OneOff = s.m_OneOff;
+    m_Done = s.m_Done;
+}
+
+void CWorkStageBox::To(CWorkStage& s) const
+{
+    s.m_Name = m_Name;
+    s.m_Duration = static_cast<float>(m_Duration);
+    s.m_OneOff = m_OneOff ? 1 : 0;
+    s.m_Shift = m_Shift;
+    s.m_Labour = static_cast<float>(std::atof(m_Labour.GetString()));
+    s.m_Done = m_Done ? 1 : 0;
+}
+
+bool EditWorkStage(CWorkStage& stage)
+{
+    CWorkStageBox box;
+    box.From(stage);
+    if (RunModalBox(box) != IDOK) return false;
+    box.To(stage);
+    return true;
+}
+
+CPlanGraphicBox::CPlanGraphicBox(CPlanGraphic* chart, CWnd* parent) : CDialog(IDD, parent), m_Chart(chart)
+{
+    if (!chart) return;
+    m_Products = chart->m_Products;
+    m_Start = chart->m_Start.Format("%d.%m.%Y");
+    m_End = chart->m_End.Format("%d.%m.%Y");
+}
+
+bool CPlanGraphicBox::OnInitDialog()
+{
+    const bool ok = CDialog::OnInitDialog();
+    FillList();
+    return ok;
+}
+
+void CPlanGraphicBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_CUSTOMER, m_Customer);
+    DDX_Text(dx, IDC_ORDER, m_Order);
+    DDX_Text(dx, IDC_NUMBER, m_Number);
+    DDX_Text(dx, IDC_PRODUCTS, m_Products);
+    DDV_MinMaxInt(dx, m_Products, 1, 100000000);
+    DDX_Text(dx, IDC_START, m_Start);
+    DDX_Text(dx, IDC_END, m_End);
+    DDX_LBIndex(dx, IDC_STAGES, m_StageRow);
+}
+
+void CPlanGraphicBox::FillList()
+{
+    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_STAGES));
+    if (!list || !m_Chart) return;
+    list->ResetContent();
+    for (CWorkStage* s : m_Chart->m_Stages) {
+        const int row = list->AddString(FormatString("%s   %6.1f   %6.2f", s->m_Name.GetString(),
+                                                     static_cast<double>(s->m_Duration), static_cast<double>(s->m_Labour)));
+        list->SetItemData(row, reinterpret_cast<DWORD_PTR>(s));
+    }
+}
+
+void CPlanGraphicBox::OnButton(UINT id)
+{
+    if (!m_Chart) return CDialog::OnButton(id);
+    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_STAGES));
+    if (id == IDC_ADD) {
+        // Cancel in the stage dialog adds nothing.
+        auto stage = std::make_unique<CWorkStage>();
+        if (!EditWorkStage(*stage)) return;
+        m_Chart->AddStage(stage.release());
+        FillList();
+        return;
+    }
+    if (id == IDC_REMOVE) {
+        // The selected line's stage goes.
+        const int i = list ? list->GetCurSel() : -1;
+        if (i < 0) return;
+        m_Chart->RemoveStage(reinterpret_cast<CWorkStage*>(list->GetItemData(i)));
+        FillList();
+        return;
+    }
+    CDialog::OnButton(id);
+}
+
+void CPlanGraphicBox::OnListDblClk(UINT id)
+{
+    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_STAGES));
+    if (id != IDC_STAGES || !list || !m_Chart) return;
+    const int i = list->GetCurSel();
+    if (i < 0) return;
+    if (EditWorkStage(*reinterpret_cast<CWorkStage*>(list->GetItemData(i)))) FillList();
+}
 
 CGrid2DBox::CGrid2DBox(CWnd* parent) : CDialog(IDD, parent) {}
 
@@ -543,6 +691,10 @@ void RegisterTableCommands(CVexoDoc* doc)
         if (doc->HasCommand(id)) continue;
         doc->OnCommand(id, [op] { RunOnTable(op); });
         doc->OnUpdateCommand(id, needTable);
+    }
+    if (!doc->HasCommand(kCmdPlanChart)) {
+        doc->OnCommand(kCmdPlanChart, [] { CmdPlanChart(ActiveView2d()); });
+        doc->OnUpdateCommand(kCmdPlanChart, needView);
     }
     if (!doc->HasCommand(kCmdCellFormat)) {
         doc->OnCommand(kCmdCellFormat, [] { CmdCellFormat(); });

@@ -57,6 +57,48 @@ public:
     CGrid2D::CellFormat m_Format;
 };
 
+class CPlanGraphic;
+class CWorkStage;
+
+// The stage dialog (546 "Редактирование этапа").
+class CWorkStageBox : public CDialog {
+public:
+    enum { IDD = 546, IDC_NAME = 1080, IDC_DURATION = 1589, IDC_SHIFT = 1560, IDC_LABOUR = 1445, IDC_ONE_OFF = 1588,
+           IDC_DONE = 1599 };
+    explicit CWorkStageBox(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+    void DoDataExchange(CDataExchange* dx) override;
+    void From(const CWorkStage& s);
+    void To(CWorkStage& s) const;
+    CString m_Name;
+    int m_Duration = 5;
+    int m_Shift = 0;
+    CString m_Labour;
+    BOOL m_OneOff = FALSE;
+    BOOL m_Done = FALSE;
+};
+// The stage in its dialog; OK writes the dialog back. True on OK.
+bool EditWorkStage(CWorkStage& stage);
+
+// The chart dialog (544 "Проектирование план графика"): the order's size,
+// start and due dates (dd.mm.yyyy) and the stages, added, edited (double
+// click) and removed.
+class CPlanGraphicBox : public CDialog {
+public:
+    enum { IDD = 544, IDC_CUSTOMER = 1019, IDC_ORDER = 1020, IDC_NUMBER = 1347, IDC_PRODUCTS = 1590,
+           IDC_START = 1373, IDC_END = 1374, IDC_STAGES = 1585, IDC_ADD = 1586, IDC_REMOVE = 1587 };
+    explicit CPlanGraphicBox(CPlanGraphic* chart, CWnd* parent = nullptr);
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnButton(UINT id) override;
+    void OnListDblClk(UINT id) override;
+    void FillList();
+    CPlanGraphic* m_Chart;
+    CString m_Customer, m_Order, m_Number;
+    int m_Products = 100;
+    CString m_Start, m_End;
+    int m_StageRow = -1;
+};
+
 // Commands of the document (the table commands act in the active 2D view).
 void RegisterTableCommands(CVexoDoc* doc);
 // The view's mouse filter and the rest of what the tables need of the shell.

@@ -10,6 +10,7 @@
 #include "app/drafting/DraftBox.h"
 #include "app/production/TableCommands.h"
 #include "document/draft.h"
+#include "production/plan_chart.h"
 #include "support/dialog_templates.h"
 
 #include <gtest/gtest.h>
@@ -160,4 +161,47 @@ TEST_F(TableCommand, PlacedMergedTypedIntoAndFormatted)
     Click(v, At(v, 300, 20));
     EXPECT_EQ(EditedTable(), nullptr);
     EXPECT_FALSE(app->GetMainFrame()->IsCommandEnabled(kMerge));
+}
+
+// "План-график" on a sheet: Cancel in the stage dialog adds no stage,
+// "Remove" takes the selected line's stage, OK lays the chart out from the
+// dates typed and adds it.
+TEST_F(TableCommand, PlanChartWithAStageRemoved)
+{
+    CView2d* v = NewSheet();
+    ASSERT_NE(v, nullptr);
+    CDraft* sheet = v->GetDraft();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(app->GetMainFrame()->IsCommandEnabled(33136));
+    size_t stagesAfterCancel = 0;
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        if (dynamic_cast<CWorkStageBox*>(&box)) return IDCANCEL;
+        auto* chart = dynamic_cast<CPlanGraphicBox*>(&box);
+        if (!chart) return IDCANCEL;
+        box.ClickDlgButton(CPlanGraphicBox::IDC_ADD);
+        stagesAfterCancel = chart->m_Chart->m_Stages.size();
+        auto* list = static_cast<CListBox*>(box.GetDlgItem(CPlanGraphicBox::IDC_STAGES));
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (reinterpret_cast<CWorkStage*>(list->GetItemData(i))->m_Name == "Упаковка") list->SetCurSel(i);
+        box.ClickDlgButton(CPlanGraphicBox::IDC_REMOVE);
+        box.SetDlgItemText(CPlanGraphicBox::IDC_START, "05.01.2026");
+        box.SetDlgItemText(CPlanGraphicBox::IDC_END, "19.02.2026");
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    app->GetMainFrame()->RunCommand(33136);
+    EXPECT_EQ(stagesAfterCancel, 6u);
+    ASSERT_EQ(sheet->m_Figures.GetSize(), 1);
+    auto* g = DynamicDowncast<CPlanGraphic>(sheet->m_Figures.GetAt(0));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->m_Stages.size(), 5u);
+    for (const CWorkStage* s : g->m_Stages) EXPECT_NE(s->m_Name, "Упаковка");
+    // 33 working days; shipping now ends the schedule on day 19: three
+    // cycles of 33, counts in columns 19, 25 and 31.
+    EXPECT_EQ(g->m_Days.size(), 33u);
+    EXPECT_EQ(g->TotalDuration(), 19);
+    EXPECT_EQ(g->m_Cycles, 3);
+    EXPECT_EQ(g->GetCell(6, 19)->m_Text, "33");
+    EXPECT_EQ(g->GetCell(6, 25)->m_Text, "66");
+    EXPECT_EQ(g->GetCell(6, 31)->m_Text, "100");
 }
