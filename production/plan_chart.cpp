@@ -15,6 +15,17 @@ namespace {
 constexpr std::time_t kDay = 86400;
 // A new chart is due this long after it starts (45 days).
 constexpr std::time_t kDefaultPeriod = 3888000;
+// A period is counted over ten years at most.
+constexpr std::time_t kLongestPeriod = 3660;
+
+// Day numbers of the schedule held to the int range (durations come from
+// documents and dialogs).
+int ClampDays(double v)
+{
+    if (!(v > -1e9)) return -1000000000;
+    if (!(v < 1e9)) return 1000000000;
+    return static_cast<int>(v);
+}
 
 }  // namespace
 
@@ -135,18 +146,24 @@ int CPlanGraphic::IndexOfStage(const CWorkStage* stage) const
     return 0;
 }
 
+// Each stage starts where the one before ended, less its shift, never
+// before day 0; a done stage ends at 0. Walked from the first stage.
 int CPlanGraphic::StageStart(const CWorkStage* stage) const
 {
-    auto it = std::find(m_Stages.begin(), m_Stages.end(), stage);
-    if (it == m_Stages.end() || it == m_Stages.begin()) return 0;
-    const int start = StageEnd(*(it - 1)) - stage->m_Shift;
-    return start < 0 ? 0 : start;
+    int previousEnd = 0;
+    for (size_t i = 0; i < m_Stages.size(); ++i) {
+        const CWorkStage* s = m_Stages[i];
+        const int start = i == 0 ? 0 : std::max(0, ClampDays(static_cast<double>(previousEnd) - s->m_Shift));
+        if (s == stage) return start;
+        previousEnd = s->m_Done ? 0 : ClampDays(start + static_cast<double>(s->m_Duration));
+    }
+    return 0;
 }
 
 int CPlanGraphic::StageEnd(const CWorkStage* stage) const
 {
     if (!stage || stage->m_Done) return 0;
-    return static_cast<int>(StageStart(stage) + stage->m_Duration);
+    return ClampDays(StageStart(stage) + static_cast<double>(stage->m_Duration));
 }
 
 int CPlanGraphic::TotalDuration() const { return m_Stages.empty() ? 0 : StageEnd(m_Stages.back()); }
@@ -167,12 +184,12 @@ CWorkStage* CPlanGraphic::LongestStage() const
 int CPlanGraphic::LongestDuration() const
 {
     const CWorkStage* s = LongestStage();
-    return s ? static_cast<int>(s->m_Duration) : 0;
+    return s ? ClampDays(s->m_Duration) : 0;
 }
 
 int CPlanGraphic::ComputeWorkingDays()
 {
-    const std::time_t span = (m_End.GetTime() - m_Start.GetTime()) / kDay;
+    const std::time_t span = std::min((m_End.GetTime() - m_Start.GetTime()) / kDay, kLongestPeriod);
     m_Days.clear();
     m_Months.clear();
     int count = 0;
@@ -258,7 +275,7 @@ int CPlanGraphic::ComputeCycles()
     if (longest->m_Duration > 0.0f) {
         const double cycles =
             static_cast<double>(StageEnd(longest) - TotalDuration() - StageStart(longest) + days) / longest->m_Duration;
-        m_Cycles = std::max(1, static_cast<int>(cycles));
+        m_Cycles = std::clamp(ClampDays(cycles), 1, std::max(1, days));
     } else {
         m_Cycles = 1;
     }
@@ -271,7 +288,7 @@ void CPlanGraphic::PaintStage(const CWorkStage* s)
 {
     if (!s || s->m_Done) return;
     const int a = StageStart(s);
-    const int c = static_cast<int>(a + s->m_Duration - 1);
+    const int c = ClampDays(a + static_cast<double>(s->m_Duration) - 1);
     const int row = IndexOfStage(s) + 2;
     // Columns beyond the table are left out (SetCellsColour refuses the
     // whole range then, so the range is cut to the table).
@@ -283,14 +300,16 @@ void CPlanGraphic::PaintStage(const CWorkStage* s)
     if (s->m_OneOff || m_Cycles == 1) return;
     SetCellText(row, c + 1, FormatString("%d", m_PerCycle));
     const int d = LongestDuration();
-    int e = c + 1 + d;
-    for (int k = 1; k < m_Cycles; ++k) {
-        colour(a + 1 + k * d, e);
-        SetCellText(row, e, FormatString("%d", m_PerCycle * (k + 1)));
+    // Past the last column nothing more is painted.
+    long long e = static_cast<long long>(c) + 1 + d;
+    for (int k = 1; k < m_Cycles && e < m_Columns + static_cast<long long>(d) + 1; ++k) {
+        colour(ClampDays(a + 1.0 + static_cast<double>(k) * d), ClampDays(static_cast<double>(e)));
+        SetCellText(row, ClampDays(static_cast<double>(e)),
+                    FormatString("%d", ClampDays(static_cast<double>(m_PerCycle) * (k + 1))));
         e += d;
     }
     const int k = m_Cycles >= 2 ? m_Cycles : 1;
-    SetCellText(row, c + 1 + (k - 1) * d, FormatString("%d", m_Products));
+    SetCellText(row, ClampDays(c + 1.0 + static_cast<double>(k - 1) * d), FormatString("%d", m_Products));
 }
 
 void CPlanGraphic::SeedStages()

@@ -69,7 +69,21 @@ void Trace(const char* format, ...)
     DebugLog(buf);
 }
 
-double Number(const CString& s) { return std::atof(s.GetString()); }
+// A typed length; anything that is not a finite number reads as 0.
+double Number(const CString& s)
+{
+    const double v = std::atof(s.GetString());
+    return std::isfinite(v) ? v : 0.0;
+}
+
+// A count held to the int range (products of counts from documents may
+// not fit).
+int ClampCount(double v)
+{
+    if (!(v > -2147483647.0)) return -2147483647;
+    if (!(v < 2147483647.0)) return 2147483647;
+    return static_cast<int>(v);
+}
 
 }  // namespace
 
@@ -308,16 +322,16 @@ bool CProduct::CutLamels(SMaterialSet& set, int batch)
         if (d->m_Sort.m_Code != 0) break;
         const double length = Number(d->m_BlankSize);
         const double cut = length + kCutAllowance;
-        const int quantity = d->m_Total * batch;
+        const int quantity = ClampCount(static_cast<double>(d->m_Total) * batch);
         Trace("%s %s  Длина = %6.2f %s Кол. на заказ = %6.0f", d->m_Name.GetString(), d->m_Designation.GetString(),
               cut, d->m_BlankSize.GetString(), static_cast<double>(quantity));
         const double bar = Number(d->m_Sort.m_BlankSize);
         // A bar shorter than one cut (or a cut of no length) yields no
         // blanks: the blanks are then counted as bars of their own, one each,
         // rather than dividing by zero.
-        const int perBar = cut > 0.0 && bar >= cut ? static_cast<int>(std::floor(bar / cut)) : 0;
-        const int bars = perBar > 0 ? static_cast<int>(std::ceil(static_cast<float>(quantity) / static_cast<float>(perBar)))
-                                    : quantity;
+        const int perBar = cut > 0.0 && bar >= cut ? ClampCount(std::floor(bar / cut)) : 0;
+        const int bars =
+            perBar > 0 ? ClampCount(std::ceil(static_cast<float>(quantity) / static_cast<float>(perBar))) : quantity;
         Trace("LengLamel=%6.2f Кол-во из прутка =  %d Число прутков = %d", bar, perBar, bars);
         SLamelPortion p;
         p.m_QtyDetail = quantity;
@@ -333,8 +347,10 @@ bool CProduct::CutLamels(SMaterialSet& set, int batch)
               p.m_QtyDetail, p.m_QtyLamel, p.m_LengthOstatok);
     for (size_t i = 0; i < set.m_Lamels.size(); ++i)
         while (i + 1 < set.m_Lamels.size() && set.m_Lamels[i + 1].m_LengthDetail == set.m_Lamels[i].m_LengthDetail) {
-            set.m_Lamels[i].m_QtyLamel += set.m_Lamels[i + 1].m_QtyLamel;
-            set.m_Lamels[i].m_QtyDetail += set.m_Lamels[i + 1].m_QtyDetail;
+            set.m_Lamels[i].m_QtyLamel =
+                ClampCount(static_cast<double>(set.m_Lamels[i].m_QtyLamel) + set.m_Lamels[i + 1].m_QtyLamel);
+            set.m_Lamels[i].m_QtyDetail =
+                ClampCount(static_cast<double>(set.m_Lamels[i].m_QtyDetail) + set.m_Lamels[i + 1].m_QtyDetail);
             set.m_Lamels.erase(set.m_Lamels.begin() + static_cast<std::ptrdiff_t>(i + 1));
         }
     for (const SLamelPortion& p : set.m_Lamels)
@@ -347,7 +363,7 @@ bool CProduct::CollectWires(SMaterialSet& set, int batch)
 {
     for (const CDetail* d : set.m_Details) {
         if (d->m_Sort.m_Code != 2) break;
-        set.m_Wires.push_back({d->m_Total * batch, Number(d->m_BlankSize)});
+        set.m_Wires.push_back({ClampCount(static_cast<double>(d->m_Total) * batch), Number(d->m_BlankSize)});
     }
     return true;
 }
@@ -412,13 +428,13 @@ int CProduct::WriteMaterialsReport(const char* path, int batch)
             CutLamels(s, batch);
             CollectWires(s, batch);
             Line(f, "\n-----   %s    -----\n", s.m_Name.GetString());
-            int bars = 0;
+            double bars = 0;
             for (const SLamelPortion& p : s.m_Lamels) {
                 Line(f, "Длина=%6.2f Число заготовок=%d Число ламелей =%d Длина отхода=%6.2f\n", p.m_LengthDetail,
                      p.m_QtyDetail, p.m_QtyLamel, p.m_LengthOstatok);
                 bars += p.m_QtyLamel;
             }
-            if (bars >= 1) Line(f, "Суммарное Число ламелей=%d  \n", bars);
+            if (bars >= 1) Line(f, "Суммарное Число ламелей=%d  \n", ClampCount(bars));
             double wire = 0.0;
             for (const SWirePortion& w : s.m_Wires) {
                 Line(f, "Длина=%6.2f Число заготовок=%d  \n", w.m_Length, w.m_Qty);
