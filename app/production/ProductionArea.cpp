@@ -3,6 +3,7 @@
 #include "app/boxes/ValueBoxes.h"
 #include "app/production/BoxUnwrapBox.h"
 #include "app/production/ProductBox.h"
+#include "app/production/ProductionBox.h"
 #include "app/production/TableCommands.h"
 #include "document/vexodoc.h"
 #include "platform/file.h"
@@ -35,6 +36,12 @@ void RegisterCommands(CVexoDoc* doc)
     RegisterTableCommands(doc);
 }
 
+void Install()
+{
+    InstallTableHooks();
+    InstallProductionEditor();
+}
+
 void Exit()
 {
     DropBoxUnwrapBox();
@@ -45,5 +52,5 @@ void Exit()
 }  // namespace
 
 const AppArea kProductionArea = {
-    "production", &InstallTableHooks, nullptr, &RegisterCommands, &CancelTableEditing, &ForgetTableEditing, nullptr, &Exit,
+    "production", &Install, nullptr, &RegisterCommands, &CancelTableEditing, &ForgetTableEditing, nullptr, &Exit,
 };
