@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 constexpr UINT kNewSheet = 33060;
@@ -161,6 +165,22 @@ TEST_F(TableCommand, PlacedMergedTypedIntoAndFormatted)
     Click(v, At(v, 300, 20));
     EXPECT_EQ(EditedTable(), nullptr);
     EXPECT_FALSE(app->GetMainFrame()->IsCommandEnabled(kMerge));
+
+    // The sheet printed to a PDF file carries the typed text, as poppler's
+    // pdftotext reads it.
+    app->m_nPaperWidth = 21000;
+    app->m_nPaperHeight = 29700;
+    const std::string pdf = (dir / "table.pdf").string();
+    CString why;
+    ASSERT_TRUE(v->PrintToFile(pdf.c_str(), &why)) << why.GetString();
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils not installed";
+    std::string text;
+    if (FILE* p = ::popen(("pdftotext '" + pdf + "' -").c_str(), "r")) {
+        char buf[512];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+        ::pclose(p);
+    }
+    EXPECT_NE(text.find("Сx1"), std::string::npos) << text;
 }
 
 // "План-график" on a sheet: Cancel in the stage dialog adds no stage,
