@@ -2,6 +2,9 @@
 
 #include "app/boxes/ValueBoxes.h"
 #include "app/production/BoxUnwrapBox.h"
+#include "app/production/ProductBox.h"
+#include "app/production/ProductionBox.h"
+#include "app/production/TableCommands.h"
 #include "document/vexodoc.h"
 #include "platform/file.h"
 #include "production/technology_report.h"
@@ -12,6 +15,8 @@ namespace {
 constexpr UINT kCmdBoxUnwrap = 33108;
 // "Технология...": what the document's parts cost, in the long-text box.
 constexpr UINT kCmdTechnology = 33101;
+// "Изделие...": the document's product in the product dialog.
+constexpr UINT kCmdProduct = 33227;
 
 void ReportTechnology(CVexoDoc* doc)
 {
@@ -27,12 +32,25 @@ void RegisterCommands(CVexoDoc* doc)
     if (!doc) return;
     if (!doc->HasCommand(kCmdBoxUnwrap)) doc->OnCommand(kCmdBoxUnwrap, [doc] { CmdBoxUnwrap(doc); });
     if (!doc->HasCommand(kCmdTechnology)) doc->OnCommand(kCmdTechnology, [doc] { ReportTechnology(doc); });
+    if (!doc->HasCommand(kCmdProduct)) doc->OnCommand(kCmdProduct, [doc] { CmdProduct(doc); });
+    RegisterTableCommands(doc);
 }
 
-void Exit() { DropBoxUnwrapBox(); }
+void Install()
+{
+    InstallTableHooks();
+    InstallProductionEditor();
+}
+
+void Exit()
+{
+    DropBoxUnwrapBox();
+    DropTableBoxes();
+    DropProductBoxes();
+}
 
 }  // namespace
 
 const AppArea kProductionArea = {
-    "production", nullptr, nullptr, &RegisterCommands, nullptr, nullptr, nullptr, &Exit,
+    "production", &Install, nullptr, &RegisterCommands, &CancelTableEditing, &ForgetTableEditing, nullptr, &Exit,
 };

@@ -29,6 +29,7 @@ namespace {
 
 // The sheet's own dialog, which the drawing area installs.
 void (*g_EditSheet)(CDraft* sheet, CView2d* view) = nullptr;
+View2dMouseFilter g_MouseFilter = nullptr;
 
 // The background of the drawing being made: a figure of that very colour
 // (white figures, as the dark 3D view shows them) is drawn in its inverse
@@ -646,6 +647,7 @@ void CView2d::OnLButtonDown(UINT flags, CPoint p)
         doc->work_function(0, doc, this);
         return;
     }
+    if (m_Mode == 0 && g_MouseFilter && g_MouseFilter(this, 0, flags, p)) return;
     if (m_Mode == 0) {
         const CPoint3d q = GetCursorModelPoint(true);
         if (m_Container.IsShown() && m_Container.HitTest(q, GetPickTolerance()) != CContainer::kNone) {
@@ -698,9 +700,17 @@ void CView2d::OnLButtonDblClk(UINT flags, CPoint p)
 
 void SetSheetEditor(void (*edit)(CDraft* sheet, CView2d* view)) { g_EditSheet = edit; }
 
+void SetView2dMouseFilter(View2dMouseFilter filter) { g_MouseFilter = filter; }
+
+void CView2d::OnContextMenu(CPoint screen)
+{
+    if (m_Mode == 0 && g_MouseFilter) g_MouseFilter(this, 3, 0, ScreenToClient(screen));
+}
+
 void CView2d::OnMouseMove(UINT flags, CPoint p)
 {
     CView::OnMouseMove(flags, p);
+    if (m_Mode == 0 && !m_Container.m_Dragging && g_MouseFilter && g_MouseFilter(this, 1, flags, p)) return;
     if (!m_Container.m_Dragging) return;
     const CPoint3d from = GetCursorModelPoint(true);
     m_LastPoint = p;
@@ -713,6 +723,7 @@ void CView2d::OnMouseMove(UINT flags, CPoint p)
 void CView2d::OnLButtonUp(UINT flags, CPoint p)
 {
     CView::OnLButtonUp(flags, p);
+    if (m_Mode == 0 && !m_Container.m_Dragging && g_MouseFilter && g_MouseFilter(this, 2, flags, p)) return;
     m_Container.m_Dragging = 0;
 }
 

@@ -83,6 +83,7 @@ public:
     void OnLButtonUp(UINT flags, CPoint p) override;
     void OnMouseMove(UINT flags, CPoint p) override;
     void OnLButtonDblClk(UINT flags, CPoint p) override;
+    void OnContextMenu(CPoint screen) override;
     // The move-and-rotate frame around the figure a click in idle mode
     // picked; dragging it moves or scales the figure.
     CContainer m_Container;
@@ -140,3 +141,11 @@ private:
 // The dialog a double click on a sheet's frame opens; the drawing area
 // installs it.
 void SetSheetEditor(void (*edit)(CDraft* sheet, CView2d* view));
+
+// Figures that take the mouse themselves in an idle view (tables: their
+// grid lines, cell ranges and in-place editing). The filter sees each left
+// press (0), move (1), release (2) and context-menu request (3, at a client
+// point) first and returns true when it used the event. The production area
+// installs it.
+using View2dMouseFilter = bool (*)(CView2d* view, int event, UINT flags, CPoint p);
+void SetView2dMouseFilter(View2dMouseFilter filter);

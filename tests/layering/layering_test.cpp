@@ -160,6 +160,8 @@ const std::set<std::pair<std::string, std::string>> kSidewaysAllowed = {
     // The technology report sums the records of solids and assemblies.
     {"production", "solids"},
     {"production", "furniture"},
+    // The product, the order and the plan chart are tables.
+    {"production", "annotation"},
     // Roofs place the texture on their slabs' faces and read a facet's plane
     // from its face; ridge tiles are free surfaces.
     {"architecture", "surfaces"},

@@ -1,0 +1,467 @@
+#include "app/production/ProductBox.h"
+
+#include "app/boxes/ValueBoxes.h"
+#include "document/vexodoc.h"
+#include "platform/codepage.h"
+#include "platform/file.h"
+#include "platform/messages.h"
+#include "platform/shell.h"
+#include "production/product.h"
+#include "production/technology_lists.h"
+
+#include <cstdlib>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+std::unique_ptr<CProductBox> g_CommandBox;
+std::unique_ptr<CValueBox> g_BatchBox;
+
+const char* const kBlankKinds[] = {"Профиль", "Лист", "Пруток", "Проволока"};
+
+CListBox* List(const CDialog& box, UINT id) { return static_cast<CListBox*>(box.GetDlgItem(id)); }
+
+// The tree as rows: each node, then its sub-nodes and details one step in.
+void AddRows(CListBox* list, std::vector<CObject*>& rows, CNode* node, int depth)
+{
+    const std::string indent(static_cast<size_t>(depth) * 4, ' ');
+    list->AddString((indent + "[+] " + node->TreeRowText().str()).c_str());
+    rows.push_back(node);
+    for (CNode* n : node->m_Nodes) AddRows(list, rows, n, depth + 1);
+    for (CDetail* d : node->m_Details) {
+        list->AddString((std::string(static_cast<size_t>(depth + 1) * 4, ' ') + d->TreeRowText().str()).c_str());
+        rows.push_back(d);
+    }
+}
+
+// A written report: opened with the desktop's opener; where none can open
+// it, its text is shown in the program.
+std::function<void(const std::string&)> g_ReportOpener;
+
+void OpenReport(const std::string& path)
+{
+    if (g_ReportOpener) return g_ReportOpener(path);
+    const auto show = [path] {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        // Reports are Windows-1251 on disk.
+        const std::string text = Cp1251ToUtf8(s.str());
+        CMemFile file(reinterpret_cast<const BYTE*>(text.data()), static_cast<UINT>(text.size()));
+        CMessageBox box;
+        box.ShowFile(&file);
+    };
+    if (!ShellOpen(path.c_str(), nullptr, show)) show();
+}
+
+// The save dialog of the reports; empty when cancelled.
+std::string AskReportPath(bool withSpreadsheet)
+{
+    CFileDialog dlg(false, "txt", "", CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT,
+                    withSpreadsheet ? "Файлы Text(*.txt)|*.txt|Файлы CSV (*.xls)|*.xls|" : "Файлы Text(*.txt)|*.txt|");
+    dlg.m_strTitle = "Экспорт в файл";
+    if (dlg.DoModal() != IDOK) return {};
+    return dlg.GetPathName().str();
+}
+
+bool EndsWith(const std::string& s, const char* ext)
+{
+    const std::string e = std::string(".") + ext;
+    return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+}
+
+// The labour report: only a text file is written, then opened. A
+// spreadsheet is not written (and so not opened): it says so.
+void ExportLabourReport(CProduct& p)
+{
+    const std::string path = AskReportPath(true);
+    if (path.empty()) return;
+    if (!EndsWith(path, "txt")) {
+        ErrorBox("Отчет пишется только в текстовый файл (*.txt).");
+        return;
+    }
+    CWaitCursor wait;
+    if (p.WriteTextReport(path.c_str()) == 0) OpenReport(path);
+}
+
+void ExportMaterials(CProduct& p, int batch)
+{
+    const std::string path = AskReportPath(true);
+    if (path.empty()) return;
+    if (!EndsWith(path, "txt")) {
+        ErrorBox("Отчет пишется только в текстовый файл (*.txt).");
+        return;
+    }
+    CWaitCursor wait;
+    if (p.WriteMaterialsReport(path.c_str(), batch) == 0) OpenReport(path);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- node, detail
+
+void CNodeBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_NAME, m_Name);
+    DDV_MaxChars(dx, m_Name, 60);
+    DDX_Text(dx, IDC_DESIGNATION, m_Designation);
+    DDV_MaxChars(dx, m_Designation, 60);
+    DDX_Text(dx, IDC_COUNT, m_Count);
+    DDV_MinMaxInt(dx, m_Count, 1, 1024);
+}
+
+bool CDetailBox::OnInitDialog()
+{
+    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_KIND)); combo && combo->GetCount() == 0)
+        for (const char* k : kBlankKinds) combo->AddString(k);
+    return CDialog::OnInitDialog();
+}
+
+void CDetailBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_NAME, m_Name);
+    DDV_MaxChars(dx, m_Name, 60);
+    DDX_Text(dx, IDC_DESIGNATION, m_Designation);
+    DDV_MaxChars(dx, m_Designation, 60);
+    DDX_Text(dx, IDC_COUNT, m_Count);
+    DDV_MinMaxInt(dx, m_Count, 1, 1024);
+    DDX_Text(dx, IDC_COST, m_Cost);
+    DDX_Text(dx, IDC_MATERIAL, m_Material);
+    DDX_Text(dx, IDC_SIZE, m_Size);
+    DDX_CBIndex(dx, IDC_KIND, m_Kind);
+    DDX_Text(dx, IDC_BLANK, m_Blank);
+}
+
+void CDetailBox::From(const CDetail& d)
+{
+    m_Name = d.m_Name;
+    m_Designation = d.m_Designation;
+    m_Count = d.m_Count;
+    m_Cost = static_cast<float>(d.m_Cost);
+    m_Material = d.m_Sort.m_Name;
+    m_Size = d.m_Sort.m_Size;
+    m_Kind = d.m_Sort.m_Code >= 0 && d.m_Sort.m_Code < 4 ? d.m_Sort.m_Code : 0;
+    m_Blank = d.m_BlankSize;
+}
+
+void CDetailBox::To(CDetail& d) const
+{
+    d.m_Name = m_Name;
+    d.m_Designation = m_Designation;
+    d.SetCount(m_Count);
+    d.m_BlankSize = m_Blank;
+    d.m_Sort.m_Code = static_cast<short>(m_Kind);
+    // A grade typed by hand: its name and size, in a group of its kind.
+    if (d.m_Sort.m_Name != m_Material) {
+        d.m_Sort.m_Name = m_Material;
+        d.m_Sort.m_Group = kBlankKinds[m_Kind >= 0 && m_Kind < 4 ? m_Kind : 0];
+    }
+    d.m_Sort.m_Size = m_Size;
+}
+
+void CCalculationCoastBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_BATCH, m_Batch);
+    DDV_MinMaxInt(dx, m_Batch, 1, 1000000);
+    DDX_Text(dx, IDC_RATE, m_Rate);
+    DDV_MinMaxDouble(dx, m_Rate, 0.0, 1e9);
+    DDX_Check(dx, IDC_LABOUR, m_LabourReport);
+    DDX_Check(dx, IDC_MATERIALS, m_MaterialsReport);
+}
+
+// ---------------------------------------------------------------- product
+
+void CProductBox::SetProduct(CProduct* product)
+{
+    if (!product) return;
+    m_Product = product;
+    m_Name = product->m_Name;
+    m_Designation = product->m_Designation;
+    m_Width = product->m_ProductWidth;
+    m_Height = product->m_ProductHeight;
+    m_Depth = product->m_ProductDepth;
+    m_Rows.clear();
+}
+
+bool CProductBox::OnInitDialog()
+{
+    const bool ok = CDialog::OnInitDialog();
+    FillTree();
+    FillOperationList();
+    return ok;
+}
+
+void CProductBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_NAME, m_Name);
+    DDV_MaxChars(dx, m_Name, 80);
+    DDX_Text(dx, IDC_DESIGNATION, m_Designation);
+    DDV_MaxChars(dx, m_Designation, 80);
+    DDX_Text(dx, IDC_WIDTH, m_Width);
+    DDX_Text(dx, IDC_HEIGHT, m_Height);
+    DDX_Text(dx, IDC_DEPTH, m_Depth);
+    DDX_LBIndex(dx, IDC_TREE, m_TreeRow);
+    DDX_LBIndex(dx, IDC_OPERATIONS, m_OperationRow);
+    DDX_Radio(dx, IDC_SHOW_PRODUCT, m_Show);
+}
+
+void CProductBox::OnOK()
+{
+    if (!UpdateData(true)) return;
+    EndDialog(IDOK);
+    if (!m_Product) return;
+    m_Product->SetName(m_Name);
+    m_Product->SetDesignation(m_Designation);
+    m_Product->m_ProductWidth = m_Width;
+    m_Product->m_ProductHeight = m_Height;
+    m_Product->m_ProductDepth = m_Depth;
+    m_Product->m_Extra = 10.0f;
+}
+
+CObject* CProductBox::SelectedTreeObject() const
+{
+    CListBox* list = List(*this, IDC_TREE);
+    if (!list) return nullptr;
+    const int i = list->GetCurSel();
+    return i >= 0 && i < static_cast<int>(m_Rows.size()) ? m_Rows[static_cast<size_t>(i)] : nullptr;
+}
+
+void CProductBox::FillTree()
+{
+    CListBox* list = List(*this, IDC_TREE);
+    m_Rows.clear();
+    if (!list) return;
+    list->ResetContent();
+    if (!m_Product) return;
+    for (CNode* n : m_Product->m_Nodes) AddRows(list, m_Rows, n, 0);
+    for (CDetail* d : m_Product->m_Details) {
+        list->AddString(d->TreeRowText());
+        m_Rows.push_back(d);
+    }
+}
+
+void CProductBox::FillOperationList()
+{
+    CListBox* list = List(*this, IDC_OPERATIONS);
+    m_ListedOperations.clear();
+    if (!list || !m_Product) return;
+    list->ResetContent();
+    std::vector<COperation*> ops;
+    if (m_Show == 0) {
+        ops = m_Product->m_Operations;
+    } else if (m_Show == 1) {
+        m_Product->CollectOperations(ops);
+    } else if (CObject* o = SelectedTreeObject()) {
+        if (auto* n = DynamicDowncast<CNode>(o)) n->CollectOperations(ops);
+        else if (auto* d = DynamicDowncast<CDetail>(o)) d->CollectOperations(ops);
+    }
+    std::vector<std::string> professions;
+    GetProfessionList(professions);
+    for (COperation* op : ops) {
+        const std::string prof = op->m_Profession >= 0 && op->m_Profession < static_cast<int>(professions.size())
+                                     ? professions[static_cast<size_t>(op->m_Profession)]
+                                     : std::string();
+        const int row = list->AddString(FormatString("%s | %s  | %7.2f", op->m_Name.GetString(), prof.c_str(),
+                                                     static_cast<double>(op->m_Cost)));
+        list->SetItemData(row, reinterpret_cast<DWORD_PTR>(op));
+        m_ListedOperations.push_back(op);
+    }
+}
+
+void CProductBox::OnControlChange(UINT id)
+{
+    if (id == IDC_TREE && m_Show == 2) FillOperationList();
+}
+
+void CProductBox::OnListDblClk(UINT id)
+{
+    if (!m_Product) return;
+    if (id == IDC_TREE) {
+        CObject* o = SelectedTreeObject();
+        if (auto* n = DynamicDowncast<CNode>(o)) {
+            CNodeBox box;
+            box.m_Name = n->m_Name;
+            box.m_Designation = n->m_Designation;
+            box.m_Count = n->m_Count;
+            if (RunModalBox(box) != IDOK) return;
+            n->m_Name = box.m_Name;
+            n->m_Designation = box.m_Designation;
+            n->SetCount(box.m_Count);
+        } else if (auto* d = DynamicDowncast<CDetail>(o)) {
+            CDetailBox box;
+            box.From(*d);
+            if (RunModalBox(box) != IDOK) return;
+            box.To(*d);
+        } else {
+            return;
+        }
+        FillTree();
+    }
+}
+
+void CProductBox::OnButton(UINT id)
+{
+    if (!m_Product) return CDialog::OnButton(id);
+    switch (id) {
+    case IDC_ADD_NODE: {
+        CNodeBox box;
+        box.m_Name = "Node";
+        if (RunModalBox(box) != IDOK) return;
+        auto* n = new CNode;
+        n->m_Name = box.m_Name;
+        n->m_Designation = box.m_Designation;
+        n->SetCount(box.m_Count);
+        n->SetTotalOnly(box.m_Count);
+        // A detail selected under a node goes into that node.
+        if (auto* parent = DynamicDowncast<CNode>(SelectedTreeObject())) parent->AddNode(n);
+        else m_Product->AddNode(n);
+        FillTree();
+        return;
+    }
+    case IDC_ADD_DETAIL: {
+        CDetailBox box;
+        CDetail fresh;
+        box.From(fresh);
+        if (RunModalBox(box) != IDOK) return;
+        auto* d = new CDetail;
+        box.To(*d);
+        d->SetTotal(box.m_Count);
+        if (auto* parent = DynamicDowncast<CNode>(SelectedTreeObject())) {
+            parent->AddDetail(d);
+        } else {
+            m_Product->AddDetail(d);
+        }
+        FillTree();
+        return;
+    }
+    case IDC_DELETE: {
+        CObject* o = SelectedTreeObject();
+        if (!o) {
+            ErrorBox("Nothing item selected");
+            return;
+        }
+        // The row's object wherever it sits in the tree.
+        const std::function<bool(std::vector<CNode*>&, std::vector<CDetail*>&)> remove =
+            [&](std::vector<CNode*>& nodes, std::vector<CDetail*>& details) {
+                for (size_t i = 0; i < nodes.size(); ++i)
+                    if (nodes[i] == o) {
+                        delete nodes[i];
+                        nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(i));
+                        return true;
+                    }
+                for (size_t i = 0; i < details.size(); ++i)
+                    if (details[i] == o) {
+                        delete details[i];
+                        details.erase(details.begin() + static_cast<std::ptrdiff_t>(i));
+                        return true;
+                    }
+                for (CNode* n : nodes)
+                    if (remove(n->m_Nodes, n->m_Details)) return true;
+                return false;
+            };
+        remove(m_Product->m_Nodes, m_Product->m_Details);
+        FillTree();
+        FillOperationList();
+        return;
+    }
+    case IDC_ADD_OPERATION: {
+        CValueBox box("");
+        SetStatusText("Наименование операции");
+        if (RunModalBox(box) != IDOK || box.m_Text.IsEmpty()) return;
+        auto* op = new COperation;
+        op->m_Name = box.m_Text;
+        op->m_Cost = 5.0f;
+        op->m_Norm = 15.0f;
+        m_Product->AddOperation(op);
+        FillOperationList();
+        return;
+    }
+    case IDC_DELETE_OPERATION: {
+        // The operation the selected line shows, wherever it sits.
+        CListBox* list = List(*this, IDC_OPERATIONS);
+        const int i = list ? list->GetCurSel() : -1;
+        if (i < 0) return;
+        m_Product->RemoveOperation(reinterpret_cast<COperation*>(list->GetItemData(i)));
+        FillOperationList();
+        return;
+    }
+    case IDC_SHOW_PRODUCT:
+    case 1115:
+    case 1260:
+        UpdateData(true);
+        FillOperationList();
+        return;
+    case IDC_CALCULATION: {
+        CCalculationCoastBox box;
+        if (RunModalBox(box) != IDOK) return;
+        const double cost = m_Product->ComputeCost(box.m_Batch, box.m_Rate);
+        InfoBox(FormatString("Стоимость работы=%6.2f", cost));
+        FillTree();
+        FillOperationList();
+        if (box.m_LabourReport) ExportLabourReport(*m_Product);
+        if (box.m_MaterialsReport) m_Product->ComputeMaterials(box.m_Batch);
+        return;
+    }
+    case IDC_MATERIALS: {
+        if (!g_BatchBox) g_BatchBox = std::make_unique<CValueBox>("100");
+        SetStatusText("Укажите Партию");
+        if (RunModalBox(*g_BatchBox) != IDOK) return;
+        ExportMaterials(*m_Product, std::atoi(g_BatchBox->m_Text.GetString()));
+        return;
+    }
+    case IDC_WORK_ORDER: {
+        CListBox* list = List(*this, IDC_OPERATIONS);
+        if (!list) return;
+        std::vector<COperation*> chosen;
+        for (int i : list->GetSelItems()) chosen.push_back(reinterpret_cast<COperation*>(list->GetItemData(i)));
+        if (chosen.empty()) {
+            ErrorBox("Выберите операции для наряда.");
+            return;
+        }
+        const std::string path = AskReportPath(false);
+        if (path.empty()) return;
+        if (WriteWorkOrder(path.c_str(), chosen) == 0) OpenReport(path);
+        return;
+    }
+    default:
+        CDialog::OnButton(id);
+    }
+}
+
+// ---------------------------------------------------------------- command
+
+CProductBox* GetProductCommandBox()
+{
+    if (!g_CommandBox) g_CommandBox = std::make_unique<CProductBox>();
+    return g_CommandBox.get();
+}
+
+void CmdProduct(CVexoDoc* doc)
+{
+    if (!doc) return;
+    CProduct* product = nullptr;
+    for (INT_PTR i = 0; i < doc->m_Figures.GetSize() && !product; ++i)
+        product = DynamicDowncast<CProduct>(doc->FigureAt(i));
+    if (!product) {
+        product = new CProduct;
+        if (doc->AddFigure(product, 0) != 0) {
+            delete product;
+            return;
+        }
+    }
+    CProductBox* box = GetProductCommandBox();
+    box->SetProduct(product);
+    if (RunModalBox(*box) == IDOK) doc->SetModifiedFlag(TRUE);
+    doc->RedrawActiveView();
+}
+
+void SetReportOpener(std::function<void(const std::string& path)> opener) { g_ReportOpener = std::move(opener); }
+
+void DropProductBoxes()
+{
+    g_CommandBox.reset();
+    g_BatchBox.reset();
+}

@@ -1,0 +1,128 @@
+// "Изделие...": the product dialog (867 "Изделие") over the document's first
+// product (a new one when there is none): name, designation and overall
+// sizes; the assembly tree as indented rows with its nodes and details
+// added, edited (double click) and removed; the operations of the product,
+// of all the tree or of the selected row; the cost calculation (dialog 875)
+// with its labour and materials reports, the materials report for a batch
+// and the work order of the selected operations. The node dialog (868
+// "Сборка") and the detail dialog (869 "Деталь") edit one entry each.
+#pragma once
+
+#include "platform/dialog.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CDetail;
+class CNode;
+class CObject;
+class COperation;
+class CProduct;
+class CVexoDoc;
+
+class CNodeBox : public CDialog {
+public:
+    enum { IDD = 868, IDC_NAME = 1080, IDC_DESIGNATION = 1906, IDC_COUNT = 1817 };
+    explicit CNodeBox(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+    void DoDataExchange(CDataExchange* dx) override;
+    CString m_Name;
+    CString m_Designation;
+    int m_Count = 1;
+};
+
+class CDetailBox : public CDialog {
+public:
+    enum {
+        IDD = 869,
+        IDC_NAME = 1080,
+        IDC_DESIGNATION = 1906,
+        IDC_COUNT = 1817,
+        IDC_COST = 1509,
+        IDC_MATERIAL = 1505,
+        IDC_SIZE = 1917,
+        IDC_KIND = 1910,
+        IDC_BLANK = 1909,
+    };
+    explicit CDetailBox(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    // The dialog's values from a detail and back (the cost is shown only).
+    void From(const CDetail& d);
+    void To(CDetail& d) const;
+    CString m_Name;
+    CString m_Designation;
+    int m_Count = 1;
+    float m_Cost = 0.0f;
+    CString m_Material;
+    CString m_Size;
+    int m_Kind = 0;
+    CString m_Blank;
+};
+
+// The cost calculation (875 "Расчет стоимости изделия").
+class CCalculationCoastBox : public CDialog {
+public:
+    enum { IDD = 875, IDC_BATCH = 1936, IDC_RATE = 1937, IDC_LABOUR = 1938, IDC_MATERIALS = 1939 };
+    explicit CCalculationCoastBox(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+    void DoDataExchange(CDataExchange* dx) override;
+    int m_Batch = 100;
+    double m_Rate = 30.0;
+    BOOL m_LabourReport = FALSE;
+    BOOL m_MaterialsReport = FALSE;
+};
+
+class CProductBox : public CDialog {
+public:
+    enum {
+        IDD = 867,
+        IDC_NAME = 1080,
+        IDC_DESIGNATION = 1906,
+        IDC_WIDTH = 1127,
+        IDC_HEIGHT = 1238,
+        IDC_DEPTH = 1427,
+        IDC_TREE = 1279,
+        IDC_OPERATIONS = 1814,
+        IDC_SHOW_PRODUCT = 1934,
+        IDC_ADD_NODE = 1904,
+        IDC_ADD_DETAIL = 1905,
+        IDC_DELETE = 1344,
+        IDC_ADD_OPERATION = 33228,
+        IDC_DELETE_OPERATION = 1345,
+        IDC_CALCULATION = 1925,
+        IDC_MATERIALS = 1932,
+        IDC_WORK_ORDER = 1933,
+    };
+    explicit CProductBox(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+    void SetProduct(CProduct* product);
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnOK() override;
+    void OnButton(UINT id) override;
+    void OnControlChange(UINT id) override;
+    void OnListDblClk(UINT id) override;
+
+    void FillTree();
+    void FillOperationList();
+    // The row object of the tree list (a CNode or CDetail), or null.
+    CObject* SelectedTreeObject() const;
+
+    CProduct* m_Product = nullptr;
+    CString m_Name;
+    CString m_Designation;
+    float m_Width = 10.5f, m_Height = 22.0f, m_Depth = 5.0f;
+    int m_Show = 0;  // 0 the product's own operations, 1 all, 2 the selected row's
+    int m_TreeRow = -1, m_OperationRow = -1;
+    // The rows' objects, in row order.
+    std::vector<CObject*> m_Rows;
+    std::vector<COperation*> m_ListedOperations;
+};
+
+// The document command: the first product of the document (made and added
+// when there is none) in the product dialog. Tests look at the box.
+void CmdProduct(CVexoDoc* doc);
+CProductBox* GetProductCommandBox();
+void DropProductBoxes();
+// Who opens a written report (a script in place of the desktop's opener);
+// an empty function restores the opener.
+void SetReportOpener(std::function<void(const std::string& path)> opener);
