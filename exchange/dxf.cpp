@@ -1,6 +1,7 @@
 #include "exchange/dxf.h"
 
 #include "architecture/smartline.h"
+#include "curves/pointlist/lineenv.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/lineutil.h"
@@ -14,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/cstring.h"
 #include "platform/messages.h"
+#include "platform/status_progress.h"
 
 #include <algorithm>
 #include <charconv>
@@ -575,8 +577,27 @@ int CDxf::ImportBytes(const char* data, size_t size, CVexoDoc* doc)
     m_Value.clear();
     m_BlockDepth = 0;
     m_CopyBudget = 100000 + static_cast<long>(std::min<size_t>(size, 1u << 30) / 4);
+    // The status bar follows the bytes read (a line count would need a pass
+    // of its own); every so many bytes the window gets a message through and
+    // the user may stop the read.
+    struct ProgressEnd {
+        ~ProgressEnd() { SetStatusProgress(-1); }
+    } progressEnd;
+    constexpr size_t kPollBytes = 64 * 1024;
+    const char* nextPoll = data;
+    int shown = -1;
+    CurveClearStop();
     while (!ReadPair()) {
         while (m_Code == 0) {
+            if (m_p >= nextPoll) {
+                nextPoll = m_p + kPollBytes;
+                const int percent = static_cast<int>(static_cast<double>(m_p - data) * 100.0 / static_cast<double>(size));
+                if (percent != shown) SetStatusProgress(shown = percent);
+                if (CurvePollStop()) {
+                    InfoBoxId(295);
+                    return 1;
+                }
+            }
             const Step step = Dispatch(false, nullptr);
             if (step == kStop) return 1;
             if (step == kEnd) return 0;
