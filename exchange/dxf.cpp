@@ -613,12 +613,21 @@ int CDxf::Import(const char* path, CVexoDoc* doc)
         ErrorBox("pDoci==NULL!");
         return 1;
     }
-    std::ifstream in(path ? path : "", std::ios::binary);
+    std::ifstream in(path ? path : "", std::ios::binary | std::ios::ate);
     if (!in) {
         ErrorBox("Problem to open file !");
         return 1;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the whole file into a buffer of its size: growing a
+    // string byte by byte copies a large file several times over.
+    std::string bytes;
+    const std::streamoff size = in.tellg();
+    if (size > 0) {
+        bytes.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    }
     return ImportBytes(bytes.data(), bytes.size(), doc);
 }
 

@@ -25,6 +25,11 @@ constexpr int kMinWidth = 360;     // room for the status line
 constexpr int kMinPicture = 120;   // a tiny image is still shown as a patch
 constexpr auto kRefresh = std::chrono::milliseconds(120);
 
+// A request that fails (a key event sent to the window just closed, say)
+// must not end the monitor the way Xlib's default handler does: the image
+// is the job's result and is written whatever the window goes through.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 int ShiftOf(unsigned long mask)
 {
     int s = 0;
@@ -59,6 +64,7 @@ public:
     {
         dpy_ = XOpenDisplay(nullptr);
         if (!dpy_) return false;
+        XSetErrorHandler(&IgnoreXError);
         const int screen = DefaultScreen(dpy_);
         XVisualInfo want{};
         want.screen = screen;
