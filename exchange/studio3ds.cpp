@@ -209,6 +209,9 @@ bool PutMaterials(Lib3dsFile* file, CVexoDoc* doc, const std::string& textureFol
     for (int i = 0; i < n; ++i) {
         CMaterial* m = doc->GetMaterialByIndex(i, 0);
         if (!m) continue;
+        // A merged part may hold a copy of a material of the same number:
+        // the file names each material once.
+        if (lib3ds_file_material_by_name(file, MaterialName(m).c_str())) continue;
         Lib3dsMaterial* out = lib3ds_material_new();
         if (!out) continue;
         CopyName(out->name, MaterialName(m));
@@ -348,6 +351,29 @@ int Export3dsBytes(CVexoDoc* doc, std::string& out, const std::string& textureFo
             }
         }
     }
+    // A face without a material of the document names the plain one; the
+    // file must hold every material its meshes name.
+    for (Lib3dsMesh* mesh = file->meshes; mesh; mesh = mesh->next)
+        for (unsigned k = 0; k < mesh->faces; ++k) {
+            const char* name = mesh->faceL[k].material;
+            if (!name[0] || lib3ds_file_material_by_name(file.get(), name)) continue;
+            const CMaterial plain;
+            Lib3dsMaterial* out = lib3ds_material_new();
+            if (!out) return 1;
+            CopyName(out->name, name);
+            for (int c = 0; c < 4; ++c) {
+                out->ambient[c] = plain.m_Ambient[c];
+                out->diffuse[c] = plain.m_Diffuse[c];
+                out->specular[c] = plain.m_Specular[c];
+            }
+            out->shininess = plain.m_Shininess;
+            out->shin_strength = 0.2f;
+            out->transparency = 1.0f - plain.m_Specular[3];
+            out->shading = 3;
+            out->soften = LIB3DS_TRUE;
+            out->two_sided = LIB3DS_TRUE;
+            lib3ds_file_insert_material(file.get(), out);
+        }
     // The view the file opens in: one pane looking through "Camera1", the
     // size of the 3D view's window (centre and size).
     const int rect[4] = {viewRect ? viewRect[0] : 0, viewRect ? viewRect[1] : 0, viewRect ? viewRect[2] : 640,

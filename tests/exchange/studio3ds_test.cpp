@@ -17,9 +17,11 @@
 #include <lib3ds/viewport.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,9 +71,18 @@ TEST_F(Studio3ds, ExportReadBackByLib3ds)
     EXPECT_FLOAT_EQ(camera->position[0], static_cast<float>(eye.m_Eye.x));
     EXPECT_FLOAT_EQ(camera->position[1], static_cast<float>(eye.m_Eye.y));
     EXPECT_FLOAT_EQ(camera->position[2], static_cast<float>(eye.m_Eye.z));
-    int materials = 0;
-    for (Lib3dsMaterial* m = file->materials; m; m = m->next) ++materials;
-    EXPECT_EQ(materials, doc.GetNumMaterial(0));
+    // Every material the meshes name is in the file, each name once, and so
+    // is every material of the document.
+    std::set<std::string> names;
+    for (Lib3dsMaterial* m = file->materials; m; m = m->next) EXPECT_TRUE(names.insert(m->name).second) << m->name;
+    for (Lib3dsMesh* m = file->meshes; m; m = m->next)
+        for (unsigned f = 0; f < m->faces; ++f) EXPECT_EQ(names.count(m->faceL[f].material), 1u) << m->faceL[f].material;
+    for (int i = 0; i < doc.GetNumMaterial(0); ++i) {
+        const CMaterial* m = doc.GetMaterialByIndex(i, 0);
+        char name[16];
+        std::snprintf(name, sizeof name, "M_%08X", static_cast<unsigned>(m->m_ID));
+        EXPECT_EQ(names.count(name), 1u) << name;
+    }
     lib3ds_file_free(file);
 }
 
