@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -578,24 +579,30 @@ int CDxf::ImportBytes(const char* data, size_t size, CVexoDoc* doc)
     m_BlockDepth = 0;
     m_CopyBudget = 100000 + static_cast<long>(std::min<size_t>(size, 1u << 30) / 4);
     // The status bar follows the bytes read (a line count would need a pass
-    // of its own); every so many bytes the window gets a message through and
-    // the user may stop the read.
+    // of its own). Every so often the window gets a message through and the
+    // user may stop the read: by time, not by bytes, since each message lets
+    // the window refresh its commands, which costs more as figures pile up.
     struct ProgressEnd {
         ~ProgressEnd() { SetStatusProgress(-1); }
     } progressEnd;
-    constexpr size_t kPollBytes = 64 * 1024;
-    const char* nextPoll = data;
+    constexpr size_t kStepBytes = 64 * 1024;
+    const char* nextStep = data;
     int shown = -1;
+    auto lastPoll = std::chrono::steady_clock::now() - m_PollInterval;
     CurveClearStop();
     while (!ReadPair()) {
         while (m_Code == 0) {
-            if (m_p >= nextPoll) {
-                nextPoll = m_p + kPollBytes;
+            if (m_p >= nextStep) {
+                nextStep = m_p + kStepBytes;
                 const int percent = static_cast<int>(static_cast<double>(m_p - data) * 100.0 / static_cast<double>(size));
                 if (percent != shown) SetStatusProgress(shown = percent);
-                if (CurvePollStop()) {
-                    InfoBoxId(295);
-                    return 1;
+                const auto now = std::chrono::steady_clock::now();
+                if (now - lastPoll >= m_PollInterval) {
+                    lastPoll = now;
+                    if (CurvePollStop()) {
+                        InfoBoxId(295);
+                        return 1;
+                    }
                 }
             }
             const Step step = Dispatch(false, nullptr);

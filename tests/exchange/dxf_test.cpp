@@ -568,6 +568,7 @@ TEST(DxfProgress, ShowsProgressAndStopsOnRequest)
         g_PollsLeft = c.stopAt;
         g_Progress.clear();
         CDxf dxf;
+        dxf.m_PollInterval = std::chrono::milliseconds(0);  // a poll at every 64 KB
         EXPECT_EQ(dxf.ImportBytes(text.data(), text.size(), &doc), c.result) << c.name;
         const int figures = doc.GetNumFigure(0) - before;
         EXPECT_GE(figures, c.minFigures) << c.name;
