@@ -588,7 +588,10 @@ int CDxf::ImportBytes(const char* data, size_t size, CVexoDoc* doc)
     constexpr size_t kStepBytes = 64 * 1024;
     const char* nextStep = data;
     int shown = -1;
-    auto lastPoll = std::chrono::steady_clock::now() - m_PollInterval;
+    // A poll that itself took long (the window's refresh grows with the
+    // document) pushes the next one further off, so polling never takes more
+    // than a fifth of the read.
+    auto nextPoll = std::chrono::steady_clock::now();
     CurveClearStop();
     while (!ReadPair()) {
         while (m_Code == 0) {
@@ -597,12 +600,13 @@ int CDxf::ImportBytes(const char* data, size_t size, CVexoDoc* doc)
                 const int percent = static_cast<int>(static_cast<double>(m_p - data) * 100.0 / static_cast<double>(size));
                 if (percent != shown) SetStatusProgress(shown = percent);
                 const auto now = std::chrono::steady_clock::now();
-                if (now - lastPoll >= m_PollInterval) {
-                    lastPoll = now;
+                if (now >= nextPoll) {
                     if (CurvePollStop()) {
                         InfoBoxId(295);
                         return 1;
                     }
+                    const auto took = std::chrono::steady_clock::now() - now;
+                    nextPoll = now + std::max<std::chrono::steady_clock::duration>(m_PollInterval, 4 * took);
                 }
             }
             const Step step = Dispatch(false, nullptr);
