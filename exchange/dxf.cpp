@@ -1,6 +1,7 @@
 #include "exchange/dxf.h"
 
 #include "architecture/smartline.h"
+#include "curves/pointlist/lineenv.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/lineutil.h"
@@ -14,9 +15,11 @@
 #include "platform/codepage.h"
 #include "platform/cstring.h"
 #include "platform/messages.h"
+#include "platform/status_progress.h"
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -575,8 +578,37 @@ int CDxf::ImportBytes(const char* data, size_t size, CVexoDoc* doc)
     m_Value.clear();
     m_BlockDepth = 0;
     m_CopyBudget = 100000 + static_cast<long>(std::min<size_t>(size, 1u << 30) / 4);
+    // The status bar follows the bytes read (a line count would need a pass
+    // of its own). Every so often the window gets a message through and the
+    // user may stop the read: by time, not by bytes, since each message lets
+    // the window refresh its commands, which costs more as figures pile up.
+    struct ProgressEnd {
+        ~ProgressEnd() { SetStatusProgress(-1); }
+    } progressEnd;
+    constexpr size_t kStepBytes = 64 * 1024;
+    const char* nextStep = data;
+    int shown = -1;
+    // A poll that itself took long (the window's refresh grows with the
+    // document) pushes the next one further off, so polling never takes more
+    // than a fifth of the read.
+    auto nextPoll = std::chrono::steady_clock::now();
+    CurveClearStop();
     while (!ReadPair()) {
         while (m_Code == 0) {
+            if (m_p >= nextStep) {
+                nextStep = m_p + kStepBytes;
+                const int percent = static_cast<int>(static_cast<double>(m_p - data) * 100.0 / static_cast<double>(size));
+                if (percent != shown) SetStatusProgress(shown = percent);
+                const auto now = std::chrono::steady_clock::now();
+                if (now >= nextPoll) {
+                    if (CurvePollStop()) {
+                        InfoBoxId(295);
+                        return 1;
+                    }
+                    const auto took = std::chrono::steady_clock::now() - now;
+                    nextPoll = now + std::max<std::chrono::steady_clock::duration>(m_PollInterval, 4 * took);
+                }
+            }
             const Step step = Dispatch(false, nullptr);
             if (step == kStop) return 1;
             if (step == kEnd) return 0;
@@ -592,12 +624,21 @@ int CDxf::Import(const char* path, CVexoDoc* doc)
         ErrorBox("pDoci==NULL!");
         return 1;
     }
-    std::ifstream in(path ? path : "", std::ios::binary);
+    std::ifstream in(path ? path : "", std::ios::binary | std::ios::ate);
     if (!in) {
         ErrorBox("Problem to open file !");
         return 1;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the whole file into a buffer of its size: growing a
+    // string byte by byte copies a large file several times over.
+    std::string bytes;
+    const std::streamoff size = in.tellg();
+    if (size > 0) {
+        bytes.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    }
     return ImportBytes(bytes.data(), bytes.size(), doc);
 }
 

@@ -11,6 +11,7 @@
 #include "geometry/point3d.h"
 #include "platform/types.h"
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -41,6 +42,9 @@ public:
     int ExportText(CVexoDoc* doc, std::string& out);
 
     const double m_dInchFactor = 25.4;
+    // How often a read lets a window message through and asks whether the
+    // user wants to stop (checked every 64 KB read); zero asks at every check.
+    std::chrono::milliseconds m_PollInterval{150};
 
 private:
     enum Step { kGo, kStop, kEnd };

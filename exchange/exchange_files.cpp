@@ -64,7 +64,7 @@ ExchangeResult ImportExchangeFile(CVexoDoc* doc, const char* path, int* failedLi
     return result ? ExchangeResult::Failed : ExchangeResult::Done;
 }
 
-ExchangeResult ExportExchangeFile(CVexoDoc* doc, const char* path)
+ExchangeResult ExportExchangeFile(CVexoDoc* doc, const char* path, const int* viewRect)
 {
     const std::string ext = ExchangeExtension(path);
     if (!doc || !CanExportExtension(ext)) return ExchangeResult::Unknown;
@@ -80,7 +80,7 @@ ExchangeResult ExportExchangeFile(CVexoDoc* doc, const char* path)
     } else if (ext == "txt") {
         result = ExportFigureText(doc, path);
     } else if (ext == "3ds") {
-        result = Export3ds(path, doc);
+        result = Export3ds(path, doc, viewRect);
     }
     return result ? ExchangeResult::Failed : ExchangeResult::Done;
 }

@@ -23,8 +23,9 @@ std::string ExchangeExtension(const char* path);
 ExchangeResult ImportExchangeFile(CVexoDoc* doc, const char* path, int* failedLine, bool* fitView);
 
 // Export by extension: "dxf", the Tesmar "dat", IGES ("igs", "iges"), the figure text "txt" and
-// 3D Studio "3ds".
-ExchangeResult ExportExchangeFile(CVexoDoc* doc, const char* path);
+// 3D Studio "3ds". viewRect (x, y, width, height of the 3D view's window,
+// may be null) sizes the 3D Studio file's viewport.
+ExchangeResult ExportExchangeFile(CVexoDoc* doc, const char* path, const int* viewRect = nullptr);
 
 // Whether an extension (as ExchangeExtension gives it) has a reader or a
 // writer.

@@ -19,10 +19,12 @@
 #include <lib3ds/light.h>
 #include <lib3ds/material.h>
 #include <lib3ds/mesh.h>
+#include <lib3ds/viewport.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -140,12 +142,76 @@ bool ChunksNest(const std::string& bytes, size_t begin, size_t end, int depth)
     return true;
 }
 
-void PutMaterials(Lib3dsFile* file, CVexoDoc* doc)
+void PutU16(std::string& v, unsigned x)
+{
+    v.push_back(static_cast<char>(x & 255));
+    v.push_back(static_cast<char>((x >> 8) & 255));
+}
+
+void PutU32(std::string& v, uint32_t x)
+{
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<char>((x >> (8 * i)) & 255));
+}
+
+// An uncompressed 32-bit BMP of the texture's image: blue, green, red and
+// an opaque alpha a pixel, the rows bottom row first (a positive height).
+std::string TextureBmp(const CTexture::Image& image)
+{
+    const uint32_t w = static_cast<uint32_t>(image.width), h = static_cast<uint32_t>(image.height);
+    const uint32_t imageBytes = 4 * w * h;
+    std::string v;
+    v.reserve(54 + imageBytes);
+    v += "BM";
+    PutU32(v, 54 + imageBytes);
+    PutU32(v, 0);
+    PutU32(v, 54);
+    PutU32(v, 40);
+    PutU32(v, w);
+    PutU32(v, h);
+    PutU16(v, 1);
+    PutU16(v, 32);
+    PutU32(v, 0);
+    PutU32(v, imageBytes);
+    for (int i = 0; i < 4; ++i) PutU32(v, 0);
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
+        v.push_back(static_cast<char>(image.rgb[3 * i + 2]));
+        v.push_back(static_cast<char>(image.rgb[3 * i + 1]));
+        v.push_back(static_cast<char>(image.rgb[3 * i]));
+        v.push_back(static_cast<char>(255));
+    }
+    return v;
+}
+
+// Writes a textured material's two side files into the folder: T_nnnn.IFL,
+// the first number (hexadecimal, from 1) whose list file is not there yet,
+// naming T_nnnn.BMP beside it. The list file's name, or empty when a file
+// could not be written.
+std::string WriteTextureFiles(const std::string& folder, const CTexture::Image& image)
+{
+    namespace fs = std::filesystem;
+    for (unsigned n = 1; n <= 10000; ++n) {
+        const std::string list = FormatString("T_%04X.IFL", n).GetString();
+        std::error_code ec;
+        if (fs::exists(fs::path(folder) / list, ec) || ec) continue;
+        const std::string bitmap = FormatString("T_%04X.BMP", n).GetString();
+        if (!WriteFileAtomically((fs::path(folder) / bitmap).string(), TextureBmp(image)) ||
+            !WriteFileAtomically((fs::path(folder) / list).string(), bitmap + "\r\n"))
+            return {};
+        return list;
+    }
+    return {};
+}
+
+// False when a texture's side files could not be written.
+bool PutMaterials(Lib3dsFile* file, CVexoDoc* doc, const std::string& textureFolder)
 {
     const int n = doc->GetNumMaterial(0);
     for (int i = 0; i < n; ++i) {
         CMaterial* m = doc->GetMaterialByIndex(i, 0);
         if (!m) continue;
+        // A merged part may hold a copy of a material of the same number:
+        // the file names each material once.
+        if (lib3ds_file_material_by_name(file, MaterialName(m).c_str())) continue;
         Lib3dsMaterial* out = lib3ds_material_new();
         if (!out) continue;
         CopyName(out->name, MaterialName(m));
@@ -160,8 +226,24 @@ void PutMaterials(Lib3dsFile* file, CVexoDoc* doc)
         out->shading = 3;
         out->soften = LIB3DS_TRUE;
         out->two_sided = LIB3DS_TRUE;
+        CTexture* texture = m->GetTexture();
+        // The image is read from its file when nothing has shown it yet.
+        if (texture && texture->m_Image.rgb.empty() && !texture->LoadFailed()) texture->LoadImage();
+        const bool image = texture && texture->m_Image.width > 0 && texture->m_Image.height > 0 &&
+                           texture->m_Image.rgb.size() >= 3u * static_cast<size_t>(texture->m_Image.width) *
+                                                              static_cast<size_t>(texture->m_Image.height);
+        if (image && !textureFolder.empty()) {
+            const std::string list = WriteTextureFiles(textureFolder, texture->m_Image);
+            if (list.empty()) {
+                lib3ds_material_free(out);
+                return false;
+            }
+            CopyName(out->texture1_map.name, list);
+            out->texture1_map.percent = 1.0f;
+        }
         lib3ds_file_insert_material(file, out);
     }
+    return true;
 }
 
 int PutFace(Lib3dsFile* file, CFace* face, unsigned number)
@@ -205,7 +287,7 @@ int PutFace(Lib3dsFile* file, CFace* face, unsigned number)
 
 }  // namespace
 
-int Export3dsBytes(CVexoDoc* doc, std::string& out)
+int Export3dsBytes(CVexoDoc* doc, std::string& out, const std::string& textureFolder, const int* viewRect)
 {
     if (!doc) {
         InfoBoxId(296);
@@ -249,7 +331,10 @@ int Export3dsBytes(CVexoDoc* doc, std::string& out)
         out->outer_range = 100.0f;
         lib3ds_file_insert_light(file.get(), out);
     }
-    PutMaterials(file.get(), doc);
+    if (!PutMaterials(file.get(), doc, textureFolder)) {
+        ErrorBox(FormatString("3DS: the texture files cannot be written to %s", textureFolder.c_str()));
+        return 1;
+    }
     unsigned number = 0;
     const int n = doc->GetNumFigure(0);
     for (int i = 0; i < n; ++i) {
@@ -266,6 +351,52 @@ int Export3dsBytes(CVexoDoc* doc, std::string& out)
             }
         }
     }
+    // A face without a material of the document names the plain one; the
+    // file must hold every material its meshes name.
+    for (Lib3dsMesh* mesh = file->meshes; mesh; mesh = mesh->next)
+        for (unsigned k = 0; k < mesh->faces; ++k) {
+            const char* name = mesh->faceL[k].material;
+            if (!name[0] || lib3ds_file_material_by_name(file.get(), name)) continue;
+            const CMaterial plain;
+            Lib3dsMaterial* out = lib3ds_material_new();
+            if (!out) return 1;
+            CopyName(out->name, name);
+            for (int c = 0; c < 4; ++c) {
+                out->ambient[c] = plain.m_Ambient[c];
+                out->diffuse[c] = plain.m_Diffuse[c];
+                out->specular[c] = plain.m_Specular[c];
+            }
+            out->shininess = plain.m_Shininess;
+            out->shin_strength = 0.2f;
+            out->transparency = 1.0f - plain.m_Specular[3];
+            out->shading = 3;
+            out->soften = LIB3DS_TRUE;
+            out->two_sided = LIB3DS_TRUE;
+            lib3ds_file_insert_material(file.get(), out);
+        }
+    // The view the file opens in: one pane looking through "Camera1", the
+    // size of the 3D view's window (centre and size).
+    const int rect[4] = {viewRect ? viewRect[0] : 0, viewRect ? viewRect[1] : 0, viewRect ? viewRect[2] : 640,
+                         viewRect ? viewRect[3] : 480};
+    file->viewport.layout.style = LIB3DS_LAYOUT_SINGLE;
+    file->viewport.layout.active = 0;
+    file->viewport.layout.position[0] = 0;
+    file->viewport.layout.position[1] = 0;
+    file->viewport.layout.size[0] = static_cast<Lib3dsWord>(std::clamp(rect[2], 0, 65535));
+    file->viewport.layout.size[1] = static_cast<Lib3dsWord>(std::clamp(rect[3], 0, 65535));
+    lib3ds_viewport_set_views(&file->viewport, 1);
+    if (file->viewport.layout.viewL) {
+        Lib3dsView& v = file->viewport.layout.viewL[0];
+        v.type = LIB3DS_VIEW_TYPE_CAMERA;
+        v.position[0] = static_cast<Lib3dsIntw>(std::clamp(rect[0] + rect[2] / 2, -32768, 32767));
+        v.position[1] = static_cast<Lib3dsIntw>(std::clamp(rect[1] + rect[3] / 2, -32768, 32767));
+        v.size[0] = static_cast<Lib3dsIntw>(std::clamp(rect[2], 0, 32767));
+        v.size[1] = static_cast<Lib3dsIntw>(std::clamp(rect[3], 0, 32767));
+        v.zoom = 1.0f;
+        std::strncpy(v.camera, "Camera1", sizeof v.camera - 1);
+    }
+    file->viewport.default_view.type = LIB3DS_VIEW_TYPE_CAMERA;
+    std::strncpy(file->viewport.default_view.camera, "Camera1", sizeof file->viewport.default_view.camera - 1);
     Buffer buffer;
     Lib3dsIo* io = lib3ds_io_new(&buffer, &IoError, &IoSeek, &IoTell, &IoRead, &IoWrite);
     if (!io) return 1;
@@ -276,10 +407,15 @@ int Export3dsBytes(CVexoDoc* doc, std::string& out)
     return 0;
 }
 
-int Export3ds(const char* path, CVexoDoc* doc)
+int Export3ds(const char* path, CVexoDoc* doc, const int* viewRect)
 {
     std::string bytes;
-    if (Export3dsBytes(doc, bytes)) return 1;
+    std::string folder;
+    if (path) {
+        const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+        folder = parent.empty() ? std::string(".") : parent.string();
+    }
+    if (Export3dsBytes(doc, bytes, folder, viewRect)) return 1;
     if (!path || !WriteFileAtomically(path, bytes)) {
         ErrorBox("Problem to open file !");
         return 1;

@@ -6,7 +6,7 @@
 // (key "file") the model to render, and the pixel buffer (".rtp") and image
 // (".bmp") to write. Relative names are taken from the job's own folder;
 // backslashes are accepted as folder separators. Progress is shown on the
-// terminal. Exit status 0 on success, 1 when the job fails, 2 on bad usage.
+// terminal or in the monitor's window. Exit status 0 on success, 1 when the job fails, 2 on bad usage.
 #include "lumisect/lumisect.h"
 #include "lumisect/lumiview_job.h"
 #include "platform/atomic_file.h"
@@ -121,48 +121,80 @@ std::vector<unsigned char> MakeBmp(const RtPixelBuffer& pb)
     return v;
 }
 
-struct Progress {
-    RtContext* ctx;
-    const char* label;
-    int shown;
-    bool compiling;
+class Terminal : public lumiview::Screen {
+public:
+    void Title(const std::string& title) override { std::printf("%s\n", title.c_str()); }
+    bool Progress(const char* stage, int percent, const RtPixelBuffer*) override
+    {
+        if (stage != stage_) {
+            if (stage_) std::printf("\n");
+            stage_ = stage;
+            shown_ = -1;
+        }
+        if (percent == shown_) return true;
+        shown_ = percent;
+        char bar[41];
+        int filled = percent * 40 / 100;
+        for (int i = 0; i < 40; ++i) bar[i] = i < filled ? '#' : '.';
+        bar[40] = 0;
+        std::printf("\r%-10s [%s] %3d%%", stage, bar, percent);
+        std::fflush(stdout);
+        return true;
+    }
+    void Finish(const RtPixelBuffer*, const std::string& message, bool failed) override
+    {
+        if (stage_) std::printf("\n");
+        stage_ = nullptr;
+        if (failed) std::fprintf(stderr, "lumiview: %s\n", message.c_str());
+        else std::printf("%s\n", message.c_str());
+    }
+
+private:
+    const char* stage_ = nullptr;
+    int shown_ = -1;
 };
 
-void ShowBar(Progress& p, int percent)
-{
-    if (percent > 100) percent = 100;
-    if (percent == p.shown) return;
-    p.shown = percent;
-    char bar[41];
-    int filled = percent * 40 / 100;
-    for (int i = 0; i < 40; ++i) bar[i] = i < filled ? '#' : '.';
-    bar[40] = 0;
-    std::printf("\r%-10s [%s] %3d%%", p.label, bar, percent);
-    std::fflush(stdout);
-}
+struct Progress {
+    RtContext* ctx;
+    lumiview::Screen* screen;
+    const char* stage;
+    bool compiling;
+    bool stopped;
+};
 
 int OnProgress(void* user)
 {
     Progress& p = *static_cast<Progress*>(user);
+    int percent;
+    const RtPixelBuffer* picture = nullptr;
     if (p.compiling) {
-        ShowBar(p, static_cast<int>(rtCompilerStats(p.ctx)->progress));
+        percent = static_cast<int>(rtCompilerStats(p.ctx)->progress);
     } else {
         const RtRenderStats* s = rtRenderStats(p.ctx);
-        ShowBar(p, s->pixNum ? static_cast<int>(static_cast<unsigned long long>(s->pixTraced) * 100 / s->pixNum) : 100);
+        percent = s->pixNum ? static_cast<int>(static_cast<unsigned long long>(s->pixTraced) * 100 / s->pixNum) : 100;
+        picture = rtPixelBuffer(p.ctx);
     }
-    return 1;
-}
-
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "lumiview: %s\n", message.c_str());
-    return 1;
+    if (percent > 100) percent = 100;
+    if (p.screen->Progress(p.stage, percent, picture)) return 1;
+    p.stopped = true;
+    return 0;
 }
 
 }  // namespace
 
-int lumiview::RunJob(const fs::path& jobFile, RtContext* ctx, unsigned long long maxPixels)
+std::unique_ptr<lumiview::Screen> lumiview::TerminalScreen() { return std::make_unique<Terminal>(); }
+
+int lumiview::RunJob(const fs::path& jobFile, RtContext* ctx, unsigned long long maxPixels, Screen* screen)
 {
+    std::unique_ptr<Screen> terminal;
+    if (!screen) {
+        terminal = TerminalScreen();
+        screen = terminal.get();
+    }
+    auto Fail = [screen](const std::string& message) {
+        screen->Finish(nullptr, message, true);
+        return 1;
+    };
     std::string error;
     std::error_code sizeError;
     // The job is a few lines: a huge file named by mistake is refused
@@ -185,7 +217,7 @@ int lumiview::RunJob(const fs::path& jobFile, RtContext* ctx, unsigned long long
     if (rtLoad(ctx, ReadBytes, &reader, RT_MODEL) < 0)
         return Fail(modelPath.string() + " is not a lumisect model or is damaged");
 
-    if (!job.title.empty()) std::printf("%s\n", job.title.c_str());
+    if (!job.title.empty()) screen->Title(job.title);
 
     // The viewport stored in the model decides the image size; a damaged or
     // hand-made model must not make the monitor try to fill gigabytes. The
@@ -205,21 +237,19 @@ int lumiview::RunJob(const fs::path& jobFile, RtContext* ctx, unsigned long long
         return Fail("the model's viewport (" + std::to_string(width) + " x " + std::to_string(height) +
                     ") is too large for an image");
 
-    Progress progress{ctx, "Compiling", -1, true};
+    Progress progress{ctx, screen, "Compiling", true, false};
     if (!rtCompile(ctx, OnProgress, &progress)) {
-        std::printf("\n");
+        if (progress.stopped) return Fail("stopped while compiling; nothing was written");
         return Fail("the model holds no usable triangles or memory ran out while compiling it");
     }
-    ShowBar(progress, 100);
-    std::printf("\n");
+    screen->Progress("Compiling", 100, nullptr);
 
-    progress = Progress{ctx, "Rendering", -1, false};
+    progress = Progress{ctx, screen, "Rendering", false, false};
     if (!rtRender(ctx, OnProgress, &progress)) {
-        std::printf("\n");
+        if (progress.stopped) return Fail("stopped while rendering; nothing was written");
         return Fail("the model's camera cannot be used (its matrices cannot be inverted) or memory ran out");
     }
-    ShowBar(progress, 100);
-    std::printf("\n");
+    screen->Progress("Rendering", 100, rtPixelBuffer(ctx));
 
     const RtPixelBuffer* pb = rtPixelBuffer(ctx);
     if (pb->width == 0 || pb->height == 0) return Fail("the model's viewport is empty; there is no image to write");
@@ -231,6 +261,8 @@ int lumiview::RunJob(const fs::path& jobFile, RtContext* ctx, unsigned long long
     const std::vector<unsigned char> bmp = MakeBmp(*pb);
     if (!WriteFileAtomically(imagePath.string(), bmp.data(), bmp.size(), &error)) return Fail(error);
     const RtRenderStats* s = rtRenderStats(ctx);
-    std::printf("%u x %u pixels, %u rays: %s\n", pb->width, pb->height, s->lumisectd, imagePath.string().c_str());
+    screen->Finish(pb, std::to_string(pb->width) + " x " + std::to_string(pb->height) + " pixels, " +
+                           std::to_string(s->lumisectd) + " rays: " + imagePath.string(),
+                   false);
     return 0;
 }

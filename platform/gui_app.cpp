@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/resources.h"
+#include "platform/status_progress.h"
 #include "platform/winapp.h"
 
 #include <QApplication>
@@ -15,8 +16,10 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QSurfaceFormat>
 #include <QTimer>
 
@@ -556,10 +559,42 @@ void ViewUpdate(CView* view, CView* sender, LPARAM hint, CObject* obj)
 
 }  // namespace
 
+namespace {
+
+// The bar sits at the left of the main window's status bar while a long
+// read runs; it is painted at once, since the read lets few messages by.
+void ShowStatusProgress(int percent)
+{
+    CFrameWnd* frame = AfxGetMainWnd();
+    auto* bar = frame && frame->m_pStatusBar ? qobject_cast<QStatusBar*>(W(frame->m_pStatusBar->m_hWnd)) : nullptr;
+    if (!bar) return;
+    auto* progress = bar->findChild<QProgressBar*>("vexo_progress");
+    if (percent < 0) {
+        if (progress) {
+            bar->removeWidget(progress);
+            delete progress;
+        }
+        return;
+    }
+    if (!progress) {
+        progress = new QProgressBar(bar);
+        progress->setObjectName("vexo_progress");
+        progress->setRange(0, 100);
+        progress->setMaximumWidth(240);
+        bar->insertWidget(0, progress, 0);
+        progress->show();
+    }
+    progress->setValue(std::min(percent, 100));
+    progress->repaint();
+}
+
+}  // namespace
+
 void AfxInstallGuiHooks()
 {
     static GuiSink sink;
     SetMessageSink(&sink);
+    SetStatusProgressHook(&ShowStatusProgress);
     CDocument::SetSavePathPrompt(&PromptSavePath);
     CDocument::SetRecentFileHook(&RecentFile);
     CDocument::SetViewUpdateHandler(&ViewUpdate);

@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 #include "platform/shell.h"
 #include "platform/wnd.h"
+#include "view3d/window/View3d.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ void ExportFile(CVexoDoc* doc, const char* path)
 {
     if (!doc || !path) return;
     CWaitCursor wait;
-    if (ExportExchangeFile(doc, path) == ExchangeResult::Unknown)
+    const CView3d* view = doc->GetView3d();
+    if (ExportExchangeFile(doc, path, view ? view->m_Viewport.viewport : nullptr) == ExchangeResult::Unknown)
         ErrorBox(FormatString("Экспорт в файлы \"%s\" не поддерживается.", ExchangeExtension(path).c_str()));
 }
 

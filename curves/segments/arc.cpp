@@ -232,7 +232,10 @@ CLine* CArc::Approximate(double tolerance) const
 
 double CArc::GetLength() const
 {
-    std::vector<CPoint3d> buf(kArcMaxPoints);
+    // Asked for every arc a line takes in (a DXF file of many arcs): one
+    // buffer a thread, not a fresh zeroed one per call, which with a large
+    // heap cost more than the arc itself.
+    thread_local std::vector<CPoint3d> buf(kArcMaxPoints);
     const int n = ApproximatePoints(0.01, buf.data());
     double len = 0;
     for (int i = 1; i < n; ++i) len += Distance3d(buf[i - 1], buf[i]);

@@ -5,10 +5,12 @@
 #include "architecture/smartline.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/linefig.h"
+#include "curves/pointlist/lineenv.h"
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/vexodoc.h"
 #include "exchange/dxf.h"
+#include "platform/status_progress.h"
 #include "support/message_capture.h"
 #include "support/test_folder.h"
 
@@ -526,6 +528,65 @@ TEST_F(DxfRead, EzdxfFilesOfBothVersionsImportAlike)
     ExpectPoint(found[0][0][0], 1, 2, 3, "line start");
     ExpectPoint(found[0][3][0], 10, 10, 0, "inserted segment start");
     ExpectPoint(found[0][3][1], 10, 12, 0, "inserted segment end");
+}
+
+// A long read shows its progress in the status bar by bytes read, rising
+// from 0 and removed at the end, and the user may stop it: the figures read
+// so far stay and the message says the read was broken off.
+int g_PollsLeft = -1;  // polls until the stop request; below 0: never
+int StopAfterPolls() { return g_PollsLeft >= 0 && g_PollsLeft-- == 0 ? 1 : 0; }
+std::vector<int> g_Progress;  // the bar's values, -1 when it was removed
+void WatchProgress(int percent) { g_Progress.push_back(percent); }
+
+TEST(DxfProgress, ShowsProgressAndStopsOnRequest)
+{
+    // 6000 lines of about 70 bytes: about 420 KB, several polls.
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 6000; ++i)
+        text += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + ".0\n20\n0.0\n30\n0.0\n11\n" + std::to_string(i) +
+                ".5\n21\n1.0\n31\n0.0\n";
+    text += "0\nENDSEC\n0\nEOF\n";
+    struct Case {
+        const char* name;
+        int stopAt;         // the poll that asks to stop; -1 none
+        int result;
+        int minFigures, maxFigures;
+        bool stopMessage;
+    };
+    const Case cases[] = {
+        {"read through", -1, 0, 6000, 6000, false},
+        {"stopped at once", 0, 1, 0, 0, true},
+        {"stopped on the way", 3, 1, 1, 5999, true},
+    };
+    const StatusProgressFn previous = SetStatusProgressHook(&WatchProgress);
+    SetCurveStopHooks(&StopAfterPolls, nullptr);
+    for (const Case& c : cases) {
+        MessageCapture sink;
+        CVexoDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        const int before = doc.GetNumFigure(0);
+        g_PollsLeft = c.stopAt;
+        g_Progress.clear();
+        CDxf dxf;
+        dxf.m_PollInterval = std::chrono::milliseconds(0);  // a poll at every 64 KB
+        EXPECT_EQ(dxf.ImportBytes(text.data(), text.size(), &doc), c.result) << c.name;
+        const int figures = doc.GetNumFigure(0) - before;
+        EXPECT_GE(figures, c.minFigures) << c.name;
+        EXPECT_LE(figures, c.maxFigures) << c.name;
+        EXPECT_EQ(sink.Saw("Процесс чтения файла прерван."), c.stopMessage) << c.name;
+        ASSERT_GE(g_Progress.size(), 2u) << c.name;
+        EXPECT_EQ(g_Progress.front(), 0) << c.name;
+        EXPECT_EQ(g_Progress.back(), -1) << c.name << ": the bar is removed";
+        for (size_t i = 1; i + 1 < g_Progress.size(); ++i) {
+            EXPECT_GT(g_Progress[i], g_Progress[i - 1]) << c.name;
+            EXPECT_LE(g_Progress[i], 100) << c.name;
+        }
+        if (c.stopAt < 0) {
+            EXPECT_GE(g_Progress.size(), 6u) << c.name << ": several steps on 420 KB";
+        }
+    }
+    SetCurveStopHooks(nullptr, nullptr);
+    SetStatusProgressHook(previous);
 }
 
 }  // namespace

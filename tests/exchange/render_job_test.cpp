@@ -198,7 +198,7 @@ TEST_F(RenderJob, MonitorRendersALitBox)
         }
         std::string job;
         ASSERT_EQ(WriteRenderJob(&doc, camera, settings, dir, base, &job), RenderJobResult::Written);
-        const std::string command = std::string(LUMIVIEW_PATH) + " '" + job + "' > /dev/null 2>&1";
+        const std::string command = std::string(LUMIVIEW_PATH) + " --terminal '" + job + "' > /dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << base;
         const std::string bmp = ReadAll(dir + base + ".bmp");
         ASSERT_GT(bmp.size(), 54u);

@@ -14,10 +14,14 @@
 #include <lib3ds/file.h>
 #include <lib3ds/material.h>
 #include <lib3ds/mesh.h>
+#include <lib3ds/viewport.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,9 +71,18 @@ TEST_F(Studio3ds, ExportReadBackByLib3ds)
     EXPECT_FLOAT_EQ(camera->position[0], static_cast<float>(eye.m_Eye.x));
     EXPECT_FLOAT_EQ(camera->position[1], static_cast<float>(eye.m_Eye.y));
     EXPECT_FLOAT_EQ(camera->position[2], static_cast<float>(eye.m_Eye.z));
-    int materials = 0;
-    for (Lib3dsMaterial* m = file->materials; m; m = m->next) ++materials;
-    EXPECT_EQ(materials, doc.GetNumMaterial(0));
+    // Every material the meshes name is in the file, each name once, and so
+    // is every material of the document.
+    std::set<std::string> names;
+    for (Lib3dsMaterial* m = file->materials; m; m = m->next) EXPECT_TRUE(names.insert(m->name).second) << m->name;
+    for (Lib3dsMesh* m = file->meshes; m; m = m->next)
+        for (unsigned f = 0; f < m->faces; ++f) EXPECT_EQ(names.count(m->faceL[f].material), 1u) << m->faceL[f].material;
+    for (int i = 0; i < doc.GetNumMaterial(0); ++i) {
+        const CMaterial* m = doc.GetMaterialByIndex(i, 0);
+        char name[16];
+        std::snprintf(name, sizeof name, "M_%08X", static_cast<unsigned>(m->m_ID));
+        EXPECT_EQ(names.count(name), 1u) << name;
+    }
     lib3ds_file_free(file);
 }
 
@@ -118,6 +131,96 @@ TEST_F(Studio3ds, MaterialGroupsBecomeSolids)
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->m_CellFace.GetCellCount(), 2);
     EXPECT_EQ(last->m_CellFace.m_MaterialID, blue->m_ID);
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t U32At(const std::string& b, size_t at)
+{
+    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
+           static_cast<unsigned char>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+// Textured materials write their images beside the file, each as a list
+// file naming a 32-bit bitmap, numbered from the first free list name; the
+// file's materials name the list files, and the file opens in one pane
+// looking through "Camera1" of the view's size.
+TEST_F(Studio3ds, TextureSideFilesAndViewport)
+{
+    struct Case {
+        const char* name;
+        bool firstTaken;           // T_0001.IFL is there before the export
+        const char* expected[2];   // the two materials' maps
+    };
+    const Case cases[] = {
+        {"empty folder", false, {"T_0001.IFL", "T_0002.IFL"}},
+        {"T_0001.IFL there", true, {"T_0002.IFL", "T_0003.IFL"}},
+    };
+    // Two textured materials: 2 x 1 and 1 x 2 images of known colours.
+    const BYTE red[3] = {200, 10, 20}, green[3] = {5, 180, 60};
+    for (int k = 0; k < 2; ++k) {
+        auto* m = new CMaterial();
+        m->m_Texture.SetFileName(k ? "green.bmp" : "red.bmp", 1);
+        m->m_Texture.m_Image.width = k ? 1 : 2;
+        m->m_Texture.m_Image.height = k ? 2 : 1;
+        const BYTE* c = k ? green : red;
+        m->m_Texture.m_Image.rgb = {c[0], c[1], c[2], c[0], c[1], c[2]};
+        ASSERT_EQ(doc.AddMaterialIfNew(k ? "Grass" : "Brick", m), m);
+    }
+    for (const Case& c : cases) {
+        TestFolder out{"vexo_3ds_tex"};
+        if (c.firstTaken) std::ofstream(out.File("T_0001.IFL")) << "kept\r\n";
+        const std::string path = out.File("scene.3ds");
+        const int viewRect[4] = {0, 0, 800, 500};
+        ASSERT_EQ(Export3ds(path.c_str(), &doc, viewRect), 0) << c.name;
+        if (c.firstTaken) {
+            EXPECT_EQ(ReadText(out.File("T_0001.IFL")), "kept\r\n") << c.name;
+        }
+
+        Lib3dsFile* file = lib3ds_file_load(path.c_str());
+        ASSERT_NE(file, nullptr) << c.name;
+        std::vector<std::string> maps;
+        for (Lib3dsMaterial* m = file->materials; m; m = m->next)
+            if (m->texture1_map.name[0]) {
+                maps.push_back(m->texture1_map.name);
+                EXPECT_FLOAT_EQ(m->texture1_map.percent, 1.0f) << c.name;
+            }
+        ASSERT_EQ(maps.size(), 2u) << c.name;
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(maps[static_cast<size_t>(k)], c.expected[k]) << c.name;
+            std::string bitmap = c.expected[k];
+            bitmap.replace(bitmap.size() - 3, 3, "BMP");
+            EXPECT_EQ(ReadText(out.File(c.expected[k])), bitmap + "\r\n") << c.name;
+            const std::string bmp = ReadText(out.File(bitmap.c_str()));
+            ASSERT_EQ(bmp.size(), 54u + 2 * 4) << c.name << " " << bitmap;
+            EXPECT_EQ(bmp.substr(0, 2), "BM");
+            EXPECT_EQ(U32At(bmp, 2), bmp.size());
+            EXPECT_EQ(U32At(bmp, 10), 54u);
+            EXPECT_EQ(U32At(bmp, 18), k ? 1u : 2u) << "width";
+            EXPECT_EQ(U32At(bmp, 22), k ? 2u : 1u) << "height";
+            EXPECT_EQ(bmp[28], 32) << "bits a pixel";
+            const BYTE* colour = k ? green : red;
+            for (int px = 0; px < 2; ++px) {
+                EXPECT_EQ(static_cast<BYTE>(bmp[54 + 4 * px]), colour[2]) << "blue";
+                EXPECT_EQ(static_cast<BYTE>(bmp[55 + 4 * px]), colour[1]) << "green";
+                EXPECT_EQ(static_cast<BYTE>(bmp[56 + 4 * px]), colour[0]) << "red";
+            }
+        }
+        ASSERT_EQ(file->viewport.layout.views, 1u) << c.name;
+        EXPECT_EQ(file->viewport.layout.viewL[0].type, LIB3DS_VIEW_TYPE_CAMERA);
+        EXPECT_STREQ(file->viewport.layout.viewL[0].camera, "Camera1");
+        EXPECT_EQ(file->viewport.layout.viewL[0].position[0], 400);
+        EXPECT_EQ(file->viewport.layout.viewL[0].position[1], 250);
+        EXPECT_EQ(file->viewport.layout.viewL[0].size[0], 800);
+        EXPECT_EQ(file->viewport.layout.viewL[0].size[1], 500);
+        EXPECT_EQ(file->viewport.default_view.type, LIB3DS_VIEW_TYPE_CAMERA);
+        EXPECT_STREQ(file->viewport.default_view.camera, "Camera1");
+        lib3ds_file_free(file);
+    }
 }
 
 TEST_F(Studio3ds, DamagedFilesAreRefused)

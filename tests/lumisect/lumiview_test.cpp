@@ -46,10 +46,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    int Run(const fs::path& job, std::string* output = nullptr)
+    // prefix goes before the program (an environment setting), args after it.
+    int Run(const fs::path& job, std::string* output = nullptr, const std::string& args = "--terminal",
+            const std::string& prefix = "")
     {
         fs::path log = dir / "log.txt";
-        std::string cmd = std::string("'") + LUMIVIEW_PATH + "' '" + job.string() + "' >'" + log.string() + "' 2>&1";
+        std::string cmd = prefix + " '" + LUMIVIEW_PATH + "' " + args + " '" + job.string() + "' >'" + log.string() +
+                          "' 2>&1 </dev/null";
         int status = std::system(cmd.c_str());
         if (output) {
             auto bytes = ReadAll(log);
@@ -180,6 +183,35 @@ TEST_F(Lumiview, BadJobsFailWithAMessage)
         EXPECT_EQ(Run(job, &out), 1) << k.name << ": " << out;
         EXPECT_NE(out.find(k.message), std::string::npos) << k.name << ": " << out;
         EXPECT_FALSE(fs::exists(dir / "jobs" / "m.bmp")) << k.name;
+    }
+}
+
+// How the monitor is started: a display that does not answer leaves it on the
+// terminal (it must not hang or fail there); a wrong argument list is a usage
+// error that touches no file.
+TEST_F(Lumiview, ChoosesItsScreenAndChecksItsArguments)
+{
+    struct Case {
+        const char* name;
+        std::string prefix, args;
+        int status;
+        const char* output;
+        bool image;
+    };
+    const Case cases[] = {
+        {"no display", "env -u DISPLAY", "", 0, "100%", true},
+        {"display that does not answer", "env DISPLAY=:4093", "", 0, "100%", true},
+        {"terminal asked for", "env DISPLAY=:4093", "--terminal", 0, "100%", true},
+        {"two jobs", "env -u DISPLAY", "'" + (dir / "jobs" / "other.rtjob").string() + "'", 2, "usage", false},
+    };
+    for (const Case& k : cases) {
+        fs::remove(dir / "jobs" / "house.bmp");
+        WriteAll(dir / "jobs" / "house.rtm", SavedScene());
+        WriteJob(dir / "jobs" / "house.rtjob", "house");
+        std::string out;
+        EXPECT_EQ(Run(dir / "jobs" / "house.rtjob", &out, k.args, k.prefix), k.status) << k.name << ": " << out;
+        EXPECT_NE(out.find(k.output), std::string::npos) << k.name << ": " << out;
+        EXPECT_EQ(fs::exists(dir / "jobs" / "house.bmp"), k.image) << k.name;
     }
 }
 
