@@ -1643,8 +1643,8 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
         return s.block ? Block(s.size[0], s.size[1], s.size[2], at)
                        : CylinderAlong(static_cast<int>(s.size[0]), s.size[1], s.size[2], at);
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+    // Each row on its own, so that a refused step ends its row only.
+    auto run = [&](const Row& row) {
         auto target = make(row.first);
         ASSERT_TRUE(target);
         for (size_t i = 0; i < row.steps.size(); ++i) {
@@ -1652,11 +1652,16 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
             auto tool = make(row.steps[i].shape);
             ASSERT_TRUE(tool);
             CSolid* t = tool.release();
+            sink.texts.clear();
             ASSERT_EQ(row.steps[i].subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
         }
         EXPECT_NEAR(MeshVolume(*target), row.volume, 2e-4 * row.round);
         const AreaSums areas = SumOfAreas(*target);
         EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
         EXPECT_EQ(StrayFaces(*target), 0);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        run(row);
     }
 }
