@@ -40,6 +40,12 @@ const char* const kNotClosedText = "Результат операции полу
 // its oriented cell areas: the faces are cut into cells one by one, so the
 // seams of curved faces do not meet exactly.
 constexpr double kOpenShare = 5e-4;
+// Over a closed skin the flux of (x, 0, 0), of (0, y, 0) and of (0, 0, z)
+// each equal the volume. A face lost all round (the wall of a hole) leaves
+// the area sum at nothing but takes its share from two of the three; their
+// spread may reach this share of the area times half the largest extent
+// (the seams again, a few parts in ten thousand).
+constexpr double kFluxShare = 5e-3;
 
 // The faces of a solid as they were, to be put back when an operation
 // fails. Only the faces the operation changes are copied, each just before
@@ -205,6 +211,22 @@ PieceSides SidesOf(const CSurface& piece, CSolid& other, const CBoundBox* otherB
     };
     sides.front = inside(centre + normal);
     sides.behind = inside(centre - normal);
+    // A piece the other solid only touches along a line (a column's side
+    // resting against a wall's face) looks flush at points on that line.
+    // Three more points of the triangle, no line through all of them and
+    // the centre, tell such a piece from one lying flush: where at least
+    // two of them agree on a side that is not flush, the centre happened
+    // to lie on the line of contact.
+    if (sides.front != sides.behind) {
+        int votes[2][2] = {};
+        for (int k = 0; k < 3; ++k) {
+            const CPoint3d& major = k == 0 ? a.P : k == 1 ? b.P : c.P;
+            const CPoint3d p = centre + (major - centre) * 0.5;
+            ++votes[inside(p + normal) ? 1 : 0][inside(p - normal) ? 1 : 0];
+        }
+        for (int both = 0; both < 2; ++both)
+            if (votes[both][both] >= 2) sides.front = sides.behind = both != 0;
+    }
     return sides;
 }
 
@@ -284,13 +306,18 @@ bool AlongItsEdge(const CSurface& face, const CTrimLine& line)
 {
     constexpr double kAside = 0.05;
     if (line.m_n < 2) return false;
-    const int k = (line.m_n - 1) / 2;
-    const CTrimPoint& p = line.m_p[k];
-    const CTrimPoint& q = line.m_p[k + 1];
-    const double s = (p.s + q.s) / 2, t = (p.t + q.t) / 2;
+    // A curved line is looked at on its middle point, which lies on the
+    // curve: the middle of a chord strays inwards by more than the step
+    // aside (a circle of 150 in 60 chords, by 0.2), so that both test
+    // points could fall on one side of the edge the line follows.
+    const int k = line.m_n > 2 ? line.m_n / 2 : 0;
+    const CTrimPoint& p = line.m_p[line.m_n > 2 ? k - 1 : 0];
+    const CTrimPoint& q = line.m_p[line.m_n > 2 ? k + 1 : 1];
+    const double s = line.m_n > 2 ? line.m_p[k].s : (p.s + q.s) / 2;
+    const double t = line.m_n > 2 ? line.m_p[k].t : (p.t + q.t) / 2;
     CPoint3d at, ds, dt;
     if (face.EvaluateD1(s, t, at, ds, dt, 3)) return false;
-    // Across the segment in the parameters, scaled to kAside in space.
+    // Across the line in the parameters, scaled to kAside in space.
     const double us = -(q.t - p.t), ut = q.s - p.s;
     const double len = (ds * us + dt * ut).Length();
     if (!(len > 0.0)) return false;
@@ -338,7 +365,12 @@ bool SameLine(const CTrimLine& a, const CTrimLine& b, bool& reversed)
 // two faces of the other solid meeting there with their outsides turned
 // away from each other: that solid thins to nothing along the line (the
 // wall of a hole that touches a face from inside), so the line parts
-// nothing here and both go. The lines from `from` on are looked at.
+// nothing here and both go. Two that remove the same side come from two
+// faces of the other solid ending on one edge, one crossing the face and
+// one only touching it (a half cylinder standing on a block's top, the
+// block's side under its rim): cutting by both leaves a sliver between
+// their chords, so the second goes and the one kept counts as a line of
+// crossing. The lines from `from` on are looked at.
 void DropCancellingLines(CSurface& face, size_t from, std::unordered_set<const CTrimLine*>& touching)
 {
     CTrimLineList& lines = face.m_TrimLine;
@@ -346,7 +378,15 @@ void DropCancellingLines(CSurface& face, size_t from, std::unordered_set<const C
         for (size_t m = k + 1; m < lines.size(); ++m) {
             bool reversed = false;
             if (!SameLine(*lines[k], *lines[m], reversed)) continue;
-            if ((lines[k]->m_dir == lines[m]->m_dir) != reversed) continue;
+            if ((lines[k]->m_dir == lines[m]->m_dir) != reversed) {
+                if (touching.count(lines[k]) == touching.count(lines[m])) continue;
+                touching.erase(lines[k]);
+                touching.erase(lines[m]);
+                delete lines[m];
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(m));
+                --m;
+                continue;
+            }
             touching.erase(lines[m]);
             touching.erase(lines[k]);
             delete lines[m];
@@ -601,19 +641,34 @@ bool ChainsAgree(const std::vector<const CTrimLine*>& crossing, bool flipCrossin
 
 // The sum of the cells' areas each along its outward normal, against the
 // sum of their sizes: a closed set of faces adds up to nothing, a missing
-// or doubled face leaves its area over.
+// or doubled face leaves its area over. A face missing all round, whose
+// area sum is nothing, shows in the fluxes of (x, 0, 0), (0, y, 0) and
+// (0, 0, z), which differ (taken about the middle of the cells' box).
 bool LooksClosed(const std::vector<CSurface*>& faces)
 {
-    CPoint3d sum;
+    CBoundBox box;
+    for (const CSurface* f : faces)
+        for (const CQuadCell& c : f->m_Face.m_Cells) box.AddPoint(c.V0.P);
+    if (box.IsEmpty()) return false;
+    const CPoint3d o((box.XMin + box.XMax) / 2, (box.YMin + box.YMax) / 2, (box.ZMin + box.ZMax) / 2);
+    const double half =
+        std::max({box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin}) / 2;
+    CPoint3d sum, flux;
     double total = 0.0;
     for (const CSurface* f : faces)
         for (const CQuadCell& c : f->m_Face.m_Cells) {
-            CPoint3d n = (c.V1.P - c.V0.P).Cross(c.V2.P - c.V0.P) + (c.V2.P - c.V0.P).Cross(c.V3.P - c.V0.P);
-            if (n.Dot(c.V0.D) < 0.0) n = n * -1.0;
-            sum = sum + n * 0.5;
-            total += 0.5 * n.Length();
+            const CPoint3d a = c.V1.P - c.V0.P, b = c.V2.P - c.V0.P, d = c.V3.P - c.V0.P;
+            CPoint3d n1 = a.Cross(b) * 0.5, n2 = b.Cross(d) * 0.5;
+            const double sense = (n1 + n2).Dot(c.V0.D) < 0.0 ? -1.0 : 1.0;
+            n1 = n1 * sense, n2 = n2 * sense;
+            sum = sum + n1 + n2;
+            total += (n1 + n2).Length();
+            const CPoint3d m1 = (c.V0.P + c.V1.P + c.V2.P) * (1.0 / 3.0) - o;
+            const CPoint3d m2 = (c.V0.P + c.V2.P + c.V3.P) * (1.0 / 3.0) - o;
+            flux = flux + CPoint3d(m1.x * n1.x + m2.x * n2.x, m1.y * n1.y + m2.y * n2.y, m1.z * n1.z + m2.z * n2.z);
         }
-    return total > 0.0 && sum.Length() <= kOpenShare * total;
+    const double spread = std::max({flux.x, flux.y, flux.z}) - std::min({flux.x, flux.y, flux.z});
+    return total > 0.0 && sum.Length() <= kOpenShare * total && spread <= kFluxShare * total * half;
 }
 
 // ---- Flat neighbours in one plane ------------------------------------------------------------

@@ -608,8 +608,26 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
                 lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
             }
     };
-    if (clipOwn && ClipParamLines(own, *other)) return fail();
-    if (clipOther && other->ClipParamLines(theirs, *this)) return fail();
+    // A line running along a trim edge of the surface that clips it (a
+    // cylinder's side through a face just where that face's round hole of
+    // the same radius lies) is where the two meet at that face's edge: it
+    // runs along the kept side and the cut-away side at once, and clipping
+    // would break it into a dust of short pieces. It is kept whole. (Two
+    // flat faces meet in straight lines that clip cleanly on straight trims.)
+    auto clip = [&](const CSurface& a, const CSurface& b, CLineParamsList& lines) {
+        constexpr double kAlongTrim = 0.05;
+        CLineParamsList along;
+        for (size_t k = lines.size(); k-- > 0;)
+            if (!bothFlat && RunsAlongACutout(a, b, *lines[k], kAlongTrim)) {
+                along.push_back(lines[k]);
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
+            }
+        const int failed = a.ClipParamLines(lines, b);
+        lines.insert(lines.end(), along.rbegin(), along.rend());
+        return failed;
+    };
+    if (clipOwn && clip(*this, *other, own)) return fail();
+    if (clipOther && clip(*other, *this, theirs)) return fail();
     if (!bothFlat) {
         dropGrazing(*this, *other, own);
         dropGrazing(*other, *this, theirs);

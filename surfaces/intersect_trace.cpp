@@ -1178,3 +1178,41 @@ int RefineLine(const CSurface& a, const CSurface& b, CLineParams& line, double c
     line.m_p.swap(out);
     return inserted;
 }
+
+bool RunsAlongACutout(const CSurface& a, const CSurface& b, const CLineParams& line, double tolerance)
+{
+    if (line.m_p.size() < 2 || b.m_Cutout.empty()) return false;
+    auto point = [](const CSurface& s, double u, double v) {
+        CPoint3d P;
+        s.Evaluate(u, v, P, 3);
+        return P;
+    };
+    std::vector<CPoint3d> along;
+    const P2_ST& first = line.m_p.front();
+    for (const CTrimLine* cut : b.m_Cutout) {
+        if (!cut || cut->m_n < 2) continue;
+        // Trims far from the line's first point in b's parameters are passed
+        // over at once (a face with many holes has many).
+        double s0 = 1e300, s1 = -1e300, t0 = 1e300, t1 = -1e300;
+        for (int k = 0; k < cut->m_n; ++k) {
+            s0 = std::min(s0, cut->m_p[k].s), s1 = std::max(s1, cut->m_p[k].s);
+            t0 = std::min(t0, cut->m_p[k].t), t1 = std::max(t1, cut->m_p[k].t);
+        }
+        constexpr double kNear = 0.01;
+        if (first.s2 < s0 - kNear || first.s2 > s1 + kNear || first.t2 < t0 - kNear || first.t2 > t1 + kNear) continue;
+        if (along.empty()) {
+            along.resize(line.m_p.size());
+            for (size_t k = 0; k < line.m_p.size(); ++k) along[k] = point(a, line.m_p[k].s1, line.m_p[k].t1);
+        }
+        std::vector<CPoint3d> edge(static_cast<size_t>(cut->m_n));
+        for (int k = 0; k < cut->m_n; ++k) edge[static_cast<size_t>(k)] = point(b, cut->m_p[k].s, cut->m_p[k].t);
+        bool hugs = true;
+        for (const CPoint3d& p : along)
+            if (DistanceToPolyline(edge, p) > tolerance) {
+                hugs = false;
+                break;
+            }
+        if (hugs) return true;
+    }
+    return false;
+}

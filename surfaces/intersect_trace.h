@@ -67,6 +67,10 @@ bool IsTouchingLine(const CSurface& a, const CSurface& b, const CLineParams& lin
 // from border to border of the face it cuts.)
 bool IsDanglingAlongAnEdge(const CSurface& a, const CSurface& b, const CLineParams& line);
 
+// Whether every point of the line (a's parameters first) lies within the
+// tolerance of one and the same trim edge of b.
+bool RunsAlongACutout(const CSurface& a, const CSurface& b, const CLineParams& line, double tolerance);
+
 // Pulls every point of the line onto both surfaces (a's parameters first)
 // without moving it along the line; a point on a border of a's or b's grid
 // stays on it. Points that cannot be pulled are left as they are.

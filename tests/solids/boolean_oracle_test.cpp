@@ -626,7 +626,6 @@ bool Strict()
 const std::set<std::string> kKnownFaulty = {
 };
 const std::set<std::string> kKnownRefused = {
-    "7 A + B - C",
     "long 7 A + B - C + D + E + F",
     "long 12 A - B + C - D + E",
     "long 17 A - B - C - D",
@@ -637,11 +636,7 @@ const std::set<std::string> kKnownRefused = {
     "long 39 A - B - C - D + E - F",
     "long 47 A + B + C + D",
     "long 50 A - B - C - D - E + F",
-    "long 52 A - B - C - D - E + F",
     "long 59 A - B + C - D - E - F",
-    "house: a round window the wall's thickness, a column against the wall, the window again A - B + C - D",
-    "part: a column standing on a slab, drilled through both A + B - C + D",
-    "part: a cylinder lying on a plate, a slot to its width, cut at its axis A + B + C - D",
 };
 
 struct Outcome {
@@ -1127,4 +1122,17 @@ TEST(SolidBooleanOracle, LongChainsAgree)
 
 // The walls, slabs and openings of a house and the holes of a part, drawn
 // as a user draws them.
-TEST(SolidBooleanOracle, DrawnScenesAgree) { RunScenes(DrawnScenes(), false); }
+// VEXO_ORACLE_DRAWN=<words> runs the scenes whose name holds the words.
+TEST(SolidBooleanOracle, DrawnScenesAgree)
+{
+    std::vector<Scene> scenes = DrawnScenes();
+    const char* words = std::getenv("VEXO_ORACLE_DRAWN");
+    if (!words) {
+        RunScenes(scenes, false);
+        return;
+    }
+    std::vector<Scene> chosen;
+    for (Scene& scene : scenes)
+        if (scene.family.find(words) != std::string::npos) chosen.push_back(std::move(scene));
+    RunScenes(chosen, true);
+}

@@ -1588,3 +1588,80 @@ TEST(SolidBoolean, FlushNeighboursBecomeOneFace)
         EXPECT_EQ(kept, row.targetFaces);
     }
 }
+
+// Chains a user draws where a later solid meets an earlier cut or side
+// exactly: a column resting against a wall's face beside a round window,
+// then the window cut again; a column on a slab taken away with a drill of
+// its own radius, then a thinner rod set into the hole; a cylinder lying
+// on a plate in a slot as wide as it, cut off at its axis. Each step
+// succeeds, the volume is the shapes' own arithmetic and the skin closed.
+TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
+{
+    MessageCapture sink;
+    struct Shape {
+        bool block;
+        double at[3];
+        double size[3];  // a block's sides; a cylinder's axis, diameter and length
+    };
+    struct Step {
+        bool subtract;
+        Shape shape;
+    };
+    struct Row {
+        const char* name;
+        Shape first;
+        std::vector<Step> steps;
+        double volume;
+        double round;  // the volume of the round shapes, which sets the tolerance
+    };
+    const double window = kPi * 300 * 300 * 250, column = kPi * 150 * 150 * 2700;
+    const Row rows[] = {
+        {"a column against a wall beside its round window, the window cut again",
+         {true, {0, 0, 0}, {3000, 250, 2700}},
+         {{true, {false, {1500, 0, 1500}, {1, 600, 250}}},
+          {false, {false, {500, -150, 0}, {2, 300, 2700}}},
+          {true, {false, {1500, 0, 1500}, {1, 600, 250}}}},
+         3000.0 * 250 * 2700 - window + column,
+         window + column},
+        {"a column on a slab drilled away with both, a rod set into the hole",
+         {true, {0, 0, 0}, {1000, 1000, 100}},
+         {{false, {false, {500, 500, 100}, {2, 300, 500}}},
+          {true, {false, {500, 500, 0}, {2, 300, 600}}},
+          {false, {false, {500, 500, 0}, {2, 100, 600}}}},
+         1000.0 * 1000 * 100 - kPi * 150 * 150 * 100 + kPi * 50 * 50 * 600,
+         kPi * 150 * 150 * 600},
+        {"a cylinder lying in a slot of its width on a plate, cut off at its axis",
+         {true, {0, 0, 0}, {600, 600, 100}},
+         {{false, {false, {0, 300, 200}, {0, 200, 600}}},
+          {false, {true, {0, 200, 100}, {600, 200, 100}}},
+          {true, {true, {0, 0, 200}, {600, 600, 200}}}},
+         600.0 * 600 * 100 + 600.0 * 200 * 100,
+         kPi * 100 * 100 * 600},
+    };
+    auto make = [](const Shape& s) {
+        const CPoint3d at(s.at[0], s.at[1], s.at[2]);
+        return s.block ? Block(s.size[0], s.size[1], s.size[2], at)
+                       : CylinderAlong(static_cast<int>(s.size[0]), s.size[1], s.size[2], at);
+    };
+    // Each row on its own, so that a refused step ends its row only.
+    auto run = [&](const Row& row) {
+        auto target = make(row.first);
+        ASSERT_TRUE(target);
+        for (size_t i = 0; i < row.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i + 1));
+            auto tool = make(row.steps[i].shape);
+            ASSERT_TRUE(tool);
+            CSolid* t = tool.release();
+            sink.texts.clear();
+            ASSERT_EQ(row.steps[i].subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
+        }
+        EXPECT_NEAR(MeshVolume(*target), row.volume, 2e-4 * row.round);
+        const AreaSums areas = SumOfAreas(*target);
+        EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+        EXPECT_EQ(StrayFaces(*target), 0);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        run(row);
+    }
+}
