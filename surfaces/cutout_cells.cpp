@@ -587,11 +587,10 @@ int CSurface::TrimCellsByGroup(CGroupCut& cut)
     for (const CTrimLine* line : cut.Lines())
         if (SplitCellsByTrim(*line)) return 1;
     // Each cell's test reads only that cell, so the removed ones go in one
-    // pass, the others keeping their order.
-    std::erase_if(m_Face.m_Cells, [&](const CQuadCell& cell) { return cut.Removes(cell); });
-    m_Face.InvalidateList();
-    // Every cell split above was updated from the surface at once.
-    m_Face.UpdateCellsAfterCut();
+    // pass, the others keeping their order; every cell split above was
+    // updated from the surface at once, the others are brought up to date
+    // in the same pass.
+    m_Face.DropCellsAfterCut([&](const CQuadCell& cell) { return cut.Removes(cell); });
     return 0;
 }
 
