@@ -183,7 +183,7 @@ int CQuadCell::FindEdgeAt2d(double x, double y) const
 {
     const int last = m_Area2 >= 1e-7 ? 4 : 3;
     for (int i = 0; i < last; ++i) {
-        const LINE_2P& e = m_Edge[i];
+        const SCellEdgeLine& e = m_Edge[i];
         if (!(std::fabs(e.a * x + e.b * y + e.c) < 1e-7)) continue;
         const double* c0 = m_Corner2d[i];
         const double* c1 = m_Corner2d[(i + 1) % 4];

@@ -32,11 +32,21 @@ public:
                                   CQuadVertex& Q, int& edgeP, int& edgeQ) const = 0;
 };
 
+// The line of a cell's edge in the surface's parameter plane,
+// a x + b y + c = 0 (all zero for an edge of no length). A face holds
+// thousands of cells that are copied and passed over at every cut, so a
+// cell keeps only the equation.
+struct SCellEdgeLine {
+    double a = 0.0;
+    double b = 0.0;
+    double c = 0.0;
+};
+
 class CQuadCell {
 public:
     CQuadVertex V0, V1, V2, V3;
     double m_Corner2d[4][2] = {};  // corners in the surface's parameter plane
-    LINE_2P m_Edge[4];             // edge i from corner i to corner i + 1 (a, b, c kept)
+    SCellEdgeLine m_Edge[4];       // edge i from corner i to corner i + 1
     double m_Area1 = 0.0;          // triangle V0 V1 V2
     double m_Area2 = 0.0;          // triangle V0 V2 V3
     CPlane m_Plane{1.0, 0.0, 0.0, 0.0};

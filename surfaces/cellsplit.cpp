@@ -30,7 +30,7 @@ void SetTriangle(CQuadCell& cell, const CQuadVertex& a, const CQuadVertex& b, co
 // edge lines.
 bool OnEdgeLine(const CQuadCell& cell, double x, double y, double tol)
 {
-    for (const LINE_2P& e : cell.m_Edge) {
+    for (const SCellEdgeLine& e : cell.m_Edge) {
         if (e.a == 0.0 && e.b == 0.0) continue;
         if (std::fabs(e.a * x + e.b * y + e.c) < tol) return true;
     }
@@ -278,7 +278,7 @@ int CSurface::SplitCellsAlongTrimT(const CTrimLine& trim) { return SplitCellsAlo
 
 int CSurface::SplitCellsAlongTrimS(const CTrimLine& trim) { return SplitCellsAlongTrim(*this, trim, false); }
 
-int CSurface::CrossCellEdge(double a, double b, double c, double d, const LINE_2P& edge, const CLineSurface& seg,
+int CSurface::CrossCellEdge(double a, double b, double c, double d, const SCellEdgeLine& edge, const CLineSurface& seg,
                             double& s, double& t) const
 {
     auto L = [&](double x, double y) { return seg.A * x + seg.B * y + seg.C; };

@@ -126,6 +126,25 @@ private:
     uint64_t m_Sum = 0x243F6A8885A308D3ull;
 };
 
+// The grid block of the cells kept at this tolerance before, which the new
+// ones replace, when nothing else holds it (a copy of the surface may share
+// it): written again while it is still warm, instead of a fresh block of a
+// few hundred kilobytes for a big face at every cut. A new empty block
+// otherwise. (The entries are made as plain objects and only handed round
+// as const.)
+std::shared_ptr<std::vector<double>> ReusedGrid(const std::vector<std::shared_ptr<const SKeptCutCells>>& kept,
+                                                double tolerance)
+{
+    for (const auto& k : kept)
+        if (k->tolerance == tolerance && k->grid && k.use_count() == 1 && k->grid.use_count() == 1) {
+            auto& entry = const_cast<SKeptCutCells&>(*k);
+            auto grid = std::const_pointer_cast<std::vector<double>>(std::move(entry.grid));
+            grid->clear();
+            return grid;
+        }
+    return std::make_shared<std::vector<double>>();
+}
+
 void ReadGrid(const CQuadCell& c, double* g)
 {
     const CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
@@ -334,8 +353,11 @@ void CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare)
     // exactly): there the cells are copied aside whole.
     if (m_MapRectangle != 3 && m_MapRectangle != 4) {
         if (!m_CellsOwner) m_CellsOwner = std::make_shared<const CSurface*>(this);
-        auto grid = std::make_shared<std::vector<double>>();
-        grid->reserve(8 * count);
+        // The block given up below by the entry these cells replace.
+        auto grid = ReusedGrid(m_KeptCells, tolerance);
+        // With room for the cells the next few groups split off, so that
+        // the block is seldom replaced.
+        if (grid->capacity() < 8 * count) grid->reserve(8 * (count + count / 4 + 64));
         CCellDigest digest;
         for (const CQuadCell& cell : m_Face.m_Cells) {
             digest.Add(cell);
@@ -587,11 +609,10 @@ int CSurface::TrimCellsByGroup(CGroupCut& cut)
     for (const CTrimLine* line : cut.Lines())
         if (SplitCellsByTrim(*line)) return 1;
     // Each cell's test reads only that cell, so the removed ones go in one
-    // pass, the others keeping their order.
-    std::erase_if(m_Face.m_Cells, [&](const CQuadCell& cell) { return cut.Removes(cell); });
-    m_Face.InvalidateList();
-    // Every cell split above was updated from the surface at once.
-    m_Face.UpdateCellsAfterCut();
+    // pass, the others keeping their order; every cell split above was
+    // updated from the surface at once, the others are brought up to date
+    // in the same pass.
+    m_Face.DropCellsAfterCut([&](const CQuadCell& cell) { return cut.Removes(cell); });
     return 0;
 }
 

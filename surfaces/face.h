@@ -87,6 +87,12 @@ public:
     // cells that take no edge lines are worked out again, the others are
     // current already; the face's centre and radius as UpdateCells.
     void UpdateCellsAfterCut();
+    // The cells drop tells go (the others keep their order) and the rest are
+    // brought up to date as UpdateCellsAfterCut does, in the same pass: a
+    // face cut by many holes has thousands of cells, and each pass over
+    // them is a pass over megabytes.
+    template <class Drop>
+    void DropCellsAfterCut(Drop drop);
     // The cell of the largest area (first of equals); null without cells.
     CQuadCell* GetLargestCell();
     // Plane of the largest cell; 1 without cells.
@@ -291,9 +297,27 @@ public:
 
 private:
     void ComputeTexMatrix();
+    // A cell's derived data after a cut (see UpdateCellsAfterCut).
+    void UpdateCellAfterCut(CQuadCell& cell) const;
     // The face's centre from the sum of the cells' centres, and its radius.
     void UpdateBounds(const CPoint3d& sum);
 };
+
+template <class Drop>
+void CFace::DropCellsAfterCut(Drop drop)
+{
+    CPoint3d sum;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Cells.size(); ++i) {
+        if (drop(std::as_const(m_Cells[i]))) continue;
+        if (kept != i) m_Cells[kept] = m_Cells[i];
+        CQuadCell& cell = m_Cells[kept++];
+        UpdateCellAfterCut(cell);
+        sum += cell.m_Center;
+    }
+    m_Cells.resize(kept);
+    UpdateBounds(sum);
+}
 
 class CVexoDoc;
 

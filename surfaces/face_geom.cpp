@@ -66,11 +66,16 @@ void CFace::UpdateCellsAfterCut()
 {
     CPoint3d sum;
     for (CQuadCell& c : m_Cells) {
-        // Updating with edge lines again gives what the cell holds.
-        if (!(m_Edges && HasParamCorners(c))) c.Update(0);
+        UpdateCellAfterCut(c);
         sum += c.m_Center;
     }
     UpdateBounds(sum);
+}
+
+void CFace::UpdateCellAfterCut(CQuadCell& cell) const
+{
+    // Updating with edge lines again gives what the cell holds.
+    if (!(m_Edges && HasParamCorners(cell))) cell.Update(0);
 }
 
 void CFace::UpdateBounds(const CPoint3d& sum)

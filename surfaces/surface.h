@@ -234,7 +234,7 @@ public:
     int SplitCellsAlongTrimS(const CTrimLine& trim);
     // Whether the cell edge (a, b)-(c, d) in node parameter values crosses
     // the trim stretch; 0 with the crossing's grid coordinates.
-    int CrossCellEdge(double a, double b, double c, double d, const LINE_2P& edge, const CLineSurface& seg,
+    int CrossCellEdge(double a, double b, double c, double d, const SCellEdgeLine& edge, const CLineSurface& seg,
                       double& s, double& t) const;
     // 2 with two distinct crossings of the stretch with the cell's edges.
     int CrossCellBySegment(const CQuadCell& cell, const CLineSurface& seg, CQuadVertex& p1, CQuadVertex& p2,

@@ -104,3 +104,67 @@ TEST(Face, RecordRoundTripAndOlderVersion)
     CFace r;
     EXPECT_THROW(r.LoadArchive(ar), CArchiveException);
 }
+
+// Dropping cut cells and updating the rest in one pass: the cells left are
+// the others in their order, those without parameter corners (or on a face
+// without edge lines) have their measures worked out again, the others keep
+// theirs, and the face's centre and radius are those of the cells left.
+TEST(Face, DroppingCutCellsKeepsTheOthersInOrder)
+{
+    struct Case {
+        const char* name;
+        WORD edges;
+        std::vector<int> drop;  // indices of the six box cells dropped
+    };
+    const Case cases[] = {
+        {"none", 0, {}},
+        {"all", 0, {0, 1, 2, 3, 4, 5}},
+        {"first", 1, {0}},
+        {"last", 1, {5}},
+        {"every other", 0, {0, 2, 4}},
+        {"a run in the middle", 1, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFace face;
+        face.MakeBox(10, 20, 30);
+        face.m_Edges = c.edges;
+        for (int i = 0; i < face.GetCellCount(); ++i) {
+            CQuadCell& cell = *face.GetCell(i);
+            cell.m_Tag = i;
+            // Cells 1 and 4 lie on a surface's parameter plane; the others
+            // carry a stale area that a plain update puts right.
+            if (i == 1 || i == 4)
+                for (int k = 0; k < 4; ++k) cell.m_Corner2d[k][0] = k + 1, cell.m_Corner2d[k][1] = 2 * k + 1;
+            cell.m_Area1 = -1.0;
+        }
+        std::vector<CQuadCell> before(face.m_Cells);
+        auto dropped = [&](const CQuadCell& cell) {
+            return std::find(c.drop.begin(), c.drop.end(), cell.m_Tag) != c.drop.end();
+        };
+        face.DropCellsAfterCut(dropped);
+
+        std::vector<const CQuadCell*> left;
+        for (const CQuadCell& cell : before)
+            if (!dropped(cell)) left.push_back(&cell);
+        ASSERT_EQ(face.GetCellCount(), static_cast<int>(left.size()));
+        CPoint3d sum;
+        for (size_t k = 0; k < left.size(); ++k) {
+            const CQuadCell& got = face.m_Cells[k];
+            EXPECT_EQ(got.m_Tag, left[k]->m_Tag);
+            EXPECT_EQ(got.V2.P.x, left[k]->V2.P.x);
+            const bool keepsOwn = c.edges && (got.m_Tag == 1 || got.m_Tag == 4);
+            // Every box side is a rectangle: half of it in each triangle.
+            const double sides[6] = {10 * 30, 20 * 30, 10 * 30, 20 * 30, 10 * 20, 10 * 20};
+            EXPECT_NEAR(got.m_Area1, keepsOwn ? -1.0 : sides[got.m_Tag] / 2, 1e-9);
+            sum += (got.V0.P + got.V1.P + got.V2.P + got.V3.P) * 0.25;
+        }
+        if (left.empty()) continue;
+        const CPoint3d centre = sum * (1.0 / static_cast<double>(left.size()));
+        EXPECT_TRUE(NearPoint(face.m_Center, centre));
+        double radius = 0.0;
+        for (const CQuadCell* cell : left)
+            for (int k = 0; k < 4; ++k) radius = std::max(radius, cell->GetVertex(k).P.DistanceTo(centre));
+        EXPECT_NEAR(face.m_Radius, radius, 1e-9);
+    }
+}
