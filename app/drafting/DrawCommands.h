@@ -1,0 +1,31 @@
+// The drawing commands of the 2D view: rectangle, line, circle, the
+// click-by-click and free-hand polylines, moving figures, a text turned
+// into curves, and deleting the sheet shown. Each works on the sheet the
+// view shows, else on the document, and leaves one undo step per figure
+// it makes (or per move).
+#pragma once
+
+#include "platform/types.h"
+
+class CView2d;
+class CVexoDoc;
+
+namespace draw2d {
+inline constexpr UINT kCmdCircle = 33034;      // circle by centre and radius
+inline constexpr UINT kCmdRectangle = 33090;   // "Прямоугольник"
+inline constexpr UINT kCmdLine = 33091;        // "Прямая"
+inline constexpr UINT kCmdPolyline = 32929;    // "Эскиз"
+inline constexpr UINT kCmdFreehand = 33153;    // "Рисовать"
+inline constexpr UINT kCmdMove = 32859;        // "Двигать"
+inline constexpr UINT kCmdTextCurves = 33038;  // "Текст в кривые"
+inline constexpr UINT kCmdFilled = 33097;      // "Полигон"
+inline constexpr UINT kCmdDeleteSheet = 33112; // "Удалить чертеж"
+}  // namespace draw2d
+
+// The commands above on a 2D view (installed on every view as it is made).
+void InstallDrawCommands(CView2d* view);
+// Starts one of them on the view; false for an id that is not one.
+bool StartDrawCommand(CView2d* view, UINT id);
+// "Удалить чертеж": the sheet the view shows leaves the document with its
+// tab; false when the view shows none.
+bool DeleteShownSheet(CVexoDoc* doc, CView2d* view);
