@@ -782,13 +782,14 @@ CFigure* CView2d::FigureNear(const CPoint3d& p)
 void CView2d::OnLButtonDown(UINT flags, CPoint p)
 {
     CView::OnLButtonDown(flags, p);
-    m_ButtonDown = 1;
+    // Only a press in idle mode makes a rubber rectangle or a selection: a
+    // click a command took (and perhaps ended the command with) does not.
+    m_ButtonDown = 0;
     m_Pan = m_ZoomDrag = 0;
     m_LastPoint = m_PrevPoint = m_CursorPos = p;
     // A document command waiting for a click (a drawing view's anchor, a
     // detail circle) takes it with this view.
     if (CVexoDoc* doc = Doc(); m_Mode == 0 && doc && doc->work_function) {
-        m_ButtonDown = 0;
         doc->work_function(0, doc, this);
         return;
     }
@@ -815,6 +816,7 @@ void CView2d::OnLButtonDown(UINT flags, CPoint p)
         }
         break;
     case 0:
+        m_ButtonDown = 1;
         // Shift wins over Ctrl: both held zoom.
         if (flags & MK_SHIFT) m_ZoomDrag = 1;
         else if (flags & MK_CONTROL) m_Pan = 1;
@@ -925,7 +927,10 @@ void CView2d::OnLButtonUp(UINT flags, CPoint p)
             m_Mode = m_SavedMode;
             m_SavedMode = 0;
             m_Mapping.ZoomToPixelRect(m_LastPoint, p);
-            if (m_Mode == 0) SetCursorShape(LoadStandardCursor(IDC_ARROW));
+            if (m_Mode == 0) {
+                SetCursorShape(LoadStandardCursor(IDC_ARROW));
+                SetStatusTextId(166);
+            }
             RedrawWindow();
         } else if (!m_Pan && !m_ZoomDrag) {
             // A click frames the figure under it, a rubber rectangle the

@@ -514,6 +514,8 @@ TEST_F(DrawCommands, TextToCurvesPlacesTheGlyphs)
     app->GetMainFrame()->RunCommand(draw2d::kCmdTextCurves);
     ClickAt(v, Px(v, 55, 102));
     EXPECT_EQ(v->m_Mode, 0);  // one text a command
+    // The click the command took selects nothing at its release.
+    EXPECT_FALSE(v->m_Container.IsShown());
     ASSERT_EQ(sheet->m_Figures.GetSize(), 1 + aCount + bCount);
     double firstB = 1e15;
     for (INT_PTR i = 1; i < sheet->m_Figures.GetSize(); ++i) {
