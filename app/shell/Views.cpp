@@ -6,6 +6,8 @@
 #include "document/part.h"
 #include "document/draft.h"
 #include "document/plan_canvas.h"
+#include "document/radiusdata.h"
+#include "geometry/selectprim.h"
 #include "document/vexodoc.h"
 #include "drafting/print_layout.h"
 #include "drafting/sheet_draw.h"
@@ -629,6 +631,73 @@ void CView2d::StartDragCommand(Callback fn, UINT promptId)
     StartDrag(std::move(fn));
 }
 
+void CView2d::SetSnapMarker(int kind)
+{
+    m_MarkerKind = static_cast<BYTE>(kind == 1 || kind == 3 ? kind : 0);
+    m_MarkerShown = 0;
+}
+
+bool CView2d::UpdateSnapMarker(const CPoint3d& q)
+{
+    const BYTE wasShown = m_MarkerShown;
+    const CPoint3d wasA = m_MarkerA, wasB = m_MarkerB;
+    const double wasR = m_MarkerRadius;
+    m_MarkerShown = 0;
+    if (m_MarkerKind != 0) {
+        // The nearest point, line or circle within the pick tolerance.
+        const double t = GetPickTolerance();
+        double bestPoint = t, bestLine = t, bestRadius = t;
+        CFigure *pointFig = nullptr, *lineFig = nullptr, *radiusFig = nullptr;
+        CSelectPrim pointPrim, linePrim, radiusPrim;
+        const auto consider = [&](CObject* o) {
+            auto* f = DynamicDowncast<CFigure>(o);
+            if (!f || (m_Sheet ? f->IsHiddenFlag() : f->IsHidden())) return;
+            CSelectPrim prim;
+            if (m_MarkerKind == 1) {
+                if (const double d = f->PickPoint(q, &prim); d < bestPoint) {
+                    bestPoint = d;
+                    pointFig = f;
+                    pointPrim = prim;
+                }
+                if (const double d = f->PickLine(q, &prim); d < bestLine) {
+                    bestLine = d;
+                    lineFig = f;
+                    linePrim = prim;
+                }
+            } else if (const double d = f->PickRadius(q, &prim); d < bestRadius) {
+                bestRadius = d;
+                radiusFig = f;
+                radiusPrim = prim;
+            }
+        };
+        if (m_Sheet) {
+            for (CObject* o : m_Sheet->m_Figures) consider(o);
+        } else if (CVexoDoc* doc = Doc()) {
+            for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i) consider(doc->FigureAt(i));
+        }
+        // A point near the cursor wins over the line it ends.
+        if (pointFig && pointFig->GetPoint(&pointPrim, m_MarkerA) == 0) {
+            m_MarkerShown = 1;
+        } else if (lineFig && lineFig->GetLine(&linePrim, m_MarkerA, m_MarkerB) == 0) {
+            m_MarkerShown = 2;
+        } else if (radiusFig) {
+            CRadiusData data;
+            if (radiusFig->GetRadius(&radiusPrim, &data) == 0 && data.m_Radius > 0.0) {
+                m_MarkerA = data.m_Center;
+                m_MarkerRadius = data.m_Radius;
+                m_MarkerShown = 3;
+            }
+        }
+    }
+    if (m_MarkerShown != wasShown) return true;
+    switch (m_MarkerShown) {
+    case 1: return !(m_MarkerA == wasA);
+    case 2: return !(m_MarkerA == wasA) || !(m_MarkerB == wasB);
+    case 3: return !(m_MarkerA == wasA) || m_MarkerRadius != wasR;
+    default: return false;
+    }
+}
+
 void CView2d::StartRubberLine(int x, int y)
 {
     m_RubberStart = CPoint(x, y);
@@ -652,6 +721,8 @@ void CView2d::EndCommand()
     m_ReleaseAction = nullptr;
     m_RubberLine = 0;
     m_RubberRect = false;
+    m_MarkerKind = 0;
+    m_MarkerShown = 0;
     m_Container.Clear();
     SetCursorShape(LoadStandardCursor(IDC_ARROW));
 }
@@ -905,6 +976,7 @@ void CView2d::OnMouseMove(UINT flags, CPoint p)
     }
     m_PrevPoint = m_LastPoint;
     m_LastPoint = p;
+    if (m_MarkerKind != 0 && UpdateSnapMarker(m_Mapping.ScreenToModel(p.x, p.y, true))) RedrawWindow();
     if (m_Pan) {
         m_Mapping.PanBy(m_LastPoint, m_PrevPoint);
         RedrawWindow();
@@ -958,6 +1030,30 @@ void CView2d::OnLButtonUp(UINT flags, CPoint p)
 
 void CView2d::DrawRubber(CDC* dc)
 {
+    if (m_MarkerShown != 0) {
+        // Marker points are in the sheet's units, as its figures are.
+        const double s = m_Sheet && m_Sheet->m_Scale > 0.0 ? m_Sheet->m_Scale : 1.0;
+        const auto logical = [&](const CPoint3d& q) {
+            return CPoint(static_cast<int>(std::lround((q.x * s + m_OffsetX) * m_DrawScale)),
+                          static_cast<int>(std::lround((q.y * s + m_OffsetY) * m_DrawScale)));
+        };
+        const CPen old = dc->SelectPen(CPen(PS_SOLID, 0, RGB(255, 0, 0)));
+        if (m_MarkerShown == 2) {
+            const CPoint line[2] = {logical(m_MarkerA), logical(m_MarkerB)};
+            dc->Polyline(line, 2);
+        } else {
+            const CPoint c = logical(m_MarkerA);
+            const double r = m_MarkerShown == 3 ? m_MarkerRadius * s * m_DrawScale : m_KnotSize;
+            CPoint ring[49];
+            for (int i = 0; i <= 48; ++i) {
+                const double a = 2.0 * std::numbers::pi * i / 48.0;
+                ring[i] = CPoint(c.x + static_cast<int>(std::lround(r * std::cos(a))),
+                                 c.y + static_cast<int>(std::lround(r * std::sin(a))));
+            }
+            dc->Polyline(ring, 49);
+        }
+        dc->SelectPen(old);
+    }
     if (!m_RubberRect && !m_RubberLine) return;
     // Pixels into the logical units of this drawing.
     const auto logical = [&](CPoint px) {

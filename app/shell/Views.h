@@ -88,6 +88,20 @@ public:
     // A line that follows the cursor from a pixel (click-by-click lines).
     int m_RubberLine = 0;
     CPoint m_RubberStart;
+    // The snap marker a command shows while the cursor moves: 0 none, 1 the
+    // point (a circle of m_KnotSize logical units round it) or else the
+    // line a click would take, 3 the circle whose radius it would take.
+    BYTE m_MarkerKind = 0;
+    // What is on screen: 0 nothing, 1 a point, 2 a line, 3 a circle.
+    BYTE m_MarkerShown = 0;
+    CPoint3d m_MarkerA, m_MarkerB;
+    double m_MarkerRadius = 0.0;
+    // Starts showing markers of a kind (a command calls it after its start);
+    // the command's end stops them.
+    void SetSnapMarker(int kind);
+    // The marker for a model point (sheet units with a sheet); true when
+    // what is shown changed.
+    bool UpdateSnapMarker(const CPoint3d& q);
     // Starts a click command: the prompt, the start call, then mode 5.
     // "No active Doc!" and nothing without a document.
     void StartCommand(Callback fn, UINT promptId);

@@ -543,3 +543,53 @@ TEST_F(DrawCommands, DeleteSheetTakesItsTab)
     PlanTab();
     EXPECT_FALSE(app->GetMainFrame()->IsCommandEnabled(draw2d::kCmdDeleteSheet));
 }
+
+// Snap markers while a command runs: kind 1 shows the vertex near the
+// cursor, else the segment under it; kind 3 the circle whose radius a click
+// would take; nothing away from every figure, and nothing once the command
+// ends.
+TEST_F(DrawCommands, SnapMarkersFollowTheCursor)
+{
+    AddLine({{10, 10, 0}, {60, 10, 0}});
+    ASSERT_EQ(doc->AddFigure(new CCircle3D(CPoint3d(100, 50, 0), 20.0), 0), 0);
+    CView2d* v = PlanTab();
+    ASSERT_NE(v, nullptr);
+    v->m_State.m_ScaleX = v->m_State.m_ScaleY = 1.0;
+    v->m_State.m_OriginX = 0.0;
+    v->m_State.m_OriginY = 40.0;
+    struct Case {
+        const char* what;
+        int kind;
+        CPoint3d cursor;
+        BYTE shown;
+        CPoint3d a, b;
+        double radius;
+    };
+    const Case cases[] = {
+        {"vertex", 1, {10.4, 10.3, 0}, 1, {10, 10, 0}, {}, 0},
+        {"segment", 1, {35, 10.4, 0}, 2, {10, 10, 0}, {60, 10, 0}, 0},
+        {"nothing near", 1, {35, 30, 0}, 0, {}, {}, 0},
+        {"circle", 3, {120.3, 50, 0}, 3, {100, 50, 0}, {}, 20},
+        {"a line has no radius", 3, {35, 10.4, 0}, 0, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        v->StartCommand([](CView2d*, int, UINT, int, int) {}, 0);
+        v->SetSnapMarker(c.kind);
+        Move(v, v->Mapping().ModelToScreen(c.cursor));
+        EXPECT_EQ(v->m_MarkerShown, c.shown) << c.what;
+        if (c.shown != 0) {
+            EXPECT_NEAR(v->m_MarkerA.x, c.a.x, 1e-9) << c.what;
+            EXPECT_NEAR(v->m_MarkerA.y, c.a.y, 1e-9) << c.what;
+        }
+        if (c.shown == 2) {
+            EXPECT_NEAR(v->m_MarkerB.x, c.b.x, 1e-9) << c.what;
+            EXPECT_NEAR(v->m_MarkerB.y, c.b.y, 1e-9) << c.what;
+        }
+        if (c.shown == 3) {
+            EXPECT_NEAR(v->m_MarkerRadius, c.radius, 1e-9) << c.what;
+        }
+        v->EndCommand();
+        EXPECT_EQ(v->m_MarkerKind, 0) << c.what;
+        EXPECT_EQ(v->m_MarkerShown, 0) << c.what;
+    }
+}
