@@ -35,6 +35,13 @@ void (*g_EditSheet)(CDraft* sheet, CView2d* view) = nullptr;
 // The drawing area's commands of the view.
 void (*g_InstallCommands)(CView2d* view) = nullptr;
 
+// The document's work functions that are given a 2D view's clicks.
+std::set<WorkFunction>& View2dWork()
+{
+    static std::set<WorkFunction> accepted;
+    return accepted;
+}
+
 // The background of the drawing being made: a figure of that very colour
 // (white figures, as the dark 3D view shows them) is drawn in its inverse
 // so that it stays visible.
@@ -861,7 +868,9 @@ void CView2d::OnLButtonDown(UINT flags, CPoint p)
     // A document command waiting for a click (a drawing view's anchor, a
     // detail circle) takes it with this view.
     if (CVexoDoc* doc = Doc(); m_Mode == 0 && doc && doc->work_function) {
-        doc->work_function(0, doc, this);
+        // Only a command that knows 2D views: the others read their
+        // argument as a 3D view.
+        if (View2dWork().count(doc->work_function) != 0) doc->work_function(0, doc, this);
         return;
     }
     // The frame takes a press on its edges and handles first.
@@ -940,6 +949,11 @@ void CView2d::OnLButtonDblClk(UINT flags, CPoint p)
 void SetSheetEditor(void (*edit)(CDraft* sheet, CView2d* view)) { g_EditSheet = edit; }
 
 void SetView2dCommandInstaller(void (*install)(CView2d* view)) { g_InstallCommands = install; }
+
+void AcceptView2dClicks(WorkFunction work)
+{
+    if (work) View2dWork().insert(work);
+}
 
 void CView2d::ShowCursorPosition(CPoint p)
 {

@@ -4,6 +4,7 @@
 // each figure's 2D drawing, in the metric mapping (0.1 mm, y up).
 #pragma once
 
+#include "document/command_protocol.h"
 #include "document/view2d_state.h"
 #include "drafting/move_frame.h"
 #include "drafting/sheet_undo.h"
@@ -202,3 +203,7 @@ void SetSheetEditor(void (*edit)(CDraft* sheet, CView2d* view));
 // The drawing area's commands of every 2D view, installed on each view as
 // it is made.
 void SetView2dCommandInstaller(void (*install)(CView2d* view));
+// A document command's work function that takes its clicks from a 2D view
+// (it is handed the CView2d). Others expect a 3D view and never see a 2D
+// view's clicks.
+void AcceptView2dClicks(WorkFunction work);

@@ -593,3 +593,21 @@ TEST_F(DrawCommands, SnapMarkersFollowTheCursor)
         EXPECT_EQ(v->m_MarkerShown, 0) << c.what;
     }
 }
+
+// A document command that picks in the 3D view (the line style's selection)
+// is not handed a 2D view's click, which it would read as a 3D view; a
+// drawing view's anchor, which knows 2D views, is.
+TEST_F(DrawCommands, OnlyTwoDimensionalWorkTakesTheViewsClicks)
+{
+    CLineFig* line = AddLine({{10, 10, 0}, {60, 10, 0}});
+    CView2d* v = PlanTab();
+    ASSERT_NE(v, nullptr);
+    doc->m_Selection.AddFigure(line);
+    app->GetMainFrame()->RunCommand(32955);
+    const WorkFunction waiting = doc->work_function;
+    ASSERT_NE(waiting, nullptr);
+    ClickAt(v, v->Mapping().ModelToScreen(CPoint3d(35, 10, 0)));
+    EXPECT_EQ(doc->work_function, waiting);
+    EXPECT_EQ(v->m_Mode, 0);
+    doc->end_scan();
+}
