@@ -361,6 +361,38 @@ void StartFilled(CView2d* view)
         kPromptLine);
 }
 
+// ---------------------------------------------------------------- line width and style
+
+// The document's own width and style boxes take the document's selection:
+// the framed figures, else the curve clicked, become it and the document's
+// command runs. (The boxes hold document figures; a sheet's are not.)
+void RunWithSelection(CView2d* v, UINT id, const std::vector<CFigure*>& figures)
+{
+    auto* doc = DynamicDowncast<CVexoDoc>(v->GetDocument());
+    if (!doc || figures.empty()) return;
+    doc->FreeSelected();
+    for (CFigure* f : figures) doc->m_Selection.AddFigure(f);
+    v->m_Container.Clear();
+    doc->OnCmdMsg(id, nullptr);
+    v->RedrawWindow();
+}
+
+void StartLineAttribute(CView2d* view, UINT id)
+{
+    if (view->m_Container.IsShown()) {
+        const std::vector<CFigure*> framed = view->m_Container.m_Figures;
+        RunWithSelection(view, id, framed);
+        return;
+    }
+    view->StartCommand(
+        [id](CView2d* v, int flag, UINT, int, int) {
+            if (flag == 1) return;
+            v->EndCommand();
+            if (auto* curve = DynamicDowncast<CContour>(v->FigureNear(Cursor(v)))) RunWithSelection(v, id, {curve});
+        },
+        176);
+}
+
 }  // namespace
 
 bool StartDrawCommand(CView2d* view, UINT id)
@@ -392,6 +424,10 @@ bool StartDrawCommand(CView2d* view, UINT id)
     case kCmdFilled:
         run = [view] { StartFilled(view); };
         break;
+    case kCmdLineWidth:
+    case kCmdLineStyle:
+        run = [view, id] { StartLineAttribute(view, id); };
+        break;
     default:
         return false;
     }
@@ -409,6 +445,11 @@ void InstallDrawCommands(CView2d* view)
                     kCmdFilled}) {
         view->OnCommand(id, [view, id] { StartDrawCommand(view, id); });
         view->OnUpdateCommand(id, [view](CCmdUI* ui) { ui->Enable(view->GetDocument() != nullptr); });
+    }
+    // The width and style boxes change document figures: not a sheet's.
+    for (UINT id : {kCmdLineWidth, kCmdLineStyle}) {
+        view->OnCommand(id, [view, id] { StartDrawCommand(view, id); });
+        view->OnUpdateCommand(id, [view](CCmdUI* ui) { ui->Enable(view->GetDocument() && !view->GetDraft()); });
     }
 }
 

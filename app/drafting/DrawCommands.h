@@ -20,6 +20,8 @@ inline constexpr UINT kCmdMove = 32859;        // "Двигать"
 inline constexpr UINT kCmdTextCurves = 33038;  // "Текст в кривые"
 inline constexpr UINT kCmdFilled = 33097;      // "Полигон"
 inline constexpr UINT kCmdDeleteSheet = 33112; // "Удалить чертеж"
+inline constexpr UINT kCmdLineWidth = 32911;   // "Толщина линии"
+inline constexpr UINT kCmdLineStyle = 32955;   // "Стиль линии"
 }  // namespace draw2d
 
 // The commands above on a 2D view (installed on every view as it is made).

@@ -7,6 +7,7 @@
 #include "view3d_window/app_view_fixture.h"
 
 #include "annotation/text.h"
+#include "app/boxes/LineStyleBox.h"
 #include "app/drafting/DrawCommands.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/linerect.h"
@@ -603,11 +604,47 @@ TEST_F(DrawCommands, OnlyTwoDimensionalWorkTakesTheViewsClicks)
     CView2d* v = PlanTab();
     ASSERT_NE(v, nullptr);
     doc->m_Selection.AddFigure(line);
-    app->GetMainFrame()->RunCommand(32955);
+    // The document's own command, as the 3D view runs it.
+    doc->OnCmdMsg(32955, nullptr);
     const WorkFunction waiting = doc->work_function;
     ASSERT_NE(waiting, nullptr);
     ClickAt(v, v->Mapping().ModelToScreen(CPoint3d(35, 10, 0)));
     EXPECT_EQ(doc->work_function, waiting);
     EXPECT_EQ(v->m_Mode, 0);
     doc->end_scan();
+}
+
+// "Стиль линии" and "Толщина линии" in the document's drawing tab hand the
+// framed figures, else the curve clicked, to the document's boxes; on a
+// sheet, whose figures those boxes cannot hold, they are disabled.
+TEST_F(DrawCommands, LineStyleTakesTheFramedOrClickedCurve)
+{
+    AddLine({{10, 10, 0}, {60, 10, 0}});
+    AddLine({{10, 40, 0}, {60, 40, 0}});
+    CView2d* v = PlanTab();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(app->GetMainFrame()->IsCommandEnabled(32955));
+    EXPECT_TRUE(app->GetMainFrame()->IsCommandEnabled(32911));
+    // Framed first.
+    ClickAt(v, v->Mapping().ModelToScreen(CPoint3d(35, 10.2, 0)));
+    ASSERT_TRUE(v->m_Container.IsShown());
+    app->GetMainFrame()->RunCommand(32955);
+    CLineStyleBox* box = GetLineStyleBox(doc, false);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetFigureCount(), 1);
+    EXPECT_EQ(doc->GetNumSelection(), 0);  // the box took it
+    box->ReleaseFigures();
+    doc->end_scan();
+    // Clicked after the start.
+    app->GetMainFrame()->RunCommand(32955);
+    EXPECT_EQ(v->m_Mode, 5);
+    EXPECT_EQ(Status(), "Укажите Линию, пожалуйста");
+    ClickAt(v, v->Mapping().ModelToScreen(CPoint3d(35, 40.2, 0)));
+    EXPECT_EQ(v->m_Mode, 0);
+    EXPECT_EQ(box->GetFigureCount(), 1);
+    box->ReleaseFigures();
+    doc->end_scan();
+    SheetTab();
+    EXPECT_FALSE(app->GetMainFrame()->IsCommandEnabled(32955));
+    EXPECT_FALSE(app->GetMainFrame()->IsCommandEnabled(32911));
 }
