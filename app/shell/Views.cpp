@@ -32,6 +32,9 @@ namespace {
 
 // The sheet's own dialog, which the drawing area installs.
 void (*g_EditSheet)(CDraft* sheet, CView2d* view) = nullptr;
+// The view's context menu.
+constexpr UINT kContextMenu2d = 104;
+
 // The drawing area's commands of the view.
 void (*g_InstallCommands)(CView2d* view) = nullptr;
 
@@ -913,6 +916,13 @@ void CView2d::OnMButtonDown(UINT flags, CPoint p)
     m_Pan = m_ZoomDrag = 0;
     if (flags & (MK_CONTROL | MK_SHIFT)) m_ZoomDrag = 1;
     else m_Pan = 1;
+}
+
+void CView2d::OnContextMenu(CPoint screen)
+{
+    CMenu menu;
+    if (!menu.LoadMenu(kContextMenu2d)) return;
+    if (CMenu* sub = menu.GetSubMenu(0)) TrackPopupMenu(*sub, screen);
 }
 
 void CView2d::OnMButtonUp(UINT flags, CPoint p)

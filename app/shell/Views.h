@@ -138,6 +138,8 @@ public:
     void OnMButtonDown(UINT flags, CPoint p) override;
     void OnMButtonUp(UINT flags, CPoint p) override;
     void OnMouseMove(UINT flags, CPoint p) override;
+    // The view's own menu: repeat, undo, zooms, deleting the sheet.
+    void OnContextMenu(CPoint screen) override;
     void OnLButtonDblClk(UINT flags, CPoint p) override;
     // The move-and-rotate frame around the figure a click in idle mode
     // picked; dragging it moves or scales the figure.

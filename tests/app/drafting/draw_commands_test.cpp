@@ -14,6 +14,7 @@
 #include "document/draft.h"
 #include "document/plan_canvas.h"
 #include "document/undo.h"
+#include "support/menu_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -528,7 +529,8 @@ TEST_F(DrawCommands, TextToCurvesPlacesTheGlyphs)
     EXPECT_EQ(sheet->m_Figures.GetSize(), 1);
 }
 
-// "Удалить чертеж": the sheet shown leaves the document with its tab.
+// "Удалить чертеж" (in the view's own menu): the sheet shown leaves the
+// document with its tab.
 TEST_F(DrawCommands, DeleteSheetTakesItsTab)
 {
     CView2d* v = SheetTab();
@@ -536,6 +538,14 @@ TEST_F(DrawCommands, DeleteSheetTakesItsTab)
     CChildFrame* child = app->GetMainFrame()->GetActiveChild();
     const int tabs = child->m_wndTabs.GetTabCount();
     ASSERT_EQ(doc->m_Drafts.GetSize(), 1);
+    // A line drawn, so there is a step to undo and a command to repeat:
+    // every entry of the view's own menu works then.
+    app->GetMainFrame()->RunCommand(draw2d::kCmdLine);
+    TwoClicks(v, Px(v, 20, 20), Px(v, 80, 60));
+    v->EndCommand();
+    const std::vector<UINT> entries = MenuCommandIds(104);
+    ASSERT_FALSE(entries.empty());
+    for (UINT id : entries) EXPECT_TRUE(app->GetMainFrame()->IsCommandEnabled(id)) << id;
     EXPECT_TRUE(app->GetMainFrame()->IsCommandEnabled(draw2d::kCmdDeleteSheet));
     app->GetMainFrame()->RunCommand(draw2d::kCmdDeleteSheet);
     EXPECT_EQ(doc->m_Drafts.GetSize(), 0);
