@@ -285,6 +285,8 @@ TEST_F(DrawCommands, RubberBandSelectionAndCursorPosition)
         {"click on nothing", {100, 100, 0}, {100, 100, 0}, {}},
     };
     for (const Case& c : cases) {
+        // A press inside a shown frame would drag the frame instead.
+        v->m_Container.Clear();
         const CPoint p = v->Mapping().ModelToScreen(c.from), q = v->Mapping().ModelToScreen(c.to);
         Press(v, p);
         Move(v, q, MK_LBUTTON);
@@ -657,4 +659,28 @@ TEST_F(DrawCommands, LineStyleTakesTheFramedOrClickedCurve)
     SheetTab();
     EXPECT_FALSE(app->GetMainFrame()->IsCommandEnabled(32955));
     EXPECT_FALSE(app->GetMainFrame()->IsCommandEnabled(32911));
+}
+
+// A rubber rectangle on a sheet round a drawn rectangle and circle frames
+// both, the frame round the two of them.
+TEST_F(DrawCommands, RubberBandOnASheetTakesDrawnFigures)
+{
+    CView2d* v = SheetTab();
+    ASSERT_NE(v, nullptr);
+    app->GetMainFrame()->RunCommand(draw2d::kCmdRectangle);
+    TwoClicks(v, Px(v, 40, 200), Px(v, 90, 150));
+    v->EndCommand();
+    app->GetMainFrame()->RunCommand(draw2d::kCmdCircle);
+    TwoClicks(v, Px(v, 80, 100), Px(v, 100, 100));
+    v->EndCommand();
+    ASSERT_EQ(v->GetDraft()->m_Figures.GetSize(), 2);
+    Press(v, Px(v, 20, 220));
+    Move(v, Px(v, 60, 150), MK_LBUTTON);
+    Move(v, Px(v, 130, 60), MK_LBUTTON);
+    Release(v, Px(v, 130, 60));
+    EXPECT_EQ(v->m_Container.m_Figures.size(), 2u);
+    // The frame goes round both: x 40 .. 100, y 80 .. 200.
+    const double tol = 2 * PixelMm(v);
+    EXPECT_NEAR(v->m_Container.m_SizeX, 60, tol);
+    EXPECT_NEAR(v->m_Container.m_SizeY, 120, tol);
 }
