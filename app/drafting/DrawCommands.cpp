@@ -11,6 +11,8 @@
 #include "document/draft.h"
 #include "document/plan_canvas.h"
 #include "document/vexodoc.h"
+#include "drafting/viewdraft.h"
+#include "geometry/selectprim.h"
 #include "platform/messages.h"
 
 #include <cmath>
@@ -361,6 +363,81 @@ void StartFilled(CView2d* view)
         kPromptLine);
 }
 
+// ---------------------------------------------------------------- moving a knot
+
+// The figure whose knot (vertex, centre, anchor) lies nearest to the model
+// point within the pick tolerance; null when none.
+CFigure* KnotNear(CView2d* v, const CPoint3d& q, CSelectPrim& prim)
+{
+    double best = v->GetPickTolerance();
+    CFigure* found = nullptr;
+    const auto consider = [&](CObject* o) {
+        auto* f = DynamicDowncast<CFigure>(o);
+        if (!f || (v->GetDraft() ? f->IsHiddenFlag() : f->IsHidden())) return;
+        CSelectPrim p;
+        if (const double d = f->PickPoint(q, &p); d < best) {
+            best = d;
+            found = f;
+            prim = p;
+        }
+    };
+    if (CDraft* sheet = v->GetDraft()) {
+        for (CObject* o : sheet->m_Figures) consider(o);
+    } else if (auto* doc = DynamicDowncast<CVexoDoc>(v->GetDocument())) {
+        for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i) consider(doc->FigureAt(i));
+    }
+    return found;
+}
+
+void StartMoveKnot(CView2d* view, UINT prompt)
+{
+    static int stage = 0;
+    static CFigure* figure = nullptr;
+    static CSelectPrim prim;
+    static CPoint3d last;
+    view->StartDragCommand(
+        [](CView2d* v, int flag, UINT, int, int) {
+            if (flag == 1) {
+                stage = 1;
+                figure = nullptr;
+                return;
+            }
+            const CPoint3d c = Cursor(v);
+            if (stage == 1) {
+                stage = 2;
+                // The knot under the press, which came a few pixels before
+                // this first move.
+                const CPoint3d press = v->Mapping().ScreenToModel(v->m_PrevPoint.x, v->m_PrevPoint.y, true);
+                figure = KnotNear(v, press, prim);
+                if (!figure) {
+                    v->EndCommand();
+                    return;
+                }
+                last = press;
+                v->RecordChanging({figure});
+                SetStatusTextId(111);
+                v->m_ReleaseAction = [](CView2d* view, int) {
+                    view->EndCommand();
+                    figure = nullptr;
+                    view->RedrawWindow();
+                    StartMoveKnot(view, kPromptMove);
+                };
+            }
+            if (!figure) return;
+            CPoint3d knot;
+            if (figure->GetPoint(&prim, knot) != 0 ||
+                figure->MoveKnot(&prim, CPoint3d(knot.x + c.x - last.x, knot.y + c.y - last.y, knot.z), nullptr) != 0) {
+                figure = nullptr;
+                v->EndCommand();
+                return;
+            }
+            last = c;
+            NoteChanged(v);
+            v->RedrawWindow();
+        },
+        prompt);
+}
+
 // ---------------------------------------------------------------- line width and style
 
 // The document's own width and style boxes take the document's selection:
@@ -424,6 +501,9 @@ bool StartDrawCommand(CView2d* view, UINT id)
     case kCmdFilled:
         run = [view] { StartFilled(view); };
         break;
+    case kCmdMoveKnot:
+        run = [view] { StartMoveKnot(view, kPromptPoint); };
+        break;
     case kCmdLineWidth:
     case kCmdLineStyle:
         run = [view, id] { StartLineAttribute(view, id); };
@@ -442,10 +522,34 @@ void InstallDrawCommands(CView2d* view)
 {
     if (!view) return;
     for (UINT id : {kCmdRectangle, kCmdLine, kCmdCircle, kCmdPolyline, kCmdFreehand, kCmdMove, kCmdTextCurves,
-                    kCmdFilled}) {
+                    kCmdFilled, kCmdMoveKnot}) {
         view->OnCommand(id, [view, id] { StartDrawCommand(view, id); });
         view->OnUpdateCommand(id, [view](CCmdUI* ui) { ui->Enable(view->GetDocument() != nullptr); });
     }
+    // A view that shows the document's figures themselves, kept up to date.
+    view->OnCommand(kCmdLiveView, [view] {
+        CDraft* sheet = view->GetDraft();
+        auto* doc = DynamicDowncast<CVexoDoc>(view->GetDocument());
+        if (!sheet || !doc) return;
+        auto* live = new CViewDraft;
+        live->BuildLiveView(doc);
+        sheet->AddView(live);
+        doc->SetModifiedFlag(TRUE);
+        view->RedrawWindow();
+    });
+    view->OnUpdateCommand(kCmdLiveView, [view](CCmdUI* ui) { ui->Enable(view->GetDraft() != nullptr); });
+    // The outlines of the sheet's views on and off.
+    view->OnCommand(kCmdOutlines, [view] {
+        if (CDraft* sheet = view->GetDraft()) {
+            sheet->ToggleOutlines();
+            view->RedrawWindow();
+        }
+    });
+    view->OnUpdateCommand(kCmdOutlines, [view](CCmdUI* ui) {
+        CDraft* sheet = view->GetDraft();
+        ui->Enable(sheet != nullptr);
+        ui->SetCheck(sheet && sheet->m_ShowOutlines ? 1 : 0);
+    });
     // The width and style boxes change document figures: not a sheet's.
     for (UINT id : {kCmdLineWidth, kCmdLineStyle}) {
         view->OnCommand(id, [view, id] { StartDrawCommand(view, id); });

@@ -22,6 +22,9 @@ inline constexpr UINT kCmdFilled = 33097;      // "Полигон"
 inline constexpr UINT kCmdDeleteSheet = 33112; // "Удалить чертеж"
 inline constexpr UINT kCmdLineWidth = 32911;   // "Толщина линии"
 inline constexpr UINT kCmdLineStyle = 32955;   // "Стиль линии"
+inline constexpr UINT kCmdMoveKnot = 33089;    // "Двигать узел мышью"
+inline constexpr UINT kCmdLiveView = 33084;    // a view showing the document's figures as they are
+inline constexpr UINT kCmdOutlines = 33086;    // the sheet's views' outlines on or off
 }  // namespace draw2d
 
 // The commands above on a 2D view (installed on every view as it is made).

@@ -14,6 +14,7 @@
 #include "document/draft.h"
 #include "document/plan_canvas.h"
 #include "document/undo.h"
+#include "drafting/viewdraft.h"
 #include "support/menu_ids.h"
 
 #include <gtest/gtest.h>
@@ -683,4 +684,72 @@ TEST_F(DrawCommands, RubberBandOnASheetTakesDrawnFigures)
     const double tol = 2 * PixelMm(v);
     EXPECT_NEAR(v->m_Container.m_SizeX, 60, tol);
     EXPECT_NEAR(v->m_Container.m_SizeY, 120, tol);
+}
+
+// "Двигать узел мышью": a vertex dragged follows the drag (one undo step);
+// a circle's centre moves the circle; a press on no knot ends the command.
+TEST_F(DrawCommands, MoveKnotByDrag)
+{
+    CLineFig* line = AddLine({{20, 10, 0}, {40, 10, 0}});
+    auto* circle = new CCircle3D(CPoint3d(100, 100, 0), 15.0);
+    ASSERT_EQ(doc->AddFigure(circle, 0), 0);
+    CView2d* v = PlanTab();
+    ASSERT_NE(v, nullptr);
+    v->m_State.m_ScaleX = v->m_State.m_ScaleY = 1.0;
+    struct Case {
+        const char* what;
+        CPoint3d from, to;
+        bool picks;
+    };
+    const Case cases[] = {
+        {"polyline vertex", {40, 10, 0}, {55, 35, 0}, true},
+        {"circle centre", {100, 100, 0}, {90, 120, 0}, true},
+        {"nothing", {70, 70, 0}, {80, 80, 0}, false},
+    };
+    const double tol = 2 * PixelMm(v);
+    for (const Case& c : cases) {
+        const int steps = doc->GetUndo()->GetNumSteps();
+        app->GetMainFrame()->RunCommand(draw2d::kCmdMoveKnot);
+        ASSERT_EQ(v->m_Mode, 3) << c.what;
+        Press(v, Px(v, c.from.x, c.from.y));
+        Move(v, Px(v, (c.from.x + c.to.x) / 2, (c.from.y + c.to.y) / 2), MK_LBUTTON);
+        Move(v, Px(v, c.to.x, c.to.y), MK_LBUTTON);
+        Release(v, Px(v, c.to.x, c.to.y));
+        EXPECT_EQ(v->m_Mode, c.picks ? 3 : 0) << c.what;
+        v->EndCommand();
+        EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + (c.picks ? 1 : 0)) << c.what;
+    }
+    EXPECT_NEAR(line->m_Points[1].x, 55, tol);
+    EXPECT_NEAR(line->m_Points[1].y, 35, tol);
+    EXPECT_NEAR(line->m_Points[0].x, 20, 1e-9);
+    EXPECT_NEAR(circle->Center().x, 90, tol);
+    EXPECT_NEAR(circle->Center().y, 120, tol);
+    EXPECT_NEAR(circle->Radius(), 15, 1e-9);
+}
+
+// On a sheet: a live view of the document's figures joins the sheet's
+// views; the views' outlines go off and on again, the entry checked while
+// they show. Without a sheet both are disabled.
+TEST_F(DrawCommands, LiveViewAndOutlines)
+{
+    AddLine({{0, 0, 0}, {50, 0, 0}, {50, 30, 0}});
+    CView2d* plan = PlanTab();
+    ASSERT_NE(plan, nullptr);
+    EXPECT_FALSE(app->GetMainFrame()->IsCommandEnabled(draw2d::kCmdLiveView));
+    EXPECT_FALSE(app->GetMainFrame()->IsCommandEnabled(draw2d::kCmdOutlines));
+    CView2d* v = SheetTab();
+    ASSERT_NE(v, nullptr);
+    CDraft* sheet = v->GetDraft();
+    app->GetMainFrame()->RunCommand(draw2d::kCmdLiveView);
+    ASSERT_EQ(sheet->m_Views.GetSize(), 1);
+    auto* live = DynamicDowncast<CViewDraft>(sheet->m_Views.GetAt(0));
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->m_Live, 1);
+    EXPECT_EQ(live->m_LiveFigures.GetSize(), 1);
+    EXPECT_EQ(app->GetMainFrame()->GetCommandCheck(draw2d::kCmdOutlines), 1);
+    app->GetMainFrame()->RunCommand(draw2d::kCmdOutlines);
+    EXPECT_EQ(sheet->m_ShowOutlines, 0);
+    EXPECT_EQ(app->GetMainFrame()->GetCommandCheck(draw2d::kCmdOutlines), 0);
+    app->GetMainFrame()->RunCommand(draw2d::kCmdOutlines);
+    EXPECT_EQ(sheet->m_ShowOutlines, 1);
 }
