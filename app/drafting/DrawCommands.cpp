@@ -438,6 +438,33 @@ void StartMoveKnot(CView2d* view, UINT prompt)
         prompt);
 }
 
+// ---------------------------------------------------------------- parts added to the views
+
+void StartAddParts(CView2d* view)
+{
+    view->StartCommand(
+        [](CView2d* v, int flag, UINT, int, int) {
+            CDraft* sheet = v->GetDraft();
+            auto* doc = DynamicDowncast<CVexoDoc>(v->GetDocument());
+            if (!sheet || !doc) {
+                v->EndCommand();
+                return;
+            }
+            if (flag == 1) {
+                // Every view at once; the click then names one more.
+                for (CObject* o : sheet->m_Views) AddDocumentFiguresToView(doc, DynamicDowncast<CFigure>(o));
+                v->RedrawWindow();
+                // The projection's progress took the status bar.
+                SetStatusTextId(442);
+                return;
+            }
+            v->EndCommand();
+            AddDocumentFiguresToView(doc, sheet->FindNearestView(Cursor(v)));
+            v->RedrawWindow();
+        },
+        442);
+}
+
 // ---------------------------------------------------------------- line width and style
 
 // The document's own width and style boxes take the document's selection:
@@ -504,6 +531,9 @@ bool StartDrawCommand(CView2d* view, UINT id)
     case kCmdMoveKnot:
         run = [view] { StartMoveKnot(view, kPromptPoint); };
         break;
+    case kCmdAddParts:
+        run = [view] { StartAddParts(view); };
+        break;
     case kCmdLineWidth:
     case kCmdLineStyle:
         run = [view, id] { StartLineAttribute(view, id); };
@@ -538,6 +568,8 @@ void InstallDrawCommands(CView2d* view)
         view->RedrawWindow();
     });
     view->OnUpdateCommand(kCmdLiveView, [view](CCmdUI* ui) { ui->Enable(view->GetDraft() != nullptr); });
+    view->OnCommand(kCmdAddParts, [view] { StartDrawCommand(view, kCmdAddParts); });
+    view->OnUpdateCommand(kCmdAddParts, [view](CCmdUI* ui) { ui->Enable(view->GetDraft() != nullptr); });
     // The outlines of the sheet's views on and off.
     view->OnCommand(kCmdOutlines, [view] {
         if (CDraft* sheet = view->GetDraft()) {
@@ -555,6 +587,30 @@ void InstallDrawCommands(CView2d* view)
         view->OnCommand(id, [view, id] { StartDrawCommand(view, id); });
         view->OnUpdateCommand(id, [view](CCmdUI* ui) { ui->Enable(view->GetDocument() && !view->GetDraft()); });
     }
+}
+
+int AddDocumentFiguresToView(CVexoDoc* doc, CFigure* figure)
+{
+    auto* view = DynamicDowncast<CViewDraft>(figure);
+    if (!doc || !view || view->m_Live) return 0;
+    int added = 0;
+    for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i) {
+        CFigure* f = doc->FigureAt(i);
+        if (!f || f->IsHidden()) continue;
+        // A figure the view was made from is not taken twice.
+        bool known = false;
+        for (INT_PTR k = 0; k < view->m_Sources.GetSize(); ++k) {
+            const CDraftFigure* r = view->m_Sources.GetAt(k);
+            if (r && r->m_FigureID == f->m_ID && r->m_PartID == f->m_PartID) known = true;
+        }
+        if (known) continue;
+        if (view->AddSource(f) == 0) ++added;
+    }
+    if (added > 0) {
+        view->Reproject();
+        doc->SetModifiedFlag(TRUE);
+    }
+    return added;
 }
 
 bool DeleteShownSheet(CVexoDoc* doc, CView2d* view)

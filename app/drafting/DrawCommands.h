@@ -25,12 +25,16 @@ inline constexpr UINT kCmdLineStyle = 32955;   // "Стиль линии"
 inline constexpr UINT kCmdMoveKnot = 33089;    // "Двигать узел мышью"
 inline constexpr UINT kCmdLiveView = 33084;    // a view showing the document's figures as they are
 inline constexpr UINT kCmdOutlines = 33086;    // the sheet's views' outlines on or off
+inline constexpr UINT kCmdAddParts = 33110;    // "Добавить детали"
 }  // namespace draw2d
 
 // The commands above on a 2D view (installed on every view as it is made).
 void InstallDrawCommands(CView2d* view);
 // Starts one of them on the view; false for an id that is not one.
 bool StartDrawCommand(CView2d* view, UINT id);
+// The document's shown figures that a drawing view was not made from join
+// its sources, and the view is projected again; the count added.
+int AddDocumentFiguresToView(CVexoDoc* doc, CFigure* view);
 // "Удалить чертеж": the sheet the view shows leaves the document with its
 // tab; false when the view shows none.
 bool DeleteShownSheet(CVexoDoc* doc, CView2d* view);

@@ -15,6 +15,7 @@
 #include "document/plan_canvas.h"
 #include "document/undo.h"
 #include "drafting/viewdraft.h"
+#include "../../solids/solid_shapes.h"
 #include "support/menu_ids.h"
 
 #include <gtest/gtest.h>
@@ -752,4 +753,31 @@ TEST_F(DrawCommands, LiveViewAndOutlines)
     EXPECT_EQ(app->GetMainFrame()->GetCommandCheck(draw2d::kCmdOutlines), 0);
     app->GetMainFrame()->RunCommand(draw2d::kCmdOutlines);
     EXPECT_EQ(sheet->m_ShowOutlines, 1);
+}
+
+// "Добавить детали": a figure added to the document after a view was made
+// joins the sources of every view of the sheet, once, and the view shows
+// it; the click that ends the command adds nothing twice.
+TEST_F(DrawCommands, AddPartsToTheViews)
+{
+    ASSERT_EQ(doc->AddFigure(Block(100, 60, 40).release(), 0), 0);
+    CView2d* v = SheetTab();
+    ASSERT_NE(v, nullptr);
+    CDraft* sheet = v->GetDraft();
+    auto* front = new CViewDraft(CViewDraft::kFront, doc);
+    ASSERT_EQ(front->Project(doc), 0);
+    sheet->AddView(front);
+    ASSERT_EQ(front->m_Sources.GetSize(), 1);
+    ASSERT_EQ(doc->AddFigure(Block(30, 30, 30, CPoint3d(200, 0, 0)).release(), 0), 0);
+    app->GetMainFrame()->RunCommand(draw2d::kCmdAddParts);
+    EXPECT_EQ(Status(), "Укажите вид");
+    EXPECT_EQ(front->m_Sources.GetSize(), 2);
+    CPoint3d corners[4];
+    front->GetScaledRect(corners);
+    ClickAt(v, Px(v, (corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2));
+    EXPECT_EQ(v->m_Mode, 0);
+    EXPECT_EQ(front->m_Sources.GetSize(), 2);
+    // The view now spans both blocks: 230 wide in front.
+    front->GetScaledRect(corners);
+    EXPECT_NEAR(corners[2].x - corners[0].x, 230, 1e-3);
 }
