@@ -935,7 +935,16 @@ void CView2d::OnLButtonDblClk(UINT flags, CPoint p)
 {
     CView::OnLButtonDblClk(flags, p);
     m_LastPoint = p;
-    if (!m_Sheet || m_Mode != 0) return;
+    if (m_Mode != 0) return;
+    if (!m_Sheet) {
+        // The document's figure under the cursor edits its properties.
+        if (CFigure* f = FigureNear(GetCursorModelPoint(true))) {
+            m_Container.Clear();
+            f->EditProperties();
+            RedrawWindow();
+        }
+        return;
+    }
     // The sheet's own dialog when the frame is nearer than any figure.
     const CPoint3d q = GetCursorModelPoint(false);
     int which = 0;

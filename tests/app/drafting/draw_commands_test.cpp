@@ -781,3 +781,25 @@ TEST_F(DrawCommands, AddPartsToTheViews)
     front->GetScaledRect(corners);
     EXPECT_NEAR(corners[2].x - corners[0].x, 230, 1e-3);
 }
+
+// A double click on a document figure in the drawing tab edits it: a
+// rectangle's size dialog gets the rectangle.
+TEST_F(DrawCommands, DoubleClickEditsTheFigure)
+{
+    auto* rect = new CLineRect(CPoint3d(10, 10, 0), 40, 20);
+    ASSERT_EQ(doc->AddFigure(rect, 0), 0);
+    CView2d* v = PlanTab();
+    ASSERT_NE(v, nullptr);
+    static CLineRect* edited = nullptr;
+    edited = nullptr;
+    SetRectangleSizeEditor([](CLineRect* r, const char*) {
+        edited = r;
+        return false;
+    });
+    v->OnLButtonDblClk(MK_LBUTTON, v->Mapping().ModelToScreen(CPoint3d(30, 10.2, 0)));
+    EXPECT_EQ(edited, rect);
+    edited = nullptr;
+    v->OnLButtonDblClk(MK_LBUTTON, v->Mapping().ModelToScreen(CPoint3d(150, 150, 0)));
+    EXPECT_EQ(edited, nullptr);
+    SetRectangleSizeEditor(nullptr);
+}
