@@ -32,8 +32,9 @@ namespace {
 
 // The sheet's own dialog, which the drawing area installs.
 void (*g_EditSheet)(CDraft* sheet, CView2d* view) = nullptr;
-// The view's context menu.
+// The view's context menu and keys.
 constexpr UINT kContextMenu2d = 104;
+constexpr UINT kAccelerators2d = 131;
 
 // The drawing area's commands of the view.
 void (*g_InstallCommands)(CView2d* view) = nullptr;
@@ -385,9 +386,18 @@ void CView2d::ZoomAll()
     RedrawWindow();
 }
 
+void CView2d::OnSetFocus()
+{
+    CView::OnSetFocus();
+    // The view's keys (Ctrl+Y repeats, Del deletes, F2 zooms to a
+    // rectangle) come before the main window's while it has the focus.
+    if (GetSafeHwnd()) UseAccelerators(kAccelerators2d);
+}
+
 void CView2d::OnSize(int cx, int cy)
 {
     CView::OnSize(cx, cy);
+    if (GetSafeHwnd()) UseAccelerators(kAccelerators2d);
     CView2dScreen s = m_Mapping.Screen();
     s.clientWidth = cx;
     s.clientHeight = cy;

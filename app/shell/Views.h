@@ -177,6 +177,7 @@ public:
     void OnDraw(CDC* dc) override;
     void OnPaint(CDC* dc) override;
     void OnSize(int cx, int cy) override;
+    void OnSetFocus() override;
     bool OnMouseWheel(UINT flags, short delta, CPoint p) override;
 
     // A knot marker of a figure: a circle (shape 0) or filled square

@@ -803,3 +803,30 @@ TEST_F(DrawCommands, DoubleClickEditsTheFigure)
     EXPECT_EQ(edited, nullptr);
     SetRectangleSizeEditor(nullptr);
 }
+
+// The 2D view's own keys come before the main window's: Ctrl+Y repeats the
+// last drawing command, Esc ends it, F2 arms the zoom rectangle.
+TEST_F(DrawCommands, TheViewsOwnKeys)
+{
+    CView2d* v = PlanTab();
+    ASSERT_NE(v, nullptr);
+    v->SetFocus();
+    v->OnSetFocus();
+    const auto key = [&](UINT vk, UINT flags) {
+        MSG m;
+        m.message = WM_KEYDOWN;
+        m.wParam = vk;
+        m.flags = flags;
+        PostInputMessage(v, m);
+        PumpWaitingMessages();
+    };
+    app->GetMainFrame()->RunCommand(draw2d::kCmdCircle);
+    v->EndCommand();
+    ASSERT_EQ(v->m_Mode, 0);
+    key('Y', MK_CONTROL);
+    EXPECT_EQ(v->m_Mode, 5);
+    key(VK_ESCAPE, 0);
+    EXPECT_EQ(v->m_Mode, 0);
+    key(VK_F2, 0);
+    EXPECT_EQ(v->m_Mode, 1);
+}
