@@ -35,6 +35,24 @@ double MinimalSize(const CView2d* v) { return 1.0 / (v->m_State.m_ScaleX > 0.0 ?
 
 CPoint3d Cursor(const CView2d* v) { return v->GetCursorModelPoint(true); }
 
+// Whether the sheet shown (else the document) still holds the figure: an
+// undo run from another window may have taken it while a command here
+// kept hold of it.
+bool Holds(CView2d* v, const CFigure* f)
+{
+    if (!f) return false;
+    if (CDraft* sheet = v->GetDraft()) {
+        for (CObject* o : sheet->m_Figures)
+            if (o == f) return true;
+        return false;
+    }
+    auto* doc = DynamicDowncast<CVexoDoc>(v->GetDocument());
+    if (!doc) return false;
+    for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i)
+        if (doc->FigureAt(i) == f) return true;
+    return false;
+}
+
 void NoteChanged(CView2d* v)
 {
     if (auto* doc = DynamicDowncast<CVexoDoc>(v->GetDocument())) doc->SetModifiedFlag(TRUE);
@@ -96,7 +114,10 @@ void RubberCallback(RubberFigure& cmd, CView2d* v, int flag)
         else SetStatusTextId(cmd.prompt);
         return;
     case 3:
-        if (!cmd.figure) return;
+        if (!Holds(v, cmd.figure)) {
+            cmd.figure = nullptr;
+            return;
+        }
         cmd.follow(cmd.figure, cmd.start, Cursor(v));
         NoteChanged(v);
         v->RedrawWindow();
@@ -161,6 +182,7 @@ void StartPolyline(CView2d* view)
                 return;
             }
             const CPoint3d p = Cursor(v);
+            if (line && !Holds(v, line)) line = nullptr;
             if (!line) {
                 auto* fresh = new CLineFig;
                 fresh->AddPoint(p);
@@ -216,7 +238,7 @@ void StartFreehand(CView2d* view)
                 v->RedrawWindow();
                 return;
             }
-            if (line) {
+            if (Holds(v, line)) {
                 line->AddPoint(c);
                 NoteChanged(v);
                 v->RedrawWindow();
@@ -280,7 +302,8 @@ void StartMove(CView2d* view)
                 if (axis == 1) to.y = last.y;
                 else to.x = last.x;
             }
-            for (CFigure* f : moving) f->MoveTo(last, to);
+            for (CFigure* f : moving)
+                if (Holds(v, f)) f->MoveTo(last, to);
             last = to;
             NoteChanged(v);
             v->RedrawWindow();
@@ -423,7 +446,7 @@ void StartMoveKnot(CView2d* view, UINT prompt)
                     StartMoveKnot(view, kPromptMove);
                 };
             }
-            if (!figure) return;
+            if (!Holds(v, figure)) return;
             CPoint3d knot;
             if (figure->GetPoint(&prim, knot) != 0 ||
                 figure->MoveKnot(&prim, CPoint3d(knot.x + c.x - last.x, knot.y + c.y - last.y, knot.z), nullptr) != 0) {
