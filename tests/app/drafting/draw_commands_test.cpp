@@ -107,7 +107,8 @@ protected:
     static double PixelMm(CView2d* v)
     {
         const CView2dScreen& s = v->Mapping().Screen();
-        const double mmPerPx = std::max(s.windowExtX / (s.screenPixelsX * 10.0), s.windowExtY / (s.screenPixelsY * 10.0));
+        const double mmPerPx =
+            std::max(s.windowExtX / (s.screenPixelsX * 10.0), s.windowExtY / (s.screenPixelsY * 10.0));
         return mmPerPx / v->m_State.m_ScaleX;
     }
 };
@@ -432,7 +433,8 @@ TEST_F(DrawCommands, MoveByDragCopyAndAxisLock)
         size_t inPlace = 0;
         for (CFigure* f : Figures(v, doc)) {
             const CBoundBox back = Box(f);
-            if (std::fabs(back.XMin - 20) < 1e-9 && std::fabs(back.YMin - y0) < 1e-9 && std::fabs(back.XMax - 40) < 1e-9)
+            if (std::fabs(back.XMin - 20) < 1e-9 && std::fabs(back.YMin - y0) < 1e-9 &&
+                std::fabs(back.XMax - 40) < 1e-9)
                 ++inPlace;
         }
         EXPECT_EQ(inPlace, 1 + c.copies) << c.what;
