@@ -511,13 +511,17 @@ void StartLineAttribute(CView2d* view, UINT id)
         RunWithSelection(view, id, framed);
         return;
     }
-    view->StartCommand(
-        [id](CView2d* v, int flag, UINT, int, int) {
-            if (flag == 1) return;
-            v->EndCommand();
-            if (auto* curve = DynamicDowncast<CContour>(v->FigureNear(Cursor(v)))) RunWithSelection(v, id, {curve});
-        },
-        176);
+    // Without a frame: the curves of a rectangle dragged (or of a click).
+    SetStatusTextId(176);
+    view->StartSelectThenRun([id](CView2d* v, int flag, UINT, int, int) {
+        if (flag == 1) return;
+        std::vector<CFigure*> curves;
+        for (CFigure* f : v->m_Container.m_Figures)
+            if (DynamicDowncast<CContour>(f)) curves.push_back(f);
+        RunWithSelection(v, id, curves);
+        v->m_Container.Clear();
+        v->RedrawWindow();
+    });
 }
 
 }  // namespace

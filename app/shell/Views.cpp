@@ -641,6 +641,20 @@ void CView2d::StartDrag(Callback fn)
     SetCursorShape(LoadStandardCursor(IDC_CROSS));
 }
 
+void CView2d::StartSelectThenRun(Callback fn)
+{
+    if (fn) fn(this, 1, 0, 0, 0);
+    m_ReleaseCallback = std::move(fn);
+    m_Mode = 6;
+    m_ReleaseAction = [](CView2d* v, int) {
+        const std::vector<CFigure*> picked = v->SelectInRect(v->m_LastPoint, v->m_PrevPoint);
+        if (picked.empty()) v->m_Container.Clear();
+        else v->m_Container.SetFigures(picked);
+        v->RedrawWindow();
+    };
+    SetCursorShape(LoadStandardCursor(IDC_CROSS));
+}
+
 void CView2d::StartDragCommand(Callback fn, UINT promptId)
 {
     if (!Doc()) {
@@ -901,6 +915,9 @@ void CView2d::OnLButtonDown(UINT flags, CPoint p)
     case 3:
         m_Mode = 4;
         break;
+    case 6:
+        m_Mode = 7;
+        break;
     case 5:
         if (m_Callback) {
             // The callback may end the command and start another one.
@@ -1011,7 +1028,7 @@ void CView2d::OnMouseMove(UINT flags, CPoint p)
     if (m_Mode >= 1 && m_Mode <= 6) SetCursorShape(LoadStandardCursor(IDC_CROSS));
     else if (!m_Container.IsShown()) SetCursorShape(LoadStandardCursor(IDC_ARROW));
     // The rubber rectangle: the press point stays the anchor.
-    if ((m_ButtonDown && m_Mode == 0 && !m_Pan && !m_ZoomDrag) || m_Mode == 2) {
+    if ((m_ButtonDown && m_Mode == 0 && !m_Pan && !m_ZoomDrag) || m_Mode == 2 || m_Mode == 7) {
         m_PrevPoint = p;
         m_RubberRect = true;
         RedrawWindow();
@@ -1034,7 +1051,12 @@ void CView2d::OnMouseMove(UINT flags, CPoint p)
 void CView2d::OnLButtonUp(UINT flags, CPoint p)
 {
     CView::OnLButtonUp(flags, p);
-    if (m_Container.m_Dragging) {
+    if (m_Mode == 7) {
+        // The rectangle's moving corner is where the button came up; the
+        // release action selects in it.
+        m_RubberRect = false;
+        m_PrevPoint = p;
+    } else if (m_Container.m_Dragging) {
         m_Container.m_Dragging = 0;
     } else if ((m_ButtonDown && m_Mode == 0) || m_Mode == 2) {
         m_RubberRect = false;

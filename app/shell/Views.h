@@ -110,6 +110,10 @@ public:
     // press makes it mode 4 and the moves call it.
     void StartDragCommand(Callback fn, UINT promptId);
     void StartDrag(Callback fn);
+    // Select, then run: the user drags a rectangle (or clicks); at the
+    // release the figures it touches are framed and fn runs once with flag 0.
+    // Modes 6 (armed) and 7 (dragging).
+    void StartSelectThenRun(Callback fn);
     void StartRubberLine(int x, int y);
     // Arms the zoom rectangle (command "Масштабировать"); a command running
     // goes on after the zoom.

@@ -631,8 +631,9 @@ TEST_F(DrawCommands, OnlyTwoDimensionalWorkTakesTheViewsClicks)
 }
 
 // "Стиль линии" and "Толщина линии" in the document's drawing tab hand the
-// framed figures, else the curve clicked, to the document's boxes; on a
-// sheet, whose figures those boxes cannot hold, they are disabled.
+// framed figures, else the curves of a click or rectangle after the start,
+// to the document's boxes; on a sheet, whose figures those boxes cannot
+// hold, they are disabled.
 TEST_F(DrawCommands, LineStyleTakesTheFramedOrClickedCurve)
 {
     AddLine({{10, 10, 0}, {60, 10, 0}});
@@ -653,11 +654,23 @@ TEST_F(DrawCommands, LineStyleTakesTheFramedOrClickedCurve)
     doc->end_scan();
     // Clicked after the start.
     app->GetMainFrame()->RunCommand(32955);
-    EXPECT_EQ(v->m_Mode, 5);
+    EXPECT_EQ(v->m_Mode, 6);
     EXPECT_EQ(Status(), "Укажите Линию, пожалуйста");
     ClickAt(v, v->Mapping().ModelToScreen(CPoint3d(35, 40.2, 0)));
     EXPECT_EQ(v->m_Mode, 0);
     EXPECT_EQ(box->GetFigureCount(), 1);
+    box->ReleaseFigures();
+    doc->end_scan();
+    // A rectangle dragged round both after the start.
+    app->GetMainFrame()->RunCommand(32955);
+    const CPoint from = v->Mapping().ModelToScreen(CPoint3d(0, 0, 0));
+    const CPoint to = v->Mapping().ModelToScreen(CPoint3d(70, 50, 0));
+    Press(v, from);
+    EXPECT_EQ(v->m_Mode, 7);
+    Move(v, to, MK_LBUTTON);
+    Release(v, to);
+    EXPECT_EQ(v->m_Mode, 0);
+    EXPECT_EQ(box->GetFigureCount(), 2);
     box->ReleaseFigures();
     doc->end_scan();
     SheetTab();
