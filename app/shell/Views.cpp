@@ -1,6 +1,7 @@
 #include "app/shell/Views.h"
 
 #include "curves/figures/curveview.h"
+#include "curves/figures/linefig.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/figure.h"
 #include "document/part.h"
@@ -58,11 +59,14 @@ public:
     explicit CPlanDC(CDC* dc) : m_DC(dc) {}
     void MoveTo(int x, int y) override { m_DC->MoveTo(x, y); }
     void LineTo(int x, int y) override { m_DC->LineTo(x, y); }
-    int SelectPen(int /*style*/, int /*width*/, COLORREF colour) override
+    int SelectPen(int style, int /*width*/, COLORREF colour) override
     {
-        // Thin solid lines until the line types of the drawing options come.
+        // Thin lines in the figure's line type: dashed types dash, dotted
+        // ones dot (the dash-dot types draw as dashes).
         if (colour == g_DrawBack) colour = ~colour & 0xFFFFFF;
-        m_Pens.push_back(m_DC->SelectPen(CPen(PS_SOLID, 0, colour)));
+        const int kind = LineTypePenStyle(static_cast<WORD>(style));
+        const int pen = kind == 2 ? PS_DOT : (kind == 1 || kind == 3 || kind == 4) ? PS_DASH : PS_SOLID;
+        m_Pens.push_back(m_DC->SelectPen(CPen(pen, 0, colour)));
         return static_cast<int>(m_Pens.size());
     }
     void RestorePen(int token) override

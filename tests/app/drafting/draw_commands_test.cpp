@@ -845,3 +845,59 @@ TEST_F(DrawCommands, TheViewsOwnKeys)
     key(VK_F2, 0);
     EXPECT_EQ(v->m_Mode, 1);
 }
+
+// A line is drawn in its line type: along a horizontal line the solid type
+// leaves one run of ink, the dashed and dotted types many.
+TEST_F(DrawCommands, LinesDrawInTheirLineType)
+{
+    CLineFig* line = AddLine({{20, 30, 0}, {120, 30, 0}});
+    CView2d* v = PlanTab();
+    ASSERT_NE(v, nullptr);
+    v->m_State.m_ScaleX = v->m_State.m_ScaleY = 1.0;
+    v->m_State.m_OriginX = 0.0;
+    v->m_State.m_OriginY = 40.0;
+    struct Case {
+        const char* what;
+        int row;  // of the line-type table
+        bool broken;
+    };
+    const Case cases[] = {{"solid", 0, false}, {"dashed", 1, true}, {"dotted", 5, true}};
+    const CView2dScreen& sc = v->Mapping().Screen();
+    for (const Case& c : cases) {
+        line->SetLineStyle(LineTypeCode(c.row));
+        CBitmap picture;
+        picture.CreateBitmap(sc.clientWidth, sc.clientHeight, RGB(255, 255, 255));
+        {
+            CDC dc(picture);
+            CDeviceMetrics metrics;
+            metrics.widthPx = sc.screenPixelsX;
+            metrics.heightPx = sc.screenPixelsY;
+            metrics.dpiX = sc.screenPixelsX * 25.4 / sc.horzSize;
+            metrics.dpiY = sc.screenPixelsY * 25.4 / sc.vertSize;
+            dc.SetDeviceMetrics(metrics);
+            dc.SetMapMode(MM_LOMETRIC);
+            v->OnDraw(&dc);
+        }
+        const CPoint a = v->Mapping().ModelToScreen(CPoint3d(30, 30, 0));
+        const CPoint b = v->Mapping().ModelToScreen(CPoint3d(110, 30, 0));
+        // The ink runs along the line's row (or the row next to it, where
+        // rounding put it).
+        int best = 0;
+        for (int y = a.y - 1; y <= a.y + 1; ++y) {
+            int runs = 0, inked = 0;
+            bool in = false;
+            for (int x = a.x; x <= b.x; ++x) {
+                const bool ink = picture.GetPixel(x, y) != RGB(255, 255, 255);
+                if (ink) ++inked;
+                if (ink && !in) ++runs;
+                in = ink;
+            }
+            if (inked > (b.x - a.x) / 4) best = std::max(best, runs);
+        }
+        if (c.broken) {
+            EXPECT_GT(best, 3) << c.what;
+        } else {
+            EXPECT_EQ(best, 1) << c.what;
+        }
+    }
+}
