@@ -17,7 +17,21 @@ bool CContainer::SetFigures(const std::vector<CFigure*>& figures)
     for (CFigure* f : figures) {
         if (!f) continue;
         m_Figures.push_back(f);
-        f->GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
+        // Each figure's own box, joined: some figures start the box they
+        // are given afresh.
+        CBoundBox own;
+        own.XMin = own.YMin = own.ZMin = 1e20;
+        own.XMax = own.YMax = own.ZMax = -1e20;
+        f->GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), own);
+        if (own.XMin > own.XMax || own.YMin > own.YMax) continue;
+        box.XMin = std::min(box.XMin, own.XMin);
+        box.YMin = std::min(box.YMin, own.YMin);
+        box.XMax = std::max(box.XMax, own.XMax);
+        box.YMax = std::max(box.YMax, own.YMax);
+        if (own.ZMin <= own.ZMax) {
+            box.ZMin = std::min(box.ZMin, own.ZMin);
+            box.ZMax = std::max(box.ZMax, own.ZMax);
+        }
     }
     if (m_Figures.empty() || box.XMin > box.XMax || box.YMin > box.YMax) {
         m_Figures.clear();

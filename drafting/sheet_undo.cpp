@@ -16,28 +16,39 @@ INT_PTR IndexOf(const CDraft& sheet, const CFigure* figure)
 
 CSheetUndo::~CSheetUndo() { Clear(); }
 
-void CSheetUndo::RecordAdded(CFigure* figure)
+void CSheetUndo::RecordAdded(CFigure* figure, bool joinLast)
 {
-    if (figure) m_Steps.push_back({Step::kAdded, figure, nullptr});
+    if (figure) m_Steps.push_back({Step::kAdded, figure, nullptr, joinLast && !m_Steps.empty()});
 }
 
-void CSheetUndo::RecordDeleted(CFigure* figure)
+void CSheetUndo::RecordDeleted(CFigure* figure, bool joinLast)
 {
-    if (figure) m_Steps.push_back({Step::kDeleted, figure, nullptr});
+    if (figure) m_Steps.push_back({Step::kDeleted, figure, nullptr, joinLast && !m_Steps.empty()});
 }
 
-void CSheetUndo::RecordChanged(CFigure* figure)
+void CSheetUndo::RecordChanged(CFigure* figure, bool joinLast)
 {
     if (!figure) return;
     CFigure* copy = figure->Clone(TRUE);
-    if (copy) m_Steps.push_back({Step::kChanged, figure, copy});
+    if (copy) m_Steps.push_back({Step::kChanged, figure, copy, joinLast && !m_Steps.empty()});
 }
 
 bool CSheetUndo::Undo(CDraft& sheet)
 {
     if (m_Steps.empty()) return false;
-    const Step step = m_Steps.back();
-    m_Steps.pop_back();
+    // A step joined to the one before goes back with it.
+    bool ok = true;
+    for (;;) {
+        Step step = m_Steps.back();
+        m_Steps.pop_back();
+        ok = UndoStep(sheet, step) && ok;
+        if (!step.joined || m_Steps.empty()) break;
+    }
+    return ok;
+}
+
+bool CSheetUndo::UndoStep(CDraft& sheet, Step& step)
+{
     switch (step.kind) {
     case Step::kAdded: {
         const INT_PTR i = IndexOf(sheet, step.figure);

@@ -17,13 +17,14 @@ public:
     CSheetUndo(const CSheetUndo&) = delete;
     CSheetUndo& operator=(const CSheetUndo&) = delete;
 
-    // A figure the sheet took.
-    void RecordAdded(CFigure* figure);
+    // A figure the sheet took. With joinLast the step is undone together
+    // with the one before it (several figures of one command).
+    void RecordAdded(CFigure* figure, bool joinLast = false);
     // A figure taken off the sheet (detached, not destroyed): the undo
     // keeps it until it is put back or forgotten.
-    void RecordDeleted(CFigure* figure);
+    void RecordDeleted(CFigure* figure, bool joinLast = false);
     // A figure about to change: a copy of it as it is now.
-    void RecordChanged(CFigure* figure);
+    void RecordChanged(CFigure* figure, bool joinLast = false);
 
     bool CanUndo() const { return !m_Steps.empty(); }
     // The last step undone on the sheet; false when there is none or the
@@ -36,6 +37,9 @@ private:
         enum Kind { kAdded, kDeleted, kChanged } kind;
         CFigure* figure;  // added or changed: the sheet's; deleted: owned here
         CFigure* before;  // changed: the copy, owned here
+        bool joined;      // undone together with the step before
     };
+    // Undoes one recorded step; false when the sheet no longer holds its figure.
+    bool UndoStep(CDraft& sheet, Step& step);
     std::vector<Step> m_Steps;
 };

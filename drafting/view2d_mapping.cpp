@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+struct ScaleGuard {
+    double scale, ox, oy;
+};
+}  // namespace
+
 CView2dScreen CView2dScreen::FromDevice(const CDeviceMetrics& device, int clientWidth, int clientHeight)
 {
     CView2dScreen s;
@@ -103,4 +109,17 @@ void CView2dMapping::ZoomToBox(double xmin, double xmax, double ymin, double yma
     const double cx = (xmin + xmax) / 2.0, cy = (ymin + ymax) / 2.0;
     m_State.m_OriginX = clientW / (2.0 * s) - cx;
     m_State.m_OriginY = m_Screen.vertSize - clientH / (2.0 * s) - cy;
+}
+
+bool CView2dMapping::ZoomToPixelRect(CPoint a, CPoint b)
+{
+    if (a.x == b.x && a.y == b.y) return false;
+    // Both corners without the sheet scale: with a sheet the view shows
+    // paper millimetres, which is what the fit takes.
+    const CPoint3d p = ScreenToModel(a.x, a.y, false), q = ScreenToModel(b.x, b.y, false);
+    const double xmin = std::min(p.x, q.x), xmax = std::max(p.x, q.x);
+    const double ymin = std::min(p.y, q.y), ymax = std::max(p.y, q.y);
+    const ScaleGuard before{m_State.m_ScaleX, m_State.m_OriginX, m_State.m_OriginY};
+    ZoomToBox(xmin, xmax, ymin, ymax);
+    return before.scale != m_State.m_ScaleX || before.ox != m_State.m_OriginX || before.oy != m_State.m_OriginY;
 }

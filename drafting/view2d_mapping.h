@@ -67,6 +67,14 @@ public:
     bool Wheel(short delta, bool ctrl, bool shift, bool reverse, int wheelSpeed, CPoint cursor);
     // Drag pan by the last mouse step (from prev to last pixel).
     void PanBy(CPoint last, CPoint prev);
+    // Drag zoom by the last mouse step: dragging up by a pixel is the scale
+    // step c = 1 of divisor 200, so 100 pixels up halve the scale and 100
+    // pixels down give 1.5 times it.
+    bool ZoomByDrag(CPoint last, CPoint prev) { return ScaleStep(prev.y - last.y, 200.0); }
+    // Zooms to the rectangle dragged between two window pixels: the model
+    // (or paper) box they span fills the client area. False (nothing
+    // changes) for a rectangle of no width and no height.
+    bool ZoomToPixelRect(CPoint a, CPoint b);
     // Fits the box (model mm; paper mm with a sheet) with a margin of 15 %
     // of its larger side into the client area, centred.
     void ZoomToBox(double xmin, double xmax, double ymin, double ymax);

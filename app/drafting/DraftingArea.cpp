@@ -2,6 +2,7 @@
 
 #include "app/drafting/DimensionCommands.h"
 #include "app/drafting/DraftBox.h"
+#include "app/drafting/DrawCommands.h"
 #include "app/drafting/TextBox.h"
 #include "app/drafting/ViewCommands.h"
 #include "app/shell/MainFrm.h"
@@ -44,6 +45,13 @@ void RegisterCommands(CVexoDoc* doc)
         doc->OnCommand(id, [id] { CmdDimension(ActiveView2d(), id); });
         doc->OnUpdateCommand(id, [](CCmdUI* ui) { ui->Enable(ActiveView2d() != nullptr); });
     }
+    if (!doc->HasCommand(draw2d::kCmdDeleteSheet)) {
+        doc->OnCommand(draw2d::kCmdDeleteSheet, [doc] { DeleteShownSheet(doc, ActiveView2d()); });
+        doc->OnUpdateCommand(draw2d::kCmdDeleteSheet, [](CCmdUI* ui) {
+            CView2d* v = ActiveView2d();
+            ui->Enable(v && v->GetDraft());
+        });
+    }
     if (!doc->HasCommand(kCmdKnots)) {
         doc->OnCommand(kCmdKnots, [] {
             if (CView2d* v = ActiveView2d()) {
@@ -74,6 +82,7 @@ CDraft* SheetOfView(CVexoDoc* doc, CView2d* view)
 void Install()
 {
     SetSheetEditor([](CDraft* sheet, CView2d* view) { EditDraft(sheet, view); });
+    SetView2dCommandInstaller(&InstallDrawCommands);
     InstallViewHooks();
     SetActiveSheetProvider(&SheetOfView);
     SetCalloutTextFactory([](const CPoint3d& at, const char* text, double height) {

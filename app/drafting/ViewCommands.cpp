@@ -1,4 +1,5 @@
 #include "app/drafting/ViewCommands.h"
+#include "app/shell/Views.h"
 
 #include "curves/figures/circle3d.h"
 #include "app/boxes/ValueBoxes.h"
@@ -251,6 +252,9 @@ void RegisterViewCommands(CVexoDoc* doc)
 
 void InstallViewHooks()
 {
+    // The drawing views' anchors and the detail circle are clicked in a 2D view.
+    AcceptView2dClicks(&WorkNewView);
+    AcceptView2dClicks(&WorkDetailView);
     // Progress in the status bar, a step at each whole tenth.
     SetViewProgressHook([last = -1](int done, int total) mutable {
         const int tenth = total > 0 ? done * 10 / total : 10;

@@ -1,15 +1,19 @@
 #include "app/shell/Views.h"
 
 #include "curves/figures/curveview.h"
+#include "curves/figures/linefig.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/figure.h"
 #include "document/part.h"
 #include "document/draft.h"
 #include "document/plan_canvas.h"
+#include "document/radiusdata.h"
+#include "geometry/selectprim.h"
 #include "document/vexodoc.h"
 #include "drafting/print_layout.h"
 #include "drafting/sheet_draw.h"
 #include "app/boxes/ZoomBox.h"
+#include "app/shell/MainFrm.h"
 #include "app/shell/VexoApp.h"
 #include "platform/frame.h"
 #include "platform/messages.h"
@@ -29,7 +33,20 @@ namespace {
 
 // The sheet's own dialog, which the drawing area installs.
 void (*g_EditSheet)(CDraft* sheet, CView2d* view) = nullptr;
+// The view's context menu and keys.
+constexpr UINT kContextMenu2d = 104;
+constexpr UINT kAccelerators2d = 131;
+
+// The drawing area's commands of the view.
+void (*g_InstallCommands)(CView2d* view) = nullptr;
 View2dMouseFilter g_MouseFilter = nullptr;
+
+// The document's work functions that are given a 2D view's clicks.
+std::set<WorkFunction>& View2dWork()
+{
+    static std::set<WorkFunction> accepted;
+    return accepted;
+}
 
 // The background of the drawing being made: a figure of that very colour
 // (white figures, as the dark 3D view shows them) is drawn in its inverse
@@ -43,11 +60,14 @@ public:
     explicit CPlanDC(CDC* dc) : m_DC(dc) {}
     void MoveTo(int x, int y) override { m_DC->MoveTo(x, y); }
     void LineTo(int x, int y) override { m_DC->LineTo(x, y); }
-    int SelectPen(int /*style*/, int /*width*/, COLORREF colour) override
+    int SelectPen(int style, int /*width*/, COLORREF colour) override
     {
-        // Thin solid lines until the line types of the drawing options come.
+        // Thin lines in the figure's line type: dashed types dash, dotted
+        // ones dot (the dash-dot types draw as dashes).
         if (colour == g_DrawBack) colour = ~colour & 0xFFFFFF;
-        m_Pens.push_back(m_DC->SelectPen(CPen(PS_SOLID, 0, colour)));
+        const int kind = LineTypePenStyle(static_cast<WORD>(style));
+        const int pen = kind == 2 ? PS_DOT : (kind == 1 || kind == 3 || kind == 4) ? PS_DASH : PS_SOLID;
+        m_Pens.push_back(m_DC->SelectPen(CPen(pen, 0, colour)));
         return static_cast<int>(m_Pens.size());
     }
     void RestorePen(int token) override
@@ -229,6 +249,7 @@ CView2d::CView2d() : m_Mapping(m_State, CView2dScreen())
     OnCommand(57643, [this] { OnUndo(); });
     // "Удалить": one object a click, the command staying on.
     OnCommand(32841, [this] {
+        m_RepeatHandler = [this] { OnCmdMsg(32841, nullptr); };
         StartCommand(
             [](CView2d* v, int flag, UINT, int, int) {
                 if (flag == 1) return;
@@ -244,10 +265,30 @@ CView2d::CView2d() : m_Mapping(m_State, CView2dScreen())
         ui->Enable(false);
         if (doc) doc->OnCmdMsg(57643, ui);
     });
+    // "Масштабировать": a rectangle dragged with the left button fills the view.
+    OnCommand(32791, [this] { StartZoomRect(); });
+    // "Повторить" runs the view's last drawing command again, else the
+    // document's.
+    OnCommand(32778, [this] {
+        if (m_RepeatHandler) {
+            std::function<void()> run = m_RepeatHandler;
+            run();
+        } else if (CVexoDoc* doc = Doc()) {
+            doc->OnCmdMsg(32778, nullptr);
+        }
+    });
+    OnUpdateCommand(32778, [this](CCmdUI* ui) {
+        if (m_RepeatHandler) return ui->Enable(true);
+        ui->Enable(false);
+        if (CVexoDoc* doc = Doc()) doc->OnCmdMsg(32778, ui);
+    });
+    if (g_InstallCommands) g_InstallCommands(this);
 }
 
 void CView2d::OnUndo()
 {
+    // A command running may hold a figure the undo takes away.
+    if (m_Mode != 0 || m_Callback) EndCommand();
     if (m_Sheet && m_SheetUndo.CanUndo()) {
         m_Container.Clear();
         m_SheetUndo.Undo(*m_Sheet);
@@ -350,9 +391,18 @@ void CView2d::ZoomAll()
     RedrawWindow();
 }
 
+void CView2d::OnSetFocus()
+{
+    CView::OnSetFocus();
+    // The view's keys (Ctrl+Y repeats, Del deletes, F2 zooms to a
+    // rectangle) come before the main window's while it has the focus.
+    if (GetSafeHwnd()) UseAccelerators(kAccelerators2d);
+}
+
 void CView2d::OnSize(int cx, int cy)
 {
     CView::OnSize(cx, cy);
+    if (GetSafeHwnd()) UseAccelerators(kAccelerators2d);
     CView2dScreen s = m_Mapping.Screen();
     s.clientWidth = cx;
     s.clientHeight = cy;
@@ -400,10 +450,12 @@ void CView2d::OnDraw(CDC* dc)
                   m_State.m_BackColor);
         const double s = m_Sheet->m_Scale;
         m_Container.Draw2D(dc, m_OffsetX / s, m_OffsetY / s, m_DrawScale * s, true);
+        DrawRubber(dc);
         return;
     }
     DrawFigures(dc);
     m_Container.Draw2D(dc, m_OffsetX, m_OffsetY, m_DrawScale, true);
+    DrawRubber(dc);
 }
 
 void CView2d::DrawFigures(CDC* dc)
@@ -577,15 +629,141 @@ void CView2d::StartCommand(Callback fn, UINT promptId)
     }
     if (promptId) SetStatusTextId(promptId);
     m_Callback = std::move(fn);
-    if (m_Callback) m_Callback(this, 1, 0, 0, 0);
+    // The start call may change the prompt; the mode is the command's after it.
+    if (m_Callback) {
+        Callback run = m_Callback;
+        run(this, 1, 0, 0, 0);
+    }
     m_Mode = 5;
+    SetCursorShape(LoadStandardCursor(IDC_CROSS));
+}
+
+void CView2d::StartDrag(Callback fn)
+{
+    if (fn) fn(this, 1, 0, 0, 0);
+    m_Callback = std::move(fn);
+    m_Mode = 3;
+    SetCursorShape(LoadStandardCursor(IDC_CROSS));
+}
+
+void CView2d::StartSelectThenRun(Callback fn)
+{
+    if (fn) fn(this, 1, 0, 0, 0);
+    m_ReleaseCallback = std::move(fn);
+    m_Mode = 6;
+    m_ReleaseAction = [](CView2d* v, int) {
+        const std::vector<CFigure*> picked = v->SelectInRect(v->m_LastPoint, v->m_PrevPoint);
+        if (picked.empty()) v->m_Container.Clear();
+        else v->m_Container.SetFigures(picked);
+        v->RedrawWindow();
+    };
+    SetCursorShape(LoadStandardCursor(IDC_CROSS));
+}
+
+void CView2d::StartDragCommand(Callback fn, UINT promptId)
+{
+    if (!Doc()) {
+        ErrorBox("No active Doc!");
+        return;
+    }
+    if (promptId) SetStatusTextId(promptId);
+    StartDrag(std::move(fn));
+}
+
+void CView2d::SetSnapMarker(int kind)
+{
+    m_MarkerKind = static_cast<BYTE>(kind == 1 || kind == 3 ? kind : 0);
+    m_MarkerShown = 0;
+}
+
+bool CView2d::UpdateSnapMarker(const CPoint3d& q)
+{
+    const BYTE wasShown = m_MarkerShown;
+    const CPoint3d wasA = m_MarkerA, wasB = m_MarkerB;
+    const double wasR = m_MarkerRadius;
+    m_MarkerShown = 0;
+    if (m_MarkerKind != 0) {
+        // The nearest point, line or circle within the pick tolerance.
+        const double t = GetPickTolerance();
+        double bestPoint = t, bestLine = t, bestRadius = t;
+        CFigure *pointFig = nullptr, *lineFig = nullptr, *radiusFig = nullptr;
+        CSelectPrim pointPrim, linePrim, radiusPrim;
+        const auto consider = [&](CObject* o) {
+            auto* f = DynamicDowncast<CFigure>(o);
+            if (!f || (m_Sheet ? f->IsHiddenFlag() : f->IsHidden())) return;
+            CSelectPrim prim;
+            if (m_MarkerKind == 1) {
+                if (const double d = f->PickPoint(q, &prim); d < bestPoint) {
+                    bestPoint = d;
+                    pointFig = f;
+                    pointPrim = prim;
+                }
+                if (const double d = f->PickLine(q, &prim); d < bestLine) {
+                    bestLine = d;
+                    lineFig = f;
+                    linePrim = prim;
+                }
+            } else if (const double d = f->PickRadius(q, &prim); d < bestRadius) {
+                bestRadius = d;
+                radiusFig = f;
+                radiusPrim = prim;
+            }
+        };
+        if (m_Sheet) {
+            for (CObject* o : m_Sheet->m_Figures) consider(o);
+        } else if (CVexoDoc* doc = Doc()) {
+            for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i) consider(doc->FigureAt(i));
+        }
+        // A point near the cursor wins over the line it ends.
+        if (pointFig && pointFig->GetPoint(&pointPrim, m_MarkerA) == 0) {
+            m_MarkerShown = 1;
+        } else if (lineFig && lineFig->GetLine(&linePrim, m_MarkerA, m_MarkerB) == 0) {
+            m_MarkerShown = 2;
+        } else if (radiusFig) {
+            CRadiusData data;
+            if (radiusFig->GetRadius(&radiusPrim, &data) == 0 && data.m_Radius > 0.0) {
+                m_MarkerA = data.m_Center;
+                m_MarkerRadius = data.m_Radius;
+                m_MarkerShown = 3;
+            }
+        }
+    }
+    if (m_MarkerShown != wasShown) return true;
+    switch (m_MarkerShown) {
+    case 1: return !(m_MarkerA == wasA);
+    case 2: return !(m_MarkerA == wasA) || !(m_MarkerB == wasB);
+    case 3: return !(m_MarkerA == wasA) || m_MarkerRadius != wasR;
+    default: return false;
+    }
+}
+
+void CView2d::StartRubberLine(int x, int y)
+{
+    m_RubberStart = CPoint(x, y);
+    m_RubberLine = 1;
+}
+
+void CView2d::StartZoomRect()
+{
+    SetStatusTextId(261);
+    // A rectangle armed while another one is dragged keeps the first's mode.
+    if (m_Mode != 1 && m_Mode != 2) m_SavedMode = m_Mode;
+    m_Mode = 1;
+    SetCursorShape(LoadStandardCursor(IDC_CROSS));
 }
 
 void CView2d::EndCommand()
 {
     m_Mode = 0;
     m_Callback = nullptr;
+    m_ReleaseCallback = nullptr;
+    m_ReleaseAction = nullptr;
+    m_RubberLine = 0;
+    m_RubberRect = false;
+    m_MarkerKind = 0;
+    m_MarkerShown = 0;
     m_Container.Clear();
+    SetCursorShape(LoadStandardCursor(IDC_ARROW));
 }
 
 CPoint3d CView2d::GetCursorModelPoint(bool applySheetScale) const
@@ -606,6 +784,80 @@ int CView2d::AddFigure(CFigure* fig, bool refuseEmpty)
     if (!doc || doc->AddFigure(fig, refuseEmpty ? 1 : 0) != 0) return 1;
     doc->WriteUndo(fig, 2);
     return 0;
+}
+
+int CView2d::AddFigures(const std::vector<CFigure*>& figures)
+{
+    CVexoDoc* doc = Doc();
+    int taken = 0;
+    for (CFigure* f : figures) {
+        if (!f) continue;
+        bool ok = false;
+        if (!f->IsEmpty()) {
+            if (m_Sheet) {
+                ok = m_Sheet->AddFigure(f) == 0;
+                if (ok) m_SheetUndo.RecordAdded(f, taken > 0);
+            } else if (doc) {
+                ok = doc->AddFigure(f, 1) == 0;
+                if (ok) doc->UndoCollectAdded(f);
+            }
+        }
+        if (ok) ++taken;
+        else delete f;
+    }
+    if (!m_Sheet && doc && taken > 0) doc->EndUndoGroup();
+    return taken;
+}
+
+void CView2d::RecordChanging(const std::vector<CFigure*>& figures)
+{
+    if (figures.empty()) return;
+    if (m_Sheet) {
+        bool joined = false;
+        for (CFigure* f : figures) {
+            m_SheetUndo.RecordChanged(f, joined);
+            joined = true;
+        }
+        return;
+    }
+    CVexoDoc* doc = Doc();
+    if (!doc) return;
+    if (figures.size() == 1) {
+        doc->WriteUndo(figures.front(), 0);
+        return;
+    }
+    for (CFigure* f : figures)
+        if (CFigure* copy = f->Clone(TRUE)) doc->UndoCollectChanged(copy);
+    doc->EndUndoGroup();
+}
+
+std::vector<CFigure*> CView2d::FiguresInBox(const CPoint3d& a, const CPoint3d& b)
+{
+    std::vector<CFigure*> found;
+    const CPoint3d lo(std::min(a.x, b.x), std::min(a.y, b.y), -1e15), hi(std::max(a.x, b.x), std::max(a.y, b.y), 1e15);
+    const auto consider = [&](CObject* o) {
+        auto* f = DynamicDowncast<CFigure>(o);
+        if (!f || (m_Sheet ? f->IsHiddenFlag() : f->IsHidden())) return;
+        if (f->IntersectsBox(lo, hi)) found.push_back(f);
+    };
+    if (m_Sheet) {
+        for (CObject* o : m_Sheet->m_Figures) consider(o);
+    } else if (CVexoDoc* doc = Doc()) {
+        for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i) consider(doc->FigureAt(i));
+    }
+    return found;
+}
+
+std::vector<CFigure*> CView2d::SelectInRect(CPoint a, CPoint b)
+{
+    const CPoint3d q = m_Mapping.ScreenToModel(a.x, a.y, true), p = m_Mapping.ScreenToModel(b.x, b.y, true);
+    const double t = GetPickTolerance();
+    if (std::fabs(p.x - q.x) < t && std::fabs(p.y - q.y) < t) {
+        // A click: the figure nearest to it.
+        if (CFigure* f = FigureNear(p)) return {f};
+        return {};
+    }
+    return FiguresInBox(q, p);
 }
 
 double CView2d::GetPickTolerance() const
@@ -640,44 +892,94 @@ CFigure* CView2d::FigureNear(const CPoint3d& p)
 void CView2d::OnLButtonDown(UINT flags, CPoint p)
 {
     CView::OnLButtonDown(flags, p);
-    m_LastPoint = p;
+    // Only a press in idle mode makes a rubber rectangle or a selection: a
+    // click a command took (and perhaps ended the command with) does not.
+    m_ButtonDown = 0;
+    m_Pan = m_ZoomDrag = 0;
+    m_LastPoint = m_PrevPoint = m_CursorPos = p;
     // A document command waiting for a click (a drawing view's anchor, a
     // detail circle) takes it with this view.
     if (CVexoDoc* doc = Doc(); m_Mode == 0 && doc && doc->work_function) {
-        doc->work_function(0, doc, this);
+        // Only a command that knows 2D views: the others read their
+        // argument as a 3D view.
+        if (View2dWork().count(doc->work_function) != 0) doc->work_function(0, doc, this);
         return;
     }
     if (m_Mode == 0 && g_MouseFilter && g_MouseFilter(this, 0, flags, p)) return;
-    if (m_Mode == 0) {
-        const CPoint3d q = GetCursorModelPoint(true);
-        if (m_Container.IsShown() && m_Container.HitTest(q, GetPickTolerance()) != CContainer::kNone) {
-            // One undo record for the whole drag of a document figure.
-            m_Container.m_Dragging = 1;
-            if (m_Sheet) {
-                for (CFigure* f : m_Container.m_Figures) m_SheetUndo.RecordChanged(f);
-            } else if (CVexoDoc* doc = Doc()) {
-                for (CFigure* f : m_Container.m_Figures) doc->WriteUndo(f, 0);
-            }
-            return;
-        }
-        CFigure* f = FigureNear(q);
-        if (f) m_Container.SetFigures({f});
-        else m_Container.Clear();
-        RedrawWindow();
+    // The frame takes a press on its edges and handles first.
+    if (m_Mode == 0 && m_Container.IsShown() &&
+        m_Container.HitTest(GetCursorModelPoint(true), GetPickTolerance()) != CContainer::kNone) {
+        // One undo record for the whole drag.
+        m_Container.m_Dragging = 1;
+        RecordChanging(m_Container.m_Figures);
         return;
     }
-    if (m_Mode == 5 && m_Callback) {
-        // The callback may end the command and start another one.
-        Callback run = m_Callback;
-        run(this, 0, flags, p.x, p.y);
+    switch (m_Mode) {
+    case 1:
+        m_Mode = 2;
+        break;
+    case 3:
+        m_Mode = 4;
+        break;
+    case 6:
+        m_Mode = 7;
+        break;
+    case 5:
+        if (m_Callback) {
+            // The callback may end the command and start another one.
+            Callback run = m_Callback;
+            run(this, 0, flags, p.x, p.y);
+        }
+        break;
+    case 0:
+        m_ButtonDown = 1;
+        // Shift wins over Ctrl: both held zoom.
+        if (flags & MK_SHIFT) m_ZoomDrag = 1;
+        else if (flags & MK_CONTROL) m_Pan = 1;
+        break;
+    default:
+        break;
     }
+}
+
+void CView2d::OnMButtonDown(UINT flags, CPoint p)
+{
+    CView::OnMButtonDown(flags, p);
+    m_LastPoint = m_PrevPoint = m_CursorPos = p;
+    m_Pan = m_ZoomDrag = 0;
+    if (flags & (MK_CONTROL | MK_SHIFT)) m_ZoomDrag = 1;
+    else m_Pan = 1;
+}
+
+void CView2d::OnContextMenu(CPoint screen)
+{
+    // A table under the cursor offers its own menu.
+    if (m_Mode == 0 && g_MouseFilter && g_MouseFilter(this, 3, 0, ScreenToClient(screen))) return;
+    CMenu menu;
+    if (!menu.LoadMenu(kContextMenu2d)) return;
+    if (CMenu* sub = menu.GetSubMenu(0)) TrackPopupMenu(*sub, screen);
+}
+
+void CView2d::OnMButtonUp(UINT flags, CPoint p)
+{
+    CView::OnMButtonUp(flags, p);
+    m_Pan = m_ZoomDrag = 0;
 }
 
 void CView2d::OnLButtonDblClk(UINT flags, CPoint p)
 {
     CView::OnLButtonDblClk(flags, p);
     m_LastPoint = p;
-    if (!m_Sheet || m_Mode != 0) return;
+    if (m_Mode != 0) return;
+    if (!m_Sheet) {
+        // The document's figure under the cursor edits its properties.
+        if (CFigure* f = FigureNear(GetCursorModelPoint(true))) {
+            m_Container.Clear();
+            f->EditProperties();
+            RedrawWindow();
+        }
+        return;
+    }
     // The sheet's own dialog when the frame is nearer than any figure.
     const CPoint3d q = GetCursorModelPoint(false);
     int which = 0;
@@ -700,31 +1002,157 @@ void CView2d::OnLButtonDblClk(UINT flags, CPoint p)
 
 void SetSheetEditor(void (*edit)(CDraft* sheet, CView2d* view)) { g_EditSheet = edit; }
 
+void SetView2dCommandInstaller(void (*install)(CView2d* view)) { g_InstallCommands = install; }
+
 void SetView2dMouseFilter(View2dMouseFilter filter) { g_MouseFilter = filter; }
 
-void CView2d::OnContextMenu(CPoint screen)
+void AcceptView2dClicks(WorkFunction work)
 {
-    if (m_Mode == 0 && g_MouseFilter) g_MouseFilter(this, 3, 0, ScreenToClient(screen));
+    if (work) View2dWork().insert(work);
+}
+
+void CView2d::ShowCursorPosition(CPoint p)
+{
+    CVexoApp* app = GetVexoApp();
+    CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+    if (!frame) return;
+    const CPoint3d q = m_Mapping.ScreenToModel(p.x, p.y, true);
+    frame->ShowCursorPos(q.x, q.y, q.z);
 }
 
 void CView2d::OnMouseMove(UINT flags, CPoint p)
 {
     CView::OnMouseMove(flags, p);
-    if (m_Mode == 0 && !m_Container.m_Dragging && g_MouseFilter && g_MouseFilter(this, 1, flags, p)) return;
-    if (!m_Container.m_Dragging) return;
-    const CPoint3d from = GetCursorModelPoint(true);
+    m_CursorPos = p;
+    if (m_RubberLine) RedrawWindow();
+    ShowCursorPosition(p);
+    if (m_Mode == 0 && !m_ButtonDown && !m_Container.m_Dragging && g_MouseFilter && g_MouseFilter(this, 1, flags, p))
+        return;
+    if (m_Container.m_Dragging) {
+        const CPoint3d from = GetCursorModelPoint(true);
+        m_LastPoint = m_PrevPoint = p;
+        const CPoint3d to = GetCursorModelPoint(true);
+        m_Container.Drag(from, to);
+        if (CVexoDoc* doc = Doc()) doc->SetModifiedFlag(TRUE);
+        RedrawWindow();
+        return;
+    }
+    if (m_Mode >= 1 && m_Mode <= 6) SetCursorShape(LoadStandardCursor(IDC_CROSS));
+    else if (!m_Container.IsShown()) SetCursorShape(LoadStandardCursor(IDC_ARROW));
+    // The rubber rectangle: the press point stays the anchor.
+    if ((m_ButtonDown && m_Mode == 0 && !m_Pan && !m_ZoomDrag) || m_Mode == 2 || m_Mode == 7) {
+        m_PrevPoint = p;
+        m_RubberRect = true;
+        RedrawWindow();
+        return;
+    }
+    m_PrevPoint = m_LastPoint;
     m_LastPoint = p;
-    const CPoint3d to = GetCursorModelPoint(true);
-    m_Container.Drag(from, to);
-    if (CVexoDoc* doc = Doc()) doc->SetModifiedFlag(TRUE);
-    RedrawWindow();
+    if (m_MarkerKind != 0 && UpdateSnapMarker(m_Mapping.ScreenToModel(p.x, p.y, true))) RedrawWindow();
+    if (m_Pan) {
+        m_Mapping.PanBy(m_LastPoint, m_PrevPoint);
+        RedrawWindow();
+    }
+    if (m_ZoomDrag && m_Mapping.ZoomByDrag(m_LastPoint, m_PrevPoint)) RedrawWindow();
+    if (m_Mode == 4 && m_Callback) {
+        Callback run = m_Callback;
+        run(this, 0, flags, p.x, p.y);
+    }
 }
 
 void CView2d::OnLButtonUp(UINT flags, CPoint p)
 {
     CView::OnLButtonUp(flags, p);
-    if (m_Mode == 0 && !m_Container.m_Dragging && g_MouseFilter && g_MouseFilter(this, 2, flags, p)) return;
-    m_Container.m_Dragging = 0;
+    // A press a table took ends there too.
+    if (m_Mode == 0 && !m_ButtonDown && !m_Container.m_Dragging && g_MouseFilter && g_MouseFilter(this, 2, flags, p))
+        return;
+    if (m_Mode == 7) {
+        // The rectangle's moving corner is where the button came up; the
+        // release action selects in it.
+        m_RubberRect = false;
+        m_PrevPoint = p;
+    } else if (m_Container.m_Dragging) {
+        m_Container.m_Dragging = 0;
+    } else if ((m_ButtonDown && m_Mode == 0) || m_Mode == 2) {
+        m_RubberRect = false;
+        if (m_Mode == 2) {
+            m_Mode = m_SavedMode;
+            m_SavedMode = 0;
+            m_Mapping.ZoomToPixelRect(m_LastPoint, p);
+            if (m_Mode == 0) {
+                SetCursorShape(LoadStandardCursor(IDC_ARROW));
+                SetStatusTextId(166);
+            }
+            RedrawWindow();
+        } else if (!m_Pan && !m_ZoomDrag) {
+            // A click frames the figure under it, a rubber rectangle the
+            // figures it touches; nothing under it hides the frame.
+            const std::vector<CFigure*> picked = SelectInRect(m_LastPoint, p);
+            if (picked.empty()) m_Container.Clear();
+            else m_Container.SetFigures(picked);
+            RedrawWindow();
+        }
+    }
+    if (m_Mode != 5) m_Mode = 0;
+    m_ButtonDown = 0;
+    m_ZoomDrag = 0;
+    m_Pan = 0;
+    // A release may install the next ones: take them first.
+    if (ReleaseAction action = std::move(m_ReleaseAction)) {
+        m_ReleaseAction = nullptr;
+        action(this, 0);
+    }
+    if (Callback callback = std::move(m_ReleaseCallback)) {
+        m_ReleaseCallback = nullptr;
+        callback(this, 0, flags, p.x, p.y);
+    }
+}
+
+void CView2d::DrawRubber(CDC* dc)
+{
+    if (m_MarkerShown != 0) {
+        // Marker points are in the sheet's units, as its figures are.
+        const double s = m_Sheet && m_Sheet->m_Scale > 0.0 ? m_Sheet->m_Scale : 1.0;
+        const auto logical = [&](const CPoint3d& q) {
+            return CPoint(static_cast<int>(std::lround((q.x * s + m_OffsetX) * m_DrawScale)),
+                          static_cast<int>(std::lround((q.y * s + m_OffsetY) * m_DrawScale)));
+        };
+        const CPen old = dc->SelectPen(CPen(PS_SOLID, 0, RGB(255, 0, 0)));
+        if (m_MarkerShown == 2) {
+            const CPoint line[2] = {logical(m_MarkerA), logical(m_MarkerB)};
+            dc->Polyline(line, 2);
+        } else {
+            const CPoint c = logical(m_MarkerA);
+            const double r = m_MarkerShown == 3 ? m_MarkerRadius * s * m_DrawScale : m_KnotSize;
+            CPoint ring[49];
+            for (int i = 0; i <= 48; ++i) {
+                const double a = 2.0 * std::numbers::pi * i / 48.0;
+                ring[i] = CPoint(c.x + static_cast<int>(std::lround(r * std::cos(a))),
+                                 c.y + static_cast<int>(std::lround(r * std::sin(a))));
+            }
+            dc->Polyline(ring, 49);
+        }
+        dc->SelectPen(old);
+    }
+    if (!m_RubberRect && !m_RubberLine) return;
+    // Pixels into the logical units of this drawing.
+    const auto logical = [&](CPoint px) {
+        const CPoint3d q = m_Mapping.ScreenToModel(px.x, px.y, false);
+        return CPoint(static_cast<int>(std::lround((q.x + m_OffsetX) * m_DrawScale)),
+                      static_cast<int>(std::lround((q.y + m_OffsetY) * m_DrawScale)));
+    };
+    const COLORREF ink = m_State.m_BackColor == RGB(0, 0, 0) ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    const CPen old = dc->SelectPen(CPen(PS_DASH, 0, ink));
+    if (m_RubberRect) {
+        const CPoint a = logical(m_LastPoint), b = logical(m_PrevPoint);
+        const CPoint box[5] = {{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}, {a.x, a.y}};
+        dc->Polyline(box, 5);
+    }
+    if (m_RubberLine) {
+        const CPoint line[2] = {logical(m_RubberStart), logical(m_CursorPos)};
+        dc->Polyline(line, 2);
+    }
+    dc->SelectPen(old);
 }
 
 // ---------------------------------------------------------------- thumbnail

@@ -4,6 +4,7 @@
 // each figure's 2D drawing, in the metric mapping (0.1 mm, y up).
 #pragma once
 
+#include "document/command_protocol.h"
 #include "document/view2d_state.h"
 #include "drafting/move_frame.h"
 #include "drafting/sheet_undo.h"
@@ -62,28 +63,88 @@ public:
 
     // ---- Commands of the view ----------------------------------------------
     // A command is a callback the view calls with flag 1 when it starts and
-    // flag 0 with the keys and the window position of each click.
+    // flag 0 with the keys and the window position of each event.
     using Callback = std::function<void(CView2d* view, int flag, UINT keys, int x, int y)>;
-    // Mode 0 idle, 5 a click command running.
+    // What a release finishes (called with flag 0).
+    using ReleaseAction = std::function<void(CView2d* view, int flag)>;
+    // Modes: 0 idle (selection, the frame, pan and zoom drags), 1 zoom
+    // rectangle armed, 2 zoom rectangle being dragged, 3 drag command armed,
+    // 4 drag in progress (every move calls the callback), 5 click command
+    // (every press calls the callback).
     short m_Mode = 0;
+    short m_SavedMode = 0;
     Callback m_Callback;
-    // The last mouse press (window pixels).
-    CPoint m_LastPoint;
+    // Called once at the next release of the left button, then cleared.
+    Callback m_ReleaseCallback;
+    ReleaseAction m_ReleaseAction;
+    // What "Повторить" runs again: the last drawing command started.
+    std::function<void()> m_RepeatHandler;
+    // The last two mouse positions the handlers took (window pixels): the
+    // anchor and the moving corner of the rubber rectangle; the cursor.
+    CPoint m_LastPoint, m_PrevPoint, m_CursorPos;
+    int m_ButtonDown = 0;
+    // Dragging pans (Ctrl or the middle button) or zooms (Shift, or the
+    // middle button with Ctrl or Shift).
+    short m_Pan = 0, m_ZoomDrag = 0;
+    // A line that follows the cursor from a pixel (click-by-click lines).
+    int m_RubberLine = 0;
+    CPoint m_RubberStart;
+    // The snap marker a command shows while the cursor moves: 0 none, 1 the
+    // point (a circle of m_KnotSize logical units round it) or else the
+    // line a click would take, 3 the circle whose radius it would take.
+    BYTE m_MarkerKind = 0;
+    // What is on screen: 0 nothing, 1 a point, 2 a line, 3 a circle.
+    BYTE m_MarkerShown = 0;
+    CPoint3d m_MarkerA, m_MarkerB;
+    double m_MarkerRadius = 0.0;
+    // Starts showing markers of a kind (a command calls it after its start);
+    // the command's end stops them.
+    void SetSnapMarker(int kind);
+    // The marker for a model point (sheet units with a sheet); true when
+    // what is shown changed.
+    bool UpdateSnapMarker(const CPoint3d& q);
     // Starts a click command: the prompt, the start call, then mode 5.
     // "No active Doc!" and nothing without a document.
     void StartCommand(Callback fn, UINT promptId);
+    // Starts a drag command: the prompt, the start call, then mode 3; the
+    // press makes it mode 4 and the moves call it.
+    void StartDragCommand(Callback fn, UINT promptId);
+    void StartDrag(Callback fn);
+    // Select, then run: the user drags a rectangle (or clicks); at the
+    // release the figures it touches are framed and fn runs once with flag 0.
+    // Modes 6 (armed) and 7 (dragging).
+    void StartSelectThenRun(Callback fn);
+    void StartRubberLine(int x, int y);
+    // Arms the zoom rectangle (command "Масштабировать"); a command running
+    // goes on after the zoom.
+    void StartZoomRect();
     void EndCommand();
-    // The model point of the last press (mm; divided by the sheet scale
-    // with applySheetScale and a sheet).
+    // The model point of the last handled mouse position (mm; divided by the
+    // sheet scale with applySheetScale and a sheet).
     CPoint3d GetCursorModelPoint(bool applySheetScale) const;
     // A new figure to the sheet shown, else to the document with an undo
     // record; 1 when refused (and not taken).
     int AddFigure(CFigure* fig, bool refuseEmpty);
+    // The figures added, as one undo step; those refused are destroyed.
+    // The count taken.
+    int AddFigures(const std::vector<CFigure*>& figures);
+    // The figures about to change (moved, scaled), as one undo step.
+    void RecordChanging(const std::vector<CFigure*>& figures);
+    // The figures of the sheet or the document (own list) that touch the
+    // box between two model points (sheet units with a sheet).
+    std::vector<CFigure*> FiguresInBox(const CPoint3d& a, const CPoint3d& b);
+    // The figures of a click or a rubber rectangle between two pixels: a
+    // rectangle smaller than the pick tolerance is a click and takes the
+    // nearest figure.
+    std::vector<CFigure*> SelectInRect(CPoint a, CPoint b);
     void OnLButtonDown(UINT flags, CPoint p) override;
     void OnLButtonUp(UINT flags, CPoint p) override;
+    void OnMButtonDown(UINT flags, CPoint p) override;
+    void OnMButtonUp(UINT flags, CPoint p) override;
     void OnMouseMove(UINT flags, CPoint p) override;
-    void OnLButtonDblClk(UINT flags, CPoint p) override;
+    // The view's own menu: repeat, undo, zooms, deleting the sheet.
     void OnContextMenu(CPoint screen) override;
+    void OnLButtonDblClk(UINT flags, CPoint p) override;
     // The move-and-rotate frame around the figure a click in idle mode
     // picked; dragging it moves or scales the figure.
     CContainer m_Container;
@@ -120,6 +181,7 @@ public:
     void OnDraw(CDC* dc) override;
     void OnPaint(CDC* dc) override;
     void OnSize(int cx, int cy) override;
+    void OnSetFocus() override;
     bool OnMouseWheel(UINT flags, short delta, CPoint p) override;
 
     // A knot marker of a figure: a circle (shape 0) or filled square
@@ -131,6 +193,10 @@ public:
 private:
     CVexoDoc* Doc() const;
     void DrawFigures(CDC* dc);
+    // The rubber rectangle and rubber line over the drawing.
+    void DrawRubber(CDC* dc);
+    void ShowCursorPosition(CPoint p);
+    bool m_RubberRect = false;
     // Title, paper and orientation of a print job.
     void MakePrintJobBase(CPrintJob& job);
     CView2dMapping m_Mapping;
@@ -149,3 +215,10 @@ void SetSheetEditor(void (*edit)(CDraft* sheet, CView2d* view));
 // installs it.
 using View2dMouseFilter = bool (*)(CView2d* view, int event, UINT flags, CPoint p);
 void SetView2dMouseFilter(View2dMouseFilter filter);
+// The drawing area's commands of every 2D view, installed on each view as
+// it is made.
+void SetView2dCommandInstaller(void (*install)(CView2d* view));
+// A document command's work function that takes its clicks from a 2D view
+// (it is handed the CView2d). Others expect a 3D view and never see a 2D
+// view's clicks.
+void AcceptView2dClicks(WorkFunction work);
