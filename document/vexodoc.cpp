@@ -517,10 +517,30 @@ int CVexoDoc::CountOfClass(const char* className)
 {
     const CRuntimeClass* cls = CRuntimeClass::FromName(className);
     if (!cls) return 0;
+    // The window asks for these counts on every idle pass to enable its
+    // commands; on a document of a million figures a walk each time kept
+    // the processor busy long after the work was done. The answer stands
+    // until a figure list changes.
+    const unsigned epoch = GetFigureListEpoch();
+    if (auto it = m_ClassCounts.find(cls); it != m_ClassCounts.end() && it->second.first == epoch)
+        return it->second.second;
     int count = 0;
-    const int n = GetNumFigure(0);
-    for (int i = 0; i < n; ++i)
-        if (CFigure* f = Get_Figure_by_index(i); f && f->IsKindOf(cls)) ++count;
+    auto countIn = [cls, &count](const CObArray& figures) {
+        for (INT_PTR i = 0; i < figures.GetSize(); ++i)
+            if (auto* f = static_cast<CFigure*>(figures[i]); f && f->IsKindOf(cls)) ++count;
+    };
+    countIn(m_Figures);
+    std::vector<const CPart*> parts;
+    for (INT_PTR k = m_Parts.GetSize(); k-- > 0;)
+        if (const CPart* p = PartAt(k)) parts.push_back(p);
+    while (!parts.empty()) {
+        const CPart* p = parts.back();
+        parts.pop_back();
+        countIn(p->m_Figures);
+        for (INT_PTR k = p->m_SubParts.GetSize(); k-- > 0;)
+            if (const CPart* sub = p->SubPartAt(k)) parts.push_back(sub);
+    }
+    m_ClassCounts[cls] = {epoch, count};
     return count;
 }
 

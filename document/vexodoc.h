@@ -562,6 +562,8 @@ private:
     bool m_Flushing = false;
     bool m_FigureIndexValid = false;
     unsigned m_FigureIndexEpoch = 0;
+    // Figures of each class, counted at a figure-list epoch.
+    std::unordered_map<const CRuntimeClass*, std::pair<unsigned, int>> m_ClassCounts;
 };
 
 // Moves a figure (a group with its members) into a part, keeping ids.

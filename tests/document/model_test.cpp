@@ -620,3 +620,28 @@ TEST_F(Model, FiguresAreFoundByPartAndIdAsTheIndexGrowsAndIdsChange)
     EXPECT_EQ(doc.GetFigure(CPartID(), 0x7FFFFF00u), moved);
     for (CSystemCoordF* f : own) EXPECT_EQ(doc.GetFigure(CPartID(), f->m_ID), f);
 }
+
+// The counts the window reads on every idle pass are kept between changes:
+// they must follow every add and delete, in the document's own list and in
+// nested parts, and never answer for another class.
+TEST_F(Model, CountsOfAClassFollowAddsAndDeletesInPartsAndSubParts)
+{
+    const int axesAtStart = doc.CountOfClass("CSystemCoordF");
+    // A new document has its lights.
+    const int lights = doc.CountOfClass("CLightSrc");
+    auto* own = Axes(doc);
+    ASSERT_EQ(doc.AddFigure(own, 1), 0);
+    EXPECT_EQ(doc.CountOfClass("CSystemCoordF"), axesAtStart + 1);
+    ASSERT_EQ(doc.AddPart("P"), 0);
+    CPart* part = doc.PartAt(doc.m_Parts.GetSize() - 1);
+    ASSERT_NE(part, nullptr);
+    auto* sub = new CPart("S", 2);
+    part->AddSubPart(sub);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(sub->AddFigure(Axes(doc), 1), 0);
+    ASSERT_EQ(part->AddFigure(Axes(doc), 1), 0);
+    EXPECT_EQ(doc.CountOfClass("CSystemCoordF"), axesAtStart + 5);
+    EXPECT_EQ(doc.CountOfClass("CLightSrc"), lights);
+    EXPECT_EQ(doc.CountOfClass("NoSuchClass"), 0);
+    EXPECT_EQ(doc.DeleteFigure(own), 0);
+    EXPECT_EQ(doc.CountOfClass("CSystemCoordF"), axesAtStart + 4);
+}
