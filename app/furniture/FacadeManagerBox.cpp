@@ -68,6 +68,12 @@ void CFacadeManagerBox::ShowFor(CFacadeManager* manager)
     m_Manager = manager;
     if (!GetSafeHwnd()) Create(nullptr);
     Remember();
+    // The combo starts at the kind the facades have now, not at the last
+    // choice, which Cancel may have given back.
+    if (!m_KindsBefore.empty()) {
+        m_Kind = m_KindsBefore.front().second;
+        if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_KIND))) combo->SetCurSel(m_Kind);
+    }
     Refresh();
     ShowWindow(SW_SHOW);
 }

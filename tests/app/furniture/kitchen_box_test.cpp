@@ -192,11 +192,15 @@ TEST_F(KitchenButtons, TheManagerListsEveryFacadeWithItsSizeAndKindAndSumsTheirA
         ASSERT_EQ(list->GetCount(), static_cast<int>(c.fronts.size()));
         for (size_t i = 0; i < c.fronts.size(); ++i) EXPECT_EQ(list->GetText(static_cast<int>(i)), c.fronts[i].line);
         EXPECT_EQ(box->GetDlgItemText(CFacadeManagerBox::IDC_AREA), c.area);
+        auto* kinds = dynamic_cast<CComboBox*>(box->GetDlgItem(CFacadeManagerBox::IDC_KIND));
+        ASSERT_NE(kinds, nullptr);
+        // The combo opens at the first facade's kind.
+        if (!c.fronts.empty()) {
+            EXPECT_EQ(kinds->GetCurSel(), static_cast<int>(c.fronts[0].kind));
+        }
 
         // A kind chosen shows in every line at once; Cancel shows the
         // kinds given back.
-        auto* kinds = dynamic_cast<CComboBox*>(box->GetDlgItem(CFacadeManagerBox::IDC_KIND));
-        ASSERT_NE(kinds, nullptr);
         kinds->SetCurSel(6);
         box->OnControlChange(CFacadeManagerBox::IDC_KIND);
         for (int i = 0; i < list->GetCount(); ++i)
