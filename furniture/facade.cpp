@@ -136,6 +136,16 @@ double CFacadeFurniture::GetArea2D()
     return w->m_Value * h->m_Value;
 }
 
+bool CFacadeFurniture::GetSize(double& width, double& height)
+{
+    CParametr* w = Param(m_WidthId);
+    CParametr* h = Param(m_HeightId);
+    if (!w || !h) return false;
+    width = w->m_Value;
+    height = h->m_Value;
+    return true;
+}
+
 int CFacadeFurniture::SetKind(int kind)
 {
     // A kind past the list has no construction: a rebuild would delete

@@ -44,6 +44,9 @@ public:
     // Width times height (square millimetres); 0 (reported) when either
     // parameter is missing.
     double GetArea2D() override;
+    // The width and height parameters' values; false (nothing reported)
+    // when either parameter is missing.
+    bool GetSize(double& width, double& height);
     CGroup* CreateNew() override;
 
     // Stores the kind, the infill and the two parameters' ids and builds

@@ -9,7 +9,42 @@ namespace {
 std::unique_ptr<CFacadeManagerBox> g_Box;
 }
 
-void CFacadeManagerBox::DoDataExchange(CDataExchange* dx) { DDX_CBIndex(dx, IDC_KIND, m_Kind); }
+void CFacadeManagerBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_CBIndex(dx, IDC_KIND, m_Kind);
+    DDX_LBIndex(dx, IDC_LIST, m_Selected);
+}
+
+CString CFacadeManagerBox::FacadeLine(CFacadeFurniture* facade)
+{
+    const int kind = facade->GetKind();
+    const char* name = kind >= 0 && kind < CFacadeFurniture::kKindCount ? CFacadeFurniture::kKindNames[kind] : "?";
+    double w = 0, h = 0;
+    if (!facade->GetSize(w, h)) return FormatString("%-16s %s", "?", name);
+    return FormatString("%-16s %s", FormatString("%g x %g", w, h).GetString(), name);
+}
+
+CString CFacadeManagerBox::AreaText(double squareMillimetres)
+{
+    return FormatString("Площадь фасадов: %.2f м²", squareMillimetres / 1e6);
+}
+
+void CFacadeManagerBox::Refresh()
+{
+    if (!GetSafeHwnd()) return;
+    auto* list = dynamic_cast<CListBox*>(GetDlgItem(IDC_LIST));
+    if (list) list->ResetContent();
+    // Summed here rather than by the manager, which reports a facade
+    // whose size parameter is gone: the dialog shows it as "?" instead.
+    double total = 0;
+    if (m_Manager)
+        for (CFacadeFurniture* f : m_Manager->Facades()) {
+            if (list) list->AddString(FacadeLine(f));
+            double w = 0, h = 0;
+            if (f->GetSize(w, h)) total += w * h;
+        }
+    SetDlgItemText(IDC_AREA, AreaText(total));
+}
 
 bool CFacadeManagerBox::OnInitDialog()
 {
@@ -33,14 +68,23 @@ void CFacadeManagerBox::ShowFor(CFacadeManager* manager)
     m_Manager = manager;
     if (!GetSafeHwnd()) Create(nullptr);
     Remember();
+    // The combo starts at the kind the facades have now, not at the last
+    // choice, which Cancel may have given back.
+    if (!m_KindsBefore.empty()) {
+        m_Kind = m_KindsBefore.front().second;
+        if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_KIND))) combo->SetCurSel(m_Kind);
+    }
+    Refresh();
     ShowWindow(SW_SHOW);
 }
 
 void CFacadeManagerBox::OnControlChange(UINT id)
 {
+    if (id == IDC_LIST) return;
     if (id != IDC_KIND) return CDialog::OnControlChange(id);
     UpdateData(true);
     if (m_Manager) m_Manager->SetKindAll(m_Kind);
+    Refresh();
 }
 
 void CFacadeManagerBox::OnButton(UINT id)
@@ -50,6 +94,7 @@ void CFacadeManagerBox::OnButton(UINT id)
     m_Manager->RebuildAll();
     // What is built now is what Cancel keeps.
     Remember();
+    Refresh();
 }
 
 void CFacadeManagerBox::OnOK()
@@ -69,6 +114,7 @@ void CFacadeManagerBox::OnCancel()
         for (const auto& [facade, kind] : m_KindsBefore)
             if (std::find(alive.begin(), alive.end(), facade) != alive.end()) facade->SetKind(kind);
     }
+    Refresh();
     ShowWindow(SW_HIDE);
 }
 

@@ -2,7 +2,8 @@
 // "Менеджер фасадов..."): choosing a kind gives every facade that kind at
 // once, "Apply" rebuilds them all and keeps the dialog open, "OK" rebuilds
 // and hides it, "Cancel" hides it and gives back the kinds the facades had
-// when the dialog was shown.
+// when the dialog was shown. Its list shows every facade's size and kind
+// and, under it, their total area in square metres.
 #pragma once
 
 #include "platform/dialog.h"
@@ -19,6 +20,8 @@ public:
     static constexpr UINT IDD = 862;
     static constexpr UINT IDC_KIND = 1897;
     static constexpr UINT IDC_APPLY = 1030;
+    static constexpr UINT IDC_LIST = 1898;
+    static constexpr UINT IDC_AREA = 1899;
 
     CFacadeManagerBox() : CDialog(IDD, nullptr) {}
     void DoDataExchange(CDataExchange* dx) override;
@@ -33,6 +36,14 @@ public:
 
     CFacadeManager* m_Manager = nullptr;
     int m_Kind = 0;
+    int m_Selected = -1;  // the list's selected line
+
+    // Fills the list and the area line from the manager's facades.
+    void Refresh();
+    // One line of the list: size and kind.
+    static CString FacadeLine(CFacadeFurniture* facade);
+    // The area line for a total in square millimetres.
+    static CString AreaText(double squareMillimetres);
 
 private:
     // The kinds as they were before the combo changed them.

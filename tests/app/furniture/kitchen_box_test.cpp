@@ -56,7 +56,7 @@ TEST_F(KitchenButtons, DialogsMatchTheirTemplates)
                           {1427, 1483, 1238, 1632, 1127, 1635, 1505, 1298, 1708, 1784, 1785, 1787, 1826, 1832, 1898,
                            1900, 1901});
     CFacadeManagerBox manager;
-    ExpectMatchesTemplate(manager, "Менеджер фасадов", {1897});
+    ExpectMatchesTemplate(manager, "Менеджер фасадов", {1897, 1898, 1899});
 }
 
 TEST_F(KitchenButtons, TheWallCabinetAlwaysOpensHangingAndShallow)
@@ -154,4 +154,63 @@ TEST_F(KitchenButtons, TheManagerTurnsEveryFacadeIntoAScreenAndCancelGivesKindsB
     }
     box->ClickDlgButton(IDOK);
     EXPECT_FALSE(box->IsWindowVisible());
+}
+
+TEST_F(KitchenButtons, TheManagerListsEveryFacadeWithItsSizeAndKindAndSumsTheirArea)
+{
+    struct Front {
+        double w, h;
+        unsigned kind;
+        const char* line;
+    };
+    struct Case {
+        std::vector<Front> fronts;
+        const char* area;  // 1e-6 of the sum of w * h, two decimals
+    };
+    const Case cases[] = {
+        {{}, "Площадь фасадов: 0.00 м²"},
+        {{{600, 800, 0, "600 x 800        Просто панель ДСП"}, {600, 800, 6, "600 x 800        Экран"}},
+         "Площадь фасадов: 0.96 м²"},
+        // 0.48 + 0.3222 + 0.04 = 0.8422
+        {{{600, 800, 0, "600 x 800        Просто панель ДСП"},
+          {450, 716, 14, "450 x 716        Фасад Фрезерованный"},
+          {200, 200, 5, "200 x 200        Рама"}},
+         "Площадь фасадов: 0.84 м²"},
+    };
+    CFacadeManagerBox* box = GetFacadeManagerBox();
+    for (const Case& c : cases) {
+        std::vector<CFacadeFurniture*> made;
+        for (const Front& f : c.fronts) {
+            auto* facade = new CFacadeFurniture;
+            facade->Generate(doc->AddParamValue(f.w), doc->AddParamValue(f.h), f.kind, 0);
+            ASSERT_EQ(doc->AddFigure(facade, 1), 0);
+            made.push_back(facade);
+        }
+        app->GetMainFrame()->RunCommand(33292);
+        auto* list = dynamic_cast<CListBox*>(box->GetDlgItem(CFacadeManagerBox::IDC_LIST));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetCount(), static_cast<int>(c.fronts.size()));
+        for (size_t i = 0; i < c.fronts.size(); ++i) EXPECT_EQ(list->GetText(static_cast<int>(i)), c.fronts[i].line);
+        EXPECT_EQ(box->GetDlgItemText(CFacadeManagerBox::IDC_AREA), c.area);
+        auto* kinds = dynamic_cast<CComboBox*>(box->GetDlgItem(CFacadeManagerBox::IDC_KIND));
+        ASSERT_NE(kinds, nullptr);
+        // The combo opens at the first facade's kind.
+        if (!c.fronts.empty()) {
+            EXPECT_EQ(kinds->GetCurSel(), static_cast<int>(c.fronts[0].kind));
+        }
+
+        // A kind chosen shows in every line at once; Cancel shows the
+        // kinds given back.
+        kinds->SetCurSel(6);
+        box->OnControlChange(CFacadeManagerBox::IDC_KIND);
+        for (int i = 0; i < list->GetCount(); ++i)
+            EXPECT_NE(std::string(list->GetText(i).GetString()).find("Экран"), std::string::npos) << i;
+        box->ClickDlgButton(IDCANCEL);
+        for (size_t i = 0; i < c.fronts.size(); ++i) EXPECT_EQ(list->GetText(static_cast<int>(i)), c.fronts[i].line);
+
+        for (CFacadeFurniture* f : made) doc->DeleteGroup(f);
+    }
+    // Every facade gone: the area is back to nothing.
+    app->GetMainFrame()->RunCommand(33292);
+    EXPECT_EQ(box->GetDlgItemText(CFacadeManagerBox::IDC_AREA), "Площадь фасадов: 0.00 м²");
 }
