@@ -623,7 +623,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* required)
 // threshold, a few hundred kilobytes to start with), and the next one takes
 // every page back with a fault: on a 100 000-figure document that cost more
 // than the work itself. Chosen once, at start-up: up to 1 GB of freed heap
-// stays with the process for the next load or save (as the memory file keeps
+// stays with the process for the next load or save (as a memory file keeps
 // one spare buffer of up to 1 GB), and blocks of 32 MB or more (the largest
 // the library would choose itself) are still mapped apart and returned as
 // soon as they are freed. With 128 MB, closing a document of a million
