@@ -362,8 +362,8 @@ size_t CArchive::CStoreMap::SlotOf(const void* key) const
 DWORD CArchive::CStoreMap::Find(const void* key) const
 {
     if (m_Count == 0) return 0;
-    const Slot* slots = m_Table.slots.data();
-    const size_t mask = m_Table.slots.size() - 1;
+    const Slot* slots = m_Table.entries.data();
+    const size_t mask = m_Table.entries.size() - 1;
     const DWORD mark = m_Table.mark;
     for (size_t i = SlotOf(key);; i = (i + 1) & mask) {
         if (slots[i].mark != mark) return 0;
@@ -374,9 +374,9 @@ DWORD CArchive::CStoreMap::Find(const void* key) const
 void CArchive::CStoreMap::Insert(const void* key, DWORD index)
 {
     // At most half full, so every probe sequence soon meets a free slot.
-    if ((m_Count + 1) * 2 > m_Table.slots.size()) Grow();
-    Slot* slots = m_Table.slots.data();
-    const size_t mask = m_Table.slots.size() - 1;
+    if ((m_Count + 1) * 2 > m_Table.entries.size()) Grow();
+    Slot* slots = m_Table.entries.data();
+    const size_t mask = m_Table.entries.size() - 1;
     const DWORD mark = m_Table.mark;
     size_t i = SlotOf(key);
     while (slots[i].mark == mark) i = (i + 1) & mask;
@@ -386,7 +386,7 @@ void CArchive::CStoreMap::Insert(const void* key, DWORD index)
 
 void CArchive::CStoreMap::Prefetch(const void* key) const
 {
-    if (!m_Table.slots.empty()) __builtin_prefetch(m_Table.slots.data() + SlotOf(key));
+    if (!m_Table.entries.empty()) __builtin_prefetch(m_Table.entries.data() + SlotOf(key));
 }
 
 void CArchive::CStoreMap::Adopt(Table&& table)
@@ -395,40 +395,40 @@ void CArchive::CStoreMap::Adopt(Table&& table)
     // A mark no slot carries: the next one. Once the marks run out the
     // table is cleared and they start again.
     if (++m_Table.mark == 0) {
-        std::fill(m_Table.slots.begin(), m_Table.slots.end(), Slot{nullptr, 0, 0});
+        std::fill(m_Table.entries.begin(), m_Table.entries.end(), Slot{nullptr, 0, 0});
         m_Table.mark = 1;
     }
-    m_Shift = 64 - std::countr_zero(m_Table.slots.size());
+    m_Shift = 64 - std::countr_zero(m_Table.entries.size());
     m_Count = 0;
 }
 
 void CArchive::CStoreMap::Grow()
 {
     Table old = std::move(m_Table);
-    const size_t size = old.slots.empty() ? 1024 : old.slots.size() * 2;
+    const size_t size = old.entries.empty() ? 1024 : old.entries.size() * 2;
     Table next;
     {
         std::lock_guard lock(g_SpareTableMutex);
         // The table kept from an earlier store, when it is large enough
         // (usually the one this document filled the last time it was saved).
-        if (SpareTable().slots.size() >= size) std::swap(next, SpareTable());
+        if (SpareTable().entries.size() >= size) std::swap(next, SpareTable());
     }
-    if (next.slots.empty()) next.slots.assign(size, Slot{nullptr, 0, 0});
+    if (next.entries.empty()) next.entries.assign(size, Slot{nullptr, 0, 0});
     Adopt(std::move(next));
-    for (const Slot& s : old.slots)
+    for (const Slot& s : old.entries)
         if (s.mark == old.mark) Insert(s.key, s.index);
     Offer(std::move(old));
 }
 
 void CArchive::CStoreMap::Offer(Table&& table)
 {
-    if (table.slots.empty()) return;
+    if (table.entries.empty()) return;
     Table dropped;
     std::lock_guard lock(g_SpareTableMutex);
     // The larger of the two is kept; the other goes when `dropped` does
     // (after the lock is let go of).
     Table& spare = SpareTable();
-    if (table.slots.size() > spare.slots.size()) {
+    if (table.entries.size() > spare.entries.size()) {
         std::swap(dropped, spare);
         std::swap(spare, table);
     }

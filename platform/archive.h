@@ -194,7 +194,7 @@ private:
     size_t m_End = 0;  // loading: end of valid buffered data
 
     // Storing: index of each class and object written, by address. Open
-    // addressing in one array of slots: a store of many objects allocates a
+    // addressing in one array of entries: a store of many objects allocates a
     // few times in all instead of once an object, and a look-up reads one
     // slot (key and index on one line). A slot counts only when it carries
     // the table's current mark, so a table needs no clearing before reuse:
@@ -221,7 +221,8 @@ private:
             DWORD mark;  // the slot counts when it equals the table's mark
         };
         struct Table {
-            std::vector<Slot> slots;
+            // Not named "slots": the window toolkit's headers define that word.
+            std::vector<Slot> entries;
             DWORD mark = 0;
         };
 
@@ -235,7 +236,7 @@ private:
         static void Offer(Table&& table);
         // The table kept (guarded by a lock in archive.cpp).
         static Table& SpareTable();
-        // Makes `table` this map's, with a mark none of its slots carries.
+        // Makes `table` this map's, with a mark none of its entries carries.
         void Adopt(Table&& table);
 
         Table m_Table;
