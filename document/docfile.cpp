@@ -430,16 +430,12 @@ bool CVexoDoc::OnSaveDocument(const char* path)
 {
     bool ok = false;
     try {
-        CMemFile memory(64 * 1024);
-        CArchive ar(&memory, CArchive::store | CArchive::bNoFlushOnDelete);
-        ar.m_pDocument = this;
-        Serialize(ar);
-        if (!m_SerializeFailed) {
-            ar.Close();
-            ok = WriteSavedBytes(path, memory.Data());
-        } else {
-            ar.Abort();
-        }
+        // A record that cannot be stored was reported by Serialize; the
+        // file is then left as it was.
+        ok = StoreToFile(path, [this](CArchive& ar) {
+            Serialize(ar);
+            return !m_SerializeFailed;
+        });
     } catch (const std::exception& e) {
         ReportSaveLoadException(path, &e, true);
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace {
 constexpr WORD kNullTag = 0;
@@ -335,6 +336,22 @@ ULONGLONG CArchive::ReadCount()
 
 // ------------------------------------------------------------------ objects
 
+namespace {
+
+// The largest table a storing archive let go of, for the next one to take.
+// A store of a million objects fills a table of two million slots (32 MB);
+// taking it back saves clearing it and, on a virtual machine, the first
+// touches of fresh pages, which can cost more than the store itself.
+std::mutex g_SpareTableMutex;
+
+}  // namespace
+
+CArchive::CStoreMap::Table& CArchive::CStoreMap::SpareTable()
+{
+    static Table spare;
+    return spare;
+}
+
 size_t CArchive::CStoreMap::SlotOf(const void* key) const
 {
     // Fibonacci hashing: the multiplication spreads addresses that differ in
@@ -345,43 +362,83 @@ size_t CArchive::CStoreMap::SlotOf(const void* key) const
 DWORD CArchive::CStoreMap::Find(const void* key) const
 {
     if (m_Count == 0) return 0;
-    const size_t mask = m_Keys.size() - 1;
+    const Slot* slots = m_Table.entries.data();
+    const size_t mask = m_Table.entries.size() - 1;
+    const DWORD mark = m_Table.mark;
     for (size_t i = SlotOf(key);; i = (i + 1) & mask) {
-        if (m_Keys[i] == key) return m_Indices[i];
-        if (!m_Keys[i]) return 0;
+        if (slots[i].mark != mark) return 0;
+        if (slots[i].key == key) return slots[i].index;
     }
 }
 
 void CArchive::CStoreMap::Insert(const void* key, DWORD index)
 {
-    // At most half full, so every probe sequence soon meets an empty slot.
-    if ((m_Count + 1) * 2 > m_Keys.size()) Grow();
-    const size_t mask = m_Keys.size() - 1;
+    // At most half full, so every probe sequence soon meets a free slot.
+    if ((m_Count + 1) * 2 > m_Table.entries.size()) Grow();
+    Slot* slots = m_Table.entries.data();
+    const size_t mask = m_Table.entries.size() - 1;
+    const DWORD mark = m_Table.mark;
     size_t i = SlotOf(key);
-    while (m_Keys[i]) i = (i + 1) & mask;
-    m_Keys[i] = key;
-    m_Indices[i] = index;
+    while (slots[i].mark == mark) i = (i + 1) & mask;
+    slots[i] = {key, index, mark};
     ++m_Count;
 }
 
 void CArchive::CStoreMap::Prefetch(const void* key) const
 {
-    if (!m_Keys.empty()) __builtin_prefetch(m_Keys.data() + SlotOf(key));
+    if (!m_Table.entries.empty()) __builtin_prefetch(m_Table.entries.data() + SlotOf(key));
+}
+
+void CArchive::CStoreMap::Adopt(Table&& table)
+{
+    m_Table = std::move(table);
+    // A mark no slot carries: the next one. Once the marks run out the
+    // table is cleared and they start again.
+    if (++m_Table.mark == 0) {
+        std::fill(m_Table.entries.begin(), m_Table.entries.end(), Slot{nullptr, 0, 0});
+        m_Table.mark = 1;
+    }
+    m_Shift = 64 - std::countr_zero(m_Table.entries.size());
+    m_Count = 0;
 }
 
 void CArchive::CStoreMap::Grow()
 {
-    std::vector<const void*> keys;
-    std::vector<DWORD> indices;
-    keys.swap(m_Keys);
-    indices.swap(m_Indices);
-    const size_t size = keys.empty() ? 1024 : keys.size() * 2;
-    m_Keys.assign(size, nullptr);
-    m_Indices.assign(size, 0);
-    m_Shift = 64 - std::countr_zero(size);
+    Table old = std::move(m_Table);
+    const size_t size = old.entries.empty() ? 1024 : old.entries.size() * 2;
+    Table next;
+    {
+        std::lock_guard lock(g_SpareTableMutex);
+        // The table kept from an earlier store, when it is large enough
+        // (usually the one this document filled the last time it was saved).
+        if (SpareTable().entries.size() >= size) std::swap(next, SpareTable());
+    }
+    if (next.entries.empty()) next.entries.assign(size, Slot{nullptr, 0, 0});
+    Adopt(std::move(next));
+    for (const Slot& s : old.entries)
+        if (s.mark == old.mark) Insert(s.key, s.index);
+    Offer(std::move(old));
+}
+
+void CArchive::CStoreMap::Offer(Table&& table)
+{
+    if (table.entries.empty()) return;
+    Table dropped;
+    std::lock_guard lock(g_SpareTableMutex);
+    // The larger of the two is kept; the other goes when `dropped` does
+    // (after the lock is let go of).
+    Table& spare = SpareTable();
+    if (table.entries.size() > spare.entries.size()) {
+        std::swap(dropped, spare);
+        std::swap(spare, table);
+    }
+}
+
+void CArchive::CStoreMap::Release()
+{
+    Offer(std::move(m_Table));
+    m_Table = Table{};
     m_Count = 0;
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (keys[i]) Insert(keys[i], indices[i]);
 }
 
 void CArchive::WriteClass(const CRuntimeClass* cls)
@@ -566,7 +623,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* required)
 // threshold, a few hundred kilobytes to start with), and the next one takes
 // every page back with a fault: on a 100 000-figure document that cost more
 // than the work itself. Chosen once, at start-up: up to 1 GB of freed heap
-// stays with the process for the next load or save (as the memory file keeps
+// stays with the process for the next load or save (as a memory file keeps
 // one spare buffer of up to 1 GB), and blocks of 32 MB or more (the largest
 // the library would choose itself) are still mapped apart and returned as
 // soon as they are freed. With 128 MB, closing a document of a million

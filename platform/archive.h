@@ -194,10 +194,20 @@ private:
     size_t m_End = 0;  // loading: end of valid buffered data
 
     // Storing: index of each class and object written, by address. Open
-    // addressing in one array: a store of many objects allocates a few times
-    // in all instead of once an object, and a look-up reads one slot.
+    // addressing in one array of entries: a store of many objects allocates a
+    // few times in all instead of once an object, and a look-up reads one
+    // slot (key and index on one line). A slot counts only when it carries
+    // the table's current mark, so a table needs no clearing before reuse:
+    // the table of the last store is kept for the next one (the largest
+    // let go of, see CStoreMap::Release), and saving a large document again
+    // neither clears nor grows one, nor touches fresh memory.
     class CStoreMap {
     public:
+        CStoreMap() = default;
+        ~CStoreMap() { Release(); }
+        CStoreMap(const CStoreMap&) = delete;
+        CStoreMap& operator=(const CStoreMap&) = delete;
+
         // The index kept for `key`, or 0 when it has none (indices start at 1).
         DWORD Find(const void* key) const;
         // `key` must not be there yet; `index` is not 0.
@@ -205,14 +215,31 @@ private:
         // Asks for the memory a look-up of `key` starts at.
         void Prefetch(const void* key) const;
 
+        struct Slot {
+            const void* key;
+            DWORD index;
+            DWORD mark;  // the slot counts when it equals the table's mark
+        };
+        struct Table {
+            // Not named "slots": the window toolkit's headers define that word.
+            std::vector<Slot> entries;
+            DWORD mark = 0;
+        };
+
     private:
         size_t SlotOf(const void* key) const;
         void Grow();
-        // Keys and indices in two arrays: each stays below the size the heap
-        // maps apart (and returns) for a save of a million objects, so the
-        // next save finds its pages already there.
-        std::vector<const void*> m_Keys;
-        std::vector<DWORD> m_Indices;
+        // Gives the table back for a later store to take.
+        void Release();
+        // Keeps the table for a later store when it is larger than the one
+        // kept so far.
+        static void Offer(Table&& table);
+        // The table kept (guarded by a lock in archive.cpp).
+        static Table& SpareTable();
+        // Makes `table` this map's, with a mark none of its entries carries.
+        void Adopt(Table&& table);
+
+        Table m_Table;
         size_t m_Count = 0;
         int m_Shift = 64;
     };

@@ -131,88 +131,138 @@ int RemoveStaleTemporaries(const std::string& folder, long minAgeSeconds)
     return removed;
 }
 
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* error,
-                         ReadOnlyTarget readOnly)
+bool CAtomicFileWriter::Fail(const std::string& why)
 {
+    if (!m_Failed) {
+        m_Failed = true;
+        m_Error = "cannot write " + m_Path + ": " + why;
+    }
+    return false;
+}
+
+bool CAtomicFileWriter::Open(const std::string& path, std::string* error, ReadOnlyTarget readOnly)
+{
+    Abandon();
+    m_Path = path;
+    m_Written = 0;
+    m_Failed = false;
+    m_Error.clear();
     auto fail = [&](const std::string& why) {
+        m_Failed = true;
+        m_Error = why;
         if (error) *error = why;
         return false;
     };
     if (path.empty()) return fail("cannot write a file without a name");
-    std::string target;
-    if (!FollowLinks(path, target)) return fail("cannot write " + path + ": too many levels of symbolic links");
+    if (!FollowLinks(path, m_Target)) return fail("cannot write " + path + ": too many levels of symbolic links");
     struct stat old;
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
-    if (replacing && S_ISDIR(old.st_mode)) return fail("cannot write " + path + ": it is a folder");
-    if (replacing && readOnly == ReadOnlyTarget::Refuse && IsReadOnlyFile(target))
+    m_Replacing = ::stat(m_Target.c_str(), &old) == 0;
+    if (m_Replacing && S_ISDIR(old.st_mode)) return fail("cannot write " + path + ": it is a folder");
+    if (m_Replacing && readOnly == ReadOnlyTarget::Refuse && IsReadOnlyFile(m_Target))
         return fail("cannot write " + path + ": the file is read-only");
+    m_OldMode = m_Replacing ? (old.st_mode & 07777) : 0644;
 
     // A folder that is not there is an error like any other: a caller that
     // keeps its files in a folder of its own makes it first.
-    const fs::path folder = fs::path(target).parent_path();
-    RemoveStaleTemporaries(folder.string(), kStaleAfterSeconds);
+    RemoveStaleTemporaries(fs::path(m_Target).parent_path().string(), kStaleAfterSeconds);
 
-    std::string pattern = target + kTempMarker + "XXXXXX";
+    std::string pattern = m_Target + kTempMarker + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return fail("cannot create a temporary file beside " + path + ": " + std::strerror(errno));
     // The lock tells a later writer that this temporary is still in use.
     ::flock(fd, LOCK_EX);
-
-    std::function<void(size_t)> progress;
+    m_Fd = fd;
+    m_Temp = name.data();
     {
         std::lock_guard lock(g_ProgressMutex);
-        progress = g_Progress;
+        m_Progress = g_Progress;
     }
+    m_FailAfter = g_FailAfter.load();
+    return true;
+}
+
+bool CAtomicFileWriter::Write(const void* data, size_t size)
+{
+    if (m_Fd < 0 && !m_Failed) return Fail("the file is not open");
+    if (m_Failed) return false;
     const char* bytes = static_cast<const char*>(data);
     size_t limit = size;
-    const long failAfter = g_FailAfter.load();
-    if (failAfter >= 0 && static_cast<size_t>(failAfter) < size) limit = static_cast<size_t>(failAfter);
-    const size_t chunk = progress ? size_t(64) << 10 : size_t(8) << 20;
+    if (m_FailAfter >= 0 && m_Written + size > static_cast<size_t>(m_FailAfter))
+        limit = static_cast<size_t>(m_FailAfter) > m_Written ? static_cast<size_t>(m_FailAfter) - m_Written : 0;
+    // A test watching the progress sees it in small steps.
+    const size_t chunk = m_Progress ? size_t(64) << 10 : size_t(8) << 20;
     size_t done = 0;
-    bool ok = true;
-    std::string why;
     while (done < limit) {
-        const ssize_t n = ::write(fd, bytes + done, std::min(chunk, limit - done));
+        const ssize_t n = ::write(m_Fd, bytes + done, std::min(chunk, limit - done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = false;
-            why = std::strerror(errno);
-            break;
+            return Fail(std::strerror(errno));
         }
-        if (n == 0) {
-            ok = false;
-            why = std::strerror(ENOSPC);
-            break;
-        }
+        if (n == 0) return Fail(std::strerror(ENOSPC));
         done += static_cast<size_t>(n);
-        if (progress) progress(done);
+        m_Written += static_cast<size_t>(n);
+        if (m_Progress) m_Progress(m_Written);
     }
-    if (ok && done < size) {
-        ok = false;
-        why = "write interrupted";
-    }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        why = std::strerror(errno);
+    if (done < size) return Fail("write interrupted");
+    return true;
+}
+
+bool CAtomicFileWriter::Commit(std::string* error)
+{
+    auto fail = [&] {
+        Abandon();
+        if (error) *error = m_Error;
+        return false;
+    };
+    if (m_Fd < 0 && !m_Failed) Fail("the file is not open");
+    if (m_Failed) return fail();
+    if (::fsync(m_Fd) != 0) {
+        Fail(std::strerror(errno));
+        return fail();
     }
     // Keep the permissions of the file being replaced.
-    if (ok) ::fchmod(fd, replacing ? (old.st_mode & 07777) : 0644);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = std::strerror(errno);
+    ::fchmod(m_Fd, m_OldMode);
+    const int fd = m_Fd;
+    m_Fd = -1;
+    if (::close(fd) != 0) {
+        Fail(std::strerror(errno));
+        ::unlink(m_Temp.c_str());
+        m_Temp.clear();
+        return fail();
     }
-    if (ok && std::rename(name.data(), target.c_str()) != 0) {
-        ok = false;
-        why = std::strerror(errno);
+    if (std::rename(m_Temp.c_str(), m_Target.c_str()) != 0) {
+        Fail(std::strerror(errno));
+        ::unlink(m_Temp.c_str());
+        m_Temp.clear();
+        return fail();
     }
-    if (!ok) {
-        ::unlink(name.data());
-        return fail("cannot write " + path + ": " + why);
-    }
+    m_Temp.clear();
+    const fs::path folder = fs::path(m_Target).parent_path();
     SyncFolder(folder.empty() ? std::string(".") : folder.string());
     return true;
+}
+
+void CAtomicFileWriter::Abandon()
+{
+    if (m_Fd >= 0) {
+        ::close(m_Fd);
+        m_Fd = -1;
+    }
+    if (!m_Temp.empty()) {
+        ::unlink(m_Temp.c_str());
+        m_Temp.clear();
+    }
+}
+
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* error,
+                         ReadOnlyTarget readOnly)
+{
+    CAtomicFileWriter writer;
+    if (!writer.Open(path, error, readOnly)) return false;
+    writer.Write(data, size);
+    return writer.Commit(error);
 }
 
 void vexo_testing::FailAtomicWritesAfter(long bytes) { g_FailAfter = bytes; }

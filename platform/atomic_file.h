@@ -27,6 +27,52 @@ inline bool WriteFileAtomically(const std::string& path, const std::string& byte
     return WriteFileAtomically(path, bytes.data(), bytes.size(), error, readOnly);
 }
 
+// The same write for bytes made on the way, without holding them all: Open
+// creates the temporary beside the target, Write appends to it, Commit
+// flushes it to disk and renames it over the target. Nothing happens to the
+// target before Commit; a writer destroyed or abandoned before it removes its
+// temporary. A failed Write makes the writer fail for good: later writes are
+// ignored and Commit reports the first failure.
+class CAtomicFileWriter {
+public:
+    CAtomicFileWriter() = default;
+    ~CAtomicFileWriter() { Abandon(); }
+    CAtomicFileWriter(const CAtomicFileWriter&) = delete;
+    CAtomicFileWriter& operator=(const CAtomicFileWriter&) = delete;
+
+    // False (and *error set) when the target may not be written or the
+    // temporary cannot be made; the same checks as WriteFileAtomically.
+    bool Open(const std::string& path, std::string* error = nullptr,
+              ReadOnlyTarget readOnly = ReadOnlyTarget::Refuse);
+    // False once anything has failed (the reason in Error()).
+    bool Write(const void* data, size_t size);
+    // Flushes, keeps the old file's permissions and renames; false with
+    // *error when anything failed, the temporary then removed.
+    bool Commit(std::string* error = nullptr);
+    // Removes the temporary; the target stays as it was.
+    void Abandon();
+
+    bool IsOpen() const { return m_Fd >= 0; }
+    bool Failed() const { return m_Failed; }
+    const std::string& Error() const { return m_Error; }
+    size_t BytesWritten() const { return m_Written; }
+
+private:
+    bool Fail(const std::string& why);
+
+    std::string m_Path;    // as the caller named it (for messages)
+    std::string m_Target;  // after links
+    std::string m_Temp;
+    int m_Fd = -1;
+    bool m_Replacing = false;
+    unsigned m_OldMode = 0;
+    size_t m_Written = 0;
+    bool m_Failed = false;
+    std::string m_Error;
+    long m_FailAfter = -1;
+    std::function<void(size_t)> m_Progress;
+};
+
 // The file a write to the path lands in: the path itself, or the final
 // target of a chain of symbolic links (which need not exist yet).
 std::string ResolveWriteTarget(const std::string& path);

@@ -75,12 +75,11 @@ bool CDocument::ReadFromFile(CFile& file, const char* path)
 bool CDocument::OnSaveDocument(const char* path)
 {
     try {
-        CMemFile memory(64 * 1024);
-        CArchive ar(&memory, CArchive::store | CArchive::bNoFlushOnDelete);
-        ar.m_pDocument = this;
-        Serialize(ar);
-        ar.Close();
-        if (!WriteSavedBytes(path, memory.Data())) return false;
+        if (!StoreToFile(path, [this](CArchive& ar) {
+                Serialize(ar);
+                return true;
+            }))
+            return false;
     } catch (const std::exception& e) {
         ReportSaveLoadException(path, &e, true);
         return false;
@@ -89,7 +88,38 @@ bool CDocument::OnSaveDocument(const char* path)
     return true;
 }
 
-bool CDocument::WriteSavedBytes(const char* path, const std::vector<BYTE>& bytes)
+namespace {
+
+// The storing archive's file: what the archive flushes goes to the atomic
+// writer. A write error is kept by the writer (and reported when the file
+// would be committed) rather than thrown into the records being stored,
+// which would take it for a fault of their own.
+class CAtomicWriterFile : public CFile {
+public:
+    explicit CAtomicWriterFile(CAtomicFileWriter& writer) : m_Writer(writer) {}
+
+    bool Open(const char*, UINT, CFileException* = nullptr) override { return false; }
+    UINT Read(void*, UINT) override { throw CFileException(CFileException::accessDenied); }
+    void Write(const void* buffer, UINT count) override { m_Writer.Write(buffer, count); }
+    ULONGLONG Seek(LONGLONG, UINT) override { throw CFileException(CFileException::badSeek); }
+    ULONGLONG GetPosition() const override { return m_Writer.BytesWritten(); }
+    ULONGLONG GetLength() const override { return m_Writer.BytesWritten(); }
+    void SetLength(ULONGLONG) override { throw CFileException(CFileException::accessDenied); }
+    void Flush() override {}
+    void Close() override {}
+    void Abort() override {}
+
+private:
+    CAtomicFileWriter& m_Writer;
+};
+
+// The archive's buffer while saving: each flush is one large write. A
+// million figures make about 285 MB.
+constexpr int kSaveBufferBytes = 1 << 20;
+
+}  // namespace
+
+bool CDocument::StoreToFile(const char* path, const std::function<bool(CArchive&)>& store)
 {
     const std::string target(path ? path : "");
     ReadOnlyTarget readOnly = ReadOnlyTarget::Refuse;
@@ -99,11 +129,33 @@ bool CDocument::WriteSavedBytes(const char* path, const std::vector<BYTE>& bytes
         if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
         readOnly = ReadOnlyTarget::Replace;
     }
+    auto report = [&](const std::string& why) {
+        CFileException error(CFileException::genericException, -1, why);
+        ReportSaveLoadException(path, &error, true);
+        return false;
+    };
     std::string why;
-    if (WriteFileAtomically(target, bytes.data(), bytes.size(), &why, readOnly)) return true;
-    CFileException error(CFileException::genericException, -1, why);
-    ReportSaveLoadException(path, &error, true);
-    return false;
+    CAtomicFileWriter writer;
+    if (!writer.Open(target, &why, readOnly)) return report(why);
+    CAtomicWriterFile file(writer);
+    bool stored = false;
+    {
+        CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete, kSaveBufferBytes);
+        ar.m_pDocument = this;
+        try {
+            stored = store(ar);
+        } catch (...) {
+            ar.Abort();
+            throw;  // the writer removes the temporary on the way out
+        }
+        if (stored)
+            ar.Close();
+        else
+            ar.Abort();
+    }
+    if (!stored) return false;
+    if (!writer.Commit(&why)) return report(why);
+    return true;
 }
 
 void CDocument::OnCloseDocument()

@@ -1,7 +1,8 @@
 // CDocument: the document half of document/view, free of any toolkit.
-// Opening reads the file through a loading CArchive; saving builds the whole
-// archive in memory and then replaces the file atomically, so a failed save
-// never destroys the previous file. Views belong to the window half; the
+// Opening reads the file through a loading CArchive; saving streams the
+// archive into a temporary file beside the target and renames it over the
+// file only when every byte reached the disk, so a failed save never
+// destroys the previous file. Views belong to the window half; the
 // document only keeps them in a list and passes update requests on through
 // a handler the window half installs (inert while no window exists).
 #pragma once
@@ -13,8 +14,10 @@
 #include "platform/types.h"
 
 #include <exception>
+#include <functional>
 #include <vector>
 
+class CArchive;
 class CFile;
 class CView;
 class CDocTemplate;
@@ -62,12 +65,17 @@ public:
     // the file is abandoned, the contents deleted, the failure reported and
     // false returned.
     bool ReadFromFile(CFile& file, const char* path);
-    // Writes the stored bytes of the document to the path through the
-    // atomic writer (a link's target receives them, the link stays). A
-    // read-only file is replaced only when the user agrees. False when the
-    // user declined or the write failed (then reported); the old file is
-    // untouched either way.
-    bool WriteSavedBytes(const char* path, const std::vector<BYTE>& bytes);
+    // Writes the document file at the path (a link's target receives it, the
+    // link stays). A read-only file is replaced only when the user agrees,
+    // asked before anything is written. `store` writes the records through a
+    // storing archive whose bytes go, through a large buffer, straight into
+    // a temporary file beside the target: a save never holds the whole file
+    // in memory. The temporary replaces the file only when `store` returns
+    // true and every byte reached the disk; otherwise it is removed and the
+    // old file stays. A failed write is reported here; an exception from
+    // `store` passes on to the caller, which reports it. False when the file
+    // was not replaced.
+    bool StoreToFile(const char* path, const std::function<bool(CArchive&)>& store);
 
     // Views.
     void AddView(CView* view);

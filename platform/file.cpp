@@ -199,11 +199,13 @@ void CFile::Rename(const char* from, const char* to)
 namespace {
 
 // The storage of the last large memory file let go of, kept for the next one
-// that grows large. A save builds the whole file in memory first, and fresh
-// pages cost a fault each on their first touch: on a virtual machine that
-// made touching the pages of a 30 MB save cost several times writing its
-// bytes. Taking back the pages of the last save avoids it; the process keeps
-// at most one such buffer, no larger than kSpareMost.
+// that grows large. A document stored into memory (the program's save now
+// streams to the file instead, but a whole document can still be stored into
+// a memory file) fills many megabytes, and fresh pages cost a fault each on
+// their first touch: on a virtual machine that made touching the pages of a
+// 30 MB store cost several times writing its bytes. Taking back the pages of
+// the last one avoids it; the process keeps at most one such buffer, no
+// larger than kSpareMost.
 constexpr size_t kSpareLeast = size_t(1) << 20;
 constexpr size_t kSpareMost = size_t(1) << 30;
 std::mutex g_SpareMutex;

@@ -1,8 +1,8 @@
 // Saving and loading a document of 100 000 and of 1 000 000 figures:
 // coordinate-system figures and groups of three of them, the document's own
-// and a storey's. The save is measured as the program saves: the document
-// written into a memory file, which is then let go (the program hands its
-// bytes to the file writer; the disk row below includes that).
+// and a storey's. The save is measured as a user gets it: the document saved
+// to a file on disk through the program's own save (a temporary file beside
+// the target, flushed and renamed over the file of the last save).
 #include "document/group.h"
 #include "document/part.h"
 #include "curves/figures/systemcoordf.h"
@@ -16,7 +16,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -83,40 +86,47 @@ std::vector<BYTE> Store(CVexoDoc& doc)
     return file.Detach();
 }
 
-// As the program's save does up to the disk: into a memory file that is let
-// go afterwards. Returns the file's length.
-size_t SaveToMemory(CVexoDoc& doc)
+// A file of this process's own in the temporary folder.
+std::string SavePath(int figures)
 {
-    CMemFile file(64 * 1024);
-    CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
-    ar.m_pDocument = &doc;
-    doc.Serialize(ar);
-    ar.Close();
-    return static_cast<size_t>(file.GetLength());
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/vexo_bench_document_" + std::to_string(::getpid()) + "_" +
+           std::to_string(figures) + ".wrk";
 }
 
-// CPU ms of the first save of each size, made before the timed ones. The
-// first save of a size touches every page of its memory file for the first
-// time; later saves reuse them (see CMemFile). It is shown apart, since on
-// a virtual machine first touches can cost more than the save itself.
+// CPU ms of the first save of each size, made before the timed ones (it
+// creates the file, and its pages are touched for the first time), shown
+// apart.
 std::map<int, double> g_FirstSave;
 
 void bench_document_save(benchmark::State& state)
 {
     const int figures = static_cast<int>(state.range(0));
     auto doc = MakeDocument(figures);
-    size_t bytes = 0;
+    const std::string path = SavePath(figures);
     if (!g_FirstSave.count(figures)) {
         const std::clock_t start = std::clock();
-        SaveToMemory(*doc);
+        if (!doc->OnSaveDocument(path.c_str())) {
+            state.SkipWithError("the document was not saved");
+            return;
+        }
         g_FirstSave[figures] = 1e3 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     }
+    bool saved = true;
+    long faults = 0;
     for (auto _ : state) {
-        bytes = SaveToMemory(*doc);
-        benchmark::DoNotOptimize(bytes);
+        const long before = MinorFaults();
+        saved = doc->OnSaveDocument(path.c_str()) && saved;
+        faults += MinorFaults() - before;
     }
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    CFile::Remove(path.c_str());
     state.counters["figures"] = doc->GetNumFigure(0);
-    state.counters["file_bytes"] = static_cast<double>(bytes);
+    state.counters["file_bytes"] = static_cast<double>(st.st_size);
+    // Pages touched for the first time while saving (each costs a fault).
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+    if (!saved) state.SkipWithError("a save failed");
 }
 BENCHMARK(bench_document_save)->Arg(kFigures)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(bench_document_save)->Arg(kManyFigures)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -179,15 +189,6 @@ BENCHMARK(bench_document_load)->Arg(kFigures)->Unit(benchmark::kMillisecond);
 BENCHMARK(bench_document_load)->Arg(kManyFigures)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(bench_document_load_cold)->Arg(kFigures)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(bench_document_load_cold)->Arg(kManyFigures)->Iterations(3)->Unit(benchmark::kMillisecond);
-
-void bench_document_save_to_disk(benchmark::State& state)
-{
-    auto doc = MakeDocument();
-    const std::string path = "/tmp/vexo_bench_document.wrk";
-    for (auto _ : state) benchmark::DoNotOptimize(doc->OnSaveDocument(path.c_str()));
-    CFile::Remove(path.c_str());
-}
-BENCHMARK(bench_document_save_to_disk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,9 +15,11 @@
 #include "history/parametr.h"
 #include "materials/color_scheme.h"
 #include "materials/material.h"
+#include "platform/atomic_file.h"
 #include "platform/profile.h"
 
 #include <cstring>
+#include <filesystem>
 
 using namespace doctest;
 
@@ -427,6 +429,60 @@ TEST_F(DocFile, FailedSaveIsReportedAndKeepsTheOldFile)
     CVexoDoc back;
     ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
     EXPECT_NE(back.FindFigureByName("Дом \xF0\x9F\x98\x80", 0xFFFFFFFFu), nullptr);
+}
+
+// A save goes to the disk in large pieces while the records are stored. The
+// file must still be exactly the stored bytes, and a write failing at any
+// point (before the first piece, across a piece's edge, at the last byte)
+// must leave the last saved file as it was, report the failure of the write
+// (not of a record) once and leave no temporary behind.
+TEST_F(DocFile, LargeSaveIsTheStoredBytesAndAFailedWriteAnywhereKeepsTheOldFile)
+{
+    CVexoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    // Enough figures for a file of several megabytes.
+    for (int i = 0; i < 20000; ++i) ASSERT_EQ(doc.AddFigure(NewSystemFigure(i), 1), 0);
+    const std::string path = PathOf("large.wrk");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    const Bytes saved = ReadFile(path);
+    const Bytes stored = StoreBytes(doc);
+    ASSERT_GT(stored.size(), size_t(4) << 20);
+    ASSERT_EQ(saved.size(), stored.size());
+    EXPECT_TRUE(saved == stored);
+
+    // The old file now holds one figure fewer, so a new file that got through
+    // would differ from it.
+    const std::string old = PathOf("old.wrk");
+    CVexoDoc smaller;
+    ASSERT_TRUE(smaller.OnNewDocument());
+    for (int i = 0; i < 19999; ++i) ASSERT_EQ(smaller.AddFigure(NewSystemFigure(i), 1), 0);
+    ASSERT_TRUE(smaller.OnSaveDocument(old.c_str()));
+    const Bytes before = ReadFile(old);
+
+    const long mb = 1L << 20;
+    const long failAfter[] = {0, 1, mb - 1, mb, mb + 1, 3 * mb + 17, static_cast<long>(stored.size()) - 1};
+    for (const long at : failAfter) {
+        SCOPED_TRACE("the write fails after " + std::to_string(at) + " bytes");
+        doc.WriteUndoCommand("edit");
+        ASSERT_TRUE(doc.IsModified());
+        sink.texts.clear();
+        vexo_testing::FailAtomicWritesAfter(at);
+        EXPECT_FALSE(doc.OnSaveDocument(old.c_str()));
+        vexo_testing::FailAtomicWritesAfter(-1);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_TRUE(ReadFile(old) == before);
+        ASSERT_EQ(sink.texts.size(), 1u);
+        EXPECT_NE(sink.texts[0].find("Не удалось сохранить документ."), std::string::npos) << sink.texts[0];
+        EXPECT_FALSE(sink.Saw("Problem to read file!"));
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
+    // Unblocked, the same save replaces the file with the whole document.
+    sink.texts.clear();
+    ASSERT_TRUE(doc.OnSaveDocument(old.c_str()));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(ReadFile(old) == stored);
+    EXPECT_TRUE(sink.texts.empty());
 }
 
 TEST_F(DocFile, ReservedWordTravelsUnchanged)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -230,6 +231,57 @@ TEST(Archive, BigIndexFormsForManyObjects)
     EXPECT_EQ(node->m_Children[0x8001], node->m_Children[0x8000]);
     EXPECT_EQ(static_cast<TLeaf*>(node->m_Children[0x8000])->m_W, 0x8000);
     for (CObject* o : ar.LoadedObjects()) delete o;
+}
+
+// Each storing archive starts knowing no object, however the stores before
+// it (or one still open around it) used their tables of stored objects:
+// those tables are kept and taken again without clearing, so an object an
+// earlier store wrote must not come out as a back reference.
+TEST(Archive, EveryStoreStartsWithNoObjectKnown)
+{
+    Graph g;
+    // Leaves beside the graph's own two, enough for tables to grow a few times.
+    std::vector<std::unique_ptr<TLeaf>> leaves;
+    for (int i = 0; i < 5000; ++i) leaves.push_back(std::make_unique<TLeaf>(WORD(i), 0.5 * i));
+    TNode big;
+    big.m_Name = "big";
+    big.m_Children.Add(&g.root);
+    for (auto& l : leaves) big.m_Children.Add(l.get());
+    const Bytes bigBytes = Store([&](CArchive& ar) { ar << &big; });
+
+    struct Row {
+        const char* name;
+        std::function<Bytes()> graphStore;  // stores the graph somehow; returns its bytes
+    };
+    const Row rows[] = {
+        {"after a large store of the same objects", [&] {
+             Store([&](CArchive& ar) { ar << &big; });
+             return Store([&](CArchive& ar) { ar << &g.root; });
+         }},
+        {"after many small stores", [&] {
+             for (int i = 0; i < 300; ++i) Store([&](CArchive& ar) { ar << &g.root; });
+             return Store([&](CArchive& ar) { ar << &g.root; });
+         }},
+        {"inside a large store still open", [&] {
+             Bytes inner;
+             const Bytes outer = Store([&](CArchive& ar) {
+                 ar << &big;
+                 inner = Store([&](CArchive& in) { in << &g.root; });
+                 // The open store still knows its own objects: the graph's
+                 // root again is a back reference to index 3 (class TNode 1,
+                 // the big node 2, its first child the root 3).
+                 ar << static_cast<CObject*>(&g.root);
+             });
+             EXPECT_EQ(Bytes(outer.begin(), outer.end() - 2), bigBytes);
+             EXPECT_EQ(Bytes(outer.end() - 2, outer.end()), (Bytes{0x03, 0x00}));
+             return inner;
+         }},
+        {"a large store again and then the graph", [&] {
+             EXPECT_EQ(Store([&](CArchive& ar) { ar << &big; }), bigBytes);
+             return Store([&](CArchive& ar) { ar << &g.root; });
+         }},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.graphStore(), kGraphBytes) << row.name;
 }
 
 TEST(Archive, BigClassTagIsReadBack)

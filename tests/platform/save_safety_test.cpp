@@ -13,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sched.h>
 #include <sstream>
 #include <string>
@@ -365,6 +367,111 @@ TEST(StaleTemporaries, OnlyDeadWritersLeftoversAreRemoved)
     for (int fd : held) ::close(fd);
     fs::remove_all(dir);
 }
+
+// A document stored in small records, which looks at the folder while it is
+// being stored: how large the save's temporary file already is when the
+// records of the first `checkAt` bytes have been handed to the archive.
+class PieceDoc : public CDocument {
+public:
+    std::string m_Bytes;
+    fs::path m_Dir;
+    size_t m_CheckAt = 0;
+    long long m_TemporarySize = -1;  // -1: no temporary was there
+    void Serialize(CArchive& ar) override
+    {
+        if (!ar.IsStoring()) return;
+        constexpr size_t kPiece = 4096;
+        for (size_t at = 0; at < m_Bytes.size(); at += kPiece) {
+            if (at == m_CheckAt)
+                for (const std::string& name : Temporaries(m_Dir)) m_TemporarySize = fs::file_size(m_Dir / name);
+            ar.Write(m_Bytes.data() + at, static_cast<UINT>(std::min(kPiece, m_Bytes.size() - at)));
+        }
+    }
+};
+
+// A large save never holds the whole file in memory: the bytes of the
+// records already stored are in the temporary file beside the target (all
+// but what the archive's buffer holds, at most a few megabytes) before the
+// last record is stored, and the finished file is exactly the records.
+TEST(StreamedSave, StoredRecordsReachTheDiskBeforeTheSaveEnds)
+{
+    std::string pattern = ::testing::TempDir() + "vexo-stream-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir(pattern);
+    MessageCapture capture;
+    PieceDoc doc;
+    doc.m_Bytes = Pattern('a', 24 << 20);
+    doc.m_Dir = dir;
+    doc.m_CheckAt = 20 << 20;
+    ASSERT_TRUE(doc.OnSaveDocument((dir / "plan.wrk").c_str()));
+    EXPECT_GE(doc.m_TemporarySize, 16 << 20);
+    EXPECT_LE(doc.m_TemporarySize, 20 << 20);
+    EXPECT_TRUE(ReadAll(dir / "plan.wrk") == doc.m_Bytes);
+    EXPECT_TRUE(Temporaries(dir).empty());
+    fs::remove_all(dir);
+}
+
+// The writer a save streams through, written piece by piece: the file
+// changes only at the commit, whatever fails or is given up before it.
+struct PieceRow {
+    const char* name;
+    long failAfter;  // -1: no write fails
+    enum End { Commit, Abandon, Destroy } end;
+    bool replaced;
+};
+
+const PieceRow kPieceRows[] = {
+    {"AllPiecesCommitted", -1, PieceRow::Commit, true},
+    {"FailsAtTheFirstByte", 0, PieceRow::Commit, false},
+    {"FailsInsideAPiece", 5000, PieceRow::Commit, false},
+    {"FailsAtAPiecesEdge", 3 * 4096, PieceRow::Commit, false},
+    {"FailsAtTheLastByte", 10 * 4096 - 1, PieceRow::Commit, false},
+    {"AbandonedBeforeTheCommit", -1, PieceRow::Abandon, false},
+    {"DestroyedBeforeTheCommit", -1, PieceRow::Destroy, false},
+};
+
+void PrintTo(const PieceRow& row, std::ostream* os) { *os << row.name; }
+
+class PieceWriter : public ::testing::TestWithParam<PieceRow> {};
+
+TEST_P(PieceWriter, TheFileChangesOnlyWhenCommittedWhole)
+{
+    const PieceRow& row = GetParam();
+    std::string pattern = ::testing::TempDir() + "vexo-pieces-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir(pattern);
+    const fs::path path = dir / "plan.wrk";
+    const std::string oldBytes = Pattern('A', 7000);
+    const std::string newBytes = Pattern('a', 10 * 4096);
+    WriteAll(path, oldBytes);
+    vexo_testing::FailAtomicWritesAfter(row.failAfter);
+    bool committed = false;
+    std::string why;
+    {
+        auto writer = std::make_unique<CAtomicFileWriter>();
+        ASSERT_TRUE(writer->Open(path.string(), &why)) << why;
+        bool writesOk = true;
+        for (size_t at = 0; at < newBytes.size(); at += 4096) writesOk = writer->Write(newBytes.data() + at, 4096) && writesOk;
+        EXPECT_EQ(writesOk, row.failAfter < 0);
+        EXPECT_EQ(writer->Failed(), row.failAfter >= 0);
+        EXPECT_EQ(ReadAll(path), oldBytes) << "the file changed before the commit";
+        EXPECT_EQ(Temporaries(dir).size(), 1u);
+        if (row.end == PieceRow::Commit) committed = writer->Commit(&why);
+        else if (row.end == PieceRow::Abandon) writer->Abandon();
+        else writer.reset();
+    }
+    vexo_testing::FailAtomicWritesAfter(-1);
+    EXPECT_EQ(committed, row.replaced);
+    if (row.end == PieceRow::Commit && !row.replaced) {
+        EXPECT_NE(why.find("cannot write"), std::string::npos) << why;
+    }
+    EXPECT_EQ(ReadAll(path), row.replaced ? newBytes : oldBytes);
+    EXPECT_TRUE(Temporaries(dir).empty());
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PieceWriter, ::testing::ValuesIn(kPieceRows),
+                         [](const ::testing::TestParamInfo<PieceRow>& info) { return std::string(info.param.name); });
 
 // The writer itself, without the document: a write through a link that
 // points nowhere yet creates the link's target, a loop of links is refused,
