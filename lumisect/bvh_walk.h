@@ -13,12 +13,17 @@
 struct BvhRay {
     // The ray for the leaf test, in every lane.
     __m128 o4[3], d4[3];
-    // For the box tests, as BoxRay has it.
+    // For the box tests, as BoxRay has it, with the slack folded into the
+    // inverse directions: the near planes' distances come out already
+    // shrunk and the far planes' already widened, so a node's test has no
+    // multiplication after its minimum and maximum (two fewer steps in the
+    // chain from a node's load to its children). Folding moves a distance
+    // by an ulp or two, far inside the slack.
     int nearSide[3];
 #if defined(LUMISECT_WALK_WIDE16)
-    __m256 o8[3], i8[3];
+    __m256 o8[3], i8Near[3], i8Far[3];
 #else
-    __m128 oBox[3], iBox[3];
+    __m128 oBox[3], iNear[3], iFar[3];
 #endif
     explicit BvhRay(const Ray& r)
     {
@@ -33,10 +38,12 @@ struct BvhRay {
             nearSide[a] = inv >= 0.0f ? 0 : 1;
 #if defined(LUMISECT_WALK_WIDE16)
             o8[a] = _mm256_set1_ps(org[a]);
-            i8[a] = _mm256_set1_ps(inv);
+            i8Near[a] = _mm256_set1_ps(inv * kSlackBelow);
+            i8Far[a] = _mm256_set1_ps(inv * kSlackAbove);
 #else
             oBox[a] = _mm_set1_ps(org[a]);
-            iBox[a] = _mm_set1_ps(inv);
+            iNear[a] = _mm_set1_ps(inv * kSlackBelow);
+            iFar[a] = _mm_set1_ps(inv * kSlackAbove);
 #endif
         }
     }
@@ -151,33 +158,29 @@ __attribute__((always_inline)) inline unsigned MetBvhChildren(const BvhNode& w, 
 {
     static_assert(kBvhWide == 8, "a node is tested in one go of eight lanes");
 #if defined(LUMISECT_WALK_WIDE16)
-    __m256 t0 = _mm256_set1_ps(kMinT), t1 = _mm256_set1_ps(tmax);
+    __m256 t0 = _mm256_set1_ps(kMinT * kSlackBelow), t1 = _mm256_set1_ps(tmax * kSlackAbove);
     for (int a = 0; a < 3; ++a) {
         const float* nearPlane = r.nearSide[a] ? w.hi[a] : w.lo[a];
         const float* farPlane = r.nearSide[a] ? w.lo[a] : w.hi[a];
-        const __m256 tn = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(nearPlane), r.o8[a]), r.i8[a]);
-        const __m256 tf = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(farPlane), r.o8[a]), r.i8[a]);
+        const __m256 tn = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(nearPlane), r.o8[a]), r.i8Near[a]);
+        const __m256 tf = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(farPlane), r.o8[a]), r.i8Far[a]);
         t0 = _mm256_max_ps(t0, tn);
         t1 = _mm256_min_ps(t1, tf);
     }
-    t0 = _mm256_mul_ps(t0, _mm256_set1_ps(kSlackBelow));
-    t1 = _mm256_mul_ps(t1, _mm256_set1_ps(kSlackAbove));
     if (kDistances) _mm256_store_ps(dist, t0);
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(t0, t1, _CMP_LE_OQ)));
 #else
     unsigned mask = 0;
     for (unsigned o = 0; o < kBvhWide; o += 4) {
-        __m128 t0 = _mm_set1_ps(kMinT), t1 = _mm_set1_ps(tmax);
+        __m128 t0 = _mm_set1_ps(kMinT * kSlackBelow), t1 = _mm_set1_ps(tmax * kSlackAbove);
         for (int a = 0; a < 3; ++a) {
             const float* nearPlane = (r.nearSide[a] ? w.hi[a] : w.lo[a]) + o;
             const float* farPlane = (r.nearSide[a] ? w.lo[a] : w.hi[a]) + o;
-            const __m128 tn = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(nearPlane), r.oBox[a]), r.iBox[a]);
-            const __m128 tf = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(farPlane), r.oBox[a]), r.iBox[a]);
+            const __m128 tn = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(nearPlane), r.oBox[a]), r.iNear[a]);
+            const __m128 tf = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(farPlane), r.oBox[a]), r.iFar[a]);
             t0 = _mm_max_ps(t0, tn);
             t1 = _mm_min_ps(t1, tf);
         }
-        t0 = _mm_mul_ps(t0, _mm_set1_ps(kSlackBelow));
-        t1 = _mm_mul_ps(t1, _mm_set1_ps(kSlackAbove));
         mask |= static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(t0, t1))) << o;
         if (kDistances) _mm_store_ps(dist + o, t0);
     }
