@@ -151,14 +151,15 @@ inline void PrefetchBvh(uint32_t child, uint32_t count, const BvhNode* nodes, co
 }
 
 // The mask of the children of node w the ray meets with kMinT < t <= tmax
-// (boxes widened by the octree walk's slack), with where it enters each in
-// dist[] when asked. An unused child's NaN box fails the comparison.
+// (boxes widened by the octree walk's slack; the caller passes tmax already
+// widened, as tmax * kSlackAbove), with where it enters each in dist[] when
+// asked. An unused child's NaN box fails the comparison.
 template <bool kDistances>
-__attribute__((always_inline)) inline unsigned MetBvhChildren(const BvhNode& w, const BvhRay& r, float tmax, float dist[kBvhWide])
+__attribute__((always_inline)) inline unsigned MetBvhChildren(const BvhNode& w, const BvhRay& r, float tmaxAbove, float dist[kBvhWide])
 {
     static_assert(kBvhWide == 8, "a node is tested in one go of eight lanes");
 #if defined(LUMISECT_WALK_WIDE16)
-    __m256 t0 = _mm256_set1_ps(kMinT * kSlackBelow), t1 = _mm256_set1_ps(tmax * kSlackAbove);
+    __m256 t0 = _mm256_set1_ps(kMinT * kSlackBelow), t1 = _mm256_set1_ps(tmaxAbove);
     for (int a = 0; a < 3; ++a) {
         const float* nearPlane = r.nearSide[a] ? w.hi[a] : w.lo[a];
         const float* farPlane = r.nearSide[a] ? w.lo[a] : w.hi[a];
@@ -172,7 +173,7 @@ __attribute__((always_inline)) inline unsigned MetBvhChildren(const BvhNode& w, 
 #else
     unsigned mask = 0;
     for (unsigned o = 0; o < kBvhWide; o += 4) {
-        __m128 t0 = _mm_set1_ps(kMinT * kSlackBelow), t1 = _mm_set1_ps(tmax * kSlackAbove);
+        __m128 t0 = _mm_set1_ps(kMinT * kSlackBelow), t1 = _mm_set1_ps(tmaxAbove);
         for (int a = 0; a < 3; ++a) {
             const float* nearPlane = (r.nearSide[a] ? w.hi[a] : w.lo[a]) + o;
             const float* farPlane = (r.nearSide[a] ? w.lo[a] : w.hi[a]) + o;
@@ -200,6 +201,7 @@ inline Hit NearestBvh(const Octree& o, const Ray& ray, float tmax)
     const BvhNode* nodes = o.bvh.data();
     const TriPack* packs = o.bvhPacks.data();
     float best = tmax;
+    float bestAbove = best * kSlackAbove;
     bool found = false;
     BvhEntry stack[kBvhStack];
     int top = 0;
@@ -208,7 +210,7 @@ inline Hit NearestBvh(const Octree& o, const Ray& ray, float tmax)
         if (cur.count == 0) {
             const BvhNode& w = nodes[cur.child];
             alignas(32) float dist[kBvhWide];
-            unsigned met = MetBvhChildren<true>(w, r, best, dist);
+            unsigned met = MetBvhChildren<true>(w, r, bestAbove, dist);
             if (met) {
                 const int first = __builtin_ctz(met);
                 met &= met - 1;
@@ -233,7 +235,10 @@ inline Hit NearestBvh(const Octree& o, const Ray& ray, float tmax)
                 continue;
             }
         } else {
-            found |= TestBvhLeaf(packs[cur.child], r, hit, best, found);
+            if (TestBvhLeaf(packs[cur.child], r, hit, best, found)) {
+                found = true;
+                bestAbove = best * kSlackAbove;
+            }
         }
         // Only a child whose box starts after the best hit can be dropped: a
         // hit at the same distance may still come from an earlier triangle.
@@ -253,13 +258,14 @@ inline bool OccludedBvh(const Octree& o, const Ray& ray, float tmax)
     const BvhRay r(ray);
     const BvhNode* nodes = o.bvh.data();
     const TriPack* packs = o.bvhPacks.data();
+    const float tmaxAbove = tmax * kSlackAbove;
     BvhEntry stack[kBvhStack];
     int top = 0;
     BvhEntry cur{0, 0, kMinT};
     for (;;) {
         if (cur.count == 0) {
             const BvhNode& w = nodes[cur.child];
-            unsigned met = MetBvhChildren<false>(w, r, tmax, nullptr);
+            unsigned met = MetBvhChildren<false>(w, r, tmaxAbove, nullptr);
             if (met) {
                 const int first = __builtin_ctz(met);
                 cur = {w.child[first], w.count[first], kMinT};
