@@ -286,6 +286,123 @@ void COperationBox::OnOK()
     m_Operation->m_Comment = m_Comment;
 }
 
+// ---------------------------------------------------------------- typical step
+
+COperationTemplateBox::COperationTemplateBox(COperationTemplate* op, CWnd* parent)
+    : CDialog(IDD, parent), m_Operation(op)
+{
+    if (!op) return;
+    m_Profession = op->m_Profession;
+    m_OperationIndex = op->m_OperationIndex;
+    m_VariantIndex = op->m_VariantIndex;
+    m_P1 = static_cast<float>(op->m_P1);
+    m_Complexity = op->m_Complexity;
+    m_Cost = op->m_Cost;
+    m_Name = op->m_Name;
+    m_Formula = op->m_Formula;
+}
+
+bool COperationTemplateBox::OnInitDialog()
+{
+    std::vector<std::string> professions;
+    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_PROFESSION))) {
+        combo->ResetContent();
+        GetProfessionList(professions);
+        for (const std::string& p : professions) combo->AddString(p.c_str());
+    }
+    const bool ok = CDialog::OnInitDialog();
+    if (m_Profession >= 0 && m_Profession < static_cast<int>(professions.size()))
+        LoadProfession(professions[static_cast<size_t>(m_Profession)]);
+    return ok;
+}
+
+void COperationTemplateBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_CBIndex(dx, IDC_PROFESSION, m_Profession);
+    DDX_CBIndex(dx, IDC_OPERATION, m_OperationIndex);
+    DDX_Text(dx, IDC_P1, m_P1);
+    DDX_CBIndex(dx, IDC_VARIANT, m_VariantIndex);
+    DDX_Text(dx, IDC_COMPLEXITY, m_Complexity);
+    DDX_Text(dx, IDC_COST, m_Cost);
+}
+
+void COperationTemplateBox::LoadProfession(const std::string& name)
+{
+    std::vector<std::string> lines;
+    if (!LoadProfessionSteps(GetTechnologyFolder().GetString(), name, lines)) return;
+    m_Lines = std::move(lines);
+    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_OPERATION))) {
+        combo->ResetContent();
+        for (const std::string& l : m_Lines) {
+            const std::vector<std::string> fields = SplitTechnologyFields(l);
+            combo->AddString(fields.empty() ? "" : fields[0].c_str());
+        }
+    }
+    UpdateData(false);
+    if (m_OperationIndex >= 0 && m_OperationIndex < static_cast<int>(m_Lines.size()))
+        ParseLine(m_Lines[static_cast<size_t>(m_OperationIndex)]);
+}
+
+void COperationTemplateBox::ParseLine(const std::string& line)
+{
+    m_Formula = "";
+    m_VariantFormulas.clear();
+    CTechnologyStep step;
+    if (!ParseTechnologyStep(line, -1, step)) return;
+    m_Name = step.name.c_str();
+    SetDlgItemText(IDC_P1_LABEL, step.hasP1 ? step.p1Label.c_str() : "");
+    if (CWnd* edit = GetDlgItem(IDC_P1)) edit->ShowWindow(step.hasP1 ? SW_SHOW : SW_HIDE);
+    m_Formula = step.formula.c_str();
+    auto* variants = static_cast<CComboBox*>(GetDlgItem(IDC_VARIANT));
+    if (variants) variants->ResetContent();
+    if (step.variantFormulas.empty()) return;
+    m_VariantFormulas = step.variantFormulas;
+    if (variants)
+        for (const std::string& v : step.variantNames) variants->AddString(v.c_str());
+    m_VariantIndex = m_Operation ? m_Operation->m_VariantIndex : 0;
+    if (m_VariantIndex >= 0 && m_VariantIndex < static_cast<int>(m_VariantFormulas.size()))
+        m_Formula = m_VariantFormulas[static_cast<size_t>(m_VariantIndex)].c_str();
+    UpdateData(false);
+}
+
+void COperationTemplateBox::OnControlChange(UINT id)
+{
+    if (id == IDC_OPERATION) {
+        UpdateData(true);
+        if (m_OperationIndex >= 0 && m_OperationIndex < static_cast<int>(m_Lines.size()))
+            ParseLine(m_Lines[static_cast<size_t>(m_OperationIndex)]);
+    } else if (id == IDC_PROFESSION) {
+        UpdateData(true);
+        std::vector<std::string> professions;
+        GetProfessionList(professions);
+        if (m_Profession >= 0 && m_Profession < static_cast<int>(professions.size())) {
+            // Another profession's list starts at its first step.
+            m_OperationIndex = 0;
+            LoadProfession(professions[static_cast<size_t>(m_Profession)]);
+        }
+    } else if (id == IDC_VARIANT) {
+        UpdateData(true);
+        if (m_VariantIndex >= 0 && m_VariantIndex < static_cast<int>(m_VariantFormulas.size()))
+            m_Formula = m_VariantFormulas[static_cast<size_t>(m_VariantIndex)].c_str();
+    } else {
+        CDialog::OnControlChange(id);
+    }
+}
+
+void COperationTemplateBox::OnOK()
+{
+    if (!UpdateData(true)) return;
+    EndDialog(IDOK);
+    if (!m_Operation) return;
+    SetTemplateP1(*m_Operation, m_P1);
+    m_Operation->m_Name = m_Name;
+    if (m_Profession >= 0) m_Operation->m_Profession = m_Profession;
+    m_Operation->m_Formula = m_Formula;
+    m_Operation->m_Complexity = m_Complexity;
+    if (m_OperationIndex >= 0) m_Operation->m_OperationIndex = m_OperationIndex;
+    if (m_VariantIndex >= 0) m_Operation->m_VariantIndex = m_VariantIndex;
+}
+
 void CCalculationCoastBox::DoDataExchange(CDataExchange* dx)
 {
     DDX_Text(dx, IDC_BATCH, m_Batch);
@@ -429,9 +546,14 @@ void CProductBox::OnListDblClk(UINT id)
         const int i = list ? list->GetCurSel() : -1;
         if (i < 0) return;
         auto* op = reinterpret_cast<COperation*>(list->GetItemData(i));
-        if (!op || DynamicDowncast<COperationTemplate>(op)) return;
-        COperationBox box(op);
-        if (RunModalBox(box) != IDOK) return;
+        if (!op) return;
+        if (auto* typical = DynamicDowncast<COperationTemplate>(op)) {
+            COperationTemplateBox box(typical);
+            if (RunModalBox(box) != IDOK) return;
+        } else {
+            COperationBox box(op);
+            if (RunModalBox(box) != IDOK) return;
+        }
         ComputeOperationCost(*op, 10, 30.0);
         FillOperationList();
     }
@@ -508,6 +630,15 @@ void CProductBox::OnButton(UINT id)
         op->m_Norm = 15.0f;
         COperationBox box(op.get());
         if (RunModalBox(box) != IDOK) return;
+        m_Product->AddOperation(op.release());
+        FillOperationList();
+        return;
+    }
+    case IDC_ADD_TYPICAL: {
+        auto op = std::make_unique<COperationTemplate>();
+        COperationTemplateBox box(op.get());
+        if (RunModalBox(box) != IDOK) return;
+        ComputeOperationCost(*op, 10, 30.0);
         m_Product->AddOperation(op.release());
         FillOperationList();
         return;

@@ -19,6 +19,7 @@ class CDetail;
 class CNode;
 class CObject;
 class COperation;
+class COperationTemplate;
 class CProduct;
 class CVexoDoc;
 
@@ -114,6 +115,41 @@ public:
     CString m_Comment;
 };
 
+// A typical step (873 "Типовая Операция"): a profession, one of the steps
+// of its list in the technology folder and one of that step's variants, the
+// value of p1 (hidden for a step without one) and the complexity. OK writes
+// the choice into the step; the cost is left to the caller.
+class COperationTemplateBox : public CDialog {
+public:
+    enum {
+        IDD = 873,
+        IDC_PROFESSION = 1916,
+        IDC_OPERATION = 1919,
+        IDC_P1 = 1920,
+        IDC_P1_LABEL = 1922,
+        IDC_VARIANT = 1928,
+        IDC_COMPLEXITY = 1929,
+        IDC_COST = 1509,
+    };
+    explicit COperationTemplateBox(COperationTemplate* op = nullptr, CWnd* parent = nullptr);
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnControlChange(UINT id) override;
+    void OnOK() override;
+    // Lists the steps of the profession's file (the previous list stays
+    // when it cannot be read), then takes the step at the current index.
+    void LoadProfession(const std::string& name);
+    // Takes one step line: its name, p1 label, formula and variants.
+    void ParseLine(const std::string& line);
+
+    COperationTemplate* m_Operation = nullptr;
+    int m_Profession = 0, m_OperationIndex = 0, m_VariantIndex = 0;
+    float m_P1 = 1.0f, m_Complexity = 1.0f, m_Cost = 0.0f;
+    CString m_Name, m_Formula;
+    std::vector<std::string> m_Lines;
+    std::vector<std::string> m_VariantFormulas;
+};
+
 // The cost calculation (875 "Расчет стоимости изделия").
 class CCalculationCoastBox : public CDialog {
 public:
@@ -142,6 +178,7 @@ public:
         IDC_ADD_DETAIL = 1905,
         IDC_DELETE = 1344,
         IDC_ADD_OPERATION = 33228,
+        IDC_ADD_TYPICAL = 33229,
         IDC_DELETE_OPERATION = 1345,
         IDC_CALCULATION = 1925,
         IDC_MATERIALS = 1932,

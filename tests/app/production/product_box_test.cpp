@@ -7,6 +7,7 @@
 
 #include "app/boxes/ValueBoxes.h"
 #include "app/production/ProductBox.h"
+#include "platform/codepage.h"
 #include "platform/shell.h"
 #include "production/product.h"
 #include "support/dialog_templates.h"
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -45,7 +48,7 @@ TEST_F(ProductCommand, DialogsMatchTheirTemplates)
 {
     CProductBox product;
     ExpectMatchesTemplate(product, "Изделие", {1080, 1906, 1127, 1238, 1427, 1279, 1814, 1934, 1115, 1260, 1904, 1905,
-                                               1344, 33228, 1345, 1925, 1932, 1933});
+                                               1344, 33228, 33229, 1345, 1925, 1932, 1933});
     CNodeBox node;
     ExpectMatchesTemplate(node, "Сборка", {1080, 1906, 1817});
     CDetailBox detail;
@@ -55,6 +58,8 @@ TEST_F(ProductCommand, DialogsMatchTheirTemplates)
     CDetailTemplateBox standard;
     ExpectMatchesTemplate(standard, "Типовая деталь", {1298, 1913, 1914, 1509});
     EXPECT_NE(detail.GetTemplate()->Find(CDetailBox::IDC_TEMPLATE), nullptr);
+    COperationTemplateBox typical;
+    ExpectMatchesTemplate(typical, "Типовая Операция", {1916, 1919, 1920, 1922, 1928, 1929, 1509});
     COperationBox operation;
     ExpectMatchesTemplate(operation, "Операция технологическая", {1080, 1916, 1386, 1445, 1918, 1606, 1349, 1607});
 }
@@ -290,4 +295,94 @@ TEST_F(ProductCommand, StandardDetailGivesItsTypicalSteps)
         }
         EXPECT_TRUE(product->RemoveDetail(product->m_Details[0]));
     }
+}
+
+// A typical step chosen in its dialog from a small technology folder: the
+// step of the chosen line and variant, p1 hidden for a step without one;
+// the product costs it for a batch of 10 at 30 an hour:
+// (formula(p1) + 0 / 10) * 30 / 60 * complexity. Cancel adds nothing.
+TEST_F(ProductCommand, TypicalStepDialogTakesTheChosenLine)
+{
+    TestFolder dir;
+    const std::filesystem::path tech = std::filesystem::path(dir.File("Technology"));
+    std::filesystem::create_directories(tech);
+    std::ofstream(tech / "Profession.txt") << Utf8ToCp1251("Токарь\nСлесарь\n");
+    std::ofstream(tech / "Слесарь.txt") << Utf8ToCp1251("Сверлить отверстие/Число отверстий/p1*0.2\n"
+                                                       "Отрезать профиль/Число резов/ножовкой,пилой/p1*3/p1*0.4\n"
+                                                       "Зачистить заусенцы/*/0.5\n");
+    const char* home = std::getenv("VEXO_HOME");
+    const std::string savedHome = home ? home : "";
+    ::setenv("VEXO_HOME", dir.File("").c_str(), 1);
+
+    struct Case {
+        int line, variant;
+        const char* p1;
+        const char* complexity;
+        bool ok;
+        const char* name;
+        const char* formula;
+        const char* label;  // empty: p1 hidden
+        float cost;
+    };
+    const Case cases[] = {
+        {0, -1, "5", "1", true, "Сверлить отверстие", "p1*0.2", "Число отверстий", 0.5f},
+        {0, -1, "5", "2", true, "Сверлить отверстие", "p1*0.2", "Число отверстий", 1.0f},
+        {1, 0, "2", "1", true, "Отрезать профиль", "p1*3", "Число резов", 3.0f},
+        {1, 1, "2", "1", true, "Отрезать профиль", "p1*0.4", "Число резов", 0.4f},
+        {2, -1, "1", "1", true, "Зачистить заусенцы", "0.5", "", 0.25f},
+        {0, -1, "5", "1", false, "", "", "", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << " variant " << c.variant << " ok " << c.ok);
+        CProduct* product = nullptr;
+        MessageCapture messages;
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            if (auto* p = dynamic_cast<CProductBox*>(&box)) {
+                product = p->m_Product;
+                box.ClickDlgButton(CProductBox::IDC_ADD_TYPICAL);
+                box.ClickDlgButton(IDCANCEL);
+                return IDCANCEL;
+            }
+            auto* t = dynamic_cast<COperationTemplateBox*>(&box);
+            if (!t) return IDCANCEL;
+            auto* professions = static_cast<CComboBox*>(box.GetDlgItem(COperationTemplateBox::IDC_PROFESSION));
+            EXPECT_EQ(professions->GetCount(), 2);
+            professions->SetCurSel(1);
+            t->OnControlChange(COperationTemplateBox::IDC_PROFESSION);
+            auto* lines = static_cast<CComboBox*>(box.GetDlgItem(COperationTemplateBox::IDC_OPERATION));
+            EXPECT_EQ(lines->GetCount(), 3);
+            lines->SetCurSel(c.line);
+            t->OnControlChange(COperationTemplateBox::IDC_OPERATION);
+            if (c.variant >= 0) {
+                auto* variants = static_cast<CComboBox*>(box.GetDlgItem(COperationTemplateBox::IDC_VARIANT));
+                EXPECT_EQ(variants->GetCount(), 2);
+                variants->SetCurSel(c.variant);
+                t->OnControlChange(COperationTemplateBox::IDC_VARIANT);
+            }
+            EXPECT_EQ(box.GetDlgItemText(COperationTemplateBox::IDC_P1_LABEL), c.label);
+            EXPECT_EQ(box.GetDlgItem(COperationTemplateBox::IDC_P1)->IsWindowVisible() != FALSE, *c.label != 0);
+            box.SetDlgItemText(COperationTemplateBox::IDC_P1, c.p1);
+            box.SetDlgItemText(COperationTemplateBox::IDC_COMPLEXITY, c.complexity);
+            if (!c.ok) return IDCANCEL;
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+        app->GetMainFrame()->RunCommand(kProduct);
+        ASSERT_NE(product, nullptr);
+        if (!c.ok) {
+            EXPECT_TRUE(product->m_Operations.empty());
+            continue;
+        }
+        ASSERT_EQ(product->m_Operations.size(), 1u);
+        const auto* op = DynamicDowncast<COperationTemplate>(product->m_Operations[0]);
+        ASSERT_NE(op, nullptr);
+        EXPECT_EQ(op->m_Name, c.name);
+        EXPECT_EQ(op->m_Profession, 1);
+        EXPECT_EQ(op->m_OperationIndex, c.line);
+        EXPECT_EQ(op->m_Formula, c.formula);
+        EXPECT_FLOAT_EQ(op->m_Cost, c.cost);
+        product->RemoveOperation(product->m_Operations[0]);
+    }
+    if (savedHome.empty()) ::unsetenv("VEXO_HOME");
+    else ::setenv("VEXO_HOME", savedHome.c_str(), 1);
 }
