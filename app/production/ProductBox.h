@@ -8,6 +8,7 @@
 // "Сборка") and the detail dialog (869 "Деталь") edit one entry each.
 #pragma once
 
+#include "materials/technology.h"
 #include "platform/dialog.h"
 
 #include <functional>
