@@ -529,16 +529,15 @@ TEST(GuiShell, OpenerFailureHandlerOutlivesItsOwnEventLoop)
 {
     AfxEnsureToolkit();
     FakeOpener opener("vexo_opener_loop");
-    // Set when the last copy of the handler's state is destroyed.
-    struct Sentinel {
-        bool* gone;
-        ~Sentinel() { *gone = true; }
-    };
     for (int status : {3, 4}) {
         opener.Install(status);
         bool gone = false, ran = false, goneDuringRun = true;
         {
-            auto sentinel = std::make_shared<Sentinel>(Sentinel{&gone});
+            // `gone` is set when the last copy of the handler's state is destroyed.
+            std::shared_ptr<int> sentinel(new int(0), [&gone](int* p) {
+                gone = true;
+                delete p;
+            });
             ASSERT_TRUE(ShellOpen("https://example.org/", nullptr, [sentinel, &ran, &goneDuringRun, &gone] {
                 // A nested loop such as a modal box's, closed after a few rounds
                 // (the bound only ends the loop, nothing is timed).

@@ -330,7 +330,7 @@ TEST_F(ProductCommand, TypicalStepDialogTakesTheChosenLine)
         {1, 0, "2", "1", true, "Отрезать профиль", "p1*3", "Число резов", 3.0f},
         {1, 1, "2", "1", true, "Отрезать профиль", "p1*0.4", "Число резов", 0.4f},
         {2, -1, "1", "1", true, "Зачистить заусенцы", "0.5", "", 0.25f},
-        {0, -1, "5", "1", false, "", "", "", 0.0f},
+        {0, -1, "5", "1", false, "", "", "Число отверстий", 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line << " variant " << c.variant << " ok " << c.ok);
