@@ -523,8 +523,7 @@ TEST(GuiShell, OpenerFailureReachesTheCaller)
 
 // The failure handler of the opener may run a modal box (its own event
 // loop): the handler and what it holds stay alive for the whole of its run,
-// and the watcher is gone once it has ended. A handler destroyed under its
-// own feet crashed the program after an opener had failed.
+// and nothing of it is kept once it has ended.
 TEST(GuiShell, OpenerFailureHandlerOutlivesItsOwnEventLoop)
 {
     AfxEnsureToolkit();
