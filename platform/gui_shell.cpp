@@ -263,6 +263,10 @@ pid_t SpawnOpener(const std::string& exe, const std::vector<std::string>& args, 
 }
 
 // Polls the opener until it ends; a failure status calls onFailure.
+// The failure handler usually shows a modal box, whose event loop would
+// carry out the timer's pending deletion while the timer's own slot (and
+// the handler stored in it) is still running. So the handler is posted to
+// run from the event loop after the slot has returned, holding its own copy.
 void WatchOpener(pid_t pid, std::function<void()> onFailure)
 {
     auto* timer = new QTimer(QCoreApplication::instance());
@@ -272,9 +276,10 @@ void WatchOpener(pid_t pid, std::function<void()> onFailure)
         pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == 0) return;
         timer->stop();
-        timer->deleteLater();
         bool failed = r < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-        if (failed && onFailure) onFailure();
+        if (failed && onFailure)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), onFailure, Qt::QueuedConnection);
+        timer->deleteLater();
     });
     timer->start();
 }

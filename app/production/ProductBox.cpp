@@ -6,12 +6,14 @@
 #include "platform/file.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
+#include "production/operation_cost.h"
 #include "production/product.h"
 #include "production/technology_lists.h"
 
 #include <cstdlib>
-#include <functional>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -147,8 +149,18 @@ void CDetailBox::From(const CDetail& d)
     m_Blank = d.m_BlankSize;
 }
 
-void CDetailBox::To(CDetail& d) const
+void CDetailBox::OnButton(UINT id)
 {
+    if (id != IDC_TEMPLATE) return CDialog::OnButton(id);
+    CDetailTemplateBox box;
+    if (RunModalBox(box) != IDOK) return;
+    AppendStandardSteps(box.m_Type, box.m_Bends, box.m_Holes, m_NewOperations);
+}
+
+void CDetailBox::To(CDetail& d)
+{
+    for (auto& op : m_NewOperations) d.AddOperation(op.release());
+    m_NewOperations.clear();
     d.m_Name = m_Name;
     d.m_Designation = m_Designation;
     d.SetCount(m_Count);
@@ -160,6 +172,235 @@ void CDetailBox::To(CDetail& d) const
         d.m_Sort.m_Group = kBlankKinds[m_Kind >= 0 && m_Kind < 4 ? m_Kind : 0];
     }
     d.m_Sort.m_Size = m_Size;
+}
+
+// ---------------------------------------------------------------- standard detail
+
+namespace {
+const char* const kStandardDetails[] = {"Проволока", "Лист стальной", "Профиль", ""};
+}
+
+bool CDetailTemplateBox::OnInitDialog()
+{
+    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_TYPE)); combo && combo->GetCount() == 0)
+        for (const char* k : kStandardDetails) combo->AddString(k);
+    return CDialog::OnInitDialog();
+}
+
+void CDetailTemplateBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_CBIndex(dx, IDC_TYPE, m_Type);
+    DDX_Text(dx, IDC_BENDS, m_Bends);
+    DDV_MinMaxInt(dx, m_Bends, 0, 500);
+    DDX_Text(dx, IDC_HOLES, m_Holes);
+    DDV_MinMaxInt(dx, m_Holes, 0, 1024);
+    DDX_Text(dx, IDC_COST, m_Cost);
+}
+
+void AppendStandardSteps(int type, int bends, int holes, std::vector<std::unique_ptr<COperation>>& out)
+{
+    struct Step {
+        const char* name;
+        int profession, line;
+        const char* formula;
+    };
+    struct Standard {
+        Step cut, second;
+        bool drills;  // the second step counts holes, not bends
+    };
+    static const Standard standards[] = {
+        {{"Отрубить заготовку", 6, 0, "0.1"}, {"Согнуть проволку", 7, 0, "p1*0.12"}, false},
+        {{"Отрубить заготовку", 3, 0, "0.3"}, {"Согнуть деталь", 8, 0, "p1*0.2"}, false},
+        {{"Отрезать профиль", 0, 3, "0.4"}, {"Сверлить отверстие", 0, 0, "p1*0.2"}, true},
+    };
+    if (type < 0 || type >= static_cast<int>(std::size(standards))) return;
+    const Standard& s = standards[type];
+    const auto make = [&](const Step& step, double p1) {
+        auto op = std::make_unique<COperationTemplate>();
+        op->m_Name = step.name;
+        op->m_Profession = step.profession;
+        op->m_OperationIndex = step.line;
+        op->m_P1 = p1;
+        op->m_Formula = step.formula;
+        out.push_back(std::move(op));
+    };
+    make(s.cut, 0.0);
+    const int count = s.drills ? holes : bends;
+    if (count > 0) make(s.second, count);
+}
+
+// ---------------------------------------------------------------- operation
+
+COperationBox::COperationBox(COperation* op, CWnd* parent) : CDialog(IDD, parent), m_Operation(op)
+{
+    COperation fresh;
+    const COperation& o = op ? *op : fresh;
+    m_Name = o.m_Name;
+    m_Profession = o.m_Profession;
+    m_Grade = o.m_Grade;
+    m_Main = FormatString("%5.1f", static_cast<double>(o.m_MainTime));
+    m_Aux = FormatString("%5.1f", static_cast<double>(o.m_AuxTime));
+    m_Setup = FormatString("%5.1f", static_cast<double>(o.m_SetupTime));
+    m_Complexity = FormatString("%5.1f", static_cast<double>(o.m_Complexity));
+    m_Comment = o.m_Comment;
+}
+
+bool COperationBox::OnInitDialog()
+{
+    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_PROFESSION))) {
+        combo->ResetContent();
+        std::vector<std::string> professions;
+        GetProfessionList(professions);
+        for (const std::string& p : professions) combo->AddString(p.c_str());
+    }
+    return CDialog::OnInitDialog();
+}
+
+void COperationBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_NAME, m_Name);
+    DDX_CBIndex(dx, IDC_PROFESSION, m_Profession);
+    DDX_Text(dx, IDC_GRADE, m_Grade);
+    DDV_MinMaxUInt(dx, m_Grade, 2, 6);
+    DDX_Text(dx, IDC_MAIN, m_Main);
+    DDX_Text(dx, IDC_AUX, m_Aux);
+    DDX_Text(dx, IDC_SETUP, m_Setup);
+    DDX_Text(dx, IDC_COMPLEXITY, m_Complexity);
+    DDX_Text(dx, IDC_COMMENT, m_Comment);
+}
+
+void COperationBox::OnOK()
+{
+    if (!UpdateData(true)) return;
+    EndDialog(IDOK);
+    if (!m_Operation) return;
+    const auto number = [](const CString& t) { return static_cast<float>(std::atof(t.GetString())); };
+    m_Operation->m_Name = m_Name;
+    // A profession list that could not be read leaves the step's own.
+    if (m_Profession >= 0) m_Operation->m_Profession = m_Profession;
+    m_Operation->m_Grade = static_cast<WORD>(m_Grade);
+    m_Operation->m_MainTime = number(m_Main);
+    m_Operation->m_AuxTime = number(m_Aux);
+    m_Operation->m_SetupTime = number(m_Setup);
+    m_Operation->m_Complexity = number(m_Complexity);
+    m_Operation->m_Comment = m_Comment;
+}
+
+// ---------------------------------------------------------------- typical step
+
+COperationTemplateBox::COperationTemplateBox(COperationTemplate* op, CWnd* parent)
+    : CDialog(IDD, parent), m_Operation(op)
+{
+    if (!op) return;
+    m_Profession = op->m_Profession;
+    m_OperationIndex = op->m_OperationIndex;
+    m_VariantIndex = op->m_VariantIndex;
+    m_P1 = static_cast<float>(op->m_P1);
+    m_Complexity = op->m_Complexity;
+    m_Cost = op->m_Cost;
+    m_Name = op->m_Name;
+    m_Formula = op->m_Formula;
+}
+
+bool COperationTemplateBox::OnInitDialog()
+{
+    std::vector<std::string> professions;
+    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_PROFESSION))) {
+        combo->ResetContent();
+        GetProfessionList(professions);
+        for (const std::string& p : professions) combo->AddString(p.c_str());
+    }
+    const bool ok = CDialog::OnInitDialog();
+    if (m_Profession >= 0 && m_Profession < static_cast<int>(professions.size()))
+        LoadProfession(professions[static_cast<size_t>(m_Profession)]);
+    return ok;
+}
+
+void COperationTemplateBox::DoDataExchange(CDataExchange* dx)
+{
+    DDX_CBIndex(dx, IDC_PROFESSION, m_Profession);
+    DDX_CBIndex(dx, IDC_OPERATION, m_OperationIndex);
+    DDX_Text(dx, IDC_P1, m_P1);
+    DDX_CBIndex(dx, IDC_VARIANT, m_VariantIndex);
+    DDX_Text(dx, IDC_COMPLEXITY, m_Complexity);
+    DDX_Text(dx, IDC_COST, m_Cost);
+}
+
+void COperationTemplateBox::LoadProfession(const std::string& name)
+{
+    std::vector<std::string> lines;
+    if (!LoadProfessionSteps(GetTechnologyFolder().GetString(), name, lines)) return;
+    m_Lines = std::move(lines);
+    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_OPERATION))) {
+        combo->ResetContent();
+        for (const std::string& l : m_Lines) {
+            const std::vector<std::string> fields = SplitTechnologyFields(l);
+            combo->AddString(fields.empty() ? "" : fields[0].c_str());
+        }
+    }
+    UpdateData(false);
+    if (m_OperationIndex >= 0 && m_OperationIndex < static_cast<int>(m_Lines.size()))
+        ParseLine(m_Lines[static_cast<size_t>(m_OperationIndex)]);
+}
+
+void COperationTemplateBox::ParseLine(const std::string& line)
+{
+    m_Formula = "";
+    m_VariantFormulas.clear();
+    CTechnologyStep step;
+    if (!ParseTechnologyStep(line, -1, step)) return;
+    m_Name = step.name.c_str();
+    SetDlgItemText(IDC_P1_LABEL, step.hasP1 ? step.p1Label.c_str() : "");
+    if (CWnd* edit = GetDlgItem(IDC_P1)) edit->ShowWindow(step.hasP1 ? SW_SHOW : SW_HIDE);
+    m_Formula = step.formula.c_str();
+    auto* variants = static_cast<CComboBox*>(GetDlgItem(IDC_VARIANT));
+    if (variants) variants->ResetContent();
+    if (step.variantFormulas.empty()) return;
+    m_VariantFormulas = step.variantFormulas;
+    if (variants)
+        for (const std::string& v : step.variantNames) variants->AddString(v.c_str());
+    m_VariantIndex = m_Operation ? m_Operation->m_VariantIndex : 0;
+    if (m_VariantIndex >= 0 && m_VariantIndex < static_cast<int>(m_VariantFormulas.size()))
+        m_Formula = m_VariantFormulas[static_cast<size_t>(m_VariantIndex)].c_str();
+    UpdateData(false);
+}
+
+void COperationTemplateBox::OnControlChange(UINT id)
+{
+    if (id == IDC_OPERATION) {
+        UpdateData(true);
+        if (m_OperationIndex >= 0 && m_OperationIndex < static_cast<int>(m_Lines.size()))
+            ParseLine(m_Lines[static_cast<size_t>(m_OperationIndex)]);
+    } else if (id == IDC_PROFESSION) {
+        UpdateData(true);
+        std::vector<std::string> professions;
+        GetProfessionList(professions);
+        if (m_Profession >= 0 && m_Profession < static_cast<int>(professions.size())) {
+            // Another profession's list starts at its first step.
+            m_OperationIndex = 0;
+            LoadProfession(professions[static_cast<size_t>(m_Profession)]);
+        }
+    } else if (id == IDC_VARIANT) {
+        UpdateData(true);
+        if (m_VariantIndex >= 0 && m_VariantIndex < static_cast<int>(m_VariantFormulas.size()))
+            m_Formula = m_VariantFormulas[static_cast<size_t>(m_VariantIndex)].c_str();
+    } else {
+        CDialog::OnControlChange(id);
+    }
+}
+
+void COperationTemplateBox::OnOK()
+{
+    if (!UpdateData(true)) return;
+    EndDialog(IDOK);
+    if (!m_Operation) return;
+    SetTemplateP1(*m_Operation, m_P1);
+    m_Operation->m_Name = m_Name;
+    if (m_Profession >= 0) m_Operation->m_Profession = m_Profession;
+    m_Operation->m_Formula = m_Formula;
+    m_Operation->m_Complexity = m_Complexity;
+    if (m_OperationIndex >= 0) m_Operation->m_OperationIndex = m_OperationIndex;
+    if (m_VariantIndex >= 0) m_Operation->m_VariantIndex = m_VariantIndex;
 }
 
 void CCalculationCoastBox::DoDataExchange(CDataExchange* dx)
@@ -299,6 +540,22 @@ void CProductBox::OnListDblClk(UINT id)
             return;
         }
         FillTree();
+    } else if (id == IDC_OPERATIONS) {
+        // The line's own step, edited and costed for a batch of 10 at 30 an hour.
+        CListBox* list = List(*this, IDC_OPERATIONS);
+        const int i = list ? list->GetCurSel() : -1;
+        if (i < 0) return;
+        auto* op = reinterpret_cast<COperation*>(list->GetItemData(i));
+        if (!op) return;
+        if (auto* typical = DynamicDowncast<COperationTemplate>(op)) {
+            COperationTemplateBox box(typical);
+            if (RunModalBox(box) != IDOK) return;
+        } else {
+            COperationBox box(op);
+            if (RunModalBox(box) != IDOK) return;
+        }
+        ComputeOperationCost(*op, 10, 30.0);
+        FillOperationList();
     }
 }
 
@@ -368,14 +625,21 @@ void CProductBox::OnButton(UINT id)
         return;
     }
     case IDC_ADD_OPERATION: {
-        CValueBox box("");
-        SetStatusText("Наименование операции");
-        if (RunModalBox(box) != IDOK || box.m_Text.IsEmpty()) return;
-        auto* op = new COperation;
-        op->m_Name = box.m_Text;
+        auto op = std::make_unique<COperation>();
         op->m_Cost = 5.0f;
         op->m_Norm = 15.0f;
-        m_Product->AddOperation(op);
+        COperationBox box(op.get());
+        if (RunModalBox(box) != IDOK) return;
+        m_Product->AddOperation(op.release());
+        FillOperationList();
+        return;
+    }
+    case IDC_ADD_TYPICAL: {
+        auto op = std::make_unique<COperationTemplate>();
+        COperationTemplateBox box(op.get());
+        if (RunModalBox(box) != IDOK) return;
+        ComputeOperationCost(*op, 10, 30.0);
+        m_Product->AddOperation(op.release());
         FillOperationList();
         return;
     }

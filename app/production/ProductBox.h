@@ -8,9 +8,11 @@
 // "Сборка") and the detail dialog (869 "Деталь") edit one entry each.
 #pragma once
 
+#include "materials/technology.h"
 #include "platform/dialog.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ class CDetail;
 class CNode;
 class CObject;
 class COperation;
+class COperationTemplate;
 class CProduct;
 class CVexoDoc;
 
@@ -43,13 +46,18 @@ public:
         IDC_SIZE = 1917,
         IDC_KIND = 1910,
         IDC_BLANK = 1909,
+        IDC_TEMPLATE = 1911,
     };
     explicit CDetailBox(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
-    // The dialog's values from a detail and back (the cost is shown only).
+    void OnButton(UINT id) override;
+    // The dialog's values from a detail and back (the cost is shown only);
+    // the steps of a standard detail chosen here are handed over to it.
     void From(const CDetail& d);
-    void To(CDetail& d) const;
+    void To(CDetail& d);
+    // Steps of standard details chosen in this dialog, not yet handed over.
+    std::vector<std::unique_ptr<COperation>> m_NewOperations;
     CString m_Name;
     CString m_Designation;
     int m_Count = 1;
@@ -58,6 +66,89 @@ public:
     CString m_Size;
     int m_Kind = 0;
     CString m_Blank;
+};
+
+// A standard detail (870 "Типовая деталь"): wire, steel sheet or profile,
+// with its bends and holes; its typical steps are made by
+// AppendStandardSteps (their costs are not computed).
+class CDetailTemplateBox : public CDialog {
+public:
+    enum { IDD = 870, IDC_TYPE = 1298, IDC_BENDS = 1913, IDC_HOLES = 1914, IDC_COST = 1509 };
+    explicit CDetailTemplateBox(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    int m_Type = 0;
+    int m_Bends = 0;
+    int m_Holes = 0;
+    float m_Cost = 0.0f;  // shown and read only
+};
+
+// The typical steps of a standard detail of the type (0 wire, 1 steel
+// sheet, 2 profile, anything else none): cutting the blank, then bending
+// (wire, sheet) or drilling (profile) p1 times when there is any.
+void AppendStandardSteps(int type, int bends, int holes, std::vector<std::unique_ptr<COperation>>& out);
+
+// One work step (562 "Операция технологическая"): its content, profession,
+// work grade (2 to 6), the three times, the complexity and a comment. OK
+// writes the values back into the step; the cost is left to the caller.
+class COperationBox : public CDialog {
+public:
+    enum {
+        IDD = 562,
+        IDC_NAME = 1080,
+        IDC_PROFESSION = 1916,
+        IDC_GRADE = 1386,
+        IDC_MAIN = 1445,
+        IDC_AUX = 1918,
+        IDC_SETUP = 1606,
+        IDC_COMPLEXITY = 1349,
+        IDC_COMMENT = 1607,
+    };
+    explicit COperationBox(COperation* op = nullptr, CWnd* parent = nullptr);
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnOK() override;
+    COperation* m_Operation = nullptr;
+    CString m_Name;
+    int m_Profession = 0;
+    UINT m_Grade = 3;
+    CString m_Main, m_Aux, m_Setup, m_Complexity;
+    CString m_Comment;
+};
+
+// A typical step (873 "Типовая Операция"): a profession, one of the steps
+// of its list in the technology folder and one of that step's variants, the
+// value of p1 (hidden for a step without one) and the complexity. OK writes
+// the choice into the step; the cost is left to the caller.
+class COperationTemplateBox : public CDialog {
+public:
+    enum {
+        IDD = 873,
+        IDC_PROFESSION = 1916,
+        IDC_OPERATION = 1919,
+        IDC_P1 = 1920,
+        IDC_P1_LABEL = 1922,
+        IDC_VARIANT = 1928,
+        IDC_COMPLEXITY = 1929,
+        IDC_COST = 1509,
+    };
+    explicit COperationTemplateBox(COperationTemplate* op = nullptr, CWnd* parent = nullptr);
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnControlChange(UINT id) override;
+    void OnOK() override;
+    // Lists the steps of the profession's file (the previous list stays
+    // when it cannot be read), then takes the step at the current index.
+    void LoadProfession(const std::string& name);
+    // Takes one step line: its name, p1 label, formula and variants.
+    void ParseLine(const std::string& line);
+
+    COperationTemplate* m_Operation = nullptr;
+    int m_Profession = 0, m_OperationIndex = 0, m_VariantIndex = 0;
+    float m_P1 = 1.0f, m_Complexity = 1.0f, m_Cost = 0.0f;
+    CString m_Name, m_Formula;
+    std::vector<std::string> m_Lines;
+    std::vector<std::string> m_VariantFormulas;
 };
 
 // The cost calculation (875 "Расчет стоимости изделия").
@@ -88,6 +179,7 @@ public:
         IDC_ADD_DETAIL = 1905,
         IDC_DELETE = 1344,
         IDC_ADD_OPERATION = 33228,
+        IDC_ADD_TYPICAL = 33229,
         IDC_DELETE_OPERATION = 1345,
         IDC_CALCULATION = 1925,
         IDC_MATERIALS = 1932,

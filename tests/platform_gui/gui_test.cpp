@@ -28,6 +28,8 @@
 #include <QMdiArea>
 #include <QSlider>
 #include <QThread>
+#include <QTimer>
+#include <QEventLoop>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
@@ -38,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -515,6 +518,39 @@ TEST(GuiShell, OpenerFailureReachesTheCaller)
             PumpUntil([&] { return failed; }, 100);
             EXPECT_FALSE(failed);
         }
+    }
+}
+
+// The failure handler of the opener may run a modal box (its own event
+// loop): the handler and what it holds stay alive for the whole of its run,
+// and nothing of it is kept once it has ended.
+TEST(GuiShell, OpenerFailureHandlerOutlivesItsOwnEventLoop)
+{
+    AfxEnsureToolkit();
+    FakeOpener opener("vexo_opener_loop");
+    for (int status : {3, 4}) {
+        opener.Install(status);
+        bool gone = false, ran = false, goneDuringRun = true;
+        {
+            // `gone` is set when the last copy of the handler's state is destroyed.
+            std::shared_ptr<int> sentinel(new int(0), [&gone](int* p) {
+                gone = true;
+                delete p;
+            });
+            ASSERT_TRUE(ShellOpen("https://example.org/", nullptr, [sentinel, &ran, &goneDuringRun, &gone] {
+                // A nested loop such as a modal box's, closed after a few rounds
+                // (the bound only ends the loop, nothing is timed).
+                QEventLoop loop;
+                QTimer::singleShot(50, &loop, &QEventLoop::quit);
+                loop.exec();
+                goneDuringRun = gone;
+                ran = true;
+            })) << status;
+        }
+        ASSERT_TRUE(PumpUntil([&] { return ran; })) << status;
+        EXPECT_FALSE(goneDuringRun) << status;
+        // Once the handler has run, nothing of it is kept.
+        EXPECT_TRUE(PumpUntil([&] { return gone; })) << status;
     }
 }
 

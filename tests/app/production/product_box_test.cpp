@@ -7,6 +7,7 @@
 
 #include "app/boxes/ValueBoxes.h"
 #include "app/production/ProductBox.h"
+#include "platform/codepage.h"
 #include "platform/shell.h"
 #include "production/product.h"
 #include "support/dialog_templates.h"
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -45,13 +48,86 @@ TEST_F(ProductCommand, DialogsMatchTheirTemplates)
 {
     CProductBox product;
     ExpectMatchesTemplate(product, "Изделие", {1080, 1906, 1127, 1238, 1427, 1279, 1814, 1934, 1115, 1260, 1904, 1905,
-                                               1344, 33228, 1345, 1925, 1932, 1933});
+                                               1344, 33228, 33229, 1345, 1925, 1932, 1933});
     CNodeBox node;
     ExpectMatchesTemplate(node, "Сборка", {1080, 1906, 1817});
     CDetailBox detail;
     ExpectMatchesTemplate(detail, "Деталь", {1080, 1906, 1817, 1509, 1505, 1917, 1910, 1909});
     CCalculationCoastBox cost;
     ExpectMatchesTemplate(cost, "Расчет стоимости изделия");
+    CDetailTemplateBox standard;
+    ExpectMatchesTemplate(standard, "Типовая деталь", {1298, 1913, 1914, 1509});
+    EXPECT_NE(detail.GetTemplate()->Find(CDetailBox::IDC_TEMPLATE), nullptr);
+    COperationTemplateBox typical;
+    ExpectMatchesTemplate(typical, "Типовая Операция", {1916, 1919, 1920, 1922, 1928, 1929, 1509});
+    COperationBox operation;
+    ExpectMatchesTemplate(operation, "Операция технологическая", {1080, 1916, 1386, 1445, 1918, 1606, 1349, 1607});
+}
+
+// The step dialog from the product's list: a new step is added only by OK
+// (with 5.0 and norm 15 until it is costed), a double click edits the line's
+// own step and costs it for a batch of 10 at 30 an hour; Cancel and a grade
+// outside 2 to 6 leave the step as it was.
+TEST_F(ProductCommand, OperationDialogAddsAndEditsTheLinesStep)
+{
+    struct Case {
+        const char* what;
+        const char* grade;
+        bool ok;
+        // What the edited step holds afterwards.
+        WORD grade2;
+        float main, cost;
+    };
+    // (aux 2 + main 10 + set-up 30 / 10) * 30 / 60 = 7.5
+    const Case cases[] = {
+        {"OK", "4", true, 4, 10.0f, 7.5f},
+        {"Cancel", "4", false, 3, 0.0f, 5.0f},
+        {"grade refused", "7", true, 3, 0.0f, 5.0f},
+    };
+    for (const Case& c : cases) {
+        CProduct* product = nullptr;
+        MessageCapture messages;
+        int step = 0;
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            if (auto* p = dynamic_cast<CProductBox*>(&box)) {
+                product = p->m_Product;
+                box.ClickDlgButton(CProductBox::IDC_ADD_OPERATION);  // cancelled
+                box.ClickDlgButton(CProductBox::IDC_ADD_OPERATION);  // added
+                auto* ops = static_cast<CListBox*>(box.GetDlgItem(CProductBox::IDC_OPERATIONS));
+                EXPECT_EQ(ops->GetCount(), 1) << c.what;
+                ops->SetCurSel(0);
+                p->OnListDblClk(CProductBox::IDC_OPERATIONS);
+                box.ClickDlgButton(IDCANCEL);
+                return IDCANCEL;
+            }
+            auto* op = dynamic_cast<COperationBox*>(&box);
+            if (!op) return IDCANCEL;
+            ++step;
+            if (step == 1) return IDCANCEL;
+            if (step == 2) {
+                box.SetDlgItemText(COperationBox::IDC_NAME, "Сверлить");
+                box.ClickDlgButton(IDOK);
+                return box.m_nModalResult;
+            }
+            box.SetDlgItemText(COperationBox::IDC_GRADE, c.grade);
+            box.SetDlgItemText(COperationBox::IDC_MAIN, "10");
+            box.SetDlgItemText(COperationBox::IDC_AUX, "2");
+            box.SetDlgItemText(COperationBox::IDC_SETUP, "30");
+            if (!c.ok) return IDCANCEL;
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult == IDOK ? IDOK : IDCANCEL;
+        });
+        app->GetMainFrame()->RunCommand(kProduct);
+        ASSERT_NE(product, nullptr) << c.what;
+        ASSERT_EQ(product->m_Operations.size(), 1u) << c.what;
+        const COperation& op = *product->m_Operations[0];
+        EXPECT_EQ(op.m_Name, "Сверлить") << c.what;
+        EXPECT_EQ(op.m_Norm, 15.0f) << c.what;
+        EXPECT_EQ(op.m_Grade, c.grade2) << c.what;
+        EXPECT_FLOAT_EQ(op.m_MainTime, c.main) << c.what;
+        EXPECT_FLOAT_EQ(op.m_Cost, c.cost) << c.what;
+        product->RemoveOperation(product->m_Operations[0]);
+    }
 }
 
 TEST_F(ProductCommand, BuildsTheTreeAndWritesItsReport)
@@ -94,10 +170,9 @@ TEST_F(ProductCommand, BuildsTheTreeAndWritesItsReport)
             box.SetDlgItemText(CDetailBox::IDC_NAME, "Крышка");
             box.SetDlgItemText(CDetailBox::IDC_COUNT, "3");
             box.SetDlgItemText(CDetailBox::IDC_BLANK, "800");
-        } else if (auto* v = dynamic_cast<CValueBox*>(&box)) {
+        } else if (dynamic_cast<COperationBox*>(&box)) {
             static int n = 0;
-            v->m_Text = n++ % 2 == 0 ? "Б" : "А";
-            return IDOK;
+            box.SetDlgItemText(COperationBox::IDC_NAME, n++ % 2 == 0 ? "Б" : "А");
         } else if (dynamic_cast<CCalculationCoastBox*>(&box)) {
             box.CheckDlgButton(CCalculationCoastBox::IDC_LABOUR, 1);
         } else {
@@ -134,4 +209,180 @@ TEST_F(ProductCommand, BuildsTheTreeAndWritesItsReport)
     int products = 0;
     for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i) products += DynamicDowncast<CProduct>(doc->FigureAt(i)) ? 1 : 0;
     EXPECT_EQ(products, 1);
+}
+
+// A standard detail chosen in the detail dialog hands its typical steps to
+// the detail on OK: the cut, then one bending or drilling step with p1 the
+// bends or the holes when there are any; the empty type gives none, and
+// Cancel in either dialog adds nothing.
+TEST_F(ProductCommand, StandardDetailGivesItsTypicalSteps)
+{
+    struct Step {
+        const char* name;
+        int profession, line;
+        double p1;
+        const char* formula;
+    };
+    struct Case {
+        int type;
+        const char* bends;
+        const char* holes;
+        bool standardOk, detailOk;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {0, "3", "9", true, true, {{"Отрубить заготовку", 6, 0, 0, "0.1"}, {"Согнуть проволку", 7, 0, 3, "p1*0.12"}}},
+        {0, "0", "9", true, true, {{"Отрубить заготовку", 6, 0, 0, "0.1"}}},
+        {1, "2", "0", true, true, {{"Отрубить заготовку", 3, 0, 0, "0.3"}, {"Согнуть деталь", 8, 0, 2, "p1*0.2"}}},
+        {2, "5", "4", true, true, {{"Отрезать профиль", 0, 3, 0, "0.4"}, {"Сверлить отверстие", 0, 0, 4, "p1*0.2"}}},
+        {2, "5", "0", true, true, {{"Отрезать профиль", 0, 3, 0, "0.4"}}},
+        {3, "5", "4", true, true, {}},
+        {0, "3", "0", false, true, {}},
+        {0, "3", "0", true, false, {}},
+        // 501 bends are refused: the dialog stays open, nothing is chosen.
+        {0, "501", "0", true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " bends " << c.bends << " holes " << c.holes
+                                        << " ok " << c.standardOk << c.detailOk);
+        CProduct* product = nullptr;
+        MessageCapture messages;
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            if (auto* p = dynamic_cast<CProductBox*>(&box)) {
+                product = p->m_Product;
+                box.ClickDlgButton(CProductBox::IDC_ADD_DETAIL);
+                box.ClickDlgButton(IDOK);
+                return box.m_nModalResult;
+            }
+            if (dynamic_cast<CDetailBox*>(&box)) {
+                box.ClickDlgButton(CDetailBox::IDC_TEMPLATE);
+                if (!c.detailOk) return IDCANCEL;
+                box.ClickDlgButton(IDOK);
+                return box.m_nModalResult;
+            }
+            if (dynamic_cast<CDetailTemplateBox*>(&box)) {
+                auto* combo = static_cast<CComboBox*>(box.GetDlgItem(CDetailTemplateBox::IDC_TYPE));
+                EXPECT_EQ(combo->GetCount(), 4);
+                combo->SetCurSel(c.type);
+                box.SetDlgItemText(CDetailTemplateBox::IDC_BENDS, c.bends);
+                box.SetDlgItemText(CDetailTemplateBox::IDC_HOLES, c.holes);
+                if (!c.standardOk) return IDCANCEL;
+                box.ClickDlgButton(IDOK);
+                return box.m_nModalResult == IDOK ? IDOK : IDCANCEL;
+            }
+            return IDCANCEL;
+        });
+        app->GetMainFrame()->RunCommand(kProduct);
+        ASSERT_NE(product, nullptr);
+        if (!c.detailOk) {
+            EXPECT_TRUE(product->m_Details.empty());
+            continue;
+        }
+        ASSERT_EQ(product->m_Details.size(), 1u);
+        const CDetail& d = *product->m_Details[0];
+        ASSERT_EQ(d.m_Operations.size(), c.steps.size());
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const auto* op = DynamicDowncast<COperationTemplate>(d.m_Operations[i]);
+            ASSERT_NE(op, nullptr) << i;
+            EXPECT_EQ(op->m_Name, c.steps[i].name) << i;
+            EXPECT_EQ(op->m_Profession, c.steps[i].profession) << i;
+            EXPECT_EQ(op->m_OperationIndex, c.steps[i].line) << i;
+            EXPECT_EQ(op->m_VariantIndex, 0) << i;
+            EXPECT_EQ(op->m_P1, c.steps[i].p1) << i;
+            EXPECT_EQ(op->m_Formula, c.steps[i].formula) << i;
+            // Their costs are not computed here.
+            EXPECT_EQ(op->m_Cost, 0.0f) << i;
+        }
+        EXPECT_TRUE(product->RemoveDetail(product->m_Details[0]));
+    }
+}
+
+// A typical step chosen in its dialog from a small technology folder: the
+// step of the chosen line and variant, p1 hidden for a step without one;
+// the product costs it for a batch of 10 at 30 an hour:
+// (formula(p1) + 0 / 10) * 30 / 60 * complexity. Cancel adds nothing.
+TEST_F(ProductCommand, TypicalStepDialogTakesTheChosenLine)
+{
+    TestFolder dir;
+    const std::filesystem::path tech = std::filesystem::path(dir.File("Technology"));
+    std::filesystem::create_directories(tech);
+    std::ofstream(tech / "Profession.txt") << Utf8ToCp1251("Токарь\nСлесарь\n");
+    std::ofstream(tech / "Слесарь.txt") << Utf8ToCp1251("Сверлить отверстие/Число отверстий/p1*0.2\n"
+                                                       "Отрезать профиль/Число резов/ножовкой,пилой/p1*3/p1*0.4\n"
+                                                       "Зачистить заусенцы/*/0.5\n");
+    const char* home = std::getenv("VEXO_HOME");
+    const std::string savedHome = home ? home : "";
+    ::setenv("VEXO_HOME", dir.File("").c_str(), 1);
+
+    struct Case {
+        int line, variant;
+        const char* p1;
+        const char* complexity;
+        bool ok;
+        const char* name;
+        const char* formula;
+        const char* label;  // empty: p1 hidden
+        float cost;
+    };
+    const Case cases[] = {
+        {0, -1, "5", "1", true, "Сверлить отверстие", "p1*0.2", "Число отверстий", 0.5f},
+        {0, -1, "5", "2", true, "Сверлить отверстие", "p1*0.2", "Число отверстий", 1.0f},
+        {1, 0, "2", "1", true, "Отрезать профиль", "p1*3", "Число резов", 3.0f},
+        {1, 1, "2", "1", true, "Отрезать профиль", "p1*0.4", "Число резов", 0.4f},
+        {2, -1, "1", "1", true, "Зачистить заусенцы", "0.5", "", 0.25f},
+        {0, -1, "5", "1", false, "", "", "Число отверстий", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << " variant " << c.variant << " ok " << c.ok);
+        CProduct* product = nullptr;
+        MessageCapture messages;
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            if (auto* p = dynamic_cast<CProductBox*>(&box)) {
+                product = p->m_Product;
+                box.ClickDlgButton(CProductBox::IDC_ADD_TYPICAL);
+                box.ClickDlgButton(IDCANCEL);
+                return IDCANCEL;
+            }
+            auto* t = dynamic_cast<COperationTemplateBox*>(&box);
+            if (!t) return IDCANCEL;
+            auto* professions = static_cast<CComboBox*>(box.GetDlgItem(COperationTemplateBox::IDC_PROFESSION));
+            EXPECT_EQ(professions->GetCount(), 2);
+            professions->SetCurSel(1);
+            t->OnControlChange(COperationTemplateBox::IDC_PROFESSION);
+            auto* lines = static_cast<CComboBox*>(box.GetDlgItem(COperationTemplateBox::IDC_OPERATION));
+            EXPECT_EQ(lines->GetCount(), 3);
+            lines->SetCurSel(c.line);
+            t->OnControlChange(COperationTemplateBox::IDC_OPERATION);
+            if (c.variant >= 0) {
+                auto* variants = static_cast<CComboBox*>(box.GetDlgItem(COperationTemplateBox::IDC_VARIANT));
+                EXPECT_EQ(variants->GetCount(), 2);
+                variants->SetCurSel(c.variant);
+                t->OnControlChange(COperationTemplateBox::IDC_VARIANT);
+            }
+            EXPECT_EQ(box.GetDlgItemText(COperationTemplateBox::IDC_P1_LABEL), c.label);
+            EXPECT_EQ(box.GetDlgItem(COperationTemplateBox::IDC_P1)->IsWindowVisible() != FALSE, *c.label != 0);
+            box.SetDlgItemText(COperationTemplateBox::IDC_P1, c.p1);
+            box.SetDlgItemText(COperationTemplateBox::IDC_COMPLEXITY, c.complexity);
+            if (!c.ok) return IDCANCEL;
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+        app->GetMainFrame()->RunCommand(kProduct);
+        ASSERT_NE(product, nullptr);
+        if (!c.ok) {
+            EXPECT_TRUE(product->m_Operations.empty());
+            continue;
+        }
+        ASSERT_EQ(product->m_Operations.size(), 1u);
+        const auto* op = DynamicDowncast<COperationTemplate>(product->m_Operations[0]);
+        ASSERT_NE(op, nullptr);
+        EXPECT_EQ(op->m_Name, c.name);
+        EXPECT_EQ(op->m_Profession, 1);
+        EXPECT_EQ(op->m_OperationIndex, c.line);
+        EXPECT_EQ(op->m_Formula, c.formula);
+        EXPECT_FLOAT_EQ(op->m_Cost, c.cost);
+        product->RemoveOperation(product->m_Operations[0]);
+    }
+    if (savedHome.empty()) ::unsetenv("VEXO_HOME");
+    else ::setenv("VEXO_HOME", savedHome.c_str(), 1);
 }
