@@ -10,6 +10,7 @@ class CDimensionLinear : public CDimension {
 public:
     CFigure* Clone(BOOL keepId) override;
     void Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, double k2) override;
+    bool Lines3D(double L, std::vector<std::pair<CPoint3d, CPoint3d>>& lines, std::vector<Arrow3D>& arrows) override;
 
 protected:
     CDimensionLinear() = default;

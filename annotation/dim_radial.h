@@ -46,6 +46,7 @@ public:
     CFigure* Clone(BOOL keepId) override;
     int CopyFrom(const CFigure* src) override;
     void Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, double k2) override;
+    bool Lines3D(double L, std::vector<std::pair<CPoint3d, CPoint3d>>& lines, std::vector<Arrow3D>& arrows) override;
     double DistanceXY(const CPoint3d& p) override;
     int Rebuild(double overshoot) override;
     void Drag(const CPoint3d& from, const CPoint3d& to, int slide) override;
@@ -72,6 +73,7 @@ public:
     CFigure* Clone(BOOL keepId) override;
     int CopyFrom(const CFigure* src) override;
     void Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, double k2) override;
+    bool Lines3D(double L, std::vector<std::pair<CPoint3d, CPoint3d>>& lines, std::vector<Arrow3D>& arrows) override;
     double DistanceXY(const CPoint3d& p) override;
     int Rebuild(double overshoot) override;
     void Drag(const CPoint3d& from, const CPoint3d& to, int slide) override;

@@ -16,6 +16,9 @@
 #include "geometry/selectprim.h"
 #include "platform/cstring.h"
 
+#include <utility>
+#include <vector>
+
 class CPlanCanvas;
 
 // What the dimension dialogs show and give back: the texts, the text
@@ -116,6 +119,18 @@ public:
     void DrawFreeText2D(CPlanCanvas& c, CView2d* view, double x0, double y0, double k, double k2, COLORREF colour);
     virtual void DrawLeader2D(CPlanCanvas& c, CView2d* view, double x0, double y0, double k);
     virtual void DrawShelf2D(CPlanCanvas& c, CView2d* view, double x0, double y0, double k);
+
+    // ---- Drawing over the 3D view ------------------------------------------
+    // A kind's lines and arrow heads in model space, laid out for arrows of
+    // length L; false when it cannot be laid out (nothing is drawn).
+    struct Arrow3D {
+        CPoint3d from, to;
+        int kind;
+    };
+    virtual bool Lines3D(double L, std::vector<std::pair<CPoint3d, CPoint3d>>& lines, std::vector<Arrow3D>& arrows);
+    // The lines and heads in OpenGL, the value as screen text after the scene.
+    void Draw3D(CView3d* view) override;
+    void DrawName(CWnd* window) override;
 
     double m_Value = 0.0;  // not stored
     CString m_UserText;

@@ -205,6 +205,9 @@ void Restart(CView2d* v, UINT command)
             }
         },
         FirstPrompt(command));
+    // The marker shows what the next click takes: the point or line near
+    // the cursor, or for the round kinds the circle whose radius it measures.
+    if (v->m_Callback) v->SetSnapMarker(command == kCmdDimRadial || command == kCmdDimDiameter ? 3 : 1);
 }
 
 void RestartMove(CView2d* v)

@@ -16,6 +16,7 @@
 #include "platform/cstring.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
+#include "platform/wnd.h"
 
 #include <GL/gl.h>
 
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 IMPLEMENT_SERIAL(CCircle3D, CContour, VERSIONABLE_SCHEMA | 1)
 
@@ -721,10 +723,17 @@ void CCircle3D::Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, d
     COLORREF colour = m_Color;
     if (m_Flags & FIG_HIGHLIGHTED) colour = ~colour & 0xFFFFFF;
     const int pen = device->SelectPen(m_LineStyle, m_LineWidth, colour);
-    for (int i = 0; i + 1 < n; ++i) {
-        device->MoveTo(TruncToDevice(k * (s[i].x + x0)), TruncToDevice(k * (s[i].y + y0)));
-        device->LineTo(TruncToDevice(k * (s[i + 1].x + x0)), TruncToDevice(k * (s[i + 1].y + y0)));
-    }
+    // One polyline, not a segment per sample: a dashed pen starts its
+    // pattern afresh on every segment, and the short chords of a circle
+    // would each be shorter than the first dash, so the circle drew solid.
+    std::vector<CPoint> pts;
+    pts.reserve(static_cast<size_t>(n > 0 ? n : 0));
+    for (int i = 0; i < n; ++i)
+        pts.emplace_back(TruncToDevice(k * (s[i].x + x0)), TruncToDevice(k * (s[i].y + y0)));
+    // The last sample is the first again up to rounding: close exactly, so
+    // truncation leaves no gap of one unit.
+    if (n > 2 && s[0].DistanceTo(s[n - 1]) < 1e-9 * (1.0 + m_Circle.radius)) pts.back() = pts.front();
+    if (pts.size() >= 2) device->Polyline(pts.data(), static_cast<int>(pts.size()));
     device->RestorePen(pen);
     if (!CurveDrawKnots2D(view)) return;
     const double limit = m_Circle.radius / 3.0;

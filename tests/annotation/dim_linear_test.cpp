@@ -222,3 +222,44 @@ TEST(LinearDimensionRecord, EachKindStoresTheDimensionRecordUnderItsClassName)
         EXPECT_EQ(std::string(copy->GetRuntimeClass()->m_lpszClassName), c.name);
     }
 }
+
+// Over the 3D view a linear dimension draws its line and both extension
+// lines reaching half an arrow past it, with a head at each end pointing
+// outwards onto the extension lines.
+TEST_F(LinearDimension, LinesAndHeadsOverTheThreeDimensionalView)
+{
+    CLineFig* f = Points({{0, 0, 0}, {30, 40, 0}});
+    struct Case {
+        const char* name;
+        std::function<CDimension*()> make;
+        double L;
+        CPoint3d p0, p1;
+    };
+    const std::vector<Case> cases = {
+        {"horizontal", [&] { return new CDimensionHor(Pick(f, 0), Pick(f, 1)); }, 4, {0, 45, 0}, {30, 45, 0}},
+        {"vertical", [&] { return new CDimensionVert(Pick(f, 0), Pick(f, 1)); }, 6, {25, 0, 0}, {25, 40, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CDimension> d(c.make());
+        d->m_Offset = 5;
+        std::vector<std::pair<CPoint3d, CPoint3d>> lines;
+        std::vector<CDimension::Arrow3D> arrows;
+        ASSERT_TRUE(d->Lines3D(c.L, lines, arrows));
+        ASSERT_EQ(lines.size(), 3u);
+        ExpectNear(lines[0].first, c.p0);
+        ExpectNear(lines[0].second, c.p1);
+        EXPECT_NEAR(lines[1].second.DistanceTo(c.p0), c.L / 2, 1e-9);
+        EXPECT_NEAR(lines[2].second.DistanceTo(c.p1), c.L / 2, 1e-9);
+        ASSERT_EQ(arrows.size(), 2u);
+        // Each head's tip lies on one end of the dimension line.
+        const bool tipsOnEnds = (arrows[0].to.DistanceTo(c.p0) < 1e-9 && arrows[1].to.DistanceTo(c.p1) < 1e-9) ||
+                                (arrows[0].to.DistanceTo(c.p1) < 1e-9 && arrows[1].to.DistanceTo(c.p0) < 1e-9);
+        EXPECT_TRUE(tipsOnEnds);
+    }
+    // Nothing to draw for a dimension whose picks are gone.
+    CDimensionHor lost;
+    std::vector<std::pair<CPoint3d, CPoint3d>> lines;
+    std::vector<CDimension::Arrow3D> arrows;
+    EXPECT_FALSE(lost.Lines3D(4, lines, arrows));
+}

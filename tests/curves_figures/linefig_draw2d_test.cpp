@@ -3,6 +3,7 @@
 // device context.
 #include "figure_test_util.h"
 
+#include "curves/figures/circle3d.h"
 #include "curves/figures/curveview.h"
 #include "curves/pointlist/draftprojection.h"
 #include "platform/wnd.h"
@@ -250,6 +251,29 @@ TEST_F(Draw2DTest, OnePolylineOrPolygonCallByTheFilledFlag)
     fig.m_Flags |= FIG_HIGHLIGHTED;
     fig.Draw2D(nullptr, nullptr, 0, 0, 1, 1);
     EXPECT_EQ(log.penColour, 0xEDCBA9u);
+}
+
+TEST_F(Draw2DTest, CircleIsOneClosedPolylineSoItsDashesShow)
+{
+    // A dashed pen restarts its pattern on every separate segment: the
+    // circle must come as one polyline, its points on the scaled radius.
+    struct Case {
+        CPoint3d centre;
+        double radius, x0, y0, k;
+    };
+    for (const Case& c : {Case{{0, 0, 0}, 25.0, 0, 0, 10}, Case{{5, -3, 0}, 2.0, 1, 2, 100}}) {
+        log = DeviceLog();
+        CCircle3D circle(c.centre, c.radius);
+        circle.Draw2D(kView, nullptr, c.x0, c.y0, c.k, c.k);
+        EXPECT_EQ(log.Count("line"), 0) << c.radius;
+        EXPECT_EQ(log.Count("move"), 0) << c.radius;
+        ASSERT_EQ(log.shapes.size(), 1u) << c.radius;
+        const std::vector<CPoint>& pts = log.shapes[0];
+        ASSERT_GE(pts.size(), 8u);
+        EXPECT_EQ(pts.front(), pts.back());
+        const double cx = (c.centre.x + c.x0) * c.k, cy = (c.centre.y + c.y0) * c.k;
+        for (const CPoint& p : pts) EXPECT_NEAR(std::hypot(p.x - cx, p.y - cy), c.radius * c.k, 1.5);
+    }
 }
 
 TEST_F(Draw2DTest, ThousandVerticesGoSegmentBySegmentAndUnfilled)

@@ -8,6 +8,8 @@
 
 #include "annotation/text.h"
 #include "app/boxes/LineStyleBox.h"
+#include "annotation/dim_radial.h"
+#include "app/drafting/DimensionCommands.h"
 #include "app/drafting/DrawCommands.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/linerect.h"
@@ -608,6 +610,52 @@ TEST_F(DrawCommands, SnapMarkersFollowTheCursor)
         v->EndCommand();
         EXPECT_EQ(v->m_MarkerKind, 0) << c.what;
         EXPECT_EQ(v->m_MarkerShown, 0) << c.what;
+    }
+}
+
+// The dimension commands show the snap marker from their start: points and
+// lines for the linear and angular kinds, circles for the radius and the
+// diameter; a radius click near the circle's outline takes that circle.
+TEST_F(DrawCommands, DimensionCommandsSnapToTheMarkedFigure)
+{
+    AddLine({{10, 10, 0}, {60, 10, 0}});
+    ASSERT_EQ(doc->AddFigure(new CCircle3D(CPoint3d(100, 50, 0), 20.0), 0), 0);
+    CView2d* v = PlanTab();
+    ASSERT_NE(v, nullptr);
+    v->m_State.m_ScaleX = v->m_State.m_ScaleY = 1.0;
+    v->m_State.m_OriginX = 0.0;
+    v->m_State.m_OriginY = 40.0;
+    struct Case {
+        UINT command;
+        BYTE kind;
+    };
+    const Case cases[] = {{kCmdDimHorizontal, 1}, {kCmdDimVertical, 1},    {kCmdDimAligned, 1}, {kCmdDimAngular, 1},
+                          {kCmdDimPerpendicular, 1}, {kCmdDimRadial, 3}, {kCmdDimDiameter, 3}};
+    for (const Case& c : cases) {
+        CmdDimension(v, c.command);
+        EXPECT_EQ(v->m_MarkerKind, c.kind) << c.command;
+        v->EndCommand();
+    }
+    struct Round {
+        UINT command;
+        double value;
+    };
+    for (const Round& r : {Round{kCmdDimRadial, 20.0}, Round{kCmdDimDiameter, 40.0}}) {
+        CmdDimension(v, r.command);
+        // Off the outline by less than the pick tolerance: the marked circle.
+        const CPoint near = v->Mapping().ModelToScreen(CPoint3d(120.4, 50, 0));
+        Move(v, near);
+        EXPECT_EQ(v->m_MarkerShown, 3) << r.command;
+        EXPECT_NEAR(v->m_MarkerRadius, 20.0, 1e-9) << r.command;
+        ClickAt(v, near);
+        ClickAt(v, v->Mapping().ModelToScreen(CPoint3d(150, 70, 0)));
+        v->EndCommand();
+        CDimension* made = nullptr;
+        for (CFigure* f : Figures(v, doc))
+            if (auto* d = DynamicDowncast<CDimension>(f)) made = d;
+        ASSERT_NE(made, nullptr) << r.command;
+        // The latest dimension is this round's (the figures keep their order).
+        EXPECT_NEAR(made->GetValue(), r.value, 1e-9) << r.command;
     }
 }
 
