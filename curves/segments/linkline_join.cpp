@@ -269,11 +269,10 @@ int CLinkLine::MakeFilletWithArc(CLinkLine* arc, CFillet& fillet, double r)
 
 namespace {
 
-// A fillet between this straight segment and a following curved one: the
-// curve (as a spline copy) offset by -r is crossed with this segment offset
-// by r towards the curve's side; only centres within 5 r of the vertex are
-// found.
-int FilletWithCurve(CLinkLine* self, CLinkLine* next, CFillet& fillet, double r, bool spline)
+// A fillet between this straight segment and a following spline: the curve
+// (as a spline copy) offset by -r is crossed with this segment offset by r
+// towards the curve's side; only centres within 5 r of the vertex are found.
+int FilletWithSpline(CLinkLine* self, CLinkLine* next, CFillet& fillet, double r)
 {
     const CPoint3d V = self->PointXYZ(self->m_num - 1), S = self->PointXYZ(0);
     CPoint3d X, Y, Z;
@@ -303,17 +302,13 @@ int FilletWithCurve(CLinkLine* self, CLinkLine* next, CFillet& fillet, double r,
     centre.ToWorldAxes(V, X, Y, Z);
     start.ToWorldAxes(V, X, Y, Z);
     CPoint3d end;
-    const double u = next->ParamOfPoint(centre);
-    if (spline)
-        next->EvaluateAt(u, end);
-    else
-        next->PointAtFraction(u, end);
+    next->EvaluateAt(next->ParamOfPoint(centre), end);
     fillet.m_Center = centre;
     fillet.m_Start = start;
     fillet.m_End = end;
     fillet.m_NormalColor = 1;
     MarkFillet(self, next, fillet);
-    if (spline) next->Rebuild();
+    next->Rebuild();
     return 0;
 }
 
@@ -349,7 +344,7 @@ int CLinkLine::MakeFilletWithBezier(CLinkLine* next, CFillet& fillet, double r)
 int CLinkLine::MakeFilletWithSpline(CLinkLine* next, CFillet& fillet, double r)
 {
     if (!next || m_num < 2 || next->m_num < 2) return 1;
-    return FilletWithCurve(this, next, fillet, r, true);
+    return FilletWithSpline(this, next, fillet, r);
 }
 
 int CLinkLine::RemoveEndFillet(CLinkOwner* owner)
