@@ -622,12 +622,12 @@ int CBezierSpline::MakeFillet(CLinkLine* next, CFillet& fillet, double r)
         GeoErrorId(kStrImpossible);
         return 1;
     }
-    std::unique_ptr<CSpline> curve(ToSplineWhole());
-    if (!curve) return 1;
-    const CPoint3d S = PointXYZ(3);
-    CPoint3d centre;
-    const int rc =
-        CurveLineFilletCentre(*curve, S, next->PointXYZ(next->GetPointCount() - 1), PointXYZ(2), *next, r, centre);
+    // On the curve itself: its touching point is exact, so the arc is
+    // tangent there, and the foot is checked to lie on the straight.
+    CPoint3d P[4];
+    Controls(P);
+    CPoint3d centre, onLine, onCurve;
+    const int rc = LineBezierFillet(P, false, next->PointXYZ(next->GetPointCount() - 1), r, centre, onLine, onCurve);
     if (rc == 1) return 1;
     if (rc != 0) {
         GeoErrorId(377);
@@ -635,8 +635,8 @@ int CBezierSpline::MakeFillet(CLinkLine* next, CFillet& fillet, double r)
         return 1;
     }
     fillet.m_Center = centre;
-    next->ProjectPoint(centre, fillet.m_End);
-    PointAtFraction(ParamOfPoint(centre), fillet.m_Start);
+    fillet.m_End = onLine;
+    fillet.m_Start = onCurve;
     next->m_fillet1 = 1;
     m_fillet2 = 1;
     fillet.m_NormalColor = 1;

@@ -4,6 +4,8 @@
 #include "curves/segments/linkline.h"
 
 #include "curves/figures/fillet.h"
+#include "curves/segments/bezier.h"
+#include "curves/segments/curve_fillet.h"
 #include "curves/segments/linkgeom.h"
 #include "document/figure.h"
 #include "document/vexodoc.h"
@@ -267,11 +269,10 @@ int CLinkLine::MakeFilletWithArc(CLinkLine* arc, CFillet& fillet, double r)
 
 namespace {
 
-// A fillet between this straight segment and a following curved one: the
-// curve (as a spline copy) offset by -r is crossed with this segment offset
-// by r towards the curve's side; only centres within 5 r of the vertex are
-// found.
-int FilletWithCurve(CLinkLine* self, CLinkLine* next, CFillet& fillet, double r, bool spline)
+// A fillet between this straight segment and a following spline: the curve
+// (as a spline copy) offset by -r is crossed with this segment offset by r
+// towards the curve's side; only centres within 5 r of the vertex are found.
+int FilletWithSpline(CLinkLine* self, CLinkLine* next, CFillet& fillet, double r)
 {
     const CPoint3d V = self->PointXYZ(self->m_num - 1), S = self->PointXYZ(0);
     CPoint3d X, Y, Z;
@@ -301,32 +302,49 @@ int FilletWithCurve(CLinkLine* self, CLinkLine* next, CFillet& fillet, double r,
     centre.ToWorldAxes(V, X, Y, Z);
     start.ToWorldAxes(V, X, Y, Z);
     CPoint3d end;
-    const double u = next->ParamOfPoint(centre);
-    if (spline)
-        next->EvaluateAt(u, end);
-    else
-        next->PointAtFraction(u, end);
+    next->EvaluateAt(next->ParamOfPoint(centre), end);
     fillet.m_Center = centre;
     fillet.m_Start = start;
     fillet.m_End = end;
     fillet.m_NormalColor = 1;
     MarkFillet(self, next, fillet);
-    if (spline) next->Rebuild();
+    next->Rebuild();
     return 0;
 }
 
 }  // namespace
 
+// Worked on the Bezier's own controls: a spline approximation of the curve
+// and of its offset missed the crossing (the curve trimmed by the fillet
+// already made starts at the old touching point, where the offset only
+// grazes the line), and the search reached only 5 r from the corner
+// whatever the segment's length.
 int CLinkLine::MakeFilletWithBezier(CLinkLine* next, CFillet& fillet, double r)
 {
-    if (!next || m_num < 2 || next->m_num < 2) return 1;
-    return FilletWithCurve(this, next, fillet, r, false);
+    auto* bezier = dynamic_cast<CBezierSpline*>(next);
+    if (!bezier || m_num < 2 || next->m_num < 4) return 1;
+    CPoint3d P[4];
+    bezier->Controls(P);
+    CPoint3d centre, start, end;
+    const int rc = LineBezierFillet(P, true, PointXYZ(0), r, centre, start, end);
+    if (rc == 1) return 1;
+    if (rc != 0) {
+        ErrorBoxId(377);
+        fillet.m_NormalColor = 0;
+        return 1;
+    }
+    fillet.m_Center = centre;
+    fillet.m_Start = start;
+    fillet.m_End = end;
+    fillet.m_NormalColor = 1;
+    MarkFillet(this, next, fillet);
+    return 0;
 }
 
 int CLinkLine::MakeFilletWithSpline(CLinkLine* next, CFillet& fillet, double r)
 {
     if (!next || m_num < 2 || next->m_num < 2) return 1;
-    return FilletWithCurve(this, next, fillet, r, true);
+    return FilletWithSpline(this, next, fillet, r);
 }
 
 int CLinkLine::RemoveEndFillet(CLinkOwner* owner)

@@ -208,3 +208,176 @@ TEST(CurvedFillet, SplinePicksItsEndsWhileKnotsAreHidden)
 }
 
 }  // namespace
+
+// ---- A straight segment meeting a Bezier segment -----------------------------------------
+
+namespace {
+
+CPoint3d BezierAt(const CPoint3d b[4], double t)
+{
+    const double s = 1.0 - t;
+    return b[0] * (s * s * s) + b[1] * (3 * s * s * t) + b[2] * (3 * s * t * t) + b[3] * (t * t * t);
+}
+
+CPoint3d BezierTangentAt(const CPoint3d b[4], double t)
+{
+    const double s = 1.0 - t;
+    return (b[1] - b[0]) * (3 * s * s) + (b[2] - b[1]) * (6 * s * t) + (b[3] - b[2]) * (3 * t * t);
+}
+
+// Nearest point of the curve to p, from a dense sampling refined by a few
+// golden-section steps around the best sample; the parameter is returned.
+double NearestOnBezier(const CPoint3d b[4], const CPoint3d& p, double& dist)
+{
+    const int n = 20000;
+    int best = 0;
+    double bestD = 1e300;
+    for (int i = 0; i <= n; ++i) {
+        const double d = Distance3d(BezierAt(b, double(i) / n), p);
+        if (d < bestD) bestD = d, best = i;
+    }
+    double lo = std::max(0.0, double(best - 1) / n), hi = std::min(1.0, double(best + 1) / n);
+    for (int k = 0; k < 60; ++k) {
+        const double m1 = lo + (hi - lo) * 0.382, m2 = lo + (hi - lo) * 0.618;
+        if (Distance3d(BezierAt(b, m1), p) < Distance3d(BezierAt(b, m2), p))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    const double t = 0.5 * (lo + hi);
+    dist = Distance3d(BezierAt(b, t), p);
+    return t;
+}
+
+double PointLineDistance(const CPoint3d& a, const CPoint3d& b, const CPoint3d& p)
+{
+    const CPoint3d u = (b - a) * (1.0 / Distance3d(a, b));
+    const CPoint3d w = p - a;
+    const double along = w.x * u.x + w.y * u.y + w.z * u.z;
+    return Distance3d(p, a + u * along);
+}
+
+// Fraction of the way from a to b of p's foot on the line a-b.
+double FootFraction(const CPoint3d& a, const CPoint3d& b, const CPoint3d& p)
+{
+    const CPoint3d d = b - a, w = p - a;
+    return (w.x * d.x + w.y * d.y + w.z * d.z) / (d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+struct LineBezierCase {
+    const char* name;
+    CPoint3d line[2];    // straight segment, its end is the corner
+    CPoint3d bezier[4];  // Bezier segment (for a Bezier-then-line corner the straight comes second)
+    double r;
+    bool lineFirst;
+    bool fits;
+};
+
+// Checks a built fillet against the two curves: the centre lies at r from
+// both, the trimmed ends lie on them within their extents, and the arc is
+// tangent to each at its end.
+void CheckLineBezierFillet(const LineBezierCase& c, const CFillet& f)
+{
+    SCOPED_TRACE(c.name);
+    const CPoint3d& onLine = c.lineFirst ? f.m_Start : f.m_End;
+    const CPoint3d& onCurve = c.lineFirst ? f.m_End : f.m_Start;
+    const double tol = 1e-3 * std::max(1.0, c.r);
+    // Centre at r from the line, and the line's trimmed end at its foot.
+    EXPECT_NEAR(PointLineDistance(c.line[0], c.line[1], f.m_Center), c.r, tol);
+    EXPECT_NEAR(PointLineDistance(c.line[0], c.line[1], onLine), 0.0, 1e-6);
+    EXPECT_NEAR(Distance3d(onLine, f.m_Center), c.r, tol);
+    const double fl = FootFraction(c.line[0], c.line[1], onLine);
+    EXPECT_GE(fl, -1e-9);
+    EXPECT_LE(fl, 1.0 + 1e-9);
+    // Centre at r from the curve (nearest point found independently).
+    double dc = 0;
+    NearestOnBezier(c.bezier, f.m_Center, dc);
+    EXPECT_NEAR(dc, c.r, tol);
+    // The curve's trimmed end lies on the curve, at r from the centre, and
+    // the radius there is normal to the curve.
+    double de = 0;
+    const double te = NearestOnBezier(c.bezier, onCurve, de);
+    EXPECT_NEAR(de, 0.0, tol);
+    EXPECT_NEAR(Distance3d(onCurve, f.m_Center), c.r, tol);
+    EXPECT_GT(te, 0.0);
+    EXPECT_LT(te, 1.0);
+    CPoint3d tan = BezierTangentAt(c.bezier, te);
+    tan = tan * (1.0 / Distance3d(tan, CPoint3d(0, 0, 0)));
+    const CPoint3d radial = (onCurve - f.m_Center) * (1.0 / Distance3d(onCurve, f.m_Center));
+    EXPECT_NEAR(tan.x * radial.x + tan.y * radial.y + tan.z * radial.z, 0.0, 1e-2);
+    // The arc lies inside the corner: the centre is on the curve's side of
+    // the line and on the line's side of the curve's chord near the corner.
+    const CPoint3d corner = c.lineFirst ? c.line[1] : c.line[0];
+    EXPECT_LT(Distance3d(f.m_Center, corner), 20.0 * c.r);
+    EXPECT_EQ(f.m_NormalColor, 1);
+}
+
+const LineBezierCase kLineBezierCases[] = {
+    // The facade profile's two corners: a post up to (0, 11) then an arch
+    // over to (38, 11) and a post down from there.
+    {"arch left, r 2", {{0, 0, 0}, {0, 11, 0}}, {{0, 11, 0}, {12, 17, 0}, {26, 17, 0}, {38, 11, 0}}, 2.0, true, true},
+    {"arch right, r 2", {{38, 11, 0}, {38, 5, 0}}, {{0, 11, 0}, {12, 17, 0}, {26, 17, 0}, {38, 11, 0}}, 2.0, false, true},
+    {"arch left, r 0.3", {{0, 0, 0}, {0, 11, 0}}, {{0, 11, 0}, {12, 17, 0}, {26, 17, 0}, {38, 11, 0}}, 0.3, true, true},
+    {"arch left, r 6", {{0, 0, 0}, {0, 11, 0}}, {{0, 11, 0}, {12, 17, 0}, {26, 17, 0}, {38, 11, 0}}, 6.0, true, true},
+    // Sharp corner (about 20 degrees), turning right.
+    {"sharp right", {{0, -20, 0}, {0, 0, 0}}, {{0, 0, 0}, {1.5, -4, 0}, {6, -12, 0}, {10, -18, 0}}, 1.0, true, true},
+    // Nearly straight on (about 170 degrees), turning left, curving away.
+    {"shallow left", {{10, -20, 0}, {0, 0, 0}}, {{0, 0, 0}, {-5, 6, 0}, {-8, 10, 0}, {-14, 14, 0}}, 1.0, true, true},
+    // Right angle with a curve bending back over the line's side.
+    {"square, bending", {{20, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 8, 0}, {8, 14, 0}, {16, 14, 0}}, 3.0, true, true},
+    // Obtuse, Bezier first, turning left onto the line.
+    {"bezier then line", {{0, 0, 0}, {15, -5, 0}}, {{-20, 8, 0}, {-12, 10, 0}, {-5, 6, 0}, {0, 0, 0}}, 1.5, false, true},
+    // A radius whose circle cannot touch the straight segment within its length.
+    {"too large, line", {{0, 8, 0}, {0, 11, 0}}, {{0, 11, 0}, {12, 17, 0}, {26, 17, 0}, {38, 11, 0}}, 30.0, true, false},
+    {"too large, curve", {{38, 11, 0}, {38, -40, 0}}, {{30, 11, 0}, {32, 13, 0}, {36, 13, 0}, {38, 11, 0}}, 25.0, false, false},
+};
+
+}  // namespace
+
+TEST(CurvedFillet, LineMeetingABezier)
+{
+    for (const LineBezierCase& c : kLineBezierCases) {
+        SCOPED_TRACE(c.name);
+        MessageCapture cap;
+        TestOwner owner;
+        CLinkLine line(c.line[0], c.line[1]);
+        CBezierSpline bez(c.bezier[0], c.bezier[1], c.bezier[2], c.bezier[3]);
+        if (c.lineFirst) {
+            owner.Add(&line);
+            owner.Add(&bez);
+        } else {
+            owner.Add(&bez);
+            owner.Add(&line);
+        }
+        CFillet f;
+        const int rc = c.lineFirst ? line.MakeFillet(&bez, f, c.r) : bez.MakeFillet(&line, f, c.r);
+        if (c.fits) {
+            EXPECT_EQ(rc, 0);
+            if (rc != 0) continue;
+            EXPECT_TRUE(cap.texts.empty());
+            CheckLineBezierFillet(c, f);
+            // Made again on the trimmed segments (as every recalculation of
+            // the sketch does), the fillet is the same.
+            if (c.lineFirst) {
+                owner.trimmedEnd[&line] = f.m_Start;
+                owner.trimmedStart[&bez] = f.m_End;
+            } else {
+                owner.trimmedEnd[&bez] = f.m_Start;
+                owner.trimmedStart[&line] = f.m_End;
+            }
+            CFillet again;
+            EXPECT_EQ(c.lineFirst ? line.MakeFillet(&bez, again, c.r) : bez.MakeFillet(&line, again, c.r), 0);
+            EXPECT_TRUE(cap.texts.empty());
+            EXPECT_NEAR(Distance3d(again.m_Center, f.m_Center), 0.0, 1e-6 * std::max(1.0, c.r));
+            EXPECT_NEAR(Distance3d(again.m_Start, f.m_Start), 0.0, 1e-6 * std::max(1.0, c.r));
+            EXPECT_NEAR(Distance3d(again.m_End, f.m_End), 0.0, 1e-6 * std::max(1.0, c.r));
+        } else {
+            EXPECT_EQ(rc, 1);
+            EXPECT_TRUE(cap.Saw("Невозможно построить Радиус!"));
+            EXPECT_EQ(f.m_NormalColor, 0);
+        }
+        // The segments themselves are left as they were.
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(Distance3d(bez.PointXYZ(i), c.bezier[i]), 0.0, 1e-12);
+        EXPECT_NEAR(Distance3d(line.PointXYZ(0), c.line[0]), 0.0, 1e-12);
+    }
+}

@@ -6,7 +6,9 @@
 #include "../record_fixtures/bytes.h"
 
 #include "architecture/smartline.h"
+#include "curves/figures/fillet.h"
 #include "furniture/facade.h"
+#include "geometry/geomfunc.h"
 #include "history/parametr.h"
 #include "materials/material.h"
 #include "materials/technology.h"
@@ -301,6 +303,47 @@ TEST_F(FacadeTest, FacadesShareTheirProfileSketchInTheirOwnDocument)
     }
     EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
     EXPECT_EQ(CFacadeFurniture::GetPanelSketch(10, &doc), nullptr);
+}
+
+TEST_F(FacadeTest, ProfileCornersBetweenAStraightAndAnArchAreRounded)
+{
+    // Corners where a straight post meets an arched (Bezier) top: each
+    // asked fillet is made, touches both neighbours at its radius near the
+    // corner, and survives a copy and a recalculation.
+    struct Corner {
+        unsigned index;
+        double x, y, r;
+    };
+    const Corner corners[] = {
+        {1, 0, 11, 2},  {1, 38, 11, 2}, {2, 0, 18, 2}, {2, 48, 18, 2},
+        {4, 4, 8, 2},   {9, 8.5, 19, 1}, {3, 30.4273, 22.6693, 2}, {3, 56.1011, 17.1073, 2},
+    };
+    sink.texts.clear();
+    for (const Corner& c : corners) {
+        SCOPED_TRACE(testing::Message() << "profile " << c.index << " at " << c.x << ", " << c.y);
+        std::unique_ptr<CSmartLine> sketch(CFacadeFurniture::MakeProfileSketch(c.index));
+        ASSERT_NE(sketch, nullptr);
+        std::unique_ptr<CFigure> copy(sketch->Clone(TRUE));
+        ASSERT_NE(copy, nullptr);
+        copy->Recalc();
+        auto* copied = dynamic_cast<CSmartLine*>(copy.get());
+        ASSERT_NE(copied, nullptr);
+        for (CSmartLine* line : {sketch.get(), copied}) {
+            const CPoint3d corner(c.x, c.y, 0);
+            const CFillet* found = nullptr;
+            for (int i = 0; i < line->GetFilletCount(); ++i) {
+                const CFillet* f = line->GetFillet(i);
+                if (f && Distance3d(f->m_Center, corner) < 5 * c.r) found = f;
+            }
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->m_NormalColor, 1);
+            EXPECT_NEAR(Distance3d(found->m_Start, found->m_Center), c.r, 1e-3);
+            EXPECT_NEAR(Distance3d(found->m_End, found->m_Center), c.r, 1e-3);
+            EXPECT_LT(Distance3d(found->m_Start, corner), 3 * c.r);
+            EXPECT_LT(Distance3d(found->m_End, corner), 3 * c.r);
+        }
+    }
+    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
 }
 
 TEST_F(FacadeTest, RebuildingLeavesOnePartSetAndNoNewParameters)
