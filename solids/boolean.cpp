@@ -20,12 +20,15 @@
 #include "solids/boolean_record.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <new>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -178,13 +181,18 @@ struct PieceSides {
 // otherBox, when given, holds every cell of the other solid: a point
 // beyond it is outside without casting rays (a tool's pieces outside a
 // target with many holes are most of them).
-PieceSides SidesOf(const CSurface& piece, CSolid& other, const CBoundBox* otherBox = nullptr)
+// regionOf and region, when given, limit the test to the cells of one
+// region of the piece.
+PieceSides SidesOf(const CSurface& piece, CSolid& other, const CBoundBox* otherBox = nullptr,
+                   const std::vector<int>* regionOf = nullptr, int region = -1)
 {
     PieceSides sides;
     const CQuadCell* best = nullptr;
     bool secondHalf = false;
     double largest = 0.0;
-    for (const CQuadCell& c : piece.m_Face.m_Cells) {
+    for (size_t k = 0; k < piece.m_Face.m_Cells.size(); ++k) {
+        const CQuadCell& c = piece.m_Face.m_Cells[k];
+        if (regionOf && (k >= regionOf->size() || (*regionOf)[k] != region)) continue;
         if (c.m_Area1 > largest) largest = c.m_Area1, best = &c, secondHalf = false;
         if (c.m_Area2 > largest) largest = c.m_Area2, best = &c, secondHalf = true;
     }
@@ -639,6 +647,102 @@ bool ChainsAgree(const std::vector<const CTrimLine*>& crossing, bool flipCrossin
     return mixed;
 }
 
+// The edge-connected regions of a piece's cells: regionOf holds each
+// cell's region (-1 for a cell without area) and the number of regions is
+// returned. Two parts of a piece that touch at one point only (a bite out
+// of a face's edge whose rim just reaches a strip cut off along another
+// line) share no cell edge and are two regions, which may lie on
+// different sides of the other solid.
+int CellRegions(const CSurface& piece, std::vector<int>& regionOf)
+{
+    const std::vector<CQuadCell>& cells = piece.m_Face.m_Cells;
+    regionOf.assign(cells.size(), -1);
+    // Cells are joined where an edge of one overlaps an edge of the other
+    // along a stretch: cut cells split their neighbours' edges, so edges
+    // are matched by the line they lie on and the span they cover, not by
+    // their ends. Edges meeting end to end or at a point join nothing.
+    struct SSpan {
+        double from, to;
+        int cell;
+    };
+    std::map<std::array<long long, 6>, std::vector<SSpan>> lines;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const CQuadCell& c = cells[k];
+        if (!(c.m_Area1 + c.m_Area2 > 1e-10)) continue;
+        const CPoint3d* p[4] = {&c.V0.P, &c.V1.P, &c.V2.P, &c.V3.P};
+        for (int e = 0; e < 4; ++e) {
+            const CPoint3d& u = *p[e];
+            const CPoint3d& v = *p[(e + 1) % 4];
+            CPoint3d d = v - u;
+            const double len = d.Length();
+            if (!(len > 1e-7)) continue;
+            d = d * (1.0 / len);
+            const double lead = std::fabs(d.x) > 1e-6 ? d.x : std::fabs(d.y) > 1e-6 ? d.y : d.z;
+            if (lead < 0.0) d = d * -1.0;
+            const double a = u.Dot(d), b = v.Dot(d);
+            const CPoint3d foot = u - d * a;
+            const std::array<long long, 6> key{std::llround(d.x * 1e5),     std::llround(d.y * 1e5),
+                                               std::llround(d.z * 1e5),     std::llround(foot.x * 1e3),
+                                               std::llround(foot.y * 1e3), std::llround(foot.z * 1e3)};
+            lines[key].push_back({std::min(a, b), std::max(a, b), static_cast<int>(k)});
+        }
+    }
+    std::vector<int> parent(cells.size());
+    for (size_t k = 0; k < cells.size(); ++k) parent[k] = static_cast<int>(k);
+    std::function<int(int)> root = [&](int k) { return parent[k] == k ? k : parent[k] = root(parent[k]); };
+    for (auto& [key, spans] : lines) {
+        std::sort(spans.begin(), spans.end(), [](const SSpan& x, const SSpan& y) { return x.from < y.from; });
+        double reach = -1e300;
+        int holder = -1;
+        for (const SSpan& sp : spans) {
+            if (holder >= 0 && sp.from < reach - 1e-6) parent[root(sp.cell)] = root(holder);
+            if (sp.to > reach) reach = sp.to, holder = sp.cell;
+        }
+    }
+    std::map<int, int> numbers;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const CQuadCell& c = cells[k];
+        if (!(c.m_Area1 + c.m_Area2 > 1e-10)) continue;
+        regionOf[k] = numbers.emplace(root(static_cast<int>(k)), static_cast<int>(numbers.size())).first->second;
+    }
+    return static_cast<int>(numbers.size());
+}
+
+// The lines that cut a piece of two regions parted by the region each runs
+// along: every point of a line votes for the region of the nearest cell
+// corner. false unless the piece has exactly two regions and each of them
+// has lines of its own that the votes settle.
+bool LinesByRegion(const CSurface& piece, const std::vector<const CTrimLine*>& lines,
+                   std::vector<const CTrimLine*>& first, std::vector<const CTrimLine*>& second)
+{
+    std::vector<int> regionOf;
+    if (CellRegions(piece, regionOf) != 2) return false;
+    first.clear();
+    second.clear();
+    const std::vector<CQuadCell>& cells = piece.m_Face.m_Cells;
+    for (const CTrimLine* line : lines) {
+        int votes[2] = {};
+        const int n = line->m_n;
+        const int step = std::max(1, n / 64);
+        for (int i = 0; i < n; i += step) {
+            const CPoint3d p(line->m_p[i].x, line->m_p[i].y, line->m_p[i].z);
+            double nearest = -1.0;
+            int region = -1;
+            for (size_t k = 0; k < cells.size(); ++k) {
+                if (regionOf[k] < 0) continue;
+                for (int v = 0; v < 4; ++v) {
+                    const double d = cells[k].GetVertex(v).P.DistanceTo(p);
+                    if (nearest < 0.0 || d < nearest) nearest = d, region = regionOf[k];
+                }
+            }
+            if (region >= 0) ++votes[region];
+        }
+        if (votes[0] == votes[1]) return false;
+        (votes[0] > votes[1] ? first : second).push_back(line);
+    }
+    return !first.empty() && !second.empty();
+}
+
 // The sum of the cells' areas each along its outward normal, against the
 // sum of their sizes: a closed set of faces adds up to nothing, a missing
 // or doubled face leaves its area over. A face missing all round, whose
@@ -854,8 +958,9 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         if (!BoxesMeet(ownBoxes[i], toolBox) || m_Surface[i]->m_Face.m_Step == kBooleanTolerance) continue;
         if (!before.Keep(i) || !sameCells(*m_Surface[i])) return fail();
     }
-    auto sidesOf = [&](const CSurface& piece, CSolid& other) {
-        return SidesOf(piece, other, &other == this && ownBoxHolds ? &ownBox : nullptr);
+    auto sidesOf = [&](const CSurface& piece, CSolid& other, const std::vector<int>* regionOf = nullptr,
+                       int region = -1) {
+        return SidesOf(piece, other, &other == this && ownBoxHolds ? &ownBox : nullptr, regionOf, region);
     };
     std::vector<char> ownCrossed(m_Surface.size()), toolCrossed(work->m_Surface.size());
     std::vector<size_t> ownHad(m_Surface.size());
@@ -906,11 +1011,11 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     // anything else is refused.
     auto decideFour = [&](CSurface& face, const std::vector<const CTrimLine*>& crossing,
                           const std::vector<const CTrimLine*>& touches, CSolid& other, bool own, bool crossed,
-                          CSurface*& keep) -> int {
+                          CSurface*& keep, bool chains = true) -> int {
         auto stays = [&](const CSurface& piece) { return KeepsPiece(sidesOf(piece, other), own, subtract != 0); };
         // Lines of both kinds that bound regions together: one cut by all of
         // them parts the face in two, of which exactly one must stay.
-        for (int b = 0; b < 2; ++b) {
+        for (int b = 0; b < 2 && chains; ++b) {
             if (!ChainsAgree(crossing, false, touches, b != 0)) continue;
             std::unique_ptr<CSurface> region(RegionOfFace(face, crossing, false, touches, b != 0));
             std::unique_ptr<CSurface> rest(RegionOfFace(face, crossing, true, touches, b == 0));
@@ -1000,11 +1105,37 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         if (!rest || rest->ApplyTrims() || rest->EnsureTessellated(kBooleanTolerance)) return 1;
         const PieceSides restSides = sidesOf(*rest, other);
         const bool second = KeepsPiece(restSides, own, subtract != 0);
-        if (second) {
-            whole.reset(CopyOfFace(*face, false));
-            if (!whole) return 1;
-        }
+        // Without its cells the face as it was costs little, and it is
+        // needed again when a piece falls into two regions.
+        whole.reset(second ? CopyOfFace(*face, false) : face->CloneWithoutCells());
+        if (!whole) return 1;
         if (face->ApplyTrims() || face->EnsureTessellated(kBooleanTolerance)) return 1;
+        // A piece of two regions that touch at one point is judged one
+        // region at a time: one test point cannot speak for both. The
+        // lines are parted by the region they bound and the face is cut by
+        // the two groups, each of its pieces judged on its own.
+        {
+            std::vector<const CTrimLine*> a, b;
+            const std::vector<const CTrimLine*>& lines = crossing.empty() ? touches : crossing;
+            std::vector<int> regionOf;
+            const CSurface* parted = CellRegions(*face, regionOf) == 2 ? face
+                                     : CellRegions(*rest, regionOf) == 2 ? rest.get()
+                                                                         : nullptr;
+            // Only regions that disagree are worth the cuts: where both
+            // stay or both go the piece is judged as before.
+            const bool disagree =
+                parted && KeepsPiece(sidesOf(*parted, other, &regionOf, 0), own, subtract != 0) !=
+                              KeepsPiece(sidesOf(*parted, other, &regionOf, 1), own, subtract != 0);
+            if (disagree && LinesByRegion(*parted, lines, a, b)) {
+                if (whole->EnsureTessellated(kBooleanTolerance)) return 1;
+                CSurface* split = nullptr;
+                if (decideFour(*whole, a, b, other, own, crossed, split, false) == 0) {
+                    rest->DeleteTrimLines();
+                    keep = split == whole.get() ? whole.release() : split;
+                    return 0;
+                }
+            }
+        }
         const PieceSides faceSides = sidesOf(*face, other);
         const bool first = KeepsPiece(faceSides, own, subtract != 0);
         rest->DeleteTrimLines();

@@ -1292,6 +1292,50 @@ TEST(SolidBoolean, ACylinderHalfSunkInASlotOfItsWidth)
         }
 }
 
+// A cylinder's cap covers a block's face from edge to edge across its
+// middle, so that the face left after their union falls into two parts
+// touching at the cap's top and bottom. A second block standing against
+// that face covers one of the two parts: that part goes and the other one
+// stays, which a single test point for both could not tell.
+TEST(SolidBoolean, AFacePartedIntoRegionsTouchingAtPoints)
+{
+    MessageCapture sink;
+    const double disc = kPi * 50 * 50 * 100;  // the cylinder, radius 50, length 100
+    struct {
+        const char* name;
+        Box first;
+        int axis;
+        double base[3];  // the cylinder's base, diameter 100 and length 100 along the axis
+        Box second;
+        double volume;  // the two blocks, the cylinder less its half in the second block
+    } rows[] = {
+        {"the second block on the far side", {100, 400, 500, 200, 600, 600}, 0, {200, 500, 550},
+         {200, 500, 100, 300, 600, 600}, 2e6 + 5e6 + disc / 2},
+        {"the second block on the near side", {100, 400, 500, 200, 600, 600}, 0, {200, 500, 550},
+         {200, 400, 100, 300, 500, 600}, 2e6 + 5e6 + disc / 2},
+        {"the second block above, the face lying", {400, 500, 100, 600, 600, 200}, 2, {500, 550, 200},
+         {500, 500, 200, 600, 600, 300}, 2e6 + 1e6 + disc / 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto target = row.first.Make();
+        ASSERT_TRUE(target);
+        auto cylinder = CylinderAlong(row.axis, 100, 100, CPoint3d(row.base[0], row.base[1], row.base[2]));
+        auto block = row.second.Make();
+        ASSERT_TRUE(cylinder && block);
+        CSolid* c = cylinder.release();
+        ASSERT_EQ(target->Unite(c, 0), 0) << Said(sink);
+        CSolid* b = block.release();
+        ASSERT_EQ(target->Unite(b, 0), 0) << Said(sink);
+        // The cylinder's rim is a spline through points of its circle, a
+        // little inside it.
+        EXPECT_NEAR(MeshVolume(*target), row.volume, 2e-4 * disc);
+        const AreaSums areas = SumOfAreas(*target);
+        EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+        EXPECT_EQ(StrayFaces(*target), 0);
+    }
+}
+
 // A solid and an identical copy of it: nothing is left of the subtraction,
 // which refuses and leaves the target as it was; the union is the solid
 // itself, closed, with no face doubled.
