@@ -47,18 +47,6 @@ void LoadList(CArchive& ar, std::vector<T*>& list)
         if (CObject* o = ar.ReadObject(RUNTIME_CLASS(T))) list.push_back(static_cast<T*>(o));
 }
 
-// A report line: UTF-8 in memory, Windows-1251 in the file.
-void Line(FILE* f, const char* format, ...)
-{
-    char buf[2048];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    const std::string bytes = Utf8ToCp1251(buf);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-}
-
 void Trace(const char* format, ...)
 {
     char buf[1024];
@@ -386,17 +374,17 @@ int CProduct::WriteTextReport(const char* path)
         ErrorBox("Error to Open File");
         return 1;
     }
-    Line(f, "==========%s %s=========\n", m_Name.GetString(), m_Designation.GetString());
-    Line(f, "Габариты %6.2f %6.2f %6.2f\n\n", m_ProductWidth, m_ProductHeight, m_ProductDepth);
-    Line(f, "Стоимость ЗП = %6.2f \n\n", m_LabourCost);
-    Line(f, "\n");
-    for (const COperation* op : m_Operations) Line(f, "%s,    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
+    WriteReportLine(f, "==========%s %s=========\n", m_Name.GetString(), m_Designation.GetString());
+    WriteReportLine(f, "Габариты %6.2f %6.2f %6.2f\n\n", m_ProductWidth, m_ProductHeight, m_ProductDepth);
+    WriteReportLine(f, "Стоимость ЗП = %6.2f \n\n", m_LabourCost);
+    WriteReportLine(f, "\n");
+    for (const COperation* op : m_Operations) WriteReportLine(f, "%s,    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
     if (!m_Nodes.empty()) {
-        Line(f, "==========Узлы==========\n");
+        WriteReportLine(f, "==========Узлы==========\n");
         for (const CNode* n : m_Nodes) n->WriteReport(f);
     }
     if (!m_Details.empty()) {
-        Line(f, "\n==========Детали==========\n");
+        WriteReportLine(f, "\n==========Детали==========\n");
         for (const CDetail* d : m_Details) d->WriteReport(f);
     }
     std::fclose(f);
@@ -410,37 +398,37 @@ int CProduct::WriteMaterialsReport(const char* path, int batch)
         ErrorBox("Error to Open File");
         return 1;
     }
-    Line(f, "\t\tИзделие  %s %s \n", m_Name.GetString(), m_Designation.GetString());
+    WriteReportLine(f, "\t\tИзделие  %s %s \n", m_Name.GetString(), m_Designation.GetString());
     BuildMaterialSets();
-    Line(f, "================ Отчет по материалам ===============\n\n");
+    WriteReportLine(f, "================ Отчет по материалам ===============\n\n");
     for (const SMaterialFamily& fam : m_Families) {
-        Line(f, "\n====  %s  ===\n", fam.m_Name.GetString());
+        WriteReportLine(f, "\n====  %s  ===\n", fam.m_Name.GetString());
         for (const SMaterialSet& s : fam.m_Sets) {
-            Line(f, "\n-----   %s    -----\n", s.m_Name.GetString());
+            WriteReportLine(f, "\n-----   %s    -----\n", s.m_Name.GetString());
             for (const CDetail* d : s.m_Details)
-                Line(f, "%s %s %s Кол. = %d\n", d->m_Name.GetString(), d->m_Designation.GetString(),
+                WriteReportLine(f, "%s %s %s Кол. = %d\n", d->m_Name.GetString(), d->m_Designation.GetString(),
                      d->m_BlankSize.GetString(), d->m_Total);
         }
     }
-    Line(f, "\n================ Расчет количества материалов на партию = %d ===============\n\n", batch);
+    WriteReportLine(f, "\n================ Расчет количества материалов на партию = %d ===============\n\n", batch);
     for (SMaterialFamily& fam : m_Families)
         for (SMaterialSet& s : fam.m_Sets) {
             CutLamels(s, batch);
             CollectWires(s, batch);
-            Line(f, "\n-----   %s    -----\n", s.m_Name.GetString());
+            WriteReportLine(f, "\n-----   %s    -----\n", s.m_Name.GetString());
             double bars = 0;
             for (const SLamelPortion& p : s.m_Lamels) {
-                Line(f, "Длина=%6.2f Число заготовок=%d Число ламелей =%d Длина отхода=%6.2f\n", p.m_LengthDetail,
+                WriteReportLine(f, "Длина=%6.2f Число заготовок=%d Число ламелей =%d Длина отхода=%6.2f\n", p.m_LengthDetail,
                      p.m_QtyDetail, p.m_QtyLamel, p.m_LengthOstatok);
                 bars += p.m_QtyLamel;
             }
-            if (bars >= 1) Line(f, "Суммарное Число ламелей=%d  \n", ClampCount(bars));
+            if (bars >= 1) WriteReportLine(f, "Суммарное Число ламелей=%d  \n", ClampCount(bars));
             double wire = 0.0;
             for (const SWirePortion& w : s.m_Wires) {
-                Line(f, "Длина=%6.2f Число заготовок=%d  \n", w.m_Length, w.m_Qty);
+                WriteReportLine(f, "Длина=%6.2f Число заготовок=%d  \n", w.m_Length, w.m_Qty);
                 wire += w.m_Qty * w.m_Length;
             }
-            if (wire > 0.1) Line(f, "Суммарное Длина проволоки =%6.1f м. п. \n", wire / 1000.0);
+            if (wire > 0.1) WriteReportLine(f, "Суммарное Длина проволоки =%6.1f м. п. \n", wire / 1000.0);
         }
     std::fclose(f);
     return 0;
@@ -453,8 +441,8 @@ int WriteWorkOrder(const char* path, const std::vector<COperation*>& operations)
         ErrorBox("Error to Open File");
         return 1;
     }
-    Line(f, "\n");
-    for (const COperation* op : operations) Line(f, "%s    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
+    WriteReportLine(f, "\n");
+    for (const COperation* op : operations) WriteReportLine(f, "%s    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
     std::fclose(f);
     return 0;
 }

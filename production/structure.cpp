@@ -44,18 +44,6 @@ void LoadList(CArchive& ar, std::vector<T*>& list, const CRuntimeClass* required
         if (CObject* o = ar.ReadObject(required)) list.push_back(static_cast<T*>(o));
 }
 
-// Report lines go to the file in Windows-1251, as every report of the program.
-void Report(FILE* f, const char* format, ...)
-{
-    char buf[2048];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    const std::string bytes = Utf8ToCp1251(buf);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-}
-
 CString Format(const char* format, ...)
 {
     char buf[1024];
@@ -113,6 +101,17 @@ struct DepthGuard {
 };
 
 }  // namespace
+
+void WriteReportLine(FILE* f, const char* format, ...)
+{
+    char buf[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    const std::string bytes = Utf8ToCp1251(buf);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+}
 
 // ---- Details ----------------------------------------------------------------------
 
@@ -178,9 +177,9 @@ CString CDetail::TreeRowText() const
 
 void CDetail::WriteReport(FILE* f) const
 {
-    Report(f, "\n====%s, %s  Кол. на узел =%d Стоимость  %6.2f\n", m_Name.GetString(), m_Designation.GetString(),
+    WriteReportLine(f, "\n====%s, %s  Кол. на узел =%d Стоимость  %6.2f\n", m_Name.GetString(), m_Designation.GetString(),
            m_Count, m_Count * m_Cost);
-    for (const COperation* op : m_Operations) Report(f, "%s,    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
+    for (const COperation* op : m_Operations) WriteReportLine(f, "%s,    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
 }
 
 void CDetail::Serialize(CArchive& ar)
@@ -323,11 +322,11 @@ CString CNode::TreeRowText() const
 
 void CNode::WriteReport(FILE* f) const
 {
-    Report(f, "\n---------  Сборка %s, %s  Кол. на сборку =%d Стоимость=%6.2f,  Стоимость сумм.= %6.2f ---------\n",
+    WriteReportLine(f, "\n---------  Сборка %s, %s  Кол. на сборку =%d Стоимость=%6.2f,  Стоимость сумм.= %6.2f ---------\n",
            m_Name.GetString(), m_Designation.GetString(), m_Count, static_cast<double>(m_Cost),
            m_Count * static_cast<double>(m_Cost));
-    Report(f, "\n");
-    for (const COperation* op : m_Operations) Report(f, "%s,    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
+    WriteReportLine(f, "\n");
+    for (const COperation* op : m_Operations) WriteReportLine(f, "%s,    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
     for (const CNode* node : m_Nodes) node->WriteReport(f);
     for (const CDetail* detail : m_Details) detail->WriteReport(f);
 }

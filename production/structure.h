@@ -15,6 +15,10 @@
 
 class CArchive;
 
+// A line of a production report: formatted from UTF-8 texts and written in
+// Windows-1251, as every report of the program.
+void WriteReportLine(FILE* f, const char* format, ...);
+
 class CDetail : public CObject {
     DECLARE_SERIAL(CDetail)
 public:
