@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <set>
 
 IMPLEMENT_SERIAL(CGrid2D, CFigure, VERSIONABLE_SCHEMA | 1)
 
@@ -93,9 +94,22 @@ void CGrid2D::Serialize(CArchive& ar)
     }
     DestroyCells();
     m_Rows = m_Columns = 0;
-    // The rows are object arrays; each of their objects must be a cell.
+    // The rows are object arrays; each of their objects must be a cell, and
+    // no cell or row may be read twice (a row that breaks off frees its cells).
+    CRejectSharedObjects owner(ar);
     CObArray rows;
-    const auto dropAll = [&rows] {
+    const size_t loadedBefore = ar.LoadedObjects().size();
+    const auto dropAll = [&rows, &ar, loadedBefore] {
+        // Cells of a row that broke off are in no row: the archive dropped
+        // the row, the cells it had read stay among the objects loaded.
+        std::set<const CObject*> inRows;
+        for (CObject* o : rows)
+            if (auto* row = DynamicDowncast<CObArray>(o))
+                for (CObject* c : *row) inRows.insert(c);
+        const std::vector<CObject*>& loaded = ar.LoadedObjects();
+        for (size_t i = loadedBefore; i < loaded.size(); ++i)
+            if (loaded[i] && loaded[i]->IsKindOf(RUNTIME_CLASS(CGridCell)) && !inRows.count(loaded[i]))
+                delete loaded[i];
         for (CObject* o : rows) {
             auto* row = DynamicDowncast<CObArray>(o);
             if (row)

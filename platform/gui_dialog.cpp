@@ -566,7 +566,10 @@ CWnd* CWnd::GetDlgItem(UINT id) const
         if (spinId) slot = std::make_unique<CSpinButtonCtrl>();
         else if (qobject_cast<QSlider*>(c)) slot = std::make_unique<CSliderCtrl>();
         else if (c->property("vexo_colour").isValid()) slot = std::make_unique<CColourPicker>();
-        else if (qobject_cast<QLineEdit*>(c) || qobject_cast<QSpinBox*>(c)) slot = std::make_unique<CEdit>();
+        // Multi-line edits are edits too: their selection and text go
+        // through CEdit like a single line's.
+        else if (qobject_cast<QLineEdit*>(c) || qobject_cast<QSpinBox*>(c) || qobject_cast<QPlainTextEdit*>(c))
+            slot = std::make_unique<CEdit>();
         else if (qobject_cast<QAbstractButton*>(c)) slot = std::make_unique<CButton>();
         else if (qobject_cast<QComboBox*>(c)) slot = std::make_unique<CComboBox>();
         else if (qobject_cast<QListWidget*>(c)) slot = std::make_unique<CListBox>();
