@@ -22,17 +22,6 @@ IMPLEMENT_SERIAL(CDimensionOrth, CDimension, VERSIONABLE_SCHEMA | 1)
 
 namespace {
 
-template <class T>
-int CopyCheck(const CFigure* src)
-{
-    if (!src) return 1;
-    if (!dynamic_cast<const T*>(src)) {
-        ErrorBox("Bad src to Copy!");
-        return 1;
-    }
-    return 0;
-}
-
 // The extension line's direction from a measured point to its end of the
 // dimension line; a point on the line takes the other one's direction.
 void ExtensionDirections(const CPoint3d* P, CPoint3d& e1, CPoint3d& e2)
@@ -264,7 +253,7 @@ void CDimensionHor::Drag(const CPoint3d& from, const CPoint3d& to, int slide)
     AxisDrag(*this, from, to, slide, false);
 }
 
-int CDimensionHor::CopyFrom(const CFigure* src) { return CopyCheck<CDimensionHor>(src); }
+int CDimensionHor::CopyFrom(const CFigure* src) { return DimensionCopyCheck<CDimensionHor>(src); }
 
 void CDimensionHor::WriteHeader(std::FILE* file)
 {
@@ -293,7 +282,7 @@ void CDimensionVert::Drag(const CPoint3d& from, const CPoint3d& to, int slide)
     AxisDrag(*this, from, to, slide, true);
 }
 
-int CDimensionVert::CopyFrom(const CFigure* src) { return CopyCheck<CDimensionVert>(src); }
+int CDimensionVert::CopyFrom(const CFigure* src) { return DimensionCopyCheck<CDimensionVert>(src); }
 
 void CDimensionVert::WriteHeader(std::FILE* file)
 {
@@ -318,7 +307,7 @@ int CDimensionPar::Rebuild(double overshoot)
     return LayAlong(p2, p3, overshoot, true);
 }
 
-int CDimensionPar::CopyFrom(const CFigure* src) { return CopyCheck<CDimensionPar>(src); }
+int CDimensionPar::CopyFrom(const CFigure* src) { return DimensionCopyCheck<CDimensionPar>(src); }
 
 void CDimensionPar::WriteHeader(std::FILE* file)
 {
@@ -382,7 +371,7 @@ BOOL CDimensionOrth::IsEmpty()
     return TRUE;
 }
 
-int CDimensionOrth::CopyFrom(const CFigure* src) { return CopyCheck<CDimensionOrth>(src); }
+int CDimensionOrth::CopyFrom(const CFigure* src) { return DimensionCopyCheck<CDimensionOrth>(src); }
 
 void CDimensionOrth::WriteHeader(std::FILE* file)
 {

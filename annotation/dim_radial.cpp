@@ -36,17 +36,6 @@ CFigure* CloneOf(const T& src, BOOL keepId)
     return copy;
 }
 
-template <class T>
-int CopyCheck(const CFigure* src)
-{
-    if (!src) return 1;
-    if (!dynamic_cast<const T*>(src)) {
-        ErrorBox("Bad src to Copy!");
-        return 1;
-    }
-    return 0;
-}
-
 double SegDist(const CPoint3d& p, const CPoint3d& a, const CPoint3d& b)
 {
     return DistPointSegment2d(p.x, p.y, a.x, a.y, b.x, b.y);
@@ -154,7 +143,7 @@ void CDimensionRad::Serialize(CArchive& ar)
 
 CFigure* CDimensionRad::Clone(BOOL keepId) { return CloneOf(*this, keepId); }
 
-int CDimensionRad::CopyFrom(const CFigure* src) { return CopyCheck<CDimensionRad>(src); }
+int CDimensionRad::CopyFrom(const CFigure* src) { return DimensionCopyCheck<CDimensionRad>(src); }
 
 int CDimensionRad::Rebuild(double)
 {
@@ -271,7 +260,7 @@ void CDimensionDiam::Serialize(CArchive& ar)
 
 CFigure* CDimensionDiam::Clone(BOOL keepId) { return CloneOf(*this, keepId); }
 
-int CDimensionDiam::CopyFrom(const CFigure* src) { return CopyCheck<CDimensionDiam>(src); }
+int CDimensionDiam::CopyFrom(const CFigure* src) { return DimensionCopyCheck<CDimensionDiam>(src); }
 
 int CDimensionDiam::Rebuild(double)
 {

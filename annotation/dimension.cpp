@@ -272,3 +272,13 @@ void CDimension::EditProperties()
     ApplyEditValues(v);
     if (CVexoDoc* doc = GetDocument()) doc->SetModifiedFlag(TRUE);
 }
+
+int DimensionCopySourceFault(const CFigure* src, bool ofKind)
+{
+    if (!src) return 1;
+    if (!ofKind) {
+        ErrorBox("Bad src to Copy!");
+        return 1;
+    }
+    return 0;
+}

@@ -21,6 +21,15 @@
 
 class CPlanCanvas;
 
+// 0 when a dimension may copy from src (a T); 1 for no source, and with
+// "Bad src to Copy!" for a figure of another kind.
+int DimensionCopySourceFault(const CFigure* src, bool ofKind);
+template <class T>
+int DimensionCopyCheck(const CFigure* src)
+{
+    return DimensionCopySourceFault(src, dynamic_cast<const T*>(src) != nullptr);
+}
+
 // What the dimension dialogs show and give back: the texts, the text
 // position, the arrow and value kinds, and for the radial kind the centre
 // line and tail choices.
