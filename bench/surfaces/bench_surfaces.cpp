@@ -150,6 +150,11 @@ void bench_net_sample(benchmark::State& state)
     const CSurface& surface = Surface(n);
     long triangles = 0;
     for (auto _ : state) {
+        // The nets sampled before are kept for reuse; timing a net found
+        // again would measure a lookup, not the sampling.
+        state.PauseTiming();
+        CNet::ForgetSampledNets();
+        state.ResumeTiming();
         CNet net;
         if (net.Sample(surface, kChord)) {
             state.SkipWithError("sampling failed");
