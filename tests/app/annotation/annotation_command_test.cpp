@@ -24,9 +24,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <array>
 #include <functional>
-#include <set>
-#include <sstream>
+#include <map>
 #include <string>
 
 namespace {
@@ -563,7 +563,9 @@ TEST_F(AnnotationCommand, TypedDimensionTextsReachThePrintedPage)
         auto* text = DynamicDowncast<CTextMulti>(last());
         ASSERT_NE(text, nullptr);
 
-        // Two horizontal dimensions of the frame's width, below and above it.
+        // Two horizontal dimensions of the frame's width, below it and above
+        // it (on the plan far above: the drawing is taller than the page is
+        // high for its width, so a fit fills the page's height).
         const auto place = [&](const CPoint3d& a, const CPoint3d& b, const CPoint3d& at) {
             app->GetMainFrame()->RunCommand(32939);
             Click(v, a.x, a.y);
@@ -574,7 +576,7 @@ TEST_F(AnnotationCommand, TypedDimensionTextsReachThePrintedPage)
         };
         const CPoint3d lo(text->m_Point), hi(text->m_PointEnd);
         CDimension* named = place(lo, CPoint3d(hi.x, lo.y, 0), CPoint3d(100, 80, 0));
-        CDimension* counted = place(CPoint3d(lo.x, hi.y, 0), hi, CPoint3d(100, 175, 0));
+        CDimension* counted = place(CPoint3d(lo.x, hi.y, 0), hi, CPoint3d(100, onSheet ? 175 : 400, 0));
         ASSERT_TRUE(named && counted && named != counted);
         // Typed in the dialog: a name the parameters do not know, and a
         // text under the line of the other.
@@ -586,21 +588,37 @@ TEST_F(AnnotationCommand, TypedDimensionTextsReachThePrintedPage)
         EXPECT_EQ(counted->m_TextUnder, "2 раза");
         const std::string value = counted->FormatValue(counted->GetValue(), false).GetString();
 
+        // Fitted to the page ("Авто"): the value over the top dimension's
+        // line lies above every figure and still prints.
+        ASSERT_TRUE(v->FitPrintToPage());
         const std::string pdf = (dir / (onSheet ? "sheet.pdf" : "plan.pdf")).string();
         CString why;
         ASSERT_TRUE(v->PrintToFile(pdf.c_str(), &why)) << why.GetString();
         if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils not installed";
         std::string out;
-        if (FILE* p = ::popen(("pdftotext -raw '" + pdf + "' -").c_str(), "r")) {
+        if (FILE* p = ::popen(("pdftotext -bbox '" + pdf + "' -").c_str(), "r")) {
             char buf[512];
             while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
             ::pclose(p);
         }
-        // Each text as a word of its own.
-        std::set<std::string> words;
-        std::istringstream in(out);
-        for (std::string w; in >> w;) words.insert(w);
-        for (const std::string& expected : {std::string("w"), value, std::string("Frame"), std::string("раза")})
-            EXPECT_TRUE(words.count(expected)) << expected << " in:\n" << out;
+        // Each text a word of its own, wholly on the page.
+        double pageWidth = 0, pageHeight = 0;
+        std::sscanf(out.c_str() + std::min(out.size(), out.find("<page ")), "<page width=\"%lf\" height=\"%lf\"",
+                    &pageWidth, &pageHeight);
+        ASSERT_GT(pageHeight, 0.0) << out;
+        std::map<std::string, std::array<double, 4>> words;
+        for (size_t at = out.find("<word "); at != std::string::npos; at = out.find("<word ", at + 1)) {
+            std::array<double, 4> box{};
+            char word[128] = {};
+            if (std::sscanf(out.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%127[^<]",
+                            &box[0], &box[1], &box[2], &box[3], word) == 5)
+                words[word] = box;
+        }
+        for (const std::string& expected : {std::string("w"), value, std::string("Frame"), std::string("раза")}) {
+            const auto it = words.find(expected);
+            ASSERT_NE(it, words.end()) << expected << " in:\n" << out;
+            const auto& [x0, y0, x1, y1] = it->second;
+            EXPECT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= pageWidth && y1 <= pageHeight) << expected << " in:\n" << out;
+        }
     }
 }
