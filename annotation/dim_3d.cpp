@@ -170,5 +170,8 @@ void CDimension3D::DrawName(CWnd* window)
 {
     if (IsHidden() || m_Value < kSmallest) return;
     // Level, its top-left corner at the middle of the dimension line.
-    DrawNameLabel(window, GetFullText(false), (m_P[0] + m_P[1]) * 0.5, NameColour());
+    // The text under the line goes on a second line under the value.
+    CString text = GetFullText(false);
+    if (ShowsTextUnderIn3D()) text += "\n" + m_TextUnder;
+    DrawNameLabel(window, text, (m_P[0] + m_P[1]) * 0.5, NameColour());
 }

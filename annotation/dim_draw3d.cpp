@@ -51,6 +51,7 @@ void CDimension::DrawName(CWnd* window)
     // runs along the dimension line as it shows on the screen.
     const CPoint3d towards = m_TextMode == 1 ? m_P[6] : m_P[6] + (m_P[1] - m_P[0]);
     DrawNameLabelAlong(window, GetFullText(false), m_P[6], towards, NameColour());
+    if (ShowsTextUnderIn3D()) DrawNameLabelAlong(window, m_TextUnder, m_P[6], towards, NameColour(), true);
 }
 
 void CDimensionAngle::DrawName(CWnd* window)
@@ -62,6 +63,8 @@ void CDimensionAngle::DrawName(CWnd* window)
     // The value stands at the text anchor inside the arc, along the x axis.
     const COLORREF colour = (m_Flags & FIG_HIGHLIGHTED) ? g_HighlightColor : m_Color;
     DrawNameLabelAlong(window, GetFullText(false), m_P[0], m_P[0] + CPoint3d(1.0, 0.0, 0.0), colour);
+    if (ShowsTextUnderIn3D())
+        DrawNameLabelAlong(window, m_TextUnder, m_P[0], m_P[0] + CPoint3d(1.0, 0.0, 0.0), colour, true);
 }
 
 bool CDimensionLinear::Lines3D(double L, std::vector<std::pair<CPoint3d, CPoint3d>>& lines,

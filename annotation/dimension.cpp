@@ -278,6 +278,16 @@ COLORREF CDimension::NameColour() const
     return std::fabs(std::fabs(meant) - shown) <= g_ModellTolerance ? RGB(0, 255, 0) : RGB(255, 0, 0);
 }
 
+bool CDimension::ShowsTextUnderIn3D() const
+{
+    // Characters, not bytes: a UTF-8 character is one lead byte and its
+    // continuation bytes.
+    int characters = 0;
+    for (const char* p = m_TextUnder.GetString(); p && *p && characters < 2; ++p)
+        characters += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+    return characters > 1;
+}
+
 void CDimension::EditProperties()
 {
     SetStatusTextId(183);

@@ -87,6 +87,10 @@ public:
     // within the modelling tolerance and red once it does not; otherwise
     // the figure's colour (a plain note is no claim about the size).
     COLORREF NameColour() const;
+    // Whether the text under the line is written over the 3D view, under
+    // the value: when it has more than one character (a single one stands
+    // on 2D views only).
+    bool ShowsTextUnderIn3D() const;
     virtual void SetTextMode(int mode);
     // The divisor from the sheet and view of the first reference: a
     // dimension on a drawing view writes the model's size (1 elsewhere).

@@ -135,11 +135,15 @@ void CTextMulti::DrawName(CWnd* window)
     const COLORREF colour = (m_Flags & FIG_HIGHLIGHTED) ? g_HighlightColor : m_Color;
     const std::vector<std::string> lines = BreakTextLines(m_Text.GetString(), m_nFlags & ~kWordBreak, 0.0,
                                                           [](const std::string&) { return 0.0; });
-    CPoint3d at(m_Point.x, m_PointEnd.y, m_Point.z);
-    for (const std::string& line : lines) {
-        if (!line.empty()) DrawNameLabel(window, line.c_str(), at, colour);
-        at.y -= 1.5 * m_fHeight;
+    // One label from the rectangle's top-left corner: the view sets the
+    // lines at its font's spacing, whatever the zoom (spaced in model units
+    // they ran into one another when zoomed out).
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) text += '\n';
+        text += lines[i];
     }
+    DrawNameLabel(window, text.c_str(), CPoint3d(m_Point.x, m_PointEnd.y, m_Point.z), colour);
 }
 
 BOOL CTextMulti::IntersectsBox(const CPoint3d& a, const CPoint3d& b)

@@ -21,7 +21,8 @@ void DrawNameLabel(CWnd* window, const char* utf8, const CPoint3d& world, COLORR
     if (Hooks().drawLabel && utf8 && *utf8) Hooks().drawLabel(window, utf8, world, color);
 }
 
-void DrawNameLabelAlong(CWnd* window, const char* utf8, const CPoint3d& at, const CPoint3d& towards, COLORREF color)
+void DrawNameLabelAlong(CWnd* window, const char* utf8, const CPoint3d& at, const CPoint3d& towards, COLORREF color,
+                        bool below)
 {
-    if (Hooks().drawLabelAlong && utf8 && *utf8) Hooks().drawLabelAlong(window, utf8, at, towards, color);
+    if (Hooks().drawLabelAlong && utf8 && *utf8) Hooks().drawLabelAlong(window, utf8, at, towards, color, below);
 }

@@ -15,14 +15,16 @@ struct FigureTextHooks {
     // in the current colour.
     void (*drawText)(CView3d* view, const char* utf8) = nullptr;
     // A name label over the view: its top-left corner at the client
-    // position of the world point, in the colour.
+    // position of the world point, in the colour; a text of several lines
+    // ('\n' between them) is set line under line at the font's spacing.
     void (*drawLabel)(CWnd* window, const char* utf8, const CPoint3d& world, COLORREF color) = nullptr;
     // A label centred on the client position of `at`, standing just above
-    // the screen line from `at` towards `towards` and turned with it so
-    // that it reads from left to right (bottom to top when upright); level
-    // when the two project onto one pixel.
+    // the screen line from `at` towards `towards` (just under it when
+    // `below`) and turned with it so that it reads from left to right
+    // (bottom to top when upright); level when the two project onto one
+    // pixel.
     void (*drawLabelAlong)(CWnd* window, const char* utf8, const CPoint3d& at, const CPoint3d& towards,
-                           COLORREF color) = nullptr;
+                           COLORREF color, bool below) = nullptr;
 };
 
 void SetFigureTextHooks(const FigureTextHooks& hooks);
@@ -31,4 +33,5 @@ const FigureTextHooks& GetFigureTextHooks();
 // The hooks' calls; nothing when no view installed them.
 void DrawViewText(CView3d* view, const char* utf8);
 void DrawNameLabel(CWnd* window, const char* utf8, const CPoint3d& world, COLORREF color);
-void DrawNameLabelAlong(CWnd* window, const char* utf8, const CPoint3d& at, const CPoint3d& towards, COLORREF color);
+void DrawNameLabelAlong(CWnd* window, const char* utf8, const CPoint3d& at, const CPoint3d& towards, COLORREF color,
+                        bool below = false);

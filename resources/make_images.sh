@@ -300,6 +300,11 @@ pic 821 "${T[@]}" -draw 'polygon 2,18 8,6 16,6 22,18' -fill none -stroke '#d0202
 pic 842 "${D[@]}" -draw 'circle 12,12 12,3' -fill '#f3e3c3' -draw 'polygon 12,12 12,3 19,6' -draw 'polygon 12,12 19,6 21,13' -draw 'polygon 12,12 21,13 18,19'
 pic 858 "${D[@]}" -draw 'rectangle 2,5 22,7' -draw 'line 5,7 5,21' -draw 'line 10,7 10,21' -draw 'line 15,7 15,21' -draw 'line 20,7 20,21'
 pic 589 "${W[@]}" -draw 'rectangle 2,3 22,21' -fill white -draw 'rectangle 8,8 16,21' -fill none -stroke '#d02020' -draw 'line 2,22 8,22' -draw 'line 8,5 16,5'
+# The material chooser's "..." button: two sheets of stock (board and
+# metal) over the three dots of a button that opens a list.
+pic 527 -fill '#e8c98f' -stroke '#8a6a3a' -strokewidth 1 -draw 'polygon 2,9 14,3 22,7 10,13' \
+    -fill '#b8c4d4' -stroke '#3a4a66' -draw 'polygon 2,13 14,7 22,11 10,17' \
+    -fill '#3a4a66' -stroke none -draw 'circle 6,21 7.4,21' -draw 'circle 12,21 13.4,21' -draw 'circle 18,21 19.4,21'
 
 # Pictures of the stair and board dialogs (larger, for the dialog itself).
 dlgpic() {  # id, then -draw primitives

@@ -3,6 +3,8 @@
 // browser registers it at start-up; until then nothing can be chosen.
 #pragma once
 
+#include "platform/types.h"
+
 #include <functional>
 
 class CMaterialSort;
@@ -12,6 +14,9 @@ enum class MaterialPick {
     Chosen,      // OK with a grade, copied into the caller's record
     NoneChosen,  // OK without a grade
 };
+
+// The picture the "..." buttons that open the chooser show.
+inline constexpr UINT IDB_MATERIAL_CHOOSER = 527;
 
 using ConstructionMaterialChooser = std::function<MaterialPick(CMaterialSort& chosen)>;
 

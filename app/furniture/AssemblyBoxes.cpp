@@ -6,6 +6,7 @@
 #include "document/vexodoc.h"
 #include "materials/material_sort.h"
 #include "platform/messages.h"
+#include "platform/picture_button.h"
 #include "view3d/window/View3d.h"
 
 #include <memory>
@@ -55,8 +56,10 @@ bool CKarkasBox::OnInitDialog()
     // Without a construction-material chooser the buttons have nothing to
     // offer.
     const bool chooser = HasConstructionMaterialChooser();
-    for (UINT id : {IDC_PICK_POST, IDC_PICK_TIE})
+    for (UINT id : {IDC_PICK_POST, IDC_PICK_TIE}) {
+        SetDialogButtonImage(this, id, IDB_MATERIAL_CHOOSER);
         if (CWnd* button = GetDlgItem(id)) button->EnableWindow(chooser);
+    }
     return done;
 }
 

@@ -5,6 +5,7 @@
 #include "document/vexodoc.h"
 #include "materials/material_sort.h"
 #include "platform/messages.h"
+#include "platform/picture_button.h"
 #include "platform/profile.h"
 #include "view3d/window/View3d.h"
 
@@ -84,6 +85,7 @@ void CMaterialPrepareBox::FillSizes()
 
 bool CMaterialPrepareBox::OnInitDialog()
 {
+    SetDialogButtonImage(this, IDC_MATERIALS, IDB_MATERIAL_CHOOSER);
     if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_STANDARD)); combo && combo->GetCount() == 0) FillSizes();
     return CDialog::OnInitDialog();
 }

@@ -627,11 +627,17 @@ bool CView2d::FitPrintToPage()
     PrintJobPage(job, h, v, dpi);
     double xmin = 0, xmax = 100, ymin = 0, ymax = 100;
     GetExtents(xmin, xmax, ymin, ymax);
+    // The extents are the figures'; texts written beside the outermost
+    // ones (a dimension's value over its line, a vertical one's left of it)
+    // lie outside them and were cut off at the paper's edge. A plan is
+    // fitted inside a margin of the paper; a sheet fits exactly, its frame
+    // holds everything.
+    const int margin = m_Sheet ? 0 : std::min(h, v) / 20;
     CPrintFit fit;
-    if (!FitDrawingToPage(xmin, xmax, ymin, ymax, h, v, fit)) return false;
+    if (!FitDrawingToPage(xmin, xmax, ymin, ymax, h - 2 * margin, v - 2 * margin, fit)) return false;
     m_PrintScale = fit.scale;
-    m_PrintOriginX = fit.originX;
-    m_PrintOriginY = fit.originY;
+    m_PrintOriginX = -xmin + margin / fit.scale;
+    m_PrintOriginY = v - ymax - margin / fit.scale;
     return true;
 }
 

@@ -166,6 +166,29 @@ TEST(GuiResources, DialogCaptionsAreTheBoxesOwn)
     }
 }
 
+// Every picture a template names (picture buttons and bitmaps) is among the
+// program's images: a missing one leaves a bare or captionless button.
+TEST(GuiResources, EveryPictureATemplateNamesLoads)
+{
+    AfxEnsureToolkit();
+    for (UINT id : AllDialogTemplateIds()) {
+        const CDialogTemplate* t = FindDialogTemplate(id);
+        ASSERT_NE(t, nullptr) << id;
+        for (const CDialogControl& c : t->controls) {
+            if (!c.image) continue;
+            CBitmap picture;
+            EXPECT_TRUE(picture.LoadBitmap(c.image))
+                << "dialog " << id << " control " << c.id << " names picture " << c.image;
+        }
+    }
+    // The material chooser's "..." on the sheet-cutting and rack dialogs.
+    for (auto [dialog, button] : {std::pair<UINT, UINT>{473, 1492}, {518, 1492}, {518, 1493}}) {
+        const CDialogControl* c = FindDialogTemplate(dialog)->Find(button);
+        ASSERT_NE(c, nullptr) << dialog << " " << button;
+        EXPECT_EQ(c->image, 527u) << dialog << " " << button;
+    }
+}
+
 // Every box built from a template goes on Esc, as its Cancel (or close
 // box) would; the number box keeps its close box for cancelling and has no
 // Cancel button of its own.

@@ -3,6 +3,7 @@
 // and when the drawing option and the figure's flags say, the background
 // picture behind the scene, and the zoom scaling of text heights.
 #include "annotation/dim_linear.h"
+#include "annotation/text_multi.h"
 #include "app/shell/OptionSystem.h"
 #include "curves/figures/curveview.h"
 #include "curves/figures/linefig.h"
@@ -220,6 +221,112 @@ TEST_F(TextOutput, DimensionValueAlongItsLineInTheColourOfItsExpression)
         delete d;
         delete line;
     }
+}
+
+// The text under the line (the count of a cutting layout) stands under the
+// dimension line, mirroring the value above it; a single character is
+// left to 2D views.
+TEST_F(TextOutput, TextUnderTheLineStandsUnderTheDimensionLine)
+{
+    doc.m_ShowLocalCS = 0;
+    const COLORREF own = RGB(255, 255, 0);
+    CPoint3d ends[2] = {CPoint3d(0, 0, 0), CPoint3d(80, 0, 0)};
+    auto* line = new CLineFig(ends, 2);
+    ASSERT_EQ(doc.AddFigure(line, 1), 0);
+    line->SetColor(RGB(0, 0, 255));
+    CSelectPrim p0(line), p1(line);
+    p0.Kind = p1.Kind = 10;
+    p1.Index = 1;
+    auto* d = new CDimensionPar(p0, p1);
+    ASSERT_EQ(doc.AddFigure(d, 1), 0);
+    d->SetColor(own);
+    // The line's middle is the pixel (90, 50); the value stands above it.
+    const auto above = [&] { return Count(70, 52, 110, 72, own); };
+    const auto below = [&] { return Count(70, 25, 110, 47, own); };
+    struct Case {
+        const char* under;
+        bool shown;
+    };
+    for (const Case& c : {Case{"", false}, Case{"6", false}, Case{"\xD0\x96", false}, Case{"6 \xD1\x80\xD0\xB0\xD0\xB7", true},
+                          Case{"\xD0\xB0\xD0\xB1", true}}) {
+        SCOPED_TRACE(c.under);
+        d->m_TextUnder = c.under;
+        Frame(&font, false);
+        EXPECT_GT(above(), 6);
+        if (c.shown) {
+            EXPECT_GT(below(), 6);
+            // Clear of the line: the rows next to it hold only the line.
+            EXPECT_EQ(Count(70, 47, 110, 48, own), 0);
+        } else {
+            EXPECT_EQ(below(), 0);
+        }
+    }
+}
+
+// Lines of a label are set one font line apart, from the first line's
+// top-left corner down.
+TEST(LabelLines, EachLineOneSpacingUnderTheLast)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::pair<int, std::string>> lines;  // top, text
+    };
+    const Case cases[] = {
+        {"one", {{10, "one"}}},
+        {"one\ntwo", {{10, "one"}, {24, "two"}}},
+        {"a\r\n\nc\n", {{10, "a"}, {38, "c"}}},  // an empty line keeps its place
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<CLabelLine> got = LayOutLabelLines(c.text, 5, 10, 14);
+        ASSERT_EQ(got.size(), c.lines.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].x, 5);
+            EXPECT_EQ(got[i].y, c.lines[i].first);
+            EXPECT_EQ(got[i].text, c.lines[i].second);
+        }
+    }
+    EXPECT_TRUE(LayOutLabelLines(nullptr, 0, 0, 14).empty());
+}
+
+// A multi-line text over the view writes its lines at the font's spacing
+// from the rectangle's top-left corner, however small its own height is
+// at the zoom (a cost report of a cutting layout seen whole).
+TEST_F(TextOutput, MultiLineTextLinesDoNotOverlapWhenZoomedOut)
+{
+    doc.m_ShowLocalCS = 0;
+    const COLORREF own = RGB(255, 255, 0);
+    const char* first = "\xD0\x9F\xD0\xBB\xD0\xBE\xD1\x89\xD0\xB0\xD0\xB4\xD1\x8C=0.20";
+    const char* second = "\xD0\xA6\xD0\xB5\xD0\xBD\xD0\xB0 Qy";
+    const CString text = CString(first) + "\r\n" + second;
+    // Height 2 in model units: two pixels at this zoom, far less than a line.
+    auto* t = new CTextMulti(text, CPoint3d(0, 20, 0), CPoint3d(120, 80, 0), 2);
+    ASSERT_EQ(doc.AddFigure(t, 1), 0);
+    t->SetColor(own);
+    Frame(&font, false);
+    const std::vector<BYTE> drawn = gl.ReadPixels();
+
+    // The same two lines written one font line apart at the corner (0, 80).
+    int x = 0, y = 0;
+    LabelClientPosition(camera, CPoint3d(0, 80, 0), x, y);
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, H - 130);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    font.DrawTextAtClient(x, y, first, own);
+    font.DrawTextAtClient(x, y + font.LineSpacing(), second, own);
+    glFinish();
+    const std::vector<BYTE> expected = gl.ReadPixels();
+    int ink = 0, differ = 0;
+    for (size_t i = 0; i + 3 < drawn.size(); i += 4) {
+        const bool a = drawn[i] == 255 && drawn[i + 1] == 255 && drawn[i + 2] == 0;
+        const bool b = expected[i] == 255 && expected[i + 1] == 255 && expected[i + 2] == 0;
+        ink += b;
+        differ += a != b;
+    }
+    EXPECT_GT(ink, 40);
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(TextOutput, FontSkipsUsedListNamesAndDrawsQuestionMarksForForeignCharacters)

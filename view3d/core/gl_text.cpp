@@ -86,6 +86,7 @@ bool CGLBitmapFont::Create(const std::vector<CGlyphBitmap>& glyphs)
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     m_Ascent = 0;
+    m_Descent = 0;
     for (int i = 0; i < view3d::kFontListCount; ++i) {
         const CGlyphBitmap& g = glyphs[static_cast<size_t>(i)];
         const bool ink = g.width > 0 && g.height > 0 &&
@@ -94,7 +95,10 @@ bool CGLBitmapFont::Create(const std::vector<CGlyphBitmap>& glyphs)
         glBitmap(ink ? g.width : 0, ink ? g.height : 0, g.xorig, g.yorig, g.advance, 0.0f,
                  ink ? g.bits.data() : nullptr);
         glEndList();
-        if (ink) m_Ascent = std::max(m_Ascent, g.height - static_cast<int>(g.yorig));
+        if (ink) {
+            m_Ascent = std::max(m_Ascent, g.height - static_cast<int>(g.yorig));
+            m_Descent = std::max(m_Descent, static_cast<int>(g.yorig));
+        }
     }
     glPopClientAttrib();
     m_Glyphs.assign(glyphs.begin(), glyphs.begin() + view3d::kFontListCount);
@@ -190,6 +194,25 @@ CLabelPlacement PlaceLabelAlong(double ax, double ay, double bx, double by, doub
     return out;
 }
 
+std::vector<CLabelLine> LayOutLabelLines(const char* utf8, int x, int y, int lineSpacing)
+{
+    std::vector<CLabelLine> out;
+    if (!utf8) return out;
+    const std::string_view text(utf8);
+    int top = y;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty()) out.push_back({x, top, std::string(line)});
+        top = ClampToPixels(static_cast<double>(top) + lineSpacing);
+        start = end + 1;
+    }
+    return out;
+}
+
 void CGLBitmapFont::DrawText(const char* utf8) const
 {
     if (!m_Built || !utf8 || !*utf8) return;
@@ -282,16 +305,19 @@ void InstallTextOutputHooks()
         if (!g_Font || !g_Camera) return;
         int x = 300, y = 300;
         LabelClientPosition(*g_Camera, world, x, y);
-        g_Font->DrawTextAtClient(x, y, utf8, color);
+        for (const CLabelLine& line : LayOutLabelLines(utf8, x, y, g_Font->LineSpacing()))
+            g_Font->DrawTextAtClient(line.x, line.y, line.text.c_str(), color);
     };
     hooks.drawLabelAlong = [](CWnd*, const char* utf8, const CPoint3d& at, const CPoint3d& towards,
-                              COLORREF color) {
+                              COLORREF color, bool below) {
         if (!g_Font || !g_Camera) return;
         int ax = 300, ay = 300, bx = 300, by = 300;
         LabelClientPosition(*g_Camera, at, ax, ay);
         LabelClientPosition(*g_Camera, towards, bx, by);
-        // Three pixels between the line and the text's baseline.
-        const CLabelPlacement place = PlaceLabelAlong(ax, ay, bx, by, g_Font->TextWidth(utf8), 3.0);
+        // Three pixels between the line and the text's baseline above it,
+        // or between the line and the top of the cells under it.
+        const double gap = below ? -(3.0 + g_Font->Ascent()) : 3.0;
+        const CLabelPlacement place = PlaceLabelAlong(ax, ay, bx, by, g_Font->TextWidth(utf8), gap);
         g_Font->DrawTextTurned(place.x, place.y, place.angle, utf8, color);
     };
     SetFigureTextHooks(hooks);

@@ -9,6 +9,7 @@
 
 #include "platform/glyphs.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
     unsigned ListBase() const { return m_ListBase; }
     // Pixels from the baseline to the top of the tallest glyph cell.
     int Ascent() const { return m_Ascent; }
+    // Pixels from one line's top to the next one's: the tallest cell above
+    // the baseline and the deepest below it (at least 1).
+    int LineSpacing() const { return std::max(1, m_Ascent + m_Descent); }
 
     // The text's characters at the current raster position, in the colour
     // the raster position took; nothing without lists. The list base is
@@ -62,6 +66,7 @@ private:
     // The glyphs the lists were made of, for the turned text.
     std::vector<CGlyphBitmap> m_Glyphs;
     int m_Ascent = 0;
+    int m_Descent = 0;
 };
 
 // The bytes the font draws for a UTF-8 text: Windows-1251, with '?' for
@@ -84,6 +89,16 @@ struct CLabelPlacement {
     double angle = 0.0;
 };
 CLabelPlacement PlaceLabelAlong(double ax, double ay, double bx, double by, double width, double gap);
+
+// A label of several lines over the view: the text split at '\n' (a '\r'
+// before it dropped), the first line's top-left corner at the client point
+// (x, y) and each next one `lineSpacing` pixels lower. Empty lines keep
+// their place but are not listed.
+struct CLabelLine {
+    int x = 0, y = 0;  // top-left corner, client pixels (y counted from the top)
+    std::string text;
+};
+std::vector<CLabelLine> LayOutLabelLines(const char* utf8, int x, int y, int lineSpacing);
 
 // Client position of a world point for a name label: the camera's
 // world-to-screen projection, (300, 300) when it gives nothing.

@@ -24,7 +24,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <array>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -524,4 +526,99 @@ TEST_F(AnnotationCommand, SheetWithNotesPrintsTheirTexts)
     for (const std::string& expected : {std::string("Поз. 7"), std::string("Сталь 45"),
                                         std::string("Кромки притупить"), shown})
         EXPECT_NE(out.find(expected), std::string::npos) << expected << " in:\n" << out;
+}
+
+// A dimension whose text the user typed (a name, not a number) prints its
+// text as the screen shows it, beside measured values and a text under the
+// line: on the model's plan and on a sheet.
+TEST_F(AnnotationCommand, TypedDimensionTextsReachThePrintedPage)
+{
+    for (const bool onSheet : {false, true}) {
+        SCOPED_TRACE(onSheet ? "sheet" : "plan");
+        CView2d* v = Plan();
+        CObArray* figures = &doc->m_Figures;
+        if (onSheet) {
+            SetModalBoxScript([](CDialog& box) -> INT_PTR {
+                box.SetDlgItemText(CDraftBox::IDC_NAME, "B");
+                box.ClickDlgButton(IDOK);
+                return box.m_nModalResult;
+            });
+            app->GetMainFrame()->RunCommand(33060);
+            v = DynamicDowncast<CView2d>(app->GetMainFrame()->GetActiveChild()->m_wndTabs.GetActiveWnd());
+            ASSERT_NE(v, nullptr);
+            ASSERT_NE(v->GetDraft(), nullptr);
+            figures = &v->GetDraft()->m_Figures;
+        }
+        ASSERT_NE(v, nullptr);
+        const auto last = [&] { return static_cast<CFigure*>(figures->GetAt(figures->GetSize() - 1)); };
+        Answer([](CDialog& box) {
+            box.SetDlgItemText(CTextMultiBox::IDC_TEXT, "Frame");
+            box.SetDlgItemText(CTextMultiBox::IDC_SIZE, "5");
+            box.CheckDlgButton(CTextMultiBox::IDC_FRAME, 1);
+        });
+        app->GetMainFrame()->RunCommand(33082);
+        Click(v, 40, 100);
+        Click(v, 160, 150);
+        v->EndCommand();
+        auto* text = DynamicDowncast<CTextMulti>(last());
+        ASSERT_NE(text, nullptr);
+
+        // Two horizontal dimensions of the frame's width, below it and above
+        // it (on the plan far above: the drawing is taller than the page is
+        // high for its width, so a fit fills the page's height).
+        const auto place = [&](const CPoint3d& a, const CPoint3d& b, const CPoint3d& at) {
+            app->GetMainFrame()->RunCommand(32939);
+            Click(v, a.x, a.y);
+            Click(v, b.x, b.y);
+            Click(v, at.x, at.y);
+            v->EndCommand();
+            return DynamicDowncast<CDimension>(last());
+        };
+        const CPoint3d lo(text->m_Point), hi(text->m_PointEnd);
+        CDimension* named = place(lo, CPoint3d(hi.x, lo.y, 0), CPoint3d(100, 80, 0));
+        CDimension* counted = place(CPoint3d(lo.x, hi.y, 0), hi, CPoint3d(100, onSheet ? 175 : 400, 0));
+        ASSERT_TRUE(named && counted && named != counted);
+        // Typed in the dialog: a name the parameters do not know, and a
+        // text under the line of the other.
+        Answer([](CDialog& box) { box.SetDlgItemText(CDimensionBox::IDC_TEXT, "w"); });
+        named->EditProperties();
+        EXPECT_EQ(named->m_UserText, "w");
+        Answer([](CDialog& box) { box.SetDlgItemText(CDimensionBox::IDC_UNDER, "2 раза"); });
+        counted->EditProperties();
+        EXPECT_EQ(counted->m_TextUnder, "2 раза");
+        const std::string value = counted->FormatValue(counted->GetValue(), false).GetString();
+
+        // Fitted to the page ("Авто"): the value over the top dimension's
+        // line lies above every figure and still prints.
+        ASSERT_TRUE(v->FitPrintToPage());
+        const std::string pdf = (dir / (onSheet ? "sheet.pdf" : "plan.pdf")).string();
+        CString why;
+        ASSERT_TRUE(v->PrintToFile(pdf.c_str(), &why)) << why.GetString();
+        if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils not installed";
+        std::string out;
+        if (FILE* p = ::popen(("pdftotext -bbox '" + pdf + "' -").c_str(), "r")) {
+            char buf[512];
+            while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+            ::pclose(p);
+        }
+        // Each text a word of its own, wholly on the page.
+        double pageWidth = 0, pageHeight = 0;
+        std::sscanf(out.c_str() + std::min(out.size(), out.find("<page ")), "<page width=\"%lf\" height=\"%lf\"",
+                    &pageWidth, &pageHeight);
+        ASSERT_GT(pageHeight, 0.0) << out;
+        std::map<std::string, std::array<double, 4>> words;
+        for (size_t at = out.find("<word "); at != std::string::npos; at = out.find("<word ", at + 1)) {
+            std::array<double, 4> box{};
+            char word[128] = {};
+            if (std::sscanf(out.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%127[^<]",
+                            &box[0], &box[1], &box[2], &box[3], word) == 5)
+                words[word] = box;
+        }
+        for (const std::string& expected : {std::string("w"), value, std::string("Frame"), std::string("раза")}) {
+            const auto it = words.find(expected);
+            ASSERT_NE(it, words.end()) << expected << " in:\n" << out;
+            const auto& [x0, y0, x1, y1] = it->second;
+            EXPECT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= pageWidth && y1 <= pageHeight) << expected << " in:\n" << out;
+        }
+    }
 }
