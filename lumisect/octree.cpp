@@ -361,10 +361,71 @@ constexpr bool kHaveHugeMaps =
 
 }  // namespace
 
-void* AllocateWalkMemory(size_t bytes)
+WalkPool::~WalkPool()
+{
+    for (const Chunk& c : chunks_) UnmapHuge(c.base, kHugePage);
+}
+
+void* WalkPool::Take(size_t bytes) noexcept
+{
+    const size_t size = (bytes + kWalkAlign - 1) & ~(kWalkAlign - 1);
+    if (size > kHugePage) return nullptr;
+    Chunk* room = nullptr;
+    for (Chunk& c : chunks_)
+        if (kHugePage - c.used >= size) {
+            room = &c;
+            break;
+        }
+    if (!room) {
+        char* base = static_cast<char*>(MapHuge(kHugePage));
+        if (!base) return nullptr;
+        try {
+            chunks_.push_back({base, 0, 0});
+        } catch (const std::bad_alloc&) {
+            UnmapHuge(base, kHugePage);
+            return nullptr;
+        }
+        room = &chunks_.back();
+    }
+    char* const p = room->base + room->used;
+    room->used += size;
+    ++room->live;
+    return p;
+}
+
+void WalkPool::Give(void* p, size_t bytes) noexcept
+{
+    const size_t size = (bytes + kWalkAlign - 1) & ~(kWalkAlign - 1);
+    char* const at = static_cast<char*>(p);
+    for (Chunk& c : chunks_) {
+        if (at < c.base || at >= c.base + kHugePage) continue;
+        // The last block cut gives its room back at once (an array that
+        // grows in place of the one before); the rest when all are back.
+        if (at + size == c.base + c.used) c.used -= size;
+        if (--c.live == 0) c.used = 0;
+        return;
+    }
+}
+
+void WalkPool::Trim() noexcept
+{
+    size_t kept = 0;
+    for (const Chunk& c : chunks_) {
+        if (c.live) chunks_[kept++] = c;
+        else UnmapHuge(c.base, kHugePage);
+    }
+    chunks_.resize(kept);
+}
+
+void* AllocateWalkMemory(size_t bytes, WalkPool* pool)
 {
     if (kHaveHugeMaps && bytes >= kMapFrom) {
         void* p = MapHuge(bytes);
+        if (!p) throw std::bad_alloc();
+        return p;
+    }
+    if (kHaveHugeMaps && pool) {
+        void* p = pool->Take(bytes);
         if (!p) throw std::bad_alloc();
         return p;
     }
@@ -383,11 +444,15 @@ void SettleWalkMemory(void* p, size_t bytes) noexcept
 #endif
 }
 
-void FreeWalkMemory(void* p, size_t bytes) noexcept
+void FreeWalkMemory(void* p, size_t bytes, WalkPool* pool) noexcept
 {
     if (!p) return;
     if (kHaveHugeMaps && bytes >= kMapFrom) {
         UnmapHuge(p, bytes);
+        return;
+    }
+    if (kHaveHugeMaps && pool) {
+        pool->Give(p, bytes);
         return;
     }
     ::operator delete(p, std::align_val_t(kWalkAlign));
@@ -472,8 +537,22 @@ void Octree::Release(bool keepMemory)
         verts_.shrink_to_fit();
         masks_.shrink_to_fit();
         cellTris_.shrink_to_fit();
+        pool_.Trim();
     }
 }
+
+namespace {
+// Frees an array's memory at once: a compile hands the working memory it
+// is done with back before it asks for the next array, which then takes
+// pages the process has just used (on a virtual machine a page the host
+// has to supply afresh costs many times one that is at hand).
+template <class T>
+void Free(WalkVector<T>& v)
+{
+    v.clear();
+    v.shrink_to_fit();
+}
+}  // namespace
 
 namespace {
 float BoxMargin(const Box& scene);
@@ -537,6 +616,7 @@ bool Octree::Build()
     lists_.resize(tris.size());
     for (uint32_t i = 0; i < tris.size(); ++i) lists_[i] = i;
     bool ok = Subdivide(0, 0, static_cast<uint32_t>(tris.size()), 1);
+    Free(masks_);
     if (ok) {
         // The hierarchy costs about 75 bytes a triangle more, and on a
         // scene of millions of triangles a first compile spends more time
@@ -547,18 +627,24 @@ bool Octree::Build()
         bvhFuseReach = BoxMargin(box) * float(1 << 20);
         if (tris.size() <= kBvhMostTriangles) BuildBvh(BoxMargin(box));
         else bvh.clear();
+        // Each working array goes as soon as its last reader is done, and
+        // the arrays the walk keeps are made after, in what it gave back.
+        Free(verts_);
         ListLeaves();
-        PackBvhLeaves();
+        Free(boxes_);
         BoundNodes(box);
         Widen();
+        Free(lists_);
+        Free(cellTris_);
+        PackBvhLeaves();
         wide16 = CpuHasWide16();
         FindRuns();
         bvhWalk = !bvh.empty() && BvhCost() <= OctreeCost();
     }
-    boxes_.clear();
-    lists_.clear();
-    verts_.clear();
-    cellTris_.clear();
+    Free(boxes_);
+    Free(lists_);
+    Free(verts_);
+    Free(cellTris_);
     return ok;
 }
 
