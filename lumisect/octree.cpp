@@ -219,6 +219,28 @@ unsigned EightChildrenTwice(const Vec3 a[3], const Vec3 b[3], const float cc[3][
                                cc[2][0], cc[2][1], cc[2][1], cc[2][1], cc[2][1]);
     return OverlapLanes(TwoTriangles{a, b}, x, y, z, h);
 }
+// The list of one child of a split cell: in[k] for every k whose mask has
+// bit `bit`, in order, sixteen triangles to a step. Returns how many; writes
+// up to fifteen elements past them.
+size_t ChildList16(uint32_t* out, const uint32_t* in, const uint8_t* masks, uint32_t count, unsigned bit)
+{
+    const __m512i b = _mm512_set1_epi32(1 << bit);
+    size_t f = 0;
+    uint32_t k = 0;
+    for (; k + 16 <= count; k += 16) {
+        // The zero-masked form with every lane kept (see Min above).
+        const __m512i m = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + k)));
+        const __mmask16 take = _mm512_test_epi32_mask(m, b);
+        _mm512_storeu_si512(out + f, _mm512_maskz_compress_epi32(take, _mm512_loadu_si512(in + k)));
+        f += static_cast<size_t>(__builtin_popcount(take));
+    }
+    for (; k < count; ++k) {
+        out[f] = in[k];
+        f += (masks[k] >> bit) & 1u;
+    }
+    return f;
+}
+
 }  // namespace lanes16
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -828,15 +850,27 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
         at[i] = top + total;
         total += counts[i];
     }
-    // One spare element: each child's pass below writes once past its list
-    // (into the next child's first, which that child's pass then writes).
-    lists_.resize(top + total + 1);
+    // Sixteen spare elements: each child's pass below writes up to fifteen
+    // past its list (into the next child's first, which that child's pass
+    // then writes).
+    lists_.resize(top + total + 16);
     {
         uint32_t* out = lists_.data();
         const uint32_t* in = lists_.data() + off;
         const uint8_t* masks = masks_.data();
+#if defined(LUMISECT_HAVE_WIDE16)
+        static const bool sixteenAtOnce = CpuHasAvx512Dq();
+#else
+        constexpr bool sixteenAtOnce = false;
+#endif
         for (int i = 0; i < 8; ++i) {
             if (!counts[i]) continue;
+#if defined(LUMISECT_HAVE_WIDE16)
+            if (sixteenAtOnce) {
+                lanes16::ChildList16(out + at[i], in, masks, count, static_cast<unsigned>(i));
+                continue;
+            }
+#endif
             size_t f = at[i];
             for (uint32_t k = 0; k < count; ++k) {
                 out[f] = in[k];
@@ -1048,6 +1082,26 @@ void Octree::ListLeaves()
         if (IsInner(n)) continue;
         uint32_t* const refs = &slots[4 * size_t(n.first)];
         float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+#if defined(__SSE2__)
+        {
+            // A box as two loads of four: lo with hi's first after it, and
+            // lo's last with hi after it. The operands in std::min's and
+            // std::max's order, so each lane keeps what they would.
+            __m128 l = _mm_set1_ps(FLT_MAX), h = _mm_set1_ps(-FLT_MAX);
+            for (uint32_t i = 0; i < n.count; ++i) {
+                const float* b = boxes_[refs[i]].lo;
+                l = _mm_min_ps(_mm_loadu_ps(b), l);
+                h = _mm_max_ps(_mm_loadu_ps(b + 2), h);
+            }
+            alignas(16) float lv[4], hv[4];
+            _mm_store_ps(lv, l);
+            _mm_store_ps(hv, h);
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = lv[a];
+                hi[a] = hv[a + 1];
+            }
+        }
+#else
         for (uint32_t i = 0; i < n.count; ++i) {
             const Box& b = boxes_[refs[i]];
             for (int a = 0; a < 3; ++a) {
@@ -1055,6 +1109,7 @@ void Octree::ListLeaves()
                 hi[a] = std::max(hi[a], b.hi[a]);
             }
         }
+#endif
         // Only the part inside the cell: a hit outside it lies in another
         // cell that holds the same triangle, and is found there.
         const float c[3] = {n.cx, n.cy, n.cz};
