@@ -71,13 +71,6 @@ struct BvhPart {
 namespace {
 
 constexpr int kBins = 16;
-// A part above this many triangles chooses its split from a sample of
-// about kSampled of them, taken at an even stride through the part (which
-// lies along the curve, so the sample covers it): the choice comes out
-// almost the same, and binning every triangle was about a third of a
-// compile. Its two sides' boxes are then measured over all of them.
-constexpr uint32_t kSampleAbove = 4096;
-constexpr uint32_t kSampled = 1024;
 // Parts above this many triangles are split along the curve.
 constexpr uint32_t kCurveAbove = 1u << 18;
 // While a node has room, parts above one pack's triangles are split; a
@@ -180,7 +173,7 @@ struct Bins {
 // each item's three bins in it (a byte each, x lowest); an axis whose scale
 // is 0 puts everything in its first bin. Two sets of bins taken in turn, so
 // an item's update need not wait for the one before, merged into `out`.
-void BinItems(Item* items, const Part& p, const float lo[3], const float scale[3], int n, Bins out[3], uint32_t stride = 1)
+void BinItems(Item* items, const Part& p, const float lo[3], const float scale[3], int n, Bins out[3])
 {
     const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const __m128 lo4 = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f), scale4 = _mm_setr_ps(scale[0], scale[1], scale[2], 0.0f);
@@ -207,9 +200,9 @@ void BinItems(Item* items, const Part& p, const float lo[3], const float scale[3
         return;
     }
     Bins other[3] = {Bins(n), Bins(n), Bins(n)};
-    for (; i + stride < p.end; i += 2 * stride) {
+    for (; i + 1 < p.end; i += 2) {
         put(items[i], out);
-        put(items[i + stride], other);
+        put(items[i + 1], other);
     }
     if (i < p.end) put(items[i], out);
     for (int a = 0; a < 3; ++a)
@@ -226,33 +219,6 @@ void SplitInTwo(const Item* items, const Part& p, Part& left, Part& right)
     const uint32_t mid = p.begin + p.Count() / 2;
     left = {p.begin, mid, EmptyBox(), EmptyBox(), false};
     right = {mid, p.end, EmptyBox(), EmptyBox(), false};
-    Bound(items, left);
-    Bound(items, right);
-}
-
-// Splits p into the items whose bin on `axis` lies below `best` and the
-// rest, each bin found again as BinItems finds it (so both sides keep the
-// sampled items that put them apart, and neither is empty), then measures
-// both sides.
-void SplitAtBin(Item* items, const Part& p, const float lo[3], const float scale[3], int n, int axis, int best, Part& left, Part& right)
-{
-    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 lo4 = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f), scale4 = _mm_setr_ps(scale[0], scale[1], scale[2], 0.0f);
-    const __m128 last = _mm_set1_ps(float(n - 1));
-    alignas(16) int32_t k[4];
-    uint32_t store = p.begin;
-    for (uint32_t i = p.begin; i < p.end; ++i) {
-        const __m128 l = _mm_and_ps(_mm_loadu_ps(items[i].lo), xyz), h = _mm_and_ps(_mm_loadu_ps(items[i].hi), xyz);
-        const __m128 f = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(_mm_add_ps(l, h), lo4), scale4), _mm_setzero_ps()), last);
-        _mm_store_si128(reinterpret_cast<__m128i*>(k), _mm_cvttps_epi32(f));
-        const bool goesLeft = k[axis] < best;
-        const Item moving = items[i];
-        items[i] = items[store];
-        items[store] = moving;
-        store += goesLeft ? 1u : 0u;
-    }
-    left = {p.begin, store, EmptyBox(), EmptyBox(), false};
-    right = {store, p.end, EmptyBox(), EmptyBox(), false};
     Bound(items, left);
     Bound(items, right);
 }
@@ -280,8 +246,7 @@ void Split(Item* items, const Part& p, Part& left, Part& right)
         return;
     }
     Bins all[3] = {Bins(nb), Bins(nb), Bins(nb)};
-    const uint32_t stride = p.Count() > kSampleAbove ? p.Count() / kSampled : 1;
-    BinItems(items, p, lo, scale, nb, all, stride);
+    BinItems(items, p, lo, scale, nb, all);
     // The cost of splitting before bin k, for k = 1 .. nb - 1, where both
     // sides hold triangles, on every axis the centres spread along.
     int best = 0, axis = 0;
@@ -321,10 +286,6 @@ void Split(Item* items, const Part& p, Part& left, Part& right)
         // All in one bin on every axis (the centres' bounds are loose, see
         // below).
         SplitInTwo(items, p, left, right);
-        return;
-    }
-    if (stride > 1) {
-        SplitAtBin(items, p, lo, scale, nb, axis, best, left, right);
         return;
     }
     const Bins& bins = all[axis];
