@@ -168,10 +168,10 @@ constexpr size_t kBvhMostTriangles = size_t(2) << 20;
 // apart, and on small pages waits on the address translation as well.
 // Smaller arrays come from the heap.
 //
-// The many smaller arrays of a compile (one entry per triangle of a small
-// scene, the per-cell lists, the hierarchy of a few thousand triangles) are
-// cut from a few huge pages the octree keeps (WalkPool) rather than taken
-// from the heap: fresh heap memory arrives 4 KB at a time, and on a virtual
+// The many smaller arrays of a compile (below 1 MB: one entry per triangle
+// of a small scene, the per-cell lists, the hierarchy of a few thousand
+// triangles) are cut from a few huge pages the octree keeps (WalkPool)
+// rather than taken from the heap or given a huge page each: fresh heap memory arrives 4 KB at a time, and on a virtual
 // machine each of those first touches can cost as much as faulting in a
 // whole huge page does when the host has it at hand. The 5 000 long thin
 // triangles of the benchmark paid about 180 such faults, a third of their

@@ -327,6 +327,9 @@ constexpr size_t kHugePage = size_t(2) << 20;
 // Arrays from this size up get a mapping of their own: one huge page
 // costs less to fault in than the sixty-four small ones of 256 KB.
 constexpr size_t kMapFrom = size_t(256) << 10;
+// An octree's blocks below this are cut from its pool (see WalkPool): a
+// huge page shared with other arrays costs less than one of its own.
+constexpr size_t kPoolBelow = size_t(1) << 20;
 // Every block below this comes from the heap, aligned for the widest record.
 constexpr size_t kWalkAlign = 64;
 #if defined(__linux__)
@@ -441,13 +444,13 @@ void WalkPool::Trim() noexcept
 
 void* AllocateWalkMemory(size_t bytes, WalkPool* pool)
 {
-    if (kHaveHugeMaps && bytes >= kMapFrom) {
-        void* p = MapHuge(bytes);
+    if (kHaveHugeMaps && pool && bytes < kPoolBelow) {
+        void* p = pool->Take(bytes);
         if (!p) throw std::bad_alloc();
         return p;
     }
-    if (kHaveHugeMaps && pool) {
-        void* p = pool->Take(bytes);
+    if (kHaveHugeMaps && bytes >= kMapFrom) {
+        void* p = MapHuge(bytes);
         if (!p) throw std::bad_alloc();
         return p;
     }
@@ -457,7 +460,9 @@ void* AllocateWalkMemory(size_t bytes, WalkPool* pool)
 void SettleWalkMemory(void* p, size_t bytes) noexcept
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (!p || bytes < kMapFrom) return;
+    // A block cut from a pool shares its huge pages, which were asked for
+    // when the pool mapped them.
+    if (!p || bytes < kMapFrom || reinterpret_cast<uintptr_t>(p) % kHugePage != 0) return;
     const size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
     madvise(p, size, kCollapse);
 #else
@@ -469,12 +474,12 @@ void SettleWalkMemory(void* p, size_t bytes) noexcept
 void FreeWalkMemory(void* p, size_t bytes, WalkPool* pool) noexcept
 {
     if (!p) return;
-    if (kHaveHugeMaps && bytes >= kMapFrom) {
-        UnmapHuge(p, bytes);
+    if (kHaveHugeMaps && pool && bytes < kPoolBelow) {
+        pool->Give(p, bytes);
         return;
     }
-    if (kHaveHugeMaps && pool) {
-        pool->Give(p, bytes);
+    if (kHaveHugeMaps && bytes >= kMapFrom) {
+        UnmapHuge(p, bytes);
         return;
     }
     ::operator delete(p, std::align_val_t(kWalkAlign));
