@@ -865,8 +865,6 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
         const uint8_t* masks = masks_.data();
 #if defined(LUMISECT_HAVE_WIDE16)
         static const bool sixteenAtOnce = CpuHasAvx512Dq();
-#else
-        constexpr bool sixteenAtOnce = false;
 #endif
         for (int i = 0; i < 8; ++i) {
             if (!counts[i]) continue;
@@ -1094,7 +1092,8 @@ void Octree::ListLeaves()
             // std::max's order, so each lane keeps what they would.
             __m128 l = _mm_set1_ps(FLT_MAX), h = _mm_set1_ps(-FLT_MAX);
             for (uint32_t i = 0; i < n.count; ++i) {
-                const float* b = boxes_[refs[i]].lo;
+                static_assert(sizeof(Box) == 6 * sizeof(float), "a box is its six floats");
+                const float* b = reinterpret_cast<const float*>(&boxes_[refs[i]]);
                 l = _mm_min_ps(_mm_loadu_ps(b), l);
                 h = _mm_max_ps(_mm_loadu_ps(b + 2), h);
             }
