@@ -167,8 +167,42 @@ constexpr size_t kBvhMostTriangles = size_t(2) << 20;
 // gains too: it reads a few cache lines on each of several pages far
 // apart, and on small pages waits on the address translation as well.
 // Smaller arrays come from the heap.
-void* AllocateWalkMemory(size_t bytes);
-void FreeWalkMemory(void* p, size_t bytes) noexcept;
+//
+// The many smaller arrays of a compile (below 1 MB: one entry per triangle
+// of a small scene, the per-cell lists, the hierarchy of a few thousand
+// triangles) are cut from a few huge pages the octree keeps (WalkPool)
+// rather than taken from the heap or given a huge page each: fresh heap memory arrives 4 KB at a time, and on a virtual
+// machine each of those first touches can cost as much as faulting in a
+// whole huge page does when the host has it at hand. The 5 000 long thin
+// triangles of the benchmark paid about 180 such faults, a third of their
+// first compile.
+class WalkPool {
+public:
+    WalkPool() = default;
+    WalkPool(const WalkPool&) = delete;
+    WalkPool& operator=(const WalkPool&) = delete;
+    ~WalkPool();
+    // A block of `bytes` (below a huge page), 64-byte aligned; NULL when
+    // the system has no room.
+    void* Take(size_t bytes) noexcept;
+    // Gives back a block Take made; the room of a huge page is used again
+    // once every block cut from it is back.
+    void Give(void* p, size_t bytes) noexcept;
+    // Returns the huge pages no block is cut from to the system.
+    void Trim() noexcept;
+
+private:
+    struct Chunk {
+        char* base;
+        size_t used;
+        size_t live;  // blocks cut from it not yet given back
+    };
+    std::vector<Chunk> chunks_;
+};
+// With a pool, blocks below the size that gets a mapping of its own come
+// from it; without one, from the heap.
+void* AllocateWalkMemory(size_t bytes, WalkPool* pool = nullptr);
+void FreeWalkMemory(void* p, size_t bytes, WalkPool* pool = nullptr) noexcept;
 // Asks again for huge pages where the first request could not be met
 // (the kernel gathers the block's small pages into huge ones).
 void SettleWalkMemory(void* p, size_t bytes) noexcept;
@@ -180,17 +214,19 @@ void FreeTriangles(RtTriangle* t, size_t n) noexcept;
 template <class T>
 struct WalkAllocator {
     using value_type = T;
+    WalkPool* pool = nullptr;
     WalkAllocator() = default;
+    explicit WalkAllocator(WalkPool* p) noexcept : pool(p) {}
     template <class U>
-    WalkAllocator(const WalkAllocator<U>&) noexcept {}
+    WalkAllocator(const WalkAllocator<U>& o) noexcept : pool(o.pool) {}
     T* allocate(size_t n)
     {
         if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-        return static_cast<T*>(AllocateWalkMemory(n * sizeof(T)));
+        return static_cast<T*>(AllocateWalkMemory(n * sizeof(T), pool));
     }
-    void deallocate(T* p, size_t n) noexcept { FreeWalkMemory(p, n * sizeof(T)); }
+    void deallocate(T* p, size_t n) noexcept { FreeWalkMemory(p, n * sizeof(T), pool); }
     template <class U>
-    bool operator==(const WalkAllocator<U>&) const noexcept { return true; }
+    bool operator==(const WalkAllocator<U>& o) const noexcept { return pool == o.pool; }
 };
 template <class T>
 using WalkVector = std::vector<T, WalkAllocator<T>>;
@@ -205,8 +241,14 @@ public:
     Octree(const Octree&) = delete;
     Octree& operator=(const Octree&) = delete;
 
-    WalkVector<Node> nodes;           // nodes[0] is the root once built
-    WalkVector<WideNode> wide;        // the inner cells as the queries walk them
+private:
+    // Declared first: the arrays below take their smaller blocks from it,
+    // and give them back before it goes.
+    WalkPool pool_;
+
+public:
+    WalkVector<Node> nodes{WalkAllocator<Node>(&pool_)};          // nodes[0] is the root once built
+    WalkVector<WideNode> wide{WalkAllocator<WideNode>(&pool_)};   // the inner cells as the queries walk them
     // A record no ray can hit (zero normal), then every triangle's test
     // data once, in the order of the hierarchy's leaves (bvh) or, without
     // one, the order the octree's leaves first meet them (either way a
@@ -219,8 +261,8 @@ public:
     // Copying the data into every leaf instead took 3.25 copies of each
     // triangle, and a ray in a random direction waited on memory for most
     // of its time.
-    WalkVector<TriRec> recs;
-    WalkVector<uint32_t> slots;
+    WalkVector<TriRec> recs{WalkAllocator<TriRec>(&pool_)};
+    WalkVector<uint32_t> slots{WalkAllocator<uint32_t>(&pool_)};
     // The triangles of each leaf in fours, by number: four k holds slots
     // 4k to 4k + 3 (a leaf's start at its node's first).
     struct LeafFour {
@@ -246,18 +288,18 @@ public:
     // is set; empty when it could not be built. Each build sets bvhWalk when
     // the hierarchy promises a ray less work than the octree (see
     // BvhCost); a test or a benchmark may set it either way.
-    WalkVector<BvhNode> bvh;
+    WalkVector<BvhNode> bvh{WalkAllocator<BvhNode>(&pool_)};
     // The hierarchy's leaves, each the pack of its triangles, or two packs
     // side by side for more than four (a leaf's child in bvh is its first
     // pack), padded with records no ray can hit: the walk tests a leaf
     // without gathering it from the records.
-    WalkVector<TriPack> bvhPacks;
+    WalkVector<TriPack> bvhPacks{WalkAllocator<TriPack>(&pool_)};
     bool bvhWalk = true;
     // Rays whose origin lies within this of zero on every axis may test the
     // hierarchy's boxes with fused multiply-adds (see BvhRay): their
     // rounding then stays far inside the boxes' margin. Set at each build.
     float bvhFuseReach = 0.0f;
-    WalkVector<RtTriangle*> tris;     // accepted triangles in creation order
+    WalkVector<RtTriangle*> tris{WalkAllocator<RtTriangle*>(&pool_)};  // accepted triangles in creation order
     RtCompilerStats stats{0, 0};
     RtProgressFunc progress = nullptr;
     void* user = nullptr;
@@ -316,16 +358,16 @@ public:
     bool Build();
 
 private:
-    WalkVector<Box> boxes_;             // triangle boxes, while building
-    WalkVector<uint32_t> lists_;        // lists of the cells being split, while building
-    WalkVector<uint8_t> masks_;         // children each triangle of a cell overlaps, while building
-    WalkVector<uint32_t> cellTris_;     // triangles of each inner cell when it was split, while building
+    WalkVector<Box> boxes_{WalkAllocator<Box>(&pool_)};             // triangle boxes, while building
+    WalkVector<uint32_t> lists_{WalkAllocator<uint32_t>(&pool_)};        // lists of the cells being split, while building
+    WalkVector<uint8_t> masks_{WalkAllocator<uint8_t>(&pool_)};         // children each triangle of a cell overlaps, while building
+    WalkVector<uint32_t> cellTris_{WalkAllocator<uint32_t>(&pool_)};     // triangles of each inner cell when it was split, while building
     bool settled_ = false;              // SettleForLongRuns done for this build
     uint32_t mark_ = 0;                 // the merged cell being listed (see SubtreeSlots)
     struct Corners {
         Vec3 v[3];
     };
-    WalkVector<Corners> verts_;         // triangle corners side by side, while building
+    WalkVector<Corners> verts_{WalkAllocator<Corners>(&pool_)};         // triangle corners side by side, while building
     bool Subdivide(uint32_t node, size_t off, uint32_t count, unsigned level);
     void ListLeaves();
     bool BuildBvh(float margin);

@@ -219,6 +219,28 @@ unsigned EightChildrenTwice(const Vec3 a[3], const Vec3 b[3], const float cc[3][
                                cc[2][0], cc[2][1], cc[2][1], cc[2][1], cc[2][1]);
     return OverlapLanes(TwoTriangles{a, b}, x, y, z, h);
 }
+// The list of one child of a split cell: in[k] for every k whose mask has
+// bit `bit`, in order, sixteen triangles to a step. Returns how many; writes
+// up to fifteen elements past them.
+size_t ChildList16(uint32_t* out, const uint32_t* in, const uint8_t* masks, uint32_t count, unsigned bit)
+{
+    const __m512i b = _mm512_set1_epi32(1 << bit);
+    size_t f = 0;
+    uint32_t k = 0;
+    for (; k + 16 <= count; k += 16) {
+        // The zero-masked form with every lane kept (see Min above).
+        const __m512i m = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + k)));
+        const __mmask16 take = _mm512_test_epi32_mask(m, b);
+        _mm512_storeu_si512(out + f, _mm512_maskz_compress_epi32(take, _mm512_loadu_si512(in + k)));
+        f += static_cast<size_t>(__builtin_popcount(take));
+    }
+    for (; k < count; ++k) {
+        out[f] = in[k];
+        f += (masks[k] >> bit) & 1u;
+    }
+    return f;
+}
+
 }  // namespace lanes16
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -305,6 +327,9 @@ constexpr size_t kHugePage = size_t(2) << 20;
 // Arrays from this size up get a mapping of their own: one huge page
 // costs less to fault in than the sixty-four small ones of 256 KB.
 constexpr size_t kMapFrom = size_t(256) << 10;
+// An octree's blocks below this are cut from its pool (see WalkPool): a
+// huge page shared with other arrays costs less than one of its own.
+constexpr size_t kPoolBelow = size_t(1) << 20;
 // Every block below this comes from the heap, aligned for the widest record.
 constexpr size_t kWalkAlign = 64;
 #if defined(__linux__)
@@ -361,8 +386,69 @@ constexpr bool kHaveHugeMaps =
 
 }  // namespace
 
-void* AllocateWalkMemory(size_t bytes)
+WalkPool::~WalkPool()
 {
+    for (const Chunk& c : chunks_) UnmapHuge(c.base, kHugePage);
+}
+
+void* WalkPool::Take(size_t bytes) noexcept
+{
+    const size_t size = (bytes + kWalkAlign - 1) & ~(kWalkAlign - 1);
+    if (size > kHugePage) return nullptr;
+    Chunk* room = nullptr;
+    for (Chunk& c : chunks_)
+        if (kHugePage - c.used >= size) {
+            room = &c;
+            break;
+        }
+    if (!room) {
+        char* base = static_cast<char*>(MapHuge(kHugePage));
+        if (!base) return nullptr;
+        try {
+            chunks_.push_back({base, 0, 0});
+        } catch (const std::bad_alloc&) {
+            UnmapHuge(base, kHugePage);
+            return nullptr;
+        }
+        room = &chunks_.back();
+    }
+    char* const p = room->base + room->used;
+    room->used += size;
+    ++room->live;
+    return p;
+}
+
+void WalkPool::Give(void* p, size_t bytes) noexcept
+{
+    const size_t size = (bytes + kWalkAlign - 1) & ~(kWalkAlign - 1);
+    char* const at = static_cast<char*>(p);
+    for (Chunk& c : chunks_) {
+        if (at < c.base || at >= c.base + kHugePage) continue;
+        // The last block cut gives its room back at once (an array that
+        // grows in place of the one before); the rest when all are back.
+        if (at + size == c.base + c.used) c.used -= size;
+        if (--c.live == 0) c.used = 0;
+        return;
+    }
+}
+
+void WalkPool::Trim() noexcept
+{
+    size_t kept = 0;
+    for (const Chunk& c : chunks_) {
+        if (c.live) chunks_[kept++] = c;
+        else UnmapHuge(c.base, kHugePage);
+    }
+    chunks_.resize(kept);
+}
+
+void* AllocateWalkMemory(size_t bytes, WalkPool* pool)
+{
+    if (kHaveHugeMaps && pool && bytes < kPoolBelow) {
+        void* p = pool->Take(bytes);
+        if (!p) throw std::bad_alloc();
+        return p;
+    }
     if (kHaveHugeMaps && bytes >= kMapFrom) {
         void* p = MapHuge(bytes);
         if (!p) throw std::bad_alloc();
@@ -374,7 +460,9 @@ void* AllocateWalkMemory(size_t bytes)
 void SettleWalkMemory(void* p, size_t bytes) noexcept
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (!p || bytes < kMapFrom) return;
+    // A block cut from a pool shares its huge pages, which were asked for
+    // when the pool mapped them.
+    if (!p || bytes < kMapFrom || reinterpret_cast<uintptr_t>(p) % kHugePage != 0) return;
     const size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
     madvise(p, size, kCollapse);
 #else
@@ -383,9 +471,13 @@ void SettleWalkMemory(void* p, size_t bytes) noexcept
 #endif
 }
 
-void FreeWalkMemory(void* p, size_t bytes) noexcept
+void FreeWalkMemory(void* p, size_t bytes, WalkPool* pool) noexcept
 {
     if (!p) return;
+    if (kHaveHugeMaps && pool && bytes < kPoolBelow) {
+        pool->Give(p, bytes);
+        return;
+    }
     if (kHaveHugeMaps && bytes >= kMapFrom) {
         UnmapHuge(p, bytes);
         return;
@@ -472,8 +564,22 @@ void Octree::Release(bool keepMemory)
         verts_.shrink_to_fit();
         masks_.shrink_to_fit();
         cellTris_.shrink_to_fit();
+        pool_.Trim();
     }
 }
+
+namespace {
+// Frees an array's memory at once: a compile hands the working memory it
+// is done with back before it asks for the next array, which then takes
+// pages the process has just used (on a virtual machine a page the host
+// has to supply afresh costs many times one that is at hand).
+template <class T>
+void Free(WalkVector<T>& v)
+{
+    v.clear();
+    v.shrink_to_fit();
+}
+}  // namespace
 
 namespace {
 float BoxMargin(const Box& scene);
@@ -537,6 +643,7 @@ bool Octree::Build()
     lists_.resize(tris.size());
     for (uint32_t i = 0; i < tris.size(); ++i) lists_[i] = i;
     bool ok = Subdivide(0, 0, static_cast<uint32_t>(tris.size()), 1);
+    Free(masks_);
     if (ok) {
         // The hierarchy costs about 75 bytes a triangle more, and on a
         // scene of millions of triangles a first compile spends more time
@@ -547,18 +654,24 @@ bool Octree::Build()
         bvhFuseReach = BoxMargin(box) * float(1 << 20);
         if (tris.size() <= kBvhMostTriangles) BuildBvh(BoxMargin(box));
         else bvh.clear();
+        // Each working array goes as soon as its last reader is done, and
+        // the arrays the walk keeps are made after, in what it gave back.
+        Free(verts_);
         ListLeaves();
-        PackBvhLeaves();
+        Free(boxes_);
         BoundNodes(box);
         Widen();
+        Free(lists_);
+        Free(cellTris_);
+        PackBvhLeaves();
         wide16 = CpuHasWide16();
         FindRuns();
         bvhWalk = !bvh.empty() && BvhCost() <= OctreeCost();
     }
-    boxes_.clear();
-    lists_.clear();
-    verts_.clear();
-    cellTris_.clear();
+    Free(boxes_);
+    Free(lists_);
+    Free(verts_);
+    Free(cellTris_);
     return ok;
 }
 
@@ -742,15 +855,25 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
         at[i] = top + total;
         total += counts[i];
     }
-    // One spare element: each child's pass below writes once past its list
-    // (into the next child's first, which that child's pass then writes).
-    lists_.resize(top + total + 1);
+    // Sixteen spare elements: each child's pass below writes up to fifteen
+    // past its list (into the next child's first, which that child's pass
+    // then writes).
+    lists_.resize(top + total + 16);
     {
         uint32_t* out = lists_.data();
         const uint32_t* in = lists_.data() + off;
         const uint8_t* masks = masks_.data();
+#if defined(LUMISECT_HAVE_WIDE16)
+        static const bool sixteenAtOnce = CpuHasAvx512Dq();
+#endif
         for (int i = 0; i < 8; ++i) {
             if (!counts[i]) continue;
+#if defined(LUMISECT_HAVE_WIDE16)
+            if (sixteenAtOnce) {
+                lanes16::ChildList16(out + at[i], in, masks, count, static_cast<unsigned>(i));
+                continue;
+            }
+#endif
             size_t f = at[i];
             for (uint32_t k = 0; k < count; ++k) {
                 out[f] = in[k];
@@ -962,6 +1085,27 @@ void Octree::ListLeaves()
         if (IsInner(n)) continue;
         uint32_t* const refs = &slots[4 * size_t(n.first)];
         float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+#if defined(__SSE2__)
+        {
+            // A box as two loads of four: lo with hi's first after it, and
+            // lo's last with hi after it. The operands in std::min's and
+            // std::max's order, so each lane keeps what they would.
+            __m128 l = _mm_set1_ps(FLT_MAX), h = _mm_set1_ps(-FLT_MAX);
+            for (uint32_t i = 0; i < n.count; ++i) {
+                static_assert(sizeof(Box) == 6 * sizeof(float), "a box is its six floats");
+                const float* b = reinterpret_cast<const float*>(&boxes_[refs[i]]);
+                l = _mm_min_ps(_mm_loadu_ps(b), l);
+                h = _mm_max_ps(_mm_loadu_ps(b + 2), h);
+            }
+            alignas(16) float lv[4], hv[4];
+            _mm_store_ps(lv, l);
+            _mm_store_ps(hv, h);
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = lv[a];
+                hi[a] = hv[a + 1];
+            }
+        }
+#else
         for (uint32_t i = 0; i < n.count; ++i) {
             const Box& b = boxes_[refs[i]];
             for (int a = 0; a < 3; ++a) {
@@ -969,6 +1113,7 @@ void Octree::ListLeaves()
                 hi[a] = std::max(hi[a], b.hi[a]);
             }
         }
+#endif
         // Only the part inside the cell: a hit outside it lies in another
         // cell that holds the same triangle, and is found there.
         const float c[3] = {n.cx, n.cy, n.cz};

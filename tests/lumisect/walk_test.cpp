@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -464,6 +465,49 @@ TEST(LumisectWalkMemory, BlocksHoldWhatIsWrittenAtEverySize)
             }
         EXPECT_EQ(v.back(), 7u);
     }
+}
+
+// Blocks cut from an octree's pool: many live at once must not overlap,
+// each must keep what is written while others grow and go, and the pool's
+// room must be usable again once they are all back.
+TEST(LumisectWalkMemory, PooledBlocksKeepApartAndComeBack)
+{
+    lumisect::WalkPool pool;
+    using Vec = lumisect::WalkVector<uint32_t>;
+    const size_t sizes[] = {1, 3, 16, 1000, 4096, 70000, (size_t(1) << 18) - 1, (size_t(1) << 18) + 5, 600000};
+    for (int round = 0; round < 2; ++round) {
+        std::vector<Vec> live;
+        live.reserve(std::size(sizes));
+        for (size_t k = 0; k < std::size(sizes); ++k) {
+            live.emplace_back(sizes[k], uint32_t(0), lumisect::WalkAllocator<uint32_t>(&pool));
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(live.back().data()) % 64, 0u) << sizes[k];
+            for (size_t i = 0; i < sizes[k]; ++i) live.back()[i] = uint32_t(k * 1000003u + i);
+        }
+        // Every other one grows (moving to a new block) or goes.
+        for (size_t k = 0; k < live.size(); k += 2) {
+            if (k % 4 == 0) live[k].resize(live[k].size() * 2 + 1, 9u);
+            else Vec(lumisect::WalkAllocator<uint32_t>(&pool)).swap(live[k]);
+        }
+        for (size_t k = 0; k < live.size(); ++k) {
+            const size_t keep = std::min(sizes[k], live[k].size());
+            for (size_t i = 0; i < keep; ++i)
+                if (live[k][i] != uint32_t(k * 1000003u + i)) {
+                    ADD_FAILURE() << "round " << round << ", block " << k << ": element " << i << " overwritten";
+                    break;
+                }
+        }
+        live.clear();
+        pool.Trim();
+    }
+    // The block cut last gives its room straight back to the next one,
+    // and no more than its room.
+    const lumisect::WalkAllocator<uint32_t> alloc(&pool);
+    Vec a(5000, 1u, alloc), b(3000, 2u, alloc);
+    const uint32_t* const bAt = b.data();
+    Vec(alloc).swap(b);
+    Vec c(3000, 3u, alloc);
+    EXPECT_EQ(c.data(), bAt);
+    EXPECT_EQ(std::count(a.begin(), a.end(), 1u), 5000);
 }
 
 INSTANTIATE_TEST_SUITE_P(BenchmarkScenes, LumisectWalks, testing::Values("box", "sphere", "terrain", "thin"),
