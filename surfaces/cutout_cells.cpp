@@ -111,11 +111,7 @@ public:
                             c.m_Center.x, c.m_Center.y, c.m_Center.z, c.m_Radius};
         uint64_t fold[2] = {static_cast<uint32_t>(c.m_Cut) ^ (static_cast<uint64_t>(static_cast<uint32_t>(c.m_Tag)) << 32),
                             static_cast<uint32_t>(c.m_Index)};
-        for (size_t i = 0; i < std::size(v); ++i) {
-            uint64_t w = 0;
-            std::memcpy(&w, &v[i], sizeof w);
-            fold[i % 2] ^= std::rotl(w, static_cast<int>((i * 23) % 64));
-        }
+        Fold(v, fold, std::make_index_sequence<std::size(v)>());
         // The cell's place counts too: cells in another order differ.
         m_Sum = (m_Sum ^ fold[0]) * 0xD6E8FEB86659FD93ull;
         m_Sum = (m_Sum ^ fold[1] ^ (m_Sum >> 32)) * 0x9E3779B97F4A7C15ull;
@@ -123,6 +119,15 @@ public:
     uint64_t Get() const { return m_Sum ^ (m_Sum >> 29); }
 
 private:
+    // Each number turned by its own distance into one of the two folds,
+    // spelt out number by number: a loop over a face's cells twice a cut
+    // spent more on counting places and turns than on the numbers.
+    template <size_t N, size_t... I>
+    static void Fold(const double (&v)[N], uint64_t (&fold)[2], std::index_sequence<I...>)
+    {
+        ((fold[I % 2] ^= std::rotl(std::bit_cast<uint64_t>(v[I]), static_cast<int>((I * 23) % 64))), ...);
+    }
+
     uint64_t m_Sum = 0x243F6A8885A308D3ull;
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -443,18 +444,46 @@ void CollectCrossSeeds(const CSurface& a, const CSurface& b, std::vector<SCrossS
     std::vector<SCellBox> boxes(fb.m_Cells.size());
     for (size_t k = 0; k < boxes.size(); ++k) boxes[k] = SCellBox(fb.m_Cells[k]);
 
+    // The box round all of b's spheres. A face cut by many holes meets a
+    // small one with few of its cells: a cell whose sphere lies clear of
+    // this box (by more than the sphere test's rounding) would pass no
+    // sphere test below, and is left at once.
+    double reachLo[3] = {}, reachHi[3] = {};
+    bool bounded = true;  // a sphere that is not a number passes every test
+    for (size_t k = 0; k < fb.m_Cells.size(); ++k) {
+        const CQuadCell& c = fb.m_Cells[k];
+        bounded = bounded && std::isfinite(c.m_Center.x) && std::isfinite(c.m_Center.y) &&
+                  std::isfinite(c.m_Center.z) && std::isfinite(c.m_Radius);
+        const double lo[3] = {c.m_Center.x - c.m_Radius, c.m_Center.y - c.m_Radius, c.m_Center.z - c.m_Radius};
+        const double hi[3] = {c.m_Center.x + c.m_Radius, c.m_Center.y + c.m_Radius, c.m_Center.z + c.m_Radius};
+        for (int i = 0; i < 3; ++i) {
+            reachLo[i] = k == 0 ? lo[i] : std::min(reachLo[i], lo[i]);
+            reachHi[i] = k == 0 ? hi[i] : std::max(reachHi[i], hi[i]);
+        }
+    }
+    constexpr double kClear = 1e-6;
+    auto clear = [&](const CQuadCell& c) {
+        if (!bounded) return false;
+        const double at[3] = {c.m_Center.x, c.m_Center.y, c.m_Center.z};
+        for (int i = 0; i < 3; ++i)
+            if (at[i] + c.m_Radius + kClear < reachLo[i] || at[i] - c.m_Radius - kClear > reachHi[i]) return true;
+        return false;
+    };
+
     STri ta[2], tb[2];
     for (const CQuadCell& ca : fa.m_Cells) {
-        const SCellBox boxA(ca);
+        if (clear(ca)) continue;
         // Cells of b whose sphere may reach this one: low end up to ca's high end.
         const double reachHigh = ca.m_Center.x + ca.m_Radius;
         const double reachLow = ca.m_Center.x - ca.m_Radius - 2.0 * widest;
         auto first = std::lower_bound(lows.begin(), lows.end(), reachLow);
         int na = -1;
+        std::optional<SCellBox> boxA;
         for (auto it = first; it != lows.end() && *it <= reachHigh; ++it) {
             const CQuadCell& cb = fb.m_Cells[static_cast<size_t>(order[static_cast<size_t>(it - lows.begin())])];
             if (Len(ca.m_Center - cb.m_Center) > ca.m_Radius + cb.m_Radius + 1e-9) continue;
-            if (!boxA.Meets(boxes[static_cast<size_t>(order[static_cast<size_t>(it - lows.begin())])])) continue;
+            if (!boxA) boxA.emplace(ca);
+            if (!boxA->Meets(boxes[static_cast<size_t>(order[static_cast<size_t>(it - lows.begin())])])) continue;
             if (na < 0) na = CellTriangles(a, ca, ta);
             const int nb = CellTriangles(b, cb, tb);
             for (int i = 0; i < na; ++i)

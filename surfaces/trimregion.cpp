@@ -22,6 +22,16 @@ namespace {
 
 constexpr int kMaxCrossings = 1024;
 
+// The crossings found along one path, read before the next path is
+// followed. One table per thread serves every test: a test of its own was
+// cleared for each group cut into a face (a cylinder's wall has two), which
+// cost more than the few points asked of it.
+SCrossST* CrossingTable()
+{
+    thread_local std::vector<SCrossST> table(kMaxCrossings);
+    return table.data();
+}
+
 double SegmentLength(const CTrimLine& line, int k)
 {
     return Distance2d(line.m_p[k].s, line.m_p[k].t, line.m_p[k + 1].s, line.m_p[k + 1].t);
@@ -127,9 +137,6 @@ int CTrimRegionTest::Cross(Line& l, double S1, double T1, double midX, double mi
 int CTrimRegionTest::IsKept(double s, double t)
 {
     if (!m_LongLine) return 1;
-    // Filters that build a test per group and ask it a point or two would
-    // otherwise clear the whole work table for each.
-    if (m_Buffer.empty()) m_Buffer.resize(kMaxCrossings);
     double u, v;
     m_Surface.GridToParam(s, t, u, v);
     const int side = SideVia(s, t, u, v, m_LongLine, m_LongSeg, m_MidX, m_MidY);
@@ -167,15 +174,16 @@ int CTrimRegionTest::SideVia(double s, double t, double u, double v, const CTrim
     const bool path = !(Distance2d(u, v, midX, midY) < 1e-6 || LineEquation2d(u, v, midX, midY, a, b, c));
     int held = 0;
     double nearest = 0.0;
+    SCrossST* crossings = CrossingTable();
     for (Line& line : m_Lines) {
         if (held >= kMaxCrossings) break;
-        const int got = path ? Cross(line, u, v, midX, midY, a, b, c, m_Buffer.data(), kMaxCrossings) : 0;
+        const int got = path ? Cross(line, u, v, midX, midY, a, b, c, crossings, kMaxCrossings) : 0;
         for (int i = 0; i < got && held < kMaxCrossings; ++i, ++held) {
-            const double d = Distance2d(s, t, m_Buffer[static_cast<size_t>(i)].s, m_Buffer[static_cast<size_t>(i)].t);
+            const double d = Distance2d(s, t, crossings[i].s, crossings[i].t);
             if (held == 0 || d < nearest) {
                 nearest = d;
                 decisiveLine = line.line;
-                decisiveSeg = m_Buffer[static_cast<size_t>(i)].index;
+                decisiveSeg = crossings[i].index;
             }
         }
     }
@@ -386,9 +394,26 @@ void DropEdgesAwayFromRegion(CSurface& surface)
 {
     if (surface.m_Cutout.empty()) return;
     const std::vector<CTrimLineList> groups = surface.GetCutoutGroups();
+    // Two points beside every edge are asked of every group: each group's
+    // answer beyond its box is looked up once, not once a point (a face
+    // with many holes has as many edges as groups), and its region test is
+    // built once, when a point first lies within the box. The answers are
+    // those of CSurface::IsKeptByTrims.
+    std::vector<STrimFarSide> far(groups.size());
+    std::vector<char> known(groups.size(), 0);
+    std::vector<std::unique_ptr<CTrimRegionTest>> regions(groups.size());
     auto kept = [&](double s, double t) {
-        for (const CTrimLineList& group : groups)
-            if (!group.empty() && !surface.IsKeptByTrims(s, t, group)) return false;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            const CTrimLineList& group = groups[g];
+            if (group.empty()) continue;
+            if (!known[g]) far[g] = GroupOutside(surface, group), known[g] = 1;
+            if (far[g].Holds(s, t)) {
+                if (!far[g].answer) return false;
+                continue;
+            }
+            if (!regions[g]) regions[g] = std::make_unique<CTrimRegionTest>(surface, group);
+            if (!regions[g]->IsKept(s, t)) return false;
+        }
         return true;
     };
     // A step across the edge, in grid units, well above the trims' own

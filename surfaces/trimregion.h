@@ -65,7 +65,6 @@ private:
     int m_LongSeg = 0;
     double m_MidS = 0.0, m_MidT = 0.0;  // the deciding midpoint, grid
     double m_MidX = 0.0, m_MidY = 0.0;  // and natural
-    std::vector<SCrossST> m_Buffer;
 };
 
 // Drops the face's edges with its kept region on neither side: an edge of
