@@ -299,6 +299,7 @@ void CAssembled::Move(const CPoint3d& dir, double t)
 {
     CGroup::Move(dir, t);
     for (CDimens3D* d : m_Dimensions) d->Move(dir, t);
+    for (CSolid* s : FreeSolids()) s->AddMoveFunction(dir, t);
 }
 
 void CAssembled::MoveTo(const CPoint3d& from, const CPoint3d& to)
@@ -313,6 +314,30 @@ void CAssembled::Rotate(const CPoint3d& a, const CPoint3d& b, double angle)
     if (angle == 0.0 || Distance3d(a, b) < 1e-6) return;
     CGroup::Rotate(a, b, angle);
     for (CDimens3D* d : m_Dimensions) d->RotatePoints(a, b, angle);
+    CPoint3d axis = b - a;
+    axis.Normalize();
+    for (CSolid* s : FreeSolids()) s->AddRotateFunction(a, axis, angle);
+}
+
+std::vector<CSolid*> CAssembled::FreeSolids()
+{
+    // A board re-made from its history after a size change stands where
+    // the history puts it. The mated ones are put back by their matings;
+    // the others (the bottom every other board is mated to, above all)
+    // would fall back to where they were first made, so a move or turn of
+    // the whole group goes into their histories too.
+    std::vector<CSolid*> free;
+    CVexoDoc* doc = Doc();
+    for (int i = 0; i < GetNumElements(); ++i) {
+        auto* solid = dynamic_cast<CSolid*>(GetElement(i));
+        // Without a history there is nothing to re-make it from.
+        if (!solid || solid->GetNumFunctions() == 0) continue;
+        bool mated = false;
+        for (const CAssemblyItem& item : m_Items)
+            if (item.m_Kind != 0 && doc && doc->GetFigureOfPrim(&item.m_BaseFace2) == solid) mated = true;
+        if (!mated) free.push_back(solid);
+    }
+    return free;
 }
 
 int CAssembled::UpdateByParams()
