@@ -1,6 +1,7 @@
 // The assembly group and its matings.
 #include "furniture/assembled.h"
 
+#include "document/paramfunc.h"
 #include "document/vexodoc.h"
 #include "geometry/plane.h"
 #include "geometry/quadcell.h"
@@ -82,6 +83,25 @@ int MateFaces(CVexoDoc* doc, const CSelectPrim& masterRef, const CSelectPrim& mo
     moved.solid->MoveTo(turned.vertex, onPlane);
     if (offset != 0.0) moved.solid->Move(master.normal, offset);
     return 0;
+}
+
+// A turn of the whole group kept in a board's history. One right after a
+// turn about the same line adds its angle to that one: a turn dragged with
+// the mouse comes in many small steps and must not lengthen the history by
+// one step each.
+void RecordTurn(CSolid* solid, const CPoint3d& a, const CPoint3d& axis, double angle)
+{
+    const int n = solid->GetNumFunctions();
+    auto* last = n > 0 ? dynamic_cast<CParamFunction*>(solid->m_ParamFunctions[n - 1]) : nullptr;
+    if (last && last->m_Code == kStepRotate && last->m_Data) {
+        const CPoint3d d = last->m_Data->m_Direction;
+        const CPoint3d o = last->m_Data->m_Origin;
+        if (d.Cross(axis).Length() < 1e-9 && (a - o).Cross(d).Length() < 1e-6) {
+            last->m_Data->m_Distance += d.Dot(axis) > 0 ? angle : -angle;
+            return;
+        }
+    }
+    solid->AddRotateFunction(a, axis, angle);
 }
 
 }  // namespace
@@ -316,7 +336,7 @@ void CAssembled::Rotate(const CPoint3d& a, const CPoint3d& b, double angle)
     for (CDimens3D* d : m_Dimensions) d->RotatePoints(a, b, angle);
     CPoint3d axis = b - a;
     axis.Normalize();
-    for (CSolid* s : FreeSolids()) s->AddRotateFunction(a, axis, angle);
+    for (CSolid* s : FreeSolids()) RecordTurn(s, a, axis, angle);
 }
 
 std::vector<CSolid*> CAssembled::FreeSolids()

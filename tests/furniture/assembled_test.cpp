@@ -486,15 +486,18 @@ TEST_F(AssembledTest, AMovedOrTurnedCarcassKeepsItsPlaceWhenItsWidthChanges)
         CPoint3d move;
         double turn;  // about the vertical line x = 100, y = 0, before the move
         const Extent* bottom;  // hand-computed at W 800, when given
+        int steps = 1;         // the turn made in so many equal steps, as a drag does
     };
     const Extent lifted{0, 0, 100, 764, 476, 118}, wall{1000, 200, 0, 1764, 676, 18};
     const Case cases[] = {
         {"lifted onto legs", {0, 0, 100}, 0, &lifted},
         {"along a wall", {1000, 200, 0}, 0, &wall},
         {"turned into a corner", {0, 300, 100}, 3.14159265358979323846 / 2, nullptr},
+        {"turned by dragging", {0, 300, 100}, 3.14159265358979323846 / 2, nullptr, 40},
     };
     auto place = [](CAssembled* group, const Case& c) {
-        if (c.turn != 0) group->Rotate(CPoint3d(100, 0, 0), CPoint3d(100, 0, 1), c.turn);
+        for (int i = 0; i < c.steps && c.turn != 0; ++i)
+            group->Rotate(CPoint3d(100, 0, 0), CPoint3d(100, 0, 1), c.turn / c.steps);
         const double len = c.move.Length();
         group->Move(c.move * (1 / len), len);
     };
@@ -513,7 +516,10 @@ TEST_F(AssembledTest, AMovedOrTurnedCarcassKeepsItsPlaceWhenItsWidthChanges)
         if (!firstWidth) firstWidth = W;
         CAssembled* moved = carcass(W);
         ASSERT_NE(moved, nullptr) << c.what;
+        // The bottom's history keeps the turn and the move as one step each.
+        const int steps = moved->GetElement(0)->GetNumFunctions();
         place(moved, c);
+        EXPECT_EQ(moved->GetElement(0)->GetNumFunctions(), steps + (c.turn != 0 ? 2 : 1)) << c.what;
         resize(doc, W, "800");
         CAssembled* wanted = carcass(doc.AddParamValue(800));
         ASSERT_NE(wanted, nullptr) << c.what;
