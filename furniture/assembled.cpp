@@ -1,6 +1,7 @@
 // The assembly group and its matings.
 #include "furniture/assembled.h"
 
+#include "document/paramfunc.h"
 #include "document/vexodoc.h"
 #include "geometry/plane.h"
 #include "geometry/quadcell.h"
@@ -82,6 +83,25 @@ int MateFaces(CVexoDoc* doc, const CSelectPrim& masterRef, const CSelectPrim& mo
     moved.solid->MoveTo(turned.vertex, onPlane);
     if (offset != 0.0) moved.solid->Move(master.normal, offset);
     return 0;
+}
+
+// A turn of the whole group kept in a board's history. One right after a
+// turn about the same line adds its angle to that one: a turn dragged with
+// the mouse comes in many small steps and must not lengthen the history by
+// one step each.
+void RecordTurn(CSolid* solid, const CPoint3d& a, const CPoint3d& axis, double angle)
+{
+    const int n = solid->GetNumFunctions();
+    auto* last = n > 0 ? dynamic_cast<CParamFunction*>(solid->m_ParamFunctions[n - 1]) : nullptr;
+    if (last && last->m_Code == kStepRotate && last->m_Data) {
+        const CPoint3d d = last->m_Data->m_Direction;
+        const CPoint3d o = last->m_Data->m_Origin;
+        if (d.Cross(axis).Length() < 1e-9 && (a - o).Cross(d).Length() < 1e-6) {
+            last->m_Data->m_Distance += d.Dot(axis) > 0 ? angle : -angle;
+            return;
+        }
+    }
+    solid->AddRotateFunction(a, axis, angle);
 }
 
 }  // namespace
@@ -299,6 +319,7 @@ void CAssembled::Move(const CPoint3d& dir, double t)
 {
     CGroup::Move(dir, t);
     for (CDimens3D* d : m_Dimensions) d->Move(dir, t);
+    for (CSolid* s : FreeSolids()) s->AddMoveFunction(dir, t);
 }
 
 void CAssembled::MoveTo(const CPoint3d& from, const CPoint3d& to)
@@ -313,6 +334,30 @@ void CAssembled::Rotate(const CPoint3d& a, const CPoint3d& b, double angle)
     if (angle == 0.0 || Distance3d(a, b) < 1e-6) return;
     CGroup::Rotate(a, b, angle);
     for (CDimens3D* d : m_Dimensions) d->RotatePoints(a, b, angle);
+    CPoint3d axis = b - a;
+    axis.Normalize();
+    for (CSolid* s : FreeSolids()) RecordTurn(s, a, axis, angle);
+}
+
+std::vector<CSolid*> CAssembled::FreeSolids()
+{
+    // A board re-made from its history after a size change stands where
+    // the history puts it. The mated ones are put back by their matings;
+    // the others (the bottom every other board is mated to, above all)
+    // would fall back to where they were first made, so a move or turn of
+    // the whole group goes into their histories too.
+    std::vector<CSolid*> free;
+    CVexoDoc* doc = Doc();
+    for (int i = 0; i < GetNumElements(); ++i) {
+        auto* solid = dynamic_cast<CSolid*>(GetElement(i));
+        // Without a history there is nothing to re-make it from.
+        if (!solid || solid->GetNumFunctions() == 0) continue;
+        bool mated = false;
+        for (const CAssemblyItem& item : m_Items)
+            if (item.m_Kind != 0 && doc && doc->GetFigureOfPrim(&item.m_BaseFace2) == solid) mated = true;
+        if (!mated) free.push_back(solid);
+    }
+    return free;
 }
 
 int CAssembled::UpdateByParams()

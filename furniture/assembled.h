@@ -18,6 +18,7 @@
 
 class CArchive;
 class CDimens3D;
+class CSolid;
 class CTechnology;
 class CVexoDoc;
 
@@ -116,4 +117,6 @@ public:
 private:
     CVexoDoc* Doc() const;
     void ClearDimensions();
+    // The member solids with a history that no mating places.
+    std::vector<CSolid*> FreeSolids();
 };

@@ -472,3 +472,81 @@ TEST_F(AssembledTest, ASavedCarcassLoadsWithItsMatingsAndStillFollowsItsWidth)
     ExpectExtent(carcass->GetElement(6), {-18, 476, 0, 682, 482, 800}, "back at W 700");
     MakeActive(&doc);
 }
+
+// A carcass lifted onto legs, placed along a wall or turned into a corner
+// keeps its place when its width changes, also after saving and loading:
+// its bottom, which no mating places, is re-made from its history, so the
+// move and the turn of the whole group are kept there. The oracle for the
+// turned one is the same carcass made at the new width and placed alike.
+TEST_F(AssembledTest, AMovedOrTurnedCarcassKeepsItsPlaceWhenItsWidthChanges)
+{
+    fabric.CreateDefaultMaterials();
+    struct Case {
+        const char* what;
+        CPoint3d move;
+        double turn;  // about the vertical line x = 100, y = 0, before the move
+        const Extent* bottom;  // hand-computed at W 800, when given
+        int steps = 1;         // the turn made in so many equal steps, as a drag does
+    };
+    const Extent lifted{0, 0, 100, 764, 476, 118}, wall{1000, 200, 0, 1764, 676, 18};
+    const Case cases[] = {
+        {"lifted onto legs", {0, 0, 100}, 0, &lifted},
+        {"along a wall", {1000, 200, 0}, 0, &wall},
+        {"turned into a corner", {0, 300, 100}, 3.14159265358979323846 / 2, nullptr},
+        {"turned by dragging", {0, 300, 100}, 3.14159265358979323846 / 2, nullptr, 40},
+    };
+    auto place = [](CAssembled* group, const Case& c) {
+        for (int i = 0; i < c.steps && c.turn != 0; ++i)
+            group->Rotate(CPoint3d(100, 0, 0), CPoint3d(100, 0, 1), c.turn / c.steps);
+        const double len = c.move.Length();
+        group->Move(c.move * (1 / len), len);
+    };
+    auto carcass = [&](CParametr* W) {
+        return fabric.CreateCarcass(W, doc.AddParamValue(800), doc.AddParamValue(500), doc.AddParamValue(18), 2, 0);
+    };
+    auto resize = [](CVexoDoc& d, CParametr* W, const char* value) {
+        W->SetExpression(value, d.GetParamOwner(W));
+        W->m_Changed = 1;
+        ASSERT_EQ(d.GetParamOwner(W)->Recalculate(), 0);
+        ASSERT_EQ(d.UpdateByParams(), 0);
+    };
+    CParametr* firstWidth = nullptr;
+    for (const Case& c : cases) {
+        CParametr* W = doc.AddParamValue(600);
+        if (!firstWidth) firstWidth = W;
+        CAssembled* moved = carcass(W);
+        ASSERT_NE(moved, nullptr) << c.what;
+        // The bottom's history keeps the turn and the move as one step each.
+        const int steps = moved->GetElement(0)->GetNumFunctions();
+        place(moved, c);
+        EXPECT_EQ(moved->GetElement(0)->GetNumFunctions(), steps + (c.turn != 0 ? 2 : 1)) << c.what;
+        resize(doc, W, "800");
+        CAssembled* wanted = carcass(doc.AddParamValue(800));
+        ASSERT_NE(wanted, nullptr) << c.what;
+        place(wanted, c);
+        for (int i = 0; i < 7; ++i) {
+            const CBoundBox b = Box(wanted->GetElement(i));
+            ExpectExtent(moved->GetElement(i), {b.XMin, b.YMin, b.ZMin, b.XMax, b.YMax, b.ZMax},
+                         std::string(c.what) + ", board " + std::to_string(i));
+        }
+        if (c.bottom) ExpectExtent(moved->GetElement(0), *c.bottom, std::string(c.what) + ", bottom");
+    }
+
+    // The lifted carcass, saved and loaded, still stands on its legs at W 700.
+    const std::string name = firstWidth->GetName().GetString();
+    const Bytes bytes = doctest::StoreBytes(doc);
+    CVexoDoc loaded;
+    ASSERT_TRUE(loaded.OnNewDocument());
+    doctest::LoadBytes(loaded, bytes);
+    MakeActive(&loaded);
+    CAssembled* back = nullptr;
+    for (int i = 0; i < loaded.GetNumFigure(0) && !back; ++i)
+        back = dynamic_cast<CAssembled*>(loaded.Get_Figure_by_index(i));
+    ASSERT_NE(back, nullptr);
+    CParametr* W = loaded.GetParamByName(CPartID(), name.c_str());
+    ASSERT_NE(W, nullptr);
+    resize(loaded, W, "700");
+    ExpectExtent(back->GetElement(0), {0, 0, 100, 664, 476, 118}, "loaded bottom at W 700");
+    ExpectExtent(back->GetElement(2), {664, 0, 100, 682, 476, 900}, "loaded side 2 at W 700");
+    MakeActive(&doc);
+}
