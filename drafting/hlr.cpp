@@ -115,7 +115,9 @@ struct Fragment {
 };
 
 // Cuts one segment against the candidate faces in order; what stays visible
-// is left in frags.
+// is left in frags. A visible remnant no longer in the plan than the depth
+// tolerance is dropped, as the single-face test does: an edge seen end-on
+// that dips under a face leaves no dot.
 void CutSegment(const std::vector<CFaceRect>& faces, const std::vector<FaceBox>& boxes,
                 const std::vector<int>& candidates, std::vector<Fragment>& frags)
 {
@@ -128,24 +130,40 @@ void CutSegment(const std::vector<CFaceRect>& faces, const std::vector<FaceBox>&
             // Cheap refusals that the full test would reach too: no plan
             // overlap, or the face nowhere high enough above the fragment.
             const double zlow = std::min(fr.p1.z, fr.p2.z);
-            if (b.ztop < zlow + kHlrDepthTolerance || std::max(fr.p1.x, fr.p2.x) < b.xmin ||
-                std::min(fr.p1.x, fr.p2.x) > b.xmax || std::max(fr.p1.y, fr.p2.y) < b.ymin ||
-                std::min(fr.p1.y, fr.p2.y) > b.ymax) {
+            const double r = kHlrPlanTolerance;
+            if (b.ztop < zlow + kHlrDepthTolerance || std::max(fr.p1.x, fr.p2.x) < b.xmin - r ||
+                std::min(fr.p1.x, fr.p2.x) > b.xmax + r || std::max(fr.p1.y, fr.p2.y) < b.ymin - r ||
+                std::min(fr.p1.y, fr.p2.y) > b.ymax + r) {
                 ++i;
                 continue;
             }
-            CPoint3d a1, b1, a2, b2;
-            const int r = SegmentFaceTest(face, fr.p1, fr.p2, a1, b1, a2, b2, kHlrDepthTolerance);
-            if (r == 0) {
+            hiddenline::Span hidden[2];
+            const int n = hiddenline::FaceHiddenSpans(face, fr.p1, fr.p2, kHlrDepthTolerance, hidden,
+                                                      kHlrPlanTolerance);
+            if (n == 0) {
+                ++i;
+                continue;
+            }
+            // What the hidden spans leave, in order along the fragment.
+            const CPoint3d d = fr.p2 - fr.p1;
+            const double length = std::hypot(d.x, d.y);
+            Fragment left[3];
+            int kept = 0;
+            double from = 0.0;
+            for (int h = 0; h <= n; ++h) {
+                const double to = h < n ? hidden[h].t0 : 1.0;
+                if ((to - from) * length > kHlrDepthTolerance)
+                    left[kept++] = {from == 0.0 ? fr.p1 : fr.p1 + d * from, to == 1.0 ? fr.p2 : fr.p1 + d * to};
+                if (h < n) from = hidden[h].t1;
+            }
+            // The first remnant takes the fragment's place; the others go
+            // to the end, where they meet this face again in turn.
+            if (kept == 0) {
                 frags.erase(frags.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
             }
-            if (r == 1) {
-                frags[i] = {a1, b1};
-            } else if (r == 2) {
-                frags[i] = {a1, b1};
-                frags.push_back({a2, b2});
-            }
+            frags[i] = left[0];
+            for (int k = 1; k < kept; ++k) frags.push_back(left[k]);
             ++i;
         }
     }
@@ -176,7 +194,8 @@ int RemoveHiddenSegments(const CHlrInput& input, std::vector<CLine2D*>& out)
         boxes.reserve(faces.size());
         for (size_t i = 0; i < faces.size(); ++i) {
             boxes.push_back(BoxOf(faces[i]));
-            grid.AddFace(static_cast<int>(i), boxes.back(), kHlrCellTolerance);
+            // Widened by the reach of a face beside its border too.
+            grid.AddFace(static_cast<int>(i), boxes.back(), kHlrCellTolerance + kHlrPlanTolerance);
         }
 
         std::vector<int> seen(faces.size(), -1);

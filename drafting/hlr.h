@@ -21,6 +21,10 @@ class CLine2D;
 // front of a point a face must lie to hide it.
 constexpr double kHlrCellTolerance = 0.03;
 constexpr double kHlrDepthTolerance = 0.3;
+// A line that runs beside a face's border in the plan, behind it and never
+// farther than this from it, is under the face: the face's cells and the
+// edges' polylines are both chords of the true surfaces.
+constexpr double kHlrPlanTolerance = 0.1;
 // Ends of visible fragments of one polyline closer than this are joined.
 constexpr double kHlrJoinTolerance = 0.01;
 

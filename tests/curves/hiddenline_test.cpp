@@ -13,11 +13,11 @@ struct FaceRecord {
     double plane[4];
 };
 
-// The square [0, 10] x [0, 10] at depth z.
-FaceRecord Square(double z)
+// The face of the given corners (a triangle repeats its first), flat at
+// the depth of the first.
+FaceRecord Face(const CPoint3d (&c)[4])
 {
     FaceRecord f{};
-    const CPoint3d c[4] = {{0, 0, z}, {10, 0, z}, {10, 10, z}, {0, 10, z}};
     for (int k = 0; k < 4; ++k) {
         f.corner[k] = c[k];
         const CPoint3d& n = c[(k + 1) % 4];
@@ -26,8 +26,15 @@ FaceRecord Square(double z)
     f.plane[0] = 0;
     f.plane[1] = 0;
     f.plane[2] = 1;
-    f.plane[3] = -z;
+    f.plane[3] = -c[0].z;
     return f;
+}
+
+// The square [0, 10] x [0, 10] at depth z.
+FaceRecord Square(double z)
+{
+    const CPoint3d c[4] = {{0, 0, z}, {10, 0, z}, {10, 10, z}, {0, 10, z}};
+    return Face(c);
 }
 
 struct Case {
@@ -35,6 +42,21 @@ struct Case {
     int result;
     CPoint3d a1, b1, a2, b2;
 };
+
+void Check(const FaceRecord& face, const Case& c)
+{
+    SCOPED_TRACE(c.p1.x * 1000 + c.p2.x + c.p1.z);
+    CPoint3d a1, b1, a2, b2;
+    ASSERT_EQ(SegmentFaceTest(face, c.p1, c.p2, a1, b1, a2, b2, 0.3), c.result);
+    if (c.result >= 1) {
+        EXPECT_TRUE(Near(a1, c.a1, 1e-9));
+        EXPECT_TRUE(Near(b1, c.b1, 1e-9));
+    }
+    if (c.result == 2) {
+        EXPECT_TRUE(Near(a2, c.a2, 1e-9));
+        EXPECT_TRUE(Near(b2, c.b2, 1e-9));
+    }
+}
 
 }  // namespace
 
@@ -51,19 +73,25 @@ TEST(HiddenLine, SegmentAgainstFace)
         {{15, 5, 0}, {-5, 5, 0}, 2, {15, 5, 0}, {10, 5, 0}, {0, 5, 0}, {-5, 5, 0}},  // across, reversed
         {{-5, 5, 9}, {15, 5, 9}, -1, {}, {}, {}, {}},                // across, in front
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.p1.x * 1000 + c.p2.x + c.p1.z);
-        CPoint3d a1, b1, a2, b2;
-        ASSERT_EQ(SegmentFaceTest(face, c.p1, c.p2, a1, b1, a2, b2, 0.3), c.result);
-        if (c.result >= 1) {
-            EXPECT_TRUE(Near(a1, c.a1, 1e-9));
-            EXPECT_TRUE(Near(b1, c.b1, 1e-9));
-        }
-        if (c.result == 2) {
-            EXPECT_TRUE(Near(a2, c.a2, 1e-9));
-            EXPECT_TRUE(Near(b2, c.b2, 1e-9));
-        }
-    }
+    for (const Case& c : cases) Check(face, c);
+}
+
+// A segment that runs along an edge of a triangle or through its corners:
+// the edge belongs to the face (a seam to the next cell, or its border), so
+// what lies under it is hidden up to the corners and no further.
+TEST(HiddenLine, SegmentAlongTheEdgesOfATriangle)
+{
+    const CPoint3d corners[4] = {{0, 0, 5}, {10, 0, 5}, {10, 10, 5}, {0, 0, 5}};
+    const FaceRecord face = Face(corners);
+    const Case cases[] = {
+        {{-5, -5, 0}, {15, 15, 0}, 2, {-5, -5, 0}, {0, 0, 0}, {10, 10, 0}, {15, 15, 0}},  // along the slope
+        {{2, 2, 0}, {8, 8, 0}, 0, {}, {}, {}, {}},                                        // under it
+        {{-5, 0, 0}, {15, 0, 0}, 2, {-5, 0, 0}, {0, 0, 0}, {10, 0, 0}, {15, 0, 0}},     // along the bottom
+        {{10, -5, 0}, {10, 5, 0}, 1, {10, -5, 0}, {10, 0, 0}, {}, {}},                   // up the side
+        {{-5, 5, 0}, {5, -5, 0}, -1, {}, {}, {}, {}},                                    // through a corner
+        {{0, 0, 5}, {10, 10, 5}, -1, {}, {}, {}, {}},                                    // its own edge
+    };
+    for (const Case& c : cases) Check(face, c);
 }
 
 TEST(HiddenLine, EdgeCrossings)

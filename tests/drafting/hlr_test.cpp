@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -28,12 +29,16 @@ struct HlrRun {
     }
 };
 
-std::vector<CFaceRect> Faces(const std::vector<Square>& squares)
+using Triangle = std::array<CPoint3d, 3>;
+
+std::vector<CFaceRect> Faces(const std::vector<Square>& squares, const std::vector<Triangle>& triangles = {})
 {
     std::vector<CFaceRect> out;
     for (const Square& s : squares)
         out.emplace_back(CPoint3d(s.x0, s.y0, s.z), CPoint3d(s.x1, s.y0, s.z), CPoint3d(s.x1, s.y1, s.z),
                          CPoint3d(s.x0, s.y1, s.z));
+    // A triangular cell repeats its first corner, as the figures make them.
+    for (const Triangle& t : triangles) out.emplace_back(t[0], t[1], t[2], t[0], 7, 0, 0);
     return out;
 }
 
@@ -70,7 +75,12 @@ TEST(HiddenLines, VisibleFragmentsAndTheirJoining)
         std::vector<Pts> polylines;
         // Expected lines, in order, as plan points.
         std::vector<std::vector<std::pair<double, double>>> lines;
+        // Cells of one face given as triangles, after the squares.
+        std::vector<Triangle> triangles = {};
     };
+    // The square 0-10 at depth 5 cut along its diagonal into two cells.
+    const std::vector<Triangle> halves = {{CPoint3d(0, 0, 5), CPoint3d(10, 0, 5), CPoint3d(10, 10, 5)},
+                                          {CPoint3d(0, 0, 5), CPoint3d(10, 10, 5), CPoint3d(0, 10, 5)}};
     const Case cases[] = {
         {"a segment in front of every face stays one line",
          {{0, 10, 0, 10, 5}},
@@ -92,13 +102,32 @@ TEST(HiddenLines, VisibleFragmentsAndTheirJoining)
          {{3, 4, -2, -1, 5}},
          {{{0, 0, 0}, {2, 0, 0}, {5, 0, 0}, {10, 0, 0}}},
          {{{0, 0}, {10, 0}}}},
+        {"a line under the seam between two cells of a face in front is hidden, and shows past it",
+         {},
+         {{{-5, -5, 0}, {15, 15, 0}}},
+         {{{-5, -5}, {0, 0}}, {{10, 10}, {15, 15}}},
+         halves},
+        {"a line under the border of a face in front is hidden along it, and shows past its corners",
+         {},
+         {{{-5, 0, 0}, {15, 0, 0}}, {{0, 15, 0}, {0, -5, 0}}},
+         {{{-5, 0}, {0, 0}}, {{10, 0}, {15, 0}}, {{0, 15}, {0, 10}}, {{0, 0}, {0, -5}}},
+         halves},
+        {"the face's own seam and border at its depth stay",
+         {},
+         {{{0, 0, 5}, {10, 10, 5}}, {{0, 0, 5}, {10, 0, 5}, {10, 10, 5}}},
+         {{{0, 0}, {10, 10}}, {{0, 0}, {10, 0}, {10, 10}}},
+         halves},
+        {"a line beside a border within the chords' reach goes with the face; farther off it shows",
+         {{0, 10, 0, 10, 5}},
+         {{{0, -0.05, 0}, {10, -0.05, 0}}, {{0, -0.5, 0}, {10, -0.5, 0}}},
+         {{{0, -0.5}, {10, -0.5}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::unique_ptr<CLine>> polylines;
         for (const Pts& p : c.polylines) polylines.push_back(Polyline(p));
         HlrRun run;
-        Remove(Faces(c.faces), polylines, run);
+        Remove(Faces(c.faces, c.triangles), polylines, run);
         ASSERT_EQ(run.result, 0);
         ASSERT_EQ(run.lines.size(), c.lines.size());
         for (size_t i = 0; i < c.lines.size(); ++i) {

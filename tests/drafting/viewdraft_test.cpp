@@ -533,3 +533,55 @@ TEST_F(Views, SheetsOwnTheirViews)
     ASSERT_EQ(sheet->m_Views.GetSize(), 1);
     EXPECT_EQ(sheet->m_Views.GetAt(0), front);
 }
+// Drawing views are orthographic: every edge of a block, seen along the 3D
+// view's axes (an auxiliary view) or turned a quarter from the plan (a
+// projected view), runs along the projection of one of the model's axes,
+// so parallel edges stay parallel and none converge.
+TEST_F(Views, AuxiliaryViewsAreOrthographic)
+{
+    ASSERT_EQ(doc.AddFigure(Block(100, 60, 30).release()), 0);
+    // A view from above, in front and to the right.
+    CPoint3d X(1, 1, 0), Y(-1, 1, 2), Z;
+    X.Normalize();
+    Y.Normalize();
+    Z = X.Cross(Y);
+    SetViewAxesHook([&](CVexoDoc*, CPoint3d& x, CPoint3d& y, CPoint3d& z) {
+        x = X, y = Y, z = Z;
+        return true;
+    });
+    CViewDraft aux(CViewDraft::kAuxiliary, &doc);
+    SetViewAxesHook(nullptr);
+    ASSERT_EQ(aux.Project(&doc), 0);
+    CViewDraft front(CViewDraft::kFront, &doc);
+    ASSERT_EQ(front.Project(&doc), 0);
+    CViewDraft below(&front, CPoint3d(50, -40, 0));  // the projected view under the front one
+    ASSERT_EQ(below.Project(&doc), 0);
+    struct Case {
+        const char* what;
+        CViewDraft* view;
+        CSystemCoord axes;
+    } cases[] = {
+        {"auxiliary", &aux, CSystemCoord(CPoint3d(), X, Y, Z)},
+        {"projected", &below, below.m_ViewCS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.view->m_Lines.empty());
+        // The model's axes as the view draws them: the model's x goes along
+        // the view system's X axis (as the 3D view shows it), and so on.
+        std::vector<CPoint3d> dirs;
+        for (const CPoint3d& a : {c.axes.m_AxisX, c.axes.m_AxisY, c.axes.m_AxisZ}) {
+            CPoint3d d(a.x, a.y, 0);
+            if (d.Length() > 1e-9) dirs.push_back(d * (1.0 / d.Length()));
+        }
+        for (const CLine2D* l : c.view->m_Lines)
+            for (int k = 0; k + 1 < l->np(); ++k) {
+                CPoint3d d(l->m_Points[k + 1].x - l->m_Points[k].x, l->m_Points[k + 1].y - l->m_Points[k].y, 0);
+                if (d.Length() < 0.5) continue;
+                d = d * (1.0 / d.Length());
+                double best = 1;
+                for (const CPoint3d& a : dirs) best = std::min(best, std::fabs(d.x * a.y - d.y * a.x));
+                EXPECT_LT(best, 1e-4) << "a line along (" << d.x << ", " << d.y << ")";
+            }
+    }
+}
