@@ -17,6 +17,9 @@
 #include "platform/heap_growth.h"
 #include "platform/messages.h"
 #include "platform/status_progress.h"
+#include "solids/solid.h"
+#include "surfaces/freesurf.h"
+#include "surfaces/surface.h"
 
 #include <algorithm>
 #include <charconv>
@@ -655,6 +658,46 @@ int CDxf::Import(const char* path, CVexoDoc* doc)
 // ---------------------------------------------------------------------------
 // Writing
 
+namespace {
+
+// The edges of a surface as polylines on the layer; 1 when one cannot be
+// written.
+int WriteSurfaceEdges(CSurface& surface, int layer, std::string& out)
+{
+    if (surface.m_Edge.empty()) surface.BuildEdges();
+    for (CTrimLine* edge : surface.m_Edge)
+        if (edge && edge->WriteDXF(out, layer, "CONTINUOUS", 0.0)) return 1;
+    return 0;
+}
+
+// Solids and free surfaces write no entities of their own; without this a
+// model of solids would export as an empty drawing. A mesh solid goes out
+// as one closed polyline a cell, any other solid and a free surface as the
+// edges of their faces, on the figure's layer.
+void WriteSolidOrSurface(CFigure* f, std::string& out)
+{
+    const int layer = static_cast<int>(f->m_Layer);
+    if (auto* solid = dynamic_cast<CSolid*>(f)) {
+        if (solid->m_CellFace.GetCellCount() > 0) {
+            for (int i = 0; i < solid->m_CellFace.GetCellCount(); ++i) {
+                const CQuadCell* c = solid->m_CellFace.GetCell(i);
+                if (!c) continue;
+                CLine line;
+                bool ok = true;
+                for (int k = 0; k < 5 && ok; ++k) ok = line.AddPoint(c->GetVertex(k % 4).P) == 0;
+                if (ok) line.WriteDXF(out, layer, "CONTINUOUS", 0.0);
+            }
+            return;
+        }
+        for (int i = 0; i < solid->GetSurfaceCount(); ++i)
+            if (CSurface* s = solid->GetSurface(i); s && WriteSurfaceEdges(*s, layer, out)) return;
+    } else if (auto* surface = dynamic_cast<CFreeSurface*>(f)) {
+        WriteSurfaceEdges(*surface, layer, out);
+    }
+}
+
+}  // namespace
+
 int CDxf::ExportText(CVexoDoc* doc, std::string& out)
 {
     if (!doc) {
@@ -732,6 +775,7 @@ int CDxf::ExportText(CVexoDoc* doc, std::string& out)
         CFigure* f = doc->Get_Figure_by_index(i);
         if (!f || f->IsHidden()) continue;
         f->WriteDXF(&file);
+        WriteSolidOrSurface(f, file.text);
     }
     out += file.text;
     for (const char* s : {"0", "ENDSEC", "0", "EOF"}) Add(out, s);

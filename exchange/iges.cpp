@@ -21,6 +21,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -225,22 +226,19 @@ constexpr double kCurveFit = 1e-7;
 // A spline node keeps its point and the direction of its tangent, and the
 // spline refits the lengths between its nodes: between the nodes it is a
 // cubic of its own, not the file's curve (a cubic B-spline of three spans
-// strays by a millimetre in the middle of each). So the nodes of the
-// tabulation are split evenly in the file's parameter, twice as many each
-// round, until the spline keeps to the curve at the middle of every
-// stretch, or the spline is as fine as it may get (the last round splits as
-// finely as the node limit allows).
+// strays by a millimetre in the middle of each). So stretches of the
+// tabulation that stray are split, each into as many pieces as its error
+// asks for (a stretch's error falls with about the fourth power of its
+// length), and only those: straight or gently bent stretches keep their
+// two nodes. This repeats until every stretch keeps to the curve, or the
+// node limit is reached (then the closest spline made is kept).
 // Null when no spline can be made.
 CCubSpline* FitCurve(const ExactCurve& curve, const std::vector<double>& params)
 {
     std::unique_ptr<CCubSpline> best;
-    const int stretches = static_cast<int>(params.size()) - 1;
-    const int finest = (kCurveNodes - 1) / std::max(stretches, 1);
-    for (int split = 1; split <= finest; split = split < finest ? std::min(2 * split, finest) : finest + 1) {
-        std::vector<double> u;
-        for (int i = 0; i < stretches; ++i)
-            for (int k = 0; k < split; ++k) u.push_back(params[i] + (params[i + 1] - params[i]) * k / split);
-        u.push_back(params.back());
+    double bestWorst = std::numeric_limits<double>::infinity();
+    std::vector<double> u = params;
+    for (int round = 0; round < 16 && u.size() >= 2; ++round) {
         std::vector<CPoint7d> nodes(u.size());
         for (size_t i = 0; i < u.size(); ++i) {
             CPoint3d p, t;
@@ -250,17 +248,50 @@ CCubSpline* FitCurve(const ExactCurve& curve, const std::vector<double>& params)
         std::unique_ptr<CCubSpline> spline(new (std::nothrow) CCubSpline(nodes.data(), static_cast<int>(nodes.size())));
         if (!spline || spline->NodeCount() != static_cast<int>(nodes.size()) || spline->Rebuild() != 0)
             return best.release();
+        // Each stretch at its quarter, middle and three-quarter points: a
+        // cubic that strays does so across the stretch, not at one place.
+        const size_t stretches = u.size() - 1;
+        std::vector<double> error(stretches, 0.0);
         double worst = 0;
-        for (size_t i = 0; i + 1 < u.size() && worst <= kCurveFit; ++i) {
-            CPoint3d mid;
-            if (spline->EvaluateAt(static_cast<double>(i) + 0.5, mid) != 0) {
-                worst = 1e300;
-                break;
+        for (size_t i = 0; i < stretches; ++i) {
+            for (double f : {0.25, 0.5, 0.75}) {
+                CPoint3d at;
+                const double e = spline->EvaluateAt(static_cast<double>(i) + f, at) != 0
+                                     ? std::numeric_limits<double>::infinity()
+                                     : curve.DistanceOver(at, u[i], u[i + 1]);
+                error[i] = std::max(error[i], e);
             }
-            worst = std::max(worst, curve.DistanceOver(mid, u[i], u[i + 1]));
+            worst = std::max(worst, error[i]);
         }
-        best = std::move(spline);
-        if (worst <= kCurveFit) break;
+        if (!(worst >= bestWorst)) {
+            best = std::move(spline);
+            bestWorst = worst;
+        }
+        if (worst <= kCurveFit || u.size() >= static_cast<size_t>(kCurveNodes)) break;
+        // Pieces for each stretch; when they pass the node limit, the
+        // stretches split finest give up pieces first.
+        std::vector<int> pieces(stretches, 1);
+        size_t total = 1;
+        for (size_t i = 0; i < stretches; ++i) {
+            if (error[i] > kCurveFit) {
+                const double want = std::isfinite(error[i]) ? std::ceil(1.2 * std::pow(error[i] / kCurveFit, 0.25)) : 2.0;
+                pieces[i] = static_cast<int>(std::clamp(want, 2.0, 64.0));
+            }
+            total += static_cast<size_t>(pieces[i]);
+        }
+        while (total > static_cast<size_t>(kCurveNodes)) {
+            const auto most = std::max_element(pieces.begin(), pieces.end());
+            if (*most <= 1) break;
+            --*most;
+            --total;
+        }
+        if (total <= u.size()) break;
+        std::vector<double> next;
+        next.reserve(total);
+        for (size_t i = 0; i < stretches; ++i)
+            for (int k = 0; k < pieces[i]; ++k) next.push_back(u[i] + (u[i + 1] - u[i]) * k / pieces[i]);
+        next.push_back(u.back());
+        u = std::move(next);
     }
     return best.release();
 }

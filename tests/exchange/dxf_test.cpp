@@ -4,15 +4,19 @@
 #include "annotation/text.h"
 #include "architecture/smartline.h"
 #include "curves/figures/circle3d.h"
+#include "curves/figures/cubspline.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/vexodoc.h"
 #include "exchange/dxf.h"
+#include "exchange/exchange_files.h"
 #include "platform/status_progress.h"
+#include "solids/solid.h"
 #include "support/message_capture.h"
 #include "support/test_folder.h"
+#include "surfaces/freesurf.h"
 
 #include <gtest/gtest.h>
 
@@ -105,11 +109,21 @@ Pairs Polyline(int flags, const std::vector<Pairs>& vertices)
     return p;
 }
 
+// A file of "0" and "EOF" alone is a complete empty drawing: nothing is
+// added and the view is fitted as after any read.
 TEST_F(DxfRead, OnlyEndOfFileAddsNothing)
 {
     EXPECT_EQ(Read("0\nEOF\n"), 0);
     EXPECT_EQ(doc.GetNumFigure(0), base);
     EXPECT_EQ(Read(""), 0);
+    EXPECT_EQ(doc.GetNumFigure(0), base);
+    TestFolder folder("vexo_dxf_eof");
+    const std::string path = folder.File("eof.dxf");
+    std::ofstream(path) << "0\nEOF\n";
+    int failedLine = -1;
+    bool fit = false;
+    EXPECT_EQ(ImportExchangeFile(&doc, path.c_str(), &failedLine, &fit), ExchangeResult::Done);
+    EXPECT_TRUE(fit);
     EXPECT_EQ(doc.GetNumFigure(0), base);
 }
 
@@ -121,13 +135,14 @@ TEST_F(DxfRead, PolylineFlagsAndMissingCoordinates)
         int flags;
         size_t points;
         bool closed;
-    } cases[] = {{1, 4, true}, {9, 3, false}, {0, 3, false}};
+    } cases[] = {{1, 5, true}, {9, 4, false}, {0, 4, false}};
     for (const Case& c : cases) {
         CVexoDoc d;
         ASSERT_TRUE(d.OnNewDocument());
         const std::string text = Text(Polyline(c.flags, {{{10, "0"}, {20, "0"}, {30, "5"}},
                                                          {{10, "10"}, {20, "0"}},
-                                                         {{10, "10"}, {20, "10"}}}));
+                                                         {{10, "10"}, {20, "10"}, {30, "7"}},
+                                                         {{10, "0"}, {20, "10"}}}));
         CDxf dxf;
         EXPECT_EQ(dxf.ImportBytes(text.data(), text.size(), &d), 0);
         const auto lines = Polylines(d);
@@ -135,8 +150,9 @@ TEST_F(DxfRead, PolylineFlagsAndMissingCoordinates)
         ASSERT_EQ(lines[0].size(), c.points) << c.flags;
         ExpectPoint(lines[0][0], 0, 0, 5, "first vertex");
         ExpectPoint(lines[0][1], 10, 0, 0, "second vertex without 30");
-        ExpectPoint(lines[0][2], 10, 10, 0, "third vertex keeps the second's z");
-        if (c.closed) ExpectPoint(lines[0][3], 0, 0, 5, "closing point");
+        ExpectPoint(lines[0][2], 10, 10, 7, "third vertex");
+        ExpectPoint(lines[0][3], 0, 10, 7, "fourth vertex without 30 keeps the third's z");
+        if (c.closed) ExpectPoint(lines[0][4], 0, 0, 5, "closing point");
     }
 }
 
@@ -433,12 +449,52 @@ for e in doc.modelspace():
         print(t, p(e.dxf.center), '%.4f' % e.dxf.radius)
     elif t == 'POLYLINE':
         print(t, ' '.join(p(v.dxf.location) for v in e.vertices))
+    elif t == 'TEXT':
+        print(t, p(e.dxf.insert), '%.4f %.4f' % (e.dxf.height, e.dxf.rotation), e.dxf.text)
     else:
         print(t)
 )";
 
+// One entity as ezdxf listed it: its kind, its points and what follows.
+struct Listed {
+    std::string kind;
+    std::vector<CPoint3d> points;
+    std::string rest;
+};
+
+std::vector<Listed> ParseListing(const std::string& listing, const char* kind)
+{
+    std::vector<Listed> out;
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        Listed l;
+        words >> l.kind;
+        if (l.kind != kind) continue;
+        const int triples = l.kind == "TEXT" || l.kind == "CIRCLE" ? 1 : 1 << 20;
+        CPoint3d q;
+        for (int i = 0; i < triples && words >> q.x >> q.y >> q.z; ++i) l.points.push_back(q);
+        std::getline(words, l.rest);
+        out.push_back(l);
+    }
+    return out;
+}
+
+// The points of a curve figure as the export approximates it.
+std::vector<CPoint3d> Approximation(CFigure* f)
+{
+    std::unique_ptr<CLine> line(f->Approximate(CurveModelTolerance()));
+    std::vector<CPoint3d> out;
+    if (line)
+        for (int i = 0; i < line->np(); ++i) out.push_back(*line->GetPoint(i));
+    return out;
+}
+
 // ezdxf reads an export of every figure kind with no audit error and finds
-// the same entities and coordinates.
+// the same entities and coordinates: lines, polylines, circles, texts,
+// curves (a spline, an arc) as polylines, a mesh solid as one closed
+// polyline a cell, a surface as polylines along its border.
 TEST_F(DxfWrite, EzdxfReadsTheExport)
 {
     if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
@@ -448,18 +504,78 @@ TEST_F(DxfWrite, EzdxfReadsTheExport)
     ASSERT_EQ(doc.AddFigure(new CCircle3D(CPoint3d(7, 8, 0), 2.5)), 0);
     CLayer* second = doc.AddLayerByName("second");
     ASSERT_NE(second, nullptr);
-    doc.Get_Figure_by_index(2)->SetLayer(second->m_Number);
+    doc.Get_Figure_by_index(base + 2)->SetLayer(second->m_Number);
+    ASSERT_EQ(doc.AddFigure(MakeTextFigure("Hi", CPoint3d(3, 4, 0), 5, 450)), 0);
+    const CPoint3d nodes[] = {{0, 0, 0}, {10, 5, 0}, {20, 0, 3}};
+    auto* spline = new CCubSpline(nodes, 3);
+    ASSERT_EQ(doc.AddFigure(spline), 0);
+    ASSERT_EQ(Read(Text({{0, "ARC"}, {8, "0"}, {10, "5"}, {20, "5"}, {40, "4"}, {50, "0"}, {51, "90"}, {0, "EOF"}})), 0);
+    CFigure* arc = doc.GetLastFigure();
+    ASSERT_NE(dynamic_cast<CSmartLine*>(arc), nullptr);
+    // A box of 6 cells, corners at 0 and 10.
+    auto* box = new CSolid();
+    ASSERT_EQ(box->m_CellFace.Init(6), 0);
+    const CPoint3d c[8] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}};
+    const int quads[6][4] = {{4, 5, 6, 7}, {0, 3, 2, 1}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    for (int i = 0; i < 6; ++i)
+        box->m_CellFace.GetCell(i)->SetCorners(c[quads[i][0]], c[quads[i][1]], c[quads[i][2]], c[quads[i][3]]);
+    box->m_CellFace.UpdateCells();
+    ASSERT_EQ(doc.AddFigure(box), 0);
+    // A flat surface over 30 x 16 at z = 7.
+    auto* surface = new CFreeSurface();
+    ASSERT_EQ(surface->Create(3, 2), 0);
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i) surface->GetNodeAt(i, j)->SetPoint(CPoint3d(15.0 * i, 16.0 * j, 7));
+    ASSERT_EQ(surface->Rebuild(1), 0);
+    ASSERT_EQ(doc.AddFigure(surface, 1), 0);
+
     TestFolder folder("vexo_dxf");
     const std::string path = folder.File("all.dxf");
     CDxf dxf;
     ASSERT_EQ(dxf.Export(path.c_str(), &doc), 0);
     const std::string listing = RunPython(kEzdxfListing, path);
-    EXPECT_EQ(listing,
-              "errors 0\n"
-              "LINE 1.0000 2.0000 3.0000 4.0000 5.0000 6.0000\n"
-              "POLYLINE 0.0000 0.0000 0.0000 10.0000 0.0000 0.0000 10.0000 10.0000 2.0000 0.0000 10.0000 0.0000 "
-              "0.0000 0.0000 0.0000\n"
-              "CIRCLE 7.0000 8.0000 0.0000 2.5000\n");
+    EXPECT_EQ(listing.rfind("errors 0\n"
+                            "LINE 1.0000 2.0000 3.0000 4.0000 5.0000 6.0000\n"
+                            "POLYLINE 0.0000 0.0000 0.0000 10.0000 0.0000 0.0000 10.0000 10.0000 2.0000 0.0000 10.0000 "
+                            "0.0000 0.0000 0.0000 0.0000\n"
+                            "CIRCLE 7.0000 8.0000 0.0000 2.5000\n"
+                            "TEXT 3.0000 4.0000 0.0000 5.0000 45.0000 Hi\n",
+                            0),
+              0u)
+        << listing;
+    const auto near = [](const CPoint3d& a, const CPoint3d& b) { return a.DistanceTo(b) < 1e-4; };
+    const auto polylines = ParseListing(listing, "POLYLINE");
+    // The square, the spline, the arc and six cells; the surface's border
+    // follows, straight edges as lines.
+    ASSERT_GE(polylines.size(), 1u + 2 + 6) << listing;
+    for (size_t k = 0; k < 2; ++k) {
+        const auto expected = Approximation(k == 0 ? static_cast<CFigure*>(spline) : arc);
+        const auto& got = polylines[1 + k].points;
+        ASSERT_EQ(got.size(), expected.size()) << k;
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(near(got[i], expected[i])) << k << " point " << i;
+    }
+    for (int i = 0; i < 6; ++i) {
+        const auto& got = polylines[3 + i].points;
+        ASSERT_EQ(got.size(), 5u) << "cell " << i;
+        for (int k = 0; k < 5; ++k) EXPECT_TRUE(near(got[k], c[quads[i][k % 4]])) << "cell " << i << " corner " << k;
+    }
+    // Every border point lies on the rectangle's outline; all four corners
+    // are reached.
+    std::vector<Listed> border(polylines.begin() + 9, polylines.end());
+    const auto lines = ParseListing(listing, "LINE");
+    border.insert(border.end(), lines.begin() + 1, lines.end());
+    ASSERT_GE(border.size(), 1u) << listing;
+    int corners = 0;
+    for (const Listed& edge : border)
+        for (const CPoint3d& q : edge.points) {
+            const bool onX = std::fabs(q.x) < 1e-4 || std::fabs(q.x - 30) < 1e-4;
+            const bool onY = std::fabs(q.y) < 1e-4 || std::fabs(q.y - 16) < 1e-4;
+            EXPECT_TRUE((onX && q.y > -1e-4 && q.y < 16 + 1e-4) || (onY && q.x > -1e-4 && q.x < 30 + 1e-4))
+                << q.x << " " << q.y;
+            EXPECT_NEAR(q.z, 7, 1e-4);
+            corners += onX && onY;
+        }
+    EXPECT_GE(corners, 4);
 }
 
 const char* const kEzdxfWriter = R"(

@@ -84,13 +84,21 @@ TEST_F(Exchange, ImportByExtension)
     }
 }
 
-// A Korvel file that fails names its line in the status bar.
+// A Korvel file that fails names its line in the status bar; a solid that
+// cannot be read is said, and the records after it are read.
 TEST_F(Exchange, KorvelFailureNamesTheLine)
 {
     ImportFile(doc, Write("short.txt", "POLYLINE\n2\n0 0 0\n").c_str());
     ASSERT_FALSE(sink->statuses.empty());
     EXPECT_EQ(sink->statuses.back(), "Ошибка чтения файла на 1-й строке!");
     EXPECT_TRUE(sink->Saw("Неожидаемый конец файла"));
+
+    sink->texts.clear();
+    const int before = Polylines();
+    ImportFile(doc, Write("solid.txt", "SOLID\nbox 3\nMaterial\nFACES 2000000000\n0 0 0\nEnd\nPOLYLINE\n2\n0 0 0\n1 0 0\n")
+                        .c_str());
+    EXPECT_TRUE(sink->Saw("Не прочитано тел: 1"));
+    EXPECT_EQ(Polylines() - before, 1);
 }
 
 // The Import dialog's check box is the DXF reader's inch switch, kept by
