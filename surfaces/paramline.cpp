@@ -205,7 +205,12 @@ void CLineParams::RemoveDuplicates()
                 const P2_ST& b = m_p[i + 1];
                 const double d = first ? Distance2d(a.s1, a.t1, b.s1, b.t1) : Distance2d(a.s2, a.t2, b.s2, b.t2);
                 if (!(d < kSame)) break;
-                if (DeletePoint(i)) return false;
+                // The line's first point stays where it is: points crowd
+                // near an end the line was broken at (a seam), and taking
+                // the end away one by one would pull it off that place.
+                // The last point stays too.
+                const int drop = i == 0 && i + 1 < GetCount() - 1 ? i + 1 : i;
+                if (DeletePoint(drop)) return false;
             }
         }
         return true;

@@ -10,6 +10,7 @@
 #include "surfaces/trimregion.h"
 #include "platform/messages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -419,20 +420,124 @@ void DropEdgesAwayFromRegion(CSurface& surface)
     // A step across the edge, in grid units, well above the trims' own
     // tolerance and well below any cell.
     constexpr double kAcross = 1e-3;
-    for (int i = surface.GetEdgeCount() - 1; i >= 0; --i) {
-        const CTrimLine* edge = surface.GetEdge(i);
-        // The longest segment is the one least likely to end on a corner.
-        int at = -1;
-        double longest = 0.0;
-        for (int k = 0; k + 1 < edge->m_n; ++k) {
-            const double l = std::hypot(edge->m_p[k + 1].s - edge->m_p[k].s, edge->m_p[k + 1].t - edge->m_p[k].t);
-            if (l > longest) longest = l, at = k;
+    // An edge is looked at along its whole length: a later cut may take
+    // away what only a part of it bounded (a crossing line that stops a
+    // chord's sag short of the face's border leaves that border whole), and
+    // that part must go while the rest stays. Samples this far apart in
+    // grid units along the edge, and no more than this many.
+    constexpr double kSampleStep = 0.02;
+    constexpr int kMostSamples = 64;
+    // An edge's points by their distance along it in grid units.
+    struct Walk {
+        const CTrimLine* edge = nullptr;
+        std::vector<double> at;  // the distance at each point
+        void Reset(const CTrimLine* e)
+        {
+            edge = e;
+            at.assign(1, 0.0);
+            for (int k = 0; k + 1 < e->m_n; ++k)
+                at.push_back(at.back() + std::hypot(e->m_p[k + 1].s - e->m_p[k].s, e->m_p[k + 1].t - e->m_p[k].t));
         }
-        if (at < 0 || longest < 10 * kAcross) continue;
-        const double s = (edge->m_p[at].s + edge->m_p[at + 1].s) / 2, t = (edge->m_p[at].t + edge->m_p[at + 1].t) / 2;
-        const double ns = -(edge->m_p[at + 1].t - edge->m_p[at].t) / longest * kAcross;
-        const double nt = (edge->m_p[at + 1].s - edge->m_p[at].s) / longest * kAcross;
-        if (!kept(s + ns, t + nt) && !kept(s - ns, t - nt)) surface.RemoveEdge(i);
+        double Length() const { return at.back(); }
+        void Point(double u, double& s, double& t) const
+        {
+            u = std::clamp(u, 0.0, Length());
+            const auto it = std::upper_bound(at.begin(), at.end(), u);
+            const int k = std::clamp(static_cast<int>(it - at.begin()) - 1, 0, edge->m_n - 2);
+            const double span = at[k + 1] - at[k], f = span > 0.0 ? (u - at[k]) / span : 0.0;
+            s = edge->m_p[k].s + f * (edge->m_p[k + 1].s - edge->m_p[k].s);
+            t = edge->m_p[k].t + f * (edge->m_p[k + 1].t - edge->m_p[k].t);
+        }
+    };
+    // Whether the edge at distance u along it has the kept region on one
+    // side at least; the way across is taken over a short stretch, so that
+    // the jitter of a traced line's points does not turn it.
+    auto borders = [&](const Walk& walk, double u) {
+        const double reach = std::min(2 * kAcross, 0.5 * walk.Length());
+        double s0, t0, s1, t1, s, t;
+        walk.Point(u - reach, s0, t0);
+        walk.Point(u + reach, s1, t1);
+        walk.Point(u, s, t);
+        const double ds = s1 - s0, dt = t1 - t0, length = std::hypot(ds, dt);
+        if (!(length > 0.0)) return true;
+        const double ns = -dt / length * kAcross, nt = ds / length * kAcross;
+        return kept(s + ns, t + nt) || kept(s - ns, t - nt);
+    };
+    struct Sample {
+        double u;
+        bool on;
+    };
+    std::vector<Sample> samples;
+    Walk walk;
+    for (int i = surface.GetEdgeCount() - 1; i >= 0; --i) {
+        CTrimLine* edge = surface.GetEdge(i);
+        if (edge->m_n < 2) continue;
+        walk.Reset(edge);
+        const double length = walk.Length();
+        if (length < 10 * kAcross) continue;
+        const int m = std::clamp(static_cast<int>(std::ceil(length / kSampleStep)), 1, kMostSamples);
+        samples.clear();
+        for (int j = 0; j < m; ++j) {
+            const double u = length * (j + 0.5) / m;
+            samples.push_back({u, borders(walk, u)});
+        }
+        const size_t on = static_cast<size_t>(
+            std::count_if(samples.begin(), samples.end(), [](const Sample& q) { return q.on; }));
+        if (on == samples.size()) continue;
+        if (on == 0) {
+            surface.RemoveEdge(i);
+            continue;
+        }
+        // Part of the edge borders nothing: it is broken where the samples
+        // change, and the parts away from the region go. A lone sample off
+        // the region is taken for the trims' own tolerance and left.
+        std::vector<double> changes;
+        for (size_t q = 0; q + 1 < samples.size(); ++q) {
+            if (samples[q].on == samples[q + 1].on) continue;
+            const size_t offAt = samples[q].on ? q + 1 : q;
+            const bool lone = (offAt == 0 || samples[offAt - 1].on) && (offAt + 1 == samples.size() || samples[offAt + 1].on);
+            if (lone) continue;
+            double lo = samples[q].u, hi = samples[q + 1].u;
+            for (int it = 0; it < 40 && hi - lo > 1e-9; ++it) {
+                const double mid = 0.5 * (lo + hi);
+                (borders(walk, mid) == samples[q].on ? lo : hi) = mid;
+            }
+            changes.push_back(0.5 * (lo + hi));
+        }
+        if (changes.empty()) continue;
+        bool failed = false;
+        for (const double u : changes) {
+            SSurfacePoint p;
+            double s, t;
+            walk.Point(u, s, t);
+            if (surface.EvaluateFull(s, t, p, 3) != 0) {
+                failed = true;
+                break;
+            }
+            p.s = s, p.t = t;
+            if (edge->InsertBreak(p) != 0) {
+                failed = true;
+                break;
+            }
+        }
+        std::vector<CTrimLine*> parts;
+        if (failed || edge->SplitAtBreaks(parts) != 0) {
+            for (CTrimLine* part : parts) delete part;
+            continue;
+        }
+        const int firstNew = surface.GetEdgeCount();
+        for (CTrimLine* part : parts)
+            if (surface.AddEdge(part) != 0) delete part;
+        // The parts (the new ones at the end, this edge keeping the first)
+        // each judged at their middle.
+        for (int j = surface.GetEdgeCount() - 1; j >= i; --j) {
+            if (j > i && j < firstNew) continue;
+            const CTrimLine* part = surface.GetEdge(j);
+            if (part->m_n < 2) continue;
+            Walk partWalk;
+            partWalk.Reset(part);
+            if (!borders(partWalk, 0.5 * partWalk.Length())) surface.RemoveEdge(j);
+        }
     }
 }
 

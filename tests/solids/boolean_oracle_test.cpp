@@ -624,14 +624,7 @@ bool Strict()
 // They are printed as known and do not fail the run; any other chain that
 // goes wrong or is refused does, so a change that breaks a scene that works
 // is caught, and one that mends a listed scene says so (take it off the list).
-const std::set<std::string> kKnownFaulty = {
-    // An edge drawn off its face after the operation.
-    "7 A + B - C",
-    "88 A - B - C",
-    "98 A - B - C",
-    "127 A - B",
-    "long 43 A - B + C - D - E + F",
-};
+const std::set<std::string> kKnownFaulty = {};
 const std::set<std::string> kKnownRefused = {
     "long 7 A + B - C + D + E + F",
     "long 12 A - B + C - D + E",

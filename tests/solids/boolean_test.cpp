@@ -1649,8 +1649,11 @@ TEST(SolidBoolean, FlushNeighboursBecomeOneFace)
 // exactly: a column resting against a wall's face beside a round window,
 // then the window cut again; a column on a slab taken away with a drill of
 // its own radius, then a thinner rod set into the hole; a cylinder lying
-// on a plate in a slot as wide as it, cut off at its axis. Each step
-// succeeds, the volume is the shapes' own arithmetic and the skin closed.
+// on a plate in a slot as wide as it, cut off at its axis. And cuts that
+// end an edge part way (where a crossing line meets the seam of an end
+// disc, or stops a chord's sag short of a face's border): the part over
+// what was taken away must go. Each step succeeds, the volume is the
+// shapes' own arithmetic, the skin closed and every edge on its face.
 TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
 {
     MessageCapture sink;
@@ -1671,6 +1674,18 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
         double round;  // the volume of the round shapes, which sets the tolerance
     };
     const double window = kPi * 300 * 300 * 250, column = kPi * 150 * 150 * 2700;
+    // What a cylinder along y (axis at x 0, z 200, radius 100, y 300 to
+    // 400) shares with one along x (axis at y 400, z 50, radius 150, x from
+    // 0): at each y, from z 100 up to the wider one's side, the half chord
+    // of the thinner one in x, whose integral in z is closed.
+    const double crossed = Simpson(
+        [](double y) {
+            const double r = 100.0;
+            auto area = [r](double u) { return 0.5 * (u * std::sqrt(r * r - u * u) + r * r * std::asin(u / r)); };
+            const double top = 50 + std::sqrt(150.0 * 150 - (y - 400) * (y - 400));
+            return area(top - 200) - area(-100.0);
+        },
+        300, 400);
     const Row rows[] = {
         {"a column against a wall beside its round window, the window cut again",
          {true, {0, 0, 0}, {3000, 250, 2700}},
@@ -1703,6 +1718,32 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
          {{true, {false, {250, 450, 300}, {2, 300, 100}}}, {false, {false, {250, 450, 300}, {2, 200, 300}}}},
          kPi * 100 * 100 * 500,
          kPi * 100 * 100 * 500},
+        // Edges that a cut leaves partly or wholly over what it takes away.
+        {"a slot across a cylinder's end, crossing the seam of its end disc",
+         {false, {100, 400, 500}, {2, 300, 100}},
+         {{true, {true, {200, 200, 500}, {100, 400, 100}}}},
+         kPi * 150 * 150 * 100 - 100 * DiscInRectangle(100, 400, 150, 200, 300, 200, 600),
+         kPi * 150 * 150 * 100},
+        {"a cylinder lying against a block's face along a line, its end disc inside the block, taken away",
+         {true, {300, 100, 300}, {100, 400, 300}},
+         {{true, {false, {250, 100, 350}, {1, 300, 300}}}},
+         100.0 * 400 * 300 - 300 * DiscInRectangle(250, 350, 150, 300, 400, 300, 600),
+         kPi * 150 * 150 * 300},
+        {"a rod cut short by one block and halved along its axis by another standing on its side",
+         {false, {350, 200, 100}, {1, 100, 300}},
+         {{true, {true, {100, 100, 0}, {500, 200, 400}}}, {true, {true, {300, 200, 100}, {200, 400, 300}}}},
+         kPi * 50 * 50 * 200 / 2,
+         kPi * 50 * 50 * 300},
+        {"a cylinder's end disc crossed by a thinner cylinder whose axis lies in that disc",
+         {false, {0, 400, 50}, {0, 300, 200}},
+         {{true, {false, {0, 300, 200}, {1, 200, 100}}}},
+         kPi * 150 * 150 * 200 - crossed,
+         kPi * 150 * 150 * 200},
+        {"a block grooved at its face by a cylinder, then a pocket cut flush with the groove's end",
+         {true, {100, 0, 0}, {500, 600, 600}},
+         {{true, {false, {0, 500, 100}, {1, 300, 100}}}, {true, {true, {100, 200, 100}, {200, 300, 300}}}},
+         500.0 * 600 * 600 - 100 * DiscInRectangle(0, 100, 150, 100, 600, 0, 600) - 200.0 * 300 * 300,
+         kPi * 150 * 150 * 100},
     };
     auto make = [](const Shape& s) {
         const CPoint3d at(s.at[0], s.at[1], s.at[2]);

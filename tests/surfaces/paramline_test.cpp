@@ -100,7 +100,9 @@ TEST(ParamLine, DuplicatesAndBreakCounting)
     EXPECT_EQ(line.CountBreaks(), 1);  // the last point is no inner break
     line.RemoveDuplicates();
     ASSERT_EQ(line.GetCount(), 3);
-    EXPECT_EQ(line.m_p[0].s2, 2.0);
+    // The line still begins where it began: of the first two, the second goes.
+    EXPECT_EQ(line.m_p[0].s1, 1.0);
+    EXPECT_EQ(line.m_p[0].s2, 1.0);
     EXPECT_EQ(line.m_p[1].s1, 4.0);
     EXPECT_EQ(line.m_p[2].s1, 5.0);
 }
