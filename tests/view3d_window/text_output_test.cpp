@@ -60,6 +60,22 @@ protected:
         ASSERT_EQ(glyphs.size(), 256u);
         ASSERT_TRUE(font.Create(glyphs));
     }
+    // A blue line from a to b and a dimension of its length in the colour
+    // `own`, both added to the document; null when either is refused.
+    CDimensionPar* DimensionedLine(const CPoint3d& a, const CPoint3d& b, COLORREF own, CLineFig*& line)
+    {
+        CPoint3d ends[2] = {a, b};
+        line = new CLineFig(ends, 2);
+        if (doc.AddFigure(line, 1) != 0) return nullptr;
+        line->SetColor(RGB(0, 0, 255));
+        CSelectPrim p0(line), p1(line);
+        p0.Kind = p1.Kind = 10;
+        p1.Index = 1;
+        auto* d = new CDimensionPar(p0, p1);
+        if (doc.AddFigure(d, 1) != 0) return nullptr;
+        d->SetColor(own);
+        return d;
+    }
     void TearDown() override
     {
         SetCurveViewHooks(CurveViewHooks());
@@ -191,16 +207,9 @@ TEST_F(TextOutput, DimensionValueAlongItsLineInTheColourOfItsExpression)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CPoint3d ends[2] = {c.a, c.b};
-        auto* line = new CLineFig(ends, 2);
-        ASSERT_EQ(doc.AddFigure(line, 1), 0);
-        CSelectPrim p0(line), p1(line);
-        p0.Kind = p1.Kind = 10;
-        p1.Index = 1;
-        auto* d = new CDimensionPar(p0, p1);
-        ASSERT_EQ(doc.AddFigure(d, 1), 0);
-        d->SetColor(own);
-        line->SetColor(RGB(0, 0, 255));
+        CLineFig* line = nullptr;
+        CDimensionPar* d = DimensionedLine(c.a, c.b, own, line);
+        ASSERT_NE(d, nullptr);
         d->m_UserText = c.text;
         Frame(&font, false);
         EXPECT_GT(Count(c.ink.x0, c.ink.y0, c.ink.x1, c.ink.y1, c.colour), 6);
@@ -230,16 +239,9 @@ TEST_F(TextOutput, TextUnderTheLineStandsUnderTheDimensionLine)
 {
     doc.m_ShowLocalCS = 0;
     const COLORREF own = RGB(255, 255, 0);
-    CPoint3d ends[2] = {CPoint3d(0, 0, 0), CPoint3d(80, 0, 0)};
-    auto* line = new CLineFig(ends, 2);
-    ASSERT_EQ(doc.AddFigure(line, 1), 0);
-    line->SetColor(RGB(0, 0, 255));
-    CSelectPrim p0(line), p1(line);
-    p0.Kind = p1.Kind = 10;
-    p1.Index = 1;
-    auto* d = new CDimensionPar(p0, p1);
-    ASSERT_EQ(doc.AddFigure(d, 1), 0);
-    d->SetColor(own);
+    CLineFig* line = nullptr;
+    CDimensionPar* d = DimensionedLine(CPoint3d(0, 0, 0), CPoint3d(80, 0, 0), own, line);
+    ASSERT_NE(d, nullptr);
     // The line's middle is the pixel (90, 50); the value stands above it.
     const auto above = [&] { return Count(70, 52, 110, 72, own); };
     const auto below = [&] { return Count(70, 25, 110, 47, own); };
