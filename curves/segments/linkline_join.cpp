@@ -176,6 +176,17 @@ void MarkFillet(CLinkLine* link, CLinkLine* next, CFillet& fillet)
     next->m_fillet1 = 1;
 }
 
+// Puts a found fillet arc between the two segments.
+void PlaceFillet(CLinkLine* link, CLinkLine* next, CFillet& fillet, const CPoint3d& centre, const CPoint3d& start,
+                 const CPoint3d& end)
+{
+    fillet.m_Center = centre;
+    fillet.m_Start = start;
+    fillet.m_End = end;
+    fillet.m_NormalColor = 1;
+    MarkFillet(link, next, fillet);
+}
+
 // Takes the answer of a corner search between this straight and a curve:
 // 1 is "no corner here", any other failure is a radius that does not fit.
 int TakeCornerFillet(int rc, CLinkLine* link, CLinkLine* next, CFillet& fillet, const CPoint3d& centre,
@@ -187,11 +198,7 @@ int TakeCornerFillet(int rc, CLinkLine* link, CLinkLine* next, CFillet& fillet, 
         fillet.m_NormalColor = 0;
         return 1;
     }
-    fillet.m_Center = centre;
-    fillet.m_Start = start;
-    fillet.m_End = end;
-    fillet.m_NormalColor = 1;
-    MarkFillet(link, next, fillet);
+    PlaceFillet(link, next, fillet, centre, start, end);
     return 0;
 }
 
@@ -279,11 +286,7 @@ int CLinkLine::MakeFilletWithArc(CLinkLine* arc, CFillet& fillet, double r)
     CPoint3d start, end;
     ProjectPoint(centre, start);
     arc->ProjectPoint(centre, end);
-    fillet.m_Center = centre;
-    fillet.m_Start = start;
-    fillet.m_End = end;
-    fillet.m_NormalColor = 1;
-    MarkFillet(this, arc, fillet);
+    PlaceFillet(this, arc, fillet, centre, start, end);
     return 0;
 }
 
