@@ -318,6 +318,38 @@ bool KeepsPiece(const PieceSides& s, bool own, bool subtract)
     return subtract ? (s.front && s.behind) : (!s.front && !s.behind);
 }
 
+// Whether the piece lies on the other solid's boundary all over, tested
+// at the centres of its cells (about kFlushSamples of them, spread
+// evenly): a piece tested flush at one point can still hold a strip lying
+// inside or outside the other solid when its lines were not closed where
+// they should have been (a line broken at a cap's centre ring). Cells of
+// a small share of the piece's area may disagree: the ones along its
+// edges are tested a hair from the other solid's own edges.
+bool FlushThroughout(const CSurface& piece, CSolid& other)
+{
+    constexpr size_t kFlushSamples = 600;
+    constexpr double kStrayShare = 1e-3;
+    const std::vector<CQuadCell>& cells = piece.m_Face.m_Cells;
+    const size_t stride = std::max<size_t>(1, cells.size() / kFlushSamples);
+    double tested = 0.0, stray = 0.0;
+    for (size_t k = 0; k < cells.size(); k += stride) {
+        const CQuadCell& c = cells[k];
+        const double area = c.m_Area1 + c.m_Area2;
+        if (!(area > 1e-8)) continue;
+        const CPoint3d centre = (c.V0.P + c.V1.P + c.V2.P + c.V3.P) * 0.25;
+        CPoint3d normal = (c.V2.P - c.V0.P).Cross(c.V3.P - c.V1.P);
+        CPoint3d mean;
+        c.GetMeanNormal(mean);
+        if (normal.Dot(mean) < 0.0) normal = normal * -1.0;
+        const double len = normal.Length();
+        if (!(len > 0.0)) continue;
+        normal = normal * (kSideStep / len);
+        tested += area;
+        if ((other.IsPointInside(centre + normal) != 0) == (other.IsPointInside(centre - normal) != 0)) stray += area;
+    }
+    return tested > 0.0 && stray <= kStrayShare * tested;
+}
+
 // A copy of the face as it was before its crossing lines, or with each of
 // them removing the other side; nullptr when it cannot be made.
 CSurface* CopyOfFace(const CSurface& face, bool otherSide)
@@ -1159,7 +1191,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             return 0;
         }
         std::unique_ptr<CSurface> pieces[2][2];
-        bool valid[2][2] = {}, kept[2][2] = {};
+        bool valid[2][2] = {}, kept[2][2] = {}, flush[2][2] = {};
         int validCount = 0, keptCount = 0;
         for (int a = 0; a < 2; ++a)
             for (int b = 0; b < 2; ++b) {
@@ -1168,17 +1200,27 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
                 const PieceSides sides = sidesOf(*pieces[a][b], other);
                 valid[a][b] = sides.valid;
                 kept[a][b] = KeepsPiece(sides, own, subtract != 0);
+                flush[a][b] = sides.valid && sides.front != sides.behind;
                 validCount += valid[a][b] ? 1 : 0;
                 keptCount += kept[a][b] ? 1 : 0;
             }
         if (crossed) {
             // Across the crossing lines the two sides must differ somewhere.
+            // A piece lying on a face of the other solid all over differs
+            // from its neighbour even where both go: the crossing lines then
+            // bound it where they run on from a stretch the face cannot take
+            // (a line through a cap's centre that goes on along its seam,
+            // which is a border of the cap's grid).
             bool compared = false, differ = false;
             for (int b = 0; b < 2; ++b)
                 if (valid[0][b] && valid[1][b]) {
                     compared = true;
                     differ = differ || kept[0][b] != kept[1][b];
                 }
+            for (int b = 0; b < 2 && compared && !differ; ++b)
+                if (valid[0][b] && valid[1][b])
+                    for (int a = 0; a < 2 && !differ; ++a)
+                        differ = flush[a][b] && FlushThroughout(*pieces[a][b], other);
             if (compared && !differ) return 1;
         }
         if (keptCount == 0) return 0;

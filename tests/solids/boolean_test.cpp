@@ -1686,6 +1686,19 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
             return area(top - 200) - area(-100.0);
         },
         300, 400);
+    // A slotted cube less a cylinder along x from `from` to x 300, radius
+    // 100, axis at (y, z): across the slot's length the cylinder takes
+    // what the slot left of its disc, elsewhere its disc within the cube.
+    auto slotted = [](const char* name, double from, double y, double z) {
+        const double whole = DiscInRectangle(y, z, 100, 0, 300, 0, 300);
+        const double slot = DiscInRectangle(y, z, 100, 0, 200, 200, 300);
+        const double inSlot = std::max(0.0, 200 - std::max(from, 100.0));
+        return Row{name,
+                   {true, {0, 0, 0}, {300, 300, 300}},
+                   {{true, {true, {100, 0, 200}, {100, 200, 100}}}, {true, {false, {from, y, z}, {0, 200, 300 - from}}}},
+                   300.0 * 300 * 300 - 100.0 * 200 * 100 - (300 - from) * whole + inSlot * slot,
+                   kPi * 100 * 100 * (300 - from)};
+    };
     const Row rows[] = {
         {"a column against a wall beside its round window, the window cut again",
          {true, {0, 0, 0}, {3000, 250, 2700}},
@@ -1744,6 +1757,14 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
          {{true, {false, {0, 500, 100}, {1, 300, 100}}}, {true, {true, {100, 200, 100}, {200, 300, 300}}}},
          500.0 * 600 * 600 - 100 * DiscInRectangle(0, 100, 150, 100, 600, 0, 600) - 200.0 * 300 * 300,
          kPi * 150 * 150 * 100},
+        // A cube of 300 with a slot x 100 to 200, y 0 to 200, z 200 up, then
+        // a cylinder of radius 100 along x from `from` to the far side, its
+        // axis at (y, z): along the slot floor's open edge or just off it.
+        slotted("its end disc flush with the slot's wall", 100, 0, 200),
+        slotted("its end disc inside the solid before the slot", 50, 0, 200),
+        slotted("its end disc within the slot", 150, 0, 200),
+        slotted("its end disc flush, the axis 1 above the floor", 100, 0, 201),
+        slotted("its end disc flush, the axis 1 below the floor", 100, 0, 199),
     };
     auto make = [](const Shape& s) {
         const CPoint3d at(s.at[0], s.at[1], s.at[2]);
