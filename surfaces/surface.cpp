@@ -78,6 +78,7 @@ CSurface::CSurface(const CSurface& src, bool withCells)
     CopyKeptCells(src, withCells);
     // Its answers hold for whatever face has the same grid and cut-outs.
     m_GroupOutside = src.m_GroupOutside;
+    m_SettledEdges = src.m_SettledEdges;
 }
 
 CSurface::~CSurface()

@@ -42,6 +42,7 @@ class CView3d;
 struct P2_ST;
 struct SKeptCutCells;
 struct SGroupOutsideCache;
+struct SSettledEdges;
 
 // m_Type values.
 inline constexpr short SURFACE_GENERAL = 0;
@@ -685,6 +686,10 @@ public:
     // once (see trimregion.cpp); checked against the group and the grid
     // before use, and shared by copies.
     mutable std::shared_ptr<SGroupOutsideCache> m_GroupOutside;
+    // The edges the last pass over them found bordering the kept region all
+    // along, with the cut-out groups they were judged against (see
+    // DropEdgesAwayFromRegion); never changed once made, shared by copies.
+    std::shared_ptr<const SSettledEdges> m_SettledEdges;
 
 private:
     // What the cut cells depend on: the grid, the settings read while

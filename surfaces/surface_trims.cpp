@@ -22,6 +22,16 @@ namespace {
 constexpr UINT kNoTrimSideText = 408;
 constexpr int kCrossCapacity = 1024;
 
+// The crossings found along one segment, read before the next segment is
+// followed. One table per thread: a fresh cleared one per question cost
+// more than the question itself, asked for every edge of a face at every
+// cut.
+SCrossST* CrossTable()
+{
+    thread_local std::vector<SCrossST> table(kCrossCapacity);
+    return table.data();
+}
+
 struct SBox2d {
     double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
     void Add(double x, double y)
@@ -170,8 +180,8 @@ int CSurface::TrimLineRelation(double s, double t, const CTrimLine& line) const
     const int far = line.FarthestSegmentST(s, t);
     double ms, mt;
     SegmentMidpoint2d(line.m_p[far].s, line.m_p[far].t, line.m_p[far + 1].s, line.m_p[far + 1].t, ms, mt);
-    std::vector<SCrossST> cross(kCrossCapacity);
-    const int n = line.CrossSegmentST(*this, s, t, ms, mt, cross.data(), kCrossCapacity);
+    SCrossST* cross = CrossTable();
+    const int n = line.CrossSegmentST(*this, s, t, ms, mt, cross, kCrossCapacity);
     int reference = far;
     double best = 0.0;
     for (int i = 0; i < n; ++i) {
@@ -197,12 +207,12 @@ int CSurface::InsertBreaksToLine(CTrimLine* line, const CTrimLine* trim, int& co
     count = 0;
     if (LinesApart(*this, *line, *trim)) return 0;
     std::vector<SCrossST> breaks;
-    std::vector<SCrossST> buffer(kCrossCapacity);
+    SCrossST* buffer = CrossTable();
     for (int k = 0; k + 1 < trim->m_n; ++k) {
         const CTrimPoint& a = trim->m_p[k];
         const CTrimPoint& b = trim->m_p[k + 1];
-        const int got = line->CrossSegmentST(*this, a.s, a.t, b.s, b.t, buffer.data(), kCrossCapacity);
-        breaks.insert(breaks.end(), buffer.begin(), buffer.begin() + got);
+        const int got = line->CrossSegmentST(*this, a.s, a.t, b.s, b.t, buffer, kCrossCapacity);
+        breaks.insert(breaks.end(), buffer, buffer + got);
         if (breaks.size() > 1000) {
             ErrorBox("Too many POINT!");
             return 1;

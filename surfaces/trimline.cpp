@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 IMPLEMENT_SERIAL(CTrimLine, CObject, VERSIONABLE_SCHEMA | 1)
@@ -118,8 +119,25 @@ int CTrimLine::Copy(const CTrimLine* src)
         return 1;
     }
     if (src == this) return 0;
-    if (Init(src->m_n)) return 1;
-    for (int i = 0; i < m_n; ++i) m_p[i] = src->m_p[i];
+    // The points go straight into fresh room, without clearing it first: a
+    // face copied for a Boolean operation brings hundreds of lines.
+    static_assert(std::is_trivially_copyable_v<CTrimPoint>);
+    if (Init(0)) return 1;
+    if (src->m_n < 0 || src->m_n > kMaxPoints) {
+        ErrorBox(kTooMany);
+        return 1;
+    }
+    if (src->m_n > 0) {
+        const size_t bytes = static_cast<size_t>(src->m_n) * sizeof(CTrimPoint);
+        void* mem = std::malloc(bytes);
+        if (!mem) {
+            ErrorBoxId(kMemoryText);
+            return 1;
+        }
+        std::memcpy(mem, src->m_p, bytes);
+        m_p = static_cast<CTrimPoint*>(mem);
+        m_n = src->m_n;
+    }
     m_type = src->m_type;
     ID = src->ID;
     izl = src->izl;

@@ -256,15 +256,25 @@ uint64_t Bits(double v)
     return w;
 }
 
-// The hash of the content, read straight from the group: a face with many
-// holes asks for the answers of all of them at every new line.
-uint64_t ContentHash(const CSurface& surface, const CTrimLineList& group)
+// The key an answer is filed under, read from a few of the group's numbers
+// (the grid's size, each line's count, side and number, its first, middle
+// and last points): a face with many holes asks for the answers of all of
+// them at every new line, and hashing every point cost more than the
+// comparison that follows. Groups sharing a key only take turns in the
+// cache; the comparison decides.
+uint64_t ContentKey(const CSurface& surface, const CTrimLineList& group)
 {
     uint64_t h = 1469598103934665603ull;
-    VisitGroupContent(surface, group, [&](double v) {
+    auto take = [&](double v) {
         h = (h ^ Bits(v)) * 0x100000001b3ull;
         h ^= h >> 29;
-    });
+    };
+    take(surface.m_np), take(surface.m_nl), take(static_cast<double>(group.size()));
+    for (const CTrimLine* line : group) {
+        take(line->m_n), take(line->m_dir), take(line->m_trimNo);
+        for (const int k : {0, line->m_n / 2, line->m_n - 1})
+            if (k >= 0 && k < line->m_n) take(line->m_p[k].s), take(line->m_p[k].t);
+    }
     return h;
 }
 
@@ -286,7 +296,7 @@ STrimFarSide GroupOutside(const CSurface& surface, const CTrimLineList& group)
     if (group.empty() || !group.front()) return {};
     if (!surface.m_GroupOutside) surface.m_GroupOutside = std::make_shared<SGroupOutsideCache>();
     auto& entries = surface.m_GroupOutside->entries;
-    const uint64_t key = ContentHash(surface, group);
+    const uint64_t key = ContentKey(surface, group);
     auto it = entries.find(key);
     if (it != entries.end() && SameContent(it->second.content, surface, group)) return it->second.far;
     // Entries of groups gone since are dropped now and then.
@@ -302,7 +312,62 @@ STrimFarSide GroupOutside(const CSurface& surface, const CTrimLineList& group)
     return far;
 }
 
+// The hash and the box of an edge's points, and whether they equal the
+// points kept: what the pass over the edges makes of an edge depends on
+// its points alone, besides the cut-out groups.
+uint64_t EdgeHash(const CTrimLine& edge, double& smin, double& smax, double& tmin, double& tmax)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto take = [&](double v) {
+        h = (h ^ Bits(v)) * 0x100000001b3ull;
+        h ^= h >> 29;
+    };
+    take(edge.m_n);
+    smin = tmin = HUGE_VAL;
+    smax = tmax = -HUGE_VAL;
+    for (int k = 0; k < edge.m_n; ++k) {
+        const CTrimPoint& p = edge.m_p[k];
+        take(p.s), take(p.t);
+        smin = std::min(smin, p.s), smax = std::max(smax, p.s);
+        tmin = std::min(tmin, p.t), tmax = std::max(tmax, p.t);
+    }
+    return h;
+}
+
+std::vector<double> EdgeContent(const CTrimLine& edge)
+{
+    std::vector<double> content;
+    content.reserve(1 + 2 * static_cast<size_t>(std::max(edge.m_n, 0)));
+    content.push_back(edge.m_n);
+    for (int k = 0; k < edge.m_n; ++k) content.push_back(edge.m_p[k].s), content.push_back(edge.m_p[k].t);
+    return content;
+}
+
+bool SameEdge(const std::vector<double>& kept, const CTrimLine& edge)
+{
+    if (kept.size() != 1 + 2 * static_cast<size_t>(std::max(edge.m_n, 0)) || Bits(kept[0]) != Bits(edge.m_n))
+        return false;
+    for (int k = 0; k < edge.m_n; ++k)
+        if (Bits(kept[1 + 2 * static_cast<size_t>(k)]) != Bits(edge.m_p[k].s) ||
+            Bits(kept[2 + 2 * static_cast<size_t>(k)]) != Bits(edge.m_p[k].t))
+            return false;
+    return true;
+}
+
 }  // namespace
+
+// A face cut by many holes is passed over after every cut, and nearly all of
+// its edges lie far from the newest hole: an edge found bordering the kept
+// region all along stays so while the groups it was judged against stay
+// and every group added since keeps all beyond its box, the edge lying
+// beyond it. Such an edge is not sampled again.
+struct SSettledEdges {
+    std::vector<std::shared_ptr<const std::vector<double>>> groups;  // what each group's answers depend on, in order
+    std::unordered_map<uint64_t, std::shared_ptr<const std::vector<double>>> edges;  // by hash, the points
+    // Each group's answer beyond its box, where the pass asked for it.
+    std::vector<STrimFarSide> far;
+    std::vector<char> known;
+};
 
 int CSurface::IsKeptByTrims(double s, double t, const CTrimLineList& group) const
 {
@@ -467,11 +532,52 @@ void DropEdgesAwayFromRegion(CSurface& surface)
         double u;
         bool on;
     };
+    // The groups added since the last pass, when the earlier ones are all
+    // still there in order and each new one keeps all beyond its box.
+    auto settled = std::make_shared<SSettledEdges>();
+    settled->groups.reserve(groups.size());
+    const SSettledEdges* before = surface.m_SettledEdges.get();
+    bool reuse = before && before->groups.size() <= groups.size();
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (reuse && g < before->groups.size() && SameContent(*before->groups[g], surface, groups[g])) {
+            settled->groups.push_back(before->groups[g]);
+            if (before->known[g]) far[g] = before->far[g], known[g] = 1;
+            continue;
+        }
+        reuse = reuse && g >= before->groups.size();
+        auto content = std::make_shared<std::vector<double>>();
+        VisitGroupContent(surface, groups[g], [&](double v) { content->push_back(v); });
+        settled->groups.push_back(std::move(content));
+    }
+    std::vector<size_t> added;
+    for (size_t g = reuse ? before->groups.size() : groups.size(); g < groups.size(); ++g) {
+        far[g] = GroupOutside(surface, groups[g]), known[g] = 1;
+        if (!far[g].known || !far[g].answer) reuse = false;
+        added.push_back(g);
+    }
+    // Every point an edge's pass asks lies within this of the edge's box.
+    constexpr double kReach = 2 * kAcross;
+    auto unchanged = [&](const CTrimLine& edge, uint64_t& hash) {
+        double smin, smax, tmin, tmax;
+        hash = EdgeHash(edge, smin, smax, tmin, tmax);
+        if (!reuse) return false;
+        const auto it = before->edges.find(hash);
+        if (it == before->edges.end() || !SameEdge(*it->second, edge)) return false;
+        for (const size_t g : added) {
+            const STrimFarSide& f = far[g];
+            if (!(smax + kReach < f.smin || smin - kReach > f.smax || tmax + kReach < f.tmin || tmin - kReach > f.tmax))
+                return false;
+        }
+        settled->edges.emplace(hash, it->second);
+        return true;
+    };
     std::vector<Sample> samples;
     Walk walk;
     for (int i = surface.GetEdgeCount() - 1; i >= 0; --i) {
         CTrimLine* edge = surface.GetEdge(i);
         if (edge->m_n < 2) continue;
+        uint64_t hash = 0;
+        if (unchanged(*edge, hash)) continue;
         walk.Reset(edge);
         const double length = walk.Length();
         if (length < 10 * kAcross) continue;
@@ -483,7 +589,11 @@ void DropEdgesAwayFromRegion(CSurface& surface)
         }
         const size_t on = static_cast<size_t>(
             std::count_if(samples.begin(), samples.end(), [](const Sample& q) { return q.on; }));
-        if (on == samples.size()) continue;
+        auto keep = [&]() { settled->edges.emplace(hash, std::make_shared<const std::vector<double>>(EdgeContent(*edge))); };
+        if (on == samples.size()) {
+            keep();
+            continue;
+        }
         if (on == 0) {
             surface.RemoveEdge(i);
             continue;
@@ -504,7 +614,10 @@ void DropEdgesAwayFromRegion(CSurface& surface)
             }
             changes.push_back(0.5 * (lo + hi));
         }
-        if (changes.empty()) continue;
+        if (changes.empty()) {
+            keep();
+            continue;
+        }
         bool failed = false;
         for (const double u : changes) {
             SSurfacePoint p;
@@ -539,6 +652,9 @@ void DropEdgesAwayFromRegion(CSurface& surface)
             if (!borders(partWalk, 0.5 * partWalk.Length())) surface.RemoveEdge(j);
         }
     }
+    settled->far = std::move(far);
+    settled->known = std::move(known);
+    surface.m_SettledEdges = std::move(settled);
 }
 
 int CSurface::BreakEdgesByTrims(const CTrimLineList& lines)

@@ -1,5 +1,6 @@
 // The kept region of cut-out groups and the filters built on it.
 #include "surfaces/paramline.h"
+#include "surfaces/trimregion.h"
 
 #include "surface_test_util.h"
 #include "support/message_capture.h"
@@ -311,4 +312,57 @@ TEST(TrimRegion, TrimLineSplitsAtItsBreaks)
     EXPECT_EQ(parts[1]->m_dir, 1);
     EXPECT_EQ(line->m_p[3].iz, 2);
     DeleteTrimLineList(parts);
+}
+
+// After a new hole a face's edges are judged again only near it: those
+// found bordering the kept region before are taken as they were when the
+// hole's box lies clear of them. Edges the new hole swallows or cuts into
+// must go as a pass judging every edge sends them, and a group that keeps
+// its inside (which changes the answer far from it) has every edge judged.
+TEST(TrimRegion, EdgesSettledBeforeGoWhereANewGroupTakesTheirRegion)
+{
+    struct SCase {
+        const char* what;
+        double lo, hi;  // the new square
+        bool hole;      // removing its inside, or keeping only that
+        int edges;      // left of the four below
+    } cases[] = {
+        {"a hole swallowing one edge and cutting into another", 4.0, 5.0, true, 3},
+        {"a hole clear of every edge", 5.2, 5.6, true, 4},
+        {"a square keeping only its inside", 3.0, 5.5, false, 2},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSurface surface;
+        MakeFlatGrid(surface, 6, 6);
+        auto first = Square(surface, 1.5, 2.5, true, 1, 0);
+        ASSERT_EQ(surface.AddCutoutLine(first.get()), 0);
+        // Inside the new hole; far from it; half in it; beside the first hole.
+        for (auto* edge : {Line(surface, {{4.2, 4.5}, {4.8, 4.5}}, 0).release(),
+                           Line(surface, {{1.2, 5.5}, {2.0, 5.5}}, 0).release(),
+                           Line(surface, {{3.5, 4.5}, {4.5, 4.5}}, 0).release(),
+                           Line(surface, {{2.8, 1.5}, {2.8, 2.5}}, 0).release()})
+            ASSERT_EQ(surface.AddEdge(edge), 0);
+        DropEdgesAwayFromRegion(surface);
+        ASSERT_EQ(surface.GetEdgeCount(), 4);
+        ASSERT_TRUE(surface.m_SettledEdges);
+
+        auto second = Square(surface, c.lo, c.hi, true, c.hole ? 1 : 0, 1);
+        ASSERT_EQ(surface.AddCutoutLine(second.get()), 0);
+        CSurface afresh(surface);
+        afresh.m_SettledEdges.reset();
+        DropEdgesAwayFromRegion(surface);
+        DropEdgesAwayFromRegion(afresh);
+        EXPECT_EQ(surface.GetEdgeCount(), c.edges);
+        ASSERT_EQ(surface.GetEdgeCount(), afresh.GetEdgeCount());
+        for (int i = 0; i < surface.GetEdgeCount(); ++i) {
+            const CTrimLine& a = *surface.GetEdge(i);
+            const CTrimLine& b = *afresh.GetEdge(i);
+            ASSERT_EQ(a.m_n, b.m_n) << "edge " << i;
+            for (int k = 0; k < a.m_n; ++k) {
+                EXPECT_EQ(a.m_p[k].s, b.m_p[k].s) << "edge " << i << " point " << k;
+                EXPECT_EQ(a.m_p[k].t, b.m_p[k].t) << "edge " << i << " point " << k;
+            }
+        }
+    }
 }
