@@ -121,6 +121,17 @@ CFigure* CGroup::Clone(BOOL keepId)
     return copy;
 }
 
+CGroup* CGroup::ShallowCopy()
+{
+    CGroup* copy = CreateNew();
+    if (!copy) return nullptr;
+    copy->CopyFrom(this);
+    copy->m_Elements = m_Elements;
+    copy->m_ID = m_ID;
+    copy->m_ShallowCopy = true;
+    return copy;
+}
+
 int CGroup::CopyFrom(const CFigure* src)
 {
     if (!DynamicDowncast<CGroup>(src)) {
