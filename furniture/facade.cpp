@@ -116,6 +116,9 @@ int CFacadeFurniture::CopyFrom(const CFigure* src)
     m_Edge2 = s->m_Edge2;
     m_DoorGroup1 = s->m_DoorGroup1;
     m_DoorGroup2 = s->m_DoorGroup2;
+    // A copy that takes the facade's place (undo) rebuilds with the same
+    // derived parameters, not new ones each time.
+    m_MadeParams = s->m_MadeParams;
     return 0;
 }
 
