@@ -283,9 +283,15 @@ void CGroup::Mirror(const CPlane& given)
         ErrorBox("BAD Plane!");
         return;
     }
-    CFigure::TransformToCS(cs);
+    // Own frame and label point only: the members mirror themselves. (The
+    // whole-figure transform would take the members into the plane's frame
+    // and, inside an outer group's pass that has reached them already, not
+    // back out of it.)
+    CFigure::GeometryToCS(cs.m_Origin, cs.m_AxisX, cs.m_AxisY, cs.m_AxisZ);
+    CFigure::FrameToCS(cs.m_Origin, cs.m_AxisX, cs.m_AxisY, cs.m_AxisZ);
     CFigure::MirrorLocalZ();
-    CFigure::TransformFromCS(cs);
+    CFigure::GeometryFromCS(cs.m_Origin, cs.m_AxisX, cs.m_AxisY, cs.m_AxisZ);
+    CFigure::FrameFromCS(cs.m_Origin, cs.m_AxisX, cs.m_AxisY, cs.m_AxisZ);
     ForEachMember([&](CFigure* f) { f->Mirror(plane); });
 }
 
