@@ -3,6 +3,7 @@
 #include "furniture/facade.h"
 
 #include "document/vexodoc.h"
+#include "geometry/plane.h"
 #include "history/parametr.h"
 #include "materials/technology.h"
 #include "platform/archive.h"
@@ -120,6 +121,16 @@ int CFacadeFurniture::CopyFrom(const CFigure* src)
     // derived parameters, not new ones each time.
     m_MadeParams = s->m_MadeParams;
     return 0;
+}
+
+void CFacadeFurniture::Mirror(const CPlane& given)
+{
+    const CPoint3d z = m_AxisZ;
+    CGroup::Mirror(given);
+    CPoint3d n = given.Normal();
+    if (n.Length() < 1e-12) return;
+    n.Normalize();
+    m_AxisZ = z - n * (2 * z.Dot(n));
 }
 
 CParametr* CFacadeFurniture::Param(DWORD id)

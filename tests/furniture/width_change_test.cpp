@@ -281,6 +281,37 @@ TEST_F(WidthChangeTest, AMirroredCarcassFollowsItsWidth)
     EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
 }
 
+// Mirrored products with doors and drawers: the fronts are re-made in
+// their mirrored frames, the drawers' boards from mirrored histories.
+TEST_F(WidthChangeTest, AMirroredProductFollowsItsWidth)
+{
+    struct Case {
+        const char* what;
+        std::function<CFigure*(const char*, CParametr**)> build;
+    };
+    const Case cases[] = {
+        {"kitchen, two doors", [&](const char* w, CParametr** W) { return Kitchen(2, w, W); }},
+        {"cabinet with drawers", [&](const char* w, CParametr** W) { return Tumba(w, W); }},
+    };
+    const CPlane plane(1, 0, 0, -1500);
+    for (const Case& c : cases) {
+        CParametr* W = nullptr;
+        CFigure* mirrored = c.build("600", &W);
+        ASSERT_NE(mirrored, nullptr) << c.what;
+        // Mirrored in place, the doors stay with the carcass (they went
+        // into the plane's frame and stayed there).
+        mirrored->Mirror(plane);
+        const std::vector<Extent> doors = Named(mirrored, "Фасад");
+        ASSERT_FALSE(doors.empty()) << c.what;
+        EXPECT_NEAR(doors[0].x1, 3018, 0.01) << c.what;
+        Resize(W, "800");
+        CFigure* want = c.build("800", nullptr);
+        ASSERT_NE(want, nullptr) << c.what;
+        want->Mirror(plane);
+        ExpectSamePlaces(mirrored, want, c.what);
+    }
+}
+
 // The width change is one step to undo: undo puts every board, door and
 // handle back at 600, the doors' re-made parts included, with none left
 // over; a second change after it follows again.
