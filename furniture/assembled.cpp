@@ -121,6 +121,10 @@ struct Corner {
 Corner CornerOf(CSolid* solid)
 {
     Corner c;
+    // Only a board made as a box grows from that corner; the side faces of
+    // an extruded outline move with the outline.
+    auto* first = solid->GetNumFunctions() > 0 ? dynamic_cast<CParamFunction*>(solid->m_ParamFunctions[0]) : nullptr;
+    if (!first || first->m_Code != kStepBlock) return c;
     const DWORD ids[3] = {0x10000, 0x10002, 0x10004};
     CPlane planes[3];
     for (int i = 0; i < 3; ++i) {
