@@ -121,6 +121,17 @@ CFigure* CGroup::Clone(BOOL keepId)
     return copy;
 }
 
+CGroup* CGroup::ShallowCopy()
+{
+    CGroup* copy = CreateNew();
+    if (!copy) return nullptr;
+    copy->CopyFrom(this);
+    copy->m_Elements = m_Elements;
+    copy->m_ID = m_ID;
+    copy->m_ShallowCopy = true;
+    return copy;
+}
+
 int CGroup::CopyFrom(const CFigure* src)
 {
     if (!DynamicDowncast<CGroup>(src)) {
@@ -272,9 +283,15 @@ void CGroup::Mirror(const CPlane& given)
         ErrorBox("BAD Plane!");
         return;
     }
-    CFigure::TransformToCS(cs);
+    // Own frame and label point only: the members mirror themselves. (The
+    // whole-figure transform would take the members into the plane's frame
+    // and, inside an outer group's pass that has reached them already, not
+    // back out of it.)
+    CFigure::GeometryToCS(cs.m_Origin, cs.m_AxisX, cs.m_AxisY, cs.m_AxisZ);
+    CFigure::FrameToCS(cs.m_Origin, cs.m_AxisX, cs.m_AxisY, cs.m_AxisZ);
     CFigure::MirrorLocalZ();
-    CFigure::TransformFromCS(cs);
+    CFigure::GeometryFromCS(cs.m_Origin, cs.m_AxisX, cs.m_AxisY, cs.m_AxisZ);
+    CFigure::FrameFromCS(cs.m_Origin, cs.m_AxisX, cs.m_AxisY, cs.m_AxisZ);
     ForEachMember([&](CFigure* f) { f->Mirror(plane); });
 }
 

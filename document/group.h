@@ -95,8 +95,16 @@ public:
     CFigure* GetCachedMember(int index);
     void RestoreMemberCopies(CVexoDoc* doc);
 
+    // A copy of the group itself that shares its members: its own fields
+    // and member list, no member copies. Put back in the document with
+    // CVexoDoc::ReplaceFigure it takes the group's place and leaves the
+    // members as they are (undo of a change that re-made members on their
+    // own). The caller owns it.
+    CGroup* ShallowCopy();
+
     CArray<CElementGroup> m_Elements;
     CObArray m_MemberCopies;  // clones not yet in the document
+    bool m_ShallowCopy = false;  // set on a shallow copy until it is put back
     CObArray m_MemberCache;   // borrowed
 
 protected:

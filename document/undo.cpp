@@ -727,20 +727,50 @@ CParamChangeUndo::CParamChangeUndo(CVexoDoc* doc, const CPartID& part) : m_Doc(d
     m_Params = RecordParams(doc, part);
     // Any figure may be rebuilt from a parameter (a sketch's dimension, a
     // construction step); groups own no geometry, their members are listed
-    // on their own.
+    // on their own. The groups of furniture change too (a facade re-makes
+    // its parts under new ids, a door moves its frame, a door group its
+    // hinge): those are kept as shallow copies, their members untouched.
+    const char* const sharedGroups[] = {"CGroup", "CGroupDynamic", "CAssembled", "CFacadeFurniture"};
     for (int i = 0; i < doc->GetNumFigure(0); ++i) {
         CFigure* f = doc->Get_Figure_by_index(i);
-        if (!f || DynamicDowncast<CGroup>(f)) continue;
+        if (!f) continue;
+        m_Before.insert(FigureKey(f));
+        if (auto* g = DynamicDowncast<CGroup>(f)) {
+            bool shallow = false;
+            for (const char* name : sharedGroups)
+                if (g->GetRuntimeClass() == CRuntimeClass::FromName(name)) shallow = true;
+            if (shallow)
+                if (CGroup* copy = g->ShallowCopy()) m_Copies.emplace_back(copy);
+            continue;
+        }
         if (CFigure* copy = f->Clone(TRUE)) m_Copies.emplace_back(copy);
     }
+}
+
+std::string CParamChangeUndo::FigureKey(const CFigure* f)
+{
+    std::string key(reinterpret_cast<const char*>(f->m_PartID.m_Level), sizeof f->m_PartID.m_Level);
+    key += static_cast<char>(f->m_PartID.m_Depth);
+    key.append(reinterpret_cast<const char*>(&f->m_ID), sizeof f->m_ID);
+    return key;
 }
 
 void CParamChangeUndo::Write()
 {
     if (!m_Doc) return;
     m_Doc->BeginUndoGroup();
-    for (auto& copy : m_Copies) m_Doc->UndoCollectChanged(copy.release());
+    // A figure the change took away comes back on undo, one it made goes.
+    for (auto& copy : m_Copies) {
+        if (m_Doc->GetFigure(copy->m_PartID, copy->m_ID)) {
+            m_Doc->UndoCollectChanged(copy.release());
+        } else if (!DynamicDowncast<CGroup>(copy.get())) {
+            m_Doc->GetUndo()->UndoCollectDeleted(copy.release());
+        }
+    }
     m_Copies.clear();
+    for (int i = 0; i < m_Doc->GetNumFigure(0); ++i)
+        if (CFigure* f = m_Doc->Get_Figure_by_index(i); f && !m_Before.count(FigureKey(f)))
+            m_Doc->UndoCollectAdded(f);
     m_Doc->GetUndo()->UndoCollectParams(std::move(m_Params));
     m_Doc->EndUndoGroup();
     m_Doc = nullptr;

@@ -17,6 +17,8 @@
 #include "platform/object.h"
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 class CVexoDoc;
@@ -72,8 +74,11 @@ public:
 
 private:
     CVexoDoc* m_Doc;
+    static std::string FigureKey(const CFigure* f);
+
     CParamsRecord m_Params;
     std::vector<std::unique_ptr<CFigure>> m_Copies;
+    std::set<std::string> m_Before;  // the figures there were
 };
 
 // What happened to a figure of a one- or two-figure step.

@@ -393,7 +393,11 @@ CFigure* CVexoDoc::CopyFigure(CFigure* figure, bool add)
 int CVexoDoc::ReplaceFigure(CFigure* figure)
 {
     if (!figure) return 1;
-    if (auto* g = DynamicDowncast<CGroup>(figure)) return ReplaceGroup(g);
+    if (auto* g = DynamicDowncast<CGroup>(figure)) {
+        // A shallow copy takes the group's place alone: the members stay.
+        if (!g->m_ShallowCopy) return ReplaceGroup(g);
+        g->m_ShallowCopy = false;
+    }
     figure->m_pDoc = this;
     if (CPart::ReplaceFigureInList(m_Figures, figure)) return 0;
     for (INT_PTR k = 0; k < m_Parts.GetSize(); ++k) {
@@ -1012,6 +1016,20 @@ CParametr* CVexoDoc::AddParamValue(const char* name, double value)
     return AddParam(name, FormatString("%6.1f", value), nullptr, 0);
 }
 
+namespace {
+// Whether a group of the class holds the figure, directly or through other
+// groups (the climb bounded by the number of figures).
+bool InsideAssembly(CFigure* f, const CRuntimeClass* assembled, int limit)
+{
+    CGroup* g = f->GetGroup();
+    for (int step = 0; g && step <= limit; ++step) {
+        if (g->IsKindOf(assembled)) return true;
+        g = g->GetGroup();
+    }
+    return false;
+}
+}  // namespace
+
 int CVexoDoc::UpdateByParams()
 {
     const CRuntimeClass* assembled = CRuntimeClass::FromName("CAssembled");
@@ -1027,6 +1045,9 @@ int CVexoDoc::UpdateByParams()
             if (!f) continue;
             const bool isAssembly = assembled && f->IsKindOf(assembled);
             if (isAssembly != (pass == 1)) continue;
+            // An assembly inside another is updated by the outer one, which
+            // must see its members before and after they change.
+            if (isAssembly && InsideAssembly(f, assembled, n)) continue;
             if (f->UpdateByParams() != 0) failed = 1;
         }
     }

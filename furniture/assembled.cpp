@@ -2,6 +2,8 @@
 #include "furniture/assembled.h"
 
 #include "document/paramfunc.h"
+#include "furniture/facade.h"
+#include "history/parametr.h"
 #include "document/vexodoc.h"
 #include "geometry/plane.h"
 #include "geometry/quadcell.h"
@@ -12,7 +14,9 @@
 #include "solids/solid.h"
 #include "surfaces/face.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 IMPLEMENT_SERIAL(CAssembled, CGroup, VERSIONABLE_SCHEMA | 1)
 
@@ -104,7 +108,226 @@ void RecordTurn(CSolid* solid, const CPoint3d& a, const CPoint3d& axis, double a
     solid->AddRotateFunction(a, axis, angle);
 }
 
+// ---- Keeping members in step with a size change ---------------------------
+
+// Where a box board's bottom, first end and first edge meet, with their
+// normals: the corner a new size never moves (a board grows from it).
+struct Corner {
+    bool ok = false;
+    CPoint3d o;
+    CPoint3d n[3];
+};
+
+Corner CornerOf(CSolid* solid)
+{
+    Corner c;
+    // Only a board made as a box grows from that corner; the side faces of
+    // an extruded outline move with the outline.
+    auto* first = solid->GetNumFunctions() > 0 ? dynamic_cast<CParamFunction*>(solid->m_ParamFunctions[0]) : nullptr;
+    if (!first || first->m_Code != kStepBlock) return c;
+    const DWORD ids[3] = {0x10000, 0x10002, 0x10004};
+    CPlane planes[3];
+    for (int i = 0; i < 3; ++i) {
+        CFace* face = solid->GetFaceOfPrim(FaceRef(solid, ids[i]));
+        if (!face || face->GetCellCount() == 0 || face->GetMainPlane(planes[i]) != 0) return c;
+        c.n[i] = planes[i].Normal();
+        if (c.n[i].Length() < 1e-9) return c;
+        c.n[i].Normalize();
+    }
+    if (IntersectPlanes3(planes[0], planes[1], planes[2], c.o) != 0) return c;
+    c.ok = true;
+    return c;
+}
+
+bool SameDir(const CPoint3d& a, const CPoint3d& b) { return a.Dot(b) > 1.0 - 1e-9; }
+
+// Turns the solid about the line through p so that its corner normal k
+// (read anew) becomes want; the turn is written into its history.
+void TurnNormal(CSolid* solid, const CPoint3d& p, int k, const CPoint3d& want, const CPoint3d& fallbackAxis)
+{
+    const Corner now = CornerOf(solid);
+    if (!now.ok || SameDir(now.n[k], want)) return;
+    CPoint3d axis = now.n[k].Cross(want);
+    const double angle = std::atan2(axis.Length(), now.n[k].Dot(want));
+    if (axis.Length() < 1e-9) axis = fallbackAxis;  // half a turn
+    axis.Normalize();
+    // The sense of a turn is checked rather than assumed.
+    solid->Rotate(p, p + axis * 100.0, angle);
+    double done = angle;
+    if (const Corner after = CornerOf(solid); after.ok && !SameDir(after.n[k], want)) {
+        solid->Rotate(p, p + axis * 100.0, -2 * angle);
+        done = -angle;
+    }
+    solid->AddRotateFunction(p, axis, done);
+}
+
+// A board re-made from a history that lacks where the board was put (a
+// file saved before group moves were written into the boards' histories,
+// a placement made by hand) falls back to where it was first made. It is
+// put back so that its fixed corner is where it was, and the placement is
+// written into its history. A mirrored board cannot be turned back: it is
+// left where its history puts it.
+void KeepCorner(CSolid* solid, const Corner& before)
+{
+    if (!before.ok) return;
+    Corner now = CornerOf(solid);
+    if (!now.ok) return;
+    const double handedBefore = before.n[0].Dot(before.n[1].Cross(before.n[2]));
+    const double handedNow = now.n[0].Dot(now.n[1].Cross(now.n[2]));
+    if (handedBefore * handedNow < 0) return;
+    TurnNormal(solid, now.o, 0, before.n[0], now.n[1]);
+    now = CornerOf(solid);
+    if (!now.ok) return;
+    TurnNormal(solid, now.o, 1, before.n[1], before.n[0]);
+    now = CornerOf(solid);
+    if (!now.ok) return;
+    CPoint3d d;
+    const double t = d.SetUnitDirectionLen(now.o, before.o);
+    if (t > 1e-7) {
+        solid->Move(d, t);
+        solid->AddMoveFunction(d, t);
+    }
+}
+
+void RecordMove(CFigure* figure, const CPoint3d& dir, double t, std::set<CFigure*>& seen)
+{
+    if (!figure || !seen.insert(figure).second) return;
+    if (auto* solid = dynamic_cast<CSolid*>(figure)) {
+        if (solid->GetNumFunctions() > 0) solid->AddMoveFunction(dir, t);
+        return;
+    }
+    // A facade puts its parts by its own frame; an assembly writes its own.
+    if (dynamic_cast<CFacadeFurniture*>(figure) || dynamic_cast<CAssembled*>(figure)) return;
+    if (auto* group = dynamic_cast<CGroup*>(figure))
+        for (int i = 0; i < group->GetNumElements(); ++i) RecordMove(group->GetElement(i), dir, t, seen);
+}
+
+// The extent of a figure along a unit axis.
+struct Span {
+    double lo = 1e300;
+    double hi = -1e300;
+    bool Empty() const { return lo > hi; }
+    double Mid() const { return (lo + hi) / 2; }
+    double Length() const { return hi - lo; }
+    void Add(const Span& s)
+    {
+        lo = std::min(lo, s.lo);
+        hi = std::max(hi, s.hi);
+    }
+};
+
+Span SpanOf(CFigure* figure, const CPoint3d& axis)
+{
+    Span s;
+    if (!figure) return s;
+    CPoint3d y = std::fabs(axis.z) < 0.9 ? CPoint3d(0, 0, 1).Cross(axis) : CPoint3d(0, 1, 0).Cross(axis);
+    y.Normalize();
+    const CPoint3d z = axis.Cross(y);
+    // The extent is taken of x X + y Y + z Z: the frame's rows go in as
+    // the columns, so that the first coordinate is the one along the axis.
+    CBoundBox box;
+    figure->GetBoundBoxCS(CPoint3d(axis.x, y.x, z.x), CPoint3d(axis.y, y.y, z.y), CPoint3d(axis.z, y.z, z.z), box);
+    if (box.XMin > box.XMax) return s;
+    s.lo = box.XMin;
+    s.hi = box.XMax;
+    return s;
+}
+
+bool SameLength(const Span& a, const Span& b) { return std::fabs(a.Length() - b.Length()) < 1e-6; }
+
+// The shift that keeps a part of unchanged length at its distance from the
+// end of the reference it is nearer to (or from its middle).
+double FollowShift(const Span& part, const Span& refBefore, const Span& refAfter, bool middle)
+{
+    if (middle) return refAfter.Mid() - refBefore.Mid();
+    const bool nearLow = part.Mid() - refBefore.lo <= refBefore.hi - part.Mid();
+    return nearLow ? refAfter.lo - refBefore.lo : refAfter.hi - refBefore.hi;
+}
+
+bool ParamChanged(CVexoDoc* doc, const CPartID& part, DWORD id)
+{
+    const CParametr* p = doc && id ? doc->GetParamById(part, id) : nullptr;
+    return p && p->m_Changed;
+}
+
+void RemakeFacade(CVexoDoc* doc, CFacadeFurniture* facade)
+{
+    if (ParamChanged(doc, facade->m_PartID, facade->m_WidthId) ||
+        ParamChanged(doc, facade->m_PartID, facade->m_HeightId))
+        facade->Rebuild();
+}
+
+// Re-makes the solids, facades and nested assemblies of a group that is
+// no assembly (a drawer, a door, a pair of doors).
+void RemakeGroup(CVexoDoc* doc, CGroup* group, std::set<CFigure*>& seen)
+{
+    if (!group || !seen.insert(group).second) return;
+    for (int i = 0; i < group->GetNumElements(); ++i) {
+        CFigure* f = group->GetElement(i);
+        if (!f) continue;
+        if (auto* nested = dynamic_cast<CAssembled*>(f)) {
+            if (seen.insert(nested).second) nested->UpdateByParams();
+        } else if (auto* facade = dynamic_cast<CFacadeFurniture*>(f)) {
+            RemakeFacade(doc, facade);
+        } else if (auto* solid = dynamic_cast<CSolid*>(f)) {
+            const Corner before = CornerOf(solid);
+            solid->Rebuild(0);
+            KeepCorner(solid, before);
+        } else if (auto* inner = dynamic_cast<CGroup*>(f)) {
+            RemakeGroup(doc, inner, seen);
+        }
+    }
+}
+
+// A door or a drawer of a group: the dynamic group, its front, and its
+// other members with their extents before the change.
+struct Front {
+    CGroupDynamic* group = nullptr;
+    CFacadeFurniture* facade = nullptr;
+    Span facadeBefore;
+    std::vector<std::pair<CFigure*, Span>> parts;
+    std::vector<bool> driven;
+};
+
+bool HoldsFigure(CFigure* figure, CFigure* wanted, int depth = 0)
+{
+    if (!figure || !wanted || depth > 16) return false;
+    if (figure == wanted) return true;
+    if (auto* group = dynamic_cast<CGroup*>(figure))
+        for (int i = 0; i < group->GetNumElements(); ++i)
+            if (HoldsFigure(group->GetElement(i), wanted, depth + 1)) return true;
+    return false;
+}
+
+bool MeasureFront(CGroupDynamic* group, const CPoint3d& axis, Front& out)
+{
+    out.group = group;
+    for (int i = 0; i < group->GetNumElements(); ++i)
+        if (auto* facade = dynamic_cast<CFacadeFurniture*>(group->GetElement(i))) {
+            out.facade = facade;
+            break;
+        }
+    if (!out.facade) return false;
+    out.facadeBefore = SpanOf(out.facade, axis);
+    if (out.facadeBefore.Empty()) return false;
+    CFigure* driven = group->GetDrivenFigure();
+    for (int i = 0; i < group->GetNumElements(); ++i) {
+        CFigure* f = group->GetElement(i);
+        if (!f || f == out.facade) continue;
+        out.parts.emplace_back(f, SpanOf(f, axis));
+        out.driven.push_back(HoldsFigure(f, driven));
+    }
+    return true;
+}
 }  // namespace
+
+void MoveKeepingHistory(CFigure* figure, const CPoint3d& dir, double t)
+{
+    if (!figure || t == 0.0) return;
+    figure->Move(dir, t);
+    std::set<CFigure*> seen;
+    RecordMove(figure, dir, t, seen);
+}
 
 CSelectPrim FaceRef(const CFigure* solid, DWORD faceId)
 {
@@ -339,40 +562,184 @@ void CAssembled::Rotate(const CPoint3d& a, const CPoint3d& b, double angle)
     for (CSolid* s : FreeSolids()) RecordTurn(s, a, axis, angle);
 }
 
+bool CAssembled::IsMated(const CFigure* solid) const
+{
+    CVexoDoc* doc = Doc();
+    for (const CAssemblyItem& item : m_Items)
+        if (item.m_Kind != 0 && doc && doc->GetFigureOfPrim(&item.m_BaseFace2) == solid) return true;
+    return false;
+}
+
 std::vector<CSolid*> CAssembled::FreeSolids()
 {
     // A board re-made from its history after a size change stands where
     // the history puts it. The mated ones are put back by their matings;
-    // the others (the bottom every other board is mated to, above all)
-    // would fall back to where they were first made, so a move or turn of
-    // the whole group goes into their histories too.
+    // the others (the bottom every other board is mated to, above all,
+    // and the boards of drawers) would fall back to where they were first
+    // made, so a move or turn of the whole group goes into their histories
+    // too.
     std::vector<CSolid*> free;
-    CVexoDoc* doc = Doc();
-    for (int i = 0; i < GetNumElements(); ++i) {
-        auto* solid = dynamic_cast<CSolid*>(GetElement(i));
-        // Without a history there is nothing to re-make it from.
-        if (!solid || solid->GetNumFunctions() == 0) continue;
-        bool mated = false;
-        for (const CAssemblyItem& item : m_Items)
-            if (item.m_Kind != 0 && doc && doc->GetFigureOfPrim(&item.m_BaseFace2) == solid) mated = true;
-        if (!mated) free.push_back(solid);
-    }
+    std::set<CFigure*> seen{this};
+    auto visit = [&](auto& self, CGroup* group) -> void {
+        for (int i = 0; i < group->GetNumElements(); ++i) {
+            CFigure* f = group->GetElement(i);
+            if (!f || !seen.insert(f).second) continue;
+            if (auto* solid = dynamic_cast<CSolid*>(f)) {
+                // Without a history there is nothing to re-make it from.
+                if (solid->GetNumFunctions() > 0 && !(group == this && IsMated(solid))) free.push_back(solid);
+            } else if (auto* inner = dynamic_cast<CGroup*>(f)) {
+                if (!dynamic_cast<CFacadeFurniture*>(inner) && !dynamic_cast<CAssembled*>(inner)) self(self, inner);
+            }
+        }
+    };
+    visit(visit, this);
     return free;
+}
+
+void CAssembled::Mirror(const CPlane& plane)
+{
+    CGroup::Mirror(plane);
+    // Like a move: a board re-made from its history must come out
+    // mirrored too, the mated ones as well. A solid mirrored as a whole
+    // keeps normals that point into it, one re-made from a mirrored history
+    // has them pointing out; the matings read normals, so every board is
+    // re-made now and the matings put the mated ones back.
+    std::vector<CSolid*> boards = FreeSolids();
+    for (int i = 0; i < GetNumElements(); ++i)
+        if (auto* solid = dynamic_cast<CSolid*>(GetElement(i)); solid && solid->GetNumFunctions() > 0 && IsMated(solid))
+            boards.push_back(solid);
+    for (CSolid* s : boards) {
+        s->AddMirrorFunction(plane);
+        s->Rebuild(1);
+    }
+    CVexoDoc* doc = Doc();
+    for (const CAssemblyItem& item : m_Items)
+        if (item.Apply(doc) != 0) break;
 }
 
 int CAssembled::UpdateByParams()
 {
     CVexoDoc* doc = Doc();
-    // The boards take their new sizes first: a solid re-runs its history
-    // only when asked, and only when one of its parameters changed.
-    for (int i = 0; i < GetNumElements(); ++i)
-        if (auto* solid = dynamic_cast<CSolid*>(GetElement(i))) solid->Rebuild(0);
+    // Extents are taken along the group's own width direction, which
+    // follows every move, turn and mirror of the group.
+    CPoint3d axis = m_AxisX;
+    if (axis.Length() < 1e-9) axis = CPoint3d(1, 0, 0);
+    axis.Normalize();
+
+    // The boards: the solids the matings name and the nested assemblies.
+    std::set<CFigure*> boards;
+    for (const CAssemblyItem& item : m_Items) {
+        if (item.m_Kind == 0 || !doc) continue;
+        for (const CSelectPrim* ref : {&item.m_BaseFace, &item.m_SecondFace, &item.m_ThirdFace, &item.m_BaseFace2})
+            if (CFigure* f = doc->GetFigureOfPrim(ref); f && HasFigure(f)) boards.insert(f);
+    }
+    std::vector<std::pair<CFigure*, Span>> fittings;
+    std::vector<std::vector<Front>> fronts;  // sets of doors, each in order
+    for (int i = 0; i < GetNumElements(); ++i) {
+        CFigure* f = GetElement(i);
+        if (!f || boards.count(f)) continue;
+        if (dynamic_cast<CAssembled*>(f)) {
+            boards.insert(f);
+        } else if (auto* door = dynamic_cast<CGroupDynamic*>(f)) {
+            Front front;
+            if (MeasureFront(door, axis, front)) fronts.push_back({front});
+        } else if (dynamic_cast<CFacadeFurniture*>(f)) {
+            continue;
+        } else if (auto* set = dynamic_cast<CGroup*>(f)) {
+            std::vector<Front> doors;
+            for (int k = 0; k < set->GetNumElements(); ++k)
+                if (auto* d = dynamic_cast<CGroupDynamic*>(set->GetElement(k))) {
+                    Front front;
+                    if (MeasureFront(d, axis, front)) doors.push_back(front);
+                }
+            std::sort(doors.begin(), doors.end(),
+                      [](const Front& a, const Front& b) { return a.facadeBefore.lo < b.facadeBefore.lo; });
+            if (!doors.empty()) fronts.push_back(doors);
+        } else {
+            fittings.emplace_back(f, SpanOf(f, axis));
+        }
+    }
+    Span before;
+    for (CFigure* f : boards) before.Add(SpanOf(f, axis));
+
+    // The new sizes: a solid re-runs its history only when asked, and only
+    // when one of its parameters changed.
+    std::set<CFigure*> seen{this};
+    for (int i = 0; i < GetNumElements(); ++i) {
+        CFigure* f = GetElement(i);
+        if (!f) continue;
+        if (auto* solid = dynamic_cast<CSolid*>(f)) {
+            const Corner corner = IsMated(solid) ? Corner() : CornerOf(solid);
+            solid->Rebuild(0);
+            KeepCorner(solid, corner);
+        } else if (auto* nested = dynamic_cast<CAssembled*>(f)) {
+            if (seen.insert(nested).second) nested->UpdateByParams();
+        } else if (auto* facade = dynamic_cast<CFacadeFurniture*>(f)) {
+            RemakeFacade(doc, facade);
+        } else if (auto* group = dynamic_cast<CGroup*>(f)) {
+            RemakeGroup(doc, group, seen);
+        }
+    }
     for (const CAssemblyItem& item : m_Items)
         if (item.Apply(doc) != 0) return 1;
+
+    Span after;
+    for (CFigure* f : boards) after.Add(SpanOf(f, axis));
+    if (before.Empty() || after.Empty()) return 0;
+    for (auto& [f, span] : fittings)
+        if (!span.Empty() && SameLength(span, SpanOf(f, axis)))
+            MoveKeepingHistory(f, axis, FollowShift(span, before, after, false));
+    for (std::vector<Front>& doors : fronts) {
+        const Front* previous = nullptr;
+        Span previousNow;
+        for (Front& door : doors) {
+            // The first front keeps its place at its end of the boards, each
+            // next one its gap to the one before it; the front itself was
+            // re-made in its own frame.
+            Span now = SpanOf(door.facade, axis);
+            if (now.Empty()) continue;
+            const double target = previous ? previousNow.hi + (door.facadeBefore.lo - previous->facadeBefore.hi)
+                                           : door.facadeBefore.lo + (after.lo - before.lo);
+            const double shift = target - now.lo;
+            MoveKeepingHistory(door.group, axis, shift);
+            now.lo += shift;
+            now.hi += shift;
+            // A handle keeps its distance to the free edge of a door (the
+            // one it is nearer to) and to the middle of a drawer's front;
+            // a drawer's side to the end of the front it stands at.
+            const bool slides = door.group->m_MotionKind == 1;
+            for (size_t k = 0; k < door.parts.size(); ++k) {
+                CFigure* part = door.parts[k].first;
+                const Span& was = door.parts[k].second;
+                const Span is = SpanOf(part, axis);
+                if (was.Empty() || is.Empty() || !SameLength(was, is)) continue;
+                const double wanted = was.lo + FollowShift(was, door.facadeBefore, now, slides && door.driven[k]);
+                MoveKeepingHistory(part, axis, wanted - is.lo);
+            }
+            previous = &door;
+            previousNow = now;
+        }
+    }
     return 0;
 }
 
 CGroup* CAssembled::CreateNew() { return new CAssembled; }
+
+int CAssembled::Relink()
+{
+    CVexoDoc* doc = Doc();
+    if (!doc) return 0;
+    for (CAssemblyItem& item : m_Items)
+        for (CSelectPrim* ref : {&item.m_BaseFace, &item.m_SecondFace, &item.m_ThirdFace, &item.m_BaseFace2,
+                                 &item.m_SecondFace2, &item.m_BasePoint2}) {
+            CFigure* f = doc->GetFigureOfPrim(ref);
+            if (f && f->m_LastCopy) {
+                ref->ID = f->m_LastCopy->m_ID;
+                ref->PartID = f->m_LastCopy->m_PartID;
+            }
+        }
+    return 0;
+}
 
 int CAssembled::AddItem(const CAssemblyItem& item, BYTE update)
 {

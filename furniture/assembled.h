@@ -86,9 +86,20 @@ public:
     void Move(const CPoint3d& dir, double t) override;
     void MoveTo(const CPoint3d& from, const CPoint3d& to) override;
     void Rotate(const CPoint3d& a, const CPoint3d& b, double angle) override;
-    // Every mating in order; 1 at the first failure.
+    void Mirror(const CPlane& plane) override;
+    // Re-makes what the new parameters change and puts the rest back in
+    // step: nested assemblies first (each by its own update), the boards
+    // and the parts of drawers and doors from their histories (a board
+    // whose history lacks a placement keeps the place it had), facades by
+    // their own rebuild; then every mating in order (1 at the first
+    // failure); then the members a width change must move (legs, doors
+    // after the first, handles, a drawer's far side) keep their distance
+    // to the end of the boards or of their front they are nearer to.
     int UpdateByParams() override;
     CGroup* CreateNew() override;
+    // After a copy of the group: the matings name the copies of the
+    // boards, not the boards of the source (which they would move).
+    int Relink() override;
     int EditParams() override;
     bool IsAssemblyKind() override { return true; }
 
@@ -117,6 +128,15 @@ public:
 private:
     CVexoDoc* Doc() const;
     void ClearDimensions();
-    // The member solids with a history that no mating places.
+    // The member solids with a history that no mating places, and those
+    // of the plain groups among the members (drawers, doors), which no
+    // mating places either; facades re-make their parts themselves and a
+    // nested assembly keeps its own.
     std::vector<CSolid*> FreeSolids();
+    bool IsMated(const CFigure* solid) const;
 };
+
+// Moves the figure and writes the move into the history of every solid in
+// it that has one (nested groups too, facades' parts not), so that a board
+// re-made from its history after a size change stays where it was put.
+void MoveKeepingHistory(CFigure* figure, const CPoint3d& dir, double t);

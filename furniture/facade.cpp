@@ -3,6 +3,7 @@
 #include "furniture/facade.h"
 
 #include "document/vexodoc.h"
+#include "geometry/plane.h"
 #include "history/parametr.h"
 #include "materials/technology.h"
 #include "platform/archive.h"
@@ -116,7 +117,20 @@ int CFacadeFurniture::CopyFrom(const CFigure* src)
     m_Edge2 = s->m_Edge2;
     m_DoorGroup1 = s->m_DoorGroup1;
     m_DoorGroup2 = s->m_DoorGroup2;
+    // A copy that takes the facade's place (undo) rebuilds with the same
+    // derived parameters, not new ones each time.
+    m_MadeParams = s->m_MadeParams;
     return 0;
+}
+
+void CFacadeFurniture::Mirror(const CPlane& given)
+{
+    const CPoint3d z = m_AxisZ;
+    CGroup::Mirror(given);
+    CPoint3d n = given.Normal();
+    if (n.Length() < 1e-12) return;
+    n.Normalize();
+    m_AxisZ = z - n * (2 * z.Dot(n));
 }
 
 CParametr* CFacadeFurniture::Param(DWORD id)

@@ -42,6 +42,10 @@ public:
 
     void Serialize(CArchive& ar) override;
     int CopyFrom(const CFigure* src) override;
+    // The frame is mirrored as a whole, its third axis too: a rebuild puts
+    // the parts by the frame, and a frame turned right-handed again would
+    // stand a mirrored front upside down.
+    void Mirror(const CPlane& plane) override;
     // Width times height (square millimetres); 0 (reported) when either
     // parameter is missing.
     double GetArea2D() override;

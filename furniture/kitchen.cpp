@@ -110,7 +110,7 @@ CFigure* CKitchen::Generate(CVexoDoc* doc)
     doc->RedrawActiveView();
     if (doors) {
         // One millimetre in front of the carcass.
-        doors->Move(m_AxisY, -1.0);
+        MoveKeepingHistory(doors, m_AxisY, -1.0);
         box->AddFigure(doors);
     }
     if (m_Hanging) {

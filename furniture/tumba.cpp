@@ -22,7 +22,7 @@ CAssembled* CTumba::Generate(CVexoDoc* doc)
         CParametr* h = doc->AddParamValue(item.m_Height);
         CGroupDynamic* drawer = CreateDrawer(width, h, depth, thickness, m_FacadeKind, m_HandleKind, 0);
         if (!drawer) return carcass;
-        drawer->Move(m_AxisZ, T + stacked);
+        MoveKeepingHistory(drawer, m_AxisZ, T + stacked);
         carcass->AddFigure(drawer);
         stacked += item.m_Height + 1;
     }

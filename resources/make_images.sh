@@ -510,3 +510,27 @@ asm 778 "${WD[@]}" -draw 'rectangle 4,24 44,34' -fill '#f3e0b8' -draw 'rectangle
 asm 792 -fill none -stroke '#3a4a66' -strokewidth 1 -draw 'stroke-dasharray 3 2 rectangle 3,3 48,37' \
     "${WD[@]}" -draw 'rectangle 8,8 24,20' -draw 'rectangle 20,24 42,32' \
     -fill none -stroke '#2a7a2a' -strokewidth 3 -draw 'line 60,12 60,28' -draw 'line 52,20 68,20'
+# The welded frame dialog: two rails joined by end members and posts seen
+# from above, the tube section beside them, with the length L, the width,
+# the post pitch and the section's A and B.
+TB=(-fill '#b9c2cc' -stroke '#505860' -strokewidth 1)
+dlgpic 782 "${TB[@]}" -draw 'rectangle 8,30 122,38' -draw 'rectangle 8,82 122,90' \
+    -draw 'rectangle 8,38 16,82' -draw 'rectangle 114,38 122,82' -draw 'rectangle 46,38 52,82' -draw 'rectangle 78,38 84,82' \
+    -draw 'rectangle 134,48 146,72' -fill white -draw 'rectangle 137,51 143,69' \
+    -fill none -stroke '#d02020' -draw 'line 8,104 122,104' -draw 'line 128,30 128,90' -draw 'line 49,20 81,20' \
+    -draw 'line 134,78 146,78' -draw 'line 152,48 152,72' \
+    -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +60+117 'L' -annotate +22+64 'W' \
+    -annotate +55+16 'Шаг' -annotate +136+91 'A' -annotate +150+44 'B'
+# The wire basket: its side frame (lower at the front), the mesh rods
+# across the bottom and up the back, and a front sheet, with the depth A,
+# the width L and the two heights B and B2.
+dlgpic 472 -fill none -stroke '#505860' -strokewidth 2 -draw 'polyline 30,95 120,95 120,35 30,70 30,95' \
+    -draw 'polyline 52,80 142,80 142,20 52,55' -strokewidth 1 \
+    -draw 'line 30,95 52,80' -draw 'line 120,95 142,80' -draw 'line 120,35 142,20' -draw 'line 30,70 52,55' \
+    -draw 'line 45,95 67,80' -draw 'line 60,95 82,80' -draw 'line 75,95 97,80' -draw 'line 90,95 112,80' \
+    -draw 'line 105,95 127,80' -draw 'line 120,80 142,65' -draw 'line 120,65 142,50' -draw 'line 120,50 142,35' \
+    -fill '#b9c2cc' -stroke '#505860' -draw 'polygon 30,70 52,55 52,60 30,75' \
+    -fill none -stroke '#d02020' -draw 'line 30,105 120,105' -draw 'line 126,100 148,85' -draw 'line 14,70 14,95' \
+    -draw 'line 150,20 150,80' \
+    -fill '#d02020' -stroke none -font "$F" -pointsize 11 -annotate +72+117 'A' -annotate +140+104 'L' \
+    -annotate +2+86 'B2' -annotate +153+54 'B'

@@ -1,0 +1,361 @@
+// A width change of a whole piece of furniture (kitchen cabinets, the
+// cabinet with drawers, a bare carcass) against the same piece built fresh
+// at the new width and placed alike: every board, door, handle, drawer part
+// and leg must stand where the fresh one has it. Also for groups placed
+// before such placements were written into the boards' histories, for
+// mirrored groups, and through undo of the parameter change.
+#include "fabric_fixture.h"
+
+#include "document/group.h"
+#include "document/undo.h"
+#include "furniture/assembled.h"
+#include "furniture/facade.h"
+#include "furniture/kitchen.h"
+#include "furniture/tumba.h"
+#include "geometry/plane.h"
+#include "history/parametr.h"
+#include "solids/solid.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using fabric_fixture::Box;
+using fabric_fixture::FabricTest;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The figures that carry geometry, in member order, groups opened.
+void Leaves(CFigure* f, std::vector<CFigure*>& out, int depth = 0)
+{
+    if (!f || depth > 12) return;
+    if (auto* g = dynamic_cast<CGroup*>(f)) {
+        for (int i = 0; i < g->GetNumElements(); ++i) Leaves(g->GetElement(i), out, depth + 1);
+        return;
+    }
+    out.push_back(f);
+}
+
+std::vector<CFigure*> Leaves(CFigure* f)
+{
+    std::vector<CFigure*> out;
+    Leaves(f, out);
+    return out;
+}
+
+void ExpectSamePlaces(CFigure* got, CFigure* want, const std::string& what)
+{
+    ASSERT_NE(got, nullptr) << what;
+    ASSERT_NE(want, nullptr) << what;
+    const std::vector<CFigure*> a = Leaves(got), b = Leaves(want);
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const CBoundBox x = Box(a[i]), y = Box(b[i]);
+        const double p[6] = {x.XMin, x.YMin, x.ZMin, x.XMax, x.YMax, x.ZMax};
+        const double q[6] = {y.XMin, y.YMin, y.ZMin, y.XMax, y.YMax, y.ZMax};
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR(p[k], q[k], 0.01) << what << ", figure " << i << " (" << a[i]->m_Name.GetString()
+                                          << "), bound " << k;
+    }
+}
+
+struct Extent {
+    double x0, x1;
+};
+
+class WidthChangeTest : public FabricTest {
+protected:
+    void Resize(CParametr* W, const char* value)
+    {
+        W->SetExpression(value, doc.GetParamOwner(W));
+        W->m_Changed = 1;
+        ASSERT_EQ(doc.GetParamOwner(W)->Recalculate(), 0);
+        ASSERT_EQ(doc.UpdateByParams(), 0);
+    }
+    // The newest parameter of the expression.
+    CParametr* LastParamOf(const char* text)
+    {
+        CParametr* found = nullptr;
+        for (DWORD id = 1; id < 2000; ++id)
+            if (CParametr* p = doc.GetParamById(CPartID(), id))
+                if (p->GetExpression() == text) found = p;
+        return found;
+    }
+    CFigure* Kitchen(int type, const char* width, CParametr** W)
+    {
+        CKitchen k;
+        k.RenewNames(&doc);
+        k.m_Type = type;
+        k.m_WidthValue = width;
+        CFigure* made = k.Generate(&doc);
+        if (W) *W = k.m_ParamWidth;
+        return made;
+    }
+    CAssembled* Tumba(const char* width, CParametr** W, bool legs = true)
+    {
+        CTumba t;
+        t.m_WidthText = width;
+        t.m_MakeLegs = legs ? 1 : 0;
+        for (double h : {200.0, 200.0, 300.0}) {
+            DRAWER_ITEM item;
+            item.m_Height = h;
+            t.m_Drawers.push_back(item);
+        }
+        CAssembled* made = t.Generate(&doc);
+        if (W) *W = LastParamOf(width);
+        return made;
+    }
+    // The extent along X of the leaf figures named so.
+    std::vector<Extent> Named(CFigure* group, const char* name)
+    {
+        std::vector<Extent> out;
+        for (CFigure* f : Leaves(group))
+            if (f->m_Name == name) out.push_back({Box(f).XMin, Box(f).XMax});
+        return out;
+    }
+};
+
+}  // namespace
+
+// Built at 600 and widened to 800, each product matches the one built at
+// 800: the kitchen's door, its handle and the second door with its handle,
+// the drawers of the cabinet with drawers (front, bottom, back, the far
+// side, the centred handle) and the legs at the far end.
+TEST_F(WidthChangeTest, AWidenedProductMatchesOneBuiltAtTheNewWidth)
+{
+    struct Case {
+        const char* what;
+        std::function<CFigure*(const char*, CParametr**)> build;
+    };
+    const Case cases[] = {
+        {"kitchen, one door", [&](const char* w, CParametr** W) { return Kitchen(1, w, W); }},
+        {"kitchen, two doors", [&](const char* w, CParametr** W) { return Kitchen(2, w, W); }},
+        {"kitchen, no doors", [&](const char* w, CParametr** W) { return Kitchen(0, w, W); }},
+        {"cabinet with drawers", [&](const char* w, CParametr** W) { return Tumba(w, W); }},
+    };
+    for (const Case& c : cases) {
+        CParametr* W = nullptr;
+        CFigure* widened = c.build("600", &W);
+        ASSERT_NE(widened, nullptr) << c.what;
+        ASSERT_NE(W, nullptr) << c.what;
+        Resize(W, "800");
+        ExpectSamePlaces(widened, c.build("800", nullptr), c.what);
+        // Hand values: the legs at 20 and at 20 + (800 - 36) - 70.
+        const std::vector<Extent> legs = Named(widened, "Leg");
+        ASSERT_EQ(legs.size(), 4u) << c.what;
+        EXPECT_NEAR(legs[0].x0, 20, 0.01) << c.what;
+        EXPECT_NEAR(legs[1].x0, 714, 0.01) << c.what;
+        EXPECT_NEAR(legs[2].x1, 744, 0.01) << c.what;
+        EXPECT_NEAR(legs[3].x0, 20, 0.01) << c.what;
+        EXPECT_TRUE(sink.texts.empty()) << c.what << ": " << (sink.texts.empty() ? "" : sink.texts[0]);
+    }
+}
+
+TEST_F(WidthChangeTest, DoorsAndDrawersTakeTheNewWidth)
+{
+    CParametr* W = nullptr;
+    CFigure* two = Kitchen(2, "600", &W);
+    ASSERT_NE(two, nullptr);
+    Resize(W, "800");
+    std::vector<CFacadeFurniture*> fronts;
+    for (int i = 0; i < doc.GetNumFigure(0); ++i)
+        if (auto* f = dynamic_cast<CFacadeFurniture*>(doc.Get_Figure_by_index(i))) fronts.push_back(f);
+    ASSERT_EQ(fronts.size(), 2u);
+    // Doors of 800 / 2 - 1 = 399 each, the second 400 to the right of the
+    // first (their profile frames reach 18 past the panel on the left).
+    double w = 0, h = 0;
+    ASSERT_TRUE(fronts[0]->GetSize(w, h));
+    EXPECT_NEAR(w, 399, 1e-9);
+    EXPECT_NEAR(Box(fronts[1]).XMin - Box(fronts[0]).XMin, 400, 0.01);
+
+    CAssembled* tumba = Tumba("600", &W);
+    ASSERT_NE(tumba, nullptr);
+    Resize(W, "800");
+    // Each drawer's bottom is 800 - 2 x 18 - 60 = 704 wide from x = 30, its
+    // back 800 - 60 = 740 wide from 30 - 18; its second side stands at the
+    // back's far end.
+    int drawers = 0;
+    for (int i = 0; i < tumba->GetNumElements(); ++i) {
+        auto* drawer = dynamic_cast<CGroupDynamic*>(tumba->GetElement(i));
+        if (!drawer) continue;
+        ++drawers;
+        const std::vector<Extent> side = Named(drawer, "Боковина 2"), back = Named(drawer, "Зад");
+        ASSERT_EQ(side.size(), 1u);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_NEAR(back[0].x0, 12, 0.01);
+        EXPECT_NEAR(back[0].x1, 752, 0.01);
+        EXPECT_NEAR(side[0].x1, 770 - 18, 0.01);
+        const CBoundBox bottom = Box(Leaves(drawer)[0]);
+        EXPECT_NEAR(bottom.XMin, 30, 0.01);
+        EXPECT_NEAR(bottom.XMax, 734, 0.01);
+    }
+    EXPECT_EQ(drawers, 3);
+}
+
+// Placed before the placement went into the boards' histories (a file of
+// an older version: the group moved and turned without writing it down),
+// a product still keeps its place: nothing falls back to where it was made.
+TEST_F(WidthChangeTest, PlacementsMissingFromTheHistoriesAreKept)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CAssembled*)> place;  // on a product made unplaced
+        std::function<void(CAssembled*)> fresh;  // the same placement today
+    };
+    const CPoint3d up(0, 0, 1);
+    const Case cases[] = {
+        {"lifted, unrecorded", [&](CAssembled* g) { g->CGroup::Move(up, 100); },
+         [&](CAssembled* g) { g->Move(up, 100); }},
+        {"turned and moved, unrecorded",
+         [&](CAssembled* g) {
+             g->CGroup::Rotate(CPoint3d(100, 0, 0), CPoint3d(100, 0, 1), kPi / 2);
+             g->CGroup::Move(CPoint3d(0, 1, 0), 300);
+         },
+         [&](CAssembled* g) {
+             g->Rotate(CPoint3d(100, 0, 0), CPoint3d(100, 0, 1), kPi / 2);
+             g->Move(CPoint3d(0, 1, 0), 300);
+         }},
+    };
+    for (const Case& c : cases) {
+        // The cabinet with drawers as an older version made it: the drawers
+        // stacked and the whole lifted without a word in the histories.
+        CFurnitureFabric fab;
+        fab.CreateDefaultMaterials();
+        CParametr* W = doc.AddParamValue(600);
+        CParametr* D = doc.AddParamValue(500);
+        CParametr* T = doc.AddParamValue(18);
+        CAssembled* old = fab.CreateCarcass(W, doc.AddParamValue(800), D, T, 0, 0);
+        ASSERT_NE(old, nullptr) << c.what;
+        CGroupDynamic* drawer = fab.CreateDrawer(W, doc.AddParamValue(200), D, T, 1, 0, 0);
+        ASSERT_NE(drawer, nullptr) << c.what;
+        drawer->CGroup::Move(up, 18);
+        old->AddFigure(drawer);
+        c.place(old);
+        Resize(W, "800");
+
+        CAssembled* want = Tumba("800", nullptr, false);
+        ASSERT_NE(want, nullptr) << c.what;
+        // Only the first drawer of the fresh one is compared.
+        while (want->GetNumElements() > 6) want->RemoveElement(want->GetElement(want->GetNumElements() - 1));
+        c.fresh(want);
+        ExpectSamePlaces(old, want, c.what);
+    }
+}
+
+// A mirrored carcass is mirrored in its boards' histories: widened, it
+// matches one built at the new width and mirrored alike (the matings then
+// read outward normals on every board).
+TEST_F(WidthChangeTest, AMirroredCarcassFollowsItsWidth)
+{
+    fabric.CreateDefaultMaterials();
+    struct Case {
+        CPlane plane;
+        bool copy;  // mirrored as the mirror command does it: a copy mirrored
+    };
+    const Case cases[] = {{CPlane(1, 0, 0, -1000), false}, {CPlane(0, 1, 0, 300), false},
+                          {CPlane(1, 1, 0, -500), false}, {CPlane(1, 0, 0, -1000), true}};
+    for (const Case& c : cases) {
+        const std::string what = "mirror " + std::to_string(c.plane.a) + " " + std::to_string(c.plane.b) +
+                                 (c.copy ? ", a copy" : "");
+        CParametr* W = doc.AddParamValue(600);
+        auto carcass = [&](CParametr* w) {
+            return fabric.CreateCarcass(w, doc.AddParamValue(800), doc.AddParamValue(500), doc.AddParamValue(18), 2,
+                                        0);
+        };
+        CAssembled* source = carcass(W);
+        ASSERT_NE(source, nullptr) << what;
+        source->Move(CPoint3d(0, 0, 1), 100);
+        auto* mirrored = c.copy ? dynamic_cast<CAssembled*>(doc.CopyGroup(source)) : source;
+        ASSERT_NE(mirrored, nullptr) << what;
+        mirrored->Mirror(c.plane);
+        Resize(W, "800");
+        CAssembled* want = carcass(doc.AddParamValue(800));
+        ASSERT_NE(want, nullptr) << what;
+        want->Move(CPoint3d(0, 0, 1), 100);
+        if (c.copy) ExpectSamePlaces(source, want, what + ", the source");
+        want->Mirror(c.plane);
+        ExpectSamePlaces(mirrored, want, what);
+    }
+    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
+}
+
+// Mirrored products with doors and drawers: the fronts are re-made in
+// their mirrored frames, the drawers' boards from mirrored histories.
+TEST_F(WidthChangeTest, AMirroredProductFollowsItsWidth)
+{
+    struct Case {
+        const char* what;
+        std::function<CFigure*(const char*, CParametr**)> build;
+    };
+    const Case cases[] = {
+        {"kitchen, two doors", [&](const char* w, CParametr** W) { return Kitchen(2, w, W); }},
+        {"cabinet with drawers", [&](const char* w, CParametr** W) { return Tumba(w, W); }},
+    };
+    const CPlane plane(1, 0, 0, -1500);
+    for (const Case& c : cases) {
+        CParametr* W = nullptr;
+        CFigure* mirrored = c.build("600", &W);
+        ASSERT_NE(mirrored, nullptr) << c.what;
+        // Mirrored in place, the doors stay with the carcass (they went
+        // into the plane's frame and stayed there).
+        mirrored->Mirror(plane);
+        const std::vector<Extent> doors = Named(mirrored, "Фасад");
+        ASSERT_FALSE(doors.empty()) << c.what;
+        EXPECT_NEAR(doors[0].x1, 3018, 0.01) << c.what;
+        Resize(W, "800");
+        CFigure* want = c.build("800", nullptr);
+        ASSERT_NE(want, nullptr) << c.what;
+        want->Mirror(plane);
+        ExpectSamePlaces(mirrored, want, c.what);
+    }
+}
+
+// The width change is one step to undo: undo puts every board, door and
+// handle back at 600, the doors' re-made parts included, with none left
+// over; a second change after it follows again.
+TEST_F(WidthChangeTest, TheWidthChangeIsOneStepToUndo)
+{
+    CParametr* W = nullptr;
+    CFigure* made = Kitchen(2, "600", &W);
+    ASSERT_NE(made, nullptr);
+    // Undo puts copies of the groups in their places: the kitchen is found
+    // by its id each time.
+    const DWORD id = made->m_ID;
+    auto boxes = [&] {
+        std::vector<CBoundBox> out;
+        for (CFigure* f : Leaves(doc.GetFigure(CPartID(), id))) out.push_back(Box(f));
+        return out;
+    };
+    const std::vector<CBoundBox> before = boxes();
+    const int figures = doc.GetNumFigure(0);
+    const int steps = doc.GetUndo()->GetNumSteps();
+    auto change = [&](const char* value) {
+        CParamChangeUndo undo(&doc, CPartID());
+        Resize(W, value);
+        undo.Write();
+    };
+    change("800");
+    const std::vector<CBoundBox> after = boxes();
+    EXPECT_EQ(doc.GetUndo()->GetNumSteps(), steps + 1);
+
+    doc.GetUndo()->Undo();
+    EXPECT_NEAR(W->m_Value, 600, 1e-9);
+    EXPECT_EQ(doc.GetNumFigure(0), figures);
+    const std::vector<CBoundBox> undone = boxes();
+    ASSERT_EQ(undone.size(), before.size());
+    for (size_t i = 0; i < undone.size(); ++i) {
+        EXPECT_NEAR(undone[i].XMin, before[i].XMin, 0.01) << "undone, figure " << i;
+        EXPECT_NEAR(undone[i].XMax, before[i].XMax, 0.01) << "undone, figure " << i;
+    }
+
+    change("800");
+    const std::vector<CBoundBox> again = boxes();
+    ASSERT_EQ(again.size(), after.size());
+    for (size_t i = 0; i < again.size(); ++i) {
+        EXPECT_NEAR(again[i].XMin, after[i].XMin, 0.01) << "changed again, figure " << i;
+        EXPECT_NEAR(again[i].XMax, after[i].XMax, 0.01) << "changed again, figure " << i;
+    }
+    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
+}
