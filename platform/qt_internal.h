@@ -40,6 +40,10 @@ struct WidgetLink {
     CWnd* owner = nullptr;
     std::map<UINT_PTR, int> timers;  // our id -> Qt timer id
     bool acceptDrops = false;
+    // The mouse buttons the widget last saw held: a drag whose release went
+    // elsewhere (another application took the pointer, a window grabbed it)
+    // is told it ended by the next input that shows the button up.
+    Qt::MouseButtons buttonsHeld;
 };
 
 // Forwards a widget's events to its CWnd.

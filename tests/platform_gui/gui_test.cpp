@@ -1125,3 +1125,66 @@ TEST(GuiBitmap, PicturesClaimingHugeSizesAreRefused)
         }
     }
 }
+
+namespace {
+// A window that tracks a drag from its button press until the release, as
+// the drawing commands do: what the tracking took is logged, and a window
+// still tracking after two seconds is destroyed (which ends its wait).
+class TrackingWnd : public CWnd {
+public:
+    std::vector<std::string> log;
+    bool tracking = false;
+    void OnLButtonDown(UINT, CPoint) override
+    {
+        tracking = true;
+        QTimer::singleShot(2000, [this] {
+            if (!tracking) return;
+            log.push_back("stuck");
+            DestroyWindow();
+        });
+        MSG m;
+        while (WaitForInputMessage(m)) {
+            const bool up = m.message == WM_LBUTTONUP;
+            log.push_back((up ? "up " : "move ") + std::to_string(m.pt.x));
+            if (up) break;
+        }
+        tracking = false;
+    }
+    void OnMouseMove(UINT, CPoint p) override { log.push_back("after " + std::to_string(p.x)); }
+};
+}  // namespace
+
+// Input posted as one batch, the press first: the drag that the press
+// starts takes the rest, and its end, however the batch is handed out. A
+// release that never came (the button shows up on the next move) ends the
+// drag where that move is.
+TEST(GuiInput, ADragStartedByAQueuedPressGetsItsRelease)
+{
+    AfxEnsureToolkit();
+    struct Case {
+        const char* name;
+        std::vector<MSG> input;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"release queued with the press",
+         {Input(WM_LBUTTONDOWN, 1, MK_LBUTTON), Input(WM_MOUSEMOVE, 2, MK_LBUTTON), Input(WM_MOUSEMOVE, 3, MK_LBUTTON),
+          Input(WM_LBUTTONUP, 3)},
+         {"move 2", "move 3", "up 3"}},
+        {"press and release only", {Input(WM_LBUTTONDOWN, 1, MK_LBUTTON), Input(WM_LBUTTONUP, 4)}, {"up 4"}},
+        {"release lost outside",
+         {Input(WM_LBUTTONDOWN, 1, MK_LBUTTON), Input(WM_MOUSEMOVE, 2, MK_LBUTTON), Input(WM_MOUSEMOVE, 5),
+          Input(WM_MOUSEMOVE, 6)},
+         {"move 2", "up 5", "after 5", "after 6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackingWnd a;
+        ASSERT_TRUE(a.CreateChild(nullptr, 1, CRect(0, 0, 50, 50)));
+        for (const MSG& m : c.input) PostInputMessage(&a, m);
+        PumpWaitingMessages();
+        PumpWaitingMessages();
+        EXPECT_EQ(a.log, c.log);
+        EXPECT_FALSE(a.tracking);
+    }
+}
