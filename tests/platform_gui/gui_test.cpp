@@ -29,6 +29,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QSlider>
+#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <QEventLoop>
@@ -773,6 +774,21 @@ TEST(GuiToolbar, LeavingAButtonBringsBackTheStatusText)
     frame.SetMessageText("Укажите точку");
     leave(1);
     EXPECT_EQ(status.GetPaneText(0), "Укажите точку");
+
+    // The mouse entering a button makes the toolkit announce the button's
+    // prompt as well: it reaches the same pane, never a second text painted
+    // across it, and leaving gives back what was there.
+    auto* qstatus = qobject_cast<QStatusBar*>(reinterpret_cast<QWidget*>(status.GetSafeHwnd()));
+    ASSERT_NE(qstatus, nullptr);
+    frame.SetMessageText("Готово.");
+    QWidget* first = qbar->widgetForAction(button(1));
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), first->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(first, &enter);
+    EXPECT_EQ(status.GetPaneText(0), open);
+    EXPECT_EQ(qstatus->currentMessage(), QString());
+    leave(1);
+    EXPECT_EQ(status.GetPaneText(0), "Готово.");
+    EXPECT_EQ(qstatus->currentMessage(), QString());
 
     SetStatusReady(false);
     SetMessageSink(old);
