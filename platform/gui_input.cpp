@@ -249,6 +249,26 @@ bool CWnd::WaitForInputMessage(MSG& msg)
     return true;
 }
 
+namespace vexo_qt {
+
+ModalScope::ModalScope()
+{
+    m_Focus = QApplication::focusWidget();
+    if (!m_Focus) m_Focus = QApplication::activeWindow();
+    if (!m_Focus) m_Focus = MainWidget();
+    ReleaseMouseGrab();
+}
+
+ModalScope::~ModalScope()
+{
+    // Another modal window still open keeps the keyboard.
+    if (!m_Focus || !m_Focus->isVisible() || QApplication::activeModalWidget()) return;
+    m_Focus->activateWindow();
+    m_Focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+}  // namespace vexo_qt
+
 bool CWnd::IsAnyWindowWaitingForInput() { return !Waits().empty(); }
 
 void CWnd::DispatchInputMessage(const MSG& msg)

@@ -133,6 +133,7 @@ INT_PTR PrintWithDialog(const CPrintJob& job, CWnd* parent)
     dlg.setMinMax(1, count);
     dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    ModalScope modal;
     if (dlg.exec() != QDialog::Accepted) return IDCANCEL;
     // Printing to a file writes PDF whatever the name ends with.
     if (!printer.outputFileName().isEmpty()) printer.setOutputFormat(QPrinter::PdfFormat);
@@ -191,5 +192,6 @@ INT_PTR PrintPreview(const CPrintJob& job, CWnd* parent)
         for (QWidget* w : widget->findChildren<QWidget*>())
             if (w->objectName() == "qt_scrollarea_viewport") w->installEventFilter(mouse.get());
     }
+    ModalScope modal;
     return dlg.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }

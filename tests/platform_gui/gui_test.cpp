@@ -214,6 +214,40 @@ TEST(GuiDialogs, EveryBoxClosesOnEsc)
     }
 }
 
+// After a modal box the keyboard is back where it was: the window that had
+// it is the active one again and the same widget has the focus, even when
+// the activation went to another window while the box was open (without a
+// window manager nothing gives it back, and shortcuts went nowhere).
+TEST(GuiDialogs, TheKeyboardComesBackAfterAModalBox)
+{
+    AfxEnsureToolkit();
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.LoadFrame(128));
+    frame.ShowWindow(SW_SHOW);
+    CWnd view;
+    ASSERT_TRUE(view.CreateChild(&frame, 5, CRect(0, 0, 50, 50)));
+    auto* viewWidget = reinterpret_cast<QWidget*>(view.GetSafeHwnd());
+    auto* frameWidget = reinterpret_cast<QWidget*>(frame.GetSafeHwnd());
+    viewWidget->setFocusPolicy(Qt::StrongFocus);
+    frameWidget->activateWindow();
+    viewWidget->setFocus();
+    for (int i = 0; i < 20 && QApplication::focusWidget() != viewWidget; ++i) PumpWaitingMessages();
+    ASSERT_EQ(QApplication::focusWidget(), viewWidget);
+
+    CDialog box(162);
+    QTimer::singleShot(0, [&box] {
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        for (int i = 0; i < 20 && QApplication::activeWindow() != &elsewhere; ++i) PumpWaitingMessages();
+        box.EndDialog(IDOK);
+    });
+    EXPECT_EQ(box.DoModal(), IDOK);
+    for (int i = 0; i < 20 && QApplication::focusWidget() != viewWidget; ++i) PumpWaitingMessages();
+    EXPECT_EQ(QApplication::activeWindow(), frameWidget);
+    EXPECT_EQ(QApplication::focusWidget(), viewWidget);
+}
+
 // A label that stands in a row beside other controls shows its whole text
 // on one line, however narrow the row leaves it.
 TEST(GuiDialogs, LabelsInARowAreShownWhole)
