@@ -523,7 +523,7 @@ public:
         box.setStandardButtons(set);
         for (auto& b : buttons) box.button(b.q)->setText(Q(b.text));
         box.setEscapeButton(buttons.back().q);
-        ReleaseMouseGrab();
+        ModalScope modal;
         int r = box.exec();
         for (auto& b : buttons)
             if (r == b.q) return b.id;

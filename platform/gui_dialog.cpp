@@ -411,7 +411,7 @@ INT_PTR CDialog::DoModal()
     if (fresh || !IsWindowVisible()) OnInitDialog();
     auto* box = static_cast<QDialog*>(W(m_hWnd));
     m_nModalResult = IDCANCEL;
-    ReleaseMouseGrab();
+    ModalScope modal;
     int r = box->exec();
     m_bModal = false;
     (void)r;

@@ -791,12 +791,53 @@ void CFOToolBar::OnButtonReleased(int, bool)
 
 // ---------------------------------------------------------------- status bar
 
+namespace {
+
+// The prompts of buttons and menu entries under the mouse go to the first
+// pane, the one line where the program talks to the user. The toolkit
+// would paint them as a message of its own across the pane while the
+// pane's text stays: two texts over each other. Leaving gives back the
+// text from before, unless the program has written another meanwhile.
+class StatusTipToPane : public QObject {
+public:
+    explicit StatusTipToPane(QStatusBar* bar) : QObject(bar), m_Bar(bar) {}
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        if (e->type() != QEvent::StatusTip) return QObject::eventFilter(obj, e);
+        QLabel* pane = nullptr;
+        for (QLabel* l : m_Bar->findChildren<QLabel*>())
+            if (l->property("vexo_pane").isValid() && l->property("vexo_pane").toInt() == 0) pane = l;
+        if (!pane) return false;
+        const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+        if (!tip.isEmpty()) {
+            if (!m_Showing) m_Before = pane->text();
+            m_Showing = true;
+            m_Shown = tip;
+            pane->setText(tip);
+        } else if (m_Showing) {
+            m_Showing = false;
+            if (pane->text() == m_Shown) pane->setText(m_Before);
+        }
+        return true;
+    }
+
+private:
+    QStatusBar* m_Bar;
+    QString m_Before, m_Shown;
+    bool m_Showing = false;
+};
+
+}  // namespace
+
 bool CStatusBar::Create(CFrameWnd* frame, UINT id)
 {
     auto* mw = frame ? qobject_cast<QMainWindow*>(W(frame->m_hWnd)) : nullptr;
     if (!mw) return false;
     auto* bar = new QStatusBar(mw);
     mw->setStatusBar(bar);
+    mw->installEventFilter(new StatusTipToPane(bar));
     Attach(H(bar), id, frame, false);
     frame->m_pStatusBar = this;
     return true;

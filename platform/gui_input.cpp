@@ -134,7 +134,42 @@ struct InputWait : QObject {
     MSG msg;
     bool taken = false;
     bool aborted = false;
+    WidgetLink* link = nullptr;
     std::vector<std::unique_ptr<QEvent>> held;
+
+    // The first message is the wait's; what follows is kept, in order.
+    void Offer(QEvent* e, const MSG& m, bool own)
+    {
+        if (!taken) {
+            msg = m;
+            taken = true;
+            loop.exit();
+            if (own) delete e;
+        } else {
+            held.emplace_back(own ? e : e->clone());
+        }
+    }
+
+    // A mouse event that shows a button up which the window last saw held:
+    // its release went elsewhere (outside the window after the pointer was
+    // taken away, another application, a grab by a popup). The release is
+    // given first, where the event happened, so that no drag waits for it
+    // forever.
+    void OfferLostReleases(QMouseEvent* m)
+    {
+        if (!link) return;
+        Qt::MouseButtons lost = link->buttonsHeld & ~m->buttons();
+        if (m->type() == QEvent::MouseButtonRelease) lost &= ~Qt::MouseButtons(m->button());
+        link->buttonsHeld = m->buttons();
+        for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+            if (!(lost & b)) continue;
+            auto* release = new QMouseEvent(QEvent::MouseButtonRelease, m->position(), m->globalPosition(), b,
+                                            m->buttons(), m->modifiers());
+            MSG r;
+            ToMessage(release, r);
+            Offer(release, r, true);
+        }
+    }
 
     bool eventFilter(QObject*, QEvent* e) override
     {
@@ -146,13 +181,8 @@ struct InputWait : QObject {
         }
         MSG m;
         if (!ToMessage(e, m)) return false;
-        if (!taken) {
-            msg = m;
-            taken = true;
-            loop.exit();
-        } else {
-            held.emplace_back(e->clone());
-        }
+        if (auto* mouse = dynamic_cast<QMouseEvent*>(e)) OfferLostReleases(mouse);
+        Offer(e, m, false);
         return true;
     }
 };
@@ -192,8 +222,15 @@ bool CWnd::WaitForInputMessage(MSG& msg)
         wait.aborted = true;
         wait.loop.exit();
     });
+    wait.link = LinkOf(widget);
     widget->installEventFilter(&wait);
-    wait.loop.exec();
+    // Input already queued is taken before the loop may sleep. A wait that
+    // starts while a batch of queued events is being handed out (a press
+    // posted together with its moves and release, as scripted input and
+    // held input come) would otherwise sleep: the toolkit counts the rest
+    // of that batch as delivered already and wakes only for new events.
+    QCoreApplication::sendPostedEvents();
+    if (!wait.taken && !wait.aborted) wait.loop.exec();
     if (guard) {
         guard->removeEventFilter(&wait);
         QObject::disconnect(gone);
@@ -211,6 +248,26 @@ bool CWnd::WaitForInputMessage(MSG& msg)
     msg = wait.msg;
     return true;
 }
+
+namespace vexo_qt {
+
+ModalScope::ModalScope()
+{
+    m_Focus = QApplication::focusWidget();
+    if (!m_Focus) m_Focus = QApplication::activeWindow();
+    if (!m_Focus) m_Focus = MainWidget();
+    ReleaseMouseGrab();
+}
+
+ModalScope::~ModalScope()
+{
+    // Another modal window still open keeps the keyboard.
+    if (!m_Focus || !m_Focus->isVisible() || QApplication::activeModalWidget()) return;
+    m_Focus->activateWindow();
+    m_Focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+}  // namespace vexo_qt
 
 bool CWnd::IsAnyWindowWaitingForInput() { return !Waits().empty(); }
 

@@ -39,10 +39,11 @@ bool PrintPages(QPrinter& printer, const CPrintJob& job, bool preview)
 {
     QPainter painter;
     if (!painter.begin(&printer)) return false;
-    int first = 1, last = job.pageCount;
+    const int count = job.PageCount();
+    int first = 1, last = count;
     if (!preview && printer.fromPage() > 0) {
         first = std::max(1, printer.fromPage());
-        last = std::min(job.pageCount, printer.toPage() > 0 ? printer.toPage() : job.pageCount);
+        last = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
     }
     for (int page = first; page <= last; ++page) {
         if (page > first) printer.newPage();
@@ -126,11 +127,13 @@ INT_PTR PrintWithDialog(const CPrintJob& job, CWnd* parent)
     AfxEnsureToolkit();
     QPrinter printer(QPrinter::HighResolution);
     SetUp(printer, job);
-    printer.setFromTo(1, job.pageCount);
+    const int count = job.PageCount();
+    printer.setFromTo(1, count);
     QPrintDialog dlg(&printer, Parent(parent));
-    dlg.setMinMax(1, job.pageCount);
+    dlg.setMinMax(1, count);
     dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    ModalScope modal;
     if (dlg.exec() != QDialog::Accepted) return IDCANCEL;
     // Printing to a file writes PDF whatever the name ends with.
     if (!printer.outputFileName().isEmpty()) printer.setOutputFormat(QPrinter::PdfFormat);
@@ -189,5 +192,6 @@ INT_PTR PrintPreview(const CPrintJob& job, CWnd* parent)
         for (QWidget* w : widget->findChildren<QWidget*>())
             if (w->objectName() == "qt_scrollarea_viewport") w->installEventFilter(mouse.get());
     }
+    ModalScope modal;
     return dlg.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }

@@ -130,7 +130,7 @@ INT_PTR CFileDialog::DoModal()
         if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) grid->addWidget(check, grid->rowCount(), 0, 1, -1);
     }
     OnInitDialog();
-    ReleaseMouseGrab();
+    ModalScope modal;
     int r = dlg.exec();
     if (check) m_bCheckBox = check->isChecked() ? 1 : 0;
     m_pPreviewWidget = nullptr;
@@ -175,7 +175,7 @@ INT_PTR ChooseColorDialog(COLORREF& color, CWnd* parent)
         return r == IDOK ? IDOK : IDCANCEL;
     }
     AfxEnsureToolkit();
-    ReleaseMouseGrab();
+    ModalScope modal;
     QColor c = QColorDialog::getColor(Color(color), parent && parent->m_hWnd ? W(parent->m_hWnd) : MainWidget());
     if (!c.isValid()) return IDCANCEL;
     color = Ref(c);
@@ -202,6 +202,7 @@ INT_PTR PrintSetupDialog(int& orientation, CWnd* parent)
     QPrinter printer;
     printer.setPageOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPrintDialog dlg(&printer, parent && parent->m_hWnd ? W(parent->m_hWnd) : MainWidget());
+    ModalScope modal;
     if (dlg.exec() != QDialog::Accepted) return IDCANCEL;
     orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
     return IDOK;
@@ -213,6 +214,7 @@ INT_PTR PageSetupDialog(int& paperWidth, int& paperHeight, CWnd* parent)
     QPrinter printer;
     printer.setPageSize(QPageSize(QSizeF(paperWidth / 100.0, paperHeight / 100.0), QPageSize::Millimeter));
     QPageSetupDialog dlg(&printer, parent && parent->m_hWnd ? W(parent->m_hWnd) : MainWidget());
+    ModalScope modal;
     if (dlg.exec() != QDialog::Accepted) return IDCANCEL;
     QSizeF mm = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
     paperWidth = static_cast<int>(mm.width() * 100 + 0.5);

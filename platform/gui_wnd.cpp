@@ -129,6 +129,7 @@ void Forwarding<Base>::resizeEvent(QResizeEvent* e)
 template <class Base>
 void Forwarding<Base>::mousePressEvent(QMouseEvent* e)
 {
+    link.buttonsHeld = e->buttons();
     if (!link.owner) return Base::mousePressEvent(e);
     UINT f = KeyFlags(e->modifiers(), e->buttons());
     if (e->button() == Qt::LeftButton) link.owner->OnLButtonDown(f, Pt(e->position()));
@@ -140,6 +141,7 @@ void Forwarding<Base>::mousePressEvent(QMouseEvent* e)
 template <class Base>
 void Forwarding<Base>::mouseReleaseEvent(QMouseEvent* e)
 {
+    link.buttonsHeld = e->buttons();
     if (!link.owner) return Base::mouseReleaseEvent(e);
     UINT f = KeyFlags(e->modifiers(), e->buttons());
     if (e->button() == Qt::LeftButton) link.owner->OnLButtonUp(f, Pt(e->position()));
@@ -151,6 +153,7 @@ void Forwarding<Base>::mouseReleaseEvent(QMouseEvent* e)
 template <class Base>
 void Forwarding<Base>::mouseDoubleClickEvent(QMouseEvent* e)
 {
+    link.buttonsHeld = e->buttons();
     if (link.owner && e->button() == Qt::LeftButton)
         link.owner->OnLButtonDblClk(KeyFlags(e->modifiers(), e->buttons()), Pt(e->position()));
     Base::mouseDoubleClickEvent(e);
@@ -159,6 +162,7 @@ void Forwarding<Base>::mouseDoubleClickEvent(QMouseEvent* e)
 template <class Base>
 void Forwarding<Base>::mouseMoveEvent(QMouseEvent* e)
 {
+    link.buttonsHeld = e->buttons();
     if (link.owner) link.owner->OnMouseMove(KeyFlags(e->modifiers(), e->buttons()), Pt(e->position()));
     Base::mouseMoveEvent(e);
 }

@@ -7,6 +7,7 @@
 #include "platform/cstring.h"
 #include "platform/types.h"
 
+#include <algorithm>
 #include <functional>
 
 class CDC;
@@ -15,6 +16,10 @@ class CWnd;
 struct CPrintJob {
     CString title;
     int pageCount = 1;
+    // The count as it stands now, when it is given: the preview's buttons
+    // and drags change the scale, and with it how many pages there are.
+    std::function<int()> countPages;
+    int PageCount() const { return countPages ? std::max(1, countPages()) : pageCount; }
     bool landscape = false;
     // Paper in hundredths of a millimetre (portrait).
     int paperWidth = 21000;

@@ -40,6 +40,10 @@ struct WidgetLink {
     CWnd* owner = nullptr;
     std::map<UINT_PTR, int> timers;  // our id -> Qt timer id
     bool acceptDrops = false;
+    // The mouse buttons the widget last saw held: a drag whose release went
+    // elsewhere (another application took the pointer, a window grabbed it)
+    // is told it ended by the next input that shows the button up.
+    Qt::MouseButtons buttonsHeld;
 };
 
 // Forwards a widget's events to its CWnd.
@@ -97,6 +101,21 @@ inline void ReleaseMouseGrab()
 {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
 }
+// Around a modal window: the grab ends first (above), and afterwards the
+// widget that had the keyboard gets it back, its window made the active one
+// again. Without that (no window manager does it on every desktop) the
+// keys after the dialog went nowhere: shortcuts such as Ctrl+E did nothing
+// until the user clicked into the window.
+class ModalScope {
+public:
+    ModalScope();
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    QPointer<QWidget> m_Focus;
+};
 // Routes a command from a widget to the frame that holds it.
 void RouteFromWidget(QWidget* w, UINT id);
 // Ends every nested input wait of a window that is going away.

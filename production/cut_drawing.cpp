@@ -82,7 +82,13 @@ std::string DrawLayout(CVexoDoc* doc, const CSheetCutJob& job, const CCutInput& 
     const CCutRect& b0 = lay.blanks[firstOfBlock];
     AddCornerDimension(doc, false, first, 0, first, 1, CPoint3d(0, b0.height / -7.0, 0), lay.columns, made);
     AddCornerDimension(doc, true, first, 3, first, 0, CPoint3d(b0.width / -10.0, 0, 0), lay.rows, made);
-    AddCornerDimension(doc, false, sheet, 0, last, 2, CPoint3d(0, H / 10.0, 0), 0, made);
+    // The used width: above the turned sheet; the upright one's goes below
+    // its sheet, under the sheet's own width, since above it the value stood
+    // in the gap between the layouts, on the turned sheet's width written
+    // there. Measured to the sheet's corner, its line keeps its distance
+    // from the sheet whatever row the last blank is in.
+    if (turned) AddCornerDimension(doc, false, sheet, 0, last, 2, CPoint3d(0, H / 10.0, 0), 0, made);
+    else AddCornerDimension(doc, false, last, 1, sheet, 0, CPoint3d(0, H / -3.0, 0), 0, made);
 
     std::string report = job.material + CutReportLines(in, lay, turned);
     // The material cost of one blank becomes the document's parameter M, in

@@ -1,5 +1,6 @@
 #include "app/shell/Views.h"
 
+#include "app/boxes/ValueBoxes.h"
 #include "curves/figures/curveview.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/lineenv.h"
@@ -571,6 +572,9 @@ CPrintJob CView2d::MakePrintJob()
     const int paperHeight = job.paperHeight;
     const int stripHeight = job.landscape ? std::min(job.paperWidth, paperHeight) : paperHeight;
     job.pageCount = GetPrintPageCount(stripHeight);
+    // The preview's "Масштаб", "Авто", drags and wheel change the scale:
+    // the pages are counted again each time they are drawn.
+    job.countPages = [this, stripHeight] { return GetPrintPageCount(stripHeight); };
     job.drawPage = [this, stripHeight](CDC& dc, int page, bool preview) {
         SetPrintingPreview(preview);
         PrintPage(&dc, page, stripHeight);
@@ -578,7 +582,7 @@ CPrintJob CView2d::MakePrintJob()
     };
     job.previewButtons.push_back({"Масштаб", [this] {
                                       CZoomBox box(FormatString("%5.2f", m_PrintScale));
-                                      if (box.DoModal() != IDOK) return false;
+                                      if (RunModalBox(box) != IDOK) return false;
                                       const double s = std::atof(box.m_Text);
                                       // The page cannot show a drawing at a scale of 0 or below.
                                       if (!(s > 0.0) || !std::isfinite(s)) return false;

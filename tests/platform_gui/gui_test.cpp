@@ -29,6 +29,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QSlider>
+#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <QEventLoop>
@@ -211,6 +212,40 @@ TEST(GuiDialogs, EveryBoxClosesOnEsc)
         QApplication::sendEvent(w, &esc);
         EXPECT_FALSE(box.IsWindowVisible()) << "dialog " << id << " stays after Esc";
     }
+}
+
+// After a modal box the keyboard is back where it was: the window that had
+// it is the active one again and the same widget has the focus, even when
+// the activation went to another window while the box was open (without a
+// window manager nothing gives it back, and shortcuts went nowhere).
+TEST(GuiDialogs, TheKeyboardComesBackAfterAModalBox)
+{
+    AfxEnsureToolkit();
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.LoadFrame(128));
+    frame.ShowWindow(SW_SHOW);
+    CWnd view;
+    ASSERT_TRUE(view.CreateChild(&frame, 5, CRect(0, 0, 50, 50)));
+    auto* viewWidget = reinterpret_cast<QWidget*>(view.GetSafeHwnd());
+    auto* frameWidget = reinterpret_cast<QWidget*>(frame.GetSafeHwnd());
+    viewWidget->setFocusPolicy(Qt::StrongFocus);
+    frameWidget->activateWindow();
+    viewWidget->setFocus();
+    for (int i = 0; i < 20 && QApplication::focusWidget() != viewWidget; ++i) PumpWaitingMessages();
+    ASSERT_EQ(QApplication::focusWidget(), viewWidget);
+
+    CDialog box(162);
+    QTimer::singleShot(0, [&box] {
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        for (int i = 0; i < 20 && QApplication::activeWindow() != &elsewhere; ++i) PumpWaitingMessages();
+        box.EndDialog(IDOK);
+    });
+    EXPECT_EQ(box.DoModal(), IDOK);
+    for (int i = 0; i < 20 && QApplication::focusWidget() != viewWidget; ++i) PumpWaitingMessages();
+    EXPECT_EQ(QApplication::activeWindow(), frameWidget);
+    EXPECT_EQ(QApplication::focusWidget(), viewWidget);
 }
 
 // A label that stands in a row beside other controls shows its whole text
@@ -774,6 +809,21 @@ TEST(GuiToolbar, LeavingAButtonBringsBackTheStatusText)
     leave(1);
     EXPECT_EQ(status.GetPaneText(0), "Укажите точку");
 
+    // The mouse entering a button makes the toolkit announce the button's
+    // prompt as well: it reaches the same pane, never a second text painted
+    // across it, and leaving gives back what was there.
+    auto* qstatus = qobject_cast<QStatusBar*>(reinterpret_cast<QWidget*>(status.GetSafeHwnd()));
+    ASSERT_NE(qstatus, nullptr);
+    frame.SetMessageText("Готово.");
+    QWidget* first = qbar->widgetForAction(button(1));
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), first->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(first, &enter);
+    EXPECT_EQ(status.GetPaneText(0), open);
+    EXPECT_EQ(qstatus->currentMessage(), QString());
+    leave(1);
+    EXPECT_EQ(status.GetPaneText(0), "Готово.");
+    EXPECT_EQ(qstatus->currentMessage(), QString());
+
     SetStatusReady(false);
     SetMessageSink(old);
 }
@@ -1123,5 +1173,68 @@ TEST(GuiBitmap, PicturesClaimingHugeSizesAreRefused)
             EXPECT_EQ(p->rgba[0], 255);  // the first pixel red
             EXPECT_EQ(p->rgba[6], 255);  // the second blue
         }
+    }
+}
+
+namespace {
+// A window that tracks a drag from its button press until the release, as
+// the drawing commands do: what the tracking took is logged, and a window
+// still tracking after two seconds is destroyed (which ends its wait).
+class TrackingWnd : public CWnd {
+public:
+    std::vector<std::string> log;
+    bool tracking = false;
+    void OnLButtonDown(UINT, CPoint) override
+    {
+        tracking = true;
+        QTimer::singleShot(2000, [this] {
+            if (!tracking) return;
+            log.push_back("stuck");
+            DestroyWindow();
+        });
+        MSG m;
+        while (WaitForInputMessage(m)) {
+            const bool up = m.message == WM_LBUTTONUP;
+            log.push_back((up ? "up " : "move ") + std::to_string(m.pt.x));
+            if (up) break;
+        }
+        tracking = false;
+    }
+    void OnMouseMove(UINT, CPoint p) override { log.push_back("after " + std::to_string(p.x)); }
+};
+}  // namespace
+
+// Input posted as one batch, the press first: the drag that the press
+// starts takes the rest, and its end, however the batch is handed out. A
+// release that never came (the button shows up on the next move) ends the
+// drag where that move is.
+TEST(GuiInput, ADragStartedByAQueuedPressGetsItsRelease)
+{
+    AfxEnsureToolkit();
+    struct Case {
+        const char* name;
+        std::vector<MSG> input;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"release queued with the press",
+         {Input(WM_LBUTTONDOWN, 1, MK_LBUTTON), Input(WM_MOUSEMOVE, 2, MK_LBUTTON), Input(WM_MOUSEMOVE, 3, MK_LBUTTON),
+          Input(WM_LBUTTONUP, 3)},
+         {"move 2", "move 3", "up 3"}},
+        {"press and release only", {Input(WM_LBUTTONDOWN, 1, MK_LBUTTON), Input(WM_LBUTTONUP, 4)}, {"up 4"}},
+        {"release lost outside",
+         {Input(WM_LBUTTONDOWN, 1, MK_LBUTTON), Input(WM_MOUSEMOVE, 2, MK_LBUTTON), Input(WM_MOUSEMOVE, 5),
+          Input(WM_MOUSEMOVE, 6)},
+         {"move 2", "up 5", "after 5", "after 6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackingWnd a;
+        ASSERT_TRUE(a.CreateChild(nullptr, 1, CRect(0, 0, 50, 50)));
+        for (const MSG& m : c.input) PostInputMessage(&a, m);
+        PumpWaitingMessages();
+        PumpWaitingMessages();
+        EXPECT_EQ(a.log, c.log);
+        EXPECT_FALSE(a.tracking);
     }
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -171,5 +172,37 @@ TEST_F(SheetCutDrawing, WhatEachFailureDrawsAndSays)
         EXPECT_EQ(doc.GetUndo()->GetNumSteps(), steps + (out.made.empty() ? 0 : 1));
         if (c.message) EXPECT_TRUE(sink.Saw(c.message));
         else EXPECT_TRUE(sink.texts.empty()) << sink.texts.front();
+    }
+}
+
+// No two sizes are written over each other. The texts stand centred on their
+// lines; two horizontal dimensions whose texts (allowed W / 8 each side of
+// the centre, far more than four or five digits need) share some width
+// keep their lines H / 10 apart, room for a text with one under it at the
+// sizes a fitted view shows. Upright, the used width (3025 for 500 x 400)
+// once stood in the gap between the layouts on the turned sheet's 3050.
+TEST_F(SheetCutDrawing, NoTwoSizesAreWrittenOverEachOther)
+{
+    const double W = 3050, H = 2030;
+    const struct {
+        double w, h;
+        int count;
+    } cases[] = {{500, 400, 100}, {500, 400, 12}, {1000, 700, 100}, {300, 300, 100}, {2500, 100, 100}, {100, 2100, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", " + std::to_string(c.count));
+        CSheetCutOutcome out;
+        ASSERT_NE(DrawSheetCutting(&doc, Blank(c.w, c.h, c.count), &out), 1);
+        std::vector<CDimension*> across;
+        for (CDimension* d : Of<CDimension>(out.made))
+            if (dynamic_cast<CDimensionHor*>(d)) across.push_back(d);
+        ASSERT_GE(across.size(), 2u);
+        for (size_t i = 0; i < across.size(); ++i)
+            for (size_t j = i + 1; j < across.size(); ++j) {
+                const CDimension* a = across[i];
+                const CDimension* b = across[j];
+                if (std::fabs(a->m_P[6].x - b->m_P[6].x) >= W / 4) continue;
+                EXPECT_GE(std::fabs(a->m_P[0].y - b->m_P[0].y), H / 10)
+                    << a->GetValue() << " at y = " << a->m_P[0].y << ", " << b->GetValue() << " at y = " << b->m_P[0].y;
+            }
     }
 }

@@ -12,10 +12,13 @@
 #include "document/command_protocol.h"
 #include "app/annotation/AnnotationBoxes.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/boxes/ZoomBox.h"
 #include "app/drafting/DraftBox.h"
 #include "curves/figures/circle3d.h"
+#include "curves/figures/linefig.h"
 #include "document/draft.h"
 #include "document/undo.h"
+#include "platform/printing.h"
 #include "support/dialog_templates.h"
 
 #include <gtest/gtest.h>
@@ -620,5 +623,42 @@ TEST_F(AnnotationCommand, TypedDimensionTextsReachThePrintedPage)
             const auto& [x0, y0, x1, y1] = it->second;
             EXPECT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= pageWidth && y1 <= pageHeight) << expected << " in:\n" << out;
         }
+    }
+}
+
+// The print preview counts its pages again when its buttons change the
+// scale: a plan 3000 mm tall on 297 mm high portrait pages takes
+// ceil(3000 s / 297) pages at scale s, one page once fitted ("Авто").
+TEST_F(AnnotationCommand, PrintPreviewCountsThePagesAtTheScaleItShows)
+{
+    CView2d* v = Plan();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(doc->AddFigure(new CLineFig(CPoint3d(0, 0, 0), 100, 3000), 1), 0);
+    v->m_PrintScale = 1.0;
+    const CPrintJob job = v->MakePrintJob();
+    ASSERT_FALSE(job.landscape);
+    EXPECT_EQ(job.PageCount(), 11);
+    const auto button = [&](const char* text) {
+        for (const CPrintJob::Button& b : job.previewButtons)
+            if (b.text == text) return b.action;
+        ADD_FAILURE() << "no button " << text;
+        return std::function<bool()>();
+    };
+    struct Case {
+        const char* button;
+        const char* typed;  // in the scale box
+        int pages;
+    };
+    const Case cases[] = {{"Авто", nullptr, 1}, {"Масштаб", "2", 21}, {"Масштаб", "0.5", 6}, {"Авто", nullptr, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + (c.typed ? c.typed : ""));
+        if (c.typed) {
+            const std::string typed = c.typed;
+            Answer([typed](CDialog& box) { box.SetDlgItemText(CZoomBox::IDC_FACTORS, typed.c_str()); });
+        }
+        const auto action = button(c.button);
+        ASSERT_TRUE(action);
+        EXPECT_TRUE(action());
+        EXPECT_EQ(job.PageCount(), c.pages);
     }
 }
