@@ -630,7 +630,6 @@ const std::set<std::string> kKnownRefused = {
     "long 12 A - B + C - D + E",
     "long 17 A - B - C - D",
     "long 20 A - B + C - D - E - F",
-    "long 34 A + B + C - D",
     "long 39 A - B - C - D + E - F",
     "long 47 A + B + C + D",
     "long 50 A - B - C - D - E + F",
