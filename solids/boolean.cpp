@@ -700,6 +700,29 @@ CSurface* KeptOfThree(const CSurface& face, const std::vector<const CTrimLine*>&
     return keep.release();
 }
 
+// Whether each end of the line meets the ends of two other lines.
+bool MeetsTwoAtBothEnds(const CTrimLine& line, const std::vector<const CTrimLine*>& crossing,
+                        const std::vector<const CTrimLine*>& touches)
+{
+    constexpr double kSameEnd = 0.02;
+    if (line.m_n < 2) return false;
+    auto end = [](const CTrimLine& l, int e) {
+        const CTrimPoint& p = l.m_p[e == 0 ? 0 : l.m_n - 1];
+        return CPoint3d(p.x, p.y, p.z);
+    };
+    for (int e = 0; e < 2; ++e) {
+        const CPoint3d at = end(line, e);
+        int met = 0;
+        for (const std::vector<const CTrimLine*>* group : {&crossing, &touches})
+            for (const CTrimLine* other : *group) {
+                if (other == &line || other->m_n < 2) continue;
+                for (int f = 0; f < 2; ++f) met += at.DistanceTo(end(*other, f)) <= kSameEnd ? 1 : 0;
+            }
+        if (met < 2) return false;
+    }
+    return true;
+}
+
 // Whether the lines, the crossing ones flipped or not and the touching ones
 // flipped or not, join end to end into paths along which every line
 // removes the same side, with at least one path made of lines of both
@@ -1166,6 +1189,27 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     // the other solid and the other outside, so exactly one stays; anything
     // else means the crossing curves did not close around a piece, and the
     // operation is refused rather than guessed.
+    // Whether every part of the piece is judged as the whole: the piece is
+    // tested at cells spread over it, each on its own.
+    auto judgedAlike = [&](const CSurface& piece, bool whole, CSolid& other, bool own) {
+        const std::vector<CQuadCell>& cells = piece.m_Face.m_Cells;
+        double largest = 0.0;
+        for (const CQuadCell& c : cells) largest = std::max(largest, c.m_Area1 + c.m_Area2);
+        std::vector<size_t> wide;
+        for (size_t k = 0; k < cells.size(); ++k)
+            if (cells[k].m_Area1 + cells[k].m_Area2 >= 0.5 * largest) wide.push_back(k);
+        if (wide.empty()) return false;
+        constexpr size_t kSamples = 16;
+        const size_t step = std::max<size_t>(1, wide.size() / kSamples);
+        std::vector<int> regionOf(cells.size(), -1);
+        for (size_t i = 0; i < wide.size(); i += step) {
+            regionOf[wide[i]] = 0;
+            const bool stays = KeepsPiece(sidesOf(piece, other, &regionOf, 0), own, subtract != 0);
+            regionOf[wide[i]] = -1;
+            if (stays != whole) return false;
+        }
+        return true;
+    };
     // The four pieces of a face cut by two groups of lines, each side of
     // each group; what stays must be one piece or one side of one group,
     // anything else is refused.
@@ -1190,6 +1234,34 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             keep = (first ? region : rest).release();
             return 0;
         }
+        // A crossing line both of whose ends meet two other lines runs
+        // across a region the others bound: where a flat face ends on a
+        // tool's side, the line of that edge parts the ring that faces of
+        // the tool's radius cut from the side. Cut by all lines, the region
+        // meets itself at those corners and falls apart wrongly; without
+        // them the other lines bound whole regions. That split is taken
+        // only where each region is judged alike all over, so the lines
+        // left out part nothing that matters (a union drops the ring on
+        // both sides of such a line, a subtraction keeps one side).
+        std::vector<const CTrimLine*> bounding, across;
+        for (const CTrimLine* line : crossing)
+            (chains && MeetsTwoAtBothEnds(*line, crossing, touches) ? across : bounding).push_back(line);
+        for (int b = 0; b < 2 && !across.empty() && !bounding.empty(); ++b) {
+            if (!ChainsAgree(bounding, false, touches, b != 0)) continue;
+            std::unique_ptr<CSurface> region(RegionOfFace(face, bounding, false, touches, b != 0));
+            std::unique_ptr<CSurface> rest(RegionOfFace(face, bounding, true, touches, b == 0));
+            if (!region || !rest) return 1;
+            const double whole = face.m_Face.GetArea();
+            constexpr double kSameArea = 1e-3;
+            if (!(whole > 0.0) ||
+                std::fabs(region->m_Face.GetArea() + rest->m_Face.GetArea() - whole) > kSameArea * whole)
+                break;
+            const bool first = stays(*region), second = stays(*rest);
+            if (first == second || !judgedAlike(*region, first, other, own) || !judgedAlike(*rest, second, other, own))
+                break;
+            keep = (first ? region : rest).release();
+            return 0;
+        }
         std::unique_ptr<CSurface> pieces[2][2];
         bool valid[2][2] = {}, kept[2][2] = {}, flush[2][2] = {};
         int validCount = 0, keptCount = 0;
@@ -1207,10 +1279,13 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         if (crossed) {
             // Across the crossing lines the two sides must differ somewhere.
             // A piece lying on a face of the other solid all over differs
-            // from its neighbour even where both go: the crossing lines then
+            // from its neighbour even where both go. The crossing lines then
             // bound it where they run on from a stretch the face cannot take
             // (a line through a cap's centre that goes on along its seam,
-            // which is a border of the cap's grid).
+            // which is a border of the cap's grid), or the piece is decided
+            // by the faces in one plane rather than by the crossing (a
+            // tool's side on a coaxial side of its radius, the rest of it
+            // inside the solid, goes on both sides in a union).
             bool compared = false, differ = false;
             for (int b = 0; b < 2; ++b)
                 if (valid[0][b] && valid[1][b]) {

@@ -450,6 +450,129 @@ int TakeBordersOnOther(const CSurface& a, const CSurface& b, bool second, CLineP
     return 0;
 }
 
+// A flat face whose kept part ends on a curved surface along one of its
+// trim edges (a block's side cut back to where a post of some radius stood,
+// crossed by a cylinder of that radius on the post's axis) meets it along
+// that edge. Beyond the first traced line, the crossings of the two faces'
+// cells find the others, and the flat face's cells end right on this one,
+// so they find it or miss it by the rounding of the trim's points. Where a
+// trim edge lies on the other surface over a stretch that no line found so
+// far runs along, the stretch is taken as a line. (A curved face's trim
+// edges in the plane are traced against the whole plane already.)
+// `second`: a's parameters are the lines' second pair. 0, 1 when memory
+// runs out.
+int TakeTrimEdgesOnOther(const CSurface& a, const CSurface& b, bool second, CLineParamsList& lines)
+{
+    constexpr double kOnOther = 0.01, kCovered = 0.05, kStep = 2.0, kShortest = 1.0;
+    constexpr int kMostSamples = 500;
+    if (a.m_Cutout.empty() || !b.m_Nodes || b.m_Face.GetCellCount() == 0) return 0;
+    SParamRange rb;
+    b.GetParamRange(rb, 0);
+    // b's cells' reach: a trim point beyond it lies on no part of b.
+    double lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) lo[k] = 1e300, hi[k] = -1e300;
+    for (const CQuadCell& c : b.m_Face.m_Cells) {
+        const double at[3] = {c.m_Center.x, c.m_Center.y, c.m_Center.z};
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], at[k] - c.m_Radius), hi[k] = std::max(hi[k], at[k] + c.m_Radius);
+    }
+    auto reaches = [&](const CPoint3d& P) {
+        const double at[3] = {P.x, P.y, P.z};
+        for (int k = 0; k < 3; ++k)
+            if (at[k] < lo[k] - kOnOther || at[k] > hi[k] + kOnOther) return false;
+        return true;
+    };
+    // The lines found so far as points in space on a.
+    std::vector<std::vector<CPoint3d>> found;
+    for (const CLineParams* line : lines) {
+        std::vector<CPoint3d> pts;
+        for (const P2_ST& p : line->m_p) {
+            CPoint3d P;
+            if (a.Evaluate(second ? p.s2 : p.s1, second ? p.t2 : p.t1, P, 3) == 0) pts.push_back(P);
+        }
+        found.push_back(std::move(pts));
+    }
+    auto covered = [&](const CPoint3d& P) {
+        for (const std::vector<CPoint3d>& pts : found) {
+            if (pts.size() == 1 && pts[0].DistanceTo(P) <= kCovered) return true;
+            for (size_t k = 1; k < pts.size(); ++k) {
+                const CPoint3d d = pts[k] - pts[k - 1];
+                const double l2 = d.Dot(d);
+                const double f = l2 > 0.0 ? std::clamp((P - pts[k - 1]).Dot(d) / l2, 0.0, 1.0) : 0.0;
+                if (P.DistanceTo(pts[k - 1] + d * f) <= kCovered) return true;
+            }
+        }
+        return false;
+    };
+    struct SSample {
+        double s, t;
+        CPoint3d P;
+        SSurfacePoint foot;
+        bool on;
+    };
+    for (const CTrimLine* trim : a.m_Cutout) {
+        if (!trim || trim->m_n < 2) continue;
+        bool near = false;
+        for (int k = 0; k < trim->m_n && !near; ++k)
+            near = reaches(CPoint3d(trim->m_p[k].x, trim->m_p[k].y, trim->m_p[k].z));
+        if (!near) continue;
+        // Points along the edge no farther apart than the step, in a's
+        // parameters between the trim's points.
+        double length = 0.0;
+        for (int k = 1; k < trim->m_n; ++k)
+            length += CPoint3d(trim->m_p[k].x, trim->m_p[k].y, trim->m_p[k].z)
+                          .DistanceTo(CPoint3d(trim->m_p[k - 1].x, trim->m_p[k - 1].y, trim->m_p[k - 1].z));
+        const double step = std::max(kStep, length / kMostSamples);
+        std::vector<SSample> samples;
+        for (int k = 0; k < trim->m_n; ++k) {
+            const CTrimPoint& p = trim->m_p[k];
+            int parts = 1;
+            if (k + 1 < trim->m_n) {
+                const CTrimPoint& q = trim->m_p[k + 1];
+                const double span = CPoint3d(p.x, p.y, p.z).DistanceTo(CPoint3d(q.x, q.y, q.z));
+                parts = std::max(1, static_cast<int>(std::ceil(span / step)));
+            }
+            for (int m = 0; m < parts; ++m) {
+                if (k + 1 == trim->m_n && m > 0) break;
+                const CTrimPoint& q = trim->m_p[std::min(k + 1, trim->m_n - 1)];
+                const double f = static_cast<double>(m) / parts;
+                SSample x{p.s + (q.s - p.s) * f, p.t + (q.t - p.t) * f, CPoint3d(), SSurfacePoint(), false};
+                if (a.Evaluate(x.s, x.t, x.P, 3)) continue;
+                x.on = reaches(x.P) && b.ProjectPoint(x.P, rb, 1e-6, x.foot) == 0 &&
+                       x.foot.P.DistanceTo(x.P) <= kOnOther && !covered(x.P);
+                samples.push_back(x);
+            }
+        }
+        // Each run of samples on b, none of them on a line found before.
+        for (size_t k = 0; k < samples.size();) {
+            if (!samples[k].on) {
+                ++k;
+                continue;
+            }
+            size_t end = k;
+            double run = 0.0;
+            while (end + 1 < samples.size() && samples[end + 1].on) {
+                run += samples[end + 1].P.DistanceTo(samples[end].P);
+                ++end;
+            }
+            if (end > k && run >= kShortest) {
+                auto* line = new (std::nothrow) CLineParams;
+                if (!line || line->Init(static_cast<int>(end - k + 1))) {
+                    delete line;
+                    return 1;
+                }
+                for (size_t m = k; m <= end; ++m) {
+                    const SSample& x = samples[m];
+                    *line->GetPoint(static_cast<int>(m - k)) =
+                        second ? P2_ST{x.foot.s, x.foot.t, x.s, x.t, 0} : P2_ST{x.s, x.t, x.foot.s, x.foot.t, 0};
+                }
+                lines.push_back(line);
+            }
+            k = end + 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int CSurface::IsApart(CSurface& other)
@@ -653,7 +776,12 @@ int CSurface::IntersectAll(CSurface& other, CLineParamsList& lines, int* unresol
         ErrorBoxId(323);
         return 1;
     }
-    if (flatHere != flatThere) return TakeBordersInPlane(*this, other, lines);
+    if (flatHere != flatThere && TakeBordersInPlane(*this, other, lines)) return 1;
+    if ((flatHere && !flatThere && TakeTrimEdgesOnOther(*this, other, false, lines)) ||
+        (flatThere && !flatHere && TakeTrimEdgesOnOther(other, *this, true, lines))) {
+        ErrorBoxId(323);
+        return 1;
+    }
     return 0;
 }
 

@@ -629,7 +629,6 @@ const std::set<std::string> kKnownRefused = {
     "long 7 A + B - C + D + E + F",
     "long 12 A - B + C - D + E",
     "long 20 A - B + C - D - E - F",
-    "long 34 A + B + C - D",
     "long 39 A - B - C - D + E - F",
     "long 47 A + B + C + D",
     "long 50 A - B - C - D - E + F",

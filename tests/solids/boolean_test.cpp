@@ -1794,3 +1794,74 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
         run(row);
     }
 }
+
+// A post half sunk into a slab's edge (a cylinder united with a block,
+// its axis in the block's side) and then a second cylinder on the same
+// axis and of the same radius, taken away or added: the tool's side lies
+// on the post's side, of which only the half outside the slab is a face
+// of the solid; the half inside the slab was removed by the union. The
+// tool may reach past the post at both ends or at one, end with it or
+// stop short of it, and may run the other way along the axis (its side's
+// grid then starts on the other side). Within the post's height the tool
+// takes or adds the whole disc, beyond it a whole disc more.
+TEST(SolidBoolean, ACoaxialCylinderOnAPostHalfSunkIntoASlab)
+{
+    MessageCapture sink;
+    const double r = 100.0, disc = kPi * r * r, slab = 400.0 * 400 * 100;
+    const double post = slab + disc * 100 / 2;  // the slab and the post's half outside it
+    struct {
+        const char* name;
+        double from, to;  // the tool's ends along z; the post runs from 0 to 100
+        bool turned;      // the tool runs down from its base
+        bool united;      // the union is tried too
+    } rows[] = {
+        {"past both ends", -50, 150, false, true},
+        // Its union is still refused: the side's pieces are not told apart.
+        {"past both ends, turned", -50, 150, true, false},
+        {"ends with it", 0, 100, false, true},
+        {"ends with it, turned", 0, 100, true, true},
+        {"short of both ends", 25, 75, false, true},
+        {"short of both ends, turned", 25, 75, true, true},
+        // These two unions are refused too: the piece on the post's side is
+        // flush only where the post's side is still a face, and taking a
+        // partly flush piece as decided gave a wrong, open solid elsewhere.
+        {"flush at the bottom, past the top", 0, 150, false, false},
+        {"past the bottom, flush at the top, turned", -50, 100, true, false},
+    };
+    // Each case on its own, so that a refusal ends that case only.
+    auto run = [&](const auto& row, int subtract) {
+        auto target = Block(400, 400, 100);
+        auto sunk = Cylinder(2 * r, 100, CPoint3d(200, 400, 0));
+        const double length = row.to - row.from;
+        auto tool = Cylinder(2 * r, length, CPoint3d(200, 400, row.from));
+        ASSERT_TRUE(target && sunk && tool);
+        // Half a turn about a level line through the middle puts the
+        // base at the top.
+        const CPoint3d middle(200, 400, (row.from + row.to) / 2);
+        if (row.turned) tool->Rotate(middle, middle + CPoint3d(100, 0, 0), kPi);
+        sink.texts.clear();
+        CSolid* t = sunk.release();
+        if (target->Unite(t, 0)) {
+            delete t;
+            FAIL() << "the post was refused: " << Said(sink);
+        }
+        t = tool.release();
+        const int failed = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
+        if (failed) delete t;
+        ASSERT_EQ(failed, 0) << Said(sink);
+        const double within = std::min(row.to, 100.0) - std::max(row.from, 0.0);
+        const double expected = subtract ? post - disc * within : post + disc * (length - within);
+        // The circles are splines through points of them, a little
+        // inside.
+        EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * expected);
+        const AreaSums areas = SumOfAreas(*target);
+        EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+        EXPECT_EQ(StrayFaces(*target), 0);
+        ExpectEdgesOnTheSkin(*target);
+    };
+    for (const auto& row : rows)
+        for (int subtract = 1; subtract >= (row.united ? 0 : 1); --subtract) {
+            SCOPED_TRACE(std::string(row.name) + (subtract ? ", subtracted" : ", united"));
+            run(row, subtract);
+        }
+}
