@@ -402,6 +402,17 @@ unsigned ChildrenOverlapped(const Vec3 v[3], const float cc[3][2], float h, unsi
 unsigned ChildrenOverlappedPair(const Vec3 a[3], const Vec3 b[3], const float cc[3][2], float h, unsigned whichA, unsigned whichB,
                                 bool widest = true);
 
+// Which children of a split cell (centres cc, half edge h as above) each
+// triangle of `list` overlaps: masks[k] for list[k], bit i for child i, and
+// counts[i] the triangles child i takes. A triangle's box decides the
+// children it lies wholly in or misses; ChildrenOverlapped decides the
+// children that hold part of it. boxes and corners (three a triangle) are
+// indexed by the numbers the list holds. Sixteen boxes to a step where the
+// processor has AVX-512 (widest), one at a time otherwise; the masks are
+// the same.
+void SplitMasks(uint8_t* masks, uint32_t counts[8], const uint32_t* list, uint32_t count, const Box* boxes, const Vec3* corners,
+                const float cc[3][2], float h, bool widest = true);
+
 // Sets a triangle up for intersection; false when it is degenerate.
 bool SetUpTriangle(RtTriangle* t);
 

@@ -40,17 +40,6 @@ namespace {
 
 constexpr unsigned kLeafLimit = 16;
 constexpr unsigned kMaxLevel = 9;
-// kSpread[m] has byte i set to bit i of m: eight counters in one word.
-constexpr auto kSpread = [] {
-    struct Table {
-        uint64_t v[256];
-        constexpr uint64_t operator[](unsigned m) const { return v[m]; }
-    } t{};
-    for (unsigned m = 0; m < 256; ++m)
-        for (unsigned i = 0; i < 8; ++i)
-            if (m & (1u << i)) t.v[m] |= uint64_t(1) << (8 * i);
-    return t;
-}();
 // Small inner cells the walk takes as one leaf (see WidenCell).
 constexpr uint32_t kMergeLimit = 32;
 
@@ -302,6 +291,168 @@ unsigned lumisect::ChildrenOverlappedPair(const Vec3 a[3], const Vec3 b[3], cons
     if (widest && sixteenAtOnce) return lanes16::EightChildrenTwice(a, b, cc, h) & (whichA | whichB << 8);
 #endif
     return ChildrenOverlapped(a, cc, h, whichA, widest) | ChildrenOverlapped(b, cc, h, whichB, widest) << 8;
+}
+
+namespace {
+
+// The children on each side of a split plane, as masks of child numbers:
+// [axis][sides met, bit 0 the low side and bit 1 the high side].
+constexpr uint8_t kSides[3][4] = {{0x00, 0x55, 0xAA, 0xFF}, {0x00, 0x33, 0xCC, 0xFF}, {0x00, 0x0F, 0xF0, 0xFF}};
+
+// The box of each triangle against the children, one at a time. A child
+// that holds part of the box waits for the exact test, which takes two
+// triangles at once.
+void SplitMasksOneByOne(uint8_t* masks, const uint32_t* list, uint32_t count, const Box* boxes, const Vec3* corners,
+                        const float cc[3][2], float ch, bool widest)
+{
+    uint32_t waiting = UINT32_MAX;  // a triangle whose exact test waits for a second one
+    unsigned waitingPartial = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        const Box& bb = boxes[list[k]];
+        unsigned touch = 0xFF, inside = 0xFF;
+        for (int a = 0; a < 3; ++a) {
+            unsigned t = 0, in = 0;
+            for (int side = 0; side < 2; ++side) {
+                const float lo = bb.lo[a] - cc[a][side], hi = bb.hi[a] - cc[a][side];
+                // Bitwise, not short-circuit: which side a box falls on is
+                // data, and a branch on it is mispredicted half the time.
+                const unsigned meets = static_cast<unsigned>(!((lo > ch) | (hi < -ch)));
+                const unsigned within = static_cast<unsigned>(!((lo < -ch) | (hi > ch)));
+                t |= meets << side;
+                in |= (meets & within) << side;
+            }
+            touch &= kSides[a][t];
+            inside &= kSides[a][in];
+        }
+        masks[k] = static_cast<uint8_t>(inside);
+        const unsigned partial = touch & ~inside;
+        if (!partial) continue;
+        if (waiting == UINT32_MAX) {
+            waiting = k;
+            waitingPartial = partial;
+            continue;
+        }
+        const unsigned both =
+            ChildrenOverlappedPair(corners + 3 * size_t(list[waiting]), corners + 3 * size_t(list[k]), cc, ch, waitingPartial, partial, widest);
+        masks[waiting] = static_cast<uint8_t>(masks[waiting] | (both & 0xFFu));
+        masks[k] = static_cast<uint8_t>(masks[k] | (both >> 8));
+        waiting = UINT32_MAX;
+    }
+    if (waiting != UINT32_MAX)
+        masks[waiting] = static_cast<uint8_t>(masks[waiting] | ChildrenOverlapped(corners + 3 * size_t(list[waiting]), cc, ch, waitingPartial, widest));
+}
+
+#if defined(LUMISECT_HAVE_WIDE16)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512dq"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq")
+#endif
+// The same sixteen boxes to a step: the same subtractions and comparisons
+// lane by lane, so every mask comes out as above. The triangles whose box
+// lies partly in a child are passed on to the exact test in pairs, in list
+// order. The boxes are gathered by their float offsets (six a box), which
+// the caller keeps within 32 bits.
+void SplitMasks16(uint8_t* masks, const uint32_t* list, uint32_t count, const Box* boxes, const Vec3* corners, const float cc[3][2],
+                  float ch)
+{
+    static_assert(sizeof(Box) == 6 * sizeof(float), "a box is its six floats");
+    const float* base = reinterpret_cast<const float*>(boxes);
+    const __m512 pos = _mm512_set1_ps(ch), neg = _mm512_set1_ps(-ch);
+    __m512i sides[3];
+    for (int a = 0; a < 3; ++a)
+        sides[a] = _mm512_setr_epi32(kSides[a][0], kSides[a][1], kSides[a][2], kSides[a][3], 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i six = _mm512_set1_epi32(6);
+    uint32_t waiting = UINT32_MAX;
+    unsigned waitingPartial = 0;
+    alignas(64) uint32_t partials[16];
+    for (uint32_t k = 0; k < count; k += 16) {
+        const __mmask16 live = count - k >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - k)) - 1u);
+        const __m512i at = _mm512_mullo_epi32(_mm512_maskz_loadu_epi32(live, list + k), six);
+        __m512i touch = _mm512_set1_epi32(0xFF), inside = touch;
+        for (int a = 0; a < 3; ++a) {
+            const __m512 lo = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), live, at, base + a, 4);
+            const __m512 hi = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), live, at, base + 3 + a, 4);
+            __m512i t = _mm512_setzero_si512(), in = t;
+            for (int side = 0; side < 2; ++side) {
+                const __m512 c = _mm512_set1_ps(cc[a][side]);
+                const __m512 l = _mm512_sub_ps(lo, c), h = _mm512_sub_ps(hi, c);
+                const __mmask16 meets =
+                    __mmask16(~(_mm512_cmp_ps_mask(l, pos, _CMP_GT_OQ) | _mm512_cmp_ps_mask(h, neg, _CMP_LT_OQ)));
+                const __mmask16 within =
+                    __mmask16(~(_mm512_cmp_ps_mask(l, neg, _CMP_LT_OQ) | _mm512_cmp_ps_mask(h, pos, _CMP_GT_OQ)));
+                const __m512i bit = _mm512_set1_epi32(1 << side);
+                t = _mm512_mask_or_epi32(t, meets, t, bit);
+                in = _mm512_mask_or_epi32(in, __mmask16(meets & within), in, bit);
+            }
+            touch = _mm512_maskz_and_epi32(0xFFFF, touch, _mm512_maskz_permutexvar_epi32(0xFFFF, t, sides[a]));
+            inside = _mm512_maskz_and_epi32(0xFFFF, inside, _mm512_maskz_permutexvar_epi32(0xFFFF, in, sides[a]));
+        }
+        _mm512_mask_cvtepi32_storeu_epi8(masks + k, live, inside);
+        const __m512i partial = _mm512_maskz_andnot_epi32(0xFFFF, inside, touch);
+        unsigned part = _mm512_mask_test_epi32_mask(live, partial, partial);
+        if (!part) continue;
+        _mm512_store_si512(partials, partial);
+        for (; part; part &= part - 1) {
+            const uint32_t j = k + static_cast<uint32_t>(__builtin_ctz(part));
+            const unsigned p = partials[j - k];
+            if (waiting == UINT32_MAX) {
+                waiting = j;
+                waitingPartial = p;
+                continue;
+            }
+            const unsigned both = lanes16::EightChildrenTwice(corners + 3 * size_t(list[waiting]), corners + 3 * size_t(list[j]), cc, ch) &
+                                  (waitingPartial | p << 8);
+            masks[waiting] = static_cast<uint8_t>(masks[waiting] | (both & 0xFFu));
+            masks[j] = static_cast<uint8_t>(masks[j] | (both >> 8));
+            waiting = UINT32_MAX;
+        }
+    }
+    if (waiting != UINT32_MAX)
+        masks[waiting] = static_cast<uint8_t>(masks[waiting] | ChildrenOverlapped(corners + 3 * size_t(list[waiting]), cc, ch, waitingPartial));
+}
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+}  // namespace
+
+void lumisect::SplitMasks(uint8_t* masks, uint32_t counts[8], const uint32_t* list, uint32_t count, const Box* boxes, const Vec3* corners,
+                          const float cc[3][2], float ch, bool widest)
+{
+#if defined(LUMISECT_HAVE_WIDE16)
+    static const bool sixteenAtOnce = CpuHasAvx512Dq();
+    // Gathers address a box by its first float's number in 32 bits.
+    bool wide = widest && sixteenAtOnce;
+    for (uint32_t k = 0; wide && k < count; ++k) wide = list[k] < uint32_t(INT32_MAX / 6);
+    if (wide) SplitMasks16(masks, list, count, boxes, corners, cc, ch);
+    else SplitMasksOneByOne(masks, list, count, boxes, corners, cc, ch, widest);
+#else
+    SplitMasksOneByOne(masks, list, count, boxes, corners, cc, ch, widest);
+#endif
+    for (int i = 0; i < 8; ++i) counts[i] = 0;
+    uint32_t k = 0;
+#if defined(__SSE2__)
+    // Sixteen masks to a step: shifted so that bit i of each byte is its
+    // top bit, which the byte mask collects.
+    for (; k + 16 <= count; k += 16) {
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + k));
+        counts[0] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 7)))));
+        counts[1] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 6)))));
+        counts[2] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 5)))));
+        counts[3] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 4)))));
+        counts[4] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 3)))));
+        counts[5] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 2)))));
+        counts[6] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 1)))));
+        counts[7] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(m))));
+    }
+#endif
+    for (; k < count; ++k)
+        for (int i = 0; i < 8; ++i) counts[i] += (masks[k] >> i) & 1u;
 }
 
 namespace {
@@ -785,68 +936,11 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
         child.h = ch;
         nodes.push_back(child);
     }
-    // One byte per triangle: the children it overlaps. The box decides most
-    // cases; the exact test runs only for a child that holds part of the box.
+    // One byte per triangle: the children it overlaps.
     if (masks_.size() < count) masks_.resize(count);
-    uint32_t counts[8] = {0};
-    const uint32_t* list = &lists_[off];
-    // The children on each side of a split plane, as masks of child numbers.
-    static const uint8_t kSides[3][4] = {{0x00, 0x55, 0xAA, 0xFF}, {0x00, 0x33, 0xCC, 0xFF}, {0x00, 0x0F, 0xF0, 0xFF}};
-    // Per child, how many triangles it takes, eight byte-wide counters side
-    // by side: a mask's bits spread to bytes and added, flushed before a
-    // byte can overflow. No branch on the mask's bits, which vary from one
-    // triangle to the next.
-    uint64_t packedCounts = 0;
-    unsigned sinceFlush = 0;
-    auto flush = [&] {
-        for (int i = 0; i < 8; ++i) counts[i] += static_cast<uint32_t>((packedCounts >> (8 * i)) & 0xFFu);
-        packedCounts = 0;
-        sinceFlush = 0;
-    };
-    auto settle = [&](uint32_t k, unsigned mask) {
-        masks_[k] = static_cast<uint8_t>(mask);
-        packedCounts += kSpread[mask];
-        if (++sinceFlush == 255) flush();
-    };
-    uint32_t waiting = UINT32_MAX;  // a triangle whose exact test waits for a second one
-    unsigned waitingPartial = 0;
-    for (uint32_t k = 0; k < count; ++k) {
-        const Box& bb = boxes_[list[k]];
-        unsigned touch = 0xFF, inside = 0xFF;
-        for (int a = 0; a < 3; ++a) {
-            unsigned t = 0, in = 0;
-            for (int side = 0; side < 2; ++side) {
-                const float lo = bb.lo[a] - cc[a][side], hi = bb.hi[a] - cc[a][side];
-                // Bitwise, not short-circuit: which side a box falls on is
-                // data, and a branch on it is mispredicted half the time.
-                const unsigned meets = static_cast<unsigned>(!((lo > ch) | (hi < -ch)));
-                const unsigned within = static_cast<unsigned>(!((lo < -ch) | (hi > ch)));
-                t |= meets << side;
-                in |= (meets & within) << side;
-            }
-            touch &= kSides[a][t];
-            inside &= kSides[a][in];
-        }
-        const unsigned partial = touch & ~inside;
-        if (!partial) {
-            settle(k, inside);
-            continue;
-        }
-        // The exact test for the children that hold part of the box, two
-        // triangles at a time (sixteen lanes where the processor has them).
-        masks_[k] = static_cast<uint8_t>(inside);
-        if (waiting == UINT32_MAX) {
-            waiting = k;
-            waitingPartial = partial;
-            continue;
-        }
-        const unsigned both = ChildrenOverlappedPair(verts_[list[waiting]].v, verts_[list[k]].v, cc, ch, waitingPartial, partial);
-        settle(waiting, masks_[waiting] | (both & 0xFFu));
-        settle(k, inside | (both >> 8));
-        waiting = UINT32_MAX;
-    }
-    if (waiting != UINT32_MAX) settle(waiting, masks_[waiting] | ChildrenOverlapped(verts_[list[waiting]].v, cc, ch, waitingPartial));
-    flush();
+    uint32_t counts[8];
+    static_assert(sizeof(Corners) == 3 * sizeof(Vec3), "a triangle's corners side by side");
+    SplitMasks(masks_.data(), counts, &lists_[off], count, boxes_.data(), verts_.data()->v, cc, ch);
     // The children's lists, one after another past the end of the stack.
     const size_t top = lists_.size();
     size_t at[8];
