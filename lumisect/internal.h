@@ -185,17 +185,24 @@ public:
     // A block of `bytes` (below a huge page), 64-byte aligned; NULL when
     // the system has no room.
     void* Take(size_t bytes) noexcept;
-    // Gives back a block Take made; the room of a huge page is used again
-    // once every block cut from it is back.
+    // Gives back a block Take made; its room is cut again by the next
+    // block that fits it, so a compile's arrays made after others are
+    // freed take pages it has already faulted in.
     void Give(void* p, size_t bytes) noexcept;
     // Returns the huge pages no block is cut from to the system.
     void Trim() noexcept;
+    // Huge pages mapped, for tests.
+    size_t Pages() const { return chunks_.size(); }
 
 private:
+    // The blocks cut from one huge page, by offset. A page whose table is
+    // full takes no more (a compile has far fewer arrays).
+    static constexpr unsigned kBlocks = 30;
     struct Chunk {
         char* base;
-        size_t used;
-        size_t live;  // blocks cut from it not yet given back
+        unsigned live;  // blocks cut from it not yet given back
+        uint32_t at[kBlocks];
+        uint32_t size[kBlocks];
     };
     std::vector<Chunk> chunks_;
 };

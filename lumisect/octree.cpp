@@ -546,39 +546,57 @@ void* WalkPool::Take(size_t bytes) noexcept
 {
     const size_t size = (bytes + kWalkAlign - 1) & ~(kWalkAlign - 1);
     if (size > kHugePage) return nullptr;
-    Chunk* room = nullptr;
-    for (Chunk& c : chunks_)
-        if (kHugePage - c.used >= size) {
-            room = &c;
-            break;
+    // The first room that fits, between the blocks or after the last.
+    for (Chunk& c : chunks_) {
+        if (c.live == kBlocks) continue;
+        size_t from = 0;
+        unsigned i = 0;
+        for (; i < c.live; ++i) {
+            if (c.at[i] - from >= size) break;
+            from = size_t(c.at[i]) + c.size[i];
         }
-    if (!room) {
-        char* base = static_cast<char*>(MapHuge(kHugePage));
-        if (!base) return nullptr;
-        try {
-            chunks_.push_back({base, 0, 0});
-        } catch (const std::bad_alloc&) {
-            UnmapHuge(base, kHugePage);
-            return nullptr;
+        if (i == c.live && kHugePage - from < size) continue;
+        for (unsigned j = c.live; j > i; --j) {
+            c.at[j] = c.at[j - 1];
+            c.size[j] = c.size[j - 1];
         }
-        room = &chunks_.back();
+        c.at[i] = static_cast<uint32_t>(from);
+        c.size[i] = static_cast<uint32_t>(size);
+        ++c.live;
+        return c.base + from;
     }
-    char* const p = room->base + room->used;
-    room->used += size;
-    ++room->live;
-    return p;
+    char* base = static_cast<char*>(MapHuge(kHugePage));
+    if (!base) return nullptr;
+    try {
+        chunks_.emplace_back();
+    } catch (const std::bad_alloc&) {
+        UnmapHuge(base, kHugePage);
+        return nullptr;
+    }
+    Chunk& c = chunks_.back();
+    c.base = base;
+    c.live = 1;
+    c.at[0] = 0;
+    c.size[0] = static_cast<uint32_t>(size);
+    return base;
 }
 
 void WalkPool::Give(void* p, size_t bytes) noexcept
 {
-    const size_t size = (bytes + kWalkAlign - 1) & ~(kWalkAlign - 1);
+    (void)bytes;
     char* const at = static_cast<char*>(p);
     for (Chunk& c : chunks_) {
         if (at < c.base || at >= c.base + kHugePage) continue;
-        // The last block cut gives its room back at once (an array that
-        // grows in place of the one before); the rest when all are back.
-        if (at + size == c.base + c.used) c.used -= size;
-        if (--c.live == 0) c.used = 0;
+        const uint32_t off = static_cast<uint32_t>(at - c.base);
+        for (unsigned i = 0; i < c.live; ++i) {
+            if (c.at[i] != off) continue;
+            for (unsigned j = i + 1; j < c.live; ++j) {
+                c.at[j - 1] = c.at[j];
+                c.size[j - 1] = c.size[j];
+            }
+            --c.live;
+            return;
+        }
         return;
     }
 }
@@ -789,8 +807,12 @@ bool Octree::Build()
     slots.reserve(room(tris.size() * 6, sizeof(uint32_t)));
     // The lists of the cells being split, stacked: a cell's children's
     // lists follow its own and are dropped once the children are done.
+    // Leaves take their lists away as they go, so the stack rarely grows
+    // past this (long thin triangles, which make the most references,
+    // stack about four and a half per triangle): without a huge page's
+    // room of its own, a small scene's stack is cut from the pool.
     lists_.clear();
-    lists_.reserve(room(tris.size() * 3, sizeof(uint32_t)));
+    lists_.reserve(tris.size() * 3);
     lists_.resize(tris.size());
     for (uint32_t i = 0; i < tris.size(); ++i) lists_[i] = i;
     bool ok = Subdivide(0, 0, static_cast<uint32_t>(tris.size()), 1);
@@ -991,8 +1013,13 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
 // Makes the walk's entries from the root down, depth first.
 void Octree::Widen()
 {
+    // An entry is made for the root and for inner cells not listed as one
+    // leaf, so the cells split with more than kMergeLimit triangles bound
+    // their number (most inner cells hold fewer).
+    size_t entries = 1;
+    for (size_t i = 0; i < cellTris_.size(); ++i) entries += cellTris_[i] > kMergeLimit;
     wide.clear();
-    wide.reserve(nodes.size() / 8 + 1);
+    wide.reserve(entries);
     // The split lists' memory, free again, marks the slots a merged cell
     // already lists (see SubtreeSlots).
     lists_.assign(recs.size(), 0);

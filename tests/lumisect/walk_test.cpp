@@ -510,6 +510,43 @@ TEST(LumisectWalkMemory, PooledBlocksKeepApartAndComeBack)
     EXPECT_EQ(std::count(a.begin(), a.end(), 1u), 5000);
 }
 
+#if defined(__linux__)
+// Room given back between live blocks is cut again by the next block that
+// fits it (a compile's later arrays then take pages it has touched
+// already); a block too large for it goes after the others, and more
+// blocks than one page keeps track of still never overlap.
+TEST(LumisectWalkMemory, PooledRoomBetweenBlocksIsCutAgain)
+{
+    constexpr size_t kKb = 1024;
+    lumisect::WalkPool pool;
+    char* const a = static_cast<char*>(pool.Take(100 * kKb));
+    char* const b = static_cast<char*>(pool.Take(300 * kKb));
+    char* const c = static_cast<char*>(pool.Take(100 * kKb));
+    ASSERT_TRUE(a && b && c);
+    pool.Give(b, 300 * kKb);
+    char* const large = static_cast<char*>(pool.Take(400 * kKb));
+    EXPECT_EQ(large, c + 100 * kKb) << "a block larger than the gap goes after the last";
+    char* const d = static_cast<char*>(pool.Take(200 * kKb));
+    EXPECT_EQ(d, b);
+    char* const e = static_cast<char*>(pool.Take(100 * kKb - 10));
+    EXPECT_EQ(e, b + 200 * kKb) << "the rest of the gap, rounded to 64 bytes";
+    EXPECT_EQ(pool.Pages(), 1u);
+    // Many small blocks, each written with its own byte.
+    std::vector<char*> small;
+    for (int i = 0; i < 100; ++i) {
+        small.push_back(static_cast<char*>(pool.Take(64)));
+        ASSERT_TRUE(small.back());
+        std::memset(small.back(), i, 64);
+    }
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(std::count(small[size_t(i)], small[size_t(i)] + 64, char(i)), 64) << "small block " << i << " overwritten";
+    for (char* p : small) pool.Give(p, 64);
+    for (char* p : {a, c, large, d, e}) pool.Give(p, 0);
+    pool.Trim();
+    EXPECT_EQ(pool.Pages(), 0u);
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(BenchmarkScenes, LumisectWalks, testing::Values("box", "sphere", "terrain", "thin"),
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
