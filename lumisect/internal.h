@@ -302,6 +302,9 @@ public:
     // without gathering it from the records.
     WalkVector<TriPack> bvhPacks{WalkAllocator<TriPack>(&pool_)};
     bool bvhWalk = true;
+    // Builds the hierarchy even where it cannot promise less work than the
+    // octree (which otherwise skips it), so a test can compare its walk.
+    bool bvhAlways = false;
     // Rays whose origin lies within this of zero on every axis may test the
     // hierarchy's boxes with fused multiply-adds (see BvhRay): their
     // rounding then stays far inside the boxes' margin. Set at each build.
@@ -376,7 +379,10 @@ private:
     };
     WalkVector<Corners> verts_{WalkAllocator<Corners>(&pool_)};         // triangle corners side by side, while building
     bool Subdivide(uint32_t node, size_t off, uint32_t count, unsigned level);
+    void BoundLeaves();
     void ListLeaves();
+    double OctreeCostBound(uint32_t node) const;
+    bool BvhCannotWin() const;
     bool BuildBvh(float margin);
     double BvhCost() const;
     double OctreeCost() const;

@@ -825,14 +825,17 @@ bool Octree::Build()
         // A fused box test moves a plane by at most |origin| / 2^24; up to
         // a sixteenth of the margin is given to it.
         bvhFuseReach = BoxMargin(box) * float(1 << 20);
-        if (tris.size() <= kBvhMostTriangles) BuildBvh(BoxMargin(box));
-        else bvh.clear();
+        BoundLeaves();
+        BoundNodes(box);
+        // Where the cells show that the hierarchy cannot promise less work
+        // (long triangles across the scene), it is not built at all.
+        bvh.clear();
+        if (tris.size() <= kBvhMostTriangles && (bvhAlways || !BvhCannotWin())) BuildBvh(BoxMargin(box));
         // Each working array goes as soon as its last reader is done, and
         // the arrays the walk keeps are made after, in what it gave back.
         Free(verts_);
         ListLeaves();
         Free(boxes_);
-        BoundNodes(box);
         Widen();
         Free(lists_);
         Free(cellTris_);
@@ -1163,10 +1166,56 @@ TriRec Unhittable()
 
 }  // namespace
 
+// Bounds each leaf by its triangles' boxes (the leaves still list
+// triangles by number, see Subdivide).
+void Octree::BoundLeaves()
+{
+    for (Node& n : nodes) {
+        if (IsInner(n)) continue;
+        const uint32_t* const refs = &slots[4 * size_t(n.first)];
+        float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+#if defined(__SSE2__)
+        {
+            // A box as two loads of four: lo with hi's first after it, and
+            // lo's last with hi after it. The operands in std::min's and
+            // std::max's order, so each lane keeps what they would.
+            __m128 l = _mm_set1_ps(FLT_MAX), h = _mm_set1_ps(-FLT_MAX);
+            for (uint32_t i = 0; i < n.count; ++i) {
+                static_assert(sizeof(Box) == 6 * sizeof(float), "a box is its six floats");
+                const float* b = reinterpret_cast<const float*>(&boxes_[refs[i]]);
+                l = _mm_min_ps(_mm_loadu_ps(b), l);
+                h = _mm_max_ps(_mm_loadu_ps(b + 2), h);
+            }
+            alignas(16) float lv[4], hv[4];
+            _mm_store_ps(lv, l);
+            _mm_store_ps(hv, h);
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = lv[a];
+                hi[a] = hv[a + 1];
+            }
+        }
+#else
+        for (uint32_t i = 0; i < n.count; ++i) {
+            const Box& b = boxes_[refs[i]];
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], b.lo[a]);
+                hi[a] = std::max(hi[a], b.hi[a]);
+            }
+        }
+#endif
+        // Only the part inside the cell: a hit outside it lies in another
+        // cell that holds the same triangle, and is found there.
+        const float c[3] = {n.cx, n.cy, n.cz};
+        for (int a = 0; a < 3; ++a) {
+            n.lo[a] = std::max(lo[a], c[a] - n.h);
+            n.hi[a] = std::min(hi[a], c[a] + n.h);
+        }
+    }
+}
+
 // Gives every triangle its record (in the order of the hierarchy's leaves
 // when there is one, else the first time an octree leaf meets it), and
-// turns the leaf lists into slots where they lie; also bounds each leaf by
-// its triangles.
+// turns the leaf lists into slots where they lie.
 void Octree::ListLeaves()
 {
     // Room for the merged lists of small cells as well (see WidenCell).
@@ -1205,43 +1254,6 @@ void Octree::ListLeaves()
     for (Node& n : nodes) {
         if (IsInner(n)) continue;
         uint32_t* const refs = &slots[4 * size_t(n.first)];
-        float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-#if defined(__SSE2__)
-        {
-            // A box as two loads of four: lo with hi's first after it, and
-            // lo's last with hi after it. The operands in std::min's and
-            // std::max's order, so each lane keeps what they would.
-            __m128 l = _mm_set1_ps(FLT_MAX), h = _mm_set1_ps(-FLT_MAX);
-            for (uint32_t i = 0; i < n.count; ++i) {
-                static_assert(sizeof(Box) == 6 * sizeof(float), "a box is its six floats");
-                const float* b = reinterpret_cast<const float*>(&boxes_[refs[i]]);
-                l = _mm_min_ps(_mm_loadu_ps(b), l);
-                h = _mm_max_ps(_mm_loadu_ps(b + 2), h);
-            }
-            alignas(16) float lv[4], hv[4];
-            _mm_store_ps(lv, l);
-            _mm_store_ps(hv, h);
-            for (int a = 0; a < 3; ++a) {
-                lo[a] = lv[a];
-                hi[a] = hv[a + 1];
-            }
-        }
-#else
-        for (uint32_t i = 0; i < n.count; ++i) {
-            const Box& b = boxes_[refs[i]];
-            for (int a = 0; a < 3; ++a) {
-                lo[a] = std::min(lo[a], b.lo[a]);
-                hi[a] = std::max(hi[a], b.hi[a]);
-            }
-        }
-#endif
-        // Only the part inside the cell: a hit outside it lies in another
-        // cell that holds the same triangle, and is found there.
-        const float c[3] = {n.cx, n.cy, n.cz};
-        for (int a = 0; a < 3; ++a) {
-            n.lo[a] = std::max(lo[a], c[a] - n.h);
-            n.hi[a] = std::min(hi[a], c[a] + n.h);
-        }
         const uint32_t padded = (n.count + 3) / 4 * 4;
         for (uint32_t i = 0; i < padded; ++i) {
             if (i >= n.count) {
@@ -1346,6 +1358,41 @@ double Octree::OctreeCost() const
             cost += tests * HalfArea(w.lo[0][k], w.lo[1][k], w.lo[2][k], w.hi[0][k], w.hi[1][k], w.hi[2][k]);
         }
     return cost;
+}
+
+// What the octree's entries can cost at most, below inner cell `node`
+// (see WidenCell): each cell is one entry's cell at most; an inner one
+// one test, a small one listed as a leaf no more than the tests of all its
+// triangles (and nothing below it), a leaf the tests of its own.
+double Octree::OctreeCostBound(uint32_t node) const
+{
+    const Node& p = nodes[node];
+    double cost = 0.0;
+    for (unsigned j = 0; j < 8; ++j) {
+        if (!(p.count & (1u << j))) continue;
+        const uint32_t c = p.first + j;
+        const Node& n = nodes[c];
+        const double area = HalfArea(n.lo[0], n.lo[1], n.lo[2], n.hi[0], n.hi[1], n.hi[2]);
+        if (!IsInner(n)) cost += 2.0 * ((n.count + 15) / 16) * area;
+        else if (cellTris_[c] <= kMergeLimit) cost += 2.0 * ((cellTris_[c] + 15) / 16) * area;
+        else cost += area + OctreeCostBound(c);
+    }
+    return cost;
+}
+
+// True when the hierarchy would cost more than the octree whatever its
+// shape: a leaf's box holds the boxes of its (at most eight) triangles and
+// costs one test for four, two for eight, so the leaves alone cost at
+// least a quarter of the triangles' box surfaces, and the octree's entries
+// no more than OctreeCostBound. Needs the cells' boxes and the triangles'.
+bool Octree::BvhCannotWin() const
+{
+    if (!IsInner(nodes[0])) return true;  // no entries: the octree's cost is nothing
+    double least = 0.0;
+    for (const Box& b : boxes_) least += HalfArea(b.lo[0], b.lo[1], b.lo[2], b.hi[0], b.hi[1], b.hi[2]);
+    least /= 4.0;
+    // A thousandth spare for the sums' rounding.
+    return least > 1.001 * OctreeCostBound(0);
 }
 
 // The walk, twice: the SSE2 baseline, and the same with sixteen boxes to an

@@ -102,6 +102,7 @@ TEST_P(LumisectWalks, EveryWalkGivesTheSameAnswers)
     const Mesh m = SceneNamed(GetParam());
     const Bounds b = BoundsOf(m);
     Ctx ctx;
+    ctx.c->octree.bvhAlways = true;  // built even where the octree is cheaper
     FillContext(ctx.c, m);
     ASSERT_EQ(rtCompile(ctx.c, nullptr, nullptr), 1);
     lumisect::Octree& oct = ctx.c->octree;
@@ -169,6 +170,7 @@ TEST(LumisectWalks, TheHierarchyAnswersAsTheOctreeOnAwkwardScenes)
         SCOPED_TRACE(m.name);
         const Bounds b = BoundsOf(m);
         Ctx ctx;
+        ctx.c->octree.bvhAlways = true;  // built even where the octree is cheaper
         FillContext(ctx.c, m);
         ASSERT_EQ(rtCompile(ctx.c, nullptr, nullptr), 1);
         lumisect::Octree& oct = ctx.c->octree;
@@ -222,6 +224,37 @@ TEST(LumisectWalks, RaysFromNearAndFarGetTheOctreesAnswers)
         const auto [hits, shadowed] = ExpectWalksAgree(oct, rays, LightFor(b));
         EXPECT_GT(hits, rays.size() / 4);
         (void)shadowed;
+    }
+}
+
+// The compile skips the hierarchy only where it could not have been
+// chosen: for each scene, the hierarchy built anyway must then lose to the
+// octree by the compile's own measure. The long thin triangles across the
+// box are such a scene; the others keep theirs.
+TEST(LumisectWalks, HierarchyIsSkippedOnlyWhereItWouldLose)
+{
+    struct Case {
+        const char* scene;
+        bool skipped;
+    };
+    for (const Case& c : {Case{"thin", true}, Case{"box", true}, Case{"sphere", false}, Case{"terrain", false}}) {
+        SCOPED_TRACE(c.scene);
+        const Mesh m = SceneNamed(c.scene);
+        Ctx built, plain;
+        FillContext(built.c, m);
+        FillContext(plain.c, m);
+        built.c->octree.bvhAlways = true;
+        ASSERT_EQ(rtCompile(built.c, nullptr, nullptr), 1);
+        ASSERT_EQ(rtCompile(plain.c, nullptr, nullptr), 1);
+        ASSERT_FALSE(built.c->octree.bvh.empty());
+        EXPECT_EQ(plain.c->octree.bvh.empty(), c.skipped);
+        if (plain.c->octree.bvh.empty()) {
+            EXPECT_FALSE(built.c->octree.bvhWalk) << "skipped a hierarchy the octree would have lost to";
+        }
+        EXPECT_EQ(plain.c->octree.bvhWalk, built.c->octree.bvhWalk);
+        // Both octrees are the same cells.
+        EXPECT_EQ(plain.c->octree.nodes.size(), built.c->octree.nodes.size());
+        EXPECT_EQ(plain.c->octree.slots.size(), built.c->octree.slots.size());
     }
 }
 
