@@ -420,11 +420,11 @@ unsigned ChildrenOverlappedPair(const Vec3 a[3], const Vec3 b[3], const float cc
 // counts[i] the triangles child i takes. A triangle's box decides the
 // children it lies wholly in or misses; ChildrenOverlapped decides the
 // children that hold part of it. boxes and corners (three a triangle) are
-// indexed by the numbers the list holds. Sixteen boxes to a step where the
-// processor has AVX-512 (widest), one at a time otherwise; the masks are
-// the same.
-void SplitMasks(uint8_t* masks, uint32_t counts[8], const uint32_t* list, uint32_t count, const Box* boxes, const Vec3* corners,
-                const float cc[3][2], float h, bool widest = true);
+// indexed by the numbers the list holds (boxes holds boxCount). Sixteen
+// boxes to a step where the processor has AVX-512 (widest), one at a time
+// otherwise; the masks are the same.
+void SplitMasks(uint8_t* masks, uint32_t counts[8], const uint32_t* list, uint32_t count, const Box* boxes, size_t boxCount,
+                const Vec3* corners, const float cc[3][2], float h, bool widest = true);
 
 // Sets a triangle up for intersection; false when it is degenerate.
 bool SetUpTriangle(RtTriangle* t);

@@ -161,10 +161,10 @@ unsigned EightChildren(const Vec3 v[3], const float cc[3][2], float h)
 // lanes 0-7 the first triangle, 8-15 the second, the same operations lane
 // by lane as above.
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512dq"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,popcnt"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq")
+#pragma GCC target("avx512f,avx512dq,popcnt")
 #endif
 namespace lanes16 {
 using V = __m512;
@@ -299,6 +299,31 @@ namespace {
 // [axis][sides met, bit 0 the low side and bit 1 the high side].
 constexpr uint8_t kSides[3][4] = {{0x00, 0x55, 0xAA, 0xFF}, {0x00, 0x33, 0xCC, 0xFF}, {0x00, 0x0F, 0xF0, 0xFF}};
 
+// How many of the masks have each bit: counts[i] for bit i. Inlined into
+// callers built for wider processors, which count bits in one instruction.
+__attribute__((always_inline)) inline void CountChildren(uint32_t counts[8], const uint8_t* masks, uint32_t count)
+{
+    for (int i = 0; i < 8; ++i) counts[i] = 0;
+    uint32_t k = 0;
+#if defined(__SSE2__)
+    // Sixteen masks to a step: shifted so that bit i of each byte is its
+    // top bit, which the byte mask collects.
+    for (; k + 16 <= count; k += 16) {
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + k));
+        counts[0] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 7)))));
+        counts[1] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 6)))));
+        counts[2] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 5)))));
+        counts[3] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 4)))));
+        counts[4] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 3)))));
+        counts[5] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 2)))));
+        counts[6] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 1)))));
+        counts[7] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(m))));
+    }
+#endif
+    for (; k < count; ++k)
+        for (int i = 0; i < 8; ++i) counts[i] += (masks[k] >> i) & 1u;
+}
+
 // The box of each triangle against the children, one at a time. A child
 // that holds part of the box waits for the exact test, which takes two
 // triangles at once.
@@ -344,10 +369,10 @@ void SplitMasksOneByOne(uint8_t* masks, const uint32_t* list, uint32_t count, co
 
 #if defined(LUMISECT_HAVE_WIDE16)
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512dq"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,popcnt"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq")
+#pragma GCC target("avx512f,avx512dq,popcnt")
 #endif
 // The same sixteen boxes to a step: the same subtractions and comparisons
 // lane by lane, so every mask comes out as above. The triangles whose box
@@ -412,6 +437,7 @@ void SplitMasks16(uint8_t* masks, const uint32_t* list, uint32_t count, const Bo
     if (waiting != UINT32_MAX)
         masks[waiting] = static_cast<uint8_t>(masks[waiting] | ChildrenOverlapped(corners + 3 * size_t(list[waiting]), cc, ch, waitingPartial));
 }
+void CountChildren16(uint32_t counts[8], const uint8_t* masks, uint32_t count) { CountChildren(counts, masks, count); }
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -421,38 +447,26 @@ void SplitMasks16(uint8_t* masks, const uint32_t* list, uint32_t count, const Bo
 
 }  // namespace
 
-void lumisect::SplitMasks(uint8_t* masks, uint32_t counts[8], const uint32_t* list, uint32_t count, const Box* boxes, const Vec3* corners,
-                          const float cc[3][2], float ch, bool widest)
+void lumisect::SplitMasks(uint8_t* masks, uint32_t counts[8], const uint32_t* list, uint32_t count, const Box* boxes, size_t boxCount,
+                          const Vec3* corners, const float cc[3][2], float ch, bool widest)
 {
 #if defined(LUMISECT_HAVE_WIDE16)
     static const bool sixteenAtOnce = CpuHasAvx512Dq();
     // Gathers address a box by its first float's number in 32 bits.
-    bool wide = widest && sixteenAtOnce;
-    for (uint32_t k = 0; wide && k < count; ++k) wide = list[k] < uint32_t(INT32_MAX / 6);
+    const bool wide = widest && sixteenAtOnce && boxCount <= size_t(INT32_MAX / 6);
     if (wide) SplitMasks16(masks, list, count, boxes, corners, cc, ch);
     else SplitMasksOneByOne(masks, list, count, boxes, corners, cc, ch, widest);
 #else
+    (void)boxCount;
     SplitMasksOneByOne(masks, list, count, boxes, corners, cc, ch, widest);
 #endif
-    for (int i = 0; i < 8; ++i) counts[i] = 0;
-    uint32_t k = 0;
-#if defined(__SSE2__)
-    // Sixteen masks to a step: shifted so that bit i of each byte is its
-    // top bit, which the byte mask collects.
-    for (; k + 16 <= count; k += 16) {
-        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + k));
-        counts[0] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 7)))));
-        counts[1] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 6)))));
-        counts[2] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 5)))));
-        counts[3] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 4)))));
-        counts[4] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 3)))));
-        counts[5] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 2)))));
-        counts[6] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 1)))));
-        counts[7] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(m))));
+#if defined(LUMISECT_HAVE_WIDE16)
+    if (wide) {
+        CountChildren16(counts, masks, count);
+        return;
     }
 #endif
-    for (; k < count; ++k)
-        for (int i = 0; i < 8; ++i) counts[i] += (masks[k] >> i) & 1u;
+    CountChildren(counts, masks, count);
 }
 
 namespace {
@@ -965,7 +979,7 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
     if (masks_.size() < count) masks_.resize(count);
     uint32_t counts[8];
     static_assert(sizeof(Corners) == 3 * sizeof(Vec3), "a triangle's corners side by side");
-    SplitMasks(masks_.data(), counts, &lists_[off], count, boxes_.data(), verts_.data()->v, cc, ch);
+    SplitMasks(masks_.data(), counts, &lists_[off], count, boxes_.data(), boxes_.size(), verts_.data()->v, cc, ch);
     // The children's lists, one after another past the end of the stack.
     const size_t top = lists_.size();
     size_t at[8];

@@ -167,7 +167,7 @@ TEST(LumisectSplit, CellMasksAreEachTrianglesChildren)
         for (const bool widest : {true, false}) {
             std::vector<uint8_t> masks(count + 1, 0xEE);
             uint32_t counts[8];
-            lumisect::SplitMasks(masks.data(), counts, list, count, boxes.data(), corners.data(), s.cc, s.ch, widest);
+            lumisect::SplitMasks(masks.data(), counts, list, count, boxes.data(), boxes.size(), corners.data(), s.cc, s.ch, widest);
             for (uint32_t k = 0; k < count; ++k)
                 ASSERT_EQ(masks[k], wantMasks[k]) << "list of " << count << ", triangle " << list[k] << (widest ? " (widest)" : "");
             EXPECT_EQ(masks[count], 0xEE) << "written past the list of " << count;
