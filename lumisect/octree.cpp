@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -1044,6 +1045,42 @@ void Octree::Widen()
     if (IsInner(nodes[0])) WidenCell(0);
 }
 
+namespace {
+// The slots of every leaf below `node` not yet marked with `mark` (each
+// triangle once, however many of the leaves hold it; long triangles lie in
+// dozens), marked and written to found, which has room for kMergeLimit:
+// how many there are, or more than kMergeLimit when they do not fit. A
+// cell split with at most kMergeLimit triangles has no more below it.
+unsigned MergedSlots(const Node* nodes, const uint32_t* slots, uint32_t* marks, uint32_t mark, uint32_t node, uint32_t* found)
+{
+    unsigned got = 0;
+    uint32_t stack[8 * 16];
+    unsigned depth = 0;
+    stack[depth++] = node;
+    while (depth) {
+        const Node& n = nodes[stack[--depth]];
+        if (IsInner(n)) {
+            // Children pushed last first, so they are listed in order.
+            for (unsigned j = 8; j-- > 0;) {
+                if (!(n.count & (1u << j))) continue;
+                if (depth == std::size(stack)) return kMergeLimit + 1;
+                stack[depth++] = n.first + j;
+            }
+            continue;
+        }
+        const uint32_t* const list = slots + 4 * size_t(n.first);
+        for (uint32_t i = 0; i < n.count; ++i) {
+            const uint32_t s = list[i];
+            if (marks[s] == mark) continue;
+            if (got == kMergeLimit) return kMergeLimit + 1;
+            marks[s] = mark;
+            found[got++] = s;
+        }
+    }
+    return got;
+}
+}  // namespace
+
 // Appends to slots the slots of every leaf below `node` not yet marked
 // with mark_, and marks them: each triangle once, however many of the
 // leaves hold it (long triangles lie in dozens).
@@ -1090,8 +1127,22 @@ uint32_t Octree::WidenCell(uint32_t node)
             if (IsInner(nodes[c]) && cellTris_[c] <= kMergeLimit) {
                 const size_t start = slots.size();
                 ++mark_;
-                SubtreeSlots(c);
-                std::sort(slots.begin() + static_cast<ptrdiff_t>(start), slots.end());
+                uint32_t found[kMergeLimit];
+                const unsigned got = MergedSlots(nodes.data(), slots.data(), lists_.data(), mark_, c, found);
+                if (got <= kMergeLimit) {
+                    // At most kMergeLimit slots: sorted by insertion.
+                    for (unsigned i = 1; i < got; ++i) {
+                        const uint32_t v = found[i];
+                        unsigned j = i;
+                        for (; j > 0 && found[j - 1] > v; --j) found[j] = found[j - 1];
+                        found[j] = v;
+                    }
+                    slots.insert(slots.end(), found, found + got);
+                } else {
+                    ++mark_;
+                    SubtreeSlots(c);
+                    std::sort(slots.begin() + static_cast<ptrdiff_t>(start), slots.end());
+                }
                 mergedFirst[n] = static_cast<uint32_t>(start / 4);
                 mergedCount[n] = static_cast<uint32_t>(slots.size() - start);
                 while (slots.size() % 4) slots.push_back(0);
