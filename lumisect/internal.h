@@ -185,17 +185,24 @@ public:
     // A block of `bytes` (below a huge page), 64-byte aligned; NULL when
     // the system has no room.
     void* Take(size_t bytes) noexcept;
-    // Gives back a block Take made; the room of a huge page is used again
-    // once every block cut from it is back.
+    // Gives back a block Take made; its room is cut again by the next
+    // block that fits it, so a compile's arrays made after others are
+    // freed take pages it has already faulted in.
     void Give(void* p, size_t bytes) noexcept;
     // Returns the huge pages no block is cut from to the system.
     void Trim() noexcept;
+    // Huge pages mapped, for tests.
+    size_t Pages() const { return chunks_.size(); }
 
 private:
+    // The blocks cut from one huge page, by offset. A page whose table is
+    // full takes no more (a compile has far fewer arrays).
+    static constexpr unsigned kBlocks = 30;
     struct Chunk {
         char* base;
-        size_t used;
-        size_t live;  // blocks cut from it not yet given back
+        unsigned live;  // blocks cut from it not yet given back
+        uint32_t at[kBlocks];
+        uint32_t size[kBlocks];
     };
     std::vector<Chunk> chunks_;
 };
@@ -295,6 +302,9 @@ public:
     // without gathering it from the records.
     WalkVector<TriPack> bvhPacks{WalkAllocator<TriPack>(&pool_)};
     bool bvhWalk = true;
+    // Builds the hierarchy even where it cannot promise less work than the
+    // octree (which otherwise skips it), so a test can compare its walk.
+    bool bvhAlways = false;
     // Rays whose origin lies within this of zero on every axis may test the
     // hierarchy's boxes with fused multiply-adds (see BvhRay): their
     // rounding then stays far inside the boxes' margin. Set at each build.
@@ -369,7 +379,10 @@ private:
     };
     WalkVector<Corners> verts_{WalkAllocator<Corners>(&pool_)};         // triangle corners side by side, while building
     bool Subdivide(uint32_t node, size_t off, uint32_t count, unsigned level);
+    void BoundLeaves();
     void ListLeaves();
+    double OctreeCostBound(uint32_t node) const;
+    bool BvhCannotWin() const;
     bool BuildBvh(float margin);
     double BvhCost() const;
     double OctreeCost() const;
@@ -401,6 +414,17 @@ unsigned ChildrenOverlapped(const Vec3 v[3], const float cc[3][2], float h, unsi
 // processor has AVX-512): a's children in bits 0-7, b's in bits 8-15.
 unsigned ChildrenOverlappedPair(const Vec3 a[3], const Vec3 b[3], const float cc[3][2], float h, unsigned whichA, unsigned whichB,
                                 bool widest = true);
+
+// Which children of a split cell (centres cc, half edge h as above) each
+// triangle of `list` overlaps: masks[k] for list[k], bit i for child i, and
+// counts[i] the triangles child i takes. A triangle's box decides the
+// children it lies wholly in or misses; ChildrenOverlapped decides the
+// children that hold part of it. boxes and corners (three a triangle) are
+// indexed by the numbers the list holds (boxes holds boxCount). Sixteen
+// boxes to a step where the processor has AVX-512 (widest), one at a time
+// otherwise; the masks are the same.
+void SplitMasks(uint8_t* masks, uint32_t counts[8], const uint32_t* list, uint32_t count, const Box* boxes, size_t boxCount,
+                const Vec3* corners, const float cc[3][2], float h, bool widest = true);
 
 // Sets a triangle up for intersection; false when it is degenerate.
 bool SetUpTriangle(RtTriangle* t);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -40,17 +41,6 @@ namespace {
 
 constexpr unsigned kLeafLimit = 16;
 constexpr unsigned kMaxLevel = 9;
-// kSpread[m] has byte i set to bit i of m: eight counters in one word.
-constexpr auto kSpread = [] {
-    struct Table {
-        uint64_t v[256];
-        constexpr uint64_t operator[](unsigned m) const { return v[m]; }
-    } t{};
-    for (unsigned m = 0; m < 256; ++m)
-        for (unsigned i = 0; i < 8; ++i)
-            if (m & (1u << i)) t.v[m] |= uint64_t(1) << (8 * i);
-    return t;
-}();
 // Small inner cells the walk takes as one leaf (see WidenCell).
 constexpr uint32_t kMergeLimit = 32;
 
@@ -172,10 +162,10 @@ unsigned EightChildren(const Vec3 v[3], const float cc[3][2], float h)
 // lanes 0-7 the first triangle, 8-15 the second, the same operations lane
 // by lane as above.
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512dq"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,popcnt"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq")
+#pragma GCC target("avx512f,avx512dq,popcnt")
 #endif
 namespace lanes16 {
 using V = __m512;
@@ -306,6 +296,182 @@ unsigned lumisect::ChildrenOverlappedPair(const Vec3 a[3], const Vec3 b[3], cons
 
 namespace {
 
+// The children on each side of a split plane, as masks of child numbers:
+// [axis][sides met, bit 0 the low side and bit 1 the high side].
+constexpr uint8_t kSides[3][4] = {{0x00, 0x55, 0xAA, 0xFF}, {0x00, 0x33, 0xCC, 0xFF}, {0x00, 0x0F, 0xF0, 0xFF}};
+
+// How many of the masks have each bit: counts[i] for bit i. Inlined into
+// callers built for wider processors, which count bits in one instruction.
+__attribute__((always_inline)) inline void CountChildren(uint32_t counts[8], const uint8_t* masks, uint32_t count)
+{
+    for (int i = 0; i < 8; ++i) counts[i] = 0;
+    uint32_t k = 0;
+#if defined(__SSE2__)
+    // Sixteen masks to a step: shifted so that bit i of each byte is its
+    // top bit, which the byte mask collects.
+    for (; k + 16 <= count; k += 16) {
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + k));
+        counts[0] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 7)))));
+        counts[1] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 6)))));
+        counts[2] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 5)))));
+        counts[3] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 4)))));
+        counts[4] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 3)))));
+        counts[5] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 2)))));
+        counts[6] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(m, 1)))));
+        counts[7] += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(m))));
+    }
+#endif
+    for (; k < count; ++k)
+        for (int i = 0; i < 8; ++i) counts[i] += (masks[k] >> i) & 1u;
+}
+
+// The box of each triangle against the children, one at a time. A child
+// that holds part of the box waits for the exact test, which takes two
+// triangles at once.
+void SplitMasksOneByOne(uint8_t* masks, const uint32_t* list, uint32_t count, const Box* boxes, const Vec3* corners,
+                        const float cc[3][2], float ch, bool widest)
+{
+    uint32_t waiting = UINT32_MAX;  // a triangle whose exact test waits for a second one
+    unsigned waitingPartial = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        const Box& bb = boxes[list[k]];
+        unsigned touch = 0xFF, inside = 0xFF;
+        for (int a = 0; a < 3; ++a) {
+            unsigned t = 0, in = 0;
+            for (int side = 0; side < 2; ++side) {
+                const float lo = bb.lo[a] - cc[a][side], hi = bb.hi[a] - cc[a][side];
+                // Bitwise, not short-circuit: which side a box falls on is
+                // data, and a branch on it is mispredicted half the time.
+                const unsigned meets = static_cast<unsigned>(!((lo > ch) | (hi < -ch)));
+                const unsigned within = static_cast<unsigned>(!((lo < -ch) | (hi > ch)));
+                t |= meets << side;
+                in |= (meets & within) << side;
+            }
+            touch &= kSides[a][t];
+            inside &= kSides[a][in];
+        }
+        masks[k] = static_cast<uint8_t>(inside);
+        const unsigned partial = touch & ~inside;
+        if (!partial) continue;
+        if (waiting == UINT32_MAX) {
+            waiting = k;
+            waitingPartial = partial;
+            continue;
+        }
+        const unsigned both =
+            ChildrenOverlappedPair(corners + 3 * size_t(list[waiting]), corners + 3 * size_t(list[k]), cc, ch, waitingPartial, partial, widest);
+        masks[waiting] = static_cast<uint8_t>(masks[waiting] | (both & 0xFFu));
+        masks[k] = static_cast<uint8_t>(masks[k] | (both >> 8));
+        waiting = UINT32_MAX;
+    }
+    if (waiting != UINT32_MAX)
+        masks[waiting] = static_cast<uint8_t>(masks[waiting] | ChildrenOverlapped(corners + 3 * size_t(list[waiting]), cc, ch, waitingPartial, widest));
+}
+
+#if defined(LUMISECT_HAVE_WIDE16)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,popcnt"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq,popcnt")
+#endif
+// The same sixteen boxes to a step: the same subtractions and comparisons
+// lane by lane, so every mask comes out as above. The triangles whose box
+// lies partly in a child are passed on to the exact test in pairs, in list
+// order. The boxes are gathered by their float offsets (six a box), which
+// the caller keeps within 32 bits.
+void SplitMasks16(uint8_t* masks, const uint32_t* list, uint32_t count, const Box* boxes, const Vec3* corners, const float cc[3][2],
+                  float ch)
+{
+    static_assert(sizeof(Box) == 6 * sizeof(float), "a box is its six floats");
+    const float* base = reinterpret_cast<const float*>(boxes);
+    const __m512 pos = _mm512_set1_ps(ch), neg = _mm512_set1_ps(-ch);
+    __m512i sides[3];
+    for (int a = 0; a < 3; ++a)
+        sides[a] = _mm512_setr_epi32(kSides[a][0], kSides[a][1], kSides[a][2], kSides[a][3], 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i six = _mm512_set1_epi32(6);
+    uint32_t waiting = UINT32_MAX;
+    unsigned waitingPartial = 0;
+    alignas(64) uint32_t partials[16];
+    for (uint32_t k = 0; k < count; k += 16) {
+        const __mmask16 live = count - k >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - k)) - 1u);
+        const __m512i at = _mm512_mullo_epi32(_mm512_maskz_loadu_epi32(live, list + k), six);
+        __m512i touch = _mm512_set1_epi32(0xFF), inside = touch;
+        for (int a = 0; a < 3; ++a) {
+            const __m512 lo = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), live, at, base + a, 4);
+            const __m512 hi = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), live, at, base + 3 + a, 4);
+            __m512i t = _mm512_setzero_si512(), in = t;
+            for (int side = 0; side < 2; ++side) {
+                const __m512 c = _mm512_set1_ps(cc[a][side]);
+                const __m512 l = _mm512_sub_ps(lo, c), h = _mm512_sub_ps(hi, c);
+                const __mmask16 meets =
+                    __mmask16(~(_mm512_cmp_ps_mask(l, pos, _CMP_GT_OQ) | _mm512_cmp_ps_mask(h, neg, _CMP_LT_OQ)));
+                const __mmask16 within =
+                    __mmask16(~(_mm512_cmp_ps_mask(l, neg, _CMP_LT_OQ) | _mm512_cmp_ps_mask(h, pos, _CMP_GT_OQ)));
+                const __m512i bit = _mm512_set1_epi32(1 << side);
+                t = _mm512_mask_or_epi32(t, meets, t, bit);
+                in = _mm512_mask_or_epi32(in, __mmask16(meets & within), in, bit);
+            }
+            touch = _mm512_maskz_and_epi32(0xFFFF, touch, _mm512_maskz_permutexvar_epi32(0xFFFF, t, sides[a]));
+            inside = _mm512_maskz_and_epi32(0xFFFF, inside, _mm512_maskz_permutexvar_epi32(0xFFFF, in, sides[a]));
+        }
+        _mm512_mask_cvtepi32_storeu_epi8(masks + k, live, inside);
+        const __m512i partial = _mm512_maskz_andnot_epi32(0xFFFF, inside, touch);
+        unsigned part = _mm512_mask_test_epi32_mask(live, partial, partial);
+        if (!part) continue;
+        _mm512_store_si512(partials, partial);
+        for (; part; part &= part - 1) {
+            const uint32_t j = k + static_cast<uint32_t>(__builtin_ctz(part));
+            const unsigned p = partials[j - k];
+            if (waiting == UINT32_MAX) {
+                waiting = j;
+                waitingPartial = p;
+                continue;
+            }
+            const unsigned both = lanes16::EightChildrenTwice(corners + 3 * size_t(list[waiting]), corners + 3 * size_t(list[j]), cc, ch) &
+                                  (waitingPartial | p << 8);
+            masks[waiting] = static_cast<uint8_t>(masks[waiting] | (both & 0xFFu));
+            masks[j] = static_cast<uint8_t>(masks[j] | (both >> 8));
+            waiting = UINT32_MAX;
+        }
+    }
+    if (waiting != UINT32_MAX)
+        masks[waiting] = static_cast<uint8_t>(masks[waiting] | ChildrenOverlapped(corners + 3 * size_t(list[waiting]), cc, ch, waitingPartial));
+}
+void CountChildren16(uint32_t counts[8], const uint8_t* masks, uint32_t count) { CountChildren(counts, masks, count); }
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+}  // namespace
+
+void lumisect::SplitMasks(uint8_t* masks, uint32_t counts[8], const uint32_t* list, uint32_t count, const Box* boxes, size_t boxCount,
+                          const Vec3* corners, const float cc[3][2], float ch, bool widest)
+{
+#if defined(LUMISECT_HAVE_WIDE16)
+    static const bool sixteenAtOnce = CpuHasAvx512Dq();
+    // Gathers address a box by its first float's number in 32 bits.
+    const bool wide = widest && sixteenAtOnce && boxCount <= size_t(INT32_MAX / 6);
+    if (wide) SplitMasks16(masks, list, count, boxes, corners, cc, ch);
+    else SplitMasksOneByOne(masks, list, count, boxes, corners, cc, ch, widest);
+#else
+    (void)boxCount;
+    SplitMasksOneByOne(masks, list, count, boxes, corners, cc, ch, widest);
+#endif
+#if defined(LUMISECT_HAVE_WIDE16)
+    if (wide) {
+        CountChildren16(counts, masks, count);
+        return;
+    }
+#endif
+    CountChildren(counts, masks, count);
+}
+
+namespace {
+
 inline Vec3 VertexPos(const RtVertex& v) { return {v.x, v.y, v.z}; }
 
 bool CpuHasWide16()
@@ -395,39 +561,57 @@ void* WalkPool::Take(size_t bytes) noexcept
 {
     const size_t size = (bytes + kWalkAlign - 1) & ~(kWalkAlign - 1);
     if (size > kHugePage) return nullptr;
-    Chunk* room = nullptr;
-    for (Chunk& c : chunks_)
-        if (kHugePage - c.used >= size) {
-            room = &c;
-            break;
+    // The first room that fits, between the blocks or after the last.
+    for (Chunk& c : chunks_) {
+        if (c.live == kBlocks) continue;
+        size_t from = 0;
+        unsigned i = 0;
+        for (; i < c.live; ++i) {
+            if (c.at[i] - from >= size) break;
+            from = size_t(c.at[i]) + c.size[i];
         }
-    if (!room) {
-        char* base = static_cast<char*>(MapHuge(kHugePage));
-        if (!base) return nullptr;
-        try {
-            chunks_.push_back({base, 0, 0});
-        } catch (const std::bad_alloc&) {
-            UnmapHuge(base, kHugePage);
-            return nullptr;
+        if (i == c.live && kHugePage - from < size) continue;
+        for (unsigned j = c.live; j > i; --j) {
+            c.at[j] = c.at[j - 1];
+            c.size[j] = c.size[j - 1];
         }
-        room = &chunks_.back();
+        c.at[i] = static_cast<uint32_t>(from);
+        c.size[i] = static_cast<uint32_t>(size);
+        ++c.live;
+        return c.base + from;
     }
-    char* const p = room->base + room->used;
-    room->used += size;
-    ++room->live;
-    return p;
+    char* base = static_cast<char*>(MapHuge(kHugePage));
+    if (!base) return nullptr;
+    try {
+        chunks_.emplace_back();
+    } catch (const std::bad_alloc&) {
+        UnmapHuge(base, kHugePage);
+        return nullptr;
+    }
+    Chunk& c = chunks_.back();
+    c.base = base;
+    c.live = 1;
+    c.at[0] = 0;
+    c.size[0] = static_cast<uint32_t>(size);
+    return base;
 }
 
 void WalkPool::Give(void* p, size_t bytes) noexcept
 {
-    const size_t size = (bytes + kWalkAlign - 1) & ~(kWalkAlign - 1);
+    (void)bytes;
     char* const at = static_cast<char*>(p);
     for (Chunk& c : chunks_) {
         if (at < c.base || at >= c.base + kHugePage) continue;
-        // The last block cut gives its room back at once (an array that
-        // grows in place of the one before); the rest when all are back.
-        if (at + size == c.base + c.used) c.used -= size;
-        if (--c.live == 0) c.used = 0;
+        const uint32_t off = static_cast<uint32_t>(at - c.base);
+        for (unsigned i = 0; i < c.live; ++i) {
+            if (c.at[i] != off) continue;
+            for (unsigned j = i + 1; j < c.live; ++j) {
+                c.at[j - 1] = c.at[j];
+                c.size[j - 1] = c.size[j];
+            }
+            --c.live;
+            return;
+        }
         return;
     }
 }
@@ -638,8 +822,12 @@ bool Octree::Build()
     slots.reserve(room(tris.size() * 6, sizeof(uint32_t)));
     // The lists of the cells being split, stacked: a cell's children's
     // lists follow its own and are dropped once the children are done.
+    // Leaves take their lists away as they go, so the stack rarely grows
+    // past this (long thin triangles, which make the most references,
+    // stack about four and a half per triangle): without a huge page's
+    // room of its own, a small scene's stack is cut from the pool.
     lists_.clear();
-    lists_.reserve(room(tris.size() * 3, sizeof(uint32_t)));
+    lists_.reserve(tris.size() * 3);
     lists_.resize(tris.size());
     for (uint32_t i = 0; i < tris.size(); ++i) lists_[i] = i;
     bool ok = Subdivide(0, 0, static_cast<uint32_t>(tris.size()), 1);
@@ -652,14 +840,17 @@ bool Octree::Build()
         // A fused box test moves a plane by at most |origin| / 2^24; up to
         // a sixteenth of the margin is given to it.
         bvhFuseReach = BoxMargin(box) * float(1 << 20);
-        if (tris.size() <= kBvhMostTriangles) BuildBvh(BoxMargin(box));
-        else bvh.clear();
+        BoundLeaves();
+        BoundNodes(box);
+        // Where the cells show that the hierarchy cannot promise less work
+        // (long triangles across the scene), it is not built at all.
+        bvh.clear();
+        if (tris.size() <= kBvhMostTriangles && (bvhAlways || !BvhCannotWin())) BuildBvh(BoxMargin(box));
         // Each working array goes as soon as its last reader is done, and
         // the arrays the walk keeps are made after, in what it gave back.
         Free(verts_);
         ListLeaves();
         Free(boxes_);
-        BoundNodes(box);
         Widen();
         Free(lists_);
         Free(cellTris_);
@@ -785,68 +976,11 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
         child.h = ch;
         nodes.push_back(child);
     }
-    // One byte per triangle: the children it overlaps. The box decides most
-    // cases; the exact test runs only for a child that holds part of the box.
+    // One byte per triangle: the children it overlaps.
     if (masks_.size() < count) masks_.resize(count);
-    uint32_t counts[8] = {0};
-    const uint32_t* list = &lists_[off];
-    // The children on each side of a split plane, as masks of child numbers.
-    static const uint8_t kSides[3][4] = {{0x00, 0x55, 0xAA, 0xFF}, {0x00, 0x33, 0xCC, 0xFF}, {0x00, 0x0F, 0xF0, 0xFF}};
-    // Per child, how many triangles it takes, eight byte-wide counters side
-    // by side: a mask's bits spread to bytes and added, flushed before a
-    // byte can overflow. No branch on the mask's bits, which vary from one
-    // triangle to the next.
-    uint64_t packedCounts = 0;
-    unsigned sinceFlush = 0;
-    auto flush = [&] {
-        for (int i = 0; i < 8; ++i) counts[i] += static_cast<uint32_t>((packedCounts >> (8 * i)) & 0xFFu);
-        packedCounts = 0;
-        sinceFlush = 0;
-    };
-    auto settle = [&](uint32_t k, unsigned mask) {
-        masks_[k] = static_cast<uint8_t>(mask);
-        packedCounts += kSpread[mask];
-        if (++sinceFlush == 255) flush();
-    };
-    uint32_t waiting = UINT32_MAX;  // a triangle whose exact test waits for a second one
-    unsigned waitingPartial = 0;
-    for (uint32_t k = 0; k < count; ++k) {
-        const Box& bb = boxes_[list[k]];
-        unsigned touch = 0xFF, inside = 0xFF;
-        for (int a = 0; a < 3; ++a) {
-            unsigned t = 0, in = 0;
-            for (int side = 0; side < 2; ++side) {
-                const float lo = bb.lo[a] - cc[a][side], hi = bb.hi[a] - cc[a][side];
-                // Bitwise, not short-circuit: which side a box falls on is
-                // data, and a branch on it is mispredicted half the time.
-                const unsigned meets = static_cast<unsigned>(!((lo > ch) | (hi < -ch)));
-                const unsigned within = static_cast<unsigned>(!((lo < -ch) | (hi > ch)));
-                t |= meets << side;
-                in |= (meets & within) << side;
-            }
-            touch &= kSides[a][t];
-            inside &= kSides[a][in];
-        }
-        const unsigned partial = touch & ~inside;
-        if (!partial) {
-            settle(k, inside);
-            continue;
-        }
-        // The exact test for the children that hold part of the box, two
-        // triangles at a time (sixteen lanes where the processor has them).
-        masks_[k] = static_cast<uint8_t>(inside);
-        if (waiting == UINT32_MAX) {
-            waiting = k;
-            waitingPartial = partial;
-            continue;
-        }
-        const unsigned both = ChildrenOverlappedPair(verts_[list[waiting]].v, verts_[list[k]].v, cc, ch, waitingPartial, partial);
-        settle(waiting, masks_[waiting] | (both & 0xFFu));
-        settle(k, inside | (both >> 8));
-        waiting = UINT32_MAX;
-    }
-    if (waiting != UINT32_MAX) settle(waiting, masks_[waiting] | ChildrenOverlapped(verts_[list[waiting]].v, cc, ch, waitingPartial));
-    flush();
+    uint32_t counts[8];
+    static_assert(sizeof(Corners) == 3 * sizeof(Vec3), "a triangle's corners side by side");
+    SplitMasks(masks_.data(), counts, &lists_[off], count, boxes_.data(), boxes_.size(), verts_.data()->v, cc, ch);
     // The children's lists, one after another past the end of the stack.
     const size_t top = lists_.size();
     size_t at[8];
@@ -897,14 +1031,55 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
 // Makes the walk's entries from the root down, depth first.
 void Octree::Widen()
 {
+    // An entry is made for the root and for inner cells not listed as one
+    // leaf, so the cells split with more than kMergeLimit triangles bound
+    // their number (most inner cells hold fewer).
+    size_t entries = 1;
+    for (size_t i = 0; i < cellTris_.size(); ++i) entries += cellTris_[i] > kMergeLimit;
     wide.clear();
-    wide.reserve(nodes.size() / 8 + 1);
+    wide.reserve(entries);
     // The split lists' memory, free again, marks the slots a merged cell
     // already lists (see SubtreeSlots).
     lists_.assign(recs.size(), 0);
     mark_ = 0;
     if (IsInner(nodes[0])) WidenCell(0);
 }
+
+namespace {
+// The slots of every leaf below `node` not yet marked with `mark` (each
+// triangle once, however many of the leaves hold it; long triangles lie in
+// dozens), marked and written to found, which has room for kMergeLimit:
+// how many there are, or more than kMergeLimit when they do not fit. A
+// cell split with at most kMergeLimit triangles has no more below it.
+unsigned MergedSlots(const Node* nodes, const uint32_t* slots, uint32_t* marks, uint32_t mark, uint32_t node, uint32_t* found)
+{
+    unsigned got = 0;
+    uint32_t stack[8 * 16];
+    unsigned depth = 0;
+    stack[depth++] = node;
+    while (depth) {
+        const Node& n = nodes[stack[--depth]];
+        if (IsInner(n)) {
+            // Children pushed last first, so they are listed in order.
+            for (unsigned j = 8; j-- > 0;) {
+                if (!(n.count & (1u << j))) continue;
+                if (depth == std::size(stack)) return kMergeLimit + 1;
+                stack[depth++] = n.first + j;
+            }
+            continue;
+        }
+        const uint32_t* const list = slots + 4 * size_t(n.first);
+        for (uint32_t i = 0; i < n.count; ++i) {
+            const uint32_t s = list[i];
+            if (marks[s] == mark) continue;
+            if (got == kMergeLimit) return kMergeLimit + 1;
+            marks[s] = mark;
+            found[got++] = s;
+        }
+    }
+    return got;
+}
+}  // namespace
 
 // Appends to slots the slots of every leaf below `node` not yet marked
 // with mark_, and marks them: each triangle once, however many of the
@@ -952,8 +1127,22 @@ uint32_t Octree::WidenCell(uint32_t node)
             if (IsInner(nodes[c]) && cellTris_[c] <= kMergeLimit) {
                 const size_t start = slots.size();
                 ++mark_;
-                SubtreeSlots(c);
-                std::sort(slots.begin() + static_cast<ptrdiff_t>(start), slots.end());
+                uint32_t found[kMergeLimit];
+                const unsigned got = MergedSlots(nodes.data(), slots.data(), lists_.data(), mark_, c, found);
+                if (got <= kMergeLimit) {
+                    // At most kMergeLimit slots: sorted by insertion.
+                    for (unsigned i = 1; i < got; ++i) {
+                        const uint32_t v = found[i];
+                        unsigned j = i;
+                        for (; j > 0 && found[j - 1] > v; --j) found[j] = found[j - 1];
+                        found[j] = v;
+                    }
+                    slots.insert(slots.end(), found, found + got);
+                } else {
+                    ++mark_;
+                    SubtreeSlots(c);
+                    std::sort(slots.begin() + static_cast<ptrdiff_t>(start), slots.end());
+                }
                 mergedFirst[n] = static_cast<uint32_t>(start / 4);
                 mergedCount[n] = static_cast<uint32_t>(slots.size() - start);
                 while (slots.size() % 4) slots.push_back(0);
@@ -1042,10 +1231,56 @@ TriRec Unhittable()
 
 }  // namespace
 
+// Bounds each leaf by its triangles' boxes (the leaves still list
+// triangles by number, see Subdivide).
+void Octree::BoundLeaves()
+{
+    for (Node& n : nodes) {
+        if (IsInner(n)) continue;
+        const uint32_t* const refs = &slots[4 * size_t(n.first)];
+        float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+#if defined(__SSE2__)
+        {
+            // A box as two loads of four: lo with hi's first after it, and
+            // lo's last with hi after it. The operands in std::min's and
+            // std::max's order, so each lane keeps what they would.
+            __m128 l = _mm_set1_ps(FLT_MAX), h = _mm_set1_ps(-FLT_MAX);
+            for (uint32_t i = 0; i < n.count; ++i) {
+                static_assert(sizeof(Box) == 6 * sizeof(float), "a box is its six floats");
+                const float* b = reinterpret_cast<const float*>(&boxes_[refs[i]]);
+                l = _mm_min_ps(_mm_loadu_ps(b), l);
+                h = _mm_max_ps(_mm_loadu_ps(b + 2), h);
+            }
+            alignas(16) float lv[4], hv[4];
+            _mm_store_ps(lv, l);
+            _mm_store_ps(hv, h);
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = lv[a];
+                hi[a] = hv[a + 1];
+            }
+        }
+#else
+        for (uint32_t i = 0; i < n.count; ++i) {
+            const Box& b = boxes_[refs[i]];
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], b.lo[a]);
+                hi[a] = std::max(hi[a], b.hi[a]);
+            }
+        }
+#endif
+        // Only the part inside the cell: a hit outside it lies in another
+        // cell that holds the same triangle, and is found there.
+        const float c[3] = {n.cx, n.cy, n.cz};
+        for (int a = 0; a < 3; ++a) {
+            n.lo[a] = std::max(lo[a], c[a] - n.h);
+            n.hi[a] = std::min(hi[a], c[a] + n.h);
+        }
+    }
+}
+
 // Gives every triangle its record (in the order of the hierarchy's leaves
 // when there is one, else the first time an octree leaf meets it), and
-// turns the leaf lists into slots where they lie; also bounds each leaf by
-// its triangles.
+// turns the leaf lists into slots where they lie.
 void Octree::ListLeaves()
 {
     // Room for the merged lists of small cells as well (see WidenCell).
@@ -1084,43 +1319,6 @@ void Octree::ListLeaves()
     for (Node& n : nodes) {
         if (IsInner(n)) continue;
         uint32_t* const refs = &slots[4 * size_t(n.first)];
-        float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-#if defined(__SSE2__)
-        {
-            // A box as two loads of four: lo with hi's first after it, and
-            // lo's last with hi after it. The operands in std::min's and
-            // std::max's order, so each lane keeps what they would.
-            __m128 l = _mm_set1_ps(FLT_MAX), h = _mm_set1_ps(-FLT_MAX);
-            for (uint32_t i = 0; i < n.count; ++i) {
-                static_assert(sizeof(Box) == 6 * sizeof(float), "a box is its six floats");
-                const float* b = reinterpret_cast<const float*>(&boxes_[refs[i]]);
-                l = _mm_min_ps(_mm_loadu_ps(b), l);
-                h = _mm_max_ps(_mm_loadu_ps(b + 2), h);
-            }
-            alignas(16) float lv[4], hv[4];
-            _mm_store_ps(lv, l);
-            _mm_store_ps(hv, h);
-            for (int a = 0; a < 3; ++a) {
-                lo[a] = lv[a];
-                hi[a] = hv[a + 1];
-            }
-        }
-#else
-        for (uint32_t i = 0; i < n.count; ++i) {
-            const Box& b = boxes_[refs[i]];
-            for (int a = 0; a < 3; ++a) {
-                lo[a] = std::min(lo[a], b.lo[a]);
-                hi[a] = std::max(hi[a], b.hi[a]);
-            }
-        }
-#endif
-        // Only the part inside the cell: a hit outside it lies in another
-        // cell that holds the same triangle, and is found there.
-        const float c[3] = {n.cx, n.cy, n.cz};
-        for (int a = 0; a < 3; ++a) {
-            n.lo[a] = std::max(lo[a], c[a] - n.h);
-            n.hi[a] = std::min(hi[a], c[a] + n.h);
-        }
         const uint32_t padded = (n.count + 3) / 4 * 4;
         for (uint32_t i = 0; i < padded; ++i) {
             if (i >= n.count) {
@@ -1225,6 +1423,41 @@ double Octree::OctreeCost() const
             cost += tests * HalfArea(w.lo[0][k], w.lo[1][k], w.lo[2][k], w.hi[0][k], w.hi[1][k], w.hi[2][k]);
         }
     return cost;
+}
+
+// What the octree's entries can cost at most, below inner cell `node`
+// (see WidenCell): each cell is one entry's cell at most; an inner one
+// one test, a small one listed as a leaf no more than the tests of all its
+// triangles (and nothing below it), a leaf the tests of its own.
+double Octree::OctreeCostBound(uint32_t node) const
+{
+    const Node& p = nodes[node];
+    double cost = 0.0;
+    for (unsigned j = 0; j < 8; ++j) {
+        if (!(p.count & (1u << j))) continue;
+        const uint32_t c = p.first + j;
+        const Node& n = nodes[c];
+        const double area = HalfArea(n.lo[0], n.lo[1], n.lo[2], n.hi[0], n.hi[1], n.hi[2]);
+        if (!IsInner(n)) cost += 2.0 * ((n.count + 15) / 16) * area;
+        else if (cellTris_[c] <= kMergeLimit) cost += 2.0 * ((cellTris_[c] + 15) / 16) * area;
+        else cost += area + OctreeCostBound(c);
+    }
+    return cost;
+}
+
+// True when the hierarchy would cost more than the octree whatever its
+// shape: a leaf's box holds the boxes of its (at most eight) triangles and
+// costs one test for four, two for eight, so the leaves alone cost at
+// least a quarter of the triangles' box surfaces, and the octree's entries
+// no more than OctreeCostBound. Needs the cells' boxes and the triangles'.
+bool Octree::BvhCannotWin() const
+{
+    if (!IsInner(nodes[0])) return true;  // no entries: the octree's cost is nothing
+    double least = 0.0;
+    for (const Box& b : boxes_) least += HalfArea(b.lo[0], b.lo[1], b.lo[2], b.hi[0], b.hi[1], b.hi[2]);
+    least /= 4.0;
+    // A thousandth spare for the sums' rounding.
+    return least > 1.001 * OctreeCostBound(0);
 }
 
 // The walk, twice: the SSE2 baseline, and the same with sixteen boxes to an

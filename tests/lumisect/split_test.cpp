@@ -110,6 +110,72 @@ TEST(LumisectSplit, ChildrenAreDecidedAsOneByOne)
     EXPECT_GT(partial, tested / 4);
 }
 
+// A whole cell's split: every triangle of its list gets the children the
+// one-by-one test gives, and each child's count is the triangles that go
+// there, for lists of every length around the sixteen-box step (partial
+// steps, an odd number of triangles waiting for the exact test), read out
+// of order from larger arrays.
+TEST(LumisectSplit, CellMasksAreEachTrianglesChildren)
+{
+    const Cell cell{{40.0f, -8.0f, 3.0f}, 16.0f};
+    const Split s = SplitOf(cell);
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> u(-1.2f, 1.2f);
+    // The scene's triangles: small ones (mostly inside one child), long
+    // thin ones across the cell, and ones with corners on a split plane.
+    const size_t total = 3000;
+    std::vector<Vec3> corners(3 * total);
+    std::vector<lumisect::Box> boxes(total);
+    for (size_t t = 0; t < total; ++t) {
+        Vec3* v = &corners[3 * t];
+        const Vec3 centre{cell.centre[0], cell.centre[1], cell.centre[2]};
+        const Vec3 a = centre + Vec3{u(rng), u(rng), u(rng)} * cell.half;
+        switch (t % 3) {
+        case 0:
+            v[0] = a;
+            v[1] = a + Vec3{u(rng), u(rng), u(rng)} * 0.5f;
+            v[2] = a + Vec3{u(rng), u(rng), u(rng)} * 0.5f;
+            break;
+        case 1:
+            v[0] = a;
+            v[1] = centre - (a - centre) + Vec3{u(rng), u(rng), u(rng)};
+            v[2] = a + Vec3{u(rng), u(rng), u(rng)} * 0.01f;
+            break;
+        default:
+            v[0] = {cell.centre[0], a.y, a.z};
+            v[1] = {a.x, cell.centre[1], a.z};
+            v[2] = {s.cc[0][t % 2] + s.ch, a.y, s.cc[2][0] - s.ch};
+            break;
+        }
+        for (int ax = 0; ax < 3; ++ax) {
+            auto c = [ax](const Vec3& p) { return ax == 0 ? p.x : ax == 1 ? p.y : p.z; };
+            boxes[t].lo[ax] = std::min(c(v[0]), std::min(c(v[1]), c(v[2])));
+            boxes[t].hi[ax] = std::max(c(v[0]), std::max(c(v[1]), c(v[2])));
+        }
+    }
+    std::vector<uint32_t> order(total);
+    for (uint32_t i = 0; i < total; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    for (const uint32_t count : {0u, 1u, 2u, 15u, 16u, 17u, 31u, 33u, 1000u, 2999u}) {
+        const uint32_t* list = order.data() + (total - count);
+        uint32_t want[8] = {0};
+        std::vector<uint8_t> wantMasks(count);
+        for (uint32_t k = 0; k < count; ++k) {
+            wantMasks[k] = static_cast<uint8_t>(OneByOne(&corners[3 * size_t(list[k])], s.cc, s.ch, 0xFF));
+            for (int i = 0; i < 8; ++i) want[i] += (wantMasks[k] >> i) & 1u;
+        }
+        for (const bool widest : {true, false}) {
+            std::vector<uint8_t> masks(count + 1, 0xEE);
+            uint32_t counts[8];
+            lumisect::SplitMasks(masks.data(), counts, list, count, boxes.data(), boxes.size(), corners.data(), s.cc, s.ch, widest);
+            for (uint32_t k = 0; k < count; ++k)
+                ASSERT_EQ(masks[k], wantMasks[k]) << "list of " << count << ", triangle " << list[k] << (widest ? " (widest)" : "");
+            EXPECT_EQ(masks[count], 0xEE) << "written past the list of " << count;
+            for (int i = 0; i < 8; ++i) EXPECT_EQ(counts[i], want[i]) << "child " << i << ", list of " << count << (widest ? " (widest)" : "");
+        }
+    }
+}
+
 // Analytic cases for the one-cube test itself: touching counts, a gap of a
 // hair does not, and a triangle across the cube with no corner inside it
 // is found by the edge and plane axes.

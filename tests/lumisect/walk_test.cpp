@@ -102,6 +102,7 @@ TEST_P(LumisectWalks, EveryWalkGivesTheSameAnswers)
     const Mesh m = SceneNamed(GetParam());
     const Bounds b = BoundsOf(m);
     Ctx ctx;
+    ctx.c->octree.bvhAlways = true;  // built even where the octree is cheaper
     FillContext(ctx.c, m);
     ASSERT_EQ(rtCompile(ctx.c, nullptr, nullptr), 1);
     lumisect::Octree& oct = ctx.c->octree;
@@ -169,6 +170,7 @@ TEST(LumisectWalks, TheHierarchyAnswersAsTheOctreeOnAwkwardScenes)
         SCOPED_TRACE(m.name);
         const Bounds b = BoundsOf(m);
         Ctx ctx;
+        ctx.c->octree.bvhAlways = true;  // built even where the octree is cheaper
         FillContext(ctx.c, m);
         ASSERT_EQ(rtCompile(ctx.c, nullptr, nullptr), 1);
         lumisect::Octree& oct = ctx.c->octree;
@@ -222,6 +224,37 @@ TEST(LumisectWalks, RaysFromNearAndFarGetTheOctreesAnswers)
         const auto [hits, shadowed] = ExpectWalksAgree(oct, rays, LightFor(b));
         EXPECT_GT(hits, rays.size() / 4);
         (void)shadowed;
+    }
+}
+
+// The compile skips the hierarchy only where it could not have been
+// chosen: for each scene, the hierarchy built anyway must then lose to the
+// octree by the compile's own measure. The long thin triangles across the
+// box are such a scene; the others keep theirs.
+TEST(LumisectWalks, HierarchyIsSkippedOnlyWhereItWouldLose)
+{
+    struct Case {
+        const char* scene;
+        bool skipped;
+    };
+    for (const Case& c : {Case{"thin", true}, Case{"box", true}, Case{"sphere", false}, Case{"terrain", false}}) {
+        SCOPED_TRACE(c.scene);
+        const Mesh m = SceneNamed(c.scene);
+        Ctx built, plain;
+        FillContext(built.c, m);
+        FillContext(plain.c, m);
+        built.c->octree.bvhAlways = true;
+        ASSERT_EQ(rtCompile(built.c, nullptr, nullptr), 1);
+        ASSERT_EQ(rtCompile(plain.c, nullptr, nullptr), 1);
+        ASSERT_FALSE(built.c->octree.bvh.empty());
+        EXPECT_EQ(plain.c->octree.bvh.empty(), c.skipped);
+        if (plain.c->octree.bvh.empty()) {
+            EXPECT_FALSE(built.c->octree.bvhWalk) << "skipped a hierarchy the octree would have lost to";
+        }
+        EXPECT_EQ(plain.c->octree.bvhWalk, built.c->octree.bvhWalk);
+        // Both octrees are the same cells.
+        EXPECT_EQ(plain.c->octree.nodes.size(), built.c->octree.nodes.size());
+        EXPECT_EQ(plain.c->octree.slots.size(), built.c->octree.slots.size());
     }
 }
 
@@ -509,6 +542,43 @@ TEST(LumisectWalkMemory, PooledBlocksKeepApartAndComeBack)
     EXPECT_EQ(c.data(), bAt);
     EXPECT_EQ(std::count(a.begin(), a.end(), 1u), 5000);
 }
+
+#if defined(__linux__)
+// Room given back between live blocks is cut again by the next block that
+// fits it (a compile's later arrays then take pages it has touched
+// already); a block too large for it goes after the others, and more
+// blocks than one page keeps track of still never overlap.
+TEST(LumisectWalkMemory, PooledRoomBetweenBlocksIsCutAgain)
+{
+    constexpr size_t kKb = 1024;
+    lumisect::WalkPool pool;
+    char* const a = static_cast<char*>(pool.Take(100 * kKb));
+    char* const b = static_cast<char*>(pool.Take(300 * kKb));
+    char* const c = static_cast<char*>(pool.Take(100 * kKb));
+    ASSERT_TRUE(a && b && c);
+    pool.Give(b, 300 * kKb);
+    char* const large = static_cast<char*>(pool.Take(400 * kKb));
+    EXPECT_EQ(large, c + 100 * kKb) << "a block larger than the gap goes after the last";
+    char* const d = static_cast<char*>(pool.Take(200 * kKb));
+    EXPECT_EQ(d, b);
+    char* const e = static_cast<char*>(pool.Take(100 * kKb - 10));
+    EXPECT_EQ(e, b + 200 * kKb) << "the rest of the gap, rounded to 64 bytes";
+    EXPECT_EQ(pool.Pages(), 1u);
+    // Many small blocks, each written with its own byte.
+    std::vector<char*> small;
+    for (int i = 0; i < 100; ++i) {
+        small.push_back(static_cast<char*>(pool.Take(64)));
+        ASSERT_TRUE(small.back());
+        std::memset(small.back(), i, 64);
+    }
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(std::count(small[size_t(i)], small[size_t(i)] + 64, char(i)), 64) << "small block " << i << " overwritten";
+    for (char* p : small) pool.Give(p, 64);
+    for (char* p : {a, c, large, d, e}) pool.Give(p, 0);
+    pool.Trim();
+    EXPECT_EQ(pool.Pages(), 0u);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(BenchmarkScenes, LumisectWalks, testing::Values("box", "sphere", "terrain", "thin"),
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
