@@ -1217,22 +1217,36 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
                           const std::vector<const CTrimLine*>& touches, CSolid& other, bool own, bool crossed,
                           CSurface*& keep, bool chains = true) -> int {
         auto stays = [&](const CSurface& piece) { return KeepsPiece(sidesOf(piece, other), own, subtract != 0); };
-        // Lines of both kinds that bound regions together: one cut by all of
-        // them parts the face in two, of which exactly one must stay.
-        for (int b = 0; b < 2 && chains; ++b) {
-            if (!ChainsAgree(crossing, false, touches, b != 0)) continue;
-            std::unique_ptr<CSurface> region(RegionOfFace(face, crossing, false, touches, b != 0));
-            std::unique_ptr<CSurface> rest(RegionOfFace(face, crossing, true, touches, b == 0));
-            if (!region || !rest) return 1;
+        // The face parted in two by the lines with the touching lines of
+        // side b: Taken (keep is set) when exactly one part stays (and, where
+        // asked, each part is judged alike all over), Failed when a part
+        // cannot be made, Skipped when the lines do not bound regions
+        // together on that side, Undecided otherwise.
+        enum class Split { Taken, Failed, Skipped, Undecided };
+        auto splitInTwo = [&](const std::vector<const CTrimLine*>& lines, int b, bool alikeAllOver) {
+            if (!ChainsAgree(lines, false, touches, b != 0)) return Split::Skipped;
+            std::unique_ptr<CSurface> region(RegionOfFace(face, lines, false, touches, b != 0));
+            std::unique_ptr<CSurface> rest(RegionOfFace(face, lines, true, touches, b == 0));
+            if (!region || !rest) return Split::Failed;
             const double whole = face.m_Face.GetArea();
             constexpr double kSameArea = 1e-3;
             if (!(whole > 0.0) ||
                 std::fabs(region->m_Face.GetArea() + rest->m_Face.GetArea() - whole) > kSameArea * whole)
-                break;
+                return Split::Undecided;
             const bool first = stays(*region), second = stays(*rest);
-            if (first == second) break;
+            if (first == second) return Split::Undecided;
+            if (alikeAllOver && (!judgedAlike(*region, first, other, own) || !judgedAlike(*rest, second, other, own)))
+                return Split::Undecided;
             keep = (first ? region : rest).release();
-            return 0;
+            return Split::Taken;
+        };
+        // Lines of both kinds that bound regions together: one cut by all of
+        // them parts the face in two, of which exactly one must stay.
+        for (int b = 0; b < 2 && chains; ++b) {
+            const Split split = splitInTwo(crossing, b, false);
+            if (split == Split::Skipped) continue;
+            if (split == Split::Undecided) break;
+            return split == Split::Taken ? 0 : 1;
         }
         // A crossing line both of whose ends meet two other lines runs
         // across a region the others bound: where a flat face ends on a
@@ -1247,20 +1261,10 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         for (const CTrimLine* line : crossing)
             (chains && MeetsTwoAtBothEnds(*line, crossing, touches) ? across : bounding).push_back(line);
         for (int b = 0; b < 2 && !across.empty() && !bounding.empty(); ++b) {
-            if (!ChainsAgree(bounding, false, touches, b != 0)) continue;
-            std::unique_ptr<CSurface> region(RegionOfFace(face, bounding, false, touches, b != 0));
-            std::unique_ptr<CSurface> rest(RegionOfFace(face, bounding, true, touches, b == 0));
-            if (!region || !rest) return 1;
-            const double whole = face.m_Face.GetArea();
-            constexpr double kSameArea = 1e-3;
-            if (!(whole > 0.0) ||
-                std::fabs(region->m_Face.GetArea() + rest->m_Face.GetArea() - whole) > kSameArea * whole)
-                break;
-            const bool first = stays(*region), second = stays(*rest);
-            if (first == second || !judgedAlike(*region, first, other, own) || !judgedAlike(*rest, second, other, own))
-                break;
-            keep = (first ? region : rest).release();
-            return 0;
+            const Split split = splitInTwo(bounding, b, true);
+            if (split == Split::Skipped) continue;
+            if (split == Split::Undecided) break;
+            return split == Split::Taken ? 0 : 1;
         }
         std::unique_ptr<CSurface> pieces[2][2];
         bool valid[2][2] = {}, kept[2][2] = {}, flush[2][2] = {};
