@@ -791,6 +791,15 @@ void CFOToolBar::OnButtonReleased(int, bool)
 
 // ---------------------------------------------------------------- status bar
 
+// The status bar's pane of that index, as its panes were made.
+static QLabel* PaneOf(QStatusBar* bar, int index)
+{
+    if (!bar) return nullptr;
+    for (QLabel* l : bar->findChildren<QLabel*>())
+        if (l->property("vexo_pane").isValid() && l->property("vexo_pane").toInt() == index) return l;
+    return nullptr;
+}
+
 namespace {
 
 // The prompts of buttons and menu entries under the mouse go to the first
@@ -806,9 +815,7 @@ protected:
     bool eventFilter(QObject* obj, QEvent* e) override
     {
         if (e->type() != QEvent::StatusTip) return QObject::eventFilter(obj, e);
-        QLabel* pane = nullptr;
-        for (QLabel* l : m_Bar->findChildren<QLabel*>())
-            if (l->property("vexo_pane").isValid() && l->property("vexo_pane").toInt() == 0) pane = l;
+        QLabel* pane = PaneOf(m_Bar, 0);
         if (!pane) return false;
         const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
         if (!tip.isEmpty()) {
@@ -866,11 +873,7 @@ bool CStatusBar::SetIndicators(const UINT* ids, int count)
 
 static QLabel* Pane(HWND h, int index)
 {
-    auto* bar = qobject_cast<QStatusBar*>(W(h));
-    if (!bar) return nullptr;
-    for (QLabel* l : bar->findChildren<QLabel*>())
-        if (l->property("vexo_pane").isValid() && l->property("vexo_pane").toInt() == index) return l;
-    return nullptr;
+    return PaneOf(qobject_cast<QStatusBar*>(W(h)), index);
 }
 
 void CStatusBar::SetPaneText(int index, const char* text)
