@@ -91,6 +91,8 @@ public:
     int GetNumElements() const { return static_cast<int>(m_Elements.GetSize()); }
     bool HasMember(const CPartID& part, DWORD id) const;
     bool HasFigure(const CFigure* figure) const;
+    // True when the candidate is a group holding the figure, at any depth.
+    static bool Contains(CFigure* candidate, const CFigure* figure);
     void CacheMembers();
     CFigure* GetCachedMember(int index);
     void RestoreMemberCopies(CVexoDoc* doc);
@@ -112,7 +114,6 @@ protected:
     template <typename Fn>
     void ForEachMember(Fn fn);
     void CopyMembersInto(CGroup* copy, BOOL keepId);
-    static bool Contains(CFigure* candidate, const CFigure* figure);
 };
 
 class CGroupDynamic : public CGroup {

@@ -289,14 +289,9 @@ struct Front {
     std::vector<bool> driven;
 };
 
-bool HoldsFigure(CFigure* figure, CFigure* wanted, int depth = 0)
+bool HoldsFigure(CFigure* figure, CFigure* wanted)
 {
-    if (!figure || !wanted || depth > 16) return false;
-    if (figure == wanted) return true;
-    if (auto* group = dynamic_cast<CGroup*>(figure))
-        for (int i = 0; i < group->GetNumElements(); ++i)
-            if (HoldsFigure(group->GetElement(i), wanted, depth + 1)) return true;
-    return false;
+    return figure && wanted && (figure == wanted || CGroup::Contains(figure, wanted));
 }
 
 bool MeasureFront(CGroupDynamic* group, const CPoint3d& axis, Front& out)
