@@ -386,6 +386,10 @@ void CWnd::ShowWindow(int cmd)
     case SW_SHOWNORMAL: w->showNormal(); break;
     default: w->show(); break;
     }
+    // Showing a top-level window normally also makes it the active one, so
+    // its keyboard shortcuts work at once; a desktop without a window
+    // manager would otherwise leave no window with the keyboard.
+    if (w->isWindow() && cmd != SW_HIDE && cmd != SW_SHOWMINIMIZED && !w->isActiveWindow()) w->activateWindow();
 }
 
 bool CWnd::IsWindowVisible() const { return m_hWnd && !W(m_hWnd)->isHidden(); }
