@@ -450,6 +450,43 @@ int TakeBordersOnOther(const CSurface& a, const CSurface& b, bool second, CLineP
     return 0;
 }
 
+// A box holding every point of the surface over its whole grid. Each cell
+// is a bicubic Hermite patch, which lies in the convex hull of its sixteen
+// Bezier points (each corner's point moved by a third of its tangents
+// across the cell and a ninth of its twist), so the box of those points
+// holds the cell. Far tighter than the cells' bounding spheres on a long
+// thin face, whose spheres reach half its length sideways. false when the
+// grid gives no finite box.
+bool PatchHullBox(const CSurface& s, double lo[3], double hi[3])
+{
+    if (!s.m_Nodes || s.m_np < 2 || s.m_nl < 2) return false;
+    for (int k = 0; k < 3; ++k) lo[k] = 1e300, hi[k] = -1e300;
+    auto take = [&](double x, double y, double z) {
+        const double at[3] = {x, y, z};
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], at[k]), hi[k] = std::max(hi[k], at[k]);
+    };
+    for (int j = 0; j + 1 < s.m_nl; ++j)
+        for (int i = 0; i + 1 < s.m_np; ++i) {
+            const SSurfaceNode* c0 = s.m_Nodes + i + static_cast<std::ptrdiff_t>(j) * s.m_np;
+            const SSurfaceNode* c1 = c0 + 1;
+            const SSurfaceNode* c2 = c0 + s.m_np;
+            const double du = std::fabs(c1->s - c0->s) / 3.0, dv = std::fabs(c2->t - c0->t) / 3.0;
+            const SSurfaceNode* corners[4] = {c0, c1, c2, c2 + 1};
+            for (int q = 0; q < 4; ++q) {
+                const SSurfaceNode& n = *corners[q];
+                const double u = (q & 1) ? -du : du, v = (q & 2) ? -dv : dv, w = u * v;
+                take(n.x, n.y, n.z);
+                take(n.x + u * n.sx, n.y + u * n.sy, n.z + u * n.sz);
+                take(n.x + v * n.tx, n.y + v * n.ty, n.z + v * n.tz);
+                take(n.x + u * n.sx + v * n.tx + w * n.wx, n.y + u * n.sy + v * n.ty + w * n.wy,
+                     n.z + u * n.sz + v * n.tz + w * n.wz);
+            }
+        }
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(lo[k]) || !std::isfinite(hi[k]) || lo[k] > hi[k]) return false;
+    return true;
+}
+
 // A flat face whose kept part ends on a curved surface along one of its
 // trim edges (a block's side cut back to where a post of some radius stood,
 // crossed by a cylinder of that radius on the post's axis) meets it along
@@ -479,6 +516,19 @@ int TakeTrimEdgesOnOther(const CSurface& a, const CSurface& b, bool second, CLin
         const double at[3] = {P.x, P.y, P.z};
         for (int k = 0; k < 3; ++k)
             if (at[k] < lo[k] - kOnOther || at[k] > hi[k] + kOnOther) return false;
+        return true;
+    };
+    // A point farther than kOnOther outside the box of b's patches has no
+    // foot on b near enough: the search for it is skipped. (The foot is
+    // always a point of b inside its grid.)
+    double hullLo[3], hullHi[3];
+    const bool hull = PatchHullBox(b, hullLo, hullHi);
+    auto nearHull = [&](const CPoint3d& P) {
+        if (!hull) return true;
+        constexpr double kMargin = kOnOther + 1e-9;
+        const double at[3] = {P.x, P.y, P.z};
+        for (int k = 0; k < 3; ++k)
+            if (at[k] < hullLo[k] - kMargin || at[k] > hullHi[k] + kMargin) return false;
         return true;
     };
     // The lines found so far as points in space on a.
@@ -537,7 +587,7 @@ int TakeTrimEdgesOnOther(const CSurface& a, const CSurface& b, bool second, CLin
                 const double f = static_cast<double>(m) / parts;
                 SSample x{p.s + (q.s - p.s) * f, p.t + (q.t - p.t) * f, CPoint3d(), SSurfacePoint(), false};
                 if (a.Evaluate(x.s, x.t, x.P, 3)) continue;
-                x.on = reaches(x.P) && b.ProjectPoint(x.P, rb, 1e-6, x.foot) == 0 &&
+                x.on = reaches(x.P) && nearHull(x.P) && b.ProjectPoint(x.P, rb, 1e-6, x.foot) == 0 &&
                        x.foot.P.DistanceTo(x.P) <= kOnOther && !covered(x.P);
                 samples.push_back(x);
             }

@@ -227,8 +227,13 @@ int CSurface::CrossingNodes(const SParamRange& rangeA, const CSurface& other, co
 {
     nodes.clear();
     if (!m_Nodes || m_np < 2 || m_nl < 2 || !other.m_Nodes || other.m_np < 2 || other.m_nl < 2) return 1;
-    std::vector<NumCurveNode> out(kMaxCurveNodes);
-    std::vector<double> uvuv(4 * kMaxCurveNodes);
+    // The result fields, kept from call to call: a Boolean operation asks
+    // for a crossing for every pair of faces that meet, and the routine
+    // reads back only the records it wrote.
+    thread_local std::vector<NumCurveNode> out;
+    thread_local std::vector<double> uvuv;
+    if (out.size() < static_cast<size_t>(kMaxCurveNodes)) out.resize(kMaxCurveNodes);
+    if (uvuv.size() < static_cast<size_t>(4 * kMaxCurveNodes)) uvuv.resize(4 * kMaxCurveNodes);
     // This surface first; when that finds nothing, the two exchanged.
     for (int pass = 0; pass < 2; ++pass) {
         const CSurface& a = pass ? other : *this;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace vexo::numeric {
 
@@ -473,6 +474,13 @@ int BoundedLineStep(int border, Pair& s, double* x, double tol) {
   if (border < 0) fixed = alongU ? x[1] : x[0];
   const double step = (alongU ? nu1 : nv1) <= 2 ? 0.2 : 1.0;
   const double steps2[2] = {s.c[1][4] <= 2 ? 0.2 : 1.0, s.c[1][5] <= 2 ? 0.2 : 1.0};
+  // Surface 2's samples are the same for every point of the border: they
+  // are walked once, in the walk's order, and then only compared.
+  struct Sample {
+    double u, v;
+    V3 P;
+  };
+  std::vector<Sample> samples;
   double best = 1e10;
   double t = from;
   for (;;) {
@@ -480,23 +488,28 @@ int BoundedLineStep(int border, Pair& s, double* x, double tol) {
     double e1[12];
     if (EvalPoint(e1, s.c[0], p1, u1, v1, 0.0, s.g[0], 0)) return 1;
     const V3 A = Ld(e1);
-    double walk[6] = {0, 0, p2[2], p2[3], p2[4], p2[5]};
-    int state = 1;
-    if (StepState(&state, steps2, walk)) return 1;
-    for (;;) {
-      double e2[12];
-      if (EvalPoint(e2, s.c[1], p2, walk[0], walk[1], 0.0, s.g[1], 0)) return 1;
-      const V3 d = A - Ld(e2);
+    if (samples.empty()) {
+      double walk[6] = {0, 0, p2[2], p2[3], p2[4], p2[5]};
+      int state = 1;
+      if (StepState(&state, steps2, walk)) return 1;
+      for (;;) {
+        double e2[12];
+        if (EvalPoint(e2, s.c[1], p2, walk[0], walk[1], 0.0, s.g[1], 0)) return 1;
+        samples.push_back({walk[0], walk[1], Ld(e2)});
+        if (state == 3) break;
+        if (StepState(&state, steps2, walk)) return 1;
+      }
+    }
+    for (const Sample& b : samples) {
+      const V3 d = A - b.P;
       const double m = std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z);
       if (m < best) {
         best = m;
         x[0] = u1;
         x[1] = v1;
-        x[2] = walk[0];
-        x[3] = walk[1];
+        x[2] = b.u;
+        x[3] = b.v;
       }
-      if (state == 3) break;
-      if (StepState(&state, steps2, walk)) return 1;
     }
     if (t == to) break;
     if (Asshg(0, &t, from, to, step)) return 1;

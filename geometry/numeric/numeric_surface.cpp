@@ -115,6 +115,31 @@ int PatchEval(double* out, const int32_t* cc, const double* const* corners, doub
 
 namespace {
 
+// Terms: for each corner, (point, u-tangent) weighted by u-weights and
+// (point, v-tangent) by v-weights; twist by both tangent weights. One copy
+// for each set of derivatives asked, so that the loop carries no test.
+template <bool wantU, bool wantV>
+inline void PatchTerms(const double* const cs[4], const double* hu, const double* hv, const double* gu,
+                       const double* gv, double* P, double* Pu, double* Pv) {
+  constexpr int iu[4] = {0, 1, 0, 1}, iv[4] = {0, 0, 1, 1};
+  for (int q = 0; q < 4; ++q) {
+    const double* c = cs[q];
+    const double a0 = hu[iu[q]], a1 = hu[2 + iu[q]];
+    const double b0 = hv[iv[q]], b1 = hv[2 + iv[q]];
+    for (int x = 0; x < 3; ++x) {
+      const double pv = b0 * c[x] + b1 * c[6 + x];
+      const double tv = b0 * c[3 + x] + b1 * c[9 + x];
+      P[x] += a0 * pv + a1 * tv;
+      if constexpr (wantU) Pu[x] += gu[iu[q]] * pv + gu[2 + iu[q]] * tv;
+      if constexpr (wantV) {
+        const double pg = gv[iv[q]] * c[x] + gv[2 + iv[q]] * c[6 + x];
+        const double tg = gv[iv[q]] * c[3 + x] + gv[2 + iv[q]] * c[9 + x];
+        Pv[x] += a0 * pg + a1 * tg;
+      }
+    }
+  }
+}
+
 // Fast path for flags 11, 21, 12, 22 inside the cell (no extrapolation and
 // no degenerate cell edges): the same tensor product, computed once.
 bool FastPatch(double* out, int F, const double* const* k, double s, double t) {
@@ -160,27 +185,16 @@ bool FastPatch(double* out, int F, const double* const* k, double s, double t) {
     gv[3] = (1.0 - gv[2] - m) * dv;
     gv[2] *= dv;
   }
-  // Terms: for each corner, (point, u-tangent) weighted by u-weights and
-  // (point, v-tangent) by v-weights; twist by both tangent weights.
   const double* cs[4] = {c0, c1, c2, c3};
-  const int iu[4] = {0, 1, 0, 1}, iv[4] = {0, 0, 1, 1};
   double P[3] = {0, 0, 0}, Pu[3] = {0, 0, 0}, Pv[3] = {0, 0, 0};
-  for (int q = 0; q < 4; ++q) {
-    const double* c = cs[q];
-    const double a0 = hu[iu[q]], a1 = hu[2 + iu[q]];
-    const double b0 = hv[iv[q]], b1 = hv[2 + iv[q]];
-    for (int x = 0; x < 3; ++x) {
-      const double pv = b0 * c[x] + b1 * c[6 + x];
-      const double tv = b0 * c[3 + x] + b1 * c[9 + x];
-      P[x] += a0 * pv + a1 * tv;
-      if (wantU) Pu[x] += gu[iu[q]] * pv + gu[2 + iu[q]] * tv;
-      if (wantV) {
-        const double pg = gv[iv[q]] * c[x] + gv[2 + iv[q]] * c[6 + x];
-        const double tg = gv[iv[q]] * c[3 + x] + gv[2 + iv[q]] * c[9 + x];
-        Pv[x] += a0 * pg + a1 * tg;
-      }
-    }
-  }
+  if (wantU && wantV)
+    PatchTerms<true, true>(cs, hu, hv, gu, gv, P, Pu, Pv);
+  else if (wantU)
+    PatchTerms<true, false>(cs, hu, hv, gu, gv, P, Pu, Pv);
+  else if (wantV)
+    PatchTerms<false, true>(cs, hu, hv, gu, gv, P, Pu, Pv);
+  else
+    PatchTerms<false, false>(cs, hu, hv, gu, gv, P, Pu, Pv);
   out[0] = P[0];
   out[1] = P[1];
   out[2] = P[2];
