@@ -392,19 +392,25 @@ void CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare)
 
 namespace {
 
-// Whether the stretch's whole line passes clear of the cell: every corner
-// lies on one side, farther than the edge crossing test's tolerance, so no
-// edge of the cell can be crossed. Most cells of a face with many cut-outs
-// lie far from the stretch being cut in.
+// Whether the stretch cannot split the cell: the edge crossing test
+// (CSurface::CrossCellEdge) takes an edge only where its start lies off the
+// stretch's line and its end on the line or across it, and a split needs two
+// such edges. Most cells of a face with many cut-outs lie far from the
+// stretch being cut in, all corners on one side; on a grid one cell wide the
+// cells were split along the line's points first and have an edge on it.
 bool LineMissesCell(const CLineSurface& seg, const CQuadCell& cell)
 {
-    bool above = true, below = true;
-    for (const double* corner : cell.m_Corner2d) {
-        const double v = seg.A * corner[0] + seg.B * corner[1] + seg.C;
-        above = above && v > 1e-6;
-        below = below && v < -1e-6;
+    constexpr double kOn = 1e-6;  // the edge test's own
+    double v[4];
+    for (int k = 0; k < 4; ++k) v[k] = seg.A * cell.m_Corner2d[k][0] + seg.B * cell.m_Corner2d[k][1] + seg.C;
+    const int edges = cell.m_Area2 > 0.0 ? 4 : 3;
+    int taken = 0;
+    for (int e = 0; e < edges; ++e) {
+        const double from = v[e], to = v[(e + 1) % 4];
+        if (std::fabs(from) < kOn) continue;
+        if (std::fabs(to) < kOn || (from > 0.0) != (to > 0.0)) ++taken;
     }
-    return above || below;
+    return taken < 2;
 }
 
 // Whether the box of the cell's corners meets the box (parameter plane).

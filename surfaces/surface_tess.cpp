@@ -171,6 +171,24 @@ int CSurface::MapTextureByPlane()
     return 0;
 }
 
+namespace {
+
+// One axis of GridToParam on a grid of two nodes that way (a plane's), the
+// same sums spelt out here: mapping the texture of a face with many holes
+// asks it for every corner of every cell, and the call cost more than them.
+struct STwoNodeAxis {
+    double first, second;  // the two nodes' parameter values
+    double At(double g) const
+    {
+        const double d = second - first;
+        if (g < 1.0) return d * (g - 1.0);
+        if (g < 2.0) return first + (g - 1.0) * d;
+        return second + (g - 2.0) * d;
+    }
+};
+
+}  // namespace
+
 void CSurface::MapTexture()
 {
     if (m_MapRectangle == 0) {
@@ -195,6 +213,9 @@ void CSurface::MapTexture()
         ks = S / size;
         kt = T / size;
     }
+    // The nodes are there: without them the grid has no length.
+    const bool twoByTwo = m_np == 2 && m_nl == 2;
+    const STwoNodeAxis alongS{m_Nodes[0].s, m_Nodes[1].s}, alongT{m_Nodes[0].t, m_Nodes[m_np].t};
     for (CQuadCell& cell : m_Face.m_Cells)
         for (int k = 0; k < 4; ++k) {
             CQuadVertex& v = cell.GetVertex(k);
@@ -207,6 +228,9 @@ void CSurface::MapTexture()
                 w = ArcLengthAlongT(v.s, v.t, wholeT);
                 if (wholeS > 0.0) S = wholeS;
                 if (wholeT > 0.0) T = wholeT;
+            } else if (twoByTwo) {
+                u = alongS.At(v.s);
+                w = alongT.At(v.t);
             } else {
                 GridToParam(v.s, v.t, u, w);
             }
