@@ -1398,8 +1398,13 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         // in one plane, not by the crossing: the lines then bound where a
         // face of the other solid stands on that face (a copy of a solid
         // added again after a union), and both pieces may go or stay.
+        // A piece without area means the lines part nothing of this face:
+        // they run along its edge or beyond what it keeps (a wall of an
+        // earlier cut whose edge a new tool's face runs along, the line
+        // going on past that edge), and the other piece decides alone.
         auto onBoundary = [](const PieceSides& p) { return p.valid && p.front != p.behind; };
-        if (crossed && first == second && !onBoundary(faceSides) && !onBoundary(restSides)) {
+        if (crossed && first == second && faceSides.valid && restSides.valid && !onBoundary(faceSides) &&
+            !onBoundary(restSides)) {
             return 1;
         }
         if (first && second) {

@@ -632,7 +632,6 @@ const std::set<std::string> kKnownRefused = {
     "long 39 A - B - C - D + E - F",
     "long 47 A + B + C + D",
     "long 50 A - B - C - D - E + F",
-    "long 59 A - B + C - D - E - F",
 };
 
 struct Outcome {

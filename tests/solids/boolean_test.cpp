@@ -1448,6 +1448,51 @@ TEST(SolidBoolean, ThirdSolidOnWhatTheSecondLeft)
     }
 }
 
+// A stub that an earlier cut left (a block's end taken off by a wider
+// block) taken away by a block that holds it, flush with some of its faces:
+// the stub's wall from the first cut has edges in the third block's faces,
+// whose crossing lines run along them and on beyond the wall. Nothing is
+// left, which is said, and the stub stays as it was.
+TEST(SolidBoolean, AStubTakenAwayByABlockFlushWithItsFaces)
+{
+    MessageCapture sink;
+    struct {
+        const char* name;
+        Box a, b, c;
+    } rows[] = {
+        {"flush with its end, top and bottom", {0, 300, 400, 100, 500, 600}, {0, 400, 100, 400, 600, 600},
+         {0, 0, 400, 400, 600, 600}},
+        {"flush with its top and bottom only", {0, 300, 400, 100, 500, 600}, {0, 400, 100, 400, 600, 600},
+         {-100, 0, 400, 400, 600, 600}},
+        {"flush with its bottom only", {0, 300, 400, 100, 500, 600}, {0, 400, 100, 400, 600, 600},
+         {-100, 0, 400, 400, 600, 700}},
+        {"turned, flush with its end, top and bottom", {300, 0, 400, 500, 100, 600}, {400, 0, 100, 600, 400, 600},
+         {0, 0, 400, 600, 400, 600}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto target = row.a.Make();
+        auto second = row.b.Make();
+        auto third = row.c.Make();
+        ASSERT_TRUE(target && second && third);
+        CSolid* tool = second.release();
+        if (target->Subtract(tool, 0)) {
+            delete tool;
+            ADD_FAILURE() << "the first cut was refused: " << Said(sink);
+            continue;
+        }
+        const std::vector<DWORD> ids = Ids(*target);
+        const double before = MeshVolume(*target);
+        EXPECT_NEAR(before, 100.0 * 100 * 200, 1.0);
+        sink.texts.clear();
+        EXPECT_EQ(target->Subtract(third.get(), 0), 1);
+        EXPECT_TRUE(sink.Saw("После операции от тела ничего не остается!")) << Said(sink);
+        EXPECT_EQ(Ids(*target), ids);
+        EXPECT_NEAR(MeshVolume(*target), before, 1e-6 * before);
+        EXPECT_EQ(target->m_Tools.size(), 1u);
+    }
+}
+
 // Two equal cylinders at right angles whose axes pass each other at the
 // radius' distance, the upright one ending in the plane of the other's
 // axis: their sides meet in one arc from rim to rim, and the flat end
@@ -1765,6 +1810,26 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
         slotted("its end disc within the slot", 150, 0, 200),
         slotted("its end disc flush, the axis 1 above the floor", 100, 0, 201),
         slotted("its end disc flush, the axis 1 below the floor", 100, 0, 199),
+        // A block's end taken off by a wider block, leaving a short stub
+        // (x 0 to 100, y 300 to 400, z 400 to 600) whose wall at y 400 is a
+        // piece of the first tool's face; a third block then lies flush
+        // with the stub's bottom, its face running along the wall's lower
+        // edge and on beyond it.
+        {"a stub cut from below flush with its bottom",
+         {true, {0, 300, 400}, {100, 200, 200}},
+         {{true, {true, {0, 400, 100}, {400, 200, 500}}}, {true, {true, {0, 0, 400}, {400, 600, 100}}}},
+         100.0 * 100 * 100,
+         100.0 * 100 * 100},
+        {"a stub cut from below flush with its bottom over part of its width",
+         {true, {0, 300, 400}, {100, 200, 200}},
+         {{true, {true, {0, 400, 100}, {400, 200, 500}}}, {true, {true, {50, 0, 400}, {350, 600, 100}}}},
+         100.0 * 100 * 200 - 50.0 * 100 * 100,
+         100.0 * 100 * 200},
+        {"a stub touched at its side by a block running on past its wall",
+         {true, {0, 300, 400}, {100, 200, 200}},
+         {{true, {true, {0, 400, 100}, {400, 200, 500}}}, {true, {true, {100, 0, 0}, {300, 600, 1000}}}},
+         100.0 * 100 * 200,
+         100.0 * 100 * 200},
     };
     auto make = [](const Shape& s) {
         const CPoint3d at(s.at[0], s.at[1], s.at[2]);
