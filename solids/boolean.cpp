@@ -18,6 +18,7 @@
 
 #include "platform/messages.h"
 #include "solids/boolean_record.h"
+#include "solids/skin_closure.h"
 
 #include <algorithm>
 #include <array>
@@ -1464,7 +1465,14 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     }
     for (CSurface* f : m_Surface)
         if (f->EnsureTessellated(kBooleanTolerance)) return fail();
-    if (!LooksClosed(m_Surface)) {
+    // The area sums first, cheap and blind to a face shifted off its
+    // place; then edge by edge, where the tool reached: the solid is
+    // unchanged elsewhere.
+    const double reach = 2 * kBooleanTolerance;
+    const SSkinRegion near{CPoint3d(toolBox.XMin - reach, toolBox.YMin - reach, toolBox.ZMin - reach),
+                           CPoint3d(toolBox.XMax + reach, toolBox.YMax + reach, toolBox.ZMax + reach)};
+    if (!LooksClosed(m_Surface) ||
+        !SkinIsClosed(m_Surface, kBooleanTolerance, nullptr, toolBox.IsEmpty() ? nullptr : &near)) {
         ErrorBox(kNotClosedText);
         return fail();
     }

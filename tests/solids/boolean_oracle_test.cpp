@@ -625,7 +625,13 @@ bool Strict()
 // goes wrong or is refused does, so a change that breaks a scene that works
 // is caught, and one that mends a listed scene says so (take it off the list).
 const std::set<std::string> kKnownFaulty = {};
+// "long 2", "long 4" and "long 43" came out open (a hole of some 50, 20 and
+// 70 mm² in a face, the three fluxes apart) with their volume inside the
+// tolerance, until the edge-by-edge closure test refused them.
 const std::set<std::string> kKnownRefused = {
+    "long 2 A + B - C - D",
+    "long 4 A - B - C + D - E",
+    "long 43 A - B + C - D - E + F",
     "long 7 A + B - C + D + E + F",
     "long 12 A - B + C - D + E",
     "long 20 A - B + C - D - E - F",
@@ -774,6 +780,21 @@ Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
     return out;
 }
 
+// A run of seeds "<first>-<last>" from the variable, for longer runs
+// by hand than the fixed list.
+void SeedRange(const char* variable, unsigned& first, unsigned& count)
+{
+    const char* text = std::getenv(variable);
+    if (!text) return;
+    char* end = nullptr;
+    const unsigned long from = std::strtoul(text, &end, 10);
+    if (!end || *end != '-') return;
+    const unsigned long to = std::strtoul(end + 1, nullptr, 10);
+    if (to < from) return;
+    first = static_cast<unsigned>(from);
+    count = static_cast<unsigned>(to - from + 1);
+}
+
 std::vector<unsigned> SeedsToRun(bool& replay)
 {
     replay = false;
@@ -782,7 +803,9 @@ std::vector<unsigned> SeedsToRun(bool& replay)
         return {static_cast<unsigned>(std::strtoul(one, nullptr, 10))};
     }
     std::vector<unsigned> seeds;
-    for (unsigned s = 0; s < kSceneCount; ++s) seeds.push_back(kFirstSeed + s);
+    unsigned first = kFirstSeed, count = kSceneCount;
+    SeedRange("VEXO_ORACLE_SEEDS", first, count);
+    for (unsigned s = 0; s < count; ++s) seeds.push_back(first + s);
     return seeds;
 }
 
@@ -1116,7 +1139,9 @@ TEST(SolidBooleanOracle, LongChainsAgree)
         replay = true;
         scenes.push_back(MakeLongScene(static_cast<unsigned>(std::strtoul(one, nullptr, 10))));
     } else {
-        for (unsigned seed = 1; seed <= kLongScenes; ++seed) scenes.push_back(MakeLongScene(seed));
+        unsigned first = 1, count = kLongScenes;
+        SeedRange("VEXO_ORACLE_LONG_SEEDS", first, count);
+        for (unsigned seed = first; seed < first + count; ++seed) scenes.push_back(MakeLongScene(seed));
     }
     RunScenes(scenes, replay);
 }
@@ -1127,6 +1152,17 @@ TEST(SolidBooleanOracle, LongChainsAgree)
 TEST(SolidBooleanOracle, DrawnScenesAgree)
 {
     std::vector<Scene> scenes = DrawnScenes();
+    // VEXO_ORACLE_TURN=1 or 2 turns every scene a third or two thirds of a
+    // turn about the cube's diagonal: X goes to Y, Y to Z and Z to X, so the
+    // upright columns lie along X and the round windows stand along Z.
+    if (const char* turn = std::getenv("VEXO_ORACLE_TURN"))
+        for (int k = std::atoi(turn) % 3; k > 0; --k)
+            for (Scene& scene : scenes) {
+                scene.family += " (turned)";
+                for (OracleShape& s : scene.shapes) {
+                    s = OracleShape{s.kind, s.z, s.x, s.y, s.dz, s.dx, s.dy, s.d, s.h, (s.axis + 1) % 3};
+                }
+            }
     const char* words = std::getenv("VEXO_ORACLE_DRAWN");
     if (!words) {
         RunScenes(scenes, false);

@@ -1,0 +1,473 @@
+// The edge-by-edge closure test of a solid's meshed faces.
+//
+// First the sides two cells of one face share exactly (the same two corner
+// points, run the opposite ways) are taken out: they are inside a face. What
+// is left are the faces' borders, and the sides of cells split beside whole
+// ones. Each of these is then matched against the others near it that run
+// the other way: the stretches of it they lie along are marked, and a
+// stretch left unmarked is a gap in the skin.
+#include "solids/skin_closure.h"
+
+#include "geometry/quadcell.h"
+#include "surfaces/surface.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A side of a cell, from a to b as the cell runs round its outward normal.
+struct SSide {
+    CPoint3d a, b;
+    bool flat = false;  // of a face in one plane
+    CPoint3d normal;    // that plane's, for a flat face
+    int face = 0;
+};
+
+// A side with its corners in a fixed order, for finding its twin.
+struct SSideKey {
+    std::array<double, 6> key;
+    int side;
+    bool reversed;
+};
+
+bool Less(const CPoint3d& p, const CPoint3d& q)
+{
+    if (p.x != q.x) return p.x < q.x;
+    if (p.y != q.y) return p.y < q.y;
+    return p.z < q.z;
+}
+
+// Whether the cells' corners lie in the plane of the largest of them, to a
+// part in ten million of their extent (the cells near a region are enough:
+// a face that bends is curved where its edges are).
+bool IsFlat(const std::vector<const CQuadCell*>& cells, CPoint3d& normal)
+{
+    const CQuadCell* big = nullptr;
+    double most = 0.0;
+    for (const CQuadCell* c : cells)
+        if (c->m_Area1 + c->m_Area2 > most) most = c->m_Area1 + c->m_Area2, big = c;
+    if (!big) return false;
+    CPoint3d n =
+        (big->V1.P - big->V0.P).Cross(big->V2.P - big->V0.P) + (big->V2.P - big->V0.P).Cross(big->V3.P - big->V0.P);
+    if (!(n.Length() > 0.0)) return false;
+    n = n * (1.0 / n.Length());
+    normal = n;
+    double size = 0.0, off = 0.0;
+    for (const CQuadCell* c : cells)
+        for (const CQuadVertex* v : {&c->V0, &c->V1, &c->V2, &c->V3}) {
+            size = std::max(size, v->P.DistanceTo(big->V0.P));
+            off = std::max(off, std::fabs((v->P - big->V0.P).Dot(n)));
+        }
+    return off <= 1e-7 * std::max(1.0, size);
+}
+
+// The sides of all cells (of the cells that reach into `near`, if given),
+// each run round the cell's outward normal.
+void CollectSides(const std::vector<CSurface*>& faces, const SSkinRegion* near, std::vector<SSide>& sides, CPoint3d& lo,
+                  CPoint3d& hi)
+{
+    bool first = true;
+    std::vector<const CQuadCell*> taken;
+    for (CSurface* const& f : faces) {
+        const size_t from = sides.size();
+        taken.clear();
+        for (const CQuadCell& c : f->m_Face.m_Cells) {
+            const CPoint3d p[4] = {c.V0.P, c.V1.P, c.V2.P, c.V3.P};
+            if (near) {
+                // Along X first: most cells away from the region are away
+                // along it.
+                auto apart = [&](double CPoint3d::*axis, double from, double to) {
+                    return std::min({p[0].*axis, p[1].*axis, p[2].*axis, p[3].*axis}) > to ||
+                           std::max({p[0].*axis, p[1].*axis, p[2].*axis, p[3].*axis}) < from;
+                };
+                if (apart(&CPoint3d::x, near->lo.x, near->hi.x) || apart(&CPoint3d::y, near->lo.y, near->hi.y) ||
+                    apart(&CPoint3d::z, near->lo.z, near->hi.z))
+                    continue;
+            }
+            const CPoint3d n = (p[1] - p[0]).Cross(p[2] - p[0]) + (p[2] - p[0]).Cross(p[3] - p[0]);
+            // A cell of no area bounds nothing: the cells beside it meet
+            // across it along one line.
+            if (!(n.Length() > 0.0)) continue;
+            taken.push_back(&c);
+            const bool back = n.Dot(c.V0.D) < 0.0;
+            for (int k = 0; k < 4; ++k) {
+                const CPoint3d& u = p[k];
+                const CPoint3d& v = p[(k + 1) % 4];
+                if (u.x == v.x && u.y == v.y && u.z == v.z) continue;
+                sides.push_back(back ? SSide{v, u, false, CPoint3d(), 0} : SSide{u, v, false, CPoint3d(), 0});
+                if (first) lo = hi = u, first = false;
+                lo = CPoint3d(std::min(lo.x, u.x), std::min(lo.y, u.y), std::min(lo.z, u.z));
+                hi = CPoint3d(std::max(hi.x, u.x), std::max(hi.y, u.y), std::max(hi.z, u.z));
+            }
+        }
+        if (from == sides.size()) continue;
+        CPoint3d normal;
+        const bool flat = IsFlat(taken, normal);
+        for (size_t k = from; k < sides.size(); ++k)
+            sides[k].flat = flat, sides[k].normal = normal, sides[k].face = static_cast<int>(&f - faces.data());
+    }
+}
+
+// Takes out the sides that cells share exactly: as many run one way as the
+// other between the same two points.
+void DropSharedSides(std::vector<SSide>& sides)
+{
+    std::vector<SSideKey> keys;
+    keys.reserve(sides.size());
+    for (size_t i = 0; i < sides.size(); ++i) {
+        const SSide& s = sides[i];
+        const bool reversed = Less(s.b, s.a);
+        const CPoint3d& p = reversed ? s.b : s.a;
+        const CPoint3d& q = reversed ? s.a : s.b;
+        keys.push_back({{p.x, p.y, p.z, q.x, q.y, q.z}, static_cast<int>(i), reversed});
+    }
+    std::sort(keys.begin(), keys.end(), [](const SSideKey& x, const SSideKey& y) { return x.key < y.key; });
+    std::vector<char> drop(sides.size(), 0);
+    for (size_t from = 0; from < keys.size();) {
+        size_t to = from + 1;
+        while (to < keys.size() && keys[to].key == keys[from].key) ++to;
+        int ways = 0;
+        for (size_t k = from; k < to; ++k) ways += keys[k].reversed ? -1 : 1;
+        if (to - from > 1 && ways == 0)
+            for (size_t k = from; k < to; ++k) drop[static_cast<size_t>(keys[k].side)] = 1;
+        from = to;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < sides.size(); ++i)
+        if (!drop[i]) sides[kept++] = sides[i];
+    sides.resize(kept);
+}
+
+// The stretch [first, last] of the side that lies in the box; false if none.
+bool Clip(const SSide& s, const SSkinRegion& box, double& first, double& last)
+{
+    const double from[3] = {s.a.x, s.a.y, s.a.z};
+    const double step[3] = {s.b.x - s.a.x, s.b.y - s.a.y, s.b.z - s.a.z};
+    const double lo[3] = {box.lo.x, box.lo.y, box.lo.z}, hi[3] = {box.hi.x, box.hi.y, box.hi.z};
+    first = 0.0, last = 1.0;
+    for (int k = 0; k < 3; ++k) {
+        if (step[k] == 0.0) {
+            if (from[k] < lo[k] || from[k] > hi[k]) return false;
+            continue;
+        }
+        double t0 = (lo[k] - from[k]) / step[k], t1 = (hi[k] - from[k]) / step[k];
+        if (t0 > t1) std::swap(t0, t1);
+        first = std::max(first, t0), last = std::min(last, t1);
+    }
+    return last > first;
+}
+
+// The distance from p to the segment from a to b, and where along it (0 to 1)
+// the nearest point lies.
+double ToSegment(const CPoint3d& p, const CPoint3d& a, const CPoint3d& b, double& along)
+{
+    const CPoint3d ab = b - a;
+    const double len = ab.Dot(ab);
+    along = len > 0.0 ? std::clamp((p - a).Dot(ab) / len, 0.0, 1.0) : 0.0;
+    return (a + ab * along).DistanceTo(p);
+}
+
+// The grid of cubes the sides are sorted into, each side into every cube a
+// point of it at most half a cube apart from the next falls in.
+class CSideGrid {
+public:
+    CSideGrid(const CPoint3d& origin, double size) : m_Origin(origin), m_Size(size) {}
+
+    void Add(const SSide& s, int index)
+    {
+        ForPoints(s, [&](const CPoint3d& p) { m_Entries.push_back({KeyOf(Cube(p)), index}); });
+    }
+    // Sorts the entries by cube: each cube's sides run together.
+    void Finish()
+    {
+        std::sort(m_Entries.begin(), m_Entries.end());
+        m_Entries.erase(std::unique(m_Entries.begin(), m_Entries.end()), m_Entries.end());
+        for (size_t k = 0; k < m_Entries.size(); ++k)
+            if (k == 0 || m_Entries[k].first != m_Entries[k - 1].first) {
+                m_Keys.push_back(m_Entries[k].first);
+                m_Start.push_back(k);
+            }
+        m_Start.push_back(m_Entries.size());
+    }
+    // Every side in the cubes round the points of s (a side may come more
+    // than once).
+    template <class F>
+    void Near(const SSide& s, F&& visit)
+    {
+        m_Round.clear();
+        // The cubes of the points and round them: a box of cubes for a short
+        // side, a sorted list for a long one across many.
+        std::array<long, 3> low{}, high{};
+        bool first = true;
+        ForPoints(s, [&](const CPoint3d& p) {
+            const std::array<long, 3> c = Cube(p);
+            for (int k = 0; k < 3; ++k) {
+                low[k] = first ? c[k] : std::min(low[k], c[k]);
+                high[k] = first ? c[k] : std::max(high[k], c[k]);
+            }
+            first = false;
+        });
+        if ((high[0] - low[0] + 3) * (high[1] - low[1] + 3) * (high[2] - low[2] + 3) <= 64) {
+            for (long x = low[0] - 1; x <= high[0] + 1; ++x)
+                for (long y = low[1] - 1; y <= high[1] + 1; ++y)
+                    for (long z = low[2] - 1; z <= high[2] + 1; ++z) m_Round.push_back(KeyOf({x, y, z}));
+        } else {
+            ForPoints(s, [&](const CPoint3d& p) {
+                const std::array<long, 3> c = Cube(p);
+                for (long dx = -1; dx <= 1; ++dx)
+                    for (long dy = -1; dy <= 1; ++dy)
+                        for (long dz = -1; dz <= 1; ++dz) m_Round.push_back(KeyOf({c[0] + dx, c[1] + dy, c[2] + dz}));
+            });
+        }
+        std::sort(m_Round.begin(), m_Round.end());
+        m_Round.erase(std::unique(m_Round.begin(), m_Round.end()), m_Round.end());
+        auto at = m_Keys.begin();
+        for (const uint64_t key : m_Round) {
+            at = std::lower_bound(at, m_Keys.end(), key);
+            if (at == m_Keys.end()) break;
+            if (*at != key) continue;
+            const size_t k = static_cast<size_t>(at - m_Keys.begin());
+            for (size_t e = m_Start[k]; e < m_Start[k + 1]; ++e) visit(m_Entries[e].second);
+        }
+    }
+
+private:
+    template <class F>
+    void ForPoints(const SSide& s, F&& at) const
+    {
+        const int steps = 1 + static_cast<int>(std::min(1e6, s.a.DistanceTo(s.b) / (m_Size / 2)));
+        for (int k = 0; k <= steps; ++k) at(s.a + (s.b - s.a) * (static_cast<double>(k) / steps));
+    }
+    long Floor(double v) const
+    {
+        const long whole = static_cast<long>(v);
+        return whole > v ? whole - 1 : whole;
+    }
+    std::array<long, 3> Cube(const CPoint3d& p) const
+    {
+        return {Floor((p.x - m_Origin.x) / m_Size), Floor((p.y - m_Origin.y) / m_Size),
+                Floor((p.z - m_Origin.z) / m_Size)};
+    }
+    static uint64_t KeyOf(const std::array<long, 3>& c)
+    {
+        constexpr long kSpan = 1L << 20;
+        auto part = [](long v) { return static_cast<uint64_t>(std::clamp(v + kSpan, 0L, 2 * kSpan - 1)); };
+        return part(c[0]) << 42 | part(c[1]) << 21 | part(c[2]);
+    }
+
+    CPoint3d m_Origin;
+    double m_Size;
+    std::vector<std::pair<uint64_t, int>> m_Entries;
+    std::vector<uint64_t> m_Keys;  // the cubes that hold sides, in order
+    std::vector<size_t> m_Start;   // where each one's entries start
+    std::vector<uint64_t> m_Round;
+};
+
+// The sides past which they are sorted into a grid, not paired each with
+// each.
+constexpr size_t kFewSides = 1500;
+
+// The open sides past which the skin is torn, not pricked.
+constexpr size_t kManyOpen = 2000;
+
+// The box round a few points, by its diagonal.
+struct CBox {
+    bool empty = true;
+    CPoint3d lo, hi;
+    void Add(const CPoint3d& p)
+    {
+        if (empty) lo = hi = p, empty = false;
+        lo = CPoint3d(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = CPoint3d(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    double Size() const { return empty ? 0.0 : lo.DistanceTo(hi); }
+};
+
+}  // namespace
+
+bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* gap, const SSkinRegion* within)
+{
+    std::vector<SSide> sides;
+    CPoint3d lo, hi;
+    // The cells whose sides may meet the sides in the region.
+    std::optional<SSkinRegion> near;
+    if (within) {
+        const double margin = 4.0 * chord + 1.0;
+        near =
+            SSkinRegion{within->lo - CPoint3d(margin, margin, margin), within->hi + CPoint3d(margin, margin, margin)};
+    }
+    CollectSides(faces, near ? &*near : nullptr, sides, lo, hi);
+    if (sides.empty()) {
+        if (within) return true;
+        if (gap) *gap = SSkinGap{};
+        return false;
+    }
+    DropSharedSides(sides);
+    if (sides.empty()) return true;
+    // Points computed on both faces of an edge agree to the faces' own
+    // accuracy: a curved face's nodes lie off its true surface by a few
+    // parts in a million of its size, and a flat face meshed round a pole
+    // (a round cap) takes a straight cut as a chain through its polar
+    // grid, a hundredth of a millimetre off the line.
+    const double exact = 2e-2 + 1e-6 * lo.DistanceTo(hi);
+    // Few sides (an operation checks the region it changed) are paired by
+    // their boxes; many go into a grid of cubes of their
+    // middling length, and no smaller than twice the farthest two borders
+    // may part: a partner then lies in the cubes next to a side's points,
+    // taken half a cube apart.
+    const double farthest = 2.0 * chord + exact;
+    std::optional<CSideGrid> grid;
+    // Each side's partners from partners[i] to partners[i + 1] in partnerOf.
+    std::vector<size_t> partners;
+    std::vector<int> partnerOf;
+    if (sides.size() > kFewSides) {
+        std::vector<double> lengths(sides.size());
+        for (size_t i = 0; i < sides.size(); ++i) lengths[i] = sides[i].a.DistanceTo(sides[i].b);
+        std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2),
+                         lengths.end());
+        grid.emplace(lo, std::max(lengths[lengths.size() / 2], 2.0 * farthest));
+        for (size_t i = 0; i < sides.size(); ++i) grid->Add(sides[i], static_cast<int>(i));
+        grid->Finish();
+    } else {
+        // The pairs whose boxes meet, swept along X.
+        std::vector<std::array<double, 6>> reaches;
+        reaches.reserve(sides.size());
+        const double half = farthest / 2;
+        for (const SSide& t : sides)
+            reaches.push_back({std::min(t.a.x, t.b.x) - half, std::max(t.a.x, t.b.x) + half,
+                               std::min(t.a.y, t.b.y) - half, std::max(t.a.y, t.b.y) + half,
+                               std::min(t.a.z, t.b.z) - half, std::max(t.a.z, t.b.z) + half});
+        std::vector<int> order(sides.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+        std::sort(order.begin(), order.end(), [&](int x, int y) {
+            return reaches[static_cast<size_t>(x)][0] < reaches[static_cast<size_t>(y)][0];
+        });
+        std::vector<std::pair<int, int>> meets;
+        for (size_t p = 0; p < order.size(); ++p) {
+            const std::array<double, 6>& b = reaches[static_cast<size_t>(order[p])];
+            for (size_t q = p + 1; q < order.size(); ++q) {
+                const std::array<double, 6>& c = reaches[static_cast<size_t>(order[q])];
+                if (c[0] > b[1]) break;
+                if (c[2] <= b[3] && b[2] <= c[3] && c[4] <= b[5] && b[4] <= c[5]) {
+                    meets.emplace_back(order[p], order[q]);
+                    meets.emplace_back(order[q], order[p]);
+                }
+            }
+        }
+        partners.assign(sides.size() + 1, 0);
+        for (const auto& m : meets) ++partners[static_cast<size_t>(m.first) + 1];
+        for (size_t i = 0; i < sides.size(); ++i) partners[i + 1] += partners[i];
+        partnerOf.resize(meets.size());
+        std::vector<size_t> at(partners.begin(), partners.end() - 1);
+        for (const auto& m : meets) partnerOf[at[static_cast<size_t>(m.first)]++] = m.second;
+    }
+    // What two borders along one edge may part by. Between two flat faces
+    // at an angle the edge is straight and both meet it to rounding. Where
+    // a face is curved, each border is a chain of chords of the edge, or of
+    // chords of the face's own chords where its cells were cut: each keeps
+    // within twice `chord` of the edge. The sides of one face (its seam, a
+    // cell cut beside a whole one) come from one grid: they part by one
+    // chord at most.
+    auto allowed = [&](const SSide& s, const SSide& t) {
+        const bool straight = s.flat && t.flat && s.normal.Cross(t.normal).Length() > 1e-6;
+        if (straight) return exact;
+        return s.face == t.face ? exact + chord : exact + 2.0 * chord;
+    };
+    std::vector<int> seen(sides.size(), -1);
+    std::vector<std::pair<double, double>> covered;
+    std::vector<SSide> open;
+    for (size_t i = 0; i < sides.size(); ++i) {
+        const SSide& s = sides[i];
+        const CPoint3d along = s.b - s.a;
+        const double length = along.Length();
+        // The stretch of s in the region, where it must be matched.
+        double first = 0.0, last = 1.0;
+        if (within && !Clip(s, *within, first, last)) continue;
+        covered.clear();
+        auto pair = [&](int j) {
+            if (seen[static_cast<size_t>(j)] == static_cast<int>(i) || j == static_cast<int>(i)) return;
+            seen[static_cast<size_t>(j)] = static_cast<int>(i);
+            const SSide& t = sides[static_cast<size_t>(j)];
+            // The two faces of an edge run along it the opposite ways.
+            if (!((t.b - t.a).Dot(along) < 0.0)) return;
+            const double uc = (t.a - s.a).Dot(along) / (length * length);
+            const double ue = (t.b - s.a).Dot(along) / (length * length);
+            const double from = std::max(0.0, std::min(uc, ue)), to = std::min(1.0, std::max(uc, ue));
+            if (!(to > from)) return;
+            for (const double u : {from, to}) {
+                double v = 0.0;
+                const double off = ToSegment(s.a + along * u, t.a, t.b, v);
+                if (off > allowed(s, t)) return;
+            }
+            covered.emplace_back(from, to);
+        };
+        if (grid) {
+            grid->Near(s, pair);
+        } else {
+            for (size_t k = partners[i]; k < partners[i + 1]; ++k) pair(partnerOf[k]);
+        }
+        std::sort(covered.begin(), covered.end());
+        const double slack = exact / length;
+        double reach = first;
+        auto openFrom = [&](double from, double to) {
+            open.push_back({s.a + along * from, s.a + along * to, s.flat, s.normal, s.face});
+        };
+        for (const auto& [from, to] : covered) {
+            if (from >= last) break;
+            if (from > reach + slack) openFrom(reach, from);
+            reach = std::max(reach, to);
+        }
+        if (reach < last - slack) openFrom(reach, last);
+        // Many open stretches: no pinholes, a skin torn open.
+        if (open.size() > kManyOpen) break;
+    }
+    if (open.empty()) return true;
+    // The open stretches that meet, as pinholes: a face meshed up to a
+    // pole it stops just short of (the middle of a round cap) leaves a hole
+    // far narrower than the chord, which is as closed as the mesh can be. A
+    // wider hole, or a long slit, is a gap.
+    std::vector<size_t> group(open.size());
+    for (size_t k = 0; k < open.size(); ++k) group[k] = k;
+    std::function<size_t(size_t)> root = [&](size_t k) { return group[k] == k ? k : group[k] = root(group[k]); };
+    if (open.size() <= kManyOpen)
+        for (size_t k = 0; k < open.size(); ++k)
+            for (size_t m = k + 1; m < open.size(); ++m) {
+                const SSide& p = open[k];
+                const SSide& q = open[m];
+                const double meet = chord / 4;
+                if (p.a.DistanceTo(q.b) <= meet || p.b.DistanceTo(q.a) <= meet || p.a.DistanceTo(q.a) <= meet ||
+                    p.b.DistanceTo(q.b) <= meet)
+                    group[root(k)] = root(m);
+            }
+    std::vector<CBox> boxes(open.size());
+    for (size_t k = 0; k < open.size(); ++k) {
+        CBox& box = boxes[root(k)];
+        box.Add(open[k].a);
+        box.Add(open[k].b);
+    }
+    size_t worst = open.size();
+    for (size_t k = 0; k < open.size(); ++k)
+        if (root(k) == k && boxes[k].Size() > chord && (worst == open.size() || boxes[k].Size() > boxes[worst].Size()))
+            worst = k;
+    if (open.size() <= kManyOpen && worst == open.size()) return true;
+    if (gap) {
+        const SSide& s = open[worst == open.size() ? 0 : worst];
+        gap->at = (s.a + s.b) * 0.5;
+        gap->off = -1.0;
+        for (size_t j = 0; j < sides.size(); ++j) {
+            if ((sides[j].b - sides[j].a).Dot(s.b - s.a) >= 0.0) continue;
+            double v = 0.0;
+            const double d = ToSegment(gap->at, sides[j].a, sides[j].b, v);
+            if (gap->off < 0.0 || d < gap->off) gap->off = d;
+        }
+    }
+    return false;
+}

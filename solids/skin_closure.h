@@ -1,0 +1,39 @@
+// Whether a solid's meshed faces close up into one skin, edge by edge.
+#pragma once
+
+#include "geometry/point3d.h"
+
+#include <vector>
+
+class CSurface;
+
+// Where the skin was found open: a point of a border no other border runs
+// along, and the distance to the nearest border that nearly does (-1 when
+// none comes within reach).
+struct SSkinGap {
+    CPoint3d at;
+    double off = -1.0;
+};
+
+// Every stretch of every face's border, once the cells' shared sides are
+// taken out, must have another border running along it the other way round:
+// another face's (the two faces of an edge) or the same face's (a seam, a
+// cell cut beside a whole one). Between two flat faces at an angle the edge
+// is straight and both borders must meet it within 0.02 mm (and a millionth
+// of the solid's size). Where a face is curved, or two flat faces meet in
+// one plane (a cap flush with a face), each border is a chain of chords of
+// the edge meshed at `chord` (the faces' chord tolerance): two faces' borders
+// may part by twice that, one face's own by once. A face shifted off its
+// place, a face missing or a slit in one leaves a stretch unmatched: false
+// then, and `gap` says where. Open stretches that close round a pinhole
+// narrower than `chord` (a round cap meshed to just short of its middle)
+// are let pass.
+//
+// With `within`, only the borders in that box are checked, against the
+// cells near it: an operation that changed the solid only there checks no
+// more than that.
+struct SSkinRegion {
+    CPoint3d lo, hi;
+};
+bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* gap = nullptr,
+                  const SSkinRegion* within = nullptr);

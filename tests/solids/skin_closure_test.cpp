@@ -1,0 +1,108 @@
+// The edge-by-edge closure test on whole solids and on solids with a face
+// taken out, moved off its place or slit.
+#include "solid_shapes.h"
+#include "solids/skin_closure.h"
+#include "surfaces/surface.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The chord the Booleans mesh their faces at.
+constexpr double kChord = 0.5;
+
+std::vector<CSurface*> MeshedFaces(CSolid& s)
+{
+    std::vector<CSurface*> faces;
+    for (int i = 0; i < s.GetSurfaceCount(); ++i) {
+        CSurface* f = s.GetSurface(i);
+        EXPECT_EQ(f->EnsureTessellated(kChord), 0);
+        faces.push_back(f);
+    }
+    return faces;
+}
+
+// The face whose cells all lie highest, the block's top.
+CSurface* TopFace(const std::vector<CSurface*>& faces)
+{
+    CSurface* top = nullptr;
+    double best = -1e300;
+    for (CSurface* f : faces) {
+        double low = 1e300;
+        for (const CQuadCell& c : f->m_Face.m_Cells) low = std::min({low, c.V0.P.z, c.V1.P.z, c.V2.P.z, c.V3.P.z});
+        if (low > best) best = low, top = f;
+    }
+    return top;
+}
+
+void Shift(CSurface& f, const CPoint3d& by)
+{
+    for (CQuadCell& c : f.m_Face.m_Cells) c.Translate(by, 1.0);
+}
+
+// Opens a slit of `width` along a generator of a cylinder standing on the
+// origin: the side's cell corners on the generator through its first
+// corner move sideways, on the side of one of the two columns it parts.
+void Slit(std::vector<CSurface*>& faces, double width)
+{
+    for (CSurface* f : faces) {
+        if (f->m_Type == SURFACE_PLANE) continue;
+        const CPoint3d seam = f->m_Face.m_Cells.at(0).V0.P;
+        const double angle = std::atan2(seam.y, seam.x);
+        const CPoint3d across(-std::sin(angle), std::cos(angle), 0.0);
+        for (CQuadCell& c : f->m_Face.m_Cells) {
+            CPoint3d middle;
+            c.GetCenter(middle);
+            const double side = middle.x * across.x + middle.y * across.y;
+            for (CQuadVertex* v : {&c.V0, &c.V1, &c.V2, &c.V3})
+                if (std::fabs(std::atan2(v->P.y, v->P.x) - angle) < 1e-9 && side > 0.0) v->P.AddScaled(across, width);
+        }
+        return;
+    }
+}
+
+TEST(SkinClosure, WholeSolidsCloseAndDamagedOnesDoNot)
+{
+    struct Case {
+        const char* name;
+        bool cylinder;
+        std::function<void(std::vector<CSurface*>&)> damage;
+        bool closed;
+    } cases[] = {
+        {"a block", false, [](std::vector<CSurface*>&) {}, true},
+        {"a cylinder", true, [](std::vector<CSurface*>&) {}, true},
+        {"a block without its top", false,
+         [](std::vector<CSurface*>& f) { f.erase(std::find(f.begin(), f.end(), TopFace(f))); }, false},
+        {"a cylinder without its top", true,
+         [](std::vector<CSurface*>& f) { f.erase(std::find(f.begin(), f.end(), TopFace(f))); }, false},
+        {"a block's top 0.05 up", false, [](std::vector<CSurface*>& f) { Shift(*TopFace(f), CPoint3d(0, 0, 0.05)); },
+         false},
+        {"a block's top 0.5 up", false, [](std::vector<CSurface*>& f) { Shift(*TopFace(f), CPoint3d(0, 0, 0.5)); },
+         false},
+        {"a block's top 0.05 aside", false, [](std::vector<CSurface*>& f) { Shift(*TopFace(f), CPoint3d(0.05, 0, 0)); },
+         false},
+        // Its edge is a circle, both borders chords of it: past twice the chord.
+        {"a cylinder's top 1.5 up", true, [](std::vector<CSurface*>& f) { Shift(*TopFace(f), CPoint3d(0, 0, 1.5)); },
+         false},
+        {"a cylinder's side slit 1 wide", true, [](std::vector<CSurface*>& f) { Slit(f, 1.0); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CSolid> solid = c.cylinder ? Cylinder(200, 300) : Block(400, 300, 200, CPoint3d(10, 20, 30));
+        ASSERT_TRUE(solid);
+        std::vector<CSurface*> faces = MeshedFaces(*solid);
+        c.damage(faces);
+        SSkinGap gap;
+        EXPECT_EQ(SkinIsClosed(faces, kChord, &gap), c.closed)
+            << "gap at " << gap.at.x << ", " << gap.at.y << ", " << gap.at.z << ", " << gap.off << " off";
+    }
+}
+
+}  // namespace
