@@ -627,12 +627,9 @@ bool Strict()
 const std::set<std::string> kKnownFaulty = {};
 const std::set<std::string> kKnownRefused = {
     "long 7 A + B - C + D + E + F",
-    "long 12 A - B + C - D + E",
     "long 20 A - B + C - D - E - F",
-    "long 39 A - B - C - D + E - F",
     "long 47 A + B + C + D",
     "long 50 A - B - C - D - E + F",
-    "long 59 A - B + C - D - E - F",
 };
 
 struct Outcome {
