@@ -142,10 +142,22 @@ bool HasCrossings(const CSurface* face) { return !face->m_TrimLine.empty(); }
 
 // The boxes of the faces, so that pairs far apart are never crossed: a
 // solid with many holes then crosses a new tool only with the faces near it.
+// A curved face's cells are chords of it, which fall short of its true
+// extent by up to the tolerance they were cut at (a cylinder's side ends a
+// few tenths inside the tangent plane at its rim); its box is widened by
+// that much, or a face touching it there would never be crossed with it.
 std::vector<CBoundBox> FaceBoxes(const std::vector<CSurface*>& faces)
 {
     std::vector<CBoundBox> boxes(faces.size());
-    for (size_t i = 0; i < faces.size(); ++i) faces[i]->GetBoundBox(boxes[i]);
+    for (size_t i = 0; i < faces.size(); ++i) {
+        CBoundBox& b = boxes[i];
+        faces[i]->GetBoundBox(b);
+        const double sag = faces[i]->m_Face.m_Step;
+        if (faces[i]->m_Type == SURFACE_PLANE || b.IsEmpty() || !(sag > 0.0)) continue;
+        b.XMin -= sag, b.YMin -= sag, b.ZMin -= sag;
+        b.XMax += sag, b.YMax += sag, b.ZMax += sag;
+        b.UpdateCorners();
+    }
     return boxes;
 }
 
@@ -412,30 +424,60 @@ bool FaceHolds(const CSurface& face, const std::vector<CTrimLineList>& groups, d
 // Whether the line runs along an edge of what the face keeps: beside the
 // middle of its middle segment the face holds one side only. Such a line
 // marks where an edge of one solid lies in the other's face, which parts
-// nothing on the face it borders.
+// nothing on the face it borders. A line may run on beyond the face's edge
+// over ground the face's trims took away (it is clipped to what the face
+// keeps only when applied): where its middle lies there, the points of it
+// over the kept part decide.
 bool AlongItsEdge(const CSurface& face, const CTrimLine& line)
 {
     constexpr double kAside = 0.05;
+    constexpr int kSamples = 16;
     if (line.m_n < 2) return false;
-    // A curved line is looked at on its middle point, which lies on the
-    // curve: the middle of a chord strays inwards by more than the step
-    // aside (a circle of 150 in 60 chords, by 0.2), so that both test
-    // points could fall on one side of the edge the line follows.
-    const int k = line.m_n > 2 ? line.m_n / 2 : 0;
-    const CTrimPoint& p = line.m_p[line.m_n > 2 ? k - 1 : 0];
-    const CTrimPoint& q = line.m_p[line.m_n > 2 ? k + 1 : 1];
-    const double s = line.m_n > 2 ? line.m_p[k].s : (p.s + q.s) / 2;
-    const double t = line.m_n > 2 ? line.m_p[k].t : (p.t + q.t) / 2;
-    CPoint3d at, ds, dt;
-    if (face.EvaluateD1(s, t, at, ds, dt, 3)) return false;
-    // Across the line in the parameters, scaled to kAside in space.
-    const double us = -(q.t - p.t), ut = q.s - p.s;
-    const double len = (ds * us + dt * ut).Length();
-    if (!(len > 0.0)) return false;
-    const double step = kAside / len;
     const std::vector<CTrimLineList> groups = face.GetCutoutGroups();
-    return FaceHolds(face, groups, s + us * step, t + ut * step) !=
-           FaceHolds(face, groups, s - us * step, t - ut * step);
+    // How the face holds the two sides of the line at (s, t), p and q giving
+    // its direction: 1 one side only, 0 both, -1 neither; -2 when it cannot
+    // be told.
+    auto sides = [&](double s, double t, const CTrimPoint& p, const CTrimPoint& q) {
+        CPoint3d at, ds, dt;
+        if (face.EvaluateD1(s, t, at, ds, dt, 3)) return -2;
+        // Across the line in the parameters, scaled to kAside in space.
+        const double us = -(q.t - p.t), ut = q.s - p.s;
+        const double len = (ds * us + dt * ut).Length();
+        if (!(len > 0.0)) return -2;
+        const double step = kAside / len;
+        const bool a = FaceHolds(face, groups, s + us * step, t + ut * step);
+        const bool b = FaceHolds(face, groups, s - us * step, t - ut * step);
+        return a != b ? 1 : a ? 0 : -1;
+    };
+    // A curved line is looked at on its points, which lie on the curve: the
+    // middle of a chord strays inwards by more than the step aside (a circle
+    // of 150 in 60 chords, by 0.2), so that both test points could fall on
+    // one side of the edge the line follows.
+    auto atPoint = [&](int k) { return sides(line.m_p[k].s, line.m_p[k].t, line.m_p[k - 1], line.m_p[k + 1]); };
+    // A line of few points is straight enough between them.
+    auto onSpan = [&](int k, double f) {
+        const CTrimPoint& p = line.m_p[k];
+        const CTrimPoint& q = line.m_p[k + 1];
+        return sides(p.s + (q.s - p.s) * f, p.t + (q.t - p.t) * f, p, q);
+    };
+    const int middle = line.m_n > 2 ? atPoint(line.m_n / 2) : onSpan(0, 0.5);
+    if (middle != -1) return middle == 1;
+    bool along = false;
+    auto take = [&](int held) {
+        along = along || held == 1;
+        return held != 0;
+    };
+    const int spans = line.m_n - 1;
+    if (spans > kSamples) {
+        for (int k = 1; k + 1 < line.m_n; k += spans / kSamples)
+            if (!take(atPoint(k))) return false;
+    } else {
+        const int per = (kSamples + spans - 1) / spans;
+        for (int k = 0; k < spans; ++k)
+            for (int m = 0; m < per; ++m)
+                if (!take(onSpan(k, (m + 0.5) / per))) return false;
+    }
+    return along;
 }
 
 // Whether two lines a face took run along one another, end to end.

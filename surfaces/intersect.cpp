@@ -488,21 +488,23 @@ bool PatchHullBox(const CSurface& s, double lo[3], double hi[3])
 }
 
 // A flat face whose kept part ends on a curved surface along one of its
-// trim edges (a block's side cut back to where a post of some radius stood,
+// edges (a block's side cut back to where a post of some radius stood,
 // crossed by a cylinder of that radius on the post's axis) meets it along
 // that edge. Beyond the first traced line, the crossings of the two faces'
 // cells find the others, and the flat face's cells end right on this one,
-// so they find it or miss it by the rounding of the trim's points. Where a
-// trim edge lies on the other surface over a stretch that no line found so
-// far runs along, the stretch is taken as a line. (A curved face's trim
-// edges in the plane are traced against the whole plane already.)
-// `second`: a's parameters are the lines' second pair. 0, 1 when memory
-// runs out.
+// so they find it or miss it by the rounding of the edge's points. Where an
+// edge lies on the other surface over a stretch that no line found so far
+// runs along, the stretch is taken as a line. The edges are the trim
+// edges and the borders of the grid alike: a cut that ran right across a
+// face regrids it instead of trimming it, and the edge it left is then a
+// border. (A curved face's edges in the plane are traced against the whole
+// plane already.) `second`: a's parameters are the lines' second pair. 0,
+// 1 when memory runs out.
 int TakeTrimEdgesOnOther(const CSurface& a, const CSurface& b, bool second, CLineParamsList& lines)
 {
     constexpr double kOnOther = 0.01, kCovered = 0.05, kStep = 2.0, kShortest = 1.0;
     constexpr int kMostSamples = 500;
-    if (a.m_Cutout.empty() || !b.m_Nodes || b.m_Face.GetCellCount() == 0) return 0;
+    if (!a.m_Nodes || a.m_np < 2 || a.m_nl < 2 || !b.m_Nodes || b.m_Face.GetCellCount() == 0) return 0;
     SParamRange rb;
     b.GetParamRange(rb, 0);
     // b's cells' reach: a trim point beyond it lies on no part of b.
@@ -559,31 +561,35 @@ int TakeTrimEdgesOnOther(const CSurface& a, const CSurface& b, bool second, CLin
         SSurfacePoint foot;
         bool on;
     };
-    for (const CTrimLine* trim : a.m_Cutout) {
-        if (!trim || trim->m_n < 2) continue;
+    // An edge as points of a in parameters and space.
+    struct SEdgePoint {
+        double s, t, x, y, z;
+    };
+    auto takeEdge = [&](const std::vector<SEdgePoint>& edge) {
+        const int n = static_cast<int>(edge.size());
+        if (n < 2) return 0;
         bool near = false;
-        for (int k = 0; k < trim->m_n && !near; ++k)
-            near = reaches(CPoint3d(trim->m_p[k].x, trim->m_p[k].y, trim->m_p[k].z));
-        if (!near) continue;
+        for (int k = 0; k < n && !near; ++k) near = reaches(CPoint3d(edge[k].x, edge[k].y, edge[k].z));
+        if (!near) return 0;
         // Points along the edge no farther apart than the step, in a's
-        // parameters between the trim's points.
+        // parameters between the edge's points.
         double length = 0.0;
-        for (int k = 1; k < trim->m_n; ++k)
-            length += CPoint3d(trim->m_p[k].x, trim->m_p[k].y, trim->m_p[k].z)
-                          .DistanceTo(CPoint3d(trim->m_p[k - 1].x, trim->m_p[k - 1].y, trim->m_p[k - 1].z));
+        for (int k = 1; k < n; ++k)
+            length += CPoint3d(edge[k].x, edge[k].y, edge[k].z)
+                          .DistanceTo(CPoint3d(edge[k - 1].x, edge[k - 1].y, edge[k - 1].z));
         const double step = std::max(kStep, length / kMostSamples);
         std::vector<SSample> samples;
-        for (int k = 0; k < trim->m_n; ++k) {
-            const CTrimPoint& p = trim->m_p[k];
+        for (int k = 0; k < n; ++k) {
+            const SEdgePoint& p = edge[k];
             int parts = 1;
-            if (k + 1 < trim->m_n) {
-                const CTrimPoint& q = trim->m_p[k + 1];
+            if (k + 1 < n) {
+                const SEdgePoint& q = edge[k + 1];
                 const double span = CPoint3d(p.x, p.y, p.z).DistanceTo(CPoint3d(q.x, q.y, q.z));
                 parts = std::max(1, static_cast<int>(std::ceil(span / step)));
             }
             for (int m = 0; m < parts; ++m) {
-                if (k + 1 == trim->m_n && m > 0) break;
-                const CTrimPoint& q = trim->m_p[std::min(k + 1, trim->m_n - 1)];
+                if (k + 1 == n && m > 0) break;
+                const SEdgePoint& q = edge[std::min(k + 1, n - 1)];
                 const double f = static_cast<double>(m) / parts;
                 SSample x{p.s + (q.s - p.s) * f, p.t + (q.t - p.t) * f, CPoint3d(), SSurfacePoint(), false};
                 if (a.Evaluate(x.s, x.t, x.P, 3)) continue;
@@ -619,6 +625,37 @@ int TakeTrimEdgesOnOther(const CSurface& a, const CSurface& b, bool second, CLin
             }
             k = end + 1;
         }
+        return 0;
+    };
+    std::vector<SEdgePoint> edge;
+    for (const CTrimLine* trim : a.m_Cutout) {
+        if (!trim || trim->m_n < 2) continue;
+        edge.clear();
+        for (int k = 0; k < trim->m_n; ++k) {
+            const CTrimPoint& p = trim->m_p[k];
+            edge.push_back({p.s, p.t, p.x, p.y, p.z});
+        }
+        if (takeEdge(edge)) return 1;
+    }
+    // The grid's borders through its nodes; a seam where the grid closes on
+    // itself lies inside the face.
+    SParamRange ra;
+    a.GetParamRange(ra, 0);
+    for (int which = 0; which < 4; ++which) {
+        const bool alongS = which < 2;
+        if (ClosesAlong(a, !alongS)) continue;
+        const double fixed = which == 0 ? ra.tFrom : which == 1 ? ra.tTo : which == 2 ? ra.sFrom : ra.sTo;
+        const double from = alongS ? ra.sFrom : ra.tFrom, to = alongS ? ra.sTo : ra.tTo;
+        const int nodes = alongS ? a.m_np : a.m_nl;
+        edge.clear();
+        for (int k = 0; k < nodes; ++k) {
+            const double v = from + (to - from) * k / (nodes - 1);
+            const double s = alongS ? v : fixed, t = alongS ? fixed : v;
+            CPoint3d P;
+            if (a.Evaluate(s, t, P, 3)) continue;
+            edge.push_back({s, t, P.x, P.y, P.z});
+        }
+        if (takeEdge(edge)) return 1;
     }
     return 0;
 }
@@ -827,8 +864,13 @@ int CSurface::IntersectAll(CSurface& other, CLineParamsList& lines, int* unresol
         return 1;
     }
     if (flatHere != flatThere && TakeBordersInPlane(*this, other, lines)) return 1;
-    if ((flatHere && !flatThere && TakeTrimEdgesOnOther(*this, other, false, lines)) ||
-        (flatThere && !flatHere && TakeTrimEdgesOnOther(other, *this, true, lines))) {
+    // A flat face regridded by a cut that ran right across it is a grid of
+    // a general kind, and its edges along the cut lie on that cut's surface
+    // as a flat face's do.
+    const bool planeHere = flatHere || (m_Type == SURFACE_GENERAL && IsFlat());
+    const bool planeThere = flatThere || (other.m_Type == SURFACE_GENERAL && other.IsFlat());
+    if ((planeHere && !planeThere && TakeTrimEdgesOnOther(*this, other, false, lines)) ||
+        (planeThere && !planeHere && TakeTrimEdgesOnOther(other, *this, true, lines))) {
         ErrorBoxId(323);
         return 1;
     }

@@ -633,9 +633,7 @@ const std::set<std::string> kKnownRefused = {
     "long 4 A - B - C + D - E",
     "long 43 A - B + C - D - E + F",
     "long 7 A + B - C + D + E + F",
-    "long 12 A - B + C - D + E",
     "long 20 A - B + C - D - E - F",
-    "long 39 A - B - C - D + E - F",
     "long 47 A + B + C + D",
     "long 50 A - B - C - D - E + F",
 };

@@ -1830,6 +1830,23 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
          {{true, {true, {0, 400, 100}, {400, 200, 500}}}, {true, {true, {100, 0, 0}, {300, 600, 1000}}}},
          100.0 * 100 * 200,
          100.0 * 100 * 200},
+        {"a pocket cut up into a block's end by a cylinder, then the end cut off flush with the pocket's side",
+         {true, {100, 100, 300}, {300, 100, 300}},
+         {{true, {false, {50, 150, 0}, {2, 300, 500}}}, {true, {true, {100, 0, 100}, {100, 200, 500}}}},
+         200.0 * 100 * 300,
+         kPi * 150 * 150 * 200},
+        {"the same pocket cut again, shallower, before the end is cut off",
+         {true, {100, 100, 300}, {300, 100, 300}},
+         {{true, {false, {50, 150, 0}, {2, 300, 500}}},
+          {true, {false, {50, 150, 300}, {2, 300, 100}}},
+          {true, {true, {100, 0, 100}, {100, 200, 500}}}},
+         200.0 * 100 * 300,
+         kPi * 150 * 150 * 200},
+        {"a block's corner cut by a cylinder, then a longer coaxial cylinder of its radius added",
+         {true, {200, 400, 200}, {200, 200, 200}},
+         {{true, {false, {400, 350, 200}, {2, 200, 400}}}, {false, {false, {400, 350, 100}, {2, 200, 500}}}},
+         200.0 * 200 * 200 - 200 * DiscInRectangle(400, 350, 100, 200, 400, 400, 600) + kPi * 100 * 100 * 500,
+         kPi * 100 * 100 * 500},
     };
     auto make = [](const Shape& s) {
         const CPoint3d at(s.at[0], s.at[1], s.at[2]);
@@ -1930,3 +1947,4 @@ TEST(SolidBoolean, ACoaxialCylinderOnAPostHalfSunkIntoASlab)
             run(row, subtract);
         }
 }
+
