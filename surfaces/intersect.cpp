@@ -49,6 +49,24 @@ bool ClosesAlong(const CSurface& s, bool alongS)
     return true;
 }
 
+// One of a grid's four borders: along s at t's first or last value
+// (`which` 0, 1) or along t at s's first or last (2, 3), running from
+// `from` to `to`. False for a seam where the grid closes on itself, which
+// lies inside the face.
+struct SGridBorder {
+    bool alongS = true;
+    double fixed = 0.0, from = 0.0, to = 0.0;
+};
+bool GridBorder(const CSurface& a, const SParamRange& ra, int which, SGridBorder& out)
+{
+    out.alongS = which < 2;
+    if (ClosesAlong(a, !out.alongS)) return false;
+    out.fixed = which == 0 ? ra.tFrom : which == 1 ? ra.tTo : which == 2 ? ra.sFrom : ra.sTo;
+    out.from = out.alongS ? ra.sFrom : ra.tFrom;
+    out.to = out.alongS ? ra.sTo : ra.tTo;
+    return true;
+}
+
 // A line that passes across the seam of a grid closing on itself (a disc
 // ruled round its centre, a cylinder's side) jumps there from one end of
 // the grid's parameters to the other; read as one line it would run back
@@ -296,11 +314,10 @@ int TakeBordersOnOther(const CSurface& a, const CSurface& b, bool second, CLineP
     a.GetParamRange(ra, 0);
     b.GetParamRange(rb, 0);
     for (int which = 0; which < 4; ++which) {
-        const bool alongS = which < 2;
-        // A seam where the grid closes on itself is a line inside the face.
-        if (ClosesAlong(a, !alongS)) continue;
-        const double fixed = which == 0 ? ra.tFrom : which == 1 ? ra.tTo : which == 2 ? ra.sFrom : ra.sTo;
-        const double from = alongS ? ra.sFrom : ra.tFrom, to = alongS ? ra.sTo : ra.tTo;
+        SGridBorder border;
+        if (!GridBorder(a, ra, which, border)) continue;
+        const bool alongS = border.alongS;
+        const double fixed = border.fixed, from = border.from, to = border.to;
         auto params = [&](double v, double& s, double& t) {
             s = alongS ? v : fixed;
             t = alongS ? fixed : v;
@@ -321,7 +338,6 @@ int TakeBordersOnOther(const CSurface& a, const CSurface& b, bool second, CLineP
             if (all) along.push_back(k);
         }
         if (along.empty()) continue;
-        // The border's point at v and its foot on b, when it lies on b.
         // The border's point at v and its foot on b, when it lies on b. The
         // search for the foot fails near a seam where b's grid closes on
         // itself; there it starts from a neighbour's foot.
@@ -637,20 +653,17 @@ int TakeTrimEdgesOnOther(const CSurface& a, const CSurface& b, bool second, CLin
         }
         if (takeEdge(edge)) return 1;
     }
-    // The grid's borders through its nodes; a seam where the grid closes on
-    // itself lies inside the face.
+    // The grid's borders through its nodes.
     SParamRange ra;
     a.GetParamRange(ra, 0);
     for (int which = 0; which < 4; ++which) {
-        const bool alongS = which < 2;
-        if (ClosesAlong(a, !alongS)) continue;
-        const double fixed = which == 0 ? ra.tFrom : which == 1 ? ra.tTo : which == 2 ? ra.sFrom : ra.sTo;
-        const double from = alongS ? ra.sFrom : ra.tFrom, to = alongS ? ra.sTo : ra.tTo;
-        const int nodes = alongS ? a.m_np : a.m_nl;
+        SGridBorder border;
+        if (!GridBorder(a, ra, which, border)) continue;
+        const int nodes = border.alongS ? a.m_np : a.m_nl;
         edge.clear();
         for (int k = 0; k < nodes; ++k) {
-            const double v = from + (to - from) * k / (nodes - 1);
-            const double s = alongS ? v : fixed, t = alongS ? fixed : v;
+            const double v = border.from + (border.to - border.from) * k / (nodes - 1);
+            const double s = border.alongS ? v : border.fixed, t = border.alongS ? border.fixed : v;
             CPoint3d P;
             if (a.Evaluate(s, t, P, 3)) continue;
             edge.push_back({s, t, P.x, P.y, P.z});
