@@ -1399,9 +1399,10 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         const bool second = KeepsPiece(restSides, own, subtract != 0);
         // Without its cells the face as it was costs little, and it is
         // needed again when a piece falls into two regions, which takes two
-        // lines at least (see below).
+        // lines at least (see below), and when lines that only touch cut a
+        // slit of no width (below again).
         const std::vector<const CTrimLine*>& lines = crossing.empty() ? touches : crossing;
-        if (second || lines.size() > 1) {
+        if (second || lines.size() > 1 || crossing.empty()) {
             whole.reset(second ? CopyOfFace(*face, false) : face->CloneWithoutCells());
             if (!whole) return 1;
         }
@@ -1450,7 +1451,15 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             !onBoundary(restSides)) {
             return 1;
         }
-        if (first && second) {
+        // Lines where the solids only touch that leave one side without
+        // area part nothing: they end inside the face (a cylinder's side
+        // resting on a block's edge, a stub where the block's cap meets it
+        // at one point) and cut out a slit of no width, which a finer
+        // mesh opens wide. The face stays as it was.
+        constexpr double kNoArea = 1e-6;
+        const bool slitOnly = crossing.empty() && first != second &&
+                              (first ? rest->m_Face.GetArea() : face->m_Face.GetArea()) <= kNoArea;
+        if ((first && second) || slitOnly) {
             // Both sides stay: the lines only marked where the solids touch.
             if (whole->EnsureTessellated(kBooleanTolerance)) return 1;
             keep = whole.release();

@@ -40,6 +40,9 @@ constexpr double kMeshChord = 0.01;
 // The scenes of one run: seeds kFirstSeed .. kFirstSeed + kSceneCount - 1.
 constexpr unsigned kFirstSeed = 1;
 constexpr unsigned kSceneCount = 200;
+// Scenes beyond that run that went wrong once, run with it: a cylinder's
+// side touching a block's edge from outside and running past it.
+constexpr unsigned kExtraSeeds[] = {977, 1148, 1241};
 // The grid every position and size sits on, inside a cube of kCube.
 constexpr int kGrid = 100;
 constexpr int kCube = 600;
@@ -802,8 +805,11 @@ std::vector<unsigned> SeedsToRun(bool& replay)
     }
     std::vector<unsigned> seeds;
     unsigned first = kFirstSeed, count = kSceneCount;
+    const bool fixed = !std::getenv("VEXO_ORACLE_SEEDS");
     SeedRange("VEXO_ORACLE_SEEDS", first, count);
     for (unsigned s = 0; s < count; ++s) seeds.push_back(first + s);
+    if (fixed)
+        for (unsigned s : kExtraSeeds) seeds.push_back(s);
     return seeds;
 }
 

@@ -1168,6 +1168,14 @@ TEST(SolidBoolean, CylindersAcrossABlock)
         {"hanging from the bottom, the rim touching a side", {0, 0, 0}, {600, 400, 400}, 2, {500, 200, -300}, 200, 300},
         {"upright inside, touching a side", {0, 0, 0}, {600, 400, 400}, 2, {100, 200, 100}, 200, 200},
         {"upright through, touching a side", {0, 0, 0}, {600, 400, 400}, 2, {100, 200, -100}, 200, 600},
+        {"upright, touching a side from outside", {0, 0, 0}, {600, 400, 400}, 2, {700, 200, 0}, 200, 400},
+        {"upright and taller, touching a side from outside", {0, 0, 0}, {600, 400, 400}, 2, {700, 200, -100}, 200,
+         600},
+        {"upright, touching a vertical edge from outside", {0, 0, 0}, {400, 400, 400}, 2, {450, 0, 0}, 100, 400},
+        {"upright and taller, touching a vertical edge from outside", {0, 200, 300}, {200, 400, 300}, 2,
+         {250, 200, 200}, 100, 400},
+        {"along x, touching an edge from outside and running past it", {0, 200, 300}, {300, 300, 200}, 0,
+         {200, 200, 250}, 100, 400},
     };
     for (const auto& row : rows) {
         const double* lo = row.corner;
