@@ -46,8 +46,7 @@ bool Less(const CPoint3d& p, const CPoint3d& q)
 }
 
 // Whether the cells' corners lie in the plane of the largest of them, to a
-// part in ten million of their extent (the cells near a region are enough:
-// a face that bends is curved where its edges are).
+// part in ten million of their extent.
 bool IsFlat(const std::vector<const CQuadCell*>& cells, CPoint3d& normal)
 {
     const CQuadCell* big = nullptr;
@@ -109,6 +108,12 @@ void CollectSides(const std::vector<CSurface*>& faces, const SSkinRegion* near, 
             }
         }
         if (from == sides.size()) continue;
+        // Flat or not by all of the face's cells: the few near a region may
+        // be one row of a curved face's, which lie in one plane.
+        if (near) {
+            taken.clear();
+            for (const CQuadCell& c : f->m_Face.m_Cells) taken.push_back(&c);
+        }
         CPoint3d normal;
         const bool flat = IsFlat(taken, normal);
         for (size_t k = from; k < sides.size(); ++k)

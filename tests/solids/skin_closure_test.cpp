@@ -105,4 +105,43 @@ TEST(SkinClosure, WholeSolidsCloseAndDamagedOnesDoNot)
     }
 }
 
+// Checked only round one column of a cylinder's side, the few cells there
+// lie in one plane; the side is still curved, and its border may part from
+// the cap's by the chord as it may when the whole solid is checked.
+TEST(SkinClosure, RegionRoundOneColumnOfACurvedSideJudgesAsTheWholeDoes)
+{
+    const struct Case {
+        const char* name;
+        double lift;  // the top's, off its place
+        bool closed;
+    } cases[] = {
+        {"a whole cylinder", 0.0, true},
+        {"a cylinder's top 0.1 up, within the chord", 0.1, true},
+        {"a cylinder's top 1.5 up", 1.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CSolid> solid = Cylinder(200, 300);
+        ASSERT_TRUE(solid);
+        std::vector<CSurface*> faces = MeshedFaces(*solid);
+        Shift(*TopFace(faces), CPoint3d(0, 0, c.lift));
+        // A box round the middle of the top side of the side's first cell.
+        const CSurface* side = nullptr;
+        for (const CSurface* f : faces)
+            if (f->m_Type != SURFACE_PLANE) side = f;
+        ASSERT_TRUE(side);
+        const CQuadCell* top = nullptr;
+        for (const CQuadCell& cell : side->m_Face.m_Cells)
+            if (!top || cell.V2.P.z + cell.V3.P.z > top->V2.P.z + top->V3.P.z) top = &cell;
+        CPoint3d middle;
+        top->GetCenter(middle);
+        middle.z = 300.0;
+        const SSkinRegion box{middle - CPoint3d(0.5, 0.5, 2.0), middle + CPoint3d(0.5, 0.5, 2.0)};
+        SSkinGap gap;
+        EXPECT_EQ(SkinIsClosed(faces, kChord, &gap), c.closed) << "whole solid";
+        EXPECT_EQ(SkinIsClosed(faces, kChord, &gap, &box), c.closed)
+            << "round one column: gap at " << gap.at.x << ", " << gap.at.y << ", " << gap.at.z;
+    }
+}
+
 }  // namespace
