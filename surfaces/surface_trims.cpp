@@ -90,40 +90,99 @@ bool NaturalBoundsOfGridBox(const CSurface& surface, const SBox2d& grid, SBox2d&
     return true;
 }
 
-bool LinesApart(const CSurface& surface, const CTrimLine& line, const CTrimLine& trim)
-{
-    if (line.m_n < 1 || trim.m_n < 1) return false;
-    constexpr double kCrossMargin = 0.01, kEndMargin = 0.001;
+// A line's boxes for LinesApart, each found when first asked for: a trim
+// tested against every edge of a face keeps its own boxes for all of them.
+class CLineBoxes {
+public:
+    CLineBoxes(const CSurface& surface, const CTrimLine& line) : m_Surface(surface), m_Line(line)
     {
-        // First from the grid boxes alone: natural bounds of each box hold
-        // the natural box of its points, so bounds apart mean boxes apart.
-        SBox2d lineGrid, trimGrid, lineBounds, trimBounds;
-        for (int i = 0; i < line.m_n; ++i) lineGrid.Add(line.m_p[i].s, line.m_p[i].t);
-        for (int i = 0; i < trim.m_n; ++i) trimGrid.Add(trim.m_p[i].s, trim.m_p[i].t);
-        bool endsApart = true;
-        for (int end : {0, trim.m_n - 1})
-            if (lineGrid.Reaches(trim.m_p[end].s, trim.m_p[end].t, kEndMargin)) endsApart = false;
-        if (!endsApart) return false;
-        if (NaturalBoundsOfGridBox(surface, lineGrid, lineBounds) &&
-            NaturalBoundsOfGridBox(surface, trimGrid, trimBounds) && !lineBounds.Meets(trimBounds, kCrossMargin))
-            return true;
+        for (int i = 0; i < line.m_n; ++i) m_Grid.Add(line.m_p[i].s, line.m_p[i].t);
     }
-    SBox2d lineGrid, lineNatural, trimNatural;
-    for (int i = 0; i < line.m_n; ++i) {
-        double x, y;
-        surface.GridToParam(line.m_p[i].s, line.m_p[i].t, x, y);
-        lineNatural.Add(x, y);
-        lineGrid.Add(line.m_p[i].s, line.m_p[i].t);
+    const CTrimLine& Line() const { return m_Line; }
+    const SBox2d& Grid() const { return m_Grid; }
+    // Natural bounds of the grid box; null where they cannot be had cheaply.
+    const SBox2d* Bounds()
+    {
+        if (!m_BoundsDone) {
+            m_HasBounds = NaturalBoundsOfGridBox(m_Surface, m_Grid, m_Bounds);
+            m_BoundsDone = true;
+        }
+        return m_HasBounds ? &m_Bounds : nullptr;
     }
-    for (int i = 0; i < trim.m_n; ++i) {
-        double x, y;
-        surface.GridToParam(trim.m_p[i].s, trim.m_p[i].t, x, y);
-        trimNatural.Add(x, y);
+    // The box of the points mapped one by one to natural parameters.
+    const SBox2d& Natural()
+    {
+        if (!m_NaturalDone) {
+            for (int i = 0; i < m_Line.m_n; ++i) {
+                double x, y;
+                m_Surface.GridToParam(m_Line.m_p[i].s, m_Line.m_p[i].t, x, y);
+                m_Natural.Add(x, y);
+            }
+            m_NaturalDone = true;
+        }
+        return m_Natural;
     }
-    if (lineNatural.Meets(trimNatural, kCrossMargin)) return false;
-    for (int end : {0, trim.m_n - 1})
-        if (lineGrid.Reaches(trim.m_p[end].s, trim.m_p[end].t, kEndMargin)) return false;
-    return true;
+
+private:
+    const CSurface& m_Surface;
+    const CTrimLine& m_Line;
+    SBox2d m_Grid, m_Bounds, m_Natural;
+    bool m_BoundsDone = false, m_HasBounds = false, m_NaturalDone = false;
+};
+
+bool LinesApart(CLineBoxes& line, CLineBoxes& trim)
+{
+    const CTrimLine& t = trim.Line();
+    if (line.Line().m_n < 1 || t.m_n < 1) return false;
+    constexpr double kCrossMargin = 0.01, kEndMargin = 0.001;
+    for (int end : {0, t.m_n - 1})
+        if (line.Grid().Reaches(t.m_p[end].s, t.m_p[end].t, kEndMargin)) return false;
+    // First from the grid boxes alone: natural bounds of each box hold the
+    // natural box of its points, so bounds apart mean boxes apart.
+    if (const SBox2d* lineBounds = line.Bounds())
+        if (const SBox2d* trimBounds = trim.Bounds())
+            if (!lineBounds->Meets(*trimBounds, kCrossMargin)) return true;
+    return !line.Natural().Meets(trim.Natural(), kCrossMargin);
+}
+
+// The breaks of the trim on the line inserted into it; their count.
+int InsertBreaks(const CSurface& surface, CTrimLine* line, CLineBoxes& trimBoxes, int& count)
+{
+    const CTrimLine* trim = &trimBoxes.Line();
+    count = 0;
+    {
+        CLineBoxes lineBoxes(surface, *line);
+        if (LinesApart(lineBoxes, trimBoxes)) return 0;
+    }
+    std::vector<SCrossST> breaks;
+    SCrossST* buffer = CrossTable();
+    for (int k = 0; k + 1 < trim->m_n; ++k) {
+        const CTrimPoint& a = trim->m_p[k];
+        const CTrimPoint& b = trim->m_p[k + 1];
+        const int got = line->CrossSegmentST(surface, a.s, a.t, b.s, b.t, buffer, kCrossCapacity);
+        breaks.insert(breaks.end(), buffer, buffer + got);
+        if (breaks.size() > 1000) {
+            ErrorBox("Too many POINT!");
+            return 1;
+        }
+    }
+    for (int end : {0, trim->m_n - 1}) {
+        if (end < 0 || trim->m_n == 0) continue;
+        const CTrimPoint& p = trim->m_p[end];
+        const int seg = line->FindSegmentAtST(p.s, p.t);
+        if (seg >= 0) breaks.push_back(SCrossST{seg, p.s, p.t, 0.0});
+    }
+    count = static_cast<int>(breaks.size());
+    if (breaks.empty()) return 0;
+    for (const SCrossST& b : breaks) {
+        SSurfacePoint p;
+        if (surface.EvaluateFull(b.s, b.t, p, 3)) return 1;
+        p.s = b.s;
+        p.t = b.t;
+        if (line->InsertBreak(p)) return 1;
+    }
+    line->RemoveClosePoints(0.0003);
+    return 0;
 }
 
 }  // namespace
@@ -204,46 +263,22 @@ int CSurface::InsertBreaksToLine(CTrimLine* line, const CTrimLine* trim, int& co
         ErrorBox("trim==NULL\nCSurface::InsertBreaksToLine");
         return 1;
     }
-    count = 0;
-    if (LinesApart(*this, *line, *trim)) return 0;
-    std::vector<SCrossST> breaks;
-    SCrossST* buffer = CrossTable();
-    for (int k = 0; k + 1 < trim->m_n; ++k) {
-        const CTrimPoint& a = trim->m_p[k];
-        const CTrimPoint& b = trim->m_p[k + 1];
-        const int got = line->CrossSegmentST(*this, a.s, a.t, b.s, b.t, buffer, kCrossCapacity);
-        breaks.insert(breaks.end(), buffer, buffer + got);
-        if (breaks.size() > 1000) {
-            ErrorBox("Too many POINT!");
-            return 1;
-        }
-    }
-    for (int end : {0, trim->m_n - 1}) {
-        if (end < 0 || trim->m_n == 0) continue;
-        const CTrimPoint& p = trim->m_p[end];
-        const int seg = line->FindSegmentAtST(p.s, p.t);
-        if (seg >= 0) breaks.push_back(SCrossST{seg, p.s, p.t, 0.0});
-    }
-    count = static_cast<int>(breaks.size());
-    if (breaks.empty()) return 0;
-    for (const SCrossST& b : breaks) {
-        SSurfacePoint p;
-        if (EvaluateFull(b.s, b.t, p, 3)) return 1;
-        p.s = b.s;
-        p.t = b.t;
-        if (line->InsertBreak(p)) return 1;
-    }
-    line->RemoveClosePoints(0.0003);
-    return 0;
+    CLineBoxes trimBoxes(*this, *trim);
+    return InsertBreaks(*this, line, trimBoxes, count);
 }
 
 int CSurface::InsertEdgeBreaks(const CTrimLine& trim)
 {
     if (m_Edge.empty() && BuildEdges()) return 1;
+    CLineBoxes trimBoxes(*this, trim);
     for (int i = GetEdgeCount() - 1; i >= 0; --i) {
         CTrimLine* edge = m_Edge[static_cast<size_t>(i)];
         int breaks = 0;
-        if (InsertBreaksToLine(edge, &trim, breaks)) return 1;
+        if (!edge) {
+            ErrorBox("line==NULL\nCSurface::InsertBreaksToLine");
+            return 1;
+        }
+        if (InsertBreaks(*this, edge, trimBoxes, breaks)) return 1;
         if (!breaks) continue;
         const int status = edge->SplitAtBreaks(m_WorkLine);
         // The parts become edges even when the split reports a failure, so

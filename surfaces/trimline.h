@@ -162,7 +162,10 @@ public:
 
     // ---- Outline, extrema, drawing and picking ---------------------------------------
     int CountDeviations(int i, double tolerance, double h, int& count) const;
-    int BuildOutline(double tolerance);
+    // withExtrema false leaves the extrema list empty: a working copy that
+    // is never drawn or picked has no use for them, and finding them costs
+    // a tangent search per span.
+    int BuildOutline(double tolerance, bool withExtrema = true);
     // A new polyline through the points and the samples of every span, with
     // collinear inner points removed; null on failure.
     CLine* ToPolyline(double tolerance);

@@ -118,7 +118,7 @@ int CTrimLine::SpanStep(int i, double tolerance, double& h) const
     }
 }
 
-int CTrimLine::BuildOutline(double tolerance)
+int CTrimLine::BuildOutline(double tolerance, bool withExtrema)
 {
     if (tolerance > 0.005) tolerance /= 2.0;
     tolerance = std::max(tolerance, kFinestTolerance);
@@ -155,7 +155,10 @@ int CTrimLine::BuildOutline(double tolerance)
     if (m_outline->Init(static_cast<int>(points.size()))) return 1;
     for (size_t k = 0; k < points.size(); ++k) *m_outline->GetPoint(static_cast<int>(k)) = points[k];
     m_outlineValid = 1;
-    UpdateExtrema();
+    if (withExtrema)
+        UpdateExtrema();
+    else
+        m_extrema.clear();
     return 0;
 }
 

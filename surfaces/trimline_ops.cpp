@@ -476,7 +476,9 @@ int CTrimLine::ProjectCopy(const CSurface& surface, const CTrimLine* source, dou
 {
     if (Copy(source)) return 1;
     if (m_type == 1) return 0;
-    if (BuildOutline(tolerance) || !m_outline) return 1;
+    // The outline only gives the samples; the points move below, so its
+    // extrema would be stale anyway.
+    if (BuildOutline(tolerance, false) || !m_outline) return 1;
     const int n = m_outline->np();
     // Every spline call goes through the work table: a longer line could
     // never be fitted or drawn again.
