@@ -541,7 +541,13 @@ CString PromptSavePath(CDocument* doc)
     QString ext = t ? Q(t->GetDocString(CDocTemplate::filterExt)) : QStringLiteral(".wrk");
     QString filter = t ? Q(t->GetDocString(CDocTemplate::filterName)) : QStringLiteral("(*.wrk)");
     QString start = doc->GetPathName().IsEmpty() ? Q(doc->GetTitle()) + ext : Q(doc->GetPathName());
-    QString path = QFileDialog::getSaveFileName(MainWidget(), QString::fromUtf8("Сохранить как"), start, filter);
+    QFileDialog dlg(MainWidget(), QString::fromUtf8("Сохранить как"), start, filter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    FitFileDialog(dlg, MainWidget(), false);
+    ModalScope modal;
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    QString path = dlg.selectedFiles().front();
     if (path.isEmpty()) return {};
     if (QFileInfo(path).suffix().isEmpty()) path += ext;
     return C(path);

@@ -7,18 +7,23 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGridLayout>
+#include <QLocale>
+#include <QHeaderView>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTreeView>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -91,6 +96,29 @@ std::function<INT_PTR(CFileDialog&)>& FileScript()
 
 void SetFileDialogScript(std::function<INT_PTR(CFileDialog& dialog)> script) { FileScript() = std::move(script); }
 
+namespace vexo_qt {
+void FitFileDialog(QFileDialog& dlg, QWidget* parent, bool withPreview)
+{
+    // Qt's own first size leaves room for the names only: the size, type and
+    // date columns of the detail view were cut off, the more so with a
+    // preview beside the list.
+    QSize want(withPreview ? 1000 : 820, 560);
+    if (QScreen* screen = parent ? parent->screen() : nullptr)
+        want = want.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dlg.resize(dlg.sizeHint().expandedTo(want));
+    if (auto* tree = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        tree->header()->resizeSection(0, 280);
+        // The list fills in later, so the date column is sized from a date
+        // written the way the list writes it, not from its contents.
+        const QString date = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+        const int dateWidth = tree->fontMetrics().horizontalAdvance(date + QStringLiteral("MMMM")) + 16;
+        if (tree->header()->count() > 3 && tree->header()->sectionSize(3) < dateWidth)
+            tree->header()->resizeSection(3, dateWidth);
+    }
+}
+
+}  // namespace vexo_qt
+
 INT_PTR CFileDialog::DoModal()
 {
     if (FileScript()) return FileScript()(*this) == IDOK ? IDOK : IDCANCEL;
@@ -129,6 +157,7 @@ INT_PTR CFileDialog::DoModal()
         check->setChecked(m_bCheckBox != 0);
         if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) grid->addWidget(check, grid->rowCount(), 0, 1, -1);
     }
+    FitFileDialog(dlg, parent, preview != nullptr);
     OnInitDialog();
     ModalScope modal;
     int r = dlg.exec();

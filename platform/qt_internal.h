@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QWidget>
 
+class QFileDialog;
+
 #include <map>
 #include <string>
 
@@ -116,6 +118,8 @@ public:
 private:
     QPointer<QWidget> m_Focus;
 };
+// Gives a file dialog of our own room for its detail view's columns.
+void FitFileDialog(QFileDialog& dialog, QWidget* parent, bool withPreview);
 // Routes a command from a widget to the frame that holds it.
 void RouteFromWidget(QWidget* w, UINT id);
 // Ends every nested input wait of a window that is going away.
