@@ -1393,8 +1393,14 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         if (!crossing.empty() && !touches.empty()) return decideFour(*face, crossing, touches, other, own, crossed, keep);
         // The face as it was is needed only when both sides stay, which
         // the other side tells first.
+        // The other side is judged by its cells; its edges are made only
+        // when it stays.
         std::unique_ptr<CSurface> rest(CopyOfFace(*face, true)), whole;
-        if (!rest || rest->ApplyTrims() || rest->EnsureTessellated(kBooleanTolerance)) return 1;
+        CSurface::SDeferredEdges restEdges;
+        if (!rest) return 1;
+        const int deferred = rest->ApplyTrimsDeferringEdges(restEdges);
+        if (deferred > 0 || (deferred < 0 && rest->ApplyTrims()) || rest->EnsureTessellated(kBooleanTolerance))
+            return 1;
         const PieceSides restSides = sidesOf(*rest, other);
         const bool second = KeepsPiece(restSides, own, subtract != 0);
         // Without its cells the face as it was costs little, and it is
@@ -1466,6 +1472,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         } else if (first) {
             keep = face;
         } else if (second) {
+            if (rest->FinishDeferredEdges(restEdges)) return 1;
             keep = rest.release();
         }
         return 0;

@@ -177,3 +177,66 @@ int CSurface::ApplyTrims()
     DropEdgesAwayFromRegion(*this);
     return RecutCells();
 }
+
+CSurface::SDeferredEdges::~SDeferredEdges() { DeleteTrimLineList(lines); }
+
+int CSurface::ApplyTrimsDeferringEdges(SDeferredEdges& deferred)
+{
+    m_OutlineValid = 0;
+    if (m_TrimLine.empty()) return 0;
+    for (const CTrimLine* line : m_TrimLine)
+        if (line->m_dir == 2) {
+            ErrorBox("Bad dir to trim");
+            return 1;
+        }
+    if (m_TrimLine.size() == 1 && m_Cutout.empty()) {
+        // The way ApplyTrims tells a line that regrids the surface.
+        const CTrimLine& line = *m_TrimLine.front();
+        const bool loop = line.m_n > 2 && std::fabs(line.m_p[0].s - line.m_p[line.m_n - 1].s) < 1e-9 &&
+                          std::fabs(line.m_p[0].t - line.m_p[line.m_n - 1].t) < 1e-9;
+        if (!loop) {
+            const int kind = ClassifyCut(line);
+            if (kind == 3 || kind == 4) return -1;
+        }
+    }
+    for (CTrimLine* line : m_TrimLine) deferred.trimNo.push_back(line->m_trimNo);
+    deferred.lines.swap(m_TrimLine);
+    // One line takes the next number, and so does a group of several.
+    for (CTrimLine* line : deferred.lines) {
+        line->m_trimNo = m_TrimCounter;
+        if (AddCutoutLine(line)) return 1;
+    }
+    m_TrimCounter += 1;
+    return RecutCells();
+}
+
+int CSurface::FinishDeferredEdges(const SDeferredEdges& deferred)
+{
+    const CTrimLineList& lines = deferred.lines;
+    if (lines.empty()) return 0;
+    if (lines.size() > m_Cutout.size() || deferred.trimNo.size() != lines.size()) return 1;
+    // The cut-outs as they were before the lines went in, and the lines with
+    // their own numbers, as the edge work in ApplyTrims sees them.
+    const CTrimLineList added(m_Cutout.end() - static_cast<std::ptrdiff_t>(lines.size()), m_Cutout.end());
+    m_Cutout.resize(m_Cutout.size() - lines.size());
+    std::vector<short> numbers;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        numbers.push_back(lines[i]->m_trimNo);
+        lines[i]->m_trimNo = deferred.trimNo[i];
+    }
+    int failed = 0;
+    if (lines.size() == 1) {
+        const CTrimLine& line = *lines.front();
+        failed = InsertEdgeBreaks(line) || RemoveCutEdges(line) || AddTrimEdges(line);
+    } else {
+        failed = BreakEdgesByTrims(lines);
+        if (!failed) DropPartsOutsideTrims(m_Edge, lines);
+        for (const CTrimLine* line : lines)
+            if (!failed && AddTrimEdges(*line)) failed = 1;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) lines[i]->m_trimNo = numbers[i];
+    m_Cutout.insert(m_Cutout.end(), added.begin(), added.end());
+    if (failed) return 1;
+    DropEdgesAwayFromRegion(*this);
+    return 0;
+}

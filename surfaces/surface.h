@@ -415,6 +415,27 @@ public:
     // lines become one cut-out group with their edges. 0 also when nothing
     // is pending; the pending lines stay for the caller to delete.
     int ApplyTrims();
+    // ApplyTrims in two steps, for a piece judged by its cells before it is
+    // known to be kept: the first takes the pending lines over and records
+    // them as cut-outs, as ApplyTrims does; the second, only for a piece
+    // that is kept, does the edge work ApplyTrims does with them. A face
+    // with many cut-outs has as many edges, and a piece only judged never
+    // needs them. The two give what ApplyTrims gives: the cells come from
+    // the cut-outs alone, and the edge work sees the cut-outs and the lines
+    // as ApplyTrims shows them to it.
+    struct SDeferredEdges {
+        SDeferredEdges() = default;
+        SDeferredEdges(const SDeferredEdges&) = delete;
+        SDeferredEdges& operator=(const SDeferredEdges&) = delete;
+        ~SDeferredEdges();
+        CTrimLineList lines;       // the lines applied, owned
+        std::vector<short> trimNo;  // their numbers as they came
+    };
+    // 0 done, 1 failure, -1 when ApplyTrims would go another way (a line
+    // right across the untrimmed surface regrids it): nothing changed then.
+    int ApplyTrimsDeferringEdges(SDeferredEdges& deferred);
+    // 0, or 1 on failure; the lines stay with deferred.
+    int FinishDeferredEdges(const SDeferredEdges& deferred);
     // Cuts every cut-out into freshly built cells, group by group.
     int ApplyTrimsToCells(double tolerance);
     // The same from the group starting at cut-out line first on, the cells
