@@ -45,35 +45,57 @@ bool Less(const CPoint3d& p, const CPoint3d& q)
     return p.z < q.z;
 }
 
+const CQuadCell& CellOf(const CQuadCell& c) { return c; }
+const CQuadCell& CellOf(const CQuadCell* c) { return *c; }
+
 // Whether the cells' corners lie in the plane of the largest of them, to a
 // part in ten million of their extent.
-bool IsFlat(const std::vector<const CQuadCell*>& cells, CPoint3d& normal)
+template <class Cells>
+bool IsFlat(const Cells& cells, CPoint3d& normal)
 {
     const CQuadCell* big = nullptr;
     double most = 0.0;
-    for (const CQuadCell* c : cells)
-        if (c->m_Area1 + c->m_Area2 > most) most = c->m_Area1 + c->m_Area2, big = c;
+    for (const auto& each : cells) {
+        const CQuadCell& c = CellOf(each);
+        if (c.m_Area1 + c.m_Area2 > most) most = c.m_Area1 + c.m_Area2, big = &c;
+    }
     if (!big) return false;
     CPoint3d n =
         (big->V1.P - big->V0.P).Cross(big->V2.P - big->V0.P) + (big->V2.P - big->V0.P).Cross(big->V3.P - big->V0.P);
     if (!(n.Length() > 0.0)) return false;
     n = n * (1.0 / n.Length());
     normal = n;
-    double size = 0.0, off = 0.0;
-    for (const CQuadCell* c : cells)
-        for (const CQuadVertex* v : {&c->V0, &c->V1, &c->V2, &c->V3}) {
-            size = std::max(size, v->P.DistanceTo(big->V0.P));
-            off = std::max(off, std::fabs((v->P - big->V0.P).Dot(n)));
+    // The extent by its square, rooted once: the root keeps the order.
+    double square = 0.0, off = 0.0;
+    const CPoint3d o = big->V0.P;
+    for (const auto& each : cells) {
+        const CQuadCell& c = CellOf(each);
+        for (const CQuadVertex* v : {&c.V0, &c.V1, &c.V2, &c.V3}) {
+            const CPoint3d d = v->P - o;
+            square = std::max(square, d.x * d.x + d.y * d.y + d.z * d.z);
+            off = std::max(off, std::fabs(d.Dot(n)));
         }
-    return off <= 1e-7 * std::max(1.0, size);
+    }
+    return off <= 1e-7 * std::max(1.0, std::sqrt(square));
 }
 
+// The box round a few points, by its diagonal.
+struct CBox {
+    bool empty = true;
+    CPoint3d lo, hi;
+    void Add(const CPoint3d& p)
+    {
+        if (empty) lo = hi = p, empty = false;
+        lo = CPoint3d(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = CPoint3d(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    double Size() const { return empty ? 0.0 : lo.DistanceTo(hi); }
+};
+
 // The sides of all cells (of the cells that reach into `near`, if given),
-// each run round the cell's outward normal.
-void CollectSides(const std::vector<CSurface*>& faces, const SSkinRegion* near, std::vector<SSide>& sides, CPoint3d& lo,
-                  CPoint3d& hi)
+// each run round the cell's outward normal, and the box round them.
+void CollectSides(const std::vector<CSurface*>& faces, const SSkinRegion* near, std::vector<SSide>& sides, CBox& box)
 {
-    bool first = true;
     std::vector<const CQuadCell*> taken;
     for (CSurface* const& f : faces) {
         const size_t from = sides.size();
@@ -102,20 +124,17 @@ void CollectSides(const std::vector<CSurface*>& faces, const SSkinRegion* near, 
                 const CPoint3d& v = p[(k + 1) % 4];
                 if (u.x == v.x && u.y == v.y && u.z == v.z) continue;
                 sides.push_back(back ? SSide{v, u, false, CPoint3d(), 0} : SSide{u, v, false, CPoint3d(), 0});
-                if (first) lo = hi = u, first = false;
-                lo = CPoint3d(std::min(lo.x, u.x), std::min(lo.y, u.y), std::min(lo.z, u.z));
-                hi = CPoint3d(std::max(hi.x, u.x), std::max(hi.y, u.y), std::max(hi.z, u.z));
+                box.Add(u);
             }
         }
         if (from == sides.size()) continue;
-        // Flat or not by all of the face's cells: the few near a region may
-        // be one row of a curved face's, which lie in one plane.
-        if (near) {
-            taken.clear();
-            for (const CQuadCell& c : f->m_Face.m_Cells) taken.push_back(&c);
-        }
+        // A face of a plane is judged by the cells taken, however few (a
+        // plate of many holes is not walked whole for each new one). Any
+        // other by all of its cells: the few near a region may be one row
+        // of a curved face's, which lie in one plane.
         CPoint3d normal;
-        const bool flat = IsFlat(taken, normal);
+        const bool flat =
+            near && f->m_Type != SURFACE_PLANE ? IsFlat(f->m_Face.m_Cells, normal) : IsFlat(taken, normal);
         for (size_t k = from; k < sides.size(); ++k)
             sides[k].flat = flat, sides[k].normal = normal, sides[k].face = static_cast<int>(&f - faces.data());
     }
@@ -283,25 +302,12 @@ constexpr size_t kFewSides = 1500;
 // The open sides past which the skin is torn, not pricked.
 constexpr size_t kManyOpen = 2000;
 
-// The box round a few points, by its diagonal.
-struct CBox {
-    bool empty = true;
-    CPoint3d lo, hi;
-    void Add(const CPoint3d& p)
-    {
-        if (empty) lo = hi = p, empty = false;
-        lo = CPoint3d(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-        hi = CPoint3d(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-    }
-    double Size() const { return empty ? 0.0 : lo.DistanceTo(hi); }
-};
-
 }  // namespace
 
 bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* gap, const SSkinRegion* within)
 {
     std::vector<SSide> sides;
-    CPoint3d lo, hi;
+    CBox box;
     // The cells whose sides may meet the sides in the region.
     std::optional<SSkinRegion> near;
     if (within) {
@@ -309,7 +315,7 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
         near =
             SSkinRegion{within->lo - CPoint3d(margin, margin, margin), within->hi + CPoint3d(margin, margin, margin)};
     }
-    CollectSides(faces, near ? &*near : nullptr, sides, lo, hi);
+    CollectSides(faces, near ? &*near : nullptr, sides, box);
     if (sides.empty()) {
         if (within) return true;
         if (gap) *gap = SSkinGap{};
@@ -322,7 +328,7 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
     // parts in a million of its size, and a flat face meshed round a pole
     // (a round cap) takes a straight cut as a chain through its polar
     // grid, a hundredth of a millimetre off the line.
-    const double exact = 2e-2 + 1e-6 * lo.DistanceTo(hi);
+    const double exact = 2e-2 + 1e-6 * box.Size();
     // Few sides (an operation checks the region it changed) are paired by
     // their boxes; many go into a grid of cubes of their
     // middling length, and no smaller than twice the farthest two borders
@@ -338,7 +344,7 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
         for (size_t i = 0; i < sides.size(); ++i) lengths[i] = sides[i].a.DistanceTo(sides[i].b);
         std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2),
                          lengths.end());
-        grid.emplace(lo, std::max(lengths[lengths.size() / 2], 2.0 * farthest));
+        grid.emplace(box.lo, std::max(lengths[lengths.size() / 2], 2.0 * farthest));
         for (size_t i = 0; i < sides.size(); ++i) grid->Add(sides[i], static_cast<int>(i));
         grid->Finish();
     } else {

@@ -472,23 +472,44 @@ void DropEdgesAwayFromRegion(CSurface& surface)
     std::vector<STrimFarSide> far(groups.size());
     std::vector<char> known(groups.size(), 0);
     std::vector<std::unique_ptr<CTrimRegionTest>> regions(groups.size());
-    auto kept = [&](double s, double t) {
+    // A step across the edge, in grid units, well above the trims' own
+    // tolerance and well below any cell.
+    constexpr double kAcross = 1e-3;
+    // Every point an edge's pass asks lies within this of the edge's box.
+    constexpr double kReach = 2 * kAcross;
+    // The groups whose box the edge being passed over comes near, and
+    // whether one it stays beyond removes all round it: a group beyond
+    // whose box the edge lies answers every point of the pass alike, and
+    // a face with many holes has as many groups as edges.
+    std::vector<size_t> near;
+    bool awayRemoved = false;
+    auto nearGroups = [&](double smin, double smax, double tmin, double tmax) {
+        near.clear();
+        awayRemoved = false;
         for (size_t g = 0; g < groups.size(); ++g) {
-            const CTrimLineList& group = groups[g];
-            if (group.empty()) continue;
-            if (!known[g]) far[g] = GroupOutside(surface, group), known[g] = 1;
+            if (groups[g].empty()) continue;
+            if (!known[g]) far[g] = GroupOutside(surface, groups[g]), known[g] = 1;
+            const STrimFarSide& f = far[g];
+            if (f.known && (smax + kReach < f.smin || smin - kReach > f.smax || tmax + kReach < f.tmin ||
+                            tmin - kReach > f.tmax)) {
+                awayRemoved = awayRemoved || !f.answer;
+                continue;
+            }
+            near.push_back(g);
+        }
+    };
+    auto kept = [&](double s, double t) {
+        if (awayRemoved) return false;
+        for (const size_t g : near) {
             if (far[g].Holds(s, t)) {
                 if (!far[g].answer) return false;
                 continue;
             }
-            if (!regions[g]) regions[g] = std::make_unique<CTrimRegionTest>(surface, group);
+            if (!regions[g]) regions[g] = std::make_unique<CTrimRegionTest>(surface, groups[g]);
             if (!regions[g]->IsKept(s, t)) return false;
         }
         return true;
     };
-    // A step across the edge, in grid units, well above the trims' own
-    // tolerance and well below any cell.
-    constexpr double kAcross = 1e-3;
     // An edge is looked at along its whole length: a later cut may take
     // away what only a part of it bounded (a crossing line that stops a
     // chord's sag short of the face's border leaves that border whole), and
@@ -559,10 +580,8 @@ void DropEdgesAwayFromRegion(CSurface& surface)
         if (!far[g].known || !far[g].answer) reuse = false;
         added.push_back(g);
     }
-    // Every point an edge's pass asks lies within this of the edge's box.
-    constexpr double kReach = 2 * kAcross;
+    double smin, smax, tmin, tmax;  // the box of the edge passed over
     auto unchanged = [&](const CTrimLine& edge, uint64_t& hash) {
-        double smin, smax, tmin, tmax;
         hash = EdgeHash(edge, smin, smax, tmin, tmax);
         if (!reuse) return false;
         const auto it = before->edges.find(hash);
@@ -582,6 +601,7 @@ void DropEdgesAwayFromRegion(CSurface& surface)
         if (edge->m_n < 2) continue;
         uint64_t hash = 0;
         if (unchanged(*edge, hash)) continue;
+        nearGroups(smin, smax, tmin, tmax);
         walk.Reset(edge);
         const double length = walk.Length();
         if (length < 10 * kAcross) continue;
