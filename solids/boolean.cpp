@@ -743,6 +743,39 @@ CSurface* KeptOfThree(const CSurface& face, const std::vector<const CTrimLine*>&
     return keep.release();
 }
 
+// A face cut by two groups of lines into four pieces of which all but one
+// stay: where a tool put back into the hole it cut rests flush against the
+// hole's ceiling on part of its face, the ceiling's edge (a touching line)
+// ends on a crossing line, and only the piece between the two goes. Cutting
+// by one group after the other cannot leave three pieces; cut by all lines
+// as one region, with the flips that bound the dropped piece from outside,
+// the face falls into the piece that goes and the rest. That split is taken
+// only when the two parts have the areas of the dropped piece and of the
+// rest, and the rest stays while the other part goes. nullptr otherwise.
+CSurface* AllButOne(const CSurface& face, const std::vector<const CTrimLine*>& crossing,
+                    const std::vector<const CTrimLine*>& touches, const bool (&kept)[2][2],
+                    const std::unique_ptr<CSurface> (&pieces)[2][2],
+                    const std::function<bool(const CSurface&)>& stays)
+{
+    constexpr double kSameArea = 1e-3;
+    int da = -1, db = -1;
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b)
+            if (!kept[a][b]) da = a, db = b;
+    const double whole = face.m_Face.GetArea();
+    if (da < 0 || !(whole > 0.0) || !pieces[da][db]) return nullptr;
+    const double dropped = pieces[da][db]->m_Face.GetArea();
+    for (int fa = 0; fa < 2; ++fa)
+        for (int fb = 0; fb < 2; ++fb) {
+            std::unique_ptr<CSurface> rest(RegionOfFace(face, crossing, fa != 0, touches, fb != 0));
+            if (!rest || std::fabs(rest->m_Face.GetArea() - (whole - dropped)) > kSameArea * whole) continue;
+            std::unique_ptr<CSurface> other(RegionOfFace(face, crossing, fa == 0, touches, fb == 0));
+            if (!other || std::fabs(other->m_Face.GetArea() - dropped) > kSameArea * whole) continue;
+            if (stays(*rest) && !stays(*other)) return rest.release();
+        }
+    return nullptr;
+}
+
 // Whether each end of the line meets the ends of two other lines.
 bool MeetsTwoAtBothEnds(const CTrimLine& line, const std::vector<const CTrimLine*>& crossing,
                         const std::vector<const CTrimLine*>& touches)
@@ -1352,6 +1385,10 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         }
         if (validCount == 3 && (keptCount == 1 || keptCount == 2)) {
             keep = KeptOfThree(face, crossing, touches, valid, kept, stays);
+            if (keep) return 0;
+        }
+        if (validCount == 4 && keptCount == 3) {
+            keep = AllButOne(face, crossing, touches, kept, pieces, stays);
             if (keep) return 0;
         }
         if (keptCount == 1) {

@@ -637,7 +637,6 @@ const std::set<std::string> kKnownRefused = {
     "long 7 A + B - C + D + E + F",
     "long 20 A - B + C - D - E - F",
     "long 47 A + B + C + D",
-    "long 50 A - B - C - D - E + F",
 };
 
 struct Outcome {

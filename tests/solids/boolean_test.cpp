@@ -1956,3 +1956,61 @@ TEST(SolidBoolean, ACoaxialCylinderOnAPostHalfSunkIntoASlab)
         }
 }
 
+
+// A tool cut out of a part and put back exactly where it was, after a
+// notch in the part's top: the tool's top rests flush against the hole's
+// ceiling on part of its face, the rest of it under the notch or out in
+// the open. The result is the part with the notch, united with the tool;
+// putting it back and taking it away again give the part's volume less
+// the tool's inside it.
+TEST(SolidBoolean, AToolPutBackWhereItWasCut)
+{
+    MessageCapture sink;
+    // The upright cylinder's top corner that the notch takes off: the part
+    // of the disc of radius 150 about (50, 300) with x >= 100 and y >= 400.
+    const double corner = Simpson([](double v) { return std::sqrt(150.0 * 150 - v * v) - 50; }, 100,
+                                  std::sqrt(150.0 * 150 - 50 * 50));
+    const double cylinder = kPi * 150 * 150 * 600;
+    struct {
+        const char* name;
+        std::function<std::unique_ptr<CSolid>()> part;
+        Box notch, tool;
+        double notched, toolInside;  // the part's volume after the notch; the tool's inside that
+    } rows[] = {
+        {"a block out of a block's side, its top under the notch and beside it",
+         [] { return Box{0, 0, 0, 200, 400, 600}.Make(); }, {100, 300, 500, 600, 600, 600},
+         {150, 100, 300, 250, 350, 500}, 47e6, 50.0 * 250 * 200},
+        {"a block through a block, flush with its back",
+         [] { return Box{0, 0, 0, 200, 400, 600}.Make(); }, {100, 300, 500, 600, 600, 600},
+         {100, 100, 300, 300, 400, 500}, 47e6, 100.0 * 300 * 200},
+        {"a block out of an upright cylinder's side",
+         [] { return Cylinder(300, 600, CPoint3d(50, 300, 0)); }, {100, 400, 500, 600, 600, 600},
+         {150, 100, 300, 250, 500, 500}, cylinder - 100 * corner, 200 * Segment(150, 100)},
+    };
+    for (const auto& row : rows)
+        for (int cutFirst = 1; cutFirst >= 0; --cutFirst) {
+            SCOPED_TRACE(std::string(row.name) + (cutFirst ? ", cut and put back" : ", added and taken away"));
+            auto target = row.part();
+            auto notch = row.notch.Make();
+            auto first = row.tool.Make();
+            auto again = row.tool.Make();
+            ASSERT_TRUE(target && notch && first && again);
+            sink.texts.clear();
+            for (int step = 0; step < 3; ++step) {
+                CSolid* tool = (step == 0 ? notch : step == 1 ? first : again).release();
+                const bool subtract = step == 0 || (step == 1) == (cutFirst != 0);
+                if (subtract ? target->Subtract(tool, 0) : target->Unite(tool, 0)) {
+                    delete tool;
+                    FAIL() << "step " << step + 1 << " was refused: " << Said(sink);
+                }
+            }
+            const double tool = (row.tool.x1 - row.tool.x0) * (row.tool.y1 - row.tool.y0) * (row.tool.z1 - row.tool.z0);
+            const double expected = cutFirst ? row.notched + tool - row.toolInside : row.notched - row.toolInside;
+            // The cylinder's rim is a spline through points of its circle.
+            EXPECT_NEAR(MeshVolume(*target), expected, 1.0 + 2e-4 * (row.notched + tool));
+            const AreaSums areas = SumOfAreas(*target);
+            EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+            EXPECT_EQ(StrayFaces(*target), 0);
+            ExpectEdgesOnTheSkin(*target);
+        }
+}
