@@ -604,8 +604,17 @@ void DropEdgesAwayFromRegion(CSurface& surface)
         nearGroups(smin, smax, tmin, tmax);
         walk.Reset(edge);
         const double length = walk.Length();
-        if (length < 10 * kAcross) continue;
-        const int m = std::clamp(static_cast<int>(std::ceil(length / kSampleStep)), 1, kMostSamples);
+        // A stub no longer than a few steps across is not broken, only kept
+        // or dropped whole: where a plane meets a side along a line that
+        // only grazes the face's rim, the line is clipped to a stub of the
+        // trims' tolerance, which runs over a part the face does not keep.
+        // It is asked at a few points along it, since one at its middle can
+        // fall on the very point where it touches the kept region.
+        const bool stub = length < 10 * kAcross;
+        if (stub && !(length > kAcross)) continue;
+        constexpr int kStubSamples = 4;
+        const int m = stub ? kStubSamples
+                           : std::clamp(static_cast<int>(std::ceil(length / kSampleStep)), 1, kMostSamples);
         samples.clear();
         for (int j = 0; j < m; ++j) {
             const double u = length * (j + 0.5) / m;
@@ -614,6 +623,11 @@ void DropEdgesAwayFromRegion(CSurface& surface)
         const size_t on = static_cast<size_t>(
             std::count_if(samples.begin(), samples.end(), [](const Sample& q) { return q.on; }));
         auto keep = [&]() { settled->edges.emplace(hash, std::make_shared<const std::vector<double>>(EdgeContent(*edge))); };
+        if (stub) {
+            if (on == 0) surface.RemoveEdge(i);
+            else keep();
+            continue;
+        }
         if (on == samples.size()) {
             keep();
             continue;

@@ -41,8 +41,9 @@ constexpr double kMeshChord = 0.01;
 constexpr unsigned kFirstSeed = 1;
 constexpr unsigned kSceneCount = 200;
 // Scenes beyond that run that went wrong once, run with it: a cylinder's
-// side touching a block's edge from outside and running past it.
-constexpr unsigned kExtraSeeds[] = {977, 1148, 1241};
+// side touching a block's edge from outside and running past it; a
+// cylinder's end whose rim grazes a crossing cylinder's side.
+constexpr unsigned kExtraSeeds[] = {977, 1148, 1241, 586};
 // The grid every position and size sits on, inside a cube of kCube.
 constexpr int kGrid = 100;
 constexpr int kCube = 600;

@@ -1530,6 +1530,47 @@ TEST(SolidBoolean, EqualCylindersWithAxesOffsetByTheRadius)
     }
 }
 
+// Cylinders at right angles whose axes meet, the lying one's axis in the
+// plane of the upright one's end: that end's rim only grazes the lying
+// one's side, at the two points where the sides cross each other. The
+// line the end's plane cuts from the lying side is clipped to the rim as a
+// stub as long as the trims' tolerance allows, and that stub must not stay
+// as an edge over a part of the side that goes. The volume is the upright
+// one's less, at each x, the lying one's chord below its axis times the
+// upright one's chord up to the lying one's end.
+TEST(SolidBoolean, CylindersWhoseEndGrazesTheOthersSide)
+{
+    MessageCapture sink;
+    struct {
+        const char* name;
+        double r, height;  // the upright one's, standing on z 0 about (0, 0)
+        double from, to;   // the lying one's length along y, its axis at z = height
+    } rows[] = {
+        {"equal radii, the lying one ending inside", 150, 200, -300, 100},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double r = row.r;
+        auto chord = [r](double x) { return std::sqrt(std::max(0.0, r * r - x * x)); };
+        const double upright = kPi * r * r * row.height;
+        const double common = Simpson(
+            [&](double x) {
+                const double c = chord(x);
+                return std::min(c, row.height) * std::max(0.0, std::min(c, row.to) - std::max(-c, row.from));
+            },
+            -r, r);
+        auto target = CylinderAlong(2, 2 * r, row.height, CPoint3d(0, 0, 0));
+        auto tool = CylinderAlong(1, 2 * r, row.to - row.from, CPoint3d(0, row.from, row.height));
+        ASSERT_TRUE(target && tool);
+        ASSERT_EQ(target->Subtract(tool.release(), 0), 0) << Said(sink);
+        EXPECT_NEAR(MeshVolume(*target), upright - common, 2e-4 * upright);
+        const AreaSums areas = SumOfAreas(*target);
+        EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+        EXPECT_EQ(StrayFaces(*target), 0);
+        ExpectEdgesOnTheSkin(*target);
+    }
+}
+
 // Two cylinders side by side with parallel axes closer than the sum of
 // their radii, as two pipes laid across each other's ends or a rod pushed
 // into a round post: their sides cross along two straight lines, and where
