@@ -35,16 +35,6 @@ int SplitBlank3(char* text, char* tok[3])
 
 }  // namespace
 
-double VectorLength(double dx, double dy, double dz)
-{
-    // The plain sum of squares is exact enough and quick for everyday sizes;
-    // when it overflows (components past about 1e154) or underflows, the
-    // scaled form gives the true length instead of infinity or zero.
-    const double s = dx * dx + dy * dy + dz * dz;
-    if (s >= DBL_MIN && s <= DBL_MAX) return std::sqrt(s);
-    return std::hypot(dx, dy, dz);
-}
-
 double Distance3d(const CPoint3d& a, const CPoint3d& b) { return VectorLength(b.x - a.x, b.y - a.y, b.z - a.z); }
 
 CArchive& operator<<(CArchive& ar, const CPoint3d& p) { return ar << p.x << p.y << p.z; }

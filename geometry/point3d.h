@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 class CArchive;
@@ -19,7 +20,16 @@ struct LINE_2P;
 
 // Length of the vector (dx, dy, dz), without overflow for any finite
 // components short of the largest double.
-double VectorLength(double dx, double dy, double dz);
+// The plain sum of squares is exact enough and quick for everyday sizes;
+// when it overflows (components past about 1e154) or underflows, the scaled
+// form gives the true length instead of infinity or zero. Inline: the
+// Booleans ask for it hundreds of millions of times.
+inline double VectorLength(double dx, double dy, double dz)
+{
+    const double s = dx * dx + dy * dy + dz * dz;
+    if (s >= DBL_MIN && s <= DBL_MAX) return std::sqrt(s);
+    return std::hypot(dx, dy, dz);
+}
 
 // A length a direction or normal can be taken from: at least the 1e-6
 // tolerance and finite. An infinite length (ends so far apart that their
