@@ -33,6 +33,8 @@ int EnsureCells(CSurface& s, double tolerance, int texture)
 
 bool IsFlatKind(const CSurface& s) { return s.m_Type == SURFACE_PLANE; }
 
+bool FlatGeneral(CSurface& s) { return s.m_Type == SURFACE_GENERAL && s.IsFlat(); }
+
 // Whether the grid closes on itself along s (alongS) or t: its first and
 // last lines are one line in space.
 bool ClosesAlong(const CSurface& s, bool alongS)
@@ -841,6 +843,16 @@ int CSurface::IntersectAll(CSurface& other, CLineParamsList& lines, int* unresol
     // Two flat faces of which one has many cells meet along stretches of
     // the line their planes share, found along that line.
     if (IsFlatKind(*this) && IsFlatKind(other) && !BothFlatQuads(*this, other)) {
+        if (IsApart(other)) return 0;
+        return IntersectFlatFaces(other, lines);
+    }
+    // A flat face regridded by a cut (a cap with a hole, ruled between its
+    // rim and the hole) is flat all the same: traced, a line straight in
+    // space but bent in its parameters breaks into pieces and is joined
+    // again across them by parameter segments that leave the line by
+    // millimetres.
+    if (((IsFlatKind(*this) && FlatGeneral(other)) || (IsFlatKind(other) && FlatGeneral(*this)) ||
+        (FlatGeneral(*this) && FlatGeneral(other)))) {
         if (IsApart(other)) return 0;
         return IntersectFlatFaces(other, lines);
     }
