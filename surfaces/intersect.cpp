@@ -33,8 +33,6 @@ int EnsureCells(CSurface& s, double tolerance, int texture)
 
 bool IsFlatKind(const CSurface& s) { return s.m_Type == SURFACE_PLANE; }
 
-bool FlatGeneral(CSurface& s) { return s.m_Type == SURFACE_GENERAL && s.IsFlat(); }
-
 // Whether the grid closes on itself along s (alongS) or t: its first and
 // last lines are one line in space.
 bool ClosesAlong(const CSurface& s, bool alongS)
@@ -50,6 +48,10 @@ bool ClosesAlong(const CSurface& s, bool alongS)
     }
     return true;
 }
+
+// A flat face regridded by a cut into a ring, ruled between its rim and a
+// hole and closing on itself round them.
+bool FlatRing(CSurface& s) { return s.m_Type == SURFACE_GENERAL && ClosesAlong(s, true) && s.IsFlat(); }
 
 // One of a grid's four borders: along s at t's first or last value
 // (`which` 0, 1) or along t at s's first or last (2, 3), running from
@@ -846,13 +848,11 @@ int CSurface::IntersectAll(CSurface& other, CLineParamsList& lines, int* unresol
         if (IsApart(other)) return 0;
         return IntersectFlatFaces(other, lines);
     }
-    // A flat face regridded by a cut (a cap with a hole, ruled between its
-    // rim and the hole) is flat all the same: traced, a line straight in
-    // space but bent in its parameters breaks into pieces and is joined
-    // again across them by parameter segments that leave the line by
-    // millimetres.
-    if (((IsFlatKind(*this) && FlatGeneral(other)) || (IsFlatKind(other) && FlatGeneral(*this)) ||
-        (FlatGeneral(*this) && FlatGeneral(other)))) {
+    // A cap with a hole, regridded into a ring, is flat all the same:
+    // traced, a line straight in space but bent in its parameters breaks
+    // into pieces and is joined again across them by parameter segments
+    // that leave the line by millimetres.
+    if ((IsFlatKind(*this) && FlatRing(other)) || (IsFlatKind(other) && FlatRing(*this))) {
         if (IsApart(other)) return 0;
         return IntersectFlatFaces(other, lines);
     }
