@@ -49,6 +49,10 @@ bool ClosesAlong(const CSurface& s, bool alongS)
     return true;
 }
 
+// A flat face regridded by a cut into a ring, ruled between its rim and a
+// hole and closing on itself round them.
+bool FlatRing(CSurface& s) { return s.m_Type == SURFACE_GENERAL && ClosesAlong(s, true) && s.IsFlat(); }
+
 // One of a grid's four borders: along s at t's first or last value
 // (`which` 0, 1) or along t at s's first or last (2, 3), running from
 // `from` to `to`. False for a seam where the grid closes on itself, which
@@ -841,6 +845,14 @@ int CSurface::IntersectAll(CSurface& other, CLineParamsList& lines, int* unresol
     // Two flat faces of which one has many cells meet along stretches of
     // the line their planes share, found along that line.
     if (IsFlatKind(*this) && IsFlatKind(other) && !BothFlatQuads(*this, other)) {
+        if (IsApart(other)) return 0;
+        return IntersectFlatFaces(other, lines);
+    }
+    // A cap with a hole, regridded into a ring, is flat all the same:
+    // traced, a line straight in space but bent in its parameters breaks
+    // into pieces and is joined again across them by parameter segments
+    // that leave the line by millimetres.
+    if ((IsFlatKind(*this) && FlatRing(other)) || (IsFlatKind(other) && FlatRing(*this))) {
         if (IsApart(other)) return 0;
         return IntersectFlatFaces(other, lines);
     }

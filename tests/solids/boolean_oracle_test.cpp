@@ -629,11 +629,10 @@ bool Strict()
 // goes wrong or is refused does, so a change that breaks a scene that works
 // is caught, and one that mends a listed scene says so (take it off the list).
 const std::set<std::string> kKnownFaulty = {};
-// "long 2" and "long 43" came out open (a hole of some 50 and 70 mm² in a
-// face, the three fluxes apart) with their volume inside the tolerance,
-// until the edge-by-edge closure test refused them.
+// "long 43" came out open (a piece of some 70 mm² missing from a face, the
+// three fluxes apart) with its volume inside the tolerance, until the
+// edge-by-edge closure test refused it.
 const std::set<std::string> kKnownRefused = {
-    "long 2 A + B - C - D",
     "long 43 A - B + C - D - E + F",
     "long 7 A + B - C + D + E + F",
     "long 20 A - B + C - D - E - F",

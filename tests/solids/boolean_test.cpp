@@ -1891,6 +1891,22 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
           {true, {true, {100, 0, 100}, {100, 200, 500}}}},
          200.0 * 100 * 300,
          kPi * 150 * 150 * 200},
+        // A ring (a cylinder less a coaxial one of half its radius) cut by a
+        // block whose wall touches the hole: the wall crosses the end discs,
+        // ruled between rim and hole, on a line straight in space but bent
+        // in their parameters.
+        {"a ring cut by a wall touching its hole",
+         {false, {500, 350, 400}, {2, 200, 100}},
+         {{true, {false, {500, 350, 400}, {2, 100, 100}}}, {true, {true, {300, 400, 300}, {300, 200, 200}}}},
+         (kPi * (100.0 * 100 - 50.0 * 50) - Segment(100, 50)) * 100,
+         kPi * 100 * 100 * 100},
+        {"a ring on a block, both cut by a wall touching the ring's hole",
+         {true, {300, 300, 300}, {300, 300, 100}},
+         {{false, {false, {500, 350, 400}, {2, 200, 100}}},
+          {true, {false, {500, 350, 400}, {2, 100, 100}}},
+          {true, {true, {300, 400, 300}, {300, 200, 200}}}},
+         300.0 * 300 * 100 - 300.0 * 200 * 100 + (kPi * (100.0 * 100 - 50.0 * 50) - Segment(100, 50)) * 100,
+         kPi * 100 * 100 * 100},
         {"a block's corner cut by a cylinder, then a longer coaxial cylinder of its radius added",
          {true, {200, 400, 200}, {200, 200, 200}},
          {{true, {false, {400, 350, 200}, {2, 200, 400}}}, {false, {false, {400, 350, 100}, {2, 200, 500}}}},
