@@ -219,6 +219,39 @@ int JoinAcrossCentreRing(CLineParamsList& lines, const CSurface& cap, const SCen
     }
 }
 
+// Whether the surface keeps neither side of the line (read in its second
+// pair of parameters) anywhere along it: tested a twentieth of a millimetre
+// to each side at points spread along the line. A line along an edge the
+// surface keeps holds one side at least somewhere.
+bool HeldOnNeitherSide(const CSurface& s, const std::vector<CTrimLineList>& groups, const CLineParams& line)
+{
+    constexpr double kAside = 0.05;
+    constexpr size_t kSamples = 16;
+    const std::vector<P2_ST>& p = line.m_p;
+    if (p.size() < 2) return false;
+    auto holds = [&](double u, double v) {
+        if (u < 1.0 || u > s.m_np || v < 1.0 || v > s.m_nl) return false;
+        for (const CTrimLineList& group : groups)
+            if (s.IsKeptByTrims(u, v, group) == 0) return false;
+        return true;
+    };
+    const size_t spans = p.size() - 1;
+    for (size_t n = 0; n < kSamples; ++n) {
+        const double at = (n + 0.5) * spans / kSamples;
+        const size_t k = std::min(spans - 1, static_cast<size_t>(at));
+        const double f = at - k;
+        const double u = p[k].s2 + (p[k + 1].s2 - p[k].s2) * f, v = p[k].t2 + (p[k + 1].t2 - p[k].t2) * f;
+        CPoint3d P, ds, dt;
+        if (s.EvaluateD1(u, v, P, ds, dt, 3)) return false;
+        const double us = -(p[k + 1].t2 - p[k].t2), ut = p[k + 1].s2 - p[k].s2;
+        const double len = (ds * us + dt * ut).Length();
+        if (!(len > 0.0)) continue;
+        const double step = kAside / len;
+        if (holds(u + us * step, v + ut * step) || holds(u - us * step, v - ut * step)) return false;
+    }
+    return true;
+}
+
 // Two flat faces are met side by side only when both are single
 // quadrilaterals: a flat face of many cells (a cylinder's cap, ruled from
 // its rim towards its centre) is crossed as a general face against the
@@ -1061,21 +1094,31 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
     // cylinder's side through a face just where that face's round hole of
     // the same radius lies) is where the two meet at that face's edge: it
     // runs along the kept side and the cut-away side at once, and clipping
-    // would break it into a dust of short pieces. It is kept whole. (Two
-    // flat faces meet in straight lines that clip cleanly on straight trims.)
+    // would break it into a dust of short pieces. It is kept whole, unless
+    // the surface keeps neither side of it (another cut took that stretch
+    // of the edge away too), when it goes.
     // The same holds for a portion: a line that runs along a trim edge for
     // part of its way (a plane through a cylinder's side just where an
     // earlier cut left that side's edge, round half the circle) is broken
     // where it meets the trims first, and its portions along an edge are
     // kept whole while the others are clipped; tested at one point, a
     // portion on the edge falls on either side by chance.
+    // Two flat quadrilaterals meet in straight lines that clip cleanly on
+    // their straight trims; a flat face of many cells (a cap ruled round its
+    // centre) has straight edges that are curved in its parameters, and a
+    // line along one of them (a tool's cap across the end of a shaft cut
+    // flat, just on that cut) falls into the same dust: some 190 pieces.
+    const bool alongMatters = !bothFlat || !BothFlatQuads(*this, *other);
     auto clip = [&](const CSurface& a, const CSurface& b, CLineParamsList& lines) {
         constexpr double kAlongTrim = 0.05;
         CLineParamsList along;
+        std::vector<CTrimLineList> groups;
         auto takeAlong = [&] {
             for (size_t k = lines.size(); k-- > 0;)
-                if (!bothFlat && RunsAlongACutout(a, b, *lines[k], kAlongTrim)) {
-                    along.push_back(lines[k]);
+                if (alongMatters && RunsAlongACutout(a, b, *lines[k], kAlongTrim)) {
+                    if (groups.empty()) groups = b.GetCutoutGroups();
+                    if (HeldOnNeitherSide(b, groups, *lines[k])) delete lines[k];
+                    else along.push_back(lines[k]);
                     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
                 }
         };

@@ -628,14 +628,20 @@ bool Strict()
 // They are printed as known and do not fail the run; any other chain that
 // goes wrong or is refused does, so a change that breaks a scene that works
 // is caught, and one that mends a listed scene says so (take it off the list).
-const std::set<std::string> kKnownFaulty = {};
+// "long 20" leaves an edge 1.5 off its face where its fourth solid, a
+// cylinder across the second, touches that one's end disc at one point of
+// its rim (its side tangent to the disc's plane there); the two alone
+// (cylinder base (200, 250, 200) axis X diameter 200 height 200 less
+// cylinder base (350, 200, 300) axis Y diameter 300 height 100) do the same.
+const std::set<std::string> kKnownFaulty = {
+    "long 20 A - B + C - D - E - F",
+};
 // "long 43" came out open (a piece of some 70 mm² missing from a face, the
 // three fluxes apart) with its volume inside the tolerance, until the
 // edge-by-edge closure test refused it.
 const std::set<std::string> kKnownRefused = {
     "long 43 A - B + C - D - E + F",
     "long 7 A + B - C + D + E + F",
-    "long 20 A - B + C - D - E - F",
     "long 47 A + B + C + D",
 };
 
@@ -1174,4 +1180,30 @@ TEST(SolidBooleanOracle, DrawnScenesAgree)
     for (Scene& scene : scenes)
         if (scene.family.find(words) != std::string::npos) chosen.push_back(std::move(scene));
     RunScenes(chosen, true);
+}
+
+// A scene given in full by VEXO_ORACLE_SCENE: shapes parted by ';', each
+// "b x y z dx dy dz" or "c x y z axis d h", and VEXO_ORACLE_OPS the chain
+// ("+-+"). Skipped when the variables are not set.
+TEST(SolidBooleanOracle, SceneFromText)
+{
+    const char* text = std::getenv("VEXO_ORACLE_SCENE");
+    const char* ops = std::getenv("VEXO_ORACLE_OPS");
+    if (!text || !ops) GTEST_SKIP();
+    std::vector<OracleShape> shapes;
+    std::string all(text);
+    size_t from = 0;
+    while (from < all.size()) {
+        size_t to = all.find(';', from);
+        if (to == std::string::npos) to = all.size();
+        const std::string one = all.substr(from, to - from);
+        from = to + 1;
+        char kind = 0;
+        double v[6] = {};
+        if (std::sscanf(one.c_str(), " %c %lf %lf %lf %lf %lf %lf", &kind, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 7)
+            continue;
+        shapes.push_back(kind == 'b' ? Block(v[0], v[1], v[2], v[3], v[4], v[5])
+                                     : Cylinder(v[0], v[1], v[2], static_cast<int>(v[3]), v[4], v[5]));
+    }
+    RunScenes({Drawn("given", shapes, ops)}, true);
 }

@@ -1793,6 +1793,16 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
                    300.0 * 300 * 300 - 100.0 * 200 * 100 - (300 - from) * whole + inSlot * slot,
                    kPi * 100 * 100 * (300 - from)};
     };
+    // The shaft keeps y up to `cut` (beyond its axis at 250); the rod's
+    // axis lies at height z and it takes half its volume.
+    auto shaftCutFlat = [](const char* name, double cut, double z) {
+        const Shape rod{false, {400, cut - 100, z}, {1, 100, 100}};
+        return Row{name,
+                   {false, {200, 250, 200}, {0, 200, 200}},
+                   {{true, {true, {200, cut, 0}, {200, 200, 400}}}, {true, rod}, {true, rod}},
+                   200 * (kPi * 100 * 100 - Segment(100, cut - 250)) - kPi * 50 * 50 * 100 / 2,
+                   kPi * 100 * 100 * 200};
+    };
     const Row rows[] = {
         {"a column against a wall beside its round window, the window cut again",
          {true, {0, 0, 0}, {3000, 250, 2700}},
@@ -1912,6 +1922,15 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
          {{true, {false, {400, 350, 200}, {2, 200, 400}}}, {false, {false, {400, 350, 100}, {2, 200, 500}}}},
          200.0 * 200 * 200 - 200 * DiscInRectangle(400, 350, 100, 200, 400, 400, 600) + kPi * 100 * 100 * 500,
          kPi * 100 * 100 * 500},
+        // A shaft along x (axis at y 250, z 200, radius 100, x 200 to 400)
+        // cut flat along its length at a chord, then a rod of radius 50
+        // across y whose axis lies in the shaft's end disc and whose end
+        // disc lies on the flat cut, taken away twice: the second time the
+        // rod's end disc crosses the shaft's end disc just along the cut's
+        // straight edge, which that disc's round grid sees as a curve.
+        shaftCutFlat("the shaft cut 50 from its axis, the rod's axis below the shaft's", 300, 170),
+        shaftCutFlat("the shaft cut 30 from its axis, the rod's axis level with the shaft's", 280, 200),
+        shaftCutFlat("the shaft cut 70 from its axis, the rod's axis level with the shaft's", 320, 200),
     };
     auto make = [](const Shape& s) {
         const CPoint3d at(s.at[0], s.at[1], s.at[2]);
