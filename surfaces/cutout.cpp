@@ -21,6 +21,26 @@ namespace {
 
 constexpr int kSamplesPerSpan = 8;
 
+// A line whose ends meet in the parameters bounds a region inside the face
+// even where it touches the borders (a cylinder's rim in a slot's end face,
+// touching both walls): it never ends the surface.
+bool ClosedInParameters(const CTrimLine& line)
+{
+    return line.m_n > 2 && std::fabs(line.m_p[0].s - line.m_p[line.m_n - 1].s) < 1e-9 &&
+           std::fabs(line.m_p[0].t - line.m_p[line.m_n - 1].t) < 1e-9;
+}
+
+// A line with no side to keep cannot trim; says so once.
+bool AnyWithoutSide(const CTrimLineList& lines)
+{
+    for (const CTrimLine* line : lines)
+        if (line->m_dir == 2) {
+            ErrorBox("Bad dir to trim");
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 std::vector<CPoint3d> SampleSplinePoints(const CSpline& spline)
@@ -138,20 +158,11 @@ int CSurface::ApplyTrims()
 {
     m_OutlineValid = 0;
     if (m_TrimLine.empty()) return 0;
-    for (const CTrimLine* line : m_TrimLine)
-        if (line->m_dir == 2) {
-            ErrorBox("Bad dir to trim");
-            return 1;
-        }
+    if (AnyWithoutSide(m_TrimLine)) return 1;
 
     if (m_TrimLine.size() == 1) {
         CTrimLine& line = *m_TrimLine.front();
-        // A loop closed in the parameters bounds a region inside the face
-        // even where it touches the borders (a cylinder's rim in a slot's
-        // end face, touching both walls): it never ends the surface.
-        const bool loop = line.m_n > 2 && std::fabs(line.m_p[0].s - line.m_p[line.m_n - 1].s) < 1e-9 &&
-                          std::fabs(line.m_p[0].t - line.m_p[line.m_n - 1].t) < 1e-9;
-        if (m_Cutout.empty() && !loop) {
+        if (m_Cutout.empty() && !ClosedInParameters(line)) {
             // A line from border to opposite border ends the surface there.
             const int kind = ClassifyCut(line);
             if (kind == 3) return CutAcrossS(&line) ? 1 : 0;
@@ -184,17 +195,11 @@ int CSurface::ApplyTrimsDeferringEdges(SDeferredEdges& deferred)
 {
     m_OutlineValid = 0;
     if (m_TrimLine.empty()) return 0;
-    for (const CTrimLine* line : m_TrimLine)
-        if (line->m_dir == 2) {
-            ErrorBox("Bad dir to trim");
-            return 1;
-        }
+    if (AnyWithoutSide(m_TrimLine)) return 1;
     if (m_TrimLine.size() == 1 && m_Cutout.empty()) {
         // The way ApplyTrims tells a line that regrids the surface.
         const CTrimLine& line = *m_TrimLine.front();
-        const bool loop = line.m_n > 2 && std::fabs(line.m_p[0].s - line.m_p[line.m_n - 1].s) < 1e-9 &&
-                          std::fabs(line.m_p[0].t - line.m_p[line.m_n - 1].t) < 1e-9;
-        if (!loop) {
+        if (!ClosedInParameters(line)) {
             const int kind = ClassifyCut(line);
             if (kind == 3 || kind == 4) return -1;
         }
