@@ -9,6 +9,7 @@
 #include "solids/skin_closure.h"
 
 #include "geometry/quadcell.h"
+#include "geometry/segment_box.h"
 #include "surfaces/surface.h"
 
 #include <algorithm>
@@ -173,19 +174,7 @@ void DropSharedSides(std::vector<SSide>& sides)
 // The stretch [first, last] of the side that lies in the box; false if none.
 bool Clip(const SSide& s, const SSkinRegion& box, double& first, double& last)
 {
-    const double from[3] = {s.a.x, s.a.y, s.a.z};
-    const double step[3] = {s.b.x - s.a.x, s.b.y - s.a.y, s.b.z - s.a.z};
-    const double lo[3] = {box.lo.x, box.lo.y, box.lo.z}, hi[3] = {box.hi.x, box.hi.y, box.hi.z};
-    first = 0.0, last = 1.0;
-    for (int k = 0; k < 3; ++k) {
-        if (step[k] == 0.0) {
-            if (from[k] < lo[k] || from[k] > hi[k]) return false;
-            continue;
-        }
-        double t0 = (lo[k] - from[k]) / step[k], t1 = (hi[k] - from[k]) / step[k];
-        if (t0 > t1) std::swap(t0, t1);
-        first = std::max(first, t0), last = std::min(last, t1);
-    }
+    ClipSegmentToBox(s.a, s.b, box.lo, box.hi, first, last);
     return last > first;
 }
 

@@ -8,6 +8,7 @@
 #include "document/vexodoc.h"
 #include "geometry/geomfunc.h"
 #include "geometry/line2p.h"
+#include "geometry/segment_box.h"
 #include "platform/archive.h"
 #include "platform/file.h"
 #include "platform/messages.h"
@@ -682,26 +683,12 @@ void CLineFig::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3
 
 namespace {
 
-// Whether the straight piece p-q meets the axis-aligned box lo-hi: the piece
-// is clipped against each pair of faces in turn and survives with a
-// parameter range of its own.
+// Whether the straight piece p-q meets the axis-aligned box lo-hi.
 bool SegmentMeetsBox(const CPoint3d& p, const CPoint3d& q, const CPoint3d& lo, const CPoint3d& hi)
 {
-    double t0 = 0.0, t1 = 1.0;
-    const double from[3] = {p.x, p.y, p.z}, step[3] = {q.x - p.x, q.y - p.y, q.z - p.z};
-    const double low[3] = {lo.x, lo.y, lo.z}, high[3] = {hi.x, hi.y, hi.z};
-    for (int k = 0; k < 3; ++k) {
-        if (step[k] == 0.0) {
-            if (from[k] < low[k] || from[k] > high[k]) return false;
-            continue;
-        }
-        double ta = (low[k] - from[k]) / step[k], tb = (high[k] - from[k]) / step[k];
-        if (ta > tb) std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-        if (t0 > t1) return false;
-    }
-    return true;
+    double first, last;
+    ClipSegmentToBox(p, q, lo, hi, first, last);
+    return first <= last;
 }
 
 }  // namespace
