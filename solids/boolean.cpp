@@ -18,6 +18,7 @@
 
 #include "platform/messages.h"
 #include "solids/boolean_record.h"
+#include "solids/inside_test.h"
 #include "solids/skin_closure.h"
 
 #include <algorithm>
@@ -248,9 +249,12 @@ bool SolidFaceThrough(CSolid& solid, const std::vector<CBoundBox>& boxes, const 
 // target with many holes are most of them).
 // regionOf and region, when given, limit the test to the cells of one
 // region of the piece.
+// rayBoxes, when given, hold the cells of the other solid's faces as they
+// are now, for its inside tests.
 PieceSides SidesOf(const CSurface& piece, CSolid& other, const std::vector<CBoundBox>* otherFaceBoxes,
                    const CBoundBox* otherBox = nullptr,
-                   const std::vector<int>* regionOf = nullptr, int region = -1)
+                   const std::vector<int>* regionOf = nullptr, int region = -1,
+                   const std::vector<CBoundBox>* rayBoxes = nullptr)
 {
     PieceSides sides;
     const CQuadCell* best = nullptr;
@@ -281,7 +285,7 @@ PieceSides SidesOf(const CSurface& piece, CSolid& other, const std::vector<CBoun
                          p.y < otherBox->YMin - kBeyond || p.y > otherBox->YMax + kBeyond ||
                          p.z < otherBox->ZMin - kBeyond || p.z > otherBox->ZMax + kBeyond))
             return false;
-        return other.IsPointInside(p) != 0;
+        return (rayBoxes ? IsPointInsideBoxed(other, p, *rayBoxes) : other.IsPointInside(p)) != 0;
     };
     sides.front = inside(centre + normal);
     sides.behind = inside(centre - normal);
@@ -338,7 +342,7 @@ bool KeepsPiece(const PieceSides& s, bool own, bool subtract)
 // they should have been (a line broken at a cap's centre ring). Cells of
 // a small share of the piece's area may disagree: the ones along its
 // edges are tested a hair from the other solid's own edges.
-bool FlushThroughout(const CSurface& piece, CSolid& other)
+bool FlushThroughout(const CSurface& piece, CSolid& other, const std::vector<CBoundBox>& rayBoxes)
 {
     constexpr size_t kFlushSamples = 600;
     constexpr double kStrayShare = 1e-3;
@@ -358,7 +362,9 @@ bool FlushThroughout(const CSurface& piece, CSolid& other)
         if (!(len > 0.0)) continue;
         normal = normal * (kSideStep / len);
         tested += area;
-        if ((other.IsPointInside(centre + normal) != 0) == (other.IsPointInside(centre - normal) != 0)) stray += area;
+        if ((IsPointInsideBoxed(other, centre + normal, rayBoxes) != 0) ==
+            (IsPointInsideBoxed(other, centre - normal, rayBoxes) != 0))
+            stray += area;
     }
     return tested > 0.0 && stray <= kStrayShare * tested;
 }
@@ -1212,14 +1218,21 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     }
     // This solid's faces are kept first, so that a refused operation puts
     // them back with the cells they had rather than the re-cut ones.
+    // The boxes of this solid's faces for its inside tests, of the cells
+    // each face has from here on.
+    std::vector<CBoundBox> ownRayBoxes = ownBoxes;
     for (size_t i = 0; i < m_Surface.size(); ++i) {
         if (!BoxesMeet(ownBoxes[i], toolBox) || m_Surface[i]->m_Face.m_Step == kBooleanTolerance) continue;
         if (!before.Keep(i) || !sameCells(*m_Surface[i])) return fail();
+        ownRayBoxes[i] = FaceBoxes({m_Surface[i]}).front();
     }
+    auto rayBoxesOf = [&](const CSolid& other) -> const std::vector<CBoundBox>& {
+        return &other == this ? ownRayBoxes : toolFaceBoxes;
+    };
     auto sidesOf = [&](const CSurface& piece, CSolid& other, const std::vector<int>* regionOf = nullptr,
                        int region = -1) {
         return SidesOf(piece, other, &other == this ? &ownBoxes : &toolFaceBoxes,
-                       &other == this && ownBoxHolds ? &ownBox : nullptr, regionOf, region);
+                       &other == this && ownBoxHolds ? &ownBox : nullptr, regionOf, region, &rayBoxesOf(other));
     };
     std::vector<char> ownCrossed(m_Surface.size()), toolCrossed(work->m_Surface.size());
     std::vector<size_t> ownHad(m_Surface.size());
@@ -1375,7 +1388,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             for (int b = 0; b < 2 && compared && !differ; ++b)
                 if (valid[0][b] && valid[1][b])
                     for (int a = 0; a < 2 && !differ; ++a)
-                        differ = flush[a][b] && FlushThroughout(*pieces[a][b], other);
+                        differ = flush[a][b] && FlushThroughout(*pieces[a][b], other, rayBoxesOf(other));
             if (compared && !differ) return 1;
         }
         if (keptCount == 0) return 0;

@@ -4,6 +4,7 @@
 // answers through its cells, a solid of faces through each face; the
 // contours and dimensions follow.
 #include "solids/solid.h"
+#include "solids/inside_test.h"
 
 #include "curves/figures/contour.h"
 #include "curves/figures/curveview.h"
@@ -737,10 +738,47 @@ constexpr double kInsideRayLength = 1e9;
 
 }  // namespace
 
-int CSolid::IsPointInside(const CPoint3d& p)
+int CSolid::IsPointInside(const CPoint3d& p) { return IsPointInsideBoxed(*this, p, {}); }
+
+namespace {
+
+// Whether no crossing of the line from p along dir with cells inside the
+// box can count for a ray from p: every such crossing lies farther back
+// than the ray's start allows, or the line passes the box by. The box is
+// widened well past the rounding of a crossing point (a crossing is
+// computed a hair off its cell).
+bool RayPassesBox(const CPoint3d& p, const CPoint3d& dir, const CBoundBox& box, double behind)
 {
+    if (box.IsEmpty()) return false;
+    const double lo[3] = {box.XMin, box.YMin, box.ZMin}, hi[3] = {box.XMax, box.YMax, box.ZMax};
+    const double at[3] = {p.x, p.y, p.z}, d[3] = {dir.x, dir.y, dir.z};
+    double size = 1.0;
+    for (int k = 0; k < 3; ++k) size = std::max({size, std::fabs(lo[k]), std::fabs(hi[k]), std::fabs(at[k])});
+    if (!(size < 1e12)) return false;
+    const double margin = 1e-3 + 1e-6 * size;
+    const double length2 = dir.Dot(dir);
+    if (!(length2 > 0.5)) return false;
+    // The stretch of the line ahead of the start, as multiples of dir.
+    double from = -(behind + margin) / length2, to = 1e300;
+    for (int k = 0; k < 3; ++k) {
+        if (!(std::fabs(d[k]) > 0.1)) return false;
+        double a = (lo[k] - margin - at[k]) / d[k], b = (hi[k] + margin - at[k]) / d[k];
+        if (a > b) std::swap(a, b);
+        from = std::max(from, a);
+        to = std::min(to, b);
+    }
+    return from > to;
+}
+
+}  // namespace
+
+int IsPointInsideBoxed(CSolid& solid, const CPoint3d& p, const std::vector<CBoundBox>& faceBoxes)
+{
+    // Crossings farther back along the ray than this do not count.
+    constexpr double kBehind = 0.001;
     constexpr int kRays = static_cast<int>(std::size(kInsideRays));
     int votes = 0, cast = 0;
+    std::vector<CPoint3d> all, hits;
     for (const CPoint3d& dir : kInsideRays) {
         // Once the rays left cannot turn the vote, they are not cast.
         if (2 * votes > kRays || 2 * (votes + kRays - cast) <= kRays) break;
@@ -749,12 +787,12 @@ int CSolid::IsPointInside(const CPoint3d& p)
         // Crossings are gathered over every face together: where the ray
         // passes through an edge or a corner that faces share, the crossing
         // counts once.
-        std::vector<CPoint3d> all, hits;
+        all.clear();
         auto take = [&](const CFace& face) {
             face.RayHits(p, far, hits);
             for (const CPoint3d& h : hits) {
                 // Only crossings on the ray from the point outwards count.
-                if ((h - p).Dot(dir) < -0.001) continue;
+                if ((h - p).Dot(dir) < -kBehind) continue;
                 bool known = false;
                 for (const CPoint3d& a : all)
                     if (a.DistanceTo(h) < CFace::kSameHit) {
@@ -764,8 +802,10 @@ int CSolid::IsPointInside(const CPoint3d& p)
                 if (!known) all.push_back(h);
             }
         };
-        if (m_CellFace.GetCellCount() > 0) take(m_CellFace);
-        for (CSurface* f : m_Surface) take(f->GetFace());
+        if (solid.m_CellFace.GetCellCount() > 0) take(solid.m_CellFace);
+        for (size_t i = 0; i < solid.m_Surface.size(); ++i)
+            if (i >= faceBoxes.size() || !RayPassesBox(p, dir, faceBoxes[i], kBehind))
+                take(solid.m_Surface[i]->GetFace());
         votes += static_cast<int>(all.size() % 2);
     }
     return 2 * votes > kRays ? 1 : 0;
