@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -1011,11 +1012,20 @@ bool LinesByRegion(const CSurface& piece, const std::vector<const CTrimLine*>& l
 // or doubled face leaves its area over. A face missing all round, whose
 // area sum is nothing, shows in the fluxes of (x, 0, 0), (0, y, 0) and
 // (0, 0, z), which differ (taken about the middle of the cells' box).
-bool LooksClosed(const std::vector<CSurface*>& faces)
+[[gnu::noinline]] bool LooksClosed(const std::vector<CSurface*>& faces)
 {
+    // The bounds gathered in locals, by the comparisons adding each point
+    // to the box makes.
     CBoundBox box;
+    double xlo = box.XMin, ylo = box.YMin, zlo = box.ZMin, xhi = box.XMax, yhi = box.YMax, zhi = box.ZMax;
     for (const CSurface* f : faces)
-        for (const CQuadCell& c : f->m_Face.m_Cells) box.AddPoint(c.V0.P);
+        for (const CQuadCell& c : f->m_Face.m_Cells) {
+            xlo = std::min(xlo, c.V0.P.x), xhi = std::max(xhi, c.V0.P.x);
+            ylo = std::min(ylo, c.V0.P.y), yhi = std::max(yhi, c.V0.P.y);
+            zlo = std::min(zlo, c.V0.P.z), zhi = std::max(zhi, c.V0.P.z);
+        }
+    box.XMin = xlo, box.YMin = ylo, box.ZMin = zlo;
+    box.XMax = xhi, box.YMax = yhi, box.ZMax = zhi;
     if (box.IsEmpty()) return false;
     const CPoint3d o((box.XMin + box.XMax) / 2, (box.YMin + box.YMax) / 2, (box.ZMin + box.ZMax) / 2);
     const double half =
@@ -1540,11 +1550,16 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         work->m_Surface[k] = keep;
         delete face;
     }
+    // The boxes of the faces this operation leaves untouched, by face.
+    std::unordered_map<const CSurface*, const CBoundBox*> untouched;
     for (int i = GetSurfaceCount() - 1; i >= 0; --i) {
         const size_t k = static_cast<size_t>(i);
         CSurface* keep = nullptr;
         // Faces away from the tool keep their place without a test.
-        if (!HasCrossings(m_Surface[k]) && !BoxesMeet(ownBoxes[k], toolBox)) continue;
+        if (!HasCrossings(m_Surface[k]) && !BoxesMeet(ownBoxes[k], toolBox)) {
+            untouched.emplace(m_Surface[k], &ownBoxes[k]);
+            continue;
+        }
         if (decide(*this, k, *tool, true, ownCrossed[k] != 0, keep)) return refuse();
         CSurface* face = m_Surface[k];
         if (keep == face) continue;
@@ -1579,8 +1594,17 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     const double reach = 2 * kBooleanTolerance;
     const SSkinRegion near{CPoint3d(toolBox.XMin - reach, toolBox.YMin - reach, toolBox.ZMin - reach),
                            CPoint3d(toolBox.XMax + reach, toolBox.YMax + reach, toolBox.ZMax + reach)};
+    // The faces left untouched keep the boxes they had, which the check
+    // needs no cells of where they lie away from the tool.
+    std::vector<SSkinRegion> faceBoxes(m_Surface.size(), SSkinRegion{CPoint3d(1, 1, 1), CPoint3d(-1, -1, -1)});
+    for (size_t i = 0; i < m_Surface.size(); ++i) {
+        const auto it = untouched.find(m_Surface[i]);
+        if (it == untouched.end() || it->second->IsEmpty()) continue;
+        const CBoundBox& b = *it->second;
+        faceBoxes[i] = SSkinRegion{CPoint3d(b.XMin, b.YMin, b.ZMin), CPoint3d(b.XMax, b.YMax, b.ZMax)};
+    }
     if (!LooksClosed(m_Surface) ||
-        !SkinIsClosed(m_Surface, kBooleanTolerance, nullptr, toolBox.IsEmpty() ? nullptr : &near)) {
+        !SkinIsClosed(m_Surface, kBooleanTolerance, nullptr, toolBox.IsEmpty() ? nullptr : &near, &faceBoxes)) {
         ErrorBox(kNotClosedText);
         return fail();
     }

@@ -95,11 +95,22 @@ struct CBox {
 
 // The sides of all cells (of the cells that reach into `near`, if given),
 // each run round the cell's outward normal, and the box round them.
-void CollectSides(const std::vector<CSurface*>& faces, const SSkinRegion* near, std::vector<SSide>& sides, CBox& box)
+// A face whose box (faceBoxes, when given) lies away from `near` gives no
+// cell that reaches into it.
+void CollectSides(const std::vector<CSurface*>& faces, const SSkinRegion* near,
+                  const std::vector<SSkinRegion>* faceBoxes, std::vector<SSide>& sides, CBox& box)
 {
     std::vector<const CQuadCell*> taken;
     for (CSurface* const& f : faces) {
         const size_t from = sides.size();
+        const size_t index = static_cast<size_t>(&f - faces.data());
+        if (near && faceBoxes && index < faceBoxes->size()) {
+            const SSkinRegion& b = (*faceBoxes)[index];
+            const bool known = b.lo.x <= b.hi.x && b.lo.y <= b.hi.y && b.lo.z <= b.hi.z;
+            if (known && (b.lo.x > near->hi.x || b.hi.x < near->lo.x || b.lo.y > near->hi.y || b.hi.y < near->lo.y ||
+                          b.lo.z > near->hi.z || b.hi.z < near->lo.z))
+                continue;
+        }
         taken.clear();
         for (const CQuadCell& c : f->m_Face.m_Cells) {
             const CPoint3d p[4] = {c.V0.P, c.V1.P, c.V2.P, c.V3.P};
@@ -293,7 +304,8 @@ constexpr size_t kManyOpen = 2000;
 
 }  // namespace
 
-bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* gap, const SSkinRegion* within)
+bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* gap, const SSkinRegion* within,
+                  const std::vector<SSkinRegion>* faceBoxes)
 {
     std::vector<SSide> sides;
     CBox box;
@@ -304,7 +316,7 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
         near =
             SSkinRegion{within->lo - CPoint3d(margin, margin, margin), within->hi + CPoint3d(margin, margin, margin)};
     }
-    CollectSides(faces, near ? &*near : nullptr, sides, box);
+    CollectSides(faces, near ? &*near : nullptr, faceBoxes, sides, box);
     if (sides.empty()) {
         if (within) return true;
         if (gap) *gap = SSkinGap{};

@@ -31,9 +31,12 @@ struct SSkinGap {
 //
 // With `within`, only the borders in that box are checked, against the
 // cells near it: an operation that changed the solid only there checks no
-// more than that.
+// more than that. `faceBoxes`, when given with it, may tell a box round
+// the cells of a face (faceBoxes[i] of faces[i], an empty box telling
+// nothing): a face whose box lies away from the region is passed over
+// without going through its cells.
 struct SSkinRegion {
     CPoint3d lo, hi;
 };
 bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* gap = nullptr,
-                  const SSkinRegion* within = nullptr);
+                  const SSkinRegion* within = nullptr, const std::vector<SSkinRegion>* faceBoxes = nullptr);
