@@ -13,6 +13,9 @@
 #include <memory>
 #include <new>
 #include <numbers>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -191,11 +194,26 @@ void CFace::GetBoundBox(CBoundBox& box) const
     // The bounds gathered in locals (the same comparisons as adding each
     // vertex to the box): a face with many holes has thousands of cells.
     double lo[3] = {box.XMin, box.YMin, box.ZMin}, hi[3] = {box.XMax, box.YMax, box.ZMax};
+#if defined(__SSE2__)
+    // x and y side by side: the packed minimum of (p, lo) is p < lo ? p :
+    // lo, as std::min(lo, p), and the packed maximum likewise.
+    __m128d loXY = _mm_set_pd(lo[1], lo[0]), hiXY = _mm_set_pd(hi[1], hi[0]);
+    for (const CQuadCell& c : m_Cells)
+        for (const CQuadVertex* v : {&c.V0, &c.V1, &c.V2, &c.V3}) {
+            const __m128d p = _mm_loadu_pd(&v->P.x);
+            loXY = _mm_min_pd(p, loXY);
+            hiXY = _mm_max_pd(p, hiXY);
+            lo[2] = std::min(lo[2], v->P.z), hi[2] = std::max(hi[2], v->P.z);
+        }
+    _mm_storeu_pd(lo, loXY);
+    _mm_storeu_pd(hi, hiXY);
+#else
     for (const CQuadCell& c : m_Cells)
         for (const CQuadVertex* v : {&c.V0, &c.V1, &c.V2, &c.V3}) {
             const double p[3] = {v->P.x, v->P.y, v->P.z};
             for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
         }
+#endif
     box.XMin = lo[0], box.YMin = lo[1], box.ZMin = lo[2];
     box.XMax = hi[0], box.YMax = hi[1], box.ZMax = hi[2];
     box.UpdateCorners();
