@@ -1013,8 +1013,7 @@ int CSurface::ClipParamLines(CLineParamsList& lines, const CSurface& other) cons
     if (other.m_Cutout.empty()) return 0;
     for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i) {
         CLineParams* line = lines[static_cast<size_t>(i)];
-        for (const CTrimLine* cut : other.m_Cutout)
-            if (cut && line->InsertTrimCrossings(*cut, other)) return 1;
+        if (line->InsertTrimCrossings(other.m_Cutout, other)) return 1;
         if (line->CountBreaks() > 0 && line->SplitAtBreaks(lines)) return 1;
     }
     return ClipParamLinesByTrims(lines, other);
@@ -1129,8 +1128,7 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
         } else {
             for (size_t i = lines.size(); i-- > 0 && !failed;) {
                 CLineParams* line = lines[i];
-                for (const CTrimLine* cut : b.m_Cutout)
-                    if (cut && line->InsertTrimCrossings(*cut, b)) failed = 1;
+                if (line->InsertTrimCrossings(b.m_Cutout, b)) failed = 1;
                 if (!failed && line->CountBreaks() > 0 && line->SplitAtBreaks(lines)) failed = 1;
             }
             if (!failed) {
