@@ -683,6 +683,12 @@ int TakeTrimEdgesOnOther(const CSurface& a, const CSurface& b, bool second, CLin
     std::vector<SEdgePoint> edge;
     for (const CTrimLine* trim : a.m_Cutout) {
         if (!trim || trim->m_n < 2) continue;
+        // A face with many holes has most of them far from b: such an edge
+        // is left before it is copied.
+        bool near = false;
+        for (int k = 0; k < trim->m_n && !near; ++k)
+            near = reaches(CPoint3d(trim->m_p[k].x, trim->m_p[k].y, trim->m_p[k].z));
+        if (!near) continue;
         edge.clear();
         for (int k = 0; k < trim->m_n; ++k) {
             const CTrimPoint& p = trim->m_p[k];

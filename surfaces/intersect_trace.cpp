@@ -470,7 +470,11 @@ void CollectCrossSeeds(const CSurface& a, const CSurface& b, std::vector<SCrossS
         return false;
     };
 
-    STri ta[2], tb[2];
+    // b's triangles, made the first time a cell of a meets them: a cell of
+    // b near the line meets many of a's.
+    std::vector<STri> trisB(2 * fb.m_Cells.size());
+    std::vector<int> countB(fb.m_Cells.size(), -1);
+    STri ta[2];
     for (const CQuadCell& ca : fa.m_Cells) {
         if (clear(ca)) continue;
         // Cells of b whose sphere may reach this one: low end up to ca's high end.
@@ -480,12 +484,15 @@ void CollectCrossSeeds(const CSurface& a, const CSurface& b, std::vector<SCrossS
         int na = -1;
         std::optional<SCellBox> boxA;
         for (auto it = first; it != lows.end() && *it <= reachHigh; ++it) {
-            const CQuadCell& cb = fb.m_Cells[static_cast<size_t>(order[static_cast<size_t>(it - lows.begin())])];
+            const size_t kb = static_cast<size_t>(order[static_cast<size_t>(it - lows.begin())]);
+            const CQuadCell& cb = fb.m_Cells[kb];
             if (Len(ca.m_Center - cb.m_Center) > ca.m_Radius + cb.m_Radius + 1e-9) continue;
             if (!boxA) boxA.emplace(ca);
-            if (!boxA->Meets(boxes[static_cast<size_t>(order[static_cast<size_t>(it - lows.begin())])])) continue;
+            if (!boxA->Meets(boxes[kb])) continue;
             if (na < 0) na = CellTriangles(a, ca, ta);
-            const int nb = CellTriangles(b, cb, tb);
+            if (countB[kb] < 0) countB[kb] = CellTriangles(b, cb, &trisB[2 * kb]);
+            const int nb = countB[kb];
+            const STri* tb = &trisB[2 * kb];
             for (int i = 0; i < na; ++i)
                 for (int j = 0; j < nb; ++j) {
                     EdgesThroughTriangle(ta[i], tb[j], false, out);
@@ -582,9 +589,16 @@ int AddFurtherLines(const CSurface& a, const CSurface& b, CLineParamsList& lines
     // Seeds that could not be pulled onto the intersection, counted once per
     // neighbourhood of a cell.
     std::vector<CPoint3d> lost;
-    double cellSize = 0.0;
-    for (const CQuadCell& c : a.m_Face.m_Cells) cellSize = std::max(cellSize, 2.0 * c.m_Radius);
-    for (const CQuadCell& c : b.m_Face.m_Cells) cellSize = std::max(cellSize, 2.0 * c.m_Radius);
+    // The widest cell of either face, found when a seed is first lost.
+    double cellSize = -1.0;
+    auto widestCell = [&] {
+        if (cellSize < 0.0) {
+            cellSize = 0.0;
+            for (const CQuadCell& c : a.m_Face.m_Cells) cellSize = std::max(cellSize, 2.0 * c.m_Radius);
+            for (const CQuadCell& c : b.m_Face.m_Cells) cellSize = std::max(cellSize, 2.0 * c.m_Radius);
+        }
+        return cellSize;
+    };
 
     int added = 0;
     // The same crossing comes from every triangle sharing the crossing edge:
@@ -609,8 +623,8 @@ int AddFurtherLines(const CSurface& a, const CSurface& b, CLineParamsList& lines
         if (!CorrectSeed(tracer, seed, x)) {
             bool known = false;
             for (const CPoint3d& p : lost)
-                if (Len(p - seed.P) <= cellSize) known = true;
-            if (!known && !covered(seed.P, cellSize)) {
+                if (Len(p - seed.P) <= widestCell()) known = true;
+            if (!known && !covered(seed.P, widestCell())) {
                 lost.push_back(seed.P);
                 ++unresolved;
             }
