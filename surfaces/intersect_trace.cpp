@@ -969,15 +969,27 @@ int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList&
         const bool closed = Len(pos(pts.front()) - pos(pts.back())) < 1e-6;
         // The sense of the crossing along each segment.
         std::vector<int> sense(n - 1, 0);
-        std::vector<double> sine(n);
-        for (size_t k = 0; k < n; ++k) sine[k] = SineAt(a, b, pts[k]);
+        // The sine at a vertex, worked out when first asked: a line that
+        // never turns and closes on itself asks none.
+        std::vector<double> sines(n, -1.0);
+        auto sine = [&](size_t v) {
+            if (sines[v] < 0.0) sines[v] = SineAt(a, b, pts[v]);
+            return sines[v];
+        };
+        // Each vertex in space once, for the two segments it ends.
+        std::vector<CPoint3d> at(n);
+        std::vector<char> placed(n, 0);
+        auto place = [&](size_t v) -> const CPoint3d& {
+            if (!placed[v]) at[v] = pos(pts[v]), placed[v] = 1;
+            return at[v];
+        };
         for (size_t k = 0; k + 1 < n; ++k) {
             const P2_ST& p = pts[k];
             const P2_ST& q = pts[k + 1];
             const double x[4] = {(p.s1 + q.s1) / 2, (p.t1 + q.t1) / 2, (p.s2 + q.s2) / 2, (p.t2 + q.t2) / 2};
             CPoint3d PA, PB, nc;
             if (!NormalCross(a, b, x, PA, PB, nc) || Len(nc) < kClearCrossing) continue;
-            const double g = nc.Dot(pos(q) - pos(p));
+            const double g = nc.Dot(place(k + 1) - place(k));
             if (g != 0.0) sense[k] = g > 0.0 ? 1 : -1;
         }
         // The vertices where the sense flips: each the least crossing one
@@ -990,10 +1002,10 @@ int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList&
             if (last != 0 && sense[k] != last) {
                 size_t best = lastSeg + 1;
                 for (size_t v = lastSeg + 1; v <= k; ++v)
-                    if (sine[v] < sine[best]) best = v;
+                    if (sine(v) < sine(best)) best = v;
                 // A turn where the surfaces cross clearly is a step of the
                 // trace doubling back, not a touching point.
-                if (sine[best] < kNearTouch) cuts.push_back(best);
+                if (sine(best) < kNearTouch) cuts.push_back(best);
             }
             last = sense[k];
             lastSeg = k;
@@ -1013,11 +1025,11 @@ int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList&
                 // closing point: the least crossing vertex of that stretch.
                 size_t best = lastSeg + 1;
                 for (size_t v = lastSeg + 1; v < n; ++v)
-                    if (sine[v] < sine[best]) best = v;
+                    if (sine(v) < sine(best)) best = v;
                 for (size_t v = 0; v <= firstSeg; ++v)
-                    if (sine[v] < sine[best == n ? 0 : best]) best = v;
+                    if (sine(v) < sine(best == n ? 0 : best)) best = v;
                 if (best == n - 1) best = 0;
-                if (best != 0 && sine[best] < kNearTouch) cuts.push_back(best);
+                if (best != 0 && sine(best) < kNearTouch) cuts.push_back(best);
                 std::sort(cuts.begin(), cuts.end());
             }
             // Started at the first cut, the line is open with its cuts inside.
@@ -1038,9 +1050,11 @@ int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList&
         }
         // Ends that stopped next to a touching point reach it.
         if (!closed) {
+            // Asked before a point goes in at the front.
+            const double endSine[2] = {sine(0), sine(n - 1)};
             for (int end = 0; end < 2; ++end) {
                 P2_ST& p = end ? pts.back() : pts.front();
-                if (sine[end ? n - 1 : 0] > kNearTouch) continue;
+                if (endSine[end] > kNearTouch) continue;
                 P2_ST exact = p;
                 if (!touching(exact, 2.0)) continue;
                 if (Len(pos(exact) - pos(p)) < 1e-9) continue;
