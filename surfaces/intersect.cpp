@@ -1009,8 +1009,17 @@ int CSurface::ClipParamLinesByTrims(CLineParamsList& lines, const CSurface& othe
 {
     if (other.m_Cutout.empty()) return 0;
     if (other.m_Cutout.size() == 1) return other.DropLinesOnCutSide(lines, *other.m_Cutout.front());
-    for (const CTrimLineList& group : other.GetCutoutGroups())
+    // The groups as GetCutoutGroups gives them (runs of one trim number),
+    // taken one at a time into one list: a face with many holes has as many
+    // groups, and a list of each would be made and freed for every line.
+    const CTrimLineList& cuts = other.m_Cutout;
+    CTrimLineList group;
+    for (size_t k = 0; k < cuts.size();) {
+        group.clear();
+        const auto number = cuts[k]->m_trimNo;
+        while (k < cuts.size() && cuts[k]->m_trimNo == number) group.push_back(cuts[k++]);
         if (other.DropLinesOutsideTrims(lines, group)) return 1;
+    }
     return 0;
 }
 
