@@ -683,6 +683,12 @@ int TakeTrimEdgesOnOther(const CSurface& a, const CSurface& b, bool second, CLin
     std::vector<SEdgePoint> edge;
     for (const CTrimLine* trim : a.m_Cutout) {
         if (!trim || trim->m_n < 2) continue;
+        // A face with many holes has most of them far from b: such an edge
+        // is left before it is copied.
+        bool near = false;
+        for (int k = 0; k < trim->m_n && !near; ++k)
+            near = reaches(CPoint3d(trim->m_p[k].x, trim->m_p[k].y, trim->m_p[k].z));
+        if (!near) continue;
         edge.clear();
         for (int k = 0; k < trim->m_n; ++k) {
             const CTrimPoint& p = trim->m_p[k];
@@ -1003,8 +1009,17 @@ int CSurface::ClipParamLinesByTrims(CLineParamsList& lines, const CSurface& othe
 {
     if (other.m_Cutout.empty()) return 0;
     if (other.m_Cutout.size() == 1) return other.DropLinesOnCutSide(lines, *other.m_Cutout.front());
-    for (const CTrimLineList& group : other.GetCutoutGroups())
+    // The groups as GetCutoutGroups gives them (runs of one trim number),
+    // taken one at a time into one list: a face with many holes has as many
+    // groups, and a list of each would be made and freed for every line.
+    const CTrimLineList& cuts = other.m_Cutout;
+    CTrimLineList group;
+    for (size_t k = 0; k < cuts.size();) {
+        group.clear();
+        const auto number = cuts[k]->m_trimNo;
+        while (k < cuts.size() && cuts[k]->m_trimNo == number) group.push_back(cuts[k++]);
         if (other.DropLinesOutsideTrims(lines, group)) return 1;
+    }
     return 0;
 }
 
@@ -1013,8 +1028,7 @@ int CSurface::ClipParamLines(CLineParamsList& lines, const CSurface& other) cons
     if (other.m_Cutout.empty()) return 0;
     for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i) {
         CLineParams* line = lines[static_cast<size_t>(i)];
-        for (const CTrimLine* cut : other.m_Cutout)
-            if (cut && line->InsertTrimCrossings(*cut, other)) return 1;
+        if (line->InsertTrimCrossings(other.m_Cutout, other)) return 1;
         if (line->CountBreaks() > 0 && line->SplitAtBreaks(lines)) return 1;
     }
     return ClipParamLinesByTrims(lines, other);
@@ -1129,8 +1143,7 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
         } else {
             for (size_t i = lines.size(); i-- > 0 && !failed;) {
                 CLineParams* line = lines[i];
-                for (const CTrimLine* cut : b.m_Cutout)
-                    if (cut && line->InsertTrimCrossings(*cut, b)) failed = 1;
+                if (line->InsertTrimCrossings(b.m_Cutout, b)) failed = 1;
                 if (!failed && line->CountBreaks() > 0 && line->SplitAtBreaks(lines)) failed = 1;
             }
             if (!failed) {

@@ -470,7 +470,11 @@ void CollectCrossSeeds(const CSurface& a, const CSurface& b, std::vector<SCrossS
         return false;
     };
 
-    STri ta[2], tb[2];
+    // b's triangles, made the first time a cell of a meets them: a cell of
+    // b near the line meets many of a's.
+    std::vector<STri> trisB(2 * fb.m_Cells.size());
+    std::vector<int> countB(fb.m_Cells.size(), -1);
+    STri ta[2];
     for (const CQuadCell& ca : fa.m_Cells) {
         if (clear(ca)) continue;
         // Cells of b whose sphere may reach this one: low end up to ca's high end.
@@ -480,12 +484,15 @@ void CollectCrossSeeds(const CSurface& a, const CSurface& b, std::vector<SCrossS
         int na = -1;
         std::optional<SCellBox> boxA;
         for (auto it = first; it != lows.end() && *it <= reachHigh; ++it) {
-            const CQuadCell& cb = fb.m_Cells[static_cast<size_t>(order[static_cast<size_t>(it - lows.begin())])];
+            const size_t kb = static_cast<size_t>(order[static_cast<size_t>(it - lows.begin())]);
+            const CQuadCell& cb = fb.m_Cells[kb];
             if (Len(ca.m_Center - cb.m_Center) > ca.m_Radius + cb.m_Radius + 1e-9) continue;
             if (!boxA) boxA.emplace(ca);
-            if (!boxA->Meets(boxes[static_cast<size_t>(order[static_cast<size_t>(it - lows.begin())])])) continue;
+            if (!boxA->Meets(boxes[kb])) continue;
             if (na < 0) na = CellTriangles(a, ca, ta);
-            const int nb = CellTriangles(b, cb, tb);
+            if (countB[kb] < 0) countB[kb] = CellTriangles(b, cb, &trisB[2 * kb]);
+            const int nb = countB[kb];
+            const STri* tb = &trisB[2 * kb];
             for (int i = 0; i < na; ++i)
                 for (int j = 0; j < nb; ++j) {
                     EdgesThroughTriangle(ta[i], tb[j], false, out);
@@ -582,9 +589,16 @@ int AddFurtherLines(const CSurface& a, const CSurface& b, CLineParamsList& lines
     // Seeds that could not be pulled onto the intersection, counted once per
     // neighbourhood of a cell.
     std::vector<CPoint3d> lost;
-    double cellSize = 0.0;
-    for (const CQuadCell& c : a.m_Face.m_Cells) cellSize = std::max(cellSize, 2.0 * c.m_Radius);
-    for (const CQuadCell& c : b.m_Face.m_Cells) cellSize = std::max(cellSize, 2.0 * c.m_Radius);
+    // The widest cell of either face, found when a seed is first lost.
+    double cellSize = -1.0;
+    auto widestCell = [&] {
+        if (cellSize < 0.0) {
+            cellSize = 0.0;
+            for (const CQuadCell& c : a.m_Face.m_Cells) cellSize = std::max(cellSize, 2.0 * c.m_Radius);
+            for (const CQuadCell& c : b.m_Face.m_Cells) cellSize = std::max(cellSize, 2.0 * c.m_Radius);
+        }
+        return cellSize;
+    };
 
     int added = 0;
     // The same crossing comes from every triangle sharing the crossing edge:
@@ -609,8 +623,8 @@ int AddFurtherLines(const CSurface& a, const CSurface& b, CLineParamsList& lines
         if (!CorrectSeed(tracer, seed, x)) {
             bool known = false;
             for (const CPoint3d& p : lost)
-                if (Len(p - seed.P) <= cellSize) known = true;
-            if (!known && !covered(seed.P, cellSize)) {
+                if (Len(p - seed.P) <= widestCell()) known = true;
+            if (!known && !covered(seed.P, widestCell())) {
                 lost.push_back(seed.P);
                 ++unresolved;
             }
@@ -955,15 +969,27 @@ int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList&
         const bool closed = Len(pos(pts.front()) - pos(pts.back())) < 1e-6;
         // The sense of the crossing along each segment.
         std::vector<int> sense(n - 1, 0);
-        std::vector<double> sine(n);
-        for (size_t k = 0; k < n; ++k) sine[k] = SineAt(a, b, pts[k]);
+        // The sine at a vertex, worked out when first asked: a line that
+        // never turns and closes on itself asks none.
+        std::vector<double> sines(n, -1.0);
+        auto sine = [&](size_t v) {
+            if (sines[v] < 0.0) sines[v] = SineAt(a, b, pts[v]);
+            return sines[v];
+        };
+        // Each vertex in space once, for the two segments it ends.
+        std::vector<CPoint3d> at(n);
+        std::vector<char> placed(n, 0);
+        auto place = [&](size_t v) -> const CPoint3d& {
+            if (!placed[v]) at[v] = pos(pts[v]), placed[v] = 1;
+            return at[v];
+        };
         for (size_t k = 0; k + 1 < n; ++k) {
             const P2_ST& p = pts[k];
             const P2_ST& q = pts[k + 1];
             const double x[4] = {(p.s1 + q.s1) / 2, (p.t1 + q.t1) / 2, (p.s2 + q.s2) / 2, (p.t2 + q.t2) / 2};
             CPoint3d PA, PB, nc;
             if (!NormalCross(a, b, x, PA, PB, nc) || Len(nc) < kClearCrossing) continue;
-            const double g = nc.Dot(pos(q) - pos(p));
+            const double g = nc.Dot(place(k + 1) - place(k));
             if (g != 0.0) sense[k] = g > 0.0 ? 1 : -1;
         }
         // The vertices where the sense flips: each the least crossing one
@@ -976,10 +1002,10 @@ int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList&
             if (last != 0 && sense[k] != last) {
                 size_t best = lastSeg + 1;
                 for (size_t v = lastSeg + 1; v <= k; ++v)
-                    if (sine[v] < sine[best]) best = v;
+                    if (sine(v) < sine(best)) best = v;
                 // A turn where the surfaces cross clearly is a step of the
                 // trace doubling back, not a touching point.
-                if (sine[best] < kNearTouch) cuts.push_back(best);
+                if (sine(best) < kNearTouch) cuts.push_back(best);
             }
             last = sense[k];
             lastSeg = k;
@@ -999,11 +1025,11 @@ int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList&
                 // closing point: the least crossing vertex of that stretch.
                 size_t best = lastSeg + 1;
                 for (size_t v = lastSeg + 1; v < n; ++v)
-                    if (sine[v] < sine[best]) best = v;
+                    if (sine(v) < sine(best)) best = v;
                 for (size_t v = 0; v <= firstSeg; ++v)
-                    if (sine[v] < sine[best == n ? 0 : best]) best = v;
+                    if (sine(v) < sine(best == n ? 0 : best)) best = v;
                 if (best == n - 1) best = 0;
-                if (best != 0 && sine[best] < kNearTouch) cuts.push_back(best);
+                if (best != 0 && sine(best) < kNearTouch) cuts.push_back(best);
                 std::sort(cuts.begin(), cuts.end());
             }
             // Started at the first cut, the line is open with its cuts inside.
@@ -1024,9 +1050,11 @@ int SplitAtTouchingPoints(const CSurface& a, const CSurface& b, CLineParamsList&
         }
         // Ends that stopped next to a touching point reach it.
         if (!closed) {
+            // Asked before a point goes in at the front.
+            const double endSine[2] = {sine(0), sine(n - 1)};
             for (int end = 0; end < 2; ++end) {
                 P2_ST& p = end ? pts.back() : pts.front();
-                if (sine[end ? n - 1 : 0] > kNearTouch) continue;
+                if (endSine[end] > kNearTouch) continue;
                 P2_ST exact = p;
                 if (!touching(exact, 2.0)) continue;
                 if (Len(pos(exact) - pos(p)) < 1e-9) continue;

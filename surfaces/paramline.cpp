@@ -225,17 +225,26 @@ namespace {
 // the line only within 1e-6 of it, so boxes farther apart than that have
 // none. A surface with many cut-outs then crosses a new line only with the
 // few near it.
-bool TrimClearOfLine(const CTrimLine& trim, const std::vector<P2_ST>& line)
+struct SLineBox {
+    double smin, smax, tmin, tmax;
+};
+
+SLineBox LineBoxST(const std::vector<P2_ST>& line)
 {
-    if (trim.m_n < 1 || line.empty()) return false;
-    constexpr double kMargin = 0.01;
-    double smin = line[0].s2, smax = smin, tmin = line[0].t2, tmax = tmin;
+    SLineBox box{line[0].s2, line[0].s2, line[0].t2, line[0].t2};
     for (const P2_ST& p : line) {
-        smin = std::min(smin, p.s2);
-        smax = std::max(smax, p.s2);
-        tmin = std::min(tmin, p.t2);
-        tmax = std::max(tmax, p.t2);
+        box.smin = std::min(box.smin, p.s2);
+        box.smax = std::max(box.smax, p.s2);
+        box.tmin = std::min(box.tmin, p.t2);
+        box.tmax = std::max(box.tmax, p.t2);
     }
+    return box;
+}
+
+bool TrimClearOfBox(const CTrimLine& trim, const SLineBox& box)
+{
+    constexpr double kMargin = 0.01;
+    const double smin = box.smin, smax = box.smax, tmin = box.tmin, tmax = box.tmax;
     double qsmin = trim.m_p[0].s, qsmax = qsmin, qtmin = trim.m_p[0].t, qtmax = qtmin;
     for (int k = 0; k < trim.m_n; ++k) {
         qsmin = std::min(qsmin, trim.m_p[k].s);
@@ -244,6 +253,12 @@ bool TrimClearOfLine(const CTrimLine& trim, const std::vector<P2_ST>& line)
         qtmax = std::max(qtmax, trim.m_p[k].t);
     }
     return qsmin > smax + kMargin || qsmax < smin - kMargin || qtmin > tmax + kMargin || qtmax < tmin - kMargin;
+}
+
+bool TrimClearOfLine(const CTrimLine& trim, const std::vector<P2_ST>& line)
+{
+    if (trim.m_n < 1 || line.empty()) return false;
+    return TrimClearOfBox(trim, LineBoxST(line));
 }
 
 }  // namespace
@@ -281,6 +296,34 @@ int CLineParams::InsertTrimCrossings(const CTrimLine& trim, const CSurface& surf
         if (InsertBreak(p, surface)) return 1;
     }
     RemoveDuplicates();
+    return 0;
+}
+
+int CLineParams::InsertTrimCrossings(const std::vector<CTrimLine*>& trims, const CSurface& surface)
+{
+    // A trim clear of the line only drops its duplicate points; once that
+    // drops none, the line stays as it is until a trim near it changes it.
+    bool settled = false;
+    bool boxed = false;
+    SLineBox box{};
+    for (const CTrimLine* trim : trims) {
+        if (!trim) continue;
+        if (trim->m_n >= 1 && !m_p.empty()) {
+            if (!boxed) box = LineBoxST(m_p), boxed = true;
+            if (TrimClearOfBox(*trim, box)) {
+                if (!settled) {
+                    const size_t before = m_p.size();
+                    RemoveDuplicates();
+                    settled = m_p.size() == before;
+                    boxed = settled;
+                }
+                continue;
+            }
+        }
+        if (InsertTrimCrossings(*trim, surface)) return 1;
+        settled = false;
+        boxed = false;
+    }
     return 0;
 }
 

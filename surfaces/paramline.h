@@ -69,6 +69,11 @@ public:
     // Inserts as breaks every crossing of the trim line (of the second
     // surface) with the polyline.
     int InsertTrimCrossings(const CTrimLine& trim, const CSurface& surface);
+    // The same for every line of the list in turn (null entries skipped),
+    // stopping at the first failure. A face with many cut-outs meets a new
+    // line with only the few near it; the line's box and its freedom from
+    // duplicates are then found once for all the others, not once each.
+    int InsertTrimCrossings(const std::vector<CTrimLine*>& trims, const CSurface& surface);
     // Appends a new line of copies of points a .. b with cleared marks.
     int ExtractRange(CLineParamsList& array, int a, int b) const;
     // Cuts the polyline at its break points: it keeps the part up to the

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 P2_ST Pt(double s1, double t1, double s2, double t2, short mark = 0)
@@ -194,6 +197,60 @@ TEST(ParamLine, TrimCrossingsBecomeBreaksAndSplitTheLine)
     EXPECT_EQ(S2Of(*parts[0]), (std::vector<double>{3.5, 4, 5}));
     EXPECT_EQ(S2Of(*parts[1]), (std::vector<double>{1.5, 2, 3, 3.5}));
     DeleteLineParamsList(parts);
+}
+
+// A face with many holes hands a new line all its cut-outs at once: the
+// result must be that of crossing them one after the other, whether the
+// trims near the line come first, last or between far ones, with duplicate
+// points in the line and an empty entry in the list.
+TEST(ParamLine, TrimCrossingsOfAListEqualThoseOfEachInTurn)
+{
+    CSurface surface;
+    MakeFlatGrid(surface, 12, 6);
+    auto square = [](double s0, double t0, double s1, double t1) {
+        auto trim = std::make_unique<CTrimLine>(5);
+        trim->m_type = 1;
+        const double st[5][2] = {{s0, t0}, {s0, t1}, {s1, t1}, {s1, t0}, {s0, t0}};
+        for (int i = 0; i < 5; ++i) trim->m_p[i].s = st[i][0], trim->m_p[i].t = st[i][1];
+        return trim;
+    };
+    std::vector<std::unique_ptr<CTrimLine>> own;
+    own.push_back(square(1.5, 1, 3.5, 3));       // across the line's start
+    own.push_back(square(8, 4.5, 9, 5.5));       // far from it
+    own.push_back(square(4.25, 1.5, 4.75, 2.5)); // round one of its points
+    own.push_back(square(10, 0.5, 11, 1.2));     // far
+    auto* near1 = own[0].get();
+    auto* far1 = own[1].get();
+    auto* near2 = own[2].get();
+    auto* far2 = own[3].get();
+    const std::vector<std::vector<CTrimLine*>> orders = {
+        {far1, far2},
+        {far1, near1, far2},
+        {near1, far1, near2, far2},
+        {far2, nullptr, far1, near2, near1},
+        {near2, near1},
+    };
+    for (size_t k = 0; k < orders.size(); ++k) {
+        CLineParams one, all;
+        Straight(one, 6);
+        one.m_p.insert(one.m_p.begin() + 2, Pt(25.0, 20.0, 2.000001, 2.0));  // a duplicate in (s2, t2)
+        one.m_p.insert(one.m_p.begin() + 5, Pt(40.000001, 20.0, 4.5, 2.0));  // one in (s1, t1)
+        ASSERT_EQ(all.CopyFrom(one), 0);
+        for (const CTrimLine* trim : orders[k]) {
+            if (trim) {
+                ASSERT_EQ(one.InsertTrimCrossings(*trim, surface), 0);
+            }
+        }
+        ASSERT_EQ(all.InsertTrimCrossings(orders[k], surface), 0);
+        ASSERT_EQ(all.GetCount(), one.GetCount()) << "order " << k;
+        for (int i = 0; i < one.GetCount(); ++i) {
+            EXPECT_EQ(all.m_p[i].s1, one.m_p[i].s1) << "order " << k << " point " << i;
+            EXPECT_EQ(all.m_p[i].t1, one.m_p[i].t1) << "order " << k << " point " << i;
+            EXPECT_EQ(all.m_p[i].s2, one.m_p[i].s2) << "order " << k << " point " << i;
+            EXPECT_EQ(all.m_p[i].t2, one.m_p[i].t2) << "order " << k << " point " << i;
+            EXPECT_EQ(all.m_p[i].mark, one.m_p[i].mark) << "order " << k << " point " << i;
+        }
+    }
 }
 
 TEST(ParamLine, TrimStretchAndCellRectangleLines)
