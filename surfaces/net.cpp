@@ -9,7 +9,9 @@
 #include <cstring>
 #include <typeinfo>
 #include <algorithm>
+#include <cstdint>
 #include <new>
+#include <unordered_map>
 
 namespace {
 
@@ -148,41 +150,70 @@ int RefineSpans(std::vector<double>& values, size_t limit, Deviates deviates)
 
 namespace {
 
-// The nets sampled last, with what they were sampled from: a plain grid
+// The nets sampled before, with what they were sampled from: a plain grid
 // surface's points depend only on its nodes, its size and its flip flag, so
 // a face tessellated again and again while it is cut (and its copies) gets
-// the same net back without sampling its surface again.
+// the same net back without sampling its surface again. The flip flag only
+// turns the normals (sampling decides by points and by the normals' line,
+// never their sense), so a net is kept as the unflipped surface has it and
+// serves both senses: the wall a tool's face leaves in the target is that
+// face turned over. Enough nets are kept for a long run of Booleans (a
+// tool's faces, sampled when it cuts, come back as the target's walls at
+// the end); past the budget the store starts empty again.
 struct SSampledNet {
     std::vector<unsigned char> input;
     std::vector<SSurfacePoint> nodes;
     int np = 0, nl = 0;
 };
-constexpr size_t kSampledNets = 16;
+struct SSampledNets {
+    std::unordered_map<uint64_t, std::vector<SSampledNet>> byKey;
+    size_t bytes = 0;
+};
+constexpr size_t kSampledBytesAtMost = size_t(48) << 20;
 constexpr size_t kSampledNodesAtMost = 4096;
 
-// What the net of a plain grid surface is made from, as bytes; false for
-// other kinds of surface (which may evaluate themselves from more) and for
-// large grids.
+// What the net of a plain grid surface is made from, as bytes (the flip
+// flag left out); false for other kinds of surface (which may evaluate
+// themselves from more) and for large grids.
 bool SampleInput(const CSurface& surface, double tolerance, std::vector<unsigned char>& out)
 {
     if (typeid(surface) != typeid(CSurface) || !surface.m_Nodes || surface.m_np < 2 || surface.m_nl < 2) return false;
     const size_t nodes = static_cast<size_t>(surface.m_np) * static_cast<size_t>(surface.m_nl);
     if (nodes > kSampledNodesAtMost) return false;
     const int sizes[2] = {surface.m_np, surface.m_nl};
-    const unsigned char flip = surface.m_Flip;
-    out.resize(sizeof tolerance + sizeof sizes + sizeof flip + nodes * sizeof(SSurfaceNode));
+    out.resize(sizeof tolerance + sizeof sizes + nodes * sizeof(SSurfaceNode));
     unsigned char* at = out.data();
     std::memcpy(at, &tolerance, sizeof tolerance), at += sizeof tolerance;
     std::memcpy(at, sizes, sizeof sizes), at += sizeof sizes;
-    std::memcpy(at, &flip, sizeof flip), at += sizeof flip;
     std::memcpy(at, surface.m_Nodes, nodes * sizeof(SSurfaceNode));
     return true;
 }
 
-std::vector<SSampledNet>& SampledNets()
+// A hash of the input, eight bytes at a time.
+uint64_t InputKey(const std::vector<unsigned char>& input)
 {
-    thread_local std::vector<SSampledNet> nets;
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ input.size();
+    size_t k = 0;
+    for (; k + 8 <= input.size(); k += 8) {
+        uint64_t w;
+        std::memcpy(&w, input.data() + k, 8);
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 29;
+    }
+    for (; k < input.size(); ++k) h = (h ^ input[k]) * 0x100000001b3ull;
+    return h;
+}
+
+SSampledNets& SampledNets()
+{
+    thread_local SSampledNets nets;
     return nets;
+}
+
+// The normals turned, for a surface turned over.
+void TurnNormals(std::vector<SSurfacePoint>& nodes)
+{
+    for (SSurfacePoint& p : nodes) p.N = -p.N;
 }
 
 // A triangle made ready for measuring many points' distances to it: its
@@ -452,23 +483,30 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
 
 }  // namespace
 
-void CNet::ForgetSampledNets() { SampledNets().clear(); }
+void CNet::ForgetSampledNets()
+{
+    SampledNets().byKey.clear();
+    SampledNets().bytes = 0;
+}
 
 int CNet::Sample(const CSurface& surface, double x)
 {
     std::vector<unsigned char> input;
+    uint64_t key = 0;
     if (SampleInput(surface, x, input)) {
+        key = InputKey(input);
         auto& nets = SampledNets();
-        for (size_t k = 0; k < nets.size(); ++k)
-            if (nets[k].input == input) {
-                std::rotate(nets.begin(), nets.begin() + static_cast<std::ptrdiff_t>(k),
-                            nets.begin() + static_cast<std::ptrdiff_t>(k) + 1);
-                m_Tolerance = 0.0;
-                if (Resize(nets[0].np, nets[0].nl)) return 1;
-                m_Nodes = nets[0].nodes;
-                m_Tolerance = x;
-                return 0;
-            }
+        const auto found = nets.byKey.find(key);
+        if (found != nets.byKey.end())
+            for (const SSampledNet& net : found->second)
+                if (net.input == input) {
+                    m_Tolerance = 0.0;
+                    if (Resize(net.np, net.nl)) return 1;
+                    m_Nodes = net.nodes;
+                    if (surface.m_Flip) TurnNormals(m_Nodes);
+                    m_Tolerance = x;
+                    return 0;
+                }
     }
     if (SampleFresh(*this, surface, x)) return 1;
     if (!input.empty()) {
@@ -476,9 +514,12 @@ int CNet::Sample(const CSurface& surface, double x)
         SSampledNet kept;
         kept.input = std::move(input);
         kept.nodes = m_Nodes;
+        if (surface.m_Flip) TurnNormals(kept.nodes);
         kept.np = m_np, kept.nl = m_nl;
-        nets.insert(nets.begin(), std::move(kept));
-        if (nets.size() > kSampledNets) nets.pop_back();
+        const size_t bytes = kept.input.size() + kept.nodes.size() * sizeof(SSurfacePoint) + 64;
+        if (nets.bytes + bytes > kSampledBytesAtMost) ForgetSampledNets();
+        nets.bytes += bytes;
+        nets.byKey[key].push_back(std::move(kept));
     }
     return 0;
 }

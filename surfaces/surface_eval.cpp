@@ -2,6 +2,8 @@
 // coordinates and the nodes' parameter values.
 #include "surfaces/surface.h"
 
+#include "geometry/numeric/numeric_grid.h"
+
 #include <cmath>
 
 namespace {
@@ -39,11 +41,7 @@ int CSurface::EvaluateRaw(double s, double t, int code, double* out, bool pointO
 {
     if (!m_Nodes || m_np < 2 || m_nl < 2) return 1;
     if (code < 1 || code > 3) return 1;
-    int32_t desc[8];
-    GetNumDesc(desc, code);
-    if (pointOnly) desc[2] = 11;
-    double param[kNumSearchRecordSize] = {s, t, 1.0, 1.0, static_cast<double>(m_np), static_cast<double>(m_nl)};
-    if (NumSurfaceEval(out, desc, param, &m_Nodes[0].x)) return 1;
+    if (NumSurfaceGridPoint(out, code, pointOnly, m_np, m_nl, s, t, &m_Nodes[0].x)) return 1;
     for (int k = 0; k < (pointOnly ? 3 : 9); ++k)
         if (!std::isfinite(out[k])) return 1;
     return 0;

@@ -100,6 +100,8 @@ int BSplineSurfaceEval(double* out, int withParam, int du, int dv, int duv,
                        int orderU, int orderV, const double* uv, const double* first);
 
 int SurfaceEval(double* out, int32_t* control, double* param, const double* grid);
+int SurfaceGridPoint(double* out, int code, bool pointOnly, int nu, int nv, double u, double v,
+                     const double* grid);
 int PatchEval(double* out, const int32_t* cellControl, const double* const* corners,
               double s, double t);
 int OffsetSurfacePoint(double* out, int32_t* control, double* param, double h,

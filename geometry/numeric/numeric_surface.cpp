@@ -1,6 +1,7 @@
 // Bicubic Hermite surfaces through point grids: building, evaluation,
 // offsets, nearest grid samples, feet of points and piercing lines.
 #include "geometry/numeric/numeric_internal.h"
+#include "geometry/numeric/numeric_grid.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -119,30 +120,36 @@ namespace {
 // (point, v-tangent) by v-weights; twist by both tangent weights. One copy
 // for each set of derivatives asked, so that the loop carries no test.
 template <bool wantU, bool wantV>
-inline void PatchTerms(const double* const cs[4], const double* hu, const double* hv, const double* gu,
+[[gnu::always_inline]] inline void PatchTerms(const double* const cs[4], const double* hu, const double* hv, const double* gu,
                        const double* gv, double* P, double* Pu, double* Pv) {
-  constexpr int iu[4] = {0, 1, 0, 1}, iv[4] = {0, 0, 1, 1};
-  for (int q = 0; q < 4; ++q) {
+  // The corners in turn, each written out: indices known when compiled.
+  auto corner = [&]<int q>() [[gnu::always_inline]] {
+    constexpr int iu = q & 1, iv = q >> 1;
     const double* c = cs[q];
-    const double a0 = hu[iu[q]], a1 = hu[2 + iu[q]];
-    const double b0 = hv[iv[q]], b1 = hv[2 + iv[q]];
+    const double a0 = hu[iu], a1 = hu[2 + iu];
+    const double b0 = hv[iv], b1 = hv[2 + iv];
     for (int x = 0; x < 3; ++x) {
       const double pv = b0 * c[x] + b1 * c[6 + x];
       const double tv = b0 * c[3 + x] + b1 * c[9 + x];
       P[x] += a0 * pv + a1 * tv;
-      if constexpr (wantU) Pu[x] += gu[iu[q]] * pv + gu[2 + iu[q]] * tv;
+      if constexpr (wantU) Pu[x] += gu[iu] * pv + gu[2 + iu] * tv;
       if constexpr (wantV) {
-        const double pg = gv[iv[q]] * c[x] + gv[2 + iv[q]] * c[6 + x];
-        const double tg = gv[iv[q]] * c[3 + x] + gv[2 + iv[q]] * c[9 + x];
+        const double pg = gv[iv] * c[x] + gv[2 + iv] * c[6 + x];
+        const double tg = gv[iv] * c[3 + x] + gv[2 + iv] * c[9 + x];
         Pv[x] += a0 * pg + a1 * tg;
       }
     }
-  }
+  };
+  corner.template operator()<0>();
+  corner.template operator()<1>();
+  corner.template operator()<2>();
+  corner.template operator()<3>();
 }
 
 // Fast path for flags 11, 21, 12, 22 inside the cell (no extrapolation and
 // no degenerate cell edges): the same tensor product, computed once.
-bool FastPatch(double* out, int F, const double* const* k, double s, double t) {
+template <bool wantU, bool wantV>
+[[gnu::always_inline]] inline bool FastPatchT(double* out, const double* const* k, double s, double t) {
   const double* c0 = k[0];
   const double* c1 = k[1];
   const double* c2 = k[2];
@@ -166,10 +173,8 @@ bool FastPatch(double* out, int F, const double* const* k, double s, double t) {
   hv[1] = 1.0 - hv[0];
   hv[2] = t * at * at * dv;
   hv[3] = (t * t * t - t * t) * dv;
-  const bool wantU = F == 21 || F == 22;
-  const bool wantV = F == 12 || F == 22;
   double gu[4] = {0, 0, 0, 0}, gv[4] = {0, 0, 0, 0};
-  if (wantU) {
+  if constexpr (wantU) {
     const double m = 6.0 * s * as;
     gu[0] = -m;
     gu[1] = m;
@@ -177,7 +182,7 @@ bool FastPatch(double* out, int F, const double* const* k, double s, double t) {
     gu[3] = (1.0 - gu[2] - m) * du;
     gu[2] *= du;
   }
-  if (wantV) {
+  if constexpr (wantV) {
     const double m = 6.0 * t * at;
     gv[0] = -m;
     gv[1] = m;
@@ -187,30 +192,55 @@ bool FastPatch(double* out, int F, const double* const* k, double s, double t) {
   }
   const double* cs[4] = {c0, c1, c2, c3};
   double P[3] = {0, 0, 0}, Pu[3] = {0, 0, 0}, Pv[3] = {0, 0, 0};
-  if (wantU && wantV)
-    PatchTerms<true, true>(cs, hu, hv, gu, gv, P, Pu, Pv);
-  else if (wantU)
-    PatchTerms<true, false>(cs, hu, hv, gu, gv, P, Pu, Pv);
-  else if (wantV)
-    PatchTerms<false, true>(cs, hu, hv, gu, gv, P, Pu, Pv);
-  else
-    PatchTerms<false, false>(cs, hu, hv, gu, gv, P, Pu, Pv);
+  PatchTerms<wantU, wantV>(cs, hu, hv, gu, gv, P, Pu, Pv);
   out[0] = P[0];
   out[1] = P[1];
   out[2] = P[2];
   int o = 3;
-  if (wantU) {
+  if constexpr (wantU) {
     out[o] = Pu[0];
     out[o + 1] = Pu[1];
     out[o + 2] = Pu[2];
     o += 3;
   }
-  if (wantV) {
+  if constexpr (wantV) {
     out[o] = Pv[0];
     out[o + 1] = Pv[1];
     out[o + 2] = Pv[2];
   }
   return true;
+}
+
+bool FastPatch(double* out, int F, const double* const* k, double s, double t) {
+  switch (F) {
+    case 11: return FastPatchT<false, false>(out, k, s, t);
+    case 21: return FastPatchT<true, false>(out, k, s, t);
+    case 12: return FastPatchT<false, true>(out, k, s, t);
+    default: return FastPatchT<true, true>(out, k, s, t);
+  }
+}
+
+// The evaluation once the grid's size and the parameter range are known:
+// checks of the parameters, the cell, then the fast path or the general one.
+template <class Fast>
+inline int GridPointEval(double* out, int fu, int fv, int F, int rs32, int nu, int nv, double u, double v,
+                         double u0, double v0, double u1, double v1, const double* grid, Fast fast) {
+  if (!std::isfinite(u) || !std::isfinite(v))
+    return Fail("Parameter not a finite number\nNumSurfaceGridEval");
+  if ((u1 - u) * (u - u0) < 0.0 && fu < 2)
+    return Fail("u outside the surface, extrapolation not allowed\nNumSurfaceGridEval");
+  if ((v1 - v) * (v - v0) < 0.0 && fv < 2)
+    return Fail("v outside the surface, extrapolation not allowed\nNumSurfaceGridEval");
+  const long i = u < 1.0 ? 1 : u >= nu - 1 ? nu - 1 : static_cast<long>(u);
+  const long j = v < 1.0 ? 1 : v >= nv - 1 ? nv - 1 : static_cast<long>(v);
+  const double s = u - static_cast<double>(i), t = v - static_cast<double>(j);
+  const long rs = rs32;
+  if (rs < kRec) return Fail("Record size below 14\nNumSurfaceGridEval");
+  const double* c0 = grid + ((j - 1) * nu + (i - 1)) * rs;
+  const double* corners[4] = {c0, c0 + rs, c0 + nu * rs, c0 + nu * rs + rs};
+  if (fast(corners, s, t)) return 0;
+  const int32_t cc[3] = {static_cast<int32_t>(rs), 10 * fu + fv, F};
+  return PatchEval(out, cc, corners, s, t);
 }
 
 }  // namespace
@@ -228,24 +258,25 @@ int SurfaceEval(double* out, int32_t* control, double* param, const double* grid
     param[3] = 1.0;
     param[5] = nv;
   }
-  const double u = param[0], v = param[1];
-  if (!std::isfinite(u) || !std::isfinite(v))
-    return Fail("Parameter not a finite number\nNumSurfaceGridEval");
-  if ((param[4] - u) * (u - param[2]) < 0.0 && control[0] < 2)
-    return Fail("u outside the surface, extrapolation not allowed\nNumSurfaceGridEval");
-  if ((param[5] - v) * (v - param[3]) < 0.0 && control[1] < 2)
-    return Fail("v outside the surface, extrapolation not allowed\nNumSurfaceGridEval");
-  const long i = u < 1.0 ? 1 : u >= nu - 1 ? nu - 1 : static_cast<long>(u);
-  const long j = v < 1.0 ? 1 : v >= nv - 1 ? nv - 1 : static_cast<long>(v);
-  const double s = u - static_cast<double>(i), t = v - static_cast<double>(j);
-  const long rs = control[3];
-  if (rs < kRec) return Fail("Record size below 14\nNumSurfaceGridEval");
-  const double* c0 = grid + ((j - 1) * nu + (i - 1)) * rs;
-  const double* corners[4] = {c0, c0 + rs, c0 + nu * rs, c0 + nu * rs + rs};
   const int F = control[2];
-  if ((F == 11 || F == 21 || F == 12 || F == 22) && FastPatch(out, F, corners, s, t)) return 0;
-  const int32_t cc[3] = {static_cast<int32_t>(rs), 10 * control[0] + control[1], F};
-  return PatchEval(out, cc, corners, s, t);
+  return GridPointEval(out, control[0], control[1], F, control[3], nu, nv, param[0], param[1], param[2], param[3],
+                       param[4], param[5], grid, [&](const double* const* corners, double s, double t) {
+                         return (F == 11 || F == 21 || F == 12 || F == 22) && FastPatch(out, F, corners, s, t);
+                       });
+}
+
+int SurfaceGridPoint(double* out, int code, bool pointOnly, int nu, int nv, double u, double v,
+                     const double* grid) {
+  if (nu < 2 || nv < 2) return Fail("Grid smaller than 2 x 2\nNumSurfaceGridEval");
+  if (pointOnly)
+    return GridPointEval(out, code, code, 11, kRec, nu, nv, u, v, 1.0, 1.0, nu, nv, grid,
+                         [&](const double* const* corners, double s, double t) {
+                           return FastPatchT<false, false>(out, corners, s, t);
+                         });
+  return GridPointEval(out, code, code, 22, kRec, nu, nv, u, v, 1.0, 1.0, nu, nv, grid,
+                       [&](const double* const* corners, double s, double t) {
+                         return FastPatchT<true, true>(out, corners, s, t);
+                       });
 }
 
 int OffsetSurfacePoint(double* out, int32_t* control, double* param, double h,
@@ -586,6 +617,11 @@ int NumSurfaceBuild(int nu, int nv, double D, double* grid) {
 int NumSurfaceEval(double* out, int32_t* control, double* param, const double* grid) {
   CallGuard guard;
   return SurfaceEval(out, control, param, grid);
+}
+int NumSurfaceGridPoint(double* out, int code, bool pointOnly, int nu, int nv, double u, double v,
+                        const double* grid) {
+  CallGuard guard;
+  return SurfaceGridPoint(out, code, pointOnly, nu, nv, u, v, grid);
 }
 int NumSurfaceGridEval(double* out, int32_t* control, double* param, const double* grid) {
   CallGuard guard;

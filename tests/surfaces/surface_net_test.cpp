@@ -7,6 +7,7 @@
 #include "surfaces/net.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numbers>
 
 TEST(SurfaceNet, FlatGridNeedsNoRefinement)
@@ -327,6 +328,20 @@ TEST(SurfaceNet, SamplingAgainFollowsTheSurfaceAsItIsNow)
     for (size_t k = 0; k < flipped.m_Nodes.size(); ++k) {
         EXPECT_EQ(flipped.m_Nodes[k].N.z, -lifted.m_Nodes[k].N.z) << k;
         EXPECT_EQ(flipped.m_Nodes[k].P.z, lifted.m_Nodes[k].P.z) << k;
+    }
+    // One sense sampled, the other served from the kept net: the same bits
+    // as that sense sampled afresh (signed zeros of the normals too).
+    for (const BYTE first : {0, 1}) {
+        SCOPED_TRACE(int(first));
+        CNet::ForgetSampledNets();
+        s.m_Flip = first;
+        sampled(s);
+        s.m_Flip = first ? 0 : 1;
+        const CNet served = sampled(s);
+        CNet::ForgetSampledNets();
+        const CNet fresh = sampled(s);
+        ASSERT_EQ(served.m_Nodes.size(), fresh.m_Nodes.size());
+        EXPECT_EQ(std::memcmp(served.m_Nodes.data(), fresh.m_Nodes.data(), fresh.m_Nodes.size() * sizeof(SSurfacePoint)), 0);
     }
 
     s.m_Flip = 0;
