@@ -654,6 +654,103 @@ std::vector<const CTrimLine*> BridgeFlushGaps(CSurface& face, const std::vector<
     return bridges;
 }
 
+// Whether, a little way off the line's middle, the face lies inside the
+// other solid on one side and on its boundary on the other.
+bool PartsInsideFromFlush(const CSurface& face, const CTrimLine& line, CSolid& other)
+{
+    constexpr double kAside = 0.05;
+    if (line.m_n < 2) return false;
+    const int k = (line.m_n - 1) / 2;
+    const CTrimPoint& p = line.m_p[k];
+    const CTrimPoint& q = line.m_p[k + 1];
+    CPoint3d mid, ds, dt;
+    if (face.EvaluateD1((p.s + q.s) / 2, (p.t + q.t) / 2, mid, ds, dt, 3)) return false;
+    CPoint3d normal = ds.Cross(dt);
+    const CPoint3d along = CPoint3d(q.x, q.y, q.z) - CPoint3d(p.x, p.y, p.z);
+    CPoint3d across = normal.Cross(along);
+    const double nl = normal.Length(), al = across.Length();
+    if (!(nl > 0.0) || !(al > 0.0)) return false;
+    normal = normal * (kSideStep / nl);
+    across = across * (kAside / al);
+    int inside = 0, flush = 0;
+    for (int side = 0; side < 2; ++side) {
+        const CPoint3d at = mid + across * (side ? 1.0 : -1.0);
+        const bool front = other.IsPointInside(at + normal) != 0, behind = other.IsPointInside(at - normal) != 0;
+        inside += front && behind ? 1 : 0;
+        flush += front != behind ? 1 : 0;
+    }
+    return inside == 1 && flush == 1;
+}
+
+// Whether an end of the line meets an end of one of the lines that no
+// other of them meets.
+bool EndsOnAnOpenEnd(const CTrimLine& line, const std::vector<const CTrimLine*>& lines)
+{
+    constexpr double kSameEnd = 0.02;
+    auto end = [](const CTrimLine& l, int e) {
+        const CTrimPoint& p = l.m_p[e == 0 ? 0 : l.m_n - 1];
+        return CPoint3d(p.x, p.y, p.z);
+    };
+    if (line.m_n < 2) return false;
+    for (const CTrimLine* l : lines) {
+        if (l->m_n < 2) continue;
+        for (int e = 0; e < 2; ++e) {
+            const CPoint3d at = end(*l, e);
+            if (at.DistanceTo(end(line, 0)) > kSameEnd && at.DistanceTo(end(line, 1)) > kSameEnd) continue;
+            bool met = false;
+            for (const CTrimLine* m : lines)
+                for (int f = 0; f < 2 && !met; ++f)
+                    met = m != l && m->m_n >= 2 && at.DistanceTo(end(*m, f)) <= kSameEnd;
+            if (!met) return true;
+        }
+    }
+    return false;
+}
+
+// Whether two lines run through the same points, either way round.
+bool SameRun(const CTrimLine& a, const CTrimLine& b)
+{
+    if (a.m_n != b.m_n || a.m_n < 2) return false;
+    auto same = [](const CTrimPoint& p, const CTrimPoint& q) { return p.s == q.s && p.t == q.t; };
+    const int n = a.m_n;
+    return (same(a.m_p[0], b.m_p[0]) && same(a.m_p[n - 1], b.m_p[n - 1])) ||
+           (same(a.m_p[0], b.m_p[n - 1]) && same(a.m_p[n - 1], b.m_p[0]));
+}
+
+// The line as it joins the lines of a group: their ends that meet its ends
+// say which side the group removes along it (joined end to start two lines
+// remove the same side). Where they all say the other side, a copy with
+// the side turned is added to the face and returned; the line itself
+// otherwise. A line that parts two kinds of stretch was made for one kind
+// and may face the wrong way in the other's group. nullptr when memory runs
+// out.
+const CTrimLine* AgreeingWith(CSurface& face, const CTrimLine* line, const std::vector<const CTrimLine*>& group)
+{
+    constexpr double kSameEnd = 0.02;
+    auto end = [](const CTrimLine& l, int e) {
+        const CTrimPoint& p = l.m_p[e == 0 ? 0 : l.m_n - 1];
+        return CPoint3d(p.x, p.y, p.z);
+    };
+    if (line->m_n < 2 || line->m_dir > 1) return line;
+    int agree = 0, differ = 0;
+    for (const CTrimLine* other : group) {
+        if (other == line || other->m_n < 2 || other->m_dir > 1) continue;
+        for (int e = 0; e < 2; ++e)
+            for (int f = 0; f < 2; ++f)
+                if (end(*line, e).DistanceTo(end(*other, f)) <= kSameEnd)
+                    ++((line->m_dir == other->m_dir) == (e != f) ? agree : differ);
+    }
+    if (differ == 0 || agree > 0) return line;
+    auto* turned = new (std::nothrow) CTrimLine;
+    if (!turned || turned->Copy(line)) {
+        delete turned;
+        return nullptr;
+    }
+    turned->m_dir = 1 - line->m_dir;
+    face.m_TrimLine.push_back(turned);
+    return turned;
+}
+
 // A copy of the face cut by one group of its crossing lines and then by
 // another, each group keeping the side its lines keep or, flipped, the
 // other side; either group may be empty. nullptr when it cannot be made.
@@ -1406,11 +1503,17 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             keep = &face;
             return 0;
         }
-        if (validCount == 3 && (keptCount == 1 || keptCount == 2)) {
+        // A line in both groups (it parts a stretch inside the other solid
+        // from one lying flush) cannot be followed as one region with
+        // itself: the pieces of the two cuts stand as they are.
+        const bool shared = std::any_of(crossing.begin(), crossing.end(), [&](const CTrimLine* c) {
+            return std::any_of(touches.begin(), touches.end(), [&](const CTrimLine* t) { return SameRun(*c, *t); });
+        });
+        if (validCount == 3 && (keptCount == 1 || keptCount == 2) && !shared) {
             keep = KeptOfThree(face, crossing, touches, valid, kept, stays);
             if (keep) return 0;
         }
-        if (validCount == 4 && keptCount == 3) {
+        if (validCount == 4 && keptCount == 3 && !shared) {
             keep = AllButOne(face, crossing, touches, kept, pieces, stays);
             if (keep) return 0;
         }
@@ -1450,6 +1553,27 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         for (const CTrimLine* line : face->m_TrimLine) (touching.count(line) ? touches : crossing).push_back(line);
         if (!touches.empty())
             for (const CTrimLine* bridge : BridgeFlushGaps(*face, crossing, other)) crossing.push_back(bridge);
+        // A line where the solids only touch may still part a stretch of
+        // this face inside the other solid from one lying flush: an edge of
+        // the other solid lying in the face, where that solid's boundary
+        // turns from a face ending on this one into a face lying flush with
+        // it (the inner edge of an L of two blocks, a cap resting across
+        // it). Each face of the other solid only touches there, yet the
+        // crossing lines need the line to close round the stretch inside,
+        // and the touching ones to close round the stretch lying flush: it
+        // goes into both groups, each copy facing the way its group does.
+        // Only a line that closes a crossing line's open end is taken:
+        // where the crossing lines close up already (bridged across a
+        // stretch lying flush) they need nothing more.
+        if (!crossing.empty())
+            for (const CTrimLine*& line : touches)
+                if (EndsOnAnOpenEnd(*line, crossing) && PartsInsideFromFlush(*face, *line, other)) {
+                    const CTrimLine* asCrossing = AgreeingWith(*face, line, crossing);
+                    const CTrimLine* asTouching = AgreeingWith(*face, line, touches);
+                    if (!asCrossing || !asTouching) return 1;
+                    crossing.push_back(asCrossing);
+                    line = asTouching;
+                }
         if (!crossing.empty() && !touches.empty()) return decideFour(*face, crossing, touches, other, own, crossed, keep);
         // The face as it was is needed only when both sides stay, which
         // the other side tells first.

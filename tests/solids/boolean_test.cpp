@@ -1931,6 +1931,15 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
         shaftCutFlat("the shaft cut 50 from its axis, the rod's axis below the shaft's", 300, 170),
         shaftCutFlat("the shaft cut 30 from its axis, the rod's axis level with the shaft's", 280, 200),
         shaftCutFlat("the shaft cut 70 from its axis, the rod's axis level with the shaft's", 320, 200),
+        // An L of two blocks and a cylinder across its foot whose end disc
+        // lies in the L's inner face, centred on the edge where the other
+        // block's face ends: on the disc that edge parts the stretch inside
+        // the solid from the stretch lying flush.
+        {"an L of two blocks and a cylinder whose end disc lies in its inner face, centred on its edge",
+         {true, {0, 0, 400}, {100, 200, 100}},
+         {{false, {true, {100, 100, 0}, {100, 100, 500}}}, {false, {false, {100, 0, 400}, {1, 300, 100}}}},
+         100.0 * 200 * 100 + 100.0 * 100 * 500 + kPi * 150 * 150 * 100 - 100.0 * 100 * 100,
+         kPi * 150 * 150 * 100},
     };
     auto make = [](const Shape& s) {
         const CPoint3d at(s.at[0], s.at[1], s.at[2]);
