@@ -641,7 +641,6 @@ const std::set<std::string> kKnownFaulty = {
 // edge-by-edge closure test refused it.
 const std::set<std::string> kKnownRefused = {
     "long 43 A - B + C - D - E + F",
-    "long 7 A + B - C + D + E + F",
     "long 47 A + B + C + D",
 };
 

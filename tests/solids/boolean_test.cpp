@@ -1931,6 +1931,16 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
         shaftCutFlat("the shaft cut 50 from its axis, the rod's axis below the shaft's", 300, 170),
         shaftCutFlat("the shaft cut 30 from its axis, the rod's axis level with the shaft's", 280, 200),
         shaftCutFlat("the shaft cut 70 from its axis, the rod's axis level with the shaft's", 320, 200),
+        // A rod along y (axis at x 50, z 0) bitten from above beside its
+        // axis by a block whose bottom holds the axis: the bite's floor on
+        // each end disc runs along the seam the disc's grid closes on, from
+        // x 100 to the rim. A block over the rod's upper half then meets
+        // both discs along that floor; both lines must reach the rim.
+        {"a bite off a rod's end down to its axis, then a block over the upper half",
+         {false, {50, 300, 0}, {1, 200, 100}},
+         {{true, {true, {100, 300, 0}, {200, 200, 100}}}, {false, {true, {-250, 100, 0}, {400, 500, 600}}}},
+         400.0 * 500 * 600 + kPi * 100 * 100 * 100 / 2,
+         kPi * 100 * 100 * 100},
     };
     auto make = [](const Shape& s) {
         const CPoint3d at(s.at[0], s.at[1], s.at[2]);
