@@ -2069,6 +2069,12 @@ TEST(SolidBoolean, AToolPutBackWhereItWasCut)
         {"a block through a block, flush with its back",
          [] { return Box{0, 0, 0, 200, 400, 600}.Make(); }, {100, 300, 500, 600, 600, 600},
          {100, 100, 300, 300, 400, 500}, 47e6, 100.0 * 300 * 200},
+        // Its top is the notch's floor and it runs out of the part's side:
+        // cut out, the part's side meets the tool's top, put back, along a
+        // line over the ground the two cuts took from that side.
+        {"a block just under the notch, flush with the part's back, out of its side",
+         [] { return Box{0, 0, 0, 200, 400, 600}.Make(); }, {100, 300, 500, 600, 600, 600},
+         {100, 300, 300, 300, 400, 500}, 47e6, 100.0 * 100 * 200},
         {"a block out of an upright cylinder's side",
          [] { return Cylinder(300, 600, CPoint3d(50, 300, 0)); }, {100, 400, 500, 600, 600, 600},
          {150, 100, 300, 250, 500, 500}, cylinder - 100 * corner, 200 * Segment(150, 100)},
