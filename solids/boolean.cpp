@@ -428,14 +428,18 @@ bool FaceHolds(const CSurface& face, const std::vector<CTrimLineList>& groups, d
     return true;
 }
 
-// Whether the line runs along an edge of what the face keeps: beside the
-// middle of its middle segment the face holds one side only. Such a line
-// marks where an edge of one solid lies in the other's face, which parts
-// nothing on the face it borders. A line may run on beyond the face's edge
-// over ground the face's trims took away (it is clipped to what the face
-// keeps only when applied): where its middle lies there, the points of it
-// over the kept part decide.
-bool AlongItsEdge(const CSurface& face, const CTrimLine& line)
+// How the line lies on what the face keeps: 1 along an edge of it (beside
+// the middle of its middle segment the face holds one side only), -1 over
+// ground the face's trims took away all the way (neither side is held
+// anywhere), 0 across it. A line along an edge marks where an edge of one
+// solid lies in the other's face, which parts nothing on the face it
+// borders. A line may run on beyond the face's edge over ground the face's
+// trims took away (it is clipped to what the face keeps only when
+// applied): where its middle lies there, the points of it over the kept
+// part decide. A line wholly over such ground parts nothing of the face
+// either: the face is not there (a part's side, its notch cut deeper from
+// below, meets a tool's top along the notch floor's old edge).
+int EdgeRelation(const CSurface& face, const CTrimLine& line)
 {
     constexpr double kAside = 0.05;
     constexpr int kSamples = 16;
@@ -468,23 +472,24 @@ bool AlongItsEdge(const CSurface& face, const CTrimLine& line)
         return sides(p.s + (q.s - p.s) * f, p.t + (q.t - p.t) * f, p, q);
     };
     const int middle = line.m_n > 2 ? atPoint(line.m_n / 2) : onSpan(0, 0.5);
-    if (middle != -1) return middle == 1;
-    bool along = false;
-    auto take = [&](int held) {
-        along = along || held == 1;
-        return held != 0;
+    if (middle != -1) return middle == 1 ? 1 : 0;
+    bool along = false, held = false;
+    auto take = [&](int sides) {
+        along = along || sides == 1;
+        held = held || sides != -1;
+        return sides != 0;
     };
     const int spans = line.m_n - 1;
     if (spans > kSamples) {
         for (int k = 1; k + 1 < line.m_n; k += spans / kSamples)
-            if (!take(atPoint(k))) return false;
+            if (!take(atPoint(k))) return 0;
     } else {
         const int per = (kSamples + spans - 1) / spans;
         for (int k = 0; k < spans; ++k)
             for (int m = 0; m < per; ++m)
-                if (!take(onSpan(k, (m + 0.5) / per))) return false;
+                if (!take(onSpan(k, (m + 0.5) / per))) return 0;
     }
-    return along;
+    return along ? 1 : held ? 0 : -1;
 }
 
 // Whether two lines a face took run along one another, end to end.
@@ -1360,8 +1365,10 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
                 !MeetTangentially(*m_Surface[i], *own[had], *work->m_Surface[j], *theirs[toolHad])) {
                 // Where the line runs along an edge of one of the two faces,
                 // an edge of one solid lies in the other's face: the pieces
-                // on its two sides may then both stay or both go.
-                if (!AlongItsEdge(*m_Surface[i], *own[had]) && !AlongItsEdge(*work->m_Surface[j], *theirs[toolHad])) {
+                // on its two sides may then both stay or both go. So too
+                // where it lies wholly off what one face keeps.
+                if (EdgeRelation(*m_Surface[i], *own[had]) == 0 &&
+                    EdgeRelation(*work->m_Surface[j], *theirs[toolHad]) == 0) {
                     ownCrossed[i] = 1;
                     toolCrossed[j] = 1;
                 }

@@ -252,6 +252,70 @@ bool HeldOnNeitherSide(const CSurface& s, const std::vector<CTrimLineList>& grou
     return true;
 }
 
+// Which seam of the surface the line (read in its second pair of
+// parameters) runs along, where the grid closes on itself (a disc ruled
+// round its centre: the ray from the centre where its angle starts
+// again): 0 along s's ends, 1 along t's, -1 along none.
+int SeamUnder(const CSurface& s, const CLineParams& line)
+{
+    constexpr double kOnSeam = 1e-6;
+    const std::vector<P2_ST>& p = line.m_p;
+    if (p.size() < 2) return -1;
+    for (int along = 0; along < 2; ++along) {
+        const bool alongS = along == 0;
+        const double lo = 1.0, hi = alongS ? s.m_np : s.m_nl;
+        bool onLo = true, onHi = true;
+        for (size_t k = 0; k < p.size() && (onLo || onHi); ++k) {
+            const double c = alongS ? p[k].s2 : p[k].t2;
+            onLo = onLo && std::fabs(c - lo) <= kOnSeam;
+            onHi = onHi && std::fabs(c - hi) <= kOnSeam;
+        }
+        if ((onLo || onHi) && ClosesAlong(s, alongS)) return along;
+    }
+    return -1;
+}
+
+// Whether the surface's trims keep at least one side of a line along its
+// seam somewhere: then the line bounds what the surface keeps there, as a
+// line along a trim edge does. A stretch of the seam is the border of a
+// cut that ends on it (a cap cut by a line from its rim to the seam keeps
+// one side only), and a point on it reads as either end of the
+// parameters, so clipping the line at one point keeps or drops it by
+// chance. Tested a twentieth of a millimetre to each side, just inside
+// either end of the parameters.
+bool HeldBesideSeam(const CSurface& s, const std::vector<CTrimLineList>& groups, const CLineParams& line, int seam)
+{
+    constexpr double kAside = 0.05;
+    constexpr size_t kSamples = 8;
+    const std::vector<P2_ST>& p = line.m_p;
+    if (p.size() < 2) return false;
+    const bool alongS = seam == 0;
+    const double lo = 1.0, hi = alongS ? s.m_np : s.m_nl;
+    auto holds = [&](double u, double v) {
+        if (u < 1.0 || u > s.m_np || v < 1.0 || v > s.m_nl) return false;
+        for (const CTrimLineList& group : groups)
+            if (s.IsKeptByTrims(u, v, group) == 0) return false;
+        return true;
+    };
+    const size_t spans = p.size() - 1;
+    for (size_t n = 0; n < kSamples; ++n) {
+        const double at = (n + 0.5) * spans / kSamples;
+        const size_t k = std::min(spans - 1, static_cast<size_t>(at));
+        const double f = at - k;
+        double u = p[k].s2 + (p[k + 1].s2 - p[k].s2) * f, v = p[k].t2 + (p[k + 1].t2 - p[k].t2) * f;
+        CPoint3d P, ds, dt;
+        if (s.EvaluateD1(u, v, P, ds, dt, 3)) return false;
+        const double len = (alongS ? ds : dt).Length();
+        if (!(len > 0.0)) continue;
+        const double step = kAside / len;
+        for (const double side : {lo + step, hi - step}) {
+            (alongS ? u : v) = side;
+            if (holds(u, v)) return true;
+        }
+    }
+    return false;
+}
+
 // Two flat faces are met side by side only when both are single
 // quadrilaterals: a flat face of many cells (a cylinder's cap, ruled from
 // its rim towards its centre) is crossed as a general face against the
@@ -1122,23 +1186,37 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
     // centre) has straight edges that are curved in its parameters, and a
     // line along one of them (a tool's cap across the end of a shaft cut
     // flat, just on that cut) falls into the same dust: some 190 pieces.
+    // Such a cap's seam is an edge too where a cut ends on it: a portion
+    // along the seam is kept whole where the cap keeps a side of it, so a
+    // cap's line is broken at the trims first whenever the two are not
+    // both plain quadrilaterals, flat or not.
     const bool alongMatters = !bothFlat || !BothFlatQuads(*this, *other);
     auto clip = [&](const CSurface& a, const CSurface& b, CLineParamsList& lines) {
         constexpr double kAlongTrim = 0.05;
         CLineParamsList along;
         std::vector<CTrimLineList> groups;
-        auto takeAlong = [&] {
+        // Lines along trim edges (edges) and along seams (seams); a line is
+        // looked at along a seam only once broken at the trims, each of its
+        // pieces then lying on one side of them.
+        auto takeAlong = [&](bool edges, bool seams) {
             for (size_t k = lines.size(); k-- > 0;)
-                if (alongMatters && RunsAlongACutout(a, b, *lines[k], kAlongTrim)) {
+                if (edges && alongMatters && RunsAlongACutout(a, b, *lines[k], kAlongTrim)) {
                     if (groups.empty()) groups = b.GetCutoutGroups();
                     if (HeldOnNeitherSide(b, groups, *lines[k])) delete lines[k];
                     else along.push_back(lines[k]);
                     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
+                } else if (const int seam = seams && alongMatters ? SeamUnder(b, *lines[k]) : -1;
+                           seam >= 0) {
+                    if (groups.empty()) groups = b.GetCutoutGroups();
+                    if (HeldBesideSeam(b, groups, *lines[k], seam)) {
+                        along.push_back(lines[k]);
+                        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
+                    }
                 }
         };
-        takeAlong();
+        takeAlong(true, false);
         int failed = 0;
-        if (bothFlat || b.m_Cutout.empty()) {
+        if ((bothFlat && !alongMatters) || b.m_Cutout.empty()) {
             failed = a.ClipParamLines(lines, b);
         } else {
             for (size_t i = lines.size(); i-- > 0 && !failed;) {
@@ -1147,7 +1225,9 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
                 if (!failed && line->CountBreaks() > 0 && line->SplitAtBreaks(lines)) failed = 1;
             }
             if (!failed) {
-                takeAlong();
+                // Between flat faces the trim edges were looked for whole
+                // lines above, as before the breaking; only seams are new.
+                takeAlong(!bothFlat, true);
                 failed = a.ClipParamLinesByTrims(lines, b);
             }
         }

@@ -646,7 +646,6 @@ const std::set<std::string> kKnownFaulty = {
 // it. Without the second solid (a cylinder along x) the chain passes.
 const std::set<std::string> kKnownRefused = {
     "long 43 A - B + C - D - E + F",
-    "long 7 A + B - C + D + E + F",
     "long 47 A + B + C + D",
 };
 

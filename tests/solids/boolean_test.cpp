@@ -1940,6 +1940,16 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
          {{false, {true, {100, 100, 0}, {100, 100, 500}}}, {false, {false, {100, 0, 400}, {1, 300, 100}}}},
          100.0 * 200 * 100 + 100.0 * 100 * 500 + kPi * 150 * 150 * 100 - 100.0 * 100 * 100,
          kPi * 150 * 150 * 100},
+        // A rod along y (axis at x 50, z 0) bitten from above beside its
+        // axis by a block whose bottom holds the axis: the bite's floor on
+        // each end disc runs along the seam the disc's grid closes on, from
+        // x 100 to the rim. A block over the rod's upper half then meets
+        // both discs along that floor; both lines must reach the rim.
+        {"a bite off a rod's end down to its axis, then a block over the upper half",
+         {false, {50, 300, 0}, {1, 200, 100}},
+         {{true, {true, {100, 300, 0}, {200, 200, 100}}}, {false, {true, {-250, 100, 0}, {400, 500, 600}}}},
+         400.0 * 500 * 600 + kPi * 100 * 100 * 100 / 2,
+         kPi * 100 * 100 * 100},
     };
     auto make = [](const Shape& s) {
         const CPoint3d at(s.at[0], s.at[1], s.at[2]);
@@ -2068,6 +2078,12 @@ TEST(SolidBoolean, AToolPutBackWhereItWasCut)
         {"a block through a block, flush with its back",
          [] { return Box{0, 0, 0, 200, 400, 600}.Make(); }, {100, 300, 500, 600, 600, 600},
          {100, 100, 300, 300, 400, 500}, 47e6, 100.0 * 300 * 200},
+        // Its top is the notch's floor and it runs out of the part's side:
+        // cut out, the part's side meets the tool's top, put back, along a
+        // line over the ground the two cuts took from that side.
+        {"a block just under the notch, flush with the part's back, out of its side",
+         [] { return Box{0, 0, 0, 200, 400, 600}.Make(); }, {100, 300, 500, 600, 600, 600},
+         {100, 300, 300, 300, 400, 500}, 47e6, 100.0 * 100 * 200},
         {"a block out of an upright cylinder's side",
          [] { return Cylinder(300, 600, CPoint3d(50, 300, 0)); }, {100, 400, 500, 600, 600, 600},
          {150, 100, 300, 250, 500, 500}, cylinder - 100 * corner, 200 * Segment(150, 100)},
