@@ -472,6 +472,38 @@ int CTrimLine::CutByPlane(const CSurface& surface, const CPlane& plane, const CP
 
 // ---- Re-projection and re-sampling -------------------------------------------------------
 
+namespace {
+
+// A sample found on the surface between two points of a line that lie
+// inside the grid may still land a hair outside it, where the line runs
+// all but along the border (a crossing curve grazing a cylinder's rim): the
+// foot-point search is only that exact. Outside, the line would leave the
+// face and the thin strip between it and the border would lose its cells
+// over a millimetre or more; such a sample is taken on the straight run
+// between the two points in the grid instead, which stays inside.
+void KeepSampleInside(const CSurface& surface, const CTrimPoint& from, const CTrimPoint& to, const SParamRange& range,
+                      CTrimPoint& p)
+{
+    auto inside = [](double v, double hi) { return v >= 1.0 && v <= hi; };
+    const double ns = surface.m_np, nl = surface.m_nl;
+    const bool sOut = !inside(p.s, ns) && inside(from.s, ns) && inside(to.s, ns);
+    const bool tOut = !inside(p.t, nl) && inside(from.t, nl) && inside(to.t, nl);
+    if (!sOut && !tOut) return;
+    const CPoint3d at = PosOf(p);
+    const double a = at.DistanceTo(PosOf(from)), b = at.DistanceTo(PosOf(to));
+    if (!(a + b > 0.0)) return;
+    const double f = a / (a + b);
+    const double s = sOut ? from.s + f * (to.s - from.s) : p.s;
+    const double t = tOut ? from.t + f * (to.t - from.t) : p.t;
+    CPoint3d on;
+    if (surface.Evaluate(s, t, on, range.code)) return;
+    p.x = on.x, p.y = on.y, p.z = on.z;
+    p.s = s;
+    p.t = t;
+}
+
+}  // namespace
+
 int CTrimLine::ProjectCopy(const CSurface& surface, const CTrimLine* source, double tolerance)
 {
     if (Copy(source)) return 1;
@@ -519,6 +551,7 @@ int CTrimLine::ProjectCopy(const CSurface& surface, const CTrimLine* source, dou
         p.tx = p.ty = p.tz = 0.0;
         p.s = sp.s;
         p.t = sp.t;
+        if (node >= 1 && node < source->m_n) KeepSampleInside(surface, source->m_p[node - 1], source->m_p[node], range, p);
     }
     // The source's end is a point of the surface already (often where this
     // line meets another one); re-projecting it within the tolerance would

@@ -628,13 +628,7 @@ bool Strict()
 // They are printed as known and do not fail the run; any other chain that
 // goes wrong or is refused does, so a change that breaks a scene that works
 // is caught, and one that mends a listed scene says so (take it off the list).
-// "long 20" leaves an edge 1.5 off its face where its fourth solid, a
-// cylinder across the second, touches that one's end disc at one point of
-// its rim (its side tangent to the disc's plane there); the two alone
-// (cylinder base (200, 250, 200) axis X diameter 200 height 200 less
-// cylinder base (350, 200, 300) axis Y diameter 300 height 100) do the same.
 const std::set<std::string> kKnownFaulty = {
-    "long 20 A - B + C - D - E - F",
 };
 // "long 43" came out open (a piece of some 70 mm² missing from a face, the
 // three fluxes apart) with its volume inside the tolerance, until the

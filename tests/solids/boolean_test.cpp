@@ -1571,6 +1571,75 @@ TEST(SolidBoolean, CylindersWhoseEndGrazesTheOthersSide)
     }
 }
 
+// Two cylinders across each other whose crossing curve runs into an end
+// disc's rim along it: the curve touches the disc's plane there, and the
+// strip of side between the rim and the curve narrows to a cusp thinner
+// than a micrometre over the last millimetres. The curve must reach the rim
+// point and the side's cells the cusp's tip. With the axes along two of the
+// coordinate axes, each section across the third is a rectangle of each
+// solid, so the common part is the integral of the rectangles' overlap.
+TEST(SolidBoolean, CrossingCurveGrazingAnEndRim)
+{
+    MessageCapture sink;
+    struct Cyl {
+        double base[3];
+        int axis;
+        double d, h;
+    };
+    struct {
+        const char* name;
+        Cyl target, tool;
+        bool subtract;
+    } rows[] = {
+        // The tool's side is tangent to the target's start disc along a line
+        // through the disc's top point.
+        {"the tool's side tangent to the end disc's plane at a rim point", {{200, 250, 200}, 0, 200, 200},
+         {{350, 200, 300}, 1, 300, 100}, true},
+        // The thin one's end rims meet the big one's side at its top, the
+        // crossing curve leaving a cusp on the side between them.
+        {"a thin one across the big one's top, united", {{500, 350, 0}, 0, 100, 100}, {{500, 200, 50}, 1, 200, 200},
+         false},
+        {"a thin one standing on the big one's side, subtracted", {{0, 150, 150}, 0, 300, 300},
+         {{250, 100, 0}, 1, 100, 400}, true},
+        {"a thin one standing on the big one's side, united", {{0, 150, 150}, 0, 300, 300},
+         {{250, 100, 0}, 1, 100, 400}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Cyl& a = row.target;
+        const Cyl& b = row.tool;
+        ASSERT_NE(a.axis, b.axis);
+        const int k = 3 - a.axis - b.axis;  // the axis across both
+        auto chord = [](double r, double x) { return std::sqrt(std::max(0.0, r * r - x * x)); };
+        auto overlap = [](double lo1, double hi1, double lo2, double hi2) {
+            return std::max(0.0, std::min(hi1, hi2) - std::max(lo1, lo2));
+        };
+        const double ra = a.d / 2, rb = b.d / 2;
+        // At k = x: a spans its length along its axis and a chord along b's
+        // axis; b the other way round.
+        auto section = [&](double x) {
+            const double ca = chord(ra, x - a.base[k]), cb = chord(rb, x - b.base[k]);
+            const double alongA = overlap(a.base[a.axis], a.base[a.axis] + a.h, b.base[a.axis] - cb, b.base[a.axis] + cb);
+            const double alongB = overlap(a.base[b.axis] - ca, a.base[b.axis] + ca, b.base[b.axis], b.base[b.axis] + b.h);
+            return alongA * alongB;
+        };
+        const double lo = std::max(a.base[k] - ra, b.base[k] - rb), hi = std::min(a.base[k] + ra, b.base[k] + rb);
+        const double common = lo < hi ? Simpson(section, lo, hi) : 0.0;
+        const double va = kPi * ra * ra * a.h, vb = kPi * rb * rb * b.h;
+        const double expected = row.subtract ? va - common : va + vb - common;
+        auto target = CylinderAlong(a.axis, a.d, a.h, CPoint3d(a.base[0], a.base[1], a.base[2]));
+        auto tool = CylinderAlong(b.axis, b.d, b.h, CPoint3d(b.base[0], b.base[1], b.base[2]));
+        ASSERT_TRUE(target && tool);
+        ASSERT_EQ(row.subtract ? target->Subtract(tool.release(), 0) : target->Unite(tool.release(), 0), 0)
+            << Said(sink);
+        EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * expected);
+        const AreaSums areas = SumOfAreas(*target);
+        EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+        EXPECT_EQ(StrayFaces(*target), 0);
+        ExpectEdgesOnTheSkin(*target);
+    }
+}
+
 // Two cylinders side by side with parallel axes closer than the sum of
 // their radii, as two pipes laid across each other's ends or a rod pushed
 // into a round post: their sides cross along two straight lines, and where
