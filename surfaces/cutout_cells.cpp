@@ -55,6 +55,10 @@ struct SKeptCutCells {
     std::shared_ptr<const std::vector<double>> grid;
     size_t count = 0;
     uint64_t digest = 0;
+    // The texture coordinates the cells got after that (8 a cell), and the
+    // mapping's settings then; none when they were not mapped.
+    std::shared_ptr<const std::vector<double>> tex;
+    uint64_t map = 0;
 };
 
 namespace {
@@ -138,8 +142,13 @@ private:
 // otherwise. (The entries are made as plain objects and only handed round
 // as const.)
 std::shared_ptr<std::vector<double>> ReusedGrid(const std::vector<std::shared_ptr<const SKeptCutCells>>& kept,
-                                                double tolerance)
+                                                double tolerance, std::shared_ptr<std::vector<double>>& spare)
 {
+    if (spare && spare.use_count() == 1) {
+        auto grid = std::move(spare);
+        grid->clear();
+        return grid;
+    }
     for (const auto& k : kept)
         if (k->tolerance == tolerance && k->grid && k.use_count() == 1 && k->grid.use_count() == 1) {
             auto& entry = const_cast<SKeptCutCells&>(*k);
@@ -160,6 +169,17 @@ void WriteGrid(CQuadCell& c, const double* g)
 {
     CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
     for (int k = 0; k < 4; ++k) v[k]->s = g[2 * k], v[k]->t = g[2 * k + 1];
+}
+
+// Whether the cell's vertices hold exactly these (s, t), bit for bit.
+bool HoldsCoords(const CQuadCell& c, const double* g)
+{
+    const CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
+    bool same = true;
+    for (int k = 0; k < 4; ++k)
+        same &= std::bit_cast<uint64_t>(v[k]->s) == std::bit_cast<uint64_t>(g[2 * k]) &&
+                std::bit_cast<uint64_t>(v[k]->t) == std::bit_cast<uint64_t>(g[2 * k + 1]);
+    return same;
 }
 
 }  // namespace
@@ -184,6 +204,8 @@ void CSurface::CopyKeptCells(const CSurface& src, bool withCells)
         mine->grid = kept->grid;
         mine->count = kept->count;
         mine->digest = kept->digest;
+        mine->tex = kept->tex;
+        mine->map = kept->map;
         m_KeptCells.push_back(std::move(mine));
     }
 }
@@ -311,11 +333,25 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
         } else if (source) {
             // This face's own cells, which it had just set aside: they come
             // back with their room for the cells the next groups split off.
+            // Cells that still hold the texture coordinates the last mapping
+            // gave them pass those on to the mapping after the cut.
+            const double* tex =
+                kept->tex && kept->tex->size() == 8 * source->size() && kept->map == MapKey() ? kept->tex->data()
+                                                                                             : nullptr;
             for (size_t i = 0; i < source->size(); ++i) {
                 digest.Add((*source)[i]);
+                if (tex && !HoldsCoords((*source)[i], tex + 8 * i)) tex = nullptr;
                 WriteGrid((*source)[i], grid + 8 * i);
             }
             if (digest.Get() != kept->digest) continue;
+            if (tex) {
+                m_MapCarry.grid = kept->grid;
+                m_MapCarry.tex = kept->tex;
+                m_MapCarry.count = source->size();
+                m_MapCarry.cuts = 0;
+                m_MapCarry.origin.clear();
+                m_MapCarry.active = true;
+            }
             // Grown by half again at least, so that a face gaining a few
             // cells a cut seldom needs a new block (each is fresh memory
             // the system hands over page by page).
@@ -340,10 +376,10 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
     return 0;
 }
 
-void CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare)
+SKeptCutCells* CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare)
 {
-    if (typeid(*this) != typeid(CSurface)) return;
-    if (m_Cutout.size() < kFewestKeptLines || m_Face.GetCellCount() == 0) return;
+    if (typeid(*this) != typeid(CSurface)) return nullptr;
+    if (m_Cutout.size() < kFewestKeptLines || m_Face.GetCellCount() == 0) return nullptr;
     auto kept = std::make_shared<SKeptCutCells>();
     kept->tolerance = tolerance;
     kept->lines = m_Cutout.size();
@@ -359,7 +395,7 @@ void CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare)
     if (m_MapRectangle != 3 && m_MapRectangle != 4) {
         if (!m_CellsOwner) m_CellsOwner = std::make_shared<const CSurface*>(this);
         // The block given up below by the entry these cells replace.
-        auto grid = ReusedGrid(m_KeptCells, tolerance);
+        auto grid = ReusedGrid(m_KeptCells, tolerance, m_SpareGrid);
         // With room for the cells the next few groups split off, so that
         // the block is seldom replaced.
         if (grid->capacity() < 8 * count) grid->reserve(8 * (count + count / 4 + 64));
@@ -385,9 +421,53 @@ void CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare)
         else kept->cells.reserve(count + count / 2 + 64);
         kept->cells.assign(m_Face.m_Cells.begin(), m_Face.m_Cells.end());
     }
+    SKeptCutCells* made = kept->grid ? kept.get() : nullptr;
     std::erase_if(m_KeptCells, [&](const auto& k) { return k->tolerance == tolerance; });
     m_KeptCells.insert(m_KeptCells.begin(), std::move(kept));
     if (m_KeptCells.size() > kKeptTolerances) m_KeptCells.resize(kKeptTolerances);
+    return made;
+}
+
+uint64_t CSurface::MapKey() const
+{
+    CKeyHash h;
+    h.Value(m_MapRectangle);
+    h.Value(m_MapSize);
+    h.Value(m_MapOffsetS);
+    h.Value(m_MapOffsetT);
+    return h.Get();
+}
+
+void CSurface::NoteMappedCells(SKeptCutCells* kept)
+{
+    // Only a mapping that gives each vertex what its own (s, t) alone give
+    // can be handed on (see MapTexture).
+    if (!kept || !kept->grid || kept->count != m_Face.m_Cells.size() || m_MapRectangle == 0 ||
+        m_MapRectangle == 3 || m_MapRectangle == 4 || m_MapRectangle == 255)
+        return;
+    auto tex = m_SpareTex && m_SpareTex.use_count() == 1 ? std::move(m_SpareTex)
+                                                          : std::make_shared<std::vector<double>>();
+    m_SpareTex.reset();
+    tex->resize(8 * kept->count);
+    double* out = tex->data();
+    for (const CQuadCell& cell : m_Face.m_Cells) ReadGrid(cell, out), out += 8;
+    kept->tex = std::move(tex);
+    kept->map = MapKey();
+}
+
+void CSurface::EndMapCarry()
+{
+    // The blocks go on to the next tessellation when nothing else holds them.
+    auto reuse = [](std::shared_ptr<const std::vector<double>>& from, std::shared_ptr<std::vector<double>>& to) {
+        if (from && from.use_count() == 1) to = std::const_pointer_cast<std::vector<double>>(std::move(from));
+        from.reset();
+    };
+    reuse(m_MapCarry.grid, m_SpareGrid);
+    reuse(m_MapCarry.tex, m_SpareTex);
+    m_MapCarry.active = false;
+    m_MapCarry.count = 0;
+    m_MapCarry.cuts = 0;
+    m_MapCarry.origin.clear();
 }
 
 namespace {
@@ -619,11 +699,21 @@ int CSurface::TrimCellsByGroup(CGroupCut& cut)
     if (cut.Failed()) return 1;
     for (const CTrimLine* line : cut.Lines())
         if (SplitCellsByTrim(*line)) return 1;
+    // The texture mapping after the cut follows one group's cut only: it
+    // learns where each cell stood before the cut dropped cells.
+    if (m_MapCarry.active && m_MapCarry.cuts++ > 0) m_MapCarry.active = false;
+    const bool carry = m_MapCarry.active;
+    if (carry) m_MapCarry.origin.reserve(m_Face.m_Cells.size());
+    const CQuadCell* first = m_Face.m_Cells.data();
     // Each cell's test reads only that cell, so the removed ones go in one
     // pass, the others keeping their order; every cell split above was
     // updated from the surface at once, the others are brought up to date
     // in the same pass.
-    m_Face.DropCellsAfterCut([&](const CQuadCell& cell) { return cut.Removes(cell); });
+    m_Face.DropCellsAfterCut([&](const CQuadCell& cell) {
+        if (cut.Removes(cell)) return true;
+        if (carry) m_MapCarry.origin.push_back(static_cast<uint32_t>(&cell - first));
+        return false;
+    });
     return 0;
 }
 

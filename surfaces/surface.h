@@ -736,8 +736,32 @@ private:
     size_t TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& last, std::vector<CQuadCell>& spare);
     // Keeps the face's cells as cut by every cut-out at the tolerance.
     // spare: a block of cells no longer needed, whose room the kept cells
-    // may take over instead of a new block.
-    void KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare);
+    // may take over instead of a new block. The entry made, when the cells
+    // stay in the face as their grid coordinates (nullptr otherwise).
+    SKeptCutCells* KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare);
+    // The texture coordinates the cells got, noted beside their grid
+    // coordinates in the entry KeepCutCells made (see MapTexture).
+    void NoteMappedCells(SKeptCutCells* kept);
+    // What the texture mapping reads besides the grid and the vertices.
+    uint64_t MapKey() const;
+    // The cells' grid and texture coordinates from before the cut under
+    // way, for MapTexture to hand on to the cells the cut left as they were
+    // instead of mapping them again: set by TakeKeptCutCells when the cells
+    // it took still hold what the last mapping gave them; cleared when the
+    // tessellation ends. origin: each cell's index before the cut dropped
+    // cells (after one group cut; with none the indices are the same).
+    struct SMapCarry {
+        std::shared_ptr<const std::vector<double>> grid, tex;
+        size_t count = 0;
+        int cuts = 0;
+        std::vector<uint32_t> origin;
+        bool active = false;
+    };
+    SMapCarry m_MapCarry;
+    // Blocks of grid and texture coordinates given up by the carry, written
+    // again by the next tessellation instead of fresh ones.
+    std::shared_ptr<std::vector<double>> m_SpareGrid, m_SpareTex;
+    void EndMapCarry();
     // Lives as long as the surface: kept cells that stay in this face hold
     // it weakly, so a copy sharing them can tell whether the face is there.
     std::shared_ptr<const CSurface*> m_CellsOwner;

@@ -7,7 +7,9 @@
 #include "geometry/selectprim.h"
 #include "surfaces/trim_groupcut.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@ int CSurface::BuildNet(double tolerance, int texture)
     // Whatever happens below, the old cells no longer describe the grid.
     m_Tessellated = 0;
     auto fail = [this] {
+        EndMapCarry();
         // Half-built cells are never drawn nor measured: the face is emptied
         // and the surface stays untessellated, so the next use tries again.
         m_Face.Clear();
@@ -40,8 +43,12 @@ int CSurface::BuildNet(double tolerance, int texture)
     // While the vertices still hold grid coordinates: mapping the texture
     // writes its own coordinates into the same slots.
     if (ApplyTrimsToCellsFrom(done, tolerance, last.get())) return fail();
-    KeepCutCells(tolerance, std::move(spare));
-    if (texture) MapTexture();
+    SKeptCutCells* kept = KeepCutCells(tolerance, std::move(spare));
+    if (texture) {
+        MapTexture();
+        NoteMappedCells(kept);
+    }
+    EndMapCarry();
     m_Tessellated = 1;
     return 0;
 }
@@ -187,6 +194,23 @@ struct STwoNodeAxis {
     }
 };
 
+// Whether the cell's vertices hold exactly these (s, t), bit for bit.
+bool HoldsCoords(const CQuadCell& c, const double* g)
+{
+    const CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
+    bool same = true;
+    for (int k = 0; k < 4; ++k)
+        same &= (std::bit_cast<uint64_t>(v[k]->s) == std::bit_cast<uint64_t>(g[2 * k])) &
+                (std::bit_cast<uint64_t>(v[k]->t) == std::bit_cast<uint64_t>(g[2 * k + 1]));
+    return same;
+}
+
+void SetCoords(CQuadCell& c, const double* g)
+{
+    CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
+    for (int k = 0; k < 4; ++k) v[k]->s = g[2 * k], v[k]->t = g[2 * k + 1];
+}
+
 }  // namespace
 
 void CSurface::MapTexture()
@@ -216,9 +240,41 @@ void CSurface::MapTexture()
     // The nodes are there: without them the grid has no length.
     const bool twoByTwo = m_np == 2 && m_nl == 2;
     const STwoNodeAxis alongS{m_Nodes[0].s, m_Nodes[1].s}, alongT{m_Nodes[0].t, m_Nodes[m_np].t};
-    for (CQuadCell& cell : m_Face.m_Cells)
+    // Within a tessellation that cut cells kept from the last one, a vertex
+    // whose grid (s, t) are those it had before the cut takes the texture
+    // coordinates the last mapping gave it: each vertex's come from its own
+    // (s, t) and the settings alone, and the carry holds them only when
+    // both are unchanged. So a face with many holes maps only the cells
+    // the new one changed.
+    const bool carry = m_MapCarry.active && m_MapCarry.cuts <= 1 && m_MapRectangle != 255;
+    const double* carriedGrid = carry ? m_MapCarry.grid->data() : nullptr;
+    const double* carriedTex = carry ? m_MapCarry.tex->data() : nullptr;
+    const uint32_t* origin = carry && m_MapCarry.cuts == 1 ? m_MapCarry.origin.data() : nullptr;
+    const size_t origins = m_MapCarry.origin.size(), carried = carry ? m_MapCarry.count : 0;
+    const size_t cellCount = m_Face.m_Cells.size();
+    for (size_t j = 0; j < cellCount; ++j) {
+        CQuadCell& cell = m_Face.m_Cells[j];
+        const double *oldGrid = nullptr, *oldTex = nullptr;
+        if (carriedGrid) {
+            const size_t i = !origin ? j : j < origins ? origin[j] : carried;
+            if (i < carried) {
+                oldGrid = carriedGrid + 8 * i, oldTex = carriedTex + 8 * i;
+                // Most cells are as they were, all four vertices.
+                if (HoldsCoords(cell, oldGrid)) {
+                    SetCoords(cell, oldTex);
+                    continue;
+                }
+            }
+        }
+        CQuadVertex* const vertices[4] = {&cell.V0, &cell.V1, &cell.V2, &cell.V3};
         for (int k = 0; k < 4; ++k) {
-            CQuadVertex& v = cell.GetVertex(k);
+            CQuadVertex& v = *vertices[k];
+            if (oldGrid && std::bit_cast<uint64_t>(v.s) == std::bit_cast<uint64_t>(oldGrid[2 * k]) &&
+                std::bit_cast<uint64_t>(v.t) == std::bit_cast<uint64_t>(oldGrid[2 * k + 1])) {
+                v.s = oldTex[2 * k];
+                v.t = oldTex[2 * k + 1];
+                continue;
+            }
             double u = 0.0, w = 0.0;
             if (m_MapRectangle == 255) {
                 // True lengths along the vertex's own grid lines, each over
@@ -237,5 +293,6 @@ void CSurface::MapTexture()
             v.s = u / S * ks + m_MapOffsetS;
             v.t = w / T * kt + m_MapOffsetT;
         }
+    }
     m_Face.InvalidateList();
 }

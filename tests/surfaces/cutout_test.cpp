@@ -345,6 +345,20 @@ TEST(CutoutCells, TheNextHoleIsCutIntoTheKeptCellsOnlyWhereTheyAreUnchanged)
         {"a copy without the cells, the face gone", [](CSurface&) {}, Copy::WithoutCells, true, 1},
         {"a copy with changed cells", [](CSurface& f) { f.m_Face.m_Cells[0].m_Area1 *= 2.0; }, Copy::WithCells,
          false, 1},
+        {"a vertex's texture coordinate written over", [](CSurface& f) { f.m_Face.m_Cells[5].V1.s += 0.125; },
+         Copy::None, false, 1},
+        {"mapped again at another size",
+         [](CSurface& f) {
+             f.m_MapSize = 20.0f;
+             f.MapTexture();
+         },
+         Copy::None, false, 2},
+        {"the mapping's offset changed, not mapped yet", [](CSurface& f) { f.m_MapOffsetS = 0.25f; }, Copy::None,
+         false, 1},
+        {"texture mapped at a size", [](CSurface&) {}, Copy::None, false, 2},
+        {"texture mapped at a size, a copy with the cells", [](CSurface&) {}, Copy::WithCells, false, 2},
+        {"texture mapped by the grid's parameters", [](CSurface&) {}, Copy::None, false, 0},
+        {"texture mapped by true lengths", [](CSurface&) {}, Copy::None, false, 255},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
