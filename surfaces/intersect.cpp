@@ -219,6 +219,28 @@ int JoinAcrossCentreRing(CLineParamsList& lines, const CSurface& cap, const SCen
     }
 }
 
+// Whether the point (s, t) lies in the grid and every group of cut-outs
+// keeps it.
+bool KeptByEveryGroup(const CSurface& s, const std::vector<CTrimLineList>& groups, double u, double v)
+{
+    if (u < 1.0 || u > s.m_np || v < 1.0 || v > s.m_nl) return false;
+    for (const CTrimLineList& group : groups)
+        if (s.IsKeptByTrims(u, v, group) == 0) return false;
+    return true;
+}
+
+// The n-th of `count` points spread evenly along a line of two points or
+// more, read in its second pair of parameters, and the span it lies in.
+void PointAlong(const std::vector<P2_ST>& p, size_t n, size_t count, size_t& k, double& u, double& v)
+{
+    const size_t spans = p.size() - 1;
+    const double at = (n + 0.5) * spans / count;
+    k = std::min(spans - 1, static_cast<size_t>(at));
+    const double f = at - k;
+    u = p[k].s2 + (p[k + 1].s2 - p[k].s2) * f;
+    v = p[k].t2 + (p[k + 1].t2 - p[k].t2) * f;
+}
+
 // Whether the surface keeps neither side of the line (read in its second
 // pair of parameters) anywhere along it: tested a twentieth of a millimetre
 // to each side at points spread along the line. A line along an edge the
@@ -229,18 +251,11 @@ bool HeldOnNeitherSide(const CSurface& s, const std::vector<CTrimLineList>& grou
     constexpr size_t kSamples = 16;
     const std::vector<P2_ST>& p = line.m_p;
     if (p.size() < 2) return false;
-    auto holds = [&](double u, double v) {
-        if (u < 1.0 || u > s.m_np || v < 1.0 || v > s.m_nl) return false;
-        for (const CTrimLineList& group : groups)
-            if (s.IsKeptByTrims(u, v, group) == 0) return false;
-        return true;
-    };
-    const size_t spans = p.size() - 1;
+    auto holds = [&](double u, double v) { return KeptByEveryGroup(s, groups, u, v); };
     for (size_t n = 0; n < kSamples; ++n) {
-        const double at = (n + 0.5) * spans / kSamples;
-        const size_t k = std::min(spans - 1, static_cast<size_t>(at));
-        const double f = at - k;
-        const double u = p[k].s2 + (p[k + 1].s2 - p[k].s2) * f, v = p[k].t2 + (p[k + 1].t2 - p[k].t2) * f;
+        size_t k;
+        double u, v;
+        PointAlong(p, n, kSamples, k, u, v);
         CPoint3d P, ds, dt;
         if (s.EvaluateD1(u, v, P, ds, dt, 3)) return false;
         const double us = -(p[k + 1].t2 - p[k].t2), ut = p[k + 1].s2 - p[k].s2;
@@ -291,18 +306,11 @@ bool HeldBesideSeam(const CSurface& s, const std::vector<CTrimLineList>& groups,
     if (p.size() < 2) return false;
     const bool alongS = seam == 0;
     const double lo = 1.0, hi = alongS ? s.m_np : s.m_nl;
-    auto holds = [&](double u, double v) {
-        if (u < 1.0 || u > s.m_np || v < 1.0 || v > s.m_nl) return false;
-        for (const CTrimLineList& group : groups)
-            if (s.IsKeptByTrims(u, v, group) == 0) return false;
-        return true;
-    };
-    const size_t spans = p.size() - 1;
+    auto holds = [&](double u, double v) { return KeptByEveryGroup(s, groups, u, v); };
     for (size_t n = 0; n < kSamples; ++n) {
-        const double at = (n + 0.5) * spans / kSamples;
-        const size_t k = std::min(spans - 1, static_cast<size_t>(at));
-        const double f = at - k;
-        double u = p[k].s2 + (p[k + 1].s2 - p[k].s2) * f, v = p[k].t2 + (p[k + 1].t2 - p[k].t2) * f;
+        size_t k;
+        double u, v;
+        PointAlong(p, n, kSamples, k, u, v);
         CPoint3d P, ds, dt;
         if (s.EvaluateD1(u, v, P, ds, dt, 3)) return false;
         const double len = (alongS ? ds : dt).Length();
