@@ -563,6 +563,16 @@ void DropCancellingLines(CSurface& face, size_t from, std::unordered_set<const C
         }
 }
 
+// Ends of two lines closer than this meet.
+constexpr double kSameEnd = 0.02;
+
+// The first (e == 0) or last point of the line, in space.
+CPoint3d LineEnd(const CTrimLine& l, int e)
+{
+    const CTrimPoint& p = l.m_p[e == 0 ? 0 : l.m_n - 1];
+    return CPoint3d(p.x, p.y, p.z);
+}
+
 // Where a face of the other solid lies in a flat face's plane, the line
 // along which the other solid's boundary crosses the face breaks off: along
 // the stretch where that boundary runs in the plane itself (a niche's floor
@@ -577,7 +587,7 @@ void DropCancellingLines(CSurface& face, size_t from, std::unordered_set<const C
 std::vector<const CTrimLine*> BridgeFlushGaps(CSurface& face, const std::vector<const CTrimLine*>& crossing,
                                               CSolid& other)
 {
-    constexpr double kSameEnd = 0.02, kStraight = 1e-6, kAside = 0.05;
+    constexpr double kStraight = 1e-6, kAside = 0.05;
     std::vector<const CTrimLine*> bridges;
     if (face.m_Type != SURFACE_PLANE || crossing.size() < 2) return bridges;
     auto point = [](const CTrimLine& l, int k) { return CPoint3d(l.m_p[k].x, l.m_p[k].y, l.m_p[k].z); };
@@ -691,21 +701,16 @@ bool PartsInsideFromFlush(const CSurface& face, const CTrimLine& line, CSolid& o
 // other of them meets.
 bool EndsOnAnOpenEnd(const CTrimLine& line, const std::vector<const CTrimLine*>& lines)
 {
-    constexpr double kSameEnd = 0.02;
-    auto end = [](const CTrimLine& l, int e) {
-        const CTrimPoint& p = l.m_p[e == 0 ? 0 : l.m_n - 1];
-        return CPoint3d(p.x, p.y, p.z);
-    };
     if (line.m_n < 2) return false;
     for (const CTrimLine* l : lines) {
         if (l->m_n < 2) continue;
         for (int e = 0; e < 2; ++e) {
-            const CPoint3d at = end(*l, e);
-            if (at.DistanceTo(end(line, 0)) > kSameEnd && at.DistanceTo(end(line, 1)) > kSameEnd) continue;
+            const CPoint3d at = LineEnd(*l, e);
+            if (at.DistanceTo(LineEnd(line, 0)) > kSameEnd && at.DistanceTo(LineEnd(line, 1)) > kSameEnd) continue;
             bool met = false;
             for (const CTrimLine* m : lines)
                 for (int f = 0; f < 2 && !met; ++f)
-                    met = m != l && m->m_n >= 2 && at.DistanceTo(end(*m, f)) <= kSameEnd;
+                    met = m != l && m->m_n >= 2 && at.DistanceTo(LineEnd(*m, f)) <= kSameEnd;
             if (!met) return true;
         }
     }
@@ -731,18 +736,13 @@ bool SameRun(const CTrimLine& a, const CTrimLine& b)
 // out.
 const CTrimLine* AgreeingWith(CSurface& face, const CTrimLine* line, const std::vector<const CTrimLine*>& group)
 {
-    constexpr double kSameEnd = 0.02;
-    auto end = [](const CTrimLine& l, int e) {
-        const CTrimPoint& p = l.m_p[e == 0 ? 0 : l.m_n - 1];
-        return CPoint3d(p.x, p.y, p.z);
-    };
     if (line->m_n < 2 || line->m_dir > 1) return line;
     int agree = 0, differ = 0;
     for (const CTrimLine* other : group) {
         if (other == line || other->m_n < 2 || other->m_dir > 1) continue;
         for (int e = 0; e < 2; ++e)
             for (int f = 0; f < 2; ++f)
-                if (end(*line, e).DistanceTo(end(*other, f)) <= kSameEnd)
+                if (LineEnd(*line, e).DistanceTo(LineEnd(*other, f)) <= kSameEnd)
                     ++((line->m_dir == other->m_dir) == (e != f) ? agree : differ);
     }
     if (differ == 0 || agree > 0) return line;
@@ -889,19 +889,14 @@ CSurface* AllButOne(const CSurface& face, const std::vector<const CTrimLine*>& c
 bool MeetsTwoAtBothEnds(const CTrimLine& line, const std::vector<const CTrimLine*>& crossing,
                         const std::vector<const CTrimLine*>& touches)
 {
-    constexpr double kSameEnd = 0.02;
     if (line.m_n < 2) return false;
-    auto end = [](const CTrimLine& l, int e) {
-        const CTrimPoint& p = l.m_p[e == 0 ? 0 : l.m_n - 1];
-        return CPoint3d(p.x, p.y, p.z);
-    };
     for (int e = 0; e < 2; ++e) {
-        const CPoint3d at = end(line, e);
+        const CPoint3d at = LineEnd(line, e);
         int met = 0;
         for (const std::vector<const CTrimLine*>* group : {&crossing, &touches})
             for (const CTrimLine* other : *group) {
                 if (other == &line || other->m_n < 2) continue;
-                for (int f = 0; f < 2; ++f) met += at.DistanceTo(end(*other, f)) <= kSameEnd ? 1 : 0;
+                for (int f = 0; f < 2; ++f) met += at.DistanceTo(LineEnd(*other, f)) <= kSameEnd ? 1 : 0;
             }
         if (met < 2) return false;
     }
@@ -919,7 +914,6 @@ bool MeetsTwoAtBothEnds(const CTrimLine& line, const std::vector<const CTrimLine
 bool ChainsAgree(const std::vector<const CTrimLine*>& crossing, bool flipCrossing,
                  const std::vector<const CTrimLine*>& touches, bool flipTouches)
 {
-    constexpr double kSameEnd = 0.02;
     struct SLine {
         const CTrimLine* line;
         int kind;
@@ -928,11 +922,7 @@ bool ChainsAgree(const std::vector<const CTrimLine*>& crossing, bool flipCrossin
     std::vector<SLine> lines;
     for (const CTrimLine* l : crossing) lines.push_back({l, 0, l->m_dir ^ (flipCrossing ? 1 : 0)});
     for (const CTrimLine* l : touches) lines.push_back({l, 1, l->m_dir ^ (flipTouches ? 1 : 0)});
-    auto end = [&](size_t k, int e) {
-        const CTrimLine& l = *lines[k].line;
-        const CTrimPoint& p = l.m_p[e == 0 ? 0 : l.m_n - 1];
-        return CPoint3d(p.x, p.y, p.z);
-    };
+    auto end = [&](size_t k, int e) { return LineEnd(*lines[k].line, e); };
     for (const SLine& l : lines)
         if (l.line->m_n < 2 || l.dir > 1) return false;
     bool mixed = false;
