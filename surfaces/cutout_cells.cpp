@@ -43,6 +43,80 @@
 #include <utility>
 #include <vector>
 
+namespace {
+
+// A trim point a hair off a grid line leaves a cell between them as long as
+// the cell it was split from, yet narrower than this everywhere. Where the
+// cut-out's line crosses it again along its length, too close to its sides
+// for a split, the test at its centre cannot place it: kept, it would stand
+// out of the solid and stretch the face's box. It holds no area worth
+// drawing; it goes when part of it lies clearly on the side the cut removes.
+constexpr double kHairline = 1e-3;
+// Clear of every line of the cut by this much (grid coordinates), a point's
+// side is certain.
+constexpr double kClearOfLines = 1e-2;
+
+bool IsHairline(const CQuadCell& c)
+{
+    const CPoint3d p[4] = {c.V0.P, c.V1.P, c.V2.P, c.V3.P};
+    double longest = 0.0;
+    for (int k = 0; k < 4; ++k) longest = std::max(longest, (p[(k + 1) % 4] - p[k]).Length());
+    // Twice the area against the longest side: the cell's widest span across it.
+    const CPoint3d twice = (p[1] - p[0]).Cross(p[2] - p[0]) + (p[2] - p[0]).Cross(p[3] - p[0]);
+    return twice.Length() < kHairline * longest;
+}
+
+bool ClearOfLines(double s, double t, const CTrimLineList& lines)
+{
+    for (const CTrimLine* line : lines)
+        for (int k = 0; k + 1 < line->m_n; ++k) {
+            const double as = line->m_p[k].s, at = line->m_p[k].t;
+            const double ds = line->m_p[k + 1].s - as, dt = line->m_p[k + 1].t - at;
+            const double len2 = ds * ds + dt * dt;
+            double f = len2 > 0.0 ? ((s - as) * ds + (t - at) * dt) / len2 : 0.0;
+            f = std::clamp(f, 0.0, 1.0);
+            const double es = as + f * ds - s, et = at + f * dt - t;
+            if (es * es + et * et < kClearOfLines * kClearOfLines) return false;
+        }
+    return true;
+}
+
+// Among the cells at the given places, the hairlines that reach clearly
+// onto the removed side along their longest side; empty when none does.
+template <class Removed>
+std::vector<uint8_t> StrayHairlinesAmong(const CFace& face, const std::vector<int>& near, const CTrimLineList& lines,
+                                         Removed removed)
+{
+    std::vector<uint8_t> marks;
+    for (int i : near) {
+        const size_t at = static_cast<size_t>(i);
+        if (at >= face.m_Cells.size() || (!marks.empty() && marks[at])) continue;
+        const CQuadCell& c = face.m_Cells[at];
+        if (!IsHairline(c)) continue;
+        const CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
+        int side = 0;
+        double longest = -1.0;
+        for (int k = 0; k < 4; ++k) {
+            const double d = (v[(k + 1) % 4]->P - v[k]->P).Length();
+            if (d > longest) longest = d, side = k;
+        }
+        const CQuadVertex& a = *v[side];
+        const CQuadVertex& b = *v[(side + 1) % 4];
+        bool stray = false;
+        for (int n = 1; n < 8 && !stray; ++n) {
+            const double f = n / 8.0;
+            const double s = a.s + (b.s - a.s) * f, t = a.t + (b.t - a.t) * f;
+            stray = removed(s, t) && ClearOfLines(s, t, lines);
+        }
+        if (!stray) continue;
+        if (marks.empty()) marks.assign(face.m_Cells.size(), 0);
+        marks[at] = 1;
+    }
+    return marks;
+}
+
+}  // namespace
+
 struct SKeptCutCells {
     double tolerance = 0.0;
     size_t lines = 0;  // leading cut-out lines the cells hold
@@ -586,6 +660,11 @@ bool CGroupCut::Removes(const CQuadCell& cell) const
     // At the centre's (s, t), as the cell's centre vertex has them.
     const double s = (cell.V0.s + cell.V1.s + cell.V2.s + cell.V3.s) * 0.25;
     const double t = (cell.V0.t + cell.V1.t + cell.V2.t + cell.V3.t) * 0.25;
+    return RemovesAt(s, t);
+}
+
+bool CGroupCut::RemovesAt(double s, double t) const
+{
     if (m_Far.Holds(s, t)) return m_Far.answer == 0;
     return m_Region->IsKept(s, t) == 0;
 }
@@ -623,7 +702,7 @@ int CSurface::InsertTrimPoints(const CTrimLine& trim)
     return 0;
 }
 
-int CSurface::SplitCellsByTrim(const CTrimLine& trim)
+int CSurface::SplitCellsByTrim(const CTrimLine& trim, std::vector<int>* looked)
 {
     if (m_Face.GetCellCount() == 0) return 0;
     // On grids one cell wide the trim points go in along grid lines, which
@@ -657,6 +736,7 @@ int CSurface::SplitCellsByTrim(const CTrimLine& trim)
             }
         }
     }
+    if (looked) looked->insert(looked->end(), near.begin(), near.end());
     return 0;
 }
 
@@ -672,8 +752,16 @@ int CSurface::TrimCellsByTrim(const CTrimLine* trim, double tolerance)
     if (m_Face.GetCellCount() == 0) return 0;
     CTrimLine work;
     if (work.ProjectCopy(*this, trim, tolerance)) return 1;
-    if (SplitCellsByTrim(work)) return 1;
+    std::vector<int> near;
+    if (SplitCellsByTrim(work, &near)) return 1;
+    const CTrimLineList lines{&work};
+    const std::vector<uint8_t> hairlines = StrayHairlinesAmong(
+        m_Face, near, lines, [&](double s, double t) { return TrimLineRelation(s, t, work) == trim->m_dir; });
     for (int i = m_Face.GetCellCount() - 1; i >= 0; --i) {
+        if (!hairlines.empty() && hairlines[static_cast<size_t>(i)]) {
+            if (m_Face.DeleteCell(i)) return 1;
+            continue;
+        }
         CQuadVertex centre;
         m_Face.m_Cells[static_cast<size_t>(i)].GetCenterVertex(centre);
         if (TrimLineRelation(centre.s, centre.t, work) == trim->m_dir && m_Face.DeleteCell(i)) return 1;
@@ -697,8 +785,11 @@ int CSurface::TrimCellsByGroup(CGroupCut& cut)
     // The cells may all have been left out already (see TakeKeptCutCells):
     // the face's centre and radius are still worked out afresh.
     if (cut.Failed()) return 1;
+    std::vector<int> near;
     for (const CTrimLine* line : cut.Lines())
-        if (SplitCellsByTrim(*line)) return 1;
+        if (SplitCellsByTrim(*line, &near)) return 1;
+    const std::vector<uint8_t> hairlines =
+        StrayHairlinesAmong(m_Face, near, cut.Lines(), [&](double s, double t) { return cut.RemovesAt(s, t); });
     // The texture mapping after the cut follows one group's cut only: it
     // learns where each cell stood before the cut dropped cells.
     if (m_MapCarry.active && m_MapCarry.cuts++ > 0) m_MapCarry.active = false;
@@ -710,6 +801,7 @@ int CSurface::TrimCellsByGroup(CGroupCut& cut)
     // updated from the surface at once, the others are brought up to date
     // in the same pass.
     m_Face.DropCellsAfterCut([&](const CQuadCell& cell) {
+        if (!hairlines.empty() && hairlines[static_cast<size_t>(&cell - first)]) return true;
         if (cut.Removes(cell)) return true;
         if (carry) m_MapCarry.origin.push_back(static_cast<uint32_t>(&cell - first));
         return false;

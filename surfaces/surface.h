@@ -452,8 +452,9 @@ public:
     // The same for a group of lines bounding one region.
     int TrimCellsByGroup(const CTrimLineList& group, double tolerance);
     int TrimCellsByGroup(CGroupCut& cut);
-    // Splits the cells so that no straight stretch of the line runs inside one.
-    int SplitCellsByTrim(const CTrimLine& trim);
+    // Splits the cells so that no straight stretch of the line runs inside
+    // one; near, when given, gets the places of the cells it looked at.
+    int SplitCellsByTrim(const CTrimLine& trim, std::vector<int>* near = nullptr);
     // Makes every point of the line a vertex of the cell it falls in.
     int InsertTrimPoints(const CTrimLine& trim);
     // Adds the portions of the line that the existing cut-outs keep as edges.

@@ -26,6 +26,8 @@ public:
     const CTrimLineList& Lines() const { return m_Work; }
     // Whether the cut removes the cell (tested at its centre).
     bool Removes(const CQuadCell& cell) const;
+    // Whether it removes the point at grid coordinates (s, t).
+    bool RemovesAt(double s, double t) const;
     // Whether the cell lies beyond the reach of every split the cut makes
     // and is removed by it: leaving it out before the cut changes nothing.
     // grid: the (s, t) of its four vertices in grid coordinates when the

@@ -53,6 +53,8 @@ struct SMeasure {
     double volume = 0.0;
     double area = 0.0;
     CPoint3d vectorArea;
+    // The box of every cell corner.
+    CPoint3d lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
 };
 
 SMeasure Measure(CSolid& s, double tolerance)
@@ -74,6 +76,10 @@ SMeasure Measure(CSolid& s, double tolerance)
         for (const CQuadCell& c : f->m_Face.m_Cells) {
             triangle(c.V0, c.V1, c.V2);
             triangle(c.V0, c.V2, c.V3);
+            for (const CQuadVertex* v : {&c.V0, &c.V1, &c.V2, &c.V3}) {
+                m.lo = CPoint3d(std::min(m.lo.x, v->P.x), std::min(m.lo.y, v->P.y), std::min(m.lo.z, v->P.z));
+                m.hi = CPoint3d(std::max(m.hi.x, v->P.x), std::max(m.hi.y, v->P.y), std::max(m.hi.z, v->P.z));
+            }
         }
     return m;
 }
@@ -130,6 +136,16 @@ std::vector<SCase> Cases()
          [=] { return Cylinder(40, 300, CPoint3d(1000, 100, -100)); }, block, block + peg * 300},
         {"EqualCrossing", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
          [=] { return Cylinder(R, H, CPoint3d(0, -H / 2, H / 2), 1); }, cyl - steinmetz, 2 * cyl - steinmetz},
+        // As drawn: a copy of the first turned a quarter about a horizontal
+        // line at mid-height. Points of the crossing line a hair off the
+        // copy's grid lines once left slivers of cell running out to its ends.
+        {"EqualCrossingTurnedCopy", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
+         [=] {
+             auto c = Cylinder(R, H, CPoint3d(0, 0, 0));
+             if (c) c->Rotate(CPoint3d(0, 0, H / 2), CPoint3d(100, 0, H / 2), kPi / 2);
+             return c;
+         },
+         cyl - steinmetz, 2 * cyl - steinmetz},
         {"EqualCrossingAlongX", [=] { return Cylinder(R, H, CPoint3d(0, 0, 0)); },
          [=] { return Cylinder(R, H, CPoint3d(-H / 2, 0, H / 2), 0); }, cyl - steinmetz, 2 * cyl - steinmetz},
         // Seams and grid nodes of the two away from where they touch.
@@ -260,6 +276,8 @@ TEST(SolidBooleanCylinders, VolumesAreRightAndResultsClosed)
             const int failed = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
             ASSERT_EQ(failed, 0) << Said(sink);
             const double expected = subtract ? c.subtracted : c.united;
+            // The cells the report measures, whose box it gives.
+            const SMeasure left = Measure(*target, 0.1);
             // Cells at 0.05 follow a circle of radius 40 to about 2e-4 of
             // its area.
             const SMeasure m = Measure(*target, 0.05);
@@ -268,5 +286,23 @@ TEST(SolidBooleanCylinders, VolumesAreRightAndResultsClosed)
             // the seams between faces that were cut separately leave a
             // few square millimetres.
             EXPECT_LT(std::sqrt(m.vectorArea.Dot(m.vectorArea)), m.area * 1e-4);
+            // No cell reaches out of the box the result must lie in: the
+            // target's when subtracting, both solids' when uniting (fresh
+            // copies, so that the operation sees untouched solids).
+            auto a = c.target(), b = c.tool();
+            ASSERT_TRUE(a && b);
+            const SMeasure ma = Measure(*a, 0.05), mb = Measure(*b, 0.05);
+            CPoint3d lo = ma.lo, hi = ma.hi;
+            if (!subtract) {
+                lo = CPoint3d(std::min(lo.x, mb.lo.x), std::min(lo.y, mb.lo.y), std::min(lo.z, mb.lo.z));
+                hi = CPoint3d(std::max(hi.x, mb.hi.x), std::max(hi.y, mb.hi.y), std::max(hi.z, mb.hi.z));
+            }
+            constexpr double kOut = 0.01;
+            for (const SMeasure* r : {&left, &m})
+                EXPECT_TRUE(r->lo.x >= lo.x - kOut && r->lo.y >= lo.y - kOut && r->lo.z >= lo.z - kOut &&
+                            r->hi.x <= hi.x + kOut && r->hi.y <= hi.y + kOut && r->hi.z <= hi.z + kOut)
+                    << "cells from (" << r->lo.x << ", " << r->lo.y << ", " << r->lo.z << ") to (" << r->hi.x
+                    << ", " << r->hi.y << ", " << r->hi.z << "), the result's room from (" << lo.x << ", " << lo.y
+                    << ", " << lo.z << ") to (" << hi.x << ", " << hi.y << ", " << hi.z << ")";
         }
 }
