@@ -1730,13 +1730,25 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         return fail();
     }
     if (JoinFlushQuads(*this, before)) return fail();
-    if (op) return 0;
+    // The tool is kept only to replay the step: its cells, made for the
+    // inside tests above, are not drawn nor measured again. A solid with
+    // many holes would otherwise hold every tool's cells and sample nets
+    // (more than its own faces have) and copy them with every copy of it.
+    auto dropToolCells = [tool] {
+        for (CSurface* f : tool->m_Surface) f->DropCells();
+        tool->m_Tessellated = 0;
+    };
+    if (op) {
+        dropToolCells();
+        return 0;
+    }
     // A new operation: the solid keeps the tool and records the step.
     m_Tools.push_back(tool);
     if (RecordBooleanStep(*this, subtract ? 1 : 0, *tool)) {
         m_Tools.pop_back();
         return fail();
     }
+    dropToolCells();
     return 0;
 }
 

@@ -599,6 +599,12 @@ public:
     int BuildNet(double tolerance, int texture);
     // Tessellates at the tolerance unless the cells are up to date.
     int EnsureTessellated(double tolerance);
+    // Gives the cells, their parameter records, the sample net and the kept
+    // cut cells back to the heap; the surface stays untessellated, so its
+    // next use cuts it into cells again (the same ones). For faces nobody
+    // draws or measures for a long time, such as a Boolean's tools kept
+    // to replay the step.
+    void DropCells();
     // Chord tolerance of drawing and picking in a view: about two pixels.
     static double DisplayTolerance(const CView3d* view);
     int RefreshForView(const CView3d* view);

@@ -59,6 +59,18 @@ int CSurface::EnsureTessellated(double tolerance)
     return BuildNet(tolerance, 1);
 }
 
+void CSurface::DropCells()
+{
+    m_Face.Clear();
+    std::vector<SCellParams>().swap(m_Face.m_CellParams);
+    m_Net.Clear();
+    std::vector<SSurfacePoint>().swap(m_Net.m_Nodes);
+    m_KeptCells.clear();
+    m_SpareGrid.reset();
+    m_SpareTex.reset();
+    m_Tessellated = 0;
+}
+
 CFace& CSurface::GetFace()
 {
     EnsureTessellated(kFaceTolerance);

@@ -496,6 +496,33 @@ bool SameCells(const std::vector<CQuadCell>& a, const std::vector<CQuadCell>& b)
 
 }  // namespace
 
+// A kept tool is only replayed: it gives its cells up after the cut and
+// makes the same ones again when asked, and copies of the solid carry none.
+TEST(SolidBoolean, AKeptToolGivesItsCellsUpAndMakesThemAgain)
+{
+    MessageCapture sink;
+    auto block = Block(100, 100, 50);
+    auto twin = Cylinder(40, 100, CPoint3d(50, 50, -25));
+    ASSERT_EQ(block->Subtract(Cylinder(40, 100, CPoint3d(50, 50, -25)).release(), 0), 0) << Said(sink);
+    const double volume = MeshVolume(*block);
+    ASSERT_EQ(block->m_Tools.size(), 1u);
+    CSolid& tool = *block->m_Tools[0];
+    ASSERT_EQ(tool.m_Surface.size(), twin->m_Surface.size());
+    std::unique_ptr<CSolid> copy(static_cast<CSolid*>(block->Clone(TRUE)));
+    for (size_t i = 0; i < tool.m_Surface.size(); ++i) {
+        CSurface& f = *tool.m_Surface[i];
+        EXPECT_EQ(f.m_Face.GetCellCount(), 0) << "face " << i;
+        EXPECT_EQ(f.m_Net.m_Nodes.capacity(), 0u) << "face " << i;
+        EXPECT_FALSE(f.m_Tessellated) << "face " << i;
+        EXPECT_EQ(copy->m_Tools[0]->m_Surface[i]->m_Face.GetCellCount(), 0) << "face " << i;
+        ASSERT_EQ(f.EnsureTessellated(0.5), 0);
+        ASSERT_EQ(twin->m_Surface[i]->EnsureTessellated(0.5), 0);
+        EXPECT_TRUE(SameCells(f.m_Face.m_Cells, twin->m_Surface[i]->m_Face.m_Cells)) << "face " << i;
+    }
+    // The copy cuts as the solid did.
+    EXPECT_EQ(MeshVolume(*copy), volume);
+}
+
 // A row of holes drilled one after the other: each cut works on the cells
 // the earlier ones left, and the result must be what cutting every hole
 // afresh gives, before and after a parameter change and a save and load.
