@@ -428,6 +428,11 @@ bool FaceHolds(const CSurface& face, const std::vector<CTrimLineList>& groups, d
     return true;
 }
 
+CPoint3d LineEnd(const CTrimLine& l, int e);
+// How far from a line's ends the chords of the cut-outs it meets there may
+// stray from their curves: twice the cells' tolerance.
+constexpr double kEndStray = 2 * kBooleanTolerance;
+
 // How the line lies on what the face keeps: 1 along an edge of it (beside
 // the middle of its middle segment the face holds one side only), -1 over
 // ground the face's trims took away all the way (neither side is held
@@ -473,29 +478,49 @@ int EdgeRelation(const CSurface& face, const CTrimLine& line)
     };
     const int middle = line.m_n > 2 ? atPoint(line.m_n / 2) : onSpan(0, 0.5);
     if (middle != -1) return middle == 1 ? 1 : 0;
-    bool along = false, held = false;
-    auto take = [&](int sides) {
-        along = along || sides == 1;
-        held = held || sides != -1;
-        return sides != 0;
+    // Next to its ends the line meets the edges of other cut-outs, whose
+    // chords stray from their curves there by up to the cells' tolerance:
+    // a point beside the line may fall between a chord and its curve and be
+    // held where the face truly keeps nothing. Samples that near an end
+    // count only when no other sample is left.
+    const CPoint3d first = LineEnd(line, 0), last = LineEnd(line, 1);
+    auto nearAnEnd = [&](const CPoint3d& p) {
+        return p.DistanceTo(first) < kEndStray || p.DistanceTo(last) < kEndStray;
+    };
+    auto pointOf = [&](int k, double f) {
+        const CTrimPoint& p = line.m_p[k];
+        const CTrimPoint& q = line.m_p[std::min(k + 1, line.m_n - 1)];
+        return CPoint3d(p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f, p.z + (q.z - p.z) * f);
     };
     const int spans = line.m_n - 1;
-    if (spans > kSamples) {
-        for (int k = 1; k + 1 < line.m_n; k += spans / kSamples)
-            if (!take(atPoint(k))) return 0;
-    } else {
-        const int per = (kSamples + spans - 1) / spans;
-        for (int k = 0; k < spans; ++k)
-            for (int m = 0; m < per; ++m)
-                if (!take(onSpan(k, (m + 0.5) / per))) return 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        bool along = false, held = false, seen = false;
+        auto take = [&](int sides) {
+            seen = true;
+            along = along || sides == 1;
+            held = held || sides != -1;
+            return sides != 0;
+        };
+        if (spans > kSamples) {
+            for (int k = 1; k + 1 < line.m_n; k += spans / kSamples)
+                if ((pass == 1 || !nearAnEnd(pointOf(k, 0.0))) && !take(atPoint(k))) return 0;
+        } else {
+            const int per = (kSamples + spans - 1) / spans;
+            for (int k = 0; k < spans; ++k)
+                for (int m = 0; m < per; ++m)
+                    if ((pass == 1 || !nearAnEnd(pointOf(k, (m + 0.5) / per))) &&
+                        !take(onSpan(k, (m + 0.5) / per)))
+                        return 0;
+        }
+        if (seen) return along ? 1 : held ? 0 : -1;
     }
-    return along ? 1 : held ? 0 : -1;
+    return -1;
 }
 
 // Whether two lines a face took run along one another, end to end.
-bool SameLine(const CTrimLine& a, const CTrimLine& b, bool& reversed)
+bool SameLine(const CTrimLine& a, const CTrimLine& b, bool& reversed, double within = 0.02)
 {
-    constexpr double kSame = 0.02;
+    const double kSame = within;
     if (a.m_n < 2 || b.m_n < 2) return false;
     auto at = [](const CTrimLine& l, int k) { return CPoint3d(l.m_p[k].x, l.m_p[k].y, l.m_p[k].z); };
     const CPoint3d a0 = at(a, 0), a1 = at(a, a.m_n - 1), b0 = at(b, 0), b1 = at(b, b.m_n - 1);
@@ -535,7 +560,11 @@ bool SameLine(const CTrimLine& a, const CTrimLine& b, bool& reversed)
 // one only touching it (a half cylinder standing on a block's top, the
 // block's side under its rim): cutting by both leaves a sliver between
 // their chords, so the second goes and the one kept counts as a line of
-// crossing. The lines from `from` on are looked at.
+// crossing. Two such lines that both only touch come from two faces of the
+// other solid ending on the line from either side of this face (a
+// cylinder's side below it, a block's top beyond it): the second goes
+// too, or the two copies meet every line ending there twice over.
+// The lines from `from` on are looked at.
 void DropCancellingLines(CSurface& face, size_t from, std::unordered_set<const CTrimLine*>& touching)
 {
     CTrimLineList& lines = face.m_TrimLine;
@@ -544,9 +573,15 @@ void DropCancellingLines(CSurface& face, size_t from, std::unordered_set<const C
             bool reversed = false;
             if (!SameLine(*lines[k], *lines[m], reversed)) continue;
             if ((lines[k]->m_dir == lines[m]->m_dir) != reversed) {
-                if (touching.count(lines[k]) == touching.count(lines[m])) continue;
-                touching.erase(lines[k]);
-                touching.erase(lines[m]);
+                const bool touchK = touching.count(lines[k]) != 0, touchM = touching.count(lines[m]) != 0;
+                if (touchK != touchM) {
+                    touching.erase(lines[k]);
+                    touching.erase(lines[m]);
+                } else if (!touchK) {
+                    continue;
+                } else {
+                    touching.erase(lines[m]);
+                }
                 delete lines[m];
                 lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(m));
                 --m;
@@ -1357,10 +1392,25 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
                 // an edge of one solid lies in the other's face: the pieces
                 // on its two sides may then both stay or both go. So too
                 // where it lies wholly off what one face keeps.
-                if (EdgeRelation(*m_Surface[i], *own[had]) == 0 &&
-                    EdgeRelation(*work->m_Surface[j], *theirs[toolHad]) == 0) {
+                // A line lying wholly off what one face keeps, which the
+                // other took along the same run, marks where a face that is
+                // not there crosses it (a block's side, cut away round a
+                // rod's end, meets a disc along the rod's diameter): on the
+                // other face it parts two stretches that both lie inside,
+                // and cut by it that face's lines meet three at a corner.
+                // Both go.
+                bool reversed = false;
+                const int ownRelation = EdgeRelation(*m_Surface[i], *own[had]);
+                const int toolRelation = ownRelation == 1 ? 1 : EdgeRelation(*work->m_Surface[j], *theirs[toolHad]);
+                if (ownRelation == 0 && toolRelation == 0) {
                     ownCrossed[i] = 1;
                     toolCrossed[j] = 1;
+                } else if ((ownRelation == -1 || toolRelation == -1) && own.size() == had + 1 &&
+                           theirs.size() == toolHad + 1 && SameLine(*own[had], *theirs[toolHad], reversed, kEndStray)) {
+                    for (auto [face, at] : {std::pair{m_Surface[i], had}, std::pair{work->m_Surface[j], toolHad}}) {
+                        delete face->m_TrimLine[at];
+                        face->m_TrimLine.erase(face->m_TrimLine.begin() + static_cast<std::ptrdiff_t>(at));
+                    }
                 }
             } else {
                 // A line only one face took runs along the other one's
