@@ -630,11 +630,7 @@ bool Strict()
 // is caught, and one that mends a listed scene says so (take it off the list).
 const std::set<std::string> kKnownFaulty = {
 };
-// "long 43" came out open (a piece of some 70 mm² missing from a face, the
-// three fluxes apart) with its volume inside the tolerance, until the
-// edge-by-edge closure test refused it.
 const std::set<std::string> kKnownRefused = {
-    "long 43 A - B + C - D - E + F",
 };
 
 struct Outcome {

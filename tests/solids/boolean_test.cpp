@@ -2040,6 +2040,30 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
           {false, {false, {200, 300, 500}, {1, 300, 200}}}},
          100.0 * 200 * 100 + 100.0 * 100 * 500 + kPi * 150 * 150 * 200 - 100.0 * 100 * 100,
          kPi * 150 * 150 * 200},
+        // The grooved block with its pocket, then a block added into the
+        // pocket flush with its wall at y 500 and running on into the solid:
+        // its face there lies flush with the wall, inside the solid, and
+        // over a corner of some 70 mm² where the groove opens onto the
+        // wall, which stays. Then the same with a round boss on the far
+        // side and a notch cut where the added block comes out again.
+        {"a grooved block's pocket filled in part flush with the groove's end",
+         {true, {100, 0, 0}, {500, 600, 600}},
+         {{true, {false, {0, 500, 100}, {1, 300, 100}}},
+          {true, {true, {100, 200, 100}, {200, 300, 300}}},
+          {false, {true, {100, 400, 200}, {300, 100, 300}}}},
+         500.0 * 600 * 600 - 100 * DiscInRectangle(0, 100, 150, 100, 600, 0, 600) - 200.0 * 300 * 300 +
+             200.0 * 100 * 200,
+         kPi * 150 * 150 * 100},
+        {"a grooved block with a boss and a notch, its pocket filled in part flush with the groove's end",
+         {true, {100, 0, 0}, {500, 600, 600}},
+         {{true, {false, {0, 500, 100}, {1, 300, 100}}},
+          {false, {false, {450, 550, 100}, {2, 300, 200}}},
+          {true, {true, {400, 300, 400}, {100, 300, 100}}},
+          {true, {true, {100, 200, 100}, {200, 300, 300}}},
+          {false, {true, {100, 400, 200}, {500, 100, 300}}}},
+         500.0 * 600 * 600 - 100 * DiscInRectangle(0, 100, 150, 100, 600, 0, 600) + 200 * Segment(150, 50) -
+             100.0 * 300 * 100 - 200.0 * 300 * 300 + 200.0 * 100 * 200 + 100.0 * 100 * 100,
+         kPi * 150 * 150 * 300},
     };
     auto make = [](const Shape& s) {
         const CPoint3d at(s.at[0], s.at[1], s.at[2]);
