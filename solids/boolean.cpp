@@ -428,6 +428,11 @@ bool FaceHolds(const CSurface& face, const std::vector<CTrimLineList>& groups, d
     return true;
 }
 
+CPoint3d LineEnd(const CTrimLine& l, int e);
+// How far from a line's ends the chords of the cut-outs it meets there may
+// stray from their curves: twice the cells' tolerance.
+constexpr double kEndStray = 2 * kBooleanTolerance;
+
 // How the line lies on what the face keeps: 1 along an edge of it (beside
 // the middle of its middle segment the face holds one side only), -1 over
 // ground the face's trims took away all the way (neither side is held
@@ -473,29 +478,49 @@ int EdgeRelation(const CSurface& face, const CTrimLine& line)
     };
     const int middle = line.m_n > 2 ? atPoint(line.m_n / 2) : onSpan(0, 0.5);
     if (middle != -1) return middle == 1 ? 1 : 0;
-    bool along = false, held = false;
-    auto take = [&](int sides) {
-        along = along || sides == 1;
-        held = held || sides != -1;
-        return sides != 0;
+    // Next to its ends the line meets the edges of other cut-outs, whose
+    // chords stray from their curves there by up to the cells' tolerance:
+    // a point beside the line may fall between a chord and its curve and be
+    // held where the face truly keeps nothing. Samples that near an end
+    // count only when no other sample is left.
+    const CPoint3d first = LineEnd(line, 0), last = LineEnd(line, 1);
+    auto nearAnEnd = [&](const CPoint3d& p) {
+        return p.DistanceTo(first) < kEndStray || p.DistanceTo(last) < kEndStray;
+    };
+    auto pointOf = [&](int k, double f) {
+        const CTrimPoint& p = line.m_p[k];
+        const CTrimPoint& q = line.m_p[std::min(k + 1, line.m_n - 1)];
+        return CPoint3d(p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f, p.z + (q.z - p.z) * f);
     };
     const int spans = line.m_n - 1;
-    if (spans > kSamples) {
-        for (int k = 1; k + 1 < line.m_n; k += spans / kSamples)
-            if (!take(atPoint(k))) return 0;
-    } else {
-        const int per = (kSamples + spans - 1) / spans;
-        for (int k = 0; k < spans; ++k)
-            for (int m = 0; m < per; ++m)
-                if (!take(onSpan(k, (m + 0.5) / per))) return 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        bool along = false, held = false, seen = false;
+        auto take = [&](int sides) {
+            seen = true;
+            along = along || sides == 1;
+            held = held || sides != -1;
+            return sides != 0;
+        };
+        if (spans > kSamples) {
+            for (int k = 1; k + 1 < line.m_n; k += spans / kSamples)
+                if ((pass == 1 || !nearAnEnd(pointOf(k, 0.0))) && !take(atPoint(k))) return 0;
+        } else {
+            const int per = (kSamples + spans - 1) / spans;
+            for (int k = 0; k < spans; ++k)
+                for (int m = 0; m < per; ++m)
+                    if ((pass == 1 || !nearAnEnd(pointOf(k, (m + 0.5) / per))) &&
+                        !take(onSpan(k, (m + 0.5) / per)))
+                        return 0;
+        }
+        if (seen) return along ? 1 : held ? 0 : -1;
     }
-    return along ? 1 : held ? 0 : -1;
+    return -1;
 }
 
 // Whether two lines a face took run along one another, end to end.
-bool SameLine(const CTrimLine& a, const CTrimLine& b, bool& reversed)
+bool SameLine(const CTrimLine& a, const CTrimLine& b, bool& reversed, double within = 0.02)
 {
-    constexpr double kSame = 0.02;
+    const double kSame = within;
     if (a.m_n < 2 || b.m_n < 2) return false;
     auto at = [](const CTrimLine& l, int k) { return CPoint3d(l.m_p[k].x, l.m_p[k].y, l.m_p[k].z); };
     const CPoint3d a0 = at(a, 0), a1 = at(a, a.m_n - 1), b0 = at(b, 0), b1 = at(b, b.m_n - 1);
@@ -535,7 +560,11 @@ bool SameLine(const CTrimLine& a, const CTrimLine& b, bool& reversed)
 // one only touching it (a half cylinder standing on a block's top, the
 // block's side under its rim): cutting by both leaves a sliver between
 // their chords, so the second goes and the one kept counts as a line of
-// crossing. The lines from `from` on are looked at.
+// crossing. Two such lines that both only touch come from two faces of the
+// other solid ending on the line from either side of this face (a
+// cylinder's side below it, a block's top beyond it): the second goes
+// too, or the two copies meet every line ending there twice over.
+// The lines from `from` on are looked at.
 void DropCancellingLines(CSurface& face, size_t from, std::unordered_set<const CTrimLine*>& touching)
 {
     CTrimLineList& lines = face.m_TrimLine;
@@ -544,9 +573,15 @@ void DropCancellingLines(CSurface& face, size_t from, std::unordered_set<const C
             bool reversed = false;
             if (!SameLine(*lines[k], *lines[m], reversed)) continue;
             if ((lines[k]->m_dir == lines[m]->m_dir) != reversed) {
-                if (touching.count(lines[k]) == touching.count(lines[m])) continue;
-                touching.erase(lines[k]);
-                touching.erase(lines[m]);
+                const bool touchK = touching.count(lines[k]) != 0, touchM = touching.count(lines[m]) != 0;
+                if (touchK != touchM) {
+                    touching.erase(lines[k]);
+                    touching.erase(lines[m]);
+                } else if (!touchK) {
+                    continue;
+                } else {
+                    touching.erase(lines[m]);
+                }
                 delete lines[m];
                 lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(m));
                 --m;
@@ -813,6 +848,53 @@ CSurface* RegionOfFace(const CSurface& face, const std::vector<const CTrimLine*>
     piece->DeleteTrimLines();
     if (failed || piece->EnsureTessellated(kBooleanTolerance)) return nullptr;
     return piece.release();
+}
+
+// A copy of the face cut by three groups of lines one after another, each
+// group keeping the side its lines keep (side 0) or, flipped, the other
+// side (1); a group of side -1 is left out. nullptr when it cannot be made.
+CSurface* PieceOfFaceByGroups(const CSurface& face, const std::vector<const CTrimLine*>* const (&groups)[3],
+                              const int (&sides)[3])
+{
+    std::unique_ptr<CSurface> piece(face.Clone());
+    if (!piece) return nullptr;
+    // As in PieceOfFace, every group but the last trims rather than regrids.
+    const short cuttable = piece->m_Cuttable;
+    int last = -1;
+    for (int g = 0; g < 3; ++g)
+        if (sides[g] >= 0 && !groups[g]->empty()) last = g;
+    for (int g = 0; g < 3; ++g) {
+        if (sides[g] < 0 || groups[g]->empty()) continue;
+        piece->m_Cuttable = g == last ? cuttable : 0;
+        for (const CTrimLine* line : *groups[g]) {
+            auto* twin = new (std::nothrow) CTrimLine;
+            if (!twin || twin->Copy(line)) {
+                delete twin;
+                return nullptr;
+            }
+            if (sides[g] == 1) twin->ToggleDir();
+            piece->m_TrimLine.push_back(twin);
+        }
+        const int failed = piece->ApplyTrims();
+        piece->DeleteTrimLines();
+        if (failed) return nullptr;
+    }
+    piece->m_Cuttable = cuttable;
+    if (piece->EnsureTessellated(kBooleanTolerance)) return nullptr;
+    return piece.release();
+}
+
+// Whether an end of a line of one set meets an end of a line of the other.
+bool SetsMeet(const std::vector<const CTrimLine*>& a, const std::vector<const CTrimLine*>& b)
+{
+    for (const CTrimLine* l : a)
+        for (const CTrimLine* m : b) {
+            if (l->m_n < 2 || m->m_n < 2) return true;
+            for (int e = 0; e < 2; ++e)
+                for (int f = 0; f < 2; ++f)
+                    if (LineEnd(*l, e).DistanceTo(LineEnd(*m, f)) <= kSameEnd) return true;
+        }
+    return false;
 }
 
 // A face cut by two groups of lines of which one piece of the four is
@@ -1099,6 +1181,39 @@ bool LinesByRegion(const CSurface& piece, const std::vector<const CTrimLine*>& l
     return !first.empty() && !second.empty();
 }
 
+// The lines parted into the two sets of them that join end to end among
+// themselves: false unless there are exactly two such sets. Lines that
+// meet nowhere bound regions of their own, each with the face's border.
+bool LinesByJoins(const std::vector<const CTrimLine*>& lines, std::vector<const CTrimLine*>& first,
+                  std::vector<const CTrimLine*>& second)
+{
+    const size_t n = lines.size();
+    std::vector<size_t> set(n);
+    for (size_t k = 0; k < n; ++k) set[k] = k;
+    auto root = [&](size_t k) {
+        while (set[k] != k) k = set[k] = set[set[k]];
+        return k;
+    };
+    for (size_t k = 0; k < n; ++k) {
+        if (lines[k]->m_n < 2) return false;
+        for (size_t m = k + 1; m < n; ++m)
+            for (int e = 0; e < 2; ++e)
+                for (int f = 0; f < 2; ++f)
+                    if (LineEnd(*lines[k], e).DistanceTo(LineEnd(*lines[m], f)) <= kSameEnd) set[root(m)] = root(k);
+    }
+    first.clear();
+    second.clear();
+    const size_t a = root(0);
+    size_t b = n;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t r = root(k);
+        if (r == a) first.push_back(lines[k]);
+        else if (b == n || r == b) b = r, second.push_back(lines[k]);
+        else return false;
+    }
+    return !second.empty();
+}
+
 // The sum of the cells' areas each along its outward normal, against the
 // sum of their sizes: a closed set of faces adds up to nothing, a missing
 // or doubled face leaves its area over. A face missing all round, whose
@@ -1357,10 +1472,25 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
                 // an edge of one solid lies in the other's face: the pieces
                 // on its two sides may then both stay or both go. So too
                 // where it lies wholly off what one face keeps.
-                if (EdgeRelation(*m_Surface[i], *own[had]) == 0 &&
-                    EdgeRelation(*work->m_Surface[j], *theirs[toolHad]) == 0) {
+                // A line lying wholly off what one face keeps, which the
+                // other took along the same run, marks where a face that is
+                // not there crosses it (a block's side, cut away round a
+                // rod's end, meets a disc along the rod's diameter): on the
+                // other face it parts two stretches that both lie inside,
+                // and cut by it that face's lines meet three at a corner.
+                // Both go.
+                bool reversed = false;
+                const int ownRelation = EdgeRelation(*m_Surface[i], *own[had]);
+                const int toolRelation = ownRelation == 1 ? 1 : EdgeRelation(*work->m_Surface[j], *theirs[toolHad]);
+                if (ownRelation == 0 && toolRelation == 0) {
                     ownCrossed[i] = 1;
                     toolCrossed[j] = 1;
+                } else if ((ownRelation == -1 || toolRelation == -1) && own.size() == had + 1 &&
+                           theirs.size() == toolHad + 1 && SameLine(*own[had], *theirs[toolHad], reversed, kEndStray)) {
+                    for (auto [face, at] : {std::pair{m_Surface[i], had}, std::pair{work->m_Surface[j], toolHad}}) {
+                        delete face->m_TrimLine[at];
+                        face->m_TrimLine.erase(face->m_TrimLine.begin() + static_cast<std::ptrdiff_t>(at));
+                    }
                 }
             } else {
                 // A line only one face took runs along the other one's
@@ -1533,6 +1663,72 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             }
         return 1;
     };
+    // The tool's faces that a face falls into besides the one that takes
+    // its place (see below).
+    std::vector<std::unique_ptr<CSurface>> moreToolFaces;
+    // A face cut by three groups of lines that meet nowhere, each closing
+    // with the face's border on its own (the rim of a pocket cut through
+    // it, the edge of a stretch lying flush with the other solid, the rim
+    // of a hole in that solid opening onto the face): of its eight pieces
+    // those that stay may lie apart, on two sides of two groups at once,
+    // which no cut by two groups keeps. Each piece is judged on its own and
+    // the pieces that stay are taken as two faces, each a side of some of
+    // the groups holding only pieces that stay or have no area. 1 when the
+    // pieces that stay are one such side (cutting by two groups finds
+    // them) or cannot be taken so. Only the tool's faces are parted so:
+    // they are copied into this solid afterwards, each under a new number,
+    // while a face of this solid keeps its number and place.
+    auto decideEight = [&](CSurface& face, const std::vector<const CTrimLine*>* const (&groups)[3], CSolid& other,
+                           bool own, CSurface*& keep, std::unique_ptr<CSurface>& more) -> int {
+        bool valid[8] = {}, kept[8] = {};
+        for (int p = 0; p < 8; ++p) {
+            const int sides[3] = {p & 1, (p >> 1) & 1, (p >> 2) & 1};
+            std::unique_ptr<CSurface> piece(PieceOfFaceByGroups(face, groups, sides));
+            if (!piece) return 1;
+            const PieceSides s = sidesOf(*piece, other);
+            valid[p] = s.valid;
+            kept[p] = KeepsPiece(s, own, subtract != 0);
+        }
+        // A side of some groups: per group 0, 1 or 2 (either side).
+        auto holds = [](int cube, int p) {
+            for (int g = 0; g < 3; ++g, cube /= 3)
+                if (cube % 3 != 2 && cube % 3 != ((p >> g) & 1)) return false;
+            return true;
+        };
+        auto fits = [&](int cube) {
+            for (int p = 0; p < 8; ++p)
+                if (holds(cube, p) && valid[p] && !kept[p]) return false;
+            return true;
+        };
+        int keptMask = 0;
+        for (int p = 0; p < 8; ++p) keptMask |= kept[p] ? 1 << p : 0;
+        auto maskOf = [&](int cube) {
+            int m = 0;
+            for (int p = 0; p < 8; ++p) m |= holds(cube, p) ? 1 << p : 0;
+            return m;
+        };
+        if (keptMask == 0) return 1;
+        for (int c = 0; c < 27; ++c)
+            if (fits(c) && (maskOf(c) & keptMask) == keptMask) return 1;
+        for (int c = 0; c < 27; ++c)
+            for (int d = c + 1; d < 27; ++d) {
+                if (!fits(c) || !fits(d) || (maskOf(c) & maskOf(d)) != 0) continue;
+                if (((maskOf(c) | maskOf(d)) & keptMask) != keptMask) continue;
+                if ((maskOf(c) & keptMask) == 0 || (maskOf(d) & keptMask) == 0) continue;
+                int sides[2][3];
+                for (int k = 0; k < 2; ++k) {
+                    int cube = k == 0 ? c : d;
+                    for (int g = 0; g < 3; ++g, cube /= 3) sides[k][g] = cube % 3 == 2 ? -1 : cube % 3;
+                }
+                std::unique_ptr<CSurface> first(PieceOfFaceByGroups(face, groups, sides[0]));
+                std::unique_ptr<CSurface> second(PieceOfFaceByGroups(face, groups, sides[1]));
+                if (!first || !second) return 1;
+                keep = first.release();
+                more = std::move(second);
+                return 0;
+            }
+        return 1;
+    };
     auto decide = [&](CSolid& owner, size_t index, CSolid& other, bool own, bool crossed,
                       CSurface*& keep) -> int {
         CSurface* face = owner.m_Surface[index];
@@ -1571,6 +1767,17 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
                     crossing.push_back(asCrossing);
                     line = asTouching;
                 }
+        if (!own && !crossing.empty() && touches.size() > 1) {
+            std::vector<const CTrimLine*> a, b;
+            if (LinesByJoins(touches, a, b) && !SetsMeet(crossing, touches)) {
+                const std::vector<const CTrimLine*>* const groups[3] = {&crossing, &a, &b};
+                std::unique_ptr<CSurface> more;
+                if (decideEight(*face, groups, other, own, keep, more) == 0) {
+                    moreToolFaces.push_back(std::move(more));
+                    return 0;
+                }
+            }
+        }
         if (!crossing.empty() && !touches.empty()) return decideFour(*face, crossing, touches, other, own, crossed, keep);
         // The face as it was is needed only when both sides stay, which
         // the other side tells first.
@@ -1625,6 +1832,24 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         const PieceSides faceSides = sidesOf(*face, other);
         const bool first = KeepsPiece(faceSides, own, subtract != 0);
         rest->DeleteTrimLines();
+        // Lines where the solids only touch that fall into two sets, each
+        // joined end to end, bound regions of two kinds (a stretch lying
+        // flush with the other solid, and the rim of a hole in it opening
+        // onto the face): cut by all of them as one group, a small region
+        // of one kind may go with a large one of the other, and both sides
+        // then go. Each set is then one group of its own and the face's
+        // four pieces are judged one by one.
+        if (crossing.empty() && !first && !second && touches.size() > 1) {
+            std::vector<const CTrimLine*> a, b;
+            if (LinesByJoins(touches, a, b)) {
+                if (whole->EnsureTessellated(kBooleanTolerance)) return 1;
+                CSurface* split = nullptr;
+                if (decideFour(*whole, a, b, other, own, crossed, split, false) == 0 && split) {
+                    keep = split == whole.get() ? whole.release() : split;
+                    return 0;
+                }
+            }
+        }
         // A piece lying on the other solid's face is decided by the faces
         // in one plane, not by the crossing: the lines then bound where a
         // face of the other solid stands on that face (a copy of a solid
@@ -1671,6 +1896,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         work->m_Surface[k] = keep;
         delete face;
     }
+    for (std::unique_ptr<CSurface>& f : moreToolFaces) work->m_Surface.push_back(f.release());
     // The boxes of the faces this operation leaves untouched, by face.
     std::unordered_map<const CSurface*, const CBoundBox*> untouched;
     for (int i = GetSurfaceCount() - 1; i >= 0; --i) {

@@ -630,17 +630,7 @@ bool Strict()
 // is caught, and one that mends a listed scene says so (take it off the list).
 const std::set<std::string> kKnownFaulty = {
 };
-// "long 43" came out open (a piece of some 70 mm² missing from a face, the
-// three fluxes apart) with its volume inside the tolerance, until the
-// edge-by-edge closure test refused it.
-// "long 47" opens at its last step: the fourth solid's end disc (y 500)
-// keeps a crossing line along x 200, z 500 to 600, between two stretches
-// that both lie inside the first three solids (the first block's face
-// there went in the earlier unions), and its pieces are cut wrongly round
-// it. Without the second solid (a cylinder along x) the chain passes.
 const std::set<std::string> kKnownRefused = {
-    "long 43 A - B + C - D - E + F",
-    "long 47 A + B + C + D",
 };
 
 struct Outcome {

@@ -2046,6 +2046,51 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
          {{true, {true, {100, 300, 0}, {200, 200, 100}}}, {false, {true, {-250, 100, 0}, {400, 500, 600}}}},
          400.0 * 500 * 600 + kPi * 100 * 100 * 100 / 2,
          kPi * 100 * 100 * 100},
+        // A rod along x (axis at y 500, z 550, radius 50, x 200 to 300)
+        // half sunk into a block's face at y 500, then a cylinder along y
+        // (axis at x 200, z 500, radius 150, y 300 to 500) whose end disc
+        // lies in that face and takes the rod's outer half. On the disc the
+        // rod's top and the block's top end on one line from either side;
+        // both only touch it. With a block first beside the rod's end (x 100
+        // to 200, y 400 to 600, z 500 to 600), whose side the rod's end disc
+        // cuts away down to the disc's plane, the disc meets that side along
+        // the rod's diameter where the side is no longer there.
+        {"a rod half in a block's face, a wide cylinder's end disc in that face over it",
+         {false, {200, 500, 550}, {0, 100, 100}},
+         {{false, {true, {200, 500, 100}, {100, 100, 500}}}, {false, {false, {200, 300, 500}, {1, 300, 200}}}},
+         100.0 * 100 * 500 + kPi * 150 * 150 * 200,
+         kPi * 150 * 150 * 200},
+        {"a block beside a rod's end, the rod half in a block's face, a wide cylinder's end disc over it",
+         {true, {100, 400, 500}, {100, 200, 100}},
+         {{false, {false, {200, 500, 550}, {0, 100, 100}}},
+          {false, {true, {200, 500, 100}, {100, 100, 500}}},
+          {false, {false, {200, 300, 500}, {1, 300, 200}}}},
+         100.0 * 200 * 100 + 100.0 * 100 * 500 + kPi * 150 * 150 * 200 - 100.0 * 100 * 100,
+         kPi * 150 * 150 * 200},
+        // The grooved block with its pocket, then a block added into the
+        // pocket flush with its wall at y 500 and running on into the solid:
+        // its face there lies flush with the wall, inside the solid, and
+        // over a corner of some 70 mm² where the groove opens onto the
+        // wall, which stays. Then the same with a round boss on the far
+        // side and a notch cut where the added block comes out again.
+        {"a grooved block's pocket filled in part flush with the groove's end",
+         {true, {100, 0, 0}, {500, 600, 600}},
+         {{true, {false, {0, 500, 100}, {1, 300, 100}}},
+          {true, {true, {100, 200, 100}, {200, 300, 300}}},
+          {false, {true, {100, 400, 200}, {300, 100, 300}}}},
+         500.0 * 600 * 600 - 100 * DiscInRectangle(0, 100, 150, 100, 600, 0, 600) - 200.0 * 300 * 300 +
+             200.0 * 100 * 200,
+         kPi * 150 * 150 * 100},
+        {"a grooved block with a boss and a notch, its pocket filled in part flush with the groove's end",
+         {true, {100, 0, 0}, {500, 600, 600}},
+         {{true, {false, {0, 500, 100}, {1, 300, 100}}},
+          {false, {false, {450, 550, 100}, {2, 300, 200}}},
+          {true, {true, {400, 300, 400}, {100, 300, 100}}},
+          {true, {true, {100, 200, 100}, {200, 300, 300}}},
+          {false, {true, {100, 400, 200}, {500, 100, 300}}}},
+         500.0 * 600 * 600 - 100 * DiscInRectangle(0, 100, 150, 100, 600, 0, 600) + 200 * Segment(150, 50) -
+             100.0 * 300 * 100 - 200.0 * 300 * 300 + 200.0 * 100 * 200 + 100.0 * 100 * 100,
+         kPi * 150 * 150 * 300},
     };
     auto make = [](const Shape& s) {
         const CPoint3d at(s.at[0], s.at[1], s.at[2]);
