@@ -1603,6 +1603,14 @@ TEST(SolidBoolean, CrossingCurveGrazingAnEndRim)
          {{250, 100, 0}, 1, 100, 400}, true},
         {"a thin one standing on the big one's side, united", {{0, 150, 150}, 0, 300, 300},
          {{250, 100, 0}, 1, 100, 400}, false},
+        // The thin one's end disc touches the big one's side at one point of
+        // its rim, where the big one's bottom rim passes too: the two stay
+        // within a hundredth over a millimetre of the rim, which cuts
+        // nothing.
+        {"an end rim touching the other's side at one point, subtracted", {{0, 0, 100}, 1, 100, 100},
+         {{100, 100, 100}, 2, 300, 200}, true},
+        {"an end rim touching the other's side at one point, united", {{0, 0, 100}, 1, 100, 100},
+         {{100, 100, 100}, 2, 300, 200}, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
