@@ -46,6 +46,16 @@ const char* const kNotClosedText = "Результат операции полу
 // its oriented cell areas: the faces are cut into cells one by one, so the
 // seams of curved faces do not meet exactly.
 constexpr double kOpenShare = 5e-4;
+// Besides, a round rim meshed as chords on its two faces, with more chords
+// on one (a cap) than on the other (a side), leaves the area between the two
+// polygons over: about the chord tolerance times the rim's length, which on
+// a small solid is more than its share of the area (a side of 100 mm across
+// cut at a grazing crossing, its far rim left on its cap). This much per
+// square root of the faces' area, in units of the chord tolerance; never
+// more than kRimCap of the area, so that a result of hardly any area (a
+// sliver of a solid taken away whole) stays open.
+constexpr double kRimShare = 0.25;
+constexpr double kRimCap = 1.5e-3;
 // Over a closed skin the flux of (x, 0, 0), of (0, y, 0) and of (0, 0, z)
 // each equal the volume. A face lost all round (the wall of a hole) leaves
 // the area sum at nothing but takes its share from two of the three; their
@@ -1219,7 +1229,7 @@ bool LinesByJoins(const std::vector<const CTrimLine*>& lines, std::vector<const 
 // or doubled face leaves its area over. A face missing all round, whose
 // area sum is nothing, shows in the fluxes of (x, 0, 0), (0, y, 0) and
 // (0, 0, z), which differ (taken about the middle of the cells' box).
-[[gnu::noinline]] bool LooksClosed(const std::vector<CSurface*>& faces)
+[[gnu::noinline]] bool LooksClosed(const std::vector<CSurface*>& faces, double chord)
 {
     // The bounds gathered in locals, by the comparisons adding each point
     // to the box makes.
@@ -1252,7 +1262,8 @@ bool LinesByJoins(const std::vector<const CTrimLine*>& lines, std::vector<const 
             flux = flux + CPoint3d(m1.x * n1.x + m2.x * n2.x, m1.y * n1.y + m2.y * n2.y, m1.z * n1.z + m2.z * n2.z);
         }
     const double spread = std::max({flux.x, flux.y, flux.z}) - std::min({flux.x, flux.y, flux.z});
-    return total > 0.0 && sum.Length() <= kOpenShare * total && spread <= kFluxShare * total * half;
+    const double rims = std::min(kRimShare * chord * std::sqrt(total), kRimCap * total);
+    return total > 0.0 && sum.Length() <= kOpenShare * total + rims && spread <= kFluxShare * total * half;
 }
 
 // ---- Flat neighbours in one plane ------------------------------------------------------------
@@ -1950,7 +1961,7 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         const CBoundBox& b = *it->second;
         faceBoxes[i] = SSkinRegion{CPoint3d(b.XMin, b.YMin, b.ZMin), CPoint3d(b.XMax, b.YMax, b.ZMax)};
     }
-    if (!LooksClosed(m_Surface) ||
+    if (!LooksClosed(m_Surface, kBooleanTolerance) ||
         !SkinIsClosed(m_Surface, kBooleanTolerance, nullptr, toolBox.IsEmpty() ? nullptr : &near, &faceBoxes)) {
         ErrorBox(kNotClosedText);
         return fail();

@@ -1118,19 +1118,29 @@ bool IsDanglingAlongAnEdge(const CSurface& a, const CSurface& b, const CLinePara
     // Sine of the angle above which a surface ending on another stands on it.
     constexpr double kStanding = 0.3;
     if (line.m_p.size() < 2) return false;
-    // b ends on a there, standing on it at a clear angle (a cylinder's
-    // side on the face its cap lies in, or cut off by a trim along a's
-    // plane): the line is where b's solid meets a, and a flush face is cut
-    // along it.
-    auto standing = [&] {
-        for (const P2_ST& p : line.m_p)
-            if (SineAt(a, b, p) < kStanding) return false;
-        return true;
-    };
     auto point = [](const CSurface& s, double u, double v) {
         CPoint3d P;
         s.Evaluate(u, v, P, 3);
         return P;
+    };
+    // A rim that only grazes a at one point (a cap's circle touching a
+    // cylinder's side line from inside) is traced on while the two stay
+    // within the trace's reach, and the line stops where they part, its
+    // two surfaces' points apart at both ends; a rim lying on a keeps them
+    // together up to its ends.
+    auto grazesOnly = [&] {
+        constexpr double kParted = 0.004;
+        auto parted = [&](const P2_ST& p) { return point(a, p.s1, p.t1).DistanceTo(point(b, p.s2, p.t2)) > kParted; };
+        return parted(line.m_p.front()) && parted(line.m_p.back());
+    };
+    // b ends on a there, standing on it at a clear angle (a cylinder's
+    // side on the face its cap lies in, or cut off by a trim along a's
+    // plane): the line is where b's solid meets a, and a flush face is cut
+    // along it; not where the rim only grazes a.
+    auto standing = [&] {
+        for (const P2_ST& p : line.m_p)
+            if (SineAt(a, b, p) < kStanding) return false;
+        return !grazesOnly();
     };
     const P2_ST& first = line.m_p.front();
     const P2_ST& last = line.m_p.back();

@@ -1626,10 +1626,23 @@ TEST(SolidBoolean, CrossingCurveGrazingAnEndRim)
         // crossing curve leaving a cusp on the side between them.
         {"a thin one across the big one's top, united", {{500, 350, 0}, 0, 100, 100}, {{500, 200, 50}, 1, 200, 200},
          false},
+        // What is left is small, and its far end disc is left whole on a
+        // side cut away at the other end: the two meshes of that rim differ
+        // by more than the small solid's share of its area.
+        {"a thin one across the big one's top, subtracted", {{500, 350, 0}, 0, 100, 100},
+         {{500, 200, 50}, 1, 200, 200}, true},
         {"a thin one standing on the big one's side, subtracted", {{0, 150, 150}, 0, 300, 300},
          {{250, 100, 0}, 1, 100, 400}, true},
         {"a thin one standing on the big one's side, united", {{0, 150, 150}, 0, 300, 300},
          {{250, 100, 0}, 1, 100, 400}, false},
+        // The thin one's end disc touches the big one's side at one point of
+        // its rim, where the big one's bottom rim passes too: the two stay
+        // within a hundredth over a millimetre of the rim, which cuts
+        // nothing.
+        {"an end rim touching the other's side at one point, subtracted", {{0, 0, 100}, 1, 100, 100},
+         {{100, 100, 100}, 2, 300, 200}, true},
+        {"an end rim touching the other's side at one point, united", {{0, 0, 100}, 1, 100, 100},
+         {{100, 100, 100}, 2, 300, 200}, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1659,7 +1672,9 @@ TEST(SolidBoolean, CrossingCurveGrazingAnEndRim)
         ASSERT_TRUE(target && tool);
         ASSERT_EQ(row.subtract ? target->Subtract(tool.release(), 0) : target->Unite(tool.release(), 0), 0)
             << Said(sink);
-        EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * expected);
+        // The meshes' error lies along the faces cut, whatever is left: a
+        // share of the volume the operation started from.
+        EXPECT_NEAR(MeshVolume(*target), expected, 2e-4 * (row.subtract ? va : va + vb));
         const AreaSums areas = SumOfAreas(*target);
         EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
         EXPECT_EQ(StrayFaces(*target), 0);
