@@ -362,13 +362,21 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
         std::sort(order.begin(), order.end(), [&](int x, int y) {
             return reaches[static_cast<size_t>(x)][0] < reaches[static_cast<size_t>(y)][0];
         });
+        // The boxes in that order, side by side: the sweep reads them in
+        // turn. The four tests across are taken together, with one branch
+        // on their outcome: taken one by one they go either way at random.
+        std::vector<std::array<double, 6>> sorted(order.size());
+        for (size_t p = 0; p < order.size(); ++p) sorted[p] = reaches[static_cast<size_t>(order[p])];
         std::vector<std::pair<int, int>> meets;
-        for (size_t p = 0; p < order.size(); ++p) {
-            const std::array<double, 6>& b = reaches[static_cast<size_t>(order[p])];
-            for (size_t q = p + 1; q < order.size(); ++q) {
-                const std::array<double, 6>& c = reaches[static_cast<size_t>(order[q])];
+        meets.reserve(16 * sides.size());
+        for (size_t p = 0; p < sorted.size(); ++p) {
+            const std::array<double, 6>& b = sorted[p];
+            for (size_t q = p + 1; q < sorted.size(); ++q) {
+                const std::array<double, 6>& c = sorted[q];
                 if (c[0] > b[1]) break;
-                if (c[2] <= b[3] && b[2] <= c[3] && c[4] <= b[5] && b[4] <= c[5]) {
+                const bool meet = static_cast<int>(c[2] <= b[3]) & static_cast<int>(b[2] <= c[3]) &
+                                  static_cast<int>(c[4] <= b[5]) & static_cast<int>(b[4] <= c[5]);
+                if (meet) {
                     meets.emplace_back(order[p], order[q]);
                     meets.emplace_back(order[q], order[p]);
                 }
