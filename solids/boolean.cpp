@@ -33,6 +33,9 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -1249,6 +1252,58 @@ bool LinesByJoins(const std::vector<const CTrimLine*>& lines, std::vector<const 
         std::max({box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin}) / 2;
     CPoint3d sum, flux;
     double total = 0.0;
+#if defined(__SSE2__)
+    // x and y side by side, z alone: every sum and product is the one the
+    // plain loop below takes, in the same order, so the outcome is the same
+    // to the last bit; a face with many holes has thousands of cells.
+    const __m128d half2 = _mm_set1_pd(0.5), third2 = _mm_set1_pd(1.0 / 3.0), oXY = _mm_set_pd(o.y, o.x);
+    __m128d sumXY = _mm_setzero_pd(), fluxXY = _mm_setzero_pd();
+    double sumZ = 0.0, fluxZ = 0.0;
+    // (u.x, u.y) x (v.x, v.y) and (u.z, v.z): the x and y of u x v.
+    auto crossXY = [](__m128d uXY, double uz, __m128d vXY, double vz) {
+        const __m128d uZ = _mm_set1_pd(uz), vZ = _mm_set1_pd(vz);
+        return _mm_sub_pd(_mm_mul_pd(_mm_unpackhi_pd(uXY, uZ), _mm_unpacklo_pd(vZ, vXY)),
+                          _mm_mul_pd(_mm_unpacklo_pd(uZ, uXY), _mm_unpackhi_pd(vXY, vZ)));
+    };
+    for (const CSurface* f : faces)
+        for (const CQuadCell& c : f->m_Face.m_Cells) {
+            const __m128d p0 = _mm_loadu_pd(&c.V0.P.x), p1 = _mm_loadu_pd(&c.V1.P.x);
+            const __m128d p2 = _mm_loadu_pd(&c.V2.P.x), p3 = _mm_loadu_pd(&c.V3.P.x);
+            const __m128d aXY = _mm_sub_pd(p1, p0), bXY = _mm_sub_pd(p2, p0), dXY = _mm_sub_pd(p3, p0);
+            const double az = c.V1.P.z - c.V0.P.z, bz = c.V2.P.z - c.V0.P.z, dz = c.V3.P.z - c.V0.P.z;
+            __m128d n1XY = _mm_mul_pd(crossXY(aXY, az, bXY, bz), half2);
+            __m128d n2XY = _mm_mul_pd(crossXY(bXY, bz, dXY, dz), half2);
+            double n1z = (_mm_cvtsd_f64(aXY) * _mm_cvtsd_f64(_mm_unpackhi_pd(bXY, bXY)) -
+                          _mm_cvtsd_f64(_mm_unpackhi_pd(aXY, aXY)) * _mm_cvtsd_f64(bXY)) *
+                         0.5;
+            double n2z = (_mm_cvtsd_f64(bXY) * _mm_cvtsd_f64(_mm_unpackhi_pd(dXY, dXY)) -
+                          _mm_cvtsd_f64(_mm_unpackhi_pd(bXY, bXY)) * _mm_cvtsd_f64(dXY)) *
+                         0.5;
+            const __m128d along = _mm_mul_pd(_mm_add_pd(n1XY, n2XY), _mm_loadu_pd(&c.V0.D.x));
+            const double dot = _mm_cvtsd_f64(along) + _mm_cvtsd_f64(_mm_unpackhi_pd(along, along)) +
+                               (n1z + n2z) * c.V0.D.z;
+            if (dot < 0.0) {
+                const __m128d minus = _mm_set1_pd(-1.0);
+                n1XY = _mm_mul_pd(n1XY, minus), n2XY = _mm_mul_pd(n2XY, minus);
+                n1z = n1z * -1.0, n2z = n2z * -1.0;
+            }
+            sumXY = _mm_add_pd(_mm_add_pd(sumXY, n1XY), n2XY);
+            sumZ = sumZ + n1z + n2z;
+            const __m128d nXY = _mm_add_pd(n1XY, n2XY);
+            total += VectorLength(_mm_cvtsd_f64(nXY), _mm_cvtsd_f64(_mm_unpackhi_pd(nXY, nXY)), n1z + n2z);
+            const __m128d m1XY = _mm_sub_pd(_mm_mul_pd(_mm_add_pd(_mm_add_pd(p0, p1), p2), third2), oXY);
+            const __m128d m2XY = _mm_sub_pd(_mm_mul_pd(_mm_add_pd(_mm_add_pd(p0, p2), p3), third2), oXY);
+            const double m1z = (c.V0.P.z + c.V1.P.z + c.V2.P.z) * (1.0 / 3.0) - o.z;
+            const double m2z = (c.V0.P.z + c.V2.P.z + c.V3.P.z) * (1.0 / 3.0) - o.z;
+            fluxXY = _mm_add_pd(fluxXY, _mm_add_pd(_mm_mul_pd(m1XY, n1XY), _mm_mul_pd(m2XY, n2XY)));
+            fluxZ = fluxZ + (m1z * n1z + m2z * n2z);
+        }
+    double lane[2];
+    _mm_storeu_pd(lane, sumXY);
+    sum = CPoint3d(lane[0], lane[1], sumZ);
+    _mm_storeu_pd(lane, fluxXY);
+    flux = CPoint3d(lane[0], lane[1], fluxZ);
+#else
     for (const CSurface* f : faces)
         for (const CQuadCell& c : f->m_Face.m_Cells) {
             const CPoint3d a = c.V1.P - c.V0.P, b = c.V2.P - c.V0.P, d = c.V3.P - c.V0.P;
@@ -1261,6 +1316,7 @@ bool LinesByJoins(const std::vector<const CTrimLine*>& lines, std::vector<const 
             const CPoint3d m2 = (c.V0.P + c.V2.P + c.V3.P) * (1.0 / 3.0) - o;
             flux = flux + CPoint3d(m1.x * n1.x + m2.x * n2.x, m1.y * n1.y + m2.y * n2.y, m1.z * n1.z + m2.z * n2.z);
         }
+#endif
     const double spread = std::max({flux.x, flux.y, flux.z}) - std::min({flux.x, flux.y, flux.z});
     const double rims = std::min(kRimShare * chord * std::sqrt(total), kRimCap * total);
     return total > 0.0 && sum.Length() <= kOpenShare * total + rims && spread <= kFluxShare * total * half;

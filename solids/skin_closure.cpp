@@ -113,18 +113,20 @@ void CollectSides(const std::vector<CSurface*>& faces, const SSkinRegion* near,
         }
         taken.clear();
         for (const CQuadCell& c : f->m_Face.m_Cells) {
-            const CPoint3d p[4] = {c.V0.P, c.V1.P, c.V2.P, c.V3.P};
             if (near) {
                 // Along X first: most cells away from the region are away
-                // along it.
+                // along it. The corners are read in place: most cells go
+                // no further than this.
                 auto apart = [&](double CPoint3d::*axis, double from, double to) {
-                    return std::min({p[0].*axis, p[1].*axis, p[2].*axis, p[3].*axis}) > to ||
-                           std::max({p[0].*axis, p[1].*axis, p[2].*axis, p[3].*axis}) < from;
+                    const double a = c.V0.P.*axis, b = c.V1.P.*axis, d = c.V2.P.*axis, e = c.V3.P.*axis;
+                    return std::min(std::min(std::min(a, b), d), e) > to ||
+                           std::max(std::max(std::max(a, b), d), e) < from;
                 };
                 if (apart(&CPoint3d::x, near->lo.x, near->hi.x) || apart(&CPoint3d::y, near->lo.y, near->hi.y) ||
                     apart(&CPoint3d::z, near->lo.z, near->hi.z))
                     continue;
             }
+            const CPoint3d p[4] = {c.V0.P, c.V1.P, c.V2.P, c.V3.P};
             const CPoint3d n = (p[1] - p[0]).Cross(p[2] - p[0]) + (p[2] - p[0]).Cross(p[3] - p[0]);
             // A cell of no area bounds nothing: the cells beside it meet
             // across it along one line.
@@ -362,13 +364,21 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
         std::sort(order.begin(), order.end(), [&](int x, int y) {
             return reaches[static_cast<size_t>(x)][0] < reaches[static_cast<size_t>(y)][0];
         });
+        // The boxes in that order, side by side: the sweep reads them in
+        // turn. The four tests across are taken together, with one branch
+        // on their outcome: taken one by one they go either way at random.
+        std::vector<std::array<double, 6>> sorted(order.size());
+        for (size_t p = 0; p < order.size(); ++p) sorted[p] = reaches[static_cast<size_t>(order[p])];
         std::vector<std::pair<int, int>> meets;
-        for (size_t p = 0; p < order.size(); ++p) {
-            const std::array<double, 6>& b = reaches[static_cast<size_t>(order[p])];
-            for (size_t q = p + 1; q < order.size(); ++q) {
-                const std::array<double, 6>& c = reaches[static_cast<size_t>(order[q])];
+        meets.reserve(16 * sides.size());
+        for (size_t p = 0; p < sorted.size(); ++p) {
+            const std::array<double, 6>& b = sorted[p];
+            for (size_t q = p + 1; q < sorted.size(); ++q) {
+                const std::array<double, 6>& c = sorted[q];
                 if (c[0] > b[1]) break;
-                if (c[2] <= b[3] && b[2] <= c[3] && c[4] <= b[5] && b[4] <= c[5]) {
+                const bool meet = static_cast<int>(c[2] <= b[3]) & static_cast<int>(b[2] <= c[3]) &
+                                  static_cast<int>(c[4] <= b[5]) & static_cast<int>(b[4] <= c[5]);
+                if (meet) {
                     meets.emplace_back(order[p], order[q]);
                     meets.emplace_back(order[q], order[p]);
                 }
@@ -414,10 +424,11 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
             const double ue = (t.b - s.a).Dot(along) / (length * length);
             const double from = std::max(0.0, std::min(uc, ue)), to = std::min(1.0, std::max(uc, ue));
             if (!(to > from)) return;
+            const double limit = allowed(s, t);
             for (const double u : {from, to}) {
                 double v = 0.0;
                 const double off = ToSegment(s.a + along * u, t.a, t.b, v);
-                if (off > allowed(s, t)) return;
+                if (off > limit) return;
             }
             covered.emplace_back(from, to);
         };

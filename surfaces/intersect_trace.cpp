@@ -470,6 +470,20 @@ void CollectCrossSeeds(const CSurface& a, const CSurface& b, std::vector<SCrossS
         return false;
     };
 
+    // The box round all of b's cell boxes: a cell of a whose box lies
+    // clear of it meets none of them. A tall cell of b (the side of a
+    // cylinder through a plate) has a sphere far wider than its box, which
+    // lets many cells of a wide face of a past the test above. Boxes that
+    // are not numbers meet every box, and then this test is left out.
+    SCellBox reachBox;
+    bool boxed = !boxes.empty();
+    for (size_t k = 0; k < boxes.size() && boxed; ++k)
+        for (int i = 0; i < 3; ++i) {
+            if (!std::isfinite(boxes[k].lo[i]) || !std::isfinite(boxes[k].hi[i])) boxed = false;
+            reachBox.lo[i] = k == 0 ? boxes[k].lo[i] : std::min(reachBox.lo[i], boxes[k].lo[i]);
+            reachBox.hi[i] = k == 0 ? boxes[k].hi[i] : std::max(reachBox.hi[i], boxes[k].hi[i]);
+        }
+
     // b's triangles, made the first time a cell of a meets them: a cell of
     // b near the line meets many of a's.
     std::vector<STri> trisB(2 * fb.m_Cells.size());
@@ -477,12 +491,16 @@ void CollectCrossSeeds(const CSurface& a, const CSurface& b, std::vector<SCrossS
     STri ta[2];
     for (const CQuadCell& ca : fa.m_Cells) {
         if (clear(ca)) continue;
+        std::optional<SCellBox> boxA;
+        if (boxed) {
+            boxA.emplace(ca);
+            if (!boxA->Meets(reachBox)) continue;
+        }
         // Cells of b whose sphere may reach this one: low end up to ca's high end.
         const double reachHigh = ca.m_Center.x + ca.m_Radius;
         const double reachLow = ca.m_Center.x - ca.m_Radius - 2.0 * widest;
         auto first = std::lower_bound(lows.begin(), lows.end(), reachLow);
         int na = -1;
-        std::optional<SCellBox> boxA;
         for (auto it = first; it != lows.end() && *it <= reachHigh; ++it) {
             const size_t kb = static_cast<size_t>(order[static_cast<size_t>(it - lows.begin())]);
             const CQuadCell& cb = fb.m_Cells[kb];
