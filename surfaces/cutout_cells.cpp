@@ -95,6 +95,59 @@ private:
     uint64_t m_Hash = 1469598103934665603ull;
 };
 
+// The key's hash in four lanes, each number going to a lane of its own
+// place: the key runs over every point of every cut-out at each rebuild, and
+// one chain of multiplications made the pass wait on each in turn. Each
+// lane's step is a bijection of its number, so a change to any number
+// changes that lane; the lanes are mixed in order at the end.
+class CLaneHash {
+public:
+    template <class T>
+    void Value(const T& v)
+    {
+        static_assert(sizeof(T) <= sizeof(uint64_t));
+        uint64_t w = 0;
+        std::memcpy(&w, &v, sizeof v);
+        Step(m_Lane[0], w);
+    }
+    void Node(const double (&d)[14])
+    {
+        uint64_t a = m_Lane[0], b = m_Lane[1], c = m_Lane[2], e = m_Lane[3];
+        for (int k = 0; k < 12; k += 4) Step(a, Bits(d[k])), Step(b, Bits(d[k + 1])), Step(c, Bits(d[k + 2])), Step(e, Bits(d[k + 3]));
+        Step(a, Bits(d[12])), Step(b, Bits(d[13]));
+        m_Lane[0] = a, m_Lane[1] = b, m_Lane[2] = c, m_Lane[3] = e;
+    }
+    void Point(const CTrimPoint& q)
+    {
+        uint64_t a = m_Lane[0], b = m_Lane[1], c = m_Lane[2], e = m_Lane[3];
+        Step(a, Bits(q.x)), Step(b, Bits(q.y)), Step(c, Bits(q.z)), Step(e, Bits(q.tx));
+        Step(a, Bits(q.ty)), Step(b, Bits(q.tz)), Step(c, Bits(q.p)), Step(e, Bits(q.s));
+        uint64_t iz = 0;
+        std::memcpy(&iz, &q.iz, sizeof q.iz);
+        Step(a, Bits(q.t)), Step(b, iz);
+        m_Lane[0] = a, m_Lane[1] = b, m_Lane[2] = c, m_Lane[3] = e;
+    }
+    SCutKeyState State() const { return {{m_Lane[0], m_Lane[1], m_Lane[2], m_Lane[3]}}; }
+    void Set(const SCutKeyState& s) { std::copy(s.lane, s.lane + 4, m_Lane); }
+    uint64_t Get() const
+    {
+        uint64_t h = m_Lane[0];
+        for (int k = 1; k < 4; ++k) Step(h, m_Lane[k]);
+        return h;
+    }
+
+private:
+    static uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+    static void Step(uint64_t& h, uint64_t v)
+    {
+        h = (h ^ v) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+
+    uint64_t m_Lane[4] = {1469598103934665603ull, 0x243F6A8885A308D3ull, 0x13198A2E03707344ull,
+                          0xA4093822299F31D0ull};
+};
+
 // What a cell holds but for its vertices' (s, t): a change to any of it
 // (positions, normals, the corners in the parameter plane, the measures
 // worked out from them, the marks) changes the digest all but surely. Each
@@ -212,14 +265,15 @@ void CSurface::CopyKeptCells(const CSurface& src, bool withCells)
 
 uint64_t CSurface::CutCellsKey(double tolerance, size_t lines) const
 {
-    uint64_t prefix = 0;
-    return CutCellsKey(tolerance, lines, 0, 0, prefix);
+    SCutKeyState prefix;
+    return CutCellsKey(tolerance, lines, 0, {}, prefix);
 }
 
-uint64_t CSurface::CutCellsKey(double tolerance, size_t lines, size_t from, uint64_t start, uint64_t& prefix) const
+uint64_t CSurface::CutCellsKey(double tolerance, size_t lines, size_t from, const SCutKeyState& start,
+                               SCutKeyState& prefix) const
 {
     static_assert(sizeof(SSurfaceNode) == 14 * sizeof(double), "the nodes are hashed as plain doubles");
-    CKeyHash h;
+    CLaneHash h;
     if (from == 0) {
         h.Value(tolerance);
         h.Value(g_ModellTolerance);
@@ -234,7 +288,7 @@ uint64_t CSurface::CutCellsKey(double tolerance, size_t lines, size_t from, uint
         for (size_t i = 0; i < nodes; ++i) {
             double d[14];
             std::memcpy(d, &m_Nodes[i], sizeof d);
-            h.Doubles(d, 14);
+            h.Node(d);
         }
     } else {
         h.Set(start);
@@ -245,14 +299,10 @@ uint64_t CSurface::CutCellsKey(double tolerance, size_t lines, size_t from, uint
         h.Value(line->m_type);
         h.Value(line->m_dir);
         h.Value(line->m_trimNo);
-        for (int k = 0; k < line->m_n; ++k) {
-            const CTrimPoint& q = line->m_p[k];
-            for (double v : {q.x, q.y, q.z, q.tx, q.ty, q.tz, q.p, q.s, q.t}) h.Value(v);
-            h.Value(q.iz);
-        }
+        for (int k = 0; k < line->m_n; ++k) h.Point(line->m_p[k]);
     }
     // Everything up to the lines, from which a key of more lines goes on.
-    prefix = h.Get();
+    prefix = h.State();
     h.Value(lines);
     return h.Get();
 }
@@ -276,8 +326,8 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
         const std::vector<CQuadCell>& from =
             !kept->grid ? kept->cells : source ? *source : (*owner)->m_Face.m_Cells;
         if (kept->grid && from.size() != kept->count) continue;
-        uint64_t prefix = 0;
-        if (kept->key != CutCellsKey(tolerance, kept->lines, 0, 0, prefix)) continue;
+        SCutKeyState prefix;
+        if (kept->key != CutCellsKey(tolerance, kept->lines, 0, {}, prefix)) continue;
         // Within this tessellation the lines the cells hold stay as they
         // are: the key of the cells it ends with goes on from here.
         m_KeyOfTaken = {tolerance, kept->lines, prefix};
@@ -383,7 +433,7 @@ SKeptCutCells* CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&&
     auto kept = std::make_shared<SKeptCutCells>();
     kept->tolerance = tolerance;
     kept->lines = m_Cutout.size();
-    uint64_t prefix = 0;
+    SCutKeyState prefix;
     const SCutKeyPrefix taken = std::exchange(m_KeyOfTaken, {});
     if (taken.lines > 0 && taken.tolerance == tolerance && taken.lines <= kept->lines)
         kept->key = CutCellsKey(tolerance, kept->lines, taken.lines, taken.prefix, prefix);

@@ -44,6 +44,12 @@ struct SKeptCutCells;
 struct SGroupOutsideCache;
 struct SSettledEdges;
 
+// Where the key of a surface's cut cells stands after its grid and some
+// leading cut-out lines, so that a key of more lines can go on from there.
+struct SCutKeyState {
+    uint64_t lane[4] = {};
+};
+
 // m_Type values.
 inline constexpr short SURFACE_GENERAL = 0;
 inline constexpr short SURFACE_REVOLVED = 2;
@@ -718,13 +724,14 @@ private:
     uint64_t CutCellsKey(double tolerance, size_t lines) const;
     // The same going on from the hash of the grid and the first `from`
     // lines (start, when from > 0); prefix: the hash before the count.
-    uint64_t CutCellsKey(double tolerance, size_t lines, size_t from, uint64_t start, uint64_t& prefix) const;
+    uint64_t CutCellsKey(double tolerance, size_t lines, size_t from, const SCutKeyState& start,
+                         SCutKeyState& prefix) const;
     // The key of the cells the tessellation under way started from (lines 0
     // when it started afresh), for the key of the cells it ends with.
     struct SCutKeyPrefix {
         double tolerance = 0.0;
         size_t lines = 0;
-        uint64_t prefix = 0;
+        SCutKeyState prefix;
     };
     SCutKeyPrefix m_KeyOfTaken;
     // Puts kept cells matching the tolerance and a leading run of the
