@@ -156,7 +156,18 @@ private:
 // reading it.
 class CCellDigest {
 public:
-    void Add(const CQuadCell& c)
+    // A cell's own part of the digest, two words, as Add folds it in.
+    struct SCellHash {
+        uint64_t fold[2];
+    };
+    void Add(const CQuadCell& c) { Add(Hash(c)); }
+    void Add(const SCellHash& h)
+    {
+        // The cell's place counts too: cells in another order differ.
+        m_Sum = (m_Sum ^ h.fold[0]) * 0xD6E8FEB86659FD93ull;
+        m_Sum = (m_Sum ^ h.fold[1] ^ (m_Sum >> 32)) * 0x9E3779B97F4A7C15ull;
+    }
+    static SCellHash Hash(const CQuadCell& c)
     {
         const double v[] = {c.V0.P.x, c.V0.P.y, c.V0.P.z, c.V0.D.x, c.V0.D.y, c.V0.D.z,
                             c.V1.P.x, c.V1.P.y, c.V1.P.z, c.V1.D.x, c.V1.D.y, c.V1.D.z,
@@ -169,9 +180,7 @@ public:
         uint64_t fold[2] = {static_cast<uint32_t>(c.m_Cut) ^ (static_cast<uint64_t>(static_cast<uint32_t>(c.m_Tag)) << 32),
                             static_cast<uint32_t>(c.m_Index)};
         Fold(v, fold, std::make_index_sequence<std::size(v)>());
-        // The cell's place counts too: cells in another order differ.
-        m_Sum = (m_Sum ^ fold[0]) * 0xD6E8FEB86659FD93ull;
-        m_Sum = (m_Sum ^ fold[1] ^ (m_Sum >> 32)) * 0x9E3779B97F4A7C15ull;
+        return {{fold[0], fold[1]}};
     }
     uint64_t Get() const { return m_Sum ^ (m_Sum >> 29); }
 
@@ -222,6 +231,14 @@ void WriteGrid(CQuadCell& c, const double* g)
 {
     CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
     for (int k = 0; k < 4; ++k) v[k]->s = g[2 * k], v[k]->t = g[2 * k + 1];
+}
+
+// Whether the two rows of (s, t) are the same, bit for bit.
+bool SameCoords(const double* a, const double* b)
+{
+    bool same = true;
+    for (int k = 0; k < 8; ++k) same &= std::bit_cast<uint64_t>(a[k]) == std::bit_cast<uint64_t>(b[k]);
+    return same;
 }
 
 // Whether the cell's vertices hold exactly these (s, t), bit for bit.
@@ -388,18 +405,26 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
             const double* tex =
                 kept->tex && kept->tex->size() == 8 * source->size() && kept->map == MapKey() ? kept->tex->data()
                                                                                              : nullptr;
+            // Each cell's part of the digest is noted as well: the cells the
+            // cut leaves as they were bring it to the digest of the cells it
+            // ends with (see KeepCutCells).
+            std::vector<uint64_t>& hashes = m_MapCarry.hash;
+            hashes.resize(2 * source->size());
             for (size_t i = 0; i < source->size(); ++i) {
-                digest.Add((*source)[i]);
+                const CCellDigest::SCellHash h = CCellDigest::Hash((*source)[i]);
+                digest.Add(h);
+                hashes[2 * i] = h.fold[0], hashes[2 * i + 1] = h.fold[1];
                 if (tex && !HoldsCoords((*source)[i], tex + 8 * i)) tex = nullptr;
                 WriteGrid((*source)[i], grid + 8 * i);
             }
             if (digest.Get() != kept->digest) continue;
+            m_MapCarry.grid = kept->grid;
+            m_MapCarry.count = source->size();
+            m_MapCarry.cuts = 0;
+            m_MapCarry.origin.clear();
+            m_MapCarry.traced = true;
             if (tex) {
-                m_MapCarry.grid = kept->grid;
                 m_MapCarry.tex = kept->tex;
-                m_MapCarry.count = source->size();
-                m_MapCarry.cuts = 0;
-                m_MapCarry.origin.clear();
                 m_MapCarry.active = true;
             }
             // Grown by half again at least, so that a face gaining a few
@@ -449,12 +474,29 @@ SKeptCutCells* CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&&
         // With room for the cells the next few groups split off, so that
         // the block is seldom replaced.
         if (grid->capacity() < 8 * count) grid->reserve(8 * (count + count / 4 + 64));
+        // A cell whose grid (s, t) are those a cell taken in had, at the
+        // place that cell came from, takes that cell's part of the digest
+        // as it was found then; the others are hashed. A cell the cut changed
+        // but for its (s, t) is thus left with its old part: the digest then
+        // fails the next check, and the cells are cut afresh, which is slower
+        // but right. (A change the cut makes to a cell moves its corners.)
+        const SMapCarry& carry = m_MapCarry;
+        const bool traced = carry.traced && carry.cuts <= 1 && carry.grid &&
+                            carry.grid->size() >= 8 * carry.count && carry.hash.size() == 2 * carry.count;
+        const double* before = traced ? carry.grid->data() : nullptr;
+        const uint32_t* origin = traced && carry.cuts == 1 ? carry.origin.data() : nullptr;
+        const size_t origins = carry.origin.size();
         CCellDigest digest;
-        for (const CQuadCell& cell : m_Face.m_Cells) {
-            digest.Add(cell);
+        for (size_t j = 0; j < count; ++j) {
+            const CQuadCell& cell = m_Face.m_Cells[j];
             double st[8];
             ReadGrid(cell, st);
             grid->insert(grid->end(), st, st + 8);
+            const size_t i = !before ? count : !origin ? j : j < origins ? origin[j] : count;
+            if (i < carry.count && SameCoords(st, before + 8 * i))
+                digest.Add(CCellDigest::SCellHash{{carry.hash[2 * i], carry.hash[2 * i + 1]}});
+            else
+                digest.Add(cell);
         }
         kept->owner = m_CellsOwner;
         kept->grid = std::move(grid);
@@ -515,6 +557,7 @@ void CSurface::EndMapCarry()
     reuse(m_MapCarry.grid, m_SpareGrid);
     reuse(m_MapCarry.tex, m_SpareTex);
     m_MapCarry.active = false;
+    m_MapCarry.traced = false;
     m_MapCarry.count = 0;
     m_MapCarry.cuts = 0;
     m_MapCarry.origin.clear();
@@ -751,8 +794,9 @@ int CSurface::TrimCellsByGroup(CGroupCut& cut)
         if (SplitCellsByTrim(*line)) return 1;
     // The texture mapping after the cut follows one group's cut only: it
     // learns where each cell stood before the cut dropped cells.
-    if (m_MapCarry.active && m_MapCarry.cuts++ > 0) m_MapCarry.active = false;
-    const bool carry = m_MapCarry.active;
+    if ((m_MapCarry.active || m_MapCarry.traced) && m_MapCarry.cuts++ > 0)
+        m_MapCarry.active = m_MapCarry.traced = false;
+    const bool carry = m_MapCarry.active || m_MapCarry.traced;
     if (carry) m_MapCarry.origin.reserve(m_Face.m_Cells.size());
     const CQuadCell* first = m_Face.m_Cells.data();
     // Each cell's test reads only that cell, so the removed ones go in one

@@ -757,12 +757,18 @@ private:
     // it took still hold what the last mapping gave them; cleared when the
     // tessellation ends. origin: each cell's index before the cut dropped
     // cells (after one group cut; with none the indices are the same).
+    // traced: the cells were taken from this face with each one's part of
+    // the cells' digest (hash, two words a cell), for KeepCutCells to work
+    // out the digest of the cells after the cut from the parts of the cells
+    // the cut left as they were; origin is kept for it too.
     struct SMapCarry {
         std::shared_ptr<const std::vector<double>> grid, tex;
         size_t count = 0;
         int cuts = 0;
         std::vector<uint32_t> origin;
         bool active = false;
+        std::vector<uint64_t> hash;
+        bool traced = false;
     };
     SMapCarry m_MapCarry;
     // Blocks of grid and texture coordinates given up by the carry, written
