@@ -55,6 +55,14 @@ struct SKeptCutCells {
     std::shared_ptr<const std::vector<double>> grid;
     size_t count = 0;
     uint64_t digest = 0;
+    // And for each cell its part of the digest and the box of its corners
+    // in the parameter plane: a rebuild that leaves most cells out (see
+    // TakeKeptCutCells) decides on these and checks only the cells it takes.
+    struct SNote {
+        uint64_t hash[2];
+        double corners[4];
+    };
+    std::shared_ptr<const std::vector<SNote>> notes;
     // The texture coordinates the cells got after that (8 a cell), and the
     // mapping's settings then; none when they were not mapped.
     std::shared_ptr<const std::vector<double>> tex;
@@ -221,6 +229,19 @@ std::shared_ptr<std::vector<double>> ReusedGrid(const std::vector<std::shared_pt
     return std::make_shared<std::vector<double>>();
 }
 
+// The notes block of the cells kept at this tolerance before, when nothing
+// else holds it, to be written again; a new empty block otherwise.
+std::shared_ptr<std::vector<SKeptCutCells::SNote>> ReusedNotes(
+    const std::vector<std::shared_ptr<const SKeptCutCells>>& kept, double tolerance)
+{
+    for (const auto& k : kept)
+        if (k->tolerance == tolerance && k->notes && k.use_count() == 1 && k->notes.use_count() == 1) {
+            auto& entry = const_cast<SKeptCutCells&>(*k);
+            return std::const_pointer_cast<std::vector<SKeptCutCells::SNote>>(std::move(entry.notes));
+        }
+    return std::make_shared<std::vector<SKeptCutCells::SNote>>();
+}
+
 void ReadGrid(const CQuadCell& c, double* g)
 {
     const CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
@@ -274,6 +295,7 @@ void CSurface::CopyKeptCells(const CSurface& src, bool withCells)
         mine->grid = kept->grid;
         mine->count = kept->count;
         mine->digest = kept->digest;
+        mine->notes = kept->notes;
         mine->tex = kept->tex;
         mine->map = kept->map;
         m_KeptCells.push_back(std::move(mine));
@@ -390,7 +412,24 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
         const double* grid = kept->grid->data();
         CCellDigest digest;
         std::vector<CQuadCell> cells;
-        if (drops) {
+        if (drops && kept->notes && kept->notes->size() == from.size()) {
+            // The cells left out are decided on what was noted of them and
+            // never read; each cell taken is checked against its own part of
+            // the digest, in place.
+            const SKeptCutCells::SNote* notes = kept->notes->data();
+            bool changed = false;
+            for (size_t i = 0; i < from.size() && !changed; ++i) {
+                if (group->DropsNoted(grid + 8 * i, notes[i].corners)) continue;
+                const CCellDigest::SCellHash h = CCellDigest::Hash(from[i]);
+                changed = h.fold[0] != notes[i].hash[0] || h.fold[1] != notes[i].hash[1];
+                cells.push_back(from[i]);
+                WriteGrid(cells.back(), grid + 8 * i);
+            }
+            if (changed) continue;
+            m_Face.m_Cells = std::move(cells);
+            last = std::move(group);
+            return lines;
+        } else if (drops) {
             for (size_t i = 0; i < from.size(); ++i) {
                 digest.Add(from[i]);
                 if (group->DropsUncut(from[i], grid + 8 * i)) continue;
@@ -486,6 +525,8 @@ SKeptCutCells* CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&&
         const double* before = traced ? carry.grid->data() : nullptr;
         const uint32_t* origin = traced && carry.cuts == 1 ? carry.origin.data() : nullptr;
         const size_t origins = carry.origin.size();
+        auto notes = ReusedNotes(m_KeptCells, tolerance);
+        notes->resize(count);
         CCellDigest digest;
         for (size_t j = 0; j < count; ++j) {
             const CQuadCell& cell = m_Face.m_Cells[j];
@@ -493,11 +534,15 @@ SKeptCutCells* CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&&
             ReadGrid(cell, st);
             grid->insert(grid->end(), st, st + 8);
             const size_t i = !before ? count : !origin ? j : j < origins ? origin[j] : count;
-            if (i < carry.count && SameCoords(st, before + 8 * i))
-                digest.Add(CCellDigest::SCellHash{{carry.hash[2 * i], carry.hash[2 * i + 1]}});
-            else
-                digest.Add(cell);
+            SKeptCutCells::SNote& note = (*notes)[j];
+            const CCellDigest::SCellHash h = i < carry.count && SameCoords(st, before + 8 * i)
+                                                 ? CCellDigest::SCellHash{{carry.hash[2 * i], carry.hash[2 * i + 1]}}
+                                                 : CCellDigest::Hash(cell);
+            digest.Add(h);
+            note.hash[0] = h.fold[0], note.hash[1] = h.fold[1];
+            CGroupCut::CornerBox(cell, note.corners);
         }
+        kept->notes = std::move(notes);
         kept->owner = m_CellsOwner;
         kept->grid = std::move(grid);
         kept->count = count;
@@ -683,12 +728,9 @@ bool CGroupCut::Removes(const CQuadCell& cell) const
     return m_Region->IsKept(s, t) == 0;
 }
 
-bool CGroupCut::DropsUncut(const CQuadCell& cell, const double* grid) const
+template <class MeetsSplit>
+bool CGroupCut::DropsAt(const double* st, MeetsSplit meetsSplit) const
 {
-    if (!m_Drops) return false;
-    double st[8];
-    if (grid) std::copy(grid, grid + 8, st);
-    else ReadGrid(cell, st);
     double lo[2] = {st[0], st[1]}, hi[2] = {lo[0], lo[1]};
     for (int k = 0; k < 4; ++k) {
         lo[0] = std::min(lo[0], st[2 * k]), hi[0] = std::max(hi[0], st[2 * k]);
@@ -696,11 +738,37 @@ bool CGroupCut::DropsUncut(const CQuadCell& cell, const double* grid) const
     }
     const bool clear = hi[0] < m_Clear[0] || lo[0] > m_Clear[1] || hi[1] < m_Clear[2] || lo[1] > m_Clear[3];
     if (!clear) return false;
-    if (m_HasSplit && CellMeetsBox(cell, m_Split[0], m_Split[1], m_Split[2], m_Split[3])) return false;
+    if (m_HasSplit && meetsSplit()) return false;
     // Tested at the centre, as Removes does.
     const double s = (st[0] + st[2] + st[4] + st[6]) * 0.25, t = (st[1] + st[3] + st[5] + st[7]) * 0.25;
     if (m_Far.Holds(s, t)) return m_Far.answer == 0;
     return m_Region->IsKept(s, t) == 0;
+}
+
+bool CGroupCut::DropsUncut(const CQuadCell& cell, const double* grid) const
+{
+    if (!m_Drops) return false;
+    double st[8];
+    if (grid) std::copy(grid, grid + 8, st);
+    else ReadGrid(cell, st);
+    return DropsAt(st, [&] { return CellMeetsBox(cell, m_Split[0], m_Split[1], m_Split[2], m_Split[3]); });
+}
+
+bool CGroupCut::DropsNoted(const double* grid, const double* corners) const
+{
+    if (!m_Drops) return false;
+    return DropsAt(grid, [&] {
+        return corners[0] <= m_Split[1] && m_Split[0] <= corners[1] && corners[2] <= m_Split[3] &&
+               m_Split[2] <= corners[3];
+    });
+}
+
+void CGroupCut::CornerBox(const CQuadCell& cell, double* box)
+{
+    double lo[2] = {cell.m_Corner2d[0][0], cell.m_Corner2d[0][1]}, hi[2] = {lo[0], lo[1]};
+    for (const double* corner : cell.m_Corner2d)
+        for (int k = 0; k < 2; ++k) lo[k] = std::min(lo[k], corner[k]), hi[k] = std::max(hi[k], corner[k]);
+    box[0] = lo[0], box[1] = hi[0], box[2] = lo[1], box[3] = hi[1];
 }
 
 int CSurface::InsertTrimPoints(const CTrimLine& trim)
