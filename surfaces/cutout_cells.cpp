@@ -580,14 +580,16 @@ void CSurface::NoteMappedCells(SKeptCutCells* kept)
     // Only a mapping that gives each vertex what its own (s, t) alone give
     // can be handed on (see MapTexture).
     if (!kept || !kept->grid || kept->count != m_Face.m_Cells.size() || m_MapRectangle == 0 ||
-        m_MapRectangle == 3 || m_MapRectangle == 4 || m_MapRectangle == 255)
+        m_MapRectangle == 3 || m_MapRectangle == 4 || m_MapRectangle == 255) {
+        MapTexture();
         return;
+    }
     auto tex = m_SpareTex && m_SpareTex.use_count() == 1 ? std::move(m_SpareTex)
                                                           : std::make_shared<std::vector<double>>();
     m_SpareTex.reset();
     tex->resize(8 * kept->count);
-    double* out = tex->data();
-    for (const CQuadCell& cell : m_Face.m_Cells) ReadGrid(cell, out), out += 8;
+    // Written as the cells are mapped, while each is at hand.
+    MapTextureNoting(tex->data());
     kept->tex = std::move(tex);
     kept->map = MapKey();
 }

@@ -748,7 +748,11 @@ private:
     SKeptCutCells* KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare);
     // The texture coordinates the cells got, noted beside their grid
     // coordinates in the entry KeepCutCells made (see MapTexture).
+    // Maps the texture as MapTexture does, noting the coordinates on the way.
     void NoteMappedCells(SKeptCutCells* kept);
+    // MapTexture, writing each cell's texture coordinates (8 a cell) to rows
+    // as well when rows is given.
+    void MapTextureNoting(double* rows);
     // What the texture mapping reads besides the grid and the vertices.
     uint64_t MapKey() const;
     // The cells' grid and texture coordinates from before the cut under
