@@ -129,6 +129,14 @@ struct SKeptCutCells {
     std::shared_ptr<const std::vector<double>> grid;
     size_t count = 0;
     uint64_t digest = 0;
+    // And for each cell its part of the digest and the box of its corners
+    // in the parameter plane: a rebuild that leaves most cells out (see
+    // TakeKeptCutCells) decides on these and checks only the cells it takes.
+    struct SNote {
+        uint64_t hash[2];
+        double corners[4];
+    };
+    std::shared_ptr<const std::vector<SNote>> notes;
     // The texture coordinates the cells got after that (8 a cell), and the
     // mapping's settings then; none when they were not mapped.
     std::shared_ptr<const std::vector<double>> tex;
@@ -169,6 +177,59 @@ private:
     uint64_t m_Hash = 1469598103934665603ull;
 };
 
+// The key's hash in four lanes, each number going to a lane of its own
+// place: the key runs over every point of every cut-out at each rebuild, and
+// one chain of multiplications made the pass wait on each in turn. Each
+// lane's step is a bijection of its number, so a change to any number
+// changes that lane; the lanes are mixed in order at the end.
+class CLaneHash {
+public:
+    template <class T>
+    void Value(const T& v)
+    {
+        static_assert(sizeof(T) <= sizeof(uint64_t));
+        uint64_t w = 0;
+        std::memcpy(&w, &v, sizeof v);
+        Step(m_Lane[0], w);
+    }
+    void Node(const double (&d)[14])
+    {
+        uint64_t a = m_Lane[0], b = m_Lane[1], c = m_Lane[2], e = m_Lane[3];
+        for (int k = 0; k < 12; k += 4) Step(a, Bits(d[k])), Step(b, Bits(d[k + 1])), Step(c, Bits(d[k + 2])), Step(e, Bits(d[k + 3]));
+        Step(a, Bits(d[12])), Step(b, Bits(d[13]));
+        m_Lane[0] = a, m_Lane[1] = b, m_Lane[2] = c, m_Lane[3] = e;
+    }
+    void Point(const CTrimPoint& q)
+    {
+        uint64_t a = m_Lane[0], b = m_Lane[1], c = m_Lane[2], e = m_Lane[3];
+        Step(a, Bits(q.x)), Step(b, Bits(q.y)), Step(c, Bits(q.z)), Step(e, Bits(q.tx));
+        Step(a, Bits(q.ty)), Step(b, Bits(q.tz)), Step(c, Bits(q.p)), Step(e, Bits(q.s));
+        uint64_t iz = 0;
+        std::memcpy(&iz, &q.iz, sizeof q.iz);
+        Step(a, Bits(q.t)), Step(b, iz);
+        m_Lane[0] = a, m_Lane[1] = b, m_Lane[2] = c, m_Lane[3] = e;
+    }
+    SCutKeyState State() const { return {{m_Lane[0], m_Lane[1], m_Lane[2], m_Lane[3]}}; }
+    void Set(const SCutKeyState& s) { std::copy(s.lane, s.lane + 4, m_Lane); }
+    uint64_t Get() const
+    {
+        uint64_t h = m_Lane[0];
+        for (int k = 1; k < 4; ++k) Step(h, m_Lane[k]);
+        return h;
+    }
+
+private:
+    static uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+    static void Step(uint64_t& h, uint64_t v)
+    {
+        h = (h ^ v) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+
+    uint64_t m_Lane[4] = {1469598103934665603ull, 0x243F6A8885A308D3ull, 0x13198A2E03707344ull,
+                          0xA4093822299F31D0ull};
+};
+
 // What a cell holds but for its vertices' (s, t): a change to any of it
 // (positions, normals, the corners in the parameter plane, the measures
 // worked out from them, the marks) changes the digest all but surely. Each
@@ -177,7 +238,18 @@ private:
 // reading it.
 class CCellDigest {
 public:
-    void Add(const CQuadCell& c)
+    // A cell's own part of the digest, two words, as Add folds it in.
+    struct SCellHash {
+        uint64_t fold[2];
+    };
+    void Add(const CQuadCell& c) { Add(Hash(c)); }
+    void Add(const SCellHash& h)
+    {
+        // The cell's place counts too: cells in another order differ.
+        m_Sum = (m_Sum ^ h.fold[0]) * 0xD6E8FEB86659FD93ull;
+        m_Sum = (m_Sum ^ h.fold[1] ^ (m_Sum >> 32)) * 0x9E3779B97F4A7C15ull;
+    }
+    static SCellHash Hash(const CQuadCell& c)
     {
         const double v[] = {c.V0.P.x, c.V0.P.y, c.V0.P.z, c.V0.D.x, c.V0.D.y, c.V0.D.z,
                             c.V1.P.x, c.V1.P.y, c.V1.P.z, c.V1.D.x, c.V1.D.y, c.V1.D.z,
@@ -190,9 +262,7 @@ public:
         uint64_t fold[2] = {static_cast<uint32_t>(c.m_Cut) ^ (static_cast<uint64_t>(static_cast<uint32_t>(c.m_Tag)) << 32),
                             static_cast<uint32_t>(c.m_Index)};
         Fold(v, fold, std::make_index_sequence<std::size(v)>());
-        // The cell's place counts too: cells in another order differ.
-        m_Sum = (m_Sum ^ fold[0]) * 0xD6E8FEB86659FD93ull;
-        m_Sum = (m_Sum ^ fold[1] ^ (m_Sum >> 32)) * 0x9E3779B97F4A7C15ull;
+        return {{fold[0], fold[1]}};
     }
     uint64_t Get() const { return m_Sum ^ (m_Sum >> 29); }
 
@@ -233,6 +303,19 @@ std::shared_ptr<std::vector<double>> ReusedGrid(const std::vector<std::shared_pt
     return std::make_shared<std::vector<double>>();
 }
 
+// The notes block of the cells kept at this tolerance before, when nothing
+// else holds it, to be written again; a new empty block otherwise.
+std::shared_ptr<std::vector<SKeptCutCells::SNote>> ReusedNotes(
+    const std::vector<std::shared_ptr<const SKeptCutCells>>& kept, double tolerance)
+{
+    for (const auto& k : kept)
+        if (k->tolerance == tolerance && k->notes && k.use_count() == 1 && k->notes.use_count() == 1) {
+            auto& entry = const_cast<SKeptCutCells&>(*k);
+            return std::const_pointer_cast<std::vector<SKeptCutCells::SNote>>(std::move(entry.notes));
+        }
+    return std::make_shared<std::vector<SKeptCutCells::SNote>>();
+}
+
 void ReadGrid(const CQuadCell& c, double* g)
 {
     const CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
@@ -243,6 +326,14 @@ void WriteGrid(CQuadCell& c, const double* g)
 {
     CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
     for (int k = 0; k < 4; ++k) v[k]->s = g[2 * k], v[k]->t = g[2 * k + 1];
+}
+
+// Whether the two rows of (s, t) are the same, bit for bit.
+bool SameCoords(const double* a, const double* b)
+{
+    bool same = true;
+    for (int k = 0; k < 8; ++k) same &= std::bit_cast<uint64_t>(a[k]) == std::bit_cast<uint64_t>(b[k]);
+    return same;
 }
 
 // Whether the cell's vertices hold exactly these (s, t), bit for bit.
@@ -278,6 +369,7 @@ void CSurface::CopyKeptCells(const CSurface& src, bool withCells)
         mine->grid = kept->grid;
         mine->count = kept->count;
         mine->digest = kept->digest;
+        mine->notes = kept->notes;
         mine->tex = kept->tex;
         mine->map = kept->map;
         m_KeptCells.push_back(std::move(mine));
@@ -286,14 +378,15 @@ void CSurface::CopyKeptCells(const CSurface& src, bool withCells)
 
 uint64_t CSurface::CutCellsKey(double tolerance, size_t lines) const
 {
-    uint64_t prefix = 0;
-    return CutCellsKey(tolerance, lines, 0, 0, prefix);
+    SCutKeyState prefix;
+    return CutCellsKey(tolerance, lines, 0, {}, prefix);
 }
 
-uint64_t CSurface::CutCellsKey(double tolerance, size_t lines, size_t from, uint64_t start, uint64_t& prefix) const
+uint64_t CSurface::CutCellsKey(double tolerance, size_t lines, size_t from, const SCutKeyState& start,
+                               SCutKeyState& prefix) const
 {
     static_assert(sizeof(SSurfaceNode) == 14 * sizeof(double), "the nodes are hashed as plain doubles");
-    CKeyHash h;
+    CLaneHash h;
     if (from == 0) {
         h.Value(tolerance);
         h.Value(g_ModellTolerance);
@@ -308,7 +401,7 @@ uint64_t CSurface::CutCellsKey(double tolerance, size_t lines, size_t from, uint
         for (size_t i = 0; i < nodes; ++i) {
             double d[14];
             std::memcpy(d, &m_Nodes[i], sizeof d);
-            h.Doubles(d, 14);
+            h.Node(d);
         }
     } else {
         h.Set(start);
@@ -319,14 +412,10 @@ uint64_t CSurface::CutCellsKey(double tolerance, size_t lines, size_t from, uint
         h.Value(line->m_type);
         h.Value(line->m_dir);
         h.Value(line->m_trimNo);
-        for (int k = 0; k < line->m_n; ++k) {
-            const CTrimPoint& q = line->m_p[k];
-            for (double v : {q.x, q.y, q.z, q.tx, q.ty, q.tz, q.p, q.s, q.t}) h.Value(v);
-            h.Value(q.iz);
-        }
+        for (int k = 0; k < line->m_n; ++k) h.Point(line->m_p[k]);
     }
     // Everything up to the lines, from which a key of more lines goes on.
-    prefix = h.Get();
+    prefix = h.State();
     h.Value(lines);
     return h.Get();
 }
@@ -350,8 +439,8 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
         const std::vector<CQuadCell>& from =
             !kept->grid ? kept->cells : source ? *source : (*owner)->m_Face.m_Cells;
         if (kept->grid && from.size() != kept->count) continue;
-        uint64_t prefix = 0;
-        if (kept->key != CutCellsKey(tolerance, kept->lines, 0, 0, prefix)) continue;
+        SCutKeyState prefix;
+        if (kept->key != CutCellsKey(tolerance, kept->lines, 0, {}, prefix)) continue;
         // Within this tessellation the lines the cells hold stay as they
         // are: the key of the cells it ends with goes on from here.
         m_KeyOfTaken = {tolerance, kept->lines, prefix};
@@ -397,7 +486,24 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
         const double* grid = kept->grid->data();
         CCellDigest digest;
         std::vector<CQuadCell> cells;
-        if (drops) {
+        if (drops && kept->notes && kept->notes->size() == from.size()) {
+            // The cells left out are decided on what was noted of them and
+            // never read; each cell taken is checked against its own part of
+            // the digest, in place.
+            const SKeptCutCells::SNote* notes = kept->notes->data();
+            bool changed = false;
+            for (size_t i = 0; i < from.size() && !changed; ++i) {
+                if (group->DropsNoted(grid + 8 * i, notes[i].corners)) continue;
+                const CCellDigest::SCellHash h = CCellDigest::Hash(from[i]);
+                changed = h.fold[0] != notes[i].hash[0] || h.fold[1] != notes[i].hash[1];
+                cells.push_back(from[i]);
+                WriteGrid(cells.back(), grid + 8 * i);
+            }
+            if (changed) continue;
+            m_Face.m_Cells = std::move(cells);
+            last = std::move(group);
+            return lines;
+        } else if (drops) {
             for (size_t i = 0; i < from.size(); ++i) {
                 digest.Add(from[i]);
                 if (group->DropsUncut(from[i], grid + 8 * i)) continue;
@@ -412,18 +518,26 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
             const double* tex =
                 kept->tex && kept->tex->size() == 8 * source->size() && kept->map == MapKey() ? kept->tex->data()
                                                                                              : nullptr;
+            // Each cell's part of the digest is noted as well: the cells the
+            // cut leaves as they were bring it to the digest of the cells it
+            // ends with (see KeepCutCells).
+            std::vector<uint64_t>& hashes = m_MapCarry.hash;
+            hashes.resize(2 * source->size());
             for (size_t i = 0; i < source->size(); ++i) {
-                digest.Add((*source)[i]);
+                const CCellDigest::SCellHash h = CCellDigest::Hash((*source)[i]);
+                digest.Add(h);
+                hashes[2 * i] = h.fold[0], hashes[2 * i + 1] = h.fold[1];
                 if (tex && !HoldsCoords((*source)[i], tex + 8 * i)) tex = nullptr;
                 WriteGrid((*source)[i], grid + 8 * i);
             }
             if (digest.Get() != kept->digest) continue;
+            m_MapCarry.grid = kept->grid;
+            m_MapCarry.count = source->size();
+            m_MapCarry.cuts = 0;
+            m_MapCarry.origin.clear();
+            m_MapCarry.traced = true;
             if (tex) {
-                m_MapCarry.grid = kept->grid;
                 m_MapCarry.tex = kept->tex;
-                m_MapCarry.count = source->size();
-                m_MapCarry.cuts = 0;
-                m_MapCarry.origin.clear();
                 m_MapCarry.active = true;
             }
             // Grown by half again at least, so that a face gaining a few
@@ -457,7 +571,7 @@ SKeptCutCells* CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&&
     auto kept = std::make_shared<SKeptCutCells>();
     kept->tolerance = tolerance;
     kept->lines = m_Cutout.size();
-    uint64_t prefix = 0;
+    SCutKeyState prefix;
     const SCutKeyPrefix taken = std::exchange(m_KeyOfTaken, {});
     if (taken.lines > 0 && taken.tolerance == tolerance && taken.lines <= kept->lines)
         kept->key = CutCellsKey(tolerance, kept->lines, taken.lines, taken.prefix, prefix);
@@ -473,13 +587,36 @@ SKeptCutCells* CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&&
         // With room for the cells the next few groups split off, so that
         // the block is seldom replaced.
         if (grid->capacity() < 8 * count) grid->reserve(8 * (count + count / 4 + 64));
+        // A cell whose grid (s, t) are those a cell taken in had, at the
+        // place that cell came from, takes that cell's part of the digest
+        // as it was found then; the others are hashed. A cell the cut changed
+        // but for its (s, t) is thus left with its old part: the digest then
+        // fails the next check, and the cells are cut afresh, which is slower
+        // but right. (A change the cut makes to a cell moves its corners.)
+        const SMapCarry& carry = m_MapCarry;
+        const bool traced = carry.traced && carry.cuts <= 1 && carry.grid &&
+                            carry.grid->size() >= 8 * carry.count && carry.hash.size() == 2 * carry.count;
+        const double* before = traced ? carry.grid->data() : nullptr;
+        const uint32_t* origin = traced && carry.cuts == 1 ? carry.origin.data() : nullptr;
+        const size_t origins = carry.origin.size();
+        auto notes = ReusedNotes(m_KeptCells, tolerance);
+        notes->resize(count);
         CCellDigest digest;
-        for (const CQuadCell& cell : m_Face.m_Cells) {
-            digest.Add(cell);
+        for (size_t j = 0; j < count; ++j) {
+            const CQuadCell& cell = m_Face.m_Cells[j];
             double st[8];
             ReadGrid(cell, st);
             grid->insert(grid->end(), st, st + 8);
+            const size_t i = !before ? count : !origin ? j : j < origins ? origin[j] : count;
+            SKeptCutCells::SNote& note = (*notes)[j];
+            const CCellDigest::SCellHash h = i < carry.count && SameCoords(st, before + 8 * i)
+                                                 ? CCellDigest::SCellHash{{carry.hash[2 * i], carry.hash[2 * i + 1]}}
+                                                 : CCellDigest::Hash(cell);
+            digest.Add(h);
+            note.hash[0] = h.fold[0], note.hash[1] = h.fold[1];
+            CGroupCut::CornerBox(cell, note.corners);
         }
+        kept->notes = std::move(notes);
         kept->owner = m_CellsOwner;
         kept->grid = std::move(grid);
         kept->count = count;
@@ -517,14 +654,16 @@ void CSurface::NoteMappedCells(SKeptCutCells* kept)
     // Only a mapping that gives each vertex what its own (s, t) alone give
     // can be handed on (see MapTexture).
     if (!kept || !kept->grid || kept->count != m_Face.m_Cells.size() || m_MapRectangle == 0 ||
-        m_MapRectangle == 3 || m_MapRectangle == 4 || m_MapRectangle == 255)
+        m_MapRectangle == 3 || m_MapRectangle == 4 || m_MapRectangle == 255) {
+        MapTexture();
         return;
+    }
     auto tex = m_SpareTex && m_SpareTex.use_count() == 1 ? std::move(m_SpareTex)
                                                           : std::make_shared<std::vector<double>>();
     m_SpareTex.reset();
     tex->resize(8 * kept->count);
-    double* out = tex->data();
-    for (const CQuadCell& cell : m_Face.m_Cells) ReadGrid(cell, out), out += 8;
+    // Written as the cells are mapped, while each is at hand.
+    MapTextureNoting(tex->data());
     kept->tex = std::move(tex);
     kept->map = MapKey();
 }
@@ -539,6 +678,7 @@ void CSurface::EndMapCarry()
     reuse(m_MapCarry.grid, m_SpareGrid);
     reuse(m_MapCarry.tex, m_SpareTex);
     m_MapCarry.active = false;
+    m_MapCarry.traced = false;
     m_MapCarry.count = 0;
     m_MapCarry.cuts = 0;
     m_MapCarry.origin.clear();
@@ -669,12 +809,9 @@ bool CGroupCut::RemovesAt(double s, double t) const
     return m_Region->IsKept(s, t) == 0;
 }
 
-bool CGroupCut::DropsUncut(const CQuadCell& cell, const double* grid) const
+template <class MeetsSplit>
+bool CGroupCut::DropsAt(const double* st, MeetsSplit meetsSplit) const
 {
-    if (!m_Drops) return false;
-    double st[8];
-    if (grid) std::copy(grid, grid + 8, st);
-    else ReadGrid(cell, st);
     double lo[2] = {st[0], st[1]}, hi[2] = {lo[0], lo[1]};
     for (int k = 0; k < 4; ++k) {
         lo[0] = std::min(lo[0], st[2 * k]), hi[0] = std::max(hi[0], st[2 * k]);
@@ -682,11 +819,37 @@ bool CGroupCut::DropsUncut(const CQuadCell& cell, const double* grid) const
     }
     const bool clear = hi[0] < m_Clear[0] || lo[0] > m_Clear[1] || hi[1] < m_Clear[2] || lo[1] > m_Clear[3];
     if (!clear) return false;
-    if (m_HasSplit && CellMeetsBox(cell, m_Split[0], m_Split[1], m_Split[2], m_Split[3])) return false;
+    if (m_HasSplit && meetsSplit()) return false;
     // Tested at the centre, as Removes does.
     const double s = (st[0] + st[2] + st[4] + st[6]) * 0.25, t = (st[1] + st[3] + st[5] + st[7]) * 0.25;
     if (m_Far.Holds(s, t)) return m_Far.answer == 0;
     return m_Region->IsKept(s, t) == 0;
+}
+
+bool CGroupCut::DropsUncut(const CQuadCell& cell, const double* grid) const
+{
+    if (!m_Drops) return false;
+    double st[8];
+    if (grid) std::copy(grid, grid + 8, st);
+    else ReadGrid(cell, st);
+    return DropsAt(st, [&] { return CellMeetsBox(cell, m_Split[0], m_Split[1], m_Split[2], m_Split[3]); });
+}
+
+bool CGroupCut::DropsNoted(const double* grid, const double* corners) const
+{
+    if (!m_Drops) return false;
+    return DropsAt(grid, [&] {
+        return corners[0] <= m_Split[1] && m_Split[0] <= corners[1] && corners[2] <= m_Split[3] &&
+               m_Split[2] <= corners[3];
+    });
+}
+
+void CGroupCut::CornerBox(const CQuadCell& cell, double* box)
+{
+    double lo[2] = {cell.m_Corner2d[0][0], cell.m_Corner2d[0][1]}, hi[2] = {lo[0], lo[1]};
+    for (const double* corner : cell.m_Corner2d)
+        for (int k = 0; k < 2; ++k) lo[k] = std::min(lo[k], corner[k]), hi[k] = std::max(hi[k], corner[k]);
+    box[0] = lo[0], box[1] = hi[0], box[2] = lo[1], box[3] = hi[1];
 }
 
 int CSurface::InsertTrimPoints(const CTrimLine& trim)
@@ -792,8 +955,9 @@ int CSurface::TrimCellsByGroup(CGroupCut& cut)
         StrayHairlinesAmong(m_Face, near, cut.Lines(), [&](double s, double t) { return cut.RemovesAt(s, t); });
     // The texture mapping after the cut follows one group's cut only: it
     // learns where each cell stood before the cut dropped cells.
-    if (m_MapCarry.active && m_MapCarry.cuts++ > 0) m_MapCarry.active = false;
-    const bool carry = m_MapCarry.active;
+    if ((m_MapCarry.active || m_MapCarry.traced) && m_MapCarry.cuts++ > 0)
+        m_MapCarry.active = m_MapCarry.traced = false;
+    const bool carry = m_MapCarry.active || m_MapCarry.traced;
     if (carry) m_MapCarry.origin.reserve(m_Face.m_Cells.size());
     const CQuadCell* first = m_Face.m_Cells.data();
     // Each cell's test reads only that cell, so the removed ones go in one

@@ -44,6 +44,12 @@ struct SKeptCutCells;
 struct SGroupOutsideCache;
 struct SSettledEdges;
 
+// Where the key of a surface's cut cells stands after its grid and some
+// leading cut-out lines, so that a key of more lines can go on from there.
+struct SCutKeyState {
+    uint64_t lane[4] = {};
+};
+
 // m_Type values.
 inline constexpr short SURFACE_GENERAL = 0;
 inline constexpr short SURFACE_REVOLVED = 2;
@@ -725,13 +731,14 @@ private:
     uint64_t CutCellsKey(double tolerance, size_t lines) const;
     // The same going on from the hash of the grid and the first `from`
     // lines (start, when from > 0); prefix: the hash before the count.
-    uint64_t CutCellsKey(double tolerance, size_t lines, size_t from, uint64_t start, uint64_t& prefix) const;
+    uint64_t CutCellsKey(double tolerance, size_t lines, size_t from, const SCutKeyState& start,
+                         SCutKeyState& prefix) const;
     // The key of the cells the tessellation under way started from (lines 0
     // when it started afresh), for the key of the cells it ends with.
     struct SCutKeyPrefix {
         double tolerance = 0.0;
         size_t lines = 0;
-        uint64_t prefix = 0;
+        SCutKeyState prefix;
     };
     SCutKeyPrefix m_KeyOfTaken;
     // Puts kept cells matching the tolerance and a leading run of the
@@ -748,7 +755,11 @@ private:
     SKeptCutCells* KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare);
     // The texture coordinates the cells got, noted beside their grid
     // coordinates in the entry KeepCutCells made (see MapTexture).
+    // Maps the texture as MapTexture does, noting the coordinates on the way.
     void NoteMappedCells(SKeptCutCells* kept);
+    // MapTexture, writing each cell's texture coordinates (8 a cell) to rows
+    // as well when rows is given.
+    void MapTextureNoting(double* rows);
     // What the texture mapping reads besides the grid and the vertices.
     uint64_t MapKey() const;
     // The cells' grid and texture coordinates from before the cut under
@@ -757,12 +768,18 @@ private:
     // it took still hold what the last mapping gave them; cleared when the
     // tessellation ends. origin: each cell's index before the cut dropped
     // cells (after one group cut; with none the indices are the same).
+    // traced: the cells were taken from this face with each one's part of
+    // the cells' digest (hash, two words a cell), for KeepCutCells to work
+    // out the digest of the cells after the cut from the parts of the cells
+    // the cut left as they were; origin is kept for it too.
     struct SMapCarry {
         std::shared_ptr<const std::vector<double>> grid, tex;
         size_t count = 0;
         int cuts = 0;
         std::vector<uint32_t> origin;
         bool active = false;
+        std::vector<uint64_t> hash;
+        bool traced = false;
     };
     SMapCarry m_MapCarry;
     // Blocks of grid and texture coordinates given up by the carry, written

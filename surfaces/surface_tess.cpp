@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -44,10 +45,7 @@ int CSurface::BuildNet(double tolerance, int texture)
     // writes its own coordinates into the same slots.
     if (ApplyTrimsToCellsFrom(done, tolerance, last.get())) return fail();
     SKeptCutCells* kept = KeepCutCells(tolerance, std::move(spare));
-    if (texture) {
-        MapTexture();
-        NoteMappedCells(kept);
-    }
+    if (texture) NoteMappedCells(kept);
     EndMapCarry();
     m_Tessellated = 1;
     return 0;
@@ -217,6 +215,12 @@ bool HoldsCoords(const CQuadCell& c, const double* g)
     return same;
 }
 
+void GetCoords(const CQuadCell& c, double* g)
+{
+    const CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
+    for (int k = 0; k < 4; ++k) g[2 * k] = v[k]->s, g[2 * k + 1] = v[k]->t;
+}
+
 void SetCoords(CQuadCell& c, const double* g)
 {
     CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
@@ -225,7 +229,9 @@ void SetCoords(CQuadCell& c, const double* g)
 
 }  // namespace
 
-void CSurface::MapTexture()
+void CSurface::MapTexture() { MapTextureNoting(nullptr); }
+
+void CSurface::MapTextureNoting(double* rows)
 {
     if (m_MapRectangle == 0) {
         MapTextureByParams();
@@ -237,7 +243,12 @@ void CSurface::MapTexture()
     }
     double S = 0.0, T = 0.0;
     GridToParam(m_np, m_nl, S, T);
-    if (!(S > 0.0) || !(T > 0.0)) return;
+    if (!(S > 0.0) || !(T > 0.0)) {
+        // Nothing mapped: the cells keep what they hold.
+        if (rows)
+            for (const CQuadCell& cell : m_Face.m_Cells) GetCoords(cell, rows), rows += 8;
+        return;
+    }
     double ks = 1.0, kt = 1.0;
     if (m_MapRectangle == 1) {
         if (T < S)
@@ -274,6 +285,7 @@ void CSurface::MapTexture()
                 // Most cells are as they were, all four vertices.
                 if (HoldsCoords(cell, oldGrid)) {
                     SetCoords(cell, oldTex);
+                    if (rows) std::memcpy(rows + 8 * j, oldTex, 8 * sizeof(double));
                     continue;
                 }
             }
@@ -305,6 +317,7 @@ void CSurface::MapTexture()
             v.s = u / S * ks + m_MapOffsetS;
             v.t = w / T * kt + m_MapOffsetT;
         }
+        if (rows) GetCoords(cell, rows + 8 * j);
     }
     m_Face.InvalidateList();
 }

@@ -33,10 +33,21 @@ public:
     // grid: the (s, t) of its four vertices in grid coordinates when the
     // cell holds texture coordinates there, or nullptr.
     bool DropsUncut(const CQuadCell& cell, const double* grid = nullptr) const;
+    // The same from what was noted of the cell alone: its vertices' grid
+    // (s, t) and the box of its corners in the parameter plane (s from, s
+    // to, t from, t to), as CornerBox gives it.
+    bool DropsNoted(const double* grid, const double* corners) const;
+    // The box of the cell's corners in the parameter plane.
+    static void CornerBox(const CQuadCell& cell, double* box);
     // Whether any cell can be left out so.
     bool Drops() const { return m_Drops; }
 
 private:
+    // The test at the grid (s, t); meetsSplit tells whether the cell's
+    // corner box meets the splits' box, asked only when it matters.
+    template <class MeetsSplit>
+    bool DropsAt(const double* st, MeetsSplit meetsSplit) const;
+
     CTrimLineList m_Work;
     std::unique_ptr<CTrimRegionTest> m_Region;
     STrimFarSide m_Far;

@@ -286,15 +286,38 @@ uint64_t ContentKey(const CSurface& surface, const CTrimLineList& group)
 }
 
 // Bitwise equal, so that a kept answer is used only for the very same input.
+// The numbers are read in the order VisitGroupContent hands them over, each
+// line's points in one run without a test per number: a face with many holes
+// compares every earlier group at each new line.
 bool SameContent(const std::vector<double>& kept, const CSurface& surface, const CTrimLineList& group)
 {
-    size_t at = 0;
-    bool same = true;
-    VisitGroupContent(surface, group, [&](double v) {
-        same = same && at < kept.size() && Bits(kept[at]) == Bits(v);
+    const double* at = kept.data();
+    const double* const end = at + kept.size();
+    auto same = [&](double v) {
+        if (at == end || Bits(*at) != Bits(v)) return false;
         ++at;
-    });
-    return same && at == kept.size();
+        return true;
+    };
+    const int np = surface.m_np, nl = surface.m_nl;
+    if (!same(np) || !same(nl)) return false;
+    if (surface.m_Nodes && np > 0 && nl > 0) {
+        if (end - at < static_cast<ptrdiff_t>(np) + nl) return false;
+        uint64_t differ = 0;
+        for (int i = 0; i < np; ++i) differ |= Bits(*at++) ^ Bits(surface.m_Nodes[i].s);
+        for (int j = 0; j < nl; ++j) differ |= Bits(*at++) ^ Bits(surface.m_Nodes[static_cast<ptrdiff_t>(j) * np].t);
+        if (differ) return false;
+    }
+    if (!same(static_cast<double>(group.size()))) return false;
+    for (const CTrimLine* line : group) {
+        if (!same(line->m_n) || !same(line->m_dir) || !same(line->m_trimNo)) return false;
+        if (line->m_n <= 0) continue;
+        if (end - at < 2 * static_cast<ptrdiff_t>(line->m_n)) return false;
+        uint64_t differ = 0;
+        for (int k = 0; k < line->m_n; ++k, at += 2)
+            differ |= (Bits(at[0]) ^ Bits(line->m_p[k].s)) | (Bits(at[1]) ^ Bits(line->m_p[k].t));
+        if (differ) return false;
+    }
+    return at == end;
 }
 
 // The group's answer beyond its box (not known for open groups).

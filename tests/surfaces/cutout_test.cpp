@@ -10,6 +10,7 @@
 #include "surfaces/paramline.h"
 #include "surfaces/trimline_curves.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -309,6 +310,80 @@ TEST(CutoutCells, AGroupKeepingItsInsideCutIntoAFaceWithManyHoles)
         if (c.area >= 0.0) {
             EXPECT_NEAR(areas[1], c.area, 0.15 * c.area) << c.what;
         }
+    }
+}
+
+// A copy of a face with many holes that keeps only the inside of a new
+// group takes the face's kept cells and leaves out those the group would
+// only delete, without reading them. Whatever happened to the face's cells
+// after the copy was made (inside the group or far from it, texture
+// coordinates or positions), the copy's cells are those of a cut from
+// scratch.
+TEST(CutoutCells, ACopyKeepingTheInsideOfAGroupTakesOnlyUnchangedCells)
+{
+    constexpr double kTolerance = 0.5, kRadius = 4.0;
+    const CPoint3d holes[] = {{20, 20, 0}, {40, 20, 0}, {60, 20, 0}, {20, 60, 0}, {40, 60, 0}};
+    const CPoint3d centre(62, 58, 0);
+    // The cell whose middle is nearest to the new group's centre (a whole
+    // cell of the grid inside the group, which its cut leaves as it is), or
+    // farthest from it.
+    auto cellBy = [&](const CSurface& f, bool nearest) -> size_t {
+        size_t best = 0;
+        double most = nearest ? HUGE_VAL : -1.0;
+        for (size_t i = 0; i < f.m_Face.m_Cells.size(); ++i) {
+            const CQuadCell& c = f.m_Face.m_Cells[i];
+            const double d = Distance3d((c.V0.P + c.V1.P + c.V2.P + c.V3.P) * 0.25, centre);
+            if (nearest ? d < most : d > most) most = d, best = i;
+        }
+        return best;
+    };
+    struct SCase {
+        const char* what;
+        std::function<void(CSurface&)> change;  // done to the face after the copy was made
+    };
+    const SCase cases[] = {
+        {"left alone", [](CSurface&) {}},
+        {"a cell inside the group moved", [&](CSurface& f) { f.m_Face.m_Cells[cellBy(f, true)].V1.P.z += 1e-9; }},
+        {"a cell inside the group given other normals",
+         [&](CSurface& f) { f.m_Face.m_Cells[cellBy(f, true)].V3.D.x += 1e-9; }},
+        {"a cell inside the group with its area doubled",
+         [&](CSurface& f) { f.m_Face.m_Cells[cellBy(f, true)].m_Area1 *= 2.0; }},
+        {"a cell far from the group moved", [&](CSurface& f) { f.m_Face.m_Cells[cellBy(f, false)].V0.P.x += 1.0; }},
+        {"a far cell's corners moved into the group",
+         [&](CSurface& f) {
+             const CQuadCell& near = f.m_Face.m_Cells[cellBy(f, true)];
+             CQuadCell& c = f.m_Face.m_Cells[cellBy(f, false)];
+             std::copy(&near.m_Corner2d[0][0], &near.m_Corner2d[0][0] + 8, &c.m_Corner2d[0][0]);
+         }},
+        {"a texture coordinate inside the group written over",
+         [&](CSurface& f) { f.m_Face.m_Cells[cellBy(f, true)].V2.t += 0.125; }},
+        {"every normal turned round", [](CSurface& f) { f.m_Face.FlipNormals(); }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // 100 x 100 in cells of 5 x 5.
+        CSurface plate;
+        MakeFlatGrid(plate, 21, 21, 5.0, 5.0);
+        ASSERT_EQ(plate.BuildNet(kTolerance, 1), 0);
+        for (const CPoint3d& h : holes) ASSERT_EQ(plate.CutHole(h, CPoint3d(0, 0, 1), kRadius), 0);
+        ASSERT_FALSE(plate.m_KeptCells.empty());
+        CSurface drilled(plate);
+        ASSERT_EQ(drilled.CutHole(centre, CPoint3d(0, 0, 1), 6.0), 0);
+        CTrimLine ring;
+        ASSERT_EQ(ring.Copy(drilled.m_Cutout.back()), 0);
+        ring.m_p[ring.m_n - 1] = ring.m_p[0];
+        const CTrimLineList line = {&ring};
+        std::unique_ptr<CSurface> piece(plate.CloneWithoutCells());
+        ASSERT_TRUE(piece);
+        c.change(plate);
+        ASSERT_EQ(piece->AddCrossingLines(line, 1), FALSE);
+        ASSERT_EQ(piece->EnsureTessellated(kTolerance), 0);
+        const std::vector<CQuadCell> fresh = CellsCutAfresh(*piece, kTolerance);
+        ASSERT_FALSE(fresh.empty());
+        EXPECT_TRUE(SameCells(piece->m_Face.m_Cells, fresh));
+        // The disc of the new group, its wall a polygon at the chord.
+        const double area = kPi * 36.0;
+        EXPECT_NEAR(piece->m_Face.GetArea(), area, 0.02 * area);
     }
 }
 
