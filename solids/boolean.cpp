@@ -804,6 +804,22 @@ const CTrimLine* AgreeingWith(CSurface& face, const CTrimLine* line, const std::
     return turned;
 }
 
+// Copies of the lines added to the piece's trim lines, each turned to keep
+// the other side when flip; false when a copy cannot be made.
+bool AddTrimCopies(CSurface& piece, const std::vector<const CTrimLine*>& lines, bool flip)
+{
+    for (const CTrimLine* line : lines) {
+        auto* twin = new (std::nothrow) CTrimLine;
+        if (!twin || twin->Copy(line)) {
+            delete twin;
+            return false;
+        }
+        if (flip) twin->ToggleDir();
+        piece.m_TrimLine.push_back(twin);
+    }
+    return true;
+}
+
 // A copy of the face cut by one group of its crossing lines and then by
 // another, each group keeping the side its lines keep or, flipped, the
 // other side; either group may be empty. nullptr when it cannot be made.
@@ -821,15 +837,7 @@ CSurface* PieceOfFace(const CSurface& face, const std::vector<const CTrimLine*>&
         const std::vector<const CTrimLine*>& lines = group == 0 ? first : second;
         if (lines.empty()) continue;
         piece->m_Cuttable = group == 0 && !second.empty() ? 0 : cuttable;
-        for (const CTrimLine* line : lines) {
-            auto* twin = new (std::nothrow) CTrimLine;
-            if (!twin || twin->Copy(line)) {
-                delete twin;
-                return nullptr;
-            }
-            if (group == 0 ? flipFirst : flipSecond) twin->ToggleDir();
-            piece->m_TrimLine.push_back(twin);
-        }
+        if (!AddTrimCopies(*piece, lines, group == 0 ? flipFirst : flipSecond)) return nullptr;
         const int failed = piece->ApplyTrims();
         piece->DeleteTrimLines();
         if (failed) return nullptr;
@@ -847,16 +855,8 @@ CSurface* RegionOfFace(const CSurface& face, const std::vector<const CTrimLine*>
 {
     std::unique_ptr<CSurface> piece(face.Clone());
     if (!piece) return nullptr;
-    for (int group = 0; group < 2; ++group)
-        for (const CTrimLine* line : group == 0 ? crossing : touches) {
-            auto* twin = new (std::nothrow) CTrimLine;
-            if (!twin || twin->Copy(line)) {
-                delete twin;
-                return nullptr;
-            }
-            if (group == 0 ? flipCrossing : flipTouches) twin->ToggleDir();
-            piece->m_TrimLine.push_back(twin);
-        }
+    if (!AddTrimCopies(*piece, crossing, flipCrossing) || !AddTrimCopies(*piece, touches, flipTouches))
+        return nullptr;
     const int failed = piece->ApplyTrims();
     piece->DeleteTrimLines();
     if (failed || piece->EnsureTessellated(kBooleanTolerance)) return nullptr;
@@ -879,15 +879,7 @@ CSurface* PieceOfFaceByGroups(const CSurface& face, const std::vector<const CTri
     for (int g = 0; g < 3; ++g) {
         if (sides[g] < 0 || groups[g]->empty()) continue;
         piece->m_Cuttable = g == last ? cuttable : 0;
-        for (const CTrimLine* line : *groups[g]) {
-            auto* twin = new (std::nothrow) CTrimLine;
-            if (!twin || twin->Copy(line)) {
-                delete twin;
-                return nullptr;
-            }
-            if (sides[g] == 1) twin->ToggleDir();
-            piece->m_TrimLine.push_back(twin);
-        }
+        if (!AddTrimCopies(*piece, *groups[g], sides[g] == 1)) return nullptr;
         const int failed = piece->ApplyTrims();
         piece->DeleteTrimLines();
         if (failed) return nullptr;
