@@ -56,14 +56,20 @@ constexpr double kHairline = 1e-3;
 // side is certain.
 constexpr double kClearOfLines = 1e-2;
 
-bool IsHairline(const CQuadCell& c)
+// The longest side (0 from V0 to V1, ... 3 from V3 to V0) of a hairline
+// cell; -1 for any other cell.
+int HairlineSide(const CQuadCell& c)
 {
     const CPoint3d p[4] = {c.V0.P, c.V1.P, c.V2.P, c.V3.P};
-    double longest = 0.0;
-    for (int k = 0; k < 4; ++k) longest = std::max(longest, (p[(k + 1) % 4] - p[k]).Length());
+    int side = 0;
+    double longest = -1.0;
+    for (int k = 0; k < 4; ++k) {
+        const double d = (p[(k + 1) % 4] - p[k]).Length();
+        if (d > longest) longest = d, side = k;
+    }
     // Twice the area against the longest side: the cell's widest span across it.
     const CPoint3d twice = (p[1] - p[0]).Cross(p[2] - p[0]) + (p[2] - p[0]).Cross(p[3] - p[0]);
-    return twice.Length() < kHairline * longest;
+    return twice.Length() < kHairline * longest ? side : -1;
 }
 
 bool ClearOfLines(double s, double t, const CTrimLineList& lines)
@@ -92,14 +98,9 @@ std::vector<uint8_t> StrayHairlinesAmong(const CFace& face, const std::vector<in
         const size_t at = static_cast<size_t>(i);
         if (at >= face.m_Cells.size() || (!marks.empty() && marks[at])) continue;
         const CQuadCell& c = face.m_Cells[at];
-        if (!IsHairline(c)) continue;
+        const int side = HairlineSide(c);
+        if (side < 0) continue;
         const CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
-        int side = 0;
-        double longest = -1.0;
-        for (int k = 0; k < 4; ++k) {
-            const double d = (v[(k + 1) % 4]->P - v[k]->P).Length();
-            if (d > longest) longest = d, side = k;
-        }
         const CQuadVertex& a = *v[side];
         const CQuadVertex& b = *v[(side + 1) % 4];
         bool stray = false;
