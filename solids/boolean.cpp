@@ -820,24 +820,26 @@ bool AddTrimCopies(CSurface& piece, const std::vector<const CTrimLine*>& lines, 
     return true;
 }
 
-// A copy of the face cut by one group of its crossing lines and then by
-// another, each group keeping the side its lines keep or, flipped, the
-// other side; either group may be empty. nullptr when it cannot be made.
-CSurface* PieceOfFace(const CSurface& face, const std::vector<const CTrimLine*>& first, bool flipFirst,
-                      const std::vector<const CTrimLine*>& second, bool flipSecond)
+// A copy of the face cut by three groups of lines one after another, each
+// group keeping the side its lines keep (side 0) or, flipped, the other
+// side (1); a group of side -1 is left out. nullptr when it cannot be made.
+CSurface* PieceOfFaceByGroups(const CSurface& face, const std::vector<const CTrimLine*>* const (&groups)[3],
+                              const int (&sides)[3])
 {
     std::unique_ptr<CSurface> piece(face.Clone());
     if (!piece) return nullptr;
     // A single line right across an untrimmed face regrids it rather than
-    // trimming it; the second group's lines, drawn in the old grid's
-    // parameters, would then cut the wrong place. While a second group
-    // follows, the first one trims.
+    // trimming it; a later group's lines, drawn in the old grid's
+    // parameters, would then cut the wrong place. While another group
+    // follows, a group trims.
     const short cuttable = piece->m_Cuttable;
-    for (int group = 0; group < 2; ++group) {
-        const std::vector<const CTrimLine*>& lines = group == 0 ? first : second;
-        if (lines.empty()) continue;
-        piece->m_Cuttable = group == 0 && !second.empty() ? 0 : cuttable;
-        if (!AddTrimCopies(*piece, lines, group == 0 ? flipFirst : flipSecond)) return nullptr;
+    int last = -1;
+    for (int g = 0; g < 3; ++g)
+        if (sides[g] >= 0 && !groups[g]->empty()) last = g;
+    for (int g = 0; g < 3; ++g) {
+        if (sides[g] < 0 || groups[g]->empty()) continue;
+        piece->m_Cuttable = g == last ? cuttable : 0;
+        if (!AddTrimCopies(*piece, *groups[g], sides[g] == 1)) return nullptr;
         const int failed = piece->ApplyTrims();
         piece->DeleteTrimLines();
         if (failed) return nullptr;
@@ -845,6 +847,18 @@ CSurface* PieceOfFace(const CSurface& face, const std::vector<const CTrimLine*>&
     piece->m_Cuttable = cuttable;
     if (piece->EnsureTessellated(kBooleanTolerance)) return nullptr;
     return piece.release();
+}
+
+// A copy of the face cut by one group of its crossing lines and then by
+// another, each group keeping the side its lines keep or, flipped, the
+// other side; either group may be empty. nullptr when it cannot be made.
+CSurface* PieceOfFace(const CSurface& face, const std::vector<const CTrimLine*>& first, bool flipFirst,
+                      const std::vector<const CTrimLine*>& second, bool flipSecond)
+{
+    const std::vector<const CTrimLine*> none;
+    const std::vector<const CTrimLine*>* const groups[3] = {&first, &second, &none};
+    const int sides[3] = {flipFirst ? 1 : 0, flipSecond ? 1 : 0, -1};
+    return PieceOfFaceByGroups(face, groups, sides);
 }
 
 // A copy of the face cut by all the lines at once as one region, the
@@ -860,32 +874,6 @@ CSurface* RegionOfFace(const CSurface& face, const std::vector<const CTrimLine*>
     const int failed = piece->ApplyTrims();
     piece->DeleteTrimLines();
     if (failed || piece->EnsureTessellated(kBooleanTolerance)) return nullptr;
-    return piece.release();
-}
-
-// A copy of the face cut by three groups of lines one after another, each
-// group keeping the side its lines keep (side 0) or, flipped, the other
-// side (1); a group of side -1 is left out. nullptr when it cannot be made.
-CSurface* PieceOfFaceByGroups(const CSurface& face, const std::vector<const CTrimLine*>* const (&groups)[3],
-                              const int (&sides)[3])
-{
-    std::unique_ptr<CSurface> piece(face.Clone());
-    if (!piece) return nullptr;
-    // As in PieceOfFace, every group but the last trims rather than regrids.
-    const short cuttable = piece->m_Cuttable;
-    int last = -1;
-    for (int g = 0; g < 3; ++g)
-        if (sides[g] >= 0 && !groups[g]->empty()) last = g;
-    for (int g = 0; g < 3; ++g) {
-        if (sides[g] < 0 || groups[g]->empty()) continue;
-        piece->m_Cuttable = g == last ? cuttable : 0;
-        if (!AddTrimCopies(*piece, *groups[g], sides[g] == 1)) return nullptr;
-        const int failed = piece->ApplyTrims();
-        piece->DeleteTrimLines();
-        if (failed) return nullptr;
-    }
-    piece->m_Cuttable = cuttable;
-    if (piece->EnsureTessellated(kBooleanTolerance)) return nullptr;
     return piece.release();
 }
 
