@@ -29,6 +29,7 @@
 
 #include "geometry/quadcell.h"
 #include "platform/messages.h"
+#include "surfaces/cell_coords.h"
 #include "surfaces/paramline.h"
 #include "surfaces/trim_farside.h"
 #include "surfaces/trim_groupcut.h"
@@ -317,34 +318,11 @@ std::shared_ptr<std::vector<SKeptCutCells::SNote>> ReusedNotes(
     return std::make_shared<std::vector<SKeptCutCells::SNote>>();
 }
 
-void ReadGrid(const CQuadCell& c, double* g)
-{
-    const CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
-    for (int k = 0; k < 4; ++k) g[2 * k] = v[k]->s, g[2 * k + 1] = v[k]->t;
-}
-
-void WriteGrid(CQuadCell& c, const double* g)
-{
-    CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
-    for (int k = 0; k < 4; ++k) v[k]->s = g[2 * k], v[k]->t = g[2 * k + 1];
-}
-
 // Whether the two rows of (s, t) are the same, bit for bit.
 bool SameCoords(const double* a, const double* b)
 {
     bool same = true;
     for (int k = 0; k < 8; ++k) same &= std::bit_cast<uint64_t>(a[k]) == std::bit_cast<uint64_t>(b[k]);
-    return same;
-}
-
-// Whether the cell's vertices hold exactly these (s, t), bit for bit.
-bool HoldsCoords(const CQuadCell& c, const double* g)
-{
-    const CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
-    bool same = true;
-    for (int k = 0; k < 4; ++k)
-        same &= std::bit_cast<uint64_t>(v[k]->s) == std::bit_cast<uint64_t>(g[2 * k]) &&
-                std::bit_cast<uint64_t>(v[k]->t) == std::bit_cast<uint64_t>(g[2 * k + 1]);
     return same;
 }
 
@@ -498,7 +476,7 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
                 const CCellDigest::SCellHash h = CCellDigest::Hash(from[i]);
                 changed = h.fold[0] != notes[i].hash[0] || h.fold[1] != notes[i].hash[1];
                 cells.push_back(from[i]);
-                WriteGrid(cells.back(), grid + 8 * i);
+                WriteCellCoords(cells.back(), grid + 8 * i);
             }
             if (changed) continue;
             m_Face.m_Cells = std::move(cells);
@@ -509,7 +487,7 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
                 digest.Add(from[i]);
                 if (group->DropsUncut(from[i], grid + 8 * i)) continue;
                 cells.push_back(from[i]);
-                WriteGrid(cells.back(), grid + 8 * i);
+                WriteCellCoords(cells.back(), grid + 8 * i);
             }
         } else if (source) {
             // This face's own cells, which it had just set aside: they come
@@ -528,8 +506,8 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
                 const CCellDigest::SCellHash h = CCellDigest::Hash((*source)[i]);
                 digest.Add(h);
                 hashes[2 * i] = h.fold[0], hashes[2 * i + 1] = h.fold[1];
-                if (tex && !HoldsCoords((*source)[i], tex + 8 * i)) tex = nullptr;
-                WriteGrid((*source)[i], grid + 8 * i);
+                if (tex && !CellHoldsCoords((*source)[i], tex + 8 * i)) tex = nullptr;
+                WriteCellCoords((*source)[i], grid + 8 * i);
             }
             if (digest.Get() != kept->digest) continue;
             m_MapCarry.grid = kept->grid;
@@ -554,7 +532,7 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
             for (size_t i = 0; i < from.size(); ++i) {
                 digest.Add(from[i]);
                 cells.push_back(from[i]);
-                WriteGrid(cells.back(), grid + 8 * i);
+                WriteCellCoords(cells.back(), grid + 8 * i);
             }
         }
         if (digest.Get() != kept->digest) continue;
@@ -606,7 +584,7 @@ SKeptCutCells* CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&&
         for (size_t j = 0; j < count; ++j) {
             const CQuadCell& cell = m_Face.m_Cells[j];
             double st[8];
-            ReadGrid(cell, st);
+            ReadCellCoords(cell, st);
             grid->insert(grid->end(), st, st + 8);
             const size_t i = !before ? count : !origin ? j : j < origins ? origin[j] : count;
             SKeptCutCells::SNote& note = (*notes)[j];
@@ -832,7 +810,7 @@ bool CGroupCut::DropsUncut(const CQuadCell& cell, const double* grid) const
     if (!m_Drops) return false;
     double st[8];
     if (grid) std::copy(grid, grid + 8, st);
-    else ReadGrid(cell, st);
+    else ReadCellCoords(cell, st);
     return DropsAt(st, [&] { return CellMeetsBox(cell, m_Split[0], m_Split[1], m_Split[2], m_Split[3]); });
 }
 

@@ -5,6 +5,7 @@
 
 #include "curves/pointlist/line.h"
 #include "geometry/selectprim.h"
+#include "surfaces/cell_coords.h"
 #include "surfaces/trim_groupcut.h"
 
 #include <bit>
@@ -204,29 +205,6 @@ struct STwoNodeAxis {
     }
 };
 
-// Whether the cell's vertices hold exactly these (s, t), bit for bit.
-bool HoldsCoords(const CQuadCell& c, const double* g)
-{
-    const CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
-    bool same = true;
-    for (int k = 0; k < 4; ++k)
-        same &= (std::bit_cast<uint64_t>(v[k]->s) == std::bit_cast<uint64_t>(g[2 * k])) &
-                (std::bit_cast<uint64_t>(v[k]->t) == std::bit_cast<uint64_t>(g[2 * k + 1]));
-    return same;
-}
-
-void GetCoords(const CQuadCell& c, double* g)
-{
-    const CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
-    for (int k = 0; k < 4; ++k) g[2 * k] = v[k]->s, g[2 * k + 1] = v[k]->t;
-}
-
-void SetCoords(CQuadCell& c, const double* g)
-{
-    CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
-    for (int k = 0; k < 4; ++k) v[k]->s = g[2 * k], v[k]->t = g[2 * k + 1];
-}
-
 }  // namespace
 
 void CSurface::MapTexture() { MapTextureNoting(nullptr); }
@@ -246,7 +224,7 @@ void CSurface::MapTextureNoting(double* rows)
     if (!(S > 0.0) || !(T > 0.0)) {
         // Nothing mapped: the cells keep what they hold.
         if (rows)
-            for (const CQuadCell& cell : m_Face.m_Cells) GetCoords(cell, rows), rows += 8;
+            for (const CQuadCell& cell : m_Face.m_Cells) ReadCellCoords(cell, rows), rows += 8;
         return;
     }
     double ks = 1.0, kt = 1.0;
@@ -283,8 +261,8 @@ void CSurface::MapTextureNoting(double* rows)
             if (i < carried) {
                 oldGrid = carriedGrid + 8 * i, oldTex = carriedTex + 8 * i;
                 // Most cells are as they were, all four vertices.
-                if (HoldsCoords(cell, oldGrid)) {
-                    SetCoords(cell, oldTex);
+                if (CellHoldsCoords(cell, oldGrid)) {
+                    WriteCellCoords(cell, oldTex);
                     if (rows) std::memcpy(rows + 8 * j, oldTex, 8 * sizeof(double));
                     continue;
                 }
@@ -317,7 +295,7 @@ void CSurface::MapTextureNoting(double* rows)
             v.s = u / S * ks + m_MapOffsetS;
             v.t = w / T * kt + m_MapOffsetT;
         }
-        if (rows) GetCoords(cell, rows + 8 * j);
+        if (rows) ReadCellCoords(cell, rows + 8 * j);
     }
     m_Face.InvalidateList();
 }
