@@ -30,6 +30,7 @@
 #include "geometry/quadcell.h"
 #include "platform/messages.h"
 #include "surfaces/cell_coords.h"
+#include "surfaces/key_hash.h"
 #include "surfaces/paramline.h"
 #include "surfaces/trim_farside.h"
 #include "surfaces/trim_groupcut.h"
@@ -152,32 +153,6 @@ constexpr size_t kKeptTolerances = 2;
 // Below two lines the cut-outs are cut another way (a single line on its
 // own), and fresh cells cost little anyway.
 constexpr size_t kFewestKeptLines = 2;
-
-class CKeyHash {
-public:
-    void Word(uint64_t v)
-    {
-        m_Hash = (m_Hash ^ v) * 0x100000001b3ull;
-        m_Hash ^= m_Hash >> 29;
-    }
-    template <class T>
-    void Value(const T& v)
-    {
-        static_assert(sizeof(T) <= sizeof(uint64_t));
-        uint64_t w = 0;
-        std::memcpy(&w, &v, sizeof v);
-        Word(w);
-    }
-    void Doubles(const double* p, size_t n)
-    {
-        for (size_t i = 0; i < n; ++i) Value(p[i]);
-    }
-    uint64_t Get() const { return m_Hash; }
-    void Set(uint64_t v) { m_Hash = v; }
-
-private:
-    uint64_t m_Hash = 1469598103934665603ull;
-};
 
 // The key's hash in four lanes, each number going to a lane of its own
 // place: the key runs over every point of every cut-out at each rebuild, and

@@ -4,6 +4,7 @@
 #include "surfaces/surface.h"
 
 #include "geometry/geomfunc.h"
+#include "surfaces/key_hash.h"
 #include "surfaces/paramline.h"
 #include "surfaces/trimline.h"
 #include "surfaces/trim_farside.h"
@@ -256,16 +257,6 @@ uint64_t Bits(double v)
     return w;
 }
 
-// A running hash of doubles taken bit for bit.
-struct SBitsHash {
-    uint64_t h = 1469598103934665603ull;
-    void Take(double v)
-    {
-        h = (h ^ Bits(v)) * 0x100000001b3ull;
-        h ^= h >> 29;
-    }
-};
-
 // The key an answer is filed under, read from a few of the group's numbers
 // (the grid's size, each line's count, side and number, its first, middle
 // and last points): a face with many holes asks for the answers of all of
@@ -274,15 +265,15 @@ struct SBitsHash {
 // cache; the comparison decides.
 uint64_t ContentKey(const CSurface& surface, const CTrimLineList& group)
 {
-    SBitsHash hash;
-    auto take = [&](double v) { hash.Take(v); };
+    CKeyHash hash;
+    auto take = [&](double v) { hash.Value(v); };
     take(surface.m_np), take(surface.m_nl), take(static_cast<double>(group.size()));
     for (const CTrimLine* line : group) {
         take(line->m_n), take(line->m_dir), take(line->m_trimNo);
         for (const int k : {0, line->m_n / 2, line->m_n - 1})
             if (k >= 0 && k < line->m_n) take(line->m_p[k].s), take(line->m_p[k].t);
     }
-    return hash.h;
+    return hash.Get();
 }
 
 // Bitwise equal, so that a kept answer is used only for the very same input.
@@ -347,8 +338,8 @@ STrimFarSide GroupOutside(const CSurface& surface, const CTrimLineList& group)
 // its points alone, besides the cut-out groups.
 uint64_t EdgeHash(const CTrimLine& edge, double& smin, double& smax, double& tmin, double& tmax)
 {
-    SBitsHash hash;
-    auto take = [&](double v) { hash.Take(v); };
+    CKeyHash hash;
+    auto take = [&](double v) { hash.Value(v); };
     take(edge.m_n);
     smin = tmin = HUGE_VAL;
     smax = tmax = -HUGE_VAL;
@@ -358,7 +349,7 @@ uint64_t EdgeHash(const CTrimLine& edge, double& smin, double& smax, double& tmi
         smin = std::min(smin, p.s), smax = std::max(smax, p.s);
         tmin = std::min(tmin, p.t), tmax = std::max(tmax, p.t);
     }
-    return hash.h;
+    return hash.Get();
 }
 
 std::vector<double> EdgeContent(const CTrimLine& edge)
