@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -404,6 +405,87 @@ CSurface* CopyOfFace(const CSurface& face, bool otherSide)
     }
     return copy.release();
 }
+
+// The face on the other side of its crossing lines, judged by its cells and
+// nearly always thrown away. A face with many holes has as many cut-out
+// lines and edges: the piece borrows the face's cut-out lines (a cut only
+// adds lines to a face, it never changes nor deletes those it had) and
+// goes without edges, both copied only when the piece is kept, or before
+// its lines regrid it. Null piece when it cannot be made.
+class COtherSide {
+public:
+    explicit COtherSide(CSurface& face)
+    {
+        const bool plain = typeid(face) == typeid(CSurface) && face.m_Face.m_Step == kBooleanTolerance;
+        if (!plain) {
+            m_Piece.reset(CopyOfFace(face, true));
+            return;
+        }
+        CTrimLineList cutouts, edges;
+        cutouts.swap(face.m_Cutout);
+        edges.swap(face.m_Edge);
+        m_Piece.reset(CopyOfFace(face, true));
+        cutouts.swap(face.m_Cutout);
+        edges.swap(face.m_Edge);
+        if (!m_Piece) return;
+        m_Piece->m_Cutout.insert(m_Piece->m_Cutout.begin(), face.m_Cutout.begin(), face.m_Cutout.end());
+        m_Borrowed = face.m_Cutout.size();
+        m_Bare = true;
+    }
+    ~COtherSide() { Reset(); }
+    COtherSide(const COtherSide&) = delete;
+    COtherSide& operator=(const COtherSide&) = delete;
+
+    CSurface* get() const { return m_Piece.get(); }
+    CSurface* operator->() const { return m_Piece.get(); }
+    CSurface& operator*() const { return *m_Piece; }
+    explicit operator bool() const { return m_Piece != nullptr; }
+
+    // Own copies of the cut-out lines and the edges of `from`, the face as it
+    // was before its crossing lines (its cut-outs are the borrowed ones).
+    // false when memory runs out.
+    bool Complete(const CSurface& from)
+    {
+        if (!m_Piece || !m_Bare) return m_Piece != nullptr;
+        if (from.m_Cutout.size() != m_Borrowed) return false;
+        std::vector<std::unique_ptr<CTrimLine>> own(m_Borrowed);
+        for (size_t i = 0; i < m_Borrowed; ++i) {
+            own[i].reset(new (std::nothrow) CTrimLine);
+            if (!own[i] || own[i]->Copy(from.m_Cutout[i])) return false;
+        }
+        for (size_t i = 0; i < m_Borrowed; ++i) m_Piece->m_Cutout[i] = own[i].release();
+        m_Borrowed = 0;
+        // Whatever border edges the bare piece made for itself give way to
+        // the face's, numbered as a copy numbers them.
+        DeleteTrimLineList(m_Piece->m_Edge);
+        m_Piece->m_EdgeCounter = 0;
+        for (const CTrimLine* edge : from.m_Edge) {
+            auto* copy = new (std::nothrow) CTrimLine;
+            if (!copy || copy->Copy(edge) || m_Piece->AddEdge(copy)) {
+                delete copy;
+                return false;
+            }
+        }
+        m_Bare = false;
+        return true;
+    }
+    // The piece, whole, for the caller to own; null when it cannot be
+    // completed from `from`.
+    CSurface* Release(const CSurface& from) { return Complete(from) ? m_Piece.release() : nullptr; }
+    void Reset()
+    {
+        if (m_Piece && m_Borrowed > 0)
+            m_Piece->m_Cutout.erase(m_Piece->m_Cutout.begin(),
+                                    m_Piece->m_Cutout.begin() + static_cast<std::ptrdiff_t>(m_Borrowed));
+        m_Borrowed = 0;
+        m_Piece.reset();
+    }
+
+private:
+    std::unique_ptr<CSurface> m_Piece;
+    size_t m_Borrowed = 0;  // leading cut-out lines that are the face's
+    bool m_Bare = false;    // the borrowed lines and no edges
+};
 
 // Whether the two faces meet at the first point of the line the first one
 // took with their normals along one line: there a face rests against the
@@ -1830,11 +1912,13 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         // the other side tells first.
         // The other side is judged by its cells; its edges are made only
         // when it stays.
-        std::unique_ptr<CSurface> rest(CopyOfFace(*face, true)), whole;
+        COtherSide rest(*face);
+        std::unique_ptr<CSurface> whole;
         CSurface::SDeferredEdges restEdges;
         if (!rest) return 1;
         const int deferred = rest->ApplyTrimsDeferringEdges(restEdges);
-        if (deferred > 0 || (deferred < 0 && rest->ApplyTrims()) || rest->EnsureTessellated(kBooleanTolerance))
+        if (deferred > 0 || (deferred < 0 && (!rest.Complete(*face) || rest->ApplyTrims())) ||
+            rest->EnsureTessellated(kBooleanTolerance))
             return 1;
         const PieceSides restSides = sidesOf(*rest, other);
         const bool second = KeepsPiece(restSides, own, subtract != 0);
@@ -1925,8 +2009,9 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         } else if (first) {
             keep = face;
         } else if (second) {
-            if (rest->FinishDeferredEdges(restEdges)) return 1;
-            keep = rest.release();
+            // The face is cut already; whole is the face as it was.
+            if (!rest.Complete(*whole) || rest->FinishDeferredEdges(restEdges)) return 1;
+            keep = rest.Release(*whole);
         }
         return 0;
     };
