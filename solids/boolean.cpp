@@ -77,18 +77,27 @@ constexpr double kFluxShare = 5e-3;
 // megabytes of them, copied at every operation and nearly always thrown
 // away. A face put back is cut into cells again at the tolerance its
 // cells had, which gives the same cells.
+// Nor do they copy the cut-out lines: an operation only adds lines to a
+// face's cut-outs, it never changes nor deletes those it had, so a copy
+// lists the face's own lines and takes them over only when it is put back.
 class CFaceSnapshot {
 public:
     explicit CFaceSnapshot(const CSolid& solid)
         : m_Order(solid.m_Surface),
           m_Saved(solid.m_Surface.size(), nullptr),
           m_Step(solid.m_Surface.size(), 0.0),
+          m_Borrowed(solid.m_Surface.size(), 0),
           m_LastFaceID(solid.m_LastFaceID)
     {
     }
     ~CFaceSnapshot()
     {
-        for (CSurface* f : m_Saved) delete f;
+        for (size_t i = 0; i < m_Saved.size(); ++i) {
+            if (!m_Saved[i]) continue;
+            CTrimLineList& lines = m_Saved[i]->m_Cutout;
+            lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(m_Borrowed[i]));
+            delete m_Saved[i];
+        }
         for (CSurface* f : m_Removed) delete f;
     }
     CFaceSnapshot(const CFaceSnapshot&) = delete;
@@ -98,9 +107,18 @@ public:
     bool Keep(size_t i)
     {
         if (i >= m_Order.size() || m_Saved[i]) return true;
-        const CSurface& face = *m_Order[i];
+        CSurface& face = *m_Order[i];
         const bool cells = face.m_Tessellated && face.m_Face.GetCellCount() > 0;
+        // A kind of surface of its own is copied whole.
+        const bool plain = typeid(face) == typeid(CSurface);
+        CTrimLineList lines;
+        if (plain) lines.swap(face.m_Cutout);
         m_Saved[i] = cells ? face.CloneWithoutCells() : face.Clone();
+        if (plain) lines.swap(face.m_Cutout);
+        if (plain && m_Saved[i]) {
+            m_Saved[i]->m_Cutout = face.m_Cutout;
+            m_Borrowed[i] = face.m_Cutout.size();
+        }
         if (cells && m_Saved[i] && m_Saved[i]->m_Face.GetCellCount() == 0) m_Step[i] = face.m_Face.m_Step;
         // The cut cells stay the face's own, so that its next cut takes
         // them over rather than copying them; a face put back after a
@@ -130,6 +148,32 @@ public:
     {
         std::vector<CSurface*> back(m_Order.size());
         for (size_t i = 0; i < m_Order.size(); ++i) back[i] = m_Saved[i] ? m_Saved[i] : m_Order[i];
+        // The cut-out lines a copy lists go over to it from the face it was
+        // made of, which goes now.
+        for (size_t i = 0; i < m_Order.size(); ++i) {
+            if (!m_Saved[i] || m_Borrowed[i] == 0) continue;
+            CTrimLineList& theirs = m_Order[i]->m_Cutout;
+            const auto count = static_cast<std::ptrdiff_t>(m_Borrowed[i]);
+            const auto mine = m_Saved[i]->m_Cutout.begin();
+            if (theirs.size() >= m_Borrowed[i] && std::equal(mine, mine + count, theirs.begin())) {
+                theirs.erase(theirs.begin(), theirs.begin() + count);
+            } else {
+                // Never expected: the face no longer lists its lines as they
+                // were. Each line it still lists is taken over wherever it
+                // stands; one it let go cannot be trusted and is left out.
+                for (auto it = mine; it != mine + count; ++it) {
+                    const auto at = std::find(theirs.begin(), theirs.end(), *it);
+                    if (at == theirs.end()) {
+                        *it = nullptr;
+                    } else {
+                        theirs.erase(at);
+                    }
+                }
+                CTrimLineList& list = m_Saved[i]->m_Cutout;
+                list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+            }
+            m_Borrowed[i] = 0;
+        }
         // A face that cannot be cut again here is left to be cut on its
         // next use.
         for (size_t i = 0; i < m_Order.size(); ++i)
@@ -150,6 +194,7 @@ private:
     std::vector<CSurface*> m_Order;    // the solid's faces as they were, borrowed
     std::vector<CSurface*> m_Saved;    // copies of those changed since, owned
     std::vector<double> m_Step;        // the tolerance of the cells a copy left out, or 0
+    std::vector<size_t> m_Borrowed;    // the leading cut-out lines a copy lists that are the face's
     std::vector<CSurface*> m_Removed;  // faces taken out, owned
     DWORD m_LastFaceID;
 };

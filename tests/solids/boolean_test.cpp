@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -883,9 +884,47 @@ TEST(SolidBoolean, FlushToolsOneAfterAnother)
     }
 }
 
+namespace {
+
+// Everything of a solid's faces a refused operation must give back bit
+// for bit: each face's id, cells (every vertex's point, normal and texture
+// coordinates), edges and cut-out lines (every point, the side removed).
+std::vector<double> FacesAsTheyAre(CSolid& s)
+{
+    std::vector<double> out;
+    auto lines = [&](const CTrimLineList& list) {
+        out.push_back(static_cast<double>(list.size()));
+        for (const CTrimLine* l : list) {
+            out.push_back(l->m_n);
+            out.push_back(l->m_dir);
+            out.push_back(l->m_trimNo);
+            for (int i = 0; i < l->m_n; ++i) {
+                const CTrimPoint& p = l->m_p[i];
+                out.insert(out.end(), {p.x, p.y, p.z, p.tx, p.ty, p.tz, p.p, p.s, p.t});
+            }
+        }
+    };
+    for (CSurface* f : s.m_Surface) {
+        out.push_back(f->ID);
+        const CFace& face = f->m_Face;
+        out.push_back(face.m_Step);
+        out.push_back(face.GetCellCount());
+        for (const CQuadCell& c : face.m_Cells)
+            for (const CQuadVertex* v : {&c.V0, &c.V1, &c.V2, &c.V3})
+                out.insert(out.end(), {v->P.x, v->P.y, v->P.z, v->D.x, v->D.y, v->D.z, v->s, v->t});
+        lines(f->m_Edge);
+        lines(f->m_Cutout);
+    }
+    return out;
+}
+
+}  // namespace
+
 // A Boolean whose result would have a hole in its skin, here because one
 // of the solids lacks a face, is refused with a message and leaves the
-// target as it was.
+// target as it was. A target with holes already cut is refused after its
+// big faces were cut by the new tool too: it gets them back with their
+// cells, edges and cut-outs exactly as they were.
 TEST(SolidBoolean, AnOpenResultIsRefused)
 {
     MessageCapture sink;
@@ -893,11 +932,14 @@ TEST(SolidBoolean, AnOpenResultIsRefused)
         const char* name;
         bool targetOpen, toolOpen;
         Box tool;
+        int holes;  // Ø10 holes through the target from top to bottom
     };
     const Row rows[] = {
-        {"open target, tool apart", true, false, {200, 0, 0, 300, 100, 100}},
-        {"open target, tool across", true, false, {50, 50, 50, 150, 150, 150}},
-        {"open tool across", false, true, {50, 50, 50, 150, 150, 150}},
+        {"open target, tool apart", true, false, {200, 0, 0, 300, 100, 100}, 0},
+        {"open target, tool across", true, false, {50, 50, 50, 150, 150, 150}, 0},
+        {"open tool across", false, true, {50, 50, 50, 150, 150, 150}, 0},
+        {"open tool across a target with holes", false, true, {50, 50, 50, 150, 150, 150}, 3},
+        {"open target with holes, tool across", true, false, {50, 50, 50, 150, 150, 150}, 3},
     };
     for (const Row& row : rows)
         for (int subtract = 1; subtract >= 0; --subtract) {
@@ -905,6 +947,13 @@ TEST(SolidBoolean, AnOpenResultIsRefused)
             auto target = Box{0, 0, 0, 100, 100, 100}.Make();
             auto tool = row.tool.Make();
             ASSERT_TRUE(target && tool);
+            for (int h = 0; h < row.holes; ++h) {
+                auto drill = Cylinder(10, 140, CPoint3d(20 + 15 * h, 25, -20));
+                ASSERT_TRUE(drill);
+                ASSERT_EQ(target->Subtract(drill.release(), 0), 0) << Said(sink);
+            }
+            const int steps = target->GetNumFunctions();
+            const size_t tools = target->m_Tools.size();
             // The bottom face goes: the target's lies away from the tool,
             // the tool's partly inside the target and partly outside.
             if (row.targetOpen) {
@@ -915,6 +964,7 @@ TEST(SolidBoolean, AnOpenResultIsRefused)
             }
             const std::vector<DWORD> ids = Ids(*target);
             const double volume = target->GetVolume(0.1);
+            const std::vector<double> faces = FacesAsTheyAre(*target);
             sink.texts.clear();
             EXPECT_EQ(subtract ? target->Subtract(tool.get(), 0) : target->Unite(tool.get(), 0), 1);
             // Either the skin is found open, or a crossed face of the open
@@ -922,8 +972,26 @@ TEST(SolidBoolean, AnOpenResultIsRefused)
             EXPECT_TRUE(sink.Saw("Результат операции получается незамкнутым!\n Тело оставлено без изменений.") ||
                         sink.Saw("Не удается определить, какие части граней оставить!"))
                 << Said(sink);
-            ExpectAsBefore(*target, ids, volume);
-            EXPECT_EQ(target->GetNumFunctions(), 1);
+            EXPECT_EQ(target->GetNumFunctions(), steps);
+            const std::vector<double> after = FacesAsTheyAre(*target);
+            ASSERT_EQ(after.size(), faces.size());
+            EXPECT_TRUE(std::memcmp(after.data(), faces.data(), faces.size() * sizeof(double)) == 0);
+            if (row.holes == 0) {
+                ExpectAsBefore(*target, ids, volume);
+                continue;
+            }
+            EXPECT_EQ(Ids(*target), ids);
+            EXPECT_EQ(target->m_Tools.size(), tools);
+            for (const CSurface* f : target->m_Surface) EXPECT_TRUE(f->m_TrimLine.empty());
+            EXPECT_NEAR(target->GetVolume(0.1), volume, 1e-6);
+            if (row.targetOpen) continue;
+            const double exact = 1e6 - row.holes * kPi * 25 * 100;
+            EXPECT_NEAR(MeshVolume(*target), exact, exact * 1e-3);
+            // The solid is its own again: the next cut works on it.
+            auto next = Cylinder(10, 140, CPoint3d(75, 25, -20));
+            ASSERT_TRUE(next);
+            ASSERT_EQ(target->Subtract(next.release(), 0), 0) << Said(sink);
+            EXPECT_NEAR(MeshVolume(*target), exact - kPi * 25 * 100, exact * 1e-3);
         }
 }
 // The inside test on a stepped block with a pocket, at points of a grid
