@@ -372,12 +372,26 @@ PieceSides SidesOf(const CSurface& piece, CSolid& other, const std::vector<CBoun
     // the centre, tell such a piece from one lying flush: where at least
     // two of them agree on a side that is not flush, the centre happened
     // to lie on the line of contact.
+    // A point that lies on the other solid's true surface is flush itself,
+    // however its near points fall on the two sides of that solid's chords
+    // (the same cylinder's side, both gridded alike, the point half way
+    // along a chord and the other's cells a sag inside it): it is told by
+    // the farther points, as the centre is above.
     if (sides.front != sides.behind) {
+        const CPoint3d wide = normal * (kChordStep / kSideStep);
         int votes[2][2] = {};
         for (int k = 0; k < 3; ++k) {
             const CPoint3d& major = k == 0 ? a.P : k == 1 ? b.P : c.P;
             const CPoint3d p = centre + (major - centre) * 0.5;
-            ++votes[inside(p + normal) ? 1 : 0][inside(p - normal) ? 1 : 0];
+            bool front = inside(p + normal), behind = inside(p - normal);
+            if (front == behind && otherFaceBoxes && NearAFaceOf(*otherFaceBoxes, p, kChordStep)) {
+                const bool wideFront = inside(p + wide), wideBehind = inside(p - wide);
+                SSurfacePoint onPiece;
+                if (wideFront != wideBehind && FootWithin(piece, p, kChordStep, onPiece) &&
+                    SolidFaceThrough(other, *otherFaceBoxes, onPiece.P))
+                    front = wideFront, behind = wideBehind;
+            }
+            ++votes[front ? 1 : 0][behind ? 1 : 0];
         }
         for (int both = 0; both < 2; ++both)
             if (votes[both][both] >= 2) sides.front = sides.behind = both != 0;
@@ -900,6 +914,66 @@ bool SameRun(const CTrimLine& a, const CTrimLine& b)
     const int n = a.m_n;
     return (same(a.m_p[0], b.m_p[0]) && same(a.m_p[n - 1], b.m_p[n - 1])) ||
            (same(a.m_p[0], b.m_p[n - 1]) && same(a.m_p[n - 1], b.m_p[0]));
+}
+
+// The distance from the point to the line's chain of points.
+double DistanceToRun(const CTrimLine& l, const CPoint3d& p)
+{
+    double best = 1e300;
+    for (int k = 0; k + 1 < l.m_n; ++k) {
+        const CPoint3d a(l.m_p[k].x, l.m_p[k].y, l.m_p[k].z), b(l.m_p[k + 1].x, l.m_p[k + 1].y, l.m_p[k + 1].z);
+        const CPoint3d ab = b - a;
+        const double length = ab.Dot(ab);
+        const double f = length > 0.0 ? std::clamp((p - a).Dot(ab) / length, 0.0, 1.0) : 0.0;
+        best = std::min(best, (a + ab * f).DistanceTo(p));
+    }
+    return best;
+}
+
+// A line where the solids only touch of which a crossing line covers one
+// end: the crossing line starts where it does and runs along it, ending
+// inside it (a block joined to another's end and then taken into a third:
+// the edge of the first block's former face runs on past the second's,
+// whose face crosses the third's along part of that edge). Cut by the
+// touching lines after the crossing ones, the face would be cut again
+// along a rim it has already, which parts it wrongly; the part the
+// crossing line covers is left out. A copy of the rest is added to the
+// face and returned, the line itself where no crossing line covers an end
+// of it; nullptr when the copy cannot be made.
+const CTrimLine* PastCrossing(CSurface& face, const CTrimLine* line, const std::vector<const CTrimLine*>& crossing)
+{
+    if (line->m_n < 2) return line;
+    for (const CTrimLine* c : crossing) {
+        if (c->m_n < 2 || SameRun(*c, *line)) continue;
+        for (int e = 0; e < 2; ++e)
+            for (int f = 0; f < 2; ++f) {
+                if (LineEnd(*line, e).DistanceTo(LineEnd(*c, f)) > kSameEnd) continue;
+                const CTrimPoint& inner = c->m_p[f == 0 ? c->m_n - 1 : 0];
+                const CPoint3d at(inner.x, inner.y, inner.z);
+                if (at.DistanceTo(LineEnd(*line, 0)) <= kSameEnd || at.DistanceTo(LineEnd(*line, 1)) <= kSameEnd ||
+                    DistanceToRun(*line, at) > kSameEnd)
+                    continue;
+                const CTrimPoint& m0 = c->m_p[c->m_n / 2 - (c->m_n % 2 == 0 ? 1 : 0)];
+                const CTrimPoint& m1 = c->m_p[c->m_n / 2];
+                if (DistanceToRun(*line, CPoint3d((m0.x + m1.x) / 2, (m0.y + m1.y) / 2, (m0.z + m1.z) / 2)) > kSameEnd)
+                    continue;
+                auto rest = std::make_unique<CTrimLine>();
+                if (rest->Copy(line)) return nullptr;
+                SSurfacePoint cut;
+                cut.P = at, cut.s = inner.s, cut.t = inner.t;
+                std::vector<CTrimLine*> parts;
+                if (rest->InsertBreak(cut) || rest->SplitAtBreaks(parts) || parts.size() != 1) {
+                    for (CTrimLine* part : parts) delete part;
+                    return nullptr;
+                }
+                // The line keeps its first part, the rest goes into parts.
+                std::unique_ptr<CTrimLine> second(parts.front());
+                CTrimLine* kept = e == 0 ? second.release() : rest.release();
+                face.m_TrimLine.push_back(kept);
+                return kept;
+            }
+    }
+    return line;
 }
 
 // The line as it joins the lines of a group: their ends that meet its ends
@@ -1920,6 +1994,9 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         for (const CTrimLine* line : face->m_TrimLine) (touching.count(line) ? touches : crossing).push_back(line);
         if (!touches.empty())
             for (const CTrimLine* bridge : BridgeFlushGaps(*face, crossing, other)) crossing.push_back(bridge);
+        if (!crossing.empty())
+            for (const CTrimLine*& line : touches)
+                if (!(line = PastCrossing(*face, line, crossing))) return 1;
         // A line where the solids only touch may still part a stretch of
         // this face inside the other solid from one lying flush: an edge of
         // the other solid lying in the face, where that solid's boundary

@@ -671,10 +671,13 @@ void DropEdgesAwayFromRegion(CSurface& surface)
             continue;
         }
         bool failed = false;
-        for (const double u : changes) {
+        // The places of all the breaks are found before the first goes in:
+        // a break adds a point to the edge, and the walk's distances, taken
+        // before, would then put the next break in the wrong place.
+        std::vector<std::pair<double, double>> at(changes.size());
+        for (size_t c = 0; c < changes.size(); ++c) walk.Point(changes[c], at[c].first, at[c].second);
+        for (const auto& [s, t] : at) {
             SSurfacePoint p;
-            double s, t;
-            walk.Point(u, s, t);
             if (surface.EvaluateFull(s, t, p, 3) != 0) {
                 failed = true;
                 break;

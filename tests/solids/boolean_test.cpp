@@ -2339,3 +2339,78 @@ TEST(SolidBoolean, AToolPutBackWhereItWasCut)
             ExpectEdgesOnTheSkin(*target);
         }
 }
+
+// Chains of blocks and equal coaxial cylinders that came out wrong: a block
+// taken away with more than it from the union it joined leaves two blocks
+// touching along an edge, where a face of the tool fills the holes the
+// joined block left and one of its lines ran on past such a hole; a block
+// holding one of two joined blocks, whose face meets the first one's
+// former sides where it crosses the second's; a cylinder cut by one of its
+// own radius and axis, flush along the part of its side that goes, whose
+// grid columns fall where the other's do.
+TEST(SolidBoolean, ChainsThatLeaveFlushAndTouchingFaces)
+{
+    MessageCapture sink;
+    const double r = 150;
+    using Maker = std::function<std::unique_ptr<CSolid>()>;
+    auto box = [](Box b) -> Maker { return [b] { return b.Make(); }; };
+    auto cylinder = [](int axis, double d, double h, CPoint3d base) -> Maker {
+        return [=] { return CylinderAlong(axis, d, h, base); };
+    };
+    struct {
+        const char* name;
+        std::vector<Maker> shapes;
+        const char* ops;  // '+' unites the next shape, '-' takes it away
+        double volume;
+    } rows[] = {
+        {"a block joined to two touching ones, taken away with more than it",
+         {box({100, 0, 400, 300, 600, 500}), box({300, 200, 300, 400, 600, 400}), box({300, 300, 400, 400, 400, 500}),
+          box({300, 0, 400, 600, 500, 500})},
+         "++-", 200.0 * 600 * 100 + 100.0 * 400 * 100},
+        {"a block across two touching ones, taken away with a part of one",
+         {box({100, 0, 400, 300, 600, 500}), box({300, 200, 300, 400, 600, 400}), box({200, 300, 400, 400, 400, 500}),
+          box({300, 0, 200, 600, 500, 500})},
+         "++-", 200.0 * 600 * 100 + 100.0 * 100 * 100},
+        // The third block's face crosses the second one's sides along the
+        // lower part of the lines where the first one's sides touched it.
+        {"two blocks joined end to end, a block holding the first joined to both",
+         {box({400, 500, 300, 500, 600, 500}), box({400, 400, 200, 500, 600, 400}), box({300, 500, 200, 600, 600, 500})},
+         "++", 300.0 * 100 * 300 + 100.0 * 100 * 200},
+        {"two blocks joined end to end, a block holding the first taken away",
+         {box({400, 500, 300, 500, 600, 500}), box({400, 400, 200, 500, 600, 400}), box({300, 500, 200, 600, 600, 500})},
+         "+-", 100.0 * 100 * 200},
+        {"an upright cylinder less its lower half by one of its radius",
+         {cylinder(2, 2 * r, 200, CPoint3d(0, 0, 0)), cylinder(2, 2 * r, 200, CPoint3d(0, 0, -100))}, "-",
+         kPi * r * r * 100},
+        {"a cylinder along y less its first half by one of its radius",
+         {cylinder(1, 2 * r, 200, CPoint3d(400, 200, 600)), cylinder(1, 2 * r, 200, CPoint3d(400, 100, 600))}, "-",
+         kPi * r * r * 100},
+        {"a cylinder along y and one of its radius further on the axis",
+         {cylinder(1, 2 * r, 200, CPoint3d(400, 200, 600)), cylinder(1, 2 * r, 200, CPoint3d(400, 100, 600))}, "+",
+         kPi * r * r * 300},
+        {"an upright cylinder and one of its radius over its top half",
+         {cylinder(2, 2 * r, 200, CPoint3d(400, 200, 600)), cylinder(2, 2 * r, 200, CPoint3d(400, 200, 700))}, "+",
+         kPi * r * r * 300},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sink.texts.clear();
+        auto target = row.shapes[0]();
+        ASSERT_TRUE(target);
+        for (size_t k = 1; k < row.shapes.size(); ++k) {
+            auto next = row.shapes[k]();
+            ASSERT_TRUE(next);
+            CSolid* tool = next.release();
+            if (row.ops[k - 1] == '-' ? target->Subtract(tool, 0) : target->Unite(tool, 0)) {
+                delete tool;
+                FAIL() << "step " << k << " was refused: " << Said(sink);
+            }
+        }
+        // A cylinder's mesh is an inscribed polygon, a little short.
+        EXPECT_NEAR(MeshVolume(*target), row.volume, 1.0 + 2e-4 * row.volume);
+        const AreaSums areas = SumOfAreas(*target);
+        EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+        EXPECT_EQ(StrayFaces(*target), 0);
+        ExpectEdgesOnTheSkin(*target);
+    }
+}
