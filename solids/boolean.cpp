@@ -755,6 +755,84 @@ void DropCancellingLines(CSurface& face, size_t from, std::unordered_set<const C
 // Ends of two lines closer than this meet.
 constexpr double kSameEnd = 0.02;
 
+int CellRegions(const CSurface& piece, std::vector<int>& regionOf);
+
+// A flat face that earlier cuts left in two parts lying apart (a block's
+// side above and below a slab it was pushed through), which no line of the
+// operation parts: one part may lie inside the other solid and the other
+// outside, and judged as one the face keeps or drops both. Where `stays`
+// (given the cells' regions and a region) tells the two apart and a plane
+// across one axis passes between them, the face's section by that plane
+// runs through the gap and parts them; it is returned in `parting` (the
+// caller's), true then.
+template <class Stays>
+bool PartingLine(const CSurface& face, Stays&& stays, CTrimLine*& parting)
+{
+    parting = nullptr;
+    if (face.m_Type != SURFACE_PLANE || face.m_Cutout.empty()) return false;
+    std::vector<int> regionOf;
+    if (CellRegions(face, regionOf) != 2) return false;
+    double lo[2][3], hi[2][3];
+    for (int r = 0; r < 2; ++r)
+        for (int a = 0; a < 3; ++a) lo[r][a] = 1e300, hi[r][a] = -1e300;
+    const std::vector<CQuadCell>& cells = face.m_Face.m_Cells;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const int r = regionOf[k];
+        if (r < 0 || r > 1) continue;
+        for (const CQuadVertex* v : {&cells[k].V0, &cells[k].V1, &cells[k].V2, &cells[k].V3}) {
+            const double c[3] = {v->P.x, v->P.y, v->P.z};
+            for (int a = 0; a < 3; ++a) lo[r][a] = std::min(lo[r][a], c[a]), hi[r][a] = std::max(hi[r][a], c[a]);
+        }
+    }
+    // Wider than the cells' own tolerance, so the section touches no cell.
+    constexpr double kGap = 10 * kBooleanTolerance;
+    int axis = -1;
+    double at = 0.0, widest = kGap;
+    for (int a = 0; a < 3; ++a)
+        for (int r = 0; r < 2; ++r) {
+            const double gap = lo[1 - r][a] - hi[r][a];
+            if (gap > widest) widest = gap, axis = a, at = (hi[r][a] + lo[1 - r][a]) / 2;
+        }
+    if (axis < 0 || stays(regionOf, 0) == stays(regionOf, 1)) return false;
+    const CPoint3d normal(axis == 0 ? 1 : 0, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0);
+    parting = face.SectionTrimLine(1.0, face.m_np, 1.0, face.m_nl, CPlane(normal * at, normal));
+    if (parting && parting->m_n < 2) {
+        delete parting;
+        parting = nullptr;
+    }
+    return parting != nullptr;
+}
+
+// A line found between two faces that all lies within a few microns, or
+// that runs out and back along itself to where it started, bounds
+// nothing: the faces only touch at a point (a cap's rim grazing a side
+// where a third face ends, traced a little way along the side and back).
+// Kept, it stands as a stray cut no chain closes round, and the face
+// cannot be parted. Lines from `from` on of that kind are taken out; the
+// ends of the lines round it still meet across the gap it leaves.
+void DropCrumbs(CSurface& face, size_t from)
+{
+    constexpr double kCrumb = kSameEnd / 4;
+    CTrimLineList& lines = face.m_TrimLine;
+    for (size_t k = lines.size(); k-- > from;) {
+        const CTrimLine& l = *lines[k];
+        if (l.m_n < 1 || !l.m_p) continue;
+        auto at = [&](int n) { return CPoint3d(l.m_p[n].x, l.m_p[n].y, l.m_p[n].z); };
+        const CPoint3d o = at(0);
+        double reach = 0.0;
+        CPoint3d twice;
+        for (int n = 1; n < l.m_n; ++n) {
+            reach = std::max(reach, at(n).DistanceTo(o));
+            if (n + 1 < l.m_n) twice = twice + (at(n) - o).Cross(at(n + 1) - o);
+        }
+        const bool hairpin = at(l.m_n - 1).DistanceTo(o) < kCrumb && twice.Length() < kCrumb * reach;
+        const bool crumb = reach < kCrumb || hairpin;
+        if (!crumb) continue;
+        delete lines[k];
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+}
+
 // The first (e == 0) or last point of the line, in space.
 CPoint3d LineEnd(const CTrimLine& l, int e)
 {
@@ -1710,6 +1788,8 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             short found = 0;
             const size_t had = m_Surface[i]->m_TrimLine.size(), toolHad = work->m_Surface[j]->m_TrimLine.size();
             if (m_Surface[i]->IntersectSurface(1, work->m_Surface[j], subtract ? 0 : 1, &found, 1, 1)) return fail();
+            DropCrumbs(*m_Surface[i], had);
+            DropCrumbs(*work->m_Surface[j], toolHad);
             // A line both faces took runs through both of them: there the
             // solids truly cross rather than touch.
             const CTrimLineList& own = m_Surface[i]->m_TrimLine;
@@ -1983,8 +2063,19 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
         keep = nullptr;
         if (!HasCrossings(face)) {
             if (face->EnsureTessellated(kBooleanTolerance)) return 1;
-            if (KeepsPiece(sidesOf(*face, other), own, subtract != 0)) keep = face;
-            return 0;
+            CTrimLine* parting = nullptr;
+            if (PartingLine(*face, [&](const std::vector<int>& regionOf, int region) {
+                    return KeepsPiece(sidesOf(*face, other, &regionOf, region), own, subtract != 0);
+                }, parting)) {
+                if (own && !before.Keep(index)) {
+                    delete parting;
+                    return 1;
+                }
+                face->m_TrimLine.push_back(parting);
+            } else {
+                if (KeepsPiece(sidesOf(*face, other), own, subtract != 0)) keep = face;
+                return 0;
+            }
         }
         // Lines where the solids cross and lines where they only touch are
         // applied as two groups when a face has both: the face may then hold
@@ -2022,6 +2113,25 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             std::vector<const CTrimLine*> a, b;
             if (LinesByJoins(touches, a, b) && !SetsMeet(crossing, touches)) {
                 const std::vector<const CTrimLine*>* const groups[3] = {&crossing, &a, &b};
+                std::unique_ptr<CSurface> more;
+                if (decideEight(*face, groups, other, own, keep, more) == 0) {
+                    moreToolFaces.push_back(std::move(more));
+                    return 0;
+                }
+            }
+        }
+        // Two crossing lines apart from each other and from the touching
+        // ones, each closing with the face's border on its own, part the
+        // face into bands (a tool's side through a slab, beside a block the
+        // solid took in before that lies flush with it under the slab):
+        // the piece outside both crossings may then hold a band lying flush
+        // and a band out in the open, which cutting by the two kinds of
+        // lines as two groups cannot part. Each crossing line is then a
+        // group of its own.
+        if (!own && crossing.size() == 2 && !touches.empty()) {
+            const std::vector<const CTrimLine*> first{crossing[0]}, second{crossing[1]};
+            if (!SetsMeet(first, second) && !SetsMeet(crossing, touches)) {
+                const std::vector<const CTrimLine*>* const groups[3] = {&first, &second, &touches};
                 std::unique_ptr<CSurface> more;
                 if (decideEight(*face, groups, other, own, keep, more) == 0) {
                     moreToolFaces.push_back(std::move(more));

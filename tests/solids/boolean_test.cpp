@@ -1711,6 +1711,11 @@ TEST(SolidBoolean, CrossingCurveGrazingAnEndRim)
          {{100, 100, 100}, 2, 300, 200}, true},
         {"an end rim touching the other's side at one point, united", {{0, 0, 100}, 1, 100, 100},
          {{100, 100, 100}, 2, 300, 200}, false},
+        // The same rim point is where the big one's side meets its own end,
+        // which halves the thin one along its axis: the end disc's plane
+        // and the big one's side graze there over a micrometre and back.
+        {"an end rim, the other's side and its end meeting at one point, united", {{0, 0, 0}, 1, 100, 100},
+         {{100, 0, 0}, 2, 300, 200}, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -2173,6 +2178,28 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
           {false, {true, {100, 400, 200}, {500, 100, 300}}}},
          500.0 * 600 * 600 - 100 * DiscInRectangle(0, 100, 150, 100, 600, 0, 600) + 200 * Segment(150, 50) -
              100.0 * 300 * 100 - 200.0 * 300 * 300 + 200.0 * 100 * 200 + 100.0 * 100 * 100,
+         kPi * 150 * 150 * 300},
+        // A stub hung under a slab, then a block through the slab round
+        // the stub: each of the block's sides is crossed by the slab and
+        // lies flush with a side of the stub below it, so that what stays
+        // of it is the bands above the slab and below the stub. Then the
+        // stub is taken out again, which leaves each of the block's sides
+        // in two parts, above the slab and under the gap, and a lying
+        // cylinder takes the slab's end and the block's foot: its side
+        // passes the block's end face only in the gap, so no line crosses
+        // that face, yet its lower part goes and its upper part stays.
+        {"a block through a slab round a stub the slab took in", {true, {100, 0, 200}, {400, 300, 100}},
+         {{false, {true, {400, 200, 100}, {100, 100, 100}}}, {false, {true, {400, 200, 0}, {100, 100, 600}}}},
+         400.0 * 300 * 100 + 100.0 * 100 * 500,
+         1e3},
+        {"a block through a slab round a stub, the stub taken out and the foot cut by a lying cylinder",
+         {true, {100, 0, 200}, {400, 300, 100}},
+         {{false, {true, {400, 200, 100}, {100, 100, 100}}},
+          {false, {true, {400, 200, 0}, {100, 100, 600}}},
+          {true, {true, {400, 200, 100}, {100, 100, 100}}},
+          {true, {false, {600, 0, 100}, {1, 300, 300}}}},
+         400.0 * 300 * 100 + 100.0 * 100 * 400 - 300 * DiscInRectangle(600, 100, 150, 100, 500, 200, 300) -
+             100 * DiscInRectangle(600, 100, 150, 400, 500, 0, 100),
          kPi * 150 * 150 * 300},
     };
     auto make = [](const Shape& s) {
