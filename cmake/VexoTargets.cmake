@@ -81,12 +81,16 @@ function(vexo_test name)
     endif()
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  # Tests never touch the user's own settings or cache.
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home/config ${CMAKE_BINARY_DIR}/test-home/cache)
+  # Tests never touch the user's own settings or cache, nor each other's:
+  # the settings file is read once at start and written whole, so a test
+  # running beside another that changes a setting (the debug dump file)
+  # would otherwise start with that setting.
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  file(MAKE_DIRECTORY ${home}/config ${home}/cache)
   set(env QT_QPA_PLATFORM=offscreen
-      VEXO_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-home/config
-      XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config
-      XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache
+      VEXO_CONFIG_DIR=${home}/config
+      XDG_CONFIG_HOME=${home}/config
+      XDG_CACHE_HOME=${home}/cache
       # Mesa's software renderer draws in the calling thread and keeps no
       # shader cache thread, so the leak checker never meets a driver
       # thread at exit.
