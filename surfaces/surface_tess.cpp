@@ -107,9 +107,10 @@ bool CSurface::KeepBuiltCells(double tolerance, int texture)
         m_Face.m_Cells.size() != b.count)
         return false;
     // Cells with texture coordinates where grid ones are asked for are
-    // brought back to the grid ones; the other way round they are made.
-    const bool toGrid = b.texture && !texture;
-    if (texture && (!b.texture || b.map != MapKey())) return false;
+    // brought back to the grid ones; cells with grid coordinates are mapped
+    // as a tessellation maps them.
+    const bool toGrid = b.texture && !texture, toTexture = !b.texture && texture;
+    if (texture && b.texture && b.map != MapKey()) return false;
     if (toGrid && (!b.grid || b.grid->size() != 8 * b.count)) return false;
     if (CellsDigest() != b.digest || CutCellsKey(tolerance, m_Cutout.size()) != b.input) return false;
     // The net as a rebuild leaves it: a copy of the surface comes without,
@@ -125,6 +126,18 @@ bool CSurface::KeepBuiltCells(double tolerance, int texture)
         b.texture = 0;
         b.map = 0;
         b.grid.reset();
+        b.digest = CellsDigest();
+    }
+    if (toTexture) {
+        std::shared_ptr<std::vector<double>> grid;
+        if (m_MapRectangle != 3 && m_MapRectangle != 4) {
+            grid = std::make_shared<std::vector<double>>(8 * b.count);
+            for (size_t j = 0; j < b.count; ++j) ReadCellCoords(m_Face.m_Cells[j], grid->data() + 8 * j);
+        }
+        MapTexture();
+        b.texture = 1;
+        b.map = MapKey();
+        b.grid = std::move(grid);
         b.digest = CellsDigest();
     }
     m_Face.InvalidateList();

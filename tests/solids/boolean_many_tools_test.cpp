@@ -246,6 +246,8 @@ TEST(SolidBooleanManyTools, MeshingAgainGivesTheCellsOfAFreshTessellation)
         {"the texture again after none", 1, {{SStep::Mesh, 0.5, 0}, {SStep::Mesh, 0.5, 1}}},
         {"without the texture mapped by the parameters", 0, {{SStep::Mesh, 0.5, 1}, {SStep::Mesh, 0.5, 0}}},
         {"without the texture mapped along a plane", 3, {{SStep::Mesh, 0.5, 1}, {SStep::Mesh, 0.5, 0}}},
+        {"the texture mapped along a plane after none", 3, {{SStep::Mesh, 0.5, 0}, {SStep::Mesh, 0.5, 1}}},
+        {"the texture mapped by the parameters after none", 0, {{SStep::Mesh, 0.5, 0}, {SStep::Mesh, 0.5, 1}}},
         {"a finer chord", 1, {{SStep::Mesh, 0.3, 0}}},
         {"back to the chord after a finer one", 1, {{SStep::Mesh, 0.3, 1}, {SStep::Mesh, 0.5, 0}}},
         {"turned over", 1, {{SStep::Flip, 0, 0}, {SStep::Mesh, 0.5, 0}}},
