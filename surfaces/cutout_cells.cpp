@@ -428,11 +428,11 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
         std::unique_ptr<CGroupCut> group;
         if (kept->lines < m_Cutout.size() &&
             m_Cutout[kept->lines]->m_trimNo == m_Cutout.back()->m_trimNo) {
-            std::vector<CTrimLineList> groups = GetCutoutGroups();
-            if (!groups.empty() && groups.back().size() == m_Cutout.size() - kept->lines) {
+            const auto groups = CutoutGroups();
+            if (!groups->empty() && groups->back().size() == m_Cutout.size() - kept->lines) {
                 // A group that cannot be made ready fails the cut.
                 group = std::make_unique<CGroupCut>();
-                group->Prepare(*this, groups.back(), tolerance);
+                group->Prepare(*this, groups->back(), tolerance);
             }
         }
         const size_t lines = kept->lines;
@@ -967,7 +967,8 @@ int CSurface::ApplyTrimsToCellsFrom(size_t first, double tolerance, CGroupCut* l
         return 0;
     }
     size_t at = 0;
-    for (const CTrimLineList& group : GetCutoutGroups()) {
+    const auto groups = CutoutGroups();
+    for (const CTrimLineList& group : *groups) {
         at += group.size();
         if (at <= first) continue;
         // The last group may come made ready already (see BuildNet).

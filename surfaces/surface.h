@@ -214,6 +214,10 @@ public:
     // ---- Trim regions -------------------------------------------------------------------
     // The cut-outs as groups, runs of consecutive lines with equal numbers.
     std::vector<CTrimLineList> GetCutoutGroups() const;
+    // The same, made again only when the lines or their numbers changed
+    // since the last call: a cut asks for them at every step, and a face
+    // with many holes has hundreds of groups.
+    std::shared_ptr<const std::vector<CTrimLineList>> CutoutGroups() const;
     // 0 when the grid point lies on the side a group of trim lines removes.
     int IsKeptByTrims(double s, double t, const CTrimLineList& group) const;
     int DropLinesOnCutSide(std::vector<CLineParams*>& lines, const CTrimLine& trim) const;
@@ -823,6 +827,14 @@ private:
     // Samples the net for the cells at the tolerance (refined across the
     // cut-outs where it is a single span wide); 1 when that fails.
     int SampleNetForCells(double tolerance);
+    // The groups CutoutGroups gave last, with the lines and numbers they
+    // were made from.
+    struct SCutoutGroups {
+        std::vector<const CTrimLine*> lines;
+        std::vector<short> numbers;
+        std::shared_ptr<const std::vector<CTrimLineList>> groups;
+    };
+    mutable SCutoutGroups m_CutoutGroups;
     // Lives as long as the surface: kept cells that stay in this face hold
     // it weakly, so a copy sharing them can tell whether the face is there.
     std::shared_ptr<const CSurface*> m_CellsOwner;
