@@ -603,7 +603,8 @@ int EdgeRelation(const CSurface& face, const CTrimLine& line)
     constexpr double kAside = 0.05;
     constexpr int kSamples = 16;
     if (line.m_n < 2) return false;
-    const std::vector<CTrimLineList> groups = face.GetCutoutGroups();
+    const auto held = face.CutoutGroups();
+    const std::vector<CTrimLineList>& groups = *held;
     // How the face holds the two sides of the line at (s, t), p and q giving
     // its direction: 1 one side only, 0 both, -1 neither; -2 when it cannot
     // be told.
@@ -881,7 +882,8 @@ std::vector<const CTrimLine*> BridgeFlushGaps(CSurface& face, const std::vector<
         for (size_t m = 0; m < ends.size(); ++m)
             if (m != k && ends[m].line != ends[k].line && ends[k].at.DistanceTo(ends[m].at) <= kSameEnd)
                 ends[k].used = true;
-    const std::vector<CTrimLineList> groups = face.GetCutoutGroups();
+    const auto held = face.CutoutGroups();
+    const std::vector<CTrimLineList>& groups = *held;
     for (size_t k = 0; k < ends.size(); ++k) {
         if (ends[k].used) continue;
         size_t best = ends.size();

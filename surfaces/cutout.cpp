@@ -102,7 +102,8 @@ int CSurface::AddTrimEdges(const CTrimLine& trim)
     }
     if (copy->SplitAtBreaks(m_WorkLine)) return fail();
     m_WorkLine.insert(m_WorkLine.begin(), copy.release());
-    for (const CTrimLineList& group : GetCutoutGroups()) DropPartsOutsideTrims(m_WorkLine, group);
+    const auto groups = CutoutGroups();
+    for (const CTrimLineList& group : *groups) DropPartsOutsideTrims(m_WorkLine, group);
     int failed = 0;
     for (CTrimLine* part : m_WorkLine)
         if (failed || AddEdge(part)) {

@@ -330,6 +330,32 @@ void CSurface::CopyKeptCells(const CSurface& src, bool withCells)
     }
 }
 
+uint64_t CSurface::CellsDigest() const
+{
+    CLaneHash h;
+    h.Value(m_Face.m_Cells.size());
+    for (const CQuadCell& c : m_Face.m_Cells) {
+        // Every number of the cell, its marks too, in runs of fourteen.
+        double d[70] = {};
+        double* at = d;
+        for (const CQuadVertex* v : {&c.V0, &c.V1, &c.V2, &c.V3})
+            for (double x : {v->P.x, v->P.y, v->P.z, v->D.x, v->D.y, v->D.z, v->s, v->t}) *at++ = x;
+        for (const double* corner : c.m_Corner2d) *at++ = corner[0], *at++ = corner[1];
+        for (const SCellEdgeLine& e : c.m_Edge) *at++ = e.a, *at++ = e.b, *at++ = e.c;
+        for (double x : {c.m_Area1, c.m_Area2, c.m_Plane.a, c.m_Plane.b, c.m_Plane.c, c.m_Plane.d, c.m_Center.x,
+                         c.m_Center.y, c.m_Center.z, c.m_Radius})
+            *at++ = x;
+        for (const int mark : {c.m_Cut, c.m_Tag, c.m_Index})
+            *at++ = std::bit_cast<double>(static_cast<uint64_t>(static_cast<uint32_t>(mark)));
+        for (int k = 0; k < 70; k += 14) {
+            double run[14];
+            std::memcpy(run, d + k, sizeof run);
+            h.Node(run);
+        }
+    }
+    return h.Get();
+}
+
 uint64_t CSurface::CutCellsKey(double tolerance, size_t lines) const
 {
     SCutKeyState prefix;
@@ -402,11 +428,11 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
         std::unique_ptr<CGroupCut> group;
         if (kept->lines < m_Cutout.size() &&
             m_Cutout[kept->lines]->m_trimNo == m_Cutout.back()->m_trimNo) {
-            std::vector<CTrimLineList> groups = GetCutoutGroups();
-            if (!groups.empty() && groups.back().size() == m_Cutout.size() - kept->lines) {
+            const auto groups = CutoutGroups();
+            if (!groups->empty() && groups->back().size() == m_Cutout.size() - kept->lines) {
                 // A group that cannot be made ready fails the cut.
                 group = std::make_unique<CGroupCut>();
-                group->Prepare(*this, groups.back(), tolerance);
+                group->Prepare(*this, groups->back(), tolerance);
             }
         }
         const size_t lines = kept->lines;
@@ -518,7 +544,7 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
     return 0;
 }
 
-SKeptCutCells* CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare)
+SKeptCutCells* CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare, uint64_t* key)
 {
     if (typeid(*this) != typeid(CSurface)) return nullptr;
     if (m_Cutout.size() < kFewestKeptLines || m_Face.GetCellCount() == 0) return nullptr;
@@ -531,6 +557,7 @@ SKeptCutCells* CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&&
         kept->key = CutCellsKey(tolerance, kept->lines, taken.lines, taken.prefix, prefix);
     else
         kept->key = CutCellsKey(tolerance, kept->lines);
+    if (key) *key = kept->key;
     const size_t count = m_Face.m_Cells.size();
     // The mapping along a plane moves the cells to its axes and back (not
     // exactly): there the cells are copied aside whole.
@@ -940,7 +967,8 @@ int CSurface::ApplyTrimsToCellsFrom(size_t first, double tolerance, CGroupCut* l
         return 0;
     }
     size_t at = 0;
-    for (const CTrimLineList& group : GetCutoutGroups()) {
+    const auto groups = CutoutGroups();
+    for (const CTrimLineList& group : *groups) {
         at += group.size();
         if (at <= first) continue;
         // The last group may come made ready already (see BuildNet).

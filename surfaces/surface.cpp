@@ -76,6 +76,8 @@ CSurface::CSurface(const CSurface& src, bool withCells)
     m_MapOffsetT = src.m_MapOffsetT;
     m_MapRectangle = src.m_MapRectangle;
     CopyKeptCells(src, withCells);
+    // Checked against the copy's own cells and input before any use.
+    if (withCells) m_Built = src.m_Built;
     // Its answers hold for whatever face has the same grid and cut-outs.
     m_GroupOutside = src.m_GroupOutside;
     m_SettledEdges = src.m_SettledEdges;

@@ -214,6 +214,10 @@ public:
     // ---- Trim regions -------------------------------------------------------------------
     // The cut-outs as groups, runs of consecutive lines with equal numbers.
     std::vector<CTrimLineList> GetCutoutGroups() const;
+    // The same, made again only when the lines or their numbers changed
+    // since the last call: a cut asks for them at every step, and a face
+    // with many holes has hundreds of groups.
+    std::shared_ptr<const std::vector<CTrimLineList>> CutoutGroups() const;
     // 0 when the grid point lies on the side a group of trim lines removes.
     int IsKeptByTrims(double s, double t, const CTrimLineList& group) const;
     int DropLinesOnCutSide(std::vector<CLineParams*>& lines, const CTrimLine& trim) const;
@@ -752,7 +756,9 @@ private:
     // spare: a block of cells no longer needed, whose room the kept cells
     // may take over instead of a new block. The entry made, when the cells
     // stay in the face as their grid coordinates (nullptr otherwise).
-    SKeptCutCells* KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare);
+    // key: CutCellsKey(tolerance, m_Cutout.size()) when the cells were
+    // kept (left alone otherwise).
+    SKeptCutCells* KeepCutCells(double tolerance, std::vector<CQuadCell>&& spare, uint64_t* key = nullptr);
     // The texture coordinates the cells got, noted beside their grid
     // coordinates in the entry KeepCutCells made (see MapTexture).
     // Maps the texture as MapTexture does, noting the coordinates on the way.
@@ -786,6 +792,49 @@ private:
     // again by the next tessellation instead of fresh ones.
     std::shared_ptr<std::vector<double>> m_SpareGrid, m_SpareTex;
     void EndMapCarry();
+    // What the last tessellation left in the face of few cells, so that a
+    // new one at the same tolerance keeps the cells instead of cutting them
+    // again (the bench and the views tessellate whole solids whose faces
+    // are mostly up to date). Checked against the cells and everything they
+    // were made from, never trusted: input is the key of the grid, the
+    // settings and the cut-outs (CutCellsKey), digest covers every number
+    // of every cell. texture: the cells hold texture coordinates, mapped
+    // with the settings map; grid then holds the grid (s, t) they had
+    // before, eight a cell, where the mapping wrote nothing else (a
+    // tessellation without the texture gives those).
+    struct SBuiltCells {
+        bool valid = false;
+        double tolerance = 0.0;
+        int texture = 0;
+        uint64_t map = 0;
+        uint64_t input = 0;
+        size_t count = 0;
+        uint64_t digest = 0;
+        std::shared_ptr<const std::vector<double>> grid;
+    };
+    SBuiltCells m_Built;
+    // Notes the cells just made (grid: their grid (s, t) before the
+    // texture was mapped, or null), for faces of few cells only.
+    // input: their key, when known already (0 to work it out).
+    void NoteBuiltCells(double tolerance, int texture, std::shared_ptr<const std::vector<double>> grid,
+                        uint64_t input);
+    // Whether the cells are those a tessellation at the tolerance gives;
+    // they are brought to them when they differ only by holding texture
+    // coordinates where grid coordinates are asked for.
+    bool KeepBuiltCells(double tolerance, int texture);
+    // Every number of every cell, hashed in order.
+    uint64_t CellsDigest() const;
+    // Samples the net for the cells at the tolerance (refined across the
+    // cut-outs where it is a single span wide); 1 when that fails.
+    int SampleNetForCells(double tolerance);
+    // The groups CutoutGroups gave last, with the lines and numbers they
+    // were made from.
+    struct SCutoutGroups {
+        std::vector<const CTrimLine*> lines;
+        std::vector<short> numbers;
+        std::shared_ptr<const std::vector<CTrimLineList>> groups;
+    };
+    mutable SCutoutGroups m_CutoutGroups;
     // Lives as long as the surface: kept cells that stay in this face hold
     // it weakly, so a copy sharing them can tell whether the face is there.
     std::shared_ptr<const CSurface*> m_CellsOwner;

@@ -12,13 +12,35 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
+namespace {
+
+// Faces of at most this many cells note what they were made of: for them
+// the note costs little beside the cutting it saves (a hole's wall is cut
+// afresh for every tessellation of a solid), while a big face's cut cells
+// are kept by KeepCutCells anyway.
+constexpr size_t kMostBuiltCells = 256;
+
+}  // namespace
+
+int CSurface::SampleNetForCells(double tolerance)
+{
+    m_Net.Clear();
+    if (m_Net.Sample(*this, tolerance)) return 1;
+    if (!m_Cutout.empty() && (m_Net.m_np == 2 || m_Net.m_nl == 2) && RefineNetForCutouts(m_Net)) return 1;
+    return 0;
+}
+
 int CSurface::BuildNet(double tolerance, int texture)
 {
+    if (KeepBuiltCells(tolerance, texture)) return 0;
     // Whatever happens below, the old cells no longer describe the grid.
     m_Tessellated = 0;
+    m_Built = {};
     auto fail = [this] {
         EndMapCarry();
         // Half-built cells are never drawn nor measured: the face is emptied
@@ -28,9 +50,7 @@ int CSurface::BuildNet(double tolerance, int texture)
         return 1;
     };
     if (!m_Nodes || m_np < 2 || m_nl < 2) return fail();
-    m_Net.Clear();
-    if (m_Net.Sample(*this, tolerance)) return fail();
-    if (!m_Cutout.empty() && (m_Net.m_np == 2 || m_Net.m_nl == 2) && RefineNetForCutouts(m_Net)) return fail();
+    if (SampleNetForCells(tolerance)) return fail();
     // The old cells' block may hold the cut cells kept below.
     std::vector<CQuadCell> spare;
     spare.swap(m_Face.m_Cells);
@@ -45,11 +65,83 @@ int CSurface::BuildNet(double tolerance, int texture)
     // While the vertices still hold grid coordinates: mapping the texture
     // writes its own coordinates into the same slots.
     if (ApplyTrimsToCellsFrom(done, tolerance, last.get())) return fail();
-    SKeptCutCells* kept = KeepCutCells(tolerance, std::move(spare));
+    uint64_t input = 0;
+    SKeptCutCells* kept = KeepCutCells(tolerance, std::move(spare), &input);
+    // Faces without cut-outs cost little to make again.
+    const bool note =
+        typeid(*this) == typeid(CSurface) && !m_Cutout.empty() && m_Face.m_Cells.size() <= kMostBuiltCells;
+    // The grid coordinates the texture is mapped over, where the mapping
+    // writes nothing else: a tessellation without the texture gives them.
+    std::shared_ptr<std::vector<double>> grid;
+    if (note && texture && m_MapRectangle != 3 && m_MapRectangle != 4) {
+        grid = std::make_shared<std::vector<double>>(8 * m_Face.m_Cells.size());
+        for (size_t j = 0; j < m_Face.m_Cells.size(); ++j) ReadCellCoords(m_Face.m_Cells[j], grid->data() + 8 * j);
+    }
     if (texture) NoteMappedCells(kept);
     EndMapCarry();
     m_Tessellated = 1;
+    if (note) NoteBuiltCells(tolerance, texture, std::move(grid), input);
     return 0;
+}
+
+void CSurface::NoteBuiltCells(double tolerance, int texture, std::shared_ptr<const std::vector<double>> grid,
+                              uint64_t input)
+{
+    m_Built.valid = true;
+    m_Built.tolerance = tolerance;
+    m_Built.texture = texture ? 1 : 0;
+    m_Built.map = texture ? MapKey() : 0;
+    m_Built.input = input ? input : CutCellsKey(tolerance, m_Cutout.size());
+    m_Built.count = m_Face.m_Cells.size();
+    m_Built.digest = CellsDigest();
+    m_Built.grid = std::move(grid);
+}
+
+bool CSurface::KeepBuiltCells(double tolerance, int texture)
+{
+    SBuiltCells& b = m_Built;
+    if (!b.valid || !m_Tessellated || typeid(*this) != typeid(CSurface) || !m_Nodes || m_np < 2 || m_nl < 2)
+        return false;
+    // A face that took over an imported mesh loses it to a rebuild.
+    if (b.tolerance != tolerance || m_Face.m_Step != tolerance || m_Face.m_Mesh || b.count == 0 ||
+        m_Face.m_Cells.size() != b.count)
+        return false;
+    // Cells with texture coordinates where grid ones are asked for are
+    // brought back to the grid ones; cells with grid coordinates are mapped
+    // as a tessellation maps them.
+    const bool toGrid = b.texture && !texture, toTexture = !b.texture && texture;
+    if (texture && b.texture && b.map != MapKey()) return false;
+    if (toGrid && (!b.grid || b.grid->size() != 8 * b.count)) return false;
+    if (CellsDigest() != b.digest || CutCellsKey(tolerance, m_Cutout.size()) != b.input) return false;
+    // The net as a rebuild leaves it: a copy of the surface comes without,
+    // and a turned one holds the normals of before (the samplings of a
+    // grid are kept, so this costs little).
+    if (SampleNetForCells(tolerance)) {
+        m_Net.Clear();
+        return false;
+    }
+    if (toGrid) {
+        const double* rows = b.grid->data();
+        for (size_t j = 0; j < b.count; ++j) WriteCellCoords(m_Face.m_Cells[j], rows + 8 * j);
+        b.texture = 0;
+        b.map = 0;
+        b.grid.reset();
+        b.digest = CellsDigest();
+    }
+    if (toTexture) {
+        std::shared_ptr<std::vector<double>> grid;
+        if (m_MapRectangle != 3 && m_MapRectangle != 4) {
+            grid = std::make_shared<std::vector<double>>(8 * b.count);
+            for (size_t j = 0; j < b.count; ++j) ReadCellCoords(m_Face.m_Cells[j], grid->data() + 8 * j);
+        }
+        MapTexture();
+        b.texture = 1;
+        b.map = MapKey();
+        b.grid = std::move(grid);
+        b.digest = CellsDigest();
+    }
+    m_Face.InvalidateList();
+    return true;
 }
 
 int CSurface::EnsureTessellated(double tolerance)

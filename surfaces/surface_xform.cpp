@@ -96,8 +96,18 @@ void CSurface::SetMaterial(const CMaterial* material)
 
 void CSurface::FlipNormals()
 {
+    // The flag turns every normal the surface gives, and nothing else a
+    // tessellation reads: cells just made turned over are those it makes
+    // with the flag turned, and they stay noted as such.
+    const bool built = m_Built.valid && m_Tessellated && CellsDigest() == m_Built.digest &&
+                       CutCellsKey(m_Built.tolerance, m_Cutout.size()) == m_Built.input;
     m_Flip = m_Flip ? 0 : 1;
     m_Face.FlipNormals();
+    m_Built.valid = built;
+    if (built) {
+        m_Built.input = CutCellsKey(m_Built.tolerance, m_Cutout.size());
+        m_Built.digest = CellsDigest();
+    }
 }
 
 int CSurface::EditTextureMatrix(double offsetX, double offsetY, double kx, double ky, double angle)

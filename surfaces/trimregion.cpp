@@ -51,6 +51,20 @@ std::vector<CTrimLineList> CSurface::GetCutoutGroups() const
     return groups;
 }
 
+std::shared_ptr<const std::vector<CTrimLineList>> CSurface::CutoutGroups() const
+{
+    SCutoutGroups& c = m_CutoutGroups;
+    bool same = c.groups && c.lines.size() == m_Cutout.size();
+    for (size_t i = 0; same && i < m_Cutout.size(); ++i)
+        same = c.lines[i] == m_Cutout[i] && c.numbers[i] == m_Cutout[i]->m_trimNo;
+    if (same) return c.groups;
+    c.lines.assign(m_Cutout.begin(), m_Cutout.end());
+    c.numbers.resize(m_Cutout.size());
+    for (size_t i = 0; i < m_Cutout.size(); ++i) c.numbers[i] = m_Cutout[i]->m_trimNo;
+    c.groups = std::make_shared<const std::vector<CTrimLineList>>(GetCutoutGroups());
+    return c.groups;
+}
+
 CTrimRegionTest::CTrimRegionTest(const CSurface& surface, const CTrimLineList& group)
     : m_Surface(surface)
 {
@@ -468,7 +482,8 @@ int CSurface::ClipLineByTrims(CTrimLine* line, CTrimLineList& out)
         }
         m_WorkLine.push_back(first);
     }
-    for (const CTrimLineList& group : GetCutoutGroups()) DropPartsOutsideTrims(m_WorkLine, group);
+    const auto groups = CutoutGroups();
+    for (const CTrimLineList& group : *groups) DropPartsOutsideTrims(m_WorkLine, group);
     out.insert(out.end(), m_WorkLine.begin(), m_WorkLine.end());
     m_WorkLine.clear();
     return 0;

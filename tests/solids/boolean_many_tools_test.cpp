@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -189,5 +191,98 @@ TEST(SolidBooleanManyTools, ARefusedCutPutsBackTheCellsAndTheNextHoleStillGoes)
         EXPECT_GE(plate->GetVolume(0.01), round - 1e-6 * block);
         EXPECT_LT(plate->GetVolume(0.01), volume - 0.9 * kPi * r * r * kHeight);
         EXPECT_EQ(plate->IsPointInside(CPoint3d(last.x + 1.1, last.y + 0.7, last.z + 0.3)), 0);
+    }
+}
+
+namespace {
+
+// Every number of every cell, bit for bit.
+bool SameCellBytes(const std::vector<CQuadCell>& a, const std::vector<CQuadCell>& b)
+{
+    if (a.size() != b.size()) return false;
+    auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    for (size_t i = 0; i < a.size(); ++i) {
+        const CQuadCell &p = a[i], &q = b[i];
+        for (int k = 0; k < 4; ++k) {
+            const CQuadVertex &u = p.GetVertex(k), &v = q.GetVertex(k);
+            for (auto [x, y] : {std::pair(u.P.x, v.P.x), {u.P.y, v.P.y}, {u.P.z, v.P.z}, {u.D.x, v.D.x},
+                                {u.D.y, v.D.y}, {u.D.z, v.D.z}, {u.s, v.s}, {u.t, v.t}})
+                if (!same(x, y)) return false;
+            if (!same(p.m_Corner2d[k][0], q.m_Corner2d[k][0]) || !same(p.m_Corner2d[k][1], q.m_Corner2d[k][1]) ||
+                !same(p.m_Edge[k].a, q.m_Edge[k].a) || !same(p.m_Edge[k].b, q.m_Edge[k].b) ||
+                !same(p.m_Edge[k].c, q.m_Edge[k].c))
+                return false;
+        }
+        for (auto [x, y] : {std::pair(p.m_Area1, q.m_Area1), {p.m_Area2, q.m_Area2}, {p.m_Plane.a, q.m_Plane.a},
+                            {p.m_Plane.b, q.m_Plane.b}, {p.m_Plane.c, q.m_Plane.c}, {p.m_Plane.d, q.m_Plane.d},
+                            {p.m_Center.x, q.m_Center.x}, {p.m_Center.y, q.m_Center.y},
+                            {p.m_Center.z, q.m_Center.z}, {p.m_Radius, q.m_Radius}})
+            if (!same(x, y)) return false;
+        if (p.m_Cut != q.m_Cut || p.m_Tag != q.m_Tag || p.m_Index != q.m_Index) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Meshing a solid whose faces are already cut at the chord asked for keeps
+// the cells of the faces that are up to date: whatever the steps before,
+// with the texture or without (grid coordinates then), at another chord,
+// turned over, each face's cells are those a fresh tessellation of it gives.
+TEST(SolidBooleanManyTools, MeshingAgainGivesTheCellsOfAFreshTessellation)
+{
+    struct SStep {
+        enum Kind { Mesh, Flip } kind;
+        double chord;
+        int texture;
+    };
+    struct SCase {
+        const char* what;
+        short mapping;  // the faces' texture mapping
+        std::vector<SStep> steps;
+    } cases[] = {
+        {"with the texture at the operation's chord", 1, {{SStep::Mesh, 0.5, 1}}},
+        {"without the texture after it", 1, {{SStep::Mesh, 0.5, 0}}},
+        {"the texture again after none", 1, {{SStep::Mesh, 0.5, 0}, {SStep::Mesh, 0.5, 1}}},
+        {"without the texture mapped by the parameters", 0, {{SStep::Mesh, 0.5, 1}, {SStep::Mesh, 0.5, 0}}},
+        {"without the texture mapped along a plane", 3, {{SStep::Mesh, 0.5, 1}, {SStep::Mesh, 0.5, 0}}},
+        {"the texture mapped along a plane after none", 3, {{SStep::Mesh, 0.5, 0}, {SStep::Mesh, 0.5, 1}}},
+        {"the texture mapped by the parameters after none", 0, {{SStep::Mesh, 0.5, 0}, {SStep::Mesh, 0.5, 1}}},
+        {"a finer chord", 1, {{SStep::Mesh, 0.3, 0}}},
+        {"back to the chord after a finer one", 1, {{SStep::Mesh, 0.3, 1}, {SStep::Mesh, 0.5, 0}}},
+        {"turned over", 1, {{SStep::Flip, 0, 0}, {SStep::Mesh, 0.5, 0}}},
+        {"turned over twice with the texture", 1, {{SStep::Flip, 0, 0}, {SStep::Flip, 0, 0}, {SStep::Mesh, 0.5, 1}}},
+    };
+    const SLayout& l = kLayouts[1];
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageCapture sink;
+        auto plate = Plate(l);
+        ASSERT_TRUE(plate);
+        for (const CPoint3d& at : Centres(l, Order::Forward)) ASSERT_EQ(plate->Subtract(Tool(at), 0), 0);
+        for (CSurface* f : plate->m_Surface) {
+            // The mapping is read when the cells are made: the faces are cut
+            // again with it before the steps.
+            if (f->m_MapRectangle != c.mapping) {
+                f->m_MapRectangle = c.mapping;
+                ASSERT_EQ(f->BuildNet(0.5, 1), 0);
+            }
+        }
+        for (const SStep& step : c.steps) {
+            if (step.kind == SStep::Flip)
+                for (CSurface* f : plate->m_Surface) f->FlipNormals();
+            else
+                ASSERT_EQ(plate->Tessellate(step.chord, step.texture), 0);
+        }
+        const SStep& last = c.steps.back();
+        for (size_t i = 0; i < plate->m_Surface.size(); ++i) {
+            const CSurface& f = *plate->m_Surface[i];
+            std::unique_ptr<CSurface> fresh(f.CloneWithoutCells());
+            ASSERT_TRUE(fresh);
+            fresh->m_KeptCells.clear();
+            ASSERT_EQ(fresh->BuildNet(last.chord, last.texture), 0);
+            EXPECT_TRUE(SameCellBytes(f.m_Face.m_Cells, fresh->m_Face.m_Cells))
+                << "face " << i << " of " << plate->m_Surface.size() << ", " << f.m_Cutout.size() << " cut-out lines";
+        }
     }
 }
