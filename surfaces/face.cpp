@@ -66,7 +66,7 @@ int CFace::Init(int n)
 void CFace::Clear()
 {
     // A face without cells holds no block at all.
-    std::vector<CQuadCell>().swap(m_Cells);
+    CCellList().swap(m_Cells);
     m_Mesh = nullptr;
     FreeList();
 }

@@ -12,6 +12,7 @@
 #include "geometry/matrix4x4.h"
 #include "geometry/partid.h"
 #include "geometry/quadcell.h"
+#include "surfaces/cell_list.h"
 #include "platform/types.h"
 
 #include <cstdio>
@@ -274,7 +275,7 @@ public:
     int LoadArchive(CArchive& ar);
 
     // ---- Data -------------------------------------------------------------------
-    std::vector<CQuadCell> m_Cells;
+    CCellList m_Cells;
     CMaterial* m_Material = nullptr;  // cache of the looked-up material; borrowed
     CPoint3d m_Center;
     double m_Radius = 0.0;
