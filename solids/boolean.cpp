@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -1488,23 +1489,143 @@ bool LinesByJoins(const std::vector<const CTrimLine*>& lines, std::vector<const 
     return !second.empty();
 }
 
+// The sums LooksClosed takes over one face's cells, about o: their areas
+// each along its outward normal, their sizes, and the fluxes of (x, 0, 0),
+// (0, y, 0) and (0, 0, z). The bounds of all corners come in the same
+// pass, gathered as CFace::GetBoundBox gathers them into an empty box: the
+// next operation on the solid asks for them first thing.
+void AreaSums(const CFace& face, const CPoint3d& o, CPoint3d& sum, CPoint3d& flux, double& total, double lo[3],
+              double hi[3])
+{
+    sum = flux = CPoint3d();
+    total = 0.0;
+    const CBoundBox empty;
+    lo[0] = empty.XMin, lo[1] = empty.YMin, lo[2] = empty.ZMin;
+    hi[0] = empty.XMax, hi[1] = empty.YMax, hi[2] = empty.ZMax;
+#if defined(__SSE2__)
+    // x and y side by side, z alone: every sum and product is the one the
+    // plain loop below takes, in the same order, so the outcome is the same
+    // to the last bit; a face with many holes has thousands of cells.
+    const __m128d half2 = _mm_set1_pd(0.5), third2 = _mm_set1_pd(1.0 / 3.0), oXY = _mm_set_pd(o.y, o.x);
+    __m128d sumXY = _mm_setzero_pd(), fluxXY = _mm_setzero_pd();
+    double sumZ = 0.0, fluxZ = 0.0;
+    __m128d loXY = _mm_set_pd(lo[1], lo[0]), hiXY = _mm_set_pd(hi[1], hi[0]);
+    // (u.x, u.y) x (v.x, v.y) and (u.z, v.z): the x and y of u x v.
+    auto crossXY = [](__m128d uXY, double uz, __m128d vXY, double vz) {
+        const __m128d uZ = _mm_set1_pd(uz), vZ = _mm_set1_pd(vz);
+        return _mm_sub_pd(_mm_mul_pd(_mm_unpackhi_pd(uXY, uZ), _mm_unpacklo_pd(vZ, vXY)),
+                          _mm_mul_pd(_mm_unpacklo_pd(uZ, uXY), _mm_unpackhi_pd(vXY, vZ)));
+    };
+    for (const CQuadCell& c : face.m_Cells) {
+        const __m128d p0 = _mm_loadu_pd(&c.V0.P.x), p1 = _mm_loadu_pd(&c.V1.P.x);
+        const __m128d p2 = _mm_loadu_pd(&c.V2.P.x), p3 = _mm_loadu_pd(&c.V3.P.x);
+        for (const __m128d& p : {p0, p1, p2, p3}) loXY = _mm_min_pd(p, loXY), hiXY = _mm_max_pd(p, hiXY);
+        for (const CQuadVertex* v : {&c.V0, &c.V1, &c.V2, &c.V3})
+            lo[2] = std::min(lo[2], v->P.z), hi[2] = std::max(hi[2], v->P.z);
+        const __m128d aXY = _mm_sub_pd(p1, p0), bXY = _mm_sub_pd(p2, p0), dXY = _mm_sub_pd(p3, p0);
+        const double az = c.V1.P.z - c.V0.P.z, bz = c.V2.P.z - c.V0.P.z, dz = c.V3.P.z - c.V0.P.z;
+        __m128d n1XY = _mm_mul_pd(crossXY(aXY, az, bXY, bz), half2);
+        __m128d n2XY = _mm_mul_pd(crossXY(bXY, bz, dXY, dz), half2);
+        double n1z = (_mm_cvtsd_f64(aXY) * _mm_cvtsd_f64(_mm_unpackhi_pd(bXY, bXY)) -
+                      _mm_cvtsd_f64(_mm_unpackhi_pd(aXY, aXY)) * _mm_cvtsd_f64(bXY)) *
+                     0.5;
+        double n2z = (_mm_cvtsd_f64(bXY) * _mm_cvtsd_f64(_mm_unpackhi_pd(dXY, dXY)) -
+                      _mm_cvtsd_f64(_mm_unpackhi_pd(bXY, bXY)) * _mm_cvtsd_f64(dXY)) *
+                     0.5;
+        const __m128d along = _mm_mul_pd(_mm_add_pd(n1XY, n2XY), _mm_loadu_pd(&c.V0.D.x));
+        const double dot = _mm_cvtsd_f64(along) + _mm_cvtsd_f64(_mm_unpackhi_pd(along, along)) +
+                           (n1z + n2z) * c.V0.D.z;
+        if (dot < 0.0) {
+            const __m128d minus = _mm_set1_pd(-1.0);
+            n1XY = _mm_mul_pd(n1XY, minus), n2XY = _mm_mul_pd(n2XY, minus);
+            n1z = n1z * -1.0, n2z = n2z * -1.0;
+        }
+        sumXY = _mm_add_pd(_mm_add_pd(sumXY, n1XY), n2XY);
+        sumZ = sumZ + n1z + n2z;
+        const __m128d nXY = _mm_add_pd(n1XY, n2XY);
+        total += VectorLength(_mm_cvtsd_f64(nXY), _mm_cvtsd_f64(_mm_unpackhi_pd(nXY, nXY)), n1z + n2z);
+        const __m128d m1XY = _mm_sub_pd(_mm_mul_pd(_mm_add_pd(_mm_add_pd(p0, p1), p2), third2), oXY);
+        const __m128d m2XY = _mm_sub_pd(_mm_mul_pd(_mm_add_pd(_mm_add_pd(p0, p2), p3), third2), oXY);
+        const double m1z = (c.V0.P.z + c.V1.P.z + c.V2.P.z) * (1.0 / 3.0) - o.z;
+        const double m2z = (c.V0.P.z + c.V2.P.z + c.V3.P.z) * (1.0 / 3.0) - o.z;
+        fluxXY = _mm_add_pd(fluxXY, _mm_add_pd(_mm_mul_pd(m1XY, n1XY), _mm_mul_pd(m2XY, n2XY)));
+        fluxZ = fluxZ + (m1z * n1z + m2z * n2z);
+    }
+    double lane[2];
+    _mm_storeu_pd(lane, sumXY);
+    sum = CPoint3d(lane[0], lane[1], sumZ);
+    _mm_storeu_pd(lane, fluxXY);
+    flux = CPoint3d(lane[0], lane[1], fluxZ);
+    _mm_storeu_pd(lane, loXY);
+    lo[0] = lane[0], lo[1] = lane[1];
+    _mm_storeu_pd(lane, hiXY);
+    hi[0] = lane[0], hi[1] = lane[1];
+#else
+    for (const CQuadCell& c : face.m_Cells) {
+        for (const CQuadVertex* v : {&c.V0, &c.V1, &c.V2, &c.V3}) {
+            const double p[3] = {v->P.x, v->P.y, v->P.z};
+            for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+        }
+        const CPoint3d a = c.V1.P - c.V0.P, b = c.V2.P - c.V0.P, d = c.V3.P - c.V0.P;
+        CPoint3d n1 = a.Cross(b) * 0.5, n2 = b.Cross(d) * 0.5;
+        const double sense = (n1 + n2).Dot(c.V0.D) < 0.0 ? -1.0 : 1.0;
+        n1 = n1 * sense, n2 = n2 * sense;
+        sum = sum + n1 + n2;
+        total += (n1 + n2).Length();
+        const CPoint3d m1 = (c.V0.P + c.V1.P + c.V2.P) * (1.0 / 3.0) - o;
+        const CPoint3d m2 = (c.V0.P + c.V2.P + c.V3.P) * (1.0 / 3.0) - o;
+        flux = flux + CPoint3d(m1.x * n1.x + m2.x * n2.x, m1.y * n1.y + m2.y * n2.y, m1.z * n1.z + m2.z * n2.z);
+    }
+#endif
+}
+
+// The box of the first corners of one face's cells, gathered into an empty
+// box by the comparisons adding each to it makes.
+void FirstCornerBox(const CFace& face, double lo[3], double hi[3])
+{
+    const CBoundBox empty;
+    double xlo = empty.XMin, ylo = empty.YMin, zlo = empty.ZMin, xhi = empty.XMax, yhi = empty.YMax,
+           zhi = empty.ZMax;
+    for (const CQuadCell& c : face.m_Cells) {
+    xlo = std::min(xlo, c.V0.P.x), xhi = std::max(xhi, c.V0.P.x);
+    ylo = std::min(ylo, c.V0.P.y), yhi = std::max(yhi, c.V0.P.y);
+    zlo = std::min(zlo, c.V0.P.z), zhi = std::max(zhi, c.V0.P.z);
+}
+lo[0] = xlo, lo[1] = ylo, lo[2] = zlo;
+hi[0] = xhi, hi[1] = yhi, hi[2] = zhi;
+}
+
+bool SameBits(const CPoint3d& a, const CPoint3d& b) { return std::memcmp(&a, &b, sizeof(CPoint3d)) == 0; }
+
+}  // namespace
+
 // The sum of the cells' areas each along its outward normal, against the
 // sum of their sizes: a closed set of faces adds up to nothing, a missing
 // or doubled face leaves its area over. A face missing all round, whose
 // area sum is nothing, shows in the fluxes of (x, 0, 0), (0, y, 0) and
 // (0, 0, z), which differ (taken about the middle of the cells' box).
+//
+// Each face's part is kept with it for the version of its cells: a solid
+// with many holes changes a few faces an operation, and the rest are not
+// read again.
 [[gnu::noinline]] bool LooksClosed(const std::vector<CSurface*>& faces, double chord)
 {
-    // The bounds gathered in locals, by the comparisons adding each point
-    // to the box makes.
-    CBoundBox box;
-    double xlo = box.XMin, ylo = box.YMin, zlo = box.ZMin, xhi = box.XMax, yhi = box.YMax, zhi = box.ZMax;
-    for (const CSurface* f : faces)
-        for (const CQuadCell& c : f->m_Face.m_Cells) {
-            xlo = std::min(xlo, c.V0.P.x), xhi = std::max(xhi, c.V0.P.x);
-            ylo = std::min(ylo, c.V0.P.y), yhi = std::max(yhi, c.V0.P.y);
-            zlo = std::min(zlo, c.V0.P.z), zhi = std::max(zhi, c.V0.P.z);
-        }
+// The bounds gathered in locals, by the comparisons adding each point
+// to the box makes; each face's bound goes in as its corners would.
+CBoundBox box;
+double xlo = box.XMin, ylo = box.YMin, zlo = box.ZMin, xhi = box.XMax, yhi = box.YMax, zhi = box.ZMax;
+for (const CSurface* f : faces) {
+    const CFace& face = f->m_Face;
+    CFace::SClosureSums& kept = face.m_ClosureSums;
+    const uint64_t version = face.m_Cells.Version();
+    if (kept.cornersOf != version) {
+        FirstCornerBox(face, kept.lo, kept.hi);
+        kept.cornersOf = version;
+    }
+        xlo = std::min(xlo, kept.lo[0]), xhi = std::max(xhi, kept.hi[0]);
+        ylo = std::min(ylo, kept.lo[1]), yhi = std::max(yhi, kept.hi[1]);
+        zlo = std::min(zlo, kept.lo[2]), zhi = std::max(zhi, kept.hi[2]);
+    }
     box.XMin = xlo, box.YMin = ylo, box.ZMin = zlo;
     box.XMax = xhi, box.YMax = yhi, box.ZMax = zhi;
     if (box.IsEmpty()) return false;
@@ -1513,75 +1634,27 @@ bool LinesByJoins(const std::vector<const CTrimLine*>& lines, std::vector<const 
         std::max({box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin}) / 2;
     CPoint3d sum, flux;
     double total = 0.0;
-#if defined(__SSE2__)
-    // x and y side by side, z alone: every sum and product is the one the
-    // plain loop below takes, in the same order, so the outcome is the same
-    // to the last bit; a face with many holes has thousands of cells.
-    const __m128d half2 = _mm_set1_pd(0.5), third2 = _mm_set1_pd(1.0 / 3.0), oXY = _mm_set_pd(o.y, o.x);
-    __m128d sumXY = _mm_setzero_pd(), fluxXY = _mm_setzero_pd();
-    double sumZ = 0.0, fluxZ = 0.0;
-    // (u.x, u.y) x (v.x, v.y) and (u.z, v.z): the x and y of u x v.
-    auto crossXY = [](__m128d uXY, double uz, __m128d vXY, double vz) {
-        const __m128d uZ = _mm_set1_pd(uz), vZ = _mm_set1_pd(vz);
-        return _mm_sub_pd(_mm_mul_pd(_mm_unpackhi_pd(uXY, uZ), _mm_unpacklo_pd(vZ, vXY)),
-                          _mm_mul_pd(_mm_unpacklo_pd(uZ, uXY), _mm_unpackhi_pd(vXY, vZ)));
-    };
-    for (const CSurface* f : faces)
-        for (const CQuadCell& c : f->m_Face.m_Cells) {
-            const __m128d p0 = _mm_loadu_pd(&c.V0.P.x), p1 = _mm_loadu_pd(&c.V1.P.x);
-            const __m128d p2 = _mm_loadu_pd(&c.V2.P.x), p3 = _mm_loadu_pd(&c.V3.P.x);
-            const __m128d aXY = _mm_sub_pd(p1, p0), bXY = _mm_sub_pd(p2, p0), dXY = _mm_sub_pd(p3, p0);
-            const double az = c.V1.P.z - c.V0.P.z, bz = c.V2.P.z - c.V0.P.z, dz = c.V3.P.z - c.V0.P.z;
-            __m128d n1XY = _mm_mul_pd(crossXY(aXY, az, bXY, bz), half2);
-            __m128d n2XY = _mm_mul_pd(crossXY(bXY, bz, dXY, dz), half2);
-            double n1z = (_mm_cvtsd_f64(aXY) * _mm_cvtsd_f64(_mm_unpackhi_pd(bXY, bXY)) -
-                          _mm_cvtsd_f64(_mm_unpackhi_pd(aXY, aXY)) * _mm_cvtsd_f64(bXY)) *
-                         0.5;
-            double n2z = (_mm_cvtsd_f64(bXY) * _mm_cvtsd_f64(_mm_unpackhi_pd(dXY, dXY)) -
-                          _mm_cvtsd_f64(_mm_unpackhi_pd(bXY, bXY)) * _mm_cvtsd_f64(dXY)) *
-                         0.5;
-            const __m128d along = _mm_mul_pd(_mm_add_pd(n1XY, n2XY), _mm_loadu_pd(&c.V0.D.x));
-            const double dot = _mm_cvtsd_f64(along) + _mm_cvtsd_f64(_mm_unpackhi_pd(along, along)) +
-                               (n1z + n2z) * c.V0.D.z;
-            if (dot < 0.0) {
-                const __m128d minus = _mm_set1_pd(-1.0);
-                n1XY = _mm_mul_pd(n1XY, minus), n2XY = _mm_mul_pd(n2XY, minus);
-                n1z = n1z * -1.0, n2z = n2z * -1.0;
-            }
-            sumXY = _mm_add_pd(_mm_add_pd(sumXY, n1XY), n2XY);
-            sumZ = sumZ + n1z + n2z;
-            const __m128d nXY = _mm_add_pd(n1XY, n2XY);
-            total += VectorLength(_mm_cvtsd_f64(nXY), _mm_cvtsd_f64(_mm_unpackhi_pd(nXY, nXY)), n1z + n2z);
-            const __m128d m1XY = _mm_sub_pd(_mm_mul_pd(_mm_add_pd(_mm_add_pd(p0, p1), p2), third2), oXY);
-            const __m128d m2XY = _mm_sub_pd(_mm_mul_pd(_mm_add_pd(_mm_add_pd(p0, p2), p3), third2), oXY);
-            const double m1z = (c.V0.P.z + c.V1.P.z + c.V2.P.z) * (1.0 / 3.0) - o.z;
-            const double m2z = (c.V0.P.z + c.V2.P.z + c.V3.P.z) * (1.0 / 3.0) - o.z;
-            fluxXY = _mm_add_pd(fluxXY, _mm_add_pd(_mm_mul_pd(m1XY, n1XY), _mm_mul_pd(m2XY, n2XY)));
-            fluxZ = fluxZ + (m1z * n1z + m2z * n2z);
+    for (const CSurface* f : faces) {
+        const CFace& face = f->m_Face;
+        CFace::SClosureSums& kept = face.m_ClosureSums;
+        const uint64_t version = face.m_Cells.Version();
+        if (kept.sumsOf != version || !SameBits(kept.about, o)) {
+            double lo[3], hi[3];
+            AreaSums(face, o, kept.sum, kept.flux, kept.total, lo, hi);
+            kept.about = o;
+            kept.sumsOf = version;
+            face.NoteBoundBox(version, lo, hi);
         }
-    double lane[2];
-    _mm_storeu_pd(lane, sumXY);
-    sum = CPoint3d(lane[0], lane[1], sumZ);
-    _mm_storeu_pd(lane, fluxXY);
-    flux = CPoint3d(lane[0], lane[1], fluxZ);
-#else
-    for (const CSurface* f : faces)
-        for (const CQuadCell& c : f->m_Face.m_Cells) {
-            const CPoint3d a = c.V1.P - c.V0.P, b = c.V2.P - c.V0.P, d = c.V3.P - c.V0.P;
-            CPoint3d n1 = a.Cross(b) * 0.5, n2 = b.Cross(d) * 0.5;
-            const double sense = (n1 + n2).Dot(c.V0.D) < 0.0 ? -1.0 : 1.0;
-            n1 = n1 * sense, n2 = n2 * sense;
-            sum = sum + n1 + n2;
-            total += (n1 + n2).Length();
-            const CPoint3d m1 = (c.V0.P + c.V1.P + c.V2.P) * (1.0 / 3.0) - o;
-            const CPoint3d m2 = (c.V0.P + c.V2.P + c.V3.P) * (1.0 / 3.0) - o;
-            flux = flux + CPoint3d(m1.x * n1.x + m2.x * n2.x, m1.y * n1.y + m2.y * n2.y, m1.z * n1.z + m2.z * n2.z);
-        }
-#endif
+        sum = sum + kept.sum;
+        flux = flux + kept.flux;
+        total += kept.total;
+    }
     const double spread = std::max({flux.x, flux.y, flux.z}) - std::min({flux.x, flux.y, flux.z});
     const double rims = std::min(kRimShare * chord * std::sqrt(total), kRimCap * total);
     return total > 0.0 && sum.Length() <= kOpenShare * total + rims && spread <= kFluxShare * total * half;
 }
+
+namespace {
 
 // ---- Flat neighbours in one plane ------------------------------------------------------------
 //

@@ -112,7 +112,10 @@ void CollectSides(const std::vector<CSurface*>& faces, const SSkinRegion* near,
                 continue;
         }
         taken.clear();
-        for (const CQuadCell& c : f->m_Face.m_Cells) {
+        // Read through a const face: the cells stay as they are, and so
+        // does their version (see CCellList).
+        const CFace& face = f->m_Face;
+        for (const CQuadCell& c : face.m_Cells) {
             if (near) {
                 // Along X first: most cells away from the region are away
                 // along it. The corners are read in place: most cells go
@@ -148,7 +151,7 @@ void CollectSides(const std::vector<CSurface*>& faces, const SSkinRegion* near,
         // of a curved face's, which lie in one plane.
         CPoint3d normal;
         const bool flat =
-            near && f->m_Type != SURFACE_PLANE ? IsFlat(f->m_Face.m_Cells, normal) : IsFlat(taken, normal);
+            near && f->m_Type != SURFACE_PLANE ? IsFlat(face.m_Cells, normal) : IsFlat(taken, normal);
         for (size_t k = from; k < sides.size(); ++k)
             sides[k].flat = flat, sides[k].normal = normal, sides[k].face = static_cast<int>(&f - faces.data());
     }

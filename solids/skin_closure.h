@@ -40,3 +40,11 @@ struct SSkinRegion {
 };
 bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* gap = nullptr,
                   const SSkinRegion* within = nullptr, const std::vector<SSkinRegion>* faceBoxes = nullptr);
+
+// The sums of a solid's cells against their size (defined with the
+// Booleans): each cell's area along its outward normal adds up to nothing
+// over a closed skin, and the fluxes of (x, 0, 0), (0, y, 0) and (0, 0, z)
+// each to the volume. Blind to a face shifted along itself; a missing,
+// doubled or displaced face leaves its share over. Each face's part is kept
+// with the face for the version of its cells.
+bool LooksClosed(const std::vector<CSurface*>& faces, double chord);

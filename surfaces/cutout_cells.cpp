@@ -417,7 +417,7 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
         if (kept->grid && !owner) continue;
         std::vector<CQuadCell>* source = owner && *owner == this ? &spare : nullptr;
         const std::vector<CQuadCell>& from =
-            !kept->grid ? kept->cells : source ? *source : (*owner)->m_Face.m_Cells;
+            !kept->grid ? kept->cells : source ? *source : (*owner)->m_Face.m_Cells.Cells();
         if (kept->grid && from.size() != kept->count) continue;
         SCutKeyState prefix;
         if (kept->key != CutCellsKey(tolerance, kept->lines, 0, {}, prefix)) continue;

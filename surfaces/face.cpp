@@ -66,7 +66,7 @@ int CFace::Init(int n)
 void CFace::Clear()
 {
     // A face without cells holds no block at all.
-    std::vector<CQuadCell>().swap(m_Cells);
+    CCellList().swap(m_Cells);
     m_Mesh = nullptr;
     FreeList();
 }
@@ -109,6 +109,12 @@ int CFace::CopyFrom(const CFace& other)
     if (Init(0)) return 1;
     try {
         m_Cells = other.m_Cells;
+        // The copy holds the same cells under the same version: what was
+        // worked out from them holds for it too.
+        m_ClosureSums = other.m_ClosureSums;
+        m_BoxOf = other.m_BoxOf;
+        std::copy(other.m_BoxLo, other.m_BoxLo + 3, m_BoxLo);
+        std::copy(other.m_BoxHi, other.m_BoxHi + 3, m_BoxHi);
     } catch (const std::bad_alloc&) {
         ErrorBoxId(kStrNoMemory);
         return 1;
@@ -135,6 +141,12 @@ void CFace::CopyAllButCells(const CFace& other)
 }
 
 CQuadCell* CFace::GetCell(int i)
+{
+    if (i < 0 || i >= GetCellCount()) return nullptr;
+    return &m_Cells[static_cast<size_t>(i)];
+}
+
+const CQuadCell* CFace::GetCell(int i) const
 {
     if (i < 0 || i >= GetCellCount()) return nullptr;
     return &m_Cells[static_cast<size_t>(i)];

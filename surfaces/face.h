@@ -12,8 +12,10 @@
 #include "geometry/matrix4x4.h"
 #include "geometry/partid.h"
 #include "geometry/quadcell.h"
+#include "surfaces/cell_list.h"
 #include "platform/types.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -78,7 +80,8 @@ public:
 
     int GetCellCount() const { return static_cast<int>(m_Cells.size()); }
     CQuadCell* GetCell(int i);
-    const CQuadCell* GetCell(int i) const { return const_cast<CFace*>(this)->GetCell(i); }
+    // Read only: the cells keep their version (see CCellList).
+    const CQuadCell* GetCell(int i) const;
     // Derived data of every cell (edge lines too when m_Edges is set), the
     // face's centre and radius; the display list becomes dirty.
     void UpdateCells();
@@ -119,6 +122,12 @@ public:
     int GetNearestCell(const CPoint3d& p) const;
     // Bounds of every vertex (the box is widened, then its corners made).
     void GetBoundBox(CBoundBox& box) const;
+    // The bounds of every vertex, gathered into an empty box by the
+    // comparisons GetBoundBox makes (a corner replaces a bound only when
+    // strictly beyond it, corner by corner in the cells' order), worked out
+    // by a caller that reads every cell anyway; kept for GetBoundBox when
+    // the version is that of the cells now.
+    void NoteBoundBox(uint64_t version, const double lo[3], const double hi[3]) const;
     void GetBoundBoxCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z,
                        CBoundBox& box) const;
     // A cell corner inside the rectangle a, b of a 3D view.
@@ -274,7 +283,7 @@ public:
     int LoadArchive(CArchive& ar);
 
     // ---- Data -------------------------------------------------------------------
-    std::vector<CQuadCell> m_Cells;
+    CCellList m_Cells;
     CMaterial* m_Material = nullptr;  // cache of the looked-up material; borrowed
     CPoint3d m_Center;
     double m_Radius = 0.0;
@@ -295,12 +304,31 @@ public:
     BYTE m_HasList = 0;
     BYTE m_ListDirty = 0;
 
+    // What the solids' closure check works out from the cells, each with the
+    // version of the cells it was taken of (see CCellList; 0 for none): the
+    // box of the cells' first corners, and the sums of their areas along
+    // their normals, of their sizes and of the fluxes about a point.
+    struct SClosureSums {
+        uint64_t cornersOf = 0;
+        double lo[3] = {}, hi[3] = {};
+        uint64_t sumsOf = 0;
+        CPoint3d about, sum, flux;
+        double total = 0.0;
+    };
+    mutable SClosureSums m_ClosureSums;
+
 private:
     void ComputeTexMatrix();
     // A cell's derived data after a cut (see UpdateCellsAfterCut).
     void UpdateCellAfterCut(CQuadCell& cell) const;
     // The face's centre from the sum of the cells' centres, and its radius.
     void UpdateBounds(const CPoint3d& sum);
+
+    // The box of every corner as GetBoundBox gathers it into an empty box,
+    // with the version of the cells it was taken of (0 for none).
+    mutable uint64_t m_BoxOf = 0;
+    void GatherBoundBox(CBoundBox& box) const;
+    mutable double m_BoxLo[3] = {}, m_BoxHi[3] = {};
 };
 
 template <class Drop>

@@ -90,7 +90,8 @@ void CFace::UpdateBounds(const CPoint3d& sum)
     // measured on their own, as the distance does).
     double radius = 0.0, most = -1.0;
     const CPoint3d o = m_Center;
-    for (const CQuadCell& c : m_Cells)
+    const CCellList& cells = m_Cells;
+    for (const CQuadCell& c : cells)
         for (const CQuadVertex* v : {&c.V0, &c.V1, &c.V2, &c.V3}) {
             const double dx = o.x - v->P.x, dy = o.y - v->P.y, dz = o.z - v->P.z;
             const double sq = dx * dx + dy * dy + dz * dz;
@@ -99,6 +100,14 @@ void CFace::UpdateBounds(const CPoint3d& sum)
         }
     m_Radius = most >= 0.0 ? std::max(radius, std::sqrt(most)) : radius;
     m_ListDirty = 1;
+}
+
+void CFace::NoteBoundBox(uint64_t version, const double lo[3], const double hi[3]) const
+{
+    if (version != m_Cells.Version()) return;
+    std::copy(lo, lo + 3, m_BoxLo);
+    std::copy(hi, hi + 3, m_BoxHi);
+    m_BoxOf = version;
 }
 
 CQuadCell* CFace::GetLargestCell()
@@ -190,6 +199,31 @@ int CFace::GetNearestCell(const CPoint3d& p) const
 }
 
 void CFace::GetBoundBox(CBoundBox& box) const
+{
+    // The cells' own box is taken once for each version of them: a face
+    // with many holes has thousands of cells, and its box is asked for at
+    // every operation on its solid. Each bound then goes into the box as
+    // the cells' corners would, the box's own first: a corner replaces it
+    // only when strictly beyond it.
+    const uint64_t version = m_Cells.Version();
+    if (m_BoxOf != version) {
+        CBoundBox own;
+        GatherBoundBox(own);
+        m_BoxLo[0] = own.XMin, m_BoxLo[1] = own.YMin, m_BoxLo[2] = own.ZMin;
+        m_BoxHi[0] = own.XMax, m_BoxHi[1] = own.YMax, m_BoxHi[2] = own.ZMax;
+        m_BoxOf = version;
+    }
+    double lo[3] = {box.XMin, box.YMin, box.ZMin}, hi[3] = {box.XMax, box.YMax, box.ZMax};
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = m_BoxLo[k] < lo[k] ? m_BoxLo[k] : lo[k];
+        hi[k] = m_BoxHi[k] > hi[k] ? m_BoxHi[k] : hi[k];
+    }
+    box.XMin = lo[0], box.YMin = lo[1], box.ZMin = lo[2];
+    box.XMax = hi[0], box.YMax = hi[1], box.ZMax = hi[2];
+    box.UpdateCorners();
+}
+
+void CFace::GatherBoundBox(CBoundBox& box) const
 {
     // The bounds gathered in locals (the same comparisons as adding each
     // vertex to the box): a face with many holes has thousands of cells.

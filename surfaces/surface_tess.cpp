@@ -53,7 +53,7 @@ int CSurface::BuildNet(double tolerance, int texture)
     if (SampleNetForCells(tolerance)) return fail();
     // The old cells' block may hold the cut cells kept below.
     std::vector<CQuadCell> spare;
-    spare.swap(m_Face.m_Cells);
+    m_Face.m_Cells.swap(spare);
     if (m_Net.MakeFace(m_Face) || m_Face.GetCellCount() == 0) return fail();
     m_Face.InvalidateList();
     // Cells cut by the leading cut-outs already, kept from an earlier

@@ -145,3 +145,102 @@ TEST(SkinClosure, RegionRoundOneColumnOfACurvedSideJudgesAsTheWholeDoes)
 }
 
 }  // namespace
+
+namespace {
+
+// The box of every cell corner, read afresh.
+void CornerBox(const CFace& face, CPoint3d& lo, CPoint3d& hi)
+{
+    lo = CPoint3d(1e300, 1e300, 1e300), hi = CPoint3d(-1e300, -1e300, -1e300);
+    for (const CQuadCell& c : face.m_Cells)
+        for (int k = 0; k < 4; ++k) {
+            const CPoint3d& p = c.GetVertex(k).P;
+            lo = CPoint3d(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+            hi = CPoint3d(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        }
+}
+
+std::vector<CQuadCell> Raised(const CFace& face)
+{
+    std::vector<CQuadCell> cells = face.m_Cells;
+    for (CQuadCell& c : cells) c.Translate(CPoint3d(0, 0, 50), 1.0);
+    return cells;
+}
+
+}  // namespace
+
+// A face's box and closure sums are kept for the version of its cells:
+// every way the cell list can be written must make them be worked out
+// again, and the closure check must see the change.
+TEST(SkinClosure, KeptSumsAndBoxFollowEveryWriteToTheCells)
+{
+    const CPoint3d up(0, 0, 50);
+    auto raise = [&](CQuadCell& c) { c.Translate(up, 1.0); };
+    struct Case {
+        const char* name;
+        std::function<void(CFace&)> write;
+        bool opens;  // the block is no longer closed after it
+    };
+    const Case cases[] = {
+        {"index", [&](CFace& f) { for (size_t i = 0; i < f.m_Cells.size(); ++i) raise(f.m_Cells[i]); }, true},
+        {"at", [&](CFace& f) { for (size_t i = 0; i < f.m_Cells.size(); ++i) raise(f.m_Cells.at(i)); }, true},
+        {"range", [&](CFace& f) { for (CQuadCell& c : f.m_Cells) raise(c); }, true},
+        {"data", [&](CFace& f) { CQuadCell* p = f.m_Cells.data(); for (size_t i = 0; i < f.m_Cells.size(); ++i) raise(p[i]); }, true},
+        {"GetCell", [&](CFace& f) { for (int i = 0; i < f.GetCellCount(); ++i) raise(*f.GetCell(i)); }, true},
+        {"Edit", [&](CFace& f) { for (CQuadCell& c : f.m_Cells.Edit()) raise(c); }, true},
+        {"push_back", [](CFace& f) { const CQuadCell c = f.m_Cells[0]; f.m_Cells.push_back(c); }, true},
+        {"emplace_back", [](CFace& f) { const CQuadCell c = f.m_Cells[0]; f.m_Cells.emplace_back(c); }, true},
+        {"insert", [](CFace& f) { const CQuadCell c = f.m_Cells[0]; f.m_Cells.insert(f.m_Cells.begin(), c); }, true},
+        {"pop_back", [](CFace& f) { while (!f.m_Cells.empty()) f.m_Cells.pop_back(); }, true},
+        {"erase", [](CFace& f) { f.m_Cells.erase(f.m_Cells.begin(), f.m_Cells.end()); }, true},
+        {"clear", [](CFace& f) { f.m_Cells.clear(); }, true},
+        {"resize", [](CFace& f) { f.m_Cells.resize(0); }, true},
+        {"resize larger", [](CFace& f) { f.m_Cells.resize(f.m_Cells.size() + 1); }, false},
+        {"assign", [&](CFace& f) { const std::vector<CQuadCell> r = Raised(f); f.m_Cells.assign(r.begin(), r.end()); }, true},
+        {"vector copied in", [](CFace& f) { const std::vector<CQuadCell> r = Raised(f); f.m_Cells = r; }, true},
+        {"vector moved in", [](CFace& f) { f.m_Cells = Raised(f); }, true},
+        {"list copied in", [](CFace& f) { const CCellList r(Raised(f)); f.m_Cells = r; }, true},
+        {"list moved in", [](CFace& f) { f.m_Cells = CCellList(Raised(f)); }, true},
+        {"vector swapped", [](CFace& f) { std::vector<CQuadCell> r = Raised(f); f.m_Cells.swap(r); }, true},
+        {"list swapped", [](CFace& f) { CCellList r(Raised(f)); f.m_Cells.swap(r); }, true},
+        {"face copied in", [&](CFace& f) {
+             CFace raised;
+             raised.CopyFrom(f);
+             for (CQuadCell& c : raised.m_Cells) raise(c);
+             f.CopyFrom(raised);
+         }, true},
+        {"Clear", [](CFace& f) { f.Clear(); }, true},
+        {"reserve", [](CFace& f) { f.m_Cells.reserve(f.m_Cells.capacity() + 16); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CSolid> solid = Block(400, 300, 200, CPoint3d(10, 20, 30));
+        std::vector<CSurface*> faces = MeshedFaces(*solid);
+        CFace& top = TopFace(faces)->m_Face;
+        ASSERT_TRUE(LooksClosed(faces, kChord));
+        CBoundBox kept;
+        top.GetBoundBox(kept);
+        // Reading changes nothing: the kept results stay.
+        const uint64_t version = top.m_Cells.Version();
+        const CFace& read = top;
+        double z = 0.0;
+        for (const CQuadCell& cell : read.m_Cells) z += cell.V0.P.z + read.m_Cells[0].V1.P.z;
+        EXPECT_GT(z + read.m_Cells.data()->V2.P.z + read.GetCell(0)->V3.P.z + read.m_Cells.back().V3.P.z, 0.0);
+        EXPECT_EQ(version, top.m_Cells.Version());
+        ASSERT_TRUE(LooksClosed(faces, kChord));
+
+        c.write(top);
+        EXPECT_NE(version, top.m_Cells.Version());
+        EXPECT_EQ(LooksClosed(faces, kChord), !c.opens);
+        CBoundBox box;
+        top.GetBoundBox(box);
+        CPoint3d lo, hi;
+        CornerBox(top, lo, hi);
+        if (top.m_Cells.empty()) {
+            EXPECT_TRUE(box.IsEmpty());
+        } else {
+            EXPECT_EQ(CPoint3d(box.XMin, box.YMin, box.ZMin), lo);
+            EXPECT_EQ(CPoint3d(box.XMax, box.YMax, box.ZMax), hi);
+        }
+    }
+}
