@@ -164,10 +164,7 @@ public:
     template <class T>
     void Value(const T& v)
     {
-        static_assert(sizeof(T) <= sizeof(uint64_t));
-        uint64_t w = 0;
-        std::memcpy(&w, &v, sizeof v);
-        Step(m_Lane[0], w);
+        Step(m_Lane[0], CKeyHash::Word(v));
     }
     void Node(const double (&d)[14])
     {
@@ -181,9 +178,7 @@ public:
         uint64_t a = m_Lane[0], b = m_Lane[1], c = m_Lane[2], e = m_Lane[3];
         Step(a, Bits(q.x)), Step(b, Bits(q.y)), Step(c, Bits(q.z)), Step(e, Bits(q.tx));
         Step(a, Bits(q.ty)), Step(b, Bits(q.tz)), Step(c, Bits(q.p)), Step(e, Bits(q.s));
-        uint64_t iz = 0;
-        std::memcpy(&iz, &q.iz, sizeof q.iz);
-        Step(a, Bits(q.t)), Step(b, iz);
+        Step(a, Bits(q.t)), Step(b, CKeyHash::Word(q.iz));
         m_Lane[0] = a, m_Lane[1] = b, m_Lane[2] = c, m_Lane[3] = e;
     }
     SCutKeyState State() const { return {{m_Lane[0], m_Lane[1], m_Lane[2], m_Lane[3]}}; }
@@ -197,13 +192,9 @@ public:
 
 private:
     static uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
-    static void Step(uint64_t& h, uint64_t v)
-    {
-        h = (h ^ v) * 0x100000001b3ull;
-        h ^= h >> 29;
-    }
+    static void Step(uint64_t& h, uint64_t v) { CKeyHash::Mix(h, v); }
 
-    uint64_t m_Lane[4] = {1469598103934665603ull, 0x243F6A8885A308D3ull, 0x13198A2E03707344ull,
+    uint64_t m_Lane[4] = {CKeyHash::kSeed, 0x243F6A8885A308D3ull, 0x13198A2E03707344ull,
                           0xA4093822299F31D0ull};
 };
 
