@@ -109,7 +109,16 @@ std::vector<CPoint3d> RegularPolygon(int n, double side, double jitter)
         return ((r >> 8) & 0xFFFF) / 65536.0 - 0.5;
     };
     for (int i = 0; i < n; ++i) {
-        out.push_back(i == 0 ? p : p + P(jitter * next(), jitter * next()));
+        if (i == 0) {
+            out.push_back(p);
+        } else {
+            // One draw per statement: the order in which a call's arguments
+            // are evaluated is the compiler's own, and the start must not
+            // follow it. y is drawn first, as the cases below were chosen on.
+            const double dy = jitter * next();
+            const double dx = jitter * next();
+            out.push_back(p + P(dx, dy));
+        }
         const double a = 2 * kPi * i / n;
         p = p + P(side * std::cos(a), side * std::sin(a));
     }
