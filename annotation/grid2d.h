@@ -68,6 +68,8 @@ public:
     void SetStyle(const CGridStyle& style);
 
     // ---- Cells (indices outside the table: nothing, or null) --------------
+    // The figure's own cell lookup by index stays reachable beside this one.
+    using CFigure::GetCell;
     CGridCell* GetCell(int row, int column) const;
     void SetCellText(int row, int column, const CString& text);
     // Fills the masked members of the item from its cell; 1, or 0 without

@@ -14,8 +14,6 @@ namespace {
 
 constexpr UINT IDS_NO_MEMORY = 323;
 constexpr UINT IDS_NO_CONTOUR = 430;  // "Не построен контур штриховки!"
-// A closed boundary's own cut at its start is mended within this distance.
-constexpr double kJoinTolerance = 0.001;
 
 // A C-heap array of n line pointers that exists even for n = 0.
 CLine** NewLineArray(size_t n) { return static_cast<CLine**>(std::calloc(n > 0 ? n : 1, sizeof(CLine*))); }

@@ -24,7 +24,7 @@ class CSmartRoof;
 class CSolid;
 class CTechnology;
 class CVexoDoc;
-class RoofFacet;
+struct RoofFacet;
 
 // The values of the dormer dialog, as typed (numbers read leniently).
 class CDormerValues {

@@ -63,6 +63,7 @@ public:
     // thinner frame section.
     CParamDataWindow(const CFigure* wall, double wallThickness, DWORD idWidth, DWORD idHeight, WORD windowType);
     CParamDataWindow(const CParamDataWindow&) = default;
+    CParamDataWindow& operator=(const CParamDataWindow&) = default;
 
     // Version, width id, height id, type, nine values, five counts, distance
     // id, axis segment, wall, window figure, the kept word, sill level, then
@@ -96,6 +97,7 @@ public:
 
     CParamDataDoor() = default;
     CParamDataDoor(const CParamDataDoor&) = default;
+    CParamDataDoor& operator=(const CParamDataDoor&) = default;
 
     // Version, type, width id, height id, size A, material, distance id, sill
     // level, axis segment, wall, door figure, the kept word, flip, handle

@@ -120,15 +120,6 @@ inline void Grow(Box& b, const B& o)
     }
 }
 
-inline void GrowCentre(Box& b, const Item& o)
-{
-    for (int a = 0; a < 3; ++a) {
-        const float c = o.lo[a] + o.hi[a];
-        b.lo[a] = std::min(b.lo[a], c);
-        b.hi[a] = std::max(b.hi[a], c);
-    }
-}
-
 // Half the surface of a box; the heuristic only compares them.
 inline float HalfArea(const Box& b)
 {

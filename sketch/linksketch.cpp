@@ -562,9 +562,10 @@ bool CLinkSketch::BuildSystem(CSketchSystem& system)
     for (size_t k = 0; k < n; ++k) {
         const int a = static_cast<int>(k), b = static_cast<int>((k + 1) % nodes);
         system.SetSegmentNodes(m_Links[k]->m_id, a, b);
-        if (typeid(*m_Links[k]) == typeid(CLinkLineHor))
+        const auto& link = *m_Links[k];
+        if (typeid(link) == typeid(CLinkLineHor))
             system.AddOffset(1, SketchPoint::Node(a), SketchPoint::Node(b), 0.0);
-        else if (typeid(*m_Links[k]) == typeid(CLinkLineVert))
+        else if (typeid(link) == typeid(CLinkLineVert))
             system.AddOffset(0, SketchPoint::Node(a), SketchPoint::Node(b), 0.0);
     }
     for (auto* list : {&m_Constraints, &m_Dimens})

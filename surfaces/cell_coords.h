@@ -27,7 +27,7 @@ inline bool CellHoldsCoords(const CQuadCell& c, const double* g)
     const CQuadVertex* v[4] = {&c.V0, &c.V1, &c.V2, &c.V3};
     bool same = true;
     for (int k = 0; k < 4; ++k)
-        same &= (std::bit_cast<uint64_t>(v[k]->s) == std::bit_cast<uint64_t>(g[2 * k])) &
-                (std::bit_cast<uint64_t>(v[k]->t) == std::bit_cast<uint64_t>(g[2 * k + 1]));
+        same &= static_cast<int>(std::bit_cast<uint64_t>(v[k]->s) == std::bit_cast<uint64_t>(g[2 * k])) &
+                static_cast<int>(std::bit_cast<uint64_t>(v[k]->t) == std::bit_cast<uint64_t>(g[2 * k + 1]));
     return same;
 }

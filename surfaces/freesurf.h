@@ -61,6 +61,7 @@ public:
 
     // ---- Figure operations -----------------------------------------------------
     void Serialize(CArchive& ar) override;
+    using CSurface::Clone;
     CFigure* Clone(BOOL keepId) override;
     void Draw3D(CView3d* view) override;
     void SetColor(COLORREF color) override;

@@ -455,7 +455,7 @@ void CMaterialConstrBox::OnListClick(int row)
                                                        : nullptr;
 }
 
-void CMaterialConstrBox::OnListDblClk(int row)
+void CMaterialConstrBox::OnListRowDblClk(int row)
 {
     OnListClick(row);
     if (m_Chosen) OnOK();

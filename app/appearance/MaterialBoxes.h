@@ -119,7 +119,7 @@ public:
     void FillFolder(const char* folder, HTREEITEM parent, int depth = 0);
     void OnTreeSelChanged(HTREEITEM item);
     void OnListClick(int row);
-    void OnListDblClk(int row);
+    void OnListRowDblClk(int row);
 
     class Tree : public CTreeCtrl {
     public:
@@ -130,7 +130,7 @@ public:
     public:
         CMaterialConstrBox* m_pBox = nullptr;
         void OnItemClick(int row) override { m_pBox->OnListClick(row); }
-        void OnItemDblClk(int row) override { m_pBox->OnListDblClk(row); }
+        void OnItemDblClk(int row) override { m_pBox->OnListRowDblClk(row); }
     };
 
     Tree m_Tree;

@@ -5,7 +5,7 @@
 IMPLEMENT_DYNAMIC(CColorBox, CColorDialog)
 IMPLEMENT_DYNAMIC(CColorMaterialBox, CDialog)
 
-CColorMaterialBox::CColorMaterialBox(CWnd* owner) : CDialog(IDD, owner), m_pOwner(owner) {}
+CColorMaterialBox::CColorMaterialBox(CWnd* owner) : CDialog(IDD, owner) {}
 
 bool CColorMaterialBox::OnInitDialog()
 {

@@ -51,6 +51,5 @@ public:
 
 private:
     CMaterial m_Material;  // kept between uses of the box
-    CWnd* m_pOwner;
     bool m_Chosen = false;
 };

@@ -45,7 +45,6 @@ constexpr DWORD kLines = 0x54;          // polylines, cubic splines, sketches
 constexpr DWORD kLinesConics = 0x74;    // and conics
 constexpr DWORD kCurves = 0x7C;         // and circles
 constexpr DWORD kPickAny = 0x1FE7FFFF;  // every type but 20 and 21
-constexpr int kControlKey = 0x0008;
 
 CView3d* ViewOf(void* view) { return static_cast<CView3d*>(view); }
 

@@ -20,8 +20,6 @@ constexpr UINT kPromptPickObject = 105;  // "Укажите объект, пож
 constexpr UINT kPromptAnchor = 178; // "Введите пожалуйста Точку привязки."
 // Every figure type but the grid and the point figures.
 constexpr DWORD kPickMask = 0x1FE7FFFF;
-// The colour the dialog starts with when no figure gives one.
-constexpr COLORREF kNoColor = 255;
 constexpr COLORREF kRectangleColor = 0xFF8000;
 
 void HasFigures(CVexoDoc* doc, CCmdUI* ui) { ui->Enable(doc->GetNumFigure(0) > 0); }

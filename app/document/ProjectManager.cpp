@@ -31,7 +31,6 @@
 namespace {
 
 constexpr UINT IDS_NO_ACTIVE_DOC = 296;  // "Нет Активного Документа!"
-constexpr UINT IDS_MEMORY = 323;
 constexpr UINT IDS_NOTHING_CHOSEN = 245;
 constexpr UINT IDS_NO_LAYER_CHOSEN = 402;
 constexpr UINT IDS_PICK_SURFACE = 272;  // "Укажите  пожалуйста, Поверхность."

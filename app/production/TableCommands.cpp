@@ -687,9 +687,10 @@ void RegisterTableCommands(CVexoDoc* doc)
         {kCmdAlignTop, &CGrid2D::OnAlignTop},    {kCmdAlignVCenter, &CGrid2D::OnAlignVCenter},
         {kCmdAlignBottom, &CGrid2D::OnAlignBottom},
     };
-    for (const auto& [id, op] : ops) {
+    for (const auto& entry : ops) {
+        const UINT id = entry.first;
         if (doc->HasCommand(id)) continue;
-        doc->OnCommand(id, [op] { RunOnTable(op); });
+        doc->OnCommand(id, [op = entry.second] { RunOnTable(op); });
         doc->OnUpdateCommand(id, needTable);
     }
     if (!doc->HasCommand(kCmdPlanChart)) {

@@ -97,7 +97,6 @@ private:
     std::unique_ptr<CFOToolBar> m_Owned3D, m_Owned2D, m_OwnedDrafting;
     std::unique_ptr<CPanelBar> m_Owned2DPanel;
     std::unique_ptr<CDialog> m_LayersBoxOwner;
-    CMDIChildWnd* m_pLastActive = nullptr;
 };
 
 CMainFrame* GetMainFrame();

@@ -33,7 +33,6 @@ constexpr UINT IDS_PICK_ARC = 278;        // "Укажите Дугу, пожа�
 constexpr UINT IDS_PICK_POLYLINE = 209;   // "Укажите Ломаную, пожалуйста."
 constexpr UINT IDS_NEW_START = 223;       // "Укажите пожалуйста, новую начальную точку."
 constexpr UINT IDS_NOT_CLOSED = 313;      // "Линия не замкнута."
-constexpr UINT IDS_IMPOSSIBLE = 363;      // "Невозможная геометрия"
 constexpr UINT IDS_Z_NOT_ZERO = 386;      // "Координата Z не равна 0!"
 
 // Figure-type masks: one bit per type, type t at bit t - 1.

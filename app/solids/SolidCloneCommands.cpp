@@ -43,7 +43,7 @@ struct CommandState {
     SolidRef solid;
 };
 
-CommandState g_Clone, g_Fillet, g_Move, g_Rotate, g_Insert;
+CommandState g_Clone, g_Fillet, g_Move, g_Rotate;
 std::unique_ptr<CValueBox> g_FilletBox;
 
 CSolid* PickSolid(CVexoDoc* doc, void* argument)

@@ -171,7 +171,6 @@ BENCHMARK(bench_net_sample)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit
 
 // ---- Whole cell faces and surface-surface intersection, growing grids ---------------
 
-constexpr int kGrowSides[] = {8, 16, 32, 64};
 // Chord tolerance of the cell-face comparison.
 constexpr double kFaceChord = 0.05;
 

@@ -85,6 +85,7 @@ public:
     int WriteDXF(CDxfFile* file) override;
     double PickPoint(const CPoint3d& p, CSelectPrim* prim) override;
     double PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
+    using CContour::GetPoint;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
     BOOL IsEmpty() override { return m_Circle.radius < 1e-6; }
     CPoint3d GetLabelPoint(CPoint3d& out) override

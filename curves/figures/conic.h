@@ -73,6 +73,7 @@ public:
     int GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b) override;
     double PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
     double PickPoint(const CPoint3d& p, CSelectPrim* prim) override;
+    using CContour::GetPoint;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
     void Reverse();
     BOOL IsEmpty() override { return m_f <= 0 || m_f > 1; }

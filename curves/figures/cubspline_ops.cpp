@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kNoMemory = "Проблемма с памятью!";
 
 // Points fitted through (tangents and lengths cleared).
 CPoint7d BareNode(const CPoint3d& p) { return CPoint7d(p, CPoint3d(), 0.0); }

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr double kTolCrossing = 0.003;
 constexpr double kTolSegment = 0.00001;
 constexpr double kTolDuplicate = 0.001;
 constexpr double kTolEnd = 0.0003;

@@ -123,7 +123,7 @@ template <bool wantU, bool wantV>
 [[gnu::always_inline]] inline void PatchTerms(const double* const cs[4], const double* hu, const double* hv, const double* gu,
                        const double* gv, double* P, double* Pu, double* Pv) {
   // The corners in turn, each written out: indices known when compiled.
-  auto corner = [&]<int q>() [[gnu::always_inline]] {
+  auto corner = [&]<int q>() __attribute__((always_inline)) {
     constexpr int iu = q & 1, iv = q >> 1;
     const double* c = cs[q];
     const double a0 = hu[iu], a1 = hu[2 + iu];

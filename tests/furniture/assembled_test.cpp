@@ -24,8 +24,7 @@ using fixtures::Writer;
 
 namespace {
 
-constexpr DWORD kBottom = 0x10000, kTop = 0x10001, kEnd0 = 0x10002, kEnd1 = 0x10003, kEdge0 = 0x10004,
-                kEdge1 = 0x10005;
+constexpr DWORD kBottom = 0x10000, kTop = 0x10001, kEnd1 = 0x10003, kEdge0 = 0x10004;
 
 struct Extent {
     double x0, y0, z0, x1, y1, z1;

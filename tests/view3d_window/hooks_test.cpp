@@ -12,26 +12,35 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The function a virtual call through this object reaches. GCC can bind a
-// member-function pointer to an object and give the final overrider's
-// address; comparing that with the base object's shows an override.
-#if defined(__GNUC__) && !defined(__clang__)
-#define VEXO_CAN_RESOLVE_OVERRIDES 1
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
+// The function a virtual call through this object reaches. With the
+// Itanium C++ ABI a pointer to a virtual member holds one more than the
+// function's offset in the vtable, and the object's first word points at
+// its vtable: the slot there is the final overrider, and comparing it with
+// the base object's shows an override.
 template <class H, class R, class... A>
 const void* Target(H& object, R (H::*method)(A...))
 {
-    return reinterpret_cast<const void*>((R(*)(H*, A...))(object.*method));
+    struct Representation {
+        std::uintptr_t function;
+        std::ptrdiff_t adjust;
+    };
+    static_assert(sizeof(method) == sizeof(Representation));
+    Representation rep;
+    std::memcpy(&rep, &method, sizeof rep);
+    if ((rep.function & 1) == 0) return reinterpret_cast<const void*>(rep.function);  // not virtual
+    const char* self = reinterpret_cast<const char*>(&object) + rep.adjust;
+    const void* const* vtable;
+    std::memcpy(&vtable, self, sizeof vtable);
+    return vtable[(rep.function - 1) / sizeof(void*)];
 }
-#pragma GCC diagnostic pop
-#endif
 
 struct HookState {
     std::string name;
@@ -41,7 +50,6 @@ struct HookState {
 #define VEXO_HOOK(Class, installed, base, name) \
     HookState { #name, Target(installed, &Class::name) != Target(base, &Class::name) }
 
-#if VEXO_CAN_RESOLVE_OVERRIDES
 std::vector<HookState> DocumentHooks()
 {
     CDocumentHooks& h = GetDocumentHooks();
@@ -69,7 +77,6 @@ std::vector<HookState> InteractionHooks()
             VEXO_HOOK(CInteractionHooks, h, b, AfterEndScan),       VEXO_HOOK(CInteractionHooks, h, b, UpdateGrips),
             VEXO_HOOK(CInteractionHooks, h, b, FrameTakesRelease)};
 }
-#endif
 
 // Hooks the program does not install yet, with what each waits for.
 const std::map<std::string, std::string> kWaiting = {
@@ -94,12 +101,8 @@ using StartUpHooks = AppViewTest;
 
 TEST_F(StartUpHooks, TheProgramAnswersEveryHookButThoseWaitingForTheirSubsystem)
 {
-#if VEXO_CAN_RESOLVE_OVERRIDES
     Check(DocumentHooks());
     Check(InteractionHooks());
-#else
-    GTEST_SKIP() << "needs GCC's bound member-function pointers to see overrides";
-#endif
 }
 
 // Curves projected onto a surface become trim lines only through this hook;

@@ -82,7 +82,9 @@ protected:
         SetActiveDocumentProvider(nullptr);
         g_Doc = nullptr;
     }
-    CView3d* Handle() { return reinterpret_cast<CView3d*>(&camera); }
+    // The view handle is only passed on to the hooks, never entered: the
+    // camera's own address serves as one.
+    CView3d* Handle() { return static_cast<CView3d*>(static_cast<void*>(&camera)); }
     // A frame with the font as the view's text output, then the name labels.
     void Frame(const CGLBitmapFont* f, bool showNames, CBackImage* background = nullptr)
     {

@@ -274,7 +274,7 @@ TEST_F(MaterialBoxes, ConstructionMaterialBrowserListsGradesAndReportsBadLinesOn
         EXPECT_EQ(box.m_List.GetItemText(2, 0), "y");
 
         box.OnTreeSelChanged(boards);
-        box.OnListDblClk(1);
+        box.OnListRowDblClk(1);
         if (box.m_Chosen) chosen = *box.m_Chosen;
         return box.m_nModalResult;
     });
