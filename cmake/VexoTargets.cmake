@@ -65,12 +65,17 @@ function(vexo_test_pch libs out)
   set(${out} ${pch} PARENT_SCOPE)
 endfunction()
 
-# vexo_test(NAME SOURCES a.cpp b.cpp [LIBS x y] [ENV VAR=value ...] [OWN_DEFINITIONS])
+# vexo_test(NAME SOURCES a.cpp b.cpp [LIBS x y] [ENV VAR=value ...] [OWN_DEFINITIONS]
+#           [SHARDS n])
 # One GoogleTest executable registered as one ctest test. A test that adds
 # compile definitions of its own says OWN_DEFINITIONS: the shared
-# precompiled headers would not fit its sources.
+# precompiled headers would not fit its sources. A long program says SHARDS:
+# it is registered as n ctest tests NAME_0 .. NAME_<n-1>, each running every
+# n-th of its test cases (GoogleTest's own sharding), so that ctest spreads
+# them over the cores and none runs long; VEXO_TEST_NAMES (in the caller's
+# scope) lists the ctest names either way.
 function(vexo_test name)
-  cmake_parse_arguments(T "OWN_DEFINITIONS" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "OWN_DEFINITIONS" "SHARDS" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   vexo_test_settings(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
@@ -80,27 +85,49 @@ function(vexo_test name)
       target_precompile_headers(${name} REUSE_FROM ${pch})
     endif()
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  # Tests never touch the user's own settings or cache, nor each other's:
-  # the settings file is read once at start and written whole, so a test
-  # running beside another that changes a setting (the debug dump file)
-  # would otherwise start with that setting.
-  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
-  file(MAKE_DIRECTORY ${home}/config ${home}/cache)
-  set(env QT_QPA_PLATFORM=offscreen
-      VEXO_CONFIG_DIR=${home}/config
-      XDG_CONFIG_HOME=${home}/config
-      XDG_CACHE_HOME=${home}/cache
-      # Mesa's software renderer draws in the calling thread and keeps no
-      # shader cache thread, so the leak checker never meets a driver
-      # thread at exit.
-      LP_NUM_THREADS=0
-      MESA_SHADER_CACHE_DISABLE=true
-      ${VEXO_SANITIZER_ENV}
-      ${T_ENV})
-  # A test that waits for a click (a real message box left in its way)
-  # fails after ten minutes instead of holding the whole run.
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  # One entry per ctest test: "-" for the whole program, else a shard index.
+  set(shards -)
+  if(T_SHARDS AND T_SHARDS GREATER 1)
+    math(EXPR last "${T_SHARDS} - 1")
+    set(shards "")
+    foreach(i RANGE ${last})
+      list(APPEND shards ${i})
+    endforeach()
+  endif()
+  set(names "")
+  foreach(shard IN LISTS shards)
+    if(shard STREQUAL "-")
+      set(test ${name})
+      set(shard_env "")
+    else()
+      set(test ${name}_${shard})
+      set(shard_env GTEST_TOTAL_SHARDS=${T_SHARDS} GTEST_SHARD_INDEX=${shard})
+    endif()
+    list(APPEND names ${test})
+    add_test(NAME ${test} COMMAND ${name})
+    # Tests never touch the user's own settings or cache, nor each other's:
+    # the settings file is read once at start and written whole, so a test
+    # running beside another that changes a setting (the debug dump file)
+    # would otherwise start with that setting.
+    set(home ${CMAKE_BINARY_DIR}/test-home/${test})
+    file(MAKE_DIRECTORY ${home}/config ${home}/cache)
+    set(env QT_QPA_PLATFORM=offscreen
+        VEXO_CONFIG_DIR=${home}/config
+        XDG_CONFIG_HOME=${home}/config
+        XDG_CACHE_HOME=${home}/cache
+        # Mesa's software renderer draws in the calling thread and keeps no
+        # shader cache thread, so the leak checker never meets a driver
+        # thread at exit.
+        LP_NUM_THREADS=0
+        MESA_SHADER_CACHE_DISABLE=true
+        ${VEXO_SANITIZER_ENV}
+        ${shard_env}
+        ${T_ENV})
+    # A test that waits for a click (a real message box left in its way)
+    # fails after ten minutes instead of holding the whole run.
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  endforeach()
+  set(VEXO_TEST_NAMES ${names} PARENT_SCOPE)
 endfunction()
 
 # vexo_bench(NAME SOURCES a.cpp [LIBS x y])
@@ -126,10 +153,21 @@ function(vexo_fuzz name)
     add_executable(${name} ${F_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
-    add_executable(${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+    # The replay driver is compiled once for all targets.
+    if(NOT TARGET vexo_fuzz_replay)
+      add_library(vexo_fuzz_replay STATIC ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+      target_compile_options(vexo_fuzz_replay PRIVATE -O0)
+    endif()
+    add_executable(${name} ${F_SOURCES})
+    target_link_libraries(${name} PRIVATE vexo_fuzz_replay)
     # Replaying the corpus exercises the instrumented model; the harness
-    # itself needs no optimising.
-    target_compile_options(${name} PRIVATE -O0)
+    # itself needs no optimising, and is compiled as the tests are, so that
+    # it takes their precompiled headers.
+    vexo_test_settings(${name})
+    vexo_test_pch("${F_LIBS}" pch)
+    if(pch)
+      target_precompile_headers(${name} REUSE_FROM ${pch})
+    endif()
   endif()
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
