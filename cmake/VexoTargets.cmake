@@ -7,8 +7,13 @@
 # exit, depending on nothing more than the length of the environment. Not
 # recording them keeps the check itself: memory reachable only from such a
 # block would be reported as a leak, never hidden.
+#
+# Freed memory stays poisoned (a later use of it is reported) until 64 MB
+# more has been freed: the sanitizer's own setting for small machines. Its
+# larger default kept every test's pages fresh (a fault and a clearing for
+# each) and cost a fifth of the tests' time.
 set(VEXO_SANITIZER_ENV
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0:quarantine_size_mb=64
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp)
 

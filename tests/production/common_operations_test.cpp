@@ -1,5 +1,6 @@
 #include "production/common_operations.h"
 #include "record_fixtures/bytes.h"
+#include "support/odbc_driver.h"
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -14,7 +15,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+const char* kDriver = test_support::kSqliteOdbcDriver;
 
 // A private ODBC set-up, one for the process (the driver manager reads the
 // lists' places once): the SQLite driver and "ERP_Data" over a file that
@@ -25,6 +26,7 @@ const std::filesystem::path& OdbcFolder()
         const std::filesystem::path dir =
             std::filesystem::temp_directory_path() / ("vexo_odbc_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
+        test_support::KeepSqliteOdbcDriverLoaded();
         std::ofstream(dir / "odbcinst.ini") << "[SQLite3]\nDriver=" << kDriver << "\n";
         std::ofstream(dir / "odbc.ini") << "[ERP_Data]\nDriver=SQLite3\nDatabase=" << (dir / "erp.db").string()
                                         << "\n";

@@ -8,6 +8,7 @@
 #include "production/spreadsheet_export.h"
 #include "materials/technology.h"
 #include "support/message_capture.h"
+#include "support/odbc_driver.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kDriverLib = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+const char* kDriverLib = test_support::kSqliteOdbcDriver;
 
 // A private driver list for the process: the driver manager reads it once.
 const fs::path& OdbcFolder()
@@ -31,6 +32,7 @@ const fs::path& OdbcFolder()
     static const fs::path folder = [] {
         const fs::path dir = fs::temp_directory_path() / ("vexo_sheet_" + std::to_string(getpid()));
         fs::create_directories(dir);
+        test_support::KeepSqliteOdbcDriverLoaded();
         std::ofstream(dir / "odbcinst.ini") << "[SQLite3]\nDriver=" << kDriverLib << "\n";
         std::ofstream(dir / "odbc.ini") << "";
         setenv("ODBCSYSINI", dir.c_str(), 1);

@@ -263,46 +263,56 @@ std::string Said(const MessageCapture& sink)
 
 }  // namespace
 
-TEST(SolidBooleanCylinders, VolumesAreRightAndResultsClosed)
+// One test per case, so that the cases spread over the program's shards.
+class VolumesAreRightAndResultsClosed : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(VolumesAreRightAndResultsClosed, Case)
 {
     MessageCapture sink;
-    for (const SCase& c : Cases())
-        for (int subtract = 1; subtract >= 0; --subtract) {
-            SCOPED_TRACE(std::string(c.name) + (subtract ? " subtracted" : " united"));
-            auto target = c.target();
-            auto tool = c.tool();
-            ASSERT_TRUE(target && tool);
-            CSolid* t = tool.release();
-            const int failed = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
-            ASSERT_EQ(failed, 0) << Said(sink);
-            const double expected = subtract ? c.subtracted : c.united;
-            // The cells the report measures, whose box it gives.
-            const SMeasure left = Measure(*target, 0.1);
-            // Cells at 0.05 follow a circle of radius 40 to about 2e-4 of
-            // its area.
-            const SMeasure m = Measure(*target, 0.05);
-            EXPECT_NEAR(m.volume, expected, expected * 1e-3);
-            // A face missing or left over shows as net area of its size;
-            // the seams between faces that were cut separately leave a
-            // few square millimetres.
-            EXPECT_LT(std::sqrt(m.vectorArea.Dot(m.vectorArea)), m.area * 1e-4);
-            // No cell reaches out of the box the result must lie in: the
-            // target's when subtracting, both solids' when uniting (fresh
-            // copies, so that the operation sees untouched solids).
-            auto a = c.target(), b = c.tool();
-            ASSERT_TRUE(a && b);
-            const SMeasure ma = Measure(*a, 0.05), mb = Measure(*b, 0.05);
-            CPoint3d lo = ma.lo, hi = ma.hi;
-            if (!subtract) {
-                lo = CPoint3d(std::min(lo.x, mb.lo.x), std::min(lo.y, mb.lo.y), std::min(lo.z, mb.lo.z));
-                hi = CPoint3d(std::max(hi.x, mb.hi.x), std::max(hi.y, mb.hi.y), std::max(hi.z, mb.hi.z));
-            }
-            constexpr double kOut = 0.01;
-            for (const SMeasure* r : {&left, &m})
-                EXPECT_TRUE(r->lo.x >= lo.x - kOut && r->lo.y >= lo.y - kOut && r->lo.z >= lo.z - kOut &&
-                            r->hi.x <= hi.x + kOut && r->hi.y <= hi.y + kOut && r->hi.z <= hi.z + kOut)
-                    << "cells from (" << r->lo.x << ", " << r->lo.y << ", " << r->lo.z << ") to (" << r->hi.x
-                    << ", " << r->hi.y << ", " << r->hi.z << "), the result's room from (" << lo.x << ", " << lo.y
-                    << ", " << lo.z << ") to (" << hi.x << ", " << hi.y << ", " << hi.z << ")";
+    const SCase c = Cases()[GetParam()];
+    // The boxes the results must lie in come from fresh copies of both
+    // solids, so that they are measured untouched by any operation.
+    SMeasure ma, mb;
+    {
+        auto a = c.target(), b = c.tool();
+        ASSERT_TRUE(a && b);
+        ma = Measure(*a, 0.05), mb = Measure(*b, 0.05);
+    }
+    for (int subtract = 1; subtract >= 0; --subtract) {
+        SCOPED_TRACE(std::string(c.name) + (subtract ? " subtracted" : " united"));
+        auto target = c.target();
+        auto tool = c.tool();
+        ASSERT_TRUE(target && tool);
+        CSolid* t = tool.release();
+        const int failed = subtract ? target->Subtract(t, 0) : target->Unite(t, 0);
+        ASSERT_EQ(failed, 0) << Said(sink);
+        const double expected = subtract ? c.subtracted : c.united;
+        // The cells the report measures, whose box it gives.
+        const SMeasure left = Measure(*target, 0.1);
+        // Cells at 0.05 follow a circle of radius 40 to about 2e-4 of
+        // its area.
+        const SMeasure m = Measure(*target, 0.05);
+        EXPECT_NEAR(m.volume, expected, expected * 1e-3);
+        // A face missing or left over shows as net area of its size;
+        // the seams between faces that were cut separately leave a
+        // few square millimetres.
+        EXPECT_LT(std::sqrt(m.vectorArea.Dot(m.vectorArea)), m.area * 1e-4);
+        // No cell reaches out of the box the result must lie in: the
+        // target's when subtracting, both solids' when uniting.
+        CPoint3d lo = ma.lo, hi = ma.hi;
+        if (!subtract) {
+            lo = CPoint3d(std::min(lo.x, mb.lo.x), std::min(lo.y, mb.lo.y), std::min(lo.z, mb.lo.z));
+            hi = CPoint3d(std::max(hi.x, mb.hi.x), std::max(hi.y, mb.hi.y), std::max(hi.z, mb.hi.z));
         }
+        constexpr double kOut = 0.01;
+        for (const SMeasure* r : {&left, &m})
+            EXPECT_TRUE(r->lo.x >= lo.x - kOut && r->lo.y >= lo.y - kOut && r->lo.z >= lo.z - kOut &&
+                        r->hi.x <= hi.x + kOut && r->hi.y <= hi.y + kOut && r->hi.z <= hi.z + kOut)
+                << "cells from (" << r->lo.x << ", " << r->lo.y << ", " << r->lo.z << ") to (" << r->hi.x
+                << ", " << r->hi.y << ", " << r->hi.z << "), the result's room from (" << lo.x << ", " << lo.y
+                << ", " << lo.z << ") to (" << hi.x << ", " << hi.y << ", " << hi.z << ")";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(SolidBooleanCylinders, VolumesAreRightAndResultsClosed,
+                         ::testing::Range<size_t>(0, Cases().size()));

@@ -710,11 +710,15 @@ Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
         // right answer when nothing is left indeed.
         const std::vector<OracleShape> upTo(shapes.begin(), shapes.begin() + static_cast<std::ptrdiff_t>(i) + 1);
         const std::vector<bool> stepsUpTo(subtract.begin(), subtract.begin() + static_cast<std::ptrdiff_t>(i));
-        const double left = BoxChainVolume(upTo, stepsUpTo) >= 0 ? BoxChainVolume(upTo, stepsUpTo)
-                                                                  : IntegralChainVolume(upTo, stepsUpTo);
+        // What the chain leaves is measured only for a refusal that says
+        // nothing is left (the numeric integral is slow).
+        auto left = [&] {
+            const double boxes = BoxChainVolume(upTo, stepsUpTo);
+            return boxes >= 0 ? boxes : IntegralChainVolume(upTo, stepsUpTo);
+        };
         const bool nothingLeft = sink.texts.size() == 1 && sink.texts[0] == kNothingLeftText;
-        if (nothingLeft && left <= AllowedError(upTo) && !keptTool && faces == target->GetSurfaceCount() &&
-            std::fabs(now - was) <= 1e-6 * std::fabs(was) + 1e-6) {
+        if (nothingLeft && !keptTool && faces == target->GetSurfaceCount() &&
+            std::fabs(now - was) <= 1e-6 * std::fabs(was) + 1e-6 && left() <= AllowedError(upTo)) {
             out.refused = false;
             out.verdict = "nothing left, refused rightly";
             return out;
@@ -1112,35 +1116,67 @@ TEST(SolidBooleanOracle, OracleMatchesClosedForms)
 }
 
 
+// The fixed runs go in blocks of scenes, one test each, so that ctest can
+// spread them over shards of the program and none runs long. A run asked
+// for by a variable (one seed, a range of seeds) is block 0's alone.
+constexpr int kRandomBlocks = 12;
+constexpr int kLongScenes = 60;
+constexpr int kLongBlocks = 6;
+
+// The part of `all` that block `block` of `blocks` runs: every scene once
+// over the blocks, in order.
+template <class T>
+std::vector<T> BlockOf(const std::vector<T>& all, int block, int blocks)
+{
+    const size_t from = all.size() * static_cast<size_t>(block) / static_cast<size_t>(blocks);
+    const size_t to = all.size() * static_cast<size_t>(block + 1) / static_cast<size_t>(blocks);
+    return std::vector<T>(all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
 // Random scenes: each subtraction and union has the oracle's volume (box
 // arithmetic's, for blocks alone) and area within the mesh's tolerance and
 // a closed mesh, or is refused with a message and its target left as it
 // was.
-TEST(SolidBooleanOracle, RandomScenesAgree)
+class RandomScenesAgree : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomScenesAgree, Block)
 {
     bool replay = false;
+    const std::vector<unsigned> seeds = SeedsToRun(replay);
+    const bool asked = replay || std::getenv("VEXO_ORACLE_SEEDS");
+    if (asked && GetParam() != 0) GTEST_SKIP() << "the seeds asked for run in block 0";
     std::vector<Scene> scenes;
-    for (unsigned seed : SeedsToRun(replay)) scenes.push_back(MakeScene(seed));
+    for (unsigned seed : asked ? seeds : BlockOf(seeds, GetParam(), kRandomBlocks)) scenes.push_back(MakeScene(seed));
     RunScenes(scenes, replay);
 }
 
+INSTANTIATE_TEST_SUITE_P(SolidBooleanOracle, RandomScenesAgree, ::testing::Range(0, kRandomBlocks));
+
 // Chains of three to five operations on random scenes, each on the result
 // of the one before. VEXO_ORACLE_LONG=<n> runs that seed only.
-TEST(SolidBooleanOracle, LongChainsAgree)
+class LongChainsAgree : public ::testing::TestWithParam<int> {};
+
+TEST_P(LongChainsAgree, Block)
 {
-    constexpr unsigned kLongScenes = 60;
     std::vector<Scene> scenes;
     bool replay = false;
+    const bool asked = std::getenv("VEXO_ORACLE_LONG") || std::getenv("VEXO_ORACLE_LONG_SEEDS");
+    if (asked && GetParam() != 0) GTEST_SKIP() << "the seeds asked for run in block 0";
     if (const char* one = std::getenv("VEXO_ORACLE_LONG")) {
         replay = true;
         scenes.push_back(MakeLongScene(static_cast<unsigned>(std::strtoul(one, nullptr, 10))));
     } else {
         unsigned first = 1, count = kLongScenes;
         SeedRange("VEXO_ORACLE_LONG_SEEDS", first, count);
-        for (unsigned seed = first; seed < first + count; ++seed) scenes.push_back(MakeLongScene(seed));
+        std::vector<unsigned> seeds;
+        for (unsigned seed = first; seed < first + count; ++seed) seeds.push_back(seed);
+        for (unsigned seed : asked ? seeds : BlockOf(seeds, GetParam(), kLongBlocks))
+            scenes.push_back(MakeLongScene(seed));
     }
     RunScenes(scenes, replay);
 }
+
+INSTANTIATE_TEST_SUITE_P(SolidBooleanOracle, LongChainsAgree, ::testing::Range(0, kLongBlocks));
 
 // The walls, slabs and openings of a house and the holes of a part, drawn
 // as a user draws them.

@@ -1932,25 +1932,29 @@ TEST(SolidBoolean, FlushNeighboursBecomeOneFace)
 // disc, or stops a chord's sag short of a face's border): the part over
 // what was taken away must go. Each step succeeds, the volume is the
 // shapes' own arithmetic, the skin closed and every edge on its face.
-TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
+// Chains along earlier cuts and sides: one test per row, so that a refused
+// step ends its row only and the rows spread over the program's shards.
+namespace chains_along {
+
+struct Shape {
+    bool block;
+    double at[3];
+    double size[3];  // a block's sides; a cylinder's axis, diameter and length
+};
+struct Step {
+    bool subtract;
+    Shape shape;
+};
+struct Row {
+    const char* name;
+    Shape first;
+    std::vector<Step> steps;
+    double volume;
+    double round;  // the volume of the round shapes, which sets the tolerance
+};
+
+std::vector<Row> Rows()
 {
-    MessageCapture sink;
-    struct Shape {
-        bool block;
-        double at[3];
-        double size[3];  // a block's sides; a cylinder's axis, diameter and length
-    };
-    struct Step {
-        bool subtract;
-        Shape shape;
-    };
-    struct Row {
-        const char* name;
-        Shape first;
-        std::vector<Step> steps;
-        double volume;
-        double round;  // the volume of the round shapes, which sets the tolerance
-    };
     const double window = kPi * 300 * 300 * 250, column = kPi * 150 * 150 * 2700;
     // What a cylinder along y (axis at x 0, z 200, radius 100, y 300 to
     // 400) shares with one along x (axis at y 400, z 50, radius 150, x from
@@ -1987,7 +1991,7 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
                    200 * (kPi * 100 * 100 - Segment(100, cut - 250)) - kPi * 50 * 50 * 100 / 2,
                    kPi * 100 * 100 * 200};
     };
-    const Row rows[] = {
+    return {
         {"a column against a wall beside its round window, the window cut again",
          {true, {0, 0, 0}, {3000, 250, 2700}},
          {{true, {false, {1500, 0, 1500}, {1, 600, 250}}},
@@ -2202,34 +2206,44 @@ TEST(SolidBoolean, ChainsAlongEarlierCutsAndSides)
              100 * DiscInRectangle(600, 100, 150, 400, 500, 0, 100),
          kPi * 150 * 150 * 300},
     };
-    auto make = [](const Shape& s) {
-        const CPoint3d at(s.at[0], s.at[1], s.at[2]);
-        return s.block ? Block(s.size[0], s.size[1], s.size[2], at)
-                       : CylinderAlong(static_cast<int>(s.size[0]), s.size[1], s.size[2], at);
-    };
-    // Each row on its own, so that a refused step ends its row only.
-    auto run = [&](const Row& row) {
-        auto target = make(row.first);
-        ASSERT_TRUE(target);
-        for (size_t i = 0; i < row.steps.size(); ++i) {
-            SCOPED_TRACE("step " + std::to_string(i + 1));
-            auto tool = make(row.steps[i].shape);
-            ASSERT_TRUE(tool);
-            CSolid* t = tool.release();
-            sink.texts.clear();
-            ASSERT_EQ(row.steps[i].subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
-        }
-        EXPECT_NEAR(MeshVolume(*target), row.volume, 2e-4 * row.round);
-        const AreaSums areas = SumOfAreas(*target);
-        EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
-        EXPECT_EQ(StrayFaces(*target), 0);
-        ExpectEdgesOnTheSkin(*target);
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        run(row);
-    }
 }
+
+std::unique_ptr<CSolid> Make(const Shape& s)
+{
+    const CPoint3d at(s.at[0], s.at[1], s.at[2]);
+    return s.block ? Block(s.size[0], s.size[1], s.size[2], at)
+                   : CylinderAlong(static_cast<int>(s.size[0]), s.size[1], s.size[2], at);
+}
+
+}  // namespace chains_along
+
+class ChainsAlongEarlierCutsAndSides : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(ChainsAlongEarlierCutsAndSides, Row)
+{
+    using namespace chains_along;
+    MessageCapture sink;
+    const Row row = Rows()[GetParam()];
+    SCOPED_TRACE(row.name);
+    auto target = Make(row.first);
+    ASSERT_TRUE(target);
+    for (size_t i = 0; i < row.steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i + 1));
+        auto tool = Make(row.steps[i].shape);
+        ASSERT_TRUE(tool);
+        CSolid* t = tool.release();
+        sink.texts.clear();
+        ASSERT_EQ(row.steps[i].subtract ? target->Subtract(t, 0) : target->Unite(t, 0), 0) << Said(sink);
+    }
+    EXPECT_NEAR(MeshVolume(*target), row.volume, 2e-4 * row.round);
+    const AreaSums areas = SumOfAreas(*target);
+    EXPECT_LT(areas.vector.Length(), 1e-4 * areas.total);
+    EXPECT_EQ(StrayFaces(*target), 0);
+    ExpectEdgesOnTheSkin(*target);
+}
+
+INSTANTIATE_TEST_SUITE_P(SolidBoolean, ChainsAlongEarlierCutsAndSides,
+                         ::testing::Range<size_t>(0, chains_along::Rows().size()));
 
 // A post half sunk into a slab's edge (a cylinder united with a block,
 // its axis in the block's side) and then a second cylinder on the same

@@ -14,6 +14,7 @@
 #include "support/dialog_templates.h"
 #include "support/message_capture.h"
 #include "support/test_folder.h"
+#include "support/odbc_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,8 @@ const std::filesystem::path& ErpFolder()
     static const std::filesystem::path folder = [] {
         const auto dir = std::filesystem::temp_directory_path() / ("vexo_erp_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
-        std::ofstream(dir / "odbcinst.ini") << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
+        test_support::KeepSqliteOdbcDriverLoaded();
+        std::ofstream(dir / "odbcinst.ini") << "[SQLite3]\nDriver=" << test_support::kSqliteOdbcDriver << "\n";
         std::ofstream(dir / "odbc.ini") << "[ERP_Data]\nDriver=SQLite3\nDatabase=" << (dir / "erp.db").string() << "\n";
         setenv("ODBCSYSINI", dir.c_str(), 1);
         setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
