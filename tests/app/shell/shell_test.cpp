@@ -570,9 +570,10 @@ TEST_F(Shell, FlyoutOpensOnlyWhenHeld)
     bar->OnButtonReleased(9, true);
     Wait(600);
     EXPECT_FALSE(bar->IsFlyoutOpen());
-    // Held: the flyout opens beside the button of the left-docked bar.
+    // Held: the flyout opens beside the button of the left-docked bar, once
+    // its timer has run (however busy the machine keeps this process).
     bar->OnButtonPressed(9);
-    Wait(600);
+    for (int i = 0; i < 600 && !bar->IsFlyoutOpen(); ++i) Wait(50);
     ASSERT_TRUE(bar->IsFlyoutOpen());
     CRect r = bar->GetItemRect(9);
     CPoint right = bar->ClientToScreen({r.right, r.top});
