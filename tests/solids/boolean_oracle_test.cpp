@@ -1180,8 +1180,13 @@ INSTANTIATE_TEST_SUITE_P(SolidBooleanOracle, LongChainsAgree, ::testing::Range(0
 
 // The walls, slabs and openings of a house and the holes of a part, drawn
 // as a user draws them.
-// VEXO_ORACLE_DRAWN=<words> runs the scenes whose name holds the words.
-TEST(SolidBooleanOracle, DrawnScenesAgree)
+// VEXO_ORACLE_DRAWN=<words> runs the scenes whose name holds the words (in
+// block 0).
+constexpr int kDrawnBlocks = 4;
+
+class DrawnScenesAgree : public ::testing::TestWithParam<int> {};
+
+TEST_P(DrawnScenesAgree, Block)
 {
     std::vector<Scene> scenes = DrawnScenes();
     // VEXO_ORACLE_TURN=1 or 2 turns every scene a third or two thirds of a
@@ -1197,14 +1202,17 @@ TEST(SolidBooleanOracle, DrawnScenesAgree)
             }
     const char* words = std::getenv("VEXO_ORACLE_DRAWN");
     if (!words) {
-        RunScenes(scenes, false);
+        RunScenes(BlockOf(scenes, GetParam(), kDrawnBlocks), false);
         return;
     }
+    if (GetParam() != 0) GTEST_SKIP() << "the scenes asked for run in block 0";
     std::vector<Scene> chosen;
     for (Scene& scene : scenes)
         if (scene.family.find(words) != std::string::npos) chosen.push_back(std::move(scene));
     RunScenes(chosen, true);
 }
+
+INSTANTIATE_TEST_SUITE_P(SolidBooleanOracle, DrawnScenesAgree, ::testing::Range(0, kDrawnBlocks));
 
 // A scene given in full by VEXO_ORACLE_SCENE: shapes parted by ';', each
 // "b x y z dx dy dz" or "c x y z axis d h", and VEXO_ORACLE_OPS the chain
