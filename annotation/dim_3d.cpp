@@ -141,6 +141,7 @@ void CDimension3D::Drag(const CPoint3d& from, const CPoint3d& to, int slide)
 
 int CDimension3D::Rebuild(double overshoot)
 {
+    if (m_LostLink) return 0;
     CVexoDoc* doc = GetDocument();
     if (!doc) return 1;
     CPoint3d p2, p3;

@@ -104,6 +104,8 @@ int CDimensionAngle::ArcPoints(double tolerance, std::vector<CPoint3d>& arc)
 int CDimensionAngle::ComputeGeometry(double tolerance, double gap, std::vector<CPoint3d>& arc)
 {
     arc.clear();
+    // As stored: the arc round its vertex P4 from P2 to P3.
+    if (m_LostLink) return ArcPoints(tolerance, arc);
     CVexoDoc* doc = GetDocument();
     CPoint3d a1, a2, b1, b2;
     if (!doc || doc->GetLine(&m_Ref1, a1, a2) != 0 || doc->GetLine(&m_Ref2, b1, b2) != 0) return 1;
@@ -214,8 +216,16 @@ void CDimensionAngle::WriteHeader(std::FILE* file)
     CFigure::WriteHeader(file);
 }
 
+double CDimensionAngle::LayoutValue() const
+{
+    CPoint3d u2, u3;
+    if (UnitDirection(m_P[4], m_P[2], u2) == 0.0 || UnitDirection(m_P[4], m_P[3], u3) == 0.0) return 0.0;
+    return std::acos(std::clamp(u2.Dot(u3), -1.0, 1.0));
+}
+
 BOOL CDimensionAngle::IsEmpty()
 {
+    if (m_LostLink) return FALSE;
     CVexoDoc* doc = GetDocument();
     CPoint3d a, b;
     if (!doc || doc->GetLine(&m_Ref1, a, b) != 0 || doc->GetLine(&m_Ref2, a, b) != 0) return TRUE;

@@ -54,4 +54,7 @@ public:
     CPoint3d m_BuildBisector{1.0, 0.0, 0.0};
     double m_Radius = 0.0;
     CPoint3d m_TangentApex;
+protected:
+    // The angle at the vertex P4 between the arc's ends P2 and P3.
+    double LayoutValue() const override;
 };

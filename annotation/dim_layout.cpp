@@ -111,6 +111,7 @@ int CDimension::GetLinearKind(CVexoDoc* doc, const CSelectPrim& r1, const CSelec
 
 BOOL CDimension::IsEmpty()
 {
+    if (m_LostLink) return FALSE;
     CVexoDoc* doc = GetDocument();
     if (!doc) return TRUE;
     CPoint3d p2, p3;

@@ -246,7 +246,7 @@ CDimensionHor::CDimensionHor(const CSelectPrim& r1, const CSelectPrim& r2, const
     if (Place(a, b, 0.5) != 0) ErrorBoxId(372);
 }
 
-int CDimensionHor::Rebuild(double overshoot) { return LayAxis(*this, false, overshoot, m_Value); }
+int CDimensionHor::Rebuild(double overshoot) { return m_LostLink ? 0 : LayAxis(*this, false, overshoot, m_Value); }
 
 void CDimensionHor::Drag(const CPoint3d& from, const CPoint3d& to, int slide)
 {
@@ -275,7 +275,7 @@ CDimensionVert::CDimensionVert(const CSelectPrim& r1, const CSelectPrim& r2, con
     if (Place(a, b, 2.0) != 0) ErrorBoxId(372);
 }
 
-int CDimensionVert::Rebuild(double overshoot) { return LayAxis(*this, true, overshoot, m_Value); }
+int CDimensionVert::Rebuild(double overshoot) { return m_LostLink ? 0 : LayAxis(*this, true, overshoot, m_Value); }
 
 void CDimensionVert::Drag(const CPoint3d& from, const CPoint3d& to, int slide)
 {
@@ -300,6 +300,7 @@ CDimensionPar::CDimensionPar(const CSelectPrim& r1, const CSelectPrim& r2)
 
 int CDimensionPar::Rebuild(double overshoot)
 {
+    if (m_LostLink) return 0;
     CVexoDoc* doc = GetDocument();
     if (!doc) return 1;
     CPoint3d p2, p3;
@@ -348,6 +349,7 @@ CDimensionOrth::CDimensionOrth(const CSelectPrim& point, const CSelectPrim& line
 
 int CDimensionOrth::Rebuild(double overshoot)
 {
+    if (m_LostLink) return 0;
     CVexoDoc* doc = GetDocument();
     if (!doc) return 1;
     CPoint3d p2, a, b, p3;
@@ -358,6 +360,7 @@ int CDimensionOrth::Rebuild(double overshoot)
 
 BOOL CDimensionOrth::IsEmpty()
 {
+    if (m_LostLink) return FALSE;
     CVexoDoc* doc = GetDocument();
     if (!doc) return TRUE;
     CPoint3d p, a, b;

@@ -81,6 +81,7 @@ bool CDimensionRound::Start(const CSelectPrim& circle, const CPoint3d& place)
 
 BOOL CDimensionRound::IsEmpty()
 {
+    if (m_LostLink) return FALSE;
     if (!GetDocument()) return TRUE;
     CRadiusData r;
     if (ReadCircle(r) == 0) return FALSE;
@@ -147,6 +148,7 @@ int CDimensionRad::CopyFrom(const CFigure* src) { return DimensionCopyCheck<CDim
 
 int CDimensionRad::Rebuild(double)
 {
+    if (m_LostLink) return 0;
     CRadiusData r;
     if (ReadCircle(r) != 0) return 1;
     m_Value = r.m_Radius;
@@ -264,6 +266,7 @@ int CDimensionDiam::CopyFrom(const CFigure* src) { return DimensionCopyCheck<CDi
 
 int CDimensionDiam::Rebuild(double)
 {
+    if (m_LostLink) return 0;
     CRadiusData r;
     if (ReadCircle(r) != 0) return 1;
     m_Value = 2.0 * r.m_Radius;

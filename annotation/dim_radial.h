@@ -60,6 +60,9 @@ public:
     BYTE m_TextSide = 1;   // 1: the arrow on the text's side of the circle
     BYTE m_CentreLine = 0;  // with the text side: a line on to the centre
     BYTE m_Tail = 0;        // a short line past the arrow point carries it
+protected:
+    // From the centre P2 to the arrow point P0.
+    double LayoutValue() const override { return m_P[2].DistanceTo(m_P[0]); }
 };
 
 class CDimensionDiam : public CDimensionRound {

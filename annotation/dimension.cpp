@@ -47,6 +47,7 @@ CDimension::CDimension(const CDimension& src) : CFigure(FIG_TYPE_DIMENSION, src.
     CFigure::CopyFrom(&src);
     m_Name = src.m_Name;
     m_Value = src.m_Value;
+    m_LostLink = src.m_LostLink;
     m_UserText = src.m_UserText;
     m_Prefix = src.m_Prefix;
     m_Suffix = src.m_Suffix;
@@ -89,6 +90,21 @@ void CDimension::Serialize(CArchive& ar)
     m_P[7] = m_P[8] = CPoint3d();
     // A divisor of 0 (or no number) would write no value at all.
     if (!(std::fabs(m_ScaleDivisor) > 0.0) || !std::isfinite(m_ScaleDivisor)) m_ScaleDivisor = 1.0;
+}
+
+double CDimension::LayoutValue() const { return m_P[0].DistanceTo(m_P[1]); }
+
+void CDimension::CheckReferences(CVexoDoc* doc, std::vector<std::string>& told)
+{
+    CFigure::CheckReferences(doc, told);
+    m_LostLink = false;
+    if (!doc || !IsEmpty()) return;
+    m_LostLink = true;
+    m_Value = LayoutValue();
+    told.push_back(FormatString("%s: measures nothing the document holds; kept as stored, it no longer follows "
+                                "the drawing",
+                                m_Name.GetString())
+                       .GetString());
 }
 
 CString CDimension::FormatValue(double value, bool withSymbol) const

@@ -16,6 +16,7 @@
 #include "geometry/selectprim.h"
 #include "platform/cstring.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -68,8 +69,17 @@ public:
     // The dimension dialog (status text 183 first); OK applies it.
     void EditProperties() override;
     // 1 when a measured point no longer resolves or both coincide (with the
-    // reason on the status bar); the document refuses such a dimension.
+    // reason on the status bar); the document refuses such a dimension. A
+    // dimension that lost its link in the file it was read from is never
+    // empty: it stays as it was stored.
     BOOL IsEmpty() override;
+    // After a file is read: a dimension that measures nothing the document
+    // holds (its figure is missing from a damaged file) is reported and
+    // kept where it stands, with the value its layout shows. It then no
+    // longer follows anything; its references stay as stored, so a save
+    // writes it back unchanged.
+    void CheckReferences(CVexoDoc* doc, std::vector<std::string>& told) override;
+    bool HasLostLink() const { return m_LostLink; }
 
     double GetValue() const { return m_Value; }
     // The value as the dimension writes it (divided by the scale divisor;
@@ -174,16 +184,24 @@ public:
     int m_ExtentX = 0;  // not stored
     int m_ExtentY = 0;
     double m_ScaleDivisor = 1.0;
+
+protected:
+    // The value the stored layout shows: the dimension line's length (the
+    // kinds that measure otherwise replace it).
+    virtual double LayoutValue() const;
+    // Set by CheckReferences (not stored): the kinds' layouts keep the
+    // stored points instead of reading the references.
+    bool m_LostLink = false;
 };
 
-// The divisor for a dimension whose first reference names a drawing view:
-// the view's scale over its sheet's. Installed by the drawing views' owner;
-// without it the divisor is 1.
 // How a dimension's dialog is shown: the shell's dialogs, installed at
 // start-up; true on OK with the values changed in place.
 using DimensionEditor = bool (*)(CDimension* dimension, DimensionEditValues& values);
 void SetDimensionEditor(DimensionEditor editor);
 DimensionEditor GetDimensionEditor();
 
+// The divisor for a dimension whose first reference names a drawing view:
+// the view's scale over its sheet's. Installed by the drawing views' owner;
+// without it the divisor is 1.
 using DimensionScaleLookup = double (*)(CVexoDoc* doc, DWORD sheetId, DWORD viewId);
 void SetDimensionScaleLookup(DimensionScaleLookup lookup);

@@ -23,7 +23,16 @@ constexpr double kLineTolerance = 0.01;
 
 CObArray* RowOf(const CObArray& rows, int r) { return static_cast<CObArray*>(rows.GetAt(r)); }
 
+TableFramer g_Framer = nullptr;
+
 }  // namespace
+
+void SetTableFramer(TableFramer framer) { g_Framer = framer; }
+
+void CGrid2D::EditProperties()
+{
+    if (g_Framer) g_Framer(this);
+}
 
 CGrid2D::CGrid2D() : CFigure(FIG_TYPE_TABLE, 0) {}
 
@@ -132,8 +141,10 @@ void CGrid2D::Serialize(CArchive& ar)
         LONG nr = 0, nc = 0, frame = 0;
         ar >> nr >> nc >> m_Origin3.x >> m_Origin3.y >> m_Origin3.z >> m_Width >> m_Height >> frame >> m_Shadow >>
             m_TableFormat;
-        // Rows and columns must describe the cells that came with them.
-        bool fits = nr >= 0 && nc >= 0 && static_cast<ULONGLONG>(nr) == n;
+        // Rows and columns must describe the cells that came with them, and
+        // a table has at least one cell: the row and column lines of an
+        // empty one would lead nowhere.
+        bool fits = nr > 0 && nc > 0 && static_cast<ULONGLONG>(nr) == n;
         for (CObject* o : rows)
             if (static_cast<CObArray*>(o)->GetSize() != nc) fits = false;
         if (!fits) throw CArchiveException(CArchiveException::badSchema, "table size");
@@ -438,7 +449,7 @@ void CGrid2D::UpdateHeight()
 
 int CGrid2D::MoveRowLine(int index, double dy)
 {
-    if (index < 0 || index > m_Rows || m_Columns <= 0) return 1;
+    if (index < 0 || index > m_Rows || m_Rows <= 0 || m_Columns <= 0) return 1;
     const float d = static_cast<float>(dy);
     if (index == 0) {
         for (int c = 0; c < m_Columns; ++c) GetCell(0, c)->m_Top += d;
@@ -458,7 +469,7 @@ int CGrid2D::MoveRowLine(int index, double dy)
 
 int CGrid2D::MoveColumnLine(int index, double dx)
 {
-    if (index < 0 || index > m_Columns || m_Rows <= 0) return 1;
+    if (index < 0 || index > m_Columns || m_Columns <= 0 || m_Rows <= 0) return 1;
     const float d = static_cast<float>(dx);
     if (index == 0) {
         for (int r = 0; r < m_Rows; ++r) GetCell(r, 0)->m_Left += d;

@@ -57,6 +57,9 @@ public:
     void MoveTo(const CPoint3d& from, const CPoint3d& to) override;
     void Scale(const CPoint3d& c, double kx, double ky, double kz) override;
     BOOL IsEmpty() override { return m_Rows <= 0 || m_Columns <= 0 ? TRUE : FALSE; }
+    // A double click: the 2D view's move-and-rotate frame goes round the
+    // table (through the framer the drawing views install).
+    void EditProperties() override;
 
     // The drawing on a canvas (what Draw2D does once the canvas is open).
     void DrawOn(CPlanCanvas* canvas, double x0, double y0, double k, double k2);
@@ -180,3 +183,8 @@ private:
     void BlockExtent(int row, int column, int& lastRow, int& lastColumn) const;
     void UpdateHeight();
 };
+
+// Who puts the 2D view's frame round a table (the drawing views install
+// it); without one a table's double click does nothing.
+using TableFramer = void (*)(CGrid2D* table);
+void SetTableFramer(TableFramer framer);

@@ -5,6 +5,7 @@
 #include "document/draw_options.h"
 #include "document/plan_canvas.h"
 #include "document/text_output.h"
+#include "document/vexodoc.h"
 #include "geometry/geomfunc.h"
 #include "geometry/selectprim.h"
 #include "platform/archive.h"
@@ -19,6 +20,8 @@ IMPLEMENT_SERIAL(CText, CFigure, VERSIONABLE_SCHEMA | 1)
 namespace {
 
 constexpr int kLogPixelsY = 90;
+
+TextEditor g_TextEditor = nullptr;
 constexpr int kDashed = 1;
 
 // A text frame's corner turned about the vertical through the anchor.
@@ -381,4 +384,13 @@ CFigure* MakeTextFigure(const char* text, const CPoint3d& point, int height, int
 {
     if (!text) return nullptr;
     return new (std::nothrow) CText(CString(text), point, height, angleTenths);
+}
+
+void SetTextEditor(TextEditor editor) { g_TextEditor = editor; }
+
+void CText::EditProperties()
+{
+    SetStatusTextId(183);
+    if (!g_TextEditor || !g_TextEditor(this)) return;
+    if (CVexoDoc* doc = GetDocument()) doc->SetModifiedFlag(TRUE);
 }

@@ -50,6 +50,8 @@ public:
     double PickPoint(const CPoint3d& p, CSelectPrim* prim) override;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
     BOOL IsEmpty() override { return m_Text.IsEmpty() ? TRUE : FALSE; }
+    // The text's dialog (status text 183 first); OK applies it.
+    void EditProperties() override;
 
     // The DXF TEXT entity's lines (what WriteDXF writes); none for a hidden
     // text.
@@ -76,6 +78,12 @@ public:
     CString m_Text;
     CString m_FontName;
 };
+
+// How a single-line text's dialog is opened (the shell's text dialog,
+// filled with the text's values); true when OK changed the text. Without
+// one the text is not edited.
+using TextEditor = bool (*)(CText* text);
+void SetTextEditor(TextEditor editor);
 
 // A new text figure of the text (UTF-8) at the point, height in model units,
 // angle in tenths of a degree: what the file readers and the callouts use.

@@ -128,11 +128,6 @@ CInteractionHooks& GetInteractionHooks();
 using SolidWallFlagReader = WORD (*)(CFigure* solid);
 void SetSolidWallFlagReader(SolidWallFlagReader reader);
 
-// The figure a drawing-sheet record names (the drafting code installs it;
-// until then sheet records name nothing).
-using SheetPrimResolver = CFigure* (*)(CVexoDoc* doc, const CSelectPrim* prim);
-void SetSheetPrimResolver(SheetPrimResolver resolver);
-
 // What the picks need of curve figures (the curves code installs them;
 // until then a picked fillet shows no circle and no two figures cross).
 struct CurvePickServices {

@@ -1,5 +1,6 @@
 // The "*.wrk" file of a document: the stream in both directions, new and
 // emptied documents, the two passwords and the merging of another file.
+#include "document/draft.h"
 #include "document/empty_figures.h"
 #include "document/floor.h"
 #include "document/group.h"
@@ -334,6 +335,8 @@ void CVexoDoc::LoadDocument(CArchive& ar)
     m_MaterialManager.Serialize(ar);
     ReadOwnedList(ar, m_Operations, OperationClass());
     ReadOwnedList(ar, m_Drafts, DraftClass());
+    for (CObject* o : m_Drafts)
+        if (auto* sheet = DynamicDowncast<CDraft>(o)) sheet->SetDocument(this);
     // Nothing follows the sheets. Bytes left over mean that some record was
     // read with the wrong length, so what was read is not what was stored.
     if (const ULONGLONG left = ar.BytesRemaining(); left != 0)
@@ -360,6 +363,10 @@ void CVexoDoc::CheckLoadedReferences()
     const int n = GetNumFigure(0);
     for (int i = 0; i < n; ++i)
         if (CFigure* f = Get_Figure_by_index(i)) f->CheckReferences(this, told);
+    for (CObject* o : m_Drafts)
+        if (auto* sheet = DynamicDowncast<CDraft>(o))
+            for (CObject* f : sheet->m_Figures)
+                if (auto* figure = DynamicDowncast<CFigure>(f)) figure->CheckReferences(this, told);
     // A member whose group lost its reference keeps its group flag: the
     // flag is cleared the first time the figure looks for its group (as for
     // a member whose group the user deleted), so it acts as a figure of its

@@ -124,6 +124,7 @@ DWORD CDraft::AddView(CFigure* view)
         if (o == view) return 0;
     view->m_ID = m_NextID++;
     m_Views.Add(view);
+    if (m_pDoc) view->SetDocument(m_pDoc);
     if (g_ViewJoiner) g_ViewJoiner(*this, *view);
     return view->m_ID;
 }
@@ -225,7 +226,16 @@ int CDraft::AddFigure(CFigure* fig)
     if (fig->m_Type == FIG_TYPE_VIEW_DRAFT) return 0;
     m_Figures.Add(fig);
     fig->m_ID = m_NextID++;
+    if (m_pDoc) fig->SetDocument(m_pDoc);
     return 0;
+}
+
+void CDraft::SetDocument(CVexoDoc* doc)
+{
+    m_pDoc = doc;
+    for (CObArray* list : {&m_Figures, &m_Views})
+        for (CObject* o : *list)
+            if (auto* f = DynamicDowncast<CFigure>(o)) f->SetDocument(doc);
 }
 
 bool CDraft::DetachFigure(CFigure* fig)

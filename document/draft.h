@@ -22,6 +22,7 @@
 class CArchive;
 class CPoint3d;
 class CFigure;
+class CVexoDoc;
 class CView2d;
 class CVexoDoc;
 
@@ -114,8 +115,14 @@ public:
     static void SetViewJoiner(void (*joiner)(CDraft& sheet, CFigure& view));
 
     // A sheet figure: appended with the id m_NextID. Null: "fig==NULL" and
-    // 1; a drawing view is not a sheet figure and is ignored (0).
+    // 1; a drawing view is not a sheet figure and is ignored (0). The figure
+    // and a joining view belong to the sheet's document from then on.
     int AddFigure(CFigure* fig);
+    // The document the sheet belongs to, for itself, its figures and its
+    // views: what they measure and show is looked up there (a dimension's
+    // measured line, a view's sheet).
+    void SetDocument(CVexoDoc* doc);
+    CVexoDoc* GetDocument() const { return m_pDoc; }
     // Destroys a sheet figure; "Bad fig to Remove" and 1 when it is not one.
     int DeleteFigure(CFigure* fig);
     // Takes a figure out of the list without destroying it (undo keeps it);
@@ -158,5 +165,6 @@ public:
     CString m_Name;
 
 private:
+    CVexoDoc* m_pDoc = nullptr;  // borrowed, not stored
     void DeleteObjects(CObArray& list);
 };

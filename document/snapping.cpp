@@ -1,6 +1,7 @@
 // Snapping the cursor to figures, and turning a picked-primitive record back
 // into its figure and geometry.
 #include "document/command_protocol.h"
+#include "document/draft.h"
 #include "document/figure.h"
 #include "document/part.h"
 #include "document/pick_view.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-SheetPrimResolver g_SheetResolver = nullptr;
-
 constexpr DWORD kSnapPointMask = 0x1FEFFFFF;
 constexpr DWORD kMidpointMask = 0x28007C;
 constexpr DWORD kMidpointMask2 = 0x128007C;
@@ -24,6 +23,21 @@ constexpr DWORD kCrossingMask = 0x129007C;
 constexpr double kRayLength = 100000.0;
 
 bool IsSheetRecord(const CSelectPrim* prim) { return prim->DraftID != 0 && prim->ViaView == 0; }
+
+// The sheet figure a record names; null, without a message, when its sheet
+// or the figure is gone (a deleted line, a damaged file): the caller reports
+// what that means for it.
+CFigure* SheetFigureOf(const CVexoDoc& doc, const CSelectPrim& prim)
+{
+    for (CObject* o : doc.m_Drafts) {
+        auto* sheet = static_cast<CDraft*>(o);
+        if (!sheet || sheet->m_ID != prim.DraftID) continue;
+        for (CObject* f : sheet->m_Figures)
+            if (auto* figure = DynamicDowncast<CFigure>(f); figure && figure->m_ID == prim.ID) return figure;
+        return nullptr;
+    }
+    return nullptr;
+}
 
 CPickView* PickerOf(CView3d* view) { return view ? GetInteractionHooks().GetPicker(view) : nullptr; }
 
@@ -62,15 +76,13 @@ bool NearestMidpoint(CVexoDoc& doc, CView3d* view, const CPickView& picker, DWOR
 
 }  // namespace
 
-void SetSheetPrimResolver(SheetPrimResolver resolver) { g_SheetResolver = resolver; }
-
 // ---------------------------------------------------------------------------
 // Picked-primitive access
 
 CFigure* CVexoDoc::GetFigureOfPrim(const CSelectPrim* prim)
 {
     if (!prim) return nullptr;
-    if (IsSheetRecord(prim)) return g_SheetResolver ? g_SheetResolver(this, prim) : nullptr;
+    if (IsSheetRecord(prim)) return SheetFigureOf(*this, *prim);
     CFigure* f = GetFigure(prim->PartID, prim->ID);
     if (!f || !prim->IsSubFigure) return f;
     // A wall answers for its own axis and offset lines.

@@ -4,6 +4,8 @@
 #include "document/group.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
+#include "platform/archive.h"
+#include "platform/file.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
 
@@ -774,4 +776,45 @@ void CParamChangeUndo::Write()
     m_Doc->GetUndo()->UndoCollectParams(std::move(m_Params));
     m_Doc->EndUndoGroup();
     m_Doc = nullptr;
+}
+
+namespace {
+
+std::vector<BYTE> StoredRecord(CFigure* figure)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        figure->Serialize(ar);
+        ar.Close();
+    }
+    return file.Data();
+}
+
+}  // namespace
+
+std::unique_ptr<CFigure> EditPropertiesKeepingBefore(CFigure* figure)
+{
+    if (!figure) return nullptr;
+    std::unique_ptr<CFigure> before(figure->Clone(TRUE));
+    const std::vector<BYTE> was = before ? StoredRecord(figure) : std::vector<BYTE>();
+    figure->EditProperties();
+    if (!before || StoredRecord(figure) == was) return nullptr;
+    return before;
+}
+
+void EditFigureWithUndo(CVexoDoc* doc, CFigure* figure)
+{
+    if (!figure) return;
+    const WORD type = figure->m_Type;
+    if (!doc || (type != FIG_TYPE_TEXT && type != FIG_TYPE_DIMENSION && type != FIG_TYPE_TABLE)) {
+        figure->EditProperties();
+        return;
+    }
+    std::unique_ptr<CFigure> before = EditPropertiesKeepingBefore(figure);
+    if (!before) return;
+    doc->BeginUndoGroup();
+    doc->UndoCollectChanged(before.release());
+    doc->EndUndoGroup();
+    doc->SetModifiedFlag(TRUE);
 }

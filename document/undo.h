@@ -24,6 +24,17 @@
 class CVexoDoc;
 class CGroup;
 
+// A figure's own dialog, opened so that its edit can be undone: a copy of
+// the figure is taken first, and returned when the dialog changed the
+// figure's stored record; null when nothing changed (Cancel, or OK with the
+// same values).
+std::unique_ptr<CFigure> EditPropertiesKeepingBefore(CFigure* figure);
+// A double click's edit of a document figure. Texts, dimensions and tables
+// change only themselves in their dialogs and write no undo of their own:
+// their edit becomes one undo step of the document. Every other figure's
+// dialog keeps its own undo.
+void EditFigureWithUndo(CVexoDoc* doc, CFigure* figure);
+
 enum UndoKind : WORD {
     UNDO_COMMAND = 0,
     UNDO_FIGURE = 1,

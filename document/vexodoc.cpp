@@ -825,6 +825,7 @@ int CVexoDoc::AddDraft(CDraft* draft)
     }
     draft->m_ID = m_NextDraftId++;
     m_Drafts.Add(draft);
+    draft->SetDocument(this);
     return 0;
 }
 

@@ -33,6 +33,15 @@ void CSheetUndo::RecordChanged(CFigure* figure, bool joinLast)
     if (copy) m_Steps.push_back({Step::kChanged, figure, copy, joinLast && !m_Steps.empty()});
 }
 
+void CSheetUndo::RecordChangedFrom(CFigure* figure, CFigure* before)
+{
+    if (!figure || !before) {
+        delete before;
+        return;
+    }
+    m_Steps.push_back({Step::kChanged, figure, before, false});
+}
+
 bool CSheetUndo::Undo(CDraft& sheet)
 {
     if (m_Steps.empty()) return false;

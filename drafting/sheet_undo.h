@@ -25,6 +25,8 @@ public:
     void RecordDeleted(CFigure* figure, bool joinLast = false);
     // A figure about to change: a copy of it as it is now.
     void RecordChanged(CFigure* figure, bool joinLast = false);
+    // A figure that changed, with its copy from before (owned from then on).
+    void RecordChangedFrom(CFigure* figure, CFigure* before);
 
     bool CanUndo() const { return !m_Steps.empty(); }
     // The last step undone on the sheet; false when there is none or the

@@ -280,16 +280,6 @@ void RestartMove(CView2d* v)
         kPromptMove);
 }
 
-CFigure* SheetFigure(CVexoDoc* doc, const CSelectPrim* prim)
-{
-    if (!doc || !prim) return nullptr;
-    CDraft* sheet = doc->GetDraft(prim->DraftID);
-    if (!sheet) return nullptr;
-    for (CObject* o : sheet->m_Figures)
-        if (auto* f = DynamicDowncast<CFigure>(o); f && f->m_ID == prim->ID) return f;
-    return nullptr;
-}
-
 }  // namespace
 
 void CmdDimension(CView2d* view, UINT command)
@@ -303,4 +293,3 @@ void CmdDimension(CView2d* view, UINT command)
     else Restart(view, command);
 }
 
-void InstallSheetPrimResolver() { SetSheetPrimResolver(&SheetFigure); }

@@ -21,5 +21,3 @@ constexpr UINT kCmdDimDiameter = 33087;
 
 // Starts one of the commands above in the view; nothing without a view.
 void CmdDimension(CView2d* view, UINT command);
-// Lets picks on a sheet name the sheet's figures (records with a sheet id).
-void InstallSheetPrimResolver();

@@ -7,6 +7,7 @@
 #include "app/drafting/ViewCommands.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/Views.h"
+#include "annotation/grid2d.h"
 #include "annotation/text.h"
 #include "document/draft.h"
 #include "drafting/callout.h"
@@ -82,6 +83,10 @@ CDraft* SheetOfView(CVexoDoc* doc, CView2d* view)
 void Install()
 {
     SetSheetEditor([](CDraft* sheet, CView2d* view) { EditDraft(sheet, view); });
+    SetTextEditor(&EditTextInBox);
+    SetTableFramer([](CGrid2D* table) {
+        if (CView2d* v = ActiveView2d()) v->m_Container.SetFigures({table});
+    });
     SetView2dCommandInstaller(&InstallDrawCommands);
     InstallViewHooks();
     SetActiveSheetProvider(&SheetOfView);
@@ -89,7 +94,6 @@ void Install()
         return MakeTextFigure(text, at, static_cast<int>(std::lround(height)), 0);
     });
     SetDxfTextMaker(&MakeTextFigure);
-    InstallSheetPrimResolver();
 }
 
 void Exit() { DropTextCommandBox(); }

@@ -8,6 +8,8 @@
 #include "document/command_protocol.h"
 #include "platform/shell.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -82,6 +84,29 @@ CTextBox* GetTextCommandBox()
 }
 
 void DropTextCommandBox() { g_Box.reset(); }
+
+bool EditTextInBox(CText* text)
+{
+    if (!text) return false;
+    CTextBox box;
+    box.m_Text = text->m_Text;
+    box.m_nAngle = text->m_nAngle / 10;
+    box.m_nSize = static_cast<UINT>(std::clamp(std::lround(text->m_fHeight), 1L, 254L));
+    box.m_FontName = text->m_FontName;
+    if (RunModalBox(box) != IDOK) return false;
+    // An emptied text would vanish at the next save: the old one stays.
+    if (box.m_Text.IsEmpty()) return false;
+    const bool sizeChanged = box.m_nSize != static_cast<UINT>(std::lround(text->m_fHeight));
+    const bool changed = box.m_Text != text->m_Text || box.m_nAngle != text->m_nAngle / 10 || sizeChanged ||
+                         box.m_FontName != text->m_FontName;
+    if (!changed) return false;
+    text->m_Text = box.m_Text;
+    // An angle given in tenths keeps them while the whole degrees stay.
+    if (box.m_nAngle != text->m_nAngle / 10) text->m_nAngle = box.m_nAngle * 10;
+    if (sizeChanged) text->m_fHeight = static_cast<float>(box.m_nSize);
+    text->m_FontName = box.m_FontName;
+    return true;
+}
 
 void CmdSheetText(CView2d* view)
 {

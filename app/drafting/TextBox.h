@@ -5,6 +5,7 @@
 
 #include "platform/dialog.h"
 
+class CText;
 class CView2d;
 class CVexoDoc;
 
@@ -38,6 +39,11 @@ public:
 // size and font.
 CTextBox* GetTextCommandBox();
 void DropTextCommandBox();
+
+// A placed text's double click: the dialog with the text's own values; OK
+// with a non-empty text applies text, angle, size and font. True when the
+// text changed.
+bool EditTextInBox(CText* text);
 
 // "Строка": at the click the command ends and the dialog opens; OK places
 // the text at the point (on the sheet shown, else in the document).

@@ -10,6 +10,7 @@
 #include "document/draw_options.h"
 #include "document/plan_canvas.h"
 #include "document/radiusdata.h"
+#include "document/undo.h"
 #include "geometry/selectprim.h"
 #include "document/vexodoc.h"
 #include "drafting/print_layout.h"
@@ -1024,7 +1025,7 @@ void CView2d::OnLButtonDblClk(UINT flags, CPoint p)
         // The document's figure under the cursor edits its properties.
         if (CFigure* f = FigureNear(GetCursorModelPoint(true))) {
             m_Container.Clear();
-            f->EditProperties();
+            EditFigureWithUndo(Doc(), f);
             RedrawWindow();
         }
         return;
@@ -1044,7 +1045,13 @@ void CView2d::OnLButtonDblClk(UINT flags, CPoint p)
                 best = f;
             }
         }
-    if (best && nearest <= frame) best->EditProperties();
+    if (best && nearest <= frame) {
+        // A sheet figure's edit is one step of the sheet's undo.
+        if (std::unique_ptr<CFigure> before = EditPropertiesKeepingBefore(best)) {
+            m_SheetUndo.RecordChangedFrom(best, before.release());
+            if (CVexoDoc* doc = Doc()) doc->SetModifiedFlag(TRUE);
+        }
+    }
     else if (g_EditSheet) g_EditSheet(m_Sheet, this);
     RedrawWindow();
 }

@@ -1,10 +1,11 @@
 // The linear dimensions measured between points of a polyline in a
 // document: values and lines of each kind, the kind a cursor chooses, drags,
-// failures, and their records.
+// failures, their records, and a dimension whose line a file lost.
 #include "annotation/dim_3d.h"
 #include "annotation/dim_linear.h"
 #include "annotation/dim_mark.h"
 #include "curves/figures/linefig.h"
+#include "document/draft.h"
 #include "../document/doc_fixture.h"
 #include "record_fixtures/bytes.h"
 #include "support/recording_canvas.h"
@@ -262,4 +263,63 @@ TEST_F(LinearDimension, LinesAndHeadsOverTheThreeDimensionalView)
     std::vector<std::pair<CPoint3d, CPoint3d>> lines;
     std::vector<CDimension::Arrow3D> arrows;
     EXPECT_FALSE(lost.Lines3D(4, lines, arrows));
+}
+
+// A sheet's dimension whose measured line is missing from the file: the
+// load log says so, the dimension stays where it was with the value its
+// layout shows, draws that value, and a second save keeps it unchanged.
+TEST_F(LinearDimension, LostMeasuredFigureIsReportedAndTheDimensionKept)
+{
+    auto* sheet = new CDraft("S", 0, 0, 1.0);
+    ASSERT_EQ(doc.AddDraft(sheet), 0);
+    CPoint3d ends[2] = {CPoint3d(20, 100, 0), CPoint3d(50, 100, 0)};
+    auto* line = new CLineFig(ends, 2);
+    ASSERT_EQ(sheet->AddFigure(line), 0);
+    CSelectPrim a = Pick(line, 0), b = Pick(line, 1);
+    a.DraftID = b.DraftID = sheet->m_ID;
+    auto* d = new CDimensionHor(a, b);
+    d->m_Offset = 10;
+    ASSERT_EQ(d->Rebuild(2), 0);
+    ASSERT_NEAR(d->GetValue(), 30, 1e-9);
+    ASSERT_EQ(sheet->AddFigure(d), 0);
+    EXPECT_EQ(d->GetDocument(), &doc);
+    // The file lost the line; the dimension was written as it stood.
+    ASSERT_EQ(sheet->DeleteFigure(line), 0);
+    const auto sheetBytes = [](CDraft* s) { return fixtures::Store([&](CArchive& ar) { s->Serialize(ar); }); };
+    const fixtures::Bytes stored = sheetBytes(sheet);
+
+    CVexoDoc back;
+    MakeActive(&back);
+    doctest::LoadBytes(back, doctest::StoreBytes(doc));
+    EXPECT_TRUE(hooks.LogSaid("measures nothing the document holds"));
+    ASSERT_EQ(back.m_Drafts.GetSize(), 1);
+    auto* backSheet = static_cast<CDraft*>(back.m_Drafts.GetAt(0));
+    ASSERT_EQ(backSheet->m_Figures.GetSize(), 1);
+    auto* kept = DynamicDowncast<CDimensionHor>(backSheet->m_Figures.GetAt(0));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->HasLostLink());
+    EXPECT_FALSE(kept->IsEmpty());
+    EXPECT_NEAR(kept->GetValue(), 30, 1e-9);
+    EXPECT_EQ(kept->Rebuild(2), 0);
+    EXPECT_EQ(sheetBytes(backSheet), stored);
+    RecordingCanvas canvas;
+    canvas.printing = true;
+    {
+        RecordingCanvas::Use use(canvas);
+        kept->Draw2D(nullptr, nullptr, 0, 0, 10, 10);
+    }
+    ASSERT_EQ(canvas.texts.size(), 1u);
+    EXPECT_EQ(canvas.texts[0].text, "30");
+
+    // Saved and read once more (the drawing measured the text's width):
+    // still there, still reported.
+    const fixtures::Bytes drawn = sheetBytes(backSheet);
+    hooks.loadLogs.clear();
+    CVexoDoc third;
+    MakeActive(&third);
+    doctest::LoadBytes(third, doctest::StoreBytes(back));
+    EXPECT_TRUE(hooks.LogSaid("measures nothing the document holds"));
+    ASSERT_EQ(third.m_Drafts.GetSize(), 1);
+    EXPECT_EQ(sheetBytes(static_cast<CDraft*>(third.m_Drafts.GetAt(0))), drawn);
+    MakeActive(&doc);
 }

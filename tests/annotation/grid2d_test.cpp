@@ -183,6 +183,17 @@ TEST(TableRecord, DefaultCellAndTableMatchTheHandWrittenBytes)
         EXPECT_TRUE(broken.IsEmpty());
         EXPECT_EQ(broken.GetCell(0, 0), nullptr);
     }
+    // No rows at all, whatever the columns say: no table either.
+    for (int columns : {0, 8421504}) {
+        Writer empty;
+        FigurePart(empty, "T");
+        empty.w(0).i32(0).i32(columns).d(1).d(2).d(0).d(20).d(10).i32(2).b(1).w(1);
+        CGrid2D broken;
+        EXPECT_ANY_THROW(fixtures::Load(empty.bytes(), [&](CArchive& ar) { broken.Serialize(ar); }, false))
+            << columns;
+        EXPECT_EQ(broken.m_Rows, 0);
+        EXPECT_EQ(broken.m_Columns, 0);
+    }
 }
 
 TEST(TableLines, DragsThroughTheMouse)

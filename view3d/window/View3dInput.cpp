@@ -6,6 +6,7 @@
 #include "architecture/smartline.h"
 #include "document/figure.h"
 #include "document/group.h"
+#include "document/undo.h"
 #include "sketch/dimens.h"
 #include "document/vexodoc.h"
 #include "view3d/core/grid3d.h"
@@ -317,7 +318,7 @@ void CView3d::OnLButtonDblClk(UINT, CPoint p)
             f = g;
             break;
         }
-    if (f) f->EditProperties();
+    if (f) EditFigureWithUndo(doc, f);
     Redraw();
 }
 

@@ -11,6 +11,7 @@
 #include "annotation/dim_radial.h"
 #include "app/drafting/DimensionCommands.h"
 #include "app/drafting/DrawCommands.h"
+#include "app/drafting/TextBox.h"
 #include "app/document/ToolBoxes.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/linerect.h"
@@ -867,6 +868,54 @@ TEST_F(DrawCommands, DoubleClickEditsTheFigure)
     v->OnLButtonDblClk(MK_LBUTTON, v->Mapping().ModelToScreen(CPoint3d(150, 150, 0)));
     EXPECT_EQ(edited, nullptr);
     SetRectangleSizeEditor(nullptr);
+}
+
+// A text double-clicked on a sheet and in the document's drawing tab opens
+// the text dialog with its own values; OK's change is one undo step,
+// Cancel's none.
+TEST_F(DrawCommands, DoubleClickEditsATextAsOneUndoStep)
+{
+    static std::string offered;
+    const auto answer = [](const char* typed) {
+        static std::string text;
+        text = typed ? typed : "";
+        SetModalBoxScript([](CDialog& box) -> INT_PTR {
+            offered = box.GetDlgItemText(CTextBox::IDC_TEXT).GetString();
+            if (text.empty()) return IDCANCEL;
+            box.SetDlgItemText(CTextBox::IDC_TEXT, text.c_str());
+            box.ClickDlgButton(CTextBox::IDC_OK);
+            return box.m_nModalResult;
+        });
+    };
+    for (bool onSheet : {false, true}) {
+        SCOPED_TRACE(onSheet ? "sheet" : "drawing tab");
+        CView2d* v = onSheet ? SheetTab() : PlanTab();
+        ASSERT_NE(v, nullptr);
+        auto* text = new CText("Старый", CPoint3d(60, 60, 0), 5, 0);
+        ASSERT_EQ(v->AddFigure(text, true), 0);
+        EXPECT_EQ(v->GetDraft() != nullptr, onSheet);
+        // Drawn once, as the user sees it before clicking it.
+        v->RedrawWindow();
+        const CPoint at = Px(v, 61, 61);
+        Move(v, at);
+        answer(nullptr);
+        v->OnLButtonDblClk(MK_LBUTTON, at);
+        EXPECT_EQ(offered, "Старый");
+        answer("Новый");
+        v->OnLButtonDblClk(MK_LBUTTON, at);
+        SetModalBoxScript(nullptr);
+        auto* now = DynamicDowncast<CText>(Figures(v, doc).back());
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->m_Text, "Новый");
+        // One undo brings the old text back; the one before it takes the
+        // placed text away (Cancel wrote no step).
+        app->GetMainFrame()->RunCommand(57643);
+        now = DynamicDowncast<CText>(Figures(v, doc).back());
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->m_Text, "Старый");
+        app->GetMainFrame()->RunCommand(57643);
+        for (CFigure* f : Figures(v, doc)) EXPECT_EQ(DynamicDowncast<CText>(f), nullptr);
+    }
 }
 
 // The 2D view's own keys come before the main window's: Ctrl+Y repeats the

@@ -5,9 +5,13 @@
 
 #include "app/boxes/ValueBoxes.h"
 #include "annotation/text.h"
+#include "annotation/dim_linear.h"
+#include "app/drafting/DimensionCommands.h"
+#include "curves/figures/linefig.h"
 #include "app/drafting/DraftBox.h"
 #include "document/draft.h"
 #include "document/draw_options.h"
+#include "record_fixtures/bytes.h"
 #include "support/message_capture.h"
 #include "document/undo.h"
 #include "support/dialog_templates.h"
@@ -360,4 +364,58 @@ TEST_F(SheetCommand, SheetsComeBackWithTheDocument)
         EXPECT_EQ(sheets, 1);
         EXPECT_NE(DynamicDowncast<CView3d>(app->GetMainFrame()->GetActiveView()), nullptr);
     }
+}
+
+// A sheet with a line and its horizontal dimension, saved and opened again:
+// the dimension comes back in its document with its value measured again
+// from the line, the sheet's tab draws without complaint, and the sheet
+// stores the same bytes as before.
+TEST_F(SheetCommand, DimensionsComeBackWithTheirSheet)
+{
+    Answer("Dims", 0, false, 17);  // A4 portrait 1:1
+    app->GetMainFrame()->RunCommand(33060);
+    auto* v = DynamicDowncast<CView2d>(app->GetMainFrame()->GetActiveView());
+    ASSERT_NE(v, nullptr);
+    v->RedrawWindow();
+    CDraft* sheet = v->GetDraft();
+    ASSERT_NE(sheet, nullptr);
+    CPoint3d ends[2] = {CPoint3d(20, 100, 0), CPoint3d(111.21, 100, 0)};
+    ASSERT_EQ(v->AddFigure(new CLineFig(ends, 2), true), 0);
+    const auto click = [&](double x, double y) {
+        const CPoint at = v->Mapping().ModelToScreen(CPoint3d(x, y, 0));
+        v->OnMouseMove(0, at);
+        v->OnLButtonDown(MK_LBUTTON, at);
+        v->OnLButtonUp(0, at);
+    };
+    CmdDimension(v, kCmdDimHorizontal);
+    click(20, 100);
+    click(111.21, 100);
+    click(60, 130);
+    v->EndCommand();
+    ASSERT_EQ(sheet->m_Figures.GetSize(), 2);
+    auto* made = DynamicDowncast<CDimension>(sheet->m_Figures.GetAt(1));
+    ASSERT_NE(made, nullptr);
+    EXPECT_NEAR(made->GetValue(), 91.21, 1e-6);
+    const fixtures::Bytes before = fixtures::Store([&](CArchive& ar) { sheet->Serialize(ar); });
+    const auto path = (dir / "dims.wrk").string();
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    MessageCapture messages;
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    ASSERT_EQ(doc->m_Drafts.GetSize(), 1);
+    sheet = static_cast<CDraft*>(doc->m_Drafts.GetAt(0));
+    ASSERT_EQ(sheet->m_Figures.GetSize(), 2);
+    auto* back = DynamicDowncast<CDimension>(sheet->m_Figures.GetAt(1));
+    ASSERT_NE(back, nullptr);
+    CChildFrame* child = app->GetMainFrame()->GetActiveChild();
+    for (int i = 0; i < child->m_wndTabs.GetTabCount(); ++i)
+        if (auto* tab = DynamicDowncast<CView2d>(child->m_wndTabs.GetTabWnd(i)); tab && tab->GetDraft()) {
+            child->m_wndTabs.ActivateTab(i);
+            tab->RedrawWindow();
+        }
+    PumpWaitingMessages();
+    EXPECT_NEAR(back->GetValue(), 91.21, 1e-6);
+    EXPECT_TRUE(messages.messages.empty()) << messages.texts.front();
+    EXPECT_EQ(back->GetDocument(), doc);
+    // The sheet stores what it stored before.
+    EXPECT_EQ(fixtures::Store([&](CArchive& ar) { sheet->Serialize(ar); }), before);
 }
