@@ -12,8 +12,11 @@
 #include "platform/messages.h"
 #include "view3d/window/View3d.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -38,6 +41,48 @@ CDraft* FirstShownSheet(CVexoDoc* doc, CView2d* view)
 bool ClickPoint(void* view, CPoint3d& p)
 {
     return GetInteractionHooks().GetCursorModelPoint2d(static_cast<CView2d*>(view), p);
+}
+
+// Where a view placed without a click goes, in sheet coordinates: the
+// centre of the first place, scanning the paper inside its frame from the
+// top left in 5 mm steps, where its w x h rectangle keeps 5 mm from the
+// views already there and from the title block; the paper's centre when
+// no such place is left.
+CPoint3d FreePlaceOnSheet(const CDraft& sheet, const CViewDraft* placed, double w, double h)
+{
+    const double s = sheet.m_Scale > 0.0 ? sheet.m_Scale : 1.0;
+    // Paper millimetres from here on.
+    w *= s;
+    h *= s;
+    constexpr double kLeft = 20.0, kMargin = 5.0, kGap = 5.0;
+    constexpr double kStampWidth = 185.0, kStampHeight = 55.0;
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Box> taken;
+    for (CObject* o : sheet.m_Views) {
+        auto* v = DynamicDowncast<CViewDraft>(o);
+        if (!v || v == placed) continue;
+        CPoint3d c[4];
+        v->GetScaledRect(c);
+        taken.push_back({std::min(c[0].x, c[2].x) * s, std::min(c[0].y, c[2].y) * s, std::max(c[0].x, c[2].x) * s,
+                         std::max(c[0].y, c[2].y) * s});
+    }
+    if (sheet.m_ShowStamp)
+        taken.push_back({sheet.m_Width - kMargin - kStampWidth, kMargin, sheet.m_Width - kMargin,
+                         kMargin + kStampHeight});
+    const auto clear = [&](const Box& b) {
+        for (const Box& t : taken)
+            if (b.x0 < t.x1 + kGap && t.x0 - kGap < b.x1 && b.y0 < t.y1 + kGap && t.y0 - kGap < b.y1) return false;
+        return true;
+    };
+    const double xMax = sheet.m_Width - kMargin, yMin = kMargin;
+    for (double top = sheet.m_Height - kMargin - kGap; top - h >= yMin + kGap; top -= 5.0)
+        for (double x = kLeft + kGap; x + w <= xMax - kGap; x += 5.0) {
+            const Box b{x, top - h, x + w, top};
+            if (clear(b)) return CPoint3d((b.x0 + b.x1) / (2.0 * s), (b.y0 + b.y1) / (2.0 * s), 0.0);
+        }
+    return CPoint3d(sheet.m_Width / (2.0 * s), sheet.m_Height / (2.0 * s), 0.0);
 }
 
 // ---- "Новый Вид" --------------------------------------------------------------
@@ -200,7 +245,9 @@ int StartNewView(CVexoDoc* doc, int kind)
     if (!doc) return 1;
     g_NewView = NewViewState{kind, nullptr};
     if (kind == CViewDraft::kAxonometric) {
-        PlaceNewView(doc, ActiveSheet(doc, nullptr), kind, CPoint3d());
+        CDraft* sheet = ActiveSheet(doc, nullptr);
+        if (PlaceNewView(doc, sheet, kind, CPoint3d()) && sheet->m_View2d)
+            GetInteractionHooks().Redraw2d(sheet->m_View2d);
         return 0;
     }
     return doc->MouseInputById(&WorkNewView, kind == CViewDraft::kProjected ? IDS_MAIN_VIEW : IDS_ENTER_ANCHOR,
@@ -223,11 +270,14 @@ CViewDraft* PlaceNewView(CVexoDoc* doc, CDraft* sheet, int kind, const CPoint3d&
     if (view->Project(doc)) return nullptr;
     CViewDraft* v = view.release();
     sheet->AddView(v);
-    if (kind != CViewDraft::kAxonometric) {
-        CPoint3d c[4];
-        v->GetScaledRect(c);
-        v->MoveTo((c[0] + c[2]) * 0.5, click);
-    }
+    CPoint3d c[4];
+    v->GetScaledRect(c);
+    // A view placed without a click (the axonometric one) finds its own
+    // free place on the paper.
+    const CPoint3d at = kind != CViewDraft::kAxonometric
+                            ? click
+                            : FreePlaceOnSheet(*sheet, v, std::fabs(c[2].x - c[0].x), std::fabs(c[2].y - c[0].y));
+    v->MoveTo((c[0] + c[2]) * 0.5, at);
     return v;
 }
 

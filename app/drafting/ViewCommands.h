@@ -54,7 +54,9 @@ CDraft* ActiveSheet(CVexoDoc* doc, CView2d* view);
 
 // ---- The work behind the commands (no window needed) ------------------------
 // A view of the kind projected and taken by the sheet, its centre at the
-// click; null (nothing kept, nothing said) when it cannot be projected.
+// click (the axonometric view, which takes no click: at the first free
+// place inside the sheet's frame); null (nothing kept, nothing said) when
+// it cannot be projected.
 CViewDraft* PlaceNewView(CVexoDoc* doc, CDraft* sheet, int kind, const CPoint3d& click);
 // The callout of a detail circle with its label at the click.
 CLeadView* PlaceCallout(CDraft* sheet, const CCircle3D& circle, const CPoint3d& click);

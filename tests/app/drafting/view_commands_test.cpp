@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class Clicks2d : public CInteractionHooks {
@@ -90,6 +93,44 @@ TEST_F(ViewCommands, PlainViewsLandWithTheirCentreAtTheClick)
         EXPECT_NEAR(r[2].x - r[0].x, c.w, 1e-3);
         EXPECT_NEAR(r[2].y - r[0].y, c.h, 1e-3);
         EXPECT_EQ(doc.work_function, nullptr);  // one click ends the command
+    }
+}
+
+// The axonometric view takes no click: each one lands inside the sheet's
+// frame, clear of the views there and of the title block.
+TEST_F(ViewCommands, AxonometricViewsFindAFreePlaceOnThePaper)
+{
+    ASSERT_EQ(StartNewView(&doc, CViewDraft::kTop), 0);
+    Click(100, 200);
+    struct Rect {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Rect> rects;
+    const auto rectOf = [](CViewDraft* v) {
+        CPoint3d c[4];
+        v->GetScaledRect(c);
+        return Rect{std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x),
+                    std::max(c[0].y, c[2].y)};
+    };
+    rects.push_back(rectOf(dynamic_cast<CViewDraft*>(sheet->m_Views.GetAt(0))));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const int redraws = clicks.redraws;
+        ASSERT_EQ(StartNewView(&doc, CViewDraft::kAxonometric), 0);
+        EXPECT_EQ(doc.work_function, nullptr);
+        EXPECT_GT(clicks.redraws, redraws);
+        auto* v = dynamic_cast<CViewDraft*>(sheet->m_Views.GetAt(sheet->m_Views.GetSize() - 1));
+        ASSERT_NE(v, nullptr);
+        const Rect r = rectOf(v);
+        // Inside the frame of the A3 landscape sheet, above the title block
+        // or left of it.
+        EXPECT_GE(r.x0, 20.0);
+        EXPECT_LE(r.x1, 415.0);
+        EXPECT_GE(r.y0, 5.0);
+        EXPECT_LE(r.y1, 292.0);
+        EXPECT_TRUE(r.x1 <= 420.0 - 5.0 - 185.0 || r.y0 >= 5.0 + 55.0);
+        for (const Rect& o : rects) EXPECT_TRUE(r.x1 <= o.x0 || o.x1 <= r.x0 || r.y1 <= o.y0 || o.y1 <= r.y0);
+        rects.push_back(r);
     }
 }
 
