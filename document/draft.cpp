@@ -240,12 +240,18 @@ void CDraft::SetDocument(CVexoDoc* doc)
 
 bool CDraft::DetachFigure(CFigure* fig)
 {
-    for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i)
-        if (m_Figures.GetAt(i) == fig) {
-            m_Figures.RemoveAt(i);
-            return true;
-        }
+    for (CObArray* list : {&m_Figures, &m_Views})
+        for (INT_PTR i = 0; i < list->GetSize(); ++i)
+            if (list->GetAt(i) == fig) {
+                list->RemoveAt(i);
+                return true;
+            }
     return false;
+}
+
+CObArray& CDraft::ListFor(const CFigure* fig)
+{
+    return fig && fig->m_Type == FIG_TYPE_VIEW_DRAFT ? m_Views : m_Figures;
 }
 
 int CDraft::DeleteFigure(CFigure* fig)

@@ -125,9 +125,12 @@ public:
     CVexoDoc* GetDocument() const { return m_pDoc; }
     // Destroys a sheet figure; "Bad fig to Remove" and 1 when it is not one.
     int DeleteFigure(CFigure* fig);
-    // Takes a figure out of the list without destroying it (undo keeps it);
-    // false when it is not there.
+    // Takes a sheet figure or a view out of its list without destroying it
+    // (undo keeps it); false when it is not there.
     bool DetachFigure(CFigure* fig);
+    // The list a figure of the sheet belongs in: the views' for a drawing
+    // view, else the sheet figures'.
+    CObArray& ListFor(const CFigure* fig);
     // The paper rectangle widened by every sheet figure's and every drawing
     // view's box in world axes times the sheet scale (paper millimetres).
     void GetExtents(double& xmin, double& xmax, double& ymin, double& ymax) const;

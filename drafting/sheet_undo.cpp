@@ -5,10 +5,12 @@
 
 namespace {
 
-INT_PTR IndexOf(const CDraft& sheet, const CFigure* figure)
+// Where the figure stands in its list of the sheet (views have their own).
+INT_PTR IndexOf(CDraft& sheet, const CFigure* figure)
 {
-    for (INT_PTR i = 0; i < sheet.m_Figures.GetSize(); ++i)
-        if (sheet.m_Figures.GetAt(i) == figure) return i;
+    const CObArray& list = sheet.ListFor(figure);
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        if (list.GetAt(i) == figure) return i;
     return -1;
 }
 
@@ -62,13 +64,13 @@ bool CSheetUndo::UndoStep(CDraft& sheet, Step& step)
     case Step::kAdded: {
         const INT_PTR i = IndexOf(sheet, step.figure);
         if (i < 0) return false;
-        sheet.m_Figures.RemoveAt(i);
+        sheet.ListFor(step.figure).RemoveAt(i);
         delete step.figure;
         return true;
     }
     case Step::kDeleted:
         // It comes back with the id it had.
-        sheet.m_Figures.Add(step.figure);
+        sheet.ListFor(step.figure).Add(step.figure);
         return true;
     case Step::kChanged: {
         const INT_PTR i = IndexOf(sheet, step.figure);
@@ -76,7 +78,7 @@ bool CSheetUndo::UndoStep(CDraft& sheet, Step& step)
             delete step.before;
             return false;
         }
-        sheet.m_Figures.SetAt(i, step.before);
+        sheet.ListFor(step.figure).SetAt(i, step.before);
         // Earlier steps name the figure by its place in memory.
         for (Step& s : m_Steps)
             if (s.figure == step.figure) s.figure = step.before;

@@ -14,6 +14,7 @@
 #include "geometry/geomfunc.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
+#include "platform/file.h"
 #include "platform/messages.h"
 #include "solids/solid.h"
 #include "surfaces/freesurf.h"
@@ -728,8 +729,9 @@ double CViewDraft::DistanceXY(const CPoint3d& p)
 
 BOOL CViewDraft::IntersectsBox(const CPoint3d& a, const CPoint3d& b)
 {
+    // The rectangle the view takes on the sheet, as it is drawn and picked.
     CPoint3d c[4];
-    GetSheetRect(c);
+    GetScaledRect(c);
     const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
     const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
     for (const CPoint3d& p : c)
@@ -768,6 +770,38 @@ void CViewDraft::WriteHeader(std::FILE* file)
     const char* names[3] = {"Cx", "Cy", "Cz"};
     for (int i = 0; i < 3; ++i)
         std::fprintf(file, "%s= %6.5f  %6.5f %6.5f \n", names[i], axes[i]->x, axes[i]->y, axes[i]->z);
+}
+
+CFigure* CViewDraft::Clone(BOOL keepId)
+{
+    CMemFile stored;
+    {
+        CArchive ar(&stored, CArchive::store);
+        Serialize(ar);
+        ar.Close();
+    }
+    const std::vector<BYTE>& bytes = stored.Data();
+    auto copy = std::make_unique<CViewDraft>();
+    try {
+        CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+        CArchive ar(&file, CArchive::load);
+        copy->Serialize(ar);
+        ar.Close();
+    } catch (...) {
+        return nullptr;
+    }
+    // The record names the figures; the copy finds them where this view does.
+    const auto sameFigures = [](const CTypedPtrArray<CObArray, CDraftFigure*>& from,
+                                CTypedPtrArray<CObArray, CDraftFigure*>& to) {
+        if (from.GetSize() != to.GetSize()) return;
+        for (INT_PTR i = 0; i < from.GetSize(); ++i)
+            if (from.GetAt(i) && to.GetAt(i)) to.GetAt(i)->m_Figure = from.GetAt(i)->m_Figure;
+    };
+    sameFigures(m_Sources, copy->m_Sources);
+    sameFigures(m_LiveFigures, copy->m_LiveFigures);
+    copy->SetDocument(GetDocument());
+    copy->TakeCloneIdentity(*this, keepId);
+    return copy.release();
 }
 
 void CViewDraft::EditProperties()

@@ -128,6 +128,10 @@ public:
     // the centre and projects again.
     void EditProperties() override;
     void SetDocument(CVexoDoc* doc) override;
+    // A copy through the view's own record (the sheet's undo keeps views
+    // as it keeps sheet figures); its references name the same figures.
+    // Null when the record cannot be read back.
+    CFigure* Clone(BOOL keepId) override;
 
     DWORD m_SheetID = 0;
     CPoint2f m_Position;

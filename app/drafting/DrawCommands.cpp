@@ -47,7 +47,7 @@ bool Holds(CView2d* v, const CFigure* f)
 {
     if (!f) return false;
     if (CDraft* sheet = v->GetDraft()) {
-        for (CObject* o : sheet->m_Figures)
+        for (CObject* o : sheet->ListFor(f))
             if (o == f) return true;
         return false;
     }

@@ -821,12 +821,19 @@ CPoint3d CView2d::GetCursorModelPoint(bool applySheetScale) const
     return m_Mapping.ScreenToModel(m_LastPoint.x, m_LastPoint.y, applySheetScale);
 }
 
+bool CView2d::SheetTakes(CFigure* fig)
+{
+    // A drawing view (a copy of one) joins the sheet's views.
+    if (fig->m_Type == FIG_TYPE_VIEW_DRAFT) return m_Sheet->AddView(fig) != 0;
+    return m_Sheet->AddFigure(fig) == 0;
+}
+
 int CView2d::AddFigure(CFigure* fig, bool refuseEmpty)
 {
     if (!fig) return 1;
     if (refuseEmpty && fig->IsEmpty()) return 1;
     if (m_Sheet) {
-        if (m_Sheet->AddFigure(fig) != 0) return 1;
+        if (!SheetTakes(fig)) return 1;
         m_SheetUndo.RecordAdded(fig);
         return 0;
     }
@@ -845,7 +852,7 @@ int CView2d::AddFigures(const std::vector<CFigure*>& figures)
         bool ok = false;
         if (!f->IsEmpty()) {
             if (m_Sheet) {
-                ok = m_Sheet->AddFigure(f) == 0;
+                ok = SheetTakes(f);
                 if (ok) m_SheetUndo.RecordAdded(f, taken > 0);
             } else if (doc) {
                 ok = doc->AddFigure(f, 1) == 0;
@@ -892,6 +899,7 @@ std::vector<CFigure*> CView2d::FiguresInBox(const CPoint3d& a, const CPoint3d& b
     };
     if (m_Sheet) {
         for (CObject* o : m_Sheet->m_Figures) consider(o);
+        for (CObject* o : m_Sheet->m_Views) consider(o);
     } else if (CVexoDoc* doc = Doc()) {
         for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i) consider(doc->FigureAt(i));
     }
@@ -932,7 +940,11 @@ CFigure* CView2d::FigureNear(const CPoint3d& p)
         }
     };
     if (m_Sheet) {
+        // The sheet's own figures first; a view when none is near (a click
+        // inside a view is on it).
         for (CObject* o : m_Sheet->m_Figures) consider(o);
+        if (!found)
+            for (CObject* o : m_Sheet->m_Views) consider(o);
     } else if (CVexoDoc* doc = Doc()) {
         for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i) consider(doc->FigureAt(i));
     }
@@ -1044,6 +1056,12 @@ void CView2d::OnLButtonDblClk(UINT flags, CPoint p)
                 nearest = d;
                 best = f;
             }
+        }
+    // A view under the cursor when no sheet figure is near: its scale.
+    if (!best || nearest > GetPickTolerance() * m_Sheet->m_Scale)
+        if (CFigure* view = m_Sheet->FindNearestView(qs); view && view->DistanceXY(qs) == 0.0) {
+            best = view;
+            nearest = 0.0;
         }
     if (best && nearest <= frame) {
         // A sheet figure's edit is one step of the sheet's undo.

@@ -201,6 +201,9 @@ public:
                   int shape);
 
 private:
+    // The sheet shown takes the figure (a drawing view among its views);
+    // false when it refuses it.
+    bool SheetTakes(CFigure* fig);
     CVexoDoc* Doc() const;
     void DrawFigures(CDC* dc);
     // The rubber rectangle and rubber line over the drawing.

@@ -848,6 +848,68 @@ TEST_F(DrawCommands, AddPartsToTheViews)
     EXPECT_NEAR(corners[2].x - corners[0].x, 230, 1e-3);
 }
 
+// A drawing view on a sheet is an object of the sheet: a click inside it
+// frames it, the move command drags it, a double click asks its scale, the
+// delete command takes it; each is one step of the sheet's undo.
+TEST_F(DrawCommands, ViewsAreSelectedMovedRescaledAndDeleted)
+{
+    ASSERT_EQ(doc->AddFigure(Block(100, 60, 40).release(), 0), 0);
+    CView2d* v = SheetTab();
+    ASSERT_NE(v, nullptr);
+    CDraft* sheet = v->GetDraft();
+    auto* front = new CViewDraft(CViewDraft::kFront, doc);
+    ASSERT_EQ(front->Project(doc), 0);
+    sheet->AddView(front);
+    const auto rect = [&]() {
+        auto* view = DynamicDowncast<CViewDraft>(sheet->m_Views.GetAt(0));
+        CPoint3d c[4];
+        view->GetScaledRect(c);
+        return std::pair<CPoint3d, CPoint3d>(c[0], c[2]);
+    };
+    const auto centre = [&]() { return (rect().first + rect().second) * 0.5; };
+    front->MoveTo(centre(), CPoint3d(100, 150, 0));
+    v->RedrawWindow();
+    const auto [lo, hi] = rect();
+    const double tol = 2 * PixelMm(v);
+
+    ClickAt(v, Px(v, 100, 150));
+    ASSERT_EQ(v->m_Container.m_Figures.size(), 1u);
+    EXPECT_EQ(v->m_Container.m_Figures[0], front);
+    v->m_Container.Clear();
+
+    app->GetMainFrame()->RunCommand(draw2d::kCmdMove);
+    Press(v, Px(v, 100, 150));
+    Move(v, Px(v, 110, 150), MK_LBUTTON);
+    Move(v, Px(v, 130, 170), MK_LBUTTON);
+    Release(v, Px(v, 130, 170));
+    v->EndCommand();
+    EXPECT_NEAR(centre().x, 130, tol);
+    EXPECT_NEAR(centre().y, 170, tol);
+    app->GetMainFrame()->RunCommand(57643);
+    ASSERT_EQ(sheet->m_Views.GetSize(), 1);
+    EXPECT_NEAR(centre().x, 100, 1e-6);
+    EXPECT_NEAR(centre().y, 150, 1e-6);
+
+    SetViewScaleQuestion([](const char*, double& scale) {
+        scale = 0.5;
+        return true;
+    });
+    Move(v, Px(v, 100, 150));
+    v->OnLButtonDblClk(MK_LBUTTON, Px(v, 100, 150));
+    SetViewScaleQuestion(nullptr);
+    EXPECT_NEAR(rect().second.x - rect().first.x, (hi.x - lo.x) / 2, 1e-6);
+    app->GetMainFrame()->RunCommand(57643);
+    EXPECT_NEAR(rect().second.x - rect().first.x, hi.x - lo.x, 1e-6);
+
+    app->GetMainFrame()->RunCommand(32841);
+    ClickAt(v, Px(v, 100, 150));
+    v->EndCommand();
+    EXPECT_EQ(sheet->m_Views.GetSize(), 0);
+    app->GetMainFrame()->RunCommand(57643);
+    ASSERT_EQ(sheet->m_Views.GetSize(), 1);
+    EXPECT_NEAR(centre().x, 100, 1e-6);
+}
+
 // A double click on a document figure in the drawing tab edits it: a
 // rectangle's size dialog gets the rectangle.
 TEST_F(DrawCommands, DoubleClickEditsTheFigure)
