@@ -21,6 +21,13 @@ void PrintPageOffsets(double printOriginX, double printOriginY, int pageVertSize
     y0 = printOriginY - pageVertSize - static_cast<double>(paperHeight / 100) * (page - 1);
 }
 
+bool DrawingFitsPageWidth(double xmin, double xmax, double printScale, double printOriginX, int horzSize)
+{
+    constexpr double kSlack = 0.5;
+    const double left = (xmin + printOriginX) * printScale, right = (xmax + printOriginX) * printScale;
+    return left >= -kSlack && right <= horzSize + kSlack;
+}
+
 bool FitDrawingToPage(double xmin, double xmax, double ymin, double ymax, int horzSize, int vertSize,
                       CPrintFit& fit)
 {

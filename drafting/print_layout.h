@@ -29,6 +29,12 @@ struct CPrintFit {
 bool FitDrawingToPage(double xmin, double xmax, double ymin, double ymax, int horzSize, int vertSize,
                       CPrintFit& fit);
 
+// Whether a drawing from xmin to xmax (model mm) lies within the page's
+// width, horzSize mm, at the print scale and origin. The pages only go
+// down the drawing: what lies beside the page is not printed. Half a
+// millimetre is allowed for rounding.
+bool DrawingFitsPageWidth(double xmin, double xmax, double printScale, double printOriginX, int horzSize);
+
 // The print preview's mouse: a drag of d pixels upward shrinks the drawing
 // (refused when it would leave no positive scale); a drag pans the origin
 // by the page millimetres the pixels stand for.

@@ -646,9 +646,29 @@ bool CView2d::FitPrintToPage()
     return true;
 }
 
+bool CView2d::PrintCutsWidth()
+{
+    CPrintJob job;
+    MakePrintJobBase(job);
+    int h = 210, v = 297, dpi = 600;
+    PrintJobPage(job, h, v, dpi);
+    double xmin = 0, xmax = 100, ymin = 0, ymax = 100;
+    GetExtents(xmin, xmax, ymin, ymax);
+    return !DrawingFitsPageWidth(xmin, xmax, m_PrintScale, m_PrintOriginX, h);
+}
+
 void CView2d::OnFilePrint()
 {
     if (!Doc()) return;
+    // Pages follow one another down the drawing only: a drawing wider than
+    // the paper would lose its right part without a word.
+    if (PrintCutsWidth()) {
+        const int answer = InfoBox("Чертеж шире листа бумаги: его правая часть не будет напечатана.\n"
+                                   "Уменьшить чертеж до ширины листа?",
+                                   MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return;
+        if (answer == IDYES) FitPrintToPage();
+    }
     PrintWithDialog(MakePrintJob(), this);
 }
 

@@ -183,6 +183,9 @@ public:
     bool PrintToFile(const char* path, CString* why = nullptr);
     // Fits the drawing onto one page of the printer (the preview's "Авто").
     bool FitPrintToPage();
+    // Whether the drawing at the print scale runs past the side of the
+    // page (what lies there would not be printed).
+    bool PrintCutsWidth();
 
     // The document's preview picture drawn by this view: the drawing at a
     // sixth of its scale, as 24-bit bottom-up rows (blue, green, red).

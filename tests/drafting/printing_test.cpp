@@ -113,6 +113,27 @@ TEST(Printing, AutoFitsTheDrawingOntoOnePage)
     EXPECT_FALSE(FitDrawingToPage(0, 0, 0, 10, 210, 297, fit));
 }
 
+// Whether a drawing stays within the page's width at a print scale and
+// origin: an A3 sheet at scale 1 on A4 loses 123 mm on the right, fitted it
+// does not.
+TEST(Printing, DrawingsWiderThanThePageAreSeen)
+{
+    struct Case {
+        double xmin, xmax, scale, originX;
+        int horz;
+        bool fits;
+    } cases[] = {
+        {0, 420, 1.0, 0, 297, false},
+        {0, 420, 297.0 / 420.0, 0, 297, true},
+        {0, 297.3, 1.0, 0, 297, true},
+        {0, 200, 1.0, -10, 297, false},
+        {-50, 50, 2.0, 50, 210, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DrawingFitsPageWidth(c.xmin, c.xmax, c.scale, c.originX, c.horz), c.fits)
+            << c.xmin << ".." << c.xmax << " at " << c.scale;
+}
+
 TEST(Printing, PreviewDrags)
 {
     double s = 1.0, ox = 0, oy = 0;

@@ -192,6 +192,27 @@ TEST_F(SheetCommand, PrintsTheSheetToAPdfFile)
 // The "Draft" and "Print" pages of the options: defaults of a fresh
 // profile, what the drawings read after the values are taken, and the
 // range checks.
+// An A3 sheet printed on A4 paper at scale 1 would lose its right part:
+// the view sees it, and fitting to the page cures it.
+TEST_F(SheetCommand, AWideSheetIsSeenBeforePrinting)
+{
+    Answer("Wide", 1, true, 17);  // A3 landscape 1:1
+    app->GetMainFrame()->RunCommand(33060);
+    auto* view = DynamicDowncast<CView2d>(app->GetMainFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    app->m_nPaperWidth = 21000;
+    app->m_nPaperHeight = 29700;
+    EXPECT_TRUE(view->PrintCutsWidth());
+    ASSERT_TRUE(view->FitPrintToPage());
+    EXPECT_FALSE(view->PrintCutsWidth());
+    // On A3 paper it fits as it is.
+    app->m_nPaperWidth = 29700;
+    app->m_nPaperHeight = 42000;
+    view->m_PrintScale = 1.0;
+    view->m_PrintOriginX = 0.0;
+    EXPECT_FALSE(view->PrintCutsWidth());
+}
+
 TEST_F(SheetCommand, DrawingAndPrintOptionPages)
 {
     CDraftPage& draft = g_OptionSystem.m_DraftPage;
