@@ -145,11 +145,39 @@ CRect CellScreenRect(CView2d* view, const CGridCell* cell)
     return CRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1);
 }
 
+void ShowCellEditor(CView2d* view, CGrid2D* table, int row, int column, UINT first);
+
 void StartCellEdit(CView2d* view, CGrid2D* table, int row, int column, UINT first)
 {
-    TableEditing& e = Editing();
     CloseEditor(true);
-    e.closed.clear();
+    Editing().closed.clear();
+    ShowCellEditor(view, table, row, column, first);
+}
+
+// The cell after (row, column) that the user can type in: on along the
+// row, then from the start of the next one, past cells a merge covers;
+// false after the last.
+bool NextOpenCell(const CGrid2D& table, int& row, int& column)
+{
+    int r = row, c = column;
+    for (;;) {
+        if (++c >= table.m_Columns) {
+            c = 0;
+            if (++r >= table.m_Rows) return false;
+        }
+        const CGridCell* cell = table.GetCell(r, c);
+        if (cell && !cell->m_Covered) {
+            row = r;
+            column = c;
+            return true;
+        }
+    }
+}
+
+// The editor over the cell, the one before left alone (it may be ending).
+void ShowCellEditor(CView2d* view, CGrid2D* table, int row, int column, UINT first)
+{
+    TableEditing& e = Editing();
     CGridCell* cell = table->GetCell(row, column);
     if (!cell) return;
     CELL_ITEM item;
@@ -177,8 +205,9 @@ CCellEditWnd::CCellEditWnd(CView2d* view, CGrid2D* table, int row, int column, c
     };
     m_Editor.parentRight = view->GetClientRect().right;
     m_Editor.onLeave = [this] { m_View->SetFocus(); };
-    m_Editor.onEnd = [this](int r, int c, const CString& s, UINT) {
-        if (IsShown(m_View, m_Table)) {
+    m_Editor.onEnd = [this](int r, int c, const CString& s, UINT key) {
+        const bool shown = IsShown(m_View, m_Table);
+        if (shown) {
             m_Table->SetCellTextFromEdit(r, c, s);
             FitRow(m_View, m_Table, r, c);
             if (CVexoDoc* doc = DocOf(m_View)) doc->SetModifiedFlag(TRUE);
@@ -189,6 +218,10 @@ CCellEditWnd::CCellEditWnd(CView2d* view, CGrid2D* table, int row, int column, c
         // The window goes once this event is over.
         SetTimer(1, 0);
         m_View->Invalidate();
+        // Tab goes on to the next cell, its text selected for typing over.
+        int row = r, column = c;
+        if (key == VK_TAB && shown && NextOpenCell(*m_Table, row, column))
+            ShowCellEditor(m_View, m_Table, row, column, VK_TAB);
     };
     CreateChild(view, kEditorId, rect);
     SetFocus();

@@ -138,6 +138,32 @@ TEST_F(TableCommand, PlacedMergedTypedIntoAndFormatted)
     EXPECT_EQ(g->GetCell(2, 2)->m_Text, "Сx1");
     EXPECT_EQ(OpenCellEditor(), nullptr);
 
+    // Tab stores and goes on to the next cell: along the row, then to the
+    // next row's first; the cells the merged block covers are passed over.
+    struct TabStep {
+        int row, column;
+        const char* typed;
+    };
+    Click(v, centre(0, 2));
+    for (const TabStep& t : {TabStep{0, 2, "a"}, TabStep{1, 2, "b"}, TabStep{2, 0, "c"}}) {
+        e = OpenCellEditor();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->Row(), t.row);
+        EXPECT_EQ(e->Column(), t.column);
+        e->Char(t.typed[0]);
+        e->Char(9);
+        // The focus leaves the cell (the editor's window would tell it).
+        if (CCellEditor* still = OpenCellEditor(); still == e) e->LoseFocus();
+        EXPECT_EQ(g->GetCell(t.row, t.column)->m_Text.str(), t.typed);
+    }
+    e = OpenCellEditor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Row(), 2);
+    EXPECT_EQ(e->Column(), 1);
+    e->Cancel();
+    if (OpenCellEditor()) Click(v, At(v, 300, 20));
+    EXPECT_EQ(OpenCellEditor(), nullptr);
+
     // Alignments and the cell dialog on the selected cell.
     Click(v, centre(3, 0));
     if (OpenCellEditor()) Click(v, centre(3, 0));
