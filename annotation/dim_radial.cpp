@@ -193,7 +193,9 @@ void CDimensionRad::Draw2D(CView2d* view, CDC* dc, double x0, double y0, double 
         DrawDimensionLine(*canvas, m_P[0], end, x0, y0, k);
         DrawArrow2D(*canvas, view, x0, y0, k, end, m_P[0], m_Arrow1, false);
     } else {
-        DrawArrow2D(*canvas, view, x0, y0, k, m_P[1], m_P[0], m_Arrow1, true);
+        // One head, its tip on the outline, coming from the text however
+        // short the line: it never turns round into the circle.
+        DrawArrow2D(*canvas, view, x0, y0, k, m_P[1], m_P[0], m_Arrow1, false);
     }
     if (m_TextSide && m_CentreLine) DrawDimensionLine(*canvas, m_P[0], m_P[2], x0, y0, k);
 }

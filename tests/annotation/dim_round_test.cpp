@@ -168,6 +168,37 @@ TEST_F(RoundDimension, RadiusAndDiameterOfACircle)
     EXPECT_EQ(all, "R|25|\xC3\x98|50|");
 }
 
+// A radius whose text stands just outside the circle: the short line still
+// carries one head whose tip is on the outline and whose body stays
+// outside, never turned round into the circle.
+TEST_F(RoundDimension, ShortRadiusLineKeepsItsHeadOnTheOutline)
+{
+    const CSelectPrim circle = Circle({0, 0, 0}, 25);
+    CDimensionRad rad(circle, CPoint3d(0.6, 0.8, 0) * 32.0);
+    RecordingCanvas canvas;
+    canvas.printing = true;
+    for (int round = 0; round < 2; ++round) {
+        // The second drawing lays out with the text width the first measured.
+        canvas.lines.clear();
+        RecordingCanvas::Use use(canvas);
+        rad.Draw2D(nullptr, nullptr, 0, 0, 10, 10);
+    }
+    ASSERT_LT(rad.m_P[0].DistanceTo(rad.m_P[1]), 8.0);
+    int heads = 0;
+    for (const RecordedPolyline& l : canvas.lines) {
+        if (l.points.size() != 3) continue;
+        ++heads;
+        double nearest = 1e9;
+        for (const CPoint& p : l.points) {
+            const double r = std::hypot(p.x / 10.0, p.y / 10.0);
+            EXPECT_GE(r, 25.0 - 0.2);
+            nearest = std::min(nearest, r);
+        }
+        EXPECT_NEAR(nearest, 25.0, 0.2);
+    }
+    EXPECT_EQ(heads, 1);
+}
+
 TEST(RoundDimensionRecord, OwnFieldsFollowTheDimensionRecord)
 {
     CDimensionRad rad;
