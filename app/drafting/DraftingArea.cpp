@@ -7,10 +7,12 @@
 #include "app/drafting/ViewCommands.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/Views.h"
+#include "annotation/dimension.h"
 #include "annotation/grid2d.h"
 #include "annotation/text.h"
 #include "document/draft.h"
 #include "drafting/callout.h"
+#include "drafting/viewdraft.h"
 #include "exchange/dxf.h"
 
 #include <cmath>
@@ -84,6 +86,15 @@ void Install()
 {
     SetSheetEditor([](CDraft* sheet, CView2d* view) { EditDraft(sheet, view); });
     SetTextEditor(&EditTextInBox);
+    // A dimension measured on a drawing view writes the model's size: its
+    // value over the view's scale on the sheet.
+    SetDimensionScaleLookup([](CVexoDoc* doc, DWORD sheetId, DWORD viewId) {
+        if (!doc) return 1.0;
+        for (CObject* o : doc->m_Drafts)
+            if (auto* sheet = static_cast<CDraft*>(o); sheet && sheet->m_ID == sheetId)
+                if (auto* view = DynamicDowncast<CViewDraft>(sheet->FindView(viewId))) return view->SheetFactor();
+        return 1.0;
+    });
     SetTableFramer([](CGrid2D* table) {
         if (CView2d* v = ActiveView2d()) v->m_Container.SetFigures({table});
     });

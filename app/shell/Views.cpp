@@ -1,6 +1,7 @@
 #include "app/shell/Views.h"
 
 #include "app/boxes/ValueBoxes.h"
+#include "annotation/dimension.h"
 #include "curves/figures/curveview.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/lineenv.h"
@@ -1088,6 +1089,11 @@ void CView2d::OnLButtonDblClk(UINT flags, CPoint p)
         if (std::unique_ptr<CFigure> before = EditPropertiesKeepingBefore(best)) {
             m_SheetUndo.RecordChangedFrom(best, before.release());
             if (CVexoDoc* doc = Doc()) doc->SetModifiedFlag(TRUE);
+            // A view's new scale: the dimensions measured on it write the
+            // model's size again.
+            if (best->m_Type == FIG_TYPE_VIEW_DRAFT)
+                for (CObject* o : m_Sheet->m_Figures)
+                    if (auto* d = DynamicDowncast<CDimension>(o)) d->UpdateScale();
         }
     }
     else if (g_EditSheet) g_EditSheet(m_Sheet, this);
