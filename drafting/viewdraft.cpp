@@ -53,6 +53,17 @@ CDraft* QuietSheet(CVexoDoc* doc, DWORD id)
     return nullptr;
 }
 
+// The figure a reference names, looked up in the document at each use: the
+// user may have deleted it, or undone its making, since the view took it
+// (the same id comes back with a redo or a further undo). Without a
+// document the figure the reference was given.
+CFigure* Named(CVexoDoc* doc, CDraftFigure* ref)
+{
+    if (!ref) return nullptr;
+    if (doc) ref->m_Figure = doc->GetFigure(ref->m_PartID, ref->m_FigureID);
+    return ref->m_Figure;
+}
+
 void StoreCS(CArchive& ar, const CSystemCoord& cs)
 {
     for (const CPoint3d* p : {&cs.m_Origin, &cs.m_AxisX, &cs.m_AxisY, &cs.m_AxisZ}) ar << p->x << p->y << p->z;
@@ -446,7 +457,7 @@ void CViewDraft::GetExtents(CBoundBox& box)
             Widen(ext, b);
         };
         for (INT_PTR i = 0; i < m_LiveFigures.GetSize(); ++i)
-            if (CDraftFigure* ref = m_LiveFigures.GetAt(i)) widenBy(ref->m_Figure);
+            if (CFigure* f = Named(m_pDoc, m_LiveFigures.GetAt(i))) widenBy(f);
         for (INT_PTR i = 0; i < m_OwnFigures.GetSize(); ++i) widenBy(m_OwnFigures.GetAt(i));
         std::copy(ext, ext + 4, m_Extents);
         m_ExtentsValid = 1;
@@ -528,8 +539,7 @@ void CViewDraft::Draw(CView2d* view, CDC* dc, double x0, double y0, double kx, d
     const double ox = x0 / m_Scale + m_Position.x, oy = y0 / m_Scale + m_Position.y;
     const double f = m_Scale * kx;
     for (INT_PTR i = 0; i < m_LiveFigures.GetSize(); ++i)
-        if (CDraftFigure* ref = m_LiveFigures.GetAt(i); ref && ref->m_Figure)
-            ref->m_Figure->Draw2D(view, dc, ox, oy, f, ky);
+        if (CFigure* shown = Named(m_pDoc, m_LiveFigures.GetAt(i))) shown->Draw2D(view, dc, ox, oy, f, ky);
     for (INT_PTR i = 0; i < m_OwnFigures.GetSize(); ++i)
         if (CFigure* fig = m_OwnFigures.GetAt(i)) fig->Draw2D(view, dc, ox, oy, f, ky);
 }
@@ -574,11 +584,11 @@ CFigure* CViewDraft::FindNearestFigure(const CPoint3d& p, DWORD mask, double& di
         }
     };
     for (INT_PTR i = 0; i < m_Sources.GetSize(); ++i)
-        if (CDraftFigure* r = m_Sources.GetAt(i); r && r->m_Figure && r->m_Figure->IsInMask(mask))
-            consider(r->m_Figure, r->m_Figure->DistanceInDraftView(p, &frame));
+        if (CFigure* f = Named(m_pDoc, m_Sources.GetAt(i)); f && f->IsInMask(mask))
+            consider(f, f->DistanceInDraftView(p, &frame));
     for (INT_PTR i = 0; i < m_LiveFigures.GetSize(); ++i)
-        if (CDraftFigure* r = m_LiveFigures.GetAt(i); r && r->m_Figure && r->m_Figure->IsInMask(mask))
-            consider(r->m_Figure, r->m_Figure->DistanceXYAt(p, offset));
+        if (CFigure* f = Named(m_pDoc, m_LiveFigures.GetAt(i)); f && f->IsInMask(mask))
+            consider(f, f->DistanceXYAt(p, offset));
     return best;
 }
 
@@ -604,9 +614,9 @@ double CViewDraft::PickNearest(const CPoint3d& p, CSelectPrim* prim, Pick inDraf
         }
     };
     for (INT_PTR i = 0; i < m_Sources.GetSize(); ++i)
-        if (CDraftFigure* r = m_Sources.GetAt(i)) consider(r->m_Figure, projected, false);
+        if (CFigure* f = Named(m_pDoc, m_Sources.GetAt(i))) consider(f, projected, false);
     for (INT_PTR i = 0; i < m_LiveFigures.GetSize(); ++i)
-        if (CDraftFigure* r = m_LiveFigures.GetAt(i)) consider(r->m_Figure, direct, false);
+        if (CFigure* f = Named(m_pDoc, m_LiveFigures.GetAt(i))) consider(f, direct, false);
     for (INT_PTR i = 0; i < m_OwnFigures.GetSize(); ++i) consider(m_OwnFigures.GetAt(i), direct, true);
     if (best < NO_HIT) {
         *prim = found;
@@ -972,7 +982,7 @@ int CViewDraft::BuildDetailView(CViewDraft* parent, CContour* contour)
     };
     for (INT_PTR i = 0; i < parent->m_LiveFigures.GetSize(); ++i) {
         CDraftFigure* ref = parent->m_LiveFigures.GetAt(i);
-        auto* c = ref ? dynamic_cast<CContour*>(ref->m_Figure) : nullptr;
+        auto* c = dynamic_cast<CContour*>(Named(parent->m_pDoc, ref));
         if (!c) continue;
         auto* copy = dynamic_cast<CContour*>(c->Clone(FALSE));
         if (!copy) {

@@ -850,7 +850,11 @@ void InstallDrawCommands(CView2d* view)
         if (!sheet || !doc) return;
         auto* live = new CViewDraft;
         live->BuildLiveView(doc);
-        sheet->AddView(live);
+        // One step of the sheet's undo, as every object the sheet takes.
+        if (view->AddFigure(live, false) != 0) {
+            delete live;
+            return;
+        }
         doc->SetModifiedFlag(TRUE);
         view->RedrawWindow();
     });

@@ -197,6 +197,39 @@ TEST_F(Views, CurvesAloneGiveALiveView)
     EXPECT_FALSE(v.IsEmpty());
 }
 
+// A live view shows the document's figures as they are now: one the user
+// deletes (or whose making is undone) is gone from its extents, picks and
+// drawing, and comes back with its id.
+TEST_F(Views, ALiveViewForgetsADeletedFigure)
+{
+    auto* line = new CLineFig(CPoint3d(0, 0, 0), CPoint3d(10, 0, 0));
+    ASSERT_EQ(doc.AddFigure(line), 0);
+    ASSERT_EQ(doc.AddFigure(new CCircle3D(CPoint3d(100, 0, 0), 5)), 0);
+    CViewDraft v;
+    v.BuildLiveView(&doc);
+    ASSERT_EQ(v.m_LiveFigures.GetSize(), 2);
+    CBoundBox box;
+    v.GetExtents(box);
+    EXPECT_NEAR(box.XMin, 0, 1e-9);
+    const DWORD id = line->m_ID;
+    ASSERT_EQ(doc.RemoveFigure(line), 0);
+    delete line;
+    v.m_ExtentsValid = 0;
+    CBoundBox after;
+    v.GetExtents(after);
+    EXPECT_NEAR(after.XMin, 95, 1e-9);
+    CSelectPrim prim;
+    EXPECT_GE(v.PickPoint(CPoint3d(0, 0, 0), &prim), NO_HIT);
+    // The same figure made again with its id.
+    auto* again = new CLineFig(CPoint3d(0, 0, 0), CPoint3d(10, 0, 0));
+    ASSERT_EQ(doc.AddFigure(again), 0);
+    again->m_ID = id;
+    TouchFigureLists();
+    v.m_ExtentsValid = 0;
+    v.GetExtents(after);
+    EXPECT_NEAR(after.XMin, 0, 1e-9);
+}
+
 // A free surface hides what lies under it: a plate 20 x 20 at height 10
 // over a line at height 0 leaves the line's two ends in the plan.
 TEST_F(Views, FreeSurfacesHideWhatIsBehindThem)

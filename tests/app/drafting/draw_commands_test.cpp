@@ -819,6 +819,11 @@ TEST_F(DrawCommands, LiveViewAndOutlines)
     EXPECT_EQ(app->GetMainFrame()->GetCommandCheck(draw2d::kCmdOutlines), 0);
     app->GetMainFrame()->RunCommand(draw2d::kCmdOutlines);
     EXPECT_EQ(sheet->m_ShowOutlines, 1);
+    // The view is the sheet's last step: undo takes it, not the line.
+    const INT_PTR figures = doc->m_Figures.GetSize();
+    app->GetMainFrame()->RunCommand(57643);
+    EXPECT_EQ(sheet->m_Views.GetSize(), 0);
+    EXPECT_EQ(doc->m_Figures.GetSize(), figures);
 }
 
 // "Добавить детали": a figure added to the document after a view was made
