@@ -150,13 +150,21 @@ void Forwarding<Base>::mouseReleaseEvent(QMouseEvent* e)
     Base::mouseReleaseEvent(e);
 }
 
+namespace {
+bool g_DoubleClickPress = false;
+}  // namespace
+
 template <class Base>
 void Forwarding<Base>::mouseDoubleClickEvent(QMouseEvent* e)
 {
     link.buttonsHeld = e->buttons();
     if (link.owner && e->button() == Qt::LeftButton)
         link.owner->OnLButtonDblClk(KeyFlags(e->modifiers(), e->buttons()), Pt(e->position()));
+    // The base hands the second press on as a press.
+    const bool was = g_DoubleClickPress;
+    g_DoubleClickPress = e->button() == Qt::LeftButton;
     Base::mouseDoubleClickEvent(e);
+    g_DoubleClickPress = was;
 }
 
 template <class Base>
@@ -269,6 +277,8 @@ QWidget* MakePlainWidget(CWnd* owner, QWidget* parent)
 }
 
 }  // namespace vexo_qt
+
+bool CWnd::IsDoubleClickPress() { return vexo_qt::g_DoubleClickPress; }
 
 // ---------------------------------------------------------------- CWnd
 

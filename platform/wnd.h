@@ -297,6 +297,11 @@ public:
     virtual void OnLButtonDown(UINT flags, CPoint p);
     virtual void OnLButtonUp(UINT flags, CPoint p);
     virtual void OnLButtonDblClk(UINT flags, CPoint p);
+    // Whether the left press being handled is the second press of a double
+    // click: the window system hands it on after OnLButtonDblClk. Commands
+    // take it as a click; a window whose double click already acted on the
+    // press may let it pass.
+    static bool IsDoubleClickPress();
     virtual void OnRButtonDown(UINT flags, CPoint p);
     virtual void OnRButtonUp(UINT flags, CPoint p);
     virtual void OnMButtonDown(UINT flags, CPoint p);

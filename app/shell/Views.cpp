@@ -975,6 +975,12 @@ CFigure* CView2d::FigureNear(const CPoint3d& p)
 void CView2d::OnLButtonDown(UINT flags, CPoint p)
 {
     CView::OnLButtonDown(flags, p);
+    const bool skip = m_SkipNextPress && IsDoubleClickPress();
+    m_SkipNextPress = false;
+    if (skip) {
+        m_ButtonDown = 0;
+        return;
+    }
     // Only a press in idle mode makes a rubber rectangle or a selection: a
     // click a command took (and perhaps ended the command with) does not.
     m_ButtonDown = 0;
@@ -1054,6 +1060,9 @@ void CView2d::OnLButtonDblClk(UINT flags, CPoint p)
     CView::OnLButtonDblClk(flags, p);
     m_LastPoint = p;
     if (m_Mode != 0) return;
+    // The window system hands the double click's second press on as a
+    // press too: it would take the edited figure for a drag.
+    m_SkipNextPress = true;
     if (!m_Sheet) {
         // The document's figure under the cursor edits its properties.
         if (CFigure* f = FigureNear(GetCursorModelPoint(true))) {

@@ -83,6 +83,8 @@ public:
     // anchor and the moving corner of the rubber rectangle; the cursor.
     CPoint m_LastPoint, m_PrevPoint, m_CursorPos;
     int m_ButtonDown = 0;
+    // The press that follows a double click's edit (not a press of its own).
+    bool m_SkipNextPress = false;
     // Dragging pans (Ctrl or the middle button) or zooms (Shift, or the
     // middle button with Ctrl or Shift).
     short m_Pan = 0, m_ZoomDrag = 0;
