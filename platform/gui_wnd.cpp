@@ -192,9 +192,24 @@ void Forwarding<Base>::keyPressEvent(QKeyEvent* e)
 {
     if (!link.owner) return Base::keyPressEvent(e);
     UINT vk = VirtualKey(e->key());
+    // Asked before the handlers run: they may close the window.
+    const bool ownTab = (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && link.owner->WantsTabKey();
     if (vk) link.owner->OnKeyDown(vk, static_cast<UINT>(e->count()), 0);
     if (!e->text().isEmpty()) link.owner->OnChar(e->text().at(0).unicode(), 1, 0);
+    if (ownTab) {
+        // Taken here: passed on, the parent would move the focus with it.
+        e->accept();
+        return;
+    }
     Base::keyPressEvent(e);
+}
+
+template <class Base>
+bool Forwarding<Base>::focusNextPrevChild(bool next)
+{
+    // Refused, the toolkit hands the Tab key to keyPressEvent.
+    if (link.owner && link.owner->WantsTabKey()) return false;
+    return Base::focusNextPrevChild(next);
 }
 
 template <class Base>

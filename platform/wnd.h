@@ -302,6 +302,9 @@ public:
     // take it as a click; a window whose double click already acted on the
     // press may let it pass.
     static bool IsDoubleClickPress();
+    // Whether Tab and Shift+Tab reach this window as keys instead of
+    // moving the focus on (an in-place editor that goes to the next cell).
+    virtual bool WantsTabKey() const { return false; }
     virtual void OnRButtonDown(UINT flags, CPoint p);
     virtual void OnRButtonUp(UINT flags, CPoint p);
     virtual void OnMButtonDown(UINT flags, CPoint p);

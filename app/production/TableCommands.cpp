@@ -54,6 +54,8 @@ public:
     void OnTimer(UINT_PTR id) override;
     // The table's commands are offered over the editor too.
     void OnContextMenu(CPoint screen) override;
+    // Tab goes on to the next cell.
+    bool WantsTabKey() const override { return true; }
 
     CCellEditor m_Editor;
     CView2d* m_View;
