@@ -189,9 +189,6 @@ TEST_F(SheetCommand, PrintsTheSheetToAPdfFile)
     }
 }
 
-// The "Draft" and "Print" pages of the options: defaults of a fresh
-// profile, what the drawings read after the values are taken, and the
-// range checks.
 // An A3 sheet printed on A4 paper at scale 1 would lose its right part:
 // the view sees it, and fitting to the page cures it.
 TEST_F(SheetCommand, AWideSheetIsSeenBeforePrinting)
@@ -213,6 +210,9 @@ TEST_F(SheetCommand, AWideSheetIsSeenBeforePrinting)
     EXPECT_FALSE(view->PrintCutsWidth());
 }
 
+// The "Draft" and "Print" pages of the options: defaults of a fresh
+// profile, what the drawings read after the values are taken, and the
+// range checks.
 TEST_F(SheetCommand, DrawingAndPrintOptionPages)
 {
     CDraftPage& draft = g_OptionSystem.m_DraftPage;
@@ -439,4 +439,15 @@ TEST_F(SheetCommand, DimensionsComeBackWithTheirSheet)
     EXPECT_EQ(back->GetDocument(), doc);
     // The sheet stores what it stored before.
     EXPECT_EQ(fixtures::Store([&](CArchive& ar) { sheet->Serialize(ar); }), before);
+
+    // Printed to a PDF file, the reopened sheet carries the value.
+    CView2d* tab = sheet->m_View2d;
+    ASSERT_NE(tab, nullptr);
+    app->m_nPaperWidth = 21000;
+    app->m_nPaperHeight = 29700;
+    const std::string pdf = (dir / "dims.pdf").string();
+    CString why;
+    ASSERT_TRUE(tab->PrintToFile(pdf.c_str(), &why)) << why.GetString();
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
+    EXPECT_NE(Run("pdftotext '" + pdf + "' -").find("91.21"), std::string::npos);
 }
