@@ -9,6 +9,9 @@
 #include "curves/pointlist/draftprojection.h"
 #include "curves/pointlist/line2d.h"
 #include "document/vexodoc.h"
+#include "document/draft.h"
+#include "platform/resources.h"
+#include "document/reports.h"
 #include "drafting/hlr.h"
 #include "geometry/selectprim.h"
 #include "geometry/geomfunc.h"
@@ -1058,4 +1061,17 @@ CViewDraft* AddDetailView(CDraft* sheet, CContour* contour, double scale)
     if (scale > 0.0 && std::isfinite(scale) && v->m_pDoc) v->SetScale(scale, true);
     else if (scale > 0.0 && std::isfinite(scale)) v->m_Scale = scale;
     return v;
+}
+
+CString SheetReportText(const CDraft& sheet)
+{
+    size_t lines = 0;
+    for (CObject* o : sheet.m_Views)
+        if (auto* v = DynamicDowncast<CViewDraft>(o)) lines += v->m_Lines.size();
+    CString text = ReportHeader();
+    text.AppendFormat("\t%s %d %s", LoadResString(1133).GetString(), static_cast<int>(sheet.m_Figures.GetSize()),
+                      "\r\n");
+    text.AppendFormat("\tm_Views= %d %s", static_cast<int>(sheet.m_Views.GetSize()), "\r\n");
+    text.AppendFormat("\tNumLines= %d %s", static_cast<int>(lines), "\r\n");
+    return text;
 }

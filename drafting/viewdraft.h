@@ -185,6 +185,10 @@ CViewDraft* AddDetailView(CDraft* sheet, CContour* contour, double scale);
 void SetViewProgressHook(std::function<void(int done, int total)> hook);
 // Asks a number, shown first as the text; false when cancelled. The shell
 // answers with its number box; without it the properties change nothing.
+// The report of a sheet ("Отчет" on a drawing tab): the header, the number
+// of sheet figures, of views and of the views' visible lines, a line each.
+CString SheetReportText(const CDraft& sheet);
+
 void SetViewScaleQuestion(std::function<bool(const char* text, double& value)> ask);
 // The axes of the document's 3D view for the axonometric kinds; false keeps
 // the identity.

@@ -2,6 +2,7 @@
 
 #include "annotation/text.h"
 #include "app/boxes/PointReadout.h"
+#include "app/boxes/ValueBoxes.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/VexoApp.h"
 #include "app/shell/Views.h"
@@ -15,6 +16,7 @@
 #include "document/vexodoc.h"
 #include "drafting/viewdraft.h"
 #include "geometry/selectprim.h"
+#include "platform/file.h"
 #include "platform/messages.h"
 
 #include <cmath>
@@ -859,6 +861,17 @@ void InstallDrawCommands(CView2d* view)
         view->RedrawWindow();
     });
     view->OnUpdateCommand(kCmdLiveView, [view](CCmdUI* ui) { ui->Enable(view->GetDraft() != nullptr); });
+    // "Отчет": on a sheet the sheet's own report, else the document's.
+    view->OnCommand(kCmdReport, [view] {
+        if (CDraft* sheet = view->GetDraft()) {
+            const CString text = SheetReportText(*sheet);
+            CMemFile file(reinterpret_cast<const BYTE*>(text.GetString()), static_cast<UINT>(text.GetLength()));
+            CMessageBox box;
+            box.ShowFile(&file);
+        } else if (auto* doc = DynamicDowncast<CVexoDoc>(view->GetDocument())) {
+            doc->OnCmdMsg(kCmdReport, nullptr);
+        }
+    });
     view->OnCommand(kCmdAddParts, [view] { StartDrawCommand(view, kCmdAddParts); });
     view->OnUpdateCommand(kCmdAddParts, [view](CCmdUI* ui) { ui->Enable(view->GetDraft() != nullptr); });
     // The outlines of the sheet's views on and off.

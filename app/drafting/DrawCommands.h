@@ -23,6 +23,7 @@ inline constexpr UINT kCmdDeleteSheet = 33112; // "Удалить чертеж"
 inline constexpr UINT kCmdLineWidth = 32911;   // "Толщина линии"
 inline constexpr UINT kCmdLineStyle = 32955;   // "Стиль линии"
 inline constexpr UINT kCmdMoveKnot = 33089;    // "Двигать узел мышью"
+inline constexpr UINT kCmdReport = 32787;      // "Отчет"
 inline constexpr UINT kCmdLiveView = 33084;    // a view showing the document's figures as they are
 inline constexpr UINT kCmdOutlines = 33086;    // the sheet's views' outlines on or off
 inline constexpr UINT kCmdAddParts = 33110;    // "Добавить детали"

@@ -8,6 +8,7 @@
 
 #include "annotation/text.h"
 #include "app/boxes/LineStyleBox.h"
+#include "app/boxes/ValueBoxes.h"
 #include "annotation/dim_radial.h"
 #include "app/drafting/DimensionCommands.h"
 #include "app/drafting/DrawCommands.h"
@@ -819,6 +820,17 @@ TEST_F(DrawCommands, LiveViewAndOutlines)
     EXPECT_EQ(app->GetMainFrame()->GetCommandCheck(draw2d::kCmdOutlines), 0);
     app->GetMainFrame()->RunCommand(draw2d::kCmdOutlines);
     EXPECT_EQ(sheet->m_ShowOutlines, 1);
+    // "Отчет" on the sheet: its figures, its views and their lines.
+    static std::string report;
+    SetModalBoxScript([](CDialog& box) -> INT_PTR {
+        report = box.GetDlgItemText(CMessageBox::IDC_TEXT).GetString();
+        return IDOK;
+    });
+    app->GetMainFrame()->RunCommand(draw2d::kCmdReport);
+    SetModalBoxScript(nullptr);
+    EXPECT_NE(report.find("Всего Объектов 0"), std::string::npos) << report;
+    EXPECT_NE(report.find("m_Views= 1"), std::string::npos) << report;
+    EXPECT_NE(report.find("NumLines= 0"), std::string::npos) << report;
     // The view is the sheet's last step: undo takes it, not the line.
     const INT_PTR figures = doc->m_Figures.GetSize();
     app->GetMainFrame()->RunCommand(57643);
