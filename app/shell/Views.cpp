@@ -625,14 +625,26 @@ void CView2d::MakePrintJobBase(CPrintJob& job)
     job.landscape = (app && app->m_nOrientation == 2) || (m_Sheet && m_Sheet->m_Width > m_Sheet->m_Height);
 }
 
-bool CView2d::FitPrintToPage()
+void CView2d::PageAndExtents(int& h, int& v, double& xmin, double& xmax, double& ymin, double& ymax)
 {
     CPrintJob job;
     MakePrintJobBase(job);
-    int h = 210, v = 297, dpi = 600;
+    h = 210;
+    v = 297;
+    int dpi = 600;
     PrintJobPage(job, h, v, dpi);
-    double xmin = 0, xmax = 100, ymin = 0, ymax = 100;
+    xmin = 0;
+    xmax = 100;
+    ymin = 0;
+    ymax = 100;
     GetExtents(xmin, xmax, ymin, ymax);
+}
+
+bool CView2d::FitPrintToPage()
+{
+    int h = 0, v = 0;
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    PageAndExtents(h, v, xmin, xmax, ymin, ymax);
     // The extents are the figures'; texts written beside the outermost
     // ones (a dimension's value over its line, a vertical one's left of it)
     // lie outside them and were cut off at the paper's edge. A plan is
@@ -649,12 +661,9 @@ bool CView2d::FitPrintToPage()
 
 bool CView2d::PrintCutsWidth()
 {
-    CPrintJob job;
-    MakePrintJobBase(job);
-    int h = 210, v = 297, dpi = 600;
-    PrintJobPage(job, h, v, dpi);
-    double xmin = 0, xmax = 100, ymin = 0, ymax = 100;
-    GetExtents(xmin, xmax, ymin, ymax);
+    int h = 0, v = 0;
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    PageAndExtents(h, v, xmin, xmax, ymin, ymax);
     return !DrawingFitsPageWidth(xmin, xmax, m_PrintScale, m_PrintOriginX, h);
 }
 

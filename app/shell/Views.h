@@ -206,6 +206,8 @@ public:
                   int shape);
 
 private:
+    // The printer page's size (mm) and the drawing's extents.
+    void PageAndExtents(int& h, int& v, double& xmin, double& xmax, double& ymin, double& ymax);
     // The sheet shown takes the figure (a drawing view among its views);
     // false when it refuses it.
     bool SheetTakes(CFigure* fig);

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,15 @@ protected:
             for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i) out.push_back(doc->FigureAt(i));
         }
         return out;
+    }
+    // A 100 x 60 x 40 block in the document and its front view on the sheet.
+    CViewDraft* FrontOfABlock(CDraft* sheet)
+    {
+        EXPECT_EQ(doc->AddFigure(Block(100, 60, 40).release(), 0), 0);
+        auto view = std::make_unique<CViewDraft>(CViewDraft::kFront, doc);
+        if (view->Project(doc) != 0) return nullptr;
+        sheet->AddView(view.get());
+        return view.release();
     }
     static CBoundBox Box(CFigure* f)
     {
@@ -843,13 +853,11 @@ TEST_F(DrawCommands, LiveViewAndOutlines)
 // it; the click that ends the command adds nothing twice.
 TEST_F(DrawCommands, AddPartsToTheViews)
 {
-    ASSERT_EQ(doc->AddFigure(Block(100, 60, 40).release(), 0), 0);
     CView2d* v = SheetTab();
     ASSERT_NE(v, nullptr);
     CDraft* sheet = v->GetDraft();
-    auto* front = new CViewDraft(CViewDraft::kFront, doc);
-    ASSERT_EQ(front->Project(doc), 0);
-    sheet->AddView(front);
+    CViewDraft* front = FrontOfABlock(sheet);
+    ASSERT_NE(front, nullptr);
     ASSERT_EQ(front->m_Sources.GetSize(), 1);
     ASSERT_EQ(doc->AddFigure(Block(30, 30, 30, CPoint3d(200, 0, 0)).release(), 0), 0);
     app->GetMainFrame()->RunCommand(draw2d::kCmdAddParts);
@@ -870,13 +878,11 @@ TEST_F(DrawCommands, AddPartsToTheViews)
 // delete command takes it; each is one step of the sheet's undo.
 TEST_F(DrawCommands, ViewsAreSelectedMovedRescaledAndDeleted)
 {
-    ASSERT_EQ(doc->AddFigure(Block(100, 60, 40).release(), 0), 0);
     CView2d* v = SheetTab();
     ASSERT_NE(v, nullptr);
     CDraft* sheet = v->GetDraft();
-    auto* front = new CViewDraft(CViewDraft::kFront, doc);
-    ASSERT_EQ(front->Project(doc), 0);
-    sheet->AddView(front);
+    CViewDraft* front = FrontOfABlock(sheet);
+    ASSERT_NE(front, nullptr);
     const auto rect = [&]() {
         auto* view = DynamicDowncast<CViewDraft>(sheet->m_Views.GetAt(0));
         CPoint3d c[4];
