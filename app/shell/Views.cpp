@@ -1,5 +1,6 @@
 #include "app/shell/Views.h"
 
+#include "app/boxes/ColorBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "annotation/dimension.h"
 #include "curves/figures/curveview.h"
@@ -279,6 +280,16 @@ CView2d::CView2d() : m_Mapping(m_State, CView2dScreen())
         ui->Enable(false);
         if (doc) doc->OnCmdMsg(57643, ui);
     });
+    // "Цвет фона...": the paper's colour of this view, from a colour dialog
+    // kept for the 2D views (it opens with the colour chosen last).
+    OnCommand(32852, [this] {
+        static CColorBox* box = nullptr;
+        if (!box) box = new CColorBox(m_State.m_BackColor);
+        if (box->DoModal() != IDOK) return;
+        m_State.m_BackColor = box->GetColor();
+        RedrawWindow();
+    });
+    OnUpdateCommand(32852, [](CCmdUI* ui) { ui->Enable(true); });
     // "Масштабировать": a rectangle dragged with the left button fills the view.
     OnCommand(32791, [this] { StartZoomRect(); });
     // "Повторить" runs the view's last drawing command again, else the

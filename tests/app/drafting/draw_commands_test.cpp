@@ -21,6 +21,7 @@
 #include "document/undo.h"
 #include "drafting/viewdraft.h"
 #include "../../solids/solid_shapes.h"
+#include "platform/shell.h"
 #include "support/menu_ids.h"
 #include "support/message_capture.h"
 
@@ -1000,6 +1001,24 @@ TEST_F(DrawCommands, DoubleClickEditsATextAsOneUndoStep)
         EXPECT_EQ(now->m_Text, "Старый");
         app->GetMainFrame()->RunCommand(57643);
         for (CFigure* f : Figures(v, doc)) EXPECT_EQ(DynamicDowncast<CText>(f), nullptr);
+    }
+}
+
+// "Цвет фона..." in a 2D view: the chosen colour becomes the view's paper;
+// Cancel keeps it.
+TEST_F(DrawCommands, BackgroundColourOfTheView)
+{
+    CView2d* v = SheetTab();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(app->GetMainFrame()->IsCommandEnabled(32852));
+    for (const bool ok : {true, false}) {
+        SetColorDialogScript([ok](COLORREF& c) -> INT_PTR {
+            c = ok ? RGB(10, 20, 30) : RGB(200, 0, 0);
+            return ok ? IDOK : IDCANCEL;
+        });
+        app->GetMainFrame()->RunCommand(32852);
+        SetColorDialogScript(nullptr);
+        EXPECT_EQ(v->m_State.m_BackColor, RGB(10, 20, 30)) << ok;
     }
 }
 
