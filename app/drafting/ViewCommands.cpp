@@ -87,6 +87,13 @@ CPoint3d FreePlaceOnSheet(const CDraft& sheet, const CViewDraft* placed, double 
 
 // ---- "Новый Вид" --------------------------------------------------------------
 
+// After a new view the sheet fits its window again, the view included.
+void RedrawFitted(CDraft* sheet, CView2d* view)
+{
+    if (sheet && IsLiveView2d(sheet->m_View2d)) sheet->m_View2d->FitSheetOnNextPaint();
+    GetInteractionHooks().Redraw2d(view);
+}
+
 struct NewViewState {
     int kind = 0;
     CViewDraft* main = nullptr;  // kind 3, after the first click
@@ -115,7 +122,7 @@ void WorkNewView(int flag, CVexoDoc* doc, void* view)
     if (g_NewView.kind == CViewDraft::kProjected) AddAuxiliaryView(sheet, g_NewView.main, p, doc);
     else PlaceNewView(doc, sheet, g_NewView.kind, p);
     g_NewView.main = nullptr;
-    GetInteractionHooks().Redraw2d(static_cast<CView2d*>(view));
+    RedrawFitted(sheet, static_cast<CView2d*>(view));
 }
 
 int CmdNewView(CVexoDoc* doc)
@@ -246,8 +253,7 @@ int StartNewView(CVexoDoc* doc, int kind)
     g_NewView = NewViewState{kind, nullptr};
     if (kind == CViewDraft::kAxonometric) {
         CDraft* sheet = ActiveSheet(doc, nullptr);
-        if (PlaceNewView(doc, sheet, kind, CPoint3d()) && sheet->m_View2d)
-            GetInteractionHooks().Redraw2d(sheet->m_View2d);
+        if (PlaceNewView(doc, sheet, kind, CPoint3d()) && sheet->m_View2d) RedrawFitted(sheet, sheet->m_View2d);
         return 0;
     }
     return doc->MouseInputById(&WorkNewView, kind == CViewDraft::kProjected ? IDS_MAIN_VIEW : IDS_ENTER_ANCHOR,

@@ -204,6 +204,8 @@ public:
     // when its radius in model units exceeds the limit.
     void DrawKnot(CDC* dc, const CPoint3d& p, double x0, double y0, double k, double limit, COLORREF colour,
                   int shape);
+    // The shown sheet fits the window at the next paint (after a new view).
+    void FitSheetOnNextPaint() { m_FitOnPaint = m_Sheet != nullptr; }
 
 private:
     // The printer page's size (mm) and the drawing's extents.
@@ -227,6 +229,10 @@ private:
     CDraft* m_Sheet = nullptr;
     bool m_FitOnPaint = false;
 };
+
+// Whether the pointer is a 2D view that still exists (commands hand views
+// around as bare pointers).
+bool IsLiveView2d(const CView2d* v);
 
 // The dialog a double click on a sheet's frame opens; the drawing area
 // installs it.

@@ -13,6 +13,7 @@
 #include "app/drafting/DimensionCommands.h"
 #include "app/drafting/DrawCommands.h"
 #include "app/drafting/TextBox.h"
+#include "app/drafting/ViewCommands.h"
 #include "app/document/ToolBoxes.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/linerect.h"
@@ -1002,6 +1003,22 @@ TEST_F(DrawCommands, DoubleClickEditsATextAsOneUndoStep)
         app->GetMainFrame()->RunCommand(57643);
         for (CFigure* f : Figures(v, doc)) EXPECT_EQ(DynamicDowncast<CText>(f), nullptr);
     }
+}
+
+// A view placed on a zoomed-in sheet: the sheet fits its window again.
+TEST_F(DrawCommands, ANewViewFitsTheSheetAgain)
+{
+    ASSERT_EQ(doc->AddFigure(Block(100, 60, 40).release(), 0), 0);
+    CView2d* v = SheetTab();
+    ASSERT_NE(v, nullptr);
+    const double fitted = v->m_State.m_ScaleX;
+    v->ZoomIn();
+    v->ZoomIn();
+    ASSERT_GT(v->m_State.m_ScaleX, fitted * 1.5);
+    ASSERT_EQ(StartNewView(doc, CViewDraft::kAxonometric), 0);
+    ASSERT_EQ(v->GetDraft()->m_Views.GetSize(), 1);
+    v->RedrawWindow();
+    EXPECT_NEAR(v->m_State.m_ScaleX, fitted, 1e-9 * fitted);
 }
 
 // "Цвет фона..." in a 2D view: the chosen colour becomes the view's paper;
