@@ -139,9 +139,8 @@ void CDimension3D::Drag(const CPoint3d& from, const CPoint3d& to, int slide)
     m_P[6] = m_P[0] + u * t;
 }
 
-int CDimension3D::Rebuild(double overshoot)
+int CDimension3D::Layout(double overshoot)
 {
-    if (m_LostLink) return 0;
     CVexoDoc* doc = GetDocument();
     if (!doc) return 1;
     CPoint3d p2, p3;

@@ -16,7 +16,7 @@ public:
 
     int CopyFrom(const CFigure* src) override;
     void WriteHeader(std::FILE* file) override;
-    int Rebuild(double overshoot) override;
+    int Layout(double overshoot) override;
     // The motion across the plan line (not the sloping line in space)
     // changes the offset; with slide the text slides along.
     void Drag(const CPoint3d& from, const CPoint3d& to, int slide) override;

@@ -223,9 +223,8 @@ double CDimensionAngle::LayoutValue() const
     return std::acos(std::clamp(u2.Dot(u3), -1.0, 1.0));
 }
 
-BOOL CDimensionAngle::IsEmpty()
+BOOL CDimensionAngle::MeasuresNothing()
 {
-    if (m_LostLink) return FALSE;
     CVexoDoc* doc = GetDocument();
     CPoint3d a, b;
     if (!doc || doc->GetLine(&m_Ref1, a, b) != 0 || doc->GetLine(&m_Ref2, a, b) != 0) return TRUE;

@@ -37,7 +37,7 @@ public:
     double DistanceXY(const CPoint3d& p) override;
     void Scale(const CPoint3d& c, double kx, double ky, double kz) override;
     void WriteHeader(std::FILE* file) override;
-    BOOL IsEmpty() override;
+    BOOL MeasuresNothing() override;
     CString FormatValue(double value, bool withSymbol) const override;
     void Drag(const CPoint3d& from, const CPoint3d& to, int slide) override;
     void MoveText(const CPoint3d& from, const CPoint3d& to) override;

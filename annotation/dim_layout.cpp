@@ -29,7 +29,7 @@ TextPlace& Place()
 
 }  // namespace
 
-int CDimension::Rebuild(double) { return 0; }
+int CDimension::Layout(double) { return 0; }
 
 void CDimension::Drag(const CPoint3d&, const CPoint3d&, int) {}
 
@@ -109,9 +109,8 @@ int CDimension::GetLinearKind(CVexoDoc* doc, const CSelectPrim& r1, const CSelec
     return 0;
 }
 
-BOOL CDimension::IsEmpty()
+BOOL CDimension::MeasuresNothing()
 {
-    if (m_LostLink) return FALSE;
     CVexoDoc* doc = GetDocument();
     if (!doc) return TRUE;
     CPoint3d p2, p3;

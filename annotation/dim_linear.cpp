@@ -246,7 +246,7 @@ CDimensionHor::CDimensionHor(const CSelectPrim& r1, const CSelectPrim& r2, const
     if (Place(a, b, 0.5) != 0) ErrorBoxId(372);
 }
 
-int CDimensionHor::Rebuild(double overshoot) { return m_LostLink ? 0 : LayAxis(*this, false, overshoot, m_Value); }
+int CDimensionHor::Layout(double overshoot) { return LayAxis(*this, false, overshoot, m_Value); }
 
 void CDimensionHor::Drag(const CPoint3d& from, const CPoint3d& to, int slide)
 {
@@ -275,7 +275,7 @@ CDimensionVert::CDimensionVert(const CSelectPrim& r1, const CSelectPrim& r2, con
     if (Place(a, b, 2.0) != 0) ErrorBoxId(372);
 }
 
-int CDimensionVert::Rebuild(double overshoot) { return m_LostLink ? 0 : LayAxis(*this, true, overshoot, m_Value); }
+int CDimensionVert::Layout(double overshoot) { return LayAxis(*this, true, overshoot, m_Value); }
 
 void CDimensionVert::Drag(const CPoint3d& from, const CPoint3d& to, int slide)
 {
@@ -298,9 +298,8 @@ CDimensionPar::CDimensionPar(const CSelectPrim& r1, const CSelectPrim& r2)
     if (Place(r1, r2, 2.0) != 0) ErrorBoxId(372);
 }
 
-int CDimensionPar::Rebuild(double overshoot)
+int CDimensionPar::Layout(double overshoot)
 {
-    if (m_LostLink) return 0;
     CVexoDoc* doc = GetDocument();
     if (!doc) return 1;
     CPoint3d p2, p3;
@@ -347,9 +346,8 @@ CDimensionOrth::CDimensionOrth(const CSelectPrim& point, const CSelectPrim& line
     if (Place(point, line, 2.0) != 0) ErrorBoxId(372);
 }
 
-int CDimensionOrth::Rebuild(double overshoot)
+int CDimensionOrth::Layout(double overshoot)
 {
-    if (m_LostLink) return 0;
     CVexoDoc* doc = GetDocument();
     if (!doc) return 1;
     CPoint3d p2, a, b, p3;
@@ -358,9 +356,8 @@ int CDimensionOrth::Rebuild(double overshoot)
     return LayAlong(p2, p3, overshoot, false);
 }
 
-BOOL CDimensionOrth::IsEmpty()
+BOOL CDimensionOrth::MeasuresNothing()
 {
-    if (m_LostLink) return FALSE;
     CVexoDoc* doc = GetDocument();
     if (!doc) return TRUE;
     CPoint3d p, a, b;

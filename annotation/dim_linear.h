@@ -40,7 +40,7 @@ public:
     CDimensionHor(const CSelectPrim& r1, const CSelectPrim& r2, const CPoint3d& c);
     int CopyFrom(const CFigure* src) override;
     void WriteHeader(std::FILE* file) override;
-    int Rebuild(double overshoot) override;
+    int Layout(double overshoot) override;
     void Drag(const CPoint3d& from, const CPoint3d& to, int slide) override;
 
 protected:
@@ -57,7 +57,7 @@ public:
     CDimensionVert(const CSelectPrim& r1, const CSelectPrim& r2, const CPoint3d& c);
     int CopyFrom(const CFigure* src) override;
     void WriteHeader(std::FILE* file) override;
-    int Rebuild(double overshoot) override;
+    int Layout(double overshoot) override;
     void Drag(const CPoint3d& from, const CPoint3d& to, int slide) override;
 
 protected:
@@ -72,7 +72,7 @@ public:
     CDimensionPar(const CSelectPrim& r1, const CSelectPrim& r2);
     int CopyFrom(const CFigure* src) override;
     void WriteHeader(std::FILE* file) override;
-    int Rebuild(double overshoot) override;
+    int Layout(double overshoot) override;
     void Drag(const CPoint3d& from, const CPoint3d& to, int slide) override { DragAcross(from, to, slide); }
 
 protected:
@@ -87,8 +87,8 @@ public:
     CDimensionOrth(const CSelectPrim& point, const CSelectPrim& line);
     int CopyFrom(const CFigure* src) override;
     void WriteHeader(std::FILE* file) override;
-    BOOL IsEmpty() override;
-    int Rebuild(double overshoot) override;
+    BOOL MeasuresNothing() override;
+    int Layout(double overshoot) override;
     void Drag(const CPoint3d& from, const CPoint3d& to, int slide) override { DragAcross(from, to, slide); }
 
 protected:

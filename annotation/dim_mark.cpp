@@ -62,7 +62,7 @@ int CDimensionMark::CopyFrom(const CFigure* src)
 
 void CDimensionMark::SetTextMode(int mode) { m_TextMode = mode == 1 ? 1 : 2; }
 
-int CDimensionMark::Rebuild(double)
+int CDimensionMark::Layout(double)
 {
     m_P[6] = m_P[3];
     return 0;

@@ -32,11 +32,11 @@ public:
     void GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box) override;
     void WriteHeader(std::FILE* file) override;
     // A note is never empty: with no text it still points.
-    BOOL IsEmpty() override { return FALSE; }
+    BOOL MeasuresNothing() override { return FALSE; }
     void EditProperties() override;
 
     void SetTextMode(int mode) override;
-    int Rebuild(double overshoot) override;
+    int Layout(double overshoot) override;
     // The knee moves by to - from; the arrow point stays.
     void Drag(const CPoint3d& from, const CPoint3d& to, int slide) override;
     // The text stands at the knee: moving it moves the knee (text mode 1).

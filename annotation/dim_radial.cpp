@@ -79,9 +79,8 @@ bool CDimensionRound::Start(const CSelectPrim& circle, const CPoint3d& place)
     return true;
 }
 
-BOOL CDimensionRound::IsEmpty()
+BOOL CDimensionRound::MeasuresNothing()
 {
-    if (m_LostLink) return FALSE;
     if (!GetDocument()) return TRUE;
     CRadiusData r;
     if (ReadCircle(r) == 0) return FALSE;
@@ -146,9 +145,8 @@ CFigure* CDimensionRad::Clone(BOOL keepId) { return CloneOf(*this, keepId); }
 
 int CDimensionRad::CopyFrom(const CFigure* src) { return DimensionCopyCheck<CDimensionRad>(src); }
 
-int CDimensionRad::Rebuild(double)
+int CDimensionRad::Layout(double)
 {
-    if (m_LostLink) return 0;
     CRadiusData r;
     if (ReadCircle(r) != 0) return 1;
     m_Value = r.m_Radius;
@@ -266,9 +264,8 @@ CFigure* CDimensionDiam::Clone(BOOL keepId) { return CloneOf(*this, keepId); }
 
 int CDimensionDiam::CopyFrom(const CFigure* src) { return DimensionCopyCheck<CDimensionDiam>(src); }
 
-int CDimensionDiam::Rebuild(double)
+int CDimensionDiam::Layout(double)
 {
-    if (m_LostLink) return 0;
     CRadiusData r;
     if (ReadCircle(r) != 0) return 1;
     m_Value = 2.0 * r.m_Radius;

@@ -15,7 +15,7 @@ class CRadiusData;
 // the line), moving the text and the direction under a change of frame.
 class CDimensionRound : public CDimension {
 public:
-    BOOL IsEmpty() override;
+    BOOL MeasuresNothing() override;
     void SetTextMode(int mode) override;
     void MoveText(const CPoint3d& from, const CPoint3d& to) override;
     void GeometryToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
@@ -48,7 +48,7 @@ public:
     void Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, double k2) override;
     bool Lines3D(double L, std::vector<std::pair<CPoint3d, CPoint3d>>& lines, std::vector<Arrow3D>& arrows) override;
     double DistanceXY(const CPoint3d& p) override;
-    int Rebuild(double overshoot) override;
+    int Layout(double overshoot) override;
     void Drag(const CPoint3d& from, const CPoint3d& to, int slide) override;
     void DrawLeader2D(CPlanCanvas& c, CView2d* view, double x0, double y0, double k) override;
     void DrawShelf2D(CPlanCanvas& c, CView2d* view, double x0, double y0, double k) override;
@@ -78,7 +78,7 @@ public:
     void Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, double k2) override;
     bool Lines3D(double L, std::vector<std::pair<CPoint3d, CPoint3d>>& lines, std::vector<Arrow3D>& arrows) override;
     double DistanceXY(const CPoint3d& p) override;
-    int Rebuild(double overshoot) override;
+    int Layout(double overshoot) override;
     void Drag(const CPoint3d& from, const CPoint3d& to, int slide) override;
     void DrawLeader2D(CPlanCanvas& c, CView2d* view, double x0, double y0, double k) override;
 };

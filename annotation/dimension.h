@@ -68,11 +68,10 @@ public:
     BOOL PushPartLevel(WORD level) override;
     // The dimension dialog (status text 183 first); OK applies it.
     void EditProperties() override;
-    // 1 when a measured point no longer resolves or both coincide (with the
-    // reason on the status bar); the document refuses such a dimension. A
-    // dimension that lost its link in the file it was read from is never
-    // empty: it stays as it was stored.
-    BOOL IsEmpty() override;
+    // What the kind measures is gone (MeasuresNothing); a dimension that
+    // lost its link in the file it was read from is never empty: it stays
+    // as it was stored.
+    BOOL IsEmpty() final { return m_LostLink ? FALSE : MeasuresNothing(); }
     // After a file is read: a dimension that measures nothing the document
     // holds (its figure is missing from a damaged file) is reported and
     // kept where it stands, with the value its layout shows. It then no
@@ -117,10 +116,11 @@ public:
     virtual void ApplyEditValues(const DimensionEditValues& v);
 
     // ---- Layout: the kinds replace these ------------------------------------
-    // Recomputes P0..P5 and the value from the references, with extension
-    // lines running overshoot beyond the dimension line; 0, or 1 when a
-    // reference does not resolve or the geometry is degenerate.
-    virtual int Rebuild(double overshoot);
+    // Recomputes P0..P5 and the value from the references (the kind's
+    // Layout), with extension lines running overshoot beyond the dimension
+    // line; 0, or 1 when a reference does not resolve or the geometry is
+    // degenerate. A dimension that lost its link keeps its stored layout.
+    int Rebuild(double overshoot) { return m_LostLink ? 0 : Layout(overshoot); }
     // The user's drag of a placed dimension (slide: move the text along).
     virtual void Drag(const CPoint3d& from, const CPoint3d& to, int slide);
     // Moves the text freely (text mode 1).
@@ -186,6 +186,11 @@ public:
     double m_ScaleDivisor = 1.0;
 
 protected:
+    // The kind's own layout from the references (what Rebuild runs).
+    virtual int Layout(double overshoot);
+    // 1 when a measured point no longer resolves or both coincide (with the
+    // reason on the status bar); the document refuses such a dimension.
+    virtual BOOL MeasuresNothing();
     // The value the stored layout shows: the dimension line's length (the
     // kinds that measure otherwise replace it).
     virtual double LayoutValue() const;
