@@ -20,9 +20,9 @@ IMPLEMENT_SERIAL(CText, CFigure, VERSIONABLE_SCHEMA | 1)
 namespace {
 
 constexpr int kLogPixelsY = 90;
+constexpr int kDashed = 1;
 
 TextEditor g_TextEditor = nullptr;
-constexpr int kDashed = 1;
 
 // A text frame's corner turned about the vertical through the anchor.
 CPoint3d Turned(const CPoint3d& anchor, const CPoint3d& p, int angle)

@@ -22,7 +22,6 @@
 class CArchive;
 class CPoint3d;
 class CFigure;
-class CVexoDoc;
 class CView2d;
 class CVexoDoc;
 

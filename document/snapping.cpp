@@ -29,13 +29,10 @@ bool IsSheetRecord(const CSelectPrim* prim) { return prim->DraftID != 0 && prim-
 // what that means for it.
 CFigure* SheetFigureOf(const CVexoDoc& doc, const CSelectPrim& prim)
 {
-    for (CObject* o : doc.m_Drafts) {
-        auto* sheet = static_cast<CDraft*>(o);
-        if (!sheet || sheet->m_ID != prim.DraftID) continue;
-        for (CObject* f : sheet->m_Figures)
-            if (auto* figure = DynamicDowncast<CFigure>(f); figure && figure->m_ID == prim.ID) return figure;
-        return nullptr;
-    }
+    const CDraft* sheet = doc.FindDraft(prim.DraftID);
+    if (!sheet) return nullptr;
+    for (CObject* f : sheet->m_Figures)
+        if (auto* figure = DynamicDowncast<CFigure>(f); figure && figure->m_ID == prim.ID) return figure;
     return nullptr;
 }
 

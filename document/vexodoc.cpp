@@ -829,10 +829,16 @@ int CVexoDoc::AddDraft(CDraft* draft)
     return 0;
 }
 
-CDraft* CVexoDoc::GetDraft(DWORD id)
+CDraft* CVexoDoc::FindDraft(DWORD id) const
 {
     for (CObject* o : m_Drafts)
         if (auto* d = static_cast<CDraft*>(o); d && d->m_ID == id) return d;
+    return nullptr;
+}
+
+CDraft* CVexoDoc::GetDraft(DWORD id)
+{
+    if (CDraft* d = FindDraft(id)) return d;
     ErrorBox("BAD ID of Draft!");
     return nullptr;
 }

@@ -223,7 +223,11 @@ public:
 
     // ---- Sheets, materials, colour schemes ----------------------------------
     int AddDraft(CDraft* draft);
+    // The sheet with the id; "BAD ID of Draft!" and null when there is none.
     CDraft* GetDraft(DWORD id);
+    // The same without a message: for records that may name a sheet the
+    // user deleted or a damaged file lost.
+    CDraft* FindDraft(DWORD id) const;
     void AddMaterial(CMaterial* material);
     int GetNumMaterial(int ownOnly);
     CMaterial* GetMaterialByIndex(int index, BYTE report);

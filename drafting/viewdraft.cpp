@@ -48,13 +48,7 @@ std::function<bool(CVexoDoc*, CPoint3d&, CPoint3d&, CPoint3d&)>& AxesHook()
 }
 
 // The sheet with the id, without the document's message for a missing one.
-CDraft* QuietSheet(CVexoDoc* doc, DWORD id)
-{
-    if (!doc) return nullptr;
-    for (CObject* o : doc->m_Drafts)
-        if (auto* d = static_cast<CDraft*>(o); d && d->m_ID == id) return d;
-    return nullptr;
-}
+CDraft* QuietSheet(CVexoDoc* doc, DWORD id) { return doc ? doc->FindDraft(id) : nullptr; }
 
 // The figure a reference names, looked up in the document at each use: the
 // user may have deleted it, or undone its making, since the view took it

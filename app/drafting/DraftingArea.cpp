@@ -89,11 +89,9 @@ void Install()
     // A dimension measured on a drawing view writes the model's size: its
     // value over the view's scale on the sheet.
     SetDimensionScaleLookup([](CVexoDoc* doc, DWORD sheetId, DWORD viewId) {
-        if (!doc) return 1.0;
-        for (CObject* o : doc->m_Drafts)
-            if (auto* sheet = static_cast<CDraft*>(o); sheet && sheet->m_ID == sheetId)
-                if (auto* view = DynamicDowncast<CViewDraft>(sheet->FindView(viewId))) return view->SheetFactor();
-        return 1.0;
+        const CDraft* sheet = doc ? doc->FindDraft(sheetId) : nullptr;
+        auto* view = sheet ? DynamicDowncast<CViewDraft>(sheet->FindView(viewId)) : nullptr;
+        return view ? view->SheetFactor() : 1.0;
     });
     SetTableFramer([](CGrid2D* table) {
         if (CView2d* v = ActiveView2d()) v->m_Container.SetFigures({table});
