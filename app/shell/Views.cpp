@@ -182,7 +182,6 @@ std::set<const CView2d*>& LiveViews2d()
     return views;
 }
 
-bool IsLive2d(const CView2d* v) { return v && LiveViews2d().count(v) != 0; }
 
 void InstallCurveHooks()
 {
@@ -191,17 +190,17 @@ void InstallCurveHooks()
     installed = true;
     CView2dAccess access;
     access.cursor = [](CView2d* v, CPoint3d& p) {
-        if (!IsLive2d(v)) return false;
+        if (!IsLiveView2d(v)) return false;
         p = v->GetCursorModelPoint(true);
         return true;
     };
     access.redraw = [](CView2d* v) {
-        if (IsLive2d(v)) v->RedrawWindow();
+        if (IsLiveView2d(v)) v->RedrawWindow();
     };
     access.endCommands = [](CVexoDoc* doc) {
         if (!doc) return;
         for (CView* v : doc->Views())
-            if (auto* v2 = DynamicDowncast<CView2d>(v); v2 && IsLive2d(v2) && v2->m_Mode != 0) v2->EndCommand();
+            if (auto* v2 = DynamicDowncast<CView2d>(v); v2 && IsLiveView2d(v2) && v2->m_Mode != 0) v2->EndCommand();
     };
     SetView2dAccess(access);
     CurveView2dHooks hooks;
@@ -1131,7 +1130,7 @@ void CView2d::OnLButtonDblClk(UINT flags, CPoint p)
 
 void SetSheetEditor(void (*edit)(CDraft* sheet, CView2d* view)) { g_EditSheet = edit; }
 
-bool IsLiveView2d(const CView2d* v) { return IsLive2d(v); }
+bool IsLiveView2d(const CView2d* v) { return v && LiveViews2d().count(v) != 0; }
 
 void SetView2dCommandInstaller(void (*install)(CView2d* view)) { g_InstallCommands = install; }
 
