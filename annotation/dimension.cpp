@@ -1,4 +1,5 @@
 #include "annotation/dimension.h"
+#include "document/draft.h"
 
 #include "document/draw_options.h"
 #include "document/vexodoc.h"
@@ -33,6 +34,14 @@ CString Trimmed(const CString& s)
 }  // namespace
 
 void SetDimensionScaleLookup(DimensionScaleLookup lookup) { g_ScaleLookup = lookup; }
+
+namespace {
+void UpdateSheetDimension(CFigure& figure)
+{
+    if (auto* d = DynamicDowncast<CDimension>(&figure)) d->UpdateScale();
+}
+const bool g_SheetUpdaterInstalled = (CDraft::SetDimensionUpdater(&UpdateSheetDimension), true);
+}  // namespace
 void SetDimensionEditor(DimensionEditor editor) { g_Editor = editor; }
 DimensionEditor GetDimensionEditor() { return g_Editor; }
 

@@ -42,6 +42,7 @@ double SegmentDistance(double px, double py, double ax, double ay, double bx, do
 const CRuntimeClass* g_FigureClass = nullptr;
 const CRuntimeClass* g_ViewClass = nullptr;
 void (*g_ViewJoiner)(CDraft&, CFigure&) = nullptr;
+void (*g_DimensionUpdater)(CFigure&) = nullptr;
 
 // The class a loaded list must hold: the one set, else the registered class
 // of that name, else the fallback.
@@ -116,6 +117,15 @@ void CDraftFigure::Serialize(CArchive& ar)
 }
 
 void CDraft::SetViewJoiner(void (*joiner)(CDraft&, CFigure&)) { g_ViewJoiner = joiner; }
+
+void CDraft::SetDimensionUpdater(void (*updater)(CFigure&)) { g_DimensionUpdater = updater; }
+
+void CDraft::UpdateDimensions()
+{
+    if (!g_DimensionUpdater) return;
+    for (CObject* o : m_Figures)
+        if (auto* f = DynamicDowncast<CFigure>(o)) g_DimensionUpdater(*f);
+}
 
 DWORD CDraft::AddView(CFigure* view)
 {

@@ -112,6 +112,11 @@ public:
     // Who completes a view that joins a sheet (its sheet id and scale): the
     // views' own folder installs it; null does nothing more.
     static void SetViewJoiner(void (*joiner)(CDraft& sheet, CFigure& view));
+    // After a view's or the sheet's scale changes: every sheet figure is
+    // offered to the dimension updater (installed by the dimensions' own
+    // folder), so a dimension measured through a view reads model lengths.
+    void UpdateDimensions();
+    static void SetDimensionUpdater(void (*updater)(CFigure& figure));
 
     // A sheet figure: appended with the id m_NextID. Null: "fig==NULL" and
     // 1; a drawing view is not a sheet figure and is ignored (0). The figure

@@ -36,6 +36,16 @@ CFigure* SheetFigureOf(const CVexoDoc& doc, const CSelectPrim& prim)
     return nullptr;
 }
 
+// A record picked through a drawing view names the source figure and the
+// view; its geometry is the figure's as that view places it on the sheet.
+bool IsViewRecord(const CSelectPrim* prim) { return prim->DraftID != 0 && prim->ViaView != 0; }
+
+CFigure* ViewOf(const CVexoDoc& doc, const CSelectPrim& prim)
+{
+    const CDraft* sheet = doc.FindDraft(prim.DraftID);
+    return sheet ? sheet->FindView(prim.ViaView) : nullptr;
+}
+
 CPickView* PickerOf(CView3d* view) { return view ? GetInteractionHooks().GetPicker(view) : nullptr; }
 
 // The crossing of two plan lines, z = 0; false when parallel or degenerate.
@@ -105,6 +115,10 @@ CFigure* FigureForQuery(CVexoDoc& doc, const CSelectPrim* prim)
 int CVexoDoc::GetPointOfPrim(const CSelectPrim* prim, CPoint3d* out)
 {
     if (!prim || !out) return 1;
+    if (IsViewRecord(prim)) {
+        CFigure* view = ViewOf(*this, *prim);
+        return view && view->GetPoint(prim, *out) == 0 ? 0 : 1;
+    }
     if (CFigure* f = FigureForQuery(*this, prim)) return f->GetPoint(prim, *out);
     if (IsSheetRecord(prim)) return 1;
     return m_WorldCS->GetPoint(prim, *out) == 0 ? 0 : 1;
@@ -113,6 +127,10 @@ int CVexoDoc::GetPointOfPrim(const CSelectPrim* prim, CPoint3d* out)
 int CVexoDoc::GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b)
 {
     if (!prim) return 1;
+    if (IsViewRecord(prim)) {
+        CFigure* view = ViewOf(*this, *prim);
+        return view && view->GetLine(prim, a, b) == 0 ? 0 : 1;
+    }
     if (CFigure* f = FigureForQuery(*this, prim)) return f->GetLine(prim, a, b) == 0 ? 0 : 1;
     if (IsSheetRecord(prim)) return 1;
     return m_WorldCS->GetLine(prim, a, b) == 0 ? 0 : 1;

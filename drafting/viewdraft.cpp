@@ -436,6 +436,8 @@ void CViewDraft::SetScale(double scale, bool keepCentre)
         }
     }
     m_Scale = scale;
+    // The dimensions measured through the view read by the new scale.
+    if (CDraft* sheet = FindSheet()) sheet->UpdateDimensions();
 }
 
 void CViewDraft::GetExtents(CBoundBox& box)

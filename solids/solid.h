@@ -80,6 +80,12 @@ public:
     void AppendInfo(CMemFile* file) override;
     int RefreshForView(CView3d* view) override;
     void SetMaterial(CMaterial* material) override;
+    // Picks on a drawing sheet through a view of this solid: the face edges
+    // as the view places them (frame), distances in sheet units. Line picks
+    // take straight edges only, whose two ends the dimension reads back.
+    double DistanceInDraftView(const CPoint3d& p, const CDraftProjection* frame) override;
+    double PickLineInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim) override;
+    double PickPointInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim) override;
     double PickLine(const CPoint3d& p, CSelectPrim* prim) override;
     double PickLineInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
     int GetLine(const CSelectPrim* prim, CPoint3d& a, CPoint3d& b) override;

@@ -8,6 +8,7 @@
 
 #include "curves/figures/contour.h"
 #include "curves/figures/curveview.h"
+#include "curves/pointlist/draftprojection.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
 #include "geometry/geomfunc.h"
@@ -55,6 +56,24 @@ double DistanceToEdge(const CTrimLine& edge, const CPoint3d& p)
         double u = len2 > 0.0 ? (p - A).Dot(ab) / len2 : 0.0;
         u = std::clamp(u, 0.0, 1.0);
         best = std::min(best, p.DistanceTo(A + ab * u));
+    }
+    return best;
+}
+
+CPoint3d PointOf(const CTrimPoint* p) { return {p->x, p->y, p->z}; }
+
+// The plan (sheet) distance from p to an edge as a drawing view places it.
+double PlacedDistanceToEdge(const CTrimLine& edge, const CDraftProjection& frame, const CPoint3d& p)
+{
+    const int n = edge.GetCount();
+    if (n <= 0) return kNoHit;
+    CPoint3d prev = frame.Place(PointOf(edge.GetNode(0)));
+    if (n == 1) return std::hypot(p.x - prev.x, p.y - prev.y);
+    double best = kNoHit;
+    for (int k = 1; k < n; ++k) {
+        const CPoint3d next = frame.Place(PointOf(edge.GetNode(k)));
+        best = std::min(best, DistPointSegment2d(p.x, p.y, prev.x, prev.y, next.x, next.y));
+        prev = next;
     }
     return best;
 }
@@ -263,6 +282,95 @@ double CSolid::PickLineInView(const CPoint3d& p, CView3d* view, CSelectPrim* pri
         if (d < best) {
             best = d;
             prim->Kind = 10;
+            prim->SubKind = static_cast<int>(i);
+            prim->Index = cp.Index;
+            prim->SubIndex = cp.SubIndex;
+        }
+    }
+    return best;
+}
+
+double CSolid::DistanceInDraftView(const CPoint3d& p, const CDraftProjection* frame)
+{
+    if (!frame) return kNoHit;
+    double best = kNoHit;
+    for (CSurface* f : m_Surface) {
+        if (f->GetEdgeCount() == 0) f->BuildEdges();
+        for (int k = 0; k < f->GetEdgeCount(); ++k)
+            if (const CTrimLine* e = f->GetEdge(k)) best = std::min(best, PlacedDistanceToEdge(*e, *frame, p));
+    }
+    for (CContour* c : m_Contours) best = std::min(best, c->DistanceInDraftView(p, frame));
+    return best;
+}
+
+double CSolid::PickLineInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim)
+{
+    double best = kNoHitFar;
+    if (!prim || !frame) return best;
+    prim->SetFigure(this);
+    prim->Kind = 2;
+    for (CSurface* f : m_Surface) {
+        if (f->GetEdgeCount() == 0) f->BuildEdges();
+        for (int k = 0; k < f->GetEdgeCount(); ++k) {
+            const CTrimLine* e = f->GetEdge(k);
+            if (!e || e->GetCount() != 2) continue;
+            // An edge seen end on is a point on the sheet, not a line.
+            const CPoint3d a = frame->Place(PointOf(e->GetNode(0)));
+            const CPoint3d b = frame->Place(PointOf(e->GetNode(1)));
+            if (std::hypot(b.x - a.x, b.y - a.y) < 1e-9) continue;
+            const double d = DistPointSegment2d(p.x, p.y, a.x, a.y, b.x, b.y);
+            if (d < best) {
+                best = d;
+                prim->Kind = 2;
+                prim->SubKind = static_cast<int>(f->ID);
+                prim->Index = e->ID;
+                prim->SubIndex = 0;
+            }
+        }
+    }
+    for (size_t i = 0; i < m_Contours.size(); ++i) {
+        CSelectPrim cp;
+        const double d = m_Contours[i]->PickLineInDraftView(p, frame, &cp);
+        if (d < best) {
+            best = d;
+            prim->Kind = 10;
+            prim->SubKind = static_cast<int>(i);
+            prim->Index = cp.Index;
+            prim->SubIndex = cp.SubIndex;
+        }
+    }
+    return best;
+}
+
+double CSolid::PickPointInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim)
+{
+    if (!prim || !frame) return kNoHitFar;
+    prim->SetFigure(this);
+    double best = kNoHit;
+    for (CSurface* f : m_Surface) {
+        if (f->GetEdgeCount() == 0) f->BuildEdges();
+        for (int k = 0; k < f->GetEdgeCount(); ++k) {
+            const CTrimLine* e = f->GetEdge(k);
+            if (!e) continue;
+            for (int i = 0; i < e->GetCount(); ++i) {
+                const CPoint3d q = frame->Place(PointOf(e->GetNode(i)));
+                const double d = std::hypot(p.x - q.x, p.y - q.y);
+                if (d < best) {
+                    best = d;
+                    prim->Kind = 2;
+                    prim->SubKind = static_cast<int>(f->ID);
+                    prim->Index = e->ID;
+                    prim->SubIndex = i;
+                }
+            }
+        }
+    }
+    for (size_t i = 0; i < m_Contours.size(); ++i) {
+        CSelectPrim cp;
+        const double d = m_Contours[i]->PickPointInDraftView(p, frame, &cp);
+        if (d < best) {
+            best = d;
+            prim->Kind = static_cast<WORD>(cp.Kind < 10 ? cp.Kind + 10 : cp.Kind);
             prim->SubKind = static_cast<int>(i);
             prim->Index = cp.Index;
             prim->SubIndex = cp.SubIndex;

@@ -51,10 +51,19 @@ bool PickNear(CView2d* v, const CPoint3d& q, Pick kind, CSelectPrim& out, CFigur
     };
     CDraft* sheet = v->GetDraft();
     if (sheet) {
+        // The sheet's own figures first (they win a tie), then the figures
+        // the views show: such a record keeps the view it was picked through,
+        // so the dimension follows the view's placement and scale.
         for (CObject* o : sheet->m_Figures) consider(o);
+        bool viaView = false;
+        for (CObject* o : sheet->m_Views) {
+            const double before = best;
+            consider(o);
+            if (best < before) viaView = true;
+        }
         if (found) {
             out.DraftID = sheet->m_ID;
-            out.ViaView = 0;
+            if (!viaView) out.ViaView = 0;
         }
     } else if (CVexoDoc* doc = v->GetDocument() ? DynamicDowncast<CVexoDoc>(v->GetDocument()) : nullptr) {
         for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i) consider(doc->FigureAt(i));

@@ -140,6 +140,7 @@ int EditDraft(CDraft* sheet, CView2d* view)
         s = 1.0;
     }
     sheet->m_Scale = s;
+    sheet->UpdateDimensions();
     sheet->m_Format = static_cast<WORD>(box.m_Format);
     sheet->m_Orientation = static_cast<WORD>(box.m_Orientation);
     sheet->SetFormat();

@@ -2,6 +2,7 @@
 // template, the sheet it makes in a new drawing tab, and the sheet printed
 // to a PDF file read back by poppler's tools when they are installed.
 #include "view3d_window/app_view_fixture.h"
+#include "../../solids/solid_shapes.h"
 
 #include "app/boxes/ValueBoxes.h"
 #include "annotation/text.h"
@@ -11,6 +12,7 @@
 #include "app/drafting/DraftBox.h"
 #include "document/draft.h"
 #include "document/draw_options.h"
+#include "drafting/viewdraft.h"
 #include "record_fixtures/bytes.h"
 #include "support/message_capture.h"
 #include "document/undo.h"
@@ -450,4 +452,62 @@ TEST_F(SheetCommand, DimensionsComeBackWithTheirSheet)
     ASSERT_TRUE(tab->PrintToFile(pdf.c_str(), &why)) << why.GetString();
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
     EXPECT_NE(Run("pdftotext '" + pdf + "' -").find("91.21"), std::string::npos);
+}
+
+// A dimension clicked on a drawing view's corners measures the solid the
+// view shows: it names the view, reads the model's length at 1:4, follows a
+// new view scale, and comes back with the document.
+TEST_F(SheetCommand, ADimensionOnAViewReadsTheModelLength)
+{
+    ASSERT_EQ(doc->AddFigure(Block(300, 100, 50).release(), 0), 0);
+    Answer("Views", 0, false, 17);  // A4 portrait 1:1
+    app->GetMainFrame()->RunCommand(33060);
+    auto* v = DynamicDowncast<CView2d>(app->GetMainFrame()->GetActiveView());
+    ASSERT_NE(v, nullptr);
+    CDraft* sheet = v->GetDraft();
+    ASSERT_NE(sheet, nullptr);
+    auto* view = new CViewDraft(CViewDraft::kTop, doc);
+    ASSERT_EQ(view->Project(doc), 0);
+    ASSERT_NE(sheet->AddView(view), 0u);
+    view->m_Position = CPoint2f(200, 400);
+    view->SetScale(0.25, false);
+    v->RedrawWindow();
+    CPoint3d corner[4];
+    view->GetScaledRect(corner);
+    ASSERT_NEAR(corner[1].x - corner[0].x, 75, 1e-6);
+    const auto click = [&](const CPoint3d& p) {
+        const CPoint at = v->Mapping().ModelToScreen(p);
+        v->OnMouseMove(0, at);
+        v->OnLButtonDown(MK_LBUTTON, at);
+        v->OnLButtonUp(0, at);
+    };
+    CmdDimension(v, kCmdDimHorizontal);
+    click(corner[0]);
+    click(corner[1]);
+    click(corner[0] + CPoint3d(30, -20, 0));
+    v->EndCommand();
+    ASSERT_EQ(sheet->m_Figures.GetSize(), 1);
+    auto* made = DynamicDowncast<CDimension>(sheet->m_Figures.GetAt(0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->m_Ref1.ViaView, view->m_ID);
+    EXPECT_NEAR(made->GetValue() / made->m_ScaleDivisor, 300, 1e-6);
+    EXPECT_NE(made->FormatValue(made->GetValue(), false).Find("300"), -1);
+
+    // A new scale: the dimension moves with the view and still reads 300.
+    view->SetScale(0.5, false);
+    v->RedrawWindow();
+    EXPECT_NEAR(made->GetValue(), 150, 1e-6);
+    EXPECT_NEAR(made->GetValue() / made->m_ScaleDivisor, 300, 1e-6);
+
+    const auto path = (dir / "viewdims.wrk").string();
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    MessageCapture messages;
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    sheet = static_cast<CDraft*>(doc->m_Drafts.GetAt(0));
+    ASSERT_EQ(sheet->m_Figures.GetSize(), 1);
+    auto* back = DynamicDowncast<CDimension>(sheet->m_Figures.GetAt(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Rebuild(0.0), 0);
+    EXPECT_NEAR(back->GetValue() / back->m_ScaleDivisor, 300, 1e-6);
+    EXPECT_TRUE(messages.messages.empty()) << messages.texts.front();
 }
