@@ -11,12 +11,14 @@
 #include "app/boxes/ValueBoxes.h"
 #include "app/boxes/Zoom2DBox.h"
 #include "app/boxes/ZoomBox.h"
+#include "app/shell/OptionSystem.h"
 #include "architecture/dormer.h"
 #include "document/figure.h"
 #include "document/group.h"
 #include "document/pick_view.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
+#include "furniture/move_limits.h"
 #include "geometry/plane.h"
 #include "geometry/selectprim.h"
 #include "geometry/textfunc.h"
@@ -24,6 +26,7 @@
 #include "platform/wnd.h"
 #include "view3d/window/View3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -303,8 +306,46 @@ struct DragState {
     int axisLock = 0;  // 0 free, 1 undecided, 2 horizontal, 3 vertical
     bool horizontalOnly = false;
     bool dormers = false;  // the selection is dormers only: one undo group
+    // The boxes of the other visible figures, taken at the press: what a
+    // drag with "Контроль пересечений" on stops at.
+    CArray<CBoundBox*> obstacles;
+    ~DragState() { ClearObstacles(); }
+    void ClearObstacles()
+    {
+        for (CBoundBox* b : obstacles) delete b;
+        obstacles.RemoveAll();
+    }
 };
 DragState g_Drag;
+
+bool CollisionControlOn() { return g_OptionSystem.m_ModellPage.m_bCheckIntersections != 0; }
+
+// The visible figures that are neither moved nor highlighted give their
+// boxes as obstacles.
+void CollectObstacles(CVexoDoc* doc)
+{
+    g_Drag.ClearObstacles();
+    CArray<CFigure*> visible, others;
+    doc->GetVisibleFigures(visible);
+    const std::vector<CFigure*> moving = Selected(doc);
+    for (CFigure* f : visible)
+        if (f && !(f->m_Flags & FIG_HIGHLIGHTED) && std::find(moving.begin(), moving.end(), f) == moving.end())
+            others.Add(f);
+    CollectBoundBoxes(others, g_Drag.obstacles);
+}
+
+// The end of one drag step pulled back so that the moved figures' box stops
+// at the first obstacle in its way.
+void LimitByObstacles(CVexoDoc* doc, CPoint3d& p)
+{
+    if (!CollisionControlOn() || g_Drag.obstacles.GetSize() == 0) return;
+    CArray<CFigure*> moving;
+    for (CFigure* f : Selected(doc)) moving.Add(f);
+    CBoundBox box;
+    GetFiguresBoundBox(moving, box);
+    box.MoveBetween(g_Drag.last, p);
+    LimitMoveByBoxes(g_Drag.obstacles, box, g_Drag.last, p);
+}
 
 // Whether every selected figure is a dormer.
 bool OnlyDormers(CVexoDoc* doc)
@@ -345,6 +386,8 @@ void DragMoveWork(int flag, CVexoDoc* doc, void* view, bool horizontal)
         CopyForCtrl(doc, view);
         g_Drag.horizontalOnly = horizontal;
         g_Drag.axisLock = !horizontal && (DownKeys(view) & MK_SHIFT) ? 1 : 0;
+        if (!horizontal) CollectObstacles(doc);
+        else g_Drag.ClearObstacles();
         DownPoint(view, g_Drag.last);
         // Dormers are recorded with their members and roof slabs, so that
         // the move and their re-placing at its end are one undo step.
@@ -364,6 +407,7 @@ void DragMoveWork(int flag, CVexoDoc* doc, void* view, bool horizontal)
     if (g_Drag.axisLock == 1) g_Drag.axisLock = std::fabs(p.y - g_Drag.last.y) < std::fabs(p.x - g_Drag.last.x) ? 2 : 3;
     if (g_Drag.axisLock == 2) p.y = g_Drag.last.y;
     if (g_Drag.axisLock == 3) p.x = g_Drag.last.x;
+    if (!horizontal) LimitByObstacles(doc, p);
     for (CFigure* f : Selected(doc)) f->MoveTo(g_Drag.last, p);
     g_Drag.last = p;
     picker->Redraw();

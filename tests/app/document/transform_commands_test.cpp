@@ -4,6 +4,7 @@
 // each change undone in one step. The view looks straight down Z with the
 // client pixel (x, y) at the world point (x, 600 - y, 0).
 #include "view3d_window/app_view_fixture.h"
+#include "../../solids/solid_shapes.h"
 
 #include "app/boxes/DirectionBox.h"
 #include "app/boxes/LineBox.h"
@@ -13,6 +14,7 @@
 #include "app/boxes/ValueBoxes.h"
 #include "app/boxes/ZoomBox.h"
 #include "app/document/TransformCommands.h"
+#include "app/shell/OptionSystem.h"
 #include "curves/figures/linefig.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -292,6 +294,29 @@ TEST_F(TransformCommands, DragMovesWithAxisLockAndCtrlCopy)
         doc->end_scan();
         while (doc->m_Figures.GetSize() > 0) doc->DeleteFigure(doc->FigureAt(0));
     }
+}
+
+// "Контроль пересечений" on: a block dragged into its neighbour stops with
+// its side on the neighbour's; off, it goes where it is dragged.
+TEST_F(TransformCommands, CollisionControlStopsADragAtTheNeighbour)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        CSolid* moved = Block(100, 100, 50, CPoint3d(100, 250, 0)).release();
+        ASSERT_EQ(doc->AddFigure(moved, 0), 0);
+        ASSERT_EQ(doc->AddFigure(Block(100, 100, 50, CPoint3d(300, 250, 0)).release(), 0), 0);
+        g_OptionSystem.m_ModellPage.m_bCheckIntersections = on ? 1 : 0;
+        Frame()->SendCommand(cmd::kMoveDrag);
+        // Pressed on the moved block's lower edge, dragged 150 to the right.
+        Drag(150, 350, {CPoint(200, 350), CPoint(260, 350), CPoint(300, 350)});
+        CBoundBox box;
+        moved->GetBoundBox(box);
+        EXPECT_NEAR(box.XMax, on ? 300.0 : 350.0, 1e-6);
+        EXPECT_NEAR(box.YMin, 250.0, 1e-6);
+        doc->end_scan();
+        while (doc->m_Figures.GetSize() > 0) doc->DeleteFigure(doc->FigureAt(0));
+    }
+    g_OptionSystem.m_ModellPage.m_bCheckIntersections = 0;
 }
 
 TEST_F(TransformCommands, HorizontalMoveKeepsY)
