@@ -787,10 +787,18 @@ int CDxf::Export(const char* path, CVexoDoc* doc)
     std::string text;
     if (ExportText(doc, text)) return 1;
     std::string bytes;
-    if (!TryUtf8ToCp1251(text, bytes)) bytes = Utf8ToCp1251(text);
+    if (!TryUtf8ToCp1251(text, bytes)) {
+        // The diameter sign has its own control code in a drawing's texts;
+        // what else the code page lacks is written as near as it goes.
+        for (const char* sign : {"\xC3\x98", "\xE2\x8C\x80"})
+            for (size_t at = text.find(sign); at != std::string::npos; at = text.find(sign, at + 3))
+                text.replace(at, std::strlen(sign), "%%c");
+        bytes = Utf8ToCp1251Nearest(text);
+    }
     if (!path || !WriteFileAtomically(path, bytes)) {
         ErrorBox("Problem to open file !");
         return 1;
     }
+    TellReplacedCharacters();
     return 0;
 }

@@ -2,10 +2,13 @@
 
 #include "platform/exceptions.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -152,6 +155,78 @@ std::string Utf8ToCp1251(std::string_view utf8)
     if (!TryUtf8ToCp1251(utf8, out, &problem))
         throw CEncodingException("The text cannot be stored in Windows-1251: " + problem);
     return out;
+}
+
+namespace {
+
+// The plain Latin form of the accented letters a Windows-1251 file cannot
+// hold; 0 for none.
+const char* PlainLatin(char32_t cp)
+{
+    static const struct {
+        char32_t from, to;
+        const char* plain;
+    } ranges[] = {
+        {0xC0, 0xC5, "A"}, {0xC6, 0xC6, "AE"}, {0xC7, 0xC7, "C"}, {0xC8, 0xCB, "E"}, {0xCC, 0xCF, "I"},
+        {0xD0, 0xD0, "D"}, {0xD1, 0xD1, "N"},  {0xD2, 0xD6, "O"}, {0xD7, 0xD7, "x"}, {0xD8, 0xD8, "O"},
+        {0xD9, 0xDC, "U"}, {0xDD, 0xDD, "Y"},  {0xDF, 0xDF, "ss"}, {0xE0, 0xE5, "a"}, {0xE6, 0xE6, "ae"},
+        {0xE7, 0xE7, "c"}, {0xE8, 0xEB, "e"},  {0xEC, 0xEF, "i"}, {0xF1, 0xF1, "n"}, {0xF2, 0xF6, "o"},
+        {0xF7, 0xF7, "/"}, {0xF8, 0xF8, "o"},  {0xF9, 0xFC, "u"}, {0xFD, 0xFD, "y"}, {0xFF, 0xFF, "y"},
+        {0x2300, 0x2300, "O"},  // the diameter sign
+    };
+    for (const auto& r : ranges)
+        if (cp >= r.from && cp <= r.to) return r.plain;
+    return nullptr;
+}
+
+std::mutex g_ReplacedLock;
+std::vector<std::string> g_Replaced;
+
+void NoteReplacement(const std::string& what)
+{
+    std::lock_guard<std::mutex> lock(g_ReplacedLock);
+    if (std::find(g_Replaced.begin(), g_Replaced.end(), what) == g_Replaced.end()) g_Replaced.push_back(what);
+}
+
+}  // namespace
+
+std::string Utf8ToCp1251Nearest(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    const auto& rev = ReverseTable();
+    size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t cp;
+        const size_t start = i;
+        if (!DecodeUtf8(utf8, i, cp)) {
+            i = start + 1;
+            out += '?';
+            NoteReplacement("(not UTF-8) -> ?");
+            continue;
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        if (auto it = rev.find(cp); it != rev.end()) {
+            out += static_cast<char>(it->second);
+            continue;
+        }
+        const char* plain = PlainLatin(cp);
+        out += plain ? plain : "?";
+        NoteReplacement(std::string(utf8.substr(start, i - start)) + " -> " + (plain ? plain : "?"));
+    }
+    return out;
+}
+
+std::string TakeCp1251Replacements()
+{
+    std::lock_guard<std::mutex> lock(g_ReplacedLock);
+    std::string all;
+    for (const std::string& r : g_Replaced) all += (all.empty() ? "" : ", ") + r;
+    g_Replaced.clear();
+    return all;
 }
 
 std::string Utf8ToUpper(std::string_view utf8)

@@ -16,6 +16,16 @@ bool TryUtf8ToCp1251(std::string_view utf8, std::string& out, std::string* probl
 // never written with characters silently dropped.
 std::string Utf8ToCp1251(std::string_view utf8);
 
+// Converts for an 8-bit text file that must be written whatever it holds
+// (reports, exports): a character Windows-1251 lacks becomes its plain
+// Latin letter (é -> e, Ø -> O), else '?'; bytes that are not UTF-8 become
+// '?'. Each replacement made is remembered ("é -> e") until taken with
+// TakeCp1251Replacements, so the writer can say once what it changed.
+std::string Utf8ToCp1251Nearest(std::string_view utf8);
+// The replacements made since the last call, each once, joined by ", ";
+// empty when none. Clears the list.
+std::string TakeCp1251Replacements();
+
 // Case mapping for ASCII and Cyrillic letters; other characters unchanged.
 std::string Utf8ToUpper(std::string_view utf8);
 std::string Utf8ToLower(std::string_view utf8);

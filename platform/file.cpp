@@ -333,6 +333,6 @@ bool CStdioFile::ReadString(CString& line)
 
 void CStdioFile::WriteString(const char* text)
 {
-    std::string bytes = Utf8ToCp1251(text ? text : "");
+    std::string bytes = Utf8ToCp1251Nearest(text ? text : "");
     Write(bytes.data(), static_cast<UINT>(bytes.size()));
 }

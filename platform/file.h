@@ -105,6 +105,7 @@ public:
     // Reads the next line without its line end; false at end of file.
     bool ReadString(CString& line);
     // Writes the text as it stands (callers add "\n" or "\r\n" themselves).
-    // Throws CEncodingException when a character has no Windows-1251 form.
+    // A character with no Windows-1251 form is written as its nearest plain
+    // letter or '?' and remembered for TellReplacedCharacters.
     void WriteString(const char* text);
 };

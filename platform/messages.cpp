@@ -1,4 +1,5 @@
 #include "platform/messages.h"
+#include "platform/codepage.h"
 
 #include "platform/resources.h"
 
@@ -56,6 +57,14 @@ int InfoBoxId(UINT id, UINT flags)
     // The information icon unless the caller asks for another one (a question).
     if ((flags & MB_ICONMASK) == 0) flags |= MB_ICONINFORMATION;
     return InfoBox(LoadResString(id), flags);
+}
+
+void TellReplacedCharacters()
+{
+    const std::string replaced = TakeCp1251Replacements();
+    if (replaced.empty()) return;
+    InfoBox(("В файле нет места для некоторых символов; записано вместо них: " + replaced).c_str(),
+            MB_OK | MB_ICONINFORMATION);
 }
 
 namespace {

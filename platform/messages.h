@@ -57,6 +57,9 @@ int ErrorBoxId(UINT id);
 int InfoBox(const char* text, UINT flags = MB_OK);
 // Loads the text; the caller's flags plus the information icon.
 int InfoBoxId(UINT id, UINT flags = MB_OK);
+// After an 8-bit file was written: the characters its code page could not
+// hold and what was written instead, told once; nothing when none.
+void TellReplacedCharacters();
 void SetStatusText(const char* text);
 void SetStatusTextId(UINT id);
 // The text the status bar was last given (empty before the first).

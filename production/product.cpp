@@ -388,6 +388,7 @@ int CProduct::WriteTextReport(const char* path)
         for (const CDetail* d : m_Details) d->WriteReport(f);
     }
     std::fclose(f);
+    TellReplacedCharacters();
     return 0;
 }
 
@@ -431,6 +432,7 @@ int CProduct::WriteMaterialsReport(const char* path, int batch)
             if (wire > 0.1) WriteReportLine(f, "Суммарное Длина проволоки =%6.1f м. п. \n", wire / 1000.0);
         }
     std::fclose(f);
+    TellReplacedCharacters();
     return 0;
 }
 
@@ -444,5 +446,6 @@ int WriteWorkOrder(const char* path, const std::vector<COperation*>& operations)
     WriteReportLine(f, "\n");
     for (const COperation* op : operations) WriteReportLine(f, "%s    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
     std::fclose(f);
+    TellReplacedCharacters();
     return 0;
 }

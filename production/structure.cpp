@@ -109,7 +109,7 @@ void WriteReportLine(FILE* f, const char* format, ...)
     va_start(args, format);
     std::vsnprintf(buf, sizeof buf, format, args);
     va_end(args);
-    const std::string bytes = Utf8ToCp1251(buf);
+    const std::string bytes = Utf8ToCp1251Nearest(buf);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
 }
 

@@ -136,7 +136,13 @@ bool CListingBox::LoadFile(const char* path)
 
 bool CListingBox::SaveFile(const char* path)
 {
-    const std::string bytes = Utf8ToCp1251(m_Listing.GetString());
+    // A macro is read back as written: a character the file cannot hold is
+    // named, not replaced.
+    std::string bytes, problem;
+    if (!TryUtf8ToCp1251(m_Listing.GetString(), bytes, &problem)) {
+        ErrorBox(FormatString("Символ \"%s\" не записывается в файл", problem.c_str()).GetString());
+        return false;
+    }
     std::string why;
     if (!path || !WriteFileAtomically(path, bytes, &why)) {
         ErrorBox(FormatString("Не удалось записать файл\n%s\n%s", path ? path : "", why.c_str()).GetString());

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -432,6 +433,24 @@ TEST_F(DxfWrite, HiddenFiguresAndHiddenLayersAreLeftOut)
     EXPECT_EQ(text.find("2.00000"), std::string::npos);
     EXPECT_EQ(text.find("3.00000"), std::string::npos);
     EXPECT_NE(text.find("  62\n  -7\n"), std::string::npos) << "the hidden layer is written switched off";
+}
+
+// A text with the diameter sign and letters the file's code page lacks is
+// written, not refused: the sign as the drawing code %%c, the rest as near
+// as it goes, told once.
+TEST_F(DxfWrite, TextsTheCodePageLacksAreWritten)
+{
+    ASSERT_EQ(doc.AddFigure(MakeTextFigure("Ø40 Café ⌀8 Дом", CPoint3d(3, 4, 0), 5, 0)), 0);
+    TestFolder folder("vexo_dxf_text");
+    const std::string path = folder.File("text.dxf");
+    MessageCapture messages;
+    CDxf dxf;
+    ASSERT_EQ(dxf.Export(path.c_str(), &doc), 0);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("%%c40 Cafe %%c8 \xC4\xEE\xEC"), std::string::npos);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("é -> e"), std::string::npos) << messages.texts[0];
 }
 
 const char* const kEzdxfListing = R"(

@@ -47,6 +47,16 @@ TEST(Codepage, UnrepresentableAndMalformedTextIsReported)
     EXPECT_THROW(Utf8ToCp1251("\xF0\x9F\x99\x82"), CEncodingException);
 }
 
+TEST(Codepage, NearestFormReplacesWhatTheCodePageLacksAndSaysWhat)
+{
+    TakeCp1251Replacements();
+    EXPECT_EQ(Cp1251ToUtf8(Utf8ToCp1251Nearest("Café Ø40 Дом ⌀8 数 \xD0")), "Cafe O40 Дом O8 ? ?");
+    EXPECT_EQ(TakeCp1251Replacements(), "é -> e, Ø -> O, ⌀ -> O, 数 -> ?, (not UTF-8) -> ?");
+    EXPECT_EQ(TakeCp1251Replacements(), "");
+    EXPECT_EQ(Utf8ToCp1251Nearest("Дом №5"), Utf8ToCp1251("Дом №5"));
+    EXPECT_EQ(TakeCp1251Replacements(), "");
+}
+
 TEST(Codepage, CaseMappingCoversCyrillic)
 {
     EXPECT_EQ(Utf8ToUpper("дом Ёлка abc ґ"), "ДОМ ЁЛКА ABC Ґ");

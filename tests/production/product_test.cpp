@@ -238,3 +238,24 @@ TEST(ProductMaterials, LamelsWiresAndTheReport)
     EXPECT_EQ(ReadUtf8(path), "\t\tИзделие  П .00.00.00 \n================ Отчет по материалам ===============\n\n"
                               "\n================ Расчет количества материалов на партию = 5 ===============\n\n");
 }
+
+// A detail named with letters the report files' code page lacks ("Café",
+// "Ø40") is written as near as it goes, and the writer says so once.
+TEST(ProductMaterials, ReportsWriteNamesTheirCodePageLacks)
+{
+    TestFolder dir;
+    CProduct p;
+    p.SetName("Café");
+    p.AddDetail(Detail("Ø40", "295", 2, "Брус", "Дерево", 0, "1000"));
+    MessageCapture messages;
+    const auto labour = dir.Path() / "labour.txt";
+    ASSERT_EQ(p.WriteTextReport(labour.string().c_str()), 0);
+    const std::string text = ReadUtf8(labour);
+    EXPECT_NE(text.find("==========Cafe "), std::string::npos) << text;
+    EXPECT_NE(text.find("====O40, Д"), std::string::npos) << text;
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("é -> e"), std::string::npos) << messages.texts[0];
+    EXPECT_NE(messages.texts[0].find("Ø -> O"), std::string::npos) << messages.texts[0];
+    ASSERT_EQ(p.WriteMaterialsReport((dir.Path() / "materials.txt").string().c_str(), 3), 0);
+    EXPECT_EQ(messages.texts.size(), 2u);
+}
