@@ -374,6 +374,8 @@ void Text3DWork(int flag, CVexoDoc* doc, void*)
     auto text = std::make_unique<CText>(CString(), g_TextPoint, t.height, t.angle);
     text->SetFontName(t.face);
     text->EditProperties();
+    // The dialog's prompt goes with it: the command is over.
+    SetStatusTextId(IDS_DONE);
     if (text->m_Text.IsEmpty()) return;
     t.height = static_cast<int>(text->m_fHeight);
     t.angle = text->m_nAngle;

@@ -274,6 +274,7 @@ TEST_F(Dimension3DCommand, TextAtATypedPointAndPasted)
     EXPECT_EQ(std::string(t->m_Text.GetString()), "Anchor");
     EXPECT_EQ(t->m_fHeight, 12.0f);
     EXPECT_EQ(t->m_Point.DistanceTo(CPoint3d(10, 20, 30)), 0.0);
+    EXPECT_EQ(Status(), "Готово.");
     // Cancel places nothing.
     Answer([](CDialog& box) { box.SetDlgItemText(1172, "No"); }, IDCANCEL);
     Run(33211);
