@@ -11,6 +11,7 @@
 #include "annotation/dim_radial.h"
 #include "annotation/text_multi.h"
 #include "app/annotation/DimensionCommands3D.h"
+#include "app/boxes/ValueBoxes.h"
 #include "curves/figures/circle3d.h"
 #include "document/command_protocol.h"
 #include "document/draw_options.h"
@@ -182,6 +183,12 @@ TEST_F(Dimension3DCommand, DegeneratePicks)
     EXPECT_TRUE(view->m_TempFigures.empty());
     doc->GetUndo()->Undo();
     EXPECT_EQ(doc->m_Figures.GetSize(), before);
+    // Repeat (Space) starts the last dimension command again.
+    doc->end_scan();
+    ASSERT_TRUE(doc->CanRepeat());
+    doc->RunRepeat();
+    EXPECT_NE(doc->work_function, nullptr);
+    EXPECT_EQ(Status(), "Укажите 1-ю точку, пожалуйста");
 }
 
 // A placed dimension picked in the 3D view and dragged: the line moves with
