@@ -228,7 +228,9 @@ BOOL CDimensionAngle::MeasuresNothing()
     CVexoDoc* doc = GetDocument();
     CPoint3d a, b;
     if (!doc || doc->GetLine(&m_Ref1, a, b) != 0 || doc->GetLine(&m_Ref2, a, b) != 0) return TRUE;
-    return m_Value == 0.0 ? TRUE : FALSE;
+    // Read from a file the value is not laid out yet: the stored arc tells.
+    const double value = m_Value != 0.0 ? m_Value : LayoutValue();
+    return value == 0.0 ? TRUE : FALSE;
 }
 
 void CDimensionAngle::Drag(const CPoint3d&, const CPoint3d& to, int) { m_Radius = m_P[4].DistanceTo(to); }

@@ -29,6 +29,11 @@ public:
     void DrawName(CWnd* window) override;
     int CopyFrom(const CFigure* src) override;
     double DistanceXY(const CPoint3d& p) override;
+    // In the 3D view: the shelf, the leader and the text's place; the arrow
+    // point and the knee are its points.
+    double DistanceInView(const CPoint3d& p, CView3d* view) override;
+    BOOL IsInsideRect(const CPoint3d& a, const CPoint3d& b, CView3d* view) override;
+    double PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
     void GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box) override;
     void WriteHeader(std::FILE* file) override;
     // A note is never empty: with no text it still points.

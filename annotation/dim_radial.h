@@ -21,6 +21,10 @@ public:
     void GeometryToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
     void GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
     void WriteHeader(std::FILE* file) override;
+    // Points and offset scaled, then a new layout; the text keeps its mode.
+    void Scale(const CPoint3d& c, double kx, double ky, double kz) override;
+    // With "LayerDimension" on the dimension takes its circle's layer.
+    void Update() override;
 
     CPoint3d m_Direction{1.0, 0.0, 0.0};
 

@@ -66,6 +66,21 @@ public:
     void MoveTo(const CPoint3d& from, const CPoint3d& to) override;
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
     BOOL PushPartLevel(WORD level) override;
+    // ---- In the 3D view (dim_pick3d.cpp) -------------------------------------
+    // The distance in the view's plane from the cursor to the lines the
+    // dimension draws there, or to its text point.
+    double DistanceInView(const CPoint3d& p, CView3d* view) override;
+    // Caught by a rubber band when any measured point or extension end is in it.
+    BOOL IsInsideRect(const CPoint3d& a, const CPoint3d& b, CView3d* view) override;
+    // The nearest of the measured points and the extension ends (index 0-3).
+    double PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
+    // Nothing for a zero factor; otherwise the points and the offset scale
+    // and the text goes back to the middle of the line.
+    void Scale(const CPoint3d& c, double kx, double ky, double kz) override;
+    void WriteInfo(CString title, std::FILE* file) override;
+    // With the drawing option "LayerDimension" on: when both measured figures
+    // lie on one layer of the dimension's own part, the dimension moves to it.
+    virtual void Update();
     // The dimension dialog (status text 183 first); OK applies it.
     void EditProperties() override;
     // What the kind measures is gone (MeasuresNothing); a dimension that

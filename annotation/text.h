@@ -53,6 +53,21 @@ public:
     // The text's dialog (status text 183 first); OK applies it.
     void EditProperties() override;
 
+    // ---- In the 3D view (text3d.cpp) ------------------------------------------
+    // The text is the label over the scene (DrawName); this keeps its size
+    // for picking and, while the view shows knots, outlines it.
+    void Draw3D(CView3d* view) override;
+    // 0 on the text as it shows in the view, else the distance to it.
+    double DistanceInView(const CPoint3d& p, CView3d* view) override;
+    // Caught by a rubber band when its anchor is in it.
+    BOOL IsInsideRect(const CPoint3d& a, const CPoint3d& b, CView3d* view) override;
+    // The anchor (index 0).
+    double PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
+    // The four corners of the text as it shows in the view, in the view's
+    // plane (the units of the cursor the picks hand in); false when the view
+    // cannot project it.
+    virtual bool CornersInView(CView3d* view, CPoint3d corners[4]);
+
     // The DXF TEXT entity's lines (what WriteDXF writes); none for a hidden
     // text.
     std::vector<CString> DxfLines();
@@ -75,6 +90,10 @@ public:
     float m_fReserved = 0.0f;
     int m_nExtentX = 0;  // device units of the last 2D drawing; not stored
     int m_nExtentY = 0;
+    // The label's size in pixels at the last 3D drawing (not stored; 0
+    // until then).
+    int m_LabelWidth = 0;
+    int m_LabelHeight = 0;
     CString m_Text;
     CString m_FontName;
 };

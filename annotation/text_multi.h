@@ -43,6 +43,12 @@ public:
     int GetPoint(const CSelectPrim* prim, CPoint3d& out) override;
     void EditProperties() override;
     int MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d* view) override;
+    // In the 3D view the rectangle is the text: its corners are the knots
+    // (red marks while the view shows knots, offered to point picks only
+    // then) and a pick inside it takes the text.
+    void Draw3D(CView3d* view) override;
+    double PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* prim) override;
+    bool CornersInView(CView3d* view, CPoint3d corners[4]) override;
 
     // Corner i (0 lower-left, 1 lower-right, 2 upper-right, 3 upper-left)
     // dragged to p.

@@ -26,3 +26,8 @@ void DrawNameLabelAlong(CWnd* window, const char* utf8, const CPoint3d& at, cons
 {
     if (Hooks().drawLabelAlong && utf8 && *utf8) Hooks().drawLabelAlong(window, utf8, at, towards, color, below);
 }
+
+bool MeasureNameLabel(const char* utf8, int& width, int& height)
+{
+    return Hooks().measureLabel && utf8 && Hooks().measureLabel(utf8, width, height);
+}

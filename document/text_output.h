@@ -25,6 +25,9 @@ struct FigureTextHooks {
     // pixel.
     void (*drawLabelAlong)(CWnd* window, const char* utf8, const CPoint3d& at, const CPoint3d& towards,
                            COLORREF color, bool below) = nullptr;
+    // The size in pixels of the label drawLabel would set for the text:
+    // its widest line and its lines' height; false while no view draws.
+    bool (*measureLabel)(const char* utf8, int& width, int& height) = nullptr;
 };
 
 void SetFigureTextHooks(const FigureTextHooks& hooks);
@@ -35,3 +38,4 @@ void DrawViewText(CView3d* view, const char* utf8);
 void DrawNameLabel(CWnd* window, const char* utf8, const CPoint3d& world, COLORREF color);
 void DrawNameLabelAlong(CWnd* window, const char* utf8, const CPoint3d& at, const CPoint3d& towards, COLORREF color,
                         bool below = false);
+bool MeasureNameLabel(const char* utf8, int& width, int& height);

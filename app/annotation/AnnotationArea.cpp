@@ -5,10 +5,12 @@
 #include "annotation/text_multi.h"
 #include "app/annotation/AnnotationBoxes.h"
 #include "app/annotation/AnnotationCommands.h"
+#include "app/annotation/DimensionCommands3D.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/Views.h"
 #include "document/vexodoc.h"
+#include "view3d/window/View3d.h"
 
 namespace {
 
@@ -47,6 +49,9 @@ void Install()
     SetMarkTextEditor(&EditNoteText);
     SetTextMultiEditor(&RunTextMultiDialog);
     SetDimensionEditor(&RunDimensionDialog);
+    // The dimension commands answer in the 3D view before the document's
+    // own, which place them in a 2D view.
+    CView3d::AddCommandRegistrar(&RegisterDimensionCommands3D);
 }
 
 void Exit() { DropAnnotationBoxes(); }

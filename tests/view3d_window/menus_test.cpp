@@ -42,7 +42,6 @@ const std::map<UINT, std::string> kWaiting = {
     {57607, "printing, which the 3D view never does"},
     {57609, "printing, which the 3D view never does"},
     {57635, "cutting figures to the clipboard"},
-    {57637, "text figures, which pasted text becomes"},
 };
 
 using StartUpMenus = AppViewTest;

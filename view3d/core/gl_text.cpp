@@ -320,6 +320,15 @@ void InstallTextOutputHooks()
         const CLabelPlacement place = PlaceLabelAlong(ax, ay, bx, by, g_Font->TextWidth(utf8), gap);
         g_Font->DrawTextTurned(place.x, place.y, place.angle, utf8, color);
     };
+    hooks.measureLabel = [](const char* utf8, int& width, int& height) {
+        if (!g_Font) return false;
+        const std::vector<CLabelLine> lines = LayOutLabelLines(utf8, 0, 0, g_Font->LineSpacing());
+        width = 0;
+        for (const CLabelLine& line : lines)
+            width = std::max(width, static_cast<int>(std::ceil(g_Font->TextWidth(line.text.c_str()))));
+        height = lines.empty() ? 0 : lines.back().y + g_Font->LineSpacing();
+        return true;
+    };
     SetFigureTextHooks(hooks);
 }
 

@@ -806,6 +806,14 @@ void CView3d::OnContextMenu(CPoint screen)
 
 // ---- Commands ------------------------------------------------------------------
 
+namespace {
+std::vector<CView3d::CommandRegistrar>& CommandRegistrars()
+{
+    static std::vector<CView3d::CommandRegistrar> registrars;
+    return registrars;
+}
+}  // namespace
+
 void CView3d::RegisterCommands()
 {
     if (m_bCommandsRegistered) return;
@@ -897,4 +905,11 @@ void CView3d::RegisterCommands()
     });
     RegisterTextCommands();
     GetView3dShell().RegisterDocumentCommands(GetDocument());
+    for (CommandRegistrar registrar : CommandRegistrars()) registrar(this);
+}
+
+void CView3d::AddCommandRegistrar(CommandRegistrar registrar)
+{
+    std::vector<CommandRegistrar>& all = CommandRegistrars();
+    if (registrar && std::find(all.begin(), all.end(), registrar) == all.end()) all.push_back(registrar);
 }

@@ -54,6 +54,7 @@ inline constexpr UINT kCmdBackImage = 33273;
 inline constexpr UINT kCmdShowLights = 33214;
 inline constexpr UINT kCmdCopyView = 33140;
 inline constexpr UINT kCmdEditCopy = 57634;
+inline constexpr UINT kCmdEditPaste = 57637;
 inline constexpr UINT kCmdBackgroundColour = 32852;
 inline constexpr UINT kCmdSceneParameters = 33225;
 // Colour of the camera arrow and of the rotation arrow (yellow).
@@ -309,6 +310,14 @@ public:
     static CView3d* FromHandle(const CView3d* v) { return const_cast<CView3d*>(v); }
     // Connects the geometry, curve and command hooks to 3D views (once).
     static void InstallViewHooks();
+    // Commands an area of the application answers in the 3D view itself,
+    // ahead of the document's (which a 2D view may answer otherwise): each
+    // view runs every registrar when it registers its own commands.
+    using CommandRegistrar = void (*)(CView3d* view);
+    static void AddCommandRegistrar(CommandRegistrar registrar);
+    // Command 57637: a text on the clipboard becomes a text figure at the
+    // origin (height 10, angle 0); false when nothing was pasted.
+    bool PasteText();
     // True while the pointer is a 3D view that has not been destroyed.
     static bool IsLive(const CView3d* v);
 

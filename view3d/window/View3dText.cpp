@@ -1,6 +1,7 @@
 // The 3D view's text output, name labels and background image: the window
 // half of view3d/core/gl_text.h and view3d/core/back_image.h.
 #include "view3d/window/View3d.h"
+#include "annotation/text.h"
 
 #include "document/vexodoc.h"
 #include "platform/glyphs.h"
@@ -116,4 +117,23 @@ void CView3d::OnBackImage()
 void CView3d::RegisterTextCommands()
 {
     OnCommand(view3d::kCmdBackImage, [this] { OnBackImage(); });
+    OnCommand(view3d::kCmdEditPaste, [this] { PasteText(); });
+    OnUpdateCommand(view3d::kCmdEditPaste, [this](CCmdUI* ui) { ui->Enable(GetDocument() != nullptr); });
+}
+
+bool CView3d::PasteText()
+{
+    CVexoDoc* doc = GetDocument();
+    if (!doc) return false;
+    const CString text = GetClipboardText();
+    if (text.IsEmpty()) return false;
+    CFigure* figure = MakeTextFigure(text.GetString(), CPoint3d(0, 0, 0), 10, 0);
+    if (!figure) return false;
+    if (doc->AddFigure(figure, 1) != 0) {
+        delete figure;
+        return false;
+    }
+    doc->WriteUndo(figure, 2);
+    doc->RedrawActiveView();
+    return true;
 }
