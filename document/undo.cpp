@@ -458,6 +458,9 @@ void CUndoRedo::Undo()
         restored.insert(restored.end(), step->m_pData->m_Refs.begin(), step->m_pData->m_Refs.end());
         for (const CFigure* copy : step->m_pData->m_ChangedCopies)
             if (copy) restored.push_back(RefOf(copy));
+        // Deleted figures put back (a wall among them rejoins its storey).
+        for (const CFigure* f : step->m_pData->m_Figures)
+            if (f) restored.push_back(RefOf(f));
     }
     const int result = kHandlers[step->m_Kind].handler(*this, step);
     for (const CSelectPrim& r : restored) m_pDoc->NotifySketches(m_pDoc->GetFigureOfPrim(&r));
@@ -468,7 +471,11 @@ void CUndoRedo::Undo()
         auto* floor = DynamicDowncast<CFloor>(m_pDoc->GetPartById(r.PartID));
         if (floor && std::find(floors.begin(), floors.end(), floor) == floors.end()) floors.push_back(floor);
     }
-    for (CFloor* floor : floors) RunFloorUndoneHook(*floor, m_pDoc);
+    for (CFloor* floor : floors) {
+        floor->m_PutBack = restored;
+        RunFloorUndoneHook(*floor, m_pDoc);
+        floor->m_PutBack.clear();
+    }
     if (result == 0)
         SetStatusTextId(258);
     else
