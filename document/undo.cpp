@@ -772,7 +772,13 @@ void CParamChangeUndo::Write()
     for (auto& copy : m_Copies) {
         if (m_Doc->GetFigure(copy->m_PartID, copy->m_ID)) {
             m_Doc->UndoCollectChanged(copy.release());
-        } else if (!DynamicDowncast<CGroup>(copy.get())) {
+        } else if (auto* group = DynamicDowncast<CGroup>(copy.get())) {
+            // A group the rebuild made anew (a window's casement) comes back
+            // with the member list it had; its members come back by their
+            // own copies, so it is put back alone.
+            group->m_ShallowCopy = false;
+            m_Doc->GetUndo()->m_Deleted.push_back(copy.release());
+        } else {
             m_Doc->GetUndo()->UndoCollectDeleted(copy.release());
         }
     }

@@ -17,6 +17,7 @@
 #include "architecture/window.h"
 #include "document/floor.h"
 #include "document/paramfunc.h"
+#include "document/reports.h"
 #include "document/undo.h"
 #include "history/parametr.h"
 #include "solids/solid.h"
@@ -354,6 +355,48 @@ TEST_F(WindowCommands, EditingAWindowInAWallIsOneUndoStep)
     bottom = CSmartWall::WallsOf(floor)[0];
     EXPECT_NEAR(width(), 950, 1e-6);
     EXPECT_NEAR(bottom->GetSolid()->GetVolume(0.5), before, before * 1e-4);
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+}
+
+// Placing a window and then editing it (its frame and glass are made anew)
+// are two undo steps; undoing both gives the storey back its very figures
+// and volume, with no frame or glass of either window left behind.
+TEST_F(WindowCommands, UndoingAWindowsEditAndPlacementLeavesNothingBehind)
+{
+    MessageCapture sink;
+    CFloor* floor = Room();
+    auto figures = [&]() {
+        std::vector<std::string> list;
+        for (int i = 0; i < doc->GetNumFigure(0); ++i)
+            if (CFigure* f = doc->Get_Figure_by_index(i))
+                list.push_back(std::to_string(f->m_ID) + " " + f->m_Name.GetString());
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const std::vector<std::string> room = figures();
+    const std::string volume = DocumentVolumeReport(doc).GetString();
+    ASSERT_NE(volume.find("Объем суммарный"), std::string::npos) << volume;
+
+    CSmartWall* bottom = CSmartWall::WallsOf(floor)[0];
+    CWindow1* win = PutWindow(bottom);
+    ASSERT_NE(win, nullptr);
+    const std::vector<std::string> placed = figures();
+    EXPECT_GT(placed.size(), room.size());
+    Answer({{CWindowWallBox::IDC_WIDTH, "1100"}});
+    ASSERT_TRUE(DoubleClickInTree(win));
+    SetModalBoxScript(nullptr);
+    EXPECT_EQ(figures().size(), placed.size());
+
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(figures(), placed);
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(figures(), room);
+    for (const std::string& f : figures()) {
+        EXPECT_EQ(f.find("Frame"), std::string::npos) << f;
+        EXPECT_EQ(f.find("Glass"), std::string::npos) << f;
+    }
+    EXPECT_EQ(DocumentVolumeReport(doc).GetString(), volume);
+    EXPECT_EQ(Windows(), 0);
     for (const std::string& t : sink.texts) ADD_FAILURE() << t;
 }
 
