@@ -13,6 +13,7 @@
 #include "app/document/ProjectManager.h"
 #include "architecture/paramdata.h"
 #include "architecture/smartwall.h"
+#include "architecture/storey.h"
 #include "architecture/storey_walls.h"
 #include "architecture/window.h"
 #include "document/floor.h"
@@ -311,6 +312,13 @@ TEST_F(WindowCommands, AThicknessChangeRebuildsTheWallWithItsSillAndSlope)
         }
         EXPECT_NEAR(solid->GetParametr(rec->m_IdThick)->m_Value, c.t, 1e-9) << c.name;
         expectFits(c.t, c.name);
+        // The ceiling follows the bottom wall's outer face: 10 outside the
+        // faces, the others 400 thick.
+        CSolid* ceiling = GetCeiling(*floor, doc);
+        ASSERT_NE(ceiling, nullptr) << c.name;
+        const CBoundBox cb = Box(ceiling);
+        EXPECT_NEAR(cb.XMax - cb.XMin, 6000 + 400 + 20, 1e-6) << c.name;
+        EXPECT_NEAR(cb.YMax - cb.YMin, 4000 + 200 + c.t / 2 + 20, 1e-6) << c.name;
     }
     for (const std::string& t : sink.texts) ADD_FAILURE() << t;
 }
