@@ -127,6 +127,16 @@ protected:
         manager->OnTreeDblClk();
         return true;
     }
+    // Every figure of the document by id and name, sorted.
+    std::vector<std::string> Figures()
+    {
+        std::vector<std::string> list;
+        for (int i = 0; i < doc->GetNumFigure(0); ++i)
+            if (CFigure* f = doc->Get_Figure_by_index(i))
+                list.push_back(std::to_string(f->m_ID) + " " + f->m_Name.GetString());
+        std::sort(list.begin(), list.end());
+        return list;
+    }
     static CBoundBox Box(CFigure* f)
     {
         CBoundBox b;
@@ -373,14 +383,7 @@ TEST_F(WindowCommands, UndoingAWindowsEditAndPlacementLeavesNothingBehind)
 {
     MessageCapture sink;
     CFloor* floor = Room();
-    auto figures = [&]() {
-        std::vector<std::string> list;
-        for (int i = 0; i < doc->GetNumFigure(0); ++i)
-            if (CFigure* f = doc->Get_Figure_by_index(i))
-                list.push_back(std::to_string(f->m_ID) + " " + f->m_Name.GetString());
-        std::sort(list.begin(), list.end());
-        return list;
-    };
+    auto figures = [&]() { return Figures(); };
     const std::vector<std::string> room = figures();
     const std::string volume = DocumentVolumeReport(doc).GetString();
     ASSERT_NE(volume.find("Объем суммарный"), std::string::npos) << volume;
@@ -405,6 +408,33 @@ TEST_F(WindowCommands, UndoingAWindowsEditAndPlacementLeavesNothingBehind)
     }
     EXPECT_EQ(DocumentVolumeReport(doc).GetString(), volume);
     EXPECT_EQ(Windows(), 0);
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+}
+
+// A wall's thickness changed in its step dialog rebuilds the window in it
+// (frame and glass under new ids); the undo gives back the very figures
+// and volume there were.
+TEST_F(WindowCommands, UndoingAThicknessChangeGivesTheWallsWindowBack)
+{
+    MessageCapture sink;
+    CFloor* floor = Room();
+    CSmartWall* bottom = CSmartWall::WallsOf(floor)[0];
+    ASSERT_NE(PutWindow(bottom), nullptr);
+    const std::vector<std::string> before = Figures();
+    const std::string volume = DocumentVolumeReport(doc).GetString();
+    auto* step = static_cast<CParamFunction*>(bottom->GetSolid()->GetFunction(0));
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        if (dynamic_cast<CWallBox*>(&box)) box.SetDlgItemText(CWallBox::IDC_THICKNESS, "300");
+        box.ClickDlgButton(dynamic_cast<CWallBox*>(&box) ? IDOK : IDCANCEL);
+        return box.m_nModalResult;
+    });
+    ASSERT_TRUE(DoubleClickInTree(step));
+    SetModalBoxScript(nullptr);
+    EXPECT_NE(Figures(), before);
+    EXPECT_NE(DocumentVolumeReport(doc).GetString(), volume);
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(Figures(), before);
+    EXPECT_EQ(DocumentVolumeReport(doc).GetString(), volume);
     for (const std::string& t : sink.texts) ADD_FAILURE() << t;
 }
 
