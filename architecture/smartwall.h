@@ -177,6 +177,17 @@ public:
     bool JoinBeg(CSmartWall* other, bool strict);
     bool JoinEnd(CSmartWall* other, bool strict);
     void Unjoin(CSmartWall* other);
+    // The wall `gone` left the storey: every join of this wall that names
+    // it, by pointer or by reference, is dropped, and the solid is marked
+    // for rebuilding when a join went or the two walls' plans meet (a free
+    // end gets its cap again, a butting end its own face). True when a
+    // join was dropped.
+    bool ForgetWall(const CSmartWall* gone);
+    // After an undo put this wall back with its joins as they were: each
+    // joined wall that has let go of it takes the join back at its own end
+    // (when that end is still free; otherwise this wall's join is dropped),
+    // so that both walls name each other again.
+    void RestoreJoinsBack();
     bool TestTouchBeg(CSmartWall* other);
     bool TestTouchEnd(CSmartWall* other);
     bool ContinueFrom(CSmartWall* previous);

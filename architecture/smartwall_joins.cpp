@@ -4,6 +4,7 @@
 
 #include "architecture/paramdata.h"
 #include "architecture/smartline.h"
+#include "architecture/storey.h"
 #include "architecture/wall_solid.h"
 #include "curves/segments/linkline.h"
 #include "document/floor.h"
@@ -225,6 +226,70 @@ void CSmartWall::Unjoin(CSmartWall* other)
         m_JoinedWallBeg = nullptr;
         m_JoinRefBeg = CSelectPrim();
         m_JoinKindBeg = 0;
+    }
+}
+
+bool CSmartWall::ForgetWall(const CSmartWall* gone)
+{
+    if (!gone || gone == this) return false;
+    const auto names = [gone](const CSmartWall* joined, const CSelectPrim& ref) {
+        return joined == gone || (ref.ID != 0 && ref.ID == gone->m_ID && CPartID::IsEqual(ref.PartID, gone->m_PartID));
+    };
+    bool dropped = false;
+    if (m_JoinKindBeg != 0 && names(m_JoinedWallBeg, m_JoinRefBeg)) {
+        m_JoinedWallBeg = nullptr;
+        m_JoinRefBeg = CSelectPrim();
+        m_JoinKindBeg = 0;
+        dropped = true;
+    }
+    if (m_JoinKindEnd != 0 && names(m_JoinedWallEnd, m_JoinRefEnd)) {
+        m_JoinedWallEnd = nullptr;
+        m_JoinRefEnd = CSelectPrim();
+        m_JoinKindEnd = 0;
+        dropped = true;
+    }
+    // A join the kind no longer names holds no pointer either.
+    if (m_JoinKindBeg == 0 && m_JoinedWallBeg == gone) m_JoinedWallBeg = nullptr;
+    if (m_JoinKindEnd == 0 && m_JoinedWallEnd == gone) m_JoinedWallEnd = nullptr;
+    if (dropped || MayMeet(gone)) m_NeedsRebuild = 1;
+    return dropped;
+}
+
+void CSmartWall::RestoreJoinsBack()
+{
+    CSmartLine* axis = GetGener();
+    if (!axis || axis->GetLinkCount() == 0) return;
+    struct End {
+        CSmartWall*& joined;
+        CSelectPrim& ref;
+        int& kind;
+        bool atEnd;
+    };
+    for (End mine : {End{m_JoinedWallBeg, m_JoinRefBeg, m_JoinKindBeg, false},
+                     End{m_JoinedWallEnd, m_JoinRefEnd, m_JoinKindEnd, true}}) {
+        CSmartWall* w = mine.joined;
+        if (!w || mine.kind == 0) continue;
+        // Which end of w meets this end, and the kind it records there:
+        // start to start 3/3, start to end 4/1, end to start 1/4, end to
+        // end 2/2.
+        const bool theirEnd = mine.kind == 4 || mine.kind == 2;
+        const int theirKind = mine.kind == 3 ? 3 : mine.kind == 4 ? 1 : mine.kind == 1 ? 4 : 2;
+        CSmartWall*& back = theirEnd ? w->m_JoinedWallEnd : w->m_JoinedWallBeg;
+        CSelectPrim& backRef = theirEnd ? w->m_JoinRefEnd : w->m_JoinRefBeg;
+        int& backKind = theirEnd ? w->m_JoinKindEnd : w->m_JoinKindBeg;
+        if (back == this) continue;
+        if (backKind == 0) {
+            back = this;
+            backRef = AxisKnot(*this, *axis, mine.atEnd, 0);
+            backKind = theirKind;
+            w->m_NeedsRebuild = 1;
+        } else {
+            // That end was joined to another wall since: this end is free.
+            mine.joined = nullptr;
+            mine.ref = CSelectPrim();
+            mine.kind = 0;
+        }
+        m_NeedsRebuild = 1;
     }
 }
 
@@ -710,7 +775,12 @@ int CSmartWall::UpdateByParams()
     // The faces moved: every wall joined to this one is trimmed again.
     for (CSmartWall* w : WallsOf(floor)) w->m_NeedsRebuild = 1;
     RegenerateWalls(floor);
-    return RebuildMarkedWalls(floor);
+    const int rebuilt = RebuildMarkedWalls(floor);
+    // The faces moved the storey's outline: the slabs and the ceiling are
+    // derived from it again.
+    CVexoDoc* doc = m_pDoc ? m_pDoc : GetActiveDocumentForFigures();
+    const int slabs = UpdateSlabs(*floor, doc);
+    return rebuilt != 0 ? rebuilt : slabs;
 }
 
 void CSmartWall::InstallServices()

@@ -10,6 +10,8 @@
 #include "solids/solid.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -207,7 +209,16 @@ void RelinkStoreyWalls(CFloor& floor, CVexoDoc*)
     CSmartWall::RegenerateWalls(&floor);
 }
 
-void StoreyUndone(CFloor& floor, CVexoDoc* doc)
+namespace {
+
+// The storey's walls relinked, their joins made mutual again, regenerated;
+// then the solids of the marked walls and the slabs. A wall for which
+// keepMark answers true is rebuilt only when it was marked before the
+// passes (no solid, a join taken back or let go): the passes mark every
+// mitred wall, and a rebuild makes the frames and glass of its windows
+// anew under new ids.
+template <class KeepMark>
+void RefitStorey(CFloor& floor, const KeepMark& keepMark)
 {
     const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(&floor);
     for (CSmartWall* w : walls) {
@@ -215,7 +226,20 @@ void StoreyUndone(CFloor& floor, CVexoDoc* doc)
         // A wall put back as it stood before its solid was made gets one.
         if (!w->GetSolid()) w->m_NeedsRebuild = 1;
     }
+    // A wall put back after its delete still names its neighbours, which
+    // let go of it when it left: they take it back.
+    for (CSmartWall* w : walls) w->RestoreJoinsBack();
+    std::vector<std::pair<CSmartWall*, BYTE>> marked;
+    for (CSmartWall* w : walls)
+        if (keepMark(w)) marked.emplace_back(w, w->m_NeedsRebuild);
     if (!walls.empty()) CSmartWall::RegenerateWalls(&floor);
+    for (const auto& [w, mark] : marked) w->m_NeedsRebuild = mark;
+}
+
+// The slabs follow the walls; walls no longer edited leave their editing
+// state, walls being edited get their grips again.
+void FinishRefit(CFloor& floor, CVexoDoc* doc)
+{
     // Walls taken back take the rooms they closed, and the last of them
     // the ceiling, with them.
     FitSlabsToWalls(floor, doc);
@@ -241,8 +265,44 @@ void StoreyUndone(CFloor& floor, CVexoDoc* doc)
     doc->UpdateGrips();
 }
 
+}  // namespace
+
+void StoreyUndone(CFloor& floor, CVexoDoc* doc)
+{
+    // A wall whose solid the undo put back has it as it was.
+    RefitStorey(floor, [&floor](CSmartWall* w) {
+        CSolid* solid = w->GetSolid();
+        if (!solid) return false;
+        for (const CSelectPrim& r : floor.m_PutBack)
+            if (r.ID == solid->m_ID && CPartID::IsEqual(r.PartID, solid->m_PartID)) return true;
+        return false;
+    });
+    FinishRefit(floor, doc);
+}
+
+
+// A figure of the storey left the document. When it is a wall, the walls
+// joined to it let go of it (it may be freed at once, or later when the undo
+// list drops it), and the storey is made to fit the walls that are left:
+// the freed ends get their caps, the rooms the wall closed lose their slabs
+// and the ceiling follows the new outline.
+void StoreyWallGone(CFloor& floor, CVexoDoc* doc, CFigure* figure)
+{
+    auto* gone = dynamic_cast<CSmartWall*>(figure);
+    if (!gone) return;
+    for (CSmartWall* w : CSmartWall::WallsOf(&floor)) w->ForgetWall(gone);
+    // The wall leaves no touch behind either: nothing of it is found again.
+    gone->m_JoinedWallBeg = nullptr;
+    gone->m_JoinedWallEnd = nullptr;
+    if (!doc) doc = GetActiveDocumentForFigures();
+    // Only the walls the deleted one met are built again.
+    RefitStorey(floor, [](CSmartWall*) { return true; });
+    FinishRefit(floor, doc);
+}
+
 void InstallStoreyWalls()
 {
+    SetFloorWallGoneHook(&StoreyWallGone);
     SetFloorLoadedHook(&RelinkStoreyWalls);
     SetFloorUndoneHook(&StoreyUndone);
     SetWallPiecesSource(&StoreyWallPieces);

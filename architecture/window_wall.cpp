@@ -128,11 +128,14 @@ void CWindow1::EditProperties()
         // the wall and window rebuilt from them, are one step to undo.
         CParamChangeUndo undo(doc, solid->m_PartID);
         if (rec->Edit(solid) != 0) return;
-        undo.Write();
         // Type, bars or sill may have changed without any parameter: the
         // solid is built again whatever changed.
         solid->Rebuild(1);
         solid->Tessellate(2.0, 0);
+        // Written after the rebuild: the window's frame and glass are made
+        // anew under new ids, and the undo must take those away and bring
+        // the old ones back.
+        undo.Write();
         doc->SetModifiedFlag(true);
         doc->RedrawActiveView();
         return;

@@ -123,7 +123,15 @@ bool CFloor::IsCeilingHidden()
 namespace {
 FloorLoadedHook g_FloorLoaded = nullptr;
 FloorLoadedHook g_FloorUndone = nullptr;
+FloorWallGoneHook g_WallGone = nullptr;
 }  // namespace
+
+void SetFloorWallGoneHook(FloorWallGoneHook hook) { g_WallGone = hook; }
+
+void CFloor::ForgetWall(CFigure* wall)
+{
+    if (g_WallGone && wall) g_WallGone(*this, wall->m_pDoc, wall);
+}
 
 void SetFloorUndoneHook(FloorLoadedHook hook) { g_FloorUndone = hook; }
 

@@ -52,6 +52,15 @@ public:
     // until their joins are found again.
     void KeepDropped(CFigure* figure);
 
+    // A figure of the storey left the document (deleted, taken into the
+    // undo list, or undone): when it is a wall, no other wall of the storey
+    // may stay joined to it, and the walls, their solids and the slabs are
+    // made to fit what is left (see SetFloorWallGoneHook).
+    void ForgetWall(CFigure* wall);
+    // While an undo step's storey hook runs: the figures the step put back
+    // (not stored).
+    std::vector<CSelectPrim> m_PutBack;
+
 private:
     std::vector<CFigure*> m_Dropped;  // owned
 };
@@ -67,3 +76,8 @@ void RunFloorLoadedHook(CFloor& floor, CVexoDoc* doc);
 // solids and the storey's slabs follow. The wall model installs it.
 void SetFloorUndoneHook(FloorLoadedHook hook);
 void RunFloorUndoneHook(CFloor& floor, CVexoDoc* doc);
+
+// What a storey does when one of its figures has left the document: the
+// wall model installs it; without it nothing happens.
+using FloorWallGoneHook = void (*)(CFloor& floor, CVexoDoc* doc, CFigure* figure);
+void SetFloorWallGoneHook(FloorWallGoneHook hook);

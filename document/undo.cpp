@@ -458,6 +458,9 @@ void CUndoRedo::Undo()
         restored.insert(restored.end(), step->m_pData->m_Refs.begin(), step->m_pData->m_Refs.end());
         for (const CFigure* copy : step->m_pData->m_ChangedCopies)
             if (copy) restored.push_back(RefOf(copy));
+        // Deleted figures put back (a wall among them rejoins its storey).
+        for (const CFigure* f : step->m_pData->m_Figures)
+            if (f) restored.push_back(RefOf(f));
     }
     const int result = kHandlers[step->m_Kind].handler(*this, step);
     for (const CSelectPrim& r : restored) m_pDoc->NotifySketches(m_pDoc->GetFigureOfPrim(&r));
@@ -468,7 +471,11 @@ void CUndoRedo::Undo()
         auto* floor = DynamicDowncast<CFloor>(m_pDoc->GetPartById(r.PartID));
         if (floor && std::find(floors.begin(), floors.end(), floor) == floors.end()) floors.push_back(floor);
     }
-    for (CFloor* floor : floors) RunFloorUndoneHook(*floor, m_pDoc);
+    for (CFloor* floor : floors) {
+        floor->m_PutBack = restored;
+        RunFloorUndoneHook(*floor, m_pDoc);
+        floor->m_PutBack.clear();
+    }
     if (result == 0)
         SetStatusTextId(258);
     else
@@ -765,7 +772,13 @@ void CParamChangeUndo::Write()
     for (auto& copy : m_Copies) {
         if (m_Doc->GetFigure(copy->m_PartID, copy->m_ID)) {
             m_Doc->UndoCollectChanged(copy.release());
-        } else if (!DynamicDowncast<CGroup>(copy.get())) {
+        } else if (auto* group = DynamicDowncast<CGroup>(copy.get())) {
+            // A group the rebuild made anew (a window's casement) comes back
+            // with the member list it had; its members come back by their
+            // own copies, so it is put back alone.
+            group->m_ShallowCopy = false;
+            m_Doc->GetUndo()->m_Deleted.push_back(copy.release());
+        } else {
             m_Doc->GetUndo()->UndoCollectDeleted(copy.release());
         }
     }

@@ -307,10 +307,14 @@ int CVexoDoc::TakeOutGroup(CGroup* group, bool destroy)
         if (destroy) DeleteFigure(member, 0);
         else RemoveFigure(member);
     }
+    // A storey's wall that leaves: the walls joined to it must let go of it
+    // before it is freed (now, or when the undo list drops it).
+    auto* floor = DynamicDowncast<CFloor>(GetPartById(group->m_PartID));
     const int n = GetNumFigure(0);
     for (int i = 0; i < n; ++i) {
         if (Get_Figure_by_index(i) != group) continue;
         const int result = RemoveFigureAt(i);
+        if (result == 0 && floor) floor->ForgetWall(group);
         if (destroy && result == 0) delete group;
         return result;
     }

@@ -339,9 +339,11 @@ void CPartManager::OnTreeDblClk()
         CParamChangeUndo undo(doc, part);
         CParametrsBox box(table);
         const INT_PTR answer = RunModalBox(box);
+        // The undo is written after the rebuild, so that it also takes
+        // away what the rebuild made anew.
+        if (answer == IDOK) doc->UpdateByParams();
         if (box.m_bEdited) undo.Write();
         if (answer != IDOK) return;
-        doc->UpdateByParams();
         doc->UpdateGrips();
         doc->RedrawActiveView();
     } else if (auto* step = DynamicDowncast<CParamFunction>(m_pSelected)) {
@@ -415,10 +417,13 @@ void CPartManager::EditStep(CVexoDoc* doc, CParamFunction* step)
     // both, and the figures rebuilt from them, are one step to undo.
     CParamChangeUndo undo(doc, owner->m_PartID);
     if (step->EditData() != 0) return;
-    undo.Write();
     owner->UpdateByParams();
     if (owner->Grouped())
         if (CGroup* top = owner->GetTopGroup()) top->UpdateByParams();
+    // Written once the figures are rebuilt: what the rebuild made anew (a
+    // window's frame and glass, a slab) goes again on undo, and what it
+    // took away comes back.
+    undo.Write();
     doc->UpdateGrips();
     doc->SetModifiedFlag(true);
     doc->RedrawActiveView();

@@ -3,11 +3,13 @@
 // the user deleted, a changed plan, and an extrusion that fails.
 #include "../document/doc_fixture.h"
 #include "wall_fixture.h"
+#include "architecture/paramdata.h"
 #include "architecture/smartline.h"
 #include "architecture/storey.h"
 #include "architecture/storey_walls.h"
 #include "document/floor.h"
 #include "document/layer.h"
+#include "document/paramfunc.h"
 #include "document/undo.h"
 #include "materials/material.h"
 #include "sketch/dimens.h"
@@ -18,9 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -695,5 +699,238 @@ TEST_F(StoreyWalls, ADraggedCornerOfATypedRoomGoesWhereItIsDragged)
             for (CSmartWall* w : CSmartWall::WallsOf(floor)) EXPECT_EQ(w->m_Gener->m_Marked, 0) << name;
             TearDown();
         }
+    }
+}
+
+// ---- Walls that leave the storey -----------------------------------------------------------
+
+namespace {
+
+// What a storey's plan comes to: every wall's axis and face ends, its joins
+// and its solid, the slabs and the ceiling.
+struct WallPlan {
+    CPoint3d a0, a1, r0, r1, l0, l1;
+    bool joinedBeg = false, joinedEnd = false;
+    double volume = 0;
+};
+struct StoreyPlan {
+    std::vector<WallPlan> walls;
+    std::vector<double> slabs;  // volumes
+    bool ceiling = false;
+    double ceilingDx = 0, ceilingDy = 0, ceilingVolume = 0;
+};
+
+StoreyPlan PlanOf(CFloor& floor, CVexoDoc& doc)
+{
+    using wall_fixture::End;
+    using wall_fixture::Start;
+    StoreyPlan p;
+    for (CSmartWall* w : CSmartWall::WallsOf(&floor)) {
+        WallPlan wp;
+        CSmartLine* axis = w->GetGener();
+        if (axis && axis->GetLinkCount()) wp.a0 = Start(axis), wp.a1 = End(axis);
+        if (w->m_OffsetRight) wp.r0 = Start(w->m_OffsetRight), wp.r1 = End(w->m_OffsetRight);
+        if (w->m_OffsetLeft) wp.l0 = Start(w->m_OffsetLeft), wp.l1 = End(w->m_OffsetLeft);
+        wp.joinedBeg = w->IsJoinedBeg();
+        wp.joinedEnd = w->IsJoinedEnd();
+        wp.volume = w->GetSolid() ? w->GetSolid()->GetVolume(0.5) : -1;
+        p.walls.push_back(wp);
+    }
+    // In plan order: an undone delete puts its wall back at the end of the
+    // storey's list.
+    std::sort(p.walls.begin(), p.walls.end(), [](const WallPlan& a, const WallPlan& b) {
+        return std::tie(a.a0.x, a.a0.y, a.a1.x, a.a1.y) < std::tie(b.a0.x, b.a0.y, b.a1.x, b.a1.y);
+    });
+    for (CSolid* s : GetSlabs(floor, &doc)) p.slabs.push_back(s->GetVolume(0.1));
+    if (CSolid* c = GetCeiling(floor, &doc)) {
+        const Box b = BoxOf(*c);
+        p.ceiling = true;
+        p.ceilingDx = b.dx;
+        p.ceilingDy = b.dy;
+        p.ceilingVolume = c->GetVolume(0.1);
+    }
+    return p;
+}
+
+void ExpectSamePlan(const StoreyPlan& got, const StoreyPlan& want, const std::string& name)
+{
+    ASSERT_EQ(got.walls.size(), want.walls.size()) << name;
+    for (size_t i = 0; i < got.walls.size(); ++i) {
+        const WallPlan &g = got.walls[i], &w = want.walls[i];
+        const std::string at = name + ", wall " + std::to_string(i);
+        EXPECT_NEAR(g.a0.DistanceTo(w.a0), 0, 1e-6) << at;
+        EXPECT_NEAR(g.a1.DistanceTo(w.a1), 0, 1e-6) << at;
+        EXPECT_NEAR(g.r0.DistanceTo(w.r0), 0, 1e-6) << at << " right face start";
+        EXPECT_NEAR(g.r1.DistanceTo(w.r1), 0, 1e-6) << at << " right face end";
+        EXPECT_NEAR(g.l0.DistanceTo(w.l0), 0, 1e-6) << at << " left face start";
+        EXPECT_NEAR(g.l1.DistanceTo(w.l1), 0, 1e-6) << at << " left face end";
+        EXPECT_EQ(g.joinedBeg, w.joinedBeg) << at;
+        EXPECT_EQ(g.joinedEnd, w.joinedEnd) << at;
+        EXPECT_NEAR(g.volume, w.volume, std::fabs(w.volume) * 1e-6 + 1) << at;
+    }
+    ASSERT_EQ(got.slabs.size(), want.slabs.size()) << name;
+    for (size_t i = 0; i < got.slabs.size(); ++i) EXPECT_NEAR(got.slabs[i], want.slabs[i], 1.0) << name;
+    ASSERT_EQ(got.ceiling, want.ceiling) << name;
+    EXPECT_NEAR(got.ceilingDx, want.ceilingDx, 1e-6) << name;
+    EXPECT_NEAR(got.ceilingDy, want.ceilingDy, 1e-6) << name;
+    EXPECT_NEAR(got.ceilingVolume, want.ceilingVolume, 1.0) << name;
+}
+
+const std::vector<CPoint3d> kRoomCorners{wall_fixture::P(0, 0), wall_fixture::P(6000, 0),
+                                         wall_fixture::P(6000, 4000), wall_fixture::P(0, 4000)};
+
+}  // namespace
+
+// The user deletes one wall of a closed room: what is left must be what the
+// three other walls give when drawn alone (free ends where the wall stood,
+// no room slab, the ceiling over the open outline), and undo must give the
+// room back exactly.
+TEST_F(StoreyWalls, ADeletedWallLeavesWhatTheOtherWallsGiveDrawnAlone)
+{
+    for (double t : {300.0, 400.0}) {
+        for (size_t gone = 0; gone < 4; ++gone) {
+            const std::string name = "t " + std::to_string(static_cast<int>(t)) + ", wall " + std::to_string(gone);
+            SetUp();
+            for (size_t i = 0; i < 4; ++i) Draw({kRoomCorners[i], kRoomCorners[(i + 1) % 4]}, t, 2700);
+            Regenerate();
+            ASSERT_EQ(UpdateSlabs(*floor, &doc), 0) << name;
+            const StoreyPlan room = PlanOf(*floor, doc);
+            ASSERT_EQ(room.slabs.size(), 1u) << name;
+
+            CSmartWall* deleted = CSmartWall::WallsOf(floor)[gone];
+            const DWORD deletedId = deleted->m_ID;
+            doc.DeleteFiguresUndoable({deleted});
+            const std::vector<CSmartWall*> left = CSmartWall::WallsOf(floor);
+            ASSERT_EQ(left.size(), 3u) << name;
+            for (CSmartWall* w : left) {
+                EXPECT_NE(w->m_JoinedWallBeg, deleted) << name;
+                EXPECT_NE(w->m_JoinedWallEnd, deleted) << name;
+                EXPECT_NE(w->m_JoinRefBeg.ID, deletedId) << name;
+                EXPECT_NE(w->m_JoinRefEnd.ID, deletedId) << name;
+            }
+            // The wall before the deleted one ends where its axis ends, the
+            // one after starts where its axis starts: no mitre any more.
+            CSmartWall* before = left[(gone + 2) % 3];
+            CSmartWall* after = left[gone % 3];
+            const CPoint3d dirBefore = kRoomCorners[gone] - kRoomCorners[(gone + 3) % 4];
+            const CPoint3d dirAfter = kRoomCorners[(gone + 2) % 4] - kRoomCorners[(gone + 1) % 4];
+            for (CSmartLine* face : {before->m_OffsetRight, before->m_OffsetLeft}) {
+                ASSERT_NE(face, nullptr) << name;
+                EXPECT_NEAR((wall_fixture::End(face) - kRoomCorners[gone]).Dot(dirBefore), 0, 1e-6) << name;
+            }
+            for (CSmartLine* face : {after->m_OffsetRight, after->m_OffsetLeft}) {
+                ASSERT_NE(face, nullptr) << name;
+                EXPECT_NEAR((wall_fixture::Start(face) - kRoomCorners[(gone + 1) % 4]).Dot(dirAfter), 0, 1e-6)
+                    << name;
+            }
+            const StoreyPlan open = PlanOf(*floor, doc);
+            EXPECT_TRUE(open.slabs.empty()) << name;
+            // The ceiling is 10 outside the outer faces; the deleted side's
+            // outer face is gone, the open ends lie on its axis.
+            const bool across = gone % 2 == 0;  // a wall along x went
+            ASSERT_TRUE(open.ceiling) << name;
+            EXPECT_NEAR(open.ceilingDx, 6000 + (across ? t : t / 2) + 20, 1e-6) << name;
+            EXPECT_NEAR(open.ceilingDy, 4000 + (across ? t / 2 : t) + 20, 1e-6) << name;
+
+            // Undone: the room as it was.
+            doc.GetUndo()->Undo();
+            ExpectSamePlan(PlanOf(*floor, doc), room, name + ", undone");
+            for (CSmartWall* w : CSmartWall::WallsOf(floor)) {
+                ASSERT_NE(w->m_JoinedWallBeg, nullptr) << name;
+                ASSERT_NE(w->m_JoinedWallEnd, nullptr) << name;
+                EXPECT_EQ(w->m_JoinedWallBeg->m_JoinedWallEnd, w) << name;
+                EXPECT_EQ(w->m_JoinedWallEnd->m_JoinedWallBeg, w) << name;
+            }
+            TearDown();
+
+            // The same three walls drawn on their own.
+            SetUp();
+            for (size_t i = 0; i < 4; ++i)
+                if (i != gone) Draw({kRoomCorners[i], kRoomCorners[(i + 1) % 4]}, t, 2700);
+            // Drawn in the order they are left in the storey.
+            Regenerate();
+            ASSERT_EQ(UpdateSlabs(*floor, &doc), 0) << name;
+            StoreyPlan fresh = PlanOf(*floor, doc);
+            ExpectSamePlan(open, fresh, name + ", against the walls drawn alone");
+            TearDown();
+        }
+    }
+}
+
+// Walls deleted one after another, each delete followed by more steps than
+// the undo list keeps and a save (which drops the oldest steps and frees the
+// walls they held): the storey never reaches a freed wall again, and the
+// last wall takes the ceiling with it.
+TEST_F(StoreyWalls, WallsDroppedByTheUndoListAreNotReachedAgain)
+{
+    for (size_t i = 0; i < 4; ++i) Draw({kRoomCorners[i], kRoomCorners[(i + 1) % 4]}, 300, 2700);
+    Regenerate();
+    ASSERT_EQ(UpdateSlabs(*floor, &doc), 0);
+    for (int round = 0; round < 4; ++round) {
+        std::vector<CSmartWall*> walls = CSmartWall::WallsOf(floor);
+        ASSERT_EQ(walls.size(), size_t(4 - round));
+        // The first wall each time: what is left stays one chain.
+        doc.DeleteFiguresUndoable({walls[0]});
+        for (int i = 0; i < 40; ++i) doc.WriteUndoCommand("Шаг");
+        doctest::StoreBytes(doc);
+        EXPECT_LE(doc.GetUndo()->GetNumSteps(), 33);
+        Regenerate();
+        EXPECT_EQ(UpdateSlabs(*floor, &doc), 0);
+        for (CSmartWall* w : CSmartWall::WallsOf(floor)) {
+            if (w->m_JoinedWallBeg) {
+                EXPECT_EQ(w->m_JoinedWallBeg->m_JoinedWallEnd, w) << round;
+            }
+            if (w->m_JoinedWallEnd) {
+                EXPECT_EQ(w->m_JoinedWallEnd->m_JoinedWallBeg, w) << round;
+            }
+        }
+        EXPECT_TRUE(GetSlabs(*floor, &doc).empty()) << round;
+        EXPECT_EQ(GetCeiling(*floor, &doc) != nullptr, round < 3) << round;
+    }
+}
+
+// A wall's thickness changed through its parameter: the walls join again and
+// the slab and the ceiling follow the new faces.
+TEST_F(StoreyWalls, AThicknessChangeDerivesTheSlabAndCeilingAgain)
+{
+    struct Case {
+        const char* name;
+        std::vector<size_t> changed;  // the walls made 300 thick
+        double ceilingX, ceilingY, slabX, slabY;
+    };
+    // Drawn 400 thick: the outer faces 6400 x 4400, inner 5600 x 3600.
+    const Case cases[] = {
+        {"every wall", {0, 1, 2, 3}, 6320, 4320, 5700, 3700},
+        {"the bottom wall", {0}, 6420, 4370, 5600, 3650},
+        {"the right wall", {1}, 6370, 4420, 5650, 3600},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        for (size_t i = 0; i < 4; ++i) Draw({kRoomCorners[i], kRoomCorners[(i + 1) % 4]}, 400, 2700);
+        Regenerate();
+        ASSERT_EQ(UpdateSlabs(*floor, &doc), 0) << c.name;
+        ASSERT_NE(GetCeiling(*floor, &doc), nullptr) << c.name;
+        EXPECT_NEAR(BoxOf(*GetCeiling(*floor, &doc)).dx, 6420, 1e-6) << c.name;
+        const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(floor);
+        for (size_t i : c.changed) {
+            CSolid* solid = walls[i]->GetSolid();
+            ASSERT_NE(solid, nullptr) << c.name;
+            auto* step = dynamic_cast<CParamFunction*>(solid->GetFunction(0));
+            auto* rec = step ? dynamic_cast<CParamDataWall*>(step->GetParamData()) : nullptr;
+            ASSERT_NE(rec, nullptr) << c.name;
+            CParametr* thick = solid->GetParametr(rec->m_IdThick);
+            ASSERT_NE(thick, nullptr) << c.name;
+            thick->SetExpression("300", doc.GetParamOwner(thick));
+        }
+        ASSERT_EQ(doc.UpdateByParams(), 0) << c.name;
+        CSolid* ceiling = GetCeiling(*floor, &doc);
+        ASSERT_NE(ceiling, nullptr) << c.name;
+        EXPECT_NEAR(BoxOf(*ceiling).dx, c.ceilingX, 1e-6) << c.name;
+        EXPECT_NEAR(BoxOf(*ceiling).dy, c.ceilingY, 1e-6) << c.name;
+        EXPECT_NEAR(ceiling->GetVolume(0.1), c.ceilingX * c.ceilingY * 50, 1.0) << c.name;
+        const std::vector<CSolid*> slabs = GetSlabs(*floor, &doc);
+        ASSERT_EQ(slabs.size(), 1u) << c.name;
+        EXPECT_NEAR(slabs[0]->GetVolume(0.1), c.slabX * c.slabY * 100, 1.0) << c.name;
+        TearDown();
     }
 }

@@ -13,10 +13,12 @@
 #include "app/document/ProjectManager.h"
 #include "architecture/paramdata.h"
 #include "architecture/smartwall.h"
+#include "architecture/storey.h"
 #include "architecture/storey_walls.h"
 #include "architecture/window.h"
 #include "document/floor.h"
 #include "document/paramfunc.h"
+#include "document/reports.h"
 #include "document/undo.h"
 #include "history/parametr.h"
 #include "solids/solid.h"
@@ -124,6 +126,16 @@ protected:
         manager->OnTreeSelChanged(hit);
         manager->OnTreeDblClk();
         return true;
+    }
+    // Every figure of the document by id and name, sorted.
+    std::vector<std::string> Figures()
+    {
+        std::vector<std::string> list;
+        for (int i = 0; i < doc->GetNumFigure(0); ++i)
+            if (CFigure* f = doc->Get_Figure_by_index(i))
+                list.push_back(std::to_string(f->m_ID) + " " + f->m_Name.GetString());
+        std::sort(list.begin(), list.end());
+        return list;
     }
     static CBoundBox Box(CFigure* f)
     {
@@ -310,6 +322,13 @@ TEST_F(WindowCommands, AThicknessChangeRebuildsTheWallWithItsSillAndSlope)
         }
         EXPECT_NEAR(solid->GetParametr(rec->m_IdThick)->m_Value, c.t, 1e-9) << c.name;
         expectFits(c.t, c.name);
+        // The ceiling follows the bottom wall's outer face: 10 outside the
+        // faces, the others 400 thick.
+        CSolid* ceiling = GetCeiling(*floor, doc);
+        ASSERT_NE(ceiling, nullptr) << c.name;
+        const CBoundBox cb = Box(ceiling);
+        EXPECT_NEAR(cb.XMax - cb.XMin, 6000 + 400 + 20, 1e-6) << c.name;
+        EXPECT_NEAR(cb.YMax - cb.YMin, 4000 + 200 + c.t / 2 + 20, 1e-6) << c.name;
     }
     for (const std::string& t : sink.texts) ADD_FAILURE() << t;
 }
@@ -354,6 +373,68 @@ TEST_F(WindowCommands, EditingAWindowInAWallIsOneUndoStep)
     bottom = CSmartWall::WallsOf(floor)[0];
     EXPECT_NEAR(width(), 950, 1e-6);
     EXPECT_NEAR(bottom->GetSolid()->GetVolume(0.5), before, before * 1e-4);
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+}
+
+// Placing a window and then editing it (its frame and glass are made anew)
+// are two undo steps; undoing both gives the storey back its very figures
+// and volume, with no frame or glass of either window left behind.
+TEST_F(WindowCommands, UndoingAWindowsEditAndPlacementLeavesNothingBehind)
+{
+    MessageCapture sink;
+    CFloor* floor = Room();
+    auto figures = [&]() { return Figures(); };
+    const std::vector<std::string> room = figures();
+    const std::string volume = DocumentVolumeReport(doc).GetString();
+    ASSERT_NE(volume.find("Объем суммарный"), std::string::npos) << volume;
+
+    CSmartWall* bottom = CSmartWall::WallsOf(floor)[0];
+    CWindow1* win = PutWindow(bottom);
+    ASSERT_NE(win, nullptr);
+    const std::vector<std::string> placed = figures();
+    EXPECT_GT(placed.size(), room.size());
+    Answer({{CWindowWallBox::IDC_WIDTH, "1100"}});
+    ASSERT_TRUE(DoubleClickInTree(win));
+    SetModalBoxScript(nullptr);
+    EXPECT_EQ(figures().size(), placed.size());
+
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(figures(), placed);
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(figures(), room);
+    for (const std::string& f : figures()) {
+        EXPECT_EQ(f.find("Frame"), std::string::npos) << f;
+        EXPECT_EQ(f.find("Glass"), std::string::npos) << f;
+    }
+    EXPECT_EQ(DocumentVolumeReport(doc).GetString(), volume);
+    EXPECT_EQ(Windows(), 0);
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+}
+
+// A wall's thickness changed in its step dialog rebuilds the window in it
+// (frame and glass under new ids); the undo gives back the very figures
+// and volume there were.
+TEST_F(WindowCommands, UndoingAThicknessChangeGivesTheWallsWindowBack)
+{
+    MessageCapture sink;
+    CFloor* floor = Room();
+    CSmartWall* bottom = CSmartWall::WallsOf(floor)[0];
+    ASSERT_NE(PutWindow(bottom), nullptr);
+    const std::vector<std::string> before = Figures();
+    const std::string volume = DocumentVolumeReport(doc).GetString();
+    auto* step = static_cast<CParamFunction*>(bottom->GetSolid()->GetFunction(0));
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        if (dynamic_cast<CWallBox*>(&box)) box.SetDlgItemText(CWallBox::IDC_THICKNESS, "300");
+        box.ClickDlgButton(dynamic_cast<CWallBox*>(&box) ? IDOK : IDCANCEL);
+        return box.m_nModalResult;
+    });
+    ASSERT_TRUE(DoubleClickInTree(step));
+    SetModalBoxScript(nullptr);
+    EXPECT_NE(Figures(), before);
+    EXPECT_NE(DocumentVolumeReport(doc).GetString(), volume);
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(Figures(), before);
+    EXPECT_EQ(DocumentVolumeReport(doc).GetString(), volume);
     for (const std::string& t : sink.texts) ADD_FAILURE() << t;
 }
 
