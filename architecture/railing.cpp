@@ -38,6 +38,13 @@ std::vector<double> RailingStations(double length, double step, bool keepStep)
     return out;
 }
 
+double RailingPostCount(double length, double step)
+{
+    if (!(length > 0) || !(step > 0)) return 0;
+    const double n = std::floor(length / step);
+    return n < 1 ? 2 : n + 1;
+}
+
 CRailing::CRailing() { CreateBuildingMaterials(); }
 
 bool CRailing::CheckValues()
@@ -67,6 +74,15 @@ CGroup* CRailing::GenerateAlongGuide(CVexoDoc* doc, CFigure* guide)
     CreateBuildingMaterials();
     std::unique_ptr<CLine> path(guide->Approximate(0.1));
     if (!path || path->np() < 2) return ErrorBox("Направляющая перил не аппроксимируется"), nullptr;
+    // Every post is a solid of its own: very many of them take long to make
+    // and make the document heavy, so the user decides; far too many would
+    // not fit in memory at all.
+    const double posts = RailingPostCount(path->GetLength(), m_Step);
+    if (posts > kMostPosts) return ErrorBox(FormatString("Слишком много стоек: %.0f", posts).GetString()), nullptr;
+    if (posts > kAskAbove) {
+        const CString question = FormatString("Будет построено %.0f стоек.\nПродолжить?", posts);
+        if (InfoBox(question.GetString(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return nullptr;
+    }
     std::unique_ptr<CSolid> post(CreatePost(doc));
     if (!post) return nullptr;
     const std::vector<double> stations = RailingStations(path->GetLength(), m_Step, m_KeepStep != 0);

@@ -20,10 +20,16 @@ class CVexoDoc;
 // or, with the step not kept, spread evenly from end to end. A guide
 // shorter than one step gets posts at its two ends.
 std::vector<double> RailingStations(double length, double step, bool keepStep);
+// How many posts RailingStations gives, counted without making them.
+double RailingPostCount(double length, double step);
 
 class CRailing : public CFurnitureFabric {
 public:
     enum Type { kWood = 0, kSteel = 1, kStainless = 2, kAntique = 3 };
+    // Above this many posts the user is asked first; above the second bound
+    // the railing is refused (a solid each: the memory would run out).
+    static constexpr double kAskAbove = 10000;
+    static constexpr double kMostPosts = 1000000;
 
     CRailing();
 
@@ -38,7 +44,8 @@ public:
     bool CanBuild();
 
     // The railing along the guide; its group, or null when nothing was built
-    // (reported).
+    // (reported, or declined by the user when it takes more than kAskAbove
+    // posts).
     CGroup* GenerateAlongGuide(CVexoDoc* doc, CFigure* guide);
 
     // The post template standing on the origin along Z (in no list); null

@@ -188,6 +188,11 @@ public:
     // (when that end is still free; otherwise this wall's join is dropped),
     // so that both walls name each other again.
     void RestoreJoinsBack();
+    // Names again, from the join kinds, the end knots of the joined walls'
+    // axes: a segment bent into an arc or a Bezier curve takes another id
+    // or more points, and a reference kept from the join would then name no
+    // knot, or one that is no end of that axis.
+    void RefreshJoinRefs();
     bool TestTouchBeg(CSmartWall* other);
     bool TestTouchEnd(CSmartWall* other);
     bool ContinueFrom(CSmartWall* previous);

@@ -214,6 +214,18 @@ bool CSmartWall::JoinEnd(CSmartWall* other, bool strict)
     return true;
 }
 
+void CSmartWall::RefreshJoinRefs()
+{
+    // Start kinds: 3 meets the other's start, 4 its end; end kinds: 1 the
+    // other's start, 2 its end.
+    if (m_JoinedWallBeg && m_JoinKindBeg != 0)
+        if (CSmartLine* other = m_JoinedWallBeg->GetGener(); other && other->GetLinkCount() > 0)
+            m_JoinRefBeg = AxisKnot(*m_JoinedWallBeg, *other, m_JoinKindBeg == 4, 0);
+    if (m_JoinedWallEnd && m_JoinKindEnd != 0)
+        if (CSmartLine* other = m_JoinedWallEnd->GetGener(); other && other->GetLinkCount() > 0)
+            m_JoinRefEnd = AxisKnot(*m_JoinedWallEnd, *other, m_JoinKindEnd == 2, 0);
+}
+
 void CSmartWall::Unjoin(CSmartWall* other)
 {
     if (!other || other == this) return;

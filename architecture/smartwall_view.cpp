@@ -583,6 +583,7 @@ int CSmartWall::MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d* vi
 {
     if (!m_Gener || !prim) return 1;
     if (MoveOwnKnot(m_Gener, prim, p, view) != 0) return 1;
+    RefreshJoinRefs();
     if (prim->Index == 0) {
         if (m_JoinedWallEnd && m_JoinedWallEnd->m_Gener && m_Gener->GetLastPoint())
             MoveOwnKnot(m_JoinedWallEnd->m_Gener, &m_JoinRefEnd, *m_Gener->GetLastPoint(), view);
@@ -599,6 +600,7 @@ bool CSmartWall::MoveAxisKnot(const CSelectPrim* knot, const CPoint3d& direction
     if (m_Gener->GetPoint(knot, at) != 0) return false;
     const CPoint3d to = at + direction * distance;
     if (MoveOwnKnot(m_Gener, knot, to, nullptr) != 0) return false;
+    RefreshJoinRefs();
     const CPoint3d start = *m_Gener->GetPoints(), end = *m_Gener->GetLastPoint();
     if (knot->Index != 0) {
         if (m_JoinedWallEnd) m_JoinedWallEnd->MoveKnot(&m_JoinRefEnd, to, nullptr);

@@ -101,6 +101,8 @@ int SegmentToArc(CVexoDoc*, CFigure* figure, const CPoint3d& picked, const CPoin
     if (!axis || axis->GetLinkCount() == 0) return 1;
     const int index = axis->NearestLinkXY(picked);
     if (index < 0 || axis->LinkToArc(index, through) != 0) return 1;
+    // The walls joined to this one name its new end knots.
+    for (CSmartWall* w : CSmartWall::WallsOf(wall->GetFloor())) w->RefreshJoinRefs();
     wall->CreateOffsets();
     wall->UpdatePlanOutline();
     wall->m_NeedsRebuild = 1;
@@ -115,6 +117,8 @@ int SegmentToBezier(CVexoDoc*, CFigure* figure, const CPoint3d& picked)
     if (!axis || axis->GetLinkCount() == 0) return 1;
     const int index = axis->NearestLinkXY(picked);
     if (index < 0 || axis->LinkToBezier(index) != 0) return 1;
+    // The walls joined to this one name its new end knots.
+    for (CSmartWall* w : CSmartWall::WallsOf(wall->GetFloor())) w->RefreshJoinRefs();
     // The faces follow the new segment at once, as after a bend into an arc.
     wall->CreateOffsets();
     wall->UpdatePlanOutline();

@@ -267,6 +267,21 @@ std::unique_ptr<CSmartLine> OpeningOutline(int shape, double w, double h, double
     return line;
 }
 
+// Whether a circle of the opening's width around its start point H crosses
+// the segment in plan: somewhere the segment reaches that far from H. An
+// opening wider than its segment never does, wherever it starts.
+bool SegmentReaches(CLinkLine& link, const CPoint3d& H, double w)
+{
+    const double L = link.GetLength();
+    constexpr int kSamples = 64;
+    for (int i = 0; i <= kSamples; ++i) {
+        CPoint3d q;
+        if (link.PointAtLength(L * i / kSamples, q) != 0) continue;
+        if (std::hypot(q.x - H.x, q.y - H.y) >= w - CSmartWall::kPointTolerance) return true;
+    }
+    return false;
+}
+
 // The wall's axis as the solid's first step names it.
 CSmartLine* AxisOfWallSolid(CSolid& solid, CParamDataWall* wallData)
 {
@@ -303,6 +318,7 @@ int CutOpening(CSolid* solid, const CSelectPrim* axisSegment, CParametr* dist, d
     CPoint3d m = H2 - H;
     m.z = 0.0;
     if (m.Normalize()) return ErrorBoxId(363), 1;
+    if (!SegmentReaches(*link, H, w)) return ErrorBoxId(363), 1;
     const CPoint3d up(0, 0, 1);
     const CPoint3d left(-m.y, m.x, 0.0);
     const double centre = wallData->m_Alignment == 0 ? t / 2.0 : wallData->m_Alignment == 1 ? -t / 2.0 : 0.0;

@@ -18,6 +18,7 @@
 #include "solids/solid.h"
 #include "view3d/window/View3d.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -85,12 +86,22 @@ CPoint3d PointAt(const Placement& p, double u)
     return out;
 }
 
+// The marker's middle keeps half the opening's width from either end of
+// its segment, so that the opening stays in the wall; an opening wider than
+// the segment stays in its middle (and is refused when it is cut).
+double KeepInSegment(const Placement& p, double w, double u)
+{
+    const double margin = std::min(0.5, w / 2.0 / p.length);
+    return std::clamp(u, margin, 1.0 - margin);
+}
+
 // The marker box (w across, t deep, h high) stands centred on the axis
 // point, across the wall; the user drags it until the button is released.
 // Answers the distance of its left edge from the segment start.
 double DragMarker(Placement& p, CView3d* view, double w, double h, double raise, const char* status)
 {
     const double t = p.wall->GetThickness();
+    p.u = KeepInSegment(p, w, p.u);
     auto* marker = new CSolid;
     marker->MakeCellBox(w, t, h);
     marker->SetRenderMode(3);
@@ -117,7 +128,7 @@ double DragMarker(Placement& p, CView3d* view, double w, double h, double raise,
     int keys = 0, x = 0, y = 0;
     while (!view->TrackInput(view3d::kMsgLButtonUp, keys, x, y)) {
         const CPoint3d cursor = view->ClientToWorld(x, y);
-        const double u = std::clamp(p.link->ParamOfPoint(cursor), 0.0, 1.0);
+        const double u = KeepInSegment(p, w, p.link->ParamOfPoint(cursor));
         if (CFigure* shown = view->GetLastTempFigure()) shown->MoveTo(PointAt(p, p.u), PointAt(p, u));
         p.u = u;
         view->Redraw();
@@ -159,6 +170,16 @@ void BeginWallChange(CVexoDoc* doc, const Placement& p)
     doc->BeginUndoGroup();
     doc->UndoCollectChanged(p.solid->Clone(TRUE));
     doc->UndoCollectChanged(p.wall->Clone(TRUE));
+}
+
+// The wall solid under the cursor. In plan the ceiling lies over the walls
+// (its underside flush with their tops): walls are looked for first, and
+// any other solid only when no wall is there, to be told it is none.
+CSolid* PickWallSolid(CVexoDoc* doc, CView3d* view)
+{
+    constexpr WORD kWallElement = 1;
+    if (auto* wall = dynamic_cast<CSolid*>(doc->PickSolid(view, kWallElement))) return wall;
+    return dynamic_cast<CSolid*>(doc->PickSolid(view, 0));
 }
 
 bool g_DoorTurned = false;
@@ -216,7 +237,7 @@ void WorkArchitectDoorInWall(int flag, CVexoDoc* doc, void* view)
     if ((flag & 0xFFFF) || !doc || !view) return;
     CView3d* v = ViewOf(doc, view);
     Placement p;
-    p.solid = dynamic_cast<CSolid*>(doc->PickSolid(v, 0));
+    p.solid = PickWallSolid(doc, v);
     if (!p.solid) return;  // the command keeps waiting
     doc->end_scan();
     p.wall = WallOfSolid(doc, p.solid);
@@ -282,7 +303,7 @@ void WorkArchitectOpening(int flag, CVexoDoc* doc, void* view)
     doc->end_scan();
     CView3d* v = ViewOf(doc, view);
     Placement p;
-    p.solid = dynamic_cast<CSolid*>(doc->PickSolid(v, 0));
+    p.solid = PickWallSolid(doc, v);
     if (!p.solid) return;
     p.wall = WallOfSolid(doc, p.solid);
     if (!p.wall) {

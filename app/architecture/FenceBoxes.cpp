@@ -212,6 +212,7 @@ CGroup* BuildRailingOn(CVexoDoc* doc, CFigure* guide)
     doc->BeginUndoGroup();
     // A polyline of more than two points becomes a sketch line in its place,
     // so the handrail follows it with mitred corners.
+    bool converted = false;
     if (auto* polyline = dynamic_cast<CLineFig*>(guide); polyline && polyline->np() > 2) {
         auto* line = new CSmartLine(static_cast<CLine*>(polyline));
         if (line->GetNumLines() == 0 || doc->AddFigure(line, 1) != 0) {
@@ -226,10 +227,13 @@ CGroup* BuildRailingOn(CVexoDoc* doc, CFigure* guide)
         doc->UndoCollectDeleted(polyline);
         doc->RemoveFigure(polyline);
         guide = line;
+        converted = true;
     }
     CGroup* group = box->GenerateAlongGuide(doc, guide);
     doc->EndUndoGroup();
-    if (doc->GetNumFigure(1) == figures && !group) doc->DropLastUndo();
+    // A railing refused on a polyline leaves its sketch in the polyline's
+    // place, which undo must still be able to take back.
+    if (doc->GetNumFigure(1) == figures && !group && !converted) doc->DropLastUndo();
     doc->RedrawActiveView();
     return group;
 }

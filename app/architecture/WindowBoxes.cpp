@@ -17,6 +17,7 @@
 #include "view3d/core/picker.h"
 #include "view3d/window/View3d.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -340,7 +341,11 @@ void WorkArchitectWindowInWall(int flag, CVexoDoc* doc, void* view)
     auto* marker = new CSolid;
     marker->MakeCellBox(w, t, h);
     marker->SetRenderMode(3);
-    double u = segment->ParamOfPoint(v->GetCursorPoint());
+    // The marker's middle keeps half the window's width from the segment's
+    // ends, so that the window stays in the wall.
+    const double length = segment->GetLength();
+    const double margin = length > 0.0 ? std::min(0.5, w / 2.0 / length) : 0.5;
+    double u = std::clamp(segment->ParamOfPoint(v->GetCursorPoint()), margin, 1.0 - margin);
     CPoint3d at, next;
     segment->PointAtFraction(u, at);
     segment->PointAtFraction(u + 0.0003, next);
@@ -360,7 +365,7 @@ void WorkArchitectWindowInWall(int flag, CVexoDoc* doc, void* view)
     SetStatusText("Двигайте, пожалуйста, окно вдоль стены");
     int keys = 0, x = 0, y = 0;
     while (!v->TrackInput(view3d::kMsgLButtonUp, keys, x, y)) {
-        const double nu = segment->ParamOfPoint(v->GetCursorPoint());
+        const double nu = std::clamp(segment->ParamOfPoint(v->GetCursorPoint()), margin, 1.0 - margin);
         CPoint3d to;
         segment->PointAtFraction(nu, to);
         if (CFigure* shown = v->GetLastTempFigure()) shown->MoveTo(at, to);

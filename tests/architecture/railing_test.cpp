@@ -157,3 +157,46 @@ TEST_F(RailingTest, RailingAlongAStraightGuide)
         EXPECT_NEAR(std::min(std::fabs(rail.ZMin - 700), std::fabs(rail.ZMax - 700)), 0, 1);
     }
 }
+
+// Every post is a solid: a step that would make more than ten thousand of
+// them asks first (as the tiles do), more than a million are refused; the
+// count is the same as the stations' without making them.
+TEST_F(RailingTest, VeryManyPostsAreBuiltOnlyWhenTheUserAgrees)
+{
+    struct Count {
+        double length, step, posts;
+    };
+    const Count counts[] = {{10000, 1, 10001}, {9999, 1, 10000}, {2100, 500, 5}, {300, 500, 2}, {0, 500, 0}};
+    for (const Count& c : counts) {
+        EXPECT_EQ(RailingPostCount(c.length, c.step), c.posts) << c.length << " " << c.step;
+        if (c.posts < 100) {
+            EXPECT_EQ(RailingStations(c.length, c.step, true).size(), static_cast<size_t>(c.posts));
+        }
+    }
+
+    struct Case {
+        const char* step;
+        bool asked;
+        const char* said;  // the count with it
+    };
+    const Case cases[] = {
+        {"1", true, "10001"},
+        {"0.001", false, "Слишком много стоек: 10000001"},
+    };
+    const CPoint3d pts[] = {{0, 0, 0}, {10000, 0, 0}};
+    auto* line = new CSmartLine(pts, 2);
+    ASSERT_EQ(doc.AddFigure(line, 1), 0);
+    for (const Case& c : cases) {
+        CRailing railing;
+        railing.m_Type = CRailing::kSteel;
+        railing.m_StepText = c.step;
+        ASSERT_TRUE(railing.CheckValues());
+        const int before = doc.GetNumFigure(1);
+        sink.texts.clear();
+        sink.answers = {IDCANCEL};
+        EXPECT_EQ(railing.GenerateAlongGuide(&doc, line), nullptr) << c.step;
+        EXPECT_EQ(doc.GetNumFigure(1), before) << c.step;
+        EXPECT_EQ(sink.Saw("Продолжить?"), c.asked) << c.step;
+        EXPECT_TRUE(sink.Saw(c.said)) << c.step;
+    }
+}

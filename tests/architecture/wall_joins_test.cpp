@@ -371,4 +371,74 @@ TEST_F(WallGrips, DraggingAnEndCarriesTheJoinedWall)
     EXPECT_NEAR(Start(b->m_OffsetLeft).x, 5350.0, 1e-6);
 }
 
+// A room whose right wall is bent into an arc (the arc gets a new segment
+// id and three points, so what its neighbours recorded at the join no longer
+// names its ends): dragging a corner at the arc, by either wall's grip, moves
+// both walls' axis ends there. The arc keeps its other end and refits
+// through the point 5 % of its old length from that end; the faces still
+// meet at both of its corners.
+TEST_F(WallGrips, AnArcWallFollowsADraggedCorner)
+{
+    struct Case {
+        const char* name;
+        int dragged;     // the wall whose grip is dragged
+        bool atEnd;      // its end grip, else its start grip
+        CPoint3d move;   // of the corner
+        bool arcStart;   // the corner is the arc's start, else its end
+    };
+    const Case cases[] = {
+        {"the straight wall's end grip", 1, true, CPoint3d(500, 300, 0), true},
+        {"the arc's own start grip", 2, false, CPoint3d(500, 300, 0), true},
+        {"the next wall's start grip", 3, false, CPoint3d(300, 0, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        floor = doc.AddFloor(c.name);
+        const std::vector<CPoint3d> corners{P(0, 0), P(0, 4000), P(6000, 4000), P(6000, 0)};
+        std::vector<CSmartWall*> walls;
+        for (size_t i = 0; i < 4; ++i) walls.push_back(Draw({corners[i], corners[(i + 1) % 4]}, 300));
+        Regenerate();
+        CSmartLine* axis = walls[2]->GetGener();
+        ASSERT_EQ(axis->LinkToArc(0, P(6800, 2000)), 0);
+        walls[2]->m_NeedsRebuild = 1;
+        Regenerate();
+        CLinkLine* arc = axis->GetLink(0, 0);
+        ASSERT_EQ(arc->GetType(), LINK_ARC);
+        const CPoint3d corner = (c.arcStart ? corners[2] : corners[3]) + c.move;
+        const CPoint3d kept = c.arcStart ? corners[3] : corners[2];
+        CPoint3d guide;
+        ASSERT_EQ(arc->PointAtLength((c.arcStart ? 0.95 : 0.05) * arc->GetLength(), guide), 0);
+        ASSERT_EQ(arc->ProjectPoint(guide, guide), 0);  // onto the circle itself
+
+        CSmartWall* w = walls[static_cast<size_t>(c.dragged)];
+        CLinkLine* link = w->m_Gener->GetLink(c.atEnd ? w->m_Gener->GetLinkCount() - 1 : 0, 0);
+        CSelectPrim knot;
+        knot.SetFigure(static_cast<const CFigure*>(w));
+        knot.Kind = 10;
+        knot.IsSubFigure = 1;
+        knot.SubIndex = link->m_id;
+        knot.Index = c.atEnd ? link->m_num - 1 : 0;
+        const double distance = c.move.Length();
+        ASSERT_TRUE(w->MoveAxisKnot(&knot, c.move * (1.0 / distance), distance));
+
+        arc = axis->GetLink(0, 0);
+        ASSERT_EQ(arc->GetType(), LINK_ARC);
+        const CPoint3d arcCorner = c.arcStart ? Start(axis) : End(axis);
+        const CPoint3d arcKept = c.arcStart ? End(axis) : Start(axis);
+        EXPECT_LT(arcCorner.DistanceTo(corner), 1e-6);
+        EXPECT_LT(arcKept.DistanceTo(kept), 1e-6);
+        // Its circle (start, centre, end records) passes through the guide.
+        const CPoint3d centre = arc->PointXYZ(1);
+        const double radius = centre.DistanceTo(arc->PointXYZ(0));
+        EXPECT_NEAR(centre.DistanceTo(arc->PointXYZ(2)), radius, 1e-6);
+        EXPECT_NEAR(centre.DistanceTo(guide), radius, 1e-6);
+        CSmartWall* straight = c.arcStart ? walls[1] : walls[3];
+        EXPECT_LT((c.arcStart ? End(straight->m_Gener) : Start(straight->m_Gener)).DistanceTo(corner), 1e-6);
+        for (size_t i : {size_t(1), size_t(2)}) {
+            EXPECT_LT(End(walls[i]->m_OffsetLeft).DistanceTo(Start(walls[i + 1]->m_OffsetLeft)), 0.0003) << i;
+            EXPECT_LT(End(walls[i]->m_OffsetRight).DistanceTo(Start(walls[i + 1]->m_OffsetRight)), 0.0003) << i;
+        }
+    }
+}
+
 }  // namespace

@@ -66,6 +66,9 @@ TEST_F(WallOpenings, OpeningsRemoveTheirShapeThroughTheThickness)
         {"window 900 x 1200 at sill 900", 900, kOpeningRectangle, 3.24e8, false},
         {"door at sill 0 opens the bottom", 0, kOpeningRectangle, 3.24e8, true},
         {"semicircular head", 900, kOpeningRoundArch, arch * 300.0, false},
+        // The round arch standing on the floor: 900 x (1200 - 450) and the
+        // half circle of radius 450 over it.
+        {"round arch at sill 0", 0, kOpeningRoundArch, arch * 300.0, true},
     };
     for (const Case& c : cases) {
         floor = doc.AddFloor(c.name);
@@ -100,6 +103,34 @@ TEST_F(WallOpenings, AnOpeningIsCutAgainAfterAThicknessChange)
     Regenerate();
     EXPECT_NEAR(Volume(*w->GetSolid()), 5000.0 * 400 * 2700 - 900.0 * 1200 * 400, 1e5);
     EXPECT_EQ(w->GetSolid()->IsPointInside(CPoint3d(1450, 180, 1500)), 0);
+}
+
+// An opening is cut only where a circle of its width around its start
+// crosses its segment (5000 long): one wider than the segment never does and
+// is refused, leaving the wall whole; one that reaches just as far is cut.
+TEST_F(WallOpenings, AnOpeningWiderThanItsSegmentIsRefused)
+{
+    struct Case {
+        const char* name;
+        double dist, width;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"as wide as the segment", 0, 5000, true},
+        {"wider than the segment", 0, 5001, false},
+        {"wider, started in the middle", 2500, 5200, false},
+        {"reaching the far end exactly", 1000, 4000, true},
+    };
+    for (const Case& c : cases) {
+        floor = doc.AddFloor(c.name);
+        CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 300);
+        Regenerate();
+        const double whole = Volume(*w->GetSolid());
+        sink.texts.clear();
+        EXPECT_EQ(Open(w, c.dist, c.width, 1200, 900, kOpeningRectangle) == 0, c.cut) << c.name;
+        EXPECT_EQ(sink.Saw("Невозможная геометрия"), !c.cut) << c.name;
+        EXPECT_NEAR(Volume(*w->GetSolid()), whole - (c.cut ? c.width * 1200 * 300 : 0.0), whole * 1e-4) << c.name;
+    }
 }
 
 }  // namespace

@@ -334,6 +334,89 @@ TEST_F(DoorPalette, DoorAndOpeningsInAWallByAClick)
     }
 }
 
+// In plan the storey's ceiling lies over the room's walls, its underside
+// flush with their tops. "Door Wall" takes the wall under the cursor, not
+// the ceiling. An opening wider than its wall is refused and leaves the wall
+// whole.
+TEST_F(DoorPalette, OpeningsInARoomUnderItsCeiling)
+{
+    MessageCapture sink;
+    const double t = 300.0;
+    CFloor* floor = doc->AddFloor("Floor-1");
+    const CPoint3d corners[] = {{1000, 1000, 0}, {1000, 5000, 0}, {7000, 5000, 0}, {7000, 1000, 0}};
+    std::vector<CSmartWall*> walls;
+    for (int i = 0; i < 4; ++i) {
+        auto* wall = new CSmartWall(floor->m_Height, t, floor->m_Level, 2);
+        wall->m_PlanMode = 1;
+        wall->m_NeedsRebuild = 1;
+        ASSERT_EQ(floor->AddFigure(wall, 1), 0);
+        CPoint3d a = corners[i], b = corners[(i + 1) % 4];
+        wall->AddAxisSegment(&a, &b, false);
+        walls.push_back(wall);
+    }
+    CSmartWall::RegenerateWalls(floor);
+    ASSERT_EQ(CSmartWall::RebuildMarkedWalls(floor), 0);
+    ASSERT_EQ(UpdateSlabs(*floor, doc), 0);
+    CSolid* ceiling = GetCeiling(*floor, doc);
+    ASSERT_NE(ceiling, nullptr);
+    const double ceilingVolume = ceiling->GetVolume(0.5);
+    // The top wall, y = 5000 (pixel row 100), runs from x = 1000 to 7000.
+    CSmartWall* top = walls[1];
+    CSolid* solid = top->GetSolid();
+    ASSERT_NE(solid, nullptr);
+    const double full = solid->GetVolume(0.5);
+
+    // The door, dragged to x = 4000: from 3500 to 4500.
+    Answer({{CDoorBox::IDC_WIDTH, "1000"}});
+    Page()->Press(CArchitectBox::IDC_DOOR_WALL);
+    WideView();
+    Drag(300, 100, 400, 100);
+    doc->end_scan();
+    EXPECT_FALSE(sink.Saw("Указанное тело не стена!"));
+    ASSERT_EQ(top->m_Doors.size(), 1u);
+    EXPECT_NEAR(solid->GetVolume(0.5), full - 1000.0 * 2000 * t, full * 1e-4);
+    EXPECT_NEAR(ceiling->GetVolume(0.5), ceilingVolume, ceilingVolume * 1e-6);
+    const double withDoor = solid->GetVolume(0.5);
+
+    // An opening 6500 wide in the 6000 of the axis, from its start (the
+    // width parameter made with the dialog's last width takes the new one).
+    sink.texts.clear();
+    sink.answers = {IDOK};
+    const int steps = solid->GetNumFunctions();
+    Answer({{CWallHoleBox::IDC_WIDTH, "6500"}, {CWallHoleBox::IDC_DISTANCE, "0"}});
+    Page()->Press(CArchitectBox::IDC_HOLE);
+    WideView();
+    Drag(300, 100, 300, 100);
+    doc->end_scan();
+    EXPECT_TRUE(sink.Saw("Невозможная геометрия"));
+    EXPECT_EQ(solid->GetNumFunctions(), steps);
+    EXPECT_NEAR(solid->GetVolume(0.5), withDoor, full * 1e-6);
+}
+
+// The door's marker dragged beyond the wall's end stops half the door's
+// width before it: the door ends where the wall does.
+TEST_F(DoorPalette, ADoorDraggedPastTheWallsEndStaysInTheWall)
+{
+    const double t = 300.0;
+    CSmartWall* wall = Wall(t);
+    CSolid* solid = wall->GetSolid();
+    ASSERT_NE(solid, nullptr);
+    const double full = solid->GetVolume(0.5);
+    Answer({{CDoorBox::IDC_WIDTH, "1000"}});
+    Page()->Press(CArchitectBox::IDC_DOOR_WALL);
+    WideView();
+    Drag(300, 300, 790, 300);  // to x = 7900, the wall ending at 8000
+    doc->end_scan();
+    ASSERT_EQ(wall->m_Doors.size(), 1u);
+    auto* step = static_cast<CParamFunction*>(solid->GetFunction(solid->GetNumFunctions() - 1));
+    auto* rec = dynamic_cast<CParamDataDoor*>(step->GetParamData());
+    ASSERT_NE(rec, nullptr);
+    CParametr* dist = Param(solid, rec->m_IdDist);
+    ASSERT_NE(dist, nullptr);
+    EXPECT_NEAR(dist->m_Value, 7000.0, 0.01);
+    EXPECT_NEAR(solid->GetVolume(0.5), full - 1000.0 * 2000 * t, full * 1e-4);
+}
+
 TEST_F(DoorPalette, ADoorInAWallIsSavedAndOpenedAgain)
 {
     MessageCapture sink;
