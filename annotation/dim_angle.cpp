@@ -223,6 +223,12 @@ double CDimensionAngle::LayoutValue() const
     return std::acos(std::clamp(u2.Dot(u3), -1.0, 1.0));
 }
 
+int CDimensionAngle::Layout(double)
+{
+    std::vector<CPoint3d> arc;
+    return ComputeGeometry(0.1, 10.0, arc) < 2 ? 1 : 0;
+}
+
 BOOL CDimensionAngle::MeasuresNothing()
 {
     CVexoDoc* doc = GetDocument();

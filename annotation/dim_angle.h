@@ -57,4 +57,7 @@ public:
 protected:
     // The angle at the vertex P4 between the arc's ends P2 and P3.
     double LayoutValue() const override;
+    // The angle and arc again from the two lines (as drawing does), so a
+    // dimension read from a file has its value before it is drawn.
+    int Layout(double overshoot) override;
 };

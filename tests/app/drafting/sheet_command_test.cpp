@@ -6,6 +6,10 @@
 
 #include "app/boxes/ValueBoxes.h"
 #include "annotation/text.h"
+#include "annotation/dim_mark.h"
+#include "annotation/grid2d.h"
+#include "annotation/text_multi.h"
+#include "curves/figures/circle3d.h"
 #include "annotation/dim_linear.h"
 #include "app/drafting/DimensionCommands.h"
 #include "curves/figures/linefig.h"
@@ -509,5 +513,109 @@ TEST_F(SheetCommand, ADimensionOnAViewReadsTheModelLength)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Rebuild(0.0), 0);
     EXPECT_NEAR(back->GetValue() / back->m_ScaleDivisor, 300, 1e-6);
+    EXPECT_TRUE(messages.messages.empty()) << messages.texts.front();
+}
+
+// A sheet with every annotation kind and views at 1:1 and 1:4 comes back
+// from its file object by object: the same classes in the same order, the
+// same values and texts, a dimension through the 1:4 view reading the model
+// length. (A text's frame follows its last drawing, so the bytes of a sheet
+// drawn again at another zoom may differ there.)
+TEST_F(SheetCommand, EveryAnnotationKindAndBothViewsComeBackWhole)
+{
+    ASSERT_EQ(doc->AddFigure(Block(300, 100, 50).release(), 0), 0);
+    Answer("All", 0, false, 17);  // A4 portrait 1:1
+    app->GetMainFrame()->RunCommand(33060);
+    auto* v = DynamicDowncast<CView2d>(app->GetMainFrame()->GetActiveView());
+    ASSERT_NE(v, nullptr);
+    CDraft* sheet = v->GetDraft();
+    ASSERT_NE(sheet, nullptr);
+    CPoint3d corner[3] = {CPoint3d(20, 100, 0), CPoint3d(120, 100, 0), CPoint3d(120, 150, 0)};
+    ASSERT_EQ(v->AddFigure(new CLineFig(corner, 3), true), 0);
+    ASSERT_EQ(v->AddFigure(new CCircle3D(CPoint3d(160, 60, 0), 15.0), true), 0);
+    ASSERT_EQ(v->AddFigure(MakeTextFigure("Plan", CPoint3d(20, 20, 0), 5, 0), true), 0);
+    ASSERT_EQ(v->AddFigure(new CTextMulti("Two\r\nlines", CPoint3d(20, 30, 0), CPoint3d(80, 45, 0), 4), true), 0);
+    ASSERT_EQ(v->AddFigure(new CDimensionMark(CPoint3d(120, 150, 0), CPoint3d(140, 170, 0), "Note"), true), 0);
+    ASSERT_EQ(v->AddFigure(new CGrid2D(2, 3, CPoint3d(100, 20, 0), 60, 16), true), 0);
+    auto* full = new CViewDraft(CViewDraft::kFront, doc);
+    ASSERT_EQ(full->Project(doc), 0);
+    ASSERT_NE(sheet->AddView(full), 0u);
+    full->m_Position = CPoint2f(20, 200);
+    auto* quarter = new CViewDraft(CViewDraft::kTop, doc);
+    ASSERT_EQ(quarter->Project(doc), 0);
+    ASSERT_NE(sheet->AddView(quarter), 0u);
+    quarter->m_Position = CPoint2f(400, 800);
+    quarter->SetScale(0.25, false);
+    v->RedrawWindow();
+
+    const auto click = [&](const CPoint3d& p) {
+        const CPoint at = v->Mapping().ModelToScreen(p);
+        v->OnMouseMove(0, at);
+        v->OnLButtonDown(MK_LBUTTON, at);
+        v->OnLButtonUp(0, at);
+    };
+    CPoint3d q[4];
+    quarter->GetScaledRect(q);
+    const struct {
+        UINT command;
+        std::vector<CPoint3d> clicks;
+        double shown;
+    } dims[] = {
+        {32939, {corner[0], corner[1], CPoint3d(70, 80, 0)}, 100},
+        {32940, {corner[1], corner[2], CPoint3d(140, 125, 0)}, 50},
+        {32944, {corner[0], corner[2], CPoint3d(60, 140, 0)}, std::sqrt(100.0 * 100 + 50 * 50)},
+        {33003, {corner[2], CPoint3d(70, 100, 0), CPoint3d(150, 125, 0)}, 50},
+        {32948, {CPoint3d(70, 100, 0), CPoint3d(120, 125, 0), CPoint3d(105, 110, 0)}, 90},
+        {32984, {CPoint3d(175, 60, 0), CPoint3d(174, 92, 0)}, 15},
+        {33087, {CPoint3d(145, 60, 0), CPoint3d(146, 28, 0)}, 30},
+        {32939, {q[0], q[1], q[0] + CPoint3d(20, -10, 0)}, 300},
+    };
+    for (const auto& d : dims) {
+        SCOPED_TRACE(d.command);
+        const INT_PTR before = sheet->m_Figures.GetSize();
+        CmdDimension(v, d.command);
+        for (const CPoint3d& p : d.clicks) click(p);
+        v->EndCommand();
+        ASSERT_EQ(sheet->m_Figures.GetSize(), before + 1);
+        auto* made = DynamicDowncast<CDimension>(sheet->m_Figures.GetAt(before));
+        ASSERT_NE(made, nullptr);
+        const double shown = made->GetValue() / made->m_ScaleDivisor;
+        EXPECT_NEAR(d.command == 32948 ? shown * 180 / 3.14159265358979 : shown, d.shown, 1e-6);
+    }
+
+    struct Seen {
+        std::string kind;
+        double value;
+    };
+    const auto look = [](CDraft* s) {
+        std::vector<Seen> out;
+        for (CObject* o : s->m_Figures) {
+            const auto* d = DynamicDowncast<CDimension>(o);
+            const auto* t = DynamicDowncast<CText>(o);
+            out.push_back({std::string(o->GetRuntimeClass()->m_lpszClassName) + (t ? t->m_Text.GetString() : ""),
+                           d ? d->GetValue() / d->m_ScaleDivisor : 0.0});
+        }
+        for (CObject* o : s->m_Views) {
+            const auto* view = DynamicDowncast<CViewDraft>(o);
+            out.push_back({o->GetRuntimeClass()->m_lpszClassName, view ? view->m_Scale : 0.0});
+        }
+        return out;
+    };
+    const std::vector<Seen> before = look(sheet);
+    const auto path = (dir / "all.wrk").string();
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    MessageCapture messages;
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    ASSERT_EQ(doc->m_Drafts.GetSize(), 1);
+    sheet = static_cast<CDraft*>(doc->m_Drafts.GetAt(0));
+    // Values are laid out from what the dimensions measure, not stored.
+    for (CObject* o : sheet->m_Figures)
+        if (auto* d = DynamicDowncast<CDimension>(o)) EXPECT_EQ(d->Rebuild(0.0), 0);
+    const std::vector<Seen> after = look(sheet);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].kind, before[i].kind) << i;
+        EXPECT_NEAR(after[i].value, before[i].value, 1e-6) << before[i].kind;
+    }
     EXPECT_TRUE(messages.messages.empty()) << messages.texts.front();
 }
