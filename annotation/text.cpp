@@ -199,11 +199,8 @@ void CText::GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d&
     m_PointEnd.ToWorldAxes(o, X, Y, Z);
 }
 
-double CText::DistanceXY(const CPoint3d& p)
+double DistanceToQuad(const CPoint3d& p, const CPoint3d c[4])
 {
-    CPoint3d c[4];
-    FrameCorners(c);
-    // Inside the frame (a convex quadrilateral in plan): 0.
     int sign = 0;
     bool inside = true;
     for (int i = 0; i < 4 && inside; ++i) {
@@ -221,6 +218,13 @@ double CText::DistanceXY(const CPoint3d& p)
     for (int i = 0; i < 4; ++i)
         best = std::min(best, DistPointSegment2d(p.x, p.y, c[i].x, c[i].y, c[(i + 1) % 4].x, c[(i + 1) % 4].y));
     return best;
+}
+
+double CText::DistanceXY(const CPoint3d& p)
+{
+    CPoint3d c[4];
+    FrameCorners(c);
+    return DistanceToQuad(p, c);
 }
 
 void CText::GetBoundBoxCS(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CBoundBox& box)

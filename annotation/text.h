@@ -107,4 +107,8 @@ void SetTextEditor(TextEditor editor);
 // A new text figure of the text (UTF-8) at the point, height in model units,
 // angle in tenths of a degree: what the file readers and the callouts use.
 // Null for a null text.
+// 0 inside the convex quadrilateral (either turning), else the plan
+// distance to its edges.
+double DistanceToQuad(const CPoint3d& p, const CPoint3d c[4]);
+
 CFigure* MakeTextFigure(const char* text, const CPoint3d& point, int height, int angleTenths);

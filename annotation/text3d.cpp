@@ -33,29 +33,6 @@ bool InView(const CView3d* view, const CPoint3d& p, CPoint3d& out)
     return std::isfinite(out.x) && std::isfinite(out.y) && out.x != NO_HIT;
 }
 
-// Inside the convex quadrilateral (either turning), or the distance to its
-// edges.
-double DistanceToQuad(const CPoint3d& p, const CPoint3d c[4])
-{
-    int sign = 0;
-    bool inside = true;
-    for (int i = 0; i < 4 && inside; ++i) {
-        const CPoint3d& a = c[i];
-        const CPoint3d& b = c[(i + 1) % 4];
-        const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-        const int s = cross > 0 ? 1 : (cross < 0 ? -1 : 0);
-        if (s != 0) {
-            if (sign != 0 && s != sign) inside = false;
-            sign = s;
-        }
-    }
-    if (inside && sign != 0) return 0.0;
-    double best = NO_HIT;
-    for (int i = 0; i < 4; ++i)
-        best = std::min(best, DistPointSegment2d(p.x, p.y, c[i].x, c[i].y, c[(i + 1) % 4].x, c[(i + 1) % 4].y));
-    return best;
-}
-
 void GlColour(COLORREF c) { glColor3ub(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 }  // namespace

@@ -609,8 +609,11 @@ TEST_F(SheetCommand, EveryAnnotationKindAndBothViewsComeBackWhole)
     ASSERT_EQ(doc->m_Drafts.GetSize(), 1);
     sheet = static_cast<CDraft*>(doc->m_Drafts.GetAt(0));
     // Values are laid out from what the dimensions measure, not stored.
-    for (CObject* o : sheet->m_Figures)
-        if (auto* d = DynamicDowncast<CDimension>(o)) EXPECT_EQ(d->Rebuild(0.0), 0);
+    for (CObject* o : sheet->m_Figures) {
+        if (auto* d = DynamicDowncast<CDimension>(o)) {
+            EXPECT_EQ(d->Rebuild(0.0), 0);
+        }
+    }
     const std::vector<Seen> after = look(sheet);
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) {
