@@ -1,6 +1,7 @@
 // Installing, running and ending interactive commands, Repeat, and the 3D
 // view's presses, moves and releases as the command sees them.
 #include "document/command_protocol.h"
+#include "document/draft.h"
 
 #include "document/figure.h"
 #include "document/pick_view.h"
@@ -46,12 +47,16 @@ void CFigureRef::Set(const CFigure* figure)
 {
     m_Prim = CSelectPrim();
     m_Set = figure != nullptr;
-    if (figure) m_Prim.SetFigure(figure->m_ID, figure->m_PartID);
+    if (!figure) return;
+    m_Prim.SetFigure(figure->m_ID, figure->m_PartID);
+    if (const CVexoDoc* doc = figure->GetDocument())
+        if (const CDraft* sheet = doc->SheetHolding(figure)) m_Prim.DraftID = sheet->m_ID;
 }
 
 CFigure* CFigureRef::Get(CVexoDoc* doc) const
 {
     if (!m_Set || !doc) return nullptr;
+    if (m_Prim.DraftID != 0) return doc->GetFigureOfPrim(&m_Prim);
     return doc->GetFigure(m_Prim.PartID, m_Prim.ID);
 }
 

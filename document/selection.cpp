@@ -2,6 +2,7 @@
 // picks and rectangles of the 3D view, and the one-step rubber-band
 // selection that select-then-run commands start.
 #include "document/selection.h"
+#include "document/draft.h"
 
 #include "document/figure.h"
 #include "document/group.h"
@@ -50,6 +51,9 @@ int CSelection::AddFigure(CFigure* figure, int value)
     CSelectPrim ref;
     ref.SetFigure(figure);
     ref.ViaView = static_cast<DWORD>(value);
+    // A sheet's figure is named with its sheet: sheet and document number
+    // their figures apart.
+    if (const CDraft* sheet = value == 0 && m_pDoc ? m_pDoc->SheetHolding(figure) : nullptr) ref.DraftID = sheet->m_ID;
     if (Accepts(FIG_TYPE_GROUP) && figure->Grouped()) {
         if (CGroup* top = figure->GetTopGroup()) return AddGroup(top);
         figure->m_Flags &= ~FIG_GROUPED;

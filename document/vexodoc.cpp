@@ -840,6 +840,16 @@ CDraft* CVexoDoc::FindDraft(DWORD id) const
     return nullptr;
 }
 
+CDraft* CVexoDoc::SheetHolding(const CFigure* figure) const
+{
+    if (!figure) return nullptr;
+    for (CObject* o : m_Drafts)
+        if (auto* d = static_cast<CDraft*>(o))
+            for (CObject* f : d->m_Figures)
+                if (f == figure) return d;
+    return nullptr;
+}
+
 CDraft* CVexoDoc::GetDraft(DWORD id)
 {
     if (CDraft* d = FindDraft(id)) return d;

@@ -228,6 +228,10 @@ public:
     // The same without a message: for records that may name a sheet the
     // user deleted or a damaged file lost.
     CDraft* FindDraft(DWORD id) const;
+    // The sheet whose own figures hold this figure; null for the
+    // document's figures. A reference to a sheet figure must name its sheet:
+    // sheet and document number their figures apart.
+    CDraft* SheetHolding(const CFigure* figure) const;
     void AddMaterial(CMaterial* material);
     int GetNumMaterial(int ownOnly);
     CMaterial* GetMaterialByIndex(int index, BYTE report);

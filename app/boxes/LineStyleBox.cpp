@@ -1,4 +1,5 @@
 #include "app/boxes/LineStyleBox.h"
+#include "app/shell/Views.h"
 
 #include "app/boxes/ValueBoxes.h"
 #include "curves/figures/contour.h"
@@ -126,13 +127,20 @@ void CLineStyleBox::Apply()
         if (CFigure* f = r.Get(m_pDoc)) figures.push_back(f);
     if (figures.empty()) return;
     CUndoRedo* undo = m_pDoc->GetUndo();
-    for (CFigure* f : figures) f->Accept(undo);
+    // A sheet's figures go into its own undo; the document's into the document's.
+    RecordSheetFiguresChanging(m_pDoc, figures);
+    bool documentFigures = false;
+    for (CFigure* f : figures)
+        if (!m_pDoc->SheetHolding(f)) {
+            f->Accept(undo);
+            documentFigures = true;
+        }
     for (CFigure* f : figures) {
         SetStyle(f, code);
         Unmark(f);
     }
     m_pDoc->RedrawActiveView();
-    undo->WriteUndoAttributes();
+    if (undo && documentFigures) undo->WriteUndoAttributes();
 }
 
 void CLineStyleBox::OnButton(UINT id)

@@ -1,4 +1,5 @@
 #include "app/document/WidthBox.h"
+#include "app/shell/Views.h"
 
 #include "app/boxes/ValueBoxes.h"
 #include "curves/figures/contour.h"
@@ -206,13 +207,20 @@ int CWidthBox::Apply()
     for (const CFigureRef& ref : m_Figures)
         if (CFigure* f = ref.Get(m_pDoc)) held.push_back(f);
     CUndoRedo* undo = m_pDoc->GetUndo();
-    for (CFigure* f : held) f->Accept(undo);
+    // A sheet's figures go into its own undo; the document's into the document's.
+    RecordSheetFiguresChanging(m_pDoc, held);
+    bool documentFigures = false;
+    for (CFigure* f : held)
+        if (!m_pDoc->SheetHolding(f)) {
+            f->Accept(undo);
+            documentFigures = true;
+        }
     for (CFigure* f : held) {
         if (auto* group = dynamic_cast<CGroup*>(f)) SetGroupWidth(m_pDoc, group, static_cast<WORD>(m_Width), 0);
         else if (IsCurve(f)) static_cast<CContour*>(f)->SetLineWidth(static_cast<WORD>(m_Width));
         f->Unhighlight();
     }
-    if (undo) undo->WriteUndoAttributes();
+    if (undo && documentFigures) undo->WriteUndoAttributes();
     m_pDoc->RedrawActiveView();
     return 0;
 }

@@ -886,10 +886,11 @@ void InstallDrawCommands(CView2d* view)
         ui->Enable(sheet != nullptr);
         ui->SetCheck(sheet && sheet->m_ShowOutlines ? 1 : 0);
     });
-    // The width and style boxes change document figures: not a sheet's.
+    // The width and style boxes take the curves of the document or of the
+    // sheet shown; a sheet's change is a step of the sheet's undo.
     for (UINT id : {kCmdLineWidth, kCmdLineStyle}) {
         view->OnCommand(id, [view, id] { StartDrawCommand(view, id); });
-        view->OnUpdateCommand(id, [view](CCmdUI* ui) { ui->Enable(view->GetDocument() && !view->GetDraft()); });
+        view->OnUpdateCommand(id, [view](CCmdUI* ui) { ui->Enable(view->GetDocument() && view->GetObjectCount() > 0); });
     }
 }
 

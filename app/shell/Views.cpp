@@ -1326,3 +1326,16 @@ bool CView2d::MakeThumbnail(int width, int height, std::vector<BYTE>& pixels)
     }
     return true;
 }
+
+bool RecordSheetFiguresChanging(CVexoDoc* doc, const std::vector<CFigure*>& figures)
+{
+    if (!doc) return false;
+    bool any = false;
+    for (CFigure* f : figures) {
+        CDraft* sheet = doc->SheetHolding(f);
+        if (!sheet) continue;
+        if (sheet->m_View2d) sheet->m_View2d->m_SheetUndo.RecordChanged(f, any);
+        any = true;
+    }
+    return any;
+}

@@ -13,6 +13,7 @@
 #include "view3d/window/View3d.h"
 
 #include <functional>
+#include <vector>
 
 class CDraft;
 class CVexoDoc;
@@ -233,6 +234,11 @@ private:
 // Whether the pointer is a 2D view that still exists (commands hand views
 // around as bare pointers).
 bool IsLiveView2d(const CView2d* v);
+// Before a tool box changes figures of a sheet (their width or style): a
+// copy of each goes into the undo of the sheet's 2D view, all as one step.
+// The document's figures among them are left to the document's undo.
+// Answers whether any was a sheet figure.
+bool RecordSheetFiguresChanging(CVexoDoc* doc, const std::vector<CFigure*>& figures);
 
 // The dialog a double click on a sheet's frame opens; the drawing area
 // installs it.

@@ -696,8 +696,8 @@ TEST_F(DrawCommands, OnlyTwoDimensionalWorkTakesTheViewsClicks)
 
 // "Стиль линии" and "Толщина линии" in the document's drawing tab hand the
 // framed figures, else the curves of a click or rectangle after the start,
-// to the document's boxes; on a sheet, whose figures those boxes cannot
-// hold, they are disabled.
+// to the document's boxes; on a sheet they take the sheet's curves and the
+// sheet's undo keeps the change.
 TEST_F(DrawCommands, LineStyleTakesTheFramedOrClickedCurve)
 {
     AddLine({{10, 10, 0}, {60, 10, 0}});
@@ -737,9 +737,36 @@ TEST_F(DrawCommands, LineStyleTakesTheFramedOrClickedCurve)
     EXPECT_EQ(box->GetFigureCount(), 2);
     box->ReleaseFigures();
     doc->end_scan();
-    SheetTab();
-    EXPECT_FALSE(app->GetMainFrame()->IsCommandEnabled(32955));
-    EXPECT_FALSE(app->GetMainFrame()->IsCommandEnabled(32911));
+    // On a sheet the box takes the sheet's own line (numbered apart from the
+    // document's, so the same id must not reach a document line), and the
+    // change is a step of the sheet's undo.
+    CView2d* sv = SheetTab();
+    ASSERT_NE(sv, nullptr);
+    CPoint3d ends[2] = {CPoint3d(20, 100, 0), CPoint3d(90, 100, 0)};
+    auto* onSheet = new CLineFig(ends, 2);
+    ASSERT_EQ(sv->AddFigure(onSheet, true), 0);
+    EXPECT_TRUE(app->GetMainFrame()->IsCommandEnabled(32955));
+    EXPECT_TRUE(app->GetMainFrame()->IsCommandEnabled(32911));
+    const int docSteps = doc->GetUndo()->GetNumSteps();
+    app->GetMainFrame()->RunCommand(32955);
+    ClickAt(sv, sv->Mapping().ModelToScreen(CPoint3d(50, 100.2, 0)));
+    ASSERT_EQ(box->GetFigureCount(), 1);
+    box->m_Row = 3;
+    box->Apply();
+    const short styled = onSheet->m_LineStyle;
+    EXPECT_EQ(styled, static_cast<short>(box->GetStyleCode()));
+    for (INT_PTR i = 0; i < doc->m_Figures.GetSize(); ++i) {
+        if (auto* line = DynamicDowncast<CContour>(doc->FigureAt(i))) {
+            EXPECT_EQ(line->m_LineStyle, -1);
+        }
+    }
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), docSteps);
+    box->ReleaseFigures();
+    doc->end_scan();
+    sv->OnUndo();
+    auto* back = DynamicDowncast<CContour>(sv->GetDraft()->m_Figures.GetAt(sv->GetDraft()->m_Figures.GetSize() - 1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_LineStyle, -1);
 }
 
 // A rubber rectangle on a sheet round a drawn rectangle and circle frames
