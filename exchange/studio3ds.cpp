@@ -137,7 +137,7 @@ std::string MeshIndexFault(const std::string& bytes, size_t begin, size_t end)
             for (unsigned k = 0; k < 3; ++k) {
                 const unsigned index = U16At(bytes, at + 8 + 8 * f + 2 * k);
                 if (index >= points)
-                    return FormatString("3DS: a triangle names vertex %u of a mesh of %u vertices", index, points)
+                    return FormatString("a triangle names vertex %u of a mesh of %u vertices", index, points)
                         .GetString();
             }
         for (size_t sub = at + 8 + 8 * static_cast<size_t>(faces); sub + 6 <= chunkEnd; sub += U32At(bytes, sub + 2)) {
@@ -147,15 +147,15 @@ std::string MeshIndexFault(const std::string& bytes, size_t begin, size_t end)
             // count and that many triangle numbers.
             const size_t name = sub + 6;
             const void* nul = std::memchr(bytes.data() + name, 0, std::min<size_t>(subEnd - name, 64));
-            if (!nul) return "3DS: a material group's name has no end";
+            if (!nul) return "a material group's name has no end";
             const size_t list = static_cast<size_t>(static_cast<const char*>(nul) - bytes.data()) + 1;
-            if (list + 2 > subEnd) return "3DS: a material group is cut short";
+            if (list + 2 > subEnd) return "a material group is cut short";
             const unsigned count = U16At(bytes, list);
-            if (list + 2 + 2 * static_cast<size_t>(count) > subEnd) return "3DS: a material group is cut short";
+            if (list + 2 + 2 * static_cast<size_t>(count) > subEnd) return "a material group is cut short";
             for (unsigned i = 0; i < count; ++i) {
                 const unsigned index = U16At(bytes, list + 2 + 2 * i);
                 if (index >= faces)
-                    return FormatString("3DS: a material group names triangle %u of a mesh of %u triangles", index,
+                    return FormatString("a material group names triangle %u of a mesh of %u triangles", index,
                                         faces)
                         .GetString();
             }
