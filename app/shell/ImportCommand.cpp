@@ -73,6 +73,9 @@ void ImportFile(CVexoDoc* doc, const char* path)
     int failedLine = 0;
     ImportSnapshot before(doc);
     bool failed = false;
+    // What the reader says on the status line (a summary of what it
+    // joined or skipped) is said again after the undo step's own text.
+    SetStatusText("");
     if (ext == "wrk") {
         // A merge that stopped half-way keeps what it had merged, as it
         // always did; only the tidying and the undo reset are left out.
@@ -89,6 +92,7 @@ void ImportFile(CVexoDoc* doc, const char* path)
         ErrorBox(FormatString("Импорт файлов \"%s\" не поддерживается.", ext.c_str()));
         return;
     }
+    const std::string said = LastStatusText();
     if (failed) {
         // The reader has said what went wrong; the document is as it was
         // before, its undo list included.
@@ -104,6 +108,7 @@ void ImportFile(CVexoDoc* doc, const char* path)
     }
     // Said last, so the undo step's own status text does not hide it.
     if (failedLine > 0) SetStatusText(FormatString("Ошибка чтения файла на %d-й строке!", failedLine));
+    else if (!said.empty()) SetStatusText(said.c_str());
 }
 
 int CmdImport(CVexoDoc* doc)

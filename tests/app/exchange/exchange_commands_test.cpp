@@ -174,6 +174,22 @@ TEST_F(Exchange, ImportLeavesTheDocumentAlone)
     EXPECT_EQ(doc->GetUndo()->GetStep(0)->m_strCommand, "File Import");
 }
 
+// A plotter fill's moves shorter than 0.02 mm ask nothing; the one line
+// that counts them is what the status bar shows after the import.
+TEST_F(Exchange, PlotterFillImportsQuietly)
+{
+    std::string fill = "IN;SP1;PU0,0;PD";
+    for (int i = 1; i <= 144; ++i) fill += i % 2 ? "0.5,0," : "0,0,";
+    fill += "2000,0,2000,2000;PU;";
+    sink->texts.clear();
+    const int before = Polylines();
+    ImportFile(doc, Write("fill.plt", fill).c_str());
+    EXPECT_TRUE(sink->texts.empty()) << sink->texts.front();
+    EXPECT_EQ(Polylines() - before, 1);
+    ASSERT_FALSE(sink->statuses.empty());
+    EXPECT_NE(sink->statuses.back().find("144 pen moves"), std::string::npos) << sink->statuses.back();
+}
+
 // The Import dialog's check box is the DXF reader's inch switch, kept by
 // the document.
 TEST_F(Exchange, InchSwitchOfTheImportDialog)
