@@ -1,5 +1,7 @@
 #include "exchange/exchange_files.h"
 
+#include "document/figure.h"
+#include "document/layer.h"
 #include "document/reports.h"
 #include "document/vexodoc.h"
 #include "exchange/dxf.h"
@@ -83,4 +85,56 @@ ExchangeResult ExportExchangeFile(CVexoDoc* doc, const char* path, const int* vi
         result = Export3ds(path, doc, viewRect);
     }
     return result ? ExchangeResult::Failed : ExchangeResult::Done;
+}
+
+ImportSnapshot::ImportSnapshot(CVexoDoc* doc) : m_Doc(doc)
+{
+    if (!doc) return;
+    const int figures = doc->GetNumFigure(0);
+    for (int i = 0; i < figures; ++i) m_Figures.insert(doc->Get_Figure_by_index(i));
+    const int layers = doc->GetNumLayer(0);
+    for (int i = 0; i < layers; ++i) m_Layers.insert(doc->GetLayerByIndex(i));
+    m_CurrentLayer = doc->m_CurrentLayer;
+}
+
+template <typename Drop>
+void ImportSnapshot::RemoveAddedFigures(Drop drop)
+{
+    for (int i = m_Doc->GetNumFigure(0) - 1; i >= 0; --i) {
+        // Freeing a figure may shorten the list behind this place.
+        if (i >= m_Doc->GetNumFigure(0)) continue;
+        CFigure* f = m_Doc->Get_Figure_by_index(i);
+        if (m_Figures.count(f) || !drop(f)) continue;
+        if (m_Doc->RemoveFigureAt(i) == 0) delete f;
+    }
+}
+
+template <typename Drop>
+void ImportSnapshot::RemoveAddedLayers(Drop drop)
+{
+    bool removed = false;
+    for (int i = m_Doc->GetNumLayer(0) - 1; i >= 0; --i) {
+        CLayer* l = m_Doc->GetLayerByIndex(i);
+        if (m_Layers.count(l) || !drop(l)) continue;
+        if (m_Doc->RemoveLayerAt(i) == 0) {
+            delete l;
+            removed = true;
+        }
+    }
+    if (removed) GetDocumentHooks().UpdateLayerCombo(m_Doc, 1);
+}
+
+void ImportSnapshot::Restore()
+{
+    if (!m_Doc) return;
+    RemoveAddedFigures([](CFigure*) { return true; });
+    m_Doc->m_CurrentLayer = static_cast<DWORD>(m_CurrentLayer);
+    RemoveAddedLayers([](CLayer*) { return true; });
+}
+
+void ImportSnapshot::TidyAdded()
+{
+    if (!m_Doc) return;
+    RemoveAddedFigures([](CFigure* f) { return !f || f->IsEmpty(); });
+    RemoveAddedLayers([this](CLayer* l) { return !l || (l->m_Number != m_Doc->m_CurrentLayer && l->IsEmpty(m_Doc)); });
 }

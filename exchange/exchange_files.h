@@ -3,7 +3,10 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
+class CFigure;
+class CLayer;
 class CVexoDoc;
 
 enum class ExchangeResult {
@@ -31,3 +34,33 @@ ExchangeResult ExportExchangeFile(CVexoDoc* doc, const char* path, const int* vi
 // writer.
 bool CanImportExtension(const std::string& ext);
 bool CanExportExtension(const std::string& ext);
+
+// What the document held before an import. A failed import is taken back
+// to it: the figures and layers the reader had added by then are removed.
+// After an import that succeeded only what it added is tidied: its empty
+// figures and its empty layers go, the user's own stay, empty or not.
+class ImportSnapshot {
+public:
+    explicit ImportSnapshot(CVexoDoc* doc);
+    ImportSnapshot(const ImportSnapshot&) = delete;
+    ImportSnapshot& operator=(const ImportSnapshot&) = delete;
+    // Removes (and frees) every figure and layer added since; the current
+    // layer is the one it was.
+    void Restore();
+    // Removes the added figures that are empty and the added layers that
+    // hold nothing (never the current layer).
+    void TidyAdded();
+
+private:
+    // Removes the added figures for which drop is true, the last first, so
+    // that a group is checked after the empty figures behind it went.
+    template <typename Drop>
+    void RemoveAddedFigures(Drop drop);
+    template <typename Drop>
+    void RemoveAddedLayers(Drop drop);
+
+    CVexoDoc* m_Doc;
+    std::unordered_set<const CFigure*> m_Figures;
+    std::unordered_set<const CLayer*> m_Layers;
+    unsigned long m_CurrentLayer = 0;
+};

@@ -1,6 +1,7 @@
 #include "exchange/studio3ds.h"
 
 #include "document/figure.h"
+#include "document/group.h"
 #include "document/lightsrc.h"
 #include "document/vexodoc.h"
 #include "document/view3d_state.h"
@@ -34,6 +35,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -104,10 +106,69 @@ void CopyName(char (&to)[64], const std::string& name)
 
 std::string MaterialName(const CMaterial* m) { return FormatString("M_%08X", m ? m->m_ID : 0u).GetString(); }
 
+unsigned U16At(const std::string& bytes, size_t at)
+{
+    return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
+}
+
+uint32_t U32At(const std::string& bytes, size_t at)
+{
+    return U16At(bytes, at) | static_cast<uint32_t>(U16At(bytes, at + 2)) << 16;
+}
+
+// lib3ds trusts the indices inside a mesh: on reading it works out each
+// triangle's normal from the vertices the triangle names, and a material
+// group writes its name into the triangles it lists. An index past the
+// vertices or the triangles is a read or write past the library's lists,
+// so every index is checked here, on the bytes, before the library sees
+// them. The mesh's chunks [begin, end) are known to nest. Empty when the
+// indices hold, else what is wrong.
+std::string MeshIndexFault(const std::string& bytes, size_t begin, size_t end)
+{
+    // The library keeps the last vertex list it meets, whatever comes after.
+    unsigned points = 0;
+    for (size_t at = begin; at + 6 <= end; at += U32At(bytes, at + 2))
+        if (U16At(bytes, at) == 0x4110) points = U16At(bytes, at + 6);
+    for (size_t at = begin; at + 6 <= end; at += U32At(bytes, at + 2)) {
+        if (U16At(bytes, at) != 0x4120) continue;
+        const size_t chunkEnd = at + U32At(bytes, at + 2);
+        const unsigned faces = U16At(bytes, at + 6);
+        for (unsigned f = 0; f < faces; ++f)
+            for (unsigned k = 0; k < 3; ++k) {
+                const unsigned index = U16At(bytes, at + 8 + 8 * f + 2 * k);
+                if (index >= points)
+                    return FormatString("a triangle names vertex %u of a mesh of %u vertices", index, points)
+                        .GetString();
+            }
+        for (size_t sub = at + 8 + 8 * static_cast<size_t>(faces); sub + 6 <= chunkEnd; sub += U32At(bytes, sub + 2)) {
+            if (U16At(bytes, sub) != 0x4130) continue;
+            const size_t subEnd = sub + U32At(bytes, sub + 2);
+            // A material group: a NUL-ended name of at most 64 bytes, a
+            // count and that many triangle numbers.
+            const size_t name = sub + 6;
+            const void* nul = std::memchr(bytes.data() + name, 0, std::min<size_t>(subEnd - name, 64));
+            if (!nul) return "a material group's name has no end";
+            const size_t list = static_cast<size_t>(static_cast<const char*>(nul) - bytes.data()) + 1;
+            if (list + 2 > subEnd) return "a material group is cut short";
+            const unsigned count = U16At(bytes, list);
+            if (list + 2 + 2 * static_cast<size_t>(count) > subEnd) return "a material group is cut short";
+            for (unsigned i = 0; i < count; ++i) {
+                const unsigned index = U16At(bytes, list + 2 + 2 * i);
+                if (index >= faces)
+                    return FormatString("a material group names triangle %u of a mesh of %u triangles", index,
+                                        faces)
+                        .GetString();
+            }
+        }
+    }
+    return {};
+}
+
 // The chunks nest inside each other's lengths down to the leaves the reader
-// takes apart: a file whose lengths lie is refused before the library sees
-// it.
-bool ChunksNest(const std::string& bytes, size_t begin, size_t end, int depth)
+// takes apart, and every index inside a mesh lies inside its lists: a file
+// that lies is refused before the library sees it. *fault says why when it
+// is known beyond "damaged".
+bool ChunksNest(const std::string& bytes, size_t begin, size_t end, int depth, std::string* fault)
 {
     if (depth > 32) return false;
     size_t at = begin;
@@ -127,7 +188,7 @@ bool ChunksNest(const std::string& bytes, size_t begin, size_t end, int depth)
         if (id == 0x4140 && 2 + 8 * count() > body) return false;
         if (id == 0x4120) {
             const size_t list = 2 + 8 * count();
-            if (list > body || !ChunksNest(bytes, at + 6 + list, at + length, depth + 1)) return false;
+            if (list > body || !ChunksNest(bytes, at + 6 + list, at + length, depth + 1, fault)) return false;
         }
         // Containers whose contents are chunks again.
         static const unsigned kContainers[] = {0x4D4D, 0x3D3D, 0x4000, 0x4100, 0xAFFF, 0xB000};
@@ -139,7 +200,14 @@ bool ChunksNest(const std::string& bytes, size_t begin, size_t end, int depth)
                 if (!nul) return false;
                 inner = static_cast<size_t>(static_cast<const char*>(nul) - bytes.data()) + 1;
             }
-            if (!ChunksNest(bytes, inner, at + length, depth + 1)) return false;
+            if (!ChunksNest(bytes, inner, at + length, depth + 1, fault)) return false;
+            if (id == 0x4100) {
+                std::string why = MeshIndexFault(bytes, inner, at + length);
+                if (!why.empty()) {
+                    if (fault) *fault = std::move(why);
+                    return false;
+                }
+            }
         }
         at += length;
     }
@@ -431,15 +499,19 @@ int Export3dsBytes(CVexoDoc* doc, std::string& out, const std::string& textureFo
         return 1;
     }
     unsigned number = 0;
+    // A group's faces are its members', and the members are figures of the
+    // list themselves: the group is passed over, and a face met twice on
+    // any other way is written once.
+    std::unordered_set<const CFace*> exported;
     const int n = doc->GetNumFigure(0);
     for (int i = 0; i < n; ++i) {
         CFigure* f = doc->Get_Figure_by_index(i);
-        if (!f || f->IsHidden()) continue;
+        if (!f || f->IsHidden() || DynamicDowncast<CGroup>(f)) continue;
         CPtrArray faces;
         f->CollectFaces(&faces);
         for (INT_PTR j = 0; j < faces.GetSize(); ++j) {
             auto* face = static_cast<CFace*>(faces[j]);
-            if (!face) continue;
+            if (!face || !exported.insert(face).second) continue;
             if (PutFace(file.get(), face, ++number)) {
                 ErrorBox("3DS: a mesh has more than 65535 vertices");
                 return 1;
@@ -529,9 +601,10 @@ int Import3dsBytes(const char* data, size_t size, CVexoDoc* doc)
     }
     Buffer buffer;
     buffer.bytes.assign(data, size);
+    std::string fault;
     if (size < 6 || static_cast<uint8_t>(data[0]) != 0x4D || static_cast<uint8_t>(data[1]) != 0x4D ||
-        !ChunksNest(buffer.bytes, 0, size, 0)) {
-        ErrorBox("3DS: the file is damaged");
+        !ChunksNest(buffer.bytes, 0, size, 0, &fault)) {
+        ErrorBox(fault.empty() ? "3DS: the file is damaged" : ("3DS: the file is damaged: " + fault).c_str());
         return 1;
     }
     FilePtr file(lib3ds_file_new());

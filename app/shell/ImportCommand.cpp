@@ -71,28 +71,44 @@ void ImportFile(CVexoDoc* doc, const char* path)
     if (!doc || !path) return;
     const std::string ext = ExchangeExtension(path);
     int failedLine = 0;
+    ImportSnapshot before(doc);
+    bool failed = false;
+    // What the reader says on the status line (a summary of what it
+    // joined or skipped) is said again after the undo step's own text.
+    SetStatusText("");
     if (ext == "wrk") {
-        doc->OpenAndMerge(path);
+        // A merge that stopped half-way keeps what it had merged, as it
+        // always did; only the tidying and the undo reset are left out.
+        failed = doc->OpenAndMerge(path) == 0;
     } else if (CanImportExtension(ext)) {
         CWaitCursor wait;
         bool fitView = false;
-        ImportExchangeFile(doc, path, &failedLine, &fitView);
-        if (CView3d* view = fitView ? doc->GetView3d() : nullptr) view->FitToScene();
+        failed = ImportExchangeFile(doc, path, &failedLine, &fitView) == ExchangeResult::Failed;
+        if (failed) before.Restore();
+        else if (CView3d* view = fitView ? doc->GetView3d() : nullptr) view->FitToScene();
     } else {
         // A kind without a reader changes nothing: no clean-up, the undo
         // list stays as it was.
         ErrorBox(FormatString("Импорт файлов \"%s\" не поддерживается.", ext.c_str()));
         return;
     }
-    // Whatever was read, the document is tidied and can no longer be undone
-    // to before the import.
-    doc->PurgeEmptyFigures();
-    doc->DeleteEmptyLayers();
-    doc->RedrawActiveView();
-    if (CUndoRedo* undo = doc->GetUndo()) undo->Clear();
-    doc->WriteUndoCommand("File Import");
+    const std::string said = LastStatusText();
+    if (failed) {
+        // The reader has said what went wrong; the document is as it was
+        // before, its undo list included.
+        doc->RedrawActiveView();
+    } else {
+        // What the import added is tidied (the user's own empty figures
+        // and layers are left alone), and the document can no longer be
+        // undone to before it.
+        before.TidyAdded();
+        doc->RedrawActiveView();
+        if (CUndoRedo* undo = doc->GetUndo()) undo->Clear();
+        doc->WriteUndoCommand("File Import");
+    }
     // Said last, so the undo step's own status text does not hide it.
     if (failedLine > 0) SetStatusText(FormatString("Ошибка чтения файла на %d-й строке!", failedLine));
+    else if (!said.empty()) SetStatusText(said.c_str());
 }
 
 int CmdImport(CVexoDoc* doc)

@@ -39,9 +39,11 @@ inline constexpr UINT kImport = 32780;
 
 // The command: the file dialog, then ImportFile.
 int CmdImport(CVexoDoc* doc);
-// Reads the chosen file by its extension (any case) and then, whatever
-// the file held, drops empty figures and empty layers, redraws and leaves
-// one undo step "File Import" that cannot be undone. A kind without a
-// reader is refused with a message and changes nothing.
+// Reads the chosen file by its extension (any case). After a read that
+// succeeded the empty figures and empty layers the file brought are
+// dropped (the document's own stay) and one undo step "File Import" that
+// cannot be undone is left. A read that failed leaves the document as it
+// was, undo list included. A kind without a reader is refused with a
+// message and changes nothing.
 void ImportFile(CVexoDoc* doc, const char* path);
 void RegisterImportCommand(CVexoDoc* doc);

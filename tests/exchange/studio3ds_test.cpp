@@ -1,5 +1,6 @@
 // 3D Studio files: our export read back by lib3ds itself, files that lib3ds
 // writes imported, and damaged files refused.
+#include "document/group.h"
 #include "document/vexodoc.h"
 #include "document/view3d_state.h"
 #include "exchange/studio3ds.h"
@@ -362,25 +363,110 @@ TEST_F(Studio3ds, DamagedFilesAreRefused)
         return s + body;
     };
     const std::string points = chunk(0x4110, std::string("\xFF\xFF", 2) + std::string(12, '\0'));
-    const std::string lyingCount = chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, std::string("L\0", 2) + chunk(0x4100, points))));
+    auto object = [&](const std::string& mesh) {
+        return chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, std::string("L\0", 2) + chunk(0x4100, mesh))));
+    };
+    const std::string lyingCount = object(points);
+    auto u16 = [](unsigned v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+    // Three points (0,0,0), (1,0,0), (0,1,0).
+    std::string three = u16(3);
+    for (float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) three.append(reinterpret_cast<const char*>(&v), 4);
+    const std::string threePoints = chunk(0x4110, three);
+    // One triangle of the given corners, flags 7, with what follows inside
+    // the triangle list.
+    auto triangle = [&](unsigned a, unsigned b, unsigned c, const std::string& after = {}) {
+        return chunk(0x4120, u16(1) + u16(a) + u16(b) + u16(c) + u16(7) + after);
+    };
+    auto group = [&](const std::string& counted) { return chunk(0x4130, std::string("M\0", 2) + counted); };
     struct Case {
         const char* what;
         std::string bytes;
         int result;
+        const char* message;  // a part of the message shown, or null for none
     } cases[] = {
-        {"empty", "", 1},
-        {"not a 3DS file", "0\nSECTION\n", 1},
-        {"main chunk only", std::string("MM\x06\0\0\0", 6), 0},
-        {"lying length", lying, 1},
-        {"lying point count", lyingCount, 1},
-        {"cut short", exported.substr(0, exported.size() / 2), 1},
-        {"whole", exported, 0},
+        {"empty", "", 1, "damaged"},
+        {"not a 3DS file", "0\nSECTION\n", 1, "damaged"},
+        {"main chunk only", std::string("MM\x06\0\0\0", 6), 0, nullptr},
+        {"lying length", lying, 1, "damaged"},
+        {"lying point count", lyingCount, 1, "damaged"},
+        {"cut short", exported.substr(0, exported.size() / 2), 1, "damaged"},
+        {"whole", exported, 0, nullptr},
+        // lib3ds works out a triangle's normal from the points it names.
+        {"a triangle names a vertex past the list", object(threePoints + triangle(0, 1, 60000)), 1, "vertex 60000"},
+        {"a triangle before the list names a vertex past it", object(triangle(0, 3, 1) + threePoints), 1,
+         "vertex 3 of a mesh of 3"},
+        {"triangles without points", object(triangle(0, 0, 0)), 1, "vertex 0 of a mesh of 0"},
+        {"a later list is shorter", object(threePoints + triangle(0, 1, 2) + chunk(0x4110, u16(1) + std::string(12, '\0'))),
+         1, "vertex 1 of a mesh of 1"},
+        {"a triangle before its points", object(triangle(0, 1, 2) + threePoints), 0, nullptr},
+        // A material group writes its name into the triangles it lists.
+        {"a material group names a triangle past the list",
+         object(threePoints + triangle(0, 1, 2, group(u16(1) + u16(60000)))), 1, "triangle 60000"},
+        {"a material group longer than its chunk", object(threePoints + triangle(0, 1, 2, group(u16(40) + u16(0)))), 1,
+         "cut short"},
+        {"a material group in range", object(threePoints + triangle(0, 1, 2, group(u16(1) + u16(0)))), 0, nullptr},
     };
     for (const Case& c : cases) {
         CVexoDoc d;
         ASSERT_TRUE(d.OnNewDocument());
+        sink.texts.clear();
         EXPECT_EQ(Import3dsBytes(c.bytes.data(), c.bytes.size(), &d), c.result) << c.what;
+        if (c.message) EXPECT_TRUE(sink.Saw(c.message)) << c.what;
+        else EXPECT_TRUE(sink.texts.empty()) << c.what;
     }
+}
+
+// A grouped scene (a cabinet: a body, two doors, the doors grouped, then
+// everything grouped again) writes every solid once: the file holds one
+// mesh and two triangles a cell for each solid, and no more.
+TEST_F(Studio3ds, GroupedSolidsExportOnce)
+{
+    const int cells[] = {6, 2, 2, 3};
+    std::vector<CSolid*> solids;
+    for (int n : cells) {
+        auto* solid = new CSolid();
+        ASSERT_EQ(solid->m_CellFace.Init(n), 0);
+        const double x = static_cast<double>(solids.size()) * 10;
+        for (int i = 0; i < n; ++i)
+            solid->m_CellFace.GetCell(i)->SetCorners(CPoint3d(x + i, 0, 0), CPoint3d(x + i + 1, 0, 0),
+                                                     CPoint3d(x + i + 1, 1, 0), CPoint3d(x + i, 1, 0));
+        solid->m_CellFace.UpdateCells();
+        ASSERT_EQ(doc.AddFigure(solid), 0);
+        solids.push_back(solid);
+    }
+    auto* doors = new CGroup;
+    doors->m_pDoc = &doc;
+    ASSERT_EQ(doors->AddFigure(solids[1]), 0);
+    ASSERT_EQ(doors->AddFigure(solids[2]), 0);
+    ASSERT_EQ(doc.AddFigure(doors, 0), 0);
+    auto* cabinet = new CGroup;
+    cabinet->m_pDoc = &doc;
+    ASSERT_EQ(cabinet->AddFigure(solids[0]), 0);
+    ASSERT_EQ(cabinet->AddFigure(doors), 0);
+    ASSERT_EQ(doc.AddFigure(cabinet, 0), 0);
+    // A solid outside the groups is in the file too.
+    unsigned ownTriangles = 0;
+    for (int n : cells) ownTriangles += 2 * static_cast<unsigned>(n);
+
+    const std::string path = folder.File("cabinet.3ds");
+    ASSERT_EQ(Export3ds(path.c_str(), &doc), 0);
+    Lib3dsFile* file = lib3ds_file_load(path.c_str());
+    ASSERT_NE(file, nullptr);
+    unsigned meshes = 0, triangles = 0;
+    for (Lib3dsMesh* m = file->meshes; m; m = m->next) {
+        ++meshes;
+        triangles += m->faces;
+    }
+    lib3ds_file_free(file);
+    EXPECT_EQ(meshes, solids.size());
+    EXPECT_EQ(triangles, ownTriangles);
+
+    // Read back into a new document: the same solids, each once.
+    CVexoDoc back;
+    ASSERT_TRUE(back.OnNewDocument());
+    const int before = back.CountSolids();
+    ASSERT_EQ(Import3ds(path.c_str(), &back), 0);
+    EXPECT_EQ(back.CountSolids() - before, static_cast<int>(solids.size()));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "app/exchange/RayTracingBox.h"
 #include "app/shell/ImportCommand.h"
 #include "curves/figures/linefig.h"
+#include "document/group.h"
+#include "document/layer.h"
 #include "document/undo.h"
 #include "platform/shell.h"
 #include "support/message_capture.h"
@@ -15,10 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +103,91 @@ TEST_F(Exchange, KorvelFailureNamesTheLine)
                         .c_str());
     EXPECT_TRUE(sink->Saw("Не прочитано тел: 1"));
     EXPECT_EQ(Polylines() - before, 1);
+}
+
+// A failed import leaves the document as it was: its layers, its figures
+// (empty ones included) and its undo list; what the reader had added before
+// it failed goes again. An import that succeeds drops only the empty
+// figures and layers it brought itself.
+TEST_F(Exchange, ImportLeavesTheDocumentAlone)
+{
+    AddLine({CPoint3d(0, 0, 0), CPoint3d(10, 0, 0)});
+    CLayer* ownEmpty = doc->AddLayerByName("Spare");
+    ASSERT_NE(ownEmpty, nullptr);
+    auto* emptyGroup = new CGroup;
+    ASSERT_EQ(doc->AddFigure(emptyGroup, 0), 0);
+    ASSERT_TRUE(emptyGroup->IsEmpty());
+    auto layers = [&] {
+        std::vector<CLayer*> out;
+        for (int i = 0; i < doc->GetNumLayer(0); ++i) out.push_back(doc->GetLayerByIndex(i));
+        return out;
+    };
+    auto figures = [&] {
+        std::vector<CFigure*> out;
+        for (int i = 0; i < doc->GetNumFigure(0); ++i) out.push_back(doc->Get_Figure_by_index(i));
+        return out;
+    };
+    // A mesh whose triangle names a vertex past its list of one.
+    auto chunk = [](unsigned id, const std::string& body) {
+        const size_t n = body.size() + 6;
+        return std::string{static_cast<char>(id & 0xFF), static_cast<char>(id >> 8), static_cast<char>(n & 0xFF),
+                           static_cast<char>(n >> 8), 0, 0} + body;
+    };
+    const std::string mesh = chunk(0x4110, std::string("\x01\0", 2) + std::string(12, '\0')) +
+                             chunk(0x4120, std::string("\x01\0\0\0\x01\0\x02\0\x07\0", 10));
+    const std::string hostile3ds =
+        chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, std::string("L\0", 2) + chunk(0x4100, mesh))));
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;  // a part of the reader's message
+    } failures[] = {
+        {"hostile.3ds", hostile3ds, "vertex 1 of a mesh of 1"},
+        // The first polyline is read before the second fails.
+        {"half.txt", "POLYLINE\n2\n0 0 0\n1 0 0\nPOLYLINE\n2\n0 0 0\n", "Неожидаемый конец файла"},
+        {"missing.plt", "", "Problem to open file !"},
+    };
+    for (const Case& c : failures) {
+        doc->WriteUndoCommand("mine");
+        const int steps = doc->GetUndo()->GetNumSteps();
+        const auto layersBefore = layers();
+        const auto figuresBefore = figures();
+        sink->texts.clear();
+        const std::string path = std::string(c.name) == "missing.plt" ? folder.File(c.name) : Write(c.name, c.text);
+        ImportFile(doc, path.c_str());
+        EXPECT_TRUE(sink->Saw(c.message)) << c.name;
+        EXPECT_EQ(layers(), layersBefore) << c.name;
+        EXPECT_EQ(figures(), figuresBefore) << c.name;
+        EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps) << c.name;
+    }
+
+    // A plot file that succeeds: the user's empty layer and empty group
+    // stay; the one-point polyline of a lone pen-up move does not.
+    const int polylines = Polylines();
+    ImportFile(doc, Write("plot.plt", "PU 0 0\nPD 1000 0\nPU 50 50\n").c_str());
+    EXPECT_EQ(Polylines() - polylines, 1);
+    const auto after = layers();
+    EXPECT_NE(std::find(after.begin(), after.end(), ownEmpty), after.end());
+    const auto figuresAfter = figures();
+    EXPECT_NE(std::find(figuresAfter.begin(), figuresAfter.end(), emptyGroup), figuresAfter.end());
+    ASSERT_EQ(doc->GetUndo()->GetNumSteps(), 1);
+    EXPECT_EQ(doc->GetUndo()->GetStep(0)->m_strCommand, "File Import");
+}
+
+// A plotter fill's moves shorter than 0.02 mm ask nothing; the one line
+// that counts them is what the status bar shows after the import.
+TEST_F(Exchange, PlotterFillImportsQuietly)
+{
+    std::string fill = "IN;SP1;PU0,0;PD";
+    for (int i = 1; i <= 144; ++i) fill += i % 2 ? "0.5,0," : "0,0,";
+    fill += "2000,0,2000,2000;PU;";
+    sink->texts.clear();
+    const int before = Polylines();
+    ImportFile(doc, Write("fill.plt", fill).c_str());
+    EXPECT_TRUE(sink->texts.empty()) << sink->texts.front();
+    EXPECT_EQ(Polylines() - before, 1);
+    ASSERT_FALSE(sink->statuses.empty());
+    EXPECT_NE(sink->statuses.back().find("144 pen moves"), std::string::npos) << sink->statuses.back();
 }
 
 // The Import dialog's check box is the DXF reader's inch switch, kept by
