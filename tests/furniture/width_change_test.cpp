@@ -16,12 +16,15 @@
 #include "history/parametr.h"
 #include "solids/solid.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 using fabric_fixture::Box;
 using fabric_fixture::FabricTest;
+using fabric_fixture::Volume;
 
 namespace {
 
@@ -356,6 +359,144 @@ TEST_F(WidthChangeTest, TheWidthChangeIsOneStepToUndo)
     for (size_t i = 0; i < again.size(); ++i) {
         EXPECT_NEAR(again[i].XMin, after[i].XMin, 0.01) << "changed again, figure " << i;
         EXPECT_NEAR(again[i].XMax, after[i].XMax, 0.01) << "changed again, figure " << i;
+    }
+    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
+}
+
+namespace {
+
+// What a figure of the document shows: its class, id, name, box and, for a
+// solid, its volume.
+struct Shown {
+    std::string key;
+    CBoundBox box;
+    double volume = 0;
+};
+
+std::vector<Shown> ShownFigures(CVexoDoc& d)
+{
+    std::vector<Shown> out;
+    for (int i = 0; i < d.GetNumFigure(0); ++i) {
+        CFigure* f = d.Get_Figure_by_index(i);
+        if (!f) continue;
+        Shown s;
+        s.key = std::string(f->GetRuntimeClass()->m_lpszClassName) + " " + std::to_string(f->m_ID) + " " +
+                f->m_Name.GetString();
+        f->GetBoundBox(s.box);
+        if (auto* solid = dynamic_cast<CSolid*>(f)) s.volume = fabric_fixture::Volume(solid);
+        out.push_back(s);
+    }
+    return out;
+}
+
+// The solids of a product in member order, groups opened.
+std::vector<CSolid*> SolidsOf(CFigure* product)
+{
+    std::vector<CSolid*> out;
+    for (CFigure* f : Leaves(product))
+        if (auto* s = dynamic_cast<CSolid*>(f)) out.push_back(s);
+    return out;
+}
+
+}  // namespace
+
+// What the user did: a cabinet with two doors at 600, widened to 900, saved
+// and opened again, a mirrored copy made by the plane x = 1500 and then the
+// width set to 700. Both cabinets match fresh ones at 700 (the copy one
+// mirrored alike) part by part, and every part of the copy, its re-made
+// doors above all, measures the fresh part's positive volume. One undo then
+// gives back exactly the figures there were, at 900.
+TEST_F(WidthChangeTest, AMirroredCopyOfAReopenedCabinetFollowsItsWidthAndUndoesInOneStep)
+{
+    CParametr* W = nullptr;
+    CFigure* made = Kitchen(2, "600", &W);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(W, nullptr);
+    Resize(W, "900");
+    const DWORD kitchenId = made->m_ID, widthId = W->m_Id;
+    const std::string path = PathOf("cabinet.wrk");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    CVexoDoc loaded;
+    ASSERT_TRUE(loaded.OnOpenDocument(path.c_str()));
+    MakeActive(&loaded);
+
+    auto* source = dynamic_cast<CAssembled*>(loaded.GetFigure(CPartID(), kitchenId));
+    ASSERT_NE(source, nullptr);
+    W = loaded.GetParamById(CPartID(), widthId);
+    ASSERT_NE(W, nullptr);
+    const CPlane plane(1, 0, 0, -1500);
+    auto* copy = dynamic_cast<CAssembled*>(loaded.CopyGroup(source));
+    ASSERT_NE(copy, nullptr);
+    copy->Mirror(plane);
+    const DWORD copyId = copy->m_ID;
+
+    std::vector<Shown> before = ShownFigures(loaded);
+    const int steps = loaded.GetUndo()->GetNumSteps();
+    {
+        CParamChangeUndo undo(&loaded, CPartID());
+        W->SetExpression("700", loaded.GetParamOwner(W));
+        W->m_Changed = 1;
+        ASSERT_EQ(loaded.GetParamOwner(W)->Recalculate(), 0);
+        ASSERT_EQ(loaded.UpdateByParams(), 0);
+        undo.Write();
+    }
+    EXPECT_EQ(loaded.GetUndo()->GetNumSteps(), steps + 1);
+
+    // The parts as they stand at 700, against fresh cabinets.
+    auto parts = [&](DWORD id) {
+        std::vector<std::pair<CBoundBox, double>> out;
+        for (CSolid* s : SolidsOf(loaded.GetFigure(CPartID(), id))) out.push_back({Box(s), Volume(s)});
+        return out;
+    };
+    const auto sourceParts = parts(kitchenId), copyParts = parts(copyId);
+
+    loaded.GetUndo()->Undo();
+    EXPECT_NEAR(W->m_Value, 900, 1e-9);
+    // The same figures (undo may put them back in another order), each as
+    // it was.
+    std::vector<Shown> undone = ShownFigures(loaded);
+    auto byKey = [](const Shown& a, const Shown& b) { return a.key < b.key; };
+    std::sort(undone.begin(), undone.end(), byKey);
+    std::sort(before.begin(), before.end(), byKey);
+    ASSERT_EQ(undone.size(), before.size());
+    for (size_t i = 0; i < undone.size(); ++i) {
+        EXPECT_EQ(undone[i].key, before[i].key) << "figure " << i;
+        const CBoundBox &x = undone[i].box, &y = before[i].box;
+        const double p[6] = {x.XMin, x.YMin, x.ZMin, x.XMax, x.YMax, x.ZMax};
+        const double q[6] = {y.XMin, y.YMin, y.ZMin, y.XMax, y.YMax, y.ZMax};
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(p[k], q[k], 0.01) << before[i].key << ", bound " << k;
+        EXPECT_NEAR(undone[i].volume, before[i].volume, 1e-6 * std::fabs(before[i].volume) + 1e-6) << before[i].key;
+    }
+
+    // Fresh cabinets at 700, one of them mirrored alike.
+    CKitchen k;
+    k.RenewNames(&loaded);
+    k.m_Type = 2;
+    k.m_WidthValue = "700";
+    CFigure* plain = k.Generate(&loaded);
+    ASSERT_NE(plain, nullptr);
+    CFigure* mirrored = k.Generate(&loaded);
+    ASSERT_NE(mirrored, nullptr);
+    mirrored->Mirror(plane);
+    struct Pair {
+        const char* what;
+        std::vector<std::pair<CBoundBox, double>> got;
+        CFigure* want;
+    };
+    for (const Pair& c : {Pair{"the source", sourceParts, plain}, Pair{"the mirrored copy", copyParts, mirrored}}) {
+        const std::vector<CSolid*> want = SolidsOf(c.want);
+        ASSERT_EQ(c.got.size(), want.size()) << c.what;
+        for (size_t i = 0; i < want.size(); ++i) {
+            const std::string what = std::string(c.what) + ", part " + std::to_string(i) + " (" +
+                                     want[i]->m_Name.GetString() + ")";
+            const CBoundBox &x = c.got[i].first, y = Box(want[i]);
+            const double p[6] = {x.XMin, x.YMin, x.ZMin, x.XMax, x.YMax, x.ZMax};
+            const double q[6] = {y.XMin, y.YMin, y.ZMin, y.XMax, y.YMax, y.ZMax};
+            for (int b = 0; b < 6; ++b) EXPECT_NEAR(p[b], q[b], 0.01) << what << ", bound " << b;
+            const double v = Volume(want[i]);
+            EXPECT_GT(v, 0.0) << what;
+            EXPECT_NEAR(c.got[i].second, v, 1e-4 * v) << what;
+        }
     }
     EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
 }
