@@ -595,21 +595,15 @@ void CAssembled::Mirror(const CPlane& plane)
 {
     CGroup::Mirror(plane);
     // Like a move: a board re-made from its history must come out
-    // mirrored too, the mated ones as well. A solid mirrored as a whole
-    // keeps normals that point into it, one re-made from a mirrored history
-    // has them pointing out; the matings read normals, so every board is
-    // re-made now and the matings put the mated ones back.
+    // mirrored too, the mated ones as well (the matings turn and move a
+    // board but cannot mirror it). The boards mirrored now keep their
+    // faces pointing out, as those re-made from the mirrored histories
+    // will, so the matings read the same normals either way.
     std::vector<CSolid*> boards = FreeSolids();
     for (int i = 0; i < GetNumElements(); ++i)
         if (auto* solid = dynamic_cast<CSolid*>(GetElement(i)); solid && solid->GetNumFunctions() > 0 && IsMated(solid))
             boards.push_back(solid);
-    for (CSolid* s : boards) {
-        s->AddMirrorFunction(plane);
-        s->Rebuild(1);
-    }
-    CVexoDoc* doc = Doc();
-    for (const CAssemblyItem& item : m_Items)
-        if (item.Apply(doc) != 0) break;
+    for (CSolid* s : boards) s->AddMirrorFunction(plane);
 }
 
 int CAssembled::UpdateByParams()

@@ -740,12 +740,29 @@ void CSolid::GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d
     BodyFromCS(o, X, Y, Z);
 }
 
+namespace {
+
+// A system whose axes run left-handed maps a body onto its mirror image.
+bool LeftHanded(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) { return X.Cross(Y).Dot(Z) < 0.0; }
+
+// The faces of such an image: the cells' normals were carried as vectors
+// and point out of it already; the normal each grid gives has turned
+// inside out, and the face's flag brings it back.
+template <class Faces>
+void TurnFaceSides(Faces& faces)
+{
+    for (CSurface* f : faces) f->m_Flip = f->m_Flip ? 0 : 1;
+}
+
+}  // namespace
+
 void CSolid::BodyToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
 {
     m_CellFace.ToCS(o, X, Y, Z);
     for (CSurface* f : m_Surface) f->ToLocalAxes(o, X, Y, Z);
     for (CContour* c : m_Contours) c->GeometryToCS(o, X, Y, Z);
     for (CDimens3D* d : m_Dimensions) d->ToLocalAxes(o, X, Y, Z);
+    if (LeftHanded(X, Y, Z)) TurnFaceSides(m_Surface);
 }
 
 void CSolid::BodyFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)
@@ -754,6 +771,7 @@ void CSolid::BodyFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y,
     for (CSurface* f : m_Surface) f->ToWorldAxes(o, X, Y, Z);
     for (CContour* c : m_Contours) c->GeometryFromCS(o, X, Y, Z);
     for (CDimens3D* d : m_Dimensions) d->ToWorldAxes(o, X, Y, Z);
+    if (LeftHanded(X, Y, Z)) TurnFaceSides(m_Surface);
 }
 
 int CSolid::MoveKnot(const CSelectPrim* prim, const CPoint3d& p, CView3d*)

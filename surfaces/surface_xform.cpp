@@ -51,12 +51,14 @@ void CSurface::MirrorZ()
     auto mirror = [](CTrimLine& line) { line.MirrorZ(); };
     EachBackwards(m_Edge, mirror);
     EachBackwards(m_Cutout, mirror);
-    // The mirror turns the surface inside out: the flag brings the normals
-    // back to the same side; the cells' own normals are turned below.
+    // The mirror reverses the grid's handedness, so the normal the grid
+    // gives turns inside out: the flag brings it back to the side the
+    // mirrored normal lies on. The cells' normals are mirrored as vectors,
+    // which already puts them on that side (a cell of a closed body keeps
+    // pointing out of it), so they are not turned.
     m_Flip = m_Flip ? 0 : 1;
     if (m_Net.HasGrid()) m_Net.MirrorLocalZ();
     m_Face.MirrorZ();
-    m_Face.FlipNormals();
 }
 
 void CSurface::ToLocalAxes(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z)

@@ -16,12 +16,15 @@
 #include "history/parametr.h"
 #include "solids/solid.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 using fabric_fixture::Box;
 using fabric_fixture::FabricTest;
+using fabric_fixture::Volume;
 
 namespace {
 
@@ -356,6 +359,179 @@ TEST_F(WidthChangeTest, TheWidthChangeIsOneStepToUndo)
     for (size_t i = 0; i < again.size(); ++i) {
         EXPECT_NEAR(again[i].XMin, after[i].XMin, 0.01) << "changed again, figure " << i;
         EXPECT_NEAR(again[i].XMax, after[i].XMax, 0.01) << "changed again, figure " << i;
+    }
+    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
+}
+
+namespace {
+
+// What a figure of the document shows: its class, id, name, box and, for a
+// solid, its volume.
+struct Shown {
+    std::string key;
+    CBoundBox box;
+    double volume = 0;
+};
+
+std::vector<Shown> ShownFigures(CVexoDoc& d)
+{
+    std::vector<Shown> out;
+    for (int i = 0; i < d.GetNumFigure(0); ++i) {
+        CFigure* f = d.Get_Figure_by_index(i);
+        if (!f) continue;
+        Shown s;
+        s.key = std::string(f->GetRuntimeClass()->m_lpszClassName) + " " + std::to_string(f->m_ID) + " " +
+                f->m_Name.GetString();
+        f->GetBoundBox(s.box);
+        if (auto* solid = dynamic_cast<CSolid*>(f)) s.volume = fabric_fixture::Volume(solid);
+        out.push_back(s);
+    }
+    return out;
+}
+
+// The solids of a product in member order, groups opened.
+std::vector<CSolid*> SolidsOf(CFigure* product)
+{
+    std::vector<CSolid*> out;
+    for (CFigure* f : Leaves(product))
+        if (auto* s = dynamic_cast<CSolid*>(f)) out.push_back(s);
+    return out;
+}
+
+}  // namespace
+
+// What the user did: a cabinet with two doors at 600, widened to 900, saved
+// and opened again, a mirrored copy made by the plane x = 1500 and then the
+// width set to 700; also a plain copy widened, and the mirrored copy's
+// height or depth changed instead. Widened, both cabinets match fresh ones
+// at the new width (the copy mirrored alike) part by part, and every part,
+// the copy's re-made doors above all, measures the fresh part's positive
+// volume; after a height or depth change every part of the copy measures
+// its source part's positive volume. One undo then gives back exactly the
+// figures there were, as they were.
+TEST_F(WidthChangeTest, ACopyOfAReopenedCabinetFollowsItsSizesAndUndoesInOneStep)
+{
+    CParametr* W = nullptr;
+    CKitchen first;
+    first.RenewNames(&doc);
+    first.m_Type = 2;
+    CFigure* made = first.Generate(&doc);
+    ASSERT_NE(made, nullptr);
+    W = first.m_ParamWidth;
+    ASSERT_NE(W, nullptr);
+    Resize(W, "900");
+    const DWORD kitchenId = made->m_ID;
+    const DWORD sizeIds[3] = {first.m_ParamWidth->m_Id, first.m_ParamHeight->m_Id, first.m_ParamDepth->m_Id};
+    const std::string path = PathOf("cabinet.wrk");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+
+    struct Case {
+        const char* what;
+        int size;  // 0 width, 1 height, 2 depth
+        const char* value;
+        bool mirror;
+    };
+    const Case cases[] = {
+        {"mirrored copy, width 700", 0, "700", true},
+        {"mirrored copy, height 1000", 1, "1000", true},
+        {"mirrored copy, depth 400", 2, "400", true},
+        {"plain copy, width 700", 0, "700", false},
+    };
+    const CPlane plane(1, 0, 0, -1500);
+    for (const Case& c : cases) {
+        CVexoDoc loaded;
+        ASSERT_TRUE(loaded.OnOpenDocument(path.c_str())) << c.what;
+        MakeActive(&loaded);
+        auto* source = dynamic_cast<CAssembled*>(loaded.GetFigure(CPartID(), kitchenId));
+        ASSERT_NE(source, nullptr) << c.what;
+        CParametr* P = loaded.GetParamById(CPartID(), sizeIds[c.size]);
+        ASSERT_NE(P, nullptr) << c.what;
+        auto* copy = dynamic_cast<CAssembled*>(loaded.CopyGroup(source));
+        ASSERT_NE(copy, nullptr) << c.what;
+        if (c.mirror) copy->Mirror(plane);
+        const DWORD copyId = copy->m_ID;
+
+        std::vector<Shown> before = ShownFigures(loaded);
+        const int steps = loaded.GetUndo()->GetNumSteps();
+        {
+            CParamChangeUndo undo(&loaded, CPartID());
+            P->SetExpression(c.value, loaded.GetParamOwner(P));
+            P->m_Changed = 1;
+            ASSERT_EQ(loaded.GetParamOwner(P)->Recalculate(), 0) << c.what;
+            ASSERT_EQ(loaded.UpdateByParams(), 0) << c.what;
+            undo.Write();
+        }
+        EXPECT_EQ(loaded.GetUndo()->GetNumSteps(), steps + 1) << c.what;
+
+        // The parts as they stand after the change.
+        auto parts = [&](DWORD id) {
+            std::vector<std::pair<CBoundBox, double>> out;
+            for (CSolid* s : SolidsOf(loaded.GetFigure(CPartID(), id))) out.push_back({Box(s), Volume(s)});
+            return out;
+        };
+        const auto sourceParts = parts(kitchenId), copyParts = parts(copyId);
+        ASSERT_EQ(copyParts.size(), sourceParts.size()) << c.what;
+        for (size_t i = 0; i < copyParts.size(); ++i) {
+            EXPECT_GT(copyParts[i].second, 0.0) << c.what << ", part " << i;
+            EXPECT_NEAR(copyParts[i].second, sourceParts[i].second, 1e-4 * sourceParts[i].second)
+                << c.what << ", part " << i;
+        }
+
+        loaded.GetUndo()->Undo();
+        EXPECT_EQ(std::string(P->GetExpression().GetString()), c.size == 0 ? "900" : c.size == 1 ? "800" : "500")
+            << c.what;
+        // The same figures (undo may put them back in another order), each
+        // as it was.
+        std::vector<Shown> undone = ShownFigures(loaded);
+        auto byKey = [](const Shown& a, const Shown& b) { return a.key < b.key; };
+        std::sort(undone.begin(), undone.end(), byKey);
+        std::sort(before.begin(), before.end(), byKey);
+        ASSERT_EQ(undone.size(), before.size()) << c.what;
+        for (size_t i = 0; i < undone.size(); ++i) {
+            const std::string what = std::string(c.what) + ", undone, " + before[i].key;
+            EXPECT_EQ(undone[i].key, before[i].key) << what;
+            const CBoundBox &x = undone[i].box, &y = before[i].box;
+            const double p[6] = {x.XMin, x.YMin, x.ZMin, x.XMax, x.YMax, x.ZMax};
+            const double q[6] = {y.XMin, y.YMin, y.ZMin, y.XMax, y.YMax, y.ZMax};
+            for (int k = 0; k < 6; ++k) EXPECT_NEAR(p[k], q[k], 0.01) << what << ", bound " << k;
+            EXPECT_NEAR(undone[i].volume, before[i].volume, 1e-6 * std::fabs(before[i].volume) + 1e-6) << what;
+        }
+
+        if (c.size != 0) {
+            MakeActive(&doc);
+            continue;
+        }
+        // Fresh cabinets at the new width, the second one mirrored alike.
+        CKitchen k;
+        k.RenewNames(&loaded);
+        k.m_Type = 2;
+        k.m_WidthValue = c.value;
+        CFigure* plain = k.Generate(&loaded);
+        ASSERT_NE(plain, nullptr) << c.what;
+        CFigure* like = k.Generate(&loaded);
+        ASSERT_NE(like, nullptr) << c.what;
+        if (c.mirror) like->Mirror(plane);
+        struct Pair {
+            const char* what;
+            std::vector<std::pair<CBoundBox, double>> got;
+            CFigure* want;
+        };
+        for (const Pair& pair : {Pair{"the source", sourceParts, plain}, Pair{"the copy", copyParts, like}}) {
+            const std::vector<CSolid*> want = SolidsOf(pair.want);
+            ASSERT_EQ(pair.got.size(), want.size()) << c.what << ", " << pair.what;
+            for (size_t i = 0; i < want.size(); ++i) {
+                const std::string what = std::string(c.what) + ", " + pair.what + ", part " + std::to_string(i) +
+                                         " (" + want[i]->m_Name.GetString() + ")";
+                const CBoundBox &x = pair.got[i].first, y = Box(want[i]);
+                const double p[6] = {x.XMin, x.YMin, x.ZMin, x.XMax, x.YMax, x.ZMax};
+                const double q[6] = {y.XMin, y.YMin, y.ZMin, y.XMax, y.YMax, y.ZMax};
+                for (int b = 0; b < 6; ++b) EXPECT_NEAR(p[b], q[b], 0.01) << what << ", bound " << b;
+                const double v = Volume(want[i]);
+                EXPECT_GT(v, 0.0) << what;
+                EXPECT_NEAR(pair.got[i].second, v, 1e-4 * v) << what;
+            }
+        }
+        MakeActive(&doc);
     }
     EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
 }

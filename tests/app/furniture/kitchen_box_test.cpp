@@ -6,6 +6,7 @@
 
 #include "app/architecture/ArchitectBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/document/ParamBoxes.h"
 #include "app/furniture/FacadeManagerBox.h"
 #include "app/furniture/KitchenBox.h"
 #include "document/undo.h"
@@ -13,9 +14,11 @@
 #include "furniture/facade.h"
 #include "solids/solid.h"
 #include "support/dialog_templates.h"
+#include "view3d/window/View3d.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,8 @@ protected:
     void TearDown() override
     {
         SetModalBoxScript(nullptr);
+        SetParametrBoxScript(nullptr);
+        SetParametrsBoxScript(nullptr);
         DropKitchenBoxes();
         DropFacadeManagerBox();
         AppViewTest::TearDown();
@@ -213,4 +218,78 @@ TEST_F(KitchenButtons, TheManagerListsEveryFacadeWithItsSizeAndKindAndSumsTheirA
     // Every facade gone: the area is back to nothing.
     app->GetMainFrame()->RunCommand(33292);
     EXPECT_EQ(box->GetDlgItemText(CFacadeManagerBox::IDC_AREA), "Площадь фасадов: 0.00 м²");
+}
+
+// A cabinet with two doors, a mirrored copy of it, and its width changed in
+// "Параметры": the copy's doors are re-made with positive volumes, the total
+// is that of the two cabinets side by side, and one Ctrl+Z gives back the
+// width and exactly the figures and volume there were.
+TEST_F(KitchenButtons, AMirroredCopyWidenedInTheParameterListUndoesInOneStep)
+{
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        if (auto* type = dynamic_cast<CComboBox*>(box.GetDlgItem(CKitchenBox::IDC_TYPE))) type->SetCurSel(2);
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    Page()->Press(CArchitectBox::IDC_CABINET);
+    CAssembled* source = nullptr;
+    for (int i = 0; i < doc->GetNumFigure(0) && !source; ++i)
+        if (auto* a = dynamic_cast<CAssembled*>(doc->Get_Figure_by_index(i)); a && !(a->m_Flags & FIG_GROUPED))
+            source = a;
+    ASSERT_NE(source, nullptr);
+    auto* copy = dynamic_cast<CAssembled*>(doc->CopyGroup(source));
+    ASSERT_NE(copy, nullptr);
+    copy->Mirror(CPlane(1, 0, 0, -1500));
+
+    auto total = [&] {
+        double v = 0;
+        for (int i = 0; i < doc->GetNumFigure(0); ++i)
+            if (auto* s = dynamic_cast<CSolid*>(doc->Get_Figure_by_index(i))) v += s->GetVolume(0.1);
+        return v;
+    };
+    auto figures = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < doc->GetNumFigure(0); ++i)
+            if (CFigure* f = doc->Get_Figure_by_index(i))
+                out.push_back(std::string(f->GetRuntimeClass()->m_lpszClassName) + " " + std::to_string(f->m_ID));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const double before = total();
+    const std::vector<std::string> had = figures();
+    const int steps = doc->GetUndo()->GetNumSteps();
+
+    // The width is the parameter the dialog named first ("p3" in a new
+    // document); the list's first line.
+    SetParametrBoxScript([](CParametrBox& box) {
+        box.SetDlgItemText(CParametrBox::IDC_VALUE, "700");
+        box.ClickDlgButton(IDOK);
+    });
+    SetParametrsBoxScript([](CParametrsBox& box) {
+        static_cast<CListBox*>(box.GetDlgItem(CParametrsBox::IDC_LIST))->SetCurSel(0);
+        box.OnListDblClk(CParametrsBox::IDC_LIST);
+        box.ClickDlgButton(IDOK);
+    });
+    app->GetMainFrame()->SendCommand(cmd::kEditParams);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+    // Both cabinets at 700: every solid is positive and the copy measures
+    // as much as the source.
+    double sourceVolume = 0, copyVolume = 0;
+    for (int i = 0; i < doc->GetNumFigure(0); ++i) {
+        auto* s = dynamic_cast<CSolid*>(doc->Get_Figure_by_index(i));
+        if (!s) continue;
+        const double v = s->GetVolume(0.1);
+        EXPECT_GT(v, 0.0) << s->m_Name.GetString() << " " << s->m_ID;
+        CBoundBox box;
+        s->GetBoundBox(box);
+        // The copy stands beyond the mirror plane x = 1500.
+        (box.XMin > 1500 ? copyVolume : sourceVolume) += v;
+    }
+    EXPECT_NEAR(copyVolume, sourceVolume, 1e-4 * sourceVolume);
+    EXPECT_GT(total(), before);  // from 600 wide
+
+    app->GetMainFrame()->SendCommand(view3d::kCmdUndo);
+    EXPECT_EQ(figures(), had);
+    EXPECT_NEAR(total(), before, 1e-6 * before);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps);
 }
