@@ -8,6 +8,7 @@
 #include "../document/doc_fixture.h"
 
 #include "architecture/smartline.h"
+#include "curves/segments/arc.h"
 #include "curves/segments/linkline.h"
 #include "curves/segments/linkline_hv.h"
 #include "platform/archive.h"
@@ -430,6 +431,17 @@ TEST_F(SolveAtOnce, HostileConditionsEndWithNoAnswerAndTheSketchAsItWas)
         EXPECT_TRUE(!sink.texts.empty() || LastStatusText() == "Невозможно перестроить Эскиз")
             << "the user was not told";
     }
+    // A sketch with an arc is not written as equations: only the passes try
+    // it, and what they moved goes back when they fail.
+    CSmartLine* line = AddSketch({new CLinkLineHor(P(0, 0), P(40, 0)), new CLinkLine(P(40, 0), P(50, 20)),
+                                  new CArc(P(40, 20), P(50, 20), P(40, 30))});
+    Angle(line, 0, 1, "9e99 0");
+    std::vector<CPoint3d> before = Nodes(line);
+    before.push_back(line->GetLink(2)->PointXYZ(line->GetLink(2)->m_num - 1));
+    EXPECT_EQ(line->UpdateByParams(), 1);
+    std::vector<CPoint3d> after = Nodes(line);
+    after.push_back(line->GetLink(2)->PointXYZ(line->GetLink(2)->m_num - 1));
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_LT(after[i].DistanceTo(before[i]), 1e-12) << "node " << i;
 }
 
 // The equations alone: values that are no numbers are refused before a step
