@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,23 +24,73 @@ std::mutex g_ProgressMutex;
 std::function<void(size_t)> g_Progress;
 
 // A temporary younger than this may belong to a writer that has created it
-// but not yet locked it; older ones are judged by their lock alone.
+// but not yet locked it (on a folder shared with another machine, where its
+// process number means nothing here); older ones are judged by their writer.
 constexpr long kStaleAfterSeconds = 60;
-constexpr const char* kTempMarker = ".tmp-";
+// A temporary is named ".<file>.vexo-<pid>-XXXXXX": hidden, after the file it
+// will replace, with the process that writes it and mkstemp's random part.
+// No user names a file so, and the process number tells whether its writer
+// is still at work.
+constexpr const char* kTempMarker = ".vexo-";
 constexpr size_t kTempSuffix = 6;  // the characters mkstemp fills in
+// The file's name is cut to this many bytes inside the temporary's name, so
+// that a long name still leaves room for the rest within NAME_MAX.
+constexpr size_t kTempNameBytes = 200;
 
-bool IsTemporaryName(const char* name)
+bool IsRandomPart(const char* s)
 {
-    const size_t len = std::strlen(name);
-    const size_t marker = std::strlen(kTempMarker);
-    if (len < marker + kTempSuffix + 1) return false;
-    const char* tail = name + len - kTempSuffix;
-    if (std::strncmp(tail - marker, kTempMarker, marker) != 0) return false;
     for (size_t i = 0; i < kTempSuffix; ++i) {
-        const char c = tail[i];
+        const char c = s[i];
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
     }
     return true;
+}
+
+// The writer's process number when the name is one of our temporaries,
+// else 0.
+pid_t TemporaryWriter(const char* name)
+{
+    const size_t len = std::strlen(name);
+    const size_t marker = std::strlen(kTempMarker);
+    // ".", at least one character of the file's name, the marker, a digit,
+    // "-" and the random part.
+    if (name[0] != '.' || len < 2 + marker + 1 + 1 + kTempSuffix) return 0;
+    const char* tail = name + len - kTempSuffix;
+    if (!IsRandomPart(tail) || tail[-1] != '-') return 0;
+    const char* digitsEnd = tail - 1;
+    const char* digits = digitsEnd;
+    while (digits > name && digits[-1] >= '0' && digits[-1] <= '9') --digits;
+    const size_t count = static_cast<size_t>(digitsEnd - digits);
+    if (count == 0 || count > 9 || *digits == '0') return 0;
+    if (static_cast<size_t>(digits - name) < 2 + marker) return 0;
+    if (std::strncmp(digits - marker, kTempMarker, marker) != 0) return 0;
+    long pid = 0;
+    for (const char* c = digits; c < digitsEnd; ++c) pid = pid * 10 + (*c - '0');
+    return static_cast<pid_t>(pid);
+}
+
+// Whether the process still runs (or at least its number is still taken:
+// another user's process counts as running).
+bool ProcessRuns(pid_t pid)
+{
+    if (pid <= 0) return true;
+    if (pid == ::getpid()) return true;
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// The temporary's name pattern for mkstemp: beside the target, hidden.
+std::string TemporaryPattern(const std::string& target)
+{
+    const fs::path path(target);
+    std::string name = path.filename().string();
+    if (name.size() > kTempNameBytes) {
+        size_t cut = kTempNameBytes;
+        // Not inside a UTF-8 character.
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    const std::string file = "." + name + kTempMarker + std::to_string(::getpid()) + "-XXXXXX";
+    return (path.parent_path() / file).string();
 }
 
 // Follows symbolic links up to a sane depth; false for a loop.
@@ -113,11 +164,14 @@ int RemoveStaleTemporaries(const std::string& folder, long minAgeSeconds)
     const time_t now = std::time(nullptr);
     int removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        if (!IsTemporaryName(entry->d_name)) continue;
+        const pid_t writer = TemporaryWriter(entry->d_name);
+        if (writer <= 0) continue;
         struct stat st;
         if (::fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
         if (now - st.st_mtime < minAgeSeconds) continue;
+        // A writer that still runs may yet rename its temporary.
+        if (ProcessRuns(writer)) continue;
         const int fd = ::openat(dfd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) continue;
         // A writer holds its temporary locked until it is renamed or removed.
@@ -166,7 +220,7 @@ bool CAtomicFileWriter::Open(const std::string& path, std::string* error, ReadOn
     // keeps its files in a folder of its own makes it first.
     RemoveStaleTemporaries(fs::path(m_Target).parent_path().string(), kStaleAfterSeconds);
 
-    std::string pattern = m_Target + kTempMarker + "XXXXXX";
+    const std::string pattern = TemporaryPattern(m_Target);
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);

@@ -88,9 +88,10 @@ bool IsReadOnlyFile(const std::string& path);
 // write; the write itself still reports its own failures.
 bool CanReplaceFile(const std::string& path);
 
-// Removes the temporaries ("<name>.tmp-XXXXXX") that writers which died left
-// in the folder: regular files of this user, older than the given age and
-// not locked by a writer still at work. Returns how many were removed.
+// Removes the temporaries (".<name>.vexo-<pid>-XXXXXX") that writers which
+// died left in the folder: regular files of this user, older than the given
+// age, whose writing process no longer runs and which nobody holds locked.
+// Any other file, whatever its name, stays. Returns how many were removed.
 int RemoveStaleTemporaries(const std::string& folder, long minAgeSeconds);
 
 namespace vexo_testing {

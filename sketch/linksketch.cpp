@@ -496,6 +496,13 @@ public:
         }
         m_Held.clear();
     }
+    // Whether a message box is among what was held.
+    bool HoldsABox() const
+    {
+        for (const Held& h : m_Held)
+            if (h.box) return true;
+        return false;
+    }
     // Forgets it: the sketch was solved after all.
     void Drop()
     {
@@ -660,7 +667,10 @@ int CLinkSketch::Solve(const CSystemCoord* frame)
     EnforceAll(frame);
     CSketchSystem system;
     if (!BuildSystem(system)) {
-        if (SolveInTurn(frame, nullptr) != 0) return 1;
+        if (SolveInTurn(frame, nullptr) != 0) {
+            PutBack(m_Links, start);
+            return 1;
+        }
         return JoinAllLinks();
     }
     // What the dimensions remember of their drawing: an angle measures on
@@ -693,7 +703,11 @@ int CLinkSketch::Solve(const CSystemCoord* frame)
         if (SolveAtOnce(frame) != 0) {
             PutBack(m_Links, start);
             redraw();
+            const bool told = held.HoldsABox();
             held.Release();
+            // Neither way found an answer and nothing said why: the sketch
+            // stays as it was, and the user is told that it did not follow.
+            if (!told) SetStatusTextId(422);
             return 1;
         }
     }

@@ -1,18 +1,22 @@
 #include "sketch/sketch_system.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The angle in (-pi, pi].
+// The angle in (-pi, pi]. Taken as a remainder, not by turns of 2 pi: an
+// angle of 1e20 radians would never come down by them. Not a number stays
+// so (the solve refuses it before it starts).
 double Wrapped(double a)
 {
-    while (a > kPi) a -= 2.0 * kPi;
-    while (a <= -kPi) a += 2.0 * kPi;
-    return a;
+    if (!std::isfinite(a)) return a;
+    double r = std::remainder(a, 2.0 * kPi);
+    if (r <= -kPi) r += 2.0 * kPi;
+    return r;
 }
 
 // Reverse Cuthill-McKee order of a graph given by its adjacency lists: a
@@ -273,6 +277,17 @@ int CSketchSystem::Solve(double tolerance, int maxSteps)
 {
     m_Steps = 0;
     const size_t m = m_Eqs.size();
+    // A value or a node that is not a finite number (a damaged record, a
+    // parameter out of range) makes every step meaningless: no answer.
+    for (const double v : m_X)
+        if (!std::isfinite(v)) return 1;
+    for (const Equation& e : m_Eqs) {
+        if (!std::isfinite(e.value)) return 1;
+        for (int k = 0; k < e.points; ++k)
+            if (e.p[k].node < 0 && !(std::isfinite(e.p[k].x) && std::isfinite(e.p[k].y))) return 1;
+    }
+    if (!(tolerance > 0.0)) return 1;
+    const auto startedAt = std::chrono::steady_clock::now();
     // An angle is judged by how far it moves the end of its segment: its
     // error times the segment's length, so that every equation is a length
     // and the steps weigh them alike. The weights stay fixed in one solve.
@@ -339,6 +354,10 @@ int CSketchSystem::Solve(double tolerance, int maxSteps)
     double lambda = 1e-10;
     int slow = 0;
     while (m_Steps < maxSteps) {
+        // However large the sketch, the user waits no longer than this for
+        // an answer that may not come.
+        if (m_Steps > 0 && std::chrono::steady_clock::now() - startedAt > std::chrono::duration<double>(m_TimeLimit))
+            break;
         ++m_Steps;
         // J at the present point (the structure is the same every time).
         for (size_t i = 0; i < m; ++i) fx[i] = Value(m_Eqs[i], m_X, &rows[i]);

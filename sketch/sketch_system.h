@@ -79,8 +79,13 @@ public:
     // From the present node coordinates until every equation holds within
     // the tolerance (lengths; an angle counts as its sideways displacement
     // along the moved segment). 0 when it does; 1 when the steps stop short
-    // of it (the nodes then hold the best point reached).
+    // of it (the nodes then hold the best point reached): after maxSteps
+    // steps or the time limit, whichever comes first. A node or a value
+    // that is not a finite number is no answer at once (no step is taken).
     int Solve(double tolerance, int maxSteps = 100);
+    // The longest a Solve steps on, in seconds (the first step is always
+    // taken).
+    void SetTimeLimit(double seconds) { m_TimeLimit = seconds; }
     // The largest error of an equation at the present nodes, in the units
     // Solve judges by.
     double Residual() const;
@@ -112,6 +117,7 @@ private:
     std::unordered_map<int, Ends> m_Ends;
     std::vector<Equation> m_Eqs;
     int m_Steps = 0;
+    double m_TimeLimit = 5.0;
 
     double Value(const Equation& e, const std::vector<double>& x, Row* row) const;
     double Norm2(const std::vector<double>& x, double& worst) const;

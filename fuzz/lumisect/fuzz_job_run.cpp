@@ -81,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Nothing half-written is left beside the results.
     for (const auto& entry : fs::directory_iterator(folder))
-        Check(entry.path().filename().string().find(".tmp-") == std::string::npos);
+        Check(entry.path().filename().string().find(".vexo-") == std::string::npos);
     return 0;
 }

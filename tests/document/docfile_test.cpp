@@ -19,7 +19,13 @@
 #include "platform/profile.h"
 
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace doctest;
 
@@ -431,6 +437,31 @@ TEST_F(DocFile, FailedSaveIsReportedAndKeepsTheOldFile)
     EXPECT_NE(back.FindFigureByName("Дом \xF0\x9F\x98\x80", 0xFFFFFFFFu), nullptr);
 }
 
+// The folder a document is saved in may hold the user's own files with
+// names that look temporary; a save leaves them alone, however old, and
+// clears only what an earlier save that died half-way left.
+TEST_F(DocFile, SavingLeavesTheUsersFilesThatLookTemporary)
+{
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string note = PathOf("note.tmp-abc123");
+    const std::string leftover = PathOf((".house.wrk.vexo-" + std::to_string(ended) + "-Qw3rty").c_str());
+    for (const std::string& file : {note, leftover}) {
+        std::ofstream(file, std::ios::binary) << "the user's notes";
+        const time_t old = std::time(nullptr) - 300;
+        const timespec times[2] = {{old, 0}, {old, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    }
+    CVexoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(doc.OnSaveDocument(PathOf("house.wrk").c_str()));
+    const Bytes kept = ReadFile(note);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "the user's notes");
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+}
+
 // A save goes to the disk in large pieces while the records are stored. The
 // file must still be exactly the stored bytes, and a write failing at any
 // point (before the first piece, across a piece's edge, at the last byte)
@@ -475,7 +506,7 @@ TEST_F(DocFile, LargeSaveIsTheStoredBytesAndAFailedWriteAnywhereKeepsTheOldFile)
         EXPECT_NE(sink.texts[0].find("Не удалось сохранить документ."), std::string::npos) << sink.texts[0];
         EXPECT_FALSE(sink.Saw("Problem to read file!"));
         for (const auto& entry : std::filesystem::directory_iterator(dir))
-            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+            EXPECT_EQ(entry.path().filename().string().find(".vexo-"), std::string::npos) << entry.path();
     }
     // Unblocked, the same save replaces the file with the whole document.
     sink.texts.clear();

@@ -67,7 +67,7 @@ std::vector<std::string> Temporaries(const fs::path& dir)
     std::vector<std::string> out;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec))
-        if (e.path().filename().string().find(".tmp-") != std::string::npos) out.push_back(e.path().filename());
+        if (e.path().filename().string().find(".vexo-") != std::string::npos) out.push_back(e.path().filename());
     return out;
 }
 
@@ -314,28 +314,78 @@ INSTANTIATE_TEST_SUITE_P(Rows, SaveSafety, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<SaveRow>& info) { return std::string(info.param.name); });
 
 // Which leftovers of earlier writers are cleaned up: only the writer's own
-// temporaries, only regular files, only old ones, and never one a live
-// writer still holds.
+// temporaries (hidden, named after the file, with the writing process's
+// number), only regular files, only old ones, only those whose writer no
+// longer runs, and never one a writer still holds. A file of the user's
+// whose name merely looks temporary stays, however old.
 struct StaleRow {
-    const char* name;
+    const char* name;  // "<pid>" stands for the writer's process number
     enum Kind { File, Folder, Link } kind;
+    enum Writer { Gone, Running, ThisProcess } writer;
     long ageSeconds;
     bool locked;
     bool removed;
 };
 
 const StaleRow kStaleRows[] = {
-    {"plan.wrk.tmp-a1B2c3", StaleRow::File, 3600, false, true},
-    {"Vexo.ini.tmp-ZZZZZZ", StaleRow::File, 3600, false, true},
-    {"plan.wrk.tmp-x9y8z7", StaleRow::File, 3600, true, false},   // a live writer's
-    {"plan.wrk.tmp-q1w2e3", StaleRow::File, 5, false, false},      // just created
-    {"plan.wrk.tmp-r4t5y6", StaleRow::Folder, 3600, false, false},
-    {"plan.wrk.tmp-u7i8o9", StaleRow::Link, 3600, false, false},
-    {"plan.wrk.tmp-abc", StaleRow::File, 3600, false, false},       // not what the writer makes
-    {"plan.wrk.tmp-abc!ef", StaleRow::File, 3600, false, false},
-    {"plan.wrk.tmp-abcdefg", StaleRow::File, 3600, false, false},
-    {".tmp-abcdef", StaleRow::File, 3600, false, false},
-    {"notes.txt", StaleRow::File, 3600, false, false},
+    {".plan.wrk.vexo-<pid>-a1B2c3", StaleRow::File, StaleRow::Gone, 3600, false, true},
+    {".Vexo.ini.vexo-<pid>-ZZZZZZ", StaleRow::File, StaleRow::Gone, 3600, false, true},
+    {".plan.wrk.vexo-<pid>-x9y8z7", StaleRow::File, StaleRow::Running, 3600, false, false},
+    {".plan.wrk.vexo-<pid>-k1k2k3", StaleRow::File, StaleRow::ThisProcess, 3600, false, false},
+    {".plan.wrk.vexo-<pid>-l0cked", StaleRow::File, StaleRow::Gone, 3600, true, false},
+    {".plan.wrk.vexo-<pid>-q1w2e3", StaleRow::File, StaleRow::Gone, 5, false, false},  // just created
+    {".plan.wrk.vexo-<pid>-r4t5y6", StaleRow::Folder, StaleRow::Gone, 3600, false, false},
+    {".plan.wrk.vexo-<pid>-u7i8o9", StaleRow::Link, StaleRow::Gone, 3600, false, false},
+    // The user's files, whatever they look like.
+    {"note.tmp-abc123", StaleRow::File, StaleRow::Gone, 300, false, false},
+    {"plan.wrk.tmp-a1B2c3", StaleRow::File, StaleRow::Gone, 3600, false, false},
+    {"plan.wrk.vexo-<pid>-a1B2c3", StaleRow::File, StaleRow::Gone, 3600, false, false},  // not hidden
+    {".vexo-<pid>-abcdef", StaleRow::File, StaleRow::Gone, 3600, false, false},          // no file's name
+    {".plan.wrk.vexo-<pid>-abc", StaleRow::File, StaleRow::Gone, 3600, false, false},
+    {".plan.wrk.vexo-<pid>-abc!ef", StaleRow::File, StaleRow::Gone, 3600, false, false},
+    {".plan.wrk.vexo-<pid>-abcdefg", StaleRow::File, StaleRow::Gone, 3600, false, false},
+    {".plan.wrk.vexo--abcdef", StaleRow::File, StaleRow::Gone, 3600, false, false},
+    {".plan.wrk.vexo-0-abcdef", StaleRow::File, StaleRow::Gone, 3600, false, false},
+    {".plan.wrk.vexo-12x<pid>-abcdef", StaleRow::File, StaleRow::Gone, 3600, false, false},
+    {".plan.wrk.vexo-12345678901-abcdef", StaleRow::File, StaleRow::Gone, 3600, false, false},
+    {"notes.txt", StaleRow::File, StaleRow::Gone, 3600, false, false},
+};
+
+// A child process that waits until the pipe closes, and one that has ended.
+struct Writers {
+    pid_t running = -1;
+    pid_t gone = -1;
+    int hold = -1;
+    Writers()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        running = ::fork();
+        if (running == 0) {
+            ::close(fds[1]);
+            char c;
+            while (::read(fds[0], &c, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(fds[0]);
+        hold = fds[1];
+        gone = ::fork();
+        if (gone == 0) ::_exit(0);
+        ::waitpid(gone, nullptr, 0);
+    }
+    ~Writers()
+    {
+        if (hold >= 0) ::close(hold);
+        if (running > 0) ::waitpid(running, nullptr, 0);
+    }
+    std::string Name(const StaleRow& row) const
+    {
+        std::string name = row.name;
+        const pid_t pid = row.writer == StaleRow::Gone ? gone : row.writer == StaleRow::Running ? running : ::getpid();
+        if (const size_t at = name.find("<pid>"); at != std::string::npos) name.replace(at, 5, std::to_string(pid));
+        return name;
+    }
 };
 
 TEST(StaleTemporaries, OnlyDeadWritersLeftoversAreRemoved)
@@ -343,10 +393,13 @@ TEST(StaleTemporaries, OnlyDeadWritersLeftoversAreRemoved)
     std::string pattern = ::testing::TempDir() + "vexo-stale-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const fs::path dir(pattern);
+    const Writers writers;
+    ASSERT_GT(writers.running, 0);
+    ASSERT_GT(writers.gone, 0);
     WriteAll(dir / "target.txt", "the target of links");
     std::vector<int> held;
     for (const StaleRow& row : kStaleRows) {
-        const fs::path p = dir / row.name;
+        const fs::path p = dir / writers.Name(row);
         if (row.kind == StaleRow::Folder) fs::create_directory(p);
         else if (row.kind == StaleRow::Link) fs::create_symlink(dir / "target.txt", p);
         else WriteAll(p, "left over");
@@ -358,16 +411,36 @@ TEST(StaleTemporaries, OnlyDeadWritersLeftoversAreRemoved)
         const timespec times[2] = {{std::time(nullptr) - row.ageSeconds, 0}, {std::time(nullptr) - row.ageSeconds, 0}};
         ::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
-    RemoveStaleTemporaries(dir.string(), 60);
+    int expected = 0;
+    for (const StaleRow& row : kStaleRows) expected += row.removed ? 1 : 0;
+    EXPECT_EQ(RemoveStaleTemporaries(dir.string(), 60), expected);
     for (const StaleRow& row : kStaleRows) {
         std::error_code ec;
-        EXPECT_EQ(!fs::exists(fs::symlink_status(dir / row.name, ec)), row.removed) << row.name;
+        EXPECT_EQ(!fs::exists(fs::symlink_status(dir / writers.Name(row), ec)), row.removed) << writers.Name(row);
     }
     EXPECT_TRUE(fs::exists(dir / "target.txt"));
     for (int fd : held) ::close(fd);
     fs::remove_all(dir);
 }
 
+// The temporary a save makes is hidden and named after the document and the
+// saving process, so that the sweep above can tell it from the user's files.
+TEST(StaleTemporaries, ASavesTemporaryIsKnownByItsWriter)
+{
+    std::string pattern = ::testing::TempDir() + "vexo-writer-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir(pattern);
+    CAtomicFileWriter writer;
+    ASSERT_TRUE(writer.Open((dir / "plan.wrk").string()));
+    const std::vector<std::string> made = Temporaries(dir);
+    ASSERT_EQ(made.size(), 1u);
+    const std::string prefix = ".plan.wrk.vexo-" + std::to_string(::getpid()) + "-";
+    EXPECT_EQ(made[0].rfind(prefix, 0), 0u) << made[0];
+    EXPECT_EQ(made[0].size(), prefix.size() + 6) << made[0];
+    writer.Abandon();
+    EXPECT_TRUE(Temporaries(dir).empty());
+    fs::remove_all(dir);
+}
 // A document stored in small records, which looks at the folder while it is
 // being stored: how large the save's temporary file already is when the
 // records of the first `checkAt` bytes have been handed to the archive.

@@ -8,13 +8,19 @@
 #include "../document/doc_fixture.h"
 
 #include "architecture/smartline.h"
+#include "curves/segments/arc.h"
 #include "curves/segments/linkline.h"
 #include "curves/segments/linkline_hv.h"
+#include "platform/archive.h"
+#include "platform/file.h"
 #include "sketch/dimens.h"
+#include "sketch/sketch_system.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -332,4 +338,156 @@ TEST_F(SolveAtOnce, AnImpossibleSystemFailsAndLeavesTheSketchAsItWas)
     EXPECT_EQ(line->UpdateByParams(), 1);
     const std::vector<CPoint3d> after = Nodes(line);
     for (size_t i = 0; i < before.size(); ++i) EXPECT_LT(after[i].DistanceTo(before[i]), 1e-12) << "node " << i;
+}
+
+namespace {
+
+// A stored angle dimension whose text was damaged to "9e99 0": nine times
+// ten to the 99th degrees and no minutes (233 bytes, as a file held it).
+const char kHugeAngleRecord[] =
+    "\xff\xff\x01\x00\x0c\x00\x43\x44\x69\x6d\x65\x6e\x73\x41\x6e\x67\x6c\x65\x04\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x0a\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x29\x40\x06\x39\x65\x39\x39\x20\x30\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x0a\x00\x00\x00\x00\x00\x00\x00\x00\x00\x40\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x66\x66\x66\x66\x66\x66\xe6\x3f\x66\x66\x66\x66\x66\x66\xe6\x3f"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x66\x66\x66\x66\x66\x66\xe6\x3f\x66\x66\x66\x66\x66\x66\xe6\x3f"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x34\x40\x01";
+
+CDimensAngle* LoadAngle(const char* bytes, size_t size)
+{
+    CMemFile file(reinterpret_cast<const BYTE*>(bytes), static_cast<UINT>(size));
+    CArchive ar(&file, CArchive::load);
+    CObject* obj = ar.ReadObject(RUNTIME_CLASS(CConstraint));
+    ar.Close();
+    auto* angle = dynamic_cast<CDimensAngle*>(obj);
+    if (!angle) delete obj;
+    return angle;
+}
+
+}  // namespace
+
+// Damaged or contradictory conditions on a sketch that is otherwise solved at
+// once (the four-bar linkage above, driven by its angle): the solve ends,
+// finds no answer, leaves every node where it was and tells the user. A
+// hang here shows as the test's time running out.
+TEST_F(SolveAtOnce, HostileConditionsEndWithNoAnswerAndTheSketchAsItWas)
+{
+    struct Case {
+        const char* what;
+        const char* angle;     // the driving angle's text; null: the stored record's
+        const char* extra;     // what else is added: "self angle", "self length", "zero segment"
+    } cases[] = {
+        {"the damaged record: an angle of 9e99 degrees", nullptr, ""},
+        {"9e99 degrees as text", "9e99 0", ""},
+        {"1e300 degrees", "1e300", ""},
+        {"degrees beyond every double", "1e308 1e308", ""},
+        {"an angle from a segment to itself", "70", "self angle"},
+        {"a length from a node to itself", "70", "self length"},
+        {"a segment folded to nothing with a length", "70", "zero segment"},
+    };
+    const double ground = 40, crank = 15, coupler = 35, rocker = 25;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double t = 70 * kPi / 180;
+        const CPoint3d a = P(0, 0), b = P(ground, 0), d = P(crank * std::cos(t), crank * std::sin(t));
+        // C where the coupler and the rocker meet, as placed above, give or take.
+        const CPoint3d cc = P(30.0, 23.0);
+        CSmartLine* line =
+            AddSketch({new CLinkLineHor(a, b), new CLinkLine(b, cc), new CLinkLine(cc, d), new CLinkLine(d, a)});
+        ASSERT_TRUE(line->IsClosed());
+        Length(line, Knot(line, 0, 0), Knot(line, 0, 1), Number(ground));
+        Length(line, Knot(line, 1, 0), Knot(line, 1, 1), Number(rocker));
+        Length(line, Knot(line, 2, 1), Knot(line, 2, 0), Number(coupler));
+        Length(line, Knot(line, 3, 1), Knot(line, 3, 0), Number(crank));
+        if (c.angle) {
+            Angle(line, 0, 3, c.angle);
+        } else {
+            CDimensAngle* stored = LoadAngle(kHugeAngleRecord, sizeof kHugeAngleRecord - 1);
+            ASSERT_NE(stored, nullptr);
+            EXPECT_EQ(stored->m_Name, CString("9e99 0"));
+            // Its references name this sketch's ground and crank.
+            stored->m_BasePrim = Knot(line, 0, 0);
+            stored->m_Prim = Knot(line, 3, 0);
+            ASSERT_EQ(line->AddDimension(stored), 0);
+        }
+        const std::string extra = c.extra;
+        if (extra == "self angle") Angle(line, 1, 1, "90");
+        if (extra == "self length") Length(line, Knot(line, 1, 1), Knot(line, 1, 1), "10");
+        if (extra == "zero segment") {
+            line->GetLink(2)->AssignPoint(1, cc);
+            line->GetLink(3)->AssignPoint(0, cc);
+            Length(line, Knot(line, 3, 1), Knot(line, 3, 0), "0");
+        }
+        const std::vector<CPoint3d> before = Nodes(line);
+        sink.texts.clear();
+        SetStatusText("");
+        EXPECT_EQ(line->UpdateByParams(), 1);
+        const std::vector<CPoint3d> after = Nodes(line);
+        for (size_t i = 0; i < before.size(); ++i) EXPECT_LT(after[i].DistanceTo(before[i]), 1e-12) << "node " << i;
+        // A box, or the status bar's line.
+        EXPECT_TRUE(!sink.texts.empty() || LastStatusText() == "Невозможно перестроить Эскиз")
+            << "the user was not told";
+    }
+    // A sketch with an arc is not written as equations: only the passes try
+    // it, and what they moved goes back when they fail.
+    CSmartLine* line = AddSketch({new CLinkLineHor(P(0, 0), P(40, 0)), new CLinkLine(P(40, 0), P(50, 20)),
+                                  new CArc(P(40, 20), P(50, 20), P(40, 30))});
+    Angle(line, 0, 1, "9e99 0");
+    std::vector<CPoint3d> before = Nodes(line);
+    before.push_back(line->GetLink(2)->PointXYZ(line->GetLink(2)->m_num - 1));
+    EXPECT_EQ(line->UpdateByParams(), 1);
+    std::vector<CPoint3d> after = Nodes(line);
+    after.push_back(line->GetLink(2)->PointXYZ(line->GetLink(2)->m_num - 1));
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_LT(after[i].DistanceTo(before[i]), 1e-12) << "node " << i;
+}
+
+// The equations alone: values that are no numbers are refused before a step
+// is taken; any other system ends within its steps, or at its time limit.
+TEST(SketchSystem, HostileEquationsEndWithinTheirSteps)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        double angle, length, nodeX;
+        int maxSteps;
+        double timeLimit;
+        int steps;  // exactly; -1: at most maxSteps
+    } cases[] = {
+        {"an angle that is no number", nan, 10, 10, 100, 5, 0},
+        {"an infinite angle", inf, 10, 10, 100, 5, 0},
+        {"a length that is no number", 1, nan, 10, 100, 5, 0},
+        {"an infinite length", 1, -inf, 10, 100, 5, 0},
+        {"a node that is no number", 1, 10, nan, 100, 5, 0},
+        {"an angle of 1e300 radians", 1e300, 10, 10, 100, 5, -1},
+        {"a length of 1e300", 1, 1e300, 10, 100, 5, -1},
+        {"a node far out", 1, 10, 1e300, 100, 5, -1},
+        {"no time to step on", 1, 25, 10, 100, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSketchSystem s;
+        const int o = s.AddNode(0, 0), x = s.AddNode(c.nodeX, 0), y = s.AddNode(0, 10);
+        s.AddOffset(0, SketchPoint::Fixed(0, 0), SketchPoint::Node(o), 0);
+        s.AddOffset(1, SketchPoint::Fixed(0, 0), SketchPoint::Node(o), 0);
+        s.AddOffset(1, SketchPoint::Node(o), SketchPoint::Node(x), 0);
+        s.AddDistance(SketchPoint::Node(o), SketchPoint::Node(x), c.length);
+        s.AddDistance(SketchPoint::Node(o), SketchPoint::Node(y), 10);
+        s.AddTurn(SketchPoint::Node(o), SketchPoint::Node(x), SketchPoint::Node(o), SketchPoint::Node(y), c.angle);
+        s.SetTimeLimit(c.timeLimit);
+        const double x0 = s.NodeX(x);
+        // Far out, a system may still have an answer; it must end all the same.
+        const int solved = s.Solve(1e-9, c.maxSteps);
+        if (c.steps >= 0) {
+            EXPECT_EQ(solved, 1);
+            EXPECT_EQ(s.Steps(), c.steps);
+        }
+        EXPECT_LE(s.Steps(), c.maxSteps);
+        if (c.steps == 0) {
+            EXPECT_TRUE(s.NodeX(x) == x0 || (std::isnan(x0) && std::isnan(s.NodeX(x))));
+        }
+    }
 }
