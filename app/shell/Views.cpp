@@ -1334,7 +1334,12 @@ bool RecordSheetFiguresChanging(CVexoDoc* doc, const std::vector<CFigure*>& figu
     for (CFigure* f : figures) {
         CDraft* sheet = doc->SheetHolding(f);
         if (!sheet) continue;
+        // The copy kept for undo is the figure as the user left it, not as
+        // the box highlights it.
+        const DWORD flags = f->m_Flags;
+        f->m_Flags &= ~FIG_HIGHLIGHTED;
         if (sheet->m_View2d) sheet->m_View2d->m_SheetUndo.RecordChanged(f, any);
+        f->m_Flags = flags;
         any = true;
     }
     return any;

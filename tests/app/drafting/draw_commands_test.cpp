@@ -767,6 +767,7 @@ TEST_F(DrawCommands, LineStyleTakesTheFramedOrClickedCurve)
     auto* back = DynamicDowncast<CContour>(sv->GetDraft()->m_Figures.GetAt(sv->GetDraft()->m_Figures.GetSize() - 1));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_LineStyle, -1);
+    EXPECT_EQ(back->m_Flags & FIG_HIGHLIGHTED, 0u);
 }
 
 // A rubber rectangle on a sheet round a drawn rectangle and circle frames
