@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -181,6 +182,11 @@ TEST_F(ViewCommands, ADetailViewComesWithItsCallout)
     EXPECT_EQ(detail->m_Live, 1);
     EXPECT_EQ(detail->m_Scale, 2.0);
     EXPECT_GT(detail->m_OwnFigures.GetSize(), 1);
+    // It lands where its circle was drawn, and holds only what lay inside
+    // the circle: at twice the scale, nothing beyond twice the radius.
+    CPoint3d c[4];
+    detail->GetScaledRect(c);
+    for (const CPoint3d& p : c) EXPECT_LE(p.DistanceTo(CPoint3d(50, 50, 0)), 2 * 10 * std::sqrt(2.0) + 1e-6);
 
     // A circle with nothing inside: "view Empty!" and no view.
     ASSERT_EQ(CmdDetailView(&doc), 0);
