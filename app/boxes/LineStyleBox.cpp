@@ -128,13 +128,7 @@ void CLineStyleBox::Apply()
     if (figures.empty()) return;
     CUndoRedo* undo = m_pDoc->GetUndo();
     // A sheet's figures go into its own undo; the document's into the document's.
-    RecordSheetFiguresChanging(m_pDoc, figures);
-    bool documentFigures = false;
-    for (CFigure* f : figures)
-        if (!m_pDoc->SheetHolding(f)) {
-            f->Accept(undo);
-            documentFigures = true;
-        }
+    const bool documentFigures = AcceptAttributeChange(m_pDoc, figures);
     for (CFigure* f : figures) {
         SetStyle(f, code);
         Unmark(f);

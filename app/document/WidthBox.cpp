@@ -208,13 +208,7 @@ int CWidthBox::Apply()
         if (CFigure* f = ref.Get(m_pDoc)) held.push_back(f);
     CUndoRedo* undo = m_pDoc->GetUndo();
     // A sheet's figures go into its own undo; the document's into the document's.
-    RecordSheetFiguresChanging(m_pDoc, held);
-    bool documentFigures = false;
-    for (CFigure* f : held)
-        if (!m_pDoc->SheetHolding(f)) {
-            f->Accept(undo);
-            documentFigures = true;
-        }
+    const bool documentFigures = AcceptAttributeChange(m_pDoc, held);
     for (CFigure* f : held) {
         if (auto* group = dynamic_cast<CGroup*>(f)) SetGroupWidth(m_pDoc, group, static_cast<WORD>(m_Width), 0);
         else if (IsCurve(f)) static_cast<CContour*>(f)->SetLineWidth(static_cast<WORD>(m_Width));

@@ -1327,20 +1327,24 @@ bool CView2d::MakeThumbnail(int width, int height, std::vector<BYTE>& pixels)
     return true;
 }
 
-bool RecordSheetFiguresChanging(CVexoDoc* doc, const std::vector<CFigure*>& figures)
+bool AcceptAttributeChange(CVexoDoc* doc, const std::vector<CFigure*>& figures)
 {
     if (!doc) return false;
-    bool any = false;
+    bool sheetFigures = false, documentFigures = false;
     for (CFigure* f : figures) {
         CDraft* sheet = doc->SheetHolding(f);
-        if (!sheet) continue;
+        if (!sheet) {
+            f->Accept(doc->GetUndo());
+            documentFigures = true;
+            continue;
+        }
         // The copy kept for undo is the figure as the user left it, not as
         // the box highlights it.
         const DWORD flags = f->m_Flags;
         f->m_Flags &= ~FIG_HIGHLIGHTED;
-        if (sheet->m_View2d) sheet->m_View2d->m_SheetUndo.RecordChanged(f, any);
+        if (sheet->m_View2d) sheet->m_View2d->m_SheetUndo.RecordChanged(f, sheetFigures);
         f->m_Flags = flags;
-        any = true;
+        sheetFigures = true;
     }
-    return any;
+    return documentFigures;
 }

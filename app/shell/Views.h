@@ -234,11 +234,12 @@ private:
 // Whether the pointer is a 2D view that still exists (commands hand views
 // around as bare pointers).
 bool IsLiveView2d(const CView2d* v);
-// Before a tool box changes figures of a sheet (their width or style): a
-// copy of each goes into the undo of the sheet's 2D view, all as one step.
-// The document's figures among them are left to the document's undo.
-// Answers whether any was a sheet figure.
-bool RecordSheetFiguresChanging(CVexoDoc* doc, const std::vector<CFigure*>& figures);
+// Before a tool box changes the attributes of figures (their width or
+// style): a sheet's figures are copied into the undo of the sheet's 2D view,
+// all as one step; the document's are handed to the document's undo
+// (CFigure::Accept). Answers whether any document figure was, so that the
+// caller writes the document's step only then.
+bool AcceptAttributeChange(CVexoDoc* doc, const std::vector<CFigure*>& figures);
 
 // The dialog a double click on a sheet's frame opens; the drawing area
 // installs it.
