@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -56,7 +57,49 @@ void RenderZoomSize(int index, int viewportWidth, int viewportHeight, int& width
     height = static_cast<int>(std::trunc(viewportHeight * kFactor[index]));
 }
 
-int RenderNumber(const char* text) { return text ? std::atoi(text) : 0; }
+int RenderNumber(const char* text)
+{
+    if (!text) return 0;
+    const long long n = std::strtoll(text, nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
+}
+
+namespace {
+
+// A whole number, perhaps between spaces and with a sign, and nothing else.
+bool ReadWholeNumber(const char* text, long long& value)
+{
+    if (!text) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text, &end, 10);
+    if (end == text || errno == ERANGE) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    return *end == '\0';
+}
+
+}  // namespace
+
+RenderField FirstBadRenderNumber(const RenderSettings& settings, int* minValue, int* maxValue)
+{
+    const struct {
+        RenderField field;
+        const CString& text;
+        int maximum;
+    } fields[] = {{RenderField::Width, settings.width, kRenderMaxSide},
+                  {RenderField::Height, settings.height, kRenderMaxSide},
+                  {RenderField::Depth, settings.depth, kRenderMaxLevel},
+                  {RenderField::Passes, settings.passes, kRenderMaxLevel},
+                  {RenderField::AntiAlias, settings.antiAlias, kRenderMaxLevel}};
+    for (const auto& f : fields) {
+        long long n = 0;
+        if (ReadWholeNumber(f.text.GetString(), n) && n >= 1 && n <= f.maximum) continue;
+        if (minValue) *minValue = 1;
+        if (maxValue) *maxValue = f.maximum;
+        return f.field;
+    }
+    return RenderField::None;
+}
 
 namespace {
 

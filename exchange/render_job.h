@@ -43,8 +43,17 @@ void RenderZoomSize(int index, int viewportWidth, int viewportHeight, int& width
 // data folder when that cannot be written. Made when missing; ends with "/".
 std::string RenderJobsFolder();
 // The text-to-integer reading of the dialog's numbers: leading digits, 0
-// when there are none.
+// when there are none; a number beyond an int reads as the nearest int.
 int RenderNumber(const char* text);
+
+// What the dialog's numbers may be: the image's sides in pixels, and the
+// tracing depth, passes and anti-alias level as far as the ray tracer goes.
+inline constexpr int kRenderMaxSide = 16384;
+inline constexpr int kRenderMaxLevel = 16;
+enum class RenderField { None, Width, Height, Depth, Passes, AntiAlias };
+// The first of the settings' numbers (in the dialog's order) that is not a
+// whole number within its range, with that range; None when all are.
+RenderField FirstBadRenderNumber(const RenderSettings& settings, int* minValue = nullptr, int* maxValue = nullptr);
 
 // Fills the context: background, lights that are on (without any, one
 // light from the viewer), faces of the visible figures with their

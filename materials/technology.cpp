@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 
 #include <new>
+#include <numbers>
 
 IMPLEMENT_SERIAL(COperation, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(COperationTemplate, COperation, VERSIONABLE_SCHEMA | 1)
@@ -89,6 +90,53 @@ int CTechnology::AddOperation(COperation* operation)
     }
     m_Operations.push_back(operation);
     return 0;
+}
+
+double CTechnology::UnitPrice(int kind, double size)
+{
+    if (kind == kWire) {
+        const double d = size;
+        // The mass of a metre of steel wire at the price of steel per kg.
+        return (d / 100) * (std::numbers::pi * d / 100) * 0.25 * 10 * 7.8 * 3.63 / 5;
+    }
+    if (kind == kProfile) {
+        // Sheet prices by the stocked thicknesses, matched exactly.
+        double base = 3.63;
+        if (size == 0.8) base = 2.37;
+        else if (size == 1.0) base = 3.19;
+        else if (size == 1.2) base = 3.7;
+        else if (size == 1.5) base = 4.38;
+        return base * 1.4;
+    }
+    return 3.63 * 1.4;
+}
+
+void CTechnology::SetupWire(double guideLength, int bends, double diameter, int operation)
+{
+    m_Sort.m_Code = static_cast<short>(kWire);
+    m_Kind = kWire;
+    const double L = static_cast<float>(guideLength);
+    m_Length = static_cast<float>(L);
+    m_WireFactor = static_cast<float>(L * std::numbers::pi * diameter * 0.25 * 7.8);
+    m_MaterialCost = static_cast<float>(L / 1000.0 * GetUnitPrice(diameter) * 1.1f);
+    m_Area = static_cast<float>(diameter * std::numbers::pi * L / 1000000.0);
+    m_BlankCost = 0.004f;
+    m_Bends = bends;
+    m_WorkCost = static_cast<float>(m_Bends * 0.004);
+    if (operation != 0) return;
+    AddOperation(new COperation("Рубка проволоки", &m_Sort, "", 2, 1.0f));
+    AddOperation(new COperation("Гибка проволоки", &m_Sort, "", 3, 1.0f));
+}
+
+void CTechnology::SetupProfile(double guideLength, int bends, double thickness, double depth)
+{
+    m_Sort.m_Code = static_cast<short>(kProfile);
+    m_Kind = kProfile;
+    const double L = static_cast<float>(guideLength);
+    m_Area = static_cast<float>(2.0 * L * depth / 1000000.0);
+    m_MaterialCost = static_cast<float>(m_Area * 0.5 * GetUnitPrice(thickness) * 1.2);
+    m_BlankCost = 0.012f;
+    m_WorkCost = static_cast<float>(bends * 0.008);
 }
 
 void CTechnology::Serialize(CArchive& ar)

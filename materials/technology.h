@@ -87,6 +87,21 @@ public:
     int AddOperation(COperation* operation);
     void ClearOperations();
 
+    // The material's price by a record's kind: for wire of the diameter
+    // (mm) a metre's steel mass times 3.63 / 5; for a profile of the sheet
+    // thickness (mm) a price by thickness times 1.4; else 3.63 x 1.4.
+    static double UnitPrice(int kind, double size);
+    double GetUnitPrice(double size) const { return UnitPrice(m_Kind, size); }
+    // Fills a wire record from its guide's length (mm) and bends and the
+    // wire's diameter: area, material, blank and bending costs. The first
+    // build of the wire (operation 0) also adds its cutting and bending
+    // steps; a rebuild recomputes the numbers only.
+    void SetupWire(double guideLength, int bends, double diameter, int operation);
+    // Fills a sheet-profile record from its generator line's length (mm)
+    // and bends, the sheet's thickness and depth (mm): both faces' area,
+    // material, blank and bending costs. Length, bends and steps stay.
+    void SetupProfile(double guideLength, int bends, double thickness, double depth);
+
     // The grade's record, the operations (count, then each with its class),
     // BYTE 0, DWORD kind, six floats (area, wire factor, blank, work and
     // material costs, length), DWORD bends, DWORD reserved.

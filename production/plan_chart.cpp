@@ -2,15 +2,19 @@
 
 #include "platform/archive.h"
 #include "platform/exceptions.h"
+#include "platform/file.h"
 #include "platform/messages.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 IMPLEMENT_SERIAL(CWorkStage, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CPlanGraphic, CGrid2D, VERSIONABLE_SCHEMA | 1)
 
 namespace {
+
+void (*g_EditChart)(CPlanGraphic* chart) = nullptr;
 
 constexpr std::time_t kDay = 86400;
 // A new chart is due this long after it starts (45 days).
@@ -64,6 +68,40 @@ CPlanGraphic::CPlanGraphic()
 CPlanGraphic::~CPlanGraphic()
 {
     for (CWorkStage* s : m_Stages) delete s;
+}
+
+void SetPlanChartEditor(void (*edit)(CPlanGraphic* chart)) { g_EditChart = edit; }
+
+void CPlanGraphic::EditProperties()
+{
+    if (g_EditChart) g_EditChart(this);
+}
+
+CFigure* CPlanGraphic::Clone(BOOL keepId)
+{
+    auto* copy = new (std::nothrow) CPlanGraphic;
+    if (!copy) {
+        ErrorBoxId(323);
+        return nullptr;
+    }
+    try {
+        CMemFile file;
+        {
+            CArchive out(&file, CArchive::store);
+            Serialize(out);
+            out.Close();
+        }
+        const auto bytes = file.Data();
+        CMemFile in(bytes.data(), static_cast<UINT>(bytes.size()));
+        CArchive ar(&in, CArchive::load);
+        copy->Serialize(ar);
+    } catch (...) {
+        delete copy;
+        return nullptr;
+    }
+    copy->m_Name = m_Name;
+    copy->TakeCloneIdentity(*this, keepId);
+    return copy;
 }
 
 void CPlanGraphic::Serialize(CArchive& ar)

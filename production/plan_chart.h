@@ -48,6 +48,12 @@ public:
     CPlanGraphic();
     ~CPlanGraphic() override;
     void Serialize(CArchive& ar) override;
+    // A chart with its own stages and layout (through the record), so that
+    // an undone edit brings back a chart and not a bare table.
+    CFigure* Clone(BOOL keepId) override;
+    // Opens the chart dialog on the chart (a double click on it): OK lays
+    // the chart out again.
+    void EditProperties() override;
 
     // 0, or 1 with "Ptr==NULL!" for a null stage.
     int AddStage(CWorkStage* stage);
@@ -83,6 +89,9 @@ public:
     std::vector<CDayMonth> m_Days;
     std::vector<WORD> m_Months;
 };
+
+// The program's chart dialog, run for a chart's own property command.
+void SetPlanChartEditor(void (*edit)(CPlanGraphic* chart));
 
 // "Январь" .. "Декабрь" for 1..12, empty otherwise.
 CString GetMonthName(int month);

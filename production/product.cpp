@@ -2,6 +2,7 @@
 
 #include "geometry/textfunc.h"
 #include "platform/archive.h"
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/messages.h"
@@ -10,6 +11,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <set>
 
@@ -20,6 +24,48 @@ namespace {
 
 // Every stored length in a report is allowed this much for the cut.
 constexpr double kCutAllowance = 5.0;
+
+// A report reaches its file in one atomic write, so a full disk or a folder
+// the user may not write leaves the old file whole and says so instead of
+// leaving it cut short behind a report of success.
+bool StoreReport(const char* path, const std::string& bytes)
+{
+    std::string why;
+    if (path && WriteFileAtomically(path, bytes, &why)) return true;
+    ErrorBox(path ? FormatString("Error to Open File\n%s\n%s", path, why.c_str()).GetString() : "Error to Open File");
+    return false;
+}
+
+// The report written so far, for a report that appends to its file: empty
+// when there is no file yet; false (and said) when there is something there
+// that cannot be read, which is then left alone.
+bool ReadReportSoFar(const char* path, std::string& bytes)
+{
+    bytes.clear();
+    if (!path) {
+        ErrorBox("Error to Open File");
+        return false;
+    }
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (st.type() == std::filesystem::file_type::not_found) return true;
+    std::ifstream in;
+    if (st.type() == std::filesystem::file_type::regular) in.open(path, std::ios::binary);
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
+        ErrorBox(FormatString("Error to Open File\n%s", path).GetString());
+        return false;
+    }
+    return true;
+}
+
+// Appends a report's new text to its file atomically.
+bool AppendReport(const char* path, const std::string& text)
+{
+    std::string bytes;
+    if (!ReadReportSoFar(path, bytes)) return false;
+    return StoreReport(path, bytes + text);
+}
 
 template <typename T>
 void FreeAll(std::vector<T*>& list)
@@ -369,83 +415,71 @@ int CProduct::ComputeMaterials(int batch)
 
 int CProduct::WriteTextReport(const char* path)
 {
-    FILE* f = path ? std::fopen(path, "a+") : nullptr;
-    if (!f) {
-        ErrorBox("Error to Open File");
-        return 1;
-    }
-    WriteReportLine(f, "==========%s %s=========\n", m_Name.GetString(), m_Designation.GetString());
-    WriteReportLine(f, "Габариты %6.2f %6.2f %6.2f\n\n", m_ProductWidth, m_ProductHeight, m_ProductDepth);
-    WriteReportLine(f, "Стоимость ЗП = %6.2f \n\n", m_LabourCost);
-    WriteReportLine(f, "\n");
-    for (const COperation* op : m_Operations) WriteReportLine(f, "%s,    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
+    std::string text;
+    WriteReportLine(text, "==========%s %s=========\n", m_Name.GetString(), m_Designation.GetString());
+    WriteReportLine(text, "Габариты %6.2f %6.2f %6.2f\n\n", m_ProductWidth, m_ProductHeight, m_ProductDepth);
+    WriteReportLine(text, "Стоимость ЗП = %6.2f \n\n", m_LabourCost);
+    WriteReportLine(text, "\n");
+    for (const COperation* op : m_Operations) WriteReportLine(text, "%s,    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
     if (!m_Nodes.empty()) {
-        WriteReportLine(f, "==========Узлы==========\n");
-        for (const CNode* n : m_Nodes) n->WriteReport(f);
+        WriteReportLine(text, "==========Узлы==========\n");
+        for (const CNode* n : m_Nodes) n->WriteReport(text);
     }
     if (!m_Details.empty()) {
-        WriteReportLine(f, "\n==========Детали==========\n");
-        for (const CDetail* d : m_Details) d->WriteReport(f);
+        WriteReportLine(text, "\n==========Детали==========\n");
+        for (const CDetail* d : m_Details) d->WriteReport(text);
     }
-    std::fclose(f);
+    const bool written = AppendReport(path, text);
     TellReplacedCharacters();
-    return 0;
+    return written ? 0 : 1;
 }
 
 int CProduct::WriteMaterialsReport(const char* path, int batch)
 {
-    FILE* f = path ? std::fopen(path, "w+") : nullptr;
-    if (!f) {
-        ErrorBox("Error to Open File");
-        return 1;
-    }
-    WriteReportLine(f, "\t\tИзделие  %s %s \n", m_Name.GetString(), m_Designation.GetString());
+    std::string text;
+    WriteReportLine(text, "\t\tИзделие  %s %s \n", m_Name.GetString(), m_Designation.GetString());
     BuildMaterialSets();
-    WriteReportLine(f, "================ Отчет по материалам ===============\n\n");
+    WriteReportLine(text, "================ Отчет по материалам ===============\n\n");
     for (const SMaterialFamily& fam : m_Families) {
-        WriteReportLine(f, "\n====  %s  ===\n", fam.m_Name.GetString());
+        WriteReportLine(text, "\n====  %s  ===\n", fam.m_Name.GetString());
         for (const SMaterialSet& s : fam.m_Sets) {
-            WriteReportLine(f, "\n-----   %s    -----\n", s.m_Name.GetString());
+            WriteReportLine(text, "\n-----   %s    -----\n", s.m_Name.GetString());
             for (const CDetail* d : s.m_Details)
-                WriteReportLine(f, "%s %s %s Кол. = %d\n", d->m_Name.GetString(), d->m_Designation.GetString(),
+                WriteReportLine(text, "%s %s %s Кол. = %d\n", d->m_Name.GetString(), d->m_Designation.GetString(),
                      d->m_BlankSize.GetString(), d->m_Total);
         }
     }
-    WriteReportLine(f, "\n================ Расчет количества материалов на партию = %d ===============\n\n", batch);
+    WriteReportLine(text, "\n================ Расчет количества материалов на партию = %d ===============\n\n", batch);
     for (SMaterialFamily& fam : m_Families)
         for (SMaterialSet& s : fam.m_Sets) {
             CutLamels(s, batch);
             CollectWires(s, batch);
-            WriteReportLine(f, "\n-----   %s    -----\n", s.m_Name.GetString());
+            WriteReportLine(text, "\n-----   %s    -----\n", s.m_Name.GetString());
             double bars = 0;
             for (const SLamelPortion& p : s.m_Lamels) {
-                WriteReportLine(f, "Длина=%6.2f Число заготовок=%d Число ламелей =%d Длина отхода=%6.2f\n", p.m_LengthDetail,
+                WriteReportLine(text, "Длина=%6.2f Число заготовок=%d Число ламелей =%d Длина отхода=%6.2f\n", p.m_LengthDetail,
                      p.m_QtyDetail, p.m_QtyLamel, p.m_LengthOstatok);
                 bars += p.m_QtyLamel;
             }
-            if (bars >= 1) WriteReportLine(f, "Суммарное Число ламелей=%d  \n", ClampCount(bars));
+            if (bars >= 1) WriteReportLine(text, "Суммарное Число ламелей=%d  \n", ClampCount(bars));
             double wire = 0.0;
             for (const SWirePortion& w : s.m_Wires) {
-                WriteReportLine(f, "Длина=%6.2f Число заготовок=%d  \n", w.m_Length, w.m_Qty);
+                WriteReportLine(text, "Длина=%6.2f Число заготовок=%d  \n", w.m_Length, w.m_Qty);
                 wire += w.m_Qty * w.m_Length;
             }
-            if (wire > 0.1) WriteReportLine(f, "Суммарное Длина проволоки =%6.1f м. п. \n", wire / 1000.0);
+            if (wire > 0.1) WriteReportLine(text, "Суммарное Длина проволоки =%6.1f м. п. \n", wire / 1000.0);
         }
-    std::fclose(f);
+    const bool written = StoreReport(path, text);
     TellReplacedCharacters();
-    return 0;
+    return written ? 0 : 1;
 }
 
 int WriteWorkOrder(const char* path, const std::vector<COperation*>& operations)
 {
-    FILE* f = path ? std::fopen(path, "a+") : nullptr;
-    if (!f) {
-        ErrorBox("Error to Open File");
-        return 1;
-    }
-    WriteReportLine(f, "\n");
-    for (const COperation* op : operations) WriteReportLine(f, "%s    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
-    std::fclose(f);
+    std::string text;
+    WriteReportLine(text, "\n");
+    for (const COperation* op : operations) WriteReportLine(text, "%s    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
+    const bool written = AppendReport(path, text);
     TellReplacedCharacters();
-    return 0;
+    return written ? 0 : 1;
 }

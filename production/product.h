@@ -106,10 +106,12 @@ public:
     bool CutLamels(SMaterialSet& set, int batch);
     bool CollectWires(SMaterialSet& set, int batch);
     int ComputeMaterials(int batch);
-    // Appends the labour report; 1 when the file cannot be opened.
+    // Appends the labour report; 1 (said in an error box) when the file
+    // cannot be written, the old file then left whole. Every report is
+    // built in memory and replaces its file in one atomic write.
     int WriteTextReport(const char* path);
-    // Writes (or rewrites) the materials report; 1 when the file cannot be
-    // opened.
+    // Writes (or rewrites) the materials report; 1 (said) when the file
+    // cannot be written, the old file then left whole.
     int WriteMaterialsReport(const char* path, int batch);
 
     int m_Spare = 0;
@@ -130,6 +132,6 @@ private:
     void FreeTree();
 };
 
-// Appends a work order: one line per step with its name and cost; 1 when
-// the file cannot be opened.
+// Appends a work order: one line per step with its name and cost; 1 (said)
+// when the file cannot be written, the old file then left whole.
 int WriteWorkOrder(const char* path, const std::vector<COperation*>& operations);

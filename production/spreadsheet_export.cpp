@@ -10,6 +10,7 @@
 #include "production/structure.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -78,12 +79,14 @@ std::string SpreadsheetDriver()
 
 namespace {
 
-// A number column's value must be a number written with a point.
+// A number column's value must be a finite number written with a point:
+// the reader also takes "nan" and "inf", which would go into the statement
+// as names of columns, not as numbers.
 bool IsNumber(const std::string& text)
 {
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
 // The table written into a new file through the driver; the reason of a

@@ -102,14 +102,35 @@ struct DepthGuard {
 
 }  // namespace
 
-void WriteReportLine(FILE* f, const char* format, ...)
+namespace {
+
+std::string FormatReportLine(const char* format, va_list args)
 {
-    char buf[2048];
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return Utf8ToCp1251Nearest(text);
+}
+
+}  // namespace
+
+void WriteReportLine(std::string& out, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
+    out += FormatReportLine(format, args);
     va_end(args);
-    const std::string bytes = Utf8ToCp1251Nearest(buf);
+}
+
+void WriteReportLine(FILE* f, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string bytes = FormatReportLine(format, args);
+    va_end(args);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
 }
 
@@ -177,9 +198,16 @@ CString CDetail::TreeRowText() const
 
 void CDetail::WriteReport(FILE* f) const
 {
-    WriteReportLine(f, "\n====%s, %s  Кол. на узел =%d Стоимость  %6.2f\n", m_Name.GetString(), m_Designation.GetString(),
+    std::string text;
+    WriteReport(text);
+    std::fwrite(text.data(), 1, text.size(), f);
+}
+
+void CDetail::WriteReport(std::string& out) const
+{
+    WriteReportLine(out, "\n====%s, %s  Кол. на узел =%d Стоимость  %6.2f\n", m_Name.GetString(), m_Designation.GetString(),
            m_Count, m_Count * m_Cost);
-    for (const COperation* op : m_Operations) WriteReportLine(f, "%s,    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
+    for (const COperation* op : m_Operations) WriteReportLine(out, "%s,    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
 }
 
 void CDetail::Serialize(CArchive& ar)
@@ -322,13 +350,20 @@ CString CNode::TreeRowText() const
 
 void CNode::WriteReport(FILE* f) const
 {
-    WriteReportLine(f, "\n---------  Сборка %s, %s  Кол. на сборку =%d Стоимость=%6.2f,  Стоимость сумм.= %6.2f ---------\n",
+    std::string text;
+    WriteReport(text);
+    std::fwrite(text.data(), 1, text.size(), f);
+}
+
+void CNode::WriteReport(std::string& out) const
+{
+    WriteReportLine(out, "\n---------  Сборка %s, %s  Кол. на сборку =%d Стоимость=%6.2f,  Стоимость сумм.= %6.2f ---------\n",
            m_Name.GetString(), m_Designation.GetString(), m_Count, static_cast<double>(m_Cost),
            m_Count * static_cast<double>(m_Cost));
-    WriteReportLine(f, "\n");
-    for (const COperation* op : m_Operations) WriteReportLine(f, "%s,    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
-    for (const CNode* node : m_Nodes) node->WriteReport(f);
-    for (const CDetail* detail : m_Details) detail->WriteReport(f);
+    WriteReportLine(out, "\n");
+    for (const COperation* op : m_Operations) WriteReportLine(out, "%s,    %6.2f\n", op->m_Name.GetString(), op->m_Cost);
+    for (const CNode* node : m_Nodes) node->WriteReport(out);
+    for (const CDetail* detail : m_Details) detail->WriteReport(out);
 }
 
 void CNode::Serialize(CArchive& ar)

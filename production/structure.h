@@ -11,12 +11,16 @@
 #include "platform/types.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 class CArchive;
 
 // A line of a production report: formatted from UTF-8 texts and written in
-// Windows-1251, as every report of the program.
+// Windows-1251, as every report of the program. The first form appends the
+// converted bytes to a text being built, so that a report reaches its file
+// in one atomic write; the second writes them to an open stream.
+void WriteReportLine(std::string& out, const char* format, ...);
 void WriteReportLine(FILE* f, const char* format, ...);
 
 class CDetail : public CObject {
@@ -49,6 +53,7 @@ public:
     void CollectOperations(std::vector<COperation*>& out) const;
     // "name | designation |count total", the row of a tree.
     CString TreeRowText() const;
+    void WriteReport(std::string& out) const;
     void WriteReport(FILE* f) const;
 
     // The steps' array, the grade's record, DWORD version (1), DWORD
@@ -103,6 +108,7 @@ public:
     // Sub-nodes' steps, then each detail's, then its own.
     void CollectOperations(std::vector<COperation*>& out) const;
     CString TreeRowText() const;
+    void WriteReport(std::string& out) const;
     void WriteReport(FILE* f) const;
 
     // The arrays of sub-nodes, details, items and steps; DWORD version (1),

@@ -8,23 +8,7 @@
 
 #include <cmath>
 
-double TechnologyUnitPrice(int kind, double size)
-{
-    if (kind == CTechnology::kWire) {
-        const double d = size;
-        // The mass of a metre of steel wire at the price of steel per kg.
-        return (d / 100) * (M_PI * d / 100) * 0.25 * 10 * 7.8 * 3.63 / 5;
-    }
-    if (kind == CTechnology::kProfile) {
-        double base = 3.63;
-        if (size == 0.8) base = 2.37;
-        else if (size == 1.0) base = 3.19;
-        else if (size == 1.2) base = 3.7;
-        else if (size == 1.5) base = 4.38;
-        return base * 1.4;
-    }
-    return 3.63 * 1.4;
-}
+double TechnologyUnitPrice(int kind, double size) { return CTechnology::UnitPrice(kind, size); }
 
 namespace {
 

@@ -172,6 +172,9 @@ int CSolid::CreateWire(CContour* guide, CParametr* diameter, int op)
     }
     const CPoint3d u = Across(T0);
     AddDim(new CDimens3D(P0 + u * r, P0 - u * r, diameter, 0), number);
+    // The wire's costing follows its guide and diameter on every build; its
+    // cutting and bending steps are added on the first one only.
+    m_Technology.SetupWire(guide->GetLength(), guide->GetFilletCount(), diameter->m_Value, op);
     if (op == 0) return RecordWireStep(*this, *guide, *diameter);
     return 0;
 }
@@ -282,6 +285,7 @@ int CSolid::CreateSheet(CContour* gener, CParametr* thick, CParametr* depth, int
         AddDim(new CDimens3D(face0->GetNodeAt(0, 0)->Point(), face1->GetNodeAt(0, 0)->Point(), thick, 0), number);
         AddDim(new CDimens3D(face0->GetNodeAt(0, 0)->Point(), face0->GetNodeAt(0, 1)->Point(), depth, 0), number);
     }
+    m_Technology.SetupProfile(gener->GetLength(), gener->GetFilletCount(), thick->m_Value, depth->m_Value);
     if (op == 0) return RecordSheetStep(*this, *gener, *thick, *depth, static_cast<BYTE>(side));
     return 0;
 }

@@ -17,6 +17,33 @@ const char* const kShadowItems[] = {"None", "2 (4x4)", "3 (8x8)", "4 (16x16)"};
 
 CComboBox* Combo(CDialog* box, UINT id) { return dynamic_cast<CComboBox*>(box->GetDlgItem(id)); }
 
+UINT FieldControl(RenderField field)
+{
+    switch (field) {
+    case RenderField::Width: return CRayTracingBox::IDC_WIDTH;
+    case RenderField::Height: return CRayTracingBox::IDC_HEIGHT;
+    case RenderField::Depth: return CRayTracingBox::IDC_DEPTH;
+    case RenderField::Passes: return CRayTracingBox::IDC_PASSES;
+    case RenderField::AntiAlias: return CRayTracingBox::IDC_ANTIALIAS;
+    case RenderField::None: break;
+    }
+    return 0;
+}
+
+// The field's label in the dialog, to name it in a message.
+const char* FieldLabel(RenderField field)
+{
+    switch (field) {
+    case RenderField::Width: return "Width";
+    case RenderField::Height: return "Height";
+    case RenderField::Depth: return "Tracing Depth";
+    case RenderField::Passes: return "Number of Passes";
+    case RenderField::AntiAlias: return "Anti-alias Level";
+    case RenderField::None: break;
+    }
+    return "";
+}
+
 }  // namespace
 
 CRayTracingBox::CRayTracingBox(CVexoDoc* doc, CWnd* parent) : CDialog(IDD, parent), m_pDoc(doc) {}
@@ -84,14 +111,6 @@ void CRayTracingBox::OnOK()
         InfoBoxId(296);
         return;
     }
-    CWaitCursor wait;
-    RenderCamera camera;
-    if (!Camera(camera)) {
-        m_Result = RenderJobResult::NoContext;
-        EndDialog(IDOK);
-        return;
-    }
-    if (CComboBox* shadow = Combo(this, IDC_SHADOW)) m_Shadow = std::max(0, shadow->GetCurSel());
     RenderSettings settings;
     settings.title = GetDlgItemText(IDC_TITLE);
     settings.width = GetDlgItemText(IDC_WIDTH);
@@ -100,6 +119,24 @@ void CRayTracingBox::OnOK()
     settings.depth = GetDlgItemText(IDC_DEPTH);
     settings.passes = GetDlgItemText(IDC_PASSES);
     settings.antiAlias = GetDlgItemText(IDC_ANTIALIAS);
+    // A size or level the ray tracer cannot take is said here, with the
+    // dialog left open on the field, before anything is built or written.
+    int lo = 0, hi = 0;
+    const RenderField bad = FirstBadRenderNumber(settings, &lo, &hi);
+    if (bad != RenderField::None) {
+        const UINT id = FieldControl(bad);
+        ErrorBox(FormatString("%s\n%s", FieldLabel(bad), RangeMessageInt(lo, hi).GetString()).GetString());
+        FocusAndSelect(this, id);
+        return;
+    }
+    CWaitCursor wait;
+    RenderCamera camera;
+    if (!Camera(camera)) {
+        m_Result = RenderJobResult::NoContext;
+        EndDialog(IDOK);
+        return;
+    }
+    if (CComboBox* shadow = Combo(this, IDC_SHADOW)) m_Shadow = std::max(0, shadow->GetCurSel());
     settings.shadowIndex = m_Shadow;
     m_Result = WriteRenderJob(m_pDoc, camera, settings, RenderJobsFolder(), m_BaseName, &m_JobPath);
     if (m_Result == RenderJobResult::Written && !StartRenderMonitor(m_JobPath))

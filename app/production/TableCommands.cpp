@@ -494,15 +494,13 @@ void CmdCellFormat()
     v->RedrawWindow();
 }
 
-// The plan chart: six stages, the chart dialog, then the chart laid out in
-// the view, every row fitted to its text.
-void CmdPlanChart(CView2d* view)
+// The chart dialog on a chart; OK lays the chart out for the dialog's
+// order and fits every row, last to first, to its text in the view.
+// False after Cancel, a date that does not read or a failed layout.
+bool RunPlanChartBox(CView2d* view, CPlanGraphic& chart)
 {
-    if (!view) return;
-    auto chart = std::make_unique<CPlanGraphic>();
-    chart->SeedStages();
-    CPlanGraphicBox box(chart.get());
-    if (RunModalBox(box) != IDOK) return;
+    CPlanGraphicBox box(&chart);
+    if (RunModalBox(box) != IDOK) return false;
     CTime start, end;
     const auto parse = [](const CString& text, CTime& out) {
         int d = 0, m = 0, y = 0;
@@ -514,14 +512,38 @@ void CmdPlanChart(CView2d* view)
     };
     if (!parse(box.m_Start, start) || !parse(box.m_End, end)) {
         ErrorBox("Дата: дд.мм.гггг");
-        return;
+        return false;
     }
-    if (chart->FillTable(box.m_Products, start, end) != 0) return;
-    for (int r = chart->m_Rows - 1; r >= 0; --r) FitRow(view, chart.get(), r, 0);
+    if (chart.FillTable(box.m_Products, start, end) != 0) return false;
+    if (view)
+        for (int r = chart.m_Rows - 1; r >= 0; --r) FitRow(view, &chart, r, 0);
+    return true;
+}
+
+// The plan chart: six stages, the chart dialog, then the chart laid out in
+// the view, every row fitted to its text.
+void CmdPlanChart(CView2d* view)
+{
+    if (!view) return;
+    auto chart = std::make_unique<CPlanGraphic>();
+    chart->SeedStages();
+    if (!RunPlanChartBox(view, *chart)) return;
     CGrid2D* added = chart.get();
     if (view->AddFigure(added, true) != 0) return;
     chart.release();
     view->ZoomAll();
+    view->RedrawWindow();
+}
+
+// A placed chart opened again (a double click): the same dialog, the chart
+// laid out anew on OK.
+void EditPlanChart(CPlanGraphic* chart)
+{
+    if (!chart) return;
+    CView2d* view = ActiveView2d();
+    if (!RunPlanChartBox(view, *chart)) return;
+    if (!view) return;
+    if (CVexoDoc* doc = DocOf(view)) doc->SetModifiedFlag(TRUE);
     view->RedrawWindow();
 }
 
@@ -738,7 +760,11 @@ void RegisterTableCommands(CVexoDoc* doc)
     }
 }
 
-void InstallTableHooks() { SetView2dMouseFilter(&MouseFilter); }
+void InstallTableHooks()
+{
+    SetView2dMouseFilter(&MouseFilter);
+    SetPlanChartEditor(&EditPlanChart);
+}
 
 // Esc reaches the program's input boxes rather than the editor: it cancels
 // the editing, the first text going back into the cell.

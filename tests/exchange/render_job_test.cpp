@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +71,48 @@ TEST(RenderJobNames, ZoomSizes)
     }
     EXPECT_EQ(RenderNumber("12px"), 12);
     EXPECT_EQ(RenderNumber("wide"), 0);
+    EXPECT_EQ(RenderNumber("99999999999999"), INT_MAX);
+}
+
+// The dialog's numbers: whole numbers from 1 to the ray tracer's limits;
+// the first that is not is named with its range.
+TEST(RenderJobNames, NumbersOutOfRangeAreNamed)
+{
+    struct Case {
+        const char *width, *height, *depth, *passes, *antiAlias;
+        RenderField bad;
+        int maximum;
+    } cases[] = {
+        {"500", "300", "4", "3", "1", RenderField::None, 0},
+        {" 16384 ", "1", "16", "16", "16", RenderField::None, 0},
+        {"+640", "480", "1", "1", "1", RenderField::None, 0},
+        {"16385", "300", "4", "3", "1", RenderField::Width, kRenderMaxSide},
+        {"99999999999999999999", "300", "4", "3", "1", RenderField::Width, kRenderMaxSide},
+        {"0", "300", "4", "3", "1", RenderField::Width, kRenderMaxSide},
+        {"-500", "300", "4", "3", "1", RenderField::Width, kRenderMaxSide},
+        {"", "300", "4", "3", "1", RenderField::Width, kRenderMaxSide},
+        {"12px", "300", "4", "3", "1", RenderField::Width, kRenderMaxSide},
+        {"500", "1e9", "4", "3", "1", RenderField::Height, kRenderMaxSide},
+        {"500", "300", "17", "3", "1", RenderField::Depth, kRenderMaxLevel},
+        {"500", "300", "deep", "3", "1", RenderField::Depth, kRenderMaxLevel},
+        {"500", "300", "4", "4294967297", "1", RenderField::Passes, kRenderMaxLevel},
+        {"500", "300", "4", "3", "0", RenderField::AntiAlias, kRenderMaxLevel},
+        // Several wrong: the first in the dialog's order.
+        {"500", "0", "0", "0", "0", RenderField::Height, kRenderMaxSide},
+    };
+    for (const Case& c : cases) {
+        RenderSettings s;
+        s.width = c.width;
+        s.height = c.height;
+        s.depth = c.depth;
+        s.passes = c.passes;
+        s.antiAlias = c.antiAlias;
+        int lo = -1, hi = -1;
+        EXPECT_EQ(FirstBadRenderNumber(s, &lo, &hi), c.bad) << c.width << " " << c.height << " " << c.depth;
+        if (c.bad == RenderField::None) continue;
+        EXPECT_EQ(lo, 1);
+        EXPECT_EQ(hi, c.maximum);
+    }
 }
 
 // A box of 100 on the origin, its top at z 100, lit from above; the camera

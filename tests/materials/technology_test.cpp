@@ -150,3 +150,47 @@ TEST(TechnologyRecord, DamagedRecordsFailAsAWhole)
         EXPECT_TRUE(t.m_Operations.empty()) << c.what;
     }
 }
+
+// The wire and sheet builders' costing, against hand-computed values: a
+// 1000 mm guide of 1 mm wire with 3 bends; a 100 mm strip of 0.8 mm sheet,
+// 50 deep, with 2 bends. A rebuilt wire recomputes without adding steps.
+TEST(TechnologyRecord, WireAndSheetSetupsCostTheirParts)
+{
+    CTechnology wire;
+    wire.SetupWire(1000.0, 3, 1.0, 0);
+    EXPECT_EQ(wire.m_Kind, CTechnology::kWire);
+    EXPECT_EQ(wire.m_Sort.m_Code, 1);
+    // A metre of 1 mm steel wire: 0.01 x 0.0314159 x 0.25 x 10 x 7.8 kg at
+    // 3.63 / 5 the kg = 0.0044476; the blank's material at 1.1 of that.
+    EXPECT_NEAR(wire.m_MaterialCost, 0.0044476 * 1.1, 1e-7);
+    EXPECT_NEAR(wire.m_Area, 0.0031416, 1e-7);  // 1 x pi x 1000 / 1e6
+    EXPECT_FLOAT_EQ(wire.m_Length, 1000.0f);
+    EXPECT_NEAR(wire.m_WireFactor, 6126.1, 0.05);  // 1000 x pi x 1 x 0.25 x 7.8
+    EXPECT_FLOAT_EQ(wire.m_BlankCost, 0.004f);
+    EXPECT_EQ(wire.m_Bends, 3);
+    EXPECT_FLOAT_EQ(wire.m_WorkCost, 0.012f);
+    ASSERT_EQ(wire.m_Operations.size(), 2u);
+    EXPECT_STREQ(wire.m_Operations[0]->m_Name.GetString(), "Рубка проволоки");
+    EXPECT_EQ(wire.m_Operations[0]->m_Grade, 2);
+    EXPECT_STREQ(wire.m_Operations[1]->m_Name.GetString(), "Гибка проволоки");
+    EXPECT_EQ(wire.m_Operations[1]->m_Grade, 3);
+    // Rebuilt from its step (a step number) with a shorter straight guide.
+    wire.SetupWire(500.0, 0, 1.0, 7);
+    EXPECT_NEAR(wire.m_MaterialCost, 0.0044476 * 1.1 / 2, 1e-7);
+    EXPECT_FLOAT_EQ(wire.m_Length, 500.0f);
+    EXPECT_EQ(wire.m_Bends, 0);
+    EXPECT_FLOAT_EQ(wire.m_WorkCost, 0.0f);
+    EXPECT_EQ(wire.m_Operations.size(), 2u);
+
+    CTechnology sheet;
+    sheet.SetupProfile(100.0, 2, 0.8, 50.0);
+    EXPECT_EQ(sheet.m_Kind, CTechnology::kProfile);
+    EXPECT_EQ(sheet.m_Sort.m_Code, 2);
+    EXPECT_NEAR(sheet.m_Area, 0.01, 1e-8);                      // both faces: 2 x 100 x 50 / 1e6
+    EXPECT_NEAR(sheet.m_MaterialCost, 0.01 * 0.5 * 3.318 * 1.2, 1e-7);  // 0.8 mm at 2.37 x 1.4
+    EXPECT_FLOAT_EQ(sheet.m_BlankCost, 0.012f);
+    EXPECT_FLOAT_EQ(sheet.m_WorkCost, 0.016f);
+    EXPECT_FLOAT_EQ(sheet.m_Length, 0.0f);
+    EXPECT_EQ(sheet.m_Bends, 0);
+    EXPECT_TRUE(sheet.m_Operations.empty());
+}

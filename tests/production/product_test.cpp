@@ -1,7 +1,9 @@
 // The product table: its layout and record against hand-written bytes, what
 // a record read back keeps, the labour cost, and the materials report with
-// bar stock cut into lamels (hand-computed counts) and wire totals.
+// bar stock cut into lamels (hand-computed counts) and wire totals; reports
+// that cannot be written keep the old file.
 #include "production/product.h"
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "record_fixtures/bytes.h"
 #include "support/message_capture.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -258,4 +261,73 @@ TEST(ProductMaterials, ReportsWriteNamesTheirCodePageLacks)
     EXPECT_NE(messages.texts[0].find("Ø -> O"), std::string::npos) << messages.texts[0];
     ASSERT_EQ(p.WriteMaterialsReport((dir.Path() / "materials.txt").string().c_str(), 3), 0);
     EXPECT_EQ(messages.texts.size(), 2u);
+}
+
+// A report that cannot be written (a full disk, a path that is a folder, a
+// folder that is not there) says so, answers 1 and leaves the file that was
+// there whole; the appending reports, written the same way, still append.
+TEST(ProductMaterials, ReportsThatCannotBeWrittenSayItAndKeepTheOldFile)
+{
+    CProduct p;
+    p.SetName("Стул");
+    p.AddDetail(Detail("Рейка", "295", 2, "Брус", "Дерево", 0, "1000"));
+    COperation cut;
+    cut.m_Name = "Распил";
+    cut.m_Cost = 1.5;
+    const std::vector<COperation*> steps{&cut};
+    struct ReportWriter {
+        const char* what;
+        std::function<int(const char*)> write;
+    };
+    const std::vector<ReportWriter> writers = {
+        {"materials", [&](const char* path) { return p.WriteMaterialsReport(path, 10); }},
+        {"labour", [&](const char* path) { return p.WriteTextReport(path); }},
+        {"work order", [&](const char* path) { return WriteWorkOrder(path, steps); }},
+    };
+    const std::string old = "old report, kept whole\n";
+    for (const ReportWriter& w : writers) {
+        SCOPED_TRACE(w.what);
+        TestFolder dir;
+        const auto file = dir.Path() / "report.txt";
+        std::ofstream(file, std::ios::binary) << old;
+
+        // The disk fills up half-way through the write.
+        {
+            MessageCapture messages;
+            vexo_testing::FailAtomicWritesAfter(8);
+            const int result = w.write(file.string().c_str());
+            vexo_testing::FailAtomicWritesAfter(-1);
+            EXPECT_EQ(result, 1);
+            EXPECT_TRUE(messages.Saw("Error to Open File"));
+            EXPECT_EQ(ReadUtf8(file), old);
+        }
+        // The path names a folder, or a folder that does not exist.
+        std::filesystem::create_directory(dir.Path() / "folder.txt");
+        for (const auto& bad : {dir.Path() / "folder.txt", dir.Path() / "missing" / "report.txt"}) {
+            MessageCapture messages;
+            EXPECT_EQ(w.write(bad.string().c_str()), 1) << bad;
+            EXPECT_TRUE(messages.Saw("Error to Open File")) << bad;
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "folder.txt"));
+        EXPECT_EQ(ReadUtf8(file), old);
+
+        // A write that succeeds: the materials report replaces the file,
+        // the other two append to what was there.
+        MessageCapture messages;
+        ASSERT_EQ(w.write(file.string().c_str()), 0);
+        EXPECT_TRUE(messages.texts.empty());
+        const std::string text = ReadUtf8(file);
+        if (std::string(w.what) == "materials")
+            EXPECT_EQ(text.rfind("\t\tИзделие  Стул", 0), 0u) << text;
+        else
+            EXPECT_EQ(text.rfind(old, 0), 0u) << text;
+        EXPECT_GT(text.size(), old.size());
+    }
+    // The work order's own lines after the old text, exactly.
+    TestFolder dir;
+    const auto order = dir.Path() / "order.txt";
+    std::ofstream(order, std::ios::binary) << old;
+    ASSERT_EQ(WriteWorkOrder(order.string().c_str(), steps), 0);
+    ASSERT_EQ(WriteWorkOrder(order.string().c_str(), steps), 0);
+    EXPECT_EQ(ReadUtf8(order), old + "\nРаспил      1.50\n" + "\nРаспил      1.50\n");
 }

@@ -202,6 +202,30 @@ TEST_F(SpreadsheetExport, OldFileReplacedOnlyByACompleteExport)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 
+// "nan", "inf" and their kin read as numbers but are none: refused like any
+// other text in a number column, the old file kept; numbers with an
+// exponent still go in.
+TEST_F(SpreadsheetExport, NotANumberAndInfinityAreRefused)
+{
+    CSheetTable t;
+    t.name = "T";
+    t.columns = {{"A", false}, {"B", true}};
+    const fs::path file = dir / "n.xls";
+    t.rows = {{"x", "1"}, {"e", "2.5e3"}};
+    ASSERT_EQ(WriteSpreadsheet(file.string(), t, "SQLite3"), 0);
+    const Rows kept = ReadBack(file, "T");
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(std::stod(kept[1][1]), 2500.0);
+    for (const char* bad : {"nan", "NaN", "-nan", "nan(1)", "inf", "-inf", "INF", "infinity", "1e999"}) {
+        SCOPED_TRACE(bad);
+        sink.texts.clear();
+        t.rows = {{"y", "2"}, {"z", bad}};
+        EXPECT_EQ(WriteSpreadsheet(file.string(), t, "SQLite3"), 1);
+        EXPECT_TRUE(sink.Saw("Не число в столбце B"));
+        EXPECT_EQ(ReadBack(file, "T"), kept);
+    }
+}
+
 TEST_F(SpreadsheetExport, ADriverNotInstalledIsSaid)
 {
     CSheetTable t;

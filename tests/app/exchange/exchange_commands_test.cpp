@@ -298,4 +298,47 @@ TEST_F(Exchange, RenderingDialogWritesJobs)
     EXPECT_TRUE(sink->Saw("lumiview"));
 }
 
+// A size or level the ray tracer cannot take (a huge width, no depth, text)
+// is named with its range; the dialog stays open and no job is written.
+TEST_F(Exchange, RenderingDialogRefusesNumbersOutOfRange)
+{
+    const char* home = std::getenv("VEXO_HOME");
+    const std::string saved = home ? home : "";
+    setenv("VEXO_HOME", folder.Path().c_str(), 1);
+    doc->SetPathName((folder.Path() / "house.wrk").c_str(), false);
+    view->SetClientSize(1000, 600);
+    view->CaptureMatrices(-20000, 200000);
+    AddLine({CPoint3d(0, 0, 0), CPoint3d(10, 0, 0)});
+    struct Case {
+        UINT id;
+        const char* text;
+        const char* said;
+    } cases[] = {{CRayTracingBox::IDC_WIDTH, "99999999999", "Width\nВведите целое число от 1 до 16384."},
+                 {CRayTracingBox::IDC_HEIGHT, "-1", "Height\nВведите целое число от 1 до 16384."},
+                 {CRayTracingBox::IDC_DEPTH, "0", "Tracing Depth\nВведите целое число от 1 до 16."},
+                 {CRayTracingBox::IDC_PASSES, "many", "Number of Passes\nВведите целое число от 1 до 16."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        sink->texts.clear();
+        bool endedByOk = true;
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            box.SetDlgItemText(c.id, c.text);
+            box.ClickDlgButton(IDOK);
+            endedByOk = box.m_nModalResult == IDOK;
+            box.ClickDlgButton(IDCANCEL);
+            return box.m_nModalResult;
+        });
+        EXPECT_TRUE(doc->OnCmdMsg(cmd::kPhotorealistic, nullptr));
+        SetModalBoxScript(nullptr);
+        EXPECT_FALSE(endedByOk);
+        ASSERT_EQ(sink->texts.size(), 1u);
+        EXPECT_EQ(sink->texts[0], c.said);
+    }
+    if (home) setenv("VEXO_HOME", saved.c_str(), 1);
+    else unsetenv("VEXO_HOME");
+    std::error_code ec;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "lumisect" / "jobs" / "house.rtjob", ec));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "lumisect" / "jobs" / "house.rtm", ec));
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -250,4 +251,65 @@ TEST_F(TableCommand, PlanChartWithAStageRemoved)
     EXPECT_EQ(g->GetCell(6, 19)->m_Text, "33");
     EXPECT_EQ(g->GetCell(6, 25)->m_Text, "66");
     EXPECT_EQ(g->GetCell(6, 31)->m_Text, "100");
+}
+
+// A placed chart opens again by a double click on it: its dialog shows its
+// own stages and order, OK lays it out for the new count, and undo brings
+// the chart back as it was (still a chart, with its stages).
+TEST_F(TableCommand, PlacedPlanChartOpensAgainByDoubleClick)
+{
+    CView2d* v = NewSheet();
+    ASSERT_NE(v, nullptr);
+    CDraft* sheet = v->GetDraft();
+    ASSERT_NE(sheet, nullptr);
+    const auto order = [](const char* products) {
+        return [products](CDialog& box) -> INT_PTR {
+            if (!dynamic_cast<CPlanGraphicBox*>(&box)) return IDCANCEL;
+            box.SetDlgItemText(CPlanGraphicBox::IDC_PRODUCTS, products);
+            box.SetDlgItemText(CPlanGraphicBox::IDC_START, "05.01.2026");
+            box.SetDlgItemText(CPlanGraphicBox::IDC_END, "19.02.2026");
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        };
+    };
+    SetModalBoxScript(order("100"));
+    app->GetMainFrame()->RunCommand(33136);
+    ASSERT_EQ(sheet->m_Figures.GetSize(), 1);
+    auto* placed = DynamicDowncast<CPlanGraphic>(sheet->m_Figures.GetAt(0));
+    ASSERT_NE(placed, nullptr);
+    const size_t stages = placed->m_Stages.size();
+    // The count of finished products closes the last stage's row.
+    const auto finished = [](CPlanGraphic* g) {
+        std::string last;
+        for (int c = 1; c < g->m_Columns; ++c)
+            if (!g->GetCell(g->m_Rows - 1, c)->m_Text.IsEmpty()) last = g->GetCell(g->m_Rows - 1, c)->m_Text.GetString();
+        return last;
+    };
+    EXPECT_EQ(finished(placed), "100");
+
+    // The double click on the first stage's name.
+    std::vector<size_t> shown;
+    const auto reorder = order("50");
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        if (auto* chart = dynamic_cast<CPlanGraphicBox*>(&box)) shown.push_back(chart->m_Chart->m_Stages.size());
+        return reorder(box);
+    });
+    const CGridCell* cell = placed->GetCell(2, 0);
+    v->OnLButtonDblClk(MK_LBUTTON, At(v, 0.5 * (cell->m_Left + cell->m_Right), 0.5 * (cell->m_Bottom + cell->m_Top)));
+    SetModalBoxScript(nullptr);
+    ASSERT_EQ(shown, std::vector<size_t>{stages});
+    ASSERT_EQ(sheet->m_Figures.GetSize(), 1);
+    auto* edited = DynamicDowncast<CPlanGraphic>(sheet->m_Figures.GetAt(0));
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(edited->m_Products, 50);
+    EXPECT_EQ(finished(edited), "50");
+
+    ASSERT_TRUE(v->m_SheetUndo.CanUndo());
+    app->GetMainFrame()->RunCommand(57643);
+    ASSERT_EQ(sheet->m_Figures.GetSize(), 1);
+    auto* back = DynamicDowncast<CPlanGraphic>(sheet->m_Figures.GetAt(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_Products, 100);
+    EXPECT_EQ(back->m_Stages.size(), stages);
+    EXPECT_EQ(finished(back), "100");
 }
