@@ -78,6 +78,25 @@ double PlacedDistanceToEdge(const CTrimLine& edge, const CDraftProjection& frame
     return best;
 }
 
+// The contours' own answer when nearer than `best`: the record names the
+// contour (SubKind) and keeps its element; a line is kind 10, a point the
+// contour's kind raised past 10.
+template <class Pick>
+void PickContours(const std::vector<CContour*>& contours, bool lines, double& best, CSelectPrim* prim, Pick pick)
+{
+    for (size_t i = 0; i < contours.size(); ++i) {
+        CSelectPrim cp;
+        const double d = pick(contours[i], &cp);
+        if (d < best) {
+            best = d;
+            prim->Kind = lines ? WORD(10) : static_cast<WORD>(cp.Kind < 10 ? cp.Kind + 10 : cp.Kind);
+            prim->SubKind = static_cast<int>(i);
+            prim->Index = cp.Index;
+            prim->SubIndex = cp.SubIndex;
+        }
+    }
+}
+
 }  // namespace
 
 // ---- Display -------------------------------------------------------------------------
@@ -276,17 +295,8 @@ double CSolid::PickLineInView(const CPoint3d& p, CView3d* view, CSelectPrim* pri
             prim->SubIndex = 0;
         }
     }
-    for (size_t i = 0; i < m_Contours.size(); ++i) {
-        CSelectPrim cp;
-        const double d = m_Contours[i]->PickLineInView(p, view, &cp);
-        if (d < best) {
-            best = d;
-            prim->Kind = 10;
-            prim->SubKind = static_cast<int>(i);
-            prim->Index = cp.Index;
-            prim->SubIndex = cp.SubIndex;
-        }
-    }
+    PickContours(m_Contours, true, best, prim,
+                 [&](CContour* c, CSelectPrim* cp) { return c->PickLineInView(p, view, cp); });
     return best;
 }
 
@@ -328,17 +338,8 @@ double CSolid::PickLineInDraftView(const CPoint3d& p, const CDraftProjection* fr
             }
         }
     }
-    for (size_t i = 0; i < m_Contours.size(); ++i) {
-        CSelectPrim cp;
-        const double d = m_Contours[i]->PickLineInDraftView(p, frame, &cp);
-        if (d < best) {
-            best = d;
-            prim->Kind = 10;
-            prim->SubKind = static_cast<int>(i);
-            prim->Index = cp.Index;
-            prim->SubIndex = cp.SubIndex;
-        }
-    }
+    PickContours(m_Contours, true, best, prim,
+                 [&](CContour* c, CSelectPrim* cp) { return c->PickLineInDraftView(p, frame, cp); });
     return best;
 }
 
@@ -365,17 +366,8 @@ double CSolid::PickPointInDraftView(const CPoint3d& p, const CDraftProjection* f
             }
         }
     }
-    for (size_t i = 0; i < m_Contours.size(); ++i) {
-        CSelectPrim cp;
-        const double d = m_Contours[i]->PickPointInDraftView(p, frame, &cp);
-        if (d < best) {
-            best = d;
-            prim->Kind = static_cast<WORD>(cp.Kind < 10 ? cp.Kind + 10 : cp.Kind);
-            prim->SubKind = static_cast<int>(i);
-            prim->Index = cp.Index;
-            prim->SubIndex = cp.SubIndex;
-        }
-    }
+    PickContours(m_Contours, false, best, prim,
+                 [&](CContour* c, CSelectPrim* cp) { return c->PickPointInDraftView(p, frame, cp); });
     return best;
 }
 
@@ -444,17 +436,8 @@ double CSolid::PickPointInView(const CPoint3d& p, CView3d* view, CSelectPrim* pr
             prim->SubKind = static_cast<int>(f->ID);
         }
     }
-    for (size_t i = 0; i < m_Contours.size(); ++i) {
-        CSelectPrim cp;
-        const double d = m_Contours[i]->PickPointInView(p, view, &cp);
-        if (d < best) {
-            best = d;
-            prim->Kind = static_cast<WORD>(cp.Kind < 10 ? cp.Kind + 10 : cp.Kind);
-            prim->SubKind = static_cast<int>(i);
-            prim->Index = cp.Index;
-            prim->SubIndex = cp.SubIndex;
-        }
-    }
+    PickContours(m_Contours, false, best, prim,
+                 [&](CContour* c, CSelectPrim* cp) { return c->PickPointInView(p, view, cp); });
     return best;
 }
 
@@ -474,17 +457,8 @@ double CSolid::PickPoint(const CPoint3d& p, CSelectPrim* prim)
             prim->SubKind = static_cast<int>(f->ID);
         }
     }
-    for (size_t i = 0; i < m_Contours.size(); ++i) {
-        CSelectPrim cp;
-        const double d = m_Contours[i]->PickPoint(p, &cp);
-        if (d < best) {
-            best = d;
-            prim->Kind = static_cast<WORD>(cp.Kind < 10 ? cp.Kind + 10 : cp.Kind);
-            prim->SubKind = static_cast<int>(i);
-            prim->Index = cp.Index;
-            prim->SubIndex = cp.SubIndex;
-        }
-    }
+    PickContours(m_Contours, false, best, prim,
+                 [&](CContour* c, CSelectPrim* cp) { return c->PickPoint(p, cp); });
     return best;
 }
 
