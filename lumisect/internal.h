@@ -21,6 +21,12 @@ constexpr float kMinT = 1000.0f * RT_EPSILON;
 constexpr unsigned kVersionMajor = 0;
 constexpr unsigned kVersionMinor = 6;
 
+// The widest vector, in floats, the build and the walks may use: 16 where the
+// processor has AVX-512, 8 with AVX, else 4. LUMISECT_VECTOR in the
+// environment ("avx2", "avx" or "sse2") caps it, so a machine with AVX-512
+// can also measure and test the paths most users' processors take.
+int WidestLanes();
+
 struct Vec3 {
     float x, y, z;
 };

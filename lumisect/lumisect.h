@@ -158,6 +158,10 @@ typedef void (*RtLineFunc)(void* user, int x1, int y1, int x2, int y2, unsigned 
 typedef int (*RtWriteFunc)(void* user, const void* data, unsigned size);
 typedef int (*RtReadFunc)(void* user, void* data, unsigned size);
 
+/* The vector path chosen for this processor at run time: "AVX-512", "AVX2",
+   "AVX" or "SSE2" (LUMISECT_VECTOR in the environment can cap it). */
+LUMISECT_API const char* rtVectorPath(void);
+
 /* Context */
 LUMISECT_API RtContext* rtCreateContext(void);
 LUMISECT_API void rtDeleteContext(RtContext* ctx);

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <string_view>
 #include <type_traits>
 
 #if defined(__linux__)
@@ -36,6 +37,38 @@
 #endif
 
 using namespace lumisect;
+
+int lumisect::WidestLanes()
+{
+    static const int lanes = [] {
+        int widest = 4;
+#if defined(LUMISECT_HAVE_WIDE16)
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx")) widest = 8;
+        if (__builtin_cpu_supports("avx512f")) widest = 16;
+#endif
+        if (const char* cap = std::getenv("LUMISECT_VECTOR")) {
+            const std::string_view c(cap);
+            if (c == "avx2" || c == "avx") widest = std::min(widest, 8);
+            else if (c == "sse2" || c == "sse") widest = 4;
+        }
+        return widest;
+    }();
+    return lanes;
+}
+
+const char* rtVectorPath(void)
+{
+    switch (lumisect::WidestLanes()) {
+    case 16: return "AVX-512";
+    case 8:
+#if defined(LUMISECT_HAVE_WIDE16)
+        if (__builtin_cpu_supports("avx2")) return "AVX2";
+#endif
+        return "AVX";
+    default: return "SSE2";
+    }
+}
 
 namespace {
 
@@ -240,14 +273,13 @@ size_t ChildList16(uint32_t* out, const uint32_t* in, const uint8_t* masks, uint
 
 bool CpuHasAvx()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx");
+    return lumisect::WidestLanes() >= 8;
 }
 
 bool CpuHasAvx512Dq()
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    return lumisect::WidestLanes() >= 16 && __builtin_cpu_supports("avx512dq");
 }
 #endif
 
@@ -478,7 +510,7 @@ bool CpuHasWide16()
 {
 #if defined(LUMISECT_HAVE_WIDE16)
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma");
+    return lumisect::WidestLanes() >= 16 && __builtin_cpu_supports("fma");
 #else
     return false;
 #endif

@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -442,6 +443,27 @@ struct Goal {
                 met ? "MET" : "MISSED");
 }
 
+// The processor's model and the vector extensions that choose lumisect's
+// path, as /proc/cpuinfo gives them: the figures depend on both.
+std::string ProcessorLine()
+{
+    std::ifstream in("/proc/cpuinfo");
+    std::string line, model = "unknown processor", flags;
+    while (std::getline(in, line)) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string key = line.substr(0, line.find_first_of(" \t"));
+        const std::string value = colon + 2 <= line.size() ? line.substr(colon + 2) : std::string();
+        if (key == "model" && line.compare(0, 10, "model name") == 0 && model == "unknown processor") model = value;
+        if (key == "flags" && flags.empty()) flags = " " + value + " ";
+        if (!flags.empty() && model != "unknown processor") break;
+    }
+    std::string ext;
+    for (const char* f : {"sse4_2", "avx", "avx2", "fma", "avx512f", "avx512dq", "avx512vl"})
+        if (flags.find(std::string(" ") + f + " ") != std::string::npos) ext += std::string(ext.empty() ? "" : " ") + f;
+    return model + " (" + (ext.empty() ? std::string("no vector extensions read") : ext) + ")";
+}
+
 struct SceneChoice {
     std::string key;  // as --first-build knows it
     int detail;
@@ -460,6 +482,8 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--", 2) != 0) only = argv[i];
     std::printf("lumisect octree against Embree 3, one thread; times are CPU time of the process\n");
     PrintLoad("at the start");
+    std::printf("processor: %s; lumisect's path: %s%s\n", ProcessorLine().c_str(), rtVectorPath(),
+                std::getenv("LUMISECT_VECTOR") ? " (capped by LUMISECT_VECTOR)" : "");
 #ifdef LUMISECT_BENCH_EMBREE
     RTCDevice dev = rtcNewDevice("threads=1");
     if (!dev) {
