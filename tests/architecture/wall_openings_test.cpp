@@ -2,6 +2,7 @@
 // analytic volumes and hand-computed corners.
 #include "wall_fixture.h"
 
+#include "architecture/dormer.h"
 #include "architecture/paramdata.h"
 #include "curves/pointlist/line.h"
 
@@ -122,6 +123,34 @@ TEST_F(WallOpenings, ARoundArchOnTheFloorCutsJoinedWalls)
         // The round head measured as chords at 0.5 keeps about 0.07 dm³.
         EXPECT_NEAR(Volume(*w->GetSolid()), whole - arch * 300.0, 1e5) << c.name;
     }
+}
+
+// "Hole SL": a 400 x 200 contour over the wall, the hole down from its top
+// face; the contour moved 1000 along the wall and the solid rebuilt, the
+// hole stands under the contour's new place.
+TEST_F(WallOpenings, AHoleAlongAContourFollowsTheContour)
+{
+    CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 300);
+    Regenerate();
+    CSolid* s = w->GetSolid();
+    const double whole = Volume(*s);
+    std::vector<CPoint3d> pts = {CPoint3d(2000, -100, 1000), CPoint3d(2400, -100, 1000), CPoint3d(2400, 100, 1000),
+                                 CPoint3d(2000, 100, 1000), CPoint3d(2000, -100, 1000)};
+    CLine polyline(pts.data(), static_cast<int>(pts.size()));
+    auto* contour = new CSmartLine(&polyline);
+    ASSERT_EQ(floor->AddFigure(contour, 1), 0);
+    CPoint3d from(2200, 0, 5000), down(0, 0, -1), hit;
+    CSurface* top = s->FindFaceAlongRay(&from, &down, &hit);
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(MakeHoleByContour(*s, *contour, static_cast<int>(s->GetSurfaceIdOf(top)), 0), 0) << (sink.texts.empty() ? "" : sink.texts.back());
+    EXPECT_NEAR(Volume(*s), whole - 400.0 * 200 * 2700, whole * 1e-4);
+    EXPECT_EQ(s->IsPointInside(CPoint3d(2200, 0, 1500)), 0);
+    contour->Move(CPoint3d(1, 0, 0), 1000.0);
+    int failing = 0;
+    ASSERT_EQ(s->UpdateFunction(&failing), 0);
+    EXPECT_NEAR(Volume(*s), whole - 400.0 * 200 * 2700, whole * 1e-4);
+    EXPECT_EQ(s->IsPointInside(CPoint3d(2200, 0, 1500)), 1);
+    EXPECT_EQ(s->IsPointInside(CPoint3d(3200, 0, 1500)), 0);
 }
 
 TEST(WallOpeningShapes, WindowKindsAboveFiveHaveARoundHead)
