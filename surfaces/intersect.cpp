@@ -23,6 +23,8 @@ namespace {
 constexpr double kSameFlatCrossing = 0.05;
 // Accuracy of the traced intersection points.
 constexpr double kTraceTolerance = 0.001;
+// How far a crossing may leave the line in a flat face's parameters.
+constexpr double kFlatBendChord = 0.005;
 
 // Cells at the tolerance unless cells of any tolerance are there already.
 int EnsureCells(CSurface& s, double tolerance, int texture)
@@ -933,6 +935,13 @@ int CSurface::Intersect(CSurface& other, CLineParams& line, int* further)
     // The tracing stops within its own tolerance of both surfaces; the points
     // are pulled onto both.
     PolishLine(*this, other, line);
+    // A plane across a face that is flat without being built as a plane
+    // (the mitred floor of a wall, ruled between two sides of unequal
+    // length): the straight crossing is bent in that face's parameters, and
+    // the cells cut between a few traced points leave the line by tenths
+    // of a millimetre, too far for the neighbouring face to close on them.
+    if (flatHere != flatThere && line.GetCount() >= 2 && (flatHere ? other.IsFlat() : IsFlat()))
+        RefineLine(*this, other, line, kFlatBendChord);
     // Two flat quadrilaterals meet along one straight stretch at most.
     if (further && !(flatHere && flatThere)) {
         CLineParamsList lines;

@@ -1234,6 +1234,11 @@ int RefineLine(const CSurface& a, const CSurface& b, CLineParams& line, double c
         a.Evaluate(p.s1, p.t1, P, 3);
         return P;
     };
+    auto pointB = [&](const P2_ST& p) {
+        CPoint3d P;
+        b.Evaluate(p.s2, p.t2, P, 3);
+        return P;
+    };
     int inserted = 0;
     const CTracer tracer = PolishTracer(a, b);
     // Depth-first halving of each segment, the left half first.
@@ -1249,8 +1254,14 @@ int RefineLine(const CSurface& a, const CSurface& b, CLineParams& line, double c
             stack.pop_back();
             P2_ST m{(span.p.s1 + span.q.s1) / 2, (span.p.t1 + span.q.t1) / 2, (span.p.s2 + span.q.s2) / 2,
                     (span.p.t2 + span.q.t2) / 2, 0};
+            // Where the middle of the parameters lies on either surface
+            // before it is pulled onto the curve: a line straight in space
+            // may be bent in a surface's parameters.
+            const CPoint3d onA = point(m), onB = pointB(m);
             PolishPoint(tracer, m);
-            const double off = Len(point(m) - (point(span.p) + point(span.q)) * 0.5);
+            const CPoint3d at = point(m);
+            const double off = std::max({Len(at - (point(span.p) + point(span.q)) * 0.5), Len(at - onA),
+                                         Len(at - onB)});
             if (off > chord && span.depth < 12 && out.size() + stack.size() + 2 < kMaxRefinedPoints) {
                 stack.push_back(SSpan{m, span.q, span.depth + 1});
                 stack.push_back(SSpan{span.p, m, span.depth + 1});

@@ -77,7 +77,9 @@ bool RunsAlongACutout(const CSurface& a, const CSurface& b, const CLineParams& l
 void PolishLine(const CSurface& a, const CSurface& b, CLineParams& line);
 
 // Inserts, between neighbouring points whose chord strays from the curve by
-// more than chord, the curve point at the middle of their parameters, until
+// more than chord, or the middle of whose parameters lies that far off the
+// curve on either surface, the curve point at the middle of their
+// parameters, until
 // every chord keeps within it (each segment halved at most 12 times; unlike
 // a traced line, not held to a trim line's size). The number of points
 // inserted.

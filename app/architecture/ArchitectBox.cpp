@@ -12,7 +12,9 @@
 #include "app/boxes/ValueBoxes.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/MainFrm.h"
+#include "architecture/dormer.h"
 #include "architecture/smartline.h"
+#include "curves/figures/curveview.h"
 #include "curves/figures/linefig.h"
 #include "document/group.h"
 #include "document/vexodoc.h"
@@ -110,6 +112,7 @@ bool EnsureClosed(CVexoDoc* doc, CSmartLine* line, bool madeHere)
 struct HoleState {
     int step = 1;
     CFigureRef solid;
+    DWORD faceId = 0;
 };
 HoleState g_Hole;
 
@@ -377,6 +380,7 @@ int CmdArchitectHoleByContour(CVexoDoc* doc)
     if (!doc) return 1;
     g_Hole.step = 1;
     g_Hole.solid.Reset();
+    g_Hole.faceId = 0;
     return doc->MouseInputById(&WorkArchitectHoleByContour, IDS_PICK_SOLID, nullptr);
 }
 
@@ -385,14 +389,20 @@ void WorkArchitectHoleByContour(int flag, CVexoDoc* doc, void* view)
     if (flag & 0xFFFF) {
         g_Hole.step = 1;
         g_Hole.solid.Reset();
+        g_Hole.faceId = 0;
         return;
     }
     if (!doc || !view) return;
     CView3d* v = ViewOf(doc, view);
     if (g_Hole.step == 1) {
+        // The solid and the face the hole starts from; a click beside them
+        // keeps the command waiting.
         auto* solid = dynamic_cast<CSolid*>(doc->PickFigure(v, kMaskSolid));
         if (!solid) return;
+        CSurface* face = solid->FindSurfaceInView(CurveCursorViewPoint(v), v);
+        if (!face) return;
         g_Hole.solid.Set(solid);
+        g_Hole.faceId = solid->GetSurfaceIdOf(face);
         g_Hole.step = 2;
         SetStatusTextId(IDS_PICK_SKETCH2);
         return;
@@ -412,28 +422,15 @@ void WorkArchitectHoleByContour(int flag, CVexoDoc* doc, void* view)
         ErrorBox("Указанный контур не замкнутый");
         return;
     }
-    // The hole: a prism along the contour, square to its plane and longer
-    // than the solid is across in either direction, is taken away.
-    CBoundBox box;
-    solid->GetBoundBox(box);
-    CBoundBox lineBox;
-    contour->GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), lineBox);
-    const double reach = std::hypot(box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin) +
-                         std::hypot(lineBox.XMax - box.XMin, lineBox.YMax - box.YMin, lineBox.ZMax - box.ZMin) + 10.0;
-    CParametr from(0, "hole_from", -reach, FormatString("%g", -reach));
-    CParametr to(0, "hole_to", reach, FormatString("%g", reach));
-    auto tool = std::make_unique<CSolid>();
-    if (tool->ExtrudeContour(contour, 0, &from, &to, 0) != 0) {
-        doc->EndUndoGroup();
-        return;
-    }
+    // The hole is a step of the solid's history that names the contour:
+    // after the contour is edited, rebuilding the solid cuts it anew.
     doc->UndoCollectChanged(solid->Clone(TRUE));
-    if (solid->Subtract(tool.get(), 0) != 0) {
+    if (MakeHoleByContour(*solid, *contour, static_cast<int>(g_Hole.faceId), 0) != 0) {
+        // A refused cut has left the solid as it was.
         doc->EndUndoGroup();
         doc->RedrawActiveView();
         return;
     }
-    tool.release();
     solid->RefreshForView(v);
     doc->EndUndoGroup();
     doc->RedrawActiveView();

@@ -1,5 +1,6 @@
 #include "app/architecture/DoorBoxes.h"
 
+#include "app/architecture/WallBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "architecture/door.h"
 #include "architecture/paramdata.h"
@@ -188,12 +189,80 @@ bool RunDoorDialog(CParamDataDoor& rec, CFigure* owner)
 
 namespace {
 
+// The fields of an opening the opening dialog edits.
+struct SOpeningFields {
+    DWORD* idWidth;
+    DWORD* idHeight;
+    DWORD* idDist;
+    double* sill;
+    int shape;
+};
+
+// The opening dialog over an opening's parameters, looked up in the part of
+// `holder`; on OK the width and height follow the dialog's names and texts,
+// the distance takes its new text, the sill and the shape are taken. False
+// when cancelled or when a new name gave no parameter (the ids then stay).
+bool RunOpeningDialog(CFigure* holder, SOpeningFields& f)
+{
+    CVexoDoc* doc = holder ? holder->GetDocument() : nullptr;
+    if (!doc) return false;
+    const CPartID part = holder->GetPartID();
+    CWallHoleBox box;
+    box.ReadParam(doc->GetParamById(part, *f.idWidth), doc->GetParamById(part, *f.idHeight),
+                  doc->GetParamById(part, *f.idDist), *f.sill, f.shape);
+    if (RunModalBox(box) != IDOK) return false;
+    DWORD width = *f.idWidth, height = *f.idHeight;
+    if (ApplyOpeningParam(holder, width, box.m_WidthName, box.m_Width) ||
+        ApplyOpeningParam(holder, height, box.m_HeightName, box.m_Height))
+        return false;
+    *f.idWidth = width;
+    *f.idHeight = height;
+    if (CParametr* dist = doc->GetParamById(part, *f.idDist))
+        ApplyOpeningParam(holder, *f.idDist, dist->GetName(), box.m_Distance);
+    *f.sill = std::atof(box.m_Level);
+    f.shape = box.m_Type;
+    return true;
+}
+
+// A bare opening ("Hole", "HoleR"): its parameters live with the door figure
+// that stands for it, and the shape goes into that figure's own record too.
+int EditOpeningRecord(CParamDataDoor& rec, CFigure* owner)
+{
+    CVexoDoc* doc = owner ? owner->GetDocument() : nullptr;
+    CSelectPrim ref = rec.m_DoorFigure;
+    auto* door = doc ? dynamic_cast<CDoor*>(doc->GetFigureOfPrim(&ref)) : nullptr;
+    CFigure* holder = door ? static_cast<CFigure*>(door) : owner;
+    SOpeningFields f{&rec.m_IdWidth, &rec.m_IdHeight, &rec.m_IdDist, &rec.m_SillLevel,
+                     static_cast<int>(rec.m_OpeningShape)};
+    if (!RunOpeningDialog(holder, f)) return 1;
+    rec.m_OpeningShape = static_cast<DWORD>(f.shape);
+    if (CParamDataDoor* own = door ? door->GetRecord() : nullptr; own && own != &rec) {
+        own->m_IdWidth = rec.m_IdWidth;
+        own->m_IdHeight = rec.m_IdHeight;
+        own->m_IdDist = rec.m_IdDist;
+        own->m_SillLevel = rec.m_SillLevel;
+        own->m_OpeningShape = rec.m_OpeningShape;
+    }
+    return 0;
+}
+
 int EditDoorRecord(CParamData& record, CFigure* owner)
 {
     auto* rec = dynamic_cast<CParamDataDoor*>(&record);
-    // A bare opening's record belongs to the opening dialog.
-    if (!rec || rec->m_OpeningOnly) return 1;
+    if (!rec) return 1;
+    if (rec->m_OpeningOnly) return EditOpeningRecord(*rec, owner);
     return RunDoorDialog(*rec, owner) ? 0 : 1;
+}
+
+int EditEmbrasureRecord(CParamData& record, CFigure* owner)
+{
+    auto* rec = dynamic_cast<CParamEmbrasure*>(&record);
+    if (!rec || !owner) return 1;
+    SOpeningFields f{&rec->m_IdWidth, &rec->m_IdHeight, &rec->m_IdDist, &rec->m_SillLevel,
+                     static_cast<int>(rec->m_OpeningShape)};
+    if (!RunOpeningDialog(owner, f)) return 1;
+    rec->m_OpeningShape = static_cast<WORD>(f.shape);
+    return 0;
 }
 
 }  // namespace
@@ -203,5 +272,6 @@ void InstallDoorBoxes()
     InstallDoorServices();
     InstallDoorOpeningSteps();
     RegisterParamDataEditor(RUNTIME_CLASS(CParamDataDoor), &EditDoorRecord);
+    RegisterParamDataEditor(RUNTIME_CLASS(CParamEmbrasure), &EditEmbrasureRecord);
     SetDoorDialogRunner(&RunDoorDialog);
 }

@@ -5,6 +5,7 @@
 #include "app/architecture/DoorBoxes.h"
 
 #include "app/architecture/WallBoxes.h"
+#include "app/architecture/WindowBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "architecture/door.h"
 #include "architecture/paramdata.h"
@@ -236,6 +237,12 @@ void WorkArchitectDoorInWall(int flag, CVexoDoc* doc, void* view)
 {
     if ((flag & 0xFFFF) || !doc || !view) return;
     CView3d* v = ViewOf(doc, view);
+    // A click on a door or window already there ends the command: the
+    // door is not placed twice, and a double click edits it.
+    if (PicksPlacedWindowOrDoor(doc, v)) {
+        doc->end_scan();
+        return;
+    }
     Placement p;
     p.solid = PickWallSolid(doc, v);
     if (!p.solid) return;  // the command keeps waiting

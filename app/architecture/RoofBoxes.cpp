@@ -460,7 +460,9 @@ void WorkArchitectDormer(int flag, CVexoDoc* doc, void* view)
         doc->RedrawActiveView();
         return;
     }
-    dormer.release();
+    // The dormer placed is its parts: its outline lines were the preview's
+    // and are neither drawn nor picked any more.
+    dormer.release()->m_Shown = 0;
     doc->EndUndoGroup();
     doc->RedrawActiveView();
 }

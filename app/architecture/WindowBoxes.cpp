@@ -1,6 +1,7 @@
 #include "app/architecture/WindowBoxes.h"
 
 #include "app/boxes/ValueBoxes.h"
+#include "architecture/door.h"
 #include "architecture/opening_build.h"
 #include "architecture/paramdata.h"
 #include "architecture/smartwall.h"
@@ -313,11 +314,28 @@ int CmdArchitectWindowInWall(CVexoDoc* doc)
     return doc->MouseInputById(&WorkArchitectWindowInWall, IDS_PICK_SOLID, nullptr);
 }
 
+bool PicksPlacedWindowOrDoor(CVexoDoc* doc, CView3d* view)
+{
+    if (!doc || !view) return false;
+    constexpr DWORD kAnyFigure = 0x1FE7FFFF;
+    CFigure* f = doc->PickFigure(view, kAnyFigure);
+    const int limit = doc->GetNumFigure(0) + 1;
+    for (int climbed = 0; f && climbed < limit; ++climbed, f = f->GetGroup())
+        if (dynamic_cast<CWindow1*>(f) || dynamic_cast<CDoor*>(f)) return true;
+    return false;
+}
+
 void WorkArchitectWindowInWall(int flag, CVexoDoc* doc, void* view)
 {
     if ((flag & 0xFFFF) || !doc) return;
     CView3d* v = view ? static_cast<CView3d*>(view) : doc->GetView3d();
     if (!v) return;
+    // A click on a window or door already there ends the command: the
+    // window is not placed twice, and a double click edits it.
+    if (PicksPlacedWindowOrDoor(doc, v)) {
+        doc->end_scan();
+        return;
+    }
     auto* solid = dynamic_cast<CSolid*>(doc->PickSolid(v, 1));
     if (!solid) return;  // a click beside every solid: keep waiting
     doc->end_scan();

@@ -95,6 +95,7 @@ private:
 void InstallWindowEditors();
 
 class CVexoDoc;
+class CView3d;
 
 // "Window": a free-standing window from the window dialog; 0 when built or
 // cancelled.
@@ -106,6 +107,11 @@ int CmdArchitectWindowInWall(CVexoDoc* doc);
 void WorkArchitectWindowInWall(int flag, CVexoDoc* doc, void* view);
 // The program's one window dialog of these commands.
 CWindowWallBox& WindowCommandBox();
+// Whether the figure under the cursor is a window or a door already placed
+// (or a part of one). The placing commands start again after each window
+// or door, and a double click on the one just placed would otherwise begin
+// another in its place before the double click opens its dialog.
+bool PicksPlacedWindowOrDoor(CVexoDoc* doc, CView3d* view);
 // Cuts the window of the record into the wall's solid as one undo step
 // (the wall and its solid as they were, and every figure the step adds).
 int SetWindowIntoWall(CVexoDoc* doc, CSmartWall* wall, CSolid* solid, CParamDataWindow* data);

@@ -2,6 +2,7 @@
 // analytic volumes and hand-computed corners.
 #include "wall_fixture.h"
 
+#include "architecture/dormer.h"
 #include "architecture/paramdata.h"
 #include "curves/pointlist/line.h"
 
@@ -37,14 +38,14 @@ TEST_F(WallOutline, APlainWallHasOneQuadrilateralAtItsBase)
 class WallOpenings : public WallDocTest {
 protected:
     // An opening in the wall's first axis segment; 0 when cut.
-    int Open(CSmartWall* w, double dist, double width, double height, double sill, int shape)
+    int Open(CSmartWall* w, double dist, double width, double height, double sill, int shape, int segmentIndex = 0)
     {
         CSolid* s = w->GetSolid();
         auto* first = static_cast<CParamFunction*>(s->GetFunction(0));
         auto* wallData = static_cast<CParamDataWall*>(first->GetParamData());
         CSelectPrim segment;
         segment.SetFigure(static_cast<const CFigure*>(w));
-        segment.SubIndex = w->m_Gener->GetLink(0, 0)->m_id;
+        segment.SubIndex = w->m_Gener->GetLink(segmentIndex, 0)->m_id;
         return CreateEmbrasure(s, &segment, doc.AddParamAutoName(FormatString("%g", dist), s), sill, wallData,
                                doc.AddParamAutoName(FormatString("%g", width), s),
                                doc.AddParamAutoName(FormatString("%g", height), s), shape, nullptr, 0);
@@ -83,6 +84,73 @@ TEST_F(WallOpenings, OpeningsRemoveTheirShapeThroughTheThickness)
         EXPECT_EQ(s->IsPointInside(CPoint3d(1450, 0, 10)), c.bottomOpen ? 0 : 1) << c.name;
         EXPECT_EQ(s->IsPointInside(CPoint3d(800, 0, c.sill + 600)), 1) << c.name;
     }
+}
+
+// The palette's "HoleR" with its own values (800 x 2000, sill 0) in the
+// walls of a closed room, one closed wall or four joined ones, in the middle
+// of a side and near a corner: the arch is cut and takes exactly its shape.
+TEST_F(WallOpenings, ARoundArchOnTheFloorCutsJoinedWalls)
+{
+    const double arch = 800.0 * (2000.0 - 400.0) + std::numbers::pi * 400.0 * 400.0 / 2.0;
+    struct Case {
+        const char* name;
+        bool fourWalls;
+        int segment;
+        double dist;
+    };
+    const Case cases[] = {
+        {"closed wall, middle of the first side", false, 0, 2600},
+        {"closed wall, near the corner", false, 1, 300},
+        {"four walls, middle", true, 0, 2600},
+        {"four walls, near the far corner", true, 2, 5000},
+    };
+    const CPoint3d corners[] = {P(0, 0), P(6000, 0), P(6000, 4000), P(0, 4000)};
+    for (const Case& c : cases) {
+        floor = doc.AddFloor(c.name);
+        std::vector<CSmartWall*> walls;
+        if (c.fourWalls)
+            for (size_t i = 0; i < 4; ++i) walls.push_back(Draw({corners[i], corners[(i + 1) % 4]}, 300));
+        else
+            walls.push_back(Draw({corners[0], corners[1], corners[2], corners[3], corners[0]}, 300));
+        Regenerate();
+        CSmartWall* w = c.fourWalls ? walls[static_cast<size_t>(c.segment)] : walls[0];
+        const int segment = c.fourWalls ? 0 : c.segment;
+        const double whole = Volume(*w->GetSolid());
+        sink.texts.clear();
+        ASSERT_EQ(Open(w, c.dist, 800, 2000, 0, kOpeningRoundArch, segment), 0)
+            << c.name << " " << (sink.texts.empty() ? "" : sink.texts.back());
+        EXPECT_TRUE(Closed(*w->GetSolid())) << c.name;
+        // The round head measured as chords at 0.5 keeps about 0.07 dm³.
+        EXPECT_NEAR(Volume(*w->GetSolid()), whole - arch * 300.0, 1e5) << c.name;
+    }
+}
+
+// "Hole SL": a 400 x 200 contour over the wall, the hole down from its top
+// face; the contour moved 1000 along the wall and the solid rebuilt, the
+// hole stands under the contour's new place.
+TEST_F(WallOpenings, AHoleAlongAContourFollowsTheContour)
+{
+    CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 300);
+    Regenerate();
+    CSolid* s = w->GetSolid();
+    const double whole = Volume(*s);
+    std::vector<CPoint3d> pts = {CPoint3d(2000, -100, 1000), CPoint3d(2400, -100, 1000), CPoint3d(2400, 100, 1000),
+                                 CPoint3d(2000, 100, 1000), CPoint3d(2000, -100, 1000)};
+    CLine polyline(pts.data(), static_cast<int>(pts.size()));
+    auto* contour = new CSmartLine(&polyline);
+    ASSERT_EQ(floor->AddFigure(contour, 1), 0);
+    CPoint3d from(2200, 0, 5000), down(0, 0, -1), hit;
+    CSurface* top = s->FindFaceAlongRay(&from, &down, &hit);
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(MakeHoleByContour(*s, *contour, static_cast<int>(s->GetSurfaceIdOf(top)), 0), 0) << (sink.texts.empty() ? "" : sink.texts.back());
+    EXPECT_NEAR(Volume(*s), whole - 400.0 * 200 * 2700, whole * 1e-4);
+    EXPECT_EQ(s->IsPointInside(CPoint3d(2200, 0, 1500)), 0);
+    contour->Move(CPoint3d(1, 0, 0), 1000.0);
+    int failing = 0;
+    ASSERT_EQ(s->UpdateFunction(&failing), 0);
+    EXPECT_NEAR(Volume(*s), whole - 400.0 * 200 * 2700, whole * 1e-4);
+    EXPECT_EQ(s->IsPointInside(CPoint3d(2200, 0, 1500)), 1);
+    EXPECT_EQ(s->IsPointInside(CPoint3d(3200, 0, 1500)), 0);
 }
 
 TEST(WallOpeningShapes, WindowKindsAboveFiveHaveARoundHead)

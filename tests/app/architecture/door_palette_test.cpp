@@ -15,6 +15,7 @@
 #include "architecture/smartline.h"
 #include "architecture/smartwall.h"
 #include "architecture/storey.h"
+#include "architecture/wall_solid.h"
 #include "architecture/window.h"
 #include "curves/segments/linkline.h"
 #include "document/floor.h"
@@ -330,6 +331,49 @@ TEST_F(DoorPalette, DoorAndOpeningsInAWallByAClick)
         EXPECT_NEAR(wall->GetSolid()->GetVolume(0.5), full, full * 1e-6);
         EXPECT_EQ(Doors().size(), doorsBefore);
         for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+        sink.texts.clear();
+    }
+}
+
+// The opening dialog edits the step of a bare opening ("Hole") and of an
+// embrasure from the wall solid's history: the new width and height, the
+// solid rebuilt, the hole as wide and high as the dialog said.
+TEST_F(DoorPalette, TheOpeningDialogEditsAnOpeningsStep)
+{
+    MessageCapture sink;
+    const double t = 300.0;
+    for (const bool embrasure : {false, true}) {
+        SCOPED_TRACE(embrasure ? "embrasure" : "opening");
+        CSmartWall* wall = Wall(t, 6000.0 - 10.0 * 400);
+        CSolid* solid = wall->GetSolid();
+        const double full = solid->GetVolume(0.5);
+        if (embrasure) {
+            auto* first = static_cast<CParamFunction*>(solid->GetFunction(0));
+            CSelectPrim segment;
+            segment.SetFigure(static_cast<const CFigure*>(wall));
+            segment.SubIndex = wall->m_Gener->GetLink(0, 0)->m_id;
+            ASSERT_EQ(CreateEmbrasure(solid, &segment, doc->AddParamAutoName("3000", solid), 100.0,
+                                      static_cast<CParamDataWall*>(first->GetParamData()),
+                                      doc->AddParamAutoName("800", solid), doc->AddParamAutoName("2000", solid), 0,
+                                      nullptr, 0),
+                      0);
+        } else {
+            Answer({{CWallHoleBox::IDC_WIDTH, "800"}, {CWallHoleBox::IDC_HEIGHT, "2000"}});
+            Page()->Press(CArchitectBox::IDC_HOLE);
+            WideView();
+            Drag(300, 400, 400, 400);
+            doc->end_scan();
+        }
+        ASSERT_NEAR(solid->GetVolume(0.5), full - 800.0 * 2000 * t, full * 1e-4);
+        auto* step = static_cast<CParamFunction*>(solid->GetFunction(solid->GetNumFunctions() - 1));
+        ASSERT_EQ(step->m_Code, DWORD(embrasure ? kStepEmbrasure : kStepDoorOpening));
+        Answer({{CWallHoleBox::IDC_WIDTH, "1000"}, {CWallHoleBox::IDC_HEIGHT, "2100"}});
+        ASSERT_EQ(step->GetParamData()->Edit(solid), 0);
+        ASSERT_EQ(solid->Rebuild(1), 0);
+        EXPECT_NEAR(solid->GetVolume(0.5), full - 1000.0 * 2100 * t, full * 1e-4);
+        Answer({{CWallHoleBox::IDC_WIDTH, "1200"}}, false);
+        EXPECT_EQ(step->GetParamData()->Edit(solid), 1);
+        for (const std::string& text : sink.texts) ADD_FAILURE() << text;
         sink.texts.clear();
     }
 }

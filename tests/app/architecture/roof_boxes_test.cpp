@@ -311,6 +311,9 @@ TEST_F(RoofButtons, ADormerIsPlacedByDraggingItOverAFacetAndIsOneUndoStep)
     for (int i = 0; i < doc->GetNumFigure(1); ++i)
         if (auto* d = dynamic_cast<CSmartDormer*>(doc->Get_Figure_by_index(i))) dormer = d;
     ASSERT_NE(dormer, nullptr);
+    // The placed dormer is its parts: its outline is neither drawn nor picked.
+    EXPECT_EQ(dormer->m_Shown, 0);
+    EXPECT_GE(dormer->DistanceInView(dormer->m_P[0], view), 1e15);
     EXPECT_NEAR(dormer->m_P[0].x, 1500, 12.5);
     EXPECT_NEAR(dormer->m_P[0].y, 3800, 12.5);
     // On the slope's outer face: 120 out from the eaves line's plane at 60

@@ -468,4 +468,37 @@ TEST_F(WindowCommands, ADoubleClickOnAWindowInTheViewOpensItsDialog)
     for (const std::string& t : sink.texts) ADD_FAILURE() << t;
 }
 
+// Right after a window is placed the command waits for the next one; a
+// double click on the new window opens its dialog once and places nothing:
+// the press that begins the double click ends the command.
+TEST_F(WindowCommands, ADoubleClickRightAfterPlacingEditsTheWindowOnly)
+{
+    MessageCapture sink;
+    CFloor* floor = Room();
+    CSmartWall* bottom = CSmartWall::WallsOf(floor)[0];
+    ASSERT_NE(PutWindow(bottom), nullptr);
+    const int windows = Windows();
+    const int steps = doc->GetUndo()->GetNumSteps();
+    // In plan, as the command left the view: the wall over the window
+    // (its lintel) lies under the cursor too.
+    int x = 0, y = 0;
+    view->WorldToScreen(CPoint3d(3475, 1000, 2700), x, y);
+    std::vector<std::string> opened;
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        opened.push_back(dynamic_cast<CWindowWallBox*>(&box) ? "window" : "other");
+        box.ClickDlgButton(IDCANCEL);
+        return box.m_nModalResult;
+    });
+    PostInputMessage(view, Input(WM_LBUTTONDOWN, x, y, MK_LBUTTON));
+    PostInputMessage(view, Input(WM_LBUTTONUP, x, y));
+    PostInputMessage(view, Input(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON));
+    PostInputMessage(view, Input(WM_LBUTTONUP, x, y));
+    PumpWaitingMessages();
+    SetModalBoxScript(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"window"});
+    EXPECT_EQ(Windows(), windows);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps);
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+}
+
 }  // namespace
