@@ -1,8 +1,6 @@
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/PointBox.h"
 #include "app/boxes/ValueBoxes.h"
-#include "app/document/MoveFrame3d.h"
-#include "view3d/window/frame_hooks.h"
 #include "app/shell/AppArea.h"
 #include "app/shell/ChildFrm.h"
 #include "app/shell/DocBinding.h"
@@ -148,11 +146,6 @@ void InstallShellHooks()
     SetDocumentHooks(&hooks);
     static ViewShell view;
     SetView3dShell(&view);
-    CMoveFrameHooks frame;
-    frame.afterEndScan = &HideMoveFrame;
-    frame.takesRelease = &EndContainerDrag;
-    frame.draw = &DrawMoveFrame3d;
-    SetMoveFrameHooks(frame);
     SetActiveDocumentProvider(&ActiveVexoDoc);
     InstallAreas();
 }

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -299,16 +300,21 @@ TEST_F(TransformCommands, DragMovesWithAxisLockAndCtrlCopy)
 }
 
 // "Контроль пересечений" on: a block dragged into its neighbour stops with
-// its side on the neighbour's; off, it goes where it is dragged.
+// its side on the neighbour's; off, it goes where it is dragged. The same
+// when the block was selected first and the frame drags it.
 TEST_F(TransformCommands, CollisionControlStopsADragAtTheNeighbour)
 {
-    for (const bool on : {true, false}) {
-        SCOPED_TRACE(on ? "on" : "off");
+    for (const auto& [framed, on] : {std::pair{false, true}, {false, false}, {true, true}, {true, false}}) {
+        SCOPED_TRACE(std::string(on ? "on" : "off") + (framed ? ", framed" : ""));
         CSolid* moved = Block(100, 100, 50, CPoint3d(100, 250, 0)).release();
         ASSERT_EQ(doc->AddFigure(moved, 0), 0);
         ASSERT_EQ(doc->AddFigure(Block(100, 100, 50, CPoint3d(300, 250, 0)).release(), 0), 0);
         g_OptionSystem.m_ModellPage.m_bCheckIntersections = on ? 1 : 0;
+        if (framed) {
+            ASSERT_EQ(doc->m_Selection.AddFigure(moved), 0);
+        }
         Frame()->SendCommand(cmd::kMoveDrag);
+        EXPECT_EQ(GetMoveFrame3d(doc) != nullptr, framed);
         // Pressed on the moved block's lower edge, dragged 150 to the right.
         Drag(150, 350, {CPoint(200, 350), CPoint(260, 350), CPoint(300, 350)});
         CBoundBox box;
