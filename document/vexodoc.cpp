@@ -2,6 +2,7 @@
 
 #include "platform/profile.h"
 
+#include "document/copy_relink.h"
 #include "document/draft.h"
 #include "document/figure.h"
 #include "document/floor.h"
@@ -323,6 +324,32 @@ int CVexoDoc::TakeOutGroup(CGroup* group, bool destroy)
     return 1;
 }
 
+namespace {
+
+std::vector<GroupCopyRelinker>& CopyRelinkers()
+{
+    static std::vector<GroupCopyRelinker> relinkers;
+    return relinkers;
+}
+
+void RelinkCopyTree(CVexoDoc* doc, CGroup* group, int depth)
+{
+    if (depth > 64) return;
+    for (GroupCopyRelinker relink : CopyRelinkers()) relink(group);
+    std::vector<CElementGroup> refs(group->m_Elements.begin(), group->m_Elements.end());
+    for (const CElementGroup& r : refs)
+        if (auto* sub = DynamicDowncast<CGroup>(doc->GetFigure(r.PartID, r.ID)); sub && sub != group)
+            RelinkCopyTree(doc, sub, depth + 1);
+}
+
+}  // namespace
+
+void AddGroupCopyRelinker(GroupCopyRelinker relinker)
+{
+    if (relinker && std::find(CopyRelinkers().begin(), CopyRelinkers().end(), relinker) == CopyRelinkers().end())
+        CopyRelinkers().push_back(relinker);
+}
+
 CGroup* CVexoDoc::CopyGroup(CGroup* group)
 {
     if (!group) {
@@ -352,6 +379,7 @@ CGroup* CVexoDoc::CopyGroup(CGroup* group)
         if (auto* sub = DynamicDowncast<CGroup>(member)) {
             c = CopyGroup(sub);
             if (!c) continue;
+            sub->m_LastCopy = c;
         } else {
             c = member->Clone(FALSE);
             if (!c) continue;
@@ -376,6 +404,8 @@ CGroup* CVexoDoc::CopyGroup(CGroup* group)
         DeleteGroup(copy);
         return nullptr;
     }
+    group->m_LastCopy = copy;
+    if (m_CopyDepth == 1) RelinkCopyTree(this, copy, 0);
     return copy;
 }
 

@@ -131,6 +131,39 @@ void CContainer::ScaleUniform(const CPoint3d& fixed, const CPoint3d& from, const
     Scale(fixed, b / a, b / a, 1.0);
 }
 
+double CContainer::RotationAngle(const CPoint3d& from, const CPoint3d& to) const
+{
+    CPoint3d r = m_AxisPoint - m_Centre;
+    const double len = r.Length();
+    if (len < 1e-12) return 0.0;
+    r = r * (1.0 / len);
+    // Both points taken into the plane across the axis through the centre.
+    CPoint3d u = from - m_Centre, w = to - m_Centre;
+    u = u - r * u.Dot(r);
+    w = w - r * w.Dot(r);
+    const double lu = u.Length(), lw = w.Length();
+    if (lu < 1e-9 || lw < 1e-9) return 0.0;
+    const double c = std::clamp(u.Dot(w) / (lu * lw), -1.0, 1.0);
+    const double angle = std::acos(c);
+    return u.Cross(w).Dot(r) < 0 ? -angle : angle;
+}
+
+double CContainer::Rotate(const CPoint3d& from, const CPoint3d& to)
+{
+    const double angle = RotationAngle(from, to);
+    if (angle == 0.0) return 0.0;
+    for (CFigure* f : m_Figures) f->Rotate(m_Centre, m_AxisPoint, angle);
+    for (CPoint3d& c : m_Corner) c.RotateAboutLine(m_Centre, m_AxisPoint, angle);
+    return angle;
+}
+
+void CContainer::MoveCentre(const CPoint3d& from, const CPoint3d& to)
+{
+    const CPoint3d d = to - from;
+    m_Centre += d;
+    m_AxisPoint += d;
+}
+
 void CContainer::Drag(const CPoint3d& from, const CPoint3d& to)
 {
     switch (m_HitState) {

@@ -1,7 +1,9 @@
 // The move-and-rotate frame of a 2D view: a rectangle around framed figures
 // that moves them when dragged inside, scales them uniformly about the
 // opposite corner when a corner is dragged and stretches them along one axis
-// about the opposite edge when an edge is dragged. It is not stored.
+// about the opposite edge when an edge is dragged. In a 3D view the same
+// frame is a box that moves the figures, turns them about the line from
+// m_Centre to m_AxisPoint, or moves that line. It is not stored.
 //
 // The rectangle has the corners p0 = (x0, y0), p1 = (x0 + sx, y0),
 // p2 = (x0 + sx, y0 + sy), p3 = (x0, y0 + sy) and the edges 0 = p0-p1
@@ -40,6 +42,16 @@ public:
     void MoveBy(const CPoint3d& from, const CPoint3d& to);
     void Scale(const CPoint3d& about, double sx, double sy, double sz);
     void ScaleUniform(const CPoint3d& fixed, const CPoint3d& from, const CPoint3d& to);
+    // The turn that takes from to to about the axis (m_Centre to
+    // m_AxisPoint), seen in the plane across the axis: positive when it
+    // turns right-handed about the axis direction; 0 when either point lies
+    // on the axis or the axis has no length.
+    double RotationAngle(const CPoint3d& from, const CPoint3d& to) const;
+    // The figures and the corners turned by RotationAngle about the axis;
+    // the centre and the sizes stay. The angle turned.
+    double Rotate(const CPoint3d& from, const CPoint3d& to);
+    // The axis (centre and axis point) moved by to - from; the figures stay.
+    void MoveCentre(const CPoint3d& from, const CPoint3d& to);
 
     // The rectangle's corner i (0-3) in plan.
     CPoint3d PlanCorner(int i) const;

@@ -650,6 +650,15 @@ int CAssembled::UpdateByParams()
     }
     Span before;
     for (CFigure* f : boards) before.Add(SpanOf(f, axis));
+    // Across the width too: legs keep their distance to the front or the
+    // back of the boards when the depth changes.
+    CPoint3d across = m_AxisY;
+    if (across.Length() < 1e-9) across = CPoint3d(0, 1, 0);
+    across.Normalize();
+    Span beforeAcross;
+    for (CFigure* f : boards) beforeAcross.Add(SpanOf(f, across));
+    std::vector<Span> fittingsAcross;
+    for (auto& fitting : fittings) fittingsAcross.push_back(SpanOf(fitting.first, across));
 
     // The new sizes: a solid re-runs its history only when asked, and only
     // when one of its parameters changed.
@@ -671,6 +680,16 @@ int CAssembled::UpdateByParams()
     }
     for (const CAssemblyItem& item : m_Items)
         if (item.Apply(doc) != 0) return 1;
+
+    Span afterAcross;
+    for (CFigure* f : boards) afterAcross.Add(SpanOf(f, across));
+    if (!beforeAcross.Empty() && !afterAcross.Empty())
+        for (size_t k = 0; k < fittings.size(); ++k) {
+            CFigure* f = fittings[k].first;
+            const Span& was = fittingsAcross[k];
+            if (!was.Empty() && SameLength(was, SpanOf(f, across)))
+                MoveKeepingHistory(f, across, FollowShift(was, beforeAcross, afterAcross, false));
+        }
 
     Span after;
     for (CFigure* f : boards) after.Add(SpanOf(f, axis));

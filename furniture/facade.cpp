@@ -2,6 +2,7 @@
 // that lists every facade.
 #include "furniture/facade.h"
 
+#include "document/copy_relink.h"
 #include "document/vexodoc.h"
 #include "geometry/plane.h"
 #include "history/parametr.h"
@@ -13,6 +14,29 @@
 #include <algorithm>
 
 IMPLEMENT_SERIAL(CFacadeFurniture, CGroup, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+
+// A copied facade swings its own door groups: each reference moves to the
+// copy of its door group made by the same copy, and one whose door group
+// was not copied is emptied (a rebuild of the copy would otherwise hang the
+// source's door on the copy's parts).
+void RelinkCopiedFacade(CGroup* copied)
+{
+    auto* facade = dynamic_cast<CFacadeFurniture*>(copied);
+    CVexoDoc* doc = facade ? facade->m_pDoc : nullptr;
+    if (!doc) return;
+    for (CSelectPrim* ref : {&facade->m_DoorGroup1, &facade->m_DoorGroup2}) {
+        if (ref->ID == 0) continue;
+        CFigure* door = doc->GetFigureOfPrim(ref);
+        if (door && door->m_LastCopy && door->m_LastCopy->m_pDoc == doc) *ref = ref->ForFigure(door->m_LastCopy);
+        else *ref = CSelectPrim();
+    }
+}
+
+const bool g_RelinkerAdded = (AddGroupCopyRelinker(&RelinkCopiedFacade), true);
+
+}  // namespace
 
 const char* const CFacadeFurniture::kKindNames[kKindCount] = {
     "Просто панель ДСП", "Профиль МДФ на панели", "Панель вклееная в профиль", "Профиль МДФ  AGT-1032",
@@ -244,11 +268,19 @@ void CFacadeManager::Remove(CFacadeFurniture* facade)
     m_List.erase(std::remove(m_List.begin(), m_List.end(), facade), m_List.end());
 }
 
+void CFacadeManager::ForgetDocument(const CVexoDoc* doc)
+{
+    if (!doc) return;
+    m_List.erase(std::remove_if(m_List.begin(), m_List.end(), [doc](CFacadeFurniture* f) { return f->m_pDoc == doc; }),
+                 m_List.end());
+}
+
 std::vector<CFacadeFurniture*> CFacadeManager::Facades() const
 {
     std::vector<CFacadeFurniture*> out;
     for (CFacadeFurniture* f : m_List)
-        if (f->m_pDoc && f->m_pDoc->GetFigure(f->m_PartID, f->m_ID) == f) out.push_back(f);
+        if (f->m_pDoc && (!m_IsOpen || m_IsOpen(f->m_pDoc)) && f->m_pDoc->GetFigure(f->m_PartID, f->m_ID) == f)
+            out.push_back(f);
     return out;
 }
 

@@ -165,13 +165,20 @@ CSelectPrim FacadeEdgeRef(const CFigure* solid, DWORD faceId, int edge);
 // Every facade that exists, in the order they were made. A facade enters
 // at construction and leaves at destruction, so the list never names a
 // destroyed one; the operations act on the listed facades that are in a
-// document (a copy kept for undo is not).
+// document open in the program (a copy kept for undo is in none, and a
+// document read only to be looked at is not open).
 class CFacadeManager {
 public:
     void Add(CFacadeFurniture* facade);
     void Remove(CFacadeFurniture* facade);
-    // The listed facades that are in a document.
+    // The document closes: its facades leave the list at once.
+    void ForgetDocument(const CVexoDoc* doc);
+    // The listed facades that are in an open document.
     std::vector<CFacadeFurniture*> Facades() const;
+    // Which documents are open (the program's windows); without it every
+    // document counts as open.
+    using OpenTest = bool (*)(const CVexoDoc* doc);
+    void SetOpenTest(OpenTest test) { m_IsOpen = test; }
     // Every facade rebuilt in its own document; the number that failed.
     int RebuildAll();
     void SetKindAll(int kind);
@@ -180,6 +187,7 @@ public:
 
 private:
     std::vector<CFacadeFurniture*> m_List;
+    OpenTest m_IsOpen = nullptr;
 };
 
 // The application's one manager.

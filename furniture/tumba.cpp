@@ -5,6 +5,13 @@
 #include "furniture/assembled.h"
 #include "history/parametr.h"
 
+double CTumba::StackHeight() const
+{
+    double sum = 0.0;
+    for (const DRAWER_ITEM& item : m_Drawers) sum += item.m_Height;
+    return m_Drawers.empty() ? 0.0 : sum + static_cast<double>(m_Drawers.size() - 1);
+}
+
 CAssembled* CTumba::Generate(CVexoDoc* doc)
 {
     if (!doc) return nullptr;

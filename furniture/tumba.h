@@ -25,6 +25,14 @@ public:
     // 100. Stops at the first refusal (what was made stays); the carcass,
     // or null when it was refused.
     CAssembled* Generate(CVexoDoc* doc);
+    // How high the drawers stand stacked: their heights and the 1 between
+    // each two.
+    double StackHeight() const;
+    // Room for the drawers in a carcass of the height: between the bottom
+    // and the top board.
+    static double InnerHeight(double height) { return height - 2 * kBoard; }
+
+    static constexpr double kBoard = 18.0;  // board thickness
 
     std::vector<DRAWER_ITEM> m_Drawers;  // bottom first
     CString m_WidthText = "600";

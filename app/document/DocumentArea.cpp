@@ -8,6 +8,7 @@
 #include "app/document/LayersBox.h"
 #include "app/document/LocalSystemCommands.h"
 #include "app/document/MeasureCommands.h"
+#include "app/document/MoveFrame3d.h"
 #include "app/document/ParamBoxes.h"
 #include "app/document/ProjectManager.h"
 #include "app/document/ToolBoxes.h"
@@ -16,6 +17,7 @@
 #include "app/boxes/PointReadout.h"
 #include "app/shell/MainFrm.h"
 #include "document/vexodoc.h"
+#include "view3d/window/frame_hooks.h"
 
 #include <utility>
 
@@ -38,6 +40,12 @@ void Install()
         if (CScanPointBox* box = GetScanPointBox(doc)) box->OnCancel();
     };
     SetPointReadout(std::move(readout));
+    // The 3D views hide, release and draw the move-and-rotate frame.
+    CMoveFrameHooks frame;
+    frame.afterEndScan = &HideMoveFrame;
+    frame.takesRelease = &EndContainerDrag;
+    frame.draw = &DrawMoveFrame3d;
+    SetMoveFrameHooks(frame);
 }
 
 void RegisterDocumentAreaCommands(CVexoDoc* doc)

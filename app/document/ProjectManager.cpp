@@ -14,6 +14,7 @@
 #include "document/part.h"
 #include "document/pick_view.h"
 #include "document/vexodoc.h"
+#include "geometry/selectprim.h"
 #include "history/parametr.h"
 #include "materials/color_scheme.h"
 #include "materials/material.h"
@@ -21,6 +22,7 @@
 #include "platform/messages.h"
 #include "platform/winapp.h"
 #include "platform/wnd.h"
+#include "solids/solid.h"
 #include "surfaces/face.h"
 #include "view3d/window/View3d.h"
 
@@ -112,10 +114,26 @@ bool HasFigureOnLayer(CPart* part, DWORD number)
     return false;
 }
 
+// The solid whose faces a chosen construction step lit, by reference: it
+// may be gone by the time the light goes out.
+struct LitStep {
+    CVexoDoc* doc = nullptr;
+    CSelectPrim solid;
+};
+LitStep g_Lit;
+
+void ClearLitStep(CVexoDoc* doc)
+{
+    if (!doc || g_Lit.doc != doc) return;
+    if (auto* solid = dynamic_cast<CSolid*>(doc->GetFigureOfPrim(&g_Lit.solid))) solid->ClearOperationHighlight();
+    g_Lit = LitStep();
+}
+
 void UnmarkAll(CVexoDoc* doc)
 {
     for (int i = 0, n = doc->GetNumFigure(0); i < n; ++i)
         if (CFigure* f = doc->Get_Figure_by_index(i)) f->Unmark();
+    ClearLitStep(doc);
 }
 
 }  // namespace
@@ -300,6 +318,16 @@ void CPartManager::OnTreeSelChanged(HTREEITEM item)
     UnmarkAll(m_pDoc);
     m_pSelected = item ? reinterpret_cast<CObject*>(m_Tree.GetItemData(item)) : nullptr;
     if (auto* f = DynamicDowncast<CFigure>(m_pSelected); f && !f->IsHidden()) f->MarkInView(m_pDoc->GetView3d());
+    // A construction step of a solid lights the faces that step made.
+    if (auto* step = DynamicDowncast<CParamFunction>(m_pSelected); step && item) {
+        HTREEITEM owner = m_Tree.GetParentItem(item);
+        auto* solid = owner ? dynamic_cast<CSolid*>(reinterpret_cast<CObject*>(m_Tree.GetItemData(owner))) : nullptr;
+        if (solid && !solid->IsHidden()) {
+            solid->HighlightOperation(step->m_IdPf);
+            g_Lit.doc = m_pDoc;
+            g_Lit.solid = CSelectPrim(solid);
+        }
+    }
     // Choosing a colour scheme recolours the model with it.
     if (auto* scheme = DynamicDowncast<CColorScheme>(m_pSelected)) {
         m_pDoc->ApplyColorScheme(scheme);

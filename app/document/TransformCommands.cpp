@@ -11,6 +11,7 @@
 #include "app/boxes/ValueBoxes.h"
 #include "app/boxes/Zoom2DBox.h"
 #include "app/boxes/ZoomBox.h"
+#include "app/document/MoveFrame3d.h"
 #include "app/shell/OptionSystem.h"
 #include "architecture/dormer.h"
 #include "document/figure.h"
@@ -1020,6 +1021,9 @@ int CmdMoveDrag(CVexoDoc* doc)
 {
     if (!doc) return 1;
     doc->SetLastCommand(&CmdMoveDrag);
+    // With figures already selected the frame takes them: it moves, turns
+    // and re-centres them drag after drag until the command ends.
+    if (doc->GetNumSelection() > 0 && doc->GetView3d() && StartMoveRotate(doc) == 0) return 0;
     return doc->MouseMoveById(&WorkMoveDrag, IDS_MOVE_OBJECT, nullptr);
 }
 

@@ -8,13 +8,30 @@
 #include "app/furniture/FacadeManagerBox.h"
 #include "app/furniture/KitchenBox.h"
 #include "app/furniture/TumbaBox.h"
+#include "app/boxes/ValueBoxes.h"
 #include "app/shell/CommandIds.h"
+#include "furniture/facade.h"
 #include "document/vexodoc.h"
 
 namespace {
 
+// The facade manager lists and rebuilds the facades of the documents open
+// in the program only; without a program (no windows) every document counts.
+bool OpenInProgram(const CVexoDoc* doc) { return !AfxGetApp() || IsOpenDocument(doc); }
+
 // A basket's report opens the technology report dialog.
-void Install() { SetBasketReportHook(&ShowBasketReport); }
+void Install()
+{
+    SetBasketReportHook(&ShowBasketReport);
+    if (CFacadeManager* manager = GetFacadeManager()) manager->SetOpenTest(&OpenInProgram);
+}
+
+// A closing document's facades are forgotten at once.
+void DocumentClosing(CVexoDoc* doc)
+{
+    if (CFacadeManager* manager = GetFacadeManager()) manager->ForgetDocument(doc);
+    GetFacadeManagerBox()->Refresh();
+}
 
 // The palette's "Доска", "Tumba", "Стол", "Assembly", "Шкаф" and "Шкаф 2"
 // arrive as the commands of their buttons.
@@ -53,5 +70,5 @@ void Exit()
 }  // namespace
 
 const AppArea kFurnitureArea = {
-    "furniture", &Install, nullptr, &RegisterCommands, nullptr, nullptr, nullptr, &Exit,
+    "furniture", &Install, nullptr, &RegisterCommands, nullptr, &DocumentClosing, nullptr, &Exit,
 };

@@ -2,6 +2,7 @@
 
 #include "app/boxes/ValueBoxes.h"
 #include "document/vexodoc.h"
+#include "platform/messages.h"
 
 #include <cstdlib>
 #include <memory>
@@ -105,6 +106,22 @@ void CTumbaBox::OnButton(UINT id)
         return;
     }
     CDialog::OnButton(id);
+}
+
+void CTumbaBox::OnOK()
+{
+    if (!UpdateData(true)) return;
+    CVexoDoc* doc = GetActiveVexoDoc(false);
+    const double height = doc ? doc->EvalExpression(m_HeightText.GetString()) : std::atof(m_HeightText.GetString());
+    const double room = InnerHeight(height), stack = StackHeight();
+    if (stack > room + 1e-6) {
+        InfoBox(FormatString("Ящики не помещаются в корпус: вместе они высотой %.1f мм, а внутри корпуса %.1f мм.\n"
+                             "Уменьшите высоту ящиков или увеличьте высоту корпуса.",
+                             stack, room)
+                    .GetString());
+        return;
+    }
+    CDialog::OnOK();
 }
 
 CTumbaBox* GetTumbaBox()

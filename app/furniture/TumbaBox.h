@@ -46,6 +46,9 @@ public:
     void DoDataExchange(CDataExchange* dx) override;
     bool OnInitDialog() override;
     void OnButton(UINT id) override;
+    // Refuses drawers that do not fit between the bottom and the top board
+    // ("Ящики не помещаются в корпус..."): the dialog stays open.
+    void OnOK() override;
     // One line " %6.2f " per drawer, bottom first.
     void FillDrawerList();
 

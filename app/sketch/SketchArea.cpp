@@ -8,6 +8,7 @@
 #include "app/sketch/RectangleSketch.h"
 #include "app/sketch/SketchBox.h"
 #include "app/sketch/SketchFromCurves.h"
+#include "app/shell/MainFrm.h"
 
 namespace {
 
@@ -23,6 +24,16 @@ void RegisterSketchCommands(CVexoDoc* doc)
     RegisterSketchFromCurves(doc);
 }
 
+// Another module chosen while a sketch is edited ends the editing: the box
+// closes and the whole scene is drawn again.
+void FrameReady(CMainFrame* frame)
+{
+    if (!frame) return;
+    frame->m_OnCancelSketch = [] {
+        if (CSketchBox* box = GetSketchBox(); box && box->GetSafeHwnd()) box->Close();
+    };
+}
+
 void DocumentClosing(CVexoDoc* doc)
 {
     if (doc) ForgetFilletBox(doc);
@@ -31,5 +42,5 @@ void DocumentClosing(CVexoDoc* doc)
 }  // namespace
 
 const AppArea kSketchArea = {
-    "sketch", nullptr, nullptr, &RegisterSketchCommands, &CloseCornerBoxes, &DocumentClosing, nullptr, nullptr,
+    "sketch", nullptr, &FrameReady, &RegisterSketchCommands, &CloseCornerBoxes, &DocumentClosing, nullptr, nullptr,
 };

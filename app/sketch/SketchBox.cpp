@@ -356,6 +356,12 @@ void CSketchBox::StartCommand(UINT id)
 
 void CSketchBox::OnCancel()
 {
+    Close();
+    if (CMainFrame* frame = GetMainFrame()) frame->RestoreModule();
+}
+
+void CSketchBox::Close()
+{
     ShowWindow(SW_HIDE);
     if (CVexoDoc* doc = GetActiveVexoDoc(false)) {
         doc->end_scan();
@@ -368,7 +374,6 @@ void CSketchBox::OnCancel()
         doc->RedrawActiveView();
     }
     m_Sketch = nullptr;
-    if (CMainFrame* frame = GetMainFrame()) frame->RestoreModule();
 }
 
 // ---- The dimension commands --------------------------------------------------------------------------

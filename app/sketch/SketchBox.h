@@ -77,6 +77,9 @@ public:
     // "Close": the sketch is no longer edited and the main frame goes back
     // to the module it showed before.
     void OnCancel() override;
+    // The same without going back to a module: the main frame is leaving
+    // the sketch module for another one itself.
+    void Close();
     // Shows the box for the sketch (made on first use).
     void ShowForSketch(CSmartLine* sketch);
     // Starts the command of a button (what Repeat runs again too).

@@ -4,9 +4,11 @@
 
 #include "architecture/smartline.h"
 #include "curves/segments/spline.h"
+#include "document/group.h"
 #include "furniture/assembled.h"
 #include "furniture/facade.h"
 #include "furniture/kitchen.h"
+#include "geometry/plane.h"
 #include "history/parametr.h"
 #include "solids/solid.h"
 
@@ -306,5 +308,83 @@ TEST_F(KitchenTest, AWidthChangeRematesTheCarcass)
     }
     EXPECT_EQ(sides, 2);
     EXPECT_EQ(across, 4);  // bottom, top and two shelves
+    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
+}
+
+namespace {
+
+// Whether the figure is the group or lies inside it, at any depth.
+bool Inside(CFigure* f, CGroup* group, int depth = 0)
+{
+    if (!f || !group || depth > 12) return false;
+    for (int i = 0; i < group->GetNumElements(); ++i) {
+        CFigure* m = group->GetElement(i);
+        if (m == f) return true;
+        if (auto* g = dynamic_cast<CGroup*>(m); g && Inside(f, g, depth + 1)) return true;
+    }
+    return false;
+}
+
+// Every front of the cabinet names a door group of the cabinet that holds
+// the front, and every door of the cabinet swings on an edge of a part of
+// its own front.
+void ExpectOwnDoors(CVexoDoc& d, CGroup* cabinet, const std::string& what)
+{
+    ASSERT_NE(cabinet, nullptr) << what;
+    int doors = 0;
+    for (int i = 0; i < d.GetNumFigure(0); ++i) {
+        auto* front = dynamic_cast<CFacadeFurniture*>(d.Get_Figure_by_index(i));
+        if (!front || !Inside(front, cabinet)) continue;
+        for (const CSelectPrim* ref : {&front->m_DoorGroup1, &front->m_DoorGroup2}) {
+            if (ref->ID == 0) continue;
+            auto* door = dynamic_cast<CGroupDynamic*>(d.GetFigureOfPrim(ref));
+            ASSERT_NE(door, nullptr) << what;
+            EXPECT_TRUE(Inside(door, cabinet)) << what;
+            EXPECT_TRUE(Inside(front, door)) << what;
+            CFigure* hinge = d.GetFigureOfPrim(&door->m_Axis);
+            ASSERT_NE(hinge, nullptr) << what << ": the hinge names a deleted part";
+            EXPECT_TRUE(Inside(hinge, front)) << what << ": the hinge is not on the door's own front";
+            ++doors;
+        }
+    }
+    EXPECT_EQ(doors, 2) << what;
+}
+
+}  // namespace
+
+// A copy of a cabinet with two doors (plain, or mirrored as the mirror
+// command copies) swings its own doors: with both cabinets' fronts rebuilt,
+// each door turns on its own front, in the copy as in the source, and the
+// file keeps it.
+TEST_F(KitchenTest, ACopiedCabinetSwingsItsOwnDoors)
+{
+    for (const bool mirror : {false, true}) {
+        const std::string what = mirror ? "mirrored copy" : "copy";
+        ASSERT_TRUE(doc.OnNewDocument());
+        CKitchen k;
+        k.RenewNames(&doc);
+        k.m_Type = 2;
+        auto* source = dynamic_cast<CGroup*>(k.Generate(&doc));
+        ASSERT_NE(source, nullptr) << what;
+        CGroup* copy = doc.CopyGroup(source);
+        ASSERT_NE(copy, nullptr) << what;
+        if (mirror) copy->Mirror(CPlane(1, 0, 0, -1500));
+        else copy->Move(CPoint3d(1, 0, 0), 1000);
+        for (CFacadeFurniture* f : All<CFacadeFurniture>()) EXPECT_EQ(f->Rebuild(), 0) << what;
+        ExpectOwnDoors(doc, source, what + ", the source");
+        ExpectOwnDoors(doc, copy, what + ", the copy");
+
+        const std::string path = PathOf("copied.wrk");
+        ASSERT_TRUE(doc.OnSaveDocument(path.c_str())) << what;
+        CVexoDoc loaded;
+        ASSERT_TRUE(loaded.OnOpenDocument(path.c_str())) << what;
+        MakeActive(&loaded);
+        for (int i = 0; i < loaded.GetNumFigure(0); ++i)
+            if (auto* f = dynamic_cast<CFacadeFurniture*>(loaded.Get_Figure_by_index(i))) EXPECT_EQ(f->Rebuild(), 0);
+        ExpectOwnDoors(loaded, dynamic_cast<CGroup*>(loaded.GetFigure(CPartID(), source->m_ID)), what + ", reopened");
+        ExpectOwnDoors(loaded, dynamic_cast<CGroup*>(loaded.GetFigure(CPartID(), copy->m_ID)),
+                       what + ", reopened copy");
+        MakeActive(&doc);
+    }
     EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
 }

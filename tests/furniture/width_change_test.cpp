@@ -535,3 +535,53 @@ TEST_F(WidthChangeTest, ACopyOfAReopenedCabinetFollowsItsSizesAndUndoesInOneStep
     }
     EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
 }
+
+// A depth change keeps the kitchen cabinet's legs at their distance to the
+// front and the back, and a height change leaves the cabinet with drawers'
+// drawers and legs where a fresh build at the new height has them.
+TEST_F(WidthChangeTest, AHeightOrDepthChangeMatchesAFreshBuild)
+{
+    struct Case {
+        const char* what;
+        int size;  // 1 height, 2 depth
+        const char* value;
+        bool kitchen;
+    };
+    const Case cases[] = {
+        {"kitchen, depth 400", 2, "400", true},
+        {"drawers, height 1000", 1, "1000", false},
+    };
+    for (const Case& c : cases) {
+        auto build = [&](const char* height, const char* depth, CParametr** P) -> CFigure* {
+            if (c.kitchen) {
+                CKitchen k;
+                k.RenewNames(&doc);
+                k.m_Type = 2;
+                k.m_HeightValue = height;
+                k.m_DepthValue = depth;
+                CFigure* made = k.Generate(&doc);
+                if (P) *P = c.size == 1 ? k.m_ParamHeight : k.m_ParamDepth;
+                return made;
+            }
+            CTumba t;
+            t.m_HeightText = height;
+            t.m_DepthText = depth;
+            for (double h : {200.0, 200.0, 300.0}) {
+                DRAWER_ITEM item;
+                item.m_Height = h;
+                t.m_Drawers.push_back(item);
+            }
+            CAssembled* made = t.Generate(&doc);
+            if (P) *P = LastParamOf(c.size == 1 ? height : depth);
+            return made;
+        };
+        CParametr* P = nullptr;
+        CFigure* changed = build(c.size == 1 ? "801" : "800", c.size == 2 ? "501" : "500", &P);
+        ASSERT_NE(changed, nullptr) << c.what;
+        ASSERT_NE(P, nullptr) << c.what;
+        Resize(P, c.value);
+        CFigure* fresh = build(c.size == 1 ? c.value : "800", c.size == 2 ? c.value : "500", nullptr);
+        ExpectSamePlaces(changed, fresh, c.what);
+    }
+    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
+}

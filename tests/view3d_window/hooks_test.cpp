@@ -80,9 +80,7 @@ std::vector<HookState> InteractionHooks()
 
 // Hooks the program does not install yet, with what each waits for.
 const std::map<std::string, std::string> kWaiting = {
-    {"AfterEndScan", "the move-and-rotate frame and the floor box"},
     {"UpdateGrips", "figures with grips"},
-    {"FrameTakesRelease", "the move-and-rotate frame"},
 };
 
 void Check(const std::vector<HookState>& hooks)

@@ -200,6 +200,7 @@ void RenderDocumentFrame(CView3dPicker& camera, CView3d* handle, CVexoDoc* doc, 
     if (options.drawTemporaries) options.drawTemporaries(handle);
     g_FrameCamera = &camera;
     DrawDocument3D(doc, handle);
+    if (options.drawOverlay) options.drawOverlay(handle);
     g_FrameCamera = nullptr;
 }
 

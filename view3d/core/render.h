@@ -29,6 +29,8 @@ struct CRenderOptions {
     // Called after the projection is set, before the document draws
     // (the window view's temporary figures).
     void (*drawTemporaries)(CView3d* handle) = nullptr;
+    // Called once the document is drawn (what the view draws over it).
+    void (*drawOverlay)(CView3d* handle) = nullptr;
     // The view's background image, drawn before the projection is set (not
     // in the hidden-line modes).
     CBackImage* background = nullptr;

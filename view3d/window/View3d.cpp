@@ -17,6 +17,7 @@
 #include "view3d/core/material_gl.h"
 #include "view3d/core/render.h"
 #include "view3d/core/view_hooks.h"
+#include "view3d/window/frame_hooks.h"
 #include "view3d/window/view_shell.h"
 
 #include <GL/gl.h>
@@ -95,6 +96,14 @@ public:
     }
     void CloseModelessBoxes(CVexoDoc* doc) override { GetView3dShell().CloseInputBoxes(doc); }
     void ClearStop() override { GetView3dShell().ClearStop(); }
+    void AfterEndScan(CVexoDoc* doc) override
+    {
+        if (GetMoveFrameHooks().afterEndScan) GetMoveFrameHooks().afterEndScan(doc);
+    }
+    bool FrameTakesRelease(CVexoDoc* doc, CView3d* v) override
+    {
+        return IsLiveView(v) && GetMoveFrameHooks().takesRelease && GetMoveFrameHooks().takesRelease(doc);
+    }
     int RunCommandLast(CCommandLast* last) override
     {
         GetView3dShell().RunCommandLast(last);
@@ -103,11 +112,16 @@ public:
 };
 
 const CView3dOptions* g_Options = nullptr;
+CMoveFrameHooks g_MoveFrame;
 CView3dShell* g_Shell = nullptr;
 
 }  // namespace
 
 void SetView2dAccess(const CView2dAccess& access) { g_View2d = access; }
+
+void SetMoveFrameHooks(const CMoveFrameHooks& hooks) { g_MoveFrame = hooks; }
+
+const CMoveFrameHooks& GetMoveFrameHooks() { return g_MoveFrame; }
 
 void SetView3dOptions(const CView3dOptions* options) { g_Options = options; }
 
@@ -241,6 +255,9 @@ void CView3d::RenderScene()
     // Temporaries draw once the projection is set, before the document.
     options.drawTemporaries = [](CView3d* handle) {
         if (IsLiveView(handle)) handle->DrawTemporaries();
+    };
+    options.drawOverlay = [](CView3d* handle) {
+        if (IsLiveView(handle) && GetMoveFrameHooks().draw) GetMoveFrameHooks().draw(handle->GetDocument(), handle);
     };
     glViewport(0, 0, std::max(m_Width, 1), std::max(m_Height, 1));
     RenderDocumentFrame(*this, this, doc, options);

@@ -10,6 +10,8 @@
 #include "document/layer.h"
 #include "document/part.h"
 #include "history/parametr.h"
+#include "solids/solid.h"
+#include "surfaces/surface.h"
 #include "support/dialog_templates.h"
 #include "support/message_capture.h"
 
@@ -214,4 +216,45 @@ TEST_F(ProjectManager, PartListMovesFiguresIntoThePart)
     EXPECT_FALSE(box->IsWindowVisible());
     EXPECT_EQ(PartNamed("Кухня")->GetNumFigure(1), 1);
     EXPECT_EQ(doc->GetFigure(CPartID(), id), nullptr);
+}
+
+// A construction step chosen in the tree lights the faces that step made
+// and no others; choosing another item or closing the manager puts them
+// back as they were.
+TEST_F(ProjectManager, AChosenStepLightsTheFacesItMade)
+{
+    auto* block = new CSolid;
+    CPoint3d corner(0, 0, 0);
+    ASSERT_EQ(block->CreateBlock(&corner, doc->AddParamValue(100), doc->AddParamValue(50), doc->AddParamValue(20), 0),
+              0);
+    ASSERT_EQ(doc->AddFigure(block, 1), 0);
+    block->m_Name = "Брусок";
+    block->MoveAndRecord(CPoint3d(1, 0, 0), 30);
+    ASSERT_EQ(block->GetNumFunctions(), 2);
+    auto lit = [&] {
+        int n = 0;
+        for (CSurface* f : block->m_Surface) n += f->m_RenderMode == 4 ? 1 : 0;
+        return n;
+    };
+    const int faces = static_cast<int>(block->m_Surface.size());
+    ASSERT_GT(faces, 0);
+    Frame()->SendCommand(cmd::kProjectManager);
+    ASSERT_NE(Manager(), nullptr);
+    if (!Manager()->m_ShowFigures) Manager()->ClickDlgButton(CPartManager::IDC_SHOW_FIGURES);
+    HTREEITEM solidItem = Find("Брусок");
+    ASSERT_NE(solidItem, nullptr);
+    CTreeCtrl& tree = Manager()->m_Tree;
+    HTREEITEM made = tree.GetChildItem(solidItem);
+    ASSERT_NE(made, nullptr);
+    HTREEITEM moved = tree.GetNextSiblingItem(made);
+    ASSERT_NE(moved, nullptr);
+
+    tree.SelectItem(made);
+    EXPECT_EQ(lit(), faces);
+    tree.SelectItem(moved);
+    EXPECT_EQ(lit(), 0);
+    tree.SelectItem(made);
+    EXPECT_EQ(lit(), faces);
+    Manager()->ClickDlgButton(IDCANCEL);
+    EXPECT_EQ(lit(), 0);
 }

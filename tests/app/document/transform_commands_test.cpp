@@ -13,11 +13,13 @@
 #include "app/boxes/RotateBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/boxes/ZoomBox.h"
+#include "app/document/MoveFrame3d.h"
 #include "app/document/TransformCommands.h"
 #include "app/shell/OptionSystem.h"
 #include "curves/figures/linefig.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
+#include "drafting/move_frame.h"
 #include "history/parametr.h"
 #include "solids/solid.h"
 
@@ -26,6 +28,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -297,16 +300,21 @@ TEST_F(TransformCommands, DragMovesWithAxisLockAndCtrlCopy)
 }
 
 // "Контроль пересечений" on: a block dragged into its neighbour stops with
-// its side on the neighbour's; off, it goes where it is dragged.
+// its side on the neighbour's; off, it goes where it is dragged. The same
+// when the block was selected first and the frame drags it.
 TEST_F(TransformCommands, CollisionControlStopsADragAtTheNeighbour)
 {
-    for (const bool on : {true, false}) {
-        SCOPED_TRACE(on ? "on" : "off");
+    for (const auto& [framed, on] : {std::pair{false, true}, {false, false}, {true, true}, {true, false}}) {
+        SCOPED_TRACE(std::string(on ? "on" : "off") + (framed ? ", framed" : ""));
         CSolid* moved = Block(100, 100, 50, CPoint3d(100, 250, 0)).release();
         ASSERT_EQ(doc->AddFigure(moved, 0), 0);
         ASSERT_EQ(doc->AddFigure(Block(100, 100, 50, CPoint3d(300, 250, 0)).release(), 0), 0);
         g_OptionSystem.m_ModellPage.m_bCheckIntersections = on ? 1 : 0;
+        if (framed) {
+            ASSERT_EQ(doc->m_Selection.AddFigure(moved), 0);
+        }
         Frame()->SendCommand(cmd::kMoveDrag);
+        EXPECT_EQ(GetMoveFrame3d(doc) != nullptr, framed);
         // Pressed on the moved block's lower edge, dragged 150 to the right.
         Drag(150, 350, {CPoint(200, 350), CPoint(260, 350), CPoint(300, 350)});
         CBoundBox box;
@@ -317,6 +325,53 @@ TEST_F(TransformCommands, CollisionControlStopsADragAtTheNeighbour)
         while (doc->m_Figures.GetSize() > 0) doc->DeleteFigure(doc->FigureAt(0));
     }
     g_OptionSystem.m_ModellPage.m_bCheckIntersections = 0;
+}
+
+// "Двигать" with a line selected frames it: a drag moves it, a Ctrl drag
+// turns it about the line of sight through the frame's centre (the view
+// looks down Z), a Shift+Ctrl drag moves that centre only. The frame stays
+// from drag to drag, each drag that changes the line is one undo step, and
+// ending the command hides it.
+TEST_F(TransformCommands, TheFrameMovesTurnsAndRecentres)
+{
+    CLineFig* line = Line();
+    ASSERT_EQ(doc->m_Selection.AddFigure(line), 0);
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kMoveDrag);
+    const CContainer* frame = GetMoveFrame3d(doc);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(doc->GetNumSelection(), 0);
+    EXPECT_EQ(Status(), "Move & Rotate");
+    EXPECT_NEAR(frame->m_Centre.x, 200, 1e-6);
+    EXPECT_NEAR(frame->m_Centre.y, 300, 1e-6);
+
+    Drag(200, 300, {CPoint(230, 300), CPoint(250, 280)});
+    ExpectPoints(line, {CPoint3d(150, 320, 0), CPoint3d(350, 320, 0)}, "moved");
+    ASSERT_EQ(GetMoveFrame3d(doc), frame);
+    EXPECT_NEAR(frame->m_Centre.x, 250, 1e-6);
+    EXPECT_NEAR(frame->m_Centre.y, 320, 1e-6);
+    EXPECT_EQ(Steps(), steps + 1);
+
+    // A quarter turn: the cursor goes from east of the centre to north of it.
+    Drag(350, 280, {CPoint(320, 230), CPoint(250, 180)}, MK_CONTROL);
+    ExpectPoints(line, {CPoint3d(250, 220, 0), CPoint3d(250, 420, 0)}, "turned");
+    EXPECT_EQ(Steps(), steps + 2);
+
+    // The centre moved 50 east; the line stays and turns about it next.
+    Drag(250, 280, {CPoint(300, 280)}, MK_SHIFT | MK_CONTROL);
+    ExpectPoints(line, {CPoint3d(250, 220, 0), CPoint3d(250, 420, 0)}, "re-centred");
+    EXPECT_NEAR(frame->m_Centre.x, 300, 1e-6);
+    EXPECT_EQ(Steps(), steps + 2);
+    Drag(400, 280, {CPoint(300, 180)}, MK_CONTROL);
+    ExpectPoints(line, {CPoint3d(400, 270, 0), CPoint3d(200, 270, 0)}, "turned about the new centre");
+
+    doc->GetUndo()->Undo();
+    ExpectPoints(line, {CPoint3d(250, 220, 0), CPoint3d(250, 420, 0)}, "last turn undone");
+    doc->GetUndo()->Undo();
+    doc->GetUndo()->Undo();
+    ExpectPoints(line, {CPoint3d(100, 300, 0), CPoint3d(300, 300, 0)}, "all undone");
+    doc->end_scan();
+    EXPECT_EQ(GetMoveFrame3d(doc), nullptr);
 }
 
 TEST_F(TransformCommands, HorizontalMoveKeepsY)

@@ -293,3 +293,53 @@ TEST_F(KitchenButtons, AMirroredCopyWidenedInTheParameterListUndoesInOneStep)
     EXPECT_NEAR(total(), before, 1e-6 * before);
     EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps);
 }
+
+// The manager works on the documents open in the program: a second
+// window's facades join the list, a document read without a window does
+// not, and a closed window's facades leave the list (and the dialog's
+// lines) at once, so that "Apply" rebuilds only what is open.
+TEST_F(KitchenButtons, TheManagerKeepsToTheOpenDocuments)
+{
+    int doors = 2;
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        if (auto* type = dynamic_cast<CComboBox*>(box.GetDlgItem(CKitchenBox::IDC_TYPE))) type->SetCurSel(doors);
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    Page()->Press(CArchitectBox::IDC_CABINET);
+    ASSERT_EQ(Facades().size(), 2u);
+    const std::string path = (dir / "two_doors.wrk").string();
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    CFacadeManager* manager = GetFacadeManager();
+    EXPECT_EQ(manager->Facades().size(), 2u);
+
+    app->OnFileNew();
+    PumpWaitingMessages();
+    auto* second = DynamicDowncast<CVexoDoc>(app->GetMainFrame()->GetActiveDocument());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, doc);
+    doors = 1;
+    Page()->Press(CArchitectBox::IDC_CABINET);
+    EXPECT_EQ(manager->Facades().size(), 3u);
+
+    {
+        CVexoDoc looked;
+        ASSERT_TRUE(looked.OnOpenDocument(path.c_str()));
+        EXPECT_EQ(manager->Facades().size(), 3u);
+    }
+
+    CFacadeManagerBox* box = GetFacadeManagerBox();
+    app->GetMainFrame()->RunCommand(33292);
+    auto* lines = dynamic_cast<CListBox*>(box->GetDlgItem(CFacadeManagerBox::IDC_LIST));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->GetCount(), 3);
+    app->GetDocTemplate()->RemoveDocument(second);
+    PumpWaitingMessages();
+    const std::vector<CFacadeFurniture*> left = manager->Facades();
+    ASSERT_EQ(left.size(), 2u);
+    for (CFacadeFurniture* f : left) EXPECT_EQ(f->m_pDoc, doc);
+    EXPECT_EQ(lines->GetCount(), 2);
+    box->ClickDlgButton(CFacadeManagerBox::IDC_APPLY);
+    EXPECT_EQ(manager->Facades().size(), 2u);
+    box->ClickDlgButton(IDCANCEL);
+}

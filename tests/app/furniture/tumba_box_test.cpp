@@ -11,6 +11,7 @@
 #include "furniture/assembled.h"
 #include "solids/solid.h"
 #include "support/dialog_templates.h"
+#include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -97,4 +98,42 @@ TEST_F(TumbaButton, DrawersEnteredInTheListBuildACabinetAsOneUndoStep)
     doc->GetUndo()->Undo();
     EXPECT_EQ(doc->CountSolids(), solids);
     EXPECT_EQ(LastCarcass(), nullptr);
+}
+
+// Drawers that stand higher than the room between the bottom and the top
+// board are refused on OK with a message and the dialog stays; a carcass
+// high enough then takes them. 700 + 1 + 63 fills the 764 inside an 800
+// carcass exactly, one millimetre more does not fit.
+TEST_F(TumbaButton, DrawersThatDoNotFitTheCarcassAreRefused)
+{
+    struct Case {
+        const char* second;
+        const char* height;
+        bool refused;
+    };
+    for (const Case& c : {Case{"63", "800", false}, Case{"64", "800", true}, Case{"700", "2*700+37", false}}) {
+        SCOPED_TRACE(std::string(c.second) + " in " + c.height);
+        DropTumbaBox();
+        MessageCapture sink;
+        const char* heights[] = {"700", c.second};
+        int asked = 0;
+        bool stayed = false;
+        SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+            if (box.GetTemplateId() == CDrawerBox::IDD) {
+                box.SetDlgItemText(CDrawerBox::IDC_HEIGHT, heights[asked++]);
+                box.ClickDlgButton(IDOK);
+                return box.m_nModalResult;
+            }
+            for (int i = 0; i < 2; ++i) box.ClickDlgButton(CTumbaBox::IDC_ADD);
+            box.SetDlgItemText(CTumbaBox::IDC_HEIGHT, c.height);
+            box.ClickDlgButton(IDOK);
+            stayed = box.m_nModalResult != IDOK;
+            return stayed ? IDCANCEL : box.m_nModalResult;
+        });
+        CAssembled* before = LastCarcass();
+        Page()->Press(CArchitectBox::IDC_TUMBA);
+        EXPECT_EQ(stayed, c.refused);
+        EXPECT_EQ(sink.Saw("Ящики не помещаются в корпус"), c.refused);
+        EXPECT_EQ(LastCarcass() == before, c.refused);
+    }
 }

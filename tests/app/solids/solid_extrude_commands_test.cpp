@@ -6,6 +6,7 @@
 #include "app/boxes/LineBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/shell/MainFrm.h"
+#include "app/sketch/SketchBox.h"
 #include "app/solids/SolidExtrudeBoxes.h"
 #include "app/solids/SolidExtrudeCommands.h"
 #include "app/solids/SolidPage.h"
@@ -154,6 +155,12 @@ TEST_F(SolidExtrudeCommands, EditSketchOpensTheSolidsSketch)
     EXPECT_FALSE(sketch->IsHidden());
     EXPECT_EQ(app->GetMainFrame()->m_nModule, MODULE_SKETCH);
     EXPECT_EQ(Solids()[0]->EditSketch(), sketch);
+    // Another module ends the editing: the box closes and the whole scene
+    // is drawn again.
+    app->GetMainFrame()->OnModuleDrawings();
+    EXPECT_EQ(doc->GetActiveSketch(), nullptr);
+    ASSERT_NE(GetSketchBox(), nullptr);
+    EXPECT_FALSE(GetSketchBox()->IsWindowVisible());
 
     CSolid block;
     EXPECT_EQ(block.EditSketch(), nullptr);
