@@ -46,6 +46,7 @@ void Install()
 {
     InstallTableHooks();
     InstallProductionEditor();
+    InstallProductEditor();
 }
 
 void Exit()
