@@ -405,6 +405,25 @@ TEST_F(RenderScene, TexturedFaceShowsItsImage)
         }
 }
 
+// The job lights the scene as the view does: while the view does not show
+// its lights, by the view's eye light alone; when it does, by the lights
+// that are shown.
+TEST_F(RenderScene, LightsAsTheViewShowsThem)
+{
+    const struct {
+        bool shown;
+        unsigned lights;
+    } cases[] = {{false, 1}, {true, 3}};
+    for (const auto& c : cases) {
+        camera.lightsShown = c.shown;
+        RtContext* scene = rtCreateContext();
+        ASSERT_NE(scene, nullptr);
+        BuildRenderScene(scene, &doc, camera, settings);
+        EXPECT_EQ(rtModelStats(scene)->lightNum, c.lights) << c.shown;
+        rtDeleteContext(scene);
+    }
+}
+
 // A new document's three lights and one light added as the program adds it
 // (its defaults) over a ball on a floor: the ball is shaded, not washed out,
 // and the floor is darker where the ball hides the added light.
