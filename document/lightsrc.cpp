@@ -32,6 +32,23 @@ CLightSrc::CLightSrc(const CPoint3d& position) : CLightSrc()
     m_Position = position;
 }
 
+SLightShares SharedLightFactors(CLightSrc* const* lights, size_t count)
+{
+    SLightShares shares;
+    for (int slot = 0; slot < 3; ++slot)
+        for (int c = 0; c < 3; ++c) {
+            double sum = 0.0;
+            for (size_t i = 0; i < count; ++i) {
+                if (!lights[i]) continue;
+                const float* colours[3] = {lights[i]->m_Ambient, lights[i]->m_Diffuse, lights[i]->m_Specular};
+                const float v = colours[slot][c];
+                if (std::isfinite(v) && v > 0.0f) sum += v;
+            }
+            shares.factors[slot][c] = sum > 1.0 ? static_cast<float>(1.0 / sum) : 1.0f;
+        }
+    return shares;
+}
+
 void CLightSrc::SetDefaults()
 {
     if (m_pDoc) {

@@ -6,6 +6,8 @@
 
 #include "document/figure.h"
 
+struct SLightShares;
+
 class CLightSrc : public CFigure {
     DECLARE_SERIAL(CLightSrc)
 public:
@@ -42,7 +44,8 @@ public:
 
     // Sets GL light number index (0 for GL_LIGHT0) from the light and
     // enables it; defined with the 3D view's GL code (view3d/core).
-    void SetupGL(int index);
+    // With shares (SharedLightFactors) the colours are scaled by them.
+    void SetupGL(int index, const SLightShares* shares = nullptr);
 
     void SetDefaults();
     void CopySettings(const CLightSrc& other);
@@ -64,6 +67,17 @@ public:
     float m_Size = 0.0f;
     float m_ShadowDensity = 0.5f;
 };
+
+// The colours of lights that shine together are shared, not summed: where
+// the lights' ambients (or diffuse or specular colours) add up past 1 in a
+// channel, each light gives that colour in that channel times the factor
+// (1 otherwise), so that adding a light never washes a lit scene out and
+// shading and shadows stay. factors[0] ambient, [1] diffuse, [2] specular,
+// each red, green, blue.
+struct SLightShares {
+    float factors[3][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+};
+SLightShares SharedLightFactors(CLightSrc* const* lights, size_t count);
 
 // What a light needs of the 3D view and of the shell: its marker, drawn by
 // the 3D view, and its property dialog, which answers true on OK. Without

@@ -7,6 +7,7 @@
 #include "geometry/quadcell.h"
 #include "lumisect/lumisect.h"
 #include "materials/material.h"
+#include "materials/texture.h"
 #include "platform/atomic_file.h"
 #include "platform/collections.h"
 #include "platform/messages.h"
@@ -24,6 +25,8 @@
 #include <filesystem>
 #include <numbers>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -113,32 +116,47 @@ bool Writable(const fs::path& folder)
 
 void Color3(RtFace* face, const float* c, unsigned mask) { rtFaceColor(face, c[0], c[1], c[2], mask); }
 
-// A scene without a shining light would render black where the 3D view
-// shows it lit: it gets a light from the viewer, along the view's axis.
+// A scene without a shining light is lit as the 3D view lights it: by the
+// view's eye light, from above right of the viewer, following the camera.
 void AddHeadLight(RtContext* ctx, const RenderCamera& camera)
 {
     const double* m = camera.modelView;
-    const double length = std::sqrt(m[2] * m[2] + m[6] * m[6] + m[10] * m[10]);
+    // The light's direction in eye coordinates, towards the scene, taken to
+    // the world by the transposed rotation of the model-view matrix.
+    const double eye[3] = {-0.3, -0.4, -1.0};
+    double world[3];
+    for (int j = 0; j < 3; ++j) world[j] = m[j * 4] * eye[0] + m[j * 4 + 1] * eye[1] + m[j * 4 + 2] * eye[2];
+    const double length = std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]);
     if (!(length > 0)) return;
     RtLight* l = rtLight(ctx);
     if (!l) return;
     rtLightType(l, RT_DIRECTIONAL);
-    // The light shines the way the viewer looks: against the view's z axis.
-    rtLightDir(l, static_cast<float>(-m[2] / length), static_cast<float>(-m[6] / length),
-               static_cast<float>(-m[10] / length));
-    rtLightColor(l, 0.2f, 0.2f, 0.2f, RT_AMBIENT);
-    rtLightColor(l, 0.8f, 0.8f, 0.8f, RT_DIFFUSE);
-    rtLightColor(l, 0.5f, 0.5f, 0.5f, RT_SPECULAR);
+    rtLightDir(l, static_cast<float>(world[0] / length), static_cast<float>(world[1] / length),
+               static_cast<float>(world[2] / length));
+    rtLightColor(l, 0.3f, 0.3f, 0.3f, RT_AMBIENT);
+    rtLightColor(l, 0.9f, 0.9f, 0.9f, RT_DIFFUSE);
+    rtLightColor(l, 0.9f, 0.9f, 0.9f, RT_SPECULAR);
 }
 
-int AddLights(RtContext* ctx, CVexoDoc* doc)
+int AddLights(RtContext* ctx, CVexoDoc* doc, const RenderCamera& camera)
 {
-    int added = 0;
+    if (!camera.lightsShown) return 0;
     CArray<CFigure*> figures;
     doc->GetLightSources(figures);
-    for (INT_PTR i = 0; i < figures.GetSize(); ++i) {
-        auto* light = DynamicDowncast<CLightSrc>(figures[i]);
-        if (!light || !light->IsOn()) continue;
+    // A light shines when it is shown (itself and its layer), whatever the
+    // last drawn view's light display was.
+    std::vector<CLightSrc*> shining;
+    for (INT_PTR i = 0; i < figures.GetSize(); ++i)
+        if (auto* light = DynamicDowncast<CLightSrc>(figures[i]); light && !light->CFigure::IsHidden())
+            shining.push_back(light);
+    // As the 3D view lights them: the lights' colours shared, not summed.
+    const SLightShares shares = SharedLightFactors(shining.data(), shining.size());
+    const auto colour = [&](const float* c, int slot, unsigned mask, RtLight* l) {
+        const float* k = shares.factors[slot];
+        rtLightColor(l, c[0] * k[0], c[1] * k[1], c[2] * k[2], mask);
+    };
+    int added = 0;
+    for (CLightSrc* light : shining) {
         RtLight* l = rtLight(ctx);
         if (!l) return added;
         ++added;
@@ -148,9 +166,9 @@ int AddLights(RtContext* ctx, CVexoDoc* doc)
         const CPoint3d& d = light->m_Direction;
         if (kind != CLightSrc::kDirectional)
             rtLightPos(l, static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
-        rtLightColor(l, light->m_Ambient[0], light->m_Ambient[1], light->m_Ambient[2], RT_AMBIENT);
-        rtLightColor(l, light->m_Diffuse[0], light->m_Diffuse[1], light->m_Diffuse[2], RT_DIFFUSE);
-        rtLightColor(l, light->m_Specular[0], light->m_Specular[1], light->m_Specular[2], RT_SPECULAR);
+        colour(light->m_Ambient, 0, RT_AMBIENT, l);
+        colour(light->m_Diffuse, 1, RT_DIFFUSE, l);
+        colour(light->m_Specular, 2, RT_SPECULAR, l);
         if (kind != CLightSrc::kOmni)
             rtLightDir(l, static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.z));
         if (kind == CLightSrc::kSpot) {
@@ -165,12 +183,88 @@ int AddLights(RtContext* ctx, CVexoDoc* doc)
     return added;
 }
 
-void AddFace(RtFace* target, CFace* face)
+// The library textures a material gives its faces in this job.
+struct JobTextures {
+    RtTexture* ambient = nullptr;
+    RtTexture* diffuse = nullptr;
+    RtTexture* filter = nullptr;  // black texels are holes
+    RtTexture* bump = nullptr;
+};
+using MaterialTextures = std::unordered_map<const CMaterial*, JobTextures>;
+
+// A texture's pixels as the ray tracer takes them, four bytes each, rows
+// from the bottom up (as texture coordinates count them): the image read
+// from its file at its own size, or, when the 3D view has made its texture
+// and let the image go, the view's copy. An image read here only for the
+// job is let go again.
+bool TexturePixels(CTexture& texture, CTexture& pixels)
+{
+    const bool hadImage = !texture.m_Image.rgb.empty();
+    const auto& image = texture.m_Image;
+    if (!hadImage && texture.m_Rgba.empty() && (texture.LoadFailed() || texture.LoadImage() != 0)) return false;
+    if (!texture.m_Image.rgb.empty()) {
+        if (image.width <= 0 || image.height <= 0 ||
+            image.rgb.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3)
+            return false;
+        pixels.m_Rgba =
+            CTexture::MakeRGBA(image.rgb.data(), image.width, image.height, texture.m_BlackTransparent == 1);
+        pixels.m_Width = image.width;
+        pixels.m_Height = image.height;
+        if (!hadImage) texture.m_Image = CTexture::Image();
+    } else {
+        pixels.m_Rgba = texture.m_Rgba;
+        pixels.m_Width = texture.m_Width;
+        pixels.m_Height = texture.m_Height;
+    }
+    return pixels.m_Width > 0 && pixels.m_Height > 0 &&
+           pixels.m_Rgba.size() >= static_cast<size_t>(pixels.m_Width) * static_cast<size_t>(pixels.m_Height) * 4;
+}
+
+RtTexture* NewTexture(RtContext* ctx, const CTexture& pixels)
+{
+    RtTexture* t = rtTexture(ctx, static_cast<unsigned>(pixels.m_Width), static_cast<unsigned>(pixels.m_Height));
+    return t && rtTexBits(t) ? t : nullptr;
+}
+
+// Every textured material of the document and its parts: its image times
+// its ambient and its diffuse colour, the holes of a texture whose black is
+// transparent, and its bump image as it is.
+MaterialTextures AddTextures(RtContext* ctx, CVexoDoc* doc)
+{
+    MaterialTextures made;
+    const int n = doc->GetNumMaterial(0);
+    for (int i = 0; i < n; ++i) {
+        CMaterial* m = doc->GetMaterialByIndex(i, 0);
+        if (!m) continue;
+        JobTextures set;
+        CTexture pixels;
+        if (CTexture* t = m->GetTexture(); t && TexturePixels(*t, pixels)) {
+            if ((set.ambient = NewTexture(ctx, pixels)))
+                pixels.ModulateInto(m->m_Ambient[0], m->m_Ambient[1], m->m_Ambient[2],
+                                    reinterpret_cast<BYTE*>(rtTexBits(set.ambient)));
+            if ((set.diffuse = NewTexture(ctx, pixels)))
+                pixels.ModulateInto(m->m_Diffuse[0], m->m_Diffuse[1], m->m_Diffuse[2],
+                                    reinterpret_cast<BYTE*>(rtTexBits(set.diffuse)));
+            if (t->m_BlackTransparent == 1 && (set.filter = NewTexture(ctx, pixels)))
+                pixels.MakeMask(reinterpret_cast<BYTE*>(rtTexBits(set.filter)));
+        }
+        CTexture bumpPixels;
+        if (CTexture* b = m->GetBumpTexture(); b && TexturePixels(*b, bumpPixels))
+            if ((set.bump = NewTexture(ctx, bumpPixels))) bumpPixels.CopyBGRA(reinterpret_cast<BYTE*>(rtTexBits(set.bump)));
+        if (set.ambient || set.diffuse || set.bump) made[m] = set;
+    }
+    return made;
+}
+
+void AddFace(RtFace* target, CFace* face, CVexoDoc* doc, const MaterialTextures& textures)
 {
     const int cells = face->GetCellCount();
     if (cells <= 0) return;
     static const CMaterial kPlain;
-    const CMaterial* material = face->GetMaterial(0);
+    // The job's own document is asked: it need not be the active one.
+    const CMaterial* material =
+        face->m_MaterialID ? doc->GetMaterialById(face->m_MaterialPartID, face->m_MaterialID) : nullptr;
+    if (!material) material = face->GetMaterial(0);
     if (!material) material = &kPlain;
     Color3(target, material->m_Ambient, RT_AMBIENT);
     Color3(target, material->m_Diffuse, RT_DIFFUSE);
@@ -181,6 +275,17 @@ void AddFace(RtFace* target, CFace* face)
     const float r = material->m_Reflectivity;
     rtFaceColor(target, r, r, r, RT_REFLECTIVITY);
     rtFaceColor(target, material->m_Shininess / 25.0f, 0, 0, RT_SHININESS);
+    if (const auto found = textures.find(material); found != textures.end()) {
+        const JobTextures& t = found->second;
+        if (t.ambient) rtFaceTexture(target, t.ambient, RT_AMBIENT);
+        if (t.diffuse) rtFaceTexture(target, t.diffuse, RT_DIFFUSE);
+        if (t.filter) rtFaceTexture(target, t.filter, RT_FILTER);
+        if (t.bump) rtFaceTexture(target, t.bump, RT_BUMP);
+    }
+    // The placement the 3D view draws the texture with.
+    if (!face->m_TexMatrixReady)
+        face->SetTexturePlacement(face->m_TexOffsetX, face->m_TexOffsetY, face->m_TexScaleX, face->m_TexScaleY,
+                                  face->m_TexAngle);
     RtTriangle* tris = rtTriangles(target, static_cast<unsigned>(2 * cells));
     if (!tris) return;
     for (int k = 0; k < cells; ++k) {
@@ -203,6 +308,7 @@ void AddFace(RtFace* target, CFace* face)
 
 void AddFaces(RtContext* ctx, CVexoDoc* doc)
 {
+    const MaterialTextures textures = AddTextures(ctx, doc);
     const int n = doc->GetNumFigure(0);
     for (int i = 0; i < n; ++i) {
         CFigure* f = doc->Get_Figure_by_index(i);
@@ -213,7 +319,7 @@ void AddFaces(RtContext* ctx, CVexoDoc* doc)
         RtFace* group = rtFaces(ctx, static_cast<unsigned>(faces.GetSize()));
         if (!group) continue;
         for (INT_PTR j = 0; j < faces.GetSize(); ++j)
-            if (auto* face = static_cast<CFace*>(faces[j])) AddFace(rtFace(group, static_cast<unsigned>(j)), face);
+            if (auto* face = static_cast<CFace*>(faces[j])) AddFace(rtFace(group, static_cast<unsigned>(j)), face, doc, textures);
     }
 }
 
@@ -255,7 +361,7 @@ void BuildRenderScene(RtContext* ctx, CVexoDoc* doc, const RenderCamera& camera,
 {
     if (!ctx || !doc) return;
     rtBackColor(ctx, camera.background[0] / 255.0f, camera.background[1] / 255.0f, camera.background[2] / 255.0f);
-    if (AddLights(ctx, doc) == 0) AddHeadLight(ctx, camera);
+    if (AddLights(ctx, doc, camera) == 0) AddHeadLight(ctx, camera);
     AddFaces(ctx, doc);
     float modelView[16], projection[16];
     for (int i = 0; i < 16; ++i) {

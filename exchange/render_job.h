@@ -16,6 +16,9 @@ struct RenderCamera {
     double modelView[16] = {};
     double projection[16] = {};
     short background[3] = {0, 0, 0};  // 0-255
+    // The view's light display: while it is off the view is lit by its eye
+    // light alone, and so is the job.
+    bool lightsShown = true;
 };
 
 // What the dialog gives the job: the texts as typed.
@@ -55,8 +58,9 @@ enum class RenderField { None, Width, Height, Depth, Passes, AntiAlias };
 // whole number within its range, with that range; None when all are.
 RenderField FirstBadRenderNumber(const RenderSettings& settings, int* minValue = nullptr, int* maxValue = nullptr);
 
-// Fills the context: background, lights that are on (without any, one
-// light from the viewer), faces of the visible figures with their
+// Fills the context: background, the lights the view shines with (without
+// any, the view's eye light; the lights' colours shared, not summed past
+// 1), faces of the visible figures with their
 // materials, the camera and the settings.
 void BuildRenderScene(RtContext* ctx, CVexoDoc* doc, const RenderCamera& camera, const RenderSettings& settings);
 

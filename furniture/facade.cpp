@@ -305,6 +305,14 @@ double CFacadeManager::GetTotalArea() const
     return sum;
 }
 
+double CFacadeManager::GetTotalArea(const CVexoDoc* doc) const
+{
+    double sum = 0.0;
+    for (CFacadeFurniture* f : Facades())
+        if (f->m_pDoc == doc) sum += f->GetArea2D();
+    return sum;
+}
+
 CFacadeManager* GetFacadeManager()
 {
     // Never destroyed: facades that outlive static destruction still

@@ -184,6 +184,8 @@ public:
     void SetKindAll(int kind);
     // Square millimetres.
     double GetTotalArea() const;
+    // Square millimetres of the facades in one document.
+    double GetTotalArea(const CVexoDoc* doc) const;
 
 private:
     std::vector<CFacadeFurniture*> m_List;

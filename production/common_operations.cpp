@@ -2,6 +2,8 @@
 
 #include "platform/archive.h"
 
+#include <cmath>
+
 IMPLEMENT_SERIAL(COperationCommon, CObject, VERSIONABLE_SCHEMA | 1)
 
 void COperationComRecord::DoFieldExchange(CFieldExchange* fx)
@@ -39,6 +41,34 @@ bool FindCommonOperation(long id, CCommonOperationRow& row, CString& error)
         return true;
     }
     return false;
+}
+
+namespace {
+
+bool IsCost(double v) { return std::isfinite(v) && v >= 0.0; }
+
+}  // namespace
+
+CString BadCommonOperationCosts(const CCommonOperationRow& row)
+{
+    const struct {
+        const char* column;
+        float value;
+    } costs[] = {{"[Coast]", row.coast}, {"[CoastService]", row.coastService}};
+    for (const auto& c : costs)
+        if (!IsCost(c.value))
+            return FormatString("Операция ID=%ld \"%s\": %s=%g не стоимость.\nСтрока в заказ не добавлена.", row.id,
+                                row.name.GetString(), c.column, static_cast<double>(c.value));
+    return {};
+}
+
+CString BadCommonOperationQuantity(const CCommonOperationRow& row, double quantity)
+{
+    const double total = static_cast<double>(row.coast) * quantity + row.coastService;
+    // The line keeps them as floats.
+    if (IsCost(static_cast<float>(quantity)) && IsCost(static_cast<float>(total))) return {};
+    return FormatString("Операция ID=%ld \"%s\": количество %g не годится.\nСтрока в заказ не добавлена.", row.id,
+                        row.name.GetString(), quantity);
 }
 
 COperationCommon::COperationCommon(const char* name, float coast, float coastService, float quantity, float total)

@@ -40,6 +40,13 @@ std::vector<CCommonOperationRow> ReadCommonOperations(CString& error);
 // The row with the id; false when it is not there or the table cannot be read.
 bool FindCommonOperation(long id, CCommonOperationRow& row, CString& error);
 
+// Why a row's costs cannot go into an order: empty when both are numbers
+// of at least 0, else a message naming the row (id and name) and the
+// column whose value is not a cost (not a number, infinite or negative).
+CString BadCommonOperationCosts(const CCommonOperationRow& row);
+// The same for a quantity and the total it gives with the row's costs.
+CString BadCommonOperationQuantity(const CCommonOperationRow& row, double quantity);
+
 // A common operation as a line of an order.
 class COperationCommon : public CObject {
     DECLARE_SERIAL(COperationCommon)

@@ -183,6 +183,17 @@ void CProduct::Serialize(CArchive& ar)
     m_Spare = spare;
 }
 
+namespace {
+void (*g_EditProduct)(CProduct* product) = nullptr;
+}  // namespace
+
+void SetProductEditor(void (*edit)(CProduct* product)) { g_EditProduct = edit; }
+
+void CProduct::EditProperties()
+{
+    if (g_EditProduct) g_EditProduct(this);
+}
+
 CFigure* CProduct::Clone(BOOL keepId)
 {
     auto* copy = new (std::nothrow) CProduct;

@@ -76,6 +76,8 @@ public:
     // colour's complement while highlighted), picked by the table's origin.
     void Draw3D(CView3d* view) override;
     double DistanceInView(const CPoint3d& p, CView3d* view) override;
+    // Opens the product dialog on the product (a double click on it).
+    void EditProperties() override;
 
     void SetName(const CString& name);
     void SetDesignation(const CString& designation);
@@ -131,6 +133,9 @@ public:
 private:
     void FreeTree();
 };
+
+// The program's product dialog, run for a product's own property command.
+void SetProductEditor(void (*edit)(CProduct* product));
 
 // Appends a work order: one line per step with its name and cost; 1 (said)
 // when the file cannot be written, the old file then left whole.

@@ -2,6 +2,7 @@
 
 #include "document/vexodoc.h"
 #include "furniture/assembled.h"
+#include "furniture/facade.h"
 #include "materials/technology.h"
 #include "platform/cstring.h"
 #include "solids/solid.h"
@@ -54,6 +55,9 @@ std::string TechnologyReportText(CVexoDoc* doc)
     }
     if (boards > 0) Line(out, "Площадь ДСП =%5.3f м. кв%s", boards);
     if (edges > 0) Line(out, "Длина контуров ДСП =%5.3f м. п. %s", edges);
+    // The facades of this document, as the facade manager lists them.
+    const double facades = GetFacadeManager()->GetTotalArea(doc) / 1000000.0;
+    if (facades > 0) Line(out, "Площадь фасадов =%5.3f м. кв%s", facades);
     Line(out, "Стоимость сборки =%5.3f%s", assembly);
     Line(out, "Суммарная Стоимость  =%5.3f%s", assembly + material + blank + work);
     return out;

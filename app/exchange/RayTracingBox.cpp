@@ -58,6 +58,7 @@ bool CRayTracingBox::Camera(RenderCamera& camera) const
         camera.projection[i] = view->m_Viewport.projection[i];
     }
     for (int i = 0; i < 3; ++i) camera.background[i] = view->m_Background[i];
+    camera.lightsShown = view->m_ShowLights != 0;
     return true;
 }
 

@@ -21,6 +21,9 @@
 namespace {
 
 std::unique_ptr<CProductBox> g_CommandBox;
+// A product opened by its own property command (a double click) has a
+// dialog of its own, so that it never rebinds the command's open one.
+std::unique_ptr<CProductBox> g_EditBox;
 std::unique_ptr<CValueBox> g_BatchBox;
 
 const char* const kBlankKinds[] = {"Профиль", "Лист", "Пруток", "Проволока"};
@@ -871,9 +874,10 @@ CProductBox* GetProductCommandBox()
 void CmdProduct(CVexoDoc* doc)
 {
     if (!doc) return;
+    // The first product anywhere in the document, the parts' included.
     CProduct* product = nullptr;
-    for (INT_PTR i = 0; i < doc->m_Figures.GetSize() && !product; ++i)
-        product = DynamicDowncast<CProduct>(doc->FigureAt(i));
+    const int count = doc->GetNumFigure(0);
+    for (int i = 0; i < count && !product; ++i) product = DynamicDowncast<CProduct>(doc->Get_Figure_by_index(i));
     if (!product) {
         product = new CProduct;
         if (doc->AddFigure(product, 0) != 0) {
@@ -887,10 +891,33 @@ void CmdProduct(CVexoDoc* doc)
     doc->RedrawActiveView();
 }
 
+CProductBox* GetProductEditBox()
+{
+    if (!g_EditBox) g_EditBox = std::make_unique<CProductBox>();
+    return g_EditBox.get();
+}
+
+namespace {
+
+// The product's own property command. The caller keeps the undo step and
+// redraws the view.
+void EditProduct(CProduct* product)
+{
+    if (!product) return;
+    CProductBox* box = GetProductEditBox();
+    box->SetProduct(product);
+    RunModalBox(*box);
+}
+
+}  // namespace
+
+void InstallProductEditor() { SetProductEditor(&EditProduct); }
+
 void SetReportOpener(std::function<void(const std::string& path)> opener) { g_ReportOpener = std::move(opener); }
 
 void DropProductBoxes()
 {
     g_CommandBox.reset();
+    g_EditBox.reset();
     g_BatchBox.reset();
 }

@@ -243,6 +243,9 @@ public:
 // when there is none) in the product dialog. Tests look at the box.
 void CmdProduct(CVexoDoc* doc);
 CProductBox* GetProductCommandBox();
+// The dialog of a product's own property command (a double click on it).
+CProductBox* GetProductEditBox();
+void InstallProductEditor();
 void DropProductBoxes();
 // Who opens a written report (a script in place of the desktop's opener);
 // an empty function restores the opener.

@@ -2,6 +2,7 @@
 
 #include "app/boxes/ValueBoxes.h"
 #include "app/production/BoxUnwrapBox.h"
+#include "app/production/MaterialPartBox.h"
 #include "app/production/MaterialPrepareBox.h"
 #include "app/production/ProductBox.h"
 #include "app/production/ProductionBox.h"
@@ -17,6 +18,8 @@ constexpr UINT kCmdBoxUnwrap = 33108;
 // The 2D modelling panel's buttons: the box blank and the sheet cutting.
 constexpr UINT kCmdPanelBoxUnwrap = 1701;
 constexpr UINT kCmdSheetCutting = 1702;
+// The 2D modelling panel's blank design: a blank frame around the model.
+constexpr UINT kCmdMaterialPart = 1703;
 // "Технология...": what the document's parts cost, in the long-text box.
 constexpr UINT kCmdTechnology = 33101;
 // "Изделие...": the document's product in the product dialog.
@@ -37,6 +40,7 @@ void RegisterCommands(CVexoDoc* doc)
     if (!doc->HasCommand(kCmdBoxUnwrap)) doc->OnCommand(kCmdBoxUnwrap, [doc] { CmdBoxUnwrap(doc); });
     if (!doc->HasCommand(kCmdPanelBoxUnwrap)) doc->OnCommand(kCmdPanelBoxUnwrap, [doc] { CmdBoxUnwrap(doc); });
     if (!doc->HasCommand(kCmdSheetCutting)) doc->OnCommand(kCmdSheetCutting, [doc] { CmdSheetCutting(doc); });
+    if (!doc->HasCommand(kCmdMaterialPart)) doc->OnCommand(kCmdMaterialPart, [doc] { CmdMaterialPart(doc); });
     if (!doc->HasCommand(kCmdTechnology)) doc->OnCommand(kCmdTechnology, [doc] { ReportTechnology(doc); });
     if (!doc->HasCommand(kCmdProduct)) doc->OnCommand(kCmdProduct, [doc] { CmdProduct(doc); });
     RegisterTableCommands(doc);
@@ -46,12 +50,14 @@ void Install()
 {
     InstallTableHooks();
     InstallProductionEditor();
+    InstallProductEditor();
 }
 
 void Exit()
 {
     DropBoxUnwrapBox();
     DropMaterialPrepareBox();
+    DropMaterialPartBox();
     DropTableBoxes();
     DropProductBoxes();
 }

@@ -81,6 +81,14 @@ void COperationComBox::OnOK()
         }
         row = CCommonOperationRow{};
     }
+    // A cost the table holds that is no cost, or a quantity that gives no
+    // total, never reaches the order: said, and the dialog stays open.
+    CString bad = BadCommonOperationCosts(row);
+    if (bad.IsEmpty()) bad = BadCommonOperationQuantity(row, std::atof(GetDlgItemText(IDC_QTY).GetString()));
+    if (!bad.IsEmpty()) {
+        ErrorBox(bad);
+        return;
+    }
     m_Chosen = row;
     CDialog::OnOK();
 }
@@ -236,7 +244,17 @@ void CProductionBox::OnListDblClk(UINT id)
         box.m_Qty = FormatString("%6.1f", static_cast<double>(w->m_Quantity));
         box.m_Service = FormatString("%6.1f", static_cast<double>(w->m_CoastService));
         if (RunModalBox(box) != IDOK) return;
-        w->SetValues(box.m_Name, Num(box.m_Cost), Num(box.m_Qty), Num(box.m_Service));
+        CCommonOperationRow row;
+        row.name = box.m_Name;
+        row.coast = Num(box.m_Cost);
+        row.coastService = Num(box.m_Service);
+        CString bad = BadCommonOperationCosts(row);
+        if (bad.IsEmpty()) bad = BadCommonOperationQuantity(row, Num(box.m_Qty));
+        if (!bad.IsEmpty()) {
+            ErrorBox(bad);
+            return;
+        }
+        w->SetValues(box.m_Name, row.coast, Num(box.m_Qty), row.coastService);
     } else {
         return;
     }

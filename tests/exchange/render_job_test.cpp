@@ -4,6 +4,7 @@
 #include "document/vexodoc.h"
 #include "exchange/render_job.h"
 #include "lumisect/lumisect.h"
+#include "materials/material.h"
 #include "solids/solid.h"
 #include "support/message_capture.h"
 #include "support/test_folder.h"
@@ -13,12 +14,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -268,6 +272,216 @@ TEST_F(RenderJob, MonitorRendersALitBox)
         for (unsigned x : {20u, 140u, 260u, 380u})
             for (unsigned y : {20u, 90u, 210u, 280u}) EXPECT_EQ(bright(x, y), 0) << base << " " << x << ", " << y;
     }
+}
+
+// Scenes rendered through the job's own scene: the document's faces,
+// materials, textures and lights as the job sends them, rendered by the
+// library in memory. The camera looks down the z axis onto 400 x 300
+// units, one pixel each; pixel (x, y) counts from the bottom left and sees
+// the world point (x - 200, y - 150).
+class RenderScene : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(doc.OnNewDocument());
+        camera.viewport[2] = 400;
+        camera.viewport[3] = 300;
+        for (int i = 0; i < 16; ++i) camera.modelView[i] = camera.projection[i] = (i % 5 == 0) ? 1.0 : 0.0;
+        camera.projection[0] = 1.0 / 200;
+        camera.projection[5] = 1.0 / 150;
+        camera.projection[10] = -1.0 / 1000;
+        settings.width = "400";
+        settings.height = "300";
+        settings.passes = "1";
+    }
+    void TearDown() override
+    {
+        if (ctx) rtDeleteContext(ctx);
+    }
+    CMaterial* NewMaterial(float ambient, float diffuse)
+    {
+        auto* m = new CMaterial;
+        for (int c = 0; c < 3; ++c) {
+            m->m_Ambient[c] = ambient;
+            m->m_Diffuse[c] = diffuse;
+            m->m_Specular[c] = 0.0f;
+        }
+        m->m_Specular[3] = 1.0f;
+        doc.AddMaterial(m);
+        return m;
+    }
+    // A solid of the given cells (corners in order around each), all in one
+    // material.
+    CSolid* AddCells(const std::vector<std::array<CQuadVertex, 4>>& cells, CMaterial* material)
+    {
+        auto* solid = new CSolid();
+        CFace& face = solid->m_CellFace;
+        EXPECT_EQ(face.Init(static_cast<int>(cells.size())), 0);
+        for (size_t i = 0; i < cells.size(); ++i)
+            face.GetCell(static_cast<int>(i))->SetVertices(cells[i][0], cells[i][1], cells[i][2], cells[i][3]);
+        face.UpdateCells();
+        if (material) face.SetMaterial(material);
+        EXPECT_EQ(doc.AddFigure(solid), 0);
+        return solid;
+    }
+    // A square facing +z at height z, its texture running 0..1 over it.
+    CSolid* AddSquare(double x0, double y0, double side, double z, CMaterial* material)
+    {
+        const CPoint3d up(0, 0, 1);
+        return AddCells({{CQuadVertex(CPoint3d(x0, y0, z), up, 0, 0), CQuadVertex(CPoint3d(x0 + side, y0, z), up, 1, 0),
+                          CQuadVertex(CPoint3d(x0 + side, y0 + side, z), up, 1, 1),
+                          CQuadVertex(CPoint3d(x0, y0 + side, z), up, 0, 1)}},
+                        material);
+    }
+    void Render()
+    {
+        ctx = rtCreateContext();
+        ASSERT_NE(ctx, nullptr);
+        BuildRenderScene(ctx, &doc, camera, settings);
+        ASSERT_EQ(rtCompile(ctx, nullptr, nullptr), 1);
+        ASSERT_EQ(rtRender(ctx, nullptr, nullptr), 1);
+    }
+    unsigned Pixel(unsigned x, unsigned y) const
+    {
+        const RtPixelBuffer* pb = rtPixelBuffer(ctx);
+        return pb->pixels[x + y * pb->width];
+    }
+    static int Channel(unsigned pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
+    CVexoDoc doc;
+    RenderCamera camera;
+    RenderSettings settings;
+    RtContext* ctx = nullptr;
+};
+
+// Two squares in one light from straight above: the textured one shows its
+// image texel for texel (its material's white diffuse times the image), the
+// plain one in the same colours shows one flat colour.
+TEST_F(RenderScene, TexturedFaceShowsItsImage)
+{
+    CArray<CFigure*> lights;
+    doc.GetLightSources(lights);
+    for (INT_PTR i = 0; i < lights.GetSize(); ++i) lights[i]->Hide();
+    auto* sun = new CLightSrc(CPoint3d(0, 0, 1000));
+    sun->m_Kind = CLightSrc::kDirectional;
+    sun->m_Direction = CPoint3d(0, 0, -1);
+    for (int c = 0; c < 4; ++c) {
+        sun->m_Ambient[c] = 0.0f;
+        sun->m_Diffuse[c] = 1.0f;
+        sun->m_Specular[c] = 0.0f;
+    }
+    ASSERT_EQ(doc.AddFigure(sun, 0), 0);
+
+    // An 8 x 8 image, each texel its own colour; rows from the bottom up.
+    constexpr int kSide = 8;
+    const auto texel = [](int x, int y) { return std::array<int, 3>{30 * x + 10, 30 * y + 10, 200 - 20 * x}; };
+    CMaterial* textured = NewMaterial(0.0f, 1.0f);
+    textured->m_Texture.SetFileName("checker.png", 1);
+    CTexture::Image image;
+    image.width = image.height = kSide;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            for (int c : texel(x, y)) image.rgb.push_back(static_cast<BYTE>(c));
+    textured->m_Texture.m_Image = image;
+    CMaterial* plain = NewMaterial(0.0f, 1.0f);
+    // 80 units a side: a texel is 10 x 10 pixels.
+    AddSquare(-150, -40, 80, 0, textured);
+    AddSquare(50, -40, 80, 0, plain);
+    Render();
+    const RtModelStats* stats = rtModelStats(ctx);
+    EXPECT_EQ(stats->texNum, 2u);  // ambient and diffuse
+
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            // The middle of texel (x, y).
+            const unsigned px = static_cast<unsigned>(200 - 150 + 10 * x + 5);
+            const unsigned py = static_cast<unsigned>(150 - 40 + 10 * y + 5);
+            const unsigned p = Pixel(px, py);
+            const auto want = texel(x, y);
+            EXPECT_NEAR(Channel(p, 16), want[0], 3) << x << ", " << y;
+            EXPECT_NEAR(Channel(p, 8), want[1], 3) << x << ", " << y;
+            EXPECT_NEAR(Channel(p, 0), want[2], 3) << x << ", " << y;
+            // The plain square at the same place: white, whatever the texel.
+            EXPECT_EQ(Pixel(px + 200, py), 0xFFFFFFu) << x << ", " << y;
+        }
+}
+
+// The job lights the scene as the view does: while the view does not show
+// its lights, by the view's eye light alone; when it does, by the lights
+// that are shown.
+TEST_F(RenderScene, LightsAsTheViewShowsThem)
+{
+    const struct {
+        bool shown;
+        unsigned lights;
+    } cases[] = {{false, 1}, {true, 3}};
+    for (const auto& c : cases) {
+        camera.lightsShown = c.shown;
+        RtContext* scene = rtCreateContext();
+        ASSERT_NE(scene, nullptr);
+        BuildRenderScene(scene, &doc, camera, settings);
+        EXPECT_EQ(rtModelStats(scene)->lightNum, c.lights) << c.shown;
+        rtDeleteContext(scene);
+    }
+}
+
+// A new document's three lights and one light added as the program adds it
+// (its defaults) over a ball on a floor: the ball is shaded, not washed out,
+// and the floor is darker where the ball hides the added light.
+TEST_F(RenderScene, AddedLightKeepsShadingAndShadows)
+{
+    // The added light: low over the floor towards +x, so that the ball's
+    // shadow falls beside it, towards -x.
+    ASSERT_EQ(doc.AddFigure(new CLightSrc(CPoint3d(3000, 0, 1500)), 0), 0);
+    CArray<CFigure*> lights;
+    doc.GetLightSources(lights);
+    ASSERT_EQ(lights.GetSize(), 4);
+
+    CMaterial* grey = NewMaterial(0.1405f, 0.6108f);
+    // The floor: 300 x 300 at z 0 in 10 x 10 cells.
+    std::vector<std::array<CQuadVertex, 4>> floor;
+    const CPoint3d up(0, 0, 1);
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j) {
+            const double x = -150 + 30 * i, y = -150 + 30 * j;
+            floor.push_back({CQuadVertex(CPoint3d(x, y, 0), up, 0, 0), CQuadVertex(CPoint3d(x + 30, y, 0), up, 1, 0),
+                             CQuadVertex(CPoint3d(x + 30, y + 30, 0), up, 1, 1),
+                             CQuadVertex(CPoint3d(x, y + 30, 0), up, 0, 1)});
+        }
+    AddCells(floor, grey);
+    // The ball: radius 40 resting on the floor at (20, 0).
+    const double r = 40;
+    const CPoint3d centre(20, 0, r);
+    std::vector<std::array<CQuadVertex, 4>> ball;
+    const auto at = [&](int i, int j) {
+        const double u = 2 * std::numbers::pi * i / 32, v = std::numbers::pi * j / 16 - std::numbers::pi / 2;
+        const CPoint3d n(std::cos(v) * std::cos(u), std::cos(v) * std::sin(u), std::sin(v));
+        return CQuadVertex(centre + n * r, n, 0, 0);
+    };
+    for (int i = 0; i < 32; ++i)
+        for (int j = 0; j < 16; ++j) ball.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+    AddCells(ball, grey);
+    Render();
+
+    // Grey levels over the ball's disc as the camera sees it.
+    std::set<int> levels;
+    for (int y = -36; y <= 36; y += 2)
+        for (int x = -36; x <= 36; x += 2)
+            if (x * x + y * y < 36 * 36) levels.insert(Channel(Pixel(static_cast<unsigned>(220 + x), static_cast<unsigned>(150 + y)), 8));
+    EXPECT_GT(levels.size(), 16u);
+    EXPECT_LT(*levels.rbegin() - *levels.begin(), 255);
+
+    // The ball hides the added light from the floor beyond it on the far
+    // side (its shadow runs along -x from the ball); the floor 100 further
+    // along y is out of every shadow, and (-80, 0) is out of the other
+    // lights' shadows too.
+    const int shadowed = Channel(Pixel(200 - 80, 150), 8);
+    const int lit = Channel(Pixel(200 - 80, 150 + 100), 8);
+    // Four lights of diffuse 0.8 share 1: the added light gives the grey
+    // floor 0.6108 x 0.25 x cos, cos = 1500 / |(3080, 0, 1500)| = 0.4379,
+    // and its shadow takes half of that away (shadow density 0.5): 8.5 of
+    // 255.
+    EXPECT_NEAR(lit - shadowed, 255 * 0.6108 * 0.25 * 0.4379 * 0.5, 1.5) << shadowed << " " << lit;
+    EXPECT_LT(lit, 255);
 }
 
 }  // namespace

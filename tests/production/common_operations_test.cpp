@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,36 @@ TEST_F(CommonOperations, RowsInTableOrderAndTheOrderLine)
     // Edited: 2.0 x 3 + 1.5
     line->SetValues("Покраска", 2.0f, 3.0f, 1.5f);
     EXPECT_FLOAT_EQ(line->m_Total, 7.5f);
+}
+
+// Costs that are no costs (infinite, beyond a float, negative) are read
+// as the table holds them and refused by name; so are quantities that give
+// no total.
+TEST_F(CommonOperations, RowsWhoseCostsAreNoCostsAreRefusedByName)
+{
+    Execute({"CREATE TABLE OperationCommon (ID INTEGER, Name VARCHAR(255), Coast REAL, CoastService REAL, "
+             "Notes VARCHAR(255))",
+             "INSERT INTO OperationCommon VALUES (3, 'Сварка', 9e999, 0, '')",
+             "INSERT INTO OperationCommon VALUES (4, 'Резка', -2.5, 0, '')",
+             "INSERT INTO OperationCommon VALUES (5, 'Гибка', 1, 1e39, '')",
+             "INSERT INTO OperationCommon VALUES (6, 'Сборка', 2, 0.5, '')"});
+    CString error;
+    const std::vector<CCommonOperationRow> rows = ReadCommonOperations(error);
+    ASSERT_EQ(rows.size(), 4u) << error.GetString();
+    const struct {
+        const char* text;  // empty: a good row
+    } expected[] = {{"Операция ID=3 \"Сварка\": [Coast]=inf не стоимость."},
+                    {"Операция ID=4 \"Резка\": [Coast]=-2.5 не стоимость."},
+                    {"Операция ID=5 \"Гибка\": [CoastService]=inf не стоимость."},
+                    {""}};
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(std::string(BadCommonOperationCosts(rows[i])).substr(0, std::string(expected[i].text).size()),
+                  expected[i].text);
+    const CCommonOperationRow& good = rows[3];
+    EXPECT_TRUE(BadCommonOperationCosts(good).IsEmpty());
+    for (double q : {std::nan(""), -1.0, HUGE_VAL, 1e39, 2e38})
+        EXPECT_THAT(std::string(BadCommonOperationQuantity(good, q)), HasSubstr("ID=6 \"Сборка\": количество")) << q;
+    EXPECT_TRUE(BadCommonOperationQuantity(good, 4).IsEmpty());
 }
 
 TEST_F(CommonOperations, LongNamesAreCut)

@@ -2,6 +2,7 @@
 
 #include "curves/figures/linefig.h"
 #include "document/vexodoc.h"
+#include "furniture/facade.h"
 #include "history/parametr.h"
 #include "materials/technology.h"
 #include "production/technology_report.h"
@@ -95,4 +96,25 @@ TEST_F(TechnologyReportDoc, WireAndSheetSolidsAreCosted)
     ASSERT_EQ(again.CreateWire(&guide, &d, 0), 0);
     ASSERT_EQ(again.CreateWire(&guide, &d, 3), 0);
     EXPECT_EQ(again.m_Technology.m_Operations.size(), 2u);
+}
+
+// The facades of the document are reported by their area: a 600 x 800 and
+// a 400 x 500 facade give 0.48 + 0.2 m2; a facade of another document and
+// a document without facades add no line.
+TEST_F(TechnologyReportDoc, FacadeAreaLine)
+{
+    const auto facade = [](CVexoDoc& d, double w, double h) {
+        auto* f = new CFacadeFurniture;
+        EXPECT_EQ(f->Generate(d.AddParamValue(w), d.AddParamValue(h), 0, 0), 0);
+        EXPECT_EQ(d.AddFigure(f, 1), 0);
+    };
+    EXPECT_EQ(TechnologyReportText(&doc).find("Площадь фасадов"), std::string::npos);
+    facade(doc, 600, 800);
+    facade(doc, 400, 500);
+    CVexoDoc other;
+    facade(other, 1000, 1000);
+    const std::string report = TechnologyReportText(&doc);
+    EXPECT_NE(report.find("Площадь фасадов =0.680 м. кв\r\nСтоимость сборки =0.000\r\n"), std::string::npos)
+        << report;
+    EXPECT_NE(TechnologyReportText(&other).find("Площадь фасадов =1.000 м. кв\r\n"), std::string::npos);
 }

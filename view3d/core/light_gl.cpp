@@ -11,14 +11,22 @@
 
 float SpotCutoff(const CLightSrc& light) { return static_cast<float>(std::clamp(light.m_FalloffAngle, 0, 90)); }
 
-void CLightSrc::SetupGL(int index)
+void CLightSrc::SetupGL(int index, const SLightShares* shares)
 {
     CLightSrc& light = *this;
     const GLenum id = GL_LIGHT0 + static_cast<GLenum>(index);
     glEnable(id);
-    glLightfv(id, GL_SPECULAR, light.m_Specular);
-    glLightfv(id, GL_AMBIENT, light.m_Ambient);
-    glLightfv(id, GL_DIFFUSE, light.m_Diffuse);
+    const struct {
+        GLenum name;
+        const float* colour;
+    } colours[] = {{GL_AMBIENT, light.m_Ambient}, {GL_DIFFUSE, light.m_Diffuse}, {GL_SPECULAR, light.m_Specular}};
+    for (int slot = 0; slot < 3; ++slot) {
+        GLfloat c[4] = {colours[slot].colour[0], colours[slot].colour[1], colours[slot].colour[2],
+                        colours[slot].colour[3]};
+        if (shares)
+            for (int k = 0; k < 3; ++k) c[k] *= shares->factors[slot][k];
+        glLightfv(id, colours[slot].name, c);
+    }
     const CPoint3d& p = light.m_Position;
     const CPoint3d& d = light.m_Direction;
     GLfloat position[4] = {static_cast<GLfloat>(p.x), static_cast<GLfloat>(p.y), static_cast<GLfloat>(p.z), 1.0f};

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 int g_TransparentPass = 0;
 
@@ -102,12 +103,12 @@ int SetupDocumentLights(CVexoDoc* doc)
     if (!doc) return 0;
     CArray<CFigure*> sources;
     doc->GetLightSources(sources);
+    std::vector<CLightSrc*> shining;
+    for (INT_PTR i = 0; i < sources.GetSize() && static_cast<GLint>(shining.size()) < maxLights; ++i)
+        if (auto* light = dynamic_cast<CLightSrc*>(sources[i]); light && light->IsOn()) shining.push_back(light);
+    const SLightShares shares = SharedLightFactors(shining.data(), shining.size());
     int used = 0;
-    for (INT_PTR i = 0; i < sources.GetSize() && used < maxLights; ++i) {
-        auto* light = dynamic_cast<CLightSrc*>(sources[i]);
-        if (!light || !light->IsOn()) continue;
-        light->SetupGL(used++);
-    }
+    for (CLightSrc* light : shining) light->SetupGL(used++, &shares);
     return used;
 }
 

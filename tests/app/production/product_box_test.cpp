@@ -9,6 +9,7 @@
 #include "app/production/ProductBox.h"
 #include "platform/codepage.h"
 #include "platform/shell.h"
+#include "document/part.h"
 #include "production/product.h"
 #include "support/dialog_templates.h"
 #include "support/message_capture.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -460,4 +462,67 @@ TEST_F(ProductCommand, NodeDialogEditsItsOwnTreeAndSteps)
     EXPECT_EQ(node.m_Operations[0]->m_Name, "Сверловка");
     ASSERT_EQ(rowsAfter.size(), 3u);
     EXPECT_NE(rowsAfter[0].find("Полка"), std::string::npos);
+}
+
+// A placed product opens again by a double click on it in the 3D view: its
+// dialog shows the product itself (not the command's first product), OK
+// renames it, and undo gives the old name back. "Изделие..." finds a product
+// that lies in a part.
+TEST_F(ProductCommand, PlacedProductOpensAgainByDoubleClickAndIsFoundInAPart)
+{
+    // The dialog lists operations with their professions; what it says
+    // (here: no technology folder) is caught, not shown as a window that
+    // would wait for a click.
+    MessageCapture messages;
+    ASSERT_EQ(doc->AddPart("Кухня"), 0);
+    auto* inPart = new CProduct;
+    inPart->m_PartID = doc->GetPartByIndex(0)->GetPartID();
+    inPart->SetName("Шкаф");
+    ASSERT_EQ(doc->AddFigure(inPart, 0), 0);
+    // Picked by its origin: the client pixel (400, 300) is the world point
+    // (400, 300).
+    inPart->MoveTo(CPoint3d(0, 0, 0), CPoint3d(400, 300, 0));
+
+    std::vector<CProduct*> shown;
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        auto* p = dynamic_cast<CProductBox*>(&box);
+        if (!p) return IDCANCEL;
+        shown.push_back(p->m_Product);
+        box.SetDlgItemText(CProductBox::IDC_NAME, "Шкаф-купе");
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    // The command takes the product of the part rather than making one.
+    app->GetMainFrame()->RunCommand(kProduct);
+    ASSERT_EQ(shown, std::vector<CProduct*>{inPart});
+    EXPECT_EQ(FirstProduct(), nullptr);
+    EXPECT_EQ(inPart->m_Name, "Шкаф-купе");
+
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        auto* p = dynamic_cast<CProductBox*>(&box);
+        if (!p) return IDCANCEL;
+        shown.push_back(p->m_Product);
+        // The dialog of the double click is not the command's.
+        EXPECT_NE(p, GetProductCommandBox());
+        box.SetDlgItemText(CProductBox::IDC_NAME, "Комод");
+        box.SetDlgItemText(CProductBox::IDC_DESIGNATION, "КМ.02");
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    const int steps = doc->GetUndo()->GetNumSteps();
+    view->OnLButtonDblClk(MK_LBUTTON, CPoint(402, 300));
+    SetModalBoxScript(nullptr);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], inPart);
+    EXPECT_EQ(inPart->m_Name, "Комод");
+    EXPECT_EQ(inPart->GetCell(0, 0)->m_Text, "Комод");
+    EXPECT_EQ(inPart->GetCell(1, 0)->m_Text, "КМ.02");
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+
+    doc->GetUndo()->Undo();
+    CProduct* back = nullptr;
+    for (int i = 0; i < doc->GetNumFigure(0) && !back; ++i) back = DynamicDowncast<CProduct>(doc->Get_Figure_by_index(i));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_Name, "Шкаф-купе");
+    EXPECT_EQ(back->m_Designation, ".00.00.00");
 }

@@ -108,13 +108,9 @@ TEST_F(PanelCommands, PanelButtonsFollowTheRegisteredCommands)
     panel->UpdateButtons();
     for (UINT id : {cmd::kPanelOffset, cmd::kPanelJoin, cmd::kPanelHatching, cmd::kPanelSplit, 1117u, 1132u})
         EXPECT_TRUE(panel->GetDlgItem(id)->IsWindowEnabled()) << id;
-    // The box blank and the sheet cutting are the production area's; the
-    // blank design has no command yet: it stays disabled and pressing it
-    // starts nothing.
-    for (UINT id : {1701u, 1702u}) EXPECT_TRUE(panel->GetDlgItem(id)->IsWindowEnabled()) << id;
-    EXPECT_FALSE(panel->GetDlgItem(1703)->IsWindowEnabled());
-    panel->Press(1703);
-    EXPECT_EQ(doc->work_function, nullptr);
+    // The box blank, the sheet cutting and the blank design are the
+    // production area's.
+    for (UINT id : {1701u, 1702u, 1703u}) EXPECT_TRUE(panel->GetDlgItem(id)->IsWindowEnabled()) << id;
     // The arc toggle waits for a sketch in the document.
     EXPECT_FALSE(panel->GetDlgItem(CModell2DBox::IDC_TOGGLE_ARC)->IsWindowEnabled());
 }
