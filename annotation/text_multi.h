@@ -125,3 +125,7 @@ std::vector<std::string> BreakTextLines(const std::string& text, int flags, doub
     flushPara(para);
     return out;
 }
+
+// A multi-line text figure of the lines ('\n' between them) in the
+// rectangle of the two corners; null without a text.
+CFigure* MakeMultiTextFigure(const char* text, const CPoint3d& corner1, const CPoint3d& corner2, int height);

@@ -4,7 +4,7 @@
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
-#include "exchange/iges_nurbs.h"
+#include "exchange/exact_curve.h"
 #include "geometry/numeric/numeric.h"
 #include "geometry/point7d.h"
 #include "geometry/textfunc.h"
@@ -35,7 +35,6 @@ namespace {
 // Lines are read in pieces of at most this many characters.
 constexpr size_t kPiece = 179;
 // A curve becomes at most this many spline nodes.
-constexpr int kCurveNodes = 2000;
 // A curve or surface that cannot be held closer than this is reported.
 constexpr double kCurveReport = 0.001;
 // The surface tabulation's grid is bounded whatever the counts claim.
@@ -187,12 +186,12 @@ void CIges::KeepExactNodes(CSurface& surface)
     }
 }
 
-using iges::Affine;
+using exact::Affine;
 
 // A curve of the file as it is evaluated: a rational B-spline (lines and
 // B-spline curves) or a circular arc, mapped by its transformation.
 struct CIges::CurveSource {
-    std::shared_ptr<iges::NurbsCurve> nurbs;
+    std::shared_ptr<exact::NurbsCurve> nurbs;
     // The arc: centre, radius and plane height in its own plane, angles.
     bool arc = false;
     CPoint3d centre;
@@ -216,142 +215,6 @@ struct CIges::CurveSource {
     }
 };
 
-namespace {
-
-// One stretch of a curve between two corners: where it is smooth, so one
-// spline can follow it. Ends take the derivative from inside the stretch.
-class CurvePiece {
-public:
-    CurvePiece(const CIges::CurveSource& c, double a, double b) : m_C(c), m_A(a), m_B(b) {}
-    // The point and the unit tangent (zero where the curve stands still).
-    bool At(double u, CPoint3d& point, CPoint3d& tangent) const
-    {
-        u = std::clamp(u, m_A, m_B);
-        CPoint3d d;
-        if (!m_C.At(u, u >= m_B, point, d)) return false;
-        const double len = d.Length();
-        tangent = len > 0 && std::isfinite(len) ? d * (1.0 / len) : CPoint3d(0, 0, 0);
-        return true;
-    }
-    // The distance from q to the curve between parameters a and b (a
-    // golden-section search: the stretch is short and bends little).
-    double DistanceOver(const CPoint3d& q, double a, double b) const
-    {
-        constexpr double kGold = 0.6180339887498949;
-        auto dist = [&](double u) {
-            CPoint3d p, t;
-            return At(u, p, t) ? p.DistanceTo(q) : 1e300;
-        };
-        double c = b - kGold * (b - a), d = a + kGold * (b - a);
-        double fc = dist(c), fd = dist(d);
-        for (int i = 0; i < 60 && b - a > 1e-14 * (1 + std::fabs(a)); ++i) {
-            if (fc < fd) {
-                b = d, d = c, fd = fc;
-                c = b - kGold * (b - a);
-                fc = dist(c);
-            } else {
-                a = c, c = d, fc = fd;
-                d = a + kGold * (b - a);
-                fd = dist(d);
-            }
-        }
-        return std::min({fc, fd, dist(a), dist(b)});
-    }
-
-private:
-    const CIges::CurveSource& m_C;
-    double m_A, m_B;
-};
-
-// Within this the spline counts as the file's curve.
-constexpr double kCurveFit = 1e-7;
-
-// A spline node keeps its point and the direction of its tangent, and the
-// spline refits the lengths between its nodes: between the nodes it is a
-// cubic of its own, not the file's curve (a cubic B-spline of three spans
-// strays by a millimetre in the middle of each). So stretches of the
-// tabulation that stray are split, each into as many pieces as its error
-// asks for (a stretch's error falls with about the fourth power of its
-// length), and only those: straight or gently bent stretches keep their
-// two nodes. This repeats until every stretch keeps to the curve, or the
-// node limit is reached (then the closest spline made is kept, and its
-// error given back). Null when no spline can be made.
-CCubSpline* FitCurve(const CurvePiece& curve, const std::vector<double>& params, double* error)
-{
-    std::unique_ptr<CCubSpline> best;
-    double bestWorst = std::numeric_limits<double>::infinity();
-    std::vector<double> u = params;
-    for (int round = 0; round < 16 && u.size() >= 2; ++round) {
-        std::vector<CPoint7d> nodes(u.size());
-        bool ok = true;
-        for (size_t i = 0; i < u.size() && ok; ++i) {
-            CPoint3d p, t;
-            ok = curve.At(u[i], p, t);
-            nodes[i] = CPoint7d(p, t, 0.0);
-        }
-        if (!ok) break;
-        std::unique_ptr<CCubSpline> spline(new (std::nothrow) CCubSpline(nodes.data(), static_cast<int>(nodes.size())));
-        if (!spline || spline->NodeCount() != static_cast<int>(nodes.size()) || spline->Rebuild() != 0) break;
-        // Each stretch at its quarter, middle and three-quarter points: a
-        // cubic that strays does so across the stretch, not at one place.
-        const size_t stretches = u.size() - 1;
-        std::vector<double> err(stretches, 0.0);
-        double worst = 0;
-        for (size_t i = 0; i < stretches; ++i) {
-            for (double f : {0.25, 0.5, 0.75}) {
-                CPoint3d at;
-                const double e = spline->EvaluateAt(static_cast<double>(i) + f, at) != 0
-                                     ? std::numeric_limits<double>::infinity()
-                                     : curve.DistanceOver(at, u[i], u[i + 1]);
-                err[i] = std::max(err[i], e);
-            }
-            worst = std::max(worst, err[i]);
-        }
-        if (!(worst >= bestWorst)) {
-            best = std::move(spline);
-            bestWorst = worst;
-        }
-        if (worst <= kCurveFit || u.size() >= static_cast<size_t>(kCurveNodes)) break;
-        // Pieces for each stretch; when they pass the node limit, the
-        // stretches split finest give up pieces first.
-        std::vector<int> pieces(stretches, 1);
-        size_t total = 1;
-        for (size_t i = 0; i < stretches; ++i) {
-            if (err[i] > kCurveFit) {
-                const double want = std::isfinite(err[i]) ? std::ceil(1.2 * std::pow(err[i] / kCurveFit, 0.25)) : 2.0;
-                pieces[i] = static_cast<int>(std::clamp(want, 2.0, 64.0));
-            }
-            total += static_cast<size_t>(pieces[i]);
-        }
-        while (total > static_cast<size_t>(kCurveNodes)) {
-            const auto most = std::max_element(pieces.begin(), pieces.end());
-            if (*most <= 1) break;
-            --*most;
-            --total;
-        }
-        if (total <= u.size()) break;
-        std::vector<double> next;
-        next.reserve(total);
-        for (size_t i = 0; i < stretches; ++i)
-            for (int k = 0; k < pieces[i]; ++k) next.push_back(u[i] + (u[i + 1] - u[i]) * k / pieces[i]);
-        next.push_back(u.back());
-        u = std::move(next);
-    }
-    if (error) *error = bestWorst;
-    return best.release();
-}
-
-// True when the directions differ: a corner the curve turns at.
-bool Corner(const CPoint3d& a, const CPoint3d& b)
-{
-    const double la = a.Length(), lb = b.Length();
-    if (!(la > 0) || !(lb > 0)) return false;
-    const double dot = (a.x * b.x + a.y * b.y + a.z * b.z) / (la * lb);
-    const CPoint3d c(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-    return dot < 0 || c.Length() / (la * lb) > 1e-9;
-}
-
-}  // namespace
 
 void CIges::Skip(const std::string& what)
 {
@@ -405,7 +268,7 @@ int CIges::LineSource(const std::vector<std::string>& tokens, const Affine& xf, 
     }
     double v[6];
     if (!Numbers(tokens, 1, 6, v)) return 1;
-    c.nurbs = std::make_shared<iges::NurbsCurve>(1, std::vector<double>{0, 0, 1, 1}, std::vector<double>{1, 1},
+    c.nurbs = std::make_shared<exact::NurbsCurve>(1, std::vector<double>{0, 0, 1, 1}, std::vector<double>{1, 1},
                                                  std::vector<CPoint3d>{{v[0], v[1], v[2]}, {v[3], v[4], v[5]}});
     c.xf = xf;
     c.breaks = {0, 1};
@@ -464,7 +327,7 @@ int CIges::SplineSource(const std::vector<std::string>& tokens, const Affine& xf
         return 1;
     std::vector<CPoint3d> points(static_cast<size_t>(k) + 1);
     for (size_t i = 0; i < points.size(); ++i) points[i] = CPoint3d(coords[3 * i], coords[3 * i + 1], coords[3 * i + 2]);
-    c.nurbs = std::make_shared<iges::NurbsCurve>(m, std::move(knots), std::move(weights), std::move(points));
+    c.nurbs = std::make_shared<exact::NurbsCurve>(m, std::move(knots), std::move(weights), std::move(points));
     c.xf = xf;
     if (!c.nurbs->Valid()) return 2;
     // The parameter range the file gives, within the curve's own.
@@ -518,28 +381,13 @@ int CIges::PlaceCurve(const CurveSource& c)
         }
         return Place(new (std::nothrow) CLineFig(points.data(), static_cast<int>(points.size())));
     }
-    // One spline a smooth stretch: a knot where the curve really turns
-    // (not the repeated knots of a circle, whose tangent goes on) ends one.
-    size_t from = 0;
-    for (size_t i = 1; i < c.breaks.size(); ++i) {
-        bool corner = i + 1 == c.breaks.size();
-        if (!corner) {
-            CPoint3d p, l, r;
-            corner = c.At(c.breaks[i], true, p, l) && c.At(c.breaks[i], false, p, r) && Corner(l, r);
-        }
-        if (!corner) continue;
-        const std::vector<double> params(c.breaks.begin() + static_cast<ptrdiff_t>(from),
-                                         c.breaks.begin() + static_cast<ptrdiff_t>(i) + 1);
-        double error = 0;
-        CCubSpline* spline = FitCurve(CurvePiece(c, params.front(), params.back()), params, &error);
-        if (!spline) {
-            Skip("кривая, не приводимая к сплайну");
-        } else {
-            if (error > kCurveReport) Skip("кривая приближена сплайном грубее 0,001 мм");
-            if (Place(spline) != 0) return 1;
-        }
-        from = i;
-    }
+    double error = 0;
+    auto splines = exact::SplinesAlong(
+        [&c](double u, bool fromLeft, CPoint3d& p, CPoint3d& d) { return c.At(u, fromLeft, p, d); }, c.breaks, &error);
+    if (splines.empty()) Skip("кривая, не приводимая к сплайну");
+    else if (error > kCurveReport) Skip("кривая приближена сплайном грубее 0,001 мм");
+    for (auto& spline : splines)
+        if (Place(spline.release()) != 0) return 1;
     return 0;
 }
 
@@ -547,7 +395,7 @@ namespace {
 
 // The bicubic patch of a cell from its four corner nodes (point, the two
 // derivatives by the parameters and the twist) at local x, y in [0, 1].
-CPoint3d Hermite(const iges::SurfaceDerivatives* const corner[4], double hu, double hv, double x, double y)
+CPoint3d Hermite(const exact::SurfaceDerivatives* const corner[4], double hu, double hv, double x, double y)
 {
     const double hx[2] = {2 * x * x * x - 3 * x * x + 1, -2 * x * x * x + 3 * x * x};
     const double gx[2] = {(x * x * x - 2 * x * x + x) * hu, (x * x * x - x * x) * hu};
@@ -556,7 +404,7 @@ CPoint3d Hermite(const iges::SurfaceDerivatives* const corner[4], double hu, dou
     CPoint3d s(0, 0, 0);
     for (int b = 0; b < 2; ++b)
         for (int a = 0; a < 2; ++a) {
-            const iges::SurfaceDerivatives& n = *corner[2 * b + a];
+            const exact::SurfaceDerivatives& n = *corner[2 * b + a];
             s = s + n.p * (hx[a] * hy[b]) + n.du * (gx[a] * hy[b]) + n.dv * (hx[a] * gy[b]) + n.duv * (gx[a] * gy[b]);
         }
     return s;
@@ -615,7 +463,7 @@ int CIges::ReadSurface(const std::vector<std::string>& tokens, const Affine& xf,
     at += coords.size();
     std::vector<CPoint3d> points(nc);
     for (size_t i = 0; i < nc; ++i) points[i] = xf.Point(CPoint3d(coords[3 * i], coords[3 * i + 1], coords[3 * i + 2]));
-    const iges::NurbsSurface surface(m1, m2, std::move(knotsU), std::move(knotsV), std::move(weights),
+    const exact::NurbsSurface surface(m1, m2, std::move(knotsU), std::move(knotsV), std::move(weights),
                                      std::move(points));
     if (!surface.Valid()) {
         Skip("поверхность с неверными данными");
@@ -631,7 +479,7 @@ int CIges::ReadSurface(const std::vector<std::string>& tokens, const Affine& xf,
     }
     if (domain) domain[0] = u0, domain[1] = u1, domain[2] = v0, domain[3] = v1;
     const std::vector<double> breaksU = surface.U().Breaks(u0, u1), breaksV = surface.V().Breaks(v0, v1);
-    return PlaceSurface([&surface](double u, double v, iges::SurfaceDerivatives& d) { return surface.At(u, v, d); },
+    return PlaceSurface([&surface](double u, double v, exact::SurfaceDerivatives& d) { return surface.At(u, v, d); },
                         breaksU, breaksV, std::max(1, std::max(m1, m2) - 1));
 }
 
@@ -649,12 +497,12 @@ int CIges::PlaceSurface(const SurfaceAt& at, const std::vector<double>& breaksU,
     // to the surface or its node limit is reached.
     std::vector<int> piecesU(breaksU.size() - 1, firstPieces), piecesV(breaksV.size() - 1, firstPieces);
     std::vector<double> bestU, bestV;
-    std::vector<iges::SurfaceDerivatives> best;
+    std::vector<exact::SurfaceDerivatives> best;
     double bestWorst = std::numeric_limits<double>::infinity();
     for (int round = 0; round < 12; ++round) {
         const std::vector<double> us = Cut(breaksU, piecesU), vs = Cut(breaksV, piecesV);
         if (us.size() > kGridSide || vs.size() > kGridSide || us.size() * vs.size() > kGridNodes) break;
-        std::vector<iges::SurfaceDerivatives> nodes(us.size() * vs.size());
+        std::vector<exact::SurfaceDerivatives> nodes(us.size() * vs.size());
         bool ok = true;
         for (size_t j = 0; j < vs.size() && ok; ++j)
             for (size_t i = 0; i < us.size() && ok; ++i) ok = at(us[i], vs[j], nodes[j * us.size() + i]);
@@ -667,12 +515,12 @@ int CIges::PlaceSurface(const SurfaceAt& at, const std::vector<double>& breaksU,
         double worst = 0;
         for (size_t j = 0; j + 1 < vs.size(); ++j)
             for (size_t i = 0; i + 1 < us.size(); ++i) {
-                const iges::SurfaceDerivatives* corner[4] = {&nodes[j * us.size() + i], &nodes[j * us.size() + i + 1],
+                const exact::SurfaceDerivatives* corner[4] = {&nodes[j * us.size() + i], &nodes[j * us.size() + i + 1],
                                                              &nodes[(j + 1) * us.size() + i],
                                                              &nodes[(j + 1) * us.size() + i + 1]};
                 const double hu = us[i + 1] - us[i], hv = vs[j + 1] - vs[j];
                 auto error = [&](double x, double y) {
-                    iges::SurfaceDerivatives e;
+                    exact::SurfaceDerivatives e;
                     if (!at(us[i] + hu * x, vs[j] + hv * y, e)) return std::numeric_limits<double>::infinity();
                     return Hermite(corner, hu, hv, x, y).DistanceTo(e.p);
                 };
@@ -732,7 +580,7 @@ int CIges::PlaceSurface(const SurfaceAt& at, const std::vector<double>& breaksU,
     if (!figure || figure->Create(countU, countV) != 0) return 1;
     for (int j = 0; j < countV; ++j)
         for (int i = 0; i < countU; ++i) {
-            const iges::SurfaceDerivatives& d = best[static_cast<size_t>(j) * bestU.size() + static_cast<size_t>(i)];
+            const exact::SurfaceDerivatives& d = best[static_cast<size_t>(j) * bestU.size() + static_cast<size_t>(i)];
             SSurfaceNode& n = figure->m_Nodes[static_cast<size_t>(j) * static_cast<size_t>(countU) + static_cast<size_t>(i)];
             n.SetPoint(d.p);
             n.SetTanS(d.du);
@@ -777,7 +625,7 @@ int CIges::ReadRevolution(const std::vector<std::string>& tokens, const Affine& 
         return w * std::cos(t) + cross(k, w) * std::sin(t) + k * ((k.x * w.x + k.y * w.y + k.z * w.z) * (1 - std::cos(t)));
     };
     // The first parameter runs along the generatrix, the second is the angle.
-    auto at = [&](double u, double t, iges::SurfaceDerivatives& out) {
+    auto at = [&](double u, double t, exact::SurfaceDerivatives& out) {
         CPoint3d p, dp;
         if (!curve.At(u, u >= curve.breaks.back(), p, dp)) return false;
         const CPoint3d r = turn(p - a, t), ru = turn(dp, t);

@@ -26,10 +26,10 @@ class CCubSpline;
 class CSurface;
 class CVexoDoc;
 class CFreeSurface;
-namespace iges {
+namespace exact {
 struct Affine;
 struct SurfaceDerivatives;
-}  // namespace iges
+}  // namespace exact
 
 class CIges {
 public:
@@ -76,18 +76,18 @@ private:
     // 0 with the tokens, 1 on a failure that ends the read, 2 when the
     // entity is passed over (counted).
     int EntryTokens(int e, std::vector<std::string>& tokens);
-    iges::Affine TransformOf(int e, int depth);
+    exact::Affine TransformOf(int e, int depth);
     int CurveSourceOf(int e, CurveSource& c);
-    int LineSource(const std::vector<std::string>& tokens, const iges::Affine& xf, CurveSource& c);
-    int ArcSource(const std::vector<std::string>& tokens, const iges::Affine& xf, CurveSource& c);
-    int SplineSource(const std::vector<std::string>& tokens, const iges::Affine& xf, CurveSource& c);
+    int LineSource(const std::vector<std::string>& tokens, const exact::Affine& xf, CurveSource& c);
+    int ArcSource(const std::vector<std::string>& tokens, const exact::Affine& xf, CurveSource& c);
+    int SplineSource(const std::vector<std::string>& tokens, const exact::Affine& xf, CurveSource& c);
     int PlaceCurve(const CurveSource& c);
     // domain, when given, gets the parameter ranges read (u0, u1, v0, v1).
-    int ReadSurface(const std::vector<std::string>& tokens, const iges::Affine& xf, double* domain);
-    int ReadRevolution(const std::vector<std::string>& tokens, const iges::Affine& xf, double* domain);
+    int ReadSurface(const std::vector<std::string>& tokens, const exact::Affine& xf, double* domain);
+    int ReadRevolution(const std::vector<std::string>& tokens, const exact::Affine& xf, double* domain);
     // A grid of free-surface nodes that keeps to the surface at evaluates:
     // breaks are where its spans meet, each cut into firstPieces to start.
-    using SurfaceAt = std::function<bool(double, double, iges::SurfaceDerivatives&)>;
+    using SurfaceAt = std::function<bool(double, double, exact::SurfaceDerivatives&)>;
     int PlaceSurface(const SurfaceAt& at, const std::vector<double>& breaksU, const std::vector<double>& breaksV,
                      int firstPieces);
     int ReadTrimmed(const std::vector<std::string>& tokens);

@@ -1,10 +1,15 @@
-#include "exchange/iges_nurbs.h"
+#include "exchange/exact_curve.h"
+
+#include "curves/figures/cubspline.h"
 
 #include <algorithm>
+#include <limits>
+#include <memory>
+#include <new>
 #include <cmath>
 #include <utility>
 
-namespace iges {
+namespace exact {
 
 namespace {
 
@@ -202,4 +207,170 @@ bool NurbsSurface::At(double u, double v, SurfaceDerivatives& out) const
     return Finite(out.p) && Finite(out.du) && Finite(out.dv) && Finite(out.duv);
 }
 
-}  // namespace iges
+namespace {
+
+// A curve becomes at most this many spline nodes.
+constexpr int kCurveNodes = 2000;
+
+// One stretch of a curve between two corners: where it is smooth, so one
+// spline can follow it. Ends take the derivative from inside the stretch.
+class CurvePiece {
+public:
+    CurvePiece(const CurveAt& c, double a, double b) : m_C(c), m_A(a), m_B(b) {}
+    // The point and the unit tangent (zero where the curve stands still).
+    bool At(double u, CPoint3d& point, CPoint3d& tangent) const
+    {
+        u = std::clamp(u, m_A, m_B);
+        CPoint3d d;
+        if (!m_C(u, u >= m_B, point, d)) return false;
+        const double len = d.Length();
+        tangent = len > 0 && std::isfinite(len) ? d * (1.0 / len) : CPoint3d(0, 0, 0);
+        return true;
+    }
+    // The distance from q to the curve between parameters a and b (a
+    // golden-section search: the stretch is short and bends little).
+    double DistanceOver(const CPoint3d& q, double a, double b) const
+    {
+        constexpr double kGold = 0.6180339887498949;
+        auto dist = [&](double u) {
+            CPoint3d p, t;
+            return At(u, p, t) ? p.DistanceTo(q) : 1e300;
+        };
+        double c = b - kGold * (b - a), d = a + kGold * (b - a);
+        double fc = dist(c), fd = dist(d);
+        for (int i = 0; i < 60 && b - a > 1e-14 * (1 + std::fabs(a)); ++i) {
+            if (fc < fd) {
+                b = d, d = c, fd = fc;
+                c = b - kGold * (b - a);
+                fc = dist(c);
+            } else {
+                a = c, c = d, fc = fd;
+                d = a + kGold * (b - a);
+                fd = dist(d);
+            }
+        }
+        return std::min({fc, fd, dist(a), dist(b)});
+    }
+
+private:
+    const CurveAt& m_C;
+    double m_A, m_B;
+};
+
+// Within this the spline counts as the file's curve.
+constexpr double kCurveFit = 1e-7;
+
+// A spline node keeps its point and the direction of its tangent, and the
+// spline refits the lengths between its nodes: between the nodes it is a
+// cubic of its own, not the file's curve (a cubic B-spline of three spans
+// strays by a millimetre in the middle of each). So stretches of the
+// tabulation that stray are split, each into as many pieces as its error
+// asks for (a stretch's error falls with about the fourth power of its
+// length), and only those: straight or gently bent stretches keep their
+// two nodes. This repeats until every stretch keeps to the curve, or the
+// node limit is reached (then the closest spline made is kept, and its
+// error given back). Null when no spline can be made.
+CCubSpline* FitCurve(const CurvePiece& curve, const std::vector<double>& params, double* error)
+{
+    std::unique_ptr<CCubSpline> best;
+    double bestWorst = std::numeric_limits<double>::infinity();
+    std::vector<double> u = params;
+    for (int round = 0; round < 16 && u.size() >= 2; ++round) {
+        std::vector<CPoint7d> nodes(u.size());
+        bool ok = true;
+        for (size_t i = 0; i < u.size() && ok; ++i) {
+            CPoint3d p, t;
+            ok = curve.At(u[i], p, t);
+            nodes[i] = CPoint7d(p, t, 0.0);
+        }
+        if (!ok) break;
+        std::unique_ptr<CCubSpline> spline(new (std::nothrow) CCubSpline(nodes.data(), static_cast<int>(nodes.size())));
+        if (!spline || spline->NodeCount() != static_cast<int>(nodes.size()) || spline->Rebuild() != 0) break;
+        // Each stretch at its quarter, middle and three-quarter points: a
+        // cubic that strays does so across the stretch, not at one place.
+        const size_t stretches = u.size() - 1;
+        std::vector<double> err(stretches, 0.0);
+        double worst = 0;
+        for (size_t i = 0; i < stretches; ++i) {
+            for (double f : {0.25, 0.5, 0.75}) {
+                CPoint3d at;
+                const double e = spline->EvaluateAt(static_cast<double>(i) + f, at) != 0
+                                     ? std::numeric_limits<double>::infinity()
+                                     : curve.DistanceOver(at, u[i], u[i + 1]);
+                err[i] = std::max(err[i], e);
+            }
+            worst = std::max(worst, err[i]);
+        }
+        if (!(worst >= bestWorst)) {
+            best = std::move(spline);
+            bestWorst = worst;
+        }
+        if (worst <= kCurveFit || u.size() >= static_cast<size_t>(kCurveNodes)) break;
+        // Pieces for each stretch; when they pass the node limit, the
+        // stretches split finest give up pieces first.
+        std::vector<int> pieces(stretches, 1);
+        size_t total = 1;
+        for (size_t i = 0; i < stretches; ++i) {
+            if (err[i] > kCurveFit) {
+                const double want = std::isfinite(err[i]) ? std::ceil(1.2 * std::pow(err[i] / kCurveFit, 0.25)) : 2.0;
+                pieces[i] = static_cast<int>(std::clamp(want, 2.0, 64.0));
+            }
+            total += static_cast<size_t>(pieces[i]);
+        }
+        while (total > static_cast<size_t>(kCurveNodes)) {
+            const auto most = std::max_element(pieces.begin(), pieces.end());
+            if (*most <= 1) break;
+            --*most;
+            --total;
+        }
+        if (total <= u.size()) break;
+        std::vector<double> next;
+        next.reserve(total);
+        for (size_t i = 0; i < stretches; ++i)
+            for (int k = 0; k < pieces[i]; ++k) next.push_back(u[i] + (u[i + 1] - u[i]) * k / pieces[i]);
+        next.push_back(u.back());
+        u = std::move(next);
+    }
+    if (error) *error = bestWorst;
+    return best.release();
+}
+
+// True when the directions differ: a corner the curve turns at.
+bool Corner(const CPoint3d& a, const CPoint3d& b)
+{
+    const double la = a.Length(), lb = b.Length();
+    if (!(la > 0) || !(lb > 0)) return false;
+    const double dot = (a.x * b.x + a.y * b.y + a.z * b.z) / (la * lb);
+    const CPoint3d c(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    return dot < 0 || c.Length() / (la * lb) > 1e-9;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<CCubSpline>> SplinesAlong(const CurveAt& at, const std::vector<double>& breaks, double* worst)
+{
+    std::vector<std::unique_ptr<CCubSpline>> out;
+    if (worst) *worst = 0;
+    // One spline a smooth stretch: a break where the curve really turns
+    // (not the repeated knots of a circle, whose tangent goes on) ends one.
+    size_t from = 0;
+    for (size_t i = 1; i < breaks.size(); ++i) {
+        bool corner = i + 1 == breaks.size();
+        if (!corner) {
+            CPoint3d p, l, r;
+            corner = at(breaks[i], true, p, l) && at(breaks[i], false, p, r) && Corner(l, r);
+        }
+        if (!corner) continue;
+        const std::vector<double> params(breaks.begin() + static_cast<ptrdiff_t>(from),
+                                         breaks.begin() + static_cast<ptrdiff_t>(i) + 1);
+        double error = 0;
+        std::unique_ptr<CCubSpline> spline(FitCurve(CurvePiece(at, params.front(), params.back()), params, &error));
+        if (!spline) return {};
+        if (worst) *worst = std::max(*worst, error);
+        out.push_back(std::move(spline));
+        from = i;
+    }
+    return out;
+}
+
+}  // namespace exact

@@ -1,14 +1,19 @@
-// Exact rational B-spline curves and surfaces as an IGES file gives them:
-// any knot vector that does not decrease (clamped or not, interior knots
-// repeated up to the degree), any positive weights. The reader measures its
-// splines and surface grids against these.
+// Exact curves and surfaces of exchange files: rational B-splines as IGES
+// and DXF give them (any knot vector that does not decrease, clamped or
+// not, interior knots repeated up to the degree, any positive weights),
+// affine placements, and the fit of the program's cubic splines to any
+// curve given by its evaluator.
 #pragma once
 
 #include "geometry/point3d.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
-namespace iges {
+class CCubSpline;
+
+namespace exact {
 
 // An affine map of the file's Transformation Matrix entity (124): a
 // rotation part and a translation.
@@ -93,8 +98,19 @@ private:
     bool m_Valid = false;
 };
 
+// A curve by its evaluator: the point and the derivative at u; fromLeft
+// takes the piece that ends at u where two pieces meet there.
+using CurveAt = std::function<bool(double u, bool fromLeft, CPoint3d& point, CPoint3d& derivative)>;
+
+// Cubic splines that keep to the curve from breaks.front() to breaks.back()
+// within 1e-7 where 2000 nodes allow: one a smooth stretch, a break where
+// the curve turns a corner ending one. The breaks are where its pieces
+// meet (knots, quarter turns). worst gets the largest distance left over.
+// Empty when no spline can be made.
+std::vector<std::unique_ptr<CCubSpline>> SplinesAlong(const CurveAt& at, const std::vector<double>& breaks, double* worst);
+
 // Basis functions of degree p nonzero in span s at u, and their first
 // derivatives: p + 1 values each, for functions s - p .. s.
 void BasisWithDerivatives(const std::vector<double>& knots, int span, int p, double u, double* n, double* dn);
 
-}  // namespace iges
+}  // namespace exact
