@@ -276,6 +276,36 @@ TEST_F(DxfRead, ArcDefaultsToQuarterOfRadiusTen)
     EXPECT_NEAR(arc->GetLength(), 10 * std::acos(-1.0) / 2, 0.01);
 }
 
+// An arc and a circle drawn from below (extrusion 0, 0, -1, as a mirror
+// leaves them): x turns over, and the arc runs the other way round.
+TEST_F(DxfRead, MirroredArcAndCircleLandWhereTheirExtrusionSays)
+{
+    ASSERT_EQ(Read(Text({{0, "ARC"}, {10, "5"}, {20, "5"}, {30, "2"}, {40, "3"}, {50, "10"}, {51, "100"}, {230, "-1"},
+                         {0, "CIRCLE"}, {10, "4"}, {20, "1"}, {30, "2"}, {40, "1"}, {230, "-1"}, {0, "EOF"}})),
+              0);
+    ASSERT_EQ(doc.GetNumFigure(0), base + 2);
+    auto* arc = dynamic_cast<CSmartLine*>(doc.Get_Figure_by_index(base));
+    ASSERT_NE(arc, nullptr);
+    std::unique_ptr<CLine> points(arc->Approximate(0.01));
+    ASSERT_NE(points, nullptr);
+    ASSERT_GT(points->np(), 2);
+    // About (-5, 5) at z -2, from 80 to 170 degrees.
+    for (int i = 0; i < points->np(); ++i) {
+        const CPoint3d& p = *points->GetPoint(i);
+        EXPECT_NEAR(std::hypot(p.x + 5, p.y - 5), 3.0, 1e-6);
+        const double a = std::atan2(p.y - 5, p.x + 5) * 180 / std::acos(-1.0);
+        EXPECT_GE(a, 80 - 1e-6);
+        EXPECT_LE(a, 170 + 1e-6);
+        EXPECT_NEAR(p.z, -2, 1e-9);
+    }
+    auto* circle = dynamic_cast<CCircle3D*>(doc.Get_Figure_by_index(base + 1));
+    ASSERT_NE(circle, nullptr);
+    EXPECT_NEAR(circle->Radius(), 1, 1e-12);
+    CPoint3d quadrants[4];
+    circle->GetQuadrantPoints(quadrants);
+    ExpectPoint(quadrants[1], -3, 1, -2, "circle's +x quadrant point");
+}
+
 // A block is a hidden group; INSERT copies it, scales it about the origin,
 // moves it to the insertion point and turns it about the vertical there.
 TEST_F(DxfRead, InsertPlacesACopyOfTheBlock)
