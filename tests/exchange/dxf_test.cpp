@@ -1,6 +1,7 @@
 // DXF read and write. Expected values come from the file format: group
 // codes, a positive bulge as a counter-clockwise arc of 4 atan(bulge),
 // angles in degrees; the written files are read back by ezdxf.
+#include "annotation/dim_linear.h"
 #include "annotation/text.h"
 #include "annotation/text_multi.h"
 #include "curves/figures/apoint3d.h"
@@ -641,6 +642,49 @@ TEST_F(DxfWrite, EzdxfReadsTheExport)
             corners += onX && onY;
         }
     EXPECT_GE(corners, 4);
+}
+
+// A dimension exports as the lines it draws, its arrow heads and its value
+// as a text along the line: ezdxf reads them with no audit error.
+TEST_F(DxfWrite, DimensionsExportAsTheirLinesHeadsAndText)
+{
+    if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+    CPoint3d ends[2] = {{0, 0, 0}, {30, 0, 0}};
+    auto* measured = new CLineFig(ends, 2);
+    ASSERT_EQ(doc.AddFigure(measured, 1), 0);
+    CSelectPrim a(measured), b(measured);
+    a.Index = 0;
+    b.Index = 1;
+    // A dimension finds the figures it measures in the active document.
+    static CVexoDoc* active = nullptr;
+    active = &doc;
+    SetActiveDocumentProvider([] { return active; });
+    struct Reset {
+        ~Reset() { SetActiveDocumentProvider(nullptr); }
+    } reset;
+    auto* dim = new CDimensionHor(a, b);
+    dim->m_Offset = 5;
+    ASSERT_EQ(dim->Rebuild(2.0), 0);
+    ASSERT_EQ(doc.AddFigure(dim, 1), 0);
+    TestFolder folder("vexo_dxf_dimension");
+    const std::string path = folder.File("dimension.dxf");
+    CDxf dxf;
+    ASSERT_EQ(dxf.Export(path.c_str(), &doc), 0);
+    const std::string listing = RunPython(kEzdxfListing, path);
+    EXPECT_NE(listing.find("errors 0"), std::string::npos) << listing;
+    // The measured line, the dimension line at y 5 and the two extension lines.
+    const auto lines = ParseListing(listing, "LINE");
+    ASSERT_EQ(lines.size(), 4u) << listing;
+    bool dimensionLine = false;
+    for (const Listed& l : lines)
+        dimensionLine = dimensionLine || (std::fabs(l.points[0].y - 5) < 1e-4 && std::fabs(l.points[1].y - 5) < 1e-4 &&
+                                          std::fabs(std::fabs(l.points[1].x - l.points[0].x) - 30) < 1e-4);
+    EXPECT_TRUE(dimensionLine) << listing;
+    EXPECT_EQ(ParseListing(listing, "SOLID").size(), 2u) << listing;
+    const auto texts = ParseListing(listing, "TEXT");
+    ASSERT_EQ(texts.size(), 1u) << listing;
+    EXPECT_NE(texts[0].rest.find("30"), std::string::npos) << texts[0].rest;
+    EXPECT_NEAR(texts[0].points[0].y, dim->m_P[6].y, 1e-4);
 }
 
 const char* const kEzdxfWriter = R"(
