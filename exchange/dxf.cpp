@@ -228,7 +228,7 @@ CDxf::Step CDxf::Dispatch(bool inBlock, CFigure** made)
         } else if (m_Code == 0 && (inBlock || m_Section == "ENTITIES" || m_Section == "BLOCKS")) {
             bool quiet = false;
             for (const char* n : kQuiet) quiet = quiet || m_Value == n;
-            if (!quiet) Skip(m_Value.substr(0, 40));
+            if (!quiet) Skip(Cp1251ToUtf8(m_Value.substr(0, 40)));
         }
         m_Code = 999;
         return kGo;
@@ -1162,7 +1162,7 @@ void CDxf::Report()
         text += "Из файла DXF не прочитаны объекты:";
         for (const auto& [kind, count] : m_Skipped) {
             text += '\n';
-            text += Cp1251ToUtf8(kind);
+            text += kind;
             text += FormatString(": %d", count).GetString();
         }
     }

@@ -78,6 +78,7 @@ private:
     int PlaceSplines(const char* kind, std::vector<std::unique_ptr<CCubSpline>>& splines, double worst, DWORD layer,
                      CFigure** made);
     int ReadAll(const char* data, size_t size);
+    // Counts a kind (UTF-8) passed over, for the report after the read.
     void Skip(const std::string& kind);
     void Report();
     int ReadFace(CFigure** made);

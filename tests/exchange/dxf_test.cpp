@@ -687,6 +687,27 @@ TEST_F(DxfWrite, DimensionsExportAsTheirLinesHeadsAndText)
     EXPECT_NEAR(texts[0].points[0].y, dim->m_P[6].y, 1e-4);
 }
 
+// A TEXT entity holds one line: a multi-line text exports one a line, from
+// the top of its rectangle down, and the file stays readable (a line end
+// inside the value broke every reader).
+TEST_F(DxfWrite, MultiLineTextExportsOneTextALine)
+{
+    if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(doc.AddFigure(MakeMultiTextFigure("One\nTwo", CPoint3d(0, 0, 0), CPoint3d(40, 20, 0), 4)), 0);
+    TestFolder folder("vexo_dxf_mtext");
+    const std::string path = folder.File("mtext.dxf");
+    CDxf dxf;
+    ASSERT_EQ(dxf.Export(path.c_str(), &doc), 0);
+    const std::string listing = RunPython(kEzdxfListing, path);
+    EXPECT_NE(listing.find("errors 0"), std::string::npos) << listing;
+    const auto texts = ParseListing(listing, "TEXT");
+    ASSERT_EQ(texts.size(), 2u) << listing;
+    EXPECT_NE(texts[0].rest.find("One"), std::string::npos);
+    EXPECT_NE(texts[1].rest.find("Two"), std::string::npos);
+    ExpectPoint(texts[0].points[0], 0, 16, 0, "first line");
+    ExpectPoint(texts[1].points[0], 0, 10, 0, "second line");
+}
+
 const char* const kEzdxfWriter = R"(
 import sys, ezdxf
 for version in ('R12', 'R2000'):
@@ -926,6 +947,8 @@ TEST_F(DxfRead, EzdxfEntitiesComeInOrAreCounted)
     EXPECT_TRUE(sink.Saw("Из файла DXF не прочитаны объекты:"));
     EXPECT_TRUE(sink.Saw("HATCH: 1"));
     EXPECT_TRUE(sink.Saw("DIMENSION: 1"));
+    // The arrow block its dimension block inserts comes later in the file.
+    EXPECT_TRUE(sink.Saw("INSERT (нет блока): 2"));
     EXPECT_FALSE(sink.Saw("MTEXT"));
 }
 
