@@ -236,6 +236,8 @@ CDxf::Step CDxf::Dispatch(bool inBlock, CFigure** made)
     m_SawDxf = true;
     CFigure* figure = nullptr;
     int result = 0;
+    size_t skippedBefore = 0;
+    for (const auto& [kind, count] : m_Skipped) skippedBefore += static_cast<size_t>(count);
     if (!std::strcmp(name, "LINE")) result = ReadLine(&figure);
     else if (!std::strcmp(name, "POLYLINE")) result = ReadPolyline(&figure);
     else if (!std::strcmp(name, "3DFACE") || !std::strcmp(name, "SOLID")) result = ReadFace(&figure);
@@ -252,6 +254,15 @@ CDxf::Step CDxf::Dispatch(bool inBlock, CFigure** made)
     else if (!std::strcmp(name, "MTEXT")) result = ReadMText(&figure);
     if (made) *made = figure;
     if (result) return kStop;
+    // An entity that made no figure and said nothing of its own (a circle
+    // of no radius, a text without a text figure, an empty polyline) is
+    // counted too.
+    if (std::strcmp(name, "LAYER") != 0 && std::strcmp(name, "BLOCK") != 0) {
+        size_t skippedAfter = 0;
+        for (const auto& [kind, count] : m_Skipped) skippedAfter += static_cast<size_t>(count);
+        if (figure) ++m_ReadCounts[name];
+        else if (skippedAfter == skippedBefore) Skip(std::string(name) + " (пустой)");
+    }
     // "EOF" right after an entity: the file is complete.
     if (m_Code == 0 && m_Value == "EOF") {
         m_LastName = m_Value;
@@ -1079,6 +1090,7 @@ int CDxf::ImportBytes(const char* data, size_t size, CVexoDoc* doc)
     m_CopyBudget = 100000 + static_cast<long>(std::min<size_t>(size, 1u << 30) / 4);
     m_Section.clear();
     m_Skipped.clear();
+    m_ReadCounts.clear();
     m_SawDxf = false;
     m_LastName.clear();
     // Text is all a DXF reader can read: nothing at all, a binary DXF or a

@@ -53,6 +53,11 @@ public:
     // extents are the 3D view's rectangle, (0, 0) to (100, 100) without one.
     int ExportText(CVexoDoc* doc, std::string& out);
 
+    // After a read: the figures made and the entities passed over, by kind
+    // (a passed-over kind may carry a reason in parentheses).
+    const std::map<std::string, int>& ReadCounts() const { return m_ReadCounts; }
+    const std::map<std::string, int>& SkippedCounts() const { return m_Skipped; }
+
     const double m_dInchFactor = 25.4;
     // How often a read lets a window message through and asks whether the
     // user wants to stop (checked every 64 KB read); zero asks at every check.
@@ -104,6 +109,7 @@ private:
     // last entity name (a complete file ends at "EOF").
     std::string m_Section;
     std::map<std::string, int> m_Skipped;
+    std::map<std::string, int> m_ReadCounts;
     bool m_SawDxf = false;
     std::string m_LastName;
 };
