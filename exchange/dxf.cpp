@@ -641,13 +641,26 @@ std::string PlainMText(const std::string& raw)
             i = end == std::string::npos ? raw.size() : end;
             break;
         }
-        default: {
-            // A switch with an argument up to ';' (\f, \H, \W, \Q, \T, \A,
-            // \C, \c, \p ...).
+        case 'f':
+        case 'F':
+        case 'H':
+        case 'W':
+        case 'Q':
+        case 'T':
+        case 'A':
+        case 'C':
+        case 'c':
+        case 'p': {
+            // A switch with an argument up to ';'.
             const size_t end = raw.find(';', i);
             i = end == std::string::npos ? raw.size() : end;
             break;
         }
+        default:
+            // Not a switch: the backslash is text (a path, say).
+            out += '\\';
+            out += k;
+            break;
         }
     }
     return out;

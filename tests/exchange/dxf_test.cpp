@@ -801,6 +801,21 @@ TEST_F(DxfRead, UnreadableFilesAreRefusedAndCutFilesSaid)
     }
 }
 
+// MTEXT's formatting goes, its paragraphs become lines, and a backslash
+// that starts no switch stays text.
+TEST_F(DxfRead, MTextLosesItsFormattingNotItsText)
+{
+    SetDxfMultiTextMaker(&MakeMultiTextFigure);
+    const int result = Read(Text({{0, "MTEXT"}, {10, "1"}, {20, "2"}, {40, "3"}, {3, "{\\H2.5;Big} \\C1;red\\P"},
+                                  {1, "C:\\dir\\b \\S1^2; \\U+0416"}, {0, "EOF"}}));
+    SetDxfMultiTextMaker(nullptr);
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(doc.GetNumFigure(0), base + 1);
+    auto* text = dynamic_cast<CText*>(doc.Get_Figure_by_index(base));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text->m_Text.GetString()), "Big red\nC:\\dir\\b 1/2 \u0416");
+}
+
 namespace {
 
 // Every node of a spline and points between them, dense enough that a
