@@ -78,6 +78,8 @@ public:
     // and the text goes back to the middle of the line.
     void Scale(const CPoint3d& c, double kx, double ky, double kz) override;
     void WriteInfo(CString title, std::FILE* file) override;
+    // Its lines, arrow heads and value text as DXF entities.
+    int WriteDXF(CDxfFile* file) override;
     // With the drawing option "LayerDimension" on: when both measured figures
     // lie on one layer of the dimension's own part, the dimension moves to it.
     virtual void Update();

@@ -286,26 +286,45 @@ std::vector<CString> CText::DxfLines()
 {
     // A text of no document (a sheet's) has no layer to hide it.
     if (GetDocument() ? IsHidden() : IsHiddenFlag()) return {};
-    return {"0",
-            "TEXT",
-            "  8",
-            FormatString("%d", static_cast<int>(m_Layer)),
-            "  6",
-            "CONTINUOUS",
-            "  62",
-            " 7",
-            " 10",
-            FormatString("%10.4f", m_Point.x),
-            " 20",
-            FormatString("%10.4f", m_Point.y),
-            " 30",
-            FormatString("%10.4f", m_Point.z),
-            " 40",
-            FormatString("%3.0f", static_cast<double>(m_fHeight)),
-            " 50",
-            FormatString("%d", m_nAngle / 10),
-            "  1",
-            m_Text};
+    // A TEXT entity holds one line: a text of several lines is one entity a
+    // line, each a line and a half of the height below the one before.
+    std::vector<CString> out;
+    const std::string all = m_Text.GetString();
+    const double a = m_nAngle / 10 * M_PI / 180.0;
+    const CPoint3d down(std::sin(a), -std::cos(a), 0.0);
+    const CPoint3d first = FirstLineBase();
+    size_t from = 0;
+    for (int line = 0; from <= all.size(); ++line) {
+        size_t end = all.find('\n', from);
+        if (end == std::string::npos) end = all.size();
+        std::string text = all.substr(from, end - from);
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        from = end + 1;
+        if (text.empty() && line > 0) continue;
+        const CPoint3d at = first + down * (1.5 * m_fHeight * line);
+        for (const CString& l : std::vector<CString>{"0",
+                                                      "TEXT",
+                                                      "  8",
+                                                      FormatString("%d", static_cast<int>(m_Layer)),
+                                                      "  6",
+                                                      "CONTINUOUS",
+                                                      "  62",
+                                                      " 7",
+                                                      " 10",
+                                                      FormatString("%10.4f", at.x),
+                                                      " 20",
+                                                      FormatString("%10.4f", at.y),
+                                                      " 30",
+                                                      FormatString("%10.4f", at.z),
+                                                      " 40",
+                                                      FormatString("%3.0f", static_cast<double>(m_fHeight)),
+                                                      " 50",
+                                                      FormatString("%d", m_nAngle / 10),
+                                                      "  1",
+                                                      CString(text.c_str())})
+            out.push_back(l);
+    }
+    return out;
 }
 
 int CText::WriteDXF(CDxfFile* file)

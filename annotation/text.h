@@ -71,6 +71,8 @@ public:
     // The DXF TEXT entity's lines (what WriteDXF writes); none for a hidden
     // text.
     std::vector<CString> DxfLines();
+    // Where the first line of the text stands (its insertion point).
+    virtual CPoint3d FirstLineBase() const { return m_Point; }
     // The four corners of the text's frame, turned by the angle about the
     // vertical through the anchor.
     void FrameCorners(CPoint3d corners[4]) const;

@@ -34,6 +34,12 @@ CTextMulti::CTextMulti(const CString& text, const CPoint3d& corner1, const CPoin
     m_nFlags |= kWordBreak | kExpandTabs;
 }
 
+CFigure* MakeMultiTextFigure(const char* text, const CPoint3d& corner1, const CPoint3d& corner2, int height)
+{
+    if (!text) return nullptr;
+    return new (std::nothrow) CTextMulti(CString(text), corner1, corner2, height);
+}
+
 CTextMulti::CTextMulti(const CTextMulti& src) : CText(src)
 {
     m_bReserved1 = src.m_bReserved1;

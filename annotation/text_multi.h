@@ -29,6 +29,8 @@ public:
     // What the text dialog gives: text, height, face, alignments, frame.
     void SetFrom(const CString& text, int height, const CString& face, int hAlign, int vAlign, bool frame);
     int GetHAlign() const { return m_nFlags & 0xF; }
+    // The first line stands at the rectangle's top, one height down.
+    CPoint3d FirstLineBase() const override { return {m_Point.x, m_PointEnd.y - m_fHeight, m_Point.z}; }
 
     void Serialize(CArchive& ar) override;
     CFigure* Clone(BOOL keepId) override;
@@ -125,3 +127,7 @@ std::vector<std::string> BreakTextLines(const std::string& text, int flags, doub
     flushPara(para);
     return out;
 }
+
+// A multi-line text figure of the lines ('\n' between them) in the
+// rectangle of the two corners; null without a text.
+CFigure* MakeMultiTextFigure(const char* text, const CPoint3d& corner1, const CPoint3d& corner2, int height);

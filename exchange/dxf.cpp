@@ -2,7 +2,9 @@
 
 #include "architecture/smartline.h"
 #include "curves/pointlist/lineenv.h"
+#include "curves/figures/apoint3d.h"
 #include "curves/figures/circle3d.h"
+#include "curves/figures/cubspline.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/lineutil.h"
 #include "curves/segments/arc.h"
@@ -11,6 +13,7 @@
 #include "document/layer.h"
 #include "document/vexodoc.h"
 #include "document/view3d_state.h"
+#include "exchange/exact_curve.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/cstring.h"
@@ -43,6 +46,7 @@ public:
 namespace {
 
 DxfTextMaker g_TextMaker = nullptr;
+DxfMultiTextMaker g_MultiTextMaker = nullptr;
 
 constexpr COLORREF kLineColor = 0xFF3E40;
 constexpr size_t kMaxLine = 1022;
@@ -134,6 +138,7 @@ long CountCopy(CVexoDoc* doc, CGroup* group, long limit, int depth)
 }  // namespace
 
 void SetDxfTextMaker(DxfTextMaker maker) { g_TextMaker = maker; }
+void SetDxfMultiTextMaker(DxfMultiTextMaker maker) { g_MultiTextMaker = maker; }
 DxfTextMaker GetDxfTextMaker() { return g_TextMaker; }
 
 // ---------------------------------------------------------------------------
@@ -192,9 +197,14 @@ bool CDxf::Place(CFigure* figure, DWORD layer)
 
 CDxf::Step CDxf::Dispatch(bool inBlock, CFigure** made)
 {
-    static const char* const kSection[] = {"LINE", "POLYLINE", "3DFACE", "CIRCLE", "ARC",
-                                           "TEXT", "LAYER",    "BLOCK",  "INSERT", "SOLID"};
-    static const char* const kBlock[] = {"LINE", "POLYLINE", "CIRCLE", "ARC", "TEXT", "SOLID", "BLOCK", "INSERT", "3DFACE"};
+    static const char* const kSection[] = {"LINE",   "POLYLINE", "3DFACE",     "CIRCLE", "ARC",     "TEXT",
+                                           "LAYER",  "BLOCK",    "INSERT",     "SOLID",  "POINT",   "LWPOLYLINE",
+                                           "ELLIPSE", "SPLINE",  "MTEXT"};
+    static const char* const kBlock[] = {"LINE",  "POLYLINE", "CIRCLE", "ARC",        "TEXT",    "SOLID",  "BLOCK",
+                                         "INSERT", "3DFACE",  "POINT",  "LWPOLYLINE", "ELLIPSE", "SPLINE", "MTEXT"};
+    // Structure, not drawing: section and sequence markers, attribute
+    // definitions (a block's templates) and paper-space viewports.
+    static const char* const kQuiet[] = {"SECTION", "ENDSEC", "EOF", "SEQEND", "VERTEX", "ENDBLK", "ATTDEF", "VIEWPORT"};
     if (made) *made = nullptr;
     const char* name = nullptr;
     if (inBlock) {
@@ -205,12 +215,29 @@ CDxf::Step CDxf::Dispatch(bool inBlock, CFigure** made)
             if (m_Value == n) name = n;
     }
     if (name && !std::strcmp(name, "BLOCK") && m_BlockDepth >= kMaxBlockDepth) name = nullptr;
+    if (m_Code == 0) m_LastName = m_Value;
     if (!name) {
+        if (m_Code == 0 && m_Value == "SECTION") {
+            // The section's name follows; entities are counted only where
+            // drawing entities live.
+            m_SawDxf = true;
+            if (!ReadPair() && m_Code == 2) m_Section = m_Value;
+            if (m_Code == 0) return kGo;
+        } else if (m_Code == 0 && m_Value == "EOF") {
+            m_SawDxf = true;
+        } else if (m_Code == 0 && (inBlock || m_Section == "ENTITIES" || m_Section == "BLOCKS")) {
+            bool quiet = false;
+            for (const char* n : kQuiet) quiet = quiet || m_Value == n;
+            if (!quiet) Skip(Cp1251ToUtf8(m_Value.substr(0, 40)));
+        }
         m_Code = 999;
         return kGo;
     }
+    m_SawDxf = true;
     CFigure* figure = nullptr;
     int result = 0;
+    size_t skippedBefore = 0;
+    for (const auto& [kind, count] : m_Skipped) skippedBefore += static_cast<size_t>(count);
     if (!std::strcmp(name, "LINE")) result = ReadLine(&figure);
     else if (!std::strcmp(name, "POLYLINE")) result = ReadPolyline(&figure);
     else if (!std::strcmp(name, "3DFACE") || !std::strcmp(name, "SOLID")) result = ReadFace(&figure);
@@ -220,10 +247,27 @@ CDxf::Step CDxf::Dispatch(bool inBlock, CFigure** made)
     else if (!std::strcmp(name, "LAYER")) result = ReadLayer();
     else if (!std::strcmp(name, "BLOCK")) result = ReadBlock(&figure);
     else if (!std::strcmp(name, "INSERT")) result = ReadInsert(&figure);
+    else if (!std::strcmp(name, "POINT")) result = ReadPoint(&figure);
+    else if (!std::strcmp(name, "LWPOLYLINE")) result = ReadLwPolyline(&figure);
+    else if (!std::strcmp(name, "ELLIPSE")) result = ReadEllipse(&figure);
+    else if (!std::strcmp(name, "SPLINE")) result = ReadSpline(&figure);
+    else if (!std::strcmp(name, "MTEXT")) result = ReadMText(&figure);
     if (made) *made = figure;
     if (result) return kStop;
+    // An entity that made no figure and said nothing of its own (a circle
+    // of no radius, a text without a text figure, an empty polyline) is
+    // counted too.
+    if (std::strcmp(name, "LAYER") != 0 && std::strcmp(name, "BLOCK") != 0) {
+        size_t skippedAfter = 0;
+        for (const auto& [kind, count] : m_Skipped) skippedAfter += static_cast<size_t>(count);
+        if (figure) ++m_ReadCounts[name];
+        else if (skippedAfter == skippedBefore) Skip(std::string(name) + " (пустой)");
+    }
     // "EOF" right after an entity: the file is complete.
-    if (m_Code == 0 && m_Value == "EOF") return kEnd;
+    if (m_Code == 0 && m_Value == "EOF") {
+        m_LastName = m_Value;
+        return kEnd;
+    }
     return kGo;
 }
 
@@ -363,9 +407,35 @@ int CDxf::ReadPolyline(CFigure** made)
     return 0;
 }
 
+namespace {
+
+// The object coordinate system of an entity with the extrusion direction n
+// (DXF's arbitrary axis rule): its x axis, y axis and n itself.
+struct Ocs {
+    CPoint3d ax{1, 0, 0}, ay{0, 1, 0}, az{0, 0, 1};
+    explicit Ocs(CPoint3d n)
+    {
+        const double len = n.Length();
+        if (!(len > 0) || !std::isfinite(len)) return;
+        n = n * (1.0 / len);
+        auto cross = [](const CPoint3d& a, const CPoint3d& b) {
+            return CPoint3d(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+        };
+        CPoint3d x = std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64 ? cross(CPoint3d(0, 1, 0), n)
+                                                                             : cross(CPoint3d(0, 0, 1), n);
+        x = x * (1.0 / x.Length());
+        CPoint3d y = cross(n, x);
+        y = y * (1.0 / y.Length());
+        ax = x, ay = y, az = n;
+    }
+    CPoint3d World(const CPoint3d& p) const { return ax * p.x + ay * p.y + az * p.z; }
+};
+
+}  // namespace
+
 int CDxf::ReadCircle(CFigure** made)
 {
-    CPoint3d centre(0, 0, 0);
+    CPoint3d centre(0, 0, 0), normal(0, 0, 1);
     double radius = 10.0;
     DWORD layer = m_pDoc->m_CurrentLayer;
     while (!ReadPair() && m_Code != 0) {
@@ -375,10 +445,29 @@ int CDxf::ReadCircle(CFigure** made)
         case 30: centre.z = Number(); break;
         case 40: radius = Number(); break;
         case 8: layer = LayerByName(m_Value.c_str()); break;
+        case 210: normal.x = Number(); break;
+        case 220: normal.y = Number(); break;
+        case 230: normal.z = Number(); break;
         default: break;
         }
     }
     if (!(radius > 0)) return 0;
+    // The centre is given in the circle's own plane, whose normal is the
+    // extrusion direction. A circle turned out of the xy planes is held by
+    // splines.
+    const Ocs ocs(normal);
+    centre = ocs.World(centre);
+    if (std::fabs(ocs.az.z) < 1 - 1e-12) {
+        double worst = 0;
+        auto splines = exact::SplinesAlong(
+            [&](double t, bool, CPoint3d& p, CPoint3d& d) {
+                p = centre + (ocs.ax * std::cos(t) + ocs.ay * std::sin(t)) * radius;
+                d = (ocs.ay * std::cos(t) - ocs.ax * std::sin(t)) * radius;
+                return true;
+            },
+            {0, std::numbers::pi / 2, std::numbers::pi, 1.5 * std::numbers::pi, 2 * std::numbers::pi}, &worst);
+        return PlaceSplines("CIRCLE", splines, worst, layer, made);
+    }
     auto* circle = new (std::nothrow) CCircle3D(centre, radius);
     if (!circle) {
         ErrorBoxId(323);
@@ -390,7 +479,7 @@ int CDxf::ReadCircle(CFigure** made)
 
 int CDxf::ReadArc(CFigure** made)
 {
-    CPoint3d centre(0, 0, 0);
+    CPoint3d centre(0, 0, 0), normal(0, 0, 1);
     double radius = 10.0, a0 = 0.0, a1 = 90.0;
     DWORD layer = m_pDoc->m_CurrentLayer;
     while (!ReadPair() && m_Code != 0) {
@@ -402,11 +491,41 @@ int CDxf::ReadArc(CFigure** made)
         case 50: a0 = Number(); break;
         case 51: a1 = Number(); break;
         case 8: layer = LayerByName(m_Value.c_str()); break;
+        case 210: normal.x = Number(); break;
+        case 220: normal.y = Number(); break;
+        case 230: normal.z = Number(); break;
         default: break;
         }
     }
     if (!(radius > 0)) return 0;
     const double k = std::numbers::pi / 180.0;
+    // Centre and angles are in the arc's own plane, whose normal is the
+    // extrusion direction: counter-clockwise about it from a0 to a1.
+    const Ocs ocs(normal);
+    if (ocs.az.z < -1 + 1e-12) {
+        // Seen from below (a mirrored arc): x turns over and the arc runs
+        // the other way.
+        centre = ocs.World(centre);
+        const double m0 = 180.0 - a1, m1 = 180.0 - a0;
+        a0 = m0, a1 = m1;
+    } else if (ocs.az.z < 1 - 1e-12) {
+        const CPoint3d c = ocs.World(centre);
+        double t0 = a0 * k, t1 = a1 * k;
+        if (!std::isfinite(t0) || !std::isfinite(t1)) return 0;
+        while (t1 <= t0) t1 += 2 * std::numbers::pi;
+        const int quarters = std::max(1, static_cast<int>(std::ceil((t1 - t0) / (std::numbers::pi / 2) - 1e-9)));
+        std::vector<double> breaks;
+        for (int q = 0; q <= quarters; ++q) breaks.push_back(t0 + (t1 - t0) * q / quarters);
+        double worst = 0;
+        auto splines = exact::SplinesAlong(
+            [&](double t, bool, CPoint3d& p, CPoint3d& d) {
+                p = c + (ocs.ax * std::cos(t) + ocs.ay * std::sin(t)) * radius;
+                d = (ocs.ay * std::cos(t) - ocs.ax * std::sin(t)) * radius;
+                return true;
+            },
+            breaks, &worst);
+        return PlaceSplines("ARC", splines, worst, layer, made);
+    }
     // The smart line's segments lie in its plane: the arc is made at z 0
     // and the line lifted to the centre's height.
     const CPoint3d flat(centre.x, centre.y, 0);
@@ -454,6 +573,400 @@ int CDxf::ReadText(CFigure** made)
     }
     if (text.empty() || !g_TextMaker) return 0;
     CFigure* figure = g_TextMaker(Cp1251ToUtf8(text).c_str(), point, height, angle);
+    if (!figure) return 0;
+    if (Place(figure, layer)) *made = figure;
+    return 0;
+}
+
+namespace {
+
+// MTEXT's text without its formatting: paragraphs become lines, groups,
+// font, height, colour and other switches vanish, stacked fractions read
+// a/b, and \U+XXXX escapes become their characters.
+std::string PlainMText(const std::string& raw)
+{
+    std::string out;
+    auto utf8 = [&out](unsigned long c) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | ((c >> 12) & 0x0F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '{' || c == '}') continue;
+        if (c != '\\' || i + 1 >= raw.size()) {
+            out += c;
+            continue;
+        }
+        const char k = raw[++i];
+        switch (k) {
+        case 'P':
+        case 'X': out += '\n'; break;
+        case '~': out += ' '; break;
+        case '\\':
+        case '{':
+        case '}': out += k; break;
+        case 'L':
+        case 'l':
+        case 'O':
+        case 'o':
+        case 'K':
+        case 'k': break;
+        case 'U':
+            if (i + 5 < raw.size() + 0 && raw[i + 1] == '+') {
+                unsigned long code = 0;
+                const auto r = std::from_chars(raw.data() + i + 2, raw.data() + std::min(raw.size(), i + 6), code, 16);
+                if (r.ec == std::errc()) {
+                    utf8(code);
+                    i = static_cast<size_t>(r.ptr - raw.data()) - 1;
+                    break;
+                }
+            }
+            out += "\\U";
+            break;
+        case 'S': {
+            // A stacked fraction up to ';': numerator, ^ / or #, denominator.
+            const size_t end = raw.find(';', i);
+            std::string stack = raw.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+            for (char& ch : stack)
+                if (ch == '^' || ch == '#') ch = '/';
+            out += stack;
+            i = end == std::string::npos ? raw.size() : end;
+            break;
+        }
+        case 'f':
+        case 'F':
+        case 'H':
+        case 'W':
+        case 'Q':
+        case 'T':
+        case 'A':
+        case 'C':
+        case 'c':
+        case 'p': {
+            // A switch with an argument up to ';'.
+            const size_t end = raw.find(';', i);
+            i = end == std::string::npos ? raw.size() : end;
+            break;
+        }
+        default:
+            // Not a switch: the backslash is text (a path, say).
+            out += '\\';
+            out += k;
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int CDxf::ReadPoint(CFigure** made)
+{
+    CPoint3d p(0, 0, 0);
+    DWORD layer = m_pDoc->m_CurrentLayer;
+    while (!ReadPair() && m_Code != 0) {
+        switch (m_Code) {
+        case 10: p.x = Number(); break;
+        case 20: p.y = Number(); break;
+        case 30: p.z = Number(); break;
+        case 8: layer = LayerByName(m_Value.c_str()); break;
+        default: break;
+        }
+    }
+    auto* point = new (std::nothrow) CAPoint3d(p);
+    if (!point) {
+        ErrorBoxId(323);
+        return 1;
+    }
+    if (Place(point, layer)) *made = point;
+    return 0;
+}
+
+int CDxf::ReadLwPolyline(CFigure** made)
+{
+    // Vertices in the entity's own plane (x, y at its elevation), each with
+    // the bulge of the segment that leaves it; widths cannot be kept.
+    std::vector<CPoint3d> points;
+    std::vector<double> bulges;
+    WORD style = LineTypeByName("CONTINUOUS");
+    DWORD layer = m_pDoc->m_CurrentLayer;
+    double elevation = 0;
+    bool closed = false;
+    CPoint3d normal(0, 0, 1);
+    while (!ReadPair() && m_Code != 0) {
+        switch (m_Code) {
+        case 6: style = LineTypeByName(m_Value.c_str()); break;
+        case 8: layer = LayerByName(m_Value.c_str()); break;
+        case 38: elevation = Number(); break;
+        case 70: closed = (LeadingCode(m_Value.data(), m_Value.data() + m_Value.size()) & 1) != 0; break;
+        case 10:
+            if (points.size() < 1000000) {
+                points.emplace_back(Number(), 0, 0);
+                bulges.push_back(0);
+            }
+            break;
+        case 20:
+            if (!points.empty()) points.back().y = Number();
+            break;
+        case 42:
+            if (!bulges.empty()) bulges.back() = std::clamp(Number(), -kMaxBulge, kMaxBulge);
+            break;
+        case 210: normal.x = Number(); break;
+        case 220: normal.y = Number(); break;
+        case 230: normal.z = Number(); break;
+        default: break;
+        }
+    }
+    if (points.empty()) return 0;
+    CLine list(1);
+    if (list.np() != 1) return 1;
+    list.m_Points[0] = CPoint3d(points[0].x, points[0].y, elevation);
+    auto bulge = [&list](double g) {
+        if (g == 0.0 || list.np() < 2) return 0;
+        if (lineutil::Dist3d(list.m_Points[list.np() - 2], list.m_Points[list.np() - 1]) <= 1e-9) return 0;
+        return list.BulgeLastSegment(g);
+    };
+    for (size_t i = 1; i < points.size(); ++i) {
+        if (list.AddPoint(CPoint3d(points[i].x, points[i].y, elevation))) return 1;
+        if (bulge(bulges[i - 1])) return 1;
+    }
+    if (closed && points.size() > 1) {
+        if (list.Close()) return 1;
+        if (bulge(bulges.back())) return 1;
+    }
+    // The arcs were laid out in the entity's plane; the plane is then put
+    // where its extrusion direction says.
+    // (The arcs' points are laid out at z 0: every point takes the
+    // elevation.)
+    const Ocs ocs(normal);
+    for (int i = 0; i < list.np(); ++i) {
+        list.m_Points[i].z = elevation;
+        list.m_Points[i] = ocs.World(list.m_Points[i]);
+    }
+    auto* polyline = new (std::nothrow) CLineFig(&list);
+    if (!polyline) {
+        ErrorBoxId(323);
+        return 1;
+    }
+    polyline->SetLineStyle(style);
+    if (!Place(polyline, layer)) return 0;
+    polyline->RemoveShortSegments(0.02);
+    *made = polyline;
+    return 0;
+}
+
+int CDxf::PlaceSplines(const char* kind, std::vector<std::unique_ptr<CCubSpline>>& splines, double worst,
+                       DWORD layer, CFigure** made)
+{
+    if (splines.empty()) {
+        Skip(std::string(kind) + " (неверные данные)");
+        return 0;
+    }
+    if (worst > 0.001) Skip(std::string(kind) + " (приближён грубее 0,001 мм)");
+    for (auto& spline : splines) {
+        CCubSpline* s = spline.release();
+        if (!Place(s, layer)) continue;
+        if (!*made) *made = s;
+    }
+    return 0;
+}
+
+int CDxf::ReadEllipse(CFigure** made)
+{
+    CPoint3d centre(0, 0, 0), major(1, 0, 0), normal(0, 0, 1);
+    double ratio = 1, t0 = 0, t1 = 2 * std::numbers::pi;
+    DWORD layer = m_pDoc->m_CurrentLayer;
+    while (!ReadPair() && m_Code != 0) {
+        switch (m_Code) {
+        case 10: centre.x = Number(); break;
+        case 20: centre.y = Number(); break;
+        case 30: centre.z = Number(); break;
+        case 11: major.x = Number(); break;
+        case 21: major.y = Number(); break;
+        case 31: major.z = Number(); break;
+        case 40: ratio = Number(); break;
+        case 41: t0 = Number(); break;
+        case 42: t1 = Number(); break;
+        case 210: normal.x = Number(); break;
+        case 220: normal.y = Number(); break;
+        case 230: normal.z = Number(); break;
+        case 8: layer = LayerByName(m_Value.c_str()); break;
+        default: break;
+        }
+    }
+    // The minor axis is the major one turned a quarter about the normal
+    // and shortened by the ratio; the ellipse runs counter-clockwise about
+    // the normal from t0 to t1.
+    const double nl = normal.Length();
+    if (!(major.Length() > 0) || !(ratio > 0) || !(nl > 0) || !std::isfinite(t0) || !std::isfinite(t1)) {
+        Skip("ELLIPSE (неверные данные)");
+        return 0;
+    }
+    const CPoint3d n = normal * (1.0 / nl);
+    const CPoint3d minor = CPoint3d(n.y * major.z - n.z * major.y, n.z * major.x - n.x * major.z,
+                                    n.x * major.y - n.y * major.x) *
+                           ratio;
+    while (t1 <= t0) t1 += 2 * std::numbers::pi;
+    if (t1 - t0 > 2 * std::numbers::pi) t1 = t0 + 2 * std::numbers::pi;
+    const int quarters = std::max(1, static_cast<int>(std::ceil((t1 - t0) / (std::numbers::pi / 2) - 1e-9)));
+    std::vector<double> breaks;
+    for (int q = 0; q <= quarters; ++q) breaks.push_back(t0 + (t1 - t0) * q / quarters);
+    double worst = 0;
+    auto splines = exact::SplinesAlong(
+        [&](double t, bool, CPoint3d& p, CPoint3d& d) {
+            p = centre + major * std::cos(t) + minor * std::sin(t);
+            d = minor * std::cos(t) - major * std::sin(t);
+            return true;
+        },
+        breaks, &worst);
+    return PlaceSplines("ELLIPSE", splines, worst, layer, made);
+}
+
+int CDxf::ReadSpline(CFigure** made)
+{
+    int degree = 3;
+    std::vector<double> knots, weights;
+    std::vector<CPoint3d> control, fit;
+    DWORD layer = m_pDoc->m_CurrentLayer;
+    constexpr size_t kMost = 1000000;
+    while (!ReadPair() && m_Code != 0) {
+        switch (m_Code) {
+        case 8: layer = LayerByName(m_Value.c_str()); break;
+        case 71: degree = LeadingCode(m_Value.data(), m_Value.data() + m_Value.size()); break;
+        case 40:
+            if (knots.size() < kMost) knots.push_back(Number());
+            break;
+        case 41:
+            if (weights.size() < kMost) weights.push_back(Number());
+            break;
+        case 10:
+            if (control.size() < kMost) control.emplace_back(Number(), 0, 0);
+            break;
+        case 20:
+            if (!control.empty()) control.back().y = Number();
+            break;
+        case 30:
+            if (!control.empty()) control.back().z = Number();
+            break;
+        case 11:
+            if (fit.size() < kMost) fit.emplace_back(Number(), 0, 0);
+            break;
+        case 21:
+            if (!fit.empty()) fit.back().y = Number();
+            break;
+        case 31:
+            if (!fit.empty()) fit.back().z = Number();
+            break;
+        default: break;
+        }
+    }
+    if (control.empty() && fit.size() >= 2) {
+        // Only the points it passes through: the spline through them.
+        auto* spline = new (std::nothrow) CCubSpline(fit.data(), static_cast<int>(fit.size()));
+        if (!spline) {
+            ErrorBoxId(323);
+            return 1;
+        }
+        if (spline->NodeCount() != static_cast<int>(fit.size()) || spline->Rebuild() != 0) {
+            delete spline;
+            Skip("SPLINE (неверные данные)");
+            return 0;
+        }
+        if (Place(spline, layer)) *made = spline;
+        return 0;
+    }
+    if (weights.size() != control.size()) weights.assign(control.size(), 1.0);
+    if (degree < 1 || degree > 25) {
+        Skip("SPLINE (неверные данные)");
+        return 0;
+    }
+    const exact::NurbsCurve curve(degree, knots, weights, control);
+    if (!curve.Valid()) {
+        Skip("SPLINE (неверные данные)");
+        return 0;
+    }
+    const std::vector<double> breaks = curve.Breaks(curve.First(), curve.Last());
+    if (degree == 1) {
+        // Straight between its knots: a polyline holds it exactly.
+        std::vector<CPoint3d> points;
+        for (double u : breaks) {
+            CPoint3d p, d;
+            if (curve.At(u, false, p, d) && (points.empty() || p.DistanceTo(points.back()) > 1e-12)) points.push_back(p);
+        }
+        if (points.size() < 2) return 0;
+        auto* polyline = new (std::nothrow) CLineFig(points.data(), static_cast<int>(points.size()));
+        if (!polyline) {
+            ErrorBoxId(323);
+            return 1;
+        }
+        if (Place(polyline, layer)) *made = polyline;
+        return 0;
+    }
+    double worst = 0;
+    auto splines = exact::SplinesAlong(
+        [&curve](double u, bool fromLeft, CPoint3d& p, CPoint3d& d) { return curve.At(u, fromLeft, p, d); }, breaks,
+        &worst);
+    return PlaceSplines("SPLINE", splines, worst, layer, made);
+}
+
+int CDxf::ReadMText(CFigure** made)
+{
+    std::string chunks, last;
+    CPoint3d at(0, 0, 0);
+    double height = 2.5, width = 0;
+    int attach = 1;
+    DWORD layer = m_pDoc->m_CurrentLayer;
+    while (!ReadPair() && m_Code != 0) {
+        switch (m_Code) {
+        case 1: last = m_Value; break;
+        case 3:
+            if (chunks.size() < (1u << 20)) chunks += m_Value;
+            break;
+        case 8: layer = LayerByName(m_Value.c_str()); break;
+        case 10: at.x = Number(); break;
+        case 20: at.y = Number(); break;
+        case 30: at.z = Number(); break;
+        case 40: height = Number(); break;
+        case 41: width = Number(); break;
+        case 71: attach = LeadingCode(m_Value.data(), m_Value.data() + m_Value.size()); break;
+        default: break;
+        }
+    }
+    const std::string text = PlainMText(Cp1251ToUtf8(chunks + last));
+    if (text.find_first_not_of(" \n") == std::string::npos) return 0;
+    if (!g_MultiTextMaker) {
+        Skip("MTEXT");
+        return 0;
+    }
+    // The text's rectangle: its lines a line and a half of the height
+    // apart, as wide as the reference width or, without one, as its
+    // longest line; placed by the attachment point (1-3 top, 4-6 middle,
+    // 7-9 bottom; left, centre, right).
+    height = std::clamp(std::isfinite(height) && height > 0 ? height : 2.5, 0.01, 1e6);
+    size_t lines = 1, longest = 0, run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++lines;
+            run = 0;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            longest = std::max(longest, ++run);
+        }
+    }
+    const double w = width > 0 && std::isfinite(width) ? width : std::max<double>(1, longest) * height * 0.8;
+    const double h = static_cast<double>(lines) * height * 1.5;
+    if (attach < 1 || attach > 9) attach = 1;
+    const int column = (attach - 1) % 3, row = (attach - 1) / 3;
+    const double left = at.x - column * w / 2, top = at.y + row * h / 2;
+    CFigure* figure = g_MultiTextMaker(text.c_str(), CPoint3d(left, top - h, at.z), CPoint3d(left + w, top, at.z),
+                                       std::max(1, static_cast<int>(std::lround(height))));
     if (!figure) return 0;
     if (Place(figure, layer)) *made = figure;
     return 0;
@@ -549,13 +1062,19 @@ int CDxf::ReadInsert(CFigure** made)
         }
     }
     CGroup* group = m_pDoc->FindGroupByName(Cp1251ToUtf8(name).c_str());
-    if (!group) return 0;
+    if (!group) {
+        Skip("INSERT (нет блока)");
+        return 0;
+    }
     // Blocks of blocks grow geometrically: beyond the budget an INSERT is
     // dropped rather than filling the memory.
     const long size = CountCopy(m_pDoc, group, m_CopyBudget, 0);
     if (size > m_CopyBudget) return 0;
     m_CopyBudget -= size;
     if (layer == 0) layer = group->m_Layer;
+    // The members were converted when the block was read; the insertion
+    // point is in the file's inches too.
+    if (m_pDoc->m_ImportInches == 1) at = at * m_dInchFactor;
     CGroup* copy = m_pDoc->CopyGroup(group);
     if (!copy) return 0;
     copy->Show();
@@ -582,6 +1101,36 @@ int CDxf::ImportBytes(const char* data, size_t size, CVexoDoc* doc)
     m_Value.clear();
     m_BlockDepth = 0;
     m_CopyBudget = 100000 + static_cast<long>(std::min<size_t>(size, 1u << 30) / 4);
+    m_Section.clear();
+    m_Skipped.clear();
+    m_ReadCounts.clear();
+    m_SawDxf = false;
+    m_LastName.clear();
+    // Text is all a DXF reader can read: nothing at all, a binary DXF or a
+    // DWG (a NUL among the first bytes) is refused rather than read as
+    // nothing.
+    const size_t head = std::min<size_t>(size, 4096);
+    const bool blank = std::all_of(data, data + size, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    if (size == 0 || blank) {
+        ErrorBox("Файл DXF пуст: читать нечего.");
+        return 1;
+    }
+    if (std::memchr(data, '\0', head) || (size >= 18 && std::memcmp(data, "AutoCAD Binary DXF", 18) == 0)) {
+        ErrorBox("Файл не является текстовым DXF (двоичный DXF или DWG) и не может быть прочитан. "
+                 "Сохраните его как текстовый DXF.");
+        return 1;
+    }
+    const int result = ReadAll(data, size);
+    if (result == 0 && !m_SawDxf) {
+        ErrorBox("В файле нет данных DXF: ни одного раздела или объекта.");
+        return 1;
+    }
+    if (result == 0) Report();
+    return result;
+}
+
+int CDxf::ReadAll(const char* data, size_t size)
+{
     // The status bar follows the bytes read (a line count would need a pass
     // of its own). Every so often the window gets a message through and the
     // user may stop the read: by time, not by bytes, since each message lets
@@ -621,8 +1170,28 @@ int CDxf::ImportBytes(const char* data, size_t size, CVexoDoc* doc)
             if (step == kEnd) return 0;
         }
     }
-    GetDocumentHooks().UpdateLayerCombo(doc, 1);
+    GetDocumentHooks().UpdateLayerCombo(m_pDoc, 1);
     return 0;
+}
+
+void CDxf::Skip(const std::string& kind) { ++m_Skipped[kind]; }
+
+void CDxf::Report()
+{
+    const bool cut = m_LastName != "EOF";
+    if (m_Skipped.empty() && !cut) return;
+    std::string text;
+    if (cut) text = "Файл DXF обрывается (нет строки EOF): прочитано то, что было до обрыва.";
+    if (!m_Skipped.empty()) {
+        if (!text.empty()) text += "\n";
+        text += "Из файла DXF не прочитаны объекты:";
+        for (const auto& [kind, count] : m_Skipped) {
+            text += '\n';
+            text += kind;
+            text += FormatString(": %d", count).GetString();
+        }
+    }
+    InfoBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 int CDxf::Import(const char* path, CVexoDoc* doc)

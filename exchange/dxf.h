@@ -1,6 +1,9 @@
 // CDxf: ASCII DXF into the document and the document out as an R12-era DXF
-// file. Reading turns LINE, POLYLINE, 3DFACE, SOLID, CIRCLE, ARC, TEXT,
-// LAYER, BLOCK and INSERT into figures and layers; writing emits a fixed
+// file. Reading turns LINE, POLYLINE, LWPOLYLINE, POINT, 3DFACE, SOLID,
+// CIRCLE, ARC, ELLIPSE, SPLINE, TEXT, MTEXT, LAYER, BLOCK and INSERT into
+// figures and layers; every other drawing entity is counted by its kind and
+// the counts are said once after the read, and a file that is not DXF text
+// (empty, binary DXF, DWG) is refused with a message. Writing emits a fixed
 // header and tables, then lets every visible figure write its entities.
 //
 // The input is hostile: every loop consumes a pair or stops, blocks nest
@@ -13,9 +16,13 @@
 
 #include <chrono>
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CFigure;
+class CCubSpline;
 class CGroup;
 class CVexoDoc;
 
@@ -26,6 +33,11 @@ class CVexoDoc;
 using DxfTextMaker = CFigure* (*)(const char* text, const CPoint3d& point, int height, int angleTenths);
 void SetDxfTextMaker(DxfTextMaker maker);
 DxfTextMaker GetDxfTextMaker();
+// The multi-line text figure, for MTEXT: its lines (UTF-8, '\n' between
+// them), the two corners of its rectangle and the height. Without a maker
+// MTEXT entities are counted as not read.
+using DxfMultiTextMaker = CFigure* (*)(const char* text, const CPoint3d& corner1, const CPoint3d& corner2, int height);
+void SetDxfMultiTextMaker(DxfMultiTextMaker maker);
 
 class CDxf {
 public:
@@ -40,6 +52,11 @@ public:
     // The whole file's text (UTF-8; Windows-1251 only on disk). The header's
     // extents are the 3D view's rectangle, (0, 0) to (100, 100) without one.
     int ExportText(CVexoDoc* doc, std::string& out);
+
+    // After a read: the figures made and the entities passed over, by kind
+    // (a passed-over kind may carry a reason in parentheses).
+    const std::map<std::string, int>& ReadCounts() const { return m_ReadCounts; }
+    const std::map<std::string, int>& SkippedCounts() const { return m_Skipped; }
 
     const double m_dInchFactor = 25.4;
     // How often a read lets a window message through and asks whether the
@@ -57,6 +74,18 @@ private:
     int ReadCircle(CFigure** made);
     int ReadArc(CFigure** made);
     int ReadText(CFigure** made);
+    int ReadPoint(CFigure** made);
+    int ReadLwPolyline(CFigure** made);
+    int ReadEllipse(CFigure** made);
+    int ReadSpline(CFigure** made);
+    int ReadMText(CFigure** made);
+    // Places cubic splines that follow a curve; the first is the figure made.
+    int PlaceSplines(const char* kind, std::vector<std::unique_ptr<CCubSpline>>& splines, double worst, DWORD layer,
+                     CFigure** made);
+    int ReadAll(const char* data, size_t size);
+    // Counts a kind (UTF-8) passed over, for the report after the read.
+    void Skip(const std::string& kind);
+    void Report();
     int ReadFace(CFigure** made);
     int ReadLayer();
     int ReadBlock(CFigure** made);
@@ -75,4 +104,12 @@ private:
     std::string m_Value;
     int m_BlockDepth = 0;
     long m_CopyBudget = 0;
+    // The section being read ("ENTITIES", "BLOCKS" ...), the entity kinds
+    // passed over with their counts, whether anything DXF was met, and the
+    // last entity name (a complete file ends at "EOF").
+    std::string m_Section;
+    std::map<std::string, int> m_Skipped;
+    std::map<std::string, int> m_ReadCounts;
+    bool m_SawDxf = false;
+    std::string m_LastName;
 };

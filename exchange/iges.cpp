@@ -4,6 +4,7 @@
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/vexodoc.h"
+#include "exchange/exact_curve.h"
 #include "geometry/numeric/numeric.h"
 #include "geometry/point7d.h"
 #include "geometry/textfunc.h"
@@ -24,6 +25,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <functional>
 
 static_assert(sizeof(CPoint7d) == 7 * sizeof(double), "spline nodes are 7 doubles");
 static_assert(sizeof(SSurfaceNode) == 14 * sizeof(double), "surface nodes are 14 doubles");
@@ -33,7 +35,8 @@ namespace {
 // Lines are read in pieces of at most this many characters.
 constexpr size_t kPiece = 179;
 // A curve becomes at most this many spline nodes.
-constexpr int kCurveNodes = 255;
+// A curve or surface that cannot be held closer than this is reported.
+constexpr double kCurveReport = 0.001;
 // The surface tabulation's grid is bounded whatever the counts claim.
 constexpr long kSurfaceNodes = 1L << 18;
 // Degrees the tabulation accepts.
@@ -94,6 +97,9 @@ bool CIges::ParseReal(const char* text, double& value)
 
 void CIges::Clear()
 {
+    m_Entries.clear();
+    m_Owned.clear();
+    m_Skipped.clear();
     m_DirLine1.clear();
     m_DirLine1.shrink_to_fit();
     m_DirLine2.clear();
@@ -135,218 +141,6 @@ int CIges::Place(CFigure* figure)
         return 1;
     }
     return 0;
-}
-
-int CIges::ReadLine(const std::vector<std::string>& tokens)
-{
-    if (tokens.size() <= 6) {
-        ErrorBoxId(361);
-        return 1;
-    }
-    double v[6];
-    if (!Numbers(tokens, 1, 6, v)) return 1;
-    return Place(new (std::nothrow) CLineFig(CPoint3d(v[0], v[1], v[2]), CPoint3d(v[3], v[4], v[5])));
-}
-
-namespace {
-
-// The entity's curve itself, from its records (x, y, z, weight, knot; one a
-// knot).
-class ExactCurve {
-public:
-    ExactCurve(int degree, const std::vector<double>& records)
-        : m_Degree(degree), m_Records(records), m_Last(static_cast<int>(records.size() / 5) - degree - 2)
-    {
-    }
-    // The point and the unit tangent (zero where the curve stands still) at
-    // parameter u, held to the curve's range; false when the curve has no
-    // point there.
-    bool At(double u, CPoint3d& point, CPoint3d& tangent) const
-    {
-        // The knot span holding u: the last one of nonzero width that starts
-        // at or before it, else the first one (the knots do not decrease).
-        int lo = m_Degree, hi = m_Last + 1;  // the last knot at or before u is in [lo, hi)
-        while (hi - lo > 1) {
-            const int mid = lo + (hi - lo) / 2;
-            (Knot(mid) <= u ? lo : hi) = mid;
-        }
-        int j = std::min(lo, m_Last);
-        while (j > m_Degree && !(Knot(j) < Knot(j + 1))) --j;
-        while (j < m_Last && !(Knot(j) < Knot(j + 1))) ++j;
-        if (!(Knot(j) < Knot(j + 1))) return false;
-        const double from = Knot(j), to = Knot(j + 1);
-        const double x = std::clamp((u - from) / (to - from), 0.0, 1.0);
-        double r[8];
-        if (NumBSplineCurveEval(r, 0, 2, 1, m_Degree + 1, 1, 5, 5, x, &m_Records[5 * static_cast<size_t>(j - m_Degree)]) !=
-                0 ||
-            !(r[3] > 0))
-            return false;
-        point = CPoint3d(r[0] / r[3], r[1] / r[3], r[2] / r[3]);
-        tangent = CPoint3d(r[4], r[5], r[6]) - point * r[7];
-        // A stationary point has no direction: the spline's fit gives it one.
-        const double len = tangent.Length();
-        tangent = len > 0 && std::isfinite(len) ? tangent * (1.0 / len) : CPoint3d(0, 0, 0);
-        return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
-    }
-    // The distance from q to the curve between parameters a and b (a
-    // golden-section search: the stretch is short and bends little).
-    double DistanceOver(const CPoint3d& q, double a, double b) const
-    {
-        constexpr double kGold = 0.6180339887498949;
-        auto dist = [&](double u) {
-            CPoint3d p, t;
-            return At(u, p, t) ? p.DistanceTo(q) : 1e300;
-        };
-        double c = b - kGold * (b - a), d = a + kGold * (b - a);
-        double fc = dist(c), fd = dist(d);
-        for (int i = 0; i < 60 && b - a > 1e-14 * (1 + std::fabs(a)); ++i) {
-            if (fc < fd) {
-                b = d, d = c, fd = fc;
-                c = b - kGold * (b - a);
-                fc = dist(c);
-            } else {
-                a = c, c = d, fc = fd;
-                d = a + kGold * (b - a);
-                fd = dist(d);
-            }
-        }
-        return std::min({fc, fd, dist(a), dist(b)});
-    }
-
-private:
-    double Knot(int k) const { return m_Records[5 * static_cast<size_t>(k) + 4]; }
-    int m_Degree;
-    const std::vector<double>& m_Records;
-    int m_Last;  // the upper control point index
-};
-
-// Within this the spline counts as the entity's curve.
-constexpr double kCurveFit = 1e-7;
-
-// A spline node keeps its point and the direction of its tangent, and the
-// spline refits the lengths between its nodes: between the nodes it is a
-// cubic of its own, not the file's curve (a cubic B-spline of three spans
-// strays by a millimetre in the middle of each). So stretches of the
-// tabulation that stray are split, each into as many pieces as its error
-// asks for (a stretch's error falls with about the fourth power of its
-// length), and only those: straight or gently bent stretches keep their
-// two nodes. This repeats until every stretch keeps to the curve, or the
-// node limit is reached (then the closest spline made is kept).
-// Null when no spline can be made.
-CCubSpline* FitCurve(const ExactCurve& curve, const std::vector<double>& params)
-{
-    std::unique_ptr<CCubSpline> best;
-    double bestWorst = std::numeric_limits<double>::infinity();
-    std::vector<double> u = params;
-    for (int round = 0; round < 16 && u.size() >= 2; ++round) {
-        std::vector<CPoint7d> nodes(u.size());
-        for (size_t i = 0; i < u.size(); ++i) {
-            CPoint3d p, t;
-            if (!curve.At(u[i], p, t)) return best.release();
-            nodes[i] = CPoint7d(p, t, 0.0);
-        }
-        std::unique_ptr<CCubSpline> spline(new (std::nothrow) CCubSpline(nodes.data(), static_cast<int>(nodes.size())));
-        if (!spline || spline->NodeCount() != static_cast<int>(nodes.size()) || spline->Rebuild() != 0)
-            return best.release();
-        // Each stretch at its quarter, middle and three-quarter points: a
-        // cubic that strays does so across the stretch, not at one place.
-        const size_t stretches = u.size() - 1;
-        std::vector<double> error(stretches, 0.0);
-        double worst = 0;
-        for (size_t i = 0; i < stretches; ++i) {
-            for (double f : {0.25, 0.5, 0.75}) {
-                CPoint3d at;
-                const double e = spline->EvaluateAt(static_cast<double>(i) + f, at) != 0
-                                     ? std::numeric_limits<double>::infinity()
-                                     : curve.DistanceOver(at, u[i], u[i + 1]);
-                error[i] = std::max(error[i], e);
-            }
-            worst = std::max(worst, error[i]);
-        }
-        if (!(worst >= bestWorst)) {
-            best = std::move(spline);
-            bestWorst = worst;
-        }
-        if (worst <= kCurveFit || u.size() >= static_cast<size_t>(kCurveNodes)) break;
-        // Pieces for each stretch; when they pass the node limit, the
-        // stretches split finest give up pieces first.
-        std::vector<int> pieces(stretches, 1);
-        size_t total = 1;
-        for (size_t i = 0; i < stretches; ++i) {
-            if (error[i] > kCurveFit) {
-                const double want = std::isfinite(error[i]) ? std::ceil(1.2 * std::pow(error[i] / kCurveFit, 0.25)) : 2.0;
-                pieces[i] = static_cast<int>(std::clamp(want, 2.0, 64.0));
-            }
-            total += static_cast<size_t>(pieces[i]);
-        }
-        while (total > static_cast<size_t>(kCurveNodes)) {
-            const auto most = std::max_element(pieces.begin(), pieces.end());
-            if (*most <= 1) break;
-            --*most;
-            --total;
-        }
-        if (total <= u.size()) break;
-        std::vector<double> next;
-        next.reserve(total);
-        for (size_t i = 0; i < stretches; ++i)
-            for (int k = 0; k < pieces[i]; ++k) next.push_back(u[i] + (u[i + 1] - u[i]) * k / pieces[i]);
-        next.push_back(u.back());
-        u = std::move(next);
-    }
-    return best.release();
-}
-
-}  // namespace
-
-int CIges::ReadCurve(const std::vector<std::string>& tokens)
-{
-    if (tokens.size() <= 2) {
-        ErrorBox(FormatString("Bad Number of lecsems m, N"));
-        return 1;
-    }
-    double km[2];
-    if (!Numbers(tokens, 1, 2, km)) return 1;
-    // The upper index and the degree decide how many numbers follow: the
-    // knots, the weights and three coordinates a control point. Counts that
-    // the tokens do not hold are refused before anything is made.
-    const double K = km[0], M = km[1];
-    const double need = 7 + (K + M + 2) + 4 * (K + 1);
-    if (K != std::floor(K) || M != std::floor(M) || M < 1 || M > kMaxDegree || K < M ||
-        need > static_cast<double>(tokens.size())) {
-        ErrorBoxId(361);
-        return 1;
-    }
-    const int k = static_cast<int>(K), m = static_cast<int>(M);
-    const int nKnots = k + m + 2;
-    std::vector<double> knots(nKnots), weights(k + 1), points(3 * (k + 1));
-    if (!Numbers(tokens, 7, knots.size(), knots.data()) ||
-        !Numbers(tokens, 7 + knots.size(), weights.size(), weights.data()) ||
-        !Numbers(tokens, 7 + knots.size() + weights.size(), points.size(), points.data()))
-        return 1;
-    // One record a knot: the control point of that index (none past the
-    // last), its weight and the knot.
-    std::vector<double> records(5 * static_cast<size_t>(nKnots), 0.0);
-    for (int i = 0; i < nKnots; ++i) {
-        double* r = &records[5 * static_cast<size_t>(i)];
-        if (i <= k) {
-            r[0] = points[3 * i];
-            r[1] = points[3 * i + 1];
-            r[2] = points[3 * i + 2];
-            r[3] = weights[i];
-        }
-        r[4] = knots[i];
-    }
-    int count = kCurveNodes;
-    std::vector<double> out(7 * kCurveNodes);
-    std::vector<int32_t> spans(nKnots + 2);
-    const double tol = std::max(CurveModelTolerance() / 10, 0.0001);
-    if (NumNurbsCurveTab(&count, out.data(), m, nKnots, records.data(), tol, spans.data()) != 0 || count < 2)
-        return 1;
-    std::vector<double> params(count);
-    for (int i = 0; i < count; ++i) params[i] = out[7 * static_cast<size_t>(i) + 6];
-    CCubSpline* spline = FitCurve(ExactCurve(m, records), params);
-    if (!spline) return 1;
-    return Place(spline);
 }
 
 namespace {
@@ -392,7 +186,249 @@ void CIges::KeepExactNodes(CSurface& surface)
     }
 }
 
-int CIges::ReadSurface(const std::vector<std::string>& tokens)
+using exact::Affine;
+
+// A curve of the file as it is evaluated: a rational B-spline (lines and
+// B-spline curves) or a circular arc, mapped by its transformation.
+struct CIges::CurveSource {
+    std::shared_ptr<exact::NurbsCurve> nurbs;
+    // The arc: centre, radius and plane height in its own plane, angles.
+    bool arc = false;
+    CPoint3d centre;
+    double radius = 0;
+    Affine xf;
+    std::vector<double> breaks;  // the parameters where its pieces meet
+    bool straight = false;       // degree 1: straight between the breaks
+
+    bool At(double u, bool fromLeft, CPoint3d& p, CPoint3d& d) const
+    {
+        if (arc) {
+            const double c = std::cos(u), s = std::sin(u);
+            p = xf.Point(centre + CPoint3d(radius * c, radius * s, 0));
+            d = xf.Vector(CPoint3d(-radius * s, radius * c, 0));
+            return true;
+        }
+        if (!nurbs->At(u, fromLeft, p, d)) return false;
+        p = xf.Point(p);
+        d = xf.Vector(d);
+        return true;
+    }
+};
+
+
+void CIges::Skip(const std::string& what)
+{
+    ++m_Skipped[what];
+}
+
+int CIges::EntryOf(long pointer) const
+{
+    if (pointer < 1 || pointer % 2 == 0) return -1;
+    const long e = (pointer - 1) / 2;
+    return e < static_cast<long>(m_Entries.size()) ? static_cast<int>(e) : -1;
+}
+
+int CIges::EntryTokens(int e, std::vector<std::string>& tokens)
+{
+    const Entry& entry = m_Entries[static_cast<size_t>(e)];
+    tokens = GetTokens(entry.first, entry.lines);
+    if (tokens.empty()) return 1;
+    // The Parameter data name their entity type too: data of another kind
+    // would be read as the wrong figure.
+    double type = 0;
+    if (!ParseReal(tokens[0].c_str(), type) || type != static_cast<double>(entry.type)) {
+        Skip(FormatString("тип %ld в каталоге не совпадает с данными (%s)", entry.type, tokens[0].c_str()).GetString());
+        return 2;
+    }
+    return 0;
+}
+
+Affine CIges::TransformOf(int e, int depth)
+{
+    Affine xf;
+    const int t = EntryOf(m_Entries[static_cast<size_t>(e)].transform);
+    if (t < 0 || depth > 8 || m_Entries[static_cast<size_t>(t)].type != 124) return xf;
+    std::vector<std::string> tokens;
+    const long saved = m_Entries[static_cast<size_t>(t)].lines;
+    if (saved <= 0 || EntryTokens(t, tokens) != 0 || tokens.size() < 13) return xf;
+    double v[12];
+    for (int k = 0; k < 12; ++k)
+        if (!ParseReal(tokens[1 + static_cast<size_t>(k)].c_str(), v[k])) return xf;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j) xf.m[i][j] = v[4 * i + j];
+    // A transformation may itself be placed by another.
+    return TransformOf(t, depth + 1).After(xf);
+}
+
+int CIges::LineSource(const std::vector<std::string>& tokens, const Affine& xf, CurveSource& c)
+{
+    if (tokens.size() <= 6) {
+        ErrorBoxId(361);
+        return 1;
+    }
+    double v[6];
+    if (!Numbers(tokens, 1, 6, v)) return 1;
+    c.nurbs = std::make_shared<exact::NurbsCurve>(1, std::vector<double>{0, 0, 1, 1}, std::vector<double>{1, 1},
+                                                 std::vector<CPoint3d>{{v[0], v[1], v[2]}, {v[3], v[4], v[5]}});
+    c.xf = xf;
+    c.breaks = {0, 1};
+    c.straight = true;
+    return 0;
+}
+
+int CIges::ArcSource(const std::vector<std::string>& tokens, const Affine& xf, CurveSource& c)
+{
+    if (tokens.size() < 8) {
+        ErrorBoxId(361);
+        return 1;
+    }
+    double v[7];
+    if (!Numbers(tokens, 1, 7, v)) return 1;
+    const double x1 = v[3] - v[1], y1 = v[4] - v[2], x2 = v[5] - v[1], y2 = v[6] - v[2];
+    c.arc = true;
+    c.centre = CPoint3d(v[1], v[2], v[0]);
+    c.radius = std::hypot(x1, y1);
+    c.xf = xf;
+    if (!(c.radius > 0)) return 2;
+    // Counter-clockwise from the start to the end; the same point twice is
+    // the whole circle.
+    const double a0 = std::atan2(y1, x1);
+    double a1 = std::atan2(y2, x2);
+    while (a1 <= a0 + 1e-12) a1 += 2 * M_PI;
+    const int quarters = std::max(1, static_cast<int>(std::ceil((a1 - a0) / (M_PI / 2) - 1e-9)));
+    for (int k = 0; k <= quarters; ++k) c.breaks.push_back(a0 + (a1 - a0) * k / quarters);
+    return 0;
+}
+
+int CIges::SplineSource(const std::vector<std::string>& tokens, const Affine& xf, CurveSource& c)
+{
+    if (tokens.size() <= 2) {
+        ErrorBox(FormatString("Bad Number of lecsems m, N"));
+        return 1;
+    }
+    double km[2];
+    if (!Numbers(tokens, 1, 2, km)) return 1;
+    // The upper index and the degree decide how many numbers follow: the
+    // knots, the weights and three coordinates a control point. Counts that
+    // the tokens do not hold are refused before anything is made.
+    const double K = km[0], M = km[1];
+    const double need = 7 + (K + M + 2) + 4 * (K + 1);
+    if (K != std::floor(K) || M != std::floor(M) || M < 1 || M > kMaxDegree || K < M ||
+        need > static_cast<double>(tokens.size())) {
+        ErrorBoxId(361);
+        return 1;
+    }
+    const int k = static_cast<int>(K), m = static_cast<int>(M);
+    const size_t nKnots = static_cast<size_t>(k + m + 2);
+    std::vector<double> knots(nKnots), weights(k + 1), coords(3 * (k + 1));
+    if (!Numbers(tokens, 7, knots.size(), knots.data()) ||
+        !Numbers(tokens, 7 + knots.size(), weights.size(), weights.data()) ||
+        !Numbers(tokens, 7 + knots.size() + weights.size(), coords.size(), coords.data()))
+        return 1;
+    std::vector<CPoint3d> points(static_cast<size_t>(k) + 1);
+    for (size_t i = 0; i < points.size(); ++i) points[i] = CPoint3d(coords[3 * i], coords[3 * i + 1], coords[3 * i + 2]);
+    c.nurbs = std::make_shared<exact::NurbsCurve>(m, std::move(knots), std::move(weights), std::move(points));
+    c.xf = xf;
+    if (!c.nurbs->Valid()) return 2;
+    // The parameter range the file gives, within the curve's own.
+    double a = c.nurbs->First(), b = c.nurbs->Last();
+    const size_t range = 7 + nKnots + 4 * (static_cast<size_t>(k) + 1);
+    double v[2];
+    if (tokens.size() >= range + 2 && ParseReal(tokens[range].c_str(), v[0]) && ParseReal(tokens[range + 1].c_str(), v[1]) &&
+        v[0] < v[1] && v[1] > a && v[0] < b) {
+        a = std::max(a, v[0]);
+        b = std::min(b, v[1]);
+    }
+    c.breaks = c.nurbs->Breaks(a, b);
+    c.straight = m == 1;
+    return 0;
+}
+
+int CIges::CurveSourceOf(int e, CurveSource& c)
+{
+    std::vector<std::string> tokens;
+    const int got = EntryTokens(e, tokens);
+    if (got != 0) return got;
+    const Affine xf = TransformOf(e, 0);
+    switch (m_Entries[static_cast<size_t>(e)].type) {
+    case 110: return LineSource(tokens, xf, c);
+    case 100: return ArcSource(tokens, xf, c);
+    case 126: return SplineSource(tokens, xf, c);
+    default: return 2;
+    }
+}
+
+int CIges::PlaceCurve(const CurveSource& c)
+{
+    if (c.breaks.size() < 2) {
+        Skip("вырожденная кривая");
+        return 0;
+    }
+    if (c.straight) {
+        // Straight between its breaks: a polyline holds it exactly.
+        std::vector<CPoint3d> points;
+        for (double u : c.breaks) {
+            CPoint3d p, d;
+            if (!c.At(u, false, p, d)) {
+                Skip("кривая с неверными данными");
+                return 0;
+            }
+            if (points.empty() || p.DistanceTo(points.back()) > 1e-12) points.push_back(p);
+        }
+        if (points.size() < 2) {
+            Skip("вырожденная кривая");
+            return 0;
+        }
+        return Place(new (std::nothrow) CLineFig(points.data(), static_cast<int>(points.size())));
+    }
+    double error = 0;
+    auto splines = exact::SplinesAlong(
+        [&c](double u, bool fromLeft, CPoint3d& p, CPoint3d& d) { return c.At(u, fromLeft, p, d); }, c.breaks, &error);
+    if (splines.empty()) Skip("кривая, не приводимая к сплайну");
+    else if (error > kCurveReport) Skip("кривая приближена сплайном грубее 0,001 мм");
+    for (auto& spline : splines)
+        if (Place(spline.release()) != 0) return 1;
+    return 0;
+}
+
+namespace {
+
+// The bicubic patch of a cell from its four corner nodes (point, the two
+// derivatives by the parameters and the twist) at local x, y in [0, 1].
+CPoint3d Hermite(const exact::SurfaceDerivatives* const corner[4], double hu, double hv, double x, double y)
+{
+    const double hx[2] = {2 * x * x * x - 3 * x * x + 1, -2 * x * x * x + 3 * x * x};
+    const double gx[2] = {(x * x * x - 2 * x * x + x) * hu, (x * x * x - x * x) * hu};
+    const double hy[2] = {2 * y * y * y - 3 * y * y + 1, -2 * y * y * y + 3 * y * y};
+    const double gy[2] = {(y * y * y - 2 * y * y + y) * hv, (y * y * y - y * y) * hv};
+    CPoint3d s(0, 0, 0);
+    for (int b = 0; b < 2; ++b)
+        for (int a = 0; a < 2; ++a) {
+            const exact::SurfaceDerivatives& n = *corner[2 * b + a];
+            s = s + n.p * (hx[a] * hy[b]) + n.du * (gx[a] * hy[b]) + n.dv * (hx[a] * gy[b]) + n.duv * (gx[a] * gy[b]);
+        }
+    return s;
+}
+
+// Parameters of the breaks with each span cut into its count of pieces.
+std::vector<double> Cut(const std::vector<double>& breaks, const std::vector<int>& pieces)
+{
+    std::vector<double> out;
+    for (size_t i = 0; i + 1 < breaks.size(); ++i)
+        for (int k = 0; k < pieces[i]; ++k) out.push_back(breaks[i] + (breaks[i + 1] - breaks[i]) * k / pieces[i]);
+    out.push_back(breaks.back());
+    return out;
+}
+
+// Within this the grid counts as the file's surface.
+constexpr double kSurfaceFit = 1e-5;
+// The grid's nodes in each direction and in all.
+constexpr size_t kGridSide = 400;
+constexpr size_t kGridNodes = 40000;
+
+}  // namespace
+
+int CIges::ReadSurface(const std::vector<std::string>& tokens, const Affine& xf, double* domain)
 {
     if (tokens.size() < 5) {
         ErrorBoxId(361);
@@ -413,9 +449,9 @@ int CIges::ReadSurface(const std::vector<std::string>& tokens)
     }
     const int k1 = static_cast<int>(K1), k2 = static_cast<int>(K2), m1 = static_cast<int>(M1),
               m2 = static_cast<int>(M2);
-    const int ku = k1 + m1 + 2, kv = k2 + m2 + 2;
+    const size_t ku = static_cast<size_t>(k1 + m1 + 2), kv = static_cast<size_t>(k2 + m2 + 2);
     const size_t nc = static_cast<size_t>(k1 + 1) * static_cast<size_t>(k2 + 1);
-    std::vector<double> knotsU(ku), knotsV(kv), weights(nc), points(3 * nc);
+    std::vector<double> knotsU(ku), knotsV(kv), weights(nc), coords(3 * nc);
     size_t at = 10;
     if (!Numbers(tokens, at, knotsU.size(), knotsU.data())) return 1;
     at += knotsU.size();
@@ -423,48 +459,409 @@ int CIges::ReadSurface(const std::vector<std::string>& tokens)
     at += knotsV.size();
     if (!Numbers(tokens, at, weights.size(), weights.data())) return 1;
     at += weights.size();
-    if (!Numbers(tokens, at, points.size(), points.data())) return 1;
-    // A knot-by-knot table: record (i, j) holds control point (i, j) where
-    // there is one, the i-th first-direction and the j-th second-direction
-    // knot.
-    std::vector<double> grid(6 * static_cast<size_t>(ku) * static_cast<size_t>(kv), 0.0);
-    for (int j = 0; j < kv; ++j)
-        for (int i = 0; i < ku; ++i) {
-            double* r = &grid[6 * (static_cast<size_t>(j) * ku + i)];
-            if (i <= k1 && j <= k2) {
-                const size_t c = static_cast<size_t>(j) * (k1 + 1) + i;
-                r[0] = points[3 * c];
-                r[1] = points[3 * c + 1];
-                r[2] = points[3 * c + 2];
-                r[3] = weights[c];
+    if (!Numbers(tokens, at, coords.size(), coords.data())) return 1;
+    at += coords.size();
+    std::vector<CPoint3d> points(nc);
+    for (size_t i = 0; i < nc; ++i) points[i] = xf.Point(CPoint3d(coords[3 * i], coords[3 * i + 1], coords[3 * i + 2]));
+    const exact::NurbsSurface surface(m1, m2, std::move(knotsU), std::move(knotsV), std::move(weights),
+                                     std::move(points));
+    if (!surface.Valid()) {
+        Skip("поверхность с неверными данными");
+        return 0;
+    }
+    // The parameter ranges the file gives, within the surface's own.
+    double u0 = surface.U().First(), u1 = surface.U().Last(), v0 = surface.V().First(), v1 = surface.V().Last();
+    double r[4];
+    if (tokens.size() >= at + 4 && ParseReal(tokens[at].c_str(), r[0]) && ParseReal(tokens[at + 1].c_str(), r[1]) &&
+        ParseReal(tokens[at + 2].c_str(), r[2]) && ParseReal(tokens[at + 3].c_str(), r[3])) {
+        if (r[0] < r[1] && r[1] > u0 && r[0] < u1) u0 = std::max(u0, r[0]), u1 = std::min(u1, r[1]);
+        if (r[2] < r[3] && r[3] > v0 && r[2] < v1) v0 = std::max(v0, r[2]), v1 = std::min(v1, r[3]);
+    }
+    if (domain) domain[0] = u0, domain[1] = u1, domain[2] = v0, domain[3] = v1;
+    const std::vector<double> breaksU = surface.U().Breaks(u0, u1), breaksV = surface.V().Breaks(v0, v1);
+    return PlaceSurface([&surface](double u, double v, exact::SurfaceDerivatives& d) { return surface.At(u, v, d); },
+                        breaksU, breaksV, std::max(1, std::max(m1, m2) - 1));
+}
+
+int CIges::PlaceSurface(const SurfaceAt& at, const std::vector<double>& breaksU, const std::vector<double>& breaksV,
+                        int firstPieces)
+{
+    if (breaksU.size() < 2 || breaksV.size() < 2 || breaksU.size() > kGridSide || breaksV.size() > kGridSide) {
+        Skip("поверхность из слишком многих участков");
+        return 0;
+    }
+    // The grid's nodes carry the surface's exact point, derivatives and
+    // twist, and its cells are bicubic in the file's parameters. Spans
+    // whose cells stray from the surface are cut finer (a cell's error
+    // falls with about the fourth power of its size) until the grid keeps
+    // to the surface or its node limit is reached.
+    std::vector<int> piecesU(breaksU.size() - 1, firstPieces), piecesV(breaksV.size() - 1, firstPieces);
+    std::vector<double> bestU, bestV;
+    std::vector<exact::SurfaceDerivatives> best;
+    double bestWorst = std::numeric_limits<double>::infinity();
+    for (int round = 0; round < 12; ++round) {
+        const std::vector<double> us = Cut(breaksU, piecesU), vs = Cut(breaksV, piecesV);
+        if (us.size() > kGridSide || vs.size() > kGridSide || us.size() * vs.size() > kGridNodes) break;
+        std::vector<exact::SurfaceDerivatives> nodes(us.size() * vs.size());
+        bool ok = true;
+        for (size_t j = 0; j < vs.size() && ok; ++j)
+            for (size_t i = 0; i < us.size() && ok; ++i) ok = at(us[i], vs[j], nodes[j * us.size() + i]);
+        if (!ok) break;
+        // The span of each grid column and row.
+        std::vector<size_t> spanOfU, spanOfV;
+        for (size_t s = 0; s < piecesU.size(); ++s) spanOfU.insert(spanOfU.end(), static_cast<size_t>(piecesU[s]), s);
+        for (size_t s = 0; s < piecesV.size(); ++s) spanOfV.insert(spanOfV.end(), static_cast<size_t>(piecesV[s]), s);
+        std::vector<double> errU(piecesU.size(), 0.0), errV(piecesV.size(), 0.0);
+        double worst = 0;
+        for (size_t j = 0; j + 1 < vs.size(); ++j)
+            for (size_t i = 0; i + 1 < us.size(); ++i) {
+                const exact::SurfaceDerivatives* corner[4] = {&nodes[j * us.size() + i], &nodes[j * us.size() + i + 1],
+                                                             &nodes[(j + 1) * us.size() + i],
+                                                             &nodes[(j + 1) * us.size() + i + 1]};
+                const double hu = us[i + 1] - us[i], hv = vs[j + 1] - vs[j];
+                auto error = [&](double x, double y) {
+                    exact::SurfaceDerivatives e;
+                    if (!at(us[i] + hu * x, vs[j] + hv * y, e)) return std::numeric_limits<double>::infinity();
+                    return Hermite(corner, hu, hv, x, y).DistanceTo(e.p);
+                };
+                // Along a row edge the error is the first direction's,
+                // along a column edge the second's; the middle is both.
+                const double eu = std::max(error(0.5, 0.0), error(0.25, 0.0));
+                const double ev = std::max(error(0.0, 0.5), error(0.0, 0.25));
+                const double em = std::max(error(0.5, 0.5), error(0.25, 0.75));
+                errU[spanOfU[i]] = std::max({errU[spanOfU[i]], eu, em > ev ? em : 0.0});
+                errV[spanOfV[j]] = std::max({errV[spanOfV[j]], ev, em > eu ? em : 0.0});
+                worst = std::max({worst, eu, ev, em});
             }
-            r[4] = knotsU[i];
-            r[5] = knotsV[j];
+        if (!(worst >= bestWorst)) {
+            bestWorst = worst;
+            best = std::move(nodes);
+            bestU = us;
+            bestV = vs;
         }
-    const double wanted = (K2 + 1) * M1 * M2 * (K1 + 1) * 4;
-    int capacity = static_cast<int>(std::min<double>(wanted, kSurfaceNodes));
-    int countV = 0;
-    std::vector<double> out;
-    std::vector<int32_t> spansU(ku + 2), spansV(kv + 2);
-    try {
-        out.resize(14 * static_cast<size_t>(capacity));
-    } catch (const std::bad_alloc&) {
-        ErrorBoxId(323);
+        if (worst <= kSurfaceFit) break;
+        // A coarse grid's error is far from its fourth-power fall, so no
+        // span is cut more than four times finer a round; a grid past the
+        // node limit is thinned evenly back to it.
+        auto refine = [&](const std::vector<int>& pieces, const std::vector<double>& err) {
+            std::vector<int> next = pieces;
+            for (size_t s = 0; s < pieces.size(); ++s)
+                if (err[s] > kSurfaceFit) {
+                    const double f = std::isfinite(err[s]) ? std::ceil(1.2 * std::pow(err[s] / kSurfaceFit, 0.25)) : 2.0;
+                    next[s] = static_cast<int>(std::min<double>(pieces[s] * std::clamp(f, 2.0, 4.0), kGridSide));
+                }
+            return next;
+        };
+        std::vector<int> nextU = refine(piecesU, errU), nextV = refine(piecesV, errV);
+        auto nodesOf = [](const std::vector<int>& pieces) {
+            size_t n = 1;
+            for (int k : pieces) n += static_cast<size_t>(k);
+            return n;
+        };
+        const double over = static_cast<double>(nodesOf(nextU)) * static_cast<double>(nodesOf(nextV)) / kGridNodes;
+        if (over > 1) {
+            const double f = 1 / std::sqrt(over);
+            for (size_t s = 0; s < nextU.size(); ++s)
+                nextU[s] = std::max(piecesU[s], static_cast<int>(std::floor(nextU[s] * f)));
+            for (size_t s = 0; s < nextV.size(); ++s)
+                nextV[s] = std::max(piecesV[s], static_cast<int>(std::floor(nextV[s] * f)));
+        }
+        if (nextU == piecesU && nextV == piecesV) break;
+        piecesU = std::move(nextU);
+        piecesV = std::move(nextV);
+    }
+    if (best.empty()) {
+        Skip("поверхность с неверными данными");
+        return 0;
+    }
+    if (bestWorst > kCurveReport) Skip("поверхность приближена грубее 0,001 мм");
+    std::unique_ptr<CFreeSurface> figure(new (std::nothrow) CFreeSurface());
+    const int countU = static_cast<int>(bestU.size()), countV = static_cast<int>(bestV.size());
+    if (!figure || figure->Create(countU, countV) != 0) return 1;
+    for (int j = 0; j < countV; ++j)
+        for (int i = 0; i < countU; ++i) {
+            const exact::SurfaceDerivatives& d = best[static_cast<size_t>(j) * bestU.size() + static_cast<size_t>(i)];
+            SSurfaceNode& n = figure->m_Nodes[static_cast<size_t>(j) * static_cast<size_t>(countU) + static_cast<size_t>(i)];
+            n.SetPoint(d.p);
+            n.SetTanS(d.du);
+            n.SetTanT(d.dv);
+            n.SetTwist(d.duv);
+            n.s = bestU[static_cast<size_t>(i)];
+            n.t = bestV[static_cast<size_t>(j)];
+        }
+    KeepExactNodes(*figure);
+    if (figure->BuildEdges() != 0) return 1;
+    return Place(figure.release());
+}
+
+int CIges::ReadRevolution(const std::vector<std::string>& tokens, const Affine& xf, double* domain)
+{
+    // 120: the axis (a line), the generatrix, the start and end angles.
+    double v[4];
+    if (tokens.size() < 5 || !Numbers(tokens, 1, 4, v)) {
+        ErrorBoxId(361);
         return 1;
     }
-    const double tol = std::max(CurveModelTolerance() / 5, 0.0001);
-    // A surface that cannot be tabulated is passed over; the read goes on.
-    if (NumNurbsSurfaceTab(&capacity, &countV, out.data(), m1, m2, ku, kv, grid.data(), spansU.data(),
-                           spansV.data(), tol) != 0)
+    const int axis = EntryOf(static_cast<long>(v[0])), generatrix = EntryOf(static_cast<long>(v[1]));
+    if (axis < 0 || generatrix < 0 || m_Entries[static_cast<size_t>(axis)].type != 110) {
+        Skip("поверхность вращения с неверными данными");
         return 0;
-    const int countU = capacity;
-    std::unique_ptr<CFreeSurface> surface(new (std::nothrow) CFreeSurface());
-    if (!surface || surface->Create(countU, countV) != 0) return 1;
-    std::memcpy(static_cast<void*>(surface->m_Nodes), out.data(),
-                sizeof(SSurfaceNode) * static_cast<size_t>(countU) * static_cast<size_t>(countV));
-    KeepExactNodes(*surface);
-    if (surface->BuildEdges() != 0) return 1;
-    return Place(surface.release());
+    }
+    CurveSource line, curve;
+    const int gotAxis = CurveSourceOf(axis, line), gotCurve = CurveSourceOf(generatrix, curve);
+    if (gotAxis == 1 || gotCurve == 1) return 1;
+    CPoint3d a, b, d;
+    if (gotAxis != 0 || gotCurve != 0 || curve.breaks.size() < 2 || !line.At(0, false, a, d) || !line.At(1, true, b, d) ||
+        !(b.DistanceTo(a) > 0) || !(v[2] < v[3])) {
+        Skip("поверхность вращения с неверными данными");
+        return 0;
+    }
+    const CPoint3d k = (b - a) * (1.0 / b.DistanceTo(a));
+    auto cross = [](const CPoint3d& p, const CPoint3d& q) {
+        return CPoint3d(p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x);
+    };
+    // Turning by t about the axis (Rodrigues), of a vector and of a point.
+    auto turn = [&](const CPoint3d& w, double t) {
+        return w * std::cos(t) + cross(k, w) * std::sin(t) + k * ((k.x * w.x + k.y * w.y + k.z * w.z) * (1 - std::cos(t)));
+    };
+    // The first parameter runs along the generatrix, the second is the angle.
+    auto at = [&](double u, double t, exact::SurfaceDerivatives& out) {
+        CPoint3d p, dp;
+        if (!curve.At(u, u >= curve.breaks.back(), p, dp)) return false;
+        const CPoint3d r = turn(p - a, t), ru = turn(dp, t);
+        out.p = xf.Point(a + r);
+        out.du = xf.Vector(ru);
+        out.dv = xf.Vector(cross(k, r));
+        out.duv = xf.Vector(cross(k, ru));
+        return true;
+    };
+    std::vector<double> breaksV;
+    const int quarters = std::max(1, static_cast<int>(std::ceil((v[3] - v[2]) / (M_PI / 2) - 1e-9)));
+    for (int q = 0; q <= quarters; ++q) breaksV.push_back(v[2] + (v[3] - v[2]) * q / quarters);
+    if (domain) domain[0] = curve.breaks.front(), domain[1] = curve.breaks.back(), domain[2] = v[2], domain[3] = v[3];
+    return PlaceSurface(at, curve.breaks, breaksV, 1);
+}
+
+bool CIges::OnDomainBorder(int e, const double* domain, int depth)
+{
+    if (depth > 8 || --m_BorderBudget < 0) return false;
+    const int type = static_cast<int>(m_Entries[static_cast<size_t>(e)].type);
+    if (type == 102) {
+        std::vector<std::string> tokens;
+        double n = 0;
+        if (EntryTokens(e, tokens) != 0 || tokens.size() < 2 || !ParseReal(tokens[1].c_str(), n) || n < 1 ||
+            tokens.size() < 2 + static_cast<size_t>(n))
+            return false;
+        for (size_t k = 0; k < static_cast<size_t>(n); ++k) {
+            double p = 0;
+            const int m = ParseReal(tokens[2 + k].c_str(), p) ? EntryOf(static_cast<long>(p)) : -1;
+            if (m < 0 || !OnDomainBorder(m, domain, depth + 1)) return false;
+        }
+        return true;
+    }
+    CurveSource c;
+    if (CurveSourceOf(e, c) != 0 || c.breaks.size() < 2) return false;
+    const double tu = 1e-7 * (1 + domain[1] - domain[0]), tv = 1e-7 * (1 + domain[3] - domain[2]);
+    for (size_t i = 0; i + 1 < c.breaks.size(); ++i)
+        for (double f : {0.0, 0.3, 0.7, 1.0}) {
+            CPoint3d p, d;
+            if (!c.At(c.breaks[i] + (c.breaks[i + 1] - c.breaks[i]) * f, f == 1.0, p, d)) return false;
+            const bool onU = std::fabs(p.x - domain[0]) < tu || std::fabs(p.x - domain[1]) < tu;
+            const bool onV = std::fabs(p.y - domain[2]) < tv || std::fabs(p.y - domain[3]) < tv;
+            if (!onU && !onV) return false;
+        }
+    return true;
+}
+
+int CIges::ReadTrimmed(const std::vector<std::string>& tokens)
+{
+    // 144: the surface, whether the outer boundary is the surface's own,
+    // the number of inner boundaries, the outer one and the inner ones.
+    double v[4];
+    if (tokens.size() < 5 || !Numbers(tokens, 1, 4, v)) {
+        ErrorBoxId(361);
+        return 1;
+    }
+    const int s = EntryOf(static_cast<long>(v[0]));
+    const long surfaceType = s < 0 ? 0 : m_Entries[static_cast<size_t>(s)].type;
+    if (surfaceType != 128 && surfaceType != 120) {
+        Skip(FormatString("обрезанная поверхность на поверхности типа %ld",
+                          s < 0 ? 0L : m_Entries[static_cast<size_t>(s)].type)
+                 .GetString());
+        return 0;
+    }
+    std::vector<std::string> surfaceTokens;
+    const int got = EntryTokens(s, surfaceTokens);
+    if (got != 0) return got == 1 ? 1 : 0;
+    double domain[4] = {0, 1, 0, 1};
+    const int before = m_pDoc->GetNumFigure(0);
+    if ((surfaceType == 128 ? ReadSurface(surfaceTokens, TransformOf(s, 0), domain)
+                            : ReadRevolution(surfaceTokens, TransformOf(s, 0), domain)) != 0)
+        return 1;
+    if (m_pDoc->GetNumFigure(0) == before) return 0;
+    // The surface comes in whole: a boundary that cuts into it is lost,
+    // and said so. A boundary along the surface's own border loses nothing.
+    bool natural = v[1] == 0 && v[2] == 0;
+    if (!natural && v[2] == 0) {
+        const int outer = EntryOf(static_cast<long>(v[3]));
+        std::vector<std::string> boundary;
+        double b[3];
+        if (outer >= 0 && m_Entries[static_cast<size_t>(outer)].type == 142 && EntryTokens(outer, boundary) == 0 &&
+            boundary.size() >= 4 && Numbers(boundary, 1, 3, b)) {
+            const int param = EntryOf(static_cast<long>(b[2]));
+            m_BorderBudget = 1000;
+            natural = param >= 0 && OnDomainBorder(param, domain, 0);
+        }
+    }
+    if (!natural) Skip("обрезка поверхности (поверхность прочитана без обрезки)");
+    return 0;
+}
+
+int CIges::ReadTopEntity(int e, int depth)
+{
+    // An entity comes in once, however many composites name it (a file
+    // whose composites name each other over and over is read in one pass).
+    if (m_Owned[static_cast<size_t>(e)] == 2) return 0;
+    m_Owned[static_cast<size_t>(e)] = 2;
+    const Entry& entry = m_Entries[static_cast<size_t>(e)];
+    switch (entry.type) {
+    case 110:
+    case 100:
+    case 126: {
+        CurveSource c;
+        const int got = CurveSourceOf(e, c);
+        if (got == 1) return 1;
+        if (got == 2) {
+            // A mismatch has been counted already.
+            if (c.nurbs || c.arc) Skip("кривая с неверными данными");
+            return 0;
+        }
+        return PlaceCurve(c);
+    }
+    case 128: {
+        std::vector<std::string> tokens;
+        const int got = EntryTokens(e, tokens);
+        if (got != 0) return got == 1 ? 1 : 0;
+        return ReadSurface(tokens, TransformOf(e, 0), nullptr);
+    }
+    case 120: {
+        std::vector<std::string> tokens;
+        const int got = EntryTokens(e, tokens);
+        if (got != 0) return got == 1 ? 1 : 0;
+        return ReadRevolution(tokens, TransformOf(e, 0), nullptr);
+    }
+    case 144: {
+        std::vector<std::string> tokens;
+        const int got = EntryTokens(e, tokens);
+        if (got != 0) return got == 1 ? 1 : 0;
+        return ReadTrimmed(tokens);
+    }
+    case 102: {
+        // A composite curve comes in as its members.
+        std::vector<std::string> tokens;
+        const int got = EntryTokens(e, tokens);
+        if (got != 0) return got == 1 ? 1 : 0;
+        double n = 0;
+        if (tokens.size() < 2 || !ParseReal(tokens[1].c_str(), n) || n < 0 || tokens.size() < 2 + static_cast<size_t>(n)) {
+            ErrorBoxId(361);
+            return 1;
+        }
+        for (size_t k = 0; k < static_cast<size_t>(n); ++k) {
+            double p = 0;
+            const int m = ParseReal(tokens[2 + k].c_str(), p) ? EntryOf(static_cast<long>(p)) : -1;
+            const long type = m < 0 ? 0 : m_Entries[static_cast<size_t>(m)].type;
+            if (m < 0 || depth > 8 || (type != 110 && type != 100 && type != 126 && type != 102)) {
+                Skip(FormatString("элемент составной кривой типа %ld", type).GetString());
+                continue;
+            }
+            if (ReadTopEntity(m, depth + 1) != 0) return 1;
+        }
+        return 0;
+    }
+    case 142: {
+        // A curve on a surface met alone: its model-space curve, when it
+        // has one; its parameter-space curve is the surface's business.
+        std::vector<std::string> tokens;
+        const int got = EntryTokens(e, tokens);
+        if (got != 0) return got == 1 ? 1 : 0;
+        double p = 0;
+        const int m = tokens.size() >= 5 && ParseReal(tokens[4].c_str(), p) ? EntryOf(static_cast<long>(p)) : -1;
+        if (m < 0) {
+            Skip("кривая на поверхности без пространственной кривой");
+            return 0;
+        }
+        return ReadTopEntity(m, depth + 1);
+    }
+    // Structure the figures do not need: transformations (applied where
+    // they are used), property, colour, associativity and view entities,
+    // and the null entity.
+    case 0:
+    case 124:
+    case 314:
+    case 402:
+    case 406:
+    case 410: return 0;
+    default: Skip(FormatString("тип %ld", entry.type).GetString()); return 0;
+    }
+}
+
+void CIges::MarkOwned()
+{
+    // Entities that are part of another: the surface and the boundaries of
+    // a trimmed surface, the curves a surface is made of (axis and
+    // generatrix, rails, a plane's bounding curve), the curves of a curve on a surface (its
+    // parameter-space curve above all, which is no model line) and the
+    // members of a composite curve. They come in through their owner.
+    m_Owned.assign(m_Entries.size(), 0);
+    std::vector<std::string> tokens;
+    for (size_t e = 0; e < m_Entries.size(); ++e) {
+        const long type = m_Entries[e].type;
+        if (type != 144 && type != 142 && type != 102 && type != 141 && type != 143 && type != 118 && type != 120 &&
+            type != 122 && type != 108)
+            continue;
+        const Entry& entry = m_Entries[e];
+        if (entry.lines <= 0 || entry.first < 0 || entry.first + entry.lines > static_cast<long>(m_ParamLine.size()))
+            continue;
+        tokens = GetTokens(entry.first, entry.lines);
+        std::vector<size_t> pointers;
+        double n = 0;
+        if (type == 144) {
+            pointers = {1, 4};
+            if (tokens.size() > 3 && ParseReal(tokens[3].c_str(), n) && n > 0 && n < 1e6)
+                for (size_t k = 0; k < static_cast<size_t>(n); ++k) pointers.push_back(5 + k);
+        } else if (type == 142) {
+            pointers = {2, 3, 4};
+        } else if (type == 102) {
+            if (tokens.size() > 1 && ParseReal(tokens[1].c_str(), n) && n > 0 && n < 1e6)
+                for (size_t k = 0; k < static_cast<size_t>(n); ++k) pointers.push_back(2 + k);
+        } else if (type == 143) {
+            pointers = {2};
+            if (tokens.size() > 3 && ParseReal(tokens[3].c_str(), n) && n > 0 && n < 1e6)
+                for (size_t k = 0; k < static_cast<size_t>(n); ++k) pointers.push_back(4 + k);
+        } else if (type == 118 || type == 120) {
+            pointers = {1, 2};
+        } else if (type == 122) {
+            pointers = {1};
+        } else if (type == 108) {
+            pointers = {5};
+        } else {
+            pointers = {3};
+        }
+        for (size_t k : pointers) {
+            double p = 0;
+            if (k >= tokens.size() || !ParseReal(tokens[k].c_str(), p)) continue;
+            const int m = EntryOf(static_cast<long>(p));
+            if (m >= 0 && static_cast<size_t>(m) != e) m_Owned[static_cast<size_t>(m)] = 1;
+        }
+    }
+}
+
+void CIges::Report()
+{
+    if (m_Skipped.empty()) return;
+    std::string text = "Из файла IGES не всё прочитано:";
+    for (const auto& [what, count] : m_Skipped) text += FormatString("\n%s: %d", what.c_str(), count).GetString();
+    InfoBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 int CIges::ReadEntity(const char* dir1, const char* dir2)
@@ -478,15 +875,24 @@ int CIges::ReadEntity(const char* dir1, const char* dir2)
         return 1;
     }
     const std::string r1(dir1), r2(dir2);
-    const long type = Field(r1, 1);
-    const long first = Field(r1, 9) - 1;
-    const long lines = Field(r2, 25);
-    switch (type) {
-    case 110: return ReadLine(GetTokens(first, lines));
-    case 126: return ReadCurve(GetTokens(first, lines));
-    case 128: return ReadSurface(GetTokens(first, lines));
-    default: return 0;  // composite curves and everything else: passed over
-    }
+    Entry entry;
+    entry.type = Field(r1, 1);
+    entry.first = Field(r1, 9) - 1;
+    entry.transform = Field(r1, 49);
+    entry.lines = Field(r2, 25);
+    // Columns 69-70 of the status: the entity's use; 05 is a curve in a
+    // surface's parameter space.
+    entry.parametric = r1.compare(68, 2, "05") == 0;
+    const size_t e = m_Entries.size();
+    m_Entries.push_back(entry);
+    m_Owned.push_back(0);
+    return ReadListed(static_cast<int>(e));
+}
+
+int CIges::ReadListed(int e)
+{
+    if (m_Owned[static_cast<size_t>(e)] != 0 || m_Entries[static_cast<size_t>(e)].parametric) return 0;
+    return ReadTopEntity(e, 0);
 }
 
 int CIges::ReadBytes(const char* data, size_t size, CVexoDoc* doc)
@@ -534,6 +940,30 @@ int CIges::ReadBytes(const char* data, size_t size, CVexoDoc* doc)
         Clear();
         return 1;
     }
+    // Every entry first, so that owners and transformations are known
+    // before any figure is made.
+    for (int i = 0; i < entries; ++i) {
+        const std::string& r1 = m_DirLine1[static_cast<size_t>(i)];
+        const std::string& r2 = m_DirLine2[static_cast<size_t>(i)];
+        if (r1.size() < 80) {
+            ErrorBox("strlen(str1)<80!");
+            Clear();
+            return 1;
+        }
+        if (r2.size() < 80) {
+            ErrorBox("strlen(str2)<80!");
+            Clear();
+            return 1;
+        }
+        Entry entry;
+        entry.type = Field(r1, 1);
+        entry.first = Field(r1, 9) - 1;
+        entry.transform = Field(r1, 49);
+        entry.lines = Field(r2, 25);
+        entry.parametric = r1.compare(68, 2, "05") == 0;
+        m_Entries.push_back(entry);
+    }
+    MarkOwned();
     CurveClearStop();
     for (int i = 0; i < entries; ++i) {
         if (CurvePollStop()) {
@@ -541,11 +971,12 @@ int CIges::ReadBytes(const char* data, size_t size, CVexoDoc* doc)
             InfoBoxId(295);
             return 1;
         }
-        if (ReadEntity(m_DirLine1[i].c_str(), m_DirLine2[i].c_str()) != 0) {
+        if (ReadListed(i) != 0) {
             Clear();
             return 1;
         }
     }
+    Report();
     Clear();
     return 0;
 }

@@ -1,9 +1,13 @@
 // CIges: free-form geometry in the fixed-column IGES format (80-column
 // records; sections Start, Global, Directory, Parameter, Terminate).
 //
-// Reading turns lines (110), rational B-spline curves (126) and rational
-// B-spline surfaces (128) into polylines, cubic splines and free surfaces;
-// every other entity is passed over. Writing emits every visible cubic
+// Reading turns lines (110), circular arcs (100), rational B-spline curves
+// (126), composite curves (102) and rational B-spline surfaces (128, alone
+// or under a trimmed surface 144) into polylines, cubic splines and free
+// surfaces, placed by their transformations (124). Curves that belong to a
+// surface (its boundaries, above all those in its parameter space) are not
+// model lines and stay out. Whatever is passed over is counted and said
+// once after the read. Writing emits every visible cubic
 // spline as 126 and every free surface and every face of a solid as 128.
 //
 // The input is hostile: an entity's counts are checked against the tokens
@@ -13,12 +17,19 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 class CCubSpline;
 class CSurface;
 class CVexoDoc;
+class CFreeSurface;
+namespace exact {
+struct Affine;
+struct SurfaceDerivatives;
+}  // namespace exact
 
 class CIges {
 public:
@@ -45,10 +56,46 @@ public:
     // The fixed file name the Start and Global sections carry.
     static constexpr const char* kFileName = "My first file iges.igs";
 
+    // A curve of the file as the reader evaluates it.
+    struct CurveSource;
+
 private:
-    int ReadLine(const std::vector<std::string>& tokens);
-    int ReadCurve(const std::vector<std::string>& tokens);
-    int ReadSurface(const std::vector<std::string>& tokens);
+    // A Directory entry: entity type, first Parameter line (0-based), its
+    // line count, transformation pointer, and whether its use is a curve
+    // in a surface's parameter space.
+    struct Entry {
+        long type = 0, first = 0, lines = 0, transform = 0;
+        bool parametric = false;
+    };
+    // Reads entry e unless it belongs to another entity; 0 goes on.
+    int ReadListed(int e);
+    int ReadTopEntity(int e, int depth);
+    void MarkOwned();
+    // The index of the entry a Directory pointer names; -1 for none.
+    int EntryOf(long pointer) const;
+    // 0 with the tokens, 1 on a failure that ends the read, 2 when the
+    // entity is passed over (counted).
+    int EntryTokens(int e, std::vector<std::string>& tokens);
+    exact::Affine TransformOf(int e, int depth);
+    int CurveSourceOf(int e, CurveSource& c);
+    int LineSource(const std::vector<std::string>& tokens, const exact::Affine& xf, CurveSource& c);
+    int ArcSource(const std::vector<std::string>& tokens, const exact::Affine& xf, CurveSource& c);
+    int SplineSource(const std::vector<std::string>& tokens, const exact::Affine& xf, CurveSource& c);
+    int PlaceCurve(const CurveSource& c);
+    // domain, when given, gets the parameter ranges read (u0, u1, v0, v1).
+    int ReadSurface(const std::vector<std::string>& tokens, const exact::Affine& xf, double* domain);
+    int ReadRevolution(const std::vector<std::string>& tokens, const exact::Affine& xf, double* domain);
+    // A grid of free-surface nodes that keeps to the surface at evaluates:
+    // breaks are where its spans meet, each cut into firstPieces to start.
+    using SurfaceAt = std::function<bool(double, double, exact::SurfaceDerivatives&)>;
+    int PlaceSurface(const SurfaceAt& at, const std::vector<double>& breaksU, const std::vector<double>& breaksV,
+                     int firstPieces);
+    int ReadTrimmed(const std::vector<std::string>& tokens);
+    // Whether a parameter-space curve runs along the border of a domain.
+    bool OnDomainBorder(int e, const double* domain, int depth);
+    // Counts what was passed over, for the one report after the read.
+    void Skip(const std::string& what);
+    void Report();
     static void KeepExactNodes(CSurface& surface);
     // Numbers from tokens first .. first + n - 1, false (with a message) on
     // a bad one.
@@ -74,4 +121,9 @@ private:
     std::vector<std::string> m_DirLine1;
     std::vector<std::string> m_DirLine2;
     std::vector<std::string> m_ParamLine;
+    std::vector<Entry> m_Entries;
+    // Per entry: 0 free, 1 part of another entity, 2 read.
+    std::vector<char> m_Owned;
+    int m_BorderBudget = 0;
+    std::map<std::string, int> m_Skipped;
 };

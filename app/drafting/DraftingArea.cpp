@@ -10,6 +10,7 @@
 #include "annotation/dimension.h"
 #include "annotation/grid2d.h"
 #include "annotation/text.h"
+#include "annotation/text_multi.h"
 #include "document/draft.h"
 #include "drafting/callout.h"
 #include "drafting/viewdraft.h"
@@ -103,6 +104,7 @@ void Install()
         return MakeTextFigure(text, at, static_cast<int>(std::lround(height)), 0);
     });
     SetDxfTextMaker(&MakeTextFigure);
+    SetDxfMultiTextMaker(&MakeMultiTextFigure);
 }
 
 void Exit() { DropTextCommandBox(); }

@@ -1,7 +1,10 @@
 // DXF read and write. Expected values come from the file format: group
 // codes, a positive bulge as a counter-clockwise arc of 4 atan(bulge),
 // angles in degrees; the written files are read back by ezdxf.
+#include "annotation/dim_linear.h"
 #include "annotation/text.h"
+#include "annotation/text_multi.h"
+#include "curves/figures/apoint3d.h"
 #include "architecture/smartline.h"
 #include "curves/figures/circle3d.h"
 #include "curves/figures/cubspline.h"
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -116,7 +120,8 @@ TEST_F(DxfRead, OnlyEndOfFileAddsNothing)
 {
     EXPECT_EQ(Read("0\nEOF\n"), 0);
     EXPECT_EQ(doc.GetNumFigure(0), base);
-    EXPECT_EQ(Read(""), 0);
+    // No text at all is no drawing: refused (its message is checked below).
+    EXPECT_EQ(Read(""), 1);
     EXPECT_EQ(doc.GetNumFigure(0), base);
     TestFolder folder("vexo_dxf_eof");
     const std::string path = folder.File("eof.dxf");
@@ -272,6 +277,36 @@ TEST_F(DxfRead, ArcDefaultsToQuarterOfRadiusTen)
     EXPECT_NEAR(arc->GetLength(), 10 * std::acos(-1.0) / 2, 0.01);
 }
 
+// An arc and a circle drawn from below (extrusion 0, 0, -1, as a mirror
+// leaves them): x turns over, and the arc runs the other way round.
+TEST_F(DxfRead, MirroredArcAndCircleLandWhereTheirExtrusionSays)
+{
+    ASSERT_EQ(Read(Text({{0, "ARC"}, {10, "5"}, {20, "5"}, {30, "2"}, {40, "3"}, {50, "10"}, {51, "100"}, {230, "-1"},
+                         {0, "CIRCLE"}, {10, "4"}, {20, "1"}, {30, "2"}, {40, "1"}, {230, "-1"}, {0, "EOF"}})),
+              0);
+    ASSERT_EQ(doc.GetNumFigure(0), base + 2);
+    auto* arc = dynamic_cast<CSmartLine*>(doc.Get_Figure_by_index(base));
+    ASSERT_NE(arc, nullptr);
+    std::unique_ptr<CLine> points(arc->Approximate(0.01));
+    ASSERT_NE(points, nullptr);
+    ASSERT_GT(points->np(), 2);
+    // About (-5, 5) at z -2, from 80 to 170 degrees.
+    for (int i = 0; i < points->np(); ++i) {
+        const CPoint3d& p = *points->GetPoint(i);
+        EXPECT_NEAR(std::hypot(p.x + 5, p.y - 5), 3.0, 1e-6);
+        const double a = std::atan2(p.y - 5, p.x + 5) * 180 / std::acos(-1.0);
+        EXPECT_GE(a, 80 - 1e-6);
+        EXPECT_LE(a, 170 + 1e-6);
+        EXPECT_NEAR(p.z, -2, 1e-9);
+    }
+    auto* circle = dynamic_cast<CCircle3D*>(doc.Get_Figure_by_index(base + 1));
+    ASSERT_NE(circle, nullptr);
+    EXPECT_NEAR(circle->Radius(), 1, 1e-12);
+    CPoint3d quadrants[4];
+    circle->GetQuadrantPoints(quadrants);
+    ExpectPoint(quadrants[1], -3, 1, -2, "circle's +x quadrant point");
+}
+
 // A block is a hidden group; INSERT copies it, scales it about the origin,
 // moves it to the insertion point and turns it about the vertical there.
 TEST_F(DxfRead, InsertPlacesACopyOfTheBlock)
@@ -301,6 +336,18 @@ TEST_F(DxfRead, InchesAreConverted)
     ASSERT_EQ(lines.size(), 1u);
     ExpectPoint(lines[0][0], 25.4, 0, 0, "start");
     ExpectPoint(lines[0][1], 50.8, 0, 0, "end");
+    // An inserted block lands at its converted insertion point.
+    CVexoDoc d;
+    ASSERT_TRUE(d.OnNewDocument());
+    d.m_ImportInches = 1;
+    CDxf dxf;
+    const std::string insert = Text({{0, "BLOCK"}, {2, "B"}, {0, "LINE"}, {11, "1"}, {0, "ENDBLK"},
+                                     {0, "INSERT"}, {2, "B"}, {10, "2"}, {20, "1"}, {0, "EOF"}});
+    ASSERT_EQ(dxf.ImportBytes(insert.data(), insert.size(), &d), 0);
+    const auto inserted = Polylines(d);
+    ASSERT_EQ(inserted.size(), 1u);
+    ExpectPoint(inserted[0][0], 50.8, 25.4, 0, "inserted start");
+    ExpectPoint(inserted[0][1], 76.2, 25.4, 0, "inserted end");
 }
 
 TEST_F(DxfRead, LayerTableEntries)
@@ -346,7 +393,7 @@ TEST_F(DxfRead, TruncatedAndLyingInputs)
         int maxFigures;
     } cases[] = {
         {"value line missing", "0\nLINE\n10\n", 0, 1},
-        {"code line only", "0", 0, 0},
+        {"code line only", "0", 1, 0},
         {"code not a number reads as 0", "x\nLINE\n10\n1\n0\nEOF\n", 0, 1},
         {"numbers not numbers", Text({{0, "LINE"}, {10, "nan"}, {20, "1e999"}, {11, "--3"}, {0, "EOF"}}), 0, 1},
         {"polyline without SEQEND", Text({{0, "POLYLINE"}, {70, "1"}, {0, "VERTEX"}, {10, "1"}, {0, "VERTEX"}, {10, "5"}}), 0, 1},
@@ -358,7 +405,7 @@ TEST_F(DxfRead, TruncatedAndLyingInputs)
         {"blocks doubling", doubling, 0, 200000},
         {"circle of no radius", Text({{0, "CIRCLE"}, {40, "0"}, {0, "CIRCLE"}, {40, "-5"}, {0, "EOF"}}), 0, 0},
         {"a line longer than the reader's lines", "0\nLINE\n8\n" + std::string(5000, '7') + "\n0\nEOF\n", 0, 1},
-        {"binary", std::string("\0\xff\x01\n\n\n\r\r", 8), 0, 0},
+        {"binary", std::string("\0\xff\x01\n\n\n\r\r", 8), 1, 0},
     };
     for (const Case& c : cases) {
         CVexoDoc d;
@@ -597,6 +644,70 @@ TEST_F(DxfWrite, EzdxfReadsTheExport)
     EXPECT_GE(corners, 4);
 }
 
+// A dimension exports as the lines it draws, its arrow heads and its value
+// as a text along the line: ezdxf reads them with no audit error.
+TEST_F(DxfWrite, DimensionsExportAsTheirLinesHeadsAndText)
+{
+    if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+    CPoint3d ends[2] = {{0, 0, 0}, {30, 0, 0}};
+    auto* measured = new CLineFig(ends, 2);
+    ASSERT_EQ(doc.AddFigure(measured, 1), 0);
+    CSelectPrim a(measured), b(measured);
+    a.Index = 0;
+    b.Index = 1;
+    // A dimension finds the figures it measures in the active document.
+    static CVexoDoc* active = nullptr;
+    active = &doc;
+    SetActiveDocumentProvider([] { return active; });
+    struct Reset {
+        ~Reset() { SetActiveDocumentProvider(nullptr); }
+    } reset;
+    auto* dim = new CDimensionHor(a, b);
+    dim->m_Offset = 5;
+    ASSERT_EQ(dim->Rebuild(2.0), 0);
+    ASSERT_EQ(doc.AddFigure(dim, 1), 0);
+    TestFolder folder("vexo_dxf_dimension");
+    const std::string path = folder.File("dimension.dxf");
+    CDxf dxf;
+    ASSERT_EQ(dxf.Export(path.c_str(), &doc), 0);
+    const std::string listing = RunPython(kEzdxfListing, path);
+    EXPECT_NE(listing.find("errors 0"), std::string::npos) << listing;
+    // The measured line, the dimension line at y 5 and the two extension lines.
+    const auto lines = ParseListing(listing, "LINE");
+    ASSERT_EQ(lines.size(), 4u) << listing;
+    bool dimensionLine = false;
+    for (const Listed& l : lines)
+        dimensionLine = dimensionLine || (std::fabs(l.points[0].y - 5) < 1e-4 && std::fabs(l.points[1].y - 5) < 1e-4 &&
+                                          std::fabs(std::fabs(l.points[1].x - l.points[0].x) - 30) < 1e-4);
+    EXPECT_TRUE(dimensionLine) << listing;
+    EXPECT_EQ(ParseListing(listing, "SOLID").size(), 2u) << listing;
+    const auto texts = ParseListing(listing, "TEXT");
+    ASSERT_EQ(texts.size(), 1u) << listing;
+    EXPECT_NE(texts[0].rest.find("30"), std::string::npos) << texts[0].rest;
+    EXPECT_NEAR(texts[0].points[0].y, dim->m_P[6].y, 1e-4);
+}
+
+// A TEXT entity holds one line: a multi-line text exports one a line, from
+// the top of its rectangle down, and the file stays readable (a line end
+// inside the value broke every reader).
+TEST_F(DxfWrite, MultiLineTextExportsOneTextALine)
+{
+    if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(doc.AddFigure(MakeMultiTextFigure("One\nTwo", CPoint3d(0, 0, 0), CPoint3d(40, 20, 0), 4)), 0);
+    TestFolder folder("vexo_dxf_mtext");
+    const std::string path = folder.File("mtext.dxf");
+    CDxf dxf;
+    ASSERT_EQ(dxf.Export(path.c_str(), &doc), 0);
+    const std::string listing = RunPython(kEzdxfListing, path);
+    EXPECT_NE(listing.find("errors 0"), std::string::npos) << listing;
+    const auto texts = ParseListing(listing, "TEXT");
+    ASSERT_EQ(texts.size(), 2u) << listing;
+    EXPECT_NE(texts[0].rest.find("One"), std::string::npos);
+    EXPECT_NE(texts[1].rest.find("Two"), std::string::npos);
+    ExpectPoint(texts[0].points[0], 0, 16, 0, "first line");
+    ExpectPoint(texts[1].points[0], 0, 10, 0, "second line");
+}
+
 const char* const kEzdxfWriter = R"(
 import sys, ezdxf
 for version in ('R12', 'R2000'):
@@ -663,6 +774,197 @@ TEST_F(DxfRead, EzdxfFilesOfBothVersionsImportAlike)
     ExpectPoint(found[0][0][0], 1, 2, 3, "line start");
     ExpectPoint(found[0][3][0], 10, 10, 0, "inserted segment start");
     ExpectPoint(found[0][3][1], 10, 12, 0, "inserted segment end");
+}
+
+// What is not DXF text is refused with a message, never read as an empty
+// drawing; a file cut off before its EOF keeps what it held and says so.
+TEST_F(DxfRead, UnreadableFilesAreRefusedAndCutFilesSaid)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        int result;
+        const char* message;
+    } cases[] = {
+        {"empty", "", 1, "Файл DXF пуст"},
+        {"blanks", " \r\n\n  ", 1, "Файл DXF пуст"},
+        {"binary DXF", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0", 24), 1, "не является текстовым DXF"},
+        {"a DWG", std::string("AC1015\0\0\0\0\0\x06\x01", 13), 1, "не является текстовым DXF"},
+        {"text that is no DXF", "hello\nworld\n", 1, "нет данных DXF"},
+        {"cut after an entity", Text({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {11, "1"}}), 0,
+         "обрывается (нет строки EOF)"},
+    };
+    for (const Case& c : cases) {
+        sink.texts.clear();
+        EXPECT_EQ(Read(c.text), c.result) << c.what;
+        EXPECT_TRUE(sink.Saw(c.message)) << c.what;
+    }
+}
+
+// MTEXT's formatting goes, its paragraphs become lines, and a backslash
+// that starts no switch stays text.
+TEST_F(DxfRead, MTextLosesItsFormattingNotItsText)
+{
+    SetDxfMultiTextMaker(&MakeMultiTextFigure);
+    const int result = Read(Text({{0, "MTEXT"}, {10, "1"}, {20, "2"}, {40, "3"}, {3, "{\\H2.5;Big} \\C1;red\\P"},
+                                  {1, "C:\\dir\\b \\S1^2; \\U+0416"}, {0, "EOF"}}));
+    SetDxfMultiTextMaker(nullptr);
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(doc.GetNumFigure(0), base + 1);
+    auto* text = dynamic_cast<CText*>(doc.Get_Figure_by_index(base));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text->m_Text.GetString()), "Big red\nC:\\dir\\b 1/2 \u0416");
+}
+
+namespace {
+
+// Every node of a spline and points between them, dense enough that a
+// point of the true curve lies within 1e-6 of one.
+std::vector<CPoint3d> Dense(const CCubSpline* s)
+{
+    std::vector<CPoint3d> out;
+    for (int i = 0; i + 1 < s->NodeCount(); ++i)
+        for (int k = 0; k < 400; ++k) {
+            CPoint3d p;
+            if (s->EvaluateAt(i + k / 400.0, p) == 0) out.push_back(p);
+        }
+    out.push_back(s->Nodes()[s->NodeCount() - 1].Point());
+    return out;
+}
+
+// The distance from q to the polyline through the points.
+double Nearest(const std::vector<CPoint3d>& points, const CPoint3d& q)
+{
+    double d = 1e300;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const CPoint3d a = points[i], ab = points[i + 1] - a, aq = q - a;
+        const double len2 = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
+        const double t = len2 > 0 ? std::clamp((aq.x * ab.x + aq.y * ab.y + aq.z * ab.z) / len2, 0.0, 1.0) : 0.0;
+        d = std::min(d, (a + ab * t).DistanceTo(q));
+    }
+    return d;
+}
+
+const char* const kEzdxfEntities = R"(
+import sys, math, ezdxf
+doc = ezdxf.new('R2000')
+msp = doc.modelspace()
+msp.add_point((3, 4, 5))
+msp.add_lwpolyline([(0, 0, 0, 0, 1), (10, 0), (10, 10)], format='xyseb', close=True, dxfattribs={'elevation': 2})
+msp.add_ellipse((20, 0, 0), major_axis=(8, 0, 0), ratio=0.5, start_param=0, end_param=math.pi)
+r = math.sqrt(0.5)
+msp.add_rational_spline([(40, 0), (40, 10), (30, 10)], [1, r, 1], degree=2, knots=[0, 0, 0, 1, 1, 1])
+msp.add_open_spline([(50, 0), (55, 8), (62, -3), (70, 5), (78, 0), (85, 6)], degree=3)
+msp.add_mtext('One\\PTwo {\\fArial|b1;bold}', dxfattribs={'insert': (0, 30), 'char_height': 2.5})
+msp.add_hatch().paths.add_polyline_path([(0, 0), (1, 0), (1, 1)])
+dim = msp.add_linear_dim(base=(0, 5), p1=(0, 0), p2=(10, 0))
+dim.render()
+doc.saveas(sys.argv[1] + '/entities.dxf')
+for e in msp:
+    if e.dxftype() == 'SPLINE':
+        print('spline ' + ' '.join('%.12g %.12g %.12g' % (p.x, p.y, p.z) for p in e.construction_tool().approximate(40)))
+    if e.dxftype() == 'MTEXT':
+        print('mtext ' + e.plain_text().replace('\n', '|'))
+)";
+
+}  // namespace
+
+// ezdxf's POINT, LWPOLYLINE (a bulge, closed, at an elevation), ELLIPSE,
+// rational and open SPLINEs and MTEXT come in as points, polylines,
+// splines and a multi-line text on ezdxf's own geometry; its HATCH and
+// DIMENSION are not read and are counted in the one report.
+TEST_F(DxfRead, EzdxfEntitiesComeInOrAreCounted)
+{
+    if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+    TestFolder folder("vexo_dxf_entities");
+    const std::string out = RunPython(kEzdxfEntities, folder.Path().string());
+    std::vector<std::vector<CPoint3d>> splines;
+    std::string mtext;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::string kind;
+        in >> kind;
+        if (kind == "spline") {
+            splines.emplace_back();
+            for (CPoint3d p; in >> p.x >> p.y >> p.z;) splines.back().push_back(p);
+        } else if (kind == "mtext") {
+            std::getline(in >> std::ws, mtext);
+        }
+    }
+    ASSERT_EQ(splines.size(), 2u) << out;
+    SetDxfMultiTextMaker(&MakeMultiTextFigure);
+    CDxf dxf;
+    ASSERT_EQ(dxf.Import(folder.File("entities.dxf").c_str(), &doc), 0);
+    SetDxfMultiTextMaker(nullptr);
+
+    std::vector<CAPoint3d*> points;
+    std::vector<CLineFig*> polylines;
+    std::vector<CCubSpline*> ours;
+    std::vector<CText*> texts;
+    for (int i = base; i < doc.GetNumFigure(0); ++i) {
+        CFigure* f = doc.Get_Figure_by_index(i);
+        if (auto* p = dynamic_cast<CAPoint3d*>(f); p && !p->IsHidden()) points.push_back(p);
+        if (auto* l = dynamic_cast<CLineFig*>(f); l && !l->IsHidden() && l->np() > 1) polylines.push_back(l);
+        if (auto* s = dynamic_cast<CCubSpline*>(f); s && !s->IsHidden()) ours.push_back(s);
+        if (auto* t = dynamic_cast<CText*>(f); t && !t->IsHidden()) texts.push_back(t);
+    }
+    ASSERT_EQ(points.size(), 1u);
+    ExpectPoint(points[0]->m_Point, 3, 4, 5, "point");
+
+    // The polyline: a half circle of radius 5 about (5, 0) below the x
+    // axis, then straight to (10, 10) and back to the start, at z 2.
+    ASSERT_EQ(polylines.size(), 1u);
+    CLineFig* poly = polylines[0];
+    ExpectPoint(*poly->GetPoint(0), 0, 0, 2, "polyline start");
+    ExpectPoint(*poly->GetPoint(poly->np() - 1), 0, 0, 2, "polyline closed");
+    bool below = false;
+    for (int k = 0; k < poly->np(); ++k) {
+        const CPoint3d p = *poly->GetPoint(k);
+        EXPECT_NEAR(p.z, 2, 1e-9);
+        const bool onArc = std::fabs(std::hypot(p.x - 5, p.y) - 5) < 1e-6 && p.y <= 1e-9;
+        const bool onSides = std::fabs(p.x - 10) < 1e-9 || std::fabs(p.x - p.y) < 1e-9;
+        EXPECT_TRUE(onArc || onSides) << p.x << " " << p.y;
+        below = below || p.y < -4.9;
+    }
+    EXPECT_TRUE(below) << "the bulge bends the first segment below the axis";
+
+    // Half the ellipse about (20, 0), and ezdxf's points of both splines,
+    // each within 1e-6 of our splines.
+    std::vector<std::vector<CPoint3d>> dense;
+    for (const CCubSpline* s : ours) dense.push_back(Dense(s));
+    auto nearest = [&dense](const CPoint3d& q) {
+        double d = 1e300;
+        for (const auto& polyline : dense) d = std::min(d, Nearest(polyline, q));
+        return d;
+    };
+    int onEllipse = 0;
+    for (const CCubSpline* s : ours)
+        for (int i = 0; i < s->NodeCount(); ++i) {
+            const CPoint3d p = s->Nodes()[i].Point();
+            if (p.x > 11 && p.x < 29) {
+                EXPECT_NEAR(std::pow((p.x - 20) / 8, 2) + std::pow(p.y / 4, 2), 1, 1e-9);
+                EXPECT_GE(p.y, -1e-9);
+                ++onEllipse;
+            }
+        }
+    EXPECT_GT(onEllipse, 2);
+    EXPECT_LT(nearest(CPoint3d(12, 0, 0)), 1e-9);
+    EXPECT_LT(nearest(CPoint3d(20, 4, 0)), 1e-6);
+    for (const auto& spline : splines)
+        for (const CPoint3d& p : spline) EXPECT_LT(nearest(p), 1e-6) << p.x << " " << p.y;
+
+    ASSERT_EQ(texts.size(), 1u);
+    std::string text = texts[0]->m_Text.GetString();
+    std::replace(text.begin(), text.end(), '\n', '|');
+    EXPECT_EQ(text, mtext);
+
+    EXPECT_TRUE(sink.Saw("Из файла DXF не прочитаны объекты:"));
+    EXPECT_TRUE(sink.Saw("HATCH: 1"));
+    EXPECT_TRUE(sink.Saw("DIMENSION: 1"));
+    // The arrow block its dimension block inserts comes later in the file.
+    EXPECT_TRUE(sink.Saw("INSERT (нет блока): 2"));
+    EXPECT_FALSE(sink.Saw("MTEXT"));
 }
 
 // A long read shows its progress in the status bar by bytes read, rising

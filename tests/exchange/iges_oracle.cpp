@@ -2,6 +2,13 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
@@ -161,4 +168,27 @@ std::vector<double> OcctPatchDistances(const IgesOracleScene& scene, const std::
         out.push_back(proj.NbPoints() > 0 ? proj.LowerDistance() : 1e300);
     }
     return out;
+}
+
+bool OcctWriteShapeIges(const std::string& path, const std::string& kind, bool nurbs)
+{
+    try {
+        IGESControl_Controller::Init();
+        const gp_Circ circle(gp_Ax2(gp_Pnt(1, 2, 3), gp_Dir(0, 0, 1)), 25);
+        TopoDS_Shape shape;
+        if (kind == "circle") shape = BRepBuilderAPI_MakeEdge(circle).Edge();
+        else if (kind == "arc") shape = BRepBuilderAPI_MakeEdge(circle, 0.3, 2.5).Edge();
+        else if (kind == "cylinder") shape = BRepPrimAPI_MakeCylinder(10, 30).Shape();
+        else if (kind == "sphere") shape = BRepPrimAPI_MakeSphere(20).Shape();
+        else if (kind == "torus") shape = BRepPrimAPI_MakeTorus(30, 8).Shape();
+        else if (kind == "box") shape = BRepPrimAPI_MakeBox(50, 50, 50).Shape();
+        else return false;
+        if (nurbs) shape = BRepBuilderAPI_NurbsConvert(shape).Shape();
+        IGESControl_Writer writer("MM", 0);
+        if (!writer.AddShape(shape)) return false;
+        writer.ComputeModel();
+        return writer.Write(path.c_str());
+    } catch (const Standard_Failure&) {
+        return false;
+    }
 }

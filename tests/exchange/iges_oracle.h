@@ -41,3 +41,13 @@ bool OcctWriteIges(const std::string& path, const IgesOracleScene& scene);
 // Distances of the points from the scene's curve and from its patch.
 std::vector<double> OcctCurveDistances(const IgesOracleScene& scene, const std::vector<OraclePoint>& points);
 std::vector<double> OcctPatchDistances(const IgesOracleScene& scene, const std::vector<OraclePoint>& points);
+
+// Shapes OpenCASCADE writes the way it writes any model: "circle" (radius
+// 25 about (1, 2, 3) in the plane z = 3), "arc" (the same circle from 0.3
+// to 2.5 rad), "cylinder" (radius 10, height 30 on the z axis), "sphere"
+// (radius 20 about the origin), "torus" (radii 30 and 8 about the z axis)
+// and "box" (50 x 50 x 50 from the origin). With nurbs every curve and
+// surface is first converted to a B-spline (circles become rational curves
+// with repeated knots), else they stay analytic (circular arcs placed by a
+// transformation, planes, surfaces of revolution). False when it fails.
+bool OcctWriteShapeIges(const std::string& path, const std::string& kind, bool nurbs);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -210,3 +211,105 @@ TEST_P(IgesOracleImport, ImportsItsLinesCurvesAndSurfaces)
 }
 
 INSTANTIATE_TEST_SUITE_P(Patches, IgesOracleImport, ::testing::Values(0, 1));
+
+namespace {
+
+// Every node of a spline and the middle of every stretch between them.
+std::vector<CPoint3d> CurvePoints(const CCubSpline* s)
+{
+    std::vector<CPoint3d> out;
+    for (int i = 0; i < s->NodeCount(); ++i) {
+        out.push_back(s->Nodes()[i].Point());
+        CPoint3d p;
+        if (i + 1 < s->NodeCount() && s->EvaluateAt(i + 0.5, p) == 0) out.push_back(p);
+    }
+    return out;
+}
+
+// The distance of a point from the analytic shape OpenCASCADE was given.
+double Off(const std::string& kind, const CPoint3d& p)
+{
+    if (kind == "circle" || kind == "arc")
+        return std::hypot(std::hypot(p.x - 1, p.y - 2) - 25, p.z - 3);
+    if (kind == "cylinder")
+        return std::min({std::fabs(std::hypot(p.x, p.y) - 10), std::fabs(p.z), std::fabs(p.z - 30)});
+    if (kind == "sphere") return std::fabs(p.Length() - 20);
+    if (kind == "torus") return std::fabs(std::hypot(std::hypot(p.x, p.y) - 30, p.z) - 8);
+    // The box: on one of its six planes, and inside its extent.
+    double d = 1e300;
+    for (double c : {p.x, p.y, p.z}) d = std::min({d, std::fabs(c), std::fabs(c - 50)});
+    for (double c : {p.x, p.y, p.z}) d = std::max({d, -c, c - 50});
+    return d;
+}
+
+}  // namespace
+
+// Circles, arcs and the faces of primitive solids as OpenCASCADE writes
+// them, converted to B-splines (rational, with interior knots repeated up
+// to the degree, unclamped periodic knots) or left analytic (a circular
+// arc placed by a transformation): each comes in on the true shape, its
+// boundary curves (in model and parameter space) stay with the faces, and
+// what is left out is said once.
+TEST(IgesOracle, ImportsCirclesAndPrimitiveFaces)
+{
+    struct Case {
+        const char* kind;
+        bool nurbs;
+        size_t splines, surfaces;
+        double nodes, between;  // how far points may lie off the shape
+        const char* report;     // a line the report must hold; null: no report
+    } cases[] = {
+        {"circle", true, 1, 0, 1e-6, 1e-6, nullptr},
+        {"arc", true, 1, 0, 1e-6, 1e-6, nullptr},
+        {"circle", false, 1, 0, 1e-6, 1e-6, nullptr},
+        {"arc", false, 1, 0, 1e-6, 1e-6, nullptr},
+        // The caps are planes cut round by the rim: they come in whole.
+        {"cylinder", true, 0, 3, 1e-6, 1e-5, "обрезка поверхности (поверхность прочитана без обрезки): 2"},
+        // Its poles are single points: the grid is refitted there so that
+        // it has a normal everywhere, which moves it by a few micrometres.
+        {"sphere", true, 0, 1, 5e-3, 5e-3, nullptr},
+        {"torus", true, 0, 1, 1e-6, 1e-5, nullptr},
+        {"box", true, 0, 6, 1e-6, 1e-6, nullptr},
+        // Surfaces of revolution of a line or an arc; planes are not read:
+        // said, not lost.
+        {"cylinder", false, 0, 1, 1e-6, 1e-5, "обрезанная поверхность на поверхности типа 108: 2"},
+        {"sphere", false, 0, 1, 5e-3, 5e-3, nullptr},
+        {"torus", false, 0, 1, 1e-6, 1e-5, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.kind) + (c.nurbs ? " as B-splines" : " analytic");
+        MessageCapture sink;
+        sink.answer = IDOK;
+        TestFolder folder("vexo_iges_oracle");
+        const std::string path = folder.File("shape.igs");
+        ASSERT_TRUE(OcctWriteShapeIges(path, c.kind, c.nurbs)) << what;
+        CVexoDoc doc;
+        doc.OnNewDocument();
+        int result = -1;
+        const Figures ours = ReadOurs(doc, path, &result);
+        EXPECT_EQ(result, 0) << what;
+        EXPECT_TRUE(ours.lines.empty()) << what;
+        EXPECT_EQ(ours.splines.size(), c.splines) << what;
+        EXPECT_EQ(ours.surfaces.size(), c.surfaces) << what;
+        double nodes = 0, between = 0;
+        for (const CCubSpline* s : ours.splines)
+            for (const CPoint3d& p : CurvePoints(s)) nodes = std::max(nodes, Off(c.kind, p));
+        for (CFreeSurface* s : ours.surfaces) {
+            for (const OraclePoint& p : NodesOf(s)) nodes = std::max(nodes, Off(c.kind, {p[0], p[1], p[2]}));
+            for (const OraclePoint& p : BetweenNodes(s)) between = std::max(between, Off(c.kind, {p[0], p[1], p[2]}));
+        }
+        EXPECT_LT(nodes, c.nodes + 1e-300) << what;
+        EXPECT_LE(between, c.between) << what;
+        if (std::string(c.kind) == "arc" && !ours.splines.empty()) {
+            const CCubSpline* s = ours.splines[0];
+            const CPoint3d a = s->Nodes()[0].Point(), b = s->Nodes()[s->NodeCount() - 1].Point();
+            EXPECT_NEAR(std::atan2(a.y - 2, a.x - 1), 0.3, 1e-9) << what;
+            EXPECT_NEAR(std::atan2(b.y - 2, b.x - 1), 2.5, 1e-9) << what;
+        }
+        const bool reported = sink.Saw("Из файла IGES не всё прочитано");
+        EXPECT_EQ(reported, c.report != nullptr) << what;
+        if (c.report) {
+            EXPECT_TRUE(sink.Saw(c.report)) << what << ": " << sink.texts.back();
+        }
+    }
+}

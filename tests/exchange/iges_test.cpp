@@ -27,6 +27,7 @@ namespace {
 struct Entity {
     int type;
     std::string params;
+    int transform = 0;  // Directory pointer of its transformation
 };
 
 std::string Pad(std::string s, size_t n)
@@ -58,7 +59,7 @@ std::string MakeFile(const std::vector<Entity>& entities)
         const int first = p + 1;
         for (const std::string& l : lines)
             par += Pad(l, 64) + FormatString(" %7dP%7d\n", d + 1, ++p).GetString();
-        dir += FormatString("%8d%8d%8d%8d%8d%8d%8d%8d%8s", e.type, first, 0, 1, 0, 0, 0, 0, "00000000").GetString();
+        dir += FormatString("%8d%8d%8d%8d%8d%8d%8d%8d%8s", e.type, first, 0, 1, 0, 0, e.transform, 0, "00000000").GetString();
         dir += FormatString("D%7d\n", ++d).GetString();
         dir += Pad(FormatString("%8d%8d%8d%8d%8d", e.type, 0, 0, static_cast<int>(lines.size()), 0).GetString(), 72) +
                FormatString("D%7d\n", ++d).GetString();
@@ -168,8 +169,8 @@ TEST(Iges, ReadsLinesAndPassesOverOtherEntities)
         CVexoDoc doc;
         doc.OnNewDocument();
         sink.texts.clear();
-        const ReadResult r = Read(doc, MakeFile({{100, "100,0.,0.,0.,1.,0.,0.,1.;"},
-                                                {102, "102,1,3;"},
+        const ReadResult r = Read(doc, MakeFile({{116, "116,0.,0.,0.;"},
+                                                {102, "102,1,5;"},
                                                 {124, "124,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,0.;"},
                                                 {110, "110,1.0D1,0D0,-2.5,20.,3.,4.E+01;"}}));
         EXPECT_EQ(r.result, 0);
@@ -179,8 +180,12 @@ TEST(Iges, ReadsLinesAndPassesOverOtherEntities)
         ASSERT_EQ(line->np(), 2);
         EXPECT_EQ(*line->GetPoint(0), CPoint3d(10, 0, -2.5));
         EXPECT_EQ(*line->GetPoint(1), CPoint3d(20, 3, 40));
-        // Only the entry count was said.
-        EXPECT_EQ(sink.texts.size(), 1u);
+        // The entry count, then one report of what was passed over (the
+        // transformation itself is no loss).
+        ASSERT_EQ(sink.texts.size(), 2u);
+        EXPECT_NE(sink.texts[1].find("тип 116: 1"), std::string::npos) << sink.texts[1];
+        EXPECT_NE(sink.texts[1].find("элемент составной кривой типа 124: 1"), std::string::npos) << sink.texts[1];
+        EXPECT_EQ(sink.texts[1].find("тип 124:"), std::string::npos) << sink.texts[1];
     }
     {
         // Declining the count reads nothing.
@@ -409,4 +414,71 @@ TEST(Iges, EntityThatCannotBeWrittenWholeFailsTheExport)
     std::string kept;
     in >> kept;
     EXPECT_EQ(kept, "previous");
+}
+
+// Entities read faithfully: circular arcs, transformations, composites,
+// degree-1 curves, and entities that cannot be read counted in one report
+// rather than read as something else or dropped without a word.
+TEST(Iges, ArcsTransformsCompositesAndMismatchedTypes)
+{
+    MessageCapture sink;
+    sink.answer = IDOK;
+    struct Case {
+        const char* what;
+        std::vector<Entity> entities;
+        size_t figures;
+        const char* report;  // null: no report
+    } cases[] = {
+        // A quarter of the unit circle about (2, 0) at z = 1, then moved
+        // by (0, 0, 4) and turned a quarter about z.
+        {"an arc under a transformation",
+         {{100, "100,1.,2.,0.,3.,0.,2.,1.;", 3}, {124, "124,0.,-1.,0.,0.,1.,0.,0.,0.,0.,0.,1.,4.;"}},
+         1,
+         nullptr},
+        {"a degree-1 B-spline", {{126, "126,2,1,0,0,1,0,0.,0.,1.,2.,2.,1.,1.,1.,0.,0.,0.,3.,0.,0.,3.,4.,0.,0.,2.;"}}, 1, nullptr},
+        {"a 110 in the directory with 126 data",
+         {{110, "126,1,1,0,0,1,0,0.,0.,1.,1.,1.,1.,0.,0.,0.,1.,1.,1.,0.,1.;"}},
+         0,
+         "тип 110 в каталоге не совпадает с данными (126): 1"},
+        {"a 126 whose knots decrease",
+         {{126, "126,1,1,0,0,1,0,0.,1.,0.,1.,1.,1.,0.,0.,0.,1.,1.,1.,0.,1.;"}},
+         0,
+         "кривая с неверными данными: 1"},
+        {"a composite naming itself", {{102, "102,3,1,1,1;"}}, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        CVexoDoc doc;
+        doc.OnNewDocument();
+        sink.texts.clear();
+        std::vector<Entity> entities = c.entities;
+        const ReadResult r = Read(doc, MakeFile(entities));
+        EXPECT_EQ(r.result, 0) << c.what;
+        EXPECT_EQ(r.figures.size(), c.figures) << c.what;
+        const bool reported = sink.Saw("Из файла IGES не всё прочитано");
+        EXPECT_EQ(reported, c.report != nullptr) << c.what;
+        if (c.report) {
+            EXPECT_TRUE(sink.Saw(c.report)) << c.what << ": " << sink.texts.back();
+        }
+        if (c.figures != 1 || r.figures.size() != 1) continue;
+        if (auto* arc = dynamic_cast<CCubSpline*>(r.figures[0])) {
+            // (x, y, z) -> (-y, x, z + 4): about (0, 2, 5) from (0, 3, 5)
+            // to (-1, 2, 5), on the circle between the nodes too.
+            EXPECT_LT(arc->Nodes()[0].Point().DistanceTo(CPoint3d(0, 3, 5)), 1e-12) << c.what;
+            EXPECT_LT(arc->Nodes()[arc->NodeCount() - 1].Point().DistanceTo(CPoint3d(-1, 2, 5)), 1e-12) << c.what;
+            for (int i = 0; i + 1 < arc->NodeCount(); ++i) {
+                CPoint3d p;
+                ASSERT_EQ(arc->EvaluateAt(i + 0.5, p), 0);
+                EXPECT_NEAR(p.DistanceTo(CPoint3d(0, 2, 5)), 1.0, 1e-7) << c.what;
+                EXPECT_NEAR(p.z, 5.0, 1e-12) << c.what;
+            }
+        } else if (auto* line = dynamic_cast<CLineFig*>(r.figures[0])) {
+            // Degree 1: a polyline through the control points, exactly.
+            ASSERT_EQ(line->np(), 3) << c.what;
+            EXPECT_EQ(*line->GetPoint(0), CPoint3d(0, 0, 0));
+            EXPECT_EQ(*line->GetPoint(1), CPoint3d(3, 0, 0));
+            EXPECT_EQ(*line->GetPoint(2), CPoint3d(3, 4, 0));
+        } else {
+            ADD_FAILURE() << c.what;
+        }
+    }
 }
