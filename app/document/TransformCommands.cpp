@@ -24,6 +24,9 @@
 #include "geometry/textfunc.h"
 #include "platform/messages.h"
 #include "platform/wnd.h"
+#include "solids/solid.h"
+#include "surfaces/surface.h"
+#include "surfaces/surfrecords.h"
 #include "view3d/window/View3d.h"
 
 #include <algorithm>
@@ -1097,6 +1100,73 @@ int CmdHideFigure(CVexoDoc* doc)
     return doc->MouseInputById(&WorkHideFigure, IDS_PICK_OBJECT, nullptr);
 }
 
+int TileFrameOnFace(const CPoint3d& a, const CPoint3d& b, const CPoint3d& normal, CSystemCoord& frame)
+{
+    const CPoint3d up = a + CPoint3d(0, 0, 100);
+    CPoint3d u = b - a, v = up - a;
+    if (u.Normalize() || v.Normalize()) return 1;
+    CPoint3d w = u.Cross(v);
+    if (w.Normalize()) return 1;
+    if (w.x * normal.x + w.y * normal.y + w.z * normal.z >= 0) return frame.SetFrom3Points(a, b, up);
+    return frame.SetFrom3Points(b, a, b + CPoint3d(0, 0, 100));
+}
+
+void ApplyFrameToSelection(CVexoDoc* doc, const CSystemCoord& frame)
+{
+    if (!doc) return;
+    if (CFigure* first = doc->GetSelectedFigure(0)) {
+        CSystemCoord before;
+        first->GetSystemCoord(before);
+        doc->WriteUndoTransform(&doc->m_Selection, before);
+        for (CFigure* f : Selected(doc)) f->ResetCS(frame);
+    }
+    doc->FreeSelected();
+    doc->RedrawActiveView();
+}
+
+void WorkTileOnWall(int flag, CVexoDoc* doc, void* view)
+{
+    if (!doc || (flag & 0xFFFF) || !view) return;
+    auto* v = static_cast<CView3d*>(view);
+    // A click beside every wall waits for the next one.
+    auto* wall = dynamic_cast<CSolid*>(doc->PickSolid(v, 1));
+    if (!wall) return;
+    doc->end_scan();
+    CSurface* face = wall->PickSurface(v);
+    if (!face) return;
+    face->m_Selected = 0;
+    SSurfacePoint a, b;
+    if (face->EvaluateFull(1, 1, a, 3) || face->EvaluateFull(2, 1, b, 3)) return;
+    CSystemCoord frame;
+    if (TileFrameOnFace(a.P, b.P, a.N, frame)) return;
+    ApplyFrameToSelection(doc, frame);
+}
+
+namespace {
+
+constexpr const char* kPickWall = "Укажите стену";
+
+// The rubber band of the tile placement: once figures are chosen the wall
+// is asked for.
+void WorkTileSelected(int flag, CVexoDoc* doc, void* view)
+{
+    if (!doc || (flag & 0xFFFF)) return;
+    if (doc->GetNumSelection() == 0) {
+        if (!view || doc->SelectFigure(static_cast<CView3d*>(view), MASK_PICK) != 0) return;
+    }
+    doc->mouse_input(&WorkTileOnWall, kPickWall, nullptr);
+}
+
+}  // namespace
+
+int CmdTileOnWall(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdTileOnWall);
+    if (doc->GetNumSelection() > 0) return doc->mouse_input(&WorkTileOnWall, kPickWall, nullptr);
+    return doc->SelectThenRun(&WorkTileSelected, nullptr, MASK_PICK);
+}
+
 void RegisterTransformCommands(CVexoDoc* doc)
 {
     if (!doc) return;
@@ -1112,6 +1182,7 @@ void RegisterTransformCommands(CVexoDoc* doc)
         {cmd::kRotateScreen, &CmdRotateScreen},      {cmd::kMirrorCopyPlane, &CmdMirrorCopyPlane},
         {cmd::kCopyDrag, &CmdCopyDrag},            {cmd::kScaleDrag, &CmdScaleDrag}, {cmd::kScaleFactors, &CmdScaleFactors},            {cmd::kHideFigure, &CmdHideFigure},
         {cmd::kScale2D, &CmdScale2D},              {cmd::kMirrorCopyLine, &CmdMirrorCopyLine},
+        {cmd::kTileOnWall, &CmdTileOnWall},
     };
     for (const auto& c : commands) {
         // Once per document; an entry another area already answers keeps
