@@ -184,13 +184,17 @@ TEST_F(DisplayCommands, OrientationTurnsASurfacesNormalsOverAndUndoTurnsThemBack
 {
     CFreeSurface* flat = AddFlat(300, 400, 0, 100);
     ASSERT_GT(flat->GetFace().GetCellCount(), 0);
-    const double before = flat->GetFace().GetFirstNormal().z;
-    ASSERT_NEAR(std::abs(before), 1.0, 1e-9);
-    const int steps = Steps();
-    Run(cmd::kOrientation);
-    ClickAt(350, 50);
-    EXPECT_NEAR(flat->GetFace().GetFirstNormal().z, -before, 1e-9);
-    EXPECT_EQ(Steps(), steps + 1);
+    // The figures' "Ориентацию" and the surfaces' one.
+    for (UINT command : {cmd::kOrientation, cmd::kSurfaceOrientation}) {
+        const double before = flat->GetFace().GetFirstNormal().z;
+        ASSERT_NEAR(std::abs(before), 1.0, 1e-9);
+        const int steps = Steps();
+        Run(command);
+        ClickAt(350, 50);
+        EXPECT_NEAR(flat->GetFace().GetFirstNormal().z, -before, 1e-9) << command;
+        EXPECT_EQ(Steps(), steps + 1) << command;
+        EXPECT_EQ(doc->work_function, nullptr) << command;
+    }
 }
 
 TEST_F(DisplayCommands, MergingTwoMaterialsGivesEveryFaceOfTheSecondTheFirstAndRemovesItOnOk)
