@@ -1167,6 +1167,90 @@ int CmdTileOnWall(CVexoDoc* doc)
     return doc->SelectThenRun(&WorkTileSelected, nullptr, MASK_PICK);
 }
 
+void OrientByTwoVectors(CFigure* figure, const CPoint3d& p1, const CPoint3d& d1, const CPoint3d& p2,
+                        const CPoint3d& d2)
+{
+    if (!figure) return;
+    CPoint3d a = d1, b = d2;
+    if (a.Normalize() || b.Normalize()) return;
+    const double c = std::clamp(a.x * b.x + a.y * b.y + a.z * b.z, -1.0, 1.0);
+    CPoint3d axis = a.Cross(b);
+    // Opposite directions turn half round about any axis across them.
+    if (axis.Normalize() && c < 0 && (a.GetPerpendicular(axis) || axis.Normalize())) return;
+    if (c < 1.0 - 1e-12) figure->Rotate(p1, p1 + axis * 100.0, std::acos(c));
+    figure->MoveTo(p1, p2);
+}
+
+namespace {
+
+constexpr UINT IDS_PICK_BODY = 265;    // "Укажите, пожалуйста Тело."
+constexpr UINT IDS_FIRST_LINE = 174;   // "Введите, пожалуйста 1-ю прямую."
+constexpr UINT IDS_SECOND_LINE = 175;  // "Введите, пожалуйста 2-ю прямую."
+constexpr DWORD kMaskSolids = 0x10000;
+
+struct OrientState {
+    int step = 1;
+    CPartID part{};
+    DWORD id = 0;
+    CVexoDoc* doc = nullptr;
+    CPoint3d p1{0, 0, 0}, d1{1, 0, 0}, p2{0, 0, 0}, d2{1, 0, 0};
+};
+
+OrientState& Orient()
+{
+    static OrientState state;
+    return state;
+}
+
+}  // namespace
+
+void WorkOrientTwoVectors(int flag, CVexoDoc* doc, void* view)
+{
+    OrientState& s = Orient();
+    if (flag & 0xFFFF) {
+        s.step = 1;
+        s.id = 0;
+        s.doc = doc;
+        return;
+    }
+    CVexoDoc* target = doc ? doc : s.doc;
+    if (!target) return;
+    if (s.step == 1) {
+        if (!view) return;
+        CFigure* solid = target->PickFigure(static_cast<CView3d*>(view), kMaskSolids);
+        if (!solid) return;
+        s.part = solid->m_PartID;
+        s.id = solid->m_ID;
+        s.doc = target;
+        s.step = 2;
+        target->end_scan();
+        ShowLineBox(&s.p1, &s.d1, target, &WorkOrientTwoVectors);
+        SetStatusTextId(IDS_FIRST_LINE);
+        return;
+    }
+    if (s.step == 2) {
+        s.step = 3;
+        ShowLineBox(&s.p2, &s.d2, target, &WorkOrientTwoVectors);
+        SetStatusTextId(IDS_SECOND_LINE);
+        return;
+    }
+    s.step = 1;
+    target->end_scan();
+    CFigure* figure = s.id ? target->GetFigure(s.part, s.id) : nullptr;
+    s.id = 0;
+    if (!figure) return;
+    target->WriteUndo(figure, 0);
+    OrientByTwoVectors(figure, s.p1, s.d1, s.p2, s.d2);
+    target->RedrawActiveView();
+}
+
+int CmdOrientTwoVectors(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdOrientTwoVectors);
+    return doc->MouseInputById(&WorkOrientTwoVectors, IDS_PICK_BODY, nullptr);
+}
+
 void RegisterTransformCommands(CVexoDoc* doc)
 {
     if (!doc) return;
@@ -1182,7 +1266,7 @@ void RegisterTransformCommands(CVexoDoc* doc)
         {cmd::kRotateScreen, &CmdRotateScreen},      {cmd::kMirrorCopyPlane, &CmdMirrorCopyPlane},
         {cmd::kCopyDrag, &CmdCopyDrag},            {cmd::kScaleDrag, &CmdScaleDrag}, {cmd::kScaleFactors, &CmdScaleFactors},            {cmd::kHideFigure, &CmdHideFigure},
         {cmd::kScale2D, &CmdScale2D},              {cmd::kMirrorCopyLine, &CmdMirrorCopyLine},
-        {cmd::kTileOnWall, &CmdTileOnWall},
+        {cmd::kTileOnWall, &CmdTileOnWall},        {cmd::kOrientTwoVectors, &CmdOrientTwoVectors},
     };
     for (const auto& c : commands) {
         // Once per document; an entry another area already answers keeps

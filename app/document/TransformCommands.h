@@ -22,6 +22,7 @@
 #include "document/command_protocol.h"
 #include "geometry/systemcoord.h"
 
+class CFigure;
 class CVexoDoc;
 
 namespace cmd {
@@ -44,6 +45,7 @@ inline constexpr UINT kScaleFactors = 32885;
 inline constexpr UINT kScale2D = 33039;
 inline constexpr UINT kMirrorCopyLine = 32928;
 inline constexpr UINT kTileOnWall = 33268;
+inline constexpr UINT kOrientTwoVectors = 33210;
 }  // namespace cmd
 
 // The work functions (flag 1 starts, flag 0 takes a click, a drag step or
@@ -77,6 +79,16 @@ void ApplyFrameToSelection(CVexoDoc* doc, const CSystemCoord& frame);
 // The click on a wall of the tile placement.
 void WorkTileOnWall(int flag, CVexoDoc* doc, void* view);
 int CmdTileOnWall(CVexoDoc* doc);
+
+// "Ориентация 2-мя ветор": turns the figure about the first line's point so
+// that the first direction lies along the second, then moves that point onto
+// the second line's point. Zero directions leave it as it was.
+void OrientByTwoVectors(CFigure* figure, const CPoint3d& p1, const CPoint3d& d1, const CPoint3d& p2,
+                        const CPoint3d& d2);
+// A solid is picked, then the line box gives the vector on it and the vector
+// it is to lie along.
+void WorkOrientTwoVectors(int flag, CVexoDoc* doc, void* view);
+int CmdOrientTwoVectors(CVexoDoc* doc);
 
 // The document's command handlers (each stored for Repeat).
 int CmdMoveVector(CVexoDoc* doc);

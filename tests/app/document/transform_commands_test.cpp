@@ -566,3 +566,23 @@ TEST_F(TransformCommands, TileTakesTheFrameAndUndoTakesItBack)
     doc->GetUndo()->Undo();
     EXPECT_NEAR(tile->GetPoint(2)->DistanceTo({10, 20, 0}), 0, 1e-9);
 }
+
+// The first vector turns onto the second and its point moves onto the
+// second's point, opposite directions included.
+TEST_F(TransformCommands, OrientationByTwoVectors)
+{
+    const struct {
+        CPoint3d d2, end;
+    } cases[] = {
+        {{0, 3, 0}, {100, 110, 0}},
+        {{-1, 0, 0}, {90, 100, 0}},
+        {{1, 0, 0}, {110, 100, 0}},
+        {{0, 0, -2}, {100, 100, -10}},
+    };
+    for (const auto& c : cases) {
+        CLineFig* line = AddLine({CPoint3d(5, 5, 5), CPoint3d(15, 5, 5)});
+        OrientByTwoVectors(line, {5, 5, 5}, {2, 0, 0}, {100, 100, 0}, c.d2);
+        EXPECT_NEAR(line->GetPoint(0)->DistanceTo({100, 100, 0}), 0, 1e-9);
+        EXPECT_NEAR(line->GetPoint(1)->DistanceTo(c.end), 0, 1e-9) << c.end.x << " " << c.end.y << " " << c.end.z;
+    }
+}
