@@ -648,6 +648,15 @@ int CmdRasterImage(CVexoDoc* doc)
     return AddRasterImage(doc, dialog.GetPathName()) ? 0 : 1;
 }
 
+int CmdVolumeTexture(CVexoDoc*)
+{
+    CFileDialog dialog(true, nullptr, nullptr, CFileDialog::OFN_FILEMUSTEXIST | CFileDialog::OFN_HIDEREADONLY,
+                       "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||");
+    if (dialog.DoModal() != IDOK) return 1;
+    InfoBox("Wait One year!");
+    return 0;
+}
+
 int CmdTestDib(CVexoDoc* doc)
 {
     if (!doc) return 0;
@@ -676,6 +685,7 @@ void RegisterTextureCommands(CVexoDoc* doc)
     doc->OnCommand(cmd::kTextureEdit, [doc] { CmdTextureEdit(doc); });
     doc->OnCommand(cmd::kRasterImage, [doc] { CmdRasterImage(doc); });
     doc->OnCommand(cmd::kTestDib, [doc] { CmdTestDib(doc); });
+    doc->OnCommand(cmd::kVolumeTexture, [doc] { CmdVolumeTexture(doc); });
 }
 
 void TextureBoxesDocumentClosing(CVexoDoc* doc)
