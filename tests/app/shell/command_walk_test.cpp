@@ -164,10 +164,17 @@ const DisabledEntry kDisabledOnPurpose[] = {
     {1626, "\"Каркас\" of the surface page has no action by design"},
 };
 
+// Entries still waiting for their command; each shows disabled until it
+// comes, and leaves this list then.
+const DisabledEntry kNotBuiltYet[] = {
+    {1703, "the 2D panel's preform frame waits for the blank-design dialog of production"},
+};
+
 bool DisabledOnPurpose(UINT id)
 {
-    return std::any_of(std::begin(kDisabledOnPurpose), std::end(kDisabledOnPurpose),
-                       [id](const DisabledEntry& e) { return e.id && e.id == id; });
+    const auto listed = [id](const DisabledEntry& e) { return e.id == id; };
+    return std::any_of(std::begin(kDisabledOnPurpose), std::end(kDisabledOnPurpose), listed) ||
+           std::any_of(std::begin(kNotBuiltYet), std::end(kNotBuiltYet), listed);
 }
 
 }  // namespace
@@ -204,4 +211,7 @@ TEST_F(CommandWalk, EveryCommandOfTheWindowHasAHandler)
     for (const CAssemblyPage::Button& b : CAssemblyPage::kButtons)
         check("assembly page", b.id, CAssemblyPage::IsWorking(b.id));
     EXPECT_EQ(missing.str(), "") << "commands without a handler";
+    // A listed entry that has its handler by now leaves the lists.
+    for (const DisabledEntry& e : kNotBuiltYet) EXPECT_FALSE(Handled(e.id)) << e.id << " is built: unlist it";
+    for (const DisabledEntry& e : kDisabledOnPurpose) EXPECT_FALSE(HandledAnywhere(e.id)) << e.id << " has a handler";
 }
