@@ -412,3 +412,22 @@ TEST_F(DisplayCommands, SetMaterialInTheProjectTreeGivesTheChosenFigureTheClicke
     EXPECT_EQ(Steps(), steps + 1);
     manager->Hide();
 }
+
+// "О фигуре" on a free surface shows its sides while the report is open:
+// the two tangents at the first node and the normal where it was clicked.
+TEST_F(DisplayCommands, FigureInformationMarksASurfacesSides)
+{
+    AddFlat(300, 400, 0, 100);
+    std::vector<size_t> arrows;
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        arrows.push_back(view->m_TempLines.size());
+        box.ClickDlgButton(IDCANCEL);
+        return box.m_nModalResult;
+    });
+    Run(32825);
+    ClickAt(350, 50);
+    SetModalBoxScript(nullptr);
+    ASSERT_EQ(arrows.size(), 1u);
+    EXPECT_EQ(arrows[0], 3u);
+    EXPECT_TRUE(view->m_TempLines.empty());
+}
