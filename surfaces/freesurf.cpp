@@ -4,10 +4,12 @@
 
 #include "curves/figures/contour.h"
 #include "curves/figures/cubspline.h"
+#include "curves/figures/curveview.h"
 #include "curves/pointlist/line.h"
 #include "document/vexodoc.h"
 #include "geometry/selectprim.h"
 #include "geometry/viewbridge.h"
+#include "surfaces/surfrecords.h"
 #include "platform/archive.h"
 #include "platform/collections.h"
 #include "platform/cstring.h"
@@ -415,4 +417,17 @@ CMaterial* FreeSurfaceMaterial(CFigure* figure)
 {
     auto* surface = DynamicDowncast<CFreeSurface>(figure);
     return surface ? surface->m_Face.GetMaterial(0) : nullptr;
+}
+
+void CFreeSurface::MarkInView(CView3d* view)
+{
+    if (!view) return;
+    CPoint3d p, ds, dt;
+    if (EvaluateD1(1, 1, p, ds, dt, 3) == 0) {
+        // Arrows of one length whatever the grid's spacing.
+        if (!ds.Normalize()) CurveAddArrow(view, p, ds, 0x0000FF, false);
+        if (!dt.Normalize()) CurveAddArrow(view, p, dt, 0xFF0000, false);
+    }
+    SSurfacePoint at;
+    if (PickSurfacePoint(view, CurveCursorViewPoint(view), at) == 0) CurveAddArrow(view, at.P, at.N, 0x00FFFF, false);
 }

@@ -102,6 +102,10 @@ public:
     int RefineForView(CView3d* view) override;
     void CollectFaces(CPtrArray* faces) override;
     void Draw3DEdges(CView3d* view) override;
+    // Temporary marks of the surface's sides in the view: the s tangent (red)
+    // and the t tangent (blue) at its first node, and the normal (yellow)
+    // at the point under the cursor when there is one.
+    void MarkInView(CView3d* view) override;
     void Draw3DDepth(CView3d* view) override;
 
     // Both bases have a type code and a colour: through the figure they are

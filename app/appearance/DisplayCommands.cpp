@@ -114,6 +114,19 @@ void WorkOrientation(int flag, CVexoDoc* doc, void* view)
     doc->RedrawActiveView();
 }
 
+// The free surface under the click turns its normals round (one undo step);
+// a click beside every surface waits for the next.
+void WorkSurfaceOrientation(int flag, CVexoDoc* doc, void* view)
+{
+    if ((flag & 0xFFFF) || !doc || !view) return;
+    auto* surface = DynamicDowncast<CFreeSurface>(doc->PickFigure(ViewOf(view), kFreeSurfacesOnly));
+    if (!surface) return;
+    doc->end_scan();
+    doc->WriteUndo(surface, 0);
+    surface->Reverse();
+    doc->RedrawActiveView();
+}
+
 void WorkDensity(int flag, CVexoDoc* doc, void* view)
 {
     if ((flag & 0xFFFF) || !doc || !view) return;
@@ -240,6 +253,7 @@ void RegisterDisplayCommands(CVexoDoc* doc)
         {cmd::kSurfaceTexture0, &WorkSurfaceTexture<0>, kPickSurfacePrompt, kFreeSurfacesOnly},
         {cmd::kSmoothNormals, &WorkSmoothNormals, IDS_PICK_OBJECT, kSolidsOnly},
         {cmd::kOrientation, &WorkOrientation, IDS_PICK_OBJECT, MASK_PICK},
+        {cmd::kSurfaceOrientation, &WorkSurfaceOrientation, kPickSurfacePrompt, kFreeSurfacesOnly},
         {cmd::kDensity, &WorkDensity, IDS_PICK_OBJECT, kSolidsOnly},
         {cmd::kMergeMaterials, &WorkMergeMaterials, kPickSurfacePrompt, kSurfacesAndSolids},
     };

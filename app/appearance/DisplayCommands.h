@@ -25,6 +25,7 @@ inline constexpr UINT kSurfaceTexture255 = 33232;
 inline constexpr UINT kSurfaceTexture0 = 33241;
 inline constexpr UINT kSmoothNormals = 33242;
 inline constexpr UINT kOrientation = 32906;
+inline constexpr UINT kSurfaceOrientation = 33231;
 inline constexpr UINT kDensity = 33226;
 inline constexpr UINT kMergeMaterials = 33243;
 }  // namespace cmd

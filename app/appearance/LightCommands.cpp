@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -195,12 +196,50 @@ int CmdAddLight(CVexoDoc* doc)
     return 0;
 }
 
+int CmdEditLights(CVexoDoc* doc)
+{
+    if (!doc) return 0;
+    std::vector<CFigure*> figures;
+    doc->GetSelectedFigures(figures);
+    std::vector<CLightSrc*> lights;
+    for (CFigure* f : figures)
+        if (auto* light = DynamicDowncast<CLightSrc>(f)) lights.push_back(light);
+    if (lights.empty()) return 0;
+    // The first light's dialog is edited on a copy, so that Cancel leaves
+    // every light as it was and writes no undo step.
+    CLightSrc* first = lights.front();
+    CLightSrc edited;
+    edited.CopySettings(*first);
+    edited.m_SpotExponent = first->m_SpotExponent;
+    edited.m_ShadowDensity = first->m_ShadowDensity;
+    if (!EditLightSrc(edited)) return 0;
+    doc->BeginUndoGroup();
+    for (CLightSrc* light : lights) {
+        if (CFigure* copy = light->Clone(TRUE)) doc->UndoCollectChanged(copy);
+        light->CopySettings(edited);
+    }
+    // The first light takes all of its dialog; the others its shared settings.
+    first->m_SpotExponent = edited.m_SpotExponent;
+    first->m_ShadowDensity = edited.m_ShadowDensity;
+    doc->EndUndoGroup();
+    doc->FreeSelected();
+    doc->RedrawActiveView();
+    return static_cast<int>(lights.size());
+}
+
 void RegisterLightCommands(CVexoDoc* doc)
 {
     InstallHooks();
     if (!doc || doc->HasCommand(cmd::kAddLight)) return;
     doc->OnCommand(cmd::kAddLight, [doc] { CmdAddLight(doc); });
     doc->OnCommand(cmd::kShowGrid, [doc] { ToggleDocumentGrid(doc); });
+    doc->OnCommand(cmd::kEditLights, [doc] { CmdEditLights(doc); });
+    doc->OnUpdateCommand(cmd::kEditLights, [doc](CCmdUI* ui) {
+        std::vector<CFigure*> figures;
+        doc->GetSelectedFigures(figures);
+        ui->Enable(std::any_of(figures.begin(), figures.end(),
+                               [](CFigure* f) { return DynamicDowncast<CLightSrc>(f) != nullptr; }));
+    });
     // The grid lies in the plane the view looks straight down on, so it is
     // offered only in work-plane mode.
     doc->OnUpdateCommand(cmd::kShowGrid, [doc](CCmdUI* ui) {

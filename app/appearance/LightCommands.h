@@ -12,6 +12,7 @@ class CVexoDoc;
 namespace cmd {
 inline constexpr UINT kAddLight = 33213;
 inline constexpr UINT kShowGrid = 33062;
+inline constexpr UINT kEditLights = 33220;
 }  // namespace cmd
 
 // The light's dialog: colours, kind, cone angles, spot exponent, range,
@@ -63,6 +64,11 @@ bool EditLightSrc(CLightSrc& light);
 // adds it (one undo step) and switches the view's light display on.
 int CmdAddLight(CVexoDoc* doc);
 
-// Registers 33213 and 33062 with the document and installs the light's and
+// Command 33220: the selected lights edited together. The first one's
+// dialog opens; on OK the others take its settings too, all in one undo
+// step, and the selection is freed. The number of lights changed.
+int CmdEditLights(CVexoDoc* doc);
+
+// Registers 33213, 33220 and 33062 with the document and installs the light's and
 // the grid's hooks into the program.
 void RegisterLightCommands(CVexoDoc* doc);

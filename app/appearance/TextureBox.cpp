@@ -648,12 +648,44 @@ int CmdRasterImage(CVexoDoc* doc)
     return AddRasterImage(doc, dialog.GetPathName()) ? 0 : 1;
 }
 
+int CmdVolumeTexture(CVexoDoc*)
+{
+    CFileDialog dialog(true, nullptr, nullptr, CFileDialog::OFN_FILEMUSTEXIST | CFileDialog::OFN_HIDEREADONLY,
+                       "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||");
+    if (dialog.DoModal() != IDOK) return 1;
+    InfoBox("Wait One year!");
+    return 0;
+}
+
+int CmdTestDib(CVexoDoc* doc)
+{
+    if (!doc) return 0;
+    CDib* dib = GetLastDib(doc);
+    if (!dib) {
+        ErrorBox("Нетути DIB!");
+        return 0;
+    }
+    const int before = doc->GetNumFigure(0);
+    const int made = dib->ConvertToPoints(doc);
+    // The new points come last in the list; together they are one step.
+    const int after = doc->GetNumFigure(0);
+    if (after > before) {
+        doc->BeginUndoGroup();
+        for (int i = before; i < after; ++i) doc->UndoCollectAdded(doc->Get_Figure_by_index(i));
+        doc->EndUndoGroup();
+    }
+    doc->RedrawActiveView();
+    return made;
+}
+
 void RegisterTextureCommands(CVexoDoc* doc)
 {
     if (!doc || doc->HasCommand(cmd::kTextureBox)) return;
     doc->OnCommand(cmd::kTextureBox, [doc] { CmdTextureBox(doc); });
     doc->OnCommand(cmd::kTextureEdit, [doc] { CmdTextureEdit(doc); });
     doc->OnCommand(cmd::kRasterImage, [doc] { CmdRasterImage(doc); });
+    doc->OnCommand(cmd::kTestDib, [doc] { CmdTestDib(doc); });
+    doc->OnCommand(cmd::kVolumeTexture, [doc] { CmdVolumeTexture(doc); });
 }
 
 void TextureBoxesDocumentClosing(CVexoDoc* doc)

@@ -148,6 +148,8 @@ namespace cmd {
 inline constexpr UINT kTextureBox = 32860;
 inline constexpr UINT kTextureEdit = 33167;
 inline constexpr UINT kRasterImage = 32993;
+inline constexpr UINT kTestDib = 33001;
+inline constexpr UINT kVolumeTexture = 32923;
 }  // namespace cmd
 
 // The program's single boxes (made on first use).
@@ -156,6 +158,12 @@ CTextureEditBox* GetTextureEditBox();
 int CmdTextureBox(CVexoDoc* doc);
 int CmdTextureEdit(CVexoDoc* doc);
 int CmdRasterImage(CVexoDoc* doc);
+// "Test DIB": every pixel of the last raster image becomes a point of its
+// colour (one undo step); "Нетути DIB!" without an image. The points made.
+int CmdTestDib(CVexoDoc* doc);
+// "Создать Объемную текстуру": a picture is chosen, and the program says
+// volumetric textures are not made yet; nothing is created.
+int CmdVolumeTexture(CVexoDoc* doc);
 void RegisterTextureCommands(CVexoDoc* doc);
 // A document is closing: a box working on it lets go of it and hides.
 void TextureBoxesDocumentClosing(CVexoDoc* doc);

@@ -2,6 +2,7 @@
 
 #include "app/boxes/DirectionBox.h"
 #include "app/boxes/PointBox.h"
+#include "app/boxes/ValueBoxes.h"
 #include "document/figure.h"
 #include "document/vexodoc.h"
 #include "geometry/geomfunc.h"
@@ -156,6 +157,39 @@ int CmdAxisLength(CVexoDoc* doc)
     return 0;
 }
 
+void ApplyTestCS(CVexoDoc* doc, CFigure* figure, int kind)
+{
+    if (!doc || !figure || kind < 0 || kind > 3) return;
+    CSystemCoord cs;
+    if (kind < 2) doc->GetSystemCoord(cs);
+    else figure->GetSystemCoord(cs);
+    doc->WriteUndo(figure, 0);
+    if (kind % 2 == 0) figure->FromCS(cs);
+    else figure->ToCS(cs);
+}
+
+void WorkTestCS(int flag, CVexoDoc* doc, void* view)
+{
+    if ((flag & 0xFFFF) || !doc || !view) return;
+    doc->end_scan();
+    CFigure* figure = doc->PickFigure(static_cast<CView3d*>(view), MASK_PICK);
+    if (!figure) return;
+    static int kind = 0;
+    CMskTest box;
+    box.m_Kind = kind;
+    if (RunModalBox(box) != IDOK) return;
+    kind = box.m_Kind;
+    ApplyTestCS(doc, figure, kind);
+    doc->RedrawActiveView();
+}
+
+int CmdTestCS(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdTestCS);
+    return doc->mouse_input(&WorkTestCS, "Укажите контур, пожалуйста", nullptr);
+}
+
 void RegisterLocalSystemCommands(CVexoDoc* doc)
 {
     if (!doc || doc->HasCommand(cmd::kCSBy3Points)) return;
@@ -167,4 +201,5 @@ void RegisterLocalSystemCommands(CVexoDoc* doc)
     doc->OnCommand(cmd::kShowLocalCS, [doc] { CmdToggleLocalCS(doc); });
     doc->OnUpdateCommand(cmd::kShowLocalCS, [doc](CCmdUI* ui) { ui->SetCheck(doc->m_ShowLocalCS == 1 ? 1 : 0); });
     doc->OnCommand(cmd::kAxisLength, [doc] { CmdAxisLength(doc); });
+    doc->OnCommand(cmd::kTestCS, [doc] { CmdTestCS(doc); });
 }

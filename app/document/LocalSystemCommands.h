@@ -13,6 +13,7 @@
 
 #include "document/command_protocol.h"
 
+class CFigure;
 class CVexoDoc;
 
 namespace cmd {
@@ -22,6 +23,7 @@ inline constexpr UINT kWorldCS = 32877;
 inline constexpr UINT kObjectCS = 32888;
 inline constexpr UINT kShowLocalCS = 32907;
 inline constexpr UINT kAxisLength = 32986;
+inline constexpr UINT kTestCS = 33111;
 }  // namespace cmd
 
 // The work functions: flag 1 starts, flag 0 takes the point the box wrote.
@@ -37,6 +39,14 @@ int CmdWorldCS(CVexoDoc* doc);
 int CmdObjectCS(CVexoDoc* doc);
 int CmdToggleLocalCS(CVexoDoc* doc);
 int CmdAxisLength(CVexoDoc* doc);
+// "Test MSK": a picked figure goes into or out of the document's system or
+// its own frame, as the box's choice says (one undo step); a check that the
+// two directions undo each other.
+int CmdTestCS(CVexoDoc* doc);
+void WorkTestCS(int flag, CVexoDoc* doc, void* view);
+// The choice of the box applied: 0 and 1 from and to the document's system,
+// 2 and 3 from and to the figure's own frame.
+void ApplyTestCS(CVexoDoc* doc, CFigure* figure, int kind);
 
 // Adds the commands to the document's command map (once per document).
 void RegisterLocalSystemCommands(CVexoDoc* doc);

@@ -7,6 +7,7 @@
 #include "app/boxes/ValueBoxes.h"
 #include "document/figure.h"
 #include "document/reports.h"
+#include "curves/pointlist/line.h"
 #include "document/vexodoc.h"
 #include "geometry/textfunc.h"
 #include "platform/file.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -374,6 +377,86 @@ int CmdAngleLines(CVexoDoc* doc)
     return 0;
 }
 
+CString CurvePlaneDistancesText(const CPoint3d* points, int count, const CPlane& plane)
+{
+    double most = 0;
+    for (int i = 0; i < count; ++i) most = std::max(most, std::fabs(plane.ValueAt(points[i])));
+    CString text, line;
+    text.Format("Dist Max  =  %6.2f %s", most, "\r\n");
+    for (int i = 0; i < count; ++i) {
+        line.Format("Pnt %d  dist=  %6.2f %s", i + 1, std::fabs(plane.ValueAt(points[i])), "\r\n");
+        text += line;
+    }
+    return text;
+}
+
+namespace {
+
+constexpr UINT IDS_PICK_LINE = 176;     // "Укажите Линию, пожалуйста"
+constexpr DWORD kMaskCurves = 0x7C;     // lines, splines, arcs, circles, conics
+constexpr double kCurveTolerance = 0.02;
+
+struct CurvePlaneInputs {
+    int step = 1;
+    CVexoDoc* doc = nullptr;
+    // The picked curve by its ids: it may go while the plane box is open.
+    CPartID part{};
+    DWORD id = 0;
+    CPlane plane{1, 0, 0, 0};
+};
+
+CurvePlaneInputs& CurvePlane()
+{
+    static CurvePlaneInputs inputs;
+    return inputs;
+}
+
+}  // namespace
+
+void WorkCurveToPlane(int flag, CVexoDoc* doc, void* view)
+{
+    CurvePlaneInputs& in = CurvePlane();
+    if (flag & 0xFFFF) {
+        in.step = 1;
+        in.doc = doc;
+        in.id = 0;
+        return;
+    }
+    CVexoDoc* target = doc ? doc : in.doc;
+    if (!target) return;
+    if (in.step == 1) {
+        if (!view) return;
+        // A miss leaves the command waiting for a curve.
+        CFigure* curve = target->PickFigure(static_cast<CView3d*>(view), kMaskCurves);
+        if (!curve) return;
+        in.part = curve->m_PartID;
+        in.id = curve->m_ID;
+        in.step = 2;
+        ShowPlaneBox(&in.plane, target, &WorkCurveToPlane);
+        return;
+    }
+    in.step = 1;
+    target->end_scan();
+    CFigure* curve = in.id ? target->GetFigure(in.part, in.id) : nullptr;
+    in.id = 0;
+    if (!curve) return;
+    std::unique_ptr<CLine> points(curve->Approximate(kCurveTolerance));
+    if (!points || points->np() <= 0) return;
+    std::vector<CPoint3d> list;
+    for (int i = 0; i < points->np(); ++i) list.push_back(*points->GetPoint(i));
+    const CString text = CurvePlaneDistancesText(list.data(), static_cast<int>(list.size()), in.plane);
+    CMemFile file(reinterpret_cast<const BYTE*>(text.GetString()), static_cast<UINT>(text.GetLength()));
+    CMessageBox box;
+    if (box.ShowFile(&file) == IDOK) target->MouseInputById(&WorkCurveToPlane, IDS_PICK_LINE, nullptr);
+}
+
+int CmdCurveToPlane(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdCurveToPlane);
+    return doc->MouseInputById(&WorkCurveToPlane, IDS_PICK_LINE, nullptr);
+}
+
 void RegisterMeasureCommands(CVexoDoc* doc)
 {
     if (!doc || doc->HasCommand(cmd::kDistPointPlane)) return;
@@ -393,6 +476,7 @@ void RegisterMeasureCommands(CVexoDoc* doc)
     // Both measure in a view without perspective.
     doc->OnCommand(cmd::kDistPoints, [doc] { CmdDistPoints(doc); });
     doc->OnCommand(cmd::kAngleLines, [doc] { CmdAngleLines(doc); });
+    doc->OnCommand(cmd::kCurveToPlane, [doc] { CmdCurveToPlane(doc); });
     for (UINT id : {cmd::kDistPoints, cmd::kAngleLines})
         doc->OnUpdateCommand(id, [doc](CCmdUI* ui) {
             CView3d* view = doc->GetView3d();

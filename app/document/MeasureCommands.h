@@ -21,6 +21,7 @@ inline constexpr UINT kAnglePlanes = 33020;
 inline constexpr UINT kVolumeReport = 33156;
 inline constexpr UINT kDistPoints = 32865;
 inline constexpr UINT kAngleLines = 32934;
+inline constexpr UINT kCurveToPlane = 33150;
 }  // namespace cmd
 
 // The report box: a read-only text with "Продолжить" and Cancel.
@@ -46,6 +47,13 @@ void WorkAngleLines(int flag, CVexoDoc* doc, void* argument);
 // "%5d %5d %5d" (degrees, minutes, seconds).
 CString DistancePointsText(const CPoint3d& a, const CPoint3d& b);
 CString AngleLinesText(const CPoint3d& d1, const CPoint3d& d2);
+// The distances of a curve's points from a plane: "Dist Max" of them all,
+// then one line per point, each ending with a line break.
+CString CurvePlaneDistancesText(const CPoint3d* points, int count, const CPlane& plane);
+// "Линии до Плоскости": a curve is picked, the plane box gives the plane and
+// the report shows; its OK asks for the next curve.
+void WorkCurveToPlane(int flag, CVexoDoc* doc, void* view);
+
 // The figure information's pick: flag 0 reports the figure under the cursor.
 void WorkFigureInfo(int flag, CVexoDoc* doc, void* view);
 
@@ -59,5 +67,6 @@ int CmdSceneReport(CVexoDoc* doc);
 int CmdVolumeReport(CVexoDoc* doc);
 int CmdDistPoints(CVexoDoc* doc);
 int CmdAngleLines(CVexoDoc* doc);
+int CmdCurveToPlane(CVexoDoc* doc);
 
 void RegisterMeasureCommands(CVexoDoc* doc);

@@ -476,9 +476,29 @@ void InstallToolBoxCommands()
     };
 }
 
+namespace {
+
+// The name box with the text "Деталь"; what is typed is not kept.
+void AskPartName()
+{
+    CNameBox box("Деталь");
+    RunModalBox(box);
+}
+
+// Only becomes the command that Repeat runs again.
+int CmdRepeatOnly(CVexoDoc* doc)
+{
+    if (doc) doc->SetLastCommand(&CmdRepeatOnly);
+    return 0;
+}
+
+}  // namespace
+
 void RegisterToolBoxCommands(CVexoDoc* doc)
 {
     if (!doc || doc->HasCommand(32863)) return;
+    doc->OnCommand(32897, [] { AskPartName(); });
+    doc->OnCommand(33200, [doc] { CmdRepeatOnly(doc); });
     doc->OnCommand(32863, [doc] { CmdScanPoint(doc); });
     doc->OnCommand(33044, [doc] { CmdSectionsZConst(doc); });
     doc->OnCommand(32911, [doc] { CmdLineWidth(doc); });

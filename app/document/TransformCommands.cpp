@@ -25,6 +25,9 @@
 #include "geometry/textfunc.h"
 #include "platform/messages.h"
 #include "platform/wnd.h"
+#include "solids/solid.h"
+#include "surfaces/surface.h"
+#include "surfaces/surfrecords.h"
 #include "view3d/window/View3d.h"
 
 #include <algorithm>
@@ -1101,6 +1104,157 @@ int CmdHideFigure(CVexoDoc* doc)
     return doc->MouseInputById(&WorkHideFigure, IDS_PICK_OBJECT, nullptr);
 }
 
+int TileFrameOnFace(const CPoint3d& a, const CPoint3d& b, const CPoint3d& normal, CSystemCoord& frame)
+{
+    const CPoint3d up = a + CPoint3d(0, 0, 100);
+    CPoint3d u = b - a, v = up - a;
+    if (u.Normalize() || v.Normalize()) return 1;
+    CPoint3d w = u.Cross(v);
+    if (w.Normalize()) return 1;
+    if (w.x * normal.x + w.y * normal.y + w.z * normal.z >= 0) return frame.SetFrom3Points(a, b, up);
+    return frame.SetFrom3Points(b, a, b + CPoint3d(0, 0, 100));
+}
+
+void ApplyFrameToSelection(CVexoDoc* doc, const CSystemCoord& frame)
+{
+    if (!doc) return;
+    if (CFigure* first = doc->GetSelectedFigure(0)) {
+        CSystemCoord before;
+        first->GetSystemCoord(before);
+        doc->WriteUndoTransform(&doc->m_Selection, before);
+        for (CFigure* f : Selected(doc)) f->ResetCS(frame);
+    }
+    doc->FreeSelected();
+    doc->RedrawActiveView();
+}
+
+void WorkTileOnWall(int flag, CVexoDoc* doc, void* view)
+{
+    if (!doc || (flag & 0xFFFF) || !view) return;
+    auto* v = static_cast<CView3d*>(view);
+    // A click beside every wall waits for the next one.
+    auto* wall = dynamic_cast<CSolid*>(doc->PickSolid(v, 1));
+    if (!wall) return;
+    doc->end_scan();
+    CSurface* face = wall->PickSurface(v);
+    if (!face) return;
+    face->m_Selected = 0;
+    SSurfacePoint a, b;
+    if (face->EvaluateFull(1, 1, a, 3) || face->EvaluateFull(2, 1, b, 3)) return;
+    CSystemCoord frame;
+    if (TileFrameOnFace(a.P, b.P, a.N, frame)) return;
+    ApplyFrameToSelection(doc, frame);
+}
+
+namespace {
+
+constexpr const char* kPickWall = "Укажите стену";
+
+// The rubber band of the tile placement: once figures are chosen the wall
+// is asked for.
+void WorkTileSelected(int flag, CVexoDoc* doc, void* view)
+{
+    if (!doc || (flag & 0xFFFF)) return;
+    if (doc->GetNumSelection() == 0) {
+        if (!view || doc->SelectFigure(static_cast<CView3d*>(view), MASK_PICK) != 0) return;
+    }
+    doc->mouse_input(&WorkTileOnWall, kPickWall, nullptr);
+}
+
+}  // namespace
+
+int CmdTileOnWall(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdTileOnWall);
+    if (doc->GetNumSelection() > 0) return doc->mouse_input(&WorkTileOnWall, kPickWall, nullptr);
+    return doc->SelectThenRun(&WorkTileSelected, nullptr, MASK_PICK);
+}
+
+void OrientByTwoVectors(CFigure* figure, const CPoint3d& p1, const CPoint3d& d1, const CPoint3d& p2,
+                        const CPoint3d& d2)
+{
+    if (!figure) return;
+    CPoint3d a = d1, b = d2;
+    if (a.Normalize() || b.Normalize()) return;
+    const double c = std::clamp(a.x * b.x + a.y * b.y + a.z * b.z, -1.0, 1.0);
+    CPoint3d axis = a.Cross(b);
+    // Opposite directions turn half round about any axis across them.
+    if (axis.Normalize() && c < 0 && (a.GetPerpendicular(axis) || axis.Normalize())) return;
+    if (c < 1.0 - 1e-12) figure->Rotate(p1, p1 + axis * 100.0, std::acos(c));
+    figure->MoveTo(p1, p2);
+}
+
+namespace {
+
+constexpr UINT IDS_PICK_BODY = 265;    // "Укажите, пожалуйста Тело."
+constexpr UINT IDS_FIRST_LINE = 174;   // "Введите, пожалуйста 1-ю прямую."
+constexpr UINT IDS_SECOND_LINE = 175;  // "Введите, пожалуйста 2-ю прямую."
+constexpr DWORD kMaskSolids = 0x10000;
+
+struct OrientState {
+    int step = 1;
+    CPartID part{};
+    DWORD id = 0;
+    CVexoDoc* doc = nullptr;
+    CPoint3d p1{0, 0, 0}, d1{1, 0, 0}, p2{0, 0, 0}, d2{1, 0, 0};
+};
+
+OrientState& Orient()
+{
+    static OrientState state;
+    return state;
+}
+
+}  // namespace
+
+void WorkOrientTwoVectors(int flag, CVexoDoc* doc, void* view)
+{
+    OrientState& s = Orient();
+    if (flag & 0xFFFF) {
+        s.step = 1;
+        s.id = 0;
+        s.doc = doc;
+        return;
+    }
+    CVexoDoc* target = doc ? doc : s.doc;
+    if (!target) return;
+    if (s.step == 1) {
+        if (!view) return;
+        CFigure* solid = target->PickFigure(static_cast<CView3d*>(view), kMaskSolids);
+        if (!solid) return;
+        s.part = solid->m_PartID;
+        s.id = solid->m_ID;
+        s.doc = target;
+        s.step = 2;
+        target->end_scan();
+        ShowLineBox(&s.p1, &s.d1, target, &WorkOrientTwoVectors);
+        SetStatusTextId(IDS_FIRST_LINE);
+        return;
+    }
+    if (s.step == 2) {
+        s.step = 3;
+        ShowLineBox(&s.p2, &s.d2, target, &WorkOrientTwoVectors);
+        SetStatusTextId(IDS_SECOND_LINE);
+        return;
+    }
+    s.step = 1;
+    target->end_scan();
+    CFigure* figure = s.id ? target->GetFigure(s.part, s.id) : nullptr;
+    s.id = 0;
+    if (!figure) return;
+    target->WriteUndo(figure, 0);
+    OrientByTwoVectors(figure, s.p1, s.d1, s.p2, s.d2);
+    target->RedrawActiveView();
+}
+
+int CmdOrientTwoVectors(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdOrientTwoVectors);
+    return doc->MouseInputById(&WorkOrientTwoVectors, IDS_PICK_BODY, nullptr);
+}
+
 void RegisterTransformCommands(CVexoDoc* doc)
 {
     if (!doc) return;
@@ -1116,6 +1270,7 @@ void RegisterTransformCommands(CVexoDoc* doc)
         {cmd::kRotateScreen, &CmdRotateScreen},      {cmd::kMirrorCopyPlane, &CmdMirrorCopyPlane},
         {cmd::kCopyDrag, &CmdCopyDrag},            {cmd::kScaleDrag, &CmdScaleDrag}, {cmd::kScaleFactors, &CmdScaleFactors},            {cmd::kHideFigure, &CmdHideFigure},
         {cmd::kScale2D, &CmdScale2D},              {cmd::kMirrorCopyLine, &CmdMirrorCopyLine},
+        {cmd::kTileOnWall, &CmdTileOnWall},        {cmd::kOrientTwoVectors, &CmdOrientTwoVectors},
     };
     for (const auto& c : commands) {
         // Once per document; an entry another area already answers keeps

@@ -20,7 +20,9 @@
 #pragma once
 
 #include "document/command_protocol.h"
+#include "geometry/systemcoord.h"
 
+class CFigure;
 class CVexoDoc;
 
 namespace cmd {
@@ -42,6 +44,8 @@ inline constexpr UINT kScaleDrag = 32987;
 inline constexpr UINT kScaleFactors = 32885;
 inline constexpr UINT kScale2D = 33039;
 inline constexpr UINT kMirrorCopyLine = 32928;
+inline constexpr UINT kTileOnWall = 33268;
+inline constexpr UINT kOrientTwoVectors = 33210;
 }  // namespace cmd
 
 // The work functions (flag 1 starts, flag 0 takes a click, a drag step or
@@ -62,6 +66,29 @@ void WorkCopyDrag(int flag, CVexoDoc* doc, void* argument);
 void WorkHideFigure(int flag, CVexoDoc* doc, void* argument);
 void WorkScale2D(int flag, CVexoDoc* doc, void* argument);
 void WorkMirrorCopyLine(int flag, CVexoDoc* doc, void* argument);
+
+// "Плитку на стену": the frame a tile takes on a wall face, from the face's
+// points A (grid point 1, 1) and B (2, 1) and its normal at A: X along the
+// face from A to B, Y straight up, Z on the side the normal points to (the
+// origin moves to B and X turns round when A, B and up face the other way).
+// 1 when the points give no frame.
+int TileFrameOnFace(const CPoint3d& a, const CPoint3d& b, const CPoint3d& normal, CSystemCoord& frame);
+// The selected figures take the frame (one undo step); the selection is
+// emptied and the view redrawn. Without a selection only the emptying.
+void ApplyFrameToSelection(CVexoDoc* doc, const CSystemCoord& frame);
+// The click on a wall of the tile placement.
+void WorkTileOnWall(int flag, CVexoDoc* doc, void* view);
+int CmdTileOnWall(CVexoDoc* doc);
+
+// "Ориентация 2-мя ветор": turns the figure about the first line's point so
+// that the first direction lies along the second, then moves that point onto
+// the second line's point. Zero directions leave it as it was.
+void OrientByTwoVectors(CFigure* figure, const CPoint3d& p1, const CPoint3d& d1, const CPoint3d& p2,
+                        const CPoint3d& d2);
+// A solid is picked, then the line box gives the vector on it and the vector
+// it is to lie along.
+void WorkOrientTwoVectors(int flag, CVexoDoc* doc, void* view);
+int CmdOrientTwoVectors(CVexoDoc* doc);
 
 // The document's command handlers (each stored for Repeat).
 int CmdMoveVector(CVexoDoc* doc);

@@ -12,6 +12,9 @@
 #include "curves/pointlist/line_knots.h"
 #include "curves/pointlist/lineenv.h"
 #include "document/pick_view.h"
+#include "curves/segments/linkline.h"
+#include "document/reports.h"
+#include "platform/file.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
 #include "geometry/plane.h"
@@ -20,6 +23,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -683,6 +687,43 @@ bool HasSketch(CVexoDoc* doc)
 
 }  // namespace
 
+namespace {
+constexpr const char* kPickSketchLink = "Point Any Link of Sketch";
+constexpr DWORD kMaskSketch = 0x40;
+constexpr double kMarkTolerance = 0.1;
+}  // namespace
+
+void WorkSketchLinkInfo(int flag, CVexoDoc* doc, void* view)
+{
+    if ((flag & 0xFFFF) || !doc || !view) return;
+    CView3d* v = View(view);
+    doc->end_scan();
+    auto* sketch = dynamic_cast<CSmartLine*>(doc->PickFigure(v, kMaskSketch));
+    if (!sketch) return;
+    const int index = SketchPickLink(sketch, v->GetCursorViewPoint(), v);
+    CLinkLine* link = index >= 0 ? sketch->GetLink(index, 0) : nullptr;
+    if (!link) return;
+    CMemFile info(1024);
+    link->AppendInfo(&info);
+    const std::vector<BYTE>& data = info.Data();
+    const CString text = FigureInfoText(nullptr) + CString(std::string(data.begin(), data.end()).c_str());
+    v->AddTempLine(link->Approximate(kMarkTolerance));
+    v->Redraw();
+    CMemFile file(reinterpret_cast<const BYTE*>(text.GetString()), static_cast<UINT>(text.GetLength()));
+    CMessageBox box;
+    const INT_PTR answer = box.ShowFile(&file);
+    v->ClearTemporaries();
+    v->Redraw();
+    if (answer == IDOK) doc->mouse_input(&WorkSketchLinkInfo, kPickSketchLink, nullptr);
+}
+
+int CmdSketchLinkInfo(CVexoDoc* doc)
+{
+    if (!doc) return 1;
+    doc->SetLastCommand(&CmdSketchLinkInfo);
+    return doc->mouse_input(&WorkSketchLinkInfo, kPickSketchLink, nullptr);
+}
+
 void RegisterKnotCommands(CVexoDoc* doc)
 {
     if (!doc || doc->HasCommand(cmd::kPanelMoveNode)) return;
@@ -695,12 +736,13 @@ void RegisterKnotCommands(CVexoDoc* doc)
         {cmd::kPanelSlideNode, &CmdSlideNode},       {cmd::kPanelChangeStart, &CmdChangeStart},
         {cmd::kPanelReverse, &CmdReverse},           {cmd::kPanelSelfCrossings, &CmdSelfCrossings},
         {cmd::kPanelEditFillet, &CmdEditFillet},     {cmd::kPanelDeleteFillet, &CmdDeleteFillet},
-        {cmd::kPanelToggleArc, &CmdToggleArc},
+        {cmd::kPanelToggleArc, &CmdToggleArc},       {cmd::kSketchLinkInfo, &CmdSketchLinkInfo},
     };
     for (const auto& c : commands) {
         if (doc->HasCommand(c.id)) continue;
         auto handler = c.handler;
         doc->OnCommand(c.id, [doc, handler] { handler(doc); });
     }
-    doc->OnUpdateCommand(cmd::kPanelToggleArc, [doc](CCmdUI* ui) { ui->Enable(HasSketch(doc)); });
+    for (UINT id : {cmd::kPanelToggleArc, cmd::kSketchLinkInfo})
+        doc->OnUpdateCommand(id, [doc](CCmdUI* ui) { ui->Enable(HasSketch(doc)); });
 }

@@ -22,6 +22,7 @@ inline constexpr UINT kPanelChangeStart = 1116;
 inline constexpr UINT kPanelReverse = 1107;
 inline constexpr UINT kPanelSelfCrossings = 1128;
 inline constexpr UINT kPanelToggleArc = 1034;
+inline constexpr UINT kSketchLinkInfo = 33164;
 }  // namespace cmd
 
 void WorkMoveNode(int flag, CVexoDoc* doc, void* view);
@@ -38,6 +39,10 @@ void WorkInsertSelfCrossings(int flag, CVexoDoc* doc, void* view);
 void WorkEditFilletRadius(int flag, CVexoDoc* doc, void* view);
 void WorkDeleteFillet(int flag, CVexoDoc* doc, void* view);
 void WorkToggleArc(int flag, CVexoDoc* doc, void* view);
+// The information of the sketch segment under the click, in the report box;
+// the segment shows marked while the box is open, and the next click asks
+// for another until the box is cancelled.
+void WorkSketchLinkInfo(int flag, CVexoDoc* doc, void* view);
 
 // Reverses every selected curve, all one undo step; the number reversed.
 int ReverseSelected(CVexoDoc* doc);

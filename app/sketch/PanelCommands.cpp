@@ -1251,7 +1251,11 @@ void RegisterPanelCommands(CVexoDoc* doc)
     };
     for (const auto& [id, handler] : commands)
         if (!doc->HasCommand(id)) doc->OnCommand(id, [doc, handler = handler] { handler(doc); });
-    for (const auto& [button, command] : kAliases)
-        if (!doc->HasCommand(button) && doc->HasCommand(command))
-            doc->OnCommand(button, [doc, command = command] { doc->OnCmdMsg(command, nullptr); });
+    // The aliased command may be registered by an area that comes later, so
+    // the button asks for it when pressed and shows enabled only while it is there.
+    for (const auto& [button, command] : kAliases) {
+        if (doc->HasCommand(button)) continue;
+        doc->OnCommand(button, [doc, command = command] { doc->OnCmdMsg(command, nullptr); });
+        doc->OnUpdateCommand(button, [doc, command = command](CCmdUI* ui) { ui->Enable(doc->HasCommand(command)); });
+    }
 }

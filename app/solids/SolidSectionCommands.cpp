@@ -604,6 +604,7 @@ void RegisterSolidSectionCommands(CVexoDoc* doc)
 {
     if (!doc || doc->HasCommand(cmd::kSolidSection)) return;
     doc->OnCommand(cmd::kSolidSection, [doc] { CmdSolidSection(doc); });
+    doc->OnCommand(cmd::kSquareFace, [doc] { CmdSolidPlane(doc); });
     const std::pair<UINT, int (*)(CVexoDoc*)> page[] = {
         {cmd::SurfacePageCommand(1265), &CmdSurfaceMeshSolid},
         {cmd::SurfacePageCommand(1432), &CmdSurfaceExtract},

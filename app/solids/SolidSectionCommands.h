@@ -26,6 +26,7 @@ class CVexoDoc;
 
 namespace cmd {
 inline constexpr UINT kSolidSection = 32886;  // "Сечение"
+inline constexpr UINT kSquareFace = 33149;     // a square face on a plane, as the page's "Plane"
 inline constexpr UINT kLinesSolidCrossing = 1622;
 inline constexpr UINT kLinesSectionsByPlanes = 1203;
 }  // namespace cmd

@@ -319,3 +319,35 @@ TEST_F(LightGridWindow, ProgramInstallsTheLightAndGridHooks)
     g_OptionSystem.m_DraftPage.m_strStepGrid = "250";
     EXPECT_EQ(GetGridHooks().stepText(), "250");
 }
+
+// 33220: the first selected light's dialog sets every selected light, one
+// undo step brings them back; Cancel changes none; a selection without a
+// light leaves the entry disabled.
+TEST_F(LightGridWindow, SelectedLightsAreEditedTogether)
+{
+    const auto lights = Lights(doc);
+    ASSERT_GE(lights.size(), 2u);
+    const int cone = lights[1]->m_ConeAngle;
+    EXPECT_FALSE(app->GetMainFrame()->IsCommandEnabled(cmd::kEditLights));
+    for (CLightSrc* l : {lights[0], lights[1]}) doc->m_Selection.AddFigure(l);
+    ASSERT_TRUE(app->GetMainFrame()->IsCommandEnabled(cmd::kEditLights));
+    UINT answer = IDCANCEL;
+    int opened = 0;
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        ++opened;
+        box.SetDlgItemText(CLightSrcBox::IDC_CONE, "44");
+        box.ClickDlgButton(answer);
+        return box.m_nModalResult;
+    });
+    app->GetMainFrame()->SendCommand(cmd::kEditLights);
+    EXPECT_EQ(lights[1]->m_ConeAngle, cone) << "Cancel";
+    answer = IDOK;
+    app->GetMainFrame()->SendCommand(cmd::kEditLights);
+    SetModalBoxScript(nullptr);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(lights[0]->m_ConeAngle, 44);
+    EXPECT_EQ(lights[1]->m_ConeAngle, 44);
+    EXPECT_EQ(doc->GetNumSelection(), 0);
+    app->GetMainFrame()->SendCommand(view3d::kCmdUndo);
+    for (CLightSrc* l : Lights(doc)) EXPECT_NE(l->m_ConeAngle, 44);
+}

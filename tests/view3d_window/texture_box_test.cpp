@@ -8,6 +8,7 @@
 #include "app/appearance/TextureBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/document/GroupCommands.h"
+#include "document/undo.h"
 #include "materials/material.h"
 #include "materials/texture.h"
 #include "platform/frame.h"
@@ -200,6 +201,19 @@ TEST_F(TextureBoxTest, TheToolkitReadsThePicturesTheProgramMeets)
     EXPECT_EQ(p.rgba[0], 255);
     EXPECT_EQ(p.rgba[2], 0);
     EXPECT_EQ(p.rgba[6], 255);
+
+    // "Test DIB": the last picture's pixels become points of their colours,
+    // one undo step; without a picture the command says so.
+    const int before = doc->GetNumFigure(0);
+    EXPECT_EQ(CmdTestDib(doc), 2);
+    ASSERT_EQ(doc->GetNumFigure(0), before + 2);
+    EXPECT_EQ(doc->Get_Figure_by_index(before)->m_Color, RGB(255, 0, 0));
+    EXPECT_EQ(doc->Get_Figure_by_index(before + 1)->m_Color, RGB(0, 0, 255));
+    doc->GetUndo()->Undo();
+    EXPECT_EQ(doc->GetNumFigure(0), before);
+    doc->DeleteFiguresUndoable({dib});
+    EXPECT_EQ(CmdTestDib(doc), 0);
+    EXPECT_EQ(sink.texts.back(), "Нетути DIB!");
 }
 
 TEST_F(TextureBoxTest, MaterialEditorChoosesItsTextureInTheTextureBox)

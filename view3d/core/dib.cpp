@@ -325,6 +325,14 @@ bool CDib::GetPixelColor(int x, int y, COLORREF& colour) const
     return true;
 }
 
+CDib* GetLastDib(CVexoDoc* doc)
+{
+    if (!doc) return nullptr;
+    for (int i = doc->GetNumFigure(0) - 1; i >= 0; --i)
+        if (auto* dib = dynamic_cast<CDib*>(doc->Get_Figure_by_index(i))) return dib;
+    return nullptr;
+}
+
 int CDib::ConvertToPoints(CVexoDoc* doc)
 {
     if (!doc) return 0;

@@ -117,3 +117,7 @@ private:
 // path as its file name, moved by 1 along -Z and shown. Null (and nothing
 // added) when the file cannot be opened or read; the reason was shown.
 CDib* AddRasterImage(CVexoDoc* doc, const char* path);
+
+// The raster image figure added last to the document's own list; null when
+// it holds none.
+CDib* GetLastDib(CVexoDoc* doc);

@@ -184,13 +184,17 @@ TEST_F(DisplayCommands, OrientationTurnsASurfacesNormalsOverAndUndoTurnsThemBack
 {
     CFreeSurface* flat = AddFlat(300, 400, 0, 100);
     ASSERT_GT(flat->GetFace().GetCellCount(), 0);
-    const double before = flat->GetFace().GetFirstNormal().z;
-    ASSERT_NEAR(std::abs(before), 1.0, 1e-9);
-    const int steps = Steps();
-    Run(cmd::kOrientation);
-    ClickAt(350, 50);
-    EXPECT_NEAR(flat->GetFace().GetFirstNormal().z, -before, 1e-9);
-    EXPECT_EQ(Steps(), steps + 1);
+    // The figures' "Ориентацию" and the surfaces' one.
+    for (UINT command : {cmd::kOrientation, cmd::kSurfaceOrientation}) {
+        const double before = flat->GetFace().GetFirstNormal().z;
+        ASSERT_NEAR(std::abs(before), 1.0, 1e-9);
+        const int steps = Steps();
+        Run(command);
+        ClickAt(350, 50);
+        EXPECT_NEAR(flat->GetFace().GetFirstNormal().z, -before, 1e-9) << command;
+        EXPECT_EQ(Steps(), steps + 1) << command;
+        EXPECT_EQ(doc->work_function, nullptr) << command;
+    }
 }
 
 TEST_F(DisplayCommands, MergingTwoMaterialsGivesEveryFaceOfTheSecondTheFirstAndRemovesItOnOk)
@@ -407,4 +411,23 @@ TEST_F(DisplayCommands, SetMaterialInTheProjectTreeGivesTheChosenFigureTheClicke
     for (CSurface* face : target->m_Surface) EXPECT_EQ(face->GetFace().GetMaterial(1), stone);
     EXPECT_EQ(Steps(), steps + 1);
     manager->Hide();
+}
+
+// "О фигуре" on a free surface shows its sides while the report is open:
+// the two tangents at the first node and the normal where it was clicked.
+TEST_F(DisplayCommands, FigureInformationMarksASurfacesSides)
+{
+    AddFlat(300, 400, 0, 100);
+    std::vector<size_t> arrows;
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        arrows.push_back(view->m_TempLines.size());
+        box.ClickDlgButton(IDCANCEL);
+        return box.m_nModalResult;
+    });
+    Run(32825);
+    ClickAt(350, 50);
+    SetModalBoxScript(nullptr);
+    ASSERT_EQ(arrows.size(), 1u);
+    EXPECT_EQ(arrows[0], 3u);
+    EXPECT_TRUE(view->m_TempLines.empty());
 }

@@ -7,6 +7,7 @@
 
 #include "app/boxes/DirectionBox.h"
 #include "app/boxes/PointBox.h"
+#include "app/boxes/ValueBoxes.h"
 #include "app/document/LocalSystemCommands.h"
 #include "curves/figures/linefig.h"
 #include "document/undo.h"
@@ -227,4 +228,46 @@ TEST_F(LocalSystem, CommandsAreInTheMainMenu)
         EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
         EXPECT_TRUE(Frame()->IsCommandEnabled(id) || id == cmd::kObjectCS) << id;
     }
+}
+
+// "Test MSK": into the document's system and back out of it leaves the
+// figure where it was; each is one undo step.
+TEST_F(LocalSystem, TestTransformsIntoAndOutOfTheSystemUndoEachOther)
+{
+    CLineFig* line = AddLine({{100, 100, 0}, {300, 100, 0}});
+    doc->SetSystemCoord({10, 20, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    const std::vector<CPoint3d> start = {*line->CLinePoints::GetPoint(0), *line->CLinePoints::GetPoint(1)};
+    int kind = 1;
+    SetModalBoxScript([&kind](CDialog& box) -> INT_PTR {
+        auto* test = dynamic_cast<CMskTest*>(&box);
+        if (!test) return IDCANCEL;
+        test->m_Kind = kind;
+        return IDOK;
+    });
+    // A click on the middle of the line where it shows now.
+    auto clickLine = [&] {
+        const std::vector<CPoint3d> w = World(line);
+        int x = 0, y = 0;
+        view->WorldToScreen((w[0] + w[1]) * 0.5, x, y);
+        Click(x, y);
+    };
+    const int steps = Steps();
+    Frame()->SendCommand(cmd::kTestCS);
+    EXPECT_EQ(Status(), "Укажите контур, пожалуйста");
+    clickLine();
+    EXPECT_EQ(Steps(), steps + 1);
+    ExpectPoint(*line->CLinePoints::GetPoint(0), start[0] - CPoint3d(10, 20, 0), "into the system");
+    kind = 0;
+    Frame()->SendCommand(cmd::kTestCS);
+    clickLine();
+    EXPECT_EQ(Steps(), steps + 2);
+    ExpectVertices(line, start, "out again");
+    // Undo puts the kept copy back in the line's place.
+    const CPartID part = line->m_PartID;
+    const DWORD id = line->m_ID;
+    doc->GetUndo()->Undo();
+    auto* back = dynamic_cast<CLineFig*>(doc->GetFigure(part, id));
+    ASSERT_NE(back, nullptr);
+    ExpectPoint(*back->CLinePoints::GetPoint(0), start[0] - CPoint3d(10, 20, 0), "undone once");
+    SetModalBoxScript(nullptr);
 }

@@ -313,3 +313,25 @@ TEST_F(Measure, AngleBetweenLinesInDegreesMinutesSeconds)
     };
     for (const auto& c : cases) EXPECT_EQ(AngleLinesText(c.d1, c.d2), c.text);
 }
+
+// A picked polyline against a typed plane: the largest distance, then each
+// point's, and OK asks for the next curve while Cancel ends.
+TEST_F(Measure, CurveDistancesFromAPlane)
+{
+    AddLine({CPoint3d(100, 100, 0), CPoint3d(300, 100, 0), CPoint3d(300, 160, 0)});
+    ScriptBoxes(IDOK);
+    Frame()->SendCommand(cmd::kCurveToPlane);
+    EXPECT_EQ(Status(), "Укажите Линию, пожалуйста");
+    Click(250, 500);
+    TypePlane("0 1 0 -130");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Dist Max  =   30.00 \r\nPnt 1  dist=   30.00 \r\nPnt 2  dist=   30.00 \r\n"
+                        "Pnt 3  dist=   30.00 \r\n");
+    EXPECT_EQ(Status(), "Укажите Линию, пожалуйста");
+    ScriptBoxes(IDCANCEL);
+    Click(300, 470);
+    TypePlane("1 0 0 0");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].substr(0, 22), "Dist Max  =  300.00 \r\n");
+    EXPECT_EQ(doc->work_function, nullptr);
+}

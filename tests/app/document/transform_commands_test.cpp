@@ -585,3 +585,59 @@ TEST_F(TransformCommands, CtrlClickInMoveByVectorLeavesACopy)
 }
 
 }  // namespace
+
+// A tile on a wall face: X along the face, Y straight up and Z on the side
+// the face's normal points to, the origin at B when A, B and up face away.
+TEST(TileOnWall, FrameFollowsTheFaceNormal)
+{
+    const struct {
+        CPoint3d normal, origin, x, z;
+    } cases[] = {
+        {{0, -1, 0}, {0, 0, 0}, {1, 0, 0}, {0, -1, 0}},
+        {{0, 1, 0}, {100, 0, 0}, {-1, 0, 0}, {0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        CSystemCoord frame;
+        ASSERT_EQ(TileFrameOnFace({0, 0, 0}, {100, 0, 0}, c.normal, frame), 0);
+        EXPECT_NEAR(frame.m_Origin.DistanceTo(c.origin), 0, 1e-9);
+        EXPECT_NEAR(frame.m_AxisX.DistanceTo(c.x), 0, 1e-9);
+        EXPECT_NEAR(frame.m_AxisY.DistanceTo({0, 0, 1}), 0, 1e-9);
+        EXPECT_NEAR(frame.m_AxisZ.DistanceTo(c.z), 0, 1e-9);
+    }
+    CSystemCoord frame;
+    EXPECT_EQ(TileFrameOnFace({0, 0, 0}, {0, 0, 50}, {1, 0, 0}, frame), 1) << "a vertical edge gives no frame";
+}
+
+// The selected tile takes the frame in one undo step, which undo takes back.
+TEST_F(TransformCommands, TileTakesTheFrameAndUndoTakesItBack)
+{
+    CLineFig* tile = AddLine({CPoint3d(0, 0, 0), CPoint3d(10, 0, 0), CPoint3d(10, 20, 0)});
+    doc->m_Selection.AddFigure(tile);
+    CSystemCoord frame;
+    ASSERT_EQ(TileFrameOnFace({500, 300, 0}, {600, 300, 0}, {0, -1, 0}, frame), 0);
+    ApplyFrameToSelection(doc, frame);
+    EXPECT_EQ(doc->GetNumSelection(), 0);
+    EXPECT_NEAR(tile->GetPoint(2)->DistanceTo({510, 300, 20}), 0, 1e-9);
+    doc->GetUndo()->Undo();
+    EXPECT_NEAR(tile->GetPoint(2)->DistanceTo({10, 20, 0}), 0, 1e-9);
+}
+
+// The first vector turns onto the second and its point moves onto the
+// second's point, opposite directions included.
+TEST_F(TransformCommands, OrientationByTwoVectors)
+{
+    const struct {
+        CPoint3d d2, end;
+    } cases[] = {
+        {{0, 3, 0}, {100, 110, 0}},
+        {{-1, 0, 0}, {90, 100, 0}},
+        {{1, 0, 0}, {110, 100, 0}},
+        {{0, 0, -2}, {100, 100, -10}},
+    };
+    for (const auto& c : cases) {
+        CLineFig* line = AddLine({CPoint3d(5, 5, 5), CPoint3d(15, 5, 5)});
+        OrientByTwoVectors(line, {5, 5, 5}, {2, 0, 0}, {100, 100, 0}, c.d2);
+        EXPECT_NEAR(line->GetPoint(0)->DistanceTo({100, 100, 0}), 0, 1e-9);
+        EXPECT_NEAR(line->GetPoint(1)->DistanceTo(c.end), 0, 1e-9) << c.end.x << " " << c.end.y << " " << c.end.z;
+    }
+}

@@ -526,3 +526,37 @@ TEST_F(KnotCommands, CirclesAlongAClosedPolylineKeepTheClickedSide)
 }
 
 }  // namespace
+
+// A click on a sketch reports the segment under it, marked while the box
+// is open; OK asks for the next, Cancel ends.
+TEST_F(KnotCommands, SketchSegmentInformation)
+{
+    Frame()->SendCommand(cmd::kArcBy3Points);
+    Type2D("300 300");
+    Type2D("400 300");
+    Type2D("350 350");
+    view->OnKeyDown(VK_ESCAPE, 1, 0);
+    std::vector<std::string> shown;
+    std::vector<size_t> marks;
+    UINT answer = IDOK;
+    SetModalBoxScript([&](CDialog& box) -> INT_PTR {
+        if (auto* text = dynamic_cast<CMessageBox*>(&box)) shown.push_back(text->m_Text.GetString());
+        marks.push_back(view->m_TempLines.size());
+        box.ClickDlgButton(answer);
+        return box.m_nModalResult;
+    });
+    EXPECT_TRUE(Frame()->IsCommandEnabled(cmd::kSketchLinkInfo));
+    Frame()->SendCommand(cmd::kSketchLinkInfo);
+    ClickAt(350, 351);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("======== Отчет =======\r\n  Информация на указанный объект\r\n", 0), 0u) << shown[0];
+    EXPECT_GT(shown[0].size(), 80u) << "the segment's own lines follow";
+    EXPECT_EQ(marks, std::vector<size_t>{1});
+    EXPECT_TRUE(view->m_TempLines.empty());
+    EXPECT_NE(doc->work_function, nullptr);
+    answer = IDCANCEL;
+    ClickAt(350, 351);
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(doc->work_function, nullptr);
+    SetModalBoxScript(nullptr);
+}
