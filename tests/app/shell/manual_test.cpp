@@ -77,12 +77,17 @@ TEST(Manual, EveryPictureAndLinkExists)
             fs::path target = file.empty() ? page : (page.parent_path() / file).lexically_normal();
             EXPECT_TRUE(fs::is_regular_file(kSource / target)) << page << " names " << t;
             used.insert(target);
-            if (!anchor.empty()) EXPECT_TRUE(anchors[target].count(anchor)) << page << " names " << t;
+            if (!anchor.empty()) {
+                EXPECT_TRUE(anchors[target].count(anchor)) << page << " names " << t;
+            }
         }
     }
     EXPECT_GT(links, 0u);
-    for (const fs::path& f : Files(kSource))
-        if (f.extension() == ".png") EXPECT_TRUE(used.count(f.lexically_normal())) << f << " is not used";
+    for (const fs::path& f : Files(kSource)) {
+        if (f.extension() == ".png") {
+            EXPECT_TRUE(used.count(f.lexically_normal())) << f << " is not used";
+        }
+    }
 }
 
 TEST(Manual, LiesBesideTheProgramAndIsInstalled)
