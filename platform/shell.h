@@ -90,6 +90,13 @@ INT_PTR PageSetupDialog(int& paperWidth, int& paperHeight, CWnd* parent = nullpt
 // The opener reports later whether it found a program for the target: when
 // it ends with a failure, onFailure runs from the event loop.
 bool ShellOpen(const char* target, const char* workingFolder = nullptr, std::function<void()> onFailure = {});
+// Shows an HTML file (with its pictures and links) in the program's help
+// window, at the anchor when one is given; false when the file cannot be
+// read. The window is made once and stays until the program ends.
+bool ShowHelpWindow(const char* htmlFile, const char* anchor = nullptr);
+// The file the help window shows while it is open, else empty.
+std::string HelpWindowPage();
+void CloseHelpWindow();
 // Starts a program found on PATH with the arguments; false when none.
 bool StartProgram(const std::string& program, const std::vector<std::string>& args,
                   const char* workingFolder = nullptr);

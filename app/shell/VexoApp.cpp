@@ -25,7 +25,7 @@ IMPLEMENT_DYNAMIC(CVexoApp, CWinApp)
 
 const char* const CVexoApp::kSupportAddress = "https://zintar.example.org/forum";
 const char* const CVexoApp::kWebAddress = "https://zintar.example.org/";
-const char* const CVexoApp::kManualName = "Руководство пользователя программы Zintar.pdf";
+const char* const CVexoApp::kManualName = "manual/index.html";
 
 CVexoApp* GetVexoApp() { return DynamicDowncast<CVexoApp>(AfxGetApp()); }
 
@@ -235,12 +235,14 @@ void CVexoApp::OnWebSite() { OpenOrReport(kWebAddress, GetInstallFolder(), "Не
 
 void CVexoApp::WinHelpInternal()
 {
+    // The manual lies beside the program (the build tree and the install
+    // folder alike) and opens in the program's own help window.
     CString folder = GetInstallFolder();
     std::filesystem::path manual = std::filesystem::path(folder.str()) / kManualName;
-    if (!std::filesystem::exists(manual) && std::filesystem::exists(kManualName)) manual = kManualName;
     if (!std::filesystem::exists(manual)) {
         ErrorBox(FormatString("Руководство пользователя не найдено:\n%s", manual.string().c_str()));
         return;
     }
-    OpenOrReport(CString(manual.string()), folder, "Не удалось открыть руководство пользователя");
+    if (!ShowHelpWindow(manual.string().c_str()))
+        ErrorBox(FormatString("Не удалось открыть руководство пользователя\n%s", manual.string().c_str()));
 }

@@ -17,6 +17,7 @@
 #include "platform/file.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "platform/shell.h"
 #include "support/dialog_templates.h"
 #include "support/message_capture.h"
 #include "test_doc.h"
@@ -416,15 +417,45 @@ TEST_F(Shell, ManualAndWebPagesReportFailures)
         EXPECT_TRUE(sink.Saw("Не удалось открыть страницу")) << c.command;
         EXPECT_TRUE(sink.Saw(c.address)) << c.command;
     }
-    fs::create_directories(dir / "install");
-    { std::ofstream(manual) << "%PDF-1.4\n"; }
+    // A manual that cannot be read (here a folder in its place) is named.
+    fs::create_directories(manual);
     sink.messages.clear();
     sink.texts.clear();
     f->RunCommand(ID_HELP);
-    pumpUntilMessage();
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_TRUE(sink.Saw("Не удалось открыть руководство пользователя"));
     EXPECT_TRUE(sink.Saw(manual));
+    EXPECT_EQ(HelpWindowPage(), "");
+
+    // The manual opens in the program's help window, with no desktop opener
+    // needed and no message.
+    fs::remove_all(manual);
+    { std::ofstream(manual) << "<html><head><title>Руководство</title></head><body>Текст</body></html>\n"; }
+    for (UINT id : {ID_HELP, ID_HELP_FINDER}) {
+        sink.messages.clear();
+        sink.texts.clear();
+        f->RunCommand(id);
+        EXPECT_TRUE(sink.messages.empty()) << id;
+        EXPECT_EQ(fs::path(HelpWindowPage()), fs::path(manual)) << id;
+    }
+    CloseHelpWindow();
+    EXPECT_EQ(HelpWindowPage(), "");
+}
+
+// F1 finds the manual the build puts beside the program and shows it in the
+// program's help window.
+TEST_F(Shell, F1OpensTheManualBesideTheProgram)
+{
+    const char* build = std::getenv("VEXO_BUILD_ROOT");
+    ASSERT_NE(build, nullptr);
+    const fs::path manual = fs::path(build) / CVexoApp::kManualName;
+    ASSERT_TRUE(fs::is_regular_file(manual)) << manual;
+    ASSERT_TRUE(Start());
+    ScopedEnv home("VEXO_HOME", build);
+    Frame()->RunCommand(ID_HELP);
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_EQ(fs::path(HelpWindowPage()), manual);
+    CloseHelpWindow();
 }
 
 // "Каскадом" leaves every document window big enough to work in.
