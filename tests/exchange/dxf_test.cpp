@@ -339,6 +339,10 @@ TEST_F(DxfRead, TruncatedAndLyingInputs)
                           {0, "ENDBLK"}});
     }
     doubling += Text({{0, "INSERT"}, {2, "B40"}, {0, "EOF"}});
+    // One small block inserted many times: each copy costs its own size,
+    // not a walk of the document (that made such files quadratic).
+    std::string manyInserts = Text({{0, "BLOCK"}, {2, "B"}, {0, "LINE"}, {11, "1"}, {0, "ENDBLK"}});
+    for (int i = 0; i < 20000; ++i) manyInserts += "0\nINSERT\n2\nB\n";
     struct Case {
         const char* what;
         std::string text;
@@ -358,6 +362,7 @@ TEST_F(DxfRead, TruncatedAndLyingInputs)
         // Unasked, copies stop at a hundred times what the file describes
         // (41 blocks, a line, 81 inserts).
         {"blocks doubling", doubling, 0, 100 * 123},
+        {"one block inserted 20000 times", manyInserts, 0, 2 + 2 * 20000},
         {"circle of no radius", Text({{0, "CIRCLE"}, {40, "0"}, {0, "CIRCLE"}, {40, "-5"}, {0, "EOF"}}), 0, 0},
         {"a line longer than the reader's lines", "0\nLINE\n8\n" + std::string(5000, '7') + "\n0\nEOF\n", 0, 1},
         {"binary", std::string("\0\xff\x01\n\n\n\r\r", 8), 0, 0},
