@@ -342,6 +342,20 @@ void RelinkCopyTree(CVexoDoc* doc, CGroup* group, int depth)
             RelinkCopyTree(doc, sub, depth + 1);
 }
 
+// Whether the group and every group among its members, however deep, is a
+// plain CGroup; a damaged or cyclic nesting counts as not plain.
+bool IsPlainGroupTree(CVexoDoc& doc, CGroup* group, int depth)
+{
+    if (depth > 64 || group->GetRuntimeClass() != RUNTIME_CLASS(CGroup)) return false;
+    for (int i = 0; i < group->GetNumElements(); ++i) {
+        const CElementGroup r = group->GetElementRecord(i);
+        CFigure* member = doc.GetFigure(r.PartID, r.ID);
+        auto* sub = DynamicDowncast<CGroup>(member);
+        if (sub && sub != group && !IsPlainGroupTree(doc, sub, depth + 1)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void AddGroupCopyRelinker(GroupCopyRelinker relinker)
@@ -363,7 +377,11 @@ CGroup* CVexoDoc::CopyGroup(CGroup* group)
         explicit Depth(int& d) : depth(d) { ++depth; }
         ~Depth() { --depth; }
     } depth(m_CopyDepth);
-    if (m_CopyDepth == 1) {
+    // Only groups of a kind of their own relink (a plain group's relink does
+    // nothing): a copy of plain groups alone reads no marks, and clearing
+    // every figure's for each of many such copies (blocks inserted by an
+    // import) made the copies quadratic in the document's size.
+    if (m_CopyDepth == 1 && !IsPlainGroupTree(*this, group, 0)) {
         const int n = GetNumFigure(0);
         for (int i = 0; i < n; ++i)
             if (CFigure* f = Get_Figure_by_index(i)) f->m_LastCopy = nullptr;

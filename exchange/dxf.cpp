@@ -1012,7 +1012,12 @@ int CDxf::ReadBlock(CFigure** made)
     auto ends = [this] { return m_Value == "ENDBLK" || (m_Code == 0 && m_Value == "EOF"); };
     while (!result && !ReadPair()) {
         if (ends()) break;
-        if (m_Code == 2) group->m_Name = Cp1251ToUtf8(m_Value).c_str();
+        if (m_Code == 2) {
+            group->m_Name = Cp1251ToUtf8(m_Value).c_str();
+            // A group the document held before, or an earlier block, of the
+            // same name stays the one INSERT finds.
+            m_Blocks.emplace(group->m_Name.GetString(), group);
+        }
         else if (m_Code == 8) layer = LayerByName(m_Value.c_str());
         while (m_Code == 0 && !ends()) {
             CFigure* member = nullptr;
@@ -1061,7 +1066,7 @@ int CDxf::ReadInsert(CFigure** made)
         default: break;
         }
     }
-    CGroup* group = m_pDoc->FindGroupByName(Cp1251ToUtf8(name).c_str());
+    CGroup* group = FindBlock(Cp1251ToUtf8(name));
     if (!group) {
         Skip("INSERT (нет блока)");
         return 0;
@@ -1070,7 +1075,10 @@ int CDxf::ReadInsert(CFigure** made)
     // dropped rather than filling the memory.
     const long size = CountCopy(m_pDoc, group, m_CopyBudget, 0);
     if (size > m_CopyBudget) return 0;
+    ++m_Inserts;
+    if (!AllowCopy(size)) return 0;
     m_CopyBudget -= size;
+    m_Copied += size;
     if (layer == 0) layer = group->m_Layer;
     // The members were converted when the block was read; the insertion
     // point is in the file's inches too.
@@ -1087,6 +1095,40 @@ int CDxf::ReadInsert(CFigure** made)
     return 0;
 }
 
+// The document's first group of the name, as CVexoDoc::FindGroupByName
+// gives it, without walking every figure for each INSERT: the groups the
+// document held are filed as an import starts, the blocks as they are read.
+CGroup* CDxf::FindBlock(const std::string& name)
+{
+    const auto it = m_Blocks.find(name);
+    if (it == m_Blocks.end()) return nullptr;
+    // A block renamed by a second name pair is no longer found by its first.
+    if (it->second->m_Name.GetString() == name) return it->second;
+    return m_pDoc->FindGroupByName(name.c_str());
+}
+
+// What the file describes is the document as it was, every entity read
+// and every INSERT as one figure; the copies beyond that are what blocks of
+// blocks multiply. Past kMaxGrowth times what the file describes the user
+// is asked once; when the answer is no, copies stop short of that limit
+// (later entities still count, so a later small insert may still fit).
+bool CDxf::AllowCopy(long size)
+{
+    const long now = m_pDoc->GetNumFigure(0);
+    const long described = std::max(1L, now - m_Copied + m_Inserts);
+    if (now + size <= kMaxGrowth * described) return true;
+    if (m_GrowthAnswer == 0) {
+        const CString question = FormatString(
+            "Вставки блоков из файла увеличат документ более чем в %ld раз: фигур станет больше %ld.\n"
+            "Вставить все блоки? (Нет: вставки сверх этого будут пропущены.)",
+            kMaxGrowth, kMaxGrowth * described);
+        m_GrowthAnswer = AfxMessageBox(question.GetString(), MB_YESNO | MB_ICONQUESTION) == IDYES ? IDYES : IDNO;
+    }
+    if (m_GrowthAnswer == IDYES) return true;
+    ++m_DroppedInserts;
+    return false;
+}
+
 int CDxf::ImportBytes(const char* data, size_t size, CVexoDoc* doc)
 {
     if (!doc) {
@@ -1101,6 +1143,13 @@ int CDxf::ImportBytes(const char* data, size_t size, CVexoDoc* doc)
     m_Value.clear();
     m_BlockDepth = 0;
     m_CopyBudget = 100000 + static_cast<long>(std::min<size_t>(size, 1u << 30) / 4);
+    m_Blocks.clear();
+    for (int i = 0, n = doc->GetNumFigure(0); i < n; ++i)
+        if (auto* g = DynamicDowncast<CGroup>(doc->Get_Figure_by_index(i))) m_Blocks.emplace(g->m_Name.GetString(), g);
+    m_Copied = 0;
+    m_Inserts = 0;
+    m_GrowthAnswer = 0;
+    m_DroppedInserts = 0;
     m_Section.clear();
     m_Skipped.clear();
     m_ReadCounts.clear();

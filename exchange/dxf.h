@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unordered_map>
 
 class CFigure;
 class CCubSpline;
@@ -112,4 +113,26 @@ private:
     std::map<std::string, int> m_ReadCounts;
     bool m_SawDxf = false;
     std::string m_LastName;
+    // Block copies: the figures they added, the INSERT entities met, the
+    // user's answer to the growth question (0 before it was asked, IDYES or
+    // IDNO) and the inserts left out after a no.
+    // The groups INSERT may name: the document's own as the import began,
+    // then every block read.
+    std::unordered_map<std::string, CGroup*> m_Blocks;
+    long m_Copied = 0;
+    long m_Inserts = 0;
+    int m_GrowthAnswer = 0;
+    long m_DroppedInserts = 0;
+
+public:
+    // How many times what the file describes its block copies may make the
+    // document before the user is asked.
+    static constexpr long kMaxGrowth = 100;
+    // After an import: the INSERT entities left out because the user did
+    // not want the document multiplied.
+    long DroppedInserts() const { return m_DroppedInserts; }
+
+private:
+    bool AllowCopy(long size);
+    CGroup* FindBlock(const std::string& name);
 };

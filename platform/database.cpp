@@ -1,5 +1,7 @@
 #include "platform/database.h"
 
+#include "platform/codepage.h"
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -169,7 +171,9 @@ void RFX_Text(CFieldExchange* fx, const char* column, CString& value, int maxLen
         return;
     }
     if (maxLength < 0) maxLength = 0;
-    std::vector<char> buf(static_cast<size_t>(maxLength) + 1, '\0');
+    // The limit counts characters, as the column's declared width does; in
+    // UTF-8 a character takes up to four bytes.
+    std::vector<char> buf(static_cast<size_t>(maxLength) * 4 + 1, '\0');
     SQLLEN indicator = 0;
     SQLHSTMT st = static_cast<SQLHSTMT>(fx->m_Statement);
     const SQLRETURN rc = SQLGetData(st, static_cast<SQLUSMALLINT>(fx->m_Next++), SQL_C_CHAR, buf.data(),
@@ -182,14 +186,28 @@ void RFX_Text(CFieldExchange* fx, const char* column, CString& value, int maxLen
     }
     std::string text(buf.data());
     // A cut inside a UTF-8 character drops the character's start.
-    size_t end = text.size();
-    if (end == static_cast<size_t>(maxLength)) {
-        size_t back = end;
+    if (text.size() == buf.size() - 1) {
+        size_t back = text.size();
         while (back > 0 && (static_cast<unsigned char>(text[back - 1]) & 0xC0) == 0x80) --back;
         if (back > 0 && (static_cast<unsigned char>(text[back - 1]) & 0x80)) {
             const unsigned char lead = static_cast<unsigned char>(text[back - 1]);
             const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-            if (end - (back - 1) < need) text.resize(back - 1);
+            if (text.size() - (back - 1) < need) text.resize(back - 1);
+        }
+    }
+    // A source that gives its 8-bit code page instead of UTF-8 (an old
+    // table kept in Windows-1251) is read as that code page rather than
+    // keeping bytes that no later conversion can take.
+    std::string wide;
+    if (!TryUtf8ToUtf16Le(text, wide)) text = Cp1251ToUtf8(text);
+    // At most maxLength characters: the cut falls before a character's
+    // first byte.
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (chars++ == static_cast<size_t>(maxLength)) {
+            text.resize(i);
+            break;
         }
     }
     value = text.c_str();

@@ -65,8 +65,8 @@ public:
 };
 
 void RFX_Long(CFieldExchange* fx, const char* column, long& value);
-// Texts longer than maxLength bytes (in the database's encoding, UTF-8 for
-// SQLite) are cut to maxLength.
+// Texts longer than maxLength characters are cut to maxLength characters
+// (UTF-8 in memory; a text that is not UTF-8 is read as Windows-1251).
 void RFX_Text(CFieldExchange* fx, const char* column, CString& value, int maxLength = 255);
 void RFX_Single(CFieldExchange* fx, const char* column, float& value);
 

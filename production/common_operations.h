@@ -35,7 +35,8 @@ struct CCommonOperationRow {
 };
 
 // Every row of the table in its order. A database failure gives its text
-// in `error` (the rows read before it stay).
+// in `error` (the rows read before it stay); so does a cost that is not a
+// finite number, which is read as 0.
 std::vector<CCommonOperationRow> ReadCommonOperations(CString& error);
 // The row with the id; false when it is not there or the table cannot be read.
 bool FindCommonOperation(long id, CCommonOperationRow& row, CString& error);

@@ -3,6 +3,7 @@
 #include "geometry/geomfunc.h"
 #include "platform/messages.h"
 #include "surfaces/face.h"
+#include "surfaces/freesurf.h"
 #include "surfaces/surface.h"
 
 #include <cmath>
@@ -177,7 +178,10 @@ constexpr size_t kSampledNodesAtMost = 4096;
 // themselves from more) and for large grids.
 bool SampleInput(const CSurface& surface, double tolerance, std::vector<unsigned char>& out)
 {
-    if (typeid(surface) != typeid(CSurface) || !surface.m_Nodes || surface.m_np < 2 || surface.m_nl < 2) return false;
+    // The free surface figure evaluates as its grid does.
+    if ((typeid(surface) != typeid(CSurface) && typeid(surface) != typeid(CFreeSurface)) || !surface.m_Nodes ||
+        surface.m_np < 2 || surface.m_nl < 2)
+        return false;
     const size_t nodes = static_cast<size_t>(surface.m_np) * static_cast<size_t>(surface.m_nl);
     if (nodes > kSampledNodesAtMost) return false;
     const int sizes[2] = {surface.m_np, surface.m_nl};
@@ -501,6 +505,10 @@ int CNet::Sample(const CSurface& surface, double x)
             for (const SSampledNet& net : found->second)
                 if (net.input == input) {
                     m_Tolerance = 0.0;
+                    // The same grid failed before: sampling it again would
+                    // spend as long (up to the node limit) to fail again,
+                    // on every use of the face.
+                    if (net.nodes.empty()) return 1;
                     if (Resize(net.np, net.nl)) return 1;
                     m_Nodes = net.nodes;
                     if (surface.m_Flip) TurnNormals(m_Nodes);
@@ -508,7 +516,11 @@ int CNet::Sample(const CSurface& surface, double x)
                     return 0;
                 }
     }
-    if (SampleFresh(*this, surface, x)) return 1;
+    const bool failed = SampleFresh(*this, surface, x) != 0;
+    if (failed) {
+        m_Nodes.clear();
+        m_np = m_nl = 0;
+    }
     if (!input.empty()) {
         auto& nets = SampledNets();
         SSampledNet kept;
@@ -521,7 +533,7 @@ int CNet::Sample(const CSurface& surface, double x)
         nets.bytes += bytes;
         nets.byKey[key].push_back(std::move(kept));
     }
-    return 0;
+    return failed ? 1 : 0;
 }
 
 int CNet::InsertPoint(const CSurface& surface, int k)

@@ -137,20 +137,28 @@ int CTrimLine::BuildOutline(double tolerance, bool withExtrema)
         m_outlineValid = 1;
         return 0;
     }
+    // A line that cannot be followed keeps the outline through its own
+    // points, as valid: building it again would fail again, each time after
+    // up to kOutlineLimit points (every box and area of the surface asks).
+    auto giveUp = [this] {
+        m_extrema.clear();
+        m_outlineValid = 1;
+        return 1;
+    };
     std::vector<CPoint3d> points;
     TrimWalk walk(*this);
     for (int i = 0; i < m_n; ++i) {
         points.push_back(PosOf(m_p[i]));
         if (i + 1 >= m_n) break;
         double h = 1.0;
-        if (SpanStep(i, tolerance, h)) return 1;
+        if (SpanStep(i, tolerance, h)) return giveUp();
         const int N = static_cast<int>(std::ceil(1.0 / h));
         for (int k = 1; k < N; ++k) {
             CPoint3d q;
-            if (walk.Point(i + k * h, q)) return 1;
+            if (walk.Point(i + k * h, q)) return giveUp();
             points.push_back(q);
         }
-        if (points.size() > kOutlineLimit) return 1;
+        if (points.size() > kOutlineLimit) return giveUp();
     }
     if (m_outline->Init(static_cast<int>(points.size()))) return 1;
     for (size_t k = 0; k < points.size(); ++k) *m_outline->GetPoint(static_cast<int>(k)) = points[k];

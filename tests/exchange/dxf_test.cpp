@@ -386,6 +386,10 @@ TEST_F(DxfRead, TruncatedAndLyingInputs)
                           {0, "ENDBLK"}});
     }
     doubling += Text({{0, "INSERT"}, {2, "B40"}, {0, "EOF"}});
+    // One small block inserted many times: each copy costs its own size,
+    // not a walk of the document (that made such files quadratic).
+    std::string manyInserts = Text({{0, "BLOCK"}, {2, "B"}, {0, "LINE"}, {11, "1"}, {0, "ENDBLK"}});
+    for (int i = 0; i < 20000; ++i) manyInserts += "0\nINSERT\n2\nB\n";
     struct Case {
         const char* what;
         std::string text;
@@ -402,7 +406,10 @@ TEST_F(DxfRead, TruncatedAndLyingInputs)
         {"zero-length bulged segment", Text(Polyline(0, {{{42, "1"}}, {{42, "1"}}})), 0, 1},
         {"block never ended", Text({{0, "BLOCK"}, {2, "B"}, {0, "LINE"}, {11, "1"}}), 0, 2},
         {"blocks nested past any depth", deepBlocks, 0, 200},
-        {"blocks doubling", doubling, 0, 200000},
+        // Unasked, copies stop at a hundred times what the file describes
+        // (41 blocks, a line, 81 inserts).
+        {"blocks doubling", doubling, 0, 100 * 123},
+        {"one block inserted 20000 times", manyInserts, 0, 2 + 2 * 20000},
         {"circle of no radius", Text({{0, "CIRCLE"}, {40, "0"}, {0, "CIRCLE"}, {40, "-5"}, {0, "EOF"}}), 0, 0},
         {"a line longer than the reader's lines", "0\nLINE\n8\n" + std::string(5000, '7') + "\n0\nEOF\n", 0, 1},
         {"binary", std::string("\0\xff\x01\n\n\n\r\r", 8), 1, 0},
@@ -414,6 +421,56 @@ TEST_F(DxfRead, TruncatedAndLyingInputs)
         CDxf dxf;
         EXPECT_EQ(dxf.ImportBytes(c.text.data(), c.text.size(), &d), c.result) << c.what;
         EXPECT_LE(d.GetNumFigure(0) - before, c.maxFigures) << c.what;
+    }
+}
+
+// Blocks of blocks that would make the document more than a hundred times
+// what the file describes: the user is asked once; yes copies on up to the
+// file's budget, no keeps the document within a hundred times. Inserts that
+// multiply less are not asked about.
+TEST_F(DxfRead, MultiplyingInsertsAskFirst)
+{
+    auto doubling = [](int levels, int inserts) {
+        std::string s = Text({{0, "BLOCK"}, {2, "B0"}, {0, "LINE"}, {11, "1"}, {0, "ENDBLK"}});
+        for (int i = 1; i <= levels; ++i) {
+            const std::string prev = "B" + std::to_string(i - 1);
+            s += Text({{0, "BLOCK"}, {2, "B" + std::to_string(i)}, {0, "INSERT"}, {2, prev}, {0, "INSERT"}, {2, prev},
+                       {0, "ENDBLK"}});
+        }
+        for (int k = 0; k < inserts; ++k) s += Text({{0, "INSERT"}, {2, "B" + std::to_string(levels)}});
+        return s + Text({{0, "EOF"}});
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        int answer;
+        int questions;
+        long minFigures, maxFigures;
+    } cases[] = {
+        // 2^41 figures wanted; yes: the budget of 100000 + bytes / 4 holds.
+        {"40 levels, yes", doubling(40, 1), IDYES, 1, 12301, 102000},
+        {"40 levels, no", doubling(40, 1), IDNO, 1, 1000, 12300},
+        // 5 levels, 20 inserts: 6 blocks, a line, 176 copies inside the
+        // blocks and 20 x 95 copies of the last, under 100 x 37 described.
+        {"small growth", doubling(5, 20), IDNO, 0, 2083, 2083},
+    };
+    for (const Case& c : cases) {
+        MessageCapture sink;
+        sink.answer = c.answer;
+        CVexoDoc d;
+        ASSERT_TRUE(d.OnNewDocument());
+        const long before = d.GetNumFigure(0);
+        CDxf dxf;
+        EXPECT_EQ(dxf.ImportBytes(c.text.data(), c.text.size(), &d), 0) << c.what;
+        const long made = d.GetNumFigure(0) - before;
+        EXPECT_GE(made, c.minFigures) << c.what;
+        EXPECT_LE(made, c.maxFigures) << c.what;
+        EXPECT_EQ(static_cast<int>(sink.messages.size()), c.questions) << c.what;
+        if (c.questions) {
+            EXPECT_EQ(sink.messages[0].flags & MB_TYPEMASK, static_cast<UINT>(MB_YESNO)) << c.what;
+            EXPECT_TRUE(sink.Saw("более чем в 100 раз")) << c.what;
+        }
+        EXPECT_EQ(dxf.DroppedInserts() > 0, c.answer == IDNO && c.questions > 0) << c.what;
     }
 }
 

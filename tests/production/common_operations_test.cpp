@@ -159,6 +159,70 @@ TEST_F(CommonOperations, LongNamesAreCut)
     EXPECT_EQ(std::string(rows[0].name), std::string(255, 'n'));
 }
 
+// Hostile rows: costs that are no number, infinite, beyond a float or
+// negative; names of 255 characters and more, in Cyrillic (two bytes a
+// character), outside Windows-1251, or bytes of the 8-bit code page; empty
+// values. Each row reads; a name keeps at most 255 characters, whole; costs
+// that are no finite number read as 0 and are named; the order line made
+// from every row stores and loads.
+TEST_F(CommonOperations, HostileRows)
+{
+    const std::string cyr255 = [] {
+        std::string s;
+        for (int i = 0; i < 255; ++i) s += "ж";
+        return s;
+    }();
+    struct Row {
+        std::string values;  // the SQL values after the id
+        std::string name;    // as read
+        float coast, service;
+    } rows[] = {
+        {"'Резка', -12.5, -0.25, ''", "Резка", -12.5f, -0.25f},
+        {"'inf', 9e999, -9e999, ''", "inf", 0.0f, 0.0f},
+        {"'big', 1e300, 3.0e38, ''", "big", 0.0f, 3.0e38f},
+        {"'nan', 'nan', '-NaN', NULL", "nan", 0.0f, 0.0f},
+        {"'text cost', 'abc', '12x', ''", "text cost", 0.0f, 12.0f},
+        {"'" + cyr255 + "', 1, 2, ''", cyr255, 1.0f, 2.0f},
+        {"'" + cyr255 + "ЖЖ', 1, 2, ''", cyr255, 1.0f, 2.0f},
+        {"'" + std::string(254, 'a') + "Ø9', 1, 2, ''", std::string(254, 'a') + "Ø", 1.0f, 2.0f},
+        {"'Café ✓ 日本 😀', 1, 2, ''", "Café ✓ 日本 😀", 1.0f, 2.0f},
+        {"CAST(X'CFEEEAF0E0F1EAE0' AS TEXT), 1, 2, ''", "Покраска", 1.0f, 2.0f},
+        {"'', 0, 0, ''", "", 0.0f, 0.0f},
+        {"NULL, NULL, NULL, NULL", "", 0.0f, 0.0f},
+    };
+    std::vector<std::string> sql = {
+        "CREATE TABLE OperationCommon (ID INTEGER, Name TEXT, Coast REAL, CoastService REAL, Notes TEXT)"};
+    for (size_t i = 0; i < std::size(rows); ++i)
+        sql.push_back("INSERT INTO OperationCommon VALUES (" + std::to_string(i + 1) + ", " + rows[i].values + ")");
+    Execute(sql);
+    CString error;
+    const auto read = ReadCommonOperations(error);
+    ASSERT_EQ(read.size(), std::size(rows)) << error.GetString();
+    EXPECT_THAT(std::string(error), HasSubstr("ID 2, 3, 4 "));
+    EXPECT_THAT(std::string(error), ::testing::Not(HasSubstr("ID 1,")));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].values);
+        EXPECT_EQ(read[i].id, static_cast<long>(i + 1));
+        EXPECT_EQ(std::string(read[i].name), rows[i].name);
+        EXPECT_FLOAT_EQ(read[i].coast, rows[i].coast);
+        EXPECT_FLOAT_EQ(read[i].coastService, rows[i].service);
+        std::unique_ptr<COperationCommon> line(COperationCommon::FromRow(read[i], 1));
+        EXPECT_TRUE(std::isfinite(line->m_Total));
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            line->Serialize(ar);
+            ar.Close();
+        }
+        file.SeekToBegin();
+        COperationCommon back;
+        CArchive ar(&file, CArchive::load);
+        back.Serialize(ar);
+        EXPECT_EQ(std::string(back.m_Name), rows[i].name);
+        EXPECT_FLOAT_EQ(back.m_Total, line->m_Total);
+    }
+}
+
 TEST_F(CommonOperations, MissingSourceOrTableGivesTheDriversText)
 {
     CString error;

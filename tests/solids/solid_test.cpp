@@ -13,11 +13,15 @@
 #include "geometry/line2p.h"
 #include "sketch/dimens.h"
 #include "solids/solid.h"
+#include "surfaces/freesurf.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <memory>
 #include <numbers>
@@ -809,4 +813,49 @@ TEST(SolidKnots, RectangleGathersFaceNodesThatMoveKnotMoves)
     CPoint3d after;
     ASSERT_EQ(block->GetPoint(&knot, after), 0);
     EXPECT_NEAR(after.DistanceTo(moved), 0.0, 1e-9);
+}
+
+// Records that were slow, from the fuzz corpora: each loads in time linear
+// in its bytes, and what fails on them (a face whose net exceeds every
+// limit, an edge beyond the outline limit) fails once: asked again, the
+// measures answer from what was found, not by failing all over again.
+TEST(SlowRecords, LoadQuicklyAndFailOnce)
+{
+    MessageCapture sink;
+    const struct {
+        const char* file;
+        bool solid;
+    } rows[] = {
+        {"fuzz/solids/solid_archive_corpus/face-net-beyond-limit", true},
+        {"fuzz/surfaces/freesurf_record_corpus/edges-beyond-outline-limit", false},
+    };
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        std::ifstream in(std::string(VEXO_SOURCE_DIR) + "/" + row.file, std::ios::binary);
+        std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        std::unique_ptr<CFigure> figure;
+        if (row.solid) figure = std::make_unique<CSolid>();
+        else figure = std::make_unique<CFreeSurface>();
+        auto start = Clock::now();
+        try {
+            CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+            CArchive ar(&file, CArchive::load);
+            figure->Serialize(ar);
+        } catch (const CException&) {
+        }
+        // 100 ms a megabyte, at least 50 ms for a small record.
+        EXPECT_LT(seconds(start), std::max(0.05, 0.1 * static_cast<double>(bytes.size()) / 1e6));
+        CBoundBox box;
+        start = Clock::now();
+        figure->GetBoundBox(box);
+        const double first = seconds(start);
+        start = Clock::now();
+        figure->GetBoundBox(box);
+        figure->GetBoundBox(box);
+        const double again = seconds(start);
+        EXPECT_LT(again, 0.05 + first / 4) << first;
+    }
 }
