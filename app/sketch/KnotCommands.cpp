@@ -743,6 +743,5 @@ void RegisterKnotCommands(CVexoDoc* doc)
         auto handler = c.handler;
         doc->OnCommand(c.id, [doc, handler] { handler(doc); });
     }
-    for (UINT id : {cmd::kPanelToggleArc, cmd::kSketchLinkInfo})
-        doc->OnUpdateCommand(id, [doc](CCmdUI* ui) { ui->Enable(HasSketch(doc)); });
+    doc->OnUpdateCommand(cmd::kPanelToggleArc, [doc](CCmdUI* ui) { ui->Enable(HasSketch(doc)); });
 }

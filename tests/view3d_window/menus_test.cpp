@@ -75,7 +75,13 @@ TEST_F(StartUpMenus, EveryMainMenuEntryIsEnabledButThoseWaitingForTheirSubsystem
     ASSERT_EQ(doc->AddFigure(surface, 0), 0);
     CLineFig* line = AddLine({CPoint3d(100, 100, 0), CPoint3d(300, 100, 0), CPoint3d(300, 250, 0)});
     doc->m_Selection.AddFigure(line);
-    ASSERT_EQ(doc->GetNumSelection(), 1);
+    // A light source selected as well, for the entry that edits the
+    // selected lights.
+    CArray<CFigure*> lights;
+    doc->GetLightSources(lights);
+    ASSERT_GT(lights.GetSize(), 0);
+    doc->m_Selection.AddFigure(lights[0]);
+    ASSERT_EQ(doc->GetNumSelection(), 2);
     view->SaveView();
     // The construction grid is offered in work-plane mode (2D modelling).
     view->EnterPlaneMode();

@@ -545,7 +545,6 @@ TEST_F(KnotCommands, SketchSegmentInformation)
         box.ClickDlgButton(answer);
         return box.m_nModalResult;
     });
-    EXPECT_TRUE(Frame()->IsCommandEnabled(cmd::kSketchLinkInfo));
     Frame()->SendCommand(cmd::kSketchLinkInfo);
     ClickAt(350, 351);
     ASSERT_EQ(shown.size(), 1u);
