@@ -1074,9 +1074,15 @@ int CDxf::ReadInsert(CFigure** made)
     // Blocks of blocks grow geometrically: beyond the budget an INSERT is
     // dropped rather than filling the memory.
     const long size = CountCopy(m_pDoc, group, m_CopyBudget, 0);
-    if (size > m_CopyBudget) return 0;
+    if (size > m_CopyBudget) {
+        Skip("INSERT (копий блока больше, чем допустимо)");
+        return 0;
+    }
     ++m_Inserts;
-    if (!AllowCopy(size)) return 0;
+    if (!AllowCopy(size)) {
+        Skip("INSERT (пропущено по ответу \"Нет\")");
+        return 0;
+    }
     m_CopyBudget -= size;
     m_Copied += size;
     if (layer == 0) layer = group->m_Layer;

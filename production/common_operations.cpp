@@ -19,29 +19,17 @@ std::vector<CCommonOperationRow> ReadCommonOperations(CString& error)
 {
     std::vector<CCommonOperationRow> rows;
     error = "";
-    CString unreadable;
     CDatabase db;
     COperationComRecord record(&db);
     try {
         record.Open(CRecordset::dynaset);
-        for (; !record.IsEOF(); record.MoveNext()) {
-            CCommonOperationRow row{record.m_ID, record.m_Name, record.m_Coast, record.m_CoastService};
-            // A cost that is no number (or beyond a float) would make every
-            // total it enters no number: it counts as 0, and the user is told.
-            if (!std::isfinite(row.coast) || !std::isfinite(row.coastService)) {
-                if (!std::isfinite(row.coast)) row.coast = 0.0f;
-                if (!std::isfinite(row.coastService)) row.coastService = 0.0f;
-                if (!unreadable.IsEmpty()) unreadable += ", ";
-                unreadable += FormatString("%ld", row.id);
-            }
-            rows.push_back(row);
-        }
+        // Rows are read as the table holds them; a cost that is no cost (no
+        // number, beyond a float, negative) is refused by name where the row
+        // is chosen (BadCommonOperationCosts), so no total is ever made of it.
+        for (; !record.IsEOF(); record.MoveNext())
+            rows.push_back(CCommonOperationRow{record.m_ID, record.m_Name, record.m_Coast, record.m_CoastService});
     } catch (const CDBException& e) {
         error = e.GetErrorMessage().c_str();
-    }
-    if (!unreadable.IsEmpty()) {
-        if (!error.IsEmpty()) error += "\n";
-        error += "Стоимость общих операций с ID " + unreadable + " в таблице не число; взято 0.";
     }
     record.Close();
     db.Close();

@@ -446,13 +446,14 @@ TEST_F(DxfRead, MultiplyingInsertsAskFirst)
         int answer;
         int questions;
         long minFigures, maxFigures;
+        const char* reported;  // the reason the closing report gives, if any
     } cases[] = {
         // 2^41 figures wanted; yes: the budget of 100000 + bytes / 4 holds.
-        {"40 levels, yes", doubling(40, 1), IDYES, 1, 12301, 102000},
-        {"40 levels, no", doubling(40, 1), IDNO, 1, 1000, 12300},
+        {"40 levels, yes", doubling(40, 1), IDYES, 1, 12301, 102000, "больше, чем допустимо"},
+        {"40 levels, no", doubling(40, 1), IDNO, 1, 1000, 12300, "по ответу"},
         // 5 levels, 20 inserts: 6 blocks, a line, 176 copies inside the
         // blocks and 20 x 95 copies of the last, under 100 x 37 described.
-        {"small growth", doubling(5, 20), IDNO, 0, 2083, 2083},
+        {"small growth", doubling(5, 20), IDNO, 0, 2083, 2083, nullptr},
     };
     for (const Case& c : cases) {
         MessageCapture sink;
@@ -465,10 +466,14 @@ TEST_F(DxfRead, MultiplyingInsertsAskFirst)
         const long made = d.GetNumFigure(0) - before;
         EXPECT_GE(made, c.minFigures) << c.what;
         EXPECT_LE(made, c.maxFigures) << c.what;
-        EXPECT_EQ(static_cast<int>(sink.messages.size()), c.questions) << c.what;
+        // The question, then the report of the inserts left out.
+        EXPECT_EQ(static_cast<int>(sink.messages.size()), c.questions + (c.reported ? 1 : 0)) << c.what;
         if (c.questions) {
             EXPECT_EQ(sink.messages[0].flags & MB_TYPEMASK, static_cast<UINT>(MB_YESNO)) << c.what;
             EXPECT_TRUE(sink.Saw("более чем в 100 раз")) << c.what;
+        }
+        if (c.reported) {
+            EXPECT_TRUE(sink.Saw(c.reported)) << c.what;
         }
         EXPECT_EQ(dxf.DroppedInserts() > 0, c.answer == IDNO && c.questions > 0) << c.what;
     }

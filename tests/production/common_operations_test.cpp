@@ -162,9 +162,9 @@ TEST_F(CommonOperations, LongNamesAreCut)
 // Hostile rows: costs that are no number, infinite, beyond a float or
 // negative; names of 255 characters and more, in Cyrillic (two bytes a
 // character), outside Windows-1251, or bytes of the 8-bit code page; empty
-// values. Each row reads; a name keeps at most 255 characters, whole; costs
-// that are no finite number read as 0 and are named; the order line made
-// from every row stores and loads.
+// values. Each row reads; a name keeps at most 255 characters, whole; a
+// cost that is no cost is refused by the row's name, and the order line made
+// from every other row stores and loads.
 TEST_F(CommonOperations, HostileRows)
 {
     const std::string cyr255 = [] {
@@ -175,12 +175,12 @@ TEST_F(CommonOperations, HostileRows)
     struct Row {
         std::string values;  // the SQL values after the id
         std::string name;    // as read
-        float coast, service;
+        float coast, service;  // NAN where the cost is refused
     } rows[] = {
-        {"'Резка', -12.5, -0.25, ''", "Резка", -12.5f, -0.25f},
-        {"'inf', 9e999, -9e999, ''", "inf", 0.0f, 0.0f},
-        {"'big', 1e300, 3.0e38, ''", "big", 0.0f, 3.0e38f},
-        {"'nan', 'nan', '-NaN', NULL", "nan", 0.0f, 0.0f},
+        {"'Резка', -12.5, -0.25, ''", "Резка", NAN, NAN},
+        {"'inf', 9e999, -9e999, ''", "inf", NAN, NAN},
+        {"'big', 1e300, 3.0e38, ''", "big", NAN, NAN},
+        {"'nan', 'nan', '-NaN', NULL", "nan", NAN, NAN},
         {"'text cost', 'abc', '12x', ''", "text cost", 0.0f, 12.0f},
         {"'" + cyr255 + "', 1, 2, ''", cyr255, 1.0f, 2.0f},
         {"'" + cyr255 + "ЖЖ', 1, 2, ''", cyr255, 1.0f, 2.0f},
@@ -198,12 +198,16 @@ TEST_F(CommonOperations, HostileRows)
     CString error;
     const auto read = ReadCommonOperations(error);
     ASSERT_EQ(read.size(), std::size(rows)) << error.GetString();
-    EXPECT_THAT(std::string(error), HasSubstr("ID 2, 3, 4 "));
-    EXPECT_THAT(std::string(error), ::testing::Not(HasSubstr("ID 1,")));
+    EXPECT_EQ(std::string(error), "");
     for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(rows[i].values);
         EXPECT_EQ(read[i].id, static_cast<long>(i + 1));
         EXPECT_EQ(std::string(read[i].name), rows[i].name);
+        if (std::isnan(rows[i].coast)) {
+            EXPECT_THAT(std::string(BadCommonOperationCosts(read[i])), HasSubstr("ID=" + std::to_string(i + 1) + " "));
+            continue;
+        }
+        EXPECT_TRUE(BadCommonOperationCosts(read[i]).IsEmpty());
         EXPECT_FLOAT_EQ(read[i].coast, rows[i].coast);
         EXPECT_FLOAT_EQ(read[i].coastService, rows[i].service);
         std::unique_ptr<COperationCommon> line(COperationCommon::FromRow(read[i], 1));

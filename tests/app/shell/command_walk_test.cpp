@@ -166,9 +166,7 @@ const DisabledEntry kDisabledOnPurpose[] = {
 
 // Entries still waiting for their command; each shows disabled until it
 // comes, and leaves this list then.
-const DisabledEntry kNotBuiltYet[] = {
-    {1703, "the 2D panel's preform frame waits for the blank-design dialog of production"},
-};
+const std::vector<DisabledEntry> kNotBuiltYet = {};
 
 bool DisabledOnPurpose(UINT id)
 {
