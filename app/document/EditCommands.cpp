@@ -216,11 +216,10 @@ int CmdExtentFrame(CVexoDoc* doc)
     return doc->MouseInputById(&ExtentFrameWork, kPromptPickObject, nullptr);
 }
 
-CFigure* MakeBoundaryFrame(CVexoDoc* doc)
+bool PlanExtentOfSelectionOrScene(CVexoDoc* doc, double& x0, double& x1, double& y0, double& y1)
 {
-    if (!doc) return nullptr;
     const CPoint3d X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
-    double x0 = 1e15, x1 = -1e15, y0 = 1e15, y1 = -1e15;
+    x0 = 1e15, x1 = -1e15, y0 = 1e15, y1 = -1e15;
     std::vector<CFigure*> selected;
     doc->GetSelectedFigures(selected);
     if (!selected.empty()) {
@@ -234,11 +233,18 @@ CFigure* MakeBoundaryFrame(CVexoDoc* doc)
         }
         doc->FreeSelected();
     } else if (doc->GetSizeScene(X, Y, Z, kPickMask, &x0, &x1, &y0, &y1) != 0) {
-        // Nothing visible has an extent: a frame around nothing would be
-        // a polyline of sentinel values, so none is made.
-        return nullptr;
+        return false;
     }
-    if (x0 > x1 || y0 > y1) return nullptr;
+    // Nothing visible with an extent leaves the sentinels (or no numbers):
+    // a frame around nothing would be a polyline of them.
+    return x0 <= x1 && y0 <= y1;
+}
+
+CFigure* MakeBoundaryFrame(CVexoDoc* doc)
+{
+    if (!doc) return nullptr;
+    double x0, x1, y0, y1;
+    if (!PlanExtentOfSelectionOrScene(doc, x0, x1, y0, y1)) return nullptr;
     CLineFig* frame = AddPlanFrame(doc, x0, x1, y0, y1);
     if (!frame) return nullptr;
     frame->m_Name = "Boundary frame";

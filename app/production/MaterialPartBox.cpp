@@ -2,6 +2,7 @@
 
 #include "annotation/text.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/document/EditCommands.h"
 #include "app/shell/VexoApp.h"
 #include "curves/figures/linefig.h"
 #include "document/draw_options.h"
@@ -18,9 +19,6 @@ const char* const kMaterialPartMaterials[11] = {"Акрил",  "ПВХ",   "По
                                                 "Латунь", "ДСП",   "Текстолит",  "Dibond", "Пенопласт"};
 
 namespace {
-
-// Every figure type but 20 and 21: what a frame goes around.
-constexpr DWORD kSceneMask = 0x1FE7FFFF;
 
 std::unique_ptr<CMaterialPartBox> g_Box;
 
@@ -73,24 +71,8 @@ void DropMaterialPartBox() { g_Box.reset(); }
 CFigure* CmdMaterialPart(CVexoDoc* doc)
 {
     if (!doc) return nullptr;
-    const CPoint3d X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
-    double x0 = 1e15, x1 = -1e15, y0 = 1e15, y1 = -1e15;
-    std::vector<CFigure*> selected;
-    doc->GetSelectedFigures(selected);
-    if (!selected.empty()) {
-        for (CFigure* f : selected) {
-            CBoundBox box;
-            f->GetBoundBoxCS(X, Y, Z, box);
-            x0 = std::min(x0, box.XMin);
-            x1 = std::max(x1, box.XMax);
-            y0 = std::min(y0, box.YMin);
-            y1 = std::max(y1, box.YMax);
-        }
-        doc->FreeSelected();
-    } else if (doc->GetSizeScene(X, Y, Z, kSceneMask, &x0, &x1, &y0, &y1) != 0) {
-        return nullptr;
-    }
-    if (!(x0 <= x1) || !(y0 <= y1)) return nullptr;
+    double x0, x1, y0, y1;
+    if (!PlanExtentOfSelectionOrScene(doc, x0, x1, y0, y1)) return nullptr;
     CMaterialPartBox& box = MaterialPartBox();
     if (RunModalBox(box) != IDOK) return nullptr;
     const double allowance = doc->EvalExpression(box.m_Offset);
