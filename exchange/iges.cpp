@@ -34,11 +34,8 @@ namespace {
 
 // Lines are read in pieces of at most this many characters.
 constexpr size_t kPiece = 179;
-// A curve becomes at most this many spline nodes.
 // A curve or surface that cannot be held closer than this is reported.
 constexpr double kCurveReport = 0.001;
-// The surface tabulation's grid is bounded whatever the counts claim.
-constexpr long kSurfaceNodes = 1L << 18;
 // Degrees the tabulation accepts.
 constexpr int kMaxDegree = 50;
 
