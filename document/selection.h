@@ -127,3 +127,8 @@ private:
 // its release function (the drag-end callback).
 void SelectOnceWork(int flag, CVexoDoc* doc, void* argument);
 void SelectOnceDone(int flag, CVexoDoc* doc, void* argument);
+
+// The plan extent (x and y in world axes) of the selected figures, which are
+// then deselected, or, with none selected, of the whole visible scene; false
+// when there is nothing with an extent.
+bool PlanExtentOfSelectionOrScene(CVexoDoc* doc, double& x0, double& x1, double& y0, double& y1);

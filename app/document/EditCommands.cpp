@@ -1,4 +1,5 @@
 #include "app/document/EditCommands.h"
+#include "document/selection.h"
 
 #include "app/boxes/ColorBoxes.h"
 #include "app/boxes/Point2DBox.h"
@@ -214,30 +215,6 @@ int CmdExtentFrame(CVexoDoc* doc)
     if (!doc) return 1;
     doc->SetLastCommand(&CmdExtentFrame);
     return doc->MouseInputById(&ExtentFrameWork, kPromptPickObject, nullptr);
-}
-
-bool PlanExtentOfSelectionOrScene(CVexoDoc* doc, double& x0, double& x1, double& y0, double& y1)
-{
-    const CPoint3d X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
-    x0 = 1e15, x1 = -1e15, y0 = 1e15, y1 = -1e15;
-    std::vector<CFigure*> selected;
-    doc->GetSelectedFigures(selected);
-    if (!selected.empty()) {
-        for (CFigure* f : selected) {
-            CBoundBox box;
-            f->GetBoundBoxCS(X, Y, Z, box);
-            x0 = std::min(x0, box.XMin);
-            x1 = std::max(x1, box.XMax);
-            y0 = std::min(y0, box.YMin);
-            y1 = std::max(y1, box.YMax);
-        }
-        doc->FreeSelected();
-    } else if (doc->GetSizeScene(X, Y, Z, kPickMask, &x0, &x1, &y0, &y1) != 0) {
-        return false;
-    }
-    // Nothing visible with an extent leaves the sentinels (or no numbers):
-    // a frame around nothing would be a polyline of them.
-    return x0 <= x1 && y0 <= y1;
 }
 
 CFigure* MakeBoundaryFrame(CVexoDoc* doc)

@@ -40,10 +40,6 @@ void ExtentFrameWork(int flag, CVexoDoc* doc, void* view);
 // Boundary frame: the same around the selected figures, or around every
 // visible figure when nothing is selected; named "Boundary frame". Null
 // when there is no extent to frame.
-// The plan extent (x and y in world axes) of the selected figures, which are
-// then deselected, or, with none selected, of the whole visible scene; false
-// when there is nothing with an extent.
-bool PlanExtentOfSelectionOrScene(CVexoDoc* doc, double& x0, double& x1, double& y0, double& y1);
 CFigure* MakeBoundaryFrame(CVexoDoc* doc);
 int CmdBoundaryFrame(CVexoDoc* doc);
 

@@ -2,10 +2,10 @@
 
 #include "annotation/text.h"
 #include "app/boxes/ValueBoxes.h"
-#include "app/document/EditCommands.h"
 #include "app/shell/VexoApp.h"
 #include "curves/figures/linefig.h"
 #include "document/draw_options.h"
+#include "document/selection.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 #include "production/material_order.h"

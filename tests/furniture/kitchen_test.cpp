@@ -379,8 +379,11 @@ TEST_F(KitchenTest, ACopiedCabinetSwingsItsOwnDoors)
         CVexoDoc loaded;
         ASSERT_TRUE(loaded.OnOpenDocument(path.c_str())) << what;
         MakeActive(&loaded);
-        for (int i = 0; i < loaded.GetNumFigure(0); ++i)
-            if (auto* f = dynamic_cast<CFacadeFurniture*>(loaded.Get_Figure_by_index(i))) EXPECT_EQ(f->Rebuild(), 0);
+        for (int i = 0; i < loaded.GetNumFigure(0); ++i) {
+            if (auto* f = dynamic_cast<CFacadeFurniture*>(loaded.Get_Figure_by_index(i))) {
+                EXPECT_EQ(f->Rebuild(), 0);
+            }
+        }
         ExpectOwnDoors(loaded, dynamic_cast<CGroup*>(loaded.GetFigure(CPartID(), source->m_ID)), what + ", reopened");
         ExpectOwnDoors(loaded, dynamic_cast<CGroup*>(loaded.GetFigure(CPartID(), copy->m_ID)),
                        what + ", reopened copy");
