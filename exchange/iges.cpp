@@ -861,6 +861,19 @@ void CIges::Report()
     InfoBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
+CIges::Entry CIges::DirectoryEntry(const std::string& r1, const std::string& r2)
+{
+    Entry entry;
+    entry.type = Field(r1, 1);
+    entry.first = Field(r1, 9) - 1;
+    entry.transform = Field(r1, 49);
+    entry.lines = Field(r2, 25);
+    // Columns 69-70 of the status: the entity's use; 05 is a curve in a
+    // surface's parameter space.
+    entry.parametric = r1.compare(68, 2, "05") == 0;
+    return entry;
+}
+
 int CIges::ReadEntity(const char* dir1, const char* dir2)
 {
     if (!dir1 || std::strlen(dir1) < 80) {
@@ -871,17 +884,8 @@ int CIges::ReadEntity(const char* dir1, const char* dir2)
         ErrorBox("strlen(str2)<80!");
         return 1;
     }
-    const std::string r1(dir1), r2(dir2);
-    Entry entry;
-    entry.type = Field(r1, 1);
-    entry.first = Field(r1, 9) - 1;
-    entry.transform = Field(r1, 49);
-    entry.lines = Field(r2, 25);
-    // Columns 69-70 of the status: the entity's use; 05 is a curve in a
-    // surface's parameter space.
-    entry.parametric = r1.compare(68, 2, "05") == 0;
     const size_t e = m_Entries.size();
-    m_Entries.push_back(entry);
+    m_Entries.push_back(DirectoryEntry(dir1, dir2));
     m_Owned.push_back(0);
     return ReadListed(static_cast<int>(e));
 }
@@ -952,13 +956,7 @@ int CIges::ReadBytes(const char* data, size_t size, CVexoDoc* doc)
             Clear();
             return 1;
         }
-        Entry entry;
-        entry.type = Field(r1, 1);
-        entry.first = Field(r1, 9) - 1;
-        entry.transform = Field(r1, 49);
-        entry.lines = Field(r2, 25);
-        entry.parametric = r1.compare(68, 2, "05") == 0;
-        m_Entries.push_back(entry);
+        m_Entries.push_back(DirectoryEntry(r1, r2));
     }
     MarkOwned();
     CurveClearStop();

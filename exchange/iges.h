@@ -67,6 +67,8 @@ private:
         long type = 0, first = 0, lines = 0, transform = 0;
         bool parametric = false;
     };
+    // The entry two directory lines of 80 columns or more describe.
+    static Entry DirectoryEntry(const std::string& r1, const std::string& r2);
     // Reads entry e unless it belongs to another entity; 0 goes on.
     int ReadListed(int e);
     int ReadTopEntity(int e, int depth);
