@@ -3,6 +3,8 @@
 // rebuild, and the editing of mesh solids.
 #include "solids/solid.h"
 
+#include "solids/solid_measure.h"
+
 #include "curves/figures/curveview.h"
 #include "document/command_protocol.h"
 #include "document/paramfunc.h"
@@ -175,6 +177,8 @@ double CSolid::GetVolume(double tolerance)
         P0 = m_CellFace.GetCell(0)->V0.P;
     } else {
         if (m_Surface.empty()) return 0.0;
+        double exact = 0.0, area = 0.0;
+        if (MeasureSolidExactly(*this, exact, area, nullptr)) return exact;
         const SSurfaceNode* n = m_Surface.front()->GetNodeAt(0, 0);
         if (!n) return 0.0;
         P0 = n->Point();
@@ -218,6 +222,8 @@ int CSolid::MeasureCells(double tolerance)
 double CSolid::GetArea2D()
 {
     if (IsMeshSolid()) return m_CellFace.GetArea();
+    double volume = 0.0, exact = 0.0;
+    if (MeasureSolidExactly(*this, volume, exact, nullptr)) return exact;
     if (MeasureCells(CSurface::kAreaTolerance)) return 0.0;
     double area = 0.0;
     for (CSurface* f : m_Surface) area += f->m_Face.GetArea();
@@ -258,8 +264,12 @@ void CSolid::AppendInfo(CMemFile* file)
         }
         if (material) material->DumpAsSource(file);
     }
+    // The box of the faces themselves where they close up: cells may stand
+    // off the face by the chord they were cut at.
     CBoundBox box;
-    GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
+    double exactVolume = 0.0, exactArea = 0.0;
+    if (!MeasureSolidExactly(*this, exactVolume, exactArea, &box))
+        GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
     if (box.IsEmpty()) box.XMin = box.XMax = box.YMin = box.YMax = box.ZMin = box.ZMax = 0.0;
     AppendReportLine(file, FormatString("Xmin=%8.2f  Xmax=%8.2f%s", box.XMin, box.XMax, kEol));
     AppendReportLine(file, FormatString("Ymin=%8.2f  Ymax=%8.2f%s", box.YMin, box.YMax, kEol));

@@ -1,0 +1,160 @@
+// Volume, area and box of solids from their faces' own geometry: analytic
+// values, the same whatever chord the faces were last drawn or measured at.
+#include "solids/solid.h"
+#include "solids/solid_measure.h"
+
+#include "architecture/smartline.h"
+#include "support/message_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+CParametr Param(const char* name, double value) { return CParametr(0, name, value, FormatString("%g", value)); }
+
+std::unique_ptr<CSolid> Block(CPoint3d corner, double x, double y, double z)
+{
+    auto solid = std::make_unique<CSolid>();
+    CParametr dx = Param("dx", x), dy = Param("dy", y), dz = Param("dz", z);
+    if (solid->CreateBlock(&corner, &dx, &dy, &dz, 0)) return nullptr;
+    return solid;
+}
+
+// A cylinder of radius r and length h about the z axis standing on base,
+// turned by `tilt` about the line through `pivot` along y.
+std::unique_ptr<CSolid> Cylinder(double r, double h, CPoint3d base = CPoint3d(), double tilt = 0.0,
+                                 CPoint3d pivot = CPoint3d())
+{
+    auto solid = std::make_unique<CSolid>();
+    CParametr pd = Param("d", 2 * r), ph = Param("h", h);
+    if (solid->CreateCylinder(&base, &pd, &ph, 0)) return nullptr;
+    if (tilt != 0.0) solid->Rotate(pivot, pivot + CPoint3d(0, 1, 0), tilt);
+    return solid;
+}
+
+std::unique_ptr<CSolid> Combined(std::unique_ptr<CSolid> a, std::unique_ptr<CSolid> b, bool subtract)
+{
+    if (!a || !b) return nullptr;
+    const int failed = subtract ? a->Subtract(b.get(), 0) : a->Unite(b.get(), 0);
+    if (failed) return nullptr;
+    b.release();  // the step keeps its tool
+    return a;
+}
+
+// A closed polygon in the XZ plane revolved once about the z axis.
+std::unique_ptr<CSolid> Revolved(std::vector<CPoint3d> points)
+{
+    points.push_back(points.front());
+    CSmartLine line(points.data(), static_cast<int>(points.size()));
+    line.RefreshClosed();
+    CPoint3d o(0, 0, 0), z(0, 0, 1);
+    auto solid = std::make_unique<CSolid>();
+    if (solid->Revolve(&line, &o, &z, 0)) return nullptr;
+    return solid;
+}
+
+struct SCase {
+    const char* name;
+    std::function<std::unique_ptr<CSolid>()> make;
+    double volume;
+    double area;  // 0: not checked
+    CPoint3d lo, hi;
+    // How near the analytic values the faces themselves come. A cylinder's
+    // side is cubic between 32 points of its circle and runs up to 4.4e-6
+    // of the radius inside it (3.7e-6 of its volume); revolved faces stand
+    // on 25 sections. Planes are exact.
+    double tolerance;
+};
+
+std::vector<SCase> Cases()
+{
+    const double r = 100, h = 1000;
+    const double cylinder = kPi * r * r * h, cylinderArea = 2 * kPi * r * h + 2 * kPi * r * r;
+    const double steinmetz = 16.0 / 3.0 * r * r * r;
+    const double plate = 600.0 * 600 * 100, hole = kPi * r * r * 100;
+    // Equal cylinders whose axes cross at an angle a share 16 r^3 / (3 sin a).
+    const double a30 = 30.0 * kPi / 180;
+    const double longOne = kPi * r * r * 3000;
+    auto crossing = [=](double angle) {
+        return [=] {
+            return Combined(Cylinder(r, 3000), Cylinder(r, 3000, CPoint3d(), angle, CPoint3d(0, 0, 1500)), true);
+        };
+    };
+    return {
+        {"block", [] { return Block(CPoint3d(10, 20, 30), 100, 200, 300); }, 6e6,
+         2 * (100.0 * 200 + 100.0 * 300 + 200.0 * 300), CPoint3d(10, 20, 30), CPoint3d(110, 220, 330), 1e-12},
+        {"a block with a corner notched",
+         [] { return Combined(Block(CPoint3d(0, 0, 0), 100, 100, 100), Block(CPoint3d(50, 50, 50), 100, 100, 100), true); },
+         1e6 - 50.0 * 50 * 50, 6e4, CPoint3d(0, 0, 0), CPoint3d(100, 100, 100), 1e-12},
+        {"cylinder", [=] { return Cylinder(r, h); }, cylinder, cylinderArea, CPoint3d(-r, -r, 0), CPoint3d(r, r, h),
+         5e-6},
+        {"crossing cylinders, the second taken away",
+         [=] { return Combined(Cylinder(r, h), Cylinder(r, h, CPoint3d(), kPi / 2, CPoint3d(0, 0, h / 2)), true); },
+         cylinder - steinmetz, 0, CPoint3d(-r, -r, 0), CPoint3d(r, r, h), 5e-6},
+        {"crossing cylinders united",
+         [=] { return Combined(Cylinder(r, h), Cylinder(r, h, CPoint3d(), kPi / 2, CPoint3d(0, 0, h / 2)), false); },
+         2 * cylinder - steinmetz, 0, CPoint3d(-h / 2, -r, 0), CPoint3d(h / 2, r, h), 5e-6},
+        {"cylinders crossing at 30 degrees", crossing(a30), longOne - steinmetz / std::sin(a30), 0,
+         CPoint3d(-r, -r, 0), CPoint3d(r, r, 3000), 5e-6},
+        {"a plate with a hole through",
+         [=] { return Combined(Block(CPoint3d(0, 0, 0), 600, 600, 100), Cylinder(r, 300, CPoint3d(300, 300, -100)),
+                               true); },
+         plate - hole, 2 * (600.0 * 600 - kPi * r * r) + 4 * 600.0 * 100 + 2 * kPi * r * 100, CPoint3d(0, 0, 0),
+         CPoint3d(600, 600, 100), 1e-6},
+        // The revolved faces are cubic between 25 sections of the circle.
+        {"cone cut short", [] { return Revolved({{0, 0, 0}, {30, 0, 0}, {10, 0, 20}, {0, 0, 20}}); },
+         kPi * 20 * (900 + 300 + 100) / 3, kPi * 1000 + kPi * 40 * std::hypot(20, 20), CPoint3d(-30, -30, 0),
+         CPoint3d(30, 30, 20), 1e-5},
+        {"ring", [] { return Revolved({{30, 0, 0}, {40, 0, 0}, {40, 0, 20}, {30, 0, 20}}); }, 2 * kPi * 35 * 200,
+         2 * kPi * (40 * 40 - 30 * 30) + 2 * kPi * (40 + 30) * 20, CPoint3d(-40, -40, 0), CPoint3d(40, 40, 20), 1e-5},
+    };
+}
+
+}  // namespace
+
+// Every solid's volume, area and box from its faces: the analytic values,
+// and the very same numbers after its faces were drawn at another chord.
+TEST(SolidMeasure, AnalyticValuesAtEveryChord)
+{
+    for (const SCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        MessageCapture sink;
+        std::unique_ptr<CSolid> solid = c.make();
+        ASSERT_NE(solid, nullptr) << (sink.texts.empty() ? "" : sink.texts.back());
+        double first = 0.0, firstArea = 0.0;
+        for (double chord : {0.1, 0.01, 0.002}) {
+            SCOPED_TRACE("chord " + std::to_string(chord));
+            // The faces as a view at that chord leaves them.
+            if (chord > 0.005) {
+                ASSERT_EQ(solid->Tessellate(chord, 1), 0);
+            }
+            double volume = 0.0, area = 0.0;
+            CBoundBox box;
+            ASSERT_TRUE(MeasureSolidExactly(*solid, volume, area, &box));
+            const double reported = solid->GetVolume(chord);
+            EXPECT_EQ(reported, volume);
+            EXPECT_NEAR(volume, c.volume, c.tolerance * c.volume);
+            EXPECT_EQ(solid->GetArea2D(), area);
+            if (c.area > 0.0) {
+                EXPECT_NEAR(area, c.area, c.tolerance * c.area);
+            }
+            const double size = (c.hi - c.lo).Length();
+            const double got[2][3] = {{box.XMin, box.YMin, box.ZMin}, {box.XMax, box.YMax, box.ZMax}};
+            const double want[2][3] = {{c.lo.x, c.lo.y, c.lo.z}, {c.hi.x, c.hi.y, c.hi.z}};
+            for (int end = 0; end < 2; ++end)
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[end][k], want[end][k], 1e-6 * size) << end << k;
+            if (chord == 0.1) first = volume, firstArea = area;
+            EXPECT_EQ(volume, first);
+            EXPECT_EQ(area, firstArea);
+        }
+    }
+}
