@@ -21,6 +21,7 @@
 #include "solids/paramdata.h"
 #include "solids/profile_common.h"
 #include "solids/section_lines.h"
+#include "surfaces/planar_segments.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,14 +195,22 @@ int CSolid::ExtrudeContour(CContour* contour, int reverse, CParametr* dist1, CPa
     const CPoint3d e = SectionDirection(*contour, reverse);
 
     short clockwise = 0;
+    std::vector<std::unique_ptr<CSpline>> splines;
+    if (SectionSplines(*contour, splines)) return 1;
     if (contour->IsClosed()) {
+        // The caps are bounded by the splines the side faces stand on; a
+        // contour whose segments do not close up gets the cap fitted
+        // through its polyline.
+        std::vector<const CSpline*> own;
+        for (const auto& s : splines) own.push_back(s.get());
         auto cap = std::make_unique<CSurface>();
-        if (cap->MakePlanar(contour, clockwise)) return 1;
+        if (MakePlanarFromSegments(*cap, *contour, own, clockwise)) {
+            cap = std::make_unique<CSurface>();
+            if (cap->MakePlanar(contour, clockwise)) return 1;
+        }
         if (AddCaps(*this, cap.release(), reverse, e, d1, d2, number)) return 1;
     }
     const bool flip = (clockwise && reverse != 1) || (!clockwise && reverse == 1);
-    std::vector<std::unique_ptr<CSpline>> splines;
-    if (SectionSplines(*contour, splines)) return 1;
     for (const auto& s : splines)
         if (AddExtrudedFace(*this, *s, e, d1, d2, flip, number)) return 1;
 

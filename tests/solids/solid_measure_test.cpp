@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -156,5 +157,74 @@ TEST(SolidMeasure, AnalyticValuesAtEveryChord)
             EXPECT_EQ(volume, first);
             EXPECT_EQ(area, firstArea);
         }
+    }
+}
+
+namespace {
+
+// How far the point lies from the surface: Newton steps on the distance
+// from the surface's own nearest-point search.
+double DistanceToFace(const CSurface& face, const CPoint3d& p)
+{
+    SParamRange range;
+    face.GetParamRange(range, 0);
+    SSurfacePoint at;
+    if (face.ProjectPoint(p, range, 0.001, at)) return 1e300;
+    double s = at.s, t = at.t;
+    CPoint3d P = at.P;
+    for (int it = 0; it < 20; ++it) {
+        CPoint3d Ps, Pt;
+        if (face.EvaluateD1(s, t, P, Ps, Pt, 3)) return 1e300;
+        const CPoint3d r = p - P;
+        const double a = Ps.Dot(Ps), b = Ps.Dot(Pt), c = Pt.Dot(Pt), det = a * c - b * b;
+        if (!(det > 0.0)) break;
+        s = std::clamp(s + (c * Ps.Dot(r) - b * Pt.Dot(r)) / det, 1.0, static_cast<double>(face.m_np));
+        t = std::clamp(t + (a * Pt.Dot(r) - b * Ps.Dot(r)) / det, 1.0, static_cast<double>(face.m_nl));
+    }
+    face.Evaluate(s, t, P, 3);
+    return P.DistanceTo(p);
+}
+
+}  // namespace
+
+// The caps of an extruded contour are bounded by the curves its side faces
+// stand on: every point of a cap's edge, between the stored points too, lies
+// on a side face. A cap fitted through the contour's polyline left its
+// rounded corners up to the polyline's chord off the side faces.
+TEST(SolidMeasure, CapsShareTheirSideFacesEdges)
+{
+    for (bool ccw : {true, false}) {
+        SCOPED_TRACE(ccw ? "counter-clockwise" : "clockwise");
+        MessageCapture sink;
+        std::vector<CPoint3d> p = {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}};
+        if (!ccw) std::swap(p[1], p[3]);
+        p.push_back(p.front());
+        CSmartLine line(p.data(), static_cast<int>(p.size()));
+        line.RefreshClosed();
+        for (int id = 0; id < 4; ++id) ASSERT_EQ(line.AddFilletByRadius(10, id, 1), 0) << id;
+        CParametr d1 = Param("d1", 0), d2 = Param("d2", 30);
+        CSolid s;
+        ASSERT_EQ(s.ExtrudeContour(&line, 0, &d1, &d2, 0), 0);
+        std::vector<CSurface*> caps, sides;
+        for (CSurface* f : s.m_Surface) (f->m_Cutout.empty() ? sides : caps).push_back(f);
+        ASSERT_EQ(caps.size(), 2u);
+        ASSERT_EQ(sides.size(), 8u);
+        for (CSurface* cap : caps) {
+            EXPECT_EQ(cap->GetEdgeCount(), 8);
+            for (int e = 0; e < cap->GetEdgeCount(); ++e) {
+                const CTrimLine* edge = cap->GetEdge(e);
+                for (double x = 0.0; x <= edge->GetCount() - 1.0; x += 0.25) {
+                    CPoint7d q;
+                    ASSERT_EQ(edge->GetPoint(x, q, 1), 0);
+                    double nearest = 1e300;
+                    for (const CSurface* side : sides) nearest = std::min(nearest, DistanceToFace(*side, q));
+                    EXPECT_LT(nearest, 1e-9) << "edge " << e << " at " << x;
+                }
+            }
+        }
+        // The plan loses (4 - pi) r^2 at the corners; the arcs are cubic
+        // between their points.
+        const double volume = 30 * (5000 - (4 - kPi) * 100);
+        EXPECT_NEAR(s.GetVolume(0.1), volume, 1e-5 * volume);
     }
 }
