@@ -26,6 +26,10 @@ constexpr double kGaussW[kGauss] = {0.05061426814518813, 0.11119051722668724, 0.
 // Chebyshev-Lobatto points and taken as the polynomial through them.
 constexpr int kSpanPoints = 9;
 
+// Points along each straight run or span for the box, besides the Gauss
+// nodes: a circle of radius 100 on 32 spans is followed to 0.0005.
+constexpr int kBoxSteps = 32;
+
 // Values integrated together: volume share, area, vector area.
 struct SValues {
     double v[5] = {0, 0, 0, 0, 0};
@@ -166,7 +170,11 @@ private:
                 if (AddNode(a.s + ds * x, a.t + dt * x, ds, dt, h * kGaussW[i])) return 1;
             }
         }
-        if (m_Samples) Sample(a.s, a.t);
+        if (m_Samples)
+            for (int k = 0; k < kBoxSteps; ++k) {
+                const double x = static_cast<double>(k) / kBoxSteps;
+                Sample(a.s + ds * x, a.t + dt * x);
+            }
         return 0;
     }
 
@@ -219,7 +227,17 @@ private:
             if (AddNode(u, v, du, dv, kGaussW[i])) return 1;
         }
         if (m_Samples)
-            for (int j = 0; j < kSpanPoints; ++j) Sample(s[j], t[j]);
+            for (int k = 0; k < kBoxSteps; ++k) {
+                const double x = static_cast<double>(k) / kBoxSteps;
+                double u = 0.0, v = 0.0;
+                for (int j = 0; j < kSpanPoints; ++j) {
+                    double l = 1.0;
+                    for (int m = 0; m < kSpanPoints; ++m)
+                        if (m != j) l *= (x - basis.x[m]) / (basis.x[j] - basis.x[m]);
+                    u += s[j] * l, v += t[j] * l;
+                }
+                Sample(u, v);
+            }
         return 0;
     }
 

@@ -98,6 +98,11 @@ std::vector<SCase> Cases()
          1e6 - 50.0 * 50 * 50, 6e4, CPoint3d(0, 0, 0), CPoint3d(100, 100, 100), 1e-12},
         {"cylinder", [=] { return Cylinder(r, h); }, cylinder, cylinderArea, CPoint3d(-r, -r, 0), CPoint3d(r, r, h),
          5e-6},
+        // The box of a tilted cylinder lies between the points of its end
+        // circles; no cell corner is asked.
+        {"a cylinder tilted by 30 degrees", [=] { return Cylinder(r, h, CPoint3d(), a30, CPoint3d()); }, cylinder,
+         cylinderArea, CPoint3d(-r * std::cos(a30), -r, -r * std::sin(a30)),
+         CPoint3d(h * std::sin(a30) + r * std::cos(a30), r, h * std::cos(a30) + r * std::sin(a30)), 5e-6},
         {"crossing cylinders, the second taken away",
          [=] { return Combined(Cylinder(r, h), Cylinder(r, h, CPoint3d(), kPi / 2, CPoint3d(0, 0, h / 2)), true); },
          cylinder - steinmetz, 0, CPoint3d(-r, -r, 0), CPoint3d(r, r, h), 5e-6},
@@ -124,41 +129,46 @@ std::vector<SCase> Cases()
 
 // Every solid's volume, area and box from its faces: the analytic values,
 // and the very same numbers after its faces were drawn at another chord.
-TEST(SolidMeasure, AnalyticValuesAtEveryChord)
+// One case a test, so that none runs long.
+class SolidMeasureCases : public ::testing::TestWithParam<int> {};
+
+TEST_P(SolidMeasureCases, AnalyticValuesAtEveryChord)
 {
-    for (const SCase& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        MessageCapture sink;
-        std::unique_ptr<CSolid> solid = c.make();
-        ASSERT_NE(solid, nullptr) << (sink.texts.empty() ? "" : sink.texts.back());
-        double first = 0.0, firstArea = 0.0;
-        for (double chord : {0.1, 0.01, 0.002}) {
-            SCOPED_TRACE("chord " + std::to_string(chord));
-            // The faces as a view at that chord leaves them.
-            if (chord > 0.005) {
-                ASSERT_EQ(solid->Tessellate(chord, 1), 0);
-            }
-            double volume = 0.0, area = 0.0;
-            CBoundBox box;
-            ASSERT_TRUE(MeasureSolidExactly(*solid, volume, area, &box));
-            const double reported = solid->GetVolume(chord);
-            EXPECT_EQ(reported, volume);
-            EXPECT_NEAR(volume, c.volume, c.tolerance * c.volume);
-            EXPECT_EQ(solid->GetArea2D(), area);
-            if (c.area > 0.0) {
-                EXPECT_NEAR(area, c.area, c.tolerance * c.area);
-            }
-            const double size = (c.hi - c.lo).Length();
-            const double got[2][3] = {{box.XMin, box.YMin, box.ZMin}, {box.XMax, box.YMax, box.ZMax}};
-            const double want[2][3] = {{c.lo.x, c.lo.y, c.lo.z}, {c.hi.x, c.hi.y, c.hi.z}};
-            for (int end = 0; end < 2; ++end)
-                for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[end][k], want[end][k], 1e-6 * size) << end << k;
-            if (chord == 0.1) first = volume, firstArea = area;
-            EXPECT_EQ(volume, first);
-            EXPECT_EQ(area, firstArea);
+    const SCase c = Cases()[static_cast<size_t>(GetParam())];
+    SCOPED_TRACE(c.name);
+    MessageCapture sink;
+    std::unique_ptr<CSolid> solid = c.make();
+    ASSERT_NE(solid, nullptr) << (sink.texts.empty() ? "" : sink.texts.back());
+    double first = 0.0, firstArea = 0.0;
+    for (double chord : {0.1, 0.01, 0.002}) {
+        SCOPED_TRACE("chord " + std::to_string(chord));
+        // The faces as a view at that chord leaves them.
+        if (chord > 0.005) {
+            ASSERT_EQ(solid->Tessellate(chord, 1), 0);
         }
+        double volume = 0.0, area = 0.0;
+        CBoundBox box;
+        ASSERT_TRUE(MeasureSolidExactly(*solid, volume, area, &box));
+        const double reported = solid->GetVolume(chord);
+        EXPECT_EQ(reported, volume);
+        EXPECT_NEAR(volume, c.volume, c.tolerance * c.volume);
+        EXPECT_EQ(solid->GetArea2D(), area);
+        if (c.area > 0.0) {
+            EXPECT_NEAR(area, c.area, c.tolerance * c.area);
+        }
+        const double size = (c.hi - c.lo).Length();
+        const double got[2][3] = {{box.XMin, box.YMin, box.ZMin}, {box.XMax, box.YMax, box.ZMax}};
+        const double want[2][3] = {{c.lo.x, c.lo.y, c.lo.z}, {c.hi.x, c.hi.y, c.hi.z}};
+        for (int end = 0; end < 2; ++end)
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[end][k], want[end][k], 1e-6 * size) << end << k;
+        if (chord == 0.1) first = volume, firstArea = area;
+        EXPECT_EQ(volume, first);
+        EXPECT_EQ(area, firstArea);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SolidMeasure, SolidMeasureCases,
+                         ::testing::Range(0, static_cast<int>(Cases().size())));
 
 namespace {
 
