@@ -13,6 +13,7 @@
 #include "solids/paramdata.h"
 #include "solids/section_lines.h"
 #include "surfaces/freesurf.h"
+#include "surfaces/planar_segments.h"
 
 #include <cmath>
 #include <memory>
@@ -125,9 +126,18 @@ int CSolid::RevolveBy(CSmartLine* contour, CPoint3d* axisPoint, CPoint3d* axisDi
         sideFlip = sigma * (counter ? 1.0 : -1.0) < 0.0;
         if (!whole) {
             // Flat ends: the start faces against the turn, the end along it.
+            // Bounded by the splines the side faces are turned from, so that
+            // the ends share their edges.
             short clockwise = 0;
+            std::vector<std::unique_ptr<CSpline>> own;
+            std::vector<const CSpline*> segments;
+            if (!SectionSplines(*contour, own))
+                for (const auto& s : own) segments.push_back(s.get());
             auto start = std::make_unique<CSurface>();
-            if (start->MakePlanar(contour, clockwise)) return 1;
+            if (segments.empty() || MakePlanarFromSegments(*start, *contour, segments, clockwise)) {
+                start = std::make_unique<CSurface>();
+                if (start->MakePlanar(contour, clockwise)) return 1;
+            }
             std::unique_ptr<CSurface> end(start->Clone());
             if (!end) return 1;
             const CPoint3d B = A + a * 100.0;

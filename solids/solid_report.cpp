@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "sketch/dimens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -167,44 +168,67 @@ DWORD CSolid::UpdateParametr(int rebind, DWORD id, const char* name, const char*
 
 bool CSolid::HasVolume() const { return !IsMeshSolid() || m_CellFace.EnclosesVolume(); }
 
+namespace {
+
+// The measure from the faces is checked against the cells the caller's
+// chord gives (made afresh, as the measure always made them). Where the
+// faces' edges do not bound them as the measure reads them it parts from
+// the cells by more than their chord explains, and the cells' answer
+// stands; a coarse chord is allowed more.
+constexpr double kCheckAgreement = 1e-3;
+
+bool Agree(double exact, double cells, double tolerance)
+{
+    return std::fabs(exact - cells) <= kCheckAgreement * std::max(1.0, tolerance / 0.1) * std::fabs(cells);
+}
+
+}  // namespace
+
 double CSolid::GetVolume(double tolerance)
 {
-    CPoint3d P0;
-    if (IsMeshSolid()) {
-        // Cells of an open surface bound nothing: what the sum below would
-        // give depends only on where the reference point happens to lie.
-        if (!m_CellFace.EnclosesVolume()) return 0.0;
-        P0 = m_CellFace.GetCell(0)->V0.P;
-    } else {
-        if (m_Surface.empty()) return 0.0;
-        double exact = 0.0, area = 0.0;
-        if (MeasureSolidExactly(*this, exact, area, nullptr)) return exact;
-        const SSurfaceNode* n = m_Surface.front()->GetNodeAt(0, 0);
-        if (!n) return 0.0;
-        P0 = n->Point();
-        if (MeasureCells(tolerance)) return 0.0;
-    }
-    double volume = 0.0;
-    auto add = [&](const CFace& face) {
-        for (const CQuadCell& c : face.m_Cells) {
-            CPoint3d n(c.m_Plane.a, c.m_Plane.b, c.m_Plane.c);
-            CPoint3d F;
-            if (c.m_Plane.IntersectLineDir(P0, n, F)) continue;
-            const double h = P0.DistanceTo(F);
-            if (h < 1e-6) continue;
-            const double v = h * (c.m_Area1 + c.m_Area2) / 3.0;
-            CPoint3d up;
-            up.SetUnitDirection(F, P0);
-            // The reference point on the outer side of the cell: that
-            // pyramid lies outside the body.
-            if (up.IsSameDirection(c.V0.D)) volume -= v;
-            else volume += v;
+    // The sum of pyramids from a reference point over the cells at the
+    // tolerance.
+    auto cellVolume = [this](double chord) {
+        CPoint3d P0;
+        if (IsMeshSolid()) {
+            // Cells of an open surface bound nothing: what the sum below
+            // would give depends only on where the reference point lies.
+            if (!m_CellFace.EnclosesVolume()) return 0.0;
+            P0 = m_CellFace.GetCell(0)->V0.P;
+        } else {
+            if (m_Surface.empty()) return 0.0;
+            const SSurfaceNode* n = m_Surface.front()->GetNodeAt(0, 0);
+            if (!n) return 0.0;
+            P0 = n->Point();
+            if (MeasureCells(chord)) return 0.0;
         }
+        double volume = 0.0;
+        auto add = [&](const CFace& face) {
+            for (const CQuadCell& c : face.m_Cells) {
+                CPoint3d n(c.m_Plane.a, c.m_Plane.b, c.m_Plane.c);
+                CPoint3d F;
+                if (c.m_Plane.IntersectLineDir(P0, n, F)) continue;
+                const double h = P0.DistanceTo(F);
+                if (h < 1e-6) continue;
+                const double v = h * (c.m_Area1 + c.m_Area2) / 3.0;
+                CPoint3d up;
+                up.SetUnitDirection(F, P0);
+                // The reference point on the outer side of the cell: that
+                // pyramid lies outside the body.
+                if (up.IsSameDirection(c.V0.D)) volume -= v;
+                else volume += v;
+            }
+        };
+        if (IsMeshSolid()) add(m_CellFace);
+        else
+            for (CSurface* f : m_Surface) add(f->m_Face);
+        return volume;
     };
-    if (IsMeshSolid()) add(m_CellFace);
-    else
-        for (CSurface* f : m_Surface) add(f->m_Face);
-    return volume;
+    const double cells = cellVolume(tolerance);
+    if (IsMeshSolid() || m_Surface.empty()) return cells;
+    double exact = 0.0, area = 0.0;
+    if (MeasureSolidExactly(*this, exact, area, nullptr) && Agree(exact, cells, tolerance)) return exact;
+    return cells;
 }
 
 int CSolid::MeasureCells(double tolerance)
@@ -222,11 +246,11 @@ int CSolid::MeasureCells(double tolerance)
 double CSolid::GetArea2D()
 {
     if (IsMeshSolid()) return m_CellFace.GetArea();
-    double volume = 0.0, exact = 0.0;
-    if (MeasureSolidExactly(*this, volume, exact, nullptr)) return exact;
     if (MeasureCells(CSurface::kAreaTolerance)) return 0.0;
     double area = 0.0;
     for (CSurface* f : m_Surface) area += f->m_Face.GetArea();
+    double volume = 0.0, exact = 0.0;
+    if (MeasureSolidExactly(*this, volume, exact, nullptr) && Agree(exact, area, CSurface::kAreaTolerance)) return exact;
     return area;
 }
 
@@ -268,7 +292,7 @@ void CSolid::AppendInfo(CMemFile* file)
     // off the face by the chord they were cut at.
     CBoundBox box;
     double exactVolume = 0.0, exactArea = 0.0;
-    if (!MeasureSolidExactly(*this, exactVolume, exactArea, &box))
+    if (!MeasureSolidExactly(*this, exactVolume, exactArea, &box) || !HasVolume() || GetVolume(0.1) != exactVolume)
         GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
     if (box.IsEmpty()) box.XMin = box.XMax = box.YMin = box.YMax = box.ZMin = box.ZMax = 0.0;
     AppendReportLine(file, FormatString("Xmin=%8.2f  Xmax=%8.2f%s", box.XMin, box.XMax, kEol));

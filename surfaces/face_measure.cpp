@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -290,6 +291,9 @@ private:
         if (way == 2) return 1;
         if (way == 0) return 0;
         const bool reversed = way < 0;
+        const CTrimPoint& first = *edge.GetNode(reversed ? n - 1 : 0);
+        const CTrimPoint& last = *edge.GetNode(reversed ? 0 : n - 1);
+        m_Ends.push_back({{first.s, first.t}, {last.s, last.t}});
         for (int i = 0; i + 1 < n; ++i) {
             const int k = reversed ? n - 2 - i : i;
             const CTrimPoint& p0 = *edge.GetNode(k);
@@ -321,6 +325,26 @@ private:
             }
     }
 
+    // Where the edges of a corner miss each other in (s, t), as a crossing
+    // line found by tracing stops a little beyond the border it crosses,
+    // a straight run closes the boundary; a wider gap is not a corner.
+    int CloseGaps()
+    {
+        const double widest = 1e-2;
+        for (const auto& piece : m_Ends) {
+            const SParamPoint& end = piece.second;
+            double nearest = 1e300;
+            SParamPoint next;
+            for (const auto& other : m_Ends) {
+                const double d = std::hypot(other.first.s - end.s, other.first.t - end.t);
+                if (d < nearest) nearest = d, next = other.first;
+            }
+            if (nearest > widest) return 1;
+            if (nearest > 1e-13 && Straight(end, next)) return 1;
+        }
+        return 0;
+    }
+
     CSurface& m_Face;
     CPoint3d m_Origin;
     bool m_Samples;
@@ -330,6 +354,8 @@ private:
     std::shared_ptr<const std::vector<CTrimLineList>> m_Groups;
     SValues m_Sum;
     std::vector<CPoint3d> m_Points;
+    // The first and last (s, t) of every boundary piece, in its running way.
+    std::vector<std::pair<SParamPoint, SParamPoint>> m_Ends;
 };
 
 int CFaceIntegrator::Run(SFaceMeasure& out)
@@ -343,7 +369,10 @@ int CFaceIntegrator::Run(SFaceMeasure& out)
     if (m_Face.m_Type == SURFACE_PIPE && m_Face.m_Cutout.empty()) {
         const double np = m_Face.m_np, nl = m_Face.m_nl;
         if (Straight({1.0, nl}, {1.0, 1.0}) || Straight({np, 1.0}, {np, nl})) return 1;
+        m_Ends.push_back({{1.0, nl}, {1.0, 1.0}});
+        m_Ends.push_back({{np, 1.0}, {np, nl}});
     }
+    if (CloseGaps()) return 1;
     if (m_Samples) InteriorSamples();
     out.volume = m_Sum.v[0];
     out.area = m_Sum.v[1];

@@ -1067,8 +1067,13 @@ TEST(SolidBooleanOracle, LoneShapesMatch)
         const Closure closure = CheckClosure(*ours, kMiddle);
         EXPECT_TRUE(IsClosed(closure, AllowedError({s}))) << ClosureText(closure);
         // Each face samples a shared circle with its own chords; the
-        // cracks between them are worth a few parts in a hundred thousand.
-        for (double flux : closure.flux) EXPECT_NEAR(flux, volume, 1e-4 * volume);
+        // cracks between them are worth a few parts in a hundred thousand,
+        // whatever point the flux is taken about. The volume comes from the
+        // faces themselves: the cells fall short of it by their chord.
+        for (double flux : closure.flux) {
+            EXPECT_NEAR(flux, closure.flux[0], 1e-4 * volume);
+            EXPECT_NEAR(flux, volume, 1e-3 * volume);
+        }
     }
 }
 
