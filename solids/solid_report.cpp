@@ -250,7 +250,8 @@ double CSolid::GetArea2D()
     double area = 0.0;
     for (CSurface* f : m_Surface) area += f->m_Face.GetArea();
     double volume = 0.0, exact = 0.0;
-    if (MeasureSolidExactly(*this, volume, exact, nullptr) && Agree(exact, area, CSurface::kAreaTolerance)) return exact;
+    if (MeasureSolidExactly(*this, volume, exact, nullptr) && Agree(exact, area, CSurface::kAreaTolerance))
+        return exact;
     return area;
 }
 

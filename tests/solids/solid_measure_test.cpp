@@ -95,7 +95,10 @@ std::vector<SCase> Cases()
         {"block", [] { return Block(CPoint3d(10, 20, 30), 100, 200, 300); }, 6e6,
          2 * (100.0 * 200 + 100.0 * 300 + 200.0 * 300), CPoint3d(10, 20, 30), CPoint3d(110, 220, 330), 1e-12},
         {"a block with a corner notched",
-         [] { return Combined(Block(CPoint3d(0, 0, 0), 100, 100, 100), Block(CPoint3d(50, 50, 50), 100, 100, 100), true); },
+         [] {
+             return Combined(Block(CPoint3d(0, 0, 0), 100, 100, 100), Block(CPoint3d(50, 50, 50), 100, 100, 100),
+                             true);
+         },
          1e6 - 50.0 * 50 * 50, 6e4, CPoint3d(0, 0, 0), CPoint3d(100, 100, 100), 1e-12},
         {"cylinder", [=] { return Cylinder(r, h); }, cylinder, cylinderArea, CPoint3d(-r, -r, 0), CPoint3d(r, r, h),
          5e-6},
