@@ -55,3 +55,25 @@ bool MeasureSolidExactly(CSolid& solid, double& volume, double& area, CBoundBox*
     }
     return true;
 }
+
+bool HasOnlyFlatFacesAndStraightEdges(const CSolid& solid)
+{
+    for (CSurface* f : solid.m_Surface) {
+        if (f->m_Type != SURFACE_PLANE && !f->IsFlat()) return false;
+        if (f->m_np > 2 && f->m_nl > 2) return false;
+        for (const CTrimLine* e : f->m_Cutout) {
+            if (e->GetCount() <= 2 || e->m_type == 1) continue;
+            // A spline through points on one line runs along it.
+            const CTrimPoint& a = *e->GetNode(0);
+            const CTrimPoint& b = *e->GetNode(e->GetCount() - 1);
+            const CPoint3d A(a.x, a.y, a.z), d = CPoint3d(b.x, b.y, b.z) - A;
+            const double len = d.Length();
+            if (!(len > 0.0)) return false;
+            for (int i = 1; i + 1 < e->GetCount(); ++i) {
+                const CTrimPoint& p = *e->GetNode(i);
+                if ((CPoint3d(p.x, p.y, p.z) - A).Cross(d).Length() > 1e-9 * len * len) return false;
+            }
+        }
+    }
+    return true;
+}

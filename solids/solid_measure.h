@@ -9,3 +9,7 @@ class CSolid;
 // not bound a closed skin (the callers then fall back on the cells); box
 // may be null.
 bool MeasureSolidExactly(CSolid& solid, double& volume, double& area, CBoundBox* box);
+
+// True when every face is flat and every edge straight (blocks, walls,
+// boards): their cells are the faces themselves, whatever the chord.
+bool HasOnlyFlatFacesAndStraightEdges(const CSolid& solid);

@@ -225,7 +225,7 @@ double CSolid::GetVolume(double tolerance)
         return volume;
     };
     const double cells = cellVolume(tolerance);
-    if (IsMeshSolid() || m_Surface.empty()) return cells;
+    if (IsMeshSolid() || m_Surface.empty() || HasOnlyFlatFacesAndStraightEdges(*this)) return cells;
     double exact = 0.0, area = 0.0;
     if (MeasureSolidExactly(*this, exact, area, nullptr) && Agree(exact, cells, tolerance)) return exact;
     return cells;
@@ -249,6 +249,7 @@ double CSolid::GetArea2D()
     if (MeasureCells(CSurface::kAreaTolerance)) return 0.0;
     double area = 0.0;
     for (CSurface* f : m_Surface) area += f->m_Face.GetArea();
+    if (HasOnlyFlatFacesAndStraightEdges(*this)) return area;
     double volume = 0.0, exact = 0.0;
     if (MeasureSolidExactly(*this, volume, exact, nullptr) && Agree(exact, area, CSurface::kAreaTolerance))
         return exact;

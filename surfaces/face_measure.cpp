@@ -210,7 +210,12 @@ private:
             const double x = basis.x[j];
             s[j] = p0.s + (p1.s - p0.s) * x;
             t[j] = p0.t + (p1.t - p0.t) * x;
-            if (j == 0 || j == kSpanPoints - 1) continue;  // the stored ends join the spans
+            if (j == 0 || j == kSpanPoints - 1) {
+                // The stored ends join the spans.
+                const SParamPoint end = Inside({s[j], t[j]});
+                s[j] = end.s, t[j] = end.t;
+                continue;
+            }
             CPoint7d q;
             if (edge.GetPoint(k + x, q, 1)) return 1;
             Project(CPoint3d(q.x, q.y, q.z), s[j], t[j]);
@@ -240,6 +245,15 @@ private:
                 Sample(u, v);
             }
         return 0;
+    }
+
+    // A crossing line traced across a border may end a hair beyond it; the
+    // face itself ends at the border.
+    SParamPoint Inside(SParamPoint p) const
+    {
+        p.s = std::clamp(p.s, 1.0, static_cast<double>(m_Face.m_np));
+        p.t = std::clamp(p.t, 1.0, static_cast<double>(m_Face.m_nl));
+        return p;
     }
 
     bool Kept(double s, double t)
@@ -293,12 +307,12 @@ private:
         const bool reversed = way < 0;
         const CTrimPoint& first = *edge.GetNode(reversed ? n - 1 : 0);
         const CTrimPoint& last = *edge.GetNode(reversed ? 0 : n - 1);
-        m_Ends.push_back({{first.s, first.t}, {last.s, last.t}});
+        m_Ends.push_back({Inside({first.s, first.t}), Inside({last.s, last.t})});
         for (int i = 0; i + 1 < n; ++i) {
             const int k = reversed ? n - 2 - i : i;
             const CTrimPoint& p0 = *edge.GetNode(k);
             const CTrimPoint& p1 = *edge.GetNode(k + 1);
-            SParamPoint a{p0.s, p0.t}, b{p1.s, p1.t};
+            SParamPoint a = Inside({p0.s, p0.t}), b = Inside({p1.s, p1.t});
             if (reversed) std::swap(a, b);
             const bool iso = std::fabs(a.s - b.s) < 1e-12 || std::fabs(a.t - b.t) < 1e-12;
             const bool tangents = p0.tx != 0.0 || p0.ty != 0.0 || p0.tz != 0.0 || p1.tx != 0.0 ||
@@ -361,9 +375,25 @@ private:
 int CFaceIntegrator::Run(SFaceMeasure& out)
 {
     if (!m_Face.m_Nodes || m_Face.m_np < 2 || m_Face.m_nl < 2 || !m_Groups) return 1;
-    if (m_Face.m_Edge.empty() && m_Face.BuildEdges()) return 1;
-    if (m_Face.m_Edge.empty()) return 1;
-    for (const CTrimLine* edge : m_Face.m_Edge)
+    // A face nobody has asked for its edges yet is bounded by its borders;
+    // they are made here for the measure alone, the face is left as it is.
+    CTrimLineList borders;
+    struct SOwned {
+        CTrimLineList& lines;
+        ~SOwned() { DeleteTrimLineList(lines); }
+    } owned{borders};
+    const CTrimLineList* edges = &m_Face.m_Edge;
+    if (edges->empty()) {
+        if (!m_Face.m_Cutout.empty()) return 1;
+        for (CTrimLine* border : {m_Face.EdgeAtT(1.0), m_Face.EdgeAtT(m_Face.m_nl)})
+            if (border) borders.push_back(border);
+        if (m_Face.m_Type != SURFACE_PIPE)
+            for (CTrimLine* border : {m_Face.EdgeAtS(1.0), m_Face.EdgeAtS(m_Face.m_np)})
+                if (border) borders.push_back(border);
+        edges = &borders;
+    }
+    if (edges->empty()) return 1;
+    for (const CTrimLine* edge : *edges)
         if (Edge(*edge)) return 1;
     // A pipe has no edges along its seam, which still bounds its grid.
     if (m_Face.m_Type == SURFACE_PIPE && m_Face.m_Cutout.empty()) {

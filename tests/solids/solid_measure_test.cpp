@@ -159,8 +159,10 @@ TEST_P(SolidMeasureCases, AnalyticValuesAtEveryChord)
         // and the reports keep the cells' value there.
         const double reported = solid->GetVolume(chord);
         if (!c.revolved) {
-            EXPECT_EQ(reported, volume);
-            EXPECT_EQ(solid->GetArea2D(), area);
+            // Solids of flat faces and straight edges keep their cells,
+            // which are the faces themselves.
+            EXPECT_NEAR(reported, volume, 1e-9 * volume);
+            EXPECT_NEAR(solid->GetArea2D(), area, 1e-9 * area);
         }
         EXPECT_NEAR(volume, c.volume, c.tolerance * c.volume);
         if (c.area > 0.0) {
