@@ -116,8 +116,14 @@ std::vector<const CQuadCell*> CellsNearAxis(const CFace& face, const CPoint3d& c
 // (normal to dir) all meet the face's cells: a hole reaching past the
 // face's border (or into another opening of it) would leave its wall open
 // there.
-bool CircleOnFace(CSurface& face, const CPoint3d& centre, const CPoint3d& dir, double radius)
+// found: the face was just found by FindFaceAlongRay, which leaves a face
+// it had to cut into cells with those cells but marked to be cut again; the
+// same cells would be cut here, so they are taken as they are.
+bool CircleOnFace(CSurface& face, const CPoint3d& centre, const CPoint3d& dir, double radius, bool found = false)
 {
+    if (found && !face.m_Tessellated && face.m_Face.GetCellCount() > 0 &&
+        face.m_Face.m_Step == CSurface::kFaceTolerance)
+        face.m_Tessellated = 1;
     if (face.EnsureTessellated(CSurface::kFaceTolerance)) return false;
     CPoint3d X;
     if (dir.GetPerpendicular(X) || X.Normalize()) return false;
@@ -279,7 +285,7 @@ int Drill(CSolid& solid, CSurface* face, const CPoint3d& local, double radius, d
     if (kind == 1 || kind == 3) {
         // Through, or up to the surface the drill meets: from inside a
         // solid that is the face it comes out of.
-        if (!CircleOnFace(*far, P, d, radius)) {
+        if (!CircleOnFace(*far, P, d, radius, true)) {
             ErrorBox("Отверстие выходит за границы поверхности");
             return 1;
         }
