@@ -18,8 +18,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,23 +88,62 @@ int AddWallBetween(CSolid& solid, CSpline& a, CSpline& b, CSurface* faceA, const
     return 0;
 }
 
+// The cells of the face that a line along dir (unit, X and Y across it)
+// passing within reach of the centre can meet: a cell lies within the hull
+// of its corners, so one whose corners, seen along dir, lie all to one side
+// of the square of that reach is never met. A face with many holes has
+// most of its cells far from a new one; the lines round its circle are
+// then tried against the few near it instead of every cell.
+std::vector<const CQuadCell*> CellsNearAxis(const CFace& face, const CPoint3d& centre, const CPoint3d& X,
+                                            const CPoint3d& Y, double reach)
+{
+    std::vector<const CQuadCell*> out;
+    for (const CQuadCell& c : face.m_Cells) {
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+        for (const CQuadVertex* v : {&c.V0, &c.V1, &c.V2, &c.V3}) {
+            const CPoint3d d = v->P - centre;
+            const double x = d.Dot(X), y = d.Dot(Y);
+            lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
+            lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+        }
+        if (lo[0] > reach || hi[0] < -reach || lo[1] > reach || hi[1] < -reach) continue;
+        out.push_back(&c);
+    }
+    return out;
+}
+
 // Whether the lines along dir through the whole circle about the point
 // (normal to dir) all meet the face's cells: a hole reaching past the
 // face's border (or into another opening of it) would leave its wall open
 // there.
-bool CircleOnFace(CSurface& face, const CPoint3d& centre, const CPoint3d& dir, double radius)
+// found: the face was just found by FindFaceAlongRay, which leaves a face
+// it had to cut into cells with those cells but marked to be cut again; the
+// same cells would be cut here, so they are taken as they are.
+bool CircleOnFace(CSurface& face, const CPoint3d& centre, const CPoint3d& dir, double radius, bool found = false)
 {
+    if (found && !face.m_Tessellated && face.m_Face.GetCellCount() > 0 &&
+        face.m_Face.m_Step == CSurface::kFaceTolerance)
+        face.m_Tessellated = 1;
     if (face.EnsureTessellated(CSurface::kFaceTolerance)) return false;
     CPoint3d X;
     if (dir.GetPerpendicular(X) || X.Normalize()) return false;
     CPoint3d Y = dir.Cross(X);
     if (Y.Normalize()) return false;
+    CPoint3d unit = dir;
+    if (unit.Normalize()) return false;
     // A line exactly along a border between two cells may slip between
     // them: a point counts when the line through it or through a point a
     // hair inwards or along the circle meets a cell.
     const double hair = 1e-4 * radius;
-    std::vector<CPoint3d> hits;
-    auto meets = [&](const CPoint3d& q) { return face.m_Face.RayHits(q, q + dir, hits) > 0; };
+    // Every line tried passes within the radius and a hair of the centre
+    // (X and Y are square to dir, so to unit).
+    const std::vector<const CQuadCell*> near = CellsNearAxis(face.m_Face, centre, X, Y, radius * (1.0 + 1e-3));
+    auto meets = [&](const CPoint3d& q) {
+        CPoint3d hit;
+        for (const CQuadCell* c : near)
+            if (c->HitRay(q, dir, hit)) return true;
+        return false;
+    };
     constexpr int kSamples = 72;
     for (int i = 0; i <= kSamples; ++i) {
         // Points round the circle, then the centre itself.
@@ -112,6 +153,58 @@ bool CircleOnFace(CSurface& face, const CPoint3d& centre, const CPoint3d& dir, d
         if (!meets(q) && !meets(q - radial * hair) && !meets(q + along * hair)) return false;
     }
     return true;
+}
+
+// Whether the line through p along dir misses the box holding every point
+// of the face's surface, over its whole grid, and every cell cut from it:
+// each grid cell is a bicubic Hermite patch, which lies in the hull of its
+// sixteen Bezier points (each corner's point moved by a third of its
+// tangents across the cell and a ninth of its twist). The box is widened
+// by more than the sideways nudges of the search. false when unsure.
+bool LineMissesFace(const CSurface& f, const CPoint3d& p, const CPoint3d& dir)
+{
+    if (!f.m_Nodes || f.m_np < 2 || f.m_nl < 2) return false;
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    auto take = [&](double x, double y, double z) {
+        const double at[3] = {x, y, z};
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], at[k]), hi[k] = std::max(hi[k], at[k]);
+    };
+    for (int j = 0; j + 1 < f.m_nl; ++j)
+        for (int i = 0; i + 1 < f.m_np; ++i) {
+            const SSurfaceNode* c0 = f.m_Nodes + i + static_cast<std::ptrdiff_t>(j) * f.m_np;
+            const SSurfaceNode* c2 = c0 + f.m_np;
+            const double du = std::fabs((c0 + 1)->s - c0->s) / 3.0, dv = std::fabs(c2->t - c0->t) / 3.0;
+            const SSurfaceNode* corners[4] = {c0, c0 + 1, c2, c2 + 1};
+            for (int q = 0; q < 4; ++q) {
+                const SSurfaceNode& n = *corners[q];
+                const double u = (q & 1) ? -du : du, v = (q & 2) ? -dv : dv, w = u * v;
+                take(n.x, n.y, n.z);
+                take(n.x + u * n.sx, n.y + u * n.sy, n.z + u * n.sz);
+                take(n.x + v * n.tx, n.y + v * n.ty, n.z + v * n.tz);
+                take(n.x + u * n.sx + v * n.tx + w * n.wx, n.y + u * n.sy + v * n.ty + w * n.wy,
+                     n.z + u * n.sz + v * n.tz + w * n.wz);
+            }
+        }
+    double size = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        if (!std::isfinite(lo[k]) || !std::isfinite(hi[k]) || lo[k] > hi[k]) return false;
+        size = std::max(size, hi[k] - lo[k]);
+    }
+    const double margin = 1e-6 * size + 10.0 * kRayNudge;
+    // The slabs of the widened box along the whole line.
+    const double from[3] = {p.x, p.y, p.z}, along[3] = {dir.x, dir.y, dir.z};
+    double enter = -1e300, leave = 1e300;
+    for (int k = 0; k < 3; ++k) {
+        const double a = lo[k] - margin, b = hi[k] + margin;
+        if (along[k] == 0.0) {
+            if (from[k] < a || from[k] > b) return true;
+            continue;
+        }
+        double t1 = (a - from[k]) / along[k], t2 = (b - from[k]) / along[k];
+        if (t1 > t2) std::swap(t1, t2);
+        enter = std::max(enter, t1), leave = std::min(leave, t2);
+    }
+    return enter > leave;
 }
 
 void AddAxisLine(CSolid& solid, const CPoint3d& a, const CPoint3d& b)
@@ -192,7 +285,7 @@ int Drill(CSolid& solid, CSurface* face, const CPoint3d& local, double radius, d
     if (kind == 1 || kind == 3) {
         // Through, or up to the surface the drill meets: from inside a
         // solid that is the face it comes out of.
-        if (!CircleOnFace(*far, P, d, radius)) {
+        if (!CircleOnFace(*far, P, d, radius, true)) {
             ErrorBox("Отверстие выходит за границы поверхности");
             return 1;
         }
@@ -375,6 +468,9 @@ CSurface* CSolid::FindFaceAlongRay(CPoint3d* from, CPoint3d* dir, CPoint3d* hit)
         // A face the search had to tessellate is left to be tessellated
         // again at the tolerance its next use asks for.
         const bool untessellated = !f->m_Tessellated;
+        // Nor is one cut into cells only to be missed: the walls of many
+        // holes would each be cut again for every new hole.
+        if (untessellated && LineMissesFace(*f, p1, *dir)) continue;
         if (f->EnsureTessellated(CSurface::kFaceTolerance)) break;
         f->m_Face.RayHits(p1, p2, hits);
         if (hits.empty() && nudge)

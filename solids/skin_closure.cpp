@@ -307,6 +307,56 @@ constexpr size_t kFewSides = 1500;
 // The open sides past which the skin is torn, not pricked.
 constexpr size_t kManyOpen = 2000;
 
+// A side this many cubes of the grid long is kept out of it, as long as
+// pairing the long sides with every side takes at most this many tests.
+constexpr double kLongSide = 16.0;
+constexpr double kMostLongTests = 4e7;
+
+// The box of the side widened by half on every side.
+std::array<double, 6> ReachOf(const SSide& t, double half)
+{
+    return {std::min(t.a.x, t.b.x) - half, std::max(t.a.x, t.b.x) + half, std::min(t.a.y, t.b.y) - half,
+            std::max(t.a.y, t.b.y) + half, std::min(t.a.z, t.b.z) - half, std::max(t.a.z, t.b.z) + half};
+}
+
+bool ReachesMeet(const std::array<double, 6>& b, const std::array<double, 6>& c)
+{
+    return static_cast<int>(c[0] <= b[1]) & static_cast<int>(b[0] <= c[1]) & static_cast<int>(c[2] <= b[3]) &
+           static_cast<int>(b[2] <= c[3]) & static_cast<int>(c[4] <= b[5]) & static_cast<int>(b[4] <= c[5]);
+}
+
+// Each of the long sides with every other side whose widened box meets
+// its own, both ways round (a pair of two long sides once).
+void PairWithAll(const std::vector<SSide>& sides, const std::vector<int>& longSides, const std::vector<char>& isLong,
+                 double half, std::vector<std::pair<int, int>>& meets)
+{
+    std::vector<std::array<double, 6>> reaches;
+    reaches.reserve(sides.size());
+    for (const SSide& t : sides) reaches.push_back(ReachOf(t, half));
+    for (const int l : longSides) {
+        const std::array<double, 6>& b = reaches[static_cast<size_t>(l)];
+        for (size_t j = 0; j < sides.size(); ++j) {
+            if (static_cast<int>(j) == l || (isLong[j] && static_cast<int>(j) < l)) continue;
+            if (!ReachesMeet(b, reaches[j])) continue;
+            meets.emplace_back(l, static_cast<int>(j));
+            meets.emplace_back(static_cast<int>(j), l);
+        }
+    }
+}
+
+// The pairs as lists: side i's partners from partners[i] to
+// partners[i + 1] in partnerOf.
+void ToPartnerLists(const std::vector<std::pair<int, int>>& meets, size_t count, std::vector<size_t>& partners,
+                    std::vector<int>& partnerOf)
+{
+    partners.assign(count + 1, 0);
+    for (const auto& m : meets) ++partners[static_cast<size_t>(m.first) + 1];
+    for (size_t i = 0; i < count; ++i) partners[i + 1] += partners[i];
+    partnerOf.resize(meets.size());
+    std::vector<size_t> at(partners.begin(), partners.end() - 1);
+    for (const auto& m : meets) partnerOf[at[static_cast<size_t>(m.first)]++] = m.second;
+}
+
 }  // namespace
 
 bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* gap, const SSkinRegion* within,
@@ -345,13 +395,33 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
     // Each side's partners from partners[i] to partners[i + 1] in partnerOf.
     std::vector<size_t> partners;
     std::vector<int> partnerOf;
+    // With the grid: the sides kept out of it (1), paired through the lists.
+    std::vector<char> isLong;
     if (sides.size() > kFewSides) {
         std::vector<double> lengths(sides.size());
         for (size_t i = 0; i < sides.size(); ++i) lengths[i] = sides[i].a.DistanceTo(sides[i].b);
         std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2),
                          lengths.end());
-        grid.emplace(box.lo, std::max(lengths[lengths.size() / 2], 2.0 * farthest));
-        for (size_t i = 0; i < sides.size(); ++i) grid->Add(sides[i], static_cast<int>(i));
+        const double cube = std::max(lengths[lengths.size() / 2], 2.0 * farthest);
+        grid.emplace(box.lo, cube);
+        // A side many cubes long (a generator of a long cylinder, where the
+        // median side runs round it) would fill the grid with the cubes
+        // along it and sweep them for every side: the few such sides are
+        // paired by their boxes with every side instead, when that costs
+        // less than a bounded number of box tests.
+        std::vector<int> longSides;
+        for (size_t i = 0; i < sides.size(); ++i)
+            if (sides[i].a.DistanceTo(sides[i].b) > kLongSide * cube) longSides.push_back(static_cast<int>(i));
+        if (!longSides.empty() &&
+            static_cast<double>(longSides.size()) * static_cast<double>(sides.size()) <= kMostLongTests) {
+            isLong.assign(sides.size(), 0);
+            for (int i : longSides) isLong[static_cast<size_t>(i)] = 1;
+            std::vector<std::pair<int, int>> meets;
+            PairWithAll(sides, longSides, isLong, farthest / 2, meets);
+            ToPartnerLists(meets, sides.size(), partners, partnerOf);
+        }
+        for (size_t i = 0; i < sides.size(); ++i)
+            if (isLong.empty() || !isLong[i]) grid->Add(sides[i], static_cast<int>(i));
         grid->Finish();
     } else {
         // The pairs whose boxes meet, swept along X.
@@ -387,12 +457,7 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
                 }
             }
         }
-        partners.assign(sides.size() + 1, 0);
-        for (const auto& m : meets) ++partners[static_cast<size_t>(m.first) + 1];
-        for (size_t i = 0; i < sides.size(); ++i) partners[i + 1] += partners[i];
-        partnerOf.resize(meets.size());
-        std::vector<size_t> at(partners.begin(), partners.end() - 1);
-        for (const auto& m : meets) partnerOf[at[static_cast<size_t>(m.first)]++] = m.second;
+        ToPartnerLists(meets, sides.size(), partners, partnerOf);
     }
     // What two borders along one edge may part by. Between two flat faces
     // at an angle the edge is straight and both meet it to rounding. Where
@@ -435,11 +500,9 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
             }
             covered.emplace_back(from, to);
         };
-        if (grid) {
-            grid->Near(s, pair);
-        } else {
+        if (grid && (isLong.empty() || !isLong[i])) grid->Near(s, pair);
+        if (!partners.empty())
             for (size_t k = partners[i]; k < partners[i + 1]; ++k) pair(partnerOf[k]);
-        }
         std::sort(covered.begin(), covered.end());
         const double slack = exact / length;
         double reach = first;

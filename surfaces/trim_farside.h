@@ -30,9 +30,14 @@ STrimFarSide TrimFarSideOf(const Lines& lines, Ask&& ask)
     bool first = true;
     for (const CTrimLine* line : lines) {
         // Closed in the parameter plane: a loop closed in space only (round
-        // a seam) divides the plane otherwise.
-        if (!line || line->m_n < 4 || std::fabs(line->m_p[0].s - line->m_p[line->m_n - 1].s) > 1e-9 ||
-            std::fabs(line->m_p[0].t - line->m_p[line->m_n - 1].t) > 1e-9)
+        // a seam) divides the plane otherwise. A loop projected onto the
+        // face point by point may end a few parts in a billion of the grid
+        // from where it began (a hole's circle carried onto the far face):
+        // no path from afar finds that gap, and the four sides asked below
+        // still have to agree.
+        constexpr double kClosed = 1e-7;
+        if (!line || line->m_n < 4 || std::fabs(line->m_p[0].s - line->m_p[line->m_n - 1].s) > kClosed ||
+            std::fabs(line->m_p[0].t - line->m_p[line->m_n - 1].t) > kClosed)
             return far;
         for (int k = 0; k < line->m_n; ++k) {
             const CTrimPoint& p = line->m_p[k];
