@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -62,6 +63,39 @@ double Diagonal(const double lo[3], const double hi[3])
                      (hi[2] - lo[2]) * (hi[2] - lo[2]));
 }
 
+// A face scaled by a power of two about the origin without fitting its
+// grid again: the points and the chord parameters s and t grow by k, the
+// tangents dP/ds and dP/dt stay, the twist shrinks by k; the trim lines'
+// points and tangents grow by k (their s and t count grid lines). Each
+// product is exact, so the way back gives every bit as it was; a fit
+// again would pull a disc's centre row further in at every pass.
+void ScaleFaceExactly(CSurface& f, double k)
+{
+    for (int n = 0; n < f.m_np * f.m_nl; ++n) {
+        SSurfaceNode& node = f.m_Nodes[n];
+        node.x *= k, node.y *= k, node.z *= k;
+        node.wx /= k, node.wy /= k, node.wz /= k;
+        node.s *= k, node.t *= k;
+    }
+    const CPoint3d origin(0, 0, 0);
+    for (CTrimLineList* list : {&f.m_Edge, &f.m_Cutout, &f.m_Outline, &f.m_TrimLine, &f.m_WorkLine})
+        for (CTrimLine* line : *list)
+            if (line) line->Scale(origin, k, k, k);
+    // Cells and the sample net are cut again at the size they are wanted.
+    f.DropCells();
+}
+
+// The whole solid: its faces as above, the rest (frame, contours,
+// dimensions, cells) by its own scale, which is exact for a power of two.
+void ScaleExactly(CSolid& solid, double k)
+{
+    std::vector<CSurface*> faces;
+    faces.swap(solid.m_Surface);
+    solid.Scale(CPoint3d(0, 0, 0), k, k, k);
+    faces.swap(solid.m_Surface);
+    for (CSurface* f : solid.m_Surface) ScaleFaceExactly(*f, k);
+}
+
 }  // namespace
 
 bool CSolid::SizeWithinKernelRange(double diagonal)
@@ -90,16 +124,11 @@ int CSolid::BooleanAtWorkingSize(CSolid* tool, int subtract, int op)
     if (size < kNativeLow || size > kNativeHigh) exponent = static_cast<int>(std::lround(std::log2(kWorkSize / size)));
     if (exponent == 0) return BooleanWith(tool, subtract, op);
     const double there = std::ldexp(1.0, exponent), back = std::ldexp(1.0, -exponent);
-    const CPoint3d origin(0, 0, 0);
-    Scale(origin, there, there, there);
-    tool->Scale(origin, there, there, there);
+    ScaleExactly(*this, there);
+    ScaleExactly(*tool, there);
     const int result = BooleanWith(tool, subtract, op);
-    Scale(origin, back, back, back);
-    tool->Scale(origin, back, back, back);
-    // The cells were cut at the working size; the view and the measures
-    // make them again at their own chords.
-    for (CSurface* f : m_Surface) f->DropCells();
-    for (CSurface* f : tool->m_Surface) f->DropCells();
+    ScaleExactly(*this, back);
+    ScaleExactly(*tool, back);
     m_Tessellated = 0;
     tool->m_Tessellated = 0;
     return result;
