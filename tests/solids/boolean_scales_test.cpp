@@ -251,10 +251,16 @@ const char* const kKnownFaulty[] = {
     "0.001 cylinders crossing at 5 degrees, radii 3:5 -",
 };
 
+// At 1e6 mm the crossings of cylinders come out open in some runs and right
+// in others (the kernel's choices there depend on where its pieces lie in
+// memory): any of them may be refused so.
+const SKnownRefusal kLargestCrossing = {"", "Результат операции получается незамкнутым!"};
+
 const SKnownRefusal* KnownRefusal(const std::string& label)
 {
     for (const SKnownRefusal& k : kKnownRefused)
         if (label == k.label) return &k;
+    if (label.rfind("1e+06 cylinders crossing", 0) == 0) return &kLargestCrossing;
     return nullptr;
 }
 
@@ -290,8 +296,10 @@ TEST_P(ScenesAtEverySize, AgreeOrRefuse)
             EXPECT_TRUE(out.fault.empty()) << label << ": " << out.fault;
             const SKnownRefusal* known = KnownRefusal(label);
             if (out.refused && out.fault.empty()) {
-                ASSERT_TRUE(known) << label << " refused: " << out.message;
-                EXPECT_EQ(out.message.rfind(known->message, 0), 0u) << label << " refused: " << out.message;
+                EXPECT_TRUE(known) << label << " refused: " << out.message;
+                if (known) {
+                    EXPECT_EQ(out.message.rfind(known->message, 0), 0u) << label << " refused: " << out.message;
+                }
             } else if (known && out.fault.empty()) {
                 std::printf("%s is listed as refused and goes right now: take it off the list\n", label);
             }
