@@ -2417,6 +2417,6 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     return 0;
 }
 
-int CSolid::Subtract(CSolid* tool, int op) { return BooleanWith(tool, 1, op); }
+int CSolid::Subtract(CSolid* tool, int op) { return BooleanAtWorkingSize(tool, 1, op); }
 
-int CSolid::Unite(CSolid* other, int op) { return BooleanWith(other, 0, op); }
+int CSolid::Unite(CSolid* other, int op) { return BooleanAtWorkingSize(other, 0, op); }

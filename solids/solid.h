@@ -381,6 +381,9 @@ public:
     // and the caller still owns the tool.
     int Subtract(CSolid* tool, int op);
     int Unite(CSolid* other, int op);
+    // Whether a solid whose box has this diagonal (mm) lies within the sizes
+    // the Boolean kernel answers for; outside them it refuses.
+    static bool SizeWithinKernelRange(double diagonal);
     // Cut by the plane of a picked face moved by the offset along its normal,
     // keeping the normal's side; a new operation records the step.
     int TrimByFace(CSelectPrim face, float offset, int op);
@@ -514,6 +517,9 @@ private:
     int ChooseFace(const CPoint3d& p, CView3d* view, double& value);
     void DeleteOwnedLists();
     int BooleanWith(CSolid* tool, int subtract, int op);
+    // BooleanWith on the two solids brought to the size the kernel's own
+    // lengths suit, and back; refused outside the range it answers for.
+    int BooleanAtWorkingSize(CSolid* tool, int subtract, int op);
     int CutByPlaneFaces(const CPlane& plane, const CPoint3d& keep, int op, int tessellateBeforeClosing);
     int CutCellsByPlane(const CPlane& plane, const CPoint3d& keep, int op);
 };

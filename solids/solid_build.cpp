@@ -18,6 +18,12 @@
 #include <memory>
 #include <numbers>
 
+namespace {
+
+constexpr UINT kStrImpossibleGeometry = 363;  // "Невозможная геометрия"
+
+}  // namespace
+
 int MakeStripFace(CSurface& face, const CPoint3d& a, const CPoint3d& b, const CPoint3d& dir, double distance)
 {
     CPoint3d d = dir;
@@ -138,18 +144,25 @@ int CSolid::CreateCylinder(CPoint3d* base, CParametr* diameter, CParametr* heigh
     const CPoint3d at = base ? *base : CPoint3d(0, 0, 0);
     const CPoint3d axis(0, 0, 1);
 
+    // The circles' chord: a fiftieth of a millimetre, but no finer than a
+    // fifty-thousandth of the radius, where a kilometre-wide cylinder would
+    // otherwise take a thousand points round that no mesh can be cut from.
+    const double chord = std::max(0.02, 2e-5 * std::fabs(r));
     auto side = std::make_unique<CSurface>();
-    if (side->MakeCylinder(at, axis, r, h, 0.02) || AddSurface(side.get(), number)) return 1;
+    // A radius or height the builders cannot take (none, too small for
+    // their arithmetic) is said, not passed over in silence.
+    if (side->MakeCylinder(at, axis, r, h, chord)) return ErrorBoxId(kStrImpossibleGeometry), 1;
+    if (AddSurface(side.get(), number)) return 1;
     CSurface* mantle = side.release();
 
     auto top = std::make_unique<CSurface>();
-    if (MakeDiscFace(*top, at, axis, r, 0.02)) return 1;
+    if (MakeDiscFace(*top, at, axis, r, chord)) return ErrorBoxId(kStrImpossibleGeometry), 1;
     top->Move(axis, h);
     if (AddSurface(top.get(), number)) return 1;
     top.release()->FlipNormals();
 
     auto bottom = std::make_unique<CSurface>();
-    if (MakeDiscFace(*bottom, at, axis, r, 0.02) || AddSurface(bottom.get(), number)) return 1;
+    if (MakeDiscFace(*bottom, at, axis, r, chord) || AddSurface(bottom.get(), number)) return 1;
     bottom.release();
 
     auto* line = new CLineFig(CPoint3d(0, 0, 0), CPoint3d(0, 0, h));

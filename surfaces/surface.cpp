@@ -235,17 +235,28 @@ int CSurface::RebuildNodes(int keepTangents, int clearTwist)
 
 // A border whose neighbouring points coincide (a cone's apex) is pulled a
 // little inwards, towards the next row, so that the splines can be fitted.
+// "Coincide" and "a little" are a ten-thousandth of the grid's size
+// on a grid under 50 mm, where the fixed lengths would take every point of
+// a small face for one and pull it past the next row (a block of 1e-3 mm,
+// a disc of 5e-3 mm across came out as nonsense).
 void CSurface::FixDegenerateBorders()
 {
     if (m_np < 2 || m_nl < 2 || !m_Nodes) return;
+    CPoint3d lo = m_Nodes[0].Point(), hi = lo;
+    for (int k = 1; k < m_np * m_nl; ++k) {
+        const CPoint3d p = m_Nodes[k].Point();
+        lo = CPoint3d(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = CPoint3d(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    const double same = std::min(0.005, 1e-4 * lo.DistanceTo(hi)), inwards = 2.0 * same;
     auto pull = [&](int count, auto nodeAt, auto innerAt) {
         for (int k = 0; k + 1 < count; ++k) {
-            if (nodeAt(k)->Point().DistanceTo(nodeAt(k + 1)->Point()) >= 0.005) continue;
+            if (nodeAt(k)->Point().DistanceTo(nodeAt(k + 1)->Point()) >= same) continue;
             for (int m = 0; m < count; ++m) {
                 SSurfaceNode* n = nodeAt(m);
                 CPoint3d dir = innerAt(m)->Point() - n->Point();
                 if (dir.Normalize()) continue;
-                n->SetPoint(n->Point() + dir * 0.01);
+                n->SetPoint(n->Point() + dir * inwards);
             }
         }
     };

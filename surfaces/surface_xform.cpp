@@ -36,9 +36,12 @@ void CSurface::Scale(const CPoint3d& base, double sx, double sy, double sz)
         SSurfaceNode& n = m_Nodes[k];
         n.SetPoint(CPoint3d(base.x + sx * (n.x - base.x), base.y + sy * (n.y - base.y), base.z + sz * (n.z - base.z)));
     }
-    // Tangents follow the new points; the cells are made again on next use.
+    // Tangents follow the new points; the cells are made again on next use,
+    // and so is the sample net, which they are cut from (left as it was, it
+    // put a scaled plate's hole where the old net had it).
     Rebuild(1);
     m_Tessellated = 0;
+    m_Net.Clear();
     auto scale = [&](CTrimLine& line) { line.Scale(base, sx, sy, sz); };
     EachBackwards(m_Edge, scale);
     EachBackwards(m_Cutout, scale);

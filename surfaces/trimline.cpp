@@ -242,10 +242,17 @@ void CTrimLine::MirrorZ()
 
 void CTrimLine::Scale(const CPoint3d& c, double kx, double ky, double kz)
 {
+    // The tangents are derivatives along the line's own parameter, which a
+    // scale leaves as it was: they scale with the points, or the line would
+    // bulge between its points (by a seventh of a drilled plate's volume
+    // when it was scaled by an eighth).
     for (int i = 0; i < m_n; ++i) {
         m_p[i].x = c.x + kx * (m_p[i].x - c.x);
         m_p[i].y = c.y + ky * (m_p[i].y - c.y);
         m_p[i].z = c.z + kz * (m_p[i].z - c.z);
+        m_p[i].tx *= kx;
+        m_p[i].ty *= ky;
+        m_p[i].tz *= kz;
     }
     if (m_outline) m_outline->Scale(c, kx, ky, kz);
     for (CPoint7d& e : m_extrema) {

@@ -6,6 +6,7 @@
 #include "occt_oracle.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -25,6 +26,7 @@
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pnt.hxx>
+#include <gp_Trsf.hxx>
 
 #include <array>
 #include <cmath>
@@ -122,20 +124,44 @@ OracleResult OracleVolume(const OracleShape& shape)
 
 OracleResult OracleBooleanChain(const std::vector<OracleShape>& shapes, const std::vector<bool>& subtract)
 {
+    return OracleBooleanChainTurned(shapes, std::vector<OracleTurn>(shapes.size()), subtract);
+}
+
+namespace {
+
+bool MakeTurnedShape(const OracleShape& s, const OracleTurn& turn, TopoDS_Shape& out)
+{
+    if (!MakeShape(s, out)) return false;
+    if (turn.angle == 0.0) return true;
+    gp_Trsf rotation;
+    rotation.SetRotation(gp_Ax1(gp_Pnt(turn.pivot[0], turn.pivot[1], turn.pivot[2]),
+                                gp_Dir(turn.axis[0], turn.axis[1], turn.axis[2])),
+                         turn.angle);
+    BRepBuilderAPI_Transform turned(out, rotation, Standard_True);
+    if (!turned.IsDone()) return false;
+    out = turned.Shape();
+    return true;
+}
+
+}  // namespace
+
+OracleResult OracleBooleanChainTurned(const std::vector<OracleShape>& shapes, const std::vector<OracleTurn>& turns,
+                                      const std::vector<bool>& subtract)
+{
     OracleResult r;
-    if (shapes.empty() || subtract.size() + 1 != shapes.size()) {
-        r.error = "one operation per shape after the first";
+    if (shapes.empty() || subtract.size() + 1 != shapes.size() || turns.size() != shapes.size()) {
+        r.error = "one operation per shape after the first, one turn per shape";
         return r;
     }
     try {
         TopoDS_Shape result;
-        if (!MakeShape(shapes[0], result)) {
+        if (!MakeTurnedShape(shapes[0], turns[0], result)) {
             r.error = "shape 0 not built";
             return r;
         }
         for (size_t i = 1; i < shapes.size(); ++i) {
             TopoDS_Shape tool;
-            if (!MakeShape(shapes[i], tool)) {
+            if (!MakeTurnedShape(shapes[i], turns[i], tool)) {
                 r.error = "shape " + std::to_string(i) + " not built";
                 return r;
             }

@@ -35,3 +35,15 @@ OracleResult OracleBooleanChain(const std::vector<OracleShape>& shapes, const st
 // A single shape's exact volume as the modeller integrates it (checks the
 // construction itself).
 OracleResult OracleVolume(const OracleShape& shape);
+
+// A shape turned after it is built: by `angle` radians, right-handed, about
+// the line through `pivot` along `axis`. No turn when the angle is 0.
+struct OracleTurn {
+    double pivot[3] = {0, 0, 0};
+    double axis[3] = {0, 0, 1};
+    double angle = 0.0;
+};
+
+// OracleBooleanChain with each shape turned first (one turn per shape).
+OracleResult OracleBooleanChainTurned(const std::vector<OracleShape>& shapes, const std::vector<OracleTurn>& turns,
+                                      const std::vector<bool>& subtract);

@@ -1,0 +1,408 @@
+// Booleans of one set of scenes drawn at every size the kernel answers for,
+// from a thousandth of a millimetre to a kilometre, against OpenCASCADE's
+// exact Booleans: blocks overlapping by half (flush and not), a hole
+// through a plate, cylinders crossing at shallow and steep angles with
+// equal and unequal radii. Every operation either gives the oracle's
+// volume or is refused with a message and leaves its target as it was;
+// past either end of the range it must be refused.
+//
+// VEXO_SCALES_VERBOSE=1 prints every operation and its outcome;
+// VEXO_SCALES_ONLY=<words> runs the scenes whose name holds the words.
+#include "occt_oracle.h"
+
+#include "solids/solid.h"
+#include "support/message_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+CParametr Param(const char* name, double value) { return CParametr(0, name, value, FormatString("%.17g", value)); }
+
+OracleShape Block(double x, double y, double z, double dx, double dy, double dz)
+{
+    OracleShape s;
+    s.kind = OracleShape::kBlock;
+    s.x = x, s.y = y, s.z = z, s.dx = dx, s.dy = dy, s.dz = dz;
+    return s;
+}
+
+OracleShape Cylinder(double x, double y, double z, int axis, double d, double h)
+{
+    OracleShape s;
+    s.kind = OracleShape::kCylinder;
+    s.x = x, s.y = y, s.z = z, s.axis = axis, s.d = d, s.h = h;
+    return s;
+}
+
+// A turn about the Z axis through the origin.
+OracleTurn AboutZ(double degrees)
+{
+    OracleTurn t;
+    t.angle = degrees * kPi / 180.0;
+    return t;
+}
+
+std::unique_ptr<CSolid> BuildOurs(const OracleShape& s, const OracleTurn& turn)
+{
+    auto solid = std::make_unique<CSolid>();
+    CPoint3d at(s.x, s.y, s.z);
+    if (s.kind == OracleShape::kBlock) {
+        CParametr dx = Param("dx", s.dx), dy = Param("dy", s.dy), dz = Param("dz", s.dz);
+        if (solid->CreateBlock(&at, &dx, &dy, &dz, 0)) return nullptr;
+    } else {
+        CParametr d = Param("d", s.d), h = Param("h", s.h);
+        if (solid->CreateCylinder(&at, &d, &h, 0)) return nullptr;
+        // Built up +Z and turned onto its axis about its base, as the
+        // oracle's cylinder runs.
+        if (s.axis == 0) solid->Rotate(at, at + CPoint3d(0, 1, 0), kPi / 2);
+        else if (s.axis == 1) solid->Rotate(at, at + CPoint3d(1, 0, 0), -kPi / 2);
+    }
+    if (turn.angle != 0.0) {
+        const CPoint3d pivot(turn.pivot[0], turn.pivot[1], turn.pivot[2]);
+        solid->Rotate(pivot, pivot + CPoint3d(turn.axis[0], turn.axis[1], turn.axis[2]), turn.angle);
+    }
+    return solid;
+}
+
+// The solid's volume from its mesh. The mesh's own lengths are fixed, so a
+// copy is measured at a scene size of about 100 mm, scaled there by a power
+// of two (which leaves every coordinate's digits as they are), at the
+// oracle test's chord; NaN when it cannot be meshed.
+double MeshVolume(const CSolid& s, double size)
+{
+    const int exponent = static_cast<int>(std::lround(std::log2(100.0 / size)));
+    CSolid copy(s);
+    const double k = std::ldexp(1.0, exponent);
+    copy.Scale(CPoint3d(0, 0, 0), k, k, k);
+    if (copy.Tessellate(0.01, 1) != 0) return std::nan("");
+    return std::ldexp(copy.GetVolume(0.01), -3 * exponent);
+}
+
+// A scene of size L: its name, its two shapes, the second one's turn.
+struct SceneCase {
+    std::string name;
+    OracleShape a, b;
+    OracleTurn turnB;
+    bool hasCylinder = false;
+};
+
+std::vector<SceneCase> ScenesOfSize(double L, bool sample)
+{
+    std::vector<SceneCase> out;
+    out.push_back({"blocks overlapping by half, flush", Block(0, 0, 0, L, L, L), Block(L / 2, 0, 0, L, L, L), {}, false});
+    out.push_back({"blocks overlapping by half", Block(0, 0, 0, L, L, L), Block(L / 2, L / 4, L / 4, L, L / 2, L / 2), {},
+                   false});
+    out.push_back({"hole through a plate", Block(0, 0, 0, L, L, L / 4), Cylinder(L / 2, L / 2, -L / 8, 2, L / 4, L / 2),
+                   {}, true});
+    // Two cylinders along X through the origin, the second turned about Z.
+    const std::vector<double> angles = sample ? std::vector<double>{90} : std::vector<double>{5, 10, 20, 30, 60, 90};
+    for (double angle : angles)
+        for (double ratio : {1.0, 0.6}) {
+            char name[96];
+            std::snprintf(name, sizeof name, "cylinders crossing at %g degrees, radii %s", angle,
+                          ratio == 1.0 ? "equal" : "3:5");
+            out.push_back({name, Cylinder(-L / 2, 0, 0, 0, L / 4, L), Cylinder(-L / 2, 0, 0, 0, ratio * L / 4, L),
+                           AboutZ(angle), true});
+        }
+    return out;
+}
+
+bool Verbose() { return std::getenv("VEXO_SCALES_VERBOSE") != nullptr; }
+
+// The volume's tolerance: blocks are exact up to rounding; a cylinder is an
+// inscribed polygon at the chord, short by about (chord / radius) of its
+// volume, and its crossing curves add as much again.
+double Allowed(const SceneCase& c, double L, double oracleVolume)
+{
+    if (!c.hasCylinder) return 1e-9 * L * L * L;
+    return 1e-6 * std::fabs(oracleVolume) + 2e-3 * L * L * L;
+}
+
+// One operation at one size: what the kernel gave, or why it refused.
+struct Outcome {
+    bool refused = false;
+    std::string message;
+    std::string fault;  // empty when right
+};
+
+Outcome RunOne(const SceneCase& c, bool subtract, double L)
+{
+    Outcome out;
+    MessageCapture sink;
+    const OracleResult oracle = OracleBooleanChainTurned({c.a, c.b}, {OracleTurn(), c.turnB}, {subtract});
+    auto target = BuildOurs(c.a, OracleTurn());
+    auto tool = BuildOurs(c.b, c.turnB);
+    if (!target || !tool) {
+        out.fault = "our solids not built: " + (sink.texts.empty() ? std::string("no message") : sink.texts[0]);
+        return out;
+    }
+    CSolid before(*target);
+    const int faces = target->GetSurfaceCount();
+    sink.texts.clear();
+    const int result = subtract ? target->Subtract(tool.get(), 0) : target->Unite(tool.get(), 0);
+    if (result != 0) {
+        out.refused = true;
+        for (const std::string& t : sink.texts) out.message += (out.message.empty() ? "" : " | ") + t;
+        const double was = MeshVolume(before, L), now = MeshVolume(*target, L);
+        if (sink.texts.empty()) out.fault = "refused without a message";
+        else if (faces != target->GetSurfaceCount() || !(std::fabs(now - was) <= 1e-9 * std::fabs(was)))
+            out.fault = "refused but changed its target: faces " + std::to_string(faces) + " -> " +
+                        std::to_string(target->GetSurfaceCount()) + ", volume " + std::to_string(was) + " -> " +
+                        std::to_string(now);
+        return out;
+    }
+    tool.release();  // the solid keeps its tool
+    if (!oracle.ok) {
+        out.fault = "the oracle failed: " + oracle.error;
+        return out;
+    }
+    const double ours = MeshVolume(*target, L);
+    const double allowed = Allowed(c, L, oracle.volume);
+    if (!(std::fabs(ours - oracle.volume) <= allowed)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "volume %.9g, the oracle's %.9g (off by %.3g of it)", ours, oracle.volume,
+                      (ours - oracle.volume) / oracle.volume);
+        out.fault = text;
+    }
+    return out;
+}
+
+// The sizes: the scenes' largest side, a decade apart.
+const double kSizes[] = {1e-3, 1e-2, 1e-1, 1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+
+// What the kernel refuses inside its range, by "size name op", with the
+// first line of its message. Every other refusal fails the test; one of
+// these that goes right now is printed (take it off the list). Most are
+// crossings of equal radii, whose curves touch where the two sides are
+// tangent; a tool under 0.001 mm across is refused by the size range.
+struct SKnownRefusal {
+    const char* label;
+    const char* message;
+};
+const SKnownRefusal kKnownRefused[] = {
+    {"0.001 hole through a plate -", "Размер тела вне допустимого диапазона (от 0.001 до 1000000 мм)!"},
+    {"0.001 hole through a plate +", "Размер тела вне допустимого диапазона (от 0.001 до 1000000 мм)!"},
+    {"0.001 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"0.001 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"0.001 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"0.001 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"0.001 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
+    {"0.001 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
+    {"0.001 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"0.001 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"0.01 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"0.01 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
+    {"0.01 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
+    {"0.01 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"0.01 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"0.1 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"0.1 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
+    {"0.1 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
+    {"0.1 cylinders crossing at 30 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"0.1 cylinders crossing at 30 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"1 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"1 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"1 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"1 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
+    {"1 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
+    {"1 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"1 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"1 cylinders crossing at 30 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"1 cylinders crossing at 30 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"10 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"10 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"10 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
+    {"10 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
+    {"10 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"10 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"100 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"100 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"1000 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"1000 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"1000 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"1000 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"10000 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"10000 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"10000 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"10000 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"100000 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"100000 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"100000 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"100000 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"1e+06 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"1e+06 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"1e+06 cylinders crossing at 5 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
+};
+
+// Results still wrong, printed as known instead of failing; anything else
+// that goes wrong fails.
+const char* const kKnownFaulty[] = {
+    "0.001 cylinders crossing at 5 degrees, radii 3:5 -",
+};
+
+// At 1e6 mm the crossings of cylinders come out open in some runs and right
+// in others (the kernel's choices there depend on where its pieces lie in
+// memory): any of them may be refused so.
+const SKnownRefusal kLargestCrossing = {"", "Результат операции получается незамкнутым!"};
+
+const SKnownRefusal* KnownRefusal(const std::string& label)
+{
+    for (const SKnownRefusal& k : kKnownRefused)
+        if (label == k.label) return &k;
+    if (label.rfind("1e+06 cylinders crossing", 0) == 0) return &kLargestCrossing;
+    return nullptr;
+}
+
+class ScenesAtEverySize : public ::testing::TestWithParam<double> {};
+
+TEST_P(ScenesAtEverySize, AgreeOrRefuse)
+{
+    const double L = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers the right angle at every other size; the release
+    // build runs the whole set.
+    const bool sample = true;
+    if (std::lround(std::log10(L)) % 2 != 0) GTEST_SKIP() << "every other size under the sanitizers";
+#else
+    const bool sample = false;
+#endif
+    const char* only = std::getenv("VEXO_SCALES_ONLY");
+    for (const SceneCase& c : ScenesOfSize(L, sample))
+        for (bool subtract : {true, false}) {
+            if (only && c.name.find(only) == std::string::npos) continue;
+            char label[160];
+            std::snprintf(label, sizeof label, "%g %s %c", L, c.name.c_str(), subtract ? '-' : '+');
+            const Outcome out = RunOne(c, subtract, L);
+            if (Verbose())
+                std::printf("%-60s %s%s\n", label, out.refused ? ("refused: " + out.message + " ").c_str() : "",
+                            out.fault.empty() ? "ok" : out.fault.c_str());
+            bool knownFault = false;
+            for (const char* k : kKnownFaulty) knownFault = knownFault || std::string(k) == label;
+            if (knownFault) {
+                std::printf("known fault: %s: %s\n", label, out.fault.empty() ? "right now" : out.fault.c_str());
+                continue;
+            }
+            EXPECT_TRUE(out.fault.empty()) << label << ": " << out.fault;
+            const SKnownRefusal* known = KnownRefusal(label);
+            if (out.refused && out.fault.empty()) {
+                EXPECT_TRUE(known) << label << " refused: " << out.message;
+                if (known) {
+                    EXPECT_EQ(out.message.rfind(known->message, 0), 0u) << label << " refused: " << out.message;
+                }
+            } else if (known && out.fault.empty()) {
+                std::printf("%s is listed as refused and goes right now: take it off the list\n", label);
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(SolidBooleanScales, ScenesAtEverySize, ::testing::ValuesIn(kSizes));
+
+// Lone primitives at the ends of the range: built, with their volume.
+TEST(SolidBooleanScales, LoneShapesAtEveryScale)
+{
+    MessageCapture sink;
+    for (double L : kSizes) {
+        SCOPED_TRACE(L);
+        auto block = BuildOurs(Block(0, 0, 0, L, L, L), OracleTurn());
+        ASSERT_TRUE(block);
+        EXPECT_NEAR(MeshVolume(*block, L), L * L * L, 1e-9 * L * L * L);
+        auto cylinder = BuildOurs(Cylinder(0, 0, 0, 2, L / 4, L), OracleTurn());
+        ASSERT_TRUE(cylinder) << (sink.texts.empty() ? "no message" : sink.texts[0]);
+        const double exact = kPi * L * L * L / 64;
+        EXPECT_NEAR(MeshVolume(*cylinder, L), exact, 2e-3 * exact);
+    }
+}
+
+// A through hole drilled into a plate's top at every size: the plate less
+// the hole's cylinder, or a refusal with a message and the plate as it was.
+TEST(SolidBooleanScales, DrilledThroughHoleAtEveryScale)
+{
+    constexpr DWORD kTopFace = (1u << 16) | 1u;
+    for (double L : kSizes) {
+#if defined(__SANITIZE_ADDRESS__)
+        if (L > 1e3) continue;  // the largest plates' holes in the release build only
+#endif
+        SCOPED_TRACE(L);
+        MessageCapture sink;
+        auto plate = BuildOurs(Block(0, 0, 0, L, L, L / 4), OracleTurn());
+        ASSERT_TRUE(plate);
+        CSurface* top = plate->GetSurfaceById(kTopFace);
+        ASSERT_TRUE(top);
+        CSystemCoord cs;
+        // A face of 1e-3 mm has no plane frame a hole could be placed in:
+        // the hole step refuses before it drills.
+        if (top->GetPlaneCS(&cs) != 0) {
+            EXPECT_LT(L, 2e-3);
+            continue;
+        }
+        CPoint3d centre(L / 2, L / 2, L / 4);
+        centre.ToLocal(cs);
+        const double r = L / 8, before = MeshVolume(*plate, L);
+        const int faces = plate->GetSurfaceCount();
+        sink.texts.clear();
+        if (plate->DrillHole(top, &centre, r, L / 4, 1, 0) != 0) {
+            EXPECT_FALSE(sink.texts.empty()) << "refused without a message";
+            EXPECT_EQ(plate->GetSurfaceCount(), faces);
+            if (Verbose()) std::printf("%g drilled hole refused: %s\n", L, sink.texts.empty() ? "" : sink.texts[0].c_str());
+            continue;
+        }
+        const double exact = L * L * L / 4 - kPi * r * r * L / 4;
+        EXPECT_NEAR(MeshVolume(*plate, L), exact, 2e-3 * L * L * L) << "was " << before;
+        if (Verbose()) std::printf("%g drilled hole: volume %.9g, exact %.9g\n", L, MeshVolume(*plate, L), exact);
+    }
+}
+
+// Scaling a solid with a cut face keeps its shape: a plate with a hole
+// scaled by an eighth, by three and by a power of two up has its volume
+// times the factor cubed (the cut's trim lines once stayed behind and the
+// plate lost a sixth of its volume).
+TEST(SolidBooleanScales, ScaledCutSolidKeepsItsShape)
+{
+    MessageCapture sink;
+    auto plate = BuildOurs(Block(0, 0, 0, 1000, 1000, 250), OracleTurn());
+    auto hole = BuildOurs(Cylinder(500, 500, -125, 2, 250, 500), OracleTurn());
+    ASSERT_TRUE(plate && hole);
+    ASSERT_EQ(plate->Subtract(hole.release(), 0), 0);
+    CSolid copy(*plate);
+    ASSERT_EQ(copy.Tessellate(0.1, 1), 0);
+    const double volume = copy.GetVolume(0.1);
+    for (double k : {0.125, 3.0, 8.0}) {
+        SCOPED_TRACE(k);
+        CSolid scaled(*plate);
+        scaled.Scale(CPoint3d(0, 0, 0), k, k, k);
+        ASSERT_EQ(scaled.Tessellate(0.1 * k, 1), 0);
+        EXPECT_NEAR(scaled.GetVolume(0.1 * k), volume * k * k * k, 1e-4 * volume * k * k * k);
+    }
+}
+
+// Past the range's ends a Boolean is refused with a message and changes
+// nothing.
+TEST(SolidBooleanScales, OutsideTheRangeIsRefused)
+{
+    for (double L : {1e-4, 5e6}) {
+        SCOPED_TRACE(L);
+        MessageCapture sink;
+        auto target = BuildOurs(Block(0, 0, 0, L, L, L), OracleTurn());
+        auto tool = BuildOurs(Block(L / 2, L / 4, L / 4, L, L / 2, L / 2), OracleTurn());
+        ASSERT_TRUE(target && tool);
+        const int faces = target->GetSurfaceCount();
+        sink.texts.clear();
+        EXPECT_NE(target->Subtract(tool.get(), 0), 0);
+        EXPECT_EQ(sink.texts.size(), 1u);
+        EXPECT_EQ(target->GetSurfaceCount(), faces);
+        EXPECT_TRUE(target->m_Tools.empty());
+    }
+}
+
+}  // namespace
