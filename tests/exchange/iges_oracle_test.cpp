@@ -263,16 +263,16 @@ TEST(IgesOracle, ImportsCirclesAndPrimitiveFaces)
         {"arc", true, 1, 0, 1e-6, 1e-6, nullptr},
         {"circle", false, 1, 0, 1e-6, 1e-6, nullptr},
         {"arc", false, 1, 0, 1e-6, 1e-6, nullptr},
-        // The caps are planes cut round by the rim: they come in whole.
-        {"cylinder", true, 0, 3, 1e-6, 1e-5, "обрезка поверхности (поверхность прочитана без обрезки): 2"},
+        // The caps are planes cut round by the rim.
+        {"cylinder", true, 0, 3, 1e-6, 1e-5, nullptr},
         // Its poles are single points: the grid is refitted there so that
         // it has a normal everywhere, which moves it by a few micrometres.
         {"sphere", true, 0, 1, 5e-3, 5e-3, nullptr},
         {"torus", true, 0, 1, 1e-6, 1e-5, nullptr},
         {"box", true, 0, 6, 1e-6, 1e-6, nullptr},
-        // Surfaces of revolution of a line or an arc; planes are not read:
-        // said, not lost.
-        {"cylinder", false, 0, 1, 1e-6, 1e-5, "обрезанная поверхность на поверхности типа 108: 2"},
+        // Surfaces of revolution of a line or an arc, and planes cut to
+        // their boundaries in model space.
+        {"cylinder", false, 0, 3, 1e-6, 1e-5, nullptr},
         {"sphere", false, 0, 1, 5e-3, 5e-3, nullptr},
         {"torus", false, 0, 1, 1e-6, 1e-5, nullptr},
     };
@@ -312,4 +312,55 @@ TEST(IgesOracle, ImportsCirclesAndPrimitiveFaces)
             EXPECT_TRUE(sink.Saw(c.report)) << what << ": " << sink.texts.back();
         }
     }
+}
+
+namespace {
+
+// The volume the faces' cells enclose, each cell's pyramid from the origin
+// signed by the side its normal faces.
+double EnclosedVolume(const std::vector<CFreeSurface*>& faces)
+{
+    double volume = 0;
+    for (CFreeSurface* f : faces) {
+        f->GetArea();
+        for (const CQuadCell& c : f->m_Face.m_Cells) {
+            CPoint3d n = c.V0.D;
+            if (n.Normalize()) continue;
+            volume += n.Dot(c.V0.P) * (c.m_Area1 + c.m_Area2) / 3.0;
+        }
+    }
+    return volume;
+}
+
+}  // namespace
+
+// Faces cut by their boundaries, as OpenCASCADE writes them (trimmed
+// B-spline surfaces, or planes and surfaces of revolution under their
+// trims): each comes in cut, so the areas add up to the shape's and the
+// faces of a solid enclose its volume; nothing is said to be left out.
+TEST(IgesOracle, ImportsTrimmedFacesAtTheirArea)
+{
+    for (const char* kind : {"holed face", "holed box", "cylinder", "box"})
+        for (bool nurbs : {true, false}) {
+            const std::string what = std::string(kind) + (nurbs ? " as B-splines" : " analytic");
+            double area = 0, volume = 0;
+            ASSERT_TRUE(OcctShapeMeasures(kind, area, volume)) << what;
+            MessageCapture sink;
+            sink.answer = IDOK;
+            TestFolder folder("vexo_iges_trims");
+            const std::string path = folder.File("shape.igs");
+            ASSERT_TRUE(OcctWriteShapeIges(path, kind, nurbs)) << what;
+            CVexoDoc doc;
+            doc.OnNewDocument();
+            int result = -1;
+            const Figures ours = ReadOurs(doc, path, &result);
+            EXPECT_EQ(result, 0) << what;
+            double ourArea = 0;
+            for (CFreeSurface* s : ours.surfaces) ourArea += s->GetArea();
+            EXPECT_NEAR(ourArea, area, 2e-3 * area) << what;
+            if (volume > 0) {
+                EXPECT_NEAR(std::fabs(EnclosedVolume(ours.surfaces)), volume, 3e-3 * volume) << what;
+            }
+            EXPECT_FALSE(sink.Saw("Из файла IGES не всё прочитано")) << what << ": " << (sink.texts.empty() ? "" : sink.texts.back());
+        }
 }
