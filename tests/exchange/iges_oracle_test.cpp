@@ -7,6 +7,7 @@
 #include "support/message_capture.h"
 #include "support/test_folder.h"
 #include "surfaces/freesurf.h"
+#include "surfaces/trimline.h"
 
 #include <gtest/gtest.h>
 
@@ -363,4 +364,61 @@ TEST(IgesOracle, ImportsTrimmedFacesAtTheirArea)
             }
             EXPECT_FALSE(sink.Saw("Из файла IGES не всё прочитано")) << what << ": " << (sink.texts.empty() ? "" : sink.texts.back());
         }
+}
+
+// Our export of trimmed faces (as they come in from OpenCASCADE's files):
+// OpenCASCADE reads every face at the area it had, and so does our reader.
+// A face whose cut-outs do not close into loops goes out whole, and the
+// export says so.
+TEST(IgesOracle, ExportsTrimmedFacesAtTheirArea)
+{
+    for (const char* kind : {"holed face", "holed box", "cylinder"})
+        for (bool nurbs : {true, false}) {
+            const std::string what = std::string(kind) + (nurbs ? " as B-splines" : " analytic");
+            double area = 0, volume = 0;
+            ASSERT_TRUE(OcctShapeMeasures(kind, area, volume)) << what;
+            MessageCapture sink;
+            sink.answer = IDOK;
+            TestFolder folder("vexo_iges_trims_out");
+            const std::string theirs = folder.File("theirs.igs"), ours = folder.File("ours.igs");
+            ASSERT_TRUE(OcctWriteShapeIges(theirs, kind, nurbs)) << what;
+            CVexoDoc doc;
+            doc.OnNewDocument();
+            int result = -1;
+            ReadOurs(doc, theirs, &result);
+            ASSERT_EQ(result, 0) << what;
+            CIges writer;
+            ASSERT_EQ(writer.Write(ours.c_str(), &doc), 0) << what;
+            EXPECT_TRUE(sink.texts.size() == 1) << what << ": only the read's entry count";
+            EXPECT_NEAR(OcctIgesArea(ours), area, 3e-3 * area) << what;
+            CVexoDoc again;
+            again.OnNewDocument();
+            const Figures back = ReadOurs(again, ours, &result);
+            EXPECT_EQ(result, 0) << what;
+            double backArea = 0;
+            for (CFreeSurface* s : back.surfaces) backArea += s->GetArea();
+            EXPECT_NEAR(backArea, area, 3e-3 * area) << what;
+        }
+
+    // A line of the plate's cut-outs loses its last point: the loop it
+    // belongs to no longer closes.
+    MessageCapture sink;
+    sink.answer = IDOK;
+    TestFolder folder("vexo_iges_open_cut");
+    const std::string theirs = folder.File("theirs.igs"), ours = folder.File("ours.igs");
+    ASSERT_TRUE(OcctWriteShapeIges(theirs, "holed face", true));
+    CVexoDoc doc;
+    doc.OnNewDocument();
+    int result = -1;
+    const Figures in = ReadOurs(doc, theirs, &result);
+    ASSERT_EQ(in.surfaces.size(), 1u);
+    CFreeSurface* plate = in.surfaces[0];
+    ASSERT_FALSE(plate->m_Cutout.empty());
+    CTrimLine* cut = plate->m_Cutout.front();
+    ASSERT_GT(cut->GetCount(), 2);
+    ASSERT_EQ(cut->Resize(cut->GetCount() - 1, 0), 0);
+    CIges writer;
+    EXPECT_EQ(writer.Write(ours.c_str(), &doc), 0);
+    EXPECT_TRUE(sink.Saw("поверхностей записано без обрезки: 1")) << (sink.texts.empty() ? "" : sink.texts.back());
+    EXPECT_NEAR(OcctIgesArea(ours), 60.0 * 40.0, 1.0) << "the plate whole";
 }
