@@ -63,11 +63,12 @@ private:
 
 // Commands that put marks on the paper (or change where later ones land)
 // other than the pen moves: text, circles, arcs, rectangles, wedges,
-// curves, encoded polylines, symbols and the user scale.
+// curves, encoded polylines, symbols, fills, the user scale, rotation and
+// the clipping window. (A polygon's outline is drawn by its pen moves.)
 bool Draws(char a, char b)
 {
     static const char* const kDrawing[] = {"LB", "CI", "AA", "AR", "AT", "RT", "EA", "ER", "RA", "RR", "EW",
-                                           "WG", "BZ", "BR", "PE", "SM", "SC", "CT", "FP", "EP", "PS", "RO", "IW"};
+                                           "WG", "BZ", "BR", "PE", "SM", "SC", "FP", "RO", "IW"};
     for (const char* k : kDrawing)
         if (k[0] == a && k[1] == b) return true;
     return false;
