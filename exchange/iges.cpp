@@ -426,7 +426,7 @@ constexpr size_t kGridNodes = 40000;
 
 }  // namespace
 
-int CIges::ReadSurface(const std::vector<std::string>& tokens, const Affine& xf, double* domain)
+int CIges::ReadSurface(const std::vector<std::string>& tokens, const Affine& xf)
 {
     if (tokens.size() < 5) {
         ErrorBoxId(361);
@@ -475,7 +475,6 @@ int CIges::ReadSurface(const std::vector<std::string>& tokens, const Affine& xf,
         if (r[0] < r[1] && r[1] > u0 && r[0] < u1) u0 = std::max(u0, r[0]), u1 = std::min(u1, r[1]);
         if (r[2] < r[3] && r[3] > v0 && r[2] < v1) v0 = std::max(v0, r[2]), v1 = std::min(v1, r[3]);
     }
-    if (domain) domain[0] = u0, domain[1] = u1, domain[2] = v0, domain[3] = v1;
     const std::vector<double> breaksU = surface.U().Breaks(u0, u1), breaksV = surface.V().Breaks(v0, v1);
     return PlaceSurface([&surface](double u, double v, exact::SurfaceDerivatives& d) { return surface.At(u, v, d); },
                         breaksU, breaksV, std::max(1, std::max(m1, m2) - 1));
@@ -593,7 +592,7 @@ int CIges::PlaceSurface(const SurfaceAt& at, const std::vector<double>& breaksU,
     return Place(figure.release());
 }
 
-int CIges::ReadRevolution(const std::vector<std::string>& tokens, const Affine& xf, double* domain)
+int CIges::ReadRevolution(const std::vector<std::string>& tokens, const Affine& xf)
 {
     // 120: the axis (a line), the generatrix, the start and end angles.
     double v[4];
@@ -637,7 +636,6 @@ int CIges::ReadRevolution(const std::vector<std::string>& tokens, const Affine& 
     std::vector<double> breaksV;
     const int quarters = std::max(1, static_cast<int>(std::ceil((v[3] - v[2]) / (M_PI / 2) - 1e-9)));
     for (int q = 0; q <= quarters; ++q) breaksV.push_back(v[2] + (v[3] - v[2]) * q / quarters);
-    if (domain) domain[0] = curve.breaks.front(), domain[1] = curve.breaks.back(), domain[2] = v[2], domain[3] = v[3];
     return PlaceSurface(at, curve.breaks, breaksV, 1);
 }
 
@@ -945,8 +943,8 @@ int CIges::ReadTrimmed(const std::vector<std::string>& tokens)
     m_Trims = boundariesRead && !cut.empty() ? &cut : nullptr;
     m_TrimFailed = false;
     const int before = m_pDoc->GetNumFigure(0);
-    const int result = surfaceType == 128 ? ReadSurface(surfaceTokens, TransformOf(s, 0), nullptr)
-                                          : ReadRevolution(surfaceTokens, TransformOf(s, 0), nullptr);
+    const int result = surfaceType == 128 ? ReadSurface(surfaceTokens, TransformOf(s, 0))
+                                          : ReadRevolution(surfaceTokens, TransformOf(s, 0));
     m_Trims = nullptr;
     if (result != 0) return 1;
     if (m_pDoc->GetNumFigure(0) == before) return 0;
@@ -979,13 +977,13 @@ int CIges::ReadTopEntity(int e, int depth)
         std::vector<std::string> tokens;
         const int got = EntryTokens(e, tokens);
         if (got != 0) return got == 1 ? 1 : 0;
-        return ReadSurface(tokens, TransformOf(e, 0), nullptr);
+        return ReadSurface(tokens, TransformOf(e, 0));
     }
     case 120: {
         std::vector<std::string> tokens;
         const int got = EntryTokens(e, tokens);
         if (got != 0) return got == 1 ? 1 : 0;
-        return ReadRevolution(tokens, TransformOf(e, 0), nullptr);
+        return ReadRevolution(tokens, TransformOf(e, 0));
     }
     case 144: {
         std::vector<std::string> tokens;

@@ -2,12 +2,14 @@
 // records; sections Start, Global, Directory, Parameter, Terminate).
 //
 // Reading turns lines (110), circular arcs (100), rational B-spline curves
-// (126), composite curves (102) and rational B-spline surfaces (128, alone
-// or under a trimmed surface 144) into polylines, cubic splines and free
-// surfaces, placed by their transformations (124). Curves that belong to a
-// surface (its boundaries, above all those in its parameter space) are not
-// model lines and stay out. Whatever is passed over is counted and said
-// once after the read. Writing emits every visible cubic
+// (126), composite curves (102), rational B-spline surfaces (128) and
+// surfaces of revolution (120) into polylines, cubic splines and free
+// surfaces, placed by their transformations (124). A trimmed surface (144)
+// comes in cut to its boundaries: over 128 and 120 through the boundaries'
+// curves in its parameters, over a plane (108) through their model-space
+// curves. Curves that belong to a surface (its boundaries, above all those
+// in its parameter space) are not model lines and stay out. Whatever is
+// passed over is counted and said once after the read. Writing emits every visible cubic
 // spline as 126 and every free surface and every face of a solid as 128,
 // under a trimmed surface (144) when cut-outs cut it.
 //
@@ -87,9 +89,8 @@ private:
     int ArcSource(const std::vector<std::string>& tokens, const exact::Affine& xf, CurveSource& c);
     int SplineSource(const std::vector<std::string>& tokens, const exact::Affine& xf, CurveSource& c);
     int PlaceCurve(const CurveSource& c);
-    // domain, when given, gets the parameter ranges read (u0, u1, v0, v1).
-    int ReadSurface(const std::vector<std::string>& tokens, const exact::Affine& xf, double* domain);
-    int ReadRevolution(const std::vector<std::string>& tokens, const exact::Affine& xf, double* domain);
+    int ReadSurface(const std::vector<std::string>& tokens, const exact::Affine& xf);
+    int ReadRevolution(const std::vector<std::string>& tokens, const exact::Affine& xf);
     // A grid of free-surface nodes that keeps to the surface at evaluates:
     // breaks are where its spans meet, each cut into firstPieces to start.
     using SurfaceAt = std::function<bool(double, double, exact::SurfaceDerivatives&)>;
