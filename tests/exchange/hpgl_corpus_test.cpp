@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,10 +114,15 @@ TEST(HpglCorpus, ShippedPlotsComeInOrAreNamed)
                     ours.segments += k > 0;
                 }
         const bool named = !hpgl.SkippedCommands().empty();
+        // A plot that sets a pen width is drawn by the converter with wide
+        // strokes of its own, whose text output is not the plot's lines.
+        std::ifstream in(plot, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const bool widePen = bytes.find("PW") != std::string::npos;
         if (theirs.segments > 0) {
             EXPECT_TRUE(ours.segments > 0 || named) << plot << ": drawn by the converter, read as nothing unsaid";
         }
-        if (!named && theirs.segments > 0 && !theirs.Flat() && !ours.Flat()) {
+        if (!named && !widePen && theirs.segments > 0 && !theirs.Flat() && !ours.Flat()) {
             ++compared;
             EXPECT_NEAR(ours.Aspect(), theirs.Aspect(), 0.01 * theirs.Aspect()) << plot;
         }
