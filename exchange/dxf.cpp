@@ -217,7 +217,12 @@ CDxf::Step CDxf::Dispatch(bool inBlock, CFigure** made)
     if (name && !std::strcmp(name, "BLOCK") && m_BlockDepth >= kMaxBlockDepth) name = nullptr;
     if (m_Code == 0) m_LastName = m_Value;
     if (!name) {
-        if (m_Code == 0 && m_Value == "SECTION") {
+        if (m_Code == 0 && m_Value == "ENDSEC" && m_Section == "BLOCKS") {
+            // Every block is read: those named before their definition
+            // can be placed now, before the drawing copies them.
+            PlaceWaitingInserts();
+            m_Section.clear();
+        } else if (m_Code == 0 && m_Value == "SECTION") {
             // The section's name follows; entities are counted only where
             // drawing entities live.
             m_SawDxf = true;
@@ -238,6 +243,7 @@ CDxf::Step CDxf::Dispatch(bool inBlock, CFigure** made)
     int result = 0;
     size_t skippedBefore = 0;
     for (const auto& [kind, count] : m_Skipped) skippedBefore += static_cast<size_t>(count);
+    const size_t waitingBefore = m_Waiting.size();
     if (!std::strcmp(name, "LINE")) result = ReadLine(&figure);
     else if (!std::strcmp(name, "POLYLINE")) result = ReadPolyline(&figure);
     else if (!std::strcmp(name, "3DFACE") || !std::strcmp(name, "SOLID")) result = ReadFace(&figure);
@@ -261,7 +267,7 @@ CDxf::Step CDxf::Dispatch(bool inBlock, CFigure** made)
         size_t skippedAfter = 0;
         for (const auto& [kind, count] : m_Skipped) skippedAfter += static_cast<size_t>(count);
         if (figure) ++m_ReadCounts[name];
-        else if (skippedAfter == skippedBefore) Skip(std::string(name) + " (пустой)");
+        else if (skippedAfter == skippedBefore && m_Waiting.size() == waitingBefore) Skip(std::string(name) + " (пустой)");
     }
     // "EOF" right after an entity: the file is complete.
     if (m_Code == 0 && m_Value == "EOF") {
@@ -367,6 +373,8 @@ int CDxf::ReadPolyline(CFigure** made)
         case 6: style = LineTypeByName(m_Value.c_str()); break;
         case 8: layer = LayerByName(m_Value.c_str()); break;
         case 70: closed = m_Value.find_first_not_of(' ') != std::string::npos && LeadingCode(m_Value.data(), m_Value.data() + m_Value.size()) == 1; break;
+        // The elevation of a plane polyline: the z of vertices that give none.
+        case 30: list.m_Points[0].z = Number(); break;
         default: break;
         }
     }
@@ -374,13 +382,27 @@ int CDxf::ReadPolyline(CFigure** made)
     // of no length has no arc.
     auto bulge = [&list](double g) {
         if (g == 0.0 || list.np() < 2) return 0;
-        if (lineutil::Dist3d(list.m_Points[list.np() - 2], list.m_Points[list.np() - 1]) <= 1e-9) return 0;
-        return list.BulgeLastSegment(g);
+        const int from = list.np() - 2;
+        const double za = list.m_Points[from].z, zb = list.m_Points[from + 1].z;
+        if (lineutil::Dist3d(list.m_Points[from], list.m_Points[from + 1]) <= 1e-9) return 0;
+        if (list.BulgeLastSegment(g)) return 1;
+        // The arc is laid out in plan at z 0: its points take the z of its
+        // ends, in proportion along it.
+        double total = 0;
+        for (int i = from + 1; i < list.np(); ++i)
+            total += std::hypot(list.m_Points[i].x - list.m_Points[i - 1].x, list.m_Points[i].y - list.m_Points[i - 1].y);
+        double run = 0;
+        list.m_Points[from].z = za;
+        for (int i = from + 1; i < list.np(); ++i) {
+            run += std::hypot(list.m_Points[i].x - list.m_Points[i - 1].x, list.m_Points[i].y - list.m_Points[i - 1].y);
+            list.m_Points[i].z = total > 0 ? za + (zb - za) * run / total : zb;
+        }
+        return 0;
     };
     double lastBulge = 0;
     if (vertices) {
+        CPoint3d next(0, 0, list.m_Points[0].z);
         bool more = ReadVertex(list.m_Points[0], lastBulge);
-        CPoint3d next(0, 0, 0);
         while (more) {
             double b = 0;
             more = ReadVertex(next, b);
@@ -1007,6 +1029,8 @@ int CDxf::ReadBlock(CFigure** made)
         return 0;
     }
     ++m_BlockDepth;
+    CGroup* const outer = m_Reading;
+    m_Reading = group;
     DWORD layer = m_pDoc->m_CurrentLayer;
     int result = 0;
     auto ends = [this] { return m_Value == "ENDBLK" || (m_Code == 0 && m_Value == "EOF"); };
@@ -1038,6 +1062,7 @@ int CDxf::ReadBlock(CFigure** made)
         if (ends()) break;
     }
     --m_BlockDepth;
+    m_Reading = outer;
     if (result) return 1;
     group->SetLayer(layer);
     // A block is a hidden template that INSERT copies.
@@ -1048,57 +1073,102 @@ int CDxf::ReadBlock(CFigure** made)
 
 int CDxf::ReadInsert(CFigure** made)
 {
-    std::string name;
-    DWORD layer = 0;
-    CPoint3d at(0, 0, 0);
-    double kx = 1.0, ky = 1.0, kz = 1.0, angle = 0.0;
+    SInsert insert;
+    insert.owner = m_Reading;
     while (!ReadPair() && m_Code != 0) {
         switch (m_Code) {
-        case 2: name = m_Value.substr(0, 180); break;
-        case 8: layer = LayerByName(m_Value.c_str()); break;
-        case 10: at.x = Number(); break;
-        case 20: at.y = Number(); break;
-        case 30: at.z = Number(); break;
-        case 41: kx = Number(); break;
-        case 42: ky = Number(); break;
-        case 43: kz = Number(); break;
-        case 50: angle = Number(); break;
+        case 2: insert.name = m_Value.substr(0, 180); break;
+        case 8: insert.layer = LayerByName(m_Value.c_str()); break;
+        case 10: insert.at.x = Number(); break;
+        case 20: insert.at.y = Number(); break;
+        case 30: insert.at.z = Number(); break;
+        case 41: insert.kx = Number(); break;
+        case 42: insert.ky = Number(); break;
+        case 43: insert.kz = Number(); break;
+        case 50: insert.angle = Number(); break;
         default: break;
         }
     }
-    CGroup* group = FindBlock(Cp1251ToUtf8(name));
+    CGroup* group = FindBlock(Cp1251ToUtf8(insert.name));
     if (!group) {
-        Skip("INSERT (нет блока)");
+        // Perhaps a block further on: placed when the blocks are read.
+        m_Waiting.push_back(insert);
         return 0;
     }
+    *made = Insert(insert, group);
+    return 0;
+}
+
+CGroup* CDxf::Insert(const SInsert& insert, CGroup* group)
+{
     // Blocks of blocks grow geometrically: beyond the budget an INSERT is
     // dropped rather than filling the memory.
     const long size = CountCopy(m_pDoc, group, m_CopyBudget, 0);
     if (size > m_CopyBudget) {
         Skip("INSERT (копий блока больше, чем допустимо)");
-        return 0;
+        return nullptr;
     }
     ++m_Inserts;
     if (!AllowCopy(size)) {
         Skip("INSERT (пропущено по ответу \"Нет\")");
-        return 0;
+        return nullptr;
     }
     m_CopyBudget -= size;
     m_Copied += size;
-    if (layer == 0) layer = group->m_Layer;
+    const DWORD layer = insert.layer == 0 ? group->m_Layer : insert.layer;
     // The members were converted when the block was read; the insertion
     // point is in the file's inches too.
+    CPoint3d at = insert.at;
     if (m_pDoc->m_ImportInches == 1) at = at * m_dInchFactor;
     CGroup* copy = m_pDoc->CopyGroup(group);
-    if (!copy) return 0;
+    if (!copy) return nullptr;
     copy->Show();
     copy->SetLayer(layer);
-    if (kx != 1.0 || ky != 1.0 || kz != 1.0) copy->Scale(CPoint3d(0, 0, 0), kx, ky, kz);
+    if (insert.kx != 1.0 || insert.ky != 1.0 || insert.kz != 1.0)
+        copy->Scale(CPoint3d(0, 0, 0), insert.kx, insert.ky, insert.kz);
     const CPoint3d origin(0, 0, 0);
     if (!(at == origin)) copy->MoveTo(origin, at);
-    if (angle != 0.0) copy->Rotate(at, CPoint3d(at.x, at.y, at.z + 100.0), angle * std::numbers::pi / 180.0);
-    *made = copy;
-    return 0;
+    if (insert.angle != 0.0)
+        copy->Rotate(at, CPoint3d(at.x, at.y, at.z + 100.0), insert.angle * std::numbers::pi / 180.0);
+    return copy;
+}
+
+void CDxf::PlaceWaitingInserts()
+{
+    // A waiting insert of a block that itself waits for another is placed
+    // after it, so that its copy holds the whole; blocks that name each
+    // other in a ring never settle and are counted as missing.
+    auto waits = [this](const CGroup* block) {
+        for (const SInsert& w : m_Waiting)
+            if (w.owner == block) return true;
+        return false;
+    };
+    bool placed = true;
+    while (placed && !m_Waiting.empty()) {
+        placed = false;
+        for (size_t i = 0; i < m_Waiting.size(); ++i) {
+            CGroup* block = FindBlock(Cp1251ToUtf8(m_Waiting[i].name));
+            if (!block || waits(block)) continue;
+            const SInsert insert = m_Waiting[i];
+            m_Waiting.erase(m_Waiting.begin() + static_cast<ptrdiff_t>(i));
+            placed = true;
+            CGroup* copy = Insert(insert, block);
+            if (copy) {
+                ++m_ReadCounts["INSERT"];
+                if (insert.owner) {
+                    // A member of a block is part of its hidden template.
+                    CElementGroup ref;
+                    ref.PartID = copy->m_PartID;
+                    ref.ID = copy->m_ID;
+                    insert.owner->AddElement(ref, 1);
+                    copy->Hide();
+                }
+            }
+            break;
+        }
+    }
+    for (size_t i = 0; i < m_Waiting.size(); ++i) Skip("INSERT (нет блока)");
+    m_Waiting.clear();
 }
 
 // The document's first group of the name, as CVexoDoc::FindGroupByName
@@ -1175,7 +1245,13 @@ int CDxf::ImportBytes(const char* data, size_t size, CVexoDoc* doc)
                  "Сохраните его как текстовый DXF.");
         return 1;
     }
-    const int result = ReadAll(data, size);
+    m_Waiting.clear();
+    m_Reading = nullptr;
+    int result = ReadAll(data, size);
+    // An INSERT of the drawing ahead of the blocks, or a file without the
+    // end of its blocks section.
+    if (result == 0) PlaceWaitingInserts();
+    m_Waiting.clear();
     if (result == 0 && !m_SawDxf) {
         ErrorBox("В файле нет данных DXF: ни одного раздела или объекта.");
         return 1;
@@ -1284,13 +1360,105 @@ int CDxf::Import(const char* path, CVexoDoc* doc)
 
 namespace {
 
+// Whether two edges run through the same points, either way round.
+bool SameEdge(const CTrimLine& a, const CTrimLine& b)
+{
+    const int n = a.GetCount();
+    if (n != b.GetCount() || n < 1) return false;
+    auto near = [](const CTrimPoint* p, const CTrimPoint* q) {
+        return std::fabs(p->x - q->x) < 1e-6 && std::fabs(p->y - q->y) < 1e-6 && std::fabs(p->z - q->z) < 1e-6;
+    };
+    bool forward = true, backward = true;
+    for (int i = 0; i < n && (forward || backward); ++i) {
+        forward = forward && near(a.GetNode(i), b.GetNode(i));
+        backward = backward && near(a.GetNode(i), b.GetNode(n - 1 - i));
+    }
+    return forward || backward;
+}
+
+// The distance from p to the polyline.
+double DistanceToPolyline(const CPoint3d& p, const std::vector<CPoint3d>& line)
+{
+    double best = line.empty() ? 1e300 : p.DistanceTo(line[0]);
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        const CPoint3d d = line[i + 1] - line[i];
+        const double len2 = d.x * d.x + d.y * d.y + d.z * d.z;
+        const CPoint3d w = p - line[i];
+        const double f = len2 > 0 ? std::clamp((w.x * d.x + w.y * d.y + w.z * d.z) / len2, 0.0, 1.0) : 0.0;
+        best = std::min(best, p.DistanceTo(line[i] + d * f));
+    }
+    return best;
+}
+
+// The chord tolerance edges are written at; an edge within twice this of
+// a curve written already is that curve.
+constexpr double kSameCurve = 0.1;
+
 // The edges of a surface as polylines on the layer; 1 when one cannot be
-// written.
-int WriteSurfaceEdges(CSurface& surface, int layer, std::string& out)
+// written. Left out: an edge along a border of the grid that collapses to
+// a point (a disc's centre, a cone's apex), the two borders of a closed
+// grid's seam (the radius of a disc, the side line of a cylinder's
+// mantle), which bound nothing, and an edge along a curve another face of
+// the same solid has written already (written holds those).
+int WriteSurfaceEdges(CSurface& surface, int layer, std::string& out, std::vector<std::vector<CPoint3d>>& written)
 {
     if (surface.m_Edge.empty()) surface.BuildEdges();
-    for (CTrimLine* edge : surface.m_Edge)
-        if (edge && edge->WriteDXF(out, layer, "CONTINUOUS", 0.0)) return 1;
+    // The points the grid's borders collapse to, and how near an edge must
+    // stay to one to be that point: a hundredth of the surface's size.
+    std::vector<CPoint3d> points;
+    double size = 0;
+    if (surface.m_Cutout.empty() && surface.m_Nodes && surface.m_np > 1 && surface.m_nl > 1) {
+        const int np = surface.m_np, nl = surface.m_nl;
+        auto at = [&](int i, int j) { return surface.GetNodeAt(i, j)->Point(); };
+        CPoint3d low = at(0, 0), high = low;
+        for (int j = 0; j < nl; ++j)
+            for (int i = 0; i < np; ++i) {
+                const CPoint3d p = at(i, j);
+                low = CPoint3d(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+                high = CPoint3d(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+            }
+        size = low.DistanceTo(high);
+        // A refit pulls a collapsed border a little apart, so that the
+        // surface has a normal there.
+        auto collapsed = [&](int i0, int j0, int di, int dj, int n) {
+            for (int k = 1; k < n; ++k)
+                if (at(i0 + k * di, j0 + k * dj).DistanceTo(at(i0, j0)) > 0.01 * size) return;
+            points.push_back(at(i0, j0));
+        };
+        collapsed(0, 0, 1, 0, np);
+        collapsed(0, nl - 1, 1, 0, np);
+        collapsed(0, 0, 0, 1, nl);
+        collapsed(np - 1, 0, 0, 1, nl);
+    }
+    const CTrimLineList& edges = surface.m_Edge;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        CTrimLine* edge = edges[i];
+        if (!edge || edge->GetCount() < 2) continue;
+        // The polyline the edge is written as.
+        std::unique_ptr<CLine> polyline(edge->ToPolyline(kSameCurve));
+        if (!polyline) return 1;
+        std::vector<CPoint3d> line;
+        for (int k = 0; k < polyline->np(); ++k) line.push_back(*polyline->GetPoint(k));
+        bool atPoint = false;
+        for (const CPoint3d& c : points) {
+            bool near = true;
+            for (const CPoint3d& p : line) near = near && p.DistanceTo(c) < 0.01 * size;
+            atPoint = atPoint || near;
+        }
+        if (atPoint) continue;
+        bool seam = false;
+        for (size_t k = 0; k < edges.size() && !seam; ++k) seam = k != i && edges[k] && SameEdge(*edge, *edges[k]);
+        if (seam) continue;
+        bool done = false;
+        for (const auto& w : written) {
+            bool along = true;
+            for (const CPoint3d& p : line) along = along && DistanceToPolyline(p, w) <= 2 * kSameCurve;
+            done = done || along;
+        }
+        if (done) continue;
+        if (polyline->WriteDXF(out, layer, "CONTINUOUS", 0.0)) return 1;
+        written.push_back(std::move(line));
+    }
     return 0;
 }
 
@@ -1313,10 +1481,12 @@ void WriteSolidOrSurface(CFigure* f, std::string& out)
             }
             return;
         }
+        std::vector<std::vector<CPoint3d>> written;
         for (int i = 0; i < solid->GetSurfaceCount(); ++i)
-            if (CSurface* s = solid->GetSurface(i); s && WriteSurfaceEdges(*s, layer, out)) return;
+            if (CSurface* s = solid->GetSurface(i); s && WriteSurfaceEdges(*s, layer, out, written)) return;
     } else if (auto* surface = dynamic_cast<CFreeSurface*>(f)) {
-        WriteSurfaceEdges(*surface, layer, out);
+        std::vector<std::vector<CPoint3d>> written;
+        WriteSurfaceEdges(*surface, layer, out, written);
     }
 }
 

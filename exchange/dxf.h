@@ -135,4 +135,20 @@ public:
 private:
     bool AllowCopy(long size);
     CGroup* FindBlock(const std::string& name);
+    // An INSERT as read: the block's name and how its copy is placed.
+    struct SInsert {
+        std::string name;
+        DWORD layer = 0;
+        CPoint3d at{0, 0, 0};
+        double kx = 1.0, ky = 1.0, kz = 1.0, angle = 0.0;
+        // The block being read that holds it; null in the drawing itself.
+        CGroup* owner = nullptr;
+    };
+    // Places a copy of the block; null when none was made (counted).
+    CGroup* Insert(const SInsert& insert, CGroup* block);
+    // Inserts whose block had not been read yet: a block may name one
+    // defined further on. They are placed once the blocks are all read.
+    void PlaceWaitingInserts();
+    std::vector<SInsert> m_Waiting;
+    CGroup* m_Reading = nullptr;
 };

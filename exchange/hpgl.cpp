@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ public:
 
     void Run(const char* p, const char* end);
     int Joined() const { return m_Joined; }
+    const std::map<std::string, int>& Skipped() const { return m_Skipped; }
 
 private:
     // The numbers after a mnemonic, up to its end: a semicolon, the next
@@ -55,7 +57,22 @@ private:
     CPoint3d m_Tail;
     int m_Joined = 0;
     char m_LabelEnd = '\x03';
+    // Drawing commands this reader does not draw, by mnemonic.
+    std::map<std::string, int> m_Skipped;
 };
+
+// Commands that put marks on the paper (or change where later ones land)
+// other than the pen moves: text, circles, arcs, rectangles, wedges,
+// curves, encoded polylines, symbols, fills, the user scale, rotation and
+// the clipping window. (A polygon's outline is drawn by its pen moves.)
+bool Draws(char a, char b)
+{
+    static const char* const kDrawing[] = {"LB", "CI", "AA", "AR", "AT", "RT", "EA", "ER", "RA", "RR", "EW",
+                                           "WG", "BZ", "BR", "PE", "SM", "SC", "FP", "RO", "IW"};
+    for (const char* k : kDrawing)
+        if (k[0] == a && k[1] == b) return true;
+    return false;
+}
 
 std::vector<double> PlotReader::Numbers(const char*& p, const char* end)
 {
@@ -138,6 +155,7 @@ void PlotReader::MoveTo(double x, double y)
 
 void PlotReader::Command(char a, char b, const char*& p, const char* end)
 {
+    if (Draws(a, b)) ++m_Skipped[std::string{a, b}];
     // Commands whose argument is text, which may hold letters and
     // semicolons of its own.
     if (a == 'L' && b == 'B') {
@@ -207,8 +225,20 @@ int CHPGL::ReadBytes(const char* data, size_t size, CVexoDoc* doc)
     m_pDoc = doc;
     PlotReader reader(doc);
     reader.Run(data, data + size);
+    m_Skipped = reader.Skipped();
+    // One status line, never a box: a plot has thousands of commands.
+    std::string said;
     if (reader.Joined() > 0)
-        SetStatusText(FormatString("HPGL: %d pen moves shorter than 0.02 mm joined to the next", reader.Joined()));
+        said = FormatString("HPGL: %d pen moves shorter than 0.02 mm joined to the next", reader.Joined()).GetString();
+    if (!m_Skipped.empty()) {
+        said += said.empty() ? "HPGL: не прочитаны команды " : "; не прочитаны команды ";
+        bool first = true;
+        for (const auto& [command, count] : m_Skipped) {
+            said += FormatString("%s%s: %d", first ? "" : ", ", command.c_str(), count).GetString();
+            first = false;
+        }
+    }
+    if (!said.empty()) SetStatusText(said.c_str());
     return 0;
 }
 

@@ -4,11 +4,14 @@
 // by commas or blanks, ended by a semicolon or simply by the next
 // mnemonic ("PD10,10,20,20;PU", "PUPA0,0;"). PU, PD, PA (absolute) and PR
 // (relative) move the pen; IN resets it; text commands are skipped with
-// their text; everything else is ignored. A plotter unit is 0.025 mm.
+// their text; other commands that draw are counted and named on the
+// status line; everything else is ignored. A plotter unit is 0.025 mm.
 // There is no HPGL export.
 #pragma once
 
 #include <cstddef>
+#include <map>
+#include <string>
 
 class CVexoDoc;
 
@@ -21,9 +24,15 @@ public:
     int Read(const char* path, CVexoDoc* doc);
     int ReadBytes(const char* data, size_t size, CVexoDoc* doc);
 
+    // After a read: the drawing commands other than pen moves (text,
+    // circles, arcs, the user scale ...) that were not drawn, by mnemonic;
+    // the status line names them.
+    const std::map<std::string, int>& SkippedCommands() const { return m_Skipped; }
+
     static constexpr double kScale = 0.025;
     static constexpr double kShortMove = 0.02;
 
 private:
     CVexoDoc* m_pDoc = nullptr;
+    std::map<std::string, int> m_Skipped;
 };

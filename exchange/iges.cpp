@@ -14,6 +14,7 @@
 #include "solids/solid.h"
 #include "surfaces/freesurf.h"
 #include "surfaces/surfrecords.h"
+#include "surfaces/trimline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -425,7 +426,7 @@ constexpr size_t kGridNodes = 40000;
 
 }  // namespace
 
-int CIges::ReadSurface(const std::vector<std::string>& tokens, const Affine& xf, double* domain)
+int CIges::ReadSurface(const std::vector<std::string>& tokens, const Affine& xf)
 {
     if (tokens.size() < 5) {
         ErrorBoxId(361);
@@ -474,7 +475,6 @@ int CIges::ReadSurface(const std::vector<std::string>& tokens, const Affine& xf,
         if (r[0] < r[1] && r[1] > u0 && r[0] < u1) u0 = std::max(u0, r[0]), u1 = std::min(u1, r[1]);
         if (r[2] < r[3] && r[3] > v0 && r[2] < v1) v0 = std::max(v0, r[2]), v1 = std::min(v1, r[3]);
     }
-    if (domain) domain[0] = u0, domain[1] = u1, domain[2] = v0, domain[3] = v1;
     const std::vector<double> breaksU = surface.U().Breaks(u0, u1), breaksV = surface.V().Breaks(v0, v1);
     return PlaceSurface([&surface](double u, double v, exact::SurfaceDerivatives& d) { return surface.At(u, v, d); },
                         breaksU, breaksV, std::max(1, std::max(m1, m2) - 1));
@@ -588,10 +588,11 @@ int CIges::PlaceSurface(const SurfaceAt& at, const std::vector<double>& breaksU,
         }
     KeepExactNodes(*figure);
     if (figure->BuildEdges() != 0) return 1;
+    if (m_Trims && !ApplyTrims(*figure, at, bestU, bestV)) m_TrimFailed = true;
     return Place(figure.release());
 }
 
-int CIges::ReadRevolution(const std::vector<std::string>& tokens, const Affine& xf, double* domain)
+int CIges::ReadRevolution(const std::vector<std::string>& tokens, const Affine& xf)
 {
     // 120: the axis (a line), the generatrix, the start and end angles.
     double v[4];
@@ -635,15 +636,118 @@ int CIges::ReadRevolution(const std::vector<std::string>& tokens, const Affine& 
     std::vector<double> breaksV;
     const int quarters = std::max(1, static_cast<int>(std::ceil((v[3] - v[2]) / (M_PI / 2) - 1e-9)));
     for (int q = 0; q <= quarters; ++q) breaksV.push_back(v[2] + (v[3] - v[2]) * q / quarters);
-    if (domain) domain[0] = curve.breaks.front(), domain[1] = curve.breaks.back(), domain[2] = v[2], domain[3] = v[3];
     return PlaceSurface(at, curve.breaks, breaksV, 1);
 }
 
-bool CIges::OnDomainBorder(int e, const double* domain, int depth)
+namespace {
+
+// Points a span of a boundary curve is followed by: a curved span finely
+// enough for its chords to keep areas within a few parts in a hundred
+// thousand, a straight one for the grid cells it may cross.
+constexpr int kCurvedSpanPoints = 48;
+constexpr int kStraightSpanPoints = 8;
+// Points of one trim line, below the limit a trim line holds.
+constexpr int kTrimLinePoints = 1000;
+
+// A boundary's points on the grid: surface point and grid coordinates.
+struct SGridLoop {
+    std::vector<std::vector<CTrimPoint>> runs;
+    bool outer = false;
+};
+
+// Whether every point of the loop lies on the border of a grid of
+// np x nl nodes: such a boundary is the surface's own and cuts nothing.
+bool OnGridBorder(const SGridLoop& loop, int np, int nl)
 {
-    if (depth > 8 || --m_BorderBudget < 0) return false;
-    const int type = static_cast<int>(m_Entries[static_cast<size_t>(e)].type);
-    if (type == 102) {
+    const double tol = 1e-6;
+    for (const auto& run : loop.runs)
+        for (const CTrimPoint& p : run) {
+            const bool onS = std::fabs(p.s - 1) < tol || std::fabs(p.s - np) < tol;
+            const bool onT = std::fabs(p.t - 1) < tol || std::fabs(p.t - nl) < tol;
+            if (!onS && !onT) return false;
+        }
+    return true;
+}
+
+// Lays the loops on the surface as its edges and cut-outs, one cut-out
+// group for them all: the outer loop keeps its inside, every other one
+// removes it, whichever way each runs.
+bool AddGridLoops(CSurface& surface, const std::vector<SGridLoop>& loops)
+{
+    CTrimLineList lines;
+    for (const SGridLoop& loop : loops) {
+        double twice = 0;
+        std::vector<const CTrimPoint*> all;
+        for (const auto& run : loop.runs)
+            for (const CTrimPoint& p : run) all.push_back(&p);
+        if (all.size() < 3) {
+            DeleteTrimLineList(lines);
+            return false;
+        }
+        for (size_t i = 0; i < all.size(); ++i) {
+            const CTrimPoint& a = *all[i];
+            const CTrimPoint& b = *all[(i + 1) % all.size()];
+            twice += a.s * b.t - b.s * a.t;
+        }
+        if (!(std::fabs(twice) > 1e-12)) {
+            DeleteTrimLineList(lines);
+            return false;
+        }
+        // Seen along a counter-clockwise loop its inside is on the left.
+        const bool ccw = twice > 0;
+        const BYTE dir = static_cast<BYTE>(loop.outer == ccw ? 0 : 1);
+        for (const auto& run : loop.runs)
+            for (size_t from = 0; from + 1 < run.size(); from += kTrimLinePoints - 1) {
+                const size_t to = std::min(run.size() - 1, from + kTrimLinePoints - 1);
+                const int n = static_cast<int>(to - from + 1);
+                auto line = std::make_unique<CTrimLine>(n);
+                if (line->GetCount() != n) {
+                    DeleteTrimLineList(lines);
+                    return false;
+                }
+                for (int i = 0; i < n; ++i) *line->GetNode(i) = run[from + static_cast<size_t>(i)];
+                line->m_type = 1;
+                line->m_dir = dir;
+                line->m_trimNo = surface.m_TrimCounter;
+                line->ResetSpline();
+                lines.push_back(line.release());
+            }
+    }
+    surface.ClearEdges();
+    bool ok = true;
+    for (CTrimLine* line : lines) {
+        auto edge = std::make_unique<CTrimLine>();
+        if (edge->Copy(line) || surface.AddEdge(edge.get()) || surface.AddCutoutLine(line)) {
+            ok = false;
+            break;
+        }
+        edge.release();
+    }
+    DeleteTrimLineList(lines);
+    surface.m_TrimCounter += 1;
+    surface.m_Tessellated = 0;
+    surface.m_OutlineValid = 0;
+    return ok;
+}
+
+// The grid coordinate (1 at the first node) of parameter u among the
+// grid's parameters; the cells are bicubic in the parameter, so it runs
+// linearly within a cell.
+double GridCoordinate(const std::vector<double>& grid, double u)
+{
+    const size_t i = std::min<size_t>(
+        grid.size() - 2,
+        static_cast<size_t>(std::max<ptrdiff_t>(0, std::upper_bound(grid.begin(), grid.end(), u) - grid.begin() - 1)));
+    const double x = std::clamp((u - grid[i]) / (grid[i + 1] - grid[i]), 0.0, 1.0);
+    return 1.0 + static_cast<double>(i) + x;
+}
+
+}  // namespace
+
+bool CIges::SampleCurve(int e, int depth, std::vector<std::vector<CPoint3d>>& runs)
+{
+    if (e < 0 || depth > 8 || --m_BorderBudget < 0) return false;
+    if (m_Entries[static_cast<size_t>(e)].type == 102) {
         std::vector<std::string> tokens;
         double n = 0;
         if (EntryTokens(e, tokens) != 0 || tokens.size() < 2 || !ParseReal(tokens[1].c_str(), n) || n < 1 ||
@@ -651,29 +755,145 @@ bool CIges::OnDomainBorder(int e, const double* domain, int depth)
             return false;
         for (size_t k = 0; k < static_cast<size_t>(n); ++k) {
             double p = 0;
-            const int m = ParseReal(tokens[2 + k].c_str(), p) ? EntryOf(static_cast<long>(p)) : -1;
-            if (m < 0 || !OnDomainBorder(m, domain, depth + 1)) return false;
+            if (!ParseReal(tokens[2 + k].c_str(), p) || !SampleCurve(EntryOf(static_cast<long>(p)), depth + 1, runs))
+                return false;
         }
         return true;
     }
     CurveSource c;
     if (CurveSourceOf(e, c) != 0 || c.breaks.size() < 2) return false;
-    const double tu = 1e-7 * (1 + domain[1] - domain[0]), tv = 1e-7 * (1 + domain[3] - domain[2]);
+    std::vector<CPoint3d> run;
+    const int per = c.straight ? kStraightSpanPoints : kCurvedSpanPoints;
     for (size_t i = 0; i + 1 < c.breaks.size(); ++i)
-        for (double f : {0.0, 0.3, 0.7, 1.0}) {
+        for (int k = i == 0 ? 0 : 1; k <= per; ++k) {
             CPoint3d p, d;
-            if (!c.At(c.breaks[i] + (c.breaks[i + 1] - c.breaks[i]) * f, f == 1.0, p, d)) return false;
-            const bool onU = std::fabs(p.x - domain[0]) < tu || std::fabs(p.x - domain[1]) < tu;
-            const bool onV = std::fabs(p.y - domain[2]) < tv || std::fabs(p.y - domain[3]) < tv;
-            if (!onU && !onV) return false;
+            if (!c.At(c.breaks[i] + (c.breaks[i + 1] - c.breaks[i]) * k / per, k == per, p, d)) return false;
+            run.push_back(p);
         }
+    if (run.size() > 100000) return false;
+    runs.push_back(std::move(run));
     return true;
+}
+
+bool CIges::BoundaryLoop(int e, bool model, TrimLoop& loop)
+{
+    // 142: how it was made, the surface, the curve in the surface's
+    // parameters, the curve in model space, which one is preferred.
+    std::vector<std::string> tokens;
+    double b[4];
+    if (e < 0 || m_Entries[static_cast<size_t>(e)].type != 142 || EntryTokens(e, tokens) != 0 || tokens.size() < 5 ||
+        !Numbers(tokens, 1, 4, b))
+        return false;
+    m_BorderBudget = 1000;
+    return SampleCurve(EntryOf(static_cast<long>(model ? b[3] : b[2])), 0, loop.runs) && !loop.runs.empty();
+}
+
+bool CIges::ApplyTrims(CSurface& surface, const SurfaceAt& at, const std::vector<double>& us,
+                       const std::vector<double>& vs)
+{
+    std::vector<SGridLoop> loops;
+    for (const TrimLoop& loop : *m_Trims) {
+        SGridLoop g;
+        g.outer = loop.outer;
+        for (const auto& run : loop.runs) {
+            std::vector<CTrimPoint> points;
+            for (const CPoint3d& uv : run) {
+                exact::SurfaceDerivatives d;
+                if (!at(uv.x, uv.y, d)) return false;
+                CTrimPoint p;
+                p.x = d.p.x, p.y = d.p.y, p.z = d.p.z;
+                p.s = GridCoordinate(us, uv.x);
+                p.t = GridCoordinate(vs, uv.y);
+                points.push_back(p);
+            }
+            g.runs.push_back(std::move(points));
+        }
+        loops.push_back(std::move(g));
+    }
+    // A single boundary along the surface's own border keeps it whole.
+    if (loops.size() == 1 && loops[0].outer && OnGridBorder(loops[0], surface.m_np, surface.m_nl)) return true;
+    return AddGridLoops(surface, loops);
+}
+
+int CIges::ReadTrimmedPlane(int plane, const std::vector<TrimLoop>& loops)
+{
+    // 108: the plane A x + B y + C z = D; its extent is that of the outer
+    // boundary, given in model space.
+    std::vector<std::string> tokens;
+    const int got = EntryTokens(plane, tokens);
+    if (got != 0) return got == 1 ? 1 : 0;
+    double abcd[4];
+    if (tokens.size() < 5 || !Numbers(tokens, 1, 4, abcd)) return 1;
+    const Affine xf = TransformOf(plane, 0);
+    CPoint3d n = xf.Vector(CPoint3d(abcd[0], abcd[1], abcd[2]));
+    const TrimLoop* outer = nullptr;
+    for (const TrimLoop& loop : loops)
+        if (loop.outer) outer = &loop;
+    if (!outer || !(n.Length() > 1e-12)) {
+        Skip("плоскость без внешней границы");
+        return 0;
+    }
+    n = n * (1.0 / n.Length());
+    // Axes in the plane with X x Y along its normal.
+    CPoint3d X = std::fabs(n.x) < 0.9 ? CPoint3d(1, 0, 0) : CPoint3d(0, 1, 0);
+    X = X - n * (X.x * n.x + X.y * n.y + X.z * n.z);
+    X = X * (1.0 / X.Length());
+    const CPoint3d Y(n.y * X.z - n.z * X.y, n.z * X.x - n.x * X.z, n.x * X.y - n.y * X.x);
+    const CPoint3d o = outer->runs.front().front();
+    auto dot = [](const CPoint3d& a, const CPoint3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (const auto& run : outer->runs)
+        for (const CPoint3d& p : run) {
+            const double x = dot(p - o, X), y = dot(p - o, Y);
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    const double w = x1 - x0, h = y1 - y0;
+    if (!(w > 1e-9) || !(h > 1e-9)) {
+        Skip("плоскость без внешней границы");
+        return 0;
+    }
+    // A margin around the outer boundary, so that it never runs along the
+    // grid's border.
+    x0 -= 0.05 * w, x1 += 0.05 * w, y0 -= 0.05 * h, y1 += 0.05 * h;
+    std::unique_ptr<CFreeSurface> figure(new (std::nothrow) CFreeSurface());
+    if (!figure || figure->Create(2, 2) != 0) return 1;
+    for (int k = 0; k < 4; ++k)
+        figure->GetNodeAt(k % 2, k / 2)->SetPoint(o + X * (k % 2 ? x1 : x0) + Y * (k / 2 ? y1 : y0));
+    if (figure->Rebuild(1) != 0) return 1;
+    figure->m_Type = SURFACE_PLANE;
+    // The grid is the bilinear map of its rectangle: grid coordinates
+    // follow from the position in the plane.
+    std::vector<SGridLoop> grid;
+    for (const TrimLoop& loop : loops) {
+        SGridLoop g;
+        g.outer = loop.outer;
+        for (const auto& run : loop.runs) {
+            std::vector<CTrimPoint> points;
+            for (const CPoint3d& q : run) {
+                const double x = dot(q - o, X), y = dot(q - o, Y);
+                const CPoint3d on = o + X * x + Y * y;
+                CTrimPoint p;
+                p.x = on.x, p.y = on.y, p.z = on.z;
+                p.s = 1.0 + (x - x0) / (x1 - x0);
+                p.t = 1.0 + (y - y0) / (y1 - y0);
+                points.push_back(p);
+            }
+            g.runs.push_back(std::move(points));
+        }
+        grid.push_back(std::move(g));
+    }
+    if (!AddGridLoops(*figure, grid)) {
+        Skip("плоскость с неверной границей");
+        return 0;
+    }
+    return Place(figure.release());
 }
 
 int CIges::ReadTrimmed(const std::vector<std::string>& tokens)
 {
-    // 144: the surface, whether the outer boundary is the surface's own,
-    // the number of inner boundaries, the outer one and the inner ones.
+    // 144: the surface, whether the outer boundary is the surface's own
+    // (0) or given (1), the number of inner boundaries, the outer one and
+    // the inner ones.
     double v[4];
     if (tokens.size() < 5 || !Numbers(tokens, 1, 4, v)) {
         ErrorBoxId(361);
@@ -681,36 +901,54 @@ int CIges::ReadTrimmed(const std::vector<std::string>& tokens)
     }
     const int s = EntryOf(static_cast<long>(v[0]));
     const long surfaceType = s < 0 ? 0 : m_Entries[static_cast<size_t>(s)].type;
-    if (surfaceType != 128 && surfaceType != 120) {
-        Skip(FormatString("обрезанная поверхность на поверхности типа %ld",
-                          s < 0 ? 0L : m_Entries[static_cast<size_t>(s)].type)
-                 .GetString());
+    if (surfaceType != 128 && surfaceType != 120 && surfaceType != 108) {
+        Skip(FormatString("обрезанная поверхность на поверхности типа %ld", surfaceType).GetString());
         return 0;
+    }
+    // The boundaries: in the surface's parameters, or in model space for a
+    // plane, which has no parameters of its own.
+    const bool model = surfaceType == 108;
+    std::vector<TrimLoop> loops;
+    bool boundariesRead = true;
+    const double inner = v[2];
+    if (!(inner >= 0 && inner == std::floor(inner) && tokens.size() >= 5 + static_cast<size_t>(inner))) {
+        ErrorBoxId(361);
+        return 1;
+    }
+    if (v[1] != 0) {
+        TrimLoop loop;
+        loop.outer = true;
+        boundariesRead = BoundaryLoop(EntryOf(static_cast<long>(v[3])), model, loop);
+        loops.push_back(std::move(loop));
+    }
+    for (size_t k = 0; k < static_cast<size_t>(inner) && boundariesRead; ++k) {
+        double p = 0;
+        TrimLoop loop;
+        boundariesRead = ParseReal(tokens[5 + k].c_str(), p) && BoundaryLoop(EntryOf(static_cast<long>(p)), model, loop);
+        loops.push_back(std::move(loop));
+    }
+    if (model) {
+        if (!boundariesRead) {
+            Skip("плоскость с неверной границей");
+            return 0;
+        }
+        return ReadTrimmedPlane(s, loops);
     }
     std::vector<std::string> surfaceTokens;
     const int got = EntryTokens(s, surfaceTokens);
     if (got != 0) return got == 1 ? 1 : 0;
-    double domain[4] = {0, 1, 0, 1};
+    std::vector<TrimLoop> cut;
+    for (TrimLoop& loop : loops)
+        if (!loop.runs.empty()) cut.push_back(std::move(loop));
+    m_Trims = boundariesRead && !cut.empty() ? &cut : nullptr;
+    m_TrimFailed = false;
     const int before = m_pDoc->GetNumFigure(0);
-    if ((surfaceType == 128 ? ReadSurface(surfaceTokens, TransformOf(s, 0), domain)
-                            : ReadRevolution(surfaceTokens, TransformOf(s, 0), domain)) != 0)
-        return 1;
+    const int result = surfaceType == 128 ? ReadSurface(surfaceTokens, TransformOf(s, 0))
+                                          : ReadRevolution(surfaceTokens, TransformOf(s, 0));
+    m_Trims = nullptr;
+    if (result != 0) return 1;
     if (m_pDoc->GetNumFigure(0) == before) return 0;
-    // The surface comes in whole: a boundary that cuts into it is lost,
-    // and said so. A boundary along the surface's own border loses nothing.
-    bool natural = v[1] == 0 && v[2] == 0;
-    if (!natural && v[2] == 0) {
-        const int outer = EntryOf(static_cast<long>(v[3]));
-        std::vector<std::string> boundary;
-        double b[3];
-        if (outer >= 0 && m_Entries[static_cast<size_t>(outer)].type == 142 && EntryTokens(outer, boundary) == 0 &&
-            boundary.size() >= 4 && Numbers(boundary, 1, 3, b)) {
-            const int param = EntryOf(static_cast<long>(b[2]));
-            m_BorderBudget = 1000;
-            natural = param >= 0 && OnDomainBorder(param, domain, 0);
-        }
-    }
-    if (!natural) Skip("обрезка поверхности (поверхность прочитана без обрезки)");
+    if (!boundariesRead || m_TrimFailed) Skip("обрезка поверхности (поверхность прочитана без обрезки)");
     return 0;
 }
 
@@ -739,13 +977,13 @@ int CIges::ReadTopEntity(int e, int depth)
         std::vector<std::string> tokens;
         const int got = EntryTokens(e, tokens);
         if (got != 0) return got == 1 ? 1 : 0;
-        return ReadSurface(tokens, TransformOf(e, 0), nullptr);
+        return ReadSurface(tokens, TransformOf(e, 0));
     }
     case 120: {
         std::vector<std::string> tokens;
         const int got = EntryTokens(e, tokens);
         if (got != 0) return got == 1 ? 1 : 0;
-        return ReadRevolution(tokens, TransformOf(e, 0), nullptr);
+        return ReadRevolution(tokens, TransformOf(e, 0));
     }
     case 144: {
         std::vector<std::string> tokens;
@@ -1067,7 +1305,7 @@ int CIges::WriteSpline(std::string& dir, CCubSpline* spline)
     return 0;
 }
 
-int CIges::WriteSurface(std::string& dir, CSurface* surface)
+int CIges::WriteSurface(std::string& dir, CSurface* surface, int status)
 {
     const int p = surface->m_np, q = surface->m_nl;
     if (!surface->m_Nodes || p < 2 || q < 2) return 1;
@@ -1100,7 +1338,210 @@ int CIges::WriteSurface(std::string& dir, CSurface* surface)
         ok = WriteParamLine(
             FormatString("%e,%e,%e,%e;", knotsU.front(), knotsU.back(), knotsV.front(), knotsV.back()));
     if (!ok) return 1;
-    WriteDirEntry(128, dir, 0, firstLine, m_nParamLines - firstLine + 1, 0);
+    WriteDirEntry(128, dir, status, firstLine, m_nParamLines - firstLine + 1, 0);
+    return 0;
+}
+
+namespace {
+
+// A closed boundary of a surface's kept region, chained from its cut-out
+// lines: points in grid coordinates with their model-space positions, and
+// whether the region lies inside it (an outer boundary) or outside (a hole).
+struct SExportLoop {
+    std::vector<std::vector<CTrimPoint>> runs;
+    bool outer = false;
+};
+
+bool SameST(const CTrimPoint& a, const CTrimPoint& b)
+{
+    return std::fabs(a.s - b.s) < 1e-6 && std::fabs(a.t - b.t) < 1e-6;
+}
+
+// The cut-out lines chained end to end into closed loops; false when a line
+// ends where no other goes on (a cut that runs out to the grid's border),
+// which no boundary of the file can say.
+bool ChainLoops(const CTrimLineList& lines, std::vector<SExportLoop>& loops)
+{
+    std::vector<std::vector<CTrimPoint>> runs;
+    std::vector<int> sides;
+    for (const CTrimLine* line : lines) {
+        if (!line || line->GetCount() < 2) continue;
+        std::vector<CTrimPoint> run;
+        for (int i = 0; i < line->GetCount(); ++i) run.push_back(*line->GetNode(i));
+        runs.push_back(std::move(run));
+        sides.push_back(line->m_dir);
+    }
+    std::vector<bool> used(runs.size(), false);
+    for (size_t first = 0; first < runs.size(); ++first) {
+        if (used[first]) continue;
+        if (sides[first] > 1) return false;
+        used[first] = true;
+        SExportLoop loop;
+        loop.runs.push_back(runs[first]);
+        const int side = sides[first];
+        while (!SameST(loop.runs.back().back(), loop.runs.front().front())) {
+            bool found = false;
+            for (size_t k = 0; k < runs.size() && !found; ++k) {
+                if (used[k]) continue;
+                std::vector<CTrimPoint> next = runs[k];
+                int nextSide = sides[k];
+                if (SameST(next.back(), loop.runs.back().back())) {
+                    std::reverse(next.begin(), next.end());
+                    nextSide = 1 - nextSide;
+                }
+                if (!SameST(next.front(), loop.runs.back().back())) continue;
+                // A loop whose pieces disagree about the side they remove
+                // is no boundary.
+                if (nextSide != side) return false;
+                used[k] = true;
+                loop.runs.push_back(std::move(next));
+                found = true;
+            }
+            if (!found) return false;
+        }
+        double twice = 0;
+        for (const auto& run : loop.runs)
+            for (size_t i = 0; i + 1 < run.size(); ++i) twice += run[i].s * run[i + 1].t - run[i + 1].s * run[i].t;
+        if (!(std::fabs(twice) > 1e-12)) return false;
+        // Counter-clockwise, the inside is on the left: removing the right
+        // keeps it.
+        loop.outer = (twice > 0) == (side == 0);
+        loops.push_back(std::move(loop));
+    }
+    return true;
+}
+
+bool InsideST(const SExportLoop& loop, double s, double t)
+{
+    bool inside = false;
+    for (const auto& run : loop.runs)
+        for (size_t i = 0; i + 1 < run.size(); ++i) {
+            const CTrimPoint& a = run[i];
+            const CTrimPoint& b = run[i + 1];
+            if ((a.t > t) != (b.t > t) && a.s + (t - a.t) * (b.s - a.s) / (b.t - a.t) > s) inside = !inside;
+        }
+    return inside;
+}
+
+// The file parameter of grid coordinate g among the nodes' parameters.
+double FileParameter(const std::vector<double>& nodes, double g)
+{
+    const double x = std::clamp(g - 1.0, 0.0, static_cast<double>(nodes.size() - 1));
+    const size_t i = std::min(nodes.size() - 2, static_cast<size_t>(x));
+    return nodes[i] + (x - static_cast<double>(i)) * (nodes[i + 1] - nodes[i]);
+}
+
+std::string Number(double v) { return FormatString("%.12g", v).GetString(); }
+
+}  // namespace
+
+int CIges::WriteRecord(std::string& dir, int type, int status, int form, const std::vector<std::string>& fields)
+{
+    const int firstLine = m_nParamLines + 1;
+    m_EntityPointer = m_nDirLines + 1;
+    std::string line = std::to_string(type) + ",";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::string field = fields[i] + (i + 1 == fields.size() ? ";" : ",");
+        if (line.size() + field.size() > 64) {
+            if (!WriteParamLine(line.c_str())) return -1;
+            line.clear();
+        }
+        line += field;
+    }
+    if (!line.empty() && !WriteParamLine(line.c_str())) return -1;
+    WriteDirEntry(type, dir, status, firstLine, m_nParamLines - firstLine + 1, form);
+    return m_EntityPointer;
+}
+
+int CIges::WritePolylineCurve(std::string& dir, const std::vector<CPoint3d>& points, bool parametric)
+{
+    // Degree 1 through the points, clamped, one knot a point.
+    const int n = static_cast<int>(points.size());
+    std::vector<std::string> f = {std::to_string(n - 1), "1", parametric ? "1" : "0", "0", "1", "0"};
+    f.push_back("0");
+    for (int i = 0; i < n; ++i) f.push_back(std::to_string(i));
+    f.push_back(std::to_string(n - 1));
+    for (int i = 0; i < n; ++i) f.push_back("1");
+    for (const CPoint3d& p : points) {
+        f.push_back(Number(p.x));
+        f.push_back(Number(p.y));
+        f.push_back(Number(p.z));
+    }
+    f.push_back("0");
+    f.push_back(std::to_string(n - 1));
+    for (const char* v : {"0", "0", "1"}) f.push_back(v);
+    return WriteRecord(dir, 126, parametric ? 5 : 1, 0, f);
+}
+
+int CIges::WriteTrimmedSurface(std::string& dir, CSurface* surface)
+{
+    std::vector<SExportLoop> loops;
+    bool ok = true;
+    for (const CTrimLineList& group : surface->GetCutoutGroups()) ok = ok && ChainLoops(group, loops);
+    if (!ok || loops.empty()) {
+        // Written whole, and said so after the write.
+        ++m_UntrimmedFaces;
+        return WriteSurface(dir, surface, 0);
+    }
+    const int base = m_nDirLines + 1;
+    if (WriteSurface(dir, surface, 1) != 0) return 1;
+    // The file parameters of the grid's columns and rows, as the surface
+    // was written.
+    std::vector<double> us, vs;
+    for (int i = 0; i < surface->m_np; ++i) us.push_back(surface->GetNodeAt(i, 0)->s);
+    for (int j = 0; j < surface->m_nl; ++j) vs.push_back(surface->GetNodeAt(0, j)->t);
+    auto boundary = [&](const SExportLoop& loop) {
+        std::vector<std::string> params, models;
+        for (const auto& run : loop.runs) {
+            std::vector<CPoint3d> uv, xyz;
+            for (const CTrimPoint& p : run) {
+                uv.emplace_back(FileParameter(us, p.s), FileParameter(vs, p.t), 0.0);
+                xyz.emplace_back(p.x, p.y, p.z);
+            }
+            const int b = WritePolylineCurve(dir, uv, true), c = WritePolylineCurve(dir, xyz, false);
+            if (b < 0 || c < 0) return -1;
+            params.push_back(std::to_string(b));
+            models.push_back(std::to_string(c));
+        }
+        params.insert(params.begin(), std::to_string(loop.runs.size()));
+        models.insert(models.begin(), std::to_string(loop.runs.size()));
+        const int b = WriteRecord(dir, 102, 5, 0, params), c = WriteRecord(dir, 102, 1, 0, models);
+        if (b < 0 || c < 0) return -1;
+        // Made by projection onto the surface; the parameter-space curve
+        // is the one to use.
+        return WriteRecord(dir, 142, 1, 0, {"1", std::to_string(base), std::to_string(b), std::to_string(c), "1"});
+    };
+    std::vector<const SExportLoop*> holes;
+    for (const SExportLoop& loop : loops)
+        if (!loop.outer) holes.push_back(&loop);
+    // One trimmed surface per outer boundary, with the holes inside it;
+    // without an outer boundary the surface's own border is it.
+    bool anyOuter = false;
+    for (const SExportLoop& loop : loops) {
+        if (!loop.outer) continue;
+        anyOuter = true;
+        std::vector<int> inner;
+        for (const SExportLoop* hole : holes)
+            if (InsideST(loop, hole->runs.front().front().s, hole->runs.front().front().t)) {
+                const int h = boundary(*hole);
+                if (h < 0) return 1;
+                inner.push_back(h);
+            }
+        const int outer = boundary(loop);
+        if (outer < 0) return 1;
+        std::vector<std::string> f = {std::to_string(base), "1", std::to_string(inner.size()), std::to_string(outer)};
+        for (int h : inner) f.push_back(std::to_string(h));
+        if (WriteRecord(dir, 144, 0, 0, f) < 0) return 1;
+    }
+    if (!anyOuter) {
+        std::vector<std::string> f = {std::to_string(base), "0", std::to_string(holes.size()), "0"};
+        for (const SExportLoop* hole : holes) {
+            const int h = boundary(*hole);
+            if (h < 0) return 1;
+            f.push_back(std::to_string(h));
+        }
+        if (WriteRecord(dir, 144, 0, 0, f) < 0) return 1;
+    }
     return 0;
 }
 
@@ -1120,19 +1561,24 @@ int CIges::WriteText(CVexoDoc* doc, std::string& out)
         return 1;
     }
     m_nParamLines = m_nDirLines = m_nEntities = 0;
+    m_UntrimmedFaces = 0;
     std::string dir;
     int result = 0;
     const int n = doc->GetNumFigure(0);
     for (int i = 0; i < n && result == 0; ++i) {
         CFigure* f = doc->Get_Figure_by_index(i);
         if (!f || f->IsHidden()) continue;
+        // A face cut by cut-outs goes out as a trimmed surface over it.
+        auto face = [&](CSurface* surface) {
+            return surface->m_Cutout.empty() ? WriteSurface(dir, surface, 0) : WriteTrimmedSurface(dir, surface);
+        };
         if (auto* s = dynamic_cast<CFreeSurface*>(f)) {
-            result = WriteSurface(dir, s);
+            result = face(s);
         } else if (auto* c = dynamic_cast<CCubSpline*>(f)) {
             result = WriteSpline(dir, c);
         } else if (auto* solid = dynamic_cast<CSolid*>(f)) {
             for (int k = 0; k < solid->GetSurfaceCount() && result == 0; ++k)
-                if (CSurface* face = solid->GetSurface(k)) result = WriteSurface(dir, face);
+                if (CSurface* surface = solid->GetSurface(k)) result = face(surface);
         }
     }
     std::string params;
@@ -1157,6 +1603,11 @@ int CIges::WriteText(CVexoDoc* doc, std::string& out)
     WriteStartGlobal(out);
     out += dir;
     out += params;
+    if (m_UntrimmedFaces > 0)
+        InfoBox(FormatString("Обрезка поверхностей, не замкнутая в контуры, не записана в файл IGES: "
+                             "поверхностей записано без обрезки: %d",
+                             m_UntrimmedFaces),
+                MB_OK | MB_ICONINFORMATION);
     return 0;
 }
 

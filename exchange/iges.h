@@ -2,13 +2,16 @@
 // records; sections Start, Global, Directory, Parameter, Terminate).
 //
 // Reading turns lines (110), circular arcs (100), rational B-spline curves
-// (126), composite curves (102) and rational B-spline surfaces (128, alone
-// or under a trimmed surface 144) into polylines, cubic splines and free
-// surfaces, placed by their transformations (124). Curves that belong to a
-// surface (its boundaries, above all those in its parameter space) are not
-// model lines and stay out. Whatever is passed over is counted and said
-// once after the read. Writing emits every visible cubic
-// spline as 126 and every free surface and every face of a solid as 128.
+// (126), composite curves (102), rational B-spline surfaces (128) and
+// surfaces of revolution (120) into polylines, cubic splines and free
+// surfaces, placed by their transformations (124). A trimmed surface (144)
+// comes in cut to its boundaries: over 128 and 120 through the boundaries'
+// curves in its parameters, over a plane (108) through their model-space
+// curves. Curves that belong to a surface (its boundaries, above all those
+// in its parameter space) are not model lines and stay out. Whatever is
+// passed over is counted and said once after the read. Writing emits every visible cubic
+// spline as 126 and every free surface and every face of a solid as 128,
+// under a trimmed surface (144) when cut-outs cut it.
 //
 // The input is hostile: an entity's counts are checked against the tokens
 // it really holds before anything is allocated, numbers must be finite, and
@@ -21,6 +24,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "geometry/point3d.h"
 
 class CCubSpline;
 class CSurface;
@@ -84,17 +89,32 @@ private:
     int ArcSource(const std::vector<std::string>& tokens, const exact::Affine& xf, CurveSource& c);
     int SplineSource(const std::vector<std::string>& tokens, const exact::Affine& xf, CurveSource& c);
     int PlaceCurve(const CurveSource& c);
-    // domain, when given, gets the parameter ranges read (u0, u1, v0, v1).
-    int ReadSurface(const std::vector<std::string>& tokens, const exact::Affine& xf, double* domain);
-    int ReadRevolution(const std::vector<std::string>& tokens, const exact::Affine& xf, double* domain);
+    int ReadSurface(const std::vector<std::string>& tokens, const exact::Affine& xf);
+    int ReadRevolution(const std::vector<std::string>& tokens, const exact::Affine& xf);
     // A grid of free-surface nodes that keeps to the surface at evaluates:
     // breaks are where its spans meet, each cut into firstPieces to start.
     using SurfaceAt = std::function<bool(double, double, exact::SurfaceDerivatives&)>;
     int PlaceSurface(const SurfaceAt& at, const std::vector<double>& breaksU, const std::vector<double>& breaksV,
                      int firstPieces);
     int ReadTrimmed(const std::vector<std::string>& tokens);
-    // Whether a parameter-space curve runs along the border of a domain.
-    bool OnDomainBorder(int e, const double* domain, int depth);
+    // A boundary of a trimmed surface as points: in the surface's
+    // parameters (u, v, 0) or, with model, in model space; one run of
+    // points per curve of the boundary.
+    struct TrimLoop {
+        std::vector<std::vector<CPoint3d>> runs;
+        bool outer = false;
+    };
+    // The points along curve e (members of a composite one by one); false
+    // for a curve that cannot be followed.
+    bool SampleCurve(int e, int depth, std::vector<std::vector<CPoint3d>>& runs);
+    bool BoundaryLoop(int e, bool model, TrimLoop& loop);
+    // Cuts the surface just built to the pending boundaries (file
+    // parameters us, vs at its grid columns and rows); false when they
+    // cannot be laid on it.
+    bool ApplyTrims(CSurface& surface, const SurfaceAt& at, const std::vector<double>& us,
+                    const std::vector<double>& vs);
+    // A plane (108) cut to boundaries given in model space.
+    int ReadTrimmedPlane(int plane, const std::vector<TrimLoop>& loops);
     // Counts what was passed over, for the one report after the read.
     void Skip(const std::string& what);
     void Report();
@@ -112,7 +132,18 @@ private:
     // Appends one value to the pending line and writes it once it is long.
     bool AddValue(std::string& line, double v, size_t limit);
     int WriteSpline(std::string& dir, CCubSpline* spline);
-    int WriteSurface(std::string& dir, CSurface* surface);
+    // status 0 for a surface of its own, 1 for one under a trimmed surface.
+    int WriteSurface(std::string& dir, CSurface* surface, int status);
+    // A surface with cut-outs: the surface, its boundaries (curves in its
+    // parameters and in model space) and a trimmed surface (144) per outer
+    // boundary. Cut-outs that do not close into loops leave it whole.
+    int WriteTrimmedSurface(std::string& dir, CSurface* surface);
+    // One entity of the fields given; its Directory pointer, -1 when the
+    // staging file fails.
+    int WriteRecord(std::string& dir, int type, int status, int form, const std::vector<std::string>& fields);
+    // A degree-1 B-spline through the points; in a surface's parameters
+    // (use flag 05) or in model space.
+    int WritePolylineCurve(std::string& dir, const std::vector<CPoint3d>& points, bool parametric);
 
     CVexoDoc* m_pDoc = nullptr;
     int m_nParamLines = 0;
@@ -120,12 +151,17 @@ private:
     int m_nEntities = 0;
     std::FILE* m_Param = nullptr;
     int m_EntityPointer = 0;
+    int m_UntrimmedFaces = 0;
     std::vector<std::string> m_DirLine1;
     std::vector<std::string> m_DirLine2;
     std::vector<std::string> m_ParamLine;
     std::vector<Entry> m_Entries;
     // Per entry: 0 free, 1 part of another entity, 2 read.
     std::vector<char> m_Owned;
+    // Curves a boundary may still be followed through.
     int m_BorderBudget = 0;
+    // The boundaries the surface being read is cut to; null for none.
+    const std::vector<TrimLoop>* m_Trims = nullptr;
+    bool m_TrimFailed = false;
     std::map<std::string, int> m_Skipped;
 };

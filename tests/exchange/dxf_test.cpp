@@ -15,6 +15,7 @@
 #include "document/vexodoc.h"
 #include "exchange/dxf.h"
 #include "exchange/exchange_files.h"
+#include "history/parametr.h"
 #include "platform/status_progress.h"
 #include "solids/solid.h"
 #include "support/message_capture.h"
@@ -328,6 +329,88 @@ TEST_F(DxfRead, InsertPlacesACopyOfTheBlock)
     EXPECT_TRUE(block->IsHiddenFlag());
 }
 
+// A block may name one defined further on, and the drawing may insert a
+// block before the blocks section: each INSERT still places its copy,
+// whole, and nothing is reported missing.
+TEST_F(DxfRead, BlocksDefinedLaterAreInserted)
+{
+    struct Case {
+        const char* what;
+        Pairs pairs;
+        std::vector<CPoint3d> line;  // the one visible line's ends
+    } cases[] = {
+        {"a nested block defined after the block that inserts it",
+         {{0, "SECTION"}, {2, "BLOCKS"},
+          {0, "BLOCK"}, {2, "OUTER"}, {0, "INSERT"}, {2, "INNER"}, {10, "10"}, {20, "0"}, {0, "ENDBLK"},
+          {0, "BLOCK"}, {2, "INNER"}, {0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {0, "ENDBLK"},
+          {0, "ENDSEC"},
+          {0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {2, "OUTER"}, {10, "0"}, {20, "5"}, {0, "ENDSEC"},
+          {0, "EOF"}},
+         {{10, 5, 0}, {11, 5, 0}}},
+        {"three levels defined in reverse order",
+         {{0, "SECTION"}, {2, "BLOCKS"},
+          {0, "BLOCK"}, {2, "A"}, {0, "INSERT"}, {2, "B"}, {10, "1"}, {0, "ENDBLK"},
+          {0, "BLOCK"}, {2, "B"}, {0, "INSERT"}, {2, "C"}, {20, "2"}, {0, "ENDBLK"},
+          {0, "BLOCK"}, {2, "C"}, {0, "LINE"}, {11, "1"}, {0, "ENDBLK"},
+          {0, "ENDSEC"},
+          {0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {2, "A"}, {30, "3"}, {0, "ENDSEC"},
+          {0, "EOF"}},
+         {{1, 2, 3}, {2, 2, 3}}},
+        {"the drawing before its blocks",
+         {{0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {2, "LATE"}, {10, "1"}, {20, "1"}, {0, "ENDSEC"},
+          {0, "SECTION"}, {2, "BLOCKS"},
+          {0, "BLOCK"}, {2, "LATE"}, {0, "LINE"}, {11, "1"}, {0, "ENDBLK"},
+          {0, "ENDSEC"},
+          {0, "EOF"}},
+         {{1, 1, 0}, {2, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        CVexoDoc d;
+        ASSERT_TRUE(d.OnNewDocument());
+        MessageCapture seen;
+        CDxf dxf;
+        const std::string text = Text(c.pairs);
+        EXPECT_EQ(dxf.ImportBytes(text.data(), text.size(), &d), 0) << c.what;
+        const auto lines = Polylines(d);
+        ASSERT_EQ(lines.size(), 1u) << c.what << ": the blocks stay hidden, the copy shows";
+        ASSERT_EQ(lines[0].size(), 2u) << c.what;
+        ExpectPoint(lines[0][0], c.line[0].x, c.line[0].y, c.line[0].z, c.what);
+        ExpectPoint(lines[0][1], c.line[1].x, c.line[1].y, c.line[1].z, c.what);
+        EXPECT_FALSE(seen.Saw("не прочитаны")) << c.what;
+    }
+}
+
+// The arcs of a bulged polyline lie at its height: the vertices' z, or the
+// polyline's elevation when they give none.
+TEST_F(DxfRead, BulgeArcsKeepTheirHeight)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        double z;
+    } cases[] = {
+        {"vertices at z 5",
+         Text(Polyline(0, {{{10, "0"}, {20, "0"}, {30, "5"}, {42, "1"}}, {{10, "2"}, {20, "0"}, {30, "5"}}})), 5},
+        {"the polyline's elevation 7",
+         Text({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "7"}, {70, "1"},
+               {0, "VERTEX"}, {10, "0"}, {20, "0"}, {42, "0.5"},
+               {0, "VERTEX"}, {10, "4"}, {20, "0"}, {42, "-1"},
+               {0, "VERTEX"}, {10, "4"}, {20, "4"},
+               {0, "SEQEND"}, {0, "EOF"}}),
+         7},
+    };
+    for (const Case& c : cases) {
+        CVexoDoc d;
+        ASSERT_TRUE(d.OnNewDocument());
+        CDxf dxf;
+        ASSERT_EQ(dxf.ImportBytes(c.text.data(), c.text.size(), &d), 0) << c.what;
+        const auto lines = Polylines(d);
+        ASSERT_EQ(lines.size(), 1u) << c.what;
+        EXPECT_GT(lines[0].size(), 4u) << c.what << ": the arcs are there";
+        for (const CPoint3d& p : lines[0]) EXPECT_NEAR(p.z, c.z, 1e-9) << c.what;
+    }
+}
+
 TEST_F(DxfRead, InchesAreConverted)
 {
     doc.m_ImportInches = 1;
@@ -386,6 +469,16 @@ TEST_F(DxfRead, TruncatedAndLyingInputs)
                           {0, "ENDBLK"}});
     }
     doubling += Text({{0, "INSERT"}, {2, "B40"}, {0, "EOF"}});
+    // The same, each block named before it is defined: the waiting
+    // inserts are placed later under the same budget.
+    std::string doublingLate;
+    for (int i = 40; i >= 1; --i) {
+        const std::string prev = "L" + std::to_string(i - 1);
+        doublingLate += Text({{0, "BLOCK"}, {2, "L" + std::to_string(i)}, {0, "INSERT"}, {2, prev}, {0, "INSERT"},
+                              {2, prev}, {0, "ENDBLK"}});
+    }
+    doublingLate += Text({{0, "BLOCK"}, {2, "L0"}, {0, "LINE"}, {11, "1"}, {0, "ENDBLK"}, {0, "INSERT"}, {2, "L40"},
+                          {0, "EOF"}});
     // One small block inserted many times: each copy costs its own size,
     // not a walk of the document (that made such files quadratic).
     std::string manyInserts = Text({{0, "BLOCK"}, {2, "B"}, {0, "LINE"}, {11, "1"}, {0, "ENDBLK"}});
@@ -409,6 +502,11 @@ TEST_F(DxfRead, TruncatedAndLyingInputs)
         // Unasked, copies stop at a hundred times what the file describes
         // (41 blocks, a line, 81 inserts).
         {"blocks doubling", doubling, 0, 100 * 123},
+        {"blocks doubling, each defined after its use", doublingLate, 0, 100 * 123},
+        {"a block inserting itself and a missing one",
+         Text({{0, "BLOCK"}, {2, "S"}, {0, "INSERT"}, {2, "S"}, {0, "INSERT"}, {2, "GONE"}, {0, "ENDBLK"},
+               {0, "INSERT"}, {2, "S"}, {0, "EOF"}}),
+         0, 4},
         {"one block inserted 20000 times", manyInserts, 0, 2 + 2 * 20000},
         {"circle of no radius", Text({{0, "CIRCLE"}, {40, "0"}, {0, "CIRCLE"}, {40, "-5"}, {0, "EOF"}}), 0, 0},
         {"a line longer than the reader's lines", "0\nLINE\n8\n" + std::string(5000, '7') + "\n0\nEOF\n", 0, 1},
@@ -542,6 +640,40 @@ TEST_F(DxfWrite, HiddenFiguresAndHiddenLayersAreLeftOut)
     EXPECT_EQ(text.find("2.00000"), std::string::npos);
     EXPECT_EQ(text.find("3.00000"), std::string::npos);
     EXPECT_NE(text.find("  62\n  -7\n"), std::string::npos) << "the hidden layer is written switched off";
+}
+
+// A cylinder goes out as its two rims, each once: its caps' collapsed
+// centres and the seams of its caps and mantle bound nothing and are left
+// out, and a rim the mantle and a cap share is not written twice.
+TEST_F(DxfWrite, CylinderExportsItsRims)
+{
+    auto* cylinder = new CSolid();
+    CPoint3d at(5, 5, 0);
+    CParametr d(0, "d", 20, "20"), h(0, "h", 30, "30");
+    ASSERT_EQ(cylinder->CreateCylinder(&at, &d, &h, 0), 0);
+    ASSERT_EQ(doc.AddFigure(cylinder), 0);
+    CDxf dxf;
+    std::string text;
+    ASSERT_EQ(dxf.ExportText(&doc, text), 0);
+    CVexoDoc back;
+    ASSERT_TRUE(back.OnNewDocument());
+    CDxf reader;
+    ASSERT_EQ(reader.ImportBytes(text.data(), text.size(), &back), 0);
+    const auto lines = Polylines(back);
+    ASSERT_EQ(lines.size(), 2u);
+    std::vector<double> heights;
+    for (const auto& line : lines) {
+        ASSERT_GT(line.size(), 16u);
+        for (const CPoint3d& p : line) {
+            EXPECT_NEAR(std::hypot(p.x - 5, p.y - 5), 10, 0.05);
+            EXPECT_NEAR(p.z, line[0].z, 1e-6);
+        }
+        EXPECT_LT(line.front().DistanceTo(line.back()), 1e-6) << "a closed rim";
+        heights.push_back(line[0].z);
+    }
+    std::sort(heights.begin(), heights.end());
+    EXPECT_NEAR(heights[0], 0, 1e-6);
+    EXPECT_NEAR(heights[1], 30, 1e-6);
 }
 
 // A text with the diameter sign and letters the file's code page lacks is
@@ -1024,8 +1156,9 @@ TEST_F(DxfRead, EzdxfEntitiesComeInOrAreCounted)
     EXPECT_TRUE(sink.Saw("Из файла DXF не прочитаны объекты:"));
     EXPECT_TRUE(sink.Saw("HATCH: 1"));
     EXPECT_TRUE(sink.Saw("DIMENSION: 1"));
-    // The arrow block its dimension block inserts comes later in the file.
-    EXPECT_TRUE(sink.Saw("INSERT (нет блока): 2"));
+    // The arrow block its dimension block inserts comes later in the file,
+    // and is inserted all the same.
+    EXPECT_FALSE(sink.Saw("INSERT (нет блока)"));
     EXPECT_FALSE(sink.Saw("MTEXT"));
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,3 +152,33 @@ TEST(Hpgl, SameExtentsAsHp2xx)
 }
 
 }  // namespace
+
+// Drawing commands the reader does not draw (text, circles, arcs, the user
+// scale) are named with their counts on the status line, never in a box,
+// and the pen moves around them still come in.
+TEST(Hpgl, CommandsNotDrawnAreNamed)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::map<std::string, int> skipped;
+    } cases[] = {
+        {"moves alone", "IN;SP1;PU0,0;PD400,0,400,400;", {}},
+        {"a circle, a label and arcs", "IN;PU0,0;PD400,0;CI50;LBHello\x03;AA0,0,90;AA0,0,45;PU;", {{"AA", 2}, {"CI", 1}, {"LB", 1}}},
+        {"a user scale", "IN;SC0,100,0,100;PU0,0;PD10,10;", {{"SC", 1}}},
+    };
+    for (const Case& c : cases) {
+        MessageCapture sink;
+        SetStatusText("");
+        CVexoDoc doc;
+        doc.OnNewDocument();
+        const int before = doc.GetNumFigure(0);
+        CHPGL hpgl;
+        EXPECT_EQ(hpgl.ReadBytes(c.text.data(), c.text.size(), &doc), 0) << c.what;
+        EXPECT_GT(doc.GetNumFigure(0), before) << c.what;
+        EXPECT_EQ(hpgl.SkippedCommands(), c.skipped) << c.what;
+        EXPECT_TRUE(sink.texts.empty()) << c.what;
+        const bool named = LastStatusText().find("не прочитаны команды") != std::string::npos;
+        EXPECT_EQ(named, !c.skipped.empty()) << c.what << ": " << LastStatusText();
+    }
+}

@@ -1,6 +1,10 @@
 #include "iges_oracle.h"
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -9,6 +13,8 @@
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
+#include <TopoDS_Wire.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
@@ -76,6 +82,32 @@ Handle(Geom_BSplineSurface) MakePatch(const IgesOracleScene& scene)
     ClampedKnots(nu, scene.patchKnotStep, knotsU, multsU);
     ClampedKnots(nv, scene.patchKnotStep, knotsV, multsV);
     return new Geom_BSplineSurface(pts, knotsU, knotsV, multsU, multsV, 3, 3);
+}
+
+// The shapes with holes: a plate face and a block, each pierced by a round
+// hole of radius 10 about (30, 20).
+bool MakeHoled(const std::string& kind, TopoDS_Shape& shape)
+{
+    const gp_Circ rim(gp_Ax2(gp_Pnt(30, 20, 0), gp_Dir(0, 0, 1)), 10);
+    if (kind == "holed face") {
+        const TopoDS_Face plate = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 0, 60, 0, 40).Face();
+        TopoDS_Wire hole = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(rim).Edge()).Wire();
+        hole.Reverse();
+        BRepBuilderAPI_MakeFace face(plate);
+        face.Add(hole);
+        if (!face.IsDone()) return false;
+        shape = face.Face();
+        return true;
+    }
+    if (kind == "holed box") {
+        const TopoDS_Shape block = BRepPrimAPI_MakeBox(60, 40, 20).Shape();
+        const TopoDS_Shape drill = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(30, 20, -5), gp_Dir(0, 0, 1)), 10, 30).Shape();
+        BRepAlgoAPI_Cut cut(block, drill);
+        if (!cut.IsDone()) return false;
+        shape = cut.Shape();
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -182,7 +214,7 @@ bool OcctWriteShapeIges(const std::string& path, const std::string& kind, bool n
         else if (kind == "sphere") shape = BRepPrimAPI_MakeSphere(20).Shape();
         else if (kind == "torus") shape = BRepPrimAPI_MakeTorus(30, 8).Shape();
         else if (kind == "box") shape = BRepPrimAPI_MakeBox(50, 50, 50).Shape();
-        else return false;
+        else if (!MakeHoled(kind, shape)) return false;
         if (nurbs) shape = BRepBuilderAPI_NurbsConvert(shape).Shape();
         IGESControl_Writer writer("MM", 0);
         if (!writer.AddShape(shape)) return false;
@@ -190,5 +222,42 @@ bool OcctWriteShapeIges(const std::string& path, const std::string& kind, bool n
         return writer.Write(path.c_str());
     } catch (const Standard_Failure&) {
         return false;
+    }
+}
+
+bool OcctShapeMeasures(const std::string& kind, double& area, double& volume)
+{
+    try {
+        TopoDS_Shape shape;
+        if (kind == "cylinder") shape = BRepPrimAPI_MakeCylinder(10, 30).Shape();
+        else if (kind == "box") shape = BRepPrimAPI_MakeBox(50, 50, 50).Shape();
+        else if (!MakeHoled(kind, shape)) return false;
+        GProp_GProps surface, solid;
+        BRepGProp::SurfaceProperties(shape, surface);
+        BRepGProp::VolumeProperties(shape, solid);
+        area = surface.Mass();
+        volume = solid.Mass();
+        return true;
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
+double OcctIgesArea(const std::string& path)
+{
+    try {
+        IGESControl_Controller::Init();
+        IGESControl_Reader reader;
+        if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return -1;
+        reader.TransferRoots();
+        double area = 0;
+        for (int s = 1; s <= reader.NbShapes(); ++s) {
+            GProp_GProps props;
+            BRepGProp::SurfaceProperties(reader.Shape(s), props);
+            area += props.Mass();
+        }
+        return area;
+    } catch (const Standard_Failure&) {
+        return -1;
     }
 }

@@ -49,5 +49,14 @@ std::vector<double> OcctPatchDistances(const IgesOracleScene& scene, const std::
 // and "box" (50 x 50 x 50 from the origin). With nurbs every curve and
 // surface is first converted to a B-spline (circles become rational curves
 // with repeated knots), else they stay analytic (circular arcs placed by a
-// transformation, planes, surfaces of revolution). False when it fails.
+// transformation, planes, surfaces of revolution). Two more carry holes:
+// "holed face" (the plate 60 x 40 in z = 0 from the origin) and "holed
+// box" (the block 60 x 40 x 20 from the origin), each pierced by a round
+// hole of radius 10 about (30, 20) along z. False when it fails.
 bool OcctWriteShapeIges(const std::string& path, const std::string& kind, bool nurbs);
+// The exact area and volume of such a shape ("cylinder", "box" or a holed
+// one); false when it cannot be made.
+bool OcctShapeMeasures(const std::string& kind, double& area, double& volume);
+// The area of every face OpenCASCADE transfers from an IGES file; -1 when
+// it cannot read the file.
+double OcctIgesArea(const std::string& path);

@@ -7,6 +7,7 @@
 #include "support/message_capture.h"
 #include "support/test_folder.h"
 #include "surfaces/freesurf.h"
+#include "surfaces/trimline.h"
 
 #include <gtest/gtest.h>
 
@@ -263,16 +264,16 @@ TEST(IgesOracle, ImportsCirclesAndPrimitiveFaces)
         {"arc", true, 1, 0, 1e-6, 1e-6, nullptr},
         {"circle", false, 1, 0, 1e-6, 1e-6, nullptr},
         {"arc", false, 1, 0, 1e-6, 1e-6, nullptr},
-        // The caps are planes cut round by the rim: they come in whole.
-        {"cylinder", true, 0, 3, 1e-6, 1e-5, "обрезка поверхности (поверхность прочитана без обрезки): 2"},
+        // The caps are planes cut round by the rim.
+        {"cylinder", true, 0, 3, 1e-6, 1e-5, nullptr},
         // Its poles are single points: the grid is refitted there so that
         // it has a normal everywhere, which moves it by a few micrometres.
         {"sphere", true, 0, 1, 5e-3, 5e-3, nullptr},
         {"torus", true, 0, 1, 1e-6, 1e-5, nullptr},
         {"box", true, 0, 6, 1e-6, 1e-6, nullptr},
-        // Surfaces of revolution of a line or an arc; planes are not read:
-        // said, not lost.
-        {"cylinder", false, 0, 1, 1e-6, 1e-5, "обрезанная поверхность на поверхности типа 108: 2"},
+        // Surfaces of revolution of a line or an arc, and planes cut to
+        // their boundaries in model space.
+        {"cylinder", false, 0, 3, 1e-6, 1e-5, nullptr},
         {"sphere", false, 0, 1, 5e-3, 5e-3, nullptr},
         {"torus", false, 0, 1, 1e-6, 1e-5, nullptr},
     };
@@ -312,4 +313,112 @@ TEST(IgesOracle, ImportsCirclesAndPrimitiveFaces)
             EXPECT_TRUE(sink.Saw(c.report)) << what << ": " << sink.texts.back();
         }
     }
+}
+
+namespace {
+
+// The volume the faces' cells enclose, each cell's pyramid from the origin
+// signed by the side its normal faces.
+double EnclosedVolume(const std::vector<CFreeSurface*>& faces)
+{
+    double volume = 0;
+    for (CFreeSurface* f : faces) {
+        f->GetArea();
+        for (const CQuadCell& c : f->m_Face.m_Cells) {
+            CPoint3d n = c.V0.D;
+            if (n.Normalize()) continue;
+            volume += n.Dot(c.V0.P) * (c.m_Area1 + c.m_Area2) / 3.0;
+        }
+    }
+    return volume;
+}
+
+}  // namespace
+
+// Faces cut by their boundaries, as OpenCASCADE writes them (trimmed
+// B-spline surfaces, or planes and surfaces of revolution under their
+// trims): each comes in cut, so the areas add up to the shape's and the
+// faces of a solid enclose its volume; nothing is said to be left out.
+TEST(IgesOracle, ImportsTrimmedFacesAtTheirArea)
+{
+    for (const char* kind : {"holed face", "holed box", "cylinder", "box"})
+        for (bool nurbs : {true, false}) {
+            const std::string what = std::string(kind) + (nurbs ? " as B-splines" : " analytic");
+            double area = 0, volume = 0;
+            ASSERT_TRUE(OcctShapeMeasures(kind, area, volume)) << what;
+            MessageCapture sink;
+            sink.answer = IDOK;
+            TestFolder folder("vexo_iges_trims");
+            const std::string path = folder.File("shape.igs");
+            ASSERT_TRUE(OcctWriteShapeIges(path, kind, nurbs)) << what;
+            CVexoDoc doc;
+            doc.OnNewDocument();
+            int result = -1;
+            const Figures ours = ReadOurs(doc, path, &result);
+            EXPECT_EQ(result, 0) << what;
+            double ourArea = 0;
+            for (CFreeSurface* s : ours.surfaces) ourArea += s->GetArea();
+            EXPECT_NEAR(ourArea, area, 2e-3 * area) << what;
+            if (volume > 0) {
+                EXPECT_NEAR(std::fabs(EnclosedVolume(ours.surfaces)), volume, 3e-3 * volume) << what;
+            }
+            EXPECT_FALSE(sink.Saw("Из файла IGES не всё прочитано")) << what << ": " << (sink.texts.empty() ? "" : sink.texts.back());
+        }
+}
+
+// Our export of trimmed faces (as they come in from OpenCASCADE's files):
+// OpenCASCADE reads every face at the area it had, and so does our reader.
+// A face whose cut-outs do not close into loops goes out whole, and the
+// export says so.
+TEST(IgesOracle, ExportsTrimmedFacesAtTheirArea)
+{
+    for (const char* kind : {"holed face", "holed box", "cylinder"})
+        for (bool nurbs : {true, false}) {
+            const std::string what = std::string(kind) + (nurbs ? " as B-splines" : " analytic");
+            double area = 0, volume = 0;
+            ASSERT_TRUE(OcctShapeMeasures(kind, area, volume)) << what;
+            MessageCapture sink;
+            sink.answer = IDOK;
+            TestFolder folder("vexo_iges_trims_out");
+            const std::string theirs = folder.File("theirs.igs"), ours = folder.File("ours.igs");
+            ASSERT_TRUE(OcctWriteShapeIges(theirs, kind, nurbs)) << what;
+            CVexoDoc doc;
+            doc.OnNewDocument();
+            int result = -1;
+            ReadOurs(doc, theirs, &result);
+            ASSERT_EQ(result, 0) << what;
+            CIges writer;
+            ASSERT_EQ(writer.Write(ours.c_str(), &doc), 0) << what;
+            EXPECT_TRUE(sink.texts.size() == 1) << what << ": only the read's entry count";
+            EXPECT_NEAR(OcctIgesArea(ours), area, 3e-3 * area) << what;
+            CVexoDoc again;
+            again.OnNewDocument();
+            const Figures back = ReadOurs(again, ours, &result);
+            EXPECT_EQ(result, 0) << what;
+            double backArea = 0;
+            for (CFreeSurface* s : back.surfaces) backArea += s->GetArea();
+            EXPECT_NEAR(backArea, area, 3e-3 * area) << what;
+        }
+
+    // A line of the plate's cut-outs loses its last point: the loop it
+    // belongs to no longer closes.
+    MessageCapture sink;
+    sink.answer = IDOK;
+    TestFolder folder("vexo_iges_open_cut");
+    const std::string theirs = folder.File("theirs.igs"), ours = folder.File("ours.igs");
+    ASSERT_TRUE(OcctWriteShapeIges(theirs, "holed face", true));
+    CVexoDoc doc;
+    doc.OnNewDocument();
+    int result = -1;
+    const Figures in = ReadOurs(doc, theirs, &result);
+    ASSERT_EQ(in.surfaces.size(), 1u);
+    CFreeSurface* plate = in.surfaces[0];
+    ASSERT_FALSE(plate->m_Cutout.empty());
+    CTrimLine* cut = plate->m_Cutout.front();
+    ASSERT_GT(cut->GetCount(), 2);
+    ASSERT_EQ(cut->Resize(cut->GetCount() - 1, 0), 0);
+    CIges writer;
+    EXPECT_EQ(writer.Write(ours.c_str(), &doc), 0);
+    EXPECT_TRUE(sink.Saw("поверхностей записано без обрезки: 1")) << (sink.texts.empty() ? "" : sink.texts.back());
+    EXPECT_NEAR(OcctIgesArea(ours), 60.0 * 40.0, 1.0) << "the plate whole";
 }

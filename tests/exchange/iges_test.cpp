@@ -482,3 +482,67 @@ TEST(Iges, ArcsTransformsCompositesAndMismatchedTypes)
         }
     }
 }
+
+// Trimmed surfaces made by hand: a flat 10 x 10 patch (parameters 0..1)
+// with a square hole, and a plane cut to a square; then boundaries that
+// are no curves, never end, enclose nothing or are missing, and a count of
+// holes the entity does not hold. A boundary that cannot be laid on its
+// surface leaves it whole, and says so.
+TEST(Iges, TrimmedSurfacesAndHostileBoundaries)
+{
+    const std::string patch =
+        "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,10.,0.,0.,0.,10.,0.,10.,10.,0.,0.,1.,0.,1.;";
+    const std::string hole =
+        "126,4,1,0,0,1,0,0,0,1,2,3,4,4,1,1,1,1,1,0.4,0.4,0,0.6,0.4,0,0.6,0.6,0,0.4,0.6,0,0.4,0.4,0,0,4,0,0,1;";
+    const std::string square =
+        "126,4,1,0,0,1,0,0,0,1,2,3,4,4,1,1,1,1,1,2.,3.,5.,12.,3.,5.,12.,13.,5.,2.,13.,5.,2.,3.,5.,0,4,0,0,1;";
+    const std::string dot =
+        "126,4,1,0,0,1,0,0,0,1,2,3,4,4,1,1,1,1,1,0.5,0.5,0,0.5,0.5,0,0.5,0.5,0,0.5,0.5,0,0.5,0.5,0,0,4,0,0,1;";
+    const std::string plane = "108,0.,0.,1.,5.,0,0.,0.,0.,0.;";
+    const char* const wholeSaid = "обрезка поверхности (поверхность прочитана без обрезки): 1";
+    struct Case {
+        const char* what;
+        std::vector<Entity> entities;
+        int result;
+        size_t surfaces;
+        double area;
+        const char* said;  // null: nothing said
+    } cases[] = {
+        {"a patch with a square hole", {{128, patch}, {126, hole}, {142, "142,1,1,3,0,1;"}, {144, "144,1,0,1,0,5;"}}, 0, 1,
+         96, nullptr},
+        {"a plane cut to a square in model space",
+         {{108, plane}, {126, square}, {142, "142,1,1,0,3,2;"}, {144, "144,1,1,0,5;"}}, 0, 1, 100, nullptr},
+        {"a boundary that is no curve", {{128, patch}, {126, hole}, {142, "142,1,1,1,3,1;"}, {144, "144,1,0,1,0,5;"}}, 0,
+         1, 100, wholeSaid},
+        {"a boundary made of itself", {{128, patch}, {102, "102,1,3;"}, {142, "142,1,1,3,0,1;"}, {144, "144,1,0,1,0,5;"}},
+         0, 1, 100, wholeSaid},
+        {"a boundary around nothing", {{128, patch}, {126, dot}, {142, "142,1,1,3,0,1;"}, {144, "144,1,0,1,0,5;"}}, 0, 1,
+         100, wholeSaid},
+        {"a plane without its outer boundary",
+         {{108, plane}, {126, square}, {142, "142,1,1,0,3,2;"}, {144, "144,1,0,1,0,5;"}}, 0, 0, 0,
+         "плоскость без внешней границы: 1"},
+        {"a billion holes claimed", {{128, patch}, {126, hole}, {142, "142,1,1,3,0,1;"}, {144, "144,1,0,1000000000,0,5;"}},
+         1, 0, 0, "Мало лексемм"},
+    };
+    for (const Case& c : cases) {
+        MessageCapture sink;
+        sink.answer = IDOK;
+        CVexoDoc doc;
+        doc.OnNewDocument();
+        const ReadResult r = Read(doc, MakeFile(c.entities));
+        EXPECT_EQ(r.result, c.result) << c.what;
+        std::vector<CFreeSurface*> surfaces;
+        for (CFigure* f : r.figures)
+            if (auto* s = dynamic_cast<CFreeSurface*>(f)) surfaces.push_back(s);
+        EXPECT_EQ(surfaces.size(), r.figures.size()) << c.what << ": only surfaces";
+        ASSERT_EQ(surfaces.size(), c.surfaces) << c.what;
+        if (!surfaces.empty()) {
+            EXPECT_NEAR(surfaces[0]->GetArea(), c.area, 0.01 * c.area) << c.what;
+        }
+        if (c.said) {
+            EXPECT_TRUE(sink.Saw(c.said)) << c.what << ": " << (sink.texts.empty() ? "" : sink.texts.back());
+        } else {
+            EXPECT_EQ(sink.texts.size(), 1u) << c.what << ": " << (sink.texts.empty() ? "" : sink.texts.back());
+        }
+    }
+}
