@@ -33,6 +33,7 @@ namespace {
 
 constexpr double kDegree = 0.017453292519943295;
 const char* const kNoRoof = "Not found CSmartRoof to Update ";
+const char* const kOffTheSlope = "Невозможная геометрия\nЛюкарна выходит за пределы ската крыши";
 CSmartDormer::Editor g_Editor = nullptr;
 CSmartDormer::WindowAsker g_WindowAsker = nullptr;
 
@@ -455,6 +456,29 @@ bool CSmartDormer::BuildMainPoints()
     return true;
 }
 
+bool CSmartDormer::FitsFacet()
+{
+    CSolid* slab = FindRoofSlab(false);
+    CSurface* face = slab ? slab->GetSurfaceById(static_cast<DWORD>(m_FaceId)) : nullptr;
+    if (!face || !m_TrimOutline || m_TrimOutline->np() < 3) return true;
+    const CPoint3d normal = Unit(m_FacetPlane.Normal());
+    const int n = m_TrimOutline->np() - 1;  // the outline repeats its first corner
+    CPoint3d centre;
+    for (int i = 0; i < n; ++i) centre = centre + *m_TrimOutline->GetPoint(i);
+    centre = centre * (1.0 / n);
+    std::vector<CPoint3d> hits;
+    for (int i = 0; i < n; ++i) {
+        // A corner on the face's edge itself counts as on it: the test is
+        // made a millimetre in towards the footprint's middle.
+        const CPoint3d corner = *m_TrimOutline->GetPoint(i);
+        const CPoint3d in = centre - corner;
+        const double length = in.Length();
+        const CPoint3d p = length > 1.0 ? corner + in * (1.0 / length) : corner;
+        if (face->GetFace().RayHits(p - normal * 1000.0, p + normal * 1000.0, hits) == 0) return false;
+    }
+    return true;
+}
+
 bool CSmartDormer::ReadParams(const CDormerValues& v)
 {
     m_Type = v.m_Type;
@@ -473,12 +497,17 @@ bool CSmartDormer::ReadParams(const CDormerValues& v)
     return BuildMainPoints();
 }
 
-bool CSmartDormer::Init(const CPoint3d& anchor, const CSelectPrim& roofRef, int faceId, const CDormerValues& values)
+bool CSmartDormer::Init(const CPoint3d& anchor, const CSelectPrim& roofRef, int faceId, const CDormerValues& values,
+                        bool checkFit)
 {
     m_P[0] = anchor;
     m_RoofRef = roofRef;
     m_FaceId = faceId;
-    return ReadParams(values);
+    if (!ReadParams(values)) return false;
+    // Checked where it is placed; an edit finds the face with its own
+    // opening already cut.
+    if (checkFit && !FitsFacet()) return ErrorBox(kOffTheSlope), false;
+    return true;
 }
 
 void CSmartDormer::DragAnchor(const CPoint3d& from, const CPoint3d& to)
