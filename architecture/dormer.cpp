@@ -13,6 +13,7 @@
 #include "document/paramfunc.h"
 #include "document/vexodoc.h"
 #include "furniture/fabric.h"
+#include "geometry/quadcell.h"
 #include "history/parametr.h"
 #include "materials/technology.h"
 #include "platform/archive.h"
@@ -20,6 +21,7 @@
 #include "solids/paramdata.h"
 #include "solids/profile_construction.h"
 #include "solids/solid.h"
+#include "surfaces/face.h"
 #include "surfaces/surface.h"
 
 #include <cmath>
@@ -456,17 +458,49 @@ bool CSmartDormer::BuildMainPoints()
     return true;
 }
 
+namespace {
+
+// Whether p, dropped square onto the plane of normal n, falls in one of the
+// face's cells (each two triangles). Read from the cells' corners alone:
+// their cached centres lag behind a face that was moved since.
+bool OverFace(const CFace& face, const CPoint3d& p, const CPoint3d& n)
+{
+    CPoint3d u;
+    u.MakeUnitCross(n, std::fabs(n.z) < 0.9 ? CPoint3d(0, 0, 1) : CPoint3d(1, 0, 0));
+    const CPoint3d v = n.Cross(u);
+    const auto at = [&](const CPoint3d& q) { return std::pair<double, double>{u.Dot(q - p), v.Dot(q - p)}; };
+    // p is the origin of (u, v): inside a triangle when the three edges
+    // see it on one side (an edge through it counts as inside).
+    const auto inTriangle = [](std::pair<double, double> a, std::pair<double, double> b, std::pair<double, double> c) {
+        const auto side = [](std::pair<double, double> e1, std::pair<double, double> e2) {
+            return e1.first * e2.second - e1.second * e2.first;
+        };
+        const double s1 = side(a, b), s2 = side(b, c), s3 = side(c, a);
+        const bool anyNeg = s1 < 0 || s2 < 0 || s3 < 0, anyPos = s1 > 0 || s2 > 0 || s3 > 0;
+        return !(anyNeg && anyPos) && (anyNeg || anyPos);
+    };
+    for (int i = 0; i < face.GetCellCount(); ++i) {
+        const CQuadCell* c = face.GetCell(i);
+        if (!c) continue;
+        const auto a = at(c->V0.P), b = at(c->V1.P), d = at(c->V2.P), e = at(c->V3.P);
+        if (inTriangle(a, b, d) || inTriangle(a, d, e)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool CSmartDormer::FitsFacet()
 {
     CSolid* slab = FindRoofSlab(false);
     CSurface* face = slab ? slab->GetSurfaceById(static_cast<DWORD>(m_FaceId)) : nullptr;
-    if (!face || !m_TrimOutline || m_TrimOutline->np() < 3) return true;
-    const CPoint3d normal = Unit(m_FacetPlane.Normal());
+    if (!face || face->GetFace().GetCellCount() == 0 || !m_TrimOutline || m_TrimOutline->np() < 3) return true;
+    CPoint3d normal = m_FacetPlane.Normal();
+    if (normal.Normalize()) return true;
     const int n = m_TrimOutline->np() - 1;  // the outline repeats its first corner
     CPoint3d centre;
     for (int i = 0; i < n; ++i) centre = centre + *m_TrimOutline->GetPoint(i);
     centre = centre * (1.0 / n);
-    std::vector<CPoint3d> hits;
     for (int i = 0; i < n; ++i) {
         // A corner on the face's edge itself counts as on it: the test is
         // made a millimetre in towards the footprint's middle.
@@ -474,7 +508,7 @@ bool CSmartDormer::FitsFacet()
         const CPoint3d in = centre - corner;
         const double length = in.Length();
         const CPoint3d p = length > 1.0 ? corner + in * (1.0 / length) : corner;
-        if (face->GetFace().RayHits(p - normal * 1000.0, p + normal * 1000.0, hits) == 0) return false;
+        if (!OverFace(face->GetFace(), p, normal)) return false;
     }
     return true;
 }
