@@ -461,8 +461,7 @@ bool CSmartDormer::BuildMainPoints()
 namespace {
 
 // Whether p, dropped square onto the plane of normal n, falls in one of the
-// face's cells (each two triangles). Read from the cells' corners alone:
-// their cached centres lag behind a face that was moved since.
+// face's cells (each two triangles), read from the cells' corners alone.
 bool OverFace(const CFace& face, const CPoint3d& p, const CPoint3d& n)
 {
     CPoint3d u;
