@@ -14,6 +14,7 @@
 #include "document/vexodoc.h"
 #include "furniture/fabric.h"
 #include "geometry/quadcell.h"
+#include "geometry/systemcoord.h"
 #include "history/parametr.h"
 #include "materials/technology.h"
 #include "platform/archive.h"
@@ -112,8 +113,30 @@ int CutHole(CSolid& solid, CContour& line, DWORD faceId, int op)
     }
     CParametr from(0, "hole_from", -reach, FormatString("%g", -reach));
     CParametr to(0, "hole_to", reach, FormatString("%g", reach));
+    // The prism stands on the line's frame. A smart line made straight from
+    // its points keeps the world frame whatever plane the points lie in (a
+    // contour above z = 0): the prism is then built on a copy framed in the
+    // points' own plane, as a line made from a polyline is.
+    std::unique_ptr<CSmartLine> framed;
+    CContour* outline = &line;
+    if (auto* smart = dynamic_cast<CSmartLine*>(&line)) {
+        std::unique_ptr<CLine> points(smart->Approximate(0.1));
+        CSystemCoord plane;
+        if (points && points->np() > 3 && points->GetPlane(plane)) {
+            const double off = std::fabs((*points->GetPoint(0) - smart->m_Origin).Dot(smart->m_AxisZ));
+            const double across = std::fabs(std::fabs(plane.m_AxisZ.Dot(smart->m_AxisZ)) - 1.0);
+            if (off > 1e-6 || across > 1e-9) {
+                framed = std::make_unique<CSmartLine>(*smart);
+                framed->m_Origin = plane.m_Origin;
+                framed->m_AxisX = plane.m_AxisX;
+                framed->m_AxisY = plane.m_AxisY;
+                framed->m_AxisZ = plane.m_AxisZ;
+                outline = framed.get();
+            }
+        }
+    }
     CSolid tool;
-    if (tool.ExtrudeContour(&line, 0, &from, &to, 1) != 0) return 1;
+    if (tool.ExtrudeContour(outline, 0, &from, &to, 1) != 0) return 1;
     const int number = op ? op : solid.GetNextOperation();
     if (solid.Subtract(&tool, number) != 0) return 1;
     if (op) return 0;
