@@ -318,13 +318,20 @@ TEST_F(SmartRoofCommand, APolylineIsTakenAsTheFloorSlabTakesIt)
         EXPECT_EQ(capture.Saw("Указанный контур не замкнутый"), !c.closed) << c.name;
         EXPECT_EQ(All<CSmartRoof>().size(), c.built ? 1u : 0u) << c.name;
         EXPECT_EQ(All<CLineFig>().size(), c.built ? 0u : 1u) << c.name;
-        EXPECT_EQ(All<CSmartLine>().size(), c.built ? 1u : 0u) << c.name;
         EXPECT_EQ(Steps(), steps + (c.built ? 1 : 0)) << c.name;
+        if (!c.built) {
+            EXPECT_TRUE(All<CSmartLine>().empty()) << c.name;
+        }
         if (c.built) {
             CSmartRoof* roof = All<CSmartRoof>()[0];
             EXPECT_EQ(roof->m_RoofType, 0) << c.name;
             EXPECT_EQ(roof->GetFacetCount(), 4) << c.name;
-            EXPECT_TRUE(All<CSmartLine>()[0]->IsClosedGeometry()) << c.name;
+            // The polyline's place is taken by one closed four-sided line
+            // (the roof's own lines beside it are its members).
+            int outlines = 0;
+            for (CSmartLine* l : All<CSmartLine>())
+                if (!roof->HasFigure(l) && l->GetNumLines() == 4 && l->IsClosedGeometry()) ++outlines;
+            EXPECT_EQ(outlines, 1) << c.name;
             app->GetMainFrame()->RunCommand(view3d::kCmdUndo);
             EXPECT_TRUE(All<CSmartRoof>().empty()) << c.name;
             EXPECT_TRUE(All<CSmartLine>().empty()) << c.name;
