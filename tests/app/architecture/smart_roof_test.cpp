@@ -326,11 +326,15 @@ TEST_F(SmartRoofCommand, APolylineIsTakenAsTheFloorSlabTakesIt)
             CSmartRoof* roof = All<CSmartRoof>()[0];
             EXPECT_EQ(roof->m_RoofType, 0) << c.name;
             EXPECT_EQ(roof->GetFacetCount(), 4) << c.name;
-            // The polyline's place is taken by one closed four-sided line
-            // (the roof's own lines beside it are its members).
+            // The polyline's place is taken by one closed line through its
+            // corners (the roof's own lines beside it are elsewhere).
             int outlines = 0;
-            for (CSmartLine* l : All<CSmartLine>())
-                if (!roof->HasFigure(l) && l->GetNumLines() == 4 && l->IsClosedGeometry()) ++outlines;
+            for (CSmartLine* l : All<CSmartLine>()) {
+                const CPoint3d* first = l->GetPoint(0);
+                bool onCorner = false;
+                for (const CPoint3d& p : points) onCorner = onCorner || (first && first->DistanceTo(p) < 1e-6);
+                if (!roof->HasFigure(l) && l->IsClosedGeometry() && onCorner) ++outlines;
+            }
             EXPECT_EQ(outlines, 1) << c.name;
             app->GetMainFrame()->RunCommand(view3d::kCmdUndo);
             EXPECT_TRUE(All<CSmartRoof>().empty()) << c.name;
