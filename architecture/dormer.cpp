@@ -13,6 +13,8 @@
 #include "document/paramfunc.h"
 #include "document/vexodoc.h"
 #include "furniture/fabric.h"
+#include "geometry/quadcell.h"
+#include "geometry/systemcoord.h"
 #include "history/parametr.h"
 #include "materials/technology.h"
 #include "platform/archive.h"
@@ -20,6 +22,7 @@
 #include "solids/paramdata.h"
 #include "solids/profile_construction.h"
 #include "solids/solid.h"
+#include "surfaces/face.h"
 #include "surfaces/surface.h"
 
 #include <cmath>
@@ -33,6 +36,7 @@ namespace {
 
 constexpr double kDegree = 0.017453292519943295;
 const char* const kNoRoof = "Not found CSmartRoof to Update ";
+const char* const kOffTheSlope = "Невозможная геометрия\nЛюкарна выходит за пределы ската крыши";
 CSmartDormer::Editor g_Editor = nullptr;
 CSmartDormer::WindowAsker g_WindowAsker = nullptr;
 
@@ -109,8 +113,30 @@ int CutHole(CSolid& solid, CContour& line, DWORD faceId, int op)
     }
     CParametr from(0, "hole_from", -reach, FormatString("%g", -reach));
     CParametr to(0, "hole_to", reach, FormatString("%g", reach));
+    // The prism stands on the line's frame. A smart line made straight from
+    // its points keeps the world frame whatever plane the points lie in (a
+    // contour above z = 0): the prism is then built on a copy framed in the
+    // points' own plane, as a line made from a polyline is.
+    std::unique_ptr<CSmartLine> framed;
+    CContour* outline = &line;
+    if (auto* smart = dynamic_cast<CSmartLine*>(&line)) {
+        std::unique_ptr<CLine> points(smart->Approximate(0.1));
+        CSystemCoord plane;
+        if (points && points->np() > 3 && points->GetPlane(plane)) {
+            const double off = std::fabs((*points->GetPoint(0) - smart->m_Origin).Dot(smart->m_AxisZ));
+            const double across = std::fabs(std::fabs(plane.m_AxisZ.Dot(smart->m_AxisZ)) - 1.0);
+            if (off > 1e-6 || across > 1e-9) {
+                framed = std::make_unique<CSmartLine>(*smart);
+                framed->m_Origin = plane.m_Origin;
+                framed->m_AxisX = plane.m_AxisX;
+                framed->m_AxisY = plane.m_AxisY;
+                framed->m_AxisZ = plane.m_AxisZ;
+                outline = framed.get();
+            }
+        }
+    }
     CSolid tool;
-    if (tool.ExtrudeContour(&line, 0, &from, &to, 1) != 0) return 1;
+    if (tool.ExtrudeContour(outline, 0, &from, &to, 1) != 0) return 1;
     const int number = op ? op : solid.GetNextOperation();
     if (solid.Subtract(&tool, number) != 0) return 1;
     if (op) return 0;
@@ -455,6 +481,60 @@ bool CSmartDormer::BuildMainPoints()
     return true;
 }
 
+namespace {
+
+// Whether p, dropped square onto the plane of normal n, falls in one of the
+// face's cells (each two triangles), read from the cells' corners alone.
+bool OverFace(const CFace& face, const CPoint3d& p, const CPoint3d& n)
+{
+    CPoint3d u;
+    u.MakeUnitCross(n, std::fabs(n.z) < 0.9 ? CPoint3d(0, 0, 1) : CPoint3d(1, 0, 0));
+    const CPoint3d v = n.Cross(u);
+    const auto at = [&](const CPoint3d& q) { return std::pair<double, double>{u.Dot(q - p), v.Dot(q - p)}; };
+    // p is the origin of (u, v): inside a triangle when the three edges
+    // see it on one side (an edge through it counts as inside).
+    const auto inTriangle = [](std::pair<double, double> a, std::pair<double, double> b, std::pair<double, double> c) {
+        const auto side = [](std::pair<double, double> e1, std::pair<double, double> e2) {
+            return e1.first * e2.second - e1.second * e2.first;
+        };
+        const double s1 = side(a, b), s2 = side(b, c), s3 = side(c, a);
+        const bool anyNeg = s1 < 0 || s2 < 0 || s3 < 0, anyPos = s1 > 0 || s2 > 0 || s3 > 0;
+        return !(anyNeg && anyPos) && (anyNeg || anyPos);
+    };
+    for (int i = 0; i < face.GetCellCount(); ++i) {
+        const CQuadCell* c = face.GetCell(i);
+        if (!c) continue;
+        const auto a = at(c->V0.P), b = at(c->V1.P), d = at(c->V2.P), e = at(c->V3.P);
+        if (inTriangle(a, b, d) || inTriangle(a, d, e)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CSmartDormer::FitsFacet()
+{
+    CSolid* slab = FindRoofSlab(false);
+    CSurface* face = slab ? slab->GetSurfaceById(static_cast<DWORD>(m_FaceId)) : nullptr;
+    if (!face || face->GetFace().GetCellCount() == 0 || !m_TrimOutline || m_TrimOutline->np() < 3) return true;
+    CPoint3d normal = m_FacetPlane.Normal();
+    if (normal.Normalize()) return true;
+    const int n = m_TrimOutline->np() - 1;  // the outline repeats its first corner
+    CPoint3d centre;
+    for (int i = 0; i < n; ++i) centre = centre + *m_TrimOutline->GetPoint(i);
+    centre = centre * (1.0 / n);
+    for (int i = 0; i < n; ++i) {
+        // A corner on the face's edge itself counts as on it: the test is
+        // made a millimetre in towards the footprint's middle.
+        const CPoint3d corner = *m_TrimOutline->GetPoint(i);
+        const CPoint3d in = centre - corner;
+        const double length = in.Length();
+        const CPoint3d p = length > 1.0 ? corner + in * (1.0 / length) : corner;
+        if (!OverFace(face->GetFace(), p, normal)) return false;
+    }
+    return true;
+}
+
 bool CSmartDormer::ReadParams(const CDormerValues& v)
 {
     m_Type = v.m_Type;
@@ -473,12 +553,17 @@ bool CSmartDormer::ReadParams(const CDormerValues& v)
     return BuildMainPoints();
 }
 
-bool CSmartDormer::Init(const CPoint3d& anchor, const CSelectPrim& roofRef, int faceId, const CDormerValues& values)
+bool CSmartDormer::Init(const CPoint3d& anchor, const CSelectPrim& roofRef, int faceId, const CDormerValues& values,
+                        bool checkFit)
 {
     m_P[0] = anchor;
     m_RoofRef = roofRef;
     m_FaceId = faceId;
-    return ReadParams(values);
+    if (!ReadParams(values)) return false;
+    // Checked where it is placed; an edit finds the face with its own
+    // opening already cut.
+    if (checkFit && !FitsFacet()) return ErrorBox(kOffTheSlope), false;
+    return true;
 }
 
 void CSmartDormer::DragAnchor(const CPoint3d& from, const CPoint3d& to)

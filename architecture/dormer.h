@@ -80,11 +80,18 @@ public:
 
     // ---- Values and points --------------------------------------------------------
     // The anchor, the roof reference (its SubIndex the facet number), the
-    // values and the face id; then the main points. False on a refusal.
-    bool Init(const CPoint3d& anchor, const CSelectPrim& roofRef, int faceId, const CDormerValues& values);
+    // values and the face id; then the main points, and the footprint must
+    // lie on the face. False on a refusal (reported).
+    bool Init(const CPoint3d& anchor, const CSelectPrim& roofRef, int faceId, const CDormerValues& values,
+              bool checkFit = true);
     // The values (each refusal reported with its message), then the points.
     bool ReadParams(const CDormerValues& values);
     bool BuildMainPoints();
+    // Whether every corner of the dormer's footprint (its trimming outline)
+    // lies on the picked face of the roof: a dormer past the ridge, the
+    // eaves or the roof's end would poke through or hang in the air. True
+    // when the face is not found (nothing to judge by).
+    bool FitsFacet();
     // P0 to P4 from the facet; false (reported) when the roof is gone or
     // the geometry has no answer.
     bool UpdateMainPoints();

@@ -159,7 +159,7 @@ int UpdateCeiling(CFloor& floor, CVexoDoc* doc, const CSmartLine& outline)
         return 1;
     }
     floor.m_Ceiling = CSelectPrim(solid);
-    solid->MoveAndRecord(CPoint3d(0, 0, 1), floor.m_Level + floor.m_Height);
+    solid->MoveAndRecord(CPoint3d(0, 0, 1), floor.m_Level + floor.m_Height + kCeilingRise);
     solid->SetTextureMapping(2000.0f, 3);
     if (!floor.m_CeilingVisible) solid->Hide();
     if (doc)
@@ -198,7 +198,7 @@ int BuildFromOutlines(CFloor& floor, CVexoDoc* doc, StoreyOutlines& outlines)
 {
     if (!outlines.outer) return 0;
     // Grown outwards: to the left of a line that runs clockwise.
-    const double d = outlines.outer->GetWinding() == 1 ? 10.0 : -10.0;
+    const double d = outlines.outer->GetWinding() == 1 ? kCeilingRise : -kCeilingRise;
     std::unique_ptr<CSmartLine> grown(outlines.outer->MakeOffset(d, 0));
     outlines.outer.reset();
     int failed = 0;

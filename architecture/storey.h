@@ -37,10 +37,19 @@ struct StoreyOutlines {
 };
 StoreyOutlines CollectOutlines(OutlinePieces pieces);
 
+// How far the ceiling stands proud of the walls it covers: its outline is
+// the walls' outer outline grown by this much, and its top lies this much
+// above level + height, where walls of the storey's height end. A face of
+// the ceiling in the plane of a wall's face would be drawn in stripes, the
+// two fighting for each pixel; hidden inside the ceiling, the wall's top is
+// not drawn at all. The storey above covers the rise with its floor.
+inline constexpr double kCeilingRise = 10.0;
+
 // The ceiling over the outline (already grown). An existing ceiling takes the
 // new shape and replays its history; otherwise a hidden line, a solid
 // "Ceiling" on the layer "Ceiling" with the material "Ceiling", extruded
-// downwards by the ceiling thickness and moved up to level + height.
+// downwards by the ceiling thickness and moved up to level + height +
+// kCeilingRise.
 // 0 on success. A failed new extrusion leaves nothing behind (neither solid
 // nor line nor reference): the failure is reported and 1 returned.
 int UpdateCeiling(CFloor& floor, CVexoDoc* doc, const CSmartLine& outline);

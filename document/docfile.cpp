@@ -2,6 +2,7 @@
 // emptied documents, the two passwords and the merging of another file.
 #include "document/draft.h"
 #include "document/empty_figures.h"
+#include "document/open_boxes.h"
 #include "document/floor.h"
 #include "document/group.h"
 #include "document/layer.h"
@@ -433,8 +434,20 @@ bool CVexoDoc::OnOpenDocument(const char* path)
     return true;
 }
 
+namespace {
+void (*g_OpenBoxCommitter)(CVexoDoc*) = nullptr;
+}  // namespace
+
+void SetOpenBoxCommitter(void (*commit)(CVexoDoc* doc)) { g_OpenBoxCommitter = commit; }
+
+void CommitOpenBox(CVexoDoc* doc)
+{
+    if (g_OpenBoxCommitter && doc) g_OpenBoxCommitter(doc);
+}
+
 bool CVexoDoc::OnSaveDocument(const char* path)
 {
+    CommitOpenBox(this);
     bool ok = false;
     try {
         // A record that cannot be stored was reported by Serialize; the

@@ -82,17 +82,8 @@ CSmartLine* PickSketch(CVexoDoc* doc, CView3d* view, bool* converted = nullptr)
     if (auto* line = dynamic_cast<CSmartLine*>(picked)) return line;
     auto* polyline = dynamic_cast<CLineFig*>(picked);
     if (!polyline) return nullptr;
-    auto* line = new CSmartLine(static_cast<CLine*>(polyline));
-    if (line->GetNumLines() == 0 || doc->AddFigure(line, 1) != 0) {
-        delete line;
-        ErrorBox("Bad Line to Create Sketch");
-        return nullptr;
-    }
-    line->SetLayer(polyline->m_Layer);
-    polyline->Unhighlight();
-    doc->UndoCollectDeleted(polyline);
-    doc->RemoveFigure(polyline);
-    if (converted) *converted = true;
+    CSmartLine* line = ReplacePolylineBySketch(doc, polyline, SketchFromPolyline(polyline));
+    if (converted) *converted = line != nullptr;
     return line;
 }
 
@@ -117,6 +108,32 @@ struct HoleState {
 HoleState g_Hole;
 
 }  // namespace
+
+std::unique_ptr<CSmartLine> SketchFromPolyline(CLineFig* polyline)
+{
+    if (!polyline) return nullptr;
+    auto line = std::make_unique<CSmartLine>(static_cast<CLine*>(polyline));
+    if (line->GetNumLines() == 0) {
+        ErrorBox("Bad Line to Create Sketch");
+        return nullptr;
+    }
+    return line;
+}
+
+CSmartLine* ReplacePolylineBySketch(CVexoDoc* doc, CLineFig* polyline, std::unique_ptr<CSmartLine> line)
+{
+    if (!doc || !polyline || !line) return nullptr;
+    if (doc->AddFigure(line.get(), 1) != 0) {
+        ErrorBox("Bad Line to Create Sketch");
+        return nullptr;
+    }
+    CSmartLine* added = line.release();
+    added->SetLayer(polyline->m_Layer);
+    polyline->Unhighlight();
+    doc->UndoCollectDeleted(polyline);
+    doc->RemoveFigure(polyline);
+    return added;
+}
 
 CString& FloorSlabThickness()
 {

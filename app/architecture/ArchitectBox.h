@@ -7,6 +7,10 @@
 #include "app/shell/ModellForm.h"
 #include "platform/dialog.h"
 
+#include <memory>
+
+class CLineFig;
+class CSmartLine;
 class CVexoDoc;
 
 class CArchitectBox : public CDialog, public CModellForm {
@@ -101,5 +105,11 @@ int CmdArchitectAssembly(CVexoDoc* doc);
 // "Шкаф" and "Шкаф 2": the kitchen cabinet dialogs of the furniture area.
 int CmdArchitectCabinet(CVexoDoc* doc);
 int CmdArchitectWallCabinet(CVexoDoc* doc);
+// A polyline as a smart line, not yet in the document; null (reported)
+// when the polyline gives no segment.
+std::unique_ptr<CSmartLine> SketchFromPolyline(CLineFig* polyline);
+// The smart line takes the polyline's place and layer; both changes go to
+// the open undo group. The line as added, or null (reported).
+CSmartLine* ReplacePolylineBySketch(CVexoDoc* doc, CLineFig* polyline, std::unique_ptr<CSmartLine> line);
 // The thickness "Пол" offers (the last one given, first "100").
 CString& FloorSlabThickness();

@@ -11,6 +11,7 @@
 #include "app/architecture/SmartRoofBox.h"
 #include "app/architecture/WindowBoxes.h"
 #include "architecture/storey_walls.h"
+#include "document/open_boxes.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ void Install()
     InstallWindowEditors();
     InstallWallEditor();
     InstallDormerEditor();
+    SetOpenBoxCommitter(&CommitFloorBox);
 }
 
 // The stair, skirting, tile, roof, fence and railing dialogs live for the

@@ -7,6 +7,7 @@
 #include "app/architecture/WallBoxes.h"
 #include "app/architecture/WindowBoxes.h"
 #include "app/boxes/ValueBoxes.h"
+#include "architecture/house_queries.h"
 #include "architecture/door.h"
 #include "architecture/paramdata.h"
 #include "architecture/smartline.h"
@@ -145,23 +146,6 @@ CSelectPrim SegmentRef(CSmartWall* wall, CLinkLine* link)
     return ref;
 }
 
-// The wall a solid belongs to. A solid that came back through undo is a
-// copy that has not been told its wall yet: the wall is found by its first
-// member and tells it again.
-CSmartWall* WallOfSolid(CVexoDoc* doc, CSolid* solid)
-{
-    if (!solid) return nullptr;
-    if (solid->m_SmartWall) return solid->m_SmartWall;
-    for (int i = 0; i < doc->GetNumFigure(0); ++i) {
-        auto* wall = dynamic_cast<CSmartWall*>(doc->Get_Figure_by_index(i));
-        if (wall && wall->GetSolid() == solid) {
-            solid->SetSmartWall(wall);
-            return wall;
-        }
-    }
-    return nullptr;
-}
-
 // Opens the undo group of a change to the picked wall: the wall solid
 // (whose history gets the opening's step) and the wall itself (whose
 // members get the door) are both kept as they were, so that one undo takes
@@ -247,7 +231,7 @@ void WorkArchitectDoorInWall(int flag, CVexoDoc* doc, void* view)
     p.solid = PickWallSolid(doc, v);
     if (!p.solid) return;  // the command keeps waiting
     doc->end_scan();
-    p.wall = WallOfSolid(doc, p.solid);
+    p.wall = GetWallOfSolid(doc, p.solid);
     if (!p.wall) {
         ErrorBox("Указанное тело не стена!\nДвери можно сделать только в стене.");
         return;
@@ -312,7 +296,7 @@ void WorkArchitectOpening(int flag, CVexoDoc* doc, void* view)
     Placement p;
     p.solid = PickWallSolid(doc, v);
     if (!p.solid) return;
-    p.wall = WallOfSolid(doc, p.solid);
+    p.wall = GetWallOfSolid(doc, p.solid);
     if (!p.wall) {
         ErrorBox("Указанное тело не стена!\nПроем можно сделать только в стене.");
         return;

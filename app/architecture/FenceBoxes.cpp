@@ -1,5 +1,6 @@
 #include "app/architecture/FenceBoxes.h"
 
+#include "app/boxes/Point2DBox.h"
 #include "app/boxes/PointBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "architecture/smartline.h"
@@ -170,6 +171,22 @@ void BuildRun(CVexoDoc* doc, const CPoint3d& from, const CPoint3d& to, bool firs
 
 }  // namespace
 
+namespace {
+
+// On the work plane the points come from the plane's own box (two
+// coordinates in the plane, clicks snapped in it); otherwise from the 3D
+// point box.
+void AskFencePoint(CVexoDoc* doc)
+{
+    CView3d* view = doc->GetView3d();
+    if (view && view->m_PlaneMode)
+        ShowPoint2DBox(&g_Fence.point, doc, &WorkArchitectFence, 1);
+    else
+        ShowPoint3dBox(&g_Fence.point, doc, &WorkArchitectFence);
+}
+
+}  // namespace
+
 void WorkArchitectFence(int flag, CVexoDoc* doc, void*)
 {
     if (!doc) return;
@@ -192,12 +209,12 @@ void WorkArchitectFence(int flag, CVexoDoc* doc, void*)
         BuildRun(doc, g_Fence.last, g_Fence.point, false);
         g_Fence.last = g_Fence.point;
     }
-    ShowPoint3dBox(&g_Fence.point, doc, &WorkArchitectFence);
+    AskFencePoint(doc);
 }
 
 int CmdArchitectFence(CVexoDoc* doc)
 {
-    if (!doc) return 1;
+    if (!doc || !doc->GetView3d()) return 1;
     WorkArchitectFence(1, doc, nullptr);
     return 0;
 }

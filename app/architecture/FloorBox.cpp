@@ -4,6 +4,7 @@
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/shell/MainFrm.h"
+#include "architecture/house_queries.h"
 #include "architecture/storey.h"
 #include "document/floor.h"
 #include "document/vexodoc.h"
@@ -206,6 +207,16 @@ CFloorBox* GetFloorBox(CVexoDoc* doc)
     return panels.emplace(doc, std::make_unique<CFloorBox>(doc)).first->second.get();
 }
 
+void CommitFloorBox(CVexoDoc* doc)
+{
+    if (!doc) return;
+    auto& panels = Panels();
+    auto it = panels.find(doc);
+    if (it == panels.end() || !it->second) return;
+    CFloorBox* panel = it->second.get();
+    if (panel->m_Active && panel->GetSafeHwnd() && panel->IsWindowVisible()) panel->OnOK();
+}
+
 CFloorBox* OpenFloorBox(CVexoDoc* doc)
 {
     CFloorBox* panel = GetFloorBox(doc);
@@ -316,13 +327,13 @@ void CFloorBox::Close()
     for (CFloor* f : FloorsOf(doc)) {
         f->EndWallMode();
         if (model && model->setEditing) model->setEditing(*f, doc, false);
-        if (model && model->updateWalls) model->updateWalls(*f, doc);
+        // The walls' grips belong to the editing; they go with it.
+        ClearGripsAndUpdateFloor(doc, f);
         UpdateSlabs(*f, doc);
         // The ceiling shows as its storey's properties say.
         f->SetCeilingVisible(f->m_CeilingVisible != 0);
         f->RestoreVisibility();
     }
-    // The walls' grips belong to the editing; they go with it.
     doc->ClearGrips();
     if (CView3d* view = doc->GetView3d()) view->LeavePlaneMode();
     doc->RedrawActiveView();

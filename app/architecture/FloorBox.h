@@ -130,5 +130,9 @@ private:
 // lives; opening shows it.
 CFloorBox* GetFloorBox(CVexoDoc* doc);
 CFloorBox* OpenFloorBox(CVexoDoc* doc);
+// Before the document is saved: an open panel ends its editing as its OK
+// does, so the file gets the storeys regenerated and every figure shown as
+// before the editing (the panel hides all but the walls).
+void CommitFloorBox(CVexoDoc* doc);
 // The document closes: its panel goes.
 void DropFloorBox(CVexoDoc* doc);

@@ -4,6 +4,7 @@
 #include "app/architecture/WindowBoxes.h"
 #include "app/boxes/ValueBoxes.h"
 #include "platform/messages.h"
+#include "architecture/house_queries.h"
 #include "architecture/paramdata.h"
 #include "architecture/smartroof.h"
 #include "document/command_protocol.h"
@@ -282,15 +283,6 @@ void EditDormer(CSmartDormer& dormer, bool)
     RunModalBox(*box);
 }
 
-// The roof group that holds the solid.
-CSmartRoof* RoofOfSolid(CVexoDoc* doc, CFigure* solid)
-{
-    for (int i = 0; i < doc->GetNumFigure(1); ++i)
-        if (auto* roof = dynamic_cast<CSmartRoof*>(doc->Get_Figure_by_index(i)))
-            if (roof->HasFigure(solid)) return roof;
-    return nullptr;
-}
-
 }  // namespace
 
 namespace {
@@ -399,7 +391,7 @@ void WorkArchitectDormer(int flag, CVexoDoc* doc, void* view)
     if (g_DormerPick.step == 1) {
         auto* solid = dynamic_cast<CSolid*>(doc->PickSolid(v, 0));
         if (!solid) return;
-        CSmartRoof* roof = RoofOfSolid(doc, solid);
+        CSmartRoof* roof = GetRoofOfFigure(doc, solid);
         if (!roof) {
             ErrorBox("Указанное тело не Крыша!\nЛюкарну  можно сделать только на Крыше.");
             return;
@@ -432,7 +424,8 @@ void WorkArchitectDormer(int flag, CVexoDoc* doc, void* view)
     {
         auto preview = std::make_unique<CSmartDormer>();
         preview->m_pDoc = doc;
-        if (preview->Init(anchor.P, ref, faceId, *box)) {
+        // The preview is not judged: the dormer is, where it is let go.
+        if (preview->Init(anchor.P, ref, faceId, *box, false)) {
             CSmartDormer* shown = preview.get();
             if (v->AddTempFigure(preview.get()) == 0) preview.release();
             SetStatusText("Двигайте, пожалуйста, люкарну");
@@ -452,10 +445,15 @@ void WorkArchitectDormer(int flag, CVexoDoc* doc, void* view)
     v->ClearTemporaries();
     v->Redraw();
     if (RunModalBox(*box) != IDOK) return;
-    doc->BeginUndoGroup();
     auto dormer = std::make_unique<CSmartDormer>();
     dormer->m_pDoc = doc;
-    if (!dormer->Init(at, ref, faceId, *box) || !dormer->Build(false) || doc->AddFigure(dormer.get(), 0) != 0) {
+    // A refusal of the values or of the place changes nothing.
+    if (!dormer->Init(at, ref, faceId, *box)) {
+        doc->RedrawActiveView();
+        return;
+    }
+    doc->BeginUndoGroup();
+    if (!dormer->Build(false) || doc->AddFigure(dormer.get(), 0) != 0) {
         doc->EndUndoGroup();
         doc->RedrawActiveView();
         return;

@@ -1,8 +1,10 @@
 #include "app/architecture/SmartRoofBox.h"
 
+#include "app/architecture/ArchitectBox.h"
 #include "app/boxes/BoxInput.h"
 #include "app/boxes/ValueBoxes.h"
 #include "architecture/smartline.h"
+#include "curves/figures/linefig.h"
 #include "document/vexodoc.h"
 #include "furniture/fabric.h"
 #include "platform/messages.h"
@@ -14,7 +16,8 @@
 namespace {
 
 constexpr UINT IDS_PICK_SKETCH = 281;  // "Укажите, пожалуйста Эскиз."
-constexpr DWORD kMaskSmartLine = 0x40;
+// Polylines and sketches, as the floor slab takes them.
+constexpr DWORD kMaskSketchOrPolyline = 0x44;
 
 std::unique_ptr<CSmartRoofBox> g_Box;
 
@@ -74,17 +77,34 @@ int CmdArchitectRoofByContour(CVexoDoc* doc)
 void WorkArchitectRoofByContour(int flag, CVexoDoc* doc, void* view)
 {
     if ((flag & 0xFFFF) || !doc || !view) return;
-    auto* line = dynamic_cast<CSmartLine*>(doc->PickFigure(static_cast<CView3d*>(view), kMaskSmartLine));
-    if (!line) return;
+    CFigure* picked = doc->PickFigure(static_cast<CView3d*>(view), kMaskSketchOrPolyline);
+    auto* line = dynamic_cast<CSmartLine*>(picked);
+    auto* polyline = line ? nullptr : dynamic_cast<CLineFig*>(picked);
+    if (!line && !polyline) return;
     doc->end_scan();
+    // A polyline becomes a smart line only when the roof is built, so a
+    // refusal or a cancelled dialog leaves the document as it was.
+    std::unique_ptr<CSmartLine> made;
+    if (polyline) {
+        made = SketchFromPolyline(polyline);
+        if (!made) {
+            polyline->Unhighlight();
+            doc->RedrawActiveView();
+            return;
+        }
+    }
+    const bool open = !(line ? line : made.get())->IsClosedGeometry();
+    auto unhighlight = [&] {
+        if (line) line->Unhighlight();
+        if (polyline) polyline->Unhighlight();
+    };
     // Refused, the outline stays open and no step is written.
-    const bool open = !line->IsClosedGeometry();
     if (open && InfoBox("Указанный контур не замкнутый\n Сделать контур замкнутым?", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
-        line->Unhighlight();
+        unhighlight();
         doc->RedrawActiveView();
         return;
     }
-    line->Unhighlight();
+    unhighlight();
     CSmartRoofBox* box = GetSmartRoofBox();
     // Cancel leaves the outline as it was.
     if (RunModalBox(*box) != IDOK) {
@@ -93,13 +113,20 @@ void WorkArchitectRoofByContour(int flag, CVexoDoc* doc, void* view)
     }
     SmartRoofTexts texts = box->Texts();
     texts.alignDegrees = static_cast<CView3d*>(view)->ReadAngleAlignmentOption();
-    // The closing segment and the roof are one undo step; a refused build
-    // ends the group too, so one undo takes back what was done.
+    // The conversion, the closing segment and the roof are one undo step; a
+    // refused build ends the group too, so one undo takes back what was done.
     doc->BeginUndoGroup();
-    if (open) {
+    if (polyline) {
+        line = ReplacePolylineBySketch(doc, polyline, std::move(made));
+        if (!line) {
+            doc->EndUndoGroup();
+            doc->RedrawActiveView();
+            return;
+        }
+    } else if (open) {
         doc->UndoCollectChanged(line->Clone(TRUE));
-        line->Close(1);
     }
+    if (open) line->Close(1);
     BuildSmartRoof(doc, line, texts);
     doc->EndUndoGroup();
     doc->RedrawActiveView();

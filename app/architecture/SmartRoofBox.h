@@ -1,5 +1,5 @@
 // The smart roof dialog (832 "Smart Roof") and the palette's "Roof" over a
-// contour: a click on a closed smart line (an open one is closed when the
+// contour: a click on a closed polyline or smart line (an open one is closed when the
 // user agrees), the dialog, and on OK a hip roof over the line, built and
 // raised as one undo step.
 #pragma once

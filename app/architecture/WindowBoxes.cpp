@@ -1,6 +1,7 @@
 #include "app/architecture/WindowBoxes.h"
 
 #include "app/boxes/ValueBoxes.h"
+#include "architecture/house_queries.h"
 #include "architecture/door.h"
 #include "architecture/opening_build.h"
 #include "architecture/paramdata.h"
@@ -339,7 +340,8 @@ void WorkArchitectWindowInWall(int flag, CVexoDoc* doc, void* view)
     auto* solid = dynamic_cast<CSolid*>(doc->PickSolid(v, 1));
     if (!solid) return;  // a click beside every solid: keep waiting
     doc->end_scan();
-    CSmartWall* wall = solid->m_SmartWall;
+    // A wall solid back from an undo is found by its wall too.
+    CSmartWall* wall = GetWallOfSolid(doc, solid);
     if (!wall) {
         ErrorBox("Указанное тело не стена!\nОкно можно сделать только в стене.");
         return;

@@ -13,6 +13,7 @@
 #include "app/boxes/ZoomBox.h"
 #include "app/document/MoveFrame3d.h"
 #include "app/shell/OptionSystem.h"
+#include "architecture/house_queries.h"
 #include "architecture/dormer.h"
 #include "document/figure.h"
 #include "document/group.h"
@@ -365,8 +366,7 @@ void MoveRestart(int flag, CVexoDoc* doc, void*)
     if ((flag & 0xFFFF) || !doc) return;
     // A moved dormer goes back onto its roof facet, and the roof's opening
     // follows it.
-    for (CFigure* f : Selected(doc))
-        if (auto* dormer = dynamic_cast<CSmartDormer*>(f)) dormer->Replace();
+    SelectedDormersToRoof(doc);
     if (g_Drag.dormers) {
         doc->EndUndoGroup();
         g_Drag.dormers = false;

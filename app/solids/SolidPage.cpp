@@ -13,6 +13,7 @@
 #include "app/solids/SolidSectionCommands.h"
 #include "app/solids/SolidWireBoxes.h"
 #include "app/solids/SolidWireCommands.h"
+#include "architecture/house_queries.h"
 #include "architecture/smartline.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -244,7 +245,11 @@ int CmdSolidUpdate(CVexoDoc* doc)
     doc->GetSelectedFigures(selected);
     for (CFigure* f : selected) {
         auto* solid = dynamic_cast<CSolid*>(f);
-        if (!solid) continue;
+        if (!solid) {
+            // An edited line that walls stand on: the walls follow it.
+            if (RebuildWallsOfSketch(doc, f) > 0) doc->RedrawActiveView();
+            continue;
+        }
         if (!UpdateSolid(doc, solid)) {
             doc->FreeSelected();
             doc->RedrawActiveView();

@@ -6,6 +6,7 @@
 #include "../record_fixtures/bytes.h"
 
 #include "architecture/dormer.h"
+#include "architecture/house_queries.h"
 #include "architecture/paramdata.h"
 #include "architecture/roof_gable.h"
 #include "architecture/smartline.h"
@@ -55,13 +56,14 @@ protected:
         ref = roof->FindFacetPrim(gable.m_LastSlab, 0x10002);
     }
     // The dormer on the first slope, anchored over (1500, 4000), or at the
-    // given point.
+    // given point. The hand-computed points put its anchor below the
+    // eaves, so its place is judged only when asked.
     std::unique_ptr<CSmartDormer> Make(const CDormerValues& v, bool* ok = nullptr,
-                                       const CPoint3d& at = CPoint3d(1500, 4000, 0))
+                                       const CPoint3d& at = CPoint3d(1500, 4000, 0), bool judged = false)
     {
         auto d = std::make_unique<CSmartDormer>();
         d->m_pDoc = &doc;
-        const bool r = d->Init(at, ref, 0x10002, v);
+        const bool r = d->Init(at, ref, 0x10002, v, judged);
         if (ok) *ok = r;
         return d;
     }
@@ -178,6 +180,54 @@ TEST_F(DormerTest, ARoofThatIsGoneIsReported)
     CSmartRoof::SetFacetNumber(beyond, 2);
     EXPECT_FALSE(d->Init(CPoint3d(1500, 4000, 0), beyond, 0x10002, v));
     EXPECT_TRUE(sink.texts.empty());
+    // The roof is found from its slab, as the placement finds it.
+    EXPECT_EQ(GetRoofOfFigure(&doc, gable.m_LastSlab), roof);
+    EXPECT_EQ(GetRoofOfFigure(&doc, d.get()), nullptr);
+}
+
+// The slope runs from the eaves (x about -200) up to the ridge at x 3000
+// and along y from -500 to 8500. A dormer whose footprint leaves it is
+// refused with a word, before anything is built; the preview is not
+// judged.
+TEST_F(DormerTest, AFootprintOffTheSlopeIsRefused)
+{
+    // The point of the outer face over (x, y).
+    auto At = [](double x, double y) { return CPoint3d(x, y, (1470 + std::sin(kPi / 3) * x) / 0.5); };
+    struct Case {
+        const char* name;
+        int type;
+        CPoint3d at;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"well inside", 0, At(1500, 4000), true},
+        {"well inside, walled gable", 1, At(1500, 4000), true},
+        {"well inside, shed", 2, At(1500, 4000), true},
+        {"back end past the ridge", 0, At(2700, 4000), false},
+        {"walled gable past the ridge", 1, At(2200, 4000), false},
+        {"a side past the roof's end", 0, At(1500, 300), false},
+        {"a side past the other end", 1, At(1500, 7800), false},
+        {"hanging over the eaves", 0, At(-900, 4000), false},
+    };
+    for (const Case& c : cases) {
+        CDormerValues v;
+        v.m_Type = c.type;
+        sink.texts.clear();
+        const int figures = Figures();
+        bool ok = false;
+        Make(v, &ok, c.at, true);
+        EXPECT_EQ(ok, c.fits) << c.name;
+        EXPECT_EQ(sink.Saw("Люкарна выходит за пределы ската крыши"), !c.fits) << c.name;
+        EXPECT_EQ(Figures(), figures) << c.name;
+        if (!c.fits) {
+            // The preview follows the cursor anywhere over the face.
+            auto d = std::make_unique<CSmartDormer>();
+            d->m_pDoc = &doc;
+            sink.texts.clear();
+            EXPECT_TRUE(d->Init(c.at, ref, 0x10002, v, false)) << c.name;
+            EXPECT_TRUE(sink.texts.empty()) << c.name;
+        }
+    }
 }
 
 TEST_F(DormerTest, ABuildAndARebuildWithTheSameValues)

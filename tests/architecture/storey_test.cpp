@@ -5,6 +5,7 @@
 #include "wall_fixture.h"
 #include "architecture/paramdata.h"
 #include "architecture/smartline.h"
+#include "architecture/house_queries.h"
 #include "architecture/storey.h"
 #include "architecture/storey_walls.h"
 #include "document/floor.h"
@@ -142,8 +143,9 @@ TEST_F(StoreySlabs, PlansGiveTheirSlabsAndCeiling)
             const Box b = BoxOf(*ceiling);
             EXPECT_NEAR(b.dx, c.ceilingX, 1e-6) << c.name;
             EXPECT_NEAR(b.dy, c.ceilingY, 1e-6) << c.name;
-            EXPECT_NEAR(b.z1, top, 1e-6) << c.name;
-            EXPECT_NEAR(b.z0, top - 50, 1e-6) << c.name;
+            // Standing proud of the walls' top plane by the rise.
+            EXPECT_NEAR(b.z1, top + kCeilingRise, 1e-6) << c.name;
+            EXPECT_NEAR(b.z0, top + kCeilingRise - 50, 1e-6) << c.name;
             EXPECT_NEAR(ceiling->GetVolume(0.1), c.ceilingX * c.ceilingY * 50, 1.0) << c.name;
             EXPECT_EQ(LayerName(*floor, *ceiling), "Ceiling") << c.name;
             EXPECT_EQ(std::string(ceiling->m_Name.GetString()), "Ceiling ID=" + std::to_string(ceiling->m_ID));
@@ -193,7 +195,7 @@ TEST_F(StoreySlabs, LaterUpdatesReshapeOrRebuild)
     ASSERT_NE(ceiling, nullptr);
     EXPECT_EQ(ceiling->m_ID, ceilingId);
     EXPECT_NEAR(BoxOf(*ceiling).dx, 8320, 1e-6);
-    EXPECT_NEAR(BoxOf(*ceiling).z1, 2700, 1e-6);
+    EXPECT_NEAR(BoxOf(*ceiling).z1, 2700 + kCeilingRise, 1e-6);
     CSolid* slab = GetSlabs(*floor, &doc).at(0);
     EXPECT_EQ(slab->m_ID, slabId);
     EXPECT_NEAR(slab->GetVolume(0.1), 7700.0 * 3700 * 100, 1.0);
@@ -336,8 +338,19 @@ TEST_F(StoreyWalls, WallsGiveTheirStoreyItsSlabsAndCeiling)
             const Box b = BoxOf(*ceiling);
             EXPECT_NEAR(b.dx, c.ceilingX, 1e-6) << c.name;
             EXPECT_NEAR(b.dy, c.ceilingY, 1e-6) << c.name;
-            EXPECT_NEAR(b.z0, 2650, 1e-6) << c.name;
-            EXPECT_NEAR(b.z1, 2700, 1e-6) << c.name;
+            EXPECT_NEAR(b.z0, 2660, 1e-6) << c.name;
+            EXPECT_NEAR(b.z1, 2710, 1e-6) << c.name;
+            // No wall's top face lies in the ceiling's top plane (the shaded
+            // view would draw both in stripes): each is inside the ceiling.
+            for (CSmartWall* w : CSmartWall::WallsOf(floor)) {
+                CSolid* solid = w->GetSolid();
+                ASSERT_NE(solid, nullptr) << c.name;
+                CBoundBox wb;
+                solid->GetBoundBox(wb);
+                EXPECT_LT(wb.ZMax, b.z1 - 1.0) << c.name;
+                const CPoint3d topMiddle((wb.XMin + wb.XMax) / 2, (wb.YMin + wb.YMax) / 2, wb.ZMax);
+                EXPECT_EQ(ceiling->IsPointInside(topMiddle), 1) << c.name;
+            }
         }
         const std::vector<CSolid*> slabs = GetSlabs(*floor, &doc);
         ASSERT_EQ(static_cast<int>(slabs.size()), c.slabs) << c.name;
@@ -933,4 +946,40 @@ TEST_F(StoreyWalls, AThicknessChangeDerivesTheSlabAndCeilingAgain)
         EXPECT_NEAR(slabs[0]->GetVolume(0.1), c.slabX * c.slabY * 100, 1.0) << c.name;
         TearDown();
     }
+}
+
+// The house's figures found from one another: each wall from its solid
+// (also a solid not yet told its wall, as after an undo) and from its axis
+// line; nothing from other figures. The walls on an axis line rebuild
+// from it.
+TEST_F(StoreyWalls, AWallIsFoundByItsSolidAndByItsAxisLine)
+{
+    using wall_fixture::P;
+    CSmartWall* a = Draw({P(0, 0), P(6000, 0)}, 300, 2700);
+    CSmartWall* b = Draw({P(6000, 0), P(6000, 4000)}, 300, 2700);
+    Regenerate();
+    for (CSmartWall* w : {a, b}) {
+        ASSERT_NE(w->GetSolid(), nullptr);
+        EXPECT_EQ(GetWallOfSolid(&doc, w->GetSolid()), w);
+        ASSERT_NE(w->GetGener(), nullptr);
+        EXPECT_EQ(GetWallOfSketch(&doc, w->GetGener()), w);
+        // Not the wall itself, and nothing from a null figure.
+        EXPECT_EQ(GetWallOfSketch(&doc, w), nullptr);
+    }
+    EXPECT_EQ(GetWallOfSolid(&doc, nullptr), nullptr);
+    EXPECT_EQ(GetWallOfSolid(&doc, a->GetGener()), nullptr);
+    EXPECT_EQ(GetWallOfSketch(&doc, nullptr), nullptr);
+    EXPECT_EQ(GetRoofOfFigure(&doc, a->GetSolid()), nullptr);
+    EXPECT_EQ(GetRoofOfFigure(&doc, nullptr), nullptr);
+    // A solid its wall has not told (a copy back from undo) is told again.
+    a->GetSolid()->SetSmartWall(nullptr);
+    EXPECT_EQ(GetWallOfSolid(&doc, a->GetSolid()), a);
+    EXPECT_EQ(a->GetSolid()->GetSmartWall(), a);
+
+    const double volume = a->GetSolid()->GetVolume(0.1);
+    EXPECT_EQ(RebuildWallsOfSketch(&doc, a->GetGener()), 1);
+    ASSERT_NE(a->GetSolid(), nullptr);
+    EXPECT_NEAR(a->GetSolid()->GetVolume(0.1), volume, 1.0);
+    EXPECT_EQ(RebuildWallsOfSketch(&doc, nullptr), 0);
+    EXPECT_EQ(RebuildWallsOfSketch(&doc, a->GetSolid()), 0);
 }

@@ -127,30 +127,38 @@ TEST_F(WallOpenings, ARoundArchOnTheFloorCutsJoinedWalls)
 
 // "Hole SL": a 400 x 200 contour over the wall, the hole down from its top
 // face; the contour moved 1000 along the wall and the solid rebuilt, the
-// hole stands under the contour's new place.
+// hole stands under the contour's new place. The contour lies at z 1000,
+// made from a polyline or straight from its points.
 TEST_F(WallOpenings, AHoleAlongAContourFollowsTheContour)
 {
-    CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 300);
-    Regenerate();
-    CSolid* s = w->GetSolid();
-    const double whole = Volume(*s);
-    std::vector<CPoint3d> pts = {CPoint3d(2000, -100, 1000), CPoint3d(2400, -100, 1000), CPoint3d(2400, 100, 1000),
-                                 CPoint3d(2000, 100, 1000), CPoint3d(2000, -100, 1000)};
-    CLine polyline(pts.data(), static_cast<int>(pts.size()));
-    auto* contour = new CSmartLine(&polyline);
-    ASSERT_EQ(floor->AddFigure(contour, 1), 0);
-    CPoint3d from(2200, 0, 5000), down(0, 0, -1), hit;
-    CSurface* top = s->FindFaceAlongRay(&from, &down, &hit);
-    ASSERT_NE(top, nullptr);
-    ASSERT_EQ(MakeHoleByContour(*s, *contour, static_cast<int>(s->GetSurfaceIdOf(top)), 0), 0) << (sink.texts.empty() ? "" : sink.texts.back());
-    EXPECT_NEAR(Volume(*s), whole - 400.0 * 200 * 2700, whole * 1e-4);
-    EXPECT_EQ(s->IsPointInside(CPoint3d(2200, 0, 1500)), 0);
-    contour->Move(CPoint3d(1, 0, 0), 1000.0);
-    int failing = 0;
-    ASSERT_EQ(s->UpdateFunction(&failing), 0);
-    EXPECT_NEAR(Volume(*s), whole - 400.0 * 200 * 2700, whole * 1e-4);
-    EXPECT_EQ(s->IsPointInside(CPoint3d(2200, 0, 1500)), 1);
-    EXPECT_EQ(s->IsPointInside(CPoint3d(3200, 0, 1500)), 0);
+    for (const bool fromPolyline : {true, false}) {
+        SCOPED_TRACE(fromPolyline ? "from a polyline" : "from points");
+        SetUp();
+        CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 300);
+        Regenerate();
+        CSolid* s = w->GetSolid();
+        const double whole = Volume(*s);
+        std::vector<CPoint3d> pts = {CPoint3d(2000, -100, 1000), CPoint3d(2400, -100, 1000),
+                                     CPoint3d(2400, 100, 1000), CPoint3d(2000, 100, 1000),
+                                     CPoint3d(2000, -100, 1000)};
+        CLine polyline(pts.data(), static_cast<int>(pts.size()));
+        auto* contour = fromPolyline ? new CSmartLine(&polyline) : new CSmartLine(pts.data(), static_cast<int>(pts.size()));
+        ASSERT_EQ(floor->AddFigure(contour, 1), 0);
+        CPoint3d from(2200, 0, 5000), down(0, 0, -1), hit;
+        CSurface* top = s->FindFaceAlongRay(&from, &down, &hit);
+        ASSERT_NE(top, nullptr);
+        ASSERT_EQ(MakeHoleByContour(*s, *contour, static_cast<int>(s->GetSurfaceIdOf(top)), 0), 0)
+            << (sink.texts.empty() ? "" : sink.texts.back());
+        EXPECT_NEAR(Volume(*s), whole - 400.0 * 200 * 2700, whole * 1e-4);
+        EXPECT_EQ(s->IsPointInside(CPoint3d(2200, 0, 1500)), 0);
+        contour->Move(CPoint3d(1, 0, 0), 1000.0);
+        int failing = 0;
+        ASSERT_EQ(s->UpdateFunction(&failing), 0);
+        EXPECT_NEAR(Volume(*s), whole - 400.0 * 200 * 2700, whole * 1e-4);
+        EXPECT_EQ(s->IsPointInside(CPoint3d(2200, 0, 1500)), 1);
+        EXPECT_EQ(s->IsPointInside(CPoint3d(3200, 0, 1500)), 0);
+        TearDown();
+    }
 }
 
 TEST(WallOpeningShapes, WindowKindsAboveFiveHaveARoundHead)

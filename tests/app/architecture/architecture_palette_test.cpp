@@ -860,3 +860,40 @@ TEST_F(ArchitecturePalette, TypedWallsAreTakenBackOneWallPerUndo)
         for (const std::string& t : sink.texts) ADD_FAILURE() << t;
     }
 }
+
+// A save while the floor panel is still open: the panel ends its editing
+// first, as its OK does, so the file holds the storey with its slabs and
+// its ceiling shown again (the panel hides it while the walls are edited).
+TEST_F(ArchitecturePalette, ASaveWithThePanelOpenFinishesTheEditFirst)
+{
+    MessageCapture sink;
+    Page()->Press(CArchitectBox::IDC_WALL);
+    CPoint2DBox* box = GetPoint2DBox();
+    ASSERT_NE(box, nullptr);
+    for (const char* p : {"0 0", "6000 0", "6000 4000", "0 4000", "0 0"}) {
+        box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, p);
+        box->ClickDlgButton(IDOK);
+    }
+    box->ClickDlgButton(IDCANCEL);
+    CFloorBox* panel = GetFloorBox(doc);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->m_Active, 1);
+
+    const std::string path = (dir / "open_panel.wrk").string();
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    EXPECT_EQ(panel->m_Active, 0);
+    EXPECT_FALSE(panel->IsWindowVisible());
+
+    auto* house = DynamicDowncast<CVexoDoc>(app->OpenDocumentFile(path.c_str()));
+    PumpWaitingMessages();
+    ASSERT_NE(house, nullptr);
+    CArray<CFloor*> floors;
+    house->GetFloors(floors);
+    ASSERT_GT(floors.GetSize(), 0);
+    EXPECT_EQ(CSmartWall::WallsOf(floors[0]).size(), 4u);
+    CSolid* ceiling = GetCeiling(*floors[0], house);
+    ASSERT_NE(ceiling, nullptr);
+    EXPECT_FALSE(ceiling->IsHidden());
+    EXPECT_EQ(GetSlabs(*floors[0], house).size(), 1u);
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+}

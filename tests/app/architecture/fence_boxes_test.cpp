@@ -6,7 +6,10 @@
 
 #include "app/architecture/ArchitectBox.h"
 #include "app/architecture/FenceBoxes.h"
+#include "app/boxes/Point2DBox.h"
+#include "app/boxes/PointBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "view3d/window/View3d.h"
 #include "architecture/smartline.h"
 #include "curves/figures/linefig.h"
 #include "document/group.h"
@@ -140,6 +143,47 @@ TEST_F(FenceButtons, EveryRunIsOneUndoStep)
         EXPECT_EQ(Count("CGroup"), groups) << c.what;
         WorkArchitectFence(1, doc, nullptr);
     }
+}
+
+// The fence's points come from the work plane's own box while the view is
+// on the work plane, else from the 3D point box; typed there, they build
+// the fence as clicks do.
+TEST_F(FenceButtons, OnTheWorkPlaneThePointsComeFromThePlanesBox)
+{
+    for (const bool onPlane : {true, false}) {
+        SCOPED_TRACE(onPlane ? "work plane" : "space");
+        if (onPlane)
+            view->EnterPlaneMode();
+        else
+            view->LeavePlaneMode();
+        const int groups = Count("CGroup"), steps = Steps();
+        Answer({}, {{CFenceBox::IDC_TYPE, 2}, {CFenceBox::IDC_TOP, 1}});
+        Page()->Press(CArchitectBox::IDC_FENCE);
+        CPoint2DBox* plane = GetPoint2DBox();
+        CPoint3dBox* space = GetPoint3dBox();
+        const bool planeShown = plane && plane->GetSafeHwnd() && plane->IsWindowVisible();
+        const bool spaceShown = space && space->GetSafeHwnd() && space->IsWindowVisible();
+        EXPECT_EQ(planeShown, onPlane);
+        EXPECT_EQ(spaceShown, !onPlane);
+        for (const char* p : {onPlane ? "0 0" : "0 0 0", onPlane ? "6000 0" : "6000 0 0"}) {
+            if (onPlane) {
+                ASSERT_TRUE(planeShown);
+                plane->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, p);
+                plane->ClickDlgButton(IDOK);
+            } else {
+                ASSERT_TRUE(spaceShown);
+                space->SetDlgItemText(CPoint3dBox::IDC_POINT_TEXT, p);
+                space->ClickDlgButton(IDOK);
+            }
+        }
+        EXPECT_EQ(Steps(), steps + 1);
+        EXPECT_GT(Count("CGroup"), groups);
+        WorkArchitectFence(1, doc, nullptr);
+        doc->end_scan();
+        if (plane && plane->GetSafeHwnd()) plane->ShowWindow(SW_HIDE);
+        if (space && space->GetSafeHwnd()) space->ShowWindow(SW_HIDE);
+    }
+    view->LeavePlaneMode();
 }
 
 TEST_F(FenceButtons, TheDialogKeepsItsValuesAndShowsTheChoicesOfItsType)

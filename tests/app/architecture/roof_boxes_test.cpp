@@ -225,7 +225,10 @@ TEST_F(RoofButtons, ADormerIsEditedFromItsDialogAsOneUndoStep)
     auto owned = std::make_unique<CSmartDormer>();
     CSmartDormer* dormer = owned.get();
     dormer->m_pDoc = doc;
-    ASSERT_TRUE(dormer->Init(CPoint3d(1500, 4000, 0), roof->FindFacetPrim(roofBox->m_LastSlab, 0x10002), 0x10002, v));
+    // A point of the slope (60 degrees, the outer face 120 above the eaves
+    // line): a dormer placed beside the slope is refused.
+    const CPoint3d onSlope(1500, 4000, (1470 + std::sin(M_PI / 3) * 1500) / 0.5);
+    ASSERT_TRUE(dormer->Init(onSlope, roof->FindFacetPrim(roofBox->m_LastSlab, 0x10002), 0x10002, v));
     ASSERT_TRUE(dormer->Build(false));
     ASSERT_EQ(doc->AddFigure(owned.release(), 0), 0);
     const int figures = doc->GetNumFigure(1);

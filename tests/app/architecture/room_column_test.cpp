@@ -210,7 +210,7 @@ TEST_F(RoomsAndColumns, RoomFromTheCreateMenuIsFourWallsSlabAndCeilingInOneUndoS
         EXPECT_NEAR(t.XMax - t.XMin, c.ceiling[0], 1e-6);
         EXPECT_NEAR(t.YMax - t.YMin, c.ceiling[1], 1e-6);
         EXPECT_NEAR(t.ZMax - t.ZMin, c.ceiling[2], 1e-6);
-        EXPECT_NEAR(t.ZMax, floor->m_Level + floor->m_Height, 1e-6);
+        EXPECT_NEAR(t.ZMax, floor->m_Level + floor->m_Height + kCeilingRise, 1e-6);
         EXPECT_FALSE(floor->IsHidden());
         // One step takes the room away again.
         EXPECT_EQ(doc->GetUndo()->GetNumSteps(), stepsBefore + 1);

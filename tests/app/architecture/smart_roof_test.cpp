@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -270,6 +271,77 @@ TEST_F(SmartRoofCommand, AnOpenOutlineIsClosedWhenTheUserAgrees)
             if (l->m_ID == outlineId) outline = l;
         ASSERT_NE(outline, nullptr);
         EXPECT_FALSE(outline->IsClosedGeometry());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A plain polyline is taken as "Пол" takes it: closed as drawn, or closed
+// on request. Built, the polyline is replaced by a smart line and the
+// roof, one undo step that brings the polyline back; refused or
+// cancelled, the polyline stays and no step is written.
+TEST_F(SmartRoofCommand, APolylineIsTakenAsTheFloorSlabTakesIt)
+{
+    struct Case {
+        const char* name;
+        bool closed;
+        int answer;      // to the question of an open outline
+        INT_PTR dialog;  // the roof dialog's button
+        bool built;
+    };
+    const Case cases[] = {
+        {"closed polyline", true, IDOK, IDOK, true},
+        {"open polyline, closed on request", false, IDOK, IDOK, true},
+        {"open polyline, left open", false, IDCANCEL, IDOK, false},
+        {"closed polyline, dialog cancelled", true, IDOK, IDCANCEL, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<CPoint3d> points = {{500, 500, 0}, {5500, 500, 0}, {5500, 9500, 0}, {500, 9500, 0}};
+        if (c.closed) points.push_back(points.front());
+        CLineFig* polyline = c.closed ? AddLine({points[0], points[1], points[2], points[3], points[4]})
+                                      : AddLine({points[0], points[1], points[2], points[3]});
+        ASSERT_NE(polyline, nullptr) << c.name;
+        const int steps = Steps();
+        MessageCapture capture;
+        capture.answers.push_back(c.answer);
+        SetModalBoxScript([&](CDialog& dialog) -> INT_PTR {
+            dialog.ClickDlgButton(static_cast<UINT>(c.dialog));
+            return dialog.m_nModalResult;
+        });
+        Page()->Press(kIdcRoofByContour);
+        Fit();
+        ClickAt(3000, 500);
+        EXPECT_EQ(doc->work_function, nullptr) << c.name;
+        EXPECT_EQ(std::count(capture.statuses.begin(), capture.statuses.end(), "Объект не найден"), 0) << c.name;
+        EXPECT_EQ(capture.Saw("Указанный контур не замкнутый"), !c.closed) << c.name;
+        EXPECT_EQ(All<CSmartRoof>().size(), c.built ? 1u : 0u) << c.name;
+        EXPECT_EQ(All<CLineFig>().size(), c.built ? 0u : 1u) << c.name;
+        EXPECT_EQ(Steps(), steps + (c.built ? 1 : 0)) << c.name;
+        if (!c.built) {
+            EXPECT_TRUE(All<CSmartLine>().empty()) << c.name;
+        }
+        if (c.built) {
+            CSmartRoof* roof = All<CSmartRoof>()[0];
+            EXPECT_EQ(roof->m_RoofType, 0) << c.name;
+            EXPECT_EQ(roof->GetFacetCount(), 4) << c.name;
+            // The polyline's place is taken by one closed line through its
+            // corners (the roof's own lines beside it are elsewhere).
+            int outlines = 0;
+            for (CSmartLine* l : All<CSmartLine>()) {
+                const CPoint3d* first = l->GetPoint(0);
+                bool onCorner = false;
+                for (const CPoint3d& p : points) onCorner = onCorner || (first && first->DistanceTo(p) < 1e-6);
+                if (!roof->HasFigure(l) && l->IsClosedGeometry() && onCorner) ++outlines;
+            }
+            EXPECT_EQ(outlines, 1) << c.name;
+            app->GetMainFrame()->RunCommand(view3d::kCmdUndo);
+            EXPECT_TRUE(All<CSmartRoof>().empty()) << c.name;
+            EXPECT_TRUE(All<CSmartLine>().empty()) << c.name;
+            ASSERT_EQ(All<CLineFig>().size(), 1u) << c.name;
+        }
+        while (doc->GetNumFigure(0) > 0) doc->DeleteFigure(doc->Get_Figure_by_index(0));
     }
 }
 
