@@ -1,8 +1,8 @@
 // The one-ray queries' walk over the hierarchy (see BvhNode). Included by
-// octree.cpp after octree_walk.h, in the same two namespaces: with
-// LUMISECT_WALK_WIDE16 defined a node's eight boxes are one AVX test and the
-// children met are taken out of the registers with AVX-512; else two SSE2
-// tests of four. A leaf's triangles (at most four to a pack) are tested
+// octree.cpp after octree_walk.h, in the same namespaces: with
+// LUMISECT_WALK_BOX8 defined (the AVX-512 and the AVX2 walks, both with
+// fused multiply-adds) a node's eight boxes are one 256-bit test; else two
+// SSE2 tests of four. A leaf's triangles (at most four to a pack) are tested
 // together with SSE2, with the operations of the octree walk's leaf test in
 // the same order, so every hit has the same bits; a leaf of more than four
 // is two such packs.
@@ -24,7 +24,7 @@ struct BvhRay {
     // axis (byte offsets of lo[a] or hi[a]), so a node's test picks them
     // without a branch or a select.
     uint32_t nearAt[3], farAt[3];
-#if defined(LUMISECT_WALK_WIDE16)
+#if defined(LUMISECT_WALK_BOX8)
     __m256 o8[3], i8Near[3], i8Far[3];
     // The origin times the inverse directions, for a box test of one fused
     // multiply-subtract a plane (plane * inverse - origin * inverse). Its
@@ -38,7 +38,7 @@ struct BvhRay {
 #endif
     BvhRay(const Ray& r, float fuseReach)
     {
-#if defined(LUMISECT_WALK_WIDE16)
+#if defined(LUMISECT_WALK_BOX8)
         fused = std::fabs(r.origin.x) <= fuseReach && std::fabs(r.origin.y) <= fuseReach && std::fabs(r.origin.z) <= fuseReach;
 #else
         (void)fuseReach;
@@ -55,7 +55,7 @@ struct BvhRay {
             const uint32_t hi = static_cast<uint32_t>(offsetof(BvhNode, hi) + a * sizeof(float) * kBvhWide);
             nearAt[a] = inv >= 0.0f ? lo : hi;
             farAt[a] = inv >= 0.0f ? hi : lo;
-#if defined(LUMISECT_WALK_WIDE16)
+#if defined(LUMISECT_WALK_BOX8)
             o8[a] = _mm256_set1_ps(org[a]);
             i8Near[a] = _mm256_set1_ps(inv * kSlackBelow);
             i8Far[a] = _mm256_set1_ps(inv * kSlackAbove);
@@ -205,7 +205,7 @@ template <bool kDistances, bool kFused>
 __attribute__((always_inline)) inline unsigned MetBvhChildren(const BvhNode& w, const BvhRay& r, float tmaxAbove, float dist[kBvhWide])
 {
     static_assert(kBvhWide == 8, "a node is tested in one go of eight lanes");
-#if defined(LUMISECT_WALK_WIDE16)
+#if defined(LUMISECT_WALK_BOX8)
     const char* base = reinterpret_cast<const char*>(&w);
     __m256 tn[3], tf[3];
     for (int a = 0; a < 3; ++a) {
@@ -346,7 +346,7 @@ inline bool OccludedBvhWalk(const Octree& o, const BvhRay& r, float tmax)
 inline Hit NearestBvh(const Octree& o, const Ray& ray, float tmax)
 {
     const BvhRay r(ray, o.bvhFuseReach);
-#if defined(LUMISECT_WALK_WIDE16)
+#if defined(LUMISECT_WALK_BOX8)
     if (r.fused) return NearestBvhWalk<true>(o, r, tmax);
 #endif
     return NearestBvhWalk<false>(o, r, tmax);
@@ -355,7 +355,7 @@ inline Hit NearestBvh(const Octree& o, const Ray& ray, float tmax)
 inline bool OccludedBvh(const Octree& o, const Ray& ray, float tmax)
 {
     const BvhRay r(ray, o.bvhFuseReach);
-#if defined(LUMISECT_WALK_WIDE16)
+#if defined(LUMISECT_WALK_BOX8)
     if (r.fused) return OccludedBvhWalk<true>(o, r, tmax);
 #endif
     return OccludedBvhWalk<false>(o, r, tmax);
