@@ -15,6 +15,7 @@
 #include "lumisect/internal.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <iterator>
@@ -534,6 +535,45 @@ void SplitMasks8(uint8_t* masks, const uint32_t* list, uint32_t count, const Box
         }
     }
 }
+void CountChildren8(uint32_t counts[8], const uint8_t* masks, uint32_t count) { CountChildren(counts, masks, count); }
+
+// For each of the 256 sets of eight lanes, the lanes in it in order, three
+// bits each: the moves that pack the lanes a child takes to the front.
+constexpr std::array<uint32_t, 256> CompressMoves()
+{
+    std::array<uint32_t, 256> moves{};
+    for (unsigned set = 0; set < 256; ++set) {
+        unsigned n = 0;
+        for (unsigned lane = 0; lane < 8; ++lane)
+            if (set & (1u << lane)) moves[set] |= lane << (3 * n++);
+    }
+    return moves;
+}
+constexpr std::array<uint32_t, 256> kCompressMoves = CompressMoves();
+
+// ChildList16's work eight triangles to a step, with AVX2.
+size_t ChildList8(uint32_t* out, const uint32_t* in, const uint8_t* masks, uint32_t count, unsigned bit)
+{
+    const __m256i b = _mm256_set1_epi32(1 << bit);
+    const __m256i shifts = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
+    const __m256i seven = _mm256_set1_epi32(7);
+    size_t f = 0;
+    uint32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i m = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(masks + k)));
+        const unsigned take =
+            static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(m, b), b))));
+        const __m256i moves = _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(static_cast<int>(kCompressMoves[take])), shifts), seven);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + f),
+                            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k)), moves));
+        f += static_cast<size_t>(__builtin_popcount(take));
+    }
+    for (; k < count; ++k) {
+        out[f] = in[k];
+        f += (masks[k] >> bit) & 1u;
+    }
+    return f;
+}
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -567,6 +607,10 @@ void lumisect::SplitMasks(uint8_t* masks, uint32_t counts[8], const uint32_t* li
 #if defined(LUMISECT_HAVE_WIDE16)
     if (wide) {
         CountChildren16(counts, masks, count);
+        return;
+    }
+    if (widest && eightAtOnce) {
+        CountChildren8(counts, masks, count);
         return;
     }
 #endif
@@ -1113,12 +1157,17 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
         const uint8_t* masks = masks_.data();
 #if defined(LUMISECT_HAVE_WIDE16)
         static const bool sixteenAtOnce = CpuHasAvx512Dq();
+        static const bool eightAtOnce = CpuHasAvx2();
 #endif
         for (int i = 0; i < 8; ++i) {
             if (!counts[i]) continue;
 #if defined(LUMISECT_HAVE_WIDE16)
             if (sixteenAtOnce) {
                 lanes16::ChildList16(out + at[i], in, masks, count, static_cast<unsigned>(i));
+                continue;
+            }
+            if (eightAtOnce) {
+                ChildList8(out + at[i], in, masks, count, static_cast<unsigned>(i));
                 continue;
             }
 #endif
