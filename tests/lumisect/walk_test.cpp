@@ -61,7 +61,9 @@ std::pair<size_t, size_t> ExpectWalksAgree(lumisect::Octree& oct, const std::vec
     const bool haveEight = oct.walk8;
     const bool haveBvh = oct.bvhWalk;
     std::vector<Walk> walks = {{"hierarchy, SSE2", true, false, false}};
-    if (haveEight) {
+    // The AVX2 walks where they are the widest (on an AVX-512 machine the
+    // test's capped run takes them), so each run compares three walks.
+    if (haveEight && !haveWide) {
         walks.push_back({"octree, AVX2", false, false, true});
         walks.push_back({"hierarchy, AVX2", true, false, true});
     }
