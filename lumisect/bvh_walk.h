@@ -163,7 +163,7 @@ inline bool AnyInBvhLeaf(const TriPack& pack, const BvhRay& r, float tmax)
     return TestLeafPack<false>(pack, r, tmax, h) != 0;
 }
 
-#if defined(LUMISECT_WALK_BOX8)
+#if defined(LUMISECT_WALK_AVX2)
 // A leaf's two packs side by side in eight lanes (the first pack low), the
 // same operations lane by lane as TestLeafPack.
 struct EightHits {
@@ -246,11 +246,12 @@ inline bool TestBvhLeaf8(const TriPack* packs, const BvhRay& r, Hit& hit, float&
 
 // A leaf of `count` triangles: its one or two packs, the second against
 // the best hit the first left (the same hit as both at once: the nearest,
-// and of equal ones the triangle made first). With 256-bit lanes two packs
-// are one test.
+// and of equal ones the triangle made first). On the AVX2 walk two packs
+// are one test of eight lanes (on the AVX-512 walk that measured no
+// quicker than two of four, so it keeps those).
 inline bool TestBvhLeaves(const TriPack* packs, uint32_t count, const BvhRay& r, Hit& hit, float& best, bool found)
 {
-#if defined(LUMISECT_WALK_BOX8)
+#if defined(LUMISECT_WALK_AVX2)
     if (count > 4) return TestBvhLeaf8(packs, r, hit, best, found);
 #endif
     bool nearer = TestBvhLeaf(packs[0], r, hit, best, found);
@@ -260,7 +261,7 @@ inline bool TestBvhLeaves(const TriPack* packs, uint32_t count, const BvhRay& r,
 
 inline bool AnyInBvhLeaves(const TriPack* packs, uint32_t count, const BvhRay& r, float tmax)
 {
-#if defined(LUMISECT_WALK_BOX8)
+#if defined(LUMISECT_WALK_AVX2)
     if (count > 4) {
         EightHits h;
         return TestLeafPacks8<false>(packs, r, tmax, h) != 0;
