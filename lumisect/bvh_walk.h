@@ -1,8 +1,8 @@
 // The one-ray queries' walk over the hierarchy (see BvhNode). Included by
-// octree.cpp after octree_walk.h, in the same two namespaces: with
-// LUMISECT_WALK_WIDE16 defined a node's eight boxes are one AVX test and the
-// children met are taken out of the registers with AVX-512; else two SSE2
-// tests of four. A leaf's triangles (at most four to a pack) are tested
+// octree.cpp after octree_walk.h, in the same namespaces: with
+// LUMISECT_WALK_BOX8 defined (the AVX-512 and the AVX2 walks, both with
+// fused multiply-adds) a node's eight boxes are one 256-bit test; else two
+// SSE2 tests of four. A leaf's triangles (at most four to a pack) are tested
 // together with SSE2, with the operations of the octree walk's leaf test in
 // the same order, so every hit has the same bits; a leaf of more than four
 // is two such packs.
@@ -24,8 +24,8 @@ struct BvhRay {
     // axis (byte offsets of lo[a] or hi[a]), so a node's test picks them
     // without a branch or a select.
     uint32_t nearAt[3], farAt[3];
-#if defined(LUMISECT_WALK_WIDE16)
-    __m256 o8[3], i8Near[3], i8Far[3];
+#if defined(LUMISECT_WALK_BOX8)
+    __m256 o8[3], d8[3], i8Near[3], i8Far[3];
     // The origin times the inverse directions, for a box test of one fused
     // multiply-subtract a plane (plane * inverse - origin * inverse). Its
     // rounding of the product moves a plane by at most |origin| / 2^24
@@ -38,7 +38,7 @@ struct BvhRay {
 #endif
     BvhRay(const Ray& r, float fuseReach)
     {
-#if defined(LUMISECT_WALK_WIDE16)
+#if defined(LUMISECT_WALK_BOX8)
         fused = std::fabs(r.origin.x) <= fuseReach && std::fabs(r.origin.y) <= fuseReach && std::fabs(r.origin.z) <= fuseReach;
 #else
         (void)fuseReach;
@@ -55,8 +55,9 @@ struct BvhRay {
             const uint32_t hi = static_cast<uint32_t>(offsetof(BvhNode, hi) + a * sizeof(float) * kBvhWide);
             nearAt[a] = inv >= 0.0f ? lo : hi;
             farAt[a] = inv >= 0.0f ? hi : lo;
-#if defined(LUMISECT_WALK_WIDE16)
+#if defined(LUMISECT_WALK_BOX8)
             o8[a] = _mm256_set1_ps(org[a]);
+            d8[a] = _mm256_set1_ps(d[a]);
             i8Near[a] = _mm256_set1_ps(inv * kSlackBelow);
             i8Far[a] = _mm256_set1_ps(inv * kSlackAbove);
             oi8Near[a] = _mm256_set1_ps(org[a] * (inv * kSlackBelow));
@@ -162,11 +163,97 @@ inline bool AnyInBvhLeaf(const TriPack& pack, const BvhRay& r, float tmax)
     return TestLeafPack<false>(pack, r, tmax, h) != 0;
 }
 
+#if defined(LUMISECT_WALK_AVX2)
+// A leaf's two packs side by side in eight lanes (the first pack low), the
+// same operations lane by lane as TestLeafPack.
+struct EightHits {
+    __m256 t, u, v, px, py, pz;
+    __m256i index;
+};
+
+inline __m256 BothPacks(const float* first, const float* second)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(first)), _mm_load_ps(second), 1);
+}
+
+template <bool kInclusive>
+inline int TestLeafPacks8(const TriPack* p, const BvhRay& r, float best, EightHits& out)
+{
+    const __m256 nx = BothPacks(p[0].nx, p[1].nx), ny = BothPacks(p[0].ny, p[1].ny), nz = BothPacks(p[0].nz, p[1].nz);
+    const __m256 den = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nx, r.d8[0]), _mm256_mul_ps(ny, r.d8[1])), _mm256_mul_ps(nz, r.d8[2]));
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    __m256 ok = _mm256_cmp_ps(_mm256_and_ps(den, absMask), _mm256_set1_ps(kFltEpsilon), _CMP_NLT_US);
+    const __m256 no = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nx, r.o8[0]), _mm256_mul_ps(ny, r.o8[1])), _mm256_mul_ps(nz, r.o8[2]));
+    const __m256 t = _mm256_div_ps(_mm256_sub_ps(BothPacks(p[0].d, p[1].d), no), den);
+    ok = _mm256_and_ps(ok, _mm256_and_ps(_mm256_cmp_ps(t, _mm256_set1_ps(kMinT), _CMP_GT_OQ),
+                                         _mm256_cmp_ps(t, _mm256_set1_ps(best), kInclusive ? _CMP_LE_OQ : _CMP_LT_OQ)));
+    if (kInclusive && _mm256_movemask_ps(ok) == 0) return 0;
+    const __m256 px = _mm256_add_ps(r.o8[0], _mm256_mul_ps(t, r.d8[0]));
+    const __m256 py = _mm256_add_ps(r.o8[1], _mm256_mul_ps(t, r.d8[1]));
+    const __m256 pz = _mm256_add_ps(r.o8[2], _mm256_mul_ps(t, r.d8[2]));
+    // Axis code 1 projects onto (x, y), 2 onto (y, z), 3 onto (z, x).
+    const __m256i ix = _mm256_castps_si256(BothPacks(reinterpret_cast<const float*>(p[0].index), reinterpret_cast<const float*>(p[1].index)));
+    const __m256i code = _mm256_srli_epi32(ix, kPackAxisShift);
+    const __m256 k1 = _mm256_castsi256_ps(_mm256_cmpeq_epi32(code, _mm256_set1_epi32(1)));
+    const __m256 k2 = _mm256_castsi256_ps(_mm256_cmpeq_epi32(code, _mm256_set1_epi32(2)));
+    const __m256 k3 = _mm256_castsi256_ps(_mm256_cmpeq_epi32(code, _mm256_set1_epi32(3)));
+    const __m256 first = _mm256_or_ps(_mm256_or_ps(_mm256_and_ps(k1, px), _mm256_and_ps(k2, py)), _mm256_and_ps(k3, pz));
+    const __m256 second = _mm256_or_ps(_mm256_or_ps(_mm256_and_ps(k1, py), _mm256_and_ps(k2, pz)), _mm256_and_ps(k3, px));
+    const __m256 ddx = _mm256_sub_ps(first, BothPacks(p[0].p0, p[1].p0));
+    const __m256 ddy = _mm256_sub_ps(second, BothPacks(p[0].p1, p[1].p1));
+    const __m256 u = _mm256_add_ps(_mm256_mul_ps(BothPacks(p[0].a, p[1].a), ddx), _mm256_mul_ps(BothPacks(p[0].b, p[1].b), ddy));
+    const __m256 v = _mm256_add_ps(_mm256_mul_ps(BothPacks(p[0].c, p[1].c), ddx), _mm256_mul_ps(BothPacks(p[0].e, p[1].e), ddy));
+    const __m256 zero = _mm256_setzero_ps();
+    ok = _mm256_and_ps(ok, _mm256_and_ps(_mm256_cmp_ps(u, zero, _CMP_GE_OQ), _mm256_cmp_ps(v, zero, _CMP_GE_OQ)));
+    ok = _mm256_and_ps(ok, _mm256_cmp_ps(_mm256_add_ps(u, v), _mm256_set1_ps(1.0f), _CMP_LE_OQ));
+    out = {t, u, v, px, py, pz, _mm256_and_si256(ix, _mm256_set1_epi32(static_cast<int>(kPackIndexMask)))};
+    return _mm256_movemask_ps(ok);
+}
+
+// Both packs at once: the nearest hit, and of equal ones the triangle made
+// first, as testing them one after the other gives.
+inline bool TestBvhLeaf8(const TriPack* packs, const BvhRay& r, Hit& hit, float& best, bool found)
+{
+    EightHits h;
+    int mask = TestLeafPacks8<true>(packs, r, best, h);
+    if (!mask) return false;
+    alignas(32) float t[8], u[8], v[8], px[8], py[8], pz[8];
+    alignas(32) uint32_t index[8];
+    _mm256_store_ps(t, h.t);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), h.index);
+    int take = -1;
+    for (; mask; mask &= mask - 1) {
+        const int l = __builtin_ctz(mask);
+        if (!(t[l] < best || (found && t[l] == best && index[l] < hit.index))) continue;
+        best = t[l];
+        hit.index = index[l];
+        found = true;
+        take = l;
+    }
+    if (take < 0) return false;
+    _mm256_store_ps(u, h.u);
+    _mm256_store_ps(v, h.v);
+    _mm256_store_ps(px, h.px);
+    _mm256_store_ps(py, h.py);
+    _mm256_store_ps(pz, h.pz);
+    hit.t = t[take];
+    hit.point = {px[take], py[take], pz[take]};
+    hit.u = u[take];
+    hit.v = v[take];
+    return true;
+}
+#endif
+
 // A leaf of `count` triangles: its one or two packs, the second against
 // the best hit the first left (the same hit as both at once: the nearest,
-// and of equal ones the triangle made first).
+// and of equal ones the triangle made first). On the AVX2 walk two packs
+// are one test of eight lanes (on the AVX-512 walk that measured no
+// quicker than two of four, so it keeps those).
 inline bool TestBvhLeaves(const TriPack* packs, uint32_t count, const BvhRay& r, Hit& hit, float& best, bool found)
 {
+#if defined(LUMISECT_WALK_AVX2)
+    if (count > 4) return TestBvhLeaf8(packs, r, hit, best, found);
+#endif
     bool nearer = TestBvhLeaf(packs[0], r, hit, best, found);
     if (count > 4) nearer |= TestBvhLeaf(packs[1], r, hit, best, found || nearer);
     return nearer;
@@ -174,6 +261,12 @@ inline bool TestBvhLeaves(const TriPack* packs, uint32_t count, const BvhRay& r,
 
 inline bool AnyInBvhLeaves(const TriPack* packs, uint32_t count, const BvhRay& r, float tmax)
 {
+#if defined(LUMISECT_WALK_AVX2)
+    if (count > 4) {
+        EightHits h;
+        return TestLeafPacks8<false>(packs, r, tmax, h) != 0;
+    }
+#endif
     return AnyInBvhLeaf(packs[0], r, tmax) || (count > 4 && AnyInBvhLeaf(packs[1], r, tmax));
 }
 
@@ -205,7 +298,7 @@ template <bool kDistances, bool kFused>
 __attribute__((always_inline)) inline unsigned MetBvhChildren(const BvhNode& w, const BvhRay& r, float tmaxAbove, float dist[kBvhWide])
 {
     static_assert(kBvhWide == 8, "a node is tested in one go of eight lanes");
-#if defined(LUMISECT_WALK_WIDE16)
+#if defined(LUMISECT_WALK_BOX8)
     const char* base = reinterpret_cast<const char*>(&w);
     __m256 tn[3], tf[3];
     for (int a = 0; a < 3; ++a) {
@@ -346,7 +439,7 @@ inline bool OccludedBvhWalk(const Octree& o, const BvhRay& r, float tmax)
 inline Hit NearestBvh(const Octree& o, const Ray& ray, float tmax)
 {
     const BvhRay r(ray, o.bvhFuseReach);
-#if defined(LUMISECT_WALK_WIDE16)
+#if defined(LUMISECT_WALK_BOX8)
     if (r.fused) return NearestBvhWalk<true>(o, r, tmax);
 #endif
     return NearestBvhWalk<false>(o, r, tmax);
@@ -355,7 +448,7 @@ inline Hit NearestBvh(const Octree& o, const Ray& ray, float tmax)
 inline bool OccludedBvh(const Octree& o, const Ray& ray, float tmax)
 {
     const BvhRay r(ray, o.bvhFuseReach);
-#if defined(LUMISECT_WALK_WIDE16)
+#if defined(LUMISECT_WALK_BOX8)
     if (r.fused) return OccludedBvhWalk<true>(o, r, tmax);
 #endif
     return OccludedBvhWalk<false>(o, r, tmax);

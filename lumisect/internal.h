@@ -325,6 +325,10 @@ public:
     // The walk tests an entry's sixteen boxes at once with AVX-512 when the
     // processor has it (decided at each build); both walks answer alike.
     bool wide16 = false;
+    // Without it, the walk tests a hierarchy node's eight boxes at once
+    // with AVX2 and fused multiply-adds when the processor has them (also
+    // decided at each build); the answers are the same again.
+    bool walk8 = false;
 
     // The accepted triangles as runs that lie side by side in memory (one
     // per triangle block, unless degenerate triangles were left out): a hit
@@ -427,8 +431,8 @@ unsigned ChildrenOverlappedPair(const Vec3 a[3], const Vec3 b[3], const float cc
 // children it lies wholly in or misses; ChildrenOverlapped decides the
 // children that hold part of it. boxes and corners (three a triangle) are
 // indexed by the numbers the list holds (boxes holds boxCount). Sixteen
-// boxes to a step where the processor has AVX-512 (widest), one at a time
-// otherwise; the masks are the same.
+// boxes to a step where the processor has AVX-512 (widest), eight with
+// AVX2, one at a time otherwise; the masks are the same.
 void SplitMasks(uint8_t* masks, uint32_t counts[8], const uint32_t* list, uint32_t count, const Box* boxes, size_t boxCount,
                 const Vec3* corners, const float cc[3][2], float h, bool widest = true);
 

@@ -15,6 +15,7 @@
 #include "lumisect/internal.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <iterator>
@@ -478,6 +479,114 @@ void CountChildren16(uint32_t counts[8], const uint8_t* masks, uint32_t count) {
 #endif
 #endif
 
+#if defined(LUMISECT_HAVE_WIDE16)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,popcnt")
+#endif
+// Eight boxes to a step, for processors with AVX2 but not AVX-512: the
+// same subtractions and comparisons lane by lane as one by one, so every
+// mask comes out alike. A triangle whose box lies partly in a child is
+// passed on to the exact test, all eight children at once, in list order.
+// The boxes are gathered by their float offsets, kept within 32 bits by
+// the caller as for sixteen.
+void SplitMasks8(uint8_t* masks, const uint32_t* list, uint32_t count, const Box* boxes, const Vec3* corners, const float cc[3][2], float ch)
+{
+    const float* base = reinterpret_cast<const float*>(boxes);
+    const __m256 pos = _mm256_set1_ps(ch), neg = _mm256_set1_ps(-ch);
+    __m256i sides[3];
+    for (int a = 0; a < 3; ++a) sides[a] = _mm256_setr_epi32(kSides[a][0], kSides[a][1], kSides[a][2], kSides[a][3], 0, 0, 0, 0);
+    const __m256i six = _mm256_set1_epi32(6);
+    const __m256i laneBits = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    alignas(32) uint32_t inside8[8], partial8[8];
+    for (uint32_t k = 0; k < count; k += 8) {
+        const uint32_t n = std::min<uint32_t>(8, count - k);
+        const __m256i liveLanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n)), laneBits);
+        const __m256i at = _mm256_mullo_epi32(_mm256_maskload_epi32(reinterpret_cast<const int*>(list + k), liveLanes), six);
+        __m256i touch = _mm256_set1_epi32(0xFF), inside = touch;
+        for (int a = 0; a < 3; ++a) {
+            const __m256 lo = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), base + a, at, _mm256_castsi256_ps(liveLanes), 4);
+            const __m256 hi = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), base + 3 + a, at, _mm256_castsi256_ps(liveLanes), 4);
+            __m256i t = _mm256_setzero_si256(), in = t;
+            for (int side = 0; side < 2; ++side) {
+                const __m256 c = _mm256_set1_ps(cc[a][side]);
+                const __m256 l = _mm256_sub_ps(lo, c), h = _mm256_sub_ps(hi, c);
+                const __m256i meets =
+                    _mm256_castps_si256(_mm256_andnot_ps(_mm256_or_ps(_mm256_cmp_ps(l, pos, _CMP_GT_OQ), _mm256_cmp_ps(h, neg, _CMP_LT_OQ)),
+                                                         _mm256_castsi256_ps(_mm256_set1_epi32(-1))));
+                const __m256i within =
+                    _mm256_castps_si256(_mm256_andnot_ps(_mm256_or_ps(_mm256_cmp_ps(l, neg, _CMP_LT_OQ), _mm256_cmp_ps(h, pos, _CMP_GT_OQ)),
+                                                         _mm256_castsi256_ps(_mm256_set1_epi32(-1))));
+                const __m256i bit = _mm256_set1_epi32(1 << side);
+                t = _mm256_or_si256(t, _mm256_and_si256(meets, bit));
+                in = _mm256_or_si256(in, _mm256_and_si256(_mm256_and_si256(meets, within), bit));
+            }
+            touch = _mm256_and_si256(touch, _mm256_permutevar8x32_epi32(sides[a], t));
+            inside = _mm256_and_si256(inside, _mm256_permutevar8x32_epi32(sides[a], in));
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(inside8), inside);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(partial8), _mm256_andnot_si256(inside, touch));
+        for (uint32_t j = 0; j < n; ++j) {
+            masks[k + j] = static_cast<uint8_t>(inside8[j]);
+            if (partial8[j])
+                masks[k + j] = static_cast<uint8_t>(masks[k + j] | ChildrenOverlapped(corners + 3 * size_t(list[k + j]), cc, ch, partial8[j]));
+        }
+    }
+}
+void CountChildren8(uint32_t counts[8], const uint8_t* masks, uint32_t count) { CountChildren(counts, masks, count); }
+
+// For each of the 256 sets of eight lanes, the lanes in it in order, three
+// bits each: the moves that pack the lanes a child takes to the front.
+constexpr std::array<uint32_t, 256> CompressMoves()
+{
+    std::array<uint32_t, 256> moves{};
+    for (unsigned set = 0; set < 256; ++set) {
+        unsigned n = 0;
+        for (unsigned lane = 0; lane < 8; ++lane)
+            if (set & (1u << lane)) moves[set] |= lane << (3 * n++);
+    }
+    return moves;
+}
+constexpr std::array<uint32_t, 256> kCompressMoves = CompressMoves();
+
+// ChildList16's work eight triangles to a step, with AVX2.
+size_t ChildList8(uint32_t* out, const uint32_t* in, const uint8_t* masks, uint32_t count, unsigned bit)
+{
+    const __m256i b = _mm256_set1_epi32(1 << bit);
+    const __m256i shifts = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
+    const __m256i seven = _mm256_set1_epi32(7);
+    size_t f = 0;
+    uint32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i m = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(masks + k)));
+        const unsigned take =
+            static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(m, b), b))));
+        const __m256i moves = _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(static_cast<int>(kCompressMoves[take])), shifts), seven);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + f),
+                            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k)), moves));
+        f += static_cast<size_t>(__builtin_popcount(take));
+    }
+    for (; k < count; ++k) {
+        out[f] = in[k];
+        f += (masks[k] >> bit) & 1u;
+    }
+    return f;
+}
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+bool CpuHasAvx2()
+{
+    __builtin_cpu_init();
+    return lumisect::WidestLanes() >= 8 && __builtin_cpu_supports("avx2");
+}
+#endif
+
 }  // namespace
 
 void lumisect::SplitMasks(uint8_t* masks, uint32_t counts[8], const uint32_t* list, uint32_t count, const Box* boxes, size_t boxCount,
@@ -486,8 +595,10 @@ void lumisect::SplitMasks(uint8_t* masks, uint32_t counts[8], const uint32_t* li
 #if defined(LUMISECT_HAVE_WIDE16)
     static const bool sixteenAtOnce = CpuHasAvx512Dq();
     // Gathers address a box by its first float's number in 32 bits.
+    static const bool eightAtOnce = CpuHasAvx2();
     const bool wide = widest && sixteenAtOnce && boxCount <= size_t(INT32_MAX / 6);
     if (wide) SplitMasks16(masks, list, count, boxes, corners, cc, ch);
+    else if (widest && eightAtOnce && boxCount <= size_t(INT32_MAX / 6)) SplitMasks8(masks, list, count, boxes, corners, cc, ch);
     else SplitMasksOneByOne(masks, list, count, boxes, corners, cc, ch, widest);
 #else
     (void)boxCount;
@@ -498,6 +609,10 @@ void lumisect::SplitMasks(uint8_t* masks, uint32_t counts[8], const uint32_t* li
         CountChildren16(counts, masks, count);
         return;
     }
+    if (widest && eightAtOnce) {
+        CountChildren8(counts, masks, count);
+        return;
+    }
 #endif
     CountChildren(counts, masks, count);
 }
@@ -505,6 +620,16 @@ void lumisect::SplitMasks(uint8_t* masks, uint32_t counts[8], const uint32_t* li
 namespace {
 
 inline Vec3 VertexPos(const RtVertex& v) { return {v.x, v.y, v.z}; }
+
+bool CpuHasAvx2Fma()
+{
+#if defined(LUMISECT_HAVE_WIDE16)
+    __builtin_cpu_init();
+    return lumisect::WidestLanes() >= 8 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
 
 bool CpuHasWide16()
 {
@@ -888,6 +1013,7 @@ bool Octree::Build()
         Free(cellTris_);
         PackBvhLeaves();
         wide16 = CpuHasWide16();
+        walk8 = CpuHasAvx2Fma();
         FindRuns();
         bvhWalk = !bvh.empty() && BvhCost() <= OctreeCost();
     }
@@ -1031,12 +1157,17 @@ bool Octree::Subdivide(uint32_t index, size_t off, uint32_t count, unsigned leve
         const uint8_t* masks = masks_.data();
 #if defined(LUMISECT_HAVE_WIDE16)
         static const bool sixteenAtOnce = CpuHasAvx512Dq();
+        static const bool eightAtOnce = CpuHasAvx2();
 #endif
         for (int i = 0; i < 8; ++i) {
             if (!counts[i]) continue;
 #if defined(LUMISECT_HAVE_WIDE16)
             if (sixteenAtOnce) {
                 lanes16::ChildList16(out + at[i], in, masks, count, static_cast<unsigned>(i));
+                continue;
+            }
+            if (eightAtOnce) {
+                ChildList8(out + at[i], in, masks, count, static_cast<unsigned>(i));
                 continue;
             }
 #endif
@@ -1492,12 +1623,37 @@ bool Octree::BvhCannotWin() const
     return least > 1.001 * OctreeCostBound(0);
 }
 
-// The walk, twice: the SSE2 baseline, and the same with sixteen boxes to an
-// AVX-512 test for processors that have it.
+// The walk three times: the SSE2 baseline; for processors with AVX2 and
+// fused multiply-adds, the hierarchy's eight boxes to one test; and with
+// AVX-512, the octree's sixteen boxes to a test as well. The triangle tests
+// are the same operations in each, so every walk gives the same bits.
 namespace walk_base {
 #include "lumisect/octree_walk.h"
 #include "lumisect/bvh_walk.h"
 }  // namespace walk_base
+
+#if defined(LUMISECT_HAVE_WIDE16)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+#endif
+#define LUMISECT_WALK_BOX8 1
+#define LUMISECT_WALK_AVX2 1
+namespace walk_avx2 {
+#include "lumisect/octree_walk.h"
+#include "lumisect/bvh_walk.h"
+#include "lumisect/bvh_packet.h"
+}  // namespace walk_avx2
+#undef LUMISECT_WALK_AVX2
+#undef LUMISECT_WALK_BOX8
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
 
 #if defined(LUMISECT_HAVE_WIDE16)
 #if defined(__clang__)
@@ -1507,10 +1663,12 @@ namespace walk_base {
 #pragma GCC target("avx512f,fma")
 #endif
 #define LUMISECT_WALK_WIDE16 1
+#define LUMISECT_WALK_BOX8 1
 namespace walk_wide16 {
 #include "lumisect/octree_walk.h"
 #include "lumisect/bvh_walk.h"
 }  // namespace walk_wide16
+#undef LUMISECT_WALK_BOX8
 #undef LUMISECT_WALK_WIDE16
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -1525,12 +1683,14 @@ Hit Octree::Nearest(const Ray& ray, float tmax) const
     if (bvhWalk && !bvh.empty()) {
 #if defined(LUMISECT_HAVE_WIDE16)
         if (wide16) return walk_wide16::NearestBvh(*this, ray, tmax);
+        if (walk8) return walk_avx2::NearestBvh(*this, ray, tmax);
 #endif
         return walk_base::NearestBvh(*this, ray, tmax);
     }
 #endif
 #if defined(LUMISECT_HAVE_WIDE16)
     if (wide16) return walk_wide16::Nearest(*this, ray, tmax);
+    if (walk8) return walk_avx2::Nearest(*this, ray, tmax);
 #endif
     return walk_base::Nearest(*this, ray, tmax);
 }
@@ -1541,12 +1701,14 @@ bool Octree::Occluded(const Ray& ray, float tmax) const
     if (bvhWalk && !bvh.empty()) {
 #if defined(LUMISECT_HAVE_WIDE16)
         if (wide16) return walk_wide16::OccludedBvh(*this, ray, tmax);
+        if (walk8) return walk_avx2::OccludedBvh(*this, ray, tmax);
 #endif
         return walk_base::OccludedBvh(*this, ray, tmax);
     }
 #endif
 #if defined(LUMISECT_HAVE_WIDE16)
     if (wide16) return walk_wide16::Occluded(*this, ray, tmax);
+    if (walk8) return walk_avx2::Occluded(*this, ray, tmax);
 #endif
     return walk_base::Occluded(*this, ray, tmax);
 }
@@ -1555,19 +1717,22 @@ void Octree::Nearest16(const RayPacket& p, Hit out[16]) const
 {
 #if defined(LUMISECT_HAVE_WIDE16)
     if (wide16) return walk_wide16::Nearest16(*this, p, out);
+    if (walk8 && !bvh.empty()) return walk_avx2::NearestPacketBvh(*this, p, out);
 #endif
+    // Else one ray at a time, each by the quickest walk it has.
     for (int k = 0; k < 16; ++k)
-        if (p.active & (1u << k)) out[k] = walk_base::Nearest(*this, Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}}, p.tmax[k]);
+        if (p.active & (1u << k)) out[k] = Nearest(Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}}, p.tmax[k]);
 }
 
 uint32_t Octree::Occluded16(const RayPacket& p) const
 {
 #if defined(LUMISECT_HAVE_WIDE16)
     if (wide16) return walk_wide16::Occluded16(*this, p);
+    if (walk8 && !bvh.empty()) return walk_avx2::OccludedPacketBvh(*this, p);
 #endif
     uint32_t hit = 0;
     for (int k = 0; k < 16; ++k)
-        if ((p.active & (1u << k)) && walk_base::Occluded(*this, Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}}, p.tmax[k]))
+        if ((p.active & (1u << k)) && Occluded(Ray{{p.ox[k], p.oy[k], p.oz[k]}, {p.dx[k], p.dy[k], p.dz[k]}}, p.tmax[k]))
             hit |= 1u << k;
     return hit;
 }

@@ -63,6 +63,7 @@ Mesh SceneByName(const std::string& name, int detail)
     if (name == "box") return BoxScene();
     if (name == "sphere") return SphereScene();
     if (name == "thin") return ThinScene();
+    if (name == "room") return RoomScene();
     return BigScene(detail);
 }
 
@@ -92,6 +93,20 @@ double LumisectRebuildSeconds(RtContext* ctx)
 }
 
 #ifdef LUMISECT_BENCH_EMBREE
+
+// Embree's device, one build thread. When LUMISECT_VECTOR caps lumisect to
+// a narrower path, Embree is capped to the same instruction set: the pair
+// then measures what a processor without the wider vectors would see,
+// rather than lumisect's narrow path against Embree's widest.
+RTCDevice NewEmbreeDevice()
+{
+    std::string config = "threads=1";
+    if (const char* cap = std::getenv("LUMISECT_VECTOR")) {
+        const std::string c(cap);
+        if (c == "avx2" || c == "avx" || c == "sse2" || c == "sse") config += ",max_isa=" + (c == "sse" ? std::string("sse2") : c);
+    }
+    return rtcNewDevice(config.c_str());
+}
 
 // Scene, buffers, the vertices copied in, commit.
 RTCScene BuildEmbree(RTCDevice dev, const Mesh& m)
@@ -415,7 +430,7 @@ int FirstBuildChild(const char* lib, const std::string& scene, int detail)
         return 0;
     }
 #ifdef LUMISECT_BENCH_EMBREE
-    RTCDevice dev = rtcNewDevice("threads=1");
+    RTCDevice dev = NewEmbreeDevice();
     if (!dev) return 1;
     double a = ProcessCpuSeconds();
     RTCScene sc = BuildEmbree(dev, m);
@@ -485,15 +500,16 @@ int main(int argc, char** argv)
     std::printf("processor: %s; lumisect's path: %s%s\n", ProcessorLine().c_str(), rtVectorPath(),
                 std::getenv("LUMISECT_VECTOR") ? " (capped by LUMISECT_VECTOR)" : "");
 #ifdef LUMISECT_BENCH_EMBREE
-    RTCDevice dev = rtcNewDevice("threads=1");
+    RTCDevice dev = NewEmbreeDevice();
     if (!dev) {
         std::fprintf(stderr, "Embree device could not be created\n");
         return 1;
     }
+    if (const char* cap = std::getenv("LUMISECT_VECTOR")) std::printf("Embree capped to the same instruction set (max_isa=%s)\n", cap);
 #else
     std::printf("(built without Embree: lumisect figures only)\n");
 #endif
-    const SceneChoice scenes[] = {{"box", 0}, {"sphere", 0}, {"terrain", 2}, {"thin", 0}};
+    const SceneChoice scenes[] = {{"box", 0}, {"sphere", 0}, {"terrain", 2}, {"thin", 0}, {"room", 0}};
     bool allAgree = true;
     std::vector<Goal> goals;
     for (const SceneChoice& scene : scenes) {
@@ -501,7 +517,9 @@ int main(int argc, char** argv)
         const Mesh m = SceneByName(scene.key, scene.detail);
         if (!only.empty() && m.name.find(only) == std::string::npos) continue;
         const size_t tris = m.Triangles();
-        [[maybe_unused]] const bool big = scene.key == "terrain";
+        // The goals are judged on the terrain, which the walk was tuned on,
+        // and again on the room, which it never was.
+        [[maybe_unused]] const bool big = scene.key == "terrain" || scene.key == "room";
         // The long thin triangles sit inside a box: a camera outside would
         // see only the box, so that scene is looked at from within.
         const bool inside = scene.key == "thin";

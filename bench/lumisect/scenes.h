@@ -118,6 +118,68 @@ inline Mesh ThinScene()
     return m;
 }
 
+// A board: a box of half extents `half` turned by `yaw` about the vertical
+// through `centre`.
+inline void AddBoard(Mesh& m, Vec3 centre, Vec3 half, float yaw)
+{
+    const float c = std::cos(yaw), s = std::sin(yaw);
+    Vec3 k[8];
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 l{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
+        k[i] = {centre.x + c * l.x - s * l.z, centre.y + l.y, centre.z + s * l.x + c * l.z};
+    }
+    const int q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (auto& f : q) {
+        AddTri(m, k[f[0]], k[f[1]], k[f[2]]);
+        AddTri(m, k[f[0]], k[f[2]], k[f[3]]);
+    }
+}
+
+// A recipe the benchmark was never tuned on: a showroom of furniture made of
+// boards (millimetres), as a furniture document exports it. Cabinets with
+// shelves and tables on legs stand on a jittered grid, each turned its own
+// way, inside walls without a ceiling. Many thin boxes of every size, most
+// of them axis-aligned and many not, close together.
+inline Mesh RoomScene()
+{
+    Mesh m{"room of furniture boards", {}};
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> u(0, 1);
+    const float w = 40000, d = 25000, wallH = 2700, wall = 200;
+    AddBoard(m, {0, -50, 0}, {w / 2, 50, d / 2}, 0);
+    AddBoard(m, {0, wallH / 2, -d / 2 - wall / 2}, {w / 2 + wall, wallH / 2, wall / 2}, 0);
+    AddBoard(m, {0, wallH / 2, d / 2 + wall / 2}, {w / 2 + wall, wallH / 2, wall / 2}, 0);
+    AddBoard(m, {-w / 2 - wall / 2, wallH / 2, 0}, {wall / 2, wallH / 2, d / 2}, 0);
+    AddBoard(m, {w / 2 + wall / 2, wallH / 2, 0}, {wall / 2, wallH / 2, d / 2}, 0);
+    const float t = 9;  // half a board's thickness
+    for (float x = -w / 2 + 1200; x < w / 2 - 1000; x += 1700)
+        for (float z = -d / 2 + 1200; z < d / 2 - 1000; z += 1700) {
+            const float cx = x + (u(rng) - 0.5f) * 400, cz = z + (u(rng) - 0.5f) * 400;
+            // A quarter turned at random, the rest square to the walls.
+            const float yaw = u(rng) < 0.25f ? u(rng) * float(M_PI) : 0.0f;
+            const float c = std::cos(yaw), s = std::sin(yaw);
+            auto at = [&](float lx, float y, float lz) { return Vec3{cx + c * lx - s * lz, y, cz + s * lx + c * lz}; };
+            if (u(rng) < 0.7f) {
+                // A cabinet: two sides, top, bottom, back and shelves.
+                const float hw = 200 + u(rng) * 400, hd = 150 + u(rng) * 150, h = 700 + u(rng) * 1500;
+                AddBoard(m, at(-hw + t, h / 2, 0), {t, h / 2, hd}, yaw);
+                AddBoard(m, at(hw - t, h / 2, 0), {t, h / 2, hd}, yaw);
+                AddBoard(m, at(0, h - t, 0), {hw - 2 * t, t, hd}, yaw);
+                AddBoard(m, at(0, 80 + t, 0), {hw - 2 * t, t, hd}, yaw);
+                AddBoard(m, at(0, h / 2, hd - 2), {hw - 2 * t, h / 2, 2}, yaw);
+                const int shelves = int(h / 350) - 1;
+                for (int k = 1; k <= shelves; ++k) AddBoard(m, at(0, 80 + (h - 80) * k / (shelves + 1), -10), {hw - 2 * t, t, hd - 12}, yaw);
+            } else {
+                // A table: a top on four legs.
+                const float hw = 400 + u(rng) * 500, hd = 300 + u(rng) * 300, h = 740;
+                AddBoard(m, at(0, h - 14, 0), {hw, 14, hd}, yaw);
+                for (int k = 0; k < 4; ++k)
+                    AddBoard(m, at((k & 1 ? 1 : -1) * (hw - 60), (h - 28) / 2, (k & 2 ? 1 : -1) * (hd - 60)), {25, (h - 28) / 2, 25}, yaw);
+            }
+        }
+    return m;
+}
+
 struct Bounds {
     Vec3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
 };

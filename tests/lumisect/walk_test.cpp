@@ -36,17 +36,19 @@ Mesh SceneNamed(const std::string& name)
     if (name == "box") return BoxScene();
     if (name == "sphere") return SphereScene();
     if (name == "terrain") return BigScene(1);
+    if (name == "room") return RoomScene();
     return ThinScene();
 }
 
 class LumisectWalks : public testing::TestWithParam<const char*> {};
 
 // One of the ways the one-ray queries can walk: the octree or the
-// hierarchy, with SSE2 or AVX-512.
+// hierarchy, with SSE2, AVX2 or AVX-512.
 struct Walk {
     const char* name;
     bool bvh;
     bool wide;
+    bool eight;
 };
 
 // Every walk the processor can run answers every ray as the octree's SSE2
@@ -56,19 +58,27 @@ struct Walk {
 std::pair<size_t, size_t> ExpectWalksAgree(lumisect::Octree& oct, const std::vector<QueryRay>& rays, Vec3 light)
 {
     const bool haveWide = oct.wide16;
+    const bool haveEight = oct.walk8;
     const bool haveBvh = oct.bvhWalk;
-    std::vector<Walk> walks = {{"hierarchy, SSE2", true, false}};
-    if (haveWide) {
-        walks.push_back({"octree, AVX-512", false, true});
-        walks.push_back({"hierarchy, AVX-512", true, true});
+    std::vector<Walk> walks = {{"hierarchy, SSE2", true, false, false}};
+    // The AVX2 walks where they are the widest (on an AVX-512 machine the
+    // test's capped run takes them), so each run compares three walks.
+    if (haveEight && !haveWide) {
+        walks.push_back({"octree, AVX2", false, false, true});
+        walks.push_back({"hierarchy, AVX2", true, false, true});
     }
-    auto use = [&](bool bvh, bool wide) {
+    if (haveWide) {
+        walks.push_back({"octree, AVX-512", false, true, false});
+        walks.push_back({"hierarchy, AVX-512", true, true, false});
+    }
+    auto use = [&](bool bvh, bool wide, bool eight) {
         oct.bvhWalk = bvh;
         oct.wide16 = wide;
+        oct.walk8 = eight;
     };
     size_t hits = 0, shadowed = 0, differences = 0;
     for (const QueryRay& q : rays) {
-        use(false, false);
+        use(false, false, false);
         const lumisect::Hit want = oct.Nearest(q.ray, q.tmax);
         lumisect::Ray s{};
         float dist = 0.0f;
@@ -82,7 +92,7 @@ std::pair<size_t, size_t> ExpectWalksAgree(lumisect::Octree& oct, const std::vec
             shadowed += wantOcc;
         }
         for (const Walk& w : walks) {
-            use(w.bvh, w.wide);
+            use(w.bvh, w.wide, w.eight);
             const lumisect::Hit got = oct.Nearest(q.ray, q.tmax);
             const bool same = got.tri == want.tri && got.index == want.index && SameBits(got.t, want.t) && SameBits(got.u, want.u) &&
                               SameBits(got.v, want.v) && SameBits(got.point.x, want.point.x) &&
@@ -92,7 +102,7 @@ std::pair<size_t, size_t> ExpectWalksAgree(lumisect::Octree& oct, const std::vec
             if (want.tri && oct.Occluded(s, dist) != wantOcc && ++differences <= 5) ADD_FAILURE() << w.name << ": occlusion differs";
         }
     }
-    use(haveBvh, haveWide);
+    use(haveBvh, haveWide, haveEight);
     EXPECT_EQ(differences, 0u);
     return {hits, shadowed};
 }
@@ -261,7 +271,7 @@ TEST(LumisectWalks, HierarchyIsSkippedOnlyWhereItWouldLose)
 // Rays traced sixteen at a time get, each of them, the answer the one-ray
 // query gives: a tile's primary rays (4 x 4 pixels), their shadow rays to
 // the light, random rays grouped as they come, and packets with lanes left
-// out. Both walks, where the processor has the wider one.
+// out. Every walk the processor has.
 TEST_P(LumisectWalks, PacketsAnswerAsOneRayAtATime)
 {
     const Mesh m = SceneNamed(GetParam());
@@ -271,6 +281,7 @@ TEST_P(LumisectWalks, PacketsAnswerAsOneRayAtATime)
     ASSERT_EQ(rtCompile(ctx.c, nullptr, nullptr), 1);
     lumisect::Octree& oct = ctx.c->octree;
     const bool haveWide = oct.wide16;
+    const bool haveEight = oct.walk8;
     const int w = 64, h = 48;
     struct Source {
         std::vector<QueryRay> rays;
@@ -279,9 +290,12 @@ TEST_P(LumisectWalks, PacketsAnswerAsOneRayAtATime)
     const Source sources[] = {{PrimaryRays(b, w, h), true}, {PrimaryRays(b, w, h, true), true}, {RandomRays(b, 4096), false}};
     const Vec3 light = LightFor(b);
     size_t differences = 0, hits = 0, shadowed = 0, packets = 0;
-    for (const bool wide : {false, true}) {
-        if (wide && !haveWide) continue;
-        oct.wide16 = wide;
+    // SSE2 (one ray at a time), the AVX2 packet walk in halves of eight,
+    // and the AVX-512 one.
+    for (const int lanes : {4, 8, 16}) {
+        if ((lanes == 8 && !haveEight) || (lanes == 16 && !haveWide)) continue;
+        oct.wide16 = lanes == 16;
+        oct.walk8 = lanes == 8;
         for (const Source& src : sources) {
             const size_t groups = src.rays.size() / 16;
             for (size_t g = 0; g < groups; ++g) {
@@ -340,6 +354,7 @@ TEST_P(LumisectWalks, PacketsAnswerAsOneRayAtATime)
         }
     }
     oct.wide16 = haveWide;
+    oct.walk8 = haveEight;
     EXPECT_EQ(differences, 0u);
     EXPECT_GT(hits, packets * 16 / 10);
     if (std::string(GetParam()) != "box") {
@@ -580,7 +595,7 @@ TEST(LumisectWalkMemory, PooledRoomBetweenBlocksIsCutAgain)
 }
 #endif
 
-INSTANTIATE_TEST_SUITE_P(BenchmarkScenes, LumisectWalks, testing::Values("box", "sphere", "terrain", "thin"),
+INSTANTIATE_TEST_SUITE_P(BenchmarkScenes, LumisectWalks, testing::Values("box", "sphere", "terrain", "thin", "room"),
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 }  // namespace
