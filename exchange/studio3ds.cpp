@@ -53,6 +53,7 @@ struct Buffer {
     // every such walk.
     size_t budget = 0;
     size_t read = 0;
+    bool spent = false;
 };
 
 Lib3dsBool IoError(void* self) { return static_cast<Buffer*>(self)->failed ? LIB3DS_TRUE : LIB3DS_FALSE; }
@@ -76,7 +77,8 @@ size_t IoRead(void* self, void* buffer, size_t size)
 {
     auto* b = static_cast<Buffer*>(self);
     const long total = static_cast<long>(b->bytes.size());
-    if (b->at >= total || size > b->budget - std::min(b->read, b->budget)) {
+    if (size > b->budget - std::min(b->read, b->budget)) b->spent = true;
+    if (b->at >= total || b->spent) {
         b->failed = true;
         std::memset(buffer, 0, size);
         return 0;
@@ -626,7 +628,9 @@ int Import3dsBytes(const char* data, size_t size, CVexoDoc* doc)
     if (!io) return 1;
     const Lib3dsBool read = lib3ds_file_read(file.get(), io);
     lib3ds_io_free(io);
-    if (!read) {
+    // A walk cut short by the budget may still end as a read the library
+    // calls whole.
+    if (!read || buffer.spent) {
         ErrorBox("3DS: the file is damaged");
         return 1;
     }
