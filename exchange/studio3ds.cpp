@@ -45,6 +45,15 @@ struct Buffer {
     std::string bytes;
     long at = 0;
     bool failed = false;
+    // What the library may read in all: a file is read about once, each
+    // chunk's head two or three times. The library walks the chunks inside
+    // one by their lengths and stops only at a chunk numbered 0, so a
+    // chunk of length 0 deep inside would be read over and over for ever;
+    // once the budget is spent every read fails and gives zeros, which ends
+    // every such walk.
+    size_t budget = 0;
+    size_t read = 0;
+    bool spent = false;
 };
 
 Lib3dsBool IoError(void* self) { return static_cast<Buffer*>(self)->failed ? LIB3DS_TRUE : LIB3DS_FALSE; }
@@ -68,7 +77,8 @@ size_t IoRead(void* self, void* buffer, size_t size)
 {
     auto* b = static_cast<Buffer*>(self);
     const long total = static_cast<long>(b->bytes.size());
-    if (b->at >= total) {
+    if (size > b->budget - std::min(b->read, b->budget)) b->spent = true;
+    if (b->at >= total || b->spent) {
         b->failed = true;
         std::memset(buffer, 0, size);
         return 0;
@@ -80,6 +90,7 @@ size_t IoRead(void* self, void* buffer, size_t size)
         b->failed = true;
     }
     b->at += static_cast<long>(n);
+    b->read += size;
     return n;
 }
 
@@ -211,7 +222,10 @@ bool ChunksNest(const std::string& bytes, size_t begin, size_t end, int depth, s
         }
         at += length;
     }
-    return true;
+    // Inside a chunk the library reads a head from the last few bytes too,
+    // past the end of the file, and starts the chunk it names: a mesh made
+    // that way is lost when its reading fails.
+    return depth == 0 || at == end;
 }
 
 void PutU16(std::string& v, unsigned x)
@@ -601,6 +615,7 @@ int Import3dsBytes(const char* data, size_t size, CVexoDoc* doc)
     }
     Buffer buffer;
     buffer.bytes.assign(data, size);
+    buffer.budget = 16 * size + 4096;
     std::string fault;
     if (size < 6 || static_cast<uint8_t>(data[0]) != 0x4D || static_cast<uint8_t>(data[1]) != 0x4D ||
         !ChunksNest(buffer.bytes, 0, size, 0, &fault)) {
@@ -613,7 +628,9 @@ int Import3dsBytes(const char* data, size_t size, CVexoDoc* doc)
     if (!io) return 1;
     const Lib3dsBool read = lib3ds_file_read(file.get(), io);
     lib3ds_io_free(io);
-    if (!read) {
+    // A walk cut short by the budget may still end as a read the library
+    // calls whole.
+    if (!read || buffer.spent) {
         ErrorBox("3DS: the file is damaged");
         return 1;
     }

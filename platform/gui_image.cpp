@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -28,14 +29,35 @@ constexpr int kAllocationLimitMB = 512;
 // needs more pixels than this (8192 x 8192).
 constexpr long long kMaxPixels = 64LL << 20;
 
-bool TooLarge(const QSize& size)
+// A picture's head may claim any size, and the toolkit makes the whole
+// picture before it finds the data short, so a file of a hundred bytes would
+// cost as much as a photograph. No format packs more pixels into a byte than
+// a one-bit picture of one colour deflated (eight pixels a bit, about a
+// thousand to one), so a picture may claim at most this many pixels a byte
+// of its file, and this many in any case.
+constexpr long long kPixelsPerByte = 16384;
+constexpr long long kPixelsOfAnyFile = 1LL << 20;
+
+bool TooLarge(const QSize& size, long long fileBytes)
 {
     // A bitmap stored top down gives its height as a negative number, and
     // the toolkit passes that on: the size is then "not valid" but the
     // picture is read all the same.
     const long long width = std::llabs(static_cast<long long>(size.width()));
     const long long height = std::llabs(static_cast<long long>(size.height()));
-    return width * height > kMaxPixels;
+    const long long pixels = width * height;
+    const long long described = std::max(kPixelsOfAnyFile, std::min(fileBytes, kMaxPixels) * kPixelsPerByte);
+    return pixels > kMaxPixels || pixels > described;
+}
+
+bool TooLarge(const QSize& size) { return TooLarge(size, kMaxPixels); }
+
+// The toolkit's allocation limit for a file of this many bytes: readers that
+// give no size before decoding stop at it.
+int AllocationLimitMB(long long fileBytes)
+{
+    const long long described = std::max(kPixelsOfAnyFile, std::min(fileBytes, kMaxPixels) * kPixelsPerByte);
+    return static_cast<int>(std::clamp<long long>((std::min(described, kMaxPixels) * 4 >> 20) + 1, 8, kAllocationLimitMB));
 }
 
 bool Convert(const QImage& image, CImagePixels& out)
@@ -57,12 +79,13 @@ class ToolkitCodec : public CImageCodec {
 public:
     bool DecodeFile(const char* path, CImagePixels& out) override
     {
-        QImageReader::setAllocationLimit(kAllocationLimitMB);
+        const long long bytes = QFileInfo(QString::fromUtf8(path)).size();
+        QImageReader::setAllocationLimit(AllocationLimitMB(bytes));
         QImageReader reader(QString::fromUtf8(path));
         // The content decides, not the name: a ".dib" is a BMP, and a
         // picture under the wrong extension still reads.
         reader.setDecideFormatFromContent(true);
-        if (TooLarge(reader.size())) return false;
+        if (TooLarge(reader.size(), bytes)) return false;
         QImage image;
         if (!reader.read(&image)) return false;
         return Convert(image, out);
@@ -70,12 +93,12 @@ public:
     bool DecodeData(const BYTE* data, size_t size, const char* format, CImagePixels& out) override
     {
         if (size > static_cast<size_t>(std::numeric_limits<int>::max())) return false;
-        QImageReader::setAllocationLimit(kAllocationLimitMB);
+        QImageReader::setAllocationLimit(AllocationLimitMB(static_cast<long long>(size)));
         QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size));
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, format);
-        if (TooLarge(reader.size())) return false;
+        if (TooLarge(reader.size(), static_cast<long long>(size))) return false;
         QImage image;
         if (!reader.read(&image)) return false;
         return Convert(image, out);

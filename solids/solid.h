@@ -62,6 +62,9 @@ public:
     void SetColor(COLORREF color) override;
     BOOL IsShadedInView(CView3d* view) override;
     void MarkInView(CView3d* view) override;
+    // The name label, then the values of the dimensions the solid shows
+    // (all of them while it is marked).
+    void DrawName(CWnd* window) override;
     void Unmark() override;
     void GeometryToCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
     void GeometryFromCS(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z) override;
@@ -79,6 +82,12 @@ public:
     void WriteInfo(CString title, std::FILE* file) override;
     void AppendInfo(CMemFile* file) override;
     int RefreshForView(CView3d* view) override;
+    // Every face traces its silhouette for the view just turned to; 1 when
+    // a face could not.
+    int RefineForView(CView3d* view) override;
+    // Turns the solid inside out: the normals of its cells and of every
+    // face point the other way.
+    void Reverse();
     void SetMaterial(CMaterial* material) override;
     // Picks on a drawing sheet through a view of this solid: the face edges
     // as the view places them (frame), distances in sheet units. Line picks

@@ -171,6 +171,28 @@ void CSolid::MarkInView(CView3d* view)
 
 void CSolid::Unmark() { m_Marked = 0; }
 
+void CSolid::DrawName(CWnd* window)
+{
+    CFigure::DrawName(window);
+    if (!window || IsHidden()) return;
+    const COLORREF colour = (m_Flags & FIG_HIGHLIGHTED) ? g_HighlightColor : m_Color;
+    for (CDimens3D* d : m_Dimensions)
+        if (m_Marked || d->m_Shown) d->DrawLabel(window, colour, m_pDoc, m_PartID);
+}
+
+int CSolid::RefineForView(CView3d* view)
+{
+    for (CSurface* f : m_Surface)
+        if (f->BuildSilhouette(view)) return 1;
+    return 0;
+}
+
+void CSolid::Reverse()
+{
+    m_CellFace.FlipNormals();
+    for (CSurface* f : m_Surface) f->FlipNormals();
+}
+
 int CSolid::RefreshForView(CView3d* view)
 {
     if (IsHidden()) return 0;

@@ -27,6 +27,11 @@ constexpr UINT kPointCountsDifferText = 389;
 // cells) still fits.
 constexpr int kMaxNetSide = 4096;
 constexpr long long kMaxNetNodes = 1 << 19;
+// What the straying cells of a round may ask for together (in cells), and
+// what one span of a column or line may (in parts), before the net is given
+// up at once: far beyond anything the node limit lets through.
+constexpr double kUnsettledAtMost = 16.0 * kMaxNetNodes;
+constexpr double kSpanPartsAtMost = 16.0 * kMaxNetSide;
 
 bool TooLarge(int np, int nl)
 {
@@ -135,6 +140,7 @@ int RefineSpans(std::vector<double>& values, size_t limit, Deviates deviates)
                 pending.pop_back();
                 continue;
             }
+            if (!(std::sqrt(d) <= kSpanPartsAtMost)) return 1;
             const int parts = static_cast<int>(std::min(16.0, std::max(2.0, std::ceil(std::sqrt(d)))));
             if (out.size() + pending.size() + static_cast<size_t>(parts) > limit) return 1;
             for (int m = parts - 1; m >= 1; --m) {
@@ -436,6 +442,15 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
                 if (d > x) straying.push_back({d, j, i});
             }
         if (straying.empty()) break;
+        // A straying cell needs about d / x cells in its place (its twist and
+        // bulge fall with the square of its sides). When the straying cells
+        // together ask for many times the largest net, no splitting will
+        // settle them: the face's points lie absurdly far apart for their
+        // tolerance (a damaged record), and each further round would only
+        // cost more, up to the node limit.
+        double need = 0.0;
+        for (const Straying& c : straying) need += std::min(c.d / x, 1e18);
+        if (!(need <= kUnsettledAtMost)) return 1;
         // Worst first; a cell whose column or line is split already this
         // round waits for the next one, as that split may settle it.
         std::stable_sort(straying.begin(), straying.end(), [](const Straying& a, const Straying& b) { return a.d > b.d; });

@@ -30,6 +30,13 @@ constexpr double kFinestTolerance = 0.0003;
 constexpr double kSmallestStep = 1e-5;
 // An outline this long means a broken curve, not a fine one.
 constexpr size_t kOutlineLimit = size_t{1} << 21;
+// What one point of the line may stand for in its outline: a smooth span
+// between two points, however long and bent, needs far fewer (its chord's
+// deviation falls with the square of the step). A line of n points whose
+// outline would pass n times this is damaged, and is given up before its
+// points are walked rather than after.
+constexpr size_t kOutlinePerPoint = 4096;
+constexpr size_t kOutlineOfAnyLine = size_t{1} << 16;
 
 CPoint3d PosOf(const CTrimPoint& p) { return {p.x, p.y, p.z}; }
 
@@ -147,18 +154,19 @@ int CTrimLine::BuildOutline(double tolerance, bool withExtrema)
     };
     std::vector<CPoint3d> points;
     TrimWalk walk(*this);
+    const size_t limit = std::min(kOutlineLimit, std::max(kOutlineOfAnyLine, kOutlinePerPoint * static_cast<size_t>(m_n)));
     for (int i = 0; i < m_n; ++i) {
         points.push_back(PosOf(m_p[i]));
         if (i + 1 >= m_n) break;
         double h = 1.0;
         if (SpanStep(i, tolerance, h)) return giveUp();
         const int N = static_cast<int>(std::ceil(1.0 / h));
+        if (points.size() + static_cast<size_t>(N) > limit) return giveUp();
         for (int k = 1; k < N; ++k) {
             CPoint3d q;
             if (walk.Point(i + k * h, q)) return giveUp();
             points.push_back(q);
         }
-        if (points.size() > kOutlineLimit) return giveUp();
     }
     if (m_outline->Init(static_cast<int>(points.size()))) return 1;
     for (size_t k = 0; k < points.size(); ++k) *m_outline->GetPoint(static_cast<int>(k)) = points[k];

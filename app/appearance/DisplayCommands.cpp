@@ -106,8 +106,7 @@ void WorkOrientation(int flag, CVexoDoc* doc, void* view)
     if (auto* surface = DynamicDowncast<CFreeSurface>(picked)) {
         surface->Reverse();
     } else if (auto* solid = DynamicDowncast<CSolid>(picked)) {
-        solid->m_CellFace.FlipNormals();
-        for (CSurface* face : solid->m_Surface) face->FlipNormals();
+        solid->Reverse();
     } else {
         picked->Recalc();
     }

@@ -405,6 +405,19 @@ TEST_F(Studio3ds, DamagedFilesAreRefused)
         {"a material group longer than its chunk", object(threePoints + triangle(0, 1, 2, group(u16(40) + u16(0)))), 1,
          "cut short"},
         {"a material group in range", object(threePoints + triangle(0, 1, 2, group(u16(1) + u16(0)))), 0, nullptr},
+        // lib3ds walks the chunks inside a colour by their lengths: one of
+        // length 0 would be read over and over for ever.
+        {"a colour's chunk of length 0",
+         chunk(0x4D4D, chunk(0x3D3D, chunk(0xAFFF, chunk(0xA010, std::string("\x11\0\0\0\0\0\x40\x80\xC0", 9))))), 1,
+         "damaged"},
+        // The library reads a chunk's head from the two bytes left.
+        {"an object ends in a piece of a chunk's head",
+         chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, std::string("A\0", 2) + threePoints + std::string("\0\x41", 2)))), 1,
+         "damaged"},
+        {"a material's chunk of length 0",
+         chunk(0x4D4D, chunk(0x3D3D, chunk(0xAFFF, chunk(0xA000, std::string("M\0", 2)) +
+                                                   chunk(0xA040, std::string("\x30\0\0\0\0\0", 6))))),
+         1, "damaged"},
     };
     for (const Case& c : cases) {
         CVexoDoc d;

@@ -17,6 +17,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QApplication>
+#include <QBuffer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -1150,6 +1151,9 @@ TEST(GuiBitmap, PicturesClaimingHugeSizesAreRefused)
     } cases[] = {
         {2, 1, true},        {2, -1, true},        {4, 33553920, false},  {4, -33553920, false},
         {9000, 9000, false}, {9000, -9000, false}, {-9000, 9000, false}, {1, 67108865, false},
+        // Within what the program shows, but far past what 62 bytes hold:
+        // the toolkit would make the whole picture before finding it short.
+        {2048, 2048, false}, {8192, -8192, false},
     };
     const TestFolder folder;
     for (const Case& c : cases) {
@@ -1174,6 +1178,19 @@ TEST(GuiBitmap, PicturesClaimingHugeSizesAreRefused)
             EXPECT_EQ(p->rgba[6], 255);  // the second blue
         }
     }
+    // A large picture of one colour packs into few bytes and still reads.
+    QImage plain(4000, 3000, QImage::Format_Mono);
+    plain.fill(1);
+    QByteArray packed;
+    QBuffer buffer(&packed);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(plain.save(&buffer, "PNG"));
+    ASSERT_LT(packed.size(), 4000 * 3000 / 1000);
+    CImagePixels pixels;
+    ASSERT_TRUE(DecodeImageData(reinterpret_cast<const BYTE*>(packed.constData()), static_cast<size_t>(packed.size()),
+                                nullptr, pixels));
+    EXPECT_EQ(pixels.width, 4000);
+    EXPECT_EQ(pixels.height, 3000);
 }
 
 namespace {

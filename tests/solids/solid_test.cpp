@@ -5,11 +5,13 @@
 
 #include "curves/figures/linefig.h"
 #include "document/reports.h"
+#include "document/text_output.h"
 #include "document/paramfunc.h"
 #include "history/parametr.h"
 #include "solids/paramdata.h"
 #include "platform/archive.h"
 #include "platform/file.h"
+#include "platform/wnd.h"
 #include "geometry/line2p.h"
 #include "sketch/dimens.h"
 #include "solids/solid.h"
@@ -227,6 +229,11 @@ TEST(SolidCylinder, FacesAxisDimensionsAndVolume)
     EXPECT_NEAR(s.GetDim(0)->m_P1.DistanceTo(CPoint3d(10, 20, 5)), 15, 1e-9);
     EXPECT_EQ(s.GetDim(1)->m_P1, CPoint3d(25, 20, 5));
     EXPECT_EQ(s.GetDim(1)->m_P2, CPoint3d(-5, 20, 5));
+
+    // A turned view has every curved face trace its silhouette again.
+    s.GetSurface(0)->m_OutlineValid = 0;
+    EXPECT_EQ(s.RefineForView(nullptr), 0);
+    EXPECT_EQ(s.GetSurface(0)->m_OutlineValid, 1u);
 
     CSolid none;
     EXPECT_EQ(none.CreateCylinder(&base, nullptr, &h, 0), 1);
@@ -858,4 +865,55 @@ TEST(SlowRecords, LoadQuicklyAndFailOnce)
         const double again = seconds(start);
         EXPECT_LT(again, 0.05 + first / 4) << first;
     }
+}
+
+namespace {
+std::vector<std::string> g_Labels;
+void KeepLabel(CWnd*, const char* utf8, const CPoint3d&, COLORREF) { g_Labels.emplace_back(utf8); }
+}  // namespace
+
+// A solid turned inside out measures a negative volume; turned again it is
+// what it was. Its name label is followed by the
+// values of the dimensions it shows: all of them while it is marked, else
+// those its step shows.
+TEST_F(SolidDoc, ReverseAndTheDimensionLabels)
+{
+    auto block = Block(10, 20, 30);
+    ASSERT_NE(block, nullptr);
+    block->Reverse();
+    EXPECT_NEAR(block->GetVolume(0.1), -6000.0, 1e-6);
+    block->Reverse();
+    EXPECT_NEAR(block->GetVolume(0.1), 6000.0, 1e-6);
+
+    CVexoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    CSolid* solid = block.release();
+    ASSERT_EQ(doc.AddFigure(solid), 0);
+    const FigureTextHooks saved = GetFigureTextHooks();
+    FigureTextHooks hooks = saved;
+    hooks.drawLabel = &KeepLabel;
+    SetFigureTextHooks(hooks);
+    // The labels go to the hook, which never looks at the window: the model
+    // has no windows of its own, so a stand-in address serves.
+    alignas(CWnd) unsigned char windowBytes[sizeof(CWnd)] = {};
+    CWnd* window = reinterpret_cast<CWnd*>(windowBytes);
+    auto labels = [&] {
+        g_Labels.clear();
+        solid->DrawName(window);
+        return g_Labels;
+    };
+    EXPECT_TRUE(labels().empty());
+    solid->MarkInView(nullptr);
+    const std::vector<std::string> all = labels();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_NE(all[2].find("30"), std::string::npos) << all[2];
+    solid->Unmark();
+    solid->GetDim(1)->m_Shown = 1;
+    const std::vector<std::string> shown = labels();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("20"), std::string::npos) << shown[0];
+    // Nothing is said for a hidden solid.
+    solid->Hide();
+    EXPECT_TRUE(labels().empty());
+    SetFigureTextHooks(saved);
 }

@@ -83,6 +83,8 @@ TEST_F(StartUpMenus, EveryMainMenuEntryIsEnabledButThoseWaitingForTheirSubsystem
     doc->m_Selection.AddFigure(lights[0]);
     ASSERT_EQ(doc->GetNumSelection(), 2);
     view->SaveView();
+    // A background picture chosen, for the entry that shows or hides it.
+    view->m_BackImage.m_Path = "background.bmp";
     // The construction grid is offered in work-plane mode (2D modelling).
     view->EnterPlaneMode();
 

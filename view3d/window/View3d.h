@@ -51,6 +51,8 @@ inline constexpr UINT kCmdMoveSceneRight = 32966;
 inline constexpr UINT kCmdMoveSceneUp = 32967;
 inline constexpr UINT kCmdMoveSceneDown = 32968;
 inline constexpr UINT kCmdBackImage = 33273;
+// Shows or hides the chosen background picture without choosing it again.
+inline constexpr UINT kCmdBackImageShown = 33228;
 inline constexpr UINT kCmdShowLights = 33214;
 inline constexpr UINT kCmdCopyView = 33140;
 inline constexpr UINT kCmdEditCopy = 57634;

@@ -117,6 +117,16 @@ void CView3d::OnBackImage()
 void CView3d::RegisterTextCommands()
 {
     OnCommand(view3d::kCmdBackImage, [this] { OnBackImage(); });
+    // Without a picture chosen there is nothing to show.
+    OnCommand(view3d::kCmdBackImageShown, [this] {
+        if (m_BackImage.m_Path.IsEmpty()) return;
+        m_BackImage.m_On = m_BackImage.m_On ? 0 : 1;
+        Redraw();
+    });
+    OnUpdateCommand(view3d::kCmdBackImageShown, [this](CCmdUI* ui) {
+        ui->Enable(!m_BackImage.m_Path.IsEmpty());
+        ui->SetCheck(m_BackImage.m_On ? 1 : 0);
+    });
     OnCommand(view3d::kCmdEditPaste, [this] { PasteText(); });
     OnUpdateCommand(view3d::kCmdEditPaste, [this](CCmdUI* ui) { ui->Enable(GetDocument() != nullptr); });
 }
