@@ -175,6 +175,7 @@ struct SSampledNet {
 struct SSampledNets {
     std::unordered_map<uint64_t, std::vector<SSampledNet>> byKey;
     size_t bytes = 0;
+    unsigned long fresh = 0;
 };
 constexpr size_t kSampledBytesAtMost = size_t(48) << 20;
 constexpr size_t kSampledNodesAtMost = 4096;
@@ -502,6 +503,11 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
 
 }  // namespace
 
+unsigned long CNet::FreshSamplings()
+{
+    return SampledNets().fresh;
+}
+
 void CNet::ForgetSampledNets()
 {
     SampledNets().byKey.clear();
@@ -531,6 +537,7 @@ int CNet::Sample(const CSurface& surface, double x)
                     return 0;
                 }
     }
+    ++SampledNets().fresh;
     const bool failed = SampleFresh(*this, surface, x) != 0;
     if (failed) {
         m_Nodes.clear();

@@ -72,6 +72,9 @@ public:
     // Forgets the nets kept from earlier samplings of this thread, so that
     // the next Sample samples afresh (for measuring the sampling itself).
     static void ForgetSampledNets();
+    // How many samplings this thread has made afresh rather than taken from
+    // the kept nets: the work a damaged face costs, counted instead of timed.
+    static unsigned long FreshSamplings();
     // A column between k and k + 1 / a line between k and k + 1.
     int InsertPoint(const CSurface& surface, int k);
     int InsertLine(const CSurface& surface, int k);

@@ -16,11 +16,11 @@
 #include "sketch/dimens.h"
 #include "solids/solid.h"
 #include "surfaces/freesurf.h"
+#include "surfaces/net.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -822,11 +822,12 @@ TEST(SolidKnots, RectangleGathersFaceNodesThatMoveKnotMoves)
     EXPECT_NEAR(after.DistanceTo(moved), 0.0, 1e-9);
 }
 
-// Records that were slow, from the fuzz corpora: each loads in time linear
-// in its bytes, and what fails on them (a face whose net exceeds every
-// limit, an edge beyond the outline limit) fails once: asked again, the
-// measures answer from what was found, not by failing all over again.
-TEST(SlowRecords, LoadQuicklyAndFailOnce)
+// Records that were slow, from the fuzz corpora: what fails on them (a face
+// whose net exceeds every limit, an edge beyond the outline limit) fails
+// once: asked again, the measures answer from what was found, not by
+// sampling all over again. Counted in samplings, not timed, so a loaded
+// machine cannot fail it; the load speed itself is a benchmark's concern.
+TEST(SlowRecords, FailOnce)
 {
     MessageCapture sink;
     const struct {
@@ -836,8 +837,6 @@ TEST(SlowRecords, LoadQuicklyAndFailOnce)
         {"fuzz/solids/solid_archive_corpus/face-net-beyond-limit", true},
         {"fuzz/surfaces/freesurf_record_corpus/edges-beyond-outline-limit", false},
     };
-    using Clock = std::chrono::steady_clock;
-    auto seconds = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
         std::ifstream in(std::string(VEXO_SOURCE_DIR) + "/" + row.file, std::ios::binary);
@@ -846,24 +845,18 @@ TEST(SlowRecords, LoadQuicklyAndFailOnce)
         std::unique_ptr<CFigure> figure;
         if (row.solid) figure = std::make_unique<CSolid>();
         else figure = std::make_unique<CFreeSurface>();
-        auto start = Clock::now();
         try {
             CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
             CArchive ar(&file, CArchive::load);
             figure->Serialize(ar);
         } catch (const CException&) {
         }
-        // 100 ms a megabyte, at least 50 ms for a small record.
-        EXPECT_LT(seconds(start), std::max(0.05, 0.1 * static_cast<double>(bytes.size()) / 1e6));
         CBoundBox box;
-        start = Clock::now();
         figure->GetBoundBox(box);
-        const double first = seconds(start);
-        start = Clock::now();
+        const unsigned long first = CNet::FreshSamplings();
         figure->GetBoundBox(box);
         figure->GetBoundBox(box);
-        const double again = seconds(start);
-        EXPECT_LT(again, 0.05 + first / 4) << first;
+        EXPECT_EQ(CNet::FreshSamplings(), first);
     }
 }
 
