@@ -426,6 +426,7 @@ bool CVexoDoc::OnOpenDocument(const char* path)
         return false;
     }
     m_OpenedPath = path;
+    RegisterFacades();
     m_UndoRedo->MarkSaved();
     // A damaged file opens with what could be read, but stays marked as
     // changed so that closing it asks before anything is overwritten.

@@ -54,7 +54,18 @@ CParamsRecord RecordParams(CVexoDoc* doc, const CPartID& part)
     for (int i = 0; i < table->GetCount(); ++i)
         if (const CParametr* p = table->GetParam(i))
             record.m_Params.push_back({p->m_Id, p->m_Name, p->m_Expression, p->m_Value});
+    record.m_NextId = table->GetNextId();
     return record;
+}
+
+void NoteAddedParams(CVexoDoc* doc, CParamsRecord& record)
+{
+    CTableParams* table = doc ? doc->GetParamTable(record.m_Part) : nullptr;
+    if (!table) return;
+    std::set<DWORD> had;
+    for (const CParamState& state : record.m_Params) had.insert(state.m_Id);
+    for (int i = 0; i < table->GetCount(); ++i)
+        if (const CParametr* p = table->GetParam(i); p && !had.count(p->m_Id)) record.m_Added.push_back(p->m_Id);
 }
 
 int RestoreParams(CVexoDoc* doc, const CParamsRecord& record)
@@ -70,6 +81,21 @@ int RestoreParams(CVexoDoc* doc, const CParamsRecord& record)
         p->m_Expression = state.m_Expression;
         p->m_Value = state.m_Value;
         p->m_Changed = 0;
+    }
+    // The parameters the undone step made (a re-made front's derived sizes)
+    // go with the figures that used them, so the table is the one there was.
+    if (!record.m_Added.empty()) {
+        const std::set<DWORD> added(record.m_Added.begin(), record.m_Added.end());
+        for (int i = table->GetCount() - 1; i >= 0; --i) {
+            CParametr* p = table->GetParam(i);
+            if (!p || !added.count(p->m_Id)) continue;
+            table->m_Params.RemoveAt(i);
+            delete p;
+        }
+        DWORD highest = 0;
+        for (int i = 0; i < table->GetCount(); ++i)
+            if (const CParametr* p = table->GetParam(i)) highest = std::max(highest, p->m_Id);
+        if (record.m_NextId > highest) table->m_NextId = record.m_NextId;
     }
     return 0;
 }
@@ -786,6 +812,7 @@ void CParamChangeUndo::Write()
     for (int i = 0; i < m_Doc->GetNumFigure(0); ++i)
         if (CFigure* f = m_Doc->Get_Figure_by_index(i); f && !m_Before.count(FigureKey(f)))
             m_Doc->UndoCollectAdded(f);
+    NoteAddedParams(m_Doc, m_Params);
     m_Doc->GetUndo()->UndoCollectParams(std::move(m_Params));
     m_Doc->EndUndoGroup();
     m_Doc = nullptr;

@@ -64,11 +64,18 @@ struct CParamState {
 struct CParamsRecord {
     CPartID m_Part;
     std::vector<CParamState> m_Params;
+    // Parameters made after the record was taken, which putting it back
+    // takes away again, and the id the table was to give next.
+    std::vector<DWORD> m_Added;
+    DWORD m_NextId = 0;
 };
 // The parameters of the table of the part (the document's own for an empty
 // part id) as they stand now.
 CParamsRecord RecordParams(CVexoDoc* doc, const CPartID& part);
-// Puts the recorded values back; 0, or 1 when the table is gone.
+// Notes in the record the parameters the table gained since it was taken.
+void NoteAddedParams(CVexoDoc* doc, CParamsRecord& record);
+// Puts the recorded values back and takes away the parameters noted as
+// added; 0, or 1 when the table is gone.
 int RestoreParams(CVexoDoc* doc, const CParamsRecord& record);
 
 // A parameter change as one undo step: made before the change, it keeps the

@@ -1124,6 +1124,29 @@ int CVexoDoc::UpdateByParams()
     return failed;
 }
 
+void CVexoDoc::HideSketchDimensions()
+{
+    const CRuntimeClass* sketch = CRuntimeClass::FromName("CSmartLine");
+    if (!sketch) return;
+    // A sketch's unmarking leaves the one being edited as it is.
+    for (int i = 0; i < GetNumFigure(0); ++i)
+        if (CFigure* f = Get_Figure_by_index(i); f && f->IsKindOf(sketch)) f->Unmark();
+}
+
+namespace {
+CVexoDoc::FacadeLister g_FacadeLister = nullptr;
+}
+
+void CVexoDoc::SetFacadeLister(FacadeLister lister) { g_FacadeLister = lister; }
+
+void CVexoDoc::RegisterFacades()
+{
+    const CRuntimeClass* facade = CRuntimeClass::FromName("CFacadeFurniture");
+    if (!g_FacadeLister || !facade) return;
+    for (int i = 0; i < GetNumFigure(0); ++i)
+        if (CFigure* f = Get_Figure_by_index(i); f && f->IsKindOf(facade)) g_FacadeLister(f);
+}
+
 void CVexoDoc::NotifySketches(CFigure* changed)
 {
     if (!changed) return;

@@ -274,6 +274,15 @@ public:
     // answered further up the chain is not announced again, so sketches
     // that touch each other come to rest.
     void NotifySketches(CFigure* changed);
+    // Every sketch stops showing its dimensions (and offering them to be
+    // picked), but the one being edited.
+    void HideSketchDimensions();
+    // After a load: every facade of the document is listed by the facade
+    // manager, in document order, each once. Furniture installs the lister;
+    // without one nothing happens.
+    void RegisterFacades();
+    using FacadeLister = void (*)(CFigure* facade);
+    static void SetFacadeLister(FacadeLister lister);
     // The figures a command recorded for undo before changing them are
     // announced once the change is shown: when a view is redrawn and when
     // the command ends. While a drag runs they stay announced at every

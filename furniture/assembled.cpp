@@ -287,7 +287,38 @@ struct Front {
     Span facadeBefore;
     std::vector<std::pair<CFigure*, Span>> parts;
     std::vector<bool> driven;
+    // Across the width (depth) and upwards, taken before the change too.
+    Span facadeUp;
+    std::vector<Span> partsAcross, partsUp;
 };
+
+// Keeps the parts of a door or drawer in step with the other two sizes: a
+// part of unchanged depth (a drawer's back, a handle) keeps its distance to
+// the front or the back of the boards, a part of unchanged height (a
+// handle) its distance to the nearer edge of its front, or to the middle of
+// a drawer's front.
+void FollowAcrossAndUp(Front& door, const CPoint3d& across, const Span& beforeAcross, const Span& afterAcross,
+                       const CPoint3d& up)
+{
+    const Span upNow = SpanOf(door.facade, up);
+    const bool slides = door.group->m_MotionKind == 1;
+    for (size_t k = 0; k < door.parts.size(); ++k) {
+        CFigure* part = door.parts[k].first;
+        const Span& wasAcross = door.partsAcross[k];
+        const Span isAcross = SpanOf(part, across);
+        if (!beforeAcross.Empty() && !afterAcross.Empty() && !wasAcross.Empty() && !isAcross.Empty() &&
+            SameLength(wasAcross, isAcross)) {
+            const double wanted = wasAcross.lo + FollowShift(wasAcross, beforeAcross, afterAcross, false);
+            MoveKeepingHistory(part, across, wanted - isAcross.lo);
+        }
+        const Span& wasUp = door.partsUp[k];
+        const Span isUp = SpanOf(part, up);
+        if (!door.facadeUp.Empty() && !upNow.Empty() && !wasUp.Empty() && !isUp.Empty() && SameLength(wasUp, isUp)) {
+            const double wanted = wasUp.lo + FollowShift(wasUp, door.facadeUp, upNow, slides && door.driven[k]);
+            MoveKeepingHistory(part, up, wanted - isUp.lo);
+        }
+    }
+}
 
 bool HoldsFigure(CFigure* figure, CFigure* wanted)
 {
@@ -313,6 +344,50 @@ bool MeasureFront(CGroupDynamic* group, const CPoint3d& axis, Front& out)
         out.driven.push_back(HoldsFigure(f, driven));
     }
     return true;
+}
+// A shelf hanging below the top from a side, and the side's length.
+struct HungShelf {
+    CAssemblyItem* item;
+    CFigure* side;
+    double length;
+};
+
+// The length of the side a shelf hangs from, along the normal of the end
+// face it is measured from; 0 when the face is not found.
+double SideLength(CVexoDoc* doc, const CAssemblyItem& item, CFigure* side)
+{
+    FaceFrame end;
+    if (ResolveFace(doc, item.m_ThirdFace, "Not Found Third Master Face!", end) != 0) return 0.0;
+    return SpanOf(side, end.normal).Length();
+}
+
+// The shelves of the matings: boards named as the top, hung below the end
+// of a side by an offset.
+std::vector<HungShelf> HungShelves(CVexoDoc* doc, std::vector<CAssemblyItem>& items)
+{
+    std::vector<HungShelf> out;
+    if (!doc) return out;
+    for (CAssemblyItem& item : items) {
+        if (item.m_Kind != 3 || !(item.m_Offset3 < 0.0f)) continue;
+        CFigure* shelf = doc->GetFigureOfPrim(&item.m_BaseFace2);
+        CFigure* side = doc->GetFigureOfPrim(&item.m_ThirdFace);
+        if (!shelf || !side || shelf->m_Name != "Верх" || !dynamic_cast<CSolid*>(side)) continue;
+        const double length = SideLength(doc, item, side);
+        if (length > 0) out.push_back({&item, side, length});
+    }
+    return out;
+}
+
+// Shelves keep their share of the side's length below the top when the
+// height changes, so evenly spaced ones stay evenly spaced over the new
+// height, as a new carcass has them.
+void RespaceShelves(CVexoDoc* doc, const std::vector<HungShelf>& shelves)
+{
+    for (const HungShelf& s : shelves) {
+        const double now = SideLength(doc, *s.item, s.side);
+        if (!(now > 0) || std::fabs(now - s.length) < 1e-6) continue;
+        s.item->m_Offset3 = static_cast<float>(static_cast<double>(s.item->m_Offset3) * now / s.length);
+    }
 }
 }  // namespace
 
@@ -659,6 +734,19 @@ int CAssembled::UpdateByParams()
     for (CFigure* f : boards) beforeAcross.Add(SpanOf(f, across));
     std::vector<Span> fittingsAcross;
     for (auto& fitting : fittings) fittingsAcross.push_back(SpanOf(fitting.first, across));
+    CPoint3d up = m_AxisZ;
+    if (up.Length() < 1e-9) up = CPoint3d(0, 0, 1);
+    up.Normalize();
+    for (std::vector<Front>& doors : fronts)
+        for (Front& door : doors) {
+            door.facadeUp = SpanOf(door.facade, up);
+            for (auto& part : door.parts) {
+                door.partsAcross.push_back(SpanOf(part.first, across));
+                door.partsUp.push_back(SpanOf(part.first, up));
+            }
+        }
+
+    const std::vector<HungShelf> shelves = HungShelves(doc, m_Items);
 
     // The new sizes: a solid re-runs its history only when asked, and only
     // when one of its parameters changed.
@@ -678,6 +766,7 @@ int CAssembled::UpdateByParams()
             RemakeGroup(doc, group, seen);
         }
     }
+    RespaceShelves(doc, shelves);
     for (const CAssemblyItem& item : m_Items)
         if (item.Apply(doc) != 0) return 1;
 
@@ -728,8 +817,11 @@ int CAssembled::UpdateByParams()
             previousNow = now;
         }
     }
+    for (std::vector<Front>& doors : fronts)
+        for (Front& door : doors) FollowAcrossAndUp(door, across, beforeAcross, afterAcross, up);
     return 0;
 }
+
 
 CGroup* CAssembled::CreateNew() { return new CAssembled; }
 

@@ -263,6 +263,21 @@ void CFacadeManager::Add(CFacadeFurniture* facade)
     if (facade) m_List.push_back(facade);
 }
 
+void CFacadeManager::Register(CFacadeFurniture* facade)
+{
+    if (!facade) return;
+    Remove(facade);
+    m_List.push_back(facade);
+}
+
+namespace {
+void ListLoadedFacade(CFigure* figure)
+{
+    if (CFacadeManager* manager = GetFacadeManager()) manager->Register(dynamic_cast<CFacadeFurniture*>(figure));
+}
+const bool g_FacadeListerSet = (CVexoDoc::SetFacadeLister(&ListLoadedFacade), true);
+}  // namespace
+
 void CFacadeManager::Remove(CFacadeFurniture* facade)
 {
     m_List.erase(std::remove(m_List.begin(), m_List.end(), facade), m_List.end());

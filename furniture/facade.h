@@ -171,6 +171,9 @@ class CFacadeManager {
 public:
     void Add(CFacadeFurniture* facade);
     void Remove(CFacadeFurniture* facade);
+    // The facade of a document just read: listed once, after those listed
+    // before it, so the list follows the document's order.
+    void Register(CFacadeFurniture* facade);
     // The document closes: its facades leave the list at once.
     void ForgetDocument(const CVexoDoc* doc);
     // The listed facades that are in an open document.

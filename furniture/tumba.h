@@ -8,6 +8,7 @@
 #include <vector>
 
 class CAssembled;
+class CFigure;
 class CVexoDoc;
 
 struct DRAWER_ITEM {
@@ -31,6 +32,15 @@ public:
     // Room for the drawers in a carcass of the height: between the bottom
     // and the top board.
     static double InnerHeight(double height) { return height - 2 * kBoard; }
+
+    // Takes the sizes, the drawers (bottom first, by their fronts' heights),
+    // the legs and the front kind of a cabinet with drawers as it stands now
+    // (after any change of its sizes); false, nothing changed, when the
+    // group is no such cabinet.
+    bool ReadFrom(CFigure* cabinet);
+    // The cabinet with drawers the figure belongs to (the figure itself,
+    // the group holding it or one it holds), or null.
+    static CAssembled* CabinetOf(CFigure* figure);
 
     static constexpr double kBoard = 18.0;  // board thickness
 

@@ -2,10 +2,12 @@
 
 #include "app/boxes/ValueBoxes.h"
 #include "document/vexodoc.h"
+#include "furniture/assembled.h"
 #include "platform/messages.h"
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 std::unique_ptr<CTumbaBox> g_TumbaBox;
@@ -146,6 +148,13 @@ int CmdFurnitureTumba(CVexoDoc* doc)
 {
     if (!doc) return 1;
     CTumbaBox* box = GetTumbaBox();
+    // With a cabinet with drawers chosen, the dialog starts from it as it
+    // stands now (its sizes changed since, its drawers), not from the list
+    // typed last.
+    std::vector<CFigure*> chosen;
+    doc->GetSelectedFigures(chosen);
+    for (CFigure* f : chosen)
+        if (CAssembled* cabinet = CTumba::CabinetOf(f); cabinet && box->ReadFrom(cabinet)) break;
     if (RunModalBox(*box) != IDOK) return 1;
     doc->BeginUndoGroup();
     box->Generate(doc);

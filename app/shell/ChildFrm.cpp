@@ -1,5 +1,6 @@
 #include "app/shell/ChildFrm.h"
 
+#include "app/shell/MainFrm.h"
 #include "app/shell/Views.h"
 #include "app/shell/resource.h"
 #include "platform/document.h"
@@ -152,4 +153,8 @@ void CChildFrame::OnMDIActivate(bool activate)
     if (CView* v = GetActiveView()) v->SetFocus();
 }
 
-void CChildFrame::OnClose() { CMDIChildWnd::OnClose(); }
+void CChildFrame::OnClose()
+{
+    if (CMainFrame* frame = GetMainFrame(); frame && frame->m_OnFrameClosing) frame->m_OnFrameClosing();
+    CMDIChildWnd::OnClose();
+}

@@ -480,6 +480,7 @@ void CMainFrame::OnClose()
     m_bClosing = 1;
     SaveModule();
     g_OptionSystem.Save();
+    if (m_OnFrameClosing) m_OnFrameClosing();
     CProfile& profile = AfxGetProfile();
     profile.WriteProfileString("General", "Toolbars",
                                FormatString("Standard=%d,Modell 3D=%d,Modell 2D=%d,Drafting=%d",

@@ -85,6 +85,9 @@ public:
     std::function<void(CObject* sketch)> m_OnShowSketch;
     std::function<void()> m_OnCancelSketch;
     std::function<void()> m_OnEnter2D;
+    // A frame closes (the main frame or a document's child frame): the open
+    // input boxes take what was typed into them and end their input.
+    std::function<void()> m_OnFrameClosing;
     std::function<CDialog*()> m_MakeLayersBox;
     std::function<void(CDialog*, CDocument*)> m_ShowLayersBox;
     std::function<void()> m_OnTrigonometry;

@@ -215,6 +215,14 @@ void CKvaziOffsetBox::GetDistances(double& start, double& end) const
 
 // ---- Openers ------------------------------------------------------------------
 
+void ConfirmChamferBox()
+{
+    CChampferBox* chamfer = GetChampferBox();
+    if (!chamfer->GetSafeHwnd() || !chamfer->IsWindowVisible()) return;
+    chamfer->UpdateData(true);
+    chamfer->OnOK();
+}
+
 void CloseCornerBoxes(CVexoDoc* doc)
 {
     // Hidden only: the command that closes them ends the input itself.

@@ -75,6 +75,10 @@ CFilletBox* GetFilletBox(CVexoDoc* doc, bool make);
 // The document is closing: its fillet box goes, and the chamfer box lets it go.
 void ForgetFilletBox(CVexoDoc* doc);
 
+// A frame closes: the open chamfer box keeps the length typed into it for
+// the next time and ends its input, as its OK does.
+void ConfirmChamferBox();
+
 // The input boxes close (Esc in the view, a new command): the document's
 // fillet box and the chamfer box while it works for the document hide.
 void CloseCornerBoxes(CVexoDoc* doc);

@@ -9,6 +9,7 @@
 #include "app/sketch/SketchBox.h"
 #include "app/sketch/SketchFromCurves.h"
 #include "app/shell/MainFrm.h"
+#include "architecture/smartline.h"
 
 namespace {
 
@@ -24,11 +25,16 @@ void RegisterSketchCommands(CVexoDoc* doc)
     RegisterSketchFromCurves(doc);
 }
 
-// Another module chosen while a sketch is edited ends the editing: the box
-// closes and the whole scene is drawn again.
+// The sketch module shows the sketch box for the sketch; another module
+// chosen while a sketch is edited ends the editing: the box closes and the
+// whole scene is drawn again.
 void FrameReady(CMainFrame* frame)
 {
     if (!frame) return;
+    frame->m_OnShowSketch = [](CObject* sketch) {
+        if (CSketchBox* box = MakeSketchBox()) box->ShowForSketch(dynamic_cast<CSmartLine*>(sketch));
+    };
+    frame->m_OnFrameClosing = [] { ConfirmChamferBox(); };
     frame->m_OnCancelSketch = [] {
         if (CSketchBox* box = GetSketchBox(); box && box->GetSafeHwnd()) box->Close();
     };

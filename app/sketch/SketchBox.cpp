@@ -44,9 +44,28 @@ bool RunDimensBox(CDimens* dimension, CString& name, CString& value)
 
 void OpenSketchEditor(CSmartLine* line)
 {
-    if (CVexoDoc* doc = GetActiveVexoDoc(false)) doc->SetActiveSketch(line);
-    if (CMainFrame* frame = GetMainFrame()) frame->SetSketchModule(line);
-    if (CSketchBox* box = MakeSketchBox()) box->ShowForSketch(line);
+    if (CVexoDoc* doc = GetActiveVexoDoc(false)) {
+        // Only the sketch opened shows its dimensions: those another sketch
+        // showed would crowd it and take its dimension picks.
+        doc->HideSketchDimensions();
+        doc->SetActiveSketch(line);
+    }
+    // The frame's sketch module shows the box (through its hook); without
+    // a frame the box is shown here.
+    CMainFrame* frame = GetMainFrame();
+    if (frame && frame->m_OnShowSketch) {
+        frame->SetSketchModule(line);
+    } else {
+        if (frame) frame->SetSketchModule(line);
+        if (CSketchBox* box = MakeSketchBox()) box->ShowForSketch(line);
+    }
+    // The sketch is seen flat and whole, in its own plane.
+    CView3d* view = frame ? frame->GetActiveView3d() : nullptr;
+    if (view && line) {
+        CSystemCoord cs;
+        line->GetSystemCoord(cs);
+        view->ZoomToSmartLine(cs.m_AxisX, cs.m_AxisY, cs.m_AxisZ, line);
+    }
 }
 
 const bool g_HooksInstalled = (SetDimensEditDialog(&RunDimensBox), SetSketchEditorHook(&OpenSketchEditor), true);

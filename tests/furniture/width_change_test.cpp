@@ -400,6 +400,22 @@ std::vector<CSolid*> SolidsOf(CFigure* product)
 
 }  // namespace
 
+namespace {
+
+// The document's parameter table as it stands: id, name, expression, value.
+std::vector<std::string> ParamTable(CVexoDoc& d)
+{
+    std::vector<std::string> out;
+    CTableParams* table = d.GetParamTable(CPartID());
+    for (int i = 0; table && i < table->GetCount(); ++i)
+        if (const CParametr* p = table->GetParam(i))
+            out.push_back(std::to_string(p->m_Id) + " " + p->m_Name.GetString() + " = " +
+                          p->m_Expression.GetString() + " = " + std::to_string(p->m_Value));
+    return out;
+}
+
+}  // namespace
+
 // What the user did: a cabinet with two doors at 600, widened to 900, saved
 // and opened again, a mirrored copy made by the plane x = 1500 and then the
 // width set to 700; also a plain copy widened, and the mirrored copy's
@@ -452,6 +468,7 @@ TEST_F(WidthChangeTest, ACopyOfAReopenedCabinetFollowsItsSizesAndUndoesInOneStep
         const DWORD copyId = copy->m_ID;
 
         std::vector<Shown> before = ShownFigures(loaded);
+        const std::vector<std::string> params = ParamTable(loaded);
         const int steps = loaded.GetUndo()->GetNumSteps();
         {
             CParamChangeUndo undo(&loaded, CPartID());
@@ -480,6 +497,9 @@ TEST_F(WidthChangeTest, ACopyOfAReopenedCabinetFollowsItsSizesAndUndoesInOneStep
         loaded.GetUndo()->Undo();
         EXPECT_EQ(std::string(P->GetExpression().GetString()), c.size == 0 ? "900" : c.size == 1 ? "800" : "500")
             << c.what;
+        // The parameters the re-made fronts of the read document added go
+        // with the step.
+        EXPECT_EQ(ParamTable(loaded), params) << c.what;
         // The same figures (undo may put them back in another order), each
         // as it was.
         std::vector<Shown> undone = ShownFigures(loaded);
@@ -583,5 +603,173 @@ TEST_F(WidthChangeTest, AHeightOrDepthChangeMatchesAFreshBuild)
         CFigure* fresh = build(c.size == 1 ? c.value : "800", c.size == 2 ? c.value : "500", nullptr);
         ExpectSamePlaces(changed, fresh, c.what);
     }
+    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
+}
+
+namespace {
+
+enum Product { kKitchenNone, kKitchenOne, kKitchenTwo, kDrawers, kCarcass };
+const char* const kProductNames[] = {"kitchen, no doors", "kitchen, one door", "kitchen, two doors",
+                                     "cabinet with drawers", "carcass"};
+enum Way { kPlain, kMirrored, kCopied };
+const char* const kWayNames[] = {"plain", "mirrored", "copied"};
+const char* const kSizeNames[] = {"width", "height", "depth"};
+// Sizes before and after; the first texts are unique, so the parameter
+// holding one is found by its text.
+const char* const kFrom[] = {"601", "801", "501"};
+const char* const kTo[] = {"800", "1000", "400"};
+
+class SizeChangeTest : public WidthChangeTest {
+protected:
+    // Builds the product with the three sizes (width, height, depth); P
+    // gets the parameter of the size asked for.
+    CFigure* Build(Product p, const char* const wh[3], int size, CParametr** P)
+    {
+        if (p == kDrawers) {
+            CTumba t;
+            t.m_WidthText = wh[0];
+            t.m_HeightText = wh[1];
+            t.m_DepthText = wh[2];
+            for (double h : {200.0, 200.0, 300.0}) {
+                DRAWER_ITEM item;
+                item.m_Height = h;
+                t.m_Drawers.push_back(item);
+            }
+            CAssembled* made = t.Generate(&doc);
+            if (P) *P = LastParamOf(wh[size]);
+            return made;
+        }
+        if (p == kCarcass) {
+            fabric.CreateDefaultMaterials();
+            CParametr* v[3] = {doc.AddParamAutoName(wh[0], nullptr), doc.AddParamAutoName(wh[1], nullptr),
+                               doc.AddParamAutoName(wh[2], nullptr)};
+            CAssembled* made = fabric.CreateCarcass(v[0], v[1], v[2], doc.AddParamValue(18), 2, 0);
+            if (P) *P = v[size];
+            return made;
+        }
+        CKitchen k;
+        k.RenewNames(&doc);
+        k.m_Type = p == kKitchenNone ? 0 : p == kKitchenOne ? 1 : 2;
+        k.m_WidthValue = wh[0];
+        k.m_HeightValue = wh[1];
+        k.m_DepthValue = wh[2];
+        CFigure* made = k.Generate(&doc);
+        CParametr* made3[3] = {k.m_ParamWidth, k.m_ParamHeight, k.m_ParamDepth};
+        if (P) *P = made3[size];
+        return made;
+    }
+    // Built at the first sizes and mirrored or copied as the way says; the
+    // copy, when one is made, in *copy.
+    CFigure* Prepare(Product p, Way way, int size, CParametr** P, CFigure** copy)
+    {
+        CFigure* made = Build(p, kFrom, size, P);
+        if (!made) return nullptr;
+        if (way == kMirrored) made->Mirror(Plane());
+        if (way == kCopied && copy) *copy = doc.CopyGroup(dynamic_cast<CGroup*>(made));
+        return made;
+    }
+    static CPlane Plane() { return CPlane(1, 0, 0, -1500); }
+    static std::string What(Product p, int size, Way way)
+    {
+        return std::string(kProductNames[p]) + ", " + kSizeNames[size] + " " + kTo[size] + ", " + kWayNames[way];
+    }
+    void ExpectSameParts(CFigure* got, CFigure* want, const std::string& what)
+    {
+        ASSERT_NE(got, nullptr) << what;
+        ASSERT_NE(want, nullptr) << what;
+        const std::vector<CSolid*> a = SolidsOf(got), b = SolidsOf(want);
+        ASSERT_EQ(a.size(), b.size()) << what;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const std::string part = what + ", part " + std::to_string(i) + " (" + b[i]->m_Name.GetString() + ")";
+            const CBoundBox x = Box(a[i]), y = Box(b[i]);
+            const double p[6] = {x.XMin, x.YMin, x.ZMin, x.XMax, x.YMax, x.ZMax};
+            const double q[6] = {y.XMin, y.YMin, y.ZMin, y.XMax, y.YMax, y.ZMax};
+            for (int k = 0; k < 6; ++k) EXPECT_NEAR(p[k], q[k], 0.01) << part << ", bound " << k;
+            const double v = Volume(b[i]);
+            EXPECT_GT(Volume(a[i]), 0.0) << part;
+            EXPECT_NEAR(Volume(a[i]), v, 1e-4 * std::fabs(v) + 1e-6) << part;
+        }
+    }
+};
+
+}  // namespace
+
+// Every product changed in each of its three sizes, as it stands, mirrored
+// and copied, against the same product built fresh at the new size (and
+// mirrored alike): every part in the same place with the same positive
+// volume. The copy follows the change of the source's sizes too.
+TEST_F(SizeChangeTest, EverySizeChangeOfEveryProductMatchesAFreshBuild)
+{
+    for (Product p : {kKitchenNone, kKitchenOne, kKitchenTwo, kDrawers, kCarcass})
+        for (int size = 0; size < 3; ++size)
+            for (Way way : {kPlain, kMirrored, kCopied}) {
+                const std::string what = What(p, size, way);
+                CParametr* P = nullptr;
+                CFigure* copy = nullptr;
+                CFigure* changed = Prepare(p, way, size, &P, &copy);
+                ASSERT_NE(changed, nullptr) << what;
+                ASSERT_NE(P, nullptr) << what;
+                if (way == kCopied) {
+                    ASSERT_NE(copy, nullptr) << what;
+                }
+                Resize(P, kTo[size]);
+                const char* wanted[3] = {kFrom[0], kFrom[1], kFrom[2]};
+                wanted[size] = kTo[size];
+                CFigure* fresh = Build(p, wanted, size, nullptr);
+                ASSERT_NE(fresh, nullptr) << what;
+                if (way == kMirrored) fresh->Mirror(Plane());
+                ExpectSameParts(changed, fresh, what);
+                if (copy) ExpectSameParts(copy, fresh, what + ", the copy");
+            }
+    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
+}
+
+
+// Each of those changes is one step to undo, and the undo gives back exactly
+// the figures there were, each where it was with its volume, and exactly
+// the parameter table there was: the parameters a re-made front added go
+// again, so the next parameter made takes the name and id it had before.
+TEST_F(SizeChangeTest, EverySizeChangeIsOneStepThatUndoesExactly)
+{
+    for (Product p : {kKitchenTwo, kDrawers, kCarcass})
+        for (int size = 0; size < 3; ++size)
+            for (Way way : {kPlain, kMirrored, kCopied}) {
+                const std::string what = What(p, size, way);
+                CParametr* P = nullptr;
+                CFigure* copy = nullptr;
+                ASSERT_NE(Prepare(p, way, size, &P, &copy), nullptr) << what;
+                ASSERT_NE(P, nullptr) << what;
+                const DWORD id = P->m_Id;
+                std::vector<Shown> before = ShownFigures(doc);
+                const std::vector<std::string> params = ParamTable(doc);
+                const DWORD nextId = doc.GetParamTable(CPartID())->GetNextId();
+                const int steps = doc.GetUndo()->GetNumSteps();
+                {
+                    CParamChangeUndo undo(&doc, CPartID());
+                    Resize(P, kTo[size]);
+                    undo.Write();
+                }
+                EXPECT_EQ(doc.GetUndo()->GetNumSteps(), steps + 1) << what;
+                doc.GetUndo()->Undo();
+                EXPECT_EQ(doc.GetUndo()->GetNumSteps(), steps) << what;
+                ASSERT_NE(doc.GetParamById(CPartID(), id), nullptr) << what;
+                EXPECT_EQ(ParamTable(doc), params) << what;
+                EXPECT_EQ(doc.GetParamTable(CPartID())->GetNextId(), nextId) << what;
+                std::vector<Shown> undone = ShownFigures(doc);
+                auto byKey = [](const Shown& a, const Shown& b) { return a.key < b.key; };
+                std::sort(undone.begin(), undone.end(), byKey);
+                std::sort(before.begin(), before.end(), byKey);
+                ASSERT_EQ(undone.size(), before.size()) << what;
+                for (size_t i = 0; i < undone.size(); ++i) {
+                    const std::string figure = what + ", undone, " + before[i].key;
+                    EXPECT_EQ(undone[i].key, before[i].key) << figure;
+                    const CBoundBox &x = undone[i].box, &y = before[i].box;
+                    const double a[6] = {x.XMin, x.YMin, x.ZMin, x.XMax, x.YMax, x.ZMax};
+                    const double b[6] = {y.XMin, y.YMin, y.ZMin, y.XMax, y.YMax, y.ZMax};
+                    for (int k = 0; k < 6; ++k) EXPECT_NEAR(a[k], b[k], 0.01) << figure << ", bound " << k;
+                    EXPECT_NEAR(undone[i].volume, before[i].volume, 1e-6 * std::fabs(before[i].volume) + 1e-6)
+                        << figure;
+                }
+            }
     EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
 }

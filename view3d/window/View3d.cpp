@@ -474,6 +474,17 @@ void CView3d::ZoomToFigure(CFigure* figure)
     FitViewBox(box.XMin, box.XMax, box.YMin, box.YMax, true);
 }
 
+void CView3d::ZoomToSmartLine(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CFigure* line)
+{
+    if (!line || X.Length() < 1e-12 || Y.Length() < 1e-12) return;
+    CBoundBox box;
+    line->GetBoundBoxCS(X, Y, Z, box);
+    if (box.XMin > box.XMax || box.YMin > box.YMax) return;
+    SetViewAxes(X, Y, Z);
+    m_RefreshFigures = m_ViewTurned = 1;
+    FitViewBox(box.XMin, box.XMax, box.YMin, box.YMax, true);
+}
+
 // ---- Camera commands -------------------------------------------------------------
 
 namespace {

@@ -178,6 +178,10 @@ public:
     void SetLookAroundMode(int on) { m_LookAround = on; }
     // The figure's box along the view axes fills the view.
     void ZoomToFigure(CFigure* figure);
+    // Looks along Z at the sketch with X to the right and Y up, its box in
+    // that frame filling the view (a sketch opened for editing is seen
+    // flat and whole).
+    void ZoomToSmartLine(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z, CFigure* line);
     // The whole view's reset: the stored state, interaction and temporaries.
     void ResetView();
     // The perspective camera back to its defaults.

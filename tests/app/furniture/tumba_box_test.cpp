@@ -9,6 +9,7 @@
 #include "app/furniture/TumbaBox.h"
 #include "document/undo.h"
 #include "furniture/assembled.h"
+#include "history/parametr.h"
 #include "solids/solid.h"
 #include "support/dialog_templates.h"
 #include "support/message_capture.h"
@@ -136,4 +137,72 @@ TEST_F(TumbaButton, DrawersThatDoNotFitTheCarcassAreRefused)
         EXPECT_EQ(sink.Saw("Ящики не помещаются в корпус"), c.refused);
         EXPECT_EQ(LastCarcass() == before, c.refused);
     }
+}
+
+// With a cabinet with drawers chosen, the dialog opens on that cabinet as it
+// stands (its height changed since it was built, its drawers bottom first),
+// not on the list typed last; with nothing chosen it keeps the last list.
+TEST_F(TumbaButton, TheDialogStartsFromTheChosenCabinet)
+{
+    CTumbaBox* box = GetTumbaBox();
+    box->m_WidthText = "700";
+    box->m_HeightText = "900";
+    box->m_DepthText = "450";
+    box->m_MakeLegs = 0;
+    box->m_Drawers.clear();
+    for (double h : {300.0, 150.0}) {
+        DRAWER_ITEM item;
+        item.m_Height = h;
+        box->m_Drawers.push_back(item);
+    }
+    doc->BeginUndoGroup();
+    CAssembled* cabinet = box->Generate(doc);
+    doc->EndUndoGroup();
+    ASSERT_NE(cabinet, nullptr);
+    // The list typed last is another one.
+    box->m_Drawers.assign(4, DRAWER_ITEM());
+    box->m_WidthText = box->m_HeightText = box->m_DepthText = "1";
+
+    struct Seen {
+        std::string width, height, depth;
+        std::vector<std::string> lines;
+        int legs = -1;
+    };
+    auto open = [&] {
+        Seen seen;
+        SetModalBoxScript([&](CDialog& d) -> INT_PTR {
+            seen.width = d.GetDlgItemText(CTumbaBox::IDC_WIDTH).GetString();
+            seen.height = d.GetDlgItemText(CTumbaBox::IDC_HEIGHT).GetString();
+            seen.depth = d.GetDlgItemText(CTumbaBox::IDC_DEPTH).GetString();
+            seen.lines = Lines(d);
+            seen.legs = d.IsDlgButtonChecked(CTumbaBox::IDC_LEGS);
+            return IDCANCEL;
+        });
+        Page()->Press(CArchitectBox::IDC_TUMBA);
+        return seen;
+    };
+    // The cabinet made higher since it was built.
+    CTableParams* table = doc->GetParamTable(CPartID());
+    CParametr* height = nullptr;
+    for (int i = 0; table && i < table->GetCount(); ++i)
+        if (CParametr* p = table->GetParam(i); p && p->GetExpression() == "900") height = p;
+    ASSERT_NE(height, nullptr);
+    height->SetExpression("1000", doc->GetParamOwner(height));
+    height->m_Changed = 1;
+    ASSERT_EQ(doc->GetParamOwner(height)->Recalculate(), 0);
+    ASSERT_EQ(doc->UpdateByParams(), 0);
+    // A board of the cabinet chosen, as a click on it chooses it.
+    ASSERT_EQ(doc->m_Selection.AddFigure(cabinet->GetElement(0)), 0);
+    Seen seen = open();
+    EXPECT_EQ(seen.width, "700");
+    EXPECT_EQ(seen.height, "1000");
+    EXPECT_EQ(seen.depth, "450");
+    EXPECT_EQ(seen.lines, (std::vector<std::string>{" 300.00 ", " 150.00 "}));
+    EXPECT_EQ(seen.legs, 0);
+
+    // Nothing chosen: the dialog keeps what it showed last.
+    doc->FreeSelected();
+    box->m_Drawers.assign(1, DRAWER_ITEM());
+    seen = open();
+    EXPECT_EQ(seen.lines, (std::vector<std::string>{" 200.00 "}));
 }

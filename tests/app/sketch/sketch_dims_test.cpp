@@ -363,6 +363,39 @@ TEST_F(SketchDims, CloseEndsTheCommandAndTheEditing)
     EXPECT_EQ(Line()->m_Editing, 0);
 }
 
+// A sketch opened for editing is seen flat and whole, whatever the view
+// looked at before, and is the only one showing its dimensions: another
+// sketch that showed them stops.
+TEST_F(SketchDims, OpeningASketchFramesItAndHidesOtherSketchesDimensions)
+{
+    DrawRectangle();
+    auto* other = dynamic_cast<CSmartLine*>(Line()->Clone(FALSE));
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(doc->AddFigure(other, 1), 0);
+    other->Move(CPoint3d(1, 0, 0), 1000);
+    other->MarkInView(nullptr);
+    ASSERT_EQ(other->m_Marked, 1);
+    // Seen from the front, far off.
+    view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 0, 1));
+    view->SetViewBox(5000, 9000, 5000, 9000);
+    Line()->EditProperties();
+    ASSERT_TRUE(GetSketchBox() && GetSketchBox()->IsWindowVisible());
+    EXPECT_EQ(other->m_Marked, 0);
+    EXPECT_EQ(Line()->m_Marked, 1);
+    CPoint3d X, Y, Z;
+    view->GetViewAxes(X, Y, Z);
+    EXPECT_NEAR(Z.z, 1, 1e-9);
+    EXPECT_NEAR(X.x, 1, 1e-9);
+    // The 200 x 100 rectangle from (100, 100) inside the view, filling it.
+    EXPECT_LE(view->m_ViewBox[0], 100);
+    EXPECT_GE(view->m_ViewBox[1], 300);
+    EXPECT_LE(view->m_ViewBox[2], 100);
+    EXPECT_GE(view->m_ViewBox[3], 200);
+    EXPECT_LT(view->m_ViewBox[1] - view->m_ViewBox[0], 1000);
+    GetSketchBox()->ClickDlgButton(IDCANCEL);
+    EXPECT_EQ(Line()->m_Marked, 0);
+}
+
 TEST_F(SketchDims, HorizontalAndVerticalLineButtonsStraightenTheSegmentAndResolve)
 {
     const struct {
