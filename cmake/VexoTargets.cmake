@@ -171,6 +171,10 @@ function(vexo_fuzz name)
     vexo_test_settings(${name})
     vexo_test_pch("${F_LIBS}" pch)
     if(pch)
+      # The headers were compiled with the test library's definitions; the
+      # harness takes the same ones, or the compiler passes the headers over.
+      target_compile_definitions(${name} PRIVATE
+        $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_DEFINITIONS>)
       target_precompile_headers(${name} REUSE_FROM ${pch})
     endif()
   endif()
