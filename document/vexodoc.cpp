@@ -1305,8 +1305,17 @@ int CVexoDoc::GetZMinMax(const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z
 
 void CVexoDoc::DeleteFiguresUndoable(const std::vector<CFigure*>& figures)
 {
+    // Taking one figure out can take others with it: a group its members, a
+    // storey's wall the slab and ceiling it regenerates. What has left the
+    // lists is passed over by address, before anything reads it.
+    auto inLists = [this](const CFigure* figure) {
+        const int n = GetNumFigure(0);
+        for (int i = 0; i < n; ++i)
+            if (Get_Figure_by_index(i) == figure) return true;
+        return false;
+    };
     for (CFigure* f : figures) {
-        if (!f) continue;
+        if (!f || !inLists(f)) continue;
         f->Unhighlight();
         m_UndoRedo->UndoCollectDeleted(f);
         RemoveFigure(f);

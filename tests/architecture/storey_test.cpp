@@ -902,6 +902,25 @@ TEST_F(StoreyWalls, WallsDroppedByTheUndoListAreNotReachedAgain)
     }
 }
 
+// Everything of a house deleted at once, as after selecting all: deleting a
+// wall regenerates the storey, which frees the slab and ceiling that are
+// further down the same list; they must be passed over, not read. One undo
+// brings the room back.
+TEST_F(StoreyWalls, DeletingEverythingAtOnceSkipsWhatAWallTookWithIt)
+{
+    for (size_t i = 0; i < 4; ++i) Draw({kRoomCorners[i], kRoomCorners[(i + 1) % 4]}, 300, 2700);
+    Regenerate();
+    ASSERT_EQ(UpdateSlabs(*floor, &doc), 0);
+    ASSERT_NE(GetCeiling(*floor, &doc), nullptr);
+    const int before = doc.GetNumFigure(0);
+    std::vector<CFigure*> all;
+    for (int i = 0; i < before; ++i) all.push_back(doc.Get_Figure_by_index(i));
+    doc.DeleteFiguresUndoable(all);
+    EXPECT_EQ(doc.GetNumFigure(0), 0);
+    doc.GetUndo()->Undo();
+    EXPECT_EQ(CSmartWall::WallsOf(floor).size(), size_t(4));
+}
+
 // A wall's thickness changed through its parameter: the walls join again and
 // the slab and the ceiling follow the new faces.
 TEST_F(StoreyWalls, AThicknessChangeDerivesTheSlabAndCeilingAgain)
