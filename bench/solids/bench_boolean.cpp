@@ -199,8 +199,8 @@ std::string CrossingKey(Crossing c, int angle)
            std::to_string(angle);
 }
 
-// The axis of the turned solid.
-CPoint3d TurnedAxis(int angle)
+// The axis of the turned solid (only the OpenCASCADE side turns by an axis).
+[[maybe_unused]] CPoint3d TurnedAxis(int angle)
 {
     const double a = angle * kPi / 180.0;
     return CPoint3d(std::cos(a), std::sin(a), 0.0);
