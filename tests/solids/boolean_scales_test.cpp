@@ -23,6 +23,17 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXO_SCALES_SAMPLE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXO_SCALES_SAMPLE 1
+#endif
+#endif
+#ifndef VEXO_SCALES_SAMPLE
+#define VEXO_SCALES_SAMPLE 0
+#endif
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -269,11 +280,13 @@ class ScenesAtEverySize : public ::testing::TestWithParam<double> {};
 TEST_P(ScenesAtEverySize, AgreeOrRefuse)
 {
     const double L = GetParam();
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the sanitizers the right angle at every other size; the release
-    // build runs the whole set.
+#if VEXO_SCALES_SAMPLE
+    // Under the sanitizers the right angle at the smallest size and at a
+    // metre (the kernel's scaled path and its own); one size costs half a
+    // minute there, 1e5 mm three. The release build runs the whole set.
     const bool sample = true;
-    if (std::lround(std::log10(L)) % 2 != 0) GTEST_SKIP() << "every other size under the sanitizers";
+    const long decade = std::lround(std::log10(L));
+    if (decade != -3 && decade != 3) GTEST_SKIP() << "two sizes under the sanitizers";
 #else
     const bool sample = false;
 #endif
@@ -330,7 +343,7 @@ TEST(SolidBooleanScales, DrilledThroughHoleAtEveryScale)
 {
     constexpr DWORD kTopFace = (1u << 16) | 1u;
     for (double L : kSizes) {
-#if defined(__SANITIZE_ADDRESS__)
+#if VEXO_SCALES_SAMPLE
         if (L > 1e3) continue;  // the largest plates' holes in the release build only
 #endif
         SCOPED_TRACE(L);
