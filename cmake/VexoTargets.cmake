@@ -175,6 +175,7 @@ function(vexo_fuzz name)
       # harness takes the same ones, or the compiler passes the headers over.
       target_compile_definitions(${name} PRIVATE
         $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_DEFINITIONS>)
+      target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
       target_precompile_headers(${name} REUSE_FROM ${pch})
     endif()
   endif()

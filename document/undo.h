@@ -181,6 +181,11 @@ public:
 
     int GetNumSteps() const { return static_cast<int>(m_Steps.size()); }
     const CRestoreData* GetStep(int i) const { return m_Steps.at(static_cast<size_t>(i)); }
+    // Names the newest step (a collected step is written without a name).
+    void NameLastStep(const char* name)
+    {
+        if (!m_Steps.empty()) m_Steps.back()->m_strCommand = name ? name : "";
+    }
     // The document was saved (or loaded, or made new) with the list as it
     // stands: undoing back to exactly this point leaves it unmodified.
     void MarkSaved() { m_StepsAtSave = static_cast<int>(m_Steps.size()); }

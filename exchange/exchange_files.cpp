@@ -132,6 +132,16 @@ void ImportSnapshot::Restore()
     RemoveAddedLayers([](CLayer*) { return true; });
 }
 
+void ImportSnapshot::CollectAddedForUndo()
+{
+    if (!m_Doc) return;
+    const int n = m_Doc->GetNumFigure(0);
+    for (int i = 0; i < n; ++i) {
+        CFigure* f = m_Doc->Get_Figure_by_index(i);
+        if (f && !m_Figures.count(f)) m_Doc->UndoCollectAdded(f);
+    }
+}
+
 void ImportSnapshot::TidyAdded()
 {
     if (!m_Doc) return;

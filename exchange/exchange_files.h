@@ -50,6 +50,9 @@ public:
     // Removes the added figures that are empty and the added layers that
     // hold nothing (never the current layer).
     void TidyAdded();
+    // Hands every figure added since to the undo list's collection, so that
+    // one undo step takes the import away again.
+    void CollectAddedForUndo();
 
 private:
     // Removes the added figures for which drop is true, the last first, so

@@ -99,12 +99,21 @@ void ImportFile(CVexoDoc* doc, const char* path)
         doc->RedrawActiveView();
     } else {
         // What the import added is tidied (the user's own empty figures
-        // and layers are left alone), and the document can no longer be
-        // undone to before it.
+        // and layers are left alone), and the steps before it can no longer
+        // be undone. The import itself can: its one step "File Import" takes
+        // away the figures a file brought (a merged document may also have
+        // changed materials and settings, so its step stays a plain one).
         before.TidyAdded();
         doc->RedrawActiveView();
-        if (CUndoRedo* undo = doc->GetUndo()) undo->Clear();
-        doc->WriteUndoCommand("File Import");
+        CUndoRedo* undo = doc->GetUndo();
+        if (undo) undo->Clear();
+        if (undo && ext != "wrk") {
+            before.CollectAddedForUndo();
+            doc->WriteUndoCollected();
+            undo->NameLastStep("File Import");
+        } else {
+            doc->WriteUndoCommand("File Import");
+        }
     }
     // Said last, so the undo step's own status text does not hide it.
     if (failedLine > 0) SetStatusText(FormatString("Ошибка чтения файла на %d-й строке!", failedLine));

@@ -54,7 +54,7 @@ protected:
 
 // Import by extension, in any case; "dwg" goes to the DXF reader; a kind
 // without a reader changes nothing, undo list included; any import that
-// ran leaves only "File Import".
+// ran leaves only "File Import", which undoes it.
 TEST_F(Exchange, ImportByExtension)
 {
     struct Case {
@@ -84,6 +84,9 @@ TEST_F(Exchange, ImportByExtension)
         } else {
             ASSERT_EQ(doc->GetUndo()->GetNumSteps(), 1) << c.name;
             EXPECT_EQ(doc->GetUndo()->GetStep(0)->m_strCommand, "File Import") << c.name;
+            // The one step takes the import away again.
+            doc->GetUndo()->Undo();
+            EXPECT_EQ(Polylines(), before) << c.name;
         }
     }
 }
