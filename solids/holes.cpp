@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "sketch/dimens.h"
 #include "solids/hole_record.h"
+#include "surfaces/patch_hull.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,40 +157,14 @@ bool CircleOnFace(CSurface& face, const CPoint3d& centre, const CPoint3d& dir, d
 }
 
 // Whether the line through p along dir misses the box holding every point
-// of the face's surface, over its whole grid, and every cell cut from it:
-// each grid cell is a bicubic Hermite patch, which lies in the hull of its
-// sixteen Bezier points (each corner's point moved by a third of its
-// tangents across the cell and a ninth of its twist). The box is widened
-// by more than the sideways nudges of the search. false when unsure.
+// of the face's surface over its whole grid (and so every cell cut from it),
+// widened by more than the sideways nudges of the search. false when unsure.
 bool LineMissesFace(const CSurface& f, const CPoint3d& p, const CPoint3d& dir)
 {
-    if (!f.m_Nodes || f.m_np < 2 || f.m_nl < 2) return false;
-    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-    auto take = [&](double x, double y, double z) {
-        const double at[3] = {x, y, z};
-        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], at[k]), hi[k] = std::max(hi[k], at[k]);
-    };
-    for (int j = 0; j + 1 < f.m_nl; ++j)
-        for (int i = 0; i + 1 < f.m_np; ++i) {
-            const SSurfaceNode* c0 = f.m_Nodes + i + static_cast<std::ptrdiff_t>(j) * f.m_np;
-            const SSurfaceNode* c2 = c0 + f.m_np;
-            const double du = std::fabs((c0 + 1)->s - c0->s) / 3.0, dv = std::fabs(c2->t - c0->t) / 3.0;
-            const SSurfaceNode* corners[4] = {c0, c0 + 1, c2, c2 + 1};
-            for (int q = 0; q < 4; ++q) {
-                const SSurfaceNode& n = *corners[q];
-                const double u = (q & 1) ? -du : du, v = (q & 2) ? -dv : dv, w = u * v;
-                take(n.x, n.y, n.z);
-                take(n.x + u * n.sx, n.y + u * n.sy, n.z + u * n.sz);
-                take(n.x + v * n.tx, n.y + v * n.ty, n.z + v * n.tz);
-                take(n.x + u * n.sx + v * n.tx + w * n.wx, n.y + u * n.sy + v * n.ty + w * n.wy,
-                     n.z + u * n.sz + v * n.tz + w * n.wz);
-            }
-        }
+    double lo[3], hi[3];
+    if (!PatchHullBox(f, lo, hi)) return false;
     double size = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        if (!std::isfinite(lo[k]) || !std::isfinite(hi[k]) || lo[k] > hi[k]) return false;
-        size = std::max(size, hi[k] - lo[k]);
-    }
+    for (int k = 0; k < 3; ++k) size = std::max(size, hi[k] - lo[k]);
     const double margin = 1e-6 * size + 10.0 * kRayNudge;
     // The slabs of the widened box along the whole line.
     const double from[3] = {p.x, p.y, p.z}, along[3] = {dir.x, dir.y, dir.z};

@@ -8,6 +8,7 @@
 #include "curves/figures/cubspline.h"
 #include "platform/messages.h"
 #include "surfaces/intersect_trace.h"
+#include "surfaces/patch_hull.h"
 #include "surfaces/paramline.h"
 
 #include <algorithm>
@@ -577,13 +578,8 @@ int TakeBordersOnOther(const CSurface& a, const CSurface& b, bool second, CLineP
     return 0;
 }
 
-// A box holding every point of the surface over its whole grid. Each cell
-// is a bicubic Hermite patch, which lies in the convex hull of its sixteen
-// Bezier points (each corner's point moved by a third of its tangents
-// across the cell and a ninth of its twist), so the box of those points
-// holds the cell. Far tighter than the cells' bounding spheres on a long
-// thin face, whose spheres reach half its length sideways. false when the
-// grid gives no finite box.
+}  // namespace
+
 bool PatchHullBox(const CSurface& s, double lo[3], double hi[3])
 {
     if (!s.m_Nodes || s.m_np < 2 || s.m_nl < 2) return false;
@@ -613,6 +609,8 @@ bool PatchHullBox(const CSurface& s, double lo[3], double hi[3])
         if (!std::isfinite(lo[k]) || !std::isfinite(hi[k]) || lo[k] > hi[k]) return false;
     return true;
 }
+
+namespace {
 
 // A flat face whose kept part ends on a curved surface along one of its
 // edges (a block's side cut back to where a post of some radius stood,
