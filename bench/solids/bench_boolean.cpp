@@ -199,13 +199,6 @@ std::string CrossingKey(Crossing c, int angle)
            std::to_string(angle);
 }
 
-// The axis of the turned solid (only the OpenCASCADE side turns by an axis).
-[[maybe_unused]] CPoint3d TurnedAxis(int angle)
-{
-    const double a = angle * kPi / 180.0;
-    return CPoint3d(std::cos(a), std::sin(a), 0.0);
-}
-
 // A block of the given size centred on the origin, turned about z.
 std::unique_ptr<CSolid> CentredBlock(const double (&size)[3], int angle)
 {
@@ -411,6 +404,35 @@ long CountTriangles(const TopoDS_Shape& shape)
     return n;
 }
 
+// OpenCASCADE's side of a row, timed: the cut, then its mesh at the chord
+// (chord deflection decides, the angular limit left loose, one thread); the
+// triangles and the exact volume counted outside the timing. false (the
+// benchmark skipped with the reason) when a step fails.
+bool CutMeshAndMeasure(benchmark::State& state, const TopTools_ListOfShape& arguments,
+                       const TopTools_ListOfShape& tools, SResult& result)
+{
+    BRepAlgoAPI_Cut cut;
+    cut.SetArguments(arguments);
+    cut.SetTools(tools);
+    cut.Build();
+    if (!cut.IsDone() || cut.HasErrors()) {
+        state.SkipWithError("cut failed");
+        return false;
+    }
+    BRepMesh_IncrementalMesh mesh(cut.Shape(), kChord, Standard_False, 1.5, Standard_False);
+    if (!mesh.IsDone()) {
+        state.SkipWithError("mesh failed");
+        return false;
+    }
+    state.PauseTiming();
+    result.triangles = CountTriangles(cut.Shape());
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(cut.Shape(), props);
+    result.volume = props.Mass();
+    state.ResumeTiming();
+    return true;
+}
+
 void BM_Occt(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -431,26 +453,7 @@ void BM_Occt(benchmark::State& state)
             state.SkipWithError("shapes not built");
             return;
         }
-        BRepAlgoAPI_Cut cut;
-        cut.SetArguments(arguments);
-        cut.SetTools(tools);
-        cut.Build();
-        if (!cut.IsDone() || cut.HasErrors()) {
-            state.SkipWithError("cut failed");
-            return;
-        }
-        // Chord deflection decides (the angular limit left loose), one thread.
-        BRepMesh_IncrementalMesh mesh(cut.Shape(), kChord, Standard_False, 1.5, Standard_False);
-        if (!mesh.IsDone()) {
-            state.SkipWithError("mesh failed");
-            return;
-        }
-        state.PauseTiming();
-        result.triangles = CountTriangles(cut.Shape());
-        GProp_GProps props;
-        BRepGProp::VolumeProperties(cut.Shape(), props);
-        result.volume = props.Mass();
-        state.ResumeTiming();
+        if (!CutMeshAndMeasure(state, arguments, tools, result)) return;
     }
     g_Results["occt/" + std::to_string(n)] = result;
     state.counters["tools"] = n;
@@ -469,6 +472,13 @@ TopoDS_Shape OcctCentredBlock(const double (&size)[3], int angle)
                          Turned(-x, y, -z, angle),  Turned(-x, -y, z, angle), Turned(x, -y, z, angle),
                          Turned(x, y, z, angle),    Turned(-x, y, z, angle)};
     return OcctBlock(p);
+}
+
+// The axis of the turned solid.
+CPoint3d TurnedAxis(int angle)
+{
+    const double a = angle * kPi / 180.0;
+    return CPoint3d(std::cos(a), std::sin(a), 0.0);
 }
 
 TopoDS_Shape OcctCentredCylinder(double radius, double length, int angle)
@@ -501,25 +511,7 @@ void BM_OcctCrossing(benchmark::State& state)
             state.SkipWithError("shapes not built");
             return;
         }
-        BRepAlgoAPI_Cut cut;
-        cut.SetArguments(arguments);
-        cut.SetTools(tools);
-        cut.Build();
-        if (!cut.IsDone() || cut.HasErrors()) {
-            state.SkipWithError("cut failed");
-            return;
-        }
-        BRepMesh_IncrementalMesh mesh(cut.Shape(), kChord, Standard_False, 1.5, Standard_False);
-        if (!mesh.IsDone()) {
-            state.SkipWithError("mesh failed");
-            return;
-        }
-        state.PauseTiming();
-        result.triangles = CountTriangles(cut.Shape());
-        GProp_GProps props;
-        BRepGProp::VolumeProperties(cut.Shape(), props);
-        result.volume = props.Mass();
-        state.ResumeTiming();
+        if (!CutMeshAndMeasure(state, arguments, tools, result)) return;
     }
     g_Results["occt/" + CrossingKey(c, angle)] = result;
 }
