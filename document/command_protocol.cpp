@@ -4,6 +4,7 @@
 #include "document/draft.h"
 
 #include "document/figure.h"
+#include "document/open_boxes.h"
 #include "document/pick_view.h"
 #include "document/vexodoc.h"
 #include "geometry/textfunc.h"
@@ -196,6 +197,7 @@ void CVexoDoc::end_scan()
         if (CPickView* picker = g_Interaction->GetPicker(v)) picker->EndRubberLine();
     g_Interaction->EndViewCommands2d(this);
     g_Interaction->AfterEndScan(this);
+    OpenBoxCommandEnded(this);
 }
 
 void CVexoDoc::CloseModelessBoxes()

@@ -437,7 +437,17 @@ bool CVexoDoc::OnOpenDocument(const char* path)
 
 namespace {
 void (*g_OpenBoxCommitter)(CVexoDoc*) = nullptr;
+void (*g_OpenBoxCommandEnd)(CVexoDoc*) = nullptr;
 }  // namespace
+
+void SetOpenBoxCommandEnd(void (*ended)(CVexoDoc* doc)) { g_OpenBoxCommandEnd = ended; }
+
+bool HasOpenBoxCommandEnd() { return g_OpenBoxCommandEnd != nullptr; }
+
+void OpenBoxCommandEnded(CVexoDoc* doc)
+{
+    if (g_OpenBoxCommandEnd && doc) g_OpenBoxCommandEnd(doc);
+}
 
 void SetOpenBoxCommitter(void (*commit)(CVexoDoc* doc)) { g_OpenBoxCommitter = commit; }
 

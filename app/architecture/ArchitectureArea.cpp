@@ -28,6 +28,7 @@ void Install()
     InstallWallEditor();
     InstallDormerEditor();
     SetOpenBoxCommitter(&CommitFloorBox);
+    SetOpenBoxCommandEnd(&FloorBoxCommandEnded);
 }
 
 // The stair, skirting, tile, roof, fence and railing dialogs live for the

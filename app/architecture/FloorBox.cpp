@@ -226,6 +226,13 @@ CFloorBox* OpenFloorBox(CVexoDoc* doc)
 
 void DropFloorBox(CVexoDoc* doc) { Panels().erase(doc); }
 
+void FloorBoxCommandEnded(CVexoDoc* doc)
+{
+    auto& panels = Panels();
+    auto it = panels.find(doc);
+    if (it != panels.end() && it->second) it->second->CommandEnded();
+}
+
 CFloorBox::CFloorBox(CVexoDoc* doc) : CDialog(IDD, nullptr), m_pDoc(doc) {}
 
 CFloorBox::~CFloorBox() = default;
@@ -543,6 +550,22 @@ void CFloorBox::EndChain()
     FinishWallInput();
     doc->UpdateGrips();
     doc->RedrawActiveView();
+}
+
+bool CFloorBox::ChainAsksPoint() const
+{
+    const CPoint2DBox* box = GetPoint2DBox();
+    return box && m_pDoc && box->m_pDoc == m_pDoc &&
+           (box->m_Caller == &NextPointArrived || box->m_Caller == &FirstPointArrived);
+}
+
+void CFloorBox::CommandEnded()
+{
+    // Another command took the point box (or none asks for a point): the
+    // chain cannot go on, so its last wall gets its grips and the storey's
+    // walls their solids now rather than when the panel closes.
+    if (!ChainAsksPoint()) FinishWallInput();
+    if (!m_Active && m_pDoc) m_pDoc->ClearGrips();
 }
 
 void CFloorBox::FinishWallInput()

@@ -98,6 +98,11 @@ public:
     // The chain's point request was cancelled (Esc): the walls drawn so far
     // stay, the last one is finished and the storey's walls get their solids.
     void EndChain();
+    // A command of the document ended. A chain whose point request is still
+    // bound to the point box goes on (a typed point ends the input before it
+    // arrives; Esc ends the chain itself); any other chain is finished. The
+    // panel closed, the walls' grips go.
+    void CommandEnded();
 
     CVexoDoc* m_pDoc = nullptr;
     int m_CurrentFloor = 0;
@@ -120,6 +125,8 @@ private:
     // chain forgotten) once an undo took it away.
     CFigure* ChainWall();
     void SetChainWall(CFigure* wall);
+    // True while the 2D point box asks this document for a chain's point.
+    bool ChainAsksPoint() const;
     void AskNextPoint(CView3d* view);
     std::unique_ptr<CWallBox> m_WallBox;
     CPartID m_PreviousPart;
@@ -136,3 +143,6 @@ CFloorBox* OpenFloorBox(CVexoDoc* doc);
 void CommitFloorBox(CVexoDoc* doc);
 // The document closes: its panel goes.
 void DropFloorBox(CVexoDoc* doc);
+// A command of the document ended: its panel, when it has one, hears of it
+// (CFloorBox::CommandEnded); a document without a panel is left alone.
+void FloorBoxCommandEnded(CVexoDoc* doc);

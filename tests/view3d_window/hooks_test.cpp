@@ -8,6 +8,7 @@
 #include "curves/figures/contour.h"
 #include "curves/segments/linkline_surface.h"
 #include "document/command_protocol.h"
+#include "document/open_boxes.h"
 #include "document/vexodoc.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,9 @@ TEST_F(StartUpHooks, TheProgramAnswersEveryHookButThoseWaitingForTheirSubsystem)
 {
     Check(DocumentHooks());
     Check(InteractionHooks());
+    // The floor panel hears of every command's end (it finishes a wall
+    // chain and clears its walls' grips).
+    EXPECT_TRUE(HasOpenBoxCommandEnd());
 }
 
 // Curves projected onto a surface become trim lines only through this hook;

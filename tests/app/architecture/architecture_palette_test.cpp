@@ -466,6 +466,55 @@ TEST_F(ArchitecturePalette, WallsDrawnFromTypedPointsChainUntilARepeatedOrClosin
     box->ClickDlgButton(IDCANCEL);
 }
 
+// The end of any command reaches the panel. Typed points end the input
+// before they arrive, yet the chain goes on and is finished once; a chain
+// another command interrupts is finished when that command ends, with the
+// walls it drew kept. The grips stay while the panel is open and go with
+// the next command's end once it is closed.
+TEST_F(ArchitecturePalette, TheEndOfACommandFinishesAWallChainOnlyWhenItCannotGoOn)
+{
+    struct Grip : CDragHandle {
+        void Draw3D(const CPickView*) const override {}
+        bool HitTest(const CPickView*, int, int, int) const override { return false; }
+        int Drag(CPickView*, int, int, int) override { return 0; }
+        void UpdateFromPick(CVexoDoc*) override {}
+    };
+    MessageCapture sink;
+    g_Rec = Recorder();
+    SetStoreyWallModel(&kRecordingModel);
+    Page()->Press(CArchitectBox::IDC_WALL);
+    CFloorBox* panel = GetFloorBox(doc);
+    ASSERT_NE(panel, nullptr);
+    CPoint2DBox* box = GetPoint2DBox();
+    ASSERT_NE(box, nullptr);
+    for (const char* p : {"0 0", "3000 0", "3000 2000"}) {
+        ASSERT_TRUE(box->IsWindowVisible()) << p;
+        box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, p);
+        box->ClickDlgButton(IDOK);
+    }
+    ASSERT_EQ(g_Rec.joins.size(), 2u);
+    EXPECT_EQ(g_Rec.joins[1].second, g_Rec.joins[0].first);
+    EXPECT_EQ(g_Rec.finished, 0);
+    doc->AddGrip(new Grip);
+
+    // Another command takes the input; its end finishes the chain once.
+    doc->MouseInputById([](int, CVexoDoc*, void*) {}, 265, nullptr);
+    EXPECT_EQ(g_Rec.finished, 0);
+    doc->end_scan();
+    EXPECT_EQ(g_Rec.finished, 1);
+    doc->end_scan();
+    EXPECT_EQ(g_Rec.finished, 1);
+    EXPECT_EQ(Floors()[0]->GetNumFigure(1), 2);
+    EXPECT_EQ(doc->GetGripCount(), 1);
+
+    panel->ClickDlgButton(IDOK);
+    doc->AddGrip(new Grip);
+    doc->MouseInputById([](int, CVexoDoc*, void*) {}, 265, nullptr);
+    doc->end_scan();
+    EXPECT_EQ(doc->GetGripCount(), 0);
+    EXPECT_EQ(g_Rec.finished, 1);
+}
+
 TEST_F(ArchitecturePalette, DialogsMatchTheirTemplatesAndTakeParameters)
 {
     {
