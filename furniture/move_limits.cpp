@@ -4,6 +4,7 @@
 #include "document/figure.h"
 
 #include <algorithm>
+#include <cmath>
 
 void GetFiguresBoundBox(const CArray<CFigure*>& figures, CBoundBox& out)
 {
@@ -41,28 +42,46 @@ void LimitMoveByBoxes(const CArray<CBoundBox*>& obstacles, CBoundBox& moving, co
     CPoint3d dir;
     const double d = dir.SetUnitDirectionLen(start, end);
     if (!(d >= 0.0003)) return;
+    // Every obstacle is met from where the box set out, so one met first
+    // cannot hide another that lies nearer.
+    CBoundBox from = moving;
+    from.MoveBetween(end, start);
+    double travel = d;
     for (const CBoundBox* obstacle : obstacles)
-        if (obstacle) LimitMoveByBox(moving, *obstacle, dir, d, end);
+        if (obstacle) travel = std::min(travel, TravelBeforeBox(from, *obstacle, dir, d));
+    if (travel >= d) return;
+    moving = from;
+    moving.MoveBetween(start, start + dir * travel);
+    moving.UpdateCorners();
+    end = start + dir * travel;
 }
 
-void LimitMoveByBox(CBoundBox& moving, const CBoundBox& given, const CPoint3d& dir, double d, CPoint3d& end)
+double TravelBeforeBox(const CBoundBox& from, const CBoundBox& obstacle, const CPoint3d& dir, double d)
 {
-    moving.UpdateCorners();
-    CBoundBox obstacle = given;
-    obstacle.UpdateCorners();
-    CPoint3d corner, hit;
-    CPlane plane;
-    if (moving.FindCornerInside(obstacle, corner)) {
-        if (obstacle.CrossSegment(corner, corner - dir * d, hit, plane)) {
-            moving.MoveBetween(corner, hit);
-            end = end + (hit - corner);
+    // Faces that only touch do not overlap, so a box standing against a
+    // neighbour may leave it but not move into it.
+    constexpr double kTouch = 1e-6;
+    const double lo[3] = {from.XMin, from.YMin, from.ZMin}, hi[3] = {from.XMax, from.YMax, from.ZMax};
+    const double olo[3] = {obstacle.XMin, obstacle.YMin, obstacle.ZMin};
+    const double ohi[3] = {obstacle.XMax, obstacle.YMax, obstacle.ZMax};
+    const double v[3] = {dir.x, dir.y, dir.z};
+    bool overlapping = true;
+    for (int k = 0; k < 3; ++k) overlapping = overlapping && lo[k] < ohi[k] - kTouch && hi[k] > olo[k] + kTouch;
+    // A box already inside another (doors or handles reaching into the
+    // next cabinet) is not stopped by it: it could only be thrown across.
+    if (overlapping) return d;
+    double enter = -1e300, leave = 1e300;
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(v[k]) < 1e-12) {
+            // Not moving along this axis: the spans must overlap already.
+            if (!(lo[k] < ohi[k] - kTouch && hi[k] > olo[k] + kTouch)) return d;
+            continue;
         }
-        return;
+        const double a = ((v[k] > 0 ? olo[k] : ohi[k]) - (v[k] > 0 ? hi[k] : lo[k])) / v[k];
+        const double b = ((v[k] > 0 ? ohi[k] : olo[k]) - (v[k] > 0 ? lo[k] : hi[k])) / v[k];
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
     }
-    if (obstacle.FindCornerInside(moving, corner)) {
-        if (moving.CrossSegment(corner, corner + dir * d, hit, plane)) {
-            moving.MoveBetween(hit, corner);
-            end = end + (corner - hit);
-        }
-    }
+    if (enter >= leave - kTouch || leave <= kTouch || enter >= d) return d;
+    return std::max(0.0, enter);
 }

@@ -17,10 +17,11 @@ void GetFiguresBoundBox(const CArray<CFigure*>& figures, CBoundBox& out);
 // the figure count.
 int CollectBoundBoxes(const CArray<CFigure*>& figures, CArray<CBoundBox*>& boxes);
 // The moving box, already at the end of the move from start to end, and
-// the end point are pulled back against each obstacle in turn. A move
-// shorter than 0.0003 is left alone.
+// the end point are pulled back to where the box first touches an obstacle
+// on its way. A move shorter than 0.0003 is left alone, and so is an
+// obstacle the box overlapped before the move.
 void LimitMoveByBoxes(const CArray<CBoundBox*>& obstacles, CBoundBox& moving, const CPoint3d& start, CPoint3d& end);
-// One obstacle: when a corner of either box lies inside the other, the
-// moving box and the end point go back along the move (unit direction,
-// length d) until that corner sits on the other box's face.
-void LimitMoveByBox(CBoundBox& moving, const CBoundBox& obstacle, const CPoint3d& dir, double d, CPoint3d& end);
+// How far the box `from` travels along the unit direction, at most d,
+// before it touches the obstacle; d when it never does or overlaps it
+// already.
+double TravelBeforeBox(const CBoundBox& from, const CBoundBox& obstacle, const CPoint3d& dir, double d);

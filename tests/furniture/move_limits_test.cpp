@@ -73,6 +73,16 @@ TEST(MoveLimits, TheMovingBoxIsPulledBackToTouchTheFirstObstacleItMeets)
          {35, 0, 0, 135, 100, 100}, {35, 0, 0}},
         {"an obstacle beside the path is not touched",
          {{0, 200, 0, 100, 300, 100}}, cube, {0, 0, 0}, {50, 0, 0}, cube, {50, 0, 0}},
+        {"a box standing against a wall does not move into it",
+         {{100, -50, -50, 200, 150, 150}}, cube, {0, 0, 0}, {50, 0, 0}, {0, 0, 0, 100, 100, 100}, {0, 0, 0}},
+        {"nor is it held when it moves away",
+         {{-100, -50, -50, 0, 150, 150}}, cube, {0, 0, 0}, {50, 0, 0}, cube, {50, 0, 0}},
+        {"a box already reaching into its neighbour moves off it, not across it",
+         {{60, -50, -50, 200, 150, 150}}, {-30, 0, 0, 70, 100, 100}, {0, 0, 0}, {-30, 0, 0},
+         {-30, 0, 0, 70, 100, 100}, {-30, 0, 0}},
+        {"a slanting move stops where the box first touches",
+         {{120, 30, -50, 220, 250, 150}}, {50, 50, 0, 150, 150, 100}, {0, 0, 0}, {50, 50, 0},
+         {20, 20, 0, 120, 120, 100}, {20, 20, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
