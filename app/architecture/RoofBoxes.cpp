@@ -202,7 +202,9 @@ void CDormerDataBox::Apply()
     auto* dormer = doc ? dynamic_cast<CSmartDormer*>(m_Dormer.Get(doc)) : nullptr;
     // The undo keeps the dormer as it was before the values were read.
     std::unique_ptr<CFigure> before(dormer ? dormer->Clone(TRUE) : nullptr);
-    if (dormer && dormer->ReadParams(*this)) {
+    // Values refused, or a footprint they would take off the slope, leave
+    // the dormer as it stands.
+    if (dormer && dormer->ChangeValues(*this)) {
         doc->BeginUndoGroup();
         doc->UndoCollectChanged(before.release());
         dormer->Build(true);

@@ -548,6 +548,78 @@ TEST_F(DormerTest, ReplacingSlidesItOnTheFacetAndOneUndoTakesItBack)
     EXPECT_NEAR(whole - slabBack->GetVolume(0.5), cut, cut * 1e-6);
 }
 
+// A built dormer's slope has its opening cut: new values and a move are
+// judged against the slope with that opening counted as slope, so the same
+// values pass and a footprint past the roof's end is refused with the
+// message, the dormer keeping its values, place and opening.
+TEST_F(DormerTest, AnEditOrAMoveOffTheSlopeIsRefusedAndChangesNothing)
+{
+    CSolid* slab = gable.m_LastSlab;
+    CDormerValues v;
+    auto owned = Make(v, nullptr, OnTheSlope(), true);
+    CSmartDormer* d = owned.get();
+    ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+    ASSERT_TRUE(d->Build(false));
+    const double volume = slab->GetVolume(0.5);
+    const CPoint3d p0 = d->m_P[0], p7 = d->m_P[7];
+
+    // The slope runs along y from -500 to 8500; the dormer stands at 4000.
+    struct Edit {
+        const char* name;
+        const char* width;
+        const char* height;
+        bool fits;
+    };
+    const Edit edits[] = {
+        {"the same values", "2500", "1000", true},
+        {"wider, still on the slope", "3000", "1000", true},
+        {"wider than the slope", "9500", "1000", false},
+        {"higher, its back past the ridge", "2500", "4000", false},
+    };
+    for (const Edit& e : edits) {
+        CDormerValues w = v;
+        w.m_Width = e.width;
+        w.m_Height = e.height;
+        const double width = d->m_Width;
+        sink.texts.clear();
+        EXPECT_EQ(d->ChangeValues(w), e.fits) << e.name;
+        EXPECT_EQ(sink.Saw("Люкарна выходит за пределы ската крыши"), !e.fits) << e.name;
+        if (!e.fits) {
+            EXPECT_EQ(d->m_Width, width) << e.name;
+            ExpectNear(d->m_P[7], p7, e.name);
+        }
+        ASSERT_TRUE(d->ChangeValues(v)) << e.name;
+    }
+    // A refused value is put back as well, not left half read.
+    CDormerValues bad = v;
+    bad.m_Width = "3000";
+    bad.m_ThickWall = "0";
+    EXPECT_FALSE(d->ChangeValues(bad));
+    EXPECT_EQ(d->m_Width, 2500);
+
+    struct Move {
+        const char* name;
+        CPoint3d dir;
+        double by;
+        bool fits;
+    };
+    const Move moves[] = {
+        {"along the eaves, on the slope", CPoint3d(0, 1, 0), 1500, true},
+        {"past the roof's end", CPoint3d(0, 1, 0), 4500, false},
+        {"back past the other end", CPoint3d(0, -1, 0), 9000, false},
+    };
+    for (const Move& m : moves) {
+        const CPoint3d from = d->m_P[0];
+        sink.texts.clear();
+        d->Move(m.dir, m.by);
+        EXPECT_EQ(d->Replace(), m.fits) << m.name;
+        EXPECT_EQ(sink.Saw("Люкарна выходит за пределы ската крыши"), !m.fits) << m.name;
+        ExpectNear(d->m_P[0], m.fits ? from + m.dir * m.by : from, m.name);
+        EXPECT_NEAR(slab->GetVolume(0.5), volume, volume * 1e-6) << m.name;
+    }
+    ExpectNear(d->m_P[0], p0 + CPoint3d(0, 1500, 0), "after the moves");
+}
+
 TEST_F(DormerTest, MovingTakesTheMembersAndTheAnchorOnly)
 {
     CDormerValues v;
