@@ -25,8 +25,8 @@
 #include "surfaces/face.h"
 #include "surfaces/surface.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -563,6 +563,23 @@ bool CSmartDormer::FitsFacet(const CLine* opening)
     CPoint3d centre;
     for (int i = 0; i < n; ++i) centre = centre + *m_TrimOutline->GetPoint(i);
     centre = centre * (1.0 / n);
+    // The opening is cut square to the face through the whole slab, so the
+    // footprint must lie over the slab's underside too: near a ridge the
+    // underside ends short of the outer face, and a hole past it would cut
+    // into the far slope. The underside is the face turned the other way.
+    std::vector<const CFace*> undersides;
+    CPoint3d outward = face->GetFace().GetFirstNormal();
+    for (int i = 0; i < slab->GetSurfaceCount() && !outward.Normalize(); ++i) {
+        CSurface* other = slab->GetSurface(i);
+        if (!other || other == face || other->GetFace().GetCellCount() == 0) continue;
+        CPoint3d m = other->GetFace().GetFirstNormal();
+        if (!m.Normalize() && m.Dot(outward) < -0.9999) undersides.push_back(&other->GetFace());
+    }
+    const auto over = [&](const CFace& f, const CPoint3d& p) {
+        // The face has the dormer's own opening cut in it: that part was
+        // the slope before the dormer took it.
+        return OverFace(f, p, normal) || (opening && InOutline(*opening, p, normal));
+    };
     for (int i = 0; i < n; ++i) {
         // A corner on the face's edge itself counts as on it: the test is
         // made a millimetre in towards the footprint's middle.
@@ -570,11 +587,10 @@ bool CSmartDormer::FitsFacet(const CLine* opening)
         const CPoint3d in = centre - corner;
         const double length = in.Length();
         const CPoint3d p = length > 1.0 ? corner + in * (1.0 / length) : corner;
-        if (OverFace(face->GetFace(), p, normal)) continue;
-        // The face has the dormer's own opening cut in it: that part was
-        // the slope before the dormer took it.
-        if (opening && InOutline(*opening, p, normal)) continue;
-        return false;
+        if (!over(face->GetFace(), p)) return false;
+        if (!undersides.empty() &&
+            std::none_of(undersides.begin(), undersides.end(), [&](const CFace* f) { return over(*f, p); }))
+            return false;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "architecture/smartroof.h"
 #include "document/command_protocol.h"
 #include "document/pick_view.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "solids/solid.h"
 #include "surfaces/surface.h"
@@ -455,8 +456,12 @@ void WorkArchitectDormer(int flag, CVexoDoc* doc, void* view)
         return;
     }
     doc->BeginUndoGroup();
+    const int steps = doc->GetUndo()->GetNumSteps();
     if (!dormer->Build(false) || doc->AddFigure(dormer.get(), 0) != 0) {
+        // The parts made before the step that failed go again, and the
+        // roof slab is as it was: the group's step is undone at once.
         doc->EndUndoGroup();
+        if (doc->GetUndo()->GetNumSteps() > steps) doc->GetUndo()->Undo();
         doc->RedrawActiveView();
         return;
     }

@@ -548,6 +548,39 @@ TEST_F(DormerTest, ReplacingSlidesItOnTheFacetAndOneUndoTakesItBack)
     EXPECT_NEAR(whole - slabBack->GetVolume(0.5), cut, cut * 1e-6);
 }
 
+// The opening is cut square to the slope through the whole slab: under the
+// ridge the slab's underside ends 120 sin 60 = 104 (in plan) short of the
+// outer face's ridge, and a footprint reaching past it would cut the far
+// slope. The walled gable's apex lies 1183 in plan above its anchor.
+TEST_F(DormerTest, AFootprintMustLieOverTheSlabsUndersideToo)
+{
+    auto At = [](double x, double y) { return CPoint3d(x, y, (1470 + std::sin(kPi / 3) * x) / 0.5); };
+    struct Case {
+        const char* name;
+        double x;  // the anchor in plan; its apex at x + 1183
+        bool fits;
+    };
+    const Case cases[] = {
+        {"apex 167 below the ridge", 1650, true},
+        {"apex 17 below the ridge, past the underside", 1800, false},
+    };
+    for (const Case& c : cases) {
+        CDormerValues v;
+        v.m_Type = 1;
+        sink.texts.clear();
+        bool ok = false;
+        auto d = Make(v, &ok, At(c.x, 4000), true);
+        EXPECT_EQ(ok, c.fits) << c.name;
+        EXPECT_EQ(sink.Saw("Люкарна выходит за пределы ската крыши"), !c.fits) << c.name;
+        if (!ok) continue;
+        CSmartDormer* dormer = d.get();
+        ASSERT_EQ(doc.AddFigure(d.release(), 0), 0);
+        EXPECT_TRUE(dormer->Build(false)) << c.name;
+        EXPECT_TRUE(sink.texts.empty()) << c.name;
+        doc.DeleteGroup(dormer);
+    }
+}
+
 // A built dormer's slope has its opening cut: new values and a move are
 // judged against the slope with that opening counted as slope, so the same
 // values pass and a footprint past the roof's end is refused with the
