@@ -15,14 +15,17 @@
 #include "curves/pointlist/line.h"
 #include "document/group.h"
 #include "document/paramfunc.h"
+#include "document/undo.h"
 #include "history/parametr.h"
 #include "materials/technology.h"
 #include "solids/profile_construction.h"
 #include "solids/solid.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -578,6 +581,104 @@ TEST_F(DormerTest, AFootprintMustLieOverTheSlabsUndersideToo)
         EXPECT_TRUE(dormer->Build(false)) << c.name;
         EXPECT_TRUE(sink.texts.empty()) << c.name;
         doc.DeleteGroup(dormer);
+    }
+}
+
+// What a user sees of the document: every figure (its id, kind and
+// whether it is shown) in list order, and the volume of the shown solids.
+struct HouseState {
+    std::vector<std::string> figures;
+    double volume = 0;
+};
+
+HouseState StateOf(CVexoDoc& doc)
+{
+    HouseState s;
+    for (int i = 0; i < doc.GetNumFigure(0); ++i) {
+        CFigure* f = doc.Get_Figure_by_index(i);
+        if (!f) continue;
+        s.figures.push_back(std::to_string(f->m_ID) + " " + f->GetRuntimeClass()->m_lpszClassName +
+                            (f->IsHidden() ? " hidden" : ""));
+        if (auto* solid = dynamic_cast<CSolid*>(f); solid && !f->IsHidden()) s.volume += solid->GetVolume(0.5);
+    }
+    return s;
+}
+
+// Each user step on the roof is one undo step (none when refused), and its
+// undo gives back the exact figure list and volume.
+TEST_F(DormerTest, EveryRoofStepIsUndoneToTheExactFiguresAndVolume)
+{
+    CDormerValues v;
+    // A dormer placed on the slope, as the palette's command does.
+    auto place = [&](const CDormerValues& values) -> CSmartDormer* {
+        auto d = Make(values, nullptr, OnTheSlope(), true);
+        CSmartDormer* made = d.get();
+        doc.BeginUndoGroup();
+        if (!made->Build(false) || doc.AddFigure(d.release(), 0) != 0) made = nullptr;
+        doc.EndUndoGroup();
+        return made;
+    };
+    // The dialog's OK on a placed dormer: the dormer kept as it was, then
+    // the values and the rebuild, in one group.
+    auto edit = [&](CSmartDormer* d, const CDormerValues& values) {
+        std::unique_ptr<CFigure> before(d->Clone(TRUE));
+        if (!d->ChangeValues(values)) return;
+        doc.BeginUndoGroup();
+        doc.UndoCollectChanged(before.release());
+        d->Build(true);
+        doc.EndUndoGroup();
+    };
+    struct Case {
+        const char* name;
+        bool placedFirst;  // the step is taken on a dormer already placed
+        int steps;         // undo steps the step adds
+        std::function<void(CSmartDormer*)> step;
+    };
+    const std::vector<Case> cases = {
+        {"a walled gable dormer placed", false, 1, [&](CSmartDormer*) { ASSERT_NE(place(v), nullptr); }},
+        {"a shed dormer placed", false, 1,
+         [&](CSmartDormer*) {
+             CDormerValues shed = v;
+             shed.m_Type = 2;
+             ASSERT_NE(place(shed), nullptr);
+         }},
+        {"made wider", true, 1,
+         [&](CSmartDormer* d) {
+             CDormerValues wider = v;
+             wider.m_Width = "3000";
+             edit(d, wider);
+         }},
+        {"made too high for the slope (refused)", true, 0,
+         [&](CSmartDormer* d) {
+             CDormerValues high = v;
+             high.m_Height = "4000";
+             edit(d, high);
+         }},
+        {"moved along the eaves", true, 1,
+         [&](CSmartDormer* d) {
+             doc.BeginUndoGroup();
+             d->CollectUndo();
+             d->Move(CPoint3d(0, 1, 0), 1500);
+             EXPECT_TRUE(d->Replace());
+             doc.EndUndoGroup();
+         }},
+        {"deleted", true, 1, [&](CSmartDormer* d) { doc.DeleteFiguresUndoable({d}); }},
+    };
+    for (const Case& c : cases) {
+        CSmartDormer* d = c.placedFirst ? place(v) : nullptr;
+        if (c.placedFirst) {
+            ASSERT_NE(d, nullptr) << c.name;
+        }
+        const HouseState before = StateOf(doc);
+        const int steps = doc.GetUndo()->GetNumSteps();
+        c.step(d);
+        EXPECT_EQ(doc.GetUndo()->GetNumSteps(), steps + c.steps) << c.name;
+        if (c.steps > 0) doc.GetUndo()->Undo();
+        const HouseState after = StateOf(doc);
+        EXPECT_EQ(after.figures, before.figures) << c.name;
+        EXPECT_NEAR(after.volume, before.volume, before.volume * 1e-9) << c.name;
+        // The placed dormer goes again, the roof is whole.
+        if (c.placedFirst) doc.GetUndo()->Undo();
     }
 }
 
