@@ -25,8 +25,8 @@
 #include "surfaces/face.h"
 #include "surfaces/surface.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -39,6 +39,15 @@ const char* const kNoRoof = "Not found CSmartRoof to Update ";
 const char* const kOffTheSlope = "Невозможная геометрия\nЛюкарна выходит за пределы ската крыши";
 CSmartDormer::Editor g_Editor = nullptr;
 CSmartDormer::WindowAsker g_WindowAsker = nullptr;
+
+// The middle of a closed outline's corners (its last point repeats the first).
+CPoint3d CentreOf(const CLine& outline)
+{
+    const int n = outline.np() > 1 ? outline.np() - 1 : outline.np();
+    CPoint3d c;
+    for (int i = 0; i < n; ++i) c = c + *outline.GetPoint(i);
+    return n > 0 ? c * (1.0 / n) : c;
+}
 
 CPoint3d Unit(const CPoint3d& v)
 {
@@ -320,8 +329,11 @@ void CSmartDormer::CollectUndo()
     if (CSolid* slab = FindRoofSlab(false)) doc->UndoCollectChanged(slab->Clone(TRUE));
 }
 
-void CSmartDormer::Replace()
+bool CSmartDormer::Replace()
 {
+    // Where the opening is cut now: that part of the slope was the slope
+    // before the dormer took it, and is where the dormer goes back to.
+    std::unique_ptr<CLine> opening(m_TrimOutline ? new CLine(*m_TrimOutline) : nullptr);
     const CPoint3d before = m_P[0];
     ProjectAnchor();
     const CPoint3d shift = m_P[0] - before;
@@ -331,10 +343,21 @@ void CSmartDormer::Replace()
     m_P[0] = before;
     if (d > 1e-9) Move(shift * (1.0 / d), d);
     ProjectAnchor();
-    if (!BuildMainPoints()) return;
+    if (!BuildMainPoints()) return false;
+    if (opening && m_TrimOutline && !FitsFacet(opening.get())) {
+        // Off the slope: back where it stood, its opening unchanged.
+        const CPoint3d back = CentreOf(*opening) - CentreOf(*m_TrimOutline);
+        const double length = back.Length();
+        if (length > 1e-9) Move(back * (1.0 / length), length);
+        ProjectAnchor();
+        BuildMainPoints();
+        ErrorBox(kOffTheSlope);
+        return false;
+    }
     CSolid* slab = FindRoofSlab(false);
-    if (!slab) return;
+    if (!slab) return false;
     slab->Rebuild(1);
+    return true;
 }
 
 void CSmartDormer::Move(const CPoint3d& dir, double t)
@@ -510,9 +533,26 @@ bool OverFace(const CFace& face, const CPoint3d& p, const CPoint3d& n)
     return false;
 }
 
+// Whether p, dropped square onto the plane of normal n, falls inside the
+// closed outline (its last corner repeating the first), by the count of
+// its edges crossing a ray from p.
+bool InOutline(const CLine& outline, const CPoint3d& p, const CPoint3d& n)
+{
+    CPoint3d u;
+    u.MakeUnitCross(n, std::fabs(n.z) < 0.9 ? CPoint3d(0, 0, 1) : CPoint3d(1, 0, 0));
+    const CPoint3d v = n.Cross(u);
+    bool inside = false;
+    for (int i = 0; i + 1 < outline.np(); ++i) {
+        const CPoint3d a = *outline.GetPoint(i) - p, b = *outline.GetPoint(i + 1) - p;
+        const double ax = u.Dot(a), ay = v.Dot(a), bx = u.Dot(b), by = v.Dot(b);
+        if ((ay > 0) != (by > 0) && ax + (bx - ax) * (0 - ay) / (by - ay) > 0) inside = !inside;
+    }
+    return inside;
+}
+
 }  // namespace
 
-bool CSmartDormer::FitsFacet()
+bool CSmartDormer::FitsFacet(const CLine* opening)
 {
     CSolid* slab = FindRoofSlab(false);
     CSurface* face = slab ? slab->GetSurfaceById(static_cast<DWORD>(m_FaceId)) : nullptr;
@@ -523,6 +563,23 @@ bool CSmartDormer::FitsFacet()
     CPoint3d centre;
     for (int i = 0; i < n; ++i) centre = centre + *m_TrimOutline->GetPoint(i);
     centre = centre * (1.0 / n);
+    // The opening is cut square to the face through the whole slab, so the
+    // footprint must lie over the slab's underside too: near a ridge the
+    // underside ends short of the outer face, and a hole past it would cut
+    // into the far slope. The underside is the face turned the other way.
+    std::vector<const CFace*> undersides;
+    CPoint3d outward = face->GetFace().GetFirstNormal();
+    for (int i = 0; i < slab->GetSurfaceCount() && !outward.Normalize(); ++i) {
+        CSurface* other = slab->GetSurface(i);
+        if (!other || other == face || other->GetFace().GetCellCount() == 0) continue;
+        CPoint3d m = other->GetFace().GetFirstNormal();
+        if (!m.Normalize() && m.Dot(outward) < -0.9999) undersides.push_back(&other->GetFace());
+    }
+    const auto over = [&](const CFace& f, const CPoint3d& p) {
+        // The face has the dormer's own opening cut in it: that part was
+        // the slope before the dormer took it.
+        return OverFace(f, p, normal) || (opening && InOutline(*opening, p, normal));
+    };
     for (int i = 0; i < n; ++i) {
         // A corner on the face's edge itself counts as on it: the test is
         // made a millimetre in towards the footprint's middle.
@@ -530,7 +587,56 @@ bool CSmartDormer::FitsFacet()
         const CPoint3d in = centre - corner;
         const double length = in.Length();
         const CPoint3d p = length > 1.0 ? corner + in * (1.0 / length) : corner;
-        if (!OverFace(face->GetFace(), p, normal)) return false;
+        if (!over(face->GetFace(), p)) return false;
+        if (!undersides.empty() &&
+            std::none_of(undersides.begin(), undersides.end(), [&](const CFace* f) { return over(*f, p); }))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The values a dormer's dialog sets, kept to be put back after a refusal.
+struct Values {
+    int type;
+    double width, height, slope, shed, e1, e2, wall, roof;
+};
+
+Values ValuesOf(const CSmartDormer& d)
+{
+    return {d.m_Type, d.m_Width, d.m_Height, d.m_SlopeAngle, d.m_ShedAngle, d.m_E1, d.m_E2, d.m_ThickWall,
+            d.m_ThickRoof};
+}
+
+void PutValues(CSmartDormer& d, const Values& v)
+{
+    d.m_Type = v.type;
+    d.m_Width = v.width;
+    d.m_Height = v.height;
+    d.m_SlopeAngle = v.slope;
+    d.m_ShedAngle = v.shed;
+    d.m_E1 = v.e1;
+    d.m_E2 = v.e2;
+    d.m_ThickWall = v.wall;
+    d.m_ThickRoof = v.roof;
+}
+
+}  // namespace
+
+bool CSmartDormer::ChangeValues(const CDormerValues& values)
+{
+    const Values before = ValuesOf(*this);
+    std::unique_ptr<CLine> opening(m_TrimOutline ? new CLine(*m_TrimOutline) : nullptr);
+    const auto refuse = [&] {
+        PutValues(*this, before);
+        BuildMainPoints();
+        return false;
+    };
+    if (!ReadParams(values)) return refuse();
+    if (!FitsFacet(opening.get())) {
+        ErrorBox(kOffTheSlope);
+        return refuse();
     }
     return true;
 }

@@ -90,8 +90,14 @@ public:
     // Whether every corner of the dormer's footprint (its trimming outline)
     // lies on the picked face of the roof: a dormer past the ridge, the
     // eaves or the roof's end would poke through or hang in the air. True
-    // when the face is not found (nothing to judge by).
-    bool FitsFacet();
+    // when the face is not found (nothing to judge by). The opening, when
+    // given, is the dormer's own opening as the face has it cut now (an
+    // edit or a move): a corner inside it is on the slope too.
+    bool FitsFacet(const CLine* opening = nullptr);
+    // New values from the dialog, judged as a placing is: a refused value
+    // or a footprint off the slope is reported and leaves the values and
+    // points as they were.
+    bool ChangeValues(const CDormerValues& values);
     // P0 to P4 from the facet; false (reported) when the roof is gone or
     // the geometry has no answer.
     bool UpdateMainPoints();
@@ -101,8 +107,10 @@ public:
     void DragAnchor(const CPoint3d& from, const CPoint3d& to);
     // After the dormer was moved: the anchor back onto the facet plane, the
     // whole dormer moved to it, and the roof slab rebuilt, so the opening
-    // follows. Stops silently at anything it cannot find.
-    void Replace();
+    // follows. A footprint that would leave the slope is refused with a
+    // message and the dormer goes back where it stood (false). Stops
+    // silently at anything it cannot find (false).
+    bool Replace();
     // Records the dormer (with its members) and its roof slab as changed
     // in the document's open undo group, before a change of either.
     void CollectUndo();

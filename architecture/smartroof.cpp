@@ -3,6 +3,7 @@
 #include "architecture/roof_gen.h"
 #include "architecture/smartline.h"
 #include "curves/pointlist/line.h"
+#include "curves/segments/arc.h"
 #include "curves/segments/linkline.h"
 #include "document/vexodoc.h"
 #include "furniture/fabric.h"
@@ -11,7 +12,10 @@
 #include "materials/technology.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
+#include "solids/paramdata.h"
+#include "solids/profile_construction.h"
 #include "solids/solid.h"
+#include "surfaces/freesurf.h"
 #include "surfaces/surface.h"
 
 #include <cmath>
@@ -30,24 +34,14 @@ constexpr double kPointTol = 1e-6;
 const CPoint3d kArcCentre(0, -60, 0);
 const CPoint3d kArcStart(-77.46, -40, 0);
 const CPoint3d kArcEnd(77.46, -40, 0);
-constexpr double kCapThickness = 3.0;
 
 CSmartLine* NewArcProfile()
 {
-    // The arc over the top from the left end to the right one, as short
-    // straight pieces (one degree apart at most).
-    const double r = Distance3d(kArcCentre, kArcStart);
-    const double a0 = std::atan2(kArcStart.y - kArcCentre.y, kArcStart.x - kArcCentre.x);
-    const double a1 = std::atan2(kArcEnd.y - kArcCentre.y, kArcEnd.x - kArcCentre.x);
-    const int n = static_cast<int>(std::ceil((a0 - a1) / (M_PI / 180.0)));
-    std::vector<CPoint3d> pts;
-    for (int i = 0; i <= n; ++i) {
-        const double a = a0 + (a1 - a0) * i / n;
-        pts.emplace_back(kArcCentre.x + r * std::cos(a), kArcCentre.y + r * std::sin(a), 0.0);
-    }
-    pts.front() = kArcStart;
-    pts.back() = kArcEnd;
-    return new (std::nothrow) CSmartLine(pts.data(), static_cast<int>(pts.size()));
+    auto* line = new (std::nothrow) CSmartLine;
+    if (!line) return nullptr;
+    auto* arc = new CArc(kArcCentre, kArcStart, kArcEnd);
+    if (line->AddLink(arc) != 0) delete arc;
+    return line;
 }
 
 // The points of a line's segments in order (each segment's start, then the
@@ -316,7 +310,7 @@ bool CSmartRoof::CheckAndBuild(CSmartLine* eaveLine, double slope)
     CSmartLine* profile = GetRidgeProfile();
     if (!profile) return false;
     for (const roof::Cap& cap : plan.caps)
-        if (CSolid* made = MakeRidgeCap(cap.a, cap.b, profile)) m_BuiltCaps.push_back(made);
+        if (CFreeSurface* made = MakeRidgeCap(cap.a, cap.b, profile)) m_BuiltCaps.push_back(made);
     return CreateFacetSolids();
 }
 
@@ -337,46 +331,50 @@ CSmartLine* CSmartRoof::GetRidgeProfile()
     return profile;
 }
 
-CSolid* CSmartRoof::MakeRidgeCap(const CPoint3d& a, const CPoint3d& b, CSmartLine* profile)
+CFreeSurface* CSmartRoof::MakeRidgeCap(const CPoint3d& a, const CPoint3d& b, CSmartLine* profile)
 {
     if (!profile || !m_pDoc) return nullptr;
     const double length = Distance3d(a, b);
     if (length < profile->GetLength() / 3 || length <= roof::kCapTrim) return nullptr;
-    std::unique_ptr<CLine> section(profile->Approximate(0.5));
-    if (!section || section->np() < 2) return nullptr;
-    // The section as a thin band: the profile and its copy lifted by the
-    // cap's thickness, closed into one outline across the ridge.
-    std::vector<CPoint3d> band;
-    for (int i = 0; i < section->np(); ++i) band.push_back(*section->GetPoint(i));
-    for (int i = section->np() - 1; i >= 0; --i) band.push_back(*section->GetPoint(i) + CPoint3d(0, kCapThickness, 0));
-    band.push_back(band.front());
-    // The cap's frame: Z along the ridge from a, X level across it, Y up.
-    const CPoint3d Z = (b - a) * (1.0 / length);
-    CPoint3d X(-Z.y, Z.x, 0.0);
-    const double nx = std::sqrt(X.Dot(X));
-    if (nx < 1e-9) return nullptr;
-    X = X * (1.0 / nx);
-    const CPoint3d Y(Z.y * X.z - Z.z * X.y, Z.z * X.x - Z.x * X.z, Z.x * X.y - Z.y * X.x);
-    // The cap stops short of a.
-    const CPoint3d o = a + Z * roof::kCapTrim;
-    for (CPoint3d& p : band) p = o + X * p.x + Y * p.y + Z * p.z;
-    CLine outline(band.data(), static_cast<int>(band.size()));
-    auto line = std::make_unique<CSmartLine>(&outline);
-    if (line->GetNumLines() == 0) return nullptr;
-    auto cap = std::make_unique<CSolid>();
-    cap->m_pDoc = m_pDoc;
-    CParametr* from = m_pDoc->AddParamValue(0.0);
-    CParametr* to = m_pDoc->AddParamValue(length - roof::kCapTrim);
-    // The band's frame Z may face either way along the ridge.
-    CSystemCoord frame;
-    line->GetSystemCoord(frame);
-    const int reverse = frame.m_AxisZ.Dot(Z) < 0 ? 1 : 0;
-    if (!from || !to || cap->ExtrudeContour(line.get(), reverse, from, to, 0) != 0) return nullptr;
-    cap->m_Name = "Ridge Cap";
-    if (m_pDoc->AddFigure(cap.get()) != 0) return nullptr;
-    CSolid* made = cap.release();
+    // The section swept along the ridge or hip by a profile construction;
+    // its first member's first face is the cap. The guide and the
+    // construction are working figures, gone again once the face is taken.
+    const CPoint3d ends[2] = {a, b};
+    auto* guide = new CSmartLine(ends, 2);
+    if (m_pDoc->AddFigure(guide, 1) != 0) {
+        delete guide;
+        return nullptr;
+    }
+    std::unique_ptr<CFreeSurface> cap;
+    {
+        CParamDataProfileConstruction rec;
+        auto construction = std::make_unique<CProfileConstruction>();
+        construction->m_pDoc = m_pDoc;
+        if (rec.AddFigure(guide) == 0 && rec.AddFigure(profile) == 0 && construction->Build(&rec, 0) == 0) {
+            CProfileConstruction* made = construction.get();
+            if (m_pDoc->AddFigure(construction.release(), 0) == 0) {
+                auto* member = made->GetNumElements() > 0 ? dynamic_cast<CSolid*>(made->GetElement(0)) : nullptr;
+                if (CSurface* face = member && member->GetSurfaceCount() > 0 ? member->GetSurface(0) : nullptr)
+                    cap = std::make_unique<CFreeSurface>(*face);
+                m_pDoc->DeleteGroup(made);
+            } else {
+                delete made;
+            }
+        }
+    }
+    m_pDoc->DeleteFigure(guide);
+    if (!cap) return nullptr;
+    // The cap stops short of a, where the cap laid from the other side
+    // overlaps it.
+    const CPoint3d along = (b - a) * (1.0 / length);
+    const CPlane end(a + along * roof::kCapTrim, along);
+    if (cap->LimitByPlane(end, b, 0) != 0) return nullptr;
+    CFreeSurface* made = cap.get();
+    if (m_pDoc->AddFigure(cap.release(), 1) != 0) return nullptr;
     AddFigure(made);
-    made->SetTextureMapping(2000.0f, 3);
+    made->m_Name = "Ridge Cap";
+    made->SetMapSize(2000.0f, 3);
+    made->CFreeSurface::EditTextureMatrix(0, 0, 1, 6, 10);
     CFurnitureFabric::ApplyMaterial(made, "Roof");
     return made;
 }

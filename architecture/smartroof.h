@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CFreeSurface;
 class CLine;
 class CSmartLine;
 class CSolid;
@@ -111,9 +112,10 @@ public:
     // The cap section: the document's smart line of kProfileName, or a new
     // arc of radius 80 added on the layer "Sketch".
     CSmartLine* GetRidgeProfile();
-    // A cap along a to b, ending 60 short of a; null when a to b is shorter
-    // than a third of the profile, or the cap cannot be made.
-    CSolid* MakeRidgeCap(const CPoint3d& a, const CPoint3d& b, CSmartLine* profile);
+    // A cap along a to b: the profile swept along the segment, a free
+    // surface ending 60 short of a; null when a to b is shorter than a
+    // third of the profile, or the cap cannot be made.
+    CFreeSurface* MakeRidgeCap(const CPoint3d& a, const CPoint3d& b, CSmartLine* profile);
     bool CreateFacetSolids();
 
     CSystemCoord m_RoofFrame;

@@ -209,6 +209,23 @@ int CVexoDoc::AddFigure(CFigure* figure, int newFigure)
     return 0;
 }
 
+namespace {
+
+// A figure coming back (undo) goes where it stood: the document's own list
+// keeps the order the figures were made in, so it goes before the first
+// figure made after it.
+void InsertByIdentity(CObArray& figures, CFigure* figure)
+{
+    for (INT_PTR i = 0; i < figures.GetSize(); ++i)
+        if (auto* f = static_cast<CFigure*>(figures[i]); f && f->m_ID > figure->m_ID) {
+            figures.InsertAt(i, figure);
+            return;
+        }
+    figures.Add(figure);
+}
+
+}  // namespace
+
 int CVexoDoc::RestoreFigure(CFigure* figure)
 {
     if (!figure) {
@@ -229,11 +246,13 @@ int CVexoDoc::RestoreFigure(CFigure* figure)
         TouchFigureLists();
         return result;
     }
-    m_Figures.Add(figure);
+    InsertByIdentity(m_Figures, figure);
     TouchFigureLists();
     GetDocumentHooks().RefillProjectTree(this);
     return 0;
 }
+
+
 
 int CVexoDoc::RemoveFigureAt(int index)
 {
@@ -497,7 +516,7 @@ int CVexoDoc::ReplaceGroup(CGroup* group)
     }
     group->RestoreMemberCopies(this);
     group->m_pDoc = this;
-    m_Figures.Add(group);
+    InsertByIdentity(m_Figures, group);
     TouchFigureLists();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "architecture/smartroof.h"
 #include "document/command_protocol.h"
 #include "document/pick_view.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "solids/solid.h"
 #include "surfaces/surface.h"
@@ -202,7 +203,9 @@ void CDormerDataBox::Apply()
     auto* dormer = doc ? dynamic_cast<CSmartDormer*>(m_Dormer.Get(doc)) : nullptr;
     // The undo keeps the dormer as it was before the values were read.
     std::unique_ptr<CFigure> before(dormer ? dormer->Clone(TRUE) : nullptr);
-    if (dormer && dormer->ReadParams(*this)) {
+    // Values refused, or a footprint they would take off the slope, leave
+    // the dormer as it stands.
+    if (dormer && dormer->ChangeValues(*this)) {
         doc->BeginUndoGroup();
         doc->UndoCollectChanged(before.release());
         dormer->Build(true);
@@ -453,8 +456,12 @@ void WorkArchitectDormer(int flag, CVexoDoc* doc, void* view)
         return;
     }
     doc->BeginUndoGroup();
+    const int steps = doc->GetUndo()->GetNumSteps();
     if (!dormer->Build(false) || doc->AddFigure(dormer.get(), 0) != 0) {
+        // The parts made before the step that failed go again, and the
+        // roof slab is as it was: the group's step is undone at once.
         doc->EndUndoGroup();
+        if (doc->GetUndo()->GetNumSteps() > steps) doc->GetUndo()->Undo();
         doc->RedrawActiveView();
         return;
     }

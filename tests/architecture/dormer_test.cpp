@@ -15,14 +15,17 @@
 #include "curves/pointlist/line.h"
 #include "document/group.h"
 #include "document/paramfunc.h"
+#include "document/undo.h"
 #include "history/parametr.h"
 #include "materials/technology.h"
 #include "solids/profile_construction.h"
 #include "solids/solid.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -546,6 +549,209 @@ TEST_F(DormerTest, ReplacingSlidesItOnTheFacetAndOneUndoTakesItBack)
     // The slab that came back still rebuilds with the hole where it was.
     EXPECT_EQ(slabBack->Rebuild(1), 0);
     EXPECT_NEAR(whole - slabBack->GetVolume(0.5), cut, cut * 1e-6);
+}
+
+// The opening is cut square to the slope through the whole slab: under the
+// ridge the slab's underside ends 120 sin 60 = 104 (in plan) short of the
+// outer face's ridge, and a footprint reaching past it would cut the far
+// slope. The walled gable's apex lies 1183 in plan above its anchor.
+TEST_F(DormerTest, AFootprintMustLieOverTheSlabsUndersideToo)
+{
+    auto At = [](double x, double y) { return CPoint3d(x, y, (1470 + std::sin(kPi / 3) * x) / 0.5); };
+    struct Case {
+        const char* name;
+        double x;  // the anchor in plan; its apex at x + 1183
+        bool fits;
+    };
+    const Case cases[] = {
+        {"apex 167 below the ridge", 1650, true},
+        {"apex 17 below the ridge, past the underside", 1800, false},
+    };
+    for (const Case& c : cases) {
+        CDormerValues v;
+        v.m_Type = 1;
+        sink.texts.clear();
+        bool ok = false;
+        auto d = Make(v, &ok, At(c.x, 4000), true);
+        EXPECT_EQ(ok, c.fits) << c.name;
+        EXPECT_EQ(sink.Saw("Люкарна выходит за пределы ската крыши"), !c.fits) << c.name;
+        if (!ok) continue;
+        CSmartDormer* dormer = d.get();
+        ASSERT_EQ(doc.AddFigure(d.release(), 0), 0);
+        EXPECT_TRUE(dormer->Build(false)) << c.name;
+        EXPECT_TRUE(sink.texts.empty()) << c.name;
+        doc.DeleteGroup(dormer);
+    }
+}
+
+// What a user sees of the document: every figure (its id, kind and
+// whether it is shown) in list order, and the volume of the shown solids.
+struct HouseState {
+    std::vector<std::string> figures;
+    double volume = 0;
+};
+
+HouseState StateOf(CVexoDoc& doc)
+{
+    HouseState s;
+    for (int i = 0; i < doc.GetNumFigure(0); ++i) {
+        CFigure* f = doc.Get_Figure_by_index(i);
+        if (!f) continue;
+        s.figures.push_back(std::to_string(f->m_ID) + " " + f->GetRuntimeClass()->m_lpszClassName +
+                            (f->IsHidden() ? " hidden" : ""));
+        if (auto* solid = dynamic_cast<CSolid*>(f); solid && !f->IsHidden()) s.volume += solid->GetVolume(0.5);
+    }
+    return s;
+}
+
+// Each user step on the roof is one undo step (none when refused), and its
+// undo gives back the exact figure list and volume.
+TEST_F(DormerTest, EveryRoofStepIsUndoneToTheExactFiguresAndVolume)
+{
+    CDormerValues v;
+    // A dormer placed on the slope, as the palette's command does.
+    auto place = [&](const CDormerValues& values) -> CSmartDormer* {
+        auto d = Make(values, nullptr, OnTheSlope(), true);
+        CSmartDormer* made = d.get();
+        doc.BeginUndoGroup();
+        if (!made->Build(false) || doc.AddFigure(d.release(), 0) != 0) made = nullptr;
+        doc.EndUndoGroup();
+        return made;
+    };
+    // The dialog's OK on a placed dormer: the dormer kept as it was, then
+    // the values and the rebuild, in one group.
+    auto edit = [&](CSmartDormer* d, const CDormerValues& values) {
+        std::unique_ptr<CFigure> before(d->Clone(TRUE));
+        if (!d->ChangeValues(values)) return;
+        doc.BeginUndoGroup();
+        doc.UndoCollectChanged(before.release());
+        d->Build(true);
+        doc.EndUndoGroup();
+    };
+    struct Case {
+        const char* name;
+        bool placedFirst;  // the step is taken on a dormer already placed
+        int steps;         // undo steps the step adds
+        std::function<void(CSmartDormer*)> step;
+    };
+    const std::vector<Case> cases = {
+        {"a walled gable dormer placed", false, 1, [&](CSmartDormer*) { ASSERT_NE(place(v), nullptr); }},
+        {"a shed dormer placed", false, 1,
+         [&](CSmartDormer*) {
+             CDormerValues shed = v;
+             shed.m_Type = 2;
+             ASSERT_NE(place(shed), nullptr);
+         }},
+        {"made wider", true, 1,
+         [&](CSmartDormer* d) {
+             CDormerValues wider = v;
+             wider.m_Width = "3000";
+             edit(d, wider);
+         }},
+        {"made too high for the slope (refused)", true, 0,
+         [&](CSmartDormer* d) {
+             CDormerValues high = v;
+             high.m_Height = "4000";
+             edit(d, high);
+         }},
+        {"moved along the eaves", true, 1,
+         [&](CSmartDormer* d) {
+             doc.BeginUndoGroup();
+             d->CollectUndo();
+             d->Move(CPoint3d(0, 1, 0), 1500);
+             EXPECT_TRUE(d->Replace());
+             doc.EndUndoGroup();
+         }},
+        {"deleted", true, 1, [&](CSmartDormer* d) { doc.DeleteFiguresUndoable({d}); }},
+    };
+    for (const Case& c : cases) {
+        CSmartDormer* d = c.placedFirst ? place(v) : nullptr;
+        if (c.placedFirst) {
+            ASSERT_NE(d, nullptr) << c.name;
+        }
+        const HouseState before = StateOf(doc);
+        const int steps = doc.GetUndo()->GetNumSteps();
+        c.step(d);
+        EXPECT_EQ(doc.GetUndo()->GetNumSteps(), steps + c.steps) << c.name;
+        if (c.steps > 0) doc.GetUndo()->Undo();
+        const HouseState after = StateOf(doc);
+        EXPECT_EQ(after.figures, before.figures) << c.name;
+        EXPECT_NEAR(after.volume, before.volume, before.volume * 1e-9) << c.name;
+        // The placed dormer goes again, the roof is whole.
+        if (c.placedFirst) doc.GetUndo()->Undo();
+    }
+}
+
+// A built dormer's slope has its opening cut: new values and a move are
+// judged against the slope with that opening counted as slope, so the same
+// values pass and a footprint past the roof's end is refused with the
+// message, the dormer keeping its values, place and opening.
+TEST_F(DormerTest, AnEditOrAMoveOffTheSlopeIsRefusedAndChangesNothing)
+{
+    CSolid* slab = gable.m_LastSlab;
+    CDormerValues v;
+    auto owned = Make(v, nullptr, OnTheSlope(), true);
+    CSmartDormer* d = owned.get();
+    ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+    ASSERT_TRUE(d->Build(false));
+    const double volume = slab->GetVolume(0.5);
+    const CPoint3d p0 = d->m_P[0], p7 = d->m_P[7];
+
+    // The slope runs along y from -500 to 8500; the dormer stands at 4000.
+    struct Edit {
+        const char* name;
+        const char* width;
+        const char* height;
+        bool fits;
+    };
+    const Edit edits[] = {
+        {"the same values", "2500", "1000", true},
+        {"wider, still on the slope", "3000", "1000", true},
+        {"wider than the slope", "9500", "1000", false},
+        {"higher, its back past the ridge", "2500", "4000", false},
+    };
+    for (const Edit& e : edits) {
+        CDormerValues w = v;
+        w.m_Width = e.width;
+        w.m_Height = e.height;
+        const double width = d->m_Width;
+        sink.texts.clear();
+        EXPECT_EQ(d->ChangeValues(w), e.fits) << e.name;
+        EXPECT_EQ(sink.Saw("Люкарна выходит за пределы ската крыши"), !e.fits) << e.name;
+        if (!e.fits) {
+            EXPECT_EQ(d->m_Width, width) << e.name;
+            ExpectNear(d->m_P[7], p7, e.name);
+        }
+        ASSERT_TRUE(d->ChangeValues(v)) << e.name;
+    }
+    // A refused value is put back as well, not left half read.
+    CDormerValues bad = v;
+    bad.m_Width = "3000";
+    bad.m_ThickWall = "0";
+    EXPECT_FALSE(d->ChangeValues(bad));
+    EXPECT_EQ(d->m_Width, 2500);
+
+    struct Move {
+        const char* name;
+        CPoint3d dir;
+        double by;
+        bool fits;
+    };
+    const Move moves[] = {
+        {"along the eaves, on the slope", CPoint3d(0, 1, 0), 1500, true},
+        {"past the roof's end", CPoint3d(0, 1, 0), 4500, false},
+        {"back past the other end", CPoint3d(0, -1, 0), 9000, false},
+    };
+    for (const Move& m : moves) {
+        const CPoint3d from = d->m_P[0];
+        sink.texts.clear();
+        d->Move(m.dir, m.by);
+        EXPECT_EQ(d->Replace(), m.fits) << m.name;
+        EXPECT_EQ(sink.Saw("Люкарна выходит за пределы ската крыши"), !m.fits) << m.name;
+        ExpectNear(d->m_P[0], m.fits ? from + m.dir * m.by : from, m.name);
+        EXPECT_NEAR(slab->GetVolume(0.5), volume, volume * 1e-6) << m.name;
+    }
+    ExpectNear(d->m_P[0], p0 + CPoint3d(0, 1500, 0), "after the moves");
 }
 
 TEST_F(DormerTest, MovingTakesTheMembersAndTheAnchorOnly)

@@ -14,6 +14,8 @@
 #include "document/vexodoc.h"
 #include "materials/technology.h"
 #include "solids/solid.h"
+#include "surfaces/freesurf.h"
+#include "materials/material.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +180,13 @@ TEST_F(SmartRoofTest, AHipRoofOverARectangleInBothWindings)
         ASSERT_EQ(roof->m_BuiltCaps.size(), 5u) << what;
         bool ridge = false;
         for (CFigure* cap : roof->m_BuiltCaps) {
+            // A cap is the swept face itself, in the roof's material; the
+            // working guide and construction are gone again.
+            ASSERT_NE(dynamic_cast<CFreeSurface*>(cap), nullptr) << what;
+            EXPECT_TRUE(roof->HasFigure(cap)) << what;
+            CMaterial* m = FreeSurfaceMaterial(cap);
+            ASSERT_NE(m, nullptr) << what;
+            EXPECT_EQ(m->m_Name, "Roof") << what;
             CBoundBox box;
             cap->GetBoundBox(box);
             if (box.XMax - box.XMin > 200) continue;
@@ -185,7 +194,7 @@ TEST_F(SmartRoofTest, AHipRoofOverARectangleInBothWindings)
             // Which end is trimmed follows the outline's first vertex.
             EXPECT_NEAR(box.YMax - box.YMin, 3940.0, 1e-3) << what;
             EXPECT_TRUE(std::abs(box.YMin - 3060) < 1e-3 || std::abs(box.YMax - 6940) < 1e-3) << what;
-            EXPECT_NEAR(box.ZMax, 2700 + h + 20 + 3, 1.0) << what;
+            EXPECT_NEAR(box.ZMax, 2700 + h + 20, 1.0) << what;
         }
         EXPECT_TRUE(ridge) << what;
         // The eaves board: the ring from the outline out to 90 inside the
