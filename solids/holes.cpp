@@ -237,7 +237,14 @@ int Drill(CSolid& solid, CSurface* face, const CPoint3d& local, double radius, d
     if (kind == 0 && solid.AddSurface(cylinder.get(), number)) return 1;
     CSurface* wall = cylinder.get();
     if (kind == 0) cylinder.release();
-    if (face->CutHole(P, d, radius)) return 1;
+    // The entry face is opened along the very circle the wall starts from:
+    // a face and its neighbour that part along their common edge (a
+    // polygon in one, the circle in the other) leave the skin open by the
+    // chord, too little to see but enough for the measure to give up the
+    // faces' exact volume for the cells'.
+    std::unique_ptr<CSpline> entry(wall->IsoLineT(1.0));
+    if (!entry) return Impossible();
+    if (OpenAlong(*face, *entry, P)) return 1;
 
     if (kind == 0) {
         wall->FlipNormals();
@@ -250,9 +257,7 @@ int Drill(CSolid& solid, CSurface* face, const CPoint3d& local, double radius, d
         return 0;
     }
 
-    std::unique_ptr<CSpline> entry(wall->IsoLineT(1.0));
     cylinder.reset();
-    if (!entry) return Impossible();
 
     CPoint3d Q;
     CSurface* far = solid.FindFaceAlongRay(&P, &d, &Q);
