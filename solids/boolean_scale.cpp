@@ -103,6 +103,30 @@ bool CSolid::SizeWithinKernelRange(double diagonal)
     return diagonal >= kSmallestSolid && diagonal <= kLargestSolid;
 }
 
+bool CSolid::WorkingSizeExponent(int& exponent) const
+{
+    exponent = 0;
+    double lo[3], hi[3];
+    // A solid without faces is the operation's own to refuse.
+    if (!GridBox(*this, lo, hi)) return true;
+    const double size = Diagonal(lo, hi);
+    double reach = 0.0;
+    for (int k = 0; k < 3; ++k) reach = std::max({reach, std::fabs(lo[k]), std::fabs(hi[k])});
+    if (!SizeWithinKernelRange(size) || !(reach <= 5 * kLargestSolid)) {
+        ErrorBox(kOutOfRangeText);
+        return false;
+    }
+    if (size < kNativeLow || size > kNativeHigh) exponent = static_cast<int>(std::lround(std::log2(kWorkSize / size)));
+    return true;
+}
+
+void CSolid::ScaleByPowerOfTwo(int exponent)
+{
+    if (exponent == 0) return;
+    ScaleExactly(*this, std::ldexp(1.0, exponent));
+    m_Tessellated = 0;
+}
+
 int CSolid::BooleanAtWorkingSize(CSolid* tool, int subtract, int op)
 {
     double lo[3], hi[3], toolLo[3], toolHi[3];

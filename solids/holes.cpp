@@ -182,6 +182,44 @@ bool LineMissesFace(const CSurface& f, const CPoint3d& p, const CPoint3d& dir)
     return enter > leave;
 }
 
+// The solid at the size the kernel's own lengths suit while holes are
+// drilled into it, as the Booleans bring theirs (see boolean_scale.cpp), and
+// back at the end: the gap a ray's start is kept clear of, the nudges and
+// the circle's chord are fixed lengths, which swallow a hole in a tenth of a
+// millimetre and leave the circles of a hole in a 100 m block too many
+// points. The hole's own lengths are brought along by the call operators.
+class CWorkingSize {
+public:
+    explicit CWorkingSize(CSolid& solid)
+        : m_Solid(solid)
+    {
+    }
+    CWorkingSize(const CWorkingSize&) = delete;
+    CWorkingSize& operator=(const CWorkingSize&) = delete;
+    ~CWorkingSize() { Leave(); }
+    // false (after a message, nothing changed) for a solid outside the
+    // range the kernel answers for.
+    bool Enter()
+    {
+        if (!m_Solid.WorkingSizeExponent(m_Exponent)) return false;
+        m_Solid.ScaleByPowerOfTwo(m_Exponent);
+        return true;
+    }
+    void Leave()
+    {
+        m_Solid.ScaleByPowerOfTwo(-m_Exponent);
+        m_Exponent = 0;
+    }
+    double operator()(double length) const { return std::ldexp(length, m_Exponent); }
+    // A point of the solid's world or of a face's plane frame: both frames
+    // keep their axes, their origins scale with the solid.
+    CPoint3d operator()(const CPoint3d& p) const { return p * std::ldexp(1.0, m_Exponent); }
+
+private:
+    CSolid& m_Solid;
+    int m_Exponent = 0;
+};
+
 void AddAxisLine(CSolid& solid, const CPoint3d& a, const CPoint3d& b)
 {
     if (a.DistanceTo(b) > 1e-9) solid.AddContour(new CLineFig(a, b));
@@ -237,7 +275,14 @@ int Drill(CSolid& solid, CSurface* face, const CPoint3d& local, double radius, d
     if (kind == 0 && solid.AddSurface(cylinder.get(), number)) return 1;
     CSurface* wall = cylinder.get();
     if (kind == 0) cylinder.release();
-    if (face->CutHole(P, d, radius)) return 1;
+    // The entry face is opened along the very circle the wall starts from:
+    // a face and its neighbour that part along their common edge (a
+    // polygon in one, the circle in the other) leave the skin open by the
+    // chord, too little to see but enough for the measure to give up the
+    // faces' exact volume for the cells'.
+    std::unique_ptr<CSpline> entry(wall->IsoLineT(1.0));
+    if (!entry) return Impossible();
+    if (OpenAlong(*face, *entry, P)) return 1;
 
     if (kind == 0) {
         wall->FlipNormals();
@@ -250,9 +295,7 @@ int Drill(CSolid& solid, CSurface* face, const CPoint3d& local, double radius, d
         return 0;
     }
 
-    std::unique_ptr<CSpline> entry(wall->IsoLineT(1.0));
     cylinder.reset();
-    if (!entry) return Impossible();
 
     CPoint3d Q;
     CSurface* far = solid.FindFaceAlongRay(&P, &d, &Q);
@@ -472,7 +515,9 @@ CSurface* CSolid::FindFaceAlongRay(CPoint3d* from, CPoint3d* dir, CPoint3d* hit)
 int CSolid::DrillHole(CSurface* face, CPoint3d* point, double radius, double depth, int kind, int op)
 {
     if (!point) return 1;
-    return Drill(*this, face, *point, radius, depth, kind, op, nullptr);
+    CWorkingSize size(*this);
+    if (!size.Enter()) return 1;
+    return Drill(*this, face, size(*point), size(radius), size(depth), kind, op, nullptr);
 }
 
 int CSolid::CreateHoles(HOLE_STRUCT* hole, int op)
@@ -483,9 +528,14 @@ int CSolid::CreateHoles(HOLE_STRUCT* hole, int op)
     if (PlaceHole(*this, *hole, place)) return 1;
     const int number = op ? op : m_NextOperation;
     CHoleUndo undo(*this);
+    // Back to its own size before the undo would restore it.
+    CWorkingSize size(*this);
+    if (!size.Enter()) return 1;
     int walls = 1;
-    if (Drill(*this, place.face, place.c, place.r, hole->m_Depth->m_Value, hole->m_HoleKind, number, &walls))
+    if (Drill(*this, place.face, size(place.c), size(place.r), size(hole->m_Depth->m_Value), hole->m_HoleKind,
+              number, &walls))
         return 1;
+    size.Leave();
     undo.Keep();
     // Nothing behind the first wall: what was drilled is a through hole.
     if (hole->m_HoleKind == 2 && walls == 1) hole->m_HoleKind = 1;
@@ -521,12 +571,16 @@ int CSolid::CreateHoleArray(HOLE_STRUCT* hole, int op)
     const double step = alongFirst ? hole->m_Step1->m_Value : hole->m_Step2->m_Value;
     const int number = op ? op : m_NextOperation;
     CHoleUndo undo(*this);
+    CWorkingSize size(*this);
+    if (!size.Enter()) return 1;
     for (int i = 0; i < count; ++i) {
         const CPoint3d centre = place.c + dir * (step * i);
-        if (Drill(*this, place.face, centre, place.r, hole->m_Depth->m_Value, hole->m_HoleKind, number, nullptr))
+        if (Drill(*this, place.face, size(centre), size(place.r), size(hole->m_Depth->m_Value), hole->m_HoleKind,
+                  number, nullptr))
             return 1;
     }
     if (place.face->ApplyTrims()) return 1;
+    size.Leave();
     undo.Keep();
     AddHoleDims(*this, *hole, place, 0, hole->m_HoleKind, number);
     if (op == 0) RecordHoleStep(*this, *hole);

@@ -393,6 +393,15 @@ public:
     // Whether a solid whose box has this diagonal (mm) lies within the sizes
     // the Boolean kernel answers for; outside them it refuses.
     static bool SizeWithinKernelRange(double diagonal);
+    // The power of two (its exponent, 0 when the solid is there already)
+    // that brings this solid to the size the kernel's own lengths suit, as
+    // the Booleans do; false, after a message, for a solid outside the range
+    // the kernel answers for.
+    bool WorkingSizeExponent(int& exponent) const;
+    // The whole solid scaled by 2^exponent about the origin, exactly: the
+    // way back gives every bit as it was. Its cells are made again when
+    // next wanted.
+    void ScaleByPowerOfTwo(int exponent);
     // Cut by the plane of a picked face moved by the offset along its normal,
     // keeping the normal's side; a new operation records the step.
     int TrimByFace(CSelectPrim face, float offset, int op);

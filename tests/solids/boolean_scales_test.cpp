@@ -338,7 +338,9 @@ TEST(SolidBooleanScales, LoneShapesAtEveryScale)
 }
 
 // A through hole drilled into a plate's top at every size: the plate less
-// the hole's cylinder, or a refusal with a message and the plate as it was.
+// the hole's cylinder. The hole is drilled at the kernel's working size, as
+// the Booleans cut: 0.01 and 0.1 mm plates were refused, a 1e6 mm plate's
+// circles outgrew their point lists.
 TEST(SolidBooleanScales, DrilledThroughHoleAtEveryScale)
 {
     constexpr DWORD kTopFace = (1u << 16) | 1u;
@@ -364,14 +366,12 @@ TEST(SolidBooleanScales, DrilledThroughHoleAtEveryScale)
         const double r = L / 8, before = MeshVolume(*plate, L);
         const int faces = plate->GetSurfaceCount();
         sink.texts.clear();
-        if (plate->DrillHole(top, &centre, r, L / 4, 1, 0) != 0) {
-            EXPECT_FALSE(sink.texts.empty()) << "refused without a message";
-            EXPECT_EQ(plate->GetSurfaceCount(), faces);
-            if (Verbose()) std::printf("%g drilled hole refused: %s\n", L, sink.texts.empty() ? "" : sink.texts[0].c_str());
-            continue;
-        }
+        ASSERT_EQ(plate->DrillHole(top, &centre, r, L / 4, 1, 0), 0) << (sink.texts.empty() ? "" : sink.texts[0]);
+        EXPECT_TRUE(sink.texts.empty()) << sink.texts[0];
+        EXPECT_EQ(plate->GetSurfaceCount(), faces + 1);
+        // The wall's circles are splines through points on the circle.
         const double exact = L * L * L / 4 - kPi * r * r * L / 4;
-        EXPECT_NEAR(MeshVolume(*plate, L), exact, 2e-3 * L * L * L) << "was " << before;
+        EXPECT_NEAR(MeshVolume(*plate, L), exact, 1e-5 * exact) << "was " << before;
         if (Verbose()) std::printf("%g drilled hole: volume %.9g, exact %.9g\n", L, MeshVolume(*plate, L), exact);
     }
 }

@@ -96,6 +96,12 @@ TEST(SolidManyHoles, AHundredHolesByEitherRouteTakeTheirAnalyticVolume)
         const double volume = plate->GetVolume(kChord);
         EXPECT_GE(volume, round - 1e-6 * block);
         EXPECT_LE(volume, coarsest);
+        // Measured on the faces themselves, the volume is the round holes'
+        // to what the wall's circles (splines through points on the circle)
+        // stray from them. Where a face and a wall part along their common
+        // edge the skin does not close, and the measure falls back on the
+        // cells: the polygons of the chord, a thousandth of the holes out.
+        EXPECT_NEAR(volume, round, 1e-4 * (block - round));
         for (const CPoint3d& c : centres) {
             // Inside each hole, off its axis so that the test's ray misses
             // the block's edges; and in the material beside it.
