@@ -1667,6 +1667,7 @@ namespace walk_avx2 {
 namespace walk_wide16 {
 #include "lumisect/octree_walk.h"
 #include "lumisect/bvh_walk.h"
+#include "lumisect/bvh_packet16.h"
 }  // namespace walk_wide16
 #undef LUMISECT_WALK_BOX8
 #undef LUMISECT_WALK_WIDE16
@@ -1716,6 +1717,7 @@ bool Octree::Occluded(const Ray& ray, float tmax) const
 void Octree::Nearest16(const RayPacket& p, Hit out[16]) const
 {
 #if defined(LUMISECT_HAVE_WIDE16)
+    if (wide16 && !bvh.empty()) return walk_wide16::NearestPacketBvh(*this, p, out);
     if (wide16) return walk_wide16::Nearest16(*this, p, out);
     if (walk8 && !bvh.empty()) return walk_avx2::NearestPacketBvh(*this, p, out);
 #endif
@@ -1727,6 +1729,7 @@ void Octree::Nearest16(const RayPacket& p, Hit out[16]) const
 uint32_t Octree::Occluded16(const RayPacket& p) const
 {
 #if defined(LUMISECT_HAVE_WIDE16)
+    if (wide16 && !bvh.empty()) return walk_wide16::OccludedPacketBvh(*this, p);
     if (wide16) return walk_wide16::Occluded16(*this, p);
     if (walk8 && !bvh.empty()) return walk_avx2::OccludedPacketBvh(*this, p);
 #endif
