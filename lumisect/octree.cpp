@@ -46,7 +46,9 @@ int lumisect::WidestLanes()
 #if defined(LUMISECT_HAVE_WIDE16)
         __builtin_cpu_init();
         if (__builtin_cpu_supports("avx")) widest = 8;
-        if (__builtin_cpu_supports("avx512f")) widest = 16;
+        // The AVX-512 walk compares eight lanes into a mask register too,
+        // which takes the 256-bit forms of AVX-512VL.
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) widest = 16;
 #endif
         if (const char* cap = std::getenv("LUMISECT_VECTOR")) {
             const std::string_view c(cap);
@@ -635,7 +637,7 @@ bool CpuHasWide16()
 {
 #if defined(LUMISECT_HAVE_WIDE16)
     __builtin_cpu_init();
-    return lumisect::WidestLanes() >= 16 && __builtin_cpu_supports("fma");
+    return lumisect::WidestLanes() >= 16 && __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx512vl");
 #else
     return false;
 #endif
@@ -1657,16 +1659,17 @@ namespace walk_avx2 {
 
 #if defined(LUMISECT_HAVE_WIDE16)
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,fma"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512vl,fma"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx512f,fma")
+#pragma GCC target("avx512f,avx512vl,fma")
 #endif
 #define LUMISECT_WALK_WIDE16 1
 #define LUMISECT_WALK_BOX8 1
 namespace walk_wide16 {
 #include "lumisect/octree_walk.h"
 #include "lumisect/bvh_walk.h"
+#include "lumisect/bvh_packet16.h"
 }  // namespace walk_wide16
 #undef LUMISECT_WALK_BOX8
 #undef LUMISECT_WALK_WIDE16
@@ -1716,6 +1719,7 @@ bool Octree::Occluded(const Ray& ray, float tmax) const
 void Octree::Nearest16(const RayPacket& p, Hit out[16]) const
 {
 #if defined(LUMISECT_HAVE_WIDE16)
+    if (wide16 && !bvh.empty()) return walk_wide16::NearestPacketBvh(*this, p, out);
     if (wide16) return walk_wide16::Nearest16(*this, p, out);
     if (walk8 && !bvh.empty()) return walk_avx2::NearestPacketBvh(*this, p, out);
 #endif
@@ -1727,6 +1731,7 @@ void Octree::Nearest16(const RayPacket& p, Hit out[16]) const
 uint32_t Octree::Occluded16(const RayPacket& p) const
 {
 #if defined(LUMISECT_HAVE_WIDE16)
+    if (wide16 && !bvh.empty()) return walk_wide16::OccludedPacketBvh(*this, p);
     if (wide16) return walk_wide16::Occluded16(*this, p);
     if (walk8 && !bvh.empty()) return walk_avx2::OccludedPacketBvh(*this, p);
 #endif
