@@ -919,7 +919,9 @@ TEST(SlowRecords, NetsAreBoundedByTheGrid)
         const long long grid = static_cast<long long>(surface.m_np) * surface.m_nl;
         const long long net = static_cast<long long>(surface.m_Net.m_np) * surface.m_Net.m_nl;
         EXPECT_LE(net, std::max(16384LL, 1024 * grid));
-        if (row.samples) EXPECT_GT(net, 0);
+        if (row.samples) {
+            EXPECT_GT(net, 0);
+        }
     }
 }
 
