@@ -38,7 +38,25 @@ constexpr long long kMaxPixels = 64LL << 20;
 constexpr long long kPixelsPerByte = 16384;
 constexpr long long kPixelsOfAnyFile = 1LL << 20;
 
-bool TooLarge(const QSize& size, long long fileBytes)
+// What the formats that pack less can describe, a byte of the file: an
+// uncompressed or run-length bitmap at most 8 and about 128 (a run of 255
+// in two bytes), a portable bitmap 8, a listed pixmap less than one (a
+// character a pixel), a JPEG about 256 (an 8 x 8 block in two bits), a GIF
+// about 1400 (its codes grow by one pixel each). Each is given room to
+// spare; others (PNG, icons holding one) keep the deflate bound above. A
+// run-length bitmap that skips most of its pixels (its "delta" and "end"
+// codes leave them unset) is taken for a damaged one.
+long long PixelsPerByte(const QByteArray& format)
+{
+    if (format == "bmp" || format == "dib") return 256;
+    if (format == "pbm" || format == "pgm" || format == "ppm" || format == "xbm") return 16;
+    if (format == "xpm") return 4;
+    if (format == "jpeg" || format == "jpg") return 1024;
+    if (format == "gif") return 4096;
+    return kPixelsPerByte;
+}
+
+bool TooLarge(const QSize& size, long long fileBytes, long long perByte = kPixelsPerByte)
 {
     // A bitmap stored top down gives its height as a negative number, and
     // the toolkit passes that on: the size is then "not valid" but the
@@ -47,7 +65,7 @@ bool TooLarge(const QSize& size, long long fileBytes)
     const long long height = std::llabs(static_cast<long long>(size.height()));
     const long long pixels = width * height;
     const long long described = std::max(kPixelsOfAnyFile, std::min(fileBytes, kMaxPixels) * kPixelsPerByte);
-    return pixels > kMaxPixels || pixels > described;
+    return pixels > kMaxPixels || pixels > described || pixels > std::min(fileBytes, kMaxPixels) * perByte;
 }
 
 bool TooLarge(const QSize& size) { return TooLarge(size, kMaxPixels); }
@@ -85,7 +103,7 @@ public:
         // The content decides, not the name: a ".dib" is a BMP, and a
         // picture under the wrong extension still reads.
         reader.setDecideFormatFromContent(true);
-        if (TooLarge(reader.size(), bytes)) return false;
+        if (TooLarge(reader.size(), bytes, PixelsPerByte(reader.format()))) return false;
         QImage image;
         if (!reader.read(&image)) return false;
         return Convert(image, out);
@@ -98,7 +116,7 @@ public:
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, format);
-        if (TooLarge(reader.size(), static_cast<long long>(size))) return false;
+        if (TooLarge(reader.size(), static_cast<long long>(size), PixelsPerByte(reader.format()))) return false;
         QImage image;
         if (!reader.read(&image)) return false;
         return Convert(image, out);

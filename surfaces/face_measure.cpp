@@ -110,7 +110,11 @@ private:
     int Inner(double s, double t, SValues& out)
     {
         out = SValues();
-        const double to = m_AlongT ? t : s;
+        // A node beyond the grid (a damaged edge's point the projection could
+        // not bring back) is integrated to the border only; the loop below
+        // steps patch by patch and must not walk an absurd parameter.
+        const double to = std::min(m_AlongT ? t : s, static_cast<double>(m_AlongT ? m_Face.m_nl : m_Face.m_np));
+        if (std::isnan(to)) return 1;
         if (!(to > 1.0)) return 0;
         for (double a = 1.0; a < to;) {
             const double b = std::min(to, std::floor(a) + 1.0);
@@ -130,6 +134,11 @@ private:
     // and weight w.
     int AddNode(double s, double t, double ds, double dt, double w)
     {
+        // Each node integrates across the grid: a boundary that runs back
+        // and forth over it (a damaged edge) would cost its length times the
+        // grid's, so the nodes are limited to what a boundary of the face's
+        // own points and grid lines needs.
+        if (m_NodesLeft-- <= 0) return 1;
         const double d = m_AlongT ? -ds : dt;
         if (d != 0.0) {
             SValues g;
@@ -219,6 +228,8 @@ private:
             CPoint7d q;
             if (edge.GetPoint(k + x, q, 1)) return 1;
             Project(CPoint3d(q.x, q.y, q.z), s[j], t[j]);
+            const SParamPoint in = Inside({s[j], t[j]});
+            s[j] = in.s, t[j] = in.t;
         }
         if (reversed) {
             std::reverse(s, s + kSpanPoints);
@@ -365,6 +376,7 @@ private:
     double m_Sign = 1.0;
     bool m_AlongT = true;
     double m_Eps = 1e-6;
+    long long m_NodesLeft = 0;
     std::shared_ptr<const std::vector<CTrimLineList>> m_Groups;
     SValues m_Sum;
     std::vector<CPoint3d> m_Points;
@@ -393,6 +405,12 @@ int CFaceIntegrator::Run(SFaceMeasure& out)
         edges = &borders;
     }
     if (edges->empty()) return 1;
+    // A boundary needs a few Gauss runs for each of its points and for each
+    // grid line it crosses; an outline crosses a grid line a few times,
+    // sixteen is far beyond any face that is whole.
+    long long points = 0;
+    for (const CTrimLine* edge : *edges) points += std::max(0, edge->GetCount());
+    m_NodesLeft = kGauss * (4 * points + 16LL * (m_Face.m_np + m_Face.m_nl) + 64);
     for (const CTrimLine* edge : *edges)
         if (Edge(*edge)) return 1;
     // A pipe has no edges along its seam, which still bounds its grid.

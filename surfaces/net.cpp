@@ -33,9 +33,27 @@ constexpr long long kMaxNetNodes = 1 << 19;
 constexpr double kUnsettledAtMost = 16.0 * kMaxNetNodes;
 constexpr double kSpanPartsAtMost = 16.0 * kMaxNetSide;
 
-bool TooLarge(int np, int nl)
+// A plain grid (the free surface's too) is all its record describes: each
+// stored node may stand for this many sampled ones, a small grid for the
+// floor's. A span between two nodes that needs more than 32 x 32 sampled
+// cells at the tolerance bends far beyond any shape a modelled grid takes
+// (its stored twist or tangents are damaged), and sampling it to the
+// common limit would cost seconds and hundreds of megabytes for a record
+// of a few kilobytes. Surfaces of other kinds evaluate from more than their
+// grid and keep the common limit.
+constexpr long long kNetNodesPerGridNode = 1024;
+constexpr long long kNetNodesOfAnyGrid = 16384;
+
+long long NodeLimit(const CSurface& surface)
 {
-    return np > kMaxNetSide || nl > kMaxNetSide || static_cast<long long>(np) * nl > kMaxNetNodes;
+    if (typeid(surface) != typeid(CSurface) && typeid(surface) != typeid(CFreeSurface)) return kMaxNetNodes;
+    const long long grid = static_cast<long long>(std::max(surface.m_np, 0)) * std::max(surface.m_nl, 0);
+    return std::min(kMaxNetNodes, std::max(kNetNodesOfAnyGrid, grid * kNetNodesPerGridNode));
+}
+
+bool TooLarge(int np, int nl, long long most = kMaxNetNodes)
+{
+    return np > kMaxNetSide || nl > kMaxNetSide || static_cast<long long>(np) * nl > most;
 }
 
 }  // namespace
@@ -326,7 +344,8 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
     if (!(ds > 0.0) || !(dt > 0.0) || !(s1 > s0) || !(t1 > t0) || !(x > 0.0)) return 1;
     const int np0 = static_cast<int>(std::ceil((s1 - s0) / ds)) + 1;
     const int nl0 = static_cast<int>(std::ceil((t1 - t0) / dt)) + 1;
-    if (TooLarge(np0, nl0)) return 1;
+    const long long most = NodeLimit(surface);
+    if (TooLarge(np0, nl0, most)) return 1;
     net.m_Tolerance = 0.0;
     std::vector<double> S = GridValues(s0, s1, ds, np0);
     std::vector<double> T = GridValues(t0, t1, dt, nl0);
@@ -359,7 +378,7 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
         // b becomes the left end of the next span only when it is settled.
         return worst;
     };
-    const size_t limitS = static_cast<size_t>(std::min<long long>(kMaxNetSide, kMaxNetNodes / static_cast<long long>(T.size())));
+    const size_t limitS = static_cast<size_t>(std::min<long long>(kMaxNetSide, most / static_cast<long long>(T.size())));
     if (RefineSpans(S, limitS + 1, [&](double a, double b) {
             const double d = deviatesAlongS(a, b);
             if (d >= 0.0 && d <= 1.0) {
@@ -393,7 +412,7 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
             }
         return worst;
     };
-    const size_t limitT = static_cast<size_t>(std::min<long long>(kMaxNetSide, kMaxNetNodes / static_cast<long long>(S.size())));
+    const size_t limitT = static_cast<size_t>(std::min<long long>(kMaxNetSide, most / static_cast<long long>(S.size())));
     if (RefineSpans(T, limitT + 1, [&](double a, double b) {
             const double d = deviatesAlongT(a, b);
             if (d >= 0.0 && d <= 1.0) {
@@ -413,7 +432,7 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
     int npBefore = 0;
     for (;;) {
         const int np = static_cast<int>(S.size()), nl = static_cast<int>(T.size());
-        if (TooLarge(np, nl)) return 1;
+        if (TooLarge(np, nl, most)) return 1;
         try {
             nodes.resize(static_cast<size_t>(np) * static_cast<size_t>(nl));
             dev.resize(static_cast<size_t>(np - 1) * static_cast<size_t>(nl - 1));
@@ -451,7 +470,7 @@ int SampleFresh(CNet& net, const CSurface& surface, double x)
         // cost more, up to the node limit.
         double need = 0.0;
         for (const Straying& c : straying) need += std::min(c.d / x, 1e18);
-        if (!(need <= kUnsettledAtMost)) return 1;
+        if (!(need <= kUnsettledAtMost * (static_cast<double>(most) / kMaxNetNodes))) return 1;
         // Worst first; a cell whose column or line is split already this
         // round waits for the next one, as that split may settle it.
         std::stable_sort(straying.begin(), straying.end(), [](const Straying& a, const Straying& b) { return a.d > b.d; });

@@ -1154,6 +1154,10 @@ TEST(GuiBitmap, PicturesClaimingHugeSizesAreRefused)
         // Within what the program shows, but far past what 62 bytes hold:
         // the toolkit would make the whole picture before finding it short.
         {2048, 2048, false}, {8192, -8192, false},
+        // Within the million pixels any picture may claim, but a bitmap
+        // packs a few hundred pixels a byte at most (a fuzz input of this
+        // kind cost a quarter million pixels' work for 152 bytes).
+        {512, 512, false}, {512, -512, false},
     };
     const TestFolder folder;
     for (const Case& c : cases) {

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -857,6 +858,70 @@ TEST(SlowRecords, FailOnce)
         figure->GetBoundBox(box);
         figure->GetBoundBox(box);
         EXPECT_EQ(CNet::FreshSamplings(), first);
+    }
+}
+
+// Damaged records whose measure once ran without end: an edge point the
+// projection could not bring onto the face left a parameter of 1e159, and
+// the integral across the grid walked to it patch by patch. The measure
+// must end (a hang fails by ctest's time limit) with a finite answer.
+TEST(SlowRecords, MeasuresEnd)
+{
+    MessageCapture sink;
+    const char* const rows[] = {
+        "fuzz/solids/solid_archive_corpus/edge-point-off-the-grid",
+    };
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        std::ifstream in(std::string(VEXO_SOURCE_DIR) + "/" + row, std::ios::binary);
+        std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        CSolid solid;
+        try {
+            CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+            CArchive ar(&file, CArchive::load);
+            solid.Serialize(ar);
+        } catch (const CException&) {
+        }
+        EXPECT_TRUE(std::isfinite(solid.GetVolume(1.0)));
+    }
+}
+
+// A grid's sampled net is bounded by what the record describes: 1024
+// sampled nodes a stored one (16384 for a small grid). The damaged record
+// (a 4 x 4 grid whose twists bulge it metres out) once sampled 234 x 358
+// nodes at the face's tolerance; whole grids still sample.
+TEST(SlowRecords, NetsAreBoundedByTheGrid)
+{
+    MessageCapture sink;
+    const struct {
+        const char* file;
+        bool samples;  // a whole surface, which must still get its net
+    } rows[] = {
+        {"fuzz/surfaces/freesurf_record_corpus/twisted-grid-fine-net", false},
+        {"fuzz/surfaces/freesurf_record_corpus/curved_4x3_edges", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        std::ifstream in(std::string(VEXO_SOURCE_DIR) + "/" + row.file, std::ios::binary);
+        std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        CFreeSurface figure;
+        try {
+            CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+            CArchive ar(&file, CArchive::load);
+            figure.Serialize(ar);
+        } catch (const CException&) {
+        }
+        CBoundBox box;
+        figure.GetBoundBox(box);
+        const CSurface& surface = figure;
+        const long long grid = static_cast<long long>(surface.m_np) * surface.m_nl;
+        const long long net = static_cast<long long>(surface.m_Net.m_np) * surface.m_Net.m_nl;
+        EXPECT_LE(net, std::max(16384LL, 1024 * grid));
+        if (row.samples) {
+            EXPECT_GT(net, 0);
+        }
     }
 }
 
