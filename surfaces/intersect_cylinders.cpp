@@ -171,10 +171,8 @@ int IntersectEqualCylinders(const CSurface& a, const CSurface& b, double chord, 
         const double across = std::sqrt(std::max(0.0, 1.0 - along * along));
         if (!(across > 1e-3)) return 0;
         el.major = r / across;
-        // Along either axis the ellipse lies at centre + M sin(phi): it
-        // runs out over the grid's ends where that leaves [0, h], and its
-        // arcs end there. The touching points (sin(phi) = 0) must lie
-        // inside with room to spare; otherwise the lines are traced.
+        // Along either axis the ellipse lies at centre + M sin(phi), which
+        // must stay inside [0, h] with room to spare.
         for (const SCylinderGrid* c : {&ca, &cb}) {
             const double centre = (O - c->base).Dot(c->axis);
             const double room = 1e-3 * c->h + 1e-6 * r;
@@ -186,6 +184,11 @@ int IntersectEqualCylinders(const CSurface& a, const CSurface& b, double chord, 
             el.lo = std::max(el.lo, s0);
             el.hi = std::min(el.hi, s1);
         }
+        // An ellipse that runs out over a grid's end meets the caps there
+        // too: such crossings are traced (cut short at the ends, the arcs
+        // gave wrong pieces at shallow angles).
+        constexpr double kWhole = 1e-9;
+        if (el.lo > -1.0 + kWhole || el.hi < 1.0 - kWhole) return 0;
     }
     CLineParamsList made;
     auto fail = [&](int code) {
@@ -210,22 +213,9 @@ int IntersectEqualCylinders(const CSurface& a, const CSurface& b, double chord, 
             if (!(bend > 0.0)) return widest;
             return std::min(widest, std::sqrt(8.0 * chord / bend) / (r * std::sqrt(slope2)));
         };
-        // From each touching point to the other, or out to a grid's end.
-        constexpr double kWhole = 1e-9;
+        // From each touching point to the other.
         const double pi = std::numbers::pi;
-        std::vector<std::pair<double, double>> arcs;
-        if (el.hi >= 1.0 - kWhole) {
-            arcs.emplace_back(0.0, pi);
-        } else {
-            arcs.emplace_back(0.0, std::asin(el.hi));
-            arcs.emplace_back(pi - std::asin(el.hi), pi);
-        }
-        if (el.lo <= -1.0 + kWhole) {
-            arcs.emplace_back(pi, 2 * pi);
-        } else {
-            arcs.emplace_back(pi, pi + std::asin(-el.lo));
-            arcs.emplace_back(2 * pi - std::asin(-el.lo), 2 * pi);
-        }
+        const std::pair<double, double> arcs[2] = {{0.0, pi}, {pi, 2 * pi}};
         for (const auto& [from, to] : arcs) {
             std::vector<double> phis{from};
             while (phis.back() < to) {

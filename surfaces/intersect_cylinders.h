@@ -10,11 +10,9 @@
 class CSurface;
 
 // The crossing lines of two cylinder sides of equal radius whose axes
-// cross, the touching points inside both grids: four half ellipses, each
-// from one touching point to the other, or an arc from a touching point
-// out to a grid's end where the ellipse leaves the side there; in both
-// grids' parameters (a's first), the chord of the side's unrolled line
-// within chord between points.
+// cross, both ellipses inside both grids: four half ellipses, each from
+// one touching point to the other, in both grids' parameters (a's first),
+// the chord of the side's unrolled line within chord between points.
 // 1 with the lines added, 0 when the pair is not such a pair (the caller
 // traces them then), -1 when memory ran out.
 int IntersectEqualCylinders(const CSurface& a, const CSurface& b, double chord, CLineParamsList& lines);
