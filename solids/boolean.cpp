@@ -20,6 +20,7 @@
 #include "solids/boolean_record.h"
 #include "solids/inside_test.h"
 #include "solids/skin_closure.h"
+#include "surfaces/intersect_cylinders.h"
 
 #include <algorithm>
 #include <array>
@@ -30,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -1756,7 +1758,66 @@ int JoinFlushQuads(CSolid& solid, CFaceSnapshot& before)
 
 }  // namespace
 
+namespace {
+
+// The messages of a try that may yet be taken back, held until it stands.
+class CHeldMessages : public CMessageSink {
+public:
+    CHeldMessages() : m_Previous(SetMessageSink(this)) {}
+    ~CHeldMessages() override { SetMessageSink(m_Previous); }
+    CHeldMessages(const CHeldMessages&) = delete;
+    CHeldMessages& operator=(const CHeldMessages&) = delete;
+
+    int ShowMessage(const char* text, const char* caption, UINT flags) override
+    {
+        m_Held.push_back({text ? text : "", caption ? caption : "", flags});
+        return DefaultAnswer(flags);
+    }
+    void ShowStatus(const char* text) override
+    {
+        if (m_Previous) m_Previous->ShowStatus(text);
+    }
+    // Shows what was held where it would have gone.
+    void Pass()
+    {
+        SetMessageSink(m_Previous);
+        if (CMessageSink* sink = GetMessageSink())
+            for (const SHeld& m : m_Held) sink->ShowMessage(m.text.c_str(), m.caption.c_str(), m.flags);
+        m_Held.clear();
+        SetMessageSink(this);
+    }
+
+private:
+    struct SHeld {
+        std::string text, caption;
+        UINT flags;
+    };
+    CMessageSink* m_Previous;
+    std::vector<SHeld> m_Held;
+};
+
+}  // namespace
+
 int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
+{
+    // Equal cylinders whose axes cross are cut along their crossing
+    // ellipses in closed form. Where the pieces that gives do not close up
+    // (the touching points on lines of nodes of both grids), the operation
+    // is tried again with the crossings traced, and only that try speaks.
+    const unsigned taken = EqualCylinderPairsTaken();
+    {
+        CHeldMessages held;
+        const int result = BooleanWithOnce(tool, subtract, op);
+        if (result == 0 || EqualCylinderPairsTaken() == taken) {
+            held.Pass();
+            return result;
+        }
+    }
+    CTraceEqualCylinders traced;
+    return BooleanWithOnce(tool, subtract, op);
+}
+
+int CSolid::BooleanWithOnce(CSolid* tool, int subtract, int op)
 {
     if (!tool) {
         ErrorBox("Ptr==NULL!");

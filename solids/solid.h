@@ -535,6 +535,9 @@ private:
     int ChooseFace(const CPoint3d& p, CView3d* view, double& value);
     void DeleteOwnedLists();
     int BooleanWith(CSolid* tool, int subtract, int op);
+    // One try of BooleanWith, with the equal cylinders' crossings as the
+    // surfaces' intersection gives them.
+    int BooleanWithOnce(CSolid* tool, int subtract, int op);
     // BooleanWith on the two solids brought to the size the kernel's own
     // lengths suit, and back; refused outside the range it answers for.
     int BooleanAtWorkingSize(CSolid* tool, int subtract, int op);

@@ -7,6 +7,7 @@
 #include "curves/segments/spline.h"
 #include "curves/figures/cubspline.h"
 #include "platform/messages.h"
+#include "surfaces/intersect_cylinders.h"
 #include "surfaces/intersect_trace.h"
 #include "surfaces/patch_hull.h"
 #include "surfaces/paramline.h"
@@ -24,6 +25,12 @@ namespace {
 constexpr double kSameFlatCrossing = 0.05;
 // Accuracy of the traced intersection points.
 constexpr double kTraceTolerance = 0.001;
+// The chord of the crossing ellipses of equal cylinders, unrolled on
+// either side. Each point of theirs is cut into both sides' cells, which
+// it splits again all round, so they are kept as few as volumes within
+// 1e-6 allow (sixteen times the tracing's chord: the unrolled line is
+// far straighter than the line in space, which bends with the side).
+constexpr double kUnrolledChord = 0.016;
 // How far a crossing may leave the line in a flat face's parameters.
 constexpr double kFlatBendChord = 0.005;
 
@@ -973,6 +980,45 @@ int CSurface::IntersectAll(CSurface& other, CLineParamsList& lines, int* unresol
     if ((IsFlatKind(*this) && FlatRing(other)) || (IsFlatKind(other) && FlatRing(*this))) {
         if (IsApart(other)) return 0;
         return IntersectFlatFaces(other, lines);
+    }
+    // Two cylinder sides of one radius whose axes cross meet in known
+    // ellipses through the points where they touch.
+    if (m_Type == SURFACE_CYLINDER && other.m_Type == SURFACE_CYLINDER) {
+        // Like traced lines, they lie on both grids (which follow their
+        // circles only to some thousandths of a millimetre between nodes)
+        // and end on the grids' seams rather than pass them.
+        const size_t had = lines.size();
+        const int exact = IntersectEqualCylinders(*this, other, kUnrolledChord, lines);
+        if (exact < 0) {
+            ErrorBoxId(323);
+            return 1;
+        }
+        bool onBoth = exact > 0;
+        for (size_t k = had; k < lines.size() && onBoth; ++k) {
+            PolishLine(*this, other, *lines[k]);
+            for (const P2_ST& p : lines[k]->m_p) {
+                CPoint3d P, Q;
+                if (Evaluate(p.s1, p.t1, P, 3) || other.Evaluate(p.s2, p.t2, Q, 3) ||
+                    P.DistanceTo(Q) > kTraceTolerance) {
+                    onBoth = false;
+                    break;
+                }
+            }
+        }
+        if (onBoth) {
+            if (BreakAtSeams(*this, true, lines) || BreakAtSeams(other, false, lines)) {
+                ErrorBoxId(323);
+                return 1;
+            }
+            // The ends made on a seam lie between points far apart.
+            for (size_t k = had; k < lines.size(); ++k) PolishLine(*this, other, *lines[k]);
+            return 0;
+        }
+        // Where the grids part from the ellipses by more than a traced line
+        // may (between their nodes, where they sag inside the circle), the
+        // lines are traced on the grids themselves.
+        for (size_t k = had; k < lines.size(); ++k) delete lines[k];
+        lines.resize(had);
     }
     auto* first = new (std::nothrow) CLineParams;
     if (!first) {

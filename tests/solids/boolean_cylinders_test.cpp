@@ -4,6 +4,7 @@
 // another. Every result is checked against its analytic volume (or a fine
 // numeric integral of the exact solid) and for being closed.
 #include "solids/solid.h"
+#include "solids/solid_measure.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -316,3 +317,86 @@ TEST_P(VolumesAreRightAndResultsClosed, Case)
 
 INSTANTIATE_TEST_SUITE_P(SolidBooleanCylinders, VolumesAreRightAndResultsClosed,
                          ::testing::Range<size_t>(0, Cases().size()));
+
+
+namespace {
+
+// Two cylinders whose axes cross at the origin: one of radius 100 along x,
+// one of radius r turned about z by the angle, both long enough that the
+// crossing lies well inside either.
+struct SCrossingCase {
+    double degrees, r;
+};
+
+std::unique_ptr<CSolid> CentredCylinder(double r, double length, double degrees)
+{
+    auto s = Cylinder(r, length, CPoint3d(-length / 2, 0, 0), 0);
+    if (s && degrees != 0.0) s->Rotate(CPoint3d(), CPoint3d(0, 0, 1), degrees * kPi / 180.0);
+    return s;
+}
+
+// The common volume of two infinite cylinders of radii R >= r whose axes
+// cross at the angle: the right-angled one's, 8 times the integral of
+// sqrt(r^2 - x^2) sqrt(R^2 - x^2) over [0, r], stretched by 1 / sin. With x
+// = r sin(u) the integrand is smooth and Simpson's rule exact to rounding.
+double CrossingCommonAt(double R, double r, double degrees)
+{
+    const double quarter = Integral(
+        [=](double u) { return r * r * std::cos(u) * std::cos(u) * std::sqrt(R * R - r * r * std::sin(u) * std::sin(u)); },
+        0.0, kPi / 2, 2000);
+    return 8.0 * quarter / std::sin(degrees * kPi / 180.0);
+}
+
+}  // namespace
+
+// Crossing cylinders, equal radii included (their crossing curves meet
+// where the sides touch), at shallow and steep angles: never refused, and
+// the volume of the faces' own geometry as close to the true one as the
+// sides' splines follow their circles (5e-6; a lone cylinder's is 3.7e-6
+// short) and the same at every display chord.
+class CrossingVolumesAreExact : public ::testing::TestWithParam<SCrossingCase> {};
+
+TEST_P(CrossingVolumesAreExact, SubtractedAndUnited)
+{
+    MessageCapture sink;
+    const SCrossingCase c = GetParam();
+    const double R = 100.0;
+    const double half = std::max(R, c.r) / std::tan(c.degrees * kPi / 360.0);
+    const double toolLength = 2 * half + 400, targetLength = toolLength + 1000;
+    const double common = CrossingCommonAt(R, c.r, c.degrees);
+    const double target = kPi * R * R * targetLength, tool = kPi * c.r * c.r * toolLength;
+    for (int subtract = 1; subtract >= 0; --subtract) {
+        SCOPED_TRACE(subtract ? "subtracted" : "united");
+        auto a = CentredCylinder(R, targetLength, 0.0);
+        auto b = CentredCylinder(c.r, toolLength, c.degrees);
+        ASSERT_TRUE(a && b);
+        CSolid* t = b.release();
+        ASSERT_EQ(subtract ? a->Subtract(t, 0) : a->Unite(t, 0), 0) << Said(sink);
+        const double expected = subtract ? target - common : target + tool - common;
+        double volume = 0.0, area = 0.0;
+        ASSERT_TRUE(MeasureSolidExactly(*a, volume, area, nullptr));
+        EXPECT_NEAR(volume, expected, 5e-6 * expected);
+        for (double chord : {0.5, 0.05}) EXPECT_NEAR(a->GetVolume(chord), volume, 1e-9 * volume) << chord;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SolidBooleanCylinders, CrossingVolumesAreExact,
+                         ::testing::Values(SCrossingCase{10, 100}, SCrossingCase{20, 100}, SCrossingCase{30, 100},
+                                           SCrossingCase{60, 100}, SCrossingCase{90, 100}, SCrossingCase{10, 60},
+                                           SCrossingCase{30, 60}, SCrossingCase{90, 60}));
+
+// A lone cylinder's volume and area from its faces are the true ones, to
+// how closely the side's spline follows its circle.
+TEST(SolidBooleanCylinders, LoneCylinderIsExact)
+{
+    for (double r : {100.0, 5000.0}) {
+        SCOPED_TRACE(r);
+        auto c = Cylinder(r, 4 * r, CPoint3d(0, 0, 0));
+        ASSERT_TRUE(c);
+        double volume = 0.0, area = 0.0;
+        ASSERT_TRUE(MeasureSolidExactly(*c, volume, area, nullptr));
+        const double v = kPi * r * r * 4 * r, s = 2 * kPi * r * r + 2 * kPi * r * 4 * r;
+        EXPECT_NEAR(volume, v, 5e-6 * v);
+        EXPECT_NEAR(area, s, 5e-6 * s);
+    }
+}
