@@ -557,7 +557,17 @@ int CNet::Sample(const CSurface& surface, double x)
                 }
     }
     ++SampledNets().fresh;
-    const bool failed = SampleFresh(*this, surface, x) != 0;
+    bool failed = SampleFresh(*this, surface, x) != 0;
+    // A plain grid is held to what its record can describe; when a sound
+    // but large one (a big sphere of few nodes at a fine chord) needs more,
+    // it is sampled coarser rather than left without a face: it stays drawn
+    // and measured, and the work stays bounded by the same limit.
+    if (failed && NodeLimit(surface) < kMaxNetNodes)
+        for (double coarser = 8.0 * x; failed && coarser <= 64.0 * x; coarser *= 8.0) {
+            m_Nodes.clear();
+            m_np = m_nl = 0;
+            failed = SampleFresh(*this, surface, coarser) != 0;
+        }
     if (failed) {
         m_Nodes.clear();
         m_np = m_nl = 0;

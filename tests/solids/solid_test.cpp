@@ -29,6 +29,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -923,6 +924,19 @@ TEST(SlowRecords, NetsAreBoundedByTheGrid)
             EXPECT_GT(net, 0);
         }
     }
+}
+
+// A sound grid of few nodes asked for at a chord far finer than its size
+// needs more samples than its record may claim: it gets a coarser net
+// rather than none, so it is still drawn and measured.
+TEST(SlowRecords, ALargeSoundGridStillGetsANet)
+{
+    MessageCapture sink;
+    CSurface side;
+    ASSERT_EQ(side.MakeCylinder(CPoint3d(0, 0, 0), CPoint3d(0, 0, 1), 1500.0, 3000.0, 0.1), 0);
+    ASSERT_EQ(typeid(side), typeid(CSurface));
+    EXPECT_EQ(side.EnsureNet(0.0005), 0);
+    EXPECT_TRUE(side.m_Net.HasGrid());
 }
 
 namespace {
