@@ -32,6 +32,15 @@ using SketchEditorHook = void (*)(CSmartLine* line);
 void SetSketchEditorHook(SketchEditorHook hook);
 void StartSketchEditor(CSmartLine* line);
 
+// Shows a long report text and answers the button pressed (IDOK to go on);
+// the program installs its long-text box when it starts.
+using LinkInfoBoxHook = int (*)(const CString& text);
+void SetLinkInfoBoxHook(LinkInfoBoxHook hook);
+
+class CLinkKnotSink;
+class CSurface;
+class CTrimLine;
+
 class CSmartLine : public CContour, public CLinkSketch {
     DECLARE_SERIAL(CSmartLine)
 
@@ -85,6 +94,15 @@ public:
     void KeepNextIdPast(int id);
     // Removes and deletes the segment at the index (and its fillets).
     int DeleteLink(int index);
+    // Takes the segments over (no copies) in their order with new ids; one
+    // whose first point is not where the previous one ends (within
+    // kTolerance) is reversed first. 1 for an empty array, else 0. Segments
+    // the line refuses (too short) stay the caller's.
+    int SetFromLinks(std::vector<CLinkLine*>& links);
+    // Everything goes (segments, fillets, conditions, the mirror copy); the
+    // other line's segments come in as copies with new ids and no rounded
+    // ends. 1 for a null line ("line==NULL\n CSmartLine::ReplaceGeometry").
+    int ReplaceGeometry(const CSmartLine* other);
     int GetNumLines() const { return GetLinkCount(); }
     CLinkLine* GetLink(int index, BYTE warn) const;
     using CLinkSketch::GetLink;
@@ -99,6 +117,13 @@ public:
     // moves the node it depends on.
     bool CanAddConstraint(CConstraint* c);
     CConstraint* FindConstraint(const CLinkLine* link, int point, short kind);
+    // The driving dimension by its index; null and "BAD Index of Dimens!"
+    // for an index outside the list.
+    CConstraint* GetDimension(int index) const;
+    // Removes and destroys a constraint; 1 when the line does not hold it
+    // (an index outside the list also says "BAD Index of Constraint!").
+    int DeleteConstraint(int index);
+    int DeleteConstraint(CConstraint* c);
 
     // ---- Node constraints -------------------------------------------------------
     // The smooth or tangent condition at a node, looked up on both segments
@@ -141,6 +166,17 @@ public:
     CSmartLine* MakeOffset(double d, BYTE arcsForFillets);
     int OffsetFilletRadius(const CFillet& source, CFillet& offset, double d);
     int FilletsToArcs();
+    // Each rounded corner and the two segments it joins become one spline
+    // segment (it keeps the later segment's id and rounded end); 0.
+    int MergeFillets();
+    // Consecutive segments meeting without a kink (directions parallel or
+    // opposite within kTolerance radians) become one spline segment with the
+    // first one's id; 0.
+    int MergeSmoothLinks();
+    // A trim line on the surface for every segment, then for every fillet,
+    // in a new array (the caller's, with the lines in it); count is the
+    // number of trim lines made.
+    std::vector<CTrimLine*> MakeTrimLines(CSurface* surface, int& count) const;
     CLine* Approximate(double tolerance) override;
     double GetLength() override;
     double GetArea2D() override;
@@ -282,6 +318,22 @@ public:
     // (kind 30, the segment's id and the point's index), appended unless
     // listed already.
     void CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3d* view, CArray<CSelectPrim>* out) override;
+    // Every point of every segment inside the view rectangle, as knots of
+    // kind 30, into the knot-moving box's sink.
+    void CollectKnots(const CPoint3d& a, const CPoint3d& b, CView3d* view, CLinkKnotSink* sink);
+    // Both ends of the picked segment as knots (kind 10): the reference's
+    // point and the one after it; 0.
+    int NextPrim(const CSelectPrim* prim, CSelectPrim* first, CSelectPrim* second);
+    // Plan distance from the sheet point to the segments and fillets as the
+    // drawing view places them (at scale 1); 1e15 for an empty line.
+    double DistanceXYToLinks(const CDraftProjection& place, const CPoint3d& p) const;
+    // The report of one segment ("Отчет", "Информация на указанный объект",
+    // the segment's own lines); empty for no segment.
+    CString LinkInfoText(int index) const;
+    // Highlights the segment, redraws the active view and shows its report in
+    // the long-text box; true when the box was closed with OK. The segment
+    // is shown normally again afterwards. false for no segment.
+    bool ShowLinkInfo(int index);
     double PickLink(const CPoint3d& p, CView3d* view, int& index) const;
     double PickArcInView(const CPoint3d& p, CView3d* view, int& index) const;
     double PickKnotPlaced(const CPoint3d& p, CView3d* view, CSelectPrim& prim) const;
@@ -315,6 +367,8 @@ public:
     double PickDimension(const CPoint3d& cursor, CView3d* view, int& index);
     // Removes and destroys the dimension; 0 when the line held it.
     int DeleteDimension(CConstraint* d);
+    // The same by index; "BAD Index of Dimens!" and 1 outside the list.
+    int DeleteDimension(int index);
     // The linear dimensions bound to no name drive nothing; they take the
     // lengths the line has now (after a knot was dragged, say).
     void RemeasureFreeDimensions();

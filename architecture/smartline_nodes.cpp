@@ -136,11 +136,9 @@ int CSmartLine::AddTangencyAtNode(const CSelectPrim& ref)
     auto* combined = dynamic_cast<CConstraint*>(both.get());
     if (!combined) return 0;
     both.release();
-    for (CConstraint* old : {first, last}) {
-        TakeConstraint(old);
-        if (m_Unmet == old) m_Unmet = nullptr;
-        delete old;
-    }
+    // Both are the line's own: a condition held with the dimensions goes too.
+    for (CConstraint* old : {first, last})
+        if (DeleteConstraint(old) != 0 && TakeConstraint(old)) delete old;
     return AddConstraint(combined);
 }
 

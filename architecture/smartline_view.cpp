@@ -591,15 +591,7 @@ void CSmartLine::Draw2D(CView2d* view, CDC* dc, double x0, double y0, double k, 
 
 double CSmartLine::DistanceInDraftView(const CPoint3d& p, const CDraftProjection* frame)
 {
-    if (!frame) return kNothing;
-    double best = kNothing;
-    for (const CLinkLine* l : m_Links)
-        best = std::min(best, l->DistanceProbe(p, frame->m_Model, frame->m_Sheet, frame->m_Offset, 1.0));
-    for (const CFillet& f : m_Fillets) {
-        const CDraftProjection unscaled(frame->m_Model, frame->m_Sheet, frame->m_Offset, 1.0);
-        best = std::min(best, f.DistancePlaced(p, unscaled));
-    }
-    return best;
+    return frame ? DistanceXYToLinks(*frame, p) : kNothing;
 }
 
 double CSmartLine::PickLineInDraftView(const CPoint3d& p, const CDraftProjection* frame, CSelectPrim* prim)
@@ -655,17 +647,7 @@ double CSmartLine::PickPointInDraftView(const CPoint3d& p, const CDraftProjectio
 
 int CSmartLine::GetSegmentKnots(const CSelectPrim* prim, CSelectPrim* first, CSelectPrim* second)
 {
-    if (!prim) return 0;
-    if (first) {
-        *first = *prim;
-        first->Kind = 10;
-    }
-    if (second) {
-        *second = *prim;
-        second->Kind = 10;
-        second->Index = prim->Index + 1;
-    }
-    return 0;
+    return NextPrim(prim, first, second);
 }
 
 double CSmartLine::PickLink(const CPoint3d& p, CView3d* view, int& index) const
@@ -864,7 +846,7 @@ void CSmartLine::CollectKnotsInRect(const CPoint3d& a, const CPoint3d& b, CView3
 {
     if (!out) return;
     KnotArray sink(out);
-    for (const CLinkLine* l : m_Links) l->CollectKnotsInRect(this, a, b, view, &sink);
+    CollectKnots(a, b, view, &sink);
 }
 
 void CSmartLine::AppendLinkPoints(std::vector<CPoint5d*>& out)
@@ -892,9 +874,7 @@ int CSmartLine::MakeMirrorCopy()
     }
     if (RebuildMirrorCopy() == 0) return 0;
     if (CConstraint* mirror = FindMirrorConstraint()) {
-        TakeConstraint(mirror);
-        if (m_Unmet == mirror) m_Unmet = nullptr;
-        delete mirror;
+        DeleteConstraint(mirror);
     }
     return 1;
 }

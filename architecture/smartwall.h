@@ -33,6 +33,7 @@
 #include <vector>
 
 class CFloor;
+class CDrawDC;
 class CLine;
 class CLinkLine;
 class CMaterial;
@@ -228,7 +229,11 @@ public:
     void EditDoor(CFigure* door);
     bool UpdatePlanOutline();
     void DrawPlanOutline3D(CLine* outline);
+    // One plan outline as a polygon hatched with diagonals (hatch style 2)
+    // in the wall's colour (inverted while highlighted), without an outline
+    // of its own: each point at ((x + x0) scale, (y + y0) scale).
     void DrawPlanOutline2D(CLine* outline, CDC* dc, double x0, double y0, double scale);
+    void DrawPlanOutline2D(CLine* outline, CDrawDC* device, double x0, double y0, double scale);
 
     // ---- Grips and axis editing ------------------------------------------------------
     void AddGrips();

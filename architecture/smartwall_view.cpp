@@ -5,7 +5,9 @@
 
 #include "architecture/smartline.h"
 #include "architecture/storey.h"
+#include "curves/figures/curveview.h"
 #include "curves/pointlist/line.h"
+#include "curves/pointlist/lineenv.h"
 #include "curves/segments/linkline.h"
 #include "curves/segments/linkline_hv.h"
 #include "document/floor.h"
@@ -16,6 +18,7 @@
 #include "platform/file.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
+#include "platform/wnd.h"
 #include "sketch/dimens.h"
 #include "solids/solid.h"
 
@@ -25,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -110,9 +114,27 @@ void CSmartWall::DrawPlanOutline3D(CLine* outline)
     glEnable(GL_LIGHTING);
 }
 
-// The 2D drawing context has no hatched fill yet: the outline is drawn by
-// its spans (Draw2D) until it has.
-void CSmartWall::DrawPlanOutline2D(CLine*, CDC*, double, double, double) {}
+void CSmartWall::DrawPlanOutline2D(CLine* outline, CDC* dc, double x0, double y0, double scale)
+{
+    const std::unique_ptr<CDrawDC> device = CurveOpenDC(dc);
+    DrawPlanOutline2D(outline, device.get(), x0, y0, scale);
+}
+
+void CSmartWall::DrawPlanOutline2D(CLine* outline, CDrawDC* device, double x0, double y0, double scale)
+{
+    if (!outline || !device || outline->np() < 3) return;
+    const COLORREF colour = (m_Flags & 0x20) ? (~m_Color & 0xFFFFFF) : m_Color;
+    std::vector<CPoint> pts(static_cast<size_t>(outline->np()));
+    for (int i = 0; i < outline->np(); ++i) {
+        const CPoint3d* p = outline->GetPoint(i);
+        pts[static_cast<size_t>(i)] = CPoint(static_cast<int>((p->x + x0) * scale), static_cast<int>((p->y + y0) * scale));
+    }
+    const int pen = device->SelectNullPen();
+    const int brush = device->SelectHatchBrush(HS_FDIAGONAL, colour);
+    device->Polygon(pts.data(), outline->np());
+    device->RestoreBrush(brush);
+    device->RestorePen(pen);
+}
 
 void CSmartWall::DrawName(CWnd* window)
 {

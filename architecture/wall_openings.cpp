@@ -4,6 +4,7 @@
 #include "architecture/paramdata.h"
 #include "architecture/smartwall.h"
 #include "architecture/wall_solid.h"
+#include "architecture/window.h"
 #include "document/floor.h"
 #include "document/paramfunc.h"
 #include "document/vexodoc.h"
@@ -13,6 +14,48 @@
 #include "solids/solid.h"
 
 #include <memory>
+
+int ReleaseOpeningFigure(CParamFunction* step, CVexoDoc* doc)
+{
+    if (!step || !doc) return 1;
+    const bool window = step->m_Code == kStepWindowInWall;
+    if (!window && step->m_Code != kStepDoorInWall && step->m_Code != kStepDoorOpening) return 1;
+    CParamData* data = step->GetParamData();
+    if (!data) return ErrorBox("CParamData==NULL!"), 1;
+    CFigure* figure = nullptr;
+    CSelectPrim wallRef;
+    if (window) {
+        auto* rec = dynamic_cast<CParamDataWindow*>(data);
+        figure = rec ? dynamic_cast<CWindow1*>(doc->GetFigureOfPrim(&rec->m_WindowFigure)) : nullptr;
+        if (!figure) return ErrorBox("CWindow1 not found!"), 1;
+        wallRef = rec->m_Wall;
+    } else {
+        auto* rec = dynamic_cast<CParamDataDoor*>(data);
+        figure = rec ? dynamic_cast<CDoor*>(doc->GetFigureOfPrim(&rec->m_DoorFigure)) : nullptr;
+        if (!figure) return ErrorBox("CDoor not found!"), 1;
+        wallRef = rec->m_Wall;
+    }
+    CGroup* group = wallRef.ID ? dynamic_cast<CGroup*>(doc->GetFigureOfPrim(&wallRef)) : nullptr;
+    if (!group) group = figure->GetGroup();
+    figure->Unhighlight();
+    if (group) {
+        // The wall's copy keeps copies of its members, the figure among
+        // them: putting the wall back brings the figure back in it.
+        doc->UndoCollectChanged(group->Clone(TRUE));
+        group->RemoveElement(figure);
+        if (auto* g = DynamicDowncast<CGroup>(figure)) doc->DeleteGroup(g);
+        else doc->DeleteFigure(figure, 0);
+    } else {
+        doc->UndoCollectDeleted(figure);
+        doc->RemoveFigure(figure);
+    }
+    // The wall's lists of what stands in it must not keep the figure.
+    if (auto* wall = dynamic_cast<CSmartWall*>(group)) {
+        if (window) wall->CollectWindows();
+        else wall->CollectDoors();
+    }
+    return 0;
+}
 
 CParamDataWall* WallRecordOfSolid(CSolid* solid)
 {
@@ -48,20 +91,6 @@ CDoor* NewDoorOf(CSmartWall* wall, CVexoDoc* doc)
     return door.release();
 }
 
-// The frame a door stands in: the opening's own (X along the wall, Y up,
-// Z across), its origin moved from the axis to the middle of the wall so
-// that leaf and lining sit in the wall whatever side the axis runs on.
-CSystemCoord DoorFrame(const CSystemCoord& opening, CParamDataWall* wallData, CSolid* solid)
-{
-    CSystemCoord sc = opening;
-    CParametr* thick = solid->GetParametr(wallData->m_IdThick);
-    if (!thick) return sc;
-    const double t = thick->m_Value;
-    const double centre = wallData->m_Alignment == 0 ? t / 2.0 : wallData->m_Alignment == 1 ? -t / 2.0 : 0.0;
-    // Z points to the right of the axis; the centre offset is to its left.
-    sc.m_Origin = sc.m_Origin - sc.m_AxisZ * centre;
-    return sc;
-}
 
 }  // namespace
 
@@ -80,7 +109,9 @@ int InsertDoorInWall(CSolid* solid, CParamDataDoor* rec, int op)
     if (!wall) return ErrorBox("CSmartWall not found!"), 1;
     CVexoDoc* doc = DocOf(solid);
     if (!doc) return 1;
-    const CSystemCoord sc = DoorFrame(opening, wallData, solid);
+    // The opening's frame stands in the middle of the wall: leaf and lining
+    // sit in the wall whatever side the axis runs on.
+    const CSystemCoord& sc = opening;
 
     if (op != 0) {
         auto* door = dynamic_cast<CDoor*>(doc->GetFigureOfPrim(&rec->m_DoorFigure));

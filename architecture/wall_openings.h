@@ -2,7 +2,10 @@
 // and a bare door opening ("Hole") that a door figure stands for.
 #pragma once
 
+class CParamData;
 class CParamDataDoor;
+class CParamFunction;
+class CVexoDoc;
 class CParamDataWall;
 class CParametr;
 class CSelectPrim;
@@ -27,6 +30,14 @@ int CutDoorOpening(CSolid* solid, CSmartWall* wall, const CSelectPrim* axisSegme
 // is missing ("No CParamFunction In Wall!", "This Solid Not Have
 // CParamDataWall", "This Solid Not Wall").
 CParamDataWall* WallRecordOfSolid(CSolid* solid);
+
+// When a "Window in Wall" step (or a door step: "Door in Wall", "Hole") is
+// deleted from a wall's history, the window or door it built leaves the wall
+// and the document. Called inside an open undo group: the wall as it was
+// (with the figure in it) goes into it, so one undo brings both back. 0 released; 1 for a
+// step of another kind, or reported: "CParamData==NULL!", "CWindow1 not
+// found!", "CDoor not found!".
+int ReleaseOpeningFigure(CParamFunction* step, CVexoDoc* doc);
 
 // Installs the rebuild functions of the two steps (done at start-up).
 void InstallDoorOpeningSteps();

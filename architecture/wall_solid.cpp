@@ -323,11 +323,13 @@ int CutOpening(CSolid* solid, const CSelectPrim* axisSegment, CParametr* dist, d
     const CPoint3d left(-m.y, m.x, 0.0);
     const double centre = wallData->m_Alignment == 0 ? t / 2.0 : wallData->m_Alignment == 1 ? -t / 2.0 : 0.0;
     // The opening's frame: X along the wall, Y up, Z across it (to the
-    // right of the axis), origin on the axis at the sill.
+    // right of the axis), origin in the middle of the wall at the sill.
     CPoint3d origin = H + left * centre;
     origin.z = level + sill;
     const CPoint3d X = m, Y = up, Z = m.Cross(up);
-    if (out) *out = CSystemCoord(CPoint3d(H.x, H.y, level + sill), X, Y, Z);
+    // The frame handed out stands at mid-thickness, where windows and doors
+    // are placed whichever side of the wall the axis runs on.
+    if (out) *out = CSystemCoord(origin, X, Y, Z);
 
     const double y0 = sill <= 0.0 ? -kToolMargin : 0.0;
     std::unique_ptr<CSmartLine> outline = OpeningOutline(shape, w, h, y0);
@@ -337,7 +339,18 @@ int CutOpening(CSolid* solid, const CSelectPrim* axisSegment, CParametr* dist, d
     if (tool->ExtrudeContour(outline.get(), 0, &from, &to, 1) != 0) return 1;
     tool->GeometryFromCS(origin, X, Y, Z);
     const int number = op ? op : solid->GetNextOperation();
-    return solid->Subtract(tool.get(), number);
+    if (solid->Subtract(tool.get(), number) != 0) return 1;
+    // The opening's three sizes, on the axis at the sill: the distance from
+    // the segment's start, the width along it, the height up from its end.
+    CPoint3d S, W;
+    if (link->PointAtLength(0.0, S) == 0 && link->PointAtLength(d + w, W) == 0) {
+        const CPoint3d raise(0, 0, level + sill);
+        const CPoint3d a = S + raise, b = H + raise, c = W + raise;
+        solid->AddDim(new CDimens3D(a, b, dist, 0), number);
+        solid->AddDim(new CDimens3D(b, c, width, 0), number);
+        solid->AddDim(new CDimens3D(c, c + up * h, height, 0), number);
+    }
+    return 0;
 }
 
 int CreateEmbrasure(CSolid* solid, const CSelectPrim* axisSegment, CParametr* dist, double sill,

@@ -90,12 +90,10 @@ int InsertWindowInWall(CSolid* solid, CParamDataWindow* data, int op)
     }
     CSystemCoord build;
     window->GetBuildSystem(&build);
-    // The window's face (z 0) on the middle of the wall, its bottom on the sill.
-    const double t = wall->GetThickness();
-    const int side = wall->GetAxisSide();
-    const double across = side == 0 ? -t / 2.0 : side == 1 ? t / 2.0 : 0.0;
+    // The window's face (z 0) on the middle of the wall (where the opening's
+    // frame stands), its bottom on the sill.
     const CPoint3d X = cs.m_AxisX, Y = cs.m_AxisY, Z = cs.m_AxisZ;
-    const CPoint3d origin = cs.m_Origin + Z * across;
+    const CPoint3d origin = cs.m_Origin;
     window->GeometryFromCS(origin, X, Y, Z);
     window->m_Origin = origin;
     if (op == 0) {

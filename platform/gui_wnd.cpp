@@ -835,6 +835,7 @@ static QPen MakePen(const CPen& p, const CDCMapping& m)
     // (a preview then shows the line as wide as the paper will).
     if (p.deviceWidth && p.width > 0 && m.mode != MM_TEXT) pen.setWidthF(p.width / std::abs(m.ScaleY()));
     pen.setStyle(p.style == PS_DASH ? Qt::DashLine : (p.style == PS_DOT ? Qt::DotLine : Qt::SolidLine));
+    if (p.style == PS_NULL) pen.setStyle(Qt::NoPen);
     return pen;
 }
 

@@ -67,7 +67,8 @@ enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMI
 // Text drawing flags.
 enum : UINT { DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER = 4, DT_BOTTOM = 8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20 };
 enum : int { TRANSPARENT = 1, OPAQUE = 2 };
-enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2 };
+// PS_NULL draws no line (a shape filled without its outline).
+enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_NULL = 5 };
 // How drawn pixels meet those below: copied, the pixels below inverted
 // (the pen's colour does not count), or the pen's colour XOR theirs.
 // Drawing the same shape twice in the two last modes gives the picture back.

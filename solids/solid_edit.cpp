@@ -3,6 +3,7 @@
 
 #include "architecture/smartline.h"
 #include "document/layer.h"
+#include "document/group.h"
 #include "document/paramfunc.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
@@ -25,8 +26,12 @@ bool SolidEditFigure(CFigure* figure)
 
 void CSolid::EditProperties()
 {
-    // A wall's solid is edited through its wall.
-    if (HasSmartWall()) return;
+    // A wall's solid is edited through its wall, which shows this same
+    // history with its own prompt.
+    if (HasSmartWall()) {
+        if (CGroup* wall = GetGroup()) wall->EditParams();
+        return;
+    }
     SolidEditFigure(this);
 }
 

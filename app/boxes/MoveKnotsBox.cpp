@@ -262,9 +262,34 @@ void CMoveKnotsBox::ForEachFigureInRect(CView3d* view, bool testRect, Fn fn)
     }
 }
 
+namespace {
+// A sketch hands its knots straight to the box: each new one is listed and
+// marked in the view.
+class BoxKnotSink : public CLinkKnotSink {
+public:
+    BoxKnotSink(CMoveKnotsBox& box, CView3d* view) : m_Box(box), m_View(view) {}
+    bool AddKnot(const CSelectPrim& prim, const CPoint3d&) override
+    {
+        if (m_Box.AddKnot(prim)) return false;
+        if (m_View) m_View->AddTempKnot(new (std::nothrow) CKnot(prim, 0, CKnot::kMarkerColour));
+        return true;
+    }
+    bool RemoveKnot(const CSelectPrim& prim) override { return m_Box.RemoveKnot(prim) == 0; }
+
+private:
+    CMoveKnotsBox& m_Box;
+    CView3d* m_View;
+};
+}  // namespace
+
 void CMoveKnotsBox::CollectKnotsInRect(CView3d* view)
 {
     ForEachFigureInRect(view, true, [&](CFigure* f, const CPoint3d& a, const CPoint3d& b) {
+        if (auto* sketch = dynamic_cast<CSmartLine*>(f)) {
+            BoxKnotSink sink(*this, view);
+            sketch->CollectKnots(a, b, view, &sink);
+            return;
+        }
         CArray<CSelectPrim> found;
         f->CollectKnotsInRect(a, b, view, &found);
         for (INT_PTR k = 0; k < found.GetSize(); ++k) {

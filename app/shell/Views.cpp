@@ -97,7 +97,18 @@ public:
         m_DC->SelectBrush(colour);
         return 0;
     }
+    int SelectHatchBrush(int style, COLORREF colour) override
+    {
+        if (colour == g_DrawBack) colour = ~colour & 0xFFFFFF;
+        m_DC->SelectHatchBrush(style, colour);
+        return 0;
+    }
     void RestoreBrush(int) override { m_DC->SelectNullBrush(); }
+    int SelectNullPen() override
+    {
+        m_Pens.push_back(m_DC->SelectPen(CPen(PS_NULL, 0, 0)));
+        return static_cast<int>(m_Pens.size());
+    }
     void Polyline(const CPoint* pts, int count) override { m_DC->Polyline(pts, count); }
     void Polygon(const CPoint* pts, int count) override { m_DC->Polygon(pts, count); }
 

@@ -688,6 +688,14 @@ bool HasSketch(CVexoDoc* doc)
 }  // namespace
 
 namespace {
+// A segment's report goes to the long-text box.
+int ShowLinkReport(const CString& text)
+{
+    CMemFile file(reinterpret_cast<const BYTE*>(text.GetString()), static_cast<UINT>(text.GetLength()));
+    CMessageBox box;
+    return static_cast<int>(box.ShowFile(&file));
+}
+
 constexpr const char* kPickSketchLink = "Point Any Link of Sketch";
 constexpr DWORD kMaskSketch = 0x40;
 constexpr double kMarkTolerance = 0.1;
@@ -703,18 +711,14 @@ void WorkSketchLinkInfo(int flag, CVexoDoc* doc, void* view)
     const int index = SketchPickLink(sketch, v->GetCursorViewPoint(), v);
     CLinkLine* link = index >= 0 ? sketch->GetLink(index, 0) : nullptr;
     if (!link) return;
-    CMemFile info(1024);
-    link->AppendInfo(&info);
-    const std::vector<BYTE>& data = info.Data();
-    const CString text = FigureInfoText(nullptr) + CString(std::string(data.begin(), data.end()).c_str());
+    // The segment's own mark is thin: a wider copy shows it while the
+    // report is open.
     v->AddTempLine(link->Approximate(kMarkTolerance));
     v->Redraw();
-    CMemFile file(reinterpret_cast<const BYTE*>(text.GetString()), static_cast<UINT>(text.GetLength()));
-    CMessageBox box;
-    const INT_PTR answer = box.ShowFile(&file);
+    const bool again = sketch->ShowLinkInfo(index);
     v->ClearTemporaries();
     v->Redraw();
-    if (answer == IDOK) doc->mouse_input(&WorkSketchLinkInfo, kPickSketchLink, nullptr);
+    if (again) doc->mouse_input(&WorkSketchLinkInfo, kPickSketchLink, nullptr);
 }
 
 int CmdSketchLinkInfo(CVexoDoc* doc)
@@ -726,6 +730,7 @@ int CmdSketchLinkInfo(CVexoDoc* doc)
 
 void RegisterKnotCommands(CVexoDoc* doc)
 {
+    SetLinkInfoBoxHook(&ShowLinkReport);
     if (!doc || doc->HasCommand(cmd::kPanelMoveNode)) return;
     const struct {
         UINT id;

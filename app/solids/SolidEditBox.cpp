@@ -1,5 +1,6 @@
 #include "app/solids/SolidEditBox.h"
 
+#include "architecture/wall_openings.h"
 #include "document/paramfunc.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
@@ -196,6 +197,9 @@ void CSolidEditBox::ApplyChanges(CFigure* figure)
             CSolid* tool = nullptr;
             if (solid->ReleaseTool(step->GetParamData(), m_Doc, &tool) == 0 && tool) m_Doc->UndoCollectAdded(tool);
         }
+        // A window or door step takes its window or door out of the wall.
+        if (step->m_Code == kStepWindowInWall || step->m_Code == kStepDoorInWall || step->m_Code == kStepDoorOpening)
+            ReleaseOpeningFigure(step, m_Doc);
         figure->DeleteParamFunction(step);
     }
     m_Doc->EndUndoGroup();

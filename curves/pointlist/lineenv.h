@@ -61,7 +61,14 @@ public:
     // Selects a solid brush of the colour for filled shapes; returns a token
     // that RestoreBrush takes back. The default ignores brushes.
     virtual int SelectBrush(COLORREF /*colour*/) { return 0; }
+    // A hatched brush: lines of a hatch style (HS_... of the class library:
+    // 0 horizontal, 1 vertical, 2 and 3 the diagonals, 4 and 5 crossed) in
+    // the colour, the spaces between them left open. RestoreBrush takes it
+    // back. The default fills nothing.
+    virtual int SelectHatchBrush(int /*style*/, COLORREF /*colour*/) { return 0; }
     virtual void RestoreBrush(int /*token*/) {}
+    // No outline for the shapes that follow; RestorePen takes it back.
+    virtual int SelectNullPen() { return 0; }
     // An open polyline and a filled polygon (outlined with the pen, filled
     // with the brush) through the device points in one call. The defaults
     // draw the outline segment by segment (the polygon closed) and fill

@@ -5,6 +5,9 @@
 #include "architecture/dormer.h"
 #include "architecture/paramdata.h"
 #include "curves/pointlist/line.h"
+#include "curves/pointlist/lineenv.h"
+#include "platform/wnd.h"
+#include "sketch/dimens.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +38,79 @@ TEST_F(WallOutline, APlainWallHasOneQuadrilateralAtItsBase)
     }
 }
 
+// What the plan drawing asks of a device: pens, brushes and polygons.
+class PlanDC : public CDrawDC {
+public:
+    void MoveTo(int, int) override {}
+    void LineTo(int, int) override { ++lines; }
+    int SelectPen(int, int, COLORREF) override { return ++pens; }
+    int SelectNullPen() override
+    {
+        nullPen = true;
+        return ++pens;
+    }
+    void RestorePen(int token) override { pens = token - 1; }
+    int SelectHatchBrush(int style, COLORREF colour) override
+    {
+        hatch = style;
+        hatchColour = colour;
+        return 1;
+    }
+    void RestoreBrush(int) override { hatch = -1; }
+    void Polygon(const CPoint* pts, int count) override
+    {
+        polygons.emplace_back(pts, pts + count);
+        polygonHatch = hatch;
+        polygonNullPen = nullPen && pens > 0;
+    }
+    std::vector<std::vector<CPoint>> polygons;
+    int pens = 0, lines = 0, hatch = -1, polygonHatch = -1;
+    COLORREF hatchColour = 0;
+    bool nullPen = false, polygonNullPen = false;
+};
+
+// The plan outline is filled with diagonal hatching in the wall's colour
+// (its inverse while highlighted), with no outline of its own, at the
+// drawing's offsets and scale; pen and brush are given back.
+TEST_F(WallOutline, ThePlanOutlineIsHatchedInTheWallsColour)
+{
+    const struct {
+        const char* name;
+        bool highlighted;
+        double x0, y0, k;
+    } cases[] = {{"plain, unit scale", false, 0, 0, 1}, {"highlighted, moved and scaled", true, 100, 200, 0.1}};
+    for (const auto& c : cases) {
+        floor = doc.AddFloor(c.name);
+        CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 300);
+        Regenerate();
+        ASSERT_EQ(w->m_PlanOutlines.size(), 1u) << c.name;
+        if (c.highlighted) w->m_Flags |= 0x20;
+        PlanDC dc;
+        w->DrawPlanOutline2D(w->m_PlanOutlines[0], &dc, c.x0, c.y0, c.k);
+        ASSERT_EQ(dc.polygons.size(), 1u) << c.name;
+        EXPECT_EQ(dc.polygonHatch, HS_FDIAGONAL) << c.name;
+        EXPECT_TRUE(dc.polygonNullPen) << c.name;
+        EXPECT_EQ(dc.hatchColour, c.highlighted ? (~w->m_Color & 0xFFFFFF) : w->m_Color) << c.name;
+        EXPECT_EQ(dc.pens, 0) << c.name;
+        EXPECT_EQ(dc.hatch, -1) << c.name;
+        // The corners (0, -150), (5000, -150), (5000, 150), (0, 150), closed.
+        const std::vector<CPoint>& poly = dc.polygons[0];
+        ASSERT_EQ(poly.size(), 5u) << c.name;
+        const double corners[4][2] = {{0, -150}, {5000, -150}, {5000, 150}, {0, 150}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(poly[static_cast<size_t>(i)].x, (corners[i][0] + c.x0) * c.k, 1.0) << c.name << " " << i;
+            EXPECT_NEAR(poly[static_cast<size_t>(i)].y, (corners[i][1] + c.y0) * c.k, 1.0) << c.name << " " << i;
+        }
+        w->m_Flags &= ~0x20;
+    }
+}
+
 class WallOpenings : public WallDocTest {
 protected:
-    // An opening in the wall's first axis segment; 0 when cut.
-    int Open(CSmartWall* w, double dist, double width, double height, double sill, int shape, int segmentIndex = 0)
+    // An opening in the wall's first axis segment; 0 when cut. `frame`
+    // receives the opening's system.
+    int Open(CSmartWall* w, double dist, double width, double height, double sill, int shape, int segmentIndex = 0,
+             CSystemCoord* frame = nullptr)
     {
         CSolid* s = w->GetSolid();
         auto* first = static_cast<CParamFunction*>(s->GetFunction(0));
@@ -48,7 +120,7 @@ protected:
         segment.SubIndex = w->m_Gener->GetLink(segmentIndex, 0)->m_id;
         return CreateEmbrasure(s, &segment, doc.AddParamAutoName(FormatString("%g", dist), s), sill, wallData,
                                doc.AddParamAutoName(FormatString("%g", width), s),
-                               doc.AddParamAutoName(FormatString("%g", height), s), shape, nullptr, 0);
+                               doc.AddParamAutoName(FormatString("%g", height), s), shape, frame, 0);
     }
 };
 
@@ -206,6 +278,50 @@ TEST_F(WallOpenings, AnOpeningWiderThanItsSegmentIsRefused)
         EXPECT_EQ(Open(w, c.dist, c.width, 1200, 900, kOpeningRectangle) == 0, c.cut) << c.name;
         EXPECT_EQ(sink.Saw("Невозможная геометрия"), !c.cut) << c.name;
         EXPECT_NEAR(Volume(*w->GetSolid()), whole - (c.cut ? c.width * 1200 * 300 : 0.0), whole * 1e-4) << c.name;
+    }
+}
+
+// The opening's frame stands in the middle of the wall whichever side of
+// the wall its axis runs on (windows and doors are placed in it), and the
+// step shows its distance, width and height on the axis at the sill.
+TEST_F(WallOpenings, AnOpeningStandsAtMidThicknessWithItsThreeSizes)
+{
+    struct Case {
+        const char* name;
+        int side;
+    };
+    // The wall's plan outline tells where its middle lies for each side.
+    const Case cases[] = {{"axis on one face", 0}, {"axis on the other face", 1}, {"centred axis", 2}};
+    for (const Case& c : cases) {
+        floor = doc.AddFloor(c.name);
+        CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 300, 2700, c.side);
+        Regenerate();
+        ASSERT_EQ(w->m_PlanOutlines.size(), 1u) << c.name;
+        double minY = 1e9, maxY = -1e9;
+        for (int i = 0; i < w->m_PlanOutlines[0]->np(); ++i) {
+            minY = std::min(minY, w->m_PlanOutlines[0]->GetPoint(i)->y);
+            maxY = std::max(maxY, w->m_PlanOutlines[0]->GetPoint(i)->y);
+        }
+        ASSERT_NEAR(maxY - minY, 300, 1e-6) << c.name;
+        CSolid* s = w->GetSolid();
+        const int dimsBefore = s->GetDimCount();
+        CSystemCoord frame;
+        ASSERT_EQ(Open(w, 1000, 900, 1200, 800, kOpeningRectangle, 0, &frame), 0) << c.name;
+        EXPECT_NEAR(frame.m_Origin.x, 1000, 1e-6) << c.name;
+        EXPECT_NEAR(frame.m_Origin.y, (minY + maxY) / 2, 1e-6) << c.name;
+        EXPECT_NEAR(frame.m_Origin.z, 800, 1e-6) << c.name;
+
+        ASSERT_EQ(s->GetDimCount(), dimsBefore + 3) << c.name;
+        const struct {
+            CPoint3d from, to;
+        } sizes[] = {{CPoint3d(0, 0, 800), CPoint3d(1000, 0, 800)},
+                     {CPoint3d(1000, 0, 800), CPoint3d(1900, 0, 800)},
+                     {CPoint3d(1900, 0, 800), CPoint3d(1900, 0, 2000)}};
+        for (int k = 0; k < 3; ++k) {
+            const CDimens3D* d = s->GetDim(dimsBefore + k);
+            EXPECT_LT(d->m_P1.DistanceTo(sizes[k].from), 1e-6) << c.name << " " << k;
+            EXPECT_LT(d->m_P2.DistanceTo(sizes[k].to), 1e-6) << c.name << " " << k;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "wall_fixture.h"
 
 #include "architecture/paramdata.h"
+#include "architecture/wall_openings.h"
 #include "architecture/window.h"
 #include "curves/pointlist/line.h"
 #include "document/paramfunc.h"
@@ -629,6 +630,65 @@ TEST_F(WindowInWall, RebuildsAddNothingToTheDocument)
     EXPECT_EQ(steps(), stepCount);
     EXPECT_NEAR(Volume(*s), volume, volume * 1e-6);
     EXPECT_EQ(WindowOf(rec), win);
+}
+
+// Deleting the "Window in Wall" step takes the window out of the wall and
+// the document; the wall closes again at its rebuild; one undo brings back
+// the step, the window and the wall's hold on it.
+TEST_F(WindowInWall, DeletingItsStepReleasesTheWindowAndUndoBringsItBack)
+{
+    CSmartWall* w = Draw({P(0, 0), P(5000, 0)}, 400);
+    Regenerate();
+    CSolid* s = w->GetSolid();
+    const double whole = Volume(*s);
+    int r = 1;
+    CParamDataWindow* rec = Insert(w, 1, 1000, 950, 1200, r);
+    ASSERT_EQ(r, 0);
+    CWindow1* win = WindowOf(rec);
+    ASSERT_NE(win, nullptr);
+    const CSelectPrim ref(static_cast<const CFigure*>(win));
+    ASSERT_EQ(w->m_Windows.size(), 1u);
+    auto* step = static_cast<CParamFunction*>(s->GetFunction(s->GetNumFunctions() - 1));
+    ASSERT_EQ(step->m_Code, DWORD(kStepWindowInWall));
+    const int steps = s->GetNumFunctions();
+
+    // Refusals: a step of another kind, a window no longer there.
+    auto* wallStep = static_cast<CParamFunction*>(s->GetFunction(0));
+    EXPECT_EQ(ReleaseOpeningFigure(wallStep, &doc), 1);
+    const CSelectPrim real = rec->m_WindowFigure;
+    rec->m_WindowFigure.ID = 999999;
+    sink.texts.clear();
+    EXPECT_EQ(ReleaseOpeningFigure(step, &doc), 1);
+    EXPECT_TRUE(sink.Saw("CWindow1 not found!"));
+    rec->m_WindowFigure = real;
+
+    doc.BeginUndoGroup();
+    doc.UndoCollectChanged(s->Clone(TRUE));
+    ASSERT_EQ(ReleaseOpeningFigure(step, &doc), 0);
+    s->DeleteParamFunction(step);
+    doc.EndUndoGroup();
+    ASSERT_EQ(s->Rebuild(1), 0);
+    CSelectPrim find = ref;
+    EXPECT_EQ(doc.GetFigureOfPrim(&find), nullptr);
+    EXPECT_TRUE(w->m_Windows.empty());
+    for (int i = 0; i < w->GetNumElements(); ++i) EXPECT_NE(w->GetElement(i), win);
+    EXPECT_NEAR(Volume(*w->GetSolid()), whole, whole * 1e-6) << "the opening is closed";
+
+    doc.GetUndo()->Undo();
+    CSmartWall* back = nullptr;
+    for (int i = 0; i < floor->GetNumFigure(1) && !back; ++i) back = dynamic_cast<CSmartWall*>(floor->FigureAt(i));
+    ASSERT_NE(back, nullptr);
+    find = ref;
+    EXPECT_NE(doc.GetFigureOfPrim(&find), nullptr);
+    ASSERT_NE(back->GetSolid(), nullptr);
+    EXPECT_EQ(back->GetSolid()->GetNumFunctions(), steps);
+    back->CollectWindows();
+    EXPECT_EQ(back->m_Windows.size(), 1u);
+    bool member = false;
+    find = ref;
+    CFigure* again = doc.GetFigureOfPrim(&find);
+    for (int i = 0; i < back->GetNumElements(); ++i) member = member || (again && back->GetElement(i) == again);
+    EXPECT_TRUE(member) << "the window is the wall's again";
 }
 
 }  // namespace
