@@ -103,7 +103,7 @@ bool CSolid::SizeWithinKernelRange(double diagonal)
     return diagonal >= kSmallestSolid && diagonal <= kLargestSolid;
 }
 
-bool CSolid::WorkingSizeExponent(int& exponent) const
+bool CSolid::WorkingSizeExponent(int& exponent, bool tell) const
 {
     exponent = 0;
     double lo[3], hi[3];
@@ -113,7 +113,7 @@ bool CSolid::WorkingSizeExponent(int& exponent) const
     double reach = 0.0;
     for (int k = 0; k < 3; ++k) reach = std::max({reach, std::fabs(lo[k]), std::fabs(hi[k])});
     if (!SizeWithinKernelRange(size) || !(reach <= 5 * kLargestSolid)) {
-        ErrorBox(kOutOfRangeText);
+        if (tell) ErrorBox(kOutOfRangeText);
         return false;
     }
     if (size < kNativeLow || size > kNativeHigh) exponent = static_cast<int>(std::lround(std::log2(kWorkSize / size)));

@@ -229,6 +229,9 @@ public:
     // surface): it has no volume, GetVolume gives 0 and the reports say so.
     bool HasVolume() const;
     double GetVolume(double tolerance);
+    // GetVolume and GetArea2D at the solid's own size.
+    double MeasureVolume(double tolerance);
+    double MeasureArea();
     void SaveTextureParams();
     void ApplyTextureParams();
     void EditTextureMatrix(double ox, double oy, double kx, double ky, double angle);
@@ -396,8 +399,8 @@ public:
     // The power of two (its exponent, 0 when the solid is there already)
     // that brings this solid to the size the kernel's own lengths suit, as
     // the Booleans do; false, after a message, for a solid outside the range
-    // the kernel answers for.
-    bool WorkingSizeExponent(int& exponent) const;
+    // the kernel answers for (without one when tell is false).
+    bool WorkingSizeExponent(int& exponent, bool tell = true) const;
     // The whole solid scaled by 2^exponent about the origin, exactly: the
     // way back gives every bit as it was. Its cells are made again when
     // next wanted.

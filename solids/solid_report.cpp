@@ -182,9 +182,35 @@ bool Agree(double exact, double cells, double tolerance)
     return std::fabs(exact - cells) <= kCheckAgreement * std::max(1.0, tolerance / 0.1) * std::fabs(cells);
 }
 
+// A solid smaller than the kernel's own lengths suit is measured on a copy
+// brought to its working size by a power of two (chord and all), which
+// scales volume and area exactly: the cells a small face is cut into stray
+// by those fixed lengths, and a holed 0.1 mm plate's cells read a fifth
+// short, the faces' exact measure then refused for not agreeing with them.
+template <class Measure>
+bool MeasuredAtWorkingSize(const CSolid& solid, double& value, int power, Measure measure)
+{
+    int exponent = 0;
+    if (!solid.WorkingSizeExponent(exponent, false) || exponent <= 0) return false;
+    CSolid copy(solid);
+    copy.ScaleByPowerOfTwo(exponent);
+    value = std::ldexp(measure(copy, exponent), -power * exponent);
+    return true;
+}
+
 }  // namespace
 
 double CSolid::GetVolume(double tolerance)
+{
+    double scaled = 0.0;
+    if (!IsMeshSolid() && MeasuredAtWorkingSize(*this, scaled, 3, [tolerance](CSolid& copy, int exponent) {
+            return copy.MeasureVolume(std::ldexp(tolerance, exponent));
+        }))
+        return scaled;
+    return MeasureVolume(tolerance);
+}
+
+double CSolid::MeasureVolume(double tolerance)
 {
     // The sum of pyramids from a reference point over the cells at the
     // tolerance.
@@ -244,6 +270,14 @@ int CSolid::MeasureCells(double tolerance)
 }
 
 double CSolid::GetArea2D()
+{
+    double scaled = 0.0;
+    if (!IsMeshSolid() && MeasuredAtWorkingSize(*this, scaled, 2, [](CSolid& copy, int) { return copy.MeasureArea(); }))
+        return scaled;
+    return MeasureArea();
+}
+
+double CSolid::MeasureArea()
 {
     if (IsMeshSolid()) return m_CellFace.GetArea();
     if (MeasureCells(CSurface::kAreaTolerance)) return 0.0;

@@ -372,6 +372,9 @@ TEST(SolidBooleanScales, DrilledThroughHoleAtEveryScale)
         // The wall's circles are splines through points on the circle.
         const double exact = L * L * L / 4 - kPi * r * r * L / 4;
         EXPECT_NEAR(MeshVolume(*plate, L), exact, 1e-5 * exact) << "was " << before;
+        // Read as the reports read it: a small solid is measured at the
+        // kernel's working size too, its cells no longer a fifth short.
+        EXPECT_NEAR(plate->GetVolume(L / 100), exact, 1e-5 * exact);
         if (Verbose()) std::printf("%g drilled hole: volume %.9g, exact %.9g\n", L, MeshVolume(*plate, L), exact);
     }
 }
