@@ -562,8 +562,9 @@ int CNet::Sample(const CSurface& surface, double x)
     // but large one (a big sphere of few nodes at a fine chord) needs more,
     // it is sampled coarser rather than left without a face: it stays drawn
     // and measured, and the work stays bounded by the same limit.
-    if (failed && NodeLimit(surface) < kMaxNetNodes)
-        for (double coarser = 8.0 * x; failed && coarser <= 64.0 * x; coarser *= 8.0) {
+    if (failed && x > 0.0 && std::isfinite(x) && NodeLimit(surface) < kMaxNetNodes)
+        for (int round = 1; failed && round <= 2; ++round) {
+            const double coarser = x * (round == 1 ? 8.0 : 64.0);
             m_Nodes.clear();
             m_np = m_nl = 0;
             failed = SampleFresh(*this, surface, coarser) != 0;
