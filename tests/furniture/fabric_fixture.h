@@ -5,17 +5,80 @@
 #include "../document/doc_fixture.h"
 
 #include "document/figure.h"
+#include "furniture/assembled.h"
 #include "furniture/fabric.h"
+#include "furniture/kitchen.h"
+#include "furniture/tumba.h"
+#include "history/parametr.h"
 #include "solids/solid.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace fabric_fixture {
 
+// What the size-change tests build: a kitchen cabinet (of a door type), a
+// cabinet with three drawers, or a bare carcass.
+enum class Sized { Kitchen, Drawers, Carcass };
+
 class FabricTest : public doctest::ActiveDocTest {
 protected:
     // Figures of the document whose class is named (its own list).
     int Count(const char* className) { return doc.CountOfClass(className); }
+    // The newest parameter of the expression.
+    CParametr* LastParamOf(const char* text)
+    {
+        CParametr* found = nullptr;
+        for (DWORD id = 1; id < 2000; ++id)
+            if (CParametr* p = doc.GetParamById(CPartID(), id))
+                if (p->GetExpression() == text) found = p;
+        return found;
+    }
+    void Resize(CParametr* P, const char* value)
+    {
+        P->SetExpression(value, doc.GetParamOwner(P));
+        P->m_Changed = 1;
+        ASSERT_EQ(doc.GetParamOwner(P)->Recalculate(), 0);
+        ASSERT_EQ(doc.UpdateByParams(), 0);
+    }
+    // The product at the sizes (width, height, depth); P gets the parameter
+    // of the size asked for (0 width, 1 height, 2 depth).
+    CFigure* BuildSized(Sized kind, int kitchenType, const char* const whd[3], int size, CParametr** P)
+    {
+        if (kind == Sized::Drawers) {
+            CTumba t;
+            t.m_WidthText = whd[0];
+            t.m_HeightText = whd[1];
+            t.m_DepthText = whd[2];
+            for (double h : {200.0, 200.0, 300.0}) {
+                DRAWER_ITEM item;
+                item.m_Height = h;
+                t.m_Drawers.push_back(item);
+            }
+            CAssembled* made = t.Generate(&doc);
+            if (P) *P = LastParamOf(whd[size]);
+            return made;
+        }
+        if (kind == Sized::Carcass) {
+            fabric.CreateDefaultMaterials();
+            CParametr* v[3] = {doc.AddParamAutoName(whd[0], nullptr), doc.AddParamAutoName(whd[1], nullptr),
+                               doc.AddParamAutoName(whd[2], nullptr)};
+            CAssembled* made = fabric.CreateCarcass(v[0], v[1], v[2], doc.AddParamValue(18), 2, 0);
+            if (P) *P = v[size];
+            return made;
+        }
+        CKitchen k;
+        k.RenewNames(&doc);
+        k.m_Type = kitchenType;
+        k.m_WidthValue = whd[0];
+        k.m_HeightValue = whd[1];
+        k.m_DepthValue = whd[2];
+        CFigure* made = k.Generate(&doc);
+        CParametr* sizes[3] = {k.m_ParamWidth, k.m_ParamHeight, k.m_ParamDepth};
+        if (P) *P = sizes[size];
+        return made;
+    }
     CFurnitureFabric fabric;
 };
 

@@ -92,58 +92,12 @@ struct Part {
 
 class MirroredCopySizes : public FabricTest {
 protected:
-    // The newest parameter of the expression.
-    CParametr* LastParamOf(const char* text)
-    {
-        CParametr* found = nullptr;
-        for (DWORD id = 1; id < 2000; ++id)
-            if (CParametr* p = doc.GetParamById(CPartID(), id))
-                if (p->GetExpression() == text) found = p;
-        return found;
-    }
-    // The product at the sizes (width, height, depth); P gets the parameter
-    // of the size asked for.
     CFigure* Build(Product p, const char* const whd[3], int size, CParametr** P)
     {
-        if (p == kDrawers) {
-            CTumba t;
-            t.m_WidthText = whd[0];
-            t.m_HeightText = whd[1];
-            t.m_DepthText = whd[2];
-            for (double h : {200.0, 200.0, 300.0}) {
-                DRAWER_ITEM item;
-                item.m_Height = h;
-                t.m_Drawers.push_back(item);
-            }
-            CAssembled* made = t.Generate(&doc);
-            if (P) *P = LastParamOf(whd[size]);
-            return made;
-        }
-        if (p == kCarcass) {
-            fabric.CreateDefaultMaterials();
-            CParametr* v[3] = {doc.AddParamAutoName(whd[0], nullptr), doc.AddParamAutoName(whd[1], nullptr),
-                               doc.AddParamAutoName(whd[2], nullptr)};
-            CAssembled* made = fabric.CreateCarcass(v[0], v[1], v[2], doc.AddParamValue(18), 2, 0);
-            if (P) *P = v[size];
-            return made;
-        }
-        CKitchen k;
-        k.RenewNames(&doc);
-        k.m_Type = 2;
-        k.m_WidthValue = whd[0];
-        k.m_HeightValue = whd[1];
-        k.m_DepthValue = whd[2];
-        CFigure* made = k.Generate(&doc);
-        CParametr* sizes[3] = {k.m_ParamWidth, k.m_ParamHeight, k.m_ParamDepth};
-        if (P) *P = sizes[size];
-        return made;
-    }
-    void Resize(CParametr* P, const char* value)
-    {
-        P->SetExpression(value, doc.GetParamOwner(P));
-        P->m_Changed = 1;
-        ASSERT_EQ(doc.GetParamOwner(P)->Recalculate(), 0);
-        ASSERT_EQ(doc.UpdateByParams(), 0);
+        const fabric_fixture::Sized kind = p == kDrawers   ? fabric_fixture::Sized::Drawers
+                                           : p == kCarcass ? fabric_fixture::Sized::Carcass
+                                                           : fabric_fixture::Sized::Kitchen;
+        return BuildSized(kind, 2, whd, size, P);
     }
     void ExpectSameParts(const std::vector<Part>& got, CFigure* want, const std::string& what)
     {

@@ -70,22 +70,6 @@ struct Extent {
 
 class WidthChangeTest : public FabricTest {
 protected:
-    void Resize(CParametr* W, const char* value)
-    {
-        W->SetExpression(value, doc.GetParamOwner(W));
-        W->m_Changed = 1;
-        ASSERT_EQ(doc.GetParamOwner(W)->Recalculate(), 0);
-        ASSERT_EQ(doc.UpdateByParams(), 0);
-    }
-    // The newest parameter of the expression.
-    CParametr* LastParamOf(const char* text)
-    {
-        CParametr* found = nullptr;
-        for (DWORD id = 1; id < 2000; ++id)
-            if (CParametr* p = doc.GetParamById(CPartID(), id))
-                if (p->GetExpression() == text) found = p;
-        return found;
-    }
     CFigure* Kitchen(int type, const char* width, CParametr** W)
     {
         CKitchen k;
@@ -625,38 +609,10 @@ protected:
     // gets the parameter of the size asked for.
     CFigure* Build(Product p, const char* const wh[3], int size, CParametr** P)
     {
-        if (p == kDrawers) {
-            CTumba t;
-            t.m_WidthText = wh[0];
-            t.m_HeightText = wh[1];
-            t.m_DepthText = wh[2];
-            for (double h : {200.0, 200.0, 300.0}) {
-                DRAWER_ITEM item;
-                item.m_Height = h;
-                t.m_Drawers.push_back(item);
-            }
-            CAssembled* made = t.Generate(&doc);
-            if (P) *P = LastParamOf(wh[size]);
-            return made;
-        }
-        if (p == kCarcass) {
-            fabric.CreateDefaultMaterials();
-            CParametr* v[3] = {doc.AddParamAutoName(wh[0], nullptr), doc.AddParamAutoName(wh[1], nullptr),
-                               doc.AddParamAutoName(wh[2], nullptr)};
-            CAssembled* made = fabric.CreateCarcass(v[0], v[1], v[2], doc.AddParamValue(18), 2, 0);
-            if (P) *P = v[size];
-            return made;
-        }
-        CKitchen k;
-        k.RenewNames(&doc);
-        k.m_Type = p == kKitchenNone ? 0 : p == kKitchenOne ? 1 : 2;
-        k.m_WidthValue = wh[0];
-        k.m_HeightValue = wh[1];
-        k.m_DepthValue = wh[2];
-        CFigure* made = k.Generate(&doc);
-        CParametr* made3[3] = {k.m_ParamWidth, k.m_ParamHeight, k.m_ParamDepth};
-        if (P) *P = made3[size];
-        return made;
+        const fabric_fixture::Sized kind = p == kDrawers   ? fabric_fixture::Sized::Drawers
+                                           : p == kCarcass ? fabric_fixture::Sized::Carcass
+                                                           : fabric_fixture::Sized::Kitchen;
+        return BuildSized(kind, p == kKitchenNone ? 0 : p == kKitchenOne ? 1 : 2, wh, size, P);
     }
     // Built at the first sizes and mirrored or copied as the way says; the
     // copy, when one is made, in *copy.
