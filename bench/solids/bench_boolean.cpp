@@ -128,6 +128,23 @@ long OurTriangles(CSolid& s)
     return n;
 }
 
+// Our side's tessellation, timed with the cutting before it; then its
+// triangles and volume are read and the solid freed outside the timing.
+// False, with the run marked failed, when it cannot be tessellated.
+bool MeshAndMeasure(benchmark::State& state, std::unique_ptr<CSolid>& solid, SResult& result)
+{
+    if (solid->Tessellate(kChord, 0)) {
+        state.SkipWithError("tessellation failed");
+        return false;
+    }
+    state.PauseTiming();
+    result.triangles = OurTriangles(*solid);
+    result.volume = solid->GetVolume(kChord);
+    solid.reset();
+    state.ResumeTiming();
+    return true;
+}
+
 void BM_Ours(benchmark::State& state)
 {
     static QuietSink sink;
@@ -154,15 +171,7 @@ void BM_Ours(benchmark::State& state)
             if (k == 0) result.firstCut = ms;
             result.lastCut = ms;
         }
-        if (block->Tessellate(kChord, 0)) {
-            state.SkipWithError("tessellation failed");
-            return;
-        }
-        state.PauseTiming();
-        result.triangles = OurTriangles(*block);
-        result.volume = block->GetVolume(kChord);
-        block.reset();
-        state.ResumeTiming();
+        if (!MeshAndMeasure(state, block, result)) return;
     }
     g_Results["ours/" + std::to_string(n)] = result;
     state.counters["tools"] = n;
@@ -255,15 +264,7 @@ void BM_OursCrossing(benchmark::State& state)
             return;
         }
         tool.release();  // the solid keeps its tool
-        if (target->Tessellate(kChord, 0)) {
-            state.SkipWithError("tessellation failed");
-            return;
-        }
-        state.PauseTiming();
-        result.triangles = OurTriangles(*target);
-        result.volume = target->GetVolume(kChord);
-        target.reset();
-        state.ResumeTiming();
+        if (!MeshAndMeasure(state, target, result)) return;
     }
     g_Results["ours/" + CrossingKey(c, angle)] = result;
 }
@@ -311,17 +312,9 @@ void BM_Drill(benchmark::State& state)
             if (k < 10) first += ms;
             if (k >= n - 10) last += ms;
         }
-        if (block->Tessellate(kChord, 0)) {
-            state.SkipWithError("tessellation failed");
-            return;
-        }
-        state.PauseTiming();
         result.firstCut = first;
         result.lastCut = last;
-        result.triangles = OurTriangles(*block);
-        result.volume = block->GetVolume(kChord);
-        block.reset();
-        state.ResumeTiming();
+        if (!MeshAndMeasure(state, block, result)) return;
     }
     g_Results["drill/" + std::to_string(n)] = result;
 }
