@@ -54,6 +54,22 @@ int AppendAlong(CSpline& s, CSpline& next)
     return s.Append(&next);
 }
 
+// The spline that takes the place of two consecutive segments of the line:
+// it belongs to the line, carries the id given, starts as the first one
+// (its rounded-start mark and colour) and ends as the second (its
+// rounded-end mark).
+CSpline* JoinedSegment(std::unique_ptr<CSpline> joined, CLinkOwner* owner, const CLinkLine& first,
+                       const CLinkLine& second, int id)
+{
+    CSpline* merged = joined.release();
+    merged->m_owner = owner;
+    merged->m_id = id;
+    merged->m_fillet1 = first.m_fillet1;
+    merged->m_fillet2 = second.m_fillet2;
+    merged->m_color = first.m_color;
+    return merged;
+}
+
 }  // namespace
 
 void SetLinkInfoBoxHook(LinkInfoBoxHook hook) { g_LinkInfoBox = hook; }
@@ -158,13 +174,7 @@ int CSmartLine::MergeFillets()
             continue;
         }
         m_Fillets.erase(m_Fillets.begin() + filletIndex);
-        CSpline* merged = s.release();
-        merged->m_owner = this;
-        merged->m_id = next->m_id;
-        merged->m_fillet1 = link->m_fillet1;
-        merged->m_fillet2 = next->m_fillet2;
-        merged->m_color = link->m_color;
-        m_Links[i] = merged;
+        m_Links[i] = JoinedSegment(std::move(s), this, *link, *next, next->m_id);
         m_Links.erase(m_Links.begin() + static_cast<long>(i) + 1);
         delete link;
         delete next;
@@ -190,16 +200,10 @@ int CSmartLine::MergeSmoothLinks()
             ++i;
             continue;
         }
-        CSpline* merged = s.release();
-        merged->m_owner = this;
-        merged->m_id = p->m_id;
-        merged->m_fillet1 = p->m_fillet1;
-        merged->m_fillet2 = q->m_fillet2;
-        merged->m_color = p->m_color;
         // The rounded corner after q now follows the merged segment.
         if (q->m_fillet2)
             if (CFillet* f = FindFillet(q)) f->m_Segment = static_cast<short>(p->m_id);
-        m_Links[i] = merged;
+        m_Links[i] = JoinedSegment(std::move(s), this, *p, *q, p->m_id);
         m_Links.erase(m_Links.begin() + static_cast<long>(i) + 1);
         delete p;
         delete q;
