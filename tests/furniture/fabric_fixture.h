@@ -5,6 +5,7 @@
 #include "../document/doc_fixture.h"
 
 #include "document/figure.h"
+#include "document/group.h"
 #include "furniture/assembled.h"
 #include "furniture/fabric.h"
 #include "furniture/kitchen.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace fabric_fixture {
 
@@ -90,5 +93,58 @@ inline CBoundBox Box(CFigure* f)
 }
 
 inline double Volume(CSolid* s) { return s->GetVolume(0.5); }
+
+// The figures that carry geometry, in member order, groups opened.
+inline void Leaves(CFigure* f, std::vector<CFigure*>& out, int depth = 0)
+{
+    if (!f || depth > 12) return;
+    if (auto* g = dynamic_cast<CGroup*>(f)) {
+        for (int i = 0; i < g->GetNumElements(); ++i) Leaves(g->GetElement(i), out, depth + 1);
+        return;
+    }
+    out.push_back(f);
+}
+
+inline std::vector<CFigure*> Leaves(CFigure* f)
+{
+    std::vector<CFigure*> out;
+    Leaves(f, out);
+    return out;
+}
+
+// The solids of a product in member order, groups opened.
+inline std::vector<CSolid*> SolidsOf(CFigure* product)
+{
+    std::vector<CSolid*> out;
+    for (CFigure* f : Leaves(product))
+        if (auto* s = dynamic_cast<CSolid*>(f)) out.push_back(s);
+    return out;
+}
+
+// What a figure of the document shows: its class, id, name, box and, for a
+// solid, its volume.
+struct Shown {
+    std::string key;
+    CBoundBox box;
+    double volume = 0;
+    bool operator<(const Shown& o) const { return key < o.key; }
+};
+
+// Every figure of the document in its list's order.
+inline std::vector<Shown> ShownFigures(CVexoDoc& d)
+{
+    std::vector<Shown> out;
+    for (int i = 0; i < d.GetNumFigure(0); ++i) {
+        CFigure* f = d.Get_Figure_by_index(i);
+        if (!f) continue;
+        Shown s;
+        s.key = std::string(f->GetRuntimeClass()->m_lpszClassName) + " " + std::to_string(f->m_ID) + " " +
+                f->m_Name.GetString();
+        f->GetBoundBox(s.box);
+        if (auto* solid = dynamic_cast<CSolid*>(f)) s.volume = Volume(solid);
+        out.push_back(s);
+    }
+    return out;
+}
 
 }  // namespace fabric_fixture

@@ -216,18 +216,6 @@ protected:
                 if (m->m_ID == id) return m->m_Name.GetString();
         return {};
     }
-    // Every solid of the facade, those of a lattice group too.
-    static std::vector<CSolid*> AllSolids(CGroup* g)
-    {
-        std::vector<CSolid*> out;
-        for (int i = 0; i < g->GetNumElements(); ++i) {
-            CFigure* e = g->GetElement(i);
-            if (auto* s = dynamic_cast<CSolid*>(e)) out.push_back(s);
-            else if (auto* inner = dynamic_cast<CGroup*>(e))
-                for (CSolid* s2 : AllSolids(inner)) out.push_back(s2);
-        }
-        return out;
-    }
     // The sizes of a part's box along X, Y and Z.
     static void Size(CFigure* f, double& x, double& y, double& z)
     {
@@ -458,7 +446,7 @@ TEST_F(FacadeTest, EveryKindKeepsItsPartsVolumeAndArea)
         const std::string what =
             "kind " + std::to_string(c.kind) + " infill " + std::to_string(c.infill) + " w " + std::to_string(c.w);
         CFacadeFurniture* f = Make(c.w, 800, c.kind, c.infill);
-        const std::vector<CSolid*> parts = AllSolids(f);
+        const std::vector<CSolid*> parts = fabric_fixture::SolidsOf(f);
         double volume = 0, area = 0;
         int faces = 0;
         for (CSolid* s : parts) {

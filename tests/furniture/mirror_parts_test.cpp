@@ -28,21 +28,10 @@ protected:
         fabric.CreateDefaultMaterials();
         InstallSurfaceCurveHooks();
     }
-    static std::vector<CSolid*> AllSolids(CGroup* g)
-    {
-        std::vector<CSolid*> out;
-        for (int i = 0; i < g->GetNumElements(); ++i) {
-            CFigure* e = g->GetElement(i);
-            if (auto* s = dynamic_cast<CSolid*>(e)) out.push_back(s);
-            else if (auto* inner = dynamic_cast<CGroup*>(e))
-                for (CSolid* s2 : AllSolids(inner)) out.push_back(s2);
-        }
-        return out;
-    }
     static std::vector<double> Volumes(CGroup* g)
     {
         std::vector<double> out;
-        for (CSolid* s : AllSolids(g)) out.push_back(s->GetVolume(0.1));
+        for (CSolid* s : fabric_fixture::SolidsOf(g)) out.push_back(s->GetVolume(0.1));
         return out;
     }
 };
@@ -132,7 +121,7 @@ TEST_F(MirroredParts, EveryFacadeKindMirroredAndRebuiltKeepsPositiveVolumes)
                 EXPECT_GT(before[i], 0.0) << what << ", part " << i;
                 EXPECT_NEAR(after[i], before[i], 1e-4 * before[i]) << what << ", " << stage << ", part " << i;
             }
-            for (CSolid* s : AllSolids(f)) {
+            for (CSolid* s : fabric_fixture::SolidsOf(f)) {
                 CBoundBox box;
                 s->GetBoundBox(box);
                 EXPECT_GT(box.XMin, 1500.0 - 1e-6) << what << ", " << stage;

@@ -23,6 +23,9 @@
 
 using fabric_fixture::Box;
 using fabric_fixture::FabricTest;
+using fabric_fixture::Shown;
+using fabric_fixture::ShownFigures;
+using fabric_fixture::SolidsOf;
 using fabric_fixture::Volume;
 
 namespace {
@@ -35,48 +38,6 @@ const char* const kSizeNames[] = {"width", "height", "depth"};
 const char* const kFrom[] = {"601", "801", "501"};
 const char* const kTo[] = {"700", "1000", "400"};
 const CPlane kMirror(1, 0, 0, -1500);
-
-void Solids(CFigure* f, std::vector<CSolid*>& out, int depth = 0)
-{
-    if (!f || depth > 12) return;
-    if (auto* g = dynamic_cast<CGroup*>(f)) {
-        for (int i = 0; i < g->GetNumElements(); ++i) Solids(g->GetElement(i), out, depth + 1);
-        return;
-    }
-    if (auto* s = dynamic_cast<CSolid*>(f)) out.push_back(s);
-}
-
-std::vector<CSolid*> SolidsOf(CFigure* f)
-{
-    std::vector<CSolid*> out;
-    Solids(f, out);
-    return out;
-}
-
-// Every figure of the document: class, id, name, box and a solid's volume.
-struct Shown {
-    std::string key;
-    CBoundBox box;
-    double volume = 0;
-    bool operator<(const Shown& o) const { return key < o.key; }
-};
-
-std::vector<Shown> ShownFigures(CVexoDoc& d)
-{
-    std::vector<Shown> out;
-    for (int i = 0; i < d.GetNumFigure(0); ++i) {
-        CFigure* f = d.Get_Figure_by_index(i);
-        if (!f) continue;
-        Shown s;
-        s.key = std::string(f->GetRuntimeClass()->m_lpszClassName) + " " + std::to_string(f->m_ID) + " " +
-                f->m_Name.GetString();
-        f->GetBoundBox(s.box);
-        if (auto* solid = dynamic_cast<CSolid*>(f)) s.volume = Volume(solid);
-        out.push_back(s);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 void ExpectSameBox(const CBoundBox& x, const CBoundBox& y, const std::string& what)
 {

@@ -24,29 +24,15 @@
 
 using fabric_fixture::Box;
 using fabric_fixture::FabricTest;
+using fabric_fixture::Leaves;
+using fabric_fixture::Shown;
+using fabric_fixture::ShownFigures;
+using fabric_fixture::SolidsOf;
 using fabric_fixture::Volume;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// The figures that carry geometry, in member order, groups opened.
-void Leaves(CFigure* f, std::vector<CFigure*>& out, int depth = 0)
-{
-    if (!f || depth > 12) return;
-    if (auto* g = dynamic_cast<CGroup*>(f)) {
-        for (int i = 0; i < g->GetNumElements(); ++i) Leaves(g->GetElement(i), out, depth + 1);
-        return;
-    }
-    out.push_back(f);
-}
-
-std::vector<CFigure*> Leaves(CFigure* f)
-{
-    std::vector<CFigure*> out;
-    Leaves(f, out);
-    return out;
-}
 
 void ExpectSamePlaces(CFigure* got, CFigure* want, const std::string& what)
 {
@@ -346,43 +332,6 @@ TEST_F(WidthChangeTest, TheWidthChangeIsOneStepToUndo)
     }
     EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : sink.texts[0]);
 }
-
-namespace {
-
-// What a figure of the document shows: its class, id, name, box and, for a
-// solid, its volume.
-struct Shown {
-    std::string key;
-    CBoundBox box;
-    double volume = 0;
-};
-
-std::vector<Shown> ShownFigures(CVexoDoc& d)
-{
-    std::vector<Shown> out;
-    for (int i = 0; i < d.GetNumFigure(0); ++i) {
-        CFigure* f = d.Get_Figure_by_index(i);
-        if (!f) continue;
-        Shown s;
-        s.key = std::string(f->GetRuntimeClass()->m_lpszClassName) + " " + std::to_string(f->m_ID) + " " +
-                f->m_Name.GetString();
-        f->GetBoundBox(s.box);
-        if (auto* solid = dynamic_cast<CSolid*>(f)) s.volume = fabric_fixture::Volume(solid);
-        out.push_back(s);
-    }
-    return out;
-}
-
-// The solids of a product in member order, groups opened.
-std::vector<CSolid*> SolidsOf(CFigure* product)
-{
-    std::vector<CSolid*> out;
-    for (CFigure* f : Leaves(product))
-        if (auto* s = dynamic_cast<CSolid*>(f)) out.push_back(s);
-    return out;
-}
-
-}  // namespace
 
 namespace {
 
