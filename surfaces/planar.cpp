@@ -6,6 +6,7 @@
 // The rectangle is never meant to be seen; the boundary and every hole are
 // cut-outs whose side flags name the side they remove.
 #include "surfaces/surface.h"
+#include "surfaces/planar_segments.h"
 
 #include "curves/figures/contour.h"
 #include "curves/pointlist/line.h"
@@ -126,22 +127,8 @@ static int BuildFlatGrid(CSurface& surface, const SRect& box, double margin, con
         ErrorBox("Size of Surface Zerro!");
         return 1;
     }
-    // A fresh grid starts its settings afresh; the trim numbers go on.
-    const short counter = surface.m_TrimCounter;
-    if (surface.Create(2, 2)) return 1;
-    surface.m_TrimCounter = counter;
-    const double x0 = box.xmin - margin * w, x1 = box.xmax + margin * w;
-    const double y0 = box.ymin - margin * h, y1 = box.ymax + margin * h;
-    const CPoint3d corners[4] = {{x0, y0, 0}, {x1, y0, 0}, {x0, y1, 0}, {x1, y1, 0}};
-    for (int k = 0; k < 4; ++k) {
-        CPoint3d p = corners[k];
-        p.ToWorld(frame);
-        p.ToLocal(docCS);
-        surface.GetNodeAt(k % 2, k / 2)->SetPoint(p);
-    }
-    if (surface.Rebuild(1)) return 1;
-    surface.m_Type = SURFACE_PLANE;
-    return 0;
+    return SetFlatGrid(surface, box.xmin - margin * w, box.xmax + margin * w, box.ymin - margin * h,
+                       box.ymax + margin * h, frame, docCS);
 }
 
 // The trim lines of one closed boundary: one per run between corners. The

@@ -45,6 +45,25 @@ std::vector<const CSpline*> Chain(const std::vector<const CSpline*>& segments, d
 
 }  // namespace
 
+int SetFlatGrid(CSurface& surface, double x0, double x1, double y0, double y1, const CSystemCoord& frame,
+                const CSystemCoord& docCS)
+{
+    // A fresh grid starts its settings afresh; the trim numbers go on.
+    const short counter = surface.m_TrimCounter;
+    if (surface.Create(2, 2)) return 1;
+    surface.m_TrimCounter = counter;
+    const CPoint3d corners[4] = {{x0, y0, 0}, {x1, y0, 0}, {x0, y1, 0}, {x1, y1, 0}};
+    for (int k = 0; k < 4; ++k) {
+        CPoint3d p = corners[k];
+        p.ToWorld(frame);
+        p.ToLocal(docCS);
+        surface.GetNodeAt(k % 2, k / 2)->SetPoint(p);
+    }
+    if (surface.Rebuild(1)) return 1;
+    surface.m_Type = SURFACE_PLANE;
+    return 0;
+}
+
 int MakePlanarFromSegments(CSurface& surface, CContour& contour, const std::vector<const CSpline*>& segments,
                            short& clockwise)
 {
@@ -83,18 +102,7 @@ int MakePlanarFromSegments(CSurface& surface, CContour& contour, const std::vect
             if (std::fabs(toFrame(s->m_p7[i].Point()).z) > 1e-6 * std::hypot(w, h)) return 1;
     const double x0 = xmin - 0.01 * w, x1 = xmax + 0.01 * w, y0 = ymin - 0.01 * h, y1 = ymax + 0.01 * h;
 
-    const short counter = surface.m_TrimCounter;
-    if (surface.Create(2, 2)) return 1;
-    surface.m_TrimCounter = counter;
-    const CPoint3d corners[4] = {{x0, y0, 0}, {x1, y0, 0}, {x0, y1, 0}, {x1, y1, 0}};
-    for (int k = 0; k < 4; ++k) {
-        CPoint3d p = corners[k];
-        p.ToWorld(frame);
-        p.ToLocal(docCS);
-        surface.GetNodeAt(k % 2, k / 2)->SetPoint(p);
-    }
-    if (surface.Rebuild(1)) return 1;
-    surface.m_Type = SURFACE_PLANE;
+    if (SetFlatGrid(surface, x0, x1, y0, y1, frame, docCS)) return 1;
     clockwise = twice < 0.0 ? 1 : 0;
 
     // One trim line per segment through its own nodes; the grid is the

@@ -12,6 +12,7 @@
 class CContour;
 class CSpline;
 class CSurface;
+class CSystemCoord;
 
 // The segments run with the contour, in any order; they must join end to
 // start into one closed chain. clockwise: as CSurface::MakePlanar gives it
@@ -20,3 +21,9 @@ class CSurface;
 // to be discarded, and the caller may fall back on MakePlanar).
 int MakePlanarFromSegments(CSurface& surface, CContour& contour, const std::vector<const CSpline*>& segments,
                            short& clockwise);
+
+// Makes the surface a flat two-by-two grid over the rectangle x0..x1,
+// y0..y1 of the frame, mapped into the document system docCS. The trim
+// numbering goes on from what the surface had. 0, or 1 on failure.
+int SetFlatGrid(CSurface& surface, double x0, double x1, double y0, double y1, const CSystemCoord& frame,
+                const CSystemCoord& docCS);
