@@ -243,6 +243,14 @@ int CVexoDoc::RestoreFigure(CFigure* figure)
         const CString name = figure->m_Name;
         const int result = part->AddFigure(figure, 0);
         figure->m_Name = name;
+        // It goes back to its place among the part's figures, not to the
+        // end: a storey's list is in the order its figures were made, and
+        // an undo leaves that order as it was.
+        const INT_PTR last = part->m_Figures.GetSize() - 1;
+        if (result == 0 && last >= 0 && part->m_Figures[last] == figure) {
+            part->m_Figures.RemoveAt(last);
+            InsertByIdentity(part->m_Figures, figure);
+        }
         TouchFigureLists();
         return result;
     }
