@@ -398,8 +398,7 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
              DragAt(2000, 4000, 3000, 4000);
              doc->end_scan();
          },
-         // The undo brings the door's members back under new ids.
-         [&]() { DoubleClick(Last<CDoor>(), {{CDoorBox::IDC_WIDTH, "1000"}}); }, 1, undo, false},
+         [&]() { DoubleClick(Last<CDoor>(), {{CDoorBox::IDC_WIDTH, "1000"}}); }, 1, undo},
         {"opening's dialog",
          [&]() {
              Press(CArchitectBox::IDC_HOLE, {{CWallHoleBox::IDC_WIDTH, "800"}, {CWallHoleBox::IDC_HEIGHT, "2000"}});
