@@ -189,9 +189,6 @@ struct Row {
     std::function<void()> action;
     int steps;  // undo steps the user expects of the action
     std::function<void()> cleanup;
-    // Whether the undo gives back the very figures (ids, kinds, order) or,
-    // where it still remakes some of them under new ids, the volume alone.
-    bool sameFigures = true;
 };
 
 }  // namespace
@@ -381,9 +378,7 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
              ClickAt(-100, 2000);
              doc->end_scan();
          },
-         // The storey's refit drops the ceiling with the wall and makes a
-         // new one on undo.
-         1, nullptr, false},
+         1, nullptr},
         // Double-click edits of placed objects.
         {"window's dialog",
          [&]() {
@@ -451,9 +446,7 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
         EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + r.steps) << told;
         for (int i = 0; i < r.steps; ++i) app->GetMainFrame()->RunCommand(view3d::kCmdUndo);
         const HouseState after = StateOf(*doc);
-        if (r.sameFigures) {
-            EXPECT_EQ(after.figures, before.figures);
-        }
+        EXPECT_EQ(after.figures, before.figures);
         EXPECT_NEAR(after.volume, before.volume, before.volume * 1e-9);
         if (r.cleanup) r.cleanup();
         for (CLineFig* l : lines)
