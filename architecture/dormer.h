@@ -67,6 +67,9 @@ public:
     // parameters); both go through the editor the program installs.
     void EditProperties() override;
     int EditParams() override;
+    // The dormer is one thing to the user: a double click on its roof or
+    // wall opens the dormer's dialog, not that solid's history.
+    bool EditsForMembers() const override { return true; }
     using Editor = void (*)(CSmartDormer& dormer, bool modal);
     static void SetEditor(Editor editor);
     // The window of a first build: the program asks for its sizes (the

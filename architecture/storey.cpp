@@ -4,6 +4,7 @@
 #include "curves/segments/linkline.h"
 #include "document/floor.h"
 #include "document/layer.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
 #include "platform/messages.h"
@@ -211,13 +212,35 @@ int BuildFromOutlines(CFloor& floor, CVexoDoc* doc, StoreyOutlines& outlines)
     return failed;
 }
 
-// A slab or the ceiling leaves the storey with its hidden source line.
-void DropSlab(CFloor& floor, CVexoDoc* doc, CSolid* solid)
+// Whether the step being taken is recorded for undo: a delete collecting
+// what it takes away, or an undo group.
+bool UndoIsCollecting(CVexoDoc* doc)
 {
-    if (!solid) return;
+    return doc && doc->GetUndo() && (doc->m_UndoCollecting || !doc->GetUndo()->m_Deleted.empty());
+}
+
+// A slab or the ceiling leaves the storey with its hidden source line. In a
+// step recorded for undo both go to the undo, which puts them back under
+// their own ids; true then, and the storey keeps its reference to them.
+bool DropSlab(CFloor& floor, CVexoDoc* doc, CSolid* solid)
+{
+    if (!solid) return false;
     CFigure* line = dynamic_cast<CSmartLine*>(solid->GetSourceSketch(doc));
-    DropFigure(floor, solid);
-    DropFigure(floor, line);
+    if (!UndoIsCollecting(doc)) {
+        DropFigure(floor, solid);
+        DropFigure(floor, line);
+        return false;
+    }
+    for (CFigure* f : {static_cast<CFigure*>(solid), line}) {
+        if (!f) continue;
+        for (INT_PTR i = 0; i < floor.m_Figures.GetSize(); ++i)
+            if (floor.m_Figures[i] == f) {
+                floor.RemoveFigureAt(static_cast<int>(i));
+                doc->UndoCollectDeleted(f);
+                break;
+            }
+    }
+    return true;
 }
 
 }  // namespace
@@ -241,13 +264,12 @@ int FitSlabsToWalls(CFloor& floor, CVexoDoc* doc)
     const std::vector<CSolid*> slabs = GetSlabs(floor, doc);
     for (size_t i = rooms; i < slabs.size(); ++i) {
         const CSelectPrim ref(slabs[i]);
+        if (DropSlab(floor, doc, slabs[i])) continue;
         for (INT_PTR k = floor.m_Slabs.GetSize() - 1; k >= 0; --k)
             if (floor.m_Slabs[k].ID == ref.ID && floor.m_Slabs[k].PartID == ref.PartID) floor.m_Slabs.RemoveAt(k);
-        DropSlab(floor, doc, slabs[i]);
     }
     if (!outlines.outer) {
-        DropSlab(floor, doc, GetCeiling(floor, doc));
-        floor.m_Ceiling = CSelectPrim();
+        if (!DropSlab(floor, doc, GetCeiling(floor, doc))) floor.m_Ceiling = CSelectPrim();
         return 0;
     }
     return BuildFromOutlines(floor, doc, outlines);

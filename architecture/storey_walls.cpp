@@ -273,12 +273,16 @@ void FinishRefit(CFloor& floor, CVexoDoc* doc)
 
 void StoreyUndone(CFloor& floor, CVexoDoc* doc)
 {
-    // A wall whose solid the undo put back has it as it was.
+    // A wall whose solid the undo put back has it as it was; so has a wall
+    // put back whole, whose copy brings its solid and members back with it
+    // (built again, a door in it would get new members).
     RefitStorey(floor, [&floor](CSmartWall* w) {
         CSolid* solid = w->GetSolid();
         if (!solid) return false;
-        for (const CSelectPrim& r : floor.m_PutBack)
+        for (const CSelectPrim& r : floor.m_PutBack) {
             if (r.ID == solid->m_ID && CPartID::IsEqual(r.PartID, solid->m_PartID)) return true;
+            if (r.ID == w->m_ID && CPartID::IsEqual(r.PartID, w->m_PartID)) return true;
+        }
         return false;
     });
     FinishRefit(floor, doc);

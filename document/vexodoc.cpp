@@ -240,9 +240,21 @@ int CVexoDoc::RestoreFigure(CFigure* figure)
     if (CPart* part = GetPartById(figure->m_PartID)) {
         // A figure coming back keeps its name: a storey's adding names a
         // new figure after its id, which would grow the name at every undo.
+        // Nor does it move to another layer: it comes back as it was, shown
+        // or not.
         const CString name = figure->m_Name;
+        const DWORD layer = figure->m_Layer;
         const int result = part->AddFigure(figure, 0);
         figure->m_Name = name;
+        figure->m_Layer = layer;
+        // It goes back to its place among the part's figures, not to the
+        // end: a storey's list is in the order its figures were made, and
+        // an undo leaves that order as it was.
+        const INT_PTR last = part->m_Figures.GetSize() - 1;
+        if (result == 0 && last >= 0 && part->m_Figures[last] == figure) {
+            part->m_Figures.RemoveAt(last);
+            InsertByIdentity(part->m_Figures, figure);
+        }
         TouchFigureLists();
         return result;
     }

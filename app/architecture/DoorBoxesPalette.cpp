@@ -14,6 +14,7 @@
 #include "architecture/smartwall.h"
 #include "architecture/wall_openings.h"
 #include "curves/segments/linkline.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
 #include "platform/messages.h"
@@ -325,9 +326,12 @@ void WorkArchitectOpening(int flag, CVexoDoc* doc, void* view)
     if (!wallData || !width || !height) return;
     const CSelectPrim segment = SegmentRef(p.wall, p.link);
     BeginWallChange(doc, p);
-    if (CutDoorOpening(p.solid, p.wall, &segment, dist, level, nullptr, wallData, width, height, g_OpeningKind, 0) != 0)
-        p.solid->Rebuild(1);
+    const bool cut =
+        CutDoorOpening(p.solid, p.wall, &segment, dist, level, nullptr, wallData, width, height, g_OpeningKind, 0) == 0;
+    if (!cut) p.solid->Rebuild(1);
     doc->EndUndoGroup();
+    // A refused opening leaves the wall as it was: nothing to undo.
+    if (!cut) doc->GetUndo()->DropLast();
     p.solid->Tessellate(2.0, 0);
     doc->RedrawActiveView();
 }

@@ -216,10 +216,13 @@ void CSolidEditBox::OnOK()
     Forget();
     if (m_hWnd) ShowWindow(SW_HIDE);
     if (IsModal()) CDialog::OnOK();
-    auto* solid = dynamic_cast<CSolid*>(figure);
-    if (!solid || !m_Doc) return;
-    solid->Rebuild(1);
-    if (CView3d* view = m_Doc->GetView3d()) solid->RefreshForView(view);
+    if (!figure || !m_Doc) return;
+    if (auto* solid = dynamic_cast<CSolid*>(figure)) {
+        solid->Rebuild(1);
+        if (CView3d* view = m_Doc->GetView3d()) solid->RefreshForView(view);
+    }
+    // The project tree lists the steps: it shows them as they are now.
+    GetDocumentHooks().RefillProjectTree(m_Doc);
     m_Doc->RedrawActiveView();
 }
 

@@ -4,6 +4,7 @@
 // stored record and its points after loading.
 #include "../document/doc_fixture.h"
 #include "../record_fixtures/bytes.h"
+#include "house_state.h"
 
 #include "architecture/dormer.h"
 #include "architecture/house_queries.h"
@@ -31,6 +32,8 @@ namespace {
 
 using fixtures::Bytes;
 using fixtures::Writer;
+using house_state::HouseState;
+using house_state::StateOf;
 
 constexpr double kPi = 3.14159265358979323846;
 const double kT60 = std::tan(kPi / 3);
@@ -582,26 +585,6 @@ TEST_F(DormerTest, AFootprintMustLieOverTheSlabsUndersideToo)
         EXPECT_TRUE(sink.texts.empty()) << c.name;
         doc.DeleteGroup(dormer);
     }
-}
-
-// What a user sees of the document: every figure (its id, kind and
-// whether it is shown) in list order, and the volume of the shown solids.
-struct HouseState {
-    std::vector<std::string> figures;
-    double volume = 0;
-};
-
-HouseState StateOf(CVexoDoc& doc)
-{
-    HouseState s;
-    for (int i = 0; i < doc.GetNumFigure(0); ++i) {
-        CFigure* f = doc.Get_Figure_by_index(i);
-        if (!f) continue;
-        s.figures.push_back(std::to_string(f->m_ID) + " " + f->GetRuntimeClass()->m_lpszClassName +
-                            (f->IsHidden() ? " hidden" : ""));
-        if (auto* solid = dynamic_cast<CSolid*>(f); solid && !f->IsHidden()) s.volume += solid->GetVolume(0.5);
-    }
-    return s;
 }
 
 // Each user step on the roof is one undo step (none when refused), and its

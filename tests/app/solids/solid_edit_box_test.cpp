@@ -5,6 +5,7 @@
 #include "app/boxes/ValueBoxes.h"
 #include "app/solids/SolidBoxes.h"
 #include "app/solids/SolidEditBox.h"
+#include "app/document/ProjectManager.h"
 #include "document/paramfunc.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -113,6 +114,34 @@ TEST_F(SolidEditor, CancelKeepsDeletedStepsAndOkDeletesThemAsOneUndoStep)
     solid = back;
     EXPECT_EQ(solid->GetNumFunctions(), 2);
     EXPECT_NEAR(MinX(), 500.0, 1e-6);
+}
+
+// The project manager, open beside the editor, lists the solid's steps as
+// they are after OK: a deleted step's line goes with it.
+TEST_F(SolidEditor, TheProjectTreeShowsTheStepsLeftAfterOk)
+{
+    app->GetMainFrame()->SendCommand(cmd::kProjectManager);
+    CPartManager* manager = GetPartManager(doc, false);
+    ASSERT_NE(manager, nullptr);
+    if (!manager->m_ShowFigures) manager->ClickDlgButton(CPartManager::IDC_SHOW_FIGURES);
+    // The names of the step lines under the solid's line.
+    auto stepLines = [&]() {
+        std::vector<std::string> names;
+        CTreeCtrl& t = manager->m_Tree;
+        for (HTREEITEM item = t.GetRootItem(); item; item = t.GetNextSiblingItem(item)) {
+            if (reinterpret_cast<CObject*>(t.GetItemData(item)) != solid) continue;
+            for (HTREEITEM c = t.GetChildItem(item); c; c = t.GetNextSiblingItem(c)) names.emplace_back(t.GetItemText(c).GetString());
+        }
+        return names;
+    };
+    ASSERT_EQ(stepLines().size(), 2u);
+    CSolidEditBox& box = SolidEditBox();
+    box.ShowForSolid(solid);
+    box.SelectLine(1);
+    box.OnButton(CSolidEditBox::IDC_DELETE_STEP);
+    box.OnOK();
+    ASSERT_EQ(solid->GetNumFunctions(), 1);
+    EXPECT_EQ(stepLines().size(), 1u);
 }
 
 TEST_F(SolidEditor, DeletingABooleanStepGivesItsToolBack)

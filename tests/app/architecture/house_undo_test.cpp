@@ -1,0 +1,500 @@
+// Every command of the houses palette and every double-click edit of a
+// placed object, driven as the user drives it in a room of the "Комнату"
+// command: each user step is one undo step (none when nothing is done),
+// and one undo gives back the very figures in their order and the volume.
+#include "view3d_window/app_view_fixture.h"
+
+#include "../../architecture/house_state.h"
+
+#include "app/architecture/ArchitectBox.h"
+#include "app/architecture/DoorBoxes.h"
+#include "app/architecture/FenceBoxes.h"
+#include "app/architecture/FloorBox.h"
+#include "app/architecture/RoofBoxes.h"
+#include "app/architecture/RoomBoxes.h"
+#include "app/architecture/SmartRoofBox.h"
+#include "app/architecture/StairBoxes.h"
+#include "app/architecture/WallBoxes.h"
+#include "app/architecture/WindowBoxes.h"
+#include "app/boxes/Point2DBox.h"
+#include "app/boxes/ValueBoxes.h"
+#include "app/document/GroupCommands.h"
+#include "app/document/ProjectManager.h"
+#include "app/solids/SolidEditBox.h"
+#include "architecture/door.h"
+#include "architecture/wall_openings.h"
+#include "architecture/dormer.h"
+#include "architecture/smartroof.h"
+#include "architecture/smartwall.h"
+#include "architecture/window.h"
+#include "document/floor.h"
+#include "document/paramfunc.h"
+#include "document/undo.h"
+#include "solids/solid.h"
+#include "support/message_capture.h"
+#include "view3d/core/grip.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using house_state::HouseState;
+using house_state::StateOf;
+
+MSG Input(UINT message, int x, int y, UINT keys = 0)
+{
+    MSG m;
+    m.message = message;
+    m.wParam = keys;
+    m.pt = CPoint(x, y);
+    return m;
+}
+
+using Fields = std::vector<std::pair<UINT, const char*>>;
+
+class HouseUndo : public AppViewTest {
+protected:
+    void TearDown() override
+    {
+        SetModalBoxScript(nullptr);
+        if (CPoint2DBox* box = GetPoint2DBox(); box && box->GetSafeHwnd()) box->ShowWindow(SW_HIDE);
+        doc->end_scan();
+        DropRoofBoxes();
+        DropStairBoxes();
+        DropFenceBoxes();
+        AppViewTest::TearDown();
+    }
+    CArchitectBox* Page() { return dynamic_cast<CArchitectBox*>(app->GetMainFrame()->m_wndTabBar.GetPage(0)); }
+    // Every modal box gets the texts, then OK (Cancel when OK is refused);
+    // the window the room offers is declined.
+    void Answer(Fields fields)
+    {
+        SetModalBoxScript([fields](CDialog& box) -> INT_PTR {
+            if (box.GetTemplateId() == CWindowWallBox::IDD && fields.empty()) {
+                box.ClickDlgButton(IDCANCEL);
+                return box.m_nModalResult;
+            }
+            for (const auto& [id, text] : fields)
+                if (box.HasControl(id)) box.SetDlgItemText(id, text);
+            box.ClickDlgButton(IDOK);
+            if (box.m_nModalResult != IDOK && box.m_hWnd) box.ClickDlgButton(IDCANCEL);
+            return box.m_nModalResult;
+        });
+    }
+    // The plan from above, 15 units to the pixel: client (x, y) is the
+    // world point (-2000 + 15 x, 5000 - 15 y).
+    void Plan()
+    {
+        view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
+        view->SetViewBox(-2000, 10000, -4000, 5000);
+        view->CaptureMatrices(-20000, 200000);
+    }
+    static CPoint Pixel(double x, double y)
+    {
+        return CPoint(static_cast<int>((x + 2000) / 15 + 0.5), static_cast<int>((5000 - y) / 15 + 0.5));
+    }
+    void ClickAt(double x, double y)
+    {
+        const CPoint p = Pixel(x, y);
+        Click(p.x, p.y);
+    }
+    // Pressed at one world point, dragged to the other and released.
+    void DragAt(double x0, double y0, double x1, double y1)
+    {
+        const CPoint a = Pixel(x0, y0), b = Pixel(x1, y1);
+        PostInputMessage(view, Input(WM_LBUTTONDOWN, a.x, a.y, MK_LBUTTON));
+        PostInputMessage(view, Input(WM_MOUSEMOVE, (a.x + b.x) / 2, (a.y + b.y) / 2, MK_LBUTTON));
+        PostInputMessage(view, Input(WM_MOUSEMOVE, b.x, b.y, MK_LBUTTON));
+        PostInputMessage(view, Input(WM_LBUTTONUP, b.x, b.y));
+        PumpWaitingMessages();
+    }
+    CFloor* Storey()
+    {
+        CArray<CFloor*> floors;
+        doc->GetFloors(floors);
+        return floors.IsEmpty() ? nullptr : floors[0];
+    }
+    // The room's walls: (0,0)-(0,4000), (0,4000)-(6000,4000),
+    // (6000,4000)-(6000,0) and (6000,0)-(0,0).
+    CSmartWall* WallNo(size_t i)
+    {
+        const auto walls = CSmartWall::WallsOf(Storey());
+        return i < walls.size() ? walls[i] : nullptr;
+    }
+    template <class T> T* Last()
+    {
+        T* found = nullptr;
+        for (int i = 0; i < doc->GetNumFigure(0); ++i)
+            if (auto* f = dynamic_cast<T*>(doc->Get_Figure_by_index(i))) found = f;
+        return found;
+    }
+    CGrip* GripNear(const CPoint3d& p, WORD kind)
+    {
+        CGrip* best = nullptr;
+        double bestDistance = 1e300;
+        for (INT_PTR i = 0; i < doc->GetGripCount(); ++i) {
+            auto* g = dynamic_cast<CGrip*>(doc->GripAt(i));
+            if (!g || g->m_Prim.Kind != kind) continue;
+            const double d = g->m_Point.DistanceTo(p);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = g;
+            }
+        }
+        return best;
+    }
+    // A button of the palette with its dialog answered, then the plan.
+    void Press(UINT button, Fields fields = {})
+    {
+        Answer(fields);
+        Page()->Press(button);
+        Plan();
+    }
+    void TypeWallPoints(std::vector<const char*> points)
+    {
+        CPoint2DBox* box = GetPoint2DBox();
+        ASSERT_NE(box, nullptr);
+        for (const char* p : points) {
+            box->SetDlgItemText(CPoint2DBox::IDC_POINT_TEXT, p);
+            box->ClickDlgButton(IDOK);
+        }
+        box->ClickDlgButton(IDCANCEL);
+    }
+    // The step the wall's solid holds last (an opening's).
+    CParamFunction* LastStep(CSmartWall* wall)
+    {
+        CSolid* s = wall ? wall->GetSolid() : nullptr;
+        return s && s->GetNumFunctions() > 0 ? static_cast<CParamFunction*>(s->GetFunction(s->GetNumFunctions() - 1))
+                                             : nullptr;
+    }
+    // The double click's edit of the figure, as the view runs it.
+    void DoubleClick(CFigure* f, Fields fields)
+    {
+        ASSERT_NE(f, nullptr);
+        Answer(fields);
+        EditFigureWithUndo(doc, f);
+        SetModalBoxScript(nullptr);
+    }
+};
+
+struct Row {
+    const char* name;
+    // What the row needs first, and what is done after its check; either
+    // may be empty.
+    std::function<void()> setup;
+    std::function<void()> action;
+    int steps;  // undo steps the user expects of the action
+    std::function<void()> cleanup;
+};
+
+}  // namespace
+
+TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
+{
+    MessageCapture sink;
+    sink.answer = IDOK;
+    std::vector<CLineFig*> lines;  // polylines a row made, removed after it
+    auto polyline = [&](std::initializer_list<CPoint3d> pts) { lines.push_back(AddLine(pts)); };
+    auto square = [&](double x, double y, double side) {
+        polyline({{x, y, 0}, {x + side, y, 0}, {x + side, y + side, 0}, {x, y + side, 0}, {x, y, 0}});
+    };
+    auto undo = [&]() { doc->GetUndo()->Undo(); };
+    auto panelOk = [&]() {
+        if (CFloorBox* panel = GetFloorBox(doc)) panel->ClickDlgButton(IDOK);
+    };
+    // A gable roof 6000 x 6000 from the palette, its ridge along y at x 3000.
+    auto gable = [&]() { Press(CArchitectBox::IDC_ROOF, {{1236, "6000"}}); };
+
+    const std::vector<Row> rows = {
+        {"stairs", nullptr, [&]() { Press(CArchitectBox::IDC_STAIRS, {{1648, "5"}}); }, 1, nullptr},
+        {"spiral stairs", nullptr, [&]() { Press(CArchitectBox::IDC_SPIRAL_STAIRS, {{1875, "6"}}); }, 1, nullptr},
+        {"fence", nullptr,
+         [&]() {
+             Press(CArchitectBox::IDC_FENCE);
+             for (const CPoint3d& p : {CPoint3d(0, -3000, 0), CPoint3d(6000, -3000, 0)}) {
+                 FencePointBuffer() = p;
+                 WorkArchitectFence(0, doc, nullptr);
+             }
+             WorkArchitectFence(1, doc, nullptr);
+         },
+         1, nullptr},
+        {"railing", [&]() { polyline({{0, -2000, 0}, {3000, -2000, 0}, {3000, -500, 0}}); },
+         [&]() {
+             Press(CArchitectBox::IDC_RAILING, {{1299, "500"}});
+             ClickAt(1500, -2000);
+             doc->end_scan();
+         },
+         1, nullptr},
+        {"gable roof", nullptr, gable, 1, nullptr},
+        {"portal roof", nullptr, [&]() { Press(CArchitectBox::IDC_PORTAL_ROOF); }, 1, nullptr},
+        {"roof over a contour", [&]() { square(0, -3500, 3000); },
+         [&]() {
+             Press(kIdcRoofByContour);
+             ClickAt(1500, -3500);
+         },
+         1, nullptr},
+        {"dormer", gable,
+         [&]() {
+             // Shaded, the slab is picked by its face nearest the eye; the
+             // dormer is dragged 800 along the eaves on the first slope.
+             GetRoofBox()->m_LastSlab->SetRenderMode(3);
+             SetModalBoxScript([](CDialog& box) -> INT_PTR {
+                 box.ClickDlgButton(IDOK);
+                 return box.m_nModalResult;
+             });
+             Page()->Press(CArchitectBox::IDC_DORMER);
+             Plan();
+             ClickAt(1500, 3000);
+             DragAt(1500, 3000, 1500, 3800);
+             doc->end_scan();
+         },
+         1, undo},
+        {"dormer's dialog",
+         [&]() {
+             gable();
+             GetRoofBox()->m_LastSlab->SetRenderMode(3);
+             SetModalBoxScript([](CDialog& box) -> INT_PTR {
+                 box.ClickDlgButton(IDOK);
+                 return box.m_nModalResult;
+             });
+             Page()->Press(CArchitectBox::IDC_DORMER);
+             Plan();
+             ClickAt(1500, 3000);
+             DragAt(1500, 3000, 1500, 3800);
+             doc->end_scan();
+         },
+         [&]() { DoubleClick(Last<CSmartDormer>(), {{1127, "2000"}}); }, 1,
+         [&]() {
+             undo();
+             undo();
+         }},
+        {"column", nullptr, [&]() { Press(CArchitectBox::IDC_COLUMN); }, 1, nullptr},
+        {"floor slab", [&]() { square(0, -3500, 2000); },
+         [&]() {
+             Press(CArchitectBox::IDC_FLOOR, {{CValueBox::IDC_VALUE, "150"}});
+             ClickAt(1000, -3500);
+         },
+         1, nullptr},
+        {"hole along a contour",
+         [&]() {
+             square(0, -3500, 2000);
+             Press(CArchitectBox::IDC_FLOOR, {{CValueBox::IDC_VALUE, "150"}});
+             ClickAt(1000, -3500);
+             square(500, -3000, 500);
+         },
+         [&]() {
+             Press(CArchitectBox::IDC_HOLE_CONTOUR);
+             ClickAt(0, -2500);    // the slab's edge
+             ClickAt(500, -2750);  // the contour's left side
+         },
+         1, undo},
+        {"history editor: the stair's step deleted", [&]() { Press(CArchitectBox::IDC_STAIRS, {{1648, "9"}}); },
+         [&]() {
+             CSolid* stair = Last<CSolid>();
+             ASSERT_NE(stair, nullptr);
+             ASSERT_GT(stair->GetNumFunctions(), 1);
+             EditFigureWithUndo(doc, stair);
+             ASSERT_TRUE(SolidEditBox().IsWindowVisible());
+             CSolidEditBox& history = SolidEditBox();
+             history.SelectLine(stair->GetNumFunctions() - 1);
+             history.OnButton(CSolidEditBox::IDC_DELETE_STEP);
+             history.ClickDlgButton(IDOK);
+         },
+         1, undo},
+        {"room", nullptr,
+         [&]() {
+             Answer({});
+             app->GetMainFrame()->RunCommand(33250);
+         },
+         1, nullptr},
+        {"wall", nullptr,
+         [&]() {
+             Press(CArchitectBox::IDC_WALL);
+             TypeWallPoints({"8000 0", "8000 4000"});
+             panelOk();
+         },
+         1, nullptr},
+        {"window in wall", nullptr,
+         [&]() {
+             Press(CArchitectBox::IDC_WINDOW_IN_WALL, {{CWindowWallBox::IDC_WIDTH, "950"}});
+             DragAt(3000, 0, 3300, 0);
+             doc->end_scan();
+         },
+         1, nullptr},
+        {"door in wall", nullptr,
+         [&]() {
+             Press(CArchitectBox::IDC_DOOR_WALL, {{CDoorBox::IDC_WIDTH, "900"}});
+             DragAt(2000, 4000, 3000, 4000);
+             doc->end_scan();
+         },
+         1, nullptr},
+        {"opening", nullptr,
+         [&]() {
+             Press(CArchitectBox::IDC_HOLE, {{CWallHoleBox::IDC_WIDTH, "800"}, {CWallHoleBox::IDC_HEIGHT, "2000"}});
+             DragAt(2000, 4000, 3000, 4000);
+             doc->end_scan();
+         },
+         1, nullptr},
+        {"arched opening at its defaults", nullptr,
+         [&]() {
+             Press(CArchitectBox::IDC_HOLE_ARCH);
+             DragAt(2000, 4000, 3000, 4000);
+             doc->end_scan();
+         },
+         1, nullptr},
+        {"opening too wide for its wall (refused)", nullptr,
+         [&]() {
+             Press(CArchitectBox::IDC_HOLE,
+                   {{CWallHoleBox::IDC_WIDTH, "7000"}, {CWallHoleBox::IDC_DISTANCE, "0"}});
+             DragAt(2000, 4000, 2000, 4000);
+             doc->end_scan();
+         },
+         0, nullptr},
+        {"corner dragged", [&]() { Press(CArchitectBox::IDC_SKETCH); },
+         [&]() {
+             CGrip* corner = GripNear(CPoint3d(6000, 4000, 0), 10);
+             ASSERT_NE(corner, nullptr);
+             for (const CPoint3d& p : {CPoint3d(6500, 4000, 0), CPoint3d(7000, 4000, 0)})
+                 if (!corner->DragStep(p)) break;
+             if (corner->m_OnEnd) corner->m_OnEnd(corner->m_Prim);
+         },
+         1, panelOk},
+        {"straight wall made an arc", [&]() { Press(CArchitectBox::IDC_SKETCH); },
+         [&]() {
+             GetFloorBox(doc)->ClickDlgButton(CFloorBox::IDC_TO_ARC);
+             Plan();
+             ClickAt(3000, 0);
+             ClickAt(3000, -600);
+         },
+         1, panelOk},
+        {"wall deleted", nullptr,
+         [&]() {
+             CmdDelete(doc);
+             Plan();
+             ClickAt(-100, 2000);
+             doc->end_scan();
+         },
+         1, nullptr},
+        // Double-click edits of placed objects.
+        {"window's dialog",
+         [&]() {
+             Press(CArchitectBox::IDC_WINDOW_IN_WALL, {{CWindowWallBox::IDC_WIDTH, "950"}});
+             DragAt(3000, 0, 3300, 0);
+             doc->end_scan();
+         },
+         [&]() { DoubleClick(Last<CWindow1>(), {{CWindowWallBox::IDC_WIDTH, "1200"}}); }, 1, undo},
+        {"door's dialog",
+         [&]() {
+             Press(CArchitectBox::IDC_DOOR_WALL, {{CDoorBox::IDC_WIDTH, "900"}});
+             DragAt(2000, 4000, 3000, 4000);
+             doc->end_scan();
+         },
+         [&]() { DoubleClick(Last<CDoor>(), {{CDoorBox::IDC_WIDTH, "1000"}}); }, 1, undo},
+        {"opening's dialog",
+         [&]() {
+             Press(CArchitectBox::IDC_HOLE, {{CWallHoleBox::IDC_WIDTH, "800"}, {CWallHoleBox::IDC_HEIGHT, "2000"}});
+             DragAt(2000, 4000, 3000, 4000);
+             doc->end_scan();
+         },
+         [&]() {
+             // The opening is the wall's step: a double click on the wall
+             // lists it in the wall's history, a double click there opens
+             // the opening's dialog.
+             ASSERT_NE(LastStep(WallNo(1)), nullptr);
+             ASSERT_EQ(LastStep(WallNo(1))->m_Code, DWORD(kStepDoorOpening));
+             EditFigureWithUndo(doc, WallNo(1)->GetSolid());
+             CSolidEditBox& history = SolidEditBox();
+             history.SelectLine(static_cast<int>(history.ListedSteps().size()) - 1);
+             Answer({{CWallHoleBox::IDC_WIDTH, "1000"}});
+             history.OnListDblClk(CSolidEditBox::IDC_STEPS);
+             history.ClickDlgButton(IDOK);
+         },
+         1, undo},
+        // A double click on a wall opens its solid's history; a double
+        // click on the wall's step there opens the wall's dialog.
+        {"wall's dialog: thicker", nullptr,
+         [&]() {
+             ASSERT_NE(WallNo(1), nullptr);
+             EditFigureWithUndo(doc, WallNo(1)->GetSolid());
+             CSolidEditBox& history = SolidEditBox();
+             ASSERT_TRUE(history.IsWindowVisible());
+             history.SelectLine(0);
+             Answer({{CWallBox::IDC_THICKNESS, "400"}});
+             history.OnListDblClk(CSolidEditBox::IDC_STEPS);
+             history.ClickDlgButton(IDOK);
+         },
+         1, nullptr},
+    };
+
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        sink.texts.clear();
+        if (r.setup) r.setup();
+        doc->end_scan();
+        SetModalBoxScript(nullptr);
+        const HouseState before = StateOf(*doc);
+        const int steps = doc->GetUndo()->GetNumSteps();
+        r.action();
+        SetModalBoxScript(nullptr);
+        EXPECT_EQ(doc->m_UndoCollecting, 0);
+        std::string told;
+        for (const std::string& t : sink.texts) told += t + "\n";
+        EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + r.steps) << told;
+        for (int i = 0; i < r.steps; ++i) app->GetMainFrame()->RunCommand(view3d::kCmdUndo);
+        const HouseState after = StateOf(*doc);
+        EXPECT_EQ(after.figures, before.figures);
+        EXPECT_NEAR(after.volume, before.volume, before.volume * 1e-9);
+        if (r.cleanup) r.cleanup();
+        for (CLineFig* l : lines)
+            for (int i = 0; i < doc->GetNumFigure(0); ++i)
+                if (doc->Get_Figure_by_index(i) == l) {
+                    doc->DeleteFigure(l);
+                    break;
+                }
+        lines.clear();
+        // The room stays for the rows after the first.
+        if (std::string(r.name) == "room") r.action();
+    }
+}
+
+// A double click on a placed dormer's roof opens the dormer's dialog, as a
+// window's member opens the window's, not that solid's history.
+TEST_F(HouseUndo, ADoubleClickOnADormersRoofOpensTheDormersDialog)
+{
+    MessageCapture sink;
+    Press(CArchitectBox::IDC_ROOF, {{1236, "6000"}});
+    GetRoofBox()->m_LastSlab->SetRenderMode(3);
+    SetModalBoxScript([](CDialog& box) -> INT_PTR {
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    });
+    Page()->Press(CArchitectBox::IDC_DORMER);
+    Plan();
+    ClickAt(1500, 3000);
+    DragAt(1500, 3000, 1500, 3800);
+    doc->end_scan();
+    CSmartDormer* dormer = Last<CSmartDormer>();
+    ASSERT_NE(dormer, nullptr);
+    CSolid* roof = dormer->GetRoofSolid();
+    ASSERT_NE(roof, nullptr);
+    roof->SetRenderMode(3);
+    CBoundBox box;
+    roof->GetBoundBox(box);
+    std::vector<UINT> opened;
+    SetModalBoxScript([&opened](CDialog& b) -> INT_PTR {
+        opened.push_back(b.GetTemplateId());
+        b.ClickDlgButton(IDCANCEL);
+        return b.m_nModalResult;
+    });
+    const CPoint p = Pixel((box.XMin + box.XMax) / 2, (box.YMin + box.YMax) / 2);
+    PostInputMessage(view, Input(WM_LBUTTONDBLCLK, p.x, p.y, MK_LBUTTON));
+    PostInputMessage(view, Input(WM_LBUTTONUP, p.x, p.y));
+    PumpWaitingMessages();
+    SetModalBoxScript(nullptr);
+    EXPECT_EQ(opened, std::vector<UINT>{CDormerDataBox::IDD});
+    EXPECT_FALSE(SolidEditBox().GetSafeHwnd() && SolidEditBox().IsWindowVisible());
+}
