@@ -378,8 +378,15 @@ inline Hit NearestBvhWalk(const Octree& o, const BvhRay& r, float tmax)
                     PrefetchBvh(cur.child, cur.count, nodes, packs);
                     continue;
                 }
+                // The nearest goes on at once; the others are stacked
+                // farthest first.
+                int nearest = first;
+                for (unsigned m = met; m; m &= m - 1) {
+                    const int c = __builtin_ctz(m);
+                    nearest = dist[c] < dist[nearest] ? c : nearest;
+                }
                 const int base = top;
-                for (met |= 1u << first; met; met &= met - 1) {
+                for (met = (met | 1u << first) & ~(1u << nearest); met; met &= met - 1) {
                     const int c = __builtin_ctz(met);
                     const BvhEntry e{w.child[c], w.count[c], dist[c]};
                     PrefetchBvh(e.child, e.count, nodes, packs);
@@ -390,7 +397,8 @@ inline Hit NearestBvhWalk(const Octree& o, const BvhRay& r, float tmax)
                     }
                     stack[at] = e;
                 }
-                cur = stack[--top];
+                cur = {w.child[nearest], w.count[nearest], dist[nearest]};
+                PrefetchBvh(cur.child, cur.count, nodes, packs);
                 continue;
             }
         } else {
