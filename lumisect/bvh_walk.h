@@ -378,8 +378,15 @@ inline Hit NearestBvhWalk(const Octree& o, const BvhRay& r, float tmax)
                     PrefetchBvh(cur.child, cur.count, nodes, packs);
                     continue;
                 }
+                // The nearest goes on at once; the others are stacked
+                // farthest first.
+                int nearest = first;
+                for (unsigned m = met; m; m &= m - 1) {
+                    const int c = __builtin_ctz(m);
+                    nearest = dist[c] < dist[nearest] ? c : nearest;
+                }
                 const int base = top;
-                for (met |= 1u << first; met; met &= met - 1) {
+                for (met = (met | 1u << first) & ~(1u << nearest); met; met &= met - 1) {
                     const int c = __builtin_ctz(met);
                     const BvhEntry e{w.child[c], w.count[c], dist[c]};
                     PrefetchBvh(e.child, e.count, nodes, packs);
@@ -390,7 +397,8 @@ inline Hit NearestBvhWalk(const Octree& o, const BvhRay& r, float tmax)
                     }
                     stack[at] = e;
                 }
-                cur = stack[--top];
+                cur = {w.child[nearest], w.count[nearest], dist[nearest]};
+                PrefetchBvh(cur.child, cur.count, nodes, packs);
                 continue;
             }
         } else {
@@ -412,6 +420,59 @@ done:
     return hit;
 }
 
+#if defined(LUMISECT_WALK_WIDE16)
+// With AVX-512 the children met are packed to the front of a register
+// straight from the comparison's mask (the lowest first, as the other
+// walk takes them), instead of moving the mask out, finding its lowest bit
+// and loading that child: a shadow ray in the room of boards passes about
+// five nodes in a chain, each waiting on the one before, and this takes
+// some steps out of every link. The children are kept as byte offsets
+// (index times a node's 256 bytes), shifted while the boxes are tested.
+template <bool kFused>
+inline bool OccludedBvhWalk(const Octree& o, const BvhRay& r, float tmax)
+{
+    static_assert(sizeof(BvhNode) == 256, "a node's offset is its index shifted by 8");
+    static_assert((kBvhMostTriangles << 8) <= 0xFFFFFFFFu, "offsets fit in 32 bits (no more nodes or packs than triangles)");
+    const char* nodes = reinterpret_cast<const char*>(o.bvh.data());
+    const TriPack* packs = o.bvhPacks.data();
+    const float tmaxAbove = tmax * kSlackAbove;
+    // Room for a whole register stored past the last entry.
+    alignas(32) uint32_t atStack[kBvhStack + 8], countStack[kBvhStack + 8];
+    int top = 0;
+    uint32_t at = 0, count = 0;
+    for (;;) {
+        if (count == 0) {
+            const BvhNode& w = *reinterpret_cast<const BvhNode*>(nodes + at);
+            const __m256i offsets = _mm256_slli_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(w.child)), 8);
+            const __mmask8 met = static_cast<__mmask8>(MetBvhChildren<false, kFused>(w, r, tmaxAbove, nullptr));
+            if (met) {
+                const __m256i ch = _mm256_maskz_compress_epi32(met, offsets);
+                const __m256i cn = _mm256_maskz_compress_epi32(met, _mm256_load_si256(reinterpret_cast<const __m256i*>(w.count)));
+                at = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(ch)));
+                count = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(cn)));
+                PrefetchBvh(at >> 8, count, o.bvh.data(), packs);
+                if (met & (met - 1)) {
+                    // The others go on the stack in one store each, in the
+                    // order of the node.
+                    const __m256i zero = _mm256_setzero_si256();
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(atStack + top), _mm256_alignr_epi32(zero, ch, 1));
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(countStack + top), _mm256_alignr_epi32(zero, cn, 1));
+                    const int more = __builtin_popcount(met) - 1;
+                    for (int k = 0; k < more; ++k) PrefetchBvh(atStack[top + k] >> 8, countStack[top + k], o.bvh.data(), packs);
+                    top += more;
+                }
+                continue;
+            }
+        } else if (AnyInBvhLeaves(packs + (at >> 8), count, r, tmax)) {
+            return true;
+        }
+        if (top == 0) return false;
+        --top;
+        at = atStack[top];
+        count = countStack[top];
+    }
+}
+#else
 template <bool kFused>
 inline bool OccludedBvhWalk(const Octree& o, const BvhRay& r, float tmax)
 {
@@ -443,6 +504,7 @@ inline bool OccludedBvhWalk(const Octree& o, const BvhRay& r, float tmax)
         cur = stack[--top];
     }
 }
+#endif
 
 inline Hit NearestBvh(const Octree& o, const Ray& ray, float tmax)
 {
