@@ -13,11 +13,39 @@ namespace exact {
 
 namespace {
 
-// Values of the p + 1 basis functions of degree p nonzero in span s.
-void Basis(const std::vector<double>& U, int s, int p, double u, double* n)
+// Room for the p + 1 values of a basis of degree p. The basis is worked out
+// for every point a curve or a surface is tabulated at, many thousands of
+// times for one entity, so the degrees files use stay off the heap.
+class BasisScratch {
+public:
+    explicit BasisScratch(int p)
+    {
+        const size_t n = static_cast<size_t>(p) + 1;
+        if (n > kInline) {
+            m_Heap.resize(n);
+            m_Data = m_Heap.data();
+        }
+    }
+    BasisScratch(const BasisScratch&) = delete;
+    BasisScratch& operator=(const BasisScratch&) = delete;
+    double* data() { return m_Data; }
+    double& operator[](int i) { return m_Data[i]; }
+
+private:
+    static constexpr size_t kInline = 32;
+    double m_Inline[kInline];
+    std::vector<double> m_Heap;
+    double* m_Data = m_Inline;
+};
+
+// Values of the p + 1 basis functions of degree p nonzero in span s. The
+// degrees below p are the steps on the way: when low is given, it receives
+// the p values of degree p - 1.
+void Basis(const std::vector<double>& U, int s, int p, double u, double* n, double* low = nullptr)
 {
-    std::vector<double> left(static_cast<size_t>(p) + 1), right(static_cast<size_t>(p) + 1);
+    BasisScratch left(p), right(p);
     n[0] = 1.0;
+    if (low && p == 1) low[0] = 1.0;
     for (int j = 1; j <= p; ++j) {
         left[j] = u - U[s + 1 - j];
         right[j] = U[s + j] - u;
@@ -29,6 +57,7 @@ void Basis(const std::vector<double>& U, int s, int p, double u, double* n)
             saved = left[j - r] * t;
         }
         n[j] = saved;
+        if (low && j == p - 1) std::copy(n, n + p, low);
     }
 }
 
@@ -38,11 +67,13 @@ bool Finite(const CPoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y)
 
 void BasisWithDerivatives(const std::vector<double>& U, int s, int p, double u, double* n, double* dn)
 {
-    Basis(U, s, p, u, n);
-    for (int r = 0; r <= p; ++r) dn[r] = 0.0;
-    if (p == 0) return;
-    std::vector<double> low(static_cast<size_t>(p));
-    Basis(U, s, p - 1, u, low.data());
+    if (p == 0) {
+        Basis(U, s, p, u, n);
+        dn[0] = 0.0;
+        return;
+    }
+    BasisScratch low(p - 1);
+    Basis(U, s, p, u, n, low.data());
     // N'(k, p) = p (N(k, p-1) / (U[k+p] - U[k]) - N(k+1, p-1) / (U[k+p+1] - U[k+1])),
     // k = s - p + r; low[m] is N(s - p + 1 + m, p - 1).
     for (int r = 0; r <= p; ++r) {
@@ -116,7 +147,7 @@ bool NurbsCurve::At(double u, bool fromLeft, CPoint3d& point, CPoint3d& derivati
     u = std::clamp(u, First(), Last());
     const int s = Span(u, fromLeft);
     const int p = m_Degree;
-    std::vector<double> n(static_cast<size_t>(p) + 1), dn(static_cast<size_t>(p) + 1);
+    BasisScratch n(p), dn(p);
     BasisWithDerivatives(m_Knots, s, p, u, n.data(), dn.data());
     CPoint3d a(0, 0, 0), da(0, 0, 0);
     double w = 0, dw = 0;
@@ -172,8 +203,7 @@ bool NurbsSurface::At(double u, double v, SurfaceDerivatives& out) const
     v = std::clamp(v, m_V.First(), m_V.Last());
     const int p = m_U.Degree(), q = m_V.Degree();
     const int su = m_U.SpanOf(u), sv = m_V.SpanOf(v);
-    std::vector<double> nu(static_cast<size_t>(p) + 1), dnu(static_cast<size_t>(p) + 1);
-    std::vector<double> nv(static_cast<size_t>(q) + 1), dnv(static_cast<size_t>(q) + 1);
+    BasisScratch nu(p), dnu(p), nv(q), dnv(q);
     BasisWithDerivatives(m_U.Knots(), su, p, u, nu.data(), dnu.data());
     BasisWithDerivatives(m_V.Knots(), sv, q, v, nv.data(), dnv.data());
     // Homogeneous sums and their derivatives.
