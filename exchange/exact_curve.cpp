@@ -257,29 +257,63 @@ public:
         tangent = len > 0 && std::isfinite(len) ? d * (1.0 / len) : CPoint3d(0, 0, 0);
         return true;
     }
+    // The same from a guess of the nearest parameter, by steps to the foot
+    // of the perpendicular along the derivative: a few evaluations where
+    // the golden section takes dozens. The golden section answers when the
+    // steps do not settle within a few.
+    double DistanceFrom(const CPoint3d& q, double a, double b, double guess, double enough) const
+    {
+        double u = std::clamp(guess, a, b), best = 1e300;
+        for (int i = 0; i < 8; ++i) {
+            CPoint3d p, d;
+            if (!m_C(u, u >= m_B, p, d)) break;
+            const double dist = p.DistanceTo(q);
+            best = std::min(best, dist);
+            if (best <= enough) return best;
+            const double dd = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (!(dd > 0) || !std::isfinite(dd)) break;
+            const CPoint3d r = q - p;
+            const double next = std::clamp(u + (r.x * d.x + r.y * d.y + r.z * d.z) / dd, a, b);
+            // At the foot, or held at an end the foot lies beyond.
+            if (std::fabs(next - u) * std::sqrt(dd) <= 0.01 * dist) return best;
+            u = next;
+        }
+        return std::min(best, DistanceOver(q, a, b, enough));
+    }
+
     // The distance from q to the curve between parameters a and b (a
-    // golden-section search: the stretch is short and bends little).
-    double DistanceOver(const CPoint3d& q, double a, double b) const
+    // golden-section search: the stretch is short and bends little). Only
+    // whether the curve comes within `enough` of q, and otherwise how far
+    // it stays, matter: the search stops at a point within `enough`, or
+    // once the points it still brackets lie closer together than a
+    // hundredth of the distance found, rather than running to the last bit
+    // of the parameter for every stretch of every round.
+    double DistanceOver(const CPoint3d& q, double a, double b, double enough) const
     {
         constexpr double kGold = 0.6180339887498949;
-        auto dist = [&](double u) {
-            CPoint3d p, t;
+        // The bracket [a, b] against its inner pair [c, d].
+        constexpr double kSpan = 1 / (2 * kGold - 1);
+        auto dist = [&](double u, CPoint3d& p) {
+            CPoint3d t;
             return At(u, p, t) ? p.DistanceTo(q) : 1e300;
         };
+        CPoint3d pc, pd, pe;
         double c = b - kGold * (b - a), d = a + kGold * (b - a);
-        double fc = dist(c), fd = dist(d);
+        double fc = dist(c, pc), fd = dist(d, pd);
         for (int i = 0; i < 60 && b - a > 1e-14 * (1 + std::fabs(a)); ++i) {
+            const double found = std::min(fc, fd);
+            if (found <= enough || (found < 1e300 && pc.DistanceTo(pd) * kSpan < 0.01 * found)) break;
             if (fc < fd) {
-                b = d, d = c, fd = fc;
+                b = d, d = c, fd = fc, pd = pc;
                 c = b - kGold * (b - a);
-                fc = dist(c);
+                fc = dist(c, pc);
             } else {
-                a = c, c = d, fc = fd;
+                a = c, c = d, fc = fd, pc = pd;
                 d = a + kGold * (b - a);
-                fd = dist(d);
+                fd = dist(d, pd);
             }
         }
-        return std::min({fc, fd, dist(a), dist(b)});
+        return std::min({fc, fd, dist(a, pe), dist(b, pe)});
     }
 
 private:
@@ -326,7 +360,8 @@ CCubSpline* FitCurve(const CurvePiece& curve, const std::vector<double>& params,
                 CPoint3d at;
                 const double e = spline->EvaluateAt(static_cast<double>(i) + f, at) != 0
                                      ? std::numeric_limits<double>::infinity()
-                                     : curve.DistanceOver(at, u[i], u[i + 1]);
+                                     : curve.DistanceFrom(at, u[i], u[i + 1], u[i] + (u[i + 1] - u[i]) * f,
+                                                          kCurveFit / 2);
                 err[i] = std::max(err[i], e);
             }
             worst = std::max(worst, err[i]);
