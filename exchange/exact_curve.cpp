@@ -13,11 +13,39 @@ namespace exact {
 
 namespace {
 
-// Values of the p + 1 basis functions of degree p nonzero in span s.
-void Basis(const std::vector<double>& U, int s, int p, double u, double* n)
+// Room for the p + 1 values of a basis of degree p. The basis is worked out
+// for every point a curve or a surface is tabulated at, many thousands of
+// times for one entity, so the degrees files use stay off the heap.
+class BasisScratch {
+public:
+    explicit BasisScratch(int p)
+    {
+        const size_t n = static_cast<size_t>(p) + 1;
+        if (n > kInline) {
+            m_Heap.resize(n);
+            m_Data = m_Heap.data();
+        }
+    }
+    BasisScratch(const BasisScratch&) = delete;
+    BasisScratch& operator=(const BasisScratch&) = delete;
+    double* data() { return m_Data; }
+    double& operator[](int i) { return m_Data[i]; }
+
+private:
+    static constexpr size_t kInline = 32;
+    double m_Inline[kInline];
+    std::vector<double> m_Heap;
+    double* m_Data = m_Inline;
+};
+
+// Values of the p + 1 basis functions of degree p nonzero in span s. The
+// degrees below p are the steps on the way: when low is given, it receives
+// the p values of degree p - 1.
+void Basis(const std::vector<double>& U, int s, int p, double u, double* n, double* low = nullptr)
 {
-    std::vector<double> left(static_cast<size_t>(p) + 1), right(static_cast<size_t>(p) + 1);
+    BasisScratch left(p), right(p);
     n[0] = 1.0;
+    if (low && p == 1) low[0] = 1.0;
     for (int j = 1; j <= p; ++j) {
         left[j] = u - U[s + 1 - j];
         right[j] = U[s + j] - u;
@@ -29,6 +57,7 @@ void Basis(const std::vector<double>& U, int s, int p, double u, double* n)
             saved = left[j - r] * t;
         }
         n[j] = saved;
+        if (low && j == p - 1) std::copy(n, n + p, low);
     }
 }
 
@@ -38,11 +67,13 @@ bool Finite(const CPoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y)
 
 void BasisWithDerivatives(const std::vector<double>& U, int s, int p, double u, double* n, double* dn)
 {
-    Basis(U, s, p, u, n);
-    for (int r = 0; r <= p; ++r) dn[r] = 0.0;
-    if (p == 0) return;
-    std::vector<double> low(static_cast<size_t>(p));
-    Basis(U, s, p - 1, u, low.data());
+    if (p == 0) {
+        Basis(U, s, p, u, n);
+        dn[0] = 0.0;
+        return;
+    }
+    BasisScratch low(p - 1);
+    Basis(U, s, p, u, n, low.data());
     // N'(k, p) = p (N(k, p-1) / (U[k+p] - U[k]) - N(k+1, p-1) / (U[k+p+1] - U[k+1])),
     // k = s - p + r; low[m] is N(s - p + 1 + m, p - 1).
     for (int r = 0; r <= p; ++r) {
@@ -116,7 +147,7 @@ bool NurbsCurve::At(double u, bool fromLeft, CPoint3d& point, CPoint3d& derivati
     u = std::clamp(u, First(), Last());
     const int s = Span(u, fromLeft);
     const int p = m_Degree;
-    std::vector<double> n(static_cast<size_t>(p) + 1), dn(static_cast<size_t>(p) + 1);
+    BasisScratch n(p), dn(p);
     BasisWithDerivatives(m_Knots, s, p, u, n.data(), dn.data());
     CPoint3d a(0, 0, 0), da(0, 0, 0);
     double w = 0, dw = 0;
@@ -172,8 +203,7 @@ bool NurbsSurface::At(double u, double v, SurfaceDerivatives& out) const
     v = std::clamp(v, m_V.First(), m_V.Last());
     const int p = m_U.Degree(), q = m_V.Degree();
     const int su = m_U.SpanOf(u), sv = m_V.SpanOf(v);
-    std::vector<double> nu(static_cast<size_t>(p) + 1), dnu(static_cast<size_t>(p) + 1);
-    std::vector<double> nv(static_cast<size_t>(q) + 1), dnv(static_cast<size_t>(q) + 1);
+    BasisScratch nu(p), dnu(p), nv(q), dnv(q);
     BasisWithDerivatives(m_U.Knots(), su, p, u, nu.data(), dnu.data());
     BasisWithDerivatives(m_V.Knots(), sv, q, v, nv.data(), dnv.data());
     // Homogeneous sums and their derivatives.
@@ -227,29 +257,63 @@ public:
         tangent = len > 0 && std::isfinite(len) ? d * (1.0 / len) : CPoint3d(0, 0, 0);
         return true;
     }
+    // The same from a guess of the nearest parameter, by steps to the foot
+    // of the perpendicular along the derivative: a few evaluations where
+    // the golden section takes dozens. The golden section answers when the
+    // steps do not settle within a few.
+    double DistanceFrom(const CPoint3d& q, double a, double b, double guess, double enough) const
+    {
+        double u = std::clamp(guess, a, b), best = 1e300;
+        for (int i = 0; i < 8; ++i) {
+            CPoint3d p, d;
+            if (!m_C(u, u >= m_B, p, d)) break;
+            const double dist = p.DistanceTo(q);
+            best = std::min(best, dist);
+            if (best <= enough) return best;
+            const double dd = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (!(dd > 0) || !std::isfinite(dd)) break;
+            const CPoint3d r = q - p;
+            const double next = std::clamp(u + (r.x * d.x + r.y * d.y + r.z * d.z) / dd, a, b);
+            // At the foot, or held at an end the foot lies beyond.
+            if (std::fabs(next - u) * std::sqrt(dd) <= 0.01 * dist) return best;
+            u = next;
+        }
+        return std::min(best, DistanceOver(q, a, b, enough));
+    }
+
     // The distance from q to the curve between parameters a and b (a
-    // golden-section search: the stretch is short and bends little).
-    double DistanceOver(const CPoint3d& q, double a, double b) const
+    // golden-section search: the stretch is short and bends little). Only
+    // whether the curve comes within `enough` of q, and otherwise how far
+    // it stays, matter: the search stops at a point within `enough`, or
+    // once the points it still brackets lie closer together than a
+    // hundredth of the distance found, rather than running to the last bit
+    // of the parameter for every stretch of every round.
+    double DistanceOver(const CPoint3d& q, double a, double b, double enough) const
     {
         constexpr double kGold = 0.6180339887498949;
-        auto dist = [&](double u) {
-            CPoint3d p, t;
+        // The bracket [a, b] against its inner pair [c, d].
+        constexpr double kSpan = 1 / (2 * kGold - 1);
+        auto dist = [&](double u, CPoint3d& p) {
+            CPoint3d t;
             return At(u, p, t) ? p.DistanceTo(q) : 1e300;
         };
+        CPoint3d pc, pd, pe;
         double c = b - kGold * (b - a), d = a + kGold * (b - a);
-        double fc = dist(c), fd = dist(d);
+        double fc = dist(c, pc), fd = dist(d, pd);
         for (int i = 0; i < 60 && b - a > 1e-14 * (1 + std::fabs(a)); ++i) {
+            const double found = std::min(fc, fd);
+            if (found <= enough || (found < 1e300 && pc.DistanceTo(pd) * kSpan < 0.01 * found)) break;
             if (fc < fd) {
-                b = d, d = c, fd = fc;
+                b = d, d = c, fd = fc, pd = pc;
                 c = b - kGold * (b - a);
-                fc = dist(c);
+                fc = dist(c, pc);
             } else {
-                a = c, c = d, fc = fd;
+                a = c, c = d, fc = fd, pc = pd;
                 d = a + kGold * (b - a);
-                fd = dist(d);
+                fd = dist(d, pd);
             }
         }
-        return std::min({fc, fd, dist(a), dist(b)});
+        return std::min({fc, fd, dist(a, pe), dist(b, pe)});
     }
 
 private:
@@ -296,7 +360,8 @@ CCubSpline* FitCurve(const CurvePiece& curve, const std::vector<double>& params,
                 CPoint3d at;
                 const double e = spline->EvaluateAt(static_cast<double>(i) + f, at) != 0
                                      ? std::numeric_limits<double>::infinity()
-                                     : curve.DistanceOver(at, u[i], u[i + 1]);
+                                     : curve.DistanceFrom(at, u[i], u[i + 1], u[i] + (u[i + 1] - u[i]) * f,
+                                                          kCurveFit / 2);
                 err[i] = std::max(err[i], e);
             }
             worst = std::max(worst, err[i]);

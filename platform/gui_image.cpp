@@ -46,8 +46,10 @@ constexpr long long kPixelsOfAnyFile = 1LL << 20;
 // spare; others (PNG, icons holding one) keep the deflate bound above. A
 // run-length bitmap that skips most of its pixels (its "delta" and "end"
 // codes leave them unset) is taken for a damaged one.
-long long PixelsPerByte(const QByteArray& format)
+long long PixelsPerByte(const QByteArray& named)
 {
+    // A reader told its format gives it back as it was told ("BMP").
+    const QByteArray format = named.toLower();
     if (format == "bmp" || format == "dib") return 256;
     if (format == "pbm" || format == "pgm" || format == "ppm" || format == "xbm") return 16;
     if (format == "xpm") return 4;
@@ -98,32 +100,34 @@ public:
     bool DecodeFile(const char* path, CImagePixels& out) override
     {
         const long long bytes = QFileInfo(QString::fromUtf8(path)).size();
-        QImageReader::setAllocationLimit(AllocationLimitMB(bytes));
         QImageReader reader(QString::fromUtf8(path));
         // The content decides, not the name: a ".dib" is a BMP, and a
         // picture under the wrong extension still reads.
         reader.setDecideFormatFromContent(true);
-        if (TooLarge(reader.size(), bytes, PixelsPerByte(reader.format()))) return false;
         QImage image;
-        if (!reader.read(&image)) return false;
-        return Convert(image, out);
+        return vexo_qt::ReadBoundedImage(reader, bytes, image) && Convert(image, out);
     }
     bool DecodeData(const BYTE* data, size_t size, const char* format, CImagePixels& out) override
     {
         if (size > static_cast<size_t>(std::numeric_limits<int>::max())) return false;
-        QImageReader::setAllocationLimit(AllocationLimitMB(static_cast<long long>(size)));
         QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size));
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, format);
-        if (TooLarge(reader.size(), static_cast<long long>(size), PixelsPerByte(reader.format()))) return false;
         QImage image;
-        if (!reader.read(&image)) return false;
-        return Convert(image, out);
+        return vexo_qt::ReadBoundedImage(reader, static_cast<long long>(size), image) && Convert(image, out);
     }
 };
 
 }  // namespace
+
+bool vexo_qt::ReadBoundedImage(QImageReader& reader, long long fileBytes, QImage& out)
+{
+    out = QImage();
+    QImageReader::setAllocationLimit(AllocationLimitMB(fileBytes));
+    if (TooLarge(reader.size(), fileBytes, PixelsPerByte(reader.format()))) return false;
+    return reader.read(&out);
+}
 
 void AfxInstallImageCodec()
 {

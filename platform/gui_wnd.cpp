@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -672,11 +673,17 @@ bool Keep(QImage& into, const QImage& loaded)
 }
 }  // namespace
 
+// Both ways in keep to what the picture's bytes can describe, as the
+// picture codec does: a head of a hundred bytes may claim millions of
+// pixels, and the toolkit would make them all before finding the data short.
 bool CBitmap::LoadFile(const char* path)
 {
     m_pImpl->image = QImage();
     if (!path) return false;
-    return Keep(m_pImpl->image, QImage(Q(path)));
+    QImageReader reader(Q(path));
+    QImage loaded;
+    ReadBoundedImage(reader, QFileInfo(Q(path)).size(), loaded);
+    return Keep(m_pImpl->image, loaded);
 }
 
 bool CBitmap::LoadBmpData(const BYTE* data, size_t size)
@@ -685,7 +692,13 @@ bool CBitmap::LoadBmpData(const BYTE* data, size_t size)
     if (!data || size < 14 || data[0] != 'B' || data[1] != 'M') return false;
     // The toolkit counts bytes in an int.
     if (size > static_cast<size_t>(std::numeric_limits<int>::max())) return false;
-    return Keep(m_pImpl->image, QImage::fromData(data, static_cast<int>(size), "BMP"));
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "BMP");
+    QImage loaded;
+    ReadBoundedImage(reader, static_cast<long long>(size), loaded);
+    return Keep(m_pImpl->image, loaded);
 }
 
 void CBitmap::CreateBitmap(int width, int height, COLORREF fill)

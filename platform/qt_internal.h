@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QMainWindow>
 #include <QMap>
 #include <QOpenGLWidget>
@@ -96,6 +97,10 @@ QImage& BitmapImage(const CBitmap& b);
 // says none the toolkit writes) and writes it through the atomic writer;
 // false with *error set when encoding or writing fails.
 bool SaveImageAtomically(const QImage& image, const char* path, std::string* error = nullptr);
+// Reads the reader's picture into out, unless its head claims more pixels
+// than the program shows or than a file of fileBytes bytes of its format
+// can describe: those are refused before any pixel is made.
+bool ReadBoundedImage(QImageReader& reader, long long fileBytes, QImage& out);
 QWidget* MainWidget();
 // A modal window opened while a view holds the mouse (a command that opens a
 // dialog from its click) would never receive a click, so the grab ends

@@ -535,34 +535,55 @@ int CLine::KeepPartBetween(double s, const CPoint3d& A0, const CPoint3d& B0)
     return 0;
 }
 
+namespace {
+
+// Drops every point nearer than tol to the point after it (the last point
+// stays), judged on the points as they were, in one pass: deleting them one
+// at a time moved the rest of the list each time, which made a finely
+// sampled curve cost the square of its points. Gives the count of points
+// kept, or -1 when only the last two would be left: those two are then
+// moved to the front, as a line keeps two points.
+template <class Near>
+int DropShortSegments(CPoint3d* points, int n, Near near)
+{
+    int kept = 0;
+    for (int k = 0; k + 1 < n; ++k) {
+        if (!near(points[k], points[k + 1])) {
+            points[kept++] = points[k];
+        } else if (kept == 0 && k == n - 2) {
+            points[0] = points[k];
+            points[1] = points[k + 1];
+            return -1;
+        }
+    }
+    points[kept++] = points[n - 1];
+    return kept;
+}
+
+}  // namespace
+
 int CLine::RemoveShortSegments(double tol)
 {
     if (m_n < 2) return 1;
-    int i = 0;
-    while (i < m_n - 1) {
-        if (Dist3d(m_Points[i], m_Points[i + 1]) < tol) {
-            if (DeletePoint(i, 1)) return 1;
-        } else {
-            ++i;
-        }
-    }
-    return 0;
+    const int kept =
+        DropShortSegments(m_Points, m_n, [tol](const CPoint3d& a, const CPoint3d& b) { return Dist3d(a, b) < tol; });
+    const int count = kept < 0 ? 2 : kept;
+    if (count != m_n) Realloc(count);  // shrinking never fails
+    if (kept >= 0) return 0;
+    BadGeometry();
+    return 1;
 }
 
 int CLine::RemoveShortSegmentsXY(double tol)
 {
     if (m_n < 2) return 1;
-    int i = 0;
-    while (i < m_n - 1) {
-        const CPoint3d& a = m_Points[i];
-        const CPoint3d& b = m_Points[i + 1];
-        if (Dist2d(a.x, a.y, b.x, b.y) < tol) {
-            if (DeletePoint(i, 1)) return 1;
-        } else {
-            ++i;
-        }
-    }
-    return 0;
+    const int kept = DropShortSegments(
+        m_Points, m_n, [tol](const CPoint3d& a, const CPoint3d& b) { return Dist2d(a.x, a.y, b.x, b.y) < tol; });
+    const int count = kept < 0 ? 2 : kept;
+    if (count != m_n) Realloc(count);  // shrinking never fails
+    if (kept >= 0) return 0;
+    BadGeometry();
+    return 1;
 }
 
 void CLine::RemoveCollinearPoints()

@@ -20,6 +20,7 @@ using namespace lineutil;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kMaxArcChords = 16384;
 
 std::string TableText(UINT id, const char* fallback)
 {
@@ -508,7 +509,11 @@ int CLine::AppendArc(const CPoint3d& centre0, double r, const CPoint3d& E, int c
     if (r < 10) t /= 2;
     if (r < 1) t /= 2;
     const double h = std::acos(std::clamp(1.0 - t / r, -1.0, 1.0));
-    const int n = std::max(1, static_cast<int>(std::min(1e6, std::ceil(2 * kPi / (2 * h)))));
+    // A whole turn takes at most kMaxArcChords chords: the tolerance asks
+    // for fewer up to a radius of about a kilometre, and past that the
+    // count would follow only the size the bytes claim (a bulge between two
+    // vertices at 1e30 asked for a million points).
+    const int n = std::max(1, static_cast<int>(std::min<double>(kMaxArcChords, std::ceil(2 * kPi / (2 * h)))));
     const double step = 2 * kPi / n;
     const CPoint3d centre(centre0.x, centre0.y, 0.0);
     const CPoint3d last = m_Points[m_n - 1];

@@ -181,6 +181,7 @@ CLine* CBezierSpline::ApproximateWhole(double tol) const
     } else if (n * s < 1.0) {
         ++n;  // ceil: the last sample reaches (or passes) the end
     }
+    pts.reserve(static_cast<size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) pts.push_back(BezierPoint(P, i * h));
     CLine* line = new (std::nothrow) CLine(pts.data(), static_cast<int>(pts.size()));
     if (!line) GeoErrorId(kGeoStrNoMemory);

@@ -77,6 +77,8 @@ int BezierSampleRange(const CPoint3d* P, double t0, double t1, double step, std:
     if (n < 0) return 0;
     double h = step;
     if (n == kBezierMaxSamples || !(step > 0)) h = (t1 - t0) / kBezierMaxSamples;
+    // Up to the sample limit, so the list is made once rather than grown.
+    out.reserve(out.size() + static_cast<size_t>(n) + 2);
     for (int i = 0; i <= n; ++i) out.push_back(BezierPoint(P, t0 + i * h));
     return n + 1;
 }

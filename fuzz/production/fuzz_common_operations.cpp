@@ -1,7 +1,7 @@
 // Rows of the common-operations table as a data source may hold them: the
 // input is cut into rows (an id, a name of any bytes, two costs as raw
 // doubles or as text), written into a SQLite file through the ODBC driver
-// and read back as the program reads them. Every row is checked, and each
+// (the table emptied first) and read back as the program reads them. Every row is checked, and each
 // one whose costs are costs becomes an order line that is stored and loaded
 // again. Nothing may crash, leak, or make a total that is no number.
 #include "fuzz/record_harness.h"
@@ -24,7 +24,11 @@
 namespace {
 
 // A private ODBC set-up for the process: the SQLite driver and "ERP_Data"
-// over a file each input starts afresh.
+// over one file. The file is neither synced nor journalled on disk (the
+// data source's own options), so that writing the rows of an input costs no
+// waits on the disk; the rows are a fuzz input's, not anyone's data.
+const char* const kFastOptions = "SyncPragma=OFF;JournalMode=MEMORY";
+
 const std::string& Database()
 {
     static const std::string db = [] {
@@ -33,7 +37,8 @@ const std::string& Database()
         std::filesystem::create_directories(dir);
         test_support::KeepSqliteOdbcDriverLoaded();
         std::ofstream(dir / "odbcinst.ini") << "[SQLite3]\nDriver=" << test_support::kSqliteOdbcDriver << "\n";
-        std::ofstream(dir / "odbc.ini") << "[ERP_Data]\nDriver=SQLite3\nDatabase=" << (dir / "erp.db").string() << "\n";
+        std::ofstream(dir / "odbc.ini") << "[ERP_Data]\nDriver=SQLite3\nDatabase=" << (dir / "erp.db").string()
+                                        << "\nSyncPragma=OFF\nJournalMode=MEMORY\n";
         setenv("ODBCSYSINI", dir.c_str(), 1);
         setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
         static struct Cleanup {
@@ -47,6 +52,22 @@ const std::string& Database()
         return (dir / "erp.db").string();
     }();
     return db;
+}
+
+// The harness's own connection, which writes each input's rows: opened once
+// for the process, with the table made once and emptied for each input.
+// The reader still opens its own connection for every read, as it does in
+// the program.
+CDatabase& Writer()
+{
+    static CDatabase* const db = [] {
+        const std::string& file = Database();
+        static CDatabase d;
+        d.OpenEx(("DRIVER=SQLite3;Database=" + file + ";" + kFastOptions).c_str());
+        d.ExecuteSQL("CREATE TABLE OperationCommon (ID INTEGER, Name TEXT, Coast REAL, CoastService REAL, Notes TEXT)");
+        return &d;
+    }();
+    return *db;
 }
 
 // Bytes as an SQL literal no byte can break out of.
@@ -80,8 +101,6 @@ std::string Cost(uint8_t flag, const uint8_t* p)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzing::QuietMessages();
-    const std::string& db = Database();
-    std::filesystem::remove(db);
     std::vector<std::string> rows;
     // A row: id (2 bytes), name length (1 byte, then the name), flags (1
     // byte), two costs (8 bytes each). At most 16 rows.
@@ -98,9 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += 17;
     }
     try {
-        CDatabase d;
-        d.OpenEx(("DRIVER=SQLite3;Database=" + db).c_str());
-        d.ExecuteSQL("CREATE TABLE OperationCommon (ID INTEGER, Name TEXT, Coast REAL, CoastService REAL, Notes TEXT)");
+        CDatabase& d = Writer();
+        d.ExecuteSQL("DELETE FROM OperationCommon");
         for (const std::string& s : rows) d.ExecuteSQL(s.c_str());
     } catch (const CDBException&) {
         return 0;

@@ -1,11 +1,13 @@
 // Plan drawing, triangulation, picking, DXF entity text and the arc builders.
 #include "curve_test_util.h"
 
+#include "curves/pointlist/lineenv.h"
 #include "geometry/quadcell.h"
 #include "geometry/viewbridge.h"
 #include "platform/file.h"
 #include "support/test_folder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -279,6 +281,32 @@ TEST(LineBuild, BulgeReplacesTheLastSegmentByAnArc)
     EXPECT_TRUE(msg.Saw("Радиус Окружности = 0"));
     CLine one = MakeLine({{1, 1, 0}});
     EXPECT_EQ(one.BulgeLastSegment(1), 1);
+}
+
+// An arc's chords keep within the modelling tolerance up to the radius
+// where a whole turn takes 16384 of them (about a kilometre at the usual
+// tolerance); past it their count stops growing with the radius.
+TEST(LineBuild, BulgeChordsFollowTheToleranceUpToTheirLimit)
+{
+    const double tolerance = CurveModelTolerance();
+    const double limit = tolerance / (1 - std::cos(3.14159265358979323846 / 16384));
+    const struct {
+        double radius;
+        bool withinTolerance;
+    } cases[] = {{10, true}, {limit / 100, true}, {limit * 0.9, true}, {1e30, false}};
+    for (const auto& c : cases) {
+        CLine half = MakeLine({{-c.radius, 0, 0}, {c.radius, 0, 0}});
+        ASSERT_EQ(half.BulgeLastSegment(1), 0) << c.radius;
+        EXPECT_LE(half.np(), 8193 + 1) << c.radius;
+        double sag = 0;
+        for (int i = 0; i + 1 < half.np(); ++i) {
+            const CPoint3d m = (*half.GetPoint(i) + *half.GetPoint(i + 1)) * 0.5;
+            sag = std::max(sag, c.radius - std::hypot(m.x, m.y));
+        }
+        if (c.withinTolerance) {
+            EXPECT_LE(sag, tolerance * (1 + 1e-6)) << c.radius;
+        }
+    }
 }
 
 TEST(LineDebug, DumpListing)

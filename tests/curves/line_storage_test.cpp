@@ -169,6 +169,21 @@ TEST(LineStorage, CleaningAndEnds)
     EXPECT_EQ(l.RemoveShortSegmentsXY(0.001), 0);
     EXPECT_TRUE(SamePoints(l, {{0.0001, 0, 0}, {1, 0, 0.0002}}));
 
+    // Short segments all the way: the last two points stay, and it is said.
+    CLine allShort = MakeLine({{0, 0, 0}, {0.0001, 0, 0}, {0.0002, 0, 0}, {0.0003, 0, 0}});
+    EXPECT_EQ(allShort.RemoveShortSegments(0.001), 1);
+    EXPECT_TRUE(SamePoints(allShort, {{0.0002, 0, 0}, {0.0003, 0, 0}}));
+
+    // A curve sampled far finer than the tolerance (a Bezier segment's
+    // samples come so): removing point after point moved the rest of the
+    // list each time, minutes for these 200 000 points.
+    std::vector<CPoint3d> fine;
+    for (int i = 0; i < 200000; ++i) fine.emplace_back(i * 1e-5, 0, 0);
+    fine.emplace_back(10, 0, 0);
+    CLine dense(fine.data(), static_cast<int>(fine.size()));
+    EXPECT_EQ(dense.RemoveShortSegments(0.01), 0);
+    EXPECT_TRUE(SamePoints(dense, {{1.99999, 0, 0}, {10, 0, 0}}));
+
     CLine c = MakeLine({{0, 0, 0}, {1, 0, 0}, {2, 0.0005, 0}, {3, 0, 0}, {3, 3, 0}, {2, 0, 0}});
     c.RemoveCollinearPoints();
     // (2, 0.0005) and then (1, 0) lie within 0.001 of their neighbours' line.

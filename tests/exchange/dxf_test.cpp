@@ -522,6 +522,21 @@ TEST_F(DxfRead, TruncatedAndLyingInputs)
     }
 }
 
+// A bulge between vertices a world apart asks for an arc of that radius:
+// its chords are as many as a kilometre's arc needs, not as many as the
+// radius would ask for (a 690-byte file made two million points).
+TEST_F(DxfRead, BulgesBetweenFarVerticesMakeBoundedArcs)
+{
+    ASSERT_EQ(Read(Text(Polyline(0, {{{10, "0"}, {20, "0"}, {42, "1"}},
+                                     {{10, "1e30"}, {20, "0"}, {42, "-1"}},
+                                     {{10, "1e30"}, {20, "1e30"}}}))),
+              0);
+    const auto lines = Polylines(doc);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_GT(lines[0].size(), 100u);
+    EXPECT_LE(lines[0].size(), 2u * 8193u + 1u);
+}
+
 // Blocks of blocks that would make the document more than a hundred times
 // what the file describes: the user is asked once; yes copies on up to the
 // file's budget, no keeps the document within a hundred times. Inserts that

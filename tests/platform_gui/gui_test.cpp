@@ -1158,6 +1158,8 @@ TEST(GuiBitmap, PicturesClaimingHugeSizesAreRefused)
         // packs a few hundred pixels a byte at most (a fuzz input of this
         // kind cost a quarter million pixels' work for 152 bytes).
         {512, 512, false}, {512, -512, false},
+        // A fuzz input of 92 bytes: four pixels wide, four million rows.
+        {4, 4194307, false},
     };
     const TestFolder folder;
     for (const Case& c : cases) {
@@ -1170,6 +1172,15 @@ TEST(GuiBitmap, PicturesClaimingHugeSizesAreRefused)
         CImagePixels fromMemory, fromFile;
         EXPECT_EQ(DecodeImageData(bytes.data(), bytes.size(), nullptr, fromMemory), c.read);
         EXPECT_EQ(DecodeImageFile(path.c_str(), fromFile), c.read);
+        // The window's bitmaps (the Open box's preview, a view's background
+        // picture) read the same bounds.
+        CBitmap bitmapFromMemory, bitmapFromFile;
+        EXPECT_EQ(bitmapFromMemory.LoadBmpData(bytes.data(), bytes.size()), c.read);
+        EXPECT_EQ(bitmapFromFile.LoadFile(path.c_str()), c.read);
+        if (c.read) {
+            EXPECT_EQ(bitmapFromMemory.GetSize().cx, 2);
+            EXPECT_EQ(bitmapFromFile.GetPixel(1, 0), RGB(0, 0, 255));
+        }
         std::filesystem::remove(path);
         for (const CImagePixels* p : {&fromMemory, &fromFile}) {
             if (!c.read) {
