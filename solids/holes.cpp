@@ -16,12 +16,14 @@
 #include "sketch/dimens.h"
 #include "solids/hole_record.h"
 #include "surfaces/patch_hull.h"
+#include "surfaces/trim_farside.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
 #include <numbers>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,90 @@ int Impossible()
     return 1;
 }
 
+// A flat face whose grid is a single parallelogram (a block's face, a
+// planar face on its contour's bounding rectangle), read exactly: where a
+// line meets it and whether its cut-outs keep that point, without cutting
+// the face into cells. A face with many holes would otherwise be cut afresh
+// for every new hole only to be asked about a few points near it, and the
+// time of drilling n holes would grow as n squared.
+class CFlatFace {
+public:
+    // Without cutouts only the plane is read (Meet), not the face's region.
+    explicit CFlatFace(const CSurface& face, bool cutouts = true)
+        : m_Face(face)
+    {
+        if (typeid(face) != typeid(CSurface) || face.m_Type != SURFACE_PLANE || face.m_np != 2 ||
+            face.m_nl != 2 || !face.m_Nodes)
+            return;
+        m_O = face.GetNodeAt(0, 0)->Point();
+        m_A = face.GetNodeAt(1, 0)->Point() - m_O;
+        m_B = face.GetNodeAt(0, 1)->Point() - m_O;
+        const CPoint3d far = face.GetNodeAt(1, 1)->Point();
+        const double size = std::max(m_A.Length(), m_B.Length());
+        m_N = m_A.Cross(m_B);
+        if (!(size > 0.0) || m_N.Normalize()) return;
+        m_Eps = 1e-9 * size;
+        if ((m_O + m_A + m_B).DistanceTo(far) > m_Eps) return;
+        const double aa = m_A.Dot(m_A), ab = m_A.Dot(m_B), bb = m_B.Dot(m_B);
+        m_Det = aa * bb - ab * ab;
+        if (!(m_Det > 1e-12 * aa * bb)) return;
+        m_AA = aa, m_AB = ab, m_BB = bb;
+        // The grid must map onto the parallelogram linearly, as its cells do.
+        for (const auto& [s, t] : {std::pair(1.5, 1.5), std::pair(1.25, 1.75), std::pair(1.8, 1.1)}) {
+            CPoint3d at;
+            if (face.Evaluate(s, t, at, 1) || at.DistanceTo(m_O + m_A * (s - 1.0) + m_B * (t - 1.0)) > m_Eps)
+                return;
+        }
+        m_Plane = true;
+        if (!cutouts) return;
+        m_Groups = face.CutoutGroups();
+        if (!m_Groups) return;
+        for (const CTrimLineList& group : *m_Groups)
+            m_Far.push_back(face.KeptBeyondBox(group));
+        m_Ok = true;
+    }
+
+    bool Ok() const { return m_Ok; }
+    bool PlaneOk() const { return m_Plane; }
+
+    // Where the line through p along dir meets the face's plane; false when
+    // it runs along the plane.
+    bool Meet(const CPoint3d& p, const CPoint3d& dir, CPoint3d& q) const
+    {
+        const double across = m_N.Dot(dir), length = dir.Length();
+        if (!(std::fabs(across) > 1e-9 * length)) return false;
+        q = p + dir * (m_N.Dot(m_O - p) / across);
+        return true;
+    }
+
+    // Whether the face keeps the point of its plane: inside the grid, and
+    // kept by every group of cut-outs.
+    bool Keeps(const CPoint3d& q) const
+    {
+        const CPoint3d d = q - m_O;
+        const double da = d.Dot(m_A), db = d.Dot(m_B);
+        const double s = 1.0 + (da * m_BB - db * m_AB) / m_Det, t = 1.0 + (db * m_AA - da * m_AB) / m_Det;
+        constexpr double kEdge = 1e-9;
+        if (s < 1.0 - kEdge || s > 2.0 + kEdge || t < 1.0 - kEdge || t > 2.0 + kEdge) return false;
+        for (size_t g = 0; g < m_Far.size(); ++g) {
+            if (m_Far[g].Holds(s, t)) {
+                if (m_Far[g].answer == 0) return false;
+                continue;
+            }
+            if (m_Face.IsKeptByTrims(s, t, (*m_Groups)[g]) == 0) return false;
+        }
+        return true;
+    }
+
+private:
+    const CSurface& m_Face;
+    bool m_Ok = false, m_Plane = false;
+    CPoint3d m_O, m_A, m_B, m_N;
+    double m_Eps = 0.0, m_Det = 0.0, m_AA = 0.0, m_AB = 0.0, m_BB = 0.0;
+    std::shared_ptr<const std::vector<CTrimLineList>> m_Groups;
+    std::vector<STrimFarSide> m_Far;
+};
+
 // The circle projected along dir onto the face: a flat face takes every
 // node straight onto its plane, so the copy keeps the circle's nodes in
 // order and a ruled wall between the two runs straight; any other face is
@@ -48,13 +134,17 @@ int Impossible()
 // fifth when asked). Null when the circle misses the face.
 std::unique_ptr<CSpline> ProjectCircle(CSurface& face, const CSpline& circle, const CPoint3d& dir, int widen)
 {
+    // A flat face read off its grid is not cut into cells to find its plane.
+    const CFlatFace flat(face, false);
     CPlane plane;
-    if (face.m_Type == SURFACE_PLANE && face.GetMainPlane(plane) == 0) {
+    if (flat.PlaneOk() || (face.m_Type == SURFACE_PLANE && face.GetMainPlane(plane) == 0)) {
         std::vector<CPoint3d> points;
         points.reserve(static_cast<size_t>(circle.m_n7));
         for (int i = 0; i < circle.m_n7; ++i) {
             CPoint3d q;
-            if (plane.IntersectLineDir(circle.m_p7[i].Point(), dir, q)) return nullptr;
+            if (flat.PlaneOk() ? !flat.Meet(circle.m_p7[i].Point(), dir, q)
+                               : plane.IntersectLineDir(circle.m_p7[i].Point(), dir, q) != 0)
+                return nullptr;
             points.push_back(q);
         }
         if (points.size() < 2) return nullptr;
@@ -122,10 +212,11 @@ std::vector<const CQuadCell*> CellsNearAxis(const CFace& face, const CPoint3d& c
 // same cells would be cut here, so they are taken as they are.
 bool CircleOnFace(CSurface& face, const CPoint3d& centre, const CPoint3d& dir, double radius, bool found = false)
 {
-    if (found && !face.m_Tessellated && face.m_Face.GetCellCount() > 0 &&
+    const CFlatFace flat(face);
+    if (found && !flat.Ok() && !face.m_Tessellated && face.m_Face.GetCellCount() > 0 &&
         face.m_Face.m_Step == CSurface::kFaceTolerance)
         face.m_Tessellated = 1;
-    if (face.EnsureTessellated(CSurface::kFaceTolerance)) return false;
+    if (!flat.Ok() && face.EnsureTessellated(CSurface::kFaceTolerance)) return false;
     CPoint3d X;
     if (dir.GetPerpendicular(X) || X.Normalize()) return false;
     CPoint3d Y = dir.Cross(X);
@@ -138,9 +229,11 @@ bool CircleOnFace(CSurface& face, const CPoint3d& centre, const CPoint3d& dir, d
     const double hair = 1e-4 * radius;
     // Every line tried passes within the radius and a hair of the centre
     // (X and Y are square to dir, so to unit).
-    const std::vector<const CQuadCell*> near = CellsNearAxis(face.m_Face, centre, X, Y, radius * (1.0 + 1e-3));
+    std::vector<const CQuadCell*> near;
+    if (!flat.Ok()) near = CellsNearAxis(face.m_Face, centre, X, Y, radius * (1.0 + 1e-3));
     auto meets = [&](const CPoint3d& q) {
         CPoint3d hit;
+        if (flat.Ok()) return flat.Meet(q, dir, hit) && flat.Keeps(hit);
         for (const CQuadCell* c : near)
             if (c->HitRay(q, dir, hit)) return true;
         return false;
@@ -487,17 +580,25 @@ CSurface* CSolid::FindFaceAlongRay(CPoint3d* from, CPoint3d* dir, CPoint3d* hit)
         // again at the tolerance its next use asks for.
         const bool untessellated = !f->m_Tessellated;
         // Nor is one cut into cells only to be missed: the walls of many
-        // holes would each be cut again for every new hole.
-        if (untessellated && LineMissesFace(*f, p1, *dir)) continue;
-        if (f->EnsureTessellated(CSurface::kFaceTolerance)) break;
-        f->m_Face.RayHits(p1, p2, hits);
-        if (hits.empty() && nudge)
-            for (const CPoint3d& side : {X * kRayNudge, Y * kRayNudge, (X + Y) * -kRayNudge}) {
-                if (f->m_Face.RayHits(p1 + side, p2 + side, hits) == 0) continue;
-                for (CPoint3d& q : hits) q = q - side;
-                break;
-            }
-        if (untessellated) f->m_Tessellated = 0;
+        // holes would each be cut again for every new hole. A line clear of
+        // a face's box misses its cells as well, so it is never tried.
+        if (LineMissesFace(*f, p1, *dir)) continue;
+        hits.clear();
+        const CFlatFace flat(*f);
+        if (flat.Ok()) {
+            CPoint3d q;
+            if (flat.Meet(p1, *dir, q) && flat.Keeps(q)) hits.push_back(q);
+        } else {
+            if (f->EnsureTessellated(CSurface::kFaceTolerance)) break;
+            f->m_Face.RayHits(p1, p2, hits);
+            if (hits.empty() && nudge)
+                for (const CPoint3d& side : {X * kRayNudge, Y * kRayNudge, (X + Y) * -kRayNudge}) {
+                    if (f->m_Face.RayHits(p1 + side, p2 + side, hits) == 0) continue;
+                    for (CPoint3d& q : hits) q = q - side;
+                    break;
+                }
+            if (untessellated) f->m_Tessellated = 0;
+        }
         for (const CPoint3d& q : hits) {
             const double dist = q.DistanceTo(p1);
             if (dist < kRayStartGap || !(q - p1).IsSameDirection(*dir)) continue;

@@ -59,9 +59,12 @@ bool CellContains(const CQuadCell& cell, double s, double t)
 // new line only.
 class CNearCells {
 public:
-    CNearCells(const CFace& face, double smin, double smax, double tmin, double tmax)
+    // Cells marked in gone (by place) are passed over.
+    CNearCells(const CFace& face, const std::vector<uint8_t>& gone, double smin, double smax, double tmin,
+               double tmax)
     {
         for (size_t i = 0; i < face.m_Cells.size(); ++i) {
+            if (i < gone.size() && gone[i]) continue;
             const Box b = BoxOf(face.m_Cells[i]);
             if (smin <= b.smax && b.smin <= smax && tmin <= b.tmax && b.tmin <= tmax) Add(static_cast<int>(i), b);
         }
@@ -246,7 +249,7 @@ static int SplitCellsAlongTrim(CSurface& surface, const CTrimLine& trim, bool tF
         smin = std::min(smin, trim.m_p[k].s), smax = std::max(smax, trim.m_p[k].s);
         tmin = std::min(tmin, trim.m_p[k].t), tmax = std::max(tmax, trim.m_p[k].t);
     }
-    CNearCells near(surface.m_Face, smin, smax, tmin, tmax);
+    CNearCells near(surface.m_Face, surface.m_GoneCells, smin, smax, tmin, tmax);
     for (int k = 0; k < count; ++k) {
         const CTrimPoint& pt = trim.m_p[k];
         int found = -1;

@@ -155,6 +155,14 @@ BOOL CSurface::AddCrossingLines(const CTrimLineList& lines, int toggle)
     return failed ? TRUE : FALSE;
 }
 
+int CSurface::ApplyTrimsLeavingCells()
+{
+    m_DeferRecut = true;
+    const int failed = ApplyTrims();
+    m_DeferRecut = false;
+    return failed;
+}
+
 int CSurface::ApplyTrims()
 {
     m_OutlineValid = 0;

@@ -830,7 +830,7 @@ int CSurface::InsertTrimPoints(const CTrimLine& trim)
     const int count = trim.IsClosed() ? trim.m_n - 1 : trim.m_n;
     for (int k = 0; k < count; ++k) {
         const CTrimPoint& p = trim.m_p[k];
-        const int cell = m_Face.FindCellByST(p.s, p.t);
+        const int cell = m_GoneCells.empty() ? m_Face.FindCellByST(p.s, p.t) : m_Face.FindCellByST(p.s, p.t, m_GoneCells);
         if (cell < 0) continue;
         if (get_POINTNS_SURFACE(cell, p)) return 1;
     }
@@ -855,7 +855,8 @@ int CSurface::SplitCellsByTrim(const CTrimLine& trim, std::vector<int>* looked)
     SplitReach(segs, smin, smax, tmin, tmax);
     std::vector<int> near;
     for (int i = 0; i < m_Face.GetCellCount(); ++i)
-        if (CellMeetsBox(m_Face.m_Cells[static_cast<size_t>(i)], smin, smax, tmin, tmax)) near.push_back(i);
+        if (!CellGone(static_cast<size_t>(i)) && CellMeetsBox(m_Face.m_Cells[static_cast<size_t>(i)], smin, smax, tmin, tmax))
+            near.push_back(i);
     for (const CLineSurface& seg : segs) {
         // Last first: cells appended for this stretch lie beyond the ones
         // still to visit, so each is cut by the next stretch only.
@@ -905,26 +906,37 @@ int CSurface::TrimCellsByTrim(const CTrimLine* trim, double tolerance)
     return 0;
 }
 
-int CSurface::TrimCellsByGroup(const CTrimLineList& group, double tolerance)
+int CSurface::TrimCellsByGroup(const CTrimLineList& group, double tolerance, bool later)
 {
     if (group.empty() || m_Face.GetCellCount() == 0) return 0;
     for (const CTrimLine* line : group)
         if (!line) return 1;
     CGroupCut cut;
     if (cut.Prepare(*this, group, tolerance)) return 1;
-    return TrimCellsByGroup(cut);
+    return TrimCellsByGroup(cut, later);
 }
 
-int CSurface::TrimCellsByGroup(CGroupCut& cut)
+int CSurface::TrimCellsByGroup(CGroupCut& cut, bool later)
 {
     // The cells may all have been left out already (see TakeKeptCutCells):
     // the face's centre and radius are still worked out afresh.
     if (cut.Failed()) return 1;
+    const size_t before = m_Face.m_Cells.size();
+    const auto gone = static_cast<int>(std::count(m_GoneCells.begin(), m_GoneCells.end(), uint8_t{1}));
     std::vector<int> near;
     for (const CTrimLine* line : cut.Lines())
         if (SplitCellsByTrim(*line, &near)) return 1;
+    // A new cell is numbered by its place among the cells still there, as
+    // it would be with the cells gone already dropped.
+    if (gone > 0)
+        for (size_t i = before; i < m_Face.m_Cells.size(); ++i) m_Face.m_Cells[i].m_Index -= gone;
     const std::vector<uint8_t> hairlines =
         StrayHairlinesAmong(m_Face, near, cut.Lines(), [&](double s, double t) { return cut.RemovesAt(s, t); });
+    if (later) {
+        // The texture mapping after the cut follows one group's cut only.
+        m_MapCarry.active = m_MapCarry.traced = false;
+        return MarkCellsGone(cut, near, hairlines);
+    }
     // The texture mapping after the cut follows one group's cut only: it
     // learns where each cell stood before the cut dropped cells.
     if ((m_MapCarry.active || m_MapCarry.traced) && m_MapCarry.cuts++ > 0)
@@ -937,11 +949,56 @@ int CSurface::TrimCellsByGroup(CGroupCut& cut)
     // updated from the surface at once, the others are brought up to date
     // in the same pass.
     m_Face.DropCellsAfterCut([&](const CQuadCell& cell) {
+        if (CellGone(static_cast<size_t>(&cell - first))) return true;
         if (!hairlines.empty() && hairlines[static_cast<size_t>(&cell - first)]) return true;
         if (cut.Removes(cell)) return true;
         if (carry) m_MapCarry.origin.push_back(static_cast<uint32_t>(&cell - first));
         return false;
     });
+    m_GoneCells.clear();
+    return 0;
+}
+
+int CSurface::MarkCellsGone(const CGroupCut& cut, const std::vector<int>& near, const std::vector<uint8_t>& hairlines)
+{
+    // The cells the cut can remove: those it splits or sees as hairlines,
+    // and, where everything beyond the group's box is kept, those with
+    // their centre in that box. Such a cell's corners reach the box, so it
+    // is among the cells near a line whose splitting reach holds the box;
+    // failing that, every cell is asked.
+    bool nearOnly = false;
+    if (cut.KeepsBeyond()) {
+        const STrimFarSide& far = cut.FarSide();
+        double lo[2], hi[2];
+        GridToParam(far.smin, far.tmin, lo[0], lo[1]);
+        GridToParam(far.smax, far.tmax, hi[0], hi[1]);
+        for (const CTrimLine* line : cut.Lines()) {
+            const std::vector<CLineSurface> segs = StretchesOf(*this, *line);
+            if (segs.empty()) continue;
+            double b[4];
+            SplitReach(segs, b[0], b[1], b[2], b[3]);
+            if (b[0] <= lo[0] && hi[0] <= b[1] && b[2] <= lo[1] && hi[1] <= b[3]) nearOnly = true;
+        }
+    }
+    const size_t count = m_Face.m_Cells.size();
+    if (m_GoneCells.size() < count) m_GoneCells.resize(count, 0);
+    // Each cell asked is brought up to date as the pass of a group brings
+    // every cell it keeps (the others did not change since theirs).
+    auto ask = [&](size_t i) {
+        if (m_GoneCells[i]) return;
+        CQuadCell& cell = m_Face.m_Cells[i];
+        if ((!hairlines.empty() && hairlines[i]) || cut.Removes(cell)) m_GoneCells[i] = 1;
+        else m_Face.UpdateCellAfterCut(cell);
+    };
+    if (nearOnly) {
+        std::vector<int> order(near);
+        std::sort(order.begin(), order.end());
+        order.erase(std::unique(order.begin(), order.end()), order.end());
+        for (int i : order)
+            if (static_cast<size_t>(i) < count) ask(static_cast<size_t>(i));
+    } else {
+        for (size_t i = 0; i < count; ++i) ask(i);
+    }
     return 0;
 }
 
@@ -959,12 +1016,27 @@ int CSurface::ApplyTrimsToCellsFrom(size_t first, double tolerance, CGroupCut* l
     }
     size_t at = 0;
     const auto groups = CutoutGroups();
-    for (const CTrimLineList& group : *groups) {
+    // The first group's pass brings every cell up to date; those after it
+    // up to the last only mark the cells they remove, and the last group's
+    // pass drops them all, keeping the others in their order: the cells end
+    // as a pass after each group would leave them.
+    bool firstPass = true;
+    m_GoneCells.clear();
+    for (size_t g = 0; g < groups->size(); ++g) {
+        const CTrimLineList& group = (*groups)[g];
         at += group.size();
         if (at <= first) continue;
+        const bool later = !firstPass && g + 1 < groups->size();
+        firstPass = false;
         // The last group may come made ready already (see BuildNet).
-        if (last && at == m_Cutout.size() ? TrimCellsByGroup(*last) : TrimCellsByGroup(group, tolerance)) return 1;
+        const int failed =
+            last && at == m_Cutout.size() ? TrimCellsByGroup(*last, later) : TrimCellsByGroup(group, tolerance, later);
+        if (failed) {
+            m_GoneCells.clear();
+            return 1;
+        }
     }
+    m_GoneCells.clear();
     return 0;
 }
 
@@ -972,7 +1044,7 @@ int CSurface::RecutCells()
 {
     // Recording a cut-out marks the cells stale already: whether there are
     // cells to keep up to date is told by the face itself.
-    if (m_Face.GetCellCount() == 0 || !(m_Face.m_Step > 0.0)) {
+    if (m_DeferRecut || m_Face.GetCellCount() == 0 || !(m_Face.m_Step > 0.0)) {
         m_Tessellated = 0;
         return 0;
     }

@@ -118,6 +118,11 @@ public:
     int Append(const CFace& other);
     // First cell whose parameter triangles contain (s, t); -1 for none.
     int FindCellByST(double s, double t) const;
+    // A cell's derived data after a cut (see UpdateCellsAfterCut).
+    void UpdateCellAfterCut(CQuadCell& cell) const;
+    // The same passing over the cells marked in skip (by place; places
+    // beyond it are not skipped).
+    int FindCellByST(double s, double t, const std::vector<uint8_t>& skip) const;
     // The cell owning the vertex nearest to p; -1 without cells.
     int GetNearestCell(const CPoint3d& p) const;
     // Bounds of every vertex (the box is widened, then its corners made).
@@ -319,8 +324,6 @@ public:
 
 private:
     void ComputeTexMatrix();
-    // A cell's derived data after a cut (see UpdateCellsAfterCut).
-    void UpdateCellAfterCut(CQuadCell& cell) const;
     // The face's centre from the sum of the cells' centres, and its radius.
     void UpdateBounds(const CPoint3d& sum);
 

@@ -183,6 +183,16 @@ int CFace::FindCellByST(double s, double t) const
     return -1;
 }
 
+int CFace::FindCellByST(double s, double t, const std::vector<uint8_t>& skip) const
+{
+    for (int i = 0; i < GetCellCount(); ++i) {
+        if (static_cast<size_t>(i) < skip.size() && skip[static_cast<size_t>(i)]) continue;
+        const CQuadCell& c = m_Cells[static_cast<size_t>(i)];
+        if (InParamTriangle(c.V0, c.V1, c.V2, s, t) || InParamTriangle(c.V0, c.V2, c.V3, s, t)) return i;
+    }
+    return -1;
+}
+
 int CFace::GetNearestCell(const CPoint3d& p) const
 {
     int best = -1;

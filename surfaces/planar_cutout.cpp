@@ -114,7 +114,9 @@ BOOL CSurface::AddCutout(const std::vector<CSpline*>& chain, const CPoint3d* inn
     DeleteTrimLines();
     for (CTrimLine* line : lines) AddTrimLine(line);
     m_TrimCounter += 1;
-    const int failed = ApplyTrims();
+    // The cells are left stale, as they would be anyway: they are cut when
+    // next asked for, once for however many openings came in the meantime.
+    const int failed = ApplyTrimsLeavingCells();
     DeleteTrimLines();
     m_Tessellated = 0;
     return failed ? TRUE : FALSE;

@@ -60,6 +60,7 @@ inline constexpr short SURFACE_PLANE = 7;
 using CTrimLineList = std::vector<CTrimLine*>;
 
 class CGroupCut;
+struct STrimFarSide;
 
 class CSurface : public CCellSurface {
 public:
@@ -220,6 +221,9 @@ public:
     std::shared_ptr<const std::vector<CTrimLineList>> CutoutGroups() const;
     // 0 when the grid point lies on the side a group of trim lines removes.
     int IsKeptByTrims(double s, double t, const CTrimLineList& group) const;
+    // The answer IsKeptByTrims gives at every point beyond the group's box
+    // (not known for open groups).
+    STrimFarSide KeptBeyondBox(const CTrimLineList& group) const;
     int DropLinesOnCutSide(std::vector<CLineParams*>& lines, const CTrimLine& trim) const;
     int DropLinesOutsideTrims(std::vector<CLineParams*>& lines, const CTrimLineList& group) const;
     void DropPartsOutsideTrims(CTrimLineList& parts, const CTrimLineList& group) const;
@@ -425,6 +429,10 @@ public:
     // lines become one cut-out group with their edges. 0 also when nothing
     // is pending; the pending lines stay for the caller to delete.
     int ApplyTrims();
+    // ApplyTrims leaving the cells to be cut when they are next asked for
+    // (they are marked stale): a face given many cut-outs one after another
+    // is then cut once for all of them instead of once for each.
+    int ApplyTrimsLeavingCells();
     // ApplyTrims in two steps, for a piece judged by its cells before it is
     // known to be kept: the first takes the pending lines over and records
     // them as cut-outs, as ApplyTrims does; the second, only for a piece
@@ -460,8 +468,14 @@ public:
     // those on its removed side; a surface without cells is left alone.
     int TrimCellsByTrim(const CTrimLine* trim, double tolerance);
     // The same for a group of lines bounding one region.
-    int TrimCellsByGroup(const CTrimLineList& group, double tolerance);
-    int TrimCellsByGroup(CGroupCut& cut);
+    // later: the cells the group removes are only marked gone (see
+    // m_GoneCells) and left in place, to go with the last group's pass.
+    int TrimCellsByGroup(const CTrimLineList& group, double tolerance, bool later = false);
+    int TrimCellsByGroup(CGroupCut& cut, bool later = false);
+    // Whether the cell at place i was removed by a cut whose pass is still
+    // to come (see TrimCellsByGroup).
+    int MarkCellsGone(const CGroupCut& cut, const std::vector<int>& near, const std::vector<uint8_t>& hairlines);
+    bool CellGone(size_t i) const { return i < m_GoneCells.size() && m_GoneCells[i]; }
     // Splits the cells so that no straight stretch of the line runs inside
     // one; near, when given, gets the places of the cells it looked at.
     int SplitCellsByTrim(const CTrimLine& trim, std::vector<int>* near = nullptr);
@@ -704,6 +718,13 @@ public:
     short m_TrimCounter = 0;
     CTrimLineList m_Outline;
     DWORD m_OutlineValid = 0;
+    // Set while ApplyTrimsLeavingCells runs: the cut leaves the cells stale.
+    bool m_DeferRecut = false;
+    // While several groups of cut-outs are cut into the cells one after
+    // another, the cells each removed, by place: they are passed over by the
+    // groups after it and go in one pass with the last group's. A face cut
+    // by many holes would otherwise move all its cells for every hole.
+    std::vector<uint8_t> m_GoneCells;
     short m_HalfS = 0;
     short m_HalfT = 0;
     DWORD m_WallFace = 0;

@@ -41,6 +41,9 @@ public:
     static void CornerBox(const CQuadCell& cell, double* box);
     // Whether any cell can be left out so.
     bool Drops() const { return m_Drops; }
+    // Whether every point beyond the group's box (FarSide) is kept.
+    bool KeepsBeyond() const { return m_Far.known && m_Far.answer != 0; }
+    const STrimFarSide& FarSide() const { return m_Far; }
 
 private:
     // The test at the grid (s, t); meetsSplit tells whether the cell's

@@ -401,6 +401,8 @@ struct SSettledEdges {
     std::vector<char> known;
 };
 
+STrimFarSide CSurface::KeptBeyondBox(const CTrimLineList& group) const { return GroupOutside(*this, group); }
+
 int CSurface::IsKeptByTrims(double s, double t, const CTrimLineList& group) const
 {
     // A point beyond the group's box (a face with many holes is asked about

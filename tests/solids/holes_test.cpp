@@ -606,6 +606,54 @@ TEST_F(Holes, DrillHoleOnItsOwnFromAPointOfTheFaceFrame)
     EXPECT_EQ(block->GetSurfaceCount(), faces);
 }
 
+TEST_F(Holes, DrilledHoleMustLieWhollyOnWhatIsLeftOfItsFace)
+{
+    // Beside a through hole of radius 5 at (30, 25) in a 100 x 50 x 30
+    // block: the new hole's circle has to lie on the top face and clear of
+    // that hole, or nothing is drilled; the far face is asked the same.
+    struct Row {
+        const char* name;
+        CPoint3d centre;
+        double radius;
+        bool drilled;
+    };
+    const Row rows[] = {
+        {"clear of the hole", {41, 25, 30}, 5.0, true},
+        {"clear of the hole and the border", {94, 44, 30}, 5.0, true},
+        {"inside the hole", {30, 25, 30}, 3.0, false},
+        {"overlapping the hole", {38, 25, 30}, 5.0, false},
+        {"round the hole", {30, 25, 30}, 8.0, false},
+        {"past the border", {97, 25, 30}, 5.0, false},
+        {"past a corner", {96, 47, 30}, 5.0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CSolid* block = Block(100, 50, 30);
+        CSurface* top = block->GetSurfaceById(kTop);
+        CSystemCoord cs;
+        ASSERT_EQ(top->GetPlaneCS(&cs), 0);
+        CPoint3d first(30, 25, 30);
+        first.ToLocal(cs);
+        ASSERT_EQ(block->DrillHole(top, &first, 5.0, 0.0, 1, 0), 0);
+        const double before = block->GetVolume(0.02);
+        const int faces = block->GetSurfaceCount();
+        const size_t cutouts = top->m_Cutout.size();
+        CPoint3d at = row.centre;
+        at.ToLocal(cs);
+        sink.texts.clear();
+        EXPECT_EQ(block->DrillHole(top, &at, row.radius, 0.0, 1, 0), row.drilled ? 0 : 1);
+        if (row.drilled) {
+            ExpectRemoved(*block, before, kPi * row.radius * row.radius * 30.0);
+            EXPECT_EQ(block->IsPointInside(CPoint3d(row.centre.x, row.centre.y, 15)), 0);
+        } else {
+            EXPECT_TRUE(sink.Saw("Отверстие выходит за границы поверхности"));
+            EXPECT_EQ(block->GetSurfaceCount(), faces);
+            EXPECT_EQ(top->m_Cutout.size(), cutouts);
+            EXPECT_NEAR(block->GetVolume(0.02), before, before * 1e-9);
+        }
+    }
+}
+
 TEST_F(Holes, RiftMillsAHalfRoundGroove)
 {
     CSolid* block = Block(100, 50, 30);

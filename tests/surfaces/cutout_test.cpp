@@ -313,6 +313,58 @@ TEST(CutoutCells, AGroupKeepingItsInsideCutIntoAFaceWithManyHoles)
     }
 }
 
+// Cut-outs recorded one after another and cut into the cells together,
+// when the face is next tessellated, give the cells of cutting each as it
+// came: holes whose cells the groups after them split again, and groups
+// that keep their inside, which remove cells all over the face.
+TEST(CutoutCells, GroupsCutTogetherGiveTheCellsOfCuttingThemOneByOne)
+{
+    constexpr double kTolerance = 0.5;
+    struct SStep {
+        CPoint3d centre;
+        double radius;
+        bool keepInside;
+    };
+    struct SCase {
+        const char* what;
+        std::vector<SStep> steps;
+    };
+    const SCase cases[] = {
+        {"holes apart", {{{20, 20, 0}, 4, false}, {{60, 20, 0}, 4, false}, {{40, 70, 0}, 4, false}}},
+        {"holes overlapping in a chain",
+         {{{20, 20, 0}, 4, false}, {{26, 20, 0}, 4, false}, {{32, 21, 0}, 4, false}, {{29, 25, 0}, 3, false}}},
+        {"holes, then a ring keeping its inside across them",
+         {{{30, 30, 0}, 4, false}, {{70, 30, 0}, 4, false}, {{50, 40, 0}, 22, true}, {{50, 50, 0}, 4, false}}},
+        {"a ring keeping its inside, then holes inside and across its line",
+         {{{50, 50, 0}, 30, true}, {{50, 50, 0}, 5, false}, {{50, 80, 0}, 4, false}, {{70, 40, 0}, 4, false}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSurface plate;
+        MakeFlatGrid(plate, 2, 2, 100.0, 100.0);
+        ASSERT_EQ(plate.BuildNet(kTolerance, 1), 0);
+        for (const SStep& step : c.steps) {
+            if (!step.keepInside) {
+                ASSERT_EQ(plate.CutHole(step.centre, CPoint3d(0, 0, 1), step.radius), 0);
+                continue;
+            }
+            // The ring's line, closed exactly, as a crossing line round a tool is.
+            CSurface drilled(plate);
+            ASSERT_EQ(drilled.CutHole(step.centre, CPoint3d(0, 0, 1), step.radius), 0);
+            CTrimLine ring;
+            ASSERT_EQ(ring.Copy(drilled.m_Cutout.back()), 0);
+            ring.m_p[ring.m_n - 1] = ring.m_p[0];
+            ASSERT_EQ(plate.AddCrossingLines({&ring}, 1), FALSE);
+        }
+        // Cut one group at a time: each cut took the cells the one before left.
+        ASSERT_EQ(plate.EnsureTessellated(kTolerance), 0);
+        ASSERT_EQ(plate.m_Face.m_Step, kTolerance);
+        const std::vector<CQuadCell> together = CellsCutAfresh(plate, kTolerance);
+        ASSERT_FALSE(together.empty());
+        EXPECT_TRUE(SameCells(plate.m_Face.m_Cells, together));
+    }
+}
+
 // A copy of a face with many holes that keeps only the inside of a new
 // group takes the face's kept cells and leaves out those the group would
 // only delete, without reading them. Whatever happened to the face's cells
