@@ -234,7 +234,10 @@ void CSmartDormer::Serialize(CArchive& ar)
     ar >> m_TrimRef >> m_RoofGenRef >> m_RoofSolidRef >> m_WallGenRef >> m_WallSolidRef >> m_FasciaRef;
     for (int i = 5; i < 9; ++i) m_P[i] = CPoint3d();
     m_RoofGen = m_WallGen = nullptr;
-    m_Shown = 1;
+    // A dormer that has its parts reopens as it was left when it was placed:
+    // its outline lines were the placing preview's and stay neither drawn
+    // nor picked. One never built still shows where it would stand.
+    m_Shown = m_RoofSolidRef.ID != 0 ? 0 : 1;
     m_ListShown = 0;
     ClearOutline();
     // The points and outline are not stored: they are worked out when the

@@ -1,6 +1,7 @@
 #include "app/document/MoveFrame3d.h"
 
 #include "app/shell/OptionSystem.h"
+#include "architecture/dormer.h"
 #include "document/figure.h"
 #include "document/pick_view.h"
 #include "document/selection.h"
@@ -32,6 +33,9 @@ struct Frame3d {
     std::vector<CSelectPrim> prims;
     int keys = 0;
     int axisLock = 0;  // 0 free, 1 undecided, 2 along x (y kept), 3 along y (x kept)
+    // The running drag moves dormers only: they, their parts and their
+    // roofs' slabs are one undo step with their seating back on the roof.
+    bool dormers = false;
     CPoint3d last;
     CArray<CBoundBox*> obstacles;
 
@@ -52,6 +56,9 @@ struct Frame3d {
     }
     void Hide()
     {
+        // A drag of dormers cut short still closes its undo step.
+        if (dormers && doc) doc->EndUndoGroup();
+        dormers = false;
         box.Clear();
         prims.clear();
         ClearObstacles();
@@ -116,7 +123,14 @@ void Press(CVexoDoc* doc, CPickView* picker)
     g_Frame.last = picker->GetCursorPoint();
     AxisAlongSight(picker);
     // Moving the centre changes no figure.
-    if (!(ctrl && shift)) RecordDrag(doc);
+    g_Frame.dormers = !(ctrl && shift) && std::all_of(g_Frame.box.m_Figures.begin(), g_Frame.box.m_Figures.end(),
+                                                      [](CFigure* f) { return dynamic_cast<CSmartDormer*>(f); });
+    if (g_Frame.dormers) {
+        doc->BeginUndoGroup();
+        for (CFigure* f : g_Frame.box.m_Figures) static_cast<CSmartDormer*>(f)->CollectUndo();
+    } else if (!(ctrl && shift)) {
+        RecordDrag(doc);
+    }
     CollectObstacles(doc);
     g_Frame.box.m_Dragging = 1;
 }
@@ -187,6 +201,24 @@ bool EndContainerDrag(CVexoDoc* doc)
     if (!Shown(doc) || !g_Frame.box.m_Dragging) return false;
     g_Frame.box.m_Dragging = 0;
     g_Frame.ClearObstacles();
+    // A dormer dragged anywhere goes back onto its roof facet, its opening
+    // with it (or back where it stood when that is off the slope), and the
+    // frame goes round it again there.
+    bool seated = false;
+    if (g_Frame.Resolve())
+        for (CFigure* f : g_Frame.box.m_Figures)
+            if (auto* dormer = dynamic_cast<CSmartDormer*>(f)) {
+                dormer->Replace();
+                seated = true;
+            }
+    if (g_Frame.dormers) {
+        doc->EndUndoGroup();
+        g_Frame.dormers = false;
+    }
+    if (seated) {
+        const std::vector<CFigure*> figures = g_Frame.box.m_Figures;
+        g_Frame.box.SetFigures(figures);
+    }
     // The frame waits for the next drag.
     doc->mouse_move(&WorkMoveRotate, "Move & Rotate", nullptr);
     doc->RedrawActiveView();

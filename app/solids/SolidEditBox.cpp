@@ -1,6 +1,7 @@
 #include "app/solids/SolidEditBox.h"
 
 #include "architecture/wall_openings.h"
+#include "document/group.h"
 #include "document/paramfunc.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
@@ -212,12 +213,20 @@ void CSolidEditBox::OnOK()
     // The highlight goes first, so the undo copy keeps the faces as they
     // are shown normally.
     if (figure) ClearHighlight(figure);
+    const bool edited = m_Edited;
     if (figure) ApplyChanges(figure);
     Forget();
     if (m_hWnd) ShowWindow(SW_HIDE);
     if (IsModal()) CDialog::OnOK();
     if (!figure || !m_Doc) return;
     if (auto* solid = dynamic_cast<CSolid*>(figure)) {
+        // A step's dialog may have changed what the solid's group is built
+        // from: a wall's thickness moves its neighbours' joins, the storey's
+        // slabs and its ceiling. The group compares its parameters with what
+        // it was built for, so it goes first, before the solid's own rebuild
+        // takes the new values in.
+        if (edited && solid->Grouped())
+            if (CGroup* top = solid->GetTopGroup()) top->UpdateByParams();
         solid->Rebuild(1);
         if (CView3d* view = m_Doc->GetView3d()) solid->RefreshForView(view);
     }

@@ -826,13 +826,20 @@ TEST_F(DormerTest, TheRecordMatchesHandMadeBytes)
     }
 }
 
+// Its points and outline come back at once; a built dormer's outline stays
+// hidden, as placing it left it, while one never built shows where it stands.
 TEST_F(DormerTest, ALoadedDormerIsDrawnAtOnce)
 {
     CDormerValues v;
     auto owned = Make(v);
     CSmartDormer* d = owned.get();
     ASSERT_EQ(doc.AddFigure(owned.release(), 0), 0);
+    auto bare = Make(v);
+    CSmartDormer* unbuilt = bare.get();
+    ASSERT_EQ(doc.AddFigure(bare.release(), 0), 0);
+    const DWORD unbuiltId = unbuilt->m_ID;
     ASSERT_TRUE(d->Build(false));
+    d->m_Shown = 0;
     const DWORD id = d->m_ID;
     const CPoint3d p1 = d->m_P[1];
     const Bytes bytes = doctest::StoreBytes(doc);
@@ -842,6 +849,10 @@ TEST_F(DormerTest, ALoadedDormerIsDrawnAtOnce)
     EXPECT_EQ(back->m_Outline.size(), 12u);
     ExpectNear(back->m_P[1], p1, "P1 after loading");
     EXPECT_NE(back->GetWallSolid(), nullptr);
+    EXPECT_EQ(back->m_Shown, 0);
+    auto* plain = dynamic_cast<CSmartDormer*>(doc.GetFigure(CPartID(), unbuiltId));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->m_Shown, 1);
 }
 
 }  // namespace

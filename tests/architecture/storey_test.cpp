@@ -4,6 +4,7 @@
 #include "../document/doc_fixture.h"
 #include "wall_fixture.h"
 #include "architecture/paramdata.h"
+#include "architecture/roof_gable.h"
 #include "architecture/smartline.h"
 #include "architecture/house_queries.h"
 #include "architecture/storey.h"
@@ -1001,4 +1002,53 @@ TEST_F(StoreyWalls, AWallIsFoundByItsSolidAndByItsAxisLine)
     EXPECT_NEAR(a->GetSolid()->GetVolume(0.1), volume, 1.0);
     EXPECT_EQ(RebuildWallsOfSketch(&doc, nullptr), 0);
     EXPECT_EQ(RebuildWallsOfSketch(&doc, a->GetSolid()), 0);
+}
+
+// An end wall deleted under a gable roof: the roof's own gable walls stand
+// outside the storey and take no part. What goes is the wall (4000 x 300 x
+// 2700, its neighbours keep their volume: each loses half a mitre and gains
+// a square end), the room's slab (5700 x 3700 x 100) and most of the
+// ceiling, which now covers the U of the three walls grown by 10: 6150 x
+// 4300 - 5850 x 3700 = 4 800 000, plus 10 times the perimeter 32 600, plus
+// 100 for each of six outer corners less two inner ones, times 50.
+TEST_F(StoreyWalls, AnEndWallDeletedUnderAGableRoofTakesItsShareOfTheStorey)
+{
+    for (size_t i = 0; i < 4; ++i) Draw({kRoomCorners[i], kRoomCorners[(i + 1) % 4]}, 300, 2700);
+    Regenerate();
+    ASSERT_EQ(UpdateSlabs(*floor, &doc), 0);
+    CRoofGable roof;
+    roof.m_Width = "4000";
+    roof.m_Length = "6000";
+    roof.m_AlongX = TRUE;
+    ASSERT_EQ(roof.Generate(&doc), 0);
+
+    // Volumes in dm3: the storey's solids, the rest of the document's.
+    auto volumes = [&] {
+        std::pair<double, double> v{0, 0};
+        for (int i = 0; i < floor->GetNumFigure(1); ++i)
+            if (auto* s = dynamic_cast<CSolid*>(floor->Get_Figure_by_index(i))) v.first += s->GetVolume(0.1) / 1e6;
+        for (int i = 0; i < doc.GetNumFigure(1); ++i)
+            if (auto* s = dynamic_cast<CSolid*>(doc.Get_Figure_by_index(i))) v.second += s->GetVolume(0.1) / 1e6;
+        return v;
+    };
+    const auto [storey, rest] = volumes();
+    EXPECT_NEAR(storey, 16200 + 2109 + 6320 * 4320 * 50 / 1e6, 1e-3);
+
+    CSmartWall* end = nullptr;
+    for (CSmartWall* w : CSmartWall::WallsOf(floor))
+        if (wall_fixture::Start(w->GetGener()).DistanceTo(kRoomCorners[1]) < 1e-6) end = w;
+    ASSERT_NE(end, nullptr);
+    doc.DeleteFiguresUndoable({end});
+    const double ceiling = (4800000.0 + 10 * 32600 + 100 * (6 - 2)) * 50 / 1e6;
+    ASSERT_NE(GetCeiling(*floor, &doc), nullptr);
+    EXPECT_NEAR(GetCeiling(*floor, &doc)->GetVolume(0.1) / 1e6, ceiling, 1e-3);
+    EXPECT_TRUE(GetSlabs(*floor, &doc).empty());
+    const auto [storeyLeft, restLeft] = volumes();
+    EXPECT_NEAR(storey - storeyLeft, 3240 + 2109 + 6320 * 4320 * 50 / 1e6 - ceiling, 1e-3);
+    EXPECT_NEAR(restLeft, rest, 1e-3);
+
+    doc.GetUndo()->Undo();
+    const auto [storeyBack, restBack] = volumes();
+    EXPECT_NEAR(storeyBack, storey, 1e-3);
+    EXPECT_NEAR(restBack, rest, 1e-3);
 }

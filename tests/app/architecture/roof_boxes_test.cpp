@@ -8,6 +8,8 @@
 #include "app/architecture/RoofBoxes.h"
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/ValueBoxes.h"
+#include "app/document/MoveFrame3d.h"
+#include "app/document/TransformCommands.h"
 #include "document/group.h"
 #include "architecture/dormer.h"
 #include "architecture/smartroof.h"
@@ -331,3 +333,60 @@ TEST_F(RoofButtons, ADormerIsPlacedByDraggingItOverAFacetAndIsOneUndoStep)
     doc->GetUndo()->Undo();
     EXPECT_EQ(Count("CSmartDormer"), dormers);
 }
+
+// "Двигать" with a dormer selected frames it; a drag in the plan moves it
+// across the slope, off the roof's plane. Let go, it goes back onto its
+// facet, and the move and the re-seating are one undo step.
+TEST_F(RoofButtons, ADormerDraggedInItsFrameGoesBackOntoItsSlope)
+{
+    // The plan from above, 12.5 to a pixel: client (x, y) is the world
+    // point (-1000 + 12.5 x, 7000 - 12.5 y). A gable roof 6000 by 6000 with
+    // its ridge along Y at x 3000.
+    Answer({{1236, "6000"}});
+    Page()->Press(CArchitectBox::IDC_ROOF);
+    CRoofBox* roofBox = GetRoofBox();
+    ASSERT_NE(roofBox->m_LastRoof, nullptr);
+    view->SetViewAxes(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0));
+    view->SetViewBox(-1000, 9000, -500, 7000);
+    view->CaptureMatrices(-20000, 200000);
+    // On the first slope's outer face: 120 out from the eaves line's plane
+    // at 60 degrees, its eaves at z 2700.
+    auto offSlope = [](const CPoint3d& p) { return -std::sin(M_PI / 3) * p.x + 0.5 * (p.z - 2700) - 120; };
+    CDormerValues v;
+    auto owned = std::make_unique<CSmartDormer>();
+    CSmartDormer* dormer = owned.get();
+    dormer->m_pDoc = doc;
+    const CPoint3d onSlope(1500, 3000, (1470 + std::sin(M_PI / 3) * 1500) / 0.5);
+    ASSERT_TRUE(dormer->Init(onSlope, roofBox->m_LastRoof->FindFacetPrim(roofBox->m_LastSlab, 0x10002), 0x10002, v));
+    ASSERT_TRUE(dormer->Build(false));
+    ASSERT_EQ(doc->AddFigure(owned.release(), 0), 0);
+    const CPoint3d before = dormer->m_P[0];
+    ASSERT_NEAR(offSlope(before), 0, 1e-6);
+    const int steps = doc->GetUndo()->GetNumSteps();
+
+    MessageCapture sink;
+    ASSERT_EQ(doc->m_Selection.AddFigure(dormer), 0);
+    app->GetMainFrame()->SendCommand(cmd::kMoveDrag);
+    ASSERT_NE(GetMoveFrame3d(doc), nullptr);
+    // Pressed over the dormer, dragged 200 down the slope in the plan.
+    view->OnLButtonDown(MK_LBUTTON, CPoint(200, 320));
+    for (int x : {204, 208, 212, 216}) view->OnMouseMove(MK_LBUTTON, CPoint(x, 320));
+    view->OnLButtonUp(0, CPoint(216, 320));
+    for (const std::string& t : sink.texts) ADD_FAILURE() << t;
+    // Back along the slope's normal (-sin 60, 0, cos 60): of the 200 across,
+    // 200 sin^2 60 = 150 goes back, and the anchor rises 200 sin 60 cos 60.
+    EXPECT_NEAR(offSlope(dormer->m_P[0]), 0, 1e-6);
+    EXPECT_NEAR(dormer->m_P[0].x, before.x + 50, 1e-6);
+    EXPECT_NEAR(dormer->m_P[0].y, before.y, 1e-6);
+    EXPECT_NEAR(dormer->m_P[0].z, before.z + 200 * std::sin(M_PI / 3) * 0.5, 1e-6);
+    EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+    EXPECT_EQ(doc->m_UndoCollecting, 0);
+    doc->end_scan();
+
+    const DWORD id = dormer->m_ID;
+    doc->GetUndo()->Undo();
+    auto* back = dynamic_cast<CSmartDormer*>(doc->GetFigure(CPartID(), id));
+    ASSERT_NE(back, nullptr);
+    EXPECT_NEAR(back->m_P[0].DistanceTo(before), 0, 1e-6);
+}
+

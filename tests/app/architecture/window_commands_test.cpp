@@ -11,6 +11,7 @@
 #include "app/boxes/Point2DBox.h"
 #include "app/boxes/ValueBoxes.h"
 #include "app/document/ProjectManager.h"
+#include "app/solids/SolidEditBox.h"
 #include "architecture/paramdata.h"
 #include "architecture/smartwall.h"
 #include "architecture/storey.h"
@@ -288,15 +289,18 @@ TEST_F(WindowCommands, AThicknessChangeRebuildsTheWallWithItsSillAndSlope)
     };
     expectFits(400, "as drawn");
 
+    enum Route { kTreeStep, kHistoryEditor, kParameterTable };
     struct Case {
         const char* name;
-        bool byDialog;  // the wall step's dialog, else the parameter table
+        Route route;  // how the user reaches the thickness
         const char* thickness;
         double t;
     };
-    const Case cases[] = {{"the wall step's dialog", true, "300", 300}, {"the parameter table", false, "250", 250}};
+    const Case cases[] = {{"the wall step's dialog", kTreeStep, "300", 300},
+                          {"the wall step in the solid's history editor", kHistoryEditor, "350", 350},
+                          {"the parameter table", kParameterTable, "250", 250}};
     for (const Case& c : cases) {
-        if (c.byDialog) {
+        if (c.route != kParameterTable) {
             bool locked = false;
             SetModalBoxScript([&](CDialog& box) -> INT_PTR {
                 auto* wall = dynamic_cast<CWallBox*>(&box);
@@ -311,7 +315,15 @@ TEST_F(WindowCommands, AThicknessChangeRebuildsTheWallWithItsSillAndSlope)
                 box.ClickDlgButton(IDOK);
                 return box.m_nModalResult;
             });
-            ASSERT_TRUE(DoubleClickInTree(step)) << c.name;
+            if (c.route == kTreeStep) {
+                ASSERT_TRUE(DoubleClickInTree(step)) << c.name;
+            } else {
+                CSolidEditBox& editor = SolidEditBox();
+                editor.ShowForSolid(solid);
+                editor.SelectLine(0);
+                editor.OnListDblClk(CSolidEditBox::IDC_STEPS);
+                editor.OnOK();
+            }
             SetModalBoxScript(nullptr);
             EXPECT_TRUE(locked) << c.name;
         } else {
