@@ -305,6 +305,7 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
              history.ClickDlgButton(IDOK);
          },
          1, undo},
+        // The rows above stand alone; the room stands under the rows below.
         {"room", nullptr,
          [&]() {
              Answer({});
@@ -456,7 +457,7 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
                     break;
                 }
         lines.clear();
-        // The room stays for the rows after the first.
+        // The room stays for the rows after it.
         if (std::string(r.name) == "room") r.action();
     }
 }
