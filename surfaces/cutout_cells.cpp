@@ -37,6 +37,7 @@
 #include "surfaces/trimregion.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -864,15 +865,35 @@ int CSurface::SplitCellsByTrim(const CTrimLine& trim, std::vector<int>* looked)
         }
         if (CellMeetsBox(m_Face.m_Cells[at], smin, smax, tmin, tmax)) near.push_back(i);
     }
+    // The corner box of each cell in near, by its place there: a stretch
+    // can split only the cells within its own reach (as the whole line's
+    // reach bounds near), and on a grid one cell wide, where every point of
+    // a crossing splits the strip all round, near holds nearly every cell
+    // for every stretch.
+    std::vector<std::array<double, 4>> boxes;
+    boxes.reserve(near.size());
+    auto boxNew = [&] {
+        for (size_t n = boxes.size(); n < near.size(); ++n) {
+            std::array<double, 4> b;
+            CGroupCut::CornerBox(m_Face.m_Cells[static_cast<size_t>(near[n])], b.data());
+            boxes.push_back(b);
+        }
+    };
     for (const CLineSurface& seg : segs) {
+        boxNew();
+        double reach[4];
+        SplitReach({seg}, reach[0], reach[1], reach[2], reach[3]);
         // Last first: cells appended for this stretch lie beyond the ones
         // still to visit, so each is cut by the next stretch only.
         const size_t visit = near.size();
         for (size_t n = visit; n-- > 0;) {
             const int i = near[n];
+            const std::array<double, 4>& b = boxes[n];
+            if (b[0] > reach[1] || reach[0] > b[1] || b[2] > reach[3] || reach[2] > b[3]) continue;
             if (LineMissesCell(seg, m_Face.m_Cells[static_cast<size_t>(i)])) continue;
             CQuadCell parts[2];
             const int made = m_Face.m_Cells[static_cast<size_t>(i)].SplitByTrimLine(*this, &seg, parts);
+            // The cell split keeps a part of itself: its box still holds it.
             for (int m = 0; m < made; ++m) {
                 if (m_Face.AddCellCopy(&parts[m])) return 1;
                 near.push_back(m_Face.GetCellCount() - 1);
