@@ -59,12 +59,20 @@ bool CellContains(const CQuadCell& cell, double s, double t)
 // new line only.
 class CNearCells {
 public:
-    // Cells marked in gone (by place) are passed over.
-    CNearCells(const CFace& face, const std::vector<uint8_t>& gone, double smin, double smax, double tmin,
-               double tmax)
+    // Cells the surface marks gone are passed over; where it keeps boxes
+    // round its cells, a cell whose box misses is not read.
+    CNearCells(CSurface& surface, double smin, double smax, double tmin, double tmax)
     {
+        const CFace& face = surface.m_Face;
+        if (surface.m_BoxCells) surface.BoxNewCells();
+        constexpr double kMargin = 100 * kBorder;
         for (size_t i = 0; i < face.m_Cells.size(); ++i) {
-            if (i < gone.size() && gone[i]) continue;
+            if (surface.CellGone(i)) continue;
+            if (surface.m_BoxCells) {
+                const double* g = surface.m_CellBoxes[i].grid;
+                if (g[0] - kMargin > smax || smin > g[1] + kMargin || g[2] - kMargin > tmax || tmin > g[3] + kMargin)
+                    continue;
+            }
             const Box b = BoxOf(face.m_Cells[i]);
             if (smin <= b.smax && b.smin <= smax && tmin <= b.tmax && b.tmin <= tmax) Add(static_cast<int>(i), b);
         }
@@ -249,7 +257,7 @@ static int SplitCellsAlongTrim(CSurface& surface, const CTrimLine& trim, bool tF
         smin = std::min(smin, trim.m_p[k].s), smax = std::max(smax, trim.m_p[k].s);
         tmin = std::min(tmin, trim.m_p[k].t), tmax = std::max(tmax, trim.m_p[k].t);
     }
-    CNearCells near(surface.m_Face, surface.m_GoneCells, smin, smax, tmin, tmax);
+    CNearCells near(surface, smin, smax, tmin, tmax);
     for (int k = 0; k < count; ++k) {
         const CTrimPoint& pt = trim.m_p[k];
         int found = -1;

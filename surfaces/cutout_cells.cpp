@@ -37,6 +37,7 @@
 #include "surfaces/trimregion.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -854,18 +855,45 @@ int CSurface::SplitCellsByTrim(const CTrimLine& trim, std::vector<int>* looked)
     double smin = 0.0, smax = 0.0, tmin = 0.0, tmax = 0.0;
     SplitReach(segs, smin, smax, tmin, tmax);
     std::vector<int> near;
-    for (int i = 0; i < m_Face.GetCellCount(); ++i)
-        if (!CellGone(static_cast<size_t>(i)) && CellMeetsBox(m_Face.m_Cells[static_cast<size_t>(i)], smin, smax, tmin, tmax))
-            near.push_back(i);
+    if (m_BoxCells) BoxNewCells();
+    for (int i = 0; i < m_Face.GetCellCount(); ++i) {
+        const size_t at = static_cast<size_t>(i);
+        if (CellGone(at)) continue;
+        if (m_BoxCells) {
+            const double* b = m_CellBoxes[at].param;
+            if (b[0] > smax || smin > b[1] || b[2] > tmax || tmin > b[3]) continue;
+        }
+        if (CellMeetsBox(m_Face.m_Cells[at], smin, smax, tmin, tmax)) near.push_back(i);
+    }
+    // The corner box of each cell in near, by its place there: a stretch
+    // can split only the cells within its own reach (as the whole line's
+    // reach bounds near), and on a grid one cell wide, where every point of
+    // a crossing splits the strip all round, near holds nearly every cell
+    // for every stretch.
+    std::vector<std::array<double, 4>> boxes;
+    boxes.reserve(near.size());
+    auto boxNew = [&] {
+        for (size_t n = boxes.size(); n < near.size(); ++n) {
+            std::array<double, 4> b;
+            CGroupCut::CornerBox(m_Face.m_Cells[static_cast<size_t>(near[n])], b.data());
+            boxes.push_back(b);
+        }
+    };
     for (const CLineSurface& seg : segs) {
+        boxNew();
+        double reach[4];
+        SplitReach({seg}, reach[0], reach[1], reach[2], reach[3]);
         // Last first: cells appended for this stretch lie beyond the ones
         // still to visit, so each is cut by the next stretch only.
         const size_t visit = near.size();
         for (size_t n = visit; n-- > 0;) {
             const int i = near[n];
+            const std::array<double, 4>& b = boxes[n];
+            if (b[0] > reach[1] || reach[0] > b[1] || b[2] > reach[3] || reach[2] > b[3]) continue;
             if (LineMissesCell(seg, m_Face.m_Cells[static_cast<size_t>(i)])) continue;
             CQuadCell parts[2];
             const int made = m_Face.m_Cells[static_cast<size_t>(i)].SplitByTrimLine(*this, &seg, parts);
+            // The cell split keeps a part of itself: its box still holds it.
             for (int m = 0; m < made; ++m) {
                 if (m_Face.AddCellCopy(&parts[m])) return 1;
                 near.push_back(m_Face.GetCellCount() - 1);
@@ -959,6 +987,29 @@ int CSurface::TrimCellsByGroup(CGroupCut& cut, bool later)
     return 0;
 }
 
+void CSurface::BoxNewCells()
+{
+    const size_t count = m_Face.m_Cells.size();
+    m_CellBoxes.reserve(count);
+    for (size_t i = m_CellBoxes.size(); i < count; ++i) {
+        const CQuadCell& c = m_Face.m_Cells[i];
+        SCellBox box;
+        box.grid[0] = std::min({c.V0.s, c.V1.s, c.V2.s, c.V3.s});
+        box.grid[1] = std::max({c.V0.s, c.V1.s, c.V2.s, c.V3.s});
+        box.grid[2] = std::min({c.V0.t, c.V1.t, c.V2.t, c.V3.t});
+        box.grid[3] = std::max({c.V0.t, c.V1.t, c.V2.t, c.V3.t});
+        CGroupCut::CornerBox(c, box.param);
+        // The corners as the grid places them too, should a cell's corners
+        // be made again from its vertices.
+        double lo[2], hi[2];
+        GridToParam(box.grid[0], box.grid[2], lo[0], lo[1]);
+        GridToParam(box.grid[1], box.grid[3], hi[0], hi[1]);
+        box.param[0] = std::min(box.param[0], lo[0]), box.param[1] = std::max(box.param[1], hi[0]);
+        box.param[2] = std::min(box.param[2], lo[1]), box.param[3] = std::max(box.param[3], hi[1]);
+        m_CellBoxes.push_back(box);
+    }
+}
+
 int CSurface::MarkCellsGone(const CGroupCut& cut, const std::vector<int>& near, const std::vector<uint8_t>& hairlines)
 {
     // The cells the cut can remove: those it splits or sees as hairlines,
@@ -1028,15 +1079,22 @@ int CSurface::ApplyTrimsToCellsFrom(size_t first, double tolerance, CGroupCut* l
         if (at <= first) continue;
         const bool later = !firstPass && g + 1 < groups->size();
         firstPass = false;
+        // Boxes only while no pass moves the cells.
+        m_BoxCells = later;
+        if (!later) m_CellBoxes.clear();
         // The last group may come made ready already (see BuildNet).
         const int failed =
             last && at == m_Cutout.size() ? TrimCellsByGroup(*last, later) : TrimCellsByGroup(group, tolerance, later);
         if (failed) {
             m_GoneCells.clear();
+            m_CellBoxes.clear();
+            m_BoxCells = false;
             return 1;
         }
     }
     m_GoneCells.clear();
+    m_CellBoxes.clear();
+    m_BoxCells = false;
     return 0;
 }
 

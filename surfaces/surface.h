@@ -725,6 +725,20 @@ public:
     // groups after it and go in one pass with the last group's. A face cut
     // by many holes would otherwise move all its cells for every hole.
     std::vector<uint8_t> m_GoneCells;
+    // Meanwhile, for each cell by place, a box holding its vertices' grid
+    // (s, t) and one holding its corners in the parameter plane: the
+    // searches for the cells near a new line read these few numbers instead
+    // of every cell, then test the cells found as before. A cell only ever
+    // shrinks while it is cut (its pieces lie within it), so a box stays
+    // around its cell; cells added since are boxed as they are first sought.
+    struct SCellBox {
+        double grid[4];   // s from, s to, t from, t to
+        double param[4];  // the same in the parameter plane
+    };
+    std::vector<SCellBox> m_CellBoxes;
+    bool m_BoxCells = false;
+    // The boxes of the cells added since the last call (when m_BoxCells).
+    void BoxNewCells();
     short m_HalfS = 0;
     short m_HalfT = 0;
     DWORD m_WallFace = 0;

@@ -335,6 +335,8 @@ TEST(CutoutCells, GroupsCutTogetherGiveTheCellsOfCuttingThemOneByOne)
          {{{20, 20, 0}, 4, false}, {{26, 20, 0}, 4, false}, {{32, 21, 0}, 4, false}, {{29, 25, 0}, 3, false}}},
         {"holes, then a ring keeping its inside across them",
          {{{30, 30, 0}, 4, false}, {{70, 30, 0}, 4, false}, {{50, 40, 0}, 22, true}, {{50, 50, 0}, 4, false}}},
+        {"holes, then a small ring keeping its inside far from most cells",
+         {{{15, 15, 0}, 4, false}, {{85, 85, 0}, 4, false}, {{50, 50, 0}, 6, true}, {{51, 50, 0}, 2, false}}},
         {"a ring keeping its inside, then holes inside and across its line",
          {{{50, 50, 0}, 30, true}, {{50, 50, 0}, 5, false}, {{50, 80, 0}, 4, false}, {{70, 40, 0}, 4, false}}},
     };
