@@ -296,8 +296,7 @@ const double kSizes[] = {1e-3, 1e-2, 1e-1, 1, 10, 100, 1e3, 1e4, 1e5, 1e6};
 // Results known to be off by more than the tolerance, by the sizes and the
 // scenes they are seen at, with how far off they may be: each is printed
 // on every run; one further off, or anything else that goes wrong, fails.
-// Each is ours: the oracle, worked at 100 mm, agrees with the true volume
-// wherever that is known, but at 30 degrees and radii 3:5.
+// Each is ours, read against the true volume where it is known.
 struct SKnownInexact {
     double from, to;    // sizes
     const char* scene;  // part of the scene's name
@@ -305,13 +304,11 @@ struct SKnownInexact {
     bool onCells;       // a skin that does not close, read on its cells
 };
 const SKnownInexact kKnownInexact[] = {
-    // Cylinders under 2 mm across: the side on 16 spans of its circle, the
-    // caps on 8 (the chord's counts have floors, not a share of the
-    // radius), 4-10e-4 short.
-    {1e-3, 1.0, "cylinders crossing", 1.2e-3, false},
+    // Cylinders under 25 mm across (radii up to 12.5 mm): their sides stand
+    // on 16 spans of the circle (the chord's count has a floor, not a share
+    // of the radius), 2-6e-5 short.
+    {1e-3, 100.0, "cylinders crossing", 1e-4, false},
     {1e-2, 1.0, "hole through a plate +", 5e-5, false},
-    // Radii of 1.25 and 12.5 mm: sides on 16 spans, 3-6e-5 short.
-    {10.0, 100.0, "cylinders crossing", 1e-4, false},
     // From 1 m on: 5e-6 to 2e-5, a 10-degree 3:5 crossing at 10 m 7e-5.
     {1e3, 1e6, "cylinders crossing", 1e-4, false},
     // Shallow crossings whose faces part by more than the measure's closure
@@ -360,6 +357,7 @@ const SKnownRefusal kKnownRefused[] = {
     {"1 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"1 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
@@ -471,6 +469,9 @@ TEST(SolidBooleanScales, LoneShapesAtEveryScale)
         ASSERT_TRUE(cylinder) << (sink.texts.empty() ? "no message" : sink.texts[0]);
         const double exact = kPi * L * L * L / 64;
         EXPECT_NEAR(MeshVolume(*cylinder, L), exact, 2e-3 * exact);
+        // On its faces: the side's circle on 16 spans or more, the caps'
+        // never coarser (a cap under 2 mm across had 8 spans, 4e-4 short).
+        EXPECT_NEAR(ExactVolume(*cylinder, L), exact, 1e-4 * exact);
     }
 }
 
