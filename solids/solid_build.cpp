@@ -7,6 +7,7 @@
 
 #include "curves/figures/contour.h"
 #include "curves/figures/linefig.h"
+#include "curves/segments/splinemath.h"
 #include "history/parametr.h"
 #include "platform/messages.h"
 #include "sketch/dimens.h"
@@ -47,11 +48,14 @@ int MakeDiscFace(CSurface& face, const CPoint3d& centre, const CPoint3d& normal,
     if (Z.GetPerpendicular(X) || X.Normalize()) return 1;
     CPoint3d Y = Z.Cross(X);
     if (Y.Normalize()) return 1;
-    // Enough points on the circle for the chord error, within the grid's limit.
+    // Enough points on the circle for the chord error, within the grid's
+    // limit, and never fewer than a circle spline has (16 spans): a disc of
+    // a small cylinder, whose chord is a good share of its radius, took 8
+    // and read 4e-4 of its area short of its circle.
     const double tol = tolerance > 0.0 ? std::min(tolerance, radius) : 0.02;
     const double step = 2.0 * std::acos(std::max(-1.0, 1.0 - tol / radius));
-    int n = step > 0.0 ? static_cast<int>(std::ceil(2.0 * std::numbers::pi / step)) : 8;
-    n = std::clamp(n, 8, CSurface::kMaxGrid - 1);
+    int n = step > 0.0 ? static_cast<int>(std::ceil(2.0 * std::numbers::pi / step)) : 16;
+    n = std::clamp(n, SplineCircleNodeCount(radius, tol) - 1, CSurface::kMaxGrid - 1);
     // Grid line t = 1 runs counter-clockwise about Z round the circle, line
     // t = 2 sits at the centre: s x t is then Z, against the given normal.
     if (face.Create(n + 1, 2)) return 1;

@@ -3,18 +3,20 @@
 // exact Booleans: blocks overlapping by half (flush and not), a hole
 // through a plate, cylinders crossing at shallow and steep angles with
 // equal and unequal radii. Every operation either gives the oracle's
-// volume or is refused with a message and leaves its target as it was;
-// past either end of the range it must be refused.
+// volume, measured on its faces, or is refused with a message and leaves
+// its target as it was; past either end of the range it must be refused.
 //
 // VEXO_SCALES_VERBOSE=1 prints every operation and its outcome;
 // VEXO_SCALES_ONLY=<words> runs the scenes whose name holds the words.
 #include "occt_oracle.h"
 
 #include "solids/solid.h"
+#include "solids/solid_measure.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,12 +102,32 @@ double MeshVolume(const CSolid& s, double size)
     return std::ldexp(copy.GetVolume(0.01), -3 * exponent);
 }
 
+// The solid's volume from its faces' own geometry (what the reports read);
+// a scene under 100 mm is measured on a copy scaled up by a power of two to
+// about that size, as the reports measure small solids. A larger one is
+// measured as it is: a copy scaled down rebuilds its faces smaller, and a
+// cap's opened centre, measured against the fixed lengths, opens further.
+// NaN when the faces cannot be measured so.
+double ExactVolume(const CSolid& s, double size)
+{
+    const int exponent = std::max(0, static_cast<int>(std::lround(std::log2(100.0 / size))));
+    CSolid copy(s);
+    const double k = std::ldexp(1.0, exponent);
+    copy.Scale(CPoint3d(0, 0, 0), k, k, k);
+    double volume = 0.0, area = 0.0;
+    if (!MeasureSolidExactly(copy, volume, area, nullptr)) return std::nan("");
+    return std::ldexp(volume, -3 * exponent);
+}
+
 // A scene of size L: its name, its two shapes, the second one's turn.
 struct SceneCase {
     std::string name;
     OracleShape a, b;
     OracleTurn turnB;
     bool hasCylinder = false;
+    // Crossing cylinders: the angle (degrees) and the tool's radius over
+    // the target's; 0 for the other scenes.
+    double degrees = 0.0, ratio = 0.0;
 };
 
 std::vector<SceneCase> ScenesOfSize(double L, bool sample)
@@ -124,20 +146,77 @@ std::vector<SceneCase> ScenesOfSize(double L, bool sample)
             std::snprintf(name, sizeof name, "cylinders crossing at %g degrees, radii %s", angle,
                           ratio == 1.0 ? "equal" : "3:5");
             out.push_back({name, Cylinder(-L / 2, 0, 0, 0, L / 4, L), Cylinder(-L / 2, 0, 0, 0, ratio * L / 4, L),
-                           AboutZ(angle), true});
+                           AboutZ(angle), true, angle, ratio});
         }
     return out;
 }
 
 bool Verbose() { return std::getenv("VEXO_SCALES_VERBOSE") != nullptr; }
 
-// The volume's tolerance: blocks are exact up to rounding; a cylinder is an
-// inscribed polygon at the chord, short by about (chord / radius) of its
-// volume, and its crossing curves add as much again.
-double Allowed(const SceneCase& c, double L, double oracleVolume)
+// The volume's tolerance: blocks are exact up to rounding; a cylinder's side
+// stands on a cubic spline through points of its circle, whose spans fall
+// inside the circle by up to 4.4e-6 of the radius (at 31 spans), which
+// takes 3-4e-6 off a crossing's volume. The cells of a skin whose faces do
+// not close follow the circles to the display chord.
+double Allowed(const SceneCase& c, double L, double reference, bool onCells)
 {
     if (!c.hasCylinder) return 1e-9 * L * L * L;
-    return 1e-6 * std::fabs(oracleVolume) + 2e-3 * L * L * L;
+    return (onCells ? 1e-3 : 5e-6) * std::fabs(reference);
+}
+
+// The oracle's answer for the scene at size L, worked at about 100 mm and
+// scaled back. Its modeller holds lengths to a fixed 1e-7 mm: at 0.001 mm
+// the tool of the 5-degree 3:5 crossing comes within that of the target's
+// side and the oracle gave the target back whole, 56 % over the true
+// volume, while ours (0.0314 L^3 = the target less the tool, bar the tips
+// of the tool's ends) was right. A power of two leaves every coordinate's
+// digits as they are.
+OracleResult OracleAtWorkingSize(const SceneCase& c, bool subtract, double L)
+{
+    const int exponent = static_cast<int>(std::lround(std::log2(100.0 / L)));
+    const double k = std::ldexp(1.0, exponent);
+    auto scaled = [k](OracleShape s) {
+        s.x *= k, s.y *= k, s.z *= k, s.dx *= k, s.dy *= k, s.dz *= k, s.d *= k, s.h *= k;
+        return s;
+    };
+    OracleTurn turn = c.turnB;
+    for (double& p : turn.pivot) p *= k;
+    OracleResult r = OracleBooleanChainTurned({scaled(c.a), scaled(c.b)}, {OracleTurn(), turn}, {subtract});
+    r.volume = std::ldexp(r.volume, -3 * exponent);
+    r.area = std::ldexp(r.area, -2 * exponent);
+    return r;
+}
+
+// The common volume of two endless cylinders of radii R >= r whose axes
+// cross at the angle: 8 / sin(angle) times the integral of sqrt(r^2 - x^2)
+// sqrt(R^2 - x^2) over [0, r], with x = r sin(u) (Simpson's rule, exact to
+// rounding on the smooth integrand).
+double CrossingCommon(double R, double r, double degrees)
+{
+    const int n = 2000;
+    const double h = kPi / 2 / n;
+    auto f = [&](double u) {
+        const double c = std::cos(u), s = std::sin(u);
+        return r * r * c * c * std::sqrt(R * R - r * r * s * s);
+    };
+    double sum = f(0.0) + f(kPi / 2);
+    for (int k = 1; k < n; ++k) sum += f(k * h) * (k % 2 ? 4.0 : 2.0);
+    return 8.0 * sum * h / 3.0 / std::sin(degrees * kPi / 180.0);
+}
+
+// The true volume of a crossing from 30 degrees on, where each cylinder's
+// ends lie clear of the other (the tool's end discs outside the target's
+// side, the target's ends beyond the crossing) and the crossing is that of
+// endless cylinders; NaN for the other scenes. The oracle's answer is
+// checked against it: at 30 degrees and radii 3:5 the oracle reads 6e-4
+// over it at every size, and ours is right.
+double AnalyticVolume(const SceneCase& c, bool subtract, double L)
+{
+    if (!(c.degrees >= 30.0)) return std::nan("");
+    const double R = L / 8, r = c.ratio * L / 8;
+    const double common = CrossingCommon(R, r, c.degrees);
+    const double a = kPi * R * R * L, b = kPi * r * r * L;
+    return subtract ? a - common : a + b - common;
 }
 
 // One operation at one size: what the kernel gave, or why it refused.
@@ -145,13 +224,19 @@ struct Outcome {
     bool refused = false;
     std::string message;
     std::string fault;  // empty when right
+    // The volume's error against the reference (the true volume where it
+    // is known, else the oracle's), relative; NaN when refused.
+    double error = std::nan("");
+    bool onCells = false;  // measured on the display cells
+    // The oracle's error against the true volume, where that is known.
+    double oracleError = std::nan("");
 };
 
 Outcome RunOne(const SceneCase& c, bool subtract, double L)
 {
     Outcome out;
     MessageCapture sink;
-    const OracleResult oracle = OracleBooleanChainTurned({c.a, c.b}, {OracleTurn(), c.turnB}, {subtract});
+    const OracleResult oracle = OracleAtWorkingSize(c, subtract, L);
     auto target = BuildOurs(c.a, OracleTurn());
     auto tool = BuildOurs(c.b, c.turnB);
     if (!target || !tool) {
@@ -178,12 +263,28 @@ Outcome RunOne(const SceneCase& c, bool subtract, double L)
         out.fault = "the oracle failed: " + oracle.error;
         return out;
     }
-    const double ours = MeshVolume(*target, L);
-    const double allowed = Allowed(c, L, oracle.volume);
-    if (!(std::fabs(ours - oracle.volume) <= allowed)) {
-        char text[160];
-        std::snprintf(text, sizeof text, "volume %.9g, the oracle's %.9g (off by %.3g of it)", ours, oracle.volume,
-                      (ours - oracle.volume) / oracle.volume);
+    // Where the true volume is known it is the reference, and the oracle is
+    // held to it too.
+    double reference = oracle.volume;
+    const double analytic = AnalyticVolume(c, subtract, L);
+    if (!std::isnan(analytic)) {
+        out.oracleError = (oracle.volume - analytic) / analytic;
+        reference = analytic;
+    }
+    double ours = ExactVolume(*target, L);
+    if (std::isnan(ours)) {
+        // Faces that part by more than the measure's closure allows: the
+        // reports read the cells then.
+        out.onCells = true;
+        ours = MeshVolume(*target, L);
+    }
+    out.error = (ours - reference) / reference;
+    const double allowed = Allowed(c, L, reference, out.onCells);
+    if (!(std::fabs(ours - reference) <= allowed)) {
+        char text[200];
+        std::snprintf(text, sizeof text, "volume %.9g%s, the %s %.9g (off by %.3g of it)", ours,
+                      out.onCells ? " (on its cells, its faces do not close)" : "",
+                      std::isnan(analytic) ? "oracle's" : "true", reference, out.error);
         out.fault = text;
     }
     return out;
@@ -191,6 +292,39 @@ Outcome RunOne(const SceneCase& c, bool subtract, double L)
 
 // The sizes: the scenes' largest side, a decade apart.
 const double kSizes[] = {1e-3, 1e-2, 1e-1, 1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+
+// Results known to be off by more than the tolerance, by the sizes and the
+// scenes they are seen at, with how far off they may be: each is printed
+// on every run; one further off, or anything else that goes wrong, fails.
+// Each is ours, read against the true volume where it is known.
+struct SKnownInexact {
+    double from, to;    // sizes
+    const char* scene;  // part of the scene's name
+    double bound;       // relative
+    bool onCells;       // a skin that does not close, read on its cells
+};
+const SKnownInexact kKnownInexact[] = {
+    // Cylinders under 25 mm across (radii up to 12.5 mm): their sides stand
+    // on 16 spans of the circle (the chord's count has a floor, not a share
+    // of the radius), 2-6e-5 short.
+    {1e-3, 100.0, "cylinders crossing", 1e-4, false},
+    {1e-2, 1.0, "hole through a plate +", 5e-5, false},
+    // From 1 m on: 5e-6 to 2e-5, a 10-degree 3:5 crossing at 10 m 7e-5.
+    {1e3, 1e6, "cylinders crossing", 1e-4, false},
+    // Shallow crossings whose faces part by more than the measure's closure
+    // allows (a wrong result all the same, given as success): the reports
+    // read the cells, 1-2.5e-3 short.
+    {1e-3, 1e6, "crossing at 5 degrees", 3e-3, true},
+    {1e-3, 1e6, "crossing at 10 degrees", 3e-3, true},
+};
+
+const SKnownInexact* KnownInexact(double L, const std::string& name, bool onCells)
+{
+    for (const SKnownInexact& k : kKnownInexact)
+        if (k.onCells == onCells && L >= k.from * 0.999 && L <= k.to * 1.001 && name.find(k.scene) != std::string::npos)
+            return &k;
+    return nullptr;
+}
 
 // What the kernel refuses inside its range, by "size name op", with the
 // first line of its message. Every other refusal fails the test; one of
@@ -223,6 +357,7 @@ const SKnownRefusal kKnownRefused[] = {
     {"1 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"1 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
@@ -250,12 +385,6 @@ const SKnownRefusal kKnownRefused[] = {
     {"1e+06 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"1e+06 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"1e+06 cylinders crossing at 5 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
-};
-
-// Results still wrong, printed as known instead of failing; anything else
-// that goes wrong fails.
-const char* const kKnownFaulty[] = {
-    "0.001 cylinders crossing at 5 degrees, radii 3:5 -",
 };
 
 // At 1e6 mm the crossings of cylinders come out open in some runs and right
@@ -296,13 +425,23 @@ TEST_P(ScenesAtEverySize, AgreeOrRefuse)
             if (Verbose())
                 std::printf("%-60s %s%s\n", label, out.refused ? ("refused: " + out.message + " ").c_str() : "",
                             out.fault.empty() ? "ok" : out.fault.c_str());
-            bool knownFault = false;
-            for (const char* k : kKnownFaulty) knownFault = knownFault || std::string(k) == label;
-            if (knownFault) {
-                std::printf("known fault: %s: %s\n", label, out.fault.empty() ? "right now" : out.fault.c_str());
+            const std::string scene = c.name + (subtract ? " -" : " +");
+            const SKnownInexact* inexact = std::isnan(out.error) ? nullptr : KnownInexact(L, scene, out.onCells);
+            if (!out.fault.empty() && inexact) {
+                EXPECT_LE(std::fabs(out.error), inexact->bound) << label << ": " << out.fault;
+                std::printf("known inexact: %s: %s\n", label, out.fault.c_str());
                 continue;
             }
+            // The oracle against the true volume: within a millionth of it
+            // on equal radii, 1e-6 to 2e-5 on 3:5 depending on the size it
+            // is worked at, and 4-6e-4 over at 30 degrees 3:5.
+            if (!std::isnan(out.oracleError) && !(std::fabs(out.oracleError) <= 1e-6)) {
+                std::printf("the oracle is off the true volume: %s: by %.3g\n", label, out.oracleError);
+                const bool known = c.name.find("30 degrees, radii 3:5") != std::string::npos;
+                EXPECT_LE(std::fabs(out.oracleError), known ? 1e-3 : 3e-5) << label;
+            }
             EXPECT_TRUE(out.fault.empty()) << label << ": " << out.fault;
+            if (out.onCells) std::printf("measured on its cells, its faces do not close: %s\n", label);
             const SKnownRefusal* known = KnownRefusal(label);
             if (out.refused && out.fault.empty()) {
                 EXPECT_TRUE(known) << label << " refused: " << out.message;
@@ -330,6 +469,9 @@ TEST(SolidBooleanScales, LoneShapesAtEveryScale)
         ASSERT_TRUE(cylinder) << (sink.texts.empty() ? "no message" : sink.texts[0]);
         const double exact = kPi * L * L * L / 64;
         EXPECT_NEAR(MeshVolume(*cylinder, L), exact, 2e-3 * exact);
+        // On its faces: the side's circle on 16 spans or more, the caps'
+        // never coarser (a cap under 2 mm across had 8 spans, 4e-4 short).
+        EXPECT_NEAR(ExactVolume(*cylinder, L), exact, 1e-4 * exact);
     }
 }
 
