@@ -25,6 +25,7 @@
 #include "surfaces/surface.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -573,6 +574,59 @@ int CDxf::ReadArc(CFigure** made)
     return 0;
 }
 
+namespace {
+
+// The drawing codes of a text: %%c is the diameter sign (how this program
+// writes it too), %%d the degree, %%p plus-minus, %%% a percent sign and
+// %%nnn the code page's character nnn; %%u, %%o and %%k switch under-,
+// over- and strike-through lining, which a text figure does not keep.
+// Anything else after %% stays as it was.
+std::string DrawingCodes(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%' || i + 2 >= text.size() || text[i + 1] != '%') {
+            out += text[i];
+            continue;
+        }
+        const char k = text[i + 2];
+        switch (k) {
+        case 'c':
+        case 'C': out += "\xC3\x98"; break;
+        case 'd':
+        case 'D': out += "\xC2\xB0"; break;
+        case 'p':
+        case 'P': out += "\xC2\xB1"; break;
+        case '%': out += '%'; break;
+        case 'u':
+        case 'U':
+        case 'o':
+        case 'O':
+        case 'k':
+        case 'K': break;
+        default:
+            if (i + 4 < text.size() && std::isdigit(static_cast<unsigned char>(k)) &&
+                std::isdigit(static_cast<unsigned char>(text[i + 3])) &&
+                std::isdigit(static_cast<unsigned char>(text[i + 4]))) {
+                const int code = (k - '0') * 100 + (text[i + 3] - '0') * 10 + (text[i + 4] - '0');
+                if (code >= 32 && code < 256) {
+                    out += Cp1251ToUtf8(std::string(1, static_cast<char>(code)));
+                    i += 4;
+                    continue;
+                }
+            }
+            out += "%%";
+            i += 1;
+            continue;
+        }
+        i += 2;
+    }
+    return out;
+}
+
+}  // namespace
+
 int CDxf::ReadText(CFigure** made)
 {
     std::string text;
@@ -594,7 +648,7 @@ int CDxf::ReadText(CFigure** made)
         }
     }
     if (text.empty() || !g_TextMaker) return 0;
-    CFigure* figure = g_TextMaker(Cp1251ToUtf8(text).c_str(), point, height, angle);
+    CFigure* figure = g_TextMaker(DrawingCodes(Cp1251ToUtf8(text)).c_str(), point, height, angle);
     if (!figure) return 0;
     if (Place(figure, layer)) *made = figure;
     return 0;
@@ -962,7 +1016,7 @@ int CDxf::ReadMText(CFigure** made)
         default: break;
         }
     }
-    const std::string text = PlainMText(Cp1251ToUtf8(chunks + last));
+    const std::string text = PlainMText(DrawingCodes(Cp1251ToUtf8(chunks + last)));
     if (text.find_first_not_of(" \n") == std::string::npos) return 0;
     if (!g_MultiTextMaker) {
         Skip("MTEXT");
