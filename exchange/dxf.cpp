@@ -576,6 +576,43 @@ int CDxf::ReadArc(CFigure** made)
 
 namespace {
 
+// A character of the Basic Multilingual Plane as UTF-8.
+void AppendUtf8(std::string& out, unsigned long c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | ((c >> 12) & 0x0F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A one-line text holds what its code page lacks as \U+XXXX (four hex
+// digits); anything else after a backslash is text.
+std::string UnicodeEscapes(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 3, "\\U+") == 0 && i + 7 <= text.size()) {
+            unsigned long code = 0;
+            const char* digits = text.data() + i + 3;
+            const auto read = std::from_chars(digits, digits + 4, code, 16);
+            if (read.ec == std::errc() && read.ptr == digits + 4 && code != 0) {
+                AppendUtf8(out, code);
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 // The drawing codes of a text: %%c is the diameter sign (how this program
 // writes it too), %%d the degree, %%p plus-minus, %%% a percent sign and
 // %%nnn the code page's character nnn; %%u, %%o and %%k switch under-,
@@ -648,7 +685,7 @@ int CDxf::ReadText(CFigure** made)
         }
     }
     if (text.empty() || !g_TextMaker) return 0;
-    CFigure* figure = g_TextMaker(DrawingCodes(Cp1251ToUtf8(text)).c_str(), point, height, angle);
+    CFigure* figure = g_TextMaker(DrawingCodes(UnicodeEscapes(Cp1251ToUtf8(text))).c_str(), point, height, angle);
     if (!figure) return 0;
     if (Place(figure, layer)) *made = figure;
     return 0;
@@ -662,18 +699,7 @@ namespace {
 std::string PlainMText(const std::string& raw)
 {
     std::string out;
-    auto utf8 = [&out](unsigned long c) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | ((c >> 12) & 0x0F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
+    auto utf8 = [&out](unsigned long c) { AppendUtf8(out, c); };
     for (size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
         if (c == '{' || c == '}') continue;

@@ -215,7 +215,8 @@ TEST_F(DxfRead, TextAngleAndHeightAreWholeNumbers)
 }
 
 // A drawing's texts carry their signs as %% codes, the diameter sign among
-// them as this program writes it; the reader turns them back into the signs.
+// them as this program writes it, and other letters as \U+ escapes; the
+// reader turns them back into the characters.
 TEST_F(DxfRead, TextDrawingCodesBecomeTheirSigns)
 {
     const struct {
@@ -229,6 +230,9 @@ TEST_F(DxfRead, TextDrawingCodesBecomeTheirSigns)
         {"%%uunder%%u %%oover", "under over"},
         {"%%177 %%065", "± A"},
         {"100% %%x 5%%", "100% %%x 5%%"},
+        // What the code page lacks, as other programs write it.
+        {"Caf\\U+00E9 \\U+2300", "Café ⌀"},
+        {"C:\\U+00zz \\U+0000 \\U+12", "C:\\U+00zz \\U+0000 \\U+12"},
     };
     for (const auto& c : cases) {
         g_Texts.clear();
