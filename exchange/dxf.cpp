@@ -25,6 +25,7 @@
 #include "surfaces/surface.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -573,6 +574,96 @@ int CDxf::ReadArc(CFigure** made)
     return 0;
 }
 
+namespace {
+
+// A character of the Basic Multilingual Plane as UTF-8.
+void AppendUtf8(std::string& out, unsigned long c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | ((c >> 12) & 0x0F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A one-line text holds what its code page lacks as \U+XXXX (four hex
+// digits); anything else after a backslash is text.
+std::string UnicodeEscapes(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 3, "\\U+") == 0 && i + 7 <= text.size()) {
+            unsigned long code = 0;
+            const char* digits = text.data() + i + 3;
+            const auto read = std::from_chars(digits, digits + 4, code, 16);
+            if (read.ec == std::errc() && read.ptr == digits + 4 && code != 0) {
+                AppendUtf8(out, code);
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// The drawing codes of a text: %%c is the diameter sign (how this program
+// writes it too), %%d the degree, %%p plus-minus, %%% a percent sign and
+// %%nnn the code page's character nnn; %%u, %%o and %%k switch under-,
+// over- and strike-through lining, which a text figure does not keep.
+// Anything else after %% stays as it was.
+std::string DrawingCodes(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%' || i + 2 >= text.size() || text[i + 1] != '%') {
+            out += text[i];
+            continue;
+        }
+        const char k = text[i + 2];
+        switch (k) {
+        case 'c':
+        case 'C': out += "\xC3\x98"; break;
+        case 'd':
+        case 'D': out += "\xC2\xB0"; break;
+        case 'p':
+        case 'P': out += "\xC2\xB1"; break;
+        case '%': out += '%'; break;
+        case 'u':
+        case 'U':
+        case 'o':
+        case 'O':
+        case 'k':
+        case 'K': break;
+        default:
+            if (i + 4 < text.size() && std::isdigit(static_cast<unsigned char>(k)) &&
+                std::isdigit(static_cast<unsigned char>(text[i + 3])) &&
+                std::isdigit(static_cast<unsigned char>(text[i + 4]))) {
+                const int code = (k - '0') * 100 + (text[i + 3] - '0') * 10 + (text[i + 4] - '0');
+                if (code >= 32 && code < 256) {
+                    out += Cp1251ToUtf8(std::string(1, static_cast<char>(code)));
+                    i += 4;
+                    continue;
+                }
+            }
+            out += "%%";
+            i += 1;
+            continue;
+        }
+        i += 2;
+    }
+    return out;
+}
+
+}  // namespace
+
 int CDxf::ReadText(CFigure** made)
 {
     std::string text;
@@ -594,7 +685,7 @@ int CDxf::ReadText(CFigure** made)
         }
     }
     if (text.empty() || !g_TextMaker) return 0;
-    CFigure* figure = g_TextMaker(Cp1251ToUtf8(text).c_str(), point, height, angle);
+    CFigure* figure = g_TextMaker(DrawingCodes(UnicodeEscapes(Cp1251ToUtf8(text))).c_str(), point, height, angle);
     if (!figure) return 0;
     if (Place(figure, layer)) *made = figure;
     return 0;
@@ -608,18 +699,7 @@ namespace {
 std::string PlainMText(const std::string& raw)
 {
     std::string out;
-    auto utf8 = [&out](unsigned long c) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | ((c >> 12) & 0x0F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
+    auto utf8 = [&out](unsigned long c) { AppendUtf8(out, c); };
     for (size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
         if (c == '{' || c == '}') continue;
@@ -962,7 +1042,7 @@ int CDxf::ReadMText(CFigure** made)
         default: break;
         }
     }
-    const std::string text = PlainMText(Cp1251ToUtf8(chunks + last));
+    const std::string text = PlainMText(DrawingCodes(Cp1251ToUtf8(chunks + last)));
     if (text.find_first_not_of(" \n") == std::string::npos) return 0;
     if (!g_MultiTextMaker) {
         Skip("MTEXT");

@@ -214,6 +214,55 @@ TEST_F(DxfRead, TextAngleAndHeightAreWholeNumbers)
     ExpectPoint(g_Texts[0].point, 3, 4, 0, "insertion point");
 }
 
+// A drawing's texts carry their signs as %% codes, the diameter sign among
+// them as this program writes it, and other letters as \U+ escapes; the
+// reader turns them back into the characters.
+TEST_F(DxfRead, TextDrawingCodesBecomeTheirSigns)
+{
+    const struct {
+        const char* raw;
+        const char* text;
+    } cases[] = {
+        {"%%c40", "Ø40"},
+        {"%%C8 H7", "Ø8 H7"},
+        {"90%%d %%p0.1", "90° ±0.1"},
+        {"50%%% off", "50% off"},
+        {"%%uunder%%u %%oover", "under over"},
+        {"%%177 %%065", "± A"},
+        {"100% %%x 5%%", "100% %%x 5%%"},
+        // What the code page lacks, as other programs write it.
+        {"Caf\\U+00E9 \\U+2300", "Café ⌀"},
+        {"C:\\U+00zz \\U+0000 \\U+12", "C:\\U+00zz \\U+0000 \\U+12"},
+    };
+    for (const auto& c : cases) {
+        g_Texts.clear();
+        ASSERT_EQ(Read(Text({{0, "TEXT"}, {8, "0"}, {40, "5"}, {1, c.raw}, {0, "EOF"}})), 0) << c.raw;
+        ASSERT_EQ(g_Texts.size(), 1u) << c.raw;
+        EXPECT_EQ(g_Texts[0].text, c.text) << c.raw;
+    }
+    SetDxfMultiTextMaker(&MakeMultiTextFigure);
+    const int result = Read(Text({{0, "MTEXT"}, {40, "3"}, {1, "%%c12\\P%%p1"}, {0, "EOF"}}));
+    SetDxfMultiTextMaker(nullptr);
+    ASSERT_EQ(result, 0);
+    auto* multi = dynamic_cast<CText*>(doc.Get_Figure_by_index(doc.GetNumFigure(0) - 1));
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(std::string(multi->m_Text.GetString()), "Ø12\n±1");
+}
+
+// A text with the diameter sign written to a file and read back keeps it.
+TEST_F(DxfRead, DiameterSignSurvivesTheFile)
+{
+    CVexoDoc source;
+    ASSERT_TRUE(source.OnNewDocument());
+    ASSERT_EQ(source.AddFigure(MakeTextFigure("Ø40 Дом", CPoint3d(3, 4, 0), 5, 0)), 0);
+    TestFolder folder("vexo_dxf_diameter");
+    const std::string path = folder.File("sign.dxf");
+    ASSERT_EQ(CDxf().Export(path.c_str(), &source), 0);
+    ASSERT_EQ(CDxf().Import(path.c_str(), &doc), 0);
+    ASSERT_EQ(g_Texts.size(), 1u);
+    EXPECT_EQ(g_Texts[0].text, "Ø40 Дом");
+}
+
 // A TEXT read into the text figure and written by it reads back the same:
 // text, insertion point, whole height and angle in tenths of a degree.
 TEST_F(DxfRead, TextRoundTripsThroughTheTextFigure)
