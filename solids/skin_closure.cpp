@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -245,9 +247,12 @@ public:
             first = false;
         });
         if ((high[0] - low[0] + 3) * (high[1] - low[1] + 3) * (high[2] - low[2] + 3) <= 64) {
+            // Made in the order of their keys, each once: nothing to sort.
             for (long x = low[0] - 1; x <= high[0] + 1; ++x)
                 for (long y = low[1] - 1; y <= high[1] + 1; ++y)
                     for (long z = low[2] - 1; z <= high[2] + 1; ++z) m_Round.push_back(KeyOf({x, y, z}));
+            if (std::adjacent_find(m_Round.begin(), m_Round.end(), std::greater_equal<>()) != m_Round.end())
+                SortRound();
         } else {
             ForPoints(s, [&](const CPoint3d& p) {
                 const std::array<long, 3> c = Cube(p);
@@ -255,9 +260,8 @@ public:
                     for (long dy = -1; dy <= 1; ++dy)
                         for (long dz = -1; dz <= 1; ++dz) m_Round.push_back(KeyOf({c[0] + dx, c[1] + dy, c[2] + dz}));
             });
+            SortRound();
         }
-        std::sort(m_Round.begin(), m_Round.end());
-        m_Round.erase(std::unique(m_Round.begin(), m_Round.end()), m_Round.end());
         auto at = m_Keys.begin();
         for (const uint64_t key : m_Round) {
             at = std::lower_bound(at, m_Keys.end(), key);
@@ -269,6 +273,11 @@ public:
     }
 
 private:
+    void SortRound()
+    {
+        std::sort(m_Round.begin(), m_Round.end());
+        m_Round.erase(std::unique(m_Round.begin(), m_Round.end()), m_Round.end());
+    }
     template <class F>
     void ForPoints(const SSide& s, F&& at) const
     {
@@ -326,20 +335,52 @@ bool ReachesMeet(const std::array<double, 6>& b, const std::array<double, 6>& c)
 }
 
 // Each of the long sides with every other side whose widened box meets
-// its own, both ways round (a pair of two long sides once).
+// its own, both ways round (a pair of two long sides once). The other
+// sides are short, so each is sought along the axis on which the long
+// side's box is narrowest, among the sides sorted by where their boxes
+// start on it: only those starting within one short box's width before
+// the long side's box can meet it. A cylinder's generators run across
+// thousands of short sides round its ends, and the sides along them are
+// few.
 void PairWithAll(const std::vector<SSide>& sides, const std::vector<int>& longSides, const std::vector<char>& isLong,
                  double half, std::vector<std::pair<int, int>>& meets)
 {
     std::vector<std::array<double, 6>> reaches;
     reaches.reserve(sides.size());
     for (const SSide& t : sides) reaches.push_back(ReachOf(t, half));
+    // The short sides by the start of their boxes on each axis, and the
+    // widest of their boxes there.
+    std::array<std::vector<std::pair<double, int>>, 3> starts;
+    std::array<double, 3> widest{0.0, 0.0, 0.0};
+    for (size_t j = 0; j < sides.size(); ++j) {
+        if (isLong[j]) continue;
+        const std::array<double, 6>& c = reaches[j];
+        for (size_t k = 0; k < 3; ++k) {
+            starts[k].emplace_back(c[2 * k], static_cast<int>(j));
+            widest[k] = std::max(widest[k], c[2 * k + 1] - c[2 * k]);
+        }
+    }
+    for (auto& list : starts) std::sort(list.begin(), list.end());
+    std::vector<int> found;
     for (const int l : longSides) {
         const std::array<double, 6>& b = reaches[static_cast<size_t>(l)];
-        for (size_t j = 0; j < sides.size(); ++j) {
-            if (static_cast<int>(j) == l || (isLong[j] && static_cast<int>(j) < l)) continue;
-            if (!ReachesMeet(b, reaches[j])) continue;
-            meets.emplace_back(l, static_cast<int>(j));
-            meets.emplace_back(static_cast<int>(j), l);
+        // The axis with the fewest sides starting in the band.
+        using Iter = std::vector<std::pair<double, int>>::const_iterator;
+        Iter from{}, to{};
+        for (size_t k = 0; k < 3; ++k) {
+            const std::vector<std::pair<double, int>>& list = starts[k];
+            const Iter lo = std::lower_bound(list.begin(), list.end(), std::make_pair(b[2 * k] - widest[k], -1));
+            const Iter hi = std::upper_bound(lo, list.end(), std::make_pair(b[2 * k + 1], INT_MAX));
+            if (k == 0 || hi - lo < to - from) from = lo, to = hi;
+        }
+        found.clear();
+        for (Iter at = from; at != to; ++at)
+            if (ReachesMeet(b, reaches[static_cast<size_t>(at->second)])) found.push_back(at->second);
+        for (const int j : longSides)
+            if (j > l && ReachesMeet(b, reaches[static_cast<size_t>(j)])) found.push_back(j);
+        for (const int j : found) {
+            meets.emplace_back(l, j);
+            meets.emplace_back(j, l);
         }
     }
 }
@@ -355,6 +396,35 @@ void ToPartnerLists(const std::vector<std::pair<int, int>>& meets, size_t count,
     partnerOf.resize(meets.size());
     std::vector<size_t> at(partners.begin(), partners.end() - 1);
     for (const auto& m : meets) partnerOf[at[static_cast<size_t>(m.first)]++] = m.second;
+}
+
+// A number for a point, the same for equal points (the two zeros alike),
+// for finding the sides that end at a point.
+uint64_t PlaceKey(const CPoint3d& p)
+{
+    uint64_t key = 0x9e3779b97f4a7c15ULL;
+    for (const double v : {p.x, p.y, p.z}) {
+        const double w = v == 0.0 ? 0.0 : v;
+        uint64_t bits = 0;
+        std::memcpy(&bits, &w, sizeof bits);
+        key = (key ^ bits) * 0xff51afd7ed558ccdULL;
+        key ^= key >> 32;
+    }
+    return key;
+}
+
+// Whether the stretches (sorted here) leave no gap wider than slack in
+// [first, last].
+bool CoversWhole(std::vector<std::pair<double, double>>& covered, double first, double last, double slack)
+{
+    std::sort(covered.begin(), covered.end());
+    double reach = first;
+    for (const auto& [from, to] : covered) {
+        if (from >= last) break;
+        if (from > reach + slack) return false;
+        reach = std::max(reach, to);
+    }
+    return !(reach < last - slack);
 }
 
 }  // namespace
@@ -471,6 +541,16 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
         if (straight) return exact;
         return s.face == t.face ? exact + chord : exact + 2.0 * chord;
     };
+    // Every side's two ends by the number of their place, to find the
+    // sides ending at a point.
+    std::vector<std::pair<uint64_t, int>> ends;
+    ends.reserve(2 * sides.size());
+    for (size_t j = 0; j < sides.size(); ++j) {
+        ends.emplace_back(PlaceKey(sides[j].a), static_cast<int>(j));
+        ends.emplace_back(PlaceKey(sides[j].b), static_cast<int>(j));
+    }
+    std::sort(ends.begin(), ends.end());
+    std::vector<int> chain;
     std::vector<int> seen(sides.size(), -1);
     std::vector<std::pair<double, double>> covered;
     std::vector<SSide> open;
@@ -500,11 +580,36 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
             }
             covered.emplace_back(from, to);
         };
+        const double slack = exact / length;
+        // The sides that end where s does are tried first: a side beside a
+        // cell split in two, or a border two faces split alike, is most
+        // often covered by them alone, and then the search round s, which
+        // could only add to what they cover, is not needed. The sides two
+        // steps along such a chain are tried too, for a side split in three.
+        auto endsAt = [&](const CPoint3d& p, auto&& visit) {
+            const uint64_t key = PlaceKey(p);
+            for (auto at = std::lower_bound(ends.begin(), ends.end(), std::make_pair(key, INT_MIN));
+                 at != ends.end() && at->first == key; ++at) {
+                const SSide& t = sides[static_cast<size_t>(at->second)];
+                if (t.a == p || t.b == p) visit(at->second);
+            }
+        };
+        chain.clear();
+        for (const CPoint3d* p : {&s.a, &s.b})
+            endsAt(*p, [&](int j) {
+                const size_t had = covered.size();
+                pair(j);
+                if (covered.size() > had) chain.push_back(j);
+            });
+        for (size_t c = 0; c < chain.size() && c < 4; ++c) {
+            const SSide& t = sides[static_cast<size_t>(chain[c])];
+            for (const CPoint3d* p : {&t.a, &t.b}) endsAt(*p, pair);
+        }
+        if (!covered.empty() && CoversWhole(covered, first, last, slack)) continue;
         if (grid && (isLong.empty() || !isLong[i])) grid->Near(s, pair);
         if (!partners.empty())
             for (size_t k = partners[i]; k < partners[i + 1]; ++k) pair(partnerOf[k]);
         std::sort(covered.begin(), covered.end());
-        const double slack = exact / length;
         double reach = first;
         auto openFrom = [&](double from, double to) {
             open.push_back({s.a + along * from, s.a + along * to, s.flat, s.normal, s.face});

@@ -952,6 +952,16 @@ int CSurface::TrimCellsByGroup(CGroupCut& cut, bool later)
     const size_t before = m_Face.m_Cells.size();
     const auto gone = static_cast<int>(std::count(m_GoneCells.begin(), m_GoneCells.end(), uint8_t{1}));
     std::vector<int> near;
+    // Room for the cells the lines split off, made once: each point of a
+    // line splits off a few, and grown a cell at a time the list would be
+    // moved whole several times over (a strip one cell wide round a
+    // cylinder goes from a few dozen cells to a thousand). Never less than
+    // doubled, so that many small groups cut one after another still move
+    // the list a bounded number of times.
+    size_t points = 0;
+    for (const CTrimLine* line : cut.Lines()) points += line->m_n > 0 ? static_cast<size_t>(line->m_n) : 0;
+    const size_t expect = before + 4 * points;
+    if (expect > m_Face.m_Cells.capacity()) m_Face.m_Cells.reserve(std::max(expect, 2 * m_Face.m_Cells.capacity()));
     for (const CTrimLine* line : cut.Lines())
         if (SplitCellsByTrim(*line, &near)) return 1;
     // A new cell is numbered by its place among the cells still there, as

@@ -104,6 +104,15 @@ CTrimRegionTest::CTrimRegionTest(const CSurface& surface, const CTrimLineList& g
         for (size_t k = 0; k < segs; ++k)
             l.usable[k] = !(Distance2d(l.x[k], l.y[k], l.x[k + 1], l.y[k + 1]) < 1e-6 ||
                             LineEquation2d(l.x[k], l.y[k], l.x[k + 1], l.y[k + 1], l.a[k], l.b[k], l.c[k]));
+        for (size_t from = 0; from < segs; from += kRun) {
+            const size_t to = std::min(segs, from + kRun);
+            std::array<double, 4> box{l.x[from], l.x[from], l.y[from], l.y[from]};
+            for (size_t k = from + 1; k <= to; ++k) {
+                box[0] = std::min(box[0], l.x[k]), box[1] = std::max(box[1], l.x[k]);
+                box[2] = std::min(box[2], l.y[k]), box[3] = std::max(box[3], l.y[k]);
+            }
+            l.runs.push_back(box);
+        }
     }
 }
 
@@ -112,36 +121,62 @@ int CTrimRegionTest::Cross(Line& l, double S1, double T1, double midX, double mi
 {
     const int n = l.line->m_n;
     if (capacity <= 0 || n < 1) return 0;
-    for (int k = 0; k < n; ++k) l.along[static_cast<size_t>(k)] = a * l.x[static_cast<size_t>(k)] + b * l.y[static_cast<size_t>(k)] + c;
+    auto value = [&](size_t k) { return a * l.x[k] + b * l.y[k] + c; };
     int count = 0;
-    if (std::fabs(l.along[0]) < 0.001 && ProjectsOntoSegment2d(l.x[0], l.y[0], S1, T1, midX, midY, 0.001)) {
+    if (std::fabs(value(0)) < 0.001 && ProjectsOntoSegment2d(l.x[0], l.y[0], S1, T1, midX, midY, 0.001)) {
         out[0].index = 0;
         out[0].s = l.x[0];
         out[0].t = l.y[0];
         count = 1;
     }
-    for (int k = 0; k + 1 < n; ++k) {
-        if (count >= capacity) {
-            ErrorBox("Too many POINT!");
-            break;
+    // A segment can cross the path only if its ends lie on both sides of
+    // the path's line or it ends on it (within 1e-6): a run whose box has
+    // all four corners beyond twice that on one side holds no such segment.
+    // A closed line meets the path's line in a few places, and its runs
+    // elsewhere are passed over whole.
+    constexpr double kAway = 2e-6;
+    const int segs = n - 1;
+    for (int from = 0; from < segs; from += kRun) {
+        const std::array<double, 4>& box = l.runs[static_cast<size_t>(from / kRun)];
+        const double c00 = a * box[0] + b * box[2] + c, c10 = a * box[1] + b * box[2] + c;
+        const double c01 = a * box[0] + b * box[3] + c, c11 = a * box[1] + b * box[3] + c;
+        const bool above = c00 > kAway && c10 > kAway && c01 > kAway && c11 > kAway;
+        const bool below = c00 < -kAway && c10 < -kAway && c01 < -kAway && c11 < -kAway;
+        if (above || below) {
+            if (count >= capacity) {
+                ErrorBox("Too many POINT!");
+                break;
+            }
+            continue;
         }
-        const size_t K = static_cast<size_t>(k);
-        if (!l.usable[K]) continue;
-        // Only a segment whose ends lie on both sides of the path's line
-        // (or that ends on it) can cross the path.
-        const double dA = l.along[K];
-        if (std::fabs(dA) < 1e-6) continue;
-        const double dB = l.along[K + 1];
-        const bool endOn = std::fabs(dB) < 1e-6;
-        if (!endOn && !((dA > 0.0 && dB < 0.0) || (dA < 0.0 && dB > 0.0))) continue;
-        double x = 0, y = 0;
-        if (IntersectLines2d(a, b, c, l.a[K], l.b[K], l.c[K], x, y)) continue;
-        if (SegmentCrossesPath(dA, dB, k + 2 < n, [&] { return l.along[K + 2]; }, x, y, S1, T1, midX, midY)) {
-            out[count].index = k;
-            out[count].s = x;
-            out[count].t = y;
-            ++count;
+        const int to = std::min(segs, from + kRun);
+        for (int k = from; k <= to; ++k) l.along[static_cast<size_t>(k)] = value(static_cast<size_t>(k));
+        bool full = false;
+        for (int k = from; k < to; ++k) {
+            if (count >= capacity) {
+                ErrorBox("Too many POINT!");
+                full = true;
+                break;
+            }
+            const size_t K = static_cast<size_t>(k);
+            if (!l.usable[K]) continue;
+            // Only a segment whose ends lie on both sides of the path's line
+            // (or that ends on it) can cross the path.
+            const double dA = l.along[K];
+            if (std::fabs(dA) < 1e-6) continue;
+            const double dB = l.along[K + 1];
+            const bool endOn = std::fabs(dB) < 1e-6;
+            if (!endOn && !((dA > 0.0 && dB < 0.0) || (dA < 0.0 && dB > 0.0))) continue;
+            double x = 0, y = 0;
+            if (IntersectLines2d(a, b, c, l.a[K], l.b[K], l.c[K], x, y)) continue;
+            if (SegmentCrossesPath(dA, dB, k + 2 < n, [&] { return value(K + 2); }, x, y, S1, T1, midX, midY)) {
+                out[count].index = k;
+                out[count].s = x;
+                out[count].t = y;
+                ++count;
+            }
         }
+        if (full) break;
     }
     for (int i = 0; i < count; ++i) {
         out[i].s = m_Surface.ParamToGridS(out[i].s);

@@ -8,6 +8,7 @@
 #include "geometry/geomfunc.h"
 #include "surfaces/trimline.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -49,7 +50,12 @@ private:
         std::vector<double> a, b, c;     // each segment's normalised line
         std::vector<char> usable;        // the segment has a line at all
         std::vector<double> along;       // work: the query line's value at each point
+        // The box round each run of kRun segments (their points, both ends
+        // included), as x lo, x hi, y lo, y hi: a run wholly to one side of
+        // a query's line has no segment that can cross it.
+        std::vector<std::array<double, 4>> runs;
     };
+    static constexpr int kRun = 16;
     // The crossings of the segment from the query point to the midpoint with
     // one line, as CTrimLine::CrossSegmentST finds them.
     int Cross(Line& line, double S1, double T1, double midX, double midY, double a, double b, double c, SCrossST* out,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -110,6 +111,52 @@ TEST(TrimRegion, SquaresAnswerAlikeNearAndFarAndInLineWithTheirSides)
                     << "group " << g << " in line at " << p[0] << ", " << p[1] << " pass " << pass;
         }
     }
+}
+
+// A round line of many points, whose crossings with the path of the
+// region test lie in one or two places along it: the answer is its inside,
+// as an even-odd count of its sides says, wherever the point lies (points
+// near a side left out).
+TEST(TrimRegion, RoundLineOfManyPointsKeepsItsInside)
+{
+    CSurface surface;
+    MakeFlatGrid(surface, 12, 12);
+    constexpr int kPoints = 75;
+    std::vector<std::pair<double, double>> ring;
+    for (int k = 0; k <= kPoints; ++k) {
+        const double angle = 2.0 * M_PI * (k % kPoints) / kPoints, r = 4.6;
+        ring.emplace_back(6.3 + r * std::cos(angle), 6.1 + 0.8 * r * std::sin(angle));
+    }
+    auto line = std::make_unique<CTrimLine>(static_cast<int>(ring.size()));
+    line->m_type = 1;
+    line->m_dir = 0;  // counter-clockwise, the right side removed: the inside stays
+    for (size_t k = 0; k < ring.size(); ++k) {
+        CTrimPoint& p = line->m_p[k];
+        CPoint3d at;
+        ASSERT_EQ(surface.Evaluate(ring[k].first, ring[k].second, at, 3), 0);
+        p.x = at.x, p.y = at.y, p.z = at.z, p.s = ring[k].first, p.t = ring[k].second;
+    }
+    const CTrimLineList group{line.get()};
+    auto inside = [&](double s, double t, double& nearest) {
+        bool in = false;
+        nearest = 1e9;
+        for (size_t k = 0; k + 1 < ring.size(); ++k) {
+            const auto [s1, t1] = ring[k];
+            const auto [s2, t2] = ring[k + 1];
+            if ((t1 > t) != (t2 > t) && s < s1 + (t - t1) * (s2 - s1) / (t2 - t1)) in = !in;
+            const double ds = s2 - s1, dt = t2 - t1;
+            const double u = std::clamp(((s - s1) * ds + (t - t1) * dt) / (ds * ds + dt * dt), 0.0, 1.0);
+            nearest = std::min(nearest, std::hypot(s - s1 - u * ds, t - t1 - u * dt));
+        }
+        return in;
+    };
+    for (double s = 1.05; s < 12.0; s += 0.17)
+        for (double t = 1.03; t < 12.0; t += 0.19) {
+            double nearest = 0.0;
+            const bool in = inside(s, t, nearest);
+            if (nearest < 0.01) continue;
+            ASSERT_EQ(surface.IsKeptByTrims(s, t, group), in ? 1 : 0) << s << ", " << t;
+        }
 }
 
 TEST(TrimRegion, HoleInTheSameGroupIsRemoved)
