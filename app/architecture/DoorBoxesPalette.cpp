@@ -14,6 +14,7 @@
 #include "architecture/smartwall.h"
 #include "architecture/wall_openings.h"
 #include "curves/segments/linkline.h"
+#include "document/paramfunc.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
@@ -246,6 +247,7 @@ void WorkArchitectDoorInWall(int flag, CVexoDoc* doc, void* view)
     rec->m_SillLevel = 95.0;
     rec->m_DoorType = 1;
     rec->m_Wall = CSelectPrim(static_cast<const CFigure*>(p.wall));
+    COpeningParams params(doc, p.solid);
     CParametr* dist = doc->AddParamAutoName(FormatString("%6.2f", d), p.solid);
     if (dist) rec->m_IdDist = dist->m_Id;
     rec->m_IdWidth = rec->m_IdHeight = 0;
@@ -253,6 +255,7 @@ void WorkArchitectDoorInWall(int flag, CVexoDoc* doc, void* view)
     const INT_PTR answer = RunModalBox(box);
     v->ClearTemporaries();
     if (answer != IDOK) {
+        params.PutBack();
         v->Redraw();
         return;
     }
@@ -260,9 +263,13 @@ void WorkArchitectDoorInWall(int flag, CVexoDoc* doc, void* view)
     rec->m_AxisSegment = SegmentRef(p.wall, p.link);
     BeginWallChange(doc, p);
     if (InsertDoorInWall(p.solid, rec.release(), 0) != 0) {
-        // A failed door leaves no cut behind.
-        p.solid->Rebuild(1);
+        // A door that cannot be made leaves nothing behind: no cut, no
+        // door, no parameter and no step to undo.
+        TakeBackOpening(doc, params);
+        doc->RedrawActiveView();
+        return;
     }
+    params.ToUndoGroup();
     doc->EndUndoGroup();
     p.solid->Tessellate(2.0, 0);
     doc->RedrawActiveView();
@@ -307,6 +314,7 @@ void WorkArchitectOpening(int flag, CVexoDoc* doc, void* view)
     const double w = doc->EvalExpression(box.m_Width), h = doc->EvalExpression(box.m_Height);
     const double d = DragMarker(p, v, w, h, 0.0, "Двигайте, пожалуйста, Проем вдоль стены");
 
+    COpeningParams params(doc, p.solid);
     CParametr* width = doc->AddParamAutoName(box.m_Width, p.solid);
     CParametr* height = doc->AddParamAutoName(box.m_Height, p.solid);
     CParametr* dist = doc->AddParamAutoName(FormatString("%6.2f", d), p.solid);
@@ -314,24 +322,38 @@ void WorkArchitectOpening(int flag, CVexoDoc* doc, void* view)
     const INT_PTR answer = RunModalBox(box);
     v->ClearTemporaries();
     if (answer != IDOK || !width || !height || !dist) {
+        params.PutBack();
         v->Redraw();
         return;
     }
-    width = doc->AddParam(box.m_WidthName, box.m_Width, p.solid, 1);
-    height = doc->AddParam(box.m_HeightName, box.m_Height, p.solid, 1);
-    const double level = doc->EvalExpression(box.m_Level);
-    dist->SetExpression(box.m_Distance, doc->GetParamOwner(dist));
-    g_OpeningKind = box.m_Type;
+    // The dialog shows the parameters just made under their own names: a
+    // changed text is their new expression (no question about a name the
+    // command itself took), another name makes or takes that parameter.
+    DWORD widthId = width->m_Id, heightId = height->m_Id, distId = dist->m_Id;
     CParamDataWall* wallData = WallRecordOfSolid(p.solid);
-    if (!wallData || !width || !height) return;
+    if (!wallData || ApplyOpeningParam(p.solid, widthId, box.m_WidthName, box.m_Width) != 0 ||
+        ApplyOpeningParam(p.solid, heightId, box.m_HeightName, box.m_Height) != 0 ||
+        ApplyOpeningParam(p.solid, distId, dist->GetName(), box.m_Distance) != 0) {
+        params.PutBack();
+        v->Redraw();
+        return;
+    }
+    width = p.solid->GetParametr(widthId);
+    height = p.solid->GetParametr(heightId);
+    const double level = doc->EvalExpression(box.m_Level);
+    g_OpeningKind = box.m_Type;
     const CSelectPrim segment = SegmentRef(p.wall, p.link);
     BeginWallChange(doc, p);
-    const bool cut =
-        CutDoorOpening(p.solid, p.wall, &segment, dist, level, nullptr, wallData, width, height, g_OpeningKind, 0) == 0;
-    if (!cut) p.solid->Rebuild(1);
+    if (CutDoorOpening(p.solid, p.wall, &segment, dist, level, nullptr, wallData, width, height, g_OpeningKind, 0) !=
+        0) {
+        // A refused opening leaves the wall and the table as they were:
+        // nothing to undo.
+        TakeBackOpening(doc, params);
+        doc->RedrawActiveView();
+        return;
+    }
+    params.ToUndoGroup();
     doc->EndUndoGroup();
-    // A refused opening leaves the wall as it was: nothing to undo.
-    if (!cut) doc->GetUndo()->DropLast();
     p.solid->Tessellate(2.0, 0);
     doc->RedrawActiveView();
 }
