@@ -9,6 +9,7 @@
 #include "app/boxes/ValueBoxes.h"
 #include "architecture/house_queries.h"
 #include "architecture/door.h"
+#include "architecture/opening_build.h"
 #include "architecture/paramdata.h"
 #include "architecture/smartline.h"
 #include "architecture/smartwall.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -261,16 +263,16 @@ void WorkArchitectDoorInWall(int flag, CVexoDoc* doc, void* view)
     }
     box.WriteParam(rec.get(), p.solid);
     rec->m_AxisSegment = SegmentRef(p.wall, p.link);
+    const std::set<CFigure*> before = AllFigures(doc);
     BeginWallChange(doc, p);
     if (InsertDoorInWall(p.solid, rec.release(), 0) != 0) {
         // A door that cannot be made leaves nothing behind: no cut, no
         // door, no parameter and no step to undo.
-        TakeBackOpening(doc, params);
-        doc->RedrawActiveView();
-        return;
+        TakeBackOpening(doc, p.solid, before, params);
+    } else {
+        params.ToUndoGroup();
+        doc->EndUndoGroup();
     }
-    params.ToUndoGroup();
-    doc->EndUndoGroup();
     p.solid->Tessellate(2.0, 0);
     doc->RedrawActiveView();
     // The next door.
@@ -343,17 +345,17 @@ void WorkArchitectOpening(int flag, CVexoDoc* doc, void* view)
     const double level = doc->EvalExpression(box.m_Level);
     g_OpeningKind = box.m_Type;
     const CSelectPrim segment = SegmentRef(p.wall, p.link);
+    const std::set<CFigure*> before = AllFigures(doc);
     BeginWallChange(doc, p);
     if (CutDoorOpening(p.solid, p.wall, &segment, dist, level, nullptr, wallData, width, height, g_OpeningKind, 0) !=
         0) {
         // A refused opening leaves the wall and the table as they were:
         // nothing to undo.
-        TakeBackOpening(doc, params);
-        doc->RedrawActiveView();
-        return;
+        TakeBackOpening(doc, p.solid, before, params);
+    } else {
+        params.ToUndoGroup();
+        doc->EndUndoGroup();
     }
-    params.ToUndoGroup();
-    doc->EndUndoGroup();
     p.solid->Tessellate(2.0, 0);
     doc->RedrawActiveView();
 }

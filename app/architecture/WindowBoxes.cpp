@@ -435,13 +435,20 @@ void COpeningParams::ToUndoGroup()
     m_Doc->GetUndo()->UndoCollectParams(m_Record);
 }
 
-void TakeBackOpening(CVexoDoc* doc, COpeningParams& params)
+void TakeBackOpening(CVexoDoc* doc, CSolid* solid, const std::set<CFigure*>& before, COpeningParams& params)
 {
-    // The undo puts back the wall and its solid as copied before the
-    // change and takes away whatever figure the failed build left.
-    doc->EndUndoGroup();
-    doc->GetUndo()->Undo();
     params.PutBack();
+    doc->EndUndoGroup();
+    doc->GetUndo()->DropLast();
+    // A group taken out takes its members with it: each left-over figure
+    // is looked for again before it goes.
+    const std::set<CFigure*> now = AllFigures(doc);
+    for (CFigure* f : now) {
+        if (before.count(f) || !AllFigures(doc).count(f)) continue;
+        if (auto* group = dynamic_cast<CGroup*>(f)) doc->DeleteGroup(group);
+        else doc->DeleteFigure(f, 0);
+    }
+    if (solid) solid->Rebuild(1);
 }
 
 int SetWindowIntoWall(CVexoDoc* doc, CSmartWall* wall, CSolid* solid, CParamDataWindow* data,
@@ -457,7 +464,8 @@ int SetWindowIntoWall(CVexoDoc* doc, CSmartWall* wall, CSolid* solid, CParamData
     const int result = InsertWindowInWall(solid, data, 0);
     CollectAdded(doc, before);
     if (result != 0) {
-        TakeBackOpening(doc, table);
+        TakeBackOpening(doc, solid, before, table);
+        solid->Tessellate(2.0, 0);
         return result;
     }
     if (params) params->ToUndoGroup();

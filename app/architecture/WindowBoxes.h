@@ -10,6 +10,8 @@
 #include "document/undo.h"
 #include "platform/dialog.h"
 
+#include <set>
+
 class CFigure;
 class CParamDataWindow;
 class CSmartWall;
@@ -129,10 +131,12 @@ private:
     CVexoDoc* m_Doc;
     CParamsRecord m_Record;
 };
-// Ends the open undo group of an opening that was not made: the group's
-// step is undone at once and leaves the undo list, and the table is put
-// back, so that the document and the list are as they were.
-void TakeBackOpening(CVexoDoc* doc, COpeningParams& params);
+// Ends the open undo group of an opening that was not made into the wall's
+// solid, begun when the document held the figures `before`: the table is
+// put back, the step leaves the undo list, whatever the failed build left
+// goes and the solid is built again, so that the document and the list are
+// as they were (the wall and its solid the same objects).
+void TakeBackOpening(CVexoDoc* doc, CSolid* solid, const std::set<CFigure*>& before, COpeningParams& params);
 // Cuts the window of the record into the wall's solid as one undo step
 // (the wall and its solid as they were, every figure the step adds and,
 // when given, the parameters the command made). A window that cannot be
