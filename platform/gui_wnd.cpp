@@ -24,6 +24,7 @@
 #include <QTimerEvent>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -153,14 +154,44 @@ void Forwarding<Base>::mouseReleaseEvent(QMouseEvent* e)
 
 namespace {
 bool g_DoubleClickPress = false;
+
+// The release of a press whose release went to a modal box, sent the way
+// the window system's own goes: through the top-level window, which hands
+// it to the widget that had the press and then lets go of the mouse.
+void EndPressTakenByModalBox(QWidget* w, QMouseEvent* e)
+{
+    QWidget* top = w->window();
+    QWindow* handle = top ? top->windowHandle() : nullptr;
+    if (!handle) {
+        if (QWidget::mouseGrabber() == w) w->releaseMouse();
+        return;
+    }
+    const QPointF at = w->mapTo(top, e->position());
+    QMouseEvent up(QEvent::MouseButtonRelease, at, e->globalPosition(), Qt::LeftButton, Qt::NoButton,
+                   e->modifiers());
+    QCoreApplication::sendEvent(handle, &up);
+    // A capture the press took outlives a release the owner ignores.
+    if (QWidget::mouseGrabber() == w) w->releaseMouse();
+}
 }  // namespace
 
 template <class Base>
 void Forwarding<Base>::mouseDoubleClickEvent(QMouseEvent* e)
 {
     link.buttonsHeld = e->buttons();
-    if (link.owner && e->button() == Qt::LeftButton)
+    if (link.owner && e->button() == Qt::LeftButton) {
         link.owner->OnLButtonDblClk(KeyFlags(e->modifiers(), e->buttons()), Pt(e->position()));
+        // A modal box the double click opened took the button's release:
+        // this window, which had the press (and, through it, the toolkit's
+        // hold of the mouse, and maybe a capture of its own), would never
+        // see the button come up, and every later click would come here
+        // wherever it was aimed. The press ends here instead, and the base
+        // does not hand it on as a new one.
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+            EndPressTakenByModalBox(this, e);
+            return;
+        }
+    }
     // The base hands the second press on as a press.
     const bool was = g_DoubleClickPress;
     g_DoubleClickPress = e->button() == Qt::LeftButton;

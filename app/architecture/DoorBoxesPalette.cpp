@@ -9,11 +9,13 @@
 #include "app/boxes/ValueBoxes.h"
 #include "architecture/house_queries.h"
 #include "architecture/door.h"
+#include "architecture/opening_build.h"
 #include "architecture/paramdata.h"
 #include "architecture/smartline.h"
 #include "architecture/smartwall.h"
 #include "architecture/wall_openings.h"
 #include "curves/segments/linkline.h"
+#include "document/paramfunc.h"
 #include "document/undo.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -246,6 +249,7 @@ void WorkArchitectDoorInWall(int flag, CVexoDoc* doc, void* view)
     rec->m_SillLevel = 95.0;
     rec->m_DoorType = 1;
     rec->m_Wall = CSelectPrim(static_cast<const CFigure*>(p.wall));
+    COpeningParams params(doc, p.solid);
     CParametr* dist = doc->AddParamAutoName(FormatString("%6.2f", d), p.solid);
     if (dist) rec->m_IdDist = dist->m_Id;
     rec->m_IdWidth = rec->m_IdHeight = 0;
@@ -253,17 +257,22 @@ void WorkArchitectDoorInWall(int flag, CVexoDoc* doc, void* view)
     const INT_PTR answer = RunModalBox(box);
     v->ClearTemporaries();
     if (answer != IDOK) {
+        params.PutBack();
         v->Redraw();
         return;
     }
     box.WriteParam(rec.get(), p.solid);
     rec->m_AxisSegment = SegmentRef(p.wall, p.link);
+    const std::set<CFigure*> before = AllFigures(doc);
     BeginWallChange(doc, p);
     if (InsertDoorInWall(p.solid, rec.release(), 0) != 0) {
-        // A failed door leaves no cut behind.
-        p.solid->Rebuild(1);
+        // A door that cannot be made leaves nothing behind: no cut, no
+        // door, no parameter and no step to undo.
+        TakeBackOpening(doc, p.solid, before, params);
+    } else {
+        params.ToUndoGroup();
+        doc->EndUndoGroup();
     }
-    doc->EndUndoGroup();
     p.solid->Tessellate(2.0, 0);
     doc->RedrawActiveView();
     // The next door.
@@ -307,6 +316,7 @@ void WorkArchitectOpening(int flag, CVexoDoc* doc, void* view)
     const double w = doc->EvalExpression(box.m_Width), h = doc->EvalExpression(box.m_Height);
     const double d = DragMarker(p, v, w, h, 0.0, "Двигайте, пожалуйста, Проем вдоль стены");
 
+    COpeningParams params(doc, p.solid);
     CParametr* width = doc->AddParamAutoName(box.m_Width, p.solid);
     CParametr* height = doc->AddParamAutoName(box.m_Height, p.solid);
     CParametr* dist = doc->AddParamAutoName(FormatString("%6.2f", d), p.solid);
@@ -314,24 +324,38 @@ void WorkArchitectOpening(int flag, CVexoDoc* doc, void* view)
     const INT_PTR answer = RunModalBox(box);
     v->ClearTemporaries();
     if (answer != IDOK || !width || !height || !dist) {
+        params.PutBack();
         v->Redraw();
         return;
     }
-    width = doc->AddParam(box.m_WidthName, box.m_Width, p.solid, 1);
-    height = doc->AddParam(box.m_HeightName, box.m_Height, p.solid, 1);
-    const double level = doc->EvalExpression(box.m_Level);
-    dist->SetExpression(box.m_Distance, doc->GetParamOwner(dist));
-    g_OpeningKind = box.m_Type;
+    // The dialog shows the parameters just made under their own names: a
+    // changed text is their new expression (no question about a name the
+    // command itself took), another name makes or takes that parameter.
+    DWORD widthId = width->m_Id, heightId = height->m_Id, distId = dist->m_Id;
     CParamDataWall* wallData = WallRecordOfSolid(p.solid);
-    if (!wallData || !width || !height) return;
+    if (!wallData || ApplyOpeningParam(p.solid, widthId, box.m_WidthName, box.m_Width) != 0 ||
+        ApplyOpeningParam(p.solid, heightId, box.m_HeightName, box.m_Height) != 0 ||
+        ApplyOpeningParam(p.solid, distId, dist->GetName(), box.m_Distance) != 0) {
+        params.PutBack();
+        v->Redraw();
+        return;
+    }
+    width = p.solid->GetParametr(widthId);
+    height = p.solid->GetParametr(heightId);
+    const double level = doc->EvalExpression(box.m_Level);
+    g_OpeningKind = box.m_Type;
     const CSelectPrim segment = SegmentRef(p.wall, p.link);
+    const std::set<CFigure*> before = AllFigures(doc);
     BeginWallChange(doc, p);
-    const bool cut =
-        CutDoorOpening(p.solid, p.wall, &segment, dist, level, nullptr, wallData, width, height, g_OpeningKind, 0) == 0;
-    if (!cut) p.solid->Rebuild(1);
-    doc->EndUndoGroup();
-    // A refused opening leaves the wall as it was: nothing to undo.
-    if (!cut) doc->GetUndo()->DropLast();
+    if (CutDoorOpening(p.solid, p.wall, &segment, dist, level, nullptr, wallData, width, height, g_OpeningKind, 0) !=
+        0) {
+        // A refused opening leaves the wall and the table as they were:
+        // nothing to undo.
+        TakeBackOpening(doc, p.solid, before, params);
+    } else {
+        params.ToUndoGroup();
+        doc->EndUndoGroup();
+    }
     p.solid->Tessellate(2.0, 0);
     doc->RedrawActiveView();
 }

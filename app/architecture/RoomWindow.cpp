@@ -27,13 +27,17 @@ void CRoomBox::AddWindowToWall(CVexoDoc* doc, CSmartWall* wall)
     CWindowWallBox box;
     auto data = std::make_unique<CParamDataWindow>(wall, wall->GetThickness(), 0, 0, static_cast<WORD>(box.m_Type + 1));
     data->m_SillLevel = 900.0;
+    COpeningParams params(doc, solid);
     CParametr* dist = doc->AddParamAutoName(FormatString("%6.2f", segment->GetLength() / 2.0), solid);
     if (!dist) return;
     data->m_IdDist = dist->m_Id;
     box.ReadParamSizes(data.get(), solid);
-    if (RunModalBox(box) != IDOK) return;
+    if (RunModalBox(box) != IDOK) {
+        params.PutBack();
+        return;
+    }
     box.WriteParam(data.get(), solid);
     data->m_AxisSegment.SetFigure(static_cast<const CFigure*>(wall));
     data->m_AxisSegment.SubIndex = segment->m_id;
-    SetWindowIntoWall(doc, wall, solid, data.get());
+    SetWindowIntoWall(doc, wall, solid, data.get(), &params);
 }

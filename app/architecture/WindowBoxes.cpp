@@ -397,6 +397,7 @@ void WorkArchitectWindowInWall(int flag, CVexoDoc* doc, void* view)
 
     auto data = std::make_unique<CParamDataWindow>(wall, t, 0, 0, static_cast<WORD>(box.m_Type + 1));
     data->m_SillLevel = 900.0;
+    COpeningParams params(doc, solid);
     CParametr* dist = doc->AddParamAutoName(FormatString("%6.2f", d), solid);
     if (!dist) return;
     data->m_IdDist = dist->m_Id;
@@ -405,26 +406,69 @@ void WorkArchitectWindowInWall(int flag, CVexoDoc* doc, void* view)
     const INT_PTR answer = RunModalBox(box);
     v->ClearTemporaries();
     if (answer != IDOK) {
+        params.PutBack();
         doc->RedrawActiveView();
         return;
     }
     box.WriteParam(data.get(), solid);
     data->m_AxisSegment.SetFigure(static_cast<const CFigure*>(wall));
     data->m_AxisSegment.SubIndex = segment->m_id;
-    const int result = SetWindowIntoWall(doc, wall, solid, data.get());
+    const int result = SetWindowIntoWall(doc, wall, solid, data.get(), &params);
     doc->RedrawActiveView();
     if (result == 0) CmdArchitectWindowInWall(doc);
 }
 
-int SetWindowIntoWall(CVexoDoc* doc, CSmartWall* wall, CSolid* solid, CParamDataWindow* data)
+COpeningParams::COpeningParams(CVexoDoc* doc, const CFigure* owner)
+    : m_Doc(doc), m_Record(RecordParams(doc, owner ? owner->m_PartID : CPartID()))
+{
+}
+
+void COpeningParams::PutBack()
+{
+    NoteAddedParams(m_Doc, m_Record);
+    RestoreParams(m_Doc, m_Record);
+}
+
+void COpeningParams::ToUndoGroup()
+{
+    NoteAddedParams(m_Doc, m_Record);
+    m_Doc->GetUndo()->UndoCollectParams(m_Record);
+}
+
+void TakeBackOpening(CVexoDoc* doc, CSolid* solid, const std::set<CFigure*>& before, COpeningParams& params)
+{
+    params.PutBack();
+    doc->EndUndoGroup();
+    doc->GetUndo()->DropLast();
+    // A group taken out takes its members with it: each left-over figure
+    // is looked for again before it goes.
+    const std::set<CFigure*> now = AllFigures(doc);
+    for (CFigure* f : now) {
+        if (before.count(f) || !AllFigures(doc).count(f)) continue;
+        if (auto* group = dynamic_cast<CGroup*>(f)) doc->DeleteGroup(group);
+        else doc->DeleteFigure(f, 0);
+    }
+    if (solid) solid->Rebuild(1);
+}
+
+int SetWindowIntoWall(CVexoDoc* doc, CSmartWall* wall, CSolid* solid, CParamDataWindow* data,
+                      COpeningParams* params)
 {
     if (!doc || !wall || !solid || !data) return 1;
+    COpeningParams none(doc, solid);
+    COpeningParams& table = params ? *params : none;
     doc->BeginUndoGroup();
     const std::set<CFigure*> before = AllFigures(doc);
     doc->UndoCollectChanged(solid->Clone(TRUE));
     doc->UndoCollectChanged(wall->Clone(TRUE));
     const int result = InsertWindowInWall(solid, data, 0);
     CollectAdded(doc, before);
+    if (result != 0) {
+        TakeBackOpening(doc, solid, before, table);
+        solid->Tessellate(2.0, 0);
+        return result;
+    }
+    if (params) params->ToUndoGroup();
     doc->EndUndoGroup();
     solid->Tessellate(2.0, 0);
     return result;

@@ -1,9 +1,12 @@
 // What a user sees of a house document, for comparing it before a step and
-// after that step's undo: every figure in list order, and the volume of the
-// shown solids.
+// after that step's undo: every figure in list order, the volume of the
+// shown solids, and the parameters of each storey's table (which the walls
+// and their openings are sized by).
 #pragma once
 
+#include "document/floor.h"
 #include "document/vexodoc.h"
+#include "history/parametr.h"
 #include "solids/solid.h"
 
 #include <string>
@@ -15,7 +18,17 @@ struct HouseState {
     // Each figure's id, kind and whether it is hidden, in list order.
     std::vector<std::string> figures;
     double volume = 0;
+    // "id name = expression = value", table by table.
+    std::vector<std::string> params;
 };
+
+inline void AddParams(CTableParams* table, std::vector<std::string>& out)
+{
+    for (int i = 0; table && i < table->GetCount(); ++i)
+        if (const CParametr* p = table->GetParam(i))
+            out.push_back(std::to_string(p->m_Id) + " " + p->m_Name.GetString() + " = " + p->m_Expression.GetString() +
+                          " = " + std::to_string(p->m_Value));
+}
 
 inline HouseState StateOf(CVexoDoc& doc)
 {
@@ -27,6 +40,10 @@ inline HouseState StateOf(CVexoDoc& doc)
                             (f->IsHidden() ? " hidden" : ""));
         if (auto* solid = dynamic_cast<CSolid*>(f); solid && !f->IsHidden()) s.volume += solid->GetVolume(0.5);
     }
+    CArray<CFloor*> floors;
+    doc.GetFloors(floors);
+    for (INT_PTR i = 0; i < floors.GetSize(); ++i)
+        if (floors[i]) AddParams(doc.GetParamTable(floors[i]->GetPartID()), s.params);
     return s;
 }
 

@@ -37,8 +37,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -1269,4 +1271,82 @@ TEST(GuiInput, ADragStartedByAQueuedPressGetsItsRelease)
         EXPECT_EQ(a.log, c.log);
         EXPECT_FALSE(a.tracking);
     }
+}
+
+// The window system's own entry for mouse input (exported by the toolkit's
+// GUI library): events go the way real ones do, past a modal box's block.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
+
+namespace {
+// A window that takes the mouse on a press and lets it go on the release,
+// as the 3D view does, and opens a modal box on a double click.
+class CapturingWnd : public CWnd {
+public:
+    std::vector<std::string> log;
+    std::function<void()> onDoubleClick;
+    void OnLButtonDown(UINT, CPoint p) override
+    {
+        log.push_back("down " + std::to_string(p.x));
+        SetCapture();
+    }
+    void OnLButtonUp(UINT, CPoint p) override
+    {
+        log.push_back("up " + std::to_string(p.x));
+        ReleaseCapture();
+    }
+    void OnLButtonDblClk(UINT, CPoint) override
+    {
+        log.push_back("double");
+        if (onDoubleClick) onDoubleClick();
+    }
+};
+}  // namespace
+
+// A double click opens a modal box, and the button comes up over the box.
+// Once the box is closed, a click elsewhere goes where it is aimed: not to
+// the window of the double click, which never saw its button come up.
+TEST(GuiInput, AClickAfterABoxADoubleClickOpenedGoesWhereItIsAimed)
+{
+    AfxEnsureToolkit();
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.LoadFrame(128));
+    frame.ShowWindow(SW_SHOW);
+    auto* top = reinterpret_cast<QWidget*>(frame.GetSafeHwnd());
+    top->resize(400, 300);
+    CapturingWnd view, other;
+    ASSERT_TRUE(view.CreateChild(&frame, 5, CRect(0, 0, 100, 100)));
+    ASSERT_TRUE(other.CreateChild(&frame, 6, CRect(150, 0, 250, 100)));
+    PumpWaitingMessages();
+    QWindow* window = top->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto* viewWidget = reinterpret_cast<QWidget*>(view.GetSafeHwnd());
+    auto* otherWidget = reinterpret_cast<QWidget*>(other.GetSafeHwnd());
+    const QPointF onView = viewWidget->mapTo(top, QPointF(20, 20));
+    const QPointF onOther = otherWidget->mapTo(top, QPointF(30, 20));
+    auto send = [&](QPointF at, Qt::MouseButtons state, QEvent::Type type, int time) {
+        qt_handleMouseEvent(window, at, window->mapToGlobal(at), state, Qt::LeftButton, type, Qt::NoModifier, time);
+    };
+    CDialog box(162);
+    view.onDoubleClick = [&] {
+        QTimer::singleShot(0, [&] {
+            // The button comes up while the box is open.
+            send(onView, Qt::NoButton, QEvent::MouseButtonRelease, 1030);
+            box.EndDialog(IDOK);
+        });
+        box.DoModal();
+    };
+    send(onView, Qt::LeftButton, QEvent::MouseButtonPress, 1000);
+    send(onView, Qt::NoButton, QEvent::MouseButtonRelease, 1010);
+    send(onView, Qt::LeftButton, QEvent::MouseButtonPress, 1020);
+    PumpWaitingMessages();
+    ASSERT_NE(std::find(view.log.begin(), view.log.end(), "double"), view.log.end());
+    EXPECT_FALSE(view.HasCapture());
+    view.log.clear();
+    send(onOther, Qt::LeftButton, QEvent::MouseButtonPress, 5000);
+    send(onOther, Qt::NoButton, QEvent::MouseButtonRelease, 5010);
+    PumpWaitingMessages();
+    EXPECT_EQ(other.log, (std::vector<std::string>{"down 30", "up 30"}));
+    EXPECT_EQ(view.log, std::vector<std::string>{});
 }

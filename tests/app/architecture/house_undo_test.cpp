@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -147,6 +148,16 @@ protected:
         }
         return best;
     }
+    // A button of the palette whose dialogs are all cancelled, then the plan.
+    void PressCancelling(UINT button)
+    {
+        SetModalBoxScript([](CDialog& box) -> INT_PTR {
+            box.ClickDlgButton(IDCANCEL);
+            return box.m_nModalResult;
+        });
+        Page()->Press(button);
+        Plan();
+    }
     // A button of the palette with its dialog answered, then the plan.
     void Press(UINT button, Fields fields = {})
     {
@@ -189,6 +200,10 @@ struct Row {
     std::function<void()> action;
     int steps;  // undo steps the user expects of the action
     std::function<void()> cleanup;
+    // Whether the undo gives back the storeys' parameter tables too. The
+    // room and the wall commands' undo still leaves the new walls'
+    // thickness and height parameters behind.
+    bool tablesBack = true;
 };
 
 }  // namespace
@@ -311,14 +326,14 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
              Answer({});
              app->GetMainFrame()->RunCommand(33250);
          },
-         1, nullptr},
+         1, nullptr, false},
         {"wall", nullptr,
          [&]() {
              Press(CArchitectBox::IDC_WALL);
              TypeWallPoints({"8000 0", "8000 4000"});
              panelOk();
          },
-         1, nullptr},
+         1, nullptr, false},
         {"window in wall", nullptr,
          [&]() {
              Press(CArchitectBox::IDC_WINDOW_IN_WALL, {{CWindowWallBox::IDC_WIDTH, "950"}});
@@ -352,6 +367,50 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
              Press(CArchitectBox::IDC_HOLE,
                    {{CWallHoleBox::IDC_WIDTH, "7000"}, {CWallHoleBox::IDC_DISTANCE, "0"}});
              DragAt(2000, 4000, 2000, 4000);
+             doc->end_scan();
+         },
+         0, nullptr},
+        // Openings that are not made leave the parameter table as it was:
+        // the next opening finds no name of theirs taken.
+        {"opening cancelled", nullptr,
+         [&]() {
+             PressCancelling(CArchitectBox::IDC_HOLE);
+             DragAt(2000, 4000, 3000, 4000);
+             doc->end_scan();
+         },
+         0, nullptr},
+        {"arched opening cancelled", nullptr,
+         [&]() {
+             PressCancelling(CArchitectBox::IDC_HOLE_ARCH);
+             DragAt(2000, 4000, 3000, 4000);
+             doc->end_scan();
+         },
+         0, nullptr},
+        {"door in wall cancelled", nullptr,
+         [&]() {
+             PressCancelling(CArchitectBox::IDC_DOOR_WALL);
+             DragAt(2000, 4000, 3000, 4000);
+             doc->end_scan();
+         },
+         0, nullptr},
+        {"window in wall cancelled", nullptr,
+         [&]() {
+             PressCancelling(CArchitectBox::IDC_WINDOW_IN_WALL);
+             DragAt(3000, 0, 3300, 0);
+             doc->end_scan();
+         },
+         0, nullptr},
+        {"door too wide for its wall (refused)", nullptr,
+         [&]() {
+             Press(CArchitectBox::IDC_DOOR_WALL, {{CDoorBox::IDC_WIDTH, "7000"}});
+             DragAt(2000, 4000, 2000, 4000);
+             doc->end_scan();
+         },
+         0, nullptr},
+        {"window too wide for its wall (refused)", nullptr,
+         [&]() {
+             Press(CArchitectBox::IDC_WINDOW_IN_WALL, {{CWindowWallBox::IDC_WIDTH, "7000"}});
+             DragAt(3000, 0, 3000, 0);
              doc->end_scan();
          },
          0, nullptr},
@@ -445,10 +504,15 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
         std::string told;
         for (const std::string& t : sink.texts) told += t + "\n";
         EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + r.steps) << told;
+        // Nothing the user did names a parameter twice.
+        EXPECT_EQ(told.find("Параметр с таким именем уже есть"), std::string::npos) << told;
         for (int i = 0; i < r.steps; ++i) app->GetMainFrame()->RunCommand(view3d::kCmdUndo);
         const HouseState after = StateOf(*doc);
         EXPECT_EQ(after.figures, before.figures);
         EXPECT_NEAR(after.volume, before.volume, before.volume * 1e-9);
+        if (r.tablesBack) {
+            EXPECT_EQ(after.params, before.params);
+        }
         if (r.cleanup) r.cleanup();
         for (CLineFig* l : lines)
             for (int i = 0; i < doc->GetNumFigure(0); ++i)
