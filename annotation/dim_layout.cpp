@@ -115,14 +115,14 @@ BOOL CDimension::MeasuresNothing()
     if (!doc) return TRUE;
     CPoint3d p2, p3;
     if (doc->GetPointOfPrim(&m_Ref1, &p2) != 0) {
-        SetStatusTextId(189);
+        TellWhyNothing(189);
         return TRUE;
     }
     if (doc->GetPointOfPrim(&m_Ref2, &p3) != 0) {
-        SetStatusTextId(190);
+        TellWhyNothing(190);
         return TRUE;
     }
     if (p2.DistanceTo(p3) != 0.0) return FALSE;
-    SetStatusTextId(182);
+    TellWhyNothing(182);
     return TRUE;
 }

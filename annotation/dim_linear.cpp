@@ -362,12 +362,12 @@ BOOL CDimensionOrth::MeasuresNothing()
     if (!doc) return TRUE;
     CPoint3d p, a, b;
     if (doc->GetPointOfPrim(&m_Ref1, &p) != 0) {
-        SetStatusTextId(189);
+        TellWhyNothing(189);
         return TRUE;
     }
     if (doc->GetLine(&m_Ref2, a, b) != 0) return TRUE;
     if (p.DistToLine(a, b) != 0.0) return FALSE;
-    SetStatusTextId(182);
+    TellWhyNothing(182);
     return TRUE;
 }
 

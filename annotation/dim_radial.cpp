@@ -84,7 +84,7 @@ BOOL CDimensionRound::MeasuresNothing()
     if (!GetDocument()) return TRUE;
     CRadiusData r;
     if (ReadCircle(r) == 0) return FALSE;
-    SetStatusTextId(191);
+    TellWhyNothing(191);
     return TRUE;
 }
 

@@ -87,7 +87,11 @@ void CDimension::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar << m_UserText << m_Prefix << m_Suffix << m_TextUnder << m_TextMode << m_Ref1 << m_Ref2;
         for (int i = 0; i < 7; ++i) ar << m_P[i].x << m_P[i].y << m_P[i].z;
-        ar << m_TextWidth << m_Spare << m_Arrow1 << m_Arrow2 << m_TextHeight << m_Offset << m_Spare1 << m_Spare2
+        // Without a document there is nothing to measure in: the bit stays
+        // clear, and a lost link was reported when it was read.
+        BYTE spare = static_cast<BYTE>(m_Spare & ~kSavedMeasuringNothing);
+        if (!m_LostLink && GetDocument() && MeasuresNothingQuietly()) spare |= kSavedMeasuringNothing;
+        ar << m_TextWidth << spare << m_Arrow1 << m_Arrow2 << m_TextHeight << m_Offset << m_Spare1 << m_Spare2
            << m_ValueKind << m_Spare3 << m_Spare4 << m_ScaleDivisor;
         return;
     }
@@ -103,15 +107,38 @@ void CDimension::Serialize(CArchive& ar)
 
 double CDimension::LayoutValue() const { return m_P[0].DistanceTo(m_P[1]); }
 
+void CDimension::TellWhyNothing(int textId) const
+{
+    if (!m_Quiet) SetStatusTextId(textId);
+}
+
+BOOL CDimension::MeasuresNothingQuietly()
+{
+    const bool was = m_Quiet;
+    m_Quiet = true;
+    const BOOL nothing = MeasuresNothing();
+    m_Quiet = was;
+    return nothing;
+}
+
+void CDimension::Renumbered(DWORD before)
+{
+    if (before != m_ID && m_Name == FormatString("Dimension %d", static_cast<int>(before)))
+        m_Name = FormatString("Dimension %d", static_cast<int>(m_ID));
+}
+
 void CDimension::CheckReferences(CVexoDoc* doc, std::vector<std::string>& told)
 {
     CFigure::CheckReferences(doc, told);
     m_LostLink = false;
-    if (!doc || !IsEmpty()) return;
+    if (!doc || !MeasuresNothingQuietly()) return;
+    // Saved measuring nothing: the file shows it as the user left it.
+    if (m_Spare & kSavedMeasuringNothing) return;
     m_LostLink = true;
     m_Value = LayoutValue();
-    told.push_back(FormatString("%s: measures nothing the document holds; kept as stored, it no longer follows "
-                                "the drawing",
+    // The user reads the load log: it speaks the program's language.
+    told.push_back(FormatString("%s: не измеряет ничего из документа; оставлен, как был сохранен, и больше не "
+                                "следует за чертежом",
                                 m_Name.GetString())
                        .GetString());
 }

@@ -96,6 +96,10 @@ public:
     // writes it back unchanged.
     void CheckReferences(CVexoDoc* doc, std::vector<std::string>& told) override;
     bool HasLostLink() const { return m_LostLink; }
+    // A name still the one made from the id it was created with follows the
+    // id its sheet or document gives it: a sheet numbers its own figures, so
+    // two dimensions made on one sheet would otherwise share one name.
+    void Renumbered(DWORD before) override;
 
     double GetValue() const { return m_Value; }
     // The value as the dimension writes it (divided by the scale divisor;
@@ -214,6 +218,16 @@ protected:
     // Set by CheckReferences (not stored): the kinds' layouts keep the
     // stored points instead of reading the references.
     bool m_LostLink = false;
+    // Bit of the stored spare byte: the dimension measured nothing when it
+    // was saved (its figures had been deleted), so it was not drawn then.
+    // Read back measuring nothing it is the same, not damage: it stays
+    // undrawn and unreported. Files without the bit read as before.
+    static constexpr BYTE kSavedMeasuringNothing = 0x01;
+    // The reason a kind measures nothing goes to the status bar unless the
+    // question is asked quietly (saving, reading).
+    void TellWhyNothing(int textId) const;
+    BOOL MeasuresNothingQuietly();
+    bool m_Quiet = false;  // not stored
 };
 
 // How a dimension's dialog is shown: the shell's dialogs, installed at

@@ -235,7 +235,9 @@ int CDraft::AddFigure(CFigure* fig)
     }
     if (fig->m_Type == FIG_TYPE_VIEW_DRAFT) return 0;
     m_Figures.Add(fig);
+    const DWORD before = fig->m_ID;
     fig->m_ID = m_NextID++;
+    fig->Renumbered(before);
     if (m_pDoc) fig->SetDocument(m_pDoc);
     return 0;
 }

@@ -478,6 +478,7 @@ int CFigure::GetSegmentKnots(const CSelectPrim* prim, CSelectPrim* first, CSelec
 
 void CFigure::Recalc() {}
 BOOL CFigure::IsEmpty() { return 1; }
+void CFigure::Renumbered(DWORD) {}
 
 CPoint3d CFigure::GetLabelPoint(CPoint3d& out)
 {

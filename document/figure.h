@@ -250,6 +250,9 @@ public:
     virtual CFigureAttributes& GetAttributes(CFigureAttributes& out);
     virtual int Accept(CUndoRedo* undo);
     virtual void SetDocument(CVexoDoc* doc);
+    // The holder (document or sheet) has just given the figure the id it
+    // keeps in place of the one it was made with (before).
+    virtual void Renumbered(DWORD before);
     virtual void GetPlaneAt(CView3d* view, CPlane& plane, CSelectPrim& prim);
     virtual int DeleteParamFunction(CObject* step);
     virtual int RefineForView(CView3d* view);

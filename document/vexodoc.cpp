@@ -199,7 +199,9 @@ int CVexoDoc::AddFigure(CFigure* figure, int newFigure)
         return 1;
     }
     const bool current = IndexIsCurrent();
+    const DWORD before = figure->m_ID;
     figure->m_ID = m_NextFigureId;
+    figure->Renumbered(before);
     if (m_UndoCollecting) UndoCollectAdded(figure);
     ++m_NextFigureId;
     figure->m_pDoc = this;

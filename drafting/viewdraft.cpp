@@ -507,6 +507,25 @@ void CViewDraft::ToDocument(CVexoDoc* doc)
     }
 }
 
+namespace {
+
+// A projected view's lines are the picture of its source figures: once none
+// of them is in the document (the user deleted the model, or the file was
+// saved after that) the picture shows nothing that exists and is not drawn.
+// The lines are kept, so an undo of the delete shows them again. A view
+// without a document, or one that shows figures directly, keeps them shown.
+bool ProjectionStands(const CViewDraft& view, CVexoDoc* doc)
+{
+    if (view.m_Lines.empty()) return false;
+    if (view.m_Live || !doc) return true;
+    for (INT_PTR i = 0; i < view.m_Sources.GetSize(); ++i)
+        if (const CDraftFigure* r = view.m_Sources.GetAt(i); r && doc->GetFigure(r->m_PartID, r->m_FigureID))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 void CViewDraft::DrawOn(CDrawDC* dc, double x0, double y0, double kx, double ky, bool outline)
 {
     if (!dc) return;
@@ -528,6 +547,7 @@ void CViewDraft::DrawOn(CDrawDC* dc, double x0, double y0, double kx, double ky,
             dc->RestorePen(token);
         }
     }
+    if (!ProjectionStands(*this, m_pDoc)) return;
     for (CLine2D* l : m_Lines) l->Draw2D(dc, ox, oy, f, static_cast<int>(ky), 0);
 }
 

@@ -6,6 +6,7 @@
 #include "annotation/dim_mark.h"
 #include "curves/figures/linefig.h"
 #include "document/draft.h"
+#include "drafting/viewdraft.h"
 #include "../document/doc_fixture.h"
 #include "record_fixtures/bytes.h"
 #include "support/recording_canvas.h"
@@ -265,6 +266,68 @@ TEST_F(LinearDimension, LinesAndHeadsOverTheThreeDimensionalView)
     EXPECT_FALSE(lost.Lines3D(4, lines, arrows));
 }
 
+// A sheet's dimensions measure the model through a view. The user deletes
+// the model: the dimensions measure nothing and are not drawn. Saved and
+// opened, the document shows the same: both are in the file, neither is
+// drawn nor reported, the document opens unchanged, and the two made on one
+// sheet carry names of their own.
+TEST_F(LinearDimension, DimensionsOfADeletedModelStayUndrawnAfterOpening)
+{
+    CLineFig* model = Points({{0, 0, 0}, {30, 40, 0}});
+    auto* sheet = new CDraft("S", 0, 0, 1.0);
+    ASSERT_EQ(doc.AddDraft(sheet), 0);
+    auto* view = new CViewDraft;
+    view->BuildLiveView(&doc);
+    sheet->AddView(view);
+    CSelectPrim a, b;
+    ASSERT_LT(view->PickPoint(CPoint3d(0, 0, 0), &a), 1e-6);
+    ASSERT_LT(view->PickPoint(CPoint3d(30, 40, 0), &b), 1e-6);
+    ASSERT_EQ(a.ViaView, view->m_ID);
+    std::vector<CDimension*> made = {new CDimensionHor(a, b), new CDimensionVert(a, b)};
+    for (CDimension* d : made) {
+        d->m_Offset = 10;
+        ASSERT_EQ(d->Rebuild(2), 0);
+        ASSERT_EQ(sheet->AddFigure(d), 0);
+        EXPECT_FALSE(d->IsEmpty());
+    }
+    EXPECT_NE(made[0]->m_Name, made[1]->m_Name);
+
+    ASSERT_EQ(doc.RemoveFigure(model), 0);
+    delete model;
+    for (CDimension* d : made) EXPECT_TRUE(d->IsEmpty());
+    const auto record = [](CDimension* d) { return fixtures::Store([&](CArchive& ar) { d->Serialize(ar); }); };
+    const fixtures::Bytes hor = record(made[0]);
+
+    const std::string path = PathOf("deleted.wrk");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    hooks.loadLogs.clear();
+    CVexoDoc back;
+    MakeActive(&back);
+    ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+    EXPECT_FALSE(hooks.LogSaid("не измеряет"));
+    EXPECT_FALSE(back.IsModified());
+    ASSERT_EQ(back.m_Drafts.GetSize(), 1);
+    auto* backSheet = static_cast<CDraft*>(back.m_Drafts.GetAt(0));
+    ASSERT_EQ(backSheet->m_Figures.GetSize(), 2);
+    std::vector<CDimension*> read;
+    for (CObject* o : backSheet->m_Figures) read.push_back(DynamicDowncast<CDimension>(o));
+    for (CDimension* d : read) {
+        ASSERT_NE(d, nullptr);
+        EXPECT_FALSE(d->HasLostLink());
+        EXPECT_TRUE(d->IsEmpty());
+        RecordingCanvas canvas;
+        {
+            RecordingCanvas::Use use(canvas);
+            d->Draw2D(nullptr, nullptr, 0, 0, 10, 10);
+        }
+        EXPECT_TRUE(canvas.lines.empty());
+        EXPECT_TRUE(canvas.texts.empty());
+    }
+    EXPECT_NE(read[0]->m_Name, read[1]->m_Name);
+    EXPECT_EQ(record(read[0]), hor);
+    MakeActive(&doc);
+}
+
 // A sheet's dimension whose measured line is missing from the file: the
 // load log says so, the dimension stays where it was with the value its
 // layout shows, draws that value, and a second save keeps it unchanged.
@@ -283,15 +346,18 @@ TEST_F(LinearDimension, LostMeasuredFigureIsReportedAndTheDimensionKept)
     ASSERT_NEAR(d->GetValue(), 30, 1e-9);
     ASSERT_EQ(sheet->AddFigure(d), 0);
     EXPECT_EQ(d->GetDocument(), &doc);
-    // The file lost the line; the dimension was written as it stood.
+    // The file lost the line; the dimension was written as it stood, as one
+    // that measured something (written without its document it is not asked
+    // whether it still does, as in any file that never had the line lost).
     ASSERT_EQ(sheet->DeleteFigure(line), 0);
+    d->SetDocument(nullptr);
     const auto sheetBytes = [](CDraft* s) { return fixtures::Store([&](CArchive& ar) { s->Serialize(ar); }); };
     const fixtures::Bytes stored = sheetBytes(sheet);
 
     CVexoDoc back;
     MakeActive(&back);
     doctest::LoadBytes(back, doctest::StoreBytes(doc));
-    EXPECT_TRUE(hooks.LogSaid("measures nothing the document holds"));
+    EXPECT_TRUE(hooks.LogSaid("не измеряет ничего из документа"));
     ASSERT_EQ(back.m_Drafts.GetSize(), 1);
     auto* backSheet = static_cast<CDraft*>(back.m_Drafts.GetAt(0));
     ASSERT_EQ(backSheet->m_Figures.GetSize(), 1);
@@ -318,7 +384,7 @@ TEST_F(LinearDimension, LostMeasuredFigureIsReportedAndTheDimensionKept)
     CVexoDoc third;
     MakeActive(&third);
     doctest::LoadBytes(third, doctest::StoreBytes(back));
-    EXPECT_TRUE(hooks.LogSaid("measures nothing the document holds"));
+    EXPECT_TRUE(hooks.LogSaid("не измеряет ничего из документа"));
     ASSERT_EQ(third.m_Drafts.GetSize(), 1);
     EXPECT_EQ(sheetBytes(static_cast<CDraft*>(third.m_Drafts.GetAt(0))), drawn);
     MakeActive(&doc);

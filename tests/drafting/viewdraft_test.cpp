@@ -287,6 +287,59 @@ TEST_F(Views, PicksReachTheFiguresWhereTheViewShowsThem)
     EXPECT_EQ(v->RemoveFigure(line), 1);
 }
 
+namespace {
+// Counts the strokes a drawing makes.
+class StrokeCount : public CDrawDC {
+public:
+    void MoveTo(int, int) override {}
+    void LineTo(int, int) override { ++strokes; }
+    int strokes = 0;
+};
+int Strokes(CViewDraft& v)
+{
+    StrokeCount dc;
+    v.DrawOn(&dc, 0, 0, 1, 1, false);
+    return dc.strokes;
+}
+}  // namespace
+
+// The picture of a projected view is of its model: with the model deleted it
+// shows nothing, the undo of the delete shows it again, and a file saved
+// after the delete opens without it (and unchanged).
+TEST_F(Views, AProjectionOfADeletedModelIsNotDrawn)
+{
+    AddTwoBlocks();
+    CDraft* sheet = NewSheet();
+    auto* v = new CViewDraft(CViewDraft::kFront, &doc);
+    ASSERT_EQ(v->Project(&doc), 0);
+    sheet->AddView(v);
+    const int drawn = Strokes(*v);
+    ASSERT_GT(drawn, 0);
+
+    std::vector<CFigure*> model;
+    for (int i = 0; i < doc.GetNumFigure(0); ++i) model.push_back(doc.Get_Figure_by_index(i));
+    for (CFigure* f : model) ASSERT_EQ(doc.RemoveFigure(f), 0);
+    EXPECT_EQ(Strokes(*v), 0);
+    for (CFigure* f : model) ASSERT_EQ(doc.RestoreFigure(f), 0);
+    EXPECT_EQ(Strokes(*v), drawn);
+
+    for (CFigure* f : model) {
+        ASSERT_EQ(doc.RemoveFigure(f), 0);
+        delete f;
+    }
+    const std::string path = PathOf("deleted.wrk");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    CVexoDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+    EXPECT_FALSE(back.IsModified());
+    ASSERT_EQ(back.m_Drafts.GetSize(), 1);
+    auto* backSheet = static_cast<CDraft*>(back.m_Drafts.GetAt(0));
+    ASSERT_EQ(backSheet->m_Views.GetSize(), 1);
+    auto* backView = DynamicDowncast<CViewDraft>(backSheet->m_Views.GetAt(0));
+    ASSERT_NE(backView, nullptr);
+    EXPECT_EQ(Strokes(*backView), 0);
+}
+
 TEST_F(Views, ReprojectingKeepsTheOldLinesWhenNothingIsLeft)
 {
     AddTwoBlocks();
