@@ -243,6 +243,11 @@ bool DropSlab(CFloor& floor, CVexoDoc* doc, CSolid* solid)
     return true;
 }
 
+// Whether an undo step is being taken: it gives the storey back as it
+// stood before the step, and what the step took away and put back (a slab
+// past the rooms there are now included) stays as the step had it.
+bool Undoing(const CFloor& floor) { return !floor.m_PutBack.empty(); }
+
 }  // namespace
 
 int UpdateSlabsFromPieces(CFloor& floor, CVexoDoc* doc, OutlinePieces pieces)
@@ -262,13 +267,14 @@ int FitSlabsToWalls(CFloor& floor, CVexoDoc* doc)
     // Slabs past the rooms there are now go, their references with them;
     // references of slabs the user deleted stay as they are.
     const std::vector<CSolid*> slabs = GetSlabs(floor, doc);
-    for (size_t i = rooms; i < slabs.size(); ++i) {
+    for (size_t i = Undoing(floor) ? slabs.size() : rooms; i < slabs.size(); ++i) {
         const CSelectPrim ref(slabs[i]);
         if (DropSlab(floor, doc, slabs[i])) continue;
         for (INT_PTR k = floor.m_Slabs.GetSize() - 1; k >= 0; --k)
             if (floor.m_Slabs[k].ID == ref.ID && floor.m_Slabs[k].PartID == ref.PartID) floor.m_Slabs.RemoveAt(k);
     }
     if (!outlines.outer) {
+        if (Undoing(floor)) return 0;
         if (!DropSlab(floor, doc, GetCeiling(floor, doc))) floor.m_Ceiling = CSelectPrim();
         return 0;
     }

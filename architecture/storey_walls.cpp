@@ -276,7 +276,7 @@ void StoreyUndone(CFloor& floor, CVexoDoc* doc)
     // A wall whose solid the undo put back has it as it was; so has a wall
     // put back whole, whose copy brings its solid and members back with it
     // (built again, a door in it would get new members).
-    RefitStorey(floor, [&floor](CSmartWall* w) {
+    const auto putBack = [&floor](CSmartWall* w) {
         CSolid* solid = w->GetSolid();
         if (!solid) return false;
         for (const CSelectPrim& r : floor.m_PutBack) {
@@ -284,7 +284,17 @@ void StoreyUndone(CFloor& floor, CVexoDoc* doc)
             if (r.ID == w->m_ID && CPartID::IsEqual(r.PartID, w->m_PartID)) return true;
         }
         return false;
-    });
+    };
+    RefitStorey(floor, putBack);
+    // The walls the put-back wall may meet were rebuilt when it left (an end
+    // that butted into its face got free, and nothing of that end names
+    // it): they are rebuilt against it again, as they were before.
+    const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(&floor);
+    for (CSmartWall* back : walls) {
+        if (!putBack(back)) continue;
+        for (CSmartWall* w : walls)
+            if (w != back && !putBack(w) && w->MayMeet(back)) w->m_NeedsRebuild = 1;
+    }
     FinishRefit(floor, doc);
 }
 

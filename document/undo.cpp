@@ -298,8 +298,10 @@ void CUndoRedo::WriteUndoView(const CPoint3d& o, const CPoint3d& X, const CPoint
     Append(step);
 }
 
-void CUndoRedo::WriteUndoDeleted()
+void CUndoRedo::WriteUndoDeleted(bool withAdded)
 {
+    std::vector<CSelectPrim> added;
+    if (withAdded) added.swap(m_Added);
     if (m_Deleted.empty()) return;
     if (m_pDoc) m_pDoc->SetModifiedFlag(true);
     auto* step = new CRestoreData;
@@ -312,6 +314,7 @@ void CUndoRedo::WriteUndoDeleted()
         }
         step->m_pData->m_Figures.push_back(f);
     }
+    step->m_pData->m_Refs = std::move(added);
     m_Deleted.clear();
     Append(step);
 }
@@ -645,6 +648,10 @@ int CUndoRedo::UndoDeleted(CRestoreData* step)
     CRestoreList* data = step->m_pData;
     if (!data) return 1;
     int result = 0;
+    // What the delete added goes before what it took comes back.
+    for (const CSelectPrim& ref : data->m_Refs)
+        if (CFigure* f = m_pDoc->GetFigureOfPrim(&ref)) m_pDoc->DeleteFigure(f, 0);
+    data->m_Refs.clear();
     for (CFigure*& f : data->m_Figures) {
         CFigure* fig = f;
         f = nullptr;

@@ -156,7 +156,9 @@ public:
     void WriteUndoScale(const CArray<CSelectPrim>* selection, const CPoint3d& centre, double kx, double ky, double kz);
     void WriteUndoSelection(const CArray<CSelectPrim>* selection);
     void WriteUndoView(const CPoint3d& o, const CPoint3d& X, const CPoint3d& Y, const CPoint3d& Z);
-    void WriteUndoDeleted();
+    // The collected deleted figures as one step; with withAdded the figures
+    // collected as added meanwhile go with it, and its undo deletes them.
+    void WriteUndoDeleted(bool withAdded = false);
     void WriteUndoCollected();
     void EndUndoGroup();
     void WriteUndoGroup(CGroup* group);

@@ -1347,13 +1347,19 @@ void CVexoDoc::DeleteFiguresUndoable(const std::vector<CFigure*>& figures)
             if (Get_Figure_by_index(i) == figure) return true;
         return false;
     };
+    // What a storey's refit adds meanwhile (a slab for a group of walls the
+    // delete split off) is recorded with the step, and its undo takes it
+    // away again. Inside an open undo group the group records it.
+    const bool inGroup = m_UndoCollecting != 0;
+    m_UndoCollecting = 1;
     for (CFigure* f : figures) {
         if (!f || !inLists(f)) continue;
         f->Unhighlight();
         m_UndoRedo->UndoCollectDeleted(f);
         RemoveFigure(f);
     }
-    m_UndoRedo->WriteUndoDeleted();
+    m_UndoCollecting = inGroup ? 1 : 0;
+    m_UndoRedo->WriteUndoDeleted(!inGroup);
     RedrawActiveView();
 }
 

@@ -2,6 +2,7 @@
 // of four walls around a room, of one free wall, of none; levels, a ceiling
 // the user deleted, a changed plan, and an extrusion that fails.
 #include "../document/doc_fixture.h"
+#include "house_state.h"
 #include "wall_fixture.h"
 #include "architecture/paramdata.h"
 #include "architecture/roof_gable.h"
@@ -920,6 +921,53 @@ TEST_F(StoreyWalls, DeletingEverythingAtOnceSkipsWhatAWallTookWithIt)
     EXPECT_EQ(doc.GetNumFigure(0), 0);
     doc.GetUndo()->Undo();
     EXPECT_EQ(CSmartWall::WallsOf(floor).size(), size_t(4));
+}
+
+// Two closed houses in one storey joined by a wall: a wall deleted and the
+// delete undone gives back the very figures (ids, order, shown or hidden)
+// and the volume, whether the wall belonged to the second house (its room
+// goes with it) or was the only link between the two (the outline splits
+// and the second house's walls may bring a slab of their own).
+TEST_F(StoreyWalls, ADeleteInTwoJoinedHousesIsUndoneToTheSameFiguresAndVolume)
+{
+    using wall_fixture::P;
+    const std::vector<CPoint3d> second{P(8000, 0), P(12000, 0), P(12000, 4000), P(8000, 4000)};
+    struct Case {
+        const char* name;
+        size_t gone;  // index among the storey's walls
+    };
+    // Walls 0-3 are the room, 4-7 the second house, 8 the joining wall.
+    const Case cases[] = {
+        {"a wall of the second house", 7},
+        {"another wall of the second house", 5},
+        {"a wall of the room", 2},
+        {"the joining wall", 8},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        for (size_t i = 0; i < 4; ++i) Draw({kRoomCorners[i], kRoomCorners[(i + 1) % 4]}, 300, 2700);
+        for (size_t i = 0; i < 4; ++i) Draw({second[i], second[(i + 1) % 4]}, 300, 2700);
+        Draw({P(6000, 2000), P(8000, 2000)}, 300, 2700);
+        Regenerate();
+        ASSERT_EQ(UpdateSlabs(*floor, &doc), 0) << c.name;
+        ASSERT_EQ(GetSlabs(*floor, &doc).size(), 2u) << c.name;
+        const house_state::HouseState before = house_state::StateOf(doc);
+        // The two rooms' slabs: 5700 x 3700 and 3700 x 3700, 100 thick.
+        double slabs = 0;
+        for (CSolid* s : GetSlabs(*floor, &doc)) slabs += s->GetVolume(0.5);
+        EXPECT_NEAR(slabs, (5700.0 * 3700 + 3700.0 * 3700) * 100, 1.0) << c.name;
+
+        const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(floor);
+        ASSERT_EQ(walls.size(), 9u) << c.name;
+        doc.DeleteFiguresUndoable({walls[c.gone]});
+        doc.GetUndo()->Undo();
+
+        const house_state::HouseState after = house_state::StateOf(doc);
+        EXPECT_EQ(after.figures, before.figures) << c.name;
+        EXPECT_NEAR(after.volume, before.volume, before.volume * 1e-9) << c.name;
+        EXPECT_EQ(GetSlabs(*floor, &doc).size(), 2u) << c.name;
+        TearDown();
+    }
 }
 
 // A wall's thickness changed through its parameter: the walls join again and

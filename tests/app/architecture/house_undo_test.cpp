@@ -24,9 +24,11 @@
 #include "architecture/door.h"
 #include "architecture/wall_openings.h"
 #include "architecture/dormer.h"
+#include "architecture/smartline.h"
 #include "architecture/smartroof.h"
 #include "architecture/smartwall.h"
 #include "architecture/window.h"
+#include "curves/segments/linkline.h"
 #include "document/floor.h"
 #include "document/paramfunc.h"
 #include "document/undo.h"
@@ -523,6 +525,67 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
         lines.clear();
         // The room stays for the rows after it.
         if (std::string(r.name) == "room") r.action();
+    }
+}
+
+// The room and a second closed house at x 8000-12000 joined to it by a wall
+// (6000,2000)-(8000,2000), all in one storey: each wall deleted by a click
+// and the delete undone gives back the very figures and the volume, both
+// for a wall of the second house (its room loses its slab) and for the
+// joining wall, the only link between the two (the outline splits).
+TEST_F(HouseUndo, DeletesInTwoJoinedHousesAreUndoneToTheExactFiguresAndVolume)
+{
+    MessageCapture sink;
+    sink.answer = IDOK;
+    Answer({});
+    app->GetMainFrame()->RunCommand(33250);
+    Press(CArchitectBox::IDC_WALL);
+    TypeWallPoints({"8000 0", "12000 0", "12000 4000", "8000 4000", "8000 0"});
+    if (CFloorBox* panel = GetFloorBox(doc)) panel->ClickDlgButton(IDOK);
+    Press(CArchitectBox::IDC_WALL);
+    TypeWallPoints({"6000 2000", "8000 2000"});
+    if (CFloorBox* panel = GetFloorBox(doc)) panel->ClickDlgButton(IDOK);
+    doc->end_scan();
+    ASSERT_EQ(CSmartWall::WallsOf(Storey()).size(), 9u);
+
+    struct Case {
+        const char* name;
+        double x, y;  // where the delete click goes
+    };
+    const Case cases[] = {
+        {"the second house's wall the joining wall meets", 8000, 3000},
+        {"the second house's south wall", 9500, 0},
+        {"the second house's north wall", 9500, 4000},
+        {"the joining wall", 7000, 2000},
+        {"the room's wall the joining wall meets", 6000, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->end_scan();
+        const HouseState before = StateOf(*doc);
+        const int steps = doc->GetUndo()->GetNumSteps();
+        const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(Storey());
+        CmdDelete(doc);
+        Plan();
+        // On the wall's axis at the top of the walls.
+        int x = 0, y = 0;
+        view->WorldToScreen(CPoint3d(c.x, c.y, 2700), x, y);
+        Click(x, y);
+        doc->end_scan();
+        // The wall under the click went.
+        const std::vector<CSmartWall*> left = CSmartWall::WallsOf(Storey());
+        ASSERT_EQ(left.size(), 8u);
+        for (CSmartWall* w : walls)
+            if (std::find(left.begin(), left.end(), w) == left.end()) {
+                const CLinkLine* axis = w->GetGener() ? w->GetGener()->GetLink(0) : nullptr;
+                ASSERT_NE(axis, nullptr);
+                EXPECT_LT(axis->DistanceXY(CPoint3d(c.x, c.y, 0)), 1.0);
+            }
+        ASSERT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+        app->GetMainFrame()->RunCommand(view3d::kCmdUndo);
+        const HouseState after = StateOf(*doc);
+        EXPECT_EQ(after.figures, before.figures);
+        EXPECT_NEAR(after.volume, before.volume, before.volume * 1e-9);
     }
 }
 
