@@ -108,17 +108,20 @@ void CGrid2D::Serialize(CArchive& ar)
     CRejectSharedObjects owner(ar);
     CObArray rows;
     const size_t loadedBefore = ar.LoadedObjects().size();
-    const auto dropAll = [&rows, &ar, loadedBefore] {
-        // Cells of a row that broke off are in no row: the archive dropped
-        // the row, the cells it had read stay among the objects loaded.
+    // Rows are read one level below this table, their objects two.
+    const unsigned elementDepth = ar.ReadDepth() + 2;
+    const auto dropAll = [&rows, &ar, loadedBefore, elementDepth] {
+        // The objects of a row that broke off are in no row: the archive
+        // dropped the row, the objects it had read stay among those loaded,
+        // whatever their class (what they own in turn lies deeper and goes
+        // with them).
         std::set<const CObject*> inRows;
         for (CObject* o : rows)
             if (auto* row = DynamicDowncast<CObArray>(o))
                 for (CObject* c : *row) inRows.insert(c);
         const std::vector<CObject*>& loaded = ar.LoadedObjects();
         for (size_t i = loadedBefore; i < loaded.size(); ++i)
-            if (loaded[i] && loaded[i]->IsKindOf(RUNTIME_CLASS(CGridCell)) && !inRows.count(loaded[i]))
-                delete loaded[i];
+            if (loaded[i] && ar.LoadedDepth(i) == elementDepth && !inRows.count(loaded[i])) delete loaded[i];
         for (CObject* o : rows) {
             auto* row = DynamicDowncast<CObArray>(o);
             if (row)

@@ -604,16 +604,20 @@ CObject* CArchive::ReadObject(const CRuntimeClass* required)
     AddLoadEntry({nullptr, obj.get()});
     UINT savedSchema = m_ObjectSchema;
     m_ObjectSchema = schema;
+    ++m_ReadDepth;
     try {
         obj->Serialize(*this);
     } catch (...) {
         // The half-read object dies here; nothing may refer to it again.
         m_LoadArray[slot].obj = nullptr;
         m_ObjectSchema = savedSchema;
+        --m_ReadDepth;
         throw;
     }
     m_ObjectSchema = savedSchema;
     m_Loaded.push_back(obj.get());
+    m_LoadedDepth.push_back(m_ReadDepth);
+    --m_ReadDepth;
     return obj.release();
 }
 

@@ -149,6 +149,12 @@ public:
 
     // Every object this loading archive created and fully read, in order.
     const std::vector<CObject*>& LoadedObjects() const { return m_Loaded; }
+    // How many object reads enclosed the reading of LoadedObjects()[i], its
+    // own included; and how many enclose the code running now. An owner
+    // that breaks off can so tell the objects it read itself from those
+    // they own in turn.
+    unsigned LoadedDepth(size_t i) const { return m_LoadedDepth[i]; }
+    unsigned ReadDepth() const { return m_ReadDepth; }
 
     CDocument* m_pDocument = nullptr;
 
@@ -248,6 +254,8 @@ private:
     // Loading: entries by index (0 is the null pointer).
     std::vector<LoadEntry> m_LoadArray;
     std::vector<CObject*> m_Loaded;
+    std::vector<unsigned> m_LoadedDepth;
+    unsigned m_ReadDepth = 0;
     UINT m_ObjectSchema = static_cast<UINT>(-1);
 };
 
