@@ -3,6 +3,7 @@
 // command: each user step is one undo step (none when nothing is done),
 // and one undo gives back the very figures in their order and the volume.
 #include "view3d_window/app_view_fixture.h"
+#include "wall_grips.h"
 
 #include "../../architecture/house_state.h"
 
@@ -134,21 +135,6 @@ protected:
         for (int i = 0; i < doc->GetNumFigure(0); ++i)
             if (auto* f = dynamic_cast<T*>(doc->Get_Figure_by_index(i))) found = f;
         return found;
-    }
-    CGrip* GripNear(const CPoint3d& p, WORD kind)
-    {
-        CGrip* best = nullptr;
-        double bestDistance = 1e300;
-        for (INT_PTR i = 0; i < doc->GetGripCount(); ++i) {
-            auto* g = dynamic_cast<CGrip*>(doc->GripAt(i));
-            if (!g || g->m_Prim.Kind != kind) continue;
-            const double d = g->m_Point.DistanceTo(p);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = g;
-            }
-        }
-        return best;
     }
     // A button of the palette whose dialogs are all cancelled, then the plan.
     void PressCancelling(UINT button)
@@ -418,7 +404,7 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
          0, nullptr},
         {"corner dragged", [&]() { Press(CArchitectBox::IDC_SKETCH); },
          [&]() {
-             CGrip* corner = GripNear(CPoint3d(6000, 4000, 0), 10);
+             CGrip* corner = WallGripNear(doc, CPoint3d(6000, 4000, 0), 10);
              ASSERT_NE(corner, nullptr);
              for (const CPoint3d& p : {CPoint3d(6500, 4000, 0), CPoint3d(7000, 4000, 0)})
                  if (!corner->DragStep(p)) break;

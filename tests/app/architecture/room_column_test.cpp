@@ -4,6 +4,7 @@
 // cylinder from two parameters, and a wall's end, arc or Bezier grip dragged is one
 // undo step that puts the walls, the slab and the ceiling back.
 #include "view3d_window/app_view_fixture.h"
+#include "wall_grips.h"
 
 #include "app/architecture/ArchitectBox.h"
 #include "app/architecture/FloorBox.h"
@@ -112,23 +113,6 @@ protected:
         EXPECT_EQ(a.slabs, b.slabs) << what;
         EXPECT_NEAR(a.slabVolume, b.slabVolume, 1e-6 * std::max(1.0, b.slabVolume)) << what;
         EXPECT_NEAR(a.ceilingVolume, b.ceilingVolume, 1e-6 * std::max(1.0, b.ceilingVolume)) << what;
-    }
-    // The document's grip whose reference names the wall's axis point kind
-    // (10 an end, 11 an arc middle) nearest to the point.
-    CGrip* GripNear(const CPoint3d& p, WORD kind)
-    {
-        CGrip* best = nullptr;
-        double bestDistance = 1e300;
-        for (INT_PTR i = 0; i < doc->GetGripCount(); ++i) {
-            auto* g = dynamic_cast<CGrip*>(doc->GripAt(i));
-            if (!g || g->m_Prim.Kind != kind) continue;
-            const double d = g->m_Point.DistanceTo(p);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = g;
-            }
-        }
-        return best;
     }
     // A drag as the view runs it: steps towards the cursor points, then the
     // release.
@@ -330,7 +314,7 @@ TEST_F(RoomsAndColumns, GripDragsAreOneUndoStepEach)
     ASSERT_EQ(built.slabs, 1u);
 
     // The corner (6000, 4000) goes out to (7000, 4000): the room grows.
-    CGrip* corner = GripNear(CPoint3d(6000, 4000, 0), 10);
+    CGrip* corner = WallGripNear(doc, CPoint3d(6000, 4000, 0), 10);
     ASSERT_NE(corner, nullptr);
     ASSERT_NEAR(corner->m_Point.DistanceTo(CPoint3d(6000, 4000, 0)), 0.0, 1e-6);
     const int steps = doc->GetUndo()->GetNumSteps();
@@ -343,7 +327,7 @@ TEST_F(RoomsAndColumns, GripDragsAreOneUndoStepEach)
     UndoAsTheUserDoes();
     ExpectSame(Measure(floor), built, "after the end grip's undo");
     // The walls are joined again: a second drag moves both walls at the corner.
-    corner = GripNear(CPoint3d(6000, 4000, 0), 10);
+    corner = WallGripNear(doc, CPoint3d(6000, 4000, 0), 10);
     ASSERT_NE(corner, nullptr);
     EXPECT_NEAR(corner->m_Point.DistanceTo(CPoint3d(6000, 4000, 0)), 0.0, 1e-6);
 
@@ -368,7 +352,7 @@ TEST_F(RoomsAndColumns, GripDragsAreOneUndoStepEach)
     EXPECT_GT(bent.slabVolume, built.slabVolume);
     Page()->Press(CArchitectBox::IDC_SKETCH);
     // The arc's grip in its middle drags it further out, to y = -900.
-    CGrip* arc = GripNear(through, 11);
+    CGrip* arc = WallGripNear(doc, through, 11);
     ASSERT_NE(arc, nullptr);
     EXPECT_NEAR(arc->m_Point.y, through.y, 1.0);
     const int arcSteps = doc->GetUndo()->GetNumSteps();
@@ -400,7 +384,7 @@ TEST_F(RoomsAndColumns, GripDragsAreOneUndoStepEach)
     EXPECT_EQ(doc->GetUndo()->GetNumSteps(), bezierSteps + 1);
     CSmartWall* right = CSmartWall::WallsOf(floor)[2];
     ASSERT_EQ(right->GetGener()->GetLink(0, 0)->GetType(), LINK_BEZIER);
-    CGrip* control = GripNear(CPoint3d(6000, 4000 - 4000.0 / 3, 0), 10);
+    CGrip* control = WallGripNear(doc, CPoint3d(6000, 4000 - 4000.0 / 3, 0), 10);
     ASSERT_NE(control, nullptr);
     ASSERT_NEAR(control->m_Point.DistanceTo(CPoint3d(6000, 4000 - 4000.0 / 3, 0)), 0.0, 1e-6);
     Drag(control, {CPoint3d(6500, 4000 - 4000.0 / 3, 0), CPoint3d(7000, 4000 - 4000.0 / 3, 0)});
