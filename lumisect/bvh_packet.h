@@ -206,13 +206,7 @@ inline void NearestHalf(const Octree& o, const RayPacket& p, int first, unsigned
                 if (!lanes) continue;
                 const PacketBvhEntry e{w.child[c], w.count[c], lanes, NearestEntry(enter, lanes)};
                 PrefetchBvh(e.child, e.count, nodes, packs);
-                // Farthest first on the stack, so the nearest is taken next.
-                int at = top++;
-                while (at > base && stack[at - 1].t0 < e.t0) {
-                    stack[at] = stack[at - 1];
-                    --at;
-                }
-                stack[at] = e;
+                PushFarthestFirst(stack, top, base, e);
             }
         } else {
             NearestInLeaf(packs + cur.child, cur.count, h, cur.lanes, best);

@@ -204,13 +204,7 @@ inline void NearestPacketBvh(const Octree& o, const RayPacket& p, Hit* out)
                 if (!lanes) continue;
                 const PacketBvhEntry16 e{w.child[c], w.count[c], lanes, NearestEntry16(enter, lanes)};
                 PrefetchBvh(e.child, e.count, nodes, packs);
-                // Farthest first on the stack, so the nearest is taken next.
-                int at = top++;
-                while (at > base && stack[at - 1].t0 < e.t0) {
-                    stack[at] = stack[at - 1];
-                    --at;
-                }
-                stack[at] = e;
+                PushFarthestFirst(stack, top, base, e);
             }
         } else {
             NearestInLeaf16(packs + cur.child, cur.count, h, cur.lanes, best);

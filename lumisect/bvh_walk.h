@@ -289,6 +289,19 @@ inline void PrefetchBvh(uint32_t child, uint32_t count, const BvhNode* nodes, co
     }
 }
 
+// Pushes a child's entry among those one node pushed (from base up),
+// keeping them farthest first so that the nearest is taken off next.
+template <typename Entry>
+inline void PushFarthestFirst(Entry* stack, int& top, int base, const Entry& e)
+{
+    int at = top++;
+    while (at > base && stack[at - 1].t0 < e.t0) {
+        stack[at] = stack[at - 1];
+        --at;
+    }
+    stack[at] = e;
+}
+
 // The mask of the children of node w the ray meets with kMinT < t <= tmax
 // (boxes widened by the octree walk's slack; the caller passes tmax already
 // widened, as tmax * kSlackAbove), with where it enters each in dist[] when
@@ -390,12 +403,7 @@ inline Hit NearestBvhWalk(const Octree& o, const BvhRay& r, float tmax)
                     const int c = __builtin_ctz(met);
                     const BvhEntry e{w.child[c], w.count[c], dist[c]};
                     PrefetchBvh(e.child, e.count, nodes, packs);
-                    int at = top++;
-                    while (at > base && stack[at - 1].t0 < e.t0) {
-                        stack[at] = stack[at - 1];
-                        --at;
-                    }
-                    stack[at] = e;
+                    PushFarthestFirst(stack, top, base, e);
                 }
                 cur = {w.child[nearest], w.count[nearest], dist[nearest]};
                 PrefetchBvh(cur.child, cur.count, nodes, packs);
