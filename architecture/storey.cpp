@@ -55,16 +55,22 @@ void PutOnLayer(CFloor& floor, CFigure& figure, const char* layer)
     if (CLayer* l = floor.Get_Layer_by_Name(layer)) figure.SetLayer(l->m_Number);
 }
 
+// Takes the figure out of the storey's list; false when it is not there.
+bool TakeOutOfFloor(CFloor& floor, CFigure* figure)
+{
+    for (INT_PTR i = 0; i < floor.m_Figures.GetSize(); ++i)
+        if (floor.m_Figures[i] == figure) {
+            floor.RemoveFigureAt(static_cast<int>(i));
+            return true;
+        }
+    return false;
+}
+
 // Takes the figure out of the storey's list and destroys it.
 void DropFigure(CFloor& floor, CFigure* figure)
 {
     if (!figure) return;
-    for (INT_PTR i = 0; i < floor.m_Figures.GetSize(); ++i) {
-        if (floor.m_Figures[i] == figure) {
-            floor.RemoveFigureAt(static_cast<int>(i));
-            break;
-        }
-    }
+    TakeOutOfFloor(floor, figure);
     delete figure;
 }
 
@@ -231,15 +237,8 @@ bool DropSlab(CFloor& floor, CVexoDoc* doc, CSolid* solid)
         DropFigure(floor, line);
         return false;
     }
-    for (CFigure* f : {static_cast<CFigure*>(solid), line}) {
-        if (!f) continue;
-        for (INT_PTR i = 0; i < floor.m_Figures.GetSize(); ++i)
-            if (floor.m_Figures[i] == f) {
-                floor.RemoveFigureAt(static_cast<int>(i));
-                doc->UndoCollectDeleted(f);
-                break;
-            }
-    }
+    for (CFigure* f : {static_cast<CFigure*>(solid), line})
+        if (f && TakeOutOfFloor(floor, f)) doc->UndoCollectDeleted(f);
     return true;
 }
 
