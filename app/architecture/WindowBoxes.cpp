@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -455,8 +456,10 @@ int SetWindowIntoWall(CVexoDoc* doc, CSmartWall* wall, CSolid* solid, CParamData
                       COpeningParams* params)
 {
     if (!doc || !wall || !solid || !data) return 1;
-    COpeningParams none(doc, solid);
-    COpeningParams& table = params ? *params : none;
+    // Without the command's own record, the table as it stands now.
+    std::optional<COpeningParams> own;
+    if (!params) own.emplace(doc, solid);
+    COpeningParams& table = params ? *params : *own;
     doc->BeginUndoGroup();
     const std::set<CFigure*> before = AllFigures(doc);
     doc->UndoCollectChanged(solid->Clone(TRUE));
