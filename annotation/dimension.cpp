@@ -41,13 +41,15 @@ void UpdateSheetDimension(CFigure& figure)
     if (auto* d = DynamicDowncast<CDimension>(&figure)) d->UpdateScale();
 }
 const bool g_SheetUpdaterInstalled = (CDraft::SetDimensionUpdater(&UpdateSheetDimension), true);
+// The name a dimension is given after its id, until the user names it.
+CString DefaultName(DWORD id) { return FormatString("Dimension %d", static_cast<int>(id)); }
 }  // namespace
 void SetDimensionEditor(DimensionEditor editor) { g_Editor = editor; }
 DimensionEditor GetDimensionEditor() { return g_Editor; }
 
 CDimension::CDimension() : CFigure(FIG_TYPE_DIMENSION, kDimensionColor)
 {
-    m_Name = FormatString("Dimension %d", static_cast<int>(m_ID));
+    m_Name = DefaultName(m_ID);
     m_TextHeight = GetDraftOptions().sizeDimensText;
 }
 
@@ -123,8 +125,7 @@ BOOL CDimension::MeasuresNothingQuietly()
 
 void CDimension::Renumbered(DWORD before)
 {
-    if (before != m_ID && m_Name == FormatString("Dimension %d", static_cast<int>(before)))
-        m_Name = FormatString("Dimension %d", static_cast<int>(m_ID));
+    if (before != m_ID && m_Name == DefaultName(before)) m_Name = DefaultName(m_ID);
 }
 
 void CDimension::CheckReferences(CVexoDoc* doc, std::vector<std::string>& told)

@@ -266,8 +266,6 @@ int CVexoDoc::RestoreFigure(CFigure* figure)
     return 0;
 }
 
-
-
 int CVexoDoc::RemoveFigureAt(int index)
 {
     if (index >= 0 && index < m_Figures.GetSize()) {
