@@ -285,6 +285,10 @@ public:
     double m_Thickness = 0.0;
     double m_BaseLevel = 0.0;
     BYTE m_NeedsRebuild = 0;
+    // Set by the last regeneration when the wall's faces came to end
+    // elsewhere (another wall's face came to meet an end, or left it); the
+    // wall is then marked for rebuilding too. Not stored.
+    BYTE m_FacesMoved = 0;
     BYTE m_ShowAxis = 1;
     std::vector<CFigure*> m_Doors;    // borrowed
     std::vector<CFigure*> m_Windows;  // borrowed

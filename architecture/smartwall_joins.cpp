@@ -118,6 +118,52 @@ private:
     std::vector<CSmartWall*> m_Cached;
 };
 
+// The ends of every wall's two faces before the passes. A wall whose faces
+// end elsewhere after them is built again: an end that another wall's face
+// came to meet (that wall drawn or moved later) is cut back to that face,
+// and one left free again reaches its axis end.
+class FaceEndsWatch {
+public:
+    explicit FaceEndsWatch(const std::vector<CSmartWall*>& walls)
+    {
+        for (CSmartWall* w : walls) {
+            w->m_FacesMoved = 0;
+            m_Before.emplace_back(w, Ends(*w));
+        }
+    }
+    FaceEndsWatch(const FaceEndsWatch&) = delete;
+    FaceEndsWatch& operator=(const FaceEndsWatch&) = delete;
+
+    void MarkMoved()
+    {
+        for (const auto& [w, before] : m_Before) {
+            // A wall that had no faces yet is built anyway.
+            if (before.empty()) continue;
+            const std::vector<CPoint3d> now = Ends(*w);
+            bool moved = now.size() != before.size();
+            for (size_t i = 0; !moved && i < now.size(); ++i)
+                moved = now[i].DistanceTo(before[i]) > CSmartLine::kTolerance;
+            if (!moved) continue;
+            w->m_FacesMoved = 1;
+            w->m_NeedsRebuild = 1;
+        }
+    }
+
+private:
+    static std::vector<CPoint3d> Ends(CSmartWall& w)
+    {
+        std::vector<CPoint3d> ends;
+        for (CSmartLine* face : {w.m_OffsetRight, w.m_OffsetLeft}) {
+            if (!face || face->GetLinkCount() == 0) return {};
+            ends.push_back(*face->GetPoints());
+            ends.push_back(*face->GetLastPoint());
+        }
+        return ends;
+    }
+
+    std::vector<std::pair<CSmartWall*, std::vector<CPoint3d>>> m_Before;
+};
+
 std::vector<CSmartWall*> CSmartWall::OtherWalls()
 {
     std::vector<CSmartWall*> walls;
@@ -686,6 +732,7 @@ int CSmartWall::RegenerateWalls(CFloor* floor)
     RemoveDeletedWalls(floor);
     std::vector<CSmartWall*> walls = WallsOf(floor);
     WallPassScope pass(walls);
+    FaceEndsWatch ends(walls);
     for (CSmartWall* w : walls) w->UpdateAxisAndOpenings();
     for (CSmartWall* w : walls) w->ClearTouches();
     for (CSmartWall* w : walls) w->CreateOffsets();
@@ -694,6 +741,7 @@ int CSmartWall::RegenerateWalls(CFloor* floor)
     for (CSmartWall* w : walls) w->SortButts();
     for (CSmartWall* w : walls) w->CutFaceSpans();
     for (CSmartWall* w : walls) w->AddSpanDimensions();
+    ends.MarkMoved();
     return 0;
 }
 
@@ -701,11 +749,13 @@ bool CSmartWall::RegenerateWallsShort(CFloor* floor, bool faceDetail)
 {
     std::vector<CSmartWall*> walls = WallsOf(floor);
     WallPassScope pass(walls);
+    FaceEndsWatch ends(walls);
     for (CSmartWall* w : walls) w->UpdateAxisAndOpenings();
     for (CSmartWall* w : walls) w->ClearTouches();
     for (CSmartWall* w : walls)
         if (w->CreateOffsets() != 0) return false;
     for (CSmartWall* w : walls) w->UpdateOffsets();
+    ends.MarkMoved();
     if (!faceDetail) return true;
     for (CSmartWall* w : walls) w->RecordButtJoints();
     for (CSmartWall* w : walls) w->SortButts();

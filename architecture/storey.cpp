@@ -1,6 +1,8 @@
 #include "architecture/storey.h"
 
 #include "architecture/smartline.h"
+#include "curves/pointlist/line.h"
+#include "curves/pointlist/lineenv.h"
 #include "curves/segments/linkline.h"
 #include "document/floor.h"
 #include "document/layer.h"
@@ -10,12 +12,16 @@
 #include "platform/messages.h"
 #include "solids/solid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace {
 
 WallPiecesSource g_WallPieces = nullptr;
+// How near the corners of a slab's line and of a room's loop must lie for
+// the slab to be that room's already.
+constexpr double kSameOutline = 0.01;
 const StoreyWallModel* g_WallModel = nullptr;
 
 // Width plus depth of the line's box in world axes: how the outer loop is
@@ -85,6 +91,72 @@ int Reshape(CSolid& solid, CVexoDoc* doc, const CSmartLine& outline)
     return solid.UpdateFunction(&failing) ? 1 : 0;
 }
 
+// A closed loop of the plan: its line, its size as PlanSize gives it, and
+// the polygon of its plan with that polygon's area.
+struct PlanLoop {
+    std::unique_ptr<CSmartLine> line;
+    double size = 0.0;
+    std::vector<CPoint3d> polygon;
+    double area = 0.0;
+};
+
+std::vector<CPoint3d> PlanPolygon(CSmartLine& line)
+{
+    std::vector<CPoint3d> pts;
+    std::unique_ptr<CLine> approx(line.Approximate(CurveModelTolerance()));
+    if (!approx) return pts;
+    for (int i = 0; i < approx->np(); ++i) pts.push_back(*approx->GetPoint(i));
+    // The closing point repeats the first.
+    if (pts.size() > 1 && pts.front().DistanceTo(pts.back()) < CSmartLine::kTolerance) pts.pop_back();
+    return pts;
+}
+
+double PolygonArea(const std::vector<CPoint3d>& pts)
+{
+    double twice = 0.0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const CPoint3d& a = pts[i];
+        const CPoint3d& b = pts[(i + 1) % pts.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return twice / 2;
+}
+
+// Distance in plan from p to the segment ab.
+double DistanceToSegment(const CPoint3d& p, const CPoint3d& a, const CPoint3d& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// 1 inside, 0 outside, -1 on the boundary (within the tolerance).
+int PointInPolygon(const CPoint3d& p, const std::vector<CPoint3d>& poly)
+{
+    bool inside = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const CPoint3d &a = poly[i], &b = poly[j];
+        if (DistanceToSegment(p, a, b) < CSmartLine::kTolerance) return -1;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside ? 1 : 0;
+}
+
+// Whether the loop inner lies inside the loop outer. The faces of walls do
+// not cross, so the first point of inner off outer's boundary decides; a
+// loop that touches outer all round (the same loop twice) is not inside.
+bool Encloses(const PlanLoop& outer, const PlanLoop& inner)
+{
+    if (outer.polygon.size() < 3 || inner.polygon.empty() || inner.area >= outer.area) return false;
+    for (const CPoint3d& p : inner.polygon) {
+        const int where = PointInPolygon(p, outer.polygon);
+        if (where >= 0) return where == 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<CSmartLine> ChainLoop(OutlinePieces& pieces)
@@ -111,22 +183,42 @@ std::unique_ptr<CSmartLine> ChainLoop(OutlinePieces& pieces)
 
 StoreyOutlines CollectOutlines(OutlinePieces pieces)
 {
-    StoreyOutlines out;
-    double largest = 0.0;
-    size_t outer = 0;
+    std::vector<PlanLoop> all;
     while (!pieces.empty()) {
         std::unique_ptr<CSmartLine> chain = ChainLoop(pieces);
         if (!chain || !chain->IsClosed()) continue;
-        const double size = PlanSize(*chain);
-        if (size > largest) {
-            largest = size;
-            outer = out.loops.size();
-        }
-        out.loops.push_back(std::move(chain));
+        PlanLoop loop;
+        loop.size = PlanSize(*chain);
+        loop.polygon = PlanPolygon(*chain);
+        loop.area = std::fabs(PolygonArea(loop.polygon));
+        loop.line = std::move(chain);
+        all.push_back(std::move(loop));
     }
-    if (out.loops.empty()) return out;
-    out.outer = std::move(out.loops[outer]);
-    out.loops.erase(out.loops.begin() + static_cast<std::ptrdiff_t>(outer));
+    StoreyOutlines out;
+    if (all.empty()) return out;
+    // A loop inside no other is a house's outer outline; one inside exactly
+    // one is a room's. Deeper loops go round walls standing in a room (or a
+    // house built inside one), whose floor that room's slab already is.
+    std::vector<int> depth(all.size(), 0);
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = 0; j < all.size(); ++j)
+            if (i != j && Encloses(all[j], all[i])) ++depth[i];
+    // The ceiling goes over the largest outline; a loop inside another is
+    // smaller than it, so the largest of all is an outer one.
+    double largest = 0.0;
+    size_t outer = all.size();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (depth[i] == 0 && all[i].size > largest) {
+            largest = all[i].size;
+            outer = i;
+        }
+    if (outer == all.size()) outer = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i == outer)
+            out.outer = std::move(all[i].line);
+        else if (depth[i] == 1)
+            out.loops.push_back(std::move(all[i].line));
+    }
     return out;
 }
 
@@ -200,24 +292,6 @@ int UpdateFloor(CFloor& floor, CVexoDoc* doc, CSolid* slab, const CSmartLine& ou
 
 namespace {
 
-// The ceiling over the outer outline grown by 10 and a slab per room loop.
-int BuildFromOutlines(CFloor& floor, CVexoDoc* doc, StoreyOutlines& outlines)
-{
-    if (!outlines.outer) return 0;
-    // Grown outwards: to the left of a line that runs clockwise.
-    const double d = outlines.outer->GetWinding() == 1 ? kCeilingRise : -kCeilingRise;
-    std::unique_ptr<CSmartLine> grown(outlines.outer->MakeOffset(d, 0));
-    outlines.outer.reset();
-    int failed = 0;
-    if (!grown || UpdateCeiling(floor, doc, *grown) != 0) failed = 1;
-    const std::vector<CSolid*> slabs = GetSlabs(floor, doc);
-    for (size_t i = 0; i < outlines.loops.size(); ++i) {
-        CSolid* slab = i < slabs.size() ? slabs[i] : nullptr;
-        if (UpdateFloor(floor, doc, slab, *outlines.loops[i], static_cast<int>(i)) != 0) failed = 1;
-    }
-    return failed;
-}
-
 // Whether the step being taken is recorded for undo: a delete collecting
 // what it takes away, or an undo group.
 bool UndoIsCollecting(CVexoDoc* doc)
@@ -242,10 +316,88 @@ bool DropSlab(CFloor& floor, CVexoDoc* doc, CSolid* solid)
     return true;
 }
 
-// Whether an undo step is being taken: it gives the storey back as it
-// stood before the step, and what the step took away and put back (a slab
-// past the rooms there are now included) stays as the step had it.
-bool Undoing(const CFloor& floor) { return !floor.m_PutBack.empty(); }
+// A slab that is no longer wanted goes, and its reference with it unless
+// the undo keeps the slab.
+void DropSlabAndReference(CFloor& floor, CVexoDoc* doc, CSolid* slab)
+{
+    const CSelectPrim ref(slab);
+    if (DropSlab(floor, doc, slab)) return;
+    for (INT_PTR k = floor.m_Slabs.GetSize() - 1; k >= 0; --k)
+        if (floor.m_Slabs[k].ID == ref.ID && floor.m_Slabs[k].PartID == ref.PartID) floor.m_Slabs.RemoveAt(k);
+}
+
+// Whether an undo step being taken puts the slab (or the ceiling) back: it
+// gives the storey back as it stood before the step, and what the step
+// took away and puts back (a slab past the rooms there are now included)
+// stays as the step had it.
+bool PutBack(const CFloor& floor, const CFigure* slab)
+{
+    if (!slab) return false;
+    for (const CSelectPrim& r : floor.m_PutBack)
+        if (r.ID == slab->m_ID && CPartID::IsEqual(r.PartID, slab->m_PartID)) return true;
+    return false;
+}
+
+// Whether the slab's source line runs round the same plan as the loop.
+bool SameOutline(CSolid& slab, CVexoDoc* doc, const std::vector<CPoint3d>& loop)
+{
+    auto* line = dynamic_cast<CSmartLine*>(slab.GetSourceSketch(doc));
+    if (!line) return false;
+    const std::vector<CPoint3d> own = PlanPolygon(*line);
+    if (own.size() != loop.size()) return false;
+    for (const CPoint3d& p : own) {
+        bool found = false;
+        for (const CPoint3d& q : loop) found = found || std::hypot(p.x - q.x, p.y - q.y) < kSameOutline;
+        if (!found) return false;
+    }
+    return true;
+}
+
+// The slab each room gets: a slab already lying over a room stays with it,
+// so a room keeps its slab (and what the user gave it) when the loops come
+// in another order, as they do once two houses are joined; the other rooms
+// take the other slabs in order, and null where none is left. The slabs no
+// room took are put in spare.
+std::vector<CSolid*> SlabsOfRooms(CFloor& floor, CVexoDoc* doc, const OutlinePieces& rooms, std::vector<CSolid*>& spare)
+{
+    spare = GetSlabs(floor, doc);
+    std::vector<CSolid*> ofRoom(rooms.size(), nullptr);
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        const std::vector<CPoint3d> loop = PlanPolygon(*rooms[i]);
+        for (auto it = spare.begin(); it != spare.end(); ++it)
+            if (SameOutline(**it, doc, loop)) {
+                ofRoom[i] = *it;
+                spare.erase(it);
+                break;
+            }
+    }
+    for (size_t i = 0; i < rooms.size() && !spare.empty(); ++i)
+        if (!ofRoom[i]) {
+            ofRoom[i] = spare.front();
+            spare.erase(spare.begin());
+        }
+    return ofRoom;
+}
+
+// The ceiling over the outer outline grown by 10 and a slab per room. The
+// slabs no room takes go, but for those an undo step puts back.
+int BuildFromOutlines(CFloor& floor, CVexoDoc* doc, StoreyOutlines& outlines)
+{
+    if (!outlines.outer) return 0;
+    std::vector<CSolid*> spare;
+    const std::vector<CSolid*> slabs = SlabsOfRooms(floor, doc, outlines.loops, spare);
+    for (CSolid* s : spare)
+        if (!PutBack(floor, s)) DropSlabAndReference(floor, doc, s);
+    // Grown outwards: to the left of a line that runs clockwise.
+    const double d = outlines.outer->GetWinding() == 1 ? kCeilingRise : -kCeilingRise;
+    std::unique_ptr<CSmartLine> grown(outlines.outer->MakeOffset(d, 0));
+    outlines.outer.reset();
+    int failed = 0;
+    if (!grown || UpdateCeiling(floor, doc, *grown) != 0) failed = 1;
+    for (size_t i = 0; i < outlines.loops.size(); ++i)
+        if (UpdateFloor(floor, doc, slabs[i], *outlines.loops[i], static_cast<int>(i)) != 0) failed = 1;
+    return failed;
+}
 
 }  // namespace
 
@@ -262,22 +414,15 @@ int FitSlabsToWalls(CFloor& floor, CVexoDoc* doc)
     if (g_WallPieces) pieces = g_WallPieces(floor, doc, walls);
     StoreyOutlines outlines;
     if (walls > 0) outlines = CollectOutlines(std::move(pieces));
-    const size_t rooms = outlines.outer ? outlines.loops.size() : 0;
-    // Slabs past the rooms there are now go, their references with them;
-    // references of slabs the user deleted stay as they are.
-    const std::vector<CSolid*> slabs = GetSlabs(floor, doc);
-    for (size_t i = Undoing(floor) ? slabs.size() : rooms; i < slabs.size(); ++i) {
-        const CSelectPrim ref(slabs[i]);
-        if (DropSlab(floor, doc, slabs[i])) continue;
-        for (INT_PTR k = floor.m_Slabs.GetSize() - 1; k >= 0; --k)
-            if (floor.m_Slabs[k].ID == ref.ID && floor.m_Slabs[k].PartID == ref.PartID) floor.m_Slabs.RemoveAt(k);
-    }
-    if (!outlines.outer) {
-        if (Undoing(floor)) return 0;
-        if (!DropSlab(floor, doc, GetCeiling(floor, doc))) floor.m_Ceiling = CSelectPrim();
-        return 0;
-    }
-    return BuildFromOutlines(floor, doc, outlines);
+    if (outlines.outer) return BuildFromOutlines(floor, doc, outlines);
+    // No outline left: the slabs and the ceiling go, but for what an undo
+    // step puts back.
+    for (CSolid* s : GetSlabs(floor, doc))
+        if (!PutBack(floor, s)) DropSlabAndReference(floor, doc, s);
+    CSolid* ceiling = GetCeiling(floor, doc);
+    if (ceiling && PutBack(floor, ceiling)) return 0;
+    if (!DropSlab(floor, doc, ceiling)) floor.m_Ceiling = CSelectPrim();
+    return 0;
 }
 
 void SetWallPiecesSource(WallPiecesSource source) { g_WallPieces = source; }
@@ -289,6 +434,19 @@ int UpdateSlabs(CFloor& floor, CVexoDoc* doc)
     OutlinePieces pieces = g_WallPieces(floor, doc, walls);
     if (walls == 0) return 0;
     return UpdateSlabsFromPieces(floor, doc, std::move(pieces));
+}
+
+int UpdateSlabsCollecting(CFloor& floor, CVexoDoc* doc)
+{
+    if (!g_WallPieces || !doc) return UpdateSlabs(floor, doc);
+    int walls = 0;
+    OutlinePieces pieces = g_WallPieces(floor, doc, walls);
+    if (walls == 0) return 0;
+    const BYTE collecting = doc->m_UndoCollecting;
+    doc->m_UndoCollecting = 1;
+    const int result = UpdateSlabsFromPieces(floor, doc, std::move(pieces));
+    doc->m_UndoCollecting = collecting;
+    return result;
 }
 
 void SetStoreyWallModel(const StoreyWallModel* model) { g_WallModel = model; }

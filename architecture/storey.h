@@ -5,7 +5,8 @@
 //
 // The walls hand in the pieces of their plan: the trimmed lines of both of
 // their faces and a cap across every free end. The pieces are chained into
-// closed loops; the largest loop is the outer outline, the others are rooms.
+// closed loops; the largest loop is the outer outline, the loops directly
+// inside an outline are rooms.
 // Each slab is an extrusion of a hidden smart line that the storey keeps, so
 // a later update only gives the line its new shape and replays the slab.
 #pragma once
@@ -30,7 +31,12 @@ std::unique_ptr<CSmartLine> ChainLoop(OutlinePieces& pieces);
 
 // Chains all pieces: closed chains are loops, open ones are dropped. The
 // outer outline is the first loop of the largest plan size (width plus depth
-// of its box); it leaves the loop list. Nothing at all without a loop.
+// of its box). The rooms are the loops that lie inside exactly one other
+// loop: the inner faces round a room. The outer outline of a second house
+// standing apart, or the outline of a wall standing free in a room, is
+// neither, so the slabs of a set of walls do not depend on whether its
+// houses were drawn apart and joined later or drawn joined. Nothing at all
+// without a loop.
 struct StoreyOutlines {
     std::unique_ptr<CSmartLine> outer;
     OutlinePieces loops;
@@ -68,7 +74,8 @@ CSolid* GetCeiling(CFloor& floor, CVexoDoc* doc);
 
 // Slabs and ceiling from the plan pieces of the walls: nothing without a
 // closed loop; otherwise the ceiling over the outer outline grown by 10 and a
-// slab per further loop. 0 when every slab was made.
+// slab per room, slab i over room i. Slabs past the last room go (see
+// UpdateSlabs). 0 when every slab was made.
 int UpdateSlabsFromPieces(CFloor& floor, CVexoDoc* doc, OutlinePieces pieces);
 
 // Where the pieces of a storey's walls come from: the wall model installs it.
@@ -76,12 +83,18 @@ int UpdateSlabsFromPieces(CFloor& floor, CVexoDoc* doc, OutlinePieces pieces);
 using WallPiecesSource = OutlinePieces (*)(CFloor& floor, CVexoDoc* doc, int& wallCount);
 void SetWallPiecesSource(WallPiecesSource source);
 
-// The storey's slabs from its walls: with no wall, nothing changes.
+// The storey's slabs from its walls: with no wall, nothing changes. Slabs
+// beyond the rooms the walls enclose (a room opened, or a slab a storey of
+// an older file kept under a house's outer outline) go with their lines;
+// in a step recorded for undo they go to the undo, which puts them back.
 int UpdateSlabs(CFloor& floor, CVexoDoc* doc);
 
+// As UpdateSlabs, with the slabs (and the ceiling) it adds or takes away
+// collected for undo; what the walls' own rebuild adds is not.
+int UpdateSlabsCollecting(CFloor& floor, CVexoDoc* doc);
+
 // The storey's slabs made to fit its walls as they stand after walls were
-// taken back: as UpdateSlabs, but slabs beyond the rooms the walls now
-// enclose go with their lines, and with no closed outline (no walls left)
+// taken back: as UpdateSlabs, and with no closed outline (no walls left)
 // the ceiling goes too. 0 when every slab left was made.
 int FitSlabsToWalls(CFloor& floor, CVexoDoc* doc);
 

@@ -218,11 +218,11 @@ namespace {
 // The storey's walls relinked, their joins made mutual again, regenerated;
 // then the solids of the marked walls and the slabs. A wall for which
 // keepMark answers true is rebuilt only when it was marked before the
-// passes (no solid, a join taken back or let go): the passes mark every
-// mitred wall, and a rebuild makes the frames and glass of its windows
-// anew under new ids.
+// passes (no solid, a join taken back or let go), or with facesMoved when
+// its faces came to end elsewhere: the passes mark every mitred wall, and
+// a rebuild makes the frames and glass of its windows anew under new ids.
 template <class KeepMark>
-void RefitStorey(CFloor& floor, const KeepMark& keepMark)
+void RefitStorey(CFloor& floor, const KeepMark& keepMark, bool facesMoved)
 {
     const std::vector<CSmartWall*> walls = CSmartWall::WallsOf(&floor);
     for (CSmartWall* w : walls) {
@@ -237,7 +237,7 @@ void RefitStorey(CFloor& floor, const KeepMark& keepMark)
     for (CSmartWall* w : walls)
         if (keepMark(w)) marked.emplace_back(w, w->m_NeedsRebuild);
     if (!walls.empty()) CSmartWall::RegenerateWalls(&floor);
-    for (const auto& [w, mark] : marked) w->m_NeedsRebuild = mark;
+    for (const auto& [w, mark] : marked) w->m_NeedsRebuild = mark || (facesMoved && w->m_FacesMoved);
 }
 
 // The slabs follow the walls; walls no longer edited leave their editing
@@ -285,7 +285,8 @@ void StoreyUndone(CFloor& floor, CVexoDoc* doc)
         }
         return false;
     };
-    RefitStorey(floor, putBack);
+    // The walls put back come with their solids as they were.
+    RefitStorey(floor, putBack, false);
     // The walls the put-back wall may meet were rebuilt when it left (an end
     // that butted into its face got free, and nothing of that end names
     // it): they are rebuilt against it again, as they were before.
@@ -314,7 +315,9 @@ void StoreyWallGone(CFloor& floor, CVexoDoc* doc, CFigure* figure)
     gone->m_JoinedWallEnd = nullptr;
     if (!doc) doc = GetActiveDocumentForFigures();
     // Only the walls the deleted one met are built again.
-    RefitStorey(floor, [](CSmartWall*) { return true; });
+    // A wall whose faces came to end elsewhere is rebuilt all the same: an
+    // end that butted into the deleted wall reaches its axis end again.
+    RefitStorey(floor, [](CSmartWall*) { return true; }, true);
     FinishRefit(floor, doc);
 }
 

@@ -40,22 +40,29 @@ std::unique_ptr<CSmartLine> Piece(double x0, double y0, double x1, double y1)
     return std::make_unique<CSmartLine>(pts, 2);
 }
 
-// Four walls of thickness t centred on the w x h rectangle from the origin,
+// Four walls of thickness t centred on the w x h rectangle from (x, y),
 // mitred at the corners, drawn anticlockwise: each hands in its outer
 // (right) face and then its inner (left) face.
-OutlinePieces Room(double w, double h, double t)
+OutlinePieces Room(double w, double h, double t, double x = 0, double y = 0)
 {
     const double a = t / 2;
     OutlinePieces p;
-    p.push_back(Piece(-a, -a, w + a, -a));
-    p.push_back(Piece(a, a, w - a, a));
-    p.push_back(Piece(w + a, -a, w + a, h + a));
-    p.push_back(Piece(w - a, a, w - a, h - a));
-    p.push_back(Piece(w + a, h + a, -a, h + a));
-    p.push_back(Piece(w - a, h - a, a, h - a));
-    p.push_back(Piece(-a, h + a, -a, -a));
-    p.push_back(Piece(a, h - a, a, a));
+    p.push_back(Piece(x - a, y - a, x + w + a, y - a));
+    p.push_back(Piece(x + a, y + a, x + w - a, y + a));
+    p.push_back(Piece(x + w + a, y - a, x + w + a, y + h + a));
+    p.push_back(Piece(x + w - a, y + a, x + w - a, y + h - a));
+    p.push_back(Piece(x + w + a, y + h + a, x - a, y + h + a));
+    p.push_back(Piece(x + w - a, y + h - a, x + a, y + h - a));
+    p.push_back(Piece(x - a, y + h + a, x - a, y - a));
+    p.push_back(Piece(x + a, y + h - a, x + a, y + a));
     return p;
+}
+
+// The pieces of both plans.
+OutlinePieces Both(OutlinePieces a, OutlinePieces b)
+{
+    for (auto& l : b) a.push_back(std::move(l));
+    return a;
 }
 
 // A square from (x, 0), in four pieces.
@@ -69,15 +76,16 @@ OutlinePieces Square(double x, double side)
     return p;
 }
 
-// One free wall along the x axis: both faces and a cap across each end.
-OutlinePieces FreeWall(double length, double t)
+// One free wall along the x axis from (x, y): both faces and a cap across
+// each end.
+OutlinePieces FreeWall(double length, double t, double x = 0, double y = 0)
 {
     const double a = t / 2;
     OutlinePieces p;
-    p.push_back(Piece(0, -a, length, -a));
-    p.push_back(Piece(0, a, length, a));
-    p.push_back(Piece(length, a, length, -a));
-    p.push_back(Piece(0, a, 0, -a));
+    p.push_back(Piece(x, y - a, x + length, y - a));
+    p.push_back(Piece(x, y + a, x + length, y + a));
+    p.push_back(Piece(x + length, y + a, x + length, y - a));
+    p.push_back(Piece(x, y + a, x, y - a));
     return p;
 }
 
@@ -258,24 +266,95 @@ TEST_F(StoreySlabs, AFailedExtrusionLeavesNothingBehind)
     }
 }
 
-TEST(StoreyOutlines, TheLargestLoopIsOuterAndEqualOnesKeepTheFirst)
+// A storey of an older file kept a slab under the outer outline of a second
+// house standing apart (besides the slab of its room). It opens as it was
+// saved; the next update of its slabs takes that slab away, and in a step
+// recorded for undo, the undo of that step brings it back.
+TEST_F(StoreySlabs, ASlabUnderASecondHousesOutlineStaysAtLoadAndGoesAtTheNextUpdate)
+{
+    auto plan = [] { return Both(Room(6000, 4000, 300), Room(4000, 4000, 300, 8000)); };
+    CVexoDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    CFloor* floor = FirstFloor(doc);
+    ASSERT_NE(floor, nullptr);
+    ASSERT_EQ(UpdateSlabsFromPieces(*floor, &doc, plan()), 0);
+    // The ceiling over the room only (the larger house), a slab per room:
+    // 5700 x 3700 and 3700 x 3700, 100 thick.
+    ASSERT_NE(GetCeiling(*floor, &doc), nullptr);
+    EXPECT_NEAR(GetCeiling(*floor, &doc)->GetVolume(0.1), 6320.0 * 4320 * 50, 1.0);
+    ASSERT_EQ(GetSlabs(*floor, &doc).size(), 2u);
+    EXPECT_NEAR(GetSlabs(*floor, &doc)[0]->GetVolume(0.1), 5700.0 * 3700 * 100, 1.0);
+    EXPECT_NEAR(GetSlabs(*floor, &doc)[1]->GetVolume(0.1), 3700.0 * 3700 * 100, 1.0);
+    // The older storey's slab under the second house's outer faces (4300 x
+    // 4300), second in its list as the loops came: the room's, the second
+    // house's outline, the second house's room.
+    OutlinePieces outline;
+    outline.push_back(Piece(7850, -150, 12150, -150));
+    outline.push_back(Piece(12150, -150, 12150, 4150));
+    outline.push_back(Piece(12150, 4150, 7850, 4150));
+    outline.push_back(Piece(7850, 4150, 7850, -150));
+    std::unique_ptr<CSmartLine> outerB = ChainLoop(outline);
+    ASSERT_TRUE(outerB && outerB->IsClosed());
+    ASSERT_EQ(UpdateFloor(*floor, &doc, nullptr, *outerB, 1), 0);
+    ASSERT_EQ(floor->m_Slabs.GetSize(), 3);
+    const CSelectPrim extra = floor->m_Slabs[2];
+    floor->m_Slabs.RemoveAt(2);
+    floor->m_Slabs.InsertAt(1, extra);
+    ASSERT_EQ(GetSlabs(*floor, &doc).size(), 3u);
+    const house_state::HouseState saved = house_state::StateOf(doc);
+
+    CVexoDoc back;
+    doctest::LoadBytes(back, doctest::StoreBytes(doc));
+    CFloor* loaded = FirstFloor(back);
+    ASSERT_NE(loaded, nullptr);
+    const house_state::HouseState opened = house_state::StateOf(back);
+    EXPECT_EQ(opened.figures, saved.figures);
+    EXPECT_NEAR(opened.volume, saved.volume, 1.0);
+    ASSERT_EQ(GetSlabs(*loaded, &back).size(), 3u);
+
+    const int steps = back.GetUndo()->GetNumSteps();
+    back.BeginUndoGroup();
+    EXPECT_EQ(UpdateSlabsFromPieces(*loaded, &back, plan()), 0);
+    back.EndUndoGroup();
+    ASSERT_EQ(back.GetUndo()->GetNumSteps(), steps + 1);
+    ASSERT_EQ(GetSlabs(*loaded, &back).size(), 2u);
+    EXPECT_NEAR(house_state::StateOf(back).volume, opened.volume - 4300.0 * 4300 * 100, 10.0);
+    // The rooms' slabs are left as they were.
+    EXPECT_NEAR(GetSlabs(*loaded, &back)[0]->GetVolume(0.1), 5700.0 * 3700 * 100, 1.0);
+    EXPECT_NEAR(GetSlabs(*loaded, &back)[1]->GetVolume(0.1), 3700.0 * 3700 * 100, 1.0);
+
+    back.GetUndo()->Undo();
+    const house_state::HouseState undone = house_state::StateOf(back);
+    EXPECT_EQ(undone.figures, opened.figures);
+    EXPECT_NEAR(undone.volume, opened.volume, 1.0);
+    EXPECT_EQ(GetSlabs(*loaded, &back).size(), 3u);
+}
+
+// The outer outline is the largest loop (the first of equal ones); the
+// rooms are the loops inside exactly one other: neither a second house's
+// outer outline nor a wall standing free inside a room is one.
+TEST(StoreyOutlines, TheLargestLoopIsOuterAndTheLoopsDirectlyInsideAreRooms)
 {
     struct Case {
         const char* name;
         std::function<OutlinePieces()> plan;
         double outerX;  // 0: no outer outline
         double outerXMin;
-        int loops;
+        std::vector<double> roomsX;  // width of each room, in order
     };
     const Case cases[] = {
-        {"room", [] { return Room(6000, 4000, 300); }, 6300, -150, 1},
-        {"free wall", [] { return FreeWall(5000, 300); }, 5000, 0, 0},
-        {"two equal squares", [] {
-             OutlinePieces p = Square(0, 1000);
-             for (auto& l : Square(5000, 1000)) p.push_back(std::move(l));
-             return p;
-         }, 1000, 0, 1},
-        {"nothing", [] { return OutlinePieces(); }, 0, 0, 0},
+        {"room", [] { return Room(6000, 4000, 300); }, 6300, -150, {5700}},
+        {"free wall", [] { return FreeWall(5000, 300); }, 5000, 0, {}},
+        {"two equal squares", [] { return Both(Square(0, 1000), Square(5000, 1000)); }, 1000, 0, {}},
+        {"a room and a second house apart", [] { return Both(Room(6000, 4000, 300), Room(4000, 4000, 300, 8000)); },
+         6300, -150, {5700, 3700}},
+        {"the second house first", [] { return Both(Room(4000, 4000, 300, 8000), Room(6000, 4000, 300)); },
+         6300, -150, {3700, 5700}},
+        {"a room with a wall standing free in it",
+         [] { return Both(Room(6000, 4000, 300), FreeWall(3000, 200, 1000, 2000)); }, 6300, -150, {5700}},
+        {"a house inside a room", [] { return Both(Room(10000, 8000, 300), Room(4000, 3000, 200, 2000, 2000)); },
+         10300, -150, {9700}},
+        {"nothing", [] { return OutlinePieces(); }, 0, 0, {}},
     };
     for (const Case& c : cases) {
         StoreyOutlines out = CollectOutlines(c.plan());
@@ -285,7 +364,11 @@ TEST(StoreyOutlines, TheLargestLoopIsOuterAndEqualOnesKeepTheFirst)
         out.outer->GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), b);
         EXPECT_NEAR(b.XMax - b.XMin, c.outerX, 1e-6) << c.name;
         EXPECT_NEAR(b.XMin, c.outerXMin, 1e-6) << c.name;
-        EXPECT_EQ(static_cast<int>(out.loops.size()), c.loops) << c.name;
+        ASSERT_EQ(out.loops.size(), c.roomsX.size()) << c.name;
+        for (size_t i = 0; i < out.loops.size(); ++i) {
+            out.loops[i]->GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), b);
+            EXPECT_NEAR(b.XMax - b.XMin, c.roomsX[i], 1e-6) << c.name << ", room " << i;
+        }
     }
 }
 
@@ -968,6 +1051,118 @@ TEST_F(StoreyWalls, ADeleteInTwoJoinedHousesIsUndoneToTheSameFiguresAndVolume)
         EXPECT_EQ(GetSlabs(*floor, &doc).size(), 2u) << c.name;
         TearDown();
     }
+}
+
+// Two closed houses and a wall joining them give the storey the same slabs
+// and ceiling whatever order they were drawn and joined in: each room its
+// slab, no slab under either house's outer faces, and the ceiling over the
+// joined outline. By hand (walls 300 thick, 2700 high, dm3): the room's
+// walls 20 000 x 0.3 x 2.7 = 16 200 (axis length, mitred), the second
+// house's 16 000 x 0.3 x 2.7 = 12 960, the joining wall between the faces
+// 1700 x 0.3 x 2.7 = 1377; slabs 5700 x 3700 and 3700 x 3700, 100 thick:
+// 2109 + 1369; the ceiling over the outline (6300 x 4300 + 4300 x 4300 +
+// 1700 x 300 = 46 090 000, perimeter 41 200, eight outer corners and four
+// inner) grown by 10: 46 090 000 + 10 x 41 200 + 100 x (8 - 4) = 46 502 400,
+// times 50: 2325.12. In all 36 340.12.
+TEST_F(StoreyWalls, TwoHousesJoinedByAWallGetTheSlabsOfTheSameWallsDrawnJoined)
+{
+    using wall_fixture::P;
+    const std::vector<CPoint3d> second{P(8000, 0), P(12000, 0), P(12000, 4000), P(8000, 4000)};
+    auto room = [&] {
+        for (size_t i = 0; i < 4; ++i) Draw({kRoomCorners[i], kRoomCorners[(i + 1) % 4]}, 300, 2700);
+    };
+    auto house = [&] {
+        for (size_t i = 0; i < 4; ++i) Draw({second[i], second[(i + 1) % 4]}, 300, 2700);
+    };
+    auto join = [&] { Draw({P(6000, 2000), P(8000, 2000)}, 300, 2700); };
+    auto update = [&] {
+        Regenerate();
+        ASSERT_EQ(UpdateSlabs(*floor, &doc), 0);
+    };
+    auto volume = [&] {
+        double v = 0;
+        for (int i = 0; i < floor->GetNumFigure(1); ++i)
+            if (auto* s = dynamic_cast<CSolid*>(floor->Get_Figure_by_index(i)); s && !s->IsHiddenFlag())
+                v += s->GetVolume(0.1) / 1e6;
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::function<void()>> steps;
+    };
+    const Case cases[] = {
+        {"drawn joined", {[&] { room(), house(), join(), update(); }}},
+        {"two houses, then the joining wall", {[&] { room(), house(), update(); }, [&] { join(), update(); }}},
+        {"the second house first", {[&] { house(), room(), update(); }, [&] { join(), update(); }}},
+        {"one house at a time", {[&] { room(), update(); }, [&] { house(), update(); }, [&] { join(), update(); }}},
+        {"the joining wall before the second house", {[&] { room(), join(), update(); }, [&] { house(), update(); }}},
+    };
+    StoreyPlan fresh;
+    for (const Case& c : cases) {
+        SetUp();
+        for (const auto& step : c.steps) step();
+        StoreyPlan plan = PlanOf(*floor, doc);
+        std::sort(plan.slabs.begin(), plan.slabs.end());
+        ASSERT_EQ(plan.slabs.size(), 2u) << c.name;
+        EXPECT_NEAR(plan.slabs[0], 3700.0 * 3700 * 100, 1.0) << c.name;
+        EXPECT_NEAR(plan.slabs[1], 5700.0 * 3700 * 100, 1.0) << c.name;
+        EXPECT_NEAR(plan.ceilingVolume, 46502400.0 * 50, 1.0) << c.name;
+        EXPECT_NEAR(volume(), 16200 + 12960 + 1377 + 2109 + 1369 + 2325.12, 1e-3) << c.name;
+        if (c.steps.size() == 1)
+            fresh = plan;
+        else
+            ExpectSamePlan(plan, fresh, c.name);
+        TearDown();
+    }
+}
+
+// A wall whose end another wall comes to meet, or leaves, is built again
+// to its new faces: the wall joining two houses, 300 thick, runs between
+// the faces at x 6150 and 7850 (1700 x 0.3 x 2.7 = 1377 dm3) while the
+// second house's west wall stands; with that wall deleted its end is free
+// at the axis end x 8000 (1850 x 0.3 x 2.7 = 1498.5), and the delete
+// undone cuts it back.
+TEST_F(StoreyWalls, AWallEndThatAnotherWallComesToMeetOrLeavesIsBuiltAgain)
+{
+    using wall_fixture::P;
+    const std::vector<CPoint3d> second{P(8000, 0), P(12000, 0), P(12000, 4000), P(8000, 4000)};
+    for (size_t i = 0; i < 4; ++i) Draw({kRoomCorners[i], kRoomCorners[(i + 1) % 4]}, 300, 2700);
+    CSmartWall* joining = Draw({P(6000, 2000), P(8000, 2000)}, 300, 2700);
+    Regenerate();
+    ASSERT_EQ(UpdateSlabs(*floor, &doc), 0);
+    ASSERT_NE(joining->GetSolid(), nullptr);
+    EXPECT_NEAR(joining->GetSolid()->GetVolume(0.1) / 1e6, 1498.5, 1e-3);
+    // The second house drawn later: its west wall meets the joining wall's end.
+    for (size_t i = 0; i < 4; ++i) Draw({second[i], second[(i + 1) % 4]}, 300, 2700);
+    Regenerate();
+    ASSERT_EQ(UpdateSlabs(*floor, &doc), 0);
+    EXPECT_NEAR(joining->GetSolid()->GetVolume(0.1) / 1e6, 1377, 1e-3);
+    // The west wall deleted, and the delete undone.
+    CSmartWall* west = CSmartWall::WallsOf(floor).back();
+    ASSERT_NEAR(wall_fixture::Start(west->GetGener()).DistanceTo(P(8000, 4000)), 0, 1e-6);
+    doc.DeleteFiguresUndoable({west});
+    EXPECT_NEAR(joining->GetSolid()->GetVolume(0.1) / 1e6, 1498.5, 1e-3);
+    doc.GetUndo()->Undo();
+    EXPECT_NEAR(joining->GetSolid()->GetVolume(0.1) / 1e6, 1377, 1e-3);
+}
+
+// Two houses standing apart: each room has its slab, the larger house the
+// ceiling, and the smaller house's outer faces no slab of their own.
+TEST_F(StoreyWalls, TwoHousesApartGiveASlabToEachRoomAndNoneUnderTheirOutlines)
+{
+    using wall_fixture::P;
+    const std::vector<CPoint3d> second{P(8000, 0), P(12000, 0), P(12000, 4000), P(8000, 4000)};
+    for (size_t i = 0; i < 4; ++i) Draw({kRoomCorners[i], kRoomCorners[(i + 1) % 4]}, 300, 2700);
+    for (size_t i = 0; i < 4; ++i) Draw({second[i], second[(i + 1) % 4]}, 300, 2700);
+    Regenerate();
+    ASSERT_EQ(UpdateSlabs(*floor, &doc), 0);
+    StoreyPlan plan = PlanOf(*floor, doc);
+    std::sort(plan.slabs.begin(), plan.slabs.end());
+    ASSERT_EQ(plan.slabs.size(), 2u);
+    EXPECT_NEAR(plan.slabs[0], 3700.0 * 3700 * 100, 1.0);
+    EXPECT_NEAR(plan.slabs[1], 5700.0 * 3700 * 100, 1.0);
+    ASSERT_TRUE(plan.ceiling);
+    EXPECT_NEAR(plan.ceilingVolume, 6320.0 * 4320 * 50, 1.0);
 }
 
 // A wall's thickness changed through its parameter: the walls join again and
