@@ -350,6 +350,23 @@ void CUndoRedo::EndUndoGroup()
     Append(step);
 }
 
+bool CUndoRedo::JoinLastGroupStep()
+{
+    if (m_Steps.empty() || m_Steps.back()->m_Kind != UNDO_GROUP_STEP || !m_Steps.back()->m_pData) return false;
+    if (m_pDoc) m_pDoc->SetModifiedFlag(true);
+    CRestoreList* data = m_Steps.back()->m_pData;
+    data->m_Refs.insert(data->m_Refs.end(), m_Added.begin(), m_Added.end());
+    data->m_Figures.insert(data->m_Figures.end(), m_Deleted.begin(), m_Deleted.end());
+    data->m_ChangedCopies.insert(data->m_ChangedCopies.end(), m_Changed.begin(), m_Changed.end());
+    for (CParamsRecord& r : m_ParamTables) data->m_ParamTables.push_back(std::move(r));
+    m_ParamTables.clear();
+    m_Added.clear();
+    m_Deleted.clear();
+    m_Changed.clear();
+    ClearExtra();
+    return true;
+}
+
 void CUndoRedo::WriteUndoGroup(CGroup* group)
 {
     if (!group) {
@@ -491,16 +508,23 @@ void CUndoRedo::Undo()
         for (const CFigure* f : step->m_pData->m_Figures)
             if (f) restored.push_back(RefOf(f));
     }
+    // A storey whose figures come back knows it while the step is taken: a
+    // wall the step takes away refits the storey, which then leaves the
+    // slabs the step puts back as they are.
+    auto floorsOf = [&] {
+        std::vector<CFloor*> floors;
+        for (const CSelectPrim& r : restored) {
+            auto* floor = DynamicDowncast<CFloor>(m_pDoc->GetPartById(r.PartID));
+            if (floor && std::find(floors.begin(), floors.end(), floor) == floors.end()) floors.push_back(floor);
+        }
+        return floors;
+    };
+    for (CFloor* floor : floorsOf()) floor->m_PutBack = restored;
     const int result = kHandlers[step->m_Kind].handler(*this, step);
     for (const CSelectPrim& r : restored) m_pDoc->NotifySketches(m_pDoc->GetFigureOfPrim(&r));
-    // A storey whose figures came back brings its walls' links, solids and
-    // slabs up to date with them, once per storey.
-    std::vector<CFloor*> floors;
-    for (const CSelectPrim& r : restored) {
-        auto* floor = DynamicDowncast<CFloor>(m_pDoc->GetPartById(r.PartID));
-        if (floor && std::find(floors.begin(), floors.end(), floor) == floors.end()) floors.push_back(floor);
-    }
-    for (CFloor* floor : floors) {
+    // Then it brings its walls' links, solids and slabs up to date with
+    // them, once per storey.
+    for (CFloor* floor : floorsOf()) {
         floor->m_PutBack = restored;
         RunFloorUndoneHook(*floor, m_pDoc);
         floor->m_PutBack.clear();

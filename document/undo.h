@@ -161,6 +161,12 @@ public:
     void WriteUndoDeleted(bool withAdded = false);
     void WriteUndoCollected();
     void EndUndoGroup();
+    // What the open group collected joins the newest step when that is a
+    // group step (its undo then takes both back at once); false, and nothing
+    // joined, otherwise.
+    bool JoinLastGroupStep();
+    // Whether anything was collected since the last step was written.
+    bool HasCollected() const { return !m_Added.empty() || !m_Deleted.empty() || !m_Changed.empty(); }
     void WriteUndoGroup(CGroup* group);
     void WriteUndoMoved();
     void WriteUndoAttributes();

@@ -7,6 +7,7 @@
 #include "architecture/house_queries.h"
 #include "architecture/storey.h"
 #include "document/floor.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 #include "platform/picture_button.h"
@@ -297,6 +298,9 @@ void CFloorBox::Open()
     if (!doc) return;
     if (!GetSafeHwnd() && !Create(nullptr)) return;
     if (CMainFrame* frame = GetMainFrame()) frame->SetFloorModule();
+    m_StepAtOpen = doc->GetUndo() && doc->GetUndo()->GetNumSteps() > 0
+                       ? doc->GetUndo()->GetStep(doc->GetUndo()->GetNumSteps() - 1)
+                       : nullptr;
     const StoreyWallModel* model = GetStoreyWallModel();
     for (CFloor* f : FloorsOf(doc)) {
         f->m_WasHidden = f->IsHidden() ? 1 : 0;
@@ -331,15 +335,24 @@ void CFloorBox::Close()
     doc->end_scan();
     FinishWallInput();
     const StoreyWallModel* model = GetStoreyWallModel();
+    CUndoRedo* undo = doc->GetUndo();
+    const bool stepsMade = undo && undo->GetNumSteps() > 0 && undo->GetStep(undo->GetNumSteps() - 1) != m_StepAtOpen;
     for (CFloor* f : FloorsOf(doc)) {
         f->EndWallMode();
         if (model && model->setEditing) model->setEditing(*f, doc, false);
         // The walls' grips belong to the editing; they go with it.
         ClearGripsAndUpdateFloor(doc, f);
-        UpdateSlabs(*f, doc);
+        UpdateSlabsCollecting(*f, doc);
         // The ceiling shows as its storey's properties say.
         f->SetCeilingVisible(f->m_CeilingVisible != 0);
         f->RestoreVisibility();
+    }
+    // The slabs the walls drawn here gained or lost belong to the panel's
+    // last step: its undo takes the walls back, and their slabs with them.
+    // Without a step of the panel (a storey of an older file whose slabs
+    // are fitted anew) they are a step of their own.
+    if (undo && !doc->m_UndoCollecting && undo->HasCollected()) {
+        if (!stepsMade || !undo->JoinLastGroupStep()) doc->EndUndoGroup();
     }
     doc->ClearGrips();
     if (CView3d* view = doc->GetView3d()) view->LeavePlaneMode();

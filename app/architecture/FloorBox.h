@@ -20,6 +20,7 @@
 
 class CFigure;
 class CFloor;
+class CRestoreData;
 class CVexoDoc;
 class CView3d;
 class CWallBox;
@@ -117,6 +118,9 @@ public:
     BOOL m_AddDimensions = 1;
     // The wall and point picked by the first click of "Прямая->Дуга".
     CFigure* m_ArcWall = nullptr;
+    // The newest undo step when the panel opened: a newer one at its close
+    // is the panel's own.
+    const CRestoreData* m_StepAtOpen = nullptr;
     CPoint3d m_ArcPick;
 
 private:

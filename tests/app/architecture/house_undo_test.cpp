@@ -28,6 +28,7 @@
 #include "architecture/smartline.h"
 #include "architecture/smartroof.h"
 #include "architecture/smartwall.h"
+#include "architecture/storey.h"
 #include "architecture/window.h"
 #include "curves/segments/linkline.h"
 #include "document/floor.h"
@@ -41,6 +42,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -611,4 +613,76 @@ TEST_F(HouseUndo, ADoubleClickOnADormersRoofOpensTheDormersDialog)
     SetModalBoxScript(nullptr);
     EXPECT_EQ(opened, std::vector<UINT>{CDormerDataBox::IDD});
     EXPECT_FALSE(SolidEditBox().GetSafeHwnd() && SolidEditBox().IsWindowVisible());
+}
+
+// Walls drawn in the floor panel that join a second house to the room or
+// part the room: the slabs follow (a slab for each room, none under a
+// house's outer faces), and one undo gives back the very figures and the
+// volume. The same when the storey still holds the slab an older file kept
+// under the second house's outer faces, which the join takes away. Volumes
+// by hand (dm3); the room's walls are 300 thick, the panel's 400, all 2700
+// high, slabs 100 and the ceiling 50 thick:
+// - joined: the wall between the faces at x 6150 and 7800, 1650 x 0.4 x
+//   2.7 = 1782; the ceiling grows from 6320 x 4320 to the joined outline
+//   (6300 x 4300 + 4400 x 4400 + 1650 x 400 = 47 110 000, perimeter 41 300,
+//   four more outer corners than inner ones) grown by 10: 47 523 400, so
+//   1365.12 -> 2376.17. In all +2793.05.
+// - parted: the wall between the inner faces, 3700 x 0.4 x 2.7 = 3996; the
+//   room's slab 5700 x 3700 becomes two of 2650 x 3700: -148. In all +3848.
+// - the older file's slab, 4400 x 4400 x 0.1 = 1936, goes with the join.
+TEST_F(HouseUndo, WallsJoiningOrPartingHousesAreUndoneWithTheirSlabs)
+{
+    MessageCapture sink;
+    sink.answer = IDOK;
+    Answer({});
+    app->GetMainFrame()->RunCommand(33250);
+    Press(CArchitectBox::IDC_WALL);
+    TypeWallPoints({"8000 0", "12000 0", "12000 4000", "8000 4000", "8000 0"});
+    if (CFloorBox* panel = GetFloorBox(doc)) panel->ClickDlgButton(IDOK);
+    doc->end_scan();
+    ASSERT_EQ(GetSlabs(*Storey(), doc).size(), 2u);
+
+    // The older storey's slab under the second house's outer faces.
+    auto olderSlab = [&] {
+        OutlinePieces sides;
+        const CPoint3d c[4] = {{7800, -200, 0}, {12200, -200, 0}, {12200, 4200, 0}, {7800, 4200, 0}};
+        for (int i = 0; i < 4; ++i) {
+            const CPoint3d pts[2] = {c[i], c[(i + 1) % 4]};
+            sides.push_back(std::make_unique<CSmartLine>(pts, 2));
+        }
+        std::unique_ptr<CSmartLine> outline = ChainLoop(sides);
+        ASSERT_TRUE(outline && outline->IsClosed());
+        ASSERT_EQ(UpdateFloor(*Storey(), doc, nullptr, *outline, 2), 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        std::vector<const char*> wall;
+        size_t slabs;   // after the wall
+        double change;  // dm3
+    };
+    const Case cases[] = {
+        {"a wall joining the second house", nullptr, {"6000 2000", "8000 2000"}, 2, 1782 + 2376.17 - 1365.12},
+        {"a wall parting the room", nullptr, {"3000 0", "3000 4000"}, 3, 3996 - 148},
+        {"a wall joining the second house under an older file's slab", olderSlab, {"6000 2000", "8000 2000"}, 2,
+         1782 + 2376.17 - 1365.12 - 1936},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setup) c.setup();
+        doc->end_scan();
+        const HouseState before = StateOf(*doc);
+        const int steps = doc->GetUndo()->GetNumSteps();
+        Press(CArchitectBox::IDC_WALL);
+        TypeWallPoints(c.wall);
+        if (CFloorBox* panel = GetFloorBox(doc)) panel->ClickDlgButton(IDOK);
+        doc->end_scan();
+        EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + 1);
+        EXPECT_EQ(GetSlabs(*Storey(), doc).size(), c.slabs);
+        EXPECT_NEAR((StateOf(*doc).volume - before.volume) / 1e6, c.change, 0.01);
+        app->GetMainFrame()->RunCommand(view3d::kCmdUndo);
+        const HouseState after = StateOf(*doc);
+        EXPECT_EQ(after.figures, before.figures);
+        EXPECT_NEAR(after.volume, before.volume, before.volume * 1e-9);
+    }
 }
