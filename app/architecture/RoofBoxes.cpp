@@ -375,6 +375,38 @@ void WorkArchitectRoofByPoints(int flag, CVexoDoc* doc, void*)
     ShowPoint2DBox(&g_RoofPoint, doc, &WorkArchitectRoofByPoints, 1);
 }
 
+namespace {
+
+// The face a dormer stands on: of the roof's facet faces under the cursor,
+// the one nearest the eye, and the point of it there. A pick in a wireframe
+// view goes by the nearest edges and may give the slab's underside or an
+// end face, which is no facet's: the dormer would then be trimmed by that
+// face and could stand on another slope. Null when no facet face is under
+// the cursor.
+CSurface* FacetFaceUnderCursor(CSolid& solid, CSmartRoof& roof, CView3d* v, const CPoint3d& cursor,
+                               SSurfacePoint& at)
+{
+    CPoint3d X, Y, toEye;
+    v->GetViewAxes(X, Y, toEye);
+    CSurface* best = nullptr;
+    double nearest = 0;
+    for (int i = 0; i < solid.GetSurfaceCount(); ++i) {
+        CSurface* face = solid.GetSurface(i);
+        const DWORD id = solid.GetSurfaceIdOf(face);
+        if (roof.FindFacetPrim(&solid, id).SubKind != static_cast<int>(id)) continue;
+        SSurfacePoint hit;
+        if (face->PickSurfacePoint(v, cursor, hit) != 0) continue;
+        const double depth = toEye.Dot(hit.P);
+        if (best && depth <= nearest) continue;
+        best = face;
+        nearest = depth;
+        at = hit;
+    }
+    return best;
+}
+
+}  // namespace
+
 int CmdArchitectDormer(CVexoDoc* doc)
 {
     if (!doc || !doc->GetView3d()) return 1;
@@ -410,9 +442,9 @@ void WorkArchitectDormer(int flag, CVexoDoc* doc, void* view)
     CPickView* picker = GetInteractionHooks().GetPicker(v);
     if (!solid || !roof || !picker) return;
     const CPoint3d cursor = picker->GetCursorViewPoint();
-    CSurface* face = solid->FindSurfaceInView(cursor, v);
     SSurfacePoint anchor;
-    if (!face || face->PickSurfacePoint(v, cursor, anchor) != 0) {
+    CSurface* face = FacetFaceUnderCursor(*solid, *roof, v, cursor, anchor);
+    if (!face) {
         InfoBox("Bad control Point");
         return;
     }

@@ -41,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -684,5 +685,53 @@ TEST_F(HouseUndo, WallsJoiningOrPartingHousesAreUndoneWithTheirSlabs)
         const HouseState after = StateOf(*doc);
         EXPECT_EQ(after.figures, before.figures);
         EXPECT_NEAR(after.volume, before.volume, before.volume * 1e-9);
+    }
+}
+
+// A dormer placed on the roof as it is first shown, in wireframe: it stands
+// on the slope's outer face, whichever slope is clicked, and is trimmed by
+// that face. The pick by the nearest edges gave the slab's underside, whose
+// plane crosses neither the dormer's wall ("No Crossing Solid & Plane") nor
+// its roof where the outer face does.
+TEST_F(HouseUndo, ADormerPickedInWireframeStandsOnTheOuterFaceOfTheClickedSlope)
+{
+    MessageCapture sink;
+    sink.answer = IDOK;
+    Press(CArchitectBox::IDC_ROOF, {{1236, "6000"}});
+    CSolid* slab = GetRoofBox()->m_LastSlab;
+    ASSERT_NE(slab, nullptr);
+    struct Case {
+        const char* name;
+        double x;      // where the slope is clicked, at y 3000
+        DWORD face;    // the slope's outer face
+    };
+    const Case cases[] = {
+        {"the first slope", 1500, 0x10002},
+        {"the second slope", 4500, 0x10003},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.texts.clear();
+        SetModalBoxScript([](CDialog& box) -> INT_PTR {
+            box.ClickDlgButton(IDOK);
+            return box.m_nModalResult;
+        });
+        Page()->Press(CArchitectBox::IDC_DORMER);
+        Plan();
+        ClickAt(c.x, 3000);
+        DragAt(c.x, 3000, c.x, 3000);
+        doc->end_scan();
+        SetModalBoxScript(nullptr);
+        CSmartDormer* dormer = Last<CSmartDormer>();
+        ASSERT_NE(dormer, nullptr);
+        EXPECT_EQ(dormer->m_FaceId, static_cast<int>(c.face));
+        std::string told;
+        for (const std::string& t : sink.texts) told += t + "\n";
+        EXPECT_EQ(told.find("No Crossing"), std::string::npos) << told;
+        // The anchor on the outer face: 120 above the eaves line at 60
+        // degrees, -0.866 x + 0.5 z = 1470 on the first slope, mirrored
+        // about the ridge at x 3000 on the second.
+        const double x = c.x < 3000 ? dormer->m_P[0].x : 6000 - dormer->m_P[0].x;
+        EXPECT_NEAR(-std::sin(3.14159265358979323846 / 3) * x + 0.5 * dormer->m_P[0].z, 1470, 1e-3);
     }
 }
