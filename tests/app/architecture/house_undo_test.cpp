@@ -630,7 +630,8 @@ TEST_F(HouseUndo, ADoubleClickOnADormersRoofOpensTheDormersDialog)
 //   1365.12 -> 2376.17. In all +2793.05.
 // - parted: the wall between the inner faces, 3700 x 0.4 x 2.7 = 3996; the
 //   room's slab 5700 x 3700 becomes two of 2650 x 3700: -148. In all +3848.
-// - the older file's slab, 4400 x 4400 x 0.1 = 1936, goes with the join.
+// - the older file's slab, 4400 x 4400 x 0.1 = 1936, goes with the join,
+//   or when the panel closes.
 TEST_F(HouseUndo, WallsJoiningOrPartingHousesAreUndoneWithTheirSlabs)
 {
     MessageCapture sink;
@@ -667,6 +668,9 @@ TEST_F(HouseUndo, WallsJoiningOrPartingHousesAreUndoneWithTheirSlabs)
         {"a wall parting the room", nullptr, {"3000 0", "3000 4000"}, 3, 3996 - 148},
         {"a wall joining the second house under an older file's slab", olderSlab, {"6000 2000", "8000 2000"}, 2,
          1782 + 2376.17 - 1365.12 - 1936},
+        // Closed without a wall drawn, the panel's refit is a step of its
+        // own (the older slab is back from the undo of the row above).
+        {"the panel closed without a wall over an older file's slab", nullptr, {}, 2, -1936},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
