@@ -141,19 +141,19 @@ bool CWindowWallBox::ReadSizes(CParamDataWindow* data, CFigure* owner, const cha
     if (!doc) return InfoBoxId(IDS_NO_DOCUMENT), false;
     if (!data) return InfoBox(FormatString("CParamDataWindow==NULL\n%s", operation)), false;
     if (!owner) return InfoBox(FormatString("CFigure==NULL\n%s", operation)), false;
-    CSmartWall* wall = WallOf(doc, data);
-    const int n = doc->GetNumParam(wall);
+    CString newWidth, newHeight;
+    NewOpeningParamNames(owner, newWidth, newHeight);
     if (CParametr* width = doc->GetParamById(owner->m_PartID, data->m_IdWidth)) {
         m_WidthName = width->GetName();
         m_Width = width->GetExpression();
     } else {
-        m_WidthName = FormatString("p%d", n + 1);
+        m_WidthName = newWidth;
     }
     if (CParametr* height = doc->GetParamById(owner->m_PartID, data->m_IdHeight)) {
         m_HeightName = height->GetName();
         m_Height = height->GetExpression();
     } else {
-        m_HeightName = FormatString("p%d", n + 2);
+        m_HeightName = newHeight;
     }
     CParametr* dist = doc->GetParamById(owner->m_PartID, data->m_IdDist);
     if (!dist) return ErrorBox("pDist==NULL"), false;
