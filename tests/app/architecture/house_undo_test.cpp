@@ -388,6 +388,24 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
              doc->end_scan();
          },
          1, nullptr},
+        // A parameter the user named as the dialog would name the new
+        // window's height: the dialog offers names no parameter has.
+        {"window in wall beside a parameter named p13",
+         [&]() { ASSERT_NE(doc->AddParam("p13", "100", WallNo(0), 0), nullptr); },
+         [&]() {
+             Press(CArchitectBox::IDC_WINDOW_IN_WALL, {{CWindowWallBox::IDC_WIDTH, "950"}});
+             DragAt(3000, 0, 3300, 0);
+             doc->end_scan();
+         },
+         1,
+         [&]() {
+             CTableParams* table = doc->GetParamTable(Storey()->GetPartID());
+             for (int i = table->GetCount() - 1; i >= 0; --i)
+                 if (CParametr* p = table->GetParam(i); p && p->m_Name == "p13") {
+                     table->m_Params.RemoveAt(i);
+                     delete p;
+                 }
+         }},
         {"door in wall", nullptr,
          [&]() {
              Press(CArchitectBox::IDC_DOOR_WALL, {{CDoorBox::IDC_WIDTH, "900"}});
