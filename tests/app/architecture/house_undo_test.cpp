@@ -300,6 +300,13 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
              ClickAt(500, -2750);  // the contour's left side
          },
          1, undo},
+        {"skirting board", [&]() { polyline({{0, -2000, 0}, {3000, -2000, 0}, {3000, -500, 0}}); },
+         [&]() {
+             Press(CArchitectBox::IDC_SKIRTING);
+             ClickAt(1500, -2000);
+             doc->end_scan();
+         },
+         1, nullptr},
         {"history editor: the stair's step deleted", [&]() { Press(CArchitectBox::IDC_STAIRS, {{1648, "9"}}); },
          [&]() {
              CSolid* stair = Last<CSolid>();
@@ -354,6 +361,13 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
              undo();
              undo();
          }},
+        {"skirting board cancelled", [&]() { polyline({{0, -2000, 0}, {3000, -2000, 0}, {3000, -500, 0}}); },
+         [&]() {
+             PressCancelling(CArchitectBox::IDC_SKIRTING);
+             ClickAt(1500, -2000);
+             doc->end_scan();
+         },
+         0, nullptr},
         {"column cancelled", nullptr, [&]() { PressCancelling(CArchitectBox::IDC_COLUMN); }, 0, nullptr},
         {"floor slab cancelled", [&]() { square(0, -3500, 2000); },
          [&]() {
