@@ -6,6 +6,7 @@
 #include "architecture/wall_solid.h"
 #include "curves/pointlist/line.h"
 #include "curves/segments/linkline.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "furniture/fabric.h"
 #include "history/parametr.h"
@@ -112,9 +113,11 @@ int CRoofGable::Generate(CVexoDoc* doc)
     if (kPi / 2.0 - TextValue(doc, m_Angle) * kPi / 180.0 <= 0.0) return InfoBox("angle<=0", 0), 1;
     if (m_Type == kMansard && kPi / 2.0 - TextValue(doc, m_Angle2) * kPi / 180.0 <= 0.0)
         return InfoBox("angle2<=0", 0), 1;
+    CCommandParams params(doc);
     doc->BeginUndoGroup();
     const int r = BuildParts(doc);
     // A stop part-way ends the undo group too: one undo takes the pieces.
+    params.ToUndoGroup();
     doc->EndUndoGroup();
     return r == 0 ? 0 : 2;
 }

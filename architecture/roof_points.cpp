@@ -3,6 +3,7 @@
 #include "architecture/roof_portal.h"
 #include "architecture/smartline.h"
 #include "document/group.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "furniture/fabric.h"
 #include "platform/messages.h"
@@ -65,14 +66,17 @@ CRoofByPoints::Result CRoofByPoints::TakePoint(CVexoDoc* doc, const CPoint3d& p)
         m_A.z = m_Rise;
     }
     if (!doc) return kFailed;
+    CCommandParams params(doc);
     doc->BeginUndoGroup();
     auto plane = std::make_unique<CSolid>();
     if (plane->CreateCladdingBox(m_A, m_B, m_C) != 0) {
+        params.ToUndoGroup();
         doc->EndUndoGroup();
         return kFailed;
     }
     CSolid* s = plane.get();
     if (doc->AddFigure(plane.release(), 1) != 0) {
+        params.ToUndoGroup();
         doc->EndUndoGroup();
         return kFailed;
     }
@@ -109,6 +113,7 @@ CRoofByPoints::Result CRoofByPoints::TakePoint(CVexoDoc* doc, const CPoint3d& p)
         }
     }
     m_LastPlane = s;
+    params.ToUndoGroup();
     doc->EndUndoGroup();
     m_B = m_C;
     return kPlaneLaid;

@@ -8,6 +8,7 @@
 #include "curves/segments/arc.h"
 #include "curves/segments/linkline.h"
 #include "curves/segments/spline.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "furniture/fabric.h"
 #include "history/parametr.h"
@@ -125,8 +126,10 @@ int CRoofPortal::Generate(CVexoDoc* doc)
     if (Hh <= 0.0) return InfoBox("H<=0", 0), 1;
     m_LastTilt = a;
     m_LastRidgeHeight = Hh;
+    CCommandParams params(doc);
     doc->BeginUndoGroup();
     const int r = BuildParts(doc, W, Lg, a, Hh);
+    params.ToUndoGroup();
     doc->EndUndoGroup();
     return r == 0 ? 0 : 2;
 }

@@ -4,6 +4,7 @@
 #include "architecture/smartwall.h"
 #include "architecture/storey.h"
 #include "document/floor.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "platform/messages.h"
 
@@ -53,6 +54,7 @@ int BuildRoom(CVexoDoc* doc, double length, double width, double height, RoomWal
         return 1;
     }
     CFloor& floor = *floors[0];
+    CCommandParams params(doc);
     doc->BeginUndoGroup();
     RememberStorey(doc, floor);
     const CPoint3d corners[5] = {CPoint3d(0, 0, 0), CPoint3d(0, width, 0), CPoint3d(length, width, 0),
@@ -81,6 +83,7 @@ int BuildRoom(CVexoDoc* doc, double length, double width, double height, RoomWal
     CSmartWall::RegenerateWalls(&floor);
     if (UpdateSlabs(floor, doc) != 0) result = 1;
     floor.Show();
+    params.ToUndoGroup();
     doc->EndUndoGroup();
     return result;
 }

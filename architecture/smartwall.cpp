@@ -186,6 +186,8 @@ int CSmartWall::CopyFrom(const CFigure* src)
     m_BaseLevel = wall->m_BaseLevel;
     m_AxisSide = wall->m_AxisSide;
     m_PlanMode = wall->m_PlanMode;
+    m_SolidParams[0] = wall->m_SolidParams[0];
+    m_SolidParams[1] = wall->m_SolidParams[1];
     m_ShowAxis = wall->m_ShowAxis;
     m_Technology->Copy(*wall->m_Technology);
     return 0;

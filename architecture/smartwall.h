@@ -164,6 +164,11 @@ public:
     // The solid made for a new wall of the storey (its "Wall 2" step
     // records thickness and height as document parameters).
     int CreateSolid(CFloor* floor);
+    // Makes now, in the storey's table, the thickness and height parameters
+    // the wall's solid is to be built with: a wall drawn in the floor panel
+    // gets its solid when its chain ends, and its parameters belong to the
+    // undo step that drew it, as the wall does.
+    void ReserveSolidParams();
     int RebuildIfDirty(CFloor* floor);
     int RebuildIfMarked(CFloor* floor) { return RebuildIfDirty(floor); }
     // The solid's faces made afresh from the face lines (the body of the
@@ -293,6 +298,7 @@ public:
     std::vector<CFigure*> m_Doors;    // borrowed
     std::vector<CFigure*> m_Windows;  // borrowed
     BYTE m_PlanMode = 0;
+    DWORD m_SolidParams[2] = {0, 0};  // reserved thickness and height ids, 0 for none
     int m_JoinKindBeg = 0;  // 0 none, 3 to the other's start, 4 to its end
     int m_JoinKindEnd = 0;  // 0 none, 1 to the other's start, 2 to its end
     std::vector<BUTT_JOINT> m_ButtsLeft;

@@ -774,6 +774,31 @@ int CSmartWall::RebuildMarkedWalls(CFloor* floor)
 
 // ---- The solid ------------------------------------------------------------------------------------------------
 
+namespace {
+// The parameter reserved for the solid, given the wall's value as it is now,
+// or a new one when none was reserved.
+CParametr* SolidParam(CVexoDoc* doc, CFigure* owner, DWORD& reserved, double value)
+{
+    const CString text = FormatString("%6.2f ", value);
+    CTableParams* table = doc->GetParamTable(owner->m_PartID);
+    CParametr* p = reserved && table ? table->FindById(reserved) : nullptr;
+    reserved = 0;
+    if (!p) return doc->AddParamAutoName(text, owner);
+    if (p->m_Expression != text) p->SetExpression(text, table);
+    return p;
+}
+}  // namespace
+
+void CSmartWall::ReserveSolidParams()
+{
+    if (!m_pDoc || GetSolid()) return;
+    const double values[2] = {m_Thickness, m_Height};
+    for (int i = 0; i < 2; ++i)
+        if (!m_SolidParams[i])
+            if (CParametr* p = m_pDoc->AddParamAutoName(FormatString("%6.2f ", values[i]), this))
+                m_SolidParams[i] = p->m_Id;
+}
+
 int CSmartWall::CreateSolid(CFloor* floor)
 {
     if (!floor) return 1;
@@ -788,8 +813,8 @@ int CSmartWall::CreateSolid(CFloor* floor)
     CParametr* thick = nullptr;
     CParametr* height = nullptr;
     if (doc) {
-        thick = doc->AddParamAutoName(FormatString("%6.2f ", m_Thickness), solid);
-        height = doc->AddParamAutoName(FormatString("%6.2f ", m_Height), solid);
+        thick = SolidParam(doc, solid, m_SolidParams[0], m_Thickness);
+        height = SolidParam(doc, solid, m_SolidParams[1], m_Height);
     }
     const int r = CreateWall(solid, this, m_BaseLevel, thick, height, m_AxisSide, 0, 0);
     if (r != 0) return r;

@@ -41,6 +41,7 @@ CFigure* StartWall(CFloor& floor, CVexoDoc* doc, double height, double thickness
         return nullptr;
     }
     wall->m_NeedsRebuild = 1;
+    wall->ReserveSolidParams();
     return wall;
 }
 
@@ -197,6 +198,7 @@ int WallsFromLine(CFloor& floor, CVexoDoc* doc, CFigure* figure, double height, 
             delete wall;
             return 1;
         }
+        wall->ReserveSolidParams();
         wall->SetAxisFromSegment(segment);
         wall->CenterAxis(true);
         wall->m_PlanMode = 1;

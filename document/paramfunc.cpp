@@ -182,6 +182,21 @@ int ApplyOpeningParam(CFigure* figure, DWORD& id, const char* name, const char* 
     return 0;
 }
 
+void NewOpeningParamNames(CFigure* figure, CString& width, CString& height)
+{
+    CVexoDoc* doc = figure ? figure->GetDocument() : nullptr;
+    CTableParams* table = doc ? doc->GetParamTable(figure->GetPartID()) : nullptr;
+    const int n = table ? table->GetCount() : 0;
+    if (!table) {
+        width = FormatString("p%d", n + 1);
+        height = FormatString("p%d", n + 2);
+        return;
+    }
+    width = table->FreeGeneratedName(n + 1);
+    height = table->FreeGeneratedName(n + 2);
+    for (int k = n + 3; height == width; ++k) height = table->FreeGeneratedName(k);
+}
+
 // ---------------------------------------------------------------------------
 // Record dialogs
 

@@ -186,6 +186,11 @@ void SerializeFrame(CArchive& ar, CSystemCoord& cs);
 // changed flag set when the value moves). 0 applied; 1 when no parameter
 // came of it, the id unchanged.
 int ApplyOpeningParam(CFigure* figure, DWORD& id, const char* name, const char* expression);
+// The names the opening dialogs offer for a new opening's width and height:
+// the first two generated names, from the count of the figure's table plus
+// one, that no parameter of the table has (a name offered as new would
+// otherwise ask about the parameter that has it).
+void NewOpeningParamNames(CFigure* figure, CString& width, CString& height);
 
 // ---------------------------------------------------------------------------
 // Record dialogs, installed by the shell per record class.

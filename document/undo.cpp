@@ -70,6 +70,12 @@ void NoteAddedParams(CVexoDoc* doc, CParamsRecord& record)
 
 int RestoreParams(CVexoDoc* doc, const CParamsRecord& record)
 {
+    if (RestoreParamValues(doc, record) != 0) return 1;
+    return DropAddedParams(doc, record);
+}
+
+int RestoreParamValues(CVexoDoc* doc, const CParamsRecord& record)
+{
     CTableParams* table = doc ? doc->GetParamTable(record.m_Part) : nullptr;
     if (!table) return 1;
     // The values are put back as they were, not evaluated again: they are
@@ -82,6 +88,13 @@ int RestoreParams(CVexoDoc* doc, const CParamsRecord& record)
         p->m_Value = state.m_Value;
         p->m_Changed = 0;
     }
+    return 0;
+}
+
+int DropAddedParams(CVexoDoc* doc, const CParamsRecord& record)
+{
+    CTableParams* table = doc ? doc->GetParamTable(record.m_Part) : nullptr;
+    if (!table) return 1;
     // The parameters the undone step made (a re-made front's derived sizes)
     // go with the figures that used them, so the table is the one there was.
     if (!record.m_Added.empty()) {
@@ -98,6 +111,56 @@ int RestoreParams(CVexoDoc* doc, const CParamsRecord& record)
         if (record.m_NextId > highest) table->m_NextId = record.m_NextId;
     }
     return 0;
+}
+
+namespace {
+// Whether the table gained a parameter since the record (noted) or has one
+// whose name, expression or value is not the recorded one.
+bool ParamsChanged(CVexoDoc* doc, const CParamsRecord& record)
+{
+    if (!record.m_Added.empty()) return true;
+    CTableParams* table = doc ? doc->GetParamTable(record.m_Part) : nullptr;
+    if (!table) return false;
+    for (const CParamState& state : record.m_Params) {
+        const CParametr* p = table->FindById(state.m_Id);
+        if (p && (p->m_Name != state.m_Name || p->m_Expression != state.m_Expression || p->m_Value != state.m_Value))
+            return true;
+    }
+    return false;
+}
+
+// The records of the part's table and of its sub-parts' tables.
+void RecordPartParams(CVexoDoc* doc, CPart* part, std::vector<CParamsRecord>& out)
+{
+    if (!part) return;
+    if (part->m_ParamTable) out.push_back(RecordParams(doc, part->GetPartID()));
+    for (INT_PTR i = 0; i < part->m_SubParts.GetSize(); ++i) RecordPartParams(doc, part->SubPartAt(i), out);
+}
+}  // namespace
+
+CCommandParams::CCommandParams(CVexoDoc* doc) : m_Doc(doc)
+{
+    if (!doc) return;
+    m_Records.push_back(RecordParams(doc, CPartID()));
+    for (INT_PTR i = 0; i < doc->m_Parts.GetSize(); ++i) RecordPartParams(doc, doc->PartAt(i), m_Records);
+}
+
+void CCommandParams::PutBack()
+{
+    for (CParamsRecord& record : m_Records) {
+        NoteAddedParams(m_Doc, record);
+        RestoreParams(m_Doc, record);
+    }
+    m_Records.clear();
+}
+
+void CCommandParams::ToUndoGroup()
+{
+    for (CParamsRecord& record : m_Records) {
+        NoteAddedParams(m_Doc, record);
+        if (ParamsChanged(m_Doc, record)) m_Doc->GetUndo()->UndoCollectParams(std::move(record));
+    }
+    m_Records.clear();
 }
 
 CRestoreList::~CRestoreList()
@@ -716,7 +779,7 @@ int CUndoRedo::UndoGroupStep(CRestoreData* step)
     if (!data) return 1;
     int result = 0;
     for (const CParamsRecord& record : data->m_ParamTables)
-        if (RestoreParams(m_pDoc, record) != 0) result = 1;
+        if (RestoreParamValues(m_pDoc, record) != 0) result = 1;
     for (auto it = data->m_Figures.rbegin(); it != data->m_Figures.rend(); ++it) {
         CFigure* f = *it;
         *it = nullptr;
@@ -732,6 +795,11 @@ int CUndoRedo::UndoGroupStep(CRestoreData* step)
         if (f) m_pDoc->ReplaceFigure(f);
     }
     data->m_ChangedCopies.clear();
+    // The parameters the step made go last: the figures built with them are
+    // gone, and nothing left (a wall the removed ones met, rebuilt as they
+    // leave) looks for them any more.
+    for (const CParamsRecord& record : data->m_ParamTables)
+        if (DropAddedParams(m_pDoc, record) != 0) result = 1;
     return result;
 }
 

@@ -77,6 +77,31 @@ void NoteAddedParams(CVexoDoc* doc, CParamsRecord& record);
 // Puts the recorded values back and takes away the parameters noted as
 // added; 0, or 1 when the table is gone.
 int RestoreParams(CVexoDoc* doc, const CParamsRecord& record);
+// The two halves of RestoreParams, for an undo that must take away the
+// figures built with the added parameters before the parameters go.
+int RestoreParamValues(CVexoDoc* doc, const CParamsRecord& record);
+int DropAddedParams(CVexoDoc* doc, const CParamsRecord& record);
+
+// The parameter tables of the document, its own and every part's, as a
+// command found them before it made or changed any parameter. A command
+// that ends with nothing made puts them back; one that makes its figures
+// hands them to its open undo group, so that undoing the group takes the
+// command's parameters away with its figures and gives back any value it
+// changed: the next command finds the same free names and asks about no
+// name the undone one took. Each of the two ends the record's use.
+class CCommandParams {
+public:
+    explicit CCommandParams(CVexoDoc* doc);
+    CCommandParams(const CCommandParams&) = delete;
+    CCommandParams& operator=(const CCommandParams&) = delete;
+    void PutBack();
+    // Into the document's open undo group: the tables the command touched.
+    void ToUndoGroup();
+
+private:
+    CVexoDoc* m_Doc;
+    std::vector<CParamsRecord> m_Records;
+};
 
 // A parameter change as one undo step: made before the change, it keeps the
 // table's parameters and a copy of every figure a rebuild from them can

@@ -17,6 +17,7 @@
 #include "curves/figures/curveview.h"
 #include "curves/figures/linefig.h"
 #include "document/group.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "history/parametr.h"
 #include "platform/messages.h"
@@ -372,15 +373,19 @@ void WorkArchitectFloorSlab(int flag, CVexoDoc* doc, void* view)
     SetStatusText("Укажите тощину пола");
     CValueBox box(FloorSlabThickness());
     if (RunModalBox(box) != IDOK) {
+        // Cancel leaves the outline as it was: the conversion and the
+        // closing segment are taken back with their step.
         doc->EndUndoGroup();
-        doc->RedrawActiveView();
+        doc->GetUndo()->Undo();
         return;
     }
     FloorSlabThickness() = box.m_Text;
+    CCommandParams params(doc);
     CParametr* thickness = doc->AddParamAutoName(box.m_Text, nullptr);
     auto slab = std::make_unique<CSolid>();
     if (!thickness || slab->ExtrudeContour(line, 0, nullptr, thickness, 0) != 0 ||
         doc->AddFigure(slab.get(), 1) != 0) {
+        params.PutBack();
         doc->EndUndoGroup();
         doc->RedrawActiveView();
         return;
@@ -388,6 +393,7 @@ void WorkArchitectFloorSlab(int flag, CVexoDoc* doc, void* view)
     CSolid* added = slab.release();
     added->SetTextureMapping(2000.0f, 3);
     if (v) added->RefreshForView(v);
+    params.ToUndoGroup();
     doc->EndUndoGroup();
     doc->RedrawActiveView();
 }
@@ -442,13 +448,16 @@ void WorkArchitectHoleByContour(int flag, CVexoDoc* doc, void* view)
     // The hole is a step of the solid's history that names the contour:
     // after the contour is edited, rebuilding the solid cuts it anew.
     doc->UndoCollectChanged(solid->Clone(TRUE));
+    CCommandParams params(doc);
     if (MakeHoleByContour(*solid, *contour, static_cast<int>(g_Hole.faceId), 0) != 0) {
         // A refused cut has left the solid as it was.
+        params.PutBack();
         doc->EndUndoGroup();
         doc->RedrawActiveView();
         return;
     }
     solid->RefreshForView(v);
+    params.ToUndoGroup();
     doc->EndUndoGroup();
     doc->RedrawActiveView();
 }

@@ -71,20 +71,21 @@ void CDoorBox::ShowTypePicture()
 void CDoorBox::ReadSizes(CParamDataDoor* rec, CFigure* figure)
 {
     CVexoDoc* doc = GetActiveVexoDoc(false);
-    const int n = doc->GetNumParam(figure);
     if (!figure) return;
     const CPartID part = figure->m_PartID;
+    CString newWidth, newHeight;
+    NewOpeningParamNames(figure, newWidth, newHeight);
     if (CParametr* width = doc->GetParamById(part, rec->m_IdWidth)) {
         m_WidthName = width->GetName();
         m_Width = width->GetExpression();
     } else {
-        m_WidthName = FormatString("p%d", n + 1);
+        m_WidthName = newWidth;
     }
     if (CParametr* height = doc->GetParamById(part, rec->m_IdHeight)) {
         m_HeightName = height->GetName();
         m_Height = height->GetExpression();
     } else {
-        m_HeightName = FormatString("p%d", n + 2);
+        m_HeightName = newHeight;
     }
     if (CParametr* dist = doc->GetParamById(part, rec->m_IdDist)) {
         m_Distance = FormatString("%6.1f", dist->m_Value);

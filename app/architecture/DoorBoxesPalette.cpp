@@ -249,7 +249,7 @@ void WorkArchitectDoorInWall(int flag, CVexoDoc* doc, void* view)
     rec->m_SillLevel = 95.0;
     rec->m_DoorType = 1;
     rec->m_Wall = CSelectPrim(static_cast<const CFigure*>(p.wall));
-    COpeningParams params(doc, p.solid);
+    CCommandParams params(doc);
     CParametr* dist = doc->AddParamAutoName(FormatString("%6.2f", d), p.solid);
     if (dist) rec->m_IdDist = dist->m_Id;
     rec->m_IdWidth = rec->m_IdHeight = 0;
@@ -316,7 +316,7 @@ void WorkArchitectOpening(int flag, CVexoDoc* doc, void* view)
     const double w = doc->EvalExpression(box.m_Width), h = doc->EvalExpression(box.m_Height);
     const double d = DragMarker(p, v, w, h, 0.0, "Двигайте, пожалуйста, Проем вдоль стены");
 
-    COpeningParams params(doc, p.solid);
+    CCommandParams params(doc);
     CParametr* width = doc->AddParamAutoName(box.m_Width, p.solid);
     CParametr* height = doc->AddParamAutoName(box.m_Height, p.solid);
     CParametr* dist = doc->AddParamAutoName(FormatString("%6.2f", d), p.solid);

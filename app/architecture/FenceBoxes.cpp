@@ -162,10 +162,14 @@ void BuildRun(CVexoDoc* doc, const CPoint3d& from, const CPoint3d& to, bool firs
 {
     CFenceBox* box = GetFenceBox();
     const int figures = doc->GetNumFigure(1);
+    CCommandParams params(doc);
     doc->BeginUndoGroup();
     box->BuildSegment(doc, from, to, first);
+    const bool built = doc->GetNumFigure(1) != figures;
+    if (built) params.ToUndoGroup();
+    else params.PutBack();
     doc->EndUndoGroup();
-    if (doc->GetNumFigure(1) == figures) doc->DropLastUndo();
+    if (!built) doc->DropLastUndo();
     doc->RedrawActiveView();
 }
 
@@ -226,6 +230,7 @@ CGroup* BuildRailingOn(CVexoDoc* doc, CFigure* guide)
     if (!doc || !guide) return nullptr;
     CRailingBox* box = GetRailingBox();
     const int figures = doc->GetNumFigure(1);
+    CCommandParams params(doc);
     doc->BeginUndoGroup();
     // A polyline of more than two points becomes a sketch line in its place,
     // so the handrail follows it with mitred corners.
@@ -247,10 +252,13 @@ CGroup* BuildRailingOn(CVexoDoc* doc, CFigure* guide)
         converted = true;
     }
     CGroup* group = box->GenerateAlongGuide(doc, guide);
-    doc->EndUndoGroup();
     // A railing refused on a polyline leaves its sketch in the polyline's
     // place, which undo must still be able to take back.
-    if (doc->GetNumFigure(1) == figures && !group && !converted) doc->DropLastUndo();
+    const bool kept = doc->GetNumFigure(1) != figures || group || converted;
+    if (kept) params.ToUndoGroup();
+    else params.PutBack();
+    doc->EndUndoGroup();
+    if (!kept) doc->DropLastUndo();
     doc->RedrawActiveView();
     return group;
 }

@@ -87,9 +87,12 @@ void WallFromLineClick(int flag, CVexoDoc* doc, void* view)
     if (RunModalBox(box) != IDOK) return;
     // The walls made along the line are one undo step, with the storey's
     // walls as they stood (the new ones may join them).
+    CCommandParams params(doc);
     doc->BeginUndoGroup();
     CollectStoreyWalls(doc, *floor);
     const int made = model->wallsFromLine(*floor, doc, line, Number(box.m_Height), Number(box.m_Thickness), box.m_Side);
+    if (made == 0) params.ToUndoGroup();
+    else params.PutBack();
     doc->EndUndoGroup();
     if (made != 0) {
         doc->DropLastUndo();
@@ -504,6 +507,7 @@ void CFloorBox::AddWallPoint(CView3d* view)
     // (the new wall is joined to the previous one, and its ends may join
     // others) and the new wall itself. Undoing it puts them back; the
     // storey then relinks them and its slabs follow.
+    CCommandParams params(doc);
     doc->BeginUndoGroup();
     CollectStoreyWalls(doc, *floor);
     CFigure* wall = model->startWall(*floor, doc, m_WallHeight, Number(box->m_Thickness), box->m_Side);
@@ -511,6 +515,8 @@ void CFloorBox::AddWallPoint(CView3d* view)
                           ? -1
                           : model->addSegment(wall, m_PrevPoint, m_Point, m_AddDimensions != 0);
     if (added >= 0 && model->segmentAdded) model->segmentAdded(*floor, doc, wall, ChainWall());
+    if (added >= 0) params.ToUndoGroup();
+    else params.PutBack();
     doc->EndUndoGroup();
     if (!wall) {
         doc->DropLastUndo();

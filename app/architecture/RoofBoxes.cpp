@@ -206,9 +206,11 @@ void CDormerDataBox::Apply()
     // Values refused, or a footprint they would take off the slope, leave
     // the dormer as it stands.
     if (dormer && dormer->ChangeValues(*this)) {
+        CCommandParams params(doc);
         doc->BeginUndoGroup();
         doc->UndoCollectChanged(before.release());
         dormer->Build(true);
+        params.ToUndoGroup();
         doc->EndUndoGroup();
     }
     if (doc) doc->RedrawActiveView();
@@ -487,11 +489,14 @@ void WorkArchitectDormer(int flag, CVexoDoc* doc, void* view)
         doc->RedrawActiveView();
         return;
     }
+    CCommandParams params(doc);
     doc->BeginUndoGroup();
     const int steps = doc->GetUndo()->GetNumSteps();
     if (!dormer->Build(false) || doc->AddFigure(dormer.get(), 0) != 0) {
         // The parts made before the step that failed go again, and the
-        // roof slab is as it was: the group's step is undone at once.
+        // roof slab and the tables are as they were: the group's step is
+        // undone at once.
+        params.ToUndoGroup();
         doc->EndUndoGroup();
         if (doc->GetUndo()->GetNumSteps() > steps) doc->GetUndo()->Undo();
         doc->RedrawActiveView();
@@ -500,6 +505,7 @@ void WorkArchitectDormer(int flag, CVexoDoc* doc, void* view)
     // The dormer placed is its parts: its outline lines were the preview's
     // and are neither drawn nor picked any more.
     dormer.release()->m_Shown = 0;
+    params.ToUndoGroup();
     doc->EndUndoGroup();
     doc->RedrawActiveView();
 }

@@ -27,7 +27,7 @@ void CRoomBox::AddWindowToWall(CVexoDoc* doc, CSmartWall* wall)
     CWindowWallBox box;
     auto data = std::make_unique<CParamDataWindow>(wall, wall->GetThickness(), 0, 0, static_cast<WORD>(box.m_Type + 1));
     data->m_SillLevel = 900.0;
-    COpeningParams params(doc, solid);
+    CCommandParams params(doc);
     CParametr* dist = doc->AddParamAutoName(FormatString("%6.2f", segment->GetLength() / 2.0), solid);
     if (!dist) return;
     data->m_IdDist = dist->m_Id;

@@ -5,6 +5,7 @@
 #include "app/boxes/ValueBoxes.h"
 #include "architecture/smartline.h"
 #include "curves/figures/linefig.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "furniture/fabric.h"
 #include "platform/messages.h"
@@ -115,6 +116,7 @@ void WorkArchitectRoofByContour(int flag, CVexoDoc* doc, void* view)
     texts.alignDegrees = static_cast<CView3d*>(view)->ReadAngleAlignmentOption();
     // The conversion, the closing segment and the roof are one undo step; a
     // refused build ends the group too, so one undo takes back what was done.
+    CCommandParams params(doc);
     doc->BeginUndoGroup();
     if (polyline) {
         line = ReplacePolylineBySketch(doc, polyline, std::move(made));
@@ -128,6 +130,7 @@ void WorkArchitectRoofByContour(int flag, CVexoDoc* doc, void* view)
     }
     if (open) line->Close(1);
     BuildSmartRoof(doc, line, texts);
+    params.ToUndoGroup();
     doc->EndUndoGroup();
     doc->RedrawActiveView();
 }

@@ -1,6 +1,7 @@
 #include "app/architecture/StairBoxes.h"
 
 #include "app/boxes/ValueBoxes.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "view3d/window/View3d.h"
 
@@ -123,8 +124,10 @@ int CmdArchitectStairs(CVexoDoc* doc)
     if (RunModalBox(*box) != IDOK) return 1;
     // A refused stair leaves no empty undo step behind.
     if (!box->Validate()) return 1;
+    CCommandParams params(doc);
     doc->BeginUndoGroup();
     const char built = box->Generate(doc);
+    params.ToUndoGroup();
     doc->EndUndoGroup();
     ShowBuilt(doc);
     return built ? 0 : 1;
@@ -135,8 +138,10 @@ int CmdArchitectSpiralStairs(CVexoDoc* doc)
     if (!doc) return 1;
     CStairsRadBox* box = GetStairsRadBox();
     if (RunModalBox(*box) != IDOK) return 1;
+    CCommandParams params(doc);
     doc->BeginUndoGroup();
     box->Generate(doc);
+    params.ToUndoGroup();
     doc->EndUndoGroup();
     ShowBuilt(doc);
     return 0;

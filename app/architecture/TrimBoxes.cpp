@@ -2,6 +2,7 @@
 
 #include "app/boxes/ValueBoxes.h"
 #include "architecture/smartline.h"
+#include "document/undo.h"
 #include "document/vexodoc.h"
 #include "solids/profile_construction.h"
 #include "solids/solid.h"
@@ -101,10 +102,12 @@ void WorkArchitectSkirting(int flag, CVexoDoc* doc, void* view)
     // The line made of a polyline or a spline, the profile sketch and the
     // board are one undo step; a failure ends the step too, so one undo
     // takes back what was done.
+    CCommandParams params(doc);
     doc->BeginUndoGroup();
     CSmartLine* guide = CSkirtingBoard::GuideSketch(doc, picked);
     CProfileConstruction* board = guide ? box->Build(doc, guide) : nullptr;
     if (board) board->RefreshForView(v);
+    params.ToUndoGroup();
     doc->EndUndoGroup();
     doc->RedrawActiveView();
 }
@@ -117,8 +120,10 @@ int CmdArchitectTile(CVexoDoc* doc)
     // Refused sizes, or a surface the user would not fill, leave no empty
     // undo step behind.
     if (!box->Validate()) return 1;
+    CCommandParams params(doc);
     doc->BeginUndoGroup();
     const int made = box->Build(doc);
+    params.ToUndoGroup();
     doc->EndUndoGroup();
     doc->RedrawActiveView();
     return made > 0 ? 0 : 1;

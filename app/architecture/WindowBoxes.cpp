@@ -141,19 +141,19 @@ bool CWindowWallBox::ReadSizes(CParamDataWindow* data, CFigure* owner, const cha
     if (!doc) return InfoBoxId(IDS_NO_DOCUMENT), false;
     if (!data) return InfoBox(FormatString("CParamDataWindow==NULL\n%s", operation)), false;
     if (!owner) return InfoBox(FormatString("CFigure==NULL\n%s", operation)), false;
-    CSmartWall* wall = WallOf(doc, data);
-    const int n = doc->GetNumParam(wall);
+    CString newWidth, newHeight;
+    NewOpeningParamNames(owner, newWidth, newHeight);
     if (CParametr* width = doc->GetParamById(owner->m_PartID, data->m_IdWidth)) {
         m_WidthName = width->GetName();
         m_Width = width->GetExpression();
     } else {
-        m_WidthName = FormatString("p%d", n + 1);
+        m_WidthName = newWidth;
     }
     if (CParametr* height = doc->GetParamById(owner->m_PartID, data->m_IdHeight)) {
         m_HeightName = height->GetName();
         m_Height = height->GetExpression();
     } else {
-        m_HeightName = FormatString("p%d", n + 2);
+        m_HeightName = newHeight;
     }
     CParametr* dist = doc->GetParamById(owner->m_PartID, data->m_IdDist);
     if (!dist) return ErrorBox("pDist==NULL"), false;
@@ -398,7 +398,7 @@ void WorkArchitectWindowInWall(int flag, CVexoDoc* doc, void* view)
 
     auto data = std::make_unique<CParamDataWindow>(wall, t, 0, 0, static_cast<WORD>(box.m_Type + 1));
     data->m_SillLevel = 900.0;
-    COpeningParams params(doc, solid);
+    CCommandParams params(doc);
     CParametr* dist = doc->AddParamAutoName(FormatString("%6.2f", d), solid);
     if (!dist) return;
     data->m_IdDist = dist->m_Id;
@@ -419,24 +419,7 @@ void WorkArchitectWindowInWall(int flag, CVexoDoc* doc, void* view)
     if (result == 0) CmdArchitectWindowInWall(doc);
 }
 
-COpeningParams::COpeningParams(CVexoDoc* doc, const CFigure* owner)
-    : m_Doc(doc), m_Record(RecordParams(doc, owner ? owner->m_PartID : CPartID()))
-{
-}
-
-void COpeningParams::PutBack()
-{
-    NoteAddedParams(m_Doc, m_Record);
-    RestoreParams(m_Doc, m_Record);
-}
-
-void COpeningParams::ToUndoGroup()
-{
-    NoteAddedParams(m_Doc, m_Record);
-    m_Doc->GetUndo()->UndoCollectParams(m_Record);
-}
-
-void TakeBackOpening(CVexoDoc* doc, CSolid* solid, const std::set<CFigure*>& before, COpeningParams& params)
+void TakeBackOpening(CVexoDoc* doc, CSolid* solid, const std::set<CFigure*>& before, CCommandParams& params)
 {
     params.PutBack();
     doc->EndUndoGroup();
@@ -453,13 +436,13 @@ void TakeBackOpening(CVexoDoc* doc, CSolid* solid, const std::set<CFigure*>& bef
 }
 
 int SetWindowIntoWall(CVexoDoc* doc, CSmartWall* wall, CSolid* solid, CParamDataWindow* data,
-                      COpeningParams* params)
+                      CCommandParams* params)
 {
     if (!doc || !wall || !solid || !data) return 1;
-    // Without the command's own record, the table as it stands now.
-    std::optional<COpeningParams> own;
-    if (!params) own.emplace(doc, solid);
-    COpeningParams& table = params ? *params : *own;
+    // Without the command's own record, the tables as they stand now.
+    std::optional<CCommandParams> own;
+    if (!params) own.emplace(doc);
+    CCommandParams& table = params ? *params : *own;
     doc->BeginUndoGroup();
     const std::set<CFigure*> before = AllFigures(doc);
     doc->UndoCollectChanged(solid->Clone(TRUE));
@@ -471,7 +454,7 @@ int SetWindowIntoWall(CVexoDoc* doc, CSmartWall* wall, CSolid* solid, CParamData
         solid->Tessellate(2.0, 0);
         return result;
     }
-    if (params) params->ToUndoGroup();
+    table.ToUndoGroup();
     doc->EndUndoGroup();
     solid->Tessellate(2.0, 0);
     return result;

@@ -115,31 +115,16 @@ CWindowWallBox& WindowCommandBox();
 // or door, and a double click on the one just placed would otherwise begin
 // another in its place before the double click opens its dialog.
 bool PicksPlacedWindowOrDoor(CVexoDoc* doc, CView3d* view);
-// The parameter table of a wall's part as an opening command (window, door,
-// opening) found it, before the command made the opening's parameters. A
-// command that ends without an opening puts the table back; a placed
-// opening's undo step takes it, so that its undo takes its parameters away
-// and gives back any value the dialog changed.
-class COpeningParams {
-public:
-    COpeningParams(CVexoDoc* doc, const CFigure* owner);
-    void PutBack();
-    // Into the open undo group.
-    void ToUndoGroup();
-
-private:
-    CVexoDoc* m_Doc;
-    CParamsRecord m_Record;
-};
 // Ends the open undo group of an opening that was not made into the wall's
-// solid, begun when the document held the figures `before`: the table is
+// solid, begun when the document held the figures `before`: the tables are
 // put back, the step leaves the undo list, whatever the failed build left
 // goes and the solid is built again, so that the document and the list are
 // as they were (the wall and its solid the same objects).
-void TakeBackOpening(CVexoDoc* doc, CSolid* solid, const std::set<CFigure*>& before, COpeningParams& params);
+void TakeBackOpening(CVexoDoc* doc, CSolid* solid, const std::set<CFigure*>& before, CCommandParams& params);
 // Cuts the window of the record into the wall's solid as one undo step
-// (the wall and its solid as they were, every figure the step adds and,
-// when given, the parameters the command made). A window that cannot be
-// cut leaves no step and the document as it was; non-zero then.
+// (the wall and its solid as they were, every figure the step adds and the
+// parameters made since the given record, or since the call without one).
+// A window that cannot be cut leaves no step and the document as it was;
+// non-zero then.
 int SetWindowIntoWall(CVexoDoc* doc, CSmartWall* wall, CSolid* solid, CParamDataWindow* data,
-                      COpeningParams* params = nullptr);
+                      CCommandParams* params = nullptr);

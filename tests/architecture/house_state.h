@@ -1,7 +1,8 @@
 // What a user sees of a house document, for comparing it before a step and
 // after that step's undo: every figure in list order, the volume of the
-// shown solids, and the parameters of each storey's table (which the walls
-// and their openings are sized by).
+// shown solids, the parameters of the document's table (stairs, fences,
+// railings, roofs, dormers and columns are sized by it) and those of each
+// storey's table (the walls and their openings).
 #pragma once
 
 #include "document/floor.h"
@@ -18,16 +19,17 @@ struct HouseState {
     // Each figure's id, kind and whether it is hidden, in list order.
     std::vector<std::string> figures;
     double volume = 0;
-    // "id name = expression = value", table by table.
+    // "table: id name = expression = value", the document's table first,
+    // then each storey's.
     std::vector<std::string> params;
 };
 
-inline void AddParams(CTableParams* table, std::vector<std::string>& out)
+inline void AddParams(const std::string& owner, CTableParams* table, std::vector<std::string>& out)
 {
     for (int i = 0; table && i < table->GetCount(); ++i)
         if (const CParametr* p = table->GetParam(i))
-            out.push_back(std::to_string(p->m_Id) + " " + p->m_Name.GetString() + " = " + p->m_Expression.GetString() +
-                          " = " + std::to_string(p->m_Value));
+            out.push_back(owner + ": " + std::to_string(p->m_Id) + " " + p->m_Name.GetString() + " = " +
+                          p->m_Expression.GetString() + " = " + std::to_string(p->m_Value));
 }
 
 inline HouseState StateOf(CVexoDoc& doc)
@@ -40,10 +42,11 @@ inline HouseState StateOf(CVexoDoc& doc)
                             (f->IsHidden() ? " hidden" : ""));
         if (auto* solid = dynamic_cast<CSolid*>(f); solid && !f->IsHidden()) s.volume += solid->GetVolume(0.5);
     }
+    AddParams("document", doc.GetParamTable(CPartID()), s.params);
     CArray<CFloor*> floors;
     doc.GetFloors(floors);
     for (INT_PTR i = 0; i < floors.GetSize(); ++i)
-        if (floors[i]) AddParams(doc.GetParamTable(floors[i]->GetPartID()), s.params);
+        if (floors[i]) AddParams(floors[i]->GetName().GetString(), doc.GetParamTable(floors[i]->GetPartID()), s.params);
     return s;
 }
 

@@ -1,7 +1,9 @@
 // Every command of the houses palette and every double-click edit of a
 // placed object, driven as the user drives it in a room of the "Комнату"
 // command: each user step is one undo step (none when nothing is done),
-// and one undo gives back the very figures in their order and the volume.
+// and one undo gives back the very figures in their order, the volume and
+// the parameter tables; the step made again names its parameters as the
+// first time did.
 #include "view3d_window/app_view_fixture.h"
 #include "wall_grips.h"
 
@@ -62,6 +64,7 @@ MSG Input(UINT message, int x, int y, UINT keys = 0)
 }
 
 using Fields = std::vector<std::pair<UINT, const char*>>;
+using DialogScript = std::function<INT_PTR(CDialog&)>;
 
 class HouseUndo : public AppViewTest {
 protected:
@@ -181,6 +184,16 @@ protected:
         EditFigureWithUndo(doc, f);
         SetModalBoxScript(nullptr);
     }
+    void DoubleClickCancelling(CFigure* f)
+    {
+        ASSERT_NE(f, nullptr);
+        SetModalBoxScript([](CDialog& box) -> INT_PTR {
+            box.ClickDlgButton(IDCANCEL);
+            return box.m_nModalResult;
+        });
+        EditFigureWithUndo(doc, f);
+        SetModalBoxScript(nullptr);
+    }
 };
 
 struct Row {
@@ -191,10 +204,6 @@ struct Row {
     std::function<void()> action;
     int steps;  // undo steps the user expects of the action
     std::function<void()> cleanup;
-    // Whether the undo gives back the storeys' parameter tables too. The
-    // room and the wall commands' undo still leaves the new walls'
-    // thickness and height parameters behind.
-    bool tablesBack = true;
 };
 
 }  // namespace
@@ -214,6 +223,26 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
     };
     // A gable roof 6000 x 6000 from the palette, its ridge along y at x 3000.
     auto gable = [&]() { Press(CArchitectBox::IDC_ROOF, {{1236, "6000"}}); };
+    // A dormer on the gable's first slope, its dialog answered by the
+    // script: shaded, the slab is picked by its face nearest the eye; the
+    // dormer is dragged 800 along the eaves.
+    auto dormer = [&](DialogScript script) {
+        GetRoofBox()->m_LastSlab->SetRenderMode(3);
+        SetModalBoxScript(std::move(script));
+        Page()->Press(CArchitectBox::IDC_DORMER);
+        Plan();
+        ClickAt(1500, 3000);
+        DragAt(1500, 3000, 1500, 3800);
+        doc->end_scan();
+    };
+    const DialogScript ok = [](CDialog& box) -> INT_PTR {
+        box.ClickDlgButton(IDOK);
+        return box.m_nModalResult;
+    };
+    const DialogScript cancel = [](CDialog& box) -> INT_PTR {
+        box.ClickDlgButton(IDCANCEL);
+        return box.m_nModalResult;
+    };
 
     const std::vector<Row> rows = {
         {"stairs", nullptr, [&]() { Press(CArchitectBox::IDC_STAIRS, {{1648, "5"}}); }, 1, nullptr},
@@ -243,35 +272,11 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
              ClickAt(1500, -3500);
          },
          1, nullptr},
-        {"dormer", gable,
-         [&]() {
-             // Shaded, the slab is picked by its face nearest the eye; the
-             // dormer is dragged 800 along the eaves on the first slope.
-             GetRoofBox()->m_LastSlab->SetRenderMode(3);
-             SetModalBoxScript([](CDialog& box) -> INT_PTR {
-                 box.ClickDlgButton(IDOK);
-                 return box.m_nModalResult;
-             });
-             Page()->Press(CArchitectBox::IDC_DORMER);
-             Plan();
-             ClickAt(1500, 3000);
-             DragAt(1500, 3000, 1500, 3800);
-             doc->end_scan();
-         },
-         1, undo},
+        {"dormer", gable, [&]() { dormer(ok); }, 1, undo},
         {"dormer's dialog",
          [&]() {
              gable();
-             GetRoofBox()->m_LastSlab->SetRenderMode(3);
-             SetModalBoxScript([](CDialog& box) -> INT_PTR {
-                 box.ClickDlgButton(IDOK);
-                 return box.m_nModalResult;
-             });
-             Page()->Press(CArchitectBox::IDC_DORMER);
-             Plan();
-             ClickAt(1500, 3000);
-             DragAt(1500, 3000, 1500, 3800);
-             doc->end_scan();
+             dormer(ok);
          },
          [&]() { DoubleClick(Last<CSmartDormer>(), {{1127, "2000"}}); }, 1,
          [&]() {
@@ -298,6 +303,13 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
              ClickAt(500, -2750);  // the contour's left side
          },
          1, undo},
+        {"skirting board", [&]() { polyline({{0, -2000, 0}, {3000, -2000, 0}, {3000, -500, 0}}); },
+         [&]() {
+             Press(CArchitectBox::IDC_SKIRTING);
+             ClickAt(1500, -2000);
+             doc->end_scan();
+         },
+         1, nullptr},
         {"history editor: the stair's step deleted", [&]() { Press(CArchitectBox::IDC_STAIRS, {{1648, "9"}}); },
          [&]() {
              CSolid* stair = Last<CSolid>();
@@ -311,20 +323,81 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
              history.ClickDlgButton(IDOK);
          },
          1, undo},
+        // Each command's dialog cancelled: nothing made, both tables as
+        // they were.
+        {"stairs cancelled", nullptr, [&]() { PressCancelling(CArchitectBox::IDC_STAIRS); }, 0, nullptr},
+        {"spiral stairs cancelled", nullptr, [&]() { PressCancelling(CArchitectBox::IDC_SPIRAL_STAIRS); }, 0,
+         nullptr},
+        {"fence cancelled", nullptr,
+         [&]() {
+             PressCancelling(CArchitectBox::IDC_FENCE);
+             for (const CPoint3d& p : {CPoint3d(0, -3000, 0), CPoint3d(6000, -3000, 0)}) {
+                 FencePointBuffer() = p;
+                 WorkArchitectFence(0, doc, nullptr);
+             }
+             WorkArchitectFence(1, doc, nullptr);
+         },
+         0, nullptr},
+        {"railing cancelled", [&]() { polyline({{0, -2000, 0}, {3000, -2000, 0}, {3000, -500, 0}}); },
+         [&]() {
+             PressCancelling(CArchitectBox::IDC_RAILING);
+             ClickAt(1500, -2000);
+             doc->end_scan();
+         },
+         0, nullptr},
+        {"gable roof cancelled", nullptr, [&]() { PressCancelling(CArchitectBox::IDC_ROOF); }, 0, nullptr},
+        {"portal roof cancelled", nullptr, [&]() { PressCancelling(CArchitectBox::IDC_PORTAL_ROOF); }, 0, nullptr},
+        {"roof over a contour cancelled", [&]() { square(0, -3500, 3000); },
+         [&]() {
+             PressCancelling(kIdcRoofByContour);
+             ClickAt(1500, -3500);
+         },
+         0, nullptr},
+        {"dormer cancelled", gable, [&]() { dormer(cancel); }, 0, undo},
+        {"dormer's dialog cancelled",
+         [&]() {
+             gable();
+             dormer(ok);
+         },
+         [&]() { DoubleClickCancelling(Last<CSmartDormer>()); }, 0,
+         [&]() {
+             undo();
+             undo();
+         }},
+        {"skirting board cancelled", [&]() { polyline({{0, -2000, 0}, {3000, -2000, 0}, {3000, -500, 0}}); },
+         [&]() {
+             PressCancelling(CArchitectBox::IDC_SKIRTING);
+             ClickAt(1500, -2000);
+             doc->end_scan();
+         },
+         0, nullptr},
+        {"column cancelled", nullptr, [&]() { PressCancelling(CArchitectBox::IDC_COLUMN); }, 0, nullptr},
+        {"floor slab cancelled", [&]() { square(0, -3500, 2000); },
+         [&]() {
+             PressCancelling(CArchitectBox::IDC_FLOOR);
+             ClickAt(1000, -3500);
+         },
+         0, nullptr},
+        {"room cancelled", nullptr,
+         [&]() {
+             SetModalBoxScript(cancel);
+             app->GetMainFrame()->RunCommand(33250);
+         },
+         0, nullptr},
         // The rows above stand alone; the room stands under the rows below.
         {"room", nullptr,
          [&]() {
              Answer({});
              app->GetMainFrame()->RunCommand(33250);
          },
-         1, nullptr, false},
+         1, nullptr},
         {"wall", nullptr,
          [&]() {
              Press(CArchitectBox::IDC_WALL);
-             TypeWallPoints({"8000 0", "8000 4000"});
+             TypeWallPoints({"6000 2000", "8000 2000"});
              panelOk();
          },
-         1, nullptr, false},
+         1, nullptr},
         {"window in wall", nullptr,
          [&]() {
              Press(CArchitectBox::IDC_WINDOW_IN_WALL, {{CWindowWallBox::IDC_WIDTH, "950"}});
@@ -332,6 +405,24 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
              doc->end_scan();
          },
          1, nullptr},
+        // A parameter the user named as the dialog would name the new
+        // window's height: the dialog offers names no parameter has.
+        {"window in wall beside a parameter named p13",
+         [&]() { ASSERT_NE(doc->AddParam("p13", "100", WallNo(0), 0), nullptr); },
+         [&]() {
+             Press(CArchitectBox::IDC_WINDOW_IN_WALL, {{CWindowWallBox::IDC_WIDTH, "950"}});
+             DragAt(3000, 0, 3300, 0);
+             doc->end_scan();
+         },
+         1,
+         [&]() {
+             CTableParams* table = doc->GetParamTable(Storey()->GetPartID());
+             for (int i = table->GetCount() - 1; i >= 0; --i)
+                 if (CParametr* p = table->GetParam(i); p && p->m_Name == "p13") {
+                     table->m_Params.RemoveAt(i);
+                     delete p;
+                 }
+         }},
         {"door in wall", nullptr,
          [&]() {
              Press(CArchitectBox::IDC_DOOR_WALL, {{CDoorBox::IDC_WIDTH, "900"}});
@@ -497,12 +588,27 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
         EXPECT_EQ(doc->GetUndo()->GetNumSteps(), steps + r.steps) << told;
         // Nothing the user did names a parameter twice.
         EXPECT_EQ(told.find("Параметр с таким именем уже есть"), std::string::npos) << told;
+        const HouseState made = StateOf(*doc);
+        sink.texts.clear();
         for (int i = 0; i < r.steps; ++i) app->GetMainFrame()->RunCommand(view3d::kCmdUndo);
+        // The undo rebuilds what is left without a word: nothing it keeps
+        // was built with a parameter it takes away.
+        EXPECT_EQ(sink.texts, std::vector<std::string>{});
         const HouseState after = StateOf(*doc);
         EXPECT_EQ(after.figures, before.figures);
         EXPECT_NEAR(after.volume, before.volume, before.volume * 1e-9);
-        if (r.tablesBack) {
-            EXPECT_EQ(after.params, before.params);
+        EXPECT_EQ(after.params, before.params);
+        // Made again after the undo, the step finds the names it took free
+        // and takes the same ones, asking nothing.
+        if (r.steps > 0) {
+            sink.texts.clear();
+            r.action();
+            SetModalBoxScript(nullptr);
+            told.clear();
+            for (const std::string& t : sink.texts) told += t + "\n";
+            EXPECT_EQ(told.find("Параметр с таким именем уже есть"), std::string::npos) << told;
+            EXPECT_EQ(StateOf(*doc).params, made.params);
+            for (int i = 0; i < r.steps; ++i) app->GetMainFrame()->RunCommand(view3d::kCmdUndo);
         }
         if (r.cleanup) r.cleanup();
         for (CLineFig* l : lines)
