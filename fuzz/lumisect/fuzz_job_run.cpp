@@ -9,6 +9,7 @@
 #include "lumisect/lumisect.h"
 #include "lumisect/lumiview_job.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,8 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(w > 0 && h > 0 && static_cast<unsigned long long>(w) * h <= kMaxPixels);
         Check(bmp.size() == 54 + static_cast<size_t>((w * 3 + 3) & ~3u) * h);
     }
-    // Nothing half-written is left beside the results.
-    for (const auto& entry : fs::directory_iterator(folder))
-        Check(entry.path().filename().string().find(".vexo-") == std::string::npos);
+    // Nothing half-written is left beside the results: no file but the
+    // job's own (which may carry any name, the writer's marker too) is a
+    // writer's temporary.
+    const fs::path named[] = {fs::path(jobPath).lexically_normal(), parsed.model.lexically_normal(),
+                              parsed.pixbuf.lexically_normal(), parsed.image.lexically_normal()};
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const fs::path p = entry.path().lexically_normal();
+        if (std::find(std::begin(named), std::end(named), p) != std::end(named)) continue;
+        Check(p.filename().string().find(".vexo-") == std::string::npos);
+    }
     return 0;
 }
