@@ -256,9 +256,18 @@ int CSolid::ExtrudeLines(CObArray* lines, int reverse, CParametr* dist1, CParame
     const CPoint3d up = SectionDirection(first, 0);
 
     if (first.IsClosed()) {
+        // The caps are bounded by the splines the side faces stand on,
+        // contour by contour; one whose segments do not close up by its
+        // polyline.
         std::vector<CContour*> contours(all.begin(), all.end());
+        std::vector<std::vector<std::unique_ptr<CSpline>>> owned(all.size());
+        std::vector<std::vector<const CSpline*>> segments(all.size());
+        for (size_t k = 0; k < all.size(); ++k) {
+            if (!all[k]->IsClosed() || SectionSplines(*all[k], owned[k])) continue;
+            for (const auto& s : owned[k]) segments[k].push_back(s.get());
+        }
         auto cap = std::make_unique<CSurface>();
-        if (cap->MakeFromGenerators(&contours)) return 1;
+        if (MakeFromGeneratorSegments(*cap, &contours, &segments)) return 1;
         if (AddCaps(*this, cap.release(), reverse, e, d1, d2, number)) return 1;
     }
 

@@ -308,6 +308,19 @@ private:
         return 0;
     }
 
+    // Whether the span from point k to k + 1 of the edge, whose ends a and b
+    // share a grid line, runs along the face's grid line between them.
+    bool AlongGridLine(const CTrimLine& edge, int k, const SParamPoint& a, const SParamPoint& b)
+    {
+        CPoint7d q;
+        CPoint3d P;
+        if (edge.GetPoint(k + 0.5, q, 1) || m_Face.Evaluate(0.5 * (a.s + b.s), 0.5 * (a.t + b.t), P, 3)) return true;
+        const CTrimPoint& p0 = *edge.GetNode(k);
+        const CTrimPoint& p1 = *edge.GetNode(k + 1);
+        const double chord = CPoint3d(p0.x, p0.y, p0.z).DistanceTo(CPoint3d(p1.x, p1.y, p1.z));
+        return P.DistanceTo(CPoint3d(q.x, q.y, q.z)) <= 1e-8 * chord + 1e-12;
+    }
+
     int Edge(const CTrimLine& edge)
     {
         const int n = edge.GetCount();
@@ -328,7 +341,11 @@ private:
             const bool iso = std::fabs(a.s - b.s) < 1e-12 || std::fabs(a.t - b.t) < 1e-12;
             const bool tangents = p0.tx != 0.0 || p0.ty != 0.0 || p0.tz != 0.0 || p1.tx != 0.0 ||
                                   p1.ty != 0.0 || p1.tz != 0.0;
-            const bool spline = edge.m_type != 1 && !iso && tangents && p1.p > p0.p;
+            // A span whose ends share a grid line runs along it only when its
+            // middle does: a circle's span whose ends lie symmetric about a
+            // grid line across them (one with an odd count of spans has
+            // such a span) is no straight run.
+            const bool spline = edge.m_type != 1 && tangents && p1.p > p0.p && !(iso && AlongGridLine(edge, k, a, b));
             if (spline ? Span(edge, k, reversed) : Straight(a, b)) return 1;
         }
         return 0;

@@ -223,6 +223,12 @@ int CSurface::MakePlanar(CContour* contour, short& clockwise)
 
 int CSurface::MakeFromGenerators(const std::vector<CContour*>* contours)
 {
+    return MakeFromGeneratorSegments(*this, contours, nullptr);
+}
+
+int MakeFromGeneratorSegments(CSurface& surface, const std::vector<CContour*>* contours,
+                              const std::vector<std::vector<const CSpline*>>* segments)
+{
     if (!contours) return 1;
     if (contours->empty()) {
         ErrorBox("No geners To Create CSurface!");
@@ -230,9 +236,11 @@ int CSurface::MakeFromGenerators(const std::vector<CContour*>* contours)
     }
     for (CContour* c : *contours)
         if (!c) return 1;
+    if (segments && segments->size() != contours->size()) segments = nullptr;
     if (contours->size() == 1) {
         short clockwise = 0;
-        return MakePlanar(contours->front(), clockwise);
+        if (segments && !MakePlanarFromSegments(surface, *contours->front(), segments->front(), clockwise)) return 0;
+        return surface.MakePlanar(contours->front(), clockwise);
     }
     CContour& outer = *contours->front();
     CSystemCoord docCS, frame;
@@ -243,7 +251,7 @@ int CSurface::MakeFromGenerators(const std::vector<CContour*>* contours)
         if (OutlineInFrame(*(*contours)[k], docCS, frame, outlines[k])) return 1;
     SRect box;
     for (const CPoint3d& p : outlines[0].frame) box.Add(p);
-    if (BuildFlatGrid(*this, box, 0.05, frame, docCS)) return 1;
+    if (BuildFlatGrid(surface, box, 0.05, frame, docCS)) return 1;
     SRect grid = box;
     const double w = box.xmax - box.xmin, h = box.ymax - box.ymin;
     grid.xmin -= 0.05 * w, grid.xmax += 0.05 * w, grid.ymin -= 0.05 * h, grid.ymax += 0.05 * h;
@@ -266,15 +274,29 @@ int CSurface::MakeFromGenerators(const std::vector<CContour*>* contours)
         if (cw != outerCw) dir = 1 - dir;
         dirs[k] = static_cast<BYTE>(dir);
     }
+    // A contour whose segments are given and close up is bounded by their
+    // own curves, as the side faces standing on them are; any other by its
+    // polyline.
+    auto toFrame = [&](const CPoint3d& d) {
+        CPoint3d p = d;
+        p.ToWorld(docCS);
+        p.ToLocal(frame);
+        return p;
+    };
+    const double size = std::hypot(w, h);
     CTrimLineList lines;
     for (size_t k = 0; k < outlines.size(); ++k) {
         const size_t before = lines.size();
-        if (AddBoundaryLines(*this, outlines[k], grid, dirs[k], lines) || lines.size() == before) {
+        if (segments && !(*segments)[k].empty() &&
+            !ChainTrimLines((*segments)[k], 1e-6 * size, 1e-6 * size, toFrame, grid.xmin, grid.xmax, grid.ymin,
+                            grid.ymax, dirs[k], surface.m_TrimCounter, lines))
+            continue;
+        if (AddBoundaryLines(surface, outlines[k], grid, dirs[k], lines) || lines.size() == before) {
             DeleteTrimLineList(lines);
             return 1;
         }
     }
-    return CommitBoundaryLines(*this, lines);
+    return CommitBoundaryLines(surface, lines);
 }
 
 double CSurface::GetKeptArea(int samples) const

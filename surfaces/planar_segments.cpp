@@ -64,6 +64,43 @@ int SetFlatGrid(CSurface& surface, double x0, double x1, double y0, double y1, c
     return 0;
 }
 
+int ChainTrimLines(const std::vector<const CSpline*>& segments, double gap, double flat,
+                   const std::function<CPoint3d(const CPoint3d&)>& toFrame, double x0, double x1, double y0,
+                   double y1, BYTE dir, short trimNo, CTrimLineList& out)
+{
+    const std::vector<const CSpline*> chain = Chain(segments, gap);
+    if (chain.empty()) return 1;
+    for (const CSpline* s : chain)
+        for (int i = 0; i < s->m_n7; ++i)
+            if (!(std::fabs(toFrame(s->m_p7[i].Point()).z) <= flat)) return 1;
+    // The grid is the bilinear map of its rectangle, so (s, t) follow from
+    // the frame.
+    CTrimLineList lines;
+    for (const CSpline* s : chain) {
+        auto line = std::make_unique<CTrimLine>(s->m_n7);
+        if (line->GetCount() != s->m_n7) {
+            DeleteTrimLineList(lines);
+            return 1;
+        }
+        for (int i = 0; i < s->m_n7; ++i) {
+            const CPoint7d& q = s->m_p7[i];
+            const CPoint3d f = toFrame(q.Point());
+            CTrimPoint* p = line->GetNode(i);
+            p->x = q.x, p->y = q.y, p->z = q.z;
+            p->tx = q.tx, p->ty = q.ty, p->tz = q.tz;
+            p->p = q.s - s->m_p7[0].s;
+            p->s = 1.0 + (f.x - x0) / (x1 - x0);
+            p->t = 1.0 + (f.y - y0) / (y1 - y0);
+        }
+        line->m_type = 0;
+        line->m_dir = dir;
+        line->m_trimNo = trimNo;
+        lines.push_back(line.release());
+    }
+    out.insert(out.end(), lines.begin(), lines.end());
+    return 0;
+}
+
 int MakePlanarFromSegments(CSurface& surface, CContour& contour, const std::vector<const CSpline*>& segments,
                            short& clockwise)
 {
@@ -95,42 +132,20 @@ int MakePlanarFromSegments(CSurface& surface, CContour& contour, const std::vect
     }
     const double w = xmax - xmin, h = ymax - ymin;
     if (!(w > 0.0) || !(h > 0.0)) return 1;
-    const std::vector<const CSpline*> chain = Chain(segments, 1e-6 * std::hypot(w, h));
-    if (chain.empty()) return 1;
-    for (const CSpline* s : chain)
-        for (int i = 0; i < s->m_n7; ++i)
-            if (std::fabs(toFrame(s->m_p7[i].Point()).z) > 1e-6 * std::hypot(w, h)) return 1;
     const double x0 = xmin - 0.01 * w, x1 = xmax + 0.01 * w, y0 = ymin - 0.01 * h, y1 = ymax + 0.01 * h;
 
     if (SetFlatGrid(surface, x0, x1, y0, y1, frame, docCS)) return 1;
     clockwise = twice < 0.0 ? 1 : 0;
 
-    // One trim line per segment through its own nodes; the grid is the
-    // bilinear map of its rectangle, so (s, t) follow from the frame.
+    // A clockwise boundary has its inside on the right: the left goes.
     CTrimLineList lines;
+    if (ChainTrimLines(segments, 1e-6 * std::hypot(w, h), 1e-6 * std::hypot(w, h), toFrame, x0, x1, y0, y1,
+                       clockwise ? 1 : 0, surface.m_TrimCounter, lines))
+        return 1;
     auto fail = [&lines] {
         DeleteTrimLineList(lines);
         return 1;
     };
-    for (const CSpline* s : chain) {
-        auto line = std::make_unique<CTrimLine>(s->m_n7);
-        if (line->GetCount() != s->m_n7) return fail();
-        for (int i = 0; i < s->m_n7; ++i) {
-            const CPoint7d& q = s->m_p7[i];
-            const CPoint3d f = toFrame(q.Point());
-            CTrimPoint* p = line->GetNode(i);
-            p->x = q.x, p->y = q.y, p->z = q.z;
-            p->tx = q.tx, p->ty = q.ty, p->tz = q.tz;
-            p->p = q.s - s->m_p7[0].s;
-            p->s = 1.0 + (f.x - x0) / (x1 - x0);
-            p->t = 1.0 + (f.y - y0) / (y1 - y0);
-        }
-        line->m_type = 0;
-        // A clockwise boundary has its inside on the right: the left goes.
-        line->m_dir = clockwise ? 1 : 0;
-        line->m_trimNo = surface.m_TrimCounter;
-        lines.push_back(line.release());
-    }
     for (CTrimLine* line : lines) {
         auto edge = std::make_unique<CTrimLine>();
         if (edge->Copy(line) || surface.AddEdge(edge.get())) return fail();

@@ -7,12 +7,17 @@
 // its side face is built on and the two share their edge.
 #pragma once
 
+#include "geometry/point3d.h"
+#include "surfaces/trimline.h"
+
+#include <functional>
 #include <vector>
 
 class CContour;
 class CSpline;
 class CSurface;
 class CSystemCoord;
+using CTrimLineList = std::vector<CTrimLine*>;
 
 // The segments run with the contour, in any order; they must join end to
 // start into one closed chain. clockwise: as CSurface::MakePlanar gives it
@@ -27,3 +32,21 @@ int MakePlanarFromSegments(CSurface& surface, CContour& contour, const std::vect
 // numbering goes on from what the surface had. 0, or 1 on failure.
 int SetFlatGrid(CSurface& surface, double x0, double x1, double y0, double y1, const CSystemCoord& frame,
                 const CSystemCoord& docCS);
+
+// The trim lines of segments that join end to start (within gap, in any
+// order) into one closed chain, one line per segment through the segment's
+// own nodes (point, tangent, arc length), in chain order, appended to out
+// (the caller's). The face is a flat 2 x 2 grid over the rectangle x0..x1,
+// y0..y1 of a frame, into which toFrame maps a node; a node farther than
+// flat off the frame's plane fails. Every line removes the side dir and
+// takes the trim number given. 0, or 1 (nothing appended).
+int ChainTrimLines(const std::vector<const CSpline*>& segments, double gap, double flat,
+                   const std::function<CPoint3d(const CPoint3d&)>& toFrame, double x0, double x1, double y0,
+                   double y1, BYTE dir, short trimNo, CTrimLineList& out);
+
+// CSurface::MakeFromGenerators, where segments, when given, holds each
+// contour's segment curves (those the side faces standing on the contour
+// are made from): a contour whose segments close up is bounded by them
+// instead of its polyline.
+int MakeFromGeneratorSegments(CSurface& surface, const std::vector<CContour*>* contours,
+                              const std::vector<std::vector<const CSpline*>>* segments);

@@ -24,6 +24,14 @@ namespace {
 
 constexpr int kMaxCrossings = 1024;
 
+// Points of trim lines this near one another (natural parameters) are one,
+// as segments this short are no segments to the crossing search.
+constexpr double kSamePoint = 1e-6;
+// A crossing this near a segment's end (natural parameters, and within a
+// tenth of the segment) is taken for a crossing at the corner there: the
+// crossing search takes a line's start within this of the path as met.
+constexpr double kNearCorner = 1e-3;
+
 // The crossings found along one path, read before the next path is
 // followed. One table per thread serves every test: a test of its own was
 // cleared for each group cut into a face (a cylinder's wall has two), which
@@ -221,6 +229,8 @@ int CTrimRegionTest::SideVia(double s, double t, double u, double v, const CTrim
     // is the one the point sees.
     const CTrimLine* decisiveLine = refLine;
     int decisiveSeg = refSeg;
+    const Line* decisive = nullptr;
+    double nearestS = 0.0, nearestT = 0.0;
     double a = 0, b = 0, c = 0;
     const bool path = !(Distance2d(u, v, midX, midY) < 1e-6 || LineEquation2d(u, v, midX, midY, a, b, c));
     int held = 0;
@@ -235,7 +245,28 @@ int CTrimRegionTest::SideVia(double s, double t, double u, double v, const CTrim
                 nearest = d;
                 decisiveLine = line.line;
                 decisiveSeg = crossings[i].index;
+                decisive = &line;
+                nearestS = crossings[i].s, nearestT = crossings[i].t;
             }
+        }
+    }
+    // A path through a corner of the boundary, or past it nearer than the
+    // crossing search tells apart (a star's tip it only touches, one it cuts
+    // a hair's breadth from its point, or a line's start it takes as met),
+    // meets two segments there in either order, and the side of either
+    // one's line says nothing of the point beyond the corner: the corner's
+    // wedge does.
+    if (decisive) {
+        const size_t k = static_cast<size_t>(decisiveSeg);
+        double x = 0, y = 0;
+        m_Surface.GridToParam(nearestS, nearestT, x, y);
+        const double length = Distance2d(decisive->x[k], decisive->y[k], decisive->x[k + 1], decisive->y[k + 1]);
+        const double near = std::min(kNearCorner, 0.1 * length);
+        const double toStart = Distance2d(x, y, decisive->x[k], decisive->y[k]);
+        const double toEnd = Distance2d(x, y, decisive->x[k + 1], decisive->y[k + 1]);
+        if (std::min(toStart, toEnd) < near) {
+            const int corner = SideAtCorner(*decisive, decisiveSeg + (toStart <= toEnd ? 0 : 1), u, v);
+            if (corner >= 0) return corner;
         }
     }
 
@@ -249,6 +280,74 @@ int CTrimRegionTest::SideVia(double s, double t, double u, double v, const CTrim
     // one in line with it but beyond its ends is left undecided.
     if (side == 2 && !ProjectsOntoSegment2d(u, v, a1, b1, a2, b2, 1e-9)) return 2;
     return side == decisiveLine->m_dir ? 0 : 1;
+}
+
+int CTrimRegionTest::SideAtCorner(const Line& l, int j, double u, double v) const
+{
+    const size_t J = static_cast<size_t>(j);
+    const double vx = l.x[J], vy = l.y[J];
+    if (Distance2d(u, v, vx, vy) < kSamePoint) return -1;
+    auto away = [&](const Line& m, size_t i) { return Distance2d(m.x[i], m.y[i], vx, vy) >= kSamePoint; };
+    auto atCorner = [&](const Line& m, size_t i) { return !away(m, i); };
+    // The nearest point of the boundary before the corner and after it, on
+    // this line or, past its ends, on the line of the group that ends
+    // (starts) at the corner.
+    auto before = [&](double& px, double& py, int& dir) {
+        const Line* m = &l;
+        size_t i = J;
+        for (int pass = 0; pass < 2; ++pass) {
+            while (i > 0) {
+                --i;
+                if (away(*m, i)) {
+                    px = m->x[i], py = m->y[i], dir = m->line->m_dir;
+                    return true;
+                }
+            }
+            if (pass == 1) break;
+            const Line* prior = nullptr;
+            for (const Line& o : m_Lines)
+                if (o.x.size() >= 2 && atCorner(o, o.x.size() - 1) && (&o != &l || J + 1 < o.x.size())) prior = &o;
+            if (!prior) return false;
+            m = prior;
+            i = m->x.size() - 1;
+        }
+        return false;
+    };
+    auto after = [&](double& nx, double& ny, int& dir) {
+        const Line* m = &l;
+        size_t i = J;
+        for (int pass = 0; pass < 2; ++pass) {
+            while (i + 1 < m->x.size()) {
+                ++i;
+                if (away(*m, i)) {
+                    nx = m->x[i], ny = m->y[i], dir = m->line->m_dir;
+                    return true;
+                }
+            }
+            if (pass == 1) break;
+            const Line* next = nullptr;
+            for (const Line& o : m_Lines)
+                if (o.x.size() >= 2 && atCorner(o, 0) && (&o != &l || J > 0)) next = &o;
+            if (!next) return false;
+            m = next;
+            i = 0;
+        }
+        return false;
+    };
+    double px = 0, py = 0, nx = 0, ny = 0;
+    int dirBefore = 0, dirAfter = 0;
+    if (!before(px, py, dirBefore) || !after(nx, ny, dirAfter) || dirBefore != dirAfter) return -1;
+    const double d1x = vx - px, d1y = vy - py, d2x = nx - vx, d2y = ny - vy, wx = u - vx, wy = v - vy;
+    const double w = std::hypot(wx, wy);
+    const double c1 = (d1x * wy - d1y * wx) / (std::hypot(d1x, d1y) * w);
+    const double c2 = (d2x * wy - d2y * wx) / (std::hypot(d2x, d2y) * w);
+    if (std::fabs(c1) < 1e-12 || std::fabs(c2) < 1e-12) return 2;
+    // Left of a corner that turns left is left of both its sides; left of
+    // one that turns right, left of either.
+    const bool turnsLeft = d1x * d2y - d1y * d2x >= 0.0;
+    const bool left = turnsLeft ? (c1 > 0.0 && c2 > 0.0) : (c1 > 0.0 || c2 > 0.0);
+    const int side = left ? 1 : 0;
+    return side == dirBefore ? 0 : 1;
 }
 
 int CSurface::DropLinesOnCutSide(std::vector<CLineParams*>& lines, const CTrimLine& trim) const

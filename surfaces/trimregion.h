@@ -64,6 +64,14 @@ private:
     // reference segment; 2 when the point lies in line with the segment
     // that decided, beyond its ends.
     int SideVia(double s, double t, double u, double v, const CTrimLine* refLine, int refSeg, double midX, double midY);
+    // The answer for (u, v) (natural) when the first crossing on its path
+    // is the corner at point j of the line, which lies on the path: the
+    // point lies in the corner's wedge or outside it, whatever side of the
+    // one segment's line it is on. 2 when the point lies in line with
+    // either side of the corner; -1 when the corner has no side before or
+    // after it within the group (the open end of a line), or when the
+    // point is the corner itself.
+    int SideAtCorner(const Line& line, int j, double u, double v) const;
 
     const CSurface& m_Surface;
     std::vector<Line> m_Lines;

@@ -2,6 +2,11 @@
 // values, the same whatever chord the faces were last drawn or measured at.
 #include "solids/solid.h"
 #include "solids/solid_measure.h"
+#include "curves/segments/spline.h"
+#include "geometry/systemcoord.h"
+#include "surfaces/face_measure.h"
+#include "surfaces/planar_segments.h"
+#include "surfaces/surface.h"
 
 #include "architecture/smartline.h"
 #include "support/message_capture.h"
@@ -209,17 +214,18 @@ double DistanceToFace(const CSurface& face, const CPoint3d& p)
 
 }  // namespace
 
-// The caps of an extruded contour, and the flat ends of a part turn, are
-// bounded by the curves their side faces stand on: every point of a cap's
-// edge, between the stored points too, lies on a side face. A cap fitted
-// through the contour's polyline left its rounded corners up to the
-// polyline's chord off the side faces.
+// The caps of an extruded contour, of several extruded at once (an outline
+// with a hole) and the flat ends of a part turn are bounded by the curves
+// their side faces stand on: every point of a cap's edge, between the
+// stored points too, lies on a side face. A cap fitted through the
+// contours' polylines left their rounded corners up to the polyline's chord
+// off the side faces.
 TEST(SolidMeasure, CapsShareTheirSideFacesEdges)
 {
     // A rectangle with every corner rounded; the revolved one stands in the
     // XZ plane beside the z axis.
-    auto rounded = [](double x0, double w, double h, bool ccw, bool standing) {
-        std::vector<CPoint3d> p = {{x0, 0, 0}, {x0 + w, 0, 0}, {x0 + w, h, 0}, {x0, h, 0}};
+    auto rounded = [](double x0, double w, double h, bool ccw, bool standing, double y0 = 0.0) {
+        std::vector<CPoint3d> p = {{x0, y0, 0}, {x0 + w, y0, 0}, {x0 + w, y0 + h, 0}, {x0, y0 + h, 0}};
         if (!ccw) std::swap(p[1], p[3]);
         p.push_back(p.front());
         auto line = std::make_unique<CSmartLine>(p.data(), static_cast<int>(p.size()));
@@ -229,17 +235,27 @@ TEST(SolidMeasure, CapsShareTheirSideFacesEdges)
         if (standing) line->Rotate(CPoint3d(0, 0, 0), CPoint3d(100, 0, 0), kPi / 2);
         return line;
     };
-    for (bool revolved : {false, true})
+    enum { kExtrusion, kTurn, kHoled };
+    for (int kind : {kExtrusion, kTurn, kHoled})
         for (bool ccw : {true, false}) {
-            SCOPED_TRACE(std::string(revolved ? "a quarter turn" : "an extrusion") +
+            const bool revolved = kind == kTurn, holed = kind == kHoled;
+            SCOPED_TRACE(std::string(revolved ? "a quarter turn" : holed ? "an outline with a hole" : "an extrusion") +
                          (ccw ? ", counter-clockwise" : ", clockwise"));
             MessageCapture sink;
             auto line = revolved ? rounded(30, 10, 20, ccw, true) : rounded(0, 100, 50, ccw, false);
+            auto hole = rounded(30, 40, 20, !ccw, false, 15);
             ASSERT_NE(line, nullptr);
+            ASSERT_NE(hole, nullptr);
             CSolid s;
             if (revolved) {
                 CPoint3d o(0, 0, 0), z(0, 0, 1);
                 ASSERT_EQ(s.RevolveBy(line.get(), &o, &z, kPi / 2, 0), 0);
+            } else if (holed) {
+                CObArray lines;
+                lines.Add(line.get());
+                lines.Add(hole.get());
+                CParametr d1 = Param("d1", 0), d2 = Param("d2", 30);
+                ASSERT_EQ(s.ExtrudeLines(&lines, 0, &d1, &d2, 0), 0);
             } else {
                 CParametr d1 = Param("d1", 0), d2 = Param("d2", 30);
                 ASSERT_EQ(s.ExtrudeContour(line.get(), 0, &d1, &d2, 0), 0);
@@ -247,9 +263,9 @@ TEST(SolidMeasure, CapsShareTheirSideFacesEdges)
             std::vector<CSurface*> caps, sides;
             for (CSurface* f : s.m_Surface) (f->m_Cutout.empty() ? sides : caps).push_back(f);
             ASSERT_EQ(caps.size(), 2u);
-            ASSERT_EQ(sides.size(), 8u);
+            ASSERT_EQ(sides.size(), holed ? 16u : 8u);
             for (CSurface* cap : caps) {
-                EXPECT_EQ(cap->GetEdgeCount(), 8);
+                EXPECT_EQ(cap->GetEdgeCount(), holed ? 16 : 8);
                 for (int e = 0; e < cap->GetEdgeCount(); ++e) {
                     const CTrimLine* edge = cap->GetEdge(e);
                     for (double x = 0.0; x <= edge->GetCount() - 1.0; x += 0.25) {
@@ -264,8 +280,50 @@ TEST(SolidMeasure, CapsShareTheirSideFacesEdges)
             if (!revolved) {
                 // The plan loses (4 - pi) r^2 at the corners; the arcs are
                 // cubic between their points.
-                const double volume = 30 * (5000 - (4 - kPi) * 100);
+                const double volume = 30 * (5000 - (4 - kPi) * 100 - (holed ? 800 - (4 - kPi) * 16 : 0.0));
                 EXPECT_NEAR(s.GetVolume(0.1), volume, 1e-5 * volume);
             }
         }
+}
+
+// A flat face trimmed by one closed circle spline measures the area inside
+// that spline, as near the circle's as the spline keeps to it. With an odd
+// count of spans one span has its ends symmetric about a grid line across
+// it, so in line in (s, t): it was integrated as a straight run, and a
+// circle of radius 100 on 31 spans lost that span's segment, 2.3e-4 of
+// its area.
+TEST(SolidMeasure, FlatFaceTrimmedByACircleSplineOfAnyCountOfSpans)
+{
+    for (const auto& [r, chord] : {std::pair{1.0, 0.02}, std::pair{100.0, 0.02}, std::pair{5000.0, 0.1}}) {
+        SCOPED_TRACE(r);
+        const CSpline circle(CPoint3d(), r, chord);
+        ASSERT_GE(circle.m_n7, 17);
+        // How far the spline keeps inside the circle.
+        double sag = 0.0;
+        for (int i = 0; i + 1 < circle.m_n7; ++i)
+            for (double x = 0.125; x < 1.0; x += 0.125) {
+                CPoint7d q;
+                ASSERT_EQ(circle.EvaluateAt(i + x, q), 0);
+                sag = std::max(sag, std::fabs(std::hypot(q.x, q.y) - r) / r);
+            }
+        CSurface face;
+        const double w = 1.01 * r;
+        ASSERT_EQ(SetFlatGrid(face, -w, w, -w, w, CSystemCoord(), CSystemCoord()), 0);
+        CTrimLineList lines;
+        // Counter-clockwise: the outside, on the right, goes.
+        ASSERT_EQ(ChainTrimLines({&circle}, 1e-9 * r, 1e-9 * r, [](const CPoint3d& p) { return p; }, -w, w, -w, w, 0,
+                                 face.m_TrimCounter, lines),
+                  0);
+        ASSERT_EQ(lines.size(), 1u);
+        auto* edge = new CTrimLine;
+        ASSERT_EQ(edge->Copy(lines[0]), 0);
+        ASSERT_EQ(face.AddEdge(edge), 0);
+        ASSERT_EQ(face.AddCutoutLine(lines[0]), 0);
+        DeleteTrimLineList(lines);
+        SFaceMeasure m;
+        ASSERT_EQ(MeasureFaceExactly(face, CPoint3d(), m), 0);
+        const double disc = kPi * r * r;
+        EXPECT_LT(m.area, disc);
+        EXPECT_GT(m.area, disc * (1.0 - 2.0 * sag)) << "sag " << sag << " spans " << circle.m_n7 - 1;
+    }
 }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -411,5 +413,171 @@ TEST(TrimRegion, EdgesSettledBeforeGoWhereANewGroupTakesTheirRegion)
                 EXPECT_EQ(a.m_p[k].t, b.m_p[k].t) << "edge " << i << " point " << k;
             }
         }
+    }
+}
+
+namespace {
+
+// A closed polygon in grid parameters (first point repeated last) cut into
+// a group of trim lines, each a run of its sides, all removing one side.
+struct SPolygonTrim {
+    std::vector<std::pair<double, double>> ring;
+    int pieces = 1;  // trim lines the ring is cut into
+    int dir = 0;     // the side every line removes
+};
+
+// Inside by the even-odd count of the sides a ray to +s crosses, and the
+// distance to the nearest side.
+bool InsidePolygon(const std::vector<std::pair<double, double>>& ring, double s, double t, double& nearest)
+{
+    bool in = false;
+    nearest = 1e9;
+    for (size_t k = 0; k + 1 < ring.size(); ++k) {
+        const auto [s1, t1] = ring[k];
+        const auto [s2, t2] = ring[k + 1];
+        if ((t1 > t) != (t2 > t) && s < s1 + (t - t1) * (s2 - s1) / (t2 - t1)) in = !in;
+        const double ds = s2 - s1, dt = t2 - t1;
+        const double u = std::clamp(((s - s1) * ds + (t - t1) * dt) / (ds * ds + dt * dt), 0.0, 1.0);
+        nearest = std::min(nearest, std::hypot(s - s1 - u * ds, t - t1 - u * dt));
+    }
+    return in;
+}
+
+double SignedArea(const std::vector<std::pair<double, double>>& ring)
+{
+    double twice = 0.0;
+    for (size_t k = 0; k + 1 < ring.size(); ++k)
+        twice += ring[k].first * ring[k + 1].second - ring[k + 1].first * ring[k].second;
+    return twice / 2;
+}
+
+// The group's lines, owned by the caller.
+std::vector<std::unique_ptr<CTrimLine>> PolygonLines(const CSurface& surface, const SPolygonTrim& trim)
+{
+    std::vector<std::unique_ptr<CTrimLine>> lines;
+    const int sides = static_cast<int>(trim.ring.size()) - 1;
+    const int pieces = std::clamp(trim.pieces, 1, sides);
+    for (int p = 0; p < pieces; ++p) {
+        const int from = sides * p / pieces, to = sides * (p + 1) / pieces;
+        auto line = std::make_unique<CTrimLine>(to - from + 1);
+        line->m_type = 1;
+        line->m_dir = static_cast<unsigned char>(trim.dir);
+        for (int k = from; k <= to; ++k) {
+            CTrimPoint& q = line->m_p[k - from];
+            const auto [s, t] = trim.ring[static_cast<size_t>(k)];
+            CPoint3d at;
+            EXPECT_EQ(surface.Evaluate(s, t, at, 3), 0);
+            q.x = at.x, q.y = at.y, q.z = at.z, q.s = s, q.t = t;
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// A star of the tips about (cs, ct): tips at radius outer, the corners
+// between them at inner, the first tip at the angle given.
+std::vector<std::pair<double, double>> Star(int tips, double outer, double inner, double cs, double ct, double angle,
+                                            double squash = 1.0)
+{
+    std::vector<std::pair<double, double>> ring;
+    for (int k = 0; k <= 2 * tips; ++k) {
+        const double a = angle + M_PI * (k % (2 * tips)) / tips, r = k % 2 ? inner : outer;
+        ring.emplace_back(cs + r * std::cos(a), ct + squash * r * std::sin(a));
+    }
+    return ring;
+}
+
+// Checks every point against the even-odd count (points within 0.01 of a
+// side left out); the first few differences are reported.
+void ExpectKeptAsCounted(const CSurface& surface, const SPolygonTrim& trim,
+                         const std::vector<std::pair<double, double>>& points)
+{
+    const auto lines = PolygonLines(surface, trim);
+    CTrimLineList group;
+    for (const auto& line : lines) group.push_back(line.get());
+    // The inside stays when a counter-clockwise ring removes its right side
+    // (dir 0) or a clockwise one its left.
+    const bool insideKept = (SignedArea(trim.ring) > 0.0) == (trim.dir == 0);
+    int wrong = 0;
+    for (const auto& [s, t] : points) {
+        double nearest = 0.0;
+        const bool in = InsidePolygon(trim.ring, s, t, nearest);
+        if (nearest < 0.01) continue;
+        const int expected = in == insideKept ? 1 : 0;
+        const int kept = surface.IsKeptByTrims(s, t, group);
+        if (kept != expected && ++wrong <= 5)
+            ADD_FAILURE() << "at " << s << ", " << t << " kept " << kept << ", " << (in ? "inside" : "outside");
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
+
+// A star of 37 tips whose tip at (10.9, 6.1) the path of the region test
+// from (11.59, 5.4) passes two ten-thousandths from: the line's start
+// there was taken for the crossing, and the side of its first segment
+// kept the point outside the tip.
+TEST(TrimRegion, PathPastAStarsTipAnswersByTheTip)
+{
+    CSurface surface;
+    MakeFlatGrid(surface, 12, 12);
+    const SPolygonTrim star{Star(37, 4.6, 2.2, 6.3, 6.1, 0.0), 1, 0};
+    const auto lines = PolygonLines(surface, star);
+    const CTrimLineList group{lines[0].get()};
+    EXPECT_EQ(surface.IsKeptByTrims(11.59, 5.4, group), 0);
+    std::vector<std::pair<double, double>> points;
+    for (double s = 1.05; s < 12.0; s += 0.11)
+        for (double t = 1.03; t < 12.0; t += 0.13) points.emplace_back(s, t);
+    ExpectKeptAsCounted(surface, star, points);
+}
+
+// Random stars and star-shaped polygons, either way round, removing either
+// side, cut into one to four lines, asked at random points and at points
+// in line with a corner and the midpoint of a side (the paths of the
+// region test run to such midpoints, so these paths pass through the
+// corner, or a hair's breadth from it), each against the even-odd count.
+TEST(TrimRegion, RandomStarsAndPolygonsKeepWhatTheCountSays)
+{
+    CSurface surface;
+    MakeFlatGrid(surface, 12, 12);
+    std::mt19937 random(73);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    auto whole = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int c = 0; c < 40; ++c) {
+        SPolygonTrim trim;
+        const double cs = uniform(5.0, 8.0), ct = uniform(5.0, 8.0);
+        if (c % 2 == 0) {
+            const double outer = uniform(1.5, 3.9);
+            trim.ring = Star(whole(3, 40), outer, outer * uniform(0.2, 0.9), cs, ct, uniform(0.0, 2 * M_PI),
+                             uniform(0.6, 1.0));
+        } else {
+            const int n = whole(3, 30);
+            std::vector<double> angles;
+            for (int k = 0; k < n; ++k) angles.push_back(uniform(0.0, 2 * M_PI));
+            std::sort(angles.begin(), angles.end());
+            for (int k = 0; k < n; ++k) {
+                const double a = angles[static_cast<size_t>(k)], r = uniform(0.5, 3.9);
+                trim.ring.emplace_back(cs + r * std::cos(a), ct + r * std::sin(a));
+            }
+            trim.ring.push_back(trim.ring.front());
+        }
+        if (whole(0, 1)) std::reverse(trim.ring.begin(), trim.ring.end());
+        trim.pieces = whole(1, 4);
+        trim.dir = whole(0, 1);
+        SCOPED_TRACE("case " + std::to_string(c) + ": " + std::to_string(trim.ring.size() - 1) + " corners, " +
+                     std::to_string(trim.pieces) + " lines, dir " + std::to_string(trim.dir));
+        std::vector<std::pair<double, double>> points;
+        for (int k = 0; k < 300; ++k) points.emplace_back(uniform(1.05, 11.95), uniform(1.05, 11.95));
+        const size_t sides = trim.ring.size() - 1;
+        for (size_t v = 0; v < sides; ++v)
+            for (size_t m = 0; m < sides; m += 3) {
+                const double ms = (trim.ring[m].first + trim.ring[m + 1].first) / 2;
+                const double mt = (trim.ring[m].second + trim.ring[m + 1].second) / 2;
+                for (double beyond : {1.15, 0.6}) {
+                    const double s = ms + beyond * (trim.ring[v].first - ms), t = mt + beyond * (trim.ring[v].second - mt);
+                    if (s > 1.05 && s < 11.95 && t > 1.05 && t < 11.95) points.emplace_back(s, t);
+                }
+            }
+        ExpectKeptAsCounted(surface, trim, points);
     }
 }
