@@ -313,6 +313,13 @@ private:
 // each.
 constexpr size_t kFewSides = 1500;
 
+// The box tests past which the sides left open are sought through a grid,
+// not each against every side.
+constexpr double kMostEachTests = 4e6;
+
+// The sides the matches of a side's neighbours suggest for it, at most.
+constexpr int kMostHints = 48;
+
 // The open sides past which the skin is torn, not pricked.
 constexpr size_t kManyOpen = 2000;
 
@@ -342,8 +349,12 @@ bool ReachesMeet(const std::array<double, 6>& b, const std::array<double, 6>& c)
 // the long side's box can meet it. A cylinder's generators run across
 // thousands of short sides round its ends, and the sides along them are
 // few.
+//
+// With `only`, the pairs are those that side i with only[i] set takes part
+// in, when no long side is among them: the short sides are sought from
+// those alone.
 void PairWithAll(const std::vector<SSide>& sides, const std::vector<int>& longSides, const std::vector<char>& isLong,
-                 double half, std::vector<std::pair<int, int>>& meets)
+                 double half, std::vector<std::pair<int, int>>& meets, const std::vector<char>* only = nullptr)
 {
     std::vector<std::array<double, 6>> reaches;
     reaches.reserve(sides.size());
@@ -353,7 +364,7 @@ void PairWithAll(const std::vector<SSide>& sides, const std::vector<int>& longSi
     std::array<std::vector<std::pair<double, int>>, 3> starts;
     std::array<double, 3> widest{0.0, 0.0, 0.0};
     for (size_t j = 0; j < sides.size(); ++j) {
-        if (isLong[j]) continue;
+        if (isLong[j] || (only && !(*only)[j])) continue;
         const std::array<double, 6>& c = reaches[j];
         for (size_t k = 0; k < 3; ++k) {
             starts[k].emplace_back(c[2 * k], static_cast<int>(j));
@@ -376,8 +387,9 @@ void PairWithAll(const std::vector<SSide>& sides, const std::vector<int>& longSi
         found.clear();
         for (Iter at = from; at != to; ++at)
             if (ReachesMeet(b, reaches[static_cast<size_t>(at->second)])) found.push_back(at->second);
-        for (const int j : longSides)
-            if (j > l && ReachesMeet(b, reaches[static_cast<size_t>(j)])) found.push_back(j);
+        if (!only)
+            for (const int j : longSides)
+                if (j > l && ReachesMeet(b, reaches[static_cast<size_t>(j)])) found.push_back(j);
         for (const int j : found) {
             meets.emplace_back(l, j);
             meets.emplace_back(j, l);
@@ -398,15 +410,15 @@ void ToPartnerLists(const std::vector<std::pair<int, int>>& meets, size_t count,
     for (const auto& m : meets) partnerOf[at[static_cast<size_t>(m.first)]++] = m.second;
 }
 
-// A number for a point, the same for equal points (the two zeros alike),
-// for finding the sides that end at a point.
-uint64_t PlaceKey(const CPoint3d& p)
+// A number for a point, the same for points that round alike to a multiple
+// of `snap` (the two zeros alike), for finding the sides that end at a
+// point: a corner worked out twice, once for each cell, may differ in its
+// last bits.
+uint64_t PlaceKey(const CPoint3d& p, double snap)
 {
     uint64_t key = 0x9e3779b97f4a7c15ULL;
     for (const double v : {p.x, p.y, p.z}) {
-        const double w = v == 0.0 ? 0.0 : v;
-        uint64_t bits = 0;
-        std::memcpy(&bits, &w, sizeof bits);
+        const auto bits = static_cast<uint64_t>(std::llround(v / snap));
         key = (key ^ bits) * 0xff51afd7ed558ccdULL;
         key ^= key >> 32;
     }
@@ -461,13 +473,183 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
     // may part: a partner then lies in the cubes next to a side's points,
     // taken half a cube apart.
     const double farthest = 2.0 * chord + exact;
+    // What two borders along one edge may part by. Between two flat faces
+    // at an angle the edge is straight and both meet it to rounding. Where
+    // a face is curved, each border is a chain of chords of the edge, or of
+    // chords of the face's own chords where its cells were cut: each keeps
+    // within twice `chord` of the edge. The sides of one face (its seam, a
+    // cell cut beside a whole one) come from one grid: they part by one
+    // chord at most.
+    auto allowed = [&](const SSide& s, const SSide& t) {
+        const bool straight = s.flat && t.flat && s.normal.Cross(t.normal).Length() > 1e-6;
+        if (straight) return exact;
+        return s.face == t.face ? exact + chord : exact + 2.0 * chord;
+    };
+    // Every side's two ends by the number of their place, to find the
+    // sides ending at a point.
+    // Points this close are taken for one: far below what two borders may
+    // part by, far above the rounding of a point worked out twice.
+    const double snap = 1e-9 * std::max(1.0, box.Size());
+    std::vector<std::pair<uint64_t, int>> ends;
+    ends.reserve(2 * sides.size());
+    for (size_t j = 0; j < sides.size(); ++j) {
+        ends.emplace_back(PlaceKey(sides[j].a, snap), static_cast<int>(j));
+        ends.emplace_back(PlaceKey(sides[j].b, snap), static_cast<int>(j));
+    }
+    std::sort(ends.begin(), ends.end());
+    // Where in ends the sides ending at each end of side j lie: from
+    // endRange[j][0] to [1] at a, from [2] to [3] at b.
+    std::vector<std::array<uint32_t, 4>> endRange(sides.size());
+    for (size_t from = 0; from < ends.size();) {
+        size_t to = from + 1;
+        while (to < ends.size() && ends[to].first == ends[from].first) ++to;
+        for (size_t k = from; k < to; ++k) {
+            const size_t j = static_cast<size_t>(ends[k].second);
+            const int which = PlaceKey(sides[j].a, snap) == ends[from].first ? 0 : 2;
+            endRange[j][which] = static_cast<uint32_t>(from);
+            endRange[j][which + 1] = static_cast<uint32_t>(to);
+        }
+        from = to;
+    }
+    // The sides ending where side j does at its end a (0) or b (1). A
+    // number alike is as good as a place alike: what is found is only
+    // tried, and a side tried for nothing is passed over.
+    auto endsAt = [&](size_t j, int end, auto&& visit) {
+        const std::array<uint32_t, 4>& r = endRange[j];
+        for (uint32_t k = r[2 * end]; k < r[2 * end + 1]; ++k) visit(ends[k].second);
+    };
+    // The sides that covered some of each side matched so far (-1 none):
+    // the next side along a border is most often covered by those or by
+    // the sides ending where they do.
+    constexpr size_t kHelpers = 3;
+    std::vector<std::array<int, kHelpers>> helpers(sides.size());
+    for (auto& h : helpers) h.fill(-1);
+    std::vector<int> chain;
+    std::vector<int> seen(sides.size(), -1);
+    int round = 0;  // marks the sides tried for one side in one attempt
+    std::vector<std::pair<double, double>> covered;
+    std::vector<int> coveredBy;
+    // One attempt at side i: the stretch of it to be matched in [first,
+    // last], and the sides tried so far covering it.
+    const SSide* s = nullptr;
+    CPoint3d along;
+    double length = 0.0, first = 0.0, last = 1.0, slack = 0.0;
+    size_t current = 0;
+    auto begin = [&](size_t i) {
+        current = i;
+        s = &sides[i];
+        along = s->b - s->a;
+        length = along.Length();
+        first = 0.0, last = 1.0;
+        // The stretch of s in the region, where it must be matched.
+        if (within && !Clip(*s, *within, first, last)) return false;
+        covered.clear();
+        coveredBy.clear();
+        ++round;
+        slack = exact / length;
+        return true;
+    };
+    auto pair = [&](int j) {
+        if (seen[static_cast<size_t>(j)] == round || s == &sides[static_cast<size_t>(j)]) return;
+        seen[static_cast<size_t>(j)] = round;
+        const SSide& t = sides[static_cast<size_t>(j)];
+        // The two faces of an edge run along it the opposite ways.
+        if (!((t.b - t.a).Dot(along) < 0.0)) return;
+        const double uc = (t.a - s->a).Dot(along) / (length * length);
+        const double ue = (t.b - s->a).Dot(along) / (length * length);
+        const double from = std::max(0.0, std::min(uc, ue)), to = std::min(1.0, std::max(uc, ue));
+        if (!(to > from)) return;
+        const double limit = allowed(*s, t);
+        for (const double u : {from, to}) {
+            double v = 0.0;
+            const double off = ToSegment(s->a + along * u, t.a, t.b, v);
+            if (off > limit) return;
+        }
+        covered.emplace_back(from, to);
+        coveredBy.push_back(j);
+    };
+    // Whether what was tried covers side i, its helpers then noted.
+    auto done = [&](size_t i) {
+        if (covered.empty() || !CoversWhole(covered, first, last, slack)) return false;
+        for (size_t k = 0; k < kHelpers && k < coveredBy.size(); ++k) helpers[i][k] = coveredBy[k];
+        return true;
+    };
+    // The sides that end where s does are tried first: a side beside a
+    // cell split in two, or a border two faces split alike, is most often
+    // covered by them alone, and then the search round s, which could only
+    // add to what they cover, is not needed. The sides two steps along such
+    // a chain are tried too, for a side split in three. Then the sides that
+    // covered a side ending where s does, and those ending where they do:
+    // two faces' borders along one edge, split at different points, are
+    // matched so stretch by stretch along the edge.
+    auto nearby = [&] {
+        chain.clear();
+        for (const int end : {0, 1})
+            endsAt(current, end, [&](int j) {
+                const size_t had = covered.size();
+                pair(j);
+                if (covered.size() > had) chain.push_back(j);
+            });
+        for (size_t c = 0; c < chain.size() && c < 4; ++c)
+            for (const int end : {0, 1}) endsAt(static_cast<size_t>(chain[c]), end, pair);
+        if (!covered.empty() && CoversWhole(covered, first, last, slack)) return;
+        // Where many sides meet at a point (a fan of cells round a pole)
+        // this would try the same few over and over: a bounded number are
+        // tried, the search round the side doing the rest.
+        int budget = kMostHints;
+        auto hint = [&](int j) {
+            if (budget-- > 0) pair(j);
+        };
+        for (const int end : {0, 1})
+            endsAt(current, end, [&](int n) {
+                for (const int h : helpers[static_cast<size_t>(n)]) {
+                    if (h < 0 || budget <= 0) break;
+                    hint(h);
+                    for (const int other : {0, 1}) endsAt(static_cast<size_t>(h), other, hint);
+                }
+            });
+    };
+    // First by what lies at hand; a side left open is tried again once its
+    // neighbours are matched, and what is still open after that is sought
+    // round it.
+    std::vector<size_t> pending;
+    for (size_t i = 0; i < sides.size(); ++i) {
+        if (!begin(i)) continue;
+        nearby();
+        if (!done(i)) pending.push_back(i);
+    }
+    for (int again = 0; again < 2 && !pending.empty(); ++again) {
+        size_t left = 0;
+        for (const size_t i : pending) {
+            if (!begin(i)) continue;
+            nearby();
+            if (!done(i)) pending[left++] = i;
+        }
+        const bool progress = left < pending.size();
+        pending.resize(left);
+        if (!progress) break;
+    }
+    std::vector<SSide> open;
+    if (pending.empty()) return true;
+    // Few sides (an operation checks the region it changed) are paired by
+    // their boxes; many go into a grid of cubes of their
+    // middling length, and no smaller than twice the farthest two borders
+    // may part: a partner then lies in the cubes next to a side's points,
+    // taken half a cube apart.
     std::optional<CSideGrid> grid;
     // Each side's partners from partners[i] to partners[i + 1] in partnerOf.
     std::vector<size_t> partners;
     std::vector<int> partnerOf;
     // With the grid: the sides kept out of it (1), paired through the lists.
     std::vector<char> isLong;
-    if (sides.size() > kFewSides) {
+    // Few left open (most often): each is tried against every side by
+    // their boxes, which costs less than sorting them all for the search.
+    std::vector<std::array<double, 6>> reaches;
+    const bool eachWithAll = static_cast<double>(pending.size()) * static_cast<double>(sides.size()) <= kMostEachTests;
+    if (eachWithAll) {
+        reaches.reserve(sides.size());
+        for (const SSide& t : sides) reaches.push_back(ReachOf(t, farthest / 2));
+    } else if (sides.size() > kFewSides) {
         std::vector<double> lengths(sides.size());
         for (size_t i = 0; i < sides.size(); ++i) lengths[i] = sides[i].a.DistanceTo(sides[i].b);
         std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2),
@@ -486,8 +668,13 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
             static_cast<double>(longSides.size()) * static_cast<double>(sides.size()) <= kMostLongTests) {
             isLong.assign(sides.size(), 0);
             for (int i : longSides) isLong[static_cast<size_t>(i)] = 1;
+            // Only the sides still open need partners: unless a long side
+            // is among them, the long ones are paired with those alone.
+            std::vector<char> stillOpen(sides.size(), 0);
+            bool longOpen = false;
+            for (const size_t i : pending) stillOpen[i] = 1, longOpen = longOpen || isLong[i];
             std::vector<std::pair<int, int>> meets;
-            PairWithAll(sides, longSides, isLong, farthest / 2, meets);
+            PairWithAll(sides, longSides, isLong, farthest / 2, meets, longOpen ? nullptr : &stillOpen);
             ToPartnerLists(meets, sides.size(), partners, partnerOf);
         }
         for (size_t i = 0; i < sides.size(); ++i)
@@ -529,97 +716,50 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
         }
         ToPartnerLists(meets, sides.size(), partners, partnerOf);
     }
-    // What two borders along one edge may part by. Between two flat faces
-    // at an angle the edge is straight and both meet it to rounding. Where
-    // a face is curved, each border is a chain of chords of the edge, or of
-    // chords of the face's own chords where its cells were cut: each keeps
-    // within twice `chord` of the edge. The sides of one face (its seam, a
-    // cell cut beside a whole one) come from one grid: they part by one
-    // chord at most.
-    auto allowed = [&](const SSide& s, const SSide& t) {
-        const bool straight = s.flat && t.flat && s.normal.Cross(t.normal).Length() > 1e-6;
-        if (straight) return exact;
-        return s.face == t.face ? exact + chord : exact + 2.0 * chord;
-    };
-    // Every side's two ends by the number of their place, to find the
-    // sides ending at a point.
-    std::vector<std::pair<uint64_t, int>> ends;
-    ends.reserve(2 * sides.size());
-    for (size_t j = 0; j < sides.size(); ++j) {
-        ends.emplace_back(PlaceKey(sides[j].a), static_cast<int>(j));
-        ends.emplace_back(PlaceKey(sides[j].b), static_cast<int>(j));
-    }
-    std::sort(ends.begin(), ends.end());
-    std::vector<int> chain;
-    std::vector<int> seen(sides.size(), -1);
-    std::vector<std::pair<double, double>> covered;
-    std::vector<SSide> open;
-    for (size_t i = 0; i < sides.size(); ++i) {
-        const SSide& s = sides[i];
-        const CPoint3d along = s.b - s.a;
-        const double length = along.Length();
-        // The stretch of s in the region, where it must be matched.
-        double first = 0.0, last = 1.0;
-        if (within && !Clip(s, *within, first, last)) continue;
-        covered.clear();
-        auto pair = [&](int j) {
-            if (seen[static_cast<size_t>(j)] == static_cast<int>(i) || j == static_cast<int>(i)) return;
-            seen[static_cast<size_t>(j)] = static_cast<int>(i);
-            const SSide& t = sides[static_cast<size_t>(j)];
-            // The two faces of an edge run along it the opposite ways.
-            if (!((t.b - t.a).Dot(along) < 0.0)) return;
-            const double uc = (t.a - s.a).Dot(along) / (length * length);
-            const double ue = (t.b - s.a).Dot(along) / (length * length);
-            const double from = std::max(0.0, std::min(uc, ue)), to = std::min(1.0, std::max(uc, ue));
-            if (!(to > from)) return;
-            const double limit = allowed(s, t);
-            for (const double u : {from, to}) {
-                double v = 0.0;
-                const double off = ToSegment(s.a + along * u, t.a, t.b, v);
-                if (off > limit) return;
+    // Then along the borders: each side left is sought round it, and the
+    // open sides ending where it does are tried next by what covered it.
+    std::vector<char> waiting(sides.size(), 0);
+    for (const size_t i : pending) waiting[i] = 1;
+    std::vector<size_t> next;
+    for (const size_t start : pending) {
+        if (waiting[start] != 1) continue;
+        waiting[start] = 2;
+        next.push_back(start);
+        while (!next.empty() && open.size() <= kManyOpen) {
+            const size_t i = next.back();
+            next.pop_back();
+            begin(i);
+            const SSide& side = *s;
+            nearby();
+            if (!done(i)) {
+                if (eachWithAll) {
+                    const std::array<double, 6>& b = reaches[i];
+                    for (size_t j = 0; j < sides.size(); ++j)
+                        if (ReachesMeet(b, reaches[j])) pair(static_cast<int>(j));
+                }
+                if (grid && (isLong.empty() || !isLong[i])) grid->Near(side, pair);
+                if (!partners.empty())
+                    for (size_t k = partners[i]; k < partners[i + 1]; ++k) pair(partnerOf[k]);
+                if (!done(i)) {
+                    std::sort(covered.begin(), covered.end());
+                    double reach = first;
+                    auto openFrom = [&](double from, double to) {
+                        open.push_back({side.a + along * from, side.a + along * to, side.flat, side.normal, side.face});
+                    };
+                    for (const auto& [from, to] : covered) {
+                        if (from >= last) break;
+                        if (from > reach + slack) openFrom(reach, from);
+                        reach = std::max(reach, to);
+                    }
+                    if (reach < last - slack) openFrom(reach, last);
+                }
             }
-            covered.emplace_back(from, to);
-        };
-        const double slack = exact / length;
-        // The sides that end where s does are tried first: a side beside a
-        // cell split in two, or a border two faces split alike, is most
-        // often covered by them alone, and then the search round s, which
-        // could only add to what they cover, is not needed. The sides two
-        // steps along such a chain are tried too, for a side split in three.
-        auto endsAt = [&](const CPoint3d& p, auto&& visit) {
-            const uint64_t key = PlaceKey(p);
-            for (auto at = std::lower_bound(ends.begin(), ends.end(), std::make_pair(key, INT_MIN));
-                 at != ends.end() && at->first == key; ++at) {
-                const SSide& t = sides[static_cast<size_t>(at->second)];
-                if (t.a == p || t.b == p) visit(at->second);
-            }
-        };
-        chain.clear();
-        for (const CPoint3d* p : {&s.a, &s.b})
-            endsAt(*p, [&](int j) {
-                const size_t had = covered.size();
-                pair(j);
-                if (covered.size() > had) chain.push_back(j);
-            });
-        for (size_t c = 0; c < chain.size() && c < 4; ++c) {
-            const SSide& t = sides[static_cast<size_t>(chain[c])];
-            for (const CPoint3d* p : {&t.a, &t.b}) endsAt(*p, pair);
+            for (const int end : {0, 1})
+                endsAt(i, end, [&](int n) {
+                    char& w = waiting[static_cast<size_t>(n)];
+                    if (w == 1) w = 2, next.push_back(static_cast<size_t>(n));
+                });
         }
-        if (!covered.empty() && CoversWhole(covered, first, last, slack)) continue;
-        if (grid && (isLong.empty() || !isLong[i])) grid->Near(s, pair);
-        if (!partners.empty())
-            for (size_t k = partners[i]; k < partners[i + 1]; ++k) pair(partnerOf[k]);
-        std::sort(covered.begin(), covered.end());
-        double reach = first;
-        auto openFrom = [&](double from, double to) {
-            open.push_back({s.a + along * from, s.a + along * to, s.flat, s.normal, s.face});
-        };
-        for (const auto& [from, to] : covered) {
-            if (from >= last) break;
-            if (from > reach + slack) openFrom(reach, from);
-            reach = std::max(reach, to);
-        }
-        if (reach < last - slack) openFrom(reach, last);
         // Many open stretches: no pinholes, a skin torn open.
         if (open.size() > kManyOpen) break;
     }

@@ -144,6 +144,56 @@ TEST(SkinClosure, RegionRoundOneColumnOfACurvedSideJudgesAsTheWholeDoes)
     }
 }
 
+// Two equal cylinders crossing at right angles, one subtracted from the
+// other: the cut runs along two ellipses, and the two faces of each are
+// split at different points (each face's own grid), so their borders are
+// matched stretch by stretch, not corner by corner. The tool's piece of
+// side moved off its place must leave the skin open; moved within the
+// chord, closed.
+TEST(SkinClosure, EqualCylindersCutCloseAlongTheirEllipsesAndAPieceMovedOffDoesNot)
+{
+    const struct Case {
+        const char* name;
+        CPoint3d shift;  // of the piece of the tool's side
+        bool closed;
+    } cases[] = {
+        {"as cut", CPoint3d(), true},
+        {"0.2 along the target's axis, within the chord", CPoint3d(0, 0, 0.2), true},
+        {"3 along the target's axis", CPoint3d(0, 0, 3.0), false},
+        {"3 across both axes", CPoint3d(3.0, 0, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CSolid> target = Cylinder(200, 1000);
+        std::unique_ptr<CSolid> tool = Cylinder(200, 1000);
+        ASSERT_TRUE(target && tool);
+        // The tool's axis turned from z to y about x, through the target's
+        // middle: the two axes cross there.
+        tool->Rotate(CPoint3d(0, 0, 500), CPoint3d(100, 0, 500), 3.141592653589793 / 2);
+        ASSERT_EQ(target->Subtract(tool.release(), 0), 0);
+        std::vector<CSurface*> faces = MeshedFaces(*target);
+        // The tool's piece: the curved face that reaches least far along z.
+        CSurface* piece = nullptr;
+        double least = 1e300;
+        for (CSurface* f : faces) {
+            if (f->m_Type == SURFACE_PLANE) continue;
+            double lo = 1e300, hi = -1e300;
+            for (const CQuadCell& cell : f->m_Face.m_Cells)
+                for (int k = 0; k < 4; ++k) {
+                    const double z = cell.GetVertex(k).P.z;
+                    lo = std::min(lo, z), hi = std::max(hi, z);
+                }
+            if (hi - lo < least) least = hi - lo, piece = f;
+        }
+        ASSERT_TRUE(piece);
+        ASSERT_LT(least, 250.0);
+        Shift(*piece, c.shift);
+        SSkinGap gap;
+        EXPECT_EQ(SkinIsClosed(faces, kChord, &gap), c.closed)
+            << "gap at " << gap.at.x << ", " << gap.at.y << ", " << gap.at.z << ", " << gap.off << " off";
+    }
+}
+
 }  // namespace
 
 namespace {
