@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -210,9 +211,13 @@ std::vector<const CQuadCell*> CellsNearAxis(const CFace& face, const CPoint3d& c
 // found: the face was just found by FindFaceAlongRay, which leaves a face
 // it had to cut into cells with those cells but marked to be cut again; the
 // same cells would be cut here, so they are taken as they are.
-bool CircleOnFace(CSurface& face, const CPoint3d& centre, const CPoint3d& dir, double radius, bool found = false)
+// known: the face read as a flat face already, while it is unchanged.
+bool CircleOnFace(CSurface& face, const CPoint3d& centre, const CPoint3d& dir, double radius, bool found = false,
+                  const CFlatFace* known = nullptr)
 {
-    const CFlatFace flat(face);
+    std::optional<CFlatFace> own;
+    if (!known) own.emplace(face);
+    const CFlatFace& flat = known ? *known : *own;
     if (found && !flat.Ok() && !face.m_Tessellated && face.m_Face.GetCellCount() > 0 &&
         face.m_Face.m_Step == CSurface::kFaceTolerance)
         face.m_Tessellated = 1;
@@ -318,6 +323,78 @@ void AddAxisLine(CSolid& solid, const CPoint3d& a, const CPoint3d& b)
     if (a.DistanceTo(b) > 1e-9) solid.AddContour(new CLineFig(a, b));
 }
 
+// The face the ray from p along dir meets first (past the start's own
+// face), as CSolid::FindFaceAlongRay; flat, when given, gets that face read
+// as a flat face where it was read so, for the questions that follow about
+// the same face.
+CSurface* FaceAlongRay(CSolid& solid, const CPoint3d& p, const CPoint3d& dir, CPoint3d* hit,
+                       std::optional<CFlatFace>* flat)
+{
+    if (flat) flat->reset();
+    CSurface* best = nullptr;
+    double bestDistance = 1e300;
+    CPoint3d bestPoint;
+    const CPoint3d p1 = p, p2 = p + dir;
+    // A line exactly along a border between two cells of a face may slip
+    // between them: a face it misses is tried again with the line moved a
+    // hair sideways, and the crossings moved back.
+    CPoint3d X, Y;
+    CPoint3d unit = dir;
+    const bool nudge = unit.Normalize() == 0 && unit.GetPerpendicular(X) == 0 && X.Normalize() == 0;
+    if (nudge) Y = unit.Cross(X);
+    // Whether a crossing at q counts, and comes before the best so far.
+    auto counts = [&](const CPoint3d& q) {
+        const double dist = q.DistanceTo(p1);
+        return !(dist < kRayStartGap || !(q - p1).IsSameDirection(dir)) && dist < bestDistance;
+    };
+    std::vector<CPoint3d> hits;
+    for (CSurface* f : solid.m_Surface) {
+        // A face the search had to tessellate is left to be tessellated
+        // again at the tolerance its next use asks for.
+        const bool untessellated = !f->m_Tessellated;
+        // Nor is one cut into cells only to be missed: the walls of many
+        // holes would each be cut again for every new hole. A line clear of
+        // a face's box misses its cells as well, so it is never tried.
+        if (LineMissesFace(*f, p1, dir)) continue;
+        hits.clear();
+        // A flat face is asked about its cut-outs only where the line meets
+        // its plane at a crossing that would count: the face the drill
+        // enters by, met at the start, has as many cut-outs as holes.
+        const CFlatFace plane(*f, false);
+        if (plane.PlaneOk()) {
+            CPoint3d q;
+            if (!plane.Meet(p1, dir, q) || !counts(q)) continue;
+            CFlatFace read(*f);
+            if (read.Ok()) {
+                if (!read.Keeps(q)) continue;
+                bestDistance = q.DistanceTo(p1);
+                best = f;
+                bestPoint = q;
+                if (flat) flat->emplace(std::move(read));
+                continue;
+            }
+        }
+        if (f->EnsureTessellated(CSurface::kFaceTolerance)) break;
+        f->m_Face.RayHits(p1, p2, hits);
+        if (hits.empty() && nudge)
+            for (const CPoint3d& side : {X * kRayNudge, Y * kRayNudge, (X + Y) * -kRayNudge}) {
+                if (f->m_Face.RayHits(p1 + side, p2 + side, hits) == 0) continue;
+                for (CPoint3d& q : hits) q = q - side;
+                break;
+            }
+        if (untessellated) f->m_Tessellated = 0;
+        for (const CPoint3d& q : hits) {
+            if (!counts(q)) continue;
+            bestDistance = q.DistanceTo(p1);
+            best = f;
+            bestPoint = q;
+            if (flat) flat->reset();
+        }
+    }
+    if (best && hit) *hit = bestPoint;
+    return best;
+}
+
 // The drilling itself; through a second wall *walls becomes 2, else 1.
 int Drill(CSolid& solid, CSurface* face, const CPoint3d& local, double radius, double depth, int kind, int op,
           int* walls)
@@ -391,12 +468,13 @@ int Drill(CSolid& solid, CSurface* face, const CPoint3d& local, double radius, d
     cylinder.reset();
 
     CPoint3d Q;
-    CSurface* far = solid.FindFaceAlongRay(&P, &d, &Q);
+    std::optional<CFlatFace> farFlat;
+    CSurface* far = FaceAlongRay(solid, P, d, &Q, &farFlat);
     if (!far) return Impossible();
     if (kind == 1 || kind == 3) {
         // Through, or up to the surface the drill meets: from inside a
         // solid that is the face it comes out of.
-        if (!CircleOnFace(*far, P, d, radius, true)) {
+        if (!CircleOnFace(*far, P, d, radius, true, farFlat ? &*farFlat : nullptr)) {
             ErrorBox("Отверстие выходит за границы поверхности");
             return 1;
         }
@@ -563,54 +641,7 @@ private:
 CSurface* CSolid::FindFaceAlongRay(CPoint3d* from, CPoint3d* dir, CPoint3d* hit)
 {
     if (!from || !dir) return nullptr;
-    CSurface* best = nullptr;
-    double bestDistance = 1e300;
-    CPoint3d bestPoint;
-    const CPoint3d p1 = *from, p2 = *from + *dir;
-    // A line exactly along a border between two cells of a face may slip
-    // between them: a face it misses is tried again with the line moved a
-    // hair sideways, and the crossings moved back.
-    CPoint3d X, Y;
-    CPoint3d unit = *dir;
-    const bool nudge = unit.Normalize() == 0 && unit.GetPerpendicular(X) == 0 && X.Normalize() == 0;
-    if (nudge) Y = unit.Cross(X);
-    std::vector<CPoint3d> hits;
-    for (CSurface* f : m_Surface) {
-        // A face the search had to tessellate is left to be tessellated
-        // again at the tolerance its next use asks for.
-        const bool untessellated = !f->m_Tessellated;
-        // Nor is one cut into cells only to be missed: the walls of many
-        // holes would each be cut again for every new hole. A line clear of
-        // a face's box misses its cells as well, so it is never tried.
-        if (LineMissesFace(*f, p1, *dir)) continue;
-        hits.clear();
-        const CFlatFace flat(*f);
-        if (flat.Ok()) {
-            CPoint3d q;
-            if (flat.Meet(p1, *dir, q) && flat.Keeps(q)) hits.push_back(q);
-        } else {
-            if (f->EnsureTessellated(CSurface::kFaceTolerance)) break;
-            f->m_Face.RayHits(p1, p2, hits);
-            if (hits.empty() && nudge)
-                for (const CPoint3d& side : {X * kRayNudge, Y * kRayNudge, (X + Y) * -kRayNudge}) {
-                    if (f->m_Face.RayHits(p1 + side, p2 + side, hits) == 0) continue;
-                    for (CPoint3d& q : hits) q = q - side;
-                    break;
-                }
-            if (untessellated) f->m_Tessellated = 0;
-        }
-        for (const CPoint3d& q : hits) {
-            const double dist = q.DistanceTo(p1);
-            if (dist < kRayStartGap || !(q - p1).IsSameDirection(*dir)) continue;
-            if (dist < bestDistance) {
-                bestDistance = dist;
-                best = f;
-                bestPoint = q;
-            }
-        }
-    }
-    if (best && hit) *hit = bestPoint;
-    return best;
+    return FaceAlongRay(*this, *from, *dir, hit, nullptr);
 }
 
 int CSolid::DrillHole(CSurface* face, CPoint3d* point, double radius, double depth, int kind, int op)

@@ -7,6 +7,7 @@
 
 #include "geometry/geomfunc.h"
 #include "platform/messages.h"
+#include "surfaces/cell_buckets.h"
 #include "surfaces/paramline.h"
 
 #include <algorithm>
@@ -66,15 +67,26 @@ public:
         const CFace& face = surface.m_Face;
         if (surface.m_BoxCells) surface.BoxNewCells();
         constexpr double kMargin = 100 * kBorder;
-        for (size_t i = 0; i < face.m_Cells.size(); ++i) {
-            if (surface.CellGone(i)) continue;
+        auto visit = [&](size_t i) {
+            if (surface.CellGone(i)) return;
             if (surface.m_BoxCells) {
                 const double* g = surface.m_CellBoxes[i].grid;
                 if (g[0] - kMargin > smax || smin > g[1] + kMargin || g[2] - kMargin > tmax || tmin > g[3] + kMargin)
-                    continue;
+                    return;
             }
             const Box b = BoxOf(face.m_Cells[i]);
             if (smin <= b.smax && b.smin <= smax && tmin <= b.tmax && b.tmin <= tmax) Add(static_cast<int>(i), b);
+        };
+        // The cells whose boxes lie near, in their order, where the boxes
+        // are filed (asked with twice the margin, so that rounding cannot
+        // leave out a cell the test above takes); every cell otherwise.
+        std::vector<int> filed;
+        const double reach[4] = {smin - 2 * kMargin, smax + 2 * kMargin, tmin - 2 * kMargin, tmax + 2 * kMargin};
+        const SCellBuckets* buckets = surface.m_BoxCells ? CellBucketsOf(surface) : nullptr;
+        if (buckets && buckets->grid.Gather(reach, filed)) {
+            for (const int i : filed) visit(static_cast<size_t>(i));
+        } else {
+            for (size_t i = 0; i < face.m_Cells.size(); ++i) visit(i);
         }
     }
     size_t Count() const { return m_Index.size(); }

@@ -11,6 +11,7 @@
 #include "curves/segments/splinemath.h"
 #include "platform/messages.h"
 #include "surfaces/cutout_chain.h"
+#include "surfaces/trim_breaks.h"
 #include "surfaces/trimline_curves.h"
 #include "surfaces/trimregion.h"
 
@@ -96,10 +97,7 @@ int CSurface::AddTrimEdges(const CTrimLine& trim)
         DeleteTrimLineList(m_WorkLine);
         return 1;
     };
-    for (auto it = m_Cutout.rbegin(); it != m_Cutout.rend(); ++it) {
-        int count = 0;
-        if (InsertBreaksToLine(copy.get(), *it, count)) return 1;
-    }
+    if (InsertBreaksOfCutouts(*this, *copy)) return 1;
     if (copy->SplitAtBreaks(m_WorkLine)) return fail();
     m_WorkLine.insert(m_WorkLine.begin(), copy.release());
     const auto groups = CutoutGroups();

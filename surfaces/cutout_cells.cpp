@@ -29,6 +29,7 @@
 
 #include "geometry/quadcell.h"
 #include "platform/messages.h"
+#include "surfaces/cell_buckets.h"
 #include "surfaces/cell_coords.h"
 #include "surfaces/key_hash.h"
 #include "surfaces/paramline.h"
@@ -856,14 +857,24 @@ int CSurface::SplitCellsByTrim(const CTrimLine& trim, std::vector<int>* looked)
     SplitReach(segs, smin, smax, tmin, tmax);
     std::vector<int> near;
     if (m_BoxCells) BoxNewCells();
-    for (int i = 0; i < m_Face.GetCellCount(); ++i) {
+    auto visit = [&](int i) {
         const size_t at = static_cast<size_t>(i);
-        if (CellGone(at)) continue;
+        if (CellGone(at)) return;
         if (m_BoxCells) {
             const double* b = m_CellBoxes[at].param;
-            if (b[0] > smax || smin > b[1] || b[2] > tmax || tmin > b[3]) continue;
+            if (b[0] > smax || smin > b[1] || b[2] > tmax || tmin > b[3]) return;
         }
         if (CellMeetsBox(m_Face.m_Cells[at], smin, smax, tmin, tmax)) near.push_back(i);
+    };
+    // The cells whose boxes lie near the reach, in their order, where the
+    // boxes are filed; every cell otherwise.
+    std::vector<int> filed;
+    const double reach[4] = {smin, smax, tmin, tmax};
+    const SCellBuckets* buckets = m_BoxCells ? CellBucketsOf(*this) : nullptr;
+    if (buckets && buckets->param.Gather(reach, filed)) {
+        for (const int i : filed) visit(i);
+    } else {
+        for (int i = 0; i < m_Face.GetCellCount(); ++i) visit(i);
     }
     // The corner box of each cell in near, by its place there: a stretch
     // can split only the cells within its own reach (as the whole line's
@@ -997,10 +1008,58 @@ int CSurface::TrimCellsByGroup(CGroupCut& cut, bool later)
     return 0;
 }
 
+namespace {
+
+thread_local SCellBuckets* t_CellBuckets = nullptr;
+
+// The buckets of one cutting of several groups, for as long as it runs.
+class CCellBucketsScope {
+public:
+    explicit CCellBucketsScope(const CSurface& surface)
+    {
+        m_Buckets.owner = &surface;
+        m_Buckets.outer = t_CellBuckets;
+        t_CellBuckets = &m_Buckets;
+    }
+    CCellBucketsScope(const CCellBucketsScope&) = delete;
+    CCellBucketsScope& operator=(const CCellBucketsScope&) = delete;
+    ~CCellBucketsScope() { t_CellBuckets = m_Buckets.outer; }
+    SCellBuckets& Buckets() { return m_Buckets; }
+
+private:
+    SCellBuckets m_Buckets;
+};
+
+}  // namespace
+
+SCellBuckets* CellBucketsOf(const CSurface& surface)
+{
+    for (SCellBuckets* b = t_CellBuckets; b; b = b->outer)
+        if (b->owner == &surface) return b;
+    return nullptr;
+}
+
 void CSurface::BoxNewCells()
 {
     const size_t count = m_Face.m_Cells.size();
     m_CellBoxes.reserve(count);
+    SCellBuckets* buckets = CellBucketsOf(*this);
+    if (buckets) {
+        // Buckets that missed a box would hide its cell: they go unused.
+        if (buckets->grid.Count() != m_CellBoxes.size()) buckets->grid.Clear();
+        if (buckets->param.Count() != m_CellBoxes.size()) buckets->param.Clear();
+        if (m_CellBoxes.empty()) {
+            // Over the grid and its parameter rectangle; boxes beyond them
+            // go to the border buckets.
+            constexpr int kBuckets = 64;
+            double a[2], b[2];
+            GridToParam(1.0, 1.0, a[0], a[1]);
+            GridToParam(m_np, m_nl, b[0], b[1]);
+            buckets->grid.Reset(1.0, m_np, 1.0, m_nl, kBuckets);
+            buckets->param.Reset(std::min(a[0], b[0]), std::max(a[0], b[0]), std::min(a[1], b[1]),
+                                 std::max(a[1], b[1]), kBuckets);
+        }
+    }
     for (size_t i = m_CellBoxes.size(); i < count; ++i) {
         const CQuadCell& c = m_Face.m_Cells[i];
         SCellBox box;
@@ -1017,6 +1076,8 @@ void CSurface::BoxNewCells()
         box.param[0] = std::min(box.param[0], lo[0]), box.param[1] = std::max(box.param[1], hi[0]);
         box.param[2] = std::min(box.param[2], lo[1]), box.param[3] = std::max(box.param[3], hi[1]);
         m_CellBoxes.push_back(box);
+        if (buckets && buckets->grid.Ready() && buckets->grid.Count() == i) buckets->grid.Add(box.grid);
+        if (buckets && buckets->param.Ready() && buckets->param.Count() == i) buckets->param.Add(box.param);
     }
 }
 
@@ -1077,6 +1138,12 @@ int CSurface::ApplyTrimsToCellsFrom(size_t first, double tolerance, CGroupCut* l
     }
     size_t at = 0;
     const auto groups = CutoutGroups();
+    CCellBucketsScope scope(*this);
+    auto dropBoxes = [&] {
+        m_CellBoxes.clear();
+        scope.Buckets().grid.Clear();
+        scope.Buckets().param.Clear();
+    };
     // The first group's pass brings every cell up to date; those after it
     // up to the last only mark the cells they remove, and the last group's
     // pass drops them all, keeping the others in their order: the cells end
@@ -1091,19 +1158,19 @@ int CSurface::ApplyTrimsToCellsFrom(size_t first, double tolerance, CGroupCut* l
         firstPass = false;
         // Boxes only while no pass moves the cells.
         m_BoxCells = later;
-        if (!later) m_CellBoxes.clear();
+        if (!later) dropBoxes();
         // The last group may come made ready already (see BuildNet).
         const int failed =
             last && at == m_Cutout.size() ? TrimCellsByGroup(*last, later) : TrimCellsByGroup(group, tolerance, later);
         if (failed) {
             m_GoneCells.clear();
-            m_CellBoxes.clear();
+            dropBoxes();
             m_BoxCells = false;
             return 1;
         }
     }
     m_GoneCells.clear();
-    m_CellBoxes.clear();
+    dropBoxes();
     m_BoxCells = false;
     return 0;
 }

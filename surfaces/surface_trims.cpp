@@ -8,12 +8,14 @@
 #include "geometry/plane.h"
 #include "platform/messages.h"
 #include "surfaces/paramline.h"
+#include "surfaces/trim_breaks.h"
 #include "surfaces/trim_farside.h"
 #include "surfaces/trimline.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -146,13 +148,16 @@ bool LinesApart(CLineBoxes& line, CLineBoxes& trim)
 }
 
 // The breaks of the trim on the line inserted into it; their count.
-int InsertBreaks(const CSurface& surface, CTrimLine* line, CLineBoxes& trimBoxes, int& count)
+// lineBoxes, when given, are the line's own boxes as it is now.
+int InsertBreaks(const CSurface& surface, CTrimLine* line, CLineBoxes& trimBoxes, int& count,
+                 CLineBoxes* lineBoxes = nullptr)
 {
     const CTrimLine* trim = &trimBoxes.Line();
     count = 0;
     {
-        CLineBoxes lineBoxes(surface, *line);
-        if (LinesApart(lineBoxes, trimBoxes)) return 0;
+        std::optional<CLineBoxes> own;
+        if (!lineBoxes) lineBoxes = &own.emplace(surface, *line);
+        if (LinesApart(*lineBoxes, trimBoxes)) return 0;
     }
     std::vector<SCrossST> breaks;
     SCrossST* buffer = CrossTable();
@@ -265,6 +270,26 @@ int CSurface::InsertBreaksToLine(CTrimLine* line, const CTrimLine* trim, int& co
     }
     CLineBoxes trimBoxes(*this, *trim);
     return InsertBreaks(*this, line, trimBoxes, count);
+}
+
+int InsertBreaksOfCutouts(const CSurface& surface, CTrimLine& line)
+{
+    // The line's boxes serve every cut-out it lies apart from, and are made
+    // again only after breaks went into it: a new hole's line is tried
+    // against every hole of the face before it.
+    std::optional<CLineBoxes> boxes;
+    for (auto it = surface.m_Cutout.rbegin(); it != surface.m_Cutout.rend(); ++it) {
+        if (!*it) {
+            ErrorBox("trim==NULL\nCSurface::InsertBreaksToLine");
+            return 1;
+        }
+        if (!boxes) boxes.emplace(surface, line);
+        CLineBoxes trimBoxes(surface, **it);
+        int count = 0;
+        if (InsertBreaks(surface, &line, trimBoxes, count, &*boxes)) return 1;
+        if (count > 0) boxes.reset();
+    }
+    return 0;
 }
 
 int CSurface::InsertEdgeBreaks(const CTrimLine& trim)

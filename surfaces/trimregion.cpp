@@ -9,6 +9,7 @@
 #include "surfaces/trimline.h"
 #include "surfaces/trim_farside.h"
 #include "surfaces/trimregion.h"
+#include "surfaces/trim_breaks.h"
 #include "platform/messages.h"
 
 #include <algorithm>
@@ -603,10 +604,7 @@ int CSurface::ClipLineByTrims(CTrimLine* line, CTrimLineList& out)
         DeleteTrimLineList(m_WorkLine);
         return 1;
     };
-    for (auto it = m_Cutout.rbegin(); it != m_Cutout.rend(); ++it) {
-        int count = 0;
-        if (InsertBreaksToLine(line, *it, count)) return fail();
-    }
+    if (InsertBreaksOfCutouts(*this, *line)) return fail();
     if (line->SplitAtBreaks(m_WorkLine)) return fail();
     // The line keeps its first part; a copy of it joins the parts, so that
     // the caller's line is never deleted by the filters.

@@ -313,6 +313,30 @@ TEST(CutoutCells, AGroupKeepingItsInsideCutIntoAFaceWithManyHoles)
     }
 }
 
+namespace {
+
+struct SHoleStep {
+    CPoint3d centre;
+    double radius;
+    bool keepInside;
+};
+
+// Five rows of six holes 15 apart, a ring keeping its inside over the
+// middle ones, and three holes more, one of them across the ring's line.
+std::vector<SHoleStep> RowsOfHoles()
+{
+    std::vector<SHoleStep> steps;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 6; ++column)
+            steps.push_back({CPoint3d(12.0 + 15.0 * column, 18.0 + 16.0 * row, 0.0), 3.0, false});
+    steps.push_back({CPoint3d(50, 50, 0), 20, true});
+    for (const CPoint3d& c : {CPoint3d(50, 50, 0), CPoint3d(50, 70, 0), CPoint3d(20, 92, 0)})
+        steps.push_back({c, 2.5, false});
+    return steps;
+}
+
+}  // namespace
+
 // Cut-outs recorded one after another and cut into the cells together,
 // when the face is next tessellated, give the cells of cutting each as it
 // came: holes whose cells the groups after them split again, and groups
@@ -320,11 +344,7 @@ TEST(CutoutCells, AGroupKeepingItsInsideCutIntoAFaceWithManyHoles)
 TEST(CutoutCells, GroupsCutTogetherGiveTheCellsOfCuttingThemOneByOne)
 {
     constexpr double kTolerance = 0.5;
-    struct SStep {
-        CPoint3d centre;
-        double radius;
-        bool keepInside;
-    };
+    using SStep = SHoleStep;
     struct SCase {
         const char* what;
         std::vector<SStep> steps;
@@ -339,6 +359,10 @@ TEST(CutoutCells, GroupsCutTogetherGiveTheCellsOfCuttingThemOneByOne)
          {{{15, 15, 0}, 4, false}, {{85, 85, 0}, 4, false}, {{50, 50, 0}, 6, true}, {{51, 50, 0}, 2, false}}},
         {"a ring keeping its inside, then holes inside and across its line",
          {{{50, 50, 0}, 30, true}, {{50, 50, 0}, 5, false}, {{50, 80, 0}, 4, false}, {{70, 40, 0}, 4, false}}},
+        // Enough groups for the searches near each line to go by the filed
+        // boxes of the cells (a face drilled with many holes), with slivers
+        // the rows of holes split across the face.
+        {"rows of holes, a ring keeping its inside among them, more holes", RowsOfHoles()},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
