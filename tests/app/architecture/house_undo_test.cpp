@@ -398,6 +398,15 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
              panelOk();
          },
          1, nullptr},
+        // A wall standing apart from the room: its own outline makes no
+        // slab, so its undo leaves no slab parameter behind.
+        {"wall standing apart", nullptr,
+         [&]() {
+             Press(CArchitectBox::IDC_WALL);
+             TypeWallPoints({"8000 0", "8000 4000"});
+             panelOk();
+         },
+         1, nullptr},
         {"window in wall", nullptr,
          [&]() {
              Press(CArchitectBox::IDC_WINDOW_IN_WALL, {{CWindowWallBox::IDC_WIDTH, "950"}});
