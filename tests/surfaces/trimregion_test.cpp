@@ -48,6 +48,23 @@ struct RegionCase {
     int kept;
 };
 
+// Inside by the even-odd count of the sides a ray to +s crosses, and the
+// distance to the nearest side.
+bool InsidePolygon(const std::vector<std::pair<double, double>>& ring, double s, double t, double& nearest)
+{
+    bool in = false;
+    nearest = 1e9;
+    for (size_t k = 0; k + 1 < ring.size(); ++k) {
+        const auto [s1, t1] = ring[k];
+        const auto [s2, t2] = ring[k + 1];
+        if ((t1 > t) != (t2 > t) && s < s1 + (t - t1) * (s2 - s1) / (t2 - t1)) in = !in;
+        const double ds = s2 - s1, dt = t2 - t1;
+        const double u = std::clamp(((s - s1) * ds + (t - t1) * dt) / (ds * ds + dt * dt), 0.0, 1.0);
+        nearest = std::min(nearest, std::hypot(s - s1 - u * ds, t - t1 - u * dt));
+    }
+    return in;
+}
+
 }  // namespace
 
 TEST(TrimRegion, SquareGroupKeepsItsInside)
@@ -139,23 +156,10 @@ TEST(TrimRegion, RoundLineOfManyPointsKeepsItsInside)
         p.x = at.x, p.y = at.y, p.z = at.z, p.s = ring[k].first, p.t = ring[k].second;
     }
     const CTrimLineList group{line.get()};
-    auto inside = [&](double s, double t, double& nearest) {
-        bool in = false;
-        nearest = 1e9;
-        for (size_t k = 0; k + 1 < ring.size(); ++k) {
-            const auto [s1, t1] = ring[k];
-            const auto [s2, t2] = ring[k + 1];
-            if ((t1 > t) != (t2 > t) && s < s1 + (t - t1) * (s2 - s1) / (t2 - t1)) in = !in;
-            const double ds = s2 - s1, dt = t2 - t1;
-            const double u = std::clamp(((s - s1) * ds + (t - t1) * dt) / (ds * ds + dt * dt), 0.0, 1.0);
-            nearest = std::min(nearest, std::hypot(s - s1 - u * ds, t - t1 - u * dt));
-        }
-        return in;
-    };
     for (double s = 1.05; s < 12.0; s += 0.17)
         for (double t = 1.03; t < 12.0; t += 0.19) {
             double nearest = 0.0;
-            const bool in = inside(s, t, nearest);
+            const bool in = InsidePolygon(ring, s, t, nearest);
             if (nearest < 0.01) continue;
             ASSERT_EQ(surface.IsKeptByTrims(s, t, group), in ? 1 : 0) << s << ", " << t;
         }
@@ -425,23 +429,6 @@ struct SPolygonTrim {
     int pieces = 1;  // trim lines the ring is cut into
     int dir = 0;     // the side every line removes
 };
-
-// Inside by the even-odd count of the sides a ray to +s crosses, and the
-// distance to the nearest side.
-bool InsidePolygon(const std::vector<std::pair<double, double>>& ring, double s, double t, double& nearest)
-{
-    bool in = false;
-    nearest = 1e9;
-    for (size_t k = 0; k + 1 < ring.size(); ++k) {
-        const auto [s1, t1] = ring[k];
-        const auto [s2, t2] = ring[k + 1];
-        if ((t1 > t) != (t2 > t) && s < s1 + (t - t1) * (s2 - s1) / (t2 - t1)) in = !in;
-        const double ds = s2 - s1, dt = t2 - t1;
-        const double u = std::clamp(((s - s1) * ds + (t - t1) * dt) / (ds * ds + dt * dt), 0.0, 1.0);
-        nearest = std::min(nearest, std::hypot(s - s1 - u * ds, t - t1 - u * dt));
-    }
-    return in;
-}
 
 double SignedArea(const std::vector<std::pair<double, double>>& ring)
 {
