@@ -20,6 +20,7 @@
 #include "solids/boolean_record.h"
 #include "solids/inside_test.h"
 #include "solids/skin_closure.h"
+#include "solids/solid_measure.h"
 #include "surfaces/intersect_cylinders.h"
 
 #include <algorithm>
@@ -1813,11 +1814,16 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
             return result;
         }
     }
+    // Traced, the lines of equal sides lose their way where the sides
+    // touch; at shallow crossings (the ends of each side cutting into the
+    // other near those points) the pieces may then close at the chord but
+    // not on the faces' own edges, and the volume read off the cells comes
+    // out a few thousandths short. Such a result is refused, not given.
     CTraceEqualCylinders traced;
-    return BooleanWithOnce(tool, subtract, op);
+    return BooleanWithOnce(tool, subtract, op, true);
 }
 
-int CSolid::BooleanWithOnce(CSolid* tool, int subtract, int op)
+int CSolid::BooleanWithOnce(CSolid* tool, int subtract, int op, bool exactClosure)
 {
     if (!tool) {
         ErrorBox("Ptr==NULL!");
@@ -1834,6 +1840,7 @@ int CSolid::BooleanWithOnce(CSolid* tool, int subtract, int op)
         ErrorBox(kFacesOnlyText);
         return 1;
     }
+    const unsigned cutAtEnds = EqualCylinderPairsCutAtEnds();
     std::unique_ptr<CSolid> work(static_cast<CSolid*>(tool->Clone(TRUE)));
     if (!work) return 1;
     CFaceSnapshot before(*this);
@@ -2450,8 +2457,11 @@ int CSolid::BooleanWithOnce(CSolid* tool, int subtract, int op)
         const CBoundBox& b = *it->second;
         faceBoxes[i] = SSkinRegion{CPoint3d(b.XMin, b.YMin, b.ZMin), CPoint3d(b.XMax, b.YMax, b.ZMax)};
     }
+    exactClosure = exactClosure || EqualCylinderPairsCutAtEnds() != cutAtEnds;
+    double exactVolume = 0.0, exactArea = 0.0;
     if (!LooksClosed(m_Surface, kBooleanTolerance) ||
-        !SkinIsClosed(m_Surface, kBooleanTolerance, nullptr, toolBox.IsEmpty() ? nullptr : &near, &faceBoxes)) {
+        !SkinIsClosed(m_Surface, kBooleanTolerance, nullptr, toolBox.IsEmpty() ? nullptr : &near, &faceBoxes) ||
+        (exactClosure && !MeasureSolidExactly(*this, exactVolume, exactArea, nullptr))) {
         ErrorBox(kNotClosedText);
         return fail();
     }

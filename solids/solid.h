@@ -539,8 +539,10 @@ private:
     void DeleteOwnedLists();
     int BooleanWith(CSolid* tool, int subtract, int op);
     // One try of BooleanWith, with the equal cylinders' crossings as the
-    // surfaces' intersection gives them.
-    int BooleanWithOnce(CSolid* tool, int subtract, int op);
+    // surfaces' intersection gives them. exactClosure: the result's faces
+    // must also close on their own edges, not only their cells at the
+    // operation's chord.
+    int BooleanWithOnce(CSolid* tool, int subtract, int op, bool exactClosure = false);
     // BooleanWith on the two solids brought to the size the kernel's own
     // lengths suit, and back; refused outside the range it answers for.
     int BooleanAtWorkingSize(CSolid* tool, int subtract, int op);

@@ -1179,6 +1179,7 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
         ErrorBoxId(323);
         return 1;
     }
+    PolishSeamEnds(*this, *other, own);
     // Where the two only touch, neither is cut: each keeps lying wholly on
     // its side of the other there. Two flat faces give their lines from the
     // overlap of their sides, and a line along an edge there is where a
@@ -1220,6 +1221,8 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
         ErrorBoxId(323);
         return fail();
     }
+    if (otherCap && !ownCap) PolishSeamEnds(*this, *other, own);
+    if (ownCap && !otherCap) PolishSeamEnds(*other, *this, theirs);
     // Arcs that only graze an edge of the other surface (a border of its
     // grid or of its trims) cut nothing.
     auto dropGrazing = [](const CSurface& a, const CSurface& b, CLineParamsList& lines) {

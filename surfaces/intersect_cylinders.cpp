@@ -20,6 +20,7 @@
 namespace {
 
 thread_local unsigned g_PairsTaken = 0;
+thread_local unsigned g_PairsCutAtEnds = 0;
 thread_local bool g_TraceAll = false;
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -127,6 +128,8 @@ void SeamSideNear(double& u, double near, int np)
 
 unsigned EqualCylinderPairsTaken() { return g_PairsTaken; }
 
+unsigned EqualCylinderPairsCutAtEnds() { return g_PairsCutAtEnds; }
+
 CTraceEqualCylinders::CTraceEqualCylinders() : m_Was(g_TraceAll) { g_TraceAll = true; }
 
 CTraceEqualCylinders::~CTraceEqualCylinders() { g_TraceAll = m_Was; }
@@ -184,12 +187,10 @@ int IntersectEqualCylinders(const CSurface& a, const CSurface& b, double chord, 
             el.lo = std::max(el.lo, s0);
             el.hi = std::min(el.hi, s1);
         }
-        // An ellipse that runs out over a grid's end meets the caps there
-        // too: such crossings are traced (cut short at the ends, the arcs
-        // gave wrong pieces at shallow angles).
-        constexpr double kWhole = 1e-9;
-        if (el.lo > -1.0 + kWhole || el.hi < 1.0 - kWhole) return 0;
+        // Both ends of each stretch of sin(phi) lie about the crossing.
+        if (!(el.lo < 0.0) || !(el.hi > 0.0)) return 0;
     }
+    bool cutAtEnds = false;
     CLineParamsList made;
     auto fail = [&](int code) {
         DeleteLineParamsList(made);
@@ -213,9 +214,21 @@ int IntersectEqualCylinders(const CSurface& a, const CSurface& b, double chord, 
             if (!(bend > 0.0)) return widest;
             return std::min(widest, std::sqrt(8.0 * chord / bend) / (r * std::sqrt(slope2)));
         };
-        // From each touching point to the other.
+        // From each touching point to the other. An ellipse that runs out
+        // over a grid's end (a shallow crossing, whose ellipse across the
+        // axes' acute angle is many radii long) is cut there, into a piece
+        // from each touching point to the end circle: the end discs meet
+        // the sides beyond, and those crossings are traced with them.
         const double pi = std::numbers::pi;
-        const std::pair<double, double> arcs[2] = {{0.0, pi}, {pi, 2 * pi}};
+        constexpr double kWhole = 1e-9;
+        std::vector<std::pair<double, double>> arcs;
+        const double up = el.hi < 1.0 - kWhole ? std::asin(el.hi) : -1.0;
+        const double down = el.lo > -1.0 + kWhole ? std::asin(-el.lo) : -1.0;
+        cutAtEnds = cutAtEnds || up >= 0.0 || down >= 0.0;
+        if (up < 0.0) arcs.push_back({0.0, pi});
+        else arcs.insert(arcs.end(), {{0.0, up}, {pi - up, pi}});
+        if (down < 0.0) arcs.push_back({pi, 2 * pi});
+        else arcs.insert(arcs.end(), {{pi, pi + down}, {2 * pi - down, 2 * pi}});
         for (const auto& [from, to] : arcs) {
             std::vector<double> phis{from};
             while (phis.back() < to) {
@@ -257,5 +270,6 @@ int IntersectEqualCylinders(const CSurface& a, const CSurface& b, double chord, 
         return fail(-1);
     }
     ++g_PairsTaken;
+    if (cutAtEnds) ++g_PairsCutAtEnds;
     return 1;
 }

@@ -421,6 +421,61 @@ void PolishPoint(const CTracer& tracer, P2_ST& p)
     p.s1 = x[0], p.t1 = x[1], p.s2 = x[2], p.t2 = x[3];
 }
 
+// A line's end on a border of either grid, pulled onto both surfaces
+// along that border. Where the line meets the border at a shallow angle (a
+// side cut by a plane a few degrees off square to its end circle, a side
+// crossing another's seam at 20 degrees), a tracer that steps past the
+// border and stops on it leaves its end on one surface and off the other
+// by a little, but beside the true corner by several times that; the
+// polish of a single point may not move that far. The end may move by a
+// hundred times its gap, or half the way to its neighbour. 0 when the end
+// stays, 1 when it moved, 2 when it moved to about its neighbour or past
+// it, which then goes.
+int PolishEndOnBorder(const CTracer& tracer, P2_ST& end, const P2_ST& neighbour)
+{
+    const CSurface& a = tracer.A;
+    const CSurface& b = tracer.B;
+    const double border[4][2] = {{1.0, static_cast<double>(a.m_np)},
+                                 {1.0, static_cast<double>(a.m_nl)},
+                                 {1.0, static_cast<double>(b.m_np)},
+                                 {1.0, static_cast<double>(b.m_nl)}};
+    double x[4] = {end.s1, end.t1, end.s2, end.t2};
+    // On one border only: an end in a corner of either grid, or on borders
+    // of both, is held there by more than the two surfaces.
+    int fixed = -1, borders = 0;
+    for (int j = 0; j < 4; ++j)
+        if (std::fabs(x[j] - border[j][0]) < 1e-6 || std::fabs(x[j] - border[j][1]) < 1e-6) fixed = j, ++borders;
+    if (borders != 1) return 0;
+    SPairEval e, f, g;
+    const double xn[4] = {neighbour.s1, neighbour.t1, neighbour.s2, neighbour.t2};
+    if (!tracer.Eval(x, e) || !tracer.Eval(xn, g)) return 0;
+    const double gap = Len(e.PA - e.PB);
+    if (gap <= kOnBoth) return 0;
+    if (!tracer.Correct(x, CPoint3d(), CPoint3d(), fixed) || !tracer.Eval(x, f)) return 0;
+    const CPoint3d was = e.PA - g.PA, now = f.PA - g.PA;
+    const double reach = was.Dot(was);
+    if (!(reach > 0.0) || Len(f.PA - e.PA) > std::max(0.5 * std::sqrt(reach), 100.0 * gap)) return 0;
+    // Where the end lands along the last chord: 1 at the old end, 0 at
+    // the neighbour.
+    const double along = now.Dot(was) / reach;
+    if (along < -0.5) return 0;
+    // Still on the grids (a seam's two values aside).
+    for (int j = 0; j < 4; ++j)
+        if (x[j] < border[j][0] - 1e-6 || x[j] > border[j][1] + 1e-6) return 0;
+    end.s1 = x[0], end.t1 = x[1], end.s2 = x[2], end.t2 = x[3];
+    return along > 0.25 ? 1 : 2;
+}
+
+// PolishEndOnBorder at both ends of the line; a neighbour the end moved
+// onto or past goes, while the line keeps two points.
+void PolishEndsOnBorders(const CTracer& tracer, CLineParams& line)
+{
+    std::vector<P2_ST>& p = line.m_p;
+    if (p.size() >= 2 && PolishEndOnBorder(tracer, p[0], p[1]) == 2 && p.size() > 2) p.erase(p.begin() + 1);
+    if (p.size() >= 2 && PolishEndOnBorder(tracer, p.back(), p[p.size() - 2]) == 2 && p.size() > 2)
+        p.erase(p.end() - 2);
+}
+
 }  // namespace
 
 void CollectCrossSeeds(const CSurface& a, const CSurface& b, std::vector<SCrossSeed>& out)
@@ -1222,6 +1277,43 @@ void PolishLine(const CSurface& a, const CSurface& b, CLineParams& line)
 {
     const CTracer tracer = PolishTracer(a, b);
     for (P2_ST& p : line.m_p) PolishPoint(tracer, p);
+    PolishEndsOnBorders(tracer, line);
+}
+
+void PolishSeamEnds(const CSurface& a, const CSurface& b, CLineParamsList& lines)
+{
+    if (lines.empty()) return;
+    // Whether the grid closes on itself along s (alongS) or t: its first
+    // and last lines one line in space.
+    auto closes = [](const CSurface& s, bool alongS) {
+        CPoint3d P, Q;
+        const double mid = alongS ? (1.0 + s.m_nl) / 2 : (1.0 + s.m_np) / 2;
+        if (alongS ? (s.Evaluate(1.0, mid, P, 3) || s.Evaluate(s.m_np, mid, Q, 3))
+                   : (s.Evaluate(mid, 1.0, P, 3) || s.Evaluate(mid, s.m_nl, Q, 3)))
+            return false;
+        return Len(P - Q) < 1e-6;
+    };
+    const bool seams[4] = {closes(a, true), closes(a, false), closes(b, true), closes(b, false)};
+    if (!seams[0] && !seams[1] && !seams[2] && !seams[3]) return;
+    const double ends[4] = {static_cast<double>(a.m_np), static_cast<double>(a.m_nl), static_cast<double>(b.m_np),
+                            static_cast<double>(b.m_nl)};
+    auto onSeam = [&](const P2_ST& p) {
+        const double x[4] = {p.s1, p.t1, p.s2, p.t2};
+        for (int j = 0; j < 4; ++j)
+            if (seams[j] && (std::fabs(x[j] - 1.0) < 1e-9 || std::fabs(x[j] - ends[j]) < 1e-9)) return true;
+        return false;
+    };
+    const CTracer tracer = PolishTracer(a, b);
+    for (CLineParams* line : lines) {
+        std::vector<P2_ST>& p = line->m_p;
+        if (p.size() < 2) continue;
+        if (onSeam(p.front())) {
+            if (PolishEndOnBorder(tracer, p.front(), p[1]) == 2 && p.size() > 2) p.erase(p.begin() + 1);
+        }
+        if (onSeam(p.back())) {
+            if (PolishEndOnBorder(tracer, p.back(), p[p.size() - 2]) == 2 && p.size() > 2) p.erase(p.end() - 2);
+        }
+    }
 }
 
 int RefineLine(const CSurface& a, const CSurface& b, CLineParams& line, double chord)

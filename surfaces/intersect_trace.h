@@ -76,6 +76,13 @@ bool RunsAlongACutout(const CSurface& a, const CSurface& b, const CLineParams& l
 // stays on it. Points that cannot be pulled are left as they are.
 void PolishLine(const CSurface& a, const CSurface& b, CLineParams& line);
 
+// Pulls every line end that lies on a seam of either grid (where the grid
+// closes on itself) onto both surfaces along that seam (a's parameters
+// first): a line broken where it passes a seam ends there at a point read
+// off the chord between its neighbours, which strays from both surfaces,
+// and along the seam by more where the line crosses it at a shallow angle.
+void PolishSeamEnds(const CSurface& a, const CSurface& b, CLineParamsList& lines);
+
 // Inserts, between neighbouring points whose chord strays from the curve by
 // more than chord, or the middle of whose parameters lies that far off the
 // curve on either surface, the curve point at the middle of their

@@ -385,6 +385,24 @@ INSTANTIATE_TEST_SUITE_P(SolidBooleanCylinders, CrossingVolumesAreExact,
                                            SCrossingCase{60, 100}, SCrossingCase{90, 100}, SCrossingCase{10, 60},
                                            SCrossingCase{30, 60}, SCrossingCase{90, 60}));
 
+// The benchmark's unequal crossing at 10 degrees (radius 100 and length
+// 4000 minus radius 60 and length 3000, centred, the tool passing right
+// through): the target less the endless cylinders' common volume. There
+// OpenCASCADE's own volume reads 1.9e-3 over the true 113 253 771 mm3.
+TEST(SolidBooleanCylinders, BenchmarkCrossingAt10DegreesIsExact)
+{
+    MessageCapture sink;
+    auto a = CentredCylinder(100, 4000, 0.0);
+    auto b = CentredCylinder(60, 3000, 10.0);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->Subtract(b.release(), 0), 0) << Said(sink);
+    const double expected = kPi * 100 * 100 * 4000 - CrossingCommonAt(100, 60, 10);
+    double volume = 0.0, area = 0.0;
+    ASSERT_TRUE(MeasureSolidExactly(*a, volume, area, nullptr));
+    EXPECT_NEAR(volume, expected, 5e-6 * expected);
+    EXPECT_NEAR(expected, 113253771.01, 0.01);
+}
+
 // A lone cylinder's volume and area from its faces are the true ones, to
 // how closely the side's spline follows its circle.
 TEST(SolidBooleanCylinders, LoneCylinderIsExact)

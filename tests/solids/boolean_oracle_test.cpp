@@ -11,6 +11,7 @@
 #include "solid_edges_check.h"
 
 #include "solids/solid.h"
+#include "solids/solid_measure.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -493,6 +494,14 @@ std::unique_ptr<CSolid> BuildOurs(const OracleShape& s)
     return solid;
 }
 
+// Whether the solid's faces close on their own edges (the exact measure
+// takes them); a solid of flat faces and straight edges is its cells.
+bool FacesClose(CSolid& s)
+{
+    double volume = 0.0, area = 0.0;
+    return HasOnlyFlatFacesAndStraightEdges(s) || MeasureSolidExactly(s, volume, area, nullptr);
+}
+
 // The solid's volume from its mesh at the fine chord; NaN when it cannot be
 // meshed.
 double MeshVolume(CSolid& s)
@@ -629,6 +638,36 @@ bool Strict()
 // goes wrong or is refused does, so a change that breaks a scene that works
 // is caught, and one that mends a listed scene says so (take it off the list).
 const std::set<std::string> kKnownFaulty = {
+    // Given as success with faces that do not close on their own edges
+    // (closed only at the cells' chord), so the reports read their volume
+    // off the cells: 1e-5 to 5e-4 off the oracle. Found when that check was
+    // added; still to be mended.
+    "10 A + B",
+    "10 A - B",
+    "105 A + B",
+    "159 A + B - C",
+    "17 A + B - C",
+    "184 A - B - C",
+    "586 A + B",
+    "586 A - B",
+    "62 A - B - C",
+    "7 A + B - C",
+    "86 A - B - C",
+    "long 10 A - B - C + D",
+    "long 11 A - B - C + D + E + F",
+    "long 12 A - B + C - D + E",
+    "long 17 A - B - C - D",
+    "long 20 A - B + C - D - E - F",
+    "long 31 A - B - C - D + E - F",
+    "long 34 A + B + C - D",
+    "long 4 A - B - C + D - E",
+    "long 47 A + B + C + D",
+    "long 48 A + B - C + D",
+    "long 50 A - B - C - D - E + F",
+    "long 6 A + B + C + D - E - F",
+    "long 60 A + B - C - D",
+    "long 7 A + B - C + D + E + F",
+    "part: a cylinder lying on a plate, a slot to its width, cut at its axis A + B + C - D",
 };
 const std::set<std::string> kKnownRefused = {
 };
@@ -753,6 +792,10 @@ Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
     if (std::isnan(ours)) out.verdict = "our result cannot be meshed";
     else if ((boxes >= 0 || oracle.ok) && std::fabs(ours - reference) > allowed) out.verdict = "wrong volume";
     else if (!IsClosed(closure, allowed, half)) out.verdict = "open result";
+    // Closed at the cells' chord is not enough: the faces must close on
+    // their own edges, or the reports fall back on the cells and read a
+    // volume a few thousandths off as if it were right.
+    else if (!FacesClose(*target)) out.verdict = "success with an open skin: its faces do not close";
     else if ((boxArea >= 0 || oracle.ok) && std::fabs(closure.size - referenceArea) > allowedArea)
         out.verdict = "wrong area";
     else if (EdgePointsOffTheirFaces(*target, kEdgeOffFace, &edgeText) > 0) out.verdict = "an edge off its face";

@@ -2,8 +2,9 @@
 // from a thousandth of a millimetre to a kilometre, against OpenCASCADE's
 // exact Booleans: blocks overlapping by half (flush and not), a hole
 // through a plate, cylinders crossing at shallow and steep angles with
-// equal and unequal radii. Every operation either gives the oracle's
-// volume, measured on its faces, or is refused with a message and leaves
+// equal and unequal radii. Every operation either gives the true volume
+// (the oracle's for the blocks and the plate), measured on its faces, which
+// must close on their own edges, or is refused with a message and leaves
 // its target as it was; past either end of the range it must be refused.
 //
 // VEXO_SCALES_VERBOSE=1 prints every operation and its outcome;
@@ -156,12 +157,11 @@ bool Verbose() { return std::getenv("VEXO_SCALES_VERBOSE") != nullptr; }
 // The volume's tolerance: blocks are exact up to rounding; a cylinder's side
 // stands on a cubic spline through points of its circle, whose spans fall
 // inside the circle by up to 4.4e-6 of the radius (at 31 spans), which
-// takes 3-4e-6 off a crossing's volume. The cells of a skin whose faces do
-// not close follow the circles to the display chord.
-double Allowed(const SceneCase& c, double L, double reference, bool onCells)
+// takes 3-4e-6 off a crossing's volume.
+double Allowed(const SceneCase& c, double L, double reference)
 {
     if (!c.hasCylinder) return 1e-9 * L * L * L;
-    return (onCells ? 1e-3 : 5e-6) * std::fabs(reference);
+    return 5e-6 * std::fabs(reference);
 }
 
 // The oracle's answer for the scene at size L, worked at about 100 mm and
@@ -204,17 +204,81 @@ double CrossingCommon(double R, double r, double degrees)
     return 8.0 * sum * h / 3.0 / std::sin(degrees * kPi / 180.0);
 }
 
-// The true volume of a crossing from 30 degrees on, where each cylinder's
-// ends lie clear of the other (the tool's end discs outside the target's
-// side, the target's ends beyond the crossing) and the crossing is that of
-// endless cylinders; NaN for the other scenes. The oracle's answer is
-// checked against it: at 30 degrees and radii 3:5 the oracle reads 6e-4
-// over it at every size, and ours is right.
+// The common volume of two cylinders of their lengths, both centred on the
+// origin: A of radius R and length La along x, B of radius r and length Lb
+// along x turned about z by the angle. At shallow angles each one's end
+// discs cut into the other, and the endless cylinders' volume does not
+// hold. At a height z the line through (., y, z) along x lies in A over
+// |x| <= La / 2 (where y^2 + z^2 <= R^2) and in B over |x cos + y sin| <=
+// Lb / 2 and |x sin - y cos| <= sqrt(r^2 - z^2): the length of the common
+// stretch is piecewise linear in y, integrated exactly between its kinks;
+// over z = r sin(u) Simpson's rule, the integrand smooth but for the kinks'
+// births, to about 1e-10 at 2000 steps.
+double FiniteCrossingCommon(double R, double r, double La, double Lb, double degrees)
+{
+    const double c = std::cos(degrees * kPi / 180.0), s = std::sin(degrees * kPi / 180.0);
+    // Lines a y + b: the stretch's lower ends, then its upper ends.
+    struct SLine {
+        double a, b;
+    };
+    auto section = [&](double z) {
+        const double w2 = r * r - z * z, Y2 = R * R - z * z;
+        if (!(w2 > 0.0) || !(Y2 > 0.0)) return 0.0;
+        const double w = std::sqrt(w2), Y = std::sqrt(Y2);
+        const SLine lows[3] = {{0.0, -La / 2}, {c / s, -w / s}, {-s / c, -Lb / (2 * c)}};
+        const SLine highs[3] = {{0.0, La / 2}, {c / s, w / s}, {-s / c, Lb / (2 * c)}};
+        auto length = [&](double y) {
+            double lo = -1e300, hi = 1e300;
+            for (const SLine& l : lows) lo = std::max(lo, l.a * y + l.b);
+            for (const SLine& l : highs) hi = std::min(hi, l.a * y + l.b);
+            return hi - lo;
+        };
+        // Kinks where two ends cross, and where the stretch closes.
+        std::vector<double> at{-Y, Y};
+        std::vector<SLine> all(std::begin(lows), std::end(lows));
+        all.insert(all.end(), std::begin(highs), std::end(highs));
+        for (size_t i = 0; i < all.size(); ++i)
+            for (size_t j = i + 1; j < all.size(); ++j)
+                if (all[i].a != all[j].a) {
+                    const double y = (all[j].b - all[i].b) / (all[i].a - all[j].a);
+                    if (y > -Y && y < Y) at.push_back(y);
+                }
+        std::sort(at.begin(), at.end());
+        double sum = 0.0;
+        for (size_t k = 0; k + 1 < at.size(); ++k) {
+            const double y0 = at[k], y1 = at[k + 1];
+            const double f0 = length(y0), f1 = length(y1);
+            // Between kinks the length is linear; where it changes sign
+            // only its positive part counts.
+            if (f0 >= 0.0 && f1 >= 0.0) sum += 0.5 * (f0 + f1) * (y1 - y0);
+            else if (f0 > 0.0 || f1 > 0.0) {
+                const double pos = std::max(f0, f1), neg = std::min(f0, f1);
+                sum += 0.5 * pos * (y1 - y0) * pos / (pos - neg);
+            }
+        }
+        return sum;
+    };
+    const int n = 2000;
+    const double h = kPi / n;
+    double sum = 0.0;
+    for (int k = 0; k <= n; ++k) {
+        const double u = -kPi / 2 + k * h;
+        const double weight = k == 0 || k == n ? 1.0 : k % 2 ? 4.0 : 2.0;
+        sum += weight * section(r * std::sin(u)) * r * std::cos(u);
+    }
+    return sum * h / 3.0;
+}
+
+// The true volume of a crossing of cylinders at any angle (the ends of
+// each cutting into the other at shallow ones); NaN for the other scenes.
+// The oracle's answer is checked against it: at 30 degrees and radii 3:5
+// it reads 6e-4 over it at every size, at 10 degrees 3:5 up to 8e-5, and
+// ours is right.
 double AnalyticVolume(const SceneCase& c, bool subtract, double L)
 {
-    if (!(c.degrees >= 30.0)) return std::nan("");
+    if (!(c.degrees > 0.0)) return std::nan("");
     const double R = L / 8, r = c.ratio * L / 8;
-    const double common = CrossingCommon(R, r, c.degrees);
+    const double common = FiniteCrossingCommon(R, r, L, L, c.degrees);
     const double a = kPi * R * R * L, b = kPi * r * r * L;
     return subtract ? a - common : a + b - common;
 }
@@ -227,7 +291,6 @@ struct Outcome {
     // The volume's error against the reference (the true volume where it
     // is known, else the oracle's), relative; NaN when refused.
     double error = std::nan("");
-    bool onCells = false;  // measured on the display cells
     // The oracle's error against the true volume, where that is known.
     double oracleError = std::nan("");
 };
@@ -271,19 +334,21 @@ Outcome RunOne(const SceneCase& c, bool subtract, double L)
         out.oracleError = (oracle.volume - analytic) / analytic;
         reference = analytic;
     }
-    double ours = ExactVolume(*target, L);
+    const double ours = ExactVolume(*target, L);
     if (std::isnan(ours)) {
-        // Faces that part by more than the measure's closure allows: the
-        // reports read the cells then.
-        out.onCells = true;
-        ours = MeshVolume(*target, L);
+        // Faces that part by more than the measure's closure allows: an open
+        // skin given as success, which the reports would read on its cells
+        // (a few thousandths short at shallow crossings). Never right.
+        char text[200];
+        std::snprintf(text, sizeof text, "success with an open skin: its faces do not close (on its cells %.9g, "
+                      "the %s %.9g)", MeshVolume(*target, L), std::isnan(analytic) ? "oracle's" : "true", reference);
+        out.fault = text;
+        return out;
     }
     out.error = (ours - reference) / reference;
-    const double allowed = Allowed(c, L, reference, out.onCells);
-    if (!(std::fabs(ours - reference) <= allowed)) {
+    if (!(std::fabs(ours - reference) <= Allowed(c, L, reference))) {
         char text[200];
-        std::snprintf(text, sizeof text, "volume %.9g%s, the %s %.9g (off by %.3g of it)", ours,
-                      out.onCells ? " (on its cells, its faces do not close)" : "",
+        std::snprintf(text, sizeof text, "volume %.9g, the %s %.9g (off by %.3g of it)", ours,
                       std::isnan(analytic) ? "oracle's" : "true", reference, out.error);
         out.fault = text;
     }
@@ -301,27 +366,21 @@ struct SKnownInexact {
     double from, to;    // sizes
     const char* scene;  // part of the scene's name
     double bound;       // relative
-    bool onCells;       // a skin that does not close, read on its cells
 };
 const SKnownInexact kKnownInexact[] = {
     // Cylinders under 25 mm across (radii up to 12.5 mm): their sides stand
     // on 16 spans of the circle (the chord's count has a floor, not a share
     // of the radius), 2-6e-5 short.
-    {1e-3, 100.0, "cylinders crossing", 1e-4, false},
-    {1e-2, 1.0, "hole through a plate +", 5e-5, false},
-    // From 1 m on: 5e-6 to 2e-5, a 10-degree 3:5 crossing at 10 m 7e-5.
-    {1e3, 1e6, "cylinders crossing", 1e-4, false},
-    // Shallow crossings whose faces part by more than the measure's closure
-    // allows (a wrong result all the same, given as success): the reports
-    // read the cells, 1-2.5e-3 short.
-    {1e-3, 1e6, "crossing at 5 degrees", 3e-3, true},
-    {1e-3, 1e6, "crossing at 10 degrees", 3e-3, true},
+    {1e-3, 100.0, "cylinders crossing", 1e-4},
+    {1e-2, 1.0, "hole through a plate +", 5e-5},
+    // From 1 m on: 5e-6 to 2e-5.
+    {1e3, 1e6, "cylinders crossing", 1e-4},
 };
 
-const SKnownInexact* KnownInexact(double L, const std::string& name, bool onCells)
+const SKnownInexact* KnownInexact(double L, const std::string& name)
 {
     for (const SKnownInexact& k : kKnownInexact)
-        if (k.onCells == onCells && L >= k.from * 0.999 && L <= k.to * 1.001 && name.find(k.scene) != std::string::npos)
+        if (L >= k.from * 0.999 && L <= k.to * 1.001 && name.find(k.scene) != std::string::npos)
             return &k;
     return nullptr;
 }
@@ -340,23 +399,23 @@ const SKnownRefusal kKnownRefused[] = {
     {"0.001 hole through a plate +", "Размер тела вне допустимого диапазона (от 0.001 до 1000000 мм)!"},
     {"0.001 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"0.001 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
-    {"0.001 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"0.001 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"0.001 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
     {"0.001 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
     {"0.001 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"0.001 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"0.01 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"0.01 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"0.01 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
     {"0.01 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
     {"0.01 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"0.01 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"0.1 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"0.1 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"0.1 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
     {"0.1 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
-    {"1 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
@@ -368,20 +427,12 @@ const SKnownRefusal kKnownRefused[] = {
     {"10 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
     {"10 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"10 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
+    {"100 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
+    {"100 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"100 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"100 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
-    {"1000 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"1000 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"1000 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"1000 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
-    {"10000 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"10000 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
-    {"10000 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"10000 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"100000 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"100000 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
-    {"100000 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"100000 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"1e+06 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"1e+06 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"1e+06 cylinders crossing at 5 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
@@ -426,7 +477,7 @@ TEST_P(ScenesAtEverySize, AgreeOrRefuse)
                 std::printf("%-60s %s%s\n", label, out.refused ? ("refused: " + out.message + " ").c_str() : "",
                             out.fault.empty() ? "ok" : out.fault.c_str());
             const std::string scene = c.name + (subtract ? " -" : " +");
-            const SKnownInexact* inexact = std::isnan(out.error) ? nullptr : KnownInexact(L, scene, out.onCells);
+            const SKnownInexact* inexact = std::isnan(out.error) ? nullptr : KnownInexact(L, scene);
             if (!out.fault.empty() && inexact) {
                 EXPECT_LE(std::fabs(out.error), inexact->bound) << label << ": " << out.fault;
                 std::printf("known inexact: %s: %s\n", label, out.fault.c_str());
@@ -434,14 +485,15 @@ TEST_P(ScenesAtEverySize, AgreeOrRefuse)
             }
             // The oracle against the true volume: within a millionth of it
             // on equal radii, 1e-6 to 2e-5 on 3:5 depending on the size it
-            // is worked at, and 4-6e-4 over at 30 degrees 3:5.
+            // is worked at, 4-6e-4 over at 30 degrees 3:5 and up to 8e-5
+            // at 10 degrees 3:5.
             if (!std::isnan(out.oracleError) && !(std::fabs(out.oracleError) <= 1e-6)) {
                 std::printf("the oracle is off the true volume: %s: by %.3g\n", label, out.oracleError);
                 const bool known = c.name.find("30 degrees, radii 3:5") != std::string::npos;
-                EXPECT_LE(std::fabs(out.oracleError), known ? 1e-3 : 3e-5) << label;
+                const bool shallow = c.name.find("10 degrees, radii 3:5") != std::string::npos;
+                EXPECT_LE(std::fabs(out.oracleError), known ? 1e-3 : shallow ? 1e-4 : 3e-5) << label;
             }
             EXPECT_TRUE(out.fault.empty()) << label << ": " << out.fault;
-            if (out.onCells) std::printf("measured on its cells, its faces do not close: %s\n", label);
             const SKnownRefusal* known = KnownRefusal(label);
             if (out.refused && out.fault.empty()) {
                 EXPECT_TRUE(known) << label << " refused: " << out.message;
@@ -455,6 +507,32 @@ TEST_P(ScenesAtEverySize, AgreeOrRefuse)
 }
 
 INSTANTIATE_TEST_SUITE_P(SolidBooleanScales, ScenesAtEverySize, ::testing::ValuesIn(kSizes));
+
+// The finite cylinders' common volume against what is known of it: where
+// the ends lie clear of the crossing (30 degrees on at these lengths) it is
+// the endless cylinders' one; at right angles and radii equal, the
+// Steinmetz solid's 16/3 R^3; and it grows as the angle closes, to the
+// whole of the thinner cylinder at nought.
+TEST(SolidBooleanScales, CrossingVolumeOfFiniteCylinders)
+{
+    const double L = 100, R = L / 8;
+    for (double ratio : {1.0, 0.6})
+        for (double degrees : {30.0, 45.0, 60.0, 90.0}) {
+            const double r = ratio * R;
+            EXPECT_NEAR(FiniteCrossingCommon(R, r, L, L, degrees), CrossingCommon(R, r, degrees),
+                        1e-9 * CrossingCommon(R, r, degrees))
+                << ratio << " at " << degrees;
+        }
+    EXPECT_NEAR(FiniteCrossingCommon(R, R, L, L, 90), 16.0 / 3.0 * R * R * R, 1e-9 * R * R * R);
+    double last = 0.0;
+    for (double degrees : {60.0, 30.0, 20.0, 10.0, 5.0, 1.0, 0.01}) {
+        const double v = FiniteCrossingCommon(R, 0.6 * R, L, L, degrees);
+        EXPECT_GT(v, last) << degrees;
+        last = v;
+    }
+    const double thinner = kPi * 0.36 * R * R * L;
+    EXPECT_NEAR(last, thinner, 1e-3 * thinner);
+}
 
 // Lone primitives at the ends of the range: built, with their volume.
 TEST(SolidBooleanScales, LoneShapesAtEveryScale)
