@@ -626,10 +626,10 @@ public:
     // While one lives (on this thread), every face built notes its cells,
     // however many and whether or not cut-outs trim it, so that the
     // tessellation asked for next at the same chord keeps them instead of
-    // building them again. For an operation whose faces are cut into cells
-    // at the chord the view or the measures then ask for, such as a
-    // Boolean's: outside it, big faces and faces without cut-outs are cheap
-    // enough to build again, or kept as cut cells anyway.
+    // building them again. For an operation whose result is likely to be
+    // tessellated again at the chord it was cut at, such as a Boolean:
+    // elsewhere faces without cut-outs are cheap enough to build again,
+    // and a big face's cut cells are kept as such anyway.
     class CNoteEveryBuild {
     public:
         CNoteEveryBuild();

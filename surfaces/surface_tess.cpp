@@ -74,7 +74,8 @@ int CSurface::BuildNet(double tolerance, int texture)
     if (ApplyTrimsToCellsFrom(done, tolerance, last.get())) return fail();
     uint64_t input = 0;
     SKeptCutCells* kept = KeepCutCells(tolerance, std::move(spare), &input);
-    // Faces without cut-outs cost little to make again.
+    // Faces without cut-outs cost little to make again (unless an
+    // operation asks for every face's cells to be noted).
     const bool note = typeid(*this) == typeid(CSurface) &&
                       (t_NoteEveryBuild > 0 || (!m_Cutout.empty() && m_Face.m_Cells.size() <= kMostBuiltCells));
     // The grid coordinates the texture is mapped over, where the mapping
