@@ -1806,6 +1806,11 @@ int CSolid::BooleanWith(CSolid* tool, int subtract, int op)
     // (the touching points on lines of nodes of both grids), the operation
     // is tried again with the crossings traced, and only that try speaks.
     const unsigned taken = EqualCylinderPairsTaken();
+    // The result's faces are cut into cells at the Boolean's chord. Noted
+    // as built, they are kept by the next tessellation at that chord (a
+    // hole drilled into the result, a caller tessellating the solid at it)
+    // instead of being cut again.
+    CSurface::CNoteEveryBuild note;
     {
         CHeldMessages held;
         const int result = BooleanWithOnce(tool, subtract, op);

@@ -623,6 +623,20 @@ public:
     int BuildNet(double tolerance, int texture);
     // Tessellates at the tolerance unless the cells are up to date.
     int EnsureTessellated(double tolerance);
+    // While one lives (on this thread), every face built notes its cells,
+    // however many and whether or not cut-outs trim it, so that the
+    // tessellation asked for next at the same chord keeps them instead of
+    // building them again. For an operation whose result is likely to be
+    // tessellated again at the chord it was cut at, such as a Boolean:
+    // elsewhere faces without cut-outs are cheap enough to build again,
+    // and a big face's cut cells are kept as such anyway.
+    class CNoteEveryBuild {
+    public:
+        CNoteEveryBuild();
+        ~CNoteEveryBuild();
+        CNoteEveryBuild(const CNoteEveryBuild&) = delete;
+        CNoteEveryBuild& operator=(const CNoteEveryBuild&) = delete;
+    };
     // Gives the cells, their parameter records, the sample net and the kept
     // cut cells back to the heap; the surface stays untessellated, so its
     // next use cuts it into cells again (the same ones). For faces nobody

@@ -25,7 +25,14 @@ namespace {
 // are kept by KeepCutCells anyway.
 constexpr size_t kMostBuiltCells = 256;
 
+// How many CNoteEveryBuild live on this thread.
+thread_local int t_NoteEveryBuild = 0;
+
 }  // namespace
+
+CSurface::CNoteEveryBuild::CNoteEveryBuild() { ++t_NoteEveryBuild; }
+
+CSurface::CNoteEveryBuild::~CNoteEveryBuild() { --t_NoteEveryBuild; }
 
 int CSurface::SampleNetForCells(double tolerance)
 {
@@ -67,9 +74,10 @@ int CSurface::BuildNet(double tolerance, int texture)
     if (ApplyTrimsToCellsFrom(done, tolerance, last.get())) return fail();
     uint64_t input = 0;
     SKeptCutCells* kept = KeepCutCells(tolerance, std::move(spare), &input);
-    // Faces without cut-outs cost little to make again.
-    const bool note =
-        typeid(*this) == typeid(CSurface) && !m_Cutout.empty() && m_Face.m_Cells.size() <= kMostBuiltCells;
+    // Faces without cut-outs cost little to make again (unless an
+    // operation asks for every face's cells to be noted).
+    const bool note = typeid(*this) == typeid(CSurface) &&
+                      (t_NoteEveryBuild > 0 || (!m_Cutout.empty() && m_Face.m_Cells.size() <= kMostBuiltCells));
     // The grid coordinates the texture is mapped over, where the mapping
     // writes nothing else: a tessellation without the texture gives them.
     std::shared_ptr<std::vector<double>> grid;

@@ -418,3 +418,66 @@ TEST(SolidBooleanCylinders, LoneCylinderIsExact)
         EXPECT_NEAR(area, s, 5e-6 * s);
     }
 }
+
+namespace {
+
+// Whether two faces hold the same cells, number for number.
+::testing::AssertionResult SameCells(const CFace& a, const CFace& b)
+{
+    if (a.m_Cells.size() != b.m_Cells.size())
+        return ::testing::AssertionFailure() << a.m_Cells.size() << " cells against " << b.m_Cells.size();
+    for (size_t i = 0; i < a.m_Cells.size(); ++i) {
+        const CQuadCell &x = a.m_Cells[i], &y = b.m_Cells[i];
+        const CQuadVertex* const xv[4] = {&x.V0, &x.V1, &x.V2, &x.V3};
+        const CQuadVertex* const yv[4] = {&y.V0, &y.V1, &y.V2, &y.V3};
+        for (int k = 0; k < 4; ++k) {
+            const CQuadVertex &p = *xv[k], &q = *yv[k];
+            if (p.P.x != q.P.x || p.P.y != q.P.y || p.P.z != q.P.z || p.D.x != q.D.x || p.D.y != q.D.y ||
+                p.D.z != q.D.z || p.s != q.s || p.t != q.t)
+                return ::testing::AssertionFailure() << "cell " << i << " vertex " << k << " differs";
+        }
+        if (x.m_Cut != y.m_Cut || x.m_Area1 != y.m_Area1 || x.m_Area2 != y.m_Area2)
+            return ::testing::AssertionFailure() << "cell " << i << " differs in its cut or areas";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// The result's cells, asked for again at the chord the Boolean cut them at
+// (with or without texture coordinates), are kept as they are instead of
+// being cut again, and they are exactly those a face with no cells of its
+// own gets at that chord; at another chord they are made again.
+TEST(SolidBooleanCylinders, ResultCellsAreThoseAFreshTessellationGives)
+{
+    MessageCapture sink;
+    struct SAsk {
+        double chord;
+        int texture;
+        bool kept;
+    };
+    const SAsk asks[] = {{0.5, 0, true}, {0.5, 1, true}, {0.3, 0, false}};
+    for (const SCrossingCase c : {SCrossingCase{30, 100}, SCrossingCase{90, 100}, SCrossingCase{30, 60}})
+        for (int subtract = 1; subtract >= 0; --subtract)
+            for (const SAsk& ask : asks) {
+                SCOPED_TRACE(::testing::Message() << c.degrees << " deg, r " << c.r << (subtract ? ", cut" : ", united")
+                                                  << ", chord " << ask.chord << ", texture " << ask.texture);
+                auto a = CentredCylinder(100.0, 4000.0, 0.0);
+                auto b = CentredCylinder(c.r, 3000.0, c.degrees);
+                ASSERT_TRUE(a && b);
+                CSolid* t = b.release();
+                ASSERT_EQ(subtract ? a->Subtract(t, 0) : a->Unite(t, 0), 0) << Said(sink);
+                std::vector<const CQuadCell*> blocks;
+                for (CSurface* f : a->m_Surface) blocks.push_back(f->m_Face.m_Cells.data());
+                ASSERT_EQ(a->Tessellate(ask.chord, ask.texture), 0);
+                for (size_t i = 0; i < a->m_Surface.size(); ++i) {
+                    SCOPED_TRACE(i);
+                    CSurface& f = *a->m_Surface[i];
+                    EXPECT_EQ(f.m_Face.m_Cells.data() == blocks[i], ask.kept);
+                    std::unique_ptr<CSurface> fresh(f.CloneWithoutCells());
+                    ASSERT_TRUE(fresh);
+                    ASSERT_EQ(fresh->BuildNet(ask.chord, ask.texture), 0);
+                    EXPECT_TRUE(SameCells(f.m_Face, fresh->m_Face));
+                }
+            }
+}
