@@ -222,12 +222,21 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
         if (CFloorBox* panel = GetFloorBox(doc)) panel->ClickDlgButton(IDOK);
     };
     // A gable roof 6000 x 6000 from the palette, its ridge along y at x 3000.
-    auto gable = [&]() { Press(CArchitectBox::IDC_ROOF, {{1236, "6000"}}); };
+    // Its slab is found again by its id: an undo of a dormer puts back the
+    // slab as it was, a new object, and the roof box's pointer is left on
+    // the one that went.
+    CSelectPrim gableSlab;
+    auto gable = [&]() {
+        Press(CArchitectBox::IDC_ROOF, {{1236, "6000"}});
+        gableSlab = CSelectPrim(GetRoofBox()->m_LastSlab);
+    };
     // A dormer on the gable's first slope, its dialog answered by the
     // script: shaded, the slab is picked by its face nearest the eye; the
     // dormer is dragged 800 along the eaves.
     auto dormer = [&](DialogScript script) {
-        GetRoofBox()->m_LastSlab->SetRenderMode(3);
+        auto* slab = dynamic_cast<CSolid*>(doc->GetFigureOfPrim(&gableSlab));
+        ASSERT_NE(slab, nullptr);
+        slab->SetRenderMode(3);
         SetModalBoxScript(std::move(script));
         Page()->Press(CArchitectBox::IDC_DORMER);
         Plan();
