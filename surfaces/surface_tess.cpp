@@ -24,6 +24,10 @@ namespace {
 // afresh for every tessellation of a solid), while a big face's cut cells
 // are kept by KeepCutCells anyway.
 constexpr size_t kMostBuiltCells = 256;
+// The most cells a face gets noted with when an operation asks for every
+// face's: the faces of a crossing are kept whole, but a plate that has
+// taken many cuts would be copied again at every one of them.
+constexpr size_t kMostNotedCells = 1024;
 
 // How many CNoteEveryBuild live on this thread.
 thread_local int t_NoteEveryBuild = 0;
@@ -77,7 +81,8 @@ int CSurface::BuildNet(double tolerance, int texture)
     // Faces without cut-outs cost little to make again (unless an
     // operation asks for every face's cells to be noted).
     const bool note = typeid(*this) == typeid(CSurface) &&
-                      (t_NoteEveryBuild > 0 || (!m_Cutout.empty() && m_Face.m_Cells.size() <= kMostBuiltCells));
+                      ((t_NoteEveryBuild > 0 && m_Face.m_Cells.size() <= kMostNotedCells) ||
+                       (!m_Cutout.empty() && m_Face.m_Cells.size() <= kMostBuiltCells));
     // The grid coordinates the texture is mapped over, where the mapping
     // writes nothing else: a tessellation without the texture gives them.
     std::shared_ptr<std::vector<double>> grid;
