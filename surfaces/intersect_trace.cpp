@@ -396,14 +396,23 @@ CTracer PolishTracer(const CSurface& a, const CSurface& b)
     return CTracer(a, ra, b, rb, kChord);
 }
 
+// The first and last grid line of each of the four parameters (s and t
+// of the first surface, then of the second).
+struct SGridBorders {
+    double at[4][2];
+    explicit SGridBorders(const CTracer& tracer)
+        : at{{1.0, static_cast<double>(tracer.A.m_np)},
+             {1.0, static_cast<double>(tracer.A.m_nl)},
+             {1.0, static_cast<double>(tracer.B.m_np)},
+             {1.0, static_cast<double>(tracer.B.m_nl)}}
+    {
+    }
+};
+
 void PolishPoint(const CTracer& tracer, P2_ST& p)
 {
-    const CSurface& a = tracer.A;
-    const CSurface& b = tracer.B;
-    const double border[4][2] = {{1.0, static_cast<double>(a.m_np)},
-                                 {1.0, static_cast<double>(a.m_nl)},
-                                 {1.0, static_cast<double>(b.m_np)},
-                                 {1.0, static_cast<double>(b.m_nl)}};
+    const SGridBorders grid(tracer);
+    const auto& border = grid.at;
     double x[4] = {p.s1, p.t1, p.s2, p.t2};
     int fixed = -1;
     for (int j = 0; j < 4 && fixed < 0; ++j)
@@ -433,12 +442,8 @@ void PolishPoint(const CTracer& tracer, P2_ST& p)
 // it, which then goes.
 int PolishEndOnBorder(const CTracer& tracer, P2_ST& end, const P2_ST& neighbour)
 {
-    const CSurface& a = tracer.A;
-    const CSurface& b = tracer.B;
-    const double border[4][2] = {{1.0, static_cast<double>(a.m_np)},
-                                 {1.0, static_cast<double>(a.m_nl)},
-                                 {1.0, static_cast<double>(b.m_np)},
-                                 {1.0, static_cast<double>(b.m_nl)}};
+    const SGridBorders grid(tracer);
+    const auto& border = grid.at;
     double x[4] = {end.s1, end.t1, end.s2, end.t2};
     // On one border only: an end in a corner of either grid, or on borders
     // of both, is held there by more than the two surfaces.
