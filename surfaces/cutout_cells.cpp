@@ -832,7 +832,7 @@ int CSurface::InsertTrimPoints(const CTrimLine& trim)
     const int count = trim.IsClosed() ? trim.m_n - 1 : trim.m_n;
     for (int k = 0; k < count; ++k) {
         const CTrimPoint& p = trim.m_p[k];
-        const int cell = m_GoneCells.empty() ? m_Face.FindCellByST(p.s, p.t) : m_Face.FindCellByST(p.s, p.t, m_GoneCells);
+        const int cell = m_Face.FindCellByST(p.s, p.t, m_GoneCells);
         if (cell < 0) continue;
         if (get_POINTNS_SURFACE(cell, p)) return 1;
     }

@@ -176,11 +176,8 @@ int CFace::Append(const CFace& other)
 
 int CFace::FindCellByST(double s, double t) const
 {
-    for (int i = 0; i < GetCellCount(); ++i) {
-        const CQuadCell& c = m_Cells[static_cast<size_t>(i)];
-        if (InParamTriangle(c.V0, c.V1, c.V2, s, t) || InParamTriangle(c.V0, c.V2, c.V3, s, t)) return i;
-    }
-    return -1;
+    static const std::vector<uint8_t> none;
+    return FindCellByST(s, t, none);
 }
 
 int CFace::FindCellByST(double s, double t, const std::vector<uint8_t>& skip) const
