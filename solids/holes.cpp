@@ -79,12 +79,20 @@ public:
                 return;
         }
         m_Plane = true;
-        if (!cutouts) return;
-        m_Groups = face.CutoutGroups();
-        if (!m_Groups) return;
+        if (cutouts) ReadCutouts();
+    }
+
+    // Reads the face's cut-outs too, once its plane is read, so that Keeps
+    // can answer; whether it can.
+    bool ReadCutouts()
+    {
+        if (!m_Plane || m_Ok) return m_Ok;
+        m_Groups = m_Face.CutoutGroups();
+        if (!m_Groups) return false;
         for (const CTrimLineList& group : *m_Groups)
-            m_Far.push_back(face.KeptBeyondBox(group));
+            m_Far.push_back(m_Face.KeptBeyondBox(group));
         m_Ok = true;
+        return true;
     }
 
     bool Ok() const { return m_Ok; }
@@ -360,17 +368,16 @@ CSurface* FaceAlongRay(CSolid& solid, const CPoint3d& p, const CPoint3d& dir, CP
         // A flat face is asked about its cut-outs only where the line meets
         // its plane at a crossing that would count: the face the drill
         // enters by, met at the start, has as many cut-outs as holes.
-        const CFlatFace plane(*f, false);
+        CFlatFace plane(*f, false);
         if (plane.PlaneOk()) {
             CPoint3d q;
             if (!plane.Meet(p1, dir, q) || !counts(q)) continue;
-            CFlatFace read(*f);
-            if (read.Ok()) {
-                if (!read.Keeps(q)) continue;
+            if (plane.ReadCutouts()) {
+                if (!plane.Keeps(q)) continue;
                 bestDistance = q.DistanceTo(p1);
                 best = f;
                 bestPoint = q;
-                if (flat) flat->emplace(std::move(read));
+                if (flat) flat->emplace(std::move(plane));
                 continue;
             }
         }
