@@ -425,18 +425,35 @@ uint64_t PlaceKey(const CPoint3d& p, double snap)
     return key;
 }
 
+// The gaps wider than slack that the stretches (sorted here) leave in
+// [first, last], each handed to gap(from, to), which answers whether to go
+// on; whether there is none.
+template <class Gap>
+bool SweepGaps(std::vector<std::pair<double, double>>& covered, double first, double last, double slack, Gap&& gap)
+{
+    std::sort(covered.begin(), covered.end());
+    bool whole = true;
+    double reach = first;
+    for (const auto& [from, to] : covered) {
+        if (from >= last) break;
+        if (from > reach + slack) {
+            whole = false;
+            if (!gap(reach, from)) return false;
+        }
+        reach = std::max(reach, to);
+    }
+    if (reach < last - slack) {
+        whole = false;
+        gap(reach, last);
+    }
+    return whole;
+}
+
 // Whether the stretches (sorted here) leave no gap wider than slack in
 // [first, last].
 bool CoversWhole(std::vector<std::pair<double, double>>& covered, double first, double last, double slack)
 {
-    std::sort(covered.begin(), covered.end());
-    double reach = first;
-    for (const auto& [from, to] : covered) {
-        if (from >= last) break;
-        if (from > reach + slack) return false;
-        reach = std::max(reach, to);
-    }
-    return !(reach < last - slack);
+    return SweepGaps(covered, first, last, slack, [](double, double) { return false; });
 }
 
 }  // namespace
@@ -740,19 +757,11 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
                 if (grid && (isLong.empty() || !isLong[i])) grid->Near(side, pair);
                 if (!partners.empty())
                     for (size_t k = partners[i]; k < partners[i + 1]; ++k) pair(partnerOf[k]);
-                if (!done(i)) {
-                    std::sort(covered.begin(), covered.end());
-                    double reach = first;
-                    auto openFrom = [&](double from, double to) {
+                if (!done(i))
+                    SweepGaps(covered, first, last, slack, [&](double from, double to) {
                         open.push_back({side.a + along * from, side.a + along * to, side.flat, side.normal, side.face});
-                    };
-                    for (const auto& [from, to] : covered) {
-                        if (from >= last) break;
-                        if (from > reach + slack) openFrom(reach, from);
-                        reach = std::max(reach, to);
-                    }
-                    if (reach < last - slack) openFrom(reach, last);
-                }
+                        return true;
+                    });
             }
             for (const int end : {0, 1})
                 endsAt(i, end, [&](int n) {
