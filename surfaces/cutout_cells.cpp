@@ -459,6 +459,10 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
         const double* grid = kept->grid->data();
         CCellDigest digest;
         std::vector<CQuadCell> cells;
+        // Made once with room for the cells the next groups split off:
+        // grown a cell at a time, a face of thousands of cells (a kilobyte
+        // each) was moved whole several times at every cut.
+        if (drops || !source) cells.reserve(from.size() + from.size() / 2 + 64);
         if (drops && kept->notes && kept->notes->size() == from.size()) {
             // The cells left out are decided on what was noted of them and
             // never read; each cell taken is checked against its own part of
@@ -522,7 +526,6 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
             last = std::move(group);
             return lines;
         } else {
-            cells.reserve(from.size() + from.size() / 2 + 64);
             for (size_t i = 0; i < from.size(); ++i) {
                 digest.Add(from[i]);
                 cells.push_back(from[i]);
@@ -1150,6 +1153,20 @@ int CSurface::ApplyTrimsToCellsFrom(size_t first, double tolerance, CGroupCut* l
     // as a pass after each group would leave them.
     bool firstPass = true;
     m_GoneCells.clear();
+    // Room for the cells all the groups split off, made once: grown group
+    // by group, a face with many holes (a kilobyte a cell, tens of thousands
+    // of cells) was moved whole a dozen times, each time into fresh pages.
+    {
+        size_t points = 0, seen = 0;
+        for (const CTrimLineList& group : *groups) {
+            seen += group.size();
+            if (seen <= first) continue;
+            for (const CTrimLine* line : group)
+                if (line && line->m_n > 0) points += static_cast<size_t>(line->m_n);
+        }
+        const size_t expect = m_Face.m_Cells.size() + 4 * points;
+        if (expect > m_Face.m_Cells.capacity()) m_Face.m_Cells.reserve(expect);
+    }
     for (size_t g = 0; g < groups->size(); ++g) {
         const CTrimLineList& group = (*groups)[g];
         at += group.size();

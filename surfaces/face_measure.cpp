@@ -3,11 +3,13 @@
 #include "surfaces/face_measure.h"
 
 #include "surfaces/surface.h"
+#include "surfaces/trimregion.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -88,6 +90,7 @@ public:
         // The inner integral runs along the direction of fewer patches.
         m_AlongT = face.m_nl <= face.m_np;
         m_Groups = face.CutoutGroups();
+        m_Kept.emplace(face, m_Groups);
         m_Eps = 1e-6 * std::max(1.0, std::max<double>(face.m_np, face.m_nl) / 100.0);
     }
 
@@ -270,9 +273,7 @@ private:
     bool Kept(double s, double t)
     {
         if (!(s > 1.0 && s < m_Face.m_np && t > 1.0 && t < m_Face.m_nl)) return false;
-        for (const CTrimLineList& group : *m_Groups)
-            if (m_Face.IsKeptByTrims(s, t, group) == 0) return false;
-        return true;
+        return m_Kept->IsKept(s, t);
     }
 
     // +1 when the kept region lies left of the edge in (s, t), -1 right,
@@ -395,6 +396,7 @@ private:
     double m_Eps = 1e-6;
     long long m_NodesLeft = 0;
     std::shared_ptr<const std::vector<CTrimLineList>> m_Groups;
+    std::optional<CKeptByGroups> m_Kept;
     SValues m_Sum;
     std::vector<CPoint3d> m_Points;
     // The first and last (s, t) of every boundary piece, in its running way.

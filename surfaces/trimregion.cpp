@@ -550,7 +550,9 @@ int CSurface::IsKeptByTrims(double s, double t, const CTrimLineList& group) cons
 
 int CSurface::DropLinesOutsideTrims(std::vector<CLineParams*>& lines, const CTrimLineList& group) const
 {
-    if (group.empty()) return 0;
+    // Nothing to ask about: the group's answer is not looked up either (a
+    // face with many holes is passed over group by group for every line).
+    if (group.empty() || lines.empty()) return 0;
     const STrimFarSide far = GroupOutside(*this, group);
     std::unique_ptr<CTrimRegionTest> region;
     auto kept = [&](double s, double t) {
@@ -571,7 +573,7 @@ int CSurface::DropLinesOutsideTrims(std::vector<CLineParams*>& lines, const CTri
 
 void CSurface::DropPartsOutsideTrims(CTrimLineList& parts, const CTrimLineList& group) const
 {
-    if (group.empty()) return;
+    if (group.empty() || parts.empty()) return;
     const STrimFarSide far = GroupOutside(*this, group);
     std::unique_ptr<CTrimRegionTest> region;
     auto kept = [&](double s, double t) {
@@ -893,4 +895,60 @@ int CSurface::InterpolateOtherParams(P2_ST& X, const P2_ST& A, const P2_ST& B) c
     X.s1 = A.s1 + k * (B.s1 - A.s1);
     X.t1 = A.t1 + k * (B.t1 - A.t1);
     return 0;
+}
+
+CKeptByGroups::CKeptByGroups(const CSurface& surface, std::shared_ptr<const std::vector<CTrimLineList>> groups)
+    : m_Surface(surface), m_Groups(std::move(groups))
+{
+    if (!m_Groups) return;
+    const size_t n = m_Groups->size();
+    m_Far.resize(n);
+    m_Regions.resize(n);
+    for (size_t g = 0; g < n; ++g) {
+        m_Far[g] = GroupOutside(surface, (*m_Groups)[g]);
+        if (m_Far[g].known && m_Far[g].answer) m_Filed.push_back(g);
+        else m_Always.push_back(g);
+    }
+    // A few groups are asked directly; a bucket per group or so otherwise.
+    constexpr size_t kFewGroups = 8;
+    if (m_Filed.size() <= kFewGroups) {
+        m_Always.insert(m_Always.end(), m_Filed.begin(), m_Filed.end());
+        std::sort(m_Always.begin(), m_Always.end());
+        m_Filed.clear();
+        return;
+    }
+    const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(m_Filed.size()))), 1, 64);
+    m_Boxes.Reset(1.0, surface.m_np, 1.0, surface.m_nl, side);
+    for (const size_t g : m_Filed) {
+        const STrimFarSide& f = m_Far[g];
+        const double box[4] = {f.smin, f.smax, f.tmin, f.tmax};
+        m_Boxes.Add(box);
+    }
+}
+
+CKeptByGroups::~CKeptByGroups() = default;
+
+bool CKeptByGroups::KeptByGroup(size_t g, double s, double t)
+{
+    const STrimFarSide& f = m_Far[g];
+    if (f.Holds(s, t)) return f.answer != 0;
+    if (!m_Regions[g]) m_Regions[g] = std::make_unique<CTrimRegionTest>(m_Surface, (*m_Groups)[g]);
+    return m_Regions[g]->IsKept(s, t) != 0;
+}
+
+bool CKeptByGroups::IsKept(double s, double t)
+{
+    if (!m_Groups) return true;
+    for (const size_t g : m_Always)
+        if (!KeptByGroup(g, s, t)) return false;
+    if (m_Filed.empty()) return true;
+    const double at[4] = {s, s, t, t};
+    if (m_Boxes.Gather(at, m_Met)) {
+        for (const int place : m_Met)
+            if (!KeptByGroup(m_Filed[static_cast<size_t>(place)], s, t)) return false;
+        return true;
+    }
+    for (const size_t g : m_Filed)
+        if (!KeptByGroup(g, s, t)) return false;
+    return true;
 }

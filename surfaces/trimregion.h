@@ -6,10 +6,13 @@
 #pragma once
 
 #include "geometry/geomfunc.h"
+#include "surfaces/box_buckets.h"
+#include "surfaces/trim_farside.h"
 #include "surfaces/trimline.h"
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 class CSurface;
@@ -85,3 +88,31 @@ private:
 // an earlier cut that a later cut runs along, taking away what the edge
 // bounded, no longer borders anything and must not be drawn or picked.
 void DropEdgesAwayFromRegion(CSurface& surface);
+
+// Whether a grid point is kept by every one of a face's cut-out groups, the
+// answer of CSurface::IsKeptByTrims asked of each group in turn, for many
+// points. Each group's answer beyond its box is read once, not once a point,
+// and its region test is built once, when a point first lies within its box.
+// The groups that keep everything beyond their boxes (holes) are filed by
+// box, so that a point meets only those whose box holds it: a face with many
+// holes is measured point by point, and every point used to ask every hole.
+class CKeptByGroups {
+public:
+    CKeptByGroups(const CSurface& surface, std::shared_ptr<const std::vector<CTrimLineList>> groups);
+    CKeptByGroups(const CKeptByGroups&) = delete;
+    CKeptByGroups& operator=(const CKeptByGroups&) = delete;
+    ~CKeptByGroups();
+    bool IsKept(double s, double t);
+
+private:
+    bool KeptByGroup(size_t g, double s, double t);
+
+    const CSurface& m_Surface;
+    std::shared_ptr<const std::vector<CTrimLineList>> m_Groups;
+    std::vector<STrimFarSide> m_Far;
+    std::vector<std::unique_ptr<CTrimRegionTest>> m_Regions;
+    std::vector<size_t> m_Always;  // asked at every point: no known answer beyond the box, or it removes
+    std::vector<size_t> m_Filed;   // the others, by their place among the boxes
+    CBoxBuckets m_Boxes;
+    std::vector<int> m_Met;
+};

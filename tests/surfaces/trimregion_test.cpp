@@ -568,3 +568,59 @@ TEST(TrimRegion, RandomStarsAndPolygonsKeepWhatTheCountSays)
         ExpectKeptAsCounted(surface, trim, points);
     }
 }
+
+// Many groups asked together, as a face with many holes is measured: the
+// groups filed by their boxes must give, point by point, what asking every
+// group in turn gives. Square holes of many sizes (some overlapping, one
+// reaching over a quarter of the face), either way round, an outer square
+// that removes what lies beyond it, and an open line; asked on a fine grid,
+// on the squares' sides and corners and at the edges of their boxes.
+TEST(TrimRegion, GroupsFiledByBoxAnswerAsEveryGroupAskedInTurn)
+{
+    CSurface surface;
+    MakeFlatGrid(surface, 30, 30);
+    std::mt19937 random(17);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    int number = 0;
+    std::vector<std::pair<double, double>> points;
+    auto add = [&](std::unique_ptr<CTrimLine> line) {
+        line->m_trimNo = static_cast<short>(number++);
+        for (int k = 0; k < line->m_n; ++k) {
+            points.emplace_back(line->m_p[k].s, line->m_p[k].t);
+            if (k + 1 < line->m_n)
+                points.emplace_back((line->m_p[k].s + line->m_p[k + 1].s) / 2, (line->m_p[k].t + line->m_p[k + 1].t) / 2);
+        }
+        ASSERT_EQ(surface.AddCutoutLine(line.get()), 0);
+    };
+    // The outer square keeps its inside (counter-clockwise, removing its right).
+    add(Square(surface, 1.5, 29.5, true, 0));
+    add(Square(surface, 4.0, 17.0, false, 0));  // a big hole
+    for (int k = 0; k < 60; ++k) {
+        const double lo = uniform(1.2, 27.0), size = uniform(0.1, 2.5);
+        const bool ccw = k % 2 == 0;
+        // The inside goes: clockwise removing the right, counter-clockwise the left.
+        add(Square(surface, lo, lo + size, ccw, ccw ? 1 : 0));
+    }
+    add(Line(surface, {{20.0, 1.0}, {22.0, 12.0}, {25.0, 30.0}}, 0));
+    const auto groups = surface.CutoutGroups();
+    ASSERT_EQ(groups->size(), static_cast<size_t>(number));
+    for (double s = 1.0; s <= 30.0; s += 0.37)
+        for (double t = 1.0; t <= 30.0; t += 0.41) points.emplace_back(s, t);
+    for (const CTrimLineList& group : *groups) {
+        const STrimFarSide far = surface.KeptBeyondBox(group);
+        if (!far.known) continue;
+        for (double s : {far.smin, far.smax})
+            for (double t : {far.tmin, far.tmax, (far.tmin + far.tmax) / 2}) points.emplace_back(s, t);
+    }
+    CKeptByGroups filed(surface, groups);
+    size_t kept = 0;
+    for (const auto& [s, t] : points) {
+        bool each = true;
+        for (const CTrimLineList& group : *groups) each = each && surface.IsKeptByTrims(s, t, group) != 0;
+        ASSERT_EQ(filed.IsKept(s, t), each) << "at " << s << ", " << t;
+        kept += each;
+    }
+    // Both answers are met many times over.
+    EXPECT_GT(kept, points.size() / 10);
+    EXPECT_LT(kept, points.size() * 9 / 10);
+}
