@@ -1164,8 +1164,10 @@ int CSurface::ApplyTrimsToCellsFrom(size_t first, double tolerance, CGroupCut* l
             for (const CTrimLine* line : group)
                 if (line && line->m_n > 0) points += static_cast<size_t>(line->m_n);
         }
+        // Never less than doubled, as for a single group (see TrimCellsByGroup).
         const size_t expect = m_Face.m_Cells.size() + 4 * points;
-        if (expect > m_Face.m_Cells.capacity()) m_Face.m_Cells.reserve(expect);
+        if (expect > m_Face.m_Cells.capacity())
+            m_Face.m_Cells.reserve(std::max(expect, 2 * m_Face.m_Cells.capacity()));
     }
     for (size_t g = 0; g < groups->size(); ++g) {
         const CTrimLineList& group = (*groups)[g];
