@@ -326,18 +326,6 @@ void DropSlabAndReference(CFloor& floor, CVexoDoc* doc, CSolid* slab)
         if (floor.m_Slabs[k].ID == ref.ID && floor.m_Slabs[k].PartID == ref.PartID) floor.m_Slabs.RemoveAt(k);
 }
 
-// Whether an undo step being taken puts the slab (or the ceiling) back: it
-// gives the storey back as it stood before the step, and what the step
-// took away and puts back (a slab past the rooms there are now included)
-// stays as the step had it.
-bool PutBack(const CFloor& floor, const CFigure* slab)
-{
-    if (!slab) return false;
-    for (const CSelectPrim& r : floor.m_PutBack)
-        if (r.ID == slab->m_ID && CPartID::IsEqual(r.PartID, slab->m_PartID)) return true;
-    return false;
-}
-
 // Whether the slab's source line runs round the same plan as the loop.
 bool SameOutline(CSolid& slab, CVexoDoc* doc, const std::vector<CPoint3d>& loop)
 {
@@ -387,7 +375,7 @@ int BuildFromOutlines(CFloor& floor, CVexoDoc* doc, StoreyOutlines& outlines)
     std::vector<CSolid*> spare;
     const std::vector<CSolid*> slabs = SlabsOfRooms(floor, doc, outlines.loops, spare);
     for (CSolid* s : spare)
-        if (!PutBack(floor, s)) DropSlabAndReference(floor, doc, s);
+        if (!floor.IsPutBack(s)) DropSlabAndReference(floor, doc, s);
     // Grown outwards: to the left of a line that runs clockwise.
     const double d = outlines.outer->GetWinding() == 1 ? kCeilingRise : -kCeilingRise;
     std::unique_ptr<CSmartLine> grown(outlines.outer->MakeOffset(d, 0));
@@ -418,9 +406,9 @@ int FitSlabsToWalls(CFloor& floor, CVexoDoc* doc)
     // No outline left: the slabs and the ceiling go, but for what an undo
     // step puts back.
     for (CSolid* s : GetSlabs(floor, doc))
-        if (!PutBack(floor, s)) DropSlabAndReference(floor, doc, s);
+        if (!floor.IsPutBack(s)) DropSlabAndReference(floor, doc, s);
     CSolid* ceiling = GetCeiling(floor, doc);
-    if (ceiling && PutBack(floor, ceiling)) return 0;
+    if (floor.IsPutBack(ceiling)) return 0;
     if (!DropSlab(floor, doc, ceiling)) floor.m_Ceiling = CSelectPrim();
     return 0;
 }

@@ -48,6 +48,14 @@ CFloor::~CFloor()
     for (CFigure* f : m_Dropped) delete f;
 }
 
+bool CFloor::IsPutBack(const CFigure* figure) const
+{
+    if (!figure) return false;
+    for (const CSelectPrim& r : m_PutBack)
+        if (r.ID == figure->m_ID && CPartID::IsEqual(r.PartID, figure->m_PartID)) return true;
+    return false;
+}
+
 void CFloor::KeepDropped(CFigure* figure)
 {
     if (figure) m_Dropped.push_back(figure);

@@ -60,6 +60,8 @@ public:
     // While an undo step's storey hook runs: the figures the step put back
     // (not stored).
     std::vector<CSelectPrim> m_PutBack;
+    // Whether the figure is one of m_PutBack; false for null.
+    bool IsPutBack(const CFigure* figure) const;
 
 private:
     std::vector<CFigure*> m_Dropped;  // owned
