@@ -1,5 +1,6 @@
 #include "architecture/storey.h"
 
+#include "architecture/roof_gen.h"
 #include "architecture/smartline.h"
 #include "curves/pointlist/line.h"
 #include "curves/pointlist/lineenv.h"
@@ -111,17 +112,6 @@ std::vector<CPoint3d> PlanPolygon(CSmartLine& line)
     return pts;
 }
 
-double PolygonArea(const std::vector<CPoint3d>& pts)
-{
-    double twice = 0.0;
-    for (size_t i = 0; i < pts.size(); ++i) {
-        const CPoint3d& a = pts[i];
-        const CPoint3d& b = pts[(i + 1) % pts.size()];
-        twice += a.x * b.y - b.x * a.y;
-    }
-    return twice / 2;
-}
-
 // Distance in plan from p to the segment ab.
 double DistanceToSegment(const CPoint3d& p, const CPoint3d& a, const CPoint3d& b)
 {
@@ -190,7 +180,7 @@ StoreyOutlines CollectOutlines(OutlinePieces pieces)
         PlanLoop loop;
         loop.size = PlanSize(*chain);
         loop.polygon = PlanPolygon(*chain);
-        loop.area = std::fabs(PolygonArea(loop.polygon));
+        loop.area = roof::PolygonArea(loop.polygon);
         loop.line = std::move(chain);
         all.push_back(std::move(loop));
     }
