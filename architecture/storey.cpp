@@ -206,8 +206,10 @@ StoreyOutlines CollectOutlines(OutlinePieces pieces)
     for (size_t i = 0; i < all.size(); ++i) {
         if (i == outer)
             out.outer = std::move(all[i].line);
-        else if (depth[i] == 1)
+        else if (depth[i] == 1) {
             out.loops.push_back(std::move(all[i].line));
+            out.polygons.push_back(std::move(all[i].polygon));
+        }
     }
     return out;
 }
@@ -336,20 +338,21 @@ bool SameOutline(CSolid& slab, CVexoDoc* doc, const std::vector<CPoint3d>& loop)
 // in another order, as they do once two houses are joined; the other rooms
 // take the other slabs in order, and null where none is left. The slabs no
 // room took are put in spare.
-std::vector<CSolid*> SlabsOfRooms(CFloor& floor, CVexoDoc* doc, const OutlinePieces& rooms, std::vector<CSolid*>& spare)
+std::vector<CSolid*> SlabsOfRooms(CFloor& floor, CVexoDoc* doc, const StoreyOutlines& outlines,
+                                  std::vector<CSolid*>& spare)
 {
     spare = GetSlabs(floor, doc);
-    std::vector<CSolid*> ofRoom(rooms.size(), nullptr);
-    for (size_t i = 0; i < rooms.size(); ++i) {
-        const std::vector<CPoint3d> loop = PlanPolygon(*rooms[i]);
+    const size_t rooms = outlines.loops.size();
+    std::vector<CSolid*> ofRoom(rooms, nullptr);
+    for (size_t i = 0; i < rooms; ++i) {
         for (auto it = spare.begin(); it != spare.end(); ++it)
-            if (SameOutline(**it, doc, loop)) {
+            if (SameOutline(**it, doc, outlines.polygons[i])) {
                 ofRoom[i] = *it;
                 spare.erase(it);
                 break;
             }
     }
-    for (size_t i = 0; i < rooms.size() && !spare.empty(); ++i)
+    for (size_t i = 0; i < rooms && !spare.empty(); ++i)
         if (!ofRoom[i]) {
             ofRoom[i] = spare.front();
             spare.erase(spare.begin());
@@ -363,7 +366,7 @@ int BuildFromOutlines(CFloor& floor, CVexoDoc* doc, StoreyOutlines& outlines)
 {
     if (!outlines.outer) return 0;
     std::vector<CSolid*> spare;
-    const std::vector<CSolid*> slabs = SlabsOfRooms(floor, doc, outlines.loops, spare);
+    const std::vector<CSolid*> slabs = SlabsOfRooms(floor, doc, outlines, spare);
     for (CSolid* s : spare)
         if (!floor.IsPutBack(s)) DropSlabAndReference(floor, doc, s);
     // Grown outwards: to the left of a line that runs clockwise.

@@ -11,12 +11,13 @@
 // a later update only gives the line its new shape and replays the slab.
 #pragma once
 
+#include "geometry/point3d.h"
+
 #include <memory>
 #include <vector>
 
 class CFigure;
 class CFloor;
-class CPoint3d;
 class CSmartLine;
 class CSolid;
 class CVexoDoc;
@@ -40,6 +41,9 @@ std::unique_ptr<CSmartLine> ChainLoop(OutlinePieces& pieces);
 struct StoreyOutlines {
     std::unique_ptr<CSmartLine> outer;
     OutlinePieces loops;
+    // Each room loop's plan polygon (its approximation at the model
+    // tolerance, not closed), in the order of loops.
+    std::vector<std::vector<CPoint3d>> polygons;
 };
 StoreyOutlines CollectOutlines(OutlinePieces pieces);
 
