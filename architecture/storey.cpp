@@ -388,6 +388,12 @@ int UpdateSlabsFromPieces(CFloor& floor, CVexoDoc* doc, OutlinePieces pieces)
     return BuildFromOutlines(floor, doc, outlines);
 }
 
+void ForgetSlabsTakenAway(CFloor& floor)
+{
+    for (INT_PTR k = floor.m_Slabs.GetSize() - 1; k >= 0; --k)
+        if (floor.IsPutBack(floor.m_Slabs[k]) && !floor.GetFigureOfPrim(&floor.m_Slabs[k])) floor.m_Slabs.RemoveAt(k);
+}
+
 int FitSlabsToWalls(CFloor& floor, CVexoDoc* doc)
 {
     int walls = 0;

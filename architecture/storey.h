@@ -97,6 +97,13 @@ int UpdateSlabs(CFloor& floor, CVexoDoc* doc);
 // collected for undo; what the walls' own rebuild adds is not.
 int UpdateSlabsCollecting(CFloor& floor, CVexoDoc* doc);
 
+// After an undo step: the references to slabs the step took away go. Such
+// a slab was made by the step undone, so nothing brings it back; its
+// reference would only be stored with the file, naming nothing. Slabs the
+// step did not touch keep theirs, found or not: an earlier step may still
+// put them back.
+void ForgetSlabsTakenAway(CFloor& floor);
+
 // The storey's slabs made to fit its walls as they stand after walls were
 // taken back: as UpdateSlabs, and with no closed outline (no walls left)
 // the ceiling goes too. 0 when every slab left was made.

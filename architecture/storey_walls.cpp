@@ -293,6 +293,7 @@ void StoreyUndone(CFloor& floor, CVexoDoc* doc)
         for (CSmartWall* w : walls)
             if (w != back && !putBack(w) && w->MayMeet(back)) w->m_NeedsRebuild = 1;
     }
+    ForgetSlabsTakenAway(floor);
     FinishRefit(floor, doc);
 }
 

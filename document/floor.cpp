@@ -56,6 +56,13 @@ bool CFloor::IsPutBack(const CFigure* figure) const
     return false;
 }
 
+bool CFloor::IsPutBack(const CSelectPrim& ref) const
+{
+    for (const CSelectPrim& r : m_PutBack)
+        if (r.ID == ref.ID && CPartID::IsEqual(r.PartID, ref.PartID)) return true;
+    return false;
+}
+
 void CFloor::KeepDropped(CFigure* figure)
 {
     if (figure) m_Dropped.push_back(figure);
