@@ -48,13 +48,7 @@ CFloor::~CFloor()
     for (CFigure* f : m_Dropped) delete f;
 }
 
-bool CFloor::IsPutBack(const CFigure* figure) const
-{
-    if (!figure) return false;
-    for (const CSelectPrim& r : m_PutBack)
-        if (r.ID == figure->m_ID && CPartID::IsEqual(r.PartID, figure->m_PartID)) return true;
-    return false;
-}
+bool CFloor::IsPutBack(const CFigure* figure) const { return figure && IsPutBack(CSelectPrim(figure)); }
 
 bool CFloor::IsPutBack(const CSelectPrim& ref) const
 {
